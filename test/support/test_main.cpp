@@ -1,0 +1,13 @@
+// The main of every test program: death tests run in a re-executed child, which is
+// safe with the threads that the mixer and queue tests start.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char **argv) {
+	setenv("SDL_VIDEODRIVER", "dummy", 0);
+	setenv("SDL_AUDIODRIVER", "dummy", 0);
+	testing::InitGoogleTest(&argc, argv);
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	return RUN_ALL_TESTS();
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# tools/fuzz.sh BUILD_DIR SECONDS: runs every fuzz target of a fuzz build for SECONDS,
+# several at once, starting from its seed corpus fuzz/corpus/NAME when there is one.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=$1
+seconds=$2
+shopt -s nullglob
+targets=("$build"/fuzz/*_fuzz)
+[ ${#targets[@]} -eq 0 ] && { echo "no fuzz targets"; exit 0; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fails=0
+run_one() {
+	local target=$1 name
+	name=$(basename "$target")
+	mkdir -p "$work/$name"
+	local seeds=()
+	[ -d "$top/fuzz/corpus/$name" ] && seeds=("$top/fuzz/corpus/$name")
+	if "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 \
+		-artifact_prefix="$work/$name/" "$work/$name" "${seeds[@]}" >"$work/$name.log" 2>&1; then
+		echo "fuzz $name: ok"
+	else
+		echo "fuzz $name: FAILED"; tail -n 60 "$work/$name.log"; return 1
+	fi
+}
+export -f run_one
+export top work seconds
+printf '%s\n' "${targets[@]}" | xargs -P "$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))" -I{} bash -c 'run_one {}' || fails=1
+n=${#targets[@]}
+if [ $fails -ne 0 ]; then echo "fuzzing found a fault"; exit 1; fi
+echo "fuzzing: $n targets ran clean"
