@@ -1,0 +1,71 @@
+#include "common/substream.h"
+
+#include "common/mutex.h"
+
+namespace Common {
+
+SubReadStream::SubReadStream(ReadStream *parentStream, uint32 end, DisposeAfterUse::Flag disposeParentStream)
+	: _parentStream(parentStream), _disposeParentStream(disposeParentStream), _pos(0), _end(end), _eos(false) {
+	assert(parentStream);
+}
+
+SubReadStream::~SubReadStream() {
+	if (_disposeParentStream == DisposeAfterUse::YES)
+		delete _parentStream;
+}
+
+uint32 SubReadStream::read(void *dataPtr, uint32 dataSize) {
+	if (dataSize > _end - _pos) {
+		dataSize = _end - _pos;
+		_eos = true;
+	}
+	dataSize = _parentStream->read(dataPtr, dataSize);
+	_pos += dataSize;
+	return dataSize;
+}
+
+SeekableSubReadStream::SeekableSubReadStream(SeekableReadStream *parentStream, uint32 begin, uint32 end,
+                                             DisposeAfterUse::Flag disposeParentStream)
+	: SubReadStream(parentStream, end, disposeParentStream), _parentStream(parentStream), _begin(begin) {
+	assert(_begin <= _end);
+	_pos = _begin;
+	_parentStream->seek(_pos);
+	_eos = false;
+}
+
+bool SeekableSubReadStream::seek(int64 offset, int whence) {
+	int64 target;
+	switch (whence) {
+	case SEEK_END:
+		target = (int64)_begin + size() + offset;
+		break;
+	case SEEK_CUR:
+		target = (int64)_pos + offset;
+		break;
+	case SEEK_SET:
+	default:
+		target = (int64)_begin + offset;
+		break;
+	}
+	if (target < (int64)_begin || target > (int64)_end)
+		return false;
+
+	_pos = (uint32)target;
+	bool ok = _parentStream->seek(_pos);
+	if (ok)
+		_eos = false;
+	return ok;
+}
+
+uint32 SafeSeekableSubReadStream::read(void *dataPtr, uint32 dataSize) {
+	// Another window may have moved the shared parent since our last read.
+	seek(0, SEEK_CUR);
+	return SeekableSubReadStream::read(dataPtr, dataSize);
+}
+
+uint32 SafeMutexedSeekableSubReadStream::read(void *dataPtr, uint32 dataSize) {
+	StackLock lock(_mutex);
+	return SafeSeekableSubReadStream::read(dataPtr, dataSize);
+}
+
+} // namespace Common
