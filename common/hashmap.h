@@ -265,10 +265,7 @@ HashMap<Key, Val, HashFunc, EqualFunc>::HashMap(const HM_t &map) : _defaultVal()
 
 template<class Key, class Val, class HashFunc, class EqualFunc>
 HashMap<Key, Val, HashFunc, EqualFunc>::~HashMap() {
-	for (size_type ctr = 0; ctr <= _mask; ++ctr) {
-		if (isRealNode(_storage[ctr]))
-			freeNode(_storage[ctr]);
-	}
+	clearNodes();
 	free(_storage);
 }
 
@@ -428,10 +425,7 @@ Val &HashMap<Key, Val, HashFunc, EqualFunc>::getOrCreateVal(const Key &key) {
 
 template<class Key, class Val, class HashFunc, class EqualFunc>
 Val &HashMap<Key, Val, HashFunc, EqualFunc>::getVal(const Key &key) {
-	const size_type ctr = lookup(key);
-	if (_storage[ctr] == nullptr)
-		HashMapInternal::reportUnknownKey(key, 0);
-	return _storage[ctr]->_value;
+	return const_cast<Val &>(static_cast<const HM_t *>(this)->getVal(key));
 }
 
 template<class Key, class Val, class HashFunc, class EqualFunc>

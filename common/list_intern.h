@@ -5,6 +5,7 @@
 
 #include "common/types.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace Common {
@@ -27,64 +28,22 @@ struct Node : public NodeBase {
 	Node(T &&x) : _data(std::move(x)) {}
 };
 
-template<typename T>
-struct ConstIterator;
+// One iterator for both constnesses; a const iterator can be made from a mutable one.
+template<typename T, typename NodeBaseType, typename NodeType, typename ValueType>
+struct BasicIterator {
+	typedef BasicIterator Self;
+	typedef NodeType *NodePtr;
+	typedef ValueType &ValueRef;
+	typedef ValueType *ValuePtr;
 
-template<typename T>
-struct Iterator {
-	typedef Iterator<T> Self;
-	typedef Node<T> *NodePtr;
-	typedef T &ValueRef;
-	typedef T *ValuePtr;
-	typedef T ValueType;
+	NodeBaseType *_node;
 
-	NodeBase *_node;
+	BasicIterator() : _node(nullptr) {}
+	explicit BasicIterator(NodeBaseType *node) : _node(node) {}
 
-	Iterator() : _node(nullptr) {}
-	explicit Iterator(NodeBase *node) : _node(node) {}
-
-	Self &operator++() {
-		if (_node)
-			_node = _node->_next;
-		return *this;
-	}
-	Self operator++(int) {
-		Self tmp(_node);
-		++(*this);
-		return tmp;
-	}
-	Self &operator--() {
-		if (_node)
-			_node = _node->_prev;
-		return *this;
-	}
-	Self operator--(int) {
-		Self tmp(_node);
-		--(*this);
-		return tmp;
-	}
-	ValueRef operator*() const {
-		assert(_node);
-		return static_cast<NodePtr>(_node)->_data;
-	}
-	ValuePtr operator->() const { return &(operator*()); }
-
-	bool operator==(const Self &x) const { return _node == x._node; }
-	bool operator!=(const Self &x) const { return _node != x._node; }
-};
-
-template<typename T>
-struct ConstIterator {
-	typedef ConstIterator<T> Self;
-	typedef const Node<T> *NodePtr;
-	typedef const T &ValueRef;
-	typedef const T *ValuePtr;
-
-	const NodeBase *_node;
-
-	ConstIterator() : _node(nullptr) {}
-	explicit ConstIterator(const NodeBase *node) : _node(node) {}
-	ConstIterator(const Iterator<T> &x) : _node(x._node) {}
+	template<typename OtherBase, typename OtherNode, typename OtherValue,
+	         typename = typename std::enable_if<std::is_convertible<OtherBase *, NodeBaseType *>::value>::type>
+	BasicIterator(const BasicIterator<T, OtherBase, OtherNode, OtherValue> &x) : _node(x._node) {}
 
 	Self &operator++() {
 		if (_node)
@@ -111,20 +70,23 @@ struct ConstIterator {
 		return static_cast<NodePtr>(_node)->_data;
 	}
 	ValuePtr operator->() const { return &(operator*()); }
-
-	bool operator==(const Self &x) const { return _node == x._node; }
-	bool operator!=(const Self &x) const { return _node != x._node; }
 };
 
-template<typename T>
-bool operator==(const Iterator<T> &a, const ConstIterator<T> &b) {
+template<typename T, typename B1, typename N1, typename V1, typename B2, typename N2, typename V2>
+bool operator==(const BasicIterator<T, B1, N1, V1> &a, const BasicIterator<T, B2, N2, V2> &b) {
 	return a._node == b._node;
 }
 
-template<typename T>
-bool operator!=(const Iterator<T> &a, const ConstIterator<T> &b) {
+template<typename T, typename B1, typename N1, typename V1, typename B2, typename N2, typename V2>
+bool operator!=(const BasicIterator<T, B1, N1, V1> &a, const BasicIterator<T, B2, N2, V2> &b) {
 	return a._node != b._node;
 }
+
+template<typename T>
+using Iterator = BasicIterator<T, NodeBase, Node<T>, T>;
+
+template<typename T>
+using ConstIterator = BasicIterator<T, const NodeBase, const Node<T>, const T>;
 
 } // namespace ListInternal
 

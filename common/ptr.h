@@ -334,24 +334,12 @@ public:
 
 	template<class T2>
 	void reset(const WeakPtr<T2> &r) {
-		BasePtrTrackerInternal *old = _tracker;
-		if (r._tracker)
-			r._tracker->incWeak();
-		_pointer = r._pointer;
-		_tracker = r._tracker;
-		if (old)
-			old->decWeak();
+		refer(r._pointer, r._tracker);
 	}
 
 	template<class T2>
 	void reset(const SharedPtr<T2> &r) {
-		BasePtrTrackerInternal *old = _tracker;
-		if (r._tracker)
-			r._tracker->incWeak();
-		_pointer = r._pointer;
-		_tracker = r._tracker;
-		if (old)
-			old->decWeak();
+		refer(r._pointer, r._tracker);
 	}
 
 	template<class T2>
@@ -360,6 +348,17 @@ public:
 	}
 
 private:
+	// Take the new reference before dropping the old: both may be the same group.
+	void refer(T *pointer, BasePtrTrackerInternal *tracker) {
+		BasePtrTrackerInternal *old = _tracker;
+		if (tracker)
+			tracker->incWeak();
+		_pointer = pointer;
+		_tracker = tracker;
+		if (old)
+			old->decWeak();
+	}
+
 	T *_pointer;
 	BasePtrTrackerInternal *_tracker;
 };
