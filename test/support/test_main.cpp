@@ -4,10 +4,18 @@
 
 #include <cstdlib>
 
+#include "support/test_system.h"
+
 int main(int argc, char **argv) {
 	setenv("SDL_VIDEODRIVER", "dummy", 0);
 	setenv("SDL_AUDIODRIVER", "dummy", 0);
 	testing::InitGoogleTest(&argc, argv);
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
-	return RUN_ALL_TESTS();
+	// Every test runs with a system object, so that mutexes can be made and the text of
+	// warnings and errors reaches stderr.
+	TestSupport::TestSystem testSystem;
+	g_system = &testSystem;
+	int result = RUN_ALL_TESTS();
+	g_system = nullptr;
+	return result;
 }

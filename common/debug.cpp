@@ -1,0 +1,76 @@
+#include "common/debug.h"
+
+#include "common/system.h"
+#include "common/textconsole.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+int g_debugLevel = -1;
+bool g_debugChannelsOnly = false;
+
+// Formats one line and hands it to the log watcher, then to the backend.
+static void debugHelper(int level, uint32 channel, bool newline, const char *s, va_list va) {
+	va_list copy;
+	va_copy(copy, va);
+	int len = vsnprintf(nullptr, 0, s, copy);
+	va_end(copy);
+	if (len < 0)
+		len = 0;
+	char *text = (char *)malloc(len + 2);
+	if (!text)
+		return;
+	text[0] = 0;
+	vsnprintf(text, len + 1, s, va);
+	if (newline) {
+		text[len] = '\n';
+		text[len + 1] = 0;
+	}
+
+	if (Common::LogWatcher watcher = Common::currentLogWatcher())
+		watcher(LogMessageType::kDebug, level, channel, text);
+	if (g_system)
+		g_system->logMessage(LogMessageType::kDebug, text);
+	free(text);
+}
+
+bool debugLevelEnabled(int level) {
+	return level <= g_debugLevel && !g_debugChannelsOnly;
+}
+
+void debug(const char *s, ...) {
+	if (g_debugChannelsOnly)
+		return;
+	va_list va;
+	va_start(va, s);
+	debugHelper(0, 0, true, s, va);
+	va_end(va);
+}
+
+void debug(int level, const char *s, ...) {
+	if (!debugLevelEnabled(level))
+		return;
+	va_list va;
+	va_start(va, s);
+	debugHelper(level, 0, true, s, va);
+	va_end(va);
+}
+
+void debugNoNewline(const char *s, ...) {
+	if (g_debugChannelsOnly)
+		return;
+	va_list va;
+	va_start(va, s);
+	debugHelper(0, 0, false, s, va);
+	va_end(va);
+}
+
+void debugNoNewline(int level, const char *s, ...) {
+	if (!debugLevelEnabled(level))
+		return;
+	va_list va;
+	va_start(va, s);
+	debugHelper(level, 0, false, s, va);
+	va_end(va);
+}
