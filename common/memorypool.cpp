@@ -60,21 +60,6 @@ void MemoryPool::threadPageChunks(const Page &page) {
 	_next = page.start;
 }
 
-void *MemoryPool::allocChunk() {
-	if (!_next)
-		allocPage();
-	assert(_next);
-
-	void *result = _next;
-	_next = *(void **)result;
-	return result;
-}
-
-void MemoryPool::returnChunk(void *ptr) {
-	*(void **)ptr = _next;
-	_next = ptr;
-}
-
 bool MemoryPool::pageContains(const void *ptr, const Page &page) const {
 	const uintptr_t p = reinterpret_cast<uintptr_t>(ptr);
 	const uintptr_t start = reinterpret_cast<uintptr_t>(page.start);

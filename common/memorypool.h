@@ -31,8 +31,22 @@ public:
 	explicit MemoryPool(size_t chunkSize);
 	~MemoryPool();
 
-	void *allocChunk();
-	void returnChunk(void *ptr);
+	// Inline: these are the hot path of every hash-map insertion and erasure.
+	void *allocChunk() {
+		if (!_next)
+			allocPage();
+		assert(_next);
+
+		void *result = _next;
+		_next = *(void **)result;
+		return result;
+	}
+
+	// Last in, first out. The chunk must come from this pool; nothing checks it.
+	void returnChunk(void *ptr) {
+		*(void **)ptr = _next;
+		_next = ptr;
+	}
 
 	// Gives back to the heap every page none of whose chunks is in use.
 	void freeEmptyPages();
