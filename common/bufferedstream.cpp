@@ -1,5 +1,6 @@
 #include "common/bufferedstream.h"
 
+#include "common/ptr.h"
 #include "common/textconsole.h"
 
 #include <cstdlib>
@@ -12,13 +13,9 @@ namespace {
 class BufferedReadStream : virtual public ReadStream {
 public:
 	BufferedReadStream(ReadStream *parentStream, byte *buf, uint32 bufSize, DisposeAfterUse::Flag disposeParentStream)
-		: _parentStream(parentStream), _disposeParentStream(disposeParentStream), _buf(buf), _pos(0), _eos(false),
-		  _bufSize(0), _realBufSize(bufSize) {}
-	~BufferedReadStream() override {
-		if (_disposeParentStream == DisposeAfterUse::YES)
-			delete _parentStream;
-		free(_buf);
-	}
+		: _parentStream(parentStream, disposeParentStream), _buf(buf), _pos(0), _eos(false), _bufSize(0),
+		  _realBufSize(bufSize) {}
+	~BufferedReadStream() override { free(_buf); }
 
 	BufferedReadStream(const BufferedReadStream &) = delete;
 	BufferedReadStream &operator=(const BufferedReadStream &) = delete;
@@ -32,8 +29,7 @@ public:
 	uint32 read(void *dataPtr, uint32 dataSize) override;
 
 protected:
-	ReadStream *_parentStream;
-	DisposeAfterUse::Flag _disposeParentStream;
+	DisposablePtr<ReadStream> _parentStream;
 	byte *_buf;
 	uint32 _pos;         // read index into _buf
 	bool _eos;
@@ -87,14 +83,14 @@ class BufferedSeekableReadStream : public BufferedReadStream, virtual public See
 public:
 	BufferedSeekableReadStream(SeekableReadStream *parentStream, byte *buf, uint32 bufSize,
 	                           DisposeAfterUse::Flag disposeParentStream)
-		: BufferedReadStream(parentStream, buf, bufSize, disposeParentStream), _parentStream(parentStream) {}
+		: BufferedReadStream(parentStream, buf, bufSize, disposeParentStream), _seekableParent(parentStream) {}
 
-	int64 pos() const override { return _parentStream->pos() - (_bufSize - _pos); }
-	int64 size() const override { return _parentStream->size(); }
+	int64 pos() const override { return _seekableParent->pos() - (_bufSize - _pos); }
+	int64 size() const override { return _seekableParent->size(); }
 	bool seek(int64 offset, int whence = SEEK_SET) override;
 
 private:
-	SeekableReadStream *_parentStream;
+	SeekableReadStream *_seekableParent;
 };
 
 bool BufferedSeekableReadStream::seek(int64 offset, int whence) {
@@ -104,9 +100,9 @@ bool BufferedSeekableReadStream::seek(int64 offset, int whence) {
 	if (whence == SEEK_CUR) {
 		candidate = (int64)_pos + offset;
 	} else {
-		int64 logical = _parentStream->pos() - unread;
+		int64 logical = _seekableParent->pos() - unread;
 		if (whence == SEEK_END)
-			candidate = (int64)_pos + _parentStream->size() + offset - logical;
+			candidate = (int64)_pos + _seekableParent->size() + offset - logical;
 		else
 			candidate = (int64)_pos + offset - logical;
 	}
@@ -119,7 +115,7 @@ bool BufferedSeekableReadStream::seek(int64 offset, int whence) {
 	// The parent stands `unread` bytes ahead of us.
 	if (whence == SEEK_CUR)
 		offset -= unread;
-	return _parentStream->seek(offset, whence);
+	return _seekableParent->seek(offset, whence);
 }
 
 class BufferedWriteStream : public SeekableWriteStream {

@@ -5,13 +5,8 @@
 namespace Common {
 
 SubReadStream::SubReadStream(ReadStream *parentStream, uint32 end, DisposeAfterUse::Flag disposeParentStream)
-	: _parentStream(parentStream), _disposeParentStream(disposeParentStream), _pos(0), _end(end), _eos(false) {
+	: _parentStream(parentStream, disposeParentStream), _pos(0), _end(end), _eos(false) {
 	assert(parentStream);
-}
-
-SubReadStream::~SubReadStream() {
-	if (_disposeParentStream == DisposeAfterUse::YES)
-		delete _parentStream;
 }
 
 uint32 SubReadStream::read(void *dataPtr, uint32 dataSize) {
@@ -26,10 +21,10 @@ uint32 SubReadStream::read(void *dataPtr, uint32 dataSize) {
 
 SeekableSubReadStream::SeekableSubReadStream(SeekableReadStream *parentStream, uint32 begin, uint32 end,
                                              DisposeAfterUse::Flag disposeParentStream)
-	: SubReadStream(parentStream, end, disposeParentStream), _parentStream(parentStream), _begin(begin) {
+	: SubReadStream(parentStream, end, disposeParentStream), _seekableParent(parentStream), _begin(begin) {
 	assert(_begin <= _end);
 	_pos = _begin;
-	_parentStream->seek(_pos);
+	_seekableParent->seek(_pos);
 	_eos = false;
 }
 
@@ -51,7 +46,7 @@ bool SeekableSubReadStream::seek(int64 offset, int whence) {
 		return false;
 
 	_pos = (uint32)target;
-	bool ok = _parentStream->seek(_pos);
+	bool ok = _seekableParent->seek(_pos);
 	if (ok)
 		_eos = false;
 	return ok;

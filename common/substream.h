@@ -3,6 +3,7 @@
 
 // Windows onto a parent stream.
 
+#include "common/ptr.h"
 #include "common/stream.h"
 #include "common/types.h"
 
@@ -14,10 +15,6 @@ class Mutex;
 class SubReadStream : virtual public ReadStream {
 public:
 	SubReadStream(ReadStream *parentStream, uint32 end, DisposeAfterUse::Flag disposeParentStream = DisposeAfterUse::NO);
-	~SubReadStream() override;
-
-	SubReadStream(const SubReadStream &) = delete;
-	SubReadStream &operator=(const SubReadStream &) = delete;
 
 	bool eos() const override { return _eos || _parentStream->eos(); }
 	bool err() const override { return _parentStream->err(); }
@@ -28,8 +25,7 @@ public:
 	uint32 read(void *dataPtr, uint32 dataSize) override;
 
 protected:
-	ReadStream *_parentStream;
-	DisposeAfterUse::Flag _disposeParentStream;
+	DisposablePtr<ReadStream> _parentStream;
 	uint32 _pos;
 	uint32 _end;
 	bool _eos;
@@ -50,7 +46,7 @@ public:
 	bool seek(int64 offset, int whence = SEEK_SET) override;
 
 protected:
-	SeekableReadStream *_parentStream;
+	SeekableReadStream *_seekableParent;
 	uint32 _begin;
 };
 
