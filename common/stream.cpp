@@ -194,7 +194,7 @@ String SeekableReadStream::readLine(bool handleCR) {
 		line += buf;
 	}
 	if (!line.empty() && line.lastChar() == '\n')
-		line.deleteLastChar();
+		line.deleteChar(line.size() - 1);
 	return line;
 }
 
