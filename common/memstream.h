@@ -26,15 +26,30 @@ public:
 	MemoryReadStream &operator=(const MemoryReadStream &) = delete;
 
 	// The hot path of every integer reader: a bounds check and one copy.
-	uint32 read(void *dataPtr, uint32 dataSize) override {
+	uint32 read(void *dataPtr, uint32 dataSize) final {
 		if (!dataPtr)
 			return 0;
 		if (dataSize > _size - _pos) {
 			dataSize = _size - _pos;
 			_eos = true;
 		}
-		if (dataSize)
+		// The integer readers' sizes get fixed-size copies instead of a library call.
+		switch (dataSize) {
+		case 0:
+			break;
+		case 1:
+			*(byte *)dataPtr = *_ptr;
+			break;
+		case 2:
+			memcpy(dataPtr, _ptr, 2);
+			break;
+		case 4:
+			memcpy(dataPtr, _ptr, 4);
+			break;
+		default:
 			memcpy(dataPtr, _ptr, dataSize);
+			break;
+		}
 		_ptr += dataSize;
 		_pos += dataSize;
 		return dataSize;
