@@ -1,6 +1,7 @@
 #include "common/base-str.h"
 
 #include "common/chartype.h"
+#include "common/memorypool.h"
 #include "common/mutex.h"
 #include "common/system.h"
 #include "common/textconsole.h"
@@ -10,19 +11,12 @@
 #include <cstring>
 #include <type_traits>
 
-#if __has_include("common/memorypool.h")
-#include "common/memorypool.h"
-#define VANTREL_HAVE_MEMORYPOOL 1
-#endif
-
 namespace Common {
 
 // The largest capacity a string may have; npos stays free to mean "not found".
 static const uint64 kMaxCapacity = 0xFFFFFFFF;
 
-#ifdef VANTREL_HAVE_MEMORYPOOL
 MemoryPool *g_refCountPool = nullptr;
-#endif
 static Mutex *g_refCountLock = nullptr;
 
 // Strings are used during start-up before any mutex can be made, by one thread only.
@@ -52,28 +46,19 @@ void releaseRefCountLock() {
 
 static int *allocRefCountCell() {
 	bool locked = lockRefCountPool();
-#ifdef VANTREL_HAVE_MEMORYPOOL
 	if (!g_refCountPool) {
 		g_refCountPool = new MemoryPool(sizeof(int));
 		assert(g_refCountPool);
 	}
 	int *cell = (int *)g_refCountPool->allocChunk();
-#else
-	int *cell = (int *)malloc(sizeof(int));
-	assert(cell);
-#endif
 	unlockRefCountPool(locked);
 	return cell;
 }
 
 static void freeRefCountCell(int *cell) {
 	bool locked = lockRefCountPool();
-#ifdef VANTREL_HAVE_MEMORYPOOL
 	assert(g_refCountPool);
 	g_refCountPool->returnChunk(cell);
-#else
-	free(cell);
-#endif
 	unlockRefCountPool(locked);
 }
 
@@ -212,32 +197,36 @@ BaseString<T>::BaseString(uint32 count, T c) : _size(0), _str(_storage) {
 }
 
 template<class T>
-BaseString<T>::BaseString(const BaseString &str) : _size(str._size) {
+void BaseString<T>::adoptStorage(const BaseString &str) {
+	_size = str._size;
 	if (str.isStorageIntern()) {
 		_str = _storage;
 		memcpy(_storage, str._str, ((size_t)_size + 1) * sizeof(T));
 	} else {
-		str.incRefCount();
-		_extern._refCount = str._extern._refCount;
-		_extern._capacity = str._extern._capacity;
+		_extern = str._extern;
 		_str = str._str;
 	}
+}
+
+template<class T>
+void BaseString<T>::resetToEmpty() {
+	_size = 0;
+	_str = _storage;
+	_storage[0] = 0;
+}
+
+template<class T>
+BaseString<T>::BaseString(const BaseString &str) {
+	if (!str.isStorageIntern())
+		str.incRefCount();
+	adoptStorage(str);
 	assert(_str != nullptr);
 }
 
 template<class T>
-BaseString<T>::BaseString(BaseString &&str) : _size(str._size) {
-	if (str.isStorageIntern()) {
-		_str = _storage;
-		memcpy(_storage, str._str, ((size_t)_size + 1) * sizeof(T));
-	} else {
-		_extern._refCount = str._extern._refCount;
-		_extern._capacity = str._extern._capacity;
-		_str = str._str;
-	}
-	str._str = str._storage;
-	str._storage[0] = 0;
-	str._size = 0;
+BaseString<T>::BaseString(BaseString &&str) {
+	adoptStorage(str);
+	str.resetToEmpty();
 }
 
 template<class T>
@@ -333,19 +322,11 @@ template<class T>
 BaseString<T> &BaseString<T>::operator=(const BaseString &str) {
 	if (&str == this)
 		return *this;
-	if (str.isStorageIntern()) {
-		decRefCount(refCountCell());
-		_size = str._size;
-		_str = _storage;
-		memcpy(_storage, str._str, ((size_t)_size + 1) * sizeof(T));
-	} else {
+	// Count the new owner first: both may share one array.
+	if (!str.isStorageIntern())
 		str.incRefCount();
-		decRefCount(refCountCell());
-		_extern._refCount = str._extern._refCount;
-		_extern._capacity = str._extern._capacity;
-		_size = str._size;
-		_str = str._str;
-	}
+	decRefCount(refCountCell());
+	adoptStorage(str);
 	return *this;
 }
 
@@ -354,18 +335,8 @@ BaseString<T> &BaseString<T>::operator=(BaseString &&str) {
 	if (&str == this)
 		return *this;
 	decRefCount(refCountCell());
-	_size = str._size;
-	if (str.isStorageIntern()) {
-		_str = _storage;
-		memcpy(_storage, str._str, ((size_t)_size + 1) * sizeof(T));
-	} else {
-		_extern._refCount = str._extern._refCount;
-		_extern._capacity = str._extern._capacity;
-		_str = str._str;
-	}
-	str._str = str._storage;
-	str._storage[0] = 0;
-	str._size = 0;
+	adoptStorage(str);
+	str.resetToEmpty();
 	return *this;
 }
 
@@ -427,9 +398,7 @@ BaseString<T> &BaseString<T>::assign(uint32 count, T c) {
 template<class T>
 void BaseString<T>::clear() {
 	decRefCount(refCountCell());
-	_size = 0;
-	_str = _storage;
-	_storage[0] = 0;
+	resetToEmpty();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -862,30 +831,28 @@ static inline bool caseChangeApplies(T c) {
 	return v >= 1 && v <= 0x7F;
 }
 
+// Applies a case mapping to the characters it touches; a string it leaves as it is stays shared.
+template<class T>
+static void changeCase(BaseString<T> &s, uint32 size, const T *text, int (*mapping)(int)) {
+	uint32 i = 0;
+	while (i < size && !(caseChangeApplies(text[i]) && mapping((int)text[i]) != (int)text[i]))
+		++i;
+	if (i == size)
+		return;
+	T *out = s.begin(); // unshares
+	for (; i < size; ++i)
+		if (caseChangeApplies(out[i]))
+			out[i] = (T)mapping((int)out[i]);
+}
+
 template<class T>
 void BaseString<T>::toLowercase() {
-	uint32 i = 0;
-	while (i < _size && !(caseChangeApplies(_str[i]) && tolower((int)_str[i]) != (int)_str[i]))
-		++i;
-	if (i == _size)
-		return;
-	makeWritable();
-	for (; i < _size; ++i)
-		if (caseChangeApplies(_str[i]))
-			_str[i] = (T)tolower((int)_str[i]);
+	changeCase(*this, _size, _str, tolower);
 }
 
 template<class T>
 void BaseString<T>::toUppercase() {
-	uint32 i = 0;
-	while (i < _size && !(caseChangeApplies(_str[i]) && toupper((int)_str[i]) != (int)_str[i]))
-		++i;
-	if (i == _size)
-		return;
-	makeWritable();
-	for (; i < _size; ++i)
-		if (caseChangeApplies(_str[i]))
-			_str[i] = (T)toupper((int)_str[i]);
+	changeCase(*this, _size, _str, toupper);
 }
 
 template<class T>

@@ -15,6 +15,9 @@ namespace Common {
 
 class MemoryPool;
 
+// Where the shared reference counts of all strings come from; made by the first share.
+extern MemoryPool *g_refCountPool;
+
 // Deletes the mutex guarding the pool of reference counts; called when the system object
 // shuts down. A later share before the backend is up again takes no lock.
 void releaseRefCountLock();
@@ -202,6 +205,9 @@ protected:
 	// Releases the storage _str points at; oldRefCount is its cell as it was when taken.
 	void decRefCount(int *oldRefCount);
 	int *refCountCell() const { return isStorageIntern() ? nullptr : _extern._refCount; }
+	// Takes str's inline text by copy or its heap array as it is; the caller settles the counts.
+	void adoptStorage(const BaseString &str);
+	void resetToEmpty();
 	void initWithValueTypeStr(const T *str, uint32 len);
 	void initWithValueTypeChar(T c, uint32 count);
 	void assignInternal(const T *str, uint32 len);

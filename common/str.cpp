@@ -522,58 +522,50 @@ String normalizePath(const String &path, const char sep) {
 // ---------------------------------------------------------------------------------------------
 // Bounded copies
 
-void strcpy_s(char *dst, size_t size, const char *src) {
-	static const char *const kName = "strcpy_s";
+// The checks both copies share; false when there is nothing to do.
+static bool checkCopyArguments(const char *name, const char *dst, size_t size, const char *src) {
 	if (!dst) {
-		warning("%s: dst is nullptr", kName);
-		return;
+		warning("%s: dst is nullptr", name);
+		return false;
 	}
 	if (!src) {
-		warning("%s: src is nullptr", kName);
-		return;
+		warning("%s: src is nullptr", name);
+		return false;
 	}
 	if (!size) {
-		warning("%s: size is zero", kName);
-		return;
+		warning("%s: size is zero", name);
+		return false;
 	}
-	if (dst == src)
-		return;
-	char *const end = dst + size;
+	return true;
+}
+
+// Copies src with its terminator to dst, stopping at end; a text that does not fit is cut.
+static void copyBounded(const char *name, char *dst, char *const end, const char *src) {
 	while (dst != end) {
 		if (!(*dst++ = *src++))
 			return;
 	}
-	warning("%s: truncating string", kName);
+	warning("%s: truncating string", name);
 	end[-1] = 0;
 }
 
+void strcpy_s(char *dst, size_t size, const char *src) {
+	if (!checkCopyArguments("strcpy_s", dst, size, src) || dst == src)
+		return;
+	copyBounded("strcpy_s", dst, dst + size, src);
+}
+
 void strcat_s(char *dst, size_t size, const char *src) {
-	static const char *const kName = "strcat_s";
-	if (!dst) {
-		warning("%s: dst is nullptr", kName);
+	if (!checkCopyArguments("strcat_s", dst, size, src))
 		return;
-	}
-	if (!src) {
-		warning("%s: src is nullptr", kName);
-		return;
-	}
-	if (!size) {
-		warning("%s: size is zero", kName);
-		return;
-	}
 	char *const end = dst + size;
 	while (dst != end && *dst)
 		++dst;
 	if (dst == end) {
-		warning("%s: dst is unterminated", kName);
+		warning("%s: dst is unterminated", "strcat_s");
 		return;
 	}
-	while (dst != end) {
-		if (!(*dst++ = *src++))
-			return;
-	}
-	warning("%s: truncating string", kName);
-	end[-1] = 0;
+	copyBounded("strcat_s", dst, end, src);
 }
 
 int vsprintf_s(char *dst, size_t size, const char *format, va_list ap) {

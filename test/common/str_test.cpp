@@ -1,4 +1,5 @@
 #include "common/str.h"
+#include "common/str-array.h"
 
 #include "support/log_capture.h"
 
@@ -448,4 +449,14 @@ TEST(StringBoundedCopy, SprintfWarnsAndReturnsWhatFits) {
 	EXPECT_STREQ(dst.get(), "");
 	EXPECT_THAT(log.warnings(), ElementsAre("vsprintf_s: truncating string", "vsprintf_s: dst is nullptr",
 	                                        "vsprintf_s: size is zero", "vsprintf_s: format is nullptr"));
+}
+
+TEST(StringArray, HoldsSharedCopies) {
+	Common::StringArray names;
+	String longName(40, 'n');
+	for (int i = 0; i < 20; ++i)
+		names.push_back(i % 2 ? longName : String::format("%d", i));
+	EXPECT_EQ(names.size(), 20u);
+	EXPECT_EQ(names[1].c_str(), longName.c_str());
+	EXPECT_EQ(str(names[18]), "18");
 }
