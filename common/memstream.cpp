@@ -16,20 +16,7 @@ MemoryReadStream::~MemoryReadStream() {
 }
 
 bool MemoryReadStream::seek(int64 offset, int whence) {
-	// Computed wide, so that no offset wraps around into the block.
-	int64 target;
-	switch (whence) {
-	case SEEK_END:
-		target = (int64)_size + offset;
-		break;
-	case SEEK_CUR:
-		target = (int64)_pos + offset;
-		break;
-	case SEEK_SET:
-	default:
-		target = offset;
-		break;
-	}
+	int64 target = seekTarget(offset, whence, 0, _pos, _size);
 	if (target < 0 || target > (int64)_size)
 		target = _size;
 	_pos = (uint32)target;
@@ -91,19 +78,7 @@ uint32 MemoryWriteStreamDynamic::write(const void *dataPtr, uint32 dataSize) {
 }
 
 bool MemoryWriteStreamDynamic::seek(int64 offset, int whence) {
-	int64 target;
-	switch (whence) {
-	case SEEK_END:
-		target = (int64)_size + offset;
-		break;
-	case SEEK_CUR:
-		target = (int64)_pos + offset;
-		break;
-	case SEEK_SET:
-	default:
-		target = offset;
-		break;
-	}
+	int64 target = seekTarget(offset, whence, 0, _pos, _size);
 	assert(target >= 0 && target <= (int64)_size);
 	_pos = (uint32)target;
 	_ptr = _data + _pos;

@@ -26,6 +26,21 @@ public:
 	virtual bool err() const { return false; }
 	// Resets the error and end-of-stream state.
 	virtual void clearErr() {}
+
+protected:
+	// The absolute target of a seek whose SEEK_SET origin is `begin` and SEEK_END origin `end`,
+	// computed wide so that no offset wraps around; the caller checks its range.
+	static int64 seekTarget(int64 offset, int whence, int64 begin, int64 current, int64 end) {
+		switch (whence) {
+		case SEEK_END:
+			return end + offset;
+		case SEEK_CUR:
+			return current + offset;
+		case SEEK_SET:
+		default:
+			return begin + offset;
+		}
+	}
 };
 
 class WriteStream : virtual public Stream {

@@ -29,19 +29,7 @@ SeekableSubReadStream::SeekableSubReadStream(SeekableReadStream *parentStream, u
 }
 
 bool SeekableSubReadStream::seek(int64 offset, int whence) {
-	int64 target;
-	switch (whence) {
-	case SEEK_END:
-		target = (int64)_begin + size() + offset;
-		break;
-	case SEEK_CUR:
-		target = (int64)_pos + offset;
-		break;
-	case SEEK_SET:
-	default:
-		target = (int64)_begin + offset;
-		break;
-	}
+	int64 target = seekTarget(offset, whence, _begin, _pos, _begin + size());
 	if (target < (int64)_begin || target > (int64)_end)
 		return false;
 
