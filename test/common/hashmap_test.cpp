@@ -254,8 +254,9 @@ TEST(StringMap, CaseFoldingAgreesWithStringsAndKeepsHashesConsistent) {
 	for (const auto &p : pairs) {
 		const Common::String a(p.a), b(p.b);
 		EXPECT_EQ(equal(a, b), a.equalsIgnoreCase(b)) << p.a << " / " << p.b;
-		if (equal(a, b))
+		if (equal(a, b)) {
 			EXPECT_EQ(hash(a), hash(b)) << p.a << " / " << p.b;
+		}
 	}
 }
 
