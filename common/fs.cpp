@@ -108,32 +108,26 @@ bool FSNode::isWritable() const {
 	return _realNode && _realNode->isWritable();
 }
 
-SeekableReadStream *FSNode::createReadStream() const {
+bool FSNode::isReadableFile() const {
 	if (!_realNode)
-		return nullptr;
+		return false;
 	if (!_realNode->exists()) {
 		warning("FSNode::createReadStream: '%s' does not exist", getName().c_str());
-		return nullptr;
+		return false;
 	}
 	if (_realNode->isDirectory()) {
 		warning("FSNode::createReadStream: '%s' is a directory", getName().c_str());
-		return nullptr;
+		return false;
 	}
-	return _realNode->createReadStream();
+	return true;
+}
+
+SeekableReadStream *FSNode::createReadStream() const {
+	return isReadableFile() ? _realNode->createReadStream() : nullptr;
 }
 
 SeekableReadStream *FSNode::createReadStreamForAltStream(AltStreamType altStreamType) const {
-	if (!_realNode)
-		return nullptr;
-	if (!_realNode->exists()) {
-		warning("FSNode::createReadStream: '%s' does not exist", getName().c_str());
-		return nullptr;
-	}
-	if (_realNode->isDirectory()) {
-		warning("FSNode::createReadStream: '%s' is a directory", getName().c_str());
-		return nullptr;
-	}
-	return _realNode->createReadStreamForAltStream(altStreamType);
+	return isReadableFile() ? _realNode->createReadStreamForAltStream(altStreamType) : nullptr;
 }
 
 SeekableWriteStream *FSNode::createWriteStream(bool atomic) const {

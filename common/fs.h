@@ -74,6 +74,8 @@ public:
 private:
 	friend class FSDirectory;
 	explicit FSNode(AbstractFSNode *realNode);
+	// Warns (as createReadStream) when the node is missing or a directory.
+	bool isReadableFile() const;
 
 	SharedPtr<AbstractFSNode> _realNode;
 };
