@@ -19,48 +19,46 @@ typedef void (*FastBlitFunc)(byte *dst, const byte *src, uint dstPitch, uint src
 void copyBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h, uint bytesPerPixel);
 
 // Copies every source pixel except those equal to the key.
-bool keyBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h, uint bytesPerPixel,
-			 uint32 key);
+bool keyBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h, uint bytesPerPixel, uint32 key);
 
 // Copies the source pixels whose mask byte is non-zero.
 bool maskBlit(byte *dst, const byte *src, const byte *mask, uint dstPitch, uint srcPitch, uint maskPitch, uint w,
-			  uint h, uint bytesPerPixel);
+              uint h, uint bytesPerPixel);
 
 // Format conversion. A CLUT8 source is refused (use the map forms). Pairs whose destination
 // pixel is larger walk backwards, so that a buffer can be widened in place.
 bool crossBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h, const PixelFormat &dstFmt,
-			   const PixelFormat &srcFmt);
-bool crossKeyBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h,
-				  const PixelFormat &dstFmt, const PixelFormat &srcFmt, uint32 key);
+               const PixelFormat &srcFmt);
+bool crossKeyBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h, const PixelFormat &dstFmt,
+                  const PixelFormat &srcFmt, uint32 key);
 bool crossMaskBlit(byte *dst, const byte *src, const byte *mask, uint dstPitch, uint srcPitch, uint maskPitch, uint w,
-				   uint h, const PixelFormat &dstFmt, const PixelFormat &srcFmt);
+                   uint h, const PixelFormat &dstFmt, const PixelFormat &srcFmt);
 
 // CLUT8 source through a table of 256 destination pixel values.
 bool crossBlitMap(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h, uint dstBytesPerPixel,
-				  const uint32 *map);
-bool crossKeyBlitMap(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h,
-					 uint dstBytesPerPixel, const uint32 *map, uint32 key);
+                  const uint32 *map);
+bool crossKeyBlitMap(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h, uint dstBytesPerPixel,
+                     const uint32 *map, uint32 key);
 bool crossMaskBlitMap(byte *dst, const byte *src, const byte *mask, uint dstPitch, uint srcPitch, uint maskPitch,
-					  uint w, uint h, uint dstBytesPerPixel, const uint32 *map);
+                      uint w, uint h, uint dstBytesPerPixel, const uint32 *map);
 
 // The specialised converter for the pair, or null.
 FastBlitFunc findFastConversion(const PixelFormat &dstFmt, const PixelFormat &srcFmt);
 
 // Nearest-neighbour scaling between two buffers of one format, with optional mirroring.
 bool scaleBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint dstW, uint dstH, uint srcW, uint srcH,
-			   const PixelFormat &fmt, byte flip = kFlipNone);
+               const PixelFormat &fmt, byte flip = kFlipNone);
 // Bilinear scaling for 2, 3 and 4 bytes per pixel.
 bool scaleBlitBilinear(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint dstW, uint dstH, uint srcW,
-					   uint srcH, const PixelFormat &fmt, byte flip = kFlipNone);
+                       uint srcH, const PixelFormat &fmt, byte flip = kFlipNone);
 
 // Rotation and zoom about the transform's pivot, which lands on newHotspot in the
 // destination. Destination pixels that map outside the source keep their contents.
-bool rotoscaleBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint dstW, uint dstH, uint srcW,
-				   uint srcH, const PixelFormat &fmt, const TransformStruct &transform,
-				   const Common::Point &newHotspot);
+bool rotoscaleBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint dstW, uint dstH, uint srcW, uint srcH,
+                   const PixelFormat &fmt, const TransformStruct &transform, const Common::Point &newHotspot);
 bool rotoscaleBlitBilinear(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint dstW, uint dstH, uint srcW,
-						   uint srcH, const PixelFormat &fmt, const TransformStruct &transform,
-						   const Common::Point &newHotspot);
+                           uint srcH, const PixelFormat &fmt, const TransformStruct &transform,
+                           const Common::Point &newHotspot);
 
 struct FloatPoint {
 	float x, y;
@@ -70,12 +68,12 @@ struct FloatPoint {
 
 // Zooms (percent) and then rotates a point about the origin.
 FloatPoint transformPoint(FloatPoint point, float angle, Common::Point zoom, bool mirrorX = false,
-						  bool mirrorY = false);
+                          bool mirrorY = false);
 
 // The bounding rectangle of the transformed rectangle; newHotspot (may be null) receives
 // the pivot's place inside it.
 Common::Rect newRectFromTransform(const Common::Rect &rect, const TransformStruct &transform,
-								  Common::Point *newHotspot);
+                                  Common::Point *newHotspot);
 
 } // namespace Graphics
 

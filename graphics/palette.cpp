@@ -10,22 +10,22 @@ namespace Graphics {
 namespace {
 
 const byte kEGAPalette[16 * 3] = {
-	0, 0, 0,       // black
-	0, 0, 170,     // blue
-	0, 170, 0,     // green
-	0, 170, 170,   // cyan
-	170, 0, 0,     // red
-	170, 0, 170,   // magenta
-	170, 85, 0,    // brown
-	170, 170, 170, // light grey
-	85, 85, 85,    // dark grey
-	85, 85, 255,   // light blue
-	85, 255, 85,   // light green
-	85, 255, 255,  // light cyan
-	255, 85, 85,   // light red
-	255, 85, 255,  // light magenta
-	255, 255, 85,  // yellow
-	255, 255, 255, // white
+    0,   0,   0,   // black
+    0,   0,   170, // blue
+    0,   170, 0,   // green
+    0,   170, 170, // cyan
+    170, 0,   0,   // red
+    170, 0,   170, // magenta
+    170, 85,  0,   // brown
+    170, 170, 170, // light grey
+    85,  85,  85,  // dark grey
+    85,  85,  255, // light blue
+    85,  255, 85,  // light green
+    85,  255, 255, // light cyan
+    255, 85,  85,  // light red
+    255, 85,  255, // light magenta
+    255, 255, 85,  // yellow
+    255, 255, 255, // white
 };
 
 byte *allocateEntries(uint size) {
@@ -53,7 +53,7 @@ Palette::Palette(const byte *colors, uint size) : _data(nullptr), _size(0), _dis
 }
 
 Palette::Palette(byte *data, uint size, DisposeAfterUse::Flag disposeAfterUse)
-	: _data(data), _size(0), _disposeAfterUse(disposeAfterUse) {
+    : _data(data), _size(0), _disposeAfterUse(disposeAfterUse) {
 	assert(size <= 65535);
 	_size = (uint16)size;
 }
@@ -164,17 +164,17 @@ byte Palette::findBestColor(uint count, byte r, byte g, byte b, ColorDistanceMet
 			return (byte)i;
 		uint32 distance;
 		switch (method) {
-		case kColorDistanceEuclidean:
-			distance = dr * dr + dg * dg + db * db;
-			break;
-		case kColorDistanceWeighted:
-			distance = 3 * dr * dr + 5 * dg * dg + 2 * db * db;
-			break;
-		default: {
-			const int mean = (entry[0] + r) >> 1;
-			distance = (((512 + mean) * dr * dr) >> 8) + 4 * dg * dg + (((767 - mean) * db * db) >> 8);
-			break;
-		}
+			case kColorDistanceEuclidean:
+				distance = dr * dr + dg * dg + db * db;
+				break;
+			case kColorDistanceWeighted:
+				distance = 3 * dr * dr + 5 * dg * dg + 2 * db * db;
+				break;
+			default: {
+				const int mean = (entry[0] + r) >> 1;
+				distance = (((512 + mean) * dr * dr) >> 8) + 4 * dg * dg + (((767 - mean) * db * db) >> 8);
+				break;
+			}
 		}
 		if (distance < bestDistance) {
 			bestDistance = distance;

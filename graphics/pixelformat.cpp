@@ -8,10 +8,10 @@ Common::String PixelFormat::toString() const {
 
 	// Sorting by shift, then loss, then letter gives the order in which the channels are named.
 	uint32 keys[4] = {
-		(uint32)rShift << 16 | (uint32)rLoss << 8 | 'R',
-		(uint32)gShift << 16 | (uint32)gLoss << 8 | 'G',
-		(uint32)bShift << 16 | (uint32)bLoss << 8 | 'B',
-		(uint32)aShift << 16 | (uint32)aLoss << 8 | 'A',
+	    (uint32)rShift << 16 | (uint32)rLoss << 8 | 'R',
+	    (uint32)gShift << 16 | (uint32)gLoss << 8 | 'G',
+	    (uint32)bShift << 16 | (uint32)bLoss << 8 | 'B',
+	    (uint32)aShift << 16 | (uint32)aLoss << 8 | 'A',
 	};
 	for (int i = 1; i < 4; ++i) {
 		for (int j = i; j > 0 && keys[j - 1] < keys[j]; --j) {

@@ -10,28 +10,28 @@ namespace Graphics {
 // the largest n-bit value becomes 255. n = 0 gives 0 (callers treat missing alpha apart).
 inline uint8 expandChannel(uint32 v, uint bits) {
 	switch (bits) {
-	case 8:
-		return (uint8)v;
-	case 7:
-		v &= 0x7F;
-		return (uint8)((v << 1) | (v >> 6));
-	case 6:
-		v &= 0x3F;
-		return (uint8)((v << 2) | (v >> 4));
-	case 5:
-		v &= 0x1F;
-		return (uint8)((v << 3) | (v >> 2));
-	case 4:
-		return (uint8)((v & 0x0F) * 17);
-	case 3:
-		v &= 0x07;
-		return (uint8)((v * 36) | (v >> 1));
-	case 2:
-		return (uint8)((v & 0x03) * 85);
-	case 1:
-		return (v & 1) ? 255 : 0;
-	default:
-		return 0;
+		case 8:
+			return (uint8)v;
+		case 7:
+			v &= 0x7F;
+			return (uint8)((v << 1) | (v >> 6));
+		case 6:
+			v &= 0x3F;
+			return (uint8)((v << 2) | (v >> 4));
+		case 5:
+			v &= 0x1F;
+			return (uint8)((v << 3) | (v >> 2));
+		case 4:
+			return (uint8)((v & 0x0F) * 17);
+		case 3:
+			v &= 0x07;
+			return (uint8)((v * 36) | (v >> 1));
+		case 2:
+			return (uint8)((v & 0x03) * 85);
+		case 1:
+			return (v & 1) ? 255 : 0;
+		default:
+			return 0;
 	}
 }
 
@@ -44,13 +44,13 @@ struct PixelFormat {
 
 	// All zero: no format.
 	constexpr PixelFormat()
-		: bytesPerPixel(0), rLoss(0), gLoss(0), bLoss(0), aLoss(0), rShift(0), gShift(0), bShift(0), aShift(0) {}
+	    : bytesPerPixel(0), rLoss(0), gLoss(0), bLoss(0), aLoss(0), rShift(0), gShift(0), bShift(0), aShift(0) {}
 
 	// From channel bit counts (0 = absent) and shifts.
-	constexpr PixelFormat(uint8 bytes, uint8 rBits, uint8 gBits, uint8 bBits, uint8 aBits, uint8 rs, uint8 gs,
-						  uint8 bs, uint8 as)
-		: bytesPerPixel(bytes), rLoss(8 - rBits), gLoss(8 - gBits), bLoss(8 - bBits), aLoss(8 - aBits), rShift(rs),
-		  gShift(gs), bShift(bs), aShift(as) {}
+	constexpr PixelFormat(uint8 bytes, uint8 rBits, uint8 gBits, uint8 bBits, uint8 aBits, uint8 rs, uint8 gs, uint8 bs,
+	                      uint8 as)
+	    : bytesPerPixel(bytes), rLoss(8 - rBits), gLoss(8 - gBits), bLoss(8 - bBits), aLoss(8 - aBits), rShift(rs),
+	      gShift(gs), bShift(bs), aShift(as) {}
 
 	static constexpr PixelFormat createFormatCLUT8() { return PixelFormat(1, 0, 0, 0, 0, 0, 0, 0, 0); }
 	static constexpr PixelFormat createFormatRGB565() { return PixelFormat(2, 5, 6, 5, 0, 11, 5, 0, 0); }
@@ -70,15 +70,14 @@ struct PixelFormat {
 
 	bool operator==(const PixelFormat &f) const {
 		return bytesPerPixel == f.bytesPerPixel && rLoss == f.rLoss && gLoss == f.gLoss && bLoss == f.bLoss &&
-			   aLoss == f.aLoss && rShift == f.rShift && gShift == f.gShift && bShift == f.bShift &&
-			   aShift == f.aShift;
+		       aLoss == f.aLoss && rShift == f.rShift && gShift == f.gShift && bShift == f.bShift && aShift == f.aShift;
 	}
 	bool operator!=(const PixelFormat &f) const { return !(*this == f); }
 
 	// Packing truncates: the low bits of each channel are dropped, never rounded.
 	uint32 ARGBToColor(uint8 a, uint8 r, uint8 g, uint8 b) const {
 		return (((uint32)(a >> aLoss)) << aShift) | (((uint32)(r >> rLoss)) << rShift) |
-			   (((uint32)(g >> gLoss)) << gShift) | (((uint32)(b >> bLoss)) << bShift);
+		       (((uint32)(g >> gLoss)) << gShift) | (((uint32)(b >> bLoss)) << bShift);
 	}
 	uint32 RGBToColor(uint8 r, uint8 g, uint8 b) const { return ARGBToColor(255, r, g, b); }
 

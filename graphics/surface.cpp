@@ -24,21 +24,21 @@ void fill32(byte *dst, uint32 value, size_t count) {
 // One run of `count` pixels of the colour; whole-byte fills when every byte is the same.
 void fillRun(byte *dst, uint bpp, uint32 color, size_t count) {
 	switch (bpp) {
-	case 1:
-		memset(dst, (byte)color, count);
-		break;
-	case 2:
-		if ((color & 0xFF) == ((color >> 8) & 0xFF))
-			memset(dst, (byte)color, count * 2);
-		else
-			fill16(dst, (uint16)color, count);
-		break;
-	default:
-		if (color == (color & 0xFF) * 0x01010101u)
-			memset(dst, (byte)color, count * 4);
-		else
-			fill32(dst, color, count);
-		break;
+		case 1:
+			memset(dst, (byte)color, count);
+			break;
+		case 2:
+			if ((color & 0xFF) == ((color >> 8) & 0xFF))
+				memset(dst, (byte)color, count * 2);
+			else
+				fill16(dst, (uint16)color, count);
+			break;
+		default:
+			if (color == (color & 0xFF) * 0x01010101u)
+				memset(dst, (byte)color, count * 4);
+			else
+				fill32(dst, color, count);
+			break;
 	}
 }
 
@@ -116,7 +116,7 @@ void Surface::setPixel(int x, int y, uint32 pixel) {
 
 // The checks take 64-bit copies of the arguments so that no sum can wrap.
 #define CHECK_COPY_RECT()                                                                                              \
-	const int64 destX = destXArg, destY = destYArg, width = widthArg, height = heightArg;                               \
+	const int64 destX = destXArg, destY = destYArg, width = widthArg, height = heightArg;                              \
 	assert(buffer);                                                                                                    \
 	assert(destX >= 0 && destX < w);                                                                                   \
 	assert(destY >= 0 && destY < h);                                                                                   \
@@ -124,30 +124,30 @@ void Surface::setPixel(int x, int y, uint32 pixel) {
 	assert(width > 0 && destX + width <= w)
 
 void Surface::copyRectToSurface(const void *buffer, int srcPitch, int destXArg, int destYArg, int widthArg,
-								int heightArg) {
+                                int heightArg) {
 	CHECK_COPY_RECT();
 	copyBlit((byte *)getBasePtr(destX, destY), (const byte *)buffer, pitch, srcPitch, width, height,
-			 format.bytesPerPixel);
+	         format.bytesPerPixel);
 }
 
 void Surface::copyRectToSurface(const Surface &srcSurface, int destX, int destY, const Common::Rect subRect) {
 	assert(srcSurface.format == format);
-	copyRectToSurface(srcSurface.getBasePtr(subRect.left, subRect.top), srcSurface.pitch, destX, destY,
-					  subRect.width(), subRect.height());
+	copyRectToSurface(srcSurface.getBasePtr(subRect.left, subRect.top), srcSurface.pitch, destX, destY, subRect.width(),
+	                  subRect.height());
 }
 
 void Surface::copyRectToSurfaceWithKey(const void *buffer, int srcPitch, int destXArg, int destYArg, int widthArg,
-									   int heightArg, uint32 key) {
+                                       int heightArg, uint32 key) {
 	CHECK_COPY_RECT();
 	keyBlit((byte *)getBasePtr(destX, destY), (const byte *)buffer, pitch, srcPitch, width, height,
-			format.bytesPerPixel, key);
+	        format.bytesPerPixel, key);
 }
 
 void Surface::copyRectToSurfaceWithKey(const Surface &srcSurface, int destX, int destY, const Common::Rect subRect,
-									   uint32 key) {
+                                       uint32 key) {
 	assert(srcSurface.format == format);
 	copyRectToSurfaceWithKey(srcSurface.getBasePtr(subRect.left, subRect.top), srcSurface.pitch, destX, destY,
-							 subRect.width(), subRect.height(), key);
+	                         subRect.width(), subRect.height(), key);
 }
 
 #undef CHECK_COPY_RECT

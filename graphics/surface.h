@@ -57,9 +57,9 @@ struct Surface {
 	void copyRectToSurface(const Surface &srcSurface, int destX, int destY, const Common::Rect subRect);
 	// The same, skipping source pixels equal to the key.
 	void copyRectToSurfaceWithKey(const void *buffer, int srcPitch, int destX, int destY, int width, int height,
-								  uint32 key);
+	                              uint32 key);
 	void copyRectToSurfaceWithKey(const Surface &srcSurface, int destX, int destY, const Common::Rect subRect,
-								  uint32 key);
+	                              uint32 key);
 
 	// Lines and fills clip to the surface; colours are pixel values in its format.
 	void hLine(int x, int y, int x2, uint32 color);
@@ -75,8 +75,7 @@ struct Surface {
 
 	// Fits a blit of a srcW x srcH source into this surface: trims both rectangles and
 	// mirrors the source one for the flip flags. False when nothing is left to draw.
-	bool clip(Common::Rect &srcBounds, Common::Rect &destBounds, uint srcW, uint srcH,
-			  byte flip = kFlipNone) const;
+	bool clip(Common::Rect &srcBounds, Common::Rect &destBounds, uint srcW, uint srcH, byte flip = kFlipNone) const;
 };
 
 } // namespace Graphics

@@ -7,11 +7,7 @@
 namespace Graphics {
 
 // Mirroring flags of the flipping, scaling and rotating blits; both may be set.
-enum FlipFlags {
-	kFlipNone = 0,
-	kFlipHorizontal = 1,
-	kFlipVertical = 2
-};
+enum FlipFlags { kFlipNone = 0, kFlipHorizontal = 1, kFlipVertical = 2 };
 
 const int32 kDefaultAngle = 0;
 const int16 kDefaultZoom = 100;
@@ -25,7 +21,7 @@ struct TransformStruct {
 
 	TransformStruct() : _zoom(kDefaultZoom, kDefaultZoom), _hotspot(0, 0), _angle(kDefaultAngle), _flip(kFlipNone) {}
 	TransformStruct(int16 zoomX, int16 zoomY, int32 angle, int16 hotspotX, int16 hotspotY, byte flip = kFlipNone)
-		: _zoom(zoomX, zoomY), _hotspot(hotspotX, hotspotY), _angle(angle), _flip(flip) {}
+	    : _zoom(zoomX, zoomY), _hotspot(hotspotX, hotspotY), _angle(angle), _flip(flip) {}
 };
 
 } // namespace Graphics

@@ -10,9 +10,15 @@ namespace Graphics {
 
 namespace {
 
-inline uint32 swap32(uint32 v) { return __builtin_bswap32(v); }
-inline uint32 rotr8(uint32 v) { return (v >> 8) | (v << 24); }
-inline uint32 rotl8(uint32 v) { return (v << 8) | (v >> 24); }
+inline uint32 swap32(uint32 v) {
+	return __builtin_bswap32(v);
+}
+inline uint32 rotr8(uint32 v) {
+	return (v >> 8) | (v << 24);
+}
+inline uint32 rotl8(uint32 v) {
+	return (v << 8) | (v >> 24);
+}
 
 struct Swap {
 	typedef uint32 Pixel;
@@ -112,29 +118,29 @@ const PixelFormat kBGRA5551 = PixelFormat::createFormatBGRA5551();
 
 // Searched in order; the first row whose source and destination both match wins.
 const FastConversion kFast4[] = {
-	{convert<Swap>, kABGR8888, kRGBA8888},            // byte order reversed
-	{convert<Swap>, kRGBA8888, kABGR8888},            // byte order reversed
-	{convert<Swap>, kARGB8888, kBGRA8888},            // byte order reversed
-	{convert<Swap>, kBGRA8888, kARGB8888},            // byte order reversed
-	{convert<RotateRight>, kRGBA8888, kARGB8888},     // alpha from the bottom to the top
-	{convert<RotateRight>, kBGRA8888, kABGR8888},     // alpha from the bottom to the top
-	{convert<RotateLeft>, kABGR8888, kBGRA8888},      // alpha from the top to the bottom
-	{convert<RotateLeft>, kARGB8888, kRGBA8888},      // alpha from the top to the bottom
-	{convert<SwapRotateRight>, kABGR8888, kARGB8888}, // red and blue exchanged
-	{convert<SwapRotateRight>, kARGB8888, kABGR8888}, // red and blue exchanged
-	{convert<SwapRotateLeft>, kRGBA8888, kBGRA8888},  // red and blue exchanged
-	{convert<SwapRotateLeft>, kBGRA8888, kRGBA8888},  // red and blue exchanged
+    {convert<Swap>, kABGR8888, kRGBA8888},            // byte order reversed
+    {convert<Swap>, kRGBA8888, kABGR8888},            // byte order reversed
+    {convert<Swap>, kARGB8888, kBGRA8888},            // byte order reversed
+    {convert<Swap>, kBGRA8888, kARGB8888},            // byte order reversed
+    {convert<RotateRight>, kRGBA8888, kARGB8888},     // alpha from the bottom to the top
+    {convert<RotateRight>, kBGRA8888, kABGR8888},     // alpha from the bottom to the top
+    {convert<RotateLeft>, kABGR8888, kBGRA8888},      // alpha from the top to the bottom
+    {convert<RotateLeft>, kARGB8888, kRGBA8888},      // alpha from the top to the bottom
+    {convert<SwapRotateRight>, kABGR8888, kARGB8888}, // red and blue exchanged
+    {convert<SwapRotateRight>, kARGB8888, kABGR8888}, // red and blue exchanged
+    {convert<SwapRotateLeft>, kRGBA8888, kBGRA8888},  // red and blue exchanged
+    {convert<SwapRotateLeft>, kBGRA8888, kRGBA8888},  // red and blue exchanged
 };
 
 const FastConversion kFast2[] = {
-	{convert<Widen555>, kRGB555, kRGB565},        // green widened to 6 bits
-	{convert<Widen555>, kBGR555, kBGR565},        // green widened to 6 bits
-	{convert<Widen555>, kARGB1555, kRGB565},      // green widened, alpha dropped
-	{convert<Widen555>, kABGR1555, kBGR565},      // green widened, alpha dropped
-	{convert<ShiftUpOpaque>, kRGB555, kRGBA5551}, // up one bit, alpha set
-	{convert<ShiftUpOpaque>, kBGR555, kBGRA5551}, // up one bit, alpha set
-	{convert<Swap565>, kRGB565, kBGR565},         // red and blue exchanged
-	{convert<Swap565>, kBGR565, kRGB565},         // red and blue exchanged
+    {convert<Widen555>, kRGB555, kRGB565},        // green widened to 6 bits
+    {convert<Widen555>, kBGR555, kBGR565},        // green widened to 6 bits
+    {convert<Widen555>, kARGB1555, kRGB565},      // green widened, alpha dropped
+    {convert<Widen555>, kABGR1555, kBGR565},      // green widened, alpha dropped
+    {convert<ShiftUpOpaque>, kRGB555, kRGBA5551}, // up one bit, alpha set
+    {convert<ShiftUpOpaque>, kBGR555, kBGRA5551}, // up one bit, alpha set
+    {convert<Swap565>, kRGB565, kBGR565},         // red and blue exchanged
+    {convert<Swap565>, kBGR565, kRGB565},         // red and blue exchanged
 };
 
 template<size_t N>

@@ -3,6 +3,7 @@
 
 #include "graphics/blit.h"
 
+#include "graphics/blit/cpu_features.h"
 #include "graphics/blit/pixel_access.h"
 
 #include <cmath>
@@ -17,14 +18,24 @@ using PixelAccess::store;
 namespace {
 
 template<int Bpp>
-void scaleNearest(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint dstW, uint dstH, uint stepX,
-				  uint stepY, byte flip) {
+VANTREL_ALWAYS_INLINE void scaleNearestBody(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint dstW,
+                                            uint dstH, uint stepX, uint stepY, byte flip) {
 	const bool mirrorX = flip & kFlipHorizontal;
 	const bool mirrorY = flip & kFlipVertical;
+	const size_t rowBytes = (size_t)dstW * Bpp;
+	const byte *previous = nullptr;
+	uint32 previousRow = 0;
 	uint32 posY = 0;
 	for (uint i = 0; i < dstH; ++i, posY += stepY) {
 		const uint row = mirrorY ? dstH - 1 - i : i;
 		byte *d = dst + (size_t)row * dstPitch;
+		// An upscaled source row is drawn once and then copied.
+		if (previous && (posY >> 16) == previousRow) {
+			memcpy(d, previous, rowBytes);
+			continue;
+		}
+		previous = d;
+		previousRow = posY >> 16;
 		const byte *s = src + (size_t)(posY >> 16) * srcPitch;
 		uint32 posX = 0;
 		if (mirrorX) {
@@ -35,6 +46,32 @@ void scaleNearest(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint
 				memcpy(d + (size_t)j * Bpp, s + (size_t)(posX >> 16) * Bpp, Bpp);
 		}
 	}
+}
+
+template<int Bpp>
+void scaleNearestPlain(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint dstW, uint dstH, uint stepX,
+                       uint stepY, byte flip) {
+	scaleNearestBody<Bpp>(dst, src, dstPitch, srcPitch, dstW, dstH, stepX, stepY, flip);
+}
+
+#if VANTREL_BLIT_AVX2
+template<int Bpp>
+VANTREL_TARGET_AVX2 void scaleNearestAvx2(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint dstW,
+                                          uint dstH, uint stepX, uint stepY, byte flip) {
+	scaleNearestBody<Bpp>(dst, src, dstPitch, srcPitch, dstW, dstH, stepX, stepY, flip);
+}
+#endif
+
+template<int Bpp>
+void scaleNearest(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint dstW, uint dstH, uint stepX,
+                  uint stepY, byte flip) {
+#if VANTREL_BLIT_AVX2
+	if (Internal::useAvx2()) {
+		scaleNearestAvx2<Bpp>(dst, src, dstPitch, srcPitch, dstW, dstH, stepX, stepY, flip);
+		return;
+	}
+#endif
+	scaleNearestPlain<Bpp>(dst, src, dstPitch, srcPitch, dstW, dstH, stepX, stepY, flip);
 }
 
 // Channels of one pixel as 8-bit values, in the order a, r, g, b.
@@ -112,8 +149,8 @@ uint32 interpolate(uint32 p00, uint32 p01, uint32 p10, uint32 p11, int fx, int f
 }
 
 template<class Layout>
-void scaleBilinear(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint dstW, uint dstH, uint srcW,
-				   uint srcH, const PixelFormat &fmt, byte flip, const int64 *sax, const int64 *say) {
+void scaleBilinear(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint dstW, uint dstH, uint srcW, uint srcH,
+                   const PixelFormat &fmt, byte flip, const int64 *sax, const int64 *say) {
 	const int bpp = Layout::kBpp;
 	const bool mirrorX = flip & kFlipHorizontal;
 	const bool mirrorY = flip & kFlipVertical;
@@ -180,14 +217,20 @@ struct Rotation {
 };
 
 // 32-bit wrapping arithmetic, as the fixed-point accumulators expect.
-inline int32 wrapMul(int32 a, int32 b) { return (int32)((uint32)a * (uint32)b); }
-inline int32 wrapAdd(int32 a, int32 b) { return (int32)((uint32)a + (uint32)b); }
-inline int32 wrapNeg(int32 a) { return (int32)(0u - (uint32)a); }
+inline int32 wrapMul(int32 a, int32 b) {
+	return (int32)((uint32)a * (uint32)b);
+}
+inline int32 wrapAdd(int32 a, int32 b) {
+	return (int32)((uint32)a + (uint32)b);
+}
+inline int32 wrapNeg(int32 a) {
+	return (int32)(0u - (uint32)a);
+}
 
 template<class Layout, bool Filter>
 void rotoscaleBlitLogic(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint dstW, uint dstH, uint srcW,
-						uint srcH, const PixelFormat &fmt, const TransformStruct &transform,
-						const Common::Point &newHotspot, const Rotation &rot) {
+                        uint srcH, const PixelFormat &fmt, const TransformStruct &transform,
+                        const Common::Point &newHotspot, const Rotation &rot) {
 	const int bpp = Layout::kBpp;
 	const bool mirrorX = transform._flip & kFlipHorizontal;
 	const bool mirrorY = transform._flip & kFlipVertical;
@@ -228,7 +271,7 @@ void rotoscaleBlitLogic(byte *dst, const byte *src, uint dstPitch, uint srcPitch
 } // namespace
 
 bool scaleBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint dstW, uint dstH, uint srcW, uint srcH,
-			   const PixelFormat &fmt, byte flip) {
+               const PixelFormat &fmt, byte flip) {
 	assert(srcW <= 65535);
 	assert(srcH <= 65535);
 	const uint bpp = fmt.bytesPerPixel;
@@ -254,25 +297,25 @@ bool scaleBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint ds
 	const uint32 stepX = (srcW << 16) / dstW;
 	const uint32 stepY = (srcH << 16) / dstH;
 	switch (bpp) {
-	case 1:
-		scaleNearest<1>(dst, src, dstPitch, srcPitch, dstW, dstH, stepX, stepY, flip);
-		return true;
-	case 2:
-		scaleNearest<2>(dst, src, dstPitch, srcPitch, dstW, dstH, stepX, stepY, flip);
-		return true;
-	case 3:
-		scaleNearest<3>(dst, src, dstPitch, srcPitch, dstW, dstH, stepX, stepY, flip);
-		return true;
-	case 4:
-		scaleNearest<4>(dst, src, dstPitch, srcPitch, dstW, dstH, stepX, stepY, flip);
-		return true;
-	default:
-		return false;
+		case 1:
+			scaleNearest<1>(dst, src, dstPitch, srcPitch, dstW, dstH, stepX, stepY, flip);
+			return true;
+		case 2:
+			scaleNearest<2>(dst, src, dstPitch, srcPitch, dstW, dstH, stepX, stepY, flip);
+			return true;
+		case 3:
+			scaleNearest<3>(dst, src, dstPitch, srcPitch, dstW, dstH, stepX, stepY, flip);
+			return true;
+		case 4:
+			scaleNearest<4>(dst, src, dstPitch, srcPitch, dstW, dstH, stepX, stepY, flip);
+			return true;
+		default:
+			return false;
 	}
 }
 
 bool scaleBlitBilinear(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint dstW, uint dstH, uint srcW,
-					   uint srcH, const PixelFormat &fmt, byte flip) {
+                       uint srcH, const PixelFormat &fmt, byte flip) {
 	const uint bpp = fmt.bytesPerPixel;
 	if (bpp < 2 || bpp > 4)
 		return false;
@@ -305,38 +348,37 @@ bool scaleBlitBilinear(byte *dst, const byte *src, uint dstPitch, uint srcPitch,
 	return true;
 }
 
-bool rotoscaleBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint dstW, uint dstH, uint srcW,
-				   uint srcH, const PixelFormat &fmt, const TransformStruct &transform,
-				   const Common::Point &newHotspot) {
+bool rotoscaleBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint dstW, uint dstH, uint srcW, uint srcH,
+                   const PixelFormat &fmt, const TransformStruct &transform, const Common::Point &newHotspot) {
 	assert(transform._angle != kDefaultAngle);
 	const Rotation rot(transform);
 	if (rot.empty)
 		return true;
 #define ROTATE(LAYOUT)                                                                                                 \
-	rotoscaleBlitLogic<LAYOUT, false>(dst, src, dstPitch, srcPitch, dstW, dstH, srcW, srcH, fmt, transform,             \
-									  newHotspot, rot)
+	rotoscaleBlitLogic<LAYOUT, false>(dst, src, dstPitch, srcPitch, dstW, dstH, srcW, srcH, fmt, transform,            \
+	                                  newHotspot, rot)
 	switch (fmt.bytesPerPixel) {
-	case 1:
-		ROTATE(LayoutGeneric<1>);
-		return true;
-	case 2:
-		ROTATE(LayoutGeneric<2>);
-		return true;
-	case 3:
-		ROTATE(LayoutGeneric<3>);
-		return true;
-	case 4:
-		ROTATE(LayoutGeneric<4>);
-		return true;
-	default:
-		return false;
+		case 1:
+			ROTATE(LayoutGeneric<1>);
+			return true;
+		case 2:
+			ROTATE(LayoutGeneric<2>);
+			return true;
+		case 3:
+			ROTATE(LayoutGeneric<3>);
+			return true;
+		case 4:
+			ROTATE(LayoutGeneric<4>);
+			return true;
+		default:
+			return false;
 	}
 #undef ROTATE
 }
 
 bool rotoscaleBlitBilinear(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint dstW, uint dstH, uint srcW,
-						   uint srcH, const PixelFormat &fmt, const TransformStruct &transform,
-						   const Common::Point &newHotspot) {
+                           uint srcH, const PixelFormat &fmt, const TransformStruct &transform,
+                           const Common::Point &newHotspot) {
 	assert(transform._angle != kDefaultAngle);
 	const uint bpp = fmt.bytesPerPixel;
 	if (bpp < 2 || bpp > 4)
@@ -345,8 +387,8 @@ bool rotoscaleBlitBilinear(byte *dst, const byte *src, uint dstPitch, uint srcPi
 	if (rot.empty)
 		return true;
 #define ROTATE(LAYOUT)                                                                                                 \
-	rotoscaleBlitLogic<LAYOUT, true>(dst, src, dstPitch, srcPitch, dstW, dstH, srcW, srcH, fmt, transform,              \
-									 newHotspot, rot)
+	rotoscaleBlitLogic<LAYOUT, true>(dst, src, dstPitch, srcPitch, dstW, dstH, srcW, srcH, fmt, transform, newHotspot, \
+	                                 rot)
 	if (fmt == kARGB8888)
 		ROTATE(LayoutARGB8888);
 	else if (fmt == kXRGB8888)
@@ -379,13 +421,13 @@ FloatPoint transformPoint(FloatPoint point, float angle, Common::Point zoom, boo
 }
 
 Common::Rect newRectFromTransform(const Common::Rect &rect, const TransformStruct &transform,
-								  Common::Point *newHotspot) {
+                                  Common::Point *newHotspot) {
 	const int16 hx = transform._hotspot.x, hy = transform._hotspot.y;
 	const FloatPoint corners[4] = {
-		FloatPoint((int16)(rect.left - hx), (int16)(rect.top - hy)),
-		FloatPoint((int16)(rect.right - hx), (int16)(rect.top - hy)),
-		FloatPoint((int16)(rect.left - hx), (int16)(rect.bottom - hy)),
-		FloatPoint((int16)(rect.right - hx), (int16)(rect.bottom - hy)),
+	    FloatPoint((int16)(rect.left - hx), (int16)(rect.top - hy)),
+	    FloatPoint((int16)(rect.right - hx), (int16)(rect.top - hy)),
+	    FloatPoint((int16)(rect.left - hx), (int16)(rect.bottom - hy)),
+	    FloatPoint((int16)(rect.right - hx), (int16)(rect.bottom - hy)),
 	};
 	float minX = 0, minY = 0, maxX = 0, maxY = 0;
 	for (int k = 0; k < 4; ++k) {

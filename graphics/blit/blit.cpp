@@ -34,15 +34,11 @@ void copyBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, 
 namespace {
 
 // Plain, keyed and masked forms share one loop shape.
-enum BlitMode {
-	kModePlain,
-	kModeKey,
-	kModeMask
-};
+enum BlitMode { kModePlain, kModeKey, kModeMask };
 
 template<int Bpp, BlitMode Mode>
-void sameFormatLoop(byte *dst, const byte *src, const byte *mask, uint dstPitch, uint srcPitch, uint maskPitch,
-					uint w, uint h, uint32 key) {
+VANTREL_ALWAYS_INLINE void sameFormatLoop(byte *dst, const byte *src, const byte *mask, uint dstPitch, uint srcPitch,
+                                          uint maskPitch, uint w, uint h, uint32 key) {
 	// A 3-byte pixel is compared by its 24-bit value.
 	if (Bpp == 3)
 		key &= 0xFFFFFF;
@@ -50,35 +46,60 @@ void sameFormatLoop(byte *dst, const byte *src, const byte *mask, uint dstPitch,
 		byte *d = dst + (size_t)y * dstPitch;
 		const byte *s = src + (size_t)y * srcPitch;
 		const byte *m = mask ? mask + (size_t)y * maskPitch : nullptr;
+		// Branch-free: every destination pixel is rewritten, with its own value where the
+		// source pixel is skipped, so that the loop vectorises and random keys cost nothing.
 		for (uint x = 0; x < w; ++x, d += Bpp, s += Bpp) {
-			if (Mode == kModeMask) {
-				if (m[x])
-					memcpy(d, s, Bpp);
-			} else if (load<Bpp>(s) != key) {
-				memcpy(d, s, Bpp);
-			}
+			const uint32 sv = load<Bpp>(s);
+			const bool copy = Mode == kModeMask ? m[x] != 0 : sv != key;
+			store<Bpp>(d, copy ? sv : load<Bpp>(d));
 		}
 	}
 }
 
+template<int Bpp, BlitMode Mode>
+void sameFormatLoopPlain(byte *dst, const byte *src, const byte *mask, uint dstPitch, uint srcPitch, uint maskPitch,
+                         uint w, uint h, uint32 key) {
+	sameFormatLoop<Bpp, Mode>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, key);
+}
+
+#if VANTREL_BLIT_AVX2
+template<int Bpp, BlitMode Mode>
+VANTREL_TARGET_AVX2 void sameFormatLoopAvx2(byte *dst, const byte *src, const byte *mask, uint dstPitch, uint srcPitch,
+                                            uint maskPitch, uint w, uint h, uint32 key) {
+	sameFormatLoop<Bpp, Mode>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, key);
+}
+#endif
+
+template<int Bpp, BlitMode Mode>
+void sameFormatRect(byte *dst, const byte *src, const byte *mask, uint dstPitch, uint srcPitch, uint maskPitch, uint w,
+                    uint h, uint32 key) {
+#if VANTREL_BLIT_AVX2
+	if (Internal::useAvx2()) {
+		sameFormatLoopAvx2<Bpp, Mode>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, key);
+		return;
+	}
+#endif
+	sameFormatLoopPlain<Bpp, Mode>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, key);
+}
+
 template<BlitMode Mode>
-bool sameFormatBlit(byte *dst, const byte *src, const byte *mask, uint dstPitch, uint srcPitch, uint maskPitch,
-					uint w, uint h, uint bytesPerPixel, uint32 key) {
+bool sameFormatBlit(byte *dst, const byte *src, const byte *mask, uint dstPitch, uint srcPitch, uint maskPitch, uint w,
+                    uint h, uint bytesPerPixel, uint32 key) {
 	switch (bytesPerPixel) {
-	case 1:
-		sameFormatLoop<1, Mode>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, key);
-		return true;
-	case 2:
-		sameFormatLoop<2, Mode>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, key);
-		return true;
-	case 3:
-		sameFormatLoop<3, Mode>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, key);
-		return true;
-	case 4:
-		sameFormatLoop<4, Mode>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, key);
-		return true;
-	default:
-		return false;
+		case 1:
+			sameFormatRect<1, Mode>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, key);
+			return true;
+		case 2:
+			sameFormatRect<2, Mode>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, key);
+			return true;
+		case 3:
+			sameFormatRect<3, Mode>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, key);
+			return true;
+		case 4:
+			sameFormatRect<4, Mode>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, key);
+			return true;
+		default:
+			return false;
 	}
 }
 
@@ -145,7 +166,7 @@ VANTREL_ALWAYS_INLINE void convertRun(byte *dst, const byte *src, size_t n, cons
 
 template<int SrcBpp, int DstBpp, bool Backward>
 VANTREL_ALWAYS_INLINE void convertRectBody(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h,
-										   const ChannelMap &map) {
+                                           const ChannelMap &map) {
 	if (dstPitch == (size_t)w * DstBpp && srcPitch == (size_t)w * SrcBpp) {
 		convertRun<SrcBpp, DstBpp, Backward>(dst, src, (size_t)w * h, map);
 		return;
@@ -160,54 +181,73 @@ VANTREL_ALWAYS_INLINE void convertRectBody(byte *dst, const byte *src, uint dstP
 }
 
 template<int SrcBpp, int DstBpp, bool Backward>
-void convertRectPlain(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h,
-					  const ChannelMap &map) {
+void convertRectPlain(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h, const ChannelMap &map) {
 	convertRectBody<SrcBpp, DstBpp, Backward>(dst, src, dstPitch, srcPitch, w, h, map);
 }
 
 #if VANTREL_BLIT_AVX2
 template<int SrcBpp, int DstBpp, bool Backward>
 VANTREL_TARGET_AVX2 void convertRectAvx2(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h,
-										 const ChannelMap &map) {
+                                         const ChannelMap &map) {
 	convertRectBody<SrcBpp, DstBpp, Backward>(dst, src, dstPitch, srcPitch, w, h, map);
 }
 #endif
 
-template<int SrcBpp, int DstBpp>
-void convertRect(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h, const ChannelMap &map) {
-	// A growing pixel walks backwards so that a buffer can be widened in place.
-	const bool backward = DstBpp > SrcBpp;
+template<int SrcBpp, int DstBpp, bool Backward>
+void convertRectIn(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h, const ChannelMap &map) {
 #if VANTREL_BLIT_AVX2
 	if (Internal::useAvx2()) {
-		convertRectAvx2<SrcBpp, DstBpp, backward>(dst, src, dstPitch, srcPitch, w, h, map);
+		convertRectAvx2<SrcBpp, DstBpp, Backward>(dst, src, dstPitch, srcPitch, w, h, map);
 		return;
 	}
 #endif
-	convertRectPlain<SrcBpp, DstBpp, backward>(dst, src, dstPitch, srcPitch, w, h, map);
+	convertRectPlain<SrcBpp, DstBpp, Backward>(dst, src, dstPitch, srcPitch, w, h, map);
+}
+
+// Whether the bytes the two rectangles span meet.
+bool spansOverlap(const byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h, uint dstBpp,
+                  uint srcBpp) {
+	if (w == 0 || h == 0)
+		return false;
+	const uintptr_t d = (uintptr_t)dst, s = (uintptr_t)src;
+	const uintptr_t dEnd = d + (uintptr_t)(h - 1) * dstPitch + (uintptr_t)w * dstBpp;
+	const uintptr_t sEnd = s + (uintptr_t)(h - 1) * srcPitch + (uintptr_t)w * srcBpp;
+	return d < sEnd && s < dEnd;
+}
+
+template<int SrcBpp, int DstBpp>
+void convertRect(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h, const ChannelMap &map) {
+	// A growing pixel walks backwards so that a buffer can be widened in place. Apart
+	// buffers give the same result in either order, and forwards is the faster one.
+	if (DstBpp > SrcBpp && spansOverlap(dst, src, dstPitch, srcPitch, w, h, DstBpp, SrcBpp))
+		convertRectIn<SrcBpp, DstBpp, true>(dst, src, dstPitch, srcPitch, w, h, map);
+	else
+		convertRectIn<SrcBpp, DstBpp, false>(dst, src, dstPitch, srcPitch, w, h, map);
 }
 
 template<int SrcBpp>
 bool convertRectTo(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h, uint dstBpp,
-				   const ChannelMap &map) {
+                   const ChannelMap &map) {
 	switch (dstBpp) {
-	case 2:
-		convertRect<SrcBpp, 2>(dst, src, dstPitch, srcPitch, w, h, map);
-		return true;
-	case 3:
-		convertRect<SrcBpp, 3>(dst, src, dstPitch, srcPitch, w, h, map);
-		return true;
-	case 4:
-		convertRect<SrcBpp, 4>(dst, src, dstPitch, srcPitch, w, h, map);
-		return true;
-	default:
-		return false;
+		case 2:
+			convertRect<SrcBpp, 2>(dst, src, dstPitch, srcPitch, w, h, map);
+			return true;
+		case 3:
+			convertRect<SrcBpp, 3>(dst, src, dstPitch, srcPitch, w, h, map);
+			return true;
+		case 4:
+			convertRect<SrcBpp, 4>(dst, src, dstPitch, srcPitch, w, h, map);
+			return true;
+		default:
+			return false;
 	}
 }
 
-// The keyed and masked conversions: per pixel, with the same walking order.
-template<int SrcBpp, int DstBpp, BlitMode Mode>
-void convertRectSelective(byte *dst, const byte *src, const byte *mask, uint dstPitch, uint srcPitch,
-						  uint maskPitch, uint w, uint h, const ChannelMap &map, uint32 key) {
+// The keyed and masked conversions and the map blits: per pixel, growing pixels walking
+// backwards. The key is compared with the raw source value, before conversion.
+template<int SrcBpp, int DstBpp, BlitMode Mode, class Convert>
+void convertRectSelective(byte *dst, const byte *src, const byte *mask, uint dstPitch, uint srcPitch, uint maskPitch,
+                          uint w, uint h, const Convert &convert, uint32 key) {
 	const bool backward = DstBpp > SrcBpp;
 	for (uint row = 0; row < h; ++row) {
 		const uint y = backward ? h - 1 - row : row;
@@ -221,26 +261,37 @@ void convertRectSelective(byte *dst, const byte *src, const byte *mask, uint dst
 				continue;
 			if (Mode == kModeMask && !m[x])
 				continue;
-			store<DstBpp>(d + (size_t)x * DstBpp, map.convert(p));
+			store<DstBpp>(d + (size_t)x * DstBpp, convert(p));
 		}
 	}
 }
 
+struct ChannelConvert {
+	const ChannelMap &map;
+	uint32 operator()(uint32 p) const { return map.convert(p); }
+};
+
+struct PaletteConvert {
+	const uint32 *map;
+	uint32 operator()(uint32 index) const { return map[index]; }
+};
+
 template<BlitMode Mode, int SrcBpp>
 bool convertSelectiveTo(byte *dst, const byte *src, const byte *mask, uint dstPitch, uint srcPitch, uint maskPitch,
-						uint w, uint h, uint dstBpp, const ChannelMap &map, uint32 key) {
+                        uint w, uint h, uint dstBpp, const ChannelMap &map, uint32 key) {
+	const ChannelConvert convert{map};
 	switch (dstBpp) {
-	case 2:
-		convertRectSelective<SrcBpp, 2, Mode>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, map, key);
-		return true;
-	case 3:
-		convertRectSelective<SrcBpp, 3, Mode>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, map, key);
-		return true;
-	case 4:
-		convertRectSelective<SrcBpp, 4, Mode>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, map, key);
-		return true;
-	default:
-		return false;
+		case 2:
+			convertRectSelective<SrcBpp, 2, Mode>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, convert, key);
+			return true;
+		case 3:
+			convertRectSelective<SrcBpp, 3, Mode>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, convert, key);
+			return true;
+		case 4:
+			convertRectSelective<SrcBpp, 4, Mode>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, convert, key);
+			return true;
+		default:
+			return false;
 	}
 }
 
@@ -248,12 +299,12 @@ bool convertSelectiveTo(byte *dst, const byte *src, const byte *mask, uint dstPi
 // destination must hold a colour.
 bool refusesConversion(const PixelFormat &dstFmt, const PixelFormat &srcFmt) {
 	return srcFmt.bytesPerPixel == 1 || srcFmt.bytesPerPixel == 0 || srcFmt.bytesPerPixel > 4 ||
-		   dstFmt.bytesPerPixel < 2 || dstFmt.bytesPerPixel > 4;
+	       dstFmt.bytesPerPixel < 2 || dstFmt.bytesPerPixel > 4;
 }
 
 template<BlitMode Mode>
-bool crossSelective(byte *dst, const byte *src, const byte *mask, uint dstPitch, uint srcPitch, uint maskPitch,
-					uint w, uint h, const PixelFormat &dstFmt, const PixelFormat &srcFmt, uint32 key) {
+bool crossSelective(byte *dst, const byte *src, const byte *mask, uint dstPitch, uint srcPitch, uint maskPitch, uint w,
+                    uint h, const PixelFormat &dstFmt, const PixelFormat &srcFmt, uint32 key) {
 	if (refusesConversion(dstFmt, srcFmt))
 		return false;
 	if (dstFmt == srcFmt) {
@@ -263,79 +314,58 @@ bool crossSelective(byte *dst, const byte *src, const byte *mask, uint dstPitch,
 	}
 	const ChannelMap map(dstFmt, srcFmt);
 	switch (srcFmt.bytesPerPixel) {
-	case 2:
-		return convertSelectiveTo<Mode, 2>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h,
-										   dstFmt.bytesPerPixel, map, key);
-	case 3:
-		return convertSelectiveTo<Mode, 3>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h,
-										   dstFmt.bytesPerPixel, map, key);
-	default:
-		return convertSelectiveTo<Mode, 4>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h,
-										   dstFmt.bytesPerPixel, map, key);
-	}
-}
-
-template<int DstBpp, BlitMode Mode>
-void mapLoop(byte *dst, const byte *src, const byte *mask, uint dstPitch, uint srcPitch, uint maskPitch, uint w,
-			 uint h, const uint32 *map, uint32 key) {
-	// Wider destinations walk backwards so that a CLUT8 buffer can be widened in place.
-	const bool backward = DstBpp > 1;
-	for (uint row = 0; row < h; ++row) {
-		const uint y = backward ? h - 1 - row : row;
-		byte *d = dst + (size_t)y * dstPitch;
-		const byte *s = src + (size_t)y * srcPitch;
-		const byte *m = Mode == kModeMask ? mask + (size_t)y * maskPitch : nullptr;
-		for (uint col = 0; col < w; ++col) {
-			const uint x = backward ? w - 1 - col : col;
-			const byte index = s[x];
-			if (Mode == kModeKey && index == key)
-				continue;
-			if (Mode == kModeMask && !m[x])
-				continue;
-			store<DstBpp>(d + (size_t)x * DstBpp, map[index]);
-		}
+		case 2:
+			return convertSelectiveTo<Mode, 2>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h,
+			                                   dstFmt.bytesPerPixel, map, key);
+		case 3:
+			return convertSelectiveTo<Mode, 3>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h,
+			                                   dstFmt.bytesPerPixel, map, key);
+		default:
+			return convertSelectiveTo<Mode, 4>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h,
+			                                   dstFmt.bytesPerPixel, map, key);
 	}
 }
 
 template<BlitMode Mode>
-bool mapBlit(byte *dst, const byte *src, const byte *mask, uint dstPitch, uint srcPitch, uint maskPitch, uint w,
-			 uint h, uint dstBytesPerPixel, const uint32 *map, uint32 key) {
+bool mapBlit(byte *dst, const byte *src, const byte *mask, uint dstPitch, uint srcPitch, uint maskPitch, uint w, uint h,
+             uint dstBytesPerPixel, const uint32 *map, uint32 key) {
+	// Wider destinations walk backwards, so that a CLUT8 buffer can be widened in place.
+	const PaletteConvert convert{map};
 	switch (dstBytesPerPixel) {
-	case 1:
-		mapLoop<1, Mode>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, map, key);
-		return true;
-	case 2:
-		mapLoop<2, Mode>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, map, key);
-		return true;
-	case 3:
-		mapLoop<3, Mode>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, map, key);
-		return true;
-	case 4:
-		mapLoop<4, Mode>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, map, key);
-		return true;
-	default:
-		return false;
+		case 1:
+			convertRectSelective<1, 1, Mode>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, convert, key);
+			return true;
+		case 2:
+			convertRectSelective<1, 2, Mode>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, convert, key);
+			return true;
+		case 3:
+			convertRectSelective<1, 3, Mode>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, convert, key);
+			return true;
+		case 4:
+			convertRectSelective<1, 4, Mode>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, convert, key);
+			return true;
+		default:
+			return false;
 	}
 }
 
 } // namespace
 
-bool keyBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h, uint bytesPerPixel,
-			 uint32 key) {
+bool keyBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h, uint bytesPerPixel, uint32 key) {
 	if (dst == src)
 		return true;
 	return sameFormatBlit<kModeKey>(dst, src, nullptr, dstPitch, srcPitch, 0, w, h, bytesPerPixel, key);
 }
 
 bool maskBlit(byte *dst, const byte *src, const byte *mask, uint dstPitch, uint srcPitch, uint maskPitch, uint w,
-			  uint h, uint bytesPerPixel) {
+              uint h, uint bytesPerPixel) {
 	if (dst == src)
 		return true;
 	return sameFormatBlit<kModeMask>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, bytesPerPixel, 0);
 }
 
 bool crossBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h, const PixelFormat &dstFmt,
-			   const PixelFormat &srcFmt) {
+               const PixelFormat &srcFmt) {
 	if (refusesConversion(dstFmt, srcFmt))
 		return false;
 	if (dstFmt == srcFmt) {
@@ -348,37 +378,37 @@ bool crossBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w,
 	}
 	const ChannelMap map(dstFmt, srcFmt);
 	switch (srcFmt.bytesPerPixel) {
-	case 2:
-		return convertRectTo<2>(dst, src, dstPitch, srcPitch, w, h, dstFmt.bytesPerPixel, map);
-	case 3:
-		return convertRectTo<3>(dst, src, dstPitch, srcPitch, w, h, dstFmt.bytesPerPixel, map);
-	default:
-		return convertRectTo<4>(dst, src, dstPitch, srcPitch, w, h, dstFmt.bytesPerPixel, map);
+		case 2:
+			return convertRectTo<2>(dst, src, dstPitch, srcPitch, w, h, dstFmt.bytesPerPixel, map);
+		case 3:
+			return convertRectTo<3>(dst, src, dstPitch, srcPitch, w, h, dstFmt.bytesPerPixel, map);
+		default:
+			return convertRectTo<4>(dst, src, dstPitch, srcPitch, w, h, dstFmt.bytesPerPixel, map);
 	}
 }
 
-bool crossKeyBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h,
-				  const PixelFormat &dstFmt, const PixelFormat &srcFmt, uint32 key) {
+bool crossKeyBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h, const PixelFormat &dstFmt,
+                  const PixelFormat &srcFmt, uint32 key) {
 	return crossSelective<kModeKey>(dst, src, nullptr, dstPitch, srcPitch, 0, w, h, dstFmt, srcFmt, key);
 }
 
 bool crossMaskBlit(byte *dst, const byte *src, const byte *mask, uint dstPitch, uint srcPitch, uint maskPitch, uint w,
-				   uint h, const PixelFormat &dstFmt, const PixelFormat &srcFmt) {
+                   uint h, const PixelFormat &dstFmt, const PixelFormat &srcFmt) {
 	return crossSelective<kModeMask>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, dstFmt, srcFmt, 0);
 }
 
 bool crossBlitMap(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h, uint dstBytesPerPixel,
-				  const uint32 *map) {
+                  const uint32 *map) {
 	return mapBlit<kModePlain>(dst, src, nullptr, dstPitch, srcPitch, 0, w, h, dstBytesPerPixel, map, 0);
 }
 
-bool crossKeyBlitMap(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h,
-					 uint dstBytesPerPixel, const uint32 *map, uint32 key) {
+bool crossKeyBlitMap(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h, uint dstBytesPerPixel,
+                     const uint32 *map, uint32 key) {
 	return mapBlit<kModeKey>(dst, src, nullptr, dstPitch, srcPitch, 0, w, h, dstBytesPerPixel, map, key);
 }
 
 bool crossMaskBlitMap(byte *dst, const byte *src, const byte *mask, uint dstPitch, uint srcPitch, uint maskPitch,
-					  uint w, uint h, uint dstBytesPerPixel, const uint32 *map) {
+                      uint w, uint h, uint dstBytesPerPixel, const uint32 *map) {
 	return mapBlit<kModeMask>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, dstBytesPerPixel, map, 0);
 }
 

@@ -45,31 +45,31 @@ inline void store(byte *p, uint32 v) {
 
 inline uint32 load(const byte *p, uint bpp) {
 	switch (bpp) {
-	case 1:
-		return load<1>(p);
-	case 2:
-		return load<2>(p);
-	case 3:
-		return load<3>(p);
-	default:
-		return load<4>(p);
+		case 1:
+			return load<1>(p);
+		case 2:
+			return load<2>(p);
+		case 3:
+			return load<3>(p);
+		default:
+			return load<4>(p);
 	}
 }
 
 inline void store(byte *p, uint bpp, uint32 v) {
 	switch (bpp) {
-	case 1:
-		store<1>(p, v);
-		break;
-	case 2:
-		store<2>(p, v);
-		break;
-	case 3:
-		store<3>(p, v);
-		break;
-	default:
-		store<4>(p, v);
-		break;
+		case 1:
+			store<1>(p, v);
+			break;
+		case 2:
+			store<2>(p, v);
+			break;
+		case 3:
+			store<3>(p, v);
+			break;
+		default:
+			store<4>(p, v);
+			break;
 	}
 }
 

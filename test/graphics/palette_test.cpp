@@ -58,7 +58,7 @@ TEST(Palette, NearestColourTakesExactMatchesAndTheLowestIndexAmongEquals) {
 	EXPECT_EQ(ties.findBestColor(0, 0, 0, Graphics::kColorDistanceEuclidean), 1);
 
 	const Palette weighted = paletteOf({{10, 0, 0}, {0, 0, 12}});
-	EXPECT_EQ(weighted.findBestColor(0, 0, 0, Graphics::kColorDistanceWeighted), 1); // 300 against 288
+	EXPECT_EQ(weighted.findBestColor(0, 0, 0, Graphics::kColorDistanceWeighted), 1);  // 300 against 288
 	EXPECT_EQ(weighted.findBestColor(0, 0, 0, Graphics::kColorDistanceEuclidean), 0); // 100 against 144
 	EXPECT_EQ(weighted.findBestColor(0, 0, 0, (ColorDistanceMethod)3), 0);
 	EXPECT_EQ(Palette(0u).findBestColor(5, 5, 5), 0);
@@ -73,8 +73,9 @@ TEST(Palette, NearestColourMatchesABruteForceSearch) {
 	for (int method = 0; method < 3; ++method) {
 		for (int i = 0; i < 3000; ++i) {
 			const int r = rng() & 0xFF, g = rng() & 0xFF, b = rng() & 0xFF;
-			ASSERT_EQ(p.findBestColor(r, g, b, (ColorDistanceMethod)method), bruteForce(colors.data(), 40, r, g, b, method))
-				<< method << " " << r << "," << g << "," << b;
+			ASSERT_EQ(p.findBestColor(r, g, b, (ColorDistanceMethod)method),
+			          bruteForce(colors.data(), 40, r, g, b, method))
+			    << method << " " << r << "," << g << "," << b;
 		}
 	}
 }
@@ -183,8 +184,8 @@ TEST(PaletteLookup, CacheAgreesWithAnUncachedSearch) {
 		for (const auto &c : asked)
 			for (int method = 0; method < 3; ++method)
 				ASSERT_EQ(lookup.findBestColor(c[0], c[1], c[2], (ColorDistanceMethod)method),
-						  plain.findBestColor(c[0], c[1], c[2], (ColorDistanceMethod)method))
-					<< pass << " " << method;
+				          plain.findBestColor(c[0], c[1], c[2], (ColorDistanceMethod)method))
+				    << pass << " " << method;
 }
 
 TEST(PaletteLookup, AnswersOnlyWithIndicesOfThePaletteSet) {
@@ -215,7 +216,7 @@ TEST(PaletteLookup, WithoutAPaletteItWarnsAndAnswersZero) {
 	EXPECT_EQ(lookup.findBestColor(10, 20, 30), 0);
 	EXPECT_EQ(lookup.findBestColor(10, 20, 30), 0);
 	EXPECT_THAT(log.warnings(), ElementsAre("PaletteLookup::findBestColor(): Palette was not set",
-											"PaletteLookup::findBestColor(): Palette was not set"));
+	                                        "PaletteLookup::findBestColor(): Palette was not set"));
 }
 
 TEST(PaletteLookup, RemapTableIsNullWhenThePaletteAlreadyFits) {

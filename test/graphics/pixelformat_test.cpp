@@ -20,18 +20,18 @@ TEST(PixelFormat, UnpackingRepeatsTheHighBitsOfEachChannel) {
 	const PixelFormat argb4444(2, 4, 4, 4, 4, 8, 4, 0, 12);
 	const PixelFormat rgba7771(4, 7, 7, 7, 1, 25, 18, 11, 0);
 	const UnpackCase cases[] = {
-		{"565 white", PixelFormat::createFormatRGB565(), 0xFFFF, 255, 255, 255, 255},
-		{"565 red 16", PixelFormat::createFormatRGB565(), 16u << 11, 255, 132, 0, 0},
-		{"565 green 63", PixelFormat::createFormatRGB565(), 63u << 5, 255, 0, 255, 0},
-		{"565 green 1", PixelFormat::createFormatRGB565(), 1u << 5, 255, 0, 4, 0},
-		{"5551 alpha only", PixelFormat::createFormatRGBA5551(), 0x0001, 255, 0, 0, 0},
-		{"5551 no alpha", PixelFormat::createFormatRGBA5551(), 0x0002, 0, 0, 0, 8},
-		{"1555 blue 1", PixelFormat::createFormatARGB1555(), 0x8001, 255, 0, 0, 8},
-		{"332 3-bit and 2-bit", rgb332, 0b101'011'10, 255, 182, 109, 170},
-		{"4444", argb4444, 0x8F31, 136, 255, 51, 17},
-		{"7-bit channels", rgba7771, (0x41u << 25) | (0x7Fu << 18) | (0x01u << 11) | 1, 255, 131, 255, 2},
-		{"8888", PixelFormat::createFormatARGB8888(), 0x80112233, 0x80, 0x11, 0x22, 0x33},
-		{"no alpha reads opaque", PixelFormat::createFormatXRGB8888(), 0x00ABCDEF, 255, 0xAB, 0xCD, 0xEF},
+	    {"565 white", PixelFormat::createFormatRGB565(), 0xFFFF, 255, 255, 255, 255},
+	    {"565 red 16", PixelFormat::createFormatRGB565(), 16u << 11, 255, 132, 0, 0},
+	    {"565 green 63", PixelFormat::createFormatRGB565(), 63u << 5, 255, 0, 255, 0},
+	    {"565 green 1", PixelFormat::createFormatRGB565(), 1u << 5, 255, 0, 4, 0},
+	    {"5551 alpha only", PixelFormat::createFormatRGBA5551(), 0x0001, 255, 0, 0, 0},
+	    {"5551 no alpha", PixelFormat::createFormatRGBA5551(), 0x0002, 0, 0, 0, 8},
+	    {"1555 blue 1", PixelFormat::createFormatARGB1555(), 0x8001, 255, 0, 0, 8},
+	    {"332 3-bit and 2-bit", rgb332, 0b101'011'10, 255, 182, 109, 170},
+	    {"4444", argb4444, 0x8F31, 136, 255, 51, 17},
+	    {"7-bit channels", rgba7771, (0x41u << 25) | (0x7Fu << 18) | (0x01u << 11) | 1, 255, 131, 255, 2},
+	    {"8888", PixelFormat::createFormatARGB8888(), 0x80112233, 0x80, 0x11, 0x22, 0x33},
+	    {"no alpha reads opaque", PixelFormat::createFormatXRGB8888(), 0x00ABCDEF, 255, 0xAB, 0xCD, 0xEF},
 	};
 	for (const UnpackCase &c : cases) {
 		uint8 a, r, g, b;
@@ -62,19 +62,19 @@ TEST(PixelFormat, ToStringNamesChannelsFromTheHighestShift) {
 		PixelFormat format;
 		const char *text;
 	} cases[] = {
-		{PixelFormat::createFormatCLUT8(), "CLUT8"},
-		{PixelFormat(1, 3, 3, 2, 0, 5, 2, 0, 0), "CLUT8"}, // any 1-byte format
-		{PixelFormat::createFormatRGB565(), "RGB565@2"},
-		{PixelFormat::createFormatBGR565(), "BGR565@2"},
-		{PixelFormat::createFormatARGB1555(), "ARGB1555@2"},
-		{PixelFormat::createFormatRGBA5551(), "RGBA5551@2"},
-		{PixelFormat::createFormatRGBA8888(), "RGBA8888@4"},
-		{PixelFormat::createFormatARGB8888(), "ARGB8888@4"},
-		{PixelFormat::createFormatABGR8888(), "ABGR8888@4"},
-		{PixelFormat::createFormatRGB888(), "RGB888@3"},
-		{PixelFormat::createFormatXRGB8888(), "RGB888@4"},
-		// Equal shifts: the larger loss first, then the later letter.
-		{PixelFormat(2, 4, 4, 0, 0, 4, 4, 0, 0), "RG44@2"},
+	    {PixelFormat::createFormatCLUT8(), "CLUT8"},
+	    {PixelFormat(1, 3, 3, 2, 0, 5, 2, 0, 0), "CLUT8"}, // any 1-byte format
+	    {PixelFormat::createFormatRGB565(), "RGB565@2"},
+	    {PixelFormat::createFormatBGR565(), "BGR565@2"},
+	    {PixelFormat::createFormatARGB1555(), "ARGB1555@2"},
+	    {PixelFormat::createFormatRGBA5551(), "RGBA5551@2"},
+	    {PixelFormat::createFormatRGBA8888(), "RGBA8888@4"},
+	    {PixelFormat::createFormatARGB8888(), "ARGB8888@4"},
+	    {PixelFormat::createFormatABGR8888(), "ABGR8888@4"},
+	    {PixelFormat::createFormatRGB888(), "RGB888@3"},
+	    {PixelFormat::createFormatXRGB8888(), "RGB888@4"},
+	    // Equal shifts: the larger loss first, then the later letter.
+	    {PixelFormat(2, 4, 4, 0, 0, 4, 4, 0, 0), "RG44@2"},
 	};
 	for (const auto &c : cases)
 		EXPECT_STREQ(c.format.toString().c_str(), c.text);

@@ -100,11 +100,10 @@ TEST(Surface, SubAreaIsClippedToTheSurface) {
 		int16 w, h;
 		int x, y;
 	} cases[] = {
-		{Common::Rect(-5, -5, 10, 10), 10, 10, 0, 0},
-		{Common::Rect(15, 15, 30, 30), 5, 5, 15, 15},
-		{Common::Rect(25, 2, 40, 8), 0, 6, 20, 2}, // wholly to the right
-		{Common::Rect(2, 30, 8, 40), 6, 0, 2, 20}, // wholly below
-		{Common::Rect(3, 4, 3, 4), 0, 0, 3, 4},
+	    {Common::Rect(-5, -5, 10, 10), 10, 10, 0, 0}, {Common::Rect(15, 15, 30, 30), 5, 5, 15, 15},
+	    {Common::Rect(25, 2, 40, 8), 0, 6, 20, 2}, // wholly to the right
+	    {Common::Rect(2, 30, 8, 40), 6, 0, 2, 20}, // wholly below
+	    {Common::Rect(3, 4, 3, 4), 0, 0, 3, 4},
 	};
 	for (const auto &c : cases) {
 		const Surface sub = s.getSubArea(c.area);
@@ -210,17 +209,16 @@ TEST(Surface, FillRectTakesByteFillsOnlyWhenTheyGiveTheSamePixels) {
 		PixelFormat format;
 		uint32 color;
 	} cases[] = {
-		{kRGB565, 0x1212},     // both bytes equal: byte fill
-		{kRGB565, 0x1234},     // word fill
-		{kARGB8888, 0x7F7F7F7F},
-		{kARGB8888, 0xFFFFFFFF},
-		{kARGB8888, 0x7F7F7F7E},
-		{kCLUT8, 0x1FF}, // only the low byte
+	    {kRGB565, 0x1212}, // both bytes equal: byte fill
+	    {kRGB565, 0x1234}, // word fill
+	    {kARGB8888, 0x7F7F7F7F}, {kARGB8888, 0xFFFFFFFF}, {kARGB8888, 0x7F7F7F7E}, {kCLUT8, 0x1FF}, // only the low byte
 	};
 	for (const auto &c : cases) {
 		OwnedSurface s(7, 5, c.format);
 		s.fillRect(Common::Rect(-3, 1, 5, 9), c.color);
-		const uint32 expected = c.format.bytesPerPixel == 2 ? (c.color & 0xFFFF) : c.format.bytesPerPixel == 1 ? (c.color & 0xFF) : c.color;
+		const uint32 expected = c.format.bytesPerPixel == 2   ? (c.color & 0xFFFF)
+		                        : c.format.bytesPerPixel == 1 ? (c.color & 0xFF)
+		                                                      : c.color;
 		for (int y = 0; y < 5; ++y)
 			for (int x = 0; x < 7; ++x)
 				ASSERT_EQ(s.getPixel(x, y), (y >= 1 && x < 5) ? expected : 0u) << x << "," << y;
@@ -318,13 +316,16 @@ TEST(Surface, ClipTrimsBothRectanglesAndMirrorsTheSource) {
 		bool result;
 		Common::Rect srcOut, dstOut;
 	} cases[] = {
-		{Common::Rect(0, 0, 10, 10), Common::Rect(-3, 0, 7, 10), 0, true, Common::Rect(3, 0, 8, 10), Common::Rect(0, 0, 5, 10)},
-		{Common::Rect(0, 0, 10, 10), Common::Rect(-3, 0, 7, 10), Graphics::kFlipHorizontal, true, Common::Rect(2, 0, 7, 10),
-		 Common::Rect(0, 0, 5, 10)},
-		{Common::Rect(0, 0, 4, 6), Common::Rect(1, 7, 5, 13), Graphics::kFlipVertical, true, Common::Rect(0, 3, 4, 6),
-		 Common::Rect(1, 7, 5, 10)},
-		{Common::Rect(0, 0, 4, 4), Common::Rect(5, 0, 9, 4), 0, false, Common::Rect(0, 0, 4, 4), Common::Rect(5, 0, 9, 4)},
-		{Common::Rect(0, 0, 4, 4), Common::Rect(-4, 0, 0, 4), 0, false, Common::Rect(0, 0, 4, 4), Common::Rect(-4, 0, 0, 4)},
+	    {Common::Rect(0, 0, 10, 10), Common::Rect(-3, 0, 7, 10), 0, true, Common::Rect(3, 0, 8, 10),
+	     Common::Rect(0, 0, 5, 10)},
+	    {Common::Rect(0, 0, 10, 10), Common::Rect(-3, 0, 7, 10), Graphics::kFlipHorizontal, true,
+	     Common::Rect(2, 0, 7, 10), Common::Rect(0, 0, 5, 10)},
+	    {Common::Rect(0, 0, 4, 6), Common::Rect(1, 7, 5, 13), Graphics::kFlipVertical, true, Common::Rect(0, 3, 4, 6),
+	     Common::Rect(1, 7, 5, 10)},
+	    {Common::Rect(0, 0, 4, 4), Common::Rect(5, 0, 9, 4), 0, false, Common::Rect(0, 0, 4, 4),
+	     Common::Rect(5, 0, 9, 4)},
+	    {Common::Rect(0, 0, 4, 4), Common::Rect(-4, 0, 0, 4), 0, false, Common::Rect(0, 0, 4, 4),
+	     Common::Rect(-4, 0, 0, 4)},
 	};
 	for (const auto &c : cases) {
 		Common::Rect src = c.src, dst = c.dst;

@@ -1,5 +1,7 @@
 #include "graphics/blit.h"
 
+#include "graphics/blit/cpu_features.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -25,7 +27,7 @@ struct Image {
 	std::vector<byte> bytes;
 
 	Image(const PixelFormat &f, uint width, uint height, byte fill = 0)
-		: format(f), w(width), h(height), bytes(width * height * f.bytesPerPixel, fill) {}
+	    : format(f), w(width), h(height), bytes(width * height * f.bytesPerPixel, fill) {}
 	uint pitch() const { return w * format.bytesPerPixel; }
 	byte *at(uint x, uint y) { return &bytes[y * pitch() + x * format.bytesPerPixel]; }
 	uint32 get(uint x, uint y) {
@@ -46,13 +48,13 @@ Image numbered(const PixelFormat &f, uint w, uint h) {
 }
 
 bool scale(Image &dst, Image &src, byte flip = 0) {
-	return Graphics::scaleBlit(dst.bytes.data(), src.bytes.data(), dst.pitch(), src.pitch(), dst.w, dst.h, src.w,
-							   src.h, src.format, flip);
+	return Graphics::scaleBlit(dst.bytes.data(), src.bytes.data(), dst.pitch(), src.pitch(), dst.w, dst.h, src.w, src.h,
+	                           src.format, flip);
 }
 
 bool bilinear(Image &dst, Image &src, byte flip = 0) {
 	return Graphics::scaleBlitBilinear(dst.bytes.data(), src.bytes.data(), dst.pitch(), src.pitch(), dst.w, dst.h,
-									   src.w, src.h, src.format, flip);
+	                                   src.w, src.h, src.format, flip);
 }
 
 } // namespace
@@ -63,20 +65,41 @@ TEST(ScaleBlit, NearestPicksSourceColumnsByTheTruncatedStep) {
 		byte flip;
 		std::vector<uint> columns; // source column of each destination column
 	} cases[] = {
-		{4, 8, 0, {0, 0, 1, 1, 2, 2, 3, 3}},
-		{8, 3, 0, {0, 2, 5}},
-		{8, 3, Graphics::kFlipHorizontal, {5, 2, 0}},
-		{5, 5, Graphics::kFlipHorizontal, {4, 3, 2, 1, 0}},
+	    {4, 8, 0, {0, 0, 1, 1, 2, 2, 3, 3}},
+	    {8, 3, 0, {0, 2, 5}},
+	    {8, 3, Graphics::kFlipHorizontal, {5, 2, 0}},
+	    {5, 5, Graphics::kFlipHorizontal, {4, 3, 2, 1, 0}},
 	};
-	for (const PixelFormat &f : {kCLUT8, kRGB565, kRGB888, kARGB8888}) {
-		for (const auto &c : cases) {
-			Image src = numbered(f, c.srcW, 2);
-			Image dst(f, c.dstW, 2, 0xEE);
-			ASSERT_TRUE(scale(dst, src, c.flip));
-			for (uint y = 0; y < 2; ++y)
-				for (uint x = 0; x < c.dstW; ++x)
-					ASSERT_EQ(dst.get(x, y), src.get(c.columns[x], y)) << (int)f.bytesPerPixel << " " << x;
+	for (bool vector : {true, false}) {
+		Graphics::Internal::allowVectorBlits(vector);
+		for (const PixelFormat &f : {kCLUT8, kRGB565, kRGB888, kARGB8888}) {
+			for (const auto &c : cases) {
+				Image src = numbered(f, c.srcW, 2);
+				Image dst(f, c.dstW, 2, 0xEE);
+				ASSERT_TRUE(scale(dst, src, c.flip));
+				for (uint y = 0; y < 2; ++y)
+					for (uint x = 0; x < c.dstW; ++x)
+						ASSERT_EQ(dst.get(x, y), src.get(c.columns[x], y))
+						    << vector << " " << (int)f.bytesPerPixel << " " << x;
+			}
 		}
+	}
+	Graphics::Internal::allowVectorBlits(true);
+}
+
+TEST(ScaleBlit, NearestPicksSourceRowsByTheTruncatedStep) {
+	// 3 x 2 to 5 x 5: columns 0 0 1 1 2; rows in the order written 0 0 0 1 1, from the
+	// bottom up when mirrored.
+	const uint columns[] = {0, 0, 1, 1, 2};
+	const uint rows[] = {0, 0, 0, 1, 1};
+	Image src = numbered(kRGB565, 3, 2);
+	for (byte flip : {0, (int)Graphics::kFlipVertical}) {
+		Image dst(kRGB565, 5, 5, 0xEE);
+		ASSERT_TRUE(scale(dst, src, flip));
+		for (uint i = 0; i < 5; ++i)
+			for (uint x = 0; x < 5; ++x)
+				EXPECT_EQ(dst.get(x, flip ? 4 - i : i), src.get(columns[x], rows[i]))
+				    << (int)flip << " " << x << "," << i;
 	}
 }
 
@@ -128,15 +151,15 @@ TEST(ScaleBlitBilinear, InterpolatesBetweenTheFirstAndLastSourcePixels) {
 		uint32 low, high;
 		std::vector<uint32> expected;
 	} cases[] = {
-		{kARGB8888, 0x00000000, 0xFFFFFFFF, {0x00000000, 0x3F3F3F3F, 0x7F7F7F7F, 0xBFBFBFBF, 0xFFFFFFFF}},
-		{kXRGB8888, 0xFF000000, 0x00FFFFFF, {0x00000000, 0x003F3F3F, 0x007F7F7F, 0x00BFBFBF, 0x00FFFFFF}},
-		// Falling values round down too: 255 towards 0 gives 191, 127, 63.
-		{kRGBA8888, 0x000000FF, 0xFFFFFF00, {0x000000FF, 0x3F3F3FBF, 0x7F7F7F7F, 0xBFBFBF3F, 0xFFFFFF00}},
-		{kRGB888, 0x000000, 0xFFFFFF, {0x000000, 0x3F3F3F, 0x7F7F7F, 0xBFBFBF, 0xFFFFFF}},
-		// 5-6-5 widens by plain shifts: 248 and 0 give 62, 124, 186 (31, 15, 7 as 5 bits).
-		{kRGB565, 0x0000, 0xF800, {0x0000, 0x3800, 0x7800, 0xB800, 0xF800}},
-		{kRGB555, 0x0000, 0x001F, {0x0000, 0x0007, 0x000F, 0x0017, 0x001F}},
-		{kARGB4444, 0x0000, 0xFFFF, {0x0000, 0x3333, 0x7777, 0xBBBB, 0xFFFF}},
+	    {kARGB8888, 0x00000000, 0xFFFFFFFF, {0x00000000, 0x3F3F3F3F, 0x7F7F7F7F, 0xBFBFBFBF, 0xFFFFFFFF}},
+	    {kXRGB8888, 0xFF000000, 0x00FFFFFF, {0x00000000, 0x003F3F3F, 0x007F7F7F, 0x00BFBFBF, 0x00FFFFFF}},
+	    // Falling values round down too: 255 towards 0 gives 191, 127, 63.
+	    {kRGBA8888, 0x000000FF, 0xFFFFFF00, {0x000000FF, 0x3F3F3FBF, 0x7F7F7F7F, 0xBFBFBF3F, 0xFFFFFF00}},
+	    {kRGB888, 0x000000, 0xFFFFFF, {0x000000, 0x3F3F3F, 0x7F7F7F, 0xBFBFBF, 0xFFFFFF}},
+	    // 5-6-5 widens by plain shifts: 248 and 0 give 62, 124, 186 (31, 15, 7 as 5 bits).
+	    {kRGB565, 0x0000, 0xF800, {0x0000, 0x3800, 0x7800, 0xB800, 0xF800}},
+	    {kRGB555, 0x0000, 0x001F, {0x0000, 0x0007, 0x000F, 0x0017, 0x001F}},
+	    {kARGB4444, 0x0000, 0xFFFF, {0x0000, 0x3333, 0x7777, 0xBBBB, 0xFFFF}},
 	};
 	for (const auto &c : cases) {
 		Image src(c.format, 2, 1);
@@ -186,11 +209,11 @@ TEST(RotoscaleBlit, HalfTurnMirrorsAboutBothHotspots) {
 	const Common::Point newHotspot(2, 1);
 	for (int form = 0; form < 2; ++form) {
 		Image dst(kRGB888, 6, 5, 0xEE);
-		const bool ok = form == 0 ? Graphics::rotoscaleBlit(dst.bytes.data(), src.bytes.data(), dst.pitch(), src.pitch(),
-															dst.w, dst.h, src.w, src.h, kRGB888, t, newHotspot)
-								  : Graphics::rotoscaleBlitBilinear(dst.bytes.data(), src.bytes.data(), dst.pitch(),
-																	src.pitch(), dst.w, dst.h, src.w, src.h, kRGB888, t,
-																	newHotspot);
+		const bool ok =
+		    form == 0 ? Graphics::rotoscaleBlit(dst.bytes.data(), src.bytes.data(), dst.pitch(), src.pitch(), dst.w,
+		                                        dst.h, src.w, src.h, kRGB888, t, newHotspot)
+		              : Graphics::rotoscaleBlitBilinear(dst.bytes.data(), src.bytes.data(), dst.pitch(), src.pitch(),
+		                                                dst.w, dst.h, src.w, src.h, kRGB888, t, newHotspot);
 		ASSERT_TRUE(ok);
 		for (int i = 0; i < 5; ++i) {
 			for (int j = 0; j < 6; ++j) {
@@ -199,7 +222,7 @@ TEST(RotoscaleBlit, HalfTurnMirrorsAboutBothHotspots) {
 				const int limitX = form == 0 ? 5 : 4, limitY = form == 0 ? 4 : 3;
 				const bool inside = sx >= 0 && sx < limitX && sy >= 0 && sy < limitY;
 				EXPECT_EQ(dst.get(j, i), inside ? src.get(sx, sy) : 0xEEEEEEu & 0xFFFFFF)
-					<< form << " " << j << "," << i;
+				    << form << " " << j << "," << i;
 			}
 		}
 	}
@@ -210,24 +233,24 @@ TEST(RotoscaleBlit, ZeroZoomDrawsNothingAndOddSizesAreRefused) {
 	Image dst(kARGB8888, 4, 4, 0xEE);
 	const Graphics::TransformStruct flat(0, 100, 45, 0, 0);
 	EXPECT_TRUE(Graphics::rotoscaleBlit(dst.bytes.data(), src.bytes.data(), 16, 16, 4, 4, 4, 4, kARGB8888, flat,
-										Common::Point(0, 0)));
-	EXPECT_TRUE(Graphics::rotoscaleBlitBilinear(dst.bytes.data(), src.bytes.data(), 16, 16, 4, 4, 4, 4, kARGB8888,
-												flat, Common::Point(0, 0)));
+	                                    Common::Point(0, 0)));
+	EXPECT_TRUE(Graphics::rotoscaleBlitBilinear(dst.bytes.data(), src.bytes.data(), 16, 16, 4, 4, 4, 4, kARGB8888, flat,
+	                                            Common::Point(0, 0)));
 	for (byte b : dst.bytes)
 		EXPECT_EQ(b, 0xEE);
 	const Graphics::TransformStruct turn(100, 100, 45, 0, 0);
 	EXPECT_FALSE(Graphics::rotoscaleBlitBilinear(dst.bytes.data(), src.bytes.data(), 16, 16, 4, 4, 4, 4, kCLUT8, turn,
-												 Common::Point(0, 0)));
+	                                             Common::Point(0, 0)));
 	const PixelFormat odd(5, 8, 8, 8, 0, 0, 0, 0, 0);
 	EXPECT_FALSE(Graphics::rotoscaleBlit(dst.bytes.data(), src.bytes.data(), 16, 16, 1, 1, 1, 1, odd, turn,
-										 Common::Point(0, 0)));
+	                                     Common::Point(0, 0)));
 }
 
 TEST(RotoscaleBlitDeathTest, AnUnturnedTransformIsRefused) {
 	byte buf[4] = {};
 	const Graphics::TransformStruct none;
 	EXPECT_DEATH(Graphics::rotoscaleBlit(buf, buf, 1, 1, 1, 1, 1, 1, kCLUT8, none, Common::Point(0, 0)),
-				 "transform._angle != kDefaultAngle");
+	             "transform._angle != kDefaultAngle");
 }
 
 TEST(Transform, BoundingRectangleAndPivotOfAZoomedRectangle) {
@@ -246,7 +269,7 @@ TEST(Transform, BoundingRectangleAndPivotOfAZoomedRectangle) {
 	EXPECT_NEAR(p.x, 0, 1e-4);
 	EXPECT_NEAR(p.y, 10, 1e-4);
 	const Graphics::FloatPoint m =
-		Graphics::transformPoint(Graphics::FloatPoint(10, 4), 0, Common::Point(50, 200), true, true);
+	    Graphics::transformPoint(Graphics::FloatPoint(10, 4), 0, Common::Point(50, 200), true, true);
 	EXPECT_FLOAT_EQ(m.x, -5);
 	EXPECT_FLOAT_EQ(m.y, -8);
 }

@@ -104,13 +104,13 @@ void expectOracleBits(const PixelFormat &dst, const PixelFormat &src, uint w, co
 	for (uint pad : {0u, 3u}) {
 		const uint dstPitch = w * dst.bytesPerPixel + pad * dst.bytesPerPixel;
 		std::vector<byte> padded(dstPitch * h, 0xEE);
-		ASSERT_TRUE(Graphics::crossBlit(padded.data(), srcBytes.data(), dstPitch, w * src.bytesPerPixel, w, h, dst,
-										 src));
+		ASSERT_TRUE(
+		    Graphics::crossBlit(padded.data(), srcBytes.data(), dstPitch, w * src.bytesPerPixel, w, h, dst, src));
 		for (size_t i = 0; i < in.size(); ++i) {
 			const byte *p = &padded[(i / w) * dstPitch + (i % w) * dst.bytesPerPixel];
 			ASSERT_EQ(readPixel(p, dst.bytesPerPixel), oracle(in[i], dst, src))
-				<< what << " " << src.toString().c_str() << " -> " << dst.toString().c_str() << " input " << std::hex
-				<< in[i] << " pad " << pad;
+			    << what << " " << src.toString().c_str() << " -> " << dst.toString().c_str() << " input " << std::hex
+			    << in[i] << " pad " << pad;
 		}
 	}
 }
@@ -147,28 +147,30 @@ TEST(CopyBlit, CopiesRowsByTheirOwnPitchesAndAllowsOverlap) {
 }
 
 TEST(KeyAndMaskBlit, SkipTheKeyOrTheUnmaskedPixelsInEverySize) {
-	for (uint bpp = 1; bpp <= 4; ++bpp) {
-		const uint32 values[] = {0x11223344, 0x00ABCDEF, 0x55667788, 0xAAABCDEF};
-		byte src[16], dst[16];
-		for (int i = 0; i < 4; ++i)
-			writePixel(src + i * bpp, bpp, values[i]);
-		memset(dst, 0, sizeof(dst));
-		// The key's bytes above the pixel size are ignored for 3 bytes only where they are
-		// ignored by the compare itself: 0xFFABCDEF keys out 0x..ABCDEF 3-byte pixels.
-		const uint32 key = bpp == 3 ? 0xFFABCDEF : values[1] & (bpp == 4 ? 0xFFFFFFFF : (1u << (8 * bpp)) - 1);
-		ASSERT_TRUE(Graphics::keyBlit(dst, src, 4 * bpp, 4 * bpp, 4, 1, bpp, key));
-		for (int i = 0; i < 4; ++i) {
-			const bool keyed = readPixel(src + i * bpp, bpp) == (bpp == 3 ? (key & 0xFFFFFF) : key);
-			EXPECT_EQ(readPixel(dst + i * bpp, bpp), keyed ? 0u : readPixel(src + i * bpp, bpp)) << bpp << " " << i;
-		}
-		EXPECT_EQ(readPixel(dst + 1 * bpp, bpp), 0u) << bpp;
+	withEachForm([] {
+		for (uint bpp = 1; bpp <= 4; ++bpp) {
+			const uint32 values[] = {0x11223344, 0x00ABCDEF, 0x55667788, 0xAAABCDEF};
+			byte src[16], dst[16];
+			for (int i = 0; i < 4; ++i)
+				writePixel(src + i * bpp, bpp, values[i]);
+			memset(dst, 0, sizeof(dst));
+			// The key's bytes above the pixel size are ignored for 3 bytes only where they are
+			// ignored by the compare itself: 0xFFABCDEF keys out 0x..ABCDEF 3-byte pixels.
+			const uint32 key = bpp == 3 ? 0xFFABCDEF : values[1] & (bpp == 4 ? 0xFFFFFFFF : (1u << (8 * bpp)) - 1);
+			ASSERT_TRUE(Graphics::keyBlit(dst, src, 4 * bpp, 4 * bpp, 4, 1, bpp, key));
+			for (int i = 0; i < 4; ++i) {
+				const bool keyed = readPixel(src + i * bpp, bpp) == (bpp == 3 ? (key & 0xFFFFFF) : key);
+				EXPECT_EQ(readPixel(dst + i * bpp, bpp), keyed ? 0u : readPixel(src + i * bpp, bpp)) << bpp << " " << i;
+			}
+			EXPECT_EQ(readPixel(dst + 1 * bpp, bpp), 0u) << bpp;
 
-		const byte mask[] = {1, 0, 0, 255};
-		memset(dst, 0, sizeof(dst));
-		ASSERT_TRUE(Graphics::maskBlit(dst, src, mask, 4 * bpp, 4 * bpp, 4, 4, 1, bpp));
-		for (int i = 0; i < 4; ++i)
-			EXPECT_EQ(readPixel(dst + i * bpp, bpp), mask[i] ? readPixel(src + i * bpp, bpp) : 0u) << bpp;
-	}
+			const byte mask[] = {1, 0, 0, 255};
+			memset(dst, 0, sizeof(dst));
+			ASSERT_TRUE(Graphics::maskBlit(dst, src, mask, 4 * bpp, 4 * bpp, 4, 4, 1, bpp));
+			for (int i = 0; i < 4; ++i)
+				EXPECT_EQ(readPixel(dst + i * bpp, bpp), mask[i] ? readPixel(src + i * bpp, bpp) : 0u) << bpp;
+		}
+	});
 	// A key that cannot occur in the size copies everything.
 	byte src[2] = {0xFF, 0x01}, dst[2] = {};
 	EXPECT_TRUE(Graphics::keyBlit(dst, src, 2, 2, 2, 1, 1, 0x1FF));
@@ -201,15 +203,15 @@ TEST(CrossBlit, FindsTheConverterOfEachTableRow) {
 	const struct {
 		PixelFormat src, dst;
 	} rows[] = {
-		{kABGR8888, kRGBA8888}, {kRGBA8888, kABGR8888}, {kARGB8888, kBGRA8888}, {kBGRA8888, kARGB8888},
-		{kRGBA8888, kARGB8888}, {kBGRA8888, kABGR8888}, {kABGR8888, kBGRA8888}, {kARGB8888, kRGBA8888},
-		{kABGR8888, kARGB8888}, {kARGB8888, kABGR8888}, {kRGBA8888, kBGRA8888}, {kBGRA8888, kRGBA8888},
-		{kRGB555, kRGB565},     {kBGR555, kBGR565},     {kARGB1555, kRGB565},   {kABGR1555, kBGR565},
-		{kRGB555, kRGBA5551},   {kBGR555, kBGRA5551},   {kRGB565, kBGR565},     {kBGR565, kRGB565},
+	    {kABGR8888, kRGBA8888}, {kRGBA8888, kABGR8888}, {kARGB8888, kBGRA8888}, {kBGRA8888, kARGB8888},
+	    {kRGBA8888, kARGB8888}, {kBGRA8888, kABGR8888}, {kABGR8888, kBGRA8888}, {kARGB8888, kRGBA8888},
+	    {kABGR8888, kARGB8888}, {kARGB8888, kABGR8888}, {kRGBA8888, kBGRA8888}, {kBGRA8888, kRGBA8888},
+	    {kRGB555, kRGB565},     {kBGR555, kBGR565},     {kARGB1555, kRGB565},   {kABGR1555, kBGR565},
+	    {kRGB555, kRGBA5551},   {kBGR555, kBGRA5551},   {kRGB565, kBGR565},     {kBGR565, kRGB565},
 	};
 	for (const auto &r : rows)
 		EXPECT_NE(Graphics::findFastConversion(r.dst, r.src), nullptr)
-			<< r.src.toString().c_str() << " -> " << r.dst.toString().c_str();
+		    << r.src.toString().c_str() << " -> " << r.dst.toString().c_str();
 	EXPECT_EQ(Graphics::findFastConversion(kABGR8888, kRGBA8888), Graphics::findFastConversion(kRGBA8888, kABGR8888));
 	EXPECT_EQ(Graphics::findFastConversion(kRGB565, kRGB565), nullptr);
 	EXPECT_EQ(Graphics::findFastConversion(kARGB8888, kRGB565), nullptr);
@@ -219,11 +221,11 @@ TEST(CrossBlit, FindsTheConverterOfEachTableRow) {
 
 TEST(CrossBlit, FastConvertersGiveTheGenericBits) {
 	const std::pair<PixelFormat, PixelFormat> pairs[] = {
-		{kABGR8888, kRGBA8888}, {kRGBA8888, kABGR8888}, {kARGB8888, kBGRA8888}, {kBGRA8888, kARGB8888},
-		{kRGBA8888, kARGB8888}, {kBGRA8888, kABGR8888}, {kABGR8888, kBGRA8888}, {kARGB8888, kRGBA8888},
-		{kABGR8888, kARGB8888}, {kARGB8888, kABGR8888}, {kRGBA8888, kBGRA8888}, {kBGRA8888, kRGBA8888},
-		{kRGB555, kRGB565},     {kBGR555, kBGR565},     {kARGB1555, kRGB565},   {kABGR1555, kBGR565},
-		{kRGB555, kRGBA5551},   {kBGR555, kBGRA5551},   {kRGB565, kBGR565},     {kBGR565, kRGB565},
+	    {kABGR8888, kRGBA8888}, {kRGBA8888, kABGR8888}, {kARGB8888, kBGRA8888}, {kBGRA8888, kARGB8888},
+	    {kRGBA8888, kARGB8888}, {kBGRA8888, kABGR8888}, {kABGR8888, kBGRA8888}, {kARGB8888, kRGBA8888},
+	    {kABGR8888, kARGB8888}, {kARGB8888, kABGR8888}, {kRGBA8888, kBGRA8888}, {kBGRA8888, kRGBA8888},
+	    {kRGB555, kRGB565},     {kBGR555, kBGR565},     {kARGB1555, kRGB565},   {kABGR1555, kBGR565},
+	    {kRGB555, kRGBA5551},   {kBGR555, kBGRA5551},   {kRGB565, kBGR565},     {kBGR565, kRGB565},
 	};
 	withEachForm([&] {
 		for (const auto &p : pairs)
@@ -233,10 +235,10 @@ TEST(CrossBlit, FastConvertersGiveTheGenericBits) {
 
 TEST(CrossBlit, GenericPathFollowsTheFormatsSplitAndPack) {
 	const std::pair<PixelFormat, PixelFormat> pairs[] = {
-		{kRGB565, kARGB8888},   {kARGB8888, kRGB565},   {kRGB555, kXRGB8888},  {kARGB1555, kABGR8888},
-		{kARGB4444, kRGBA8888}, {kRGBA8888, kARGB4444}, {kRGB565, kRGB888},    {kRGB888, kRGB565},
-		{kBGR888, kARGB8888},   {kARGB8888, kBGR888},   {kRGBA2222, kRGB565},  {kRGB565, kRGBA2222},
-		{kXRGB8888, kARGB8888}, {kARGB8888, kXRGB8888}, {kRGB565, kARGB1555},  {kRGBA5551, kRGB565},
+	    {kRGB565, kARGB8888},   {kARGB8888, kRGB565},   {kRGB555, kXRGB8888}, {kARGB1555, kABGR8888},
+	    {kARGB4444, kRGBA8888}, {kRGBA8888, kARGB4444}, {kRGB565, kRGB888},   {kRGB888, kRGB565},
+	    {kBGR888, kARGB8888},   {kARGB8888, kBGR888},   {kRGBA2222, kRGB565}, {kRGB565, kRGBA2222},
+	    {kXRGB8888, kARGB8888}, {kARGB8888, kXRGB8888}, {kRGB565, kARGB1555}, {kRGBA5551, kRGB565},
 	};
 	withEachForm([&] {
 		for (const auto &p : pairs)
@@ -259,10 +261,10 @@ TEST(CrossBlit, WidensInPlaceBecauseGrowingPairsWalkBackwards) {
 			withEachForm([&] {
 				std::vector<byte> work = buf;
 				ASSERT_TRUE(Graphics::crossBlit(work.data(), work.data(), w * dst.bytesPerPixel, w * src.bytesPerPixel,
-												w, h, dst, src));
+				                                w, h, dst, src));
 				for (uint i = 0; i < w * h; ++i)
 					ASSERT_EQ(readPixel(&work[i * dst.bytesPerPixel], dst.bytesPerPixel), oracle(values[i], dst, src))
-						<< i;
+					    << i;
 			});
 		}
 	}
@@ -344,13 +346,13 @@ TEST(CrossBlit, AgreesWithSDLForTheFormatsBothKnow) {
 		PixelFormat ours;
 		Uint32 sdl;
 	} formats[] = {
-		{kRGB565, SDL_PIXELFORMAT_RGB565},     {kBGR565, SDL_PIXELFORMAT_BGR565},
-		{kRGB555, SDL_PIXELFORMAT_RGB555},     {kBGR555, SDL_PIXELFORMAT_BGR555},
-		{kARGB1555, SDL_PIXELFORMAT_ARGB1555}, {kRGBA5551, SDL_PIXELFORMAT_RGBA5551},
-		{kARGB4444, SDL_PIXELFORMAT_ARGB4444}, {kRGB888, SDL_PIXELFORMAT_BGR24},
-		{kBGR888, SDL_PIXELFORMAT_RGB24},      {kXRGB8888, SDL_PIXELFORMAT_RGB888},
-		{kARGB8888, SDL_PIXELFORMAT_ARGB8888}, {kRGBA8888, SDL_PIXELFORMAT_RGBA8888},
-		{kABGR8888, SDL_PIXELFORMAT_ABGR8888}, {kBGRA8888, SDL_PIXELFORMAT_BGRA8888},
+	    {kRGB565, SDL_PIXELFORMAT_RGB565},     {kBGR565, SDL_PIXELFORMAT_BGR565},
+	    {kRGB555, SDL_PIXELFORMAT_RGB555},     {kBGR555, SDL_PIXELFORMAT_BGR555},
+	    {kARGB1555, SDL_PIXELFORMAT_ARGB1555}, {kRGBA5551, SDL_PIXELFORMAT_RGBA5551},
+	    {kARGB4444, SDL_PIXELFORMAT_ARGB4444}, {kRGB888, SDL_PIXELFORMAT_BGR24},
+	    {kBGR888, SDL_PIXELFORMAT_RGB24},      {kXRGB8888, SDL_PIXELFORMAT_RGB888},
+	    {kARGB8888, SDL_PIXELFORMAT_ARGB8888}, {kRGBA8888, SDL_PIXELFORMAT_RGBA8888},
+	    {kABGR8888, SDL_PIXELFORMAT_ABGR8888}, {kBGRA8888, SDL_PIXELFORMAT_BGRA8888},
 	};
 	for (const auto &from : formats) {
 		const std::vector<uint32> in = inputsFor(from.ours);
@@ -362,16 +364,16 @@ TEST(CrossBlit, AgreesWithSDLForTheFormatsBothKnow) {
 			const uint dstPitch = w * to.ours.bytesPerPixel;
 			std::vector<byte> ours(dstPitch * h), theirs(dstPitch * h);
 			ASSERT_TRUE(Graphics::crossBlit(ours.data(), srcBytes.data(), dstPitch, w * from.ours.bytesPerPixel, w, h,
-											to.ours, from.ours));
+			                                to.ours, from.ours));
 			ASSERT_EQ(SDL_ConvertPixels(w, h, from.sdl, srcBytes.data(), w * from.ours.bytesPerPixel, to.sdl,
-										theirs.data(), dstPitch),
-					  0)
-				<< SDL_GetError();
+			                            theirs.data(), dstPitch),
+			          0)
+			    << SDL_GetError();
 			for (size_t i = 0; i < in.size(); ++i) {
 				const uint32 a = readPixel(&ours[i * to.ours.bytesPerPixel], to.ours.bytesPerPixel);
 				const uint32 b = readPixel(&theirs[i * to.ours.bytesPerPixel], to.ours.bytesPerPixel);
 				ASSERT_EQ(a, b) << SDL_GetPixelFormatName(from.sdl) << " -> " << SDL_GetPixelFormatName(to.sdl)
-								<< " input " << std::hex << in[i];
+				                << " input " << std::hex << in[i];
 			}
 		}
 	}
