@@ -1,38 +1,24 @@
 #include "common/debug.h"
 
+#include "common/str.h"
 #include "common/system.h"
 #include "common/textconsole.h"
 
 #include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
 
 int g_debugLevel = -1;
 bool g_debugChannelsOnly = false;
 
 // Formats one line and hands it to the log watcher, then to the backend.
 static void debugHelper(int level, uint32 channel, bool newline, const char *s, va_list va) {
-	va_list copy;
-	va_copy(copy, va);
-	int len = vsnprintf(nullptr, 0, s, copy);
-	va_end(copy);
-	if (len < 0)
-		len = 0;
-	char *text = (char *)malloc(len + 2);
-	if (!text)
-		return;
-	text[0] = 0;
-	vsnprintf(text, len + 1, s, va);
-	if (newline) {
-		text[len] = '\n';
-		text[len + 1] = 0;
-	}
+	Common::String text = Common::String::vformat(s, va);
+	if (newline)
+		text += '\n';
 
 	if (Common::LogWatcher watcher = Common::currentLogWatcher())
-		watcher(LogMessageType::kDebug, level, channel, text);
+		watcher(LogMessageType::kDebug, level, channel, text.c_str());
 	if (g_system)
-		g_system->logMessage(LogMessageType::kDebug, text);
-	free(text);
+		g_system->logMessage(LogMessageType::kDebug, text.c_str());
 }
 
 bool debugLevelEnabled(int level) {

@@ -103,7 +103,8 @@ protected:
 		_nodePool.returnChunk(node);
 	}
 
-	static bool isRealNode(const Node *node) { return node != nullptr && node != HASHMAP_DUMMY_NODE; }
+	// Null and the erased marker are the two lowest pointer values.
+	static bool isRealNode(const Node *node) { return reinterpret_cast<uintptr_t>(node) > 1; }
 
 	static Node **allocSlots(size_type capacity) {
 		Node **storage = static_cast<Node **>(calloc(capacity, sizeof(Node *)));
@@ -352,7 +353,7 @@ typename HashMap<Key, Val, HashFunc, EqualFunc>::size_type HashMap<Key, Val, Has
 	for (size_type perturb = hash;; perturb >>= HASHMAP_PERTURB_SHIFT) {
 		if (_storage[ctr] == nullptr)
 			break;
-		if (_storage[ctr] != HASHMAP_DUMMY_NODE && _equal(_storage[ctr]->_key, key))
+		if (isRealNode(_storage[ctr]) && _equal(_storage[ctr]->_key, key))
 			break;
 		ctr = (5 * ctr + perturb + 1) & _mask;
 	}
@@ -498,5 +499,8 @@ void HashMap<Key, Val, HashFunc, EqualFunc>::erase(const Key &key) {
 #undef HASHMAP_DUMMY_NODE
 
 } // namespace Common
+
+// Text keys work with nothing more included.
+#include "common/hash-str.h"
 
 #endif
