@@ -98,10 +98,10 @@ TEST(Array, RangeInsertionInPlace) {
 		std::vector<int> inserted;
 		std::vector<int> expected;
 	} cases[] = {
-		{0, {7, 8}, {7, 8, 1, 2, 3, 4}}, // the tail is longer than the range
-		{3, {7, 8}, {1, 2, 3, 7, 8, 4}}, // the range reaches past the old end
-		{4, {7}, {1, 2, 3, 4, 7}},
-		{2, {}, {1, 2, 3, 4}},
+	    {0, {7, 8}, {7, 8, 1, 2, 3, 4}}, // the tail is longer than the range
+	    {3, {7, 8}, {1, 2, 3, 7, 8, 4}}, // the range reaches past the old end
+	    {4, {7}, {1, 2, 3, 4, 7}},
+	    {2, {}, {1, 2, 3, 4}},
 	};
 	for (const auto &c : cases) {
 		Common::Array<int> a;
