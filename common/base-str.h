@@ -20,7 +20,7 @@ class MemoryPool;
 extern MemoryPool *g_refCountPool;
 
 // Deletes the mutex guarding the pool of reference counts; called when the system object
-// shuts down. A later share before the backend is up again takes no lock.
+// shuts down. The next share under a system object makes a new one.
 void releaseRefCountLock();
 
 template<class T>
