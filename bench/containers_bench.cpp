@@ -3,17 +3,17 @@
 #include "common/array.h"
 #include "common/hash-str.h"
 #include "common/hashmap.h"
-#include "common/str.h"
 #include "common/memorypool.h"
+#include "common/str.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <string>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <unordered_map>
 #include <vector>
 

@@ -1,5 +1,6 @@
 #include "common/debug.h"
 
+#include "common/debug-channels.h"
 #include "common/str.h"
 #include "common/system.h"
 #include "common/textconsole.h"
@@ -58,5 +59,61 @@ void debugNoNewline(int level, const char *s, ...) {
 	va_list va;
 	va_start(va, s);
 	debugHelper(level, 0, false, s, va);
+	va_end(va);
+}
+
+bool debugChannelEnabled(int level, uint32 debugChannel) {
+	// -1 asks for the channel's own state, whatever the level.
+	if (level == -1)
+		return DebugMan.isDebugChannelEnabled(debugChannel, true);
+	if (g_debugLevel == 11)
+		return true;
+	if (level > g_debugLevel)
+		return false;
+	return DebugMan.isDebugChannelEnabled(debugChannel);
+}
+
+// The channel forms ignore g_debugChannelsOnly.
+static bool channelPrints(int level, uint32 debugChannel) {
+	return g_debugLevel == 11 || (level <= g_debugLevel && DebugMan.isDebugChannelEnabled(debugChannel));
+}
+
+static bool channelPrints(uint32 debugChannel) {
+	return g_debugLevel == 11 || DebugMan.isDebugChannelEnabled(debugChannel);
+}
+
+void debugChannel(int level, uint32 debugChannel, const char *s, ...) {
+	if (!channelPrints(level, debugChannel))
+		return;
+	va_list va;
+	va_start(va, s);
+	debugHelper(level, debugChannel, true, s, va);
+	va_end(va);
+}
+
+void debugChannelNoNewline(int level, uint32 debugChannel, const char *s, ...) {
+	if (!channelPrints(level, debugChannel))
+		return;
+	va_list va;
+	va_start(va, s);
+	debugHelper(level, debugChannel, false, s, va);
+	va_end(va);
+}
+
+void debugChannel(uint32 debugChannel, const char *s, ...) {
+	if (!channelPrints(debugChannel))
+		return;
+	va_list va;
+	va_start(va, s);
+	debugHelper(0, debugChannel, true, s, va);
+	va_end(va);
+}
+
+void debugChannelNoNewline(uint32 debugChannel, const char *s, ...) {
+	if (!channelPrints(debugChannel))
+		return;
+	va_list va;
+	va_start(va, s);
+	debugHelper(0, debugChannel, false, s, va);
 	va_end(va);
 }

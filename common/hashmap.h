@@ -347,7 +347,8 @@ void HashMap<Key, Val, HashFunc, EqualFunc>::expandStorage(size_type newCapacity
 }
 
 template<class Key, class Val, class HashFunc, class EqualFunc>
-typename HashMap<Key, Val, HashFunc, EqualFunc>::size_type HashMap<Key, Val, HashFunc, EqualFunc>::lookup(const Key &key) const {
+typename HashMap<Key, Val, HashFunc, EqualFunc>::size_type
+HashMap<Key, Val, HashFunc, EqualFunc>::lookup(const Key &key) const {
 	const size_type hash = _hash(key);
 	size_type ctr = hash & _mask;
 	for (size_type perturb = hash;; perturb >>= HASHMAP_PERTURB_SHIFT) {
@@ -361,7 +362,8 @@ typename HashMap<Key, Val, HashFunc, EqualFunc>::size_type HashMap<Key, Val, Has
 }
 
 template<class Key, class Val, class HashFunc, class EqualFunc>
-typename HashMap<Key, Val, HashFunc, EqualFunc>::size_type HashMap<Key, Val, HashFunc, EqualFunc>::lookupAndCreateIfMissing(const Key &key) {
+typename HashMap<Key, Val, HashFunc, EqualFunc>::size_type
+HashMap<Key, Val, HashFunc, EqualFunc>::lookupAndCreateIfMissing(const Key &key) {
 	const size_type hash = _hash(key);
 	size_type ctr = hash & _mask;
 	const size_type NONE_FOUND = _mask + 1;
@@ -391,7 +393,8 @@ typename HashMap<Key, Val, HashFunc, EqualFunc>::size_type HashMap<Key, Val, Has
 		_size++;
 
 		size_type capacity = _mask + 1;
-		if ((uint64)(_size + _deleted) * HASHMAP_LOADFACTOR_DENOMINATOR > (uint64)capacity * HASHMAP_LOADFACTOR_NUMERATOR) {
+		if ((uint64)(_size + _deleted) * HASHMAP_LOADFACTOR_DENOMINATOR >
+		    (uint64)capacity * HASHMAP_LOADFACTOR_NUMERATOR) {
 			capacity = capacity < 500 ? (capacity * 4) : (capacity * 2);
 			expandStorage(capacity);
 			ctr = lookup(key);
