@@ -1,5 +1,8 @@
 #include "common/system.h"
 
+#include "backends/fs/fs-factory.h"
+#include "common/encoding.h"
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -12,6 +15,8 @@ OSystem::OSystem()
 }
 
 OSystem::~OSystem() {
+	delete _fsFactory;
+	_fsFactory = nullptr;
 }
 
 void OSystem::initBackend() {
@@ -20,10 +25,16 @@ void OSystem::initBackend() {
 
 void OSystem::destroy() {
 	_isInitialized = false;
+	Common::releaseCodePageTables();
 	// Output during the teardown must not reach a half-destroyed object.
 	if (g_system == this)
 		g_system = nullptr;
 	delete this;
+}
+
+FilesystemFactory *OSystem::getFilesystemFactory() {
+	assert(_fsFactory);
+	return _fsFactory;
 }
 
 Common::TimerManager *OSystem::getTimerManager() {

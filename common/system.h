@@ -58,6 +58,9 @@ public:
 	virtual void logMessage(LogMessageType::Type type, const char *message) = 0;
 	virtual void messageBox(LogMessageType::Type, const char *) {}
 
+	// The factory of host file-system nodes; the backend installs it in init.
+	virtual FilesystemFactory *getFilesystemFactory();
+
 	Common::EventManager *getEventManager() { return _eventManager; }
 	AudioCDManager *getAudioCDManager() { return _audiocdManager; }
 
