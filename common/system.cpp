@@ -1,5 +1,7 @@
 #include "common/system.h"
 
+#include "backends/fs/fs-factory.h"
+#include "common/encoding.h"
 #include "common/str.h"
 
 #include <cstdio>
@@ -19,6 +21,10 @@ OSystem::OSystem()
 }
 
 OSystem::~OSystem() {
+	// The managers go in this order as their types join the program: audio CD, events,
+	// timers, printing, text to speech, saves, then the file-system factory.
+	delete _fsFactory;
+	_fsFactory = nullptr;
 	delete _optionalManager;
 	_optionalManager = nullptr;
 }
@@ -111,6 +117,10 @@ Common::WriteStream *OSystem::createConfigWriteStream() {
 	return nullptr;
 }
 
+Common::Path OSystem::getDefaultConfigFileName() {
+	return Common::Path("vantrel.ini");
+}
+
 Common::String OSystem::getSystemLanguage() const {
 	return "en_US";
 }
@@ -122,6 +132,7 @@ bool OSystem::isConnectionLimited() {
 
 void OSystem::destroy() {
 	_isInitialized = false;
+	Common::releaseCodePageTables();
 	// Output during the teardown must not reach a half-destroyed object.
 	if (g_system == this)
 		g_system = nullptr;

@@ -5,6 +5,7 @@
 #include "common/hash-str.h"
 #include "common/list.h"
 #include "common/noncopyable.h"
+#include "common/path.h"
 #include "common/rect.h"
 #include "common/str-array.h"
 #include "common/str.h"
@@ -173,6 +174,7 @@ public:
 	// 0: no OpenGL context; 1: desktop OpenGL.
 	virtual int getGLContextKind() const { return 0; }
 	virtual void *lookupGLFunction(const char * /*name*/) const { return nullptr; }
+	virtual bool setShader(const Common::Path & /*fileName*/) { return false; }
 	virtual const GraphicsMode *getSupportedStretchModes() const;
 	virtual int getDefaultStretchMode() const { return 0; }
 	virtual bool setStretchMode(int /*mode*/) { return false; }
@@ -276,6 +278,9 @@ public:
 	virtual void addSysArchivesToSearchSet(Common::SearchSet &s, int priority = 0);
 	virtual Common::SeekableReadStream *createConfigReadStream();
 	virtual Common::WriteStream *createConfigWriteStream();
+	virtual Common::Path getDefaultConfigFileName();
+	// Empty: no log file.
+	virtual Common::Path getDefaultLogFileName() { return Common::Path(); }
 	virtual void registerBackendDefaults(const Common::String &/*target*/) {}
 	// Null: the options dialogs have no "Backend" tab.
 	virtual GUI::OptionsContainerWidget *createBackendOptionsWidget(GUI::GuiObject * /*boss*/, const Common::String &/*name*/,
