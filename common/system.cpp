@@ -19,10 +19,6 @@ OSystem::~OSystem() {
 	_fsFactory = nullptr;
 }
 
-void OSystem::initBackend() {
-	_isInitialized = true;
-}
-
 void OSystem::destroy() {
 	_isInitialized = false;
 	Common::releaseCodePageTables();

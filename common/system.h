@@ -1,12 +1,18 @@
 #ifndef COMMON_SYSTEM_H
 #define COMMON_SYSTEM_H
 
+#include "common/hash-str.h"
 #include "common/noncopyable.h"
+#include "common/str-array.h"
 #include "common/textconsole.h"
 #include "common/types.h"
 
 namespace Common {
 class EventManager;
+class Path;
+class SearchSet;
+class SeekableReadStream;
+class SeekableWriteStream;
 class MutexInternal;
 class PrintingManager;
 class SaveFileManager;
@@ -60,6 +66,17 @@ public:
 
 	// The factory of host file-system nodes; the backend installs it in init.
 	virtual FilesystemFactory *getFilesystemFactory();
+
+	// Runs the autorun procedure when no command was given.
+	virtual void updateStartSettings(const Common::String &executable, Common::String &command,
+	                                 Common::StringMap &settings, Common::StringArray &additionalArgs);
+	// Adds the system's own folders: the base adds the current directory.
+	virtual void addSysArchivesToSearchSet(Common::SearchSet &s, int priority = 0);
+	// The configuration file's streams, or null; the write stream replaces the file when deleted.
+	virtual Common::SeekableReadStream *createConfigReadStream();
+	virtual Common::SeekableWriteStream *createConfigWriteStream();
+	virtual Common::Path getDefaultConfigFileName();
+	virtual bool isConnectionLimited();
 
 	Common::EventManager *getEventManager() { return _eventManager; }
 	AudioCDManager *getAudioCDManager() { return _audiocdManager; }
