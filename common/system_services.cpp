@@ -1,5 +1,4 @@
-// The base behaviours of the system interface that need files, the search path and
-// the diagnostic output.
+// The base behaviours of the system interface that need files and the search path.
 #include "common/system.h"
 
 #include "common/file.h"
@@ -7,19 +6,6 @@
 #include "common/searchman.h"
 #include "common/str-array.h"
 #include "common/textconsole.h"
-
-void OSystem::initBackend() {
-	if (!_audiocdManager)
-		error("Backend failed to instantiate audio CD manager");
-	if (!_eventManager)
-		error("Backend failed to instantiate event manager");
-	if (!getTimerManager())
-		error("Backend failed to instantiate timer manager");
-	if (!getSavefileManager())
-		error("Backend failed to instantiate savefile manager");
-
-	_isInitialized = true;
-}
 
 void OSystem::updateStartSettings(const Common::String &executable, Common::String &command,
                                   Common::StringMap &settings, Common::StringArray &additionalArgs) {
@@ -75,16 +61,7 @@ Common::SeekableReadStream *OSystem::createConfigReadStream() {
 	return file.createReadStream();
 }
 
-Common::SeekableWriteStream *OSystem::createConfigWriteStream() {
+Common::WriteStream *OSystem::createConfigWriteStream() {
 	Common::FSNode file(getDefaultConfigFileName());
 	return file.createWriteStream(true);
-}
-
-Common::Path OSystem::getDefaultConfigFileName() {
-	return Common::Path("vantrel.ini");
-}
-
-bool OSystem::isConnectionLimited() {
-	warning("OSystem::isConnectionLimited(): not limited by default");
-	return false;
 }
