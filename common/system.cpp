@@ -1,7 +1,9 @@
 #include "common/system.h"
 
 #include "backends/fs/fs-factory.h"
+#include "common/base-str.h"
 #include "common/encoding.h"
+#include "common/events.h"
 #include "common/str.h"
 
 #include <cstdio>
@@ -21,8 +23,10 @@ OSystem::OSystem()
 }
 
 OSystem::~OSystem() {
-	// The managers go in this order as their types join the program: audio CD, events,
-	// timers, printing, text to speech, saves, then the file-system factory.
+	// The managers go in this order; those whose types the program does not have yet
+	// (audio CD, timers, printing, text to speech, saves) join it in their places.
+	delete _eventManager;
+	_eventManager = nullptr;
 	delete _fsFactory;
 	_fsFactory = nullptr;
 	delete _optionalManager;
@@ -132,6 +136,7 @@ bool OSystem::isConnectionLimited() {
 
 void OSystem::destroy() {
 	_isInitialized = false;
+	Common::releaseRefCountLock();
 	Common::releaseCodePageTables();
 	// Output during the teardown must not reach a half-destroyed object.
 	if (g_system == this)

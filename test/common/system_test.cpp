@@ -1,5 +1,6 @@
 #include "common/system.h"
 
+#include "common/events.h"
 #include "support/log_capture.h"
 
 #include <gmock/gmock.h>
@@ -148,11 +149,44 @@ TEST(System, ConnectionIsNotLimitedByDefault) {
 	EXPECT_THAT(log.warnings(), ElementsAre("OSystem::isConnectionLimited(): not limited by default"));
 }
 
-TEST(System, DestroyClearsTheGlobal) {
+namespace {
+
+class CountedEventManager : public Common::EventManager {
+public:
+	explicit CountedEventManager(int &deleted) : _deleted(deleted) {}
+	~CountedEventManager() override { ++_deleted; }
+	bool pollEvent(Common::Event &) override { return false; }
+	void pushEvent(const Common::Event &) override {}
+	void purgeMouseEvents() override {}
+	void purgeKeyboardEvents() override {}
+	Common::Point getMousePos() const override { return Common::Point(); }
+	int getButtonState() const override { return 0; }
+	int getModifierState() const override { return 0; }
+	int shouldQuit() const override { return 0; }
+	int shouldReturnToLauncher() const override { return 0; }
+	void resetReturnToLauncher() override {}
+	void resetQuit() override {}
+	Common::Keymapper *getKeymapper() override { return nullptr; }
+	Common::Keymap *getGlobalKeymap() override { return nullptr; }
+
+private:
+	int &_deleted;
+};
+
+class OwningSystem : public TestSupport::TestSystem {
+public:
+	explicit OwningSystem(int &deleted) { _eventManager = new CountedEventManager(deleted); }
+};
+
+} // namespace
+
+TEST(System, DestroyDeletesTheManagersAndClearsTheGlobal) {
 	OSystem *previous = g_system;
-	g_system = new TestSupport::TestSystem();
+	int deleted = 0;
+	g_system = new OwningSystem(deleted);
 	g_system->destroy();
 	EXPECT_EQ(g_system, nullptr);
+	EXPECT_EQ(deleted, 1);
 	g_system = previous;
 }
 
