@@ -2,6 +2,7 @@
 
 #include "common/events.h"
 #include "graphics/surface.h"
+#include "support/null_event_manager.h"
 #include "support/test_system.h"
 
 #include <gmock/gmock.h>
@@ -58,24 +59,6 @@ private:
 	OSystem *_previous;
 	std::mutex _lock;
 	std::vector<std::string> _shown;
-};
-
-// Just enough of an event manager to own a dispatcher.
-class DispatchOnlyEventManager : public Common::EventManager {
-public:
-	bool pollEvent(Common::Event &) override { return false; }
-	void pushEvent(const Common::Event &) override {}
-	void purgeMouseEvents() override {}
-	void purgeKeyboardEvents() override {}
-	Common::Point getMousePos() const override { return Common::Point(); }
-	int getButtonState() const override { return 0; }
-	int getModifierState() const override { return 0; }
-	int shouldQuit() const override { return 0; }
-	int shouldReturnToLauncher() const override { return 0; }
-	void resetReturnToLauncher() override {}
-	void resetQuit() override {}
-	Common::Keymapper *getKeymapper() override { return nullptr; }
-	Common::Keymap *getGlobalKeymap() override { return nullptr; }
 };
 
 void pollAt(OSDSystem &system, Common::OSDMessageQueue &queue, uint32 millis) {
@@ -195,7 +178,7 @@ TEST(OSDMessageQueue, MessagesFromAnotherThreadKeepTheirOrderAndPace) {
 
 TEST(OSDMessageQueue, RunsFromTheEventDispatchOnceRegistered) {
 	OSDSystem system;
-	DispatchOnlyEventManager events;
+	TestSupport::NullEventManager events;
 	system.setEventManager(&events);
 	{
 		Common::OSDMessageQueue queue;
