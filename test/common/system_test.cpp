@@ -2,6 +2,7 @@
 
 #include "common/events.h"
 #include "support/log_capture.h"
+#include "support/null_event_manager.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -144,23 +145,10 @@ TEST(System, ConnectionIsNotLimitedByDefault) {
 
 namespace {
 
-class CountedEventManager : public Common::EventManager {
+class CountedEventManager : public TestSupport::NullEventManager {
 public:
 	explicit CountedEventManager(int &deleted) : _deleted(deleted) {}
 	~CountedEventManager() override { ++_deleted; }
-	bool pollEvent(Common::Event &) override { return false; }
-	void pushEvent(const Common::Event &) override {}
-	void purgeMouseEvents() override {}
-	void purgeKeyboardEvents() override {}
-	Common::Point getMousePos() const override { return Common::Point(); }
-	int getButtonState() const override { return 0; }
-	int getModifierState() const override { return 0; }
-	int shouldQuit() const override { return 0; }
-	int shouldReturnToLauncher() const override { return 0; }
-	void resetReturnToLauncher() override {}
-	void resetQuit() override {}
-	Common::Keymapper *getKeymapper() override { return nullptr; }
-	Common::Keymap *getGlobalKeymap() override { return nullptr; }
 
 private:
 	int &_deleted;
