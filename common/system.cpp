@@ -11,16 +11,12 @@
 
 OSystem *g_system = nullptr;
 
-static const OSystem::GraphicsMode kNoGraphicsModes[] = {
-	{"NONE", "Normal", 0},
-	{nullptr, nullptr, 0}
-};
+static const OSystem::GraphicsMode kNoGraphicsModes[] = {{"NONE", "Normal", 0}, {nullptr, nullptr, 0}};
 
 OSystem::OSystem()
-	: _audiocdManager(nullptr), _eventManager(nullptr), _timerManager(nullptr),
-	  _savefileManager(nullptr), _textToSpeechManager(nullptr), _fsFactory(nullptr),
-	  _printingManager(nullptr), _optionalManager(nullptr), _isInitialized(false) {
-}
+    : _audiocdManager(nullptr), _eventManager(nullptr), _timerManager(nullptr), _savefileManager(nullptr),
+      _textToSpeechManager(nullptr), _fsFactory(nullptr), _printingManager(nullptr), _optionalManager(nullptr),
+      _isInitialized(false) {}
 
 OSystem::~OSystem() {
 	// The managers go in this order; those whose types the program does not have yet
