@@ -42,6 +42,29 @@ bool hasAppleDoubleMagic(SeekableReadStream &s) {
 	return ok;
 }
 
+struct AppleDoubleEntry {
+	uint32 id, offset, length;
+};
+
+// The entry table of an AppleDouble file; false without the magic.
+bool readAppleDoubleEntries(SeekableReadStream *stream, Array<AppleDoubleEntry> &entries) {
+	stream->seek(0);
+	if (stream->readUint32BE() != kAppleDoubleMagic)
+		return false;
+	stream->skip(20);
+	uint16 count = stream->readUint16BE();
+	for (uint32 i = 0; i < count && !stream->eos(); ++i) {
+		AppleDoubleEntry e;
+		e.id = stream->readUint32BE();
+		e.offset = stream->readUint32BE();
+		e.length = stream->readUint32BE();
+		if (stream->eos())
+			break;
+		entries.push_back(e);
+	}
+	return true;
+}
+
 // Days from 1970-01-01 to the given civil date (proleptic Gregorian).
 int64 daysFromCivil(int64 y, unsigned m, unsigned d) {
 	y -= m <= 2;
@@ -156,6 +179,26 @@ bool MacResManager::loadFork(SeekableReadStream *stream) {
 	return readHeader(stream);
 }
 
+bool MacResManager::tryLoad(SeekableReadStream *s, bool (MacResManager::*load)(SeekableReadStream *), const Path &path) {
+	if (!s)
+		return false;
+	if ((this->*load)(s)) {
+		_baseFileName = path;
+		return true;
+	}
+	delete s;
+	close();
+	return false;
+}
+
+bool MacResManager::loadRsrcFile(SeekableReadStream *stream) {
+	// A ".rsrc" file is AppleDouble or, failing that, the bare fork.
+	if (hasAppleDoubleMagic(*stream) && loadFromAppleDouble(stream))
+		return true;
+	stream->seek(0);
+	return loadFork(stream);
+}
+
 bool MacResManager::open(const Path &path, Archive &archive) {
 	close();
 	ArchiveMemberPtr member = archive.getMember(path);
@@ -170,70 +213,31 @@ bool MacResManager::open(const Path &path, Archive &archive) {
 		return true;
 	}
 
-	SeekableReadStream *s = archive.createReadStreamForMember(path.append(".rsrc"));
-	if (s) {
-		bool loaded = false;
-		if (hasAppleDoubleMagic(*s))
-			loaded = loadFromAppleDouble(s);
-		if (!loaded) {
-			s->seek(0);
-			loaded = loadFork(s);
-		}
-		if (loaded) {
-			_baseFileName = path;
-			return true;
-		}
-		delete s;
-		close();
-	}
-
-	s = archive.createReadStreamForMember(path.append(".bin"));
-	if (s) {
-		if (loadFromMacBinary(s)) {
-			_baseFileName = path;
-			return true;
-		}
-		delete s;
-		close();
-	}
+	if (tryLoad(archive.createReadStreamForMember(path.append(".rsrc")), &MacResManager::loadRsrcFile, path))
+		return true;
+	if (tryLoad(archive.createReadStreamForMember(path.append(".bin")), &MacResManager::loadFromMacBinary, path))
+		return true;
 
 	bool fileExists = false;
 	if (member) {
-		s = archive.createReadStreamForMember(path);
+		SeekableReadStream *s = archive.createReadStreamForMember(path);
 		if (s) {
 			fileExists = true;
 			byte header[kMacBinaryHeaderSize];
-			if (isMacBinary(*s, header)) {
-				s->seek(0);
-				if (loadFromMacBinary(s)) {
-					_baseFileName = path;
-					return true;
-				}
-			}
-			delete s;
-			close();
+			bool macBinary = isMacBinary(*s, header);
+			s->seek(0);
+			if (!macBinary)
+				delete s;
+			else if (tryLoad(s, &MacResManager::loadFromMacBinary, path))
+				return true;
 		}
 	}
 
-	s = findAppleDoubleCompanion(archive, path);
-	if (s) {
-		if (loadFromAppleDouble(s)) {
-			_baseFileName = path;
-			return true;
-		}
-		delete s;
-		close();
-	}
-
-	s = archive.createReadStreamForMemberAltStream(path, kAltStreamResourceFork);
-	if (s) {
-		if (loadFork(s)) {
-			_baseFileName = path;
-			return true;
-		}
-		delete s;
-		close();
-	}
+	if (tryLoad(findAppleDoubleCompanion(archive, path), &MacResManager::loadFromAppleDouble, path))
+		return true;
+	if (tryLoad(archive.createReadStreamForMemberAltStream(path, kAltStreamResourceFork), &MacResManager::loadFork,
+	            path))
+		return true;
 
 	if (fileExists) {
 		_baseFileName = path;
@@ -276,17 +280,11 @@ bool MacResManager::loadFromMacBinary(SeekableReadStream *stream) {
 bool MacResManager::loadFromAppleDouble(SeekableReadStream *stream) {
 	if (!stream)
 		return false;
-	stream->seek(0);
-	if (stream->readUint32BE() != kAppleDoubleMagic)
+	Array<AppleDoubleEntry> entries;
+	if (!readAppleDoubleEntries(stream, entries))
 		return false;
-	stream->skip(20);
-	uint16 entries = stream->readUint16BE();
-	for (uint32 i = 0; i < entries && !stream->eos(); ++i) {
-		uint32 id = stream->readUint32BE();
-		uint32 offset = stream->readUint32BE();
-		uint32 length = stream->readUint32BE();
-		if (stream->eos())
-			break;
+	for (const AppleDoubleEntry &e : entries) {
+		uint32 id = e.id, offset = e.offset, length = e.length;
 		if (id == 2) {
 			_resForkOffset = offset;
 			_resForkSize = length;
@@ -708,21 +706,14 @@ bool MacResManager::readAppleDoubleFinderInfo(SeekableReadStream *stream, Finder
                                               FinderExtendedInfo &extended) {
 	if (!stream)
 		return false;
-	stream->seek(0);
-	if (stream->readUint32BE() != kAppleDoubleMagic)
+	Array<AppleDoubleEntry> entries;
+	if (!readAppleDoubleEntries(stream, entries))
 		return false;
-	stream->skip(20);
-	uint16 entries = stream->readUint16BE();
-	for (uint32 i = 0; i < entries && !stream->eos(); ++i) {
-		uint32 id = stream->readUint32BE();
-		uint32 offset = stream->readUint32BE();
-		uint32 length = stream->readUint32BE();
-		if (stream->eos())
-			return false;
-		if (id != 9)
+	for (const AppleDoubleEntry &e : entries) {
+		if (e.id != 9)
 			continue;
 		byte a[16], b[16];
-		if (length < 32 || !stream->seek(offset) || stream->read(a, 16) != 16 || stream->read(b, 16) != 16)
+		if (e.length < 32 || !stream->seek(e.offset) || stream->read(a, 16) != 16 || stream->read(b, 16) != 16)
 			return false;
 		info = FinderInfo(a);
 		extended = FinderExtendedInfo(b);

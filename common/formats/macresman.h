@@ -136,6 +136,9 @@ private:
 	bool readMap();
 	void freeTables();
 	bool loadFork(SeekableReadStream *stream);
+	bool loadRsrcFile(SeekableReadStream *stream);
+	// Runs the loader; on failure deletes the stream and closes.
+	bool tryLoad(SeekableReadStream *s, bool (MacResManager::*load)(SeekableReadStream *), const Path &path);
 	const ResReference *findReference(uint32 type, uint16 id) const;
 	SeekableReadStream *readResourceAt(uint32 dataOffset) const;
 	bool resourceBounds(uint32 dataOffset, uint64 &start, uint32 &length) const;
