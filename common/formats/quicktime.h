@@ -16,6 +16,7 @@
 
 namespace Common {
 
+class Archive;
 class MacResManager;
 class SeekableReadStream;
 
@@ -26,8 +27,9 @@ public:
 	QuickTimeParser(const QuickTimeParser &) = delete;
 	QuickTimeParser &operator=(const QuickTimeParser &) = delete;
 
-	// A movie from a file, its header possibly in the resource fork (resource moov).
-	bool parseFile(const Path &filename);
+	// A movie from a file of the archive, its header possibly in the resource fork
+	// (resource moov) and its media in the data fork.
+	bool parseFile(const Path &filename, Archive &archive);
 	// A movie from a stream, which the parser deletes in close() when disposeFileHandle is YES.
 	bool parseStream(SeekableReadStream *stream, DisposeAfterUse::Flag disposeFileHandle = DisposeAfterUse::YES);
 	void close();
