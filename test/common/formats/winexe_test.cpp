@@ -5,7 +5,9 @@
 #include "common/formats/winexe_ne.h"
 #include "common/formats/winexe_pe.h"
 #include "common/memstream.h"
+#include "common/searchman.h"
 
+#include "backends/fs/temp_tree.h"
 #include "support/byte_builder.h"
 #include "support/fixture_bytes.h"
 #include "support/log_capture.h"
@@ -102,6 +104,25 @@ TEST(WinResources, CreateFromEXEPicksTheReader) {
 		EXPECT_TRUE(h.stream.seek(0));
 		EXPECT_EQ(h.stream.size(), (int64)h.data.size());
 	}
+}
+
+TEST(WinResources, OpensExecutablesThroughTheSearchPath) {
+	TestSupport::FsLogCapture log;
+	SearchMan.addDirectory("winexe-fixtures", Common::Path(TestSupport::fixturePath("common/formats/winexe").c_str()));
+	std::unique_ptr<WinResources> ne(WinResources::createFromEXE(Common::Path("SMALLE.FON")));
+	EXPECT_TRUE(dynamic_cast<Common::NEResources *>(ne.get()));
+	std::unique_ptr<WinResources> pe(WinResources::createFromEXE(Common::Path("winres.exe")));
+	EXPECT_TRUE(dynamic_cast<Common::PEResources *>(pe.get()));
+	EXPECT_EQ(WinResources::createFromEXE(Common::Path("regen.sh")), nullptr);
+	EXPECT_EQ(WinResources::createFromEXE(Common::Path("absent.exe")), nullptr);
+
+	Common::NEResources packed;
+	ASSERT_TRUE(packed.loadFromCompressedEXE(Common::Path("smalle.fo_")));
+	EXPECT_THAT(packed.listIds(8), ElementsAre(WinResourceID(80)));
+	Common::NEResources notPacked;
+	EXPECT_FALSE(notPacked.loadFromCompressedEXE(Common::Path("smalle.fon")));
+	EXPECT_FALSE(notPacked.loadFromCompressedEXE(Common::Path("absent.fo_")));
+	SearchMan.remove("winexe-fixtures");
 }
 
 TEST(WinResources, LoadFromEXEWithAnEmptyPathFails) {
