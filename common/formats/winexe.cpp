@@ -29,8 +29,7 @@ String WinResourceID::toString() const {
 	return String();
 }
 
-WinResources::VersionRecord::VersionRecord()
-	: fileFlagsMask(0), fileFlags(0), fileOS(0), fileType(0), fileSubtype(0) {
+WinResources::VersionRecord::VersionRecord() : fileFlagsMask(0), fileFlags(0), fileOS(0), fileType(0), fileSubtype(0) {
 	for (int i = 0; i < 4; ++i)
 		fileVersion[i] = productVersion[i] = 0;
 	fileDate[0] = fileDate[1] = 0;
@@ -56,10 +55,10 @@ bool WinResources::VersionRecord::parseVersionInfo(SeekableReadStream *res) {
 	fileDate[0] = res->readUint32LE();
 	fileDate[1] = res->readUint32LE();
 
-	values["File:"] = U32String(String::format("%d.%d.%d.%d", fileVersion[0], fileVersion[1], fileVersion[2],
-	                                           fileVersion[3]));
-	values["Prod:"] = U32String(String::format("%d.%d.%d.%d", productVersion[0], productVersion[1],
-	                                           productVersion[2], productVersion[3]));
+	values["File:"] =
+	    U32String(String::format("%d.%d.%d.%d", fileVersion[0], fileVersion[1], fileVersion[2], fileVersion[3]));
+	values["Prod:"] = U32String(
+	    String::format("%d.%d.%d.%d", productVersion[0], productVersion[1], productVersion[2], productVersion[3]));
 	return true;
 }
 
@@ -150,6 +149,11 @@ bool WinResources::loadFromCompressedEXE(const Path &fileName) {
 	if (!expanded)
 		return false;
 	return loadFromEXE(expanded, DisposeAfterUse::YES);
+}
+
+void WinResources::skipToAlignment(SeekableReadStream &stream) {
+	while ((stream.pos() & 3) && !stream.eos())
+		stream.readByte();
 }
 
 const Array<WinResourceID> WinResources::listLanguagesOf(const WinResourceID &, const WinResourceID &) const {

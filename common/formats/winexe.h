@@ -19,11 +19,7 @@ namespace Common {
 // A resource type, name or language: a number or a text.
 class WinResourceID {
 public:
-	enum IDType {
-		kIdTypeNone = 0,
-		kIdTypeNumeric = 1,
-		kIdTypeString = 2
-	};
+	enum IDType { kIdTypeNone = 0, kIdTypeNumeric = 1, kIdTypeString = 2 };
 
 	WinResourceID() : _idType(kIdTypeNone), _id(0) {}
 	WinResourceID(uint32 x) : _idType(kIdTypeNumeric), _id(x) {}
@@ -86,7 +82,8 @@ public:
 	// Opens an SZDD-packed executable and loads its expansion.
 	virtual bool loadFromCompressedEXE(const Path &fileName);
 	// Forgets what was loaded and reads the executable's resource directory.
-	virtual bool loadFromEXE(SeekableReadStream *stream, DisposeAfterUse::Flag disposeFileHandle = DisposeAfterUse::YES) = 0;
+	virtual bool loadFromEXE(SeekableReadStream *stream,
+	                         DisposeAfterUse::Flag disposeFileHandle = DisposeAfterUse::YES) = 0;
 
 	virtual const Array<WinResourceID> listIds(const WinResourceID &type) const = 0;
 	virtual const Array<WinResourceID> listLanguagesOf(const WinResourceID &type, const WinResourceID &id) const;
@@ -111,6 +108,10 @@ public:
 	// Expands the SZDD file in the stream into a new memory stream, or null when it is no
 	// SZDD file or its declared size cannot be had. A truncated file's tail is zeroed.
 	static SeekableReadStream *expandSZDD(SeekableReadStream &file);
+
+protected:
+	// Version blocks start on 4-byte boundaries: skips up to the next one or the end.
+	static void skipToAlignment(SeekableReadStream &stream);
 };
 
 } // namespace Common

@@ -9,31 +9,31 @@ namespace {
 
 // Short names of the numbered resource types, for the debug output.
 const char *const kTypeNames[25] = {
-	nullptr,        // 0
-	"cursor",       // 1
-	"bitmap",       // 2
-	"icon",         // 3
-	"menu",         // 4
-	"dialog",       // 5
-	"string",       // 6
-	"font_dir",     // 7
-	"font",         // 8
-	"accelerator",  // 9
-	"rc_data",      // 10
-	"msg_table",    // 11
-	"group_cursor", // 12
-	nullptr,        // 13
-	"group_icon",   // 14
-	"name_table",   // 15
-	"version",      // 16
-	"dlg_include",  // 17
-	nullptr,        // 18
-	"plug_play",    // 19
-	"vxd",          // 20
-	"ani_cursor",   // 21
-	"ani_icon",     // 22
-	"html",         // 23
-	"manifest"      // 24
+    nullptr,        // 0
+    "cursor",       // 1
+    "bitmap",       // 2
+    "icon",         // 3
+    "menu",         // 4
+    "dialog",       // 5
+    "string",       // 6
+    "font_dir",     // 7
+    "font",         // 8
+    "accelerator",  // 9
+    "rc_data",      // 10
+    "msg_table",    // 11
+    "group_cursor", // 12
+    nullptr,        // 13
+    "group_icon",   // 14
+    "name_table",   // 15
+    "version",      // 16
+    "dlg_include",  // 17
+    nullptr,        // 18
+    "plug_play",    // 19
+    "vxd",          // 20
+    "ani_cursor",   // 21
+    "ani_icon",     // 22
+    "html",         // 23
+    "manifest"      // 24
 };
 
 String typeName(const WinResourceID &type) {
@@ -47,7 +47,9 @@ String typeName(const WinResourceID &type) {
 
 NEResources::NEResources() : _exe(nullptr), _disposeFileHandle(DisposeAfterUse::YES) {}
 
-NEResources::~NEResources() { clear(); }
+NEResources::~NEResources() {
+	clear();
+}
 
 void NEResources::clear() {
 	if (_exe) {
@@ -100,8 +102,8 @@ bool NEResources::readResourceTable(uint32 offset) {
 	const uint32 shift = _exe->readUint16LE() & 31;
 	uint16 typeId = _exe->readUint16LE();
 	while (typeId != 0 && !_exe->eos()) {
-		const WinResourceID type =
-			(typeId & 0x8000) ? WinResourceID(typeId & 0x7FFF) : WinResourceID(readResourceString(*_exe, offset + typeId));
+		const WinResourceID type = (typeId & 0x8000) ? WinResourceID(typeId & 0x7FFF)
+		                                             : WinResourceID(readResourceString(*_exe, offset + typeId));
 		const uint32 count = _exe->readUint16LE();
 		debug(2, "%d resources in table", (int)count);
 		_exe->skip(4);
@@ -175,8 +177,7 @@ bool NEResources::readNameTable(uint32 offset, uint32 size) {
 			warning("NEResources::readNameTable(): unexpected string length in name table (expected = %d, found = "
 			        "%d, string = %s)",
 			        (int)length - 7, (int)name.size() + 1, name.c_str());
-		debug(2, "NEResources::readNameTable(): resourceType = %d, resourceId = %d, name = %s", type, id,
-		      name.c_str());
+		debug(2, "NEResources::readNameTable(): resourceType = %d, resourceId = %d, name = %s", type, id, name.c_str());
 		SharedPtr<IdNameMap> &names = _nameTable[WinResourceID(type)];
 		if (!names)
 			names.reset(new IdNameMap());
@@ -237,8 +238,7 @@ String NEResources::loadString(uint32 stringID) {
 WinResources::VersionRecord *NEResources::readVersionInfo(SeekableReadStream *stream) {
 	VersionRecord *record = new VersionRecord();
 	while (stream->pos() < stream->size() && !stream->eos()) {
-		while ((stream->pos() & 3) && !stream->eos())
-			stream->readByte();
+		skipToAlignment(*stream);
 		stream->readUint16LE(); // block length
 		stream->readUint16LE(); // value length
 		String key;
@@ -248,8 +248,7 @@ WinResources::VersionRecord *NEResources::readVersionInfo(SeekableReadStream *st
 				break;
 			key += (char)c;
 		}
-		while ((stream->pos() & 3) && !stream->eos())
-			stream->readByte();
+		skipToAlignment(*stream);
 		if (stream->eos())
 			break;
 		if (key == "VS_VERSION_INFO" && !record->parseVersionInfo(stream))

@@ -18,7 +18,8 @@ public:
 	void clear() override;
 
 	using WinResources::loadFromEXE;
-	bool loadFromEXE(SeekableReadStream *stream, DisposeAfterUse::Flag disposeFileHandle = DisposeAfterUse::YES) override;
+	bool loadFromEXE(SeekableReadStream *stream,
+	                 DisposeAfterUse::Flag disposeFileHandle = DisposeAfterUse::YES) override;
 
 	// In table order; duplicates kept.
 	const Array<WinResourceID> listIds(const WinResourceID &type) const override;

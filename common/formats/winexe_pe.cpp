@@ -8,7 +8,9 @@ namespace Common {
 
 PEResources::PEResources() : _exe(nullptr), _disposeFileHandle(DisposeAfterUse::YES), _entriesWalked(0) {}
 
-PEResources::~PEResources() { clear(); }
+PEResources::~PEResources() {
+	clear();
+}
 
 void PEResources::clear() {
 	_sections.clear();
@@ -220,8 +222,7 @@ String PEResources::loadString(uint32 stringID) {
 WinResources::VersionRecord *PEResources::readVersionInfo(SeekableReadStream *stream) {
 	VersionRecord *record = new VersionRecord();
 	while (stream->pos() < stream->size() && !stream->eos()) {
-		while ((stream->pos() & 3) && !stream->eos())
-			stream->readByte();
+		skipToAlignment(*stream);
 		stream->readUint16LE(); // block length
 		const uint32 valueLength = stream->readUint16LE();
 		const uint16 valueType = stream->readUint16LE();
@@ -234,8 +235,7 @@ WinResources::VersionRecord *PEResources::readVersionInfo(SeekableReadStream *st
 				break;
 			key += (U32String::value_type)unit;
 		}
-		while ((stream->pos() & 3) && !stream->eos())
-			stream->readByte();
+		skipToAlignment(*stream);
 		if (stream->eos())
 			break;
 		if (valueType != 0) {

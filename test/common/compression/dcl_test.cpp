@@ -5,6 +5,7 @@
 
 #include "support/dcl_writer.h"
 #include "support/log_capture.h"
+#include "support/stream_bytes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,32 +13,24 @@
 #include <memory>
 #include <string>
 
-using TestSupport::DclWriter;
-using TestSupport::LogCapture;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using TestSupport::DclWriter;
+using TestSupport::LogCapture;
 
 namespace {
-
-std::string drain(Common::SeekableReadStream *s) {
-	std::string out((size_t)s->size(), '\0');
-	if (!out.empty()) {
-		EXPECT_EQ(s->read(&out[0], (uint32)out.size()), out.size());
-	}
-	return out;
-}
 
 // Decodes with the fixed-size stream form; "<null>" on failure.
 std::string decodeFixed(const std::string &packed, uint32 size) {
 	Common::MemoryReadStream src((const byte *)packed.data(), (uint32)packed.size());
 	std::unique_ptr<Common::SeekableReadStream> s(Common::decompressDCL(&src, (uint32)packed.size(), size));
-	return s ? drain(s.get()) : "<null>";
+	return s ? TestSupport::streamBytes(s.get()) : "<null>";
 }
 
 std::string decodeToEnd(const std::string &packed) {
 	Common::MemoryReadStream src((const byte *)packed.data(), (uint32)packed.size());
 	std::unique_ptr<Common::SeekableReadStream> s(Common::decompressDCL(&src));
-	return s ? drain(s.get()) : "<null>";
+	return s ? TestSupport::streamBytes(s.get()) : "<null>";
 }
 
 std::string allBytes() {
@@ -73,18 +66,17 @@ TEST(Dcl, DecodesWriterStreams) {
 		std::string packed;
 		std::string expected;
 	} cases[] = {
-		{"raw literals", DclWriter(0, 4).literals("Hello").end().bytes(), "Hello"},
-		{"every coded literal", DclWriter(1, 6).literals(allBytes()).end().bytes(), allBytes()},
-		{"every raw literal", DclWriter(0, 5).literals(allBytes()).end().bytes(), allBytes()},
-		{"overlapping match repeats", DclWriter(0, 4).literal('A').match(5, 1).end().bytes(), "AAAAAA"},
-		{"length 2 with two low distance bits", DclWriter(1, 4).literals("abcdef").match(2, 6).end().bytes(),
-		 "abcdefab"},
-		{"length 518, the longest", DclWriter(0, 4).literal('x').match(518, 1).match(81, 1).end().bytes(), longRun},
-		{"distance wraps the 1 KiB dictionary", DclWriter(0, 4).literals(wrap).match(300, 1024).end().bytes(),
-		 wrapped},
-		{"distance 4096 in the 4 KiB dictionary",
-		 DclWriter(0, 6).literals(dict4k).match(16, 4096).end().bytes(), dict4k + dict4k.substr(0, 16)},
-		{"empty data", DclWriter(1, 5).end().bytes(), ""},
+	    {"raw literals", DclWriter(0, 4).literals("Hello").end().bytes(), "Hello"},
+	    {"every coded literal", DclWriter(1, 6).literals(allBytes()).end().bytes(), allBytes()},
+	    {"every raw literal", DclWriter(0, 5).literals(allBytes()).end().bytes(), allBytes()},
+	    {"overlapping match repeats", DclWriter(0, 4).literal('A').match(5, 1).end().bytes(), "AAAAAA"},
+	    {"length 2 with two low distance bits", DclWriter(1, 4).literals("abcdef").match(2, 6).end().bytes(),
+	     "abcdefab"},
+	    {"length 518, the longest", DclWriter(0, 4).literal('x').match(518, 1).match(81, 1).end().bytes(), longRun},
+	    {"distance wraps the 1 KiB dictionary", DclWriter(0, 4).literals(wrap).match(300, 1024).end().bytes(), wrapped},
+	    {"distance 4096 in the 4 KiB dictionary", DclWriter(0, 6).literals(dict4k).match(16, 4096).end().bytes(),
+	     dict4k + dict4k.substr(0, 16)},
+	    {"empty data", DclWriter(1, 5).end().bytes(), ""},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -112,23 +104,23 @@ TEST(Dcl, RefusesDamagedStreams) {
 		uint32 size;
 		const char *warning;
 	} cases[] = {
-		{"literal mode 2", std::string("\x02\x04\x00\x00", 4), 1,
-		 "DCL-IMPLODE: Error: Encountered mode 02, expected 00 or 01"},
-		{"dictionary bits 3", std::string("\x00\x03\x00\x00", 4), 1,
-		 "DCL-IMPLODE: Error: unsupported dictionary type 03"},
-		{"dictionary bits 7", std::string("\x01\x07\x00\x00", 4), 1,
-		 "DCL-IMPLODE: Error: unsupported dictionary type 07"},
-		{"distance before the start", DclWriter(0, 4).literals("ab").match(3, 3).end().bytes(), 5,
-		 "DCL-IMPLODE Error: Attempt to copy from before beginning of input stream (declared unpacked size is 5 "
-		 "bytes, current is 2 bytes)"},
-		{"match past the target", DclWriter(0, 4).literals("ab").match(9, 1).end().bytes(), 10,
-		 "DCL-IMPLODE Error: Write out of bounds while copying 9 bytes (declared unpacked size is 10 bytes, current "
-		 "is 2 + 9 bytes)"},
-		{"end marker before the target", DclWriter(0, 4).literals("012345678").end().bytes(), 10,
-		 "DCL-IMPLODE Error: Inconsistent bytes written (9) and target buffer size (10)"},
-		{"source ends before the target", DclWriter(0, 4).literals("0123").bytes(), 10,
-		 "DCL-IMPLODE Error: Source ended after 4 of 10 bytes"},
-		{"only a header byte", std::string("\x00", 1), 0, "DCL-IMPLODE Error: Source ended before the header"},
+	    {"literal mode 2", std::string("\x02\x04\x00\x00", 4), 1,
+	     "DCL-IMPLODE: Error: Encountered mode 02, expected 00 or 01"},
+	    {"dictionary bits 3", std::string("\x00\x03\x00\x00", 4), 1,
+	     "DCL-IMPLODE: Error: unsupported dictionary type 03"},
+	    {"dictionary bits 7", std::string("\x01\x07\x00\x00", 4), 1,
+	     "DCL-IMPLODE: Error: unsupported dictionary type 07"},
+	    {"distance before the start", DclWriter(0, 4).literals("ab").match(3, 3).end().bytes(), 5,
+	     "DCL-IMPLODE Error: Attempt to copy from before beginning of input stream (declared unpacked size is 5 "
+	     "bytes, current is 2 bytes)"},
+	    {"match past the target", DclWriter(0, 4).literals("ab").match(9, 1).end().bytes(), 10,
+	     "DCL-IMPLODE Error: Write out of bounds while copying 9 bytes (declared unpacked size is 10 bytes, current "
+	     "is 2 + 9 bytes)"},
+	    {"end marker before the target", DclWriter(0, 4).literals("012345678").end().bytes(), 10,
+	     "DCL-IMPLODE Error: Inconsistent bytes written (9) and target buffer size (10)"},
+	    {"source ends before the target", DclWriter(0, 4).literals("0123").bytes(), 10,
+	     "DCL-IMPLODE Error: Source ended after 4 of 10 bytes"},
+	    {"only a header byte", std::string("\x00", 1), 0, "DCL-IMPLODE Error: Source ended before the header"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);

@@ -7,6 +7,8 @@
 #include "support/byte_builder.h"
 #include "support/fixture_bytes.h"
 #include "support/log_capture.h"
+#include "support/resource_id.h"
+#include "support/stream_bytes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,29 +19,16 @@
 
 using Common::NEResources;
 using Common::WinResourceID;
-using TestSupport::ByteBuilder;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using TestSupport::ByteBuilder;
 
 namespace {
 
-WinResourceID idFromText(const std::string &s) {
-	for (char c : s)
-		if (!isdigit((unsigned char)c))
-			return WinResourceID(Common::String(s.c_str()));
-	return WinResourceID((uint32)std::stoul(s));
-}
-
-std::string md5Of(Common::SeekableReadStream &s) { return Common::computeStreamMD5AsString(s).c_str(); }
-
-std::string drain(Common::SeekableReadStream *s) {
-	std::string out((size_t)s->size(), '\0');
-	if (!out.empty()) {
-		EXPECT_EQ(s->read(&out[0], (uint32)out.size()), out.size());
-	}
-	return out;
+std::string md5Of(Common::SeekableReadStream &s) {
+	return Common::computeStreamMD5AsString(s).c_str();
 }
 
 // An NE image whose resource table, starting at offset 128, is `table`.
@@ -108,7 +97,7 @@ TEST(NEResources, ResourcesEqualWrestool) {
 	ASSERT_TRUE(load(ne, TestSupport::fixtureBytes("common/formats/winexe/smalle.fon")));
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row[0] + " " + row[1]);
-		const WinResourceID type = idFromText(row[0]), name = idFromText(row[1]);
+		const WinResourceID type = TestSupport::resourceId(row[0]), name = TestSupport::resourceId(row[1]);
 		EXPECT_THAT(ne.listIds(type), Contains(name));
 		std::unique_ptr<Common::SeekableReadStream> res(ne.getResource(type, name));
 		ASSERT_TRUE(res);
@@ -135,19 +124,19 @@ TEST(NEResources, ReadsTheResourceTable) {
 	// Units of 2^4: offset word 3 and length word 2 give 48 and 32.
 	std::unique_ptr<Common::SeekableReadStream> icon(ne.getResource(3, 1));
 	ASSERT_TRUE(icon);
-	EXPECT_EQ(drain(icon.get()), image.substr(48, 32));
+	EXPECT_EQ(TestSupport::streamBytes(icon.get()), image.substr(48, 32));
 	EXPECT_THAT(log.debugLines(), Contains(HasSubstr("Found resource icon 0x00000001")));
 	EXPECT_THAT(log.debugLines(), Contains(HasSubstr("Found resource MyType Hello")));
 
 	// Names from the table match in any case.
 	std::unique_ptr<Common::SeekableReadStream> named(ne.getResource("mytype", "HELLO"));
 	ASSERT_TRUE(named);
-	EXPECT_EQ(drain(named.get()).substr(0, 15), "named type data");
+	EXPECT_EQ(TestSupport::streamBytes(named.get()).substr(0, 15), "named type data");
 
 	// A name from the name table matches only in its own case.
 	std::unique_ptr<Common::SeekableReadStream> five(ne.getResource(10, "NAMED"));
 	ASSERT_TRUE(five);
-	EXPECT_EQ(drain(five.get()).substr(0, 12), "rc data five");
+	EXPECT_EQ(TestSupport::streamBytes(five.get()).substr(0, 12), "rc data five");
 	EXPECT_EQ(ne.getResource(10, "named"), nullptr);
 	EXPECT_EQ(ne.getResource(10, 6), nullptr);
 	EXPECT_EQ(ne.getResource(4, 1), nullptr);
@@ -179,10 +168,10 @@ TEST(NEResources, RefusesOtherFiles) {
 		const char *what;
 		std::string bytes;
 	} cases[] = {
-		{"PE executable", TestSupport::fixtureBytes("common/formats/winexe/winres.exe")},
-		{"no MZ", "ZM"},
-		{"NE header past the end", ByteBuilder().raw(0, "MZ").u16(60, 0xF000).resize(64).str()},
-		{"empty", ""},
+	    {"PE executable", TestSupport::fixtureBytes("common/formats/winexe/winres.exe")},
+	    {"no MZ", "ZM"},
+	    {"NE header past the end", ByteBuilder().raw(0, "MZ").u16(60, 0xF000).resize(64).str()},
+	    {"empty", ""},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);

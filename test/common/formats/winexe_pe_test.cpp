@@ -8,6 +8,8 @@
 #include "support/byte_builder.h"
 #include "support/fixture_bytes.h"
 #include "support/log_capture.h"
+#include "support/resource_id.h"
+#include "support/stream_bytes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,29 +20,14 @@
 
 using Common::PEResources;
 using Common::WinResourceID;
-using TestSupport::ByteBuilder;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
+using TestSupport::ByteBuilder;
 
 namespace {
-
-WinResourceID idFromText(const std::string &s) {
-	for (char c : s)
-		if (!isdigit((unsigned char)c))
-			return WinResourceID(Common::String(s.c_str()));
-	return WinResourceID((uint32)std::stoul(s));
-}
-
-std::string drain(Common::SeekableReadStream *s) {
-	std::string out((size_t)s->size(), '\0');
-	if (!out.empty()) {
-		EXPECT_EQ(s->read(&out[0], (uint32)out.size()), out.size());
-	}
-	return out;
-}
 
 bool load(PEResources &pe, const std::string &bytes) {
 	byte *copy = (byte *)malloc(bytes.size() + 1);
@@ -85,7 +72,8 @@ TEST(PEResources, ResourcesEqualWrestoolAndPefile) {
 		ASSERT_TRUE(load(pe, TestSupport::fixtureBytes(kFixture)));
 		for (const auto &row : rows) {
 			SCOPED_TRACE(row[0] + " " + row[1] + " " + row[2]);
-			const WinResourceID type = idFromText(row[0]), name = idFromText(row[1]), lang = idFromText(row[2]);
+			const WinResourceID type = TestSupport::resourceId(row[0]), name = TestSupport::resourceId(row[1]),
+			                    lang = TestSupport::resourceId(row[2]);
 			EXPECT_THAT(pe.listTypes(), Contains(type));
 			EXPECT_THAT(pe.listIds(type), Contains(name));
 			EXPECT_THAT(pe.listLanguagesOf(type, name), Contains(lang));
@@ -104,12 +92,13 @@ TEST(PEResources, PicksLanguages) {
 	std::unique_ptr<Common::SeekableReadStream> en(pe.getResource(10, "MYDATA", 1033));
 	std::unique_ptr<Common::SeekableReadStream> de(pe.getResource(10, "MYDATA", 1031));
 	ASSERT_TRUE(en && de);
-	EXPECT_EQ(drain(en.get()), "english");
-	EXPECT_EQ(drain(de.get()), "deutsch");
+	EXPECT_EQ(TestSupport::streamBytes(en.get()), "english");
+	EXPECT_EQ(TestSupport::streamBytes(de.get()), "deutsch");
 	// Without a language: the first in the language table.
 	std::unique_ptr<Common::SeekableReadStream> first(pe.getResource(10, "MYDATA"));
 	ASSERT_TRUE(first);
-	EXPECT_EQ(drain(first.get()), pe.listLanguagesOf(10, "MYDATA")[0] == 1033u ? "english" : "deutsch");
+	EXPECT_EQ(TestSupport::streamBytes(first.get()),
+	          pe.listLanguagesOf(10, "MYDATA")[0] == 1033u ? "english" : "deutsch");
 	EXPECT_EQ(pe.getResource(10, "MYDATA", 1036), nullptr);
 	EXPECT_EQ(pe.getResource(10, "OTHER"), nullptr);
 	EXPECT_EQ(pe.getResource(11, 1), nullptr);
@@ -162,7 +151,7 @@ TEST(PEResources, ReadsNamesAndTheSectionInAnyCase) {
 	EXPECT_THAT(pe.listIds(10), ElementsAre(WinResourceID("ABCA")));
 	std::unique_ptr<Common::SeekableReadStream> res(pe.getResource(10, "abca"));
 	ASSERT_TRUE(res);
-	EXPECT_EQ(drain(res.get()), "DATA");
+	EXPECT_EQ(TestSupport::streamBytes(res.get()), "DATA");
 }
 
 TEST(PEResources, SurvivesDamagedDirectories) {
@@ -187,13 +176,13 @@ TEST(PEResources, SurvivesDamagedDirectories) {
 	pastEnd.u32(0x48, 0x900000).u32(0x4C, 0x10000);
 	hugeCount.u16(12, 0xFFFF).u16(14, 0xFFFF);
 	Case cases[] = {
-		{"directory points at itself", selfLoop.str(), false,
-		 "PEResources: resource directory at 512 is reached twice; skipped"},
-		{"sub-directory points back", innerLoop.str(), false,
-		 "PEResources: resource directory at 536 is reached twice; skipped"},
-		{"data entry past the end", truncated.str(), true, nullptr},
-		{"data past the end", pastEnd.str(), true, nullptr},
-		{"counts beyond the file", hugeCount.str(), false, nullptr},
+	    {"directory points at itself", selfLoop.str(), false,
+	     "PEResources: resource directory at 512 is reached twice; skipped"},
+	    {"sub-directory points back", innerLoop.str(), false,
+	     "PEResources: resource directory at 536 is reached twice; skipped"},
+	    {"data entry past the end", truncated.str(), true, nullptr},
+	    {"data past the end", pastEnd.str(), true, nullptr},
+	    {"counts beyond the file", hugeCount.str(), false, nullptr},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -223,13 +212,13 @@ TEST(PEResources, RefusesOtherFiles) {
 		const char *what;
 		std::string bytes;
 	} cases[] = {
-		{"NE font", TestSupport::fixtureBytes("common/formats/winexe/smalle.fon")},
-		{"no resource section", peImage(".text", std::string(16, '\0'))},
-		{"no PE signature", noSig},
-		{"PE offset past the end", pastEnd},
-		{"PE offset 0", zero},
-		{"many sections, no room", peImage(".text", std::string(16, '\0'), 0xFFFF)},
-		{"text", "MZ but nothing more"},
+	    {"NE font", TestSupport::fixtureBytes("common/formats/winexe/smalle.fon")},
+	    {"no resource section", peImage(".text", std::string(16, '\0'))},
+	    {"no PE signature", noSig},
+	    {"PE offset past the end", pastEnd},
+	    {"PE offset 0", zero},
+	    {"many sections, no room", peImage(".text", std::string(16, '\0'), 0xFFFF)},
+	    {"text", "MZ but nothing more"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);

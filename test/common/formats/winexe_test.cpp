@@ -11,6 +11,7 @@
 #include "support/byte_builder.h"
 #include "support/fixture_bytes.h"
 #include "support/log_capture.h"
+#include "support/stream_bytes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,20 +21,12 @@
 
 using Common::WinResourceID;
 using Common::WinResources;
-using TestSupport::fixtureBytes;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using TestSupport::fixtureBytes;
 
 namespace {
-
-std::string drain(Common::SeekableReadStream *s) {
-	std::string out((size_t)s->size(), '\0');
-	if (!out.empty()) {
-		EXPECT_EQ(s->read(&out[0], (uint32)out.size()), out.size());
-	}
-	return out;
-}
 
 struct Held {
 	explicit Held(const std::string &bytes) : data(bytes), stream((const byte *)data.data(), (uint32)data.size()) {}
@@ -51,7 +44,7 @@ std::string szdd(uint32 length, const std::string &body, char mode = 'A') {
 std::string expand(const std::string &file) {
 	Held h(file);
 	std::unique_ptr<Common::SeekableReadStream> s(WinResources::expandSZDD(h.stream));
-	return s ? drain(s.get()) : "<null>";
+	return s ? TestSupport::streamBytes(s.get()) : "<null>";
 }
 
 } // namespace
@@ -84,12 +77,12 @@ TEST(WinResources, CreateFromEXEPicksTheReader) {
 		std::string bytes;
 		int expected; // 0 null, 1 NE, 2 PE
 	} cases[] = {
-		{"Windows 3.x font", fixtureBytes("common/formats/winexe/smalle.fon"), 1},
-		{"PE executable", fixtureBytes("common/formats/winexe/winres.exe"), 2},
-		{"plain DOS executable", dos, 0},
-		{"text file", "This is a text file, not an executable.\n", 0},
-		{"empty file", "", 0},
-		{"SZDD file", fixtureBytes("common/formats/winexe/smalle.fo_"), 0},
+	    {"Windows 3.x font", fixtureBytes("common/formats/winexe/smalle.fon"), 1},
+	    {"PE executable", fixtureBytes("common/formats/winexe/winres.exe"), 2},
+	    {"plain DOS executable", dos, 0},
+	    {"text file", "This is a text file, not an executable.\n", 0},
+	    {"empty file", "", 0},
+	    {"SZDD file", fixtureBytes("common/formats/winexe/smalle.fo_"), 0},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -150,12 +143,26 @@ TEST(Szdd, DecodesLiteralsAndReferences) {
 		std::string file;
 		std::string expected;
 	} cases[] = {
-		{"eight literals", szdd(8, "\xff" "ABCDEFGH"), "ABCDEFGH"},
-		{"reference to the start of the window is spaces", szdd(3, std::string("\x00\xf0\xf0", 3)), "   "},
-		{"reference to unwritten window bytes is spaces", szdd(5, std::string("\x00\x10\x02", 3)), "     "},
-		{"overlapping reference repeats", szdd(7, std::string("\x01" "a\xf0\xf3", 4)), "aaaaaaa"},
-		{"reference cut at the declared length", szdd(4, std::string("\x01" "b\xf0\xff", 4)), "bbbb"},
-		{"declared length 0", szdd(0, "\xff" "ABC"), ""},
+	    {"eight literals",
+	     szdd(8, "\xff"
+	             "ABCDEFGH"),
+	     "ABCDEFGH"},
+	    {"reference to the start of the window is spaces", szdd(3, std::string("\x00\xf0\xf0", 3)), "   "},
+	    {"reference to unwritten window bytes is spaces", szdd(5, std::string("\x00\x10\x02", 3)), "     "},
+	    {"overlapping reference repeats",
+	     szdd(7, std::string("\x01"
+	                         "a\xf0\xf3",
+	                         4)),
+	     "aaaaaaa"},
+	    {"reference cut at the declared length",
+	     szdd(4, std::string("\x01"
+	                         "b\xf0\xff",
+	                         4)),
+	     "bbbb"},
+	    {"declared length 0",
+	     szdd(0, "\xff"
+	             "ABC"),
+	     ""},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -170,21 +177,30 @@ TEST(Szdd, DecodesLiteralsAndReferences) {
 
 TEST(Szdd, RefusesOtherFilesAndImpossibleSizes) {
 	TestSupport::LogCapture log;
-	EXPECT_EQ(expand(szdd(3, "\xff" "abc", 'B')), "<null>");
-	std::string wrongSignature = szdd(3, "\xff" "abc");
+	EXPECT_EQ(expand(szdd(3,
+	                      "\xff"
+	                      "abc",
+	                      'B')),
+	          "<null>");
+	std::string wrongSignature = szdd(3, "\xff"
+	                                     "abc");
 	wrongSignature[7] = 0x34;
 	EXPECT_EQ(expand(wrongSignature), "<null>");
 	EXPECT_EQ(expand("SZDD"), "<null>");
 	EXPECT_THAT(log.warnings(), IsEmpty());
 	// A size far beyond what the packed bytes can give is not allocated.
-	EXPECT_EQ(expand(szdd(0xFFFFFFF0u, "\xff" "abcdefgh")), "<null>");
+	EXPECT_EQ(expand(szdd(0xFFFFFFF0u, "\xff"
+	                                   "abcdefgh")),
+	          "<null>");
 	EXPECT_THAT(log.warnings(), ElementsAre(HasSubstr("beyond what 9 packed bytes")));
 }
 
 TEST(Szdd, TruncatedFileGetsAZeroTail) {
 	TestSupport::LogCapture log;
 	// Declared 12, but the data stops after four literals and in the middle of a reference.
-	EXPECT_EQ(expand(szdd(12, "\x0f" "abcd\x10")), std::string("abcd\0\0\0\0\0\0\0\0", 12));
+	EXPECT_EQ(expand(szdd(12, "\x0f"
+	                          "abcd\x10")),
+	          std::string("abcd\0\0\0\0\0\0\0\0", 12));
 	EXPECT_THAT(log.warnings(), ElementsAre("SZDD: file ends after 4 of 12 bytes; the rest is zero"));
 }
 
