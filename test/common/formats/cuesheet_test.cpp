@@ -14,31 +14,31 @@
 namespace {
 
 using Common::CueSheet;
-using TestSupport::LogCapture;
 using testing::ElementsAre;
 using testing::IsEmpty;
+using TestSupport::LogCapture;
 
 const char kSheet[] = "REM GENRE Adventure\r\n"
-					  "REM DATE 1991\r\n"
-					  "REM COMMENT \"made by hand\"\r\n"
-					  "CATALOG 0123456789012\r\n"
-					  "PERFORMER \"The Studio\"\r\n"
-					  "TITLE \"Quest Disc\"\r\n"
-					  "FILE \"disc image.bin\" BINARY\r\n"
-					  "  TRACK 01 MODE1/2352\r\n"
-					  "    TITLE Data\r\n"
-					  "    INDEX 01 00:00:00\r\n"
-					  "  TRACK 02 AUDIO\r\n"
-					  "    PERFORMER \"Band Name\"\r\n"
-					  "    FLAGS DCP PRE\r\n"
-					  "    INDEX 00 10:20:30\r\n"
-					  "    INDEX 01 10:22:30\r\n"
-					  "; a comment line\r\n"
-					  "// another\r\n"
-					  "FILE track03.wav WAVE\r\n"
-					  "  TRACK 03 AUDIO\r\n"
-					  "    PREGAP 00:02:00\r\n"
-					  "    INDEX 01 20:00:74\r\n";
+                      "REM DATE 1991\r\n"
+                      "REM COMMENT \"made by hand\"\r\n"
+                      "CATALOG 0123456789012\r\n"
+                      "PERFORMER \"The Studio\"\r\n"
+                      "TITLE \"Quest Disc\"\r\n"
+                      "FILE \"disc image.bin\" BINARY\r\n"
+                      "  TRACK 01 MODE1/2352\r\n"
+                      "    TITLE Data\r\n"
+                      "    INDEX 01 00:00:00\r\n"
+                      "  TRACK 02 AUDIO\r\n"
+                      "    PERFORMER \"Band Name\"\r\n"
+                      "    FLAGS DCP PRE\r\n"
+                      "    INDEX 00 10:20:30\r\n"
+                      "    INDEX 01 10:22:30\r\n"
+                      "; a comment line\r\n"
+                      "// another\r\n"
+                      "FILE track03.wav WAVE\r\n"
+                      "  TRACK 03 AUDIO\r\n"
+                      "    PREGAP 00:02:00\r\n"
+                      "    INDEX 01 20:00:74\r\n";
 
 TEST(CueSheetTest, ReadsFilesTracksAndMetadata) {
 	LogCapture log;
@@ -68,7 +68,7 @@ TEST(CueSheetTest, ReadsFilesTracksAndMetadata) {
 	EXPECT_EQ(tracks[1].performer, "Band Name");
 	EXPECT_EQ(tracks[1].flags, CueSheet::kCueTrackFlagDCP | CueSheet::kCueTrackFlagPre);
 	EXPECT_THAT(std::vector<int32>(tracks[1].indices.begin(), tracks[1].indices.end()),
-				ElementsAre(10 * 4500 + 20 * 75 + 30, 10 * 4500 + 22 * 75 + 30));
+	            ElementsAre(10 * 4500 + 20 * 75 + 30, 10 * 4500 + 22 * 75 + 30));
 	EXPECT_EQ(tracks[2].file, "track03.wav");
 	EXPECT_EQ(tracks[2].fileType, CueSheet::kCueFileTypeWave);
 	EXPECT_EQ(tracks[2].pregap, 150);
@@ -85,9 +85,9 @@ TEST(CueSheetTest, SectorSizesFollowTheTrackType) {
 		int value;
 		int size;
 	} rows[] = {
-		{"AUDIO", 0, 2352},      {"CDG", 1, 2448},         {"MODE1_RAW", 2, 2352},  {"MODE1/2048", 3, 2048},
-		{"MODE1/2352", 4, 2352}, {"MODE2_RAW", 5, 2352},   {"MODE2/2048", 6, 2048}, {"MODE2/2324", 7, 2324},
-		{"MODE2/2336", 8, 2336}, {"MODE2/2352", 9, 2352},  {"CDI/2336", 10, 2336},  {"CDI/2352", 11, 2352},
+	    {"AUDIO", 0, 2352},      {"CDG", 1, 2448},        {"MODE1_RAW", 2, 2352},  {"MODE1/2048", 3, 2048},
+	    {"MODE1/2352", 4, 2352}, {"MODE2_RAW", 5, 2352},  {"MODE2/2048", 6, 2048}, {"MODE2/2324", 7, 2324},
+	    {"MODE2/2336", 8, 2336}, {"MODE2/2352", 9, 2352}, {"CDI/2336", 10, 2336},  {"CDI/2352", 11, 2352},
 	};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.type);
@@ -106,14 +106,14 @@ TEST(CueSheetTest, TrackAtFrame) {
 		int frame;
 		int track; // 0: none
 	} rows[] = {
-		{0, 1},
-		{t2Index0 - 1, 1}, // between track 1's INDEX 01 and track 2's INDEX 00
-		{t2Index0, 2},     // pregap of track 2
-		{t2Index1 - 1, 2},
-		{t2Index1, 2},
-		{t3 - 1, 2},
-		{t3, 3}, // the start of the last track's last index
-		{t3 + 1000000, 3},
+	    {0, 1},
+	    {t2Index0 - 1, 1}, // between track 1's INDEX 01 and track 2's INDEX 00
+	    {t2Index0, 2},     // pregap of track 2
+	    {t2Index1 - 1, 2},
+	    {t2Index1, 2},
+	    {t3 - 1, 2},
+	    {t3, 3}, // the start of the last track's last index
+	    {t3 + 1000000, 3},
 	};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.frame);
@@ -127,8 +127,8 @@ TEST(CueSheetTest, TrackAtFrame) {
 	CueSheet late("FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:10:00\n");
 	EXPECT_FALSE(late.getTrackAtFrame(5));
 	EXPECT_THAT(log.warnings(),
-				ElementsAre("CueSheet::getTrackAtFrame: Not returning a track; does the cuesheet have a gap between "
-							"indices?"));
+	            ElementsAre("CueSheet::getTrackAtFrame: Not returning a track; does the cuesheet have a gap between "
+	                        "indices?"));
 
 	CueSheet empty("");
 	EXPECT_FALSE(empty.getTrackAtFrame(0));
@@ -153,20 +153,20 @@ TEST(CueSheetTest, MSFValues) {
 TEST(CueSheetTest, UnknownKeywordsWarnAndAreSkipped) {
 	LogCapture log;
 	CueSheet cue("WHATEVER x\n"
-				 "REM REPLAYGAIN 1\n"
-				 "FILE a.ogg OGG\n"
-				 "REM in a file\n"
-				 "TRACK 01 MODE3\n"
-				 "FLAGS DCP BOGUS PRE\n"
-				 "ISRC ABC\n"
-				 "INDEX 01 00:00:00\n");
+	             "REM REPLAYGAIN 1\n"
+	             "FILE a.ogg OGG\n"
+	             "REM in a file\n"
+	             "TRACK 01 MODE3\n"
+	             "FLAGS DCP BOGUS PRE\n"
+	             "ISRC ABC\n"
+	             "INDEX 01 00:00:00\n");
 	EXPECT_THAT(log.warnings(), ElementsAre("CueSheet: Unprocessed command WHATEVER at line 0",
-											"CueSheet: Unprocessed REM subcommand REPLAYGAIN at line 1",
-											"CueSheet::lookupInTable(): Unknown lookup token OGG at line 2",
-											"CueSheet: Unprocessed file command REM at line 3",
-											"CueSheet::lookupInTable(): Unknown lookup token MODE3 at line 4",
-											"CueSheet::lookupInTable(): Unknown lookup token BOGUS at line 5",
-											"CueSheet: Unprocessed track command ISRC at line 6"));
+	                                        "CueSheet: Unprocessed REM subcommand REPLAYGAIN at line 1",
+	                                        "CueSheet::lookupInTable(): Unknown lookup token OGG at line 2",
+	                                        "CueSheet: Unprocessed file command REM at line 3",
+	                                        "CueSheet::lookupInTable(): Unknown lookup token MODE3 at line 4",
+	                                        "CueSheet::lookupInTable(): Unknown lookup token BOGUS at line 5",
+	                                        "CueSheet: Unprocessed track command ISRC at line 6"));
 	ASSERT_EQ(cue.tracks().size(), 1u);
 	EXPECT_EQ(cue.files()[0].type, CueSheet::kUnknownType);
 	EXPECT_EQ(cue.tracks()[0].type, CueSheet::kUnknownType);
@@ -181,20 +181,21 @@ TEST(CueSheetTest, TrackAndIndexNumbersOutsideTheFormatAreRefused) {
 		const char *warning;
 		size_t tracks;
 	} rows[] = {
-		{"FILE a.bin BINARY\nTRACK 05 AUDIO\nINDEX 01 00:00:00\n",
-		 "CueSheet: Incorrect track number. Expected 1 but got 5 at line 1", 0},
-		{"FILE a.bin BINARY\nTRACK 00 AUDIO\n", "CueSheet: Incorrect track number. Expected 1 but got 0 at line 1", 0},
-		{"FILE a.bin BINARY\nTRACK -3 AUDIO\n", "CueSheet: Incorrect track number. Expected 1 but got -3 at line 1", 0},
-		{"FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 03 AUDIO\nINDEX 01 00:01:00\n",
-		 "CueSheet: Incorrect track number. Expected 2 but got 3 at line 3", 1},
-		// The first track of a second file is checked too.
-		{"FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nFILE b.bin BINARY\nTRACK 07 AUDIO\n",
-		 "CueSheet: Incorrect track number. Expected 2 but got 7 at line 4", 1},
-		{"FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX -1 00:01:00\n", "CueSheet: Index number -1 out of range at line 2", 1},
-		{"FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 1000000000 00:01:00\n",
-		 "CueSheet: Index number 1000000000 out of range at line 2", 1},
-		{"FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 100 00:01:00\n", "CueSheet: Index number 100 out of range at line 2",
-		 1},
+	    {"FILE a.bin BINARY\nTRACK 05 AUDIO\nINDEX 01 00:00:00\n",
+	     "CueSheet: Incorrect track number. Expected 1 but got 5 at line 1", 0},
+	    {"FILE a.bin BINARY\nTRACK 00 AUDIO\n", "CueSheet: Incorrect track number. Expected 1 but got 0 at line 1", 0},
+	    {"FILE a.bin BINARY\nTRACK -3 AUDIO\n", "CueSheet: Incorrect track number. Expected 1 but got -3 at line 1", 0},
+	    {"FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 03 AUDIO\nINDEX 01 00:01:00\n",
+	     "CueSheet: Incorrect track number. Expected 2 but got 3 at line 3", 1},
+	    // The first track of a second file is checked too.
+	    {"FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nFILE b.bin BINARY\nTRACK 07 AUDIO\n",
+	     "CueSheet: Incorrect track number. Expected 2 but got 7 at line 4", 1},
+	    {"FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX -1 00:01:00\n", "CueSheet: Index number -1 out of range at line 2",
+	     1},
+	    {"FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 1000000000 00:01:00\n",
+	     "CueSheet: Index number 1000000000 out of range at line 2", 1},
+	    {"FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 100 00:01:00\n", "CueSheet: Index number 100 out of range at line 2",
+	     1},
 	};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.sheet);
@@ -223,9 +224,9 @@ TEST(CueSheetTest, FileNamesStayInTheSheetsFolder) {
 		const char *name;
 		bool kept;
 	} rows[] = {
-		{"\"disc image.bin\"", true}, {"sub/track.wav", true},     {"..x.bin", true},
-		{"/etc/passwd", false},       {"../up.bin", false},        {"a/../../b.bin", false},
-		{"\"..\\up.bin\"", false},    {"C:\\disc.bin", false},     {"\\\\server\\x", false},
+	    {"\"disc image.bin\"", true}, {"sub/track.wav", true}, {"..x.bin", true},
+	    {"/etc/passwd", false},       {"../up.bin", false},    {"a/../../b.bin", false},
+	    {"\"..\\up.bin\"", false},    {"C:\\disc.bin", false}, {"\\\\server\\x", false},
 	};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.name);
@@ -267,10 +268,10 @@ std::vector<int> ourBreakpoints(const CueSheet &cue) {
 
 TEST(CueSheetTest, BreakpointsAgreeWithCuetools) {
 	const std::string sheets[] = {
-		kSheet,
-		"FILE \"game.bin\" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 00 "
-		"03:12:40\n    INDEX 01 03:14:40\n  TRACK 03 AUDIO\n    INDEX 01 07:00:00\n  TRACK 04 AUDIO\n    INDEX 00 "
-		"09:59:74\n    INDEX 01 10:01:74\n",
+	    kSheet,
+	    "FILE \"game.bin\" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 00 "
+	    "03:12:40\n    INDEX 01 03:14:40\n  TRACK 03 AUDIO\n    INDEX 01 07:00:00\n  TRACK 04 AUDIO\n    INDEX 00 "
+	    "09:59:74\n    INDEX 01 10:01:74\n",
 	};
 	const bool haveTool = TestSupport::toolAvailable("cuebreakpoints");
 	for (const std::string &text : sheets) {
@@ -280,10 +281,9 @@ TEST(CueSheetTest, BreakpointsAgreeWithCuetools) {
 		if (haveTool) {
 			TestSupport::TempFile file(text, ".cue");
 			std::string out;
-			ASSERT_EQ(TestSupport::runTool("cuebreakpoints --split-gaps " + TestSupport::shellQuote(file.path()) +
-											   " 2>/dev/null",
-										   &out),
-					  0);
+			ASSERT_EQ(TestSupport::runTool(
+			              "cuebreakpoints --split-gaps " + TestSupport::shellQuote(file.path()) + " 2>/dev/null", &out),
+			          0);
 			size_t start = 0;
 			for (size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
 				expected.push_back(msfToFrames(out.substr(start, nl - start)));

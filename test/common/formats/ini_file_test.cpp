@@ -15,9 +15,9 @@
 namespace {
 
 using Common::INIFile;
-using TestSupport::LogCapture;
 using testing::ElementsAre;
 using testing::IsEmpty;
+using TestSupport::LogCapture;
 
 bool loadText(INIFile &ini, const std::string &text) {
 	Common::MemoryReadStream stream((const byte *)text.data(), (uint32)text.size());
@@ -47,11 +47,11 @@ TEST(INIFileTest, LoadsSectionsKeysAndComments) {
 	LogCapture log;
 	INIFile ini;
 	ASSERT_TRUE(loadText(ini, "\xEF\xBB\xBF; top\n[sec]\r\n  key = value  \n; note\nother=2\n\n# x\n// y\n( z\n"
-							  "[Sec Two]\nempty=\nwith=equals=inside\n[sec]\nagain=1\n"));
+	                          "[Sec Two]\nempty=\nwith=equals=inside\n[sec]\nagain=1\n"));
 	EXPECT_THAT(dump(ini), ElementsAre("[sec]", "key=value", "other=2", "[Sec Two]", "empty=", "with=equals=inside",
-									   "[sec]", "again=1"));
+	                                   "[sec]", "again=1"));
 	EXPECT_EQ(saveText(ini), "; top\n[sec]\nkey=value\n; note\nother=2\n# x\n// y\n( z\n[Sec Two]\nempty=\n"
-							 "with=equals=inside\n[sec]\nagain=1\n");
+	                         "with=equals=inside\n[sec]\nagain=1\n");
 	EXPECT_THAT(log.warnings(), IsEmpty());
 
 	// Lookups ignore case and find the first of repeated names.
@@ -68,7 +68,8 @@ TEST(INIFileTest, ImplicitSection) {
 	LogCapture log;
 	INIFile plain;
 	EXPECT_FALSE(loadText(plain, "a=1\n"));
-	EXPECT_THAT(log.warnings(), ElementsAre("INIFile::loadFromStream: Key/value pair found outside a section in line 1"));
+	EXPECT_THAT(log.warnings(),
+	            ElementsAre("INIFile::loadFromStream: Key/value pair found outside a section in line 1"));
 
 	INIFile ini;
 	ini.setImplicitSectionName("general");
@@ -86,10 +87,10 @@ TEST(INIFileTest, DamagedLinesWarnAndLaterSectionsStillLoad) {
 		const char *line;
 		const char *warning;
 	} rows[] = {
-		{"[]", "Invalid section name: "},
-		{"[bad/name]", "INIFile::loadFromStream: Invalid character '/' occurred in section name in line 3"},
-		{"[open", "INIFile::loadFromStream: missing ] in line 3"},
-		{"[caf\xC3\xA9]", "INIFile::loadFromStream: Invalid character '\xC3' occurred in section name in line 3"},
+	    {"[]", "Invalid section name: "},
+	    {"[bad/name]", "INIFile::loadFromStream: Invalid character '/' occurred in section name in line 3"},
+	    {"[open", "INIFile::loadFromStream: missing ] in line 3"},
+	    {"[caf\xC3\xA9]", "INIFile::loadFromStream: Invalid character '\xC3' occurred in section name in line 3"},
 	};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.line);
@@ -148,9 +149,9 @@ TEST(INIFileTest, NameRules) {
 		bool strict;
 		bool relaxed;
 	} rows[] = {
-		{"", false, false},         {"Az09 -.:_", true, true}, {"a/b", false, true},  {"a#b", false, false},
-		{"a=b", false, false},      {"a[b", false, false},     {"a]b", false, false}, {"a\nb", false, false},
-		{"a\rb", false, false},     {"\xC3\xA9", false, true},  {"a\tb", false, true},
+	    {"", false, false},     {"Az09 -.:_", true, true}, {"a/b", false, true},  {"a#b", false, false},
+	    {"a=b", false, false},  {"a[b", false, false},     {"a]b", false, false}, {"a\nb", false, false},
+	    {"a\rb", false, false}, {"\xC3\xA9", false, true}, {"a\tb", false, true},
 	};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.name);
@@ -179,7 +180,7 @@ TEST(INIFileTest, EditingOperations) {
 	ini.renameSection("first", "two");
 	ini.renameSection("nothing", "two"); // old name missing: silent
 	EXPECT_THAT(log.warnings(), ElementsAre("INIFile::renameSection: Section name \"FIRST\" already used",
-											"INIFile::renameSection: Section name \"two\" already used"));
+	                                        "INIFile::renameSection: Section name \"two\" already used"));
 	log.clear();
 
 	ini.setKey("bad key!", "two", "x");
@@ -187,7 +188,7 @@ TEST(INIFileTest, EditingOperations) {
 	EXPECT_FALSE(ini.hasSection("[x"));
 	ini.renameSection("two", "");
 	EXPECT_THAT(log.warnings(), ElementsAre("Invalid key name: bad key!", "Invalid section name: bad]section",
-											"Invalid section name: [x", "Invalid section name: "));
+	                                        "Invalid section name: [x", "Invalid section name: "));
 	EXPECT_TRUE(ini.getKeys("nope").empty());
 	EXPECT_EQ(ini.getKeys("two").size(), 1u);
 
@@ -259,32 +260,32 @@ TEST(INIFileTest, SaveFileForms) {
 
 // A corpus that both this reader and Python's configparser read the same way.
 const char kCorpus[] = "; leading comment\n"
-					   "[general]\n"
-					   "name = Monkey Island\n"
-					   "path=/games/monkey\n"
-					   "# inner comment\n"
-					   "empty=\n"
-					   "url=http://x/?a=b\n"
-					   "\n"
-					   "[Ach 2.0]\n"
-					   "With-Dash_and.dot = v a l\n";
+                       "[general]\n"
+                       "name = Monkey Island\n"
+                       "path=/games/monkey\n"
+                       "# inner comment\n"
+                       "empty=\n"
+                       "url=http://x/?a=b\n"
+                       "\n"
+                       "[Ach 2.0]\n"
+                       "With-Dash_and.dot = v a l\n";
 
 const char kConfigParserDump[] = "import configparser, sys\n"
-								 "c = configparser.ConfigParser(delimiters=('=',), interpolation=None)\n"
-								 "c.optionxform = str\n"
-								 "c.read(sys.argv[1], encoding='utf-8')\n"
-								 "for s in c.sections():\n"
-								 "    print('[' + s + ']')\n"
-								 "    for k, v in c.items(s, raw=True):\n"
-								 "        print(k + '=' + v)\n";
+                                 "c = configparser.ConfigParser(delimiters=('=',), interpolation=None)\n"
+                                 "c.optionxform = str\n"
+                                 "c.read(sys.argv[1], encoding='utf-8')\n"
+                                 "for s in c.sections():\n"
+                                 "    print('[' + s + ']')\n"
+                                 "    for k, v in c.items(s, raw=True):\n"
+                                 "        print(k + '=' + v)\n";
 
 const char kConfigParserWrite[] = "import configparser, sys\n"
-								  "c = configparser.ConfigParser(delimiters=('=',), interpolation=None)\n"
-								  "c.optionxform = str\n"
-								  "c['alpha'] = {'one': '1', 'Two Words': 'a b c', 'eq': 'x=y'}\n"
-								  "c['Beta.2'] = {'path': '/a/b:c', 'blank': ''}\n"
-								  "with open(sys.argv[1], 'w') as f:\n"
-								  "    c.write(f)\n";
+                                  "c = configparser.ConfigParser(delimiters=('=',), interpolation=None)\n"
+                                  "c.optionxform = str\n"
+                                  "c['alpha'] = {'one': '1', 'Two Words': 'a b c', 'eq': 'x=y'}\n"
+                                  "c['Beta.2'] = {'path': '/a/b:c', 'blank': ''}\n"
+                                  "with open(sys.argv[1], 'w') as f:\n"
+                                  "    c.write(f)\n";
 
 std::vector<std::string> lines(const std::string &text) {
 	std::vector<std::string> out;
@@ -307,28 +308,28 @@ TEST(INIFileTest, RoundTripsWithConfigParser) {
 	TestSupport::TempFile source(kCorpus, ".ini");
 	std::string theirs;
 	ASSERT_EQ(TestSupport::runTool("python3 " + TestSupport::shellQuote(dumpScript.path()) + " " +
-									   TestSupport::shellQuote(source.path()),
-								   &theirs),
-			  0);
+	                                   TestSupport::shellQuote(source.path()),
+	                               &theirs),
+	          0);
 	EXPECT_EQ(dump(ini), lines(theirs));
 
 	TestSupport::TempFile saved(saveText(ini), ".ini");
 	std::string reread;
 	ASSERT_EQ(TestSupport::runTool("python3 " + TestSupport::shellQuote(dumpScript.path()) + " " +
-									   TestSupport::shellQuote(saved.path()),
-								   &reread),
-			  0);
+	                                   TestSupport::shellQuote(saved.path()),
+	                               &reread),
+	          0);
 	EXPECT_EQ(reread, theirs);
 
 	// What configparser writes (spaces around '=', blank lines) loads as it meant.
 	TestSupport::TempFile written("", ".ini");
 	ASSERT_EQ(TestSupport::runTool("python3 " + TestSupport::shellQuote(writeScript.path()) + " " +
-								   TestSupport::shellQuote(written.path())),
-			  0);
+	                               TestSupport::shellQuote(written.path())),
+	          0);
 	INIFile fromPython;
 	ASSERT_TRUE(loadText(fromPython, written.read()));
 	EXPECT_THAT(dump(fromPython),
-				ElementsAre("[alpha]", "one=1", "Two Words=a b c", "eq=x=y", "[Beta.2]", "path=/a/b:c", "blank="));
+	            ElementsAre("[alpha]", "one=1", "Two Words=a b c", "eq=x=y", "[Beta.2]", "path=/a/b:c", "blank="));
 	EXPECT_THAT(log.warnings(), IsEmpty());
 }
 
@@ -349,9 +350,9 @@ TEST(INIFileTest, CrudiniReadsAndEditsOurFiles) {
 	ASSERT_EQ(TestSupport::runTool("crudini --set " + path + " 'Ach 2.0' With-Dash_and.dot changed"), 0);
 	INIFile edited;
 	ASSERT_TRUE(loadText(edited, file.read()));
-	EXPECT_THAT(dump(edited), ElementsAre("[general]", "name=Monkey Island", "path=/games/monkey", "empty=",
-										  "url=http://x/?a=b", "added=new value", "[Ach 2.0]",
-										  "With-Dash_and.dot=changed"));
+	EXPECT_THAT(dump(edited),
+	            ElementsAre("[general]", "name=Monkey Island", "path=/games/monkey", "empty=", "url=http://x/?a=b",
+	                        "added=new value", "[Ach 2.0]", "With-Dash_and.dot=changed"));
 }
 
 } // namespace

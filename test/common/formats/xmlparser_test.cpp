@@ -21,7 +21,7 @@ class RecordingParser : public XMLParser {
 public:
 	std::vector<std::string> events;
 	std::vector<std::string> texts;
-	std::string ignoreKey;   // onKeyRead sets the ignore flag on keys of this name
+	std::string ignoreKey; // onKeyRead sets the ignore flag on keys of this name
 	bool acceptUnknown = false;
 
 	void allowText() { _allowText = true; }
@@ -35,24 +35,24 @@ protected:
 		++defineCount;
 		beginLayout();
 		declareKey("theme", &RecordingParser::onAnyKey);
-			declareProperty("name", true);
-			declareProperty("version", false);
-			declareKey("color", &RecordingParser::onAnyKey);
-				declareProperty("rgb", true);
-			endKey();
-			declareKey("group", &RecordingParser::onAnyKey);
-				declareProperty("id", false);
-				declareRecursiveKey("group");
-				declareKey("color", &RecordingParser::onAnyKey);
-					declareProperty("rgb", true);
-				endKey();
-			endKey();
-			declareKey("fail", &RecordingParser::onFail);
-			endKey();
-			declareKey("complain", &RecordingParser::onComplain);
-			endKey();
-			declareKey("stop", &RecordingParser::onAnyKey);
-			endKey();
+		declareProperty("name", true);
+		declareProperty("version", false);
+		declareKey("color", &RecordingParser::onAnyKey);
+		declareProperty("rgb", true);
+		endKey();
+		declareKey("group", &RecordingParser::onAnyKey);
+		declareProperty("id", false);
+		declareRecursiveKey("group");
+		declareKey("color", &RecordingParser::onAnyKey);
+		declareProperty("rgb", true);
+		endKey();
+		endKey();
+		declareKey("fail", &RecordingParser::onFail);
+		endKey();
+		declareKey("complain", &RecordingParser::onComplain);
+		endKey();
+		declareKey("stop", &RecordingParser::onAnyKey);
+		endKey();
 		endKey();
 		endLayout();
 	}
@@ -134,36 +134,36 @@ struct ErrorCase {
 
 TEST(XMLParserTest, EveryErrorMessage) {
 	const ErrorCase cases[] = {
-		{"junk", true, "Parser expecting key start."},
-		{"<the$me/>", true, "Invalid key name."},
-		{"<theme name='a'></THEME>", true, "Unexpected closure."},
-		{"</theme>", true, "Unexpected closure."},
-		{"<theme name='a'>", true, "Unexpected end of file."},
-		{"<theme name='a'><", true, "Unexpected end of file."},
-		{"<theme name \"a\"/>", true, "Syntax error after key name."},
-		{"<?xml version='1.0'?>", true, "Unexpected header. There may only be one XML header per file."},
-		{"<theme name='a'/ >", true, "Expecting key closure after '/' symbol."},
-		{"<theme name='a' NAME='b'/>", true, "Invalid key value."}, // duplicate property
-		{"<theme name=1.5/>", true, "Invalid key value."},
-		{"<theme name='a", true, "Invalid key value."},
-		{"<theme name='a'></theme x>", true, "Invalid syntax in key closure."},
-		{"<theme name='a'/>", false, "Expecting XML header."},
-		{"<?xml version='1.0'>", false, "XML Header must be self-closed."},
-		{"<theme name='a'><stop></stop></theme>", true, "Missing data when closing key 'stop'."},
-		{"<theme name='a'><stop/></theme>", true, "Missing data when closing key 'stop'."},
-		{"<theme name='a' na$me='b'/>", true, "Error when parsing key value."},
-		{"<!-x --><theme name='a'/>", true, "Malformed comment syntax."},
-		{"<!-- a -- b --><theme name='a'/>", true, "Malformed comment (double-hyphen inside comment body)."},
-		{"<!-- ends in three --->", true, "Malformed comment (double-hyphen inside comment body)."},
-		{"<theme name='a'/><!-- open", true, "Comment has no closure."},
-		{"<?xml encoding='utf-8'?>", false, "Missing XML version in XML header."},
-		{"<?xml version='1.1'?>", false, "Unsupported XML version."},
-		{"<bogus/>", true, "Unexpected key in the active scope ('bogus')."},
-		{"<theme name='a'><theme name='b'/></theme>", true, "Unexpected key in the active scope ('theme')."},
-		{"<theme name='a' extra='1'/>", true, "Unhandled property inside key 'theme' (extra , 1 items)."},
-		{"<theme/>", true, "Missing required property 'name' inside key 'theme'"},
-		{"<theme name='a'><fail/></theme>", true, "Unhandled exception when parsing 'fail' key."},
-		{"<theme name='a'><complain/></theme>", true, "Complaint of my own."},
+	    {"junk", true, "Parser expecting key start."},
+	    {"<the$me/>", true, "Invalid key name."},
+	    {"<theme name='a'></THEME>", true, "Unexpected closure."},
+	    {"</theme>", true, "Unexpected closure."},
+	    {"<theme name='a'>", true, "Unexpected end of file."},
+	    {"<theme name='a'><", true, "Unexpected end of file."},
+	    {"<theme name \"a\"/>", true, "Syntax error after key name."},
+	    {"<?xml version='1.0'?>", true, "Unexpected header. There may only be one XML header per file."},
+	    {"<theme name='a'/ >", true, "Expecting key closure after '/' symbol."},
+	    {"<theme name='a' NAME='b'/>", true, "Invalid key value."}, // duplicate property
+	    {"<theme name=1.5/>", true, "Invalid key value."},
+	    {"<theme name='a", true, "Invalid key value."},
+	    {"<theme name='a'></theme x>", true, "Invalid syntax in key closure."},
+	    {"<theme name='a'/>", false, "Expecting XML header."},
+	    {"<?xml version='1.0'>", false, "XML Header must be self-closed."},
+	    {"<theme name='a'><stop></stop></theme>", true, "Missing data when closing key 'stop'."},
+	    {"<theme name='a'><stop/></theme>", true, "Missing data when closing key 'stop'."},
+	    {"<theme name='a' na$me='b'/>", true, "Error when parsing key value."},
+	    {"<!-x --><theme name='a'/>", true, "Malformed comment syntax."},
+	    {"<!-- a -- b --><theme name='a'/>", true, "Malformed comment (double-hyphen inside comment body)."},
+	    {"<!-- ends in three --->", true, "Malformed comment (double-hyphen inside comment body)."},
+	    {"<theme name='a'/><!-- open", true, "Comment has no closure."},
+	    {"<?xml encoding='utf-8'?>", false, "Missing XML version in XML header."},
+	    {"<?xml version='1.1'?>", false, "Unsupported XML version."},
+	    {"<bogus/>", true, "Unexpected key in the active scope ('bogus')."},
+	    {"<theme name='a'><theme name='b'/></theme>", true, "Unexpected key in the active scope ('theme')."},
+	    {"<theme name='a' extra='1'/>", true, "Unhandled property inside key 'theme' (extra , 1 items)."},
+	    {"<theme/>", true, "Missing required property 'name' inside key 'theme'"},
+	    {"<theme name='a'><fail/></theme>", true, "Unhandled exception when parsing 'fail' key."},
+	    {"<theme name='a'><complain/></theme>", true, "Complaint of my own."},
 	};
 	for (const ErrorCase &c : cases) {
 		SCOPED_TRACE(c.doc);
@@ -190,7 +190,7 @@ TEST(XMLParserTest, TwoUnknownPropertiesAreListedWithTheirCount) {
 	RecordingParser parser;
 	EXPECT_FALSE(parseText(parser, std::string(kHeader) + "<theme name='x' a='1' b='2'/>"));
 	EXPECT_THAT(errorMessage(log), testing::AnyOf("Unhandled property inside key 'theme' (a b , 2 items).",
-												  "Unhandled property inside key 'theme' (b a , 2 items)."));
+	                                              "Unhandled property inside key 'theme' (b a , 2 items)."));
 }
 
 TEST(XMLParserTest, ErrorNamesSourceLineAndKey) {
@@ -199,20 +199,20 @@ TEST(XMLParserTest, ErrorNamesSourceLineAndKey) {
 		int line;
 	};
 	const Row rows[] = {
-		{"<?xml version='1.0'?>\n<theme name='a'>\n<bogus x='1'/>\n</theme>", 3},
-		{"<?xml version='1.0'?>\r\n<theme name='a'>\r\n<bogus x='1'/>\r\n</theme>", 3}, // CR LF is one line end
-		{"<?xml version='1.0'?>\r<theme name='a'>\r<bogus x='1'/>\r</theme>", 3},
+	    {"<?xml version='1.0'?>\n<theme name='a'>\n<bogus x='1'/>\n</theme>", 3},
+	    {"<?xml version='1.0'?>\r\n<theme name='a'>\r\n<bogus x='1'/>\r\n</theme>", 3}, // CR LF is one line end
+	    {"<?xml version='1.0'?>\r<theme name='a'>\r<bogus x='1'/>\r</theme>", 3},
 	};
 	for (const Row &row : rows) {
 		LogCapture log;
 		RecordingParser parser;
 		parser.loadStream(new Common::MemoryReadStream((const byte *)row.doc.data(), (uint32)row.doc.size()),
-						  "themes/scummy.stx");
+		                  "themes/scummy.stx");
 		EXPECT_FALSE(parser.parse());
 		ASSERT_EQ(log.lines(LogMessageType::kError).size(), 1u);
 		EXPECT_EQ(log.lines(LogMessageType::kError)[0],
-				  "\n  File <themes/scummy.stx>, line " + std::to_string(row.line) +
-					  ":\n<bogus x='1'/>\n\nParser error: Unexpected key in the active scope ('bogus').\n\n");
+		          "\n  File <themes/scummy.stx>, line " + std::to_string(row.line) +
+		              ":\n<bogus x='1'/>\n\nParser error: Unexpected key in the active scope ('bogus').\n\n");
 	}
 }
 
@@ -223,7 +223,7 @@ TEST(XMLParserTest, ErrorInsideAnOpenKeyShowsTheKeyUpToItsEnd) {
 	std::vector<std::string> errors = log.lines(LogMessageType::kError);
 	ASSERT_EQ(errors.size(), 1u);
 	EXPECT_EQ(errors[0], "\n  File <Memory Stream>, line 2:\n<theme name='a' $x='1'>\n\nParser error: Error when "
-						 "parsing key value.\n\n");
+	                     "parsing key value.\n\n");
 
 	// A key that never closes: no key text, but still a message and no read past the input.
 	LogCapture log2;
@@ -239,13 +239,13 @@ TEST(XMLParserTest, EntitiesInValues) {
 		const char *raw;
 		const char *decoded;
 	} rows[] = {
-		{"&lt;b&gt;", "<b>"},
-		{"a &amp; b", "a & b"},
-		{"&quot;q&quot; &apos;", "\"q\" '"},
-		{"&#65;&unknown;", "&#65;&unknown;"},
-		{"x &amp y", "x &amp y"}, // no semicolon: the rest stays as it is
-		{"&amp;amp;", "&amp;"},   // decoded once
-		{"&;", "&;"},
+	    {"&lt;b&gt;", "<b>"},
+	    {"a &amp; b", "a & b"},
+	    {"&quot;q&quot; &apos;", "\"q\" '"},
+	    {"&#65;&unknown;", "&#65;&unknown;"},
+	    {"x &amp y", "x &amp y"}, // no semicolon: the rest stays as it is
+	    {"&amp;amp;", "&amp;"},   // decoded once
+	    {"&;", "&;"},
 	};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.raw);
@@ -260,10 +260,9 @@ TEST(XMLParserTest, ValueForms) {
 	LogCapture log;
 	RecordingParser parser;
 	ASSERT_TRUE(parseText(parser, std::string(kHeader) + "<theme name = 10 version='say \"hi\"'>"
-														 "<color rgb=\"it's\" /></theme>"));
-	EXPECT_THAT(parser.events,
-				testing::ElementsAre("open theme name=10 version=say \"hi\"", "open color rgb=it's", "close color",
-									 "close theme"));
+	                                                     "<color rgb=\"it's\" /></theme>"));
+	EXPECT_THAT(parser.events, testing::ElementsAre("open theme name=10 version=say \"hi\"", "open color rgb=it's",
+	                                                "close color", "close theme"));
 }
 
 TEST(XMLParserTest, KeyNamesMatchDeclarationsInAnyCaseButCloseExactly) {
@@ -271,7 +270,7 @@ TEST(XMLParserTest, KeyNamesMatchDeclarationsInAnyCaseButCloseExactly) {
 	RecordingParser parser;
 	ASSERT_TRUE(parseText(parser, std::string(kHeader) + "<THEME Name='a'><Color RGB='1'/></THEME>"));
 	EXPECT_THAT(parser.events,
-				testing::ElementsAre("open THEME Name=a", "open Color RGB=1", "close Color", "close THEME"));
+	            testing::ElementsAre("open THEME Name=a", "open Color RGB=1", "close Color", "close THEME"));
 
 	RecordingParser other;
 	EXPECT_FALSE(parseText(other, std::string(kHeader) + "<theme name='a'><color rgb='1'></COLOR></theme>"));
@@ -282,12 +281,12 @@ TEST(XMLParserTest, RecursiveKeysAndComments) {
 	LogCapture log;
 	RecordingParser parser;
 	const std::string doc = "<!-- lead -->\n<?xml version='1.0' encoding='UTF-8'?>\n<!-- a - b -->"
-							"<theme name='a'><group id='1'><group><color rgb='2'/></group></group>"
-							"<!----></theme>\n<!-- tail -->\n";
+	                        "<theme name='a'><group id='1'><group><color rgb='2'/></group></group>"
+	                        "<!----></theme>\n<!-- tail -->\n";
 	ASSERT_TRUE(parseText(parser, doc)) << errorMessage(log);
 	EXPECT_THAT(parser.events,
-				testing::ElementsAre("open theme name=a", "open group id=1", "open group", "open color rgb=2",
-									 "close color", "close group", "close group", "close theme"));
+	            testing::ElementsAre("open theme name=a", "open group id=1", "open group", "open color rgb=2",
+	                                 "close color", "close group", "close group", "close theme"));
 	EXPECT_EQ(parser.headerCloses, 1);
 }
 
@@ -296,9 +295,9 @@ TEST(XMLParserTest, IgnoredSubtreeSkipsCallbacksButStillValidates) {
 	RecordingParser parser;
 	parser.ignoreKey = "group";
 	ASSERT_TRUE(parseText(parser, std::string(kHeader) +
-									  "<theme name='a'><group><color rgb='1'/></group><color rgb='2'/></theme>"));
-	EXPECT_THAT(parser.events,
-				testing::ElementsAre("open theme name=a", "open group", "open color rgb=2", "close color", "close theme"));
+	                                  "<theme name='a'><group><color rgb='1'/></group><color rgb='2'/></theme>"));
+	EXPECT_THAT(parser.events, testing::ElementsAre("open theme name=a", "open group", "open color rgb=2",
+	                                                "close color", "close theme"));
 
 	RecordingParser strict;
 	strict.ignoreKey = "group";
@@ -313,7 +312,7 @@ TEST(XMLParserTest, UnknownKeysAcceptedWithTheirChildren) {
 	ASSERT_TRUE(parseText(parser, std::string(kHeader) + "<extra a='1'><color rgb='1'/></extra><theme name='b'/>"));
 	// The unknown key and its children get no onKeyRead; their closings still reach onKeyClosed.
 	EXPECT_THAT(parser.events, testing::ElementsAre("unknown extra", "unknown color", "close color", "close extra",
-													"open theme name=b", "close theme"));
+	                                                "open theme name=b", "close theme"));
 }
 
 TEST(XMLParserTest, TextBetweenKeys) {
@@ -321,7 +320,7 @@ TEST(XMLParserTest, TextBetweenKeys) {
 	RecordingParser parser;
 	parser.allowText();
 	ASSERT_TRUE(parseText(parser, std::string(kHeader) + "<theme name='a'>one &amp; two<!-- c --><color rgb='1'/>"
-														 "three </theme>"));
+	                                                     "three </theme>"));
 	EXPECT_THAT(parser.texts, testing::ElementsAre("one & two", "three "));
 
 	RecordingParser bad;
@@ -363,14 +362,11 @@ TEST(XMLParserTest, ParseIntegerList) {
 		int count;
 		bool ok;
 	} rows[] = {
-		{"1,2", 3, false},     // too few
-		{"1,2,3,4", 3, false}, // too many
-		{"1;2;3", 3, false},
-		{"1,2,3x", 3, false},
-		{"", 0, true},
-		{" ", 0, false},
-		{"", 1, true}, // a missing number reads as 0
-		{"12", 1, true},
+	    {"1,2", 3, false},     // too few
+	    {"1,2,3,4", 3, false}, // too many
+	    {"1;2;3", 3, false},   {"1,2,3x", 3, false}, {"", 0, true},
+	    {" ", 0, false},       {"", 1, true}, // a missing number reads as 0
+	    {"12", 1, true},
 	};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.text);
@@ -383,11 +379,11 @@ TEST(XMLParserTest, ParseIntegerList) {
 
 // Documents that this parser accepts and that plain XML tools read too.
 const char *const kWellFormedCorpus[] = {
-	"<?xml version=\"1.0\"?>\n<theme name=\"plain\"/>\n",
-	"<?xml version='1.0' encoding='UTF-8'?>\r\n<!-- c -->\r\n<theme name='a &amp; b' version=\"&lt;2&gt;\">\r\n"
-	"  <color rgb='1 2 3'/>\r\n  <group id=\"g\">\r\n    <group id='h'><color rgb=\"&quot;x&quot;\"/></group>\r\n"
-	"  </group>\r\n</theme>\r\n",
-	"<?xml version=\"1.0\"?><THEME Name=\"caps\"><Color RGB=\"it's\"/><color rgb='say \"hi\"'></color></THEME>",
+    "<?xml version=\"1.0\"?>\n<theme name=\"plain\"/>\n",
+    "<?xml version='1.0' encoding='UTF-8'?>\r\n<!-- c -->\r\n<theme name='a &amp; b' version=\"&lt;2&gt;\">\r\n"
+    "  <color rgb='1 2 3'/>\r\n  <group id=\"g\">\r\n    <group id='h'><color rgb=\"&quot;x&quot;\"/></group>\r\n"
+    "  </group>\r\n</theme>\r\n",
+    "<?xml version=\"1.0\"?><THEME Name=\"caps\"><Color RGB=\"it's\"/><color rgb='say \"hi\"'></color></THEME>",
 };
 
 TEST(XMLParserTest, AcceptedDocumentsAreWellFormedForXmllint) {
@@ -406,12 +402,13 @@ TEST(XMLParserTest, AcceptedDocumentsAreWellFormedForXmllint) {
 TEST(XMLParserTest, CallbacksSeeTheElementsPythonSees) {
 	if (!TestSupport::toolAvailable("python3"))
 		GTEST_SKIP() << "python3 not installed";
-	const char *script = "import sys, xml.etree.ElementTree as ET\n"
-						 "for ev, el in ET.iterparse(sys.argv[1], events=('start', 'end')):\n"
-						 "    if ev == 'start':\n"
-						 "        print(' '.join(['open ' + el.tag] + sorted(k + '=' + v for k, v in el.attrib.items())))\n"
-						 "    else:\n"
-						 "        print('close ' + el.tag)\n";
+	const char *script =
+	    "import sys, xml.etree.ElementTree as ET\n"
+	    "for ev, el in ET.iterparse(sys.argv[1], events=('start', 'end')):\n"
+	    "    if ev == 'start':\n"
+	    "        print(' '.join(['open ' + el.tag] + sorted(k + '=' + v for k, v in el.attrib.items())))\n"
+	    "    else:\n"
+	    "        print('close ' + el.tag)\n";
 	TestSupport::TempFile scriptFile(script, ".py");
 	for (const char *doc : kWellFormedCorpus) {
 		SCOPED_TRACE(doc);
@@ -421,9 +418,9 @@ TEST(XMLParserTest, CallbacksSeeTheElementsPythonSees) {
 		TestSupport::TempFile file(doc, ".xml");
 		std::string out;
 		ASSERT_EQ(TestSupport::runTool("python3 " + TestSupport::shellQuote(scriptFile.path()) + " " +
-										   TestSupport::shellQuote(file.path()),
-									   &out),
-				  0);
+		                                   TestSupport::shellQuote(file.path()),
+		                               &out),
+		          0);
 		std::vector<std::string> expected;
 		size_t start = 0;
 		for (size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
