@@ -19,7 +19,7 @@ static const uint64 kMaxCapacity = 0xFFFFFFFF;
 MemoryPool *g_refCountPool = nullptr;
 static Mutex *g_refCountLock = nullptr;
 
-// Strings are used during start-up before any mutex can be made, by one thread only.
+// Before the system object exists no mutex can be made, and strings live on one thread.
 static bool refCountLockUsable() {
 	return g_system != nullptr;
 }
