@@ -1,6 +1,7 @@
 #include "common/formats/ini-file.h"
 
 #include "common/chartype.h"
+#include "common/file.h"
 #include "common/savefile.h"
 #include "common/stream.h"
 #include "common/system.h"
@@ -53,6 +54,20 @@ bool INIFile::checkSection(const String &section) const {
 		return true;
 	warning("Invalid section name: %s", section.c_str());
 	return false;
+}
+
+bool INIFile::loadFromFile(const Path &filename) {
+	File file;
+	if (!file.open(filename))
+		return false;
+	return loadFromStream(file);
+}
+
+bool INIFile::saveToFile(const Path &filename) {
+	DumpFile file;
+	if (!file.open(filename))
+		return false;
+	return saveToStream(file);
 }
 
 bool INIFile::loadFromSaveFile(const String &filename) {

@@ -7,6 +7,7 @@
 // lookups find the first.
 
 #include "common/list.h"
+#include "common/path.h"
 #include "common/str.h"
 
 namespace Common {
@@ -56,9 +57,12 @@ public:
 	// Loading adds to the sections present. False on a damaged line (the rest still loads)
 	// or a failed read.
 	bool loadFromStream(SeekableReadStream &stream);
+	// Through the search path.
+	bool loadFromFile(const Path &filename);
 	bool loadFromSaveFile(const String &filename);
 
 	bool saveToStream(WriteStream &stream);
+	bool saveToFile(const Path &filename);
 	bool saveToSaveFile(const String &filename);
 
 	void addSection(const String &section);

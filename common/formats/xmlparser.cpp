@@ -3,6 +3,7 @@
 #include "common/chartype.h"
 #include "common/fs.h"
 #include "common/memstream.h"
+#include "common/searchman.h"
 #include "common/stream.h"
 #include "common/system.h"
 #include "common/textconsole.h"
@@ -24,6 +25,14 @@ XMLParser::~XMLParser() {
 	for (List<XMLKeyLayout *>::iterator i = _layoutList.begin(); i != _layoutList.end(); ++i)
 		delete *i;
 	_layoutList.clear();
+}
+
+bool XMLParser::loadFile(const Path &filename) {
+	_stream = SearchMan.createReadStreamForMember(filename);
+	if (!_stream)
+		return false;
+	_fileName = filename;
+	return true;
 }
 
 bool XMLParser::loadFile(const FSNode &node) {

@@ -83,6 +83,8 @@ public:
 	XMLParser &operator=(const XMLParser &) = delete;
 
 	// Each replaces the input without deleting an earlier stream; close() deletes it.
+	// Through the search path; false when the member cannot be opened.
+	bool loadFile(const Path &filename);
 	bool loadFile(const FSNode &node);
 	bool loadBuffer(const byte *buffer, uint32 size, DisposeAfterUse::Flag disposable = DisposeAfterUse::NO);
 	bool loadStream(SeekableReadStream *stream, const String &name = "File Stream");

@@ -56,6 +56,16 @@ std::string TempFile::read() const {
 	return s.str();
 }
 
+std::vector<std::string> splitLines(const std::string &text) {
+	std::vector<std::string> out;
+	size_t start = 0;
+	for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+		out.push_back(text.substr(start, nl - start));
+	if (start < text.size())
+		out.push_back(text.substr(start));
+	return out;
+}
+
 std::string shellQuote(const std::string &text) {
 	std::string out = "'";
 	for (char c : text) {

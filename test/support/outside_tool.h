@@ -6,6 +6,7 @@
 //   if (!TestSupport::toolAvailable("xmllint")) GTEST_SKIP() << "xmllint not installed";
 
 #include <string>
+#include <vector>
 
 namespace TestSupport {
 
@@ -29,6 +30,9 @@ public:
 private:
 	std::string _path;
 };
+
+// The lines of a tool's output, without their line feeds.
+std::vector<std::string> splitLines(const std::string &text);
 
 // The text quoted for a POSIX shell.
 std::string shellQuote(const std::string &text);

@@ -284,9 +284,8 @@ TEST(CueSheetTest, BreakpointsAgreeWithCuetools) {
 			ASSERT_EQ(TestSupport::runTool(
 			              "cuebreakpoints --split-gaps " + TestSupport::shellQuote(file.path()) + " 2>/dev/null", &out),
 			          0);
-			size_t start = 0;
-			for (size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
-				expected.push_back(msfToFrames(out.substr(start, nl - start)));
+			for (const std::string &line : TestSupport::splitLines(out))
+				expected.push_back(msfToFrames(line));
 		} else {
 			// Without the tool: the frames from the sheet's own MSF values.
 			size_t at = 0;

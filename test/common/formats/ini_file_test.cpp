@@ -1,6 +1,8 @@
 #include "common/formats/ini-file.h"
 
 #include "common/memstream.h"
+#include "common/searchman.h"
+#include "support/fs_test_helpers.h"
 #include "support/log_capture.h"
 #include "support/memory_savefile_manager.h"
 #include "support/outside_tool.h"
@@ -258,6 +260,23 @@ TEST(INIFileTest, SaveFileForms) {
 	EXPECT_FALSE(saves.has("other.dat"));
 }
 
+TEST(INIFileTest, FileForms) {
+	TestSupport::FsLogCapture log;
+	TestSupport::TempTree dir;
+	INIFile ini;
+	ini.setKey("k", "s", "v");
+	ASSERT_TRUE(ini.saveToFile(TestSupport::pathOf(dir.path("out.ini"))));
+	EXPECT_EQ(dir.read("out.ini"), "[s]\nk=v\n");
+
+	SearchMan.addDirectory("ini-files", TestSupport::pathOf(dir.root()));
+	INIFile back;
+	EXPECT_TRUE(back.loadFromFile("OUT.INI"));
+	EXPECT_FALSE(back.loadFromFile("missing.ini"));
+	SearchMan.remove("ini-files");
+	EXPECT_THAT(dump(back), ElementsAre("[s]", "k=v"));
+	EXPECT_FALSE(ini.saveToFile(TestSupport::pathOf(dir.path("no/such/folder/x.ini"))));
+}
+
 // A corpus that both this reader and Python's configparser read the same way.
 const char kCorpus[] = "; leading comment\n"
                        "[general]\n"
@@ -287,14 +306,6 @@ const char kConfigParserWrite[] = "import configparser, sys\n"
                                   "with open(sys.argv[1], 'w') as f:\n"
                                   "    c.write(f)\n";
 
-std::vector<std::string> lines(const std::string &text) {
-	std::vector<std::string> out;
-	size_t start = 0;
-	for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
-		out.push_back(text.substr(start, nl - start));
-	return out;
-}
-
 TEST(INIFileTest, RoundTripsWithConfigParser) {
 	if (!TestSupport::toolAvailable("python3"))
 		GTEST_SKIP() << "python3 not installed";
@@ -311,7 +322,7 @@ TEST(INIFileTest, RoundTripsWithConfigParser) {
 	                                   TestSupport::shellQuote(source.path()),
 	                               &theirs),
 	          0);
-	EXPECT_EQ(dump(ini), lines(theirs));
+	EXPECT_EQ(dump(ini), TestSupport::splitLines(theirs));
 
 	TestSupport::TempFile saved(saveText(ini), ".ini");
 	std::string reread;

@@ -1,6 +1,9 @@
 #include "common/formats/xmlparser.h"
 
+#include "common/fs.h"
 #include "common/memstream.h"
+#include "common/searchman.h"
+#include "support/fs_test_helpers.h"
 #include "support/log_capture.h"
 #include "support/outside_tool.h"
 
@@ -345,6 +348,24 @@ TEST(XMLParserTest, ParseRunsAgainOnTheSameInput) {
 	EXPECT_EQ(parser.cleanupCount, 3);
 }
 
+TEST(XMLParserTest, LoadsFilesByPathAndNode) {
+	TestSupport::FsLogCapture log;
+	TestSupport::TempTree dir;
+	dir.file("theme.stx", std::string(kHeader) + "<theme name='file'>\n<bogus/></theme>");
+
+	SearchMan.addDirectory("xml-files", TestSupport::pathOf(dir.root()));
+	RecordingParser byPath;
+	EXPECT_FALSE(byPath.loadFile(Common::Path("nothing.stx")));
+	ASSERT_TRUE(byPath.loadFile(Common::Path("THEME.STX")));
+	SearchMan.remove("xml-files");
+	EXPECT_FALSE(byPath.parse());
+
+	RecordingParser byNode;
+	ASSERT_TRUE(byNode.loadFile(Common::FSNode(TestSupport::pathOf(dir.path("theme.stx")))));
+	EXPECT_FALSE(byNode.parse());
+	EXPECT_THAT(byNode.events, testing::ElementsAre("open theme name=file"));
+}
+
 TEST(XMLParserTest, ParseIntegerList) {
 	RecordingParser parser;
 	int a = -7, b = -7, c = -7, d = -7;
@@ -386,22 +407,12 @@ const char *const kWellFormedCorpus[] = {
     "<?xml version=\"1.0\"?><THEME Name=\"caps\"><Color RGB=\"it's\"/><color rgb='say \"hi\"'></color></THEME>",
 };
 
-TEST(XMLParserTest, AcceptedDocumentsAreWellFormedForXmllint) {
-	if (!TestSupport::toolAvailable("xmllint"))
-		GTEST_SKIP() << "xmllint not installed";
-	for (const char *doc : kWellFormedCorpus) {
-		SCOPED_TRACE(doc);
-		LogCapture log;
-		RecordingParser parser;
-		ASSERT_TRUE(parseText(parser, doc)) << errorMessage(log);
-		TestSupport::TempFile file(doc, ".xml");
-		EXPECT_EQ(TestSupport::runTool("xmllint --noout " + TestSupport::shellQuote(file.path()) + " 2>&1"), 0);
-	}
-}
-
-TEST(XMLParserTest, CallbacksSeeTheElementsPythonSees) {
-	if (!TestSupport::toolAvailable("python3"))
-		GTEST_SKIP() << "python3 not installed";
+// Both tools must accept what we accept; Python's element events must match our callbacks.
+TEST(XMLParserTest, AcceptedDocumentsAgreeWithXmllintAndPython) {
+	const bool haveXmllint = TestSupport::toolAvailable("xmllint");
+	const bool havePython = TestSupport::toolAvailable("python3");
+	if (!haveXmllint && !havePython)
+		GTEST_SKIP() << "neither xmllint nor python3 installed";
 	const char *script =
 	    "import sys, xml.etree.ElementTree as ET\n"
 	    "for ev, el in ET.iterparse(sys.argv[1], events=('start', 'end')):\n"
@@ -416,16 +427,16 @@ TEST(XMLParserTest, CallbacksSeeTheElementsPythonSees) {
 		RecordingParser parser;
 		ASSERT_TRUE(parseText(parser, doc)) << errorMessage(log);
 		TestSupport::TempFile file(doc, ".xml");
-		std::string out;
-		ASSERT_EQ(TestSupport::runTool("python3 " + TestSupport::shellQuote(scriptFile.path()) + " " +
-		                                   TestSupport::shellQuote(file.path()),
-		                               &out),
-		          0);
-		std::vector<std::string> expected;
-		size_t start = 0;
-		for (size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
-			expected.push_back(out.substr(start, nl - start));
-		EXPECT_EQ(parser.events, expected);
+		const std::string path = TestSupport::shellQuote(file.path());
+		if (haveXmllint) {
+			EXPECT_EQ(TestSupport::runTool("xmllint --noout " + path + " 2>&1"), 0);
+		}
+		if (havePython) {
+			std::string out;
+			ASSERT_EQ(TestSupport::runTool("python3 " + TestSupport::shellQuote(scriptFile.path()) + " " + path, &out),
+			          0);
+			EXPECT_EQ(parser.events, TestSupport::splitLines(out));
+		}
 	}
 }
 
