@@ -1,0 +1,164 @@
+#include "common/memorypool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Exposes the page list and free list for inspection.
+class PoolProbe : public Common::MemoryPool {
+public:
+	explicit PoolProbe(size_t chunkSize) : MemoryPool(chunkSize) {}
+
+	std::vector<size_t> pageChunks() const {
+		std::vector<size_t> result;
+		for (uint i = 0; i < _pages.size(); ++i)
+			result.push_back(_pages[i].numChunks);
+		return result;
+	}
+
+	size_t nextPageChunks() const { return _chunksPerPage; }
+
+	std::vector<void *> freeList() const {
+		std::vector<void *> result;
+		for (void *p = _next; p; p = *(void **)p)
+			result.push_back(p);
+		return result;
+	}
+};
+
+template<size_t CHUNK, size_t N>
+class FixedProbe : public Common::FixedSizeMemoryPool<CHUNK, N> {
+public:
+	uint pageCount() const { return this->_pages.size(); }
+};
+
+TEST(MemoryPool, ChunkSizeRoundsUpToEightByteSteps) {
+	const struct {
+		size_t requested;
+		size_t expected;
+	} cases[] = {{0, 8}, {1, 8}, {8, 8}, {12, 16}, {13, 16}, {48, 48}};
+	for (const auto &c : cases) {
+		Common::MemoryPool pool(c.requested);
+		EXPECT_EQ(pool.getChunkSize(), c.expected) << "requested " << c.requested;
+	}
+}
+
+TEST(MemoryPool, PagesDoubleAndFreshChunksAscend) {
+	PoolProbe pool(12);
+	std::vector<byte *> chunks;
+	for (int i = 0; i < 9; ++i)
+		chunks.push_back((byte *)pool.allocChunk());
+
+	EXPECT_EQ(pool.pageChunks(), (std::vector<size_t>{8, 16}));
+	for (int i = 1; i < 8; ++i)
+		EXPECT_EQ(chunks[i], chunks[i - 1] + 16) << "chunk " << i;
+	EXPECT_EQ(pool.nextPageChunks(), 32u);
+}
+
+TEST(MemoryPool, ReturnedChunkComesBackFirst) {
+	Common::MemoryPool pool(8);
+	void *a = pool.allocChunk();
+	void *b = pool.allocChunk();
+	pool.returnChunk(a);
+	pool.returnChunk(b);
+	EXPECT_EQ(pool.allocChunk(), b);
+	EXPECT_EQ(pool.allocChunk(), a);
+}
+
+TEST(MemoryPool, FreeEmptyPagesWithAllChunksBackFreesEverything) {
+	PoolProbe pool(8);
+	std::vector<void *> chunks;
+	for (int i = 0; i < 30; ++i)
+		chunks.push_back(pool.allocChunk());
+	for (void *p : chunks)
+		pool.returnChunk(p);
+
+	pool.freeEmptyPages();
+	EXPECT_TRUE(pool.pageChunks().empty());
+	EXPECT_TRUE(pool.freeList().empty());
+	EXPECT_EQ(pool.nextPageChunks(), 8u);
+
+	pool.allocChunk();
+	EXPECT_EQ(pool.pageChunks(), (std::vector<size_t>{8}));
+}
+
+TEST(MemoryPool, FreeEmptyPagesFreesOnlyWhollyFreePages) {
+	PoolProbe pool(8);
+	std::vector<byte *> chunks;
+	for (int i = 0; i < 8 + 16 + 32; ++i)
+		chunks.push_back((byte *)pool.allocChunk());
+	ASSERT_EQ(pool.pageChunks(), (std::vector<size_t>{8, 16, 32}));
+
+	// Give back the whole 16-chunk page and some chunks of the others.
+	for (int i = 8; i < 24; ++i)
+		pool.returnChunk(chunks[i]);
+	pool.returnChunk(chunks[2]);
+	pool.returnChunk(chunks[30]);
+	pool.returnChunk(chunks[5]);
+
+	pool.freeEmptyPages();
+	EXPECT_EQ(pool.pageChunks(), (std::vector<size_t>{8, 32}));
+	EXPECT_EQ(pool.freeList(), (std::vector<void *>{chunks[5], chunks[30], chunks[2]}));
+	EXPECT_EQ(pool.nextPageChunks(), 32u);
+}
+
+TEST(MemoryPool, FixedSizePoolServesInlineChunksFirst) {
+	FixedProbe<24, 10> pool;
+	std::vector<void *> chunks;
+	for (int i = 0; i < 10; ++i)
+		chunks.push_back(pool.allocChunk());
+	EXPECT_EQ(pool.pageCount(), 0u);
+
+	chunks.push_back(pool.allocChunk());
+	EXPECT_EQ(pool.pageCount(), 1u);
+
+	for (void *p : chunks)
+		pool.returnChunk(p);
+	pool.freeEmptyPages();
+	EXPECT_EQ(pool.pageCount(), 0u);
+
+	// The inline chunks stay usable after the heap page is gone.
+	for (int i = 0; i < 10; ++i)
+		pool.allocChunk();
+	EXPECT_EQ(pool.pageCount(), 0u);
+}
+
+TEST(MemoryPool, PlacementNewChecksChunkSize) {
+	Common::MemoryPool pool(8);
+	struct Small {
+		uint32 a, b;
+	};
+	Small *s = new (pool) Small{1, 2};
+	EXPECT_EQ(s->b, 2u);
+	pool.returnChunk(s);
+
+	struct Big {
+		uint64 a, b;
+	};
+	EXPECT_DEATH(new (pool) Big(), "Assertion `nbytes <= pool.getChunkSize\\(\\)' failed");
+}
+
+TEST(MemoryPool, MemsetWritesExactlyCountElements) {
+	for (size_t count : {0, 1, 7, 8, 9, 17}) {
+		uint16 buf16[20];
+		uint32 buf32[20];
+		uint64 buf64[20];
+		memset(buf16, 0, sizeof(buf16));
+		memset(buf32, 0, sizeof(buf32));
+		memset(buf64, 0, sizeof(buf64));
+		Common::memset16(buf16 + 1, 0xBEEF, count);
+		Common::memset32(buf32 + 1, 0xDEADBEEF, count);
+		Common::memset64(buf64 + 1, 0x0123456789ABCDEFull, count);
+		for (size_t i = 0; i < 20; ++i) {
+			const bool inside = i >= 1 && i <= count;
+			EXPECT_EQ(buf16[i], inside ? 0xBEEF : 0) << "count " << count << " index " << i;
+			EXPECT_EQ(buf32[i], inside ? 0xDEADBEEFu : 0u) << "count " << count << " index " << i;
+			EXPECT_EQ(buf64[i], inside ? 0x0123456789ABCDEFull : 0ull) << "count " << count << " index " << i;
+		}
+	}
+}
+
+} // namespace
