@@ -1,0 +1,172 @@
+#ifndef COMMON_STREAM_H
+#define COMMON_STREAM_H
+
+// The stream interfaces every reader and writer of bytes is written against. Readers and
+// writers are separate hierarchies over one virtual root; the seekable forms add positioning.
+//
+// Short reads are no errors: read() returns the count and eos() becomes true once a read
+// asked for more than was left. err() is kept for failures of the underlying medium.
+
+#include "common/endian.h"
+#include "common/str.h"
+#include "common/types.h"
+
+#include <cstdio> // SEEK_SET, SEEK_CUR, SEEK_END
+
+namespace Common {
+
+class ReadStream;
+class SeekableReadStream;
+
+class Stream {
+public:
+	virtual ~Stream() {}
+
+	// True after an I/O error of the medium.
+	virtual bool err() const { return false; }
+	// Resets the error and end-of-stream state.
+	virtual void clearErr() {}
+
+protected:
+	// The absolute target of a seek whose SEEK_SET origin is `begin` and SEEK_END origin `end`,
+	// computed wide so that no offset wraps around; the caller checks its range.
+	static int64 seekTarget(int64 offset, int whence, int64 begin, int64 current, int64 end) {
+		switch (whence) {
+		case SEEK_END:
+			return end + offset;
+		case SEEK_CUR:
+			return current + offset;
+		case SEEK_SET:
+		default:
+			return begin + offset;
+		}
+	}
+};
+
+class WriteStream : virtual public Stream {
+public:
+	// Returns the number of bytes accepted.
+	virtual uint32 write(const void *dataPtr, uint32 dataSize) = 0;
+	virtual bool flush() { return true; }
+	// Completes the stream; after it nothing more is written.
+	virtual void finalize() { flush(); }
+	virtual int64 pos() const = 0;
+
+	void writeByte(byte value) { write(&value, 1); }
+	void writeSByte(int8 value) { writeByte((byte)value); }
+
+	void writeUint16LE(uint16 value) {
+		byte b[2];
+		WRITE_LE_UINT16(b, value);
+		write(b, 2);
+	}
+	void writeUint16BE(uint16 value) {
+		byte b[2];
+		WRITE_BE_UINT16(b, value);
+		write(b, 2);
+	}
+	void writeUint32LE(uint32 value) {
+		byte b[4];
+		WRITE_LE_UINT32(b, value);
+		write(b, 4);
+	}
+	void writeUint32BE(uint32 value) {
+		byte b[4];
+		WRITE_BE_UINT32(b, value);
+		write(b, 4);
+	}
+	void writeSint16LE(int16 value) { writeUint16LE((uint16)value); }
+	void writeSint16BE(int16 value) { writeUint16BE((uint16)value); }
+	void writeSint32LE(int32 value) { writeUint32LE((uint32)value); }
+	void writeSint32BE(int32 value) { writeUint32BE((uint32)value); }
+
+	// Writes the characters without a terminator.
+	void writeString(const String &str);
+
+	// Copies up to dataSize bytes of the stream; returns the count written.
+	uint32 writeStream(ReadStream *stream, uint32 dataSize);
+	// Copies the whole rest of the stream; returns the count written.
+	uint32 writeStream(ReadStream *stream);
+};
+
+class SeekableWriteStream : public WriteStream {
+public:
+	virtual bool seek(int64 offset, int whence = SEEK_SET) = 0;
+	virtual int64 size() const = 0;
+};
+
+class ReadStream : virtual public Stream {
+public:
+	// True once a read has tried to go past the end.
+	virtual bool eos() const = 0;
+	// Returns the number of bytes actually read.
+	virtual uint32 read(void *dataPtr, uint32 dataSize) = 0;
+
+	// After a short read the multi-byte readers return what their zero-filled buffer holds;
+	// callers test eos() or err().
+	byte readByte() {
+		byte b = 0;
+		read(&b, 1);
+		return b;
+	}
+	int8 readSByte() { return (int8)readByte(); }
+
+	uint16 readUint16LE() {
+		byte b[2] = {0, 0};
+		read(b, 2);
+		return READ_LE_UINT16(b);
+	}
+	uint16 readUint16BE() {
+		byte b[2] = {0, 0};
+		read(b, 2);
+		return READ_BE_UINT16(b);
+	}
+	uint32 readUint32LE() {
+		byte b[4] = {0, 0, 0, 0};
+		read(b, 4);
+		return READ_LE_UINT32(b);
+	}
+	uint32 readUint32BE() {
+		byte b[4] = {0, 0, 0, 0};
+		read(b, 4);
+		return READ_BE_UINT32(b);
+	}
+	int16 readSint16LE() { return (int16)readUint16LE(); }
+	int16 readSint16BE() { return (int16)readUint16BE(); }
+	int32 readSint32LE() { return (int32)readUint32LE(); }
+	int32 readSint32BE() { return (int32)readUint32BE(); }
+
+	// Reads up to dataSize bytes into a new memory stream that owns them and is as long as
+	// what was read (possibly empty). Memory grows with the data that actually arrives, so a
+	// count taken from damaged data allocates no more than the stream holds.
+	SeekableReadStream *readStream(uint32 dataSize);
+
+	// Text up to the terminator. With a length, exactly that many bytes are consumed (a
+	// fixed-width field); with 0xFFFFFFFF reading stops right after the terminator.
+	String readString(char terminator = 0, uint32 len = 0xFFFFFFFF);
+
+	// One length byte, then that many bytes of text; an embedded NUL ends the text.
+	// With crToLf every carriage return becomes a line feed.
+	String readLengthPrefixedString(bool crToLf = false);
+};
+
+class SeekableReadStream : virtual public ReadStream {
+public:
+	virtual int64 pos() const = 0;
+	virtual int64 size() const = 0;
+	virtual bool seek(int64 offset, int whence = SEEK_SET) = 0;
+	virtual bool skip(uint32 offset) { return seek(offset, SEEK_CUR); }
+
+	// Reads one line into buf (at most bufSize - 1 bytes, NUL-terminated) and returns buf, or
+	// null at the end of the stream or on an error. The line keeps its line feed; with
+	// handleCR a lone CR or a CR LF pair also ends it and comes back as one LF. The rest
+	// of an overlong line stays for the next call.
+	virtual char *readLine(char *buf, size_t bufSize, bool handleCR = true);
+
+	// One whole line without its line end; the empty string at the end of the stream.
+	virtual String readLine(bool handleCR = true);
+};
+
+} // namespace Common
+
+#endif
