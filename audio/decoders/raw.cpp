@@ -107,7 +107,7 @@ bool RawStream<bytesPerSample, isUnsigned, isLE>::seek(const Timestamp &where) {
 		return false;
 
 	const uint32 seekSample = (uint32)convertTimeToStreamPos(where, _rate, _stereo).totalNumberOfFrames();
-	const bool sought = _stream->seek((int64)(seekSample * (uint32)bytesPerSample), 0);
+	const bool sought = _stream->seek((int64)(seekSample * (uint32)bytesPerSample), SEEK_SET);
 
 	// A source that fails the seek leaves the stream ended, and the seek reports it.
 	if (!sought || _stream->err() || _stream->eos())

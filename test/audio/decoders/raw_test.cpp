@@ -4,6 +4,7 @@
 #include "common/memstream.h"
 #include "support/audio/test_stream.h"
 #include "support/log_capture.h"
+#include "support/test_streams.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,31 @@ TEST(RawStream, LargeRequestsAcrossBlocks) {
 	EXPECT_EQ(s->readBuffer(buf.data(), 5000), 1000);
 	EXPECT_TRUE(s->endOfData());
 	EXPECT_EQ(s->readBuffer(buf.data(), 5000), 0);
+}
+
+TEST(RawStream, ReadsBlocksOfAtMost2048Samples) {
+	TestSupport::CountingReadStream source(std::string(2 * 6000, '\x01'));
+	std::unique_ptr<SeekableAudioStream> s(Audio::makeRawStream(&source, 8000, Audio::kRaw16Bits, DisposeAfterUse::NO));
+	std::vector<int16_t> buf(5000);
+	EXPECT_EQ(s->readBuffer(buf.data(), 5000), 5000);
+	EXPECT_EQ(source.reads, 3); // 2048, 2048, 904
+	EXPECT_EQ(source.pos(), 10000);
+}
+
+// A source that fails ends the stream; a seek that meets the failure says so.
+TEST(RawStream, SourceErrors) {
+	TestSupport::CountingReadStream source(std::string(400, '\x01'));
+	std::unique_ptr<SeekableAudioStream> s(Audio::makeRawStream(&source, 8000, Audio::kRaw16Bits, DisposeAfterUse::NO));
+	int16_t buf[8];
+	source.failRead = true;
+	EXPECT_EQ(s->readBuffer(buf, 8), 8); // what was read is still delivered
+	EXPECT_TRUE(s->endOfData());
+	EXPECT_EQ(s->readBuffer(buf, 8), 0);
+	EXPECT_FALSE(s->seek(Audio::Timestamp(0, 8000)));
+	EXPECT_TRUE(s->endOfData());
+	source.failRead = false;
+	EXPECT_TRUE(s->rewind());
+	EXPECT_EQ(s->readBuffer(buf, 8), 8);
 }
 
 TEST(RawStream, Seeks) {
