@@ -318,32 +318,48 @@ private:
 	}
 
 	// Linear interpolation between the previous and the next input frame, in 14-bit fixed point.
+	// The state lives in locals while the loops run: the output may alias 16-bit members.
 	template<typename S, bool clamped, VolKind kl, VolKind kr>
 	int interpolateConvert(AudioStream &input, S *out, st_size_t osamp, st_volume_t vl, st_volume_t vr, uint32 step) {
+		int64 opos = _opos;
+		int16 prevL = _ilast[0], prevR = _ilast[1], nextL = _icur[0], nextR = _icur[1];
+		const int16 *in = _inBuf + _inPos;
+		const int16 *end = in + _inLen;
 		st_size_t produced = 0;
-		while (produced < osamp) {
-			while (_opos > 0x3FFF) {
-				if (_inLen == 0 && !refill(input))
-					return (int)produced;
-				_ilast[0] = _icur[0];
-				_icur[0] = _inBuf[_inPos];
-				if (inStereo) {
-					_ilast[1] = _icur[1];
-					_icur[1] = _inBuf[_inPos + 1];
+		for (; produced < osamp; ++produced) {
+			while (opos > 0x3FFF) {
+				if (in == end) {
+					_inLen = 0;
+					if (!refill(input))
+						goto done; // end of data: the position keeps its partial progress
+					in = _inBuf;
+					end = in + _inLen;
 				}
-				_inPos += kInChannels;
-				_inLen -= kInChannels;
-				_opos -= 0x4000;
+				prevL = nextL;
+				nextL = in[0];
+				if (inStereo) {
+					prevR = nextR;
+					nextR = in[1];
+				}
+				in += kInChannels;
+				opos -= 0x4000;
 			}
-			while (_opos <= 0x3FFF && produced < osamp) {
-				const int32 pos = (int32)_opos;
-				const int16 l = interpolate(_ilast[0], _icur[0], pos);
-				const int16 r = inStereo ? interpolate(_ilast[1], _icur[1], pos) : l;
-				emit<S, clamped, kl, kr>(out, l, r, vl, vr);
-				out += kOutChannels;
-				++produced;
-				_opos += step;
-			}
+			const int32 pos = (int32)opos;
+			const int16 l = interpolate(prevL, nextL, pos);
+			const int16 r = inStereo ? interpolate(prevR, nextR, pos) : l;
+			emit<S, clamped, kl, kr>(out, l, r, vl, vr);
+			out += kOutChannels;
+			opos += step;
+		}
+		_inPos = (int)(in - _inBuf);
+		_inLen = (int)(end - in);
+	done:
+		_opos = opos;
+		_ilast[0] = prevL;
+		_icur[0] = nextL;
+		if (inStereo) {
+			_ilast[1] = prevR;
+			_icur[1] = nextR;
 		}
 		return (int)produced;
 	}
