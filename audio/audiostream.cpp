@@ -21,23 +21,20 @@ Timestamp convertTimeToStreamPos(const Timestamp &where, int rate, bool isStereo
 // --- LoopingAudioStream ---
 
 LoopingAudioStream::LoopingAudioStream(Common::DisposablePtr<RewindableAudioStream> &&stream, uint loops, bool rewind)
-	: _parent(std::move(stream)), _loops(loops), _completeIterations(0) {
+    : LoopingAudioStreamBase(std::move(stream), loops) {
 	init(rewind);
 }
 
-LoopingAudioStream::LoopingAudioStream(RewindableAudioStream *stream, uint loops, DisposeAfterUse::Flag disposeAfterUse, bool rewind)
-	: _parent(stream, disposeAfterUse), _loops(loops), _completeIterations(0) {
+LoopingAudioStream::LoopingAudioStream(RewindableAudioStream *stream, uint loops, DisposeAfterUse::Flag disposeAfterUse,
+                                       bool rewind)
+    : LoopingAudioStreamBase(Common::DisposablePtr<RewindableAudioStream>(stream, disposeAfterUse), loops) {
 	init(rewind);
 }
 
 void LoopingAudioStream::init(bool rewind) {
 	assert(_parent);
-	if (rewind && !_parent->rewind()) {
-		_loops = _completeIterations = 1;
-		return;
-	}
-	if (_parent->endOfStream())
-		_loops = _completeIterations = 1;
+	if ((rewind && !_parent->rewind()) || _parent->endOfStream())
+		playedOut();
 }
 
 int LoopingAudioStream::readBuffer(int16 *buffer, const int numSamples) {
@@ -72,14 +69,6 @@ int LoopingAudioStream::readBuffer(int16 *buffer, const int numSamples) {
 	return total;
 }
 
-bool LoopingAudioStream::endOfData() const {
-	return loopDone() || _parent->endOfData();
-}
-
-bool LoopingAudioStream::endOfStream() const {
-	return loopDone();
-}
-
 AudioStream *makeLoopingAudioStream(RewindableAudioStream *stream, uint loops) {
 	if (loops == 1)
 		return stream;
@@ -104,16 +93,17 @@ AudioStream *makeLoopingAudioStream(SeekableAudioStream *stream, Timestamp start
 
 // --- SubLoopingAudioStream ---
 
-SubLoopingAudioStream::SubLoopingAudioStream(SeekableAudioStream *stream, uint loops, const Timestamp loopStart, const Timestamp loopEnd, DisposeAfterUse::Flag disposeAfterUse)
-	: _parent(stream, disposeAfterUse), _loops(loops), _completeIterations(0),
-	  _pos(0, stream->getRate() * (stream->isStereo() ? 2 : 1)),
-	  _loopStart(convertTimeToStreamPos(loopStart, stream->getRate(), stream->isStereo())),
-	  _loopEnd(convertTimeToStreamPos(loopEnd, stream->getRate(), stream->isStereo())) {
+SubLoopingAudioStream::SubLoopingAudioStream(SeekableAudioStream *stream, uint loops, const Timestamp loopStart,
+                                             const Timestamp loopEnd, DisposeAfterUse::Flag disposeAfterUse)
+    : LoopingAudioStreamBase(Common::DisposablePtr<SeekableAudioStream>(stream, disposeAfterUse), loops),
+      _pos(0, stream->getRate() * (stream->isStereo() ? 2 : 1)),
+      _loopStart(convertTimeToStreamPos(loopStart, stream->getRate(), stream->isStereo())),
+      _loopEnd(convertTimeToStreamPos(loopEnd, stream->getRate(), stream->isStereo())) {
 	assert(loopStart < loopEnd);
 
 	// Both points on one sample leave nothing to loop: an endless loop would never return.
 	if (!_parent->rewind() || _loopStart == _loopEnd)
-		_loops = _completeIterations = 1;
+		playedOut();
 }
 
 int SubLoopingAudioStream::readBuffer(int16 *buffer, const int numSamples) {
@@ -159,21 +149,12 @@ int SubLoopingAudioStream::readBuffer(int16 *buffer, const int numSamples) {
 	}
 }
 
-bool SubLoopingAudioStream::endOfData() const {
-	return loopDone() || _parent->endOfData();
-}
-
-bool SubLoopingAudioStream::endOfStream() const {
-	return loopDone();
-}
-
 // --- SubSeekableAudioStream ---
 
-SubSeekableAudioStream::SubSeekableAudioStream(SeekableAudioStream *parent, const Timestamp start, const Timestamp end, DisposeAfterUse::Flag disposeAfterUse)
-	: _parent(parent, disposeAfterUse),
-	  _start(convertTimeToStreamPos(start, getRate(), isStereo())),
-	  _length(convertTimeToStreamPos(end, getRate(), isStereo()) - _start),
-	  _pos(0, getRate() * (isStereo() ? 2 : 1)) {
+SubSeekableAudioStream::SubSeekableAudioStream(SeekableAudioStream *parent, const Timestamp start, const Timestamp end,
+                                               DisposeAfterUse::Flag disposeAfterUse)
+    : _parent(parent, disposeAfterUse), _start(convertTimeToStreamPos(start, getRate(), isStereo())),
+      _length(convertTimeToStreamPos(end, getRate(), isStereo()) - _start), _pos(0, getRate() * (isStereo() ? 2 : 1)) {
 	assert(_length.totalNumberOfFrames() % (isStereo() ? 2 : 1) == 0);
 	_parent->seek(_start);
 }
@@ -213,11 +194,12 @@ bool SubSeekableAudioStream::seek(const Timestamp &where) {
 
 // --- LimitingAudioStream ---
 
-LimitingAudioStream::LimitingAudioStream(AudioStream *parent, const Timestamp &length, DisposeAfterUse::Flag disposeAfterUse)
-	: _parent(parent), _disposeAfterUse(disposeAfterUse),
-	  _totalSamples((uint32)length.convertToFramerate(parent->getRate()).totalNumberOfFrames() * (parent->isStereo() ? 2 : 1)),
-	  _samplesRead(0) {
-}
+LimitingAudioStream::LimitingAudioStream(AudioStream *parent, const Timestamp &length,
+                                         DisposeAfterUse::Flag disposeAfterUse)
+    : _parent(parent), _disposeAfterUse(disposeAfterUse),
+      _totalSamples((uint32)length.convertToFramerate(parent->getRate()).totalNumberOfFrames() *
+                    (parent->isStereo() ? 2 : 1)),
+      _samplesRead(0) {}
 
 LimitingAudioStream::~LimitingAudioStream() {
 	if (_disposeAfterUse == DisposeAfterUse::YES)
@@ -244,7 +226,8 @@ bool LimitingAudioStream::endOfStream() const {
 	return _parent->endOfStream() || _samplesRead >= _totalSamples;
 }
 
-AudioStream *makeLimitingAudioStream(AudioStream *parent, const Timestamp &length, DisposeAfterUse::Flag disposeAfterUse) {
+AudioStream *makeLimitingAudioStream(AudioStream *parent, const Timestamp &length,
+                                     DisposeAfterUse::Flag disposeAfterUse) {
 	return new LimitingAudioStream(parent, length, disposeAfterUse);
 }
 
@@ -301,7 +284,7 @@ private:
 		AudioStream *_stream;
 		DisposeAfterUse::Flag _disposeAfterUse;
 		StreamHolder(AudioStream *stream, DisposeAfterUse::Flag disposeAfterUse)
-			: _stream(stream), _disposeAfterUse(disposeAfterUse) {}
+		    : _stream(stream), _disposeAfterUse(disposeAfterUse) {}
 	};
 
 	void popFront() {
@@ -369,8 +352,7 @@ QueuingAudioStream *makeQueuingAudioStream(int rate, bool stereo) {
 // --- StatelessPacketizedAudioStream ---
 
 StatelessPacketizedAudioStream::StatelessPacketizedAudioStream(int rate, int channels)
-	: _rate(rate), _channels(channels), _stream(makeQueuingAudioStream(rate, channels == 2)) {
-}
+    : _rate(rate), _channels(channels), _stream(makeQueuingAudioStream(rate, channels == 2)) {}
 
 StatelessPacketizedAudioStream::~StatelessPacketizedAudioStream() {
 	delete _stream;

@@ -7,6 +7,8 @@
 #include "common/ptr.h"
 #include "common/types.h"
 
+#include <utility>
+
 namespace Common {
 class SeekableReadStream;
 }
@@ -55,50 +57,53 @@ public:
 // count counts samples and always falls on a whole frame.
 Timestamp convertTimeToStreamPos(const Timestamp &where, int rate, bool isStereo);
 
-// Plays a whole stream loops times (0: endlessly).
-class LoopingAudioStream : public LoopableAudioStream {
+// What the two looping forms share: the stream they loop and the count of passes.
+template<class Parent>
+class LoopingAudioStreamBase : public LoopableAudioStream {
 public:
-	LoopingAudioStream(Common::DisposablePtr<RewindableAudioStream> &&stream, uint loops, bool rewind = true);
-	LoopingAudioStream(RewindableAudioStream *stream, uint loops, DisposeAfterUse::Flag disposeAfterUse = DisposeAfterUse::YES, bool rewind = true);
-
-	int readBuffer(int16 *buffer, const int numSamples) override;
-	bool endOfData() const override;
-	bool endOfStream() const override;
+	bool endOfData() const override { return loopDone() || _parent->endOfData(); }
+	bool endOfStream() const override { return loopDone(); }
 	bool isStereo() const override { return _parent->isStereo(); }
 	int getRate() const override { return _parent->getRate(); }
 
 	uint getCompleteIterations() const override { return _completeIterations; }
 	void setRemainingIterations(uint n) override { _loops = _completeIterations + n; }
+
+protected:
+	LoopingAudioStreamBase(Common::DisposablePtr<Parent> &&parent, uint loops)
+	    : _parent(std::move(parent)), _loops(loops), _completeIterations(0) {}
+
+	bool loopDone() const { return _loops != 0 && _completeIterations == _loops; }
+	// Nothing more will play, counted as one pass of one.
+	void playedOut() { _loops = _completeIterations = 1; }
+
+	Common::DisposablePtr<Parent> _parent;
+	uint _loops;              // passes to play, 0 for endless
+	uint _completeIterations; // passes completed
+};
+
+// Plays a whole stream loops times (0: endlessly).
+class LoopingAudioStream : public LoopingAudioStreamBase<RewindableAudioStream> {
+public:
+	LoopingAudioStream(Common::DisposablePtr<RewindableAudioStream> &&stream, uint loops, bool rewind = true);
+	LoopingAudioStream(RewindableAudioStream *stream, uint loops,
+	                   DisposeAfterUse::Flag disposeAfterUse = DisposeAfterUse::YES, bool rewind = true);
+
+	int readBuffer(int16 *buffer, const int numSamples) override;
 
 private:
 	void init(bool rewind);
-	bool loopDone() const { return _loops != 0 && _completeIterations == _loops; }
-
-	Common::DisposablePtr<RewindableAudioStream> _parent;
-	uint _loops;
-	uint _completeIterations;
 };
 
 // Plays a seekable stream from its start, then loops the section [loopStart, loopEnd).
-class SubLoopingAudioStream : public LoopableAudioStream {
+class SubLoopingAudioStream : public LoopingAudioStreamBase<SeekableAudioStream> {
 public:
-	SubLoopingAudioStream(SeekableAudioStream *stream, uint loops, const Timestamp loopStart, const Timestamp loopEnd, DisposeAfterUse::Flag disposeAfterUse = DisposeAfterUse::YES);
+	SubLoopingAudioStream(SeekableAudioStream *stream, uint loops, const Timestamp loopStart, const Timestamp loopEnd,
+	                      DisposeAfterUse::Flag disposeAfterUse = DisposeAfterUse::YES);
 
 	int readBuffer(int16 *buffer, const int numSamples) override;
-	bool endOfData() const override;
-	bool endOfStream() const override;
-	bool isStereo() const override { return _parent->isStereo(); }
-	int getRate() const override { return _parent->getRate(); }
-
-	uint getCompleteIterations() const override { return _completeIterations; }
-	void setRemainingIterations(uint n) override { _loops = _completeIterations + n; }
 
 private:
-	bool loopDone() const { return _loops != 0 && _completeIterations == _loops; }
-
-	Common::DisposablePtr<SeekableAudioStream> _parent;
-	uint _loops;
-	uint _completeIterations;
 	Timestamp _pos;
 	Timestamp _loopStart, _loopEnd;
 };
@@ -106,7 +111,8 @@ private:
 // The window [start, end) of a seekable stream as a stream of its own.
 class SubSeekableAudioStream : public SeekableAudioStream {
 public:
-	SubSeekableAudioStream(SeekableAudioStream *parent, const Timestamp start, const Timestamp end, DisposeAfterUse::Flag disposeAfterUse = DisposeAfterUse::YES);
+	SubSeekableAudioStream(SeekableAudioStream *parent, const Timestamp start, const Timestamp end,
+	                       DisposeAfterUse::Flag disposeAfterUse = DisposeAfterUse::YES);
 
 	int readBuffer(int16 *buffer, const int numSamples) override;
 	bool isStereo() const override { return _parent->isStereo(); }
@@ -173,7 +179,8 @@ AudioStream *makeLoopingAudioStream(RewindableAudioStream *stream, uint loops);
 // Loops the section [start, end) of the stream (end 0: its length); the result owns the stream.
 // Null, with a warning and the stream deleted, when start is not before end.
 AudioStream *makeLoopingAudioStream(SeekableAudioStream *stream, Timestamp start, Timestamp end, uint loops);
-AudioStream *makeLimitingAudioStream(AudioStream *parent, const Timestamp &length, DisposeAfterUse::Flag disposeAfterUse = DisposeAfterUse::YES);
+AudioStream *makeLimitingAudioStream(AudioStream *parent, const Timestamp &length,
+                                     DisposeAfterUse::Flag disposeAfterUse = DisposeAfterUse::YES);
 AudioStream *makeSilentAudioStream(int rate, bool stereo);
 AudioStream *makeNullAudioStream();
 
@@ -182,7 +189,8 @@ AudioStream *makeNullAudioStream();
 class QueuingAudioStream : public AudioStream {
 public:
 	// The stream must have the queue's rate and channel mode; queuing after finish is an error.
-	virtual void queueAudioStream(AudioStream *audStream, DisposeAfterUse::Flag disposeAfterUse = DisposeAfterUse::YES) = 0;
+	virtual void queueAudioStream(AudioStream *audStream,
+	                              DisposeAfterUse::Flag disposeAfterUse = DisposeAfterUse::YES) = 0;
 
 	// Queues a raw PCM buffer; flags are raw-stream flags that must give the queue's channel mode.
 	void queueBuffer(byte *data, uint32 size, DisposeAfterUse::Flag disposeAfterUse, byte flags);

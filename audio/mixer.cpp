@@ -76,14 +76,15 @@ private:
 
 Channel::Channel(Mixer *mixer, Mixer::SoundType type, AudioStream *stream, DisposeAfterUse::Flag autofreeStream,
                  bool reverseStereo, int id, bool permanent)
-	: _type(type), _permanent(permanent), _pauseLevel(0), _id(id), _volume(Mixer::kMaxChannelVolume), _balance(0),
-	  _faderL(255), _faderR(255), _volL(0), _volR(0), _mixer(mixer), _samplesConsumed(0), _samplesDecoded(0),
-	  _mixerTimeStamp(0), _pauseStartTime(0), _pauseTime(0), _converter(nullptr), _stream(stream, autofreeStream) {
+    : _type(type), _permanent(permanent), _pauseLevel(0), _id(id), _volume(Mixer::kMaxChannelVolume), _balance(0),
+      _faderL(255), _faderR(255), _volL(0), _volR(0), _mixer(mixer), _samplesConsumed(0), _samplesDecoded(0),
+      _mixerTimeStamp(0), _pauseStartTime(0), _pauseTime(0), _converter(nullptr), _stream(stream, autofreeStream) {
 	assert(mixer);
 	assert(stream);
 	const int rate = stream->getRate();
 	if (rate > 0)
-		_converter = makeRateConverter((st_rate_t)rate, mixer->getOutputRate(), stream->isStereo(), mixer->getOutputStereo(), reverseStereo);
+		_converter = makeRateConverter((st_rate_t)rate, mixer->getOutputRate(), stream->isStereo(),
+		                               mixer->getOutputStereo(), reverseStereo);
 	else
 		warning("Channel: stream rate %d Hz out of range", rate);
 }
@@ -191,8 +192,8 @@ int Channel::mix(byte *data, uint frames) {
 // --- MixerImpl ---
 
 MixerImpl::MixerImpl(uint sampleRate, bool stereo, uint outBufSize, uint bytesPerSample, bool saturate)
-	: _sampleRate(sampleRate), _stereo(stereo), _outBufSize(outBufSize), _bytesPerSample(bytesPerSample),
-	  _saturate(saturate), _mixerReady(false), _handleSeed(0) {
+    : _sampleRate(sampleRate), _stereo(stereo), _outBufSize(outBufSize), _bytesPerSample(bytesPerSample),
+      _saturate(saturate), _mixerReady(false), _handleSeed(0) {
 	assert(sampleRate > 0);
 	for (SoundTypeSettings &settings : _soundTypeSettings) {
 		settings.mute = false;
@@ -222,6 +223,21 @@ Channel *MixerImpl::channelFor(SoundHandle handle) const {
 	if (channel && channel->getHandle()._val == handle._val)
 		return channel;
 	return nullptr;
+}
+
+template<typename Op>
+void MixerImpl::onChannel(SoundHandle handle, Op op) {
+	Common::StackLock lock(_mutex);
+	if (Channel *channel = channelFor(handle))
+		op(*channel);
+}
+
+template<typename R, typename Op>
+R MixerImpl::fromChannel(SoundHandle handle, R def, Op op) {
+	Common::StackLock lock(_mutex);
+	if (Channel *channel = channelFor(handle))
+		return op(*channel);
+	return def;
 }
 
 void MixerImpl::removeChannel(int index) {
@@ -356,9 +372,7 @@ void MixerImpl::pauseID(int id, bool paused) {
 }
 
 void MixerImpl::pauseHandle(SoundHandle handle, bool paused) {
-	Common::StackLock lock(_mutex);
-	if (Channel *channel = channelFor(handle))
-		channel->pause(paused);
+	onChannel(handle, [&](Channel &channel) { channel.pause(paused); });
 }
 
 bool MixerImpl::isSoundIDActive(int id) {
@@ -371,14 +385,11 @@ bool MixerImpl::isSoundIDActive(int id) {
 }
 
 int MixerImpl::getSoundID(SoundHandle handle) {
-	Common::StackLock lock(_mutex);
-	const Channel *channel = channelFor(handle);
-	return channel ? channel->getId() : 0;
+	return fromChannel(handle, (int)0, [](Channel &channel) { return channel.getId(); });
 }
 
 bool MixerImpl::isSoundHandleActive(SoundHandle handle) {
-	Common::StackLock lock(_mutex);
-	return channelFor(handle) != nullptr;
+	return fromChannel(handle, false, [](Channel &) { return true; });
 }
 
 void MixerImpl::muteSoundType(SoundType type, bool mute) {
@@ -417,69 +428,47 @@ int MixerImpl::getVolumeForSoundType(SoundType type) const {
 }
 
 void MixerImpl::setChannelVolume(SoundHandle handle, byte volume) {
-	Common::StackLock lock(_mutex);
-	if (Channel *channel = channelFor(handle))
-		channel->setVolume(volume);
+	onChannel(handle, [&](Channel &channel) { channel.setVolume(volume); });
 }
 
 byte MixerImpl::getChannelVolume(SoundHandle handle) {
-	Common::StackLock lock(_mutex);
-	const Channel *channel = channelFor(handle);
-	return channel ? channel->getVolume() : 0;
+	return fromChannel(handle, (byte)0, [](Channel &channel) { return channel.getVolume(); });
 }
 
 void MixerImpl::setChannelBalance(SoundHandle handle, int8 balance) {
-	Common::StackLock lock(_mutex);
-	if (Channel *channel = channelFor(handle))
-		channel->setBalance(balance);
+	onChannel(handle, [&](Channel &channel) { channel.setBalance(balance); });
 }
 
 int8 MixerImpl::getChannelBalance(SoundHandle handle) {
-	Common::StackLock lock(_mutex);
-	const Channel *channel = channelFor(handle);
-	return channel ? channel->getBalance() : 0;
+	return fromChannel(handle, (int8)0, [](Channel &channel) { return channel.getBalance(); });
 }
 
 void MixerImpl::setChannelFaderL(SoundHandle handle, byte scaleL) {
-	Common::StackLock lock(_mutex);
-	if (Channel *channel = channelFor(handle))
-		channel->setFaderL(scaleL);
+	onChannel(handle, [&](Channel &channel) { channel.setFaderL(scaleL); });
 }
 
 byte MixerImpl::getChannelFaderL(SoundHandle handle) {
-	Common::StackLock lock(_mutex);
-	const Channel *channel = channelFor(handle);
-	return channel ? channel->getFaderL() : 0;
+	return fromChannel(handle, (byte)0, [](Channel &channel) { return channel.getFaderL(); });
 }
 
 void MixerImpl::setChannelFaderR(SoundHandle handle, byte scaleR) {
-	Common::StackLock lock(_mutex);
-	if (Channel *channel = channelFor(handle))
-		channel->setFaderR(scaleR);
+	onChannel(handle, [&](Channel &channel) { channel.setFaderR(scaleR); });
 }
 
 byte MixerImpl::getChannelFaderR(SoundHandle handle) {
-	Common::StackLock lock(_mutex);
-	const Channel *channel = channelFor(handle);
-	return channel ? channel->getFaderR() : 0;
+	return fromChannel(handle, (byte)0, [](Channel &channel) { return channel.getFaderR(); });
 }
 
 void MixerImpl::setChannelRate(SoundHandle handle, uint32 rate) {
-	Common::StackLock lock(_mutex);
-	if (Channel *channel = channelFor(handle))
-		channel->setRate(rate);
+	onChannel(handle, [&](Channel &channel) { channel.setRate(rate); });
 }
 
 uint32 MixerImpl::getChannelRate(SoundHandle handle) {
-	Common::StackLock lock(_mutex);
-	const Channel *channel = channelFor(handle);
-	return channel ? channel->getRate() : 0;
+	return fromChannel(handle, (uint32)0, [](Channel &channel) { return channel.getRate(); });
 }
 
 void MixerImpl::resetChannelRate(SoundHandle handle) {
-	Common::StackLock lock(_mutex);
-	if (Channel *channel = channelFor(handle))
-		channel->resetRate();
+	onChannel(handle, [&](Channel &channel) { channel.resetRate(); });
 }
 
 uint32 MixerImpl::getSoundElapsedTime(SoundHandle handle) {
@@ -487,16 +476,11 @@ uint32 MixerImpl::getSoundElapsedTime(SoundHandle handle) {
 }
 
 Timestamp MixerImpl::getElapsedTime(SoundHandle handle) {
-	Common::StackLock lock(_mutex);
-	if (Channel *channel = channelFor(handle))
-		return channel->getElapsedTime();
-	return Timestamp(0, _sampleRate);
+	return fromChannel(handle, Timestamp(0, _sampleRate), [](Channel &channel) { return channel.getElapsedTime(); });
 }
 
 void MixerImpl::loopChannel(SoundHandle handle) {
-	Common::StackLock lock(_mutex);
-	if (Channel *channel = channelFor(handle))
-		channel->loop();
+	onChannel(handle, [&](Channel &channel) { channel.loop(); });
 }
 
 bool MixerImpl::hasActiveChannelOfType(SoundType type) {

@@ -25,17 +25,9 @@ public:
 // rate and scaled by their volumes, into every device buffer.
 class Mixer : Common::NonCopyable {
 public:
-	enum SoundType {
-		kPlainSoundType = 0,
-		kMusicSoundType = 1,
-		kSFXSoundType = 2,
-		kSpeechSoundType = 3
-	};
+	enum SoundType { kPlainSoundType = 0, kMusicSoundType = 1, kSFXSoundType = 2, kSpeechSoundType = 3 };
 
-	enum {
-		kMaxChannelVolume = 255,
-		kMaxMixerVolume = 256
-	};
+	enum { kMaxChannelVolume = 255, kMaxMixerVolume = 256 };
 
 	virtual ~Mixer() {}
 
@@ -46,16 +38,10 @@ public:
 	// Starts the stream on a free channel. A stream with the id of a playing one (-1 is no id)
 	// is dropped, as is one when all channels are busy; dropped owned streams are deleted and
 	// the handle is then not written.
-	virtual void playStream(
-		SoundType type,
-		SoundHandle *handle,
-		AudioStream *stream,
-		int id = -1,
-		byte volume = kMaxChannelVolume,
-		int8 balance = 0,
-		DisposeAfterUse::Flag autofreeStream = DisposeAfterUse::YES,
-		bool permanent = false,
-		bool reverseStereo = false) = 0;
+	virtual void playStream(SoundType type, SoundHandle *handle, AudioStream *stream, int id = -1,
+	                        byte volume = kMaxChannelVolume, int8 balance = 0,
+	                        DisposeAfterUse::Flag autofreeStream = DisposeAfterUse::YES, bool permanent = false,
+	                        bool reverseStereo = false) = 0;
 
 	// Every channel but the permanent ones.
 	virtual void stopAll() = 0;
@@ -112,9 +98,7 @@ public:
 // The mixer's implementation, driven by the backend's audio callback.
 class MixerImpl : public Mixer {
 public:
-	enum {
-		kNumChannels = 32
-	};
+	enum { kNumChannels = 32 };
 
 	MixerImpl(uint sampleRate, bool stereo = true, uint outBufSize = 0, uint bytesPerSample = 2, bool saturate = true);
 	~MixerImpl() override;
@@ -178,6 +162,12 @@ public:
 private:
 	// The channel the handle names, or null when it has ended. Under the mutex.
 	Channel *channelFor(SoundHandle handle) const;
+	// Runs op on the handle's channel under the mutex; a getter answers def for a sound that
+	// has ended.
+	template<typename Op>
+	void onChannel(SoundHandle handle, Op op);
+	template<typename R, typename Op>
+	R fromChannel(SoundHandle handle, R def, Op op);
 	void removeChannel(int index);
 
 	struct SoundTypeSettings {

@@ -21,21 +21,12 @@ const int kInBufSize = 512;
 // Global debug channel "gaudio".
 const uint32 kDebugGlobalAudio = 100007;
 
-enum Path {
-	kPathCopy,
-	kPathUpsample,
-	kPathDownsample,
-	kPathInterpolate
-};
+enum Path { kPathCopy, kPathUpsample, kPathDownsample, kPathInterpolate };
 
 const char *const kPathNames[] = {"copyConvert", "upsampleConvert", "downsampleConvert", "interpolateConvert"};
 
 // What one side's volume needs: nothing (0), no multiplication (256), or scaling.
-enum VolKind {
-	kVolZero,
-	kVolUnity,
-	kVolScaled
-};
+enum VolKind { kVolZero, kVolUnity, kVolScaled };
 
 template<VolKind kind>
 inline int32 scale(int16 x, st_volume_t vol) {
@@ -92,12 +83,13 @@ template<bool inStereo, bool outStereo, bool reverseStereo>
 class RateConverter_Impl : public RateConverter {
 public:
 	RateConverter_Impl(st_rate_t inRate, st_rate_t outRate)
-		: _inRate(inRate), _outRate(outRate), _inPos(0), _inLen(0), _skip(1), _opos(0x4000), _repeats(0) {
+	    : _inRate(inRate), _outRate(outRate), _inPos(0), _inLen(0), _skip(1), _opos(0x4000), _repeats(0) {
 		_ilast[0] = _ilast[1] = 0;
 		_icur[0] = _icur[1] = 0;
 	}
 
-	int flow(AudioStream &input, byte *obuf, uint outBytesPerSample, st_size_t numFrames, st_volume_t volL, st_volume_t volR, MixMode mixMode) override {
+	int flow(AudioStream &input, byte *obuf, uint outBytesPerSample, st_size_t numFrames, st_volume_t volL,
+	         st_volume_t volR, MixMode mixMode) override {
 		if (outBytesPerSample == 4) {
 			if (mixMode == MIX_ADD)
 				return convertForType<int, false>(input, (int *)(void *)obuf, numFrames, volL, volR);
@@ -172,14 +164,14 @@ private:
 	int run(AudioStream &input, S *obuf, st_size_t osamp, st_volume_t vl, st_volume_t vr, uint32 arg) {
 		trace<S, clamped, path, kl, kr>();
 		switch (path) {
-		case kPathCopy:
-		case kPathUpsample:
-			return upsampleConvert<S, clamped, kl, kr>(input, obuf, osamp, vl, vr, arg);
-		case kPathDownsample:
-			return downsampleConvert<S, clamped, kl, kr>(input, obuf, osamp, vl, vr, arg);
-		case kPathInterpolate:
-		default:
-			return interpolateConvert<S, clamped, kl, kr>(input, obuf, osamp, vl, vr, arg);
+			case kPathCopy:
+			case kPathUpsample:
+				return upsampleConvert<S, clamped, kl, kr>(input, obuf, osamp, vl, vr, arg);
+			case kPathDownsample:
+				return downsampleConvert<S, clamped, kl, kr>(input, obuf, osamp, vl, vr, arg);
+			case kPathInterpolate:
+			default:
+				return interpolateConvert<S, clamped, kl, kr>(input, obuf, osamp, vl, vr, arg);
 		}
 	}
 
@@ -190,13 +182,14 @@ private:
 		if (domain.empty())
 			return;
 		const size_t len = strlen(domain.c_str()) < 63 ? strlen(domain.c_str()) : 63;
-		if (Record::rate == _inRate && strlen(Record::domain) == len && memcmp(Record::domain, domain.c_str(), len) == 0)
+		if (Record::rate == _inRate && strlen(Record::domain) == len &&
+		    memcmp(Record::domain, domain.c_str(), len) == 0)
 			return;
 		Record::rate = _inRate;
 		Common::strlcpy(Record::domain, domain.c_str(), sizeof(Record::domain));
 		debugChannel(kDebugGlobalAudio, "RateConverter_Impl::%s[%s]: inRate %d Hz (%s) => outRate %d Hz (%s)",
-		             kPathNames[path], domain.c_str(), (int)_inRate, inStereo ? "stereo" : "mono",
-		             (int)_outRate, outStereo ? "stereo" : "mono");
+		             kPathNames[path], domain.c_str(), (int)_inRate, inStereo ? "stereo" : "mono", (int)_outRate,
+		             outStereo ? "stereo" : "mono");
 	}
 
 	// Adds one frame (for mono input l and r are the same sample) into the output frame.
@@ -378,7 +371,8 @@ private:
 
 } // namespace
 
-RateConverter *makeRateConverter(st_rate_t inRate, st_rate_t outRate, bool inStereo, bool outStereo, bool reverseStereo) {
+RateConverter *makeRateConverter(st_rate_t inRate, st_rate_t outRate, bool inStereo, bool outStereo,
+                                 bool reverseStereo) {
 	if (inRate == 0 || outRate == 0 || inRate > kMaxSampleRate || outRate > kMaxSampleRate) {
 		warning("makeRateConverter: rates %u Hz => %u Hz out of range", (uint)inRate, (uint)outRate);
 		return nullptr;

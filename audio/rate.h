@@ -29,7 +29,8 @@ public:
 
 	// Adds up to numFrames output frames into obuf (outBytesPerSample 4: int32 samples,
 	// otherwise int16) and returns the frames written: fewer when the stream ran out.
-	virtual int flow(AudioStream &input, byte *obuf, uint outBytesPerSample, st_size_t numFrames, st_volume_t volL, st_volume_t volR, MixMode mixMode) = 0;
+	virtual int flow(AudioStream &input, byte *obuf, uint outBytesPerSample, st_size_t numFrames, st_volume_t volL,
+	                 st_volume_t volR, MixMode mixMode) = 0;
 
 	// A new rate drops what remains of a held frame; everything else carries on.
 	virtual void setInputRate(st_rate_t inputRate) = 0;
@@ -43,7 +44,8 @@ public:
 
 // Null, with a warning, when a rate is 0 or above kMaxSampleRate. A mono input or output is
 // never reversed.
-RateConverter *makeRateConverter(st_rate_t inRate, st_rate_t outRate, bool inStereo, bool outStereo, bool reverseStereo = false);
+RateConverter *makeRateConverter(st_rate_t inRate, st_rate_t outRate, bool inStereo, bool outStereo,
+                                 bool reverseStereo = false);
 
 } // namespace Audio
 

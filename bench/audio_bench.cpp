@@ -134,13 +134,21 @@ void convertPeer(benchmark::State &state, uint32 inRate, uint32 outRate) {
 }
 #endif
 
-void BM_Up_Ours(benchmark::State &state) { convertOurs(state, 22050, 44100); }
-void BM_Interp_Ours(benchmark::State &state) { convertOurs(state, 44100, 48000); }
+void BM_Up_Ours(benchmark::State &state) {
+	convertOurs(state, 22050, 44100);
+}
+void BM_Interp_Ours(benchmark::State &state) {
+	convertOurs(state, 44100, 48000);
+}
 BENCHMARK(BM_Up_Ours)->Name("rate_22050_to_44100_stereo/ours");
 BENCHMARK(BM_Interp_Ours)->Name("rate_44100_to_48000_stereo/ours");
 #ifdef HAVE_PEER_SAMPLERATE
-void BM_Up_Peer(benchmark::State &state) { convertPeer(state, 22050, 44100); }
-void BM_Interp_Peer(benchmark::State &state) { convertPeer(state, 44100, 48000); }
+void BM_Up_Peer(benchmark::State &state) {
+	convertPeer(state, 22050, 44100);
+}
+void BM_Interp_Peer(benchmark::State &state) {
+	convertPeer(state, 44100, 48000);
+}
 BENCHMARK(BM_Up_Peer)->Name("rate_22050_to_44100_stereo/peer");
 BENCHMARK(BM_Interp_Peer)->Name("rate_44100_to_48000_stereo/peer");
 #endif
@@ -156,8 +164,9 @@ void BM_MixerCallback(benchmark::State &state) {
 	const int rates[] = {11025, 22050, 44100, 48000, 8000, 32000, 22000, 88200};
 	for (int i = 0; i < Audio::MixerImpl::kNumChannels; ++i) {
 		Audio::SoundHandle h;
-		mixer.playStream((Audio::Mixer::SoundType)(i % 4), &h, new EndlessStream(rates[i % 8], (i / 8) % 2 == 1, (unsigned)i), -1,
-		                 (byte)(i % 3 == 0 ? 255 : 100 + i), (int8)((i % 5) * 30 - 60), DisposeAfterUse::YES, false, i % 7 == 0);
+		mixer.playStream(
+		    (Audio::Mixer::SoundType)(i % 4), &h, new EndlessStream(rates[i % 8], (i / 8) % 2 == 1, (unsigned)i), -1,
+		    (byte)(i % 3 == 0 ? 255 : 100 + i), (int8)((i % 5) * 30 - 60), DisposeAfterUse::YES, false, i % 7 == 0);
 	}
 	std::vector<int16> out(2 * kBufFrames);
 	for (auto _ : state) {
@@ -165,7 +174,8 @@ void BM_MixerCallback(benchmark::State &state) {
 		benchmark::DoNotOptimize(out.data());
 	}
 	const double playSeconds = (double)kBufFrames / kOutRate;
-	state.counters["realtime"] = benchmark::Counter(playSeconds * (double)state.iterations(), benchmark::Counter::kIsRate);
+	state.counters["realtime"] =
+	    benchmark::Counter(playSeconds * (double)state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MixerCallback)->Name("mixer_32_channels_1024_frames")->Unit(benchmark::kMicrosecond);
 

@@ -20,17 +20,14 @@ template<int bytesPerSample, bool isUnsigned, bool isLE>
 class RawStream : public SeekableAudioStream {
 public:
 	RawStream(int rate, bool stereo, DisposeAfterUse::Flag disposeStream, Common::SeekableReadStream *stream)
-		: _rate(rate), _stereo(stereo),
-		  _length(0, (uint)(stream->size() / (stereo ? 2 : 1) / bytesPerSample), (uint)rate),
-		  _stream(stream, disposeStream), _atEnd(false),
-		  _buffer((byte *)malloc(kBlockSamples * bytesPerSample)) {
+	    : _rate(rate), _stereo(stereo),
+	      _length(0, (uint)(stream->size() / (stereo ? 2 : 1) / bytesPerSample), (uint)rate),
+	      _stream(stream, disposeStream), _atEnd(false), _buffer((byte *)malloc(kBlockSamples * bytesPerSample)) {
 		if (!_buffer)
 			error("RawStream: failure to allocate %d bytes", kBlockSamples * bytesPerSample);
 	}
 
-	~RawStream() override {
-		free(_buffer);
-	}
+	~RawStream() override { free(_buffer); }
 
 	int readBuffer(int16 *buffer, const int numSamples) override;
 	bool isStereo() const override { return _stereo; }
@@ -118,7 +115,8 @@ bool RawStream<bytesPerSample, isUnsigned, isLE>::seek(const Timestamp &where) {
 }
 
 template<int bytesPerSample>
-SeekableAudioStream *makeSized(Common::SeekableReadStream *stream, int rate, byte flags, DisposeAfterUse::Flag disposeAfterUse) {
+SeekableAudioStream *makeSized(Common::SeekableReadStream *stream, int rate, byte flags,
+                               DisposeAfterUse::Flag disposeAfterUse) {
 	const bool isUnsigned = (flags & kRawUnsigned) != 0;
 	const bool isLE = bytesPerSample > 1 && (flags & kRawLittleEndian) != 0;
 	const bool stereo = (flags & kRawStereo) != 0;
@@ -134,7 +132,8 @@ SeekableAudioStream *makeSized(Common::SeekableReadStream *stream, int rate, byt
 
 } // namespace
 
-SeekableAudioStream *makeRawStream(Common::SeekableReadStream *stream, int rate, byte flags, DisposeAfterUse::Flag disposeAfterUse) {
+SeekableAudioStream *makeRawStream(Common::SeekableReadStream *stream, int rate, byte flags,
+                                   DisposeAfterUse::Flag disposeAfterUse) {
 	const int bytesPerSample = (flags & kRaw24Bits) ? 3 : (flags & kRaw16Bits) ? 2 : 1;
 	const int64 frameSize = bytesPerSample * ((flags & kRawStereo) ? 2 : 1);
 
@@ -157,8 +156,10 @@ SeekableAudioStream *makeRawStream(Common::SeekableReadStream *stream, int rate,
 	return makeSized<1>(stream, rate, flags, disposeAfterUse);
 }
 
-SeekableAudioStream *makeRawStream(const byte *buffer, uint32 size, int rate, byte flags, DisposeAfterUse::Flag disposeAfterUse) {
-	return makeRawStream(new Common::MemoryReadStream(buffer, size, disposeAfterUse), rate, flags, DisposeAfterUse::YES);
+SeekableAudioStream *makeRawStream(const byte *buffer, uint32 size, int rate, byte flags,
+                                   DisposeAfterUse::Flag disposeAfterUse) {
+	return makeRawStream(new Common::MemoryReadStream(buffer, size, disposeAfterUse), rate, flags,
+	                     DisposeAfterUse::YES);
 }
 
 namespace {
@@ -166,7 +167,7 @@ namespace {
 class PacketizedRawStream : public StatelessPacketizedAudioStream {
 public:
 	PacketizedRawStream(int rate, byte flags)
-		: StatelessPacketizedAudioStream(rate, (flags & kRawStereo) ? 2 : 1), _flags(flags) {}
+	    : StatelessPacketizedAudioStream(rate, (flags & kRawStereo) ? 2 : 1), _flags(flags) {}
 
 protected:
 	AudioStream *makeAudioStream(Common::SeekableReadStream *data) override {

@@ -32,11 +32,11 @@ TEST(StreamPosition, StereoPositionsFallOnWholeFrames) {
 		int pos;
 	};
 	const Case cases[] = {
-		{Timestamp(0, 1, 44100), 44100, true, 2},
-		{Timestamp(0, 3, 88200), 44100, true, 2}, // sample 3 is a right sample
-		{Timestamp(0, 3, 88200), 44100, false, 1}, // 1.5 frames, the half dropped
-		{Timestamp(500, 22050), 22050, true, 22050},
-		{Timestamp(0, 1, 44100), 22050, false, 0}, // half a frame
+	    {Timestamp(0, 1, 44100), 44100, true, 2},
+	    {Timestamp(0, 3, 88200), 44100, true, 2},  // sample 3 is a right sample
+	    {Timestamp(0, 3, 88200), 44100, false, 1}, // 1.5 frames, the half dropped
+	    {Timestamp(500, 22050), 22050, true, 22050},
+	    {Timestamp(0, 1, 44100), 22050, false, 0}, // half a frame
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(Audio::convertTimeToStreamPos(c.where, c.rate, c.stereo).totalNumberOfFrames(), c.pos);
@@ -122,7 +122,8 @@ TEST(LoopingStream, FailedRewindEndsAfterThePass) {
 TEST(SubLoopingStream, LoopsTheSectionInSamples) {
 	// Stereo at 22050: 0.5 s to 1.0 s are samples 22050 to 44099.
 	const std::vector<int16_t> data = ramp(2 * 22050 * 2);
-	Audio::SubLoopingAudioStream loop(new VectorStream(data, 22050, true), 3, Timestamp(500, 22050), Timestamp(1000, 22050));
+	Audio::SubLoopingAudioStream loop(new VectorStream(data, 22050, true), 3, Timestamp(500, 22050),
+	                                  Timestamp(1000, 22050));
 	const std::vector<int16_t> out = drain(loop, 999);
 	std::vector<int16_t> expected(data.begin(), data.begin() + 44100);
 	for (int i = 0; i < 2; ++i)
@@ -134,13 +135,15 @@ TEST(SubLoopingStream, LoopsTheSectionInSamples) {
 
 TEST(SubLoopingStream, DegenerateSectionsEnd) {
 	// Distinct times on one sample: nothing between the loop points.
-	Audio::SubLoopingAudioStream same(new VectorStream(ramp(100), 8000, false), 0, Timestamp(0, 1, 16000), Timestamp(0, 1, 8000));
+	Audio::SubLoopingAudioStream same(new VectorStream(ramp(100), 8000, false), 0, Timestamp(0, 1, 16000),
+	                                  Timestamp(0, 1, 8000));
 	int16_t buf[64];
 	EXPECT_LE(same.readBuffer(buf, 64), 64);
 	EXPECT_TRUE(same.endOfStream());
 
 	// A parent that ends inside the section ends the loop, counted as one pass.
-	Audio::SubLoopingAudioStream shortParent(new VectorStream(ramp(10), 8000, false), 0, Timestamp(0, 2, 8000), Timestamp(0, 50, 8000));
+	Audio::SubLoopingAudioStream shortParent(new VectorStream(ramp(10), 8000, false), 0, Timestamp(0, 2, 8000),
+	                                         Timestamp(0, 50, 8000));
 	EXPECT_EQ(drain(shortParent, 64), ramp(10));
 	EXPECT_TRUE(shortParent.endOfStream());
 	EXPECT_EQ(shortParent.getCompleteIterations(), 1u);
@@ -153,23 +156,27 @@ TEST(SectionLoopFactory, WholeStreamSectionsAndRefusal) {
 		size_t firstPass;
 	};
 	const Case cases[] = {
-		{Timestamp(0, 8000), Timestamp(0, 8000), 8000},
-		{Timestamp(0, 8000), Timestamp(1000, 8000), 8000},
-		{Timestamp(250, 8000), Timestamp(0, 8000), 6000},
-		{Timestamp(250, 8000), Timestamp(500, 8000), 2000},
+	    {Timestamp(0, 8000), Timestamp(0, 8000), 8000},
+	    {Timestamp(0, 8000), Timestamp(1000, 8000), 8000},
+	    {Timestamp(250, 8000), Timestamp(0, 8000), 6000},
+	    {Timestamp(250, 8000), Timestamp(500, 8000), 2000},
 	};
 	for (const Case &c : cases) {
-		std::unique_ptr<AudioStream> s(Audio::makeLoopingAudioStream(new VectorStream(data, 8000, false), c.start, c.end, 2));
+		std::unique_ptr<AudioStream> s(
+		    Audio::makeLoopingAudioStream(new VectorStream(data, 8000, false), c.start, c.end, 2));
 		ASSERT_NE(s, nullptr);
 		const std::vector<int16_t> out = drain(*s, 777);
 		ASSERT_EQ(out.size(), 2 * c.firstPass);
 		const size_t from = (size_t)c.start.totalNumberOfFrames();
-		EXPECT_EQ(std::vector<int16_t>(out.begin() + c.firstPass, out.end()), std::vector<int16_t>(data.begin() + from, data.begin() + from + c.firstPass));
+		EXPECT_EQ(std::vector<int16_t>(out.begin() + c.firstPass, out.end()),
+		          std::vector<int16_t>(data.begin() + from, data.begin() + from + c.firstPass));
 	}
 
 	TestSupport::LogCapture log;
 	int deleted = 0;
-	EXPECT_EQ(Audio::makeLoopingAudioStream(new VectorStream(data, 8000, false, &deleted), Timestamp(2000, 8000), Timestamp(1000, 8000), 0), nullptr);
+	EXPECT_EQ(Audio::makeLoopingAudioStream(new VectorStream(data, 8000, false, &deleted), Timestamp(2000, 8000),
+	                                        Timestamp(1000, 8000), 0),
+	          nullptr);
 	EXPECT_EQ(deleted, 1);
 	EXPECT_THAT(log.warnings(), testing::ElementsAre("makeLoopingAudioStream: start (2000) >= end (1000)"));
 }
@@ -197,7 +204,8 @@ TEST(SubSeekableStream, WindowAndSeeks) {
 
 TEST(LimitingStream, LimitsToTheLengthInSamples) {
 	for (bool stereo : {false, true}) {
-		std::unique_ptr<AudioStream> s(Audio::makeLimitingAudioStream(new VectorStream(ramp(20000), 8000, stereo), Timestamp(100, 1000)));
+		std::unique_ptr<AudioStream> s(
+		    Audio::makeLimitingAudioStream(new VectorStream(ramp(20000), 8000, stereo), Timestamp(100, 1000)));
 		EXPECT_EQ(drain(*s, 333).size(), stereo ? 1600u : 800u);
 		EXPECT_TRUE(s->endOfStream());
 	}

@@ -33,7 +33,9 @@ class MixerTest : public testing::Test {
 protected:
 	MixerTest() : mixer(8000, true, 64, 2, true) { mixer.setReady(true); }
 
-	VectorStream *probe(size_t frames = 4096) { return new VectorStream(std::vector<int16_t>(frames, kProbe), 8000, false); }
+	VectorStream *probe(size_t frames = 4096) {
+		return new VectorStream(std::vector<int16_t>(frames, kProbe), 8000, false);
+	}
 
 	SoundHandle play(Audio::AudioStream *s, int id = -1, byte volume = 255, int8 balance = 0, bool permanent = false,
 	                 Mixer::SoundType type = Mixer::kPlainSoundType) {
@@ -104,7 +106,8 @@ TEST_F(MixerTest, ChannelLimit) {
 	SoundHandle kept = play(probe());
 	const SoundHandle before = kept;
 	int deleted = 0;
-	mixer.playStream(Mixer::kPlainSoundType, &kept, new VectorStream({}, 8000, false, &deleted), -1, 255, 0, DisposeAfterUse::YES, false, false);
+	mixer.playStream(Mixer::kPlainSoundType, &kept, new VectorStream({}, 8000, false, &deleted), -1, 255, 0,
+	                 DisposeAfterUse::YES, false, false);
 	EXPECT_EQ(*(const uint32_t *)&kept, *(const uint32_t *)&before);
 	EXPECT_EQ(deleted, 1);
 	EXPECT_THAT(log.warnings(), testing::ElementsAre("MixerImpl::out of mixer slots", "MixerImpl::out of mixer slots"));
@@ -115,7 +118,8 @@ TEST_F(MixerTest, DuplicateIdsAndRefusedStreams) {
 	const SoundHandle first = play(probe(), 7);
 	SoundHandle untouched;
 	int deleted = 0;
-	mixer.playStream(Mixer::kSFXSoundType, &untouched, new VectorStream({}, 8000, false, &deleted), 7, 255, 0, DisposeAfterUse::YES, false, false);
+	mixer.playStream(Mixer::kSFXSoundType, &untouched, new VectorStream({}, 8000, false, &deleted), 7, 255, 0,
+	                 DisposeAfterUse::YES, false, false);
 	EXPECT_EQ(deleted, 1);
 	EXPECT_FALSE(mixer.isSoundHandleActive(untouched));
 	EXPECT_TRUE(mixer.isSoundHandleActive(first));
@@ -126,7 +130,8 @@ TEST_F(MixerTest, DuplicateIdsAndRefusedStreams) {
 
 	mixer.playStream(Mixer::kPlainSoundType, &untouched, nullptr, -1, 255, 0, DisposeAfterUse::YES, false, false);
 	// A rate the converter cannot take: refused, and the owned stream deleted.
-	mixer.playStream(Mixer::kPlainSoundType, &untouched, new VectorStream({}, 0, false, &deleted), -1, 255, 0, DisposeAfterUse::YES, false, false);
+	mixer.playStream(Mixer::kPlainSoundType, &untouched, new VectorStream({}, 0, false, &deleted), -1, 255, 0,
+	                 DisposeAfterUse::YES, false, false);
 	EXPECT_EQ(deleted, 2);
 	EXPECT_FALSE(mixer.isSoundHandleActive(untouched));
 	ASSERT_EQ(log.warnings().size(), 2u);
@@ -142,18 +147,14 @@ TEST_F(MixerTest, VolumeAndBalance) {
 		int left, right;
 	};
 	const Case cases[] = {
-		{255, 0, 256, false, 256, 256},
-		{255, 127, 256, false, 0, 256},
-		{255, -127, 256, false, 256, 0},
-		{255, -64, 256, false, 256, 126}, // 63 * 65280 / 32385
-		{255, 64, 256, false, 126, 256},
-		{128, 0, 256, false, 128, 128},
-		{255, 0, 128, false, 128, 128},
-		{255, 0, 0, false, 0, 0},
-		{255, 0, 256, true, 0, 0},
+	    {255, 0, 256, false, 256, 256},   {255, 127, 256, false, 0, 256}, {255, -127, 256, false, 256, 0},
+	    {255, -64, 256, false, 256, 126}, // 63 * 65280 / 32385
+	    {255, 64, 256, false, 126, 256},  {128, 0, 256, false, 128, 128}, {255, 0, 128, false, 128, 128},
+	    {255, 0, 0, false, 0, 0},         {255, 0, 256, true, 0, 0},
 	};
 	for (const Case &c : cases) {
-		SCOPED_TRACE(testing::Message() << (int)c.volume << " " << (int)c.balance << " " << c.typeVolume << " " << c.muted);
+		SCOPED_TRACE(testing::Message() << (int)c.volume << " " << (int)c.balance << " " << c.typeVolume << " "
+		                                << c.muted);
 		mixer.setVolumeForSoundType(Mixer::kMusicSoundType, c.typeVolume);
 		mixer.muteSoundType(Mixer::kMusicSoundType, c.muted);
 		const SoundHandle h = play(probe(), -1, c.volume, c.balance, false, Mixer::kMusicSoundType);
@@ -319,19 +320,19 @@ TEST_F(MixerTest, LoopChannel) {
 
 TEST(MixerDeathTest, CallerErrors) {
 	EXPECT_DEATH(
-		{
-			MixerImpl m(8000, true, 64, 2, true);
-			SoundHandle h;
-			m.playStream(Mixer::kPlainSoundType, &h, new OneShot(), -1, 255, 0, DisposeAfterUse::YES, false, false);
-		},
-		"_mixerReady");
+	    {
+		    MixerImpl m(8000, true, 64, 2, true);
+		    SoundHandle h;
+		    m.playStream(Mixer::kPlainSoundType, &h, new OneShot(), -1, 255, 0, DisposeAfterUse::YES, false, false);
+	    },
+	    "_mixerReady");
 	EXPECT_DEATH(
-		{
-			MixerImpl m(8000, true, 64, 2, true);
-			byte buf[6];
-			m.mixCallback(buf, 6);
-		},
-		"len % bytesPerFrame == 0");
+	    {
+		    MixerImpl m(8000, true, 64, 2, true);
+		    byte buf[6];
+		    m.mixCallback(buf, 6);
+	    },
+	    "len % bytesPerFrame == 0");
 	EXPECT_DEATH({ MixerImpl m(0, true, 64, 2, true); }, "sampleRate > 0");
 }
 

@@ -87,24 +87,24 @@ TEST(QueuingStream, OwnershipOfStreamsAndBuffers) {
 
 TEST(QueuingStreamDeathTest, MismatchedStreamsAndQueuingAfterFinish) {
 	EXPECT_DEATH(
-		{
-			QueuingAudioStream *q = Audio::makeQueuingAudioStream(44100, true);
-			q->queueAudioStream(new VectorStream({}, 44100, false));
-		},
-		"^QueuingAudioStreamImpl::queueAudioStream: stream has mismatched parameters!");
+	    {
+		    QueuingAudioStream *q = Audio::makeQueuingAudioStream(44100, true);
+		    q->queueAudioStream(new VectorStream({}, 44100, false));
+	    },
+	    "^QueuingAudioStreamImpl::queueAudioStream: stream has mismatched parameters!");
 	EXPECT_DEATH(
-		{
-			QueuingAudioStream *q = Audio::makeQueuingAudioStream(44100, false);
-			q->queueAudioStream(new VectorStream({}, 22050, false));
-		},
-		"^QueuingAudioStreamImpl::queueAudioStream: stream has mismatched parameters!");
+	    {
+		    QueuingAudioStream *q = Audio::makeQueuingAudioStream(44100, false);
+		    q->queueAudioStream(new VectorStream({}, 22050, false));
+	    },
+	    "^QueuingAudioStreamImpl::queueAudioStream: stream has mismatched parameters!");
 	EXPECT_DEATH(
-		{
-			QueuingAudioStream *q = Audio::makeQueuingAudioStream(44100, false);
-			q->finish();
-			q->queueAudioStream(new VectorStream({}, 44100, false));
-		},
-		"!_finished");
+	    {
+		    QueuingAudioStream *q = Audio::makeQueuingAudioStream(44100, false);
+		    q->finish();
+		    q->queueAudioStream(new VectorStream({}, 44100, false));
+	    },
+	    "!_finished");
 }
 
 // A producer queues buffers of a ramp while the audio side mixes the queue: every sample

@@ -41,7 +41,8 @@ std::vector<int16_t> tones(size_t frames, int channels, double rate) {
 	std::vector<int16_t> v(frames * channels);
 	for (size_t i = 0; i < frames; ++i)
 		for (int c = 0; c < channels; ++c)
-			v[i * channels + c] = (int16_t)std::lround(12000 * std::sin(2 * M_PI * (440 + 110 * c) * i / rate) + 4000 * std::sin(2 * M_PI * 1234.5 * i / rate));
+			v[i * channels + c] = (int16_t)std::lround(12000 * std::sin(2 * M_PI * (440 + 110 * c) * i / rate) +
+			                                           4000 * std::sin(2 * M_PI * 1234.5 * i / rate));
 	return v;
 }
 
@@ -71,7 +72,8 @@ protected:
 
 	std::string write(const std::string &name, const std::vector<int16_t> &samples) {
 		const std::string path = dir + "/" + name;
-		std::ofstream(path, std::ios::binary).write((const char *)samples.data(), (std::streamsize)(samples.size() * 2));
+		std::ofstream(path, std::ios::binary)
+		    .write((const char *)samples.data(), (std::streamsize)(samples.size() * 2));
 		return path;
 	}
 
@@ -95,7 +97,8 @@ TEST_F(SoxTest, MixingTwoStreamsEqualsSoxMix) {
 	const size_t frames = 20000;
 	const std::vector<int16_t> a = noise(2 * frames, 1), b = noise(2 * frames, 2, 20000);
 	const std::string pa = write("a.raw", a), pb = write("b.raw", b);
-	const std::string cmd = "sox -D -m -v 1 " + raw(44100, 2) + pa + " -v 1 " + raw(44100, 2) + pb + " " + raw(44100, 2) + dir + "/m.raw 2>/dev/null";
+	const std::string cmd = "sox -D -m -v 1 " + raw(44100, 2) + pa + " -v 1 " + raw(44100, 2) + pb + " " +
+	                        raw(44100, 2) + dir + "/m.raw 2>/dev/null";
 	ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
 	const std::vector<int16_t> expected = read("m.raw");
 	ASSERT_EQ(expected.size(), a.size());
@@ -103,8 +106,10 @@ TEST_F(SoxTest, MixingTwoStreamsEqualsSoxMix) {
 	Audio::MixerImpl mixer(44100, true, 1024, 2, true);
 	mixer.setReady(true);
 	Audio::SoundHandle h;
-	mixer.playStream(Audio::Mixer::kSFXSoundType, &h, new VectorStream(a, 44100, true), -1, 255, 0, DisposeAfterUse::YES, false, false);
-	mixer.playStream(Audio::Mixer::kMusicSoundType, &h, new VectorStream(b, 44100, true), -1, 255, 0, DisposeAfterUse::YES, false, false);
+	mixer.playStream(Audio::Mixer::kSFXSoundType, &h, new VectorStream(a, 44100, true), -1, 255, 0,
+	                 DisposeAfterUse::YES, false, false);
+	mixer.playStream(Audio::Mixer::kMusicSoundType, &h, new VectorStream(b, 44100, true), -1, 255, 0,
+	                 DisposeAfterUse::YES, false, false);
 	std::vector<int16_t> out;
 	std::vector<int16_t> buf(2 * 1024);
 	while (out.size() < a.size()) {
@@ -123,8 +128,9 @@ TEST_F(SoxTest, DownsamplingEqualsSoxDownsample) {
 		SCOPED_TRACE(c.inRate);
 		const std::vector<int16_t> in = noise(10000 * c.channels, (unsigned)c.inRate);
 		const std::string path = write("in.raw", in);
-		const std::string cmd = "sox -D " + raw(c.inRate, c.channels) + path + " " + raw(c.inRate / c.factor, c.channels) + dir +
-								"/d.raw trim 2s downsample " + std::to_string(c.factor) + " 2>/dev/null";
+		const std::string cmd = "sox -D " + raw(c.inRate, c.channels) + path + " " +
+		                        raw(c.inRate / c.factor, c.channels) + dir + "/d.raw trim 2s downsample " +
+		                        std::to_string(c.factor) + " 2>/dev/null";
 		ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
 		EXPECT_EQ(convert(in, (uint32_t)c.inRate, (uint32_t)(c.inRate / c.factor), c.channels == 2), read("d.raw"));
 	}

@@ -27,7 +27,7 @@ struct Layout {
 };
 
 const Layout kLayouts[] = {
-	{false, false, false}, {false, true, false}, {true, false, false}, {true, true, false}, {true, true, true},
+    {false, false, false}, {false, true, false}, {true, false, false}, {true, true, false}, {true, true, true},
 };
 
 struct RatePair {
@@ -35,19 +35,19 @@ struct RatePair {
 };
 
 const RatePair kRates[] = {
-	{44100, 44100}, // copy
-	{11025, 44100}, // upsample x4
-	{22050, 44100}, // upsample x2
-	{44100, 22050}, // downsample /2
-	{48000, 16000}, // downsample /3
-	{22050, 48000}, // interpolate upward
-	{48000, 44100}, // interpolate downward
-	{88200, 44100}, // interpolate: the input rate is above 65535
-	{22000, 44100}, // interpolate
+    {44100, 44100}, // copy
+    {11025, 44100}, // upsample x4
+    {22050, 44100}, // upsample x2
+    {44100, 22050}, // downsample /2
+    {48000, 16000}, // downsample /3
+    {22050, 48000}, // interpolate upward
+    {48000, 44100}, // interpolate downward
+    {88200, 44100}, // interpolate: the input rate is above 65535
+    {22000, 44100}, // interpolate
 };
 
 const std::pair<uint16_t, uint16_t> kVolumes[] = {
-	{0, 0}, {256, 0}, {0, 256}, {256, 256}, {128, 200}, {300, 77},
+    {0, 0}, {256, 0}, {0, 256}, {256, 256}, {128, 200}, {300, 77},
 };
 
 std::vector<int16_t> noise(size_t n, unsigned seed) {
@@ -122,7 +122,8 @@ int64_t addModel(int64_t out, int64_t v, MixMode mode) {
 
 // The whole mixing rule: scale, reduce to the sample type, halve for mono output, add.
 template<typename S>
-void mixModel(std::vector<S> &out, const std::vector<Frame> &frames, const Layout &layout, uint16_t vl, uint16_t vr, MixMode mode) {
+void mixModel(std::vector<S> &out, const std::vector<Frame> &frames, const Layout &layout, uint16_t vl, uint16_t vr,
+              MixMode mode) {
 	auto scaled = [](int64_t x, int64_t v) {
 		const int64_t p = x * v / 256;
 		return sizeof(S) == 2 ? wrap16(p) : p;
@@ -151,11 +152,12 @@ std::vector<S> initialOutput(size_t samples) {
 	return out;
 }
 
-std::string describe(const RatePair &rates, const Layout &l, std::pair<uint16_t, uint16_t> vol, int bytes, MixMode mode, int maxRead) {
+std::string describe(const RatePair &rates, const Layout &l, std::pair<uint16_t, uint16_t> vol, int bytes, MixMode mode,
+                     int maxRead) {
 	return std::to_string(rates.in) + "->" + std::to_string(rates.out) + (l.inStereo ? " stereo" : " mono") +
-		   (l.outStereo ? "->stereo" : "->mono") + (l.reverse ? " reversed" : "") + " vol " + std::to_string(vol.first) + "," +
-		   std::to_string(vol.second) + " " + std::to_string(bytes * 8) + "-bit" + (mode == MIX_CLAMPED_ADD ? " clamped" : "") +
-		   " reads of " + std::to_string(maxRead);
+	       (l.outStereo ? "->stereo" : "->mono") + (l.reverse ? " reversed" : "") + " vol " +
+	       std::to_string(vol.first) + "," + std::to_string(vol.second) + " " + std::to_string(bytes * 8) + "-bit" +
+	       (mode == MIX_CLAMPED_ADD ? " clamped" : "") + " reads of " + std::to_string(maxRead);
 }
 
 template<typename S>
@@ -179,9 +181,11 @@ void checkAllCombinations() {
 						// One call for everything.
 						VectorStream whole(input, (int)rates.in, layout.inStereo);
 						whole.maxPerRead = maxRead;
-						std::unique_ptr<RateConverter> conv(Audio::makeRateConverter(rates.in, rates.out, layout.inStereo, layout.outStereo, layout.reverse));
+						std::unique_ptr<RateConverter> conv(Audio::makeRateConverter(
+						    rates.in, rates.out, layout.inStereo, layout.outStereo, layout.reverse));
 						std::vector<S> once = initialOutput<S>(capacity * outCh);
-						const int n = conv->flow(whole, (byte *)once.data(), sizeof(S), (uint)capacity, vol.first, vol.second, mode);
+						const int n = conv->flow(whole, (byte *)once.data(), sizeof(S), (uint)capacity, vol.first,
+						                         vol.second, mode);
 						EXPECT_EQ((size_t)n, frames.size());
 						EXPECT_EQ(once, expected);
 						EXPECT_FALSE(conv->needsDraining());
@@ -189,14 +193,16 @@ void checkAllCombinations() {
 						// Calls of assorted sizes give the same output.
 						VectorStream pieces(input, (int)rates.in, layout.inStereo);
 						pieces.maxPerRead = maxRead;
-						conv.reset(Audio::makeRateConverter(rates.in, rates.out, layout.inStereo, layout.outStereo, layout.reverse));
+						conv.reset(Audio::makeRateConverter(rates.in, rates.out, layout.inStereo, layout.outStereo,
+						                                    layout.reverse));
 						std::vector<S> chunked = initialOutput<S>(capacity * outCh);
 						std::mt19937 rng(7);
 						size_t done = 0;
 						for (;;) {
 							const int want = callSizes[rng() % 5];
 							const size_t room = std::min<size_t>((size_t)want, capacity - done);
-							const int got = conv->flow(pieces, (byte *)(chunked.data() + done * outCh), sizeof(S), (uint)room, vol.first, vol.second, mode);
+							const int got = conv->flow(pieces, (byte *)(chunked.data() + done * outCh), sizeof(S),
+							                           (uint)room, vol.first, vol.second, mode);
 							done += (size_t)got;
 							if ((size_t)got < room || done == capacity)
 								break;
@@ -221,8 +227,8 @@ TEST(RateConverter, ThirtyTwoBitOutputAddsWithoutClamping) {
 }
 
 template<typename S>
-std::vector<S> convertOnce(const std::vector<int16_t> &in, uint32_t inRate, uint32_t outRate, Layout l, uint16_t vl, uint16_t vr,
-                           MixMode mode, size_t frames, std::vector<S> out = {}) {
+std::vector<S> convertOnce(const std::vector<int16_t> &in, uint32_t inRate, uint32_t outRate, Layout l, uint16_t vl,
+                           uint16_t vr, MixMode mode, size_t frames, std::vector<S> out = {}) {
 	VectorStream s(in, (int)inRate, l.inStereo);
 	std::unique_ptr<RateConverter> conv(Audio::makeRateConverter(inRate, outRate, l.inStereo, l.outStereo, l.reverse));
 	if (out.empty())
@@ -238,13 +244,18 @@ TEST(RateConverter, ArithmeticExamples) {
 	// Left only into mono output: half of 1001, truncated.
 	EXPECT_EQ(convertOnce<int16_t>({1001}, 8000, 8000, monoToMono, 256, 0, MIX_ADD, 1), (std::vector<int16_t>{500}));
 	// 16-bit sums saturate or wrap; 32-bit sums do neither.
-	EXPECT_EQ(convertOnce<int16_t>({20000}, 8000, 8000, monoToMono, 256, 256, MIX_CLAMPED_ADD, 1, {20000}), (std::vector<int16_t>{32767}));
-	EXPECT_EQ(convertOnce<int16_t>({20000}, 8000, 8000, monoToMono, 256, 256, MIX_ADD, 1, {20000}), (std::vector<int16_t>{-25536}));
-	EXPECT_EQ(convertOnce<int32_t>({20000}, 8000, 8000, monoToMono, 256, 256, MIX_CLAMPED_ADD, 1, {20000}), (std::vector<int32_t>{40000}));
+	EXPECT_EQ(convertOnce<int16_t>({20000}, 8000, 8000, monoToMono, 256, 256, MIX_CLAMPED_ADD, 1, {20000}),
+	          (std::vector<int16_t>{32767}));
+	EXPECT_EQ(convertOnce<int16_t>({20000}, 8000, 8000, monoToMono, 256, 256, MIX_ADD, 1, {20000}),
+	          (std::vector<int16_t>{-25536}));
+	EXPECT_EQ(convertOnce<int32_t>({20000}, 8000, 8000, monoToMono, 256, 256, MIX_CLAMPED_ADD, 1, {20000}),
+	          (std::vector<int32_t>{40000}));
 	// Reversed with the left volume only: the left input lands on the right, the left output stays.
-	EXPECT_EQ(convertOnce<int16_t>({100, 200}, 8000, 8000, reversed, 256, 0, MIX_ADD, 1, {5, 5}), (std::vector<int16_t>{5, 105}));
+	EXPECT_EQ(convertOnce<int16_t>({100, 200}, 8000, 8000, reversed, 256, 0, MIX_ADD, 1, {5, 5}),
+	          (std::vector<int16_t>{5, 105}));
 	// 22000 -> 44100 interpolates with the step 8173: silence first, then part of the way.
-	const std::vector<int16_t> up = convertOnce<int16_t>({16384, 16384}, 22000, 44100, monoToMono, 256, 256, MIX_ADD, 2);
+	const std::vector<int16_t> up =
+	    convertOnce<int16_t>({16384, 16384}, 22000, 44100, monoToMono, 256, 256, MIX_ADD, 2);
 	EXPECT_EQ(up, (std::vector<int16_t>{0, (int16_t)((8173 * 16384 + 0x2000) >> 14)}));
 }
 
@@ -355,11 +366,14 @@ TEST(RateConverter, TracesEachPathOncePerGameAndRate) {
 	ConfMan.setActiveDomain("");
 
 	const std::vector<std::string> expected = {
-		"RateConverter_Impl::upsampleConvert[" + longName + "]: inRate 22050 Hz (mono) => outRate 44100 Hz (stereo)\n",
-		"RateConverter_Impl::interpolateConvert[" + longName + "]: inRate 22050 Hz (mono) => outRate 48000 Hz (stereo)\n",
-		"RateConverter_Impl::interpolateConvert[" + longName + "]: inRate 88200 Hz (mono) => outRate 44100 Hz (stereo)\n",
-		"RateConverter_Impl::downsampleConvert[" + longName + "]: inRate 44100 Hz (mono) => outRate 22050 Hz (stereo)\n",
-		"RateConverter_Impl::upsampleConvert[other]: inRate 22050 Hz (mono) => outRate 44100 Hz (stereo)\n",
+	    "RateConverter_Impl::upsampleConvert[" + longName + "]: inRate 22050 Hz (mono) => outRate 44100 Hz (stereo)\n",
+	    "RateConverter_Impl::interpolateConvert[" + longName +
+	        "]: inRate 22050 Hz (mono) => outRate 48000 Hz (stereo)\n",
+	    "RateConverter_Impl::interpolateConvert[" + longName +
+	        "]: inRate 88200 Hz (mono) => outRate 44100 Hz (stereo)\n",
+	    "RateConverter_Impl::downsampleConvert[" + longName +
+	        "]: inRate 44100 Hz (mono) => outRate 22050 Hz (stereo)\n",
+	    "RateConverter_Impl::upsampleConvert[other]: inRate 22050 Hz (mono) => outRate 44100 Hz (stereo)\n",
 	};
 	EXPECT_EQ(log.debugLines(), expected);
 }

@@ -27,13 +27,13 @@ TEST(Timestamp, ComparesExactlyAcrossRates) {
 		int sign;
 	};
 	const Case cases[] = {
-		{Timestamp(0, 1, 22050), Timestamp(0, 2, 44100), 0},
-		{Timestamp(0, 1, 22050), Timestamp(0, 3, 44100), -1},
-		{Timestamp(0, 3, 44100), Timestamp(0, 1, 22050), 1},
-		{Timestamp(1, 0, 8000), Timestamp(0, 44099, 44100), 1},
-		{Timestamp(1000, 11025), Timestamp(1, 0, 8000), 0},
-		// Fractions of a frame left by a conversion still count.
-		{Timestamp(0, 1, 44100).convertToFramerate(22050), Timestamp(0, 0, 22050), 1},
+	    {Timestamp(0, 1, 22050), Timestamp(0, 2, 44100), 0},
+	    {Timestamp(0, 1, 22050), Timestamp(0, 3, 44100), -1},
+	    {Timestamp(0, 3, 44100), Timestamp(0, 1, 22050), 1},
+	    {Timestamp(1, 0, 8000), Timestamp(0, 44099, 44100), 1},
+	    {Timestamp(1000, 11025), Timestamp(1, 0, 8000), 0},
+	    // Fractions of a frame left by a conversion still count.
+	    {Timestamp(0, 1, 44100).convertToFramerate(22050), Timestamp(0, 0, 22050), 1},
 	};
 	for (const Case &c : cases) {
 		const int got = Timestamp::cmp(c.a, c.b);
@@ -51,11 +51,11 @@ TEST(Timestamp, ConvertToFramerateRoundsToNearest) {
 		int secs, frames;
 	};
 	const Case cases[] = {
-		{Timestamp(0, 1, 44100), 22050, 0, 0},   // half a frame kept inside
-		{Timestamp(0, 1, 11025), 8000, 0, 1},    // 0.73 rounds up
-		{Timestamp(0, 1, 44100), 8000, 0, 0},    // 0.18 rounds down
-		{Timestamp(0, 44099, 44100), 8000, 1, 0}, // rounding carries into the seconds
-		{Timestamp(7, 300, 22050), 44100, 7, 600},
+	    {Timestamp(0, 1, 44100), 22050, 0, 0},    // half a frame kept inside
+	    {Timestamp(0, 1, 11025), 8000, 0, 1},     // 0.73 rounds up
+	    {Timestamp(0, 1, 44100), 8000, 0, 0},     // 0.18 rounds down
+	    {Timestamp(0, 44099, 44100), 8000, 1, 0}, // rounding carries into the seconds
+	    {Timestamp(7, 300, 22050), 44100, 7, 600},
 	};
 	for (const Case &c : cases) {
 		const Timestamp t = c.from.convertToFramerate(c.rate);

@@ -23,7 +23,8 @@ std::unique_ptr<SeekableAudioStream> rawOver(const std::vector<uint8_t> &bytes, 
 	byte *copy = (byte *)malloc(bytes.size() + 1);
 	if (!bytes.empty())
 		memcpy(copy, bytes.data(), bytes.size());
-	return std::unique_ptr<SeekableAudioStream>(Audio::makeRawStream(copy, (uint32)bytes.size(), rate, flags, DisposeAfterUse::YES));
+	return std::unique_ptr<SeekableAudioStream>(
+	    Audio::makeRawStream(copy, (uint32)bytes.size(), rate, flags, DisposeAfterUse::YES));
 }
 
 TEST(RawStream, SampleLayouts) {
@@ -34,19 +35,19 @@ TEST(RawStream, SampleLayouts) {
 		std::vector<int16_t> samples;
 	};
 	const Case cases[] = {
-		{kRawUnsigned, {0x80, 0x00, 0xFF}, {0, -32768, 32512}},
-		{0, {0x80, 0x7F, 0x01}, {-32768, 32512, 256}},
-		{kRawLittleEndian, {0x80, 0x7F}, {-32768, 32512}}, // byte order means nothing for 8 bits
-		{kRaw16Bits, {0x12, 0x34, 0xFF, 0xFE}, {0x1234, (int16_t)0xFFFE}},
-		{kRaw16Bits | kRawLittleEndian, {0x12, 0x34, 0xFF, 0xFE}, {0x3412, (int16_t)0xFEFF}},
-		{kRaw16Bits | kRawUnsigned, {0x80, 0x00, 0x00, 0x00}, {0, -32768}},
-		{kRaw16Bits | kRawUnsigned | kRawLittleEndian, {0x00, 0x80, 0xFF, 0xFF}, {0, 32767}},
-		{kRaw24Bits, {0x12, 0x34, 0x56}, {0x1234}},
-		{kRaw24Bits | kRawLittleEndian, {0x12, 0x34, 0x56}, {0x5634}},
-		{kRaw24Bits | kRawUnsigned, {0x12, 0x34, 0x56}, {(int16_t)0x9234}},
-		{kRaw24Bits | kRawUnsigned | kRawLittleEndian, {0x12, 0x34, 0x56}, {(int16_t)0xD634}},
-		{kRaw24Bits | kRaw16Bits, {0x12, 0x34, 0x56}, {0x1234}}, // 24 bits win
-		{kRaw16Bits | kRawStereo, {0x00, 0x01, 0x00, 0x02}, {1, 2}},
+	    {kRawUnsigned, {0x80, 0x00, 0xFF}, {0, -32768, 32512}},
+	    {0, {0x80, 0x7F, 0x01}, {-32768, 32512, 256}},
+	    {kRawLittleEndian, {0x80, 0x7F}, {-32768, 32512}}, // byte order means nothing for 8 bits
+	    {kRaw16Bits, {0x12, 0x34, 0xFF, 0xFE}, {0x1234, (int16_t)0xFFFE}},
+	    {kRaw16Bits | kRawLittleEndian, {0x12, 0x34, 0xFF, 0xFE}, {0x3412, (int16_t)0xFEFF}},
+	    {kRaw16Bits | kRawUnsigned, {0x80, 0x00, 0x00, 0x00}, {0, -32768}},
+	    {kRaw16Bits | kRawUnsigned | kRawLittleEndian, {0x00, 0x80, 0xFF, 0xFF}, {0, 32767}},
+	    {kRaw24Bits, {0x12, 0x34, 0x56}, {0x1234}},
+	    {kRaw24Bits | kRawLittleEndian, {0x12, 0x34, 0x56}, {0x5634}},
+	    {kRaw24Bits | kRawUnsigned, {0x12, 0x34, 0x56}, {(int16_t)0x9234}},
+	    {kRaw24Bits | kRawUnsigned | kRawLittleEndian, {0x12, 0x34, 0x56}, {(int16_t)0xD634}},
+	    {kRaw24Bits | kRaw16Bits, {0x12, 0x34, 0x56}, {0x1234}}, // 24 bits win
+	    {kRaw16Bits | kRawStereo, {0x00, 0x01, 0x00, 0x02}, {1, 2}},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.flags);
@@ -165,7 +166,8 @@ TEST(RawStream, EmptyAndBadCountsLeaveTheSourceAlone) {
 }
 
 TEST(PacketizedRawStream, PlaysPacketsInOrder) {
-	std::unique_ptr<Audio::PacketizedAudioStream> s(Audio::makePacketizedRawStream(8000, Audio::kRaw16Bits | Audio::kRawStereo));
+	std::unique_ptr<Audio::PacketizedAudioStream> s(
+	    Audio::makePacketizedRawStream(8000, Audio::kRaw16Bits | Audio::kRawStereo));
 	EXPECT_TRUE(s->isStereo());
 	EXPECT_EQ(s->getRate(), 8000);
 	static const byte a[] = {0, 1, 0, 2}, b[] = {0, 3, 0, 4, 0, 5, 0, 6};

@@ -17,7 +17,7 @@ namespace TestSupport {
 class VectorStream : public Audio::SeekableAudioStream {
 public:
 	VectorStream(std::vector<int16_t> samples, int rate, bool stereo, int *deleted = nullptr)
-		: _samples(std::move(samples)), _rate(rate), _stereo(stereo), _deleted(deleted) {}
+	    : _samples(std::move(samples)), _rate(rate), _stereo(stereo), _deleted(deleted) {}
 	~VectorStream() override {
 		if (_deleted)
 			++*_deleted;
