@@ -1,14 +1,19 @@
 // The containers against the standard library: hash-map lookups, pool churn, sorting.
 #include "common/algorithm.h"
 #include "common/array.h"
+#include "common/hash-str.h"
 #include "common/hashmap.h"
 #include "common/memorypool.h"
+#include "common/str.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -63,6 +68,80 @@ void hashmapIntLookupPeer(benchmark::State &state) {
 
 BENCHMARK(hashmapIntLookupOurs)->Name("hashmap_int_lookup/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(hashmapIntLookupPeer)->Name("hashmap_int_lookup/peer")->Unit(benchmark::kMillisecond);
+
+const int kStringKeys = 100000;
+
+// Setting-like names; lookups use a different case than the insertions.
+std::vector<std::string> stringKeys(bool upper) {
+	std::vector<std::string> keys;
+	std::mt19937 rng(11);
+	for (int i = 0; i < kStringKeys; ++i) {
+		char buf[32];
+		snprintf(buf, sizeof(buf), "%s_%u_volume", (rng() & 1) ? "music" : "Speech", (uint)(rng() % 100000000));
+		std::string key = buf + std::to_string(i);
+		if (upper) {
+			for (char &c : key)
+				c = (char)toupper((unsigned char)c);
+		}
+		keys.push_back(key);
+	}
+	return keys;
+}
+
+void hashmapStringLookupOurs(benchmark::State &state) {
+	Common::HashMap<Common::String, int, Common::IgnoreCase_Hash, Common::IgnoreCase_EqualTo> map;
+	std::vector<Common::String> probes;
+	for (const std::string &key : stringKeys(false))
+		map[Common::String(key.c_str())] = (int)key.size();
+	for (const std::string &key : stringKeys(true))
+		probes.push_back(Common::String(key.c_str()));
+	std::shuffle(probes.begin(), probes.end(), std::mt19937(5));
+	for (auto _ : state) {
+		int sum = 0;
+		for (const Common::String &key : probes)
+			sum += map.getVal(key);
+		benchmark::DoNotOptimize(sum);
+	}
+}
+
+// The peer gets a case-folding FNV-1a hash and a folding compare.
+struct PeerFoldHash {
+	size_t operator()(const std::string &s) const {
+		uint64 h = 14695981039346656037ull;
+		for (unsigned char c : s)
+			h = (h ^ (uint64)tolower(c)) * 1099511628211ull;
+		return (size_t)h;
+	}
+};
+
+struct PeerFoldEqual {
+	bool operator()(const std::string &a, const std::string &b) const {
+		if (a.size() != b.size())
+			return false;
+		for (size_t i = 0; i < a.size(); ++i) {
+			if (tolower((unsigned char)a[i]) != tolower((unsigned char)b[i]))
+				return false;
+		}
+		return true;
+	}
+};
+
+void hashmapStringLookupPeer(benchmark::State &state) {
+	std::unordered_map<std::string, int, PeerFoldHash, PeerFoldEqual> map;
+	for (const std::string &key : stringKeys(false))
+		map[key] = (int)key.size();
+	std::vector<std::string> probes = stringKeys(true);
+	std::shuffle(probes.begin(), probes.end(), std::mt19937(5));
+	for (auto _ : state) {
+		int sum = 0;
+		for (const std::string &key : probes)
+			sum += map.find(key)->second;
+		benchmark::DoNotOptimize(sum);
+	}
+}
+
+BENCHMARK(hashmapStringLookupOurs)->Name("hashmap_string_nocase_lookup/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(hashmapStringLookupPeer)->Name("hashmap_string_nocase_lookup/peer")->Unit(benchmark::kMillisecond);
 
 // Allocation churn as a hash map or string pool sees it: a working set that keeps
 // being released and refilled.

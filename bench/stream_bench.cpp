@@ -70,7 +70,9 @@ void memoryUint32LEOurs(benchmark::State &state) {
 	state.SetBytesProcessed(state.iterations() * kMemoryBytes);
 }
 
-// The peer copies each field out and swaps it, as hand-written parsing code would.
+// The peer copies each field out and swaps it, as hand-written parsing code would. With no
+// call and no end check per field the compiler turns it into a vector loop, which no
+// stream reader going through read() can match.
 void memoryUint32LEPeer(benchmark::State &state) {
 	const std::vector<byte> &data = memoryData();
 	for (auto _ : state) {

@@ -111,9 +111,7 @@ struct Greater {
 
 namespace SortInternal {
 
-enum {
-	kInsertionSortLimit = 16
-};
+enum { kInsertionSortLimit = 16 };
 
 template<class It, class Comp>
 void insertionSort(It first, It last, Comp &comp) {

@@ -255,6 +255,12 @@ public:
 	}
 
 	void resize(size_type newSize, const T &value) {
+		if (newSize > _capacity && holds(&value)) {
+			// value may be one of our own elements, which reserve is about to move.
+			const T copy(value);
+			resize(newSize, copy);
+			return;
+		}
 		reserve(newSize);
 		for (size_type i = newSize; i < _size; ++i)
 			_storage[i].~T();
@@ -263,9 +269,10 @@ public:
 		_size = newSize;
 	}
 
+	// The range may lie in this array: it is copied out before the old elements go.
 	void assign(const_iterator first, const_iterator last) {
-		resize(static_cast<size_type>(last - first));
-		Common::copy(first, last, _storage);
+		Array copy(first, static_cast<size_type>(last - first));
+		swap(copy);
 	}
 
 	void swap(Array &arr) {
@@ -318,6 +325,13 @@ protected:
 		free(storage);
 	}
 
+	// Whether p points into the storage, its end included.
+	bool holds(const T *p) const {
+		const uintptr_t addr = reinterpret_cast<uintptr_t>(p);
+		return _storage && addr >= reinterpret_cast<uintptr_t>(_storage) &&
+		       addr <= reinterpret_cast<uintptr_t>(_storage + _size);
+	}
+
 	// Inserts [first, last) before pos. New storage when the result does not fit or the
 	// range lies inside this array; otherwise the tail moves up in place.
 	iterator insert_aux(iterator pos, const_iterator first, const_iterator last) {
@@ -328,10 +342,7 @@ protected:
 		if (n == 0)
 			return pos;
 
-		const uintptr_t firstAddr = reinterpret_cast<uintptr_t>(first);
-		const bool fromSelf = _storage && firstAddr >= reinterpret_cast<uintptr_t>(_storage) &&
-		                      firstAddr <= reinterpret_cast<uintptr_t>(_storage + _size);
-		if ((uint64)_size + n > _capacity || fromSelf) {
+		if ((uint64)_size + n > _capacity || holds(first)) {
 			T *const oldStorage = _storage;
 			allocCapacity(roundUpCapacity((uint64)_size + n));
 			// Copy the range first: it may lie in the old storage.

@@ -62,15 +62,6 @@ static void freeRefCountCell(int *cell) {
 	unlockRefCountPool(locked);
 }
 
-// The counts are atomic: strings travel between the main, audio and timer threads.
-static inline void atomicIncrement(int *cell) {
-	__atomic_add_fetch(cell, 1, __ATOMIC_RELAXED);
-}
-
-static inline int atomicDecrement(int *cell) {
-	return __atomic_sub_fetch(cell, 1, __ATOMIC_ACQ_REL);
-}
-
 static inline int atomicLoad(const int *cell) {
 	return __atomic_load_n(cell, __ATOMIC_ACQUIRE);
 }
@@ -96,14 +87,6 @@ uint32 BaseString<T>::roundedCapacity(uint64 size) {
 	uint64 need = (uint64)checkedSize(size) + 1;
 	uint64 rounded = (need + 31) & ~(uint64)31;
 	return (uint32)(rounded > kMaxCapacity ? need : rounded);
-}
-
-template<class T>
-uint32 BaseString<T>::cStrLen(const T *s) {
-	const T *p = s;
-	while (*p)
-		++p;
-	return checkedSize((uint64)(p - s));
 }
 
 template<class T>
@@ -168,13 +151,6 @@ BaseString<T>::BaseString(T c) : _size(0), _str(_storage) {
 }
 
 template<class T>
-BaseString<T>::BaseString(const T *str) : _size(0), _str(_storage) {
-	_storage[0] = 0;
-	if (str)
-		initWithValueTypeStr(str, cStrLen(str));
-}
-
-template<class T>
 BaseString<T>::BaseString(const T *str, uint32 len) : _size(0), _str(_storage) {
 	_storage[0] = 0;
 	initWithValueTypeStr(str, len);
@@ -215,13 +191,6 @@ void BaseString<T>::resetToEmpty() {
 	_storage[0] = 0;
 }
 
-template<class T>
-BaseString<T>::BaseString(const BaseString &str) {
-	if (!str.isStorageIntern())
-		str.incRefCount();
-	adoptStorage(str);
-	assert(_str != nullptr);
-}
 
 template<class T>
 BaseString<T>::BaseString(BaseString &&str) {
@@ -229,39 +198,24 @@ BaseString<T>::BaseString(BaseString &&str) {
 	str.resetToEmpty();
 }
 
-template<class T>
-BaseString<T>::~BaseString() {
-	decRefCount(refCountCell());
-}
 
 template<class T>
-void BaseString<T>::incRefCount() const {
-	assert(!isStorageIntern());
-	BaseString *self = const_cast<BaseString *>(this);
-	if (self->_extern._refCount) {
-		atomicIncrement(self->_extern._refCount);
-		return;
-	}
+void BaseString<T>::makeRefCountCell() const {
 	int *cell = allocRefCountCell();
 	*cell = 2;
-	self->_extern._refCount = cell;
+	const_cast<BaseString *>(this)->_extern._refCount = cell;
 }
 
 template<class T>
-void BaseString<T>::decRefCount(int *oldRefCount) {
-	if (isStorageIntern())
-		return;
-	if (oldRefCount) {
-		if (atomicDecrement(oldRefCount) > 0)
-			return;
+void BaseString<T>::releaseStorage(int *oldRefCount) {
+	if (oldRefCount)
 		freeRefCountCell(oldRefCount);
-	}
 	free(_str);
 	// _str dangles here: every caller points it anew at once.
 }
 
 template<class T>
-void BaseString<T>::ensureCapacity(uint32 newSize, bool keepOld) {
+void BaseString<T>::reallocStorage(uint32 newSize, bool keepOld) {
 	bool isShared;
 	uint32 curCapacity;
 	int *oldRefCount = refCountCell();
@@ -603,12 +557,6 @@ void BaseString<T>::append(const T *beginP, const T *endP) {
 }
 
 template<class T>
-void BaseString<T>::append(const T *str) {
-	if (str)
-		append(str, str + cStrLen(str));
-}
-
-template<class T>
 BaseString<T> &BaseString<T>::operator+=(const BaseString &str) {
 	if (&str == this) {
 		BaseString tmp(str);
@@ -616,12 +564,6 @@ BaseString<T> &BaseString<T>::operator+=(const BaseString &str) {
 	} else {
 		append(str._str, str._str + str._size);
 	}
-	return *this;
-}
-
-template<class T>
-BaseString<T> &BaseString<T>::operator+=(const T *str) {
-	append(str);
 	return *this;
 }
 

@@ -9,6 +9,7 @@
 
 #include "common/types.h"
 
+#include <cstring>
 #include <type_traits>
 
 namespace Common {
@@ -51,13 +52,28 @@ protected:
 public:
 	BaseString() : _size(0), _str(_storage) { _storage[0] = 0; }
 	BaseString(T c);
-	BaseString(const T *str);
+	BaseString(const T *str) : _size(0), _str(_storage) {
+		_storage[0] = 0;
+		if (str)
+			initWithValueTypeStr(str, cStrLen(str));
+	}
 	BaseString(const T *str, uint32 len);
 	BaseString(const T *beginP, const T *endP);
 	BaseString(uint32 count, T c);
-	BaseString(const BaseString &str);
+	// Inline text is copied; a heap array is shared, which costs one count increment.
+	BaseString(const BaseString &str) : _size(str._size) {
+		if (str.isStorageIntern()) {
+			_str = _storage;
+			memcpy(_storage, str._storage, sizeof(_storage));
+		} else {
+			str.incRefCount();
+			_extern = str._extern;
+			_str = str._str;
+		}
+		assert(_str != nullptr);
+	}
 	BaseString(BaseString &&str);
-	~BaseString();
+	~BaseString() { decRefCount(refCountCell()); }
 
 	BaseString &operator=(const BaseString &str);
 	BaseString &operator=(BaseString &&str);
@@ -148,10 +164,16 @@ public:
 	uint32 findLastNotOf(const BaseString &chars) const { return findLastNotOf(chars.c_str()); }
 
 	void append(const T *beginP, const T *endP);
-	void append(const T *str);
+	void append(const T *str) {
+		if (str)
+			append(str, str + cStrLen(str));
+	}
 	void append(const BaseString &str) { operator+=(str); }
 	BaseString &operator+=(const BaseString &str);
-	BaseString &operator+=(const T *str);
+	BaseString &operator+=(const T *str) {
+		append(str);
+		return *this;
+	}
 	BaseString &operator+=(T c);
 	void appendChars(uint32 count, T c);
 
@@ -200,10 +222,34 @@ public:
 protected:
 	// The one place where storage changes: makes room for newSize characters, unsharing a
 	// shared array; without keepOld the text is dropped.
-	void ensureCapacity(uint32 newSize, bool keepOld);
-	void incRefCount() const;
+	void ensureCapacity(uint32 newSize, bool keepOld) {
+		// Unshared storage with room needs nothing: the common case, kept inline.
+		if (isStorageIntern() ? newSize < (uint32)kInlineCapacity
+		                      : newSize < _extern._capacity && (!_extern._refCount || __atomic_load_n(_extern._refCount, __ATOMIC_ACQUIRE) <= 1))
+			return;
+		reallocStorage(newSize, keepOld);
+	}
+	void reallocStorage(uint32 newSize, bool keepOld);
+	// The counts are atomic: strings travel between the main, audio and timer threads.
+	void incRefCount() const {
+		assert(!isStorageIntern());
+		if (_extern._refCount)
+			__atomic_add_fetch(_extern._refCount, 1, __ATOMIC_RELAXED);
+		else
+			makeRefCountCell();
+	}
 	// Releases the storage _str points at; oldRefCount is its cell as it was when taken.
-	void decRefCount(int *oldRefCount);
+	void decRefCount(int *oldRefCount) {
+		if (isStorageIntern())
+			return;
+		if (oldRefCount && __atomic_sub_fetch(oldRefCount, 1, __ATOMIC_ACQ_REL) > 0)
+			return;
+		releaseStorage(oldRefCount);
+	}
+	// The first share of a heap array: a cell from the pool, counting two owners.
+	void makeRefCountCell() const;
+	// Frees the heap array of the last owner and its cell, if any.
+	void releaseStorage(int *oldRefCount);
 	int *refCountCell() const { return isStorageIntern() ? nullptr : _extern._refCount; }
 	// Takes str's inline text by copy or its heap array as it is; the caller settles the counts.
 	void adoptStorage(const BaseString &str);
@@ -216,7 +262,19 @@ protected:
 	static uint32 checkedSize(uint64 size);
 	static uint32 roundedCapacity(uint64 size);
 
-	static uint32 cStrLen(const T *s);
+	// Inline, so that the length of a literal is known at compile time.
+	static uint32 cStrLen(const T *s) {
+		size_t len;
+		if (sizeof(T) == 1) {
+			len = __builtin_strlen((const char *)s);
+		} else {
+			const T *p = s;
+			while (*p)
+				++p;
+			len = (size_t)(p - s);
+		}
+		return checkedSize(len);
+	}
 	static int cMemCmp(const T *ptr1, const T *ptr2, uint32 count);
 	static bool inSet(T c, const T *set);
 };

@@ -111,11 +111,14 @@ bool BufferedSeekableReadStream::seek(int64 offset, int whence) {
 		return true;
 	}
 
-	_bufSize = _pos = 0;
 	// The parent stands `unread` bytes ahead of us.
 	if (whence == SEEK_CUR)
 		offset -= unread;
-	return _seekableParent->seek(offset, whence);
+	// A refused seek keeps the buffer, so the position stays where it was.
+	if (!_seekableParent->seek(offset, whence))
+		return false;
+	_bufSize = _pos = 0;
+	return true;
 }
 
 class BufferedWriteStream : public SeekableWriteStream {

@@ -31,10 +31,10 @@ template<typename T>
 struct Hash;
 
 // Integers hash to themselves.
-#define VANTREL_INTEGER_HASH(T) \
-	template<> \
-	struct Hash<T> : public UnaryFunction<T, uint> { \
-		uint operator()(T val) const { return (uint)val; } \
+#define VANTREL_INTEGER_HASH(T)                                                                                        \
+	template<>                                                                                                         \
+	struct Hash<T> : public UnaryFunction<T, uint> {                                                                   \
+		uint operator()(T val) const { return (uint)val; }                                                             \
 	}
 
 VANTREL_INTEGER_HASH(bool);
@@ -55,7 +55,7 @@ VANTREL_INTEGER_HASH(unsigned long long);
 // Pointers hash to their address (text keys use the text's own hash instead).
 template<typename T>
 struct Hash<T *> : public UnaryFunction<T *, uint> {
-	uint operator()(T *val) const { return (uint)reinterpret_cast<uintptr_t>(val); }
+	uint operator()(T *val) const { return (uint) reinterpret_cast<uintptr_t>(val); }
 };
 
 template<class Res>

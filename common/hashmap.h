@@ -103,7 +103,8 @@ protected:
 		_nodePool.returnChunk(node);
 	}
 
-	static bool isRealNode(const Node *node) { return node != nullptr && node != HASHMAP_DUMMY_NODE; }
+	// Null and the erased marker are the two lowest pointer values.
+	static bool isRealNode(const Node *node) { return reinterpret_cast<uintptr_t>(node) > 1; }
 
 	static Node **allocSlots(size_type capacity) {
 		Node **storage = static_cast<Node **>(calloc(capacity, sizeof(Node *)));
@@ -346,13 +347,14 @@ void HashMap<Key, Val, HashFunc, EqualFunc>::expandStorage(size_type newCapacity
 }
 
 template<class Key, class Val, class HashFunc, class EqualFunc>
-typename HashMap<Key, Val, HashFunc, EqualFunc>::size_type HashMap<Key, Val, HashFunc, EqualFunc>::lookup(const Key &key) const {
+typename HashMap<Key, Val, HashFunc, EqualFunc>::size_type
+HashMap<Key, Val, HashFunc, EqualFunc>::lookup(const Key &key) const {
 	const size_type hash = _hash(key);
 	size_type ctr = hash & _mask;
 	for (size_type perturb = hash;; perturb >>= HASHMAP_PERTURB_SHIFT) {
 		if (_storage[ctr] == nullptr)
 			break;
-		if (_storage[ctr] != HASHMAP_DUMMY_NODE && _equal(_storage[ctr]->_key, key))
+		if (isRealNode(_storage[ctr]) && _equal(_storage[ctr]->_key, key))
 			break;
 		ctr = (5 * ctr + perturb + 1) & _mask;
 	}
@@ -360,7 +362,8 @@ typename HashMap<Key, Val, HashFunc, EqualFunc>::size_type HashMap<Key, Val, Has
 }
 
 template<class Key, class Val, class HashFunc, class EqualFunc>
-typename HashMap<Key, Val, HashFunc, EqualFunc>::size_type HashMap<Key, Val, HashFunc, EqualFunc>::lookupAndCreateIfMissing(const Key &key) {
+typename HashMap<Key, Val, HashFunc, EqualFunc>::size_type
+HashMap<Key, Val, HashFunc, EqualFunc>::lookupAndCreateIfMissing(const Key &key) {
 	const size_type hash = _hash(key);
 	size_type ctr = hash & _mask;
 	const size_type NONE_FOUND = _mask + 1;
@@ -390,7 +393,8 @@ typename HashMap<Key, Val, HashFunc, EqualFunc>::size_type HashMap<Key, Val, Has
 		_size++;
 
 		size_type capacity = _mask + 1;
-		if ((uint64)(_size + _deleted) * HASHMAP_LOADFACTOR_DENOMINATOR > (uint64)capacity * HASHMAP_LOADFACTOR_NUMERATOR) {
+		if ((uint64)(_size + _deleted) * HASHMAP_LOADFACTOR_DENOMINATOR >
+		    (uint64)capacity * HASHMAP_LOADFACTOR_NUMERATOR) {
 			capacity = capacity < 500 ? (capacity * 4) : (capacity * 2);
 			expandStorage(capacity);
 			ctr = lookup(key);
@@ -498,5 +502,8 @@ void HashMap<Key, Val, HashFunc, EqualFunc>::erase(const Key &key) {
 #undef HASHMAP_DUMMY_NODE
 
 } // namespace Common
+
+// Text keys work with nothing more included.
+#include "common/hash-str.h"
 
 #endif

@@ -160,13 +160,9 @@ protected:
 		return n;
 	}
 
-	void insert(NodeBase *pos, const t_T &element) {
-		link(pos, new (std::nothrow) Node(element));
-	}
+	void insert(NodeBase *pos, const t_T &element) { link(pos, new (std::nothrow) Node(element)); }
 
-	void insert(NodeBase *pos, t_T &&element) {
-		link(pos, new (std::nothrow) Node(std::move(element)));
-	}
+	void insert(NodeBase *pos, t_T &&element) { link(pos, new (std::nothrow) Node(std::move(element))); }
 
 	// Links newNode in before pos.
 	static void link(NodeBase *pos, NodeBase *newNode) {

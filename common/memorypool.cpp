@@ -6,10 +6,7 @@ namespace Common {
 
 namespace {
 
-enum {
-	kInitialChunksPerPage = 8,
-	kMaxPageBytes = 16 * 1024 * 1024
-};
+enum { kInitialChunksPerPage = 8, kMaxPageBytes = 16 * 1024 * 1024 };
 
 size_t adjustChunkSize(size_t chunkSize) {
 	// Every free chunk holds the free-list link, so 8 bytes at least, in steps of 8.
@@ -20,8 +17,7 @@ size_t adjustChunkSize(size_t chunkSize) {
 } // namespace
 
 MemoryPool::MemoryPool(size_t chunkSize)
-	: _chunkSize(adjustChunkSize(chunkSize)), _next(nullptr), _chunksPerPage(kInitialChunksPerPage) {
-}
+    : _chunkSize(adjustChunkSize(chunkSize)), _next(nullptr), _chunksPerPage(kInitialChunksPerPage) {}
 
 MemoryPool::~MemoryPool() {
 	for (uint i = 0; i < _pages.size(); ++i)

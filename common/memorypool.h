@@ -20,7 +20,7 @@ protected:
 
 	size_t _chunkSize;
 	Array<Page> _pages;
-	void *_next;          // head of the free list, threaded through the free chunks
+	void *_next;           // head of the free list, threaded through the free chunks
 	size_t _chunksPerPage; // size of the next page
 
 	void allocPage();
@@ -59,9 +59,7 @@ public:
 template<size_t CHUNK_SIZE, size_t NUM_INTERNAL_CHUNKS = 32>
 class FixedSizeMemoryPool : public MemoryPool {
 private:
-	enum {
-		REAL_CHUNK_SIZE = CHUNK_SIZE < 8 ? 8 : (CHUNK_SIZE + 7) & ~(size_t)7
-	};
+	enum { REAL_CHUNK_SIZE = CHUNK_SIZE < 8 ? 8 : (CHUNK_SIZE + 7) & ~(size_t)7 };
 
 	alignas(16) byte _storage[NUM_INTERNAL_CHUNKS * REAL_CHUNK_SIZE];
 

@@ -1,6 +1,7 @@
 #ifndef COMMON_MUTEX_H
 #define COMMON_MUTEX_H
 
+#include "common/noncopyable.h"
 #include "common/types.h"
 
 namespace Common {
@@ -15,12 +16,10 @@ public:
 };
 
 // The program's lock: owns one platform mutex. Needs g_system when it is created.
-class Mutex {
+class Mutex : NonCopyable {
 public:
 	Mutex();
 	~Mutex();
-	Mutex(const Mutex &) = delete;
-	Mutex &operator=(const Mutex &) = delete;
 
 	bool lock();
 	bool unlock();
@@ -32,13 +31,11 @@ private:
 
 // Holds a mutex for the scope. A named lock traces its locking and unlocking at debug level 6.
 // The mutex must outlive the lock; the name is not copied.
-class StackLock {
+class StackLock : NonCopyable {
 public:
 	explicit StackLock(Mutex &mutex, const char *mutexName = nullptr);
 	explicit StackLock(MutexInternal *mutex, const char *mutexName = nullptr);
 	~StackLock();
-	StackLock(const StackLock &) = delete;
-	StackLock &operator=(const StackLock &) = delete;
 
 private:
 	void lock();

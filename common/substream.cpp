@@ -41,8 +41,9 @@ bool SeekableSubReadStream::seek(int64 offset, int whence) {
 }
 
 uint32 SafeSeekableSubReadStream::read(void *dataPtr, uint32 dataSize) {
-	// Another window may have moved the shared parent since our last read.
-	seek(0, SEEK_CUR);
+	// Another window may have moved the shared parent since our last read. Only the parent
+	// moves: our own end-of-stream state is the caller's to clear.
+	_seekableParent->seek(_pos);
 	return SeekableSubReadStream::read(dataPtr, dataSize);
 }
 

@@ -1,6 +1,7 @@
 #ifndef COMMON_SYSTEM_H
 #define COMMON_SYSTEM_H
 
+#include "common/noncopyable.h"
 #include "common/textconsole.h"
 #include "common/types.h"
 
@@ -28,15 +29,12 @@ struct TimeDate {
 };
 
 // The one interface between the portable program and the platform.
-class OSystem {
+class OSystem : Common::NonCopyable {
 protected:
 	OSystem();
 	virtual ~OSystem();
 
 public:
-	OSystem(const OSystem &) = delete;
-	OSystem &operator=(const OSystem &) = delete;
-
 	virtual void init() {}
 	virtual void initBackend();
 

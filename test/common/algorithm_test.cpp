@@ -15,24 +15,24 @@ std::vector<int> makeInput(const char *kind, size_t n) {
 	std::mt19937 rng(42);
 	for (size_t i = 0; i < n; ++i) {
 		switch (kind[0]) {
-		case 'r': // random
-			v[i] = (int)(rng() % 1000000);
-			break;
-		case 's': // sorted
-			v[i] = (int)i;
-			break;
-		case 'd': // descending
-			v[i] = (int)(n - i);
-			break;
-		case 'e': // all equal
-			v[i] = 7;
-			break;
-		case 'f': // few distinct keys
-			v[i] = (int)(rng() % 3);
-			break;
-		case 'o': // organ pipe
-			v[i] = (int)(i < n / 2 ? i : n - i);
-			break;
+			case 'r': // random
+				v[i] = (int)(rng() % 1000000);
+				break;
+			case 's': // sorted
+				v[i] = (int)i;
+				break;
+			case 'd': // descending
+				v[i] = (int)(n - i);
+				break;
+			case 'e': // all equal
+				v[i] = 7;
+				break;
+			case 'f': // few distinct keys
+				v[i] = (int)(rng() % 3);
+				break;
+			case 'o': // organ pipe
+				v[i] = (int)(i < n / 2 ? i : n - i);
+				break;
 		}
 	}
 	return v;

@@ -90,6 +90,14 @@ TEST(Array, InsertionOfOwnElementsIsSafe) {
 		full.push_back(std::string(30, 'a' + i));
 	full.push_back(full[3]);
 	EXPECT_EQ(full.back(), std::string(30, 'd'));
+
+	// Growing by copies of an own element, and assigning an own sub-range.
+	Common::Array<std::string> grown(2, std::string(40, 'x'));
+	grown.resize(50, grown[1]);
+	EXPECT_EQ(grown[49], std::string(40, 'x'));
+	grown.assign(grown.begin() + 1, grown.begin() + 3);
+	EXPECT_EQ(grown.size(), 2u);
+	EXPECT_EQ(grown[1], std::string(40, 'x'));
 }
 
 TEST(Array, RangeInsertionInPlace) {
@@ -98,10 +106,10 @@ TEST(Array, RangeInsertionInPlace) {
 		std::vector<int> inserted;
 		std::vector<int> expected;
 	} cases[] = {
-		{0, {7, 8}, {7, 8, 1, 2, 3, 4}}, // the tail is longer than the range
-		{3, {7, 8}, {1, 2, 3, 7, 8, 4}}, // the range reaches past the old end
-		{4, {7}, {1, 2, 3, 4, 7}},
-		{2, {}, {1, 2, 3, 4}},
+	    {0, {7, 8}, {7, 8, 1, 2, 3, 4}}, // the tail is longer than the range
+	    {3, {7, 8}, {1, 2, 3, 7, 8, 4}}, // the range reaches past the old end
+	    {4, {7}, {1, 2, 3, 4, 7}},
+	    {2, {}, {1, 2, 3, 4}},
 	};
 	for (const auto &c : cases) {
 		Common::Array<int> a;

@@ -486,3 +486,43 @@ TEST(StringDeathTest, ImpossibleSizesAreFatal) {
 	String null;
 	EXPECT_EQ(String((const char *)nullptr).size(), 0u);
 }
+
+namespace {
+// Counts the mutexes the strings make once a system object stands.
+class CountingSystem : public TestSupport::TestSystem {
+public:
+	Common::MutexInternal *createMutex() override {
+		++_made;
+		return TestSupport::TestSystem::createMutex();
+	}
+	int _made = 0;
+};
+} // namespace
+
+TEST(StringSharing, FirstShareMakesThePoolLockAndReleaseDropsIt) {
+	Common::releaseRefCountLock();
+	OSystem *previous = g_system;
+	CountingSystem system;
+	g_system = &system;
+	{
+		String a(40, 'a'), b(40, 'b');
+		String c(a), d(b); // two cells from the pool, one lock made for both
+		EXPECT_EQ(system._made, 1);
+		ASSERT_NE(Common::g_refCountPool, nullptr);
+	}
+	Common::releaseRefCountLock();
+	{
+		String a(40, 'a');
+		String c(a);
+		EXPECT_EQ(system._made, 2); // a new lock after the release
+	}
+	Common::releaseRefCountLock();
+	g_system = nullptr;
+	{
+		String a(40, 'a');
+		String c(a); // no system, no lock
+		EXPECT_EQ(P::owners(a), 2);
+	}
+	g_system = previous;
+	EXPECT_EQ(system._made, 2);
+}

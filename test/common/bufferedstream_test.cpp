@@ -138,6 +138,9 @@ TEST(BufferedSeekableReadStream, SeekReportsTheParentsResult) {
 	EXPECT_FALSE(s->seek(500, SEEK_SET));
 	EXPECT_FALSE(s->seek(-500, SEEK_CUR));
 	EXPECT_FALSE(s->seek(1, SEEK_END));
+	// A refused seek leaves the position, and the buffered bytes, alone.
+	EXPECT_EQ(10, s->pos());
+	EXPECT_EQ(pattern(100).substr(10, 8), readN(*s, 8));
 	EXPECT_TRUE(s->seek(-1, SEEK_END));
 	EXPECT_EQ(99, s->pos());
 	EXPECT_EQ(100, s->size());

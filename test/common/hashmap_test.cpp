@@ -5,6 +5,7 @@
 
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -35,7 +36,8 @@ TEST(HashMap, GrowsAtTheLoadLimit) {
 	const struct {
 		int entries;
 		uint capacity;
-	} steps[] = {{10, 16}, {11, 64}, {42, 64}, {43, 256}, {170, 256}, {171, 1024}, {682, 1024}, {683, 2048}, {1365, 2048}, {1366, 4096}};
+	} steps[] = {{10, 16},    {11, 64},    {42, 64},    {43, 256},    {170, 256},
+	             {171, 1024}, {682, 1024}, {683, 2048}, {1365, 2048}, {1366, 4096}};
 	int inserted = 0;
 	for (const auto &step : steps) {
 		while (inserted < step.entries) {
@@ -134,15 +136,15 @@ TEST(HashMap, AgreesWithStdMapUnderRandomChurn) {
 	for (int step = 0; step < 20000; ++step) {
 		const uint key = rng() % 700;
 		switch (rng() % 3) {
-		case 0:
-		case 1:
-			map.setVal(key, step);
-			oracle[key] = step;
-			break;
-		default:
-			map.erase(key);
-			oracle.erase(key);
-			break;
+			case 0:
+			case 1:
+				map.setVal(key, step);
+				oracle[key] = step;
+				break;
+			default:
+				map.erase(key);
+				oracle.erase(key);
+				break;
 		}
 	}
 	ASSERT_EQ(map.size(), oracle.size());
@@ -199,12 +201,12 @@ TEST(HashString, MatchesTheSpecifiedMixing) {
 		uint hash;
 		uint folded;
 	} cases[] = {
-		{"", 0, 0},
-		{"a", 3826102752u, 3826102752u},
-		// A high first byte seeds as a signed value; the C library's tolower gives the
-		// negative byte back as its unsigned value.
-		{"\xc4x", 4181241142u, 1207774518u},
-		{"Hello World", 3321875359u, 2794220831u},
+	    {"", 0, 0},
+	    {"a", 3826102752u, 3826102752u},
+	    // A high first byte seeds as a signed value; the C library's tolower gives the
+	    // negative byte back as its unsigned value.
+	    {"\xc4x", 4181241142u, 1207774518u},
+	    {"Hello World", 3321875359u, 2794220831u},
 	};
 	for (const auto &c : cases) {
 		EXPECT_EQ(Common::hashString(c.text), c.hash) << c.text;
@@ -220,6 +222,85 @@ TEST(HashString, TextKeysCompareByContent) {
 	map[key] = 4;
 	EXPECT_EQ(map.getVal("volume"), 4);
 	EXPECT_FALSE(map.contains("Volume"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(StringMap, IgnoresCaseOfKeys) {
+	Common::StringMap map;
+	map["Music_Volume"] = "192";
+	EXPECT_TRUE(map.contains("music_volume"));
+	EXPECT_EQ(map.getVal("MUSIC_VOLUME"), "192");
+	map["music_volume"] = "100";
+	EXPECT_EQ(map.size(), 1u);
+	EXPECT_EQ(map.begin()->_key, "Music_Volume") << "the first spelling of a key stays";
+
+	Common::HashMap<Common::String, int> exact;
+	exact["Music_Volume"] = 1;
+	EXPECT_FALSE(exact.contains("music_volume"));
+	EXPECT_EQ(Common::Hash<Common::String>()("Hello World"), 3321875359u);
+	EXPECT_EQ(Common::IgnoreCase_Hash()("Hello World"), 2794220831u);
+}
+
+TEST(StringMap, CaseFoldingAgreesWithStringsAndKeepsHashesConsistent) {
+	const struct {
+		const char *a, *b;
+	} pairs[] = {
+	    {"abc", "ABC"},   {"Gfx_Mode", "gFX_mODE"},
+	    {"\xc4", "\xe4"}, {"\xc4x", "\xc4X"},
+	    {"a", "ab"},      {"", ""},
+	    {"[", "{"},       {"@", "`"},
+	};
+	const Common::IgnoreCase_EqualTo equal;
+	const Common::IgnoreCase_Hash hash;
+	for (const auto &p : pairs) {
+		const Common::String a(p.a), b(p.b);
+		EXPECT_EQ(equal(a, b), a.equalsIgnoreCase(b)) << p.a << " / " << p.b;
+		if (equal(a, b)) {
+			EXPECT_EQ(hash(a), hash(b)) << p.a << " / " << p.b;
+		}
+	}
+}
+
+// Settings are written in iteration order, so the order is part of the file format. The
+// expected orders come from test/fixtures/common/hashmap_order.py, a separate model.
+TEST(StringMap, IterationOrderFollowsTheProbingRules) {
+	const char *const keys[] = {"gfx_mode",      "fullscreen", "aspect_ratio", "music_volume", "sfx_volume",
+	                            "speech_volume", "subtitles",  "talkspeed",    "music_driver", "multi_midi",
+	                            "native_mt32",   "gm_device",  "mt32_device",  "path",         "description",
+	                            "engineid",      "gameid",     "language",     "platform"};
+	Common::StringMap map;
+	for (int i = 0; i < 10; ++i)
+		map[keys[i]] = "x";
+	std::vector<std::string> order;
+	for (const auto &node : map)
+		order.push_back(node._key.c_str());
+	EXPECT_EQ(order,
+	          (std::vector<std::string>{"fullscreen", "talkspeed", "gfx_mode", "aspect_ratio", "speech_volume",
+	                                    "subtitles", "sfx_volume", "music_driver", "music_volume", "multi_midi"}));
+
+	for (uint i = 10; i < ARRAYSIZE(keys); ++i)
+		map[keys[i]] = "x";
+	map.erase("subtitles");
+	map.erase("path");
+	map["savepath"] = "x";
+	map["Subtitles"] = "x";
+	order.clear();
+	for (const auto &node : map)
+		order.push_back(node._key.c_str());
+	EXPECT_EQ(order, (std::vector<std::string>{
+	                     "description", "speech_volume", "native_mt32", "mt32_device", "talkspeed", "gfx_mode",
+	                     "engineid", "Subtitles", "multi_midi", "fullscreen", "gameid", "language", "gm_device",
+	                     "sfx_volume", "savepath", "music_volume", "platform", "music_driver", "aspect_ratio"}));
+}
+
+TEST(StringMap, UnknownStringKeyShowsTheText) {
+	Common::StringMap map;
+	EXPECT_DEATH(map.getVal("gfx_mode"), "Unknown key \"gfx_mode\"");
+	const Common::HashMap<Common::String, int> exact;
+	EXPECT_DEATH(exact["100%d"], "Unknown key \"100%d\"");
 }
 
 } // namespace

@@ -45,10 +45,10 @@ TEST(List, AssignmentReusesAndTrims) {
 		std::vector<std::string> target;
 		std::vector<std::string> source;
 	} cases[] = {
-		{{"a", "b", "c"}, {"x"}},
-		{{"a"}, {"x", "y", "z"}},
-		{{}, {"x"}},
-		{{"a"}, {}},
+	    {{"a", "b", "c"}, {"x"}},
+	    {{"a"}, {"x", "y", "z"}},
+	    {{}, {"x"}},
+	    {{"a"}, {}},
 	};
 	for (const auto &c : cases) {
 		Common::List<std::string> target, source;

@@ -10,7 +10,8 @@ using Common::Rect;
 ::testing::AssertionResult sameRect(const Rect &r, int l, int t, int ri, int b) {
 	if (r.left == l && r.top == t && r.right == ri && r.bottom == b)
 		return ::testing::AssertionSuccess();
-	return ::testing::AssertionFailure() << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+	return ::testing::AssertionFailure() << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom
+	                                     << ")";
 }
 
 TEST(Rect, PointContainmentExcludesRightAndBottom) {
@@ -19,7 +20,7 @@ TEST(Rect, PointContainmentExcludesRightAndBottom) {
 		int16 x, y;
 		bool inside;
 	} cases[] = {
-		{10, 20, true}, {29, 39, true}, {30, 20, false}, {10, 40, false}, {9, 20, false}, {10, 19, false},
+	    {10, 20, true}, {29, 39, true}, {30, 20, false}, {10, 40, false}, {9, 20, false}, {10, 19, false},
 	};
 	for (const auto &c : cases)
 		EXPECT_EQ(r.contains(c.x, c.y), c.inside) << c.x << "," << c.y;
@@ -54,12 +55,11 @@ TEST(Rect, ClipLimitsEveryEdge) {
 		Rect in;
 		int l, t, r, b;
 	} cases[] = {
-		{Rect(0, 0, 100, 100), 10, 10, 50, 50},
-		{Rect(20, 20, 30, 30), 20, 20, 30, 30},
-		{Rect(60, 60, 80, 80), 50, 50, 50, 50}, // beyond the bottom right: collapses on that corner
-		{Rect(0, 0, 5, 5), 10, 10, 10, 10},     // before the top left
-		{Rect(0, 20, 5, 30), 10, 20, 10, 30},   // wholly left: a zero-width strip on the left edge
-		{Rect(20, 0, 30, 60), 20, 10, 30, 50},
+	    {Rect(0, 0, 100, 100), 10, 10, 50, 50}, {Rect(20, 20, 30, 30), 20, 20, 30, 30},
+	    {Rect(60, 60, 80, 80), 50, 50, 50, 50}, // beyond the bottom right: collapses on that corner
+	    {Rect(0, 0, 5, 5), 10, 10, 10, 10},     // before the top left
+	    {Rect(0, 20, 5, 30), 10, 20, 10, 30},   // wholly left: a zero-width strip on the left edge
+	    {Rect(20, 0, 30, 60), 20, 10, 30, 50},
 	};
 	for (const auto &c : cases) {
 		Rect r = c.in;

@@ -123,6 +123,10 @@ TEST(SafeSeekableSubReadStream, WindowsOnOneParentReadAlternately) {
 	}
 	EXPECT_EQ("abcdef", a);
 	EXPECT_EQ("klmnop", b);
+	EXPECT_EQ("", readAll(first, 1));
+	EXPECT_TRUE(first.eos());
+	EXPECT_EQ("", readAll(first, 0)); // repositioning the parent leaves our end state alone
+	EXPECT_TRUE(first.eos());
 
 	// The plain window trusts the parent's position and so reads the other window's bytes.
 	SeekableSubReadStream plainFirst(&parent, 0, 6);
