@@ -2,6 +2,7 @@
 
 #include "audio/audiostream.h"
 #include "common/config-manager.h"
+#include "common/debug-channels.h"
 #include "common/debug.h"
 #include "common/str.h"
 #include "common/textconsole.h"
@@ -18,8 +19,6 @@ namespace {
 
 // Samples read from the stream per refill.
 const int kInBufSize = 512;
-// Global debug channel "gaudio".
-const uint32 kDebugGlobalAudio = 100007;
 
 enum Path { kPathCopy, kPathUpsample, kPathDownsample, kPathInterpolate };
 
@@ -187,7 +186,7 @@ private:
 			return;
 		Record::rate = _inRate;
 		Common::strlcpy(Record::domain, domain.c_str(), sizeof(Record::domain));
-		debugChannel(kDebugGlobalAudio, "RateConverter_Impl::%s[%s]: inRate %d Hz (%s) => outRate %d Hz (%s)",
+		debugChannel(Common::kDebugGlobalAudio, "RateConverter_Impl::%s[%s]: inRate %d Hz (%s) => outRate %d Hz (%s)",
 		             kPathNames[path], domain.c_str(), (int)_inRate, inStereo ? "stereo" : "mono", (int)_outRate,
 		             outStereo ? "stereo" : "mono");
 	}
