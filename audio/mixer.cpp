@@ -8,6 +8,11 @@
 
 #include <cstring>
 
+// The sound-type assertions compare an int with ARRAYSIZE, exactly as their text reads.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wsign-compare"
+#endif
+
 namespace Audio {
 
 // One playing stream with its converter and volumes. Used only under the mixer's mutex.
