@@ -3,6 +3,7 @@
 #include "audio/mixer.h"
 #include "audio/rate.h"
 #include "common/system.h"
+#include "support/test_system.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +13,6 @@
 
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <vector>
 
@@ -55,31 +55,8 @@ private:
 };
 
 // The mixer's mutexes need a system object; nothing else of it is used here.
-class BenchSystem : public OSystem {
-public:
-	uint32 getMillis(bool) override { return 0; }
-	void delayMillis(uint) override {}
-	void getTimeAndDate(TimeDate &, bool) const override {}
-	Common::MutexInternal *createMutex() override { return new Lock(); }
-	void quit() override {}
-	void logMessage(LogMessageType::Type, const char *) override {}
-
-private:
-	struct Lock : Common::MutexInternal {
-		std::recursive_mutex m;
-		bool lock() override {
-			m.lock();
-			return true;
-		}
-		bool unlock() override {
-			m.unlock();
-			return true;
-		}
-	};
-};
-
 void installSystem() {
-	static BenchSystem system;
+	static TestSupport::TestSystem system;
 	if (!g_system)
 		g_system = &system;
 }
