@@ -1,6 +1,8 @@
 #include "audio/audiostream.h"
 
 #include "audio/decoders/raw.h"
+#include "common/list.h"
+#include "common/mutex.h"
 #include "common/textconsole.h"
 
 #include <cstring>

@@ -2,8 +2,6 @@
 #define AUDIO_AUDIOSTREAM_H
 
 #include "audio/timestamp.h"
-#include "common/list.h"
-#include "common/mutex.h"
 #include "common/ptr.h"
 #include "common/types.h"
 
