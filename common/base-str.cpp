@@ -19,7 +19,7 @@ static const uint64 kMaxCapacity = 0xFFFFFFFF;
 MemoryPool *g_refCountPool = nullptr;
 static Mutex *g_refCountLock = nullptr;
 
-// Strings are used during start-up before any mutex can be made, by one thread only.
+// Before the system object exists no mutex can be made, and strings live on one thread.
 static bool refCountLockUsable() {
 	return g_system != nullptr;
 }
@@ -95,9 +95,10 @@ int BaseString<T>::cMemCmp(const T *ptr1, const T *ptr2, uint32 count) {
 	assert(ptr2);
 	if (sizeof(T) == 1)
 		return memcmp(ptr1, ptr2, count);
+	typedef typename std::make_unsigned<T>::type U;
 	for (uint32 i = 0; i < count; ++i) {
 		if (ptr1[i] != ptr2[i])
-			return (typename std::make_unsigned<T>::type)ptr1[i] < (typename std::make_unsigned<T>::type)ptr2[i] ? -1 : 1;
+			return (U)ptr1[i] < (U)ptr2[i] ? -1 : 1;
 	}
 	return 0;
 }
@@ -191,13 +192,11 @@ void BaseString<T>::resetToEmpty() {
 	_storage[0] = 0;
 }
 
-
 template<class T>
 BaseString<T>::BaseString(BaseString &&str) {
 	adoptStorage(str);
 	str.resetToEmpty();
 }
-
 
 template<class T>
 void BaseString<T>::makeRefCountCell() const {
@@ -323,7 +322,8 @@ BaseString<T> &BaseString<T>::assign(const T *str, uint32 maxLen) {
 }
 
 static void warnAddingZero() {
-	warning("Adding \\0 to String. This is permitted, but can have unwanted consequences. (This warning will be removed later.)");
+	warning("Adding \\0 to String. This is permitted, but can have unwanted consequences. (This warning will be "
+	        "removed later.)");
 }
 
 template<class T>
@@ -591,7 +591,8 @@ template<class T>
 void BaseString<T>::insertChar(T c, uint32 p) {
 	assert(p <= _size);
 	if (c == 0)
-		warning("Inserting \\0 into String. This is permitted, but can have unwanted consequences. (This warning will be removed later.)");
+		warning("Inserting \\0 into String. This is permitted, but can have unwanted consequences. (This warning will "
+		        "be removed later.)");
 	ensureCapacity(checkedSize((uint64)_size + 1), true);
 	memmove(_str + p + 1, _str + p, ((size_t)_size - p + 1) * sizeof(T));
 	_str[p] = c;

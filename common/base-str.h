@@ -20,7 +20,7 @@ class MemoryPool;
 extern MemoryPool *g_refCountPool;
 
 // Deletes the mutex guarding the pool of reference counts; called when the system object
-// shuts down. A later share before the backend is up again takes no lock.
+// shuts down. The next share under a system object makes a new one.
 void releaseRefCountLock();
 
 template<class T>
@@ -42,7 +42,7 @@ protected:
 	union {
 		T _storage[kInlineCapacity];
 		struct {
-			int *_refCount; // null while the heap array has a single owner
+			int *_refCount;   // null while the heap array has a single owner
 			uint32 _capacity; // in characters, terminator included
 		} _extern;
 	};
@@ -225,7 +225,8 @@ protected:
 	void ensureCapacity(uint32 newSize, bool keepOld) {
 		// Unshared storage with room needs nothing: the common case, kept inline.
 		if (isStorageIntern() ? newSize < (uint32)kInlineCapacity
-		                      : newSize < _extern._capacity && (!_extern._refCount || __atomic_load_n(_extern._refCount, __ATOMIC_ACQUIRE) <= 1))
+		                      : newSize < _extern._capacity &&
+		                            (!_extern._refCount || __atomic_load_n(_extern._refCount, __ATOMIC_ACQUIRE) <= 1))
 			return;
 		reallocStorage(newSize, keepOld);
 	}

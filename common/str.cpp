@@ -401,31 +401,45 @@ String makePrintable(const String &in, bool keepNewLines) {
 	for (const char *p = in.c_str(); *p; ++p) {
 		const byte c = (byte)*p;
 		switch (c) {
-		case '\n':
-			if (keepNewLines)
-				out += '\n';
-			else
-				out += "\\n";
-			break;
-		case 0x07: out += "\\a"; break;
-		case 0x08: out += "\\b"; break;
-		case 0x09: out += "\\t"; break;
-		case 0x0B: out += "\\v"; break;
-		case 0x0C: out += "\\f"; break;
-		case 0x0D: out += "\\r"; break;
-		case 0x1B: out += "\\e"; break;
-		case '"':
-		case '\'':
-		case '\\':
-			out += '\\';
-			out += (char)c;
-			break;
-		default:
-			if (c < 0x20 || c >= 0x7F)
-				out += String::format("\\x%02x", c);
-			else
+			case '\n':
+				if (keepNewLines)
+					out += '\n';
+				else
+					out += "\\n";
+				break;
+			case 0x07:
+				out += "\\a";
+				break;
+			case 0x08:
+				out += "\\b";
+				break;
+			case 0x09:
+				out += "\\t";
+				break;
+			case 0x0B:
+				out += "\\v";
+				break;
+			case 0x0C:
+				out += "\\f";
+				break;
+			case 0x0D:
+				out += "\\r";
+				break;
+			case 0x1B:
+				out += "\\e";
+				break;
+			case '"':
+			case '\'':
+			case '\\':
+				out += '\\';
 				out += (char)c;
-			break;
+				break;
+			default:
+				if (c < 0x20 || c >= 0x7F)
+					out += String::format("\\x%02x", c);
+				else
+					out += (char)c;
+				break;
 		}
 	}
 	return out;

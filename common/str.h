@@ -6,11 +6,14 @@
 // copies into fixed arrays. Letters are those of ASCII only.
 
 #include "common/base-str.h"
+#include "common/encoding.h"
 #include "common/types.h"
 
 #include <cstdarg>
 
 namespace Common {
+
+class U32String;
 
 class String : public BaseString<char> {
 public:
@@ -21,6 +24,8 @@ public:
 	String(const String &str) : BaseString<char>(str) {}
 	String(String &&str) : BaseString<char>(static_cast<BaseString<char> &&>(str)) {}
 	String(const BaseString<char> &str) : BaseString<char>(str) {}
+	// The text encoded in the code page ('?' for what it cannot hold).
+	explicit String(const U32String &str, CodePage page = kUtf8);
 
 	String &operator=(const String &str) {
 		BaseString<char>::operator=(str);
@@ -86,6 +91,9 @@ public:
 
 	static String format(const char *fmt, ...) GCC_PRINTF(1, 2);
 	static String vformat(const char *fmt, va_list args);
+
+	// The text read in the code page.
+	U32String decode(CodePage page = kUtf8) const;
 };
 
 bool operator==(const char *x, const String &y);

@@ -1,9 +1,11 @@
 #include "graphics/surface.h"
 
+#include "common/memorypool.h"
 #include "common/textconsole.h"
 #include "graphics/blit.h"
 #include "graphics/blit/pixel_access.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,12 +13,21 @@ namespace Graphics {
 
 namespace {
 
+// The core library's word fills need aligned words; foreign buffers may start anywhere.
 void fill16(byte *dst, uint16 value, size_t count) {
+	if ((uintptr_t)dst % alignof(uint16) == 0) {
+		Common::memset16((uint16 *)dst, value, count);
+		return;
+	}
 	for (size_t i = 0; i < count; ++i)
 		memcpy(dst + i * 2, &value, 2);
 }
 
 void fill32(byte *dst, uint32 value, size_t count) {
+	if ((uintptr_t)dst % alignof(uint32) == 0) {
+		Common::memset32((uint32 *)dst, value, count);
+		return;
+	}
 	for (size_t i = 0; i < count; ++i)
 		memcpy(dst + i * 4, &value, 4);
 }

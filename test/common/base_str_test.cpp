@@ -52,7 +52,7 @@ TEST(StringStorage, InlineUpToBMinusOneThenHeapRoundedTo32) {
 		bool intern;
 		uint32 capacity;
 	};
-	const Row rows[] = {{0, true, 20}, {1, true, 20}, {19, true, 20}, {20, false, 32},
+	const Row rows[] = {{0, true, 20},   {1, true, 20},   {19, true, 20},   {20, false, 32},
 	                    {31, false, 32}, {32, false, 64}, {100, false, 128}};
 	for (const Row &r : rows) {
 		String byChars(r.len ? r.len : 0, 'x');
@@ -127,13 +127,13 @@ TEST(StringSharing, OperationsThatChangeNothingKeepTheSharing) {
 		void (*op)(String &);
 	};
 	const Row rows[] = {
-		{"toLowercase", [](String &s) { s.toLowercase(); }},
-		{"trim", [](String &s) { s.trim(); }},
-		{"replace absent char", [](String &s) { s.replace('Z', 'Y'); }},
-		{"replace char 0", [](String &s) { s.replace('\0', 'Y'); }},
-		{"erase length 0", [](String &s) { s.erase(3, 0); }},
-		{"wordWrap long enough", [](String &s) { s.wordWrap(100); }},
-		{"const read", [](String &s) { (void)static_cast<const String &>(s)[2]; }},
+	    {"toLowercase", [](String &s) { s.toLowercase(); }},
+	    {"trim", [](String &s) { s.trim(); }},
+	    {"replace absent char", [](String &s) { s.replace('Z', 'Y'); }},
+	    {"replace char 0", [](String &s) { s.replace('\0', 'Y'); }},
+	    {"erase length 0", [](String &s) { s.erase(3, 0); }},
+	    {"wordWrap long enough", [](String &s) { s.wordWrap(100); }},
+	    {"const read", [](String &s) { (void)static_cast<const String &>(s)[2]; }},
 	};
 	for (const Row &r : rows) {
 		String b(a);
@@ -219,44 +219,44 @@ TEST(StringDifferential, RandomEditsMatchStdStringAndSparePreviousCopies) {
 	for (int step = 0; step < 3000; ++step) {
 		std::string piece(pick(30), (char)('a' + pick(26)));
 		switch (pick(7)) {
-		case 0:
-			ours += piece.c_str();
-			ref += piece;
-			break;
-		case 1: {
-			uint32 p = pick((uint32)ref.size() + 1);
-			ours.insertString(piece.c_str(), p);
-			ref.insert(p, piece);
-			break;
-		}
-		case 2:
-			if (!ref.empty()) {
-				uint32 p = pick((uint32)ref.size()), n = pick(40);
-				ours.erase(p, n);
-				ref.erase(p, n);
+			case 0:
+				ours += piece.c_str();
+				ref += piece;
+				break;
+			case 1: {
+				uint32 p = pick((uint32)ref.size() + 1);
+				ours.insertString(piece.c_str(), p);
+				ref.insert(p, piece);
+				break;
 			}
-			break;
-		case 3: {
-			uint32 p = pick((uint32)ref.size() + 1), n = pick(10);
-			ours.replace(p, n, piece.c_str());
-			ref.replace(p, n, piece);
-			break;
-		}
-		case 4:
-			snapshots.emplace_back(ours, ref);
-			break;
-		case 5: {
-			uint32 n = pick(20);
-			ours.chop(n);
-			ref.resize(n >= ref.size() ? 0 : ref.size() - n);
-			break;
-		}
-		case 6:
-			if (ref.size() > 200) {
-				ours = piece.c_str();
-				ref = piece;
+			case 2:
+				if (!ref.empty()) {
+					uint32 p = pick((uint32)ref.size()), n = pick(40);
+					ours.erase(p, n);
+					ref.erase(p, n);
+				}
+				break;
+			case 3: {
+				uint32 p = pick((uint32)ref.size() + 1), n = pick(10);
+				ours.replace(p, n, piece.c_str());
+				ref.replace(p, n, piece);
+				break;
 			}
-			break;
+			case 4:
+				snapshots.emplace_back(ours, ref);
+				break;
+			case 5: {
+				uint32 n = pick(20);
+				ours.chop(n);
+				ref.resize(n >= ref.size() ? 0 : ref.size() - n);
+				break;
+			}
+			case 6:
+				if (ref.size() > 200) {
+					ours = piece.c_str();
+					ref = piece;
+				}
+				break;
 		}
 		ASSERT_EQ(str(ours), ref) << "step " << step;
 		ASSERT_EQ(ours.c_str()[ours.size()], 0);
@@ -266,7 +266,8 @@ TEST(StringDifferential, RandomEditsMatchStdStringAndSparePreviousCopies) {
 }
 
 TEST(StringDifferential, SearchesMatchStdString) {
-	const std::vector<std::string> hays = {"", "a", "abcabc", std::string("ab\0ab", 5), "mississippi", std::string(25, 'x') + "yx"};
+	const std::vector<std::string> hays = {
+	    "", "a", "abcabc", std::string("ab\0ab", 5), "mississippi", std::string(25, 'x') + "yx"};
 	const std::vector<std::string> needles = {"", "a", "b", "ab", "ss", "issi", "x", "yx", "zz", "ip"};
 	for (const std::string &h : hays) {
 		String s(h.c_str(), (uint32)h.size());
@@ -294,7 +295,8 @@ TEST(StringDifferential, SearchesMatchStdString) {
 }
 
 TEST(StringCompare, OrderAndEqualityMatchStdStringBytesUnsigned) {
-	const std::vector<std::string> texts = {"", "a", "ab", "abc", "b", "\xC4", "A", std::string("a\0b", 3), std::string("a\0", 2)};
+	const std::vector<std::string> texts = {
+	    "", "a", "ab", "abc", "b", "\xC4", "A", std::string("a\0b", 3), std::string("a\0", 2)};
 	for (const std::string &x : texts) {
 		for (const std::string &y : texts) {
 			String a(x.c_str(), (uint32)x.size()), b(y.c_str(), (uint32)y.size());
@@ -324,11 +326,8 @@ TEST(StringEdit, EraseChopAndDropLastChar) {
 		const char *expected;
 	};
 	const Row rows[] = {
-		{"ab", 3, 0, "ab"}, // length 0 does nothing, whatever the position
-		{"abcdef", 2, 2, "abef"},
-		{"abcdef", 2, String::npos, "ab"},
-		{"abcdef", 4, 100, "abcd"},
-		{"abcdef", 0, 6, ""},
+	    {"ab", 3, 0, "ab"}, // length 0 does nothing, whatever the position
+	    {"abcdef", 2, 2, "abef"}, {"abcdef", 2, String::npos, "ab"}, {"abcdef", 4, 100, "abcd"}, {"abcdef", 0, 6, ""},
 	};
 	for (const Row &r : rows) {
 		String s(r.text);
@@ -401,8 +400,16 @@ TEST(StringEdit, TrimCaseAndNumbers) {
 		const char *text;
 		uint64 numeric, decimal;
 	};
-	const Row rows[] = {{"0x1F", 31, 0}, {"017", 15, 17}, {"19", 19, 19}, {"09", 0, 9}, {"017a", 15, 17},
-	                    {"", 0, 0}, {"0x", 0, 0}, {"0", 0, 0}, {"12ab", 12, 12}, {"0xfFz", 255, 0},
+	const Row rows[] = {{"0x1F", 31, 0},
+	                    {"017", 15, 17},
+	                    {"19", 19, 19},
+	                    {"09", 0, 9},
+	                    {"017a", 15, 17},
+	                    {"", 0, 0},
+	                    {"0x", 0, 0},
+	                    {"0", 0, 0},
+	                    {"12ab", 12, 12},
+	                    {"0xfFz", 255, 0},
 	                    {"18446744073709551615", 18446744073709551615ull, 18446744073709551615ull}};
 	for (const Row &r : rows) {
 		EXPECT_EQ(String(r.text).numericValue(), r.numeric) << r.text;
@@ -417,14 +424,14 @@ TEST(StringEdit, WordWrap) {
 		const char *expected;
 	};
 	const Row rows[] = {
-		{"aaaa bbbb cccc", 10, "aaaa bbbb\ncccc"},
-		{"abcdefghijkl", 10, "abcdefghij\nkl"},
-		{"abcdefghijklmnopqrstuvwxy", 10, "abcdefghij\nklmnopqrst\nuvwxy"},
-		{"short", 10, "short"},
-		{"ab\ncdefgh ij", 5, "ab\ncdefg\nh ij"},
-		{"abcde fgh", 5, "abcde\nfgh"}, // the space that overflows is the break
-		{"a b c d e f", 3, "a b\nc d\ne f"},
-		{"anything at all", 0, "anything at all"}, // 0: no wrapping
+	    {"aaaa bbbb cccc", 10, "aaaa bbbb\ncccc"},
+	    {"abcdefghijkl", 10, "abcdefghij\nkl"},
+	    {"abcdefghijklmnopqrstuvwxy", 10, "abcdefghij\nklmnopqrst\nuvwxy"},
+	    {"short", 10, "short"},
+	    {"ab\ncdefgh ij", 5, "ab\ncdefg\nh ij"},
+	    {"abcde fgh", 5, "abcde\nfgh"}, // the space that overflows is the break
+	    {"a b c d e f", 3, "a b\nc d\ne f"},
+	    {"anything at all", 0, "anything at all"}, // 0: no wrapping
 	};
 	for (const Row &r : rows) {
 		String s(r.text);
@@ -448,9 +455,10 @@ TEST(StringZeroCharacters, StoredWithAWarning) {
 	s.insertChar('\0', 0);
 	EXPECT_EQ(s.size(), 4u);
 	EXPECT_EQ(str(s), std::string("\0ab\0", 4));
-	EXPECT_THAT(log.warnings(),
-	            ElementsAre("Adding \\0 to String. This is permitted, but can have unwanted consequences. (This warning will be removed later.)",
-	                        "Inserting \\0 into String. This is permitted, but can have unwanted consequences. (This warning will be removed later.)"));
+	EXPECT_THAT(log.warnings(), ElementsAre("Adding \\0 to String. This is permitted, but can have unwanted "
+	                                        "consequences. (This warning will be removed later.)",
+	                                        "Inserting \\0 into String. This is permitted, but can have unwanted "
+	                                        "consequences. (This warning will be removed later.)"));
 
 	log.clear();
 	String fromChar('\0');

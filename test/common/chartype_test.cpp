@@ -14,12 +14,12 @@ TEST(CharType, AsciiMatchesTheCLocaleAndNothingElseBelongs) {
 		int (*libc)(int);
 	};
 	const Row rows[] = {
-		{"isAlnum", Common::isAlnum, isalnum}, {"isAlpha", Common::isAlpha, isalpha},
-		{"isDigit", Common::isDigit, isdigit}, {"isXDigit", Common::isXDigit, isxdigit},
-		{"isLower", Common::isLower, islower}, {"isUpper", Common::isUpper, isupper},
-		{"isSpace", Common::isSpace, isspace}, {"isPrint", Common::isPrint, isprint},
-		{"isGraph", Common::isGraph, isgraph}, {"isPunct", Common::isPunct, ispunct},
-		{"isCntrl", Common::isCntrl, iscntrl}, {"isBlank", Common::isBlank, isblank},
+	    {"isAlnum", Common::isAlnum, isalnum}, {"isAlpha", Common::isAlpha, isalpha},
+	    {"isDigit", Common::isDigit, isdigit}, {"isXDigit", Common::isXDigit, isxdigit},
+	    {"isLower", Common::isLower, islower}, {"isUpper", Common::isUpper, isupper},
+	    {"isSpace", Common::isSpace, isspace}, {"isPrint", Common::isPrint, isprint},
+	    {"isGraph", Common::isGraph, isgraph}, {"isPunct", Common::isPunct, ispunct},
+	    {"isCntrl", Common::isCntrl, iscntrl}, {"isBlank", Common::isBlank, isblank},
 	};
 	setlocale(LC_CTYPE, "C");
 	for (const Row &r : rows) {

@@ -1,5 +1,5 @@
-#include "common/str.h"
 #include "common/str-array.h"
+#include "common/str.h"
 
 #include "support/log_capture.h"
 
@@ -78,15 +78,15 @@ TEST(StringOperations, PrefixSuffixAndContains) {
 		bool prefix, prefixIC, suffix, suffixIC, contains;
 	};
 	const Row rows[] = {
-		{"Hello World", "", true, true, true, true, true},
-		{"", "a", false, false, false, false, false},
-		{"", "", true, true, true, true, true},
-		{"Hello World", "hello", false, true, false, false, false},
-		{"Hello World", "Hello", true, true, false, false, true},
-		{"Hello World", "WORLD", false, false, false, true, false},
-		{"Hello World", "World", false, false, true, true, true},
-		{"Hello World", "o W", false, false, false, false, true},
-		{"ab", "abc", false, false, false, false, false},
+	    {"Hello World", "", true, true, true, true, true},
+	    {"", "a", false, false, false, false, false},
+	    {"", "", true, true, true, true, true},
+	    {"Hello World", "hello", false, true, false, false, false},
+	    {"Hello World", "Hello", true, true, false, false, true},
+	    {"Hello World", "WORLD", false, false, false, true, false},
+	    {"Hello World", "World", false, false, true, true, true},
+	    {"Hello World", "o W", false, false, false, false, true},
+	    {"ab", "abc", false, false, false, false, false},
 	};
 	for (const Row &r : rows) {
 		String s(r.s);
@@ -109,7 +109,7 @@ TEST(StringOperations, CaseInsensitiveComparison) {
 		int sign;
 	};
 	const Row rows[] = {{"abc", "ABC", 0}, {"abc", "abd", -1}, {"ABD", "abc", 1}, {"ab", "abc", -1},
-	                    {"abc", "ab", 1}, {"", "", 0}, {"\xC4", "a", 1}, {"[", "a", -1}};
+	                    {"abc", "ab", 1},  {"", "", 0},        {"\xC4", "a", 1},  {"[", "a", -1}};
 	for (const Row &r : rows) {
 		int got = Common::stricmp(r.a, r.b);
 		EXPECT_EQ((got > 0) - (got < 0), r.sign) << r.a << " " << r.b;
@@ -138,7 +138,8 @@ TEST(StringOperations, DictionaryOrderSkipsArticles) {
 		EXPECT_STREQ(Common::skipLeadingArticle(r.in), r.out);
 
 	std::vector<String> titles = {"Dark", "The Cave", "Blue", "an Eel", "A Zebra"};
-	std::sort(titles.begin(), titles.end(), [](const String &a, const String &b) { return a.compareDictionary(b) < 0; });
+	std::sort(titles.begin(), titles.end(),
+	          [](const String &a, const String &b) { return a.compareDictionary(b) < 0; });
 	std::vector<std::string> sorted;
 	for (const String &t : titles)
 		sorted.push_back(str(t));
@@ -193,36 +194,36 @@ TEST(StringMatch, WildcardsDigitsEscapesAndExclusions) {
 		bool expected;
 	};
 	const Row rows[] = {
-		{"data.001", "data.###", false, nullptr, true},
-		{"data.001", "data.##", false, nullptr, false},
-		{"data.0a1", "data.###", false, nullptr, false},
-		{"ab/cd", "a*d", false, "/", false},
-		{"ab/cd", "a*d", false, nullptr, true},
-		{"ab/cd", "a*/*d", false, "/", true},
-		{"ab/cd", "a?/cd", false, "/", true},
-		{"a/", "a?", false, "/", false},
-		{"abc", "a\\*", false, nullptr, true}, // the star stays a wildcard
-		{"a?", "a\\?", false, nullptr, true},
-		{"a#", "a\\#", false, nullptr, true},
-		{"a1", "a\\#", false, nullptr, false},
-		{"a\\", "a\\\\", false, nullptr, true},
-		{"a1", "*#", false, nullptr, false}, // '#' fails on the 'a' before any backtracking
-		{"a1", "*1", false, nullptr, true},
-		{"README.TXT", "readme.*", true, nullptr, true},
-		{"README.TXT", "readme.*", false, nullptr, false},
-		{"", "*", false, nullptr, true},
-		{"", "?", false, nullptr, false},
-		{"", "", false, nullptr, true},
-		{"abc", "*", false, "", true},
-		{"abc", "*", false, "/", true},
-		{"abc", "a*", false, "b", false},
-		{"mississippi", "m*iss*ppi", false, nullptr, true},
-		{"mississippi", "m*iss*pi*x", false, nullptr, false},
-		{"x", "x*", false, "/", true},
+	    {"data.001", "data.###", false, nullptr, true},
+	    {"data.001", "data.##", false, nullptr, false},
+	    {"data.0a1", "data.###", false, nullptr, false},
+	    {"ab/cd", "a*d", false, "/", false},
+	    {"ab/cd", "a*d", false, nullptr, true},
+	    {"ab/cd", "a*/*d", false, "/", true},
+	    {"ab/cd", "a?/cd", false, "/", true},
+	    {"a/", "a?", false, "/", false},
+	    {"abc", "a\\*", false, nullptr, true}, // the star stays a wildcard
+	    {"a?", "a\\?", false, nullptr, true},
+	    {"a#", "a\\#", false, nullptr, true},
+	    {"a1", "a\\#", false, nullptr, false},
+	    {"a\\", "a\\\\", false, nullptr, true},
+	    {"a1", "*#", false, nullptr, false}, // '#' fails on the 'a' before any backtracking
+	    {"a1", "*1", false, nullptr, true},
+	    {"README.TXT", "readme.*", true, nullptr, true},
+	    {"README.TXT", "readme.*", false, nullptr, false},
+	    {"", "*", false, nullptr, true},
+	    {"", "?", false, nullptr, false},
+	    {"", "", false, nullptr, true},
+	    {"abc", "*", false, "", true},
+	    {"abc", "*", false, "/", true},
+	    {"abc", "a*", false, "b", false},
+	    {"mississippi", "m*iss*ppi", false, nullptr, true},
+	    {"mississippi", "m*iss*pi*x", false, nullptr, false},
+	    {"x", "x*", false, "/", true},
 	};
 	for (const Row &r : rows) {
 		EXPECT_EQ(Common::matchString(r.text, r.pattern, r.ignoreCase, r.exclusions), r.expected)
-			<< "'" << r.text << "' against '" << r.pattern << "'" << (r.exclusions ? " excluding" : "");
+		    << "'" << r.text << "' against '" << r.pattern << "'" << (r.exclusions ? " excluding" : "");
 		EXPECT_EQ(String(r.text).matchString(String(r.pattern), r.ignoreCase, r.exclusions), r.expected);
 	}
 }
@@ -251,16 +252,16 @@ TEST(StringPaths, NormalizePath) {
 		const char *in, *out;
 	};
 	const Row rows[] = {
-		{"", ""},
-		{"one/./two//six/../ten", "one/two/ten"},
-		{"/x/..", "/"},
-		{"../one", "../one"},
-		{"one/../..", ".."},
-		{"///a//b///", "/a/b"},
-		{"/..", "/.."},
-		{".", ""},
-		{"a/b/../../../c", "../c"},
-		{"../../a/..", "../.."},
+	    {"", ""},
+	    {"one/./two//six/../ten", "one/two/ten"},
+	    {"/x/..", "/"},
+	    {"../one", "../one"},
+	    {"one/../..", ".."},
+	    {"///a//b///", "/a/b"},
+	    {"/..", "/.."},
+	    {".", ""},
+	    {"a/b/../../../c", "../c"},
+	    {"../../a/..", "../.."},
 	};
 	for (const Row &r : rows)
 		EXPECT_EQ(str(Common::normalizePath(r.in, '/')), r.out) << r.in;
@@ -289,13 +290,13 @@ TEST(StringPaths, LastAndStrippedComponents) {
 		const char *in, *last, *stripped;
 	};
 	const Row rows[] = {
-		{"one/two/six", "six", "one/two/"},
-		{"one/two/six/", "six", "one/two/"},
-		{"six", "six", ""},
-		{"/six", "six", "/"},
-		{"", "", ""},
-		{"///", "", ""},
-		{"a//b//", "b", "a//"},
+	    {"one/two/six", "six", "one/two/"},
+	    {"one/two/six/", "six", "one/two/"},
+	    {"six", "six", ""},
+	    {"/six", "six", "/"},
+	    {"", "", ""},
+	    {"///", "", ""},
+	    {"a//b//", "b", "a//"},
 	};
 	for (const Row &r : rows) {
 		EXPECT_EQ(str(Common::lastPathComponent(r.in, '/')), r.last) << r.in;
@@ -315,12 +316,12 @@ TEST(StringTransform, FourCCPrintableAndPercentEncoding) {
 		const char *out;
 	};
 	const Row rows[] = {
-		{"\t\"", true, "\\t\\\""},
-		{"a\nb", true, "a\nb"},
-		{"a\nb", false, "a\\nb"},
-		{"\a\b\v\f\r\x1b", true, "\\a\\b\\v\\f\\r\\e"},
-		{"\x01\x1f\x7f\xff", true, "\\x01\\x1f\\x7f\\xff"},
-		{"it's \\", true, "it\\'s \\\\"},
+	    {"\t\"", true, "\\t\\\""},
+	    {"a\nb", true, "a\nb"},
+	    {"a\nb", false, "a\\nb"},
+	    {"\a\b\v\f\r\x1b", true, "\\a\\b\\v\\f\\r\\e"},
+	    {"\x01\x1f\x7f\xff", true, "\\x01\\x1f\\x7f\\xff"},
+	    {"it's \\", true, "it\\'s \\\\"},
 	};
 	for (const Row &r : rows)
 		EXPECT_EQ(str(Common::makePrintable(r.in, r.keepNewLines)), r.out) << r.in;
@@ -338,7 +339,8 @@ TEST(StringBoundedCopy, StrlcpyAndStrlcat) {
 		size_t result;
 		const char *stored;
 	};
-	for (const Row &r : {Row{"hello", 8, 5, "hello"}, Row{"hello", 4, 5, "hel"}, Row{"hello", 1, 5, ""}, Row{nullptr, 8, 0, ""}}) {
+	for (const Row &r :
+	     {Row{"hello", 8, 5, "hello"}, Row{"hello", 4, 5, "hel"}, Row{"hello", 1, 5, ""}, Row{nullptr, 8, 0, ""}}) {
 		memset(buf, 'Z', sizeof(buf));
 		EXPECT_EQ(Common::strlcpy(buf, r.src, r.size), r.result);
 		EXPECT_STREQ(buf, r.stored);
@@ -381,11 +383,11 @@ TEST(StringBoundedCopy, SafeCopiesWarnAndTruncate) {
 		std::vector<std::string> warnings;
 	};
 	const Row copies[] = {
-		{"fits", "", 6, 6, "hello", "hello", {}},
-		{"truncates", "", 4, 4, "hello", "hel", {"strcpy_s: truncating string"}},
-		{"null dst", nullptr, 0, 4, "hello", nullptr, {"strcpy_s: dst is nullptr"}},
-		{"null src", "keep", 5, 5, nullptr, "keep", {"strcpy_s: src is nullptr"}},
-		{"size zero", "keep", 5, 0, "x", "keep", {"strcpy_s: size is zero"}},
+	    {"fits", "", 6, 6, "hello", "hello", {}},
+	    {"truncates", "", 4, 4, "hello", "hel", {"strcpy_s: truncating string"}},
+	    {"null dst", nullptr, 0, 4, "hello", nullptr, {"strcpy_s: dst is nullptr"}},
+	    {"null src", "keep", 5, 5, nullptr, "keep", {"strcpy_s: src is nullptr"}},
+	    {"size zero", "keep", 5, 0, "x", "keep", {"strcpy_s: size is zero"}},
 	};
 	for (const Row &r : copies) {
 		TestSupport::LogCapture log;
@@ -403,10 +405,10 @@ TEST(StringBoundedCopy, SafeCopiesWarnAndTruncate) {
 	}
 
 	const Row cats[] = {
-		{"fits", "ab", 6, 6, "cde", "abcde", {}},
-		{"truncates", "ab", 4, 4, "cde", "abc", {"strcat_s: truncating string"}},
-		{"null src", "ab", 4, 4, nullptr, "ab", {"strcat_s: src is nullptr"}},
-		{"null dst", nullptr, 0, 4, "x", nullptr, {"strcat_s: dst is nullptr"}},
+	    {"fits", "ab", 6, 6, "cde", "abcde", {}},
+	    {"truncates", "ab", 4, 4, "cde", "abc", {"strcat_s: truncating string"}},
+	    {"null src", "ab", 4, 4, nullptr, "ab", {"strcat_s: src is nullptr"}},
+	    {"null dst", nullptr, 0, 4, "x", nullptr, {"strcat_s: dst is nullptr"}},
 	};
 	for (const Row &r : cats) {
 		TestSupport::LogCapture log;

@@ -225,6 +225,20 @@ TEST(Surface, FillRectTakesByteFillsOnlyWhenTheyGiveTheSamePixels) {
 	}
 }
 
+TEST(Surface, FillsWorkOnForeignMemoryAtAnyAlignment) {
+	for (const PixelFormat &f : {kRGB565, kARGB8888}) {
+		std::vector<byte> memory(1 + 3 * 2 * 4 + 1, 0xEE);
+		Surface s;
+		s.init(3, 2, 3 * f.bytesPerPixel, memory.data() + 1, f); // an odd address
+		s.fillRect(Common::Rect(0, 0, 3, 2), 0x12345678);
+		s.hLine(0, 1, 2, 0x0102A0B0);
+		EXPECT_EQ(s.getPixel(2, 0), f.bytesPerPixel == 2 ? 0x5678u : 0x12345678u);
+		EXPECT_EQ(s.getPixel(1, 1), f.bytesPerPixel == 2 ? 0xA0B0u : 0x0102A0B0u);
+		EXPECT_EQ(memory[0], 0xEE);
+		EXPECT_EQ(memory[1 + 6 * f.bytesPerPixel], 0xEE);
+	}
+}
+
 TEST(SurfaceDeathTest, ThreeBytePixelsTakeNoLinesOrFills) {
 	OwnedSurface s(4, 4, kRGB888);
 	EXPECT_DEATH(s.fillRect(Common::Rect(0, 0, 2, 2), 1), "Surface::fillRect: bytesPerPixel must be 1, 2, or 4, got 3");

@@ -25,7 +25,9 @@ private:
 
 } // namespace
 
-TestSystem::TestSystem() : _millis(0), _timeDate(), _quitCount(0) {
+TestSystem::TestSystem()
+	: _millis(0), _width(320), _height(200), _overlayVisible(false), _mouseVisible(false), _timeDate(),
+	  _quitCount(0) {
 	// A fixed, plausible date: Saturday 2 January 2021, 03:04:05.
 	_timeDate.tm_sec = 5;
 	_timeDate.tm_min = 4;
@@ -70,6 +72,31 @@ void TestSystem::setTimeAndDate(const TimeDate &td) {
 
 Common::MutexInternal *TestSystem::createMutex() {
 	return new RecursiveMutex();
+}
+
+Graphics::PixelFormat TestSystem::getScreenFormat() const {
+	return Graphics::PixelFormat::createFormatCLUT8();
+}
+
+Common::List<Graphics::PixelFormat> TestSystem::getSupportedFormats() const {
+	Common::List<Graphics::PixelFormat> formats;
+	formats.push_back(Graphics::PixelFormat::createFormatCLUT8());
+	return formats;
+}
+
+void TestSystem::initSize(uint width, uint height, const Graphics::PixelFormat *) {
+	_width = (int16)width;
+	_height = (int16)height;
+}
+
+Graphics::PixelFormat TestSystem::getOverlayFormat() const {
+	return Graphics::PixelFormat::createFormatCLUT8();
+}
+
+bool TestSystem::showMouse(bool visible) {
+	bool previous = _mouseVisible;
+	_mouseVisible = visible;
+	return previous;
 }
 
 void TestSystem::quit() {

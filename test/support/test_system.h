@@ -2,11 +2,13 @@
 #define TEST_SUPPORT_TEST_SYSTEM_H
 
 // A system object for tests: a clock the test sets, captured log lines (also echoed to
-// stdout/stderr like the real backend) and message boxes, and recursive mutexes.
-// Everything else answers the base defaults or nothing. The test main installs one as
+// stdout/stderr like the real backend) and message boxes, and recursive mutexes. The
+// screen, overlay, cursor and mixer operations do nothing: a 320x200 8-bit screen and a
+// hidden 640x480 overlay that hold no pixels, no palette manager, no mixer. The test main installs one as
 // g_system for the whole run; LogCapture installs a fresh one for a scope.
 
 #include "common/system.h"
+#include "graphics/pixelformat.h"
 
 #include <mutex>
 #include <string>
@@ -35,6 +37,39 @@ public:
 
 	Common::MutexInternal *createMutex() override;
 
+	Graphics::PixelFormat getScreenFormat() const override;
+	Common::List<Graphics::PixelFormat> getSupportedFormats() const override;
+	void initSize(uint width, uint height, const Graphics::PixelFormat *format = nullptr) override;
+	int16 getHeight() override { return _height; }
+	int16 getWidth() override { return _width; }
+	PaletteManager *getPaletteManager() override { return nullptr; }
+	void copyRectToScreen(const void *, int, int, int, int, int) override {}
+	Graphics::Surface *lockScreen() override { return nullptr; }
+	void unlockScreen() override {}
+	void fillScreen(uint32) override {}
+	void fillScreen(const Common::Rect &, uint32) override {}
+	void updateScreen() override {}
+	void setShakePos(int, int) override {}
+
+	void showOverlay(bool = true) override { _overlayVisible = true; }
+	void hideOverlay() override { _overlayVisible = false; }
+	bool isOverlayVisible() const override { return _overlayVisible; }
+	Graphics::PixelFormat getOverlayFormat() const override;
+	void clearOverlay() override {}
+	void grabOverlay(Graphics::Surface &) override {}
+	void copyRectToOverlay(const void *, int, int, int, int, int) override {}
+	int16 getOverlayHeight() override { return 480; }
+	int16 getOverlayWidth() override { return 640; }
+
+	bool showMouse(bool visible) override;
+	void setMouseCursor(const void *, uint, uint, int, int, uint32, const Graphics::PixelFormat * = nullptr,
+	                    const byte * = nullptr, frac_t = 1 << 16, frac_t = 1 << 16) override {}
+	void warpMouse(int, int) override {}
+
+	Audio::Mixer *getMixer() override { return nullptr; }
+	void displayMessageOnOSD(const Common::U32String &) override {}
+	void displayActivityIconOnOSD(const Graphics::Surface *) override {}
+
 	// Records the request; a test cannot end the process here.
 	void quit() override;
 	int quitCount() const;
@@ -49,6 +84,8 @@ public:
 private:
 	mutable std::mutex _lock; // log lines may come from other threads
 	uint32 _millis;
+	int16 _width, _height;
+	bool _overlayVisible, _mouseVisible;
 	TimeDate _timeDate;
 	int _quitCount;
 	std::vector<LogLine> _log;

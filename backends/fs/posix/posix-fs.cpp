@@ -1,0 +1,169 @@
+#include "backends/fs/posix/posix-fs.h"
+
+#include "backends/fs/posix/posix-iostream.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+POSIXFilesystemNode::POSIXFilesystemNode(const Common::String &p) : _isDirectory(false), _isValid(false) {
+	assert(p.size() > 0);
+	if (p == "~" || p.hasPrefix("~/")) {
+		const char *home = getenv("HOME");
+		if (home && strlen(home) < 256)
+			_path = Common::String(home) + (p.c_str() + 1);
+	} else {
+		_path = p;
+	}
+	_path = Common::normalizePath(_path, '/');
+	_displayName = Common::lastPathComponent(_path, '/');
+	setFlags();
+}
+
+void POSIXFilesystemNode::setFlags() {
+	struct stat st;
+	_isValid = stat(_path.c_str(), &st) == 0;
+	_isDirectory = _isValid && S_ISDIR(st.st_mode);
+}
+
+AbstractFSNode *POSIXFilesystemNode::getChild(const Common::String &n) const {
+	assert(!_path.empty());
+	assert(_isDirectory);
+	// A name with '/' would reach outside this directory; such a child does not exist.
+	if (n.contains('/'))
+		return nullptr;
+	Common::String newPath(_path);
+	if (_path.lastChar() != '/')
+		newPath += '/';
+	newPath += n;
+	return makeNode(newPath);
+}
+
+AbstractFSNode *POSIXFilesystemNode::getParent() const {
+	if (_path == "/")
+		return nullptr;
+	uint32 slash = _path.rfind('/');
+	if (slash == Common::String::npos)
+		return nullptr;
+	return makeNode(Common::String(_path.c_str(), slash + 1));
+}
+
+bool POSIXFilesystemNode::exists() const {
+	return access(_path.c_str(), F_OK) == 0;
+}
+
+bool POSIXFilesystemNode::isReadable() const {
+	return access(_path.c_str(), R_OK) == 0;
+}
+
+bool POSIXFilesystemNode::isWritable() const {
+	return access(_path.c_str(), W_OK) == 0;
+}
+
+bool POSIXFilesystemNode::getChildren(AbstractFSList &myList, int mode, bool hidden) const {
+	assert(_isDirectory);
+	DIR *dirp = opendir(_path.c_str());
+	if (!dirp)
+		return false;
+	struct dirent *dp;
+	while ((dp = readdir(dirp)) != nullptr) {
+		const char *name = dp->d_name;
+		if (name[0] == '.' && !hidden)
+			continue;
+		if ((name[0] == '.' && name[1] == '\0') || (name[0] == '.' && name[1] == '.'))
+			continue;
+
+		POSIXFilesystemNode *entry = new POSIXFilesystemNode();
+		entry->_displayName = name;
+		entry->_path = _path;
+		if (_path.lastChar() != '/')
+			entry->_path += '/';
+		entry->_path += name;
+
+		struct stat st;
+		switch (dp->d_type) {
+		case DT_DIR:
+		case DT_REG:
+			entry->_isValid = true;
+			entry->_isDirectory = dp->d_type == DT_DIR;
+			break;
+		case DT_LNK:
+			// A link whose target cannot be reached stays, as a file.
+			entry->_isValid = true;
+			entry->_isDirectory = stat(entry->_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+			break;
+		default:
+			if (stat(entry->_path.c_str(), &st) != 0) {
+				delete entry;
+				continue;
+			}
+			entry->_isValid = true;
+			entry->_isDirectory = S_ISDIR(st.st_mode);
+			break;
+		}
+
+		if ((mode == kListFilesOnly && entry->_isDirectory) || (mode == kListDirectoriesOnly && !entry->_isDirectory)) {
+			delete entry;
+			continue;
+		}
+		myList.push_back(entry);
+	}
+	closedir(dirp);
+	return true;
+}
+
+Common::U32String POSIXFilesystemNode::getDisplayName() const {
+	return Common::U32String(_displayName);
+}
+
+Common::SeekableReadStream *POSIXFilesystemNode::createReadStream() {
+	return StdioStream::openFromPath(_path, StdioStream::kOpenRead, PosixIoStream::makeFromHandle);
+}
+
+Common::SeekableWriteStream *POSIXFilesystemNode::createWriteStream(bool atomic) {
+	return StdioStream::openFromPath(_path, atomic ? StdioStream::kOpenWriteAtomic : StdioStream::kOpenWrite,
+	                                 PosixIoStream::makeFromHandle);
+}
+
+bool POSIXFilesystemNode::createDirectory() {
+	if (mkdir(_path.c_str(), 0755) == 0)
+		setFlags();
+	return _isValid && _isDirectory;
+}
+
+namespace {
+
+// mkdir that accepts an existing directory.
+bool makeOneDirectory(const Common::String &path) {
+	if (mkdir(path.c_str(), 0755) == 0)
+		return true;
+	if (errno != EEXIST)
+		return false;
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // End of anonymous namespace
+
+bool createDirectoryTree(const Common::String &dir, const char *prefix) {
+	Common::String path;
+	if (prefix) {
+		struct stat st;
+		if (stat(prefix, &st) != 0 || !S_ISDIR(st.st_mode))
+			return false;
+		path = Common::String(prefix) + "/" + dir;
+	} else {
+		path = dir;
+	}
+	path = Common::normalizePath(path, '/');
+	if (path.empty())
+		return false;
+	for (uint32 i = 1; i < path.size(); ++i) {
+		if (path[i] == '/' && !makeOneDirectory(Common::String(path.c_str(), i)))
+			return false;
+	}
+	return makeOneDirectory(path);
+}

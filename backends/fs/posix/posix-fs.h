@@ -1,0 +1,42 @@
+#ifndef BACKENDS_FS_POSIX_POSIX_FS_H
+#define BACKENDS_FS_POSIX_POSIX_FS_H
+
+#include "backends/fs/abstract-fs.h"
+
+// A node of a POSIX file system: one normalised path and the flags taken by stat.
+class POSIXFilesystemNode : public AbstractFSNode {
+public:
+	// "~" and "~/..." start in HOME.
+	explicit POSIXFilesystemNode(const Common::String &path);
+
+	AbstractFSNode *getChild(const Common::String &name) const override;
+	AbstractFSNode *getParent() const override;
+	bool exists() const override;
+	bool getChildren(AbstractFSList &list, int mode, bool hidden) const override;
+	Common::U32String getDisplayName() const override;
+	Common::String getName() const override { return _displayName; }
+	Common::String getPath() const override { return _path; }
+	bool isDirectory() const override { return _isDirectory; }
+	bool isReadable() const override;
+	bool isWritable() const override;
+	Common::SeekableReadStream *createReadStream() override;
+	Common::SeekableWriteStream *createWriteStream(bool atomic) override;
+	bool createDirectory() override;
+
+protected:
+	POSIXFilesystemNode() : _isDirectory(false), _isValid(false) {}
+	virtual AbstractFSNode *makeNode(const Common::String &path) const { return new POSIXFilesystemNode(path); }
+	// Takes _isValid and _isDirectory from stat, following symbolic links.
+	virtual void setFlags();
+
+	Common::String _displayName;
+	Common::String _path;
+	bool _isDirectory;
+	bool _isValid;
+};
+
+// Makes every missing directory of dir (below prefix when it is given, which must then be an
+// existing directory). True when the whole path is a directory afterwards.
+bool createDirectoryTree(const Common::String &dir, const char *prefix);
+
+#endif

@@ -1,0 +1,94 @@
+#include "backends/fs/stdiostream.h"
+
+#include "common/textconsole.h"
+
+StdioStream *StdioStream::openFromPath(const Common::String &path, OpenMode mode, StreamMaker maker) {
+	Common::String fileName = mode == kOpenWriteAtomic ? path + ".tmp" : path;
+	FILE *handle = fopen(fileName.c_str(), mode == kOpenRead ? "rb" : "wb");
+	if (!handle)
+		return nullptr;
+	StdioStream *stream = maker(handle);
+	if (mode == kOpenWriteAtomic)
+		stream->_finalPath = new Common::String(path);
+	return stream;
+}
+
+StdioStream::StdioStream(FILE *handle) : _handle(handle), _finalPath(nullptr), _writeFailed(false) {
+	assert(handle);
+}
+
+StdioStream::~StdioStream() {
+	bool failed = _writeFailed || ferror(_handle);
+	if (fclose(_handle) != 0)
+		failed = true;
+	if (_finalPath) {
+		Common::String tmpPath = *_finalPath + ".tmp";
+		if (failed) {
+			// Keep the good file: a short write or a failed flush leaves only the temporary.
+			remove(tmpPath.c_str());
+			warning("Couldn't save file %s", _finalPath->c_str());
+		} else if (!replaceByRename(tmpPath, *_finalPath)) {
+			warning("Couldn't save file %s", _finalPath->c_str());
+		}
+		delete _finalPath;
+	}
+}
+
+bool StdioStream::replaceByRename(const Common::String &from, const Common::String &to) {
+	if (rename(from.c_str(), to.c_str()) == 0)
+		return true;
+	remove(to.c_str());
+	return rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool StdioStream::err() const {
+	return ferror(_handle) != 0;
+}
+
+void StdioStream::clearErr() {
+	clearerr(_handle);
+}
+
+bool StdioStream::eos() const {
+	return feof(_handle) != 0;
+}
+
+int64 StdioStream::pos() const {
+	return ftello(_handle);
+}
+
+int64 StdioStream::size() const {
+	int64 oldPos = ftello(_handle);
+	fseeko(_handle, 0, SEEK_END);
+	int64 length = ftello(_handle);
+	fseeko(_handle, oldPos, SEEK_SET);
+	return length;
+}
+
+bool StdioStream::seek(int64 offs, int whence) {
+	return fseeko(_handle, offs, whence) == 0;
+}
+
+uint32 StdioStream::read(void *ptr, uint32 len) {
+	return (uint32)fread(ptr, 1, len, _handle);
+}
+
+uint32 StdioStream::write(const void *ptr, uint32 len) {
+	uint32 written = (uint32)fwrite(ptr, 1, len, _handle);
+	if (written != len)
+		_writeFailed = true;
+	return written;
+}
+
+bool StdioStream::flush() {
+	if (fflush(_handle) == 0)
+		return true;
+	_writeFailed = true;
+	return false;
+}
+
+bool StdioStream::setBuffering(uint32 bufferSize) {
+	if (bufferSize > 0)
+		return setvbuf(_handle, nullptr, _IOFBF, bufferSize) == 0;
+	return setvbuf(_handle, nullptr, _IONBF, 0) == 0;
+}

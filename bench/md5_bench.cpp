@@ -1,0 +1,118 @@
+// MD5 of a large buffer against OpenSSL, and of a file through a stream against md5sum.
+#include "common/md5.h"
+#include "common/memstream.h"
+
+#include <benchmark/benchmark.h>
+
+#ifdef HAVE_PEER_OPENSSL
+#include <openssl/evp.h>
+#endif
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const size_t kMemoryBytes = size_t(1) << 30;
+const size_t kFileBytes = size_t(256) << 20;
+
+const std::vector<byte> &memoryData() {
+	static std::vector<byte> data = [] {
+		std::vector<byte> d(kMemoryBytes);
+		uint32 x = 12345;
+		for (size_t i = 0; i < kMemoryBytes; ++i) {
+			x = x * 1103515245 + 12345;
+			d[i] = (byte)(x >> 23);
+		}
+		return d;
+	}();
+	return data;
+}
+
+void memoryOurs(benchmark::State &state) {
+	const std::vector<byte> &data = memoryData();
+	for (auto _ : state) {
+		Common::MD5Context ctx;
+		ctx.update(data.data(), data.size());
+		byte digest[16];
+		ctx.finish(digest);
+		benchmark::DoNotOptimize(digest);
+	}
+	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kMemoryBytes));
+}
+BENCHMARK(memoryOurs)->Name("md5_1GiB_memory/ours")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+#ifdef HAVE_PEER_OPENSSL
+void memoryPeer(benchmark::State &state) {
+	const std::vector<byte> &data = memoryData();
+	for (auto _ : state) {
+		EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+		EVP_DigestInit_ex(ctx, EVP_md5(), nullptr);
+		EVP_DigestUpdate(ctx, data.data(), data.size());
+		unsigned char digest[16];
+		unsigned int len = 0;
+		EVP_DigestFinal_ex(ctx, digest, &len);
+		EVP_MD_CTX_free(ctx);
+		benchmark::DoNotOptimize(digest);
+	}
+	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kMemoryBytes));
+}
+BENCHMARK(memoryPeer)->Name("md5_1GiB_memory/peer")->Unit(benchmark::kMillisecond)->Iterations(3);
+#endif
+
+// A plain unbuffered stdio stream, as the file stream of the backend reads.
+class StdioReadStream : public Common::SeekableReadStream {
+public:
+	explicit StdioReadStream(FILE *f) : _f(f) {}
+	~StdioReadStream() override { fclose(_f); }
+	uint32 read(void *dataPtr, uint32 dataSize) override { return (uint32)fread(dataPtr, 1, dataSize, _f); }
+	bool eos() const override { return feof(_f) != 0; }
+	bool err() const override { return ferror(_f) != 0; }
+	void clearErr() override { clearerr(_f); }
+	int64 pos() const override { return ftell(_f); }
+	int64 size() const override { return (int64)kFileBytes; }
+	bool seek(int64 offset, int whence) override { return fseek(_f, (long)offset, whence) == 0; }
+
+private:
+	FILE *_f;
+};
+
+const std::string &filePath() {
+	static std::string path = [] {
+		char name[] = "/tmp/vantrel-md5-bench-XXXXXX";
+		const int fd = mkstemp(name);
+		FILE *f = fdopen(fd, "wb");
+		fwrite(memoryData().data(), 1, kFileBytes, f);
+		fclose(f);
+		atexit([] { unlink(filePath().c_str()); });
+		return std::string(name);
+	}();
+	return path;
+}
+
+void fileOurs(benchmark::State &state) {
+	const std::string &path = filePath();
+	for (auto _ : state) {
+		StdioReadStream stream(fopen(path.c_str(), "rb"));
+		benchmark::DoNotOptimize(Common::computeStreamMD5AsString(stream));
+	}
+	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFileBytes));
+}
+BENCHMARK(fileOurs)->Name("md5_256MiB_file/ours")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void filePeer(benchmark::State &state) {
+	const std::string cmd = "md5sum " + filePath();
+	for (auto _ : state) {
+		FILE *p = popen(cmd.c_str(), "r");
+		char out[128];
+		benchmark::DoNotOptimize(fread(out, 1, sizeof(out), p));
+		pclose(p);
+	}
+	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFileBytes));
+}
+BENCHMARK(filePeer)->Name("md5_256MiB_file/peer")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -1,0 +1,177 @@
+#ifndef COMMON_SERIALIZER_H
+#define COMMON_SERIALIZER_H
+
+#include "common/stream.h"
+#include "common/types.h"
+
+namespace Common {
+
+// Reads (loading) or writes (saving) an object's fields with one routine; every sync call may
+// name the save versions in which its field exists.
+class Serializer {
+public:
+	typedef uint32 Version;
+	static const Version kLastVersion = 0xFFFFFFFF;
+
+	Serializer(SeekableReadStream *in, WriteStream *out) : _loadStream(in), _saveStream(out) {
+		assert(in || out);
+	}
+	virtual ~Serializer() {}
+
+	bool isSaving() const { return _saveStream != nullptr; }
+	bool isLoading() const { return _loadStream != nullptr; }
+	Version getVersion() const { return _version; }
+	void setVersion(Version version) { _version = version; }
+	uint32 bytesSynced() const { return _bytesSynced; }
+
+	// True once a load ran short of data: the fields synced from then on hold no saved values.
+	bool err() const { return _loadFailed; }
+
+	template<typename T>
+	void syncAsByte(T &val, Version minVersion = 0, Version maxVersion = kLastVersion) {
+		if (!inRange(minVersion, maxVersion))
+			return;
+		if (_loadStream) {
+			byte b = 0;
+			loadBytes(&b, 1);
+			assignLoaded(val, b);
+		} else {
+			const byte b = toByte(val);
+			_saveStream->write(&b, 1);
+		}
+		_bytesSynced += 1;
+	}
+
+	template<typename T>
+	void syncAsUint16LE(T &val, Version minVersion = 0, Version maxVersion = kLastVersion) {
+		syncLE<uint16>(val, minVersion, maxVersion);
+	}
+	template<typename T>
+	void syncAsSint16LE(T &val, Version minVersion = 0, Version maxVersion = kLastVersion) {
+		syncSignedLE<int16, uint16>(val, minVersion, maxVersion);
+	}
+	template<typename T>
+	void syncAsUint32LE(T &val, Version minVersion = 0, Version maxVersion = kLastVersion) {
+		syncLE<uint32>(val, minVersion, maxVersion);
+	}
+	template<typename T>
+	void syncAsSint32LE(T &val, Version minVersion = 0, Version maxVersion = kLastVersion) {
+		syncSignedLE<int32, uint32>(val, minVersion, maxVersion);
+	}
+	template<typename T>
+	void syncAsUint32BE(T &val, Version minVersion = 0, Version maxVersion = kLastVersion) {
+		if (!inRange(minVersion, maxVersion))
+			return;
+		byte b[4] = {0, 0, 0, 0};
+		if (_loadStream) {
+			loadBytes(b, 4);
+			val = (T)(((uint32)b[0] << 24) | ((uint32)b[1] << 16) | ((uint32)b[2] << 8) | b[3]);
+		} else {
+			const uint32 v = (uint32)val;
+			b[0] = (byte)(v >> 24);
+			b[1] = (byte)(v >> 16);
+			b[2] = (byte)(v >> 8);
+			b[3] = (byte)v;
+			_saveStream->write(b, 4);
+		}
+		_bytesSynced += 4;
+	}
+
+	void syncBytes(byte *buf, uint32 size, Version minVersion = 0, Version maxVersion = kLastVersion) {
+		if (!inRange(minVersion, maxVersion))
+			return;
+		if (_loadStream)
+			loadBytes(buf, size);
+		else
+			_saveStream->write(buf, size);
+		_bytesSynced += size;
+	}
+
+	void skip(uint32 size, Version minVersion = 0, Version maxVersion = kLastVersion) {
+		if (!inRange(minVersion, maxVersion))
+			return;
+		_bytesSynced += size;
+		if (_loadStream) {
+			if (!_loadStream->skip(size))
+				_loadFailed = true;
+		} else {
+			while (size--)
+				_saveStream->writeByte(0);
+		}
+	}
+
+protected:
+	bool inRange(Version minVersion, Version maxVersion) const {
+		return _version >= minVersion && _version <= maxVersion;
+	}
+
+	void loadBytes(byte *buf, uint32 size) {
+		if (_loadStream->read(buf, size) != size)
+			_loadFailed = true;
+	}
+
+	template<typename T>
+	static byte toByte(const T &val) { return (byte)val; }
+	static byte toByte(const bool &val) { return val ? 1 : 0; }
+
+	template<typename T>
+	static void assignLoaded(T &val, byte b) { val = (T)b; }
+	static void assignLoaded(bool &val, byte b) { val = (b != 0); }
+
+	template<typename W, typename T>
+	void syncLE(T &val, Version minVersion, Version maxVersion) {
+		if (!inRange(minVersion, maxVersion))
+			return;
+		byte b[sizeof(W)] = {};
+		if (_loadStream) {
+			loadBytes(b, sizeof(W));
+			W v = 0;
+			for (size_t i = 0; i < sizeof(W); ++i)
+				v = (W)(v | ((W)b[i] << (8 * i)));
+			val = (T)v;
+		} else {
+			const W v = (W)val;
+			for (size_t i = 0; i < sizeof(W); ++i)
+				b[i] = (byte)(v >> (8 * i));
+			_saveStream->write(b, sizeof(W));
+		}
+		_bytesSynced += sizeof(W);
+	}
+
+	template<typename S, typename U, typename T>
+	void syncSignedLE(T &val, Version minVersion, Version maxVersion) {
+		if (!inRange(minVersion, maxVersion))
+			return;
+		byte b[sizeof(U)] = {};
+		if (_loadStream) {
+			loadBytes(b, sizeof(U));
+			U v = 0;
+			for (size_t i = 0; i < sizeof(U); ++i)
+				v = (U)(v | ((U)b[i] << (8 * i)));
+			val = (T)(S)v;
+		} else {
+			const U v = (U)(S)val;
+			for (size_t i = 0; i < sizeof(U); ++i)
+				b[i] = (byte)(v >> (8 * i));
+			_saveStream->write(b, sizeof(U));
+		}
+		_bytesSynced += sizeof(U);
+	}
+
+	SeekableReadStream *_loadStream;
+	WriteStream *_saveStream;
+	uint32 _bytesSynced = 0;
+	Version _version = 0;
+	bool _loadFailed = false;
+};
+
+// Implemented by every object that is part of a saved game.
+class Serializable {
+public:
+	virtual ~Serializable() {}
+	virtual void saveLoadWithSerializer(Serializer &ser) = 0;
+};
+
+} // namespace Common
+
+#endif
