@@ -154,13 +154,11 @@ SharedArchiveContents MemcachingCaseInsensitiveArchive::load(const Path &transla
 SeekableReadStream *MemcachingCaseInsensitiveArchive::createReadStreamForMemberImpl(const Path &path, uint32 altStreamType) const {
 	const Path translated = mapPath(path);
 	const CacheKey key(translated, altStreamType);
-	bool isNew = false;
 	if (!_cache.contains(key)) {
 		SharedArchiveContents contents = load(translated, altStreamType);
 		if (contents.bypassStream)
 			return contents.bypassStream;
 		_cache[key] = contents; // a failed load is remembered too
-		isNew = true;
 	}
 	SharedArchiveContents &entry = _cache[key];
 	if (entry.missing)
@@ -174,7 +172,6 @@ SeekableReadStream *MemcachingCaseInsensitiveArchive::createReadStreamForMemberI
 			if (contents.bypassStream)
 				return contents.bypassStream;
 			entry = contents;
-			isNew = true;
 			if (entry.missing)
 				return nullptr;
 		}
@@ -184,8 +181,9 @@ SeekableReadStream *MemcachingCaseInsensitiveArchive::createReadStreamForMemberI
 		stream = new MemoryReadStream(nullptr, 0);
 	else
 		stream = new MemoryReadStream(entry.strongRef, entry.size);
-	// Large members are not pinned: only the streams over them keep them alive.
-	if (isNew && entry.size > _maxStronglyCachedSize)
+	// Large members are never pinned, also not after a second open took them back from a
+	// stream still alive: only the streams over them keep them alive.
+	if (entry.size > _maxStronglyCachedSize)
 		entry.strongRef.reset();
 	return stream;
 }

@@ -7,17 +7,16 @@ namespace Common {
 
 // The program's own channels, registered at creation and again whenever engine channels go.
 static const DebugChannelDef kGlobalDebugChannels[] = {
-	{kDebugGlobalEventRec, "eventrec", "Event recorder debug level"},
-	{kDebugGlobalDetection, "detection", "debug messages for advancedDetector"},
-	{kDebugGlobalMainGUI, "maingui", "debug messages for GUI"},
-	{kDebugGlobalMacGUI, "macgui", "debug messages for MacGUI"},
-	{kDebugGlobalMacToolbox, "mactoolbox", "debug messages for MacToolbox"},
-	{kDebugGlobalGraphics, "ggraphics", "debug messages for global graphics"},
-	{kDebugGlobalVideo, "gvideo", "debug messages for global video"},
-	{kDebugGlobalAudio, "gaudio", "debug messages for global audio"},
-	{kDebugGlobalImGui, "imgui", "Show ImGui debug window (if available)"},
-	DEBUG_CHANNEL_END
-};
+    {kDebugGlobalEventRec, "eventrec", "Event recorder debug level"},
+    {kDebugGlobalDetection, "detection", "debug messages for advancedDetector"},
+    {kDebugGlobalMainGUI, "maingui", "debug messages for GUI"},
+    {kDebugGlobalMacGUI, "macgui", "debug messages for MacGUI"},
+    {kDebugGlobalMacToolbox, "mactoolbox", "debug messages for MacToolbox"},
+    {kDebugGlobalGraphics, "ggraphics", "debug messages for global graphics"},
+    {kDebugGlobalVideo, "gvideo", "debug messages for global video"},
+    {kDebugGlobalAudio, "gaudio", "debug messages for global audio"},
+    {kDebugGlobalImGui, "imgui", "Show ImGui debug window (if available)"},
+    DEBUG_CHANNEL_END};
 
 DebugManager::DebugManager() {
 	addDebugChannels(kGlobalDebugChannels);

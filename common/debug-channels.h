@@ -16,7 +16,8 @@ struct DebugChannelDef {
 	const char *description;
 };
 
-#define DEBUG_CHANNEL_END {0, nullptr, nullptr}
+#define DEBUG_CHANNEL_END                                                                                              \
+	{ 0, nullptr, nullptr }
 
 // Ids of the program's own channels; engine channels use small numbers, so they never meet.
 enum GlobalDebugChannel {

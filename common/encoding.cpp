@@ -331,8 +331,10 @@ const byte *reverse8Bit(CodePage page) {
 		rev = new byte[kEightBitReverseSize];
 		memset(rev, 0, kEightBitReverseSize);
 		const uint16 *t = kCodePageTables8Bit[page];
+		// The first byte wins: a byte the character set leaves undefined stands for its own
+		// value, which may also be the character of an earlier, defined byte.
 		for (int i = 0; i < 128; ++i)
-			if (t[i] && t[i] < kEightBitReverseSize)
+			if (t[i] && t[i] < kEightBitReverseSize && !rev[t[i]])
 				rev[t[i]] = (byte)(0x80 + i);
 	}
 	return rev;

@@ -22,13 +22,11 @@ bool Mutex::unlock() {
 	return _mutex->unlock();
 }
 
-StackLock::StackLock(Mutex &mutex, const char *mutexName)
-	: _mutex(mutex._mutex), _mutexName(mutexName) {
+StackLock::StackLock(Mutex &mutex, const char *mutexName) : _mutex(mutex._mutex), _mutexName(mutexName) {
 	lock();
 }
 
-StackLock::StackLock(MutexInternal *mutex, const char *mutexName)
-	: _mutex(mutex), _mutexName(mutexName) {
+StackLock::StackLock(MutexInternal *mutex, const char *mutexName) : _mutex(mutex), _mutexName(mutexName) {
 	lock();
 }
 

@@ -11,16 +11,12 @@
 
 OSystem *g_system = nullptr;
 
-static const OSystem::GraphicsMode kNoGraphicsModes[] = {
-	{"NONE", "Normal", 0},
-	{nullptr, nullptr, 0}
-};
+static const OSystem::GraphicsMode kNoGraphicsModes[] = {{"NONE", "Normal", 0}, {nullptr, nullptr, 0}};
 
 OSystem::OSystem()
-	: _audiocdManager(nullptr), _eventManager(nullptr), _timerManager(nullptr),
-	  _savefileManager(nullptr), _textToSpeechManager(nullptr), _fsFactory(nullptr),
-	  _printingManager(nullptr), _optionalManager(nullptr), _isInitialized(false) {
-}
+    : _audiocdManager(nullptr), _eventManager(nullptr), _timerManager(nullptr), _savefileManager(nullptr),
+      _textToSpeechManager(nullptr), _fsFactory(nullptr), _printingManager(nullptr), _optionalManager(nullptr),
+      _isInitialized(false) {}
 
 OSystem::~OSystem() {
 	// The managers go in this order; those whose types the program does not have yet
@@ -43,9 +39,6 @@ void OSystem::initBackend() {
 	if (!_savefileManager)
 		error("Backend failed to instantiate savefile manager");
 	_isInitialized = true;
-}
-
-void OSystem::updateStartSettings(const Common::String &, Common::String &, Common::StringMap &, Common::StringArray &) {
 }
 
 const OSystem::GraphicsMode *OSystem::getSupportedGraphicsModes() const {
@@ -108,17 +101,6 @@ void OSystem::fatalError() {
 FilesystemFactory *OSystem::getFilesystemFactory() {
 	assert(_fsFactory);
 	return _fsFactory;
-}
-
-void OSystem::addSysArchivesToSearchSet(Common::SearchSet &, int) {
-}
-
-Common::SeekableReadStream *OSystem::createConfigReadStream() {
-	return nullptr;
-}
-
-Common::WriteStream *OSystem::createConfigWriteStream() {
-	return nullptr;
 }
 
 Common::Path OSystem::getDefaultConfigFileName() {

@@ -51,12 +51,7 @@ public:
 };
 
 // Screen rotation in degrees.
-enum RotationMode {
-	kRotationNormal = 0,
-	kRotation90 = 90,
-	kRotation180 = 180,
-	kRotation270 = 270
-};
+enum RotationMode { kRotationNormal = 0, kRotation90 = 90, kRotation180 = 180, kRotation270 = 270 };
 } // namespace Common
 
 class AudioCDManager;
@@ -122,7 +117,7 @@ public:
 		kFeatureCpuSSE41 = 29,
 		kFeatureCpuAVX2 = 30,
 		kFeatureCpuAltivec = 31,
-		kFeatureScreenRotation = 32        // "rotation_mode" is offered
+		kFeatureScreenRotation = 32 // "rotation_mode" is offered
 	};
 
 	// Bits of the result of endGFXTransaction: the changes that did not take effect.
@@ -130,11 +125,11 @@ public:
 		kTransactionSuccess = 0,
 		kTransactionAspectFailed = 1 << 0,
 		kTransactionFullscreenFailed = 1 << 1,
-		kTransactionModeFailed = 1 << 2,          // "gfx_mode" or the scaler
-		kTransactionSizeChangeFailed = 1 << 3,    // fatal for a game
+		kTransactionModeFailed = 1 << 2,       // "gfx_mode" or the scaler
+		kTransactionSizeChangeFailed = 1 << 3, // fatal for a game
 		kTransactionFormatNotSupported = 1 << 4,
 		kTransactionFilteringFailed = 1 << 5,
-		kTransactionStretchFailed = 1 << 6,       // "stretch_mode"
+		kTransactionStretchFailed = 1 << 6, // "stretch_mode"
 		kTransactionShaderFailed = 1 << 7,
 		kTransactionVSyncFailed = 1 << 8
 	};
@@ -193,7 +188,7 @@ public:
 
 	// A null format means 8-bit palette mode.
 	virtual void initSize(uint width, uint height, const Graphics::PixelFormat *format = nullptr) = 0;
-	virtual void initSizeHint(const Graphics::ModeList &/*modes*/) {}
+	virtual void initSizeHint(const Graphics::ModeList & /*modes*/) {}
 	// Changes whenever the screen set-up changes.
 	virtual int getScreenChangeID() const { return 0; }
 	virtual void beginGFXTransaction() {}
@@ -210,7 +205,7 @@ public:
 	virtual void updateScreen() = 0;
 	virtual void presentBuffer() {}
 	virtual void setShakePos(int shakeXOffset, int shakeYOffset) = 0;
-	virtual void setFocusRectangle(const Common::Rect &/*rect*/) {}
+	virtual void setFocusRectangle(const Common::Rect & /*rect*/) {}
 	virtual void clearFocusRectangle() {}
 	virtual void saveScreenshot() {}
 
@@ -262,7 +257,7 @@ public:
 	// The last step of every fatal error: ends the process with exit status 1. Not marked
 	// noreturn, so that error's own exit stays in place should an override return.
 	virtual void fatalError();
-	virtual void setWindowCaption(const Common::U32String &/*caption*/) {}
+	virtual void setWindowCaption(const Common::U32String & /*caption*/) {}
 	virtual void displayMessageOnOSD(const Common::U32String &msg) = 0;
 	// Null removes the icon.
 	virtual void displayActivityIconOnOSD(const Graphics::Surface *icon) = 0;
@@ -281,10 +276,11 @@ public:
 	virtual Common::Path getDefaultConfigFileName();
 	// Empty: no log file.
 	virtual Common::Path getDefaultLogFileName() { return Common::Path(); }
-	virtual void registerBackendDefaults(const Common::String &/*target*/) {}
+	virtual void registerBackendDefaults(const Common::String & /*target*/) {}
 	// Null: the options dialogs have no "Backend" tab.
-	virtual GUI::OptionsContainerWidget *createBackendOptionsWidget(GUI::GuiObject * /*boss*/, const Common::String &/*name*/,
-	                                                                const Common::String &/*target*/) const {
+	virtual GUI::OptionsContainerWidget *createBackendOptionsWidget(GUI::GuiObject * /*boss*/,
+	                                                                const Common::String & /*name*/,
+	                                                                const Common::String & /*target*/) const {
 		return nullptr;
 	}
 	// (title, image archive, markdown text) triples ended by a null title, or null.
@@ -306,7 +302,7 @@ public:
 	}
 
 	// URLs, language, network.
-	virtual bool openUrl(const Common::String &/*url*/) { return false; }
+	virtual bool openUrl(const Common::String & /*url*/) { return false; }
 	// A locale code such as "en_US".
 	virtual Common::String getSystemLanguage() const;
 	virtual bool isConnectionLimited();

@@ -7,12 +7,7 @@
 
 // The kind of a log line, as the backend's log and message box receive it.
 namespace LogMessageType {
-enum Type {
-	kInfo = 0,
-	kError = 1,
-	kWarning = 2,
-	kDebug = 3
-};
+enum Type { kInfo = 0, kError = 1, kWarning = 2, kDebug = 3 };
 } // namespace LogMessageType
 
 namespace Common {

@@ -21,8 +21,10 @@ void copyBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, 
 	}
 	if (h == 0)
 		return;
-	// memmove keeps each row right; the row order keeps overlapping rectangles right.
-	if ((uintptr_t)dst > (uintptr_t)src) {
+	// memmove keeps each row right; walking up from the bottom keeps a rectangle right that
+	// overlaps its source from below.
+	const uintptr_t d = (uintptr_t)dst, s = (uintptr_t)src;
+	if (d > s && d < s + (uintptr_t)(h - 1) * srcPitch + rowBytes) {
 		for (uint y = h; y-- > 0;)
 			memmove(dst + (size_t)y * dstPitch, src + (size_t)y * srcPitch, rowBytes);
 	} else {

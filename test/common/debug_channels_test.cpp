@@ -16,12 +16,10 @@ namespace {
 
 enum { kScripts = 2, kOpcodes = 3, kSound = 7 };
 
-const Common::DebugChannelDef kEngineChannels[] = {
-	{kScripts, "SCRIPTS", "Track script execution"},
-	{kOpcodes, "OPCODES", "Track opcode execution"},
-	{kSound, "SOUND", "Sound related debug"},
-	DEBUG_CHANNEL_END
-};
+const Common::DebugChannelDef kEngineChannels[] = {{kScripts, "SCRIPTS", "Track script execution"},
+                                                   {kOpcodes, "OPCODES", "Track opcode execution"},
+                                                   {kSound, "SOUND", "Sound related debug"},
+                                                   DEBUG_CHANNEL_END};
 
 // The registry is process-wide: every test starts from the global channels, all disabled.
 class DebugChannels : public testing::Test {
@@ -93,7 +91,8 @@ TEST_F(DebugChannels, RegistrationRules) {
 
 	static const Common::DebugChannelDef empty[] = {DEBUG_CHANNEL_END};
 	DebugMan.addDebugChannels(empty);
-	EXPECT_THAT(log.warnings(), ElementsAre("DebugManager::addDebugChannels(): No debug channels were added, list is empty"));
+	EXPECT_THAT(log.warnings(),
+	            ElementsAre("DebugManager::addDebugChannels(): No debug channels were added, list is empty"));
 }
 
 TEST_F(DebugChannelsDeathTest, DuplicateIdIsFatal) {
@@ -151,17 +150,13 @@ TEST_F(DebugChannels, ChannelFormsGating) {
 		bool prints;
 	};
 	const Case cases[] = {
-		{-1, false, true, -100, true}, // no level: the channel alone decides
-		{-1, false, false, -100, false},
-		{-1, false, true, 0, false}, // a level above -1 never passes
-		{1, false, true, 1, true},
-		{1, false, true, 2, false},
-		{1, false, false, 1, false},
-		{11, false, false, -100, true}, // 11 lets every channel through
-		{11, false, false, 11, true},
-		{11, false, false, 50, true},
-		{1, true, true, 1, true}, // channels only does not touch the channel forms
-		{-1, true, true, -100, true},
+	    {-1, false, true, -100, true},                                // no level: the channel alone decides
+	    {-1, false, false, -100, false}, {-1, false, true, 0, false}, // a level above -1 never passes
+	    {1, false, true, 1, true},       {1, false, true, 2, false},
+	    {1, false, false, 1, false},     {11, false, false, -100, true}, // 11 lets every channel through
+	    {11, false, false, 11, true},    {11, false, false, 50, true},
+	    {1, true, true, 1, true}, // channels only does not touch the channel forms
+	    {-1, true, true, -100, true},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(testing::Message() << "debugLevel " << c.debugLevel << " channelsOnly " << c.channelsOnly

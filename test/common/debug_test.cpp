@@ -12,22 +12,16 @@ TEST(Debug, PlainFormsFollowLevelAndChannelsOnly) {
 	struct Case {
 		int debugLevel;
 		bool channelsOnly;
-		int level;     // -100: the form without a level
+		int level; // -100: the form without a level
 		bool newline;
 		bool prints;
 	};
 	const Case cases[] = {
-		{-1, false, -100, true, true}, // the level-less form prints even at -1
-		{-1, false, -100, false, true},
-		{-1, false, 5, true, false},
-		{-1, false, 0, true, false},
-		{5, false, 5, true, true},
-		{5, false, 6, false, false},
-		{5, false, 0, false, true},
-		{11, false, 11, true, true},
-		{11, true, 1, true, false}, // channels only silences the plain forms
-		{11, true, -100, true, false},
-		{-1, true, -100, false, false},
+	    {-1, false, -100, true, true}, // the level-less form prints even at -1
+	    {-1, false, -100, false, true}, {-1, false, 5, true, false},    {-1, false, 0, true, false},
+	    {5, false, 5, true, true},      {5, false, 6, false, false},    {5, false, 0, false, true},
+	    {11, false, 11, true, true},    {11, true, 1, true, false}, // channels only silences the plain forms
+	    {11, true, -100, true, false},  {-1, true, -100, false, false},
 	};
 	for (const Case &c : cases) {
 		TestSupport::LogCapture log;
@@ -49,7 +43,7 @@ TEST(Debug, PlainFormsFollowLevelAndChannelsOnly) {
 		if (c.prints)
 			expected.push_back(c.newline ? "n=1\n" : "n=1");
 		EXPECT_EQ(log.debugLines(), expected)
-			<< "debugLevel " << c.debugLevel << " channelsOnly " << c.channelsOnly << " level " << c.level;
+		    << "debugLevel " << c.debugLevel << " channelsOnly " << c.channelsOnly << " level " << c.level;
 	}
 }
 
@@ -69,8 +63,9 @@ TEST(Debug, WatcherGetsLevelAndTextBeforeBackend) {
 	debug(2, "two");
 	debug("none");
 	debugNoNewline(3, "%s", "three");
-	EXPECT_THAT(g_debugWatched, ElementsAre(std::make_pair(2, std::string("two\n")), std::make_pair(0, std::string("none\n")),
-	                                        std::make_pair(3, std::string("three"))));
+	EXPECT_THAT(g_debugWatched,
+	            ElementsAre(std::make_pair(2, std::string("two\n")), std::make_pair(0, std::string("none\n")),
+	                        std::make_pair(3, std::string("three"))));
 	EXPECT_THAT(log.debugLines(), ElementsAre("two\n", "none\n", "three"));
 }
 

@@ -53,9 +53,9 @@ TEST(StackLock, TracesNeedLevelSixAndAName) {
 		size_t lines;
 	};
 	const Case cases[] = {
-		{11, nullptr, 0}, // anonymous locks never trace
-		{5, "named", 0},
-		{6, "named", 2},
+	    {11, nullptr, 0}, // anonymous locks never trace
+	    {5, "named", 0},
+	    {6, "named", 2},
 	};
 	for (const Case &c : cases) {
 		TestSupport::LogCapture log;
@@ -88,9 +88,9 @@ TEST(Mutex, TestSystemMutexIsRecursiveAndExclusive) {
 
 TEST(MutexDeathTest, NeedsASystem) {
 	EXPECT_DEATH(
-		{
-			g_system = nullptr;
-			Common::Mutex mutex;
-		},
-		"g_system");
+	    {
+		    g_system = nullptr;
+		    Common::Mutex mutex;
+	    },
+	    "g_system");
 }

@@ -2,6 +2,7 @@
 
 #include "common/events.h"
 #include "support/log_capture.h"
+#include "support/null_event_manager.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,7 +17,9 @@ namespace {
 // Records what the by-name setters select.
 class ModeSystem : public TestSupport::TestSystem {
 public:
-	const GraphicsMode *getSupportedGraphicsModes() const override { return _modes ? _modes : TestSystem::getSupportedGraphicsModes(); }
+	const GraphicsMode *getSupportedGraphicsModes() const override {
+		return _modes ? _modes : TestSystem::getSupportedGraphicsModes();
+	}
 	int getDefaultGraphicsMode() const override { return _defaultMode; }
 	bool setGraphicsMode(int mode, uint flags) override {
 		_selected.push_back(mode);
@@ -42,9 +45,9 @@ public:
 };
 
 const OSystem::GraphicsMode kTwoModes[] = {
-	{"2x", "Double", 2},
-	{"HQ3x", "Smooth", 3},
-	{nullptr, nullptr, 0},
+    {"2x", "Double", 2},
+    {"HQ3x", "Smooth", 3},
+    {nullptr, nullptr, 0},
 };
 
 } // namespace
@@ -63,21 +66,15 @@ TEST(System, BaseModeListsHoldOneRow) {
 TEST(System, GraphicsModeByName) {
 	struct Case {
 		const char *name;
-		bool custom;      // the two-mode list with default 3, or the base list
+		bool custom; // the two-mode list with default 3, or the base list
 		bool result;
-		int selected;     // -1: nothing selected
+		int selected; // -1: nothing selected
 	};
 	const Case cases[] = {
-		{nullptr, false, false, -1},
-		{"none", false, true, 0},
-		{"Normal", false, true, 0},
-		{"DEFAULT", false, true, 0},
-		{"2x", false, false, -1},
-		{"hq3X", true, true, 3},
-		{"2X", true, true, 2},
-		{"normal", true, true, 3}, // the default, not a row
-		{"NONE", true, false, -1},
-		{"", true, false, -1},
+	    {nullptr, false, false, -1}, {"none", false, true, 0},  {"Normal", false, true, 0},
+	    {"DEFAULT", false, true, 0}, {"2x", false, false, -1},  {"hq3X", true, true, 3},
+	    {"2X", true, true, 2},       {"normal", true, true, 3}, // the default, not a row
+	    {"NONE", true, false, -1},   {"", true, false, -1},
 	};
 	for (const Case &c : cases) {
 		ModeSystem system;
@@ -103,10 +100,7 @@ TEST(System, StretchModeByName) {
 		int selected;
 	};
 	const Case cases[] = {
-		{nullptr, false, -1},
-		{"Default", true, 0},
-		{"none", true, 0},
-		{"normal", false, -1}, // no special meaning here
+	    {nullptr, false, -1}, {"Default", true, 0}, {"none", true, 0}, {"normal", false, -1}, // no special meaning here
 	};
 	for (const Case &c : cases) {
 		ModeSystem system;
@@ -151,23 +145,10 @@ TEST(System, ConnectionIsNotLimitedByDefault) {
 
 namespace {
 
-class CountedEventManager : public Common::EventManager {
+class CountedEventManager : public TestSupport::NullEventManager {
 public:
 	explicit CountedEventManager(int &deleted) : _deleted(deleted) {}
 	~CountedEventManager() override { ++_deleted; }
-	bool pollEvent(Common::Event &) override { return false; }
-	void pushEvent(const Common::Event &) override {}
-	void purgeMouseEvents() override {}
-	void purgeKeyboardEvents() override {}
-	Common::Point getMousePos() const override { return Common::Point(); }
-	int getButtonState() const override { return 0; }
-	int getModifierState() const override { return 0; }
-	int shouldQuit() const override { return 0; }
-	int shouldReturnToLauncher() const override { return 0; }
-	void resetReturnToLauncher() override {}
-	void resetQuit() override {}
-	Common::Keymapper *getKeymapper() override { return nullptr; }
-	Common::Keymap *getGlobalKeymap() override { return nullptr; }
 
 private:
 	int &_deleted;

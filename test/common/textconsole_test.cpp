@@ -37,10 +37,10 @@ TEST(Warning, ReachesBackendDecoratedAndWatcherBare) {
 		const char *line;
 	};
 	const Case cases[] = {
-		{"x", "WARNING: x!\n"},
-		{"", "WARNING: !\n"},
-		{"100% sure", "WARNING: 100% sure!\n"}, // outside text stays an argument
-		{"two\nlines", "WARNING: two\nlines!\n"},
+	    {"x", "WARNING: x!\n"},
+	    {"", "WARNING: !\n"},
+	    {"100% sure", "WARNING: 100% sure!\n"}, // outside text stays an argument
+	    {"two\nlines", "WARNING: two\nlines!\n"},
 	};
 	for (const Case &c : cases) {
 		TestSupport::LogCapture log;
@@ -111,45 +111,45 @@ void unterminatedError(char *dst, const char *, size_t size) {
 
 TEST(ErrorDeathTest, HandlerDecidesOnTheMessageBox) {
 	EXPECT_EXIT(
-		{
-			Common::installErrorHandler(handledError);
-			error("handled");
-		},
-		testing::ExitedWithCode(1), Not(HasSubstr("[messageBox]")));
+	    {
+		    Common::installErrorHandler(handledError);
+		    error("handled");
+	    },
+	    testing::ExitedWithCode(1), Not(HasSubstr("[messageBox]")));
 	EXPECT_EXIT(
-		{
-			Common::installErrorHandler(unhandledError);
-			error("unhandled");
-		},
-		testing::ExitedWithCode(1), HasSubstr("[messageBox] unhandled!\n"));
+	    {
+		    Common::installErrorHandler(unhandledError);
+		    error("unhandled");
+	    },
+	    testing::ExitedWithCode(1), HasSubstr("[messageBox] unhandled!\n"));
 }
 
 TEST(ErrorDeathTest, FormatterRewritesTheText) {
 	EXPECT_EXIT(
-		{
-			Common::installErrorFormatter(bracketError);
-			error("boom");
-		},
-		testing::ExitedWithCode(1), HasSubstr("[boom]!\n"));
+	    {
+		    Common::installErrorFormatter(bracketError);
+		    error("boom");
+	    },
+	    testing::ExitedWithCode(1), HasSubstr("[boom]!\n"));
 	// A formatter that fills its buffer without a terminator still gives a bounded line.
 	EXPECT_EXIT(
-		{
-			Common::installErrorFormatter(unterminatedError);
-			error("boom");
-		},
-		testing::ExitedWithCode(1), "(^|[^z])z{1021}!\n");
+	    {
+		    Common::installErrorFormatter(unterminatedError);
+		    error("boom");
+	    },
+	    testing::ExitedWithCode(1), "(^|[^z])z{1021}!\n");
 }
 
 TEST(ErrorDeathTest, WatcherSeesTheFinalText) {
 	EXPECT_EXIT(
-		{
-			Common::installLogWatcher([](LogMessageType::Type type, int, uint32, const char *text) {
-				if (type == LogMessageType::kError)
-					fprintf(stderr, "watched<%s>", text);
-			});
-			error("seen");
-		},
-		testing::ExitedWithCode(1), HasSubstr("watched<seen!\n>"));
+	    {
+		    Common::installLogWatcher([](LogMessageType::Type type, int, uint32, const char *text) {
+			    if (type == LogMessageType::kError)
+				    fprintf(stderr, "watched<%s>", text);
+		    });
+		    error("seen");
+	    },
+	    testing::ExitedWithCode(1), HasSubstr("watched<seen!\n>"));
 }
 
 // A backend whose quit ends the process with status 0 must not turn an error into success.
@@ -166,23 +166,23 @@ public:
 
 TEST(ErrorDeathTest, StatusIsOneWhateverTheBackendDoes) {
 	EXPECT_EXIT(
-		{
-			static ExitingQuitSystem system;
-			g_system = &system;
-			error("quit exits");
-		},
-		testing::ExitedWithCode(1), HasSubstr("quit exits!"));
+	    {
+		    static ExitingQuitSystem system;
+		    g_system = &system;
+		    error("quit exits");
+	    },
+	    testing::ExitedWithCode(1), HasSubstr("quit exits!"));
 	EXPECT_EXIT(
-		{
-			static ReturningFatalSystem system;
-			g_system = &system;
-			error("fatal returns");
-		},
-		testing::ExitedWithCode(1), HasSubstr("fatal returns!"));
+	    {
+		    static ReturningFatalSystem system;
+		    g_system = &system;
+		    error("fatal returns");
+	    },
+	    testing::ExitedWithCode(1), HasSubstr("fatal returns!"));
 	EXPECT_EXIT(
-		{
-			g_system = nullptr;
-			error("no system");
-		},
-		testing::ExitedWithCode(1), "");
+	    {
+		    g_system = nullptr;
+		    error("no system");
+	    },
+	    testing::ExitedWithCode(1), "");
 }

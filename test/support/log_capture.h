@@ -20,8 +20,8 @@ namespace TestSupport {
 class LogCapture {
 public:
 	LogCapture()
-		: _previous(g_system), _debugLevel(g_debugLevel), _channelsOnly(g_debugChannelsOnly),
-		  _watcher(Common::currentLogWatcher()) {
+	    : _previous(g_system), _debugLevel(g_debugLevel), _channelsOnly(g_debugChannelsOnly),
+	      _watcher(Common::currentLogWatcher()) {
 		g_system = &_system;
 	}
 	~LogCapture() {
@@ -52,7 +52,8 @@ public:
 		for (std::string text : lines(LogMessageType::kWarning)) {
 			if (text.compare(0, kPrefix.size(), kPrefix) == 0)
 				text.erase(0, kPrefix.size());
-			if (text.size() >= kSuffix.size() && text.compare(text.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
+			if (text.size() >= kSuffix.size() &&
+			    text.compare(text.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
 				text.erase(text.size() - kSuffix.size());
 			out.push_back(text);
 		}

@@ -26,8 +26,7 @@ private:
 } // namespace
 
 TestSystem::TestSystem()
-	: _millis(0), _width(320), _height(200), _overlayVisible(false), _mouseVisible(false), _timeDate(),
-	  _quitCount(0) {
+    : _millis(0), _width(320), _height(200), _overlayVisible(false), _mouseVisible(false), _timeDate(), _quitCount(0) {
 	// A fixed, plausible date: Saturday 2 January 2021, 03:04:05.
 	_timeDate.tm_sec = 5;
 	_timeDate.tm_min = 4;
@@ -38,8 +37,7 @@ TestSystem::TestSystem()
 	_timeDate.tm_wday = 6;
 }
 
-TestSystem::~TestSystem() {
-}
+TestSystem::~TestSystem() {}
 
 uint32 TestSystem::getMillis(bool) {
 	std::lock_guard<std::mutex> guard(_lock);

@@ -270,6 +270,30 @@ TEST(CrossBlit, WidensInPlaceBecauseGrowingPairsWalkBackwards) {
 	}
 }
 
+TEST(CrossBlit, NarrowsAndReordersInPlaceWalkingForwards) {
+	const uint w = 37, h = 5; // long enough for the vector forms
+	const std::pair<PixelFormat, PixelFormat> pairs[] = {
+	    {kARGB8888, kRGB565}, {kARGB8888, kBGRA8888}, {kRGB888, kRGB565}, {kRGB565, kBGR565}, {kARGB8888, kRGB888},
+	};
+	for (const auto &p : pairs) {
+		const PixelFormat &src = p.first, &dst = p.second;
+		std::vector<uint32> values;
+		std::vector<byte> buf(w * h * src.bytesPerPixel);
+		for (uint i = 0; i < w * h; ++i) {
+			values.push_back((0x9E3779B9u * (i + 7)) >> (32 - 8 * src.bytesPerPixel));
+			writePixel(&buf[i * src.bytesPerPixel], src.bytesPerPixel, values.back());
+		}
+		withEachForm([&] {
+			std::vector<byte> work = buf;
+			ASSERT_TRUE(Graphics::crossBlit(work.data(), work.data(), w * dst.bytesPerPixel, w * src.bytesPerPixel, w,
+			                                h, dst, src));
+			for (uint i = 0; i < w * h; ++i)
+				ASSERT_EQ(readPixel(&work[i * dst.bytesPerPixel], dst.bytesPerPixel), oracle(values[i], dst, src))
+				    << src.toString().c_str() << " -> " << dst.toString().c_str() << " " << i;
+		});
+	}
+}
+
 TEST(CrossBlit, KeyAndMaskFormsConvertOnlyTheChosenPixels) {
 	const uint16 src[] = {0xF800, 0x07E0, 0x001F, 0x07E0};
 	const byte mask[] = {0, 1, 1, 0};

@@ -1,0 +1,195 @@
+#include "common/osd_message_queue.h"
+
+#include "common/events.h"
+#include "graphics/surface.h"
+#include "support/null_event_manager.h"
+#include "support/test_system.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+// Records what reaches the screen: "text:..." for messages, "icon:WxH:first pixel" for
+// icons and "icon:none" for their removal.
+class OSDSystem : public TestSupport::TestSystem {
+public:
+	OSDSystem() : _previous(g_system) { g_system = this; }
+	~OSDSystem() override {
+		g_system = _previous;
+		_eventManager = nullptr;
+	}
+
+	void displayMessageOnOSD(const Common::U32String &msg) override {
+		std::string text;
+		for (uint i = 0; i < msg.size(); ++i)
+			text += (char)msg[i];
+		record("text:" + text);
+	}
+	void displayActivityIconOnOSD(const Graphics::Surface *icon) override {
+		if (!icon) {
+			record("icon:none");
+			return;
+		}
+		record("icon:" + std::to_string(icon->w) + "x" + std::to_string(icon->h) + ":" +
+		       std::to_string(icon->getPixel(0, 0)));
+	}
+
+	std::vector<std::string> shown() {
+		std::lock_guard<std::mutex> lock(_lock);
+		return _shown;
+	}
+	void setEventManager(Common::EventManager *manager) { _eventManager = manager; }
+
+private:
+	void record(const std::string &what) {
+		std::lock_guard<std::mutex> lock(_lock);
+		_shown.push_back(what);
+	}
+
+	OSystem *_previous;
+	std::mutex _lock;
+	std::vector<std::string> _shown;
+};
+
+void pollAt(OSDSystem &system, Common::OSDMessageQueue &queue, uint32 millis) {
+	system.setMillis(millis);
+	Common::Event event;
+	EXPECT_FALSE(queue.pollEvent(event));
+}
+
+} // namespace
+
+TEST(OSDMessageQueue, HandsMessagesOverAtLeastASecondApart) {
+	OSDSystem system;
+	Common::OSDMessageQueue queue;
+	queue.addMessage(Common::U32String(U"one"));
+	queue.addMessage(Common::U32String(U"two"));
+	queue.addMessage(Common::U32String(U"three"));
+
+	const struct {
+		uint32 millis;
+		std::vector<std::string> shown;
+	} steps[] = {
+	    {999, {}}, // the first hand-over waits until the clock is past a second
+	    {1000, {"text:one"}},
+	    {1999, {"text:one"}},
+	    {2000, {"text:one", "text:two"}},
+	    {2500, {"text:one", "text:two"}},
+	    {3000, {"text:one", "text:two", "text:three"}},
+	    {9000, {"text:one", "text:two", "text:three"}}, // a text leaves no icon to remove
+	};
+	for (const auto &step : steps) {
+		pollAt(system, queue, step.millis);
+		EXPECT_EQ(system.shown(), step.shown) << step.millis;
+	}
+}
+
+TEST(OSDMessageQueue, AnIconReplacesTheMessageAndGoesTwoSecondsLater) {
+	OSDSystem system;
+	Common::OSDMessageQueue queue;
+	queue.addMessage(Common::U32String(U"saving"));
+	{
+		Graphics::Surface icon;
+		icon.create(3, 2, Graphics::PixelFormat::createFormatRGB565());
+		icon.setPixel(0, 0, 0xF800);
+		queue.addImage(&icon);
+		icon.free(); // the queue keeps its own copy
+	}
+	pollAt(system, queue, 1000);
+	pollAt(system, queue, 2000);
+	EXPECT_THAT(system.shown(), ElementsAre("text:saving", "icon:3x2:63488"));
+	pollAt(system, queue, 3999);
+	EXPECT_EQ(system.shown().size(), 2u);
+	pollAt(system, queue, 4000);
+	pollAt(system, queue, 7000);
+	EXPECT_THAT(system.shown(), ElementsAre("text:saving", "icon:3x2:63488", "icon:none"));
+}
+
+TEST(OSDMessageQueue, ANullImageTakesItsTurnSilently) {
+	OSDSystem system;
+	Common::OSDMessageQueue queue;
+	queue.addImage(nullptr);
+	queue.addMessage(Common::U32String(U"after"));
+	pollAt(system, queue, 1000);
+	EXPECT_THAT(system.shown(), IsEmpty());
+	pollAt(system, queue, 1999);
+	EXPECT_THAT(system.shown(), IsEmpty());
+	pollAt(system, queue, 2000);
+	EXPECT_THAT(system.shown(), ElementsAre("text:after"));
+}
+
+TEST(OSDMessageQueue, EntriesLeftAtTheEndAreReleased) {
+	OSDSystem system;
+	Common::OSDMessageQueue queue;
+	Graphics::Surface icon;
+	icon.create(4, 4, Graphics::PixelFormat::createFormatCLUT8());
+	queue.addImage(&icon);
+	queue.addMessage(Common::U32String(U"never shown"));
+	icon.free();
+	// The leak checker fails the run if the destructor keeps anything.
+}
+
+TEST(OSDMessageQueue, MessagesFromAnotherThreadKeepTheirOrderAndPace) {
+	OSDSystem system;
+	Common::OSDMessageQueue queue;
+	const int kCount = 40;
+	std::atomic<bool> started(false);
+	std::thread producer([&] {
+		started = true;
+		for (int i = 0; i < kCount; ++i) {
+			const std::string name = "m" + std::to_string(i);
+			queue.addMessage(Common::U32String(std::u32string(name.begin(), name.end()).c_str()));
+			std::this_thread::yield();
+		}
+	});
+	while (!started)
+		std::this_thread::yield();
+
+	std::vector<uint32> handOvers;
+	uint32 clock = 0;
+	size_t seen = 0;
+	for (int polls = 0; polls < 100000 && seen < (size_t)kCount; ++polls) {
+		clock += 250;
+		pollAt(system, queue, clock);
+		const size_t now = system.shown().size();
+		ASSERT_LE(now, seen + 1) << "two hand-overs in one poll";
+		if (now > seen)
+			handOvers.push_back(clock);
+		seen = now;
+	}
+	producer.join();
+	const std::vector<std::string> shown = system.shown();
+	ASSERT_EQ(shown.size(), (size_t)kCount);
+	for (int i = 0; i < kCount; ++i)
+		EXPECT_EQ(shown[i], "text:m" + std::to_string(i));
+	for (size_t i = 1; i < handOvers.size(); ++i)
+		EXPECT_GE(handOvers[i] - handOvers[i - 1], 1000u);
+}
+
+TEST(OSDMessageQueue, RunsFromTheEventDispatchOnceRegistered) {
+	OSDSystem system;
+	TestSupport::NullEventManager events;
+	system.setEventManager(&events);
+	{
+		Common::OSDMessageQueue queue;
+		queue.registerEventSource();
+		queue.addMessage(Common::U32String(U"hello"));
+		system.setMillis(1000);
+		events.getDispatcher()->dispatch();
+		EXPECT_THAT(system.shown(), ElementsAre("text:hello"));
+	}
+	// The destroyed queue has left the dispatcher.
+	system.setMillis(5000);
+	events.getDispatcher()->dispatch();
+	EXPECT_EQ(system.shown().size(), 1u);
+}
