@@ -4,6 +4,7 @@
 #include "audio/audiostream.h"
 #include "audio/decoders/raw.h"
 #include "audio/rate.h"
+#include "fuzz/support/fuzz_script.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -11,17 +12,8 @@
 
 namespace {
 
-struct Script {
-	const uint8_t *data;
-	size_t size;
-	byte next() { return size ? (--size, *data++) : 0; }
-	uint32 next16() { return next() | (uint32)next() << 8; }
-};
-
-void check(bool ok) {
-	if (!ok)
-		abort();
-}
+using FuzzSupport::check;
+using FuzzSupport::Script;
 
 const uint32 kOutRates[] = {8000, 11025, 22050, 44100, 48000, 32000};
 
