@@ -127,7 +127,7 @@ void SearchSet::remove(const String &name) {
 	ArchiveNodeList::iterator it = find(name);
 	if (it != _list.end()) {
 		if (it->autoFree)
-			delete it->arc;
+			delete it->archive;
 		_list.erase(it);
 	}
 }
@@ -140,13 +140,13 @@ Archive *SearchSet::getArchive(const String &name) const {
 	ArchiveNodeList::const_iterator it = find(name);
 	if (it == _list.end())
 		return nullptr;
-	return it->arc;
+	return it->archive;
 }
 
 void SearchSet::clear() {
 	for (ArchiveNodeList::iterator i = _list.begin(); i != _list.end(); ++i) {
 		if (i->autoFree)
-			delete i->arc;
+			delete i->archive;
 	}
 	_list.clear();
 }
@@ -172,7 +172,7 @@ bool SearchSet::hasFile(const Path &path) const {
 		return false;
 
 	for (ArchiveNodeList::const_iterator it = _list.begin(); it != _list.end(); ++it) {
-		if (it->arc->hasFile(path))
+		if (it->archive->hasFile(path))
 			return true;
 	}
 	return false;
@@ -184,9 +184,9 @@ bool SearchSet::isPathDirectory(const Path &path) const {
 
 	// A file in a preferred archive hides a directory of the same name further down.
 	for (ArchiveNodeList::const_iterator it = _list.begin(); it != _list.end(); ++it) {
-		if (it->arc->isPathDirectory(path))
+		if (it->archive->isPathDirectory(path))
 			return true;
-		if (it->arc->hasFile(path))
+		if (it->archive->hasFile(path))
 			return false;
 	}
 	return false;
@@ -195,7 +195,7 @@ bool SearchSet::isPathDirectory(const Path &path) const {
 int SearchSet::listMatchingMembers(ArchiveMemberList &list, const Path &pattern, bool crossSeparators) const {
 	int matches = 0;
 	for (ArchiveNodeList::const_iterator it = _list.begin(); it != _list.end(); ++it)
-		matches += it->arc->listMatchingMembers(list, pattern, crossSeparators);
+		matches += it->archive->listMatchingMembers(list, pattern, crossSeparators);
 	return matches;
 }
 
@@ -203,7 +203,7 @@ int SearchSet::listMatchingMembers(ArchiveMemberDetailsList &list, const Path &p
 	int matches = 0;
 	for (ArchiveNodeList::const_iterator it = _list.begin(); it != _list.end(); ++it) {
 		ArchiveMemberList matchingMembers;
-		matches += it->arc->listMatchingMembers(matchingMembers, pattern, crossSeparators);
+		matches += it->archive->listMatchingMembers(matchingMembers, pattern, crossSeparators);
 		for (ArchiveMemberList::const_iterator member = matchingMembers.begin(); member != matchingMembers.end();
 		     ++member)
 			list.push_back(ArchiveMemberDetails(*member, it->name));
@@ -214,7 +214,7 @@ int SearchSet::listMatchingMembers(ArchiveMemberDetailsList &list, const Path &p
 int SearchSet::listMembers(ArchiveMemberList &list) const {
 	int matches = 0;
 	for (ArchiveNodeList::const_iterator it = _list.begin(); it != _list.end(); ++it)
-		matches += it->arc->listMembers(list);
+		matches += it->archive->listMembers(list);
 	return matches;
 }
 
@@ -227,10 +227,10 @@ const ArchiveMemberPtr SearchSet::getMember(const Path &path, Archive **containe
 		return ArchiveMemberPtr();
 
 	for (ArchiveNodeList::const_iterator it = _list.begin(); it != _list.end(); ++it) {
-		if (it->arc->hasFile(path)) {
+		if (it->archive->hasFile(path)) {
 			if (container)
-				*container = it->arc;
-			return it->arc->getMember(path);
+				*container = it->archive;
+			return it->archive->getMember(path);
 		}
 	}
 	return ArchiveMemberPtr();
@@ -241,7 +241,7 @@ SeekableReadStream *SearchSet::createReadStreamForMember(const Path &path) const
 		return nullptr;
 
 	for (ArchiveNodeList::const_iterator it = _list.begin(); it != _list.end(); ++it) {
-		SeekableReadStream *stream = it->arc->createReadStreamForMember(path);
+		SeekableReadStream *stream = it->archive->createReadStreamForMember(path);
 		if (stream)
 			return stream;
 	}
@@ -253,7 +253,7 @@ SeekableReadStream *SearchSet::createReadStreamForMemberAltStream(const Path &pa
 		return nullptr;
 
 	for (ArchiveNodeList::const_iterator it = _list.begin(); it != _list.end(); ++it) {
-		SeekableReadStream *stream = it->arc->createReadStreamForMemberAltStream(path, altStreamType);
+		SeekableReadStream *stream = it->archive->createReadStreamForMemberAltStream(path, altStreamType);
 		if (stream)
 			return stream;
 	}
@@ -266,14 +266,14 @@ SeekableReadStream *SearchSet::createReadStreamForMemberAfter(const Path &path, 
 
 	ArchiveNodeList::const_iterator it = _list.begin();
 	for (; it != _list.end(); ++it) {
-		if (it->arc == starter)
+		if (it->archive == starter)
 			break;
 	}
 	if (it == _list.end())
 		return nullptr;
 
 	for (++it; it != _list.end(); ++it) {
-		SeekableReadStream *stream = it->arc->createReadStreamForMember(path);
+		SeekableReadStream *stream = it->archive->createReadStreamForMember(path);
 		if (stream)
 			return stream;
 	}
@@ -286,7 +286,7 @@ bool SearchSet::getChildren(const Path &path, StringArray &list, ListMode mode, 
 
 	for (ArchiveNodeList::const_iterator it = _list.begin(); it != _list.end(); ++it) {
 		StringArray tmpList;
-		if (it->arc->getChildren(path, tmpList, mode, hidden)) {
+		if (it->archive->getChildren(path, tmpList, mode, hidden)) {
 			hasAny = true;
 			for (uint i = 0; i < tmpList.size(); ++i)
 				list.push_back(tmpList[i]);

@@ -12,10 +12,10 @@ class FSNode;
 
 // A member found in a search set, with the name of the archive that holds it.
 struct ArchiveMemberDetails {
-	ArchiveMemberPtr arcMember;
-	String arcName;
+	ArchiveMemberPtr member;
+	String archiveName;
 
-	ArchiveMemberDetails(const ArchiveMemberPtr &member, const String &name) : arcMember(member), arcName(name) {}
+	ArchiveMemberDetails(const ArchiveMemberPtr &m, const String &name) : member(m), archiveName(name) {}
 };
 typedef List<ArchiveMemberDetails> ArchiveMemberDetailsList;
 
@@ -25,10 +25,10 @@ class SearchSet : public Archive {
 	struct Node {
 		int priority;
 		String name;
-		Archive *arc;
+		Archive *archive;
 		bool autoFree;
-		Node(int priority_, const String &name_, Archive *arc_, bool autoFree_)
-		    : priority(priority_), name(name_), arc(arc_), autoFree(autoFree_) {}
+		Node(int priority_, const String &name_, Archive *archive_, bool autoFree_)
+		    : priority(priority_), name(name_), archive(archive_), autoFree(autoFree_) {}
 	};
 	typedef List<Node> ArchiveNodeList;
 	ArchiveNodeList _list;

@@ -65,3 +65,18 @@ Common::WriteStream *OSystem::createConfigWriteStream() {
 	Common::FSNode file(getDefaultConfigFileName());
 	return file.createWriteStream(true);
 }
+
+Common::RotationMode Common::validateRotationMode(int rotation) {
+	switch (rotation) {
+		case kRotation90:
+		case kRotation180:
+		case kRotation270:
+			return (RotationMode)rotation;
+		default:
+			return kRotationNormal;
+	}
+}
+
+bool OSystem::setRotationMode(int rotation) {
+	return setRotationMode(Common::validateRotationMode(rotation));
+}

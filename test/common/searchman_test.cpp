@@ -149,7 +149,7 @@ TEST(SearchSet, FirstArchiveThatHasTheFileAnswers) {
 	EXPECT_EQ(3, set.listMatchingMembers(details, "*"));
 	std::vector<std::string> names;
 	for (const Common::ArchiveMemberDetails &d : details)
-		names.push_back(std::string(d.arcName.c_str()) + ":" + d.arcMember->getName().c_str());
+		names.push_back(std::string(d.archiveName.c_str()) + ":" + d.member->getName().c_str());
 	EXPECT_THAT(names, ElementsAre("high:a", "low:a", "low:b"));
 
 	Common::StringArray children;

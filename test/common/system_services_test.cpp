@@ -122,3 +122,19 @@ TEST(SystemServices, DefaultsOfTheBase) {
 TEST(SystemServicesDeathTest, InitBackendWithoutManagersIsFatal) {
 	EXPECT_DEATH(g_system->OSystem::initBackend(), "Backend failed to instantiate audio CD manager");
 }
+
+TEST(SystemServices, RotationByDegreesIsValidatedFirst) {
+	struct RotationSystem : public TestSupport::TestSystem {
+		using OSystem::setRotationMode;
+		bool setRotationMode(Common::RotationMode rotation) override {
+			asked.push_back(rotation);
+			return rotation != Common::kRotationNormal;
+		}
+		std::vector<int> asked;
+	} sys;
+	EXPECT_FALSE(sys.setRotationMode(45));
+	EXPECT_TRUE(sys.setRotationMode(90));
+	EXPECT_TRUE(sys.setRotationMode(270));
+	EXPECT_FALSE(sys.setRotationMode(-90));
+	EXPECT_THAT(sys.asked, ElementsAre(0, 90, 270, 0));
+}
