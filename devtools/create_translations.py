@@ -4,7 +4,7 @@
     devtools/create_translations.py [-o OUT] [PO ...]
 
 Without PO arguments it reads every po/*.po of the source tree and writes
-data/translations.dat. The catalogues are read the way the program reads them:
+dists/translations.dat. The catalogues are read the way the program reads them:
 only translated, non-fuzzy entries count, and the header gives the language name.
 All integers are big-endian; every string is a 16-bit length (counting a NUL) and
 the bytes with their NUL.
@@ -203,7 +203,7 @@ def build(catalogues):
 def main():
     top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument('-o', '--output', default=os.path.join(top, 'data', 'translations.dat'))
+    ap.add_argument('-o', '--output', default=os.path.join(top, 'dists', 'translations.dat'))
     ap.add_argument('po', nargs='*')
     args = ap.parse_args()
     files = args.po

@@ -237,7 +237,7 @@ TEST(Translations, MissingFileMeansBuiltinEnglish) {
 }
 
 TEST(Translations, ShippedFileHasNoLanguagesYet) {
-	const std::string data = readFile(std::string(VANTREL_SOURCE_DIR) + "/data/translations.dat");
+	const std::string data = readFile(std::string(VANTREL_SOURCE_DIR) + "/dists/translations.dat");
 	ASSERT_GE(data.size(), 15u);
 	EXPECT_EQ(data.substr(0, 12), "TRANSLATIONS");
 	EXPECT_EQ(data[12], 4);
