@@ -9,7 +9,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#ifdef HAVE_ZLIB
 #include <zlib.h>
+#endif
 
 #include <fstream>
 #include <map>
@@ -161,6 +163,7 @@ TEST(QuickTimeParser, MovieLayouts) {
 	ASSERT_EQ(2u, t.editList.size());
 	EXPECT_EQ(300u, t.editList[1].trackDuration);
 
+#ifdef HAVE_ZLIB
 	// The same movie header compressed in a cmov parses alike.
 	uLongf len = compressBound(moov.size());
 	std::string z(len, '\0');
@@ -171,6 +174,7 @@ TEST(QuickTimeParser, MovieLayouts) {
 	ASSERT_TRUE(compressed.parse(cmov));
 	ASSERT_EQ(1u, compressed.tracks().size());
 	EXPECT_EQ(3u, compressed.tracks()[0]->editList.size());
+#endif
 
 	TestSupport::LogCapture log;
 	std::string other = atom("moov", atom("cmov", atom("dcom", "lzw ") + atom("cmvd", be32(10) + "xx")));
