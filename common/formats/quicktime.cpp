@@ -6,6 +6,7 @@
 #include "common/endian.h"
 #include "common/formats/macresman.h"
 #include "common/memstream.h"
+#include "common/searchman.h"
 #include "common/stream.h"
 #include "common/textconsole.h"
 
@@ -183,6 +184,8 @@ bool QuickTimeParser::parseFile(const Path &filename, Archive &archive) {
 	init();
 	return true;
 }
+
+bool QuickTimeParser::parseFile(const Path &filename) { return parseFile(filename, SearchMan); }
 
 int QuickTimeParser::runTopLevel(Atom atom) {
 	_depth = 0;

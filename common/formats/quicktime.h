@@ -30,6 +30,8 @@ public:
 	// A movie from a file of the archive, its header possibly in the resource fork
 	// (resource moov) and its media in the data fork.
 	bool parseFile(const Path &filename, Archive &archive);
+	// The same through the global search path.
+	bool parseFile(const Path &filename);
 	// A movie from a stream, which the parser deletes in close() when disposeFileHandle is YES.
 	bool parseStream(SeekableReadStream *stream, DisposeAfterUse::Flag disposeFileHandle = DisposeAfterUse::YES);
 	void close();
