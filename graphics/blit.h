@@ -47,8 +47,8 @@ bool crossMaskBlitMap(byte *dst, const byte *src, const byte *mask, uint dstPitc
 // is converted or blended comes out opaque. False, writing nothing, for an unserved pair of
 // pixel sizes (the direct-colour forms serve sources of 2, 3 and 4 bytes).
 // Plain: the source pixel's own alpha is its opacity; pixels with alpha 0 are left out.
-bool alphaCrossBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h,
-                    const PixelFormat &dstFmt, const PixelFormat &srcFmt, byte flip, byte alpha);
+bool alphaCrossBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h, const PixelFormat &dstFmt,
+                    const PixelFormat &srcFmt, byte flip, byte alpha);
 // Keyed: source pixels equal to the key are left out, the rest drawn with the constant alpha.
 bool alphaCrossKeyBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h,
                        const PixelFormat &dstFmt, const PixelFormat &srcFmt, uint32 key, byte flip, byte alpha);

@@ -9,8 +9,8 @@ bool Surface::applyColorKey(byte rKey, byte gKey, byte bKey, bool overwriteAlpha
 }
 
 bool Surface::applyColorKey(byte rKey, byte gKey, byte bKey, bool overwriteAlpha, byte rNew, byte gNew, byte bNew) {
-	return keyColorToTransparent((byte *)pixels, (const byte *)pixels, pitch, pitch, w, h, format, overwriteAlpha,
-	                             rKey, gKey, bKey, rNew, gNew, bNew);
+	return keyColorToTransparent((byte *)pixels, (const byte *)pixels, pitch, pitch, w, h, format, overwriteAlpha, rKey,
+	                             gKey, bKey, rNew, gNew, bNew);
 }
 
 bool Surface::setAlpha(byte alpha, bool skipTransparent) {

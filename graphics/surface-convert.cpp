@@ -2,8 +2,8 @@
 
 #include "common/debug.h"
 #include "common/str.h"
-#include "common/util.h"
 #include "common/textconsole.h"
+#include "common/util.h"
 #include "graphics/blit.h"
 #include "graphics/blit/pixel_access.h"
 #include "graphics/palette.h"
@@ -27,6 +27,7 @@ struct DitherKernel {
 };
 
 // Indexed by DitherMethod. Entries are (rows down, columns right, weight).
+// clang-format off
 const DitherKernel kDitherKernels[] = {
     {1, 0, {}},                                                                                  // naive
     {16, 4, {{0, 1, 7}, {1, -1, 3}, {1, 0, 5}, {1, 1, 1}}},                                      // Floyd-Steinberg
@@ -42,6 +43,7 @@ const DitherKernel kDitherKernels[] = {
     {48, 12, {{0, 1, 7}, {0, 2, 5}, {1, -2, 3}, {1, -1, 5}, {1, 0, 7}, {1, 1, 5}, {1, 2, 3}, {2, -2, 1}, {2, -1, 3},
               {2, 0, 5}, {2, 1, 3}, {2, 2, 1}}},                                                 // Jarvis-Judice-Ninke
 };
+// clang-format on
 
 const PixelFormat kFormatRGB332(1, 3, 3, 2, 0, 5, 2, 0, 0);
 const PixelFormat kFormatRGB121(1, 1, 2, 1, 0, 3, 1, 0, 0);
@@ -237,8 +239,8 @@ Surface *Surface::scale(int16 newWidth, int16 newHeight, bool filtering, byte fl
 	target->create(newWidth, newHeight, format);
 	if (target->pixels && pixels) {
 		if (filtering)
-			scaleBlitBilinear((byte *)target->pixels, (const byte *)pixels, target->pitch, pitch, target->w,
-			                  target->h, w, h, format, flip);
+			scaleBlitBilinear((byte *)target->pixels, (const byte *)pixels, target->pitch, pitch, target->w, target->h,
+			                  w, h, format, flip);
 		else
 			scaleBlit((byte *)target->pixels, (const byte *)pixels, target->pitch, pitch, target->w, target->h, w, h,
 			          format, flip);

@@ -114,8 +114,8 @@ void alphaCrossBlitLogic(byte *dst, const byte *src, const byte *mask, uint dstP
 // Identical 4-byte formats whose four channels are whole bytes: every byte blends alike, two
 // channels at a time in one word, and the alpha byte is set afterwards.
 inline bool isWhole8888(const PixelFormat &f) {
-	return f.bytesPerPixel == 4 && f.rLoss == 0 && f.gLoss == 0 && f.bLoss == 0 && f.aLoss == 0 &&
-	       f.rShift % 8 == 0 && f.gShift % 8 == 0 && f.bShift % 8 == 0 && f.aShift % 8 == 0 &&
+	return f.bytesPerPixel == 4 && f.rLoss == 0 && f.gLoss == 0 && f.bLoss == 0 && f.aLoss == 0 && f.rShift % 8 == 0 &&
+	       f.gShift % 8 == 0 && f.bShift % 8 == 0 && f.aShift % 8 == 0 &&
 	       ((1u << f.rShift) | (1u << f.gShift) | (1u << f.bShift) | (1u << f.aShift)) == 0x01010101u;
 }
 
@@ -186,9 +186,11 @@ VANTREL_TARGET_AVX2 void plain8888Avx2(byte *dst, const byte *src, uint dstPitch
 			const __m256i sLo = _mm256_unpacklo_epi8(sv, zero), sHi = _mm256_unpackhi_epi8(sv, zero);
 			const __m256i dLo = _mm256_unpacklo_epi8(dv, zero), dHi = _mm256_unpackhi_epi8(dv, zero);
 			const __m256i oLo = _mm256_srli_epi16(
-			    _mm256_add_epi16(_mm256_mullo_epi16(sLo, wLo), _mm256_mullo_epi16(dLo, _mm256_sub_epi16(k255, wLo))), 8);
+			    _mm256_add_epi16(_mm256_mullo_epi16(sLo, wLo), _mm256_mullo_epi16(dLo, _mm256_sub_epi16(k255, wLo))),
+			    8);
 			const __m256i oHi = _mm256_srli_epi16(
-			    _mm256_add_epi16(_mm256_mullo_epi16(sHi, wHi), _mm256_mullo_epi16(dHi, _mm256_sub_epi16(k255, wHi))), 8);
+			    _mm256_add_epi16(_mm256_mullo_epi16(sHi, wHi), _mm256_mullo_epi16(dHi, _mm256_sub_epi16(k255, wHi))),
+			    8);
 			__m256i out = _mm256_or_si256(_mm256_packus_epi16(oLo, oHi), alphaBits);
 			out = _mm256_blendv_epi8(out, sv, isFull);
 			out = _mm256_blendv_epi8(out, dv, isZero);
@@ -211,8 +213,8 @@ void plain8888(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w,
 #endif
 	const DestWalk walk(dst, dstPitch, w, h, 4, flip);
 	for (uint y = 0; y < h; ++y)
-		plain8888Run((uint32 *)walk.row(y), walk.pixelStep / 4, (const uint32 *)(src + (size_t)y * srcPitch), w,
-		             aShift, constAlpha);
+		plain8888Run((uint32 *)walk.row(y), walk.pixelStep / 4, (const uint32 *)(src + (size_t)y * srcPitch), w, aShift,
+		             constAlpha);
 }
 
 template<AlphaKind Kind, int SrcBpp>
@@ -319,8 +321,8 @@ inline uint32 packRGBOnly(const PixelFormat &f, byte r, byte g, byte b) {
 
 } // namespace
 
-bool alphaCrossBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h,
-                    const PixelFormat &dstFmt, const PixelFormat &srcFmt, byte flip, byte alpha) {
+bool alphaCrossBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h, const PixelFormat &dstFmt,
+                    const PixelFormat &srcFmt, byte flip, byte alpha) {
 	return directBlit<kAlphaPlain>(dst, src, nullptr, dstPitch, srcPitch, 0, w, h, dstFmt, srcFmt, 0, flip, alpha);
 }
 
@@ -331,8 +333,7 @@ bool alphaCrossKeyBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch,
 
 bool alphaCrossMaskBlit(byte *dst, const byte *src, const byte *mask, uint dstPitch, uint srcPitch, uint maskPitch,
                         uint w, uint h, const PixelFormat &dstFmt, const PixelFormat &srcFmt, byte flip, byte alpha) {
-	return directBlit<kAlphaMask>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, dstFmt, srcFmt, 0, flip,
-	                              alpha);
+	return directBlit<kAlphaMask>(dst, src, mask, dstPitch, srcPitch, maskPitch, w, h, dstFmt, srcFmt, 0, flip, alpha);
 }
 
 bool alphaCrossBlitMap(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h,

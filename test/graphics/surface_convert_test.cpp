@@ -201,10 +201,10 @@ TEST(SurfaceConvert, InPlaceConversionEqualsTheCopyingOne) {
 	const struct {
 		PixelFormat from, to;
 	} cases[] = {
-	    {kRGB565, kARGB8888}, {kRGB565, kRGB888},  {kRGB888, kRGBA8888}, {kARGB1555, kABGR8888}, // growing
-	    {kARGB8888, kRGB565}, {kRGBA8888, kRGB888}, {kRGB888, kRGB555},                         // shrinking
-	    {kARGB8888, kABGR8888}, {kRGB565, kARGB1555},                                           // same size
-	    {kCLUT8, kARGB8888},  {kCLUT8, kRGB565},   {kCLUT8, kRGB888},                           // through the palette
+	    {kRGB565, kARGB8888},   {kRGB565, kRGB888},   {kRGB888, kRGBA8888}, {kARGB1555, kABGR8888}, // growing
+	    {kARGB8888, kRGB565},   {kRGBA8888, kRGB888}, {kRGB888, kRGB555},                           // shrinking
+	    {kARGB8888, kABGR8888}, {kRGB565, kARGB1555},                                               // same size
+	    {kCLUT8, kARGB8888},    {kCLUT8, kRGB565},    {kCLUT8, kRGB888}, // through the palette
 	};
 	std::mt19937 rng(3);
 	std::vector<byte> pal(16 * 3);

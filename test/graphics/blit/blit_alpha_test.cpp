@@ -82,8 +82,8 @@ TEST(AlphaBlitFlip, MirrorsWithinALargerDestinationUsingItsPitch) {
 	const std::vector<uint32> src = {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004};
 	std::vector<uint32> dst(4 * 3, 0xEE);
 	Graphics::alphaCrossBlit(bytes(dst) + 4 * 4 + 4, bytes(src), 16, 8, 2, 2, kARGB8888, kARGB8888, 3, 255);
-	const std::vector<uint32> expected = {0xEE, 0xEE,       0xEE,       0xEE, 0xEE, 0xFF000004, 0xFF000003, 0xEE,
-	                                      0xEE, 0xFF000002, 0xFF000001, 0xEE};
+	const std::vector<uint32> expected = {0xEE,       0xEE, 0xEE, 0xEE,       0xEE,       0xFF000004,
+	                                      0xFF000003, 0xEE, 0xEE, 0xFF000002, 0xFF000001, 0xEE};
 	EXPECT_EQ(dst, expected);
 }
 
@@ -120,8 +120,8 @@ TEST(AlphaBlitRules, EachKindSkipsCopiesOrBlendsAsItsRuleSays) {
 	    {"keyed, alpha 0 that is not the key copies raw", kKey, kARGB8888, kARGB8888, 0x00123456, 0, 0, 255, 1,
 	     0x00123456},
 	    {"keyed, alpha 0 converts to opaque", kKey, kRGB565, kARGB8888, 0x00FF0000, 0, 0, 255, 1, 0xF800},
-	    {"keyed, a 3-byte key with a top byte never matches", kKey, kARGB8888, kRGB888, 0x123456, 0, 0, 255,
-	     0x01123456, 0xFF123456},
+	    {"keyed, a 3-byte key with a top byte never matches", kKey, kARGB8888, kRGB888, 0x123456, 0, 0, 255, 0x01123456,
+	     0xFF123456},
 	    {"keyed, a 3-byte key without one matches", kKey, kARGB8888, kRGB888, 0x123456, 7, 0, 255, 0x123456, 7},
 	    {"masked, 255 at 255 copies", kMask, kARGB8888, kARGB8888, 0x00123456, 0, 255, 255, 0, 0x00123456},
 	    {"masked, 128 gives W 127", kMask, kARGB8888, kARGB8888, 0xFFFF0000, 0xFF000000, 128, 255, 0, 0xFF7E0000},
@@ -232,8 +232,8 @@ TEST(AlphaBlitVector, EqualsTheDocumentedArithmeticOnRandomPixels) {
 					std::vector<uint32> dst = dst0;
 					ASSERT_TRUE(Graphics::alphaCrossBlit(bytes(dst), bytes(src), pitch, pitch, w, h, fmt, fmt, flip,
 					                                     (byte)constAlpha));
-					EXPECT_EQ(dst, expected) << fmt.toString().c_str() << " flip " << (int)flip << " alpha "
-					                         << constAlpha;
+					EXPECT_EQ(dst, expected)
+					    << fmt.toString().c_str() << " flip " << (int)flip << " alpha " << constAlpha;
 				});
 			}
 		}
@@ -256,8 +256,8 @@ TEST(KeyColorToTransparent, MatchesByColourAndClearsAlpha) {
 	                                            1, 2, 3));
 	EXPECT_EQ(q[0], 0x00010203u);
 	EXPECT_EQ(q[1], 0x00000001u);
-	EXPECT_FALSE(Graphics::keyColorToTransparent((byte *)q, (const byte *)q, 8, 8, 2, 1, kARGB8888, true, 9, 9, 9, 9,
-	                                             9, 9));
+	EXPECT_FALSE(
+	    Graphics::keyColorToTransparent((byte *)q, (const byte *)q, 8, 8, 2, 1, kARGB8888, true, 9, 9, 9, 9, 9, 9));
 	EXPECT_EQ(q[1], 0xFF000001u);
 
 	// No alpha channel, or 3 bytes: refused, unchanged.
