@@ -1,4 +1,5 @@
 // MD5 of a large buffer against OpenSSL, and of a file through a stream against md5sum.
+#include "backends/fs/posix/posix-iostream.h"
 #include "common/md5.h"
 #include "common/memstream.h"
 
@@ -63,23 +64,6 @@ void memoryPeer(benchmark::State &state) {
 BENCHMARK(memoryPeer)->Name("md5_1GiB_memory/peer")->Unit(benchmark::kMillisecond)->Iterations(3);
 #endif
 
-// A plain unbuffered stdio stream, as the file stream of the backend reads.
-class StdioReadStream : public Common::SeekableReadStream {
-public:
-	explicit StdioReadStream(FILE *f) : _f(f) {}
-	~StdioReadStream() override { fclose(_f); }
-	uint32 read(void *dataPtr, uint32 dataSize) override { return (uint32)fread(dataPtr, 1, dataSize, _f); }
-	bool eos() const override { return feof(_f) != 0; }
-	bool err() const override { return ferror(_f) != 0; }
-	void clearErr() override { clearerr(_f); }
-	int64 pos() const override { return ftell(_f); }
-	int64 size() const override { return (int64)kFileBytes; }
-	bool seek(int64 offset, int whence) override { return fseek(_f, (long)offset, whence) == 0; }
-
-private:
-	FILE *_f;
-};
-
 const std::string &filePath() {
 	static std::string path = [] {
 		char name[] = "/tmp/vantrel-md5-bench-XXXXXX";
@@ -96,8 +80,10 @@ const std::string &filePath() {
 void fileOurs(benchmark::State &state) {
 	const std::string &path = filePath();
 	for (auto _ : state) {
-		StdioReadStream stream(fopen(path.c_str(), "rb"));
-		benchmark::DoNotOptimize(Common::computeStreamMD5AsString(stream));
+		// The file stream that the program's file-system nodes open.
+		StdioStream *stream = StdioStream::openFromPath(path.c_str(), StdioStream::kOpenRead, PosixIoStream::makeFromHandle);
+		benchmark::DoNotOptimize(Common::computeStreamMD5AsString(*stream));
+		delete stream;
 	}
 	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFileBytes));
 }

@@ -195,6 +195,21 @@ private:
 	C _buf[kSize];
 };
 
+DoubleByteTable tableOf(CodePage page) {
+	switch (page) {
+	case kWindows932:
+		return kTableShiftJIS;
+	case kWindows936:
+		return kTableGBK;
+	case kWindows949:
+		return kTableUHC;
+	case kWindows950:
+		return kTableBig5;
+	default:
+		return kTableJohab;
+	}
+}
+
 void decodeUTF8(U32String &out, const byte *s, uint32 len) {
 	Appender<U32String, char32_t> dst(out);
 	uint32 i = 0;
@@ -238,6 +253,7 @@ void decode8Bit(U32String &out, const byte *s, uint32 len, CodePage page) {
 
 void decodeDoubleByte(U32String &out, const byte *s, uint32 len, CodePage page) {
 	Appender<U32String, char32_t> dst(out);
+	const uint16 *tbl = table(tableOf(page));
 	for (uint32 i = 0; i < len; ++i) {
 		byte b = s[i];
 		if (b < 0x80) {
@@ -276,20 +292,20 @@ void decodeDoubleByte(U32String &out, const byte *s, uint32 len, CodePage page) 
 		byte trail = s[++i];
 		switch (page) {
 		case kWindows932:
-			dst += trail < 0x40 ? kReplacementChar : entry(table(kTableShiftJIS), rowShiftJIS(b), 192, trail - 0x40);
+			dst += trail < 0x40 ? kReplacementChar : entry(tbl, rowShiftJIS(b), 192, trail - 0x40);
 			break;
 		case kWindows936:
-			dst += entry(table(kTableGBK), b - 0x81, 190, trailGBK(trail));
+			dst += entry(tbl, b - 0x81, 190, trailGBK(trail));
 			break;
 		case kWindows949:
-			dst += entry(table(kTableUHC), b - 0x81, 178, trailUHC(trail));
+			dst += entry(tbl, b - 0x81, 178, trailUHC(trail));
 			break;
 		case kWindows950: {
 			int t = trailBig5(trail);
 			if (t < 0)
 				dst += kReplacementChar;
 			else if (b >= 0xA1 && b <= 0xF9)
-				dst += entry(table(kTableBig5), b - 0xA1, 157, t);
+				dst += entry(tbl, b - 0xA1, 157, t);
 			else if (b >= 0xFA)
 				dst += (char32_t)(0xE000 + (b - 0xFA) * 157 + t);
 			else if (b >= 0x8E)
@@ -299,7 +315,7 @@ void decodeDoubleByte(U32String &out, const byte *s, uint32 len, CodePage page) 
 			break;
 		}
 		default: // Johab
-			dst += (b >= 0x84 && b <= 0xD3) ? entry(table(kTableJohab), b - 0x84, 188, trailJohab(trail)) : kReplacementChar;
+			dst += (b >= 0x84 && b <= 0xD3) ? entry(tbl, b - 0x84, 188, trailJohab(trail)) : kReplacementChar;
 			break;
 		}
 	}
@@ -591,7 +607,7 @@ bool encodeCodePage(String &out, const U32String &src, CodePage page, char repla
 		return lossy;
 	}
 	uint16 *rev = reverseDoubleByte(page);
-	const bool haveTable = g_tables.doubleByte[page == kWindows932 ? kTableShiftJIS : page == kWindows936 ? kTableGBK : page == kWindows949 ? kTableUHC : page == kWindows950 ? kTableBig5 : kTableJohab] != nullptr;
+	const bool haveTable = g_tables.doubleByte[tableOf(page)] != nullptr;
 	for (uint32 i = 0; i < len; ++i) {
 		char32_t c = s[i];
 		if (c < 0x80) {

@@ -6,22 +6,22 @@ namespace Common {
 
 bool isMouseEvent(const Event &event) {
 	switch (event.type) {
-	case EVENT_MOUSEMOVE:
-	case EVENT_LBUTTONDOWN:
-	case EVENT_LBUTTONUP:
-	case EVENT_RBUTTONDOWN:
-	case EVENT_RBUTTONUP:
-	case EVENT_WHEELUP:
-	case EVENT_WHEELDOWN:
-	case EVENT_MBUTTONDOWN:
-	case EVENT_MBUTTONUP:
-	case EVENT_X1BUTTONDOWN:
-	case EVENT_X1BUTTONUP:
-	case EVENT_X2BUTTONDOWN:
-	case EVENT_X2BUTTONUP:
-		return true;
-	default:
-		return false;
+		case EVENT_MOUSEMOVE:
+		case EVENT_LBUTTONDOWN:
+		case EVENT_LBUTTONUP:
+		case EVENT_RBUTTONDOWN:
+		case EVENT_RBUTTONUP:
+		case EVENT_WHEELUP:
+		case EVENT_WHEELDOWN:
+		case EVENT_MBUTTONDOWN:
+		case EVENT_MBUTTONUP:
+		case EVENT_X1BUTTONDOWN:
+		case EVENT_X1BUTTONUP:
+		case EVENT_X2BUTTONDOWN:
+		case EVENT_X2BUTTONUP:
+			return true;
+		default:
+			return false;
 	}
 }
 
@@ -38,8 +38,7 @@ static void removeEntry(List<EntryT> &list, ObjectT *object, ObjectT *EntryT::*m
 	}
 }
 
-EventDispatcher::EventDispatcher() {
-}
+EventDispatcher::EventDispatcher() {}
 
 EventDispatcher::~EventDispatcher() {
 	for (List<MapperEntry>::iterator i = _mappers.begin(); i != _mappers.end(); ++i) {
@@ -171,11 +170,10 @@ void EventDispatcher::drainSources() {
 	}
 }
 
-EventManager::~EventManager() {
-}
+EventManager::~EventManager() {}
 
 KeyboardRepeatEventSourceWrapper::KeyboardRepeatEventSourceWrapper(EventSource *delegate)
-	: _delegate(delegate), _keyRepeatTime(0) {
+    : _delegate(delegate), _keyRepeatTime(0) {
 	assert(_delegate);
 }
 
@@ -184,16 +182,16 @@ bool KeyboardRepeatEventSourceWrapper::pollEvent(Event &event) {
 
 	if (_delegate->pollEvent(event)) {
 		switch (event.type) {
-		case EVENT_KEYDOWN:
-			_currentKeyDown = event.kbd;
-			_keyRepeatTime = time + kKeyRepeatInitialDelay;
-			break;
-		case EVENT_KEYUP:
-			if (event.kbd.keycode == _currentKeyDown.keycode)
-				_currentKeyDown.keycode = KEYCODE_INVALID;
-			break;
-		default:
-			break;
+			case EVENT_KEYDOWN:
+				_currentKeyDown = event.kbd;
+				_keyRepeatTime = time + kKeyRepeatInitialDelay;
+				break;
+			case EVENT_KEYUP:
+				if (event.kbd.keycode == _currentKeyDown.keycode)
+					_currentKeyDown.keycode = KEYCODE_INVALID;
+				break;
+			default:
+				break;
 		}
 		return true;
 	}

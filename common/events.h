@@ -58,10 +58,7 @@ enum EventType {
 };
 
 // Bits of EventManager::getButtonState.
-enum {
-	LBUTTON = 1 << 0,
-	RBUTTON = 1 << 1
-};
+enum { LBUTTON = 1 << 0, RBUTTON = 1 << 1 };
 
 // The state of a joystick axis or button, filled by the platform source.
 struct JoystickState {

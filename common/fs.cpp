@@ -51,6 +51,7 @@ bool FSNode::getChildren(FSList &fslist, ListMode mode, bool hidden) const {
 	if (!_realNode->getChildren(tmp, mode, hidden))
 		return false;
 	fslist.clear();
+	fslist.reserve(tmp.size());
 	for (uint32 i = 0; i < tmp.size(); ++i)
 		fslist.push_back(FSNode(tmp[i]));
 	return true;
@@ -205,6 +206,7 @@ void FSDirectory::cacheDirectory(const FSNode &node, int depth, const Path &leve
 	FSList list;
 	if (!node.getChildren(list, FSNode::kListAll, true))
 		return;
+	StringArray fileNames, subDirNames;
 	for (uint32 i = 0; i < list.size(); ++i) {
 		const FSNode &child = list[i];
 		const String name = child.getRealName();
@@ -220,18 +222,42 @@ void FSDirectory::cacheDirectory(const FSNode &node, int depth, const Path &leve
 					warning("FSDirectory::cacheDirectory: name clash when building subDirCache with subdirectory '%s'",
 					        makePrintable(path.toString('/')).c_str());
 			}
-			if (depth > 1)
+			if (depth > 1) {
+				if (_flat) { // the sub-level's names go to the same list: keep the order
+					appendNames(_fileNamesByDirectory, levelPrefix, fileNames);
+					appendNames(_subDirNamesByDirectory, levelPrefix, subDirNames);
+					fileNames.clear();
+					subDirNames.clear();
+				}
 				cacheDirectory(child, depth - 1, _flat ? levelPrefix : path);
+			}
 			_subDirCache[path] = child;
-			_subDirNamesByDirectory[levelPrefix].push_back(name);
-		} else if (!_fileCache.contains(path)) {
-			_fileCache[path] = child;
-			_fileNamesByDirectory[levelPrefix].push_back(name);
+			subDirNames.push_back(name);
+			continue;
+		}
+		// One lookup: a new slot makes the map grow.
+		const uint before = _fileCache.size();
+		FSNode &slot = _fileCache[path];
+		if (_fileCache.size() != before) {
+			slot = child;
+			fileNames.push_back(name);
 		} else if (!_ignoreClashes) {
 			warning("FSDirectory::cacheDirectory: name clash when building cache, ignoring file '%s'",
 			        makePrintable(path.toString('/')).c_str());
 		}
 	}
+	appendNames(_fileNamesByDirectory, levelPrefix, fileNames);
+	appendNames(_subDirNamesByDirectory, levelPrefix, subDirNames);
+}
+
+void FSDirectory::appendNames(NamesByDirectory &map, const Path &levelPrefix, const StringArray &names) {
+	if (names.empty())
+		return;
+	StringArray &entry = map[levelPrefix];
+	if (entry.empty())
+		entry = names;
+	else
+		entry.push_back(names);
 }
 
 const FSNode *FSDirectory::lookupFile(const Path &path) const {

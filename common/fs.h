@@ -37,6 +37,10 @@ public:
 	FSNode();
 	// The empty path and "." name the current directory.
 	explicit FSNode(const Path &path);
+	FSNode(const FSNode &) = default;
+	FSNode(FSNode &&) = default;
+	FSNode &operator=(const FSNode &) = default;
+	FSNode &operator=(FSNode &&) = default;
 	~FSNode() override {}
 
 	// Directories before files, then by name with case ignored.
@@ -137,6 +141,7 @@ private:
 	// False when the root is no directory; builds the caches on first use.
 	bool ready() const;
 	void cacheDirectory(const FSNode &node, int depth, const Path &levelPrefix) const;
+	static void appendNames(NamesByDirectory &map, const Path &levelPrefix, const StringArray &names);
 	const FSNode *lookupFile(const Path &path) const;
 	int listEntries(ArchiveMemberList &list, const Path *pattern, bool crossSeparators) const;
 

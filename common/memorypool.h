@@ -61,7 +61,8 @@ class FixedSizeMemoryPool : public MemoryPool {
 private:
 	enum { REAL_CHUNK_SIZE = CHUNK_SIZE < 8 ? 8 : (CHUNK_SIZE + 7) & ~(size_t)7 };
 
-	alignas(16) byte _storage[NUM_INTERNAL_CHUNKS * REAL_CHUNK_SIZE];
+	// Chunks promise 8-byte alignment; more would make a pool owner (a map of maps) unpoolable.
+	alignas(8) byte _storage[NUM_INTERNAL_CHUNKS * REAL_CHUNK_SIZE];
 
 public:
 	FixedSizeMemoryPool() : MemoryPool(CHUNK_SIZE) {

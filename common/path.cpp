@@ -27,17 +27,35 @@ const char *findChar(const char *begin, const char *end, char c) {
 	return p ? p : end;
 }
 
-// hashIgnoreCase over a range, so that components need no copy.
+inline int asciiLower(int c) {
+	return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
+
+// hashIgnoreCase over a range, so that components need no copy; letters fold as in the
+// C locale, which the program keeps.
 uint hashIgnoreCaseRange(const char *p, const char *end) {
-	uint hash = (uint)tolower(p < end ? (signed char)*p : 0) * 128u;
+	uint hash = (uint)asciiLower(p < end ? (signed char)*p : 0) * 128u;
 	uint size = 0;
 	for (; p < end; ++p, ++size)
-		hash = (1000003 * hash) ^ (uint)(unsigned char)tolower((unsigned char)*p);
+		hash = (1000003 * hash) ^ (uint)(unsigned char)asciiLower((unsigned char)*p);
 	return hash ^ size;
 }
 
 bool hasPunycodePrefix(const char *begin, const char *end) {
 	return end - begin >= 4 && memcmp(begin, "xn--", 4) == 0;
+}
+
+// Whether some component of a plain text begins with "xn--".
+bool hasPunycodeStart(const String &text) {
+	const char *p = text.c_str(), *end = p + text.size();
+	for (;;) {
+		const char *sep = findChar(p, end, kSeparator);
+		if (hasPunycodePrefix(p, sep))
+			return true;
+		if (sep == end)
+			return false;
+		p = sep + 1;
+	}
 }
 
 // Calls func(component, isLast) for every component, unescaped.
@@ -582,8 +600,14 @@ uint Path::hashIgnoreCaseAndMac() const {
 bool Path::equalsIgnoreCaseAndMac(const Path &x) const {
 	if (_str.empty() || x._str.empty())
 		return _str.empty() && x._str.empty();
-	if (!isEscaped() && !x.isEscaped() && !_str.contains("xn--") && !x._str.contains("xn--"))
-		return _str.equalsIgnoreCase(x._str);
+	if (!isEscaped() && !x.isEscaped()) {
+		// Texts equal but for case have components equal but for case, decoded or not.
+		if (_str.size() == x._str.size() && _str.equalsIgnoreCase(x._str))
+			return true;
+		// Case folding keeps lengths, so only a punycode component can still make them equal.
+		if (!hasPunycodeStart(_str) && !hasPunycodeStart(x._str))
+			return false;
+	}
 	if (numComponents() != x.numComponents())
 		return false;
 	StringArray a, b;

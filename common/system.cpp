@@ -41,9 +41,6 @@ void OSystem::initBackend() {
 	_isInitialized = true;
 }
 
-void OSystem::updateStartSettings(const Common::String &, Common::String &, Common::StringMap &,
-                                  Common::StringArray &) {}
-
 const OSystem::GraphicsMode *OSystem::getSupportedGraphicsModes() const {
 	return kNoGraphicsModes;
 }
@@ -104,16 +101,6 @@ void OSystem::fatalError() {
 FilesystemFactory *OSystem::getFilesystemFactory() {
 	assert(_fsFactory);
 	return _fsFactory;
-}
-
-void OSystem::addSysArchivesToSearchSet(Common::SearchSet &, int) {}
-
-Common::SeekableReadStream *OSystem::createConfigReadStream() {
-	return nullptr;
-}
-
-Common::WriteStream *OSystem::createConfigWriteStream() {
-	return nullptr;
 }
 
 Common::Path OSystem::getDefaultConfigFileName() {

@@ -52,6 +52,8 @@ public:
 
 // Screen rotation in degrees.
 enum RotationMode { kRotationNormal = 0, kRotation90 = 90, kRotation180 = 180, kRotation270 = 270 };
+// The degrees when they are 0, 90, 180 or 270, else 0.
+RotationMode validateRotationMode(int rotation);
 } // namespace Common
 
 class AudioCDManager;
@@ -177,6 +179,8 @@ public:
 	bool setStretchMode(const char *name);
 	virtual int getStretchMode() const { return 0; }
 	virtual bool setRotationMode(Common::RotationMode /*rotation*/) { return false; }
+	// By degrees: anything but 0, 90, 180 and 270 asks for no rotation.
+	bool setRotationMode(int rotation);
 	virtual uint getDefaultScaler() const { return 0; }
 	virtual uint getDefaultScaleFactor() const { return 1; }
 	virtual bool setScaler(uint /*mode*/, int /*factor*/) { return false; }

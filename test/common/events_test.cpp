@@ -50,7 +50,7 @@ private:
 class RecordingObserver : public Common::EventObserver {
 public:
 	RecordingObserver(std::vector<std::string> &log, const char *name, bool consume = false, int *deleted = nullptr)
-		: _log(log), _name(name), _consume(consume), _deleted(deleted) {}
+	    : _log(log), _name(name), _consume(consume), _deleted(deleted) {}
 	~RecordingObserver() override {
 		if (_deleted)
 			++*_deleted;
@@ -72,7 +72,7 @@ private:
 class KeyMapper : public Common::EventMapper {
 public:
 	KeyMapper(Common::KeyCode key, std::vector<Common::Event> out, int *deleted = nullptr)
-		: _key(key), _out(out), _deleted(deleted) {}
+	    : _key(key), _out(out), _deleted(deleted) {}
 	~KeyMapper() override {
 		if (_deleted)
 			++*_deleted;
@@ -158,9 +158,9 @@ TEST(EventDispatcher, MapperRules) {
 	dispatcher.registerSource(&source, false);
 	dispatcher.registerObserver(&obs, 0, false);
 
-	KeyMapper swallow(Common::KEYCODE_s, {});          // maps to nothing: the event vanishes
-	KeyMapper twoA(Common::KEYCODE_a, {start, end});    // both outputs, in list order
-	KeyMapper secondA(Common::KEYCODE_a, {backend});    // a later mapper still sees the event
+	KeyMapper swallow(Common::KEYCODE_s, {});        // maps to nothing: the event vanishes
+	KeyMapper twoA(Common::KEYCODE_a, {start, end}); // both outputs, in list order
+	KeyMapper secondA(Common::KEYCODE_a, {backend}); // a later mapper still sees the event
 	dispatcher.registerMapper(&swallow, false);
 	dispatcher.registerMapper(&twoA, false);
 	dispatcher.registerMapper(&secondA, false);
@@ -199,21 +199,21 @@ TEST(EventDispatcherDeathTest, MappableSourceProducingCustomActionIsAProgramming
 		const char *assertion;
 	};
 	const Case cases[] = {
-		{Common::EVENT_CUSTOM_BACKEND_ACTION_START, "event.type != EVENT_CUSTOM_BACKEND_ACTION_START"},
-		{Common::EVENT_CUSTOM_BACKEND_ACTION_END, "event.type != EVENT_CUSTOM_BACKEND_ACTION_END"},
-		{Common::EVENT_CUSTOM_ENGINE_ACTION_START, "event.type != EVENT_CUSTOM_ENGINE_ACTION_START"},
-		{Common::EVENT_CUSTOM_ENGINE_ACTION_END, "event.type != EVENT_CUSTOM_ENGINE_ACTION_END"},
+	    {Common::EVENT_CUSTOM_BACKEND_ACTION_START, "event.type != EVENT_CUSTOM_BACKEND_ACTION_START"},
+	    {Common::EVENT_CUSTOM_BACKEND_ACTION_END, "event.type != EVENT_CUSTOM_BACKEND_ACTION_END"},
+	    {Common::EVENT_CUSTOM_ENGINE_ACTION_START, "event.type != EVENT_CUSTOM_ENGINE_ACTION_START"},
+	    {Common::EVENT_CUSTOM_ENGINE_ACTION_END, "event.type != EVENT_CUSTOM_ENGINE_ACTION_END"},
 	};
 	for (const Case &c : cases) {
 		EXPECT_DEATH(
-			{
-				QueueSource source;
-				source.push(action(c.type, 1));
-				Common::EventDispatcher dispatcher;
-				dispatcher.registerSource(&source, false);
-				dispatcher.dispatch();
-			},
-			c.assertion);
+		    {
+			    QueueSource source;
+			    source.push(action(c.type, 1));
+			    Common::EventDispatcher dispatcher;
+			    dispatcher.registerSource(&source, false);
+			    dispatcher.dispatch();
+		    },
+		    c.assertion);
 	}
 }
 

@@ -68,6 +68,7 @@ bool POSIXFilesystemNode::getChildren(AbstractFSList &myList, int mode, bool hid
 	DIR *dirp = opendir(_path.c_str());
 	if (!dirp)
 		return false;
+	const Common::String prefix = _path.lastChar() == '/' ? _path : _path + "/";
 	struct dirent *dp;
 	while ((dp = readdir(dirp)) != nullptr) {
 		const char *name = dp->d_name;
@@ -78,9 +79,7 @@ bool POSIXFilesystemNode::getChildren(AbstractFSList &myList, int mode, bool hid
 
 		POSIXFilesystemNode *entry = new POSIXFilesystemNode();
 		entry->_displayName = name;
-		entry->_path = _path;
-		if (_path.lastChar() != '/')
-			entry->_path += '/';
+		entry->_path = prefix;
 		entry->_path += name;
 
 		struct stat st;

@@ -1,0 +1,612 @@
+#include "common/config-manager.h"
+
+#include "common/memstream.h"
+#include "common/system.h"
+
+#include "support/fs_test_helpers.h"
+#include "support/log_capture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+namespace fs = std::filesystem;
+
+using TestSupport::DebugLevelGuard;
+using TestSupport::pathOf;
+using TestSupport::writeTree;
+
+namespace {
+
+typedef std::map<std::string, std::string> Entries;
+typedef std::map<std::string, Entries> Domains;
+
+Entries entriesOf(const Common::ConfigManager::Domain &domain) {
+	Entries out;
+	for (Common::ConfigManager::Domain::const_iterator i = domain.begin(); i != domain.end(); ++i)
+		out[i->_key.c_str()] = i->_value.c_str();
+	return out;
+}
+
+// Every domain that the file holds, by section name (values that would not be written left out).
+Domains writtenDomains(Common::ConfigManager &cfg) {
+	Domains out;
+	auto add = [&](const std::string &name, const Common::ConfigManager::Domain &d) {
+		Entries e;
+		for (Common::ConfigManager::Domain::const_iterator i = d.begin(); i != d.end(); ++i)
+			if (!i->_value.empty())
+				e[i->_key.c_str()] = i->_value.c_str();
+		if (!d.empty())
+			out[name] = e;
+	};
+	add("vantrel", *cfg.getDomain("vantrel"));
+	add("keymapper", *cfg.getDomain("keymapper"));
+	for (auto i = cfg.getMiscDomains().begin(); i != cfg.getMiscDomains().end(); ++i)
+		add(i->_key.c_str(), i->_value);
+	for (auto i = cfg.getGameDomains().begin(); i != cfg.getGameDomains().end(); ++i)
+		add(i->_key.c_str(), i->_value);
+	return out;
+}
+
+bool parse(Common::ConfigManager &cfg, const std::string &text) {
+	Common::MemoryReadStream stream((const byte *)text.data(), (uint32)text.size());
+	return cfg.parseFromStream(stream);
+}
+
+// A stream that fails after a number of bytes, as a failing disk would.
+class FailingReadStream : public Common::SeekableReadStream {
+public:
+	FailingReadStream(const std::string &text, uint32 failAt) : _text(text), _failAt(failAt), _pos(0), _err(false) {}
+	uint32 read(void *ptr, uint32 len) override {
+		if (_pos + len > _failAt) {
+			_err = true;
+			return 0;
+		}
+		uint32 n = std::min<uint32>(len, (uint32)_text.size() - _pos);
+		memcpy(ptr, _text.data() + _pos, n);
+		_pos += n;
+		return n;
+	}
+	bool err() const override { return _err; }
+	bool eos() const override { return _pos >= _text.size(); }
+	int64 pos() const override { return _pos; }
+	int64 size() const override { return (int64)_text.size(); }
+	bool seek(int64 offset, int whence) override {
+		int64 base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? _pos : (int64)_text.size();
+		_pos = (uint32)(base + offset);
+		return true;
+	}
+
+private:
+	std::string _text;
+	uint32 _failAt;
+	uint32 _pos;
+	bool _err;
+};
+
+const char kSample[] = "# The program's own settings\n"
+                       "[vantrel]\n"
+                       "gfx_mode=normal\n"
+                       "# loud\n"
+                       "music_volume=192\n"
+                       "\n"
+                       "[keymapper]\n"
+                       "keymap_global_MENU=C+F5\n"
+                       "\n"
+                       "[cloud]\n"
+                       "enabled=false\n"
+                       "\n"
+                       "# second game first\n"
+                       "[tentacle]\n"
+                       "gameid=tentacle\n"
+                       "path=/games/tentacle\n"
+                       "\n"
+                       "[monkey2]\n"
+                       "gameid=monkey2\n"
+                       "description=Monkey Island 2: LeChuck's Revenge (DOS/English)\n"
+                       "\n";
+
+} // namespace
+
+TEST(ConfigReader, ReadsKeysValuesAndComments) {
+	TestSupport::LogCapture log;
+	Common::ConfigManager cfg;
+	ASSERT_TRUE(parse(cfg, "\xEF\xBB\xBF"
+	                       "# app\n"
+	                       "[vantrel]\n"
+	                       "  foo  =  bar  \n"
+	                       "# about k\n"
+	                       "# twice\n"
+	                       "key=a=b\n"
+	                       "empty=\n"
+	                       "[game-1]\n"
+	                       "gameid=x\n"));
+	EXPECT_EQ("bar", std::string(cfg.get("FOO").c_str()));
+	EXPECT_EQ("a=b", std::string(cfg.get("key").c_str()));
+	EXPECT_TRUE(cfg.hasKey("empty"));
+	const Common::ConfigManager::Domain *app = cfg.getDomain("vantrel");
+	EXPECT_EQ("# app\n", std::string(app->comment().c_str()));
+	EXPECT_EQ("# about k\n# twice\n", std::string(app->keyComment("key").c_str()));
+	EXPECT_TRUE(cfg.hasGameDomain("GAME-1"));
+	EXPECT_THAT(log.warnings(), IsEmpty());
+}
+
+TEST(ConfigReader, ByteOrderMarkCountsOnlyOnTheFirstLine) {
+	TestSupport::LogCapture log;
+	Common::ConfigManager withMark, without;
+	ASSERT_TRUE(parse(withMark, "\xEF\xBB\xBF[vantrel]\nx=1\n"));
+	ASSERT_TRUE(parse(without, "[vantrel]\nx=1\n"));
+	EXPECT_EQ(writtenDomains(without), writtenDomains(withMark));
+
+	Common::ConfigManager second;
+	ASSERT_TRUE(parse(second, "[vantrel]\n\xEF\xBB\xBFy=2\n"));
+	EXPECT_FALSE(second.hasKey("y"));
+	EXPECT_EQ("2", std::string(second.get("\xEF\xBB\xBFy").c_str()));
+}
+
+TEST(ConfigReader, BadLineIsReportedSkippedAndTheRestStillLoads) {
+	using namespace std::string_literals;
+	struct Case {
+		std::string text;
+		std::vector<std::string> warnings;
+		Domains domains;
+	};
+	const Case cases[] = {
+	    // A damaged byte does not join the line to the next one, which holds a header.
+	    {"[a]\nk=1\0 2\n[b]\nm=n\n"s, {"Config file buggy: Junk found in line 2: 'k=1? 2'"}, {{"b", {{"m", "n"}}}}},
+	    {"[a]\ngameid=x\njunk here\nk=v\n",
+	     {"Config file buggy: Junk found in line 3: 'junk here'"},
+	     {{"a", {{"gameid", "x"}, {"k", "v"}}}}},
+	    {"[a]\nk=v\n[broken\nz=1\n[b]\nm=n\n",
+	     {"Config file buggy: missing ] in line 3",
+	      "Config file buggy: Key/value pair found outside a domain in line 4"},
+	     {{"a", {{"k", "v"}}}, {"b", {{"m", "n"}}}}},
+	    {"[my game]\nz=1\n[b]\nm=n\n",
+	     {"Config file buggy: Invalid character ' ' occurred in section name in line 1",
+	      "Config file buggy: Key/value pair found outside a domain in line 2"},
+	     {{"b", {{"m", "n"}}}}},
+	    {"[a.b]\n[c]\nm=n\n",
+	     {"Config file buggy: Invalid character '.' occurred in section name in line 1"},
+	     {{"c", {{"m", "n"}}}}},
+	    {"k=v\n[a]\nx=1\n",
+	     {"Config file buggy: Key/value pair found outside a domain in line 1"},
+	     {{"a", {{"x", "1"}}}}},
+	    {"[]\nk=v\n[a]\nx=1\n",
+	     {"Config file buggy: Key/value pair found outside a domain in line 2"},
+	     {{"a", {{"x", "1"}}}}},
+	    {"[a]\n  # indented\n  [b]\nx=1\n",
+	     {"Config file buggy: Junk found in line 2: '# indented'", "Config file buggy: Junk found in line 3: '[b]'"},
+	     {{"a", {{"x", "1"}}}}},
+	    {"[a]\n \t \nx=1\n\n\n", {}, {{"a", {{"x", "1"}}}}},
+	};
+	for (const Case &c : cases) {
+		TestSupport::LogCapture log;
+		Common::ConfigManager cfg;
+		EXPECT_EQ(c.warnings.empty(), parse(cfg, c.text)) << c.text;
+		EXPECT_EQ(c.warnings, log.warnings()) << c.text;
+		EXPECT_EQ(c.domains, writtenDomains(cfg)) << c.text;
+	}
+}
+
+TEST(ConfigReader, RepeatedSectionReplacesTheEarlierWithAWarning) {
+	TestSupport::FsLogCapture log;
+	TestSupport::TempTree dir;
+	writeTree(dir, "vantrel.ini", "[g]\ngameid=a\nk=1\n[m]\nx=1\n[G]\ngameid=b\n[m]\ny=2\n");
+	Common::ConfigManager cfg;
+	EXPECT_TRUE(cfg.loadConfigFile(pathOf(dir.path("vantrel.ini")), Common::Path()));
+	EXPECT_THAT(log.warnings(), ElementsAre("Game domain G already exists in ConfigManager",
+	                                        "Misc domain m already exists in ConfigManager"));
+	Domains expected = {{"g", {{"gameid", "b"}}}, {"m", {{"y", "2"}}}};
+	EXPECT_EQ(expected, writtenDomains(cfg));
+
+	cfg.flushToDisk();
+	EXPECT_EQ("[m]\ny=2\n\n[g]\ngameid=b\n\n", dir.read("vantrel.ini"));
+}
+
+TEST(ConfigReader, GarbageFileNeitherCrashesNorLosesTheGoodSections) {
+	std::string text = "[vantrel]\nkeep=1\n";
+	std::mt19937 rng(1234);
+	for (int i = 0; i < 1024 * 1024; ++i)
+		text += (char)(rng() & 0xFF);
+	text += "\n[after]\ngameid=x\n";
+
+	TestSupport::LogCapture log;
+	Common::ConfigManager cfg;
+	EXPECT_FALSE(parse(cfg, text));
+	EXPECT_FALSE(log.warnings().empty());
+	EXPECT_EQ("1", std::string(cfg.get("keep").c_str()));
+	EXPECT_TRUE(cfg.hasGameDomain("after"));
+}
+
+TEST(ConfigReader, ReadErrorBlocksWritingOverTheFile) {
+	TestSupport::FsLogCapture log;
+	TestSupport::TempTree dir;
+	writeTree(dir, "vantrel.ini", kSample);
+	Common::ConfigManager cfg;
+	ASSERT_TRUE(cfg.loadConfigFile(pathOf(dir.path("vantrel.ini")), Common::Path()));
+
+	FailingReadStream failing(kSample, 40);
+	EXPECT_FALSE(cfg.parseFromStream(failing));
+	log.clear();
+	cfg.set("music_volume", "10");
+	cfg.flushToDisk();
+	EXPECT_THAT(log.warnings(), ElementsAre(HasSubstr("Unable to write configuration file: ")));
+	EXPECT_EQ(kSample, dir.read("vantrel.ini"));
+}
+
+TEST(ConfigManager, LookupChainTransientSessionGameApplicationDefaults) {
+	Common::ConfigManager cfg;
+	cfg.registerDefault("k", "default");
+	EXPECT_FALSE(cfg.hasKey("k"));
+	EXPECT_TRUE(cfg.hasDefault("k"));
+	EXPECT_EQ("default", std::string(cfg.get("k").c_str()));
+
+	cfg.set("k", "app");
+	cfg.addGameDomain("game");
+	cfg.set("k", "game", "game");
+	cfg.set("k", "session", "__SESSION");
+	cfg.set("k", "transient", "__TRANSIENT");
+	EXPECT_EQ("transient", std::string(cfg.get("k").c_str())); // no game active yet
+
+	cfg.setActiveDomain("game");
+	const struct {
+		const char *domainToEmpty;
+		const char *expected;
+	} steps[] = {
+	    {nullptr, "transient"}, {"__TRANSIENT", "session"}, {"__SESSION", "game"},
+	    {"game", "app"},        {"vantrel", "default"},
+	};
+	for (const auto &step : steps) {
+		if (step.domainToEmpty)
+			cfg.getDomain(step.domainToEmpty)->erase("k");
+		EXPECT_EQ(step.expected, std::string(cfg.get("k").c_str())) << step.expected;
+	}
+	cfg.setActiveDomain("");
+	EXPECT_EQ(nullptr, cfg.getActiveDomain());
+	EXPECT_EQ("", std::string(cfg.get("nowhere").c_str()));
+}
+
+TEST(ConfigManager, LookupInANamedDomain) {
+	Common::ConfigManager cfg;
+	cfg.registerDefault("d", "default");
+	cfg.set("a", "app");
+	cfg.addGameDomain("game");
+	cfg.set("g", "game", "game");
+	cfg.set("g", "other", "vantrel");
+	EXPECT_EQ("game", std::string(cfg.get("g", "game").c_str()));
+	EXPECT_EQ("app", std::string(cfg.get("a", "game").c_str()));
+	EXPECT_EQ("default", std::string(cfg.get("d", "game").c_str()));
+	EXPECT_TRUE(cfg.hasKey("g", "game"));
+	EXPECT_FALSE(cfg.hasKey("d", "game"));
+	cfg.set("g", "session", "__SESSION");
+	EXPECT_EQ("session", std::string(cfg.get("g", "game").c_str()));
+	EXPECT_TRUE(cfg.hasKeyInTransientOrSession("g"));
+}
+
+TEST(ConfigManager, SetWritesTheActiveDomainAndDropsTemporaryValues) {
+	Common::ConfigManager cfg;
+	cfg.addGameDomain("game");
+	cfg.set("music_volume", "100", "__SESSION");
+	cfg.set("music_volume", "50", "__TRANSIENT");
+	cfg.setActiveDomain("game");
+	cfg.set("music_volume", "192");
+	EXPECT_FALSE(cfg.hasKeyInTransientOrSession("music_volume"));
+	EXPECT_EQ("192", std::string(cfg.get("music_volume", "game").c_str()));
+	EXPECT_FALSE(cfg.getDomain("vantrel")->contains("music_volume"));
+
+	// Into a named domain: the session value goes, the transient one stays.
+	cfg.set("speech_volume", "1", "__SESSION");
+	cfg.set("speech_volume", "2", "__TRANSIENT");
+	cfg.set("speech_volume", "3", "vantrel");
+	EXPECT_FALSE(cfg.getDomain("__SESSION")->contains("speech_volume"));
+	EXPECT_TRUE(cfg.getDomain("__TRANSIENT")->contains("speech_volume"));
+
+	cfg.removeKey("music_volume", "game");
+	EXPECT_FALSE(cfg.hasKey("music_volume"));
+}
+
+TEST(ConfigManager, KeysAndValuesTheFileCannotHoldAreRefused) {
+	const struct {
+		const char *key;
+		const char *value;
+	} cases[] = {
+	    {"a\nb", "v"}, {"a\rb", "v"}, {"k", "line\nbreak"}, {"k", "cr\r"}, {"a=b", "v"}, {"#c", "v"}, {"[d", "v"},
+	};
+	for (const auto &c : cases) {
+		TestSupport::LogCapture log;
+		Common::ConfigManager cfg;
+		cfg.set("k", "old");
+		cfg.set(c.key, c.value);
+		cfg.set(c.key, c.value, "vantrel");
+		EXPECT_EQ(2u, log.warnings().size()) << c.key;
+		EXPECT_EQ(Entries({{"k", "old"}}), entriesOf(*cfg.getDomain("vantrel"))) << c.key;
+	}
+}
+
+TEST(ConfigManager, NumbersAndBooleans) {
+	const struct {
+		const char *text;
+		int value;
+	} ints[] = {{"12abc", 12}, {"0x1F", 31}, {"010", 8}, {"", 0}, {"-5", -5}, {" 7", 7}};
+	Common::ConfigManager cfg;
+	for (const auto &c : ints) {
+		cfg.getDomain("vantrel")->setVal("n", c.text);
+		EXPECT_EQ(c.value, cfg.getInt("n")) << c.text;
+	}
+	cfg.setInt("i", -42);
+	cfg.setBool("b", true);
+	cfg.setFloat("f", 0.5f);
+	EXPECT_EQ("-42", std::string(cfg.get("i").c_str()));
+	EXPECT_EQ("true", std::string(cfg.get("b").c_str()));
+	EXPECT_EQ("0.500000", std::string(cfg.get("f").c_str()));
+	EXPECT_EQ(-42, cfg.getInt("i"));
+	EXPECT_TRUE(cfg.getBool("b"));
+	EXPECT_FLOAT_EQ(0.5f, cfg.getFloat("f"));
+	cfg.set("b", "no");
+	EXPECT_FALSE(cfg.getBool("b"));
+	EXPECT_FALSE(cfg.getBool("missing"));
+}
+
+TEST(ConfigManagerDeathTest, UnparseableValuesAndMissingDomainsAreFatal) {
+	Common::ConfigManager cfg;
+	cfg.set("word", "abc");
+	EXPECT_DEATH(cfg.getInt("word"), "ConfigManager::getInt\\(word,\\): 'abc' is not a valid integer");
+	EXPECT_DEATH(cfg.getBool("word"), "ConfigManager::getBool\\(word,\\): 'abc' is not a valid bool");
+	EXPECT_DEATH(cfg.getFloat("word"), "ConfigManager::getFloat\\(word,\\): 'abc' is not a valid float");
+	EXPECT_DEATH(cfg.get("k", "nosuch"), "ConfigManager::get\\(k,nosuch\\) called on non-existent domain");
+	EXPECT_DEATH(cfg.set("k", "v", "nosuch"), "ConfigManager::set\\(k,v,nosuch\\) called on non-existent domain");
+	EXPECT_DEATH(cfg.removeKey("k", "nosuch"), "ConfigManager::removeKey\\(k, nosuch\\) called on non-existent domain");
+	EXPECT_DEATH(cfg.addGameDomain("bad name"), "isValidDomainName\\(domName\\)");
+}
+
+TEST(ConfigManager, DomainsAreAddedRenamedAndRemoved) {
+	Common::ConfigManager cfg;
+	EXPECT_FALSE(cfg.hasGameDomain("bad name"));
+	cfg.addGameDomain("monkey");
+	cfg.set("gameid", "monkey", "monkey");
+	cfg.set("path", "/old", "monkey");
+	cfg.addGameDomain("MONKEY"); // the same domain: kept as it is
+	EXPECT_EQ(Entries({{"gameid", "monkey"}, {"path", "/old"}}), entriesOf(*cfg.getDomain("Monkey")));
+
+	cfg.setActiveDomain("monkey");
+	cfg.addGameDomain("target");
+	cfg.set("path", "/new", "target");
+	cfg.set("extra", "1", "target");
+	cfg.renameGameDomain("monkey", "target");
+	EXPECT_FALSE(cfg.hasGameDomain("monkey"));
+	EXPECT_EQ(Entries({{"gameid", "monkey"}, {"path", "/old"}, {"extra", "1"}}), entriesOf(*cfg.getDomain("target")));
+	EXPECT_EQ("target", std::string(cfg.getActiveDomainName().c_str()));
+	EXPECT_EQ(cfg.getDomain("target"), cfg.getActiveDomain());
+
+	// Only the case changes: the settings stay.
+	cfg.renameGameDomain("target", "Target");
+	ASSERT_TRUE(cfg.hasGameDomain("Target"));
+	EXPECT_EQ(3u, cfg.getDomain("Target")->size());
+	EXPECT_EQ(cfg.getDomain("Target"), cfg.getActiveDomain());
+
+	cfg.addMiscDomain("misc");
+	cfg.set("a", "b", "misc");
+	cfg.renameMiscDomain("misc", "other");
+	EXPECT_FALSE(cfg.hasMiscDomain("misc"));
+	EXPECT_TRUE(cfg.hasMiscDomain("other"));
+	cfg.removeMiscDomain("other");
+	EXPECT_FALSE(cfg.hasMiscDomain("other"));
+
+	cfg.removeGameDomain("TARGET");
+	EXPECT_FALSE(cfg.hasGameDomain("Target"));
+	EXPECT_EQ(nullptr, cfg.getActiveDomain());
+	EXPECT_TRUE(cfg.getActiveDomainName().empty());
+}
+
+TEST(ConfigWriter, WritesSectionsInOrderAndReadsBackTheSame) {
+	TestSupport::FsLogCapture log;
+	TestSupport::TempTree dir;
+	writeTree(dir, "vantrel.ini", kSample);
+	Common::ConfigManager cfg;
+	ASSERT_TRUE(cfg.loadConfigFile(pathOf(dir.path("vantrel.ini")), Common::Path()));
+
+	cfg.addGameDomain("atlantis");
+	cfg.set("gameid", "atlantis", "atlantis");
+	cfg.addGameDomain("cmdline");
+	cfg.set("gameid", "x", "cmdline");
+	cfg.set("id_came_from_command_line", "1", "cmdline");
+	cfg.set("dropped", "", "tentacle");
+	cfg.set("session_only", "1", "__SESSION");
+	cfg.set("transient_only", "1", "__TRANSIENT");
+	cfg.registerDefault("default_only", "1");
+	cfg.flushToDisk();
+	EXPECT_THAT(log.warnings(), IsEmpty());
+
+	std::string text = dir.read("vantrel.ini");
+	std::vector<std::string> headers;
+	std::istringstream lines(text);
+	for (std::string line; std::getline(lines, line);)
+		if (!line.empty() && line[0] == '[')
+			headers.push_back(line);
+	EXPECT_THAT(headers, ElementsAre("[vantrel]", "[keymapper]", "[cloud]", "[tentacle]", "[monkey2]", "[atlantis]"));
+	EXPECT_THAT(text, HasSubstr("# The program's own settings\n[vantrel]\n"));
+	EXPECT_THAT(text, HasSubstr("# loud\nmusic_volume=192\n"));
+	EXPECT_THAT(text, HasSubstr("# second game first\n[tentacle]\n"));
+	EXPECT_THAT(text, HasSubstr("\n\n[keymapper]\n")); // every section ends with an empty line
+	EXPECT_EQ(std::string::npos, text.find("_only"));
+	EXPECT_EQ(std::string::npos, text.find("dropped"));
+
+	Common::ConfigManager reread;
+	ASSERT_TRUE(reread.loadConfigFile(pathOf(dir.path("vantrel.ini")), Common::Path()));
+	Domains expected = writtenDomains(cfg);
+	expected.erase("cmdline");
+	EXPECT_EQ(expected, writtenDomains(reread));
+	EXPECT_EQ("# loud\n", std::string(reread.getDomain("vantrel")->keyComment("music_volume").c_str()));
+}
+
+TEST(ConfigWriter, PythonConfigparserReadsTheSameDomains) {
+	TestSupport::FsLogCapture log;
+	if (system("python3 -c 'import configparser, json' >/dev/null 2>&1") != 0)
+		GTEST_SKIP() << "python3 is not installed";
+
+	TestSupport::TempTree dir;
+	writeTree(dir, "vantrel.ini", kSample);
+	Common::ConfigManager cfg;
+	ASSERT_TRUE(cfg.loadConfigFile(pathOf(dir.path("vantrel.ini")), Common::Path()));
+	cfg.set("odd;key", "v:1 %(x)s", "cloud");
+	cfg.set("Mixed_Case", "  padded value  ", "tentacle");
+	cfg.set("utf8", "caf\xC3\xA9", "vantrel");
+	cfg.flushToDisk();
+
+	const std::string script =
+	    "import configparser, json, sys\n"
+	    "p = configparser.ConfigParser(interpolation=None, delimiters=('=',), comment_prefixes=('#',),\n"
+	    "                              strict=True, default_section='\\x00')\n"
+	    "p.optionxform = str\n"
+	    "p.read(sys.argv[1], encoding='utf-8')\n"
+	    "json.dump({s: dict(p.items(s)) for s in p.sections()}, sys.stdout, sort_keys=True)\n";
+	writeTree(dir, "read.py", script);
+	std::string cmd = "python3 " + dir.path("read.py") + " " + dir.path("vantrel.ini");
+	FILE *pipe = popen(cmd.c_str(), "r");
+	ASSERT_NE(nullptr, pipe);
+	std::string json;
+	char buf[4096];
+	size_t n;
+	while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0)
+		json.append(buf, n);
+	ASSERT_EQ(0, pclose(pipe)) << json;
+
+	// Our own JSON of the same domains, with the value trimmed as the reader does.
+	Domains domains = writtenDomains(cfg);
+	domains["tentacle"]["Mixed_Case"] = "padded value";
+	std::string ours = "{";
+	auto quote = [](const std::string &s) {
+		std::string q = "\"";
+		for (unsigned char c : s) {
+			if (c == '"' || c == '\\')
+				q += '\\';
+			// The one non-ASCII character above, as Python escapes it.
+			if (c == 0xC3)
+				continue;
+			if (c == 0xA9) {
+				q += "\\u00e9";
+				continue;
+			}
+			q += (char)c;
+		}
+		return q + "\"";
+	};
+	bool firstDomain = true;
+	for (const auto &d : domains) {
+		ours += (firstDomain ? "" : ", ") + quote(d.first) + ": {";
+		firstDomain = false;
+		bool firstKey = true;
+		for (const auto &e : d.second) {
+			ours += (firstKey ? "" : ", ") + quote(e.first) + ": " + quote(e.second);
+			firstKey = false;
+		}
+		ours += "}";
+	}
+	ours += "}";
+	EXPECT_EQ(ours, json);
+}
+
+TEST(ConfigWriter, UnwritablePathWarnsAndKeepsTheSettings) {
+	TestSupport::FsLogCapture log;
+	TestSupport::TempTree dir;
+	writeTree(dir, "plain", "not a directory");
+	Common::ConfigManager cfg;
+	Common::Path path = pathOf(dir.path("plain/vantrel.ini"));
+	EXPECT_TRUE(cfg.loadConfigFile(path, Common::Path()));
+	log.clear();
+	cfg.set("k", "v");
+	cfg.flushToDisk();
+	EXPECT_THAT(log.warnings(), ElementsAre("Unable to write configuration file: " + dir.path("plain/vantrel.ini")));
+	EXPECT_EQ("v", std::string(cfg.get("k").c_str()));
+	EXPECT_EQ("not a directory", dir.read("plain"));
+}
+
+TEST(ConfigWriter, FileThatCannotBeReadIsNeverReplaced) {
+	TestSupport::FsLogCapture log;
+	TestSupport::TempTree dir;
+	fs::create_directory(dir.path("vantrel.ini"));
+	writeTree(dir, "vantrel.ini/inside", "x");
+	Common::ConfigManager cfg;
+	EXPECT_FALSE(cfg.loadConfigFile(pathOf(dir.path("vantrel.ini")), Common::Path()));
+	cfg.set("k", "v");
+	cfg.flushToDisk();
+	EXPECT_THAT(log.warnings().back(), HasSubstr("Unable to write configuration file: "));
+	EXPECT_TRUE(fs::is_directory(dir.path("vantrel.ini")));
+	EXPECT_EQ("x", dir.read("vantrel.ini/inside"));
+}
+
+TEST(ConfigFiles, MissingExplicitFileIsCreatedOnlyOnFlushAndInitialFileSeedsIt) {
+	DebugLevelGuard keepDebugLevel;
+	TestSupport::FsLogCapture log;
+	TestSupport::TempTree dir;
+	writeTree(dir, "initial.ini", "[vantrel]\nseed=1\n");
+	g_debugLevel = 0;
+	Common::ConfigManager cfg;
+	EXPECT_TRUE(cfg.loadConfigFile(pathOf(dir.path("new.ini")), Common::Path()));
+	EXPECT_THAT(log.debugLines(), ElementsAre("Creating configuration file: " + dir.path("new.ini") + "\n"));
+	EXPECT_FALSE(fs::exists(dir.path("new.ini")));
+
+	log.clear();
+	EXPECT_TRUE(cfg.loadConfigFile(pathOf(dir.path("new.ini")), pathOf(dir.path("initial.ini"))));
+	EXPECT_THAT(log.debugLines(), ElementsAre("Using initial configuration file: " + dir.path("initial.ini") + "\n"));
+	EXPECT_EQ("1", std::string(cfg.get("seed").c_str()));
+	cfg.flushToDisk();
+	EXPECT_EQ("[vantrel]\nseed=1\n\n", dir.read("new.ini"));
+}
+
+TEST(ConfigFiles, DefaultFileIsCreatedWhenMissingAndReadWhenPresent) {
+	DebugLevelGuard keepDebugLevel;
+	TestSupport::FsLogCapture log;
+	TestSupport::TempTree dir;
+	fs::path previous = fs::current_path();
+	fs::current_path(dir.root());
+	{
+		g_debugLevel = 0;
+		Common::ConfigManager cfg;
+		cfg.set("k", "v");
+		EXPECT_TRUE(cfg.loadDefaultConfigFile(Common::Path()));
+		EXPECT_THAT(log.debugLines(), testing::Contains("Default configuration file missing, creating a new one\n"));
+		EXPECT_TRUE(fs::exists(dir.path("vantrel.ini")));
+
+		writeTree(dir, "vantrel.ini", kSample);
+		Common::ConfigManager again;
+		EXPECT_TRUE(again.loadDefaultConfigFile(Common::Path()));
+		EXPECT_EQ("192", std::string(again.get("music_volume").c_str()));
+		again.set("music_volume", "7");
+		again.flushToDisk();
+		EXPECT_THAT(dir.read("vantrel.ini"), HasSubstr("music_volume=7\n"));
+		EXPECT_FALSE(fs::exists(dir.path("vantrel.ini.tmp")));
+	}
+	fs::current_path(previous);
+}
+
+TEST(ConfigFiles, SetAndFlushWritesOnlyChanges) {
+	TestSupport::FsLogCapture log;
+	TestSupport::TempTree dir;
+	Common::ConfigManager cfg;
+	ASSERT_TRUE(cfg.loadConfigFile(pathOf(dir.path("c.ini")), Common::Path()));
+	cfg.setAndFlush("k", "");
+	EXPECT_FALSE(fs::exists(dir.path("c.ini"))); // empty value of a missing key: nothing to do
+	cfg.setAndFlush("k", "v");
+	EXPECT_EQ("[vantrel]\nk=v\n\n", dir.read("c.ini"));
+	writeTree(dir, "c.ini", "untouched");
+	cfg.setAndFlush("k", "v");
+	EXPECT_EQ("untouched", dir.read("c.ini"));
+}
