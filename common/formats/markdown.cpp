@@ -2300,29 +2300,29 @@ SDMarkdown::SDMarkdown(uint32 extensions, size_t max_nesting, const SDCallbacks 
 	memset(_active_char, 0, 256);
 
 	if (_cb.emphasis || _cb.double_emphasis || _cb.triple_emphasis) {
-		_active_char['*'] = MD_CHAR_EMPHASIS;
-		_active_char['_'] = MD_CHAR_EMPHASIS;
+		_active_char[(uint8)'*'] = MD_CHAR_EMPHASIS;
+		_active_char[(uint8)'_'] = MD_CHAR_EMPHASIS;
 		if (extensions & kSDExtStrikethrough)
-			_active_char['~'] = MD_CHAR_EMPHASIS;
+			_active_char[(uint8)'~'] = MD_CHAR_EMPHASIS;
 	}
 	if (_cb.codespan)
-		_active_char['`'] = MD_CHAR_CODESPAN;
+		_active_char[(uint8)'`'] = MD_CHAR_CODESPAN;
 	if (_cb.linebreak)
-		_active_char['\n'] = MD_CHAR_LINEBREAK;
+		_active_char[(uint8)'\n'] = MD_CHAR_LINEBREAK;
 	if (_cb.image || _cb.link)
-		_active_char['['] = MD_CHAR_LINK;
+		_active_char[(uint8)'['] = MD_CHAR_LINK;
 
-	_active_char['<'] = MD_CHAR_LANGLE;
-	_active_char['\\'] = MD_CHAR_ESCAPE;
-	_active_char['&'] = MD_CHAR_ENTITITY;
+	_active_char[(uint8)'<'] = MD_CHAR_LANGLE;
+	_active_char[(uint8)'\\'] = MD_CHAR_ESCAPE;
+	_active_char[(uint8)'&'] = MD_CHAR_ENTITITY;
 
 	if (extensions & kSDExtAutolink) {
-		_active_char[':'] = MD_CHAR_AUTOLINK_URL;
-		_active_char['@'] = MD_CHAR_AUTOLINK_EMAIL;
-		_active_char['w'] = MD_CHAR_AUTOLINK_WWW;
+		_active_char[(uint8)':'] = MD_CHAR_AUTOLINK_URL;
+		_active_char[(uint8)'@'] = MD_CHAR_AUTOLINK_EMAIL;
+		_active_char[(uint8)'w'] = MD_CHAR_AUTOLINK_WWW;
 	}
 	if (extensions & kSDExtSuperscript)
-		_active_char['^'] = MD_CHAR_SUPERSCRIPT;
+		_active_char[(uint8)'^'] = MD_CHAR_SUPERSCRIPT;
 }
 
 SDMarkdown::~SDMarkdown() {
