@@ -2,7 +2,9 @@
 
 #include "common/chartype.h"
 #include "common/file.h"
+#include "common/formats/macresman.h"
 #include "common/savefile.h"
+#include "common/searchman.h"
 #include "common/stream.h"
 #include "common/system.h"
 #include "common/textconsole.h"
@@ -61,6 +63,15 @@ bool INIFile::loadFromFile(const Path &filename) {
 	if (!file.open(filename))
 		return false;
 	return loadFromStream(file);
+}
+
+bool INIFile::loadFromFileOrDataFork(const Path &filename) {
+	SeekableReadStream *file = MacResManager::openDataFork(filename, SearchMan);
+	if (!file)
+		return false;
+	const bool status = loadFromStream(*file);
+	delete file;
+	return status;
 }
 
 bool INIFile::saveToFile(const Path &filename) {

@@ -59,6 +59,8 @@ public:
 	bool loadFromStream(SeekableReadStream &stream);
 	// Through the search path.
 	bool loadFromFile(const Path &filename);
+	// A plain file or the data fork of a Macintosh file, through the search path.
+	bool loadFromFileOrDataFork(const Path &filename);
 	bool loadFromSaveFile(const String &filename);
 
 	bool saveToStream(WriteStream &stream);

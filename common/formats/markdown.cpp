@@ -105,6 +105,16 @@ struct SDMarkdown::InlineFrame {
 	size_t failedTagScan;  // no '>' from here
 	size_t failedAutoScan; // an autolink without its end from here
 	size_t failedSupScan;
+	// Per emphasis form (1 to 3 characters) and character ('*', '_', '~'): a search for the
+	// closing characters that ran to the end, with the stretches its walk jumped over (code
+	// spans, bracketed parts). A later search that starts on a position the failed walk
+	// stood on would retrace it and fail the same way.
+	struct EmphMemo {
+		size_t firstVisited;
+		Array<size_t> skipStart, skipEnd;
+		size_t cursor;
+		size_t lastQuery;
+	} emph[3][3];
 };
 
 // Per block text: where a closing HTML tag was sought in vain.
@@ -431,6 +441,9 @@ struct SDParser {
 		frame.failedLinkScan = frame.failedRefScan = frame.failedTagScan = frame.failedAutoScan = frame.failedSupScan =
 		    kNoScan;
 		frame.failedTitleScan[0] = frame.failedTitleScan[1] = kNoScan;
+		for (int k = 0; k < 3; ++k)
+			for (int ch = 0; ch < 3; ++ch)
+				frame.emph[k][ch].firstVisited = kNoScan;
 		R::InlineFrame *outer = rndr->_inlineFrame;
 		rndr->_inlineFrame = &frame;
 
@@ -464,8 +477,45 @@ struct SDParser {
 		rndr->_inlineFrame = outer;
 	}
 
+	// The stretches of the text that one search for closing characters jumped over.
+	struct EmphWalk {
+		Array<size_t> skipStart, skipEnd;
+		void skip(size_t from, size_t to) {
+			if (to > from) {
+				skipStart.push_back(from);
+				skipEnd.push_back(to);
+			}
+		}
+	};
+
+	static int emphCharIndex(uint8 c) { return c == '*' ? 0 : c == '_' ? 1 : 2; }
+
+	// Whether a search of this form that starts its walk at pos is known to fail.
+	static bool emphKnownToFail(R *rndr, int form, uint8 c, const uint8 *pos) {
+		R::InlineFrame::EmphMemo &memo = rndr->_inlineFrame->emph[form - 1][emphCharIndex(c)];
+		const size_t q = framePos(rndr, pos);
+		if (memo.firstVisited == kNoScan || q < memo.firstVisited)
+			return false;
+		if (q < memo.lastQuery)
+			memo.cursor = 0;
+		memo.lastQuery = q;
+		while (memo.cursor < memo.skipEnd.size() && memo.skipEnd[memo.cursor] <= q)
+			memo.cursor++;
+		return !(memo.cursor < memo.skipStart.size() && memo.skipStart[memo.cursor] <= q);
+	}
+
+	static void emphFailed(R *rndr, int form, uint8 c, const uint8 *firstVisited, EmphWalk &walk) {
+		R::InlineFrame::EmphMemo &memo = rndr->_inlineFrame->emph[form - 1][emphCharIndex(c)];
+		memo.firstVisited = framePos(rndr, firstVisited);
+		memo.skipStart = walk.skipStart;
+		memo.skipEnd = walk.skipEnd;
+		memo.cursor = 0;
+		memo.lastQuery = 0;
+	}
+
 	// The position of the closing character c, skipping code spans and links; 0 when none.
-	static size_t findEmphChar(const uint8 *data, size_t size, uint8 c) {
+	// The walk records (in frame positions, base being data's) what it jumps over.
+	static size_t findEmphChar(const uint8 *data, size_t size, uint8 c, EmphWalk &walk, size_t base) {
 		size_t i = 1;
 		while (i < size) {
 			while (i < size && data[i] != c && data[i] != '`' && data[i] != '[')
@@ -481,6 +531,7 @@ struct SDParser {
 				continue;
 			}
 
+			const size_t jumpFrom = i + 1;
 			if (data[i] == '`') {
 				size_t span_nb = 0, bt;
 				size_t tmp_i = 0;
@@ -488,8 +539,10 @@ struct SDParser {
 					i++;
 					span_nb++;
 				}
-				if (i >= size)
+				if (i >= size) {
+					walk.skip(base + jumpFrom, base + size);
 					return 0;
+				}
 				bt = 0;
 				while (i < size && bt < span_nb) {
 					if (!tmp_i && data[i] == c)
@@ -500,8 +553,11 @@ struct SDParser {
 						bt = 0;
 					i++;
 				}
-				if (i >= size)
+				if (i >= size) {
+					walk.skip(base + jumpFrom, base + (tmp_i ? tmp_i : size));
 					return tmp_i;
+				}
+				walk.skip(base + jumpFrom, base + i);
 			} else if (data[i] == '[') {
 				size_t tmp_i = 0;
 				uint8 cc;
@@ -514,8 +570,10 @@ struct SDParser {
 				i++;
 				while (i < size && isSpaceOrNewline(data[i]))
 					i++;
-				if (i >= size)
+				if (i >= size) {
+					walk.skip(base + jumpFrom, base + (tmp_i ? tmp_i : size));
 					return tmp_i;
+				}
 				switch (data[i]) {
 					case '[':
 						cc = ']';
@@ -524,10 +582,12 @@ struct SDParser {
 						cc = ')';
 						break;
 					default:
-						if (tmp_i)
+						if (tmp_i) {
+							walk.skip(base + jumpFrom, base + tmp_i);
 							return tmp_i;
-						else
-							continue;
+						}
+						walk.skip(base + jumpFrom, base + i);
+						continue;
 				}
 				i++;
 				while (i < size && data[i] != cc) {
@@ -535,9 +595,12 @@ struct SDParser {
 						tmp_i = i;
 					i++;
 				}
-				if (i >= size)
+				if (i >= size) {
+					walk.skip(base + jumpFrom, base + (tmp_i ? tmp_i : size));
 					return tmp_i;
+				}
 				i++;
+				walk.skip(base + jumpFrom, base + i);
 			}
 		}
 		return 0;
@@ -551,10 +614,17 @@ struct SDParser {
 		if (size > 1 && data[0] == c && data[1] == c)
 			i = 1;
 
+		const size_t firstVisited = i + 1;
+		if (emphKnownToFail(rndr, 1, c, data + firstVisited))
+			return 0;
+		EmphWalk walk;
+		const size_t base = framePos(rndr, data);
 		while (i < size) {
-			const size_t len = findEmphChar(data + i, size - i, c);
-			if (!len)
+			const size_t len = findEmphChar(data + i, size - i, c, walk, base + i);
+			if (!len) {
+				emphFailed(rndr, 1, c, data + firstVisited, walk);
 				return 0;
+			}
 			i += len;
 			if (i >= size)
 				return 0;
@@ -578,11 +648,17 @@ struct SDParser {
 		if (!render_method)
 			return 0;
 
+		if (emphKnownToFail(rndr, 2, c, data + 1))
+			return 0;
+		EmphWalk walk;
+		const size_t base = framePos(rndr, data);
 		size_t i = 0;
 		while (i < size) {
-			const size_t len = findEmphChar(data + i, size - i, c);
-			if (!len)
+			const size_t len = findEmphChar(data + i, size - i, c, walk, base + i);
+			if (!len) {
+				emphFailed(rndr, 2, c, data + 1, walk);
 				return 0;
+			}
 			i += len;
 
 			if (i + 1 < size && data[i] == c && data[i + 1] == c && i && !isSpaceOrNewline(data[i - 1])) {
@@ -593,17 +669,24 @@ struct SDParser {
 				return r ? i + 2 : 0;
 			}
 			i++;
+			walk.skip(base + i, base + i + 1); // the next search starts one further on
 		}
 		return 0;
 	}
 
 	// data comes after three opening characters: data[-3..-1] are readable.
 	static size_t parseEmph3(R *rndr, SDDataBuffer *ob, uint8 *data, size_t size, uint8 c) {
+		if (emphKnownToFail(rndr, 3, c, data + 1))
+			return 0;
+		EmphWalk walk;
+		const size_t base = framePos(rndr, data);
 		size_t i = 0;
 		while (i < size) {
-			size_t len = findEmphChar(data + i, size - i, c);
-			if (!len)
+			size_t len = findEmphChar(data + i, size - i, c, walk, base + i);
+			if (!len) {
+				emphFailed(rndr, 3, c, data + 1, walk);
 				return 0;
+			}
 			i += len;
 
 			// skip whitespace-preceded symbols

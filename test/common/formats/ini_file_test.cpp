@@ -274,6 +274,10 @@ TEST(INIFileTest, FileForms) {
 	INIFile back;
 	EXPECT_TRUE(back.loadFromFile("OUT.INI"));
 	EXPECT_FALSE(back.loadFromFile("missing.ini"));
+	INIFile fork;
+	EXPECT_TRUE(fork.loadFromFileOrDataFork("out.ini"));
+	EXPECT_FALSE(fork.loadFromFileOrDataFork("missing.ini"));
+	EXPECT_THAT(dump(fork), ElementsAre("[s]", "k=v"));
 	SearchMan.remove("ini-files");
 	EXPECT_THAT(dump(back), ElementsAre("[s]", "k=v"));
 	EXPECT_FALSE(ini.saveToFile(TestSupport::pathOf(dir.path("no/such/folder/x.ini"))));

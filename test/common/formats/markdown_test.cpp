@@ -270,6 +270,7 @@ const Case kCorpus[] = {
     {"* not a list*\n", "<ul>\n<li>not a list*</li>\n</ul>\n"},
     {"a * b * c\n", "<p>a * b * c</p>\n"},
     {"snake_case_name\n", "<p>snake<em>case</em>name</p>\n"},
+    {"*a `*` b* and *c [*] d*\n", "<p><em>a <code>*</code> b</em> and <em>c [</em>] d*</p>\n"},
     {"\\*escaped\\* \\q\n", "<p>*escaped* \\q</p>\n"},
     // code
     {"use `code` and `` a`b ``\n", "<p>use <code>code</code> and <code>a`b</code></p>\n"},
@@ -468,6 +469,9 @@ TEST(MarkdownTest, LargeAndHostileInputsStayLinear) {
 	std::string unclosed;
 	for (int i = 0; i < 50000; ++i)
 		unclosed += "[a](<x ";
+	std::string openers;
+	for (int i = 0; i < 50000; ++i)
+		openers += i % 7 ? "*a _b ~~c " : "`*` [*] ";
 
 	const struct {
 		const char *name;
@@ -477,6 +481,7 @@ TEST(MarkdownTest, LargeAndHostileInputsStayLinear) {
 	    {"16 MiB of markdown", &large, 60},
 	    {"1e5 nested brackets", &brackets, 5},
 	    {"unclosed link targets", &unclosed, 5},
+	    {"unclosed emphasis", &openers, 5},
 	};
 	const uint32 all = Common::kSDExtTables | Common::kSDExtFencedCode | Common::kSDExtAutolink |
 	                   Common::kSDExtStrikethrough | Common::kSDExtSuperscript;
