@@ -3,9 +3,11 @@
 #include "common/archive.h"
 #include "common/debug.h"
 #include "common/endian.h"
+#include "common/file.h"
 #include "common/fs.h"
 #include "common/md5.h"
 #include "common/memstream.h"
+#include "common/searchman.h"
 #include "common/stream.h"
 #include "common/substream.h"
 #include "common/system.h"
@@ -249,6 +251,28 @@ bool MacResManager::open(const Path &path, Archive &archive) {
 		return true;
 	}
 	return false;
+}
+
+bool MacResManager::open(const Path &path) { return open(path, SearchMan); }
+
+SeekableReadStream *MacResManager::openDataFork(const Path &path) { return openDataFork(path, SearchMan); }
+
+bool MacResManager::readFinderInfo(const Path &path, FinderInfo &info, FinderExtendedInfo &extended) {
+	return readFinderInfo(path, SearchMan, info, extended);
+}
+
+bool MacResManager::readFinderInfo(const Path &path, FinderInfo &info) { return readFinderInfo(path, SearchMan, info); }
+
+bool MacResManager::exists(const Path &path) {
+	if (File::exists(path) || File::exists(path.append(".rsrc")))
+		return true;
+	File bin;
+	if (bin.open(path.append(".bin")) && isMacBinary(bin))
+		return true;
+	File ad;
+	if (!ad.open(appleDoubleNameFor(path)))
+		return false;
+	return hasAppleDoubleMagic(ad);
 }
 
 bool MacResManager::loadRawFork(SeekableReadStream *stream) {

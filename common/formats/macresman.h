@@ -69,6 +69,8 @@ public:
 
 	// Loads the resource fork of the file at path; true also when only the data fork exists.
 	bool open(const Path &path, Archive &archive);
+	// The same through the global search path.
+	bool open(const Path &path);
 	void close();
 
 	bool hasResFork() const;
@@ -99,6 +101,9 @@ public:
 	uint16 findResourceIdByName(uint32 type, const String &name) const;
 
 	static SeekableReadStream *openDataFork(const Path &path, Archive &archive);
+	static SeekableReadStream *openDataFork(const Path &path);
+	// Whether the file is there in any of its containers, through the global search path.
+	static bool exists(const Path &path);
 	static bool isMacBinary(SeekableReadStream &stream, byte header[128]);
 	static bool isMacBinary(SeekableReadStream &stream);
 	static bool looksLikeRawFork(SeekableReadStream &stream);
@@ -108,6 +113,8 @@ public:
 	static SeekableReadStream *findAppleDoubleCompanion(Archive &archive, const Path &path);
 	static bool readFinderInfo(const Path &path, Archive &archive, FinderInfo &info, FinderExtendedInfo &extended);
 	static bool readFinderInfo(const Path &path, Archive &archive, FinderInfo &info);
+	static bool readFinderInfo(const Path &path, FinderInfo &info, FinderExtendedInfo &extended);
+	static bool readFinderInfo(const Path &path, FinderInfo &info);
 	static bool readAppleDoubleFinderInfo(SeekableReadStream *stream, FinderInfo &info, FinderExtendedInfo &extended);
 	static bool readMacBinaryFinderInfo(SeekableReadStream *stream, FinderInfo &info, FinderExtendedInfo &extended);
 	static VersionInfo *parseVersionResource(SeekableReadStream *stream);

@@ -16,6 +16,7 @@
 
 namespace Common {
 
+class Archive;
 class MacResManager;
 class SeekableReadStream;
 
@@ -26,7 +27,10 @@ public:
 	QuickTimeParser(const QuickTimeParser &) = delete;
 	QuickTimeParser &operator=(const QuickTimeParser &) = delete;
 
-	// A movie from a file, its header possibly in the resource fork (resource moov).
+	// A movie from a file of the archive, its header possibly in the resource fork
+	// (resource moov) and its media in the data fork.
+	bool parseFile(const Path &filename, Archive &archive);
+	// The same through the global search path.
 	bool parseFile(const Path &filename);
 	// A movie from a stream, which the parser deletes in close() when disposeFileHandle is YES.
 	bool parseStream(SeekableReadStream *stream, DisposeAfterUse::Flag disposeFileHandle = DisposeAfterUse::YES);

@@ -5,6 +5,7 @@
 #include "common/endian.h"
 #include "common/fs.h"
 #include "common/hashmap.h"
+#include "common/searchman.h"
 #include "common/stream.h"
 #include "common/textconsole.h"
 
@@ -395,6 +396,10 @@ ZipArchive *openZipArchive(SeekableReadStream *stream, bool flattenTree) {
 
 ZipArchive *openZipArchive(const FSNode &node, bool flattenTree) {
 	return openZipArchive(node.createReadStream(), flattenTree);
+}
+
+ZipArchive *openZipArchive(const Path &path, bool flattenTree) {
+	return openZipArchive(SearchMan.createReadStreamForMember(path), flattenTree);
 }
 
 } // namespace Common

@@ -39,6 +39,8 @@ private:
 // taken over in every case.
 ZipArchive *openZipArchive(SeekableReadStream *stream, bool flattenTree = false);
 ZipArchive *openZipArchive(const FSNode &node, bool flattenTree = false);
+// A file found through the search path.
+ZipArchive *openZipArchive(const Path &path, bool flattenTree = false);
 
 } // namespace Common
 

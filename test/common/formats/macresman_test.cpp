@@ -4,6 +4,8 @@
 #include "common/md5.h"
 #include "common/memstream.h"
 #include "common/stream.h"
+#include "common/searchman.h"
+#include "support/fs_test_helpers.h"
 #include "support/log_capture.h"
 #include "support/memory_archive.h"
 
@@ -294,6 +296,29 @@ TEST(AppleDouble, FinderInfoAndNames) {
 		EXPECT_EQ(n.stripped, MacResManager::stripAppleDoublePrefix(Path(n.path), &had).toString());
 		EXPECT_EQ(n.prefix, had);
 	}
+}
+
+} // namespace
+
+namespace {
+
+TEST(MacResManager, ThroughTheSearchPath) {
+	TestSupport::FsLogCapture log;
+	TestSupport::TempTree dir;
+	dir.file("movie.bin", fixture("test.bin"));
+	dir.file("plain", "data");
+	SearchMan.addDirectory("macres-test", TestSupport::pathOf(dir.root()));
+	EXPECT_TRUE(MacResManager::exists(Path("movie")));
+	EXPECT_TRUE(MacResManager::exists(Path("plain")));
+	EXPECT_FALSE(MacResManager::exists(Path("nothing")));
+	MacResManager res;
+	ASSERT_TRUE(res.open(Path("movie")));
+	expectTestFork(res);
+	EXPECT_EQ("the data fork\n", contents(MacResManager::openDataFork(Path("movie"))));
+	Common::FinderInfo info;
+	ASSERT_TRUE(MacResManager::readFinderInfo(Path("movie"), info));
+	EXPECT_EQ(0x74747874u, info.creator);
+	SearchMan.remove("macres-test");
 }
 
 } // namespace
