@@ -1,4 +1,5 @@
 #include "common/stream.h"
+#include "common/text-util.h"
 
 #include "common/memstream.h"
 
@@ -196,6 +197,21 @@ String SeekableReadStream::readLine(bool handleCR) {
 	if (!line.empty() && line.lastChar() == '\n')
 		line.deleteChar(line.size() - 1);
 	return line;
+}
+
+void SeekableReadStream::hexdump(int len, int bytesPerLine, int startOffset) {
+	const int64 start = pos();
+	const int64 left = size() - start;
+	int64 want = (int64)len + startOffset;
+	if (want > left)
+		want = left;
+	if (want <= 0)
+		return;
+	byte *data = new byte[(size_t)want]();
+	const uint32 got = read(data, (uint32)want);
+	Common::hexdump(data, (int)got, bytesPerLine, startOffset);
+	delete[] data;
+	seek(start);
 }
 
 } // namespace Common

@@ -165,6 +165,9 @@ public:
 
 	// One whole line without its line end; the empty string at the end of the stream.
 	virtual String readLine(bool handleCR = true);
+
+	// Prints up to len + startOffset bytes from here with Common::hexdump and comes back.
+	void hexdump(int len, int bytesPerLine = 16, int startOffset = 0);
 };
 
 } // namespace Common

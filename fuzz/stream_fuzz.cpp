@@ -3,26 +3,13 @@
 #include "common/bufferedstream.h"
 #include "common/memstream.h"
 #include "common/substream.h"
+#include "fuzz/support/fuzz_script.h"
 
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-// Reads the operation script; past its end every value is 0.
-struct Script {
-	const uint8_t *data;
-	size_t size;
-	byte next() { return size ? (--size, *data++) : 0; }
-	uint32 next16() { return next() | (uint32)next() << 8; }
-};
-
-void check(bool ok) {
-	if (!ok)
-		abort();
-}
-
-} // namespace
+using FuzzSupport::check;
+using FuzzSupport::Script;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	Script script = {input, size};

@@ -1,3 +1,4 @@
+#include "common/memstream.h"
 #include "common/text-util.h"
 
 #include "common/debug-builder.h"
@@ -120,3 +121,19 @@ TEST(DebugBuilder, OneMessageWhenTheLastCopyGoes) {
 }
 
 } // namespace
+
+TEST(Hexdump, StreamPrintsFromItsPositionAndComesBack) {
+	TestSupport::LogCapture log;
+	g_debugLevel = 0;
+	const byte data[6] = {'a', 'b', 'c', 'd', 'e', 'f'};
+	Common::MemoryReadStream stream(data, sizeof(data));
+	stream.seek(2);
+	stream.hexdump(100, 4); // more than is left: only the rest
+	EXPECT_THAT(log.debugLines(), ElementsAre("000000: 63 64 65 66   |cdef|\n"));
+	EXPECT_EQ(stream.pos(), 2);
+	log.clear();
+	stream.seek(6);
+	stream.hexdump(4);
+	EXPECT_TRUE(log.debugLines().empty());
+	EXPECT_EQ(stream.pos(), 6);
+}
