@@ -3,6 +3,7 @@
 #include "common/formats/clickteam.h"
 #include "common/memstream.h"
 
+#include "support/archive_contents.h"
 #include "support/clickteam_writer.h"
 #include "support/log_capture.h"
 #include "support/memory_archive.h"
@@ -39,20 +40,6 @@ ClickteamInstaller *openBytes(const std::string &bytes, Common::Archive *referen
 	if (!inst)
 		delete s;
 	return inst;
-}
-
-std::string member(const Common::Archive &archive, const char *path) {
-	std::unique_ptr<Common::SeekableReadStream> s(archive.createReadStreamForMember(Common::Path(path)));
-	return s ? TestSupport::streamBytes(s.get()) : "<null>";
-}
-
-std::vector<std::string> names(const Common::Archive &archive) {
-	Common::ArchiveMemberList list;
-	archive.listMembers(list);
-	std::vector<std::string> out;
-	for (const auto &m : list)
-		out.push_back(m->getName().c_str());
-	return out;
 }
 
 std::string pattern(size_t n, uint32 seed) {
@@ -98,13 +85,14 @@ TEST(Clickteam, ListsAndExtractsTheFirstForm) {
 		w.files.push_back(uninstall);
 		std::unique_ptr<ClickteamInstaller> inst(openBytes(w.bytes()));
 		ASSERT_TRUE(inst);
-		EXPECT_THAT(names(*inst), UnorderedElementsAre("readme.txt", "big.dat", "DUP.TXT", "empty", "UNINSTAL.EXE"));
-		EXPECT_EQ(member(*inst, "README.TXT"), "Read me first.\n");
-		EXPECT_EQ(member(*inst, "big.dat"), pattern(70000, 1));
-		EXPECT_EQ(member(*inst, "dup.txt"), "second");
-		EXPECT_EQ(member(*inst, "empty"), "");
-		EXPECT_EQ(member(*inst, "uninstal.exe"), "not checked");
-		EXPECT_EQ(member(*inst, "absent"), "<null>");
+		EXPECT_THAT(TestSupport::memberNames(*inst),
+		            UnorderedElementsAre("readme.txt", "big.dat", "DUP.TXT", "empty", "UNINSTAL.EXE"));
+		EXPECT_EQ(TestSupport::memberBytes(*inst, "README.TXT"), "Read me first.\n");
+		EXPECT_EQ(TestSupport::memberBytes(*inst, "big.dat"), pattern(70000, 1));
+		EXPECT_EQ(TestSupport::memberBytes(*inst, "dup.txt"), "second");
+		EXPECT_EQ(TestSupport::memberBytes(*inst, "empty"), "");
+		EXPECT_EQ(TestSupport::memberBytes(*inst, "uninstal.exe"), "not checked");
+		EXPECT_EQ(TestSupport::memberBytes(*inst, "absent"), "<null>");
 		EXPECT_EQ(inst->getMember(Common::Path("absent")), nullptr);
 		ASSERT_TRUE(inst->getTag(0x1237));
 		EXPECT_EQ(std::string((const char *)inst->getTag(0x1237)->contents), "Setup text");
@@ -122,9 +110,9 @@ TEST(Clickteam, ChecksumMismatchMakesTheMemberMissing) {
 	TestSupport::LogCapture log;
 	std::unique_ptr<ClickteamInstaller> inst(openBytes(w.bytes()));
 	ASSERT_TRUE(inst);
-	EXPECT_EQ(member(*inst, "good.txt"), "good");
-	EXPECT_EQ(member(*inst, "bad.txt"), "<null>");
-	EXPECT_EQ(member(*inst, "other.exe"), "<null>");
+	EXPECT_EQ(TestSupport::memberBytes(*inst, "good.txt"), "good");
+	EXPECT_EQ(TestSupport::memberBytes(*inst, "bad.txt"), "<null>");
+	EXPECT_EQ(TestSupport::memberBytes(*inst, "other.exe"), "<null>");
 	const uint32 hc = w.headerChecksum();
 	const uint32 actual = ClickteamWriter::checksum(0, "bad");
 	EXPECT_THAT(log.warnings(),
@@ -133,7 +121,7 @@ TEST(Clickteam, ChecksumMismatchMakesTheMemberMissing) {
 	                                            0x1234 ^ hc, 0x1234, actual, actual ^ hc)
 	                         .c_str()));
 	// Missing once, missing for good.
-	EXPECT_EQ(member(*inst, "bad.txt"), "<null>");
+	EXPECT_EQ(TestSupport::memberBytes(*inst, "bad.txt"), "<null>");
 }
 
 TEST(Clickteam, RebuildsPatchesFromTheReference) {
@@ -173,9 +161,9 @@ TEST(Clickteam, RebuildsPatchesFromTheReference) {
 		reference.add("game.dat", oldFile);
 		std::unique_ptr<ClickteamInstaller> inst(openBytes(w.bytes(), &reference, true, false));
 		ASSERT_TRUE(inst);
-		EXPECT_THAT(names(*inst), UnorderedElementsAre("plain.txt", "GAME.DAT"));
-		EXPECT_EQ(member(*inst, "plain.txt"), "complete file");
-		EXPECT_EQ(member(*inst, "game.dat"), expected);
+		EXPECT_THAT(TestSupport::memberNames(*inst), UnorderedElementsAre("plain.txt", "GAME.DAT"));
+		EXPECT_EQ(TestSupport::memberBytes(*inst, "plain.txt"), "complete file");
+		EXPECT_EQ(TestSupport::memberBytes(*inst, "game.dat"), expected);
 	}
 }
 
@@ -190,7 +178,7 @@ TEST(Clickteam, PatchWhoseReferenceIsAlreadyTheTarget) {
 	reference.add("data.bin", "the new version");
 	std::unique_ptr<ClickteamInstaller> inst(openBytes(w.bytes(), &reference, true, false));
 	ASSERT_TRUE(inst);
-	EXPECT_EQ(member(*inst, "data.bin"), "the new version");
+	EXPECT_EQ(TestSupport::memberBytes(*inst, "data.bin"), "the new version");
 }
 
 TEST(Clickteam, PatchesWithoutTheirReference) {
@@ -208,8 +196,8 @@ TEST(Clickteam, PatchesWithoutTheirReference) {
 	ASSERT_TRUE(inst);
 	EXPECT_TRUE(inst->hasFile(Common::Path("data.bin")));
 	EXPECT_EQ(inst->getMember(Common::Path("data.bin")), nullptr);
-	EXPECT_THAT(names(*inst), ElementsAre("other.bin"));
-	EXPECT_EQ(member(*inst, "data.bin"), "<null>");
+	EXPECT_THAT(TestSupport::memberNames(*inst), ElementsAre("other.bin"));
+	EXPECT_EQ(TestSupport::memberBytes(*inst, "data.bin"), "<null>");
 
 	MemoryArchive empty, wrong;
 	wrong.add("data.bin", "not the old one");
@@ -217,7 +205,7 @@ TEST(Clickteam, PatchesWithoutTheirReference) {
 		// Checked: missing references are skipped or refuse the installer; wrong ones refuse it.
 		std::unique_ptr<ClickteamInstaller> skipped(openBytes(bytes, &empty, true, true));
 		ASSERT_TRUE(skipped);
-		EXPECT_THAT(names(*skipped), ElementsAre("other.bin"));
+		EXPECT_THAT(TestSupport::memberNames(*skipped), ElementsAre("other.bin"));
 		EXPECT_EQ(openBytes(bytes, &empty, true, false), nullptr);
 		EXPECT_EQ(openBytes(bytes, &wrong, true, true), nullptr);
 	}
@@ -226,19 +214,19 @@ TEST(Clickteam, PatchesWithoutTheirReference) {
 		TestSupport::LogCapture log;
 		std::unique_ptr<ClickteamInstaller> unchecked(openBytes(bytes, &wrong, false, true));
 		ASSERT_TRUE(unchecked);
-		EXPECT_EQ(member(*unchecked, "data.bin"), "<null>");
+		EXPECT_EQ(TestSupport::memberBytes(*unchecked, "data.bin"), "<null>");
 		std::unique_ptr<ClickteamInstaller> gone(openBytes(bytes, &empty, false, true));
-		EXPECT_EQ(member(*gone, "data.bin"), "<null>");
+		EXPECT_EQ(TestSupport::memberBytes(*gone, "data.bin"), "<null>");
 		EXPECT_THAT(log.warnings(), ElementsAre("Couldn't find matching patch entry for file data.bin size 15",
 		                                        "Couldn't open reference file for data.bin. Skipping"));
 	}
 
 	w.files = {file("data.bin", "complete"), patch};
 	std::unique_ptr<ClickteamInstaller> first(openBytes(w.bytes(), &empty));
-	EXPECT_EQ(member(*first, "data.bin"), "complete");
+	EXPECT_EQ(TestSupport::memberBytes(*first, "data.bin"), "complete");
 	w.files = {patch, file("data.bin", "complete")};
 	std::unique_ptr<ClickteamInstaller> second(openBytes(w.bytes(), &empty));
-	EXPECT_EQ(member(*second, "data.bin"), "complete");
+	EXPECT_EQ(TestSupport::memberBytes(*second, "data.bin"), "complete");
 }
 
 TEST(Clickteam, RefusesUnknownPatchBlockCodecs) {
@@ -254,7 +242,7 @@ TEST(Clickteam, RefusesUnknownPatchBlockCodecs) {
 	TestSupport::LogCapture log;
 	std::unique_ptr<ClickteamInstaller> inst(openBytes(w.bytes(), &reference));
 	ASSERT_TRUE(inst);
-	EXPECT_EQ(member(*inst, "data.bin"), "<null>");
+	EXPECT_EQ(TestSupport::memberBytes(*inst, "data.bin"), "<null>");
 	EXPECT_THAT(log.warnings(), ElementsAre("Unknown block codec 4"));
 }
 
@@ -268,7 +256,7 @@ TEST(Clickteam, FindsMarkersOnlyWhereItShould) {
 	w.stub = "MZ wwINSE early ";
 	std::unique_ptr<ClickteamInstaller> inst(openBytes(w.bytes()));
 	ASSERT_TRUE(inst);
-	EXPECT_EQ(member(*inst, "a.txt"), "a"); // the checksum is the real region's
+	EXPECT_EQ(TestSupport::memberBytes(*inst, "a.txt"), "a"); // the checksum is the real region's
 	// No markers at all.
 	EXPECT_EQ(openBytes(std::string(4000, 'x')), nullptr);
 	EXPECT_EQ(openBytes("wwgT\x29\x48"
@@ -300,7 +288,7 @@ TEST(Clickteam, RefusesDamagedBlockLists) {
 	std::string withTags = good.substr(0, list) + threeBytes + broken + good.substr(list);
 	std::unique_ptr<ClickteamInstaller> inst(openBytes(withTags));
 	ASSERT_TRUE(inst);
-	EXPECT_EQ(member(*inst, "a.txt"), "a");
+	EXPECT_EQ(TestSupport::memberBytes(*inst, "a.txt"), "a");
 	EXPECT_FALSE(inst->getTag(0x2000));
 	EXPECT_THAT(log.warnings(), Contains("Decompression error for tag 0x2001"));
 }
@@ -311,7 +299,7 @@ TEST(Clickteam, NamesStayInsideTheirFolder) {
 	TestSupport::LogCapture log;
 	std::unique_ptr<ClickteamInstaller> inst(openBytes(w.bytes()));
 	ASSERT_TRUE(inst);
-	EXPECT_THAT(names(*inst), ElementsAre("good.txt"));
+	EXPECT_THAT(TestSupport::memberNames(*inst), ElementsAre("good.txt"));
 	EXPECT_EQ(log.warnings().size(), 2u);
 }
 
@@ -324,7 +312,7 @@ TEST(Clickteam, OpensFromAMember) {
 	std::unique_ptr<ClickteamInstaller> inst(
 	    ClickteamInstaller::openFromMember(*outer.getMember(Common::Path("setup.exe"))));
 	ASSERT_TRUE(inst);
-	EXPECT_EQ(member(*inst, "inside.txt"), "inside");
+	EXPECT_EQ(TestSupport::memberBytes(*inst, "inside.txt"), "inside");
 	EXPECT_EQ(ClickteamInstaller::openFromMember(*outer.getMember(Common::Path("notes.txt"))), nullptr);
 }
 
@@ -340,6 +328,6 @@ TEST(Clickteam, PatchThatGivesLessThanItsSizeIsMissing) {
 	TestSupport::LogCapture log;
 	std::unique_ptr<ClickteamInstaller> inst(openBytes(w.bytes(), &reference));
 	ASSERT_TRUE(inst);
-	EXPECT_EQ(member(*inst, "data.bin"), "<null>");
+	EXPECT_EQ(TestSupport::memberBytes(*inst, "data.bin"), "<null>");
 	EXPECT_THAT(log.warnings(), ElementsAre("Decompression error"));
 }

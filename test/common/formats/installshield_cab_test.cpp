@@ -5,6 +5,7 @@
 #include "common/searchman.h"
 
 #include "backends/fs/temp_tree.h"
+#include "support/archive_contents.h"
 #include "support/byte_builder.h"
 #include "support/fixture_bytes.h"
 #include "support/log_capture.h"
@@ -57,20 +58,6 @@ std::string plain(const char *name) {
 	return fixtureBytes(kDir + "plain/" + name);
 }
 
-std::string member(const Common::Archive &archive, const char *path) {
-	std::unique_ptr<Common::SeekableReadStream> s(archive.createReadStreamForMember(Common::Path(path)));
-	return s ? TestSupport::streamBytes(s.get()) : "<null>";
-}
-
-std::vector<std::string> names(const Common::Archive &archive) {
-	Common::ArchiveMemberList list;
-	archive.listMembers(list);
-	std::vector<std::string> out;
-	for (const auto &m : list)
-		out.push_back(m->getPathInArchive().toString('/').c_str());
-	return out;
-}
-
 void put32(std::string &s, size_t at, uint32 v) {
 	for (int i = 0; i < 4; ++i)
 		s[at + i] = (char)(v >> (8 * i));
@@ -82,8 +69,9 @@ TEST(InstallShieldCabinet, ListsAndExtractsAVersion5Set) {
 	Files files = set("v5");
 	std::unique_ptr<Common::Archive> cab(Common::openInstallShieldCabinet(Common::Path("data1.hdr"), archiveOf(files)));
 	ASSERT_TRUE(cab);
-	EXPECT_THAT(names(*cab), UnorderedElementsAre("readme.txt", "data/packed.bin", "data/chunked.bin", "secret.dat",
-	                                              "data/secret.bin", "split.bin", "second.txt"));
+	EXPECT_THAT(TestSupport::memberNames(*cab),
+	            UnorderedElementsAre("readme.txt", "data/packed.bin", "data/chunked.bin", "secret.dat",
+	                                 "data/secret.bin", "split.bin", "second.txt"));
 	struct Case {
 		const char *member, *plain;
 	} cases[] = {
@@ -97,7 +85,7 @@ TEST(InstallShieldCabinet, ListsAndExtractsAVersion5Set) {
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.member);
-		EXPECT_EQ(member(*cab, c.member), plain(c.plain));
+		EXPECT_EQ(TestSupport::memberBytes(*cab, c.member), plain(c.plain));
 	}
 	EXPECT_FALSE(cab->hasFile(Common::Path("skipped.bin")));
 	EXPECT_FALSE(cab->hasFile(Common::Path("zero_offset.bin")));
@@ -112,7 +100,7 @@ TEST(InstallShieldCabinet, NamesTheSameSetManyWays) {
 		SCOPED_TRACE(name);
 		std::unique_ptr<Common::Archive> cab(Common::openInstallShieldCabinet(Common::Path(name), archiveOf(files)));
 		ASSERT_TRUE(cab);
-		EXPECT_EQ(names(*cab).size(), 7u);
+		EXPECT_EQ(TestSupport::memberNames(*cab).size(), 7u);
 	}
 	// Upper case is no suffix: the set would be DATA1.CAB1.cab and so on.
 	EXPECT_EQ(Common::openInstallShieldCabinet(Common::Path("DATA1.CAB"), archiveOf(files)), nullptr);
@@ -130,7 +118,7 @@ TEST(InstallShieldCabinet, ObfuscatedMemberReadsAlikeFromAnyPosition) {
 	ASSERT_TRUE(cab);
 	for (const char *name : {"secret.dat", "data/secret.bin"}) {
 		SCOPED_TRACE(name);
-		const std::string whole = member(*cab, name);
+		const std::string whole = TestSupport::memberBytes(*cab, name);
 		std::unique_ptr<Common::SeekableReadStream> s(cab->createReadStreamForMember(Common::Path(name)));
 		ASSERT_TRUE(s);
 		for (uint32 at : {10u, 70u, 71u, 100u}) {
@@ -144,9 +132,9 @@ TEST(InstallShieldCabinet, Version13SetPrefersTheLowerVolume) {
 	Files files = set("v13");
 	std::unique_ptr<Common::Archive> cab(Common::openInstallShieldCabinet(Common::Path("data1.cab"), archiveOf(files)));
 	ASSERT_TRUE(cab);
-	EXPECT_THAT(names(*cab), UnorderedElementsAre("dup.txt", "big.bin"));
-	EXPECT_EQ(member(*cab, "dup.txt"), "from volume one\n");
-	EXPECT_EQ(member(*cab, "big.bin"), plain("big.bin"));
+	EXPECT_THAT(TestSupport::memberNames(*cab), UnorderedElementsAre("dup.txt", "big.bin"));
+	EXPECT_EQ(TestSupport::memberBytes(*cab, "dup.txt"), "from volume one\n");
+	EXPECT_EQ(TestSupport::memberBytes(*cab, "big.bin"), plain("big.bin"));
 }
 
 TEST(InstallShieldCabinet, OpensFromNodesAndTheSearchPath) {
@@ -155,12 +143,12 @@ TEST(InstallShieldCabinet, OpensFromNodesAndTheSearchPath) {
 	std::unique_ptr<Common::Archive> byNode(
 	    Common::openInstallShieldCabinet(Common::FSNode(Common::Path((dir + "/data1.cab").c_str()))));
 	ASSERT_TRUE(byNode);
-	EXPECT_EQ(member(*byNode, "split.bin"), plain("split.bin"));
+	EXPECT_EQ(TestSupport::memberBytes(*byNode, "split.bin"), plain("split.bin"));
 
 	SearchMan.addDirectory("cab-fixtures", Common::Path(dir.c_str()));
 	std::unique_ptr<Common::Archive> bySearch(Common::openInstallShieldCabinet(Common::Path("data")));
 	ASSERT_TRUE(bySearch);
-	EXPECT_EQ(member(*bySearch, "second.txt"), plain("second.txt"));
+	EXPECT_EQ(TestSupport::memberBytes(*bySearch, "second.txt"), plain("second.txt"));
 	SearchMan.remove("cab-fixtures");
 	EXPECT_EQ(Common::openInstallShieldCabinet(Common::Path("nothing")), nullptr);
 }
@@ -236,9 +224,9 @@ TEST(InstallShieldCabinet, MissingVolumes) {
 	std::unique_ptr<Common::Archive> cab(Common::openInstallShieldCabinet(Common::Path("data"), live));
 	ASSERT_TRUE(cab);
 	live.remove("data2.cab");
-	EXPECT_EQ(member(*cab, "split.bin"), "<null>");
-	EXPECT_EQ(member(*cab, "second.txt"), "<null>");
-	EXPECT_EQ(member(*cab, "readme.txt"), plain("readme.txt"));
+	EXPECT_EQ(TestSupport::memberBytes(*cab, "split.bin"), "<null>");
+	EXPECT_EQ(TestSupport::memberBytes(*cab, "second.txt"), "<null>");
+	EXPECT_EQ(TestSupport::memberBytes(*cab, "readme.txt"), plain("readme.txt"));
 	EXPECT_THAT(log.warnings(),
 	            ElementsAre("Failed to read split file split.bin", "Failed to open volume for file 'second.txt'"));
 	// With no header file the first volume is read instead; without either nothing opens.
@@ -255,7 +243,7 @@ TEST(InstallShieldCabinet, DamagedMembersGiveNull) {
 	vol1[vol1.find(plain("readme.txt")) + plain("readme.txt").size()] = (char)0xFF;
 	std::unique_ptr<Common::Archive> cab(Common::openInstallShieldCabinet(Common::Path("data"), archiveOf(files)));
 	ASSERT_TRUE(cab);
-	EXPECT_EQ(member(*cab, "data/packed.bin"), "<null>");
+	EXPECT_EQ(TestSupport::memberBytes(*cab, "data/packed.bin"), "<null>");
 	EXPECT_THAT(log.warnings(), Contains("failed to inflate CAB file 'data/packed.bin'"));
 
 	// Sizes the packed data cannot give: from nothing, and beyond what deflate reaches.
@@ -266,8 +254,8 @@ TEST(InstallShieldCabinet, DamagedMembersGiveNull) {
 	put32(files.at("data1.hdr"), records + 42 * 4 + 10, 0xFFFFFF00u); // chunked.bin: 4 GiB
 	cab.reset(Common::openInstallShieldCabinet(Common::Path("data"), archiveOf(files)));
 	ASSERT_TRUE(cab);
-	EXPECT_EQ(member(*cab, "data/packed.bin"), "<null>");
-	EXPECT_EQ(member(*cab, "data/chunked.bin"), "<null>");
+	EXPECT_EQ(TestSupport::memberBytes(*cab, "data/packed.bin"), "<null>");
+	EXPECT_EQ(TestSupport::memberBytes(*cab, "data/chunked.bin"), "<null>");
 	EXPECT_THAT(log.warnings(), ElementsAre("failed to inflate CAB file 'data/packed.bin'",
 	                                        "failed to inflate CAB file 'data/chunked.bin'"));
 
@@ -278,8 +266,8 @@ TEST(InstallShieldCabinet, DamagedMembersGiveNull) {
 	files.at("data1.cab").resize(cut);
 	cab.reset(Common::openInstallShieldCabinet(Common::Path("data"), archiveOf(files)));
 	ASSERT_TRUE(cab);
-	EXPECT_EQ(member(*cab, "readme.txt"), "<null>");
-	EXPECT_EQ(member(*cab, "data/chunked.bin"), "<null>");
+	EXPECT_EQ(TestSupport::memberBytes(*cab, "readme.txt"), "<null>");
+	EXPECT_EQ(TestSupport::memberBytes(*cab, "data/chunked.bin"), "<null>");
 	EXPECT_THAT(log.warnings(), ElementsAre("InstallShieldCabinet: data of 'readme.txt' lies beyond its volume",
 	                                        "InstallShieldCabinet: data of 'data/chunked.bin' lies beyond its volume"));
 }
@@ -291,9 +279,9 @@ TEST(InstallShieldCabinet, NamesStayInsideTheirFolder) {
 	hdr.replace(hdr.find("readme.txt"), 10, std::string("..\\readme\0", 10));
 	std::unique_ptr<Common::Archive> cab(Common::openInstallShieldCabinet(Common::Path("data"), archiveOf(files)));
 	ASSERT_TRUE(cab);
-	EXPECT_EQ(names(*cab).size(), 6u);
+	EXPECT_EQ(TestSupport::memberNames(*cab).size(), 6u);
 	EXPECT_THAT(log.warnings(),
 	            ElementsAre("InstallShieldCabinet: skipping the member '..\\readme', whose name leaves its folder"));
 	// The later members keep their volumes: the skipped one still counts.
-	EXPECT_EQ(member(*cab, "second.txt"), plain("second.txt"));
+	EXPECT_EQ(TestSupport::memberBytes(*cab, "second.txt"), plain("second.txt"));
 }

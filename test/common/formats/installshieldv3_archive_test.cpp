@@ -5,6 +5,7 @@
 #include "common/searchman.h"
 
 #include "backends/fs/temp_tree.h"
+#include "support/archive_contents.h"
 #include "support/installshield_v3_writer.h"
 #include "support/log_capture.h"
 #include "support/stream_bytes.h"
@@ -28,12 +29,6 @@ Common::SeekableReadStream *streamOf(const std::string &bytes) {
 	byte *copy = (byte *)malloc(bytes.size() + 1);
 	memcpy(copy, bytes.data(), bytes.size());
 	return new Common::MemoryReadStream(copy, (uint32)bytes.size(), DisposeAfterUse::YES);
-}
-
-// "<null>" when the member does not open.
-std::string member(const Common::Archive &archive, const char *path) {
-	std::unique_ptr<Common::SeekableReadStream> s(archive.createReadStreamForMember(Common::Path(path)));
-	return s ? TestSupport::streamBytes(s.get()) : "<null>";
 }
 
 std::string text(int n) {
@@ -66,10 +61,10 @@ TEST(InstallShieldV3, ListsAndExtracts) {
 	EXPECT_TRUE(arc.hasFile(Common::Path("DATA\\A.BIN", '\\')));
 	EXPECT_TRUE(arc.hasFile(Common::Path("data/a.bin")));
 	EXPECT_FALSE(arc.hasFile(Common::Path("A.BIN")));
-	EXPECT_EQ(member(arc, "data/a.bin"), std::string("\0\1\2\3\0\1\2\3", 8));
-	EXPECT_EQ(member(arc, "DATA/README.TXT"), text(200));
-	EXPECT_EQ(member(arc, "setup.ini"), "[setup]\nname=test\n");
-	EXPECT_EQ(member(arc, "sub/deep/empty.dat"), "");
+	EXPECT_EQ(TestSupport::memberBytes(arc, "data/a.bin"), std::string("\0\1\2\3\0\1\2\3", 8));
+	EXPECT_EQ(TestSupport::memberBytes(arc, "DATA/README.TXT"), text(200));
+	EXPECT_EQ(TestSupport::memberBytes(arc, "setup.ini"), "[setup]\nname=test\n");
+	EXPECT_EQ(TestSupport::memberBytes(arc, "sub/deep/empty.dat"), "");
 	// The path is not checked by getMember; its stream is.
 	Common::ArchiveMemberPtr absent = arc.getMember(Common::Path("nothing.txt"));
 	ASSERT_TRUE(absent);
@@ -84,7 +79,7 @@ TEST(InstallShieldV3, LaterRecordOfAPathWins) {
 	ASSERT_TRUE(arc.open(streamOf(w.bytes())));
 	Common::ArchiveMemberList list;
 	EXPECT_EQ(arc.listMembers(list), 1);
-	EXPECT_EQ(member(arc, "D/X"), "second");
+	EXPECT_EQ(TestSupport::memberBytes(arc, "D/X"), "second");
 }
 
 TEST(InstallShieldV3, OpensByPathAndNodeAndReopens) {
@@ -97,13 +92,13 @@ TEST(InstallShieldV3, OpensByPathAndNodeAndReopens) {
 
 	Common::InstallShieldV3 arc;
 	ASSERT_TRUE(arc.open(Common::FSNode(Common::Path(dir.path("data.z").c_str()))));
-	EXPECT_EQ(member(arc, "setup.ini"), "[setup]\nname=test\n");
+	EXPECT_EQ(TestSupport::memberBytes(arc, "setup.ini"), "[setup]\nname=test\n");
 	EXPECT_FALSE(arc.open(Common::FSNode(Common::Path(dir.path("missing.z").c_str()))));
 	EXPECT_FALSE(arc.hasFile(Common::Path("setup.ini")));
 
 	SearchMan.addDirectory("isv3", Common::Path(dir.root().c_str()));
 	ASSERT_TRUE(arc.open(Common::Path("OTHER.Z")));
-	EXPECT_EQ(member(arc, "only.txt"), "only");
+	EXPECT_EQ(TestSupport::memberBytes(arc, "only.txt"), "only");
 	EXPECT_FALSE(arc.hasFile(Common::Path("setup.ini")));
 	EXPECT_FALSE(arc.open(Common::Path("absent.z")));
 	SearchMan.remove("isv3");
@@ -131,10 +126,10 @@ TEST(InstallShieldV3, DamagedMembersGiveNull) {
 	TestSupport::LogCapture log;
 	Common::InstallShieldV3 arc;
 	ASSERT_TRUE(arc.open(streamOf(w.bytes())));
-	EXPECT_EQ(member(arc, "BEYOND"), "<null>");
-	EXPECT_EQ(member(arc, "LONG"), "<null>");
-	EXPECT_EQ(member(arc, "HUGE"), "<null>");
-	EXPECT_EQ(member(arc, "GOOD"), "good");
+	EXPECT_EQ(TestSupport::memberBytes(arc, "BEYOND"), "<null>");
+	EXPECT_EQ(TestSupport::memberBytes(arc, "LONG"), "<null>");
+	EXPECT_EQ(TestSupport::memberBytes(arc, "HUGE"), "<null>");
+	EXPECT_EQ(TestSupport::memberBytes(arc, "GOOD"), "good");
 	EXPECT_THAT(log.warnings(),
 	            ElementsAre("InstallShieldV3: data of 'BEYOND' lies beyond the end of the archive",
 	                        "DCL-IMPLODE Error: Inconsistent bytes written (3) and target buffer size (4)",
@@ -151,7 +146,7 @@ TEST(InstallShieldV3, NamesStayInsideTheirFolder) {
 	ASSERT_TRUE(arc.open(streamOf(w.bytes())));
 	Common::ArchiveMemberList list;
 	EXPECT_EQ(arc.listMembers(list), 1);
-	EXPECT_EQ(member(arc, "data/good.txt"), "fine");
+	EXPECT_EQ(TestSupport::memberBytes(arc, "data/good.txt"), "fine");
 	EXPECT_EQ(log.warnings().size(), 3u);
 	EXPECT_THAT(log.warnings(),
 	            Contains("InstallShieldV3: skipping the member '..\\EVIL.EXE', whose name leaves its folder"));
@@ -167,5 +162,5 @@ TEST(InstallShieldV3, TruncatedFileListKeepsWhatWasRead) {
 	EXPECT_THAT(log.warnings(), ElementsAre("InstallShieldV3: the file list ends early"));
 	EXPECT_TRUE(arc.hasFile(Common::Path("data/readme.txt")));
 	EXPECT_FALSE(arc.hasFile(Common::Path("setup.ini")));
-	EXPECT_EQ(member(arc, "data/a.bin"), "<null>"); // its data was cut off too
+	EXPECT_EQ(TestSupport::memberBytes(arc, "data/a.bin"), "<null>"); // its data was cut off too
 }
