@@ -142,7 +142,11 @@ bool ConfigManager::loadInitialConfigFile(const Path &filename) {
 		return false;
 
 	debug("Using initial configuration file: %s", nativeName(filename).c_str());
+	// A read error here must not stop the new file from being written: only the file
+	// that is written to is protected.
+	bool writeBlocked = _writeBlocked;
 	parseFromStream(cfgFile);
+	_writeBlocked = writeBlocked;
 	return true;
 }
 
