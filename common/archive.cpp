@@ -1,5 +1,8 @@
 #include "common/archive.h"
 
+#include "common/debug.h"
+#include "common/error.h"
+#include "common/file.h"
 #include "common/memstream.h"
 #include "common/stream.h"
 
@@ -84,6 +87,64 @@ int Archive::listMatchingMembers(ArchiveMemberList &list, const Path &pattern, b
 		}
 	}
 	return matches;
+}
+
+namespace {
+
+Error dumpStream(SeekableReadStream &stream, const Path &target) {
+	DumpFile out;
+	if (!out.open(target, true))
+		return Error(kCreatingFileFailed, "Cannot open/create dump file " + target.toString('/'));
+	// Copied in pieces: a damaged archive may claim any size.
+	int64 left = stream.size();
+	byte buffer[65536];
+	while (left > 0) {
+		uint32 chunk = left > (int64)sizeof(buffer) ? (uint32)sizeof(buffer) : (uint32)left;
+		uint32 got = stream.read(buffer, chunk);
+		if (out.write(buffer, got) < got)
+			return Error(kWritingFailed, "Not enough storage space! Please free up some storage and try again");
+		if (got < chunk)
+			break;
+		left -= got;
+	}
+	out.flush();
+	out.close();
+	return Error(kNoError);
+}
+
+} // End of anonymous namespace
+
+Error Archive::dumpArchive(const Path &destPath) {
+	ArchiveMemberList members;
+	listMembers(members);
+	for (ArchiveMemberList::const_iterator it = members.begin(); it != members.end(); ++it) {
+		const Path original = (*it)->getPathInArchive();
+		const Path relative = original.punycodeEncodeComponents();
+		debug(1, "dumpArchive(): File: %s", relative.toString('/').c_str());
+		if (!relative.empty() && relative.rawString().lastChar() == '/')
+			continue; // a directory entry
+		// ".." would be encoded into a harmless name; still skip it, as the member meant to climb.
+		Path target;
+		if (!original.isSafeRelative() || !destPath.joinChecked(relative, target))
+			continue;
+		struct {
+			SeekableReadStream *stream;
+			const char *suffix;
+		} parts[] = {
+			{(*it)->createReadStream(), ""},
+			{(*it)->createReadStreamForAltStream(kAltStreamFinderInfo), ".finfo"},
+			{(*it)->createReadStreamForAltStream(kAltStreamResourceFork), ".rsrc"},
+		};
+		Error result(kNoError);
+		for (auto &part : parts) {
+			if (part.stream && result.getCode() == kNoError)
+				result = dumpStream(*part.stream, target.append(part.suffix));
+			delete part.stream;
+		}
+		if (result.getCode() != kNoError)
+			return result;
+	}
+	return Error(kNoError);
 }
 
 // GenericArchiveMember ----------------------------------------------------------------

@@ -73,8 +73,8 @@ public:
 	// The names directly below a directory path; false when the path is no directory.
 	virtual bool getChildren(const Path &path, StringArray &list, ListMode mode = kListAll, bool hidden = true) const;
 
-	// Writes every member below destination. Member paths are made safe for the host:
-	// punycode for names it cannot hold, and nothing that would climb out of destination.
+	// Writes every member below destPath, names punycode-encoded for the host. A member
+	// whose path is absolute or climbs with ".." is skipped: nothing lands outside destPath.
 	Error dumpArchive(const Path &destPath);
 
 private:

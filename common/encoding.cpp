@@ -1,6 +1,7 @@
 #include "common/encoding.h"
 
 #include "common/codepage-tables.h"
+#include "common/file.h"
 #include "common/stream.h"
 #include "common/str.h"
 #include "common/textconsole.h"
@@ -90,9 +91,12 @@ void ensureLoaded() {
 	if (g_tables.loadAttempted)
 		return;
 	g_tables.loadAttempted = true;
-	// The search path arrives with the files layer; until then only loadEncodingData
-	// installs tables.
-	warning("encoding.dat is not found. Support for CJK is disabled");
+	File file;
+	if (!file.open(Path("encoding.dat"))) {
+		warning("encoding.dat is not found. Support for CJK is disabled");
+		return;
+	}
+	loadEncodingData(file);
 }
 
 const uint16 *table(DoubleByteTable t) {

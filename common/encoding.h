@@ -42,7 +42,9 @@ enum CodePage {
 
 enum { kCodePageCount = 23 };
 
-// Appends the decoding of len bytes of text in the code page to dst.
+// Appends the decoding of len bytes of text in the code page to dst. UTF-8 is decoded
+// leniently (continuation bytes are not checked), so decoded game text is no safe path:
+// names from outside data reach files only through Path::joinChecked.
 void decodeCodePage(U32String &dst, const char *str, uint32 len, CodePage page);
 
 // Appends the encoding of src in the code page to dst; characters the page cannot hold

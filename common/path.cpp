@@ -461,6 +461,13 @@ bool Path::isSafeRelative() const {
 	return safe;
 }
 
+bool Path::joinChecked(const Path &outside, Path &result) const {
+	if (!outside.isSafeRelative())
+		return false;
+	result = join(outside);
+	return true;
+}
+
 const char *Path::matchPrefix(const Path &parent) const {
 	if (parent._str.empty())
 		return _str.c_str();

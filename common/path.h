@@ -80,6 +80,10 @@ public:
 	// True when the path stays inside the folder it is joined to: not absolute and no
 	// component "..". Names from outside data pass this before they reach a file.
 	bool isSafeRelative() const;
+	// This path joined with one that came from outside data (archive member names, names in
+	// game files) on its way to a file open or a DumpFile; false, with result untouched,
+	// when that path is absolute or climbs with "..".
+	bool joinChecked(const Path &outside, Path &result) const;
 
 	// The position in the stored text right after the parent's components, or null when
 	// this path does not lie below parent.

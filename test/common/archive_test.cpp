@@ -1,5 +1,10 @@
 #include "common/archive.h"
 
+#include "common/punycode.h"
+
+#include "backends/fs/temp_tree.h"
+#include "common/error.h"
+#include "common/memstream.h"
 #include "common/stream.h"
 
 #include <gmock/gmock.h>
@@ -173,6 +178,63 @@ TEST(MemcachingArchive, CacheKeyIgnoresCaseAndSeparatesStreams) {
 	EXPECT_FALSE(eq(Key(Path("a/b"), 0), Key(Path("a/b"), 2)));
 	EXPECT_EQ(hash(Key(Path("A/B"), 1)), hash(Key(Path("a/b"), 1)));
 	EXPECT_EQ(hash(Key(Path("a"), 2)), (Path("a").hashIgnoreCase() * 1000003u) ^ 2u);
+}
+
+// Members with contents, and a resource fork for the names that end in ".mac".
+class ContentArchive : public Common::Archive {
+public:
+	std::map<std::string, std::string> members;
+	bool hasFile(const Path &path) const override { return members.count(path.toString().c_str()) != 0; }
+	int listMembers(ArchiveMemberList &list) const override {
+		for (const auto &m : members)
+			list.push_back(Common::ArchiveMemberPtr(new Common::GenericArchiveMember(Path(m.first.c_str()), *this)));
+		return (int)members.size();
+	}
+	const Common::ArchiveMemberPtr getMember(const Path &path) const override {
+		return Common::ArchiveMemberPtr(new Common::GenericArchiveMember(path, *this));
+	}
+	Common::SeekableReadStream *createReadStreamForMember(const Path &path) const override {
+		auto it = members.find(path.toString().c_str());
+		if (it == members.end())
+			return nullptr;
+		return new Common::MemoryReadStream((const byte *)it->second.data(), (uint32)it->second.size());
+	}
+	Common::SeekableReadStream *createReadStreamForMemberAltStream(const Path &path, Common::AltStreamType type) const override {
+		if (type != Common::kAltStreamResourceFork || !path.baseName().hasSuffix(".mac"))
+			return nullptr;
+		return new Common::MemoryReadStream((const byte *)"fork", 4);
+	}
+};
+
+TEST(Archive, DumpWritesMembersAndNothingOutsideTheDestination) {
+	TestSupport::TempTree tree;
+	TestSupport::FsLogCapture log;
+	tree.dir("dest");
+	ContentArchive a;
+	a.members = {{"a/b.txt", "hello"}, {"../evil.txt", "bad"}, {"x/../../evil2.txt", "bad"}, {"/abs.txt", "bad"},
+	             {"dir/", ""}, {"odd:name", "colon"}, {"app.mac", "data"}};
+	Common::Error result = a.dumpArchive(Path(tree.path("dest").c_str()));
+	EXPECT_EQ(result.getCode(), Common::kNoError);
+	EXPECT_EQ(tree.read("dest/a/b.txt"), "hello");
+	EXPECT_EQ(tree.read("dest/" + std::string(Common::punycode_encodefilename(Common::U32String("odd:name")).c_str())), "colon");
+	EXPECT_EQ(tree.read("dest/app.mac"), "data");
+	EXPECT_EQ(tree.read("dest/app.mac.rsrc"), "fork");
+	EXPECT_FALSE(tree.exists("evil.txt"));
+	EXPECT_FALSE(tree.exists("evil2.txt"));
+	EXPECT_FALSE(tree.exists("dest/abs.txt"));
+	EXPECT_FALSE(tree.exists("dest/dir"));
+	EXPECT_FALSE(tree.exists("dest/xn--..-"));
+}
+
+TEST(Archive, DumpReportsTheFirstFileItCannotCreate) {
+	TestSupport::TempTree tree;
+	TestSupport::FsLogCapture log;
+	tree.file("blocker", "a file where a folder should be");
+	ContentArchive a;
+	a.members = {{"inside.txt", "x"}};
+	Common::Error result = a.dumpArchive(Path(tree.path("blocker").c_str()));
+	EXPECT_EQ(result.getCode(), Common::kCreatingFileFailed);
+	EXPECT_STREQ(result.getDesc().c_str(), ("Cannot create file (Cannot open/create dump file " + tree.path("blocker/inside.txt") + ")").c_str());
 }
 
 } // namespace

@@ -2,9 +2,12 @@
 
 #include "common/encoding.h"
 
+#include "common/fs.h"
 #include "common/memstream.h"
+#include "common/searchman.h"
 #include "common/str.h"
 #include "common/ustr.h"
+#include "backends/fs/temp_tree.h"
 #include "support/log_capture.h"
 
 #include <gmock/gmock.h>
@@ -82,7 +85,8 @@ protected:
 	void SetUp() override { Common::releaseCodePageTables(); }
 	void TearDown() override { Common::releaseCodePageTables(); }
 	void loadTables() { ASSERT_TRUE(loadFrom(encodingDat())); }
-	TestSupport::LogCapture log;
+	// The file is looked for through the search path, which needs the host file system.
+	TestSupport::FsLogCapture log;
 };
 
 struct EightBitPage {
@@ -280,6 +284,13 @@ TEST_F(Encoding, WithoutTheFileDoubleBytePairsAreReplacedAndTheWarningComesOnce)
 	EXPECT_THAT(decode("\x81\x40", Common::kWindows950), ElementsAre(0xEEB8));
 	EXPECT_EQ(encode({0xEEB8, 0x20AC, 0x4E00}, Common::kWindows950), "?\x80?");
 	EXPECT_THAT(log.warnings(), ElementsAre("encoding.dat is not found. Support for CJK is disabled"));
+}
+
+TEST_F(Encoding, TheFileIsFoundThroughTheSearchPath) {
+	SearchMan.addDirectory("encoding-test-dists", Common::FSNode(Common::Path(VANTREL_SOURCE_DIR "/dists")), 0, 1, false);
+	EXPECT_THAT(decode("\x82\xA0", Common::kWindows932), ElementsAre(0x3042));
+	SearchMan.remove("encoding-test-dists");
+	EXPECT_TRUE(log.warnings().empty());
 }
 
 std::string header(const char *magic, uint32 version, uint32 count) {

@@ -197,8 +197,17 @@ TEST(Path, SafeRelativeRefusesClimbingAndAbsolutePaths) {
 		{Path("../x", Path::kNoSeparator), false}, {Path("/x", Path::kNoSeparator), false},
 		{Path("a/b", Path::kNoSeparator), true},
 	};
-	for (const Case &c : cases)
+	for (const Case &c : cases) {
 		EXPECT_EQ(c.path.isSafeRelative(), c.safe) << raw(c.path);
+		Path joined("unchanged");
+		EXPECT_EQ(Path("dest").joinChecked(c.path, joined), c.safe) << raw(c.path);
+		if (!c.safe) {
+			EXPECT_EQ(raw(joined), "unchanged");
+		}
+	}
+	Path joined;
+	ASSERT_TRUE(Path("dest").joinChecked(Path("a/b.txt"), joined));
+	EXPECT_EQ(raw(joined), "dest/a/b.txt");
 }
 
 TEST(Path, ConfigFormRoundTripsAnyName) {
