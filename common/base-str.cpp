@@ -20,8 +20,9 @@ MemoryPool *g_refCountPool = nullptr;
 static Mutex *g_refCountLock = nullptr;
 
 // Before the system object exists no mutex can be made, and strings live on one thread.
+// Strings are used during start-up before the backend can make mutexes.
 static bool refCountLockUsable() {
-	return g_system != nullptr;
+	return g_system != nullptr && g_system->isBackendInitialized();
 }
 
 // Returns whether the lock was taken, so that the unlock matches it.

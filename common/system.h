@@ -317,6 +317,9 @@ public:
 	Common::EventManager *getEventManager() { return _eventManager; }
 	AudioCDManager *getAudioCDManager() { return _audiocdManager; }
 
+	// Set by initBackend, cleared by destroy: before it, nothing may rely on the backend's mutexes.
+	bool isBackendInitialized() const { return _isInitialized; }
+
 protected:
 	// Filled by the backend while it initialises, deleted by the base destructor.
 	AudioCDManager *_audiocdManager;
@@ -327,10 +330,10 @@ protected:
 	FilesystemFactory *_fsFactory;
 	Common::PrintingManager *_printingManager;
 	Common::OptionalManager *_optionalManager;
+	bool _isInitialized;
 
 private:
 	Common::U32String _clipboard;
-	bool _isInitialized;
 };
 
 // The system object; null before the backend creates it and after OSystem::destroy.

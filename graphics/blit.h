@@ -42,6 +42,36 @@ bool crossKeyBlitMap(byte *dst, const byte *src, uint dstPitch, uint srcPitch, u
 bool crossMaskBlitMap(byte *dst, const byte *src, const byte *mask, uint dstPitch, uint srcPitch, uint maskPitch,
                       uint w, uint h, uint dstBytesPerPixel, const uint32 *map);
 
+// Mirroring and alpha-aware blits into 2- and 4-byte destinations. The flip flags act on
+// the destination side; the constant alpha scales every pixel's opacity. Every pixel that
+// is converted or blended comes out opaque. False, writing nothing, for an unserved pair of
+// pixel sizes (the direct-colour forms serve sources of 2, 3 and 4 bytes).
+// Plain: the source pixel's own alpha is its opacity; pixels with alpha 0 are left out.
+bool alphaCrossBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h, const PixelFormat &dstFmt,
+                    const PixelFormat &srcFmt, byte flip, byte alpha);
+// Keyed: source pixels equal to the key are left out, the rest drawn with the constant alpha.
+bool alphaCrossKeyBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h,
+                       const PixelFormat &dstFmt, const PixelFormat &srcFmt, uint32 key, byte flip, byte alpha);
+// Masked: each mask byte is the pixel's coverage.
+bool alphaCrossMaskBlit(byte *dst, const byte *src, const byte *mask, uint dstPitch, uint srcPitch, uint maskPitch,
+                        uint w, uint h, const PixelFormat &dstFmt, const PixelFormat &srcFmt, byte flip, byte alpha);
+// The same for a CLUT8 source through 256 destination pixel values.
+bool alphaCrossBlitMap(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h,
+                       const PixelFormat &dstFmt, const uint32 *map, byte flip, byte alpha);
+bool alphaCrossKeyBlitMap(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h,
+                          const PixelFormat &dstFmt, const uint32 *map, uint32 key, byte flip, byte alpha);
+bool alphaCrossMaskBlitMap(byte *dst, const byte *src, const byte *mask, uint dstPitch, uint srcPitch, uint maskPitch,
+                           uint w, uint h, const PixelFormat &dstFmt, const uint32 *map, byte flip, byte alpha);
+
+// Pixels whose colour equals the key become the new colour with alpha 0; with overwriteAlpha
+// all others become opaque. True when some pixel matched. Needs an alpha channel.
+bool keyColorToTransparent(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h,
+                           const PixelFormat &format, bool overwriteAlpha, byte rKey, byte gKey, byte bKey, byte rNew,
+                           byte gNew, byte bNew);
+// Sets every pixel's alpha (optionally keeping pixels whose alpha is 0). Needs an alpha channel.
+bool setAlphaChannel(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h,
+                     const PixelFormat &format, bool skipTransparent, byte alpha);
+
 // The specialised converter for the pair, or null.
 FastBlitFunc findFastConversion(const PixelFormat &dstFmt, const PixelFormat &srcFmt);
 

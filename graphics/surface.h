@@ -8,6 +8,27 @@
 
 namespace Graphics {
 
+// Error-diffusion kernels for conversions down to one byte per pixel.
+enum DitherMethod {
+	kDitherNaive = 0, // nearest colour, no diffusion
+	kDitherFloyd,
+	kDitherAtkinson,
+	kDitherBurkes,
+	kDitherFalseFloyd,
+	kDitherSierra,
+	kDitherSierraTwoRow,
+	kDitherSierraLite,
+	kDitherStucki,
+	kDitherJarvis
+};
+
+// How a surface uses its alpha channel.
+enum AlphaType {
+	ALPHA_OPAQUE = 0, // every pixel opaque
+	ALPHA_ON_OFF = 1, // alphas only fully on or off, at least one off
+	ALPHA_FULL = 2    // some alpha strictly between
+};
+
 // A plain rectangle of pixels in one format. A bare record: copying it copies the pointer.
 // Pixels from create, copyFrom or convertFrom are owned and must be released with free;
 // a surface made by init or getSubArea only views memory that somebody else owns.
@@ -76,6 +97,34 @@ struct Surface {
 	// Fits a blit of a srcW x srcH source into this surface: trims both rectangles and
 	// mirrors the source one for the flip flags. False when nothing is left to draw.
 	bool clip(Common::Rect &srcBounds, Common::Rect &destBounds, uint srcW, uint srcH, byte flip = kFlipNone) const;
+
+	// A converted copy owned by the caller (free it, then delete it). A one-byte target is
+	// dithered onto dstPalette, or packed into RGB332 or RGB121 when there is none. Palettes
+	// are RGB triples; a one-byte source needs srcPalette.
+	Surface *convertTo(const PixelFormat &dstFormat, const byte *srcPalette = nullptr, int srcPaletteCount = 256,
+	                   const byte *dstPalette = nullptr, int dstPaletteCount = 0,
+	                   DitherMethod method = kDitherFloyd) const;
+	// Converts the owned buffer (pitch w x bytesPerPixel) to a format of 2 to 4 bytes.
+	void convertToInPlace(const PixelFormat &dstFormat, const byte *palette = nullptr, uint16 paletteCount = 256);
+	// The dither step of convertTo, into an already created one-byte surface of this size.
+	void ditherFloydImage(const byte *srcPalette, int srcPaletteCount, Surface *dstSurf, const byte *dstPalette,
+	                      int dstPaletteCount, DitherMethod method, const PixelFormat &dstFormat) const;
+	AlphaType detectAlpha() const;
+
+	// Resized and rotated copies owned by the caller.
+	Surface *scale(int16 newWidth, int16 newHeight, bool filtering = false, byte flip = kFlipNone) const;
+	Surface *rotoscale(const TransformStruct &transform, bool filtering = false) const;
+
+	// Draws the surface as text into the debug output.
+	void debugPrint(int debuglevel = 0, int width = 0, int height = 0, int x = 0, int y = 0, int scale = -1,
+	                int maxwidth = 160, const byte *palette = nullptr) const;
+
+	// Pixels of the key colour become transparent (keeping or taking the new colour); with
+	// overwriteAlpha the others become opaque. True when some pixel matched.
+	bool applyColorKey(byte rKey, byte gKey, byte bKey, bool overwriteAlpha = false);
+	bool applyColorKey(byte rKey, byte gKey, byte bKey, bool overwriteAlpha, byte rNew, byte gNew, byte bNew);
+	// Sets the alpha of every pixel, optionally of the opaque-or-partial ones only.
+	bool setAlpha(byte alpha, bool skipTransparent = false);
 };
 
 } // namespace Graphics

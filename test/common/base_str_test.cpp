@@ -531,6 +531,16 @@ TEST(StringSharing, FirstShareMakesThePoolLockAndReleaseDropsIt) {
 		String c(a); // no system, no lock
 		EXPECT_EQ(P::owners(a), 2);
 	}
+	// A system whose backend is still starting makes no mutex either.
+	CountingSystem starting;
+	starting.setBackendInitialized(false);
+	g_system = &starting;
+	{
+		String a(40, 'a');
+		String c(a);
+		EXPECT_EQ(P::owners(a), 2);
+	}
+	EXPECT_EQ(starting._made, 0);
 	g_system = previous;
 	EXPECT_EQ(system._made, 2);
 }

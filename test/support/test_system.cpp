@@ -27,6 +27,8 @@ private:
 
 TestSystem::TestSystem()
     : _millis(0), _width(320), _height(200), _overlayVisible(false), _mouseVisible(false), _timeDate(), _quitCount(0) {
+	// It stands for a backend that is up: its mutexes may be used from any thread.
+	_isInitialized = true;
 	// A fixed, plausible date: Saturday 2 January 2021, 03:04:05.
 	_timeDate.tm_sec = 5;
 	_timeDate.tm_min = 4;

@@ -35,6 +35,9 @@ public:
 	void getTimeAndDate(TimeDate &td, bool skipRecord = false) const override;
 	void setTimeAndDate(const TimeDate &td);
 
+	// A test system stands for a backend that is up; a test may make it one still starting.
+	void setBackendInitialized(bool initialized) { _isInitialized = initialized; }
+
 	Common::MutexInternal *createMutex() override;
 
 	Graphics::PixelFormat getScreenFormat() const override;
