@@ -210,8 +210,9 @@ void FSDirectory::cacheDirectory(const FSNode &node, int depth, const Path &leve
 	for (uint32 i = 0; i < list.size(); ++i) {
 		const FSNode &child = list[i];
 		const String name = child.getRealName();
+		const bool isDir = child.isDirectory();
 		const Path path = levelPrefix.join(name);
-		if (child.isDirectory()) {
+		if (isDir) {
 			if (_subDirCache.contains(path)) {
 				if (!_flat) {
 					warning("FSDirectory::cacheDirectory: name clash when building cache, ignoring sub-directory '%s'",
@@ -226,8 +227,6 @@ void FSDirectory::cacheDirectory(const FSNode &node, int depth, const Path &leve
 				if (_flat) { // the sub-level's names go to the same list: keep the order
 					appendNames(_fileNamesByDirectory, levelPrefix, fileNames);
 					appendNames(_subDirNamesByDirectory, levelPrefix, subDirNames);
-					fileNames.clear();
-					subDirNames.clear();
 				}
 				cacheDirectory(child, depth - 1, _flat ? levelPrefix : path);
 			}
@@ -250,14 +249,15 @@ void FSDirectory::cacheDirectory(const FSNode &node, int depth, const Path &leve
 	appendNames(_subDirNamesByDirectory, levelPrefix, subDirNames);
 }
 
-void FSDirectory::appendNames(NamesByDirectory &map, const Path &levelPrefix, const StringArray &names) {
+void FSDirectory::appendNames(NamesByDirectory &map, const Path &levelPrefix, StringArray &names) {
 	if (names.empty())
 		return;
 	StringArray &entry = map[levelPrefix];
 	if (entry.empty())
-		entry = names;
+		entry.swap(names);
 	else
 		entry.push_back(names);
+	names.clear();
 }
 
 const FSNode *FSDirectory::lookupFile(const Path &path) const {

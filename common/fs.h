@@ -141,7 +141,8 @@ private:
 	// False when the root is no directory; builds the caches on first use.
 	bool ready() const;
 	void cacheDirectory(const FSNode &node, int depth, const Path &levelPrefix) const;
-	static void appendNames(NamesByDirectory &map, const Path &levelPrefix, const StringArray &names);
+	// Moves names to the end of the level's list.
+	static void appendNames(NamesByDirectory &map, const Path &levelPrefix, StringArray &names);
 	const FSNode *lookupFile(const Path &path) const;
 	int listEntries(ArchiveMemberList &list, const Path *pattern, bool crossSeparators) const;
 

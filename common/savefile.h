@@ -5,6 +5,7 @@
 // save folder are created, opened, listed, copied, renamed and deleted. The backend
 // provides the implementation, reached through OSystem::getSavefileManager.
 
+#include "common/error.h"
 #include "common/noncopyable.h"
 #include "common/str-array.h"
 #include "common/str.h"
@@ -37,7 +38,22 @@ private:
 
 class SaveFileManager : NonCopyable {
 public:
+	SaveFileManager() : _error(kUnknownError) {}
 	virtual ~SaveFileManager() {}
+
+	// The last failure, with its text.
+	virtual void clearError() {
+		_error = Error(kNoError);
+		_errorDesc.clear();
+	}
+	virtual Error getError() { return _error; }
+	virtual String getErrorDesc() { return _errorDesc; }
+	// The text, then the error is cleared.
+	virtual String popErrorDesc() {
+		const String desc = _errorDesc;
+		clearError();
+		return desc;
+	}
 
 	// A new stream the caller owns and deletes, or null. Compressed unless told otherwise.
 	virtual OutSaveFile *openForSaving(const String &name, bool compress = true) = 0;
@@ -55,6 +71,15 @@ public:
 	// Declares the names in use: they cannot be loaded or saved until the next update.
 	virtual void updateSavefilesList(StringArray &lockedFiles) = 0;
 	virtual bool exists(const String &name) = 0;
+
+	virtual void setError(Error error, const String &errorDesc) {
+		_error = error;
+		_errorDesc = errorDesc;
+	}
+
+protected:
+	Error _error;
+	String _errorDesc;
 };
 
 } // namespace Common

@@ -126,11 +126,13 @@ void FinderExtendedInfo::toRecord(byte record[16]) const {
 // ---- The manager ----
 
 MacResManager::MacResManager()
-	: _mode(kForkNone), _stream(nullptr), _resForkOffset(-1), _resForkSize(0), _dataOffset(0), _mapOffset(0),
-	  _dataLength(0), _mapLength(0), _resMapAttributes(0), _resMapTypeOffset(0), _resMapNameOffset(0),
-	  _resMapNumTypes(0), _resTypes(nullptr), _resLists(nullptr) {}
+    : _mode(kForkNone), _stream(nullptr), _resForkOffset(-1), _resForkSize(0), _dataOffset(0), _mapOffset(0),
+      _dataLength(0), _mapLength(0), _resMapAttributes(0), _resMapTypeOffset(0), _resMapNameOffset(0),
+      _resMapNumTypes(0), _resTypes(nullptr), _resLists(nullptr) {}
 
-MacResManager::~MacResManager() { close(); }
+MacResManager::~MacResManager() {
+	close();
+}
 
 void MacResManager::freeTables() {
 	if (_resLists) {
@@ -159,7 +161,9 @@ void MacResManager::close() {
 	_macFileName.clear();
 }
 
-bool MacResManager::hasResFork() const { return !_baseFileName.empty() && _mode != kForkNone && _resForkSize != 0; }
+bool MacResManager::hasResFork() const {
+	return !_baseFileName.empty() && _mode != kForkNone && _resForkSize != 0;
+}
 
 bool MacResManager::hasResourceData() const {
 	return !_baseFileName.empty() && _mode != kForkNone && _dataLength != 0;
@@ -179,7 +183,8 @@ bool MacResManager::loadFork(SeekableReadStream *stream) {
 	return readHeader(stream);
 }
 
-bool MacResManager::tryLoad(SeekableReadStream *s, bool (MacResManager::*load)(SeekableReadStream *), const Path &path) {
+bool MacResManager::tryLoad(SeekableReadStream *s, bool (MacResManager::*load)(SeekableReadStream *),
+                            const Path &path) {
 	if (!s)
 		return false;
 	if ((this->*load)(s)) {
@@ -326,9 +331,8 @@ bool MacResManager::readHeader(SeekableReadStream *stream) {
 		_mapLength = stream->readUint32BE();
 		_dataOffset = (uint64)_resForkOffset + data;
 		_mapOffset = (uint64)_resForkOffset + map;
-		ok = !stream->eos() && _dataOffset < size && _mapOffset < size &&
-		     (uint64)_dataLength + _mapLength <= size && _dataOffset + _dataLength <= size &&
-		     _mapOffset + _mapLength <= size;
+		ok = !stream->eos() && _dataOffset < size && _mapOffset < size && (uint64)_dataLength + _mapLength <= size &&
+		     _dataOffset + _dataLength <= size && _mapOffset + _mapLength <= size;
 	}
 	if (!ok) {
 		_resForkOffset = -1;
@@ -738,8 +742,7 @@ bool MacResManager::readMacBinaryFinderInfo(SeekableReadStream *stream, FinderIn
 	return true;
 }
 
-bool MacResManager::readFinderInfo(const Path &path, Archive &archive, FinderInfo &info,
-                                   FinderExtendedInfo &extended) {
+bool MacResManager::readFinderInfo(const Path &path, Archive &archive, FinderInfo &info, FinderExtendedInfo &extended) {
 	SeekableReadStream *s = archive.createReadStreamForMemberAltStream(path, kAltStreamFinderInfo);
 	if (s) {
 		byte a[16], b[16];
@@ -795,20 +798,20 @@ MacResManager::VersionInfo *MacResManager::parseVersionResource(SeekableReadStre
 	v->majorVersion = stream->readByte();
 	v->minorVersion = stream->readByte();
 	switch (stream->readByte()) {
-	case 0x20:
-		v->stage = "Prealpha";
-		break;
-	case 0x40:
-		v->stage = "Alpha";
-		break;
-	case 0x60:
-		v->stage = "Beta";
-		break;
-	case 0x80:
-		v->stage = "Final";
-		break;
-	default:
-		break;
+		case 0x20:
+			v->stage = "Prealpha";
+			break;
+		case 0x40:
+			v->stage = "Alpha";
+			break;
+		case 0x60:
+			v->stage = "Beta";
+			break;
+		case 0x80:
+			v->stage = "Final";
+			break;
+		default:
+			break;
 	}
 	v->preReleaseNumber = stream->readByte();
 	v->region = stream->readUint16BE();

@@ -33,21 +33,21 @@ String quotedText(const char *line) {
 		}
 		++p;
 		switch (*p) {
-		case '"':
-		case '\'':
-		case '\\':
-			result += *p;
-			break;
-		case 'n':
-			result += '\n';
-			break;
-		case 't':
-			result += '\t';
-			break;
-		case 0:
-			return result;
-		default:
-			break; // an unknown escape drops both bytes
+			case '"':
+			case '\'':
+			case '\\':
+				result += *p;
+				break;
+			case 'n':
+				result += '\n';
+				break;
+			case 't':
+				result += '\t';
+				break;
+			case 0:
+				return result;
+			default:
+				break; // an unknown escape drops both bytes
 		}
 	}
 	return result;
@@ -168,7 +168,7 @@ uint PoCatalogue::findPosition(const String &msgid, const String &msgctxt, bool 
 			hi = mid;
 	}
 	if (!msgctxt.empty() && lo < _entries.size() &&
-		compareKeys(_entries[lo]->msgid, _entries[lo]->msgctxt, msgid, msgctxt) == 0)
+	    compareKeys(_entries[lo]->msgid, _entries[lo]->msgctxt, msgid, msgctxt) == 0)
 		exists = true;
 	return lo;
 }
@@ -189,7 +189,7 @@ void PoCatalogue::addEntry(const String &msgstr, const String &msgid, const Stri
 		while (first > 0 && _entries[first - 1]->msgid == msgid)
 			--first;
 		if (first < _entries.size() && _entries[first]->msgid == msgid && _entries[first]->msgctxt.empty() &&
-			_entries[first]->msgstr == msgstr)
+		    _entries[first]->msgstr == msgstr)
 			return;
 	}
 	PoCatalogueEntry *e = new PoCatalogueEntry();

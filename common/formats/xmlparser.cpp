@@ -541,7 +541,8 @@ bool XMLParser::parserError(const String &errStr) {
 	errorMessage += errStr;
 	errorMessage += "\n\n";
 
-	g_system->logMessage(LogMessageType::kError, errorMessage.c_str());
+	if (g_system)
+		g_system->logMessage(LogMessageType::kError, errorMessage.c_str());
 	return false;
 }
 

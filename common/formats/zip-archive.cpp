@@ -16,13 +16,7 @@ namespace Common {
 
 namespace {
 
-enum UnzResult {
-	kUnzOk = 0,
-	kUnzReadError = -1,
-	kUnzEndOfList = -100,
-	kUnzBadHandle = -102,
-	kUnzBadArchive = -103
-};
+enum UnzResult { kUnzOk = 0, kUnzReadError = -1, kUnzEndOfList = -100, kUnzBadHandle = -102, kUnzBadArchive = -103 };
 
 const uint32 kEndRecordSize = 22;
 const uint32 kCentralEntrySize = 46;
@@ -146,17 +140,17 @@ bool hostSaysDirectory(const UnzEntryInfo &i) {
 	uint32 host = (uint32)(i.versionMadeBy >> 8);
 	uint32 attr = (uint32)i.externalAttributes;
 	switch (host) {
-	case 0:
-	case 6:
-	case 11:
-	case 14:
-		return (attr & 0x10) != 0;
-	case 3:
-		return (attr >> 28) == 4;
-	case 1:
-		return ((attr >> 26) & 3) == 2;
-	default:
-		return false;
+		case 0:
+		case 6:
+		case 11:
+		case 14:
+			return (attr & 0x10) != 0;
+		case 3:
+			return (attr >> 28) == 4;
+		case 1:
+			return ((attr >> 26) & 3) == 2;
+		default:
+			return false;
 	}
 }
 
@@ -342,13 +336,17 @@ SharedArchiveContents unzOpenCurrentFile(UnzipHandle *h, const Path &path) {
 } // namespace
 
 ZipArchive::ZipArchive(UnzipHandle *zipFile, bool flattenTree)
-	: MemcachingCaseInsensitiveArchive(512), _zipFile(zipFile), _flattenTree(flattenTree) {
+    : MemcachingCaseInsensitiveArchive(512), _zipFile(zipFile), _flattenTree(flattenTree) {
 	assert(_zipFile);
 }
 
-ZipArchive::~ZipArchive() { delete _zipFile; }
+ZipArchive::~ZipArchive() {
+	delete _zipFile;
+}
 
-bool ZipArchive::hasFile(const Path &path) const { return _zipFile->members.contains(path); }
+bool ZipArchive::hasFile(const Path &path) const {
+	return _zipFile->members.contains(path);
+}
 
 bool ZipArchive::isPathDirectory(const Path &path) const {
 	auto it = _zipFile->members.find(path);

@@ -72,12 +72,13 @@ Common::OutSaveFile *MemorySaveFileManager::openForSaving(const Common::String &
 
 Common::InSaveFile *MemorySaveFileManager::openForLoading(const Common::String &name) {
 	if (isLocked(name)) {
-		_lastError = std::string("Savefile '") + name.c_str() + "' is locked and cannot be loaded";
+		setError(Common::kReadingFailed,
+		         Common::String::format("Savefile '%s' is locked and cannot be loaded", name.c_str()));
 		return nullptr;
 	}
 	std::map<std::string, Entry>::const_iterator it = _files.find(fold(name.c_str()));
 	if (it == _files.end()) {
-		_lastError = std::string("Savefile '") + name.c_str() + "' does not exist";
+		setError(Common::kPathDoesNotExist, Common::String::format("Savefile '%s' does not exist", name.c_str()));
 		return nullptr;
 	}
 	return openRawFile(name);

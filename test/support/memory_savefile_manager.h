@@ -29,8 +29,6 @@ public:
 	bool has(const std::string &name) const;
 	std::string get(const std::string &name) const;
 	bool savedCompressed(const std::string &name) const;
-	// The last failure text, as the real manager records it ("Savefile '%s' does not exist").
-	const std::string &lastError() const { return _lastError; }
 	// While set, openForSaving fails.
 	bool refuseSaving = false;
 
@@ -46,7 +44,6 @@ private:
 
 	std::map<std::string, Entry> _files; // by folded name
 	std::vector<std::string> _locked;
-	std::string _lastError;
 
 	friend class MemorySaveStream;
 };

@@ -253,7 +253,9 @@ TEST(INIFileTest, SaveFileForms) {
 
 	INIFile missing;
 	EXPECT_FALSE(missing.loadFromSaveFile("absent.dat"));
-	EXPECT_EQ(saves.lastError(), "Savefile 'absent.dat' does not exist");
+	EXPECT_EQ(saves.getError().getCode(), Common::kPathDoesNotExist);
+	EXPECT_EQ(saves.popErrorDesc(), "Savefile 'absent.dat' does not exist");
+	EXPECT_EQ(saves.getError().getCode(), Common::kNoError);
 
 	saves.refuseSaving = true;
 	EXPECT_FALSE(ini.saveToSaveFile("other.dat"));
