@@ -5,6 +5,7 @@
 #include "common/fs.h"
 #include "common/stream.h"
 #include "common/system.h"
+#include "common/text-util.h"
 #include "common/textconsole.h"
 
 #include <cstdlib>
@@ -63,19 +64,6 @@ static String trimmed(const char *begin, const char *end) {
 	while (end > begin && isAsciiSpace(end[-1]))
 		--end;
 	return String(begin, end);
-}
-
-// "true", "yes", "1" and "false", "no", "0", "" (case ignored); anything else is no boolean.
-static bool parseBoolValue(const String &val, bool &valAsBool) {
-	if (val.equalsIgnoreCase("true") || val.equalsIgnoreCase("yes") || val == "1") {
-		valAsBool = true;
-		return true;
-	}
-	if (val.equalsIgnoreCase("false") || val.equalsIgnoreCase("no") || val == "0" || val.empty()) {
-		valAsBool = false;
-		return true;
-	}
-	return false;
 }
 
 static String nativeName(const Path &path) {
@@ -142,7 +130,11 @@ bool ConfigManager::loadInitialConfigFile(const Path &filename) {
 		return false;
 
 	debug("Using initial configuration file: %s", nativeName(filename).c_str());
+	// A read error here must not stop the new file from being written: only the file
+	// that is written to is protected.
+	bool writeBlocked = _writeBlocked;
 	parseFromStream(cfgFile);
+	_writeBlocked = writeBlocked;
 	return true;
 }
 
@@ -523,7 +515,7 @@ int ConfigManager::getInt(const String &key, const String &domName) const {
 bool ConfigManager::getBool(const String &key, const String &domName) const {
 	const String &value = get(key, domName);
 	bool val;
-	if (parseBoolValue(value, val))
+	if (parseBool(value, val))
 		return val;
 	error("ConfigManager::getBool(%s,%s): '%s' is not a valid bool", key.c_str(), domName.c_str(), value.c_str());
 }

@@ -79,16 +79,12 @@ void MemoryPool::freeEmptyPages() {
 		}
 	}
 
+	// Even when no page is empty, the next page size below is set anew from the pages kept.
 	Array<bool> freeIt(numPages, false);
-	bool anyEmpty = false;
 	for (uint i = 0; i < numPages; ++i) {
-		if (freeCounts[i] == _pages[i].numChunks) {
+		if (freeCounts[i] == _pages[i].numChunks)
 			freeIt[i] = true;
-			anyEmpty = true;
-		}
 	}
-	if (!anyEmpty)
-		return;
 
 	// One pass unlinks the chunks of the pages to be freed, keeping the others' order.
 	void **link = &_next;

@@ -111,8 +111,8 @@ void SearchSet::addSubDirectoryMatching(const FSNode &directory, const String &o
 		}
 
 		if (nextPattern.empty()) {
-			// Named by the folder's path below the top directory, so that folders of
-			// the same name in different parents do not refuse each other.
+			// Named by its own name, or by its full path when that name is taken, so
+			// that folders of the same name in different parents do not refuse each other.
 			String archiveName = name;
 			if (hasArchive(archiveName))
 				archiveName = i->getPath().toString('/');

@@ -610,3 +610,18 @@ TEST(ConfigFiles, SetAndFlushWritesOnlyChanges) {
 	cfg.setAndFlush("k", "v");
 	EXPECT_EQ("untouched", dir.read("c.ini"));
 }
+
+TEST(ConfigFiles, InitialFileThatFailsToReadStillLetsTheNewFileBeWritten) {
+	// Reading this file fails with an I/O error at its very first byte.
+	const char kUnreadable[] = "/proc/self/mem";
+	if (!fs::exists(kUnreadable))
+		GTEST_SKIP() << kUnreadable << " is not available";
+
+	TestSupport::FsLogCapture log;
+	TestSupport::TempTree dir;
+	Common::ConfigManager cfg;
+	EXPECT_TRUE(cfg.loadConfigFile(pathOf(dir.path("new.ini")), pathOf(kUnreadable)));
+	cfg.set("k", "v");
+	cfg.flushToDisk();
+	EXPECT_EQ("[vantrel]\nk=v\n\n", dir.read("new.ini"));
+}

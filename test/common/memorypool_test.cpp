@@ -105,6 +105,33 @@ TEST(MemoryPool, FreeEmptyPagesFreesOnlyWhollyFreePages) {
 	EXPECT_EQ(pool.nextPageChunks(), 32u);
 }
 
+// The next page always follows the largest page left, whether or not a page was freed.
+TEST(MemoryPool, FreeEmptyPagesSizesTheNextPageByTheLargestSurvivor) {
+	const struct {
+		int allocated;
+		int returnedFromStart; // chunks given back, first allocated first
+		std::vector<size_t> pagesAfter;
+		size_t nextAfter;
+	} cases[] = {
+	    {9, 0, {8, 16}, 16},           // nothing free: 32 falls back to 16
+	    {9, 1, {8, 16}, 16},           // a partly free page is no empty page
+	    {8 + 16 + 1, 8, {16, 32}, 32}, // the 8-chunk page goes, 32 stays the largest
+	    {8, 8, {}, 8},                 // nothing left: 8 again
+	};
+	for (const auto &c : cases) {
+		PoolProbe pool(8);
+		std::vector<void *> chunks;
+		for (int i = 0; i < c.allocated; ++i)
+			chunks.push_back(pool.allocChunk());
+		for (int i = 0; i < c.returnedFromStart; ++i)
+			pool.returnChunk(chunks[i]);
+
+		pool.freeEmptyPages();
+		EXPECT_EQ(pool.pageChunks(), c.pagesAfter) << "allocated " << c.allocated;
+		EXPECT_EQ(pool.nextPageChunks(), c.nextAfter) << "allocated " << c.allocated;
+	}
+}
+
 TEST(MemoryPool, FixedSizePoolServesInlineChunksFirst) {
 	FixedProbe<24, 10> pool;
 	std::vector<void *> chunks;

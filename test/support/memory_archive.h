@@ -23,6 +23,7 @@ public:
 	void addAltStream(const std::string &path, Common::AltStreamType type, const std::string &bytes) {
 		_alt[std::make_pair(lower(path), (int)type)] = bytes;
 	}
+	void remove(const std::string &path) { _files.erase(lower(path)); }
 	// Members that claim alternate forks, as a host file system with forks would.
 	void setMacForks(bool on) { _macForks = on; }
 
