@@ -56,6 +56,17 @@ String toVisualOrder(const String &str, CodePage page, uint32 dir) {
 	return text.visual().encode(page);
 }
 
+String toVisualOrderForLanguage(const String &str, Language lang, uint32 dir) {
+	switch (lang) {
+	case kLangHebrew:
+		return toVisualOrder(str, kWindows1255, dir);
+	case kLangPersian:
+		return toVisualOrder(str, kWindows1256, dir);
+	default:
+		return str;
+	}
+}
+
 namespace {
 
 String lineToVisual(const String &line, va_list args) {

@@ -7,6 +7,7 @@
 // says so in a warning.
 
 #include "common/encoding.h"
+#include "common/language.h"
 #include "common/str.h"
 #include "common/types.h"
 #include "common/ustr.h"
@@ -43,6 +44,8 @@ private:
 
 // The text in visual order, encoded back into its code page ('?' for what it lacks).
 String toVisualOrder(const String &str, CodePage page, uint32 dir = 0);
+// Hebrew texts are taken as Windows-1255, Persian as Windows-1256; other languages unchanged.
+String toVisualOrderForLanguage(const String &str, Language lang, uint32 dir = 0);
 // Line by line, one paragraph direction carried from each line to the next.
 String toVisualOrderByLines(const String &str, CodePage page);
 

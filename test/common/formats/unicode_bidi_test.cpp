@@ -52,6 +52,14 @@ TEST(BidiTextTest, ByteConversionsReencode) {
 	EXPECT_EQ(Common::toVisualOrder(undefined, Common::kWindows1255),
 	          undefined.decode(Common::kWindows1255).encode(Common::kWindows1255));
 	EXPECT_EQ(Common::toVisualOrder("\xC3\xA9", Common::kUtf8), "\xC3\xA9");
+
+	// By language: Hebrew through Windows-1255, Persian through Windows-1256, others untouched.
+	EXPECT_EQ(Common::toVisualOrderForLanguage(undefined, Common::kLangArabic), undefined);
+	EXPECT_EQ(Common::toVisualOrderForLanguage(hebrew, Common::kLangHebrew), hebrew);
+	EXPECT_EQ(Common::toVisualOrderForLanguage(undefined, Common::kLangHebrew),
+	          Common::toVisualOrder(undefined, Common::kWindows1255));
+	EXPECT_EQ(Common::toVisualOrderForLanguage(undefined, Common::kLangPersian),
+	          Common::toVisualOrder(undefined, Common::kWindows1256));
 }
 
 TEST(BidiTextTest, WarnsOnceAProcess) {
