@@ -987,18 +987,27 @@ Rect readRect(SeekableReadStream *fd) {
 
 } // namespace
 
+// The head of a panorama sample's record table: a reserved word and a signed count. Gives the
+// count, 0 when there are no records, -1 when they cannot fit in the atom.
+int QuickTimeParser::readPanoRecordCount(const Atom &atom, const char *label, uint32 recordSize, const char *what) {
+	const int64 start = _fd->pos();
+	_fd->readUint16BE();
+	const int16 n = _fd->readSint16BE();
+	QT_DEBUG(2, "  %s: %d", label, n);
+	if (n < 1)
+		return 0;
+	if (!countFits(atom, start, (uint32)n, recordSize, what))
+		return -1;
+	return n;
+}
+
 int QuickTimeParser::readPHOT(Atom atom) {
 	PanoTrackSample *s = lastSample();
 	if (!s)
 		return 0;
-	int64 start = _fd->pos();
-	_fd->readUint16BE();
-	int16 n = _fd->readSint16BE();
-	QT_DEBUG(2, "  numHotspots: %d", n);
+	const int n = readPanoRecordCount(atom, "numHotspots", 56, "hot spot");
 	if (n < 1)
-		return 0;
-	if (!countFits(atom, start, (uint32)n, 56, "hot spot"))
-		return -1;
+		return n;
 	s->hotSpots.resize(n);
 	for (int i = 0; i < n; ++i) {
 		PanoHotSpot &h = s->hotSpots[i];
@@ -1040,14 +1049,9 @@ int QuickTimeParser::readPLNK(Atom atom) {
 	PanoTrackSample *s = lastSample();
 	if (!s)
 		return 0;
-	int64 start = _fd->pos();
-	_fd->readUint16BE();
-	int16 n = _fd->readSint16BE();
-	QT_DEBUG(2, "  numlinks: %d", n);
+	const int n = readPanoRecordCount(atom, "numlinks", 64, "link");
 	if (n < 1)
-		return 0;
-	if (!countFits(atom, start, (uint32)n, 64, "link"))
-		return -1;
+		return n;
 	s->links.resize(n);
 	for (int i = 0; i < n; ++i) {
 		PanoLink &l = s->links[i];
@@ -1072,14 +1076,9 @@ int QuickTimeParser::readPNAV(Atom atom) {
 	PanoTrackSample *s = lastSample();
 	if (!s)
 		return 0;
-	int64 start = _fd->pos();
-	_fd->readUint16BE();
-	int16 n = _fd->readSint16BE();
-	QT_DEBUG(2, "  numNavs: %d", n);
+	const int n = readPanoRecordCount(atom, "numNavs", 40, "navigation");
 	if (n < 1)
-		return 0;
-	if (!countFits(atom, start, (uint32)n, 40, "navigation"))
-		return -1;
+		return n;
 	s->navs.resize(n);
 	for (int i = 0; i < n; ++i) {
 		PanoNavigation &v = s->navs[i];
