@@ -5,6 +5,7 @@
 #include "common/endian.h"
 #include "common/file.h"
 #include "common/fs.h"
+#include "common/hashmap.h"
 #include "common/md5.h"
 #include "common/memstream.h"
 #include "common/searchman.h"
@@ -35,6 +36,14 @@ String tagText(uint32 tag) {
 	}
 	s[4] = 0;
 	return String(s);
+}
+
+// A '/' in a file name part would name a folder of its own.
+String withoutSlashes(String s) {
+	for (uint32 k = 0; k < s.size(); ++k)
+		if (s[k] == '/')
+			s.setChar('_', k);
+	return s;
 }
 
 bool hasAppleDoubleMagic(SeekableReadStream &s) {
@@ -561,6 +570,44 @@ uint16 MacResManager::findResourceIdByName(uint32 type, const String &name) cons
 	return 0;
 }
 
+void MacResManager::dumpRaw() {
+	DumpFile out;
+	byte *buffer = nullptr;
+	uint32 capacity = 0;
+	String base = withoutSlashes(_baseFileName.baseName());
+	for (uint32 i = 0; i < _resMapNumTypes; ++i) {
+		String tag = withoutSlashes(tagText(_resTypes[i].tag));
+		for (uint32 j = 0; j < _resTypes[i].items; ++j) {
+			uint64 start;
+			uint32 length;
+			// A resource running past its fork has been warned about and is left out.
+			if (!resourceBounds(_resLists[i][j].dataOffset, start, length))
+				continue;
+			if (length > capacity) {
+				byte *grown = (byte *)realloc(buffer, length);
+				if (!grown) {
+					warning("MacResManager::dumpRaw(): out of memory for a resource of %u bytes", length);
+					free(buffer);
+					return;
+				}
+				buffer = grown;
+				capacity = length;
+			}
+			uint32 got = _stream->read(buffer, length);
+			String fileName = String::format("./dumps/%s-%s-%d", base.c_str(), tag.c_str(), (int)j);
+			if (!out.open(Path(fileName))) {
+				warning("MacResManager::dumpRaw(): Can not open dump file %s", fileName.c_str());
+				free(buffer);
+				return;
+			}
+			out.write(buffer, got);
+			out.flush();
+			out.close();
+		}
+	}
+	free(buffer);
+}
+
 String MacResManager::computeResourceForkMD5(uint32 length, bool tail, bool (*progress)(void *, int),
                                              void *param) const {
 	if (_baseFileName.empty() || _mode == kForkNone || _resForkSize == 0 || !_stream)
@@ -667,6 +714,45 @@ SeekableReadStream *MacResManager::openDataFork(const Path &path, Archive &archi
 		delete bin;
 	}
 	return archive.createReadStreamForMember(path.append(".data"));
+}
+
+void MacResManager::listMacFiles(Array<Path> &files, const Path &pattern) {
+	ArchiveMemberList members;
+	SearchMan.listMatchingMembers(members, pattern);
+	SearchMan.listMatchingMembers(members, pattern.append(".rsrc"));
+	SearchMan.listMatchingMembers(members, pattern.append(".bin"));
+	SearchMan.listMatchingMembers(members, appleDoubleNameFor(pattern));
+
+	typedef HashMap<Path, bool, Path::IgnoreCase_Hash, Path::IgnoreCase_EqualTo> PathSet;
+	PathSet found;
+	for (ArchiveMemberList::iterator it = members.begin(); it != members.end(); ++it) {
+		const ArchiveMemberPtr &member = *it;
+		String name = member->getFileName();
+		const char *dot = strrchr(name.c_str(), '.');
+		if (dot) {
+			String ext(dot + 1);
+			bool container = false;
+			if (ext.equalsIgnoreCase("rsrc") || ext.equalsIgnoreCase("bin")) {
+				SeekableReadStream *s = member->createReadStream();
+				if (s)
+					container = ext.equalsIgnoreCase("rsrc") ? looksLikeRawFork(*s) : isMacBinary(*s);
+				delete s;
+			}
+			if (container)
+				name = String(name.c_str(), dot);
+		}
+		bool hadPrefix;
+		Path stripped = stripAppleDoublePrefix(Path(name, Path::kNoSeparator), &hadPrefix);
+		if (hadPrefix) {
+			SeekableReadStream *s = member->createReadStream();
+			if (s && hasAppleDoubleMagic(*s))
+				name = stripped.baseName();
+			delete s;
+		}
+		found[member->getPathInArchive().getParent().join(name)] = true;
+	}
+	for (PathSet::const_iterator it = found.begin(); it != found.end(); ++it)
+		files.push_back(it->_key);
 }
 
 Path MacResManager::appleDoubleNameFor(const Path &path) {

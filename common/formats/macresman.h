@@ -99,6 +99,8 @@ public:
 	String getResName(uint32 type, uint16 id) const;
 	uint32 getResLength(uint32 type, uint16 id) const;
 	uint16 findResourceIdByName(uint32 type, const String &name) const;
+	// Writes every resource to "./dumps/<file>-<type>-<index>", for looking at by hand.
+	void dumpRaw();
 
 	static SeekableReadStream *openDataFork(const Path &path, Archive &archive);
 	static SeekableReadStream *openDataFork(const Path &path);
@@ -108,6 +110,9 @@ public:
 	static bool isMacBinary(SeekableReadStream &stream);
 	static bool looksLikeRawFork(SeekableReadStream &stream);
 	static SeekableReadStream *openMacBinaryDataFork(SeekableReadStream *stream, DisposeAfterUse::Flag dispose);
+	// Appends the Macintosh files of the search path matching pattern, each once, whatever
+	// containers hold it (name, name.rsrc, name.bin, ._name) and however its case is spelt.
+	static void listMacFiles(Array<Path> &files, const Path &pattern);
 	static Path appleDoubleNameFor(const Path &path);
 	static Path stripAppleDoublePrefix(const Path &path, bool *hadPrefix = nullptr);
 	static SeekableReadStream *findAppleDoubleCompanion(Archive &archive, const Path &path);

@@ -12,11 +12,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using Common::MacResManager;
 using Common::Path;
@@ -319,6 +323,87 @@ TEST(MacResManager, ThroughTheSearchPath) {
 	ASSERT_TRUE(MacResManager::readFinderInfo(Path("movie"), info));
 	EXPECT_EQ(0x74747874u, info.creator);
 	SearchMan.remove("macres-test");
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> sortedNames(const Common::Array<Path> &files) {
+	std::vector<std::string> out;
+	for (const Path &p : files)
+		out.push_back(p.toString().c_str());
+	std::sort(out.begin(), out.end());
+	return out;
+}
+
+TEST(MacResManager, ListsEachMacFileOnce) {
+	TestSupport::FsLogCapture log; // the search path needs a file system
+	MemoryArchive *archive = new MemoryArchive;
+	archive->add("game/foo", "data");
+	archive->add("game/foo.rsrc", fixture("test.dfont"));
+	archive->add("game/FOO.bin", fixture("test.bin"));
+	archive->add("game/._foo", fixture("._test"));
+	// Not containers, so they keep their names.
+	archive->add("game/notes.rsrc", "plain text, not a fork");
+	archive->add("game/tool.bin", std::string(200, 'x'));
+	archive->add("game/._orphan", "no AppleDouble magic");
+	archive->add("other/foo", "elsewhere");
+	SearchMan.add("listmac-test", archive);
+
+	Common::Array<Path> files;
+	files.push_back(Path("kept"));
+	MacResManager::listMacFiles(files, Path("game/*"));
+	EXPECT_EQ("kept", files[0].toString());
+	files.remove_at(0);
+	EXPECT_THAT(sortedNames(files), ElementsAre("game/._orphan", "game/foo", "game/notes.rsrc", "game/tool.bin"));
+
+	files.clear();
+	MacResManager::listMacFiles(files, Path("game/Foo"));
+	ASSERT_EQ(1u, files.size());
+	EXPECT_TRUE(files[0].equalsIgnoreCase(Path("game/foo")));
+	SearchMan.remove("listmac-test");
+}
+
+class DumpFolder : public testing::Test {
+protected:
+	void SetUp() override {
+		ASSERT_TRUE(getcwd(_cwd, sizeof(_cwd)));
+		ASSERT_EQ(0, chdir(_tree.root().c_str()));
+	}
+	void TearDown() override { ASSERT_EQ(0, chdir(_cwd)); }
+
+	TestSupport::TempTree _tree;
+	char _cwd[4096];
+};
+
+TEST_F(DumpFolder, WritesEveryResource) {
+	TestSupport::FsLogCapture log;
+	_tree.dir("dumps");
+	MemoryArchive archive;
+	archive.add("game/test.rsrc", fixture("test.dfont"));
+	MacResManager res;
+	ASSERT_TRUE(res.open(Path("game/test"), archive));
+	res.dumpRaw();
+	EXPECT_EQ(std::string("\0\1\0\0 fake outline table", 23), _tree.read("dumps/test-sfnt-0"));
+	EXPECT_EQ("second family", _tree.read("dumps/test-FOND-1"));
+	size_t dumped = 0, expected = 0;
+	for (const auto &entry : std::filesystem::directory_iterator(_tree.path("dumps")))
+		dumped += entry.is_regular_file();
+	for (uint32 type : res.listResourceTypes())
+		expected += res.listResourceIds(type).size();
+	EXPECT_EQ(expected, dumped);
+	EXPECT_TRUE(log.warnings().empty());
+}
+
+TEST_F(DumpFolder, StopsAtTheFirstFileItCannotOpen) {
+	TestSupport::FsLogCapture log;
+	MemoryArchive archive;
+	archive.add("test.rsrc", fixture("test.dfont"));
+	MacResManager res;
+	ASSERT_TRUE(res.open(Path("test"), archive));
+	res.dumpRaw(); // no dumps folder
+	EXPECT_THAT(log.warnings(), ElementsAre("MacResManager::dumpRaw(): Can not open dump file ./dumps/test-sfnt-0"));
 }
 
 } // namespace
