@@ -395,7 +395,7 @@ TEST(Crc32, CheckValueAndPiecewiseUpdate) {
 	// Every alignment and length through the wide loop agrees with the byte-wise one.
 	const std::string &d = sample();
 	for (size_t start = 0; start < 9; ++start) {
-		for (size_t len : {0u, 1u, 7u, 8u, 9u, 63u, 1000u}) {
+		for (size_t len : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 1000u}) {
 			uint32 bytewise = Common::CRC32::init();
 			for (size_t i = 0; i < len; ++i)
 				bytewise = Common::CRC32::update(bytewise, d.data() + start + i, 1);
