@@ -38,14 +38,6 @@ String tagText(uint32 tag) {
 	return String(s);
 }
 
-// A '/' in a file name part would name a folder of its own.
-String withoutSlashes(String s) {
-	for (uint32 k = 0; k < s.size(); ++k)
-		if (s[k] == '/')
-			s.setChar('_', k);
-	return s;
-}
-
 bool hasAppleDoubleMagic(SeekableReadStream &s) {
 	byte m[4];
 	bool ok = s.read(m, 4) == 4 && READ_BE_UINT32(m) == kAppleDoubleMagic;
@@ -574,9 +566,12 @@ void MacResManager::dumpRaw() {
 	DumpFile out;
 	byte *buffer = nullptr;
 	uint32 capacity = 0;
-	String base = withoutSlashes(_baseFileName.baseName());
+	// A '/' in the file name or a tag would name a folder of its own under dumps.
+	String base = _baseFileName.baseName();
+	base.replace('/', '_');
 	for (uint32 i = 0; i < _resMapNumTypes; ++i) {
-		String tag = withoutSlashes(tagText(_resTypes[i].tag));
+		String tag = tagText(_resTypes[i].tag);
+		tag.replace('/', '_');
 		for (uint32 j = 0; j < _resTypes[i].items; ++j) {
 			uint64 start;
 			uint32 length;
@@ -729,17 +724,12 @@ void MacResManager::listMacFiles(Array<Path> &files, const Path &pattern) {
 		const ArchiveMemberPtr &member = *it;
 		String name = member->getFileName();
 		const char *dot = strrchr(name.c_str(), '.');
-		if (dot) {
-			String ext(dot + 1);
-			bool container = false;
-			if (ext.equalsIgnoreCase("rsrc") || ext.equalsIgnoreCase("bin")) {
-				SeekableReadStream *s = member->createReadStream();
-				if (s)
-					container = ext.equalsIgnoreCase("rsrc") ? looksLikeRawFork(*s) : isMacBinary(*s);
-				delete s;
-			}
-			if (container)
+		bool rsrc = dot && stricmp(dot + 1, "rsrc") == 0, bin = dot && stricmp(dot + 1, "bin") == 0;
+		if (rsrc || bin) {
+			SeekableReadStream *s = member->createReadStream();
+			if (s && (rsrc ? looksLikeRawFork(*s) : isMacBinary(*s)))
 				name = String(name.c_str(), dot);
+			delete s;
 		}
 		bool hadPrefix;
 		Path stripped = stripAppleDoublePrefix(Path(name, Path::kNoSeparator), &hadPrefix);

@@ -393,6 +393,14 @@ TEST_F(DumpFolder, WritesEveryResource) {
 	for (uint32 type : res.listResourceTypes())
 		expected += res.listResourceIds(type).size();
 	EXPECT_EQ(expected, dumped);
+
+	// A '/' in a tag from the file stays inside the dumps folder.
+	std::string slashed = fixture("test.dfont");
+	slashed.replace(slashed.find("moov"), 4, "mo/v");
+	archive.add("game/test.rsrc", slashed);
+	ASSERT_TRUE(res.open(Path("game/test"), archive));
+	res.dumpRaw();
+	EXPECT_TRUE(std::filesystem::is_regular_file(_tree.path("dumps/test-mo_v-0")));
 	EXPECT_TRUE(log.warnings().empty());
 }
 
