@@ -307,6 +307,13 @@ void ConfigManager::storeReadSection(const String &domainName, const Domain &dom
 	}
 }
 
+Path ConfigManager::getConfigFileName() const {
+	if (!_filename.empty())
+		return _filename;
+	assert(g_system);
+	return g_system->getDefaultConfigFileName();
+}
+
 void ConfigManager::flushToDisk() {
 	WriteStream *stream;
 	String target;
