@@ -110,6 +110,22 @@ private:
 	OSystem *_previous;
 };
 
+// The warning texts without the "WARNING: " and "!\n" that warning adds.
+inline std::vector<std::string> warningsOf(const TestSupport::TestSystem &system) {
+	std::vector<std::string> out;
+	for (const TestSupport::LogLine &line : system.logLines()) {
+		if (line.type != LogMessageType::kWarning)
+			continue;
+		std::string text = line.text;
+		if (text.compare(0, 9, "WARNING: ") == 0)
+			text.erase(0, 9);
+		if (text.size() >= 2 && text.compare(text.size() - 2, 2, "!\n") == 0)
+			text.erase(text.size() - 2);
+		out.push_back(text);
+	}
+	return out;
+}
+
 // What the test engine did, and what it is told to do.
 struct TestEngineScript {
 	Common::Error result = Common::kNoError;
