@@ -155,7 +155,7 @@ bool processSettings(Common::String &command, Common::StringMap &settings, Commo
 		for (const DataFolderFallback &fallback : kDataFolderFallbacks) {
 			if (ConfMan.hasKey(fallback.key))
 				continue;
-			Common::FSNode node(base.join(fallback.folder));
+			Common::FSNode node(base.join(fallback.folder, '/'));
 			if (node.exists() && node.isDirectory() && node.isReadable())
 				ConfMan.setPath(fallback.key, node.getPath(), Common::ConfigManager::kSessionDomain);
 		}
