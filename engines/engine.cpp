@@ -55,7 +55,7 @@ Engine::Engine(OSystem *syst)
 	Engine::syncSoundSettings();
 
 	ConfMan.registerDefault("enhancements", 7);
-	const Common::ConfigManager::Domain *domain = ConfMan.getDomain(_targetName);
+	const Common::ConfigManager::Domain *domain = _targetName.empty() ? nullptr : ConfMan.getDomain(_targetName);
 	if (domain && !domain->contains("enhancements") && domain->contains("enable_enhancements")) {
 		bool on = false;
 		if (Common::parseBool(domain->getVal("enable_enhancements"), on) && on)

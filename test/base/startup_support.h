@@ -5,6 +5,7 @@
 // and output, a system object whose backend starts, and a test engine plug-in.
 
 #include "backends/fs/posix/posix-fs-factory.h"
+#include "audio/mixer.h"
 #include "base/plugins.h"
 #include "common/config-manager.h"
 #include "common/events.h"
@@ -83,7 +84,9 @@ public:
 		_eventManager = new RecordingEventManager();
 		_fsFactory = new POSIXFilesystemFactory();
 	}
+	~StartupSystem() override { delete mixer; }
 	Common::Path getDefaultConfigFileName() override { return Common::Path(configFile.c_str()); }
+	Audio::Mixer *getMixer() override { return mixer; }
 	void initBackend() override { _isInitialized = true; ++initCount; }
 	int getScreenChangeID() const override { return screenChangeId; }
 	bool hasFeature(Feature f) override { return f == kFeatureNoQuit ? noQuit : false; }
@@ -93,6 +96,7 @@ public:
 	RecordingEventManager &eventManager() { return *static_cast<RecordingEventManager *>(_eventManager); }
 
 	std::string configFile = "/nonexistent/vantrel.ini";
+	Audio::Mixer *mixer = nullptr; // owned; none unless the test makes one
 	int screenChangeId = 0;
 	int initCount = 0;
 	bool noQuit = false;
