@@ -111,6 +111,7 @@ bool handleBadConfig() {
 	printf("The old configuration file was saved as '%s'\n", backup.toString('/').c_str());
 	fflush(stdout);
 	ConfMan.allowOverwrite();
+	ConfMan.flushToDisk();
 	return true;
 }
 

@@ -104,7 +104,8 @@ bool ConfigManager::loadConfigFile(const Path &filename, const Path &initialFile
 
 	FSNode node(filename);
 	File cfgFile;
-	if (cfgFile.open(node)) {
+	// A missing file is the normal first start: it is created without a warning.
+	if (node.exists() && cfgFile.open(node)) {
 		debug("Using configuration file: %s", nativeName(_filename).c_str());
 		return parseFromStream(cfgFile);
 	}
