@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -376,6 +378,43 @@ TEST(RateConverter, TracesEachPathOncePerGameAndRate) {
 	    "RateConverter_Impl::upsampleConvert[other]: inRate 22050 Hz (mono) => outRate 44100 Hz (stereo)\n",
 	};
 	EXPECT_EQ(log.debugLines(), expected);
+}
+
+// The trace names the game the converter was made for: the audio thread never reads the
+// configuration, which the main thread may change meanwhile.
+TEST(RateConverter, TraceNamesTheGameActiveWhenTheConverterWasMade) {
+	TestSupport::LogCapture log;
+	g_debugLevel = 11;
+	ConfMan.setActiveDomain("first");
+	VectorStream s(noise(64, 3), 11025, false);
+	std::unique_ptr<RateConverter> conv(Audio::makeRateConverter(11025, 44100, false, false));
+	ConfMan.setActiveDomain("second");
+	std::vector<int16_t> out(128);
+	conv->flow(s, (byte *)out.data(), 2, 64, 256, 256, MIX_ADD);
+	ConfMan.setActiveDomain("");
+	EXPECT_EQ(log.debugLines(), std::vector<std::string>{
+	                                "RateConverter_Impl::upsampleConvert[first]: inRate 11025 Hz (mono) => outRate "
+	                                "44100 Hz (mono)\n"});
+}
+
+// The main thread switches games while a converter flows on another thread.
+TEST(RateConverter, FlowsOnAnotherThreadWhileTheActiveGameChanges) {
+	TestSupport::LogCapture log;
+	ConfMan.setActiveDomain("running");
+	VectorStream s(noise(20000, 4), 22050, false);
+	std::unique_ptr<RateConverter> conv(Audio::makeRateConverter(22050, 44100, false, true));
+	std::atomic<bool> done(false);
+	std::thread audio([&] {
+		std::vector<int16_t> out(2 * 64);
+		while (conv->flow(s, (byte *)out.data(), 2, 64, 256, 256, MIX_ADD) == 64) {
+		}
+		done = true;
+	});
+	for (int i = 0; !done; ++i)
+		ConfMan.setActiveDomain(i % 2 ? "running" : "another");
+	audio.join();
+	ConfMan.setActiveDomain("");
+	EXPECT_EQ(s.position(), 20000u);
 }
 
 } // namespace

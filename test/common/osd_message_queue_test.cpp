@@ -8,7 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -139,41 +139,52 @@ TEST(OSDMessageQueue, EntriesLeftAtTheEndAreReleased) {
 	// The leak checker fails the run if the destructor keeps anything.
 }
 
+// The producer runs freely on its own thread; the consumer waits for it, through a condition
+// variable, only when everything queued so far has been shown, so no load can make it give up.
 TEST(OSDMessageQueue, MessagesFromAnotherThreadKeepTheirOrderAndPace) {
 	OSDSystem system;
 	Common::OSDMessageQueue queue;
-	const int kCount = 40;
-	std::atomic<bool> started(false);
+	const size_t kCount = 40;
+	std::mutex lock;
+	std::condition_variable queued;
+	size_t produced = 0;
 	std::thread producer([&] {
-		started = true;
-		for (int i = 0; i < kCount; ++i) {
+		for (size_t i = 0; i < kCount; ++i) {
 			const std::string name = "m" + std::to_string(i);
 			queue.addMessage(Common::U32String(std::u32string(name.begin(), name.end()).c_str()));
-			std::this_thread::yield();
+			std::lock_guard<std::mutex> guard(lock);
+			++produced;
+			queued.notify_one();
 		}
 	});
-	while (!started)
-		std::this_thread::yield();
 
 	std::vector<uint32> handOvers;
 	uint32 clock = 0;
 	size_t seen = 0;
-	for (int polls = 0; polls < 100000 && seen < (size_t)kCount; ++polls) {
+	bool twoAtOnce = false;
+	while (seen < kCount && !twoAtOnce) {
+		{
+			std::unique_lock<std::mutex> guard(lock);
+			queued.wait(guard, [&] { return produced > seen; });
+		}
+		// A message is waiting: it is handed over within a second of the test clock.
 		clock += 250;
 		pollAt(system, queue, clock);
 		const size_t now = system.shown().size();
-		ASSERT_LE(now, seen + 1) << "two hand-overs in one poll";
+		twoAtOnce = now > seen + 1;
 		if (now > seen)
 			handOvers.push_back(clock);
 		seen = now;
 	}
 	producer.join();
+	EXPECT_FALSE(twoAtOnce) << "two hand-overs in one poll";
 	const std::vector<std::string> shown = system.shown();
-	ASSERT_EQ(shown.size(), (size_t)kCount);
-	for (int i = 0; i < kCount; ++i)
+	ASSERT_EQ(shown.size(), kCount);
+	for (size_t i = 0; i < kCount; ++i)
 		EXPECT_EQ(shown[i], "text:m" + std::to_string(i));
+	ASSERT_EQ(handOvers.size(), kCount);
 	for (size_t i = 1; i < handOvers.size(); ++i)
-		EXPECT_GE(handOvers[i] - handOvers[i - 1], 1000u);
+		EXPECT_EQ(handOvers[i] - handOvers[i - 1], 1000u);
 }
 
 TEST(OSDMessageQueue, RunsFromTheEventDispatchOnceRegistered) {
