@@ -128,15 +128,32 @@ TEST(OSDMessageQueue, ANullImageTakesItsTurnSilently) {
 	EXPECT_THAT(system.shown(), ElementsAre("text:after"));
 }
 
+namespace {
+// Reads how many strings share a heap text, through the template's protected members.
+struct SharingProbe : Common::BaseString<char32_t> {
+	static int owners(const Common::BaseString<char32_t> &s) {
+		const int *cell = (s.*(&SharingProbe::_extern))._refCount;
+		return cell ? __atomic_load_n(cell, __ATOMIC_ACQUIRE) : 1;
+	}
+};
+} // namespace
+
 TEST(OSDMessageQueue, EntriesLeftAtTheEndAreReleased) {
 	OSDSystem system;
-	Common::OSDMessageQueue queue;
-	Graphics::Surface icon;
-	icon.create(4, 4, Graphics::PixelFormat::createFormatCLUT8());
-	queue.addImage(&icon);
-	queue.addMessage(Common::U32String(U"never shown"));
-	icon.free();
-	// The leak checker fails the run if the destructor keeps anything.
+	// Long enough for the heap: the queue's copy shares it, and the count shows its release.
+	const Common::U32String text(U"a message long enough to live on the heap");
+	{
+		Common::OSDMessageQueue queue;
+		Graphics::Surface icon;
+		icon.create(4, 4, Graphics::PixelFormat::createFormatCLUT8());
+		queue.addImage(&icon);
+		queue.addMessage(text);
+		icon.free();
+		EXPECT_EQ(SharingProbe::owners(text), 2);
+	}
+	EXPECT_EQ(SharingProbe::owners(text), 1);
+	EXPECT_THAT(system.shown(), IsEmpty());
+	// The leak checker fails the run if the destructor keeps the icon's copy.
 }
 
 // The producer runs freely on its own thread; the consumer waits for it, through a condition
