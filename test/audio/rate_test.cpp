@@ -464,7 +464,7 @@ TEST(RateConverter, TraceNamesTheGameActiveWhenTheConverterWasMade) {
 }
 
 // The main thread switches games while a converter flows on another thread, which goes on
-// flowing (on an exhausted stream too) until the switches are done.
+// flowing (on an exhausted stream too) until the switches are done and the stream is used up.
 TEST(RateConverter, FlowsOnAnotherThreadWhileTheActiveGameChanges) {
 	TestSupport::LogCapture log;
 	ConfMan.setActiveDomain("running");
@@ -476,10 +476,12 @@ TEST(RateConverter, FlowsOnAnotherThreadWhileTheActiveGameChanges) {
 	size_t frames = 0;
 	std::thread audio([&] {
 		std::vector<int16_t> out(2 * 64);
+		int got;
 		do {
-			frames += (size_t)conv->flow(s, (byte *)out.data(), 2, 64, 256, 256, MIX_ADD);
+			got = conv->flow(s, (byte *)out.data(), 2, 64, 256, 256, MIX_ADD);
+			frames += (size_t)got;
 			flowing = true;
-		} while (switches.load() < kSwitches);
+		} while (switches.load() < kSwitches || got == 64);
 	});
 	while (!flowing)
 		std::this_thread::yield();
