@@ -92,6 +92,15 @@ public:
 	bool hasFeature(Feature f) override { return f == kFeatureNoQuit ? noQuit : false; }
 	void setWindowCaption(const Common::U32String &caption) override { lastCaption = caption.encode().c_str(); }
 	void engineInit() override { events.push_back("engineInit"); }
+	// Stands for an autorun file: arguments given when the command line has no command.
+	void updateStartSettings(const Common::String &, Common::String &command, Common::StringMap &,
+	                         Common::StringArray &additionalArgs) override {
+		if (!command.empty())
+			return;
+		for (const std::string &a : startArgs)
+			additionalArgs.push_back(a.c_str());
+	}
+	std::vector<std::string> startArgs;
 	void engineDone() override { events.push_back("engineDone"); }
 	RecordingEventManager &eventManager() { return *static_cast<RecordingEventManager *>(_eventManager); }
 
