@@ -241,6 +241,16 @@ private:
 		return name;
 	}
 
+	// Names land in the output folder as they are: printable, no folders.
+	static bool plainName(const std::string &name) {
+		if (name.empty() || name == "." || name == ".." || name == "manifest.json")
+			return false;
+		for (char c : name)
+			if (c < 0x20 || c > 0x7E || c == '/' || c == '\\')
+				return false;
+		return true;
+	}
+
 	bool placeFiles() {
 		if (_info.heversion && _info.method != "kGenHEPc" && _info.method != "kGenHEIos" &&
 		    _info.method != "kGenMacWithParens" && _info.method != "kGenMacNoParens")
@@ -248,12 +258,14 @@ private:
 		_out.indexFile = dataFileName(0, 0);
 		if (_out.indexFile.empty())
 			return fail(_info.line, "the pattern '" + _info.pattern + "' takes one number");
+		if (!plainName(_out.indexFile))
+			return fail(_info.line, "the pattern gives the file name '" + _out.indexFile + "', not a plain file name");
 		for (const Room &r : _g.rooms) {
 			if (_info.heversion && r.disk > 9)
 				return fail(r.line, "an HE disk number is one digit");
 			std::string name = dataFileName(r.number, r.disk);
-			if (name.empty() || name == _out.indexFile)
-				return fail(r.line, "room " + std::to_string(r.number) + " gets no file of its own from the pattern");
+			if (name.empty() || name == _out.indexFile || !plainName(name))
+				return fail(r.line, "room " + std::to_string(r.number) + " gets no plain file of its own from the pattern");
 			_roomFile[r.number] = name;
 			_fileRooms[name].push_back(&r);
 		}

@@ -34,6 +34,7 @@ SMALL_CONTAINERS = {"LE", "LF", "RO"}
 
 
 def walk_big(data, start, end, found, where):
+    end = min(end, len(data))
     pos = start
     while pos < end:
         if not check(pos + 8 <= end, f"{where}: block header at {pos} runs past {end}"):
@@ -49,6 +50,7 @@ def walk_big(data, start, end, found, where):
 
 
 def walk_small(data, start, end, found, where):
+    end = min(end, len(data))
     pos = start
     while pos < end:
         if not check(pos + 6 <= end, f"{where}: block header at {pos} runs past {end}"):
@@ -327,7 +329,10 @@ def main():
         if not check(r.returncode == 0, f"{n}: writer failed: {r.stderr.strip()}"):
             continue
         manifest = json.load(open(os.path.join(folder, "manifest.json")))
-        verify(n, folder, manifest)
+        try:
+            verify(n, folder, manifest)
+        except (IndexError, KeyError, StopIteration, UnicodeDecodeError) as e:
+            check(False, f"{n}: the walk stopped on damaged data: {e!r}")
     bad_inputs(writer, work)
     for f in failures:
         print("FAIL:", f)
