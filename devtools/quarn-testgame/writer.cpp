@@ -316,6 +316,46 @@ private:
 		_out.resources.push_back(r);
 	}
 
+	// Room names: {room, 9 inverted name bytes}, a room 0 ends the list; no block without names.
+	void roomNames(Emitter &e, const std::string &tag) {
+		bool names = false;
+		for (const Room &r : _g.rooms)
+			names = names || !r.name.empty();
+		if (!names)
+			return;
+		Bytes &b = e.bytes();
+		e.begin(tag, "index:" + tag);
+		for (const Room &r : _g.rooms) {
+			if (r.name.empty())
+				continue;
+			b.push_back((uint8_t)r.number);
+			for (size_t i = 0; i < 9; ++i)
+				b.push_back((uint8_t)((i < r.name.size() ? (uint8_t)r.name[i] : 0) ^ 0xFF));
+		}
+		b.push_back(0);
+		e.end();
+	}
+
+	// The local scripts and raw blocks that end a room, then the room block itself.
+	bool roomTail(Emitter &e, const Room &r, const char *localTag, size_t tagSize) {
+		Bytes &b = e.bytes();
+		for (const LocalScript &l : r.locals) {
+			if (l.number < 200 || l.number > 255)
+				return fail(l.line, "a local script number is 200 to 255 here");
+			e.begin(localTag);
+			b.push_back((uint8_t)l.number);
+			append(b, l.code.bytes);
+			e.end();
+		}
+		for (const RawBlock &raw : r.blocks) {
+			if (raw.tag.size() != tagSize)
+				return fail(raw.line, "this layout takes " + std::to_string(tagSize) + "-character tags");
+			e.block(raw.tag, raw.data.bytes);
+		}
+		e.end();
+		return true;
+	}
+
 	// ---- Big blocks: versions 5, 6 and HE 60 ----
 
 	bool writeBigObjectCode(Emitter &e, const Object &o) {
@@ -416,21 +456,7 @@ private:
 		Bytes nl;
 		put16(nl, (uint32_t)r.locals.size());
 		e.block("NLSC", nl);
-		for (const LocalScript &l : r.locals) {
-			if (l.number < 200 || l.number > 255)
-				return fail(l.line, "a local script number is 200 to 255 here");
-			e.begin("LSCR");
-			b.push_back((uint8_t)l.number);
-			append(b, l.code.bytes);
-			e.end();
-		}
-		for (const RawBlock &raw : r.blocks) {
-			if (raw.tag.size() != 4)
-				return fail(raw.line, "big-header games take 4-character tags");
-			e.block(raw.tag, raw.data.bytes);
-		}
-		e.end();
-		return true;
+		return roomTail(e, r, "LSCR", 4);
 	}
 
 	bool writeBigDisk(const std::string &name, const std::vector<const Room *> &rooms) {
@@ -487,21 +513,7 @@ private:
 		OutFile &f = newFile(_out.indexFile, 0x69);
 		Bytes &b = f.plain;
 		Emitter e(_out, f.name, b, kLayoutBig);
-		bool names = false;
-		for (const Room &r : _g.rooms)
-			names = names || !r.name.empty();
-		if (names) {
-			e.begin("RNAM", "index:RNAM");
-			for (const Room &r : _g.rooms) {
-				if (r.name.empty())
-					continue;
-				b.push_back((uint8_t)r.number);
-				for (size_t i = 0; i < 9; ++i)
-					b.push_back((uint8_t)((i < r.name.size() ? (uint8_t)r.name[i] : 0) ^ 0xFF));
-			}
-			b.push_back(0);
-			e.end();
-		}
+		roomNames(e, "RNAM");
 		e.begin("MAXS", "index:MAXS");
 		if (_info.version == 5) {
 			int v[9] = {maxsOr("variables", 800), 0, maxsOr("bitvariables", 2048), maxsOr("localobjects", 200), 0,
@@ -617,21 +629,7 @@ private:
 				return false;
 		e.block("EX", r.exit.bytes);
 		e.block("EN", r.entry.bytes);
-		for (const LocalScript &l : r.locals) {
-			if (l.number < 200 || l.number > 255)
-				return fail(l.line, "a local script number is 200 to 255 here");
-			e.begin("LS");
-			b.push_back((uint8_t)l.number);
-			append(b, l.code.bytes);
-			e.end();
-		}
-		for (const RawBlock &raw : r.blocks) {
-			if (raw.tag.size() != 2)
-				return fail(raw.line, "small-header games take 2-character tags");
-			e.block(raw.tag, raw.data.bytes);
-		}
-		e.end();
-		return true;
+		return roomTail(e, r, "LS", 2);
 	}
 
 	// Resources of a room follow it; offsets count from the room block (version 4 lists the LF block 8 bytes before it).
@@ -726,21 +724,7 @@ private:
 		OutFile &f = newFile(_out.indexFile, _info.version == 4 ? 0 : 0xFF);
 		Bytes &b = f.plain;
 		Emitter e(_out, f.name, b, kLayoutSmall);
-		bool names = false;
-		for (const Room &r : _g.rooms)
-			names = names || !r.name.empty();
-		if (names) {
-			e.begin("RN", "index:RN");
-			for (const Room &r : _g.rooms) {
-				if (r.name.empty())
-					continue;
-				b.push_back((uint8_t)r.number);
-				for (size_t i = 0; i < 9; ++i)
-					b.push_back((uint8_t)((i < r.name.size() ? (uint8_t)r.name[i] : 0) ^ 0xFF));
-			}
-			b.push_back(0);
-			e.end();
-		}
+		roomNames(e, "RN");
 		e.begin("0R", "index:0R");
 		put16(b, _numRooms);
 		for (int i = 0; i < _numRooms; ++i) {

@@ -132,15 +132,15 @@ def verify(name, folder, manifest):
         verify_old(name, files, manifest, index_name)
 
 
-def index_blocks(found, header):
-    return {tag: (pos, size) for tag, pos, size in found}
+def index_blocks(files, index_name, walker, name):
+    data = files[index_name]
+    found = []
+    walker(data, 0, len(data), found, name)
+    return data, {tag: (pos, size) for tag, pos, size in found}
 
 
 def verify_big(name, files, manifest, index_name):
-    data = files[index_name]
-    found = []
-    walk_big(data, 0, len(data), found, name)
-    blocks = index_blocks(found, 8)
+    data, blocks = index_blocks(files, index_name, walk_big, name)
     counts = manifest["counts"]
     version = manifest["game"]["version"]
     check(blocks.get("MAXS", (0, 0))[1] == (26 if version == 5 else 38), f"{name}: MAXS size")
@@ -200,10 +200,7 @@ def verify_big(name, files, manifest, index_name):
 
 
 def verify_small(name, files, manifest, index_name):
-    data = files[index_name]
-    found = []
-    walk_small(data, 0, len(data), found, name)
-    blocks = index_blocks(found, 6)
+    data, blocks = index_blocks(files, index_name, walk_small, name)
     counts = manifest["counts"]
     version = manifest["game"]["version"]
     dirs = {}
