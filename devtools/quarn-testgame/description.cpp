@@ -1,6 +1,7 @@
 // The description reader: line-based statements, '#' comments, payloads in braces that may span lines.
 #include "assembler.h"
 #include "game.h"
+#include "writer.h"
 
 #include <cctype>
 #include <set>
@@ -88,7 +89,11 @@ bool tokenize(const std::string &text, std::vector<Statement> &out, Diag &diag) 
 				bool inString = false;
 				while (i < text.size() && depth > 0) {
 					char e = text[i];
-					if (e == '"' )
+					if (e == '#' && !inString) {
+						// A comment may hold braces of its own.
+						while (i + 1 < text.size() && text[i + 1] != '\n')
+							++i;
+					} else if (e == '"')
 						inString = !inString;
 					else if (e == '\\' && inString)
 						++i;
@@ -289,13 +294,7 @@ private:
 			} else if (t.text == "pattern")
 				g.pattern = t.value;
 			else if (t.text == "method") {
-				static const char *const methods[] = {"kGenDiskNumber", "kGenDiskNumberSteam", "kGenRoomNumber",
-				                                      "kGenRoomNumberSteam", "kGenMacWithParens", "kGenMacNoParens",
-				                                      "kGenHEPc", "kGenHEIos", "kGenUnchanged"};
-				bool ok = false;
-				for (const char *m : methods)
-					ok = ok || t.value == m;
-				if (!ok)
+				if (methodValue(t.value) < 0)
 					return fail(t.line, "unknown file-name method '" + t.value + "'");
 				g.method = t.value;
 				methodGiven = true;

@@ -482,7 +482,8 @@ private:
 			if (!writeBigRoom(e, r))
 				return false;
 			recordResource("room", r.number, name, _out.blocks.back(), r.disk, (uint32_t)roomPos);
-			static const char *const tags[] = {"SCRP", "SOUN", "COST", "CHAR"};
+			// Feature 0x4 marks games whose costumes are AKOS blocks.
+			const char *const tags[] = {"SCRP", "SOUN", (_info.features & 0x4) ? "AKOS" : "COST", "CHAR"};
 			for (const Resource *res : roomResources(r.number)) {
 				size_t pos = b.size();
 				e.block(tags[res->kind], res->data.bytes, std::string(resKindName(res->kind)) + ":" + std::to_string(res->number));
@@ -950,7 +951,7 @@ private:
 			_out.blocks.push_back(rec);
 		};
 		bool classic = _info.version == 1;
-		put16(b, classic ? (_info.platform == "c64" ? 0x0132 : 0x0A31) : 0x0100);
+		put16(b, classic ? (_info.platform == "c64" ? 0x0132 : _info.platform == "nes" ? 0x4643 : 0x0A31) : 0x0100);
 		size_t pos = b.size();
 		if (!classic)
 			put16(b, _numObjects);
@@ -1206,7 +1207,7 @@ private:
 		     ", \"version\": " + std::to_string(_info.version) + ", \"heversion\": " + std::to_string(_info.heversion) +
 		     ", \"platform\": " + json(_info.platform) + ", \"language\": " + json(_info.language) +
 		     ", \"features\": " + std::to_string(_info.features) + ", \"pattern\": " + json(_info.pattern) +
-		     ", \"method\": " + json(_info.method) + "},\n";
+		     ", \"method\": " + json(_info.method) + ", \"genMethod\": " + std::to_string(methodValue(_info.method)) + "},\n";
 		m += "  \"layout\": \"" + std::string(layouts[_out.layout]) + "\",\n";
 		m += "  \"index\": {\"file\": " + json(_out.indexFile) + ", \"md5\": \"" + _out.indexMd5 + "\"},\n";
 		m += "  \"counts\": {\"rooms\": " + std::to_string(_numRooms) + ", \"scripts\": " + std::to_string(_num[kResScript]) +
@@ -1258,6 +1259,18 @@ private:
 };
 
 } // namespace
+
+// Numbered as the engine's detection record numbers them.
+const char *const kFileNameMethods[] = {"kGenDiskNumber", "kGenDiskNumberSteam", "kGenRoomNumber",
+                                        "kGenRoomNumberSteam", "kGenMacWithParens", "kGenMacNoParens",
+                                        "kGenHEPc", "kGenHEIos", "kGenUnchanged", nullptr};
+
+int methodValue(const std::string &method) {
+	for (int i = 0; kFileNameMethods[i]; ++i)
+		if (method == kFileNameMethods[i])
+			return i;
+	return -1;
+}
 
 Layout layoutFor(const GameInfo &info) {
 	if (info.version >= 5)

@@ -52,6 +52,10 @@ struct Output {
 
 Layout layoutFor(const GameInfo &info);
 
+// The file-name methods by their numbers, ended by a null.
+extern const char *const kFileNameMethods[];
+int methodValue(const std::string &method);
+
 // Formats a file-name pattern with one number ("%d", "%02d", "%.3d" ...) or a text ("%s").
 bool formatPattern(const std::string &pattern, long number, const std::string &text, std::string &out);
 

@@ -276,18 +276,6 @@ TEST(TestGameDamage, FileDirectivesChangeOnlyWhatTheyName) {
 	indexExpected.insert(indexExpected.begin() + 3, 0x99);
 	EXPECT_EQ(fileOf(atPos, "dmg.000").plain, indexExpected);
 
-	// Dropping room 1 moves room 2's entry up, lowers the count and zeroes the freed entry.
-	Output dropped;
-	ASSERT_TRUE(build(std::string(kGoodV5) + "damage droproom 1 1\n", dropped, diag)) << diag.text();
-	const BlockRecord &list = blockOf(good, "disk:dmg.001/LOFF");
-	Bytes listExpected(disk);
-	size_t count = list.pos + 8;
-	ASSERT_EQ(disk[count], 2);
-	listExpected[count] = 1;
-	std::copy(disk.begin() + count + 6, disk.begin() + count + 11, listExpected.begin() + count + 1);
-	std::fill(listExpected.begin() + count + 6, listExpected.begin() + count + 11, 0);
-	EXPECT_EQ(fileOf(dropped, "dmg.001").plain, listExpected);
-
 	// Without XOR the files are the plain bytes; the named file only.
 	Output plain;
 	ASSERT_TRUE(build(std::string(kGoodV5) + "damage noxor dmg.000\n", plain, diag)) << diag.text();
@@ -295,6 +283,49 @@ TEST(TestGameDamage, FileDirectivesChangeOnlyWhatTheyName) {
 	EXPECT_NE(fileOf(good, "dmg.000").data, index);
 	EXPECT_EQ(fileOf(plain, "dmg.001").data, fileOf(good, "dmg.001").data);
 	EXPECT_NE(plain.indexMd5, good.indexMd5);
+}
+
+TEST(TestGameDamage, DropRoomTakesTheRoomOutOfItsDisksList) {
+	// Room 1 leaves the list: the later entry moves up, the count drops and the freed entry is zeros.
+	const struct {
+		const char *text;
+		const char *list;
+		size_t header;
+	} cases[] = {
+		{kGoodV5, "disk:dmg.001/LOFF", 8},
+		{"game version=4 features=xor\nroom 1\nend\nroom 2\nend\n", "disk:disk01.lec/FO", 6},
+	};
+	for (const auto &c : cases) {
+		Output good, dropped;
+		Diag diag;
+		ASSERT_TRUE(build(c.text, good, diag)) << diag.text();
+		ASSERT_TRUE(build(std::string(c.text) + "damage droproom 1 1\n", dropped, diag)) << diag.text();
+		const BlockRecord &list = blockOf(good, c.list);
+		const Bytes &disk = fileOf(good, list.file).plain;
+		size_t count = list.pos + c.header;
+		ASSERT_EQ(disk[count], 2);
+		ASSERT_EQ(disk[count + 1], 1);
+		Bytes expected(disk);
+		expected[count] = 1;
+		std::copy(disk.begin() + count + 6, disk.begin() + count + 11, expected.begin() + count + 1);
+		std::fill(expected.begin() + count + 6, expected.begin() + count + 11, 0);
+		EXPECT_EQ(fileOf(dropped, list.file).plain, expected) << c.list;
+	}
+	Output out;
+	Diag diag;
+	EXPECT_FALSE(build(std::string(kGoodV5) + "damage droproom 2 1\n", out, diag));
+	EXPECT_NE(diag.message.find("lists no room 1"), std::string::npos) << diag.text();
+}
+
+TEST(TestGameDescription, PayloadCommentsMayHoldBraces) {
+	Game game;
+	Diag diag;
+	ASSERT_TRUE(parseDescription("game version=5\nroom 1\n entry asm{ breakHere # wait { here\n"
+	                             "  stopObjectCode }  # } done\n exit hex{ 00 # } \n }\nend\n",
+	                             game, diag))
+	    << diag.text();
+	EXPECT_EQ(game.rooms[0].entry.bytes, (Bytes{0x80, 0x00}));
+	EXPECT_EQ(game.rooms[0].exit.bytes, (Bytes{0x00}));
 }
 
 TEST(TestGameWriter, ScramblesWithTheFormatsXorByte) {
