@@ -159,6 +159,17 @@ private:
 	Object *_object = nullptr;
 	std::set<std::string> _seen;
 
+	// Test games are small: a cap keeps a runaway description from eating the machine.
+	static const int64_t kMaxPayloadBytes = 1 << 24;
+	size_t _payloadBytes = 0;
+
+	bool spend(const Token &t, size_t n) {
+		_payloadBytes += n;
+		if (_payloadBytes > (size_t)kMaxPayloadBytes)
+			return fail(t.line, "the payloads of the description pass 16 MiB");
+		return true;
+	}
+
 	bool fail(int line, const std::string &text) { return _diag.fail(line, text); }
 
 	bool num(const Token &t, const std::string &text, int64_t lo, int64_t hi, int64_t &v) {
@@ -196,7 +207,7 @@ private:
 				body.pop_back();
 			while (!body.empty() && isspace((unsigned char)body.front()))
 				body.erase(0, 1);
-			if (!num(t, body, 0, 1 << 24, n))
+			if (!num(t, body, 0, kMaxPayloadBytes, n) || !spend(t, (size_t)n))
 				return false;
 			p.bytes.assign((size_t)n, 0);
 			return true;

@@ -162,6 +162,7 @@ TEST(TestGameDescription, BadDescriptionsNameTheirLine) {
 		{"game version=5\nroom 1\nend\ndamage explode\n", 4, "unknown damage"},
 		{"game version=5 pattern=x%s%d\nroom 1\nend\n", 1, "takes one number"},
 		{"game version=6 he=60 method=kGenDiskNumber\nroom 1\nend\n", 1, "HE file-name method"},
+		{"game version=5\nroom 1\n image zeros{16000000}\n palette zeros{1000000}\nend\n", 4, "pass 16 MiB"},
 	};
 	for (const auto &c : cases) {
 		Output out;
