@@ -139,8 +139,24 @@ def index_blocks(files, index_name, walker, name):
     return data, {tag: (pos, size) for tag, pos, size in found}
 
 
+def room_names(name, data, blocks, tag, header, manifest):
+    """Names are {room, 9 bytes XOR 0xFF} until a room 0."""
+    named = {r["room"]: r["name"] for r in manifest["rooms"] if r["name"]}
+    if tag not in blocks:
+        check(not named, f"{name}: no {tag} block for the room names")
+        return
+    pos, size = blocks[tag]
+    p, got = pos + header, {}
+    while p < pos + size and data[p] != 0:
+        got[data[p]] = bytes(c ^ 0xFF for c in data[p + 1:p + 10]).rstrip(b"\0").decode("latin-1")
+        p += 10
+    check(p == pos + size - 1, f"{name}: {tag} ends at {p}, block end {pos + size}")
+    check(got == named, f"{name}: room names {got}, manifest {named}")
+
+
 def verify_big(name, files, manifest, index_name):
     data, blocks = index_blocks(files, index_name, walk_big, name)
+    room_names(name, data, blocks, "RNAM", 8, manifest)
     counts = manifest["counts"]
     version = manifest["game"]["version"]
     check(blocks.get("MAXS", (0, 0))[1] == (26 if version == 5 else 38), f"{name}: MAXS size")
@@ -201,6 +217,7 @@ def verify_big(name, files, manifest, index_name):
 
 def verify_small(name, files, manifest, index_name):
     data, blocks = index_blocks(files, index_name, walk_small, name)
+    room_names(name, data, blocks, "RN", 6, manifest)
     counts = manifest["counts"]
     version = manifest["game"]["version"]
     dirs = {}
@@ -227,7 +244,7 @@ def verify_small(name, files, manifest, index_name):
         check(disk[p + 4:p + 6].decode("latin-1") == res["tag"] and le32(disk, p) == res["size"],
               f"{name}: {res['type']} {res['number']} block at {p}")
         if version == 4:
-            check(disk[0:2] == b"" or disk[4:6] == b"LE", f"{name}: {res['file']} starts with LE")
+            check(disk[4:6] == b"LE", f"{name}: {res['file']} starts with LE")
             n = disk[12]
             listed = {disk[13 + 5 * i]: le32(disk, 14 + 5 * i) for i in range(n)}
             lf = listed.get(res["room"] if res["type"] != "room" else res["number"], -1)
