@@ -4,7 +4,6 @@
 #include "writer.h"
 
 #include <cctype>
-#include <set>
 
 namespace testgame {
 
@@ -157,7 +156,6 @@ private:
 	Diag &_diag;
 	Room *_room = nullptr;
 	Object *_object = nullptr;
-	std::set<std::string> _seen;
 
 	// Test games are small: a cap keeps a runaway description from eating the machine.
 	static const int64_t kMaxPayloadBytes = 1 << 24;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <sys/stat.h>
 
 namespace testgame {
@@ -186,13 +185,12 @@ private:
 			const char *key;
 			int *field;
 			int needed;
-			int line;
-		} counts[] = {{"rooms", &_numRooms, maxRoom + 1, 0},
-		              {"scripts", &_num[kResScript], maxRes[kResScript] + 1, 0},
-		              {"sounds", &_num[kResSound], maxRes[kResSound] + 1, 0},
-		              {"costumes", &_num[kResCostume], maxRes[kResCostume] + 1, 0},
-		              {"charsets", &_num[kResCharset], std::max(maxRes[kResCharset] + 1, 1), 0},
-		              {"globalobjects", &_numObjects, maxObject + 1, 0}};
+		} counts[] = {{"rooms", &_numRooms, maxRoom + 1},
+		              {"scripts", &_num[kResScript], maxRes[kResScript] + 1},
+		              {"sounds", &_num[kResSound], maxRes[kResSound] + 1},
+		              {"costumes", &_num[kResCostume], maxRes[kResCostume] + 1},
+		              {"charsets", &_num[kResCharset], std::max(maxRes[kResCharset] + 1, 1)},
+		              {"globalobjects", &_numObjects, maxObject + 1}};
 		for (Count &c : counts) {
 			*c.field = maxsOr(c.key, c.needed);
 			if (*c.field < c.needed && !allow)
@@ -782,7 +780,7 @@ private:
 			put16(b, (uint16_t)o.walkY);
 		} else {
 			b.push_back((uint8_t)(o.walkX / 8));
-			b.push_back((uint8_t)((o.walkY / 8) & 0x1F));
+			b.push_back((uint8_t)(((o.walkY / 8) & 0x1F) | (o.preposition << 5))); // the preposition shares the byte
 		}
 		b.push_back((uint8_t)((o.height & 0xF8) | (o.dir & 7)));
 		size_t nameOffsetPos = b.size();
