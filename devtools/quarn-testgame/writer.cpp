@@ -149,6 +149,19 @@ private:
 	};
 	std::map<int, Placed> _placed[kResKindCount];
 	std::map<int, uint32_t> _roomPos; // room -> position in its file the list holds
+	// What the engine finds inside a room, as offsets from the room resource's start.
+	struct ObjectFacts {
+		uint32_t code = 0, image = 0;
+		std::vector<std::pair<int, uint32_t>> verbs; // verb -> offset from the code block
+	};
+	struct RoomFacts {
+		size_t start = 0;
+		uint32_t entry = 0, exit = 0;
+		std::vector<std::pair<int, uint32_t>> locals;
+		std::map<int, ObjectFacts> objects;
+	};
+	std::map<int, RoomFacts> _facts;
+	RoomFacts *_cur = nullptr;
 
 	bool fail(int line, const std::string &text) { return _diag.fail(line, text); }
 
@@ -340,7 +353,8 @@ private:
 		for (const LocalScript &l : r.locals) {
 			if (l.number < 200 || l.number > 255)
 				return fail(l.line, "a local script number is 200 to 255 here");
-			e.begin(localTag);
+			size_t at = e.begin(localTag);
+			_cur->locals.push_back({l.number, (uint32_t)(at + (tagSize == 4 ? 8 : 6) + 1 - _cur->start)});
 			b.push_back((uint8_t)l.number);
 			append(b, l.code.bytes);
 			e.end();
@@ -359,6 +373,8 @@ private:
 	bool writeBigObjectCode(Emitter &e, const Object &o) {
 		Bytes &b = e.bytes();
 		size_t obcd = e.begin("OBCD");
+		ObjectFacts &facts = _cur->objects[o.id];
+		facts.code = (uint32_t)(obcd - _cur->start);
 		e.begin("CDHD");
 		put16(b, o.id);
 		if (_info.version == 5) {
@@ -391,6 +407,7 @@ private:
 				return fail(v.line, "verb code lies beyond the 16-bit offset");
 			b.push_back((uint8_t)v.verb);
 			put16(b, (uint32_t)(code - obcd));
+			facts.verbs.push_back({v.verb, (uint32_t)(code - obcd)});
 			code += v.code.bytes.size();
 		}
 		b.push_back(0);
@@ -406,7 +423,7 @@ private:
 
 	void writeBigObjectImage(Emitter &e, const Object &o) {
 		Bytes &b = e.bytes();
-		e.begin("OBIM");
+		_cur->objects[o.id].image = (uint32_t)(e.begin("OBIM") - _cur->start);
 		e.begin("IMHD");
 		put16(b, o.id);
 		put16(b, o.image.present ? 1 : 0);
@@ -425,7 +442,8 @@ private:
 	bool writeBigRoom(Emitter &e, const Room &r) {
 		Bytes &b = e.bytes();
 		std::string path = "room:" + std::to_string(r.number);
-		e.begin("ROOM", path);
+		_cur = &_facts[r.number];
+		_cur->start = e.begin("ROOM", path);
 		e.begin("RMHD");
 		put16(b, r.width);
 		put16(b, r.height);
@@ -449,7 +467,9 @@ private:
 		for (const Object &o : r.objects)
 			if (!writeBigObjectCode(e, o))
 				return false;
+		_cur->exit = (uint32_t)(e.pos() + 8 - _cur->start);
 		e.block("EXCD", r.exit.bytes);
+		_cur->entry = (uint32_t)(e.pos() + 8 - _cur->start);
 		e.block("ENCD", r.entry.bytes);
 		Bytes nl;
 		put16(nl, (uint32_t)r.locals.size());
@@ -567,6 +587,8 @@ private:
 	bool writeSmallObjectCode(Emitter &e, const Object &o) {
 		Bytes &b = e.bytes();
 		size_t oc = e.begin("OC");
+		ObjectFacts &facts = _cur->objects[o.id];
+		facts.code = (uint32_t)(oc - _cur->start);
 		put16(b, o.id);
 		b.push_back(0);
 		b.push_back((uint8_t)(o.x / 8));
@@ -584,6 +606,7 @@ private:
 				return fail(v.line, "verb code lies beyond the 16-bit offset");
 			b.push_back((uint8_t)v.verb);
 			put16(b, (uint32_t)(code - oc));
+			facts.verbs.push_back({v.verb, (uint32_t)(code - oc)});
 			code += v.code.bytes.size();
 		}
 		b.push_back(0);
@@ -600,7 +623,8 @@ private:
 
 	bool writeSmallRoom(Emitter &e, const Room &r) {
 		Bytes &b = e.bytes();
-		e.begin("RO", "room:" + std::to_string(r.number));
+		_cur = &_facts[r.number];
+		_cur->start = e.begin("RO", "room:" + std::to_string(r.number));
 		e.begin("HD");
 		put16(b, r.width);
 		put16(b, r.height);
@@ -618,7 +642,7 @@ private:
 			e.block("SA", r.scale.bytes);
 		e.block("BM", r.image.bytes);
 		for (const Object &o : r.objects) {
-			e.begin("OI");
+			_cur->objects[o.id].image = (uint32_t)(e.begin("OI") - _cur->start);
 			put16(b, o.id);
 			append(b, o.image.bytes);
 			e.end();
@@ -626,7 +650,9 @@ private:
 		for (const Object &o : r.objects)
 			if (!writeSmallObjectCode(e, o))
 				return false;
+		_cur->exit = (uint32_t)(e.pos() + 6 - _cur->start);
 		e.block("EX", r.exit.bytes);
+		_cur->entry = (uint32_t)(e.pos() + 6 - _cur->start);
 		e.block("EN", r.entry.bytes);
 		return roomTail(e, r, "LS", 2);
 	}
@@ -766,6 +792,8 @@ private:
 		bool v3 = _info.version == 3;
 		size_t start = b.size();
 		codePos = start;
+		ObjectFacts &facts = _cur->objects[o.id];
+		facts.code = (uint32_t)start;
 		put16(b, 0);
 		b.push_back('O');
 		b.push_back('C');
@@ -791,6 +819,7 @@ private:
 			if (!v3 && code - start > 0xFF)
 				return fail(v.line, "verb code lies beyond the one-byte offset");
 			b.push_back((uint8_t)v.verb);
+			facts.verbs.push_back({v.verb, (uint32_t)(code - start)});
 			if (v3)
 				put16(b, (uint32_t)(code - start));
 			else
@@ -815,6 +844,7 @@ private:
 		bool v3 = _info.version == 3;
 		size_t header = v3 ? 29 : 28;
 		size_t n = r.objects.size();
+		_cur = &_facts[r.number];
 		b.assign(header, 0);
 		if (_info.version == 1) {
 			b[4] = (uint8_t)(r.width / 8);
@@ -866,6 +896,7 @@ private:
 			const Object &o = r.objects[i];
 			if (o.image.present) {
 				set16(b, header + 2 * i, (uint32_t)b.size());
+				_cur->objects[o.id].image = (uint32_t)b.size();
 				append(b, o.image.bytes);
 			}
 		}
@@ -875,8 +906,10 @@ private:
 				return false;
 			set16(b, header + 2 * n + 2 * i, (uint32_t)pos);
 		}
+		_cur->exit = (uint32_t)b.size();
 		set16(b, v3 ? 25 : 24, (uint32_t)b.size());
 		append(b, r.exit.bytes);
+		_cur->entry = (uint32_t)b.size();
 		set16(b, v3 ? 27 : 26, (uint32_t)b.size());
 		append(b, r.entry.bytes);
 		for (size_t i = 0; i < r.locals.size(); ++i) {
@@ -885,6 +918,7 @@ private:
 				return fail(l.line, "a local script number is 200 to 255 here");
 			b[localTable + 3 * i] = (uint8_t)l.number;
 			set16(b, localTable + 3 * i + 1, (uint32_t)b.size());
+			_cur->locals.push_back({l.number, (uint32_t)b.size()});
 			append(b, l.code.bytes);
 		}
 		if (b.size() > 0xFFFF && !_g.allows("scriptsize"))
@@ -1185,6 +1219,26 @@ private:
 		return out + "\"";
 	}
 
+	static std::string pairs(const std::vector<std::pair<int, uint32_t>> &list) {
+		std::string out = "{";
+		for (size_t i = 0; i < list.size(); ++i)
+			out += (i ? ", \"" : "\"") + std::to_string(list[i].first) + "\": " + std::to_string(list[i].second);
+		return out + "}";
+	}
+
+	static std::string roomFacts(const RoomFacts &f) {
+		std::string out = "\"entry\": " + std::to_string(f.entry) + ", \"exit\": " + std::to_string(f.exit) +
+		                  ", \"localScripts\": " + pairs(f.locals) + ", \"objectBlocks\": [";
+		bool first = true;
+		for (const auto &o : f.objects) {
+			out += std::string(first ? "" : ", ") + "{\"id\": " + std::to_string(o.first) + ", \"code\": " +
+			       std::to_string(o.second.code) + ", \"image\": " + std::to_string(o.second.image) +
+			       ", \"verbs\": " + pairs(o.second.verbs) + "}";
+			first = false;
+		}
+		return out + "]";
+	}
+
 	void finish() {
 		for (OutFile &f : _out.files) {
 			bool skip = false;
@@ -1223,7 +1277,7 @@ private:
 			m += "    {\"room\": " + std::to_string(r.number) + ", \"disk\": " + std::to_string(r.disk) + ", \"file\": " +
 			     json(_roomFile[r.number]) + ", \"listed\": " + std::to_string(_roomPos[r.number]) + ", \"objects\": " +
 			     std::to_string(r.objects.size()) + ", \"locals\": " + std::to_string(r.locals.size()) + ", \"name\": " +
-			     json(r.name) + "}" + (i + 1 < _g.rooms.size() ? ",\n" : "\n");
+			     json(r.name) + ",\n     " + roomFacts(_facts[r.number]) + "}" + (i + 1 < _g.rooms.size() ? ",\n" : "\n");
 		}
 		m += "  ],\n  \"resources\": [\n";
 		for (size_t i = 0; i < _out.resources.size(); ++i) {

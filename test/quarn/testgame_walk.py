@@ -124,12 +124,77 @@ def verify(name, folder, manifest):
             listed = sorted((b["tag"], b["pos"], b["size"]) for b in manifest["blocks"] if b["file"] == fname and b["tag"])
             check(sorted(found) == listed, f"{name}/{fname}: walked blocks {sorted(found)} differ from manifest {listed}")
 
+    verify_room_facts(name, layout, version, files, manifest)
     if layout == "big":
         verify_big(name, files, manifest, index_name)
     elif layout == "small":
         verify_small(name, files, manifest, index_name)
     else:
         verify_old(name, files, manifest, index_name)
+
+
+def verify_room_facts(name, layout, version, files, manifest):
+    """Entry and exit code, local scripts, object blocks and verb tables where the manifest says."""
+    head = {"big": 8, "small": 6, "oldbundle": 4}[layout]
+    for r in manifest["rooms"]:
+        res = next(x for x in manifest["resources"] if x["type"] == "room" and x["number"] == r["room"])
+        room = files[res["file"]][res["pos"]:res["pos"] + res["size"]]
+        where = f"{name}: room {r['room']}"
+
+        def tag_at(p, tag):
+            if layout == "big":
+                return room[p:p + 4] == tag.encode()
+            return room[p + 4:p + 6] == tag.encode()
+
+        if layout == "oldbundle":
+            v3 = version == 3
+            check(le16(room, 27 if v3 else 26) == r["entry"] and le16(room, 25 if v3 else 24) == r["exit"],
+                  f"{where}: entry and exit offsets of the header")
+            if v3:
+                table = {}
+                p = 29 + 4 * r["objects"] + room[23] + room[24]
+                while room[p] != 0:
+                    table[room[p]] = le16(room, p + 1)
+                    p += 3
+                check(table == {int(k): v for k, v in r["localScripts"].items()}, f"{where}: local-script table {table}")
+        else:
+            check(tag_at(r["entry"] - head, "ENCD" if layout == "big" else "EN"), f"{where}: entry code")
+            check(tag_at(r["exit"] - head, "EXCD" if layout == "big" else "EX"), f"{where}: exit code")
+            for num, off in r["localScripts"].items():
+                check(tag_at(off - 1 - head, "LSCR" if layout == "big" else "LS") and room[off - 1] == int(num),
+                      f"{where}: local script {num}")
+        check(len(r["localScripts"]) == r["locals"] and len(r["objectBlocks"]) == r["objects"], f"{where}: counts")
+        for i, o in enumerate(r["objectBlocks"]):
+            c = o["code"]
+            verbs = {}
+            if layout == "big":
+                check(tag_at(c, "OBCD") and room[c + 8:c + 12] == b"CDHD" and le16(room, c + 16) == o["id"],
+                      f"{where}: object {o['id']} code block")
+                check(tag_at(o["image"], "OBIM") and room[o["image"] + 8:o["image"] + 12] == b"IMHD" and
+                      le16(room, o["image"] + 16) == o["id"], f"{where}: object {o['id']} image block")
+                p = c + 8 + be32(room, c + 12)
+                if check(room[p:p + 4] == b"VERB", f"{where}: object {o['id']} VERB block"):
+                    p += 8
+                    while room[p]:
+                        verbs[room[p]] = le16(room, p + 1)
+                        p += 3
+            elif layout == "small":
+                check(tag_at(c, "OC") and le16(room, c + 6) == o["id"], f"{where}: object {o['id']} code block")
+                check(tag_at(o["image"], "OI") and le16(room, o["image"] + 6) == o["id"], f"{where}: object {o['id']} image")
+                p = c + 19
+                while room[p]:
+                    verbs[room[p]] = le16(room, p + 1)
+                    p += 3
+            else:
+                header = 29 if version == 3 else 28
+                check(le16(room, header + 2 * r["objects"] + 2 * i) == c and le16(room, c + 4) == o["id"],
+                      f"{where}: object {o['id']} code block")
+                check(le16(room, header + 2 * i) == o["image"], f"{where}: object {o['id']} image offset")
+                p = c + (17 if version == 3 else 15)
+                while room[p]:
+                    verbs[room[p]] = le16(room, p + 1) if version == 3 else room[p + 1]
+                    p += 3 if version == 3 else 2
+            check(verbs == {int(k): v for k, v in o["verbs"].items()}, f"{where}: object {o['id']} verbs {verbs}")
 
 
 def index_blocks(files, index_name, walker, name):
