@@ -357,6 +357,31 @@ TEST(TestGameWriter, ScramblesWithTheFormatsXorByte) {
 	}
 }
 
+TEST(TestGameWriter, NamesTheFilesAsTheEngineLooksThemUp) {
+	const struct {
+		const char *text;
+		std::vector<std::string> files; // index first
+	} cases[] = {
+		{"game version=4\nroom 1\nend\nroom 12 disk=2\nend\n", {"000.LFL", "disk01.lec", "disk02.lec"}},
+		{"game version=3\nroom 5\nend\n", {"00.LFL", "05.LFL"}},
+		{"game version=5 pattern=room.%02d method=kGenRoomNumber\nroom 1\nend\nroom 2\nend\n", {"room.00", "room.01", "room.02"}},
+		{"game version=5 pattern=atlantis.%03d\nroom 1 disk=2\nend\nroom 2 disk=2\nend\n", {"atlantis.000", "atlantis.002"}},
+		{"game version=6 he=60 pattern=puttzoo method=kGenHEPc\nroom 1\nend\n", {"puttzoo.he0", "puttzoo.he1"}},
+		{"game version=6 he=60 pattern=Putt-Putt method=kGenMacWithParens\nroom 1\nend\nroom 2 disk=3\nend\n",
+		 {"Putt-Putt (0)", "Putt-Putt (1)", "Putt-Putt"}},
+		{"game version=6 he=60 pattern=Putt-Putt method=kGenMacNoParens\nroom 1\nend\n", {"Putt-Putt 0", "Putt-Putt 1"}},
+	};
+	for (const auto &c : cases) {
+		Output out;
+		Diag diag;
+		ASSERT_TRUE(build(c.text, out, diag)) << c.text << diag.text();
+		EXPECT_EQ(out.indexFile, c.files[0]) << c.text;
+		for (const std::string &name : c.files)
+			EXPECT_EQ(fileOf(out, name).name, name) << c.text;
+		EXPECT_EQ(out.files.size(), c.files.size()) << c.text;
+	}
+}
+
 TEST(TestGameWriter, FormatsFileNamePatterns) {
 	const struct {
 		const char *pattern;
