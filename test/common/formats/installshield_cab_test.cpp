@@ -142,7 +142,7 @@ UnshieldView unshieldView(const std::string &cabinet) {
 }
 
 TEST(InstallShieldCabinet, AgreesWithUnshield) {
-	if (!TestSupport::toolAvailable("unshield"))
+	if (!TestSupport::requireTool("unshield"))
 		GTEST_SKIP() << "unshield not installed";
 	struct Case {
 		const char *set, *cabinet;
