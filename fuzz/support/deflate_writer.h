@@ -6,6 +6,8 @@
 // in the Clickteam variant (3-bit block type first, no stored-length complement). With the
 // framings of RFC 1950 and 1952 around it and their checksums.
 
+#include "test/support/bit_writer.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -24,9 +26,7 @@ public:
 	// dictionary the decoder is given too.
 	std::string compress(const std::string &data, size_t blockSize, const std::string &kinds, size_t window = 32768,
 	                     const std::string &history = std::string()) {
-		_out.clear();
-		_acc = 0;
-		_nbits = 0;
+		_w.clear();
 		const std::string all = history + data;
 		const size_t start = history.size();
 		std::vector<int64_t> last(1 << 12, -1);
@@ -42,7 +42,7 @@ public:
 			++block;
 			if (stored) {
 				header(final, true);
-				alignByte();
+				_w.alignByte();
 				const uint32_t n = (uint32_t)(end - pos);
 				bits(n & 0xFFFF, 16);
 				if (!_clickteam)
@@ -79,8 +79,8 @@ public:
 				symbol(256);
 			}
 		} while (pos < all.size());
-		alignByte();
-		return _out;
+		_w.alignByte();
+		return _w.bytes();
 	}
 
 	static uint32_t adler32(const std::string &data) {
@@ -162,28 +162,11 @@ private:
 		code((uint32_t)d, 5);
 		bits((uint32_t)(distance - distBase[d]), (uint32_t)(d < 4 ? 0 : d / 2 - 1));
 	}
-	void code(uint32_t value, uint32_t n) {
-		for (uint32_t i = n; i-- > 0;)
-			bits((value >> i) & 1, 1);
-	}
-	void bits(uint32_t v, uint32_t n) {
-		for (uint32_t i = 0; i < n; ++i) {
-			_acc |= ((v >> i) & 1) << _nbits;
-			if (++_nbits == 8) {
-				_out.push_back((char)_acc);
-				_acc = 0;
-				_nbits = 0;
-			}
-		}
-	}
-	void alignByte() {
-		if (_nbits)
-			bits(0, 8 - _nbits);
-	}
+	void code(uint32_t value, uint32_t n) { _w.code(value, n); }
+	void bits(uint32_t v, uint32_t n) { _w.bits(v, n); }
 
 	bool _clickteam;
-	std::string _out;
-	uint32_t _acc = 0, _nbits = 0;
+	TestSupport::LsbBitWriter _w;
 };
 
 } // namespace FuzzSupport

@@ -7,6 +7,8 @@
 // code values come from them by a rule of their own (see codes()), so a wrong table entry
 // in the decoder shows up as a stream that decodes wrongly.
 
+#include "support/bit_writer.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <sstream>
@@ -20,8 +22,8 @@ class DclWriter {
 public:
 	// mode 0: raw literals, 1: coded literals; dictBits 4..6 (other values to test refusals).
 	DclWriter(uint8_t mode, uint8_t dictBits) : _mode(mode), _dictBits(dictBits) {
-		_out.push_back((char)mode);
-		_out.push_back((char)dictBits);
+		bits(mode, 8);
+		bits(dictBits, 8);
 	}
 
 	DclWriter &literal(uint8_t b) {
@@ -53,12 +55,7 @@ public:
 		return *this;
 	}
 	// The stream so far, padded with zero bits to a whole byte.
-	std::string bytes() const {
-		std::string s = _out;
-		if (_nbits)
-			s.push_back((char)_acc);
-		return s;
-	}
+	std::string bytes() const { return _w.bytes(); }
 
 	// The code lengths by symbol.
 	static const std::vector<uint8_t> &lengthLengths() {
@@ -146,23 +143,12 @@ private:
 	}
 	void code(const std::vector<uint8_t> &lengths, uint32_t symbol) {
 		const std::pair<uint32_t, uint32_t> c = codes(lengths)[symbol];
-		for (uint32_t i = c.second; i-- > 0;)
-			bits((c.first >> i) & 1, 1);
+		_w.code(c.first, c.second);
 	}
-	void bits(uint32_t v, uint32_t n) {
-		for (uint32_t i = 0; i < n; ++i) {
-			_acc |= ((v >> i) & 1) << _nbits;
-			if (++_nbits == 8) {
-				_out.push_back((char)_acc);
-				_acc = 0;
-				_nbits = 0;
-			}
-		}
-	}
+	void bits(uint32_t v, uint32_t n) { _w.bits(v, n); }
 
 	uint8_t _mode, _dictBits;
-	std::string _out;
-	uint32_t _acc = 0, _nbits = 0;
+	LsbBitWriter _w;
 };
 
 } // namespace TestSupport
