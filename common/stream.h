@@ -157,6 +157,12 @@ public:
 	virtual bool seek(int64 offset, int whence = SEEK_SET) = 0;
 	virtual bool skip(uint32 offset) { return seek(offset, SEEK_CUR); }
 
+	// True when size() counts bytes the stream holds (memory, files); false when it is only
+	// what the data claims (a gzip trailer), so that buffers grow with the bytes that arrive.
+	virtual bool sizeIsHeld() const { return true; }
+	// At most how many more bytes reads can deliver; by default what size() leaves.
+	virtual uint64 readableBound() const;
+
 	// Reads one line into buf (at most bufSize - 1 bytes, NUL-terminated) and returns buf, or
 	// null at the end of the stream or on an error. The line keeps its line feed; with
 	// handleCR a lone CR or a CR LF pair also ends it and comes back as one LF. The rest
