@@ -269,7 +269,6 @@ private:
 
 	const ParseTableEntry *_parseTable;
 	uint32 _depth;
-	bool _atTopLevel;
 };
 
 } // namespace Common
