@@ -1,6 +1,7 @@
 #include "common/stream.h"
 #include "common/text-util.h"
 
+#include "common/array.h"
 #include "common/memstream.h"
 
 #include <cstdlib>
@@ -225,6 +226,35 @@ void SeekableReadStream::hexdump(int len, int bytesPerLine, int startOffset) {
 	Common::hexdump(data, (int)got, bytesPerLine, startOffset);
 	delete[] data;
 	seek(start);
+}
+
+bool readTextLines(ReadStream &stream, Array<TextLine> &lines) {
+	Array<char> text;
+	char chunk[4096];
+	while (!stream.eos() && !stream.err()) {
+		const uint32 n = stream.read(chunk, sizeof(chunk));
+		for (uint32 i = 0; i < n; ++i)
+			text.push_back(chunk[i]);
+		if (n < sizeof(chunk))
+			break;
+	}
+	uint32 next = 0;
+	while (next < text.size()) {
+		const uint32 start = next;
+		uint32 end = next;
+		while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+			++end;
+		next = end + 1;
+		if (end < text.size() && text[end] == '\r' && next < text.size() && text[next] == '\n')
+			++next;
+		TextLine line;
+		for (uint32 i = start; i < end; ++i) {
+			line.hasNul = line.hasNul || text[i] == '\0';
+			line.text += text[i] ? text[i] : '?';
+		}
+		lines.push_back(line);
+	}
+	return !stream.err();
 }
 
 } // namespace Common

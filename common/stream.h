@@ -176,6 +176,20 @@ public:
 	void hexdump(int len, int bytesPerLine = 16, int startOffset = 0);
 };
 
+template<class T>
+class Array;
+
+// One line of a text read whole; NUL bytes in it show as '?' and mark it damaged.
+struct TextLine {
+	String text;
+	bool hasNul = false;
+};
+
+// Reads the rest of the stream and splits it at LF, CR LF or a lone CR. Unlike readLine,
+// a NUL byte damages only its own line instead of joining the rest to the next one.
+// False when the stream reports an error.
+bool readTextLines(ReadStream &stream, Array<TextLine> &lines);
+
 } // namespace Common
 
 #endif

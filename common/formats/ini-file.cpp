@@ -103,43 +103,19 @@ bool INIFile::loadFromStream(SeekableReadStream &stream) {
 	int lineno = 0;
 	bool damaged = false;
 
-	// The whole text is read first and split here, as the configuration file is: the
-	// stream's line reader cuts a line at a NUL byte and joins the rest to the next line.
-	Array<char> text;
-	char chunk[4096];
-	while (!stream.eos() && !stream.err()) {
-		const uint32 n = stream.read(chunk, sizeof(chunk));
-		for (uint32 i = 0; i < n; ++i)
-			text.push_back(chunk[i]);
-		if (n < sizeof(chunk))
-			break;
-	}
-
-	uint32 next = 0;
-	while (next < text.size()) {
-		// A line ends at LF, CR LF or a lone CR.
-		const uint32 start = next;
-		uint32 end = next;
-		while (end < text.size() && text[end] != '\n' && text[end] != '\r')
-			++end;
-		next = end + 1;
-		if (end < text.size() && text[end] == '\r' && next < text.size() && text[next] == '\n')
-			++next;
+	// Whole lines, as the configuration file reads them: the stream's line reader cuts a
+	// line at a NUL byte and joins the rest to the next line.
+	Array<TextLine> lines;
+	readTextLines(stream, lines);
+	for (uint32 n = 0; n < lines.size(); ++n) {
 		++lineno;
-
-		bool hasNul = false;
-		for (uint32 i = start; i < end; ++i)
-			hasNul = hasNul || text[i] == '\0';
-		if (hasNul) {
+		if (lines[n].hasNul) {
 			// Damage, not style: reported whatever the junk-line setting, and dropped.
-			String shown;
-			for (uint32 i = start; i < end; ++i)
-				shown += text[i] ? text[i] : '?';
-			warning("Config file buggy: Junk found in line %d: '%s'", lineno, shown.c_str());
+			warning("Config file buggy: Junk found in line %d: '%s'", lineno, lines[n].text.c_str());
 			damaged = true;
 			continue;
 		}
-		String line(text.data() + start, end - start);
+		String line = lines[n].text;
 
 		if (lineno == 1 && line.size() >= 3 && (byte)line[0] == 0xEF && (byte)line[1] == 0xBB && (byte)line[2] == 0xBF)
 			line.erase(0, 3);

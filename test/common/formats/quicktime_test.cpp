@@ -322,30 +322,66 @@ std::string tagString(uint32 t) {
 	return s;
 }
 
-TEST(QuickTimeParser, MoviesMadeByFfmpegMatchFfprobe) {
-	// "file:key=value" lines written by ffprobe when the movies were made.
+// "file:key=value" lines written by ffprobe when the movies were made.
+std::map<std::string, std::map<std::string, std::string>> probeFile(const std::string &name) {
 	std::map<std::string, std::map<std::string, std::string>> probe;
-	std::istringstream lines(fixture("ffprobe.txt"));
+	std::istringstream lines(fixture(name));
 	std::string line;
 	while (std::getline(lines, line)) {
 		size_t colon = line.find(':'), eq = line.find('=');
 		probe[line.substr(0, colon)][line.substr(colon + 1, eq - colon - 1)] = line.substr(eq + 1);
 	}
+	return probe;
+}
+
+std::string hexOf(SeekableReadStream *s) {
+	std::string out;
+	if (!s)
+		return out;
+	s->seek(0);
+	char buf[3];
+	for (int64 i = 0; i < s->size(); ++i) {
+		snprintf(buf, sizeof(buf), "%02x", s->readByte());
+		out += buf;
+	}
+	return out;
+}
+
+// PCM and IMA ADPCM (ffprobe.txt); AAC, whose esds sits in a wave atom of the sample
+// description in a MOV and directly in it in an MP4, and Motion JPEG, a video track with its
+// vmhd (ffprobe-more.txt, which also gives the codec configuration).
+TEST(QuickTimeParser, MoviesMadeByFfmpegMatchFfprobe) {
+	std::map<std::string, std::map<std::string, std::string>> probe = probeFile("ffprobe.txt");
 	ASSERT_EQ(4u, probe.size());
+	const std::map<std::string, std::map<std::string, std::string>> more = probeFile("ffprobe-more.txt");
+	ASSERT_EQ(3u, more.size());
+	probe.insert(more.begin(), more.end());
 	for (const auto &movie : probe) {
 		SCOPED_TRACE(movie.first);
 		const std::map<std::string, std::string> &v = movie.second;
+		const bool video = movie.first == "video.mov";
 		TestParser p;
 		ASSERT_TRUE(p.parse(fixture(movie.first)));
 		ASSERT_EQ(1u, p.tracks().size());
 		const QuickTimeParser::Track &t = *p.tracks()[0];
-		EXPECT_EQ(QuickTimeParser::kTrackAudio, t.codecType);
+		EXPECT_EQ(video ? QuickTimeParser::kTrackVideo : QuickTimeParser::kTrackAudio, t.codecType);
 		ASSERT_EQ(1u, t.sampleDescs.size());
-		EXPECT_EQ(v.at("codec_tag_string"), tagString(t.sampleDescs[0]->getCodecTag()));
+		const QuickTimeParser::SampleDesc &d = *t.sampleDescs[0];
+		EXPECT_EQ(v.at("codec_tag_string"), tagString(d.getCodecTag()));
 		EXPECT_EQ(v.at("time_base"), "1/" + std::to_string(t.timeScale));
-		EXPECT_EQ(v.at("duration_ts"), std::to_string(t.mediaDuration));
 		EXPECT_EQ(v.at("nb_frames"), std::to_string(t.sampleCount));
-		EXPECT_EQ(t.sampleCount, t.frameCount);
+		if (v.count("duration_ts")) {
+			EXPECT_EQ(v.at("duration_ts"), std::to_string(t.mediaDuration));
+			EXPECT_EQ(t.sampleCount, t.frameCount);
+		}
+		if (v.count("extradata")) {
+			EXPECT_EQ(v.at("extradata"), hexOf(d._extraData));
+			EXPECT_EQ(video ? 0 : 0x40, d._objectTypeMP4); // 0x40: MPEG-4 audio
+		}
+		if (video) {
+			EXPECT_EQ(0, t.graphicsMode); // ffmpeg writes copy mode and a black colour
+			EXPECT_THAT(std::vector<uint16>(t.opcolor, t.opcolor + 3), ElementsAre(0, 0, 0));
+		}
 		// Every chunk lies inside the file.
 		for (uint32 offset : t.chunkOffsets)
 			EXPECT_LT(offset, fixture(movie.first).size());
@@ -374,65 +410,6 @@ TEST(QuickTimeParser, PanoramaStrings) {
 }
 
 } // namespace
-
-namespace {
-
-// "file:key=value" lines of a probe file beside the fixtures.
-std::map<std::string, std::map<std::string, std::string>> probeFile(const std::string &name) {
-	std::map<std::string, std::map<std::string, std::string>> probe;
-	std::istringstream lines(fixture(name));
-	std::string line;
-	while (std::getline(lines, line)) {
-		size_t colon = line.find(':'), eq = line.find('=');
-		probe[line.substr(0, colon)][line.substr(colon + 1, eq - colon - 1)] = line.substr(eq + 1);
-	}
-	return probe;
-}
-
-std::string hexOf(SeekableReadStream *s) {
-	std::string out;
-	if (!s)
-		return out;
-	s->seek(0);
-	char buf[3];
-	for (int64 i = 0; i < s->size(); ++i) {
-		snprintf(buf, sizeof(buf), "%02x", s->readByte());
-		out += buf;
-	}
-	return out;
-}
-
-} // namespace
-
-// AAC from ffmpeg: in a MOV its esds sits in a wave atom of the sample description, in an
-// MP4 directly in it; Motion JPEG gives a video track with its vmhd.
-TEST(QuickTimeParser, EsdsWaveAndVideoHeadersOfFfmpegMovies) {
-	std::map<std::string, std::map<std::string, std::string>> probe = probeFile("ffprobe-more.txt");
-	ASSERT_EQ(3u, probe.size());
-	for (const auto &movie : probe) {
-		SCOPED_TRACE(movie.first);
-		const std::map<std::string, std::string> &v = movie.second;
-		TestParser p;
-		ASSERT_TRUE(p.parse(fixture(movie.first)));
-		ASSERT_EQ(1u, p.tracks().size());
-		const QuickTimeParser::Track &t = *p.tracks()[0];
-		ASSERT_EQ(1u, t.sampleDescs.size());
-		const QuickTimeParser::SampleDesc &d = *t.sampleDescs[0];
-		EXPECT_EQ(v.at("codec_tag_string"), tagString(d.getCodecTag()));
-		EXPECT_EQ(v.at("time_base"), "1/" + std::to_string(t.timeScale));
-		EXPECT_EQ(v.at("nb_frames"), std::to_string(t.sampleCount));
-		EXPECT_EQ(v.at("extradata"), hexOf(d._extraData));
-		if (movie.first == "video.mov") {
-			EXPECT_EQ(QuickTimeParser::kTrackVideo, t.codecType);
-			EXPECT_EQ(0, d._objectTypeMP4);
-			EXPECT_EQ(0, t.graphicsMode); // ffmpeg writes copy mode and a black colour
-			EXPECT_THAT(std::vector<uint16>(t.opcolor, t.opcolor + 3), ElementsAre(0, 0, 0));
-		} else {
-			EXPECT_EQ(QuickTimeParser::kTrackAudio, t.codecType);
-			EXPECT_EQ(0x40, d._objectTypeMP4); // MPEG-4 audio
-		}
-	}
-}
 
 TEST(QuickTimeParser, WaveAtoms) {
 	// QDM2 keeps the whole wave atom as its configuration; others are containers whose
