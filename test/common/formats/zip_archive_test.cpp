@@ -7,6 +7,7 @@
 #include "common/searchman.h"
 #include "backends/fs/temp_tree.h"
 #include "support/log_capture.h"
+#include "support/outside_tool.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -97,8 +98,9 @@ TEST(ZipArchive, MembersMatchTheUnzipTool) {
 		{"sfx.zip", {"a.txt", "dir/b.bin"}},
 	};
 	std::string probe;
-	if (!unzipP("stored.zip", "a.txt", probe))
+	if (!TestSupport::requireTool("unzip"))
 		GTEST_SKIP() << "unzip not available";
+	ASSERT_TRUE(unzipP("stored.zip", "a.txt", probe));
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.zip);
 		std::unique_ptr<ZipArchive> zip = openFixture(c.zip);
