@@ -88,7 +88,7 @@ void QuickTimeParser::debugPrintStringTable(int level, uint32 channel, const cha
 QuickTimeParser::QuickTimeParser()
 	: _fd(nullptr), _timeScale(1), _duration(0), _scaleFactorX(1, 1), _scaleFactorY(1, 1), _qtvrType(kQtvrOther),
 	  _winX(0), _winY(0), _panoTrack(nullptr), _disposeFileHandle(DisposeAfterUse::YES), _beginOffset(0),
-	  _resFork(new MacResManager()), _foundMOOV(false), _parseTable(nullptr), _depth(0) {
+	  _resFork(new MacResManager()), _foundMOOV(false), _parseTable(nullptr), _depth(0), _overran(false) {
 	initParseTable();
 }
 
@@ -284,6 +284,7 @@ void QuickTimeParser::readMP4DescriptorHeader(byte &tagOut, uint32 &length) {
 // ---- The container loop ----
 
 int QuickTimeParser::readDefault(Atom atom) {
+	_overran = false;
 	if (_fd->eos() || _fd->err() || _fd->pos() == _fd->size())
 		return -1;
 	if (_depth >= kMaxDepth) {
@@ -305,6 +306,7 @@ int QuickTimeParser::readDefault(Atom atom) {
 		QT_DEBUG(1, "type: %s (%08x) sz: %x %x %x", tagText(a.type).c_str(), a.type, a.size, atom.size, (uint32)total);
 		if (a.size == 1) {
 			warning("64 bit extended size is not supported in QuickTime");
+			_overran = false;
 			--_depth;
 			return -1;
 		}
@@ -330,6 +332,7 @@ int QuickTimeParser::readDefault(Atom atom) {
 		if ((uint64)here + a.size > (uint64)_fd->size()) {
 			_fd->seek(0, SEEK_END);
 			QT_DEBUG(0, ">>> Skipping junk found at the end of the QuickTime file");
+			_overran = false;
 			--_depth;
 			return 0;
 		}
@@ -338,16 +341,24 @@ int QuickTimeParser::readDefault(Atom atom) {
 			_fd->seek(a.size, SEEK_CUR);
 			err = 0;
 		} else {
+			_overran = false;
 			err = (this->*handler)(a);
 			if (err == 0 && (_fd->eos() || _fd->err()))
 				err = -1;
 			int64 left = here + a.size - _fd->pos();
-			if (left)
+			if (left < 0 && _overran) {
+				// A child of this one ran past it, and was read whole: going back would read
+				// those bytes again as this child's siblings (and again above: the work of
+				// such nests doubles with each). Go on after it instead.
+				a.size = (uint32)(_fd->pos() - here);
+			} else if (left) {
 				_fd->seek(left, SEEK_CUR);
+			}
 		}
 		nextOffset = a.offset + a.size;
 		total += a.size;
 	}
+	_overran = total > atom.size;
 	--_depth;
 	if (!err && total < atom.size && atom.size != 0xFFFFFFFF)
 		_fd->seek((int64)(atom.size - total), SEEK_CUR);

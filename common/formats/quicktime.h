@@ -269,6 +269,8 @@ private:
 
 	const ParseTableEntry *_parseTable;
 	uint32 _depth;
+	// Set by a container loop whose last child ran past its end.
+	bool _overran;
 };
 
 } // namespace Common

@@ -5,6 +5,7 @@
 #include "common/stream.h"
 #include "support/log_capture.h"
 #include "support/memory_archive.h"
+#include "support/test_streams.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -63,6 +64,7 @@ public:
 	uint16 winX() const { return _winX; }
 	uint16 winY() const { return _winY; }
 	const Track *panoTrack() const { return _panoTrack; }
+	bool parseBorrowed(SeekableReadStream &stream) { return parseStream(&stream, DisposeAfterUse::NO); }
 	bool parse(const std::string &bytes) {
 		byte *copy = (byte *)malloc(bytes.size() + 1);
 		memcpy(copy, bytes.data(), bytes.size());
@@ -287,6 +289,26 @@ TEST(QuickTimeParser, MisSizedAtomsEndTheirLoopsSuccessfully) {
 	}
 	TestParser before;
 	EXPECT_FALSE(before.parse(be32(9000) + "mdat" + zeros(10) + atom("moov", mvhd(600, 1) + track)));
+}
+
+// Containers whose child overruns them into the atoms that follow: what a child has read is
+// not read again by the loops above it, or every such container would double the work.
+TEST(QuickTimeParser, OverrunningChildrenAreReadOnce) {
+	const uint32 kContainers = 12, kLeaves = 200;
+	const uint32 moovSize = 8 + 24 * kContainers + 8 * kLeaves;
+	std::string moov = be32(moovSize) + "moov";
+	for (uint32 i = 0; i < kContainers; ++i) {
+		// A user-data atom whose child runs on to the end of the file.
+		const uint32 at = (uint32)moov.size();
+		moov += be32(24) + "udta" + be32(moovSize - (at + 8)) + "udta" + atom("free", "");
+	}
+	for (uint32 i = 0; i < kLeaves; ++i)
+		moov += atom("free", "");
+	ASSERT_EQ(moovSize, moov.size());
+	TestSupport::CountingReadStream stream(moov);
+	TestParser p;
+	EXPECT_TRUE(p.parseBorrowed(stream));
+	EXPECT_LT(stream.reads, (int)(8 * (kContainers + kLeaves)));
 }
 
 TEST(QuickTimeParser, SizeZeroAndOddAtoms) {
