@@ -194,12 +194,12 @@ bool SdlGraphicsManager::usesDefaultScaler() {
 void SdlGraphicsManager::initSizeHint(const Graphics::ModeList &modes) {
 	const bool useDefault = usesDefaultScaler();
 	int scale = ConfMan.getInt("scale_factor");
-	if (scale == -1)
+	if (scale <= 0)
 		scale = getDefaultScaleFactor();
 	int16 bestW = 0, bestH = 0;
 	for (uint i = 0; i < modes.size(); ++i) {
 		int w = modes[i].width, h = modes[i].height;
-		const bool aspect = ConfMan.getBool("aspect_ratio");
+		const bool aspect = !ConfMan.get("aspect_ratio").empty() && ConfMan.getBool("aspect_ratio");
 		if (aspect && w == 320 && h == 200) {
 			w = 320 * scale;
 			h = 240 * scale;
