@@ -635,7 +635,9 @@ bool SurfaceSdlGraphicsManager::hotswapGFXMode() {
 	blitOrDie(oldOverlay, nullptr, _overlayscreen, nullptr);
 	SDL_FreeSurface(oldScreen);
 	SDL_FreeSurface(oldOverlay);
-	blitCursor();
+	// The scaler follows the mode now loaded: after a rollback the factor set before the
+	// failed load would otherwise write past the smaller surfaces.
+	setGraphicsModeIntern();
 	internUpdateScreen();
 	return true;
 }
