@@ -259,13 +259,14 @@ Common::Path SdlGraphicsManager::getScreenshotsPath() const {
 	return ConfMan.getPath("screenshotpath");
 }
 
-Common::String SdlGraphicsManager::nextScreenshotName(const Common::Path &folder) {
-	Common::String domain = ConfMan.getActiveDomainName();
+Common::String SdlGraphicsManager::nextScreenshotName(const Common::Path &folder, const Common::String &gameDomain,
+                                                      bool inGame) {
+	Common::String domain = gameDomain;
 	// A domain name is the user's text: it names the file, never a folder.
 	for (uint i = 0; i < domain.size(); ++i)
 		if (domain[i] == '/' || domain[i] == '\\')
 			domain.setChar('_', i);
-	const Common::String dash = ConfMan.getActiveDomain() ? "-" : "";
+	const Common::String dash = inGame ? "-" : "";
 	for (int n = 0;; ++n) {
 		const Common::String name = Common::String::format("vantrel%s%s-%05d.%s", dash.c_str(), domain.c_str(), n, "bmp");
 		Common::Path candidate = folder;
@@ -277,7 +278,8 @@ Common::String SdlGraphicsManager::nextScreenshotName(const Common::Path &folder
 
 void SdlGraphicsManager::saveScreenshot() {
 	const Common::Path folder = getScreenshotsPath();
-	const Common::String name = nextScreenshotName(folder);
+	const Common::String name =
+	    nextScreenshotName(folder, ConfMan.getActiveDomainName(), ConfMan.getActiveDomain() != nullptr);
 	Common::Path path = folder;
 	path.joinInPlace(name);
 	const Common::String dir = folder.toString();

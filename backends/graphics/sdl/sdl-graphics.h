@@ -99,7 +99,7 @@ public:
 	virtual Common::Path getScreenshotsPath() const;
 	// The first free screenshot name in the folder, after the pattern
 	// "vantrel%s%s-%05d.%s"; the domain name cannot leave the folder.
-	static Common::String nextScreenshotName(const Common::Path &folder);
+	static Common::String nextScreenshotName(const Common::Path &folder, const Common::String &domain, bool inGame);
 
 	bool _allowWindowSizeReset;
 	int _hintedWidth, _hintedHeight;
