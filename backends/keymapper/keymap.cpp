@@ -19,6 +19,9 @@ Keymap::Keymap(KeymapType type, const String &id, const U32String &description)
 Keymap::Keymap(KeymapType type, const String &id, const String &description)
     : Keymap(type, id, U32String(description, kUtf8)) {}
 
+Keymap::Keymap(KeymapType type, const String &id, const char *description)
+    : Keymap(type, id, U32String(description, kUtf8)) {}
+
 Keymap::~Keymap() {
 	for (Action *action : _actions)
 		delete action;

@@ -39,6 +39,7 @@ public:
 
 	Keymap(KeymapType type, const String &id, const U32String &description);
 	Keymap(KeymapType type, const String &id, const String &description);
+	Keymap(KeymapType type, const String &id, const char *description);
 	~Keymap();
 	Keymap(const Keymap &) = delete;
 	Keymap &operator=(const Keymap &) = delete;
