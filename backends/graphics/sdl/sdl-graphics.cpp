@@ -7,10 +7,8 @@
 #include "common/textconsole.h"
 #include "common/translation.h"
 
-#if __has_include("backends/events/sdl/sdl-events.h")
-#include "backends/events/sdl/sdl-events.h"
-#define HAVE_SDL_EVENT_SOURCE 1
-#endif
+#include "backends/keymapper/action.h"
+#include "backends/keymapper/keymap.h"
 
 #include <SDL.h>
 
@@ -38,6 +36,26 @@ const SdlGraphicsHotkey *getSdlGraphicsHotkeys() {
 	return kHotkeys;
 }
 
+Common::Keymap *SdlGraphicsManager::getKeymap() const {
+	Common::Keymap *keymap = new Common::Keymap(Common::Keymap::kKeymapTypeGlobal, "sdl-graphics", _("Graphics"));
+	for (int i = 0; i < kSdlGraphicsHotkeyCount; ++i) {
+		const SdlGraphicsHotkey &key = kHotkeys[i];
+		if (key.feature >= 0) {
+			const OSystem::Feature f = (OSystem::Feature)key.feature;
+			const bool offered = key.askSystem ? (g_system && g_system->hasFeature(f)) : hasFeature(f);
+			if (!offered)
+				continue;
+		}
+		Common::Action *action = new Common::Action(key.id, _(key.description));
+		for (const char *input : key.inputs)
+			if (input)
+				action->addDefaultInputMapping(input);
+		action->setCustomBackendActionEvent(key.code);
+		keymap->addAction(action);
+	}
+	return keymap;
+}
+
 SdlGraphicsManager::SdlGraphicsManager(SdlEventSource *source, SdlWindow *window)
     : _allowWindowSizeReset(false), _hintedWidth(0), _hintedHeight(0), _eventSource(source), _window(window) {
 	ConfMan.registerDefault("fullscreen_res", "desktop");
@@ -50,10 +68,8 @@ SdlGraphicsManager::~SdlGraphicsManager() {
 }
 
 void SdlGraphicsManager::activateManager() {
-#ifdef HAVE_SDL_EVENT_SOURCE
 	if (_eventSource)
 		_eventSource->setGraphicsManager(this);
-#endif
 	if (_window)
 		_window->setListener(this);
 	if (g_system && g_system->getEventManager())
@@ -63,10 +79,8 @@ void SdlGraphicsManager::activateManager() {
 void SdlGraphicsManager::deactivateManager() {
 	if (g_system && g_system->getEventManager())
 		g_system->getEventManager()->getDispatcher()->unregisterObserver(this);
-#ifdef HAVE_SDL_EVENT_SOURCE
 	if (_eventSource)
 		_eventSource->setGraphicsManager(nullptr);
-#endif
 	if (_window)
 		_window->setListener(nullptr);
 }
@@ -147,12 +161,10 @@ void SdlGraphicsManager::showSystemMouseCursor(bool visible) {
 void SdlGraphicsManager::setSystemMousePosition(const int x, const int y) {
 	assert(_window);
 	if (!_window->warpMouseInWindow(x, y)) {
-#ifdef HAVE_SDL_EVENT_SOURCE
 		if (_eventSource && activeAreaIsUsable()) {
 			const Common::Point p = convertWindowToVirtual(x, y);
 			_eventSource->fakeWarpMouse(p.x, p.y);
 		}
-#endif
 	}
 }
 

@@ -5,12 +5,15 @@
 // the system pointer, window creation with size hints, the "sdl-graphics" hotkeys,
 // screenshot names and the state carried across a switch of manager.
 
+#include "backends/events/sdl/sdl-events.h"
 #include "backends/graphics/windowed.h"
 #include "backends/platform/sdl/sdl-window.h"
 #include "common/events.h"
 #include "common/path.h"
 
-class SdlEventSource;
+namespace Common {
+class Keymap;
+}
 
 // Action codes of the "sdl-graphics" keymap.
 enum SdlGraphicsAction {
@@ -42,6 +45,7 @@ const SdlGraphicsHotkey *getSdlGraphicsHotkeys();
 
 class SdlGraphicsManager : virtual public WindowedGraphicsManager,
                            public Common::EventObserver,
+                           public SdlGraphicsLink,
                            public SdlWindowListener {
 public:
 	SdlGraphicsManager(SdlEventSource *source, SdlWindow *window);
@@ -53,10 +57,10 @@ public:
 	virtual void activateManager();
 	virtual void deactivateManager();
 	// The window contents were lost.
-	virtual void notifyVideoExpose() = 0;
-	virtual void notifyResize(const int /*width*/, const int /*height*/) {}
+	void notifyVideoExpose() override = 0;
+	void notifyResize(const int /*width*/, const int /*height*/) override {}
 	// Converts a window point into game or overlay pixels; false drops the event.
-	virtual bool notifyMousePosition(Common::Point &mouse);
+	bool notifyMousePosition(Common::Point &mouse) override;
 
 	bool showMouse(bool visible) override;
 	bool lockMouse(bool lock) override;
@@ -92,7 +96,9 @@ public:
 	State getState() const;
 	bool setState(const State &state);
 
-	SdlWindow *getWindow() const { return _window; }
+	SdlWindow *getWindow() const override { return _window; }
+	// A new "sdl-graphics" keymap of the hotkeys this manager offers; the caller owns it.
+	Common::Keymap *getKeymap() const;
 	// True when no setting chooses a scaler.
 	static bool usesDefaultScaler();
 	// The folder screenshots go to; empty is the current folder.

@@ -88,7 +88,8 @@ protected:
 		for (const char *key : kKeys)
 			if (ConfMan.getDomain(ConfMan.kApplicationDomain))
 				ConfMan.getDomain(ConfMan.kApplicationDomain)->erase(key);
-		SDL_QuitSubSystem(SDL_INIT_VIDEO);
+		if (!_keepVideo)
+			SDL_QuitSubSystem(SDL_INIT_VIDEO);
 		g_system = _previous;
 	}
 
@@ -132,6 +133,7 @@ protected:
 	OSystem *_previous = nullptr;
 	SdlWindow *_window = nullptr;
 	TestSurfaceManager *_manager = nullptr;
+	bool _keepVideo = false;
 };
 
 #endif

@@ -1,5 +1,8 @@
 #include "backends/graphics/surface_manager.h"
 
+#include "backends/keymapper/action.h"
+#include "backends/keymapper/keymap.h"
+
 #include <gmock/gmock.h>
 
 using testing::Contains;
@@ -219,4 +222,41 @@ TEST_F(SurfaceManagerTest, HotkeyTableOrder) {
 	}
 	EXPECT_STREQ("A+RETURN", keys[0].inputs[0]);
 	EXPECT_STREQ("C+A+KP_MINUS", keys[8].inputs[1]);
+
+	// The keymap offers every hotkey whose feature is there, in this order.
+	Common::Keymap *keymap = manager().getKeymap();
+	const Common::Keymap::ActionArray &actions = keymap->getActions();
+	ASSERT_EQ((uint)kSdlGraphicsHotkeyCount, actions.size());
+	for (uint i = 0; i < actions.size(); ++i) {
+		EXPECT_STREQ(kIds[i], actions[i]->id);
+		EXPECT_EQ(Common::EVENT_CUSTOM_BACKEND_ACTION_START, actions[i]->event.type);
+		EXPECT_EQ(100 + i, actions[i]->event.customType);
+	}
+	ASSERT_EQ(2u, actions[0]->defaultInputs.size());
+	EXPECT_STREQ("A+KP_ENTER", actions[0]->defaultInputs[1].c_str());
+	delete keymap;
+}
+
+// Without fullscreen on the system object the hotkey is not offered, and the action does nothing.
+class NoFullscreenSystem : public TestSupport::TestSystem {
+public:
+	NoFullscreenSystem() { _fsFactory = new POSIXFilesystemFactory(); }
+};
+
+TEST_F(SurfaceManagerTest, FullscreenHotkeyNeedsTheSystemFeature) {
+	ASSERT_EQ(0, start(320, 200, 1, false));
+	NoFullscreenSystem plain;
+	g_system = &plain;
+	Common::Keymap *keymap = manager().getKeymap();
+	EXPECT_EQ(nullptr, keymap->actionById("FULS"));
+	EXPECT_EQ(10u, keymap->getActions().size());
+	delete keymap;
+	Common::Event e;
+	e.type = Common::EVENT_CUSTOM_BACKEND_ACTION_START;
+	e.customType = kActionToggleFullscreen;
+	const int id = manager().getScreenChangeID();
+	EXPECT_TRUE(manager().notifyEvent(e)) << "consumed all the same";
+	EXPECT_EQ(id, manager().getScreenChangeID());
+	EXPECT_FALSE(manager().getFeatureState(OSystem::kFeatureFullscreen));
+	g_system = &_system;
 }
