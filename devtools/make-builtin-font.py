@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # Writes graphics/fonts/builtin-font-data.h: the glyphs 32..126 of the X11 "fixed" 6x13 font
-# (xfonts-base, public domain) as one byte per row, the leftmost pixel in bit 7.
+# (Debian package xfonts-base, public domain) as one byte per row, the leftmost pixel in bit 7.
 import gzip
 import sys
 from PIL import PcfFontFile

@@ -64,6 +64,45 @@ bool confBool(const char *key) {
 	return !ConfMan.get(key).empty() && ConfMan.getBool(key);
 }
 
+bool modeInTable(const OSystem::GraphicsMode *table, int id) {
+	for (const OSystem::GraphicsMode *m = table; m->name; ++m)
+		if (m->id == id)
+			return true;
+	return false;
+}
+
+// Cuts a copy of w x h pixels at (x, y) to a bw x bh target, moving the source pointer
+// along; false when nothing is left.
+bool clipCopy(const byte *&src, int pitch, int bpp, int &x, int &y, int &w, int &h, int bw, int bh) {
+	if (x < 0) {
+		w += x;
+		src -= x * bpp;
+		x = 0;
+	}
+	if (y < 0) {
+		h += y;
+		src -= (ptrdiff_t)y * pitch;
+		y = 0;
+	}
+	w = MIN(w, bw - x);
+	h = MIN(h, bh - y);
+	return w > 0 && h > 0;
+}
+
+// Stores RGB triplets as opaque entries; entries past the 256th are ignored.
+void storePalette(SDL_Color *palette, const byte *colors, uint start, uint num) {
+	if (start >= 256)
+		return;
+	num = MIN(num, 256 - start);
+	for (uint i = 0; i < num; ++i) {
+		SDL_Color &c = palette[start + i];
+		c.r = colors[i * 3];
+		c.g = colors[i * 3 + 1];
+		c.b = colors[i * 3 + 2];
+		c.a = 255;
+	}
+}
+
 Graphics::Surface describe(SDL_Surface *s, const Graphics::PixelFormat &format) {
 	Graphics::Surface out;
 	out.init((int16)s->w, (int16)s->h, (int16)s->pitch, s->pixels, format);
@@ -233,15 +272,13 @@ bool SurfaceSdlGraphicsManager::setGraphicsMode(int mode, uint) {
 	assert(_transactionMode == kTransactionActive);
 	if (_oldVideoMode.setup && _oldVideoMode.mode == mode)
 		return true;
-	for (const OSystem::GraphicsMode *m = kGraphicsModes; m->name; ++m) {
-		if (m->id == mode) {
-			_videoMode.mode = mode;
-			_transactionDetails.needUpdatescreen = true;
-			return true;
-		}
+	if (!modeInTable(kGraphicsModes, mode)) {
+		warning("unknown mode %d", mode);
+		return false;
 	}
-	warning("unknown mode %d", mode);
-	return false;
+	_videoMode.mode = mode;
+	_transactionDetails.needUpdatescreen = true;
+	return true;
 }
 
 int SurfaceSdlGraphicsManager::getGraphicsMode() const {
@@ -257,16 +294,14 @@ bool SurfaceSdlGraphicsManager::setStretchMode(int mode) {
 	assert(_transactionMode == kTransactionActive);
 	if (_oldVideoMode.setup && _oldVideoMode.stretchMode == mode)
 		return true;
-	for (const OSystem::GraphicsMode *m = kStretchModes; m->name; ++m) {
-		if (m->id == mode) {
-			_videoMode.stretchMode = mode;
-			_transactionDetails.needUpdatescreen = true;
-			_transactionDetails.needDisplayResize = true;
-			return true;
-		}
+	if (!modeInTable(kStretchModes, mode)) {
+		warning("unknown stretch mode %d", mode);
+		return false;
 	}
-	warning("unknown stretch mode %d", mode);
-	return false;
+	_videoMode.stretchMode = mode;
+	_transactionDetails.needUpdatescreen = true;
+	_transactionDetails.needDisplayResize = true;
+	return true;
 }
 
 int SurfaceSdlGraphicsManager::getStretchMode() const {
@@ -761,19 +796,7 @@ void SurfaceSdlGraphicsManager::copyRectToScreen(const void *buf, int pitch, int
 	const int bpp = _screen->format->BytesPerPixel;
 	const byte *src = (const byte *)buf;
 	// Parts outside the screen are cut off, not written past it.
-	if (x < 0) {
-		w += x;
-		src -= x * bpp;
-		x = 0;
-	}
-	if (y < 0) {
-		h += y;
-		src -= (ptrdiff_t)y * pitch;
-		y = 0;
-	}
-	w = MIN(w, _videoMode.screenWidth - x);
-	h = MIN(h, _videoMode.screenHeight - y);
-	if (w <= 0 || h <= 0)
+	if (!clipCopy(src, pitch, bpp, x, y, w, h, _videoMode.screenWidth, _videoMode.screenHeight))
 		return;
 	addDirtyRect(x, y, w, h, false, false);
 	lockOrDie(_screen);
@@ -836,17 +859,10 @@ void SurfaceSdlGraphicsManager::setPalette(const byte *colors, uint start, uint 
 	assert(_screenFormat.bytesPerPixel == 1);
 	if (!_screen)
 		warning("SurfaceSdlGraphicsManager::setPalette: _screen == NULL");
-	// Entries past the 256 of the palette are ignored.
 	if (start >= 256)
 		return;
 	num = MIN(num, 256 - start);
-	for (uint i = 0; i < num; ++i) {
-		SDL_Color &c = _currentPalette[start + i];
-		c.r = colors[i * 3];
-		c.g = colors[i * 3 + 1];
-		c.b = colors[i * 3 + 2];
-		c.a = 255;
-	}
+	storePalette(_currentPalette, colors, start, num);
 	_paletteDirtyStart = MIN(start, _paletteDirtyStart);
 	_paletteDirtyEnd = MAX(start + num, _paletteDirtyEnd);
 	if (_cursorPaletteDisabled)
@@ -1148,19 +1164,7 @@ void SurfaceSdlGraphicsManager::copyRectToOverlay(const void *buf, int pitch, in
 		return;
 	const int bpp = _overlayscreen->format->BytesPerPixel;
 	const byte *src = (const byte *)buf;
-	if (x < 0) {
-		w += x;
-		src -= x * bpp;
-		x = 0;
-	}
-	if (y < 0) {
-		h += y;
-		src -= (ptrdiff_t)y * pitch;
-		y = 0;
-	}
-	w = MIN(w, _videoMode.overlayWidth - x);
-	h = MIN(h, _videoMode.overlayHeight - y);
-	if (w <= 0 || h <= 0)
+	if (!clipCopy(src, pitch, bpp, x, y, w, h, _videoMode.overlayWidth, _videoMode.overlayHeight))
 		return;
 	addDirtyRect(x, y, w, h, true);
 	lockOrDie(_overlayscreen);
@@ -1306,16 +1310,7 @@ void SurfaceSdlGraphicsManager::setMouseCursorIntern(const void *buf, uint w, ui
 
 void SurfaceSdlGraphicsManager::setCursorPalette(const byte *colors, uint start, uint num) {
 	assert(colors);
-	if (start >= 256)
-		return;
-	num = MIN(num, 256 - start);
-	for (uint i = 0; i < num; ++i) {
-		SDL_Color &c = _cursorPalette[start + i];
-		c.r = colors[i * 3];
-		c.g = colors[i * 3 + 1];
-		c.b = colors[i * 3 + 2];
-		c.a = 255;
-	}
+	storePalette(_cursorPalette, colors, start, num);
 	_cursorPaletteDisabled = false;
 	blitCursor();
 }
