@@ -260,3 +260,25 @@ TEST_F(SurfaceManagerTest, FullscreenHotkeyNeedsTheSystemFeature) {
 	EXPECT_FALSE(manager().getFeatureState(OSystem::kFeatureFullscreen));
 	g_system = &_system;
 }
+
+// The desired shape picks the display mode only: the texture keeps the scaled game's size,
+// so the game fills the picture.
+TEST_F(SurfaceManagerTest, DesiredAspectRatioKeepsTheTextureSize) {
+	for (const char *ratio : {"4/3", "16/10"}) {
+		setting("desired_screen_aspect_ratio", ratio);
+		setting("fullscreen", "true");
+		delete _manager;
+		_manager = nullptr;
+		ASSERT_EQ(0, start(320, 200, 2, true));
+		TestSurfaceManager &m = manager();
+		ASSERT_TRUE(m.getFeatureState(OSystem::kFeatureFullscreen));
+		int tw = 0, th = 0;
+		SDL_QueryTexture(m.getScreenTexture(), nullptr, nullptr, &tw, &th);
+		EXPECT_EQ(640, tw) << ratio;
+		EXPECT_EQ(480, th) << ratio;
+		EXPECT_EQ(640, m.getHardwareSurface()->w);
+		EXPECT_EQ(480, m.getHardwareSurface()->h);
+	}
+	setting("fullscreen", "false");
+	ConfMan.getDomain(ConfMan.kApplicationDomain)->erase("fullscreen");
+}
