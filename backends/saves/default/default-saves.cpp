@@ -134,7 +134,15 @@ Common::InSaveFile *DefaultSaveFileManager::openForLoading(const Common::String 
 		setError(Common::kPathDoesNotExist, Common::String::format("Savefile '%s' does not exist", filename.c_str()));
 		return nullptr;
 	}
-	return Common::makeDecompressingStream(file->_value.createReadStream());
+	Common::SeekableReadStream *stream = file->_value.createReadStream();
+	if (!stream) {
+		setError(Common::kReadingFailed, Common::String::format("Failed to open savefile '%s'", filename.c_str()));
+		return nullptr;
+	}
+	// Too short to hold a compression header: read as it is.
+	if (stream->size() < 2)
+		return stream;
+	return Common::makeDecompressingStream(stream);
 }
 
 Common::OutSaveFile *DefaultSaveFileManager::openForSaving(const Common::String &filename, bool compress) {
