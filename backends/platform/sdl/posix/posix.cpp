@@ -28,6 +28,8 @@ const char *nonEmptyEnv(const char *name) {
 
 } // End of anonymous namespace
 
+OSystem_POSIX::OSystem_POSIX() : _openerWaitMillis(2000) {}
+
 void OSystem_POSIX::init() {
 	_fsFactory = new POSIXFilesystemFactory();
 	OSystem_SDL::init();
@@ -201,7 +203,7 @@ bool OSystem_POSIX::openUrl(const Common::String &url) {
 		if (!strcmp(opener, "kfmclient"))
 			args.push_back("openURL");
 		args.push_back(url);
-		if (Backends::spawnOpener(args))
+		if (Backends::spawnOpener(args, _openerWaitMillis))
 			return true;
 	}
 	warning("openUrl() (POSIX) failed to open URL");
@@ -219,7 +221,7 @@ bool OSystem_POSIX::displayLogFile() {
 	Common::StringArray xdg;
 	xdg.push_back("xdg-open");
 	xdg.push_back(path);
-	if (Backends::spawnOpener(xdg))
+	if (Backends::spawnOpener(xdg, _openerWaitMillis))
 		return true;
 
 	Common::StringArray xterm;
@@ -227,5 +229,5 @@ bool OSystem_POSIX::displayLogFile() {
 	xterm.push_back("-e");
 	xterm.push_back("less");
 	xterm.push_back(path);
-	return Backends::spawnOpener(xterm);
+	return Backends::spawnOpener(xterm, _openerWaitMillis);
 }

@@ -8,6 +8,8 @@
 // and save folder.
 class OSystem_POSIX : public OSystem_SDL {
 public:
+	OSystem_POSIX();
+
 	void init() override;
 	void initBackend() override;
 
@@ -34,6 +36,9 @@ protected:
 	// "vantrel/<folder>" under the cache root, created; empty when there is no root or it
 	// cannot be created.
 	Common::Path getCacheFolder(const char *folder);
+
+	// How long an opener may run before it counts as having opened what it was given.
+	uint32 _openerWaitMillis;
 };
 
 #endif
