@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <unistd.h>
 
 namespace {
 
@@ -225,8 +226,14 @@ void OSystem_SDL::quit() {
 }
 
 void OSystem_SDL::fatalError() {
-	destroy();
-	exit(1);
+	// A fatal error may come from a timer procedure or the audio thread, under a lock that
+	// tearing the managers down would wait for: only the log is closed, the process ends.
+	if (_logger)
+		_logger->close();
+	if (_initedSDL)
+		SDL_ShowCursor(SDL_ENABLE);
+	fflush(nullptr);
+	_exit(1);
 }
 
 void OSystem_SDL::logMessage(LogMessageType::Type type, const char *message) {

@@ -39,7 +39,7 @@ public:
 
 	// Tear down, then end the process with status 0.
 	void quit() override;
-	// Tear down, then end the process with status 1.
+	// Closes the log, then ends the process with status 1.
 	void fatalError() override;
 
 	void logMessage(LogMessageType::Type type, const char *message) override;
