@@ -268,11 +268,13 @@ Common::String OSystem_SDL::getSystemLanguage() const {
 	}
 
 	const char *current = setlocale(LC_ALL, "");
-	Common::String locale = current ? current : "";
+	const Common::String locale = current ? current : "";
 	setlocale(LC_ALL, "C");
-	if (locale.empty())
-		return BaseBackend::getSystemLanguage();
-	if (locale == "C" || locale == "POSIX")
+	return languageOfLocale(locale);
+}
+
+Common::String OSystem_SDL::languageOfLocale(const Common::String &locale) {
+	if (locale.empty() || locale == "C" || locale == "POSIX")
 		return "en_US";
 	uint32 cut = 0;
 	while (cut < locale.size() && locale[cut] != ' ' && locale[cut] != '.' && locale[cut] != '@')

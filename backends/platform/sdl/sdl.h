@@ -71,6 +71,8 @@ protected:
 	// The stream of the log file, or null when there is none; sets _logFilePath.
 	virtual Common::WriteStream *createLogFile();
 	virtual uint getSystemDoubleClickTime() const { return 0; }
+	// "de_DE.UTF-8" gives "de_DE"; no locale, "C" and "POSIX" give "en_US".
+	static Common::String languageOfLocale(const Common::String &locale);
 
 	bool _inited;
 	bool _initedSDL;
