@@ -51,4 +51,13 @@ inline const char *asNobody() {
 
 } // namespace TestSupport
 
+// Runs the body as the user nobody, so that permissions hold also when the tests run as root.
+#define AS_UNPRIVILEGED_USER()                                                                                         \
+	if (geteuid() == 0 && !TestSupport::inRerun("VANTREL_AS_USER")) {                                                 \
+		if (!TestSupport::toolAvailable("setpriv"))                                                                     \
+			GTEST_SKIP() << "setpriv is not installed";                                                                 \
+		TestSupport::rerunCurrentTest(TestSupport::asNobody(), "VANTREL_AS_USER");                                     \
+		return;                                                                                                         \
+	}
+
 #endif

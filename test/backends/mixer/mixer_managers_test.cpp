@@ -1,5 +1,6 @@
 #include "backends/mixer/null/null-mixer.h"
 #include "backends/mixer/sdl/sdl-mixer.h"
+#include "backends/watched_stream.h"
 #include "support/audio/test_stream.h"
 #include "support/log_capture.h"
 #include "support/outside_tool.h"
@@ -130,27 +131,7 @@ TEST_F(MixerManagerTest, ResumingWithoutSuspendingChangesNothing) {
 	EXPECT_EQ(manager.resumeAudio(), -2);
 }
 
-// A stream that tells the test when the mixer has taken a given number of samples.
-class WatchedStream : public TestSupport::VectorStream {
-public:
-	WatchedStream(std::vector<int16_t> samples, int rate, bool stereo, size_t wanted)
-	    : VectorStream(std::move(samples), rate, stereo), _wanted(wanted) {}
-	int readBuffer(int16 *buffer, const int numSamples) override {
-		const int n = VectorStream::readBuffer(buffer, numSamples);
-		std::lock_guard<std::mutex> guard(lock);
-		if (position() >= _wanted) {
-			reached = true;
-			changed.notify_all();
-		}
-		return n;
-	}
-	std::mutex lock;
-	std::condition_variable changed;
-	bool reached = false;
-
-private:
-	size_t _wanted;
-};
+using TestSupport::WatchedStream;
 
 struct SoxStat {
 	double roughFrequency = 0, rmsAmplitude = -1;
@@ -196,10 +177,7 @@ void playToDisk(const std::string &file) {
 		Audio::SoundHandle handle;
 		manager.getMixer()->playStream(Audio::Mixer::kPlainSoundType, &handle, stream, -1,
 		                               Audio::Mixer::kMaxChannelVolume, 0, DisposeAfterUse::NO, false, false);
-		{
-			std::unique_lock<std::mutex> guard(stream->lock);
-			EXPECT_TRUE(stream->changed.wait_for(guard, std::chrono::seconds(60), [&] { return stream->reached; }));
-		}
+		EXPECT_TRUE(stream->waitUntilReached());
 		manager.getMixer()->stopHandle(handle);
 		manager.suspendAudio(); // no more callbacks into the stream
 		delete stream;

@@ -1,10 +1,15 @@
 #include "backends/modular-backend.h"
+#include "backends/audiocd/null/null-audiocd.h"
 #include "backends/null-graphics.h"
 #include "backends/platform/sdl/posix/posix.h"
 #include "support/log_capture.h"
 #include "support/null_event_manager.h"
 
 #include "common/config-manager.h"
+#include "common/printman.h"
+#include "common/savefile.h"
+#include "common/text-to-speech.h"
+#include "common/timer.h"
 #include "graphics/surface.h"
 
 #include <gmock/gmock.h>
@@ -154,6 +159,53 @@ TEST(SdlSystem, LanguageFromTheLocaleName) {
 	             {"de_DE.UTF-8", "de_DE"}, {"sr_RS@latin", "sr_RS"}, {"fr_FR", "fr_FR"}, {"pt_BR euro", "pt_BR"}};
 	for (const auto &c : cases)
 		EXPECT_EQ(std::string(LocaleSystem::languageOfLocale(c.locale).c_str()), c.expected) << c.locale;
+}
+
+} // namespace
+
+namespace {
+
+int g_deleted = 0;
+
+template<class T>
+class Counted : public T {
+public:
+	~Counted() override { ++g_deleted; }
+};
+
+class NoSaves : public Common::SaveFileManager {
+public:
+	Common::OutSaveFile *openForSaving(const Common::String &, bool) override { return nullptr; }
+	Common::InSaveFile *openForLoading(const Common::String &) override { return nullptr; }
+	Common::InSaveFile *openRawFile(const Common::String &) override { return nullptr; }
+	bool removeSavefile(const Common::String &) override { return false; }
+	Common::StringArray listSavefiles(const Common::String &) override { return Common::StringArray(); }
+	void updateSavefilesList(Common::StringArray &) override {}
+	bool exists(const Common::String &) override { return false; }
+};
+
+class NoTimer : public Common::TimerManager {
+public:
+	bool installTimerProc(TimerProc, int32, void *, const Common::String &) override { return false; }
+	void removeTimerProc(TimerProc) override {}
+};
+
+class ManagedSystem : public TestSupport::TestSystem {
+public:
+	ManagedSystem() {
+		_audiocdManager = new Counted<NullAudioCDManager>();
+		_eventManager = new Counted<TestSupport::NullEventManager>();
+		_timerManager = new Counted<NoTimer>();
+		_savefileManager = new Counted<NoSaves>();
+		_printingManager = new Counted<Common::PrintingManager>();
+		_textToSpeechManager = new Counted<Common::TextToSpeechManager>();
+	}
+};
+
+TEST(SystemObject, DeletesEveryManagerItHolds) {
+	g_deleted = 0;
+	delete new ManagedSystem();
+	EXPECT_EQ(g_deleted, 6);
 }
 
 } // namespace

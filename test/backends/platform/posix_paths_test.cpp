@@ -1,6 +1,7 @@
 #include "backends/platform/sdl/posix/posix.h"
 #include "backends/saves/posix/posix-saves.h"
 #include "backends/fs/temp_tree.h"
+#include "backends/rerun_self.h"
 
 #include "common/config-manager.h"
 
@@ -176,6 +177,18 @@ TEST_F(PosixPathsTest, SavePathFromTheEnvironment) {
 	ConfMan.set("savepath", "/given", Common::ConfigManager::kTransientDomain);
 	POSIXSaveFileManager saves;
 	EXPECT_EQ(std::string(ConfMan.get("savepath").c_str()), "/given");
+}
+
+TEST_F(PosixPathsTest, ANonWritableSavePathFromTheEnvironmentIsIgnored) {
+	AS_UNPRIVILEGED_USER();
+	TestSupport::TempTree tree;
+	tree.dir("home");
+	tree.dir("locked");
+	ASSERT_EQ(chmod(tree.path("locked").c_str(), 0555), 0);
+	Environment env(tree.root(), {{"HOME", "@/home"}, {"VANTREL_SAVEPATH", "@/locked"}});
+	POSIXSaveFileManager saves;
+	EXPECT_FALSE(ConfMan.hasKey("savepath"));
+	EXPECT_THAT(_log.warnings(), ElementsAre("Ignoring non-writable VANTREL_SAVEPATH '" + tree.path("locked") + "'"));
 }
 
 TEST_F(PosixPathsTest, ScreenshotFolderFromTheUserDirectories) {

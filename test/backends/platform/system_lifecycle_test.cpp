@@ -8,6 +8,7 @@
 #include "backends/rerun_self.h"
 #include "backends/saves/posix/posix-saves.h"
 #include "backends/timer/sdl/sdl-timer.h"
+#include "backends/watched_stream.h"
 #include "backends/fs/temp_tree.h"
 
 #include "common/config-manager.h"
@@ -191,10 +192,18 @@ TEST_F(SystemLifecycleTest, AMissingAudioDriverInstallsTheNullMixerAndTheTimerDr
 	ASSERT_TRUE(system->mixerManager()->isNullDevice());
 	ASSERT_NE(system->getMixer(), nullptr);
 	EXPECT_EQ(system->getMixer()->getOutputRate(), 22050u);
+	// Nothing pulls the mixer but the timer, and a sound still plays to its end: 0.1 s at 22050 Hz.
+	TestSupport::WatchedStream *sound = new TestSupport::WatchedStream(std::vector<int16_t>(4410, 100), 22050, true, 4410);
+	Audio::SoundHandle handle;
+	system->getMixer()->playStream(Audio::Mixer::kPlainSoundType, &handle, sound, -1, Audio::Mixer::kMaxChannelVolume,
+	                               0, DisposeAfterUse::NO, false, false);
+	EXPECT_TRUE(sound->waitUntilReached());
+	system->getMixer()->stopHandle(handle);
 	// The null mixer's timer is installed: a second procedure of the same name is refused.
 	EXPECT_DEATH(system->getTimerManager()->installTimerProc([](void *) {}, 1000, nullptr, "NullMixerManager"),
 	             "Different callbacks are referred by same name \\(NullMixerManager\\)");
 	system->destroy();
+	delete sound;
 }
 
 TEST_F(SystemLifecycleTest, LogFileHoldsBannerStampedLinesAndClosingLineUnderAFakeClock) {

@@ -194,6 +194,11 @@ TEST_F(SaveManagerTest, SaveFolderThatIsAFileOrCannotBeMadeIsReported) {
 	EXPECT_EQ(_saves.getError().getCode(), Common::kPathDoesNotExist);
 	EXPECT_EQ(std::string(_saves.getErrorDesc().c_str()), "Failed to create directory '" + _tree.path("no/such/folder") + "'");
 
+	const std::string overlong = _tree.path(std::string(5000, 'l'));
+	ConfMan.setPath("savepath", Common::Path(overlong.c_str()));
+	EXPECT_EQ(_saves.openForSaving("x"), nullptr);
+	EXPECT_EQ(_saves.getError().getCode(), Common::kPathDoesNotExist);
+
 	// One missing level is made.
 	ConfMan.setPath("savepath", Common::Path(_tree.path("fresh").c_str()));
 	EXPECT_TRUE(save(_saves, "x", "1"));
@@ -211,15 +216,6 @@ TEST_F(SaveManagerTest, NoneInTheGameDomainFallsBackAndIsWrittenAway) {
 	EXPECT_FALSE(ConfMan.hasKey("savepath", "game"));
 	EXPECT_EQ(configDir.read("vantrel.ini").find("None"), std::string::npos);
 }
-
-// Runs the body as the user nobody, so that permissions hold also when the tests run as root.
-#define AS_UNPRIVILEGED_USER()                                                                                         \
-	if (geteuid() == 0 && !TestSupport::inRerun("VANTREL_AS_USER")) {                                                 \
-		if (!TestSupport::toolAvailable("setpriv"))                                                                     \
-			GTEST_SKIP() << "setpriv is not installed";                                                                 \
-		TestSupport::rerunCurrentTest(TestSupport::asNobody(), "VANTREL_AS_USER");                                     \
-		return;                                                                                                         \
-	}
 
 TEST_F(SaveManagerTest, ReadOnlyFolderRefusesSavingAndRemovalAndKeepsTheListing) {
 	AS_UNPRIVILEGED_USER();
