@@ -125,11 +125,18 @@ Common::String OSystem_POSIX::getXdgUserDir(const char *name) {
 	if (!stream)
 		return Common::String();
 
+	const char *home = getenv("HOME");
+	const Common::String dir = parseXdgUserDir(*stream, name, home);
+	delete stream;
+	return dir;
+}
+
+Common::String OSystem_POSIX::parseXdgUserDir(Common::SeekableReadStream &stream, const char *name, const char *home) {
 	const Common::String key = Common::String::format("XDG_%s_DIR=", name);
 	Common::String value;
 	bool found = false;
-	while (!stream->eos() && !stream->err()) {
-		Common::String line = stream->readLine();
+	while (!stream.eos() && !stream.err()) {
+		Common::String line = stream.readLine();
 		line.trim();
 		if (line.hasPrefix(key)) {
 			value = Common::String(line.c_str() + key.size());
@@ -137,7 +144,6 @@ Common::String OSystem_POSIX::getXdgUserDir(const char *name) {
 			break;
 		}
 	}
-	delete stream;
 	if (!found)
 		return Common::String();
 
@@ -145,7 +151,6 @@ Common::String OSystem_POSIX::getXdgUserDir(const char *name) {
 		return Common::String();
 	value = Common::String(value.c_str() + 1, value.size() - 2);
 	if (value.hasPrefix("$HOME/")) {
-		const char *home = getenv("HOME");
 		if (!home)
 			return Common::String();
 		value = Common::String::format("%s%s", home, value.c_str() + 5);

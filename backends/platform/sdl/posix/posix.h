@@ -3,6 +3,10 @@
 
 #include "backends/platform/sdl/sdl.h"
 
+namespace Common {
+class SeekableReadStream;
+}
+
 // The SDL system object on a POSIX desktop: XDG folders for the configuration, caches, logs
 // and screenshots, outside programs for URLs and the log file, and the POSIX file system
 // and save folder.
@@ -33,6 +37,9 @@ protected:
 
 	// The folder of the XDG user directory ("PICTURES", ...), or empty.
 	Common::String getXdgUserDir(const char *name);
+	// The folder that the XDG_<name>_DIR line of a user-dirs file names, "$HOME/" expanded
+	// with home; empty when there is none or it is not absolute.
+	static Common::String parseXdgUserDir(Common::SeekableReadStream &stream, const char *name, const char *home);
 	// "vantrel/<folder>" under the cache root, created; empty when there is no root or it
 	// cannot be created.
 	Common::Path getCacheFolder(const char *folder);
