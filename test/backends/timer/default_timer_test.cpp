@@ -117,27 +117,25 @@ TEST(DefaultTimerDeathTest, MisuseEndsTheProgram) {
 		    timer.installTimerProc(proc<0>, 0, a, "a");
 	    },
 	    "Assertion `interval > 0' failed");
-	EXPECT_DEATH(
-	    {
-		    DefaultTimerManager timer;
-		    timer.installTimerProc(proc<0>, 1000, a, "Music");
-		    timer.installTimerProc(proc<1>, 1000, a, "music");
-	    },
-	    "Different callbacks are referred by same name \\(music\\)!");
-	EXPECT_DEATH(
-	    {
-		    DefaultTimerManager timer;
-		    timer.installTimerProc(proc<0>, 1000, a, "one");
-		    timer.installTimerProc(proc<0>, 1000, a, "two");
-	    },
-	    "Same callback added twice \\(old name: one, new name: two\\)!");
-	EXPECT_DEATH(
-	    {
-		    DefaultTimerManager timer;
-		    timer.installTimerProc(proc<0>, 1000, a, "one");
-		    timer.installTimerProc(proc<0>, 1000, a, "one");
-	    },
-	    "Same callback added twice \\(old name: one, new name: one\\)!");
+	// Two installs: the second of the same or another procedure under the given names.
+	const struct {
+		const char *first, *second;
+		bool sameProcedure;
+		const char *message;
+	} cases[] = {
+	    {"Music", "music", false, "Different callbacks are referred by same name \\(music\\)!"},
+	    {"one", "two", true, "Same callback added twice \\(old name: one, new name: two\\)!"},
+	    {"one", "one", true, "Same callback added twice \\(old name: one, new name: one\\)!"},
+	};
+	for (const auto &c : cases) {
+		EXPECT_DEATH(
+		    {
+			    DefaultTimerManager timer;
+			    timer.installTimerProc(proc<0>, 1000, a, c.first);
+			    timer.installTimerProc(c.sameProcedure ? proc<0> : proc<1>, 1000, a, c.second);
+		    },
+		    c.message);
+	}
 }
 
 // A system whose clock is SDL's, as the real backend's.
