@@ -1,11 +1,11 @@
 #ifndef TEST_BACKENDS_RERUN_SELF_H
 #define TEST_BACKENDS_RERUN_SELF_H
 
-// Runs the current test again in a child process behind a wrapper command (an unprivileged
-// user, a file-size limit, a fake clock): the child sees the marker variable set and runs
+// Runs the current test again in a child process behind a wrapper command (a file-size
+// limit, a fake clock): the child sees the marker variable set and runs
 // the body, the parent only judges the child's exit status.
-//   if (!TestSupport::inRerun("VANTREL_AS_USER")) {
-//       EXPECT_EQ(TestSupport::rerunCurrentTest("setpriv ...", "VANTREL_AS_USER"), 0);
+//   if (!TestSupport::inRerun("VANTREL_FAKETIME")) {
+//       TestSupport::rerunCurrentTest("faketime -f ...", "VANTREL_FAKETIME");
 //       return;
 //   }
 
@@ -44,20 +44,6 @@ inline int rerunCurrentTest(const std::string &wrapper, const char *marker, std:
 	return status;
 }
 
-// The wrapper that runs a command as the unprivileged user nobody.
-inline const char *asNobody() {
-	return "setpriv --reuid=65534 --regid=65534 --clear-groups";
-}
-
 } // namespace TestSupport
-
-// Runs the body as the user nobody, so that permissions hold also when the tests run as root.
-#define AS_UNPRIVILEGED_USER()                                                                                         \
-	if (geteuid() == 0 && !TestSupport::inRerun("VANTREL_AS_USER")) {                                                 \
-		if (!TestSupport::toolAvailable("setpriv"))                                                                     \
-			GTEST_SKIP() << "setpriv is not installed";                                                                 \
-		TestSupport::rerunCurrentTest(TestSupport::asNobody(), "VANTREL_AS_USER");                                     \
-		return;                                                                                                         \
-	}
 
 #endif

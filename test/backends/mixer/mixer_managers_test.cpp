@@ -191,7 +191,7 @@ long fileSize(const std::string &path) {
 }
 
 TEST_F(MixerManagerTest, DiskDeviceHoldsTheMixedOutputAtTheDefaultSpecification) {
-	if (!TestSupport::toolAvailable("sox"))
+	if (!TestSupport::requireTool("sox"))
 		GTEST_SKIP() << "sox is not installed";
 	TestSupport::TempFile file("", ".raw");
 	g_debugLevel = 1;
@@ -209,7 +209,7 @@ TEST_F(MixerManagerTest, DiskDeviceHoldsTheMixedOutputAtTheDefaultSpecification)
 }
 
 TEST_F(MixerManagerTest, DiskDeviceFollowsConfiguredRateChannelsAndBufferSize) {
-	if (!TestSupport::toolAvailable("sox"))
+	if (!TestSupport::requireTool("sox"))
 		GTEST_SKIP() << "sox is not installed";
 	ConfMan.set("output_rate", "22050");
 	ConfMan.set("output_channels", "1");

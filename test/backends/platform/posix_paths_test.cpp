@@ -1,7 +1,7 @@
 #include "backends/platform/sdl/posix/posix.h"
 #include "backends/saves/posix/posix-saves.h"
 #include "backends/fs/temp_tree.h"
-#include "backends/rerun_self.h"
+#include "support/unprivileged.h"
 
 #include "common/config-manager.h"
 
@@ -180,15 +180,17 @@ TEST_F(PosixPathsTest, SavePathFromTheEnvironment) {
 }
 
 TEST_F(PosixPathsTest, ANonWritableSavePathFromTheEnvironmentIsIgnored) {
-	AS_UNPRIVILEGED_USER();
 	TestSupport::TempTree tree;
 	tree.dir("home");
 	tree.dir("locked");
 	ASSERT_EQ(chmod(tree.path("locked").c_str(), 0555), 0);
+	TestSupport::openToEveryone(tree.root());
 	Environment env(tree.root(), {{"HOME", "@/home"}, {"VANTREL_SAVEPATH", "@/locked"}});
-	POSIXSaveFileManager saves;
-	EXPECT_FALSE(ConfMan.hasKey("savepath"));
-	EXPECT_THAT(_log.warnings(), ElementsAre("Ignoring non-writable VANTREL_SAVEPATH '" + tree.path("locked") + "'"));
+	TestSupport::runUnprivileged([&] {
+		POSIXSaveFileManager saves;
+		EXPECT_FALSE(ConfMan.hasKey("savepath"));
+		EXPECT_THAT(_log.warnings(), ElementsAre("Ignoring non-writable VANTREL_SAVEPATH '" + tree.path("locked") + "'"));
+	});
 }
 
 TEST_F(PosixPathsTest, ScreenshotFolderFromTheUserDirectories) {

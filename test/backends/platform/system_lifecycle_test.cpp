@@ -208,7 +208,7 @@ TEST_F(SystemLifecycleTest, AMissingAudioDriverInstallsTheNullMixerAndTheTimerDr
 
 TEST_F(SystemLifecycleTest, LogFileHoldsBannerStampedLinesAndClosingLineUnderAFakeClock) {
 	if (!TestSupport::inRerun("VANTREL_FAKETIME")) {
-		if (!TestSupport::toolAvailable("faketime"))
+		if (!TestSupport::requireTool("faketime"))
 			GTEST_SKIP() << "faketime is not installed";
 		// The wall clock is fixed; SDL's tick counter keeps running.
 		TestSupport::rerunCurrentTest("env TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 "

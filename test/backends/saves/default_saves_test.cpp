@@ -1,6 +1,7 @@
 #include "backends/saves/default/default-saves.h"
 #include "backends/fs/temp_tree.h"
 #include "backends/rerun_self.h"
+#include "support/unprivileged.h"
 
 #include "common/config-manager.h"
 
@@ -218,25 +219,29 @@ TEST_F(SaveManagerTest, NoneInTheGameDomainFallsBackAndIsWrittenAway) {
 }
 
 TEST_F(SaveManagerTest, ReadOnlyFolderRefusesSavingAndRemovalAndKeepsTheListing) {
-	AS_UNPRIVILEGED_USER();
-	ASSERT_TRUE(save(_saves, "kept", "x"));
+	_tree.file("saves/kept", "x");
 	ASSERT_EQ(chmod(_tree.path("saves").c_str(), 0555), 0);
-	EXPECT_EQ(_saves.openForSaving("new"), nullptr);
-	EXPECT_EQ(_saves.getError().getCode(), Common::kWritePermissionDenied);
-	EXPECT_EQ(std::string(_saves.getErrorDesc().c_str()), "Failed to create savefile 'new': Permission denied");
-	EXPECT_FALSE(_saves.removeSavefile("kept"));
-	EXPECT_EQ(_saves.getError().getCode(), Common::kWritePermissionDenied);
-	EXPECT_EQ(std::string(_saves.getErrorDesc().c_str()),
-	          "Failed to remove savefile 'kept': " + code(Common::kWritePermissionDenied));
-	EXPECT_THAT(sorted(_saves.listSavefiles("*")), ElementsAre("kept"));
-	EXPECT_TRUE(_saves.exists("kept"));
-	// Nor may a copy replace a save there.
-	EXPECT_FALSE(_saves.copySavefile("kept", "kept2"));
+	TestSupport::openToEveryone(_tree.root());
+	TestSupport::runUnprivileged([this] {
+		EXPECT_EQ(_saves.openForSaving("new"), nullptr);
+		EXPECT_EQ(_saves.getError().getCode(), Common::kWritePermissionDenied);
+		EXPECT_EQ(std::string(_saves.getErrorDesc().c_str()), "Failed to create savefile 'new': Permission denied");
+		EXPECT_FALSE(_saves.removeSavefile("kept"));
+		EXPECT_EQ(_saves.getError().getCode(), Common::kWritePermissionDenied);
+		EXPECT_EQ(std::string(_saves.getErrorDesc().c_str()),
+		          "Failed to remove savefile 'kept': " + code(Common::kWritePermissionDenied));
+		EXPECT_THAT(sorted(_saves.listSavefiles("*")), ElementsAre("kept"));
+		EXPECT_TRUE(_saves.exists("kept"));
+		// Nor may a copy replace a save there.
+		EXPECT_FALSE(_saves.copySavefile("kept", "kept2"));
+	});
 	chmod(_tree.path("saves").c_str(), 0755);
 }
 
 TEST_F(SaveManagerTest, AWriteBeyondTheFileSizeLimitKeepsTheOldSave) {
 	if (!TestSupport::inRerun("VANTREL_FILE_LIMIT")) {
+		if (!TestSupport::requireTool("bash"))
+			GTEST_SKIP() << "bash is not installed";
 		// 8 KiB a file; the signal is ignored so that the write fails with EFBIG instead.
 		TestSupport::rerunCurrentTest("bash -c 'ulimit -f 8; trap \"\" XFSZ; exec \"$@\"' limit", "VANTREL_FILE_LIMIT");
 		return;
