@@ -4,6 +4,7 @@
 #include "support/unprivileged.h"
 
 #include "common/config-manager.h"
+#include "common/searchman.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -177,6 +178,29 @@ TEST_F(PosixPathsTest, SavePathFromTheEnvironment) {
 	ConfMan.set("savepath", "/given", Common::ConfigManager::kTransientDomain);
 	POSIXSaveFileManager saves;
 	EXPECT_EQ(std::string(ConfMan.get("savepath").c_str()), "/given");
+}
+
+TEST_F(PosixPathsTest, DataFolderUnderASnapOrAppImageRoot) {
+	TestSupport::TempTree tree;
+	tree.dir("usr");
+	tree.dir("usr/local");
+	tree.dir("usr/local/share");
+	tree.dir("usr/local/share/vantrel");
+	tree.file("usr/local/share/vantrel/translations.dat");
+	const std::string data = tree.path("usr/local/share/vantrel");
+	for (const char *variable : {"SNAP", "APPDIR"}) {
+		unsetenv("SNAP");
+		unsetenv("APPDIR");
+		setenv(variable, tree.root().c_str(), 1);
+		OSystem_POSIX system;
+		Common::SearchSet set;
+		system.addSysArchivesToSearchSet(set, 0);
+		EXPECT_TRUE(set.hasArchive(data.c_str())) << variable;
+		EXPECT_TRUE(set.hasFile(Common::Path("translations.dat"))) << variable;
+		EXPECT_TRUE(set.hasArchive(".")) << variable;
+	}
+	unsetenv("SNAP");
+	unsetenv("APPDIR");
 }
 
 TEST_F(PosixPathsTest, ANonWritableSavePathFromTheEnvironmentIsIgnored) {
