@@ -112,7 +112,7 @@ void SdlMixerManager::init() {
 	_isSubsystemInitialized = true;
 	debug(1, "Using SDL Audio Driver \"%s\"", SDL_GetCurrentAudioDriver());
 
-	if (SDL_OpenAudio(&desired, &_obtained) != 0) {
+	if (openDevice(&desired, &_obtained) != 0) {
 		warning("Could not open audio device: %s", SDL_GetError());
 		return;
 	}
@@ -129,7 +129,7 @@ void SdlMixerManager::init() {
 			debug(1, "SDL mixer output channels: %d, converting to %d", _obtained.channels, desired.channels);
 		SDL_CloseAudio();
 		_isAudioOpen = false;
-		if (SDL_OpenAudio(&desired, nullptr) != 0) {
+		if (openDevice(&desired, nullptr) != 0) {
 			warning("Could not open audio device: %s", SDL_GetError());
 			return;
 		}
@@ -149,6 +149,10 @@ void SdlMixerManager::init() {
 	assert(_mixer);
 	_mixer->setReady(true);
 	startAudio();
+}
+
+int SdlMixerManager::openDevice(SDL_AudioSpec *desired, SDL_AudioSpec *obtained) {
+	return SDL_OpenAudio(desired, obtained);
 }
 
 void SdlMixerManager::startAudio() {
@@ -175,7 +179,7 @@ void SdlMixerManager::suspendAudio() {
 int SdlMixerManager::resumeAudio() {
 	if (!_audioSuspended)
 		return -2;
-	if (SDL_OpenAudio(&_obtained, nullptr) < 0)
+	if (openDevice(&_obtained, nullptr) < 0)
 		return -1;
 	_isAudioOpen = true;
 	SDL_PauseAudio(0);

@@ -20,6 +20,8 @@ public:
 	virtual SDL_AudioSpec getAudioSpec(uint32 outputRate);
 
 protected:
+	// SDL_OpenAudio: without obtained, SDL converts to exactly what was desired.
+	virtual int openDevice(SDL_AudioSpec *desired, SDL_AudioSpec *obtained);
 	virtual void startAudio();
 	virtual void callbackHandler(byte *samples, int len);
 

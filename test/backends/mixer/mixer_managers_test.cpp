@@ -126,6 +126,46 @@ TEST_F(MixerManagerTest, NullMixerPlaysStreamsToTheirEndWithoutADevice) {
 	EXPECT_FALSE(manager.getMixer()->isSoundHandleActive(handle));
 }
 
+// A device that offers what it was told, asked through SDL with no out-parameter, or
+// something else when SDL may choose.
+class OfferingMixer : public SdlMixerManager {
+public:
+	int offeredChannels = 2;
+	Uint16 offeredFormat = AUDIO_S16SYS;
+	std::vector<bool> askedWithOut;
+
+protected:
+	int openDevice(SDL_AudioSpec *desired, SDL_AudioSpec *obtained) override {
+		askedWithOut.push_back(obtained != nullptr);
+		if (obtained) {
+			*obtained = *desired;
+			obtained->channels = offeredChannels;
+			obtained->format = offeredFormat;
+		}
+		return 0;
+	}
+	void startAudio() override {}
+};
+
+TEST_F(MixerManagerTest, ADeviceOfAnotherLayoutIsReopenedForSdlToConvert) {
+	const struct {
+		int channels;
+		Uint16 format;
+		bool reopened;
+	} cases[] = {{2, AUDIO_S16SYS, false}, {1, AUDIO_S16SYS, false}, {6, AUDIO_S16SYS, true},
+	             {0, AUDIO_S16SYS, true},  {2, AUDIO_F32SYS, true}};
+	for (const auto &c : cases) {
+		OfferingMixer manager;
+		manager.offeredChannels = c.channels;
+		manager.offeredFormat = c.format;
+		manager.init();
+		ASSERT_NE(manager.getMixer(), nullptr) << c.channels;
+		EXPECT_EQ(manager.askedWithOut, c.reopened ? std::vector<bool>({true, false}) : std::vector<bool>({true}))
+		    << c.channels;
+		EXPECT_EQ(manager.getMixer()->getOutputStereo(), c.reopened || c.channels == 2) << c.channels;
+	}
+}
+
 TEST_F(MixerManagerTest, ResumingWithoutSuspendingChangesNothing) {
 	SdlMixerManager manager;
 	EXPECT_EQ(manager.resumeAudio(), -2);
