@@ -50,9 +50,11 @@ DefaultTimerManager::~DefaultTimerManager() {
 }
 
 void DefaultTimerManager::handler() {
-	Common::StackLock lock(_mutex);
+	runDue(_system->getMillis(true));
+}
 
-	const uint32 now = _system->getMillis(true);
+void DefaultTimerManager::runDue(uint32 now) {
+	Common::StackLock lock(_mutex);
 
 	// Time is read once: a late procedure runs once for every period it missed.
 	while (_head->next && isBefore(_head->next->nextFireTime, now)) {

@@ -20,8 +20,13 @@ public:
 	bool installTimerProc(TimerProc proc, int32 interval, void *refCon, const Common::String &id) override;
 	void removeTimerProc(TimerProc proc) override;
 
-	// Runs every procedure that is due, under the lock, and returns.
+	// Runs every procedure that is due by the system's clock, under the lock, and returns.
 	virtual void handler();
+
+protected:
+	// The same at the given time of the clock; calls nothing of the system object, so a
+	// timer thread may run it while that object is torn down.
+	void runDue(uint32 now);
 
 private:
 	typedef Common::HashMap<Common::String, TimerProc, Common::IgnoreCase_Hash, Common::IgnoreCase_EqualTo> TimerSlotMap;

@@ -3,7 +3,9 @@
 #include "common/textconsole.h"
 
 Uint32 SdlTimerManager::timerCallback(Uint32 interval, void *param) {
-	static_cast<SdlTimerManager *>(param)->handler();
+	// SDL's ticks are the system's clock. No virtual call: the manager may be in its
+	// destructor, waiting for this thread.
+	static_cast<SdlTimerManager *>(param)->runDue(SDL_GetTicks());
 	return interval;
 }
 

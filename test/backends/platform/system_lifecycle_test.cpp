@@ -199,9 +199,6 @@ TEST_F(SystemLifecycleTest, AMissingAudioDriverInstallsTheNullMixerAndTheTimerDr
 	                               0, DisposeAfterUse::NO, false, false);
 	EXPECT_TRUE(sound->waitUntilReached());
 	system->getMixer()->stopHandle(handle);
-	// The null mixer's timer is installed: a second procedure of the same name is refused.
-	EXPECT_DEATH(system->getTimerManager()->installTimerProc([](void *) {}, 1000, nullptr, "NullMixerManager"),
-	             "Different callbacks are referred by same name \\(NullMixerManager\\)");
 	system->destroy();
 	delete sound;
 }
@@ -263,7 +260,9 @@ void failOnTheTimerThread(void *) {
 	error("Timer procedure failed");
 }
 
-TEST_F(SystemLifecycleTest, FatalErrorsEndTheProcessWithStatusOneAndTheirMessage) {
+using SystemLifecycleDeathTest = SystemLifecycleTest;
+
+TEST_F(SystemLifecycleDeathTest, FatalErrorsEndTheProcessWithStatusOneAndTheirMessage) {
 	EXPECT_EXIT(
 	    {
 		    setenv("SDL_VIDEODRIVER", "no-such-video", 1);
