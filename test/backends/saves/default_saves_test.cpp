@@ -206,6 +206,19 @@ TEST_F(SaveManagerTest, SaveFolderThatIsAFileOrCannotBeMadeIsReported) {
 	EXPECT_EQ(_tree.read("fresh/x"), "1");
 }
 
+TEST_F(SaveManagerTest, WithoutASaveFolderTheWorkingDirectoryIsUsed) {
+	Common::ConfigManager::destroy();
+	_tree.file("saves/here.s01", "x");
+	char old[4096];
+	ASSERT_NE(getcwd(old, sizeof(old)), nullptr);
+	ASSERT_EQ(chdir(_tree.path("saves").c_str()), 0);
+	EXPECT_TRUE(_saves.getSavePath().empty());
+	EXPECT_THAT(sorted(_saves.listSavefiles("*.s01")), ElementsAre("here.s01"));
+	EXPECT_TRUE(save(_saves, "new.s02", "y"));
+	EXPECT_EQ(_tree.read("saves/new.s02"), "y");
+	EXPECT_EQ(chdir(old), 0);
+}
+
 TEST_F(SaveManagerTest, NoneInTheGameDomainFallsBackAndIsWrittenAway) {
 	TestSupport::TempTree configDir;
 	ConfMan.loadConfigFile(Common::Path(configDir.path("vantrel.ini").c_str()), Common::Path());
@@ -220,6 +233,8 @@ TEST_F(SaveManagerTest, NoneInTheGameDomainFallsBackAndIsWrittenAway) {
 
 TEST_F(SaveManagerTest, ReadOnlyFolderRefusesSavingAndRemovalAndKeepsTheListing) {
 	_tree.file("saves/kept", "x");
+	_tree.file("saves/unreadable", "y");
+	ASSERT_EQ(chmod(_tree.path("saves/unreadable").c_str(), 0), 0);
 	ASSERT_EQ(chmod(_tree.path("saves").c_str(), 0555), 0);
 	TestSupport::openToEveryone(_tree.root());
 	TestSupport::runUnprivileged([this] {
@@ -230,8 +245,11 @@ TEST_F(SaveManagerTest, ReadOnlyFolderRefusesSavingAndRemovalAndKeepsTheListing)
 		EXPECT_EQ(_saves.getError().getCode(), Common::kWritePermissionDenied);
 		EXPECT_EQ(std::string(_saves.getErrorDesc().c_str()),
 		          "Failed to remove savefile 'kept': " + code(Common::kWritePermissionDenied));
-		EXPECT_THAT(sorted(_saves.listSavefiles("*")), ElementsAre("kept"));
+		EXPECT_THAT(sorted(_saves.listSavefiles("*")), ElementsAre("kept", "unreadable"));
 		EXPECT_TRUE(_saves.exists("kept"));
+		EXPECT_EQ(_saves.openForLoading("unreadable"), nullptr);
+		EXPECT_EQ(_saves.getError().getCode(), Common::kReadingFailed);
+		EXPECT_EQ(std::string(_saves.getErrorDesc().c_str()), "Failed to open savefile 'unreadable'");
 		// Nor may a copy replace a save there.
 		EXPECT_FALSE(_saves.copySavefile("kept", "kept2"));
 	});
