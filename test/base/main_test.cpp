@@ -177,6 +177,19 @@ TEST_F(MainTest, ACommandEndsTheProgramWithItsCode) {
 	EXPECT_EQ(r.status, 0);
 }
 
+TEST_F(MainTest, TheRealCommandLineWinsOverTheSystemsStartArguments) {
+	StartupTest::ChildResult r = run({"-c", _cfg}, [](StartupTest::StartupSystem &s) { s.startArgs = {"--version"}; });
+	EXPECT_EQ(r.status, 0);
+	EXPECT_THAT(r.out, HasSubstr("Using SDL backend"));
+	r = run({"-c", _cfg, "--list-engines"}, [](StartupTest::StartupSystem &s) { s.startArgs = {"--version"}; });
+	EXPECT_EQ(r.status, 17);
+	EXPECT_THAT(r.out, Not(HasSubstr("Using SDL backend")));
+	// A bad start argument is a usage error like one typed.
+	r = run({"-c", _cfg}, [](StartupTest::StartupSystem &s) { s.startArgs = {"--bogus"}; });
+	EXPECT_EQ(r.status, 1);
+	EXPECT_THAT(r.out, HasSubstr("vantrel: Unrecognized option '--bogus'"));
+}
+
 TEST_F(MainTest, ABadConfigurationIsKeptUnlessTheUserAgreesAndThenBackedUp) {
 	const std::string bad = "[vantrel\nthis is not a setting\n";
 	writeConfig(bad);

@@ -11,7 +11,7 @@
 #include "common/events.h"
 #include "engines/engine.h"
 #include "engines/metaengine.h"
-#include "support/test_system.h"
+#include "support/log_capture.h"
 
 #include <functional>
 #include <string>
@@ -92,6 +92,15 @@ public:
 	bool hasFeature(Feature f) override { return f == kFeatureNoQuit ? noQuit : false; }
 	void setWindowCaption(const Common::U32String &caption) override { lastCaption = caption.encode().c_str(); }
 	void engineInit() override { events.push_back("engineInit"); }
+	// Stands for an autorun file: arguments given when the command line has no command.
+	void updateStartSettings(const Common::String &, Common::String &command, Common::StringMap &,
+	                         Common::StringArray &additionalArgs) override {
+		if (!command.empty())
+			return;
+		for (const std::string &a : startArgs)
+			additionalArgs.push_back(a.c_str());
+	}
+	std::vector<std::string> startArgs;
 	void engineDone() override { events.push_back("engineDone"); }
 	RecordingEventManager &eventManager() { return *static_cast<RecordingEventManager *>(_eventManager); }
 
@@ -114,20 +123,8 @@ private:
 	OSystem *_previous;
 };
 
-// The warning texts without the "WARNING: " and "!\n" that warning adds.
 inline std::vector<std::string> warningsOf(const TestSupport::TestSystem &system) {
-	std::vector<std::string> out;
-	for (const TestSupport::LogLine &line : system.logLines()) {
-		if (line.type != LogMessageType::kWarning)
-			continue;
-		std::string text = line.text;
-		if (text.compare(0, 9, "WARNING: ") == 0)
-			text.erase(0, 9);
-		if (text.size() >= 2 && text.compare(text.size() - 2, 2, "!\n") == 0)
-			text.erase(text.size() - 2);
-		out.push_back(text);
-	}
-	return out;
+	return TestSupport::warningTexts(system);
 }
 
 // What the test engine did, and what it is told to do.

@@ -81,13 +81,7 @@ StartResult runStart(const char *executable, const char *command, const char *pr
 		r.args.push_back(args[i].c_str());
 	if (settings.contains("path"))
 		r.path = settings["path"].c_str();
-	for (const TestSupport::LogLine &line : system.logLines()) {
-		if (line.type != LogMessageType::kWarning)
-			continue;
-		std::string text = line.text;
-		text = text.substr(9, text.size() - 11); // "WARNING: " ... "!\n"
-		r.warnings.push_back(text);
-	}
+	r.warnings = TestSupport::warningTexts(system);
 	g_system = previous;
 	return r;
 }
