@@ -191,7 +191,7 @@ public:
 	int _v1ColorTableMode = -1;
 
 	// Settings.
-	bool _useOriginalGUI = true;
+	bool _useOriginalGUI = false; // start-up reads "original_gui"
 	bool _enableAudioOverride = false;
 	bool _useAmigaPALSystem = false;
 	bool _useC64PALSystem = false;
