@@ -343,6 +343,21 @@ uint64_t Harness::frameHash() const {
 	return h.result();
 }
 
+std::vector<std::string> Harness::warnings() const {
+	std::vector<std::string> out;
+	for (const TestSupport::LogLine &line : _system.logLines()) {
+		if (line.type != LogMessageType::kWarning)
+			continue;
+		std::string text = line.text;
+		if (text.compare(0, 9, "WARNING: ") == 0)
+			text.erase(0, 9);
+		if (text.size() >= 2 && text.compare(text.size() - 2, 2, "!\n") == 0)
+			text.erase(text.size() - 2);
+		out.push_back(text);
+	}
+	return out;
+}
+
 void Harness::putSave(int slot, const std::string &description, uint32 version) {
 	std::string bytes = "VNTR";
 	bytes.append(4, '\0');

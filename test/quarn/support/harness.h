@@ -27,6 +27,9 @@
 #include <string>
 #include <vector>
 
+// A role variable of an engine, from a test: fatal where the version has none.
+#define TVAR(vm, x) (*(vm).roleVar((vm).x, #x, __FILE__, __LINE__))
+
 namespace QuarnTest {
 
 class Harness {
@@ -73,6 +76,9 @@ public:
 
 	// Writes a save file of a slot: a header with the description and version.
 	void putSave(int slot, const std::string &description, uint32 version = 124);
+
+	// The warning texts without the "WARNING: " and "!" that warning adds.
+	std::vector<std::string> warnings() const;
 
 	HeadlessSystem &system() { return _system; }
 	ScriptedEventManager &events() { return _system.events(); }
