@@ -287,9 +287,11 @@ Common::Error Harness::runFrames(int frames) {
 
 void Harness::afterFrame() {
 	++_frame;
-	_stateHashes.push_back(stateHash());
-	_frameHashes.push_back(frameHash());
-	_frameMillis.push_back(_system.getMillis());
+	if (hashFrames) {
+		_stateHashes.push_back(stateHash());
+		_frameHashes.push_back(frameHash());
+		_frameMillis.push_back(_system.getMillis());
+	}
 	if (_frame >= _frameLimit)
 		events().requestQuit();
 	else

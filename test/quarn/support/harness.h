@@ -84,6 +84,9 @@ public:
 	ScriptedEventManager &events() { return _system.events(); }
 	HarnessSaveFileManager &saves() { return _system.saves(); }
 
+	// Off: no hashes are taken, so that a benchmark measures the engine alone.
+	bool hashFrames = true;
+
 	// Called by the instrumented engine after each game step.
 	void afterFrame();
 
