@@ -387,7 +387,8 @@ int vantrel_main(int argc, const char *const *argv) {
 		return result.getCode();
 	}
 
-	if (settings.contains("dump-midi"))
+	// A switch: "--no-dump-midi" leaves the default alone.
+	if (settings.contains("dump-midi") && settings["dump-midi"] == "true")
 		ConfMan.registerDefault("dump_midi", true);
 
 	if (settings.contains("last_window_width")) {

@@ -220,12 +220,19 @@ TEST_F(MainTest, ABadConfigurationIsKeptUnlessTheUserAgreesAndThenBackedUp) {
 TEST_F(MainTest, StartUpSettingsFromTheCommandLine) {
 	// The session values are reported from inside the engine run.
 	writeConfig(target("mygame", ""));
-	StartupTest::ChildResult r = run({"-c", _cfg, "-d3", "-g", "2x", "-e", "nodevice", "mygame"});
+	StartupTest::ChildResult r = run({"-c", _cfg, "-d3", "-g", "2x", "-e", "nodevice", "--no-dump-midi", "mygame"},
+	                                 [](StartupTest::StartupSystem &) {
+		                                 StartupTest::engineScript().probe = {"gfx_mode", "scaler", "scale_factor",
+		                                                                      "music_driver", "dump_midi"};
+	                                 });
 	EXPECT_EQ(r.status, 0);
 	EXPECT_THAT(r.out, HasSubstr("Debuglevel (from command line): 3\n"));
 	EXPECT_THAT(r.out, HasSubstr("WARNING: Unrecognized music driver 'nodevice'. Switching to default device!\n"));
 	EXPECT_THAT(r.out, Not(HasSubstr("Unrecognized graphics mode")));
 	EXPECT_THAT(readConfig(), Not(HasSubstr("debuglevel")));
+	// The legacy mode names a scaler and factor for the session; the graphics mode stays "default".
+	EXPECT_THAT(r.out, HasSubstr("[run mygame:-1 gfx_mode=default scaler=normal scale_factor=2 music_driver=auto "
+	                             "dump_midi=false]"));
 
 	r = run({"-c", _cfg, "-g", "fancy"});
 	EXPECT_THAT(r.out, HasSubstr("WARNING: Unrecognized graphics mode 'fancy'. Switching to default mode!\n"));

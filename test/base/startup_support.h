@@ -131,7 +131,8 @@ inline std::vector<std::string> warningsOf(const TestSupport::TestSystem &system
 struct TestEngineScript {
 	Common::Error result = Common::kNoError;
 	std::vector<std::pair<std::string, int>> chain; // targets pushed while running
-	std::vector<std::string> runs;                  // "target:save_slot" of each run
+	std::vector<std::string> runs;                  // "target:save_slot key=value..." of each run
+	std::vector<std::string> probe;                 // keys whose values each run reports
 	int deletes = 0;
 	bool returnToLauncher = false;
 };
@@ -146,7 +147,10 @@ public:
 	explicit TestEngine(OSystem *syst) : Engine(syst) {}
 	Common::Error run() override {
 		TestEngineScript &script = engineScript();
-		script.runs.push_back(std::string(_targetName.c_str()) + ":" + ConfMan.get("save_slot").c_str());
+		std::string run = std::string(_targetName.c_str()) + ":" + ConfMan.get("save_slot").c_str();
+		for (const std::string &key : script.probe)
+			run += " " + key + "=" + ConfMan.get(key.c_str()).c_str();
+		script.runs.push_back(run);
 		for (const auto &game : script.chain)
 			ChainedGamesMan.push(game.first.c_str(), game.second);
 		script.chain.clear();
