@@ -2,6 +2,7 @@
 // the clock's wrap, quitting, determinism, HE timers and the slot-0 save correction.
 #include "common/config-manager.h"
 #include "common/debug.h"
+#include "engines/quarn/macgui/macgui.h"
 #include "engines/quarn/sound/sound.h"
 #include "harness.h"
 
@@ -479,6 +480,52 @@ TEST_F(SlotZeroTest, NothingMovesForAnAutosaveAFullListAnHEGameOrALoad) {
 		local.runFrames(1);
 		EXPECT_TRUE(local.saves().renames.empty());
 	}
+}
+
+} // namespace
+
+namespace {
+
+TEST(QuarnFrameLoop, HEAndMacintoshStepsFollowEachGameStep) {
+	Harness h;
+	QuarnEngine &he = h.createEngine(Harness::record(6, 60));
+	h.runFrames(3);
+	EXPECT_EQ(he._callLog.count("soundHE.frame"), 3);
+
+	QuarnEngine &mac = h.createEngine(Harness::record(5, 0, Common::kPlatformMacintosh));
+	mac._macGui = new Quarn::MacGui(&mac, Common::Path("Monkey Island"));
+	h.runFrames(2);
+	EXPECT_EQ(mac._callLog.count("macgui.update"), 2);
+	EXPECT_EQ(mac._callLog.count("macgui.updateWindowManager"), mac._callLog.count("gfx.updateScreenShake"))
+	    << "once on every pass of the wait";
+}
+
+TEST(QuarnFrameLoop, AMovedCameraRedrawsTheRoomAndCostsVersionZeroTime) {
+	Harness h;
+	auto &vm = static_cast<Quarn::QuarnEngine_v0 &>(h.createEngine(Harness::record(0, 0, Common::kPlatformC64)));
+	vm._currentRoom = 1;
+	vm._camera.curX = 8;
+	addWaitingSlot(vm);
+	h.runFrames(1);
+	EXPECT_EQ(vm._callLog.count("gfx.redrawBgStrips"), 1);
+	EXPECT_TRUE(vm._v0Delay.cameraMoved);
+	EXPECT_EQ(vm._camera.lastX, 8);
+	h.runFrames(2);
+	EXPECT_EQ(vm._slots[1].delay, kLongDelay - 4 - (4 + 4) - 4) << "3.6 + 0.5 ticks for the moved camera";
+}
+
+TEST(QuarnFrameLoop, TheFrameHashFollowsTheScreenAndThePalette) {
+	Harness h;
+	QuarnEngine &vm = h.createEngine(Harness::record(5));
+	const uint64_t blank = h.frameHash();
+	const byte pixels[4] = {1, 2, 3, 4};
+	h.system().copyRectToScreen(pixels, 2, 10, 10, 2, 2);
+	const uint64_t drawn = h.frameHash();
+	EXPECT_NE(drawn, blank);
+	vm._currentPalette[5] = 0x3F;
+	EXPECT_NE(h.frameHash(), drawn);
+	EXPECT_EQ(h.system().screen()[10 * 320 + 10], 1);
+	EXPECT_EQ(h.system().screen()[11 * 320 + 11], 4);
 }
 
 } // namespace
