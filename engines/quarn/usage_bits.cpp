@@ -6,6 +6,9 @@
 
 #include <cassert>
 
+// The strip assertions keep their plain text, which compares an int with a size.
+#pragma GCC diagnostic ignored "-Wsign-compare"
+
 namespace Quarn {
 
 void QuarnEngine::setGfxUsageBit(int strip, int bit) {
