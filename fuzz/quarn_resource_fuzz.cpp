@@ -2,7 +2,7 @@
 // loads every resource the index names, then walks the blocks of each loaded room. Fatal
 // errors of damaged data are expected; any other way out, or a read outside the data, is not.
 //
-// Input: byte 0 picks the version (even 5, odd 6), bytes 1 and 2 the index length (LE), then
+// Input: byte 0 picks the version (bit 0: 5 or 6) and the XOR byte (bit 1 set: none), bytes 1 and 2 the index length (LE), then
 // the index and the disk file.
 #include "engines/quarn/resource.h"
 #include "harness.h"
@@ -62,7 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	// One engine per input; after a fatal error its state is simply dropped with it.
 	static Quarn::QuarnEngine *vm = nullptr;
 	vm = &h->createEngine(dr);
-	vm->_game.features |= Quarn::GF_XOR_KEY;
+	if (input[0] & 2)
+		vm->_game.features &= ~Quarn::GF_XOR_KEY;
+	else
+		vm->_game.features |= Quarn::GF_XOR_KEY;
 	if (setjmp(g_fatal) == 0) {
 		vm->readIndexFile();
 		const Quarn::ResType types[] = {Quarn::rtRoom, Quarn::rtScript, Quarn::rtSound, Quarn::rtCostume,

@@ -23,6 +23,20 @@ void needBytes(Common::SeekableReadStream &in, int64 bytes, const char *what) {
 		error("Index block %s overruns its block", what);
 }
 
+// The directory blocks of the file-backed types, under their two names, and the count a
+// version-5 index takes from each.
+const struct Directory {
+	uint32 tag, heTag;
+	ResType type;
+	int QuarnEngine::*count;
+} kDirectories[] = {
+    {makeTag('D', 'R', 'O', 'O'), makeTag('D', 'I', 'R', 'R'), rtRoom, &QuarnEngine::_numRooms},
+    {makeTag('D', 'S', 'C', 'R'), makeTag('D', 'I', 'R', 'S'), rtScript, &QuarnEngine::_numScripts},
+    {makeTag('D', 'S', 'O', 'U'), makeTag('D', 'I', 'R', 'N'), rtSound, &QuarnEngine::_numSounds},
+    {makeTag('D', 'C', 'O', 'S'), makeTag('D', 'I', 'R', 'C'), rtCostume, &QuarnEngine::_numCostumes},
+    {makeTag('D', 'C', 'H', 'R'), makeTag('D', 'I', 'R', 'F'), rtCharset, nullptr},
+};
+
 template<class T>
 T *reallocTable(T *old, int count) {
 	free(old);
@@ -139,25 +153,11 @@ void QuarnEngine::readIndexFile() {
 				break; // the main pass reports it
 			const uint16 first = file.readUint16LE();
 			if (size >= 10) {
-				switch (tag) {
-				case makeTag('D', 'O', 'B', 'J'):
+				if (tag == makeTag('D', 'O', 'B', 'J'))
 					_numGlobalObjects = first;
-					break;
-				case makeTag('D', 'R', 'O', 'O'):
-					_numRooms = first;
-					break;
-				case makeTag('D', 'S', 'C', 'R'):
-					_numScripts = first;
-					break;
-				case makeTag('D', 'C', 'O', 'S'):
-					_numCostumes = first;
-					break;
-				case makeTag('D', 'S', 'O', 'U'):
-					_numSounds = first;
-					break;
-				default:
-					break;
-				}
+				for (const Directory &d : kDirectories)
+					if (tag == d.tag && d.count)
+						this->*d.count = first;
 			}
 			file.seek(start + size, SEEK_SET);
 		}
@@ -203,26 +203,6 @@ void QuarnEngine::readIndexBlock(uint32 tag, uint32 size, Common::SeekableReadSt
 		readMAXS((int)size, in);
 		allocateArrays();
 		break;
-	case makeTag('D', 'R', 'O', 'O'):
-	case makeTag('D', 'I', 'R', 'R'):
-		readResTypeList(rtRoom, in);
-		break;
-	case makeTag('D', 'S', 'C', 'R'):
-	case makeTag('D', 'I', 'R', 'S'):
-		readResTypeList(rtScript, in);
-		break;
-	case makeTag('D', 'S', 'O', 'U'):
-	case makeTag('D', 'I', 'R', 'N'):
-		readResTypeList(rtSound, in);
-		break;
-	case makeTag('D', 'C', 'O', 'S'):
-	case makeTag('D', 'I', 'R', 'C'):
-		readResTypeList(rtCostume, in);
-		break;
-	case makeTag('D', 'C', 'H', 'R'):
-	case makeTag('D', 'I', 'R', 'F'):
-		readResTypeList(rtCharset, in);
-		break;
 	case makeTag('D', 'O', 'B', 'J'):
 		readGlobalObjects(in);
 		break;
@@ -230,6 +210,12 @@ void QuarnEngine::readIndexBlock(uint32 tag, uint32 size, Common::SeekableReadSt
 		readArrayFromIndexFile(in);
 		break;
 	default:
+		for (const Directory &d : kDirectories) {
+			if (tag == d.tag || tag == d.heTag) {
+				readResTypeList(d.type, in);
+				return;
+			}
+		}
 		// The HE 70 blocks get their readers with the rest of HE 70.
 		if (_game.heversion >= 70) {
 			switch (tag) {
@@ -267,52 +253,46 @@ int QuarnEngine::readResTypeList(ResType type, Common::SeekableReadStream &in) {
 }
 
 void QuarnEngine::readMAXS(int blockSize, Common::SeekableReadStream &in) {
-	if (_game.version == 5) {
-		needBytes(in, 18, "MAXS");
-		_numVariables = in.readUint16LE();
-		in.readUint16LE();
-		_numBitVariables = in.readUint16LE();
-		_numLocalObjects = in.readUint16LE();
-		in.readUint16LE();
-		_numCharsets = in.readUint16LE();
-		in.readUint16LE();
-		in.readUint16LE();
-		_numInventory = in.readUint16LE();
+	// Both forms begin with variables, (unused), bit variables and local objects.
+	const bool v5 = _game.version == 5;
+	if (!v5 && blockSize != 38)
+		error("readMAXS(%d) failed to read MAXS data", blockSize);
+	const int count = v5 ? 9 : 15;
+	needBytes(in, 2 * count, "MAXS");
+	uint16 v[15];
+	for (int i = 0; i < count; ++i)
+		v[i] = in.readUint16LE();
+	_numVariables = v[0];
+	_numBitVariables = v[2];
+	_numLocalObjects = v[3];
+	if (v5) {
+		_numCharsets = v[5];
+		_numInventory = v[8];
 		_numNewNames = 150;
 		_numArray = 50;
 		_numVerbs = 100;
-		_numGlobalScripts = 200;
 		_numFlObject = 50;
-		free(_shadowPalette);
-		_shadowPalette = (byte *)reallocateZeroed(nullptr, 256, 1);
 	} else {
-		if (blockSize != 38)
-			error("readMAXS(%d) failed to read MAXS data", blockSize);
-		_numVariables = in.readUint16LE();
-		in.readUint16LE();
-		_numBitVariables = in.readUint16LE();
-		_numLocalObjects = in.readUint16LE();
-		_numArray = in.readUint16LE();
-		in.readUint16LE();
-		_numVerbs = in.readUint16LE();
-		_numFlObject = in.readUint16LE();
-		_numInventory = in.readUint16LE();
-		_numRooms = in.readUint16LE();
-		_numScripts = in.readUint16LE();
-		_numSounds = in.readUint16LE();
-		_numCharsets = in.readUint16LE();
-		_numCostumes = in.readUint16LE();
-		_numGlobalObjects = in.readUint16LE();
+		_numArray = v[4];
+		_numVerbs = v[6];
+		_numFlObject = v[7];
+		_numInventory = v[8];
+		_numRooms = v[9];
+		_numScripts = v[10];
+		_numSounds = v[11];
+		_numCharsets = v[12];
+		_numCostumes = v[13];
+		_numGlobalObjects = v[14];
 		_numNewNames = 50;
-		_numGlobalScripts = 200;
 		free(_objectRoomTable);
 		_objectRoomTable = nullptr;
 		if (_game.heversion >= 70)
 			_objectRoomTable = (byte *)reallocateZeroed(nullptr, _numGlobalObjects > 0 ? _numGlobalObjects : 1, 1);
-		if (_game.heversion <= 70) {
-			free(_shadowPalette);
-			_shadowPalette = (byte *)reallocateZeroed(nullptr, 256, 1);
-		}
+	}
+	_numGlobalScripts = 200;
+	if (v5 || _game.heversion <= 70) {
+		free(_shadowPalette);
+		_shadowPalette = (byte *)reallocateZeroed(nullptr, 256, 1);
 	}
 	// Saves hold the bit variables as whole bytes: a count that is not is refused here.
 	if (_numBitVariables % 8 != 0)
