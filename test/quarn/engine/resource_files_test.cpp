@@ -265,6 +265,20 @@ TEST(QuarnIndexFile, DamagedCopiesStopWithTheirMessages) {
 	}
 }
 
+TEST(QuarnIndexFile, RoomNumbersOutOfRange) {
+	WrittenGame game(kV5Game);
+	ASSERT_TRUE(game.ok()) << game.error();
+	Harness h;
+	QuarnEngine &vm = loadIndex(h, game);
+	EXPECT_DEATH(vm.ensureResourceLoaded(Quarn::rtRoom, 50), "Room 50 undefined 4 50");
+	// A directory entry naming a room the index does not have.
+	vm._res->_types[Quarn::rtScript][4]._roomNumber = 99;
+	EXPECT_DEATH(vm.ensureResourceLoaded(Quarn::rtScript, 4), "Room 99 is beyond the 4 rooms of the index");
+	// A room that lives in a file of its own, and that file is missing.
+	vm._res->_types[Quarn::rtRoom][2]._roomOffset = 0xFFFFFFFF;
+	EXPECT_DEATH(vm.ensureResourceLoaded(Quarn::rtRoom, 2), "Cannot find file: '002.lfl'");
+}
+
 TEST(QuarnIndexFile, RoomListEntryBeyondTheRoomsIsIgnored) {
 	// Room 3's entry in disk 2's list becomes room 250.
 	WrittenGame game(kV5Game);
