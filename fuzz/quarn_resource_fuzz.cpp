@@ -7,6 +7,7 @@
 #include "engines/quarn/resource.h"
 #include "harness.h"
 
+#include "common/searchman.h"
 #include "common/textconsole.h"
 
 #include <csetjmp>
@@ -47,7 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		g_dir = dirTemplate;
 		h = new QuarnTest::Harness();
 		SearchMan.addDirectory("fuzz", Common::Path(g_dir.c_str()), 10);
-		Common::installErrorHandler(leaveOnError);
 	}
 	const int version = (input[0] & 1) ? 6 : 5;
 	size_t indexSize = input[1] | (input[2] << 8);
@@ -62,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	// One engine per input; after a fatal error its state is simply dropped with it.
 	static Quarn::QuarnEngine *vm = nullptr;
 	vm = &h->createEngine(dr);
+	// The engine puts in its own handler; a fatal error here ends only this input.
+	Common::installErrorHandler(leaveOnError);
 	if (input[0] & 2)
 		vm->_game.features &= ~Quarn::GF_XOR_KEY;
 	else
