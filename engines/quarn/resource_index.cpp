@@ -141,7 +141,9 @@ void QuarnEngine::readIndexFile() {
 	BaseQuarnFile &file = *_fileHandle;
 	const int64 fileSize = file.size();
 
-	if (_game.version == 5) {
+	// Version 5 first takes the counts from the directories; then every block is read.
+	for (int pass = _game.version == 5 ? 0 : 1; pass < 2; ++pass) {
+		file.clearErr();
 		file.seek(0, SEEK_SET);
 		for (;;) {
 			const int64 start = file.pos();
@@ -149,35 +151,26 @@ void QuarnEngine::readIndexFile() {
 			const uint32 size = file.readUint32BE();
 			if (file.eos() || file.err())
 				break;
-			if (size < 8 || (int64)size > fileSize - start)
-				break; // the main pass reports it
-			const uint16 first = file.readUint16LE();
-			if (size >= 10) {
-				if (tag == makeTag('D', 'O', 'B', 'J'))
+			char buf[5];
+			const bool sizeOk = size >= 8 && (int64)size <= fileSize - start;
+			if (pass == 0) {
+				if (!sizeOk)
+					break; // the main pass reports it
+				const uint16 first = file.readUint16LE();
+				if (size >= 10 && tag == makeTag('D', 'O', 'B', 'J'))
 					_numGlobalObjects = first;
 				for (const Directory &d : kDirectories)
-					if (tag == d.tag && d.count)
+					if (size >= 10 && tag == d.tag && d.count)
 						this->*d.count = first;
+			} else {
+				if (!sizeOk)
+					error("Index block '%s' at %d has the bad size %u", tagToString(tag, buf), (int)start, size);
+				debug(2, "Reading index block of type '%s', size %d", tagToString(tag, buf), (int)size);
+				Common::SeekableSubReadStream payload(&file, (uint32)(start + 8), (uint32)(start + size));
+				readIndexBlock(tag, size, payload);
 			}
 			file.seek(start + size, SEEK_SET);
 		}
-		file.clearErr();
-	}
-
-	file.seek(0, SEEK_SET);
-	for (;;) {
-		const int64 start = file.pos();
-		const uint32 tag = file.readUint32BE();
-		const uint32 size = file.readUint32BE();
-		if (file.eos() || file.err())
-			break;
-		char buf[5];
-		if (size < 8 || (int64)size > fileSize - start)
-			error("Index block '%s' at %d has the bad size %u", tagToString(tag, buf), (int)start, size);
-		debug(2, "Reading index block of type '%s', size %d", tagToString(tag, buf), (int)size);
-		Common::SeekableSubReadStream payload(&file, (uint32)(start + 8), (uint32)(start + size));
-		readIndexBlock(tag, size, payload);
-		file.seek(start + size, SEEK_SET);
 	}
 	closeRoom();
 }
