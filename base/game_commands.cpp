@@ -63,7 +63,8 @@ CommandOutcome md5Command(Common::String command, const Common::StringMap &setti
 	}
 
 	const Common::FSNode node(path);
-	if (command == "md5") {
+	// Only regular files: opening a FIFO would block.
+	if (command == "md5" && isRegularFile(node)) {
 		Common::FSDirectory dir(node.getParent(), 1);
 		Common::MacResManager res;
 		if (res.open(path.getLastComponent(), dir) && res.hasResFork()) {

@@ -49,6 +49,9 @@ void runDetectorTest();
 bool printFileMD5(const Common::FSNode &node, int64 length);
 void printMacForksMD5(const Common::Path &path, int64 length);
 
+// Whether the node is a regular file (not a folder, FIFO or device).
+bool isRegularFile(const Common::FSNode &node);
+
 // The text with every control character replaced by '?', for plain listings.
 Common::String printableText(const Common::String &text);
 // The text as the inside of a JSON string.

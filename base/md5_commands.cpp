@@ -50,12 +50,12 @@ Common::String suffixFor(int64 length, const char *whole) {
 	return whole;
 }
 
-bool isRegular(const Common::FSNode &node) {
+} // namespace
+
+bool isRegularFile(const Common::FSNode &node) {
 	struct stat st;
 	return stat(node.getPath().toString('/').c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
-
-} // namespace
 
 bool printFileMD5(const Common::FSNode &node, int64 length) {
 	const Common::String name = node.getName();
@@ -64,7 +64,7 @@ bool printFileMD5(const Common::FSNode &node, int64 length) {
 	if (!node.isReadable())
 		usage("Non-readable file path '%s'", name.c_str());
 	// A folder, FIFO or device has no checksum (and a FIFO would block the read).
-	Common::ScopedPtr<Common::SeekableReadStream> stream(isRegular(node) ? node.createReadStream() : nullptr);
+	Common::ScopedPtr<Common::SeekableReadStream> stream(isRegularFile(node) ? node.createReadStream() : nullptr);
 	if (!stream) {
 		printf("Usage : --md5 --md5-path=<PATH> [--md5-length=NUM]\n");
 		return false;
@@ -83,10 +83,12 @@ bool printFileMD5(const Common::FSNode &node, int64 length) {
 }
 
 void printMacForksMD5(const Common::Path &path, int64 length) {
-	Common::FSDirectory dir(Common::FSNode(path).getParent(), 1);
+	const Common::FSNode node(path);
+	Common::FSDirectory dir(node.getParent(), 1);
 	const Common::Path name(path.getLastComponent());
 	Common::MacResManager res;
-	if (!res.open(name, dir)) {
+	// A FIFO or device of that name is never opened: the read would block.
+	if ((node.exists() && !isRegularFile(node)) || !res.open(name, dir)) {
 		printf("Mac resource file '%s' not found or could not be open\n", path.toString('/').c_str());
 		return;
 	}
