@@ -2,6 +2,7 @@
 // tests make, exact matches through an injected checksum table, and the language guess.
 #include "backends/fs/temp_tree.h"
 #include "support/fs_test_helpers.h"
+#include "support/unprivileged.h"
 #include "common/formats/macresman.h"
 #include "common/gui_options.h"
 #include "common/md5.h"
@@ -375,6 +376,20 @@ TEST_F(QuarnDetect, BadFilesAreSkippedWithAWarning) {
 	EXPECT_TRUE(has("QUARN detector: '" + _tree.path("tentacle.000") + "' is not a regular file, skipped"));
 	EXPECT_TRUE(has("QUARN detector: '" + _tree.path("samnmax.000") + "' is not a regular file, skipped"));
 	EXPECT_TRUE(has("QUARN testGame: '" + _tree.path("00.LFL") + "' is too short for an index file"));
+}
+
+TEST_F(QuarnDetect, UnreadableFileIsSkippedWithAWarning) {
+	put("atlantis.000", "x");
+	ASSERT_EQ(chmod(_tree.path("atlantis.000").c_str(), 0), 0);
+	TestSupport::openToEveryone(_tree.root());
+	const bool ran = TestSupport::runUnprivileged([&] {
+		EXPECT_THAT(detect(), IsEmpty());
+		const std::vector<std::string> w = _log.warnings();
+		EXPECT_NE(std::find(w.begin(), w.end(), "QUARN detector: cannot read '" + _tree.path("atlantis.000") + "', skipped"),
+		          w.end());
+	});
+	if (!ran)
+		GTEST_SKIP() << "cannot drop root here";
 }
 
 TEST_F(QuarnDetect, DiskImagesWaitForTheirReader) {
