@@ -406,6 +406,9 @@ int vantrel_main(int argc, const char *const *argv) {
 			ConfMan.setInt("scale_factor", legacyMode->factor, Common::ConfigManager::kSessionDomain);
 	}
 
+	// The graphics manager that the backend creates reads "scaler" and "scale_factor", never
+	// an old "gfx_mode": convert them first.
+	ScalerMan.updateOldSettings();
 	system.initBackend();
 
 	if (!requestedGfxMode.empty() && !legacyMode) {

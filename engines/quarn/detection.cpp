@@ -450,8 +450,10 @@ void detectGames(const Common::FSList &fslist, DetectorResultList &results, cons
 		}
 
 		DetectorResult dr;
-		dr.pattern = gfp->pattern;
-		dr.genMethod = gfp->genMethod;
+		dr.game = GameSettings();
+		dr.extra = nullptr;
+		dr.fp.pattern = gfp->pattern;
+		dr.fp.genMethod = gfp->genMethod;
 		dr.language = gfp->language;
 
 		DetectorDesc &d = st.map[file];

@@ -13,16 +13,6 @@
 
 namespace Quarn {
 
-// One candidate, the record the engine later receives.
-struct DetectorResult {
-	const char *pattern = nullptr;
-	FileNameMethod genMethod = kGenUnchanged;
-	GameSettings game = {};
-	Common::Language language = Common::kLangUnknown;
-	Common::String md5;
-	const char *extra = nullptr;
-};
-
 typedef Common::List<DetectorResult> DetectorResultList;
 
 // What one search found besides its candidates.
