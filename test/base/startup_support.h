@@ -13,6 +13,7 @@
 #include "engines/metaengine.h"
 #include "support/log_capture.h"
 
+#include <fcntl.h>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
