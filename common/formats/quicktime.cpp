@@ -6,6 +6,7 @@
 #include "common/endian.h"
 #include "common/formats/macresman.h"
 #include "common/memstream.h"
+#include "common/ptr.h"
 #include "common/searchman.h"
 #include "common/stream.h"
 #include "common/textconsole.h"
@@ -412,23 +413,19 @@ int QuickTimeParser::readCMOV(Atom atom) {
 		warning("Could not uncompress cmov chunk");
 		return -1;
 	}
-	byte *compressed = new (std::nothrow) byte[compressedSize ? compressedSize : 1];
-	byte *moov = (byte *)malloc(uncompressedSize ? uncompressedSize : 1);
-	if (!compressed || !moov || _fd->read(compressed, compressedSize) != compressedSize) {
-		delete[] compressed;
-		free(moov);
+	// Both sizes come from the file: memory refused is a movie not read, not the end.
+	ScopedPtr<byte, FreeDeleter<byte>> compressed((byte *)malloc(compressedSize ? compressedSize : 1));
+	ScopedPtr<byte, FreeDeleter<byte>> moov((byte *)malloc(uncompressedSize ? uncompressedSize : 1));
+	if (!compressed || !moov || _fd->read(compressed.get(), compressedSize) != compressedSize)
 		return -1;
-	}
 	uint64 dstLen = uncompressedSize;
-	if (!inflateZlibBuffer(moov, dstLen, compressed, compressedSize) || dstLen != uncompressedSize) {
+	if (!inflateZlibBuffer(moov.get(), dstLen, compressed.get(), compressedSize) || dstLen != uncompressedSize) {
 		warning("Could not uncompress cmov chunk");
-		delete[] compressed;
-		free(moov);
 		return -1;
 	}
-	delete[] compressed;
+	compressed.reset();
 	SeekableReadStream *saved = _fd;
-	_fd = new MemoryReadStream(moov, uncompressedSize, DisposeAfterUse::YES);
+	_fd = new MemoryReadStream(moov.release(), uncompressedSize, DisposeAfterUse::YES);
 	Atom inner = {tag("moov"), 0, uncompressedSize};
 	int err = readMOOV(inner);
 	delete _fd;
