@@ -23,3 +23,27 @@ python3 $fx/common/formats/macres/regen.py
 
 python3 fuzz/corpus/make_zip_seeds.py
 python3 fuzz/corpus/make_panorama_seeds.py
+
+# Seeds that are fixtures, some behind the selector byte that their target reads first.
+# seed TARGET NAME SELECTOR FIXTURE (the selector in hex, or - for none)
+seed() {
+	local out=fuzz/corpus/$1/$2
+	if [ "$3" = - ]; then
+		cp "$fx/$4" "$out"
+	else
+		{ printf "\\x$3"; cat "$fx/$4"; } >"$out"
+	fi
+}
+seed macresman_fuzz test 03 common/formats/macres/._test
+seed macresman_fuzz testbin 02 common/formats/macres/test.bin
+seed macresman_fuzz testdfont 00 common/formats/macres/test.dfont
+seed po_parser_fuzz pt_BR.po - common/po/pt_BR.po
+for f in ima.mov pcm-faststart.mov pcm-cmov.mov; do
+	seed quicktime_fuzz $f - common/formats/quicktime/$f
+done
+seed winexe_ne_fuzz smalle.fon - common/formats/winexe/smalle.fon
+seed winexe_pe_fuzz winres.exe - common/formats/winexe/winres.exe
+seed winexe_szdd_fuzz smalle.fo_ - common/formats/winexe/smalle.fo_
+for f in case.zip comment.zip deflated.zip descriptor.zip; do
+	seed zip_fuzz $f - common/formats/zip/$f
+done
