@@ -3,6 +3,7 @@
 #include "common/textconsole.h"
 
 #include <cstdlib>
+#include <new>
 
 namespace Common {
 
@@ -32,6 +33,18 @@ void *reallocateOrFail(void *ptr, size_t bytes, const char *owner) {
 	if (!p)
 		allocationFailure(owner, bytes);
 	return p;
+}
+
+namespace {
+
+void newFailed() {
+	error("operator new: failure to allocate memory");
+}
+
+} // namespace
+
+void installAllocationFailureHandler() {
+	std::set_new_handler(newFailed);
 }
 
 } // namespace Common

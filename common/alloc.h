@@ -18,6 +18,10 @@ void *allocateOrFail(size_t bytes, const char *owner);
 void *allocateZeroedOrFail(size_t count, size_t size, const char *owner);
 void *reallocateOrFail(void *ptr, size_t bytes, const char *owner);
 
+// Makes a refused operator new end the same way ("operator new: failure to allocate memory"):
+// with exceptions off there is no one to catch std::bad_alloc. Installed by the system object.
+void installAllocationFailureHandler();
+
 } // namespace Common
 
 #endif

@@ -1,6 +1,7 @@
 #include "common/system.h"
 
 #include "backends/fs/fs-factory.h"
+#include "common/alloc.h"
 #include "common/base-str.h"
 #include "common/encoding.h"
 #include "common/events.h"
@@ -16,7 +17,9 @@ static const OSystem::GraphicsMode kNoGraphicsModes[] = {{"NONE", "Normal", 0}, 
 OSystem::OSystem()
     : _audiocdManager(nullptr), _eventManager(nullptr), _timerManager(nullptr), _savefileManager(nullptr),
       _textToSpeechManager(nullptr), _fsFactory(nullptr), _printingManager(nullptr), _optionalManager(nullptr),
-      _isInitialized(false) {}
+      _isInitialized(false) {
+	Common::installAllocationFailureHandler();
+}
 
 OSystem::~OSystem() {
 	// The managers go in this order; those whose types the program does not have yet

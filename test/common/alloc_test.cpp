@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -29,6 +30,13 @@ TEST_F(AllocateOrFailDeathTest, ARefusedRequestEndsWithTheAllocationMessage) {
 	// A product that overflows is refused whole, never wrapped to a small block.
 	EXPECT_DEATH(Common::allocateZeroedOrFail(SIZE_MAX / 2, 4, "Common::Test"),
 	             "Common::Test: failure to allocate 18446744073709551615 bytes");
+}
+
+TEST_F(AllocateOrFailDeathTest, ARefusedNewEndsTheSameWay) {
+	// Every test runs with a system object, which installs the handler.
+	std::new_handler handler = std::get_new_handler();
+	ASSERT_NE(handler, nullptr);
+	EXPECT_DEATH(handler(), "operator new: failure to allocate memory");
 }
 
 } // namespace
