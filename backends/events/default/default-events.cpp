@@ -138,6 +138,9 @@ bool DefaultEventManager::handleGlobalEvent(Event &event) {
 		trackMouse(event);
 		return true;
 	case EVENT_QUIT: {
+		// Decided already: one close of the window makes two requests, asked once.
+		if (_shouldQuit)
+			return true;
 		if (!engine || engine->hasFeature(RunningEngine::kSupportsQuitDialogOverride) ||
 		    !settingIsOn("confirm_exit")) {
 			_shouldQuit = true;
@@ -150,6 +153,8 @@ bool DefaultEventManager::handleGlobalEvent(Event &event) {
 		return _shouldQuit;
 	}
 	case EVENT_RETURN_TO_LAUNCHER: {
+		if (_shouldReturnToLauncher)
+			return true;
 		if (!engine || engine->hasFeature(RunningEngine::kSupportsQuitDialogOverride) ||
 		    !settingIsOn("confirm_exit")) {
 			_shouldReturnToLauncher = true;

@@ -311,8 +311,10 @@ uint32 SdlEventSource::peekTextInput() {
 	return firstCodePoint(text.text.text);
 }
 
+// Key events carry the modifiers as they were at that key: SDL's current state may
+// already be that of keys queued after it.
 bool SdlEventSource::handleKeyDown(SDL_Event &ev, Event &event) {
-	translateModifiers(SDL_GetModState(), event);
+	translateModifiers(ev.key.keysym.mod, event);
 	const KeyCode key = translateKeyCode(ev.key.keysym.sym);
 	if (key == Common::KEYCODE_SCROLLOCK)
 		_scrollLock = !_scrollLock;
@@ -333,7 +335,7 @@ bool SdlEventSource::handleKeyUp(SDL_Event &ev, Event &event) {
 	if (remapKey(ev, event))
 		return true;
 
-	translateModifiers(SDL_GetModState(), event);
+	translateModifiers(ev.key.keysym.mod, event);
 	if (_scrollLock)
 		event.kbd.flags |= Common::KBD_SCRL;
 	event.type = Common::EVENT_KEYUP;

@@ -234,6 +234,19 @@ TEST_F(SdlEventSourceTest, RepeatsAndScrollLock) {
 	                                           "1 k302 a0 f0", "2 k120 a120 f0", "1 k0 a0 f0"));
 }
 
+// A burst of keys is read after SDL has seen all of it: each key keeps its own modifiers.
+TEST_F(SdlEventSourceTest, KeysCarryTheirOwnModifiers) {
+	SDL_SetModState(KMOD_NONE);
+	pushKey(SDL_KEYDOWN, SDLK_LCTRL, KMOD_LCTRL);
+	pushKey(SDL_KEYDOWN, SDLK_q, KMOD_LCTRL | KMOD_NUM);
+	pushKey(SDL_KEYUP, SDLK_LCTRL, KMOD_NUM);
+	pushKey(SDL_KEYUP, SDLK_q, KMOD_NUM | KMOD_CAPS | KMOD_RGUI | KMOD_RALT | KMOD_MODE);
+	SDL_SetModState(KMOD_LSHIFT); // what text without a key gets
+	pushText("x");
+	EXPECT_THAT(describe(drain()), ElementsAre("1 k306 a0 f1", "1 k113 a113 f17", "2 k306 a0 f16", "2 k113 a113 f58",
+	                                           "1 k0 a120 f4", "2 k0 a120 f4"));
+}
+
 TEST_F(SdlEventSourceTest, WheelNotchesAndHugeAmounts) {
 	pushWheel(3, 30, 40);
 	pushWheel(0);
