@@ -81,8 +81,11 @@ char TraceRecord<a, b, c, S, d, p, kl, kr>::domain[64] = "";
 template<bool inStereo, bool outStereo, bool reverseStereo>
 class RateConverter_Impl : public RateConverter {
 public:
+	// The game is fixed for the converter's life: its name is taken here, on the thread that
+	// makes the channel, and never read from the configuration on the audio thread.
 	RateConverter_Impl(st_rate_t inRate, st_rate_t outRate)
-	    : _inRate(inRate), _outRate(outRate), _inPos(0), _inLen(0), _skip(1), _opos(0x4000), _repeats(0) {
+	    : _inRate(inRate), _outRate(outRate), _inPos(0), _inLen(0), _skip(1), _opos(0x4000), _repeats(0),
+	      _domain(ConfMan.getActiveDomainName()) {
 		_ilast[0] = _ilast[1] = 0;
 		_icur[0] = _icur[1] = 0;
 	}
@@ -177,7 +180,7 @@ private:
 	template<typename S, bool clamped, Path path, VolKind kl, VolKind kr>
 	void trace() const {
 		typedef TraceRecord<inStereo, outStereo, reverseStereo, S, clamped, path, kl, kr> Record;
-		const Common::String &domain = ConfMan.getActiveDomainName();
+		const Common::String &domain = _domain;
 		if (domain.empty())
 			return;
 		const size_t len = strlen(domain.c_str()) < 63 ? strlen(domain.c_str()) : 63;
@@ -366,6 +369,7 @@ private:
 	int16 _ilast[2];
 	int16 _icur[2];
 	int32 _repeats; // output frames the held frame still fills
+	const Common::String _domain; // the active game when the converter was made
 };
 
 } // namespace

@@ -2,13 +2,12 @@
 
 #include "common/chartype.h"
 #include "common/memorypool.h"
-#include "common/mutex.h"
-#include "common/system.h"
 #include "common/textconsole.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <type_traits>
 
 namespace Common {
@@ -17,50 +16,30 @@ namespace Common {
 static const uint64 kMaxCapacity = 0xFFFFFFFF;
 
 MemoryPool *g_refCountPool = nullptr;
-static Mutex *g_refCountLock = nullptr;
 
-// Before the system object exists no mutex can be made, and strings live on one thread.
-// Strings are used during start-up before the backend can make mutexes.
-static bool refCountLockUsable() {
-	return g_system != nullptr && g_system->isBackendInitialized();
+// A plain mutex, made once whatever thread asks first: strings are copied during start-up
+// and on the audio and timer threads, before and after the system object exists. Never
+// destroyed, as strings in static objects may still be released after exit begins.
+static std::mutex &refCountLock() {
+	static std::mutex *lock = new std::mutex();
+	return *lock;
 }
 
-// Returns whether the lock was taken, so that the unlock matches it.
-static bool lockRefCountPool() {
-	if (!refCountLockUsable())
-		return false;
-	if (!g_refCountLock)
-		g_refCountLock = new Mutex();
-	g_refCountLock->lock();
-	return true;
-}
-
-static void unlockRefCountPool(bool locked) {
-	if (locked && g_refCountLock)
-		g_refCountLock->unlock();
-}
-
-void releaseRefCountLock() {
-	delete g_refCountLock;
-	g_refCountLock = nullptr;
-}
+void releaseRefCountLock() {}
 
 static int *allocRefCountCell() {
-	bool locked = lockRefCountPool();
+	std::lock_guard<std::mutex> guard(refCountLock());
 	if (!g_refCountPool) {
 		g_refCountPool = new MemoryPool(sizeof(int));
 		assert(g_refCountPool);
 	}
-	int *cell = (int *)g_refCountPool->allocChunk();
-	unlockRefCountPool(locked);
-	return cell;
+	return (int *)g_refCountPool->allocChunk();
 }
 
 static void freeRefCountCell(int *cell) {
-	bool locked = lockRefCountPool();
+	std::lock_guard<std::mutex> guard(refCountLock());
 	assert(g_refCountPool);
 	g_refCountPool->returnChunk(cell);
-	unlockRefCountPool(locked);
 }
 
 static inline int atomicLoad(const int *cell) {
@@ -175,13 +154,14 @@ BaseString<T>::BaseString(uint32 count, T c) : _size(0), _str(_storage) {
 }
 
 template<class T>
-void BaseString<T>::adoptStorage(const BaseString &str) {
+void BaseString<T>::adoptStorage(const BaseString &str, int *cell) {
 	_size = str._size;
 	if (str.isStorageIntern()) {
 		_str = _storage;
 		memcpy(_storage, str._str, ((size_t)_size + 1) * sizeof(T));
 	} else {
-		_extern = str._extern;
+		_extern._refCount = cell;
+		_extern._capacity = str._extern._capacity;
 		_str = str._str;
 	}
 }
@@ -195,15 +175,22 @@ void BaseString<T>::resetToEmpty() {
 
 template<class T>
 BaseString<T>::BaseString(BaseString &&str) {
-	adoptStorage(str);
+	adoptStorage(str, str.refCountCell());
 	str.resetToEmpty();
 }
 
 template<class T>
-void BaseString<T>::makeRefCountCell() const {
+int *BaseString<T>::makeRefCountCell() const {
 	int *cell = allocRefCountCell();
 	*cell = 2;
-	const_cast<BaseString *>(this)->_extern._refCount = cell;
+	int *expected = nullptr;
+	int **slot = const_cast<int **>(&_extern._refCount);
+	if (__atomic_compare_exchange_n(slot, &expected, cell, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+		return cell;
+	// Another copy shared the array first: count this owner in its cell.
+	freeRefCountCell(cell);
+	__atomic_add_fetch(expected, 1, __ATOMIC_RELAXED);
+	return expected;
 }
 
 template<class T>
@@ -277,10 +264,9 @@ BaseString<T> &BaseString<T>::operator=(const BaseString &str) {
 	if (&str == this)
 		return *this;
 	// Count the new owner first: both may share one array.
-	if (!str.isStorageIntern())
-		str.incRefCount();
+	int *cell = str.isStorageIntern() ? nullptr : str.incRefCount();
 	decRefCount(refCountCell());
-	adoptStorage(str);
+	adoptStorage(str, cell);
 	return *this;
 }
 
@@ -289,7 +275,7 @@ BaseString<T> &BaseString<T>::operator=(BaseString &&str) {
 	if (&str == this)
 		return *this;
 	decRefCount(refCountCell());
-	adoptStorage(str);
+	adoptStorage(str, str.refCountCell());
 	str.resetToEmpty();
 	return *this;
 }

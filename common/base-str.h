@@ -19,8 +19,8 @@ class MemoryPool;
 // Where the shared reference counts of all strings come from; made by the first share.
 extern MemoryPool *g_refCountPool;
 
-// Deletes the mutex guarding the pool of reference counts; called when the system object
-// shuts down. The next share under a system object makes a new one.
+// Called when the system object shuts down. The pool's lock is a plain mutex that needs no
+// system object, so there is nothing left to release; kept for the shutdown sequence.
 void releaseRefCountLock();
 
 template<class T>
@@ -66,8 +66,8 @@ public:
 			_str = _storage;
 			memcpy(_storage, str._storage, sizeof(_storage));
 		} else {
-			str.incRefCount();
-			_extern = str._extern;
+			_extern._refCount = str.incRefCount();
+			_extern._capacity = str._extern._capacity;
 			_str = str._str;
 		}
 		assert(_str != nullptr);
@@ -231,13 +231,16 @@ protected:
 		reallocStorage(newSize, keepOld);
 	}
 	void reallocStorage(uint32 newSize, bool keepOld);
-	// The counts are atomic: strings travel between the main, audio and timer threads.
-	void incRefCount() const {
+	// Counts one more owner and answers the cell that counts it. The counts are atomic and
+	// the cell of a const source is published by compare-and-swap: strings travel between
+	// the main, audio and timer threads, and several may copy one string at once.
+	int *incRefCount() const {
 		assert(!isStorageIntern());
-		if (_extern._refCount)
-			__atomic_add_fetch(_extern._refCount, 1, __ATOMIC_RELAXED);
-		else
-			makeRefCountCell();
+		int *cell = __atomic_load_n(&_extern._refCount, __ATOMIC_ACQUIRE);
+		if (!cell)
+			return makeRefCountCell();
+		__atomic_add_fetch(cell, 1, __ATOMIC_RELAXED);
+		return cell;
 	}
 	// Releases the storage _str points at; oldRefCount is its cell as it was when taken.
 	void decRefCount(int *oldRefCount) {
@@ -247,13 +250,15 @@ protected:
 			return;
 		releaseStorage(oldRefCount);
 	}
-	// The first share of a heap array: a cell from the pool, counting two owners.
-	void makeRefCountCell() const;
+	// The first share of a heap array: a cell from the pool, counting two owners, unless
+	// another thread's first share got there before.
+	int *makeRefCountCell() const;
 	// Frees the heap array of the last owner and its cell, if any.
 	void releaseStorage(int *oldRefCount);
 	int *refCountCell() const { return isStorageIntern() ? nullptr : _extern._refCount; }
-	// Takes str's inline text by copy or its heap array as it is; the caller settles the counts.
-	void adoptStorage(const BaseString &str);
+	// Takes str's inline text by copy or its heap array with the given cell; the caller
+	// settles the counts.
+	void adoptStorage(const BaseString &str, int *cell);
 	void resetToEmpty();
 	void initWithValueTypeStr(const T *str, uint32 len);
 	void initWithValueTypeChar(T c, uint32 count);

@@ -8,6 +8,7 @@
 #include "common/ustr.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace Common {
 
@@ -46,6 +47,24 @@ struct Tables {
 };
 
 Tables g_tables;
+
+// Guards the loading and the lazy building of the tables: conversions may run on any
+// thread. Recursive, as building a reverse table loads "encoding.dat" on the way. Published
+// tables are read without it, through acquire loads of their pointers and of the flag.
+std::recursive_mutex &tablesLock() {
+	static std::recursive_mutex *lock = new std::recursive_mutex();
+	return *lock;
+}
+
+template<class P>
+P *acquire(P *const &slot) {
+	return __atomic_load_n(&slot, __ATOMIC_ACQUIRE);
+}
+
+template<class P>
+void publish(P *&slot, P *value) {
+	__atomic_store_n(&slot, value, __ATOMIC_RELEASE);
+}
 
 void freeDoubleByte() {
 	for (uint16 *&t : g_tables.doubleByte) {
@@ -87,16 +106,24 @@ void warnInvalid() {
 	warning("encoding.dat is invalid. Support for CJK is disabled");
 }
 
+bool loadEncodingDataLocked(SeekableReadStream &stream);
+
+void markLoadAttempted() {
+	__atomic_store_n(&g_tables.loadAttempted, true, __ATOMIC_RELEASE);
+}
+
 void ensureLoaded() {
+	if (__atomic_load_n(&g_tables.loadAttempted, __ATOMIC_ACQUIRE))
+		return;
+	std::lock_guard<std::recursive_mutex> guard(tablesLock());
 	if (g_tables.loadAttempted)
 		return;
-	g_tables.loadAttempted = true;
 	File file;
-	if (!file.open(Path("encoding.dat"))) {
+	if (!file.open(Path("encoding.dat")))
 		warning("encoding.dat is not found. Support for CJK is disabled");
-		return;
-	}
-	loadEncodingData(file);
+	else
+		loadEncodingDataLocked(file);
+	markLoadAttempted();
 }
 
 const uint16 *table(DoubleByteTable t) {
@@ -346,9 +373,12 @@ char transliterate(char32_t c) {
 }
 
 const byte *reverse8Bit(CodePage page) {
-	byte *&rev = g_tables.reverse8Bit[page];
-	if (!rev) {
-		rev = new byte[kEightBitReverseSize];
+	byte *&slot = g_tables.reverse8Bit[page];
+	if (byte *ready = acquire(slot))
+		return ready;
+	std::lock_guard<std::recursive_mutex> guard(tablesLock());
+	if (!slot) {
+		byte *rev = new byte[kEightBitReverseSize];
 		memset(rev, 0, kEightBitReverseSize);
 		const uint16 *t = kCodePageTables8Bit[page];
 		// The first byte wins: a byte the character set leaves undefined stands for its own
@@ -356,8 +386,9 @@ const byte *reverse8Bit(CodePage page) {
 		for (int i = 0; i < 128; ++i)
 			if (t[i] && t[i] < kEightBitReverseSize && !rev[t[i]])
 				rev[t[i]] = (byte)(0x80 + i);
+		publish(slot, rev);
 	}
-	return rev;
+	return slot;
 }
 
 // Inverse of a table of rows; columnMajor visits trail index outer, lead inner, so that of
@@ -391,10 +422,16 @@ byte trailOfBig5(int col) { return big5TrailByte(col); }
 byte trailOfJohab(int col) { return (byte)(col < 62 ? 0x41 + col : 0x81 + col - 62); }
 byte trailOfGBK(int col) { return (byte)(col < 63 ? 0x40 + col : 0x80 + col - 63); }
 
-uint16 *reverseDoubleByte(CodePage page) {
-	uint16 *&rev = g_tables.reverseDoubleByte[page];
-	if (rev)
-		return rev;
+uint16 big5UserDefined(char32_t c);
+
+const uint16 *reverseDoubleByte(CodePage page) {
+	uint16 *&slot = g_tables.reverseDoubleByte[page];
+	if (uint16 *ready = acquire(slot))
+		return ready;
+	std::lock_guard<std::recursive_mutex> guard(tablesLock());
+	if (slot)
+		return slot;
+	uint16 *rev;
 	switch (page) {
 	case kWindows932:
 		rev = buildReverse(table(kTableShiftJIS), 47, 192, false, leadSJIS, trailSJIS);
@@ -412,6 +449,14 @@ uint16 *reverseDoubleByte(CodePage page) {
 		rev = buildReverse(table(kTableJohab), 80, 188, true, leadJohab, trailOfJohab);
 		break;
 	}
+	// Big5's user-defined areas go back by rule; they are filled in here once, rather than
+	// remembered one by one while encoding, so that the published table is never written.
+	if (page == kWindows950 && table(kTableBig5)) {
+		for (char32_t c = 0xE000; c <= 0xF848; ++c)
+			if (!rev[c])
+				rev[c] = big5UserDefined(c);
+	}
+	publish(slot, rev);
 	return rev;
 }
 
@@ -475,8 +520,16 @@ void encodeUTF8(ByteAppender &dst, char32_t c, bool &lossy) {
 } // End of anonymous namespace
 
 bool loadEncodingData(SeekableReadStream &stream) {
+	std::lock_guard<std::recursive_mutex> guard(tablesLock());
+	const bool ok = loadEncodingDataLocked(stream);
+	markLoadAttempted();
+	return ok;
+}
+
+namespace {
+
+bool loadEncodingDataLocked(SeekableReadStream &stream) {
 	freeDoubleByte();
-	g_tables.loadAttempted = true;
 	int64 fileSize = stream.size();
 	byte header[kHeaderSize];
 	if (fileSize <= 27 || !stream.seek(0) || stream.read(header, kHeaderSize) != kHeaderSize ||
@@ -541,13 +594,16 @@ bool loadEncodingData(SeekableReadStream &stream) {
 	return true;
 }
 
+} // End of anonymous namespace
+
 void releaseCodePageTables() {
+	std::lock_guard<std::recursive_mutex> guard(tablesLock());
 	freeDoubleByte();
 	for (byte *&t : g_tables.reverse8Bit) {
 		delete[] t;
 		t = nullptr;
 	}
-	g_tables.loadAttempted = false;
+	__atomic_store_n(&g_tables.loadAttempted, false, __ATOMIC_RELEASE);
 }
 
 uint16 lookupUHC(byte lead, byte trail) {
@@ -610,8 +666,7 @@ bool encodeCodePage(String &out, const U32String &src, CodePage page, char repla
 		}
 		return lossy;
 	}
-	uint16 *rev = reverseDoubleByte(page);
-	const bool haveTable = g_tables.doubleByte[tableOf(page)] != nullptr;
+	const uint16 *rev = reverseDoubleByte(page);
 	for (uint32 i = 0; i < len; ++i) {
 		char32_t c = s[i];
 		if (c < 0x80) {
@@ -626,9 +681,7 @@ bool encodeCodePage(String &out, const U32String &src, CodePage page, char repla
 			dst += (char)0x80;
 			continue;
 		}
-		uint16 pair = c <= 0xFFFF ? rev[c] : 0;
-		if (!pair && page == kWindows950 && haveTable && (pair = big5UserDefined(c)) != 0)
-			rev[c] = pair;
+		const uint16 pair = c <= 0xFFFF ? rev[c] : 0;
 		if (pair) {
 			dst += (char)(pair >> 8);
 			dst += (char)(pair & 0xFF);

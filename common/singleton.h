@@ -7,27 +7,41 @@
 
 #include "common/noncopyable.h"
 
+#include <atomic>
+#include <mutex>
+
 namespace Common {
 
 template<class T>
 class Singleton : NonCopyable {
 private:
-	static T *_singleton;
+	static std::atomic<T *> _singleton;
+
+	// One lock per manager type, so that a manager's constructor may ask for another one.
+	static std::mutex &creationLock() {
+		static std::mutex lock;
+		return lock;
+	}
 
 public:
-	static bool hasInstance() { return _singleton != nullptr; }
+	static bool hasInstance() { return _singleton.load(std::memory_order_acquire) != nullptr; }
 
+	// The first request may come from any thread: the audio and timer threads ask for the
+	// managers too, and two first requests at once must still make one instance.
 	static T &instance() {
-		if (!_singleton)
-			_singleton = new T();
-		return *_singleton;
+		T *instance = _singleton.load(std::memory_order_acquire);
+		if (!instance) {
+			std::lock_guard<std::mutex> guard(creationLock());
+			instance = _singleton.load(std::memory_order_relaxed);
+			if (!instance) {
+				instance = new T();
+				_singleton.store(instance, std::memory_order_release);
+			}
+		}
+		return *instance;
 	}
 
-	static void destroy() {
-		T *old = _singleton;
-		_singleton = nullptr;
-		delete old;
-	}
+	static void destroy() { delete _singleton.exchange(nullptr, std::memory_order_acq_rel); }
 
 protected:
 	Singleton() {}
@@ -35,7 +49,7 @@ protected:
 };
 
 template<class T>
-T *Singleton<T>::_singleton = nullptr;
+std::atomic<T *> Singleton<T>::_singleton(nullptr);
 
 } // namespace Common
 

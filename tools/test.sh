@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs every test, then builds the fuzz targets with clang and runs each briefly.
+# runs every test, runs the tests of the threaded areas under ThreadSanitizer, then builds
+# the fuzz targets with clang and runs each briefly.
 # FUZZ_SECONDS sets the time of each fuzz target (0 skips fuzzing).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,6 +15,15 @@ cmake --build build/asan -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd build/asan && ctest --output-on-failure -j "$jobs" --timeout 600)
+
+# ThreadSanitizer over the test programs of the areas whose code runs on several threads
+# (strings, managers, mutexes and the message queue in common; the mixer, queues and rate
+# converter in audio). Death tests fork and are left to the run above.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_TSAN=ON \
+	-DCMAKE_CXX_FLAGS="-O1" -DVANTREL_BENCH=OFF >/dev/null
+cmake --build build/tsan -j "$jobs" --target test_common test_audio
+(cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^(common|audio)$' -E 'DeathTest')
 
 # The benchmarks are built (so they never rot) but not run here.
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF >/dev/null

@@ -126,18 +126,19 @@ VANTREL_ALWAYS_INLINE uint32 blend8888(uint32 s, uint32 d, uint32 weight, uint32
 	return lo | hi | alphaBits;
 }
 
-VANTREL_ALWAYS_INLINE void plain8888Run(uint32 *d, ptrdiff_t step, const uint32 *s, uint n, uint aShift,
+// Surfaces and sub-areas may start at any byte, so pixels go through load and store.
+VANTREL_ALWAYS_INLINE void plain8888Run(byte *d, ptrdiff_t step, const byte *s, uint n, uint aShift,
                                         uint32 constAlpha) {
 	const uint32 alphaBits = 0xFFu << aShift;
-	for (uint x = 0; x < n; ++x, d += step) {
-		const uint32 sv = s[x];
+	for (uint x = 0; x < n; ++x, d += step, s += 4) {
+		const uint32 sv = load<4>(s);
 		const uint32 a8 = (sv >> aShift) & 0xFF;
 		if (a8 == 0)
 			continue;
 		if (a8 == 255 && constAlpha == 255)
-			*d = sv;
+			store<4>(d, sv);
 		else
-			*d = blend8888(sv, *d, (a8 * constAlpha) >> 8, alphaBits);
+			store<4>(d, blend8888(sv, load<4>(d), (a8 * constAlpha) >> 8, alphaBits));
 	}
 }
 
@@ -158,14 +159,14 @@ VANTREL_TARGET_AVX2 void plain8888Avx2(byte *dst, const byte *src, uint dstPitch
 	const __m128i shiftCount = _mm_cvtsi32_si128((int)aShift);
 
 	for (uint y = 0; y < h; ++y) {
-		const uint32 *s = (const uint32 *)(src + (size_t)y * srcPitch);
+		const byte *s = src + (size_t)y * srcPitch;
 		byte *rowStart = walk.row(y);
 		uint x = 0;
 		for (; x + 8 <= w; x += 8) {
 			// The eight destination pixels of source pixels x .. x + 7; mirrored, they run
 			// backwards in memory, so the source lanes are turned round to match.
 			byte *d = mirrored ? rowStart - (ptrdiff_t)(x + 7) * 4 : rowStart + (ptrdiff_t)x * 4;
-			__m256i sv = _mm256_loadu_si256((const __m256i *)(s + x));
+			__m256i sv = _mm256_loadu_si256((const __m256i *)(s + (size_t)x * 4));
 			if (mirrored)
 				sv = _mm256_permutevar8x32_epi32(sv, reverse);
 			const __m256i a8 = _mm256_and_si256(_mm256_srl_epi32(sv, shiftCount), byteMask);
@@ -197,7 +198,7 @@ VANTREL_TARGET_AVX2 void plain8888Avx2(byte *dst, const byte *src, uint dstPitch
 			_mm256_storeu_si256((__m256i *)d, out);
 		}
 		if (x < w)
-			plain8888Run((uint32 *)(rowStart + walk.pixelStep * (ptrdiff_t)x), walk.pixelStep / 4, s + x, w - x, aShift,
+			plain8888Run(rowStart + walk.pixelStep * (ptrdiff_t)x, walk.pixelStep, s + (size_t)x * 4, w - x, aShift,
 			             constAlpha);
 	}
 }
@@ -213,8 +214,7 @@ void plain8888(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w,
 #endif
 	const DestWalk walk(dst, dstPitch, w, h, 4, flip);
 	for (uint y = 0; y < h; ++y)
-		plain8888Run((uint32 *)walk.row(y), walk.pixelStep / 4, (const uint32 *)(src + (size_t)y * srcPitch), w, aShift,
-		             constAlpha);
+		plain8888Run(walk.row(y), walk.pixelStep, src + (size_t)y * srcPitch, w, aShift, constAlpha);
 }
 
 template<AlphaKind Kind, int SrcBpp>

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -112,6 +112,9 @@ TEST(QueuingStreamDeathTest, MismatchedStreamsAndQueuingAfterFinish) {
 const int kRate = 44100;
 const size_t kTotal = 3 * kRate; // three seconds of mono
 
+// The audio side mixes without pause; now and then the producer waits, on a condition
+// variable, for two more mixes, so that the audio side finds the queue empty. Neither side
+// sleeps or gives up after a time: the loop ends when the finished queue has played out.
 TEST(QueuingStream, ProducerAndMixerOnTwoThreads) {
 	Audio::MixerImpl mixer(kRate, true, 512, 2, true);
 	mixer.setReady(true);
@@ -119,7 +122,10 @@ TEST(QueuingStream, ProducerAndMixerOnTwoThreads) {
 	Audio::SoundHandle handle;
 	mixer.playStream(Audio::Mixer::kPlainSoundType, &handle, q, -1, 255, 0, DisposeAfterUse::YES, false, false);
 
-	std::thread producer([q]() {
+	std::mutex lock;
+	std::condition_variable mixed;
+	uint64_t mixes = 0;
+	std::thread producer([&]() {
 		std::mt19937 rng(5);
 		size_t sent = 0;
 		while (sent < kTotal) {
@@ -133,25 +139,30 @@ TEST(QueuingStream, ProducerAndMixerOnTwoThreads) {
 			}
 			q->queueBuffer((byte *)buf, (uint32)(n * 2), DisposeAfterUse::YES, Audio::kRaw16Bits);
 			sent += n;
-			// About real time, so that the audio side now and then finds the queue empty.
-			std::this_thread::sleep_for(std::chrono::microseconds(n * 1000000 / kRate));
+			if (rng() % 4 == 0) {
+				std::unique_lock<std::mutex> guard(lock);
+				const uint64_t until = mixes + 2;
+				mixed.wait(guard, [&] { return mixes >= until; });
+			}
 		}
 		q->finish();
 	});
 
 	std::vector<int16_t> received;
 	std::vector<int16_t> device(2 * 512);
-	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-	while (mixer.isSoundHandleActive(handle) && std::chrono::steady_clock::now() < deadline) {
+	bool unequal = false;
+	while (mixer.isSoundHandleActive(handle)) {
 		const int frames = mixer.mixCallback((byte *)device.data(), (uint)(device.size() * 2));
 		for (int i = 0; i < frames; ++i) {
-			ASSERT_EQ(device[2 * i], device[2 * i + 1]);
+			unequal |= device[2 * i] != device[2 * i + 1];
 			received.push_back(device[2 * i]);
 		}
-		std::this_thread::sleep_for(std::chrono::microseconds(512 * 1000000 / kRate));
+		std::lock_guard<std::mutex> guard(lock);
+		++mixes;
+		mixed.notify_one();
 	}
 	producer.join();
-	EXPECT_FALSE(mixer.isSoundHandleActive(handle));
+	EXPECT_FALSE(unequal);
 	ASSERT_EQ(received.size(), kTotal);
 	EXPECT_EQ(received, ramp(kTotal));
 }

@@ -5,6 +5,7 @@
 #include "audio/rate.h"
 
 #include "support/audio/test_stream.h"
+#include "support/outside_tool.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ std::vector<int16_t> convert(const std::vector<int16_t> &in, uint32_t inRate, ui
 class SoxTest : public testing::Test {
 protected:
 	void SetUp() override {
-		if (system("sox --version >/dev/null 2>&1") != 0)
+		if (!TestSupport::requireTool("sox"))
 			GTEST_SKIP() << "sox is not installed";
 		char pattern[] = "/tmp/vantrel-sox-XXXXXX";
 		ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -207,6 +208,7 @@ TEST(RateReference, RepetitionMatchesZeroOrderHold) {
 #else
 
 TEST(RateReference, InterpolationMatchesLinearConversion) {
+	TestSupport::checkAvailable(false, "libsamplerate (libsamplerate0-dev)");
 	GTEST_SKIP() << "built without libsamplerate";
 }
 

@@ -8,9 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -218,6 +223,69 @@ void checkAllCombinations() {
 	}
 }
 
+uint64_t fnv1a(const std::vector<int16_t> &samples) {
+	uint64_t h = 0xCBF29CE484222325ull;
+	for (int16_t s : samples) {
+		for (byte b : {(byte)((uint16_t)s & 0xFF), (byte)((uint16_t)s >> 8)}) {
+			h ^= b;
+			h *= 0x100000001B3ull;
+		}
+	}
+	return h;
+}
+
+// Known outputs worked out by the script beside the fixture from the description of the
+// paths, so that a slip shared by the code and the model above cannot pass unseen.
+TEST(RateConverter, OutputsMatchTheIndependentlyComputedReference) {
+	std::ifstream in(VANTREL_TEST_DATA_DIR "/fixtures/audio/rate_reference.txt");
+	ASSERT_TRUE(in.good());
+	std::string line;
+	int cases = 0;
+	while (std::getline(in, line)) {
+		SCOPED_TRACE(line.substr(0, 40));
+		std::istringstream fields(line);
+		uint32_t inRate, outRate, frames;
+		int inCh, outCh, reversed, vl, vr;
+		std::string hash;
+		fields >> inRate >> outRate >> inCh >> outCh >> reversed >> vl >> vr >> frames >> hash;
+		std::vector<int16_t> first;
+		for (int v; fields >> v;)
+			first.push_back((int16_t)v);
+		std::vector<int16_t> input;
+		for (int i = 0; i < 600; ++i)
+			for (int c = 0; c < inCh; ++c)
+				input.push_back((int16_t)((i * 7919 + c * 4099 + 13) % 65536 - 32768));
+
+		// Once in one call, once in calls of assorted sizes.
+		for (bool pieces : {false, true}) {
+			VectorStream s(input, (int)inRate, inCh == 2);
+			std::unique_ptr<RateConverter> conv(
+			    Audio::makeRateConverter(inRate, outRate, inCh == 2, outCh == 2, reversed != 0));
+			const size_t capacity = frames + 64;
+			std::vector<int16_t> out(capacity * outCh, 0);
+			size_t done = 0;
+			std::mt19937 rng(3);
+			for (;;) {
+				const size_t want = pieces ? 1 + rng() % 700 : capacity;
+				const size_t room = std::min(want, capacity - done);
+				const int got = conv->flow(s, (byte *)(out.data() + done * outCh), 2, (uint)room, (uint16_t)vl,
+				                           (uint16_t)vr, MIX_CLAMPED_ADD);
+				done += (size_t)got;
+				if ((size_t)got < room || done == capacity)
+					break;
+			}
+			ASSERT_EQ(done, frames) << (pieces ? "in pieces" : "in one call");
+			out.resize(done * outCh);
+			EXPECT_EQ(std::vector<int16_t>(out.begin(), out.begin() + std::min(out.size(), first.size())), first);
+			char hex[17];
+			snprintf(hex, sizeof(hex), "%016llx", (unsigned long long)fnv1a(out));
+			EXPECT_EQ(hex, hash) << (pieces ? "in pieces" : "in one call");
+		}
+		++cases;
+	}
+	EXPECT_EQ(cases, 100);
+}
+
 TEST(RateConverter, EveryPathLayoutAndVolumeMatchesTheMixingRuleInCallsOfAnySize) {
 	checkAllCombinations<int16_t>();
 }
@@ -376,6 +444,54 @@ TEST(RateConverter, TracesEachPathOncePerGameAndRate) {
 	    "RateConverter_Impl::upsampleConvert[other]: inRate 22050 Hz (mono) => outRate 44100 Hz (stereo)\n",
 	};
 	EXPECT_EQ(log.debugLines(), expected);
+}
+
+// The trace names the game the converter was made for: the audio thread never reads the
+// configuration, which the main thread may change meanwhile.
+TEST(RateConverter, TraceNamesTheGameActiveWhenTheConverterWasMade) {
+	TestSupport::LogCapture log;
+	g_debugLevel = 11;
+	ConfMan.setActiveDomain("first");
+	VectorStream s(noise(64, 3), 11025, false);
+	std::unique_ptr<RateConverter> conv(Audio::makeRateConverter(11025, 44100, false, false));
+	ConfMan.setActiveDomain("second");
+	std::vector<int16_t> out(128);
+	conv->flow(s, (byte *)out.data(), 2, 64, 256, 256, MIX_ADD);
+	ConfMan.setActiveDomain("");
+	EXPECT_EQ(log.debugLines(), std::vector<std::string>{
+	                                "RateConverter_Impl::upsampleConvert[first]: inRate 11025 Hz (mono) => outRate "
+	                                "44100 Hz (mono)\n"});
+}
+
+// The main thread switches games while a converter flows on another thread, which goes on
+// flowing (on an exhausted stream too) until the switches are done and the stream is used up.
+TEST(RateConverter, FlowsOnAnotherThreadWhileTheActiveGameChanges) {
+	TestSupport::LogCapture log;
+	ConfMan.setActiveDomain("running");
+	VectorStream s(noise(20000, 4), 22050, false);
+	std::unique_ptr<RateConverter> conv(Audio::makeRateConverter(22050, 44100, false, true));
+	const int kSwitches = 2000;
+	std::atomic<int> switches(0);
+	std::atomic<bool> flowing(false);
+	size_t frames = 0;
+	std::thread audio([&] {
+		std::vector<int16_t> out(2 * 64);
+		int got;
+		do {
+			got = conv->flow(s, (byte *)out.data(), 2, 64, 256, 256, MIX_ADD);
+			frames += (size_t)got;
+			flowing = true;
+		} while (switches.load() < kSwitches || got == 64);
+	});
+	while (!flowing)
+		std::this_thread::yield();
+	for (int i = 0; i < kSwitches; ++i) {
+		ConfMan.setActiveDomain(i % 2 ? "running" : "another");
+		switches.fetch_add(1);
+	}
+	audio.join();
+	ConfMan.setActiveDomain("");
+	EXPECT_EQ(frames, 40000u);
 }
 
 } // namespace

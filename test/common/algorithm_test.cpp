@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -62,15 +62,27 @@ TEST(Sort, ComparisonDecidesTheOrder) {
 	EXPECT_TRUE(std::is_sorted(v.begin(), v.end()));
 }
 
+// Counted in comparisons, not in time, so that a loaded machine gives the same answer. A
+// quadratic sort would need some 1e12 here; the budget, a few n log n, stops it early.
 TEST(Sort, MillionEqualKeysStayFast) {
-	for (const char *kind : {"equal", "sorted", "descending", "organ"}) {
-		std::vector<int> v = makeInput(kind, 1000000);
-		const auto start = std::chrono::steady_clock::now();
-		Common::sort(v.begin(), v.end());
-		const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	struct OverBudget {};
+	const size_t n = 1000000;
+	const uint64_t budget = 4 * (uint64_t)n * 20; // log2(1e6) is about 20
+	for (const char *kind : {"equal", "sorted", "descending", "organ", "random"}) {
+		std::vector<int> v = makeInput(kind, n);
+		uint64_t comparisons = 0;
+		bool finished = true;
+		try {
+			Common::sort(v.begin(), v.end(), [&](int a, int b) {
+				if (++comparisons > budget)
+					throw OverBudget();
+				return a < b;
+			});
+		} catch (const OverBudget &) {
+			finished = false;
+		}
+		EXPECT_TRUE(finished) << kind << ": more than " << budget << " comparisons";
 		EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << kind;
-		// A quadratic sort needs hours here; even sanitized builds finish in well under this.
-		EXPECT_LT(seconds, 10.0) << kind;
 	}
 }
 

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 #include <string>
 #include <thread>
@@ -175,6 +176,28 @@ TEST(StringSharing, CountsStayExactUnderConcurrentCopies) {
 	for (std::thread &t : threads)
 		t.join();
 	EXPECT_EQ(P::owners(shared), 2);
+}
+
+// The first copies of a string, taken by two threads at once, must share one count cell:
+// two cells would count one owner too few and free the array under the other.
+TEST(StringSharing, FirstCopiesFromTwoThreadsShareOneCount) {
+	for (int round = 0; round < 2000; ++round) {
+		const String source(64, 's');
+		String a, b;
+		std::atomic<int> arrived(0);
+		auto copyInto = [&source, &arrived](String *dst) {
+			arrived.fetch_add(1);
+			while (arrived.load() < 2)
+				std::this_thread::yield();
+			*dst = source;
+		};
+		std::thread first(copyInto, &a), second(copyInto, &b);
+		first.join();
+		second.join();
+		ASSERT_EQ(P::owners(source), 3) << "round " << round;
+		ASSERT_EQ(a.c_str(), source.c_str());
+		ASSERT_EQ(b.c_str(), source.c_str());
+	}
 }
 
 TEST(StringSelfReference, AppendAndInsertOfTheOwnText) {
@@ -496,7 +519,7 @@ TEST(StringDeathTest, ImpossibleSizesAreFatal) {
 }
 
 namespace {
-// Counts the mutexes the strings make once a system object stands.
+// Counts the mutexes made through the system object.
 class CountingSystem : public TestSupport::TestSystem {
 public:
 	Common::MutexInternal *createMutex() override {
@@ -507,31 +530,26 @@ public:
 };
 } // namespace
 
-TEST(StringSharing, FirstShareMakesThePoolLockAndReleaseDropsIt) {
+// The pool's lock is a plain mutex: sharing works the same before, during and after the
+// system object's life, and never asks the system for a mutex.
+TEST(StringSharing, PoolLockNeedsNoSystemObject) {
 	Common::releaseRefCountLock();
 	OSystem *previous = g_system;
 	CountingSystem system;
 	g_system = &system;
 	{
 		String a(40, 'a'), b(40, 'b');
-		String c(a), d(b); // two cells from the pool, one lock made for both
-		EXPECT_EQ(system._made, 1);
+		String c(a), d(b);
+		EXPECT_EQ(P::owners(a), 2);
 		ASSERT_NE(Common::g_refCountPool, nullptr);
-	}
-	Common::releaseRefCountLock();
-	{
-		String a(40, 'a');
-		String c(a);
-		EXPECT_EQ(system._made, 2); // a new lock after the release
 	}
 	Common::releaseRefCountLock();
 	g_system = nullptr;
 	{
 		String a(40, 'a');
-		String c(a); // no system, no lock
+		String c(a);
 		EXPECT_EQ(P::owners(a), 2);
 	}
-	// A system whose backend is still starting makes no mutex either.
 	CountingSystem starting;
 	starting.setBackendInitialized(false);
 	g_system = &starting;
@@ -540,7 +558,7 @@ TEST(StringSharing, FirstShareMakesThePoolLockAndReleaseDropsIt) {
 		String c(a);
 		EXPECT_EQ(P::owners(a), 2);
 	}
-	EXPECT_EQ(starting._made, 0);
 	g_system = previous;
-	EXPECT_EQ(system._made, 2);
+	EXPECT_EQ(system._made, 0);
+	EXPECT_EQ(starting._made, 0);
 }

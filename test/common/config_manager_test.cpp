@@ -5,6 +5,7 @@
 
 #include "support/fs_test_helpers.h"
 #include "support/log_capture.h"
+#include "support/outside_tool.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -458,7 +459,7 @@ TEST(ConfigWriter, WritesSectionsInOrderAndReadsBackTheSame) {
 
 TEST(ConfigWriter, PythonConfigparserReadsTheSameDomains) {
 	TestSupport::FsLogCapture log;
-	if (system("python3 -c 'import configparser, json' >/dev/null 2>&1") != 0)
+	if (!TestSupport::requireTool("python3"))
 		GTEST_SKIP() << "python3 is not installed";
 
 	TestSupport::TempTree dir;

@@ -66,24 +66,41 @@ TEST(StackLock, TracesNeedLevelSixAndAName) {
 	}
 }
 
+// No sleeps: the other thread notes, once it holds the mutex, whether this one had already
+// given it up for good. Entering early, while it was held once or twice, shows in that note.
 TEST(Mutex, TestSystemMutexIsRecursiveAndExclusive) {
 	TestSupport::LogCapture log;
 	Common::Mutex mutex;
 	EXPECT_TRUE(mutex.lock());
 	EXPECT_TRUE(mutex.lock()); // the holder may lock again
-	std::atomic<bool> entered(false);
+	std::atomic<bool> released(false);
+	bool releasedWhenEntered = false;
 	std::thread other([&] {
 		Common::StackLock lock(mutex);
-		entered = true;
+		releasedWhenEntered = released.load();
 	});
-	std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	EXPECT_FALSE(entered);
-	EXPECT_TRUE(mutex.unlock());
-	std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	EXPECT_FALSE(entered); // still held once
+	EXPECT_TRUE(mutex.unlock()); // still held once
+	released = true;
 	EXPECT_TRUE(mutex.unlock());
 	other.join();
-	EXPECT_TRUE(entered);
+	EXPECT_TRUE(releasedWhenEntered);
+}
+
+// Two threads adding under the lock lose no increment.
+TEST(Mutex, GuardsACounterAcrossThreads) {
+	TestSupport::LogCapture log;
+	Common::Mutex mutex;
+	long counter = 0;
+	auto add = [&] {
+		for (int i = 0; i < 20000; ++i) {
+			Common::StackLock lock(mutex);
+			++counter;
+		}
+	};
+	std::thread a(add), b(add);
+	a.join();
+	b.join();
+	EXPECT_EQ(counter, 40000);
 }
 
 TEST(MutexDeathTest, NeedsASystem) {

@@ -8,7 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -128,52 +128,80 @@ TEST(OSDMessageQueue, ANullImageTakesItsTurnSilently) {
 	EXPECT_THAT(system.shown(), ElementsAre("text:after"));
 }
 
+namespace {
+// Reads how many strings share a heap text, through the template's protected members.
+struct SharingProbe : Common::BaseString<char32_t> {
+	static int owners(const Common::BaseString<char32_t> &s) {
+		const int *cell = (s.*(&SharingProbe::_extern))._refCount;
+		return cell ? __atomic_load_n(cell, __ATOMIC_ACQUIRE) : 1;
+	}
+};
+} // namespace
+
 TEST(OSDMessageQueue, EntriesLeftAtTheEndAreReleased) {
 	OSDSystem system;
-	Common::OSDMessageQueue queue;
-	Graphics::Surface icon;
-	icon.create(4, 4, Graphics::PixelFormat::createFormatCLUT8());
-	queue.addImage(&icon);
-	queue.addMessage(Common::U32String(U"never shown"));
-	icon.free();
-	// The leak checker fails the run if the destructor keeps anything.
+	// Long enough for the heap: the queue's copy shares it, and the count shows its release.
+	const Common::U32String text(U"a message long enough to live on the heap");
+	{
+		Common::OSDMessageQueue queue;
+		Graphics::Surface icon;
+		icon.create(4, 4, Graphics::PixelFormat::createFormatCLUT8());
+		queue.addImage(&icon);
+		queue.addMessage(text);
+		icon.free();
+		EXPECT_EQ(SharingProbe::owners(text), 2);
+	}
+	EXPECT_EQ(SharingProbe::owners(text), 1);
+	EXPECT_THAT(system.shown(), IsEmpty());
+	// The leak checker fails the run if the destructor keeps the icon's copy.
 }
 
+// The producer runs freely on its own thread; the consumer waits for it, through a condition
+// variable, only when everything queued so far has been shown, so no load can make it give up.
 TEST(OSDMessageQueue, MessagesFromAnotherThreadKeepTheirOrderAndPace) {
 	OSDSystem system;
 	Common::OSDMessageQueue queue;
-	const int kCount = 40;
-	std::atomic<bool> started(false);
+	const size_t kCount = 40;
+	std::mutex lock;
+	std::condition_variable queued;
+	size_t produced = 0;
 	std::thread producer([&] {
-		started = true;
-		for (int i = 0; i < kCount; ++i) {
+		for (size_t i = 0; i < kCount; ++i) {
 			const std::string name = "m" + std::to_string(i);
 			queue.addMessage(Common::U32String(std::u32string(name.begin(), name.end()).c_str()));
-			std::this_thread::yield();
+			std::lock_guard<std::mutex> guard(lock);
+			++produced;
+			queued.notify_one();
 		}
 	});
-	while (!started)
-		std::this_thread::yield();
 
 	std::vector<uint32> handOvers;
 	uint32 clock = 0;
 	size_t seen = 0;
-	for (int polls = 0; polls < 100000 && seen < (size_t)kCount; ++polls) {
+	bool twoAtOnce = false;
+	while (seen < kCount && !twoAtOnce) {
+		{
+			std::unique_lock<std::mutex> guard(lock);
+			queued.wait(guard, [&] { return produced > seen; });
+		}
+		// A message is waiting: it is handed over within a second of the test clock.
 		clock += 250;
 		pollAt(system, queue, clock);
 		const size_t now = system.shown().size();
-		ASSERT_LE(now, seen + 1) << "two hand-overs in one poll";
+		twoAtOnce = now > seen + 1;
 		if (now > seen)
 			handOvers.push_back(clock);
 		seen = now;
 	}
 	producer.join();
+	EXPECT_FALSE(twoAtOnce) << "two hand-overs in one poll";
 	const std::vector<std::string> shown = system.shown();
-	ASSERT_EQ(shown.size(), (size_t)kCount);
-	for (int i = 0; i < kCount; ++i)
+	ASSERT_EQ(shown.size(), kCount);
+	for (size_t i = 0; i < kCount; ++i)
 		EXPECT_EQ(shown[i], "text:m" + std::to_string(i));
+	ASSERT_EQ(handOvers.size(), kCount);
 	for (size_t i = 1; i < handOvers.size(); ++i)
-		EXPECT_GE(handOvers[i] - handOvers[i - 1], 1000u);
+		EXPECT_EQ(handOvers[i] - handOvers[i - 1], 1000u);
 }
 
 TEST(OSDMessageQueue, RunsFromTheEventDispatchOnceRegistered) {

@@ -6,40 +6,54 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
+
 namespace {
 
-// Reference of the generator step, written from the definition.
-uint32 step(uint32 &s) {
-	s ^= s >> 13;
-	s ^= s << 21;
-	s ^= s >> 11;
-	return s;
-}
-
-TEST(RandomSource, SequenceFollowsTheXorshiftStep) {
+// The answers come from the script beside the fixture, which works them out from the
+// generator's definition on its own, so a slip here and in the code cannot agree.
+TEST(RandomSource, SequenceMatchesTheIndependentlyComputedOne) {
 	Common::RandomSource rnd("test");
 	rnd.setSeed(0);
 	EXPECT_EQ(rnd.getSeed(), 1u); // a zero state never exists
 	rnd.setSeed(0x12345678);
-	uint32 s = 0x12345678;
-	for (int i = 0; i < 100; ++i) {
-		const uint32 r = step(s) * 0xDEADBF03u;
-		EXPECT_EQ(rnd.getRandomNumber(999), r % 1000);
+	std::ifstream in(VANTREL_TEST_DATA_DIR "/fixtures/common/random_sequence.txt");
+	ASSERT_TRUE(in.good());
+	std::string line;
+	int requests = 0;
+	while (std::getline(in, line)) {
+		SCOPED_TRACE(line);
+		std::istringstream fields(line);
+		std::string op;
+		fields >> op;
+		if (op == "number") {
+			uint32 top, value;
+			fields >> top >> value;
+			EXPECT_EQ(rnd.getRandomNumber(top), value);
+		} else if (op == "bit") {
+			uint32 value;
+			fields >> value;
+			EXPECT_EQ(rnd.getRandomBit(), value);
+		} else if (op == "range") {
+			uint32 low, high, value;
+			fields >> low >> high >> value;
+			EXPECT_EQ(rnd.getRandomNumberRng(low, high), value);
+		} else if (op == "signed") {
+			int32 low, high, value;
+			fields >> low >> high >> value;
+			EXPECT_EQ(rnd.getRandomNumberRngSigned(low, high), value);
+		} else {
+			ASSERT_EQ(op, "seed");
+			uint32 value;
+			fields >> value;
+			EXPECT_EQ(rnd.getSeed(), value);
+		}
+		ASSERT_FALSE(fields.fail());
+		++requests;
 	}
-	EXPECT_EQ(rnd.getRandomBit(), step(s) & 1);
-	EXPECT_EQ(rnd.getRandomNumber(0xFFFFFFFF), step(s) * 0xDEADBF03u);
-	// The full range returns r itself, min + r wrapping.
-	EXPECT_EQ(rnd.getRandomNumberRng(0, 0xFFFFFFFF), step(s) * 0xDEADBF03u);
-	EXPECT_EQ(rnd.getRandomNumberRng(5, 5), 5u);
-	step(s);
-	EXPECT_EQ(rnd.getRandomNumber(0), 0u); // still advances
-	step(s);
-	EXPECT_EQ(rnd.getSeed(), s);
-	for (int i = 0; i < 1000; ++i) {
-		const int32 v = rnd.getRandomNumberRngSigned(-3, 3);
-		EXPECT_GE(v, -3);
-		EXPECT_LE(v, 3);
-	}
+	EXPECT_EQ(requests, 71);
 }
 
 TEST(RandomSource, ConfiguredSeedMakesRunsReproducible) {

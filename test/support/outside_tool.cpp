@@ -1,7 +1,10 @@
 #include "support/outside_tool.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -11,6 +14,22 @@ namespace TestSupport {
 
 bool toolAvailable(const char *name) {
 	return runTool(std::string("command -v ") + shellQuote(name) + " >/dev/null 2>&1") == 0;
+}
+
+bool underCI() {
+	const char *ci = getenv("CI");
+	return ci && strcmp(ci, "true") == 0;
+}
+
+bool checkAvailable(bool available, const std::string &what) {
+	if (!available && underCI())
+		ADD_FAILURE() << what << " is missing: CI installs every outside tool the tests compare with "
+		                 "(tools/deps-test.txt), so its check must run";
+	return available;
+}
+
+bool requireTool(const char *name) {
+	return checkAvailable(toolAvailable(name), name);
 }
 
 int runTool(const std::string &command, std::string *output) {

@@ -2,8 +2,10 @@
 #define TEST_SUPPORT_OUTSIDE_TOOL_H
 
 // Runs the outside tools that tests compare with (xmllint, python3, cuebreakpoints, cmark,
-// crudini). A test skips itself when its tool is missing:
-//   if (!TestSupport::toolAvailable("xmllint")) GTEST_SKIP() << "xmllint not installed";
+// crudini). Off CI a test skips itself when its tool is missing; under CI (CI=true, where
+// tools/deps-test.txt installs every tool) the missing tool fails the test, so that a
+// held-out check never becomes a skip that counts as a pass:
+//   if (!TestSupport::requireTool("xmllint")) GTEST_SKIP() << "xmllint not installed";
 
 #include <string>
 #include <vector>
@@ -11,6 +13,15 @@
 namespace TestSupport {
 
 bool toolAvailable(const char *name);
+
+// True when the tests run under CI (the environment has CI=true).
+bool underCI();
+
+// Answers available; under CI a false also fails the calling test, naming what is missing.
+bool checkAvailable(bool available, const std::string &what);
+
+// toolAvailable, through checkAvailable.
+bool requireTool(const char *name);
 
 // Runs the shell command, collects its standard output; answers its exit status (-1 when
 // it could not be started).

@@ -3,6 +3,7 @@
 #include "common/fs.h"
 
 #include "backends/fs/temp_tree.h"
+#include "support/unprivileged.h"
 #include "common/stream.h"
 
 #include <gmock/gmock.h>
@@ -229,16 +230,20 @@ TEST_F(FsTest, DirectoryWithUnreadableFolderAndSymlinkLoops) {
 	tree.file("locked/secret");
 	tree.link(".", "loop");   // a folder that contains itself
 	tree.link("self", "self"); // a link that never resolves
-	bool canLock = geteuid() != 0 && chmod(tree.path("locked").c_str(), 0) == 0;
-	FSDirectory d(root(), 4);
-	EXPECT_TRUE(d.hasFile(Path("top.txt")));
-	if (canLock) {
+	ASSERT_EQ(chmod(tree.path("locked").c_str(), 0), 0);
+	TestSupport::openToEveryone(tree.root());
+	// Root reads every folder: the directory is searched as an unprivileged user.
+	const bool ran = TestSupport::runUnprivileged([&] {
+		FSDirectory d(root(), 4);
+		EXPECT_TRUE(d.hasFile(Path("top.txt")));
 		EXPECT_FALSE(d.hasFile(Path("locked/secret")));
-	}
-	// The loop is followed only as deep as asked, and the unresolvable link is no file.
-	EXPECT_TRUE(d.hasFile(Path("loop/loop/loop/top.txt")));
-	EXPECT_FALSE(d.hasFile(Path("loop/loop/loop/loop/top.txt")));
-	EXPECT_FALSE(d.hasFile(Path("self")));
+		// The loop is followed only as deep as asked, and the unresolvable link is no file.
+		EXPECT_TRUE(d.hasFile(Path("loop/loop/loop/top.txt")));
+		EXPECT_FALSE(d.hasFile(Path("loop/loop/loop/loop/top.txt")));
+		EXPECT_FALSE(d.hasFile(Path("self")));
+	});
+	if (!ran)
+		GTEST_SKIP() << "cannot drop root";
 }
 
 TEST_F(FsTest, ChildrenAsMembers) {

@@ -3,6 +3,7 @@
 #include "common/compression/crc32.h"
 #include "common/memstream.h"
 #include "support/log_capture.h"
+#include "support/outside_tool.h"
 #include "support/test_streams.h"
 
 #include <gmock/gmock.h>
@@ -149,19 +150,20 @@ TEST(InflateCorpus, EveryFramingAndStrategyDecodesToTheSample) {
 }
 
 TEST(InflateCorpus, GzipFilesMatchTheGzipTool) {
+	if (!TestSupport::requireTool("gzip"))
+		GTEST_SKIP() << "gzip not available";
 	for (const char *name : {"sample-1.gz", "sample-6.gz", "sample-9.gz", "fields.gz"}) {
 		SCOPED_TRACE(name);
 		std::string cmd = "gzip -dc '" + fixturePath(name) + "' 2>/dev/null";
 		FILE *p = popen(cmd.c_str(), "r");
-		if (!p)
-			GTEST_SKIP() << "gzip not available";
+		ASSERT_TRUE(p);
 		std::string expected;
 		char buf[4096];
 		size_t n;
 		while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
 			expected.append(buf, n);
-		if (pclose(p) != 0 || expected.empty())
-			GTEST_SKIP() << "gzip not available";
+		ASSERT_EQ(pclose(p), 0) << cmd;
+		ASSERT_FALSE(expected.empty());
 		std::unique_ptr<SeekableReadStream> s = open(name, false);
 		ASSERT_TRUE(s);
 		EXPECT_TRUE(drain(*s) == expected);

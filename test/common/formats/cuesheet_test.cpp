@@ -273,7 +273,7 @@ TEST(CueSheetTest, BreakpointsAgreeWithCuetools) {
 	    "03:12:40\n    INDEX 01 03:14:40\n  TRACK 03 AUDIO\n    INDEX 01 07:00:00\n  TRACK 04 AUDIO\n    INDEX 00 "
 	    "09:59:74\n    INDEX 01 10:01:74\n",
 	};
-	const bool haveTool = TestSupport::toolAvailable("cuebreakpoints");
+	const bool haveTool = TestSupport::requireTool("cuebreakpoints");
 	for (const std::string &text : sheets) {
 		LogCapture log;
 		CueSheet cue(text.c_str());

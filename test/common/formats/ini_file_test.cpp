@@ -313,7 +313,7 @@ const char kConfigParserWrite[] = "import configparser, sys\n"
                                   "    c.write(f)\n";
 
 TEST(INIFileTest, RoundTripsWithConfigParser) {
-	if (!TestSupport::toolAvailable("python3"))
+	if (!TestSupport::requireTool("python3"))
 		GTEST_SKIP() << "python3 not installed";
 	LogCapture log;
 	TestSupport::TempFile dumpScript(kConfigParserDump, ".py");
@@ -351,7 +351,7 @@ TEST(INIFileTest, RoundTripsWithConfigParser) {
 }
 
 TEST(INIFileTest, CrudiniReadsAndEditsOurFiles) {
-	if (!TestSupport::toolAvailable("crudini"))
+	if (!TestSupport::requireTool("crudini"))
 		GTEST_SKIP() << "crudini not installed";
 	LogCapture log;
 	INIFile ini;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -439,7 +440,22 @@ TEST(MarkdownTest, BuffersAreCapped) {
 	EXPECT_LE(out.size(), (size_t)Common::kSDBufferMaxSize);
 }
 
+// The processor time of this thread: unlike the clock on the wall, it does not grow when
+// other work shares the machine.
+double threadSeconds() {
+	timespec t;
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+	return (double)t.tv_sec + t.tv_nsec / 1e9;
+}
+
 double secondsFor(const std::function<void()> &work) {
+	const double start = threadSeconds();
+	work();
+	return threadSeconds() - start;
+}
+
+// cmark runs in a child process: the time on the wall, printed for comparison only.
+double wallSecondsFor(const std::function<void()> &work) {
 	const auto start = std::chrono::steady_clock::now();
 	work();
 	return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -449,11 +465,12 @@ double cmarkSeconds(const std::string &doc) {
 	if (!TestSupport::toolAvailable("cmark"))
 		return -1;
 	TestSupport::TempFile file(doc, ".md");
-	return secondsFor([&] { TestSupport::runTool("cmark " + TestSupport::shellQuote(file.path()) + " >/dev/null"); });
+	return wallSecondsFor(
+	    [&] { TestSupport::runTool("cmark " + TestSupport::shellQuote(file.path()) + " >/dev/null"); });
 }
 
-// Bad input must cost time in proportion to its size. The bounds are generous for
-// sanitizer builds; the cmark times are printed for comparison.
+// Bad input must cost time in proportion to its size. The bounds, in processor time, are
+// generous for sanitizer builds; the cmark times are printed for comparison.
 TEST(MarkdownTest, LargeAndHostileInputsStayLinear) {
 	std::string sample;
 	for (const Case &c : kCorpus)

@@ -409,8 +409,9 @@ const char *const kWellFormedCorpus[] = {
 
 // Both tools must accept what we accept; Python's element events must match our callbacks.
 TEST(XMLParserTest, AcceptedDocumentsAgreeWithXmllintAndPython) {
-	const bool haveXmllint = TestSupport::toolAvailable("xmllint");
-	const bool havePython = TestSupport::toolAvailable("python3");
+	// CI has both; elsewhere either one makes the check.
+	const bool haveXmllint = TestSupport::requireTool("xmllint");
+	const bool havePython = TestSupport::requireTool("python3");
 	if (!haveXmllint && !havePython)
 		GTEST_SKIP() << "neither xmllint nor python3 installed";
 	const char *script =

@@ -4,6 +4,7 @@
 #include "common/memstream.h"
 #include "common/stream.h"
 #include "support/log_capture.h"
+#include "support/outside_tool.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -94,8 +95,9 @@ TEST(ZipArchive, MembersMatchTheUnzipTool) {
 		{"sfx.zip", {"a.txt", "dir/b.bin"}},
 	};
 	std::string probe;
-	if (!unzipP("stored.zip", "a.txt", probe))
+	if (!TestSupport::requireTool("unzip"))
 		GTEST_SKIP() << "unzip not available";
+	ASSERT_TRUE(unzipP("stored.zip", "a.txt", probe));
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.zip);
 		std::unique_ptr<ZipArchive> zip = openFixture(c.zip);

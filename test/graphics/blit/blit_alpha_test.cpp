@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 using Graphics::PixelFormat;
@@ -236,6 +237,34 @@ TEST(AlphaBlitVector, EqualsTheDocumentedArithmeticOnRandomPixels) {
 					    << fmt.toString().c_str() << " flip " << (int)flip << " alpha " << constAlpha;
 				});
 			}
+		}
+	}
+}
+
+// Sub-areas and packed buffers can start at any byte: a destination and a source one byte
+// off alignment give the same pixels as aligned ones.
+TEST(AlphaBlitVector, MisalignedBuffersGiveTheAlignedResult) {
+	const uint w = 19, h = 3, pitch = (w + 1) * 4;
+	std::mt19937 rng(11);
+	std::vector<uint32> src(pitch / 4 * h), dst0(pitch / 4 * h);
+	for (uint32 &p : src)
+		p = rng();
+	for (uint32 &p : dst0)
+		p = rng();
+	for (byte flip = 0; flip < 4; ++flip) {
+		for (uint constAlpha : {255u, 128u}) {
+			SCOPED_TRACE("flip " + std::to_string(flip) + " alpha " + std::to_string(constAlpha));
+			withEachForm([&] {
+				std::vector<uint32> aligned = dst0;
+				ASSERT_TRUE(Graphics::alphaCrossBlit(bytes(aligned), bytes(src), pitch, pitch, w, h, kARGB8888,
+				                                     kARGB8888, flip, (byte)constAlpha));
+				std::vector<byte> offSrc(pitch * h + 1), offDst(pitch * h + 1);
+				memcpy(offSrc.data() + 1, src.data(), pitch * h);
+				memcpy(offDst.data() + 1, dst0.data(), pitch * h);
+				ASSERT_TRUE(Graphics::alphaCrossBlit(offDst.data() + 1, offSrc.data() + 1, pitch, pitch, w, h,
+				                                     kARGB8888, kARGB8888, flip, (byte)constAlpha));
+				EXPECT_EQ(0, memcmp(offDst.data() + 1, aligned.data(), pitch * h));
+			});
 		}
 	}
 }

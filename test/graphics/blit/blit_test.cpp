@@ -1,6 +1,7 @@
 #include "graphics/blit.h"
 
 #include "graphics/blit/cpu_features.h"
+#include "support/outside_tool.h"
 
 #include <gtest/gtest.h>
 
@@ -402,4 +403,12 @@ TEST(CrossBlit, AgreesWithSDLForTheFormatsBothKnow) {
 		}
 	}
 }
+
+#else
+
+TEST(CrossBlit, AgreesWithSDLForTheFormatsBothKnow) {
+	TestSupport::checkAvailable(false, "SDL2 (libsdl2-dev)");
+	GTEST_SKIP() << "built without SDL2";
+}
+
 #endif

@@ -1,6 +1,7 @@
 #include "backends/fs/posix/posix-fs.h"
 
 #include "backends/fs/temp_tree.h"
+#include "support/unprivileged.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -109,16 +110,21 @@ TEST(PosixFilesystemNode, ListingSkipsDotEntriesAndHonoursTheMode) {
 	EXPECT_THAT(names(list), ElementsAre("linkdir", "sub"));
 }
 
+// Root reads every folder: the listing is tried as an unprivileged user.
 TEST(PosixFilesystemNode, UnreadableFolderFailsToList) {
-	if (geteuid() == 0)
-		GTEST_SKIP() << "root reads every folder";
 	TestSupport::TempTree tree;
+	TestSupport::openToEveryone(tree.root());
 	tree.dir("locked");
+	tree.file("locked/inside");
 	ASSERT_EQ(chmod(tree.path("locked").c_str(), 0), 0);
-	POSIXFilesystemNode dir(tree.path("locked").c_str());
-	AbstractFSList list;
-	EXPECT_FALSE(dir.getChildren(list, AbstractFSNode::kListAll, true));
-	EXPECT_TRUE(list.empty());
+	const bool ran = TestSupport::runUnprivileged([&] {
+		POSIXFilesystemNode dir(tree.path("locked").c_str());
+		AbstractFSList list;
+		EXPECT_FALSE(dir.getChildren(list, AbstractFSNode::kListAll, true));
+		EXPECT_TRUE(list.empty());
+	});
+	if (!ran)
+		GTEST_SKIP() << "cannot drop root";
 }
 
 TEST(PosixFilesystemNode, ChildNamesWithASlashGiveNoNode) {
