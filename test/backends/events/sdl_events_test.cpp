@@ -219,7 +219,11 @@ TEST_F(SdlEventSourceTest, AKeyPressTakesItsTextAndTextAloneIsAKey) {
 	pushText("\xD0\xB6"); // an input method's result, no key
 	pushText("");         // empty text: nothing
 	pushText("\xC3");     // broken text: nothing
-	EXPECT_THAT(describe(drain()), ElementsAre("1 k97 a65 f4", "2 k97 a65 f4", "1 k0 a1078 f4", "2 k0 a1078 f4"));
+	pushText("\xF0\x9F\x98\x80"); // beyond 16 bits: no character rather than another one
+	pushKey(SDL_KEYDOWN, SDLK_UNKNOWN);
+	pushText("\xF0\x9F\x98\x80");
+	EXPECT_THAT(describe(drain()),
+	            ElementsAre("1 k97 a65 f4", "2 k97 a65 f4", "1 k0 a1078 f4", "2 k0 a1078 f4", "1 k0 a0 f0"));
 }
 
 TEST_F(SdlEventSourceTest, RepeatsAndScrollLock) {
