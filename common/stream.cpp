@@ -1,6 +1,7 @@
 #include "common/stream.h"
 #include "common/text-util.h"
 
+#include "common/array.h"
 #include "common/memstream.h"
 
 #include <cstdlib>
@@ -56,14 +57,17 @@ uint32 WriteStream::writeStream(ReadStream *stream) {
 
 SeekableReadStream *ReadStream::readStream(uint32 dataSize) {
 	uint32 capacity = dataSize < kCopyChunk ? dataSize : kCopyChunk;
-	// A seekable stream knows how much is left: take exactly that in one piece.
+	// The most to allocate ahead of the data: a bound the stream vouches for.
+	uint32 limit = dataSize;
 	bool sized = false;
 	if (const SeekableReadStream *seekable = dynamic_cast<const SeekableReadStream *>(this)) {
-		int64 size = seekable->size(), pos = seekable->pos();
-		if (size >= 0 && pos >= 0 && pos <= size) {
-			capacity = (uint64)(size - pos) < dataSize ? (uint32)(size - pos) : dataSize;
-			sized = true;
-		}
+		uint64 bound = seekable->readableBound();
+		if (bound < limit)
+			limit = (uint32)bound;
+		sized = true;
+		// A held size is taken in one piece; a claimed one only caps the growth.
+		if (seekable->sizeIsHeld() || limit < capacity)
+			capacity = limit;
 	}
 
 	byte *buf = capacity ? (byte *)malloc(capacity) : nullptr;
@@ -74,7 +78,7 @@ SeekableReadStream *ReadStream::readStream(uint32 dataSize) {
 		byte probe = 0;
 		bool probed = false;
 		if (got == capacity) {
-			if (sized) {
+			if (sized && got >= limit) {
 				// The stream should be at its end now; one byte more proves it (and sets eos)
 				// without allocating for data that is not there.
 				if (read(&probe, 1) != 1)
@@ -85,6 +89,9 @@ SeekableReadStream *ReadStream::readStream(uint32 dataSize) {
 			uint64 grown = (uint64)capacity * 2;
 			if (grown < kCopyChunk)
 				grown = kCopyChunk;
+			// Up to the bound while it holds; past it only on the proof of the probed byte.
+			if (!probed && grown > limit)
+				grown = limit;
 			if (grown > dataSize)
 				grown = dataSize;
 			byte *bigger = (byte *)realloc(buf, (size_t)grown);
@@ -109,6 +116,13 @@ SeekableReadStream *ReadStream::readStream(uint32 dataSize) {
 			buf = fitted;
 	}
 	return new MemoryReadStream(buf, got, DisposeAfterUse::YES);
+}
+
+uint64 SeekableReadStream::readableBound() const {
+	int64 total = size(), at = pos();
+	if (total < 0 || at < 0 || at >= total)
+		return 0;
+	return (uint64)(total - at);
 }
 
 String ReadStream::readString(char terminator, uint32 len) {
@@ -212,6 +226,35 @@ void SeekableReadStream::hexdump(int len, int bytesPerLine, int startOffset) {
 	Common::hexdump(data, (int)got, bytesPerLine, startOffset);
 	delete[] data;
 	seek(start);
+}
+
+bool readTextLines(ReadStream &stream, Array<TextLine> &lines) {
+	Array<char> text;
+	char chunk[4096];
+	while (!stream.eos() && !stream.err()) {
+		const uint32 n = stream.read(chunk, sizeof(chunk));
+		for (uint32 i = 0; i < n; ++i)
+			text.push_back(chunk[i]);
+		if (n < sizeof(chunk))
+			break;
+	}
+	uint32 next = 0;
+	while (next < text.size()) {
+		const uint32 start = next;
+		uint32 end = next;
+		while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+			++end;
+		next = end + 1;
+		if (end < text.size() && text[end] == '\r' && next < text.size() && text[next] == '\n')
+			++next;
+		TextLine line;
+		for (uint32 i = start; i < end; ++i) {
+			line.hasNul = line.hasNul || text[i] == '\0';
+			line.text += text[i] ? text[i] : '?';
+		}
+		lines.push_back(line);
+	}
+	return !stream.err();
 }
 
 } // namespace Common

@@ -157,6 +157,12 @@ public:
 	virtual bool seek(int64 offset, int whence = SEEK_SET) = 0;
 	virtual bool skip(uint32 offset) { return seek(offset, SEEK_CUR); }
 
+	// True when size() counts bytes the stream holds (memory, files); false when it is only
+	// what the data claims (a gzip trailer), so that buffers grow with the bytes that arrive.
+	virtual bool sizeIsHeld() const { return true; }
+	// At most how many more bytes reads can deliver; by default what size() leaves.
+	virtual uint64 readableBound() const;
+
 	// Reads one line into buf (at most bufSize - 1 bytes, NUL-terminated) and returns buf, or
 	// null at the end of the stream or on an error. The line keeps its line feed; with
 	// handleCR a lone CR or a CR LF pair also ends it and comes back as one LF. The rest
@@ -169,6 +175,20 @@ public:
 	// Prints up to len + startOffset bytes from here with Common::hexdump and comes back.
 	void hexdump(int len, int bytesPerLine = 16, int startOffset = 0);
 };
+
+template<class T>
+class Array;
+
+// One line of a text read whole; NUL bytes in it show as '?' and mark it damaged.
+struct TextLine {
+	String text;
+	bool hasNul = false;
+};
+
+// Reads the rest of the stream and splits it at LF, CR LF or a lone CR. Unlike readLine,
+// a NUL byte damages only its own line instead of joining the rest to the next one.
+// False when the stream reports an error.
+bool readTextLines(ReadStream &stream, Array<TextLine> &lines);
 
 } // namespace Common
 

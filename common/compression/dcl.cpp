@@ -100,6 +100,20 @@ const CodeTree<256> &literalTree() {
 
 } // namespace
 
+const uint8 *dclCodeLengths(DclCode code, uint32 &symbols) {
+	switch (code) {
+	case kDclLengthCode:
+		symbols = ARRAYSIZE(kLengthBits);
+		return kLengthBits;
+	case kDclDistanceCode:
+		symbols = ARRAYSIZE(kDistanceBits);
+		return kDistanceBits;
+	default:
+		symbols = ARRAYSIZE(kLiteralBits);
+		return kLiteralBits;
+	}
+}
+
 DclDecoder::DclDecoder()
     : _bitBuf(0), _bitCount(0), _targetSize(0), _fixedSize(false), _bytesWritten(0), _source(nullptr), _dest(nullptr),
       _phantomBytes(0) {}

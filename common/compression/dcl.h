@@ -48,6 +48,11 @@ bool decompressDCL(ReadStream *source, byte *dest, uint32 packedSize, uint32 unp
 // Decodes up to the end marker into a stream of the bytes written, or null.
 SeekableReadStream *decompressDCL(SeekableReadStream *source);
 
+// The format's three fixed prefix codes, given by the code length of each symbol.
+enum DclCode { kDclLengthCode, kDclDistanceCode, kDclLiteralCode };
+// The code lengths the decoder builds its trees from; symbols receives their number.
+const uint8 *dclCodeLengths(DclCode code, uint32 &symbols);
+
 // The most bytes one packed byte can expand to: a 518-byte match takes 22 bits.
 static const uint32 kDclMaxExpansion = 189;
 

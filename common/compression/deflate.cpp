@@ -200,6 +200,34 @@ bool GzioReadStream::seek(int64 offset, int whence) {
 	return true;
 }
 
+uint64 GzioReadStream::readableBound() const {
+	// Two bits (a one-bit length code for 258 and a one-bit distance code) are the densest
+	// deflate gets: 1032 bytes out per byte in.
+	const uint64 kMaxExpansion = 1032;
+	if (_err)
+		return 0;
+	uint64 end;
+	uint64 span = _windowEnd < _bufEnd ? _windowEnd : _bufEnd;
+	if (_done) {
+		end = _windowEnd;
+	} else if (_streamPos + span < _windowEnd) {
+		// The next read decodes again from the start.
+		int64 total = _parent->size();
+		uint64 input = total > _dataOffset ? (uint64)(total - _dataOffset) : 0;
+		end = (input + 1) * kMaxExpansion;
+	} else {
+		uint64 input = _parent->readableBound();
+		if (input > ((uint64)1 << 40))
+			return (uint64)-1 >> 1; // no useful bound, and no overflow below
+		input += (_inFill - _inPos) + _bitCount / 8 + 1;
+		end = _windowEnd + _pendingLength + input * kMaxExpansion;
+	}
+	if (_streamPos >= end)
+		return 0;
+	// A read behind the window is served from it after the end, too.
+	return end - _streamPos;
+}
+
 // ---- Input ----
 
 bool GzioReadStream::refillInput() {

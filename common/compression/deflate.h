@@ -40,6 +40,10 @@ public:
 	// Moves the position only; decoding happens on the next read. Refuses a negative
 	// target and SEEK_END while the size is unknown.
 	bool seek(int64 offset, int whence = SEEK_SET) override;
+	// The size comes from the data (a gzip trailer, a caller's count) and may be anything;
+	// what can really come is bounded by the compressed bytes left.
+	bool sizeIsHeld() const override { return false; }
+	uint64 readableBound() const override;
 
 	// Consume a zlib or gzip header at the data offset; on success the trailer's checksum
 	// is verified at the end of the data. False for anything that is not such a header.

@@ -1,5 +1,6 @@
 #include "common/formats/ini-file.h"
 
+#include "common/array.h"
 #include "common/chartype.h"
 #include "common/file.h"
 #include "common/formats/macresman.h"
@@ -102,9 +103,19 @@ bool INIFile::loadFromStream(SeekableReadStream &stream) {
 	int lineno = 0;
 	bool damaged = false;
 
-	while (!stream.eos() && !stream.err()) {
-		String line = stream.readLine(true);
+	// Whole lines, as the configuration file reads them: the stream's line reader cuts a
+	// line at a NUL byte and joins the rest to the next line.
+	Array<TextLine> lines;
+	readTextLines(stream, lines);
+	for (uint32 n = 0; n < lines.size(); ++n) {
 		++lineno;
+		if (lines[n].hasNul) {
+			// Damage, not style: reported whatever the junk-line setting, and dropped.
+			warning("Config file buggy: Junk found in line %d: '%s'", lineno, lines[n].text.c_str());
+			damaged = true;
+			continue;
+		}
+		String line = lines[n].text;
 
 		if (lineno == 1 && line.size() >= 3 && (byte)line[0] == 0xEF && (byte)line[1] == 0xBB && (byte)line[2] == 0xBF)
 			line.erase(0, 3);

@@ -16,8 +16,18 @@ namespace Common {
 
 namespace {
 
-// Undoes the byte scrambling of obfuscated members; the key depends only on the
-// position in the member, so any read at any position gives the plain bytes.
+// Undoes the byte scrambling of obfuscated members in place; start is the position of
+// b[0] among the member's stored bytes, on which alone the key depends.
+void deobfuscate(byte *b, uint32 n, int64 start) {
+	for (uint32 i = 0; i < n; ++i) {
+		const byte x = b[i] ^ 0xD5;
+		const byte rotated = (byte)((x >> 2) | (x << 6));
+		b[i] = (byte)(rotated - (byte)((start + i) % 71));
+	}
+}
+
+// A raw member's stored bytes are its contents, so any read at any position gives the
+// plain bytes.
 class SeekableDeobfuscationReadStream : public SeekableReadStream {
 public:
 	SeekableDeobfuscationReadStream(SeekableReadStream *parent, DisposeAfterUse::Flag dispose)
@@ -39,12 +49,7 @@ public:
 	uint32 read(void *dataPtr, uint32 dataSize) override {
 		const int64 start = _parent->pos();
 		const uint32 n = _parent->read(dataPtr, dataSize);
-		byte *b = (byte *)dataPtr;
-		for (uint32 i = 0; i < n; ++i) {
-			const byte x = b[i] ^ 0xD5;
-			const byte rotated = (byte)((x >> 2) | (x << 6));
-			b[i] = (byte)(rotated - (byte)((start + i) % 71));
-		}
+		deobfuscate((byte *)dataPtr, n, start);
 		return n;
 	}
 
@@ -412,6 +417,9 @@ SeekableReadStream *InstallShieldCabinet::readSplitFile(const Path &path) const 
 		free(src);
 		return nullptr;
 	}
+	// The scrambling covers the packed bytes, chunk lengths included.
+	if (entry.flags & kObfuscated)
+		deobfuscate(src, entry.compressedSize, 0);
 	bool ok = true;
 	uint32 produced = 0;
 	const uint32 packed = entry.compressedSize;
@@ -453,7 +461,8 @@ SeekableReadStream *InstallShieldCabinet::createReadStreamForMember(const Path &
 	SeekableReadStream *stream = readSplitFile(path);
 	if (!stream)
 		return nullptr;
-	if (_map.getVal(path).flags & kObfuscated)
+	const uint16 flags = _map.getVal(path).flags;
+	if ((flags & kObfuscated) && !(flags & kCompressed))
 		return new SeekableDeobfuscationReadStream(stream, DisposeAfterUse::YES);
 	return stream;
 }

@@ -88,7 +88,7 @@ void QuickTimeParser::debugPrintStringTable(int level, uint32 channel, const cha
 QuickTimeParser::QuickTimeParser()
 	: _fd(nullptr), _timeScale(1), _duration(0), _scaleFactorX(1, 1), _scaleFactorY(1, 1), _qtvrType(kQtvrOther),
 	  _winX(0), _winY(0), _panoTrack(nullptr), _disposeFileHandle(DisposeAfterUse::YES), _beginOffset(0),
-	  _resFork(new MacResManager()), _foundMOOV(false), _parseTable(nullptr), _depth(0), _atTopLevel(false) {
+	  _resFork(new MacResManager()), _foundMOOV(false), _parseTable(nullptr), _depth(0), _overran(false) {
 	initParseTable();
 }
 
@@ -189,7 +189,6 @@ bool QuickTimeParser::parseFile(const Path &filename) { return parseFile(filenam
 
 int QuickTimeParser::runTopLevel(Atom atom) {
 	_depth = 0;
-	_atTopLevel = true;
 	return readDefault(atom);
 }
 
@@ -285,8 +284,7 @@ void QuickTimeParser::readMP4DescriptorHeader(byte &tagOut, uint32 &length) {
 // ---- The container loop ----
 
 int QuickTimeParser::readDefault(Atom atom) {
-	const bool topLevel = _atTopLevel;
-	_atTopLevel = false;
+	_overran = false;
 	if (_fd->eos() || _fd->err() || _fd->pos() == _fd->size())
 		return -1;
 	if (_depth >= kMaxDepth) {
@@ -294,10 +292,10 @@ int QuickTimeParser::readDefault(Atom atom) {
 		return -1;
 	}
 	++_depth;
-	uint32 total = 0;
+	uint64 total = 0; // wide: a child may overrun its container
 	uint32 nextOffset = atom.offset;
 	int err = 0;
-	while ((uint64)total + 8 < atom.size && !_fd->eos() && _fd->pos() < _fd->size() && err == 0) {
+	while (total + 8 < atom.size && !_fd->eos() && _fd->pos() < _fd->size() && err == 0) {
 		Atom a;
 		a.size = _fd->readUint32BE();
 		a.type = _fd->readUint32BE();
@@ -305,14 +303,15 @@ int QuickTimeParser::readDefault(Atom atom) {
 		a.offset = nextOffset + 8;
 		if (a.type == tag("mdat") && a.size == 0)
 			a.size = (uint32)_fd->size();
-		QT_DEBUG(1, "type: %s (%08x) sz: %x %x %x", tagText(a.type).c_str(), a.type, a.size, atom.size, total);
+		QT_DEBUG(1, "type: %s (%08x) sz: %x %x %x", tagText(a.type).c_str(), a.type, a.size, atom.size, (uint32)total);
 		if (a.size == 1) {
 			warning("64 bit extended size is not supported in QuickTime");
+			_overran = false;
 			--_depth;
 			return -1;
 		}
 		if (a.size == 0) {
-			a.size = atom.size - total;
+			a.size = (uint32)(atom.size - total);
 			if (a.size <= 8)
 				break;
 		}
@@ -327,21 +326,13 @@ int QuickTimeParser::readDefault(Atom atom) {
 			break;
 		a.size -= 8;
 		int64 here = _fd->pos();
-		if (!topLevel && (uint64)total + a.size > atom.size) {
-			warning("QuickTimeParser: atom '%s' runs past its container", tagText(a.type).c_str());
-			--_depth;
-			return -1;
-		}
+		// A child that overruns its container is read whole (movies slightly mis-sized by
+		// their writers rely on it) and ends the container's loop. One that claims more than
+		// the data holds is never handed to its handler: the parse ends there, successfully.
 		if ((uint64)here + a.size > (uint64)_fd->size()) {
 			_fd->seek(0, SEEK_END);
-			// Only the file's own level may end in junk; a cut-short atom inside the movie
-			// would leave its tracks incomplete.
-			if (!topLevel || a.type == tag("moov") || a.type == tag("cmov")) {
-				warning("QuickTimeParser: atom '%s' runs past the end of the data", tagText(a.type).c_str());
-				--_depth;
-				return -1;
-			}
 			QT_DEBUG(0, ">>> Skipping junk found at the end of the QuickTime file");
+			_overran = false;
 			--_depth;
 			return 0;
 		}
@@ -350,19 +341,27 @@ int QuickTimeParser::readDefault(Atom atom) {
 			_fd->seek(a.size, SEEK_CUR);
 			err = 0;
 		} else {
+			_overran = false;
 			err = (this->*handler)(a);
 			if (err == 0 && (_fd->eos() || _fd->err()))
 				err = -1;
 			int64 left = here + a.size - _fd->pos();
-			if (left)
+			if (left < 0 && _overran) {
+				// A child of this one ran past it, and was read whole: going back would read
+				// those bytes again as this child's siblings (and again above: the work of
+				// such nests doubles with each). Go on after it instead.
+				a.size = (uint32)(_fd->pos() - here);
+			} else if (left) {
 				_fd->seek(left, SEEK_CUR);
+			}
 		}
 		nextOffset = a.offset + a.size;
 		total += a.size;
 	}
+	_overran = total > atom.size;
 	--_depth;
 	if (!err && total < atom.size && atom.size != 0xFFFFFFFF)
-		_fd->seek(atom.size - total, SEEK_CUR);
+		_fd->seek((int64)(atom.size - total), SEEK_CUR);
 	return err;
 }
 
@@ -1049,7 +1048,7 @@ int QuickTimeParser::readPLNK(Atom atom) {
 	PanoTrackSample *s = lastSample();
 	if (!s)
 		return 0;
-	const int n = readPanoRecordCount(atom, "numlinks", 64, "link");
+	const int n = readPanoRecordCount(atom, "numlinks", 56, "link");
 	if (n < 1)
 		return n;
 	s->links.resize(n);
@@ -1121,9 +1120,10 @@ bool QuickTimeParser::parsePanoramaAtoms() {
 	for (uint32 i = 0; i < _panoTrack->chunkCount && i < sizes.size(); ++i) {
 		_panoTrack->panoSamples.push_back(PanoTrackSample());
 		uint32 offset = _panoTrack->chunkOffsets[i];
-		if ((uint64)offset + sizes[i] > (uint64)_fd->size())
+		// A sample that runs past the data ends in junk like any atom; one that starts
+		// beyond it cannot be read at all.
+		if ((int64)offset >= _fd->size() || !_fd->seek(offset))
 			return false;
-		_fd->seek(offset);
 		Atom a = {0, offset, sizes[i]};
 		_depth = 0;
 		if (readDefault(a) < 0)

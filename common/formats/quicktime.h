@@ -269,7 +269,8 @@ private:
 
 	const ParseTableEntry *_parseTable;
 	uint32 _depth;
-	bool _atTopLevel;
+	// Set by a container loop whose last child ran past its end.
+	bool _overran;
 };
 
 } // namespace Common

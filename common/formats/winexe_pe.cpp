@@ -1,5 +1,6 @@
 #include "common/formats/winexe_pe.h"
 
+#include "common/array.h"
 #include "common/debug.h"
 #include "common/memstream.h"
 #include "common/textconsole.h"
@@ -69,10 +70,45 @@ bool PEResources::loadFromEXE(SeekableReadStream *stream, DisposeAfterUse::Flag 
 
 	const Section &resSection = _sections[".rsrc"];
 	_visitedDirectories.clear();
+	_names.clear();
 	_entriesWalked = 0;
 	readResourceDirectoryLevel(resSection, resSection.offset, 0);
 	_visitedDirectories.clear();
+	_names.clear();
 	return true;
+}
+
+String PEResources::readResourceName(const Section &section, uint32 nameOffset) {
+	HashMap<uint32, String>::const_iterator known = _names.find(nameOffset);
+	if (known != _names.end())
+		return known->_value;
+
+	String name;
+	// The name lies inside the section: its count is bounded by what follows it there.
+	uint64 sectionEnd = section.size;
+	const int64 fileSize = _exe->size();
+	if (fileSize < (int64)section.offset)
+		sectionEnd = 0;
+	else if ((uint64)fileSize - section.offset < sectionEnd)
+		sectionEnd = (uint64)fileSize - section.offset;
+	if ((uint64)nameOffset + 2 <= sectionEnd && _exe->seek((int64)section.offset + nameOffset)) {
+		uint32 length = _exe->readUint16LE();
+		const uint64 room = (sectionEnd - nameOffset - 2) / 2;
+		if (length > room)
+			length = (uint32)room;
+		Array<byte> units;
+		units.resize(2 * length);
+		const uint32 got = length ? _exe->read(units.data(), 2 * length) / 2 : 0;
+		for (uint32 i = 0; i < got; ++i) {
+			// Only the low byte is kept; a zero one ends the name as text.
+			const char c = (char)units[2 * i];
+			if (!c)
+				break;
+			name += c;
+		}
+	}
+	_names[nameOffset] = name;
+	return name;
 }
 
 void PEResources::readResourceDirectoryLevel(const Section &section, uint32 offset, int level) {
@@ -102,13 +138,8 @@ void PEResources::readResourceDirectoryLevel(const Section &section, uint32 offs
 		WinResourceID resId;
 		if (value & 0x80000000) {
 			const int64 back = _exe->pos();
-			_exe->seek((int64)section.offset + (value & 0x7FFFFFFF));
-			const uint32 length = _exe->readUint16LE();
-			String name;
-			for (uint32 j = 0; j < length && !_exe->eos(); ++j)
-				name += (char)(_exe->readUint16LE() & 0xFF);
+			resId = WinResourceID(readResourceName(section, value & 0x7FFFFFFF));
 			_exe->seek(back);
-			resId = WinResourceID(name);
 		} else {
 			resId = WinResourceID(value);
 		}

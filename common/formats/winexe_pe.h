@@ -50,6 +50,8 @@ private:
 	};
 
 	void readResourceDirectoryLevel(const Section &section, uint32 offset, int level);
+	// The name at that offset of the section, read once per walk.
+	String readResourceName(const Section &section, uint32 nameOffset);
 
 	HashMap<String, Section, IgnoreCase_Hash, IgnoreCase_EqualTo> _sections;
 	SeekableReadStream *_exe;
@@ -65,6 +67,8 @@ private:
 	// Guards of one directory walk.
 	HashMap<uint32, bool> _visitedDirectories;
 	uint32 _entriesWalked;
+	// Many entries may share one name: each is read only once.
+	HashMap<uint32, String> _names;
 };
 
 } // namespace Common

@@ -22,6 +22,7 @@ enum UnzResult { kUnzOk = 0, kUnzReadError = -1, kUnzEndOfList = -100, kUnzBadHa
 const uint32 kEndRecordSize = 22;
 const uint32 kCentralEntrySize = 46;
 const uint32 kLocalHeaderSize = 30;
+const uint32 kZip64LocatorSize = 20;
 const uint32 kMaxComment = 65535;
 const uint32 kNameBufferSize = 256;
 // No deflate stream expands further than this.
@@ -181,7 +182,18 @@ bool keyForName(String name, const UnzEntryInfo &info, bool flattenTree, Path &k
 	return key.isSafeRelative();
 }
 
-UnzipHandle *unzOpen(SeekableReadStream *stream, bool flattenTree) {
+// Info-ZIP writes a ZIP64 locator (PK 6 7, 20 bytes) just before the end record whenever it
+// needs 64-bit fields: members written from a pipe, "zip -fz", more than 65,535 entries.
+// Its 32-bit fields are then stand-ins, and the directory cannot be found from them.
+bool isZip64(SeekableReadStream *stream, uint64 endPos, const byte *end) {
+	if (READ_LE_UINT32(end + 12) == 0xFFFFFFFF || READ_LE_UINT32(end + 16) == 0xFFFFFFFF)
+		return true;
+	byte locator[4];
+	return endPos >= kZip64LocatorSize && readAt(stream, endPos - kZip64LocatorSize, locator, 4) &&
+	       READ_LE_UINT32(locator) == 0x07064b50;
+}
+
+UnzipHandle *unzOpen(SeekableReadStream *stream, bool flattenTree, const String &name) {
 	if (stream->err())
 		return nullptr;
 	uint64 size = (uint64)stream->size();
@@ -209,6 +221,13 @@ UnzipHandle *unzOpen(SeekableReadStream *stream, bool flattenTree) {
 		uint64 pos = size - window + (uint64)i;
 		if (pos == 0)
 			break; // an end record alone is no archive
+		if (isZip64(stream, pos, r)) {
+			if (name.empty())
+				warning("ZipArchive: ZIP64 archives are not supported");
+			else
+				warning("ZipArchive: '%s' is a ZIP64 archive, which is not supported", name.c_str());
+			break;
+		}
 		uint32 disk = READ_LE_UINT16(r + 4), cdDisk = READ_LE_UINT16(r + 6);
 		uint32 entriesHere = READ_LE_UINT16(r + 8), entriesTotal = READ_LE_UINT16(r + 10);
 		uint64 cdSize = READ_LE_UINT32(r + 12), cdOffset = READ_LE_UINT32(r + 16);
@@ -383,10 +402,10 @@ SharedArchiveContents ZipArchive::loadMemberContents(const Path &translatedPath)
 	return unzOpenCurrentFile(_zipFile, translatedPath);
 }
 
-ZipArchive *openZipArchive(SeekableReadStream *stream, bool flattenTree) {
+ZipArchive *openZipArchive(SeekableReadStream *stream, bool flattenTree, const String &name) {
 	if (!stream)
 		return nullptr;
-	UnzipHandle *h = unzOpen(stream, flattenTree);
+	UnzipHandle *h = unzOpen(stream, flattenTree, name);
 	if (!h) {
 		delete stream;
 		return nullptr;
@@ -395,11 +414,11 @@ ZipArchive *openZipArchive(SeekableReadStream *stream, bool flattenTree) {
 }
 
 ZipArchive *openZipArchive(const FSNode &node, bool flattenTree) {
-	return openZipArchive(node.createReadStream(), flattenTree);
+	return openZipArchive(node.createReadStream(), flattenTree, node.getPath().toString());
 }
 
 ZipArchive *openZipArchive(const Path &path, bool flattenTree) {
-	return openZipArchive(SearchMan.createReadStreamForMember(path), flattenTree);
+	return openZipArchive(SearchMan.createReadStreamForMember(path), flattenTree, path.toString());
 }
 
 } // namespace Common

@@ -7,6 +7,7 @@
 
 #include "common/archive.h"
 #include "common/path.h"
+#include "common/str.h"
 
 namespace Common {
 
@@ -36,8 +37,8 @@ private:
 };
 
 // A new archive over the stream, or null when it holds no readable ZIP. The stream is
-// taken over in every case.
-ZipArchive *openZipArchive(SeekableReadStream *stream, bool flattenTree = false);
+// taken over in every case. The name, when given, is the one warnings show.
+ZipArchive *openZipArchive(SeekableReadStream *stream, bool flattenTree = false, const String &name = String());
 ZipArchive *openZipArchive(const FSNode &node, bool flattenTree = false);
 // A file found through the search path.
 ZipArchive *openZipArchive(const Path &path, bool flattenTree = false);

@@ -42,7 +42,12 @@ class Decoder:
         inleft = ctypes.c_size_t(len(data))
         outleft = ctypes.c_size_t(16)
         res = _libc.iconv(self.cd, ctypes.byref(inptr), ctypes.byref(inleft), ctypes.byref(outptr), ctypes.byref(outleft))
-        if res == ctypes.c_size_t(-1).value or inleft.value != 0 or 16 - outleft.value != 4:
+        if res == ctypes.c_size_t(-1).value or inleft.value != 0:
+            return None
+        # Flush: glibc holds back a character that a following combining mark could still
+        # join (the Hebrew letters of CP1255), and gives it only at the end of the input.
+        res = _libc.iconv(self.cd, None, None, ctypes.byref(outptr), ctypes.byref(outleft))
+        if res == ctypes.c_size_t(-1).value or 16 - outleft.value != 4:
             return None
         cp = struct.unpack("<I", outbuf.raw[:4])[0]
         return cp if 0 < cp <= 0xFFFF else None

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace FuzzSupport {
@@ -24,6 +25,19 @@ inline void check(bool ok) {
 	if (!ok)
 		abort();
 }
+
+} // namespace FuzzSupport
+
+// The same, naming the condition and its line.
+#define FUZZ_CHECK(cond) \
+	do { \
+		if (!(cond)) { \
+			fprintf(stderr, "fuzz check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond); \
+			abort(); \
+		} \
+	} while (0)
+
+namespace FuzzSupport {
 
 } // namespace FuzzSupport
 

@@ -43,7 +43,11 @@ public:
 		memcpy(in, bytes.data(), bytes.size());
 		char *ip = in, *op = out;
 		size_t il = bytes.size(), ol = sizeof(out);
-		if (iconv(_cd, &ip, &il, &op, &ol) == (size_t)-1 || il != 0 || sizeof(out) - ol != 4)
+		if (iconv(_cd, &ip, &il, &op, &ol) == (size_t)-1 || il != 0)
+			return 0;
+		// glibc holds back a letter that a combining mark could still join (CP1255's Hebrew
+		// letters) until the input ends: flush it out.
+		if (iconv(_cd, nullptr, nullptr, &op, &ol) == (size_t)-1 || sizeof(out) - ol != 4)
 			return 0;
 		uint32 cp;
 		memcpy(&cp, out, 4);
@@ -120,12 +124,52 @@ TEST_F(Encoding, EightBitPagesRoundTripAgainstIconv) {
 			EXPECT_THAT(decode(byte1, p.page), ElementsAre(expected));
 			if (expected >= 0x3000) { // beyond the reverse table: not encodable
 				EXPECT_EQ(encode({expected}, p.page), "?");
-			} else if (!(p.page == Common::kWindows1255 && b == 0xF7)) { // undefined; 0xBA holds U+00F7
+			} else {
 				EXPECT_EQ(encode({expected}, p.page), byte1);
 			}
 		}
 		EXPECT_EQ(encode({'A', 'z'}, p.page), "Az");
 	}
+}
+
+// A second reference that shares no code with glibc: the tables of Python's codecs, kept in
+// fixtures/common/codepages/python_codecs.txt by the script beside it.
+TEST_F(Encoding, EightBitPagesDecodeLikePythonCodecs) {
+	std::ifstream in(std::string(VANTREL_TEST_DATA_DIR) + "/fixtures/common/codepages/python_codecs.txt");
+	ASSERT_TRUE(in.good());
+	// Where the two references disagree, glibc's choice (or our own) is kept.
+	struct Known {
+		CodePage page;
+		int byte;
+		char32_t ours;
+	} known[] = {
+		{Common::kMacRoman, 0xC6, 0x0394}, // Python: U+2206 INCREMENT
+		{Common::kMacRoman, 0xDB, 0x00A4}, // classic currency sign; Python has the euro
+		{Common::kMacRoman, 0xF0, 0xE01E}, // Python: the Apple logo in U+F8FF
+	};
+	int pages = 0;
+	int number;
+	std::string codec;
+	while (in >> number >> codec) {
+		++pages;
+		const CodePage page = (CodePage)number;
+		for (int b = 0x80; b <= 0xFF; ++b) {
+			unsigned int cp = 0;
+			ASSERT_TRUE(bool(in >> std::hex >> cp >> std::dec)) << codec;
+			char32_t expected = cp ? (char32_t)cp : (char32_t)b; // undefined bytes stand for themselves
+			for (const Known &k : known)
+				if (k.page == page && k.byte == b)
+					expected = k.ours;
+			EXPECT_THAT(decode(std::string(1, (char)b), page), ElementsAre(expected)) << codec << " byte " << std::hex << b;
+		}
+	}
+	EXPECT_EQ(pages, 16);
+}
+
+TEST_F(Encoding, HebrewLettersRoundTripThroughCodePage1255) {
+	// alef, shin, tav and the Yiddish double vav (U+05F0 at 0xD4)
+	EXPECT_THAT(decode("\xE0\xF9\xFA\xD4", Common::kWindows1255), ElementsAre(0x05D0, 0x05E9, 0x05EA, 0x05F0));
+	EXPECT_EQ(encode({0x05D0, 0x05E9, 0x05EA, 0x05F0}, Common::kWindows1255), "\xE0\xF9\xFA\xD4");
 }
 
 TEST_F(Encoding, AsciiHasNoEightBitCharacters) {

@@ -1,5 +1,6 @@
 #include "common/stream.h"
 
+#include "common/array.h"
 #include "common/memstream.h"
 #include "support/test_streams.h"
 
@@ -243,6 +244,27 @@ TEST(ReadStream, ReadStreamAtTheEndGivesAnEmptyStream) {
 	EXPECT_EQ(0, taken->size());
 	EXPECT_EQ(0, taken->readByte());
 	EXPECT_TRUE(taken->eos());
+}
+
+TEST(ReadStream, TextLinesSplitWholeAndMarkNulBytes) {
+	const struct {
+		std::string text;
+		std::vector<std::string> lines; // a NUL-damaged line starts with '!'
+	} cases[] = {
+		{"a\nb\r\nc\rd", {"a", "b", "c", "d"}},
+		{"a\n\nb\n", {"a", "", "b"}},
+		{std::string("k=v\0w\nnext\n", 11), {"!k=v?w", "next"}},
+		{"", {}},
+	};
+	for (const auto &c : cases) {
+		Reader r(c.text);
+		Common::Array<Common::TextLine> lines;
+		EXPECT_TRUE(Common::readTextLines(r.stream, lines));
+		std::vector<std::string> got;
+		for (const Common::TextLine &l : lines)
+			got.push_back((l.hasNul ? "!" : "") + std::string(l.text.c_str()));
+		EXPECT_EQ(c.lines, got) << c.text;
+	}
 }
 
 TEST(WriteStream, WriteStreamCopiesInChunks) {

@@ -1,5 +1,6 @@
 // The streams here come from the test writer in support/dcl_writer.h (no implode packer
-// ships with Debian), except the published "AIAIAIAIAIAIA" example.
+// ships with Debian), except the published "AIAIAIAIAIAIA" example. The writer holds the
+// code lengths apart from the decoder and derives its code values by another rule.
 #include "common/compression/dcl.h"
 #include "common/memstream.h"
 
@@ -10,8 +11,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -52,6 +55,60 @@ TEST(Dcl, DecodesThePublishedExample) {
 	EXPECT_EQ(std::string((const char *)buf, 13), "AIAIAIAIAIAIA");
 }
 
+// A code as the bits sent, first bit first.
+std::string codeBits(const std::pair<uint32_t, uint32_t> &code) {
+	std::string s;
+	for (uint32_t i = code.second; i-- > 0;)
+		s += (code.first >> i) & 1 ? '1' : '0';
+	return s;
+}
+
+TEST(Dcl, CodeTablesAreCompletePrefixCodes) {
+	struct Case {
+		const char *what;
+		Common::DclCode code;
+		const std::vector<uint8_t> &lengths;
+	} cases[] = {
+	    {"length code", Common::kDclLengthCode, DclWriter::lengthLengths()},
+	    {"distance code", Common::kDclDistanceCode, DclWriter::distanceLengths()},
+	    {"literal code", Common::kDclLiteralCode, DclWriter::literalLengths()},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		uint32 n = 0;
+		const uint8 *table = Common::dclCodeLengths(c.code, n);
+		const std::vector<uint8_t> lengths(table, table + n);
+		EXPECT_EQ(lengths, c.lengths);
+		// Kraft's sum is exactly 1: no code is missing and none is over-subscribed.
+		uint64 kraft = 0;
+		for (uint8_t len : lengths) {
+			ASSERT_GE(len, 1);
+			ASSERT_LE(len, 16);
+			kraft += 1u << (16 - len);
+		}
+		EXPECT_EQ(kraft, 1u << 16);
+		// Sorted, a code that is a prefix of another is a prefix of the one after it.
+		std::vector<std::string> codes;
+		for (const auto &code : DclWriter::codes(lengths))
+			codes.push_back(codeBits(code));
+		std::sort(codes.begin(), codes.end());
+		for (size_t i = 1; i < codes.size(); ++i)
+			EXPECT_NE(codes[i].compare(0, codes[i - 1].size(), codes[i - 1]), 0) << codes[i - 1] << " " << codes[i];
+	}
+}
+
+TEST(Dcl, CodesHaveTheirPublishedValues) {
+	const auto literal = DclWriter::codes(DclWriter::literalLengths());
+	const auto length = DclWriter::codes(DclWriter::lengthLengths());
+	const auto distance = DclWriter::codes(DclWriter::distanceLengths());
+	EXPECT_EQ(codeBits(literal[0x20]), "1111");
+	EXPECT_EQ(codeBits(literal[0xFF]), std::string(13, '0'));
+	EXPECT_EQ(codeBits(length[15]), std::string(7, '0'));
+	EXPECT_EQ(codeBits(length[1]), "11");
+	EXPECT_EQ(codeBits(distance[63]), std::string(8, '0'));
+	EXPECT_EQ(codeBits(distance[0]), "11");
+}
+
 TEST(Dcl, DecodesWriterStreams) {
 	std::string longRun(600, 'x');
 	std::string wrap;
@@ -82,6 +139,18 @@ TEST(Dcl, DecodesWriterStreams) {
 		SCOPED_TRACE(c.what);
 		EXPECT_EQ(decodeToEnd(c.packed), c.expected);
 		EXPECT_EQ(decodeFixed(c.packed, (uint32)c.expected.size()), c.expected);
+	}
+	// Every distance symbol, with its low bits.
+	std::string base;
+	for (int i = 0; i < 1024; ++i)
+		base.push_back((char)(i * 13 + i / 7));
+	for (uint32 sym = 0; sym < 64; ++sym) {
+		const uint32 distance = sym * 16 + sym % 16 + 1;
+		std::string packed = DclWriter(0, 4).literals(base).match(3, distance).end().bytes();
+		std::string expected = base;
+		for (int i = 0; i < 3; ++i)
+			expected.push_back(expected[expected.size() - distance]);
+		ASSERT_EQ(decodeToEnd(packed), expected) << sym;
 	}
 	// Every match length the length code can say, each after one literal.
 	for (uint32 len = 2; len <= 518; ++len) {

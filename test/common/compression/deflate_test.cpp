@@ -2,6 +2,7 @@
 
 #include "common/compression/crc32.h"
 #include "common/memstream.h"
+#include "support/allocation_probe.h"
 #include "support/log_capture.h"
 #include "support/outside_tool.h"
 #include "support/test_streams.h"
@@ -281,6 +282,47 @@ TEST(MakeDecompressingStream, SizeComesFromTheGzipTrailerOrTheCaller) {
 		Common::makeDecompressingStream(memStream(readFile(fixturePath("sample.zlib"))), DisposeAfterUse::YES, 1234));
 	ASSERT_TRUE(z);
 	EXPECT_EQ(1234, z->size());
+}
+
+// The size of a decompressing stream is what the data claims; readStream must not take it
+// for what the stream can give.
+TEST(InflateSize, ReadStreamAllocatesByWhatInflateCanGiveNotByTheClaim) {
+	const std::string gz = readFile(fixturePath("zeros.gz"));
+	ASSERT_GT(gz.size(), 1000u);
+	const uint32 kClaim = 0xD0000000;
+	struct Case {
+		const char *name;
+		std::string bytes;  // gzip data, or raw deflate when raw
+		bool raw;
+		uint32 expected;    // bytes readStream gives at most
+	} cases[] = {
+		// Cut in half, its last four bytes now claim 3.5 GB; what decodes before the cut comes.
+		{"truncated gzip", gz.substr(0, gz.size() / 2) + std::string("\0\0\0\xD0", 4), false, 2097152},
+		// Sound data under a caller's wrong size: 4 MiB arrive, and memory follows them.
+		{"raw deflate, size claimed", gz.substr(10, gz.size() - 18), true, 4194304},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::unique_ptr<SeekableReadStream> s(c.raw ? new GzioReadStream(memStream(c.bytes), DisposeAfterUse::YES, kClaim)
+		                                            : Common::makeDecompressingStream(memStream(c.bytes)));
+		ASSERT_TRUE(s);
+		EXPECT_EQ((int64)kClaim, s->size());
+		EXPECT_FALSE(s->sizeIsHeld());
+		EXPECT_LE(s->readableBound(), (uint64)(c.bytes.size() + 16) * 1032);
+		if (c.raw)
+			EXPECT_GE(s->readableBound(), (uint64)c.expected);
+
+		TestSupport::AllocationProbe probe;
+		std::unique_ptr<SeekableReadStream> taken(s->readStream(0xFFFFFFFF));
+		const size_t largest = probe.largest();
+		ASSERT_TRUE(taken);
+		if (c.raw)
+			EXPECT_EQ((int64)c.expected, taken->size());
+		EXPECT_LE(taken->size(), (int64)c.expected);
+		// Memory follows the bytes: at most twice what arrived, plus the first step.
+		if (TestSupport::AllocationProbe::available())
+			EXPECT_LE(largest, (size_t)(2 * taken->size() + 131072));
+	}
 }
 
 TEST(InflateBuffer, ZlibBufferNeedsRoomForAllData) {

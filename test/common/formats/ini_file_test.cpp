@@ -111,6 +111,28 @@ TEST(INIFileTest, DamagedLinesWarnAndLaterSectionsStillLoad) {
 	EXPECT_THAT(dump(ini), ElementsAre("[s]", "good=2"));
 }
 
+TEST(INIFileTest, NulByteDamagesItsLineOnly) {
+	const struct {
+		std::string text;
+		const char *warning;
+	} rows[] = {
+	    {std::string("[vantrel]\nkey=va\0lue\nnext=1\n", 28), "Config file buggy: Junk found in line 2: 'key=va?lue'"},
+	    {std::string("[vantrel]\r\nkey=va\0lue\r\nnext=1\r\n", 31), "Config file buggy: Junk found in line 2: 'key=va?lue'"},
+	    {std::string("[vantrel]\rkey=va\0lue\rnext=1", 27), "Config file buggy: Junk found in line 2: 'key=va?lue'"},
+	    {std::string("[vantrel]\n\0\nnext=1\n", 19), "Config file buggy: Junk found in line 2: '?'"},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.warning);
+		LogCapture log;
+		INIFile ini;
+		ini.suppressJunkLineWarning(); // damage is reported all the same
+		EXPECT_FALSE(loadText(ini, row.text));
+		EXPECT_THAT(log.warnings(), ElementsAre(row.warning));
+		EXPECT_THAT(dump(ini), ElementsAre("[vantrel]", "next=1"));
+		EXPECT_EQ(saveText(ini), "[vantrel]\nnext=1\n");
+	}
+}
+
 TEST(INIFileTest, JunkLines) {
 	{
 		LogCapture log;

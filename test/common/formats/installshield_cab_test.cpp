@@ -1,6 +1,7 @@
 // The cabinet sets are written by fixtures/common/formats/installshield_cab/make_cabinets.py
 // after the format's layout (no tool on Debian creates them), with Python's zlib for the
-// deflated members; plain/ holds what each member must give.
+// deflated members; plain/ holds what each member must give, and Debian's unshield, which
+// lists and extracts them, is the outside check.
 #include "common/formats/installshield_cab.h"
 #include "common/searchman.h"
 
@@ -10,6 +11,7 @@
 #include "support/fixture_bytes.h"
 #include "support/log_capture.h"
 #include "support/memory_archive.h"
+#include "support/outside_tool.h"
 #include "support/stream_bytes.h"
 
 #include <gmock/gmock.h>
@@ -18,6 +20,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 using ::testing::Contains;
@@ -31,6 +34,11 @@ using TestSupport::MemoryArchive;
 namespace {
 
 const std::string kDir = "common/formats/installshield_cab/";
+
+// Where make_cabinets.py puts things in the header files.
+const size_t kV5Descriptor = 0x200, kV13Descriptor = 0x100;
+const size_t kV5Records = kV5Descriptor + 0x400 + 4 * 10; // after the offsets of 1 folder and 9 files
+const size_t kV5Record = 58;
 
 // The files of a set by name, to change before they go into an archive.
 typedef std::map<std::string, std::string> Files;
@@ -92,6 +100,77 @@ TEST(InstallShieldCabinet, ListsAndExtractsAVersion5Set) {
 	Common::ArchiveMemberPtr absent = cab->getMember(Common::Path("absent.txt"));
 	ASSERT_TRUE(absent);
 	EXPECT_EQ(absent->createReadStream(), nullptr);
+}
+
+// What unshield makes of a set: the members it lists and the bytes of those it extracts,
+// by path with '/' between folders (its listing puts the file group's name in front).
+struct UnshieldView {
+	std::set<std::string> listed;
+	std::map<std::string, std::string> extracted;
+};
+
+UnshieldView unshieldView(const std::string &cabinet) {
+	UnshieldView view;
+	const std::string cab = TestSupport::shellQuote(TestSupport::fixturePath(kDir + cabinet));
+	std::string listing;
+	EXPECT_EQ(TestSupport::runTool("unshield l " + cab + " 2>/dev/null", &listing), 0);
+	const std::string group = "Files\\";
+	for (std::string line : TestSupport::splitLines(listing)) {
+		const size_t at = line.find(group);
+		if (at == std::string::npos || line.find_first_not_of(" 0123456789") != at)
+			continue;
+		line = line.substr(at + group.size());
+		for (char &c : line)
+			if (c == '\\')
+				c = '/';
+		view.listed.insert(line);
+	}
+	TestSupport::TempTree out;
+	// It answers 1 when a member fails; the members it did extract still count.
+	TestSupport::runTool("unshield -d " + TestSupport::shellQuote(out.root()) + " x " + cab + " >/dev/null 2>&1");
+	std::string found;
+	TestSupport::runTool("cd " + TestSupport::shellQuote(out.path("Files")) + " && find . -type f", &found);
+	for (const std::string &file : TestSupport::splitLines(found)) {
+		std::string name = file.substr(2);
+		const std::string bytes = out.read("Files/" + name);
+		for (char &c : name)
+			if (c == '\\')
+				c = '/';
+		view.extracted[name] = bytes;
+	}
+	return view;
+}
+
+TEST(InstallShieldCabinet, AgreesWithUnshield) {
+	if (!TestSupport::requireTool("unshield"))
+		GTEST_SKIP() << "unshield not installed";
+	struct Case {
+		const char *set, *cabinet;
+		std::set<std::string> notExtracted; // by unshield
+	} cases[] = {
+	    // unshield reads deflated data only as length-prefixed chunks, not as one stream.
+	    {"v5", "v5/data1.hdr", {"data/packed.bin"}},
+	    {"v13", "v13/data1.cab", {}},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.set);
+		const UnshieldView view = unshieldView(c.cabinet);
+		std::unique_ptr<Common::Archive> cab(
+		    Common::openInstallShieldCabinet(Common::Path("data"), archiveOf(set(c.set))));
+		ASSERT_TRUE(cab);
+		const std::vector<std::string> ours = TestSupport::memberNames(*cab);
+		EXPECT_EQ(std::set<std::string>(ours.begin(), ours.end()), view.listed);
+		std::set<std::string> notExtracted;
+		for (const std::string &name : view.listed) {
+			SCOPED_TRACE(name);
+			auto it = view.extracted.find(name);
+			if (it == view.extracted.end())
+				notExtracted.insert(name);
+			else
+				EXPECT_EQ(TestSupport::memberBytes(*cab, name.c_str()), it->second);
+		}
+		EXPECT_EQ(notExtracted, c.notExtracted);
+	}
 }
 
 TEST(InstallShieldCabinet, NamesTheSameSetManyWays) {
@@ -191,20 +270,20 @@ TEST(InstallShieldCabinet, RefusesDamagedHeaders) {
 
 	log.clear();
 	files = set("v5");
-	put32(files.at("data1.hdr"), 0x200 + 40, 0x10000000); // file count
+	put32(files.at("data1.hdr"), kV5Descriptor + 40, 0x10000000); // file count
 	EXPECT_EQ(Common::openInstallShieldCabinet(Common::Path("data"), archiveOf(files)), nullptr);
 	EXPECT_THAT(log.warnings(), ElementsAre("InstallShieldCabinet: the file table lies beyond the header file"));
 
 	log.clear();
 	files = set("v13");
-	put32(files.at("data1.cab"), 0x100 + 40, 0x10000000);
+	put32(files.at("data1.cab"), kV13Descriptor + 40, 0x10000000);
 	EXPECT_EQ(Common::openInstallShieldCabinet(Common::Path("data"), archiveOf(files)), nullptr);
 	EXPECT_THAT(log.warnings(), ElementsAre("InstallShieldCabinet: the file table lies beyond the header file"));
 
 	// Differing table sizes are only reported.
 	log.clear();
 	files = set("v5");
-	put32(files.at("data1.hdr"), 0x200 + 24, 1);
+	put32(files.at("data1.hdr"), kV5Descriptor + 24, 1);
 	std::unique_ptr<Common::Archive> cab(Common::openInstallShieldCabinet(Common::Path("data"), archiveOf(files)));
 	EXPECT_TRUE(cab);
 	EXPECT_THAT(log.warnings(), ElementsAre("file table sizes do not match"));
@@ -249,9 +328,8 @@ TEST(InstallShieldCabinet, DamagedMembersGiveNull) {
 	// Sizes the packed data cannot give: from nothing, and beyond what deflate reaches.
 	log.clear();
 	files = set("v5");
-	const size_t records = 0x240 + 40;                      // the file table after the descriptor, then 10 offsets
-	put32(files.at("data1.hdr"), records + 42 * 1 + 14, 0); // packed.bin: no packed bytes
-	put32(files.at("data1.hdr"), records + 42 * 4 + 10, 0xFFFFFF00u); // chunked.bin: 4 GiB
+	put32(files.at("data1.hdr"), kV5Records + kV5Record * 1 + 14, 0);           // packed.bin: no packed bytes
+	put32(files.at("data1.hdr"), kV5Records + kV5Record * 2 + 10, 0xFFFFFF00u); // chunked.bin: 4 GiB
 	cab.reset(Common::openInstallShieldCabinet(Common::Path("data"), archiveOf(files)));
 	ASSERT_TRUE(cab);
 	EXPECT_EQ(TestSupport::memberBytes(*cab, "data/packed.bin"), "<null>");

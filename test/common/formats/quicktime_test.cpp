@@ -5,6 +5,7 @@
 #include "common/stream.h"
 #include "support/log_capture.h"
 #include "support/memory_archive.h"
+#include "support/test_streams.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <zlib.h>
 #endif
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -46,6 +49,8 @@ public:
 				_fd->skip(16);
 			else if (version == 2)
 				_fd->skip(36);
+		} else if (track->codecType == kTrackVideo && descSize >= 70) {
+			_fd->skip(70); // the fixed fields of a video description
 		}
 		return new Desc(track, format, descSize);
 	}
@@ -55,6 +60,11 @@ public:
 	uint32 duration() const { return _duration; }
 	Common::Rational scaleX() const { return _scaleFactorX; }
 	QtvrType qtvrType() const { return _qtvrType; }
+	const ObjectNavigation &nav() const { return _nav; }
+	uint16 winX() const { return _winX; }
+	uint16 winY() const { return _winY; }
+	const Track *panoTrack() const { return _panoTrack; }
+	bool parseBorrowed(SeekableReadStream &stream) { return parseStream(&stream, DisposeAfterUse::NO); }
 	bool parse(const std::string &bytes) {
 		byte *copy = (byte *)malloc(bytes.size() + 1);
 		memcpy(copy, bytes.data(), bytes.size());
@@ -211,12 +221,9 @@ TEST(QuickTimeParser, BadAtoms) {
 		deep = atom("udta", deep);
 	std::string hugeStco = atom("moov", mvhd(600, 1) + atom("trak", tkhd(1) + atom("mdia", hdlr("soun") +
 	                                                  atom("minf", atom("stbl", table("stco", {1}, 0x40000000))))));
+	// The movie header itself runs past the data: it is junk at the end, so there is none.
 	std::string truncatedMoov = atom("moov", mvhd(600, 1) + track);
 	truncatedMoov.resize(truncatedMoov.size() - 20);
-	std::string cutTrack = atom("moov", mvhd(600, 1) + track);
-	// A trak that claims more than its moov holds.
-	size_t trakAt = cutTrack.find("trak") - 4;
-	WRITE_BE_UINT32(&cutTrack[trakAt], READ_BE_UINT32(&cutTrack[trakAt]) + 100);
 	struct Case {
 		const char *what;
 		std::string bytes;
@@ -226,9 +233,7 @@ TEST(QuickTimeParser, BadAtoms) {
 		{"no movie header", atom("mdat", "abc"), {}},
 		{"nested too deep", atom("moov", deep), {"QuickTimeParser: atoms nested too deep"}},
 		{"count larger than its atom", hugeStco, {"QuickTimeParser: chunk offset count 1073741824 is larger than its atom"}},
-		{"movie cut short", truncatedMoov, {"QuickTimeParser: atom 'moov' runs past the end of the data"}},
-		{"track larger than its movie", cutTrack + atom("free", zeros(200)),
-		 {"QuickTimeParser: atom 'trak' runs past its container"}},
+		{"movie cut short", truncatedMoov, {}},
 		{"empty", "", {}},
 	};
 	for (const Case &c : cases) {
@@ -239,6 +244,71 @@ TEST(QuickTimeParser, BadAtoms) {
 		EXPECT_TRUE(p.tracks().empty());
 		EXPECT_EQ(c.warnings, log.warnings());
 	}
+}
+
+// Writers get sizes slightly wrong: a child that overruns its container is read whole and
+// ends the container; one that overruns the data ends the parse there, successfully.
+TEST(QuickTimeParser, MisSizedAtomsEndTheirLoopsSuccessfully) {
+	const std::string track = audioTrak();
+	// A trak that claims more than its moov holds; the file goes on.
+	std::string bigTrack = atom("moov", mvhd(600, 1) + track);
+	size_t trakAt = bigTrack.find("trak") - 4;
+	WRITE_BE_UINT32(&bigTrack[trakAt], READ_BE_UINT32(&bigTrack[trakAt]) + 100);
+	bigTrack += atom("free", zeros(200));
+	// A user-data atom, last in the movie and the file, that claims more than both.
+	std::string longUdta = atom("moov", mvhd(600, 1) + track + be32(500) + "udta" + zeros(16));
+	// A table deep in the track that runs past the end of the file, and its containers
+	// with it: everything before it stands.
+	std::string cutTable = atom("moov", mvhd(600, 1) + track);
+	size_t stssAt = cutTable.find("stss") - 4;
+	WRITE_BE_UINT32(&cutTable[stssAt], 4000);
+	// Junk after the movie's atoms at the top: never reached, as moov ends the file.
+	std::string junk = atom("moov", mvhd(600, 1) + track) + be32(9000) + "mdat" + zeros(10);
+	// Junk before the movie: the mdat runs past the data, so the parse ends without one.
+	struct Case {
+		const char *what;
+		std::string bytes;
+		bool keyframes; // the stss that comes last in the track was read
+	} cases[] = {
+		{"track larger than its movie", bigTrack, true},
+		{"user data past the end", longUdta, true},
+		{"table past the end", cutTable, false},
+		{"junk after the movie", junk, true},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		TestSupport::LogCapture log;
+		TestParser p;
+		ASSERT_TRUE(p.parse(c.bytes));
+		ASSERT_EQ(1u, p.tracks().size());
+		const QuickTimeParser::Track &t = *p.tracks()[0];
+		EXPECT_EQ(QuickTimeParser::kTrackAudio, t.codecType);
+		EXPECT_EQ(2u, t.chunkOffsets.size());
+		EXPECT_EQ(c.keyframes ? 2u : 0u, t.keyframes.size());
+		EXPECT_EQ(std::vector<std::string>(), log.warnings());
+	}
+	TestParser before;
+	EXPECT_FALSE(before.parse(be32(9000) + "mdat" + zeros(10) + atom("moov", mvhd(600, 1) + track)));
+}
+
+// Containers whose child overruns them into the atoms that follow: what a child has read is
+// not read again by the loops above it, or every such container would double the work.
+TEST(QuickTimeParser, OverrunningChildrenAreReadOnce) {
+	const uint32 kContainers = 12, kLeaves = 200;
+	const uint32 moovSize = 8 + 24 * kContainers + 8 * kLeaves;
+	std::string moov = be32(moovSize) + "moov";
+	for (uint32 i = 0; i < kContainers; ++i) {
+		// A user-data atom whose child runs on to the end of the file.
+		const uint32 at = (uint32)moov.size();
+		moov += be32(24) + "udta" + be32(moovSize - (at + 8)) + "udta" + atom("free", "");
+	}
+	for (uint32 i = 0; i < kLeaves; ++i)
+		moov += atom("free", "");
+	ASSERT_EQ(moovSize, moov.size());
+	TestSupport::CountingReadStream stream(moov);
+	TestParser p;
+	EXPECT_TRUE(p.parseBorrowed(stream));
+	EXPECT_LT(stream.reads, (int)(8 * (kContainers + kLeaves)));
 }
 
 TEST(QuickTimeParser, SizeZeroAndOddAtoms) {
@@ -274,30 +344,66 @@ std::string tagString(uint32 t) {
 	return s;
 }
 
-TEST(QuickTimeParser, MoviesMadeByFfmpegMatchFfprobe) {
-	// "file:key=value" lines written by ffprobe when the movies were made.
+// "file:key=value" lines written by ffprobe when the movies were made.
+std::map<std::string, std::map<std::string, std::string>> probeFile(const std::string &name) {
 	std::map<std::string, std::map<std::string, std::string>> probe;
-	std::istringstream lines(fixture("ffprobe.txt"));
+	std::istringstream lines(fixture(name));
 	std::string line;
 	while (std::getline(lines, line)) {
 		size_t colon = line.find(':'), eq = line.find('=');
 		probe[line.substr(0, colon)][line.substr(colon + 1, eq - colon - 1)] = line.substr(eq + 1);
 	}
+	return probe;
+}
+
+std::string hexOf(SeekableReadStream *s) {
+	std::string out;
+	if (!s)
+		return out;
+	s->seek(0);
+	char buf[3];
+	for (int64 i = 0; i < s->size(); ++i) {
+		snprintf(buf, sizeof(buf), "%02x", s->readByte());
+		out += buf;
+	}
+	return out;
+}
+
+// PCM and IMA ADPCM (ffprobe.txt); AAC, whose esds sits in a wave atom of the sample
+// description in a MOV and directly in it in an MP4, and Motion JPEG, a video track with its
+// vmhd (ffprobe-more.txt, which also gives the codec configuration).
+TEST(QuickTimeParser, MoviesMadeByFfmpegMatchFfprobe) {
+	std::map<std::string, std::map<std::string, std::string>> probe = probeFile("ffprobe.txt");
 	ASSERT_EQ(4u, probe.size());
+	const std::map<std::string, std::map<std::string, std::string>> more = probeFile("ffprobe-more.txt");
+	ASSERT_EQ(3u, more.size());
+	probe.insert(more.begin(), more.end());
 	for (const auto &movie : probe) {
 		SCOPED_TRACE(movie.first);
 		const std::map<std::string, std::string> &v = movie.second;
+		const bool video = movie.first == "video.mov";
 		TestParser p;
 		ASSERT_TRUE(p.parse(fixture(movie.first)));
 		ASSERT_EQ(1u, p.tracks().size());
 		const QuickTimeParser::Track &t = *p.tracks()[0];
-		EXPECT_EQ(QuickTimeParser::kTrackAudio, t.codecType);
+		EXPECT_EQ(video ? QuickTimeParser::kTrackVideo : QuickTimeParser::kTrackAudio, t.codecType);
 		ASSERT_EQ(1u, t.sampleDescs.size());
-		EXPECT_EQ(v.at("codec_tag_string"), tagString(t.sampleDescs[0]->getCodecTag()));
+		const QuickTimeParser::SampleDesc &d = *t.sampleDescs[0];
+		EXPECT_EQ(v.at("codec_tag_string"), tagString(d.getCodecTag()));
 		EXPECT_EQ(v.at("time_base"), "1/" + std::to_string(t.timeScale));
-		EXPECT_EQ(v.at("duration_ts"), std::to_string(t.mediaDuration));
 		EXPECT_EQ(v.at("nb_frames"), std::to_string(t.sampleCount));
-		EXPECT_EQ(t.sampleCount, t.frameCount);
+		if (v.count("duration_ts")) {
+			EXPECT_EQ(v.at("duration_ts"), std::to_string(t.mediaDuration));
+			EXPECT_EQ(t.sampleCount, t.frameCount);
+		}
+		if (v.count("extradata")) {
+			EXPECT_EQ(v.at("extradata"), hexOf(d._extraData));
+			EXPECT_EQ(video ? 0 : 0x40, d._objectTypeMP4); // 0x40: MPEG-4 audio
+		}
+		if (video) {
+			EXPECT_EQ(0, t.graphicsMode); // ffmpeg writes copy mode and a black colour
+			EXPECT_THAT(std::vector<uint16>(t.opcolor, t.opcolor + 3), ElementsAre(0, 0, 0));
+		}
 		// Every chunk lies inside the file.
 		for (uint32 offset : t.chunkOffsets)
 			EXPECT_LT(offset, fixture(movie.first).size());
@@ -326,3 +432,179 @@ TEST(QuickTimeParser, PanoramaStrings) {
 }
 
 } // namespace
+
+TEST(QuickTimeParser, WaveAtoms) {
+	// QDM2 keeps the whole wave atom as its configuration; others are containers whose
+	// esds is read; without a sample description before it a wave atom is refused.
+	auto movie = [](const char *format, const std::string &ext) {
+		std::string entry = be32(16 + 20 + (uint32)ext.size()) + format + zeros(6) + be16(1) + zeros(20) + ext;
+		std::string stbl = atom("stbl", atom("stsd", zeros(4) + be32(1) + entry));
+		return atom("moov", mvhd(600, 1) + atom("trak", tkhd(1) + atom("mdia", hdlr("soun") + atom("minf", stbl))));
+	};
+	std::string esds = atom("esds", zeros(4) + "\x03\x80\x80\x80\x14" + be16(1) + std::string(1, '\0') + "\x04\x0C" +
+	                                    "\x6B" + zeros(12) + "\x05\x02\xAB\xCD");
+	struct Case {
+		const char *what;
+		std::string bytes;
+		bool parses;
+		std::string extra;
+		int objectType;
+	} cases[] = {
+		{"QDM2", movie("QDM2", atom("wave", atom("frma", "QDM2") + atom("QDCA", "conf"))), true,
+		 "0000000c66726d6151444d320000000c5144434163 6f6e66", 0},
+		{"esds in wave", movie("mp4a", atom("wave", atom("frma", "mp4a") + esds)), true, "abcd", 0x6B},
+		{"wave without a description", atom("moov", mvhd(600, 1) + atom("trak", tkhd(1) + atom("wave", zeros(8)))), false,
+		 "", 0},
+	};
+	for (Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		c.extra.erase(std::remove(c.extra.begin(), c.extra.end(), ' '), c.extra.end());
+		TestParser p;
+		ASSERT_EQ(c.parses, p.parse(c.bytes));
+		if (!c.parses)
+			continue;
+		const QuickTimeParser::SampleDesc &d = *p.tracks()[0]->sampleDescs[0];
+		EXPECT_EQ(c.extra, hexOf(d._extraData));
+		EXPECT_EQ(c.objectType, d._objectTypeMP4);
+	}
+}
+
+// A panorama movie built by make_qtvr.py by the format's layout: every record of the node
+// samples, the node list and the media headers comes back as written.
+TEST(QuickTimeParser, PanoramaMovie) {
+	TestSupport::LogCapture log;
+	TestParser p;
+	ASSERT_TRUE(p.parse(fixture("panorama.mov")));
+	EXPECT_EQ(std::vector<std::string>(), log.warnings());
+	EXPECT_EQ(QuickTimeParser::kQtvrPanorama, p.qtvrType());
+	EXPECT_EQ(40, p.winX());
+	EXPECT_EQ(24, p.winY());
+	ASSERT_EQ(2u, p.tracks().size());
+	ASSERT_NE(nullptr, p.panoTrack());
+	const QuickTimeParser::Track &pano = *p.panoTrack();
+	EXPECT_EQ(QuickTimeParser::kTrackPanorama, pano.codecType);
+	EXPECT_EQ(0x40, pano.graphicsMode); // from gmin
+	EXPECT_THAT(std::vector<uint16>(pano.opcolor, pano.opcolor + 3), ElementsAre(0x8000, 0x7000, 0x6000));
+	EXPECT_EQ(0xFFFE, pano.soundBalance);
+	EXPECT_EQ("Gallery", pano.panoInfo.name);
+	EXPECT_EQ(1u, pano.panoInfo.defNodeID);
+	EXPECT_EQ(75.0f, pano.panoInfo.defZoom);
+	ASSERT_EQ(2u, pano.panoInfo.nodes.size());
+	EXPECT_EQ(2u, pano.panoInfo.nodes[1].nodeID);
+	EXPECT_EQ(600u, pano.panoInfo.nodes[1].timestamp);
+
+	const QuickTimeParser::Track &image = *p.tracks()[1];
+	EXPECT_EQ(QuickTimeParser::kTrackVideo, image.codecType);
+	EXPECT_EQ(0x40, image.graphicsMode); // from vmhd
+	EXPECT_THAT(std::vector<uint16>(image.opcolor, image.opcolor + 3), ElementsAre(0x1000, 0x2000, 0x3000));
+
+	ASSERT_EQ(2u, pano.panoSamples.size()); // the second wrapped in an stpn atom
+	for (uint32 node = 1; node <= 2; ++node) {
+		SCOPED_TRACE(node);
+		const QuickTimeParser::PanoTrackSample &s = pano.panoSamples[node - 1];
+		const QuickTimeParser::PanoSampleHeader &h = s.hdr;
+		EXPECT_EQ(node, h.nodeID);
+		EXPECT_EQ(std::vector<float>({90.0f + node, -5.5f, 60.0f, 0.0f, -45.0f, 10.0f, 360.0f, 45.0f, 90.0f}),
+		          std::vector<float>({h.defHPan, h.defVPan, h.defZoom, h.minHPan, h.minVPan, h.minZoom, h.maxHPan,
+		                              h.maxVPan, h.maxZoom}));
+		EXPECT_EQ("Node " + std::to_string(node), s.stringAt(h.nameStrOffset).c_str());
+		EXPECT_EQ("", s.stringAt(h.commentStrOffset));
+
+		ASSERT_EQ(2u, s.hotSpots.size());
+		const QuickTimeParser::PanoHotSpot &spot = s.hotSpots[1];
+		EXPECT_EQ(2, spot.id);
+		EXPECT_EQ("navg", tagString(spot.type));
+		EXPECT_EQ(45.5f, spot.viewHPan);
+		EXPECT_EQ(-10.0f, spot.viewVPan);
+		EXPECT_EQ(-5, spot.rect.top);
+		EXPECT_EQ(0, spot.rect.left);
+		EXPECT_EQ(64, spot.rect.right);
+		EXPECT_EQ(32, spot.rect.bottom);
+		EXPECT_EQ(130, spot.mouseOverCursorID);
+		EXPECT_EQ(132, spot.mouseUpCursorID);
+		EXPECT_EQ("Painting", s.stringAt(spot.nameStrOffset));
+		EXPECT_EQ("To the hall", s.stringAt(spot.commentStrOffset));
+		EXPECT_EQ(7u, s.hotSpots[0].typeData);
+		EXPECT_EQ(-1, s.hotSpots[0].mouseOverCursorID);
+
+		// The link tables are exactly as long as their links.
+		ASSERT_EQ(node == 1 ? 2u : 1u, s.links.size());
+		const QuickTimeParser::PanoLink &link = s.links[0];
+		EXPECT_EQ(node == 1 ? 1 : 3, link.id);
+		EXPECT_EQ(node == 1 ? 2 : 1, link.toNodeID); // the low half of the stored word
+		EXPECT_EQ(node == 1 ? 270.0f : 90.0f, link.toHPan);
+		EXPECT_EQ("Link 0", s.stringAt(link.nameStrOffset));
+		if (node == 1) {
+			EXPECT_EQ(0.5f, s.links[1].toHPan);
+			EXPECT_EQ(1.5f, s.links[1].toVPan);
+			EXPECT_EQ(2.5f, s.links[1].toZoom);
+			EXPECT_EQ("Link 1", s.stringAt(s.links[1].nameStrOffset));
+		}
+
+		ASSERT_EQ(1u, s.navs.size());
+		const QuickTimeParser::PanoNavigation &nav = s.navs[0];
+		EXPECT_EQ(9, nav.id);
+		EXPECT_EQ(12.25f, nav.navgHPan);
+		EXPECT_EQ(3.0f, nav.navgVPan);
+		EXPECT_EQ(45.0f, nav.navgZoom);
+		EXPECT_EQ(1, nav.zoomRect.top);
+		EXPECT_EQ(4, nav.zoomRect.bottom);
+		EXPECT_EQ("Zoom", s.stringAt(nav.nameStrOffset));
+	}
+}
+
+TEST(QuickTimeParser, PanoramaRecordTablesMustHoldTheirRecords) {
+	// A count of one record more than the atom holds refuses the table, and the movie with it.
+	std::string movie = fixture("panorama.mov");
+	for (const char *type : {"pHot", "pLnk", "pNav"}) {
+		SCOPED_TRACE(type);
+		std::string bytes = movie;
+		size_t at = bytes.find(type) - 4;
+		WRITE_BE_UINT16(&bytes[at + 10], READ_BE_UINT16(&bytes[at + 10]) + 1);
+		TestSupport::LogCapture log;
+		TestParser p;
+		EXPECT_FALSE(p.parse(bytes));
+		ASSERT_EQ(1u, log.warnings().size());
+		EXPECT_THAT(log.warnings()[0], testing::HasSubstr("is larger than its atom"));
+	}
+}
+
+TEST(QuickTimeParser, PanoramaSamplesPastTheData) {
+	std::string movie = fixture("panorama.mov");
+	size_t stsz = movie.find("stsz") - 4; // the panorama track comes first
+	const uint32 second = READ_BE_UINT32(&movie[stsz + 8 + 12 + 4]);
+	// The last sample claims more than the file holds: its records are read, the rest is junk.
+	std::string longer = movie;
+	WRITE_BE_UINT32(&longer[stsz + 8 + 12 + 4], second + 100000);
+	TestParser p;
+	ASSERT_TRUE(p.parse(longer));
+	ASSERT_EQ(2u, p.panoTrack()->panoSamples.size());
+	EXPECT_EQ(2u, p.panoTrack()->panoSamples[1].hdr.nodeID);
+	EXPECT_EQ(1u, p.panoTrack()->panoSamples[1].links.size());
+	// A sample that starts beyond the file is refused.
+	size_t stco = movie.find("stco") - 4;
+	std::string beyond = movie;
+	WRITE_BE_UINT32(&beyond[stco + 8 + 8 + 4], (uint32)movie.size() + 10);
+	TestParser q;
+	EXPECT_FALSE(q.parse(beyond));
+}
+
+TEST(QuickTimeParser, ObjectMovie) {
+	TestSupport::LogCapture log;
+	TestParser p;
+	ASSERT_TRUE(p.parse(fixture("object.mov")));
+	EXPECT_EQ(std::vector<std::string>(), log.warnings());
+	EXPECT_EQ(QuickTimeParser::kQtvrObject, p.qtvrType());
+	const QuickTimeParser::ObjectNavigation &n = p.nav();
+	EXPECT_EQ(36, n.columns);
+	EXPECT_EQ(3, n.rows);
+	EXPECT_EQ(36, n.loop_size);
+	EXPECT_EQ(10, n.frame_duration);
+	EXPECT_EQ(2, n.movie_type);
+	EXPECT_EQ(4, n.loop_ticks);
+	EXPECT_EQ(std::vector<float>({50.0f, 0.0f, 350.0f, 45.0f, -45.0f, 180.0f, 0.25f}),
+	          std::vector<float>({n.field_of_view, n.startHPan, n.endHPan, n.endVPan, n.startVPan, n.initialHPan,
+	                              n.initialVPan}));
+	ASSERT_EQ(1u, p.tracks().size());
+	EXPECT_EQ(QuickTimeParser::kTrackVideo, p.tracks()[0]->codecType);
+}

@@ -10,6 +10,7 @@
 #include "support/log_capture.h"
 #include "support/resource_id.h"
 #include "support/stream_bytes.h"
+#include "support/test_streams.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -152,6 +153,67 @@ TEST(PEResources, ReadsNamesAndTheSectionInAnyCase) {
 	std::unique_ptr<Common::SeekableReadStream> res(pe.getResource(10, "abca"));
 	ASSERT_TRUE(res);
 	EXPECT_EQ(TestSupport::streamBytes(res.get()), "DATA");
+}
+
+// Named entries that share one long name: the name is read once, in one piece, and the
+// walk's reads grow with the entries, not with the entries times the name.
+TEST(PEResources, SharedNamesAreReadOnce) {
+	const uint32 kEntries = 300, kNameUnits = 4000;
+	const uint32 nameAt = 0x10 + 8 + 16 + 8 * kEntries + 24 * kEntries + 16;
+	ByteBuilder s;
+	directory(s, 0, {{10, 0x80000018}});
+	const uint32 names = 0x18, leaves = names + 16 + 8 * kEntries;
+	s.u16(names + 14, 0).u16(names + 12, kEntries);
+	for (uint32 i = 0; i < kEntries; ++i) {
+		s.u32(names + 16 + 8 * i, 0x80000000 | nameAt).u32(names + 20 + 8 * i, 0x80000000 | (leaves + 24 * i));
+		directory(s, leaves + 24 * i, {{1033 + i, leaves + 24 * kEntries}});
+	}
+	s.u32(leaves + 24 * kEntries, 0x1000).u32(leaves + 24 * kEntries + 4, 4);
+	s.u16(nameAt, kNameUnits);
+	for (uint32 i = 0; i < kNameUnits; ++i)
+		s.u16(nameAt + 2 + 2 * i, 'a' + i % 26);
+
+	TestSupport::LogCapture log;
+	TestSupport::CountingReadStream exe(peImage(".rsrc", s.str()));
+	PEResources pe;
+	ASSERT_TRUE(pe.loadFromEXE(&exe, DisposeAfterUse::NO));
+	const Common::Array<WinResourceID> ids = pe.listIds(10);
+	ASSERT_EQ(ids.size(), 1u);
+	EXPECT_EQ(ids[0].toString().size(), kNameUnits);
+	EXPECT_EQ(pe.listLanguagesOf(10, ids[0]).size(), kEntries);
+	EXPECT_LT(exe.reads, (int)(12 * kEntries));
+	EXPECT_THAT(log.warnings(), IsEmpty());
+}
+
+TEST(PEResources, NamesStayInsideTheResourceSection) {
+	// Counts that run past the section stop at its end, though the file goes on; a zero
+	// character ends a name, without a warning.
+	const struct {
+		const char *what;
+		std::vector<uint16> units; // the count first
+		const char *name;
+	} cases[] = {
+	    {"count past the section", {0xFFFF, 'A', 'B'}, "AB"},
+	    {"zero character", {4, 'A', 0x0100, 'C', 'D'}, "A"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		ByteBuilder s;
+		directory(s, 0, {{10, 0x80000018}});
+		directory(s, 0x18, {{0x80000060, 0x80000030}});
+		directory(s, 0x30, {{1033, 0x48}});
+		s.u32(0x48, 0x1000).u32(0x4C, 4);
+		for (size_t i = 0; i < c.units.size(); ++i)
+			s.u16(0x60 + 2 * i, c.units[i]);
+		ByteBuilder file;
+		file.raw(0, peImage(".rsrc", s.str()));
+		file.append(std::string(64, 'Z')); // beyond the section
+		TestSupport::LogCapture log;
+		PEResources pe;
+		ASSERT_TRUE(load(pe, file.str()));
+		EXPECT_THAT(pe.listIds(10), ElementsAre(WinResourceID(c.name)));
+		EXPECT_THAT(log.warnings(), IsEmpty());
+	}
 }
 
 TEST(PEResources, SurvivesDamagedDirectories) {

@@ -1,8 +1,11 @@
 #include "common/formats/zip-archive.h"
 
 #include "common/endian.h"
+#include "common/fs.h"
 #include "common/memstream.h"
 #include "common/stream.h"
+#include "common/searchman.h"
+#include "backends/fs/temp_tree.h"
 #include "support/log_capture.h"
 #include "support/outside_tool.h"
 
@@ -172,6 +175,34 @@ TEST(ZipArchive, WhatDoesNotOpen) {
 		EXPECT_FALSE(openBytes(c.bytes));
 	}
 	EXPECT_FALSE(Common::openZipArchive((SeekableReadStream *)nullptr));
+}
+
+// ZIP64 is not read; an archive in it must not pass for an empty one.
+TEST(ZipArchive, Zip64ArchivesAreRefusedWithAWarningNamingTheFile) {
+	TestSupport::FsLogCapture log;
+	for (const char *name : {"zip64.zip", "zip64-pipe.zip"}) {
+		SCOPED_TRACE(name);
+		const std::string path = fixturePath(name);
+		log.clear();
+		EXPECT_FALSE(Common::openZipArchive(Common::FSNode(Common::Path(path.c_str()))));
+		EXPECT_THAT(log.warnings(),
+		            ElementsAre("ZipArchive: '" + path + "' is a ZIP64 archive, which is not supported"));
+
+		SearchMan.addDirectory("zip-fixtures", Common::Path(fixturePath("").c_str()));
+		log.clear();
+		EXPECT_FALSE(Common::openZipArchive(Common::Path(name)));
+		EXPECT_THAT(log.warnings(), ElementsAre(std::string("ZipArchive: '") + name + "' is a ZIP64 archive, which is not supported"));
+		SearchMan.remove("zip-fixtures");
+
+		log.clear();
+		EXPECT_FALSE(openFixture(name));
+		EXPECT_THAT(log.warnings(), ElementsAre("ZipArchive: ZIP64 archives are not supported"));
+	}
+	// Archives that only look alike open as before: a data descriptor, bytes in front.
+	log.clear();
+	for (const char *name : {"descriptor.zip", "sfx.zip"})
+		EXPECT_TRUE(openFixture(name)) << name;
+	EXPECT_THAT(log.warnings(), IsEmpty());
 }
 
 // The offset of the central-directory entry of `name`, and of its local header.

@@ -1,0 +1,720 @@
+// The description reader: line-based statements, '#' comments, payloads in braces that may span lines.
+#include "assembler.h"
+#include "game.h"
+#include "writer.h"
+
+#include <cctype>
+
+namespace testgame {
+
+const char *resKindName(ResKind kind) {
+	static const char *const names[] = {"script", "sound", "costume", "charset"};
+	return names[kind];
+}
+
+namespace {
+
+struct Token {
+	std::string text;     // word, or key for key=value
+	std::string value;    // value of key=value
+	bool keyValue = false;
+	bool payload = false; // kind{body}
+	std::string kind, body;
+	int line = 0;
+};
+
+struct Statement {
+	int line = 0;
+	std::vector<Token> tokens;
+};
+
+bool unquote(const std::string &in, std::string &out) {
+	if (in.size() >= 2 && in.front() == '"' && in.back() == '"') {
+		out = in.substr(1, in.size() - 2);
+		return out.find('"') == std::string::npos;
+	}
+	out = in;
+	return in.find('"') == std::string::npos;
+}
+
+bool tokenize(const std::string &text, std::vector<Statement> &out, Diag &diag) {
+	int line = 1;
+	size_t i = 0;
+	Statement current;
+	current.line = 1;
+	auto flush = [&]() {
+		if (!current.tokens.empty())
+			out.push_back(current);
+		current = Statement();
+	};
+	while (i < text.size()) {
+		char c = text[i];
+		if (c == '\n') {
+			flush();
+			++line;
+			++i;
+			continue;
+		}
+		if (c == '#') {
+			while (i < text.size() && text[i] != '\n')
+				++i;
+			continue;
+		}
+		if (isspace((unsigned char)c)) {
+			++i;
+			continue;
+		}
+		if (current.tokens.empty())
+			current.line = line;
+		Token tok;
+		tok.line = line;
+		std::string word;
+		bool quoted = false;
+		while (i < text.size()) {
+			char d = text[i];
+			if (d == '"')
+				quoted = !quoted;
+			if (!quoted && (isspace((unsigned char)d) || d == '#'))
+				break;
+			if (d == '\n')
+				return diag.fail(line, "unterminated string");
+			if (!quoted && d == '{') {
+				// A payload body: up to the matching brace, across lines.
+				tok.payload = true;
+				tok.kind = word;
+				int depth = 1;
+				++i;
+				size_t start = i;
+				bool inString = false;
+				while (i < text.size() && depth > 0) {
+					char e = text[i];
+					if (e == '#' && !inString) {
+						// A comment may hold braces of its own.
+						while (i + 1 < text.size() && text[i + 1] != '\n')
+							++i;
+					} else if (e == '"')
+						inString = !inString;
+					else if (e == '\\' && inString)
+						++i;
+					else if (!inString && e == '{')
+						++depth;
+					else if (!inString && e == '}')
+						--depth;
+					else if (e == '\n') {
+						++line;
+						inString = false;
+					}
+					if (depth > 0)
+						++i;
+				}
+				if (depth > 0)
+					return diag.fail(tok.line, "payload '" + word + "{' is not closed");
+				tok.body = text.substr(start, i - start);
+				++i;
+				word.clear();
+				break;
+			}
+			word += d;
+			++i;
+		}
+		if (quoted)
+			return diag.fail(line, "unterminated string");
+		if (!tok.payload) {
+			size_t eq = word.find('=');
+			if (eq != std::string::npos && eq > 0 && word[0] != '"') {
+				tok.keyValue = true;
+				tok.text = word.substr(0, eq);
+				if (!unquote(word.substr(eq + 1), tok.value))
+					return diag.fail(line, "bad value in '" + word + "'");
+			} else if (!unquote(word, tok.text)) {
+				return diag.fail(line, "bad word '" + word + "'");
+			}
+		}
+		current.tokens.push_back(tok);
+	}
+	flush();
+	return true;
+}
+
+class Parser {
+public:
+	Parser(Game &game, Diag &diag) : _game(game), _diag(diag) {}
+
+	bool run(const std::vector<Statement> &statements) {
+		for (const Statement &st : statements)
+			if (!statement(st))
+				return false;
+		if (_room)
+			return _diag.fail(_room->line, "room " + std::to_string(_room->number) + " has no 'end'");
+		if (!_game.info.present)
+			return _diag.fail(1, "the description has no 'game' line");
+		return assembleAll();
+	}
+
+private:
+	Game &_game;
+	Diag &_diag;
+	Room *_room = nullptr;
+	Object *_object = nullptr;
+
+	// Test games are small: a cap keeps a runaway description from eating the machine.
+	static const int64_t kMaxPayloadBytes = 1 << 24;
+	size_t _payloadBytes = 0;
+
+	bool spend(const Token &t, size_t n) {
+		_payloadBytes += n;
+		if (_payloadBytes > (size_t)kMaxPayloadBytes)
+			return fail(t.line, "the payloads of the description pass 16 MiB");
+		return true;
+	}
+
+	bool fail(int line, const std::string &text) { return _diag.fail(line, text); }
+
+	bool num(const Token &t, const std::string &text, int64_t lo, int64_t hi, int64_t &v) {
+		if (!parseNumber(text, v))
+			return fail(t.line, "'" + text + "' is not a number");
+		if (v < lo || v > hi)
+			return fail(t.line, "'" + text + "' is out of range (" + std::to_string(lo) + " to " + std::to_string(hi) + ")");
+		return true;
+	}
+
+	bool intArg(const Token &t, const std::string &text, int64_t lo, int64_t hi, int &out) {
+		int64_t v;
+		if (!num(t, text, lo, hi, v))
+			return false;
+		out = (int)v;
+		return true;
+	}
+
+	bool payload(const Token &t, Payload &p) {
+		if (!t.payload)
+			return fail(t.line, "expected a payload (hex{...}, asm{...} or zeros{N})");
+		if (p.present)
+			return fail(t.line, "payload given twice");
+		p.present = true;
+		p.line = t.line;
+		if (t.kind == "asm") {
+			p.isAsm = true;
+			p.source = t.body;
+			return true;
+		}
+		if (t.kind == "zeros") {
+			int64_t n;
+			std::string body = t.body;
+			while (!body.empty() && isspace((unsigned char)body.back()))
+				body.pop_back();
+			while (!body.empty() && isspace((unsigned char)body.front()))
+				body.erase(0, 1);
+			if (!num(t, body, 0, kMaxPayloadBytes, n) || !spend(t, (size_t)n))
+				return false;
+			p.bytes.assign((size_t)n, 0);
+			return true;
+		}
+		if (t.kind != "hex")
+			return fail(t.line, "unknown payload kind '" + t.kind + "'");
+		int line = t.line;
+		std::string digits;
+		for (size_t i = 0; i <= t.body.size(); ++i) {
+			char c = i < t.body.size() ? t.body[i] : ' ';
+			if (c == '#') {
+				while (i < t.body.size() && t.body[i] != '\n')
+					++i;
+				c = ' ';
+			}
+			if (isxdigit((unsigned char)c)) {
+				digits += c;
+				continue;
+			}
+			if (!isspace((unsigned char)c) && c != ',')
+				return fail(line, std::string("bad character '") + c + "' in hex payload");
+			if (digits.size() % 2)
+				return fail(line, "odd number of hex digits in '" + digits + "'");
+			for (size_t k = 0; k < digits.size(); k += 2)
+				p.bytes.push_back((uint8_t)strtol(digits.substr(k, 2).c_str(), nullptr, 16));
+			digits.clear();
+			if (c == '\n')
+				++line;
+		}
+		return true;
+	}
+
+	bool features(const Token &t, uint32_t &out) {
+		int64_t v;
+		if (parseNumber(t.value, v)) {
+			if (v < 0 || v > 0xFFFFFFFFLL)
+				return fail(t.line, "features out of range");
+			out = (uint32_t)v;
+			return true;
+		}
+		static const std::pair<const char *, uint32_t> names[] = {
+			{"demo", 0x1}, {"xor", 0x10}, {"16colors", 0x80}, {"v3_256colors", 0x100}, {"cd", 0x200},
+			{"few_locals", 0x800}, {"mac_container", 0x10000}, {"pak", 0x100000}};
+		out = 0;
+		size_t start = 0;
+		while (start <= t.value.size()) {
+			size_t bar = t.value.find('|', start);
+			std::string name = t.value.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+			bool found = false;
+			for (const auto &n : names)
+				if (name == n.first) {
+					out |= n.second;
+					found = true;
+				}
+			if (!found)
+				return fail(t.line, "unknown feature '" + name + "'");
+			if (bar == std::string::npos)
+				break;
+			start = bar + 1;
+		}
+		return true;
+	}
+
+	bool gameLine(const Statement &st) {
+		if (_game.info.present)
+			return fail(st.line, "a second 'game' line");
+		GameInfo &g = _game.info;
+		g.present = true;
+		g.line = st.line;
+		bool methodGiven = false;
+		for (size_t i = 1; i < st.tokens.size(); ++i) {
+			const Token &t = st.tokens[i];
+			if (!t.keyValue)
+				return fail(t.line, "expected key=value, got '" + t.text + "'");
+			if (t.text == "id")
+				g.gameid = t.value;
+			else if (t.text == "gid") {
+				if (!intArg(t, t.value, 0, 255, g.id))
+					return false;
+			} else if (t.text == "version") {
+				if (!intArg(t, t.value, 1, 6, g.version))
+					return false;
+			} else if (t.text == "he") {
+				if (!intArg(t, t.value, 0, 255, g.heversion))
+					return false;
+				if (g.heversion != 0 && g.heversion != 60)
+					return fail(t.line, "only HE version 60 is written");
+			} else if (t.text == "platform")
+				g.platform = t.value;
+			else if (t.text == "language")
+				g.language = t.value;
+			else if (t.text == "features") {
+				if (!features(t, g.features))
+					return false;
+			} else if (t.text == "pattern")
+				g.pattern = t.value;
+			else if (t.text == "method") {
+				if (methodValue(t.value) < 0)
+					return fail(t.line, "unknown file-name method '" + t.value + "'");
+				g.method = t.value;
+				methodGiven = true;
+			} else
+				return fail(t.line, "unknown game key '" + t.text + "'");
+		}
+		if (g.heversion > 0 && g.version != 6)
+			return fail(st.line, "HE games are of version 6");
+		if (g.gameid.empty())
+			return fail(st.line, "the game id is empty");
+		if (!methodGiven)
+			g.method = g.heversion ? "kGenHEPc" : (g.version >= 5 ? "kGenDiskNumber" : "kGenRoomNumber");
+		if (g.pattern.empty())
+			g.pattern = g.heversion ? g.gameid : (g.version >= 5 ? g.gameid + ".%03d" : (g.version == 4 ? "%03d.LFL" : "%02d.LFL"));
+		return true;
+	}
+
+	bool maxsLine(const Statement &st) {
+		if (_game.maxsLine)
+			return fail(st.line, "a second 'maxs' line");
+		_game.maxsLine = st.line;
+		static const char *const keys[] = {"variables", "bitvariables", "localobjects", "arrays", "verbs",
+		                                   "flobjects", "inventory", "rooms", "scripts", "sounds",
+		                                   "charsets", "costumes", "globalobjects"};
+		for (size_t i = 1; i < st.tokens.size(); ++i) {
+			const Token &t = st.tokens[i];
+			bool ok = false;
+			for (const char *k : keys)
+				ok = ok || t.text == k;
+			if (!t.keyValue || !ok)
+				return fail(t.line, "unknown maxs key '" + t.text + "'");
+			int v;
+			if (!intArg(t, t.value, 0, 65535, v))
+				return false;
+			_game.maxs[t.text] = v;
+		}
+		return true;
+	}
+
+	bool roomLine(const Statement &st) {
+		if (_room)
+			return fail(st.line, "room inside room " + std::to_string(_room->number) + " (missing 'end')");
+		if (st.tokens.size() < 2)
+			return fail(st.line, "room needs a number");
+		Room r;
+		r.line = st.line;
+		if (!intArg(st.tokens[1], st.tokens[1].text, 1, 255, r.number))
+			return false;
+		for (const Room &other : _game.rooms)
+			if (other.number == r.number)
+				return fail(st.line, "room " + std::to_string(r.number) + " defined twice");
+		for (size_t i = 2; i < st.tokens.size(); ++i) {
+			const Token &t = st.tokens[i];
+			if (!t.keyValue)
+				return fail(t.line, "expected key=value, got '" + t.text + "'");
+			if (t.text == "name") {
+				if (t.value.size() > 9)
+					return fail(t.line, "a room name holds at most 9 characters");
+				r.name = t.value;
+			} else if (t.text == "disk") {
+				if (!intArg(t, t.value, 1, 255, r.disk))
+					return false;
+			} else if (t.text == "width") {
+				if (!intArg(t, t.value, 8, 65535, r.width))
+					return false;
+			} else if (t.text == "height") {
+				if (!intArg(t, t.value, 8, 65535, r.height))
+					return false;
+			} else
+				return fail(t.line, "unknown room key '" + t.text + "'");
+		}
+		_game.rooms.push_back(r);
+		_room = &_game.rooms.back();
+		_object = nullptr;
+		return true;
+	}
+
+	bool objectLine(const Statement &st) {
+		if (st.tokens.size() < 2)
+			return fail(st.line, "object needs a number");
+		Object o;
+		o.line = st.line;
+		if (!intArg(st.tokens[1], st.tokens[1].text, 1, 65535, o.id))
+			return false;
+		for (const Room &r : _game.rooms)
+			for (const Object &other : r.objects)
+				if (other.id == o.id)
+					return fail(st.line, "object " + std::to_string(o.id) + " defined twice");
+		for (size_t i = 2; i < st.tokens.size(); ++i) {
+			const Token &t = st.tokens[i];
+			if (!t.keyValue)
+				return fail(t.line, "expected key=value, got '" + t.text + "'");
+			struct Field {
+				const char *key;
+				int *field;
+				int64_t lo, hi;
+			} fields[] = {{"x", &o.x, -32768, 32767}, {"y", &o.y, -32768, 32767}, {"width", &o.width, 0, 65535},
+			              {"height", &o.height, 0, 65535}, {"walkx", &o.walkX, -32768, 32767},
+			              {"walky", &o.walkY, -32768, 32767}, {"dir", &o.dir, 0, 7}, {"parent", &o.parent, 0, 255},
+			              {"parentstate", &o.parentState, 0, 255}, {"state", &o.state, 0, 15},
+			              {"owner", &o.owner, 0, 15}, {"preposition", &o.preposition, 0, 7}};
+			bool done = false;
+			for (const Field &f : fields)
+				if (t.text == f.key) {
+					if (!intArg(t, t.value, f.lo, f.hi, *f.field))
+						return false;
+					done = true;
+				}
+			if (done)
+				continue;
+			if (t.text == "name") {
+				o.name = t.value;
+			} else if (t.text == "class") {
+				int64_t v;
+				if (!num(t, t.value, 0, 0xFFFFFFFFLL, v))
+					return false;
+				o.classes = (uint32_t)v;
+			} else
+				return fail(t.line, "unknown object key '" + t.text + "'");
+		}
+		_room->objects.push_back(o);
+		_object = &_room->objects.back();
+		return true;
+	}
+
+	bool resourceLine(const Statement &st, ResKind kind) {
+		if (st.tokens.size() < 3)
+			return fail(st.line, std::string(resKindName(kind)) + " needs a number and a payload");
+		Resource r;
+		r.kind = kind;
+		r.line = st.line;
+		if (!intArg(st.tokens[1], st.tokens[1].text, kind == kResCharset ? 0 : 1, 7999, r.number))
+			return false;
+		for (const Resource &other : _game.resources)
+			if (other.kind == kind && other.number == r.number)
+				return fail(st.line, std::string(resKindName(kind)) + " " + std::to_string(r.number) + " defined twice");
+		for (size_t i = 2; i < st.tokens.size(); ++i) {
+			const Token &t = st.tokens[i];
+			if (t.keyValue && t.text == "room") {
+				if (!intArg(t, t.value, 1, 255, r.room))
+					return false;
+			} else if (t.payload) {
+				if (!payload(t, r.data))
+					return false;
+			} else
+				return fail(t.line, "unknown word '" + t.text + "'");
+		}
+		if (!r.data.present)
+			return fail(st.line, "missing payload");
+		if (r.data.isAsm && kind != kResScript)
+			return fail(st.line, "only scripts are assembled");
+		_game.resources.push_back(r);
+		return true;
+	}
+
+	bool arrayLine(const Statement &st) {
+		Array a;
+		a.line = st.line;
+		a.type = 0;
+		bool haveVar = false;
+		for (size_t i = 1; i < st.tokens.size(); ++i) {
+			const Token &t = st.tokens[i];
+			if (!t.keyValue)
+				return fail(t.line, "expected key=value, got '" + t.text + "'");
+			if (t.text == "var") {
+				if (!intArg(t, t.value, 1, 65535, a.var))
+					return false;
+				haveVar = true;
+			} else if (t.text == "dim1") {
+				if (!intArg(t, t.value, 0, 65535, a.dim1))
+					return false;
+			} else if (t.text == "dim2") {
+				if (!intArg(t, t.value, 0, 65535, a.dim2))
+					return false;
+			} else if (t.text == "type") {
+				if (t.value == "bit")
+					a.type = 1;
+				else if (t.value == "int")
+					a.type = 0;
+				else
+					return fail(t.line, "array type is bit or int");
+			} else
+				return fail(t.line, "unknown array key '" + t.text + "'");
+		}
+		if (!haveVar)
+			return fail(st.line, "array needs var=");
+		_game.arrays.push_back(a);
+		return true;
+	}
+
+	bool damageLine(const Statement &st) {
+		const std::vector<Token> &tk = st.tokens;
+		if (tk.size() < 2)
+			return fail(st.line, "damage needs a kind");
+		Damage d;
+		d.line = st.line;
+		const std::string &kind = tk[1].text;
+		auto argc = [&](size_t n) {
+			if (tk.size() != n + 2)
+				return fail(st.line, "damage " + kind + " takes " + std::to_string(n) + " arguments");
+			return true;
+		};
+		if (kind == "setsize") {
+			d.kind = kDamageSetSize;
+			if (!argc(2) || !num(tk[3], tk[3].text, 0, 0xFFFFFFFFLL, d.value))
+				return false;
+			d.selector = tk[2].text;
+		} else if (kind == "zerolength") {
+			d.kind = kDamageZeroLength;
+			if (!argc(1))
+				return false;
+			d.selector = tk[2].text;
+		} else if (kind == "truncate") {
+			d.kind = kDamageTruncate;
+			if (!argc(2) || !num(tk[3], tk[3].text, 0, 0x7FFFFFFF, d.value))
+				return false;
+			d.selector = tk[2].text;
+		} else if (kind == "insert") {
+			d.kind = kDamageInsert;
+			if (!argc(2))
+				return false;
+			Payload p;
+			if (!payload(tk[3], p))
+				return false;
+			if (p.isAsm)
+				return fail(st.line, "an inserted block is raw bytes");
+			d.selector = tk[2].text;
+			d.data = p.bytes;
+		} else if (kind == "droproom") {
+			d.kind = kDamageDropRoom;
+			if (!argc(2) || !intArg(tk[2], tk[2].text, 1, 255, d.disk) || !num(tk[3], tk[3].text, 1, 255, d.value))
+				return false;
+		} else if (kind == "swaptag") {
+			d.kind = kDamageSwapTag;
+			if (!argc(2))
+				return false;
+			d.selector = tk[2].text;
+			d.tag = tk[3].text;
+		} else if (kind == "noxor") {
+			d.kind = kDamageNoXor;
+			if (tk.size() > 3)
+				return fail(st.line, "damage noxor takes at most one file");
+			if (tk.size() == 3)
+				d.selector = tk[2].text;
+		} else if (kind == "allow") {
+			d.kind = kDamageAllow;
+			if (!argc(1))
+				return false;
+			d.tag = tk[2].text;
+			if (d.tag != "dircount" && d.tag != "scriptsize")
+				return fail(st.line, "damage allow takes dircount or scriptsize");
+		} else {
+			return fail(st.line, "unknown damage '" + kind + "'");
+		}
+		_game.damages.push_back(d);
+		return true;
+	}
+
+	bool roomStatement(const Statement &st) {
+		const std::vector<Token> &tk = st.tokens;
+		const std::string &kw = tk[0].text;
+		Room &r = *_room;
+		struct Slot {
+			const char *key;
+			Payload *payload;
+		} slots[] = {{"palette", &r.palette}, {"boxes", &r.boxes}, {"boxmatrix", &r.boxMatrix}, {"image", &r.image},
+		             {"entry", &r.entry}, {"exit", &r.exit}, {"scale", &r.scale}, {"cycle", &r.cycle}};
+		for (const Slot &s : slots)
+			if (kw == s.key) {
+				if (tk.size() != 2)
+					return fail(st.line, kw + " takes one payload");
+				return payload(tk[1], *s.payload);
+			}
+		if (kw == "end") {
+			if (tk.size() != 1)
+				return fail(st.line, "end takes nothing");
+			_room = nullptr;
+			_object = nullptr;
+			return true;
+		}
+		if (kw == "object")
+			return objectLine(st);
+		if (kw == "local") {
+			LocalScript l;
+			l.line = st.line;
+			if (tk.size() != 3 || !intArg(tk[1], tk[1].text, 1, 1023 + 200, l.number) || !payload(tk[2], l.code))
+				return fail(st.line, "local takes a number and a payload");
+			for (const LocalScript &other : r.locals)
+				if (other.number == l.number)
+					return fail(st.line, "local script " + std::to_string(l.number) + " defined twice");
+			r.locals.push_back(l);
+			return true;
+		}
+		if (kw == "verb" || kw == "objimage") {
+			if (!_object)
+				return fail(st.line, kw + " before any object");
+			if (kw == "objimage") {
+				if (tk.size() != 2)
+					return fail(st.line, "objimage takes one payload");
+				return payload(tk[1], _object->image);
+			}
+			Verb v;
+			v.line = st.line;
+			if (tk.size() != 3 || !intArg(tk[1], tk[1].text, 1, 255, v.verb))
+				return fail(st.line, "verb takes a verb number (1 to 255) and a payload");
+			for (const Verb &other : _object->verbs)
+				if (other.verb == v.verb)
+					return fail(st.line, "verb " + std::to_string(v.verb) + " given twice");
+			if (!payload(tk[2], v.code))
+				return false;
+			_object->verbs.push_back(v);
+			return true;
+		}
+		if (kw == "block") {
+			RawBlock b;
+			b.line = st.line;
+			if (tk.size() != 3)
+				return fail(st.line, "block takes a tag and a payload");
+			b.tag = tk[1].text;
+			if (b.tag.size() != 4 && b.tag.size() != 2)
+				return fail(st.line, "a block tag has 4 (or, small headers, 2) characters");
+			if (!payload(tk[2], b.data))
+				return false;
+			r.blocks.push_back(b);
+			return true;
+		}
+		if (kw == "sounds" || kw == "scripts") {
+			std::vector<int> &list = kw == "sounds" ? r.sounds : r.scripts;
+			for (size_t i = 1; i < tk.size(); ++i) {
+				int v;
+				if (!intArg(tk[i], tk[i].text, 1, 255, v))
+					return false;
+				list.push_back(v);
+			}
+			return true;
+		}
+		return fail(st.line, "unknown keyword '" + kw + "' in a room");
+	}
+
+	bool statement(const Statement &st) {
+		const Token &first = st.tokens[0];
+		if (first.payload || first.keyValue)
+			return fail(st.line, "a statement starts with a keyword");
+		if (_room)
+			return roomStatement(st);
+		const std::string &kw = first.text;
+		if (kw != "game" && !_game.info.present)
+			return fail(st.line, "the 'game' line comes first");
+		if (kw == "game")
+			return gameLine(st);
+		if (kw == "maxs")
+			return maxsLine(st);
+		if (kw == "room")
+			return roomLine(st);
+		if (kw == "script")
+			return resourceLine(st, kResScript);
+		if (kw == "sound")
+			return resourceLine(st, kResSound);
+		if (kw == "costume")
+			return resourceLine(st, kResCostume);
+		if (kw == "charset")
+			return resourceLine(st, kResCharset);
+		if (kw == "array")
+			return arrayLine(st);
+		if (kw == "damage")
+			return damageLine(st);
+		return fail(st.line, "unknown keyword '" + kw + "'");
+	}
+
+	bool assemblePayload(Payload &p, AsmFamily family) {
+		if (!p.present || !p.isAsm)
+			return true;
+		p.bytes.clear();
+		return assemble(family, p.source, p.line, p.bytes, _diag);
+	}
+
+	bool assembleAll() {
+		AsmFamily family = asmFamilyFor(_game.info.version, _game.info.heversion);
+		for (Room &r : _game.rooms) {
+			Payload *raw[] = {&r.palette, &r.boxes, &r.boxMatrix, &r.image, &r.scale, &r.cycle};
+			for (Payload *p : raw)
+				if (p->present && p->isAsm)
+					return fail(p->line, "only code is assembled");
+			if (!assemblePayload(r.entry, family) || !assemblePayload(r.exit, family))
+				return false;
+			for (LocalScript &l : r.locals)
+				if (!assemblePayload(l.code, family))
+					return false;
+			for (Object &o : r.objects) {
+				if (o.image.isAsm)
+					return fail(o.image.line, "only code is assembled");
+				for (Verb &v : o.verbs)
+					if (!assemblePayload(v.code, family))
+						return false;
+			}
+		}
+		for (Resource &res : _game.resources)
+			if (!assemblePayload(res.data, family))
+				return false;
+		return true;
+	}
+};
+
+} // namespace
+
+bool parseDescription(const std::string &text, Game &game, Diag &diag) {
+	std::vector<Statement> statements;
+	if (!tokenize(text, statements, diag))
+		return false;
+	Parser parser(game, diag);
+	return parser.run(statements);
+}
+
+} // namespace testgame
