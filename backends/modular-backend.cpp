@@ -1,7 +1,7 @@
 #include "backends/modular-backend.h"
 
 #include "backends/audiocd/audiocd.h"
-#include "backends/graphics-interface.h"
+#include "backends/graphics/graphics.h"
 #include "backends/mixer/mixer.h"
 #include "common/events.h"
 

@@ -2,26 +2,6 @@
 
 #include <cstring>
 
-static const OSystem::GraphicsMode kNoGraphicsModes[] = {{"NONE", "Normal", 0}, {nullptr, nullptr, 0}};
-
-const OSystem::GraphicsMode *GraphicsManager::getSupportedGraphicsModes() const {
-	return kNoGraphicsModes;
-}
-
-const OSystem::GraphicsMode *GraphicsManager::getSupportedStretchModes() const {
-	return kNoGraphicsModes;
-}
-
-Common::Rect GraphicsManager::getSafeOverlayArea(int16 *width, int16 *height) const {
-	const int16 w = getOverlayWidth();
-	const int16 h = getOverlayHeight();
-	if (width)
-		*width = w;
-	if (height)
-		*height = h;
-	return Common::Rect(w, h);
-}
-
 NullGraphicsManager::NullGraphicsManager()
     : _format(Graphics::PixelFormat::createFormatCLUT8()), _screenChangeID(0), _overlayVisible(false),
       _mouseVisible(false) {

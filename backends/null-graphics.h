@@ -1,7 +1,7 @@
 #ifndef BACKENDS_NULL_GRAPHICS_H
 #define BACKENDS_NULL_GRAPHICS_H
 
-#include "backends/graphics-interface.h"
+#include "backends/graphics/graphics.h"
 #include "graphics/surface.h"
 
 // A graphics output that shows nothing: it keeps the game screen and palette in memory so
