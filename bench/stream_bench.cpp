@@ -93,48 +93,27 @@ void memoryUint32LEPeer(benchmark::State &state) {
 // The fair peer: what a careful hand-written parser does, a pointer into the data and a
 // bounds check before every field. Vectorising is switched off for it, as a stream reader
 // (ours included) is read one field at a time.
-__attribute__((noinline, optimize("no-tree-vectorize"))) uint32 sumCheckedUint32LE(const byte *p, const byte *end) {
+template<class T, T (*kRead)(const void *)>
+__attribute__((noinline, optimize("no-tree-vectorize"))) uint32 sumChecked(const byte *p, const byte *end) {
 	uint32 sum = 0;
-	for (uint32 i = 0; i < kMemoryBytes / 4; ++i) {
-		uint32 v = 0;
-		if (end - p >= 4) {
-			v = READ_LE_UINT32(p);
-			p += 4;
+	for (uint32 i = 0; i < kMemoryBytes / sizeof(T); ++i) {
+		T v = 0;
+		if (end - p >= (ptrdiff_t)sizeof(T)) {
+			v = kRead(p);
+			p += sizeof(T);
 		}
 		sum += v;
 	}
 	return sum;
 }
 
-__attribute__((noinline, optimize("no-tree-vectorize"))) uint32 sumCheckedUint16BE(const byte *p, const byte *end) {
-	uint32 sum = 0;
-	for (uint32 i = 0; i < kMemoryBytes / 2; ++i) {
-		uint16 v = 0;
-		if (end - p >= 2) {
-			v = READ_BE_UINT16(p);
-			p += 2;
-		}
-		sum += v;
-	}
-	return sum;
-}
-
-void memoryUint32LECheckedPeer(benchmark::State &state) {
+template<class T, T (*kRead)(const void *)>
+void memoryCheckedPeer(benchmark::State &state) {
 	const std::vector<byte> &data = memoryData();
 	for (auto _ : state) {
 		const byte *p = data.data();
 		benchmark::DoNotOptimize(p);
-		benchmark::DoNotOptimize(sumCheckedUint32LE(p, p + kMemoryBytes));
-	}
-	state.SetBytesProcessed(state.iterations() * kMemoryBytes);
-}
-
-void memoryUint16BECheckedPeer(benchmark::State &state) {
-	const std::vector<byte> &data = memoryData();
-	for (auto _ : state) {
-		const byte *p = data.data();
-		benchmark::DoNotOptimize(p);
-		benchmark::DoNotOptimize(sumCheckedUint16BE(p, p + kMemoryBytes));
+		benchmark::DoNotOptimize(sumChecked<T, kRead>(p, p + kMemoryBytes));
 	}
 	state.SetBytesProcessed(state.iterations() * kMemoryBytes);
 }
@@ -245,8 +224,8 @@ BENCHMARK(memoryUint16BEOurs)->Name("memory_readUint16BE/ours");
 BENCHMARK(memoryUint16BEPeer)->Name("memory_readUint16BE/peer");
 // The same readers against the bounds-checked pointer loop.
 BENCHMARK(memoryUint32LEOurs)->Name("memory_readUint32LE_checked_loop/ours");
-BENCHMARK(memoryUint32LECheckedPeer)->Name("memory_readUint32LE_checked_loop/peer");
+BENCHMARK_TEMPLATE(memoryCheckedPeer, uint32, READ_LE_UINT32)->Name("memory_readUint32LE_checked_loop/peer");
 BENCHMARK(memoryUint16BEOurs)->Name("memory_readUint16BE_checked_loop/ours");
-BENCHMARK(memoryUint16BECheckedPeer)->Name("memory_readUint16BE_checked_loop/peer");
+BENCHMARK_TEMPLATE(memoryCheckedPeer, uint16, READ_BE_UINT16)->Name("memory_readUint16BE_checked_loop/peer");
 BENCHMARK(fileUint32LEOurs)->Name("file_buffered_readUint32LE/ours");
 BENCHMARK(fileUint32LEPeer)->Name("file_buffered_readUint32LE/peer");
