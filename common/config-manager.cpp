@@ -104,7 +104,8 @@ bool ConfigManager::loadConfigFile(const Path &filename, const Path &initialFile
 
 	FSNode node(filename);
 	File cfgFile;
-	if (cfgFile.open(node)) {
+	// A missing file is the normal first start: it is created without a warning.
+	if (node.exists() && cfgFile.open(node)) {
 		debug("Using configuration file: %s", nativeName(_filename).c_str());
 		return parseFromStream(cfgFile);
 	}
@@ -305,6 +306,13 @@ void ConfigManager::storeReadSection(const String &domainName, const Domain &dom
 			warning("Misc domain %s already exists in ConfigManager", domainName.c_str());
 		_miscDomains[domainName] = domain;
 	}
+}
+
+Path ConfigManager::getConfigFileName() const {
+	if (!_filename.empty())
+		return _filename;
+	assert(g_system);
+	return g_system->getDefaultConfigFileName();
 }
 
 void ConfigManager::flushToDisk() {

@@ -80,6 +80,10 @@ public:
 	// The reader: a bad line gets its warning, is skipped, and makes the result false.
 	bool parseFromStream(SeekableReadStream &stream);
 	void flushToDisk();
+	// The file that flushToDisk writes: the one loaded by name, else the system's default.
+	Path getConfigFileName() const;
+	// After a file that could not be read was saved elsewhere: the next flush replaces it.
+	void allowOverwrite() { _writeBlocked = false; }
 
 	Domain *getDomain(const String &domName);
 	const Domain *getDomain(const String &domName) const;

@@ -7,6 +7,8 @@
 #include "common/str-array.h"
 #include "common/textconsole.h"
 
+#include <unistd.h>
+
 void OSystem::updateStartSettings(const Common::String &executable, Common::String &command,
                                   Common::StringMap &settings, Common::StringArray &additionalArgs) {
 	if (!command.empty())
@@ -18,8 +20,28 @@ void OSystem::updateStartSettings(const Common::String &executable, Common::Stri
 		autodetect = true;
 	}
 
-	const char *const autorunFile = "vantrel-autorun";
-	if (Common::File::exists(autorunFile)) {
+	// Beside the executable or the configuration file, never the current folder: a folder one
+	// merely starts the program in must not choose its arguments.
+	Common::FSNode autorunFile;
+	Common::Path folders[2];
+	char exe[4096];
+	ssize_t len = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+	if (len > 0) {
+		exe[len] = 0;
+		folders[0] = Common::Path(exe).getParent();
+	}
+	folders[1] = getDefaultConfigFileName().getParent();
+	for (const Common::Path &folder : folders) {
+		if (folder.empty() || folder.toString('/').firstChar() != '/')
+			continue;
+		Common::FSNode node(folder.join("vantrel-autorun", '/'));
+		if (node.exists() && !node.isDirectory()) {
+			autorunFile = node;
+			break;
+		}
+	}
+
+	if (autorunFile.exists()) {
 		warning("Autorun file is detected");
 
 		Common::String summary;

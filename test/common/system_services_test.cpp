@@ -26,18 +26,35 @@ using TestSupport::writeTree;
 
 namespace {
 
-// A folder on the search path holding an autorun file, for the length of a test.
+// The configuration folder of the start-settings tests, holding an autorun file.
+Common::Path g_configFolder;
+
+class AutorunSystem : public TestSupport::PosixFsSystem {
+public:
+	Common::Path getDefaultConfigFileName() override { return g_configFolder.join("vantrel.ini", '/'); }
+};
+
+// A configuration folder with an autorun file, and a current folder with one that is never read.
 class AutorunDir {
 public:
 	explicit AutorunDir(const char *text) {
 		if (text)
 			writeTree(_dir, "vantrel-autorun", text);
-		SearchMan.addDirectory("autorun", pathOf(_dir.root()), 100);
+		g_configFolder = pathOf(_dir.root());
+		writeTree(_cwd, "vantrel-autorun", "--from-the-current-folder\n");
+		_previous = fs::current_path();
+		fs::current_path(_cwd.root());
+		SearchMan.addDirectory("autorun", pathOf(_cwd.root()), 100);
 	}
-	~AutorunDir() { SearchMan.remove("autorun"); }
+	~AutorunDir() {
+		SearchMan.remove("autorun");
+		fs::current_path(_previous);
+		g_configFolder = Common::Path();
+	}
 
 private:
-	TestSupport::TempTree _dir;
+	TestSupport::TempTree _dir, _cwd;
+	fs::path _previous;
 };
 
 struct StartResult {
@@ -48,7 +65,9 @@ struct StartResult {
 };
 
 StartResult runStart(const char *executable, const char *command, const char *presetPath = nullptr) {
-	TestSupport::FsLogCapture log;
+	AutorunSystem system;
+	OSystem *previous = g_system;
+	g_system = &system;
 	Common::String cmd(command);
 	Common::StringMap settings;
 	if (presetPath)
@@ -62,7 +81,8 @@ StartResult runStart(const char *executable, const char *command, const char *pr
 		r.args.push_back(args[i].c_str());
 	if (settings.contains("path"))
 		r.path = settings["path"].c_str();
-	r.warnings = log.warnings();
+	r.warnings = TestSupport::warningTexts(system);
+	g_system = previous;
 	return r;
 }
 

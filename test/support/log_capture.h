@@ -17,6 +17,23 @@
 
 namespace TestSupport {
 
+// The warning texts a system received, without the "WARNING: " and "!\n" that warning adds.
+inline std::vector<std::string> warningTexts(const TestSystem &system) {
+	static const std::string kPrefix = "WARNING: ", kSuffix = "!\n";
+	std::vector<std::string> out;
+	for (const LogLine &line : system.logLines()) {
+		if (line.type != LogMessageType::kWarning)
+			continue;
+		std::string text = line.text;
+		if (text.compare(0, kPrefix.size(), kPrefix) == 0)
+			text.erase(0, kPrefix.size());
+		if (text.size() >= kSuffix.size() && text.compare(text.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
+			text.erase(text.size() - kSuffix.size());
+		out.push_back(text);
+	}
+	return out;
+}
+
 class LogCapture {
 public:
 	LogCapture()
@@ -46,19 +63,7 @@ public:
 		return out;
 	}
 	// The warning texts without the "WARNING: " and "!\n" that warning adds.
-	std::vector<std::string> warnings() const {
-		static const std::string kPrefix = "WARNING: ", kSuffix = "!\n";
-		std::vector<std::string> out;
-		for (std::string text : lines(LogMessageType::kWarning)) {
-			if (text.compare(0, kPrefix.size(), kPrefix) == 0)
-				text.erase(0, kPrefix.size());
-			if (text.size() >= kSuffix.size() &&
-			    text.compare(text.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
-				text.erase(text.size() - kSuffix.size());
-			out.push_back(text);
-		}
-		return out;
-	}
+	std::vector<std::string> warnings() const { return warningTexts(_system); }
 	// Debug lines as received (with their newline, when the form adds one).
 	std::vector<std::string> debugLines() const { return lines(LogMessageType::kDebug); }
 	void clear() { _system.clearLog(); }

@@ -19,3 +19,10 @@ int main(int argc, char **argv) {
 	g_system = nullptr;
 	return result;
 }
+
+// Leaks of system libraries that the tests cannot free, for LeakSanitizer. SDL's X11
+// driver asks D-Bus for input methods and the screen saver; libdbus keeps a buffer for the
+// life of the process.
+extern "C" const char *__lsan_default_suppressions() {
+	return "leak:libdbus-1.so\n";
+}

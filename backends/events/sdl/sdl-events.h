@@ -1,0 +1,89 @@
+#ifndef BACKENDS_EVENTS_SDL_SDL_EVENTS_H
+#define BACKENDS_EVENTS_SDL_SDL_EVENTS_H
+
+#include "backends/platform/sdl/sdl-window.h"
+#include "common/events.h"
+
+#include <SDL.h>
+
+// What the event source asks of the active SDL graphics manager, which attaches itself
+// while it is active.
+class SdlGraphicsLink {
+public:
+	virtual ~SdlGraphicsLink() {}
+	// The window contents were lost.
+	virtual void notifyVideoExpose() = 0;
+	// The window's size changed.
+	virtual void notifyResize(const int width, const int height) = 0;
+	// Converts a window point into game or overlay pixels in place; false drops the event.
+	virtual bool notifyMousePosition(Common::Point &mouse) = 0;
+	virtual SdlWindow *getWindow() const = 0;
+};
+
+// The one reader of SDL's event queue: each poll reads SDL events until one of them makes a
+// program event.
+class SdlEventSource : public Common::EventSource {
+public:
+	SdlEventSource();
+	~SdlEventSource() override;
+
+	bool pollEvent(Common::Event &event) override;
+
+	// A mouse move, in converted coordinates, for the next poll: the pointer could not be
+	// moved for real.
+	void fakeWarpMouse(const int x, const int y);
+	void setEngineRunning(const bool value) { _engineRunning = value; }
+	bool isJoystickConnected() const { return false; }
+	// Not owned; null detaches.
+	void setGraphicsManager(SdlGraphicsLink *gm) { _graphicsManager = gm; }
+	// The system object's feature 33; the source itself never reads it.
+	bool getSystemFeatureFlag() const { return _systemFeatureFlag; }
+	void setSystemFeatureFlag(bool value) { _systemFeatureFlag = value; }
+
+	// The program's key code of an SDL key; 0 for keys it does not know.
+	static Common::KeyCode translateKeyCode(SDL_Keycode key);
+	// The character of a key: the text SDL made for it when that is usable, else one of the
+	// key's own.
+	static uint16 computeAscii(SDL_Keycode key, Uint16 mod, uint16 unicode);
+	// The first code point of UTF-8 text, 0 for empty or invalid text.
+	static uint32 firstCodePoint(const char *text);
+
+	// Wheel motions beyond this many notches are refused.
+	static const int kMaxWheelNotches = 100;
+
+protected:
+	virtual void preprocessSdlEvent(SDL_Event & /*ev*/) {}
+	virtual bool dispatchSdlEvent(SDL_Event &ev, Common::Event &event);
+	virtual bool handleKeyDown(SDL_Event &ev, Common::Event &event);
+	virtual bool handleKeyUp(SDL_Event &ev, Common::Event &event);
+	virtual bool handleMouseMotion(SDL_Event &ev, Common::Event &event);
+	virtual bool handleMouseButtonDown(SDL_Event &ev, Common::Event &event);
+	virtual bool handleMouseButtonUp(SDL_Event &ev, Common::Event &event);
+	virtual bool handleSystemWindowEvent(SDL_Event & /*ev*/, Common::Event & /*event*/) { return false; }
+	virtual bool processMouseEvent(Common::Event &event, int x, int y, int relx = 0, int rely = 0);
+	// A platform's own key handling; none here.
+	virtual bool remapKey(SDL_Event & /*ev*/, Common::Event & /*event*/) { return false; }
+	virtual void translateModifiers(Uint16 mod, Common::Event &event);
+
+	bool handleTextInput(SDL_Event &ev, Common::Event &event);
+	bool handleWheel(SDL_Event &ev, Common::Event &event);
+	bool handleWindowEvent(SDL_Event &ev, Common::Event &event);
+	bool handleWindowResize(int width, int height, Common::Event &event);
+	// The code point of the text input that SDL made for the key press being handled.
+	uint32 peekTextInput();
+
+	bool _scrollLock;
+	bool _engineRunning;
+	int _mouseX, _mouseY;
+	int _lastScreenID;
+	SdlGraphicsLink *_graphicsManager;
+	bool _queuedFakeMouseMove;
+	Common::Event _fakeMouseMove;
+	bool _systemFeatureFlag;
+	bool _queuedFakeKeyUp;
+	Common::Event _fakeKeyUp;
+	int _wheelRepeats;
+	Common::Event _wheelEvent;
+};
+
+#endif

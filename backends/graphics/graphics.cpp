@@ -1,0 +1,20 @@
+#include "backends/graphics/graphics.h"
+
+static const OSystem::GraphicsMode kNoModes[] = {{"NONE", "Normal", 0}, {nullptr, nullptr, 0}};
+
+const OSystem::GraphicsMode *GraphicsManager::getSupportedGraphicsModes() const {
+	return kNoModes;
+}
+
+const OSystem::GraphicsMode *GraphicsManager::getSupportedStretchModes() const {
+	return kNoModes;
+}
+
+Common::Rect GraphicsManager::getSafeOverlayArea(int16 *width, int16 *height) const {
+	const int16 w = getOverlayWidth(), h = getOverlayHeight();
+	if (width)
+		*width = w;
+	if (height)
+		*height = h;
+	return Common::Rect(w, h);
+}

@@ -1,0 +1,167 @@
+// The command processor: runs a command, or selects the target and stores the options.
+#include "base/commandLine.h"
+
+#include "base/engine_manager.h"
+#include "common/config-manager.h"
+#include "common/system.h"
+#include "common/tokenizer.h"
+
+#include <cstdio>
+#include <climits>
+#include <unistd.h>
+
+namespace Base {
+
+namespace {
+
+// Keys that only steer commands.
+const char *const kNeverStored[] = {"recursive", "exit", "md5-engine", "md5-length", "md5-path", "list-debugflags"};
+
+// Keys that hold for the whole run; every other key is for the next game only.
+const char *const kSessionKeys[] = {
+    "config",    "logfile",      "initial-cfg", "fullscreen",   "gfx-mode",       "stretch-mode",
+    "scaler",    "scale-factor", "shader",      "filtering",    "gui-theme",      "themepath",
+    "music-volume", "sfx-volume", "speech-volume", "midi-gain", "subtitles",      "savepath",
+    "extrapath", "iconspath",    "screenshotpath", "soundfont", "multi-midi",     "native-mt32",
+    "enable-gs", "opl-driver",   "talkspeed",   "render-mode",  "random-seed",    "renderer",
+    "dump-all-dialogs"};
+
+// Data folders of a source tree, looked for beside the executable.
+struct DataFolderFallback {
+	const char *key;
+	const char *folder;
+};
+const DataFolderFallback kDataFolderFallbacks[] = {
+    {"themepath", "gui/themes/"},
+    {"extrapath", "dists/engine-data/"},
+    {"soundfontpath", "dists/soundfonts/"},
+};
+
+template<size_t N>
+bool inList(const char *const (&list)[N], const Common::String &key) {
+	for (size_t i = 0; i < N; ++i) {
+		if (key == list[i])
+			return true;
+	}
+	return false;
+}
+
+// Commands whose subsystems are not in the program yet.
+const char *const kUnavailableCommands[] = {
+    "list-targets", "list-targets-json", "list-all-debugflags", "list-debugflags", "list-games",
+    "list-games-json", "list-all-games", "list-engines", "list-engines-json", "list-all-engines",
+    "dump-all-detection-entries", "stats", "list-saves", "list-themes", "list-audio-devices",
+    "auto-detect", "detect", "add", "md5", "md5mac", "test-detector", "upgrade-targets"};
+
+} // namespace
+
+Common::Path executableFolder() {
+	char buf[PATH_MAX];
+	ssize_t len = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+	if (len <= 0)
+		return Common::Path();
+	buf[len] = 0;
+	return Common::Path(buf).getParent();
+}
+
+QualifiedGameDescriptor findQualifiedGame(const Common::String &gameName) {
+	Common::StringTokenizer tokenizer(gameName, ":");
+	Common::StringArray tokens = tokenizer.split();
+	if (tokens.empty() || tokens.size() > 2 || tokens[0].empty())
+		return QualifiedGameDescriptor();
+
+	Common::String engineId, gameId;
+	if (tokens.size() == 1) {
+		gameId = tokens[0];
+	} else {
+		engineId = tokens[0];
+		gameId = tokens[1];
+	}
+
+	QualifiedGameList games = EngineMan.findGame(engineId, gameId);
+	if (games.size() != 1)
+		return QualifiedGameDescriptor();
+	return games[0];
+}
+
+Common::String createTemporaryTarget(const Common::String &engineId, const Common::String &gameId) {
+	Common::String domain = EngineMan.generateUniqueDomain(gameId);
+	ConfMan.addGameDomain(domain);
+	ConfMan.set("engineid", engineId, domain);
+	ConfMan.set("gameid", gameId, domain);
+	ConfMan.set("id_came_from_command_line", "1", domain);
+	return domain;
+}
+
+bool processSettings(Common::String &command, Common::StringMap &settings, Common::Error &err) {
+	err = Common::kNoError;
+
+	QualifiedGameDescriptor gameOption;
+	if (settings.contains("game")) {
+		gameOption = findQualifiedGame(settings["game"]);
+		if (gameOption.gameId.empty())
+			usage("Unrecognized game '%s'. Use the --list-games command for a list of accepted values.\n",
+			      settings["game"].c_str());
+	}
+
+	const bool exitAfterCommand = !settings.contains("exit") || settings["exit"] == "true";
+
+	if (command == "version") {
+		fputs(versionText().c_str(), stdout);
+		fflush(stdout);
+		return exitAfterCommand;
+	}
+	if (command == "help") {
+		fputs(helpText().c_str(), stdout);
+		fflush(stdout);
+		return exitAfterCommand;
+	}
+	if (inList(kUnavailableCommands, command)) {
+		printf("The command '--%s' is not available yet\n", command.c_str());
+		fflush(stdout);
+		err = Common::Error(Common::kUnknownError, "not available yet");
+		return exitAfterCommand;
+	}
+
+	if (!command.empty()) {
+		if (ConfMan.hasGameDomain(command)) {
+			ConfMan.setActiveDomain(command);
+		} else {
+			QualifiedGameDescriptor game = findQualifiedGame(command);
+			if (game.gameId.empty())
+				usage("Unrecognized game '%s'. Use the --list-targets and --list-games commands for a list of "
+				      "accepted values.",
+				      command.c_str());
+			ConfMan.setActiveDomain(createTemporaryTarget(game.engineId, game.gameId));
+		}
+	}
+
+	for (Common::StringMap::const_iterator it = settings.begin(); it != settings.end(); ++it) {
+		if (inList(kNeverStored, it->_key))
+			continue;
+		Common::String key = it->_key;
+		for (uint i = 0; i < key.size(); ++i) {
+			if (key[i] == '-')
+				key.setChar('_', i);
+		}
+		const char *domain = inList(kSessionKeys, it->_key) ? Common::ConfigManager::kSessionDomain
+		                                                     : Common::ConfigManager::kTransientDomain;
+		ConfMan.set(key, it->_value, domain);
+	}
+
+	// Resolved beside the executable, never the current folder, which may hold anything.
+	const Common::Path base = executableFolder();
+	if (!base.empty()) {
+		for (const DataFolderFallback &fallback : kDataFolderFallbacks) {
+			if (ConfMan.hasKey(fallback.key))
+				continue;
+			Common::FSNode node(base.join(fallback.folder, '/'));
+			if (node.exists() && node.isDirectory() && node.isReadable())
+				ConfMan.setPath(fallback.key, node.getPath(), Common::ConfigManager::kSessionDomain);
+		}
+	}
+
+	return false;
+}
+
+} // namespace Base

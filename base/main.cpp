@@ -1,0 +1,515 @@
+#include "base/main.h"
+
+#include "audio/mididrv.h"
+#include "base/commandLine.h"
+#include "base/engine_manager.h"
+#include "base/music_manager.h"
+#include "base/plugins.h"
+#include "base/scaler_manager.h"
+#include "common/config-manager.h"
+#include "common/debug-channels.h"
+#include "common/debug.h"
+#include "common/events.h"
+#include "common/file.h"
+#include "common/fs.h"
+#include "common/osd_message_queue.h"
+#include "common/searchman.h"
+#include "common/system.h"
+#include "common/textconsole.h"
+#include "common/tokenizer.h"
+#include "common/translation.h"
+#include "engines/engine.h"
+#include "engines/metaengine.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+// Stands in for the message dialog until the GUI exists: shows the error on the console
+// and in the log.
+void displayErrorDialog(const Common::Error &error, const char *heading) {
+	Common::String text = Common::String::format("%s %s\n", heading, error.getDesc().c_str());
+	g_system->logMessage(LogMessageType::kError, text.c_str());
+}
+
+// Stands in for the launcher until it exists: without a target there is nothing to run.
+void launcherDialog() {
+	if (Common::ConfigManager::Domain *transient = ConfMan.getDomain(Common::ConfigManager::kTransientDomain))
+		transient->clear();
+	printf("No game was given and the launcher is not available yet: start a game with %s TARGET\n",
+	       Base::programName());
+	fflush(stdout);
+}
+
+void saveLastLaunchedTarget(const Common::String &target) {
+	if (ConfMan.hasGameDomain(target)) {
+		ConfMan.set("lastselectedgame", target, Common::ConfigManager::kApplicationDomain);
+		ConfMan.flushToDisk();
+	}
+}
+
+// The first free name of "file.bak", "file.bak-1", ... beside the file.
+Common::Path uniqueBackupName(const Common::Path &file) {
+	Common::String base = file.toString('/') + ".bak";
+	Common::String name = base;
+	for (int i = 1; Common::FSNode(Common::Path(name)).exists(); ++i)
+		name = Common::String::format("%s-%d", base.c_str(), i);
+	return Common::Path(name);
+}
+
+bool copyFile(const Common::Path &from, const Common::Path &to) {
+	Common::File in;
+	if (!in.open(Common::FSNode(from)))
+		return false;
+	Common::DumpFile out;
+	if (!out.open(to, false))
+		return false;
+	byte buf[4096];
+	while (!in.eos() && !in.err()) {
+		uint32 n = in.read(buf, sizeof(buf));
+		if (n && out.write(buf, n) != n)
+			return false;
+		if (!n)
+			break;
+	}
+	out.finalize();
+	return !in.err() && !out.err();
+}
+
+// The question about a configuration file that could not be read. A console answers it
+// where one can be read; a run without one keeps the file and ends.
+bool askOverwriteBadConfig() {
+	const Common::String question = Common::String(_("Bad config file format. overwrite?").encode());
+	if (!isatty(STDIN_FILENO)) {
+		printf("%s %s\n", question.c_str(), "No console to answer on: the file is left unchanged.");
+		fflush(stdout);
+		return false;
+	}
+	printf("%s [%s/%s] ", question.c_str(), _("Yes").encode().c_str(), _("Cancel").encode().c_str());
+	fflush(stdout);
+	char answer[64];
+	if (!fgets(answer, sizeof(answer), stdin))
+		return false;
+	return answer[0] == 'y' || answer[0] == 'Y';
+}
+
+// The bad configuration file: "Yes" saves a backup first and lets the next flush rewrite the
+// file; "Cancel" ends the program with status 1.
+bool handleBadConfig() {
+	if (!askOverwriteBadConfig())
+		return false;
+	const Common::Path file = ConfMan.getConfigFileName();
+	const Common::Path backup = uniqueBackupName(file);
+	if (!copyFile(file, backup)) {
+		warning("Could not save a backup of the configuration file '%s'", file.toString('/').c_str());
+		return false;
+	}
+	printf("The old configuration file was saved as '%s'\n", backup.toString('/').c_str());
+	fflush(stdout);
+	ConfMan.allowOverwrite();
+	ConfMan.flushToDisk();
+	return true;
+}
+
+void enableDebugChannels(const Common::String &debugFlags, bool warnUnknown) {
+	Common::StringTokenizer tokenizer(debugFlags, " ,");
+	while (!tokenizer.empty()) {
+		Common::String token = tokenizer.nextToken();
+		if (token.equalsIgnoreCase("all"))
+			DebugMan.enableAllDebugChannels();
+		else if (!DebugMan.enableDebugChannel(token) && warnUnknown)
+			warning("Engine does not support debug level '%s'", token.c_str());
+	}
+}
+
+void teardown() {
+	PluginManager::destroy();
+	Common::ConfigManager::destroy();
+	Common::DebugManager::destroy();
+	Common::OSDMessageQueue::destroy();
+	Common::SearchManager::destroy();
+	Common::MainTranslationManager::destroy();
+	MusicManager::destroy();
+	EngineManager::destroy();
+}
+
+} // namespace
+
+void setupGraphics(OSystem &system) {
+	system.beginGFXTransaction();
+	system.setGraphicsMode(ConfMan.get("gfx_mode").c_str());
+	system.setStretchMode(ConfMan.get("stretch_mode").c_str());
+	system.setScaler(ConfMan.get("scaler").c_str(), ConfMan.getInt("scale_factor"));
+	system.setShader(ConfMan.getPath("shader"));
+	system.setRotationMode(ConfMan.getInt("rotation_mode"));
+	system.initSize(320, 200);
+	system.setFeatureState(OSystem::kFeatureAspectCorrection, ConfMan.getBool("aspect_ratio"));
+	system.setFeatureState(OSystem::kFeatureFullscreen, ConfMan.getBool("fullscreen"));
+	system.setFeatureState(OSystem::kFeatureLinearFiltering, ConfMan.getBool("filtering"));
+	system.setFeatureState(OSystem::kFeatureVerticalSync, ConfMan.getBool("vsync"));
+	system.endGFXTransaction();
+	system.setWindowCaption(Base::fullVersion().decode());
+	system.fillScreen(0);
+}
+
+Common::Error detectPlugin(const Common::String &debugFlags, const Plugin **detectionPlugin, DetectedGame &game,
+                           const void **descriptor) {
+	const Common::String engineId = ConfMan.get("engineid");
+	const Common::String gameId = ConfMan.get("gameid");
+	const Common::String target = ConfMan.getActiveDomainName();
+
+	printf("User picked target '%s' (engine ID '%s', game ID '%s')...\n", target.c_str(), engineId.c_str(),
+	       gameId.c_str());
+	fflush(stdout);
+
+	*detectionPlugin = nullptr;
+	if (engineId.empty()) {
+		warning("The engine ID is not set for target '%s'", target.c_str());
+		return Common::kUnknownError;
+	}
+	if (gameId.empty()) {
+		warning("The game ID is not set for target '%s'", target.c_str());
+		return Common::kUnknownError;
+	}
+
+	*detectionPlugin = EngineMan.findDetectionPlugin(engineId);
+	if (!*detectionPlugin) {
+		warning("'%s' is an invalid engine ID. Use the --list-engines command to list supported engine IDs",
+		        engineId.c_str());
+		return Common::kMetaEnginePluginNotFound;
+	}
+
+	MetaEngineDetection &metaEngine = (*detectionPlugin)->get<MetaEngineDetection>();
+	DebugMan.setDebugChannels(metaEngine.getDebugChannels());
+	enableDebugChannels(debugFlags, true);
+
+	Common::Error err = metaEngine.identifyGame(game, descriptor);
+	if (err.getCode() != Common::kNoError) {
+		warning("Couldn't identify game '%s' for the engine '%s'.", gameId.c_str(), engineId.c_str());
+		if (ConfMan.hasKey("id_came_from_command_line"))
+			ConfMan.removeGameDomain(target);
+	}
+	return err;
+}
+
+Common::Error runGame(const Plugin *enginePlugin, OSystem &system, const DetectedGame &game, const void *descriptor) {
+	assert(enginePlugin);
+
+	const Common::FSNode dir(ConfMan.getPath("path"));
+	const Common::String target = ConfMan.getActiveDomainName();
+
+	Common::Error err = Common::kNoError;
+	Engine *engine = nullptr;
+
+	system.beginGFXTransaction();
+	system.setGraphicsMode(ConfMan.get("gfx_mode").c_str());
+	if (system.endGFXTransaction() != OSystem::kTransactionSuccess) {
+		warning("Switching graphics mode to '%s' failed", ConfMan.get("gfx_mode").c_str());
+		return Common::kUnknownError;
+	}
+
+	if (!dir.exists())
+		err = Common::kPathDoesNotExist;
+	else if (!dir.isDirectory())
+		err = Common::kPathNotDirectory;
+
+	MetaEngine &metaEngine = enginePlugin->get<MetaEngine>();
+	if (err.getCode() == Common::kNoError) {
+		metaEngine.registerDefaultSettings(target);
+		err = metaEngine.createInstance(&system, &engine, game, descriptor);
+	}
+
+	if (!engine || err.getCode() != Common::kNoError) {
+		warning("%s failed to instantiate engine: %s (target '%s', path '%s')", game.engineId.c_str(),
+		        err.getDesc().c_str(), target.c_str(), dir.getPath().toString('/').c_str());
+		if (ConfMan.hasKey("id_came_from_command_line"))
+			ConfMan.removeGameDomain(target);
+		metaEngine.deleteInstance(engine, game, descriptor);
+		if (err.getCode() == Common::kNoError)
+			err = Common::kUnknownError;
+		return err;
+	}
+
+	engine->setMetaEngine(&metaEngine);
+
+	Common::String caption = ConfMan.get("description");
+	if (caption.empty())
+		caption = game.description;
+	if (caption.empty())
+		caption = target;
+	if (!caption.empty())
+		system.setWindowCaption(caption.decode());
+
+	engine->addGamePathToSearch(dir);
+
+	if (ConfMan.hasKey("extrapath")) {
+		Common::FSNode extraPath(ConfMan.getPath("extrapath"));
+		SearchMan.addDirectory(extraPath, 0, 1, false);
+	}
+	if (ConfMan.hasKey("extrapath", Common::ConfigManager::kApplicationDomain)) {
+		Common::Path extraPath = ConfMan.getPath("extrapath", Common::ConfigManager::kApplicationDomain);
+		if (!SearchMan.hasArchive(extraPath.toString('/')))
+			SearchMan.addDirectory(Common::FSNode(extraPath), 0, 1, false);
+	}
+
+	const Common::String previousLanguage = TransMan.currentLanguageCode();
+	if (ConfMan.hasKey("gui_use_game_language") && ConfMan.getBool("gui_use_game_language") &&
+	    ConfMan.hasKey("language"))
+		TransMan.setLanguage(ConfMan.get("language"));
+
+	Common::EventManager *eventMan = system.getEventManager();
+	system.engineInit();
+	if (eventMan) {
+		eventMan->purgeKeyboardEvents();
+		eventMan->purgeMouseEvents();
+	}
+
+	err = engine->run();
+
+	if (!engine->hasFeature(Engine::kSupportsReturnToLauncher))
+		ConfMan.setBool("gui_return_to_launcher_at_exit", false, Common::ConfigManager::kTransientDomain);
+
+	system.engineDone();
+	if (eventMan) {
+		eventMan->purgeKeyboardEvents();
+		eventMan->purgeMouseEvents();
+	}
+
+	metaEngine.deleteInstance(engine, game, descriptor);
+	SearchMan.clear();
+	TransMan.setLanguage(previousLanguage);
+	return err;
+}
+
+int vantrel_main(int argc, const char *const *argv) {
+	assert(g_system);
+	OSystem &system = *g_system;
+
+	Base::registerDefaults();
+
+	Common::StringMap settings;
+	Common::String command = Base::parseCommandLine(settings, argc, argv);
+
+	Common::String executable;
+	if (argc > 0 && argv && argv[0]) {
+		const char *name = strrchr(argv[0], '/');
+		if (!name)
+			name = strrchr(argv[0], '\\');
+		executable = name ? name + 1 : argv[0];
+	}
+
+	Common::StringArray additionalArgs;
+	system.updateStartSettings(executable, command, settings, additionalArgs);
+
+	if (!additionalArgs.empty()) {
+		additionalArgs.insert_at(0, executable);
+		Common::Array<const char *> args;
+		for (uint i = 0; i < additionalArgs.size(); ++i)
+			args.push_back(additionalArgs[i].c_str());
+		Common::StringMap moreSettings;
+		Common::String moreCommand = Base::parseCommandLine(moreSettings, (int)args.size(), args.data());
+		if (command.empty())
+			command = moreCommand;
+		for (Common::StringMap::const_iterator it = moreSettings.begin(); it != moreSettings.end(); ++it) {
+			if (!settings.contains(it->_key))
+				settings[it->_key] = it->_value;
+		}
+	}
+
+	Common::Path initialConfig;
+	if (settings.contains("initial-cfg"))
+		initialConfig = Common::Path::fromConfig(settings["initial-cfg"]);
+
+	bool configReadable;
+	if (settings.contains("config"))
+		configReadable = ConfMan.loadConfigFile(Common::Path::fromConfig(settings["config"]), initialConfig);
+	else
+		configReadable = ConfMan.loadDefaultConfigFile(initialConfig);
+
+	ConfMan.set("versioninfo", Base::versionString(), Common::ConfigManager::kApplicationDomain);
+	ConfMan.removeKey("dumper_force_resize", Common::ConfigManager::kApplicationDomain);
+
+	if (settings.contains("debuglevel")) {
+		g_debugLevel = (int)strtol(settings["debuglevel"].c_str(), nullptr, 10);
+		printf("Debuglevel (from command line): %d\n", g_debugLevel);
+		fflush(stdout);
+		settings.erase("debuglevel");
+	} else if (ConfMan.hasKey("debuglevel")) {
+		g_debugLevel = ConfMan.getInt("debuglevel");
+	}
+
+	Common::String debugFlags;
+	if (settings.contains("debugflags")) {
+		debugFlags = settings["debugflags"];
+		settings.erase("debugflags");
+	} else if (ConfMan.hasKey("debugflags")) {
+		debugFlags = ConfMan.get("debugflags");
+	}
+
+	// A switch: "--no-debug-channels-only" leaves it off.
+	if (settings.contains("debug-channels-only") && settings["debug-channels-only"] == "true")
+		g_debugChannelsOnly = true;
+
+	enableDebugChannels(debugFlags, false);
+
+	ConfMan.registerDefault("always_run_fallback_detection_extern", true);
+
+	PluginMan.init();
+	PluginMan.loadAllPlugins();
+
+	if (settings.contains("music-driver")) {
+		MidiDriver::DeviceHandle handle = MidiDriver::getDeviceHandle(settings["music-driver"]);
+		if (MidiDriver::getMusicType(handle) == MT_INVALID) {
+			warning("Unrecognized music driver '%s'. Switching to default device", settings["music-driver"].c_str());
+			settings["music-driver"] = "auto";
+		}
+	}
+
+	// A legacy graphics mode names a scaler and a factor; the backend's graphics mode stays.
+	Common::String requestedGfxMode;
+	const ScalerManager::LegacyGraphicsMode *legacyMode = nullptr;
+	if (settings.contains("gfx-mode")) {
+		requestedGfxMode = settings["gfx-mode"];
+		legacyMode = ScalerManager::findLegacyGraphicsMode(requestedGfxMode);
+		if (legacyMode)
+			settings["gfx-mode"] = "default";
+	}
+
+	Common::Error result(Common::kUnknownError);
+	if (Base::processSettings(command, settings, result)) {
+		if (result.getCode() != Common::kNoError)
+			warning("%s", result.getDesc().c_str());
+		PluginManager::destroy();
+		return result.getCode();
+	}
+
+	// A switch: "--no-dump-midi" leaves the default alone.
+	if (settings.contains("dump-midi") && settings["dump-midi"] == "true")
+		ConfMan.registerDefault("dump_midi", true);
+
+	if (settings.contains("last_window_width")) {
+		ConfMan.setInt("last_window_width", (int)strtol(settings["last_window_width"].c_str(), nullptr, 10),
+		               Common::ConfigManager::kApplicationDomain);
+		ConfMan.setInt("last_window_height", (int)strtol(settings["last_window_height"].c_str(), nullptr, 10),
+		               Common::ConfigManager::kApplicationDomain);
+	}
+
+	if (legacyMode) {
+		ConfMan.set("gfx_mode", "default", Common::ConfigManager::kSessionDomain);
+		if (!settings.contains("scaler"))
+			ConfMan.set("scaler", legacyMode->scaler, Common::ConfigManager::kSessionDomain);
+		if (!settings.contains("scale-factor"))
+			ConfMan.setInt("scale_factor", legacyMode->factor, Common::ConfigManager::kSessionDomain);
+	}
+
+	// The graphics manager that the backend creates reads "scaler" and "scale_factor", never
+	// an old "gfx_mode": convert them first.
+	ScalerMan.updateOldSettings();
+	system.initBackend();
+
+	if (!requestedGfxMode.empty() && !legacyMode) {
+		bool found = false;
+		for (const OSystem::GraphicsMode *mode = system.getSupportedGraphicsModes(); mode && mode->name; ++mode) {
+			if (requestedGfxMode.equalsIgnoreCase(mode->name)) {
+				found = true;
+				settings["gfx-mode"] = mode->name;
+				system.beginGFXTransaction();
+				system.setGraphicsMode(mode->name);
+				system.endGFXTransaction();
+				break;
+			}
+		}
+		if (!found)
+			warning("Unrecognized graphics mode '%s'. Switching to default mode", requestedGfxMode.c_str());
+		ConfMan.set("gfx_mode", requestedGfxMode, Common::ConfigManager::kSessionDomain);
+	}
+
+	setupGraphics(system);
+
+	if (!configReadable && !handleBadConfig())
+		return 1;
+
+	MusicManager::instance();
+	Common::DebugManager::instance();
+
+	Common::EventManager *eventMan = system.getEventManager();
+	eventMan->init();
+	Common::OSDMessageQueue::instance().registerEventSource();
+
+	// Keymaps join once the keymapper is in the program.
+
+	const bool dumpAllDialogs = ConfMan.hasKey("dump_all_dialogs") && ConfMan.getBool("dump_all_dialogs");
+	if (dumpAllDialogs)
+		warning("Dumping the dialogs is not available yet");
+
+	debug(0, "CPU extensions:");
+	debug(0, "SSE2(%s) AVX2(%s) NEON(%s)", system.hasFeature(OSystem::kFeatureCpuSSE2) ? "enabled" : "disabled",
+	      system.hasFeature(OSystem::kFeatureCpuAVX2) ? "enabled" : "disabled", "not supported");
+
+	if (ConfMan.getActiveDomainName().empty() && !dumpAllDialogs)
+		launcherDialog();
+
+	while (!ConfMan.getActiveDomainName().empty() && !dumpAllDialogs) {
+		const Common::String target = ConfMan.getActiveDomainName();
+		saveLastLaunchedTarget(target);
+		EngineMan.upgradeTargetIfNecessary(target);
+
+		DetectedGame game;
+		const Plugin *detectionPlugin = nullptr;
+		const void *descriptor = nullptr;
+		Common::Error err = detectPlugin(debugFlags, &detectionPlugin, game, &descriptor);
+
+		const Plugin *enginePlugin = nullptr;
+		if (err.getCode() == Common::kNoError) {
+			enginePlugin = PluginMan.findEnginePlugin(detectionPlugin->getName());
+			if (!enginePlugin)
+				err = Common::kEnginePluginNotFound;
+		}
+
+		if (enginePlugin && err.getCode() == Common::kNoError) {
+			PluginMan.unloadPluginsExcept(PLUGIN_TYPE_ENGINE, enginePlugin);
+			err = runGame(enginePlugin, system, game, descriptor);
+			DebugMan.clearEngineDebugChannels();
+
+			if (err.getCode() != Common::kNoError && err.getCode() != Common::kUserCanceled)
+				displayErrorDialog(err, _("Error running game:").encode().c_str());
+
+			if (err.getCode() == Common::kNoError && !eventMan->shouldReturnToLauncher() &&
+			    !system.hasFeature(OSystem::kFeatureNoQuit) && !ConfMan.getBool("gui_return_to_launcher_at_exit"))
+				break;
+
+			eventMan->resetReturnToLauncher();
+			eventMan->resetQuit();
+
+			Common::String chainedTarget;
+			int slot = -1;
+			if (!ChainedGamesMan.pop(chainedTarget, slot))
+				chainedTarget.clear();
+			if (Common::ConfigManager::Domain *transient = ConfMan.getDomain(Common::ConfigManager::kTransientDomain))
+				transient->clear();
+			if (!chainedTarget.empty()) {
+				if (slot != -1)
+					ConfMan.setInt("save_slot", slot, Common::ConfigManager::kTransientDomain);
+				ConfMan.setActiveDomain(chainedTarget);
+			} else {
+				ConfMan.setActiveDomain("");
+			}
+			PluginMan.loadAllPluginsOfType(PLUGIN_TYPE_ENGINE);
+		} else {
+			DebugMan.clearEngineDebugChannels();
+			displayErrorDialog(err, _("Error running game:").encode().c_str());
+			ConfMan.setActiveDomain("");
+		}
+
+		setupGraphics(system);
+		if (ConfMan.getActiveDomainName().empty())
+			launcherDialog();
+	}
+
+	teardown();
+	return 0;
+}

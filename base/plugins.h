@@ -1,0 +1,118 @@
+#ifndef BASE_PLUGINS_H
+#define BASE_PLUGINS_H
+
+// The plug-ins: the engine halves, the music devices and the scalers, all linked into the
+// program and handed to the plug-in manager by a static provider at start-up.
+
+#include "common/array.h"
+#include "common/singleton.h"
+#include "common/str.h"
+#include "common/textconsole.h"
+
+// Stored as a 32-bit integer; 3 is a type without plug-ins.
+enum PluginType : int32 {
+	PLUGIN_TYPE_ENGINE_DETECTION = 0,
+	PLUGIN_TYPE_ENGINE = 1,
+	PLUGIN_TYPE_MUSIC = 2,
+	PLUGIN_TYPE_SCALER = 4,
+	PLUGIN_TYPE_MAX = 5
+};
+
+// The polymorphic base of every plug-in object.
+class PluginObject {
+public:
+	virtual ~PluginObject() {}
+	// The engine id, a music device's display name or a scaler's id.
+	virtual const char *getName() const = 0;
+};
+
+// Owns one plug-in object.
+class Plugin {
+protected:
+	PluginObject *_pluginObject;
+	PluginType _type;
+
+public:
+	Plugin() : _pluginObject(nullptr), _type(PLUGIN_TYPE_MAX) {}
+	virtual ~Plugin() { delete _pluginObject; }
+
+	virtual bool loadPlugin() = 0;
+	virtual void unloadPlugin() = 0;
+	virtual Common::String getFileName() const { return Common::String(); }
+
+	PluginType getType() const { return _type; }
+	// The object's name; empty for a wrapper without object.
+	const char *getName() const { return _pluginObject ? _pluginObject->getName() : ""; }
+
+	// The object as one of the plug-in classes; anything else is fatal.
+	template<class T>
+	T &get() const {
+		T *object = dynamic_cast<T *>(_pluginObject);
+		if (!object)
+			error("Invalid cast of plugin %s", getName());
+		return *object;
+	}
+};
+
+typedef Common::Array<Plugin *> PluginList;
+
+// A plug-in linked into the program.
+class StaticPlugin : public Plugin {
+public:
+	StaticPlugin(PluginObject *pluginobject, PluginType type);
+	bool loadPlugin() override { return true; }
+	void unloadPlugin() override {}
+	Common::String getFileName() const override { return Common::String(); }
+};
+
+class PluginProvider {
+public:
+	virtual ~PluginProvider() {}
+	// A new array of new plug-ins; the caller takes over both.
+	virtual PluginList getPlugins() = 0;
+	virtual bool isFilePluginProvider() { return false; }
+};
+
+// The 26 plug-ins of the program, fresh objects on every call.
+class StaticPluginProvider : public PluginProvider {
+public:
+	PluginList getPlugins() override;
+};
+
+// The registry: one list per plug-in type. It owns every listed plug-in and every provider.
+class PluginManager : public Common::Singleton<PluginManager> {
+public:
+	PluginManager();
+	~PluginManager() override;
+
+	// Hooks of a manager that keeps only some engines in memory; this one loads all at start.
+	virtual void init() {}
+	virtual void loadFirstPlugin() {}
+	virtual bool loadNextPlugin() { return false; }
+	virtual bool loadPluginFromEngineId(const Common::String & /*engineId*/) { return false; }
+	virtual void updateConfigWithFileName(const Common::String & /*engineId*/) {}
+	virtual void loadAllPlugins();
+	virtual void loadAllPluginsOfType(PluginType type);
+
+	void addPluginProvider(PluginProvider *pp) { _providers.push_back(pp); }
+	bool tryLoadPlugin(Plugin *plugin);
+	// Empties the type's list but for the plug-in to keep (which may be null).
+	void unloadPluginsExcept(PluginType type, const Plugin *plugin, bool deletePlugin = true);
+	void unloadAllPlugins();
+
+	// The engine plug-in (type 1) of that engine id, or null.
+	const Plugin *findLoadedPlugin(const Common::String &engineId);
+	const Plugin *findEnginePlugin(const Common::String &engineId);
+
+	const PluginList &getPlugins(PluginType type) { return _pluginsInMem[type]; }
+
+private:
+	void addToPluginsInMemList(Plugin *plugin);
+
+	PluginList _pluginsInMem[PLUGIN_TYPE_MAX];
+	Common::Array<PluginProvider *> _providers;
+};
+
+#define PluginMan PluginManager::instance()
+
+#endif

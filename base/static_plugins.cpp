@@ -1,0 +1,119 @@
+// The plug-ins linked into the program, in the order of each type's list. Subsystems that
+// are not in the program yet have placeholders under their names, which answer that they
+// are not available when asked to work.
+#include "audio/musicplugin.h"
+#include "base/plugins.h"
+#include "common/config-manager.h"
+#include "common/textconsole.h"
+#include "engines/metaengine.h"
+#include "graphics/scalerplugin.h"
+
+namespace {
+
+const char *const kNotAvailable = "the adventure engine is not available yet";
+
+// The adventure engine's detection until the detection tables exist: it knows no games and
+// lets a configured target through to the engine, which refuses it.
+class QuarnMetaEngineDetection : public MetaEngineDetection {
+public:
+	const char *getName() const override { return "quarn"; }
+	const char *getEngineName() const override { return "Quarn"; }
+	const char *getOriginalCopyright() const override { return "Quarn (C) their publishers"; }
+	PlainGameList getSupportedGames() const override { return PlainGameList(); }
+	PlainGameDescriptor findGame(const char * /*gameId*/) const override { return PlainGameDescriptor::empty(); }
+	Common::Error identifyGame(DetectedGame &game, const void **descriptor) override {
+		*descriptor = nullptr;
+		game = DetectedGame(getName(), ConfMan.get("gameid"), ConfMan.get("description"));
+		return Common::kNoError;
+	}
+	DetectedGames detectGames(const Common::FSList &, uint32, bool) override { return DetectedGames(); }
+	uint getMD5Bytes() const override { return 1024 * 1024; }
+};
+
+class QuarnMetaEngine : public MetaEngine {
+public:
+	const char *getName() const override { return "quarn"; }
+	Common::Error createInstance(OSystem *, Engine **engine, const DetectedGame &, const void *) override {
+		*engine = nullptr;
+		return Common::Error(Common::kEnginePluginNotFound, kNotAvailable);
+	}
+};
+
+// A music driver with one device of its own id, until the drivers exist.
+class PlaceholderMusicPlugin : public MusicPluginObject {
+public:
+	PlaceholderMusicPlugin(const char *name, const char *id, MusicType type, bool available)
+	    : _name(name), _id(id), _type(type), _available(available) {}
+	const char *getName() const override { return _name; }
+	const char *getId() const override { return _id; }
+	MusicDevices getDevices() const override {
+		MusicDevices devices;
+		devices.push_back(MusicDevice(this, Common::String(), _type));
+		return devices;
+	}
+	bool isAvailable() const override { return _available; }
+
+private:
+	const char *_name;
+	const char *_id;
+	MusicType _type;
+	bool _available;
+};
+
+// A scaler slot whose scaler is not built yet.
+class PlaceholderScalerPlugin : public ScalerPluginObject {
+public:
+	explicit PlaceholderScalerPlugin(const char *name) : _name(name) {}
+	const char *getName() const override { return _name; }
+	const char *getPrettyName() const override { return _name; }
+	Scaler *createInstance(const Graphics::PixelFormat &) const override {
+		warning("The scaler '%s' is not available yet", _name);
+		return nullptr;
+	}
+	uint extraPixels() const override { return 0; }
+	bool canDrawCursor() const override { return false; }
+
+private:
+	const char *_name;
+};
+
+struct MusicRow {
+	const char *name; // the display name
+	const char *id;   // the configuration id
+	MusicType type;
+	bool available; // "auto" and "null" need no driver
+};
+
+const MusicRow kMusicPlugins[] = {
+    {"<default>", "auto", MT_AUTO, true},
+    {"No music", "null", MT_NULL, true},
+    {"MT-32 emulator", "mt32", MT_MT32, false},
+    {"AdLib emulator", "adlib", MT_ADLIB, false},
+    {"PC Speaker emulator", "pcspk", MT_PCSPK, false},
+    {"IBM PCjr emulator", "pcjr", MT_PCJR, false},
+    {"Creative Music System emulator", "cms", MT_CMS, false},
+    {"C64 Audio emulator", "C64", MT_C64, false},
+    {"Amiga Audio emulator", "amiga", MT_AMIGA, false},
+    {"Apple II GS emulator (NOT IMPLEMENTED)", "appleIIgs", MT_APPLEIIGS, false},
+    {"Apple Macintosh Audio", "mac", MT_MACINTOSH, false},
+    {"FM-Towns Audio", "towns", MT_TOWNS, false},
+    {"PC-98 Audio", "pc98", MT_PC98, false},
+    {"SegaCD Audio", "segacd", MT_SEGACD, false},
+};
+
+} // namespace
+
+PluginList StaticPluginProvider::getPlugins() {
+	PluginList plugins;
+	plugins.push_back(new StaticPlugin(new QuarnMetaEngine(), PLUGIN_TYPE_ENGINE));
+	plugins.push_back(new StaticPlugin(new QuarnMetaEngineDetection(), PLUGIN_TYPE_ENGINE_DETECTION));
+	for (const MusicRow &row : kMusicPlugins)
+		plugins.push_back(new StaticPlugin(new PlaceholderMusicPlugin(row.name, row.id, row.type, row.available),
+		                                   PLUGIN_TYPE_MUSIC));
+	const ScalerPluginSlot *slots = getScalerPluginSlots();
+	for (uint i = 0; i < kScalerPluginSlots; ++i) {
+		PluginObject *scaler = slots[i].create ? slots[i].create() : new PlaceholderScalerPlugin(slots[i].id);
+		plugins.push_back(new StaticPlugin(scaler, PLUGIN_TYPE_SCALER));
+	}
+	return plugins;
+}

@@ -1,0 +1,244 @@
+#include "engines/engine.h"
+
+#include "audio/mixer.h"
+#include "common/config-manager.h"
+#include "common/events.h"
+#include "common/searchman.h"
+#include "common/system.h"
+#include "common/textconsole.h"
+#include "common/text-util.h"
+#include "gui/debugger.h"
+
+#include <cassert>
+#include <cstring>
+
+Engine *g_engine = nullptr;
+
+static bool s_quitRequested = false;
+
+// Fatal errors carry the running engine's context.
+static void defaultErrorFormatter(char *dst, const char *src, size_t dstSize) {
+	if (g_engine)
+		g_engine->decorateErrorMessage(src, dst, dstSize);
+	else
+		Common::strlcpy(dst, src, dstSize);
+}
+
+// Opens the engine's console on a fatal error, where a console can be shown and read;
+// otherwise the system's own fatal message stands and the program ends.
+static bool defaultErrorHandler(const char *msg) {
+	if (!g_engine)
+		return false;
+	GUI::Debugger *debugger = g_engine->getOrCreateDebugger();
+	if (debugger->isActive() || !debugger->canOpenConsole())
+		return false;
+	debugger->attach(msg);
+	debugger->onFrame();
+	return true;
+}
+
+Engine::Engine(OSystem *syst)
+    : _system(syst), _mixer(syst->getMixer()), _timer(syst->getTimerManager()), _eventMan(syst->getEventManager()),
+      _saveFileMan(syst->getSavefileManager()), _mainMenuDialog(nullptr), _targetName(ConfMan.getActiveDomainName()),
+      _activeEnhancements(1), _showHotspots(false), _hotspotsDirty(false), _cursorVisibleBeforeHotspots(false),
+      _metaEngine(nullptr), _pauseLevel(0), _pauseStartTime(0), _pauseScreenChangeId(-1),
+      _engineStartTime(syst->getMillis()), _autosaveInterval(ConfMan.getInt("autosave_period")),
+      _lastAutosaveTime(syst->getMillis()), _saveSlotToLoad(-1), _autosaving(false), _debugger(nullptr) {
+	g_engine = this;
+	s_quitRequested = false;
+	Common::installErrorFormatter(defaultErrorFormatter);
+	Common::installErrorHandler(defaultErrorHandler);
+
+	if (!_mixer || !_mixer->isReady())
+		warning("Sound initialization failed. This may cause severe problems in some games");
+
+	Engine::syncSoundSettings();
+
+	ConfMan.registerDefault("enhancements", 7);
+	const Common::ConfigManager::Domain *domain = _targetName.empty() ? nullptr : ConfMan.getDomain(_targetName);
+	if (domain && !domain->contains("enhancements") && domain->contains("enable_enhancements")) {
+		bool on = false;
+		if (Common::parseBool(domain->getVal("enable_enhancements"), on) && on)
+			ConfMan.setInt("enhancements", 511);
+	}
+	_activeEnhancements = ConfMan.getInt("enhancements");
+}
+
+Engine::~Engine() {
+	if (_mixer)
+		_mixer->stopAll();
+	delete _debugger;
+	_debugger = nullptr;
+	// The main menu dialog arrives with the GUI; until then it is never created.
+	assert(!_mainMenuDialog);
+	g_engine = nullptr;
+}
+
+void Engine::addGamePathToSearch(const Common::FSNode &gamePath) {
+	SearchMan.addDirectory(gamePath, 0, 4, false);
+}
+
+void Engine::decorateErrorMessage(const char *msg, char *buf, size_t bufSize) {
+	Common::strlcpy(buf, msg, bufSize);
+}
+
+void Engine::syncSoundSettings() {
+	const int musicVolume = ConfMan.getInt("music_volume");
+	const int sfxVolume = ConfMan.getInt("sfx_volume");
+	const int speechVolume = ConfMan.getInt("speech_volume");
+
+	const bool mute = ConfMan.hasKey("mute") && ConfMan.getBool("mute");
+	const bool speechMute = mute || ConfMan.getBool("speech_mute");
+
+	if (!_mixer)
+		return;
+	_mixer->muteSoundType(Audio::Mixer::kPlainSoundType, mute);
+	_mixer->muteSoundType(Audio::Mixer::kMusicSoundType, mute);
+	_mixer->muteSoundType(Audio::Mixer::kSFXSoundType, mute);
+	_mixer->muteSoundType(Audio::Mixer::kSpeechSoundType, speechMute);
+	_mixer->setVolumeForSoundType(Audio::Mixer::kPlainSoundType, Audio::Mixer::kMaxMixerVolume);
+	_mixer->setVolumeForSoundType(Audio::Mixer::kMusicSoundType, musicVolume);
+	_mixer->setVolumeForSoundType(Audio::Mixer::kSFXSoundType, sfxVolume);
+	_mixer->setVolumeForSoundType(Audio::Mixer::kSpeechSoundType, speechVolume);
+}
+
+void Engine::flipMute() {
+	bool mute = true;
+	if (ConfMan.hasKey("mute"))
+		mute = !ConfMan.getBool("mute");
+	ConfMan.setBool("mute", mute);
+	syncSoundSettings();
+}
+
+void Engine::pauseEngineIntern(bool pause) {
+	if (_mixer)
+		_mixer->pauseAll(pause);
+}
+
+PauseToken Engine::pauseEngine() {
+	assert(_pauseLevel >= 0);
+	if (_pauseLevel++ == 0) {
+		_pauseStartTime = _system->getMillis();
+		_pauseScreenChangeId = _system->getScreenChangeID();
+		pauseEngineIntern(true);
+	}
+	return PauseToken(this);
+}
+
+void Engine::resumeEngine() {
+	assert(_pauseLevel > 0);
+	if (--_pauseLevel == 0) {
+		if (_system->getScreenChangeID() != _pauseScreenChangeId && _eventMan) {
+			Common::Event event;
+			event.type = Common::EVENT_SCREEN_CHANGED;
+			_eventMan->pushEvent(event);
+		}
+		_pauseScreenChangeId = -1;
+		pauseEngineIntern(false);
+		_engineStartTime += _system->getMillis() - _pauseStartTime;
+		_pauseStartTime = 0;
+	}
+}
+
+uint32 Engine::getTotalPlayTime() const {
+	if (_pauseLevel)
+		return _pauseStartTime - _engineStartTime;
+	return _system->getMillis() - _engineStartTime;
+}
+
+void Engine::setTotalPlayTime(uint32 time) {
+	const uint32 now = _system->getMillis();
+	if (_pauseLevel)
+		_pauseStartTime = now;
+	_engineStartTime = now - time;
+}
+
+void Engine::quitGame() {
+	Common::EventManager *eventMan = g_system->getEventManager();
+	if (eventMan) {
+		Common::Event event;
+		event.type = Common::EVENT_QUIT;
+		eventMan->pushEvent(event);
+	}
+	s_quitRequested = true;
+}
+
+bool Engine::shouldQuit() {
+	Common::EventManager *eventMan = g_system->getEventManager();
+	if (eventMan && (eventMan->shouldQuit() || eventMan->shouldReturnToLauncher()))
+		return true;
+	return s_quitRequested;
+}
+
+void Engine::openMainMenuDialog() {
+	// The in-game main menu arrives with the launcher's dialogs.
+	warning("The in-game main menu is not available yet");
+	afterMainMenu();
+	syncSoundSettings();
+}
+
+GUI::Debugger *Engine::getOrCreateDebugger() {
+	if (!_debugger)
+		_debugger = new GUI::Debugger();
+	return _debugger;
+}
+
+void Engine::setDebugger(GUI::Debugger *debugger) {
+	assert(!_debugger);
+	_debugger = debugger;
+}
+
+PauseToken::PauseToken(const PauseToken &other) : _engine(other._engine) {
+	if (_engine)
+		++_engine->_pauseLevel;
+}
+
+PauseToken::PauseToken(PauseToken &&other) : _engine(other._engine) {
+	other._engine = nullptr;
+}
+
+PauseToken &PauseToken::operator=(const PauseToken &other) {
+	if (_engine)
+		error("Tried to assign to an already busy PauseToken");
+	_engine = other._engine;
+	if (_engine)
+		++_engine->_pauseLevel;
+	return *this;
+}
+
+PauseToken &PauseToken::operator=(PauseToken &&other) {
+	if (_engine)
+		error("Tried to assign to an already busy PauseToken");
+	_engine = other._engine;
+	other._engine = nullptr;
+	return *this;
+}
+
+void PauseToken::clear() {
+	if (!_engine)
+		error("Tried to clear an already cleared PauseToken");
+	Engine *engine = _engine;
+	_engine = nullptr;
+	engine->resumeEngine();
+}
+
+PauseToken::~PauseToken() {
+	if (_engine)
+		_engine->resumeEngine();
+}
+
+void ChainedGamesManager::push(const Common::String &target, int slot) {
+	Game game;
+	game.target = target;
+	game.slot = slot;
+	_chainedGames.push_back(game);
+}
+
+bool ChainedGamesManager::pop(Common::String &target, int &slot) {
+	if (_chainedGames.empty())
+		return false;
+	target = _chainedGames.front().target;
+	slot = _chainedGames.front().slot;
+	_chainedGames.pop_front();
+	return true;
+}

@@ -1,0 +1,171 @@
+#ifndef ENGINES_ENGINE_H
+#define ENGINES_ENGINE_H
+
+// The base class of every game engine: its links to the system's managers, the pause
+// nesting and play-time clock, the sound settings, quitting, the debugger and the hooks
+// through which fatal errors reach it.
+
+#include "common/error.h"
+#include "common/fs.h"
+#include "common/list.h"
+#include "common/singleton.h"
+#include "common/str.h"
+#include "common/types.h"
+
+class MetaEngine;
+class OSystem;
+class PauseToken;
+
+namespace Audio {
+class Mixer;
+} // namespace Audio
+
+namespace Common {
+class EventManager;
+class SaveFileManager;
+class TimerManager;
+} // namespace Common
+
+namespace GUI {
+class Debugger;
+class Dialog;
+} // namespace GUI
+
+class Engine {
+public:
+	// Feature codes of hasFeature.
+	enum EngineFeature {
+		kSupportsSubtitleOptions = 0,
+		kSupportsReturnToLauncher = 1,
+		kSupportsLoadingDuringRuntime = 2,
+		kSupportsSavingDuringRuntime = 3,
+		kSupportsChangingOptionsDuringRuntime = 4,
+		kSupportsArbitraryResolutions = 5,
+		kSupportsHelp = 6,
+		kSupportsQuitDialogOverride = 7
+	};
+
+	explicit Engine(OSystem *syst);
+	virtual ~Engine();
+
+	// Adds the game folder to the search path.
+	virtual void addGamePathToSearch(const Common::FSNode &gamePath);
+	virtual Common::Error run() = 0;
+	// Lets an engine add its context to a fatal message.
+	virtual void decorateErrorMessage(const char *msg, char *buf, size_t bufSize);
+	virtual GUI::Debugger *getDebugger() { return _debugger; }
+	virtual bool hasFeature(EngineFeature /*f*/) const { return false; }
+	// Applies the volume and mute settings to the mixer.
+	virtual void syncSoundSettings();
+	virtual void afterMainMenu() {}
+	virtual void flipMute();
+	virtual bool canLoadGameStateCurrently(Common::U32String * /*msg*/ = nullptr) { return false; }
+	virtual bool canSaveGameStateCurrently(Common::U32String * /*msg*/ = nullptr) { return false; }
+	// Pauses or resumes the engine's own machinery; the base pauses every mixer channel.
+	virtual void pauseEngineIntern(bool pause);
+	virtual bool canSaveAutosaveCurrently() { return canSaveGameStateCurrently(); }
+	virtual int getAutosaveSlot() const { return 0; }
+	virtual bool handlesAddOns() const { return false; }
+
+	// One pause level, held by the token.
+	PauseToken pauseEngine();
+	bool isPaused() const { return _pauseLevel != 0; }
+
+	static void quitGame();
+	static bool shouldQuit();
+
+	bool enhancementEnabled(int32 mask) const { return (_activeEnhancements & mask) != 0; }
+
+	// Milliseconds of play, not counting pauses.
+	uint32 getTotalPlayTime() const;
+	void setTotalPlayTime(uint32 time = 0);
+
+	void setSaveSlotToLoad(int slot) { _saveSlotToLoad = slot; }
+	void openMainMenuDialog();
+
+	GUI::Debugger *getOrCreateDebugger();
+	// Installs the engine's own debugger; only once.
+	void setDebugger(GUI::Debugger *debugger);
+
+	void setMetaEngine(MetaEngine *metaEngine) { _metaEngine = metaEngine; }
+	MetaEngine *getMetaEngine() const { return _metaEngine; }
+	const Common::String &getTargetName() const { return _targetName; }
+
+protected:
+	OSystem *_system;
+	Audio::Mixer *_mixer;
+	Common::TimerManager *_timer;
+	Common::EventManager *_eventMan;
+	Common::SaveFileManager *_saveFileMan;
+	GUI::Dialog *_mainMenuDialog;
+	const Common::String _targetName;
+	int32 _activeEnhancements;
+	bool _showHotspots;
+	bool _hotspotsDirty;
+	bool _cursorVisibleBeforeHotspots;
+
+private:
+	friend class PauseToken;
+	void resumeEngine();
+
+	MetaEngine *_metaEngine;
+	int32 _pauseLevel;
+	uint32 _pauseStartTime;
+	int32 _pauseScreenChangeId;
+	uint32 _engineStartTime;
+
+protected:
+	int32 _autosaveInterval;
+	uint32 _lastAutosaveTime;
+	int32 _saveSlotToLoad;
+	bool _autosaving;
+
+private:
+	GUI::Debugger *_debugger;
+};
+
+// One held level of an engine's pause; the engine resumes when the last token goes.
+class PauseToken {
+public:
+	PauseToken() : _engine(nullptr) {}
+	PauseToken(const PauseToken &other);
+	PauseToken(PauseToken &&other);
+	~PauseToken();
+
+	PauseToken &operator=(const PauseToken &other);
+	PauseToken &operator=(PauseToken &&other);
+
+	// Resumes the engine and empties the token.
+	void clear();
+	bool isActive() const { return _engine != nullptr; }
+
+private:
+	friend class Engine;
+	explicit PauseToken(Engine *engine) : _engine(engine) {}
+
+	Engine *_engine;
+};
+
+// The one live engine, or null.
+extern Engine *g_engine;
+
+// Targets a running game asks to start after it, each with a save slot (-1: none).
+class ChainedGamesManager : public Common::Singleton<ChainedGamesManager> {
+public:
+	ChainedGamesManager() {}
+	void clear() { _chainedGames.clear(); }
+	void push(const Common::String &target, int slot = -1);
+	// False when nothing is queued.
+	bool pop(Common::String &target, int &slot);
+
+private:
+	struct Game {
+		Common::String target;
+		int slot;
+	};
+	Common::List<Game> _chainedGames;
+};
+
+#define ChainedGamesMan ChainedGamesManager::instance()
+
+#endif

@@ -1,0 +1,95 @@
+#ifndef ENGINES_METAENGINE_H
+#define ENGINES_METAENGINE_H
+
+// The two halves of an engine plug-in: detection names the engine and identifies games;
+// the meta engine creates the engine object and answers for an engine that is not running.
+
+#include "base/plugins.h"
+#include "common/array.h"
+#include "common/error.h"
+#include "common/fs.h"
+#include "common/str.h"
+#include "common/system.h"
+#include "engines/game.h"
+
+class Engine;
+
+namespace Common {
+struct DebugChannelDef;
+} // namespace Common
+
+namespace Graphics {
+struct Surface;
+} // namespace Graphics
+
+// One extra option of an engine: a checkbox in its options tab, stored as a boolean setting.
+struct ExtraGuiOption {
+	const char *label;
+	const char *tooltip;
+	const char *configKey;
+	bool defaultState;
+	byte groupId;
+	byte groupLeaderId;
+};
+
+typedef Common::Array<ExtraGuiOption> ExtraGuiOptions;
+
+// The slot value that asks getSavegameFile for the pattern of all of a target's saves.
+enum { kSaveFilePatternSlot = -99 };
+
+// Detection: names the engine and identifies games.
+class MetaEngineDetection : public PluginObject {
+public:
+	~MetaEngineDetection() override {}
+
+	const char *getName() const override = 0;
+	virtual const char *getEngineName() const = 0;
+	virtual const char *getOriginalCopyright() const = 0;
+	virtual PlainGameList getSupportedGames() const = 0;
+	virtual PlainGameDescriptor findGame(const char *gameId) const = 0;
+	// Fills the game of the active target and the engine's own descriptor.
+	virtual Common::Error identifyGame(DetectedGame &game, const void **descriptor) = 0;
+	virtual DetectedGames detectGames(const Common::FSList &fslist, uint32 skipADFlags = 0,
+	                                  bool skipIncomplete = false) = 0;
+	virtual uint getMD5Bytes() const = 0;
+	virtual int getGameVariantCount() const { return 0; }
+	virtual void dumpDetectionEntries() const {}
+	// The engine's channels, ended by an empty row; null when it has none.
+	virtual const Common::DebugChannelDef *getDebugChannels() const { return nullptr; }
+};
+
+// Creates the engine object and answers for it while it is not running.
+class MetaEngine : public PluginObject {
+public:
+	// Feature codes of hasFeature.
+	enum MetaEngineFeature {
+		kMetaFeatureListSaves = 0,
+		kMetaFeatureLoadAtStart = 1,
+		kMetaFeatureDeleteSave = 2,
+		kMetaFeatureSaveMetaInfo = 3,
+		kMetaFeatureSaveThumbnail = 4,
+		kMetaFeatureSaveDate = 5,
+		kMetaFeatureSavePlayTime = 6,
+		kMetaFeatureSimpleSaveNames = 7,
+		kMetaFeatureExtendedSaves = 8
+	};
+
+	~MetaEngine() override {}
+
+	const char *getName() const override = 0;
+	virtual bool createThumbnail(Graphics::Surface &thumb);
+	virtual ExtraGuiOptions getExtraGuiOptions(const Common::String &target) const;
+	virtual Common::Error createInstance(OSystem *syst, Engine **engine, const DetectedGame &gameDescriptor,
+	                                     const void *meDescriptor) = 0;
+	virtual void deleteInstance(Engine *engine, const DetectedGame &gameDescriptor, const void *meDescriptor);
+	virtual int getAutosaveSlot() const { return 0; }
+	virtual int getMaximumSaveSlot() const;
+	// The save-file name of a slot, or with kSaveFilePatternSlot the pattern of all of them.
+	virtual Common::String getSavegameFile(int saveGameIdx, const char *target = nullptr) const;
+	virtual Common::KeymapArray initKeymaps(const char *target) const;
+	virtual void registerDefaultSettings(const Common::String &target) const;
+	virtual int getAchievementsPlatform(const Common::String &target) const;
+	virtual bool hasFeature(MetaEngineFeature f) const;
+};
+
+#endif

@@ -1,0 +1,27 @@
+#include "engines/quarn/macgui/macgui.h"
+
+#include "engines/quarn/quarn.h"
+
+namespace Quarn {
+
+MacGui::MacGui(QuarnEngine *vm, const Common::Path &resourceFile) : _vm(vm), _resourceFile(resourceFile) {
+}
+
+bool MacGui::initialize() {
+	_vm->_callLog.record("macgui.initialize");
+	return true;
+}
+
+void MacGui::update(int /*delta*/) {
+	_vm->_callLog.record("macgui.update");
+}
+
+void MacGui::updateWindowManager() {
+	_vm->_callLog.record("macgui.updateWindowManager");
+}
+
+bool MacGui::handleEvent(const Common::Event & /*event*/) {
+	return false;
+}
+
+} // namespace Quarn

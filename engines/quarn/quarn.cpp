@@ -1,0 +1,412 @@
+#include "engines/quarn/quarn.h"
+
+#include "audio/mixer.h"
+#include "common/config-manager.h"
+#include "common/debug.h"
+#include "common/gui_options.h"
+#include "common/system.h"
+#include "common/text-util.h"
+#include "common/textconsole.h"
+#include "common/translation.h"
+#include "common/util.h"
+#include "engines/quarn/actors/actor.h"
+#include "engines/quarn/dialogs/dialogs.h"
+#include "engines/quarn/gfx/gdi.h"
+#include "engines/quarn/imuse/imuse.h"
+#include "engines/quarn/macgui/macgui.h"
+#include "engines/quarn/resource.h"
+#include "engines/quarn/sound/sound.h"
+#include "engines/quarn/util.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace Quarn {
+
+QuarnEngine *g_quarn = nullptr;
+
+namespace {
+
+// Whether a render mode can be shown by the game; the others fall back to the default.
+bool renderModeAllowed(const QuarnEngine &vm, Common::RenderMode mode) {
+	const GameSettings &game = vm._game;
+	const bool dos = game.platform == Common::kPlatformDOS;
+	const bool cgaAllowed = !(game.features & GF_V3_256COLORS) &&
+	                        !(game.version >= 4 && !(game.features & GF_16COLORS) && !vm._supportsEGADithering) &&
+	                        (dos || vm._supportsEGADithering);
+	switch (mode) {
+	case Common::kRenderEGA:
+		if (game.id == GID_MONKEY_VGA && game.platform == Common::kPlatformAmiga)
+			return true;
+		return cgaAllowed;
+	case Common::kRenderCGA:
+		return cgaAllowed;
+	case Common::kRenderHercG:
+	case Common::kRenderHercA:
+		return (dos && game.version < 3) || (game.id == GID_MONKEY_EGA && dos);
+	case Common::kRenderAmiga:
+		return Common::checkGameGUIOption(GUIO_RENDERAMIGA, game.guioptions ? game.guioptions : "") ||
+		       game.platform == Common::kPlatformAmiga;
+	case Common::kRenderFMTowns:
+		return game.platform == Common::kPlatformFMTowns;
+	case Common::kRenderMacintosh:
+		return game.platform == Common::kPlatformMacintosh;
+	case Common::kRenderMacintoshBW:
+		return game.platform == Common::kPlatformMacintosh && (game.id == GID_INDY3 || game.id == GID_LOOM);
+	case Common::kRenderCGAComp:
+	case Common::kRenderCGA_BW:
+		return dos && game.version < 2;
+	default:
+		// The default, vga, pc98-256c, pc98-16c, 2gs, atari and every mode from cpc on.
+		return true;
+	}
+}
+
+// Reads a setting of a platform only when the target itself holds it.
+bool targetHas(const Common::String &target, const char *key) {
+	return !target.empty() && ConfMan.hasKey(key, target);
+}
+
+} // namespace
+
+QuarnEngine::QuarnEngine(OSystem *syst, const DetectorResult &dr)
+    : Engine(syst), _game(dr.game), _language(dr.language), _filenamePattern(dr.fp), _rnd("quarn") {
+	// Everything not named here starts cleared by its member initialiser.
+	memset(_gameMD5, 0, sizeof(_gameMD5));
+	memset(_menuColors, 0, sizeof(_menuColors));
+	memset(_currentPalette, 0, sizeof(_currentPalette));
+	memset(_lastUpdateTimes, 0, sizeof(_lastUpdateTimes));
+	memset(_cutsceneOffset, 0, sizeof(_cutsceneOffset));
+	memset(_cutsceneSlot, 0, sizeof(_cutsceneSlot));
+	memset(_cutsceneData, 0, sizeof(_cutsceneData));
+	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));
+	VAR_KEYPRESS = VAR_EGO = VAR_CAMERA_POS_X = VAR_HAVE_MSG = VAR_ROOM = VAR_OVERRIDE = VAR_MACHINE_SPEED = 0xFF;
+	VAR_TMR_1 = VAR_TMR_2 = VAR_TMR_3 = VAR_MUSIC_TIMER = VAR_TIMER_NEXT = VAR_VIRT_MOUSE_X = VAR_VIRT_MOUSE_Y = 0xFF;
+	VAR_ROOM_RESOURCE = VAR_LAST_SOUND = VAR_MOUSE_X = VAR_MOUSE_Y = VAR_TIMER = VAR_TIMER_TOTAL = 0xFF;
+	VAR_DEBUGMODE = VAR_QUIT_SCRIPT = VAR_CURSORSTATE = 0xFF;
+	_resourceHeaderSize = 8;
+	_useMacGraphicsSmoothing = true;
+	_enableGammaCorrection = true;
+	_pauseSoundsWithEngine = true;
+	_soundEnabled = 1;
+	_macScreenDrawOffset = 20;
+
+	const bool he = _game.heversion != 0;
+	if (_game.features & GF_16BIT_COLOR) {
+		if (_game.platform == Common::kPlatformPCEngine)
+			_gdi = new GdiPCEngine(this);
+		else if (he)
+			_gdi = new GdiHE16bit(this);
+	}
+	if (!_gdi) {
+		if (he)
+			_gdi = new GdiHE(this);
+		else if (_game.platform == Common::kPlatformNES)
+			_gdi = new GdiNES(this);
+		else if (_game.version <= 1)
+			_gdi = new GdiV1(this);
+		else if (_game.version == 2)
+			_gdi = new GdiV2(this);
+		else
+			_gdi = new Gdi(this);
+	}
+	_res = new ResourceManager(this);
+
+	// A candidate whose checksum was never computed carries none; that is not a broken record.
+	if (!dr.md5.empty()) {
+		assert(dr.md5.size() == 32);
+		for (int i = 0; i < 16; ++i) {
+			char pair[3] = {dr.md5[2 * i], dr.md5[2 * i + 1], 0};
+			unsigned int value = 0;
+			const int parsed = sscanf(pair, "%x", &value);
+			assert(parsed == 1);
+			(void)parsed;
+			_gameMD5[i] = (byte)value;
+		}
+	}
+
+	if (_game.platform == Common::kPlatformAmiga) {
+		ConfMan.registerDefault("amiga_pal_system", false);
+		if (targetHas(_targetName, "amiga_pal_system"))
+			_useAmigaPALSystem = ConfMan.getBool("amiga_pal_system");
+	} else if (_game.platform == Common::kPlatformC64) {
+		ConfMan.registerDefault("c64_sid_type", "ntsc");
+		if (targetHas(_targetName, "c64_sid_type")) {
+			const Common::String sidType = ConfMan.get("c64_sid_type");
+			if (sidType == "pal")
+				_useC64PALSystem = true;
+			else if (sidType == "ntsc")
+				_useC64PALSystem = false;
+			else
+				error("parseSidType: Unknown SID type '%s'", sidType.c_str());
+		}
+	} else if (_game.platform == Common::kPlatformMacintosh) {
+		ConfMan.registerDefault("mac_graphics_smoothing", true);
+		if (targetHas(_targetName, "mac_graphics_smoothing"))
+			_useMacGraphicsSmoothing = ConfMan.getBool("mac_graphics_smoothing");
+		ConfMan.registerDefault("gamma_correction", true);
+	} else if (_game.platform == Common::kPlatformSegaCD) {
+		ConfMan.registerDefault("enable_sega_shadow_mode", false);
+		if (targetHas(_targetName, "enable_sega_shadow_mode"))
+			_enableSegaShadowMode = ConfMan.getBool("enable_sega_shadow_mode");
+	}
+	if (targetHas(_targetName, "gamma_correction"))
+		_enableGammaCorrection = ConfMan.getBool("gamma_correction");
+
+	setTimerFrequency();
+
+	_enableSmoothScrolling = _game.platform == Common::kPlatformFMTowns;
+	_smoothScrollCatchUp = !_game.gameid || strcmp(_game.gameid, "indyzak") != 0;
+	_debugMode = g_debugLevel >= 1;
+	g_quarn = this;
+
+	_dumpScripts = ConfMan.getBool("dump_scripts");
+	_bootParam = ConfMan.getInt("boot_param");
+	if (_bootParam)
+		_debugMode = true;
+	if (ConfMan.getBool("demo_mode") || ConfMan.getBool("enable_demo_mode"))
+		_game.features |= GF_DEMO;
+
+	if (ConfMan.hasKey("nosubtitles")) {
+		debug("Configuration key 'nosubtitles' is deprecated. Converting to 'subtitles'");
+		if (!ConfMan.hasKey("subtitles"))
+			ConfMan.setBool("subtitles", !ConfMan.getBool("nosubtitles"));
+	}
+	if (ConfMan.getBool("speech_mute") && !ConfMan.getBool("subtitles"))
+		ConfMan.setBool("subtitles", true);
+	if (!isUsingOriginalGUI()) {
+		if (ConfMan.getBool("speech_mute"))
+			_voiceMode = 2;
+		else
+			_voiceMode = ConfMan.getBool("subtitles") ? 1 : 0;
+	}
+
+	_renderMode = ConfMan.hasKey("render_mode") ? Common::parseRenderMode(ConfMan.get("render_mode"))
+	                                           : Common::kRenderDefault;
+	if (_game.version <= 3) {
+		_supportsEGADithering = false;
+	} else if (_game.version == 6 || _game.platform == Common::kPlatformDOS) {
+		static const byte ditherGames[] = {GID_SAMNMAX, GID_TENTACLE, GID_LOOM, GID_MONKEY, GID_MONKEY_VGA,
+		                                   GID_ATLANTIS, GID_MONKEY2};
+		for (byte id : ditherGames)
+			if (_game.id == id)
+				_supportsEGADithering = true;
+	}
+	if (_game.platform == Common::kPlatformFMTowns && _game.version == 3 && _game.id != GID_LOOM &&
+	    ConfMan.getBool("aspect_ratio") && !ConfMan.getBool("trim_fmtowns_to_200_pixels")) {
+		showMessageDialog(_("You have enabled 'aspect ratio correction'. However, FM-TOWNS' natural resolution is "
+		                    "320x240, which doesn't allow aspect ratio correction.\nAspect ratio correction can be "
+		                    "achieved by trimming the resolution to 320x200, under 'engine' tab."));
+	}
+	if (!renderModeAllowed(*this, _renderMode))
+		_renderMode = Common::kRenderDefault;
+
+	_screenWidth = 320;
+	_screenHeight = 200;
+	if (_game.platform == Common::kPlatformNES) {
+		_screenWidth = 256;
+		_screenHeight = 240;
+	} else if (_game.platform == Common::kPlatformFMTowns && _game.version == 3) {
+		if (_game.id == GID_LOOM || !ConfMan.getBool("trim_fmtowns_to_200_pixels"))
+			_screenHeight = 240;
+	}
+
+	if (_game.platform == Common::kPlatformFMTowns) {
+		ConfMan.registerDefault("force_fmtowns_hires_mode", false);
+		ConfMan.registerDefault("smooth_scroll", true);
+		if (targetHas(_targetName, "force_fmtowns_hires_mode"))
+			_forceFMTownsHiResMode = ConfMan.getBool("force_fmtowns_hires_mode");
+		if (targetHas(_targetName, "smooth_scroll"))
+			_enableSmoothScrolling = ConfMan.getBool("smooth_scroll");
+	}
+
+	_bytesPerPixel = (_game.features & GF_16BIT_COLOR) ? 2 : 1;
+	const uint32 factor = ((_game.features & GF_16BIT_COLOR) || _game.platform == Common::kPlatformFMTowns) ? 2 : 1;
+	_compositeBufSize = (uint32)_screenWidth * _screenHeight * factor;
+	_compositeBuf = (byte *)malloc(_compositeBufSize);
+
+	if (_renderMode == Common::kRenderHercA || _renderMode == Common::kRenderHercG)
+		_hercCGAScaleBufSize = 252000;
+	else if (_renderMode == Common::kRenderCGA_BW || (_renderMode == Common::kRenderEGA && _supportsEGADithering))
+		_hercCGAScaleBufSize = (uint32)_screenWidth * _screenHeight * 4;
+	if (_hercCGAScaleBufSize)
+		_hercCGAScaleBuf = (byte *)malloc(_hercCGAScaleBufSize);
+	setV1ColorTable(_renderMode);
+
+	_isRTL = _language == Common::kLangHebrew && !_game.heversion &&
+	         (_game.id == GID_MANIAC || (_game.version >= 4 && _game.version <= 6)) &&
+	         !(_game.features & GF_NO_HEBREW_RTL);
+
+	assert(!_mainMenuDialog);
+	_quarnMenuDialog = new QuarnMenuDialog(this);
+
+	_isIndy4Japanese = _game.id == GID_ATLANTIS && _language == Common::kLangJapanese &&
+	                   (_game.platform == Common::kPlatformMacintosh || _game.platform == Common::kPlatformDOS);
+	_enableCompetitiveMods = ConfMan.getBool("enable_competitive_mods");
+}
+
+QuarnEngine::~QuarnEngine() {
+	if (_imuse == _musicEngine)
+		_imuse = nullptr;
+	delete _musicEngine;
+	_musicEngine = nullptr;
+	if (_game.heversion) {
+		delete _sound;
+		_sound = nullptr;
+	}
+	if (_mixer)
+		_mixer->stopAll();
+
+	if (_actors) {
+		for (int i = 0; i < _numActors; ++i)
+			delete _actors[i];
+	}
+	delete[] _actors;
+	delete[] _sortedActors;
+
+	delete _charset;
+	delete _infoDialog;
+	delete _pauseDialog;
+	delete _sound;
+	delete _costumeLoader;
+	delete _costumeRenderer;
+
+	_textSurface.free();
+	free(_shadowPalette);
+	free(_quarnVars);
+	free(_bitVars);
+	free(_compositeBuf);
+	free(_hercCGAScaleBuf);
+
+	if (_macScreen) {
+		_macScreen->free();
+		delete _macScreen;
+	}
+	delete _macGui;
+	delete _townsScreen;
+
+	delete _res;
+	delete _gdi;
+	delete _quarnMenuDialog;
+
+	if (g_quarn == this)
+		g_quarn = nullptr;
+}
+
+Common::Error QuarnEngine::run() {
+	// Start-up proper arrives with the resource and script machinery; the loop stands.
+	return go();
+}
+
+void QuarnEngine::decorateErrorMessage(const char *msg, char *buf, size_t bufSize) {
+	if (_currentScript != 0xFF) {
+		const long offset = (_scriptPointer && _scriptBase) ? (long)(_scriptPointer - _scriptBase) : 0;
+		snprintf(buf, bufSize, "(%d:%d:0x%lX): %s", _roomResource, _slots[_currentScript].number, offset, msg);
+	} else {
+		Common::strlcpy(buf, msg, bufSize);
+	}
+}
+
+void QuarnEngine::pauseEngineIntern(bool pause) {
+	if (_pauseSoundsWithEngine && _sound)
+		_sound->pauseSounds(pause);
+}
+
+int32 *QuarnEngine::roleVar(byte var, const char *name, const char *file, int line) {
+	if (var == 0xFF || !_quarnVars || var >= _numVariables)
+		error("Illegal access to variable %s in file %s, line %d", name, file, line);
+	return &_quarnVars[var];
+}
+
+bool QuarnEngine::isUsingOriginalGUI() const {
+	if (_game.id == GID_DEMAKE)
+		return false; // its string resource is read once the resource manager is built
+	if (_game.id == GID_MONKEY2 && (_game.features & GF_DEMO))
+		return false;
+	if (_game.platform == Common::kPlatformPCEngine || _game.heversion >= 70)
+		return false;
+	return _useOriginalGUI;
+}
+
+// Version classes: each constructor runs its base's first.
+
+QuarnEngine_v5::QuarnEngine_v5(OSystem *syst, const DetectorResult &dr) : QuarnEngine(syst, dr) {
+	if (!(_game.features & GF_V3_256COLORS))
+		_game.features |= GF_XOR_KEY;
+	resetCursors();
+	_flashlight.xStrips = 7;
+	_flashlight.yStrips = 7;
+}
+
+QuarnEngine_v4::QuarnEngine_v4(OSystem *syst, const DetectorResult &dr) : QuarnEngine_v5(syst, dr) {
+	static const byte menuColors[26] = {0, 1, 11, 3, 0, 11, 11, 3, 1, 0, 1, 11, 9,
+	                                    0, 3, 11, 3, 0, 11, 11, 15, 3, 0, 11, 11, 5};
+	_game.features |= GF_SMALL_HEADER;
+	_resourceHeaderSize = 6;
+	memcpy(_menuColors, menuColors, sizeof(_menuColors));
+	_applyShadowPalette = _renderMode != Common::kRenderCGA && _renderMode != Common::kRenderHercG &&
+	                      _renderMode != Common::kRenderHercA;
+	if (_game.id == GID_MONKEY_VGA && _game.platform == Common::kPlatformAmiga)
+		_applyShadowPalette = false;
+}
+
+QuarnEngine_v3::QuarnEngine_v3(OSystem *syst, const DetectorResult &dr) : QuarnEngine_v4(syst, dr) {
+	if (!(_game.features & GF_V3_256COLORS))
+		_game.features |= GF_16COLORS;
+	_applyShadowPalette = _renderMode != Common::kRenderCGA && _renderMode != Common::kRenderHercG &&
+	                      _renderMode != Common::kRenderHercA && _renderMode != Common::kRenderMacintoshBW;
+}
+
+QuarnEngine_v3old::QuarnEngine_v3old(OSystem *syst, const DetectorResult &dr) : QuarnEngine_v3(syst, dr) {
+	_resourceHeaderSize = 4;
+	_game.features |= GF_OLD_BUNDLE;
+}
+
+QuarnEngine_v2::QuarnEngine_v2(OSystem *syst, const DetectorResult &dr) : QuarnEngine_v3old(syst, dr) {
+	_flashlight.xStrips = 6;
+	_flashlight.yStrips = 4;
+	_applyShadowPalette = false;
+	memset(_sentenceBuf, 0, sizeof(_sentenceBuf));
+	VAR_SENTENCE_VERB = VAR_SENTENCE_OBJECT1 = VAR_SENTENCE_OBJECT2 = VAR_SENTENCE_PREPOSITION = 0xFF;
+	VAR_BACKUP_VERB = VAR_CLICK_AREA = VAR_CLICK_VERB = VAR_CLICK_OBJECT = 0xFF;
+}
+
+QuarnEngine_v0::QuarnEngine_v0(OSystem *syst, const DetectorResult &dr) : QuarnEngine_v2(syst, dr) {
+	if (dr.fp.pattern && Common::String(dr.fp.pattern).equalsIgnoreCase("maniacdemo.d64"))
+		_game.features |= GF_DEMO;
+}
+
+QuarnEngine_v6::QuarnEngine_v6(OSystem *syst, const DetectorResult &dr) : QuarnEngine(syst, dr) {
+}
+
+QuarnEngine_v60he::QuarnEngine_v60he(OSystem *syst, const DetectorResult &dr) : QuarnEngine_v6(syst, dr) {
+	memset(_hInFileTable, 0, sizeof(_hInFileTable));
+	memset(_hOutFileTable, 0, sizeof(_hOutFileTable));
+	memset(_heTimers, 0, sizeof(_heTimers));
+	_heDrawWidth = 640;
+	_heDrawHeight = 480;
+	if (_game.heversion > 60)
+		_game.features |= GF_NEW_COSTUMES;
+}
+
+QuarnEngine_v60he::~QuarnEngine_v60he() {
+	for (int i = 0; i < kNumFileSlots; ++i) {
+		delete _hInFileTable[i];
+		delete _hOutFileTable[i];
+	}
+}
+
+QuarnEngine_v70he::QuarnEngine_v70he(OSystem *syst, const DetectorResult &dr) : QuarnEngine_v60he(syst, dr) {
+	_storedRecords = (byte *)reallocateZeroed(nullptr, kNumStoredRecords, kStoredRecordSize);
+}
+
+QuarnEngine_v70he::~QuarnEngine_v70he() {
+	free(_heV7DiskOffsets);
+	free(_heV7RoomOffsets);
+	free(_heV7RoomIntOffsets);
+	free(_storedRecords);
+}
+
+} // namespace Quarn

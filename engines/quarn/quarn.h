@@ -1,0 +1,382 @@
+#ifndef ENGINES_QUARN_QUARN_H
+#define ENGINES_QUARN_QUARN_H
+
+// The adventure engine: one object plays one game. The core class holds the interpreter's
+// state; per-version behaviour is virtual and overridden along the two chains of version
+// classes in versions.h.
+
+#include "common/random.h"
+#include "common/rect.h"
+#include "common/keyboard.h"
+#include "common/rendermode.h"
+#include "common/serializer.h"
+#include "engines/engine.h"
+#include "engines/quarn/actors/actor.h"
+#include "engines/quarn/call_log.h"
+#include "engines/quarn/detection.h"
+#include "engines/quarn/gfx/screen.h"
+#include "engines/quarn/script.h"
+#include "graphics/pixelformat.h"
+#include "graphics/surface.h"
+
+namespace Quarn {
+
+class Gdi;
+class IMuse;
+class InfoDialog;
+class MacGui;
+class MusicEngine;
+class PauseDialog;
+class QuarnMenuDialog;
+class ResourceManager;
+class Sound;
+
+// A role variable: the variable whose number the role field holds; fatal when the running
+// version has none.
+#define VAR(x) (*roleVar((x), #x, __FILE__, __LINE__))
+
+class QuarnEngine : public Engine, public Common::Serializable {
+public:
+	QuarnEngine(OSystem *syst, const DetectorResult &dr);
+	~QuarnEngine() override;
+
+	// Engine
+	Common::Error run() override;
+	void decorateErrorMessage(const char *msg, char *buf, size_t bufSize) override;
+	void pauseEngineIntern(bool pause) override;
+
+	void saveLoadWithSerializer(Common::Serializer & /*s*/) override {}
+
+	// Frame loop.
+	Common::Error go();
+	void waitForTimer(int quarterTicks, bool inMenu = false);
+	virtual void quarnLoop(int delta);
+	virtual void loopUpdateVars();
+	virtual void loopHandleSaveLoad();
+	virtual void loopHandleDrawing();
+	virtual void loopHandleActors() = 0;
+	virtual void loopHandleEffects();
+	virtual void loopHandleSound();
+
+	// Extra ticks a version adds to the frame's wait, and the note that the camera moved.
+	virtual int extraFrameDelay() { return 0; }
+	virtual void noteCameraMoved() {}
+
+	void setTimerFrequency();
+	double getTimerFrequency() const;
+	double getMusicTimerFrequency() const;
+
+	// Builds the sound front end of the game's kind.
+	void createSoundFrontEnd();
+
+	// Script machine and start-up, in the least form until they are built.
+	virtual void runBootScript();
+	void runAllScripts();
+	void runQuitScript();
+	void decreaseScriptDelay(int amount);
+	virtual void checkAndRunSentenceScript();
+
+	// Verbs and input, in the least form until they are built.
+	virtual void checkExecVerbs();
+	virtual void handleMouseOver(bool updateInventory);
+	void parseEvents();
+	virtual void processInput();
+	virtual void clearInputState();
+
+	// Room graphics, in the least form until they are built.
+	void displayDialog();
+	virtual void redrawBgStrips(int start, int num);
+	virtual void drawDirtyScreenParts();
+	virtual void updatePalette();
+	void cyclePalette();
+	void palManipulate();
+	void fadeIn(int effect);
+	void drawFlashlight();
+	void updateScreenShake();
+	void towns_updateGfx();
+	void towns_processPalCycleField();
+	void setV1ColorTable(int renderMode);
+	void showNESTitleScreens();
+	virtual void animateCursor() {}
+	virtual int getCurrentLights() const;
+
+	// Actors and objects, in the least form until they are built.
+	void walkActors();
+	virtual void moveCamera();
+	void updateObjectStates();
+	void processDrawQue();
+	virtual void setActorRedrawFlags();
+	virtual void resetActorBgs();
+	virtual void processActors();
+	void playActorSounds();
+
+	// Saving and loading, in the least form until they are built.
+	virtual bool loadState(int slot, bool compat);
+	static Common::String makeSavegameName(const Common::String &target, int slot, bool temporary);
+	Common::String makeSavegameName(int slot, bool temporary) const {
+		return makeSavegameName(_targetName, slot, temporary);
+	}
+	// The description of a save in a readable stream; false when it is not a save of a
+	// version this engine reads (the description then says why).
+	static bool readSavegameDescription(Common::SeekableReadStream *in, Common::String &desc, int heversion);
+	// Moves a manual save out of slot 0, which the autosave uses.
+	void correctSaveInSlotZero();
+
+	// Graphics usage bits: three words of 96 bits per screen strip.
+	void setGfxUsageBit(int strip, int bit);
+	void clearGfxUsageBit(int strip, int bit);
+	bool testGfxUsageBit(int strip, int bit) const;
+	bool testGfxAnyUsageBits(int strip) const;
+	bool testGfxOtherUsageBits(int strip, int bit) const;
+	bool testGfxStripFlags(int strip) const;
+
+	int32 *roleVar(byte var, const char *name, const char *file, int line);
+
+	bool isUsingOriginalGUI() const;
+	virtual void resetCursors() {}
+	// Shows a message of the engine's own in a dialog.
+	void showMessageDialog(const Common::U32String &message);
+	Common::U32String _lastMessageDialogText;
+
+	// Game identity.
+	GameSettings _game;
+	byte _gameMD5[16];
+	Common::Language _language;
+	FilenamePattern _filenamePattern;
+	Common::RandomSource _rnd;
+
+	// Owned sub-objects.
+	Gdi *_gdi = nullptr;
+	ResourceManager *_res = nullptr;
+	Sound *_sound = nullptr;
+	MusicEngine *_musicEngine = nullptr;
+	IMuse *_imuse = nullptr;
+	Actor **_actors = nullptr;
+	Actor **_sortedActors = nullptr;
+	byte _numActors = 0;
+	CharsetRenderer *_charset = nullptr;
+	BaseCostumeLoader *_costumeLoader = nullptr;
+	BaseCostumeRenderer *_costumeRenderer = nullptr;
+	PauseDialog *_pauseDialog = nullptr;
+	InfoDialog *_infoDialog = nullptr;
+	Graphics::Surface *_macScreen = nullptr;
+	MacGui *_macGui = nullptr;
+	TownsScreen *_townsScreen = nullptr;
+	Graphics::Surface _textSurface;
+	// Goes to the framework's main-menu member once the GUI's dialogs exist.
+	QuarnMenuDialog *_quarnMenuDialog = nullptr;
+
+	// Screen and rendering.
+	int _screenWidth = 0, _screenHeight = 0;
+	VirtScreen _virtscr[4];
+	Common::RenderMode _renderMode = Common::kRenderDefault;
+	byte _bytesPerPixel = 1;
+	Graphics::PixelFormat _outputPixelFormat;
+	byte *_compositeBuf = nullptr;
+	uint32 _compositeBufSize = 0;
+	byte *_hercCGAScaleBuf = nullptr;
+	uint32 _hercCGAScaleBufSize = 0;
+	bool _supportsEGADithering = false;
+	bool _applyShadowPalette = false;
+	byte *_shadowPalette = nullptr;
+	bool _isRTL = false;
+	bool _isIndy4Japanese = false;
+	int _textSurfaceMultiplier = 1;
+	int _macScreenDrawOffset = 20;
+	struct {
+		uint16 xStrips = 0, yStrips = 0;
+	} _flashlight;
+	byte _menuColors[26];
+	byte _currentPalette[3 * 256];
+	int _v1ColorTableMode = -1;
+
+	// Settings.
+	bool _useOriginalGUI = false; // start-up reads "original_gui"
+	bool _enableAudioOverride = false;
+	bool _useAmigaPALSystem = false;
+	bool _useC64PALSystem = false;
+	bool _enableCompetitiveMods = false;
+	bool _enableSegaShadowMode = false;
+	bool _useMacGraphicsSmoothing = true;
+	bool _enableGammaCorrection = true;
+	bool _enableSmoothScrolling = false;
+	bool _smoothScrollCatchUp = false;
+	bool _forceFMTownsHiResMode = false;
+	bool _dumpScripts = false;
+	bool _debugMode = false;
+	int32 _bootParam = 0;
+	int32 _voiceMode = 0;
+	bool _nativeMT32 = false;
+	bool _pauseSoundsWithEngine = true;
+
+	// Frame timing.
+	double _timerFrequency = 240.0;
+	double _shakeTimerFrequency = 240.0;
+	uint32 _lastWaitTime = 0;
+	double _msecFractParts = 0.0;
+	byte _fastMode = 0;
+	uint32 _lastUpdateTimes[20];
+	uint _lastUpdateTimesIndex = 0;
+	uint16 _talkDelay = 0;
+	int32 _scrollRefreshCount = 0;
+	Camera _camera;
+	bool _fullRedraw = false;
+	bool _bgNeedsRedraw = false;
+	bool _completeScreenRedraw = false;
+	bool _screenEffectFlag = false;
+	bool _screenEffectDue = false;
+	int _newEffect = 0;
+	int8 _cursorState = 0;
+	int _haveMsg = 0;
+	byte _currentRoom = 0;
+	int _roomResource = 0;
+	int32 _soundEnabled = 1;
+	bool _mixerMutedByGUI = false;
+	bool _startupComplete = false;
+
+	// Resources.
+	int32 _resourceHeaderSize = 8;
+
+	// Script machine.
+	ScriptSlot _slots[NUM_SCRIPT_SLOT];
+	byte _currentScript = 0xFF;
+	const byte *_scriptPointer = nullptr;
+	const byte *_scriptBase = nullptr;
+	byte _cutsceneStackPos = 0;
+	uint32 _cutsceneOffset[kMaxCutsceneNum];
+	byte _cutsceneSlot[kMaxCutsceneNum];
+	int16 _cutsceneData[kMaxCutsceneNum];
+	Sentence _sentence[NUM_SENTENCE];
+	int32 _sentenceNum = 0;
+
+	// Saving and loading requests.
+	byte _saveLoadFlag = 0;
+	int _saveLoadSlot = 0;
+	bool _saveTemporaryState = false;
+	bool _loadedFromSave = false;
+
+	// Input.
+	Common::Point _mouse;
+	Common::Point _virtualMouse;
+	Common::KeyState _keyPressed;
+	int _leftBtnPressed = 0, _rightBtnPressed = 0;
+
+	// Script variables.
+	int32 *_quarnVars = nullptr;
+	int _numVariables = 0;
+	byte *_bitVars = nullptr;
+	int _numBitVariables = 0;
+
+	// Role variables: the variable's number in this version, 0xFF where it has none.
+	byte VAR_KEYPRESS, VAR_EGO, VAR_CAMERA_POS_X, VAR_HAVE_MSG, VAR_ROOM, VAR_OVERRIDE, VAR_MACHINE_SPEED;
+	byte VAR_TMR_1, VAR_TMR_2, VAR_TMR_3, VAR_MUSIC_TIMER, VAR_TIMER_NEXT, VAR_VIRT_MOUSE_X, VAR_VIRT_MOUSE_Y;
+	byte VAR_ROOM_RESOURCE, VAR_LAST_SOUND, VAR_MOUSE_X, VAR_MOUSE_Y, VAR_TIMER, VAR_TIMER_TOTAL, VAR_DEBUGMODE;
+	byte VAR_QUIT_SCRIPT, VAR_CURSORSTATE;
+
+	// Strips and their usage bits.
+	uint32 gfxUsageBits[410 * 3];
+
+	// Calls made into the subsystems that stand in their least form.
+	CallLog _callLog;
+
+protected:
+	bool isMacM68kIMuse() const { return false; }
+};
+
+class QuarnEngine_v5 : public QuarnEngine {
+public:
+	QuarnEngine_v5(OSystem *syst, const DetectorResult &dr);
+	void loopHandleActors() override;
+};
+
+class QuarnEngine_v4 : public QuarnEngine_v5 {
+public:
+	QuarnEngine_v4(OSystem *syst, const DetectorResult &dr);
+};
+
+class QuarnEngine_v3 : public QuarnEngine_v4 {
+public:
+	QuarnEngine_v3(OSystem *syst, const DetectorResult &dr);
+};
+
+class QuarnEngine_v3old : public QuarnEngine_v3 {
+public:
+	QuarnEngine_v3old(OSystem *syst, const DetectorResult &dr);
+};
+
+class QuarnEngine_v2 : public QuarnEngine_v3old {
+public:
+	QuarnEngine_v2(OSystem *syst, const DetectorResult &dr);
+
+	Common::Rect _highlightRects[7];
+	char _sentenceBuf[256];
+	int _inventoryOffset = 0;
+	byte _highlightColor = 14, _highlightColor2 = 14;
+	byte VAR_SENTENCE_VERB, VAR_SENTENCE_OBJECT1, VAR_SENTENCE_OBJECT2, VAR_SENTENCE_PREPOSITION;
+	byte VAR_BACKUP_VERB, VAR_CLICK_AREA, VAR_CLICK_VERB, VAR_CLICK_OBJECT;
+};
+
+class QuarnEngine_v0 : public QuarnEngine_v2 {
+public:
+	QuarnEngine_v0(OSystem *syst, const DetectorResult &dr);
+
+	void quarnLoop(int delta) override;
+	int extraFrameDelay() override;
+	void noteCameraMoved() override;
+	// The extra ticks that the frame's drawing cost on the original machine.
+	int calcV0FrameDelay();
+
+	struct {
+		bool cameraMoved = false;
+		int32 objectCount = 0;
+		int32 objectStripCount = 0;
+		int32 actorCount = 0;
+		int32 costumeFrameCount = 0;
+	} _v0Delay;
+	byte VAR_IS_SOUND_RUNNING = 0xFF;
+};
+
+class QuarnEngine_v6 : public QuarnEngine {
+public:
+	QuarnEngine_v6(OSystem *syst, const DetectorResult &dr);
+	void loopHandleActors() override;
+	virtual void setGuiFlag(bool flag) { _guiFlag = flag; }
+
+	byte _guiFlag = 0;
+};
+
+class QuarnEngine_v60he : public QuarnEngine_v6 {
+public:
+	QuarnEngine_v60he(OSystem *syst, const DetectorResult &dr);
+	~QuarnEngine_v60he() override;
+
+	void setHETimer(int timer);
+	int getHETimer(int timer);
+
+	enum { kNumFileSlots = 17 };
+	Common::SeekableReadStream *_hInFileTable[kNumFileSlots];
+	Common::WriteStream *_hOutFileTable[kNumFileSlots];
+	uint32 _heTimers[16];
+	int16 _heDrawWidth = 0, _heDrawHeight = 0;
+};
+
+class QuarnEngine_v70he : public QuarnEngine_v60he {
+public:
+	QuarnEngine_v70he(OSystem *syst, const DetectorResult &dr);
+	~QuarnEngine_v70he() override;
+
+	enum { kNumStoredRecords = 100, kStoredRecordSize = 28 };
+	byte *_heV7DiskOffsets = nullptr;
+	byte *_heV7RoomOffsets = nullptr;
+	uint32 *_heV7RoomIntOffsets = nullptr;
+	byte *_storedRecords = nullptr;
+	int32 _heSndResId = 0;
+	int _numStoredFlObjects = 0;
+};
+
+// The engine that plays now; renderers and players read it.
+extern QuarnEngine *g_quarn;
+
+} // namespace Quarn
+
+#endif

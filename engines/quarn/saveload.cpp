@@ -1,0 +1,137 @@
+// Save slots as the frame loop meets them: slot names, reading a save's description, the
+// queued save or load (in its least form until saving is built), and moving a manual save
+// out of the autosave slot.
+
+#include "common/debug.h"
+#include "common/savefile.h"
+#include "common/system.h"
+#include "common/textconsole.h"
+#include "common/translation.h"
+#include "engines/metaengine.h"
+#include "engines/quarn/quarn.h"
+
+#include <cstdlib>
+
+namespace Quarn {
+
+namespace {
+
+enum {
+	kSaveHeaderSize = 44,
+	kFirstSaveVersion = 7,
+	kCurrentSaveVersion = 124
+};
+
+const uint32 kSaveTag = 0x564E5452; // "VNTR"
+
+// The autosave's own name: the translated word, or a long enough start of it.
+bool hasAutosaveName(const Common::String &description) {
+	const Common::U32String autosave = _("Autosave");
+	const Common::U32String d = description.decode();
+	if (d.size() >= autosave.size())
+		return d.substr(0, autosave.size()) == autosave;
+	if (d.size() > 13)
+		return autosave.substr(0, d.size()) == d;
+	return false;
+}
+
+// The slot of a save name: its last two characters as a decimal number.
+int slotOfName(const Common::String &name) {
+	if (name.size() < 2)
+		return -1;
+	return atoi(name.c_str() + name.size() - 2);
+}
+
+} // namespace
+
+Common::String QuarnEngine::makeSavegameName(const Common::String &target, int slot, bool temporary) {
+	return target + Common::String::format(".%c%02d", temporary ? 'c' : 's', slot);
+}
+
+bool QuarnEngine::readSavegameDescription(Common::SeekableReadStream *in, Common::String &desc, int heversion) {
+	byte header[kSaveHeaderSize];
+	const uint32 got = in->read(header, sizeof(header));
+	const uint32 tag = READ_BE_UINT32(header);
+	if (got != sizeof(header) || in->err() || tag != kSaveTag) {
+		desc = "Invalid savegame";
+		return false;
+	}
+	const uint32 version = READ_LE_UINT32(header + 8);
+	if (version < kFirstSaveVersion || version > kCurrentSaveVersion) {
+		desc = "Invalid version";
+		return false;
+	}
+	if (version <= 56 && heversion > 59) {
+		desc = "Unsupported version";
+		return false;
+	}
+	header[kSaveHeaderSize - 1] = 0;
+	desc = (const char *)header + 12;
+	return true;
+}
+
+bool QuarnEngine::loadState(int slot, bool /*compat*/) {
+	// Loading arrives with the state serializer; until then a queued load finds nothing.
+	_callLog.record("saveload.loadState");
+	warning("Loading slot %d is not available yet", slot);
+	return false;
+}
+
+void QuarnEngine::loopHandleSaveLoad() {
+	if (_saveLoadFlag) {
+		_callLog.record(_saveLoadFlag == 1 ? "saveload.save" : "saveload.load");
+		if (_saveLoadFlag == 2)
+			loadState(_saveLoadSlot, _saveTemporaryState);
+		_saveLoadFlag = 0;
+	}
+}
+
+void QuarnEngine::correctSaveInSlotZero() {
+	if (!_saveFileMan)
+		return;
+
+	Common::String description;
+	Common::InSaveFile *in = _saveFileMan->openForLoading(makeSavegameName(0, false));
+	if (!in)
+		return;
+	const bool valid = readSavegameDescription(in, description, _game.heversion) && !description.empty();
+	delete in;
+	if (!valid)
+		return;
+	// Slot 0 of a meta engine that autosaves there is write-protected.
+	MetaEngine *metaEngine = getMetaEngine();
+	const bool writeProtected = metaEngine && metaEngine->getAutosaveSlot() == 0;
+	if (writeProtected || hasAutosaveName(description))
+		return;
+
+	// Every file that holds a slot moves, readable or not, so that none is overwritten.
+	const Common::StringArray names = _saveFileMan->listSavefiles(_targetName + ".s##");
+	bool present[100] = {};
+	int highest = -1;
+	for (const Common::String &name : names) {
+		const int slot = slotOfName(name);
+		if (slot < 0 || slot > 99)
+			continue;
+		present[slot] = true;
+		if (slot > highest)
+			highest = slot;
+	}
+	if (highest < 0 || highest > 98)
+		return;
+
+	debug(1, "Save at slot 0 is not autosave, self correcting...");
+	for (int slot = highest; slot >= 0; --slot) {
+		if (!present[slot])
+			continue;
+		const Common::String from = makeSavegameName(slot, false);
+		const Common::String to = makeSavegameName(slot + 1, false);
+		debug(1, "Renaming %s to %s", from.c_str(), to.c_str());
+		// Going on past a failed rename would move the next save onto the one that stayed.
+		if (!_saveFileMan->renameSavefile(from, to)) {
+			warning("Could not rename %s to %s; the saves below it stay where they are", from.c_str(), to.c_str());
+			return;
+		}
+	}
+}
+
+} // namespace Quarn

@@ -1,0 +1,71 @@
+#ifndef ENGINES_QUARN_SOUND_SOUND_H
+#define ENGINES_QUARN_SOUND_SOUND_H
+
+// The engine's sound front end and the music-engine base, in the least form the engine core
+// needs until engine sound is built: every call is recorded, nothing plays.
+
+#include "common/serializer.h"
+#include "common/types.h"
+
+namespace Audio {
+class Mixer;
+} // namespace Audio
+
+namespace Common {
+class Mutex;
+} // namespace Common
+
+namespace Quarn {
+
+class QuarnEngine;
+
+class MusicEngine : public Common::Serializable {
+public:
+	~MusicEngine() override {}
+	virtual void setMusicVolume(int /*vol*/) {}
+	virtual void setSfxVolume(int /*vol*/) {}
+	void saveLoadWithSerializer(Common::Serializer & /*s*/) override {}
+};
+
+class Sound : public Common::Serializable {
+public:
+	Sound(QuarnEngine *vm, Audio::Mixer *mixer, bool useCDPlayer);
+	~Sound() override {}
+
+	// Works off the sound queues once; once a frame.
+	virtual void processSound();
+	virtual void updateMusicTimer();
+	// Lets CD audio advance; on every pass of the frame wait.
+	void updateCD();
+	virtual int isSoundRunning(int sound) const;
+	virtual void stopAllSounds();
+	void pauseSounds(bool pause);
+	void saveLoadWithSerializer(Common::Serializer & /*s*/) override {}
+
+	// The sound last started (the version-0 loop reads it).
+	int _lastSound = 0;
+	// The sound last started as CD audio.
+	int _currentCDSound = 0;
+	// The configured music type.
+	int _musicType = 0;
+	// Sounds that report themselves as running, for tests.
+	int _runningSound = 0;
+
+protected:
+	QuarnEngine *_vm;
+	Audio::Mixer *_mixer;
+	bool _useCDPlayer;
+};
+
+class SoundHE : public Sound {
+public:
+	SoundHE(QuarnEngine *vm, Audio::Mixer *mixer, Common::Mutex *resourceMutex);
+	// The HE sound system's frame step, after each game step.
+	void feedMixer();
+
+	uint32 _oneShotFrequency = 0;
+};
+
+} // namespace Quarn
+
+#endif

@@ -1,0 +1,235 @@
+#include "backends/graphics/surface_manager.h"
+
+#include "graphics/scaler/aspect.h"
+#include "support/outside_tool.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using testing::Contains;
+using testing::HasSubstr;
+
+namespace {
+
+// A grey ramp: entry i is (i, i, i).
+void setRampPalette(GraphicsManager &m) {
+	byte pal[256 * 3];
+	for (int i = 0; i < 256; ++i)
+		pal[i * 3] = pal[i * 3 + 1] = pal[i * 3 + 2] = (byte)i;
+	m.setPalette(pal, 0, 256);
+}
+
+uint16 rgb565(int r, int g, int b) {
+	return (uint16)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+} // namespace
+
+TEST_F(SurfaceManagerTest, ManyCopiesBecomeOneFullRedraw) {
+	ASSERT_EQ(0, start(320, 200, 1, false));
+	TestSurfaceManager &m = manager();
+	m.updateScreen();
+	byte px[4] = {1, 2, 3, 4};
+	for (int i = 0; i < 100; ++i)
+		m.copyRectToScreen(px, 2, (i % 10) * 20 + 5, (i / 10) * 15 + 5, 2, 2);
+	EXPECT_EQ(100, m.getNumDirtyRects());
+	EXPECT_FALSE(m.isForcedRedraw());
+	m.copyRectToScreen(px, 2, 300, 190, 2, 2);
+	EXPECT_TRUE(m.isForcedRedraw()) << "the 101st rectangle";
+	m.updateScreen();
+	EXPECT_TRUE(m.lastUpdatePresented());
+	EXPECT_EQ(0, m.getNumDirtyRects());
+	EXPECT_FALSE(m.isForcedRedraw());
+}
+
+TEST_F(SurfaceManagerTest, DirtyRectanglesAreWidenedAndClipped) {
+	ASSERT_EQ(0, start(320, 200, 1, false));
+	TestSurfaceManager &m = manager();
+	m.updateScreen();
+	m.addDirtyRect(0, 10, 5, 5);
+	ASSERT_EQ(1, m.getNumDirtyRects());
+	const SDL_Rect r = m.getDirtyRects()[0];
+	EXPECT_EQ(0, r.x);
+	EXPECT_EQ(9, r.y);
+	EXPECT_EQ(6, r.w);
+	EXPECT_EQ(7, r.h);
+	m.addDirtyRect(318, 198, 10, 10);
+	const SDL_Rect e = m.getDirtyRects()[1];
+	EXPECT_EQ(317, e.x);
+	EXPECT_EQ(3, e.w);
+	EXPECT_EQ(3, e.h);
+	m.addDirtyRect(400, 400, 5, 5);
+	EXPECT_EQ(2, m.getNumDirtyRects()) << "wholly outside: nothing";
+	m.addDirtyRect(1, 1, 318, 198);
+	EXPECT_TRUE(m.isForcedRedraw()) << "widened to the whole screen";
+}
+
+TEST_F(SurfaceManagerTest, IdleFramePresentsNothing) {
+	ASSERT_EQ(0, start(320, 200, 2, false));
+	TestSurfaceManager &m = manager();
+	m.updateScreen();
+	EXPECT_TRUE(m.lastUpdatePresented());
+	m.updateScreen();
+	EXPECT_FALSE(m.lastUpdatePresented());
+	byte px = 9;
+	m.copyRectToScreen(&px, 1, 10, 10, 1, 1);
+	m.updateScreen();
+	EXPECT_TRUE(m.lastUpdatePresented());
+}
+
+TEST_F(SurfaceManagerTest, AspectCorrectedFrame) {
+	ASSERT_EQ(0, start(320, 200, 2, true));
+	TestSurfaceManager &m = manager();
+	setRampPalette(m);
+	byte screen[320 * 200];
+	for (int y = 0; y < 200; ++y)
+		for (int x = 0; x < 320; ++x)
+			screen[y * 320 + x] = (byte)(y + x / 40);
+	m.copyRectToScreen(screen, 320, 0, 0, 320, 200);
+	m.updateScreen();
+	ASSERT_EQ(480, m.getHardwareSurface()->h);
+	for (int t = 0; t < 480; ++t)
+		for (int x = 0; x < 640; x += 37) {
+			const int v = (byte)(aspect2Real(t) / 2 + (x / 2) / 40);
+			ASSERT_EQ(rgb565(v, v, v), hwPixel(x, t)) << x << "," << t;
+		}
+	// A small change lands in place, corrected.
+	byte white = 255;
+	m.copyRectToScreen(&white, 1, 100, 7, 1, 1);
+	m.updateScreen();
+	EXPECT_EQ(rgb565(255, 255, 255), hwPixel(200, real2Aspect(14)));
+	EXPECT_EQ(rgb565(255, 255, 255), hwPixel(201, real2Aspect(15)));
+}
+
+TEST_F(SurfaceManagerTest, SixteenBitGameScreen) {
+	const Graphics::PixelFormat f = Graphics::PixelFormat::createFormatRGB565();
+	ASSERT_EQ(0, start(64, 40, 3, false, &f));
+	TestSurfaceManager &m = manager();
+	EXPECT_TRUE(m.getScreenFormat() == f);
+	uint16 px[4] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+	m.copyRectToScreen(px, 4, 10, 10, 2, 2);
+	m.updateScreen();
+	EXPECT_EQ(0xF800, hwPixel(30, 30));
+	EXPECT_EQ(0x07E0, hwPixel(35, 32));
+	EXPECT_EQ(0xFFFF, hwPixel(35, 35));
+}
+
+TEST_F(SurfaceManagerTest, OverlayHidesTheGameUntilHidden) {
+	ASSERT_EQ(0, start(320, 200, 2, false));
+	TestSurfaceManager &m = manager();
+	setRampPalette(m);
+	m.updateScreen();
+	m.showOverlay(true);
+	uint16 overlay[4] = {0x1234, 0x1234, 0x1234, 0x1234};
+	m.copyRectToOverlay(overlay, 4, 0, 0, 2, 2);
+	byte grey = 200;
+	m.copyRectToScreen(&grey, 1, 0, 0, 1, 1);
+	m.updateScreen();
+	EXPECT_EQ(0x1234, hwPixel(1, 1)) << "the overlay is shown";
+	m.hideOverlay();
+	m.updateScreen();
+	EXPECT_EQ(rgb565(200, 200, 200), hwPixel(1, 1));
+}
+
+TEST_F(SurfaceManagerTest, OverlayCopiesAreClipped) {
+	ASSERT_EQ(0, start(320, 200, 2, false));
+	TestSurfaceManager &m = manager();
+	uint16 buf[10 * 10];
+	for (int i = 0; i < 100; ++i)
+		buf[i] = (uint16)i;
+	m.copyRectToOverlay(buf, 20, -4, -4, 10, 10);
+	Graphics::Surface grab;
+	grab.create(640, 400, m.getOverlayFormat());
+	m.grabOverlay(grab);
+	EXPECT_EQ(44, *(const uint16 *)grab.getBasePtr(0, 0));
+	EXPECT_EQ(99, *(const uint16 *)grab.getBasePtr(5, 5));
+	EXPECT_EQ(0, *(const uint16 *)grab.getBasePtr(6, 0));
+	m.copyRectToOverlay(buf, 20, 636, 398, 10, 10);
+	m.grabOverlay(grab);
+	EXPECT_EQ(0, *(const uint16 *)grab.getBasePtr(639, 399 - 2)) << "cut at the edge";
+	EXPECT_EQ(11, *(const uint16 *)grab.getBasePtr(637, 399));
+	grab.free();
+}
+
+TEST_F(SurfaceManagerTest, ClearOverlayStartsFromTheGame) {
+	ASSERT_EQ(0, start(320, 200, 2, false));
+	TestSurfaceManager &m = manager();
+	setRampPalette(m);
+	m.fillScreen(100);
+	m.updateScreen();
+	m.clearOverlay();
+	Graphics::Surface grab;
+	grab.create(640, 400, m.getOverlayFormat());
+	m.grabOverlay(grab);
+	EXPECT_NE(rgb565(100, 100, 100), *(const uint16 *)grab.getBasePtr(3, 3)) << "hidden overlay: nothing";
+	m.showOverlay(true);
+	m.clearOverlay();
+	m.grabOverlay(grab);
+	EXPECT_EQ(rgb565(100, 100, 100), *(const uint16 *)grab.getBasePtr(3, 3));
+	grab.free();
+}
+
+TEST_F(SurfaceManagerTest, BadScreenInputIsClippedOrIgnored) {
+	ASSERT_EQ(0, start(320, 200, 1, false));
+	TestSurfaceManager &m = manager();
+	byte block[16 * 16];
+	memset(block, 7, sizeof(block));
+	m.copyRectToScreen(block, 16, -8, -8, 16, 16);
+	m.copyRectToScreen(block, 16, 312, 192, 16, 16);
+	m.copyRectToScreen(block, 16, 500, 500, 16, 16);
+	m.copyRectToScreen(block, 16, 10, 10, 0, 5);
+	m.fillScreen(Common::Rect(300, 180, 400, 300), 9);
+	Graphics::Surface *s = m.lockScreen();
+	EXPECT_EQ(7, *(const byte *)s->getBasePtr(0, 0));
+	EXPECT_EQ(7, *(const byte *)s->getBasePtr(7, 7));
+	EXPECT_EQ(0, *(const byte *)s->getBasePtr(8, 8));
+	EXPECT_EQ(9, *(const byte *)s->getBasePtr(319, 199));
+	EXPECT_EQ(9, *(const byte *)s->getBasePtr(305, 185));
+	m.unlockScreen();
+	// 300 entries from 100: only up to the 256th.
+	std::vector<byte> pal(300 * 3, 5);
+	m.setPalette(pal.data(), 100, 300);
+	m.setPalette(pal.data(), 300, 1);
+	byte back[3 * 256];
+	m.grabPalette(back, 0, 300);
+	EXPECT_EQ(5, back[255 * 3]);
+	m.updateScreen();
+}
+
+TEST_F(SurfaceManagerTest, MouseEventsNeedAPicture) {
+	TestSurfaceManager &m = manager();
+	Common::Point p(10, 10);
+	EXPECT_FALSE(m.notifyMousePosition(p)) << "before the first mode";
+	ASSERT_EQ(0, start(320, 200, 2, false));
+	m.notifyResize(300, 150);
+	const Common::Rect r = m.getGameDrawRect();
+	EXPECT_FALSE(r.isEmpty()) << "a window smaller than the game still shows it";
+	EXPECT_LE(r.width(), 300);
+	p = Common::Point(r.left + 1, r.top + 1);
+	EXPECT_TRUE(m.notifyMousePosition(p));
+	EXPECT_LE(p.x, 2);
+	m.notifyResize(0, 600);
+	p = Common::Point(10, 10);
+	EXPECT_FALSE(m.notifyMousePosition(p)) << "a zero-width window has no picture";
+	m.notifyResize(0, 0);
+	m.updateScreen();
+}
+
+TEST_F(SurfaceManagerTest, RotatedPresentation) {
+	ASSERT_EQ(0, start(320, 240, 2, false));
+	TestSurfaceManager &m = manager();
+	EXPECT_TRUE(m.setRotationMode(Common::kRotation90));
+	m.notifyResize(480, 640);
+	const Common::Rect r = m.getGameDrawRect();
+	EXPECT_EQ(0, r.left);
+	EXPECT_EQ(0, r.top);
+	EXPECT_EQ(480, r.width());
+	EXPECT_EQ(640, r.height());
+	m.updateScreen();
+	EXPECT_TRUE(m.lastUpdatePresented());
+}

@@ -1,0 +1,218 @@
+#ifndef TEST_BASE_STARTUP_SUPPORT_H
+#define TEST_BASE_STARTUP_SUPPORT_H
+
+// Helpers of the start-up tests: a child process that runs code and reports its exit status
+// and output, a system object whose backend starts, and a test engine plug-in.
+
+#include "backends/fs/posix/posix-fs-factory.h"
+#include "audio/mixer.h"
+#include "base/plugins.h"
+#include "common/config-manager.h"
+#include "common/events.h"
+#include "engines/engine.h"
+#include "engines/metaengine.h"
+#include "support/log_capture.h"
+
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace StartupTest {
+
+struct ChildResult {
+	int status; // exit status, or -1 when the child did not exit normally
+	std::string out; // standard output and error, interleaved
+};
+
+// Runs the code in a forked child with its output captured; the child ends with status 0
+// when the code returns.
+inline ChildResult runInChild(const std::function<void()> &code) {
+	fflush(nullptr);
+	int fds[2];
+	if (pipe(fds) != 0)
+		return {-1, "pipe failed"};
+	pid_t pid = fork();
+	if (pid == 0) {
+		close(fds[0]);
+		dup2(fds[1], STDOUT_FILENO);
+		dup2(fds[1], STDERR_FILENO);
+		code();
+		fflush(nullptr);
+		_exit(0);
+	}
+	close(fds[1]);
+	std::string out;
+	char buf[4096];
+	ssize_t n;
+	while ((n = read(fds[0], buf, sizeof(buf))) > 0)
+		out.append(buf, n);
+	close(fds[0]);
+	int wstatus = 0;
+	waitpid(pid, &wstatus, 0);
+	return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, out};
+}
+
+// Remembers what the event manager was asked.
+class RecordingEventManager : public Common::EventManager {
+public:
+	bool pollEvent(Common::Event &) override { return false; }
+	void pushEvent(const Common::Event &event) override { pushed.push_back(event.type); }
+	void purgeMouseEvents() override { ++purges; }
+	void purgeKeyboardEvents() override { ++purges; }
+	Common::Point getMousePos() const override { return Common::Point(); }
+	int getButtonState() const override { return 0; }
+	int getModifierState() const override { return 0; }
+	int shouldQuit() const override { return quit; }
+	int shouldReturnToLauncher() const override { return returnToLauncher; }
+	void resetReturnToLauncher() override { returnToLauncher = 0; }
+	void resetQuit() override { quit = 0; }
+	Common::Keymapper *getKeymapper() override { return nullptr; }
+	Common::Keymap *getGlobalKeymap() override { return nullptr; }
+
+	std::vector<int> pushed;
+	int purges = 0;
+	int quit = 0;
+	int returnToLauncher = 0;
+};
+
+// A test system whose backend starts: an event manager, and a screen-change id the test sets.
+class StartupSystem : public TestSupport::TestSystem {
+public:
+	StartupSystem() {
+		_eventManager = new RecordingEventManager();
+		_fsFactory = new POSIXFilesystemFactory();
+	}
+	~StartupSystem() override { delete mixer; }
+	Common::Path getDefaultConfigFileName() override { return Common::Path(configFile.c_str()); }
+	Audio::Mixer *getMixer() override { return mixer; }
+	void initBackend() override { _isInitialized = true; ++initCount; }
+	int getScreenChangeID() const override { return screenChangeId; }
+	bool hasFeature(Feature f) override { return f == kFeatureNoQuit ? noQuit : false; }
+	void setWindowCaption(const Common::U32String &caption) override { lastCaption = caption.encode().c_str(); }
+	void engineInit() override { events.push_back("engineInit"); }
+	// Stands for an autorun file: arguments given when the command line has no command.
+	void updateStartSettings(const Common::String &, Common::String &command, Common::StringMap &,
+	                         Common::StringArray &additionalArgs) override {
+		if (!command.empty())
+			return;
+		for (const std::string &a : startArgs)
+			additionalArgs.push_back(a.c_str());
+	}
+	std::vector<std::string> startArgs;
+	void engineDone() override { events.push_back("engineDone"); }
+	RecordingEventManager &eventManager() { return *static_cast<RecordingEventManager *>(_eventManager); }
+
+	std::string configFile = "/nonexistent/vantrel.ini";
+	Audio::Mixer *mixer = nullptr; // owned; none unless the test makes one
+	int screenChangeId = 0;
+	int initCount = 0;
+	bool noQuit = false;
+	std::string lastCaption;
+	std::vector<std::string> events;
+};
+
+// Installs a system object as g_system for a scope.
+class SystemScope {
+public:
+	explicit SystemScope(OSystem *system) : _previous(g_system) { g_system = system; }
+	~SystemScope() { g_system = _previous; }
+
+private:
+	OSystem *_previous;
+};
+
+inline std::vector<std::string> warningsOf(const TestSupport::TestSystem &system) {
+	return TestSupport::warningTexts(system);
+}
+
+// What the test engine did, and what it is told to do.
+struct TestEngineScript {
+	Common::Error result = Common::kNoError;
+	std::vector<std::pair<std::string, int>> chain; // targets pushed while running
+	std::vector<std::string> runs;                  // "target:save_slot key=value..." of each run
+	std::vector<std::string> probe;                 // keys whose values each run reports
+	int deletes = 0;
+	bool returnToLauncher = false;
+};
+
+inline TestEngineScript &engineScript() {
+	static TestEngineScript script;
+	return script;
+}
+
+class TestEngine : public Engine {
+public:
+	explicit TestEngine(OSystem *syst) : Engine(syst) {}
+	Common::Error run() override {
+		TestEngineScript &script = engineScript();
+		std::string run = std::string(_targetName.c_str()) + ":" + ConfMan.get("save_slot").c_str();
+		for (const std::string &key : script.probe)
+			run += " " + key + "=" + ConfMan.get(key.c_str()).c_str();
+		script.runs.push_back(run);
+		for (const auto &game : script.chain)
+			ChainedGamesMan.push(game.first.c_str(), game.second);
+		script.chain.clear();
+		return script.result;
+	}
+	bool hasFeature(EngineFeature f) const override {
+		return f == kSupportsReturnToLauncher && engineScript().returnToLauncher;
+	}
+};
+
+const PlainGameDescriptor kTestGames[] = {
+    {"testgame", "Test Game"}, {"othergame", "Other Game"}, {nullptr, nullptr}};
+
+class TestMetaEngineDetection : public MetaEngineDetection {
+public:
+	const char *getName() const override { return "testengine"; }
+	const char *getEngineName() const override { return "Test engine"; }
+	const char *getOriginalCopyright() const override { return "Test"; }
+	PlainGameList getSupportedGames() const override { return PlainGameList(kTestGames, 2); }
+	PlainGameDescriptor findGame(const char *gameId) const override { return findGameID(gameId, kTestGames); }
+	Common::Error identifyGame(DetectedGame &game, const void **descriptor) override {
+		*descriptor = nullptr;
+		PlainGameDescriptor pgd = findGame(ConfMan.get("gameid").c_str());
+		if (!pgd.gameId)
+			return Common::kNoGameDataFoundError;
+		game = DetectedGame(getName(), pgd);
+		return Common::kNoError;
+	}
+	DetectedGames detectGames(const Common::FSList &, uint32, bool) override { return DetectedGames(); }
+	uint getMD5Bytes() const override { return 5000; }
+};
+
+class TestMetaEngine : public MetaEngine {
+public:
+	const char *getName() const override { return "testengine"; }
+	Common::Error createInstance(OSystem *syst, Engine **engine, const DetectedGame &, const void *) override {
+		*engine = new TestEngine(syst);
+		return Common::kNoError;
+	}
+	void deleteInstance(Engine *engine, const DetectedGame &game, const void *descriptor) override {
+		++engineScript().deletes;
+		MetaEngine::deleteInstance(engine, game, descriptor);
+	}
+};
+
+class TestPluginProvider : public PluginProvider {
+public:
+	PluginList getPlugins() override {
+		PluginList plugins;
+		plugins.push_back(new StaticPlugin(new TestMetaEngine(), PLUGIN_TYPE_ENGINE));
+		plugins.push_back(new StaticPlugin(new TestMetaEngineDetection(), PLUGIN_TYPE_ENGINE_DETECTION));
+		return plugins;
+	}
+};
+
+// A fresh plug-in manager with the program's plug-ins and the test engine.
+inline void loadPluginsWithTestEngine() {
+	PluginManager::destroy();
+	PluginMan.addPluginProvider(new TestPluginProvider());
+	PluginMan.loadAllPlugins();
+}
+
+} // namespace StartupTest
+
+#endif

@@ -1,0 +1,247 @@
+// The engine base class: pause tokens and levels, play time across pauses, quitting, sound
+// settings, enhancements, the meta-engine defaults and chained games.
+#include "base/commandLine.h"
+#include "common/config-manager.h"
+#include "common/events.h"
+#include "engines/engine.h"
+#include "engines/metaengine.h"
+#include "test/base/startup_support.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing::ElementsAre;
+
+class CountingEngine : public Engine {
+public:
+	explicit CountingEngine(OSystem *syst) : Engine(syst) {}
+	Common::Error run() override { return Common::kNoError; }
+	void pauseEngineIntern(bool pause) override { calls.push_back(pause); }
+	std::vector<bool> calls;
+};
+
+class EngineTest : public testing::Test {
+protected:
+	StartupTest::StartupSystem _system;
+	StartupTest::SystemScope _scope{&_system};
+
+	void SetUp() override { Common::ConfigManager::destroy(); }
+	void TearDown() override { Common::ConfigManager::destroy(); }
+};
+
+TEST_F(EngineTest, OnlyTheOutermostPauseAndLastResumeAct) {
+	CountingEngine engine(&_system);
+	{
+		PauseToken a = engine.pauseEngine();
+		PauseToken b = engine.pauseEngine();
+		EXPECT_TRUE(engine.isPaused());
+		b.clear();
+		EXPECT_TRUE(engine.isPaused());
+		EXPECT_THAT(engine.calls, ElementsAre(true));
+	}
+	EXPECT_FALSE(engine.isPaused());
+	EXPECT_THAT(engine.calls, ElementsAre(true, false));
+}
+
+TEST_F(EngineTest, CopiedTokensRaiseTheLevelAndMovedOnesTransferIt) {
+	CountingEngine engine(&_system);
+	{
+		PauseToken a = engine.pauseEngine();
+		PauseToken copy(a);
+		a.clear();
+		EXPECT_TRUE(engine.isPaused()) << "the copy still holds a level";
+	}
+	EXPECT_FALSE(engine.isPaused());
+	EXPECT_THAT(engine.calls, ElementsAre(true, false));
+
+	PauseToken moved;
+	{
+		PauseToken source = engine.pauseEngine();
+		moved = std::move(source);
+		EXPECT_FALSE(source.isActive());
+	}
+	EXPECT_TRUE(engine.isPaused()) << "the source left nothing to resume";
+	moved.clear();
+	EXPECT_FALSE(engine.isPaused());
+}
+
+TEST_F(EngineTest, BusyAndEmptyTokensAreFatal) {
+	CountingEngine engine(&_system);
+	EXPECT_DEATH(
+	    {
+		    PauseToken a = engine.pauseEngine();
+		    PauseToken b = engine.pauseEngine();
+		    a = b;
+	    },
+	    "Tried to assign to an already busy PauseToken");
+	EXPECT_DEATH(
+	    {
+		    PauseToken empty;
+		    empty.clear();
+	    },
+	    "Tried to clear an already cleared PauseToken");
+}
+
+TEST_F(EngineTest, PlayTimeStandsStillWhilePaused) {
+	_system.setMillis(1000);
+	CountingEngine engine(&_system);
+	_system.advanceMillis(500);
+	EXPECT_EQ(engine.getTotalPlayTime(), 500u);
+	{
+		PauseToken pause = engine.pauseEngine();
+		_system.advanceMillis(3000);
+		EXPECT_EQ(engine.getTotalPlayTime(), 500u);
+		EXPECT_EQ(engine.getTotalPlayTime(), 500u);
+		engine.setTotalPlayTime(60000);
+		_system.advanceMillis(100);
+		EXPECT_EQ(engine.getTotalPlayTime(), 60000u);
+	}
+	_system.advanceMillis(250);
+	EXPECT_EQ(engine.getTotalPlayTime(), 60250u);
+}
+
+TEST_F(EngineTest, AScreenChangeDuringAPauseIsReportedOnce) {
+	CountingEngine engine(&_system);
+	{ PauseToken pause = engine.pauseEngine(); }
+	EXPECT_TRUE(_system.eventManager().pushed.empty());
+	{
+		PauseToken pause = engine.pauseEngine();
+		_system.screenChangeId = 7;
+	}
+	EXPECT_THAT(_system.eventManager().pushed, ElementsAre((int)Common::EVENT_SCREEN_CHANGED));
+}
+
+TEST_F(EngineTest, QuitStaysRequestedAfterTheEventStateIsReset) {
+	CountingEngine engine(&_system);
+	EXPECT_FALSE(Engine::shouldQuit());
+	Engine::quitGame();
+	EXPECT_THAT(_system.eventManager().pushed, ElementsAre((int)Common::EVENT_QUIT));
+	_system.eventManager().resetQuit();
+	EXPECT_TRUE(Engine::shouldQuit());
+}
+
+TEST_F(EngineTest, EnhancementsComeFromTheOldSwitchOrTheMask) {
+	ConfMan.addGameDomain("old");
+	ConfMan.set("enable_enhancements", "true", "old");
+	ConfMan.setActiveDomain("old");
+	{
+		CountingEngine engine(&_system);
+		EXPECT_TRUE(engine.enhancementEnabled(256));
+		EXPECT_EQ(ConfMan.get("enhancements", "old"), "511");
+	}
+	ConfMan.addGameDomain("off");
+	ConfMan.set("enable_enhancements", "true", "off");
+	ConfMan.set("enhancements", "0", "off");
+	ConfMan.setActiveDomain("off");
+	{
+		CountingEngine engine(&_system);
+		EXPECT_FALSE(engine.enhancementEnabled(~0));
+	}
+	ConfMan.addGameDomain("plain");
+	ConfMan.setActiveDomain("plain");
+	CountingEngine engine(&_system);
+	EXPECT_TRUE(engine.enhancementEnabled(4));
+	EXPECT_FALSE(engine.enhancementEnabled(8));
+	EXPECT_EQ(engine.getTargetName(), "plain");
+}
+
+TEST_F(EngineTest, MuteSilencesSpeechWhateverItsOwnSwitchSays) {
+	_system.mixer = new Audio::MixerImpl(44100);
+	Audio::Mixer &mixer = *_system.mixer;
+	struct Row {
+		const char *mute;      // null: no key
+		const char *speechMute;
+		bool music, speech;
+	} rows[] = {{"true", "false", true, true}, {nullptr, "true", false, true}, {"false", "false", false, false}};
+	for (const Row &r : rows) {
+		Common::ConfigManager::destroy();
+		Base::registerDefaults();
+		if (r.mute)
+			ConfMan.set("mute", r.mute);
+		ConfMan.set("speech_mute", r.speechMute);
+		ConfMan.set("music_volume", "77");
+		CountingEngine engine(&_system);
+		EXPECT_EQ(mixer.isSoundTypeMuted(Audio::Mixer::kMusicSoundType), r.music);
+		EXPECT_EQ(mixer.isSoundTypeMuted(Audio::Mixer::kSpeechSoundType), r.speech);
+		EXPECT_EQ(mixer.getVolumeForSoundType(Audio::Mixer::kMusicSoundType), 77);
+		EXPECT_EQ(mixer.getVolumeForSoundType(Audio::Mixer::kPlainSoundType), 256);
+	}
+}
+
+TEST_F(EngineTest, FlipMuteStartsFromUnmuted) {
+	ConfMan.addGameDomain("g");
+	ConfMan.setActiveDomain("g");
+	CountingEngine engine(&_system);
+	engine.flipMute();
+	EXPECT_EQ(ConfMan.get("mute", "g"), "true");
+	engine.flipMute();
+	EXPECT_EQ(ConfMan.get("mute", "g"), "false");
+}
+
+TEST_F(EngineTest, WithoutAConsoleAFatalErrorEndsWithTheSystemsMessage) {
+	EXPECT_EXIT(
+	    {
+		    CountingEngine engine(&_system);
+		    error("Broken data in room %d", 3);
+	    },
+	    testing::ExitedWithCode(1), "Broken data in room 3!");
+}
+
+class SaveNames : public MetaEngine {
+public:
+	explicit SaveNames(bool simple) : _simple(simple) {}
+	const char *getName() const override { return "names"; }
+	Common::Error createInstance(OSystem *, Engine **, const DetectedGame &, const void *) override {
+		return Common::kUnknownError;
+	}
+	bool hasFeature(MetaEngineFeature f) const override {
+		return f == kMetaFeatureSimpleSaveNames ? _simple : MetaEngine::hasFeature(f);
+	}
+	ExtraGuiOptions getExtraGuiOptions(const Common::String &) const override {
+		ExtraGuiOptions options;
+		options.push_back({"Label", "Tip", "fancy_option", true, 0, 0});
+		return options;
+	}
+
+private:
+	bool _simple;
+};
+
+TEST_F(EngineTest, MetaEngineDefaults) {
+	SaveNames plain(false), simple(true);
+	EXPECT_EQ(plain.getSavegameFile(5, "monkey"), "monkey.s05");
+	EXPECT_EQ(plain.getSavegameFile(kSaveFilePatternSlot, "monkey"), "monkey.s##");
+	EXPECT_EQ(simple.getSavegameFile(5, "monkey"), "monkey.005");
+	EXPECT_EQ(simple.getSavegameFile(kSaveFilePatternSlot, "monkey"), "monkey.###");
+	EXPECT_EQ(plain.getSavegameFile(1), "names.s01");
+	EXPECT_EQ(plain.getMaximumSaveSlot(), 99);
+
+	plain.registerDefaultSettings("any");
+	EXPECT_TRUE(ConfMan.getBool("fancy_option"));
+
+	ConfMan.addGameDomain("t");
+	for (const auto &row : {std::make_pair("GOG Steam", 1), std::make_pair("Steam", 0), std::make_pair("CD", -1)}) {
+		ConfMan.set("extra", row.first, "t");
+		EXPECT_EQ(plain.getAchievementsPlatform("t"), row.second) << row.first;
+	}
+}
+
+TEST(ChainedGames, PopsInOrderWithTheirSlots) {
+	ChainedGamesMan.clear();
+	Common::String target;
+	int slot = 5;
+	EXPECT_FALSE(ChainedGamesMan.pop(target, slot));
+	ChainedGamesMan.push("first", 2);
+	ChainedGamesMan.push("second");
+	EXPECT_TRUE(ChainedGamesMan.pop(target, slot));
+	EXPECT_EQ(target, "first");
+	EXPECT_EQ(slot, 2);
+	EXPECT_TRUE(ChainedGamesMan.pop(target, slot));
+	EXPECT_EQ(target, "second");
+	EXPECT_EQ(slot, -1);
+	EXPECT_FALSE(ChainedGamesMan.pop(target, slot));
+}
+
+} // namespace

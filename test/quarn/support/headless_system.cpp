@@ -1,0 +1,135 @@
+#include "headless_system.h"
+
+#include "backends/fs/posix/posix-fs-factory.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace QuarnTest {
+
+bool ScriptedEventManager::pollEvent(Common::Event &event) {
+	if (_queue.empty())
+		return false;
+	event = _queue.front();
+	_queue.pop_front();
+	switch (event.type) {
+	case Common::EVENT_QUIT:
+		_quit = 1;
+		break;
+	case Common::EVENT_RETURN_TO_LAUNCHER:
+		_returnToLauncher = 1;
+		break;
+	case Common::EVENT_MOUSEMOVE:
+		_mouse = event.mouse;
+		break;
+	case Common::EVENT_LBUTTONDOWN:
+		_mouse = event.mouse;
+		_buttons |= 1;
+		break;
+	case Common::EVENT_LBUTTONUP:
+		_buttons &= ~1;
+		break;
+	case Common::EVENT_RBUTTONDOWN:
+		_mouse = event.mouse;
+		_buttons |= 2;
+		break;
+	case Common::EVENT_RBUTTONUP:
+		_buttons &= ~2;
+		break;
+	case Common::EVENT_KEYDOWN:
+	case Common::EVENT_KEYUP:
+		_modifiers = event.kbd.flags;
+		break;
+	default:
+		break;
+	}
+	return true;
+}
+
+void ScriptedEventManager::purgeMouseEvents() {
+	std::deque<Common::Event> kept;
+	for (const Common::Event &event : _queue)
+		if (event.type < Common::EVENT_MOUSEMOVE || event.type > Common::EVENT_WHEELDOWN)
+			kept.push_back(event);
+	_queue.swap(kept);
+}
+
+void ScriptedEventManager::purgeKeyboardEvents() {
+	std::deque<Common::Event> kept;
+	for (const Common::Event &event : _queue)
+		if (event.type != Common::EVENT_KEYDOWN && event.type != Common::EVENT_KEYUP)
+			kept.push_back(event);
+	_queue.swap(kept);
+}
+
+bool HarnessSaveFileManager::renameSavefile(const Common::String &oldName, const Common::String &newName,
+                                            bool compress) {
+	renames.push_back(std::string(oldName.c_str()) + ">" + newName.c_str());
+	if (failRenameOf.count(oldName.c_str()))
+		return false;
+	return MemorySaveFileManager::renameSavefile(oldName, newName, compress);
+}
+
+HeadlessSystem::HeadlessSystem() {
+	_eventManager = new ScriptedEventManager();
+	_savefileManager = new HarnessSaveFileManager();
+	// Translations and the search path look for files.
+	_fsFactory = new POSIXFilesystemFactory();
+}
+
+HeadlessSystem::~HeadlessSystem() {
+	delete _mixer;
+	// The base does not delete the save manager yet.
+	delete _savefileManager;
+	_savefileManager = nullptr;
+}
+
+void HeadlessSystem::createMixer() {
+	if (_mixer)
+		return;
+	// Silent: nothing ever asks it for samples.
+	_mixer = new Audio::MixerImpl(44100, true, 1024);
+	_mixer->setReady(true);
+}
+
+void HeadlessSystem::initSize(uint width, uint height, const Graphics::PixelFormat *format) {
+	TestSystem::initSize(width, height, format);
+	_screenWidth = width;
+	_screenHeight = height;
+	_bytesPerPixel = format ? format->bytesPerPixel : 1;
+	_screen.assign((size_t)width * height * _bytesPerPixel, 0);
+}
+
+void HeadlessSystem::copyRectToScreen(const void *buf, int pitch, int x, int y, int w, int h) {
+	if (x < 0 || y < 0 || w <= 0 || h <= 0 || (uint)(x + w) > _screenWidth || (uint)(y + h) > _screenHeight)
+		return;
+	const byte *src = (const byte *)buf;
+	for (int row = 0; row < h; ++row)
+		memcpy(&_screen[((size_t)(y + row) * _screenWidth + x) * _bytesPerPixel], src + (size_t)row * pitch,
+		       (size_t)w * _bytesPerPixel);
+}
+
+void HeadlessSystem::fillScreen(uint32 col) {
+	if (_bytesPerPixel == 1)
+		std::fill(_screen.begin(), _screen.end(), (byte)col);
+}
+
+void HeadlessSystem::updateScreen() {
+	++updateCount;
+	if (updateScreenCost)
+		advanceMillis(updateScreenCost);
+}
+
+void HeadlessSystem::delayMillis(uint msecs) {
+	if (msecs > maxDelay)
+		maxDelay = msecs;
+	TestSystem::delayMillis(msecs);
+}
+
+bool HeadlessSystem::showMouse(bool visible) {
+	const bool previous = mouseVisible;
+	mouseVisible = visible;
+	return previous;
+}
+
+} // namespace QuarnTest

@@ -1,0 +1,96 @@
+#ifndef TEST_QUARN_SUPPORT_HEADLESS_SYSTEM_H
+#define TEST_QUARN_SUPPORT_HEADLESS_SYSTEM_H
+
+// The system object of the engine harness: the test system's clock, which moves only when
+// the engine sleeps (or when a test makes the screen update cost time), a fixed date, a
+// silent mixer that no thread drives, an event queue the harness fills at frame boundaries,
+// saves kept in memory, and the game screen kept as bytes so that frames can be hashed.
+
+#include "audio/mixer.h"
+#include "common/events.h"
+#include "support/memory_savefile_manager.h"
+#include "support/test_system.h"
+
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace QuarnTest {
+
+// Events wait in a queue; a polled quit or return-to-launcher is remembered as the real
+// event manager does.
+class ScriptedEventManager : public Common::EventManager {
+public:
+	bool pollEvent(Common::Event &event) override;
+	void pushEvent(const Common::Event &event) override { _queue.push_back(event); }
+	void purgeMouseEvents() override;
+	void purgeKeyboardEvents() override;
+	Common::Point getMousePos() const override { return _mouse; }
+	int getButtonState() const override { return _buttons; }
+	int getModifierState() const override { return _modifiers; }
+	int shouldQuit() const override { return _quit; }
+	int shouldReturnToLauncher() const override { return _returnToLauncher; }
+	void resetReturnToLauncher() override { _returnToLauncher = 0; }
+	void resetQuit() override { _quit = 0; }
+	Common::Keymapper *getKeymapper() override { return nullptr; }
+	Common::Keymap *getGlobalKeymap() override { return nullptr; }
+
+	// Quits at once, as if a quit event had just been handled.
+	void requestQuit() { _quit = 1; }
+	size_t pending() const { return _queue.size(); }
+	void clear() { _queue.clear(); }
+
+private:
+	std::deque<Common::Event> _queue;
+	Common::Point _mouse;
+	int _buttons = 0;
+	int _modifiers = 0;
+	int _quit = 0;
+	int _returnToLauncher = 0;
+};
+
+// Saves in memory; a test can make the rename of chosen names fail.
+class HarnessSaveFileManager : public TestSupport::MemorySaveFileManager {
+public:
+	bool renameSavefile(const Common::String &oldName, const Common::String &newName, bool compress = true) override;
+
+	std::set<std::string> failRenameOf; // old names whose rename fails
+	std::vector<std::string> renames;   // "old>new" of every rename asked for
+};
+
+class HeadlessSystem : public TestSupport::TestSystem {
+public:
+	HeadlessSystem();
+	~HeadlessSystem() override;
+
+	// The mixer needs this system as g_system for its mutex: made once that holds.
+	void createMixer();
+	Audio::Mixer *getMixer() override { return _mixer; }
+
+	void initSize(uint width, uint height, const Graphics::PixelFormat *format = nullptr) override;
+	void copyRectToScreen(const void *buf, int pitch, int x, int y, int w, int h) override;
+	void fillScreen(uint32 col) override;
+	void updateScreen() override;
+	void delayMillis(uint msecs) override;
+	bool showMouse(bool visible) override;
+
+	ScriptedEventManager &events() { return *static_cast<ScriptedEventManager *>(_eventManager); }
+	HarnessSaveFileManager &saves() { return *static_cast<HarnessSaveFileManager *>(_savefileManager); }
+	const std::vector<byte> &screen() const { return _screen; }
+
+	// Milliseconds that each screen update takes, to make frames late.
+	uint32 updateScreenCost = 0;
+	int updateCount = 0;
+	uint maxDelay = 0; // the longest single sleep asked for
+	bool mouseVisible = false;
+
+private:
+	Audio::MixerImpl *_mixer = nullptr;
+	std::vector<byte> _screen;
+	uint _screenWidth = 0, _screenHeight = 0, _bytesPerPixel = 1;
+};
+
+} // namespace QuarnTest
+
+#endif

@@ -1,0 +1,195 @@
+#ifndef TEST_SUPPORT_XVFB_SESSION_H
+#define TEST_SUPPORT_XVFB_SESSION_H
+
+// A virtual X server with a window manager for tests of the real window:
+//   TestSupport::XvfbSession x(72);
+//   if (!x.ok()) { if (x.mayBeSkipped()) GTEST_SKIP() << x.error(); FAIL() << x.error(); }
+//   setenv("DISPLAY", x.display().c_str(), 1);
+// Xvfb picks a free display number itself (-displayfd) and reports it once it accepts
+// clients; openbox reports through its start-up command once it manages the screen. Both
+// reports are read with a bounded wait on a pipe, never by sleeping. The processes are
+// ended (by their own ids) when the object goes.
+
+#include "support/outside_tool.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace TestSupport {
+
+class XvfbSession {
+public:
+	explicit XvfbSession(int dpi, int width = 1024, int height = 768) {
+		if (!toolAvailable("Xvfb") || !toolAvailable("openbox") || !toolAvailable("xdotool") ||
+		    !toolAvailable("xwininfo") || !toolAvailable("xprop")) {
+			_error = "Xvfb, openbox, xdotool or x11-utils not installed";
+			_missing = true;
+			return;
+		}
+		int xfd[2];
+		if (pipe(xfd) != 0) {
+			_error = "pipe failed";
+			return;
+		}
+		const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+		_xvfb = spawn({"Xvfb", "-displayfd", std::to_string(xfd[1]), "-screen", "0", screen, "-dpi",
+		               std::to_string(dpi), "-nolisten", "tcp", "-noreset"},
+		              {});
+		close(xfd[1]);
+		std::string number;
+		if (_xvfb <= 0 || !readLine(xfd[0], _xvfb, number)) {
+			close(xfd[0]);
+			_error = "Xvfb did not start";
+			return;
+		}
+		close(xfd[0]);
+		_display = ":" + number;
+
+		// openbox closes inherited descriptors: its start-up command reports through a FIFO.
+		char dir[] = "/tmp/vantrel-wm-XXXXXX";
+		if (!mkdtemp(dir)) {
+			_error = "mkdtemp failed";
+			return;
+		}
+		_fifoDir = dir;
+		const std::string fifo = _fifoDir + "/ready";
+		if (mkfifo(fifo.c_str(), 0600) != 0) {
+			_error = "mkfifo failed";
+			return;
+		}
+		const int wfd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+		if (wfd < 0) {
+			_error = "FIFO open failed";
+			return;
+		}
+		const std::string startup = "/bin/sh -c 'echo ready > " + fifo + "'";
+		_wm = spawn({"openbox", "--sm-disable", "--startup", startup}, {"DISPLAY=" + _display});
+		std::string ready;
+		const bool wmUp = _wm > 0 && readLine(wfd, _wm, ready);
+		close(wfd);
+		if (!wmUp) {
+			_error = "openbox did not start";
+			return;
+		}
+		_ok = true;
+	}
+
+	~XvfbSession() {
+		stop(_wm);
+		stop(_xvfb);
+		if (!_fifoDir.empty()) {
+			unlink((_fifoDir + "/ready").c_str());
+			rmdir(_fifoDir.c_str());
+		}
+	}
+
+	XvfbSession(const XvfbSession &) = delete;
+	XvfbSession &operator=(const XvfbSession &) = delete;
+
+	bool ok() const { return _ok; }
+	const std::string &error() const { return _error; }
+	const std::string &display() const { return _display; }
+	// Outside CI a machine without the tools skips; under CI the tools must be there.
+	bool mayBeSkipped() const {
+		const char *ci = getenv("CI");
+		return _missing && !(ci && !strcmp(ci, "true"));
+	}
+
+	// Runs a command against this display; answers its exit status.
+	int run(const std::string &command, std::string *output = nullptr) const {
+		return runTool("DISPLAY=" + _display + " " + command, output);
+	}
+
+private:
+	static const int kStartDeadlineMs = 20000;
+
+	pid_t _xvfb = -1, _wm = -1;
+	std::string _display, _error, _fifoDir;
+	bool _ok = false, _missing = false;
+
+	// Starts the program with the extra environment; descriptors without close-on-exec are inherited.
+	static pid_t spawn(const std::vector<std::string> &args, const std::vector<std::string> &env) {
+		std::vector<char *> argv;
+		for (const std::string &a : args)
+			argv.push_back(const_cast<char *>(a.c_str()));
+		argv.push_back(nullptr);
+		std::vector<std::string> envStore;
+		for (char **e = environ; *e; ++e)
+			envStore.push_back(*e);
+		for (const std::string &e : env)
+			envStore.push_back(e);
+		std::vector<char *> envp;
+		for (std::string &e : envStore)
+			envp.push_back(const_cast<char *>(e.c_str()));
+		envp.push_back(nullptr);
+
+		posix_spawn_file_actions_t actions;
+		posix_spawn_file_actions_init(&actions);
+		const int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+		if (devnull >= 0) {
+			posix_spawn_file_actions_adddup2(&actions, devnull, 1);
+			posix_spawn_file_actions_adddup2(&actions, devnull, 2);
+		}
+		pid_t pid = -1;
+		if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+			pid = -1;
+		posix_spawn_file_actions_destroy(&actions);
+		if (devnull >= 0)
+			close(devnull);
+		return pid;
+	}
+
+	// Reads one line from fd, waiting at most the start deadline; false when the process
+	// ended or the deadline passed first.
+	static bool readLine(int fd, pid_t pid, std::string &line) {
+		line.clear();
+		int waited = 0;
+		while (waited < kStartDeadlineMs) {
+			struct pollfd p = {fd, POLLIN, 0};
+			const int step = 100;
+			const int r = poll(&p, 1, step);
+			if (r < 0 && errno != EINTR)
+				return false;
+			if (r > 0) {
+				char c;
+				const ssize_t n = read(fd, &c, 1);
+				if (n <= 0)
+					return false;
+				if (c == '\n')
+					return !line.empty();
+				line += c;
+				continue;
+			}
+			waited += step;
+			int status;
+			if (waitpid(pid, &status, WNOHANG) == pid)
+				return false;
+		}
+		return false;
+	}
+
+	static void stop(pid_t &pid) {
+		if (pid <= 0)
+			return;
+		kill(pid, SIGTERM);
+		int status;
+		waitpid(pid, &status, 0);
+		pid = -1;
+	}
+};
+
+} // namespace TestSupport
+
+#endif
