@@ -14,7 +14,7 @@
 #include "common/events.h"
 #include "common/file.h"
 #include "common/fs.h"
-#include "common/osd_message_queue.h"
+#include "graphics/osd_message_queue.h"
 #include "common/searchman.h"
 #include "common/system.h"
 #include "common/textconsole.h"
