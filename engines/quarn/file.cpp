@@ -191,6 +191,10 @@ QuarnSteamFile::QuarnSteamFile(Common::Platform platform, const char *indexFileN
                                int32 start, int32 len)
     : QuarnFile(platform), _indexFileName(indexFileName), _executableName(executableName), _start(start), _len(len) {}
 
+QuarnSteamFile::QuarnSteamFile(const QuarnEngine *vm, const SteamIndexEntry &indexFile)
+    : QuarnSteamFile(vm->_game.platform, indexFile.indexFileName, indexFile.executableName, indexFile.start,
+                     indexFile.len) {}
+
 bool QuarnSteamFile::open(const Common::Path &path) {
 	if (!path.toString('/').equalsIgnoreCase(_indexFileName))
 		return QuarnFile::open(path);

@@ -16,6 +16,7 @@
 namespace Quarn {
 
 class QuarnEngine;
+struct SteamIndexEntry;
 
 class BaseQuarnFile : public Common::SeekableReadStream {
 public:
@@ -84,6 +85,7 @@ class QuarnSteamFile : public QuarnFile {
 public:
 	QuarnSteamFile(Common::Platform platform, const char *indexFileName, const char *executableName, int32 start,
 	               int32 len);
+	QuarnSteamFile(const QuarnEngine *vm, const SteamIndexEntry &indexFile);
 
 	bool open(const Common::Path &path) override;
 

@@ -3,6 +3,7 @@
 #include "backends/fs/posix/posix-fs-factory.h"
 #include "common/searchman.h"
 #include "engines/quarn/detection.h"
+#include "engines/quarn/detection_tables.h"
 #include "engines/quarn/file.h"
 #include "support/log_capture.h"
 #include "support/memory_archive.h"
@@ -172,6 +173,19 @@ TEST_F(GameDataFileTest, SteamIndexIsReadFromItsWindowInTheExecutable) {
 	EXPECT_FALSE(s.open("00.LFL"));
 	EXPECT_FALSE(s.isOpen());
 	EXPECT_THAT(warnings(), testing::Contains("QuarnSteamFile: Short.exe is shorter than the index it holds"));
+}
+
+TEST_F(GameDataFileTest, SteamIndexOfTheWindowsIndy3Release) {
+	const Quarn::SteamIndexEntry &e = Quarn::steamIndexTable[0];
+	ASSERT_EQ(e.id, Quarn::GID_INDY3);
+	const std::string exe = pattern(170000);
+	_files.add("Indiana Jones and the Last Crusade.exe", exe);
+	Quarn::QuarnSteamFile f(e.platform, e.indexFileName, e.executableName, e.start, e.len);
+	ASSERT_TRUE(f.open("00.LFL"));
+	EXPECT_EQ(f.size(), 6295);
+	EXPECT_EQ(f.pos(), 0);
+	EXPECT_EQ(readAll(f, 7000), exe.substr(162056, 6295));
+	EXPECT_TRUE(f.eos());
 }
 
 struct PakMember {
