@@ -188,7 +188,6 @@ protected:
 private:
 	void queueFrame();
 
-	uint8 _nibble = 0;
 	uint8 _lastByte = 0;
 	bool _topNibble = false;
 	bool _truncated = false; // a block header did not fit: the rest of the data is not played
