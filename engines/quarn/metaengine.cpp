@@ -1,10 +1,12 @@
 #include "engines/quarn/metaengine.h"
 
+#include "common/algorithm.h"
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/file.h"
 #include "common/gui_options.h"
 #include "common/md5.h"
+#include "common/savefile.h"
 #include "common/system.h"
 #include "common/textconsole.h"
 #include "common/translation.h"
@@ -15,6 +17,7 @@
 #include "gui/message.h"
 
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -160,6 +163,49 @@ QuarnMetaEngine::QuarnMetaEngine(const Quarn::MD5Table *table) : _table(table ? 
 
 bool QuarnMetaEngine::hasFeature(MetaEngineFeature f) const {
 	return f >= kMetaFeatureListSaves && f <= kMetaFeatureSavePlayTime;
+}
+
+SaveStateList QuarnMetaEngine::listSaves(const char *target) const {
+	Common::SaveFileManager *saveFileMan = g_system->getSavefileManager();
+	const Common::StringArray names = saveFileMan->listSavefiles(Common::String(target) + ".s##");
+	SaveStateList saves;
+	for (const Common::String &name : names) {
+		const int slot = atoi(name.c_str() + name.size() - 2);
+		if (slot < 0 || slot > getMaximumSaveSlot())
+			continue;
+		Common::InSaveFile *in = saveFileMan->openForLoading(name);
+		if (!in)
+			continue;
+		Common::String description;
+		// A file of a version this engine cannot read is no save of it.
+		if (Quarn::QuarnEngine::readSavegameDescription(in, description, 0))
+			saves.push_back(SaveStateDescriptor(this, slot, description));
+		delete in;
+	}
+	Common::sort(saves.begin(), saves.end(),
+	             [](const SaveStateDescriptor &a, const SaveStateDescriptor &b) { return a.getSaveSlot() < b.getSaveSlot(); });
+	return saves;
+}
+
+bool QuarnMetaEngine::removeSaveState(const char *target, int slot) const {
+	return g_system->getSavefileManager()->removeSavefile(Quarn::QuarnEngine::makeSavegameName(target, slot, false));
+}
+
+SaveStateDescriptor QuarnMetaEngine::querySaveMetaInfos(const char *target, int slot) const {
+	Common::String description;
+	Graphics::Surface *thumbnail = nullptr;
+	Quarn::QuarnEngine::SaveStateMetaInfos infos;
+	Quarn::QuarnEngine::SaveStateMetaInfos *found = &infos;
+	if (!Quarn::QuarnEngine::querySaveMetaInfos(target, slot, 0, description, thumbnail, found))
+		return SaveStateDescriptor();
+	SaveStateDescriptor desc(this, slot, description);
+	desc.setThumbnail(thumbnail);
+	if (found) {
+		desc.setSaveDate(infos.date & 0xFFFF, (infos.date >> 16) & 0xFF, (infos.date >> 24) & 0xFF);
+		desc.setSaveTime((infos.time >> 8) & 0xFF, infos.time & 0xFF);
+		desc.setPlayTime(infos.playtime * 1000);
+	}
+	return desc;
 }
 
 Common::Error QuarnMetaEngine::chooseGame(DetectorResult &chosen) const {

@@ -17,7 +17,10 @@ public:
 	const char *getName() const override { return "quarn"; }
 	Common::Error createInstance(OSystem *syst, Engine **engine, const DetectedGame &gameDescriptor,
 	                             const void *meDescriptor) override;
+	SaveStateList listSaves(const char *target) const override;
 	int getMaximumSaveSlot() const override { return 99; }
+	bool removeSaveState(const char *target, int slot) const override;
+	SaveStateDescriptor querySaveMetaInfos(const char *target, int slot) const override;
 	bool hasFeature(MetaEngineFeature f) const override;
 
 	// Settles on one candidate for the active target and writes its options back; the steps
