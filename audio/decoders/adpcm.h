@@ -12,8 +12,9 @@ namespace Audio {
 class PacketizedAudioStream;
 class SeekableAudioStream;
 
-// The ADPCM encodings; the values are fixed, callers pass them as plain numbers.
-enum ADPCMType {
+// The ADPCM encodings; the values are fixed, callers pass them as plain numbers (so any int
+// is a value of the type, and the factory refuses those outside the list).
+enum ADPCMType : int {
 	kADPCMOki = 0,    // Dialogic/OKI, 12-bit samples, no headers
 	kADPCMMSIma = 1,  // Microsoft IMA blocks
 	kADPCMMS = 2,     // Microsoft ADPCM blocks

@@ -129,9 +129,9 @@ bool getWavInfo(Common::SeekableReadStream &stream, int &size, int &rate, byte &
 	}
 
 	if (type != kWaveMSADPCM && type != kWaveIMAADPCM) {
-		if (blockAlign != numChannels * bitsPerSample / 8)
+		if (blockAlign != (uint32)numChannels * bitsPerSample / 8)
 			debug(0, "getWavInfo: blockAlign is invalid");
-		if (avgBytesPerSec != samplesPerSec * blockAlign)
+		if (avgBytesPerSec != (uint32)(samplesPerSec * blockAlign))
 			debug(0, "getWavInfo: avgBytesPerSec is invalid");
 	}
 

@@ -113,6 +113,8 @@ TEST(WaveReader, ChunkWalk) {
 	     "getWavInfo: unsupported bitsPerSample 4"},
 	    {"12 bits", file({{"fmt ", fmt(2, 1, 8000, 12, 256)}, {"data", data}}), false,
 	     "getWavInfo: unsupported bitsPerSample 12"},
+	    {"65281 channels of 65535 bits", file({{"fmt ", fmt(6, 65281, 8000, 65535, 1)}, {"data", data}}), false,
+	     "getWavInfo: unsupported bitsPerSample 65535"},
 	    {"MP3", file({{"fmt ", fmt(85, 1, 8000, 16)}, {"data", data}}), false, "getWavInfo: unsupported format (type 85)"},
 	    {"rate 0", file({{"fmt ", fmt(1, 1, 0, 16)}, {"data", data}}), false, "getWavInfo: unsupported sample rate 0"},
 	    {"no data", file({{"fmt ", pcm}, {"LIST", {1, 2}}}), false, "getWavInfo: Can't find 'data' chunk"},
