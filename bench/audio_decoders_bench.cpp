@@ -42,6 +42,12 @@ std::vector<int16> signal() {
 	return s;
 }
 
+// Every decoder must have delivered (nearly) all of the signal, or its figure means nothing.
+void checkCount(benchmark::State &state, size_t samples) {
+	if (samples < (size_t)kFrames * 2 * 99 / 100)
+		state.SkipWithError("decoded too little");
+}
+
 size_t playAll(Audio::AudioStream &s) {
 	static int16 buf[kChunk];
 	size_t total = 0;
@@ -187,7 +193,7 @@ void oursWav(benchmark::State &state, int format) {
 	const std::vector<byte> file = encodeWav(format);
 	for (auto _ : state) {
 		std::unique_ptr<Audio::SeekableAudioStream> s(Audio::makeWAVStream(memory(file), DisposeAfterUse::YES));
-		benchmark::DoNotOptimize(playAll(*s));
+		checkCount(state, playAll(*s));
 	}
 	state.SetItemsProcessed(state.iterations() * kFrames);
 }
@@ -195,7 +201,7 @@ void oursWav(benchmark::State &state, int format) {
 void sndfileWav(benchmark::State &state, int format) {
 	const std::vector<byte> file = encodeWav(format);
 	for (auto _ : state)
-		benchmark::DoNotOptimize(sndfileDecode(file));
+		checkCount(state, sndfileDecode(file));
 	state.SetItemsProcessed(state.iterations() * kFrames);
 }
 
@@ -204,8 +210,7 @@ void avcodecWav(benchmark::State &state, int format, AVCodecID id, bool adpcm) {
 	const WavData d = locate(encodeWav(format));
 	const size_t packet = adpcm ? (size_t)d.blockAlign : 4096;
 	for (auto _ : state)
-		benchmark::DoNotOptimize(
-		    avcodecDecode(id, d.file.data() + d.dataStart, d.dataSize, adpcm ? d.blockAlign : 4, packet));
+		checkCount(state, avcodecDecode(id, d.file.data() + d.dataStart, d.dataSize, adpcm ? d.blockAlign : 4, packet));
 	state.SetItemsProcessed(state.iterations() * kFrames);
 }
 #endif
@@ -268,7 +273,7 @@ void BM_Ima4Ours(benchmark::State &state) {
 	for (auto _ : state) {
 		std::unique_ptr<Audio::SeekableAudioStream> s(
 		    Audio::makeADPCMStream(memory(d), DisposeAfterUse::YES, 0, Audio::kADPCMApple, kRate, 2, 34));
-		benchmark::DoNotOptimize(playAll(*s));
+		checkCount(state, playAll(*s));
 	}
 	state.SetItemsProcessed(state.iterations() * kFrames);
 }
@@ -278,7 +283,7 @@ BENCHMARK(BM_Ima4Ours)->Name("apple_ima4_vs_avcodec/ours");
 void BM_Ima4Avcodec(benchmark::State &state) {
 	const std::vector<byte> d = ima4Packets();
 	for (auto _ : state)
-		benchmark::DoNotOptimize(avcodecDecode(AV_CODEC_ID_ADPCM_IMA_QT, d.data(), d.size(), 68, 68));
+		checkCount(state, avcodecDecode(AV_CODEC_ID_ADPCM_IMA_QT, d.data(), d.size(), 68, 68));
 	state.SetItemsProcessed(state.iterations() * kFrames);
 }
 BENCHMARK(BM_Ima4Avcodec)->Name("apple_ima4_vs_avcodec/peer");

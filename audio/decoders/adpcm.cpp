@@ -4,6 +4,7 @@
 #include "audio/rate.h"
 #include "common/textconsole.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -192,6 +193,45 @@ int16 MS_ADPCMStream::decodeMS(ChannelStatus &c, byte code) {
 int MS_ADPCMStream::readBuffer(int16 *buffer, const int numSamples) {
 	int n = 0;
 	while (n < numSamples && !endOfData()) {
+		if (_decodedSampleCount == 0 && _blockPos[0] != _blockAlign) {
+			// Whole data bytes go straight to the caller; only a byte split by the end of the
+			// request passes through the queue.
+			ChannelStatus &first = _channelStatus[0], &last = _channelStatus[_channels - 1];
+			// Bytes that surely lie inside the block, the data and the source: no end test needed.
+			int64 run = (numSamples - n) / 2;
+			if (_blockPos[0] < _blockAlign)
+				run = std::min<int64>(run, _blockAlign - _blockPos[0]);
+			run = std::min(run, std::min(_endpos, _in.size()) - _in.pos());
+			if (run > 0 && !_in.eos()) {
+				ChannelStatus a = first, b = last;
+				int16 *out = buffer + n;
+				if (_channels == 2) {
+					for (int64 i = 0; i < run; ++i) {
+						const byte v = _in.readByte();
+						out[2 * i] = decodeMS(a, v >> 4);
+						out[2 * i + 1] = decodeMS(b, v & 15);
+					}
+					last = b;
+				} else {
+					for (int64 i = 0; i < run; ++i) {
+						const byte v = _in.readByte();
+						out[2 * i] = decodeMS(a, v >> 4);
+						out[2 * i + 1] = decodeMS(a, v & 15);
+					}
+				}
+				first = a;
+				_blockPos[0] += (uint32)run;
+				n += (int)(2 * run);
+			}
+			while (numSamples - n >= 2 && _blockPos[0] != _blockAlign && !sourceDone()) {
+				const byte b = _in.readByte();
+				++_blockPos[0];
+				buffer[n++] = decodeMS(first, b >> 4);
+				buffer[n++] = decodeMS(last, b & 15);
+			}
+			if (n == numSamples || sourceDone())
+				continue;
+		}
 		if (_decodedSampleCount == 0) {
 			_decodedSampleIndex = 0;
 			if (_blockPos[0] == _blockAlign) {
@@ -230,14 +270,17 @@ int MS_ADPCMStream::readBuffer(int16 *buffer, const int numSamples) {
 
 // --- IMA nibbles ---
 
-int16 Ima_ADPCMStream::decodeIMA(byte code, int channel, int shift) {
-	ImaChannel &st = _status.ima_ch[channel];
+int16 Ima_ADPCMStream::imaStep(ImaChannel &st, byte code, int shift) {
 	int32 diff = (((code & 7) * 2 + 1) * (int32)kImaTable[st.stepIndex]) >> shift;
 	if (code & 8)
 		diff = -diff;
 	st.last = clip(st.last + diff, -32768, 32767);
 	st.stepIndex = clip(st.stepIndex + kStepAdjustTable[code], 0, 88);
 	return (int16)st.last;
+}
+
+int16 Ima_ADPCMStream::decodeIMA(byte code, int channel, int shift) {
+	return imaStep(_status.ima_ch[channel], code, shift);
 }
 
 int32 Ima_ADPCMStream::checkedStepIndex(int32 index) {
@@ -362,6 +405,33 @@ int MSIma_ADPCMStream::readBuffer(int16 *buffer, const int numSamples) {
 					_status.ima_ch[ch].stepIndex = checkedStepIndex(_in.readSint16LE());
 				}
 				_blockPos[0] = 4 * (uint32)_channels;
+			}
+			if (numSamples - n >= 8 * _channels) {
+				// Whole groups that fit go straight into place, the predictors kept in locals.
+				int64 groups = (numSamples - n) / (8 * _channels);
+				const uint32 groupBytes = 4 * (uint32)_channels;
+				if (_blockPos[0] < _blockAlign)
+					groups = std::min<int64>(groups, (_blockAlign - _blockPos[0] + groupBytes - 1) / groupBytes);
+				else
+					groups = 1;
+				ImaChannel st[2] = {_status.ima_ch[0], _status.ima_ch[1]};
+				for (int64 g = 0; g < groups; ++g) {
+					if (g > 0 && sourceDone())
+						break;
+					for (int ch = 0; ch < _channels; ++ch) {
+						int16 *out = buffer + n + ch;
+						for (int i = 0; i < 4; ++i) {
+							const byte b = _in.readByte();
+							out[(2 * i) * _channels] = imaStep(st[ch], b & 15, 3);
+							out[(2 * i + 1) * _channels] = imaStep(st[ch], b >> 4, 3);
+						}
+					}
+					_blockPos[0] += groupBytes;
+					n += 8 * _channels;
+				}
+				_status.ima_ch[0] = st[0];
+				_status.ima_ch[1] = st[1];
+				continue;
 			}
 			for (int ch = 0; ch < _channels; ++ch) {
 				for (int i = 0; i < 4; ++i) {

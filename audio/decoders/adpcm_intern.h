@@ -26,9 +26,9 @@ public:
 	Timestamp getLength() const override { return Timestamp(0, 1); }
 
 protected:
-	// The data is used up: a read went past the source's end or the position reached the end
-	// of the data.
-	bool sourceDone() const { return _in.eos() || _in.err() || _in.pos() >= _endpos; }
+	// The data is used up: a read went past the source's end (or failed, which the read-ahead
+	// reports the same way) or the position reached the end of the data.
+	bool sourceDone() const { return _in.eos() || _in.pos() >= _endpos; }
 	// Decoded samples that readBuffer has not returned yet.
 	virtual int pendingSamples() const { return 0; }
 	virtual void reset();
@@ -119,6 +119,7 @@ public:
 	using ADPCMStream::ADPCMStream;
 
 protected:
+	static int16 imaStep(ImaChannel &st, byte code, int shift);
 	int16 decodeIMA(byte code, int channel, int shift = 3);
 	// Lowers a step index from the data into the table; warns once per stream.
 	int32 checkedStepIndex(int32 index);

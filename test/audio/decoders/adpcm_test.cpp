@@ -406,3 +406,28 @@ TEST(ADPCMFactory, PacketizedStreams) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ADPCMStreams, CallSizesDoNotChangeTheSamples) {
+	std::mt19937 rng(5);
+	Bytes data(1500);
+	for (uint8_t &b : data)
+		b = (uint8_t)rng();
+	data[4] = data[6] = 20; // step indexes the 4X header accepts
+	data[5] = data[7] = 0;
+	for (const auto &e : kEveryEncoding) {
+		SCOPED_TRACE((int)e.type);
+		const Samples whole = readAll(*adpcm(data, e.type, e.channels, e.blockAlign), 4 * 1000);
+		// Oki, DVI, XA and Microsoft ADPCM take any count; the others whole frames (DK3 included).
+		const bool anyCount = e.type == Audio::kADPCMOki || e.type == Audio::kADPCMDVI || e.type == Audio::kADPCMMS;
+		for (int size : anyCount ? std::vector<int>{1, 3, 7, 513} : std::vector<int>{2, 6, 10, 514}) {
+			if (e.type == Audio::kADPCMXA)
+				continue; // its silent tail fills whatever a call asks for
+			std::unique_ptr<SeekableAudioStream> s = adpcm(data, e.type, e.channels, e.blockAlign);
+			EXPECT_EQ(readAll(*s, size), whole) << "calls of " << size;
+		}
+	}
+}
+
+} // namespace
