@@ -315,13 +315,19 @@ const struct {
     {Audio::kADPCMMS, 1, 64},    {Audio::kADPCMApple, 1, 34},
 };
 
-TEST(ADPCMStreams, RewindAtAnyPointReplaysFromTheStart) {
-	std::mt19937 rng(27);
-	Bytes data(2000);
+// Random bytes that every encoding plays, the 4X header's step indexes made valid.
+Bytes randomData(std::mt19937 &rng, size_t size) {
+	Bytes data(size);
 	for (uint8_t &b : data)
 		b = (uint8_t)rng();
-	data[4] = data[6] = 10; // step indexes the 4X header accepts
+	data[4] = data[6] = 10;
 	data[5] = data[7] = 0;
+	return data;
+}
+
+TEST(ADPCMStreams, RewindAtAnyPointReplaysFromTheStart) {
+	std::mt19937 rng(27);
+	const Bytes data = randomData(rng, 2000);
 	for (const auto &e : kEveryEncoding) {
 		SCOPED_TRACE((int)e.type);
 		const Samples fresh = readAll(*adpcm(data, e.type, e.channels, e.blockAlign), 4 * 37);
@@ -405,17 +411,9 @@ TEST(ADPCMFactory, PacketizedStreams) {
 	EXPECT_EQ(out[8], 20);
 }
 
-} // namespace
-
-namespace {
-
 TEST(ADPCMStreams, CallSizesDoNotChangeTheSamples) {
 	std::mt19937 rng(5);
-	Bytes data(1500);
-	for (uint8_t &b : data)
-		b = (uint8_t)rng();
-	data[4] = data[6] = 20; // step indexes the 4X header accepts
-	data[5] = data[7] = 0;
+	const Bytes data = randomData(rng, 1500);
 	for (const auto &e : kEveryEncoding) {
 		SCOPED_TRACE((int)e.type);
 		const Samples whole = readAll(*adpcm(data, e.type, e.channels, e.blockAlign), 4 * 1000);
