@@ -6,6 +6,7 @@
 #include "engines/engine.h"
 #include "engines/metaengine.h"
 #include "gui/message.h"
+#include "test/engines/test_meta_engine.h"
 #include "support/memory_savefile_manager.h"
 #include "test/base/startup_support.h"
 
@@ -27,15 +28,10 @@ public:
 	std::vector<std::string> osd;
 };
 
-class Meta : public MetaEngine {
+// Saves named "t.007" as the engine base names them.
+class Meta : public EngineTest::Meta {
 public:
-	const char *getName() const override { return "meta"; }
-	Common::Error createInstance(OSystem *, Engine **, const DetectedGame &, const void *) override {
-		return Common::kUnsupportedGameidError;
-	}
-	bool hasFeature(MetaEngineFeature f) const override {
-		return f == kMetaFeatureSimpleSaveNames || MetaEngine::hasFeature(f);
-	}
+	Meta() { simpleNames = true; }
 };
 
 class SavingEngine : public Engine {
