@@ -121,6 +121,15 @@ public:
 	static void GUIErrorMessage(const Common::U32String &msg, const char *url = nullptr);
 	static void GUIErrorMessage(const Common::String &msg, const char *url = nullptr);
 
+	// Start-up warnings. True when the game may start.
+	static bool confirmUnsupportedGameStart(const Common::String &reason);
+	static void warnTestingGame();
+	static void showUnsupportedGameError(const Common::String &reason);
+	static void errorAddOnNotRunnable(const Common::String &addOnName, const Common::String &gameName);
+	// True when the warning about playing from the disc was shown.
+	bool checkCD();
+	void warnAboutCDAudio();
+
 	static void quitGame();
 	static bool shouldQuit();
 
