@@ -16,6 +16,7 @@
 #include "engines/quarn/detection.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/script.h"
+#include "engines/quarn/vars.h"
 #include "graphics/pixelformat.h"
 #include "graphics/surface.h"
 
@@ -35,7 +36,7 @@ class Sound;
 // version has none.
 #define VAR(x) (*roleVar((x), #x, __FILE__, __LINE__))
 
-class QuarnEngine : public Engine, public Common::Serializable {
+class QuarnEngine : public Engine, public Common::Serializable, public RoleVars {
 public:
 	QuarnEngine(OSystem *syst, const DetectorResult &dr);
 	~QuarnEngine() override;
@@ -273,6 +274,70 @@ public:
 	byte VAR_ROOM_RESOURCE, VAR_LAST_SOUND, VAR_MOUSE_X, VAR_MOUSE_Y, VAR_TIMER, VAR_TIMER_TOTAL, VAR_DEBUGMODE;
 	byte VAR_QUIT_SCRIPT, VAR_CURSORSTATE;
 
+	// The script machine: starting, scheduling, stopping and code access (script.cpp).
+	void runScript(int script, bool freezeResistant, bool recursive, const int *lvarptr, int priority = 0);
+	void runScriptNested(int slot);
+	void executeScript();
+	void executeOpcode(int i);
+	const char *getOpcodeName(int i) const;
+	void freezeScripts(int flag);
+	void unfreezeScripts();
+	void stopObjectCode();
+	void stopScript(int script);
+	void stopObjectScript(int object);
+	void killRoomScripts();
+	void killAllScriptsExceptCurrent();
+	bool isScriptInUse(int script) const;
+	bool isScriptRunning(int script) const;
+	bool isRoomScriptRunning(int script) const;
+	void getScriptBaseAddress();
+	void updateScriptPtr();
+	void refreshScriptPointer();
+	void rebaseScriptPointer();
+	byte fetchScriptByte();
+	virtual uint fetchScriptWord();
+	virtual int fetchScriptWordSigned();
+	uint32 fetchScriptDWord();
+	int32 fetchScriptDWordSigned() { return (int32)fetchScriptDWord(); }
+	void push(int value);
+	int pop();
+	int resourceStringLength(const byte *ptr);
+	void copyScriptString(byte *dst, int dstSize);
+	virtual void setupOpcodes() {}
+
+	// Script variables (vars.cpp).
+	virtual int readVar(uint var);
+	virtual void writeVar(uint var, int value);
+	virtual void setupQuarnVars();
+	virtual void resetQuarnVars();
+
+	ScriptCodeSource *_codeSource = nullptr;
+	const byte *const *_scriptBaseCell = nullptr;
+	const byte *_scriptEnd = nullptr;
+	NestedScript _nest[kMaxScriptNesting];
+	byte _numNestedScripts = 0;
+	int32 _localVars[NUM_SCRIPT_SLOT][26];
+	byte _opcode = 0;
+	int32 _resultVarNumber = 0;
+	int32 _quarnStackPos = 0;
+	int32 _vmStack[kScriptStackSize];
+	int32 _numGlobalScripts = 0;
+	int32 _numScripts = 0;
+	int32 _numRooms = 0;
+	int32 _numFlObject = 0;
+	const uint32 *_localScriptOffsets = nullptr;
+	int32 _numLocalScripts = 0;
+	const uint16 *_inventory = nullptr;
+	int32 _numInventory = 0;
+	byte _cutsceneStartSlot = 0xFF;
+	bool _showStack = false;
+	bool _hexdumpScripts = false;
+	int _varWatch = 0;
+	// Instructions left before a fatal error; 0 means no limit. A guard for tools that run
+	// untrusted code, which may loop without ever yielding.
+	uint32 _opcodeBudget = 0;
+	OpcodeEntry _opcodes[256];
+
 	// Strips and their usage bits.
 	uint32 gfxUsageBits[410 * 3];
 
@@ -287,6 +352,26 @@ class QuarnEngine_v5 : public QuarnEngine {
 public:
 	QuarnEngine_v5(OSystem *syst, const DetectorResult &dr);
 	void loopHandleActors() override;
+
+	// The opcode table and its operand decoders (opcodes_v5.cpp).
+	void setupOpcodes() override;
+	virtual int getVar();
+	virtual int getVarOrDirectByte(byte mask);
+	virtual int getVarOrDirectWord(byte mask);
+	virtual void getResultPos();
+	void setResult(int value) { writeVar(_resultVarNumber, value); }
+	virtual int readArgumentList(int *out);
+	virtual void jumpRelative(bool cond);
+	void o5_jumpRelative();
+	void o5_stopObjectCode();
+	void o5_breakHere();
+	void o5_move();
+	void o5_increment();
+	void o5_add();
+	void o5_isLess();
+	void o5_move_segafix();
+	// The entry of an instruction that is not built yet: fatal, naming it.
+	void o5_unbuilt();
 };
 
 class QuarnEngine_v4 : public QuarnEngine_v5 {
@@ -334,6 +419,7 @@ public:
 		int32 costumeFrameCount = 0;
 	} _v0Delay;
 	byte VAR_IS_SOUND_RUNNING = 0xFF;
+	byte VAR_ACTIVE_OBJECT2 = 0xFF, VAR_ACTIVE_VERB = 0xFF;
 };
 
 class QuarnEngine_v6 : public QuarnEngine {
