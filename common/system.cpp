@@ -1,9 +1,15 @@
 #include "common/system.h"
 
+#include "backends/audiocd/audiocd.h"
 #include "backends/fs/fs-factory.h"
+#include "common/alloc.h"
 #include "common/base-str.h"
 #include "common/encoding.h"
 #include "common/events.h"
+#include "common/printman.h"
+#include "common/savefile.h"
+#include "common/text-to-speech.h"
+#include "common/timer.h"
 #include "common/str.h"
 
 #include <cstdio>
@@ -16,13 +22,24 @@ static const OSystem::GraphicsMode kNoGraphicsModes[] = {{"NONE", "Normal", 0}, 
 OSystem::OSystem()
     : _audiocdManager(nullptr), _eventManager(nullptr), _timerManager(nullptr), _savefileManager(nullptr),
       _textToSpeechManager(nullptr), _fsFactory(nullptr), _printingManager(nullptr), _optionalManager(nullptr),
-      _isInitialized(false) {}
+      _isInitialized(false) {
+	Common::installAllocationFailureHandler();
+}
 
 OSystem::~OSystem() {
-	// The managers go in this order; those whose types the program does not have yet
-	// (audio CD, timers, printing, text to speech, saves) join it in their places.
+	// Whatever manager the backend left installed goes with the object.
+	delete _audiocdManager;
+	_audiocdManager = nullptr;
 	delete _eventManager;
 	_eventManager = nullptr;
+	delete _timerManager;
+	_timerManager = nullptr;
+	delete _printingManager;
+	_printingManager = nullptr;
+	delete _textToSpeechManager;
+	_textToSpeechManager = nullptr;
+	delete _savefileManager;
+	_savefileManager = nullptr;
 	delete _fsFactory;
 	_fsFactory = nullptr;
 	delete _optionalManager;

@@ -6,8 +6,4 @@ cd "$top"
 tools/deps.sh build
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_TESTS=OFF -DVANTREL_BENCH=OFF >/dev/null
 cmake --build build/release
-if [ -x build/release/vantrel ]; then
-	exec build/release/vantrel "$@"
-fi
-echo "Built the libraries in build/release. The program's entry does not exist yet;"
-echo "once it does, this command starts build/release/vantrel."
+exec build/release/vantrel "$@"

@@ -74,7 +74,8 @@ bool POSIXFilesystemNode::getChildren(AbstractFSList &myList, int mode, bool hid
 		const char *name = dp->d_name;
 		if (name[0] == '.' && !hidden)
 			continue;
-		if ((name[0] == '.' && name[1] == '\0') || (name[0] == '.' && name[1] == '.'))
+		// Exactly the folder itself and its parent; "..x" is an ordinary hidden name.
+		if (!strcmp(name, ".") || !strcmp(name, ".."))
 			continue;
 
 		POSIXFilesystemNode *entry = new POSIXFilesystemNode();

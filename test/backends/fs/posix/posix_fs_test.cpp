@@ -100,7 +100,7 @@ TEST(PosixFilesystemNode, ListingSkipsDotEntriesAndHonoursTheMode) {
 	EXPECT_THAT(names(list), ElementsAre("a", "dangling", "linkdir", "sub"));
 	list.clear();
 	ASSERT_TRUE(dir.getChildren(list, AbstractFSNode::kListAll, true));
-	EXPECT_THAT(names(list), ElementsAre(".hidden", "a", "dangling", "linkdir", "sub"));
+	EXPECT_THAT(names(list), ElementsAre("..x", ".hidden", "a", "dangling", "linkdir", "sub"));
 	list.clear();
 	// A dangling link counts as a file; a link to a folder as a folder.
 	ASSERT_TRUE(dir.getChildren(list, AbstractFSNode::kListFilesOnly, false));

@@ -1,0 +1,43 @@
+#ifndef BACKENDS_MIXER_NULL_NULL_MIXER_H
+#define BACKENDS_MIXER_NULL_NULL_MIXER_H
+
+#include "backends/mixer/mixer.h"
+
+namespace Common {
+class TimerManager;
+}
+
+// The silent output used when SDL audio is disabled or fails: a mixer at 22050 Hz whose
+// output is thrown away. Driven by a timer, it still plays streams to their end, so that
+// a game waiting for a sound does not wait for ever.
+class NullMixerManager : public MixerManager {
+public:
+	NullMixerManager();
+	~NullMixerManager() override;
+
+	void init() override;
+	void suspendAudio() override;
+	int resumeAudio() override;
+	bool isNullDevice() const override { return true; }
+
+	// Mixes one buffer every callbackPeriod calls.
+	void update(uint8 callbackPeriod = 1);
+
+	// Lets the timer call update in real time until the manager goes; the timer manager
+	// must outlive this manager.
+	void startTimer(Common::TimerManager *timer);
+
+	static const int kOutputRate = 22050;
+	static const int kSamples = 2048; // bytes a buffer: 512 stereo frames of 16 bits
+
+private:
+	static void timerProc(void *refCon);
+
+	int _outputRate;
+	int _callsCounter;
+	int _samples;
+	uint8 *_samplesBuf;
+	Common::TimerManager *_timer;
+};
+
+#endif

@@ -1,0 +1,36 @@
+#ifndef BACKENDS_MIXER_SDL_SDL_MIXER_H
+#define BACKENDS_MIXER_SDL_SDL_MIXER_H
+
+#include "backends/mixer/mixer.h"
+
+#include <SDL.h>
+
+// Opens the SDL audio device; SDL's audio thread pulls the mixed sound through the callback.
+// Without a mixer after init, audio was disabled or could not be opened.
+class SdlMixerManager : public MixerManager {
+public:
+	SdlMixerManager();
+	~SdlMixerManager() override;
+
+	void init() override;
+	void suspendAudio() override;
+	int resumeAudio() override;
+
+	// What init asks SDL for at the given rate, after the settings.
+	virtual SDL_AudioSpec getAudioSpec(uint32 outputRate);
+
+protected:
+	// SDL_OpenAudio: without obtained, SDL converts to exactly what was desired.
+	virtual int openDevice(SDL_AudioSpec *desired, SDL_AudioSpec *obtained);
+	virtual void startAudio();
+	virtual void callbackHandler(byte *samples, int len);
+
+	SDL_AudioSpec _obtained;
+	bool _isSubsystemInitialized;
+	bool _isAudioOpen;
+
+private:
+	static void sdlCallback(void *this_, byte *samples, int len);
+};
+
+#endif

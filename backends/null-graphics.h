@@ -1,0 +1,66 @@
+#ifndef BACKENDS_NULL_GRAPHICS_H
+#define BACKENDS_NULL_GRAPHICS_H
+
+#include "backends/graphics/graphics.h"
+#include "graphics/surface.h"
+
+// A graphics output that shows nothing: it keeps the game screen and palette in memory so
+// that whoever draws reads back what it drew, and a hidden 640x480 overlay without pixels.
+// The system object runs on it until a real output is installed.
+class NullGraphicsManager : public GraphicsManager {
+public:
+	NullGraphicsManager();
+	~NullGraphicsManager() override;
+
+	void setPalette(const byte *colors, uint start, uint num) override;
+	void grabPalette(byte *colors, uint start, uint num) const override;
+
+	bool hasFeature(OSystem::Feature) const override { return false; }
+	void setFeatureState(OSystem::Feature, bool) override {}
+	bool getFeatureState(OSystem::Feature) const override { return false; }
+
+	Graphics::PixelFormat getScreenFormat() const override { return _format; }
+	Common::List<Graphics::PixelFormat> getSupportedFormats() const override;
+	void initSize(uint width, uint height, const Graphics::PixelFormat *format = nullptr) override;
+	int getScreenChangeID() const override { return _screenChangeID; }
+	void beginGFXTransaction() override {}
+	OSystem::TransactionError endGFXTransaction() override { return OSystem::kTransactionSuccess; }
+
+	int16 getHeight() const override { return _screen.h; }
+	int16 getWidth() const override { return _screen.w; }
+	void copyRectToScreen(const void *buf, int pitch, int x, int y, int w, int h) override;
+	Graphics::Surface *lockScreen() override { return &_screen; }
+	void unlockScreen() override {}
+	void fillScreen(uint32 col) override;
+	void fillScreen(const Common::Rect &r, uint32 col) override;
+	void updateScreen() override {}
+	void setShakePos(int, int) override {}
+	void setFocusRectangle(const Common::Rect &) override {}
+	void clearFocusRectangle() override {}
+
+	void showOverlay(bool) override { _overlayVisible = true; }
+	void hideOverlay() override { _overlayVisible = false; }
+	bool isOverlayVisible() const override { return _overlayVisible; }
+	Graphics::PixelFormat getOverlayFormat() const override { return Graphics::PixelFormat::createFormatRGB565(); }
+	void clearOverlay() override {}
+	void grabOverlay(Graphics::Surface &) const override {}
+	void copyRectToOverlay(const void *, int, int, int, int, int) override {}
+	int16 getOverlayHeight() const override { return 480; }
+	int16 getOverlayWidth() const override { return 640; }
+
+	bool showMouse(bool visible) override;
+	void warpMouse(int, int) override {}
+	void setMouseCursor(const void *, uint, uint, int, int, uint32, const Graphics::PixelFormat * = nullptr,
+	                    const byte * = nullptr, frac_t = 1 << 16, frac_t = 1 << 16) override {}
+	void setCursorPalette(const byte *, uint, uint) override {}
+
+private:
+	Graphics::Surface _screen;
+	Graphics::PixelFormat _format;
+	byte _palette[256 * 3];
+	int _screenChangeID;
+	bool _overlayVisible;
+	bool _mouseVisible;
+};
+
+#endif

@@ -1,0 +1,386 @@
+#include "backends/platform/sdl/sdl.h"
+
+#include "backends/audiocd/null/null-audiocd.h"
+#include "backends/log/log.h"
+#include "backends/mixer/null/null-mixer.h"
+#include "backends/mixer/sdl/sdl-mixer.h"
+#include "backends/null-graphics.h"
+#include "backends/platform/sdl/sdl-stand-ins.h"
+#include "backends/saves/default/default-saves.h"
+#include "backends/timer/sdl/sdl-mutex.h"
+#include "backends/timer/sdl/sdl-timer.h"
+#include "common/config-manager.h"
+#include "common/debug.h"
+#include "common/fs.h"
+#include "common/searchman.h"
+#include "common/textconsole.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <unistd.h>
+
+namespace {
+
+const char *const kDataFolder = "/usr/local/share/vantrel";
+
+const char *const kHelpPages[] = {
+    "Keyboard", "",
+    "## Keyboard shortcuts\n"
+    "\n"
+    "The shortcuts can be configured in the **Keymaps tab** or in the **configuration file**. "
+    "Game-specific controls are described in the documentation of each game.\n"
+    "\n"
+    "Default shortcuts are shown in the table.\n"
+    "\n"
+    "| Shortcut | Description |\n"
+    "|---|---|\n"
+    "| Ctrl+F5 | Displays the Global Main Menu |\n"
+    "| Ctrl+q | Quit (Linux/Unix) |\n"
+    "| Ctrl+z | Quit (other platforms) |\n"
+    "| Ctrl+u | Mutes all sounds |\n"
+    "| Ctrl+m | Toggles mouse capture |\n"
+    "| Ctrl+Alt and 9 or 0 | Cycles forwards/backwards between graphics filters |\n"
+    "| Ctrl+Alt and + or - | Increases/decreases the scale factor |\n"
+    "| Ctrl+Alt+a | Toggles aspect ratio correction on/off |\n"
+    "| Ctrl+Alt+f | Toggles between nearest neighbor and bilinear interpolation (graphics filtering on/off) |\n"
+    "| Ctrl+Alt+s | Cycles through stretch modes |\n"
+    "| Alt+Enter | Toggles full screen/windowed mode |\n"
+    "| Alt+s | Takes a screenshot |\n"
+    "| Ctrl+F7 | Opens virtual keyboard (if enabled). This can also be opened with a long press of the middle mouse "
+    "button or wheel. |\n"
+    "| Ctrl+Alt+d | Opens the Vantrel debugger |\n",
+    nullptr};
+
+} // End of anonymous namespace
+
+OSystem_SDL::OSystem_SDL()
+    : _inited(false), _initedSDL(false), _eventSource(nullptr), _eventSourceWrapper(nullptr), _window(nullptr),
+      _logger(nullptr) {}
+
+OSystem_SDL::~OSystem_SDL() {
+	if (_initedSDL)
+		SDL_ShowCursor(SDL_ENABLE);
+
+	delete _savefileManager;
+	_savefileManager = nullptr;
+	delete _graphicsManager;
+	_graphicsManager = nullptr;
+	delete _window;
+	_window = nullptr;
+	delete _eventManager;
+	_eventManager = nullptr;
+	delete _eventSourceWrapper;
+	_eventSourceWrapper = nullptr;
+	delete _eventSource;
+	_eventSource = nullptr;
+	delete _audiocdManager;
+	_audiocdManager = nullptr;
+	delete _mixerManager;
+	_mixerManager = nullptr;
+	delete _timerManager;
+	_timerManager = nullptr;
+	if (_logger) {
+		_logger->close();
+		delete _logger;
+		_logger = nullptr;
+	}
+	if (_initedSDL) {
+		SDL_Quit();
+		_initedSDL = false;
+	}
+}
+
+void OSystem_SDL::initSDL() {
+	if (_initedSDL)
+		return;
+	uint32 flags = SDL_INIT_VIDEO;
+	if (ConfMan.hasKey("disable_sdl_parachute"))
+		flags |= SDL_INIT_NOPARACHUTE;
+	if (SDL_Init(flags) == -1)
+		error("Could not initialize SDL: %s", SDL_GetError());
+	_initedSDL = true;
+}
+
+void OSystem_SDL::init() {
+	initSDL();
+	// The program draws its own cursor.
+	SDL_ShowCursor(SDL_DISABLE);
+	if (!_window)
+		_window = new StandInSdlWindow();
+}
+
+void OSystem_SDL::initBackend() {
+	assert(!_inited);
+
+	if (!_logger)
+		_logger = new Backends::Log::Log(this);
+	if (Common::WriteStream *logFile = createLogFile())
+		_logger->open(logFile);
+
+	const char *videoDriver = SDL_GetCurrentVideoDriver();
+	SDL_EnableScreenSaver();
+	debug(1, "Using SDL Video Driver \"%s\"", videoDriver ? videoDriver : "");
+
+	if (!_eventSource)
+		_eventSource = new StandInSdlEventSource();
+	if (!_eventManager)
+		_eventManager = new StandInEventManager(_eventSourceWrapper ? _eventSourceWrapper : _eventSource);
+
+	if (!_graphicsManager)
+		_graphicsManager = new NullGraphicsManager();
+
+	if (!_savefileManager)
+		_savefileManager = new DefaultSaveFileManager();
+
+	if (!_mixerManager) {
+		SdlMixerManager *sdlMixer = new SdlMixerManager();
+		sdlMixer->init();
+		if (sdlMixer->getMixer()) {
+			_mixerManager = sdlMixer;
+		} else {
+			delete sdlMixer;
+			NullMixerManager *nullMixer = new NullMixerManager();
+			nullMixer->init();
+			_mixerManager = nullMixer;
+		}
+	}
+
+	if (!_timerManager)
+		_timerManager = new SdlTimerManager();
+
+	// Without a device nothing pulls the mixer: the timer does, so that sounds still end.
+	if (_mixerManager->isNullDevice())
+		static_cast<NullMixerManager *>(_mixerManager)->startTimer(_timerManager);
+
+	_audiocdManager = createAudioCDManager();
+
+	_window->setupIcon();
+
+	ConfMan.registerDefault("iconspath", getDefaultIconsPath());
+	ConfMan.registerDefault("dlcspath", getDefaultDLCsPath());
+
+	_inited = true;
+
+	BaseBackend::initBackend();
+}
+
+void OSystem_SDL::engineInit() {
+	SDL_DisableScreenSaver();
+	_eventSource->setEngineRunning(true);
+}
+
+void OSystem_SDL::engineDone() {
+	SDL_EnableScreenSaver();
+	_eventSource->setEngineRunning(false);
+}
+
+bool OSystem_SDL::hasFeature(Feature f) {
+	switch (f) {
+		case kFeatureClipboardSupport:
+		case kFeatureOpenUrl:
+			return true;
+		case kFeatureTouchpadMouse:
+			return SDL_GetNumTouchDevices() > 0;
+		case kFeaturePointerSpeed:
+		case kFeatureJoystickDeadZone:
+			return _eventSource && _eventSource->isJoystickConnected();
+		case kFeatureCpuNEON:
+			return SDL_HasNEON();
+		case kFeatureCpuSSE2:
+			return SDL_HasSSE2();
+		case kFeatureCpuSSE41:
+			return SDL_HasSSE41();
+		case kFeatureCpuAVX2:
+			return SDL_HasAVX2();
+		case kFeatureCpuAltivec:
+			return SDL_HasAltiVec();
+		case kFeatureGameOpenGL:
+		case kFeatureGameShaders:
+			// No OpenGL context is probed while the null output is installed.
+			return false;
+		default:
+			return _graphicsManager && ModularGraphicsBackend::hasFeature(f);
+	}
+}
+
+void OSystem_SDL::setFeatureState(Feature f, bool enable) {
+	if (f == kFeatureTouchpadMouse) {
+		ConfMan.setBool("touchpad_mouse_mode", enable);
+		return;
+	}
+	if (_graphicsManager)
+		ModularGraphicsBackend::setFeatureState(f, enable);
+}
+
+bool OSystem_SDL::getFeatureState(Feature f) {
+	if (f == kFeatureTouchpadMouse)
+		return ConfMan.hasKey("touchpad_mouse_mode") && ConfMan.getBool("touchpad_mouse_mode");
+	return _graphicsManager && ModularGraphicsBackend::getFeatureState(f);
+}
+
+void OSystem_SDL::quit() {
+	destroy();
+	exit(0);
+}
+
+void OSystem_SDL::fatalError() {
+	// A fatal error may come from a timer procedure or the audio thread, under a lock that
+	// tearing the managers down would wait for: only the log is closed, the process ends.
+	if (_logger)
+		_logger->close();
+	if (_initedSDL)
+		SDL_ShowCursor(SDL_ENABLE);
+	fflush(nullptr);
+	_exit(1);
+}
+
+void OSystem_SDL::logMessage(LogMessageType::Type type, const char *message) {
+	FILE *output = (type == LogMessageType::kError || type == LogMessageType::kWarning) ? stderr : stdout;
+	fputs(message, output);
+	fflush(output);
+	if (_logger)
+		_logger->print(message);
+}
+
+void OSystem_SDL::messageBox(LogMessageType::Type type, const char *message) {
+	Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+	if (type == LogMessageType::kError)
+		flags = SDL_MESSAGEBOX_ERROR;
+	else if (type == LogMessageType::kWarning)
+		flags = SDL_MESSAGEBOX_WARNING;
+	SDL_ShowSimpleMessageBox(flags, "Vantrel", message, _window ? _window->getSDLWindow() : nullptr);
+}
+
+Common::String OSystem_SDL::getSystemLanguage() const {
+	SDL_Locale *locales = SDL_GetPreferredLocales();
+	if (locales) {
+		Common::String answer;
+		if (locales[0].language) {
+			// A language without a country stands alone.
+			answer = locales[0].country ? Common::String::format("%s_%s", locales[0].language, locales[0].country)
+			                            : Common::String(locales[0].language);
+		}
+		SDL_free(locales);
+		if (!answer.empty())
+			return answer;
+	}
+
+	const char *current = setlocale(LC_ALL, "");
+	const Common::String locale = current ? current : "";
+	setlocale(LC_ALL, "C");
+	return languageOfLocale(locale);
+}
+
+Common::String OSystem_SDL::languageOfLocale(const Common::String &locale) {
+	if (locale.empty() || locale == "C" || locale == "POSIX")
+		return "en_US";
+	uint32 cut = 0;
+	while (cut < locale.size() && locale[cut] != ' ' && locale[cut] != '.' && locale[cut] != '@')
+		++cut;
+	return Common::String(locale.c_str(), cut);
+}
+
+bool OSystem_SDL::hasTextInClipboard() {
+	return SDL_HasClipboardText() == SDL_TRUE;
+}
+
+Common::U32String OSystem_SDL::getTextFromClipboard() {
+	if (!hasTextInClipboard())
+		return Common::U32String();
+	char *text = SDL_GetClipboardText();
+	Common::U32String result(text ? text : "", Common::kUtf8);
+	SDL_free(text);
+	return result;
+}
+
+bool OSystem_SDL::setTextInClipboard(const Common::U32String &text) {
+	return SDL_SetClipboardText(text.encode().c_str()) == 0;
+}
+
+bool OSystem_SDL::openUrl(const Common::String &url) {
+	if (SDL_OpenURL(url.c_str()) != 0) {
+		warning("Failed to open URL: %s", SDL_GetError());
+		return false;
+	}
+	return true;
+}
+
+void OSystem_SDL::setWindowCaption(const Common::U32String &caption) {
+	if (_window)
+		_window->setWindowCaption(caption.encode());
+}
+
+void OSystem_SDL::addSysArchivesToSearchSet(Common::SearchSet &s, int priority) {
+	Common::FSNode dataNode{Common::Path(kDataFolder)};
+	if (dataNode.exists() && dataNode.isDirectory())
+		s.add(kDataFolder, new Common::FSDirectory(dataNode, 4), priority);
+	BaseBackend::addSysArchivesToSearchSet(s, priority);
+}
+
+Common::MutexInternal *OSystem_SDL::createMutex() {
+	return new SdlMutexInternal();
+}
+
+uint32 OSystem_SDL::getMillis(bool) {
+	return SDL_GetTicks();
+}
+
+void OSystem_SDL::delayMillis(uint msecs) {
+	SDL_Delay(msecs);
+}
+
+void OSystem_SDL::getTimeAndDate(TimeDate &td, bool) const {
+	time_t now = time(nullptr);
+	struct tm local;
+	if (!localtime_r(&now, &local)) {
+		td = TimeDate();
+		return;
+	}
+	td.tm_sec = local.tm_sec;
+	td.tm_min = local.tm_min;
+	td.tm_hour = local.tm_hour;
+	td.tm_mday = local.tm_mday;
+	td.tm_mon = local.tm_mon;
+	td.tm_year = local.tm_year;
+	td.tm_wday = local.tm_wday;
+}
+
+uint OSystem_SDL::getDoubleClickTime() const {
+	if (ConfMan.hasKey("double_click_time"))
+		return ConfMan.getInt("double_click_time");
+	return getSystemDoubleClickTime();
+}
+
+const char *const *OSystem_SDL::getBackendHelpPages() const {
+	return kHelpPages;
+}
+
+Common::Path OSystem_SDL::getDefaultIconsPath() {
+	return ConfMan.getPath("iconspath");
+}
+
+Common::Path OSystem_SDL::getDefaultDLCsPath() {
+	return Common::Path(ConfMan.get("dlcspath"));
+}
+
+Common::Path OSystem_SDL::getScreenshotsPath() {
+	return ConfMan.getPath("screenshotpath");
+}
+
+AudioCDManager *OSystem_SDL::createAudioCDManager() {
+	return new NullAudioCDManager();
+}
+
+Common::WriteStream *OSystem_SDL::createLogFile() {
+	_logFilePath.clear();
+	Common::Path logFile = ConfMan.hasKey("logfile") ? ConfMan.getPath("logfile") : getDefaultLogFileName();
+	if (logFile.empty())
+		return nullptr;
+	Common::FSNode file(logFile);
+	Common::WriteStream *stream = file.createWriteStream(false);
+	if (stream)
+		_logFilePath = logFile;
+	return stream;
+}

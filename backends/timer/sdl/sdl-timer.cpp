@@ -1,0 +1,24 @@
+#include "backends/timer/sdl/sdl-timer.h"
+
+#include "common/textconsole.h"
+
+Uint32 SdlTimerManager::timerCallback(Uint32 interval, void *param) {
+	// SDL's ticks are the system's clock. No virtual call: the manager may be in its
+	// destructor, waiting for this thread.
+	static_cast<SdlTimerManager *>(param)->runDue(SDL_GetTicks());
+	return interval;
+}
+
+SdlTimerManager::SdlTimerManager() : _timerID(0) {
+	if (SDL_InitSubSystem(SDL_INIT_TIMER) == -1)
+		error("Could not initialize SDL: %s", SDL_GetError());
+	_timerID = SDL_AddTimer(10, &timerCallback, this);
+	if (!_timerID)
+		warning("Could not add the SDL timer: %s", SDL_GetError());
+}
+
+SdlTimerManager::~SdlTimerManager() {
+	SDL_RemoveTimer(_timerID);
+	// Stopping the subsystem joins SDL's timer thread, so no handler runs past this point.
+	SDL_QuitSubSystem(SDL_INIT_TIMER);
+}
