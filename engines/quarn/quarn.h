@@ -380,14 +380,8 @@ public:
 	int32 _resultVarNumber = 0;
 	int32 _quarnStackPos = 0;
 	int32 _vmStack[kScriptStackSize];
-	int32 _numGlobalScripts = 0;
-	int32 _numScripts = 0;
-	int32 _numRooms = 0;
-	int32 _numFlObject = 0;
 	const uint32 *_localScriptOffsets = nullptr;
 	int32 _numLocalScripts = 0;
-	const uint16 *_inventory = nullptr;
-	int32 _numInventory = 0;
 	byte _cutsceneStartSlot = 0xFF;
 	bool _showStack = false;
 	bool _hexdumpScripts = false;
