@@ -18,6 +18,17 @@ bool contains(const std::string &text, const std::string &part) {
 	return text.find(part) != std::string::npos;
 }
 
+// Makes global script `number` the running one, at the start of its code, as a slot's turn does.
+void enterScript(QuarnEngine &vm, int number) {
+	vm._currentScript = 1;
+	vm._slots[1] = ScriptSlot();
+	vm._slots[1].where = WIO_GLOBAL;
+	vm._slots[1].number = (uint16)number;
+	vm._slots[1].offset = 8;
+	vm.getScriptBaseAddress();
+	vm.refreshScriptPointer();
+}
+
 // A script that marks variable `var` and then waits for the next frame, forever.
 std::string marker(int var) {
 	std::ostringstream s;
@@ -210,12 +221,7 @@ TEST(ScriptMachine, StringLengthFollowsTheEscapeRule) {
 		ScriptRig rig(5);
 		std::vector<byte> code = c.text;
 		rig.setScriptBytes(1, code);
-		rig.vm()._currentScript = 1;
-		rig.vm()._slots[1].where = WIO_GLOBAL;
-		rig.vm()._slots[1].number = 1;
-		rig.vm()._slots[1].offset = 8;
-		rig.vm().getScriptBaseAddress();
-		rig.vm().refreshScriptPointer();
+		enterScript(rig.vm(), 1);
 		EXPECT_EQ(rig.vm().resourceStringLength(nullptr), c.length);
 		byte buf[16];
 		rig.vm().copyScriptString(buf, sizeof(buf));
@@ -224,18 +230,11 @@ TEST(ScriptMachine, StringLengthFollowsTheEscapeRule) {
 	}
 	ScriptRig rig(5);
 	rig.setScriptBytes(1, {'a', 'b'}); // no terminator before the end
-	rig.vm()._currentScript = 1;
-	rig.vm()._slots[1].where = WIO_GLOBAL;
-	rig.vm()._slots[1].number = 1;
-	rig.vm()._slots[1].offset = 8;
-	rig.vm().getScriptBaseAddress();
-	rig.vm().refreshScriptPointer();
+	enterScript(rig.vm(), 1);
 	EXPECT_TRUE(contains(rig.expectFatal([&] { rig.vm().resourceStringLength(nullptr); }), "beyond the end"));
 	byte small[2];
 	rig.setScriptBytes(2, {'a', 'b', 'c', 0});
-	rig.vm()._slots[1].number = 2;
-	rig.vm().getScriptBaseAddress();
-	rig.vm().refreshScriptPointer();
+	enterScript(rig.vm(), 2);
 	EXPECT_TRUE(contains(rig.expectFatal([&] { rig.vm().copyScriptString(small, sizeof(small)); }), "does not fit"));
 }
 
@@ -247,13 +246,7 @@ TEST(Variables, DecodeTable) {
 	vm._quarnVars[7] = 4;
 	// Indexed reads take their index word from the code.
 	rig.setScriptBytes(1, {0x03, 0x00, 0x07, 0x20});
-	vm._currentScript = 1;
-	vm._slots[1] = ScriptSlot();
-	vm._slots[1].where = WIO_GLOBAL;
-	vm._slots[1].number = 1;
-	vm._slots[1].offset = 8;
-	vm.getScriptBaseAddress();
-	vm.refreshScriptPointer();
+	enterScript(vm, 1);
 	EXPECT_EQ(vm.readVar(0x2005), 108);
 	EXPECT_EQ(vm.readVar(0x2005), 109);
 
@@ -393,13 +386,7 @@ TEST(OperandDecoders, Rows) {
 	QuarnEngine_v5 &vm = rig.v5();
 	auto at = [&](const std::vector<byte> &code, byte opcode) {
 		rig.setScriptBytes(1, code);
-		vm._currentScript = 1;
-		vm._slots[1] = ScriptSlot();
-		vm._slots[1].where = WIO_GLOBAL;
-		vm._slots[1].number = 1;
-		vm._slots[1].offset = 8;
-		vm.getScriptBaseAddress();
-		vm.refreshScriptPointer();
+		enterScript(vm, 1);
 		vm._opcode = opcode;
 	};
 	at({0xFF}, 0x01);
