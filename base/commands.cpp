@@ -2,6 +2,7 @@
 #include "base/commandLine.h"
 
 #include "base/engine_manager.h"
+#include "base/game_commands.h"
 #include "common/config-manager.h"
 #include "common/system.h"
 #include "common/tokenizer.h"
@@ -47,11 +48,7 @@ bool inList(const char *const (&list)[N], const Common::String &key) {
 }
 
 // Commands whose subsystems are not in the program yet.
-const char *const kUnavailableCommands[] = {
-    "list-targets", "list-targets-json", "list-all-debugflags", "list-debugflags", "list-games",
-    "list-games-json", "list-all-games", "list-engines", "list-engines-json", "list-all-engines",
-    "dump-all-detection-entries", "stats", "list-saves", "list-themes", "list-audio-devices",
-    "auto-detect", "detect", "add", "md5", "md5mac", "test-detector", "upgrade-targets"};
+const char *const kUnavailableCommands[] = {"list-saves", "list-themes"};
 
 } // namespace
 
@@ -115,6 +112,15 @@ bool processSettings(Common::String &command, Common::StringMap &settings, Commo
 		fputs(helpText().c_str(), stdout);
 		fflush(stdout);
 		return exitAfterCommand;
+	}
+	switch (runGameCommand(command, settings, gameOption, err)) {
+	case kCommandDone:
+		return exitAfterCommand;
+	case kCommandEnds:
+		return true;
+	case kCommandGoesOn:
+	case kNotAGameCommand:
+		break;
 	}
 	if (inList(kUnavailableCommands, command)) {
 		printf("The command '--%s' is not available yet\n", command.c_str());

@@ -5,6 +5,8 @@
 #include "base/engine_manager.h"
 #include "base/music_manager.h"
 #include "base/plugins.h"
+#include "backends/keymapper/keymap.h"
+#include "backends/keymapper/keymapper.h"
 #include "base/scaler_manager.h"
 #include "common/config-manager.h"
 #include "common/debug-channels.h"
@@ -12,7 +14,7 @@
 #include "common/events.h"
 #include "common/file.h"
 #include "common/fs.h"
-#include "common/osd_message_queue.h"
+#include "graphics/osd_message_queue.h"
 #include "common/searchman.h"
 #include "common/system.h"
 #include "common/textconsole.h"
@@ -262,6 +264,15 @@ Common::Error runGame(const Plugin *enginePlugin, OSystem &system, const Detecte
 		TransMan.setLanguage(ConfMan.get("language"));
 
 	Common::EventManager *eventMan = system.getEventManager();
+	Common::Keymapper *keymapper = eventMan ? eventMan->getKeymapper() : nullptr;
+	Common::KeymapArray gameKeymaps = metaEngine.initKeymaps(target.c_str());
+	for (uint i = 0; i < gameKeymaps.size(); ++i) {
+		if (keymapper)
+			keymapper->addGameKeymap(gameKeymaps[i]);
+		else
+			delete gameKeymaps[i];
+	}
+
 	system.engineInit();
 	if (eventMan) {
 		eventMan->purgeKeyboardEvents();
@@ -279,6 +290,8 @@ Common::Error runGame(const Plugin *enginePlugin, OSystem &system, const Detecte
 		eventMan->purgeMouseEvents();
 	}
 
+	if (keymapper)
+		keymapper->cleanupGameKeymaps();
 	metaEngine.deleteInstance(engine, game, descriptor);
 	SearchMan.clear();
 	TransMan.setLanguage(previousLanguage);
@@ -440,7 +453,16 @@ int vantrel_main(int argc, const char *const *argv) {
 	eventMan->init();
 	Common::OSDMessageQueue::instance().registerEventSource();
 
-	// Keymaps join once the keymapper is in the program.
+	if (Common::Keymapper *keymapper = eventMan->getKeymapper()) {
+		keymapper->clear();
+		// The SDL system has no default bindings of its own.
+		keymapper->registerHardwareInputSet(system.getHardwareInputSet(), nullptr);
+		if (Common::Keymap *globalKeymap = eventMan->getGlobalKeymap())
+			keymapper->addGlobalKeymap(globalKeymap);
+		Common::KeymapArray globalKeymaps = system.getGlobalKeymaps();
+		for (uint i = 0; i < globalKeymaps.size(); ++i)
+			keymapper->addGlobalKeymap(globalKeymaps[i]);
+	}
 
 	const bool dumpAllDialogs = ConfMan.hasKey("dump_all_dialogs") && ConfMan.getBool("dump_all_dialogs");
 	if (dumpAllDialogs)

@@ -71,27 +71,28 @@ bool ScalerManager::isOldGraphicsSetting(const Common::String &gfxMode) const {
 	return findLegacyGraphicsMode(gfxMode) != nullptr;
 }
 
+// Every domain is converted where it stands: a value of the command line stays for the run,
+// one of the file is replaced in the file.
 void ScalerManager::updateOldSettings() {
-	if (ConfMan.hasKey("gfx_mode")) {
-		const LegacyGraphicsMode *row = findLegacyGraphicsMode(ConfMan.get("gfx_mode"));
-		if (row) {
-			ConfMan.set("scaler", row->scaler);
-			ConfMan.setInt("scale_factor", row->factor);
-		}
-	}
-
-	const Common::ConfigManager::DomainMap &domains = ConfMan.getGameDomains();
-	for (Common::ConfigManager::DomainMap::const_iterator it = domains.begin(); it != domains.end(); ++it) {
-		Common::ConfigManager::Domain *domain = ConfMan.getDomain(it->_key);
+	auto convert = [](const Common::String &name, Common::ConfigManager::Domain *domain, bool report) {
 		Common::String gfxMode;
 		if (!domain || !domain->tryGetVal("gfx_mode", gfxMode))
-			continue;
+			return;
 		const LegacyGraphicsMode *row = findLegacyGraphicsMode(gfxMode);
 		if (!row)
-			continue;
-		warning("%s: %s -> %s@%dx", it->_key.c_str(), gfxMode.c_str(), row->scaler, row->factor);
+			return;
+		if (report)
+			warning("%s: %s -> %s@%dx", name.c_str(), gfxMode.c_str(), row->scaler, row->factor);
 		domain->setVal("scaler", row->scaler);
 		domain->setVal("scale_factor", Common::String::format("%d", row->factor));
 		domain->erase("gfx_mode");
-	}
+	};
+
+	for (const char *name : {Common::ConfigManager::kTransientDomain, Common::ConfigManager::kSessionDomain})
+		convert(name, ConfMan.getDomain(name), false);
+	convert(Common::ConfigManager::kApplicationDomain, ConfMan.getDomain(Common::ConfigManager::kApplicationDomain),
+	        true);
+	const Common::ConfigManager::DomainMap &domains = ConfMan.getGameDomains();
+	for (Common::ConfigManager::DomainMap::const_iterator it = domains.begin(); it != domains.end(); ++it)
+		convert(it->_key, ConfMan.getDomain(it->_key), true);
 }

@@ -6,29 +6,12 @@
 #include "common/config-manager.h"
 #include "common/textconsole.h"
 #include "engines/metaengine.h"
+#include "engines/quarn/metaengine_detection.h"
 #include "graphics/scalerplugin.h"
 
 namespace {
 
 const char *const kNotAvailable = "the adventure engine is not available yet";
-
-// The adventure engine's detection until the detection tables exist: it knows no games and
-// lets a configured target through to the engine, which refuses it.
-class QuarnMetaEngineDetection : public MetaEngineDetection {
-public:
-	const char *getName() const override { return "quarn"; }
-	const char *getEngineName() const override { return "Quarn"; }
-	const char *getOriginalCopyright() const override { return "Quarn (C) their publishers"; }
-	PlainGameList getSupportedGames() const override { return PlainGameList(); }
-	PlainGameDescriptor findGame(const char * /*gameId*/) const override { return PlainGameDescriptor::empty(); }
-	Common::Error identifyGame(DetectedGame &game, const void **descriptor) override {
-		*descriptor = nullptr;
-		game = DetectedGame(getName(), ConfMan.get("gameid"), ConfMan.get("description"));
-		return Common::kNoError;
-	}
-	DetectedGames detectGames(const Common::FSList &, uint32, bool) override { return DetectedGames(); }
-	uint getMD5Bytes() const override { return 1024 * 1024; }
-};
 
 class QuarnMetaEngine : public MetaEngine {
 public:
@@ -106,7 +89,7 @@ const MusicRow kMusicPlugins[] = {
 PluginList StaticPluginProvider::getPlugins() {
 	PluginList plugins;
 	plugins.push_back(new StaticPlugin(new QuarnMetaEngine(), PLUGIN_TYPE_ENGINE));
-	plugins.push_back(new StaticPlugin(new QuarnMetaEngineDetection(), PLUGIN_TYPE_ENGINE_DETECTION));
+	plugins.push_back(new StaticPlugin(QuarnMetaEngineDetection::create(), PLUGIN_TYPE_ENGINE_DETECTION));
 	for (const MusicRow &row : kMusicPlugins)
 		plugins.push_back(new StaticPlugin(new PlaceholderMusicPlugin(row.name, row.id, row.type, row.available),
 		                                   PLUGIN_TYPE_MUSIC));

@@ -4,6 +4,7 @@
 // Common::Array: a growable array in malloc'd storage with elements constructed in place.
 
 #include "common/algorithm.h"
+#include "common/alloc.h"
 #include "common/textconsole.h"
 #include "common/types.h"
 
@@ -301,7 +302,7 @@ protected:
 
 	NORETURN_PRE static void allocationFailure(uint64 bytes) NORETURN_POST {
 		// Sizes are 32-bit: a request beyond that reports the largest count.
-		error("Common::Array: failure to allocate %u bytes", (uint)MIN<uint64>(bytes, 0xFFFFFFFFu));
+		Common::allocationFailure("Common::Array", MIN<uint64>(bytes, 0xFFFFFFFFu));
 	}
 
 	// Sets up empty storage of the given capacity; the old storage is the caller's to free.

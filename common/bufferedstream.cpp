@@ -1,7 +1,7 @@
 #include "common/bufferedstream.h"
 
-#include "common/ptr.h"
 #include "common/textconsole.h"
+#include "common/wrapping-stream.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,10 +10,10 @@ namespace Common {
 
 namespace {
 
-class BufferedReadStream : virtual public ReadStream {
+class BufferedReadStream : public WrappingReadStream {
 public:
 	BufferedReadStream(ReadStream *parentStream, byte *buf, uint32 bufSize, DisposeAfterUse::Flag disposeParentStream)
-		: _parentStream(parentStream, disposeParentStream), _buf(buf), _pos(0), _eos(false), _bufSize(0),
+		: WrappingReadStream(parentStream, disposeParentStream), _buf(buf), _pos(0), _bufSize(0),
 		  _realBufSize(bufSize) {}
 	~BufferedReadStream() override { free(_buf); }
 
@@ -21,18 +21,11 @@ public:
 	BufferedReadStream &operator=(const BufferedReadStream &) = delete;
 
 	bool eos() const override { return _eos; }
-	bool err() const override { return _parentStream->err(); }
-	void clearErr() override {
-		_eos = false;
-		_parentStream->clearErr();
-	}
 	uint32 read(void *dataPtr, uint32 dataSize) override;
 
 protected:
-	DisposablePtr<ReadStream> _parentStream;
 	byte *_buf;
 	uint32 _pos;         // read index into _buf
-	bool _eos;
 	uint32 _bufSize;     // valid bytes in _buf
 	uint32 _realBufSize; // capacity of _buf
 };

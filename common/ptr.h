@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdlib>
 #include <type_traits>
 #include <utility>
 
@@ -98,6 +99,12 @@ struct DefaultDeleter {
 template<class T>
 struct ArrayDeleter {
 	void operator()(T *object) { delete[] object; }
+};
+
+// For blocks from malloc.
+template<class T>
+struct FreeDeleter {
+	void operator()(T *object) { free(object); }
 };
 
 template<class T>

@@ -5,7 +5,7 @@
 namespace Common {
 
 SubReadStream::SubReadStream(ReadStream *parentStream, uint32 end, DisposeAfterUse::Flag disposeParentStream)
-	: _parentStream(parentStream, disposeParentStream), _pos(0), _end(end), _eos(false) {
+	: WrappingReadStream(parentStream, disposeParentStream), _pos(0), _end(end) {
 	assert(parentStream);
 }
 

@@ -3,32 +3,25 @@
 
 // Windows onto a parent stream.
 
-#include "common/ptr.h"
 #include "common/stream.h"
 #include "common/types.h"
+#include "common/wrapping-stream.h"
 
 namespace Common {
 
 class Mutex;
 
 // The next `end` bytes of a parent read stream, from where the parent stands now.
-class SubReadStream : virtual public ReadStream {
+class SubReadStream : public WrappingReadStream {
 public:
 	SubReadStream(ReadStream *parentStream, uint32 end, DisposeAfterUse::Flag disposeParentStream = DisposeAfterUse::NO);
 
 	bool eos() const override { return _eos || _parentStream->eos(); }
-	bool err() const override { return _parentStream->err(); }
-	void clearErr() override {
-		_eos = false;
-		_parentStream->clearErr();
-	}
 	uint32 read(void *dataPtr, uint32 dataSize) override;
 
 protected:
-	DisposablePtr<ReadStream> _parentStream;
 	uint32 _pos;
 	uint32 _end;
-	bool _eos;
 };
 
 // The bytes [begin, end) of a seekable parent; position 0 is the parent's begin, and the

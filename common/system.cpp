@@ -2,6 +2,7 @@
 
 #include "backends/audiocd/audiocd.h"
 #include "backends/fs/fs-factory.h"
+#include "common/alloc.h"
 #include "common/base-str.h"
 #include "common/encoding.h"
 #include "common/events.h"
@@ -21,7 +22,9 @@ static const OSystem::GraphicsMode kNoGraphicsModes[] = {{"NONE", "Normal", 0}, 
 OSystem::OSystem()
     : _audiocdManager(nullptr), _eventManager(nullptr), _timerManager(nullptr), _savefileManager(nullptr),
       _textToSpeechManager(nullptr), _fsFactory(nullptr), _printingManager(nullptr), _optionalManager(nullptr),
-      _isInitialized(false) {}
+      _isInitialized(false) {
+	Common::installAllocationFailureHandler();
+}
 
 OSystem::~OSystem() {
 	// Whatever manager the backend left installed goes with the object.

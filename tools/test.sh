@@ -17,14 +17,16 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd build/asan && ctest --output-on-failure -j "$jobs" --timeout 600)
 
 # ThreadSanitizer over the test programs of the areas whose code runs on several threads
-# (strings, managers, mutexes and the message queue in common; the mixer, queues and rate
-# converter in audio; the log, timers and mixer managers in backends). Death tests fork and
-# are left to the run above.
+# (strings, managers and mutexes in common; the mixer, queues and rate converter in audio;
+# the log, timers and mixer managers in backends; the on-screen message queue in graphics).
+# Death tests fork and are left to the run above.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_TSAN=ON \
 	-DCMAKE_CXX_FLAGS="-O1" -DVANTREL_BENCH=OFF >/dev/null
-cmake --build build/tsan -j "$jobs" --target test_common test_audio test_backends
+cmake --build build/tsan -j "$jobs" --target test_common test_audio test_backends test_graphics
 (cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
 	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^(common|audio|backends)$' -E 'DeathTest')
+(cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^graphics$' -R 'OSDMessageQueue' -E 'DeathTest')
 
 # The benchmarks are built (so they never rot) but not run here.
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF >/dev/null

@@ -5,6 +5,7 @@
 #include "common/file.h"
 #include "common/hashmap.h"
 #include "common/memstream.h"
+#include "common/ptr.h"
 #include "common/searchman.h"
 #include "common/substream.h"
 #include "common/textconsole.h"
@@ -108,6 +109,8 @@ private:
 	SeekableReadStream *openVolume(uint32 volume) const;
 	SeekableReadStream *openFile(const Path &path) const;
 	SeekableReadStream *readSplitFile(const Path &path) const;
+	byte *readPacked(const FileEntry &entry, const String &printable, SeekableReadStream *volume,
+	                 uint32 &held) const;
 	void addEntry(const String &name, const FileEntry &entry);
 	void reset();
 
@@ -127,12 +130,10 @@ SeekableReadStream *InstallShieldCabinet::openFile(const Path &path) const {
 		FSNode node(path);
 		if (!node.exists() || node.isDirectory())
 			return nullptr;
-		File *file = new File();
-		if (!file->open(node)) {
-			delete file;
+		ScopedPtr<File> file(new File());
+		if (!file->open(node))
 			return nullptr;
-		}
-		return file;
+		return file.release();
 	}
 	return nullptr;
 }
@@ -216,24 +217,22 @@ bool InstallShieldCabinet::open(const Path *baseName, Archive *archive, const FS
 	}
 
 	for (uint32 volume = 1;; ++volume) {
-		SeekableReadStream *stream = openVolume(volume);
+		ScopedPtr<SeekableReadStream> stream(openVolume(volume));
 		if (!stream)
 			break;
 		_volumeHeaders.push_back(VolumeHeader());
-		readHeader(stream, _volumeHeaders.back());
-		delete stream;
+		readHeader(stream.get(), _volumeHeaders.back());
 	}
 
-	SeekableReadStream *header = openFile(_baseName.append("1.hdr"));
+	ScopedPtr<SeekableReadStream> header(openFile(_baseName.append("1.hdr")));
 	if (!header)
-		header = openVolume(1);
+		header.reset(openVolume(1));
 	if (!header) {
 		reset();
 		return false;
 	}
 	VolumeHeader headerHeader;
-	if (!readHeader(header, headerHeader)) {
-		delete header;
+	if (!readHeader(header.get(), headerHeader)) {
 		reset();
 		return false;
 	}
@@ -325,107 +324,107 @@ bool InstallShieldCabinet::open(const Path *baseName, Archive *archive, const FS
 			addEntry(readName(nameOffset), entry);
 		}
 	}
-	delete header;
 	if (!ok)
 		reset();
 	return ok;
 }
 
+// The packed bytes of a compressed or split member: from its offset in its volume and, when
+// split, on from the first file of each following volume. Null, with the warning, when they are
+// not all there; held is how many were read.
+byte *InstallShieldCabinet::readPacked(const FileEntry &entry, const String &printable, SeekableReadStream *volume,
+                                       uint32 &held) const {
+	const uint32 packed = entry.compressedSize;
+	const bool split = entry.flags & kSplit;
+	uint32 want = packed;
+	if (split) {
+		// The parts must come from the volumes there are.
+		uint64 room = 0;
+		for (uint32 v = entry.volume; v <= _volumeHeaders.size(); ++v)
+			room += _volumeHeaders[v - 1].fileSize;
+		if (packed > room) {
+			warning("Failed to read split file %s", printable.c_str());
+			return nullptr;
+		}
+		const uint32 first = _volumeHeaders[entry.volume - 1].lastFileSizeCompressed;
+		if (first < want)
+			want = first;
+	} else if ((int64)entry.offset + packed > volume->size()) {
+		warning("InstallShieldCabinet: data of '%s' lies beyond its volume", printable.c_str());
+		return nullptr;
+	}
+	// The size comes from the file: memory refused is a member not read, not the end.
+	ScopedPtr<byte, FreeDeleter<byte>> src((byte *)malloc(packed ? packed : 1));
+	if (!src)
+		return nullptr;
+	volume->seek(entry.offset);
+	held = volume->read(src.get(), want);
+	if (!split) {
+		held = packed;
+		return src.release();
+	}
+	ScopedPtr<SeekableReadStream> next;
+	for (uint32 v = entry.volume + 1; held < packed; ++v) {
+		if (v > _volumeHeaders.size() || !(next = ScopedPtr<SeekableReadStream>(openVolume(v)))) {
+			warning("Failed to read split file %s", printable.c_str());
+			return nullptr;
+		}
+		const VolumeHeader &vh = _volumeHeaders[v - 1];
+		next->seek(vh.firstFileOffset);
+		const uint32 left = packed - held;
+		held += next->read(src.get() + held, vh.firstFileSizeCompressed < left ? vh.firstFileSizeCompressed : left);
+	}
+	return src.release();
+}
+
 SeekableReadStream *InstallShieldCabinet::readSplitFile(const Path &path) const {
 	const FileEntry &entry = _map.getVal(path);
 	const String printable = path.toString('/');
-	SeekableReadStream *volume = openVolume(entry.volume);
+	ScopedPtr<SeekableReadStream> volume(openVolume(entry.volume));
 	if (!volume) {
 		warning("Failed to open volume for file '%s'", printable.c_str());
 		return nullptr;
 	}
 
-	byte *src = nullptr;
-	if (entry.flags & kSplit) {
-		// The parts must come from the volumes there are.
-		uint64 room = 0;
-		for (uint32 v = entry.volume; v <= _volumeHeaders.size(); ++v)
-			room += _volumeHeaders[v - 1].fileSize;
-		if (entry.compressedSize > room) {
-			warning("Failed to read split file %s", printable.c_str());
-			delete volume;
-			return nullptr;
-		}
-		src = (byte *)malloc(entry.compressedSize ? entry.compressedSize : 1);
-		if (!src) {
-			delete volume;
-			return nullptr;
-		}
-		uint32 held = 0;
-		uint32 want = _volumeHeaders[entry.volume - 1].lastFileSizeCompressed;
-		volume->seek(entry.offset);
-		held += volume->read(src, want < entry.compressedSize ? want : entry.compressedSize);
-		uint32 next = entry.volume;
-		while (held < entry.compressedSize) {
-			delete volume;
-			volume = nullptr;
-			++next;
-			if (next > _volumeHeaders.size() || !(volume = openVolume(next))) {
-				warning("Failed to read split file %s", printable.c_str());
-				free(src);
-				return nullptr;
-			}
-			const VolumeHeader &vh = _volumeHeaders[next - 1];
-			volume->seek(vh.firstFileOffset);
-			const uint32 left = entry.compressedSize - held;
-			held += volume->read(src + held, vh.firstFileSizeCompressed < left ? vh.firstFileSizeCompressed : left);
-		}
-		delete volume;
-		if (!(entry.flags & kCompressed)) {
-			// A raw member is what was read: never more than that.
-			const uint32 size = entry.uncompressedSize < held ? entry.uncompressedSize : held;
-			return new MemoryReadStream(src, size, DisposeAfterUse::YES);
-		}
-	} else if (entry.flags & kCompressed) {
-		if ((int64)entry.offset + entry.compressedSize > volume->size()) {
-			warning("InstallShieldCabinet: data of '%s' lies beyond its volume", printable.c_str());
-			delete volume;
-			return nullptr;
-		}
-		src = (byte *)malloc(entry.compressedSize ? entry.compressedSize : 1);
-		if (!src) {
-			delete volume;
-			return nullptr;
-		}
-		volume->seek(entry.offset);
-		volume->read(src, entry.compressedSize);
-		delete volume;
-	} else {
+	if (!(entry.flags & (kSplit | kCompressed))) {
 		if ((int64)entry.offset + entry.uncompressedSize > volume->size()) {
 			warning("InstallShieldCabinet: data of '%s' lies beyond its volume", printable.c_str());
-			delete volume;
 			return nullptr;
 		}
-		return new SeekableSubReadStream(volume, entry.offset, entry.offset + entry.uncompressedSize,
+		return new SeekableSubReadStream(volume.release(), entry.offset, entry.offset + entry.uncompressedSize,
 		                                 DisposeAfterUse::YES);
+	}
+	uint32 held = 0;
+	ScopedPtr<byte, FreeDeleter<byte>> src(readPacked(entry, printable, volume.get(), held));
+	volume.reset();
+	if (!src)
+		return nullptr;
+	if (!(entry.flags & kCompressed)) {
+		// A raw split member is what was read: never more than that.
+		const uint32 size = entry.uncompressedSize < held ? entry.uncompressedSize : held;
+		return new MemoryReadStream(src.release(), size, DisposeAfterUse::YES);
 	}
 
 	// Decompression. No output may come from nothing, and none past what deflate can give.
 	const uint32 size = entry.uncompressedSize;
 	if ((uint64)size > (uint64)entry.compressedSize * kMaxInflateRatio || (entry.compressedSize && size == 0)) {
 		warning("failed to inflate CAB file '%s'", printable.c_str());
-		free(src);
 		return nullptr;
 	}
-	byte *dst = (byte *)calloc(size ? size : 1, 1);
-	if (!dst) {
-		free(src);
+	ScopedPtr<byte, FreeDeleter<byte>> out((byte *)calloc(size ? size : 1, 1));
+	if (!out)
 		return nullptr;
-	}
+	byte *const dst = out.get();
 	// The scrambling covers the packed bytes, chunk lengths included.
 	if (entry.flags & kObfuscated)
-		deobfuscate(src, entry.compressedSize, 0);
+		deobfuscate(src.get(), entry.compressedSize, 0);
 	bool ok = true;
 	uint32 produced = 0;
 	const uint32 packed = entry.compressedSize;
-	if (packed >= 4 && !memcmp(src + packed - 4, "\x00\x00\xff\xff", 4)) {
+	const byte *const in = src.get();
+	if (packed >= 4 && !memcmp(in + packed - 4, "\x00\x00\xff\xff", 4)) {
 		produced = size;
-		ok = inflateRawDeflateBuffer(dst, produced, src, packed);
+		ok = inflateRawDeflateBuffer(dst, produced, in, packed);
 	} else {
 		uint32 at = 0;
 		while (ok && at < packed && produced < size) {
@@ -433,26 +432,24 @@ SeekableReadStream *InstallShieldCabinet::readSplitFile(const Path &path) const 
 				ok = false;
 				break;
 			}
-			const uint32 chunk = src[at] | src[at + 1] << 8;
+			const uint32 chunk = in[at] | in[at + 1] << 8;
 			at += 2;
 			if (chunk > packed - at) {
 				ok = false;
 				break;
 			}
 			uint32 got = size - produced;
-			ok = inflateRawDeflateBuffer(dst + produced, got, src + at, chunk);
+			ok = inflateRawDeflateBuffer(dst + produced, got, in + at, chunk);
 			produced += got;
 			at += chunk;
 		}
 	}
-	free(src);
 	// Output the data does not give is damage, not zeros.
 	if (!ok || produced != size) {
 		warning("failed to inflate CAB file '%s'", printable.c_str());
-		free(dst);
 		return nullptr;
 	}
-	return new MemoryReadStream(dst, size, DisposeAfterUse::YES);
+	return new MemoryReadStream(out.release(), size, DisposeAfterUse::YES);
 }
 
 SeekableReadStream *InstallShieldCabinet::createReadStreamForMember(const Path &path) const {
@@ -468,12 +465,10 @@ SeekableReadStream *InstallShieldCabinet::createReadStreamForMember(const Path &
 }
 
 Archive *openCabinet(const Path *baseName, Archive *archive, const FSNode *node) {
-	InstallShieldCabinet *cab = new InstallShieldCabinet();
-	if (!cab->open(baseName, archive, node)) {
-		delete cab;
+	ScopedPtr<InstallShieldCabinet> cab(new InstallShieldCabinet());
+	if (!cab->open(baseName, archive, node))
 		return nullptr;
-	}
-	return cab;
+	return cab.release();
 }
 
 } // namespace

@@ -133,14 +133,14 @@ private:
 	SDCallbacks _cb;
 	void *_opaque;
 	LinkRef *_refs[kRefTableSize];
-	size_t _maxRefIdLen; // longer texts cannot name a reference
+	size_t _max_ref_id_len; // longer texts cannot name a reference
 	uint8 _active_char[256];
 	Stack _work_bufs[2];
 	uint32 _ext_flags;
 	size_t _max_nesting;
 	int _in_link_body;
-	InlineFrame *_inlineFrame; // the span text being parsed, with its scan results
-	BlockFrame *_blockFrame;   // the block text being parsed, with its scan results
+	InlineFrame *_inline_frame; // the span text being parsed, with its scan results
+	BlockFrame *_block_frame;   // the block text being parsed, with its scan results
 
 	void freeRefs();
 };

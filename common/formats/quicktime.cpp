@@ -6,6 +6,7 @@
 #include "common/endian.h"
 #include "common/formats/macresman.h"
 #include "common/memstream.h"
+#include "common/ptr.h"
 #include "common/searchman.h"
 #include "common/stream.h"
 #include "common/textconsole.h"
@@ -264,6 +265,25 @@ bool QuickTimeParser::countFits(const Atom &atom, int64 start, uint64 count, uin
 	return false;
 }
 
+// The head of a counted table. A sample table's is a version-and-flags word and a 32-bit count;
+// a panorama sample's record table has a reserved 16-bit word and a signed 16-bit count, none
+// below 1. False, with the warning, when the entries cannot fit in what is left of the atom.
+bool QuickTimeParser::readTableHead(const Atom &atom, TableHead head, uint32 entrySize, const char *what,
+                                    uint32 &count) {
+	const int64 start = _fd->pos();
+	if (head == kSampleTableHead) {
+		_fd->readUint32BE();
+		count = _fd->readUint32BE();
+	} else {
+		_fd->readUint16BE();
+		const int16 n = _fd->readSint16BE();
+		count = n < 1 ? 0 : (uint32)n;
+		if (!count)
+			return true;
+	}
+	return countFits(atom, start, count, entrySize, what);
+}
+
 float QuickTimeParser::readFixed() {
 	int16 i = _fd->readSint16BE();
 	uint16 f = _fd->readUint16BE();
@@ -393,23 +413,19 @@ int QuickTimeParser::readCMOV(Atom atom) {
 		warning("Could not uncompress cmov chunk");
 		return -1;
 	}
-	byte *compressed = new (std::nothrow) byte[compressedSize ? compressedSize : 1];
-	byte *moov = (byte *)malloc(uncompressedSize ? uncompressedSize : 1);
-	if (!compressed || !moov || _fd->read(compressed, compressedSize) != compressedSize) {
-		delete[] compressed;
-		free(moov);
+	// Both sizes come from the file: memory refused is a movie not read, not the end.
+	ScopedPtr<byte, FreeDeleter<byte>> compressed((byte *)malloc(compressedSize ? compressedSize : 1));
+	ScopedPtr<byte, FreeDeleter<byte>> moov((byte *)malloc(uncompressedSize ? uncompressedSize : 1));
+	if (!compressed || !moov || _fd->read(compressed.get(), compressedSize) != compressedSize)
 		return -1;
-	}
 	uint64 dstLen = uncompressedSize;
-	if (!inflateZlibBuffer(moov, dstLen, compressed, compressedSize) || dstLen != uncompressedSize) {
+	if (!inflateZlibBuffer(moov.get(), dstLen, compressed.get(), compressedSize) || dstLen != uncompressedSize) {
 		warning("Could not uncompress cmov chunk");
-		delete[] compressed;
-		free(moov);
 		return -1;
 	}
-	delete[] compressed;
+	compressed.reset();
 	SeekableReadStream *saved = _fd;
-	_fd = new MemoryReadStream(moov, uncompressedSize, DisposeAfterUse::YES);
+	_fd = new MemoryReadStream(moov.release(), uncompressedSize, DisposeAfterUse::YES);
 	Atom inner = {tag("moov"), 0, uncompressedSize};
 	int err = readMOOV(inner);
 	delete _fd;
@@ -541,10 +557,9 @@ int QuickTimeParser::readSTSD(Atom atom) {
 	Track *t = lastTrack();
 	if (!t)
 		return 0;
-	int64 start = _fd->pos();
-	_fd->readUint32BE();
-	uint32 entries = _fd->readUint32BE();
-	if (!countFits(atom, start, entries, 16, "sample description"))
+	const int64 start = _fd->pos();
+	uint32 entries;
+	if (!readTableHead(atom, kSampleTableHead, 16, "sample description", entries))
 		return -1;
 	t->sampleDescs.reserve(t->sampleDescs.size() + entries);
 	for (uint32 i = 0; i < entries; ++i) {
@@ -580,12 +595,10 @@ int QuickTimeParser::readSTSC(Atom atom) {
 	Track *t = lastTrack();
 	if (!t)
 		return 0;
-	int64 start = _fd->pos();
-	_fd->readUint32BE();
-	uint32 n = _fd->readUint32BE();
-	QT_DEBUG(2, "  track[%i].stsc.entries = %i", (int)_tracks.size() - 1, (int)n);
-	if (!countFits(atom, start, n, 12, "sample-to-chunk"))
+	uint32 n;
+	if (!readTableHead(atom, kSampleTableHead, 12, "sample-to-chunk", n))
 		return -1;
+	QT_DEBUG(2, "  track[%i].stsc.entries = %i", (int)_tracks.size() - 1, (int)n);
 	t->sampleToChunkCount = n;
 	t->sampleToChunk.resize(n);
 	for (uint32 i = 0; i < n; ++i) {
@@ -600,12 +613,10 @@ int QuickTimeParser::readSTSS(Atom atom) {
 	Track *t = lastTrack();
 	if (!t)
 		return 0;
-	int64 start = _fd->pos();
-	_fd->readUint32BE();
-	uint32 n = _fd->readUint32BE();
-	QT_DEBUG(2, "  keyframeCount = %d", (int)n);
-	if (!countFits(atom, start, n, 4, "keyframe"))
+	uint32 n;
+	if (!readTableHead(atom, kSampleTableHead, 4, "keyframe", n))
 		return -1;
+	QT_DEBUG(2, "  keyframeCount = %d", (int)n);
 	t->keyframeCount = n;
 	t->keyframes.resize(n);
 	for (uint32 i = 0; i < n; ++i) {
@@ -640,12 +651,10 @@ int QuickTimeParser::readSTTS(Atom atom) {
 	Track *t = lastTrack();
 	if (!t)
 		return 0;
-	int64 start = _fd->pos();
-	_fd->readUint32BE();
-	uint32 n = _fd->readUint32BE();
-	QT_DEBUG(2, "  track[%d].stts.entries = %d", (int)_tracks.size() - 1, (int)n);
-	if (!countFits(atom, start, n, 8, "time-to-sample"))
+	uint32 n;
+	if (!readTableHead(atom, kSampleTableHead, 8, "time-to-sample", n))
 		return -1;
+	QT_DEBUG(2, "  track[%d].stts.entries = %d", (int)_tracks.size() - 1, (int)n);
 	t->timeToSampleCount = n;
 	t->timeToSample.resize(n);
 	t->frameCount = 0;
@@ -662,10 +671,8 @@ int QuickTimeParser::readSTCO(Atom atom) {
 	Track *t = lastTrack();
 	if (!t)
 		return 0;
-	int64 start = _fd->pos();
-	_fd->readUint32BE();
-	uint32 n = _fd->readUint32BE();
-	if (!countFits(atom, start, n, 4, "chunk offset"))
+	uint32 n;
+	if (!readTableHead(atom, kSampleTableHead, 4, "chunk offset", n))
 		return -1;
 	t->chunkCount = n;
 	t->chunkOffsets.resize(n);
@@ -713,10 +720,8 @@ int QuickTimeParser::readELST(Atom atom) {
 	Track *t = lastTrack();
 	if (!t)
 		return 0;
-	int64 start = _fd->pos();
-	_fd->readUint32BE();
-	uint32 n = _fd->readUint32BE();
-	if (!countFits(atom, start, n, 12, "edit list"))
+	uint32 n;
+	if (!readTableHead(atom, kSampleTableHead, 12, "edit list", n))
 		return -1;
 	t->editList.resize(n);
 	QT_DEBUG(2, "  Track %d edit list count: %d", (int)_tracks.size() - 1, (int)n);
@@ -986,29 +991,18 @@ Rect readRect(SeekableReadStream *fd) {
 
 } // namespace
 
-// The head of a panorama sample's record table: a reserved word and a signed count. Gives the
-// count, 0 when there are no records, -1 when they cannot fit in the atom.
-int QuickTimeParser::readPanoRecordCount(const Atom &atom, const char *label, uint32 recordSize, const char *what) {
-	const int64 start = _fd->pos();
-	_fd->readUint16BE();
-	const int16 n = _fd->readSint16BE();
-	QT_DEBUG(2, "  %s: %d", label, n);
-	if (n < 1)
-		return 0;
-	if (!countFits(atom, start, (uint32)n, recordSize, what))
-		return -1;
-	return n;
-}
-
 int QuickTimeParser::readPHOT(Atom atom) {
 	PanoTrackSample *s = lastSample();
 	if (!s)
 		return 0;
-	const int n = readPanoRecordCount(atom, "numHotspots", 56, "hot spot");
-	if (n < 1)
-		return n;
+	uint32 n;
+	if (!readTableHead(atom, kPanoRecordsHead, 56, "hot spot", n))
+		return -1;
+	QT_DEBUG(2, "  numHotspots: %d", (int)n);
+	if (!n)
+		return 0;
 	s->hotSpots.resize(n);
-	for (int i = 0; i < n; ++i) {
+	for (uint32 i = 0; i < n; ++i) {
 		PanoHotSpot &h = s->hotSpots[i];
 		h.id = _fd->readUint16BE();
 		_fd->readUint16BE();
@@ -1048,11 +1042,14 @@ int QuickTimeParser::readPLNK(Atom atom) {
 	PanoTrackSample *s = lastSample();
 	if (!s)
 		return 0;
-	const int n = readPanoRecordCount(atom, "numlinks", 56, "link");
-	if (n < 1)
-		return n;
+	uint32 n;
+	if (!readTableHead(atom, kPanoRecordsHead, 56, "link", n))
+		return -1;
+	QT_DEBUG(2, "  numlinks: %d", (int)n);
+	if (!n)
+		return 0;
 	s->links.resize(n);
-	for (int i = 0; i < n; ++i) {
+	for (uint32 i = 0; i < n; ++i) {
 		PanoLink &l = s->links[i];
 		l.id = _fd->readUint16BE();
 		_fd->readUint16BE();
@@ -1075,11 +1072,14 @@ int QuickTimeParser::readPNAV(Atom atom) {
 	PanoTrackSample *s = lastSample();
 	if (!s)
 		return 0;
-	const int n = readPanoRecordCount(atom, "numNavs", 40, "navigation");
-	if (n < 1)
-		return n;
+	uint32 n;
+	if (!readTableHead(atom, kPanoRecordsHead, 40, "navigation", n))
+		return -1;
+	QT_DEBUG(2, "  numNavs: %d", (int)n);
+	if (!n)
+		return 0;
 	s->navs.resize(n);
-	for (int i = 0; i < n; ++i) {
+	for (uint32 i = 0; i < n; ++i) {
 		PanoNavigation &v = s->navs[i];
 		v.id = _fd->readUint16BE();
 		_fd->readUint16BE();

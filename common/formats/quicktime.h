@@ -232,7 +232,8 @@ private:
 	PanoTrackSample *lastSample() const;
 	// Whether `count` entries of `entrySize` bytes fit in what is left of the atom.
 	bool countFits(const Atom &atom, int64 start, uint64 count, uint32 entrySize, const char *what) const;
-	int readPanoRecordCount(const Atom &atom, const char *label, uint32 recordSize, const char *what);
+	enum TableHead { kSampleTableHead, kPanoRecordsHead };
+	bool readTableHead(const Atom &atom, TableHead head, uint32 entrySize, const char *what, uint32 &count);
 
 	int readDefault(Atom atom);
 	int readLeaf(Atom atom);

@@ -5,6 +5,7 @@
 #include "common/endian.h"
 #include "common/fs.h"
 #include "common/hashmap.h"
+#include "common/ptr.h"
 #include "common/searchman.h"
 #include "common/stream.h"
 #include "common/textconsole.h"
@@ -201,13 +202,9 @@ UnzipHandle *unzOpen(SeekableReadStream *stream, bool flattenTree, const String 
 		return nullptr;
 	// The end record lies within the largest comment the format allows from the end.
 	uint64 window = size < kMaxComment + kEndRecordSize ? size : kMaxComment + kEndRecordSize;
-	byte *buf = (byte *)malloc((size_t)window);
-	if (!buf)
+	ScopedPtr<byte, FreeDeleter<byte>> buf((byte *)malloc((size_t)window));
+	if (!buf || !readAt(stream, size - window, buf.get(), (uint32)window))
 		return nullptr;
-	if (!readAt(stream, size - window, buf, (uint32)window)) {
-		free(buf);
-		return nullptr;
-	}
 
 	UnzipHandle *h = new UnzipHandle;
 	h->stream = stream;
@@ -215,7 +212,7 @@ UnzipHandle *unzOpen(SeekableReadStream *stream, bool flattenTree, const String 
 	// Nearest the end first; a candidate that fails the checks (say, inside a comment)
 	// lets the search go on.
 	for (int64 i = (int64)window - kEndRecordSize; i >= 0 && !found; --i) {
-		const byte *r = buf + i;
+		const byte *r = buf.get() + i;
 		if (r[0] != 'P' || r[1] != 'K' || r[2] != 5 || r[3] != 6)
 			continue;
 		uint64 pos = size - window + (uint64)i;
@@ -241,7 +238,7 @@ UnzipHandle *unzOpen(SeekableReadStream *stream, bool flattenTree, const String 
 		h->archiveOffset = pos - (cdOffset + cdSize);
 		found = true;
 	}
-	free(buf);
+	buf.reset();
 	if (!found) {
 		h->stream = nullptr; // the caller deletes it
 		delete h;

@@ -35,7 +35,43 @@ enum {
 	GID_PUTTDEMO = 19,
 	GID_FBEAR = 20,
 	GID_PUTTMOON = 21,
-	GID_FUNPACK = 22
+	GID_FUNPACK = 22,
+	GID_PUTTZOO = 23,
+	GID_FREDDI = 24,
+	GID_FREDDI3 = 25,
+	GID_FREDDI4 = 26,
+	GID_BIRTHDAY_RED = 27,
+	GID_BIRTHDAY_YELLOW = 28,
+	GID_TREASUREHUNT = 29,
+	GID_PUTTRACE = 30,
+	GID_FUNSHOP = 31,
+	GID_FOOTBALL = 32,
+	GID_FOOTBALL2002 = 33,
+	GID_SOCCER = 34,
+	GID_SOCCERMLS = 35,
+	GID_SOCCER2004 = 36,
+	GID_BASEBALL2001 = 37,
+	GID_BASEBALL2003 = 38,
+	GID_BASKETBALL = 39,
+	GID_MOONBASE = 40,
+	GID_PJGAMES = 41,
+	GID_HECUP = 42
+};
+
+// Music devices a release supports (GameSettings::midi); 0x800 and 0x1000 come only with 0x400.
+enum MusicDeviceBits : uint32 {
+	MDT_PCSPK = 0x1,
+	MDT_CMS = 0x2,
+	MDT_PCJR = 0x4,
+	MDT_ADLIB = 0x8,
+	MDT_C64 = 0x10,
+	MDT_AMIGA = 0x20,
+	MDT_APPLEIIGS = 0x40,
+	MDT_TOWNS = 0x80,
+	MDT_PC98 = 0x100,
+	MDT_SEGACD = 0x200,
+	MDT_MIDI = 0x400,
+	MDT_MACINTOSH = 0x4000
 };
 
 // Feature bits of a variant; the engine sets some of them itself at run time.
@@ -87,6 +123,55 @@ struct GameSettings {
 struct FilenamePattern {
 	const char *pattern;
 	FileNameMethod genMethod;
+};
+
+// A row of the file-name table: where detection looks for a game's detection file.
+struct PatternEntry {
+	const char *gameid;
+	const char *pattern;
+	FileNameMethod genMethod;
+	Common::Language language; // unknown: any
+	Common::Platform platform; // unknown: any
+	const char *variant;       // null: any
+};
+
+// A row of the checksum table.
+struct MD5Entry {
+	const char *md5; // 32 lowercase hexadecimal digits
+	const char *gameid;
+	const char *variant;
+	const char *extra;
+	int64 filesize; // -1: any; information only
+	Common::Language language;
+	Common::Platform platform;
+};
+
+// A checksum table sorted by md5; detection takes it as a parameter, so tests can pass one
+// holding their own fixtures.
+struct MD5Table {
+	const MD5Entry *rows;
+	uint count;
+
+	// The row of that checksum, or null (binary search in byte order).
+	const MD5Entry *find(const char *md5) const;
+};
+
+// A Steam release whose index file lies inside the executable.
+struct SteamIndexEntry {
+	byte id;
+	Common::Platform platform;
+	const char *pattern;
+	const char *indexFileName;
+	const char *executableName;
+	int32 start;
+	int32 len; // 0 ends the table
+};
+
+// The executable of a Russian fan translation.
+struct RussianExecutableRow {
+	int32 id;
+	const char *variant;  // compared exactly
+	const char *fileName; // "xn--": Punycode
 };
 
 // One detection candidate, the record the engine is built from.

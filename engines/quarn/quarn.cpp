@@ -112,7 +112,7 @@ QuarnEngine::QuarnEngine(OSystem *syst, const DetectorResult &dr)
 		else
 			_gdi = new Gdi(this);
 	}
-	_res = new ResourceManager(this);
+	_res = new ResourceManager(this, &_resourceAccessMutex);
 
 	// A candidate whose checksum was never computed carries none; that is not a broken record.
 	if (!dr.md5.empty()) {
@@ -287,6 +287,7 @@ QuarnEngine::~QuarnEngine() {
 	delete _macGui;
 	delete _townsScreen;
 
+	freeResourceTables();
 	delete _res;
 	delete _gdi;
 	delete _quarnMenuDialog;

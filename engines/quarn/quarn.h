@@ -15,12 +15,14 @@
 #include "engines/quarn/call_log.h"
 #include "engines/quarn/detection.h"
 #include "engines/quarn/gfx/screen.h"
+#include "engines/quarn/resource.h"
 #include "engines/quarn/script.h"
 #include "graphics/pixelformat.h"
 #include "graphics/surface.h"
 
 namespace Quarn {
 
+class BaseQuarnFile;
 class Gdi;
 class IMuse;
 class InfoDialog;
@@ -237,6 +239,63 @@ public:
 	// Resources.
 	int32 _resourceHeaderSize = 8;
 
+	// Resource access, the index and the data files.
+	byte *getResourceAddress(ResType type, int index);
+	void ensureResourceLoaded(ResType type, int index);
+	int getResourceSize(ResType type, int index);
+	int getResourceRoomNr(ResType type, int index);
+	virtual uint32 getResourceRoomOffset(ResType type, int index);
+	virtual byte *getStringAddress(int n);
+	byte *getStringAddressVar(int var);
+	virtual bool isResourceInUse(ResType type, int index) const;
+	void nukeCharset(int i);
+	void dumpResource(const char *tag, int index, const byte *ptr, int length = -1);
+	const byte *findResource(uint32 tag, const byte *searchin);
+	const byte *findResourceData(uint32 tag, const byte *searchin);
+	int getResourceDataSize(const byte *ptr) const;
+	virtual void allocateArrays();
+	virtual void readIndexFile();
+	// Each handler reads the block's payload through in, which holds just that payload.
+	virtual void readIndexBlock(uint32 tag, uint32 size, Common::SeekableReadStream &in);
+	virtual int readResTypeList(ResType type, Common::SeekableReadStream &in);
+	virtual void readMAXS(int blockSize, Common::SeekableReadStream &in);
+	virtual void readGlobalObjects(Common::SeekableReadStream &in);
+	virtual void readArrayFromIndexFile(Common::SeekableReadStream &in);
+	virtual void readRoomOffsets();
+	void closeRoom();
+	void deleteRoomOffsets();
+	void openRoom(int room);
+	bool openResourceFile(const Common::Path &filename, byte encByte);
+	bool openFile(BaseQuarnFile &file, const Common::Path &filename, bool resourceFile = false);
+	BaseQuarnFile *instantiateFile(bool readDirectory = true);
+	NORETURN_PRE void askForDisk(const Common::Path &filename) NORETURN_POST;
+	int loadResource(ResType type, int index);
+	virtual void loadCharset(int no);
+	void applyWorkaroundIfNeeded(ResType type, int index);
+	byte getEncByte(int room) const;
+	virtual Common::Path generateFilename(int room) const;
+	void freeResourceTables();
+
+	Common::Mutex _resourceAccessMutex;
+	int32 _insideCreateResource = 0;
+	const byte *_findResumePtr = nullptr;
+	uint32 _findResumeSize = 0;
+	byte _resourceMapper[128] = {};
+	BaseQuarnFile *_fileHandle = nullptr;
+	Common::Path _containerFile;
+	int32 _fileOffset = 0;
+	int32 _lastLoadedRoom = -1;
+	byte _charsetData[23][16] = {};
+	int _numLocalObjects = 0, _numNewNames = 0, _numInventory = 0, _numVerbs = 0, _numArray = 0;
+	int _numRooms = 0, _numScripts = 0, _numSounds = 0, _numCharsets = 0, _numCostumes = 0;
+	int _numGlobalObjects = 0, _numGlobalScripts = 0, _numFlObject = 0, _numRoomVariables = 0;
+	int _numImages = 0, _numTalkies = 0;
+	byte *_objectOwnerTable = nullptr, *_objectStateTable = nullptr, *_objectRoomTable = nullptr;
+	uint32 *_classData = nullptr;
+	uint16 *_newNames = nullptr, *_inventory = nullptr;
+	int32 *_roomVars = nullptr;
+	byte *_arraySlot = nullptr;
+
 	// Script machine.
 	ScriptSlot _slots[NUM_SCRIPT_SLOT];
 	byte _currentScript = 0xFF;
@@ -349,6 +408,7 @@ class QuarnEngine_v60he : public QuarnEngine_v6 {
 public:
 	QuarnEngine_v60he(OSystem *syst, const DetectorResult &dr);
 	~QuarnEngine_v60he() override;
+	Common::Path generateFilename(int room) const override;
 
 	void setHETimer(int timer);
 	int getHETimer(int timer);
@@ -364,6 +424,9 @@ class QuarnEngine_v70he : public QuarnEngine_v60he {
 public:
 	QuarnEngine_v70he(OSystem *syst, const DetectorResult &dr);
 	~QuarnEngine_v70he() override;
+	Common::Path generateFilename(int room) const override;
+	// A byte per room naming its container file, when the game has one.
+	const byte *_heV7ContainerTable = nullptr;
 
 	enum { kNumStoredRecords = 100, kStoredRecordSize = 28 };
 	byte *_heV7DiskOffsets = nullptr;

@@ -60,6 +60,9 @@ protected:
 				printf("[run %s]\n", r.c_str());
 			for (const std::string &e : system->events)
 				printf("[%s]\n", e.c_str());
+			if (Common::Keymapper *keymapper = system->eventManager().keymapper)
+				printf("[after: %s %s]\n", keymapper->getKeymap("test-global") ? "global" : "no-global",
+				       keymapper->getKeymap("test-game") ? "game" : "no-game");
 			if (StartupTest::engineScript().deletes)
 				printf("[deleted %d]\n", StartupTest::engineScript().deletes);
 			fflush(nullptr);
@@ -168,10 +171,10 @@ TEST_F(MainTest, DumpingAllDialogsRunsNoGame) {
 }
 
 TEST_F(MainTest, ACommandEndsTheProgramWithItsCode) {
-	StartupTest::ChildResult r = run({"-c", _cfg, "--list-engines"});
+	StartupTest::ChildResult r = run({"-c", _cfg, "--list-themes"});
 	EXPECT_EQ(r.status, 17);
 	EXPECT_EQ(r.out, "Creating configuration file: " + _cfg +
-	                     "\nThe command '--list-engines' is not available yet\nWARNING: Unknown error (not available "
+	                     "\nThe command '--list-themes' is not available yet\nWARNING: Unknown error (not available "
 	                     "yet)!\n");
 	r = run({"-c", _cfg, "--version"});
 	EXPECT_EQ(r.status, 0);
@@ -181,13 +184,25 @@ TEST_F(MainTest, TheRealCommandLineWinsOverTheSystemsStartArguments) {
 	StartupTest::ChildResult r = run({"-c", _cfg}, [](StartupTest::StartupSystem &s) { s.startArgs = {"--version"}; });
 	EXPECT_EQ(r.status, 0);
 	EXPECT_THAT(r.out, HasSubstr("Using SDL backend"));
-	r = run({"-c", _cfg, "--list-engines"}, [](StartupTest::StartupSystem &s) { s.startArgs = {"--version"}; });
+	r = run({"-c", _cfg, "--list-themes"}, [](StartupTest::StartupSystem &s) { s.startArgs = {"--version"}; });
 	EXPECT_EQ(r.status, 17);
 	EXPECT_THAT(r.out, Not(HasSubstr("Using SDL backend")));
 	// A bad start argument is a usage error like one typed.
 	r = run({"-c", _cfg}, [](StartupTest::StartupSystem &s) { s.startArgs = {"--bogus"}; });
 	EXPECT_EQ(r.status, 1);
 	EXPECT_THAT(r.out, HasSubstr("vantrel: Unrecognized option '--bogus'"));
+}
+
+TEST_F(MainTest, GlobalKeymapsAtStartAndGameKeymapsOnlyWhileTheGameRuns) {
+	writeConfig(target("mygame", ""));
+	StartupTest::ChildResult r = run({"-c", _cfg, "mygame"}, [](StartupTest::StartupSystem &s) {
+		s.eventManager().keymapper = new Common::Keymapper(&s.eventManager());
+		s.withGlobalKeymap = true;
+		StartupTest::engineScript().withGameKeymap = true;
+	});
+	EXPECT_EQ(r.status, 0);
+	EXPECT_THAT(r.out, HasSubstr("[run mygame:-1 game-keymap]"));
+	EXPECT_THAT(r.out, HasSubstr("[after: global no-game]"));
 }
 
 TEST_F(MainTest, ABadConfigurationIsKeptUnlessTheUserAgreesAndThenBackedUp) {

@@ -141,11 +141,20 @@ TEST_F(PluginsTest, OldGraphicsModesBecomeScalerAndFactor) {
 	EXPECT_FALSE(ConfMan.hasKey("gfx_mode", "old"));
 	EXPECT_EQ(ConfMan.get("gfx_mode", "gl"), "opengl");
 	EXPECT_EQ(ConfMan.get("gfx_mode", "caps"), "HQ3X");
-	EXPECT_THAT(log.warnings(), ElementsAre("old: hq3x -> hq@3x"));
-	// Without an active game the application domain takes the converted pair.
+	EXPECT_THAT(log.warnings(), ElementsAre("vantrel: 2x -> normal@2x", "old: hq3x -> hq@3x"));
+	// The application domain is converted in place like every game domain.
 	EXPECT_EQ(ConfMan.get("scaler", Common::ConfigManager::kApplicationDomain), "normal");
 	EXPECT_EQ(ConfMan.get("scale_factor", Common::ConfigManager::kApplicationDomain), "2");
-	EXPECT_EQ(ConfMan.get("gfx_mode", Common::ConfigManager::kApplicationDomain), "2x");
+	EXPECT_FALSE(ConfMan.hasKey("gfx_mode", Common::ConfigManager::kApplicationDomain));
+	EXPECT_FALSE(ConfMan.hasKey("scaler", "gl")) << "no game domain gets another domain's values";
+
+	// A value of the command line stays in the session, out of the file.
+	ConfMan.set("gfx_mode", "hq2x", Common::ConfigManager::kSessionDomain);
+	ConfMan.setActiveDomain("gl");
+	ScalerMan.updateOldSettings();
+	EXPECT_EQ(ConfMan.get("scaler"), "hq");
+	EXPECT_EQ(ConfMan.get("scale_factor", Common::ConfigManager::kSessionDomain), "2");
+	EXPECT_FALSE(ConfMan.getDomain("gl")->contains("scaler"));
 }
 
 class EngineManagerTest : public PluginsTest {

@@ -149,9 +149,9 @@ TEST_F(SettingsTest, CommandsEndTheProgramUnlessNoExit) {
 	EXPECT_FALSE(ConfMan.hasKey("fullscreen")) << "a command stores no option";
 
 	settings["exit"] = "false";
-	command = "list-games";
+	command = "list-all-engines";
 	EXPECT_FALSE(process(command, settings, err));
-	EXPECT_EQ(_out, "The command '--list-games' is not available yet\n");
+	EXPECT_THAT(_out, HasSubstr("quarn           QUARN [v0-v6 games]\n"));
 	EXPECT_FALSE(ConfMan.hasKey("fullscreen"));
 }
 

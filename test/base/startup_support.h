@@ -6,6 +6,8 @@
 
 #include "backends/fs/posix/posix-fs-factory.h"
 #include "audio/mixer.h"
+#include "backends/keymapper/keymap.h"
+#include "backends/keymapper/keymapper.h"
 #include "base/plugins.h"
 #include "common/config-manager.h"
 #include "common/events.h"
@@ -13,6 +15,7 @@
 #include "engines/metaengine.h"
 #include "support/log_capture.h"
 
+#include <fcntl.h>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
@@ -68,9 +71,10 @@ public:
 	int shouldReturnToLauncher() const override { return returnToLauncher; }
 	void resetReturnToLauncher() override { returnToLauncher = 0; }
 	void resetQuit() override { quit = 0; }
-	Common::Keymapper *getKeymapper() override { return nullptr; }
+	Common::Keymapper *getKeymapper() override { return keymapper; }
 	Common::Keymap *getGlobalKeymap() override { return nullptr; }
 
+	Common::Keymapper *keymapper = nullptr; // none unless the test gives one
 	std::vector<int> pushed;
 	int purges = 0;
 	int quit = 0;
@@ -101,6 +105,13 @@ public:
 			additionalArgs.push_back(a.c_str());
 	}
 	std::vector<std::string> startArgs;
+	Common::KeymapArray getGlobalKeymaps() override {
+		Common::KeymapArray keymaps;
+		if (withGlobalKeymap)
+			keymaps.push_back(new Common::Keymap(Common::Keymap::kKeymapTypeGlobal, "test-global", "Test"));
+		return keymaps;
+	}
+	bool withGlobalKeymap = false;
 	void engineDone() override { events.push_back("engineDone"); }
 	RecordingEventManager &eventManager() { return *static_cast<RecordingEventManager *>(_eventManager); }
 
@@ -133,6 +144,7 @@ struct TestEngineScript {
 	std::vector<std::pair<std::string, int>> chain; // targets pushed while running
 	std::vector<std::string> runs;                  // "target:save_slot key=value..." of each run
 	std::vector<std::string> probe;                 // keys whose values each run reports
+	bool withGameKeymap = false;
 	int deletes = 0;
 	bool returnToLauncher = false;
 };
@@ -148,6 +160,9 @@ public:
 	Common::Error run() override {
 		TestEngineScript &script = engineScript();
 		std::string run = std::string(_targetName.c_str()) + ":" + ConfMan.get("save_slot").c_str();
+		Common::Keymapper *keymapper = g_system->getEventManager()->getKeymapper();
+		if (keymapper)
+			run += keymapper->getKeymap("test-game") ? " game-keymap" : " no-game-keymap";
 		for (const std::string &key : script.probe)
 			run += " " + key + "=" + ConfMan.get(key.c_str()).c_str();
 		script.runs.push_back(run);
@@ -189,6 +204,12 @@ public:
 	Common::Error createInstance(OSystem *syst, Engine **engine, const DetectedGame &, const void *) override {
 		*engine = new TestEngine(syst);
 		return Common::kNoError;
+	}
+	Common::KeymapArray initKeymaps(const char *) const override {
+		Common::KeymapArray keymaps;
+		if (engineScript().withGameKeymap)
+			keymaps.push_back(new Common::Keymap(Common::Keymap::kKeymapTypeGame, "test-game", "Test"));
+		return keymaps;
 	}
 	void deleteInstance(Engine *engine, const DetectedGame &game, const void *descriptor) override {
 		++engineScript().deletes;

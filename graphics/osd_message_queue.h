@@ -1,5 +1,5 @@
-#ifndef COMMON_OSD_MESSAGE_QUEUE_H
-#define COMMON_OSD_MESSAGE_QUEUE_H
+#ifndef GRAPHICS_OSD_MESSAGE_QUEUE_H
+#define GRAPHICS_OSD_MESSAGE_QUEUE_H
 
 #include "common/events.h"
 #include "common/list.h"

@@ -1,4 +1,4 @@
-#include "common/osd_message_queue.h"
+#include "graphics/osd_message_queue.h"
 
 #include "common/events.h"
 #include "graphics/surface.h"

@@ -1,0 +1,239 @@
+// Opening the data file that holds a room, and reading one resource out of it. Every size a
+// resource header gives must lie inside the file before anything is allocated for it.
+#include "common/config-manager.h"
+#include "common/debug.h"
+#include "common/endian.h"
+#include "common/textconsole.h"
+#include "common/ustr.h"
+#include "engines/quarn/data_file.h"
+#include "engines/quarn/quarn.h"
+#include "engines/quarn/resource.h"
+#include "engines/quarn/util.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace Quarn {
+
+namespace {
+
+const uint32 kDebugResource = 5;
+
+} // namespace
+
+byte QuarnEngine::getEncByte(int room) const {
+	if (!(_game.features & GF_XOR_KEY))
+		return 0;
+	if (_game.version <= 3)
+		return 0xFF;
+	if (_game.version == 4)
+		return (room >= 1 && room <= 899) ? 0x69 : 0;
+	return 0x69;
+}
+
+bool QuarnEngine::openFile(BaseQuarnFile &file, const Common::Path &filename, bool /*resourceFile*/) {
+	// Container members arrive with the container files; here the files lie in the folder.
+	file.close();
+	if (file.open(filename))
+		return true;
+	if (_game.id == GID_REBEL1 && _game.platform == Common::kPlatformMacintosh) {
+		file.close();
+		return file.open(Common::Path(filename.toString() + ";1"));
+	}
+	return false;
+}
+
+BaseQuarnFile *QuarnEngine::instantiateFile(bool /*readDirectory*/) {
+	return new BaseQuarnFile();
+}
+
+bool QuarnEngine::openResourceFile(const Common::Path &filename, byte encByte) {
+	debug(9, "openResourceFile(%s)", filename.toString().c_str());
+	if (!_fileHandle)
+		_fileHandle = instantiateFile();
+	if (!openFile(*_fileHandle, filename, true))
+		return false;
+	_fileHandle->setEncByte(encByte);
+	return true;
+}
+
+void QuarnEngine::askForDisk(const Common::Path &filename) {
+	char buf[128];
+	snprintf(buf, sizeof(buf), "Cannot find file: '%s'", filename.toString('/').c_str());
+	showMessageDialog(Common::U32String(buf));
+	error("Cannot find file: '%s'", filename.toString('/').c_str());
+}
+
+void QuarnEngine::openRoom(int room) {
+	debug(9, "openRoom(%d)", room);
+	if (room < 0)
+		error("openRoom: negative room %d", room);
+	if (room == _lastLoadedRoom)
+		return;
+	_lastLoadedRoom = room;
+
+	ResourceManager::TypeTable &rooms = _res->_types[rtRoom];
+	if (room > 0 && room >= (int)rooms.size())
+		error("Room %d is beyond the %d rooms of the index", room, (int)rooms.size());
+	const uint32 roomOffset = room == 0 ? 0 : rooms[room]._roomOffset;
+
+	if (roomOffset == 0xFFFFFFFF) {
+		char name[16];
+		snprintf(name, sizeof(name), "%.3d.lfl", room);
+		if (!openResourceFile(Common::Path(name), 0))
+			askForDisk(Common::Path(name));
+		deleteRoomOffsets();
+		_fileOffset = 0;
+		return;
+	}
+
+	if (room != 0 && roomOffset != 0) {
+		_fileOffset = (int32)roomOffset;
+		return;
+	}
+	const Common::Path name = generateFilename(room);
+	if (!openResourceFile(name, getEncByte(room)))
+		askForDisk(name);
+	if (room == 0)
+		return;
+	deleteRoomOffsets();
+	readRoomOffsets();
+	_fileOffset = (int32)rooms[room]._roomOffset;
+	// A room its disk's list leaves out has no offset at all.
+	if (_fileOffset == 0 || _fileOffset == 8)
+		error("Room %d not in %s", room, name.toString().c_str());
+}
+
+int QuarnEngine::loadResource(ResType type, int idx) {
+	debugChannel(kDebugResource, "loadResource(%s,%d)", nameOfResType(type), idx);
+	const ResId index = (ResId)idx;
+	if (type == rtCharset && (_game.features & GF_SMALL_HEADER)) {
+		loadCharset(index);
+		return 1;
+	}
+	int roomNr;
+	if (type == rtRoom && _game.heversion < 70) {
+		if (index >= _res->_types[rtRoom].size())
+			error("%s %d undefined %d %d", nameOfResType(type), (int)index, (int)_res->_types[rtRoom].size(),
+			      (int)index);
+		roomNr = index;
+	} else {
+		if (type < rtFirst || type > rtLast || index >= _res->_types[type].size())
+			error("%s %d undefined %d %d", nameOfResType(type), (int)index,
+			      (int)((type >= rtFirst && type <= rtLast) ? _res->_types[type].size() : 0), (int)index);
+		roomNr = _res->_types[type][index]._roomNumber;
+		if (roomNr == 0)
+			roomNr = _roomResource;
+	}
+	const uint32 fileOffs = getResourceRoomOffset(type, index);
+	if (fileOffs == 0xFFFFFFFF)
+		return 0;
+
+	openRoom(roomNr);
+	BaseQuarnFile &file = *_fileHandle;
+	const int64 fileSize = file.size();
+	int64 start = (int64)_fileOffset + fileOffs;
+	uint32 size = 0;
+	char tagBuf[5], expectBuf[5];
+
+	if (_game.features & GF_OLD_BUNDLE) {
+		if (start + 2 <= fileSize) {
+			file.seek(start, SEEK_SET);
+			size = file.readUint16LE();
+		} else {
+			warning("loadResource(%s,%d): resource is too short", nameOfResType(type), (int)index);
+		}
+	} else if (_game.features & GF_SMALL_HEADER) {
+		if (_game.version == 4)
+			start += 8;
+		if (start < 0 || start + 6 > fileSize)
+			error("Cannot read resource");
+		file.seek(start, SEEK_SET);
+		size = file.readUint32LE();
+		if (size < 6)
+			error("Resource %s %d has the bad size %u", nameOfResType(type), (int)index, size);
+	} else {
+		if (start < 0 || start + 8 > fileSize)
+			error("Cannot read resource");
+		file.seek(start, SEEK_SET);
+		const uint32 tag = file.readUint32BE();
+		if (tag != _res->_types[type]._tag && _game.heversion < 70)
+			error("Unknown res tag '%s' encountered (expected '%s') while trying to load res (%s,%d) in room %d at "
+			      "%d+%d in file %s",
+			      tagToString(tag, tagBuf), tagToString(_res->_types[type]._tag, expectBuf), nameOfResType(type),
+			      (int)index, roomNr, (int)_fileOffset, (int)fileOffs, file.getName());
+		size = file.readUint32BE();
+		if (size < 8)
+			error("Resource %s %d has the bad size %u", nameOfResType(type), (int)index, size);
+	}
+	// The whole block must lie in the file: no allocation on a size the file cannot back.
+	if ((int64)size > fileSize - start)
+		error("Resource %s %d of size %u does not fit in %s", nameOfResType(type), (int)index, size, file.getName());
+	file.seek(start, SEEK_SET);
+
+	byte *ptr = _res->createResource(type, index, size);
+	if (!ptr)
+		return 0;
+	if (file.read(ptr, size) != size || file.err())
+		error("Cannot read resource");
+	applyWorkaroundIfNeeded(type, index);
+	if (type == rtScript && _dumpScripts)
+		dumpResource("script-", index, getResourceAddress(rtScript, index));
+	return 1;
+}
+
+void QuarnEngine::loadCharset(int no) {
+	debug(9, "loadCharset(%d)", no);
+	if (_game.id == GID_ATLANTIS && no == 0)
+		no = 1;
+	if (_game.heversion >= 70 && _numCharsets == 1) {
+		debug(0, "Not loading charset as it doesn't seem to exist?");
+		return;
+	}
+	if (no > 22)
+		error("loadCharset: charset %d beyond the colour table", no);
+	checkRange(1, no, _numCharsets - 1, "charset");
+	const byte *ptr = getResourceAddress(rtCharset, no);
+	if (!ptr)
+		return;
+	// The colour bytes sit at 14 to 28; a shorter charset gives what it holds.
+	const int size = (int)_res->_types[rtCharset][(ResId)no]._size;
+	for (int i = 0; i < 15; ++i)
+		_charsetData[no][i + 1] = 14 + i < size ? ptr[14 + i] : 0;
+}
+
+void QuarnEngine::applyWorkaroundIfNeeded(ResType type, int idx) {
+	const ResId index = (ResId)idx;
+	if (!_res->validateResource("isResourceLoaded", type, index))
+		return;
+	ResourceManager::Resource &res = _res->_types[type][index];
+	if (!res._address)
+		return;
+	byte *data = res._address;
+	const uint32 size = res._size;
+	if (_game.id == GID_MANIAC && _game.platform == Common::kPlatformNES && type == rtScript && index == 120 &&
+	    size >= 20) {
+		static const byte pattern[12] = {0x32, 0x0A, 0x12, 0x46, 0x80, 0x38, 0x02, 0x00, 0x00, 0xF9, 0xFF, 0x62};
+		for (uint32 i = 8; i + 12 <= size; ++i) {
+			bool match = true;
+			for (int k = 0; k < 12 && match; ++k)
+				match = k == 7 || data[i + k] == pattern[k];
+			if (match) {
+				data[i + 7] = 0x2C;
+				break;
+			}
+		}
+	}
+	if (_game.id == GID_ZAK && _game.platform == Common::kPlatformFMTowns && type == rtScript && index == 20 &&
+	    ConfMan.getBool("trim_fmtowns_to_200_pixels")) {
+		int left = 5;
+		for (uint32 i = 0; i < size && left > 0; ++i) {
+			if (data[i] == 10) {
+				data[i] = 6;
+				--left;
+			}
+		}
+	}
+}
+
+} // namespace Quarn

@@ -1,0 +1,89 @@
+// Reads the input as a version-5 or version-6 game of two files, its index and one disk, and
+// loads every resource the index names, then walks the blocks of each loaded room. Fatal
+// errors of damaged data are expected; any other way out, or a read outside the data, is not.
+//
+// Input: byte 0 picks the version (bit 0: 5 or 6) and the XOR byte (bit 1 set: none), bytes 1 and 2 the index length (LE), then
+// the index and the disk file.
+#include "engines/quarn/resource.h"
+#include "harness.h"
+
+#include "common/searchman.h"
+#include "common/textconsole.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+jmp_buf g_fatal;
+
+bool leaveOnError(const char *) {
+	longjmp(g_fatal, 1);
+}
+
+std::string g_dir;
+
+void writeFile(const std::string &name, const uint8_t *data, size_t size) {
+	FILE *f = fopen((g_dir + "/" + name).c_str(), "wb");
+	if (!f)
+		abort();
+	if (size)
+		fwrite(data, 1, size, f);
+	fclose(f);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
+	if (size < 3)
+		return 0;
+	static QuarnTest::Harness *h = nullptr;
+	if (!h) {
+		char dirTemplate[] = "/tmp/quarn-resource-fuzz-XXXXXX";
+		if (!mkdtemp(dirTemplate))
+			abort();
+		g_dir = dirTemplate;
+		h = new QuarnTest::Harness();
+		SearchMan.addDirectory("fuzz", Common::Path(g_dir.c_str()), 10);
+	}
+	const int version = (input[0] & 1) ? 6 : 5;
+	size_t indexSize = input[1] | (input[2] << 8);
+	if (indexSize > size - 3)
+		indexSize = size - 3;
+	writeFile("fz.000", input + 3, indexSize);
+	writeFile("fz.001", input + 3 + indexSize, size - 3 - indexSize);
+
+	Quarn::DetectorResult dr = QuarnTest::Harness::record(version);
+	dr.fp.pattern = "fz.%03d";
+	dr.fp.genMethod = Quarn::kGenDiskNumber;
+	// One engine per input; after a fatal error its state is simply dropped with it.
+	static Quarn::QuarnEngine *vm = nullptr;
+	vm = &h->createEngine(dr);
+	// The engine puts in its own handler; a fatal error here ends only this input.
+	Common::installErrorHandler(leaveOnError);
+	if (input[0] & 2)
+		vm->_game.features &= ~Quarn::GF_XOR_KEY;
+	else
+		vm->_game.features |= Quarn::GF_XOR_KEY;
+	if (setjmp(g_fatal) == 0) {
+		vm->readIndexFile();
+		const Quarn::ResType types[] = {Quarn::rtRoom, Quarn::rtScript, Quarn::rtSound, Quarn::rtCostume,
+		                                Quarn::rtCharset};
+		for (Quarn::ResType type : types) {
+			const int count = (int)vm->_res->_types[type].size();
+			for (int i = 1; i < count && i < 16; ++i) {
+				const byte *p = vm->getResourceAddress(type, i);
+				if (p && type == Quarn::rtRoom) {
+					vm->findResource(Quarn::makeTag('R', 'M', 'H', 'D'), p);
+					Quarn::ResourceIterator it(p, false);
+					while (it.findNext(Quarn::makeTag('O', 'B', 'C', 'D')))
+						;
+				}
+			}
+		}
+	}
+	return 0;
+}

@@ -1,0 +1,88 @@
+// The detection and checksum commands of the real program, against the same golden outputs
+// as the in-process tests.
+#ifdef VANTREL_PROGRAM
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+using testing::HasSubstr;
+
+std::string readAll(const std::string &path) {
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream s;
+	s << in.rdbuf();
+	return s.str();
+}
+
+class ProgramCommands : public testing::Test {
+protected:
+	void SetUp() override {
+		char tmpl[] = "/tmp/vantrel-cmd-e2e-XXXXXX";
+		ASSERT_NE(mkdtemp(tmpl), nullptr);
+		_root = tmpl;
+		ASSERT_EQ(system(("mkdir -p '" + _root + "/home' '" + _root + "/config/vantrel' '" + _root +
+		                  "/games/marlock'").c_str()),
+		          0);
+		std::ofstream(_root + "/games/marlock/marlock.000") << "disk";
+		std::ofstream(_root + "/config/vantrel/vantrel.ini") << "";
+	}
+	void TearDown() override { ASSERT_EQ(system(("rm -rf '" + _root + "'").c_str()), 0); }
+
+	// Runs the program in the temporary home; _out holds its standard output with the folder
+	// as "@DIR@". Returns the exit status.
+	int program(const std::string &args) {
+		const std::string cmd = "cd '" + _root + "' && env -i HOME='" + _root + "/home' XDG_CONFIG_HOME='" + _root +
+		                        "/config' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy PATH=/usr/bin:/bin "
+		                        "ASAN_OPTIONS=detect_leaks=1 timeout 60 " VANTREL_PROGRAM " " +
+		                        args + " >out.txt 2>err.txt </dev/null";
+		const int status = system(cmd.c_str());
+		_out = readAll(_root + "/out.txt");
+		for (size_t at = _out.find(_root); at != std::string::npos; at = _out.find(_root, at))
+			_out.replace(at, _root.size(), "@DIR@");
+		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	}
+
+	static std::string fixture(const std::string &name) {
+		return readAll(std::string(VANTREL_TEST_DATA_DIR) + "/fixtures/base/" + name);
+	}
+
+	std::string _root, _out;
+};
+
+TEST_F(ProgramCommands, DetectAddAndListTargets) {
+	EXPECT_EQ(program("--detect --path=" + _root + "/games/marlock"), 0);
+	EXPECT_EQ(_out, fixture("detect.txt"));
+	EXPECT_EQ(program("--add --path=" + _root + "/games/marlock"), 0);
+	EXPECT_THAT(_out, HasSubstr("  Target:   marlock\n"));
+	EXPECT_THAT(readAll(_root + "/config/vantrel/vantrel.ini"), HasSubstr("[marlock]\n"));
+	EXPECT_EQ(program("-t"), 0);
+	EXPECT_EQ(_out, "Target               Description                                           \n"
+	                "-------------------- ------------------------------------------------------\n"
+	                "marlock              The Secret of Marlock Island\n");
+	EXPECT_EQ(program("--list-games-json"), 0);
+	std::ofstream(_root + "/games.json") << _out;
+	EXPECT_EQ(system(("python3 -m json.tool '" + _root + "/games.json' >/dev/null").c_str()), 0);
+}
+
+TEST_F(ProgramCommands, Md5) {
+	std::string bytes(12000, '\0');
+	for (size_t i = 0; i < bytes.size(); ++i)
+		bytes[i] = (char)(i * 7 % 251);
+	std::ofstream(_root + "/data.bin", std::ios::binary) << bytes;
+	EXPECT_EQ(program("--md5 --md5-path=data.bin"), 0);
+	EXPECT_EQ(_out, fixture("md5.txt"));
+	EXPECT_EQ(program("--md5 --md5-path=data.bin --md5-engine=nosuchengine"), 1);
+	EXPECT_EQ(program("--md5 --md5-path=missing.bin"), 1);
+}
+
+} // namespace
+
+#endif

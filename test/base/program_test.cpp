@@ -1,0 +1,129 @@
+// The real program, started as a user starts it: SDL's dummy drivers, a temporary home and
+// XDG folders, each run under timeout.
+#ifdef VANTREL_PROGRAM
+
+#include "test/base/startup_support.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+using testing::HasSubstr;
+
+class ProgramTest : public testing::Test {
+protected:
+	void SetUp() override {
+		char tmpl[] = "/tmp/vantrel-e2e-XXXXXX";
+		ASSERT_NE(mkdtemp(tmpl), nullptr);
+		_root = tmpl;
+		for (const char *dir : {"/home", "/config", "/config/vantrel", "/data", "/cache", "/game"})
+			ASSERT_EQ(mkdir((_root + dir).c_str(), 0755), 0) << dir;
+		_ini = _root + "/config/vantrel/vantrel.ini";
+		writeConfig("");
+		// The program's translations beside it, as installed: the global keymap's texts are
+		// translated at start.
+		std::ifstream dat(VANTREL_SOURCE_DIR "/dists/translations.dat", std::ios::binary);
+		std::ofstream(_root + "/translations.dat", std::ios::binary) << dat.rdbuf();
+	}
+	void TearDown() override { ASSERT_EQ(system(("rm -rf '" + _root + "'").c_str()), 0); }
+
+	void writeConfig(const std::string &text) { std::ofstream(_ini) << text; }
+	std::string readConfig() const {
+		std::ifstream in(_ini);
+		std::stringstream s;
+		s << in.rdbuf();
+		return s.str();
+	}
+
+	// Runs the program under timeout in the temporary folders; stdin is /dev/null.
+	StartupTest::ChildResult program(const std::vector<std::string> &args, bool withStderr = true) {
+		const std::string root = _root;
+		return StartupTest::runInChild([&]() {
+			if (!withStderr) {
+				int null = open("/dev/null", O_WRONLY);
+				dup2(null, STDERR_FILENO);
+			}
+			int in = open("/dev/null", O_RDONLY);
+			dup2(in, STDIN_FILENO);
+			if (chdir(root.c_str()) != 0)
+				_exit(97);
+			std::vector<std::string> env = {"HOME=" + root + "/home", "XDG_CONFIG_HOME=" + root + "/config",
+			                                "XDG_DATA_HOME=" + root + "/data", "XDG_CACHE_HOME=" + root + "/cache",
+			                                "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+			                                "PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=1"};
+			std::vector<std::string> argv = {"timeout", "60", VANTREL_PROGRAM};
+			argv.insert(argv.end(), args.begin(), args.end());
+			std::vector<char *> cargv, cenv;
+			for (std::string &a : argv)
+				cargv.push_back(&a[0]);
+			cargv.push_back(nullptr);
+			for (std::string &e : env)
+				cenv.push_back(&e[0]);
+			cenv.push_back(nullptr);
+			execve("/usr/bin/timeout", cargv.data(), cenv.data());
+			_exit(96);
+		});
+	}
+
+	std::string _root, _ini;
+};
+
+TEST_F(ProgramTest, VersionAndHelp) {
+	StartupTest::ChildResult r = program({"--version"});
+	EXPECT_EQ(r.status, 0);
+	EXPECT_THAT(r.out, testing::MatchesRegex("Vantrel 2026\\.4\\.0[^\n]* \\([^\n]*\\)\nUsing SDL backend with SDL "
+	                                         "[0-9]+\\.[0-9]+\\.[0-9]+\nFeatures compiled in: RGB SDL2 OpenGL \\(with "
+	                                         "shaders\\) \n"));
+
+	r = program({"--help"});
+	EXPECT_EQ(r.status, 0);
+	std::ifstream in(VANTREL_TEST_DATA_DIR "/fixtures/base/help.txt");
+	std::stringstream golden;
+	golden << in.rdbuf();
+	EXPECT_EQ(r.out, golden.str());
+}
+
+TEST_F(ProgramTest, WithoutATargetOneLineAndStatusZero) {
+	StartupTest::ChildResult r = program({});
+	EXPECT_EQ(r.status, 0);
+	EXPECT_EQ(r.out, "No game was given and the launcher is not available yet: start a game with vantrel TARGET\n");
+}
+
+TEST_F(ProgramTest, UsageErrorsEndWithStatusOne) {
+	StartupTest::ChildResult r = program({"--bogus"});
+	EXPECT_EQ(r.status, 1);
+	EXPECT_EQ(r.out, "vantrel: Unrecognized option '--bogus'\nUsage: vantrel [OPTIONS]... [GAME]\n\n"
+	                 "Try 'vantrel --help' for more options.\n");
+	r = program({"--logfile=/dev/null"});
+	EXPECT_EQ(r.status, 1);
+	EXPECT_THAT(r.out, HasSubstr("--logfile: '/dev/null' is not a regular file"));
+}
+
+TEST_F(ProgramTest, AnAdventureTargetSaysItsEngineIsNotAvailableAndTheProgramEnds) {
+	writeConfig("[monkey]\nengineid=quarn\ngameid=monkey\npath=" + _root + "/game\n");
+	StartupTest::ChildResult r = program({"monkey"});
+	EXPECT_EQ(r.status, 0);
+	EXPECT_THAT(r.out, HasSubstr("User picked target 'monkey' (engine ID 'quarn', game ID 'monkey')...\n"));
+	EXPECT_THAT(r.out, HasSubstr("Error running game: Could not find suitable engine plugin (the adventure engine is "
+	                             "not available yet)"));
+	EXPECT_THAT(r.out, HasSubstr("No game was given and the launcher is not available yet"));
+	EXPECT_THAT(readConfig(), HasSubstr("lastselectedgame=monkey"));
+}
+
+TEST_F(ProgramTest, ABadConfigurationFileIsLeftAloneWithoutAConsole) {
+	const std::string bad = "[vantrel\nnot a setting\n";
+	writeConfig(bad);
+	StartupTest::ChildResult r = program({});
+	EXPECT_EQ(r.status, 1);
+	EXPECT_THAT(r.out, HasSubstr("Bad config file format. overwrite?"));
+	EXPECT_EQ(readConfig(), bad);
+}
+
+} // namespace
+
+#endif

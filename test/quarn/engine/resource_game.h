@@ -1,0 +1,78 @@
+#ifndef TEST_QUARN_ENGINE_RESOURCE_GAME_H
+#define TEST_QUARN_ENGINE_RESOURCE_GAME_H
+
+// A game written by the test-game writer into a folder of its own, on the search path while
+// the object lives, with the writer's own account of every block and resource.
+
+#include "common/searchman.h"
+#include "harness.h"
+#include "writer.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace QuarnTest {
+
+class WrittenGame {
+public:
+	// Writes the description; ok() tells whether the writer accepted it.
+	explicit WrittenGame(const std::string &description) {
+		char dirTemplate[] = "/tmp/quarn-resources-XXXXXX";
+		const char *made = mkdtemp(dirTemplate);
+		_dir = made ? made : "";
+		testgame::Game game;
+		testgame::Diag diag;
+		_ok = !_dir.empty() && testgame::parseDescription(description, game, diag) &&
+		      testgame::writeGame(game, out, diag) && testgame::saveOutput(out, _dir, diag);
+		_error = diag.text();
+		info = game.info;
+	}
+	~WrittenGame() {
+		SearchMan.remove("testgame");
+		if (!_dir.empty())
+			std::filesystem::remove_all(_dir);
+	}
+
+	bool ok() const { return _ok; }
+	const std::string &error() const { return _error; }
+	const std::string &dir() const { return _dir; }
+
+	// The record of the game for the harness; from here on the game is on the search path
+	// (which needs the harness's file system).
+	Quarn::DetectorResult record() {
+		SearchMan.remove("testgame");
+		SearchMan.addDirectory("testgame", Common::Path(_dir.c_str()), 10);
+		Common::Platform platform = Common::kPlatformDOS;
+		Quarn::DetectorResult dr = Harness::record(info.version, info.heversion, platform, info.features);
+		_pattern = info.pattern;
+		dr.fp.pattern = _pattern.c_str();
+		dr.fp.genMethod = (Quarn::FileNameMethod)testgame::methodValue(info.method);
+		return dr;
+	}
+
+	// The entry count the writer gave a block of the index, or -1.
+	int64_t count(const std::string &path) const {
+		for (const testgame::BlockRecord &b : out.blocks)
+			if (b.path == path)
+				return b.count;
+		return -1;
+	}
+	const testgame::ResourceRecord *resource(const std::string &type, int number) const {
+		for (const testgame::ResourceRecord &r : out.resources)
+			if (r.type == type && r.number == number)
+				return &r;
+		return nullptr;
+	}
+
+	testgame::Output out;
+	testgame::GameInfo info;
+
+private:
+	std::string _dir, _error, _pattern;
+	bool _ok = false;
+};
+
+} // namespace QuarnTest
+
+#endif
