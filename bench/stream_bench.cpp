@@ -1,5 +1,6 @@
-// Integer reading from memory against a plain copy-and-swap loop, and a buffered stream
-// over a file against stdio's own buffering.
+// Integer reading from memory against a plain copy-and-swap loop and against a
+// bounds-checked pointer loop, and a buffered stream over a file against stdio's own
+// buffering.
 #include "common/bufferedstream.h"
 #include "common/endian.h"
 #include "common/memstream.h"
@@ -89,6 +90,34 @@ void memoryUint32LEPeer(benchmark::State &state) {
 	state.SetBytesProcessed(state.iterations() * kMemoryBytes);
 }
 
+// The fair peer: what a careful hand-written parser does, a pointer into the data and a
+// bounds check before every field. Vectorising is switched off for it, as a stream reader
+// (ours included) is read one field at a time.
+template<class T, T (*kRead)(const void *)>
+__attribute__((noinline, optimize("no-tree-vectorize"))) uint32 sumChecked(const byte *p, const byte *end) {
+	uint32 sum = 0;
+	for (uint32 i = 0; i < kMemoryBytes / sizeof(T); ++i) {
+		T v = 0;
+		if (end - p >= (ptrdiff_t)sizeof(T)) {
+			v = kRead(p);
+			p += sizeof(T);
+		}
+		sum += v;
+	}
+	return sum;
+}
+
+template<class T, T (*kRead)(const void *)>
+void memoryCheckedPeer(benchmark::State &state) {
+	const std::vector<byte> &data = memoryData();
+	for (auto _ : state) {
+		const byte *p = data.data();
+		benchmark::DoNotOptimize(p);
+		benchmark::DoNotOptimize(sumChecked<T, kRead>(p, p + kMemoryBytes));
+	}
+	state.SetBytesProcessed(state.iterations() * kMemoryBytes);
+}
+
 void memoryUint16BEOurs(benchmark::State &state) {
 	const std::vector<byte> &data = memoryData();
 	for (auto _ : state) {
@@ -131,6 +160,9 @@ private:
 	FILE *_f;
 };
 
+// Set when the file is made; defined before removeFile, so still alive when it runs.
+std::string g_madePath;
+
 const std::string &filePath() {
 	static std::string path = [] {
 		char name[] = "/tmp/vantrel-stream-bench-XXXXXX";
@@ -140,6 +172,7 @@ const std::string &filePath() {
 		for (uint32 done = 0; done < kFileBytes; done += kMemoryBytes)
 			fwrite(memoryData().data(), 1, kMemoryBytes, f);
 		fclose(f);
+		g_madePath = name;
 		return std::string(name);
 	}();
 	return path;
@@ -172,10 +205,12 @@ void fileUint32LEPeer(benchmark::State &state) {
 	state.SetBytesProcessed(state.iterations() * kFileBytes);
 }
 
+// Only a run that made the file removes it: asking for the path at exit would make it
+// then, from data already destroyed.
 struct RemoveFile {
 	~RemoveFile() {
-		if (!filePath().empty())
-			unlink(filePath().c_str());
+		if (!g_madePath.empty())
+			unlink(g_madePath.c_str());
 	}
 } removeFile;
 
@@ -187,5 +222,10 @@ BENCHMARK(memoryKnownUint32LEOurs)->Name("memory_readUint32LE_concrete/ours");
 BENCHMARK(memoryUint32LEPeer)->Name("memory_readUint32LE_concrete/peer");
 BENCHMARK(memoryUint16BEOurs)->Name("memory_readUint16BE/ours");
 BENCHMARK(memoryUint16BEPeer)->Name("memory_readUint16BE/peer");
+// The same readers against the bounds-checked pointer loop.
+BENCHMARK(memoryUint32LEOurs)->Name("memory_readUint32LE_checked_loop/ours");
+BENCHMARK_TEMPLATE(memoryCheckedPeer, uint32, READ_LE_UINT32)->Name("memory_readUint32LE_checked_loop/peer");
+BENCHMARK(memoryUint16BEOurs)->Name("memory_readUint16BE_checked_loop/ours");
+BENCHMARK_TEMPLATE(memoryCheckedPeer, uint16, READ_BE_UINT16)->Name("memory_readUint16BE_checked_loop/peer");
 BENCHMARK(fileUint32LEOurs)->Name("file_buffered_readUint32LE/ours");
 BENCHMARK(fileUint32LEPeer)->Name("file_buffered_readUint32LE/peer");

@@ -55,10 +55,8 @@ static T *allocStorage(uint32 capacity) {
 // Helpers
 
 template<class T>
-uint32 BaseString<T>::checkedSize(uint64 size) {
-	if (size >= kMaxCapacity)
-		error("Common::BaseString: failure to allocate %llu bytes", (unsigned long long)((size + 1) * sizeof(T)));
-	return (uint32)size;
+void BaseString<T>::sizeError(uint64 size) {
+	error("Common::BaseString: failure to allocate %llu bytes", (unsigned long long)((size + 1) * sizeof(T)));
 }
 
 // The capacity for size characters and the terminator, rounded up to 32.
@@ -551,12 +549,6 @@ BaseString<T> &BaseString<T>::operator+=(const BaseString &str) {
 	} else {
 		append(str._str, str._str + str._size);
 	}
-	return *this;
-}
-
-template<class T>
-BaseString<T> &BaseString<T>::operator+=(T c) {
-	appendChars(1, c);
 	return *this;
 }
 

@@ -54,8 +54,15 @@ public:
 	BaseString(T c);
 	BaseString(const T *str) : _size(0), _str(_storage) {
 		_storage[0] = 0;
-		if (str)
-			initWithValueTypeStr(str, cStrLen(str));
+		if (!str)
+			return;
+		uint32 len = cStrLen(str);
+		if (len < (uint32)kInlineCapacity) {
+			memcpy(_storage, str, ((size_t)len + 1) * sizeof(T));
+			_size = len;
+		} else {
+			initWithValueTypeStr(str, len);
+		}
 	}
 	BaseString(const T *str, uint32 len);
 	BaseString(const T *beginP, const T *endP);
@@ -165,8 +172,11 @@ public:
 
 	void append(const T *beginP, const T *endP);
 	void append(const T *str) {
-		if (str)
-			append(str, str + cStrLen(str));
+		if (!str)
+			return;
+		uint32 len = cStrLen(str);
+		if (!appendInline(str, len))
+			append(str, str + len);
 	}
 	void append(const BaseString &str) { operator+=(str); }
 	BaseString &operator+=(const BaseString &str);
@@ -174,7 +184,16 @@ public:
 		append(str);
 		return *this;
 	}
-	BaseString &operator+=(T c);
+	BaseString &operator+=(T c) {
+		// A character 0 takes the long way for its warning.
+		if (c && isStorageIntern() && _size + 1 < (uint32)kInlineCapacity) {
+			_str[_size++] = c;
+			_str[_size] = 0;
+			return *this;
+		}
+		appendChars(1, c);
+		return *this;
+	}
 	void appendChars(uint32 count, T c);
 
 	void insertChar(T c, uint32 p);
@@ -219,6 +238,18 @@ public:
 
 	void makeWritable() { ensureCapacity(_size, true); }
 
+	// For writers that fill in the text in place, such as decoders: room for n more
+	// characters after the text, and where they go. endAppend then takes the first count
+	// of them (at most n) into the text; nothing else may touch the string in between.
+	T *beginAppend(uint32 n) {
+		ensureCapacity(checkedSize((uint64)_size + n), true);
+		return _str + _size;
+	}
+	void endAppend(uint32 count) {
+		_size += count;
+		_str[_size] = 0;
+	}
+
 protected:
 	// The one place where storage changes: makes room for newSize characters, unsharing a
 	// shared array; without keepOld the text is dropped.
@@ -231,6 +262,17 @@ protected:
 		reallocStorage(newSize, keepOld);
 	}
 	void reallocStorage(uint32 newSize, bool keepOld);
+	// Appends len characters in place when the text stays inline, the common case of short
+	// texts built piece by piece. Inline text never moves, and a source inside it lies
+	// wholly before the end, so the copy cannot overlap.
+	bool appendInline(const T *s, uint32 len) {
+		if (!isStorageIntern() || len >= (uint32)kInlineCapacity - _size)
+			return false;
+		memcpy(_str + _size, s, (size_t)len * sizeof(T));
+		_size += len;
+		_str[_size] = 0;
+		return true;
+	}
 	// Counts one more owner and answers the cell that counts it. The counts are atomic and
 	// the cell of a const source is published by compare-and-swap: strings travel between
 	// the main, audio and timer threads, and several may copy one string at once.
@@ -265,7 +307,12 @@ protected:
 	void assignInternal(const T *str, uint32 len);
 	void replaceInternal(uint32 pos, uint32 count, const T *str, uint32 len);
 	// size itself, or a fatal error when a string cannot be that long.
-	static uint32 checkedSize(uint64 size);
+	static uint32 checkedSize(uint64 size) {
+		if (size >= 0xFFFFFFFF)
+			sizeError(size);
+		return (uint32)size;
+	}
+	NORETURN_PRE static void sizeError(uint64 size) NORETURN_POST;
 	static uint32 roundedCapacity(uint64 size);
 
 	// Inline, so that the length of a literal is known at compile time.

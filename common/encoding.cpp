@@ -241,33 +241,49 @@ DoubleByteTable tableOf(CodePage page) {
 	}
 }
 
+// Writes straight into the string, which gets room for the worst case (one character per
+// byte) up front; runs of ASCII go eight bytes at a time.
 void decodeUTF8(U32String &out, const byte *s, uint32 len) {
-	Appender<U32String, char32_t> dst(out);
+	char32_t *const start = out.beginAppend(len);
+	char32_t *d = start;
 	uint32 i = 0;
 	while (i < len) {
+		while (len - i >= 8) {
+			uint64 word;
+			memcpy(&word, s + i, 8);
+			if (word & 0x8080808080808080ull)
+				break;
+			for (int k = 0; k < 8; ++k)
+				d[k] = s[i + k];
+			d += 8;
+			i += 8;
+		}
+		if (i >= len)
+			break;
 		byte b = s[i];
 		char32_t c;
 		if ((b & 0xF8) == 0xF0) {
 			if (len - i < 4)
-				return;
+				break;
 			c = ((b & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
 			i += 4;
 		} else if ((b & 0xF0) == 0xE0) {
 			if (len - i < 3)
-				return;
+				break;
 			c = ((b & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
 			i += 3;
 		} else if ((b & 0xE0) == 0xC0) {
 			if (len - i < 2)
-				return;
+				break;
 			c = ((b & 0x1F) << 6) | (s[i + 1] & 0x3F);
 			i += 2;
 		} else {
 			c = b & 0x7F;
 			i += 1;
 		}
-		dst += c;
+		*d++ = c;
 	}
+	out.endAppend((uint32)(d - start));
 }
 
 void decode8Bit(U32String &out, const byte *s, uint32 len, CodePage page) {

@@ -14,12 +14,46 @@ namespace Common {
 // h = first byte * 128, then h = (h * 1000003) ^ byte for every byte, then h ^ length.
 uint hashString(const char *str);
 
+namespace HashStrInternal {
+
+// ASCII folding, as the C library's tolower does it in the "C" locale the program runs
+// in, but without a call per byte and without depending on the locale. Inline, as the
+// case-insensitive maps fold every key they hash and compare.
+struct FoldTable {
+	byte lower[256];
+	constexpr FoldTable() : lower() {
+		for (int i = 0; i < 256; ++i)
+			lower[i] = (byte)((i >= 'A' && i <= 'Z') ? i + ('a' - 'A') : i);
+	}
+};
+
+inline constexpr FoldTable kFold;
+
+} // namespace HashStrInternal
+
 // The same over the text folded to lower case.
-uint hashIgnoreCase(const char *str);
+inline uint hashIgnoreCase(const char *p) {
+	const byte *fold = HashStrInternal::kFold.lower;
+	// The seed folds the first byte as the C library does: a negative byte comes back
+	// as its unsigned value.
+	uint hash = (uint)fold[(byte)*p] * 128u;
+	uint size = 0;
+	for (; *p; ++p, ++size)
+		hash = (1000003 * hash) ^ (uint)fold[(byte)*p];
+	return hash ^ size;
+}
 
 // String::equalsIgnoreCase by the same folding as hashIgnoreCase, so that keys equal under
 // the one always hash alike under the other, whatever the locale.
-bool equalsIgnoreCaseAscii(const char *x, const char *y);
+inline bool equalsIgnoreCaseAscii(const char *x, const char *y) {
+	const byte *fold = HashStrInternal::kFold.lower;
+	byte a, b;
+	do {
+		a = fold[(byte)*x++];
+		b = fold[(byte)*y++];
+	} while (a && a == b);
+	return a == b;
+}
 
 template<>
 struct Hash<const char *> : public UnaryFunction<const char *, uint> {

@@ -65,12 +65,30 @@ public:
 protected:
 	typedef HashMap<Key, Val, HashFunc, EqualFunc> HM_t;
 
-	struct Node {
+	// Keys whose hash and compare cost more than a word's (texts, paths) keep their hash in
+	// the node: probing then compares keys only where the hashes agree, and growing hashes
+	// no key again. Integer and pointer keys are their own hash.
+	static const bool kStoreHash = !std::is_integral<Key>::value && !std::is_enum<Key>::value &&
+	                               !std::is_pointer<Key>::value;
+
+	struct PlainNode {
 		Val _value;
 		const Key _key;
-		explicit Node(const Key &key) : _value(), _key(key) {}
-		Node() = delete;
+		PlainNode(const Key &key, size_type) : _value(), _key(key) {}
+		PlainNode() = delete;
+		size_type storedHash() const { return 0; }
 	};
+
+	struct HashedNode {
+		Val _value;
+		const Key _key;
+		const size_type _keyHash;
+		HashedNode(const Key &key, size_type hash) : _value(), _key(key), _keyHash(hash) {}
+		HashedNode() = delete;
+		size_type storedHash() const { return _keyHash; }
+	};
+
+	typedef typename std::conditional<kStoreHash, HashedNode, PlainNode>::type Node;
 
 	enum {
 		HASHMAP_PERTURB_SHIFT = 5,
@@ -96,7 +114,12 @@ protected:
 	HashFunc _hash;
 	EqualFunc _equal;
 
-	Node *allocNode(const Key &key) { return new (_nodePool) Node(key); }
+	Node *allocNode(const Key &key, size_type hash) { return new (_nodePool) Node(key, hash); }
+
+	bool nodeHasKey(const Node *node, size_type hash, const Key &key) const {
+		return (!kStoreHash || node->storedHash() == hash) && _equal(node->_key, key);
+	}
+	size_type nodeHash(const Node *node) const { return kStoreHash ? node->storedHash() : _hash(node->_key); }
 
 	void freeNode(Node *node) {
 		node->~Node();
@@ -285,7 +308,7 @@ void HashMap<Key, Val, HashFunc, EqualFunc>::assign(const HM_t &map) {
 			_storage[ctr] = HASHMAP_DUMMY_NODE;
 			_deleted++;
 		} else if (map._storage[ctr] != nullptr) {
-			_storage[ctr] = allocNode(map._storage[ctr]->_key);
+			_storage[ctr] = allocNode(map._storage[ctr]->_key, map._storage[ctr]->storedHash());
 			_storage[ctr]->_value = map._storage[ctr]->_value;
 			_size++;
 		} else {
@@ -333,7 +356,7 @@ void HashMap<Key, Val, HashFunc, EqualFunc>::expandStorage(size_type newCapacity
 		if (!isRealNode(old_storage[ctr]))
 			continue;
 
-		const size_type hash = _hash(old_storage[ctr]->_key);
+		const size_type hash = nodeHash(old_storage[ctr]);
 		size_type idx = hash & _mask;
 		for (size_type perturb = hash; _storage[idx] != nullptr; perturb >>= HASHMAP_PERTURB_SHIFT)
 			idx = (5 * idx + perturb + 1) & _mask;
@@ -354,7 +377,7 @@ HashMap<Key, Val, HashFunc, EqualFunc>::lookup(const Key &key) const {
 	for (size_type perturb = hash;; perturb >>= HASHMAP_PERTURB_SHIFT) {
 		if (_storage[ctr] == nullptr)
 			break;
-		if (isRealNode(_storage[ctr]) && _equal(_storage[ctr]->_key, key))
+		if (isRealNode(_storage[ctr]) && nodeHasKey(_storage[ctr], hash, key))
 			break;
 		ctr = (5 * ctr + perturb + 1) & _mask;
 	}
@@ -375,7 +398,7 @@ HashMap<Key, Val, HashFunc, EqualFunc>::lookupAndCreateIfMissing(const Key &key)
 		if (_storage[ctr] == HASHMAP_DUMMY_NODE) {
 			if (firstFree == NONE_FOUND)
 				firstFree = ctr;
-		} else if (_equal(_storage[ctr]->_key, key)) {
+		} else if (nodeHasKey(_storage[ctr], hash, key)) {
 			found = true;
 			break;
 		}
@@ -388,7 +411,7 @@ HashMap<Key, Val, HashFunc, EqualFunc>::lookupAndCreateIfMissing(const Key &key)
 			_deleted--;
 		}
 
-		_storage[ctr] = allocNode(key);
+		_storage[ctr] = allocNode(key, hash);
 		assert(_storage[ctr] != nullptr);
 		_size++;
 

@@ -16,11 +16,11 @@ MemoryReadStream::~MemoryReadStream() {
 }
 
 bool MemoryReadStream::seek(int64 offset, int whence) {
-	int64 target = seekTarget(offset, whence, 0, _pos, _size);
+	int64 target = seekTarget(offset, whence, 0, pos(), _size);
 	if (target < 0 || target > (int64)_size)
 		target = _size;
-	_pos = (uint32)target;
-	_ptr = _ptrOrig + _pos;
+	if (_ptrOrig)
+		_fastPtr = _ptrOrig + target;
 	_eos = false;
 	return true;
 }

@@ -16,59 +16,53 @@ namespace Common {
 class MemoryReadStream : virtual public SeekableReadStream {
 public:
 	MemoryReadStream(const byte *dataPtr, uint32 dataSize, DisposeAfterUse::Flag disposeMemory = DisposeAfterUse::NO)
-		: _ptrOrig(dataPtr), _disposeMemory(disposeMemory), _ptr(dataPtr), _size(dataSize), _pos(0), _eos(false) {}
+		: _ptrOrig(dataPtr), _disposeMemory(disposeMemory), _size(dataSize), _eos(false) {
+		setWindow();
+	}
 	MemoryReadStream(const SharedPtr<byte> &ptr, uint32 dataSize)
-		: _ptrOrig(ptr.get()), _disposeMemory(DisposeAfterUse::NO), _ptrShared(ptr), _ptr(ptr.get()), _size(dataSize),
-		  _pos(0), _eos(false) {}
+		: _ptrOrig(ptr.get()), _disposeMemory(DisposeAfterUse::NO), _ptrShared(ptr), _size(dataSize), _eos(false) {
+		setWindow();
+	}
 	~MemoryReadStream() override;
 
 	MemoryReadStream(const MemoryReadStream &) = delete;
 	MemoryReadStream &operator=(const MemoryReadStream &) = delete;
 
-	// The hot path of every integer reader: a bounds check and one copy.
+	// The whole block is the readers' window: _fastPtr is the position, _fastEnd the end,
+	// so that the inline integer readers and this agree on both.
 	uint32 read(void *dataPtr, uint32 dataSize) final {
 		if (!dataPtr)
 			return 0;
-		if (dataSize > _size - _pos) {
-			dataSize = _size - _pos;
+		uint32 left = (uint32)(_fastEnd - _fastPtr);
+		if (dataSize > left) {
+			dataSize = left;
 			_eos = true;
 		}
-		// The integer readers' sizes get fixed-size copies instead of a library call.
-		switch (dataSize) {
-		case 0:
-			break;
-		case 1:
-			*(byte *)dataPtr = *_ptr;
-			break;
-		case 2:
-			memcpy(dataPtr, _ptr, 2);
-			break;
-		case 4:
-			memcpy(dataPtr, _ptr, 4);
-			break;
-		default:
-			memcpy(dataPtr, _ptr, dataSize);
-			break;
+		if (dataSize) {
+			memcpy(dataPtr, _fastPtr, dataSize);
+			_fastPtr += dataSize;
 		}
-		_ptr += dataSize;
-		_pos += dataSize;
 		return dataSize;
 	}
 
 	bool eos() const override { return _eos; }
 	void clearErr() override { _eos = false; }
-	int64 pos() const override { return _pos; }
+	int64 pos() const override { return _fastPtr - _ptrOrig; }
 	int64 size() const override { return _size; }
 	// A target outside the block puts the stream at its end; always succeeds.
 	bool seek(int64 offset, int whence = SEEK_SET) override;
 
 private:
+	// A null block reads as empty.
+	void setWindow() {
+		_fastPtr = _ptrOrig;
+		_fastEnd = _ptrOrig ? _ptrOrig + _size : _ptrOrig;
+	}
+
 	const byte *const _ptrOrig;
 	DisposeAfterUse::Flag _disposeMemory;
 	SharedPtr<byte> _ptrShared;
-	const byte *_ptr;
 	uint32 _size;
-	uint32 _pos;
 	bool _eos;
 };
 

@@ -103,8 +103,12 @@ public:
 	virtual uint32 read(void *dataPtr, uint32 dataSize) = 0;
 
 	// After a short read the multi-byte readers return what their zero-filled buffer holds;
-	// callers test eos() or err().
+	// callers test eos() or err(). While the stream's window holds the whole field they take
+	// it from there without a call; read() would do the same, so positions and end flags
+	// come out alike.
 	byte readByte() {
+		if (_fastPtr != _fastEnd)
+			return *_fastPtr++;
 		byte b = 0;
 		read(&b, 1);
 		return b;
@@ -112,21 +116,29 @@ public:
 	int8 readSByte() { return (int8)readByte(); }
 
 	uint16 readUint16LE() {
+		if (_fastEnd - _fastPtr >= 2)
+			return READ_LE_UINT16(takeFast(2));
 		byte b[2] = {0, 0};
 		read(b, 2);
 		return READ_LE_UINT16(b);
 	}
 	uint16 readUint16BE() {
+		if (_fastEnd - _fastPtr >= 2)
+			return READ_BE_UINT16(takeFast(2));
 		byte b[2] = {0, 0};
 		read(b, 2);
 		return READ_BE_UINT16(b);
 	}
 	uint32 readUint32LE() {
+		if (_fastEnd - _fastPtr >= 4)
+			return READ_LE_UINT32(takeFast(4));
 		byte b[4] = {0, 0, 0, 0};
 		read(b, 4);
 		return READ_LE_UINT32(b);
 	}
 	uint32 readUint32BE() {
+		if (_fastEnd - _fastPtr >= 4)
+			return READ_BE_UINT32(takeFast(4));
 		byte b[4] = {0, 0, 0, 0};
 		read(b, 4);
 		return READ_BE_UINT32(b);
@@ -148,6 +160,20 @@ public:
 	// One length byte, then that many bytes of text; an embedded NUL ends the text.
 	// With crToLf every carriage return becomes a line feed.
 	String readLengthPrefixedString(bool crToLf = false);
+
+protected:
+	// Bytes that read() would hand out next with nothing else to do: a stream whose data
+	// lies in memory points these at it and moves _fastPtr as it reads. Both stay null in
+	// streams that do not, which sends every reader through read().
+	const byte *_fastPtr = nullptr;
+	const byte *_fastEnd = nullptr;
+
+private:
+	const byte *takeFast(uint32 n) {
+		const byte *p = _fastPtr;
+		_fastPtr += n;
+		return p;
+	}
 };
 
 class SeekableReadStream : virtual public ReadStream {

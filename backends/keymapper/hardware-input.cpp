@@ -235,50 +235,36 @@ const AxisTableEntry kStandardJoystickAxisTable[] = {
 	{nullptr, 0, kAxisFull, nullptr}
 };
 
-HardwareInput HardwareInput::createKeyboard(const String &i, KeyState ky, const U32String &desc) {
+static HardwareInput makeInput(const String &id, const U32String &desc, HardwareInputType type, uint32 code) {
 	HardwareInput hw;
-	hw.id = i;
+	hw.id = id;
 	hw.description = desc;
-	hw.type = kHardwareInputTypeKeyboard;
+	hw.type = type;
+	hw.code = code;
+	return hw;
+}
+
+HardwareInput HardwareInput::createKeyboard(const String &i, KeyState ky, const U32String &desc) {
+	HardwareInput hw = makeInput(i, desc, kHardwareInputTypeKeyboard, 0);
 	hw.keyState = ky;
 	return hw;
 }
 
 HardwareInput HardwareInput::createJoystickButton(const String &i, uint8 button, const U32String &desc) {
-	HardwareInput hw;
-	hw.id = i;
-	hw.description = desc;
-	hw.type = kHardwareInputTypeJoystickButton;
-	hw.code = button;
-	return hw;
+	return makeInput(i, desc, kHardwareInputTypeJoystickButton, button);
 }
 
 HardwareInput HardwareInput::createJoystickHalfAxis(const String &i, uint8 axis, bool positiveHalf,
                                                     const U32String &desc) {
-	HardwareInput hw;
-	hw.id = i;
-	hw.description = desc;
-	hw.type = kHardwareInputTypeJoystickHalfAxis;
-	hw.code = axis * 2u + (positiveHalf ? 1u : 0u);
-	return hw;
+	return makeInput(i, desc, kHardwareInputTypeJoystickHalfAxis, axis * 2u + (positiveHalf ? 1u : 0u));
 }
 
 HardwareInput HardwareInput::createMouse(const String &i, uint8 button, const U32String &desc) {
-	HardwareInput hw;
-	hw.id = i;
-	hw.description = desc;
-	hw.type = kHardwareInputTypeMouse;
-	hw.code = button;
-	return hw;
+	return makeInput(i, desc, kHardwareInputTypeMouse, button);
 }
 
 HardwareInput HardwareInput::createCustom(const String &i, uint32 customCode, const U32String &desc) {
-	HardwareInput hw;
-	hw.id = i;
-	hw.description = desc;
-	hw.type = kHardwareInputTypeCustom;
-	hw.code = customCode;
-	return hw;
+	return makeInput(i, desc, kHardwareInputTypeCustom, customCode);
 }
 
 int mouseButtonCodeOf(EventType type) {

@@ -25,6 +25,10 @@ protected:
 			ASSERT_EQ(mkdir((_root + dir).c_str(), 0755), 0) << dir;
 		_ini = _root + "/config/vantrel/vantrel.ini";
 		writeConfig("");
+		// The program's translations beside it, as installed: the global keymap's texts are
+		// translated at start.
+		std::ifstream dat(VANTREL_SOURCE_DIR "/dists/translations.dat", std::ios::binary);
+		std::ofstream(_root + "/translations.dat", std::ios::binary) << dat.rdbuf();
 	}
 	void TearDown() override { ASSERT_EQ(system(("rm -rf '" + _root + "'").c_str()), 0); }
 

@@ -200,6 +200,34 @@ TEST(StringSharing, FirstCopiesFromTwoThreadsShareOneCount) {
 	}
 }
 
+TEST(StringStorage, AppendsStayInlineUpToNineteenCharacters) {
+	// Each way of appending, ending at 19 characters (inline) and at 20 (heap, twice 20).
+	for (int way = 0; way < 3; ++way) {
+		for (uint32 target : {19u, 20u}) {
+			String s("0123456789abcdef"); // 16
+			const std::string tail = std::string("xyzw").substr(0, target - 16);
+			if (way == 0) {
+				s += tail.c_str();
+			} else if (way == 1) {
+				for (char c : tail)
+					s += c;
+			} else {
+				s += String(tail.c_str());
+			}
+			EXPECT_EQ(str(s), "0123456789abcdef" + tail) << way;
+			EXPECT_EQ(P::intern(s), target == 19) << way;
+			EXPECT_EQ(P::capacity(s), target == 19 ? 20u : 40u) << way;
+		}
+	}
+	// A heap string, shared or not, appends as before.
+	String heap(25, 'h');
+	String copy(heap);
+	heap += "!";
+	EXPECT_EQ(P::owners(copy), 1);
+	EXPECT_EQ(str(copy), std::string(25, 'h'));
+	EXPECT_EQ(str(heap), std::string(25, 'h') + "!");
+}
+
 TEST(StringSelfReference, AppendAndInsertOfTheOwnText) {
 	// A 19-character string grows at once, so an argument inside it would dangle.
 	const std::string base19 = "abcdefghijklmnopqrs";

@@ -193,6 +193,12 @@ TEST_F(Encoding, Utf8DecodingIsLenient) {
 		{"\xC3\x28", {0xE8}},          // continuation bytes are not checked
 		{"\xFF\xFE", {0x7F, 0x7E}},
 		{std::string("a\0b", 3), {'a', 0, 'b'}},
+		// ASCII runs go eight bytes at a time: sequences and damage on either side of them.
+		{"abcdefgh\xC3\xA9ijklmnopq", {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0xE9, 'i', 'j', 'k', 'l', 'm', 'n', 'o',
+		                                'p', 'q'}},
+		{"0123456\xE2\x82\xAC", {'0', '1', '2', '3', '4', '5', '6', 0x20AC}},
+		{"01234567\xE2\x82", {'0', '1', '2', '3', '4', '5', '6', '7'}},
+		{std::string("\x80\0\0\0\0\0\0\0\0x", 10), {0, 0, 0, 0, 0, 0, 0, 0, 0, 'x'}},
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(decode(c.bytes, Common::kUtf8), c.cps);

@@ -71,6 +71,96 @@ TEST(MemoryReadStream, EndOfStreamComesFromAskingTooMuchAndSeekClearsIt) {
 	EXPECT_EQ(0u, s.read(nullptr, 5)); // a null destination reads nothing
 }
 
+namespace {
+
+// Reads through read() alone, as every stream without a window of its own does: the
+// reference the memory stream's inline readers must agree with.
+class PlainReadStream : public Common::SeekableReadStream {
+public:
+	PlainReadStream(const byte *data, uint32 size) : _data(data), _size(size) {}
+	uint32 read(void *dataPtr, uint32 dataSize) override {
+		if (dataSize > _size - _pos) {
+			dataSize = _size - _pos;
+			_eos = true;
+		}
+		memcpy(dataPtr, _data + _pos, dataSize);
+		_pos += dataSize;
+		return dataSize;
+	}
+	bool eos() const override { return _eos; }
+	void clearErr() override { _eos = false; }
+	int64 pos() const override { return _pos; }
+	int64 size() const override { return _size; }
+	bool seek(int64 offset, int whence = SEEK_SET) override {
+		_pos = (uint32)seekTarget(offset, whence, 0, _pos, _size);
+		_eos = false;
+		return true;
+	}
+
+private:
+	const byte *_data;
+	uint32 _size;
+	uint32 _pos = 0;
+	bool _eos = false;
+};
+
+} // namespace
+
+TEST(MemoryReadStream, IntegerReadersKeepPositionAndEndFlagOfRead) {
+	const byte data[7] = {0x01, 0x82, 0x03, 0x84, 0x05, 0x86, 0x07};
+	// Every reader from every start, through the stream itself and through the interface,
+	// up to and past the end of the block: values, positions and end flags as read() gives.
+	for (int reader = 0; reader < 9; ++reader) {
+		for (uint32 start = 0; start <= sizeof(data); ++start) {
+			MemoryReadStream ours(data, sizeof(data));
+			PlainReadStream ref(data, sizeof(data));
+			ours.seek(start);
+			ref.seek(start);
+			Common::ReadStream *sides[2] = {&ours, &ref};
+			for (int round = 0; round < 3; ++round) {
+				uint32 got[2];
+				for (int side = 0; side < 2; ++side) {
+					Common::ReadStream &s = *sides[side];
+					switch (reader) {
+					case 0: got[side] = s.readByte(); break;
+					case 1: got[side] = (uint32)s.readSByte(); break;
+					case 2: got[side] = s.readUint16LE(); break;
+					case 3: got[side] = s.readUint16BE(); break;
+					case 4: got[side] = s.readUint32LE(); break;
+					case 5: got[side] = s.readUint32BE(); break;
+					case 6: got[side] = (uint32)s.readSint16BE(); break;
+					case 7: got[side] = (uint32)s.readSint32LE(); break;
+					default: got[side] = (uint32)s.readSint16LE(); break;
+					}
+				}
+				SCOPED_TRACE(testing::Message() << "reader " << reader << " start " << start << " round " << round);
+				EXPECT_EQ(got[1], got[0]);
+				EXPECT_EQ(ref.pos(), ours.pos());
+				EXPECT_EQ(ref.eos(), ours.eos());
+			}
+		}
+	}
+}
+
+TEST(MemoryReadStream, ReadersAfterSeekAndClearErr) {
+	const byte data[6] = {1, 2, 3, 4, 5, 6};
+	MemoryReadStream s(data, sizeof(data));
+	s.seek(4);
+	EXPECT_EQ(0x0605u, s.readUint16LE());
+	EXPECT_FALSE(s.eos());
+	EXPECT_EQ(0u, s.readByte()); // nothing left
+	EXPECT_TRUE(s.eos());
+	s.clearErr();
+	s.seek(-6, SEEK_END);
+	EXPECT_EQ(0x01020304u, s.readUint32BE());
+	EXPECT_EQ(4, s.pos());
+	// A null block reads as empty.
+	MemoryReadStream empty(nullptr, 0);
+	EXPECT_EQ(0u, empty.readUint32LE());
+	EXPECT_TRUE(empty.eos());
+	EXPECT_EQ(0, empty.pos());
+}
+
 TEST(MemoryReadStream, OwnsOrSharesItsBlock) {
 	// The leak checker sees a block that is not released.
 	byte *owned = (byte *)malloc(4);

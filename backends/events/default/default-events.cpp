@@ -106,8 +106,6 @@ bool DefaultEventManager::pollEvent(Event &event) {
 }
 
 bool DefaultEventManager::confirmExit(const char *message, const char *defaultButton) {
-	if (_confirmExitDialogActive)
-		return false;
 	_confirmExitDialogActive = true;
 	RunningEngine *engine = g_runningEngine;
 	if (engine)
@@ -117,6 +115,22 @@ bool DefaultEventManager::confirmExit(const char *message, const char *defaultBu
 		engine->resumeEngine();
 	_confirmExitDialogActive = false;
 	return confirmed;
+}
+
+bool DefaultEventManager::handleExitRequest(bool &flag, const char *message, const char *defaultButton) {
+	// Decided already: one close of the window makes two requests, asked once.
+	if (flag)
+		return true;
+	RunningEngine *engine = g_runningEngine;
+	if (!engine || engine->hasFeature(RunningEngine::kSupportsQuitDialogOverride) || !settingIsOn("confirm_exit")) {
+		flag = true;
+		return true;
+	}
+	// A second request while the question is open is dropped.
+	if (_confirmExitDialogActive)
+		return false;
+	flag = confirmExit(message, defaultButton);
+	return flag;
 }
 
 bool DefaultEventManager::handleGlobalEvent(Event &event) {
@@ -137,30 +151,13 @@ bool DefaultEventManager::handleGlobalEvent(Event &event) {
 	case EVENT_RBUTTONUP:
 		trackMouse(event);
 		return true;
-	case EVENT_QUIT: {
-		if (!engine || engine->hasFeature(RunningEngine::kSupportsQuitDialogOverride) ||
-		    !settingIsOn("confirm_exit")) {
-			_shouldQuit = true;
-			return true;
-		}
-		// A second request while the question is open is dropped.
-		if (_confirmExitDialogActive)
-			return false;
-		_shouldQuit = confirmExit(_s("Do you really want to quit?\nAny unsaved progress will be lost."), _s("Quit"));
-		return _shouldQuit;
-	}
-	case EVENT_RETURN_TO_LAUNCHER: {
-		if (!engine || engine->hasFeature(RunningEngine::kSupportsQuitDialogOverride) ||
-		    !settingIsOn("confirm_exit")) {
-			_shouldReturnToLauncher = true;
-			return true;
-		}
-		if (_confirmExitDialogActive)
-			return false;
-		_shouldReturnToLauncher = confirmExit(
+	case EVENT_QUIT:
+		return handleExitRequest(_shouldQuit,
+		                         _s("Do you really want to quit?\nAny unsaved progress will be lost."), _s("Quit"));
+	case EVENT_RETURN_TO_LAUNCHER:
+		return handleExitRequest(
+		    _shouldReturnToLauncher,
 		    _s("Do you really want to return to the Launcher?\nAny unsaved progress will be lost."), _s("Yes"));
-		return _shouldReturnToLauncher;
-	}
 	case EVENT_MAINMENU:
 		if (engine && !engine->isPaused())
 			engine->openMainMenuDialog();
@@ -197,29 +194,12 @@ void DefaultEventManager::purgeMouseEvents() {
 	_dispatcher.dispatch();
 	List<Event>::iterator it = _eventQueue.begin();
 	while (it != _eventQueue.end()) {
-		switch (it->type) {
-		case EVENT_LBUTTONDOWN:
-		case EVENT_LBUTTONUP:
-		case EVENT_RBUTTONDOWN:
-		case EVENT_RBUTTONUP:
-			// A purged release still releases the button.
+		if (isMouseEvent(*it)) {
+			// A purged press or release still changes the buttons.
 			trackMouse(*it);
 			it = _eventQueue.erase(it);
-			break;
-		case EVENT_MOUSEMOVE:
-		case EVENT_WHEELUP:
-		case EVENT_WHEELDOWN:
-		case EVENT_MBUTTONDOWN:
-		case EVENT_MBUTTONUP:
-		case EVENT_X1BUTTONDOWN:
-		case EVENT_X1BUTTONUP:
-		case EVENT_X2BUTTONDOWN:
-		case EVENT_X2BUTTONUP:
-			it = _eventQueue.erase(it);
-			break;
-		default:
+		} else {
 			++it;
-			break;
 		}
 	}
 }

@@ -63,6 +63,8 @@ private:
 	// False when the event is dropped.
 	bool handleGlobalEvent(Common::Event &event);
 	bool confirmExit(const char *message, const char *defaultButton);
+	// Quit or return to the launcher: sets the flag, asking first where that is wanted.
+	bool handleExitRequest(bool &flag, const char *message, const char *defaultButton);
 	void trackMouse(const Common::Event &event);
 
 	Common::VirtualMouse *_virtualMouse;

@@ -193,6 +193,12 @@ uint32 SdlEventSource::firstCodePoint(const char *text) {
 	return cp;
 }
 
+uint16 SdlEventSource::firstCharacter(const char *text) {
+	const uint32 cp = firstCodePoint(text);
+	// A character beyond 16 bits cut down would be another character.
+	return cp > 0xFFFF ? 0 : (uint16)cp;
+}
+
 SdlEventSource::SdlEventSource()
     : _scrollLock(false), _engineRunning(false), _mouseX(0), _mouseY(0), _lastScreenID(0),
       _graphicsManager(nullptr), _queuedFakeMouseMove(false), _systemFeatureFlag(true), _queuedFakeKeyUp(false),
@@ -295,7 +301,7 @@ void SdlEventSource::translateModifiers(Uint16 mod, Event &event) {
 		event.kbd.flags |= Common::KBD_CAPS;
 }
 
-uint32 SdlEventSource::peekTextInput() {
+uint16 SdlEventSource::peekTextInput() {
 	SDL_PumpEvents();
 	SDL_Event events[2];
 	const int count = SDL_PeepEvents(events, 2, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_TEXTINPUT);
@@ -308,11 +314,13 @@ uint32 SdlEventSource::peekTextInput() {
 	SDL_Event text;
 	if (SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) != 1)
 		return 0;
-	return firstCodePoint(text.text.text);
+	return firstCharacter(text.text.text);
 }
 
+// Key events carry the modifiers as they were at that key: SDL's current state may
+// already be that of keys queued after it.
 bool SdlEventSource::handleKeyDown(SDL_Event &ev, Event &event) {
-	translateModifiers(SDL_GetModState(), event);
+	translateModifiers(ev.key.keysym.mod, event);
 	const KeyCode key = translateKeyCode(ev.key.keysym.sym);
 	if (key == Common::KEYCODE_SCROLLOCK)
 		_scrollLock = !_scrollLock;
@@ -324,7 +332,7 @@ bool SdlEventSource::handleKeyDown(SDL_Event &ev, Event &event) {
 
 	event.type = Common::EVENT_KEYDOWN;
 	event.kbd.keycode = key;
-	event.kbd.ascii = computeAscii(ev.key.keysym.sym, ev.key.keysym.mod, (uint16)peekTextInput());
+	event.kbd.ascii = computeAscii(ev.key.keysym.sym, ev.key.keysym.mod, peekTextInput());
 	event.kbdRepeat = ev.key.repeat != 0;
 	return true;
 }
@@ -333,7 +341,7 @@ bool SdlEventSource::handleKeyUp(SDL_Event &ev, Event &event) {
 	if (remapKey(ev, event))
 		return true;
 
-	translateModifiers(SDL_GetModState(), event);
+	translateModifiers(ev.key.keysym.mod, event);
 	if (_scrollLock)
 		event.kbd.flags |= Common::KBD_SCRL;
 	event.type = Common::EVENT_KEYUP;
@@ -348,7 +356,7 @@ bool SdlEventSource::handleTextInput(SDL_Event &ev, Event &event) {
 	translateModifiers(SDL_GetModState(), event);
 	if (_scrollLock)
 		event.kbd.flags |= Common::KBD_SCRL;
-	event.kbd.ascii = (uint16)firstCodePoint(ev.text.text);
+	event.kbd.ascii = firstCharacter(ev.text.text);
 	if (!event.kbd.ascii)
 		return false;
 	_fakeKeyUp = event;

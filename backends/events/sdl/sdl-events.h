@@ -47,6 +47,8 @@ public:
 	static uint16 computeAscii(SDL_Keycode key, Uint16 mod, uint16 unicode);
 	// The first code point of UTF-8 text, 0 for empty or invalid text.
 	static uint32 firstCodePoint(const char *text);
+	// The character that the program's 16-bit events can carry: 0 beyond 16 bits.
+	static uint16 firstCharacter(const char *text);
 
 	// Wheel motions beyond this many notches are refused.
 	static const int kMaxWheelNotches = 100;
@@ -70,7 +72,7 @@ protected:
 	bool handleWindowEvent(SDL_Event &ev, Common::Event &event);
 	bool handleWindowResize(int width, int height, Common::Event &event);
 	// The code point of the text input that SDL made for the key press being handled.
-	uint32 peekTextInput();
+	uint16 peekTextInput();
 
 	bool _scrollLock;
 	bool _engineRunning;

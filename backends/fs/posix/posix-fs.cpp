@@ -80,8 +80,12 @@ bool POSIXFilesystemNode::getChildren(AbstractFSList &myList, int mode, bool hid
 
 		POSIXFilesystemNode *entry = new POSIXFilesystemNode();
 		entry->_displayName = name;
-		entry->_path = prefix;
-		entry->_path += name;
+		// One allocation for the whole path, without sharing the prefix first.
+		const uint32 nameLen = (uint32)strlen(name);
+		char *path = entry->_path.beginAppend(prefix.size() + nameLen);
+		memcpy(path, prefix.c_str(), prefix.size());
+		memcpy(path + prefix.size(), name, nameLen);
+		entry->_path.endAppend(prefix.size() + nameLen);
 
 		struct stat st;
 		switch (dp->d_type) {

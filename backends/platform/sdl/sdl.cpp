@@ -5,7 +5,10 @@
 #include "backends/mixer/null/null-mixer.h"
 #include "backends/mixer/sdl/sdl-mixer.h"
 #include "backends/null-graphics.h"
-#include "backends/platform/sdl/sdl-stand-ins.h"
+#include "backends/events/default/default-events.h"
+#include "backends/events/sdl/sdl-events.h"
+#include "backends/keymapper/hardware-input.h"
+#include "backends/platform/sdl/sdl-window.h"
 #include "backends/saves/default/default-saves.h"
 #include "backends/timer/sdl/sdl-mutex.h"
 #include "backends/timer/sdl/sdl-timer.h"
@@ -108,7 +111,7 @@ void OSystem_SDL::init() {
 	// The program draws its own cursor.
 	SDL_ShowCursor(SDL_DISABLE);
 	if (!_window)
-		_window = new StandInSdlWindow();
+		_window = new SdlWindow();
 }
 
 void OSystem_SDL::initBackend() {
@@ -124,9 +127,9 @@ void OSystem_SDL::initBackend() {
 	debug(1, "Using SDL Video Driver \"%s\"", videoDriver ? videoDriver : "");
 
 	if (!_eventSource)
-		_eventSource = new StandInSdlEventSource();
+		_eventSource = new SdlEventSource();
 	if (!_eventManager)
-		_eventManager = new StandInEventManager(_eventSourceWrapper ? _eventSourceWrapper : _eventSource);
+		_eventManager = new DefaultEventManager(_eventSourceWrapper ? _eventSourceWrapper : _eventSource);
 
 	if (!_graphicsManager)
 		_graphicsManager = new NullGraphicsManager();
@@ -164,6 +167,10 @@ void OSystem_SDL::initBackend() {
 	_inited = true;
 
 	BaseBackend::initBackend();
+}
+
+Common::HardwareInputSet *OSystem_SDL::getHardwareInputSet() {
+	return Common::createStandardHardwareInputSet(_eventSource && _eventSource->isJoystickConnected());
 }
 
 void OSystem_SDL::engineInit() {

@@ -6,8 +6,8 @@
 
 #include <SDL.h>
 
-class StandInSdlWindow;
-class StandInSdlEventSource;
+class SdlWindow;
+class SdlEventSource;
 
 namespace Backends {
 namespace Log {
@@ -57,6 +57,8 @@ public:
 	void getTimeAndDate(TimeDate &td, bool skipRecord = false) const override;
 	uint getDoubleClickTime() const override;
 	const char *const *getBackendHelpPages() const override;
+	// A new set: the mouse, the keyboard and, while one is open, the joystick.
+	Common::HardwareInputSet *getHardwareInputSet() override;
 
 	virtual Common::Path getDefaultIconsPath();
 	virtual Common::Path getDefaultDLCsPath();
@@ -77,9 +79,9 @@ protected:
 	bool _inited;
 	bool _initedSDL;
 	Common::Path _logFilePath;
-	StandInSdlEventSource *_eventSource;
+	SdlEventSource *_eventSource;
 	Common::EventSource *_eventSourceWrapper;
-	StandInSdlWindow *_window;
+	SdlWindow *_window;
 	Backends::Log::Log *_logger;
 };
 

@@ -5,6 +5,7 @@
 #include "backends/keymapper/keymapper.h"
 #include "common/config-manager.h"
 #include "engines/running-engine.h"
+#include "../event_feed.h"
 #include "support/log_capture.h"
 
 #include <gmock/gmock.h>
@@ -22,16 +23,7 @@ using testing::ElementsAre;
 
 namespace {
 
-struct Feed : EventSource {
-	std::deque<Event> events;
-	bool pollEvent(Event &event) override {
-		if (events.empty())
-			return false;
-		event = events.front();
-		events.pop_front();
-		return true;
-	}
-};
+typedef TestSupport::EventFeed Feed;
 
 struct FakeEngine : RunningEngine {
 	std::vector<int> features;

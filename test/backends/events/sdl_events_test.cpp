@@ -219,7 +219,11 @@ TEST_F(SdlEventSourceTest, AKeyPressTakesItsTextAndTextAloneIsAKey) {
 	pushText("\xD0\xB6"); // an input method's result, no key
 	pushText("");         // empty text: nothing
 	pushText("\xC3");     // broken text: nothing
-	EXPECT_THAT(describe(drain()), ElementsAre("1 k97 a65 f4", "2 k97 a65 f4", "1 k0 a1078 f4", "2 k0 a1078 f4"));
+	pushText("\xF0\x9F\x98\x80"); // beyond 16 bits: no character rather than another one
+	pushKey(SDL_KEYDOWN, SDLK_UNKNOWN);
+	pushText("\xF0\x9F\x98\x80");
+	EXPECT_THAT(describe(drain()),
+	            ElementsAre("1 k97 a65 f4", "2 k97 a65 f4", "1 k0 a1078 f4", "2 k0 a1078 f4", "1 k0 a0 f0"));
 }
 
 TEST_F(SdlEventSourceTest, RepeatsAndScrollLock) {
@@ -232,6 +236,19 @@ TEST_F(SdlEventSourceTest, RepeatsAndScrollLock) {
 	pushKey(SDL_KEYDOWN, SDLK_F19);
 	EXPECT_THAT(describe(drain()), ElementsAre("1 k286 a319 f0 r", "1 k302 a0 f64", "2 k302 a0 f64", "1 k120 a120 f64",
 	                                           "1 k302 a0 f0", "2 k120 a120 f0", "1 k0 a0 f0"));
+}
+
+// A burst of keys is read after SDL has seen all of it: each key keeps its own modifiers.
+TEST_F(SdlEventSourceTest, KeysCarryTheirOwnModifiers) {
+	SDL_SetModState(KMOD_NONE);
+	pushKey(SDL_KEYDOWN, SDLK_LCTRL, KMOD_LCTRL);
+	pushKey(SDL_KEYDOWN, SDLK_q, KMOD_LCTRL | KMOD_NUM);
+	pushKey(SDL_KEYUP, SDLK_LCTRL, KMOD_NUM);
+	pushKey(SDL_KEYUP, SDLK_q, KMOD_NUM | KMOD_CAPS | KMOD_RGUI | KMOD_RALT | KMOD_MODE);
+	SDL_SetModState(KMOD_LSHIFT); // what text without a key gets
+	pushText("x");
+	EXPECT_THAT(describe(drain()), ElementsAre("1 k306 a0 f1", "1 k113 a113 f17", "2 k306 a0 f16", "2 k113 a113 f58",
+	                                           "1 k0 a120 f4", "2 k0 a120 f4"));
 }
 
 TEST_F(SdlEventSourceTest, WheelNotchesAndHugeAmounts) {

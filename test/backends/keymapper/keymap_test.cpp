@@ -76,6 +76,17 @@ TEST_F(KeymapFixture, LoadingSplitsAtWhitespaceAndSkipsUnknownIds) {
 	                                          "HardwareInput with ID 'c+a' not known\n"));
 }
 
+TEST_F(KeymapFixture, MalformedIdsBindNothingAndStopNothing) {
+	Action *a = addAction("A", {});
+	attachAndLoad();
+	TestSupport::LogCapture log;
+	g_debugLevel = 1;
+	keymap.registerMappings(a, StringArray{"", "c+a", "C+", "++", "JOY_", "+a", "C+S+a"});
+	EXPECT_THAT(boundIds(a), ElementsAre("+a", "C+S+a"));
+	EXPECT_EQ(log.debugLines().size(), 5u);
+	EXPECT_TRUE(log.warnings().empty());
+}
+
 TEST_F(KeymapFixture, StoringErasesDefaultsKeepsClearedAndSortsByTypeThenId) {
 	Action *same = addAction("SKLI", {"ESCAPE", "JOY_B"});
 	Action *cleared = addAction("PAUS", {"SPACE"});

@@ -1,5 +1,6 @@
 #include "backends/keymapper/keymapper.h"
 
+#include "../event_feed.h"
 #include "support/log_capture.h"
 #include "support/null_event_manager.h"
 
@@ -19,16 +20,7 @@ namespace {
 // test clock of a fresh system object.
 class KeymapperTest : public testing::Test {
 protected:
-	struct Feed : EventSource {
-		std::deque<Event> events;
-		bool pollEvent(Event &event) override {
-			if (events.empty())
-				return false;
-			event = events.front();
-			events.pop_front();
-			return true;
-		}
-	};
+	typedef TestSupport::EventFeed Feed;
 	struct Recorder : EventObserver {
 		std::vector<Event> events;
 		bool notifyEvent(const Event &event) override {

@@ -4,7 +4,9 @@
 #include "backends/mixer/sdl/sdl-mixer.h"
 #include "backends/null-graphics.h"
 #include "backends/platform/sdl/posix/posix.h"
-#include "backends/platform/sdl/sdl-stand-ins.h"
+#include "backends/events/default/default-events.h"
+#include "backends/events/sdl/sdl-events.h"
+#include "backends/platform/sdl/sdl-window.h"
 #include "backends/rerun_self.h"
 #include "backends/saves/posix/posix-saves.h"
 #include "backends/timer/sdl/sdl-timer.h"
@@ -84,9 +86,9 @@ public:
 		_savefileManager = new Noted<POSIXSaveFileManager>("save-file manager");
 		_graphicsManager = new Noted<NullGraphicsManager>("graphics manager");
 		delete _window;
-		_window = new Noted<StandInSdlWindow>("window");
-		_eventSource = new Noted<StandInSdlEventSource>("event source");
-		_eventManager = new Noted<StandInEventManager>("event manager", _eventSource);
+		_window = new Noted<SdlWindow>("window");
+		_eventSource = new Noted<SdlEventSource>("event source");
+		_eventManager = new Noted<DefaultEventManager>("event manager", _eventSource);
 		Noted<SdlMixerManager> *mixer = new Noted<SdlMixerManager>("mixer manager");
 		mixer->init();
 		_mixerManager = mixer;

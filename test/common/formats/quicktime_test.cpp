@@ -608,3 +608,12 @@ TEST(QuickTimeParser, ObjectMovie) {
 	ASSERT_EQ(1u, p.tracks().size());
 	EXPECT_EQ(QuickTimeParser::kTrackVideo, p.tracks()[0]->codecType);
 }
+
+// A damaged panorama movie (found by fuzzing) whose panorama track is retyped and dropped in
+// the clean-up: it fails with the missing-track warning instead of parsing without one.
+TEST(QuickTimeParser, PanoramaThatLosesItsTrackFails) {
+	TestSupport::LogCapture log;
+	TestParser p;
+	EXPECT_FALSE(p.parse(fixture("lost-panorama-track.bin")));
+	EXPECT_EQ(std::vector<std::string>({"QuickTimeParser::parsePanoramaAtoms(): No panoramic track found"}), log.warnings());
+}

@@ -210,6 +210,7 @@ TEST_P(SdlWindowOnX, IconCaptionDesktopLimitAndDpi) {
 		EXPECT_NEAR(window.getDpiScalingFactor(), GetParam().second, 0.01);
 	}
 	setenv("SDL_VIDEODRIVER", "dummy", 1);
+	unsetenv("SDL_VIDEO_X11_XRANDR");
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, SdlWindowOnX,
