@@ -1441,7 +1441,7 @@ void SurfaceSdlGraphicsManager::displayMessageOnOSD(const Common::U32String &msg
 	Common::StackLock lock(_graphicsMutex);
 	removeOSDMessage();
 
-	const Graphics::Font *font = FontMan.getFontByUsage(Graphics::FontManager::kUsageLocalized);
+	const Graphics::Font *font = FontMan.getFontByUsage(Graphics::FontManager::kLocalizedFont);
 	Common::Array<Common::U32String> lines;
 	Common::U32String line;
 	for (uint i = 0; i < msg.size(); ++i) {
