@@ -371,7 +371,7 @@ public:
 	virtual void resetQuarnVars();
 
 	ScriptCodeSource *_codeSource = nullptr;
-	const byte *const *_scriptBaseCell = nullptr;
+	const byte *const *_scriptBaseCell = &kNoScriptCode;
 	const byte *_scriptEnd = nullptr;
 	NestedScript _nest[kMaxScriptNesting];
 	byte _numNestedScripts = 0;

@@ -392,8 +392,9 @@ void QuarnEngine::getScriptBaseAddress() {
 	const byte *const *cell = _codeSource ? _codeSource->codeCell(kind, index, &size) : nullptr;
 	if (!cell || !*cell) {
 		if (_game.version <= 2) {
+			// An empty code range: any further fetch of this instruction is refused.
 			_scriptBase = nullptr;
-			_scriptBaseCell = nullptr;
+			_scriptBaseCell = &kNoScriptCode;
 			_scriptEnd = nullptr;
 			s.status = ssDead;
 			_currentScript = 0xFF;
@@ -425,8 +426,11 @@ void QuarnEngine::rebaseScriptPointer() {
 		return;
 	const ptrdiff_t offset = _scriptPointer - _scriptBase;
 	getScriptBaseAddress();
-	_scriptPointer = _scriptBase + offset;
+	// Without code (an old version's slot whose resource went) nothing more is read.
+	_scriptPointer = _scriptBase ? _scriptBase + offset : nullptr;
 }
+
+const byte *const kNoScriptCode = nullptr;
 
 namespace {
 
@@ -438,10 +442,12 @@ void readPastEnd() {
 
 } // namespace
 
+// Each read is checked against both ends of the code: one unsigned compare of the offset
+// catches a pointer past the end as well as one before the start.
 byte QuarnEngine::fetchScriptByte() {
 	if (*_scriptBaseCell != _scriptBase)
 		rebaseScriptPointer();
-	if (_scriptPointer >= _scriptEnd)
+	if ((size_t)(_scriptPointer - _scriptBase) >= (size_t)(_scriptEnd - _scriptBase))
 		readPastEnd();
 	return *_scriptPointer++;
 }
@@ -449,7 +455,8 @@ byte QuarnEngine::fetchScriptByte() {
 uint QuarnEngine::fetchScriptWord() {
 	if (*_scriptBaseCell != _scriptBase)
 		rebaseScriptPointer();
-	if (_scriptEnd - _scriptPointer < 2)
+	const size_t pos = (size_t)(_scriptPointer - _scriptBase), size = (size_t)(_scriptEnd - _scriptBase);
+	if (pos >= size || size - pos < 2)
 		readPastEnd();
 	const uint w = _scriptPointer[0] | (_scriptPointer[1] << 8);
 	_scriptPointer += 2;
@@ -463,7 +470,8 @@ int QuarnEngine::fetchScriptWordSigned() {
 uint32 QuarnEngine::fetchScriptDWord() {
 	if (*_scriptBaseCell != _scriptBase)
 		rebaseScriptPointer();
-	if (_scriptEnd - _scriptPointer < 4)
+	const size_t pos = (size_t)(_scriptPointer - _scriptBase), size = (size_t)(_scriptEnd - _scriptBase);
+	if (pos >= size || size - pos < 4)
 		readPastEnd();
 	const uint32 d = (uint32)_scriptPointer[0] | ((uint32)_scriptPointer[1] << 8) | ((uint32)_scriptPointer[2] << 16) |
 	                 ((uint32)_scriptPointer[3] << 24);

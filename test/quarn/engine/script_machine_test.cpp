@@ -81,6 +81,25 @@ TEST(ScriptMachine, BreakResumesNextTurnAndDelayCountsTicks) {
 	EXPECT_EQ(rig.vm()._quarnVars[101], 2);
 }
 
+TEST(ScriptMachine, SlotStartedThisFrameIsSkippedWhenReached) {
+	// From version 3 on a script started during the frame's turn runs once, nested; before, it
+	// runs again when the loop reaches its slot.
+	for (int version : {5, 2}) {
+		ScriptRig rig(version);
+		QuarnEngine &vm = rig.vm();
+		rig.harness().bindOpcodeHook(0x2F);
+		rig.harness().opcodeHook = [&] { vm.runScript(2, false, false, nullptr); };
+		rig.setScriptBytes(1, {0x80, 0x2F, 0x80, 0x00});                   // break, start 2, break, stop
+		rig.setScriptBytes(2, {0x46, 0x65, 0x00, 0x80, 0x18, 0xF9, 0xFF}); // increment V101, break, loop
+		vm.runScript(1, false, false, nullptr);
+		vm.runAllScripts();
+		EXPECT_EQ(vm._slots[2].number, 2) << version;
+		EXPECT_EQ(vm._quarnVars[101], version >= 3 ? 1 : 2) << version;
+		vm.runAllScripts();
+		EXPECT_EQ(vm._quarnVars[101], version >= 3 ? 2 : 3) << version;
+	}
+}
+
 TEST(ScriptMachine, FreezeCountsAndForcedFreeze) {
 	ScriptRig rig(5);
 	rig.setScript(1, marker(100));
@@ -160,6 +179,9 @@ TEST(ScriptMachine, BadInputIsAnOrderlyFatal) {
 	    {"ends mid-instruction", {0x1A, 0x64}, "beyond the end of its resource"},
 	    {"indexed result beyond the table", {0x1A, 0x00, 0x21, 0x00, 0x03, 0x01, 0x00}, "variable (writing) 1024 is out of bounds (0,799)"},
 	    {"falls off the end", {0x80}, "beyond the end"},
+	    // Resumed after the break, the jump aims 154 bytes before the resource.
+	    {"jump before the start", {0x80, 0x18, 0x5A, 0xFF}, "Jump to offset -154 leaves the script's code of 12 bytes"},
+	    {"jump past the end", {0x18, 0x10, 0x00}, "Jump to offset 27 leaves the script's code of 11 bytes"},
 	};
 	for (const Case &c : cases) {
 		ScriptRig rig(5);
@@ -171,6 +193,26 @@ TEST(ScriptMachine, BadInputIsAnOrderlyFatal) {
 		EXPECT_TRUE(contains(err, c.message)) << c.name << ": " << err;
 		EXPECT_TRUE(contains(err, "(1:1:0x")) << c.name << ": " << err; // decorated with room, script and offset
 	}
+}
+
+TEST(ScriptMachine, FatalErrorsLeaveNothingForTheNextRun) {
+	ScriptRig rig(5);
+	QuarnEngine &vm = rig.vm();
+	rig.setScriptBytes(1, {0x2F});
+	// More fatal runs than the nesting allows: each must leave the nesting as it found it.
+	for (int i = 0; i < kMaxScriptNestingUsed + 1; ++i)
+		EXPECT_TRUE(contains(rig.expectFatal([&] { vm.runScript(1, false, false, nullptr); }), "Invalid opcode"));
+	EXPECT_EQ(vm._numNestedScripts, 0);
+	EXPECT_EQ(vm._currentScript, 0xFF);
+
+	rig.resetMachine();
+	// The old code is gone with its pointers: a fetch now has nothing to read.
+	EXPECT_TRUE(contains(rig.expectFatal([&] { vm.fetchScriptByte(); }), "beyond the end"));
+	rig.setScript(1, "move V100, 7\nstopObjectCode");
+	vm.runScript(1, false, false, nullptr);
+	EXPECT_EQ(vm._quarnVars[100], 7);
+	for (const ScriptSlot &s : vm._slots)
+		EXPECT_EQ(s.status, ssDead);
 }
 
 TEST(ScriptMachine, NestingLimitMissingScriptsAndTheStack) {
