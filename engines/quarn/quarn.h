@@ -346,6 +346,7 @@ public:
 	void stopObjectScript(int object);
 	void killRoomScripts();
 	void killAllScriptsExceptCurrent();
+	void freeSlotArrays(int slot);
 	bool isScriptInUse(int script) const;
 	bool isScriptRunning(int script) const;
 	bool isRoomScriptRunning(int script) const;

@@ -4,6 +4,7 @@
 #include "common/debug.h"
 #include "common/textconsole.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/resource.h"
 
 #include <cstring>
 
@@ -261,6 +262,7 @@ void QuarnEngine::stopObjectCode() {
 		s.number = 0;
 		s.status = ssDead;
 	}
+	freeSlotArrays(_currentScript);
 	_currentScript = 0xFF;
 }
 
@@ -278,12 +280,14 @@ void stopMatching(QuarnEngine &vm, int number, bool (*kind)(byte), const char *m
 			error(message, number);
 		s.status = ssDead;
 		s.number = 0;
+		vm.freeSlotArrays(i);
 		if (vm._currentScript == i)
 			vm._currentScript = 0xFF;
 	}
 	for (int i = 0; i < vm._numNestedScripts; ++i) {
 		NestedScript &n = vm._nest[i];
 		if (n.number == number && kind(n.where)) {
+			vm.freeSlotArrays(n.slot);
 			n.number = 0;
 			n.where = 0xFF;
 			n.slot = 0xFF;
@@ -314,7 +318,19 @@ void QuarnEngine::killRoomScripts() {
 				        s.number);
 			s.cutsceneOverride = 0;
 		}
+		freeSlotArrays(i);
 		s.status = ssDead;
+	}
+}
+
+void QuarnEngine::freeSlotArrays(int slot) {
+	if (_game.heversion == 0 || slot == 0 || !_arraySlot || !_res)
+		return;
+	for (int i = 1; i < _numArray; ++i) {
+		if (_arraySlot[i] == slot) {
+			_res->nukeResource(rtString, i);
+			_arraySlot[i] = 0;
+		}
 	}
 }
 

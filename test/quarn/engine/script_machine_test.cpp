@@ -3,6 +3,7 @@
 #include "script_rig.h"
 
 #include "common/config-manager.h"
+#include "engines/quarn/resource.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,29 @@ TEST(ScriptMachine, CallerIsResumedOnlyWhenStillTheSameAndNotFrozen) {
 		EXPECT_EQ(vm._currentScript, c.resumed ? 1 : 0xFF) << c.name;
 		vm._currentScript = 0xFF;
 	}
+}
+
+TEST(ScriptMachine, StoppedSlotsFreeTheArraysTheyOwn) {
+	ScriptRig rig(6);
+	QuarnEngine &vm = rig.vm();
+	vm._game.heversion = 60;
+	vm._numArray = 4;
+	vm._arraySlot = (byte *)calloc(4, 1); // the engine frees it
+	vm._res->allocResTypeData(rtString, 0, 4, kResModeDynamic);
+	for (int slot : {1, 2}) {
+		vm._slots[slot].number = (uint16)(4 + slot);
+		vm._slots[slot].where = WIO_GLOBAL;
+		vm._slots[slot].status = ssRunning;
+		vm._res->createResource(rtString, slot + 1, 8);
+		vm._arraySlot[slot + 1] = (byte)slot;
+	}
+	vm.stopScript(5);
+	EXPECT_FALSE(vm._res->isResourceLoaded(rtString, 2));
+	EXPECT_EQ(vm._arraySlot[2], 0);
+	EXPECT_TRUE(vm._res->isResourceLoaded(rtString, 3)); // slot 2's array stays
+	vm._game.heversion = 0;
+	vm.stopScript(6); // not an HE game: arrays are not the machine's to free
+	EXPECT_TRUE(vm._res->isResourceLoaded(rtString, 3));
 }
 
 TEST(ScriptMachine, ForcedExpiryBetweenInstructionsRebasesThePointer) {
@@ -305,6 +329,9 @@ TEST(Variables, DecodeTable) {
 	EXPECT_TRUE(contains(rig.expectFatal([&] { vm.writeVar(0x1000, 1); }), "Illegal varbits (w)"));
 	EXPECT_TRUE(contains(rig.expectFatal([&] { vm.readVar(0x1000); }), "Illegal varbits (r)"));
 	vm._currentScript = 0xFF;
+	// No slot, no locals: refused, never a row past the table.
+	EXPECT_TRUE(contains(rig.expectFatal([&] { vm.writeVar(0x4001, 1); }), "Local variable 1 written with no script running"));
+	EXPECT_TRUE(contains(rig.expectFatal([&] { vm.readVar(0x4001); }), "Local variable 1 read with no script running"));
 
 	// Subtitles and talk speed live in the settings.
 	ConfMan.setBool("subtitles", false);
