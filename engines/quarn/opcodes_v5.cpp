@@ -184,7 +184,8 @@ int QuarnEngine_v5::readArgumentList(int *out) {
 }
 
 void QuarnEngine_v5::jumpRelative(bool cond) {
-	const int offset = fetchScriptWordSigned();
+	// The base word read: offsets stay 16-bit where a version reads its other words otherwise.
+	const int offset = (int16)readScriptWord();
 	if (cond)
 		return;
 	// Damaged code may aim anywhere; the pointer never leaves the resource that holds it.
