@@ -394,8 +394,12 @@ public:
 	virtual void setupQuarnVars();
 	virtual void resetQuarnVars();
 
+	void prepareCodeRead(size_t bytes);
 	byte fetchScriptByteSlow();
 	uint readScriptWordSlow();
+	// The indexed form of a variable number (bit 0x2000): the index word that follows in the
+	// code, a variable when it has 0x2000 itself, else its low 12 bits, added to the number.
+	uint addScriptIndex(uint number);
 	bool _byteOperandWords = false; // set by the version-0 class
 
 	ScriptCodeSource *_codeSource = nullptr;

@@ -464,32 +464,28 @@ void readPastEnd() {
 
 // Each read is checked against both ends of the code: one unsigned compare of the offset
 // catches a pointer past the end as well as one before the start.
-byte QuarnEngine::fetchScriptByteSlow() {
+void QuarnEngine::prepareCodeRead(size_t bytes) {
 	if (*_scriptBaseCell != _scriptBase)
 		rebaseScriptPointer();
-	if ((size_t)(_scriptPointer - _scriptBase) >= (size_t)(_scriptEnd - _scriptBase))
+	const size_t pos = (size_t)(_scriptPointer - _scriptBase), size = (size_t)(_scriptEnd - _scriptBase);
+	if (pos >= size || size - pos < bytes)
 		readPastEnd();
+}
+
+byte QuarnEngine::fetchScriptByteSlow() {
+	prepareCodeRead(1);
 	return *_scriptPointer++;
 }
 
 uint QuarnEngine::readScriptWordSlow() {
-	if (*_scriptBaseCell != _scriptBase)
-		rebaseScriptPointer();
-	const size_t pos = (size_t)(_scriptPointer - _scriptBase), size = (size_t)(_scriptEnd - _scriptBase);
-	if (pos >= size || size - pos < 2)
-		readPastEnd();
+	prepareCodeRead(2);
 	const uint w = _scriptPointer[0] | (_scriptPointer[1] << 8);
 	_scriptPointer += 2;
 	return w;
 }
 
-
 uint32 QuarnEngine::fetchScriptDWord() {
-	if (*_scriptBaseCell != _scriptBase)
-		rebaseScriptPointer();
-	const size_t pos = (size_t)(_scriptPointer - _scriptBase), size = (size_t)(_scriptEnd - _scriptBase);
-	if (pos >= size || size - pos < 4)
-		readPastEnd();
+	prepareCodeRead(4);
 	const uint32 d = (uint32)_scriptPointer[0] | ((uint32)_scriptPointer[1] << 8) | ((uint32)_scriptPointer[2] << 16) |
 	                 ((uint32)_scriptPointer[3] << 24);
 	_scriptPointer += 4;

@@ -355,14 +355,8 @@ int QuarnEngine::readVar(uint var) {
 	if (scriptDebugOn(kDebugVars))
 		traceRead(var);
 
-	if ((var & 0x2000) && _game.version <= 5) {
-		const uint a = fetchScriptWord();
-		if (a & 0x2000)
-			var += readVar(a & ~0x2000);
-		else
-			var += a & 0xFFF;
-		var &= ~0x2000;
-	}
+	if ((var & 0x2000) && _game.version <= 5)
+		var = addScriptIndex(var);
 
 	if (!(var & 0xF000)) {
 		if (VAR_NOSUBTITLES != 0xFF && var == VAR_NOSUBTITLES)
@@ -374,6 +368,15 @@ int QuarnEngine::readVar(uint var) {
 		return _quarnVars[var];
 	}
 	return readVarOtherKinds(var);
+}
+
+uint QuarnEngine::addScriptIndex(uint number) {
+	const uint i = fetchScriptWord();
+	if (i & 0x2000)
+		number += readVar(i & ~0x2000);
+	else
+		number += i & 0xFFF;
+	return number & ~0x2000;
 }
 
 int QuarnEngine::readVarOtherKinds(uint var) {
