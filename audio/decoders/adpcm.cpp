@@ -40,7 +40,7 @@ const int16 kXaFilterTable[5][2] = {{0, 0}, {60, 0}, {115, -52}, {98, -55}, {122
 int32 clip(int32 v, int32 lo, int32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // An arithmetic right shift written out, so that negative values do not lean on the compiler.
-int32 shiftRight(int32 v, int n) { return v >= 0 ? v >> n : -(int32)((uint32)(-(int64)v - 1) >> n) - 1; }
+inline int32 shiftRight(int32 v, int n) { return v >= 0 ? v >> n : ~(~v >> n); }
 
 } // namespace
 
