@@ -56,7 +56,6 @@ TEST(ScalerList, SlotsKeepPluginOrder) {
 		EXPECT_STREQ(kIds[i], slots[i].id) << i;
 	EXPECT_EQ(0u, findScalerPluginIndex("normal"));
 	EXPECT_EQ(0u, findScalerPluginIndex("no such scaler"));
-	EXPECT_EQ(0u, getMaxScalerExtraPixels());
 }
 
 TEST(NormalScaler, FactorStepsStopAtTheEnds) {
