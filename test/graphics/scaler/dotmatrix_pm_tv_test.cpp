@@ -121,6 +121,9 @@ TEST(PM, Patterns) {
 		    {"left column and below", {x, o[0], o[1], x, e, o[2], x, x, o[3]}, {q31ex, e, q31xe, e}},
 		    // A plus sign of X without its corners: the cross rule finds no corner and leaves E.
 		    {"plus without corners", {o[0], x, o[1], x, e, x, o[2], x, o[3]}, {e, e, e, e}},
+		    // A staircase of X above and left of E: the corner between them is smoothed.
+		    {"staircase top left", {x, x, e, x, e, e, e, e, e}, {half, e, e, e}},
+		    {"staircase top right", {e, x, x, e, e, x, e, e, e}, {e, half, e, e}},
 		    // Nothing matches anything: E alone.
 		    {"all distinct", {o[0], o[1], o[2], o[3], e, o[4], o[5], x, fm.RGBToColor(1, 2, 3)}, {e, e, e, e}},
 		};

@@ -134,3 +134,42 @@ TEST(ScalerPlugins, FactorOneCopies) {
 				EXPECT_EQ(f.get(x, y), p.at(x, y));
 	}
 }
+
+// Rectangles of 1 to 3 rows and 0 to 2 columns, with a source border of exactly the plug-in's
+// extra pixels: every scaler stays inside its buffers (the sanitizer checks) in every layout,
+// RGB555 with bit 15 set and 32-bit pixels with a top byte among them.
+TEST(ScalerPlugins, SmallRectanglesStayInsideTheBorder) {
+	std::vector<Layout> layouts = smoothingLayouts();
+	layouts.push_back({"CLUT8", Graphics::PixelFormat::createFormatCLUT8()});
+	for (const ScalerPluginObject *p : getScalerPlugins())
+		for (const Layout &l : layouts) {
+			std::unique_ptr<Scaler> probe(p->createInstance(l.format));
+			if (!probe)
+				continue;
+			for (uint factor : p->getSupportedFactors())
+				for (int h = 0; h <= 3; ++h)
+					for (int w = 0; w <= 2; ++w) {
+						SCOPED_TRACE(testing::Message() << p->getName() << " " << l.name << " factor " << factor << " "
+						                                << w << "x" << h);
+						std::unique_ptr<Scaler> s(p->createInstance(l.format));
+						s->setFactor(factor);
+						const int bpp = l.format.bytesPerPixel;
+						Frame f(w, h, bpp, (int)p->extraPixels());
+						uint32 seed = 0x9E3779B9;
+						for (int y = -f.border(); y < h + f.border(); ++y)
+							for (int x = -f.border(); x < w + f.border(); ++x) {
+								seed = seed * 1664525 + 1013904223;
+								// Few values, with bit 15 and the top byte often set.
+								f.set(x, y, (seed >> 29) * 0x80402011u);
+							}
+						if (p->useOldSource()) {
+							s->setSource(nullptr, f.pitch(), w, h, f.border());
+							s->enableSource(true);
+						}
+						const Picture once = scaleFrame(*s, f);
+						EXPECT_EQ((size_t)w * h * factor * factor, once.px.size());
+						// A second scale of the same frame gives the same picture.
+						EXPECT_EQ(once.px, scaleFrame(*s, f).px);
+					}
+		}
+}
