@@ -55,21 +55,42 @@ inline __m128i pick(__m128i mask, __m128i yes, __m128i no) {
 }
 
 template<int N>
+inline __m128i interleaveHigh(__m128i a, __m128i b) {
+	return N == 1 ? _mm_unpackhi_epi8(a, b) : N == 2 ? _mm_unpackhi_epi16(a, b) : _mm_unpackhi_epi32(a, b);
+}
+
+// The four outputs of every lane of E.
+template<int N>
+inline void scale2xLanes(__m128i B, __m128i H, __m128i D, __m128i E, __m128i F, __m128i &tl, __m128i &tr,
+                         __m128i &bl, __m128i &br) {
+	// Lanes where B differs from H and D from F.
+	const __m128i edge = _mm_andnot_si128(_mm_or_si128(equal<N>(B, H), equal<N>(D, F)), _mm_set1_epi32(-1));
+	tl = pick(_mm_and_si128(edge, equal<N>(D, B)), D, E);
+	tr = pick(_mm_and_si128(edge, equal<N>(B, F)), F, E);
+	bl = pick(_mm_and_si128(edge, equal<N>(D, H)), D, E);
+	br = pick(_mm_and_si128(edge, equal<N>(H, F)), F, E);
+}
+
+// Groups of 16 source bytes while they last, then one of 8; each group fills twice its size of
+// both destination rows.
+template<int N>
 void scale2xBlocks(uint8 *dst0, uint8 *dst1, const uint8 *above, const uint8 *row, const uint8 *below,
                    unsigned int bytes) {
-	const __m128i ones = _mm_set1_epi32(-1);
-	for (unsigned int at = 0; at < bytes; at += 8) {
-		const __m128i B = _mm_loadl_epi64((const __m128i *)(above + at));
-		const __m128i H = _mm_loadl_epi64((const __m128i *)(below + at));
-		const __m128i D = _mm_loadl_epi64((const __m128i *)(row + at - N));
-		const __m128i E = _mm_loadl_epi64((const __m128i *)(row + at));
-		const __m128i F = _mm_loadl_epi64((const __m128i *)(row + at + N));
-		// Lanes where B differs from H and D from F.
-		const __m128i edge = _mm_andnot_si128(_mm_or_si128(equal<N>(B, H), equal<N>(D, F)), ones);
-		const __m128i tl = pick(_mm_and_si128(edge, equal<N>(D, B)), D, E);
-		const __m128i tr = pick(_mm_and_si128(edge, equal<N>(B, F)), F, E);
-		const __m128i bl = pick(_mm_and_si128(edge, equal<N>(D, H)), D, E);
-		const __m128i br = pick(_mm_and_si128(edge, equal<N>(H, F)), F, E);
+	__m128i tl, tr, bl, br;
+	unsigned int at = 0;
+	for (; at + 16 <= bytes; at += 16) {
+		scale2xLanes<N>(_mm_loadu_si128((const __m128i *)(above + at)), _mm_loadu_si128((const __m128i *)(below + at)),
+		                _mm_loadu_si128((const __m128i *)(row + at - N)), _mm_loadu_si128((const __m128i *)(row + at)),
+		                _mm_loadu_si128((const __m128i *)(row + at + N)), tl, tr, bl, br);
+		_mm_storeu_si128((__m128i *)(dst0 + 2 * at), interleave<N>(tl, tr));
+		_mm_storeu_si128((__m128i *)(dst0 + 2 * at + 16), interleaveHigh<N>(tl, tr));
+		_mm_storeu_si128((__m128i *)(dst1 + 2 * at), interleave<N>(bl, br));
+		_mm_storeu_si128((__m128i *)(dst1 + 2 * at + 16), interleaveHigh<N>(bl, br));
+	}
+	if (at < bytes) {
+		scale2xLanes<N>(_mm_loadl_epi64((const __m128i *)(above + at)), _mm_loadl_epi64((const __m128i *)(below + at)),
+		                _mm_loadl_epi64((const __m128i *)(row + at - N)), _mm_loadl_epi64((const __m128i *)(row + at)),
+		                _mm_loadl_epi64((const __m128i *)(row + at + N)), tl, tr, bl, br);
 		_mm_storeu_si128((__m128i *)(dst0 + 2 * at), interleave<N>(tl, tr));
 		_mm_storeu_si128((__m128i *)(dst1 + 2 * at), interleave<N>(bl, br));
 	}

@@ -160,10 +160,22 @@ inline int toneDiff(const int16 t[9], int a, int b) {
 	return abs((int)t[a] - (int)t[b]);
 }
 
-int sumOf(const Term *terms, const int16 t[9]) {
+// Tone differences of every pair of positions, worked out once per neighbourhood.
+struct PairDiffs {
+	int d[9][9];
+	explicit PairDiffs(const int16 t[9]) {
+		for (int a = 0; a < 9; ++a) {
+			d[a][a] = 0;
+			for (int b = a + 1; b < 9; ++b)
+				d[a][b] = d[b][a] = toneDiff(t, a, b);
+		}
+	}
+};
+
+int sumOf(const Term *terms, const PairDiffs &diffs) {
 	int sum = 0;
 	for (; terms->weight; ++terms)
-		sum += terms->weight * toneDiff(t, terms->a, terms->b);
+		sum += terms->weight * diffs.d[terms->a][terms->b];
 	return sum;
 }
 
@@ -529,11 +541,12 @@ int EdgeScaler::resolveShape(int axis, const uint32 pix[9], const int16 t[9], co
 	default:
 		return kShapeNone;
 	}
+	const PairDiffs diffs(t);
 	int s[9];
 	for (int i = 0; i < 9; ++i) {
-		s[i] = sumOf(defs[i].alt[0], t);
+		s[i] = sumOf(defs[i].alt[0], diffs);
 		if (i >= 1 && i <= 4) {
-			const int other = sumOf(defs[i].alt[1], t);
+			const int other = sumOf(defs[i].alt[1], diffs);
 			if (other < s[i])
 				s[i] = other;
 		} else if (i >= 5) {
