@@ -299,6 +299,36 @@ const int *cornersOf(int code) {
 	}
 }
 
+// The pattern check of a lone diagonal, written for the rising direction: the falling one is
+// its mirror image, left and right swapped in the positions and in the corners it names.
+int diagonalPattern(bool falling, const uint32 pix[9], const bool sim[9], int similarCount) {
+	static const int kMirror[9] = {NE, N, NW, E, C, W, SE, S, SW};
+	auto at = [&](int p) { return falling ? kMirror[p] : p; };
+	auto px = [&](int p) { return pix[at(p)]; };
+	auto similar = [&](int p) { return sim[at(p)]; };
+	const int both = falling ? kShapeCornersTRBL : kShapeCornersTLBR;
+	const int cornerBR = falling ? kShapeCornerBL : kShapeCornerBR, cornerTL = falling ? kShapeCornerTR : kShapeCornerTL;
+	const int cornerBL = falling ? kShapeCornerBR : kShapeCornerBL, cornerTR = falling ? kShapeCornerTL : kShapeCornerTR;
+	const uint32 c = pix[C];
+	if ((sim[N] != sim[W] && sim[E] != sim[S]) || (sim[N] != sim[E] && sim[W] != sim[S]))
+		return both;
+	if (px(N) == px(E) || px(S) == px(W) || ((px(NE) == c) != (px(SW) == c))) {
+		if (px(NW) == c)
+			return cornerBR;
+		if (px(SE) == c)
+			return cornerTL;
+	}
+	if (similarCount != 3)
+		return both;
+	if (similar(NE) && similar(SW) && pix[N] == pix[W] && pix[W] == pix[E] && pix[E] == pix[S])
+		return similar(NW) ? cornerBR : similar(SE) ? cornerTL : both;
+	if (similar(NE) && similar(NW) && similar(SE))
+		return cornerBL;
+	if (!similar(NE) && similar(NW) && similar(SE) && similar(SW))
+		return cornerTR;
+	return both;
+}
+
 } // namespace
 
 EdgePlugin::EdgePlugin() {
@@ -624,42 +654,7 @@ int EdgeScaler::resolveShape(int axis, const uint32 pix[9], const int16 t[9], co
 		if (overrideHolds(i))
 			return rules.codes[i - 1];
 
-	// The pattern check of a lone diagonal.
-	const uint32 c = pix[C];
-	if ((sim[N] != sim[W] && sim[E] != sim[S]) || (sim[N] != sim[E] && sim[W] != sim[S]))
-		return rules.mainCode;
-	if (axis == kAxisRising) {
-		if (pix[N] == pix[E] || pix[S] == pix[W] || ((pix[NE] == c) != (pix[SW] == c))) {
-			if (pix[NW] == c)
-				return kShapeCornerBR;
-			if (pix[SE] == c)
-				return kShapeCornerTL;
-		}
-		if (_similarCount != 3)
-			return kShapeCornersTLBR;
-		if (sim[NE] && sim[SW] && pix[N] == pix[W] && pix[W] == pix[E] && pix[E] == pix[S])
-			return sim[NW] ? kShapeCornerBR : sim[SE] ? kShapeCornerTL : kShapeCornersTLBR;
-		if (sim[NE] && sim[NW] && sim[SE])
-			return kShapeCornerBL;
-		if (!sim[NE] && sim[NW] && sim[SE] && sim[SW])
-			return kShapeCornerTR;
-		return kShapeCornersTLBR;
-	}
-	if (pix[N] == pix[W] || pix[S] == pix[E] || ((pix[NW] == c) != (pix[SE] == c))) {
-		if (pix[NE] == c)
-			return kShapeCornerBL;
-		if (pix[SW] == c)
-			return kShapeCornerTR;
-	}
-	if (_similarCount != 3)
-		return kShapeCornersTRBL;
-	if (sim[NW] && sim[SE] && pix[N] == pix[W] && pix[W] == pix[E] && pix[E] == pix[S])
-		return sim[NE] ? kShapeCornerBL : sim[SW] ? kShapeCornerTR : kShapeCornersTRBL;
-	if (sim[NW] && sim[NE] && sim[SW])
-		return kShapeCornerBR;
-	if (!sim[NW] && sim[NE] && sim[SW] && sim[SE])
-		return kShapeCornerTL;
-	return kShapeCornersTRBL;
+	return diagonalPattern(axis == kAxisFalling, pix, sim, _similarCount);
 }
 
 int EdgeScaler::settleSlant(int shape, const uint32 pix[9], const bool sim[9]) {

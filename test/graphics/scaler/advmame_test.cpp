@@ -11,14 +11,6 @@ using namespace ScalerTest;
 
 namespace {
 
-Graphics::PixelFormat formatOfSize(int bytes) {
-	if (bytes == 1)
-		return Graphics::PixelFormat::createFormatCLUT8();
-	if (bytes == 2)
-		return Graphics::PixelFormat::createFormatRGB565();
-	return Graphics::PixelFormat::createFormatARGB8888();
-}
-
 // Few colours, so that equal neighbours are common and every rule fires.
 void randomFill(Frame &f, uint seed, int colours = 3) {
 	std::mt19937 rng(seed);

@@ -56,6 +56,9 @@ TEST(Edge, WorkedNeighbourhoods) {
 	    {".#.#.#.#.", "KKKK", "KKKKKKKKK"},
 	    {"#..#..#..", "KKKK", "KKKKKKKKK"},
 	    {"..#.#.#..", "HWWH", "KWWWWWWWK"},
+	    // Mirror images of the first and last: the falling direction.
+	    {".##..#...", "KHKK", "KKWKKKKKK"},
+	    {"#...#...#", "WHHW", "WWKWWWKWW"},
 	};
 	for (const Layout &l : smoothingLayouts()) {
 		SCOPED_TRACE(l.name);

@@ -29,6 +29,20 @@ inline std::vector<Layout> smoothingLayouts() {
 	        {"XRGB8888", Graphics::PixelFormat::createFormatXRGB8888()}};
 }
 
+// A format of each pixel size: CLUT8, RGB565, RGB888, ARGB8888.
+inline Graphics::PixelFormat formatOfSize(int bytes) {
+	switch (bytes) {
+	case 1:
+		return Graphics::PixelFormat::createFormatCLUT8();
+	case 2:
+		return Graphics::PixelFormat::createFormatRGB565();
+	case 3:
+		return Graphics::PixelFormat::createFormatRGB888();
+	default:
+		return Graphics::PixelFormat::createFormatARGB8888();
+	}
+}
+
 class Frame {
 public:
 	Frame(int width, int height, int bpp, int border)

@@ -31,19 +31,6 @@ const PluginRow kRows[] = {
     {"tv", "TV", {2}, 2, 0, false, false, {2, 4}},
 };
 
-Graphics::PixelFormat formatOfSize(int bytes) {
-	switch (bytes) {
-	case 1:
-		return Graphics::PixelFormat::createFormatCLUT8();
-	case 2:
-		return Graphics::PixelFormat::createFormatRGB565();
-	case 3:
-		return Graphics::PixelFormat::createFormatRGB888();
-	default:
-		return Graphics::PixelFormat::createFormatARGB8888();
-	}
-}
-
 } // namespace
 
 TEST(ScalerPlugins, EachDescribesItselfAndTakesItsFormats) {
