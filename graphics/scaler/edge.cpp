@@ -172,10 +172,11 @@ struct PairDiffs {
 	}
 };
 
+// Unused terms have weight 0 and name position 0 twice, so all ten can be added without a test.
 int sumOf(const Term *terms, const PairDiffs &diffs) {
 	int sum = 0;
-	for (; terms->weight; ++terms)
-		sum += terms->weight * diffs.d[terms->a][terms->b];
+	for (int i = 0; i < 10; ++i)
+		sum += terms[i].weight * diffs.d[terms[i].a][terms[i].b];
 	return sum;
 }
 
