@@ -50,25 +50,22 @@ inline __m128i interleave(__m128i a, __m128i b) {
 	return N == 1 ? _mm_unpacklo_epi8(a, b) : N == 2 ? _mm_unpacklo_epi16(a, b) : _mm_unpacklo_epi32(a, b);
 }
 
-inline __m128i pick(__m128i mask, __m128i yes, __m128i no) {
-	return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
-}
-
 template<int N>
 inline __m128i interleaveHigh(__m128i a, __m128i b) {
 	return N == 1 ? _mm_unpackhi_epi8(a, b) : N == 2 ? _mm_unpackhi_epi16(a, b) : _mm_unpackhi_epi32(a, b);
 }
 
-// The four outputs of every lane of E.
+// The four outputs of every lane of E: a lane takes its neighbour where the mask is set.
 template<int N>
 inline void scale2xLanes(__m128i B, __m128i H, __m128i D, __m128i E, __m128i F, __m128i &tl, __m128i &tr,
                          __m128i &bl, __m128i &br) {
-	// Lanes where B differs from H and D from F.
-	const __m128i edge = _mm_andnot_si128(_mm_or_si128(equal<N>(B, H), equal<N>(D, F)), _mm_set1_epi32(-1));
-	tl = pick(_mm_and_si128(edge, equal<N>(D, B)), D, E);
-	tr = pick(_mm_and_si128(edge, equal<N>(B, F)), F, E);
-	bl = pick(_mm_and_si128(edge, equal<N>(D, H)), D, E);
-	br = pick(_mm_and_si128(edge, equal<N>(H, F)), F, E);
+	// Lanes where B equals H or D equals F keep E in all four outputs.
+	const __m128i flat = _mm_or_si128(equal<N>(B, H), equal<N>(D, F));
+	const __m128i dx = _mm_xor_si128(D, E), fx = _mm_xor_si128(F, E);
+	tl = _mm_xor_si128(E, _mm_and_si128(dx, _mm_andnot_si128(flat, equal<N>(D, B))));
+	tr = _mm_xor_si128(E, _mm_and_si128(fx, _mm_andnot_si128(flat, equal<N>(B, F))));
+	bl = _mm_xor_si128(E, _mm_and_si128(dx, _mm_andnot_si128(flat, equal<N>(D, H))));
+	br = _mm_xor_si128(E, _mm_and_si128(fx, _mm_andnot_si128(flat, equal<N>(H, F))));
 }
 
 // Groups of 16 source bytes while they last, then one of 8; each group fills twice its size of
