@@ -57,12 +57,25 @@ TEST(DotMatrix, OutputDoesNotDependOnHowTheFrameIsCut) {
 	}
 }
 
-TEST(DotMatrix, ThirtyTwoBitLowersColourChannelsOnly) {
-	std::unique_ptr<Scaler> s = makeScaler("dotmatrix", Graphics::PixelFormat::createFormatARGB8888());
-	Frame f(1, 1, 4, 0);
-	f.set(0, 0, 0xFFFFFFFF);
-	// Green 255 - 63 = 192 in TL, blue in TR, all three colours in BL, nothing in BR; alpha stays.
-	EXPECT_EQ((std::vector<uint32>{0xFFFFC0FF, 0xFFFFFFC0, 0xFFC0C0C0, 0xFFFFFFFF}), blockOf(scaleFrame(*s, f), 0, 0));
+// White at even frame coordinates in every layout: green, blue, all three and nothing lowered by
+// a quarter; alpha and bits without colour stay.
+TEST(DotMatrix, WhiteInEveryLayout) {
+	const struct {
+		Graphics::PixelFormat format;
+		uint32 white;
+		std::vector<uint32> want;
+	} rows[] = {
+	    {Graphics::PixelFormat::createFormatRGB565(), 0xFFFF, {0xFE1F, 0xFFF8, 0xC618, 0xFFFF}},
+	    {Graphics::PixelFormat::createFormatRGB555(), 0x7FFF, {0x7F1F, 0x7FF8, 0x6318, 0x7FFF}},
+	    {Graphics::PixelFormat::createFormatARGB8888(), 0xFFFFFFFF, {0xFFFFC0FF, 0xFFFFFFC0, 0xFFC0C0C0, 0xFFFFFFFF}},
+	    {Graphics::PixelFormat::createFormatXRGB8888(), 0x00FFFFFF, {0x00FFC0FF, 0x00FFFFC0, 0x00C0C0C0, 0x00FFFFFF}},
+	};
+	for (const auto &row : rows) {
+		std::unique_ptr<Scaler> s = makeScaler("dotmatrix", row.format);
+		Frame f(1, 1, row.format.bytesPerPixel, 0);
+		f.set(0, 0, row.white);
+		EXPECT_EQ(row.want, blockOf(scaleFrame(*s, f), 0, 0)) << std::hex << row.white;
+	}
 }
 
 TEST(TV, DarkensTheRepeatedRow) {
