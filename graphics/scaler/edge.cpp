@@ -748,28 +748,36 @@ uint32 EdgeScaler::chooseColour(uint32 a, uint32 b, uint32 centre, int *toneOfMe
 	return best;
 }
 
+// Chooses the colour Q of a corner; false when the corner is gated and its gate keeps the centre.
+template<class Lay>
+bool EdgeScaler::cornerColour(int corner, bool gated, const uint32 pix[9], uint32 &q) {
+	const CornerPair &pair = kCornerPairs[corner];
+	int toneV;
+	q = chooseColour<Lay>(pix[pair.a], pix[pair.b], pix[C], &toneV);
+	if (!gated)
+		return true;
+	const int t4 = _tones[C];
+	const int da = abs(_tones[pair.a] - t4), db = abs(_tones[pair.b] - t4);
+	return (da < db ? da : db) >= abs(toneV - t4);
+}
+
+// A slant's check: its neighbour lies nearer the centre's tone than Q does.
+template<class Lay>
+bool EdgeScaler::checkHolds(int neighbour, uint32 q) const {
+	const int t4 = _tones[C];
+	return abs(_tones[neighbour] - t4) < abs((int)_toneTables[_table][Index<Lay>::of(q)] - t4);
+}
+
 template<class Lay>
 void EdgeScaler::smoothBlock2x(uint8 *dst, uint32 dstPitch, const uint32 pix[9], int shape) {
 	typedef typename Lay::Pixel P;
 	const int n = sizeof(P);
 	const P c = (P)pix[C];
 	P out[4] = {c, c, c, c};
-	const int t4 = _tones[C];
-	auto toneOf = [&](uint32 p) { return (int)_toneTables[_table][Index<Lay>::of(p)]; };
-	// The gate and the colour of a corner; false when the gate keeps the centre.
-	auto corner = [&](int which, bool gated, uint32 &q) {
-		const CornerPair &pair = kCornerPairs[which];
-		int toneV;
-		q = chooseColour<Lay>(pix[pair.a], pix[pair.b], pix[C], &toneV);
-		if (!gated)
-			return true;
-		const int da = abs(_tones[pair.a] - t4), db = abs(_tones[pair.b] - t4);
-		return (da < db ? da : db) >= abs(toneV - t4);
-	};
 	uint32 q;
 	if (const SlantOutput *s = slantOutput(shape)) {
-		if (corner(s->main, true, q)) {
-			if (abs(_tones[s->check] - t4) < abs(toneOf(q) - t4)) {
+		if (cornerColour<Lay>(s->main, true, pix, q)) {
+			if (checkHolds<Lay>(s->check, q)) {
 				out[s->main] = avg<Lay>(c, (P)q);
 			} else {
 				out[s->main] = q31<Lay>((P)q, c);
@@ -778,13 +786,13 @@ void EdgeScaler::smoothBlock2x(uint8 *dst, uint32 dstPitch, const uint32 pix[9],
 		}
 	} else if (const int *corners = cornersOf(shape)) {
 		for (; *corners >= 0; ++corners) {
-			corner(*corners, false, q);
+			cornerColour<Lay>(*corners, false, pix, q);
 			out[*corners] = avg<Lay>(c, (P)q);
 		}
 	} else if (shape >= kShapeWedgeLeft && shape <= kShapeWedgeBottom) {
 		const WedgeCorner *wc = kWedgeCorners[shape - kShapeWedgeLeft];
 		for (int i = 0; i < 2; ++i) {
-			if (!corner(wc[i].corner, true, q))
+			if (!cornerColour<Lay>(wc[i].corner, true, pix, q))
 				continue;
 			if (_similarCount == 2 && _simFlags[wc[i].special[0]] && _simFlags[wc[i].special[1]]) {
 				out[wc[i].corner] = avg<Lay>(c, (P)q);
@@ -806,33 +814,22 @@ void EdgeScaler::smoothBlock3x(uint8 *mid, uint32 dstPitch, const uint32 pix[9],
 	const int n = sizeof(P);
 	const P c = (P)pix[C];
 	P out[9] = {c, c, c, c, c, c, c, c, c};
-	const int t4 = _tones[C];
-	auto toneOf = [&](uint32 p) { return (int)_toneTables[_table][Index<Lay>::of(p)]; };
-	auto corner = [&](int which, bool gated, uint32 &q) {
-		const CornerPair &pair = kCornerPairs[which];
-		int toneV;
-		q = chooseColour<Lay>(pix[pair.a], pix[pair.b], pix[C], &toneV);
-		if (!gated)
-			return true;
-		const int da = abs(_tones[pair.a] - t4), db = abs(_tones[pair.b] - t4);
-		return (da < db ? da : db) >= abs(toneV - t4);
-	};
 	uint32 q;
 	if (const SlantOutput *s = slantOutput(shape)) {
-		if (corner(s->main, true, q)) {
+		if (cornerColour<Lay>(s->main, true, pix, q)) {
 			out[kCornerCell3[s->main]] = (P)q;
-			if (!(abs(_tones[s->check] - t4) < abs(toneOf(q) - t4)))
+			if (!(checkHolds<Lay>(s->check, q)))
 				out[s->edge] = (P)q;
 		}
 	} else if (const int *corners = cornersOf(shape)) {
 		for (; *corners >= 0; ++corners) {
-			corner(*corners, false, q);
+			cornerColour<Lay>(*corners, false, pix, q);
 			out[kCornerCell3[*corners]] = (P)q;
 		}
 	} else if (shape >= kShapeWedgeLeft && shape <= kShapeWedgeBottom) {
 		const WedgeCorner *wc = kWedgeCorners[shape - kShapeWedgeLeft];
 		for (int i = 0; i < 2; ++i)
-			if (corner(wc[i].corner, true, q))
+			if (cornerColour<Lay>(wc[i].corner, true, pix, q))
 				out[kCornerCell3[wc[i].corner]] = (P)q;
 	}
 	uint8 *top = mid - dstPitch - n;

@@ -103,6 +103,10 @@ private:
 	template<class Lay>
 	void smoothBlock3x(uint8 *mid, uint32 dstPitch, const uint32 pix[9], int shape);
 	template<class Lay>
+	bool cornerColour(int corner, bool gated, const uint32 pix[9], uint32 &q);
+	template<class Lay>
+	bool checkHolds(int neighbour, uint32 q) const;
+	template<class Lay>
 	uint32 chooseColour(uint32 a, uint32 b, uint32 centre, int *toneOfMean);
 	void buildTables();
 
