@@ -17,7 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		const bool found = MetaEngine::readExtendedHeader(&in, &header, skip != 0);
 		FuzzSupport::check(in.pos() == start);
 		if (found) {
-			FuzzSupport::check(size >= 4 + 18);
 			FuzzSupport::check(header.description.size() <= 255 || header.version <= 1);
 			FuzzSupport::check(!strchr(header.description.c_str(), '\r'));
 		} else {

@@ -457,6 +457,11 @@ int QuickTimeParser::readMVHD(Atom atom) {
 		_timeScale = _fd->readUint32BE();
 		_duration = _fd->readUint32BE();
 	}
+	// Tracks without a scale of their own take this one, and their readers divide by it.
+	if (_timeScale == 0) {
+		warning("QuickTimeParser::readMVHD(): movie time scale of 0, taking 1");
+		_timeScale = 1;
+	}
 	QT_DEBUG(2, "  time scale = %i", (int)_timeScale);
 	_fd->readUint32BE(); // preferred rate
 	_fd->readUint16BE(); // preferred volume

@@ -185,8 +185,13 @@ int QuarnEngine_v5::readArgumentList(int *out) {
 
 void QuarnEngine_v5::jumpRelative(bool cond) {
 	const int offset = fetchScriptWordSigned();
-	if (!cond)
-		_scriptPointer += offset;
+	if (cond)
+		return;
+	// Damaged code may aim anywhere; the pointer never leaves the resource that holds it.
+	const long target = (long)(_scriptPointer - _scriptBase) + offset;
+	if (target < 0 || target > (long)(_scriptEnd - _scriptBase))
+		error("Jump to offset %ld leaves the script's code of %ld bytes", target, (long)(_scriptEnd - _scriptBase));
+	_scriptPointer += offset;
 }
 
 void QuarnEngine_v5::o5_jumpRelative() {

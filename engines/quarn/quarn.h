@@ -347,6 +347,7 @@ public:
 	void stopObjectScript(int object);
 	void killRoomScripts();
 	void killAllScriptsExceptCurrent();
+	void freeSlotArrays(int slot);
 	bool isScriptInUse(int script) const;
 	bool isScriptRunning(int script) const;
 	bool isRoomScriptRunning(int script) const;
@@ -372,7 +373,7 @@ public:
 	virtual void resetQuarnVars();
 
 	ScriptCodeSource *_codeSource = nullptr;
-	const byte *const *_scriptBaseCell = nullptr;
+	const byte *const *_scriptBaseCell = &kNoScriptCode;
 	const byte *_scriptEnd = nullptr;
 	NestedScript _nest[kMaxScriptNesting];
 	byte _numNestedScripts = 0;
@@ -425,7 +426,6 @@ public:
 	void stopTalk();
 	void fadeOut(int effect);
 	void setCurrentPalette(int palette);
-	void freeSlotArrays(int slot);
 	const byte *roomData(); // the current room's resource; fatal when it cannot be had
 
 	uint32 _roomLocalScripts[kNumLocalScriptOffsets];

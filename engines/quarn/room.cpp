@@ -456,8 +456,4 @@ void QuarnEngine::setCurrentPalette(int /*palette*/) {
 	_callLog.record("gfx.setCurrentPalette");
 }
 
-void QuarnEngine::freeSlotArrays(int /*slot*/) {
-	// Slot arrays belong to the HE games, whose arrays are not built yet.
-}
-
 } // namespace Quarn

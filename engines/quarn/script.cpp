@@ -4,6 +4,7 @@
 #include "common/debug.h"
 #include "common/textconsole.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/resource.h"
 
 #include <cstring>
 
@@ -261,6 +262,7 @@ void QuarnEngine::stopObjectCode() {
 		s.number = 0;
 		s.status = ssDead;
 	}
+	freeSlotArrays(_currentScript);
 	_currentScript = 0xFF;
 }
 
@@ -278,12 +280,14 @@ void stopMatching(QuarnEngine &vm, int number, bool (*kind)(byte), const char *m
 			error(message, number);
 		s.status = ssDead;
 		s.number = 0;
+		vm.freeSlotArrays(i);
 		if (vm._currentScript == i)
 			vm._currentScript = 0xFF;
 	}
 	for (int i = 0; i < vm._numNestedScripts; ++i) {
 		NestedScript &n = vm._nest[i];
 		if (n.number == number && kind(n.where)) {
+			vm.freeSlotArrays(n.slot);
 			n.number = 0;
 			n.where = 0xFF;
 			n.slot = 0xFF;
@@ -314,7 +318,19 @@ void QuarnEngine::killRoomScripts() {
 				        s.number);
 			s.cutsceneOverride = 0;
 		}
+		freeSlotArrays(i);
 		s.status = ssDead;
+	}
+}
+
+void QuarnEngine::freeSlotArrays(int slot) {
+	if (_game.heversion == 0 || slot == 0 || !_arraySlot || !_res)
+		return;
+	for (int i = 1; i < _numArray; ++i) {
+		if (_arraySlot[i] == slot) {
+			_res->nukeResource(rtString, i);
+			_arraySlot[i] = 0;
+		}
 	}
 }
 
@@ -392,8 +408,9 @@ void QuarnEngine::getScriptBaseAddress() {
 	const byte *const *cell = _codeSource ? _codeSource->codeCell(kind, index, &size) : nullptr;
 	if (!cell || !*cell) {
 		if (_game.version <= 2) {
+			// An empty code range: any further fetch of this instruction is refused.
 			_scriptBase = nullptr;
-			_scriptBaseCell = nullptr;
+			_scriptBaseCell = &kNoScriptCode;
 			_scriptEnd = nullptr;
 			s.status = ssDead;
 			_currentScript = 0xFF;
@@ -425,8 +442,11 @@ void QuarnEngine::rebaseScriptPointer() {
 		return;
 	const ptrdiff_t offset = _scriptPointer - _scriptBase;
 	getScriptBaseAddress();
-	_scriptPointer = _scriptBase + offset;
+	// Without code (an old version's slot whose resource went) nothing more is read.
+	_scriptPointer = _scriptBase ? _scriptBase + offset : nullptr;
 }
+
+const byte *const kNoScriptCode = nullptr;
 
 namespace {
 
@@ -438,10 +458,12 @@ void readPastEnd() {
 
 } // namespace
 
+// Each read is checked against both ends of the code: one unsigned compare of the offset
+// catches a pointer past the end as well as one before the start.
 byte QuarnEngine::fetchScriptByte() {
 	if (*_scriptBaseCell != _scriptBase)
 		rebaseScriptPointer();
-	if (_scriptPointer >= _scriptEnd)
+	if ((size_t)(_scriptPointer - _scriptBase) >= (size_t)(_scriptEnd - _scriptBase))
 		readPastEnd();
 	return *_scriptPointer++;
 }
@@ -449,7 +471,8 @@ byte QuarnEngine::fetchScriptByte() {
 uint QuarnEngine::fetchScriptWord() {
 	if (*_scriptBaseCell != _scriptBase)
 		rebaseScriptPointer();
-	if (_scriptEnd - _scriptPointer < 2)
+	const size_t pos = (size_t)(_scriptPointer - _scriptBase), size = (size_t)(_scriptEnd - _scriptBase);
+	if (pos >= size || size - pos < 2)
 		readPastEnd();
 	const uint w = _scriptPointer[0] | (_scriptPointer[1] << 8);
 	_scriptPointer += 2;
@@ -463,7 +486,8 @@ int QuarnEngine::fetchScriptWordSigned() {
 uint32 QuarnEngine::fetchScriptDWord() {
 	if (*_scriptBaseCell != _scriptBase)
 		rebaseScriptPointer();
-	if (_scriptEnd - _scriptPointer < 4)
+	const size_t pos = (size_t)(_scriptPointer - _scriptBase), size = (size_t)(_scriptEnd - _scriptBase);
+	if (pos >= size || size - pos < 4)
 		readPastEnd();
 	const uint32 d = (uint32)_scriptPointer[0] | ((uint32)_scriptPointer[1] << 8) | ((uint32)_scriptPointer[2] << 16) |
 	                 ((uint32)_scriptPointer[3] << 24);

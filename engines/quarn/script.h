@@ -73,6 +73,10 @@ public:
 	virtual const byte *const *codeCell(ScriptWhere kind, int index, uint32 *size) = 0;
 };
 
+// The address cell of "no code": the machine's cell before any script runs, so that a fetch
+// without code is refused by the bounds check rather than reading through a null cell.
+extern const byte *const kNoScriptCode;
+
 // One entry of the opcode table: the handler and its name for traces.
 typedef void (QuarnEngine::*OpcodeProc)();
 struct OpcodeEntry {

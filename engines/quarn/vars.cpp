@@ -355,6 +355,8 @@ int QuarnEngine::readVar(uint var) {
 	if (var & 0x4000) {
 		var &= (_game.features & GF_FEW_LOCALS) ? 0xF : 0xFFF;
 		checkRange(0, (int)var, 20, "local variable (reading)");
+		if (_currentScript >= NUM_SCRIPT_SLOT)
+			error("Local variable %d read with no script running", var);
 		return _localVars[_currentScript][var];
 	}
 
@@ -368,6 +370,9 @@ void QuarnEngine::writeVar(uint var, int value) {
 	if ((var & 0x4000) && !(var & 0x8000)) {
 		var &= (_game.features & GF_FEW_LOCALS) ? 0xF : 0xFFF;
 		checkRange(0, (int)var, 20, "local variable (writing)");
+		// Locals belong to a slot; outside a script's turn there is none to hold them.
+		if (_currentScript >= NUM_SCRIPT_SLOT)
+			error("Local variable %d written with no script running", var);
 		_localVars[_currentScript][var] = value;
 		return;
 	}

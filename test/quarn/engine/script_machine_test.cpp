@@ -3,6 +3,7 @@
 #include "script_rig.h"
 
 #include "common/config-manager.h"
+#include "engines/quarn/resource.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,25 @@ TEST(ScriptMachine, BreakResumesNextTurnAndDelayCountsTicks) {
 	EXPECT_EQ(rig.vm()._quarnVars[101], 2);
 }
 
+TEST(ScriptMachine, SlotStartedThisFrameIsSkippedWhenReached) {
+	// From version 3 on a script started during the frame's turn runs once, nested; before, it
+	// runs again when the loop reaches its slot.
+	for (int version : {5, 2}) {
+		ScriptRig rig(version);
+		QuarnEngine &vm = rig.vm();
+		rig.harness().bindOpcodeHook(0x2F);
+		rig.harness().opcodeHook = [&] { vm.runScript(2, false, false, nullptr); };
+		rig.setScriptBytes(1, {0x80, 0x2F, 0x80, 0x00});                   // break, start 2, break, stop
+		rig.setScriptBytes(2, {0x46, 0x65, 0x00, 0x80, 0x18, 0xF9, 0xFF}); // increment V101, break, loop
+		vm.runScript(1, false, false, nullptr);
+		vm.runAllScripts();
+		EXPECT_EQ(vm._slots[2].number, 2) << version;
+		EXPECT_EQ(vm._quarnVars[101], version >= 3 ? 1 : 2) << version;
+		vm.runAllScripts();
+		EXPECT_EQ(vm._quarnVars[101], version >= 3 ? 2 : 3) << version;
+	}
+}
+
 TEST(ScriptMachine, FreezeCountsAndForcedFreeze) {
 	ScriptRig rig(5);
 	rig.setScript(1, marker(100));
@@ -135,6 +155,29 @@ TEST(ScriptMachine, CallerIsResumedOnlyWhenStillTheSameAndNotFrozen) {
 	}
 }
 
+TEST(ScriptMachine, StoppedSlotsFreeTheArraysTheyOwn) {
+	ScriptRig rig(6);
+	QuarnEngine &vm = rig.vm();
+	vm._game.heversion = 60;
+	vm._numArray = 4;
+	vm._arraySlot = (byte *)calloc(4, 1); // the engine frees it
+	vm._res->allocResTypeData(rtString, 0, 4, kResModeDynamic);
+	for (int slot : {1, 2}) {
+		vm._slots[slot].number = (uint16)(4 + slot);
+		vm._slots[slot].where = WIO_GLOBAL;
+		vm._slots[slot].status = ssRunning;
+		vm._res->createResource(rtString, slot + 1, 8);
+		vm._arraySlot[slot + 1] = (byte)slot;
+	}
+	vm.stopScript(5);
+	EXPECT_FALSE(vm._res->isResourceLoaded(rtString, 2));
+	EXPECT_EQ(vm._arraySlot[2], 0);
+	EXPECT_TRUE(vm._res->isResourceLoaded(rtString, 3)); // slot 2's array stays
+	vm._game.heversion = 0;
+	vm.stopScript(6); // not an HE game: arrays are not the machine's to free
+	EXPECT_TRUE(vm._res->isResourceLoaded(rtString, 3));
+}
+
 TEST(ScriptMachine, ForcedExpiryBetweenInstructionsRebasesThePointer) {
 	ScriptRig rig(5);
 	rig.setScript(1, "move V100, 5\nbreakHere\nmove V101, 6\nstopObjectCode");
@@ -160,6 +203,9 @@ TEST(ScriptMachine, BadInputIsAnOrderlyFatal) {
 	    {"ends mid-instruction", {0x1A, 0x64}, "beyond the end of its resource"},
 	    {"indexed result beyond the table", {0x1A, 0x00, 0x21, 0x00, 0x03, 0x01, 0x00}, "variable (writing) 1024 is out of bounds (0,799)"},
 	    {"falls off the end", {0x80}, "beyond the end"},
+	    // Resumed after the break, the jump aims 154 bytes before the resource.
+	    {"jump before the start", {0x80, 0x18, 0x5A, 0xFF}, "Jump to offset -154 leaves the script's code of 12 bytes"},
+	    {"jump past the end", {0x18, 0x10, 0x00}, "Jump to offset 27 leaves the script's code of 11 bytes"},
 	};
 	for (const Case &c : cases) {
 		ScriptRig rig(5);
@@ -171,6 +217,26 @@ TEST(ScriptMachine, BadInputIsAnOrderlyFatal) {
 		EXPECT_TRUE(contains(err, c.message)) << c.name << ": " << err;
 		EXPECT_TRUE(contains(err, "(1:1:0x")) << c.name << ": " << err; // decorated with room, script and offset
 	}
+}
+
+TEST(ScriptMachine, FatalErrorsLeaveNothingForTheNextRun) {
+	ScriptRig rig(5);
+	QuarnEngine &vm = rig.vm();
+	rig.setScriptBytes(1, {0x2F});
+	// More fatal runs than the nesting allows: each must leave the nesting as it found it.
+	for (int i = 0; i < kMaxScriptNestingUsed + 1; ++i)
+		EXPECT_TRUE(contains(rig.expectFatal([&] { vm.runScript(1, false, false, nullptr); }), "Invalid opcode"));
+	EXPECT_EQ(vm._numNestedScripts, 0);
+	EXPECT_EQ(vm._currentScript, 0xFF);
+
+	rig.resetMachine();
+	// The old code is gone with its pointers: a fetch now has nothing to read.
+	EXPECT_TRUE(contains(rig.expectFatal([&] { vm.fetchScriptByte(); }), "beyond the end"));
+	rig.setScript(1, "move V100, 7\nstopObjectCode");
+	vm.runScript(1, false, false, nullptr);
+	EXPECT_EQ(vm._quarnVars[100], 7);
+	for (const ScriptSlot &s : vm._slots)
+		EXPECT_EQ(s.status, ssDead);
 }
 
 TEST(ScriptMachine, NestingLimitMissingScriptsAndTheStack) {
@@ -263,6 +329,9 @@ TEST(Variables, DecodeTable) {
 	EXPECT_TRUE(contains(rig.expectFatal([&] { vm.writeVar(0x1000, 1); }), "Illegal varbits (w)"));
 	EXPECT_TRUE(contains(rig.expectFatal([&] { vm.readVar(0x1000); }), "Illegal varbits (r)"));
 	vm._currentScript = 0xFF;
+	// No slot, no locals: refused, never a row past the table.
+	EXPECT_TRUE(contains(rig.expectFatal([&] { vm.writeVar(0x4001, 1); }), "Local variable 1 written with no script running"));
+	EXPECT_TRUE(contains(rig.expectFatal([&] { vm.readVar(0x4001); }), "Local variable 1 read with no script running"));
 
 	// Subtitles and talk speed live in the settings.
 	ConfMan.setBool("subtitles", false);

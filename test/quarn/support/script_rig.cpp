@@ -5,6 +5,7 @@
 #include "common/textconsole.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace QuarnTest {
 
@@ -101,10 +102,47 @@ std::string ScriptRig::expectFatal(const std::function<void()> &f) {
 	jmp_buf here;
 	s_fatalText.clear();
 	s_fatalJump = &here;
-	if (setjmp(here) == 0)
+	if (setjmp(here) == 0) {
 		f();
+	} else {
+		Quarn::QuarnEngine &vm = *_vm;
+		vm._currentScript = 0xFF;
+		vm._numNestedScripts = 0;
+	}
 	s_fatalJump = nullptr;
 	return s_fatalText;
+}
+
+void ScriptRig::resetMachine() {
+	Quarn::QuarnEngine &vm = *_vm;
+	for (Quarn::ScriptSlot &s : vm._slots)
+		s = Quarn::ScriptSlot();
+	for (Quarn::NestedScript &n : vm._nest)
+		n = Quarn::NestedScript();
+	for (Quarn::Sentence &s : vm._sentence)
+		s = Quarn::Sentence();
+	vm._numNestedScripts = 0;
+	vm._currentScript = 0xFF;
+	vm._cutsceneStartSlot = 0xFF;
+	vm._cutsceneStackPos = 0;
+	vm._sentenceNum = 0;
+	vm._quarnStackPos = 0;
+	memset(vm._vmStack, 0, sizeof(vm._vmStack));
+	memset(vm._localVars, 0, sizeof(vm._localVars));
+	vm._opcode = 0;
+	vm._resultVarNumber = 0;
+	vm._opcodeBudget = 0;
+	// The code goes with the pointers into it.
+	_code.clear();
+	_localOffsets.clear();
+	vm._localScriptOffsets = nullptr;
+	vm._numLocalScripts = 0;
+	vm._scriptBaseCell = &Quarn::kNoScriptCode;
+	vm._scriptBase = vm._scriptPointer = vm._scriptEnd = nullptr;
+	memset(vm._quarnVars, 0, sizeof(int32) * (size_t)vm._numVariables);
+	memset(vm._bitVars, 0, (size_t)vm._numBitVariables / 8);
+	vm.resetQuarnVars();
+	_harness.system().clearLog();
 }
 
 } // namespace QuarnTest

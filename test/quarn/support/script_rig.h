@@ -26,6 +26,7 @@ public:
 	void put(Quarn::ScriptWhere kind, int index, const std::vector<byte> &bytes);
 	// Moves a resource to a fresh copy, as an expiry and reload would.
 	void expire(Quarn::ScriptWhere kind, int index);
+	void clear() { _res.clear(); }
 
 private:
 	struct Res {
@@ -54,8 +55,14 @@ public:
 	void setRoom(const std::vector<byte> &bytes, const std::vector<uint32> &localOffsets);
 	static std::vector<byte> assemble(int version, const std::string &source);
 
-	// Runs f; returns the decorated text of the fatal error it raised ("" when none).
+	// Runs f; returns the decorated text of the fatal error it raised ("" when none). A fatal
+	// error leaves the instruction it stopped half done: the run is abandoned as the program's
+	// end would abandon it (no current script, no nesting), while the slots stay to be looked at.
 	std::string expectFatal(const std::function<void()> &f);
+
+	// A clean machine, as a fresh engine has it: no code, no live slot, no nesting, empty
+	// stacks, variables as the reset leaves them.
+	void resetMachine();
 
 private:
 	Harness _harness;
