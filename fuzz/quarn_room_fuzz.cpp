@@ -3,8 +3,9 @@
 // objects. Fatal errors of damaged data are expected; any other way out, or a read outside the
 // data, is not.
 //
-// Input: byte 0 picks the layout (bit 0 set: the small headers of version 4, else version 5),
-// the rest is the room resource.
+// Input: byte 0 picks the layout by its value mod 5: the blocks of version 5, the small
+// blocks of version 4, the flat rooms of the old version 3, version 2 and version 0; the rest
+// is the room resource.
 #include "engines/quarn/resource.h"
 #include "harness.h"
 
@@ -29,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	static QuarnTest::Harness *h = nullptr;
 	if (!h)
 		h = new QuarnTest::Harness();
-	const int version = (input[0] & 1) ? 4 : 5;
+	static const int kVersions[] = {5, 4, 3, 2, 0};
+	const int version = kVersions[input[0] % 5];
 	// One engine per input; after a fatal error its state is simply dropped with it.
 	Quarn::QuarnEngine *vm = &h->createEngine(QuarnTest::Harness::record(version));
 	Common::installErrorHandler(leaveOnError);

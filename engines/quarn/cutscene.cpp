@@ -190,7 +190,7 @@ void QuarnEngine::runExitScript() {
 		if (_game.id == GID_INDY3 && !(_game.features & 0x40)) {
 			const byte *room = getResourceAddress(rtRoom, _roomResource);
 			const byte *excd = room ? findResourceData(makeTag('E', 'X', 'C', 'D'), room) : nullptr;
-			if (!excd || getResourceDataSize(excd) <= 0) {
+			if (!excd || payloadSize(excd) <= 0) {
 				debug(2, "Exit-%d is empty", _roomResource);
 				return;
 			}

@@ -439,6 +439,8 @@ public:
 	void fadeOut(int effect);
 	void setCurrentPalette(int palette);
 	const byte *roomData(); // the current room's resource; fatal when it cannot be had
+	// The payload size of a block found in a room, from the payload's address.
+	int payloadSize(const byte *payload) const;
 
 	uint32 _roomLocalScripts[kNumLocalScriptOffsets];
 	int _roomWidth = 0, _roomHeight = 0, _numObjectsInRoom = 0;
@@ -563,6 +565,9 @@ public:
 class QuarnEngine_v3old : public QuarnEngine_v3 {
 public:
 	QuarnEngine_v3old(OSystem *syst, const DetectorResult &dr);
+	// The flat rooms of versions 0 to 2 and of this version (room_flat.cpp).
+	void initRoomSubBlocks() override;
+	void resetRoomSubBlocks() override;
 };
 
 class QuarnEngine_v2 : public QuarnEngine_v3old {

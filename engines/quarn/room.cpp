@@ -49,7 +49,7 @@ void setMatrix(QuarnEngine &vm, int slot, uint32 tag, int skip, int maxBytes) {
 	const byte *ptr = vm.findResourceData(tag, room);
 	if (!ptr)
 		return;
-	const int size = vm.getResourceDataSize(ptr) - skip;
+	const int size = vm.payloadSize(ptr) - skip;
 	const int bytes = maxBytes >= 0 && maxBytes < size ? maxBytes : size;
 	if (bytes <= 0)
 		return;
@@ -62,6 +62,16 @@ void setMatrix(QuarnEngine &vm, int slot, uint32 tag, int skip, int maxBytes) {
 }
 
 } // namespace
+
+int QuarnEngine::payloadSize(const byte *payload) const {
+	// The size field stands before the payload in both header forms; the finders have checked
+	// that the block lies inside its parent.
+	if (!payload)
+		return 0;
+	const int32 size = (_game.features & GF_SMALL_HEADER) ? (int32)READ_LE_UINT32(payload - 6) - 6
+	                                                      : (int32)READ_BE_UINT32(payload - 4) - 8;
+	return size < 0 ? 0 : size;
+}
 
 const byte *QuarnEngine::roomData() {
 	const byte *room = getResourceAddress(rtRoom, _roomResource);
@@ -252,8 +262,8 @@ void QuarnEngine::initRoomSubBlocks() {
 	const byte *rmhd = findResourceData(kTagRMHD, room);
 	if (!rmhd)
 		error("Room %d has no RMHD block", _roomResource);
-	if (getResourceDataSize(rmhd) < 5)
-		error("Room %d: its RMHD block holds %d bytes", _roomResource, getResourceDataSize(rmhd));
+	if (payloadSize(rmhd) < 5)
+		error("Room %d: its RMHD block holds %d bytes", _roomResource, payloadSize(rmhd));
 	_roomWidth = READ_LE_UINT16(rmhd);
 	_roomHeight = READ_LE_UINT16(rmhd + 2);
 	_numObjectsInRoom = rmhd[4];
@@ -280,7 +290,7 @@ void QuarnEngine::initRoomSubBlocks() {
 	ResourceIterator it(room, small);
 	while (const byte *lscr = it.findNext(kTagLSCR)) {
 		const byte *payload = lscr + _resourceHeaderSize;
-		if (getResourceDataSize(payload) < 1) {
+		if (payloadSize(payload) < 1) {
 			warning("Room %d: a local script block without its number", _roomResource);
 			continue;
 		}
@@ -302,7 +312,7 @@ void QuarnEngine::initRoomSubBlocks() {
 		_roomPalsOffset = offsetIn(room, findResource(kTagPALS, room));
 	if (_game.version <= 6) {
 		const byte *trns = findResourceData(kTagTRNS, room);
-		_transparentColor = (trns && getResourceDataSize(trns) >= 1) ? trns[0] : 255;
+		_transparentColor = (trns && payloadSize(trns) >= 1) ? trns[0] : 255;
 	}
 
 	if (_game.id == GID_TENTACLE && _roomResource == 26 && readVar(0x8000 + 69) && objectHasClass(182, 32) &&
@@ -320,7 +330,7 @@ void QuarnEngine::resetRoomSubBlocks() {
 	if (_game.features & GF_SMALL_HEADER) {
 		const byte *boxd = findResourceData(kTagBOXD, room);
 		if (boxd) {
-			const int payload = getResourceDataSize(boxd);
+			const int payload = payloadSize(boxd);
 			const int count = payload >= 1 ? boxd[0] : 0;
 			int size = count * (_game.version == 3 ? 18 : 20) + 1;
 			if (size > payload)
@@ -342,7 +352,7 @@ void QuarnEngine::resetRoomSubBlocks() {
 	}
 	const byte *scal = findResourceData(kTagSCAL, room);
 	if (scal) {
-		const int payload = getResourceDataSize(scal);
+		const int payload = payloadSize(scal);
 		for (int i = 1; i < scaleSlots && i * 8 <= payload; ++i) {
 			const byte *rec = scal + (i - 1) * 8;
 			const int s1 = READ_LE_UINT16(rec), y1 = READ_LE_UINT16(rec + 2);
@@ -359,7 +369,7 @@ void QuarnEngine::resetRoomSubBlocks() {
 
 	if (_game.version >= 4 && _game.heversion <= 62) {
 		const byte *cycl = findResourceData(kTagCYCL, room);
-		initColorCycles(cycl, cycl ? getResourceDataSize(cycl) : 0);
+		initColorCycles(cycl, cycl ? payloadSize(cycl) : 0);
 	}
 }
 
@@ -373,7 +383,7 @@ void QuarnEngine::resetRoomObjects() {
 	ResourceIterator it(room, false);
 	while (const byte *obcd = it.findNext(kTagOBCD)) {
 		const byte *cdhd = findResourceData(kTagCDHD, obcd);
-		if (!cdhd || getResourceDataSize(cdhd) < 13)
+		if (!cdhd || payloadSize(cdhd) < 13)
 			continue;
 		RoomObject o;
 		o.number = READ_LE_UINT16(cdhd);

@@ -56,6 +56,35 @@ def room_v4(boxd=b"\x01" + bytes(20) + b"\x00\xff"):
     return struct.pack("<I", 6 + len(body)) + b"RO" + body
 
 
+def flat_v2():
+    b = bytearray(60)
+    struct.pack_into("<HH", b, 4, 320, 144)
+    b[20] = 1
+    b[21] = 36
+    struct.pack_into("<HH", b, 24, 32, 33)
+    b[36] = 2
+    return bytes(b)
+
+
+def flat_v3():
+    b = bytearray(64)
+    struct.pack_into("<HHxxH", b, 4, 320, 144, 62)
+    struct.pack_into("<H", b, 21, 40)
+    b[23] = 1
+    struct.pack_into("<HH", b, 25, 34, 35)
+    struct.pack_into("<BHBHB", b, 30, 200, 60, 203, 61, 0)
+    b[40] = 1
+    return bytes(b)
+
+
+def flat_v0():
+    b = bytearray(48)
+    b[4], b[5], b[21] = 40, 18, 30
+    b[30:40] = b"\x01" * 10
+    b[40:45] = b"\xff\x01\xff\x00\xff"
+    return bytes(b)
+
+
 seeds = {
     "v5_full": b"\x00" + room_v5(),
     "v5_short_scal": b"\x00" + room_v5(scal=b"\x01\x00\x02\x00\x03"),
@@ -63,6 +92,9 @@ seeds = {
     "v5_no_optional": b"\x00" + room_v5(drop=("BOXD", "BOXM", "SCAL", "CYCL")),
     "v4_full": b"\x01" + room_v4(),
     "v4_short_boxd": b"\x01" + room_v4(boxd=b"\x05\x01\x02"),
+    "v3_flat": b"\x02" + flat_v3(),
+    "v2_flat": b"\x03" + flat_v2(),
+    "v0_flat": b"\x04" + flat_v0(),
 }
 os.makedirs(out, exist_ok=True)
 for name, data in seeds.items():

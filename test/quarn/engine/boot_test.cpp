@@ -333,3 +333,186 @@ TEST(QuarnStartUp, OtherPackagingsAreNotSupportedYet) {
 }
 
 } // namespace
+
+namespace {
+
+// An engine of the version with one room resource of the given bytes, current as room n.
+QuarnEngine &flatRoomEngine(Harness &h, int version, const std::vector<byte> &bytes, int n = 1,
+                            Common::Platform platform = Common::kPlatformDOS, byte id = Harness::kTestGameIdByte) {
+	QuarnEngine &vm = h.createEngine(Harness::record(version, 0, platform, 0, id));
+	Quarn::ResourceManager &res = *vm._res;
+	res.allocResTypeData(Quarn::rtRoom, 0, n + 1, Quarn::kResModeStatic);
+	res.allocResTypeData(Quarn::rtMatrix, 0, 10, Quarn::kResModeDynamic);
+	res.allocResTypeData(Quarn::rtScaleTable, 0, 5, Quarn::kResModeDynamic);
+	res.setHeapThreshold(400000, 550000);
+	byte *room = res.createResource(Quarn::rtRoom, (Quarn::ResId)n, (uint32)bytes.size());
+	memcpy(room, bytes.data(), bytes.size());
+	vm._numGlobalScripts = 200;
+	vm._roomResource = n;
+	return vm;
+}
+
+void put16(std::vector<byte> &b, size_t at, int v) {
+	b[at] = (byte)v;
+	b[at + 1] = (byte)(v >> 8);
+}
+
+uint32 matrixSize(QuarnEngine &vm, int slot) {
+	return vm._res->isResourceLoaded(Quarn::rtMatrix, (Quarn::ResId)slot) ? vm._res->_types[Quarn::rtMatrix][slot]._size
+	                                                                       : 0;
+}
+
+TEST(QuarnRoomChange, FlatRoomsOfTheOldVersions) {
+	// Version 2: a 28-byte header, one object, exit and entry code, two boxes and their matrix.
+	std::vector<byte> v2(60, 0);
+	put16(v2, 4, 320);
+	put16(v2, 6, 144);
+	v2[20] = 1;
+	v2[21] = 36;
+	put16(v2, 24, 32);
+	put16(v2, 26, 33);
+	v2[36] = 2;
+	{
+		Harness h;
+		QuarnEngine &vm = flatRoomEngine(h, 2, v2);
+		EXPECT_EQ(fatalOf([&] {
+			          vm.initRoomSubBlocks();
+			          vm.resetRoomSubBlocks();
+		          }),
+		          "");
+		EXPECT_EQ(vm._roomWidth, 320);
+		EXPECT_EQ(vm._roomHeight, 144);
+		EXPECT_EQ(vm._numObjectsInRoom, 1);
+		EXPECT_EQ(vm._roomExitCodeOffset, 32u);
+		EXPECT_EQ(vm._roomEntryCodeOffset, 33u);
+		EXPECT_EQ(matrixSize(vm, 2), 17u);
+		EXPECT_EQ(matrixSize(vm, 1), 6u);
+	}
+	// A box count that asks for more than the room holds takes what it holds.
+	{
+		std::vector<byte> shortRoom(v2);
+		shortRoom[36] = 5;
+		Harness h;
+		QuarnEngine &vm = flatRoomEngine(h, 2, shortRoom);
+		EXPECT_EQ(fatalOf([&] { vm.resetRoomSubBlocks(); }), "");
+		EXPECT_EQ(matrixSize(vm, 2), 24u);
+		EXPECT_EQ(matrixSize(vm, 1), 0u);
+	}
+	// Old version 3: a 29-byte header, two lists, the local-script table and a matrix up to the image.
+	std::vector<byte> v3(64, 0);
+	put16(v3, 4, 1793);
+	put16(v3, 6, 144);
+	put16(v3, 10, 62);
+	put16(v3, 21, 40);
+	v3[23] = 1;
+	put16(v3, 25, 34);
+	put16(v3, 27, 35);
+	v3[30] = 200;
+	put16(v3, 31, 60);
+	v3[33] = 203;
+	put16(v3, 34, 61);
+	v3[36] = 0;
+	v3[40] = 1;
+	for (int id : {(int)Harness::kTestGameIdByte, (int)Quarn::GID_INDY3}) {
+		Harness h;
+		QuarnEngine &vm = flatRoomEngine(h, 3, v3, 64, Common::kPlatformDOS, (byte)id);
+		EXPECT_EQ(fatalOf([&] {
+			          vm.initRoomSubBlocks();
+			          vm.resetRoomSubBlocks();
+		          }),
+		          "");
+		EXPECT_EQ(vm._roomWidth, id == Quarn::GID_INDY3 ? 320 : 1793) << "indy3's room 64 is 320 wide";
+		EXPECT_EQ(vm._roomExitCodeOffset, 34u);
+		EXPECT_EQ(vm._roomLocalScripts[0], 60u);
+		EXPECT_EQ(vm._roomLocalScripts[3], 61u);
+		EXPECT_EQ(matrixSize(vm, 2), 19u);
+		EXPECT_EQ(matrixSize(vm, 1), 3u);
+	}
+	// Without local scripts the table stays empty.
+	{
+		std::vector<byte> none(v3);
+		none[30] = 0;
+		Harness h;
+		QuarnEngine &vm = flatRoomEngine(h, 3, none);
+		EXPECT_EQ(fatalOf([&] { vm.initRoomSubBlocks(); }), "");
+		for (uint32 offset : vm._roomLocalScripts)
+			ASSERT_EQ(offset, 0u);
+	}
+	// Version 1 counts in units of 8 pixels; on the NES in words, and never below 256 wide.
+	std::vector<byte> v1(40, 0);
+	v1[4] = 40;
+	v1[5] = 18;
+	{
+		Harness h;
+		QuarnEngine &vm = flatRoomEngine(h, 1, v1);
+		EXPECT_EQ(fatalOf([&] { vm.initRoomSubBlocks(); }), "");
+		EXPECT_EQ(vm._roomWidth, 320);
+		EXPECT_EQ(vm._roomHeight, 144);
+	}
+	{
+		std::vector<byte> nes(40, 0);
+		put16(nes, 4, 20);
+		put16(nes, 6, 18);
+		Harness h;
+		QuarnEngine &vm = flatRoomEngine(h, 1, nes, 1, Common::kPlatformNES, Quarn::GID_MANIAC);
+		EXPECT_EQ(fatalOf([&] { vm.initRoomSubBlocks(); }), "");
+		EXPECT_EQ(vm._roomWidth, 256);
+		EXPECT_EQ(vm._roomHeight, 144);
+	}
+	// Version 0: boxes of five bytes up to a 0xFF mark, then one list per box.
+	{
+		std::vector<byte> v0(48, 0);
+		v0[21] = 30;
+		for (int i = 0; i < 10; ++i)
+			v0[30 + i] = 1;
+		v0[40] = 0xFF;
+		v0[41] = 1;
+		v0[42] = 0xFF;
+		v0[43] = 0;
+		v0[44] = 0xFF;
+		Harness h;
+		QuarnEngine &vm = flatRoomEngine(h, 0, v0);
+		EXPECT_EQ(fatalOf([&] { vm.resetRoomSubBlocks(); }), "");
+		ASSERT_EQ(matrixSize(vm, 2), 12u);
+		EXPECT_EQ(vm._res->_types[Quarn::rtMatrix][2]._address[0], 2) << "the count leads";
+		EXPECT_EQ(vm._res->_types[Quarn::rtMatrix][2]._address[11], 0xFF);
+		EXPECT_EQ(matrixSize(vm, 1), 4u);
+	}
+}
+
+TEST(QuarnRoomChange, SmallHeaderBoxesAreClampedToTheirBlock) {
+	// Version 4 rooms: a box block of count 2 (20 bytes a box) that holds only 10 bytes.
+	auto blk = [](const char *tag, const std::vector<byte> &payload) {
+		std::vector<byte> b(6, 0);
+		b[0] = (byte)(6 + payload.size());
+		b[4] = (byte)tag[0];
+		b[5] = (byte)tag[1];
+		b.insert(b.end(), payload.begin(), payload.end());
+		return b;
+	};
+	const struct {
+		byte count;
+		size_t payload;
+		uint32 m2, m1;
+	} rows[] = {{2, 10, 10, 0}, {1, 24, 21, 3}};
+	for (const auto &row : rows) {
+		std::vector<byte> boxes(row.payload, 7);
+		boxes[0] = row.count;
+		std::vector<byte> body = blk("HD", {0x40, 1, 144, 0, 0, 0});
+		const std::vector<byte> boxd = blk("BX", boxes);
+		body.insert(body.end(), boxd.begin(), boxd.end());
+		std::vector<byte> room = blk("RO", body);
+		Harness h;
+		QuarnEngine &vm = flatRoomEngine(h, 4, room);
+		EXPECT_EQ(fatalOf([&] {
+			          vm.initRoomSubBlocks();
+			          vm.resetRoomSubBlocks();
+		          }),
+		          "");
+		EXPECT_EQ(vm._roomWidth, 320);
+		EXPECT_EQ(matrixSize(vm, 2), row.m2);
+		EXPECT_EQ(matrixSize(vm, 1), row.m1);
+	}
+}
+
+} // namespace

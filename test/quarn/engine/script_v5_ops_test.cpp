@@ -94,6 +94,7 @@ TEST(ScriptV5Arith, ResultsWrapAndTruncate) {
 	    {"move V100, V101\ndivide V100, -1", INT_MIN, INT_MIN},
 	    {"expression r:V100, sub:1, W:V101, sub:1, W:-1, sub:5, end", INT_MIN, INT_MIN},
 	    {"getRandomNr V100, 0", 0, 0},
+	    {"getRandomNr V100, V101", 0, -5}, // a negative bound has nothing above 0
 	    // A nested instruction leaves its result in variable 0.
 	    {"expression r:V100, sub:1, W:4, sub:6, b:0x1A, w:0, w:5, sub:2, end", 9, 0},
 	};
