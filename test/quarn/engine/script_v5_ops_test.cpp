@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <functional>
 
 using QuarnTest::ScriptRig;
@@ -682,6 +683,97 @@ TEST(ScriptV5Corrections, ManiacDemoTestWhileScript173Runs) {
 		EXPECT_EQ(rig.expectFatal([&] { vm.runScript(1, false, false, nullptr); }), "");
 		EXPECT_EQ(var(rig, 101), running ? 1 : 0);
 	}
+}
+
+} // namespace
+
+namespace {
+
+// ---- The scripts the engine starts on events ----
+
+TEST(ScriptEvents, InputScriptsAndTheDoubleClickOfTheMacintoshReleases) {
+	const struct {
+		byte id;
+		uint32 gap;
+		int arg2, var52;
+	} rows[] = {
+	    {GID_INDY3, 499, 1, 0},
+	    {GID_INDY3, 500, 0, 0},
+	    {GID_LOOM, 499, 3, 1},
+	    {GID_LOOM, 500, 3, 0},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(std::to_string(row.id) + " after " + std::to_string(row.gap));
+		ScriptRig rig(5, 0, row.id, Common::kPlatformMacintosh);
+		QuarnEngine &vm = rig.vm();
+		rig.setScript(1, "move V100, L0\nmove V101, L1\nmove V102, L2\nstopObjectCode");
+		TVAR(vm, VAR_VERB_SCRIPT) = 1;
+		rig.harness().system().setMillis(10000);
+		EXPECT_EQ(rig.expectFatal([&] { vm.runInputScript(4, 5, 3); }), "");
+		rig.harness().system().setMillis(10000 + row.gap);
+		EXPECT_EQ(rig.expectFatal([&] { vm.runInputScript(4, 5, 3); }), "");
+		EXPECT_EQ(var(rig, 100), 4);
+		EXPECT_EQ(var(rig, 101), 5);
+		EXPECT_EQ(var(rig, 102), row.arg2);
+		EXPECT_EQ(var(rig, 52), row.var52);
+	}
+	// Elsewhere the mode is handed on as it is.
+	ScriptRig dos(5, 0, GID_INDY3);
+	dos.setScript(1, "move V102, L2\nstopObjectCode");
+	TVAR(dos.vm(), VAR_VERB_SCRIPT) = 1;
+	EXPECT_EQ(dos.expectFatal([&] { dos.vm().runInputScript(4, 5, 3); }), "");
+	EXPECT_EQ(var(dos, 102), 3);
+}
+
+TEST(ScriptEvents, InventoryScriptGetsTheItem) {
+	ScriptRig rig(5);
+	QuarnEngine &vm = rig.vm();
+	rig.setScript(2, "move V100, L0\nstopObjectCode");
+	vm.inventoryChanged(7); // no inventory script yet: nothing runs
+	EXPECT_EQ(var(rig, 100), 0);
+	TVAR(vm, VAR_INVENTORY_SCRIPT) = 2;
+	EXPECT_EQ(rig.expectFatal([&] { vm.inventoryChanged(7); }), "");
+	EXPECT_EQ(var(rig, 100), 7);
+}
+
+TEST(ScriptEvents, AnEmptyExitCodeInIndy3RunsNothingMore) {
+	for (bool empty : {true, false}) {
+		SCOPED_TRACE(empty ? "empty" : "with code");
+		ScriptRig rig(3, GF_V3_256COLORS, GID_INDY3);
+		QuarnEngine &vm = rig.vm();
+		// A small-header room: its header block, then an exit block of no code or one stop.
+		std::vector<byte> room = {0, 0, 0, 0, 'R', 'O', 12, 0, 0, 0, 'H', 'D', 0x40, 1, 144, 0, 0, 0};
+		std::vector<byte> excd = {6, 0, 0, 0, 'E', 'X'};
+		if (!empty)
+			excd.push_back(0x00);
+		excd[0] = (byte)excd.size();
+		room.insert(room.end(), excd.begin(), excd.end());
+		room[0] = (byte)room.size();
+		vm._res->allocResTypeData(rtRoom, 0, 2, kResModeStatic);
+		memcpy(vm._res->createResource(rtRoom, 1, (uint32)room.size()), room.data(), room.size());
+		rig.setRoom(room, {});
+		vm._roomExitCodeOffset = 24;
+		TVAR(vm, VAR_EXIT_SCRIPT2) = 2;
+		rig.setScript(2, "move V100, 1\nstopObjectCode");
+		EXPECT_EQ(rig.expectFatal([&] { vm.runExitScript(); }), "");
+		EXPECT_EQ(var(rig, 100), empty ? 0 : 1);
+		int prepared = 0;
+		for (const ScriptSlot &s : vm._slots)
+			prepared += s.number == 10001 && s.status == ssRunning;
+		EXPECT_EQ(prepared, empty ? 1 : 0) << "the prepared slot is left for the room change to kill";
+	}
+}
+
+TEST(ScriptEvents, TheVersion2InputScriptSetsTheClickVariables) {
+	ScriptRig rig(2);
+	QuarnEngine_v2 &vm = static_cast<QuarnEngine_v2 &>(rig.vm());
+	rig.setScriptBytes(4, {0x00});
+	EXPECT_EQ(rig.expectFatal([&] { vm.runInputScript(1, 9, 0); }), "");
+	EXPECT_EQ(TVAR(vm, VAR_CLICK_AREA), 1);
+	EXPECT_EQ(TVAR(vm, VAR_CLICK_VERB), 9);
+	EXPECT_EQ(rig.expectFatal([&] { vm.runInputScript(3, 12, 0); }), "");
+	EXPECT_EQ(TVAR(vm, VAR_CLICK_OBJECT), 12);
+	EXPECT_EQ(TVAR(vm, VAR_CLICK_VERB), 9);
 }
 
 } // namespace
