@@ -5,12 +5,15 @@
 #include "common/debug.h"
 #include "common/file.h"
 #include "common/formats/clickteam.h"
+#include "common/formats/macresman.h"
 #include "common/fs.h"
 #include "common/searchman.h"
 #include "common/system.h"
 #include "common/textconsole.h"
+#include "common/translation.h"
 #include "engines/quarn/data_file.h"
 #include "engines/quarn/file.h"
+#include "engines/quarn/macgui/macgui.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource.h"
 #include "engines/quarn/sound/sound.h"
@@ -73,6 +76,92 @@ bool charsetListed(QuarnEngine &vm, int no) {
 	if (no >= (int)charsets.size())
 		return false;
 	return no == 0 || charsets[no]._roomNumber != 0 || (vm._game.features & GF_SMALL_HEADER);
+}
+
+// The Macintosh executables that hold a release's fonts, music and menus, in the order tried.
+struct MacExecutable {
+	byte id;
+	const char *names[11];
+};
+
+const MacExecutable kMacExecutables[] = {
+	{GID_MANIAC, {"Day of the Tentacle"}},
+	{GID_INDY3, {"Indy\xAA", "Indy\x99", "Indy\xE2\x84\xA2", "Indy"}},
+	{GID_LOOM, {"Loom\xAA", "Loom\x99", "Loom\xE2\x84\xA2", "Loom"}},
+	{GID_MONKEY, {"Monkey Island"}},
+	{GID_ATLANTIS,
+	 {"Fate of Atlantis", "Fate of Atlantis 1.1", "Indy Fate", "fate v1.5", "Indy 12/15/92", "Indy 12-15-92",
+	  "Fate of Atlantis v1.5", "Fate of Atlantis v.1.5", "Fate of Atlantis PowerPC", "Indy Demo"}},
+	{GID_MONKEY2, {"LeChuck's Revenge"}},
+	{GID_TENTACLE, {"Day of the Tentacle", "Day of the Tentacle Demo"}},
+	{GID_SAMNMAX, {"Sam & Max", "Sam & Max Demo"}},
+};
+
+// The first executable of the game's list that exists, each name also with its spaces as
+// underscores; empty when none does.
+Common::Path findMacExecutable(byte id) {
+	for (const MacExecutable &m : kMacExecutables) {
+		if (m.id != id)
+			continue;
+		for (const char *name : m.names) {
+			if (!name)
+				break;
+			Common::String text(name);
+			// One component: a slash in the name is part of it.
+			Common::Path path(text, Common::Path::kNoSeparator);
+			if (Common::File::exists(path))
+				return path;
+			for (uint i = 0; i < text.size(); ++i)
+				if (text[i] == ' ')
+					text.setChar('_', i);
+			path = Common::Path(text, Common::Path::kNoSeparator);
+			if (Common::File::exists(path))
+				return path;
+		}
+	}
+	return Common::Path();
+}
+
+void tellMissingMacExecutable(QuarnEngine &vm) {
+	const struct {
+		byte id;
+		const char *executable;
+	} fonts[] = {{GID_INDY3, "Indiana Jones and the Last Crusade"}};
+	const struct {
+		byte id;
+		const char *executable;
+	} music[] = {{GID_LOOM, "Loom"},
+	             {GID_ATLANTIS, "Indiana Jones and the Fate of Atlantis"},
+	             {GID_TENTACLE, "The Day of the Tentacle"},
+	             {GID_SAMNMAX, "Sam & Max Hit the Road"}};
+	for (const auto &f : fonts)
+		if (f.id == vm._game.id) {
+			vm.showMessageDialog(Common::U32String(Common::String::format(
+			    _("This game requires the '%s' Macintosh executable for its fonts.").encode().c_str(), f.executable)));
+			return;
+		}
+	for (const auto &f : music)
+		if (f.id == vm._game.id) {
+			vm.showMessageDialog(Common::U32String(Common::String::format(
+			    _("This game requires the '%s' Macintosh executable for its music and fonts.").encode().c_str(),
+			    f.executable)));
+			return;
+		}
+	const char *title = nullptr;
+	if (vm._game.id == GID_MONKEY)
+		title = "The Secret of Monkey Island";
+	else if (vm._game.id == GID_MANIAC && !vm.isUsingOriginalGUI())
+		title = "Maniac Mansion";
+	else if (vm._game.id == GID_MONKEY2)
+		title = "Monkey Island 2: LeChuck's Revenge";
+	else if (vm._game.id > GID_TENTACLE)
+		title = "Unknown";
+	if (title)
+		vm.showMessageDialog(Common::U32String(Common::String::format(
+		    _("Could not find the '%s' Macintosh executable to read resources from. %s will be disabled.")
+		        .encode()
+		        .c_str(),
+		    title, _("The music and the Mac GUI").encode().c_str())));
 }
 
 Common::Error notSupportedYet(const char *what) {
@@ -154,6 +243,38 @@ Common::Error QuarnEngine::init() {
 	if (_game.platform == Common::kPlatformFMTowns && _forceFMTownsHiResMode)
 		_textSurfaceMultiplier = 2;
 
+	Common::Path macExecutable;
+	if (_game.platform == Common::kPlatformMacintosh && _game.heversion == 0) {
+		if ((isUsingOriginalGUI() || _game.version == 3) && !_macScreen) {
+			_macScreen = new Graphics::Surface();
+			_macScreen->create(640, 400, Graphics::PixelFormat::createFormatCLUT8());
+		}
+		macExecutable = findMacExecutable(_game.id);
+		if (macExecutable.empty()) {
+			tellMissingMacExecutable(*this);
+		} else {
+			Common::MacResManager resources;
+			const Common::String name = macExecutable.toString();
+			if (!resources.open(macExecutable))
+				return Common::Error(Common::kReadingFailed,
+				                     Common::String::format("Could not open Macintosh resource file %s", name.c_str()));
+			if (!resources.hasResFork())
+				return Common::Error(
+				    Common::kReadingFailed,
+				    Common::String::format("Could not find resource fork in Macintosh resource file %s", name.c_str()));
+			if (_game.id == GID_INDY3 || _game.id == GID_LOOM || isUsingOriginalGUI()) {
+				_hasMacMenuBar = resources.getResLength(makeTag('M', 'B', 'A', 'R'), 128) > 0;
+				_macGui = new MacGui(this, macExecutable);
+				if (!_macGui->initialize()) {
+					delete _macGui;
+					_macGui = nullptr;
+				}
+			}
+			if (_game.id == GID_INDY3 || _game.id == GID_LOOM || (_game.id == GID_MANIAC && _macGui))
+				_textSurfaceMultiplier = 2;
+		}
+	}
+
 	// The screen.
 	int width = _screenWidth * _textSurfaceMultiplier, height = _screenHeight * _textSurfaceMultiplier;
 	Graphics::PixelFormat format = Graphics::PixelFormat::createFormatCLUT8();
@@ -164,6 +285,9 @@ Common::Error QuarnEngine::init() {
 	} else if (_renderMode == Common::kRenderCGA_BW || (_renderMode == Common::kRenderEGA && _supportsEGADithering)) {
 		width = _screenWidth * 2;
 		height = _screenHeight * 2;
+	} else if (_game.platform == Common::kPlatformMacintosh && _macScreen) {
+		width = _screenWidth * 2;
+		height = _screenHeight * 2 + 80;
 	} else if ((_game.features & GF_16BIT_COLOR) || _game.platform == Common::kPlatformFMTowns) {
 		format = Graphics::PixelFormat(2, 5, 5, 5, 0, 10, 5, 0, 0);
 		sixteen = true;
@@ -175,7 +299,7 @@ Common::Error QuarnEngine::init() {
 		_callLog.record("gfx.fillScreenNES");
 	_outputPixelFormat = format;
 
-	setupQuarn(Common::Path());
+	setupQuarn(macExecutable);
 	readIndexFile();
 
 	resetQuarn();

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csetjmp>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -290,6 +291,50 @@ TEST(QuarnRoomChange, ACutsceneOpenInTheLeavingRoomsCodeIsFatal) {
 	ASSERT_EQ(fatalOf([&] { vm.startScene(1, nullptr, 0); }), "");
 	const std::string err = fatalOf([&] { vm.runScript(200, false, false, nullptr); });
 	EXPECT_TRUE(contains(err, "Script 200 stopped with active cutscene/override in exit")) << err;
+}
+
+TEST(QuarnStartUp, TheMacintoshExecutable) {
+	const struct {
+		byte id;
+		const char *message;
+	} rows[] = {
+	    {Quarn::GID_MONKEY, "Could not find the 'The Secret of Monkey Island' Macintosh executable to read resources "
+	                        "from. The music and the Mac GUI will be disabled."},
+	    {Quarn::GID_TENTACLE, "This game requires the 'The Day of the Tentacle' Macintosh executable for its music "
+	                          "and fonts."},
+	    {Quarn::GID_INDY3, "This game requires the 'Indiana Jones and the Last Crusade' Macintosh executable for "
+	                       "its fonts."},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.message);
+		RoomGame rg("");
+		ASSERT_TRUE(rg.game.ok()) << rg.game.error();
+		Harness h;
+		Quarn::DetectorResult dr = rg.game.record();
+		dr.game.platform = Common::kPlatformMacintosh;
+		dr.game.id = row.id;
+		QuarnEngine &vm = h.createEngine(dr);
+		Common::Error err;
+		EXPECT_EQ(fatalOf([&] { err = vm.init(); }), "");
+		EXPECT_EQ(err.getCode(), Common::kNoError);
+		EXPECT_EQ(vm._lastMessageDialogText.encode(), row.message) << "start-up goes on without it";
+	}
+	// One that is there but holds no resources stops the start.
+	RoomGame rg("");
+	ASSERT_TRUE(rg.game.ok()) << rg.game.error();
+	{
+		std::ofstream exe(rg.game.dir() + "/Monkey_Island", std::ios::binary);
+		exe << "not a resource fork";
+	}
+	Harness h;
+	Quarn::DetectorResult dr = rg.game.record();
+	dr.game.platform = Common::kPlatformMacintosh;
+	dr.game.id = Quarn::GID_MONKEY;
+	QuarnEngine &vm = h.createEngine(dr);
+	const Common::Error err = vm.init();
+	EXPECT_NE(err.getCode(), Common::kNoError);
+	EXPECT_TRUE(contains(err.getDesc().c_str(), "Could not find resource fork in Macintosh resource file Monkey_Island"))
+	    << err.getDesc().c_str();
 }
 
 TEST(QuarnStartUp, OtherPackagingsAreNotSupportedYet) {
