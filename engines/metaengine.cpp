@@ -1,5 +1,7 @@
 #include "engines/metaengine.h"
 
+#include "backends/keymapper/action.h"
+#include "backends/keymapper/keymap.h"
 #include "common/algorithm.h"
 #include "common/config-manager.h"
 #include "common/savefile.h"
@@ -146,8 +148,53 @@ bool MetaEngine::copySaveFileToFreeSlot(const char *target, int slot) const {
 	                                                    true);
 }
 
+Common::Keymap *MetaEngine::createDefaultKeymap() {
+	using namespace Common;
+	struct Row {
+		const char *id, *description;
+		EventType type; // key presses carry the key below
+		KeyCode key;
+		uint16 ascii; // the character value the key press carries
+		const char *inputs[2];
+		bool repeat;
+	};
+	static const Row kRows[] = {
+	    {"LCLK", "Left click", EVENT_LBUTTONDOWN, KEYCODE_INVALID, 0, {"MOUSE_LEFT", "JOY_A"}, false},
+	    {"MCLK", "Middle click", EVENT_MBUTTONDOWN, KEYCODE_INVALID, 0, {"MOUSE_MIDDLE", nullptr}, false},
+	    {"RCLK", "Right click", EVENT_RBUTTONDOWN, KEYCODE_INVALID, 0, {"MOUSE_RIGHT", "JOY_B"}, false},
+	    {"PAUSE", "Pause", EVENT_KEYDOWN, KEYCODE_SPACE, ' ', {"SPACE", nullptr}, true},
+	    {"MENU", "Game menu", EVENT_KEYDOWN, KEYCODE_F5, 319, {"F5", "JOY_LEFT_SHOULDER"}, true},
+	    {"SKIP", "Skip", EVENT_KEYDOWN, KEYCODE_ESCAPE, 27, {"ESCAPE", "JOY_Y"}, true},
+	    {"SKLI", "Skip line", EVENT_KEYDOWN, KEYCODE_PERIOD, '.', {"PERIOD", "JOY_X"}, true},
+	    {"PIND", "Predictive input dialog", EVENT_PREDICTIVE_DIALOG, KEYCODE_INVALID, 0, {nullptr, nullptr}, true},
+	    {"RETURN", "Confirm", EVENT_KEYDOWN, KEYCODE_RETURN, 13, {"RETURN", nullptr}, true},
+	    {"UP", "Up", EVENT_KEYDOWN, KEYCODE_KP8, 264, {"JOY_UP", nullptr}, true},
+	    {"DOWN", "Down", EVENT_KEYDOWN, KEYCODE_KP2, 258, {"JOY_DOWN", nullptr}, true},
+	    {"LEFT", "Left", EVENT_KEYDOWN, KEYCODE_KP4, 260, {"JOY_LEFT", nullptr}, true},
+	    {"RIGHT", "Right", EVENT_KEYDOWN, KEYCODE_KP6, 262, {"JOY_RIGHT", nullptr}, true},
+	};
+	Keymap *keymap = new Keymap(Keymap::kKeymapTypeGame, "engine-default", _("Default game keymappings"));
+	keymap->setPartialMatchAllowed(false);
+	for (const Row &row : kRows) {
+		Action *action = new Action(row.id, _(row.description));
+		if (row.type == EVENT_KEYDOWN)
+			action->setKeyEvent(KeyState(row.key, row.ascii));
+		else
+			action->setEvent(row.type);
+		for (const char *input : row.inputs) {
+			if (input)
+				action->addDefaultInputMapping(input);
+		}
+		action->triggerOnKeyRepeat = row.repeat;
+		keymap->addAction(action);
+	}
+	return keymap;
+}
+
 Common::KeymapArray MetaEngine::initKeymaps(const char * /*target*/) const {
-	return Common::KeymapArray();
+	Common::KeymapArray keymaps;
+	keymaps.push_back(createDefaultKeymap());
+	return keymaps;
 }
 
 void MetaEngine::registerDefaultSettings(const Common::String & /*target*/) const {

@@ -113,6 +113,8 @@ public:
 	// The save-file name of a slot, or with kSaveFilePatternSlot the pattern of all of them.
 	virtual Common::String getSavegameFile(int saveGameIdx, const char *target = nullptr) const;
 	virtual Common::KeymapArray initKeymaps(const char *target) const;
+	// The game keymap "engine-default" that initKeymaps gives by default.
+	static Common::Keymap *createDefaultKeymap();
 	virtual void registerDefaultSettings(const Common::String &target) const;
 	// The engine's tab of the options dialogs, or null for none; the caller owns it.
 	virtual GUI::OptionsContainerWidget *buildEngineOptionsWidget(GUI::GuiObject *boss, const Common::String &name,

@@ -21,6 +21,11 @@ public:
 	int getMaximumSaveSlot() const override { return 99; }
 	bool removeSaveState(const char *target, int slot) const override;
 	SaveStateDescriptor querySaveMetaInfos(const char *target, int slot) const override;
+	Common::KeymapArray initKeymaps(const char *target) const override;
+	ExtraGuiOptions getExtraGuiOptions(const Common::String &target) const override;
+	void registerDefaultSettings(const Common::String &target) const override;
+	GUI::OptionsContainerWidget *buildEngineOptionsWidget(GUI::GuiObject *boss, const Common::String &name,
+	                                                      const Common::String &target) const override;
 	bool hasFeature(MetaEngineFeature f) const override;
 
 	// Settles on one candidate for the active target and writes its options back; the steps

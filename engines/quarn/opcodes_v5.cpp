@@ -160,14 +160,8 @@ int QuarnEngine_v5::getVarOrDirectWord(byte mask) {
 
 void QuarnEngine_v5::getResultPos() {
 	_resultVarNumber = fetchScriptWord();
-	if (!(_resultVarNumber & 0x2000))
-		return;
-	const int a = fetchScriptWord();
-	if (a & 0x2000)
-		_resultVarNumber += readVar(a & ~0x2000);
-	else
-		_resultVarNumber += a & 0xFFF;
-	_resultVarNumber &= ~0x2000;
+	if (_resultVarNumber & 0x2000)
+		_resultVarNumber = addScriptIndex(_resultVarNumber);
 }
 
 int QuarnEngine_v5::readArgumentList(int *out) {
@@ -184,7 +178,8 @@ int QuarnEngine_v5::readArgumentList(int *out) {
 }
 
 void QuarnEngine_v5::jumpRelative(bool cond) {
-	const int offset = fetchScriptWordSigned();
+	// The base word read: offsets stay 16-bit where a version reads its other words otherwise.
+	const int offset = (int16)readScriptWord();
 	if (cond)
 		return;
 	// Damaged code may aim anywhere; the pointer never leaves the resource that holds it.

@@ -367,9 +367,29 @@ public:
 	void updateScriptPtr();
 	void refreshScriptPointer();
 	void rebaseScriptPointer();
-	byte fetchScriptByte();
-	virtual uint fetchScriptWord();
-	virtual int fetchScriptWordSigned();
+	// The code reads. The common case (the code in place, the bytes inside its resource) is
+	// inline; the re-base after a move and the end checks are out of line.
+	byte fetchScriptByte() {
+		if (*_scriptBaseCell == _scriptBase &&
+		    (size_t)(_scriptPointer - _scriptBase) < (size_t)(_scriptEnd - _scriptBase))
+			return *_scriptPointer++;
+		return fetchScriptByteSlow();
+	}
+	// The base engine's word read, which no version replaces: jump offsets are read with it.
+	uint readScriptWord() {
+		const size_t pos = (size_t)(_scriptPointer - _scriptBase), size = (size_t)(_scriptEnd - _scriptBase);
+		if (*_scriptBaseCell == _scriptBase && pos < size && size - pos >= 2) {
+			const uint w = _scriptPointer[0] | (_scriptPointer[1] << 8);
+			_scriptPointer += 2;
+			return w;
+		}
+		return readScriptWordSlow();
+	}
+	// An operand word: 16 bits little-endian, or in version 0 (whose operands are bytes) the
+	// next byte zero-extended. A flag rather than a virtual, so that every operand read stays
+	// inline.
+	uint fetchScriptWord() { return _byteOperandWords ? fetchScriptByte() : readScriptWord(); }
+	int fetchScriptWordSigned() { return _byteOperandWords ? fetchScriptByte() : (int16)readScriptWord(); }
 	uint32 fetchScriptDWord();
 	int32 fetchScriptDWordSigned() { return (int32)fetchScriptDWord(); }
 	void push(int value);
@@ -381,8 +401,19 @@ public:
 	// Script variables (vars.cpp).
 	virtual int readVar(uint var);
 	virtual void writeVar(uint var, int value);
+	int readVarOtherKinds(uint var);
+	void writeVarOtherKinds(uint var, int value);
+	int settingsVarValue(uint var, int value);
 	virtual void setupQuarnVars();
 	virtual void resetQuarnVars();
+
+	void prepareCodeRead(size_t bytes);
+	byte fetchScriptByteSlow();
+	uint readScriptWordSlow();
+	// The indexed form of a variable number (bit 0x2000): the index word that follows in the
+	// code, a variable when it has 0x2000 itself, else its low 12 bits, added to the number.
+	uint addScriptIndex(uint number);
+	bool _byteOperandWords = false; // set by the version-0 class
 
 	ScriptCodeSource *_codeSource = nullptr;
 	const byte *const *_scriptBaseCell = &kNoScriptCode;

@@ -49,7 +49,7 @@ void QuarnEngine::runScript(int script, bool freezeResistant, bool recursive, co
 		// The old versions let the slot die when it runs; the later ones cannot go on without code.
 		if ((!cell || !*cell) && _game.version >= 3)
 			error("Script %d not found", script);
-		if (debugChannelEnabled(0, kDebugScripts))
+		if (scriptDebugOn(kDebugScripts))
 			debugChannel(kDebugScripts, "runScript(Global-%d) from %d-%d", script, caller, _roomResource);
 		offset = _resourceHeaderSize;
 		where = WIO_GLOBAL;
@@ -59,7 +59,7 @@ void QuarnEngine::runScript(int script, bool freezeResistant, bool recursive, co
 		offset = (_localScriptOffsets && index < _numLocalScripts) ? _localScriptOffsets[index] : 0;
 		if (offset == 0)
 			error("Local script %d is not in room %d", script, _roomResource);
-		if (debugChannelEnabled(0, kDebugScripts))
+		if (scriptDebugOn(kDebugScripts))
 			debugChannel(kDebugScripts, "runScript(%d) from %d-%d", script, caller, _roomResource);
 		where = WIO_LOCAL;
 	}
@@ -124,10 +124,12 @@ void QuarnEngine::runScriptNested(int slot) {
 }
 
 void QuarnEngine::executeScript() {
-	// Checked once per turn so that the loop pays nothing while the channel is off.
-	const bool trace = debugChannelEnabled(0, kDebugOpcodes);
+	// The traces are looked up once per turn, so that the loop pays one test while they are off.
+	const bool opcodeTrace = scriptDebugOn(kDebugOpcodes);
+	const bool traced = opcodeTrace || _showStack || _hexdumpScripts;
+	const bool markRan = _game.version >= 3;
 	while (_currentScript != 0xFF) {
-		if (_showStack) {
+		if (traced && _showStack) {
 			debugNoNewline("Stack:");
 			for (int i = 0; i < _quarnStackPos; ++i)
 				debugNoNewline(" %d", _vmStack[i]);
@@ -136,16 +138,18 @@ void QuarnEngine::executeScript() {
 		if (_opcodeBudget && --_opcodeBudget == 0)
 			error("Instruction budget spent");
 		_opcode = fetchScriptByte();
-		if (_game.version >= 3)
+		if (markRan)
 			_slots[_currentScript].ranThisFrame = true;
-		if (trace)
-			debugChannel(kDebugOpcodes, "Script %d, offset 0x%x: [%X] %s()", _slots[_currentScript].number,
-			             (uint)(_scriptPointer - _scriptBase), _opcode, getOpcodeName(_opcode));
-		if (_hexdumpScripts) {
-			const byte *p = _scriptPointer - 1;
-			for (int i = 0; i < 16 && p + i < _scriptEnd; ++i)
-				debugNoNewline(" %02x", p[i]);
-			debug("%s", "");
+		if (traced) {
+			if (opcodeTrace)
+				debugChannel(kDebugOpcodes, "Script %d, offset 0x%x: [%X] %s()", _slots[_currentScript].number,
+				             (uint)(_scriptPointer - _scriptBase), _opcode, getOpcodeName(_opcode));
+			if (_hexdumpScripts) {
+				const byte *p = _scriptPointer - 1;
+				for (int i = 0; i < 16 && p + i < _scriptEnd; ++i)
+					debugNoNewline(" %02x", p[i]);
+				debug("%s", "");
+			}
 		}
 		executeOpcode(_opcode);
 	}
@@ -460,35 +464,28 @@ void readPastEnd() {
 
 // Each read is checked against both ends of the code: one unsigned compare of the offset
 // catches a pointer past the end as well as one before the start.
-byte QuarnEngine::fetchScriptByte() {
-	if (*_scriptBaseCell != _scriptBase)
-		rebaseScriptPointer();
-	if ((size_t)(_scriptPointer - _scriptBase) >= (size_t)(_scriptEnd - _scriptBase))
-		readPastEnd();
-	return *_scriptPointer++;
-}
-
-uint QuarnEngine::fetchScriptWord() {
+void QuarnEngine::prepareCodeRead(size_t bytes) {
 	if (*_scriptBaseCell != _scriptBase)
 		rebaseScriptPointer();
 	const size_t pos = (size_t)(_scriptPointer - _scriptBase), size = (size_t)(_scriptEnd - _scriptBase);
-	if (pos >= size || size - pos < 2)
+	if (pos >= size || size - pos < bytes)
 		readPastEnd();
+}
+
+byte QuarnEngine::fetchScriptByteSlow() {
+	prepareCodeRead(1);
+	return *_scriptPointer++;
+}
+
+uint QuarnEngine::readScriptWordSlow() {
+	prepareCodeRead(2);
 	const uint w = _scriptPointer[0] | (_scriptPointer[1] << 8);
 	_scriptPointer += 2;
 	return w;
 }
 
-int QuarnEngine::fetchScriptWordSigned() {
-	return (int16)fetchScriptWord();
-}
-
 uint32 QuarnEngine::fetchScriptDWord() {
-	if (*_scriptBaseCell != _scriptBase)
-		rebaseScriptPointer();
-	const size_t pos = (size_t)(_scriptPointer - _scriptBase), size = (size_t)(_scriptEnd - _scriptBase);
-	if (pos >= size || size - pos < 4)
-		readPastEnd();
+	prepareCodeRead(4);
 	const uint32 d = (uint32)_scriptPointer[0] | ((uint32)_scriptPointer[1] << 8) | ((uint32)_scriptPointer[2] << 16) |
 	                 ((uint32)_scriptPointer[3] << 24);
 	_scriptPointer += 4;

@@ -3,11 +3,19 @@
 
 // The records of the script machine: its 80 slots, the sentence stack and the cutscene stack.
 
+#include "common/debug.h"
 #include "common/types.h"
 
 namespace Quarn {
 
 class QuarnEngine;
+
+// Whether a debug channel of the script machine prints: a load and a compare while debugging
+// is off, so that the traces on the execution path cost nothing then (the channel forms print
+// nothing below debug level 0).
+inline bool scriptDebugOn(uint32 channel) {
+	return g_debugLevel >= 0 && debugChannelEnabled(0, channel);
+}
 
 enum {
 	kMaxScriptNesting = 40, // room in the nested-call stack

@@ -306,6 +306,12 @@ void QuarnEngine::resetQuarnVars() {
 
 namespace {
 
+// The range check of a variable number, with the call made only when it fails.
+inline void checkVar(int value, int max, const char *desc) {
+	if (value < 0 || value > max)
+		checkRange(0, value, max, desc);
+}
+
 // The bit-variable form of 0x8000 references: all of version 4 on, and two version-3 games.
 bool usesBitVariables(const QuarnEngine &vm) {
 	const GameSettings &g = vm._game;
@@ -317,44 +323,78 @@ bool usesBitVariables(const QuarnEngine &vm) {
 
 } // namespace
 
-int QuarnEngine::readVar(uint var) {
-	if (debugChannelEnabled(0, kDebugVars))
-		debugChannel(kDebugVars, "readvar(%d)", var);
+// The rare paths of readVar and writeVar live apart, so that the common one (a plain global
+// variable) runs without a stack frame.
+namespace {
 
-	if ((var & 0x2000) && _game.version <= 5) {
-		const uint a = fetchScriptWord();
-		if (a & 0x2000)
-			var += readVar(a & ~0x2000);
-		else
-			var += a & 0xFFF;
-		var &= ~0x2000;
-	}
+#define COLD_PATH __attribute__((noinline, cold))
+
+COLD_PATH void traceRead(uint var) {
+	debugChannel(kDebugVars, "readvar(%d)", var);
+}
+
+COLD_PATH void traceWrite(uint var, int value) {
+	debugChannel(kDebugVars, "writeVar(%d, %d)", var, value);
+}
+
+COLD_PATH int subtitlesOffValue() {
+	return ConfMan.getBool("subtitles") ? 0 : 1;
+}
+
+COLD_PATH void watchWrite(const QuarnEngine &vm, uint var, int value) {
+	const int number = vm._slots[vm._currentScript].number;
+	if (number < 100)
+		debug(1, "vars[%d] = %d (via script-%d)", var, value, number);
+	else
+		debug(1, "vars[%d] = %d (via room-%d-%d)", var, value, vm._currentRoom, number);
+}
+
+} // namespace
+
+int QuarnEngine::readVar(uint var) {
+	if (scriptDebugOn(kDebugVars))
+		traceRead(var);
+
+	if ((var & 0x2000) && _game.version <= 5)
+		var = addScriptIndex(var);
 
 	if (!(var & 0xF000)) {
 		if (VAR_NOSUBTITLES != 0xFF && var == VAR_NOSUBTITLES)
-			return ConfMan.getBool("subtitles") ? 0 : 1;
+			return subtitlesOffValue();
 		if (_game.id == GID_MONKEY2 && _game.platform == Common::kPlatformMacintosh && var == VAR_MACHINE_SPEED &&
 		    enhancementEnabled(0x80))
 			return 2;
-		checkRange(0, (int)var, _numVariables - 1, "variable (reading)");
+		checkVar((int)var, _numVariables - 1, "variable (reading)");
 		return _quarnVars[var];
 	}
+	return readVarOtherKinds(var);
+}
 
+uint QuarnEngine::addScriptIndex(uint number) {
+	const uint i = fetchScriptWord();
+	if (i & 0x2000)
+		number += readVar(i & ~0x2000);
+	else
+		number += i & 0xFFF;
+	return number & ~0x2000;
+}
+
+int QuarnEngine::readVarOtherKinds(uint var) {
 	if (var & 0x8000) {
 		if (usesBitVariables(*this)) {
 			var &= 0x7FFF;
-			checkRange(0, (int)var, _numBitVariables - 1, "variable (reading)");
+			checkVar((int)var, _numBitVariables - 1, "variable (reading)");
 			return (_bitVars[var >> 3] >> (var & 7)) & 1;
 		}
 		const int bit = var & 0xF;
 		var = (var >> 4) & 0xFF;
-		checkRange(0, (int)var, _numVariables - 1, "variable (reading)");
+		checkVar((int)var, _numVariables - 1, "variable (reading)");
 		return (_quarnVars[var] >> bit) & 1;
 	}
 
 	if (var & 0x4000) {
 		var &= (_game.features & GF_FEW_LOCALS) ? 0xF : 0xFFF;
-		checkRange(0, (int)var, 20, "local variable (reading)");
+		checkVar((int)var, 20, "local variable (reading)");
 		if (_currentScript >= NUM_SCRIPT_SLOT)
 			error("Local variable %d read with no script running", var);
 		return _localVars[_currentScript][var];
@@ -364,44 +404,28 @@ int QuarnEngine::readVar(uint var) {
 }
 
 void QuarnEngine::writeVar(uint var, int value) {
-	if (debugChannelEnabled(0, kDebugVars))
-		debugChannel(kDebugVars, "writeVar(%d, %d)", var, value);
+	if (scriptDebugOn(kDebugVars))
+		traceWrite(var, value);
 
-	if ((var & 0x4000) && !(var & 0x8000)) {
-		var &= (_game.features & GF_FEW_LOCALS) ? 0xF : 0xFFF;
-		checkRange(0, (int)var, 20, "local variable (writing)");
-		// Locals belong to a slot; outside a script's turn there is none to hold them.
-		if (_currentScript >= NUM_SCRIPT_SLOT)
-			error("Local variable %d written with no script running", var);
-		_localVars[_currentScript][var] = value;
+	if (var & 0xF000) {
+		writeVarOtherKinds(var, value);
 		return;
 	}
 
-	if (var & 0x8000) {
-		if (usesBitVariables(*this)) {
-			var &= 0x7FFF;
-			checkRange(0, (int)var, _numBitVariables - 1, "bit variable (writing)");
-			if (value)
-				_bitVars[var >> 3] |= (byte)(1 << (var & 7));
-			else
-				_bitVars[var >> 3] &= (byte)~(1 << (var & 7));
-			return;
-		}
-		const int bit = var & 0xF;
-		var = (var >> 4) & 0xFF;
-		checkRange(0, (int)var, _numVariables - 1, "variable (writing)");
-		if (value)
-			_quarnVars[var] |= (1 << bit);
-		else
-			_quarnVars[var] &= ~(1 << bit);
-		return;
-	}
+	checkVar((int)var, _numVariables - 1, "variable (writing)");
 
-	if (var & 0xF000)
-		error("Illegal varbits (w)");
+	if ((VAR_NOSUBTITLES != 0xFF && var == VAR_NOSUBTITLES) || (VAR_CHARINC != 0xFF && var == VAR_CHARINC) ||
+	    (_game.id == GID_SAMNMAX && VAR_TIMER_NEXT != 0xFF && var == VAR_TIMER_NEXT))
+		value = settingsVarValue(var, value);
 
-	checkRange(0, (int)var, _numVariables - 1, "variable (writing)");
+	_quarnVars[var] = value;
 
+	if ((_varWatch == 0 || _varWatch == (int)var) && _currentScript != 0xFF && g_debugLevel >= 1 &&
+	    debugLevelEnabled(1))
+		watchWrite(*this, var, value);
+}
+
+int QuarnEngine::settingsVarValue(uint var, int value) {
 	if (VAR_NOSUBTITLES != 0xFF && var == VAR_NOSUBTITLES) {
 		// Only 0 and 1 mean anything; any other value counts as subtitles off.
 		value = value ? 1 : 0;
@@ -421,16 +445,41 @@ void QuarnEngine::writeVar(uint var, int value) {
 		else if (value == 2 && _language == Common::kLangItalian)
 			value = 3;
 	}
+	return value;
+}
 
-	_quarnVars[var] = value;
-
-	if ((_varWatch == 0 || _varWatch == (int)var) && _currentScript != 0xFF && debugLevelEnabled(1)) {
-		const int number = _slots[_currentScript].number;
-		if (number < 100)
-			debug(1, "vars[%d] = %d (via script-%d)", var, value, number);
-		else
-			debug(1, "vars[%d] = %d (via room-%d-%d)", var, value, _currentRoom, number);
+void QuarnEngine::writeVarOtherKinds(uint var, int value) {
+	if ((var & 0x4000) && !(var & 0x8000)) {
+		var &= (_game.features & GF_FEW_LOCALS) ? 0xF : 0xFFF;
+		checkVar((int)var, 20, "local variable (writing)");
+		// Locals belong to a slot; outside a script's turn there is none to hold them.
+		if (_currentScript >= NUM_SCRIPT_SLOT)
+			error("Local variable %d written with no script running", var);
+		_localVars[_currentScript][var] = value;
+		return;
 	}
+
+	if (var & 0x8000) {
+		if (usesBitVariables(*this)) {
+			var &= 0x7FFF;
+			checkVar((int)var, _numBitVariables - 1, "bit variable (writing)");
+			if (value)
+				_bitVars[var >> 3] |= (byte)(1 << (var & 7));
+			else
+				_bitVars[var >> 3] &= (byte)~(1 << (var & 7));
+			return;
+		}
+		const int bit = var & 0xF;
+		var = (var >> 4) & 0xFF;
+		checkVar((int)var, _numVariables - 1, "variable (writing)");
+		if (value)
+			_quarnVars[var] |= (1 << bit);
+		else
+			_quarnVars[var] &= ~(1 << bit);
+		return;
+	}
+
+	error("Illegal varbits (w)");
 }
 
 } // namespace Quarn

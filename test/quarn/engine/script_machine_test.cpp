@@ -25,7 +25,7 @@ void enterScript(QuarnEngine &vm, int number) {
 	vm._slots[1] = ScriptSlot();
 	vm._slots[1].where = WIO_GLOBAL;
 	vm._slots[1].number = (uint16)number;
-	vm._slots[1].offset = 8;
+	vm._slots[1].offset = (uint32)vm._resourceHeaderSize;
 	vm.getScriptBaseAddress();
 	vm.refreshScriptPointer();
 }
@@ -497,6 +497,19 @@ TEST(OperandDecoders, Rows) {
 	vm._scriptPointer += 2;
 	after = vm._scriptPointer + 2;
 	vm.jumpRelative(false);
+	EXPECT_EQ(vm._scriptPointer, after - 4);
+	vm._currentScript = 0xFF;
+}
+
+TEST(OperandDecoders, Version0WordsAreBytesButJumpsAreNot) {
+	ScriptRig rig(0, 0, 255, Common::kPlatformC64);
+	QuarnEngine_v5 &vm = rig.v5();
+	rig.setScriptBytes(1, {0xC8, 0xC8, 0xFC, 0xFF});
+	enterScript(vm, 1);
+	EXPECT_EQ(vm.fetchScriptWord(), 200u);
+	EXPECT_EQ(vm.fetchScriptWordSigned(), 200); // not -56
+	const byte *after = vm._scriptPointer + 2;
+	vm.jumpRelative(false); // a 16-bit offset, -4
 	EXPECT_EQ(vm._scriptPointer, after - 4);
 	vm._currentScript = 0xFF;
 }
