@@ -5,7 +5,7 @@
 #include "common/searchman.h"
 #include "engines/quarn/resource.h"
 #include "harness.h"
-#include "writer.h"
+#include "game_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,14 +31,10 @@ std::string writeGame() {
 		d += "  object " + std::to_string(100 + i) + " name=\"o\" x=" + std::to_string(8 * (i % 40)) +
 		     " y=16 width=16 height=16 walkx=10 walky=20 dir=2\n    verb 1 asm{ stopObjectCode }\n";
 	d += "end\nscript 1 room=1 asm{ stopObjectCode }\n";
-	char dirTemplate[] = "/tmp/quarn-room-bench-XXXXXX";
-	const std::string dir = mkdtemp(dirTemplate) ? dirTemplate : "";
-	testgame::Game game;
-	testgame::Diag diag;
-	testgame::Output out;
-	if (dir.empty() || !testgame::parseDescription(d, game, diag) || !testgame::writeGame(game, out, diag) ||
-	    !testgame::saveOutput(out, dir, diag)) {
-		fprintf(stderr, "cannot write the game: %s\n", diag.text().c_str());
+	std::string error;
+	const std::string dir = QuarnTest::writeGameFolder(d, "quarn-room-bench", &error);
+	if (dir.empty()) {
+		fprintf(stderr, "cannot write the game: %s\n", error.c_str());
 		abort();
 	}
 	return dir;
