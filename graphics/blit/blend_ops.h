@@ -58,39 +58,36 @@ struct OpNormal {
 	}
 };
 
-// The weighted source term of ADD and MUL.
-template<bool CM, bool AM>
-inline uint32 weighted(uint32 S, uint32 M, uint32 ca, bool opaque) {
-	if (opaque)
-		return CM ? (S * M) >> 8 : S;
-	return CM ? (S * M * ca) >> 16 : (S * ca) >> 8;
-}
-
-template<bool CM, bool AM>
-struct OpAdd {
+// ADD and MUL: the weighted source term t of each channel, combined with the destination;
+// pixels of effective alpha 0 stay as they were, and so does the destination alpha.
+template<bool CM, bool AM, class Combine>
+struct OpWeighted {
 	static inline void pixel(byte *d, const byte *s, const BlendColor &m) {
 		const uint32 sA = s[0];
 		const uint32 ca = AM ? (sA * m.c[0]) >> 8 : sA;
 		if (ca == 0)
 			return;
 		const bool opaque = !AM && sA == 255;
-		for (int i = 1; i < 4; ++i)
-			d[i] = (byte)((d[i] + weighted<CM, AM>(s[i], m.c[i], ca, opaque)) & 0xFF);
+		for (int i = 1; i < 4; ++i) {
+			const uint32 S = s[i];
+			const uint32 t = opaque ? (CM ? (S * m.c[i]) >> 8 : S) : (CM ? (S * m.c[i] * ca) >> 16 : (S * ca) >> 8);
+			d[i] = (byte)Combine::apply(d[i], t);
+		}
 	}
 };
 
-template<bool CM, bool AM>
-struct OpMul {
-	static inline void pixel(byte *d, const byte *s, const BlendColor &m) {
-		const uint32 sA = s[0];
-		const uint32 ca = AM ? (sA * m.c[0]) >> 8 : sA;
-		if (ca == 0)
-			return;
-		const bool opaque = !AM && sA == 255;
-		for (int i = 1; i < 4; ++i)
-			d[i] = (byte)((weighted<CM, AM>(s[i], m.c[i], ca, opaque) * d[i]) >> 8);
-	}
+struct AddCombine {
+	static inline uint32 apply(uint32 D, uint32 t) { return (D + t) & 0xFF; }
 };
+
+struct MulCombine {
+	static inline uint32 apply(uint32 D, uint32 t) { return (t * D) >> 8; }
+};
+
+template<bool CM, bool AM>
+using OpAdd = OpWeighted<CM, AM, AddCombine>;
+template<bool CM, bool AM>
+using OpMul = OpWeighted<CM, AM, MulCombine>;
 
 // SUB ignores the colour's alpha and makes every pixel of the area opaque.
 template<bool CM>

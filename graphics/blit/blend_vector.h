@@ -95,7 +95,7 @@ inline typename V::R weightedHalf(typename V::R S, typename V::R ca, const VecCo
 }
 
 template<class V, bool CM, bool AM>
-struct VecOp<V, OpAdd<CM, AM>> {
+struct VecOp<V, OpWeighted<CM, AM, AddCombine>> {
 	typedef typename V::R R;
 	static inline R group(R d, R s, const VecColor<V> &c) {
 		const R sLo = V::lo(s), sHi = V::hi(s);
@@ -107,7 +107,7 @@ struct VecOp<V, OpAdd<CM, AM>> {
 };
 
 template<class V, bool CM, bool AM>
-struct VecOp<V, OpMul<CM, AM>> {
+struct VecOp<V, OpWeighted<CM, AM, MulCombine>> {
 	typedef typename V::R R;
 	static inline R group(R d, R s, const VecColor<V> &c) {
 		const R sLo = V::lo(s), sHi = V::hi(s);

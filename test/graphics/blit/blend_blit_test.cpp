@@ -1,5 +1,7 @@
 #include "graphics/blit/blend_blit.h"
 
+#include "blend_forms.h"
+
 #include "support/test_system.h"
 
 #include <gtest/gtest.h>
@@ -15,22 +17,10 @@ using Graphics::TSpriteBlendMode;
 
 namespace {
 
-struct Impl {
-	const char *name;
-	BlendBlit::BlitFunc blit;
-};
+typedef TestSupport::BlendForm Impl;
 
-// The implementations this processor can run, each called directly.
 std::vector<Impl> implementations() {
-	std::vector<Impl> out = {{"reference", &BlendBlit::blitT<Graphics::BlendBlitImpl_Default>}};
-#if VANTREL_BLEND_VECTOR
-	__builtin_cpu_init();
-	if (__builtin_cpu_supports("sse2"))
-		out.push_back({"SSE2", &BlendBlit::blitT<Graphics::BlendBlitImpl_SSE2>});
-	if (__builtin_cpu_supports("avx2"))
-		out.push_back({"AVX2", &BlendBlit::blitT<Graphics::BlendBlitImpl_AVX2>});
-#endif
-	return out;
+	return TestSupport::blendForms();
 }
 
 uint32 rgba(uint32 r, uint32 g, uint32 b, uint32 a) {

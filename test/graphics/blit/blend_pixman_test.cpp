@@ -3,6 +3,8 @@
 // two agree within two steps where their operators mean the same.
 #include "graphics/blit/blend_blit.h"
 
+#include "blend_forms.h"
+
 #include "support/outside_tool.h"
 
 #include <gtest/gtest.h>
@@ -23,21 +25,10 @@ namespace {
 
 const int kW = 64, kH = 16;
 
-struct Impl {
-	const char *name;
-	BlendBlit::BlitFunc blit;
-};
+typedef TestSupport::BlendForm Impl;
 
 std::vector<Impl> implementations() {
-	std::vector<Impl> out = {{"reference", &BlendBlit::blitT<Graphics::BlendBlitImpl_Default>}};
-#if VANTREL_BLEND_VECTOR
-	__builtin_cpu_init();
-	if (__builtin_cpu_supports("sse2"))
-		out.push_back({"SSE2", &BlendBlit::blitT<Graphics::BlendBlitImpl_SSE2>});
-	if (__builtin_cpu_supports("avx2"))
-		out.push_back({"AVX2", &BlendBlit::blitT<Graphics::BlendBlitImpl_AVX2>});
-#endif
-	return out;
+	return TestSupport::blendForms();
 }
 
 uint32 channel(uint32 rgba, int shift) {
