@@ -109,6 +109,19 @@ void scaleBilinear(Graphics::Surface &in, Graphics::Surface &out) {
 	}
 }
 
+// A row of 8-bit channels into RGB565, truncating as RGBToColor does.
+inline void rowFrom8888(const byte *src, uint16 *dst, int w, int rs, int gs, int bs) {
+	for (int x = 0; x < w; x++) {
+		const uint32 p = READ_UINT32(src + x * 4);
+		dst[x] = (uint16)((((p >> rs) & 0xF8) << 8) | (((p >> gs) & 0xFC) << 3) | (((p >> bs) & 0xFF) >> 3));
+	}
+}
+
+template<int RS, int GS, int BS>
+void rowFrom8888(const byte *src, uint16 *dst, int w) {
+	rowFrom8888(src, dst, w, RS, GS, BS);
+}
+
 } // namespace
 
 bool grabScreen565(Graphics::Surface *surf) {
@@ -139,6 +152,13 @@ bool grabScreen565(Graphics::Surface *surf) {
 		uint16 *dst = row(*surf, y);
 		if (format == kRGB565 && bpp == 2) {
 			memcpy(dst, src, (size_t)screen->w * 2);
+			continue;
+		}
+		if (bpp == 4 && format.bytesPerPixel == 4 && !format.rLoss && !format.gLoss && !format.bLoss) {
+			if (format.rShift == 16 && format.gShift == 8 && format.bShift == 0)
+				rowFrom8888<16, 8, 0>(src, dst, screen->w); // the usual desktop screen
+			else
+				rowFrom8888(src, dst, screen->w, format.rShift, format.gShift, format.bShift);
 			continue;
 		}
 		for (int x = 0; x < screen->w; x++) {

@@ -135,15 +135,21 @@ TEST(Thumbnail, EightBitScreenGoesThroughTheGamePalette) {
 	thumb.free();
 }
 
-TEST(Thumbnail, TrueColourScreenIsConverted) {
-	RecordingSystem sys;
-	sys.screen().create(320, 240, Graphics::PixelFormat::createFormatXRGB8888());
-	sys.screen().fillRect(Common::Rect(320, 240), 0x0000FF00);
-	Graphics::Surface thumb;
-	ASSERT_TRUE(createThumbnailFromScreen(&thumb));
-	EXPECT_EQ(thumb.h, 120);
-	EXPECT_EQ(px(thumb, 80, 60), 0x07E0);
-	thumb.free();
+TEST(Thumbnail, OtherScreenFormatsAreConverted) {
+	const Graphics::PixelFormat formats[] = {Graphics::PixelFormat::createFormatXRGB8888(),
+	                                         Graphics::PixelFormat::createFormatRGBA8888(),
+	                                         Graphics::PixelFormat::createFormatRGB555()};
+	for (const Graphics::PixelFormat &f : formats) {
+		SCOPED_TRACE(f.toString().c_str());
+		RecordingSystem sys;
+		sys.screen().create(320, 240, f);
+		sys.screen().fillRect(Common::Rect(320, 240), f.RGBToColor(0x84, 0xFF, 0x10));
+		Graphics::Surface thumb;
+		ASSERT_TRUE(createThumbnailFromScreen(&thumb));
+		EXPECT_EQ(thumb.h, 120);
+		EXPECT_EQ(px(thumb, 80, 60), kRGB565.RGBToColor(0x84, 0xFF, 0x10));
+		thumb.free();
+	}
 }
 
 TEST(Thumbnail, NoScreenMakesNoThumbnail) {

@@ -3,6 +3,7 @@
 #include "common/memstream.h"
 #include "support/fixture_bytes.h"
 #include "support/log_capture.h"
+#include "support/memory_win_resources.h"
 #include "support/recording_system.h"
 
 #include <gmock/gmock.h>
@@ -153,28 +154,6 @@ TEST(WinCursor, DamagedBitmapsAreRefused) {
 	}
 }
 
-// An executable that holds the resources a test puts in it.
-class FakeResources : public Common::WinResources {
-public:
-	std::map<std::pair<uint32, uint32>, std::string> resources;
-
-	void clear() override { resources.clear(); }
-	bool loadFromEXE(Common::SeekableReadStream *, DisposeAfterUse::Flag) override { return false; }
-	const Common::Array<Common::WinResourceID> listIds(const Common::WinResourceID &) const override {
-		return Common::Array<Common::WinResourceID>();
-	}
-	Common::SeekableReadStream *getResource(const Common::WinResourceID &type, const Common::WinResourceID &id) override {
-		auto it = resources.find({type.getNumericId(), id.getNumericId()});
-		if (it == resources.end())
-			return nullptr;
-		byte *copy = (byte *)malloc(it->second.size() + 1);
-		memcpy(copy, it->second.data(), it->second.size());
-		return new Common::MemoryReadStream(copy, (uint32)it->second.size(), DisposeAfterUse::YES);
-	}
-	Common::String loadString(uint32) override { return Common::String(); }
-	VersionRecord *readVersionInfo(Common::SeekableReadStream *) override { return new VersionRecord(); }
-};
-
 std::string group(uint16 count, const std::vector<uint16> &ids) {
 	std::string s = le16(0) + le16(2) + le16(count);
 	for (uint16 id : ids)
@@ -186,7 +165,7 @@ TEST(WinCursorGroup, ReadsEveryCursorOrNone) {
 	RecordingSystem sys;
 	const std::string rows4(4 * 4, '\0');
 	const std::string cursor = le16(1) + le16(2) + bitmap(32, 4, 1, {0, 0xFFFFFF}, rows4, rows4);
-	FakeResources exe;
+	TestSupport::MemoryWinResources exe;
 	exe.resources[{1, 7}] = cursor;
 	exe.resources[{1, 9}] = le16(1) + le16(2) + std::string(10, '\0'); // damaged
 	exe.resources[{12, 1}] = group(2, {7, 7});
