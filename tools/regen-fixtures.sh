@@ -19,11 +19,13 @@ sh $fx/common/compression/regen.sh
 sh $fx/common/formats/zip/regen.sh
 sh $fx/common/formats/quicktime/regen.sh
 sh $fx/common/formats/winexe/regen.sh
+sh $fx/graphics/cursors/regen.sh
 python3 $fx/common/formats/installshield_cab/make_cabinets.py
 python3 $fx/common/formats/macres/regen.py
 
 python3 fuzz/corpus/make_zip_seeds.py
 python3 fuzz/corpus/make_panorama_seeds.py
+python3 fuzz/corpus/make_cursor_seeds.py
 
 # Seeds that are fixtures, some behind the selector byte that their target reads first.
 # seed TARGET NAME SELECTOR FIXTURE (the selector in hex, or - for none)
