@@ -40,10 +40,12 @@ protected:
 		return s.str();
 	}
 
-	// Runs the program under timeout in the temporary folders; stdin is /dev/null.
-	StartupTest::ChildResult program(const std::vector<std::string> &args, bool withStderr = true) {
+	// Runs the program under timeout in the temporary folders; stdin is /dev/null. With a
+	// marker, the program gets SIGTERM once its output holds it.
+	StartupTest::ChildResult program(const std::vector<std::string> &args, bool withStderr = true,
+	                                 const std::string &quitMarker = std::string()) {
 		const std::string root = _root;
-		return StartupTest::runInChild([&]() {
+		auto start = [&]() {
 			if (!withStderr) {
 				int null = open("/dev/null", O_WRONLY);
 				dup2(null, STDERR_FILENO);
@@ -67,7 +69,10 @@ protected:
 			cenv.push_back(nullptr);
 			execve("/usr/bin/timeout", cargv.data(), cenv.data());
 			_exit(96);
-		});
+		};
+		if (quitMarker.empty())
+			return StartupTest::runInChild(start);
+		return StartupTest::runInChildSignalledAt(start, quitMarker, SIGTERM);
 	}
 
 	std::string _root, _ini;
@@ -112,6 +117,17 @@ TEST_F(ProgramTest, AnAdventureTargetWithoutItsDataSaysSoAndTheProgramEnds) {
 	EXPECT_THAT(r.out, HasSubstr("Error running game: Game data not found"));
 	EXPECT_THAT(r.out, HasSubstr("No game was given and the launcher is not available yet"));
 	EXPECT_THAT(readConfig(), HasSubstr("lastselectedgame=monkey"));
+}
+
+TEST_F(ProgramTest, ASyntheticGameStartsHeadlessAndEndsWhenTheUserQuits) {
+	const std::string game = _root + "/game";
+	const std::string write = std::string(QUARN_TESTGAME_PATH) + " " QUARN_TESTGAME_GAMES_DIR "/v5_two_rooms.txt '" +
+	                          game + "/v5' > /dev/null";
+	ASSERT_EQ(system(write.c_str()), 0);
+	StartupTest::ChildResult r = program({"--path=" + game + "/v5", "monkey"}, true, "QUARN gameid 'monkey'");
+	EXPECT_EQ(r.status, 0) << r.out;
+	EXPECT_THAT(r.out, HasSubstr("User picked target 'monkey' (engine ID 'quarn', game ID 'monkey')"));
+	EXPECT_THAT(r.out, testing::Not(HasSubstr("Error running game")));
 }
 
 TEST_F(ProgramTest, ABadConfigurationFileIsLeftAloneWithoutAConsole) {

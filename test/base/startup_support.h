@@ -16,6 +16,7 @@
 #include "support/log_capture.h"
 
 #include <fcntl.h>
+#include <csignal>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
@@ -51,6 +52,40 @@ inline ChildResult runInChild(const std::function<void()> &code) {
 	ssize_t n;
 	while ((n = read(fds[0], buf, sizeof(buf))) > 0)
 		out.append(buf, n);
+	close(fds[0]);
+	int wstatus = 0;
+	waitpid(pid, &wstatus, 0);
+	return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, out};
+}
+
+// As runInChild; once the output holds the marker, the child gets the signal (as a user
+// closing the program would send it).
+inline ChildResult runInChildSignalledAt(const std::function<void()> &code, const std::string &marker, int sig) {
+	fflush(nullptr);
+	int fds[2];
+	if (pipe(fds) != 0)
+		return {-1, "pipe failed"};
+	pid_t pid = fork();
+	if (pid == 0) {
+		close(fds[0]);
+		dup2(fds[1], STDOUT_FILENO);
+		dup2(fds[1], STDERR_FILENO);
+		code();
+		fflush(nullptr);
+		_exit(0);
+	}
+	close(fds[1]);
+	std::string out;
+	char buf[4096];
+	ssize_t n;
+	bool sent = false;
+	while ((n = read(fds[0], buf, sizeof(buf))) > 0) {
+		out.append(buf, n);
+		if (!sent && out.find(marker) != std::string::npos) {
+			kill(pid, sig);
+			sent = true;
+		}
+	}
 	close(fds[0]);
 	int wstatus = 0;
 	waitpid(pid, &wstatus, 0);
