@@ -11,6 +11,11 @@ function(vantrel_area name)
 	target_compile_options(vantrel_${name} PRIVATE -fno-exceptions)
 	if(VANTREL_WERROR)
 		target_compile_options(vantrel_${name} PRIVATE -Werror)
+		# GCC 12 misjudges the bounds of the strings' inline buffer once appends are inlined
+		# (it assumes any size up to 2^32): keep those two as warnings.
+		if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+			target_compile_options(vantrel_${name} PRIVATE -Wno-error=array-bounds -Wno-error=stringop-overflow)
+		endif()
 	endif()
 	target_link_libraries(vantrel_${name} PUBLIC Threads::Threads)
 	foreach(dep IN LISTS ARGN)

@@ -13,6 +13,8 @@
 #include "engines/game.h"
 
 class Engine;
+class SaveStateDescriptor;
+struct ExtendedSaveHeader;
 
 namespace Common {
 struct DebugChannelDef;
@@ -90,6 +92,20 @@ public:
 	virtual void registerDefaultSettings(const Common::String &target) const;
 	virtual int getAchievementsPlatform(const Common::String &target) const;
 	virtual bool hasFeature(MetaEngineFeature f) const;
+
+	// The extended save header (engines/save_header.h). The writers append the block at the
+	// stream's position; the trailer is that position plus baseOffset.
+	void writeExtendedHeader(Common::WriteStream *out, uint32 playtime, const Common::String &desc,
+	                         bool isAutosave = false);
+	void writeExtendedHeaderAt(Common::WriteStream *out, uint32 playtime, const Common::String &desc,
+	                           bool isAutosave, uint32 baseOffset);
+	// True when a block was found; the stream's position is kept whatever the result.
+	static bool readExtendedHeader(Common::SeekableReadStream *in, ExtendedSaveHeader *header,
+	                               bool skipThumbnail = true);
+	static void applyExtendedHeader(const ExtendedSaveHeader &header, SaveStateDescriptor &desc);
+	static void setDefaultExtendedHeader(ExtendedSaveHeader &header);
+	static void getExtendedHeaderDate(uint32 date, uint16 &year, uint8 &month, uint8 &day);
+	static void getExtendedHeaderTime(uint16 time, uint8 &hour, uint8 &minutes);
 };
 
 #endif

@@ -180,10 +180,7 @@ bool QuickTimeParser::parseFile(const Path &filename, Archive &archive) {
 	Atom atom = {0, 0, (uint32)_fd->size()};
 	if (runTopLevel(atom) < 0 || !_foundMOOV)
 		return false;
-	if (_qtvrType == kQtvrPanorama && !parsePanoramaAtoms())
-		return false;
-	init();
-	return true;
+	return finishParse();
 }
 
 bool QuickTimeParser::parseFile(const Path &filename) { return parseFile(filename, SearchMan); }
@@ -202,9 +199,20 @@ bool QuickTimeParser::parseStream(SeekableReadStream *stream, DisposeAfterUse::F
 		close();
 		return false;
 	}
+	return finishParse();
+}
+
+bool QuickTimeParser::finishParse() {
 	if (_qtvrType == kQtvrPanorama && !parsePanoramaAtoms())
 		return false;
 	init();
+	// Damaged movies can lose their panorama track in the clean-up (a later handler atom
+	// retypes it); a panorama without one is of no use to its readers.
+	if (_qtvrType == kQtvrPanorama && (!_panoTrack || _panoTrack->codecType != kTrackPanorama)) {
+		warning("QuickTimeParser::parsePanoramaAtoms(): No panoramic track found");
+		_panoTrack = nullptr;
+		return false;
+	}
 	return true;
 }
 
@@ -448,6 +456,11 @@ int QuickTimeParser::readMVHD(Atom atom) {
 		_fd->skip(8);
 		_timeScale = _fd->readUint32BE();
 		_duration = _fd->readUint32BE();
+	}
+	// Tracks without a scale of their own take this one, and their readers divide by it.
+	if (_timeScale == 0) {
+		warning("QuickTimeParser::readMVHD(): movie time scale of 0, taking 1");
+		_timeScale = 1;
 	}
 	QT_DEBUG(2, "  time scale = %i", (int)_timeScale);
 	_fd->readUint32BE(); // preferred rate

@@ -227,6 +227,7 @@ private:
 
 	void initParseTable();
 	bool parsePanoramaAtoms();
+	bool finishParse();
 	int runTopLevel(Atom atom);
 	Track *lastTrack() const { return _tracks.empty() ? nullptr : _tracks.back(); }
 	PanoTrackSample *lastSample() const;

@@ -44,7 +44,7 @@ bool QuarnEngine::openFile(BaseQuarnFile &file, const Common::Path &filename, bo
 }
 
 BaseQuarnFile *QuarnEngine::instantiateFile(bool /*readDirectory*/) {
-	return new BaseQuarnFile();
+	return new QuarnFile(this);
 }
 
 bool QuarnEngine::openResourceFile(const Common::Path &filename, byte encByte) {
@@ -53,7 +53,7 @@ bool QuarnEngine::openResourceFile(const Common::Path &filename, byte encByte) {
 		_fileHandle = instantiateFile();
 	if (!openFile(*_fileHandle, filename, true))
 		return false;
-	_fileHandle->setEncByte(encByte);
+	_fileHandle->setEnc(encByte);
 	return true;
 }
 

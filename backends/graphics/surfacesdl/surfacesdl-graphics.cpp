@@ -206,17 +206,20 @@ bool SurfaceSdlGraphicsManager::getFeatureState(OSystem::Feature f) const {
 
 void SurfaceSdlGraphicsManager::setFeatureState(OSystem::Feature f, bool enable) {
 	const bool inTransaction = _transactionMode == kTransactionActive;
+	// Fullscreen and vsync change only inside a transaction, on a system that offers them,
+	// and need the mode to be set up again.
+	auto setHotswapFlag = [&](bool VideoState::*flag) {
+		if (!inTransaction || !g_system || !g_system->hasFeature(f))
+			return;
+		if (_oldVideoMode.setup && _oldVideoMode.*flag == enable)
+			return;
+		Common::StackLock lock(_graphicsMutex);
+		_videoMode.*flag = enable;
+		_transactionDetails.needHotswap = true;
+	};
 	switch (f) {
 	case OSystem::kFeatureFullscreen:
-		if (!inTransaction || !g_system || !g_system->hasFeature(OSystem::kFeatureFullscreen))
-			return;
-		if (_oldVideoMode.setup && _oldVideoMode.fullscreen == enable)
-			return;
-		{
-			Common::StackLock lock(_graphicsMutex);
-			_videoMode.fullscreen = enable;
-			_transactionDetails.needHotswap = true;
-		}
+		setHotswapFlag(&VideoState::fullscreen);
 		break;
 	case OSystem::kFeatureAspectCorrection:
 		if (inTransaction)
@@ -232,15 +235,7 @@ void SurfaceSdlGraphicsManager::setFeatureState(OSystem::Feature f, bool enable)
 		}
 		break;
 	case OSystem::kFeatureVerticalSync:
-		if (!inTransaction || !g_system || !g_system->hasFeature(OSystem::kFeatureVerticalSync))
-			return;
-		if (_oldVideoMode.setup && _oldVideoMode.vsync == enable)
-			return;
-		{
-			Common::StackLock lock(_graphicsMutex);
-			_videoMode.vsync = enable;
-			_transactionDetails.needHotswap = true;
-		}
+		setHotswapFlag(&VideoState::vsync);
 		break;
 	case OSystem::kFeatureCursorPalette:
 		_cursorPaletteDisabled = !enable;

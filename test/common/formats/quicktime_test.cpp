@@ -173,6 +173,12 @@ TEST(QuickTimeParser, MovieLayouts) {
 	ASSERT_EQ(2u, t.editList.size());
 	EXPECT_EQ(300u, t.editList[1].trackDuration);
 
+	// A movie scale of 0 would leave a scale-less track at 0, a divisor for its readers.
+	TestParser zeroScale;
+	ASSERT_TRUE(zeroScale.parse(atom("moov", mvhd(0, 1) + audioTrak(false))));
+	EXPECT_EQ(1u, zeroScale.timeScale());
+	EXPECT_EQ(1u, zeroScale.tracks()[0]->timeScale);
+
 #ifdef HAVE_ZLIB
 	// The same movie header compressed in a cmov parses alike.
 	uLongf len = compressBound(moov.size());
@@ -607,4 +613,13 @@ TEST(QuickTimeParser, ObjectMovie) {
 	                              n.initialVPan}));
 	ASSERT_EQ(1u, p.tracks().size());
 	EXPECT_EQ(QuickTimeParser::kTrackVideo, p.tracks()[0]->codecType);
+}
+
+// A damaged panorama movie (found by fuzzing) whose panorama track is retyped and dropped in
+// the clean-up: it fails with the missing-track warning instead of parsing without one.
+TEST(QuickTimeParser, PanoramaThatLosesItsTrackFails) {
+	TestSupport::LogCapture log;
+	TestParser p;
+	EXPECT_FALSE(p.parse(fixture("lost-panorama-track.bin")));
+	EXPECT_EQ(std::vector<std::string>({"QuickTimeParser::parsePanoramaAtoms(): No panoramic track found"}), log.warnings());
 }

@@ -1,0 +1,134 @@
+#ifndef ENGINES_QUARN_FILE_H
+#define ENGINES_QUARN_FILE_H
+
+// The streams through which the engine reads every game-data file, whatever the packaging:
+// a plain file (or a Macintosh data fork), a member of a Macintosh container, the index file
+// inside a Steam executable, or a member of a PAK container. Every byte read is XORed with
+// the file's encryption byte.
+
+#include "common/hash-str.h"
+#include "common/hashmap.h"
+#include "common/path.h"
+#include "common/platform.h"
+#include "common/stream.h"
+#include "common/str.h"
+
+namespace Quarn {
+
+class QuarnEngine;
+struct SteamIndexEntry;
+
+class BaseQuarnFile : public Common::SeekableReadStream {
+public:
+	BaseQuarnFile() {}
+	~BaseQuarnFile() override;
+	BaseQuarnFile(const BaseQuarnFile &) = delete;
+	BaseQuarnFile &operator=(const BaseQuarnFile &) = delete;
+
+	bool err() const override { return false; }
+
+	virtual bool open(const Common::Path &path) = 0;
+	virtual bool openSubFile(const Common::Path &path) = 0;
+	virtual void close();
+
+	void setEnc(byte value) { _xorByte = value; }
+	byte getEnc() const { return _xorByte; }
+	bool isOpen() const { return _baseStream != nullptr; }
+	// The opened path with "/" separators; empty when closed.
+	const char *getName() const { return _fileName.c_str(); }
+
+protected:
+	void xorBytes(void *dataPtr, uint32 n) const;
+
+	byte _xorByte = 0;
+	Common::SeekableReadStream *_baseStream = nullptr;
+	Common::String _fileName;
+};
+
+class QuarnFile : public BaseQuarnFile {
+public:
+	explicit QuarnFile(const QuarnEngine *vm);
+	// Macintosh games open their files as data forks.
+	explicit QuarnFile(Common::Platform platform);
+
+	bool open(const Common::Path &path) override;
+	// A member of a Macintosh container opened with open().
+	bool openSubFile(const Common::Path &path) override;
+	void close() override;
+
+	int64 pos() const override;
+	int64 size() const override;
+	bool eos() const override;
+	void clearErr() override;
+	bool seek(int64 offset, int whence = SEEK_SET) override;
+	uint32 read(void *dataPtr, uint32 dataSize) override;
+
+	// Restricts reading to len bytes from start; false (window unchanged) when that does not
+	// lie within the file.
+	bool setSubfileRange(int64 start, int32 len);
+	void resetSubfile();
+
+protected:
+	bool hasWindow() const { return _windowSet; }
+	int64 baseSize() const;
+
+	int64 _subFileStart = 0;
+	int32 _subFileLen = 0;
+	bool _subFileEos = false;
+	// Set with the window, so that an empty member is an empty window and not the whole file.
+	bool _windowSet = false;
+	bool _openDataFork = false;
+};
+
+// The index file of a Steam release, read from its window in the executable.
+class QuarnSteamFile : public QuarnFile {
+public:
+	QuarnSteamFile(Common::Platform platform, const char *indexFileName, const char *executableName, int32 start,
+	               int32 len);
+	QuarnSteamFile(const QuarnEngine *vm, const SteamIndexEntry &indexFile);
+
+	bool open(const Common::Path &path) override;
+
+private:
+	Common::String _indexFileName;
+	Common::String _executableName;
+	int32 _start;
+	int32 _len;
+};
+
+struct PAKFile {
+	int64 start = 0;
+	int32 len = 0;
+};
+
+// The members of a PAK container that the game uses, found by their lowercased base names.
+class QuarnPAKFile : public QuarnFile {
+public:
+	enum EntryForm { kEntry20 = 20, kEntry24 = 24 };
+
+	explicit QuarnPAKFile(Common::Platform platform);
+	// Reads the container's index at once; the container is closed again afterwards.
+	QuarnPAKFile(Common::Platform platform, const Common::Path &container, EntryForm form);
+
+	bool openSubFile(const Common::Path &path) override;
+
+	// Reads the index of the container opened with open(), then closes it. Entries that do not
+	// lie within the container are skipped with a warning.
+	void readIndex(EntryForm form);
+
+	bool hasPAKFileIndex(const Common::String &name) const;
+	// The entry of that name, or an empty entry when the index lacks it.
+	PAKFile getPAKFileIndex(const Common::String &name) const;
+	void setPAKFileIndex(const Common::String &name, const PAKFile &entry);
+	uint indexSize() const { return _pakIndex.size(); }
+
+	// The entry form of a game: 24 bytes for Full Throttle, 20 for the others.
+	static EntryForm entryFormFor(byte gameId);
+
+private:
+	Common::HashMap<Common::String, PAKFile> _pakIndex;
+};
+
+} // namespace Quarn
+
+#endif
