@@ -273,18 +273,19 @@ void BdfFont::drawChar(Surface *dst, uint32 chr, int x, int y, uint32 color) con
 	if (top >= bottom || colStart >= colEnd)
 		return;
 
+	// Pointers start at the first visible column: never before the row.
 	for (int row = top; row < bottom; ++row, src += bytesPerRow) {
-		byte *out = (byte *)dst->getBasePtr(left, row);
-		for (int col = colStart; col < colEnd; ++col) {
+		byte *out = (byte *)dst->getBasePtr(left + colStart, row);
+		for (int col = colStart; col < colEnd; ++col, out += bpp) {
 			if (!(src[col >> 3] & (0x80 >> (col & 7))))
 				continue;
 			if (bpp == 1) {
-				out[col] = (byte)color;
+				*out = (byte)color;
 			} else if (bpp == 2) {
 				const uint16 v = (uint16)color;
-				memcpy(out + col * 2, &v, 2);
+				memcpy(out, &v, 2);
 			} else {
-				memcpy(out + col * 4, &color, 4);
+				memcpy(out, &color, 4);
 			}
 		}
 	}
@@ -475,6 +476,13 @@ bool BdfFont::cacheFontData(const BdfFont &font, const Common::Path &filename) {
 			continue;
 		}
 		const uint32 size = glyphBytes(data.boxes ? data.boxes[i] : data.defaultBox);
+		// A count of 0 means no glyph; an empty glyph (a space of box 0 x 0) is one blank byte,
+		// so that it keeps its advance after the round trip.
+		if (!size) {
+			cacheFile.writeUint32BE(1);
+			cacheFile.writeByte(0);
+			continue;
+		}
 		cacheFile.writeUint32BE(size);
 		cacheFile.write(bitmap, size);
 	}
@@ -566,9 +574,11 @@ BdfFont *BdfFont::loadFromCache(Common::SeekableReadStream &stream) {
 	if (stream.eos() || stream.err())
 		return fail();
 	// The glyphs are drawn by their boxes, so each byte count must match its box.
-	for (int i = 0; i < data.numCharacters; ++i)
-		if (sizes[i] && sizes[i] != glyphBytes(arrays.boxes ? arrays.boxes[i] : data.defaultBox))
+	for (int i = 0; i < data.numCharacters; ++i) {
+		const uint32 expected = glyphBytes(arrays.boxes ? arrays.boxes[i] : data.defaultBox);
+		if (sizes[i] && sizes[i] != expected && !(expected == 0 && sizes[i] == 1))
 			return fail();
+	}
 	delete[] sizes;
 
 	data.size = data.height;

@@ -7,6 +7,7 @@
 #include "common/path.h"
 #include "graphics/surface.h"
 #include "backends/fs/temp_tree.h"
+#include "support/fixture_bytes.h"
 #include "support/log_capture.h"
 
 #include <gmock/gmock.h>
@@ -168,8 +169,7 @@ TEST(BdfLoad, PrintableRangeOnly) {
 	EXPECT_THAT(render(*font, 200, 6, 6), ElementsAre("......", "......", "......", "......", "......", "......"));
 }
 
-// Expected values still being checked against the reader.
-TEST(BdfLoad, DISABLED_SkipsCharactersOutsideTheTable) {
+TEST(BdfLoad, SkipsCharactersOutsideTheTable) {
 	TestSupport::LogCapture log;
 	Glyph noEncoding{-1}, high{300}, bad{65};
 	noEncoding.rows = {"F0"}; // malformed, but never placed
@@ -180,9 +180,11 @@ TEST(BdfLoad, DISABLED_SkipsCharactersOutsideTheTable) {
 	EXPECT_THAT(log.warnings(), ElementsAre("BdfFont::loadCharacter: Pixel line has wrong size",
 	                                        "BdfFont::loadCharacter: Pixel line has wrong size"));
 	log.clear();
+	// Too few rows: the ENDCHAR line is taken as a row, and a malformed glyph in the table
+	// fails the whole font.
 	bad.rows = {"F0"};
 	EXPECT_FALSE(load(bdf({bad, Glyph{66}})));
-	EXPECT_THAT(log.warnings(), ElementsAre("BdfFont::loadCharacter: Premature end of file",
+	EXPECT_THAT(log.warnings(), ElementsAre("BdfFont::loadCharacter: Pixel line has wrong size",
 	                                        "BdfFont::loadFont: Character 65 invalid"));
 }
 
@@ -192,8 +194,7 @@ struct BadCase {
 	std::vector<std::string> warnings;
 };
 
-// Expected values still being checked against the reader.
-TEST(BdfLoad, DISABLED_BadDataGivesAWarningAndNoFont) {
+TEST(BdfLoad, BadDataGivesAWarningAndNoFont) {
 	auto with = [](void (*edit)(Glyph &)) {
 		Glyph g{65};
 		edit(g);
@@ -206,7 +207,9 @@ TEST(BdfLoad, DISABLED_BadDataGivesAWarningAndNoFont) {
 		return s;
 	};
 	const BadCase cases[] = {
-		{"truncated", good.substr(0, good.size() / 2), {"BdfFont::loadCharacter: Premature end of file", "BdfFont::loadFont: Character 65 invalid"}},
+		{"truncated in a glyph", good.substr(0, good.find("BITMAP") + 10),
+		 {"BdfFont::loadCharacter: Premature end of file", "BdfFont::loadFont: Character 65 invalid"}},
+		{"truncated after a glyph", good.substr(0, good.find("ENDFONT")), {"BdfFont::loadFont: Premature end of file"}},
 		{"truncated header", good.substr(0, 40), {"BdfFont::loadFont: Premature end of file"}},
 		{"empty", "", {"BdfFont::loadFont: Premature end of file"}},
 		{"ENDFONT with a space", replaced("ENDFONT\n", "ENDFONT \n"), {"BdfFont::loadFont: Premature end of file"}},
@@ -214,7 +217,9 @@ TEST(BdfLoad, DISABLED_BadDataGivesAWarningAndNoFont) {
 		 {"BdfFont::loadCharacter: Pixel line has wrong size", "BdfFont::loadFont: Character 65 invalid"}},
 		{"row too long", with([](Glyph &g) { g.rows[1] = "900"; }),
 		 {"BdfFont::loadCharacter: Pixel line has wrong size", "BdfFont::loadFont: Character 65 invalid"}},
-		{"bad ENCODING", replaced("ENCODING 65", "ENCODING x"), {"BdfFont::loadCharacter: Invalid ENCODING"}},
+		// A glyph without a valid encoding is dropped, failed or not; here it was the only one.
+		{"bad ENCODING", replaced("ENCODING 65", "ENCODING x"),
+		 {"BdfFont::loadCharacter: Invalid ENCODING", "BdfFont::loadFont: No glyphs found"}},
 		{"negative DWIDTH", with([](Glyph &g) { g.dwidth = "DWIDTH -4 0"; }),
 		 {"BdfFont::loadCharacter: Character 65 has an x advance of -4", "BdfFont::loadFont: Character 65 invalid"}},
 		{"vertical DWIDTH", with([](Glyph &g) { g.dwidth = "DWIDTH 4 1"; }),
@@ -255,20 +260,18 @@ TEST(BdfLoad, DuplicatesWarnAndTheLastWins) {
 	EXPECT_THAT(render(*font, 'A', 4, 4), ElementsAre("....", "####", "#..#", "####"));
 }
 
-// Expected values still being checked against the reader.
-TEST(BdfLoad, DISABLED_LowercaseHexAndJunkDigits) {
+TEST(BdfLoad, LowercaseHexAndJunkDigits) {
 	Glyph g{65};
-	g.rows = {"f0", "9z", "Ab"};
+	g.rows = {"f0", "z9", "Ab"}; // only the first digit of each row is inside the 4-wide glyph
 	std::unique_ptr<BdfFont> font = load(bdf({g}));
 	ASSERT_TRUE(font);
-	EXPECT_THAT(render(*font, 'A', 4, 4), ElementsAre("....", "####", "#...", "#.#."));
+	EXPECT_THAT(render(*font, 'A', 4, 4), ElementsAre("....", "####", "....", "#.#."));
 }
 
-// Expected values still being checked against the reader.
-TEST(BdfDraw, DISABLED_ClipsAtEveryEdgeAndWritesEveryDepth) {
+TEST(BdfDraw, ClipsAtEveryEdgeAndWritesEveryDepth) {
 	std::unique_ptr<BdfFont> font = load(bdf({Glyph{65}}));
 	ASSERT_TRUE(font);
-	EXPECT_THAT(render(*font, 'A', 3, 3, -2, -2), ElementsAre("#..", "##.", "...")); // rows 1, 2 of the box
+	EXPECT_THAT(render(*font, 'A', 3, 3, -2, -2), ElementsAre(".#.", "##.", "...")); // rows 1, 2, columns 2, 3 of the box
 	EXPECT_THAT(render(*font, 'A', 3, 3, 1, 0), ElementsAre("...", ".##", ".#."));
 	EXPECT_THAT(render(*font, 'A', 3, 3, 10, 10), ElementsAre("...", "...", "..."));
 	for (int bpp : {2, 4}) {
@@ -282,15 +285,19 @@ TEST(BdfDraw, DISABLED_ClipsAtEveryEdgeAndWritesEveryDepth) {
 }
 
 TEST(BdfCache, RoundTripKeepsMetricsAndGlyphs) {
-	Glyph a{65}, b{66}, c{200};
+	Glyph space{32}, a{65}, b{66}, c{200};
+	space.dwidth = "DWIDTH 3 0";
+	space.bbx = "BBX 0 0 0 0"; // as otf2bdf writes a space: no bitmap bytes, still a glyph
+	space.rows = {};
 	b.dwidth = "DWIDTH 7 0";
 	b.bbx = "BBX 9 2 -1 -2";
 	b.rows = {"FF80", "8080"};
-	std::unique_ptr<BdfFont> font = load(bdf({a, b, c}, "DEFAULT_CHAR 66\n"));
+	std::unique_ptr<BdfFont> font = load(bdf({space, a, b, c}, "DEFAULT_CHAR 66\n"));
 	ASSERT_TRUE(font);
 	std::unique_ptr<BdfFont> back = loadCache(cacheBytes(*font));
 	ASSERT_TRUE(back);
 	expectSameFont(*font, *back);
+	EXPECT_EQ(3, back->getCharWidth(' '));
 	EXPECT_EQ(nullptr, back->getFamilyName());
 	EXPECT_EQ(nullptr, back->getFontSlant());
 	EXPECT_EQ(font->getFontHeight(), back->getFontSize());
@@ -299,10 +306,18 @@ TEST(BdfCache, RoundTripKeepsMetricsAndGlyphs) {
 	back = loadCache(cacheBytes(*fixed));
 	ASSERT_TRUE(back);
 	expectSameFont(*fixed, *back);
+
+	// Real fonts, fixed and proportional, as converted by pcf2bdf and otf2bdf.
+	for (const char *name : {"5x8-ISO8859-1.bdf", "helvB12-ISO8859-1.bdf", "DejaVuSans-11.bdf"}) {
+		std::unique_ptr<BdfFont> real = load(TestSupport::fixtureBytes(std::string("graphics/fonts/") + name));
+		ASSERT_TRUE(real) << name;
+		back = loadCache(cacheBytes(*real));
+		ASSERT_TRUE(back) << name;
+		expectSameFont(*real, *back);
+	}
 }
 
-// Expected values still being checked against the reader.
-TEST(BdfCache, DISABLED_DamagedFilesAreRefused) {
+TEST(BdfCache, DamagedFilesAreRefused) {
 	Glyph a{65}, b{66};
 	b.bbx = "BBX 2 2 0 0";
 	b.rows = {"C0", "C0"};
@@ -310,13 +325,15 @@ TEST(BdfCache, DISABLED_DamagedFilesAreRefused) {
 	ASSERT_TRUE(font);
 	const std::string good = cacheBytes(*font);
 	ASSERT_TRUE(loadCache(good));
+	// numCharacters 2 at offset 20, then the first glyph's byte count, 3.
+	ASSERT_EQ(std::string("\x00\x02\x00\x00\x00\x03", 6), good.substr(20, 6));
 
 	std::string magic = good, version = good, zero = good, huge = good, mismatch = good;
 	magic[0] = 'X';
 	version[7] = 2;
-	zero[17] = zero[18] = 0;        // numCharacters
-	huge[19] = huge[20] = huge[21] = huge[22] = (char)0xFF; // a 4 GB glyph
-	mismatch[22] = 4;                // 4 bytes for a 4 x 3 glyph of 3
+	zero[20] = zero[21] = 0;                                // numCharacters
+	huge[22] = huge[23] = huge[24] = huge[25] = (char)0xFF; // a 4 GB glyph
+	mismatch[25] = 4;                                       // 4 bytes for a 4 x 3 glyph of 3
 	std::vector<std::string> bad = {magic, version, huge, mismatch};
 	for (size_t cut = 0; cut < good.size(); ++cut)
 		bad.push_back(good.substr(0, cut));

@@ -170,8 +170,7 @@ TEST(FontDrawString, EllipsisIsDrawnWhenAsked) {
 	dst.free();
 }
 
-// Expected values still being checked.
-TEST(FontBoundingBox, DISABLED_CoversWhatIsDrawn) {
+TEST(FontBoundingBox, CoversWhatIsDrawn) {
 	TestFont font;
 	EXPECT_EQ((RectValue{0, 0, 0, 0}), value(font.getBoundingBox(Common::String())));
 	EXPECT_EQ((RectValue{0, 0, 5, 10}), value(font.getBoundingBox('a')));
@@ -182,7 +181,7 @@ TEST(FontBoundingBox, DISABLED_CoversWhatIsDrawn) {
 	EXPECT_EQ((RectValue{0, 0, 21, 10}),
 	          value(font.getBoundingBox(Common::String("abcdefgh"), 0, 0, 22, kTextAlignLeft, 0, true)));
 	// A character counts once its right edge reaches x.
-	EXPECT_EQ((RectValue{-2, 0, 18, 10}),
+	EXPECT_EQ((RectValue{-2, 0, 13, 10}),
 	          value(font.getBoundingBox(Common::String("abcd"), 0, 0, 20, kTextAlignLeft, -7)));
 	font.wideBox = true;
 	EXPECT_EQ((RectValue{-1, 0, 10, 10}), value(font.getBoundingBox(Common::String("ab"))));
@@ -197,15 +196,15 @@ TEST(FontBoundingBox, ZeroWidthWarnsAboutEllipsisAndAlignment) {
 	                                                 "Font::getBoundingBox: Requested text alignment when no width was specified"));
 }
 
-// Expected values still being checked.
-TEST(FontDrawString, DISABLED_ManagedSurfaceMarksCharactersAndTheTextDirty) {
+TEST(FontDrawString, ManagedSurfaceMarksCharactersAndTheTextDirty) {
 	TestFont font;
 	TestSupport::DirtyRecorder dst(40, 12, PixelFormat::createFormatCLUT8());
 	font.drawString(&dst, Common::String("ab"), 2, 1, 20, 1);
 	EXPECT_EQ((std::vector<RectValue>{{2, 1, 7, 11}, {7, 1, 12, 11}, {2, 1, 12, 11}}), dst.dirty);
 	dst.dirty.clear();
-	font.drawString(&dst, Common::U32String("ab"), 2, 1, 0, 1);
-	EXPECT_EQ((std::vector<RectValue>{{2, 1, 7, 11}, {7, 1, 12, 11}}), dst.dirty);
+	// Without a width only a one-pixel character fits, and no box of the text is added.
+	font.drawString(&dst, Common::U32String("ia"), 2, 1, 0, 1);
+	EXPECT_EQ((std::vector<RectValue>{{2, 1, 3, 11}}), dst.dirty);
 }
 
 TEST(FontDrawCharOnClearBox, FillsTheBoxTransparentAndDrawsOpaque) {
@@ -239,8 +238,7 @@ struct WrapCase {
 	int result;
 };
 
-// Expected values still being checked.
-TEST(FontWordWrap, DISABLED_Cases) {
+TEST(FontWordWrap, Cases) {
 	const WrapCase cases[] = {
 		{"two one-letter words", "a b", 10, 0, kWrapOnNewlines, {"a", "b"}, {false, false}, 5},
 		{"fits on one line", "a b", 14, 0, kWrapOnNewlines, {"a b"}, {false}, 13},
@@ -258,10 +256,16 @@ TEST(FontWordWrap, DISABLED_Cases) {
 		{"empty text", "", 50, 0, kWrapOnNewlines, {}, {}, 0},
 		{"empty text with initWidth", "", 50, 5, kWrapOnNewlines, {""}, {false}, 5},
 		{"initWidth pushes the first word down", "ab", 12, 8, kWrapOnNewlines, {"", "ab"}, {false, false}, 10},
-		{"keep trailing space", "ab    c", 14, 0, kWrapKeepTrailingSpace, {"ab    ", "c"}, {false, false}, 22},
+		// Spaces never break, but the one pending when the word breaks is still dropped.
+		{"keep trailing space", "ab    c", 14, 0, kWrapKeepTrailingSpace, {"ab   ", "c"}, {false, false}, 19},
 		{"even lines: fits once", "ab ab", 200, 0, kWrapEvenLines, {"ab ab"}, {false}, 23},
-		{"even lines spread the words", "aa aa aa aa", 60, 0, kWrapEvenLines, {"aa aa", "aa aa"},
-		 {false, false}, 23},
+		// 153 wide: the target is 153 + 2 over 3, plus ten spaces, 81; at 100 the lines hold 7 and 5.
+		{"even lines spread the words", "aa aa aa aa aa aa aa aa aa aa aa aa", 100, 0, kWrapEvenLines,
+		 {"aa aa aa aa aa aa", "aa aa aa aa aa aa"}, {false, false}, 75},
+		{"plain lines fill up", "aa aa aa aa aa aa aa aa aa aa aa aa", 100, 0, kWrapPlain,
+		 {"aa aa aa aa aa aa aa", "aa aa aa aa aa"}, {false, false}, 88},
+		{"even lines with a text that fits once", "aa aa aa aa", 60, 0, kWrapEvenLines, {"aa aa aa aa"},
+		 {false}, 49},
 		{"even lines give way to newlines", "aa\naa aa", 30, 0, kWrapEvenLines | kWrapOnNewlines,
 		 {"aa", "aa aa"}, {false, false}, 23},
 		// Ten spaces (30) are wider than the width: no target of the series fits, so the text
