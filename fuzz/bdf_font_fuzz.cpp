@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	for (uint32 c = 0; c < 256; ++c)
 		font->drawChar(&dst, c, (int)(c % 8) * 8 - 4, (int)(c / 32) * 8 - 4, 1);
 	font->drawString(&dst, Common::String("The quick brown fox"), 0, 10, 60, 1, Graphics::kTextAlignCenter, 0, true);
-	Graphics::BdfFont *scaled = Graphics::BdfFont::scaleFont(font, font->getFontSize() * 2 + 1);
+	Graphics::BdfFont *scaled = Graphics::BdfFont::scaleFont(font, font->getFontSize() % 64 * 2 + 1);
 	if (scaled) {
 		for (uint32 c = 0; c < 256; ++c)
 			scaled->drawChar(&dst, c, 3, 3, 1);

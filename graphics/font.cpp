@@ -280,19 +280,17 @@ int wrapText(const Font &font, const StringT &str, int maxWidth, Common::Array<S
 	if ((mode & kWrapOnNewlines) && hasNewline)
 		return wrapper.run(str, maxWidth, initWidth, mode);
 
-	const int full = initWidth + stringWidth(font, flat);
-	const int spaces = 10 * font.getCharWidth(' ');
-	// When ten spaces alone are wider than the width no target of the series fits; the text
-	// is then wrapped at the width itself.
+	const int64 full = (int64)initWidth + stringWidth(font, flat);
+	const int64 spaces = 10 * (int64)font.getCharWidth(' ');
+	// The first n of the series (full + 2) / n + spaces that fits the width, found directly:
+	// (full + 2) / n <= room holds from n = (full + 2) / (room + 1) + 1 on. When ten spaces
+	// alone are wider than the width no n fits; the text is then wrapped at the width itself.
 	int target = maxWidth;
-	if (spaces <= maxWidth) {
-		for (int n = 1;; ++n) {
-			const int t = (full + 2) / n + spaces;
-			if (t <= maxWidth) {
-				target = t;
-				break;
-			}
-		}
+	const int64 room = (int64)maxWidth - spaces;
+	if (room >= 0) {
+		const int64 numerator = full + 2;
+		const int64 n = numerator < 0 ? 1 : numerator / (room + 1) + 1;
+		target = (int)(numerator / n + spaces);
 	}
 	lines.clear();
 	breaks.clear();

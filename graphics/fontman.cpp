@@ -86,10 +86,8 @@ const Font *FontManager::getFontByName(const Common::String &name) const {
 
 bool FontManager::assignFontToName(const Common::String &name, const Font *font) {
 	_fontMap[lowered(name)] = font;
-	for (uint i = 0; i < _ownedFonts.size(); ++i)
-		if (_ownedFonts[i] == font)
-			return true;
-	_ownedFonts.push_back(font);
+	if (!isOwned(font))
+		_ownedFonts.push_back(font);
 	return true;
 }
 
@@ -146,18 +144,24 @@ bool FontManager::setFont(int usage, const Font *font) {
 	default:
 		return false;
 	}
-	if (*slot != font)
+	// A font that is also registered by name stays: its name still maps to it, and the owned
+	// list deletes it at the end.
+	if (*slot != font && !isOwned(*slot))
 		delete *slot;
 	*slot = font;
 	return true;
 }
 
-void FontManager::deleteFontIfUnowned(const Font *font) {
-	if (!font || isUsageFont(font))
-		return;
+bool FontManager::isOwned(const Font *font) const {
 	for (uint i = 0; i < _ownedFonts.size(); ++i)
 		if (_ownedFonts[i] == font)
-			return;
+			return true;
+	return false;
+}
+
+void FontManager::deleteFontIfUnowned(const Font *font) {
+	if (!font || isUsageFont(font) || isOwned(font))
+		return;
 	delete font;
 }
 

@@ -33,6 +33,7 @@ public:
 
 private:
 	bool isUsageFont(const Font *font) const;
+	bool isOwned(const Font *font) const;
 
 	typedef Common::HashMap<Common::String, const Font *> FontMap;
 	FontMap _fontMap;

@@ -157,6 +157,8 @@ TEST(FontShortenToWidth, PutsTheEllipsisInTheMiddle) {
 		EXPECT_EQ(Common::U32String(c.expected), font.shortenToWidth(Common::U32String(c.text), c.w)) << c.text;
 		EXPECT_LE(font.getStringWidth(font.shortenToWidth(Common::String(c.text), c.w)), MAX(c.w, 0)) << c.text;
 	}
+	// Exactly "..." is not a text ending in dots: it is not dropped to nothing.
+	EXPECT_STREQ("...", font.shortenToWidth(Common::String("..."), 4).c_str());
 }
 
 TEST(FontDrawString, EllipsisIsDrawnWhenAsked) {

@@ -136,6 +136,19 @@ TEST_F(FontManagerTest, SetFontAndUnownedFonts) {
 	EXPECT_EQ(3, deleted);
 }
 
+TEST_F(FontManagerTest, ReplacingAUsageFontKeepsItWhileItHasAName) {
+	int deleted = 0;
+	FontManager &fm = FontMan;
+	const Font *themed = new CountedFont(&deleted), *other = new CountedFont(&deleted);
+	fm.assignFontToName("theme.bdf", themed);
+	EXPECT_TRUE(fm.setFont(FontManager::kUsageGUI, themed));
+	EXPECT_TRUE(fm.setFont(FontManager::kUsageGUI, other));
+	EXPECT_EQ(0, deleted) << "still registered under its name";
+	EXPECT_EQ(themed, fm.getFontByName("theme.bdf"));
+	Common::Singleton<FontManager>::destroy();
+	EXPECT_EQ(2, deleted);
+}
+
 struct BuiltinCase {
 	const BdfFontData *data;
 	const char *family;
