@@ -135,10 +135,23 @@ void drawStringFreeTypeCached(benchmark::State &state) {
 	}
 	FTC_ImageTypeRec type;
 	type.face_id = id;
-	type.width = face->available_sizes[0].width;
-	type.height = face->available_sizes[0].height;
+	// The strike is asked for by its pixel size (its nominal width would not match it).
+	type.width = (FT_UInt)(face->available_sizes[0].x_ppem >> 6);
+	type.height = (FT_UInt)(face->available_sizes[0].y_ppem >> 6);
 	type.flags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
-	const int baseline = kTop + (int)(face->size->metrics.ascender >> 6);
+	FTC_ScalerRec scaler;
+	scaler.face_id = id;
+	scaler.width = type.width;
+	scaler.height = type.height;
+	scaler.pixel = 1;
+	scaler.x_res = scaler.y_res = 0;
+	FT_Size size = nullptr;
+	if (FTC_Manager_LookupSize(manager, &scaler, &size)) {
+		state.SkipWithError("FreeType's cache has no size of the font");
+		FTC_Manager_Done(manager);
+		return;
+	}
+	const int baseline = kTop + (int)(size->metrics.ascender >> 6);
 	Canvas canvas;
 	for (auto _ : state) {
 		int pen = 2;

@@ -6,6 +6,7 @@
 #include "graphics/surface.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace Graphics {
@@ -21,19 +22,28 @@ inline void appendChar(Common::U32String &s, uint32 c) { s += (Common::U32String
 // ASCII whitespace only: code points of 128 and above never break a line.
 inline bool isWrapSpace(uint32 c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// Widths and positions are summed in 64 bits and clamped where they leave: a damaged font
+// may claim advances near the int limits.
+inline int clampToInt(int64 v) { return (int)CLIP<int64>(v, INT_MIN, INT_MAX); }
+
 template<class StringT>
-int stringWidth(const Font &font, const StringT &str) {
-	int width = 0;
+int64 stringWidth64(const Font &font, const StringT &str) {
+	int64 width = 0;
 	uint32 prev = 0;
 	for (uint i = 0; i < str.size(); ++i) {
 		const uint32 ch = charAt(str, i);
-		width += font.getCharWidth(ch) + font.getKerningOffset(prev, ch);
+		width += (int64)font.getCharWidth(ch) + font.getKerningOffset(prev, ch);
 		prev = ch;
 	}
 	return width;
 }
 
-inline int alignedStart(TextAlign align, int x, int w, int width) {
+template<class StringT>
+int stringWidth(const Font &font, const StringT &str) {
+	return clampToInt(stringWidth64(font, str));
+}
+
+inline int64 alignedStart(TextAlign align, int64 x, int64 w, int64 width) {
 	if (align == kTextAlignCenter)
 		return x + (w - width) / 2;
 	if (align == kTextAlignRight)
@@ -44,13 +54,13 @@ inline int alignedStart(TextAlign align, int x, int w, int width) {
 template<class StringT>
 StringT shorten(const Font &font, const StringT &str, int w) {
 	StringT s(str);
-	int width = stringWidth(font, s);
+	int64 width = stringWidth64(font, s);
 	const uint n = s.size();
 	if (n > 3 && charAt(s, n - 1) == '.' && charAt(s, n - 2) == '.' && charAt(s, n - 3) == '.') {
 		if (w >= width)
 			return s;
 		s.erase(n - 3);
-		width = stringWidth(font, s);
+		width = stringWidth64(font, s);
 	}
 	if (width <= w)
 		return s;
@@ -58,15 +68,15 @@ StringT shorten(const Font &font, const StringT &str, int w) {
 	StringT dots;
 	for (int i = 0; i < 3; ++i)
 		appendChar(dots, '.');
-	const int e = stringWidth(font, dots);
-	const int half = (w - e) / 2;
+	const int64 e = stringWidth64(font, dots);
+	const int64 half = ((int64)w - e) / 2;
 
 	uint cut = s.size();
-	int sum = 0;
+	int64 sum = 0;
 	uint32 prev = 0;
 	for (uint i = 0; i < s.size(); ++i) {
 		const uint32 ch = charAt(s, i);
-		sum += font.getCharWidth(ch) + font.getKerningOffset(prev, ch);
+		sum += (int64)font.getCharWidth(ch) + font.getKerningOffset(prev, ch);
 		if (sum > half) {
 			cut = i;
 			break;
@@ -78,12 +88,12 @@ StringT shorten(const Font &font, const StringT &str, int w) {
 		appendChar(result, charAt(s, i));
 	result += dots;
 
-	int need = e + width - w;
+	int64 need = e + width - w;
 	uint end = cut;
 	prev = '.';
 	while (end < s.size()) {
 		const uint32 ch = charAt(s, end);
-		need -= font.getCharWidth(ch) + font.getKerningOffset(prev, ch);
+		need -= (int64)font.getCharWidth(ch) + font.getKerningOffset(prev, ch);
 		prev = ch;
 		++end;
 		if (need < 1)
@@ -98,22 +108,23 @@ template<class SurfaceT, class StringT>
 void drawStringImpl(const Font &font, SurfaceT *dst, const StringT &str, int x, int y, int w, uint32 color,
                     TextAlign align, int deltax, bool overflow, bool clearBox) {
 	assert(dst != nullptr);
-	const int width = stringWidth(font, str);
-	const int rightBound = x + w + 1;
-	const int leftBound = x >= 0 ? x : 0;
-	int pos = alignedStart(align, x, w, width) + deltax;
+	const int64 width = stringWidth64(font, str);
+	const int64 rightBound = (int64)x + w + 1;
+	const int64 leftBound = x >= 0 ? x : 0;
+	int64 pos = alignedStart(align, x, w, width) + deltax;
 	uint32 prev = 0;
 	for (uint i = 0; i < str.size(); ++i) {
 		const uint32 ch = charAt(str, i);
 		pos += font.getKerningOffset(prev, ch);
-		const int r = font.getBoundingBox(ch).right;
+		const int64 r = font.getBoundingBox(ch).right;
 		if (!overflow && rightBound < pos + r)
 			break;
-		if (pos + r >= leftBound) {
+		// A pen beyond the int range is far off every surface.
+		if (pos + r >= leftBound && pos >= INT_MIN && pos <= INT_MAX) {
 			if (clearBox)
-				font.drawCharOnClearBox(dst, ch, pos, y, color);
+				font.drawCharOnClearBox(dst, ch, (int)pos, y, color);
 			else
-				font.drawChar(dst, ch, pos, y, color);
+				font.drawChar(dst, ch, (int)pos, y, color);
 		}
 		pos += font.getCharWidth(ch);
 		prev = ch;
@@ -124,23 +135,23 @@ template<class StringT>
 Common::Rect stringBox(const Font &font, const StringT &str, int x, int y, int w, TextAlign align, int deltax,
                        bool useEllipsis, bool overflow) {
 	StringT s;
-	int rightBound, start;
+	int64 rightBound, start;
 	if (w != 0) {
 		s = useEllipsis ? shorten(font, str, w) : str;
-		rightBound = x + w + 1;
-		start = alignedStart(align, x, w, stringWidth(font, s));
+		rightBound = (int64)x + w + 1;
+		start = alignedStart(align, x, w, stringWidth64(font, s));
 	} else {
 		if (useEllipsis)
 			warning("Font::getBoundingBox: Requested ellipsis when no width was specified");
 		if (align != kTextAlignLeft)
 			warning("Font::getBoundingBox: Requested text alignment when no width was specified");
 		s = str;
-		rightBound = INT_MAX;
+		rightBound = INT64_MAX / 2;
 		start = x;
 	}
-	int pos = start + deltax;
+	int64 pos = start + deltax;
 	bool any = false;
-	int left = 0, top = 0, right = 0, bottom = 0;
+	int64 left = 0, top = 0, right = 0, bottom = 0;
 	uint32 prev = 0;
 	for (uint i = 0; i < s.size(); ++i) {
 		const uint32 ch = charAt(s, i);
@@ -149,7 +160,7 @@ Common::Rect stringBox(const Font &font, const StringT &str, int x, int y, int w
 		if (!overflow && rightBound - box.right < pos)
 			break;
 		if (pos + box.right >= x) {
-			const int l = box.left + pos, t = box.top + y, r = box.right + pos, b = box.bottom + y;
+			const int64 l = box.left + pos, t = box.top + (int64)y, r = box.right + pos, b = box.bottom + (int64)y;
 			if (!any) {
 				left = l, top = t, right = r, bottom = b;
 				any = true;
@@ -177,7 +188,7 @@ public:
 		const bool onNewlines = (mode & kWrapOnNewlines) != 0;
 		const bool keepSpace = (mode & kWrapKeepTrailingSpace) != 0;
 		StringT line, word;
-		int lineWidth = initWidth, wordWidth = 0, maxLine = 0;
+		int64 lineWidth = initWidth, wordWidth = 0, maxLine = 0;
 		uint32 prev = 0;
 		for (uint i = 0; i < str.size(); ++i) {
 			uint32 ch = charAt(str, i);
@@ -188,7 +199,7 @@ public:
 			}
 			if (ch == '\n' && !onNewlines)
 				ch = ' ';
-			const int w = _font.getCharWidth(ch) + _font.getKerningOffset(prev, ch);
+			const int64 w = (int64)_font.getCharWidth(ch) + _font.getKerningOffset(prev, ch);
 			prev = ch;
 			const bool space = isWrapSpace(ch);
 			const bool fits = lineWidth + wordWidth + w < target || (keepSpace && space);
@@ -222,14 +233,14 @@ public:
 				lineWidth = 0;
 				while (!word.empty() && isWrapSpace(charAt(word, 0))) {
 					word.erase(0, 1);
-					wordWidth = stringWidth(_font, word);
+					wordWidth = stringWidth64(_font, word);
 				}
 				if (!word.empty()) {
 					wordWidth += w;
 					appendChar(word, ch);
 				} else {
 					appendChar(word, ch);
-					wordWidth = _font.getCharWidth(ch) + _font.getKerningOffset(0, ch);
+					wordWidth = (int64)_font.getCharWidth(ch) + _font.getKerningOffset(0, ch);
 				}
 			} else {
 				maxLine = MAX(maxLine, wordWidth);
@@ -244,7 +255,7 @@ public:
 			push(line, false);
 			maxLine = MAX(maxLine, lineWidth + wordWidth);
 		}
-		return maxLine;
+		return clampToInt(maxLine);
 	}
 
 private:
@@ -280,7 +291,7 @@ int wrapText(const Font &font, const StringT &str, int maxWidth, Common::Array<S
 	if ((mode & kWrapOnNewlines) && hasNewline)
 		return wrapper.run(str, maxWidth, initWidth, mode);
 
-	const int64 full = (int64)initWidth + stringWidth(font, flat);
+	const int64 full = (int64)initWidth + stringWidth64(font, flat);
 	const int64 spaces = 10 * (int64)font.getCharWidth(' ');
 	// The first n of the series (full + 2) / n + spaces that fits the width, found directly:
 	// (full + 2) / n <= room holds from n = (full + 2) / (room + 1) + 1 on. When ten spaces

@@ -95,6 +95,31 @@ inline int hexValue(char c) {
 	return 0;
 }
 
+// Writes the set bits of columns [colStart, colEnd) of each glyph row; out is the pixel of
+// column colStart in the first row. A byte at a time, visiting only the set bits.
+template<class Pixel>
+void drawGlyphRows(byte *out, int pitch, const byte *src, int bytesPerRow, int rows, int colStart, int colEnd,
+                   Pixel color) {
+	const int firstByte = colStart >> 3, lastByte = (colEnd - 1) >> 3;
+	const uint firstMask = 0xFFu >> (colStart & 7);
+	const uint lastMask = (0xFF00u >> (((colEnd - 1) & 7) + 1)) & 0xFF;
+	for (int row = 0; row < rows; ++row, src += bytesPerRow, out += pitch) {
+		for (int b = firstByte; b <= lastByte; ++b) {
+			uint bits = src[b];
+			if (b == firstByte)
+				bits &= firstMask;
+			if (b == lastByte)
+				bits &= lastMask;
+			while (bits) {
+				const int bit = __builtin_clz(bits) - 24; // 0 is the leftmost pixel of the byte
+				bits &= ~(0x80u >> bit);
+				const Pixel v = color;
+				memcpy(out + (b * 8 + bit - colStart) * (int)sizeof(Pixel), &v, sizeof(Pixel));
+			}
+		}
+	}
+}
+
 // The arrays of a record under construction; freed unless handed to a font.
 struct OwnedArrays {
 	byte **bitmaps = nullptr;
@@ -134,6 +159,7 @@ CharResult loadCharacter(Common::SeekableReadStream &stream, const BdfBoundingBo
 	advance = -1;
 	bitmap = nullptr;
 	bool hasAdvance = false;
+	BdfBoundingBox bitmapBox = defaultBox;
 	for (;;) {
 		const Common::String line = trimmed(stream.readLine());
 		if (stream.err() || stream.eos()) {
@@ -177,6 +203,7 @@ CharResult loadCharacter(Common::SeekableReadStream &stream, const BdfBoundingBo
 			}
 			// Never a null pointer, so that an empty glyph still counts as present.
 			bitmap = new byte[size ? size : 1]();
+			bitmapBox = box;
 			for (uint row = 0; row < box.height; ++row) {
 				const Common::String hex = stream.readLine();
 				if (stream.err() || stream.eos()) {
@@ -191,6 +218,10 @@ CharResult loadCharacter(Common::SeekableReadStream &stream, const BdfBoundingBo
 					bitmap[row * bytesPerRow + i] = (byte)((hexValue(hex[2 * i]) << 4) | hexValue(hex[2 * i + 1]));
 			}
 		} else if (line == "ENDCHAR") {
+			// The rows were read for the box in force at BITMAP; a BBX after them must not
+			// make the glyph claim more bytes than it has.
+			if (bitmap)
+				box = bitmapBox;
 			// Without DWIDTH the glyph advances by its own box rather than by a bogus 255.
 			if (!hasAdvance)
 				advance = MAX(0, box.xOffset + box.width);
@@ -273,22 +304,14 @@ void BdfFont::drawChar(Surface *dst, uint32 chr, int x, int y, uint32 color) con
 	if (top >= bottom || colStart >= colEnd)
 		return;
 
-	// Pointers start at the first visible column: never before the row.
-	for (int row = top; row < bottom; ++row, src += bytesPerRow) {
-		byte *out = (byte *)dst->getBasePtr(left + colStart, row);
-		for (int col = colStart; col < colEnd; ++col, out += bpp) {
-			if (!(src[col >> 3] & (0x80 >> (col & 7))))
-				continue;
-			if (bpp == 1) {
-				*out = (byte)color;
-			} else if (bpp == 2) {
-				const uint16 v = (uint16)color;
-				memcpy(out, &v, 2);
-			} else {
-				memcpy(out, &color, 4);
-			}
-		}
-	}
+	const int pitch = dst->pitch;
+	byte *out = (byte *)dst->getBasePtr(left + colStart, top);
+	if (bpp == 1)
+		drawGlyphRows<uint8>(out, pitch, src, bytesPerRow, bottom - top, colStart, colEnd, (uint8)color);
+	else if (bpp == 2)
+		drawGlyphRows<uint16>(out, pitch, src, bytesPerRow, bottom - top, colStart, colEnd, (uint16)color);
+	else
+		drawGlyphRows<uint32>(out, pitch, src, bytesPerRow, bottom - top, colStart, colEnd, color);
 }
 
 BdfFont *BdfFont::loadFont(Common::SeekableReadStream &stream) {

@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -258,6 +259,26 @@ TEST(BdfLoad, DuplicatesWarnAndTheLastWins) {
 	EXPECT_THAT(log.warnings(), ElementsAre("BdfFont::loadFont: Duplicated FAMILY_NAME", "BdfFont::loadFont: Duplicated SLANT",
 	                                        "Bdf::loadCharacter(): Double BITMAP definitions"));
 	EXPECT_THAT(render(*font, 'A', 4, 4), ElementsAre("....", "####", "#..#", "####"));
+}
+
+// Found by fuzzing: a BBX after the rows made the glyph claim a bigger bitmap than it had.
+TEST(BdfLoad, ABoxAfterTheBitmapDoesNotResizeIt) {
+	std::string text = bdf({Glyph{65}});
+	text.replace(text.find("ENDCHAR"), 7, "BBX 16 9 -1 -2\nENDCHAR");
+	std::unique_ptr<BdfFont> font = load(text);
+	ASSERT_TRUE(font);
+	EXPECT_EQ(nullptr, font->getFontData().boxes);
+	EXPECT_THAT(render(*font, 'A', 6, 6), ElementsAre("......", "####..", "#..#..", "####..", "......", "......"));
+}
+
+// Found by fuzzing: an advance at the int limit becomes the advance of every missing glyph.
+TEST(BdfLoad, AHugeAdvanceDoesNotOverflowWidths) {
+	Glyph g{65};
+	g.dwidth = "DWIDTH 2147483647 0";
+	std::unique_ptr<BdfFont> font = load(bdf({g}));
+	ASSERT_TRUE(font);
+	EXPECT_EQ(INT_MAX, font->getMaxCharWidth());
+	EXPECT_EQ(INT_MAX, font->getStringWidth(Common::String("zz")));
 }
 
 TEST(BdfLoad, LowercaseHexAndJunkDigits) {

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,24 @@ TEST(FontStringWidth, SumsAdvancesAndKerning) {
 	EXPECT_EQ(9, font.getStringWidth(Common::U32String("AV")));
 	// Bytes of 8-bit strings are codes 0 to 255, never negative.
 	EXPECT_EQ(5, font.getStringWidth(Common::String("\xE9")));
+}
+
+// A damaged font may claim advances at the int limit: sums saturate instead of overflowing.
+TEST(FontStringWidth, HugeAdvancesSaturate) {
+	class HugeFont : public TestFont {
+	public:
+		int getCharWidth(uint32) const override { return INT_MAX; }
+	} font;
+	EXPECT_EQ(INT_MAX, font.getStringWidth(Common::String("abc")));
+	Surface dst = makeSurface(8, 12);
+	font.drawString(&dst, Common::String("abc"), 0, 0, INT_MAX, 1, kTextAlignCenter, 0, true, true);
+	font.drawnAt.clear();
+	font.drawString(&dst, Common::String("abcd"), 0, 0, INT_MAX, 1, kTextAlignLeft, INT_MAX, false, true);
+	EXPECT_EQ((std::vector<int>{INT_MAX}), font.drawnAt) << "pens beyond the int range are off every surface";
+	dst.free();
+	font.getBoundingBox(Common::String("abc"), INT_MAX, 0, 0, kTextAlignLeft, INT_MAX, false, true);
+	Common::Array<Common::String> lines;
+	EXPECT_EQ(INT_MAX, font.wordWrapText(Common::String("a b"), 100, lines));
 }
 
 TEST(FontResolveTextAlign, MapsStartAndEndByDirection) {
