@@ -95,14 +95,51 @@ inline int hexValue(char c) {
 	return 0;
 }
 
+// For each bitmap byte, 0xFF in the bytes (in memory order) of the pixels its set bits stand for.
+struct ByteMasks {
+	uint64 spread[256];
+	constexpr ByteMasks() : spread() {
+		for (int v = 0; v < 256; ++v)
+			for (int j = 0; j < 8; ++j)
+				if (v & (0x80 >> j))
+					spread[v] |= (uint64)0xFF << (kLittleEndian ? 8 * j : 56 - 8 * j);
+	}
+	static constexpr bool kLittleEndian =
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+	    false;
+#else
+	    true;
+#endif
+};
+constexpr ByteMasks kByteMasks;
+
 // Writes the set bits of columns [colStart, colEnd) of each glyph row; out is the pixel of
-// column colStart in the first row. A byte at a time, visiting only the set bits.
+// column colStart in the first row. Whole bytes of the bitmap whose eight pixels lie inside the
+// destination row (rowRoom pixels from colStart on) are written branch-free: unset pixels get
+// their own value back. The rest goes bit by bit.
 template<class Pixel>
 void drawGlyphRows(byte *out, int pitch, const byte *src, int bytesPerRow, int rows, int colStart, int colEnd,
-                   Pixel color) {
+                   int rowRoom, Pixel color) {
 	const int firstByte = colStart >> 3, lastByte = (colEnd - 1) >> 3;
 	const uint firstMask = 0xFFu >> (colStart & 7);
 	const uint lastMask = (0xFF00u >> (((colEnd - 1) & 7) + 1)) & 0xFF;
+	if (sizeof(Pixel) == 1 && colStart == 0 && (lastByte + 1) * 8 <= rowRoom) {
+		// The common case: the whole glyph inside the surface with room for whole words.
+		const uint64 ink = 0x0101010101010101ULL * (uint64)(byte)color;
+		for (int row = 0; row < rows; ++row, src += bytesPerRow, out += pitch) {
+			for (int b = 0; b <= lastByte; ++b) {
+				const uint bits = b == lastByte ? src[b] & lastMask : src[b];
+				if (!bits)
+					continue;
+				const uint64 mask = kByteMasks.spread[bits];
+				uint64 v;
+				memcpy(&v, out + b * 8, 8);
+				v = (v & ~mask) | (ink & mask);
+				memcpy(out + b * 8, &v, 8);
+			}
+		}
+		return;
+	}
 	for (int row = 0; row < rows; ++row, src += bytesPerRow, out += pitch) {
 		for (int b = firstByte; b <= lastByte; ++b) {
 			uint bits = src[b];
@@ -110,11 +147,32 @@ void drawGlyphRows(byte *out, int pitch, const byte *src, int bytesPerRow, int r
 				bits &= firstMask;
 			if (b == lastByte)
 				bits &= lastMask;
+			if (!bits)
+				continue;
+			const int offset = b * 8 - colStart; // pixels from out to the byte's first column
+			byte *p = out + offset * (int)sizeof(Pixel);
+			if (offset >= 0 && offset + 8 <= rowRoom) {
+				if (sizeof(Pixel) == 1) {
+					// One 8-byte word: the byte of each set bit from the colour, the others kept.
+					const uint64 mask = kByteMasks.spread[bits];
+					uint64 v;
+					memcpy(&v, p, 8);
+					v = (v & ~mask) | (mask & (0x0101010101010101ULL * (byte)color));
+					memcpy(p, &v, 8);
+					continue;
+				}
+				for (int j = 0; j < 8; ++j) {
+					Pixel v;
+					memcpy(&v, p + j * sizeof(Pixel), sizeof(Pixel));
+					v = (bits & (0x80u >> j)) ? color : v;
+					memcpy(p + j * sizeof(Pixel), &v, sizeof(Pixel));
+				}
+				continue;
+			}
 			while (bits) {
 				const int bit = __builtin_clz(bits) - 24; // 0 is the leftmost pixel of the byte
 				bits &= ~(0x80u >> bit);
-				const Pixel v = color;
-				memcpy(out + (b * 8 + bit - colStart) * (int)sizeof(Pixel), &v, sizeof(Pixel));
+				memcpy(p + bit * (int)sizeof(Pixel), &color, sizeof(Pixel));
 			}
 		}
 	}
@@ -305,13 +363,15 @@ void BdfFont::drawChar(Surface *dst, uint32 chr, int x, int y, uint32 color) con
 		return;
 
 	const int pitch = dst->pitch;
+	const int rowRoom = dst->w - (left + colStart);
 	byte *out = (byte *)dst->getBasePtr(left + colStart, top);
+	const int rows = bottom - top;
 	if (bpp == 1)
-		drawGlyphRows<uint8>(out, pitch, src, bytesPerRow, bottom - top, colStart, colEnd, (uint8)color);
+		drawGlyphRows<uint8>(out, pitch, src, bytesPerRow, rows, colStart, colEnd, rowRoom, (uint8)color);
 	else if (bpp == 2)
-		drawGlyphRows<uint16>(out, pitch, src, bytesPerRow, bottom - top, colStart, colEnd, (uint16)color);
+		drawGlyphRows<uint16>(out, pitch, src, bytesPerRow, rows, colStart, colEnd, rowRoom, (uint16)color);
 	else
-		drawGlyphRows<uint32>(out, pitch, src, bytesPerRow, bottom - top, colStart, colEnd, color);
+		drawGlyphRows<uint32>(out, pitch, src, bytesPerRow, rows, colStart, colEnd, rowRoom, color);
 }
 
 BdfFont *BdfFont::loadFont(Common::SeekableReadStream &stream) {

@@ -262,3 +262,37 @@ TEST(BdfScaleAgainstImageMagick, DoublingEqualsNearestNeighbourSampling) {
 		                              << large.text();
 	}
 }
+
+// Every depth and every clipping position draws the same pixels as the 1-byte surface away
+// from the edges (the drawing takes whole bytes of the bitmap where it can).
+TEST(BdfDraw, EveryDepthAndEdgeDrawsTheSamePixels) {
+	std::unique_ptr<BdfFont> font = loadFixture("helvB12-ISO8859-1.bdf");
+	ASSERT_TRUE(font);
+	const PixelFormat formats[] = {PixelFormat::createFormatCLUT8(), PixelFormat::createFormatRGB565(),
+	                               PixelFormat(4, 8, 8, 8, 8, 16, 8, 0, 24)};
+	const uint32 colors[] = {0xA5, 0xF00F, 0x12345678};
+	const int kW = 20, kH = 20;
+	for (uint32 code : {(uint32)'W', (uint32)'g', (uint32)'@', (uint32)0xC6}) {
+		// The reference: the glyph drawn whole in the middle of a big 1-byte surface.
+		Canvas whole(kSize, kSize);
+		font->drawChar(&whole.s, code, kLeft, kTop, 1);
+		for (int x = -10; x <= kW; ++x) {
+			for (int y : {-10, -3, 0, 5, 12}) {
+				for (int f = 0; f < 3; ++f) {
+					Surface s;
+					s.create(kW, kH, formats[f]);
+					font->drawChar(&s, code, x, y, colors[f]);
+					for (int py = 0; py < kH; ++py)
+						for (int px = 0; px < kW; ++px) {
+							const int wx = px - x + kLeft, wy = py - y + kTop;
+							const bool ink = wx >= 0 && wy >= 0 && wx < kSize && wy < kSize && whole.s.getPixel(wx, wy);
+							ASSERT_EQ(ink ? colors[f] : 0u, s.getPixel(px, py))
+							    << "U+" << std::hex << code << std::dec << " at " << x << "," << y << " depth "
+							    << (int)formats[f].bytesPerPixel << " pixel " << px << "," << py;
+						}
+					s.free();
+				}
+			}
+		}
+	}
+}
