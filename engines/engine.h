@@ -157,6 +157,7 @@ public:
 	void push(const Common::String &target, int slot = -1);
 	// False when nothing is queued.
 	bool pop(Common::String &target, int &slot);
+	bool empty() const { return _chainedGames.empty(); }
 
 private:
 	struct Game {
