@@ -37,13 +37,19 @@ def bdf_text(path):
         return subprocess.run(['pcf2bdf', pcf], check=True, capture_output=True).stdout.decode('latin-1')
 
 
-def parse_bdf(text):
+def parse_bdf(text, props=None):
+    """The ascent and the glyphs by encoding; props, when given, gets the font's metrics."""
     glyphs, ascent, cur = {}, None, None
+    props = {} if props is None else props
     lines = iter(text.splitlines())
     for line in lines:
         f = line.split()
         if not f:
             continue
+        if f[0] in ('FONT_ASCENT', 'FONT_DESCENT', 'DEFAULT_CHAR'):
+            props[f[0]] = int(f[1])
+        elif f[0] == 'FONTBOUNDINGBOX':
+            props['box'] = tuple(int(v) for v in f[1:5])
         if f[0] == 'FONT_ASCENT':
             ascent = int(f[1])
         elif f[0] == 'STARTCHAR':
@@ -161,4 +167,5 @@ def main():
     print('\n'.join(out))
 
 
-main()
+if __name__ == '__main__':
+    main()

@@ -133,6 +133,29 @@ void drawStringImpl(const Font &font, SurfaceT *dst, const StringT &str, int x, 
 
 template<class StringT>
 Common::Rect stringBox(const Font &font, const StringT &str, int x, int y, int w, TextAlign align, int deltax,
+                       bool useEllipsis, bool overflow);
+
+// A managed surface also gets the box of the whole text as dirty, when there is a band.
+template<class StringT>
+inline void markText(const Font &, Surface *, const StringT &, int, int, int, TextAlign, int, bool) {}
+template<class StringT>
+inline void markText(const Font &font, ManagedSurface *dst, const StringT &str, int x, int y, int w, TextAlign align,
+                     int deltax, bool useEllipsis) {
+	if (w != 0)
+		dst->addDirtyRect(stringBox(font, str, x, y, w, align, deltax, useEllipsis, false));
+}
+
+// Every drawString form: the ellipsis step, the characters, then the dirty box.
+template<class SurfaceT, class StringT>
+void drawText(const Font &font, SurfaceT *dst, const StringT &str, int x, int y, int w, uint32 color,
+              TextAlign align, int deltax, bool useEllipsis, bool overflow, bool clearBox) {
+	drawStringImpl(font, dst, useEllipsis ? shorten(font, str, w) : str, x, y, w, color, align, deltax, overflow,
+	               clearBox);
+	markText(font, dst, str, x, y, w, align, deltax, useEllipsis);
+}
+
+template<class StringT>
+Common::Rect stringBox(const Font &font, const StringT &str, int x, int y, int w, TextAlign align, int deltax,
                        bool useEllipsis, bool overflow) {
 	StringT s;
 	int64 rightBound, start;
@@ -360,60 +383,44 @@ Common::U32String Font::shortenToWidth(const Common::U32String &str, int w) cons
 
 void Font::drawString(Surface *dst, const Common::String &str, int x, int y, int w, uint32 color,
                       TextAlign align, int deltax, bool useEllipsis, bool overflow) const {
-	drawStringImpl(*this, dst, useEllipsis ? shorten(*this, str, w) : str, x, y, w, color, align, deltax,
-	               overflow, false);
+	drawText(*this, dst, str, x, y, w, color, align, deltax, useEllipsis, overflow, false);
 }
 
 void Font::drawString(Surface *dst, const Common::U32String &str, int x, int y, int w, uint32 color,
                       TextAlign align, int deltax, bool useEllipsis, bool overflow) const {
-	drawStringImpl(*this, dst, useEllipsis ? shorten(*this, str, w) : str, x, y, w, color, align, deltax,
-	               overflow, false);
+	drawText(*this, dst, str, x, y, w, color, align, deltax, useEllipsis, overflow, false);
 }
 
 void Font::drawString(ManagedSurface *dst, const Common::String &str, int x, int y, int w, uint32 color,
                       TextAlign align, int deltax, bool useEllipsis, bool overflow) const {
-	drawStringImpl(*this, dst, useEllipsis ? shorten(*this, str, w) : str, x, y, w, color, align, deltax,
-	               overflow, false);
-	if (w != 0)
-		dst->addDirtyRect(getBoundingBox(str, x, y, w, align, deltax, useEllipsis, false));
+	drawText(*this, dst, str, x, y, w, color, align, deltax, useEllipsis, overflow, false);
 }
 
 void Font::drawString(ManagedSurface *dst, const Common::U32String &str, int x, int y, int w, uint32 color,
                       TextAlign align, int deltax, bool useEllipsis, bool overflow) const {
-	drawStringImpl(*this, dst, useEllipsis ? shorten(*this, str, w) : str, x, y, w, color, align, deltax,
-	               overflow, false);
-	if (w != 0)
-		dst->addDirtyRect(getBoundingBox(str, x, y, w, align, deltax, useEllipsis, false));
+	drawText(*this, dst, str, x, y, w, color, align, deltax, useEllipsis, overflow, false);
 }
 
 void Font::drawStringOnClearBox(Surface *dst, const Common::String &str, int x, int y, int w, uint32 color,
                                 TextAlign align, int deltax, bool useEllipsis, bool overflow) const {
-	drawStringImpl(*this, dst, useEllipsis ? shorten(*this, str, w) : str, x, y, w, color, align, deltax,
-	               overflow, true);
+	drawText(*this, dst, str, x, y, w, color, align, deltax, useEllipsis, overflow, true);
 }
 
 void Font::drawStringOnClearBox(Surface *dst, const Common::U32String &str, int x, int y, int w, uint32 color,
                                 TextAlign align, int deltax, bool useEllipsis, bool overflow) const {
-	drawStringImpl(*this, dst, useEllipsis ? shorten(*this, str, w) : str, x, y, w, color, align, deltax,
-	               overflow, true);
+	drawText(*this, dst, str, x, y, w, color, align, deltax, useEllipsis, overflow, true);
 }
 
 void Font::drawStringOnClearBox(ManagedSurface *dst, const Common::String &str, int x, int y, int w,
                                 uint32 color, TextAlign align, int deltax, bool useEllipsis,
                                 bool overflow) const {
-	drawStringImpl(*this, dst, useEllipsis ? shorten(*this, str, w) : str, x, y, w, color, align, deltax,
-	               overflow, true);
-	if (w != 0)
-		dst->addDirtyRect(getBoundingBox(str, x, y, w, align, deltax, useEllipsis, false));
+	drawText(*this, dst, str, x, y, w, color, align, deltax, useEllipsis, overflow, true);
 }
 
 void Font::drawStringOnClearBox(ManagedSurface *dst, const Common::U32String &str, int x, int y, int w,
                                 uint32 color, TextAlign align, int deltax, bool useEllipsis,
                                 bool overflow) const {
-	drawStringImpl(*this, dst, useEllipsis ? shorten(*this, str, w) : str, x, y, w, color, align, deltax,
-	               overflow, true);
-	if (w != 0)
-		dst->addDirtyRect(getBoundingBox(str, x, y, w, align, deltax, useEllipsis, false));
+	drawText(*this, dst, str, x, y, w, color, align, deltax, useEllipsis, overflow, true);
 }
 
 Common::Rect Font::getBoundingBox(const Common::String &str, int x, int y, int w, TextAlign align, int deltax,

@@ -3,10 +3,16 @@
 # otf2bdf writes it (a space with an empty box) and of Terminus (a default character), and the
 # cache file of the DejaVu slice (per-character advances and boxes, an empty glyph).
 #   fuzz/corpus/make_font_seeds.py
+import importlib.util
 import os
 import struct
 
 top = os.path.dirname(os.path.abspath(__file__))
+# The BDF parser of the built-in font generator.
+spec = importlib.util.spec_from_file_location(
+    'make_builtin_fonts', os.path.join(top, '..', '..', 'devtools', 'make-builtin-fonts.py'))
+fonts = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(fonts)
 fixtures = os.path.join(top, '..', '..', 'test', 'fixtures', 'graphics', 'fonts')
 
 
@@ -21,34 +27,11 @@ def bdf_slice(name, keep):
     return head + 'CHARS %d\n' % len(chosen) + ''.join(chosen) + 'ENDFONT\n'
 
 
-def parse(text):
-    props, glyphs, cur = {}, {}, None
-    lines = iter(text.splitlines())
-    for line in lines:
-        f = line.split()
-        if not f:
-            continue
-        if f[0] in ('FONT_ASCENT', 'FONT_DESCENT', 'DEFAULT_CHAR'):
-            props[f[0]] = int(f[1])
-        elif f[0] == 'FONTBOUNDINGBOX':
-            props['box'] = tuple(int(v) for v in f[1:5])
-        elif f[0] == 'STARTCHAR':
-            cur = {}
-        elif f[0] == 'ENCODING':
-            cur['enc'] = int(f[1])
-        elif f[0] == 'DWIDTH':
-            cur['adv'] = int(f[1])
-        elif f[0] == 'BBX':
-            cur['box'] = tuple(int(v) for v in f[1:5])
-        elif f[0] == 'BITMAP':
-            cur['bits'] = b''.join(bytes.fromhex(next(lines).strip()) for _ in range(cur['box'][1]))
-        elif f[0] == 'ENDCHAR':
-            glyphs[cur['enc']] = cur
-    return props, glyphs
-
-
 def cache(text):
-    props, glyphs = parse(text)
+    props = {}
+    glyphs = fonts.parse_bdf(text, props)[1]
+    for g in glyphs.values():
+        g['bits'] = bytes(fonts.pack(g['pix'], g['box'][0]))
     first, last = min(glyphs), max(glyphs)
     n = last - first + 1
     default = props.get('DEFAULT_CHAR', -1)
