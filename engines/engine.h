@@ -11,10 +11,12 @@
 #include "common/singleton.h"
 #include "common/str.h"
 #include "common/types.h"
+#include "common/ustr.h"
+#include "engines/running-engine.h"
 
 class MetaEngine;
 class OSystem;
-class PauseToken;
+class Engine;
 
 namespace Audio {
 class Mixer;
@@ -23,13 +25,38 @@ class Mixer;
 namespace Common {
 class EventManager;
 class SaveFileManager;
+class SeekableReadStream;
 class TimerManager;
+class WriteStream;
 } // namespace Common
 
 namespace GUI {
 class Debugger;
 class Dialog;
+class MessageDialog;
 } // namespace GUI
+
+// One held level of an engine's pause; the engine resumes when the last token goes.
+class PauseToken {
+public:
+	PauseToken() : _engine(nullptr) {}
+	PauseToken(const PauseToken &other);
+	PauseToken(PauseToken &&other);
+	~PauseToken();
+
+	PauseToken &operator=(const PauseToken &other);
+	PauseToken &operator=(PauseToken &&other);
+
+	// Resumes the engine and empties the token.
+	void clear();
+	bool isActive() const { return _engine != nullptr; }
+
+private:
+	friend class Engine;
+	explicit PauseToken(Engine *engine) : _engine(engine) {}
+
+	Engine *_engine;
+};
 
 class Engine {
 public:
@@ -65,11 +92,43 @@ public:
 	virtual void pauseEngineIntern(bool pause);
 	virtual bool canSaveAutosaveCurrently() { return canSaveGameStateCurrently(); }
 	virtual int getAutosaveSlot() const { return 0; }
+
+	// Saving and loading through the save-file manager, with the extended save header.
+	virtual Common::String getSaveStateName(int slot) const;
+	virtual Common::Error saveGameState(int slot, const Common::String &desc, bool isAutosave = false);
+	virtual Common::Error loadGameState(int slot);
+	// The engine's own state, in its own format.
+	virtual Common::Error saveGameStream(Common::WriteStream *stream, bool isAutosave = false);
+	virtual Common::Error loadGameStream(Common::SeekableReadStream *stream);
+	// The chooser flows; true when a game was loaded or saved.
+	bool runLoadDialog();
+	bool runSaveDialog();
+	// Autosaves when the period has passed; the event poll asks it.
+	void handleAutoSave();
+	void saveAutosaveIfEnabled();
+	// True when the autosave may be written into its slot; asks the user about a save there.
+	bool warnBeforeOverwritingAutosave();
+	// Runs the dialog with the engine paused.
+	int runDialog(GUI::MessageDialog &dialog);
 	virtual bool handlesAddOns() const { return false; }
 
 	// One pause level, held by the token.
 	PauseToken pauseEngine();
 	bool isPaused() const { return _pauseLevel != 0; }
+
+	// The error screen of an engine that cannot start: a 320x200 screen and a message box,
+	// with the address when one is given.
+	static void GUIErrorMessage(const Common::U32String &msg, const char *url = nullptr);
+	static void GUIErrorMessage(const Common::String &msg, const char *url = nullptr);
+
+	// Start-up warnings. True when the game may start.
+	static bool confirmUnsupportedGameStart(const Common::String &reason);
+	static void warnTestingGame();
+	static void showUnsupportedGameError(const Common::String &reason);
+	static void errorAddOnNotRunnable(const Common::String &addOnName, const Common::String &gameName);
+	// True when the warning about playing from the disc was shown.
+	bool checkCD();
+	void warnAboutCDAudio();
 
 	static void quitGame();
 	static bool shouldQuit();
@@ -122,29 +181,29 @@ protected:
 
 private:
 	GUI::Debugger *_debugger;
+
+	// What the backend's event handling asks of this engine while it runs.
+	class Running : public RunningEngine {
+	public:
+		explicit Running(Engine &engine) : _engine(engine) {}
+		bool hasFeature(int feature) const override;
+		bool isPaused() const override;
+		void pauseEngine() override;
+		void resumeEngine() override;
+		void openMainMenuDialog() override;
+		void flipMute() override;
+		bool openDebugger() override;
+		void toggleHotspots(bool on) override;
+		void handleAutoSave() override;
+
+	private:
+		Engine &_engine;
+		Common::List<PauseToken> _tokens;
+	};
+	Running _running;
 };
 
-// One held level of an engine's pause; the engine resumes when the last token goes.
-class PauseToken {
-public:
-	PauseToken() : _engine(nullptr) {}
-	PauseToken(const PauseToken &other);
-	PauseToken(PauseToken &&other);
-	~PauseToken();
 
-	PauseToken &operator=(const PauseToken &other);
-	PauseToken &operator=(PauseToken &&other);
-
-	// Resumes the engine and empties the token.
-	void clear();
-	bool isActive() const { return _engine != nullptr; }
-
-private:
-	friend class Engine;
-	explicit PauseToken(Engine *engine) : _engine(engine) {}
-
-	Engine *_engine;
-};
 
 // The one live engine, or null.
 extern Engine *g_engine;

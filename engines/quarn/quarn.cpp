@@ -396,6 +396,7 @@ QuarnEngine_v2::QuarnEngine_v2(OSystem *syst, const DetectorResult &dr) : QuarnE
 }
 
 QuarnEngine_v0::QuarnEngine_v0(OSystem *syst, const DetectorResult &dr) : QuarnEngine_v2(syst, dr) {
+	_byteOperandWords = true;
 	if (dr.fp.pattern && Common::String(dr.fp.pattern).equalsIgnoreCase("maniacdemo.d64"))
 		_game.features |= GF_DEMO;
 }

@@ -17,6 +17,7 @@
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/resource.h"
 #include "engines/quarn/script.h"
+#include "engines/quarn/vars.h"
 #include "graphics/pixelformat.h"
 #include "graphics/surface.h"
 
@@ -37,7 +38,7 @@ class Sound;
 // version has none.
 #define VAR(x) (*roleVar((x), #x, __FILE__, __LINE__))
 
-class QuarnEngine : public Engine, public Common::Serializable {
+class QuarnEngine : public Engine, public Common::Serializable, public RoleVars {
 public:
 	QuarnEngine(OSystem *syst, const DetectorResult &dr);
 	~QuarnEngine() override;
@@ -344,6 +345,96 @@ public:
 	byte VAR_ROOM_RESOURCE, VAR_LAST_SOUND, VAR_MOUSE_X, VAR_MOUSE_Y, VAR_TIMER, VAR_TIMER_TOTAL, VAR_DEBUGMODE;
 	byte VAR_QUIT_SCRIPT, VAR_CURSORSTATE;
 
+	// The script machine: starting, scheduling, stopping and code access (script.cpp).
+	void runScript(int script, bool freezeResistant, bool recursive, const int *lvarptr, int priority = 0);
+	void runScriptNested(int slot);
+	void executeScript();
+	void executeOpcode(int i);
+	const char *getOpcodeName(int i) const;
+	void freezeScripts(int flag);
+	void unfreezeScripts();
+	void stopObjectCode();
+	void stopScript(int script);
+	void stopObjectScript(int object);
+	void killRoomScripts();
+	void killAllScriptsExceptCurrent();
+	void freeSlotArrays(int slot);
+	bool isScriptInUse(int script) const;
+	bool isScriptRunning(int script) const;
+	bool isRoomScriptRunning(int script) const;
+	void getScriptBaseAddress();
+	void updateScriptPtr();
+	void refreshScriptPointer();
+	void rebaseScriptPointer();
+	// The code reads. The common case (the code in place, the bytes inside its resource) is
+	// inline; the re-base after a move and the end checks are out of line.
+	byte fetchScriptByte() {
+		if (*_scriptBaseCell == _scriptBase &&
+		    (size_t)(_scriptPointer - _scriptBase) < (size_t)(_scriptEnd - _scriptBase))
+			return *_scriptPointer++;
+		return fetchScriptByteSlow();
+	}
+	// The base engine's word read, which no version replaces: jump offsets are read with it.
+	uint readScriptWord() {
+		const size_t pos = (size_t)(_scriptPointer - _scriptBase), size = (size_t)(_scriptEnd - _scriptBase);
+		if (*_scriptBaseCell == _scriptBase && pos < size && size - pos >= 2) {
+			const uint w = _scriptPointer[0] | (_scriptPointer[1] << 8);
+			_scriptPointer += 2;
+			return w;
+		}
+		return readScriptWordSlow();
+	}
+	// An operand word: 16 bits little-endian, or in version 0 (whose operands are bytes) the
+	// next byte zero-extended. A flag rather than a virtual, so that every operand read stays
+	// inline.
+	uint fetchScriptWord() { return _byteOperandWords ? fetchScriptByte() : readScriptWord(); }
+	int fetchScriptWordSigned() { return _byteOperandWords ? fetchScriptByte() : (int16)readScriptWord(); }
+	uint32 fetchScriptDWord();
+	int32 fetchScriptDWordSigned() { return (int32)fetchScriptDWord(); }
+	void push(int value);
+	int pop();
+	int resourceStringLength(const byte *ptr);
+	void copyScriptString(byte *dst, int dstSize);
+	virtual void setupOpcodes() {}
+
+	// Script variables (vars.cpp).
+	virtual int readVar(uint var);
+	virtual void writeVar(uint var, int value);
+	int readVarOtherKinds(uint var);
+	void writeVarOtherKinds(uint var, int value);
+	int settingsVarValue(uint var, int value);
+	virtual void setupQuarnVars();
+	virtual void resetQuarnVars();
+
+	void prepareCodeRead(size_t bytes);
+	byte fetchScriptByteSlow();
+	uint readScriptWordSlow();
+	// The indexed form of a variable number (bit 0x2000): the index word that follows in the
+	// code, a variable when it has 0x2000 itself, else its low 12 bits, added to the number.
+	uint addScriptIndex(uint number);
+	bool _byteOperandWords = false; // set by the version-0 class
+
+	ScriptCodeSource *_codeSource = nullptr;
+	const byte *const *_scriptBaseCell = &kNoScriptCode;
+	const byte *_scriptEnd = nullptr;
+	NestedScript _nest[kMaxScriptNesting];
+	byte _numNestedScripts = 0;
+	int32 _localVars[NUM_SCRIPT_SLOT][26];
+	byte _opcode = 0;
+	int32 _resultVarNumber = 0;
+	int32 _quarnStackPos = 0;
+	int32 _vmStack[kScriptStackSize];
+	const uint32 *_localScriptOffsets = nullptr;
+	int32 _numLocalScripts = 0;
+	byte _cutsceneStartSlot = 0xFF;
+	bool _showStack = false;
+	bool _hexdumpScripts = false;
+	int _varWatch = 0;
+	// Instructions left before a fatal error; 0 means no limit. A guard for tools that run
+	// untrusted code, which may loop without ever yielding.
+	uint32 _opcodeBudget = 0;
+	OpcodeEntry _opcodes[256];
+
 	// Strips and their usage bits.
 	uint32 gfxUsageBits[410 * 3];
 
@@ -358,6 +449,26 @@ class QuarnEngine_v5 : public QuarnEngine {
 public:
 	QuarnEngine_v5(OSystem *syst, const DetectorResult &dr);
 	void loopHandleActors() override;
+
+	// The opcode table and its operand decoders (opcodes_v5.cpp).
+	void setupOpcodes() override;
+	virtual int getVar();
+	virtual int getVarOrDirectByte(byte mask);
+	virtual int getVarOrDirectWord(byte mask);
+	virtual void getResultPos();
+	void setResult(int value) { writeVar(_resultVarNumber, value); }
+	virtual int readArgumentList(int *out);
+	virtual void jumpRelative(bool cond);
+	void o5_jumpRelative();
+	void o5_stopObjectCode();
+	void o5_breakHere();
+	void o5_move();
+	void o5_increment();
+	void o5_add();
+	void o5_isLess();
+	void o5_move_segafix();
+	// The entry of an instruction that is not built yet: fatal, naming it.
+	void o5_unbuilt();
 };
 
 class QuarnEngine_v4 : public QuarnEngine_v5 {
@@ -405,6 +516,7 @@ public:
 		int32 costumeFrameCount = 0;
 	} _v0Delay;
 	byte VAR_IS_SOUND_RUNNING = 0xFF;
+	byte VAR_ACTIVE_OBJECT2 = 0xFF, VAR_ACTIVE_VERB = 0xFF;
 };
 
 class QuarnEngine_v6 : public QuarnEngine {

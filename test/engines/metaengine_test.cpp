@@ -7,6 +7,7 @@
 #include "engines/metaengine.h"
 #include "engines/options_widget.h"
 #include "engines/save_header.h"
+#include "test/engines/test_meta_engine.h"
 #include "support/memory_savefile_manager.h"
 #include "support/test_system.h"
 
@@ -26,29 +27,7 @@ public:
 	TestSupport::MemorySaveFileManager *saves;
 };
 
-class Meta : public MetaEngine {
-public:
-	const char *getName() const override { return "meta"; }
-	Common::Error createInstance(OSystem *, Engine **, const DetectedGame &, const void *) override {
-		return Common::kUnsupportedGameidError;
-	}
-	bool hasFeature(MetaEngineFeature f) const override {
-		if (f == kMetaFeatureSimpleSaveNames)
-			return simpleNames;
-		if (f == kMetaFeatureExtendedSaves)
-			return extended;
-		return MetaEngine::hasFeature(f);
-	}
-	int getAutosaveSlot() const override { return autosave; }
-	ExtraGuiOptions getExtraGuiOptions(const Common::String &) const override { return options; }
-	const AchievementsGameEntry *getAchievementsInfo() const override { return achievements; }
-
-	bool simpleNames = false;
-	bool extended = true;
-	int autosave = 0;
-	ExtraGuiOptions options;
-	const AchievementsGameEntry *achievements = nullptr;
-};
+using EngineTest::Meta;
 
 class MetaEngineDefaults : public testing::Test {
 protected:

@@ -22,6 +22,15 @@ public:
 		Base::quarnLoop(delta);
 		_harness->afterFrame();
 	}
+	// A test's own instruction: it runs the harness's opcode hook.
+	void hookOpcode() {
+		if (_harness->opcodeHook)
+			_harness->opcodeHook();
+	}
+	static void bindHook(Quarn::QuarnEngine &vm, byte opcode) {
+		vm._opcodes[opcode].proc = static_cast<Quarn::OpcodeProc>(&Instrumented::hookOpcode);
+		vm._opcodes[opcode].desc = "test_hook";
+	}
 
 private:
 	Harness *_harness;
@@ -29,8 +38,10 @@ private:
 
 template<class T>
 Quarn::QuarnEngine *make(OSystem *syst, const Quarn::DetectorResult &dr, Harness *harness) {
-	if (harness)
+	if (harness) {
+		harness->hookBinder = &Instrumented<T>::bindHook;
 		return new Instrumented<T>(syst, dr, harness);
+	}
 	return new T(syst, dr);
 }
 
@@ -233,6 +244,11 @@ Quarn::QuarnEngine &Harness::createEngine(const Quarn::DetectorResult &record) {
 	_system.initSize(vm._screenWidth, vm._screenHeight);
 	vm._callLog.setEnabled(true);
 	return vm;
+}
+
+void Harness::bindOpcodeHook(byte opcode) {
+	assert(_engine && hookBinder);
+	hookBinder(*_engine, opcode);
 }
 
 void Harness::destroyEngine() {

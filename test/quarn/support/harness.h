@@ -22,6 +22,7 @@
 #include "headless_system.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -89,6 +90,12 @@ public:
 
 	// Called by the instrumented engine after each game step.
 	void afterFrame();
+
+	// Binds an opcode byte of the engine's table to a handler that calls opcodeHook, so that a
+	// test can act from inside a running script (start another one, move its code).
+	void bindOpcodeHook(byte opcode);
+	std::function<void()> opcodeHook;
+	void (*hookBinder)(Quarn::QuarnEngine &vm, byte opcode) = nullptr; // set by engine creation
 
 private:
 	void queueEventsOf(int frame);
