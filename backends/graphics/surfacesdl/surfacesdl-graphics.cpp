@@ -1436,7 +1436,7 @@ void SurfaceSdlGraphicsManager::displayMessageOnOSD(const Common::U32String &msg
 	Common::StackLock lock(_graphicsMutex);
 	removeOSDMessage();
 
-	const Graphics::Font *font = FontMan.getFontByUsage(Graphics::FontManager::kLocalizedFont);
+	const Graphics::Font *font = FontMan.getFontByUsage(Graphics::FontManager::kUsageLocalized);
 	Common::Array<Common::U32String> lines;
 	Common::U32String line;
 	for (uint i = 0; i < msg.size(); ++i) {

@@ -161,8 +161,10 @@ TEST_F(SurfaceManagerTest, MessageSizeAndEmptyText) {
 	m.displayMessageOnOSD(Common::U32String("One\nTwo lines"));
 	SDL_Surface *s = m.getOSDMessageSurface();
 	ASSERT_NE(nullptr, s);
-	EXPECT_EQ(2 * (13 + 2) + 12, s->h);
-	EXPECT_EQ(9 * 6 + 14, s->w);
+	// The localized font is the built-in bold Helvetica while none is set: lines 12 + 2 high,
+	// "Two lines" advancing 8 + 11 + 7 + 4 + 3 + 3 + 7 + 7 + 7.
+	EXPECT_EQ(2 * (12 + 2) + 12, s->h);
+	EXPECT_EQ(57 + 14, s->w);
 	m.displayMessageOnOSD(Common::U32String(""));
 	EXPECT_EQ(s, m.getOSDMessageSurface()) << "an empty text changes nothing";
 	m.displayMessageOnOSD(Common::U32String(std::string(500, 'x').c_str()));
