@@ -262,6 +262,7 @@ public:
 	byte *getStringAddressVar(int var);
 	virtual bool isResourceInUse(ResType type, int index) const;
 	void nukeCharset(int i);
+	void storeStringResource(ResType type, int index, const byte *source);
 	void dumpResource(const char *tag, int index, const byte *ptr, int length = -1);
 	const byte *findResource(uint32 tag, const byte *searchin);
 	const byte *findResourceData(uint32 tag, const byte *searchin);
@@ -285,6 +286,7 @@ public:
 	int loadResource(ResType type, int index);
 	virtual void loadCharset(int no);
 	void applyWorkaroundIfNeeded(ResType type, int index);
+	bool tryPatchMI1CannibalScript(byte *roomData, int size);
 	byte getEncByte(int room) const;
 	virtual Common::Path generateFilename(int room) const;
 	void freeResourceTables();
