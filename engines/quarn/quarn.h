@@ -287,6 +287,13 @@ public:
 	virtual void loadCharset(int no);
 	void applyWorkaroundIfNeeded(ResType type, int index);
 	bool tryPatchMI1CannibalScript(byte *roomData, int size);
+	// Sound resources: the part for the chosen device, read at the file's current position.
+	bool readSoundResource(int index);
+	bool readSeparateMusicFile(int index, int64 start);
+	bool loadSoundBytes(int index, int64 from, uint32 len, uint32 resSize, const byte *head = nullptr,
+	                    uint32 headLen = 0);
+	// The sound is not looked for in the files again.
+	void markSoundAbsent(int index);
 	byte getEncByte(int room) const;
 	virtual Common::Path generateFilename(int room) const;
 	void freeResourceTables();

@@ -169,6 +169,8 @@ int QuarnEngine::loadResource(ResType type, int idx) {
 		if (start < 0 || start + 8 > fileSize)
 			error("Cannot read resource");
 		file.seek(start, SEEK_SET);
+		if (type == rtSound)
+			return readSoundResource(index) ? 1 : 0;
 		const uint32 tag = file.readUint32BE();
 		if (tag != _res->_types[type]._tag && _game.heversion < 70)
 			error("Unknown res tag '%s' encountered (expected '%s') while trying to load res (%s,%d) in room %d at "

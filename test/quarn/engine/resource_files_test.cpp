@@ -117,7 +117,7 @@ TEST(QuarnIndexFile, Version5IndexAndResourcesLikeTheWriter) {
 		const char *type;
 		int number;
 	} loads[] = {{Quarn::rtScript, "script", 1}, {Quarn::rtScript, "script", 4}, {Quarn::rtCostume, "costume", 1},
-	             {Quarn::rtSound, "sound", 1}, {Quarn::rtRoom, "room", 3}, {Quarn::rtRoom, "room", 1}};
+	             {Quarn::rtRoom, "room", 3}, {Quarn::rtRoom, "room", 1}};
 	for (const auto &l : loads) {
 		SCOPED_TRACE(std::string(l.type) + " " + std::to_string(l.number));
 		const testgame::ResourceRecord *r = game.resource(l.type, l.number);

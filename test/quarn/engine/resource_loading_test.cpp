@@ -2,6 +2,7 @@
 // PAK containers, and the corrections applied to known faulty game data right after loading.
 #include "engines/quarn/file.h"
 #include "engines/quarn/resource.h"
+#include "engines/quarn/sound/sound.h"
 #include "resource_game.h"
 
 #include <gtest/gtest.h>
@@ -280,6 +281,76 @@ TEST(QuarnResourceLoading, CannibalPatchLeavesOtherRoomsAlone) {
 	// Only the one game.
 	vm._game.id = Quarn::GID_MANIAC;
 	EXPECT_DEATH(vm.tryPatchMI1CannibalScript(room.data(), (int)room.size()), "not Monkey Island 1");
+}
+
+// Sounds of every container form, each followed by a script so that none ends its file.
+const char kSoundGame[] = R"(
+game id=monkey gid=11 version=5 features=xor pattern=monkey.%03d method=kGenDiskNumber
+maxs variables=800 bitvariables=2048 localobjects=200 charsets=3 inventory=80
+room 1 name=beach disk=1
+end
+sound 1 room=1 hex{ 53 4f 55 20 00 00 00 1e 41 44 4c 20 00 00 00 02 a1 a2 52 4f 4c 20 00 00 00 02 b1 b2 53 50 4b 20 00 00 00 02 c1 c2 }
+sound 2 room=1 hex{ 53 4f 55 20 00 00 00 0a 47 4d 44 20 00 00 00 02 d1 d2 }
+sound 3 room=1 hex{ 4d 49 44 49 00 00 00 03 e1 e2 e3 }
+sound 4 room=1 hex{ 04 00 00 00 }
+sound 5 room=1 hex{ 46 4d 55 53 00 00 00 1c 46 4d 48 44 00 00 00 02 00 00 46 4d 53 43 00 00 00 0a 2e 2e 2f 73 6f 6e 67 2e 69 6d 00 00 }
+sound 6 room=1 hex{ 53 4f 55 20 00 00 00 0a 41 44 4c 20 7f ff ff ff f1 f2 }
+script 1 room=1 hex{ 01 02 03 }
+)";
+
+TEST(QuarnResourceLoading, SoundPartForTheChosenDevice) {
+	WrittenGame game(kSoundGame);
+	ASSERT_TRUE(game.ok()) << game.error();
+	writeFile(game.dir() + "/song.dmu", {'D', 'M', 'U', ' ', 0, 0, 0, 10, 0x99, 0x98, 0x77});
+	Harness h;
+	QuarnEngine &vm = h.createEngine(game.record());
+	vm.readIndexFile();
+	ASSERT_NE(vm._sound, nullptr);
+	auto loaded = [&](int n) {
+		const byte *p = vm.getResourceAddress(Quarn::rtSound, n);
+		return p ? std::string((const char *)p, (size_t)vm.getResourceSize(Quarn::rtSound, n)) : std::string("<none>");
+	};
+	const struct {
+		int musicType;
+		bool nativeMT32;
+		const char *part;
+	} devices[] = {
+	    {Quarn::MDT_ADLIB, false, "ADL \x00\x00\x00\x02\xa1\xa2"}, {Quarn::MDT_MIDI, false, "ROL \x00\x00\x00\x02\xb1\xb2"},
+	    {Quarn::MDT_MIDI, true, "ROL \x00\x00\x00\x02\xb1\xb2"},   {Quarn::MDT_PCSPK, false, "SPK \x00\x00\x00\x02\xc1\xc2"},
+	    {Quarn::MDT_AMIGA, false, "ROL \x00\x00\x00\x02\xb1\xb2"},
+	};
+	for (const auto &d : devices) {
+		SCOPED_TRACE(d.musicType);
+		vm._sound->_musicType = d.musicType;
+		vm._nativeMT32 = d.nativeMT32;
+		vm._res->nukeResource(Quarn::rtSound, 1);
+		EXPECT_EQ(loaded(1), std::string(d.part, 10));
+	}
+
+	// Nothing for the speaker in a General MIDI-only container: warned once, never looked for again.
+	vm._sound->_musicType = Quarn::MDT_PCSPK;
+	EXPECT_EQ(loaded(2), "<none>");
+	EXPECT_EQ(vm._res->_types[Quarn::rtSound][2]._roomOffset, 0xFFFFFFFFu);
+	EXPECT_EQ(loaded(2), "<none>");
+	int warned = 0;
+	for (const std::string &w : h.warnings())
+		warned += w.find("Unrecognized base tag 'SOU ' in sound 2") != std::string::npos;
+	EXPECT_EQ(warned, 1);
+	// MIDI data is no music for the speaker; for others it is kept with its header.
+	EXPECT_EQ(loaded(3), "<none>");
+	vm._sound->_musicType = Quarn::MDT_ADLIB;
+	vm._res->_types[Quarn::rtSound][3]._roomOffset = game.resource("sound", 3)->offset;
+	EXPECT_EQ(loaded(3), std::string("MIDI\x00\x00\x00\x03\xe1\xe2\xe3", 11));
+	// A base tag that is the data size: the block kept from its start.
+	EXPECT_EQ(loaded(4), "SOUN");
+
+	// Music in a file of its own, named without its folder and with the ".dmu" extension.
+	EXPECT_EQ(loaded(5), std::string("DMU \x00\x00\x00\x0a\x99\x98", 10));
+	std::filesystem::remove(game.dir() + "/song.dmu");
+	vm._res->nukeResource(Quarn::rtSound, 5);
+	EXPECT_DEATH(vm.getResourceAddress(Quarn::rtSound, 5), "Can't open music file song.dmu");
+	// A part claiming more than the file holds is refused before anything is allocated.
+	EXPECT_DEATH(vm.getResourceAddress(Quarn::rtSound, 6), "Resource Sound 6 of size 2147483655 does not fit");
 }
 
 } // namespace
