@@ -109,14 +109,6 @@ void writeFile(const std::string &path, const std::vector<byte> &bytes) {
 	out.write((const char *)bytes.data(), (std::streamsize)bytes.size());
 }
 
-std::vector<byte> writtenBytes(WrittenGame &game, const char *type, int number) {
-	const testgame::ResourceRecord *r = game.resource(type, number);
-	for (const testgame::OutFile &f : game.out.files)
-		if (r && f.name == r->file)
-			return std::vector<byte>(f.plain.begin() + r->pos, f.plain.begin() + r->pos + r->size);
-	return {};
-}
-
 TEST(QuarnResourceLoading, RoomFlagSetWhenTheCurrentRoomComesBack) {
 	WrittenGame game(kV5Game);
 	ASSERT_TRUE(game.ok()) << game.error();
@@ -224,7 +216,9 @@ TEST(QuarnResourceLoading, DataFilesInsideContainers) {
 		vm.readIndexFile();
 		EXPECT_EQ(vm._numRooms, game.count("index:DROO"));
 		for (int script : {1, 4}) {
-			const std::vector<byte> want = writtenBytes(game, "script", script);
+			const testgame::ResourceRecord *r = game.resource("script", script);
+			ASSERT_NE(r, nullptr);
+			const std::vector<byte> want = game.writtenBytes(*r);
 			ASSERT_FALSE(want.empty());
 			const byte *p = vm.getResourceAddress(Quarn::rtScript, script);
 			ASSERT_NE(p, nullptr) << script;
