@@ -263,6 +263,7 @@ public:
 	byte *getStringAddressVar(int var);
 	virtual bool isResourceInUse(ResType type, int index) const;
 	void nukeCharset(int i);
+	void storeStringResource(ResType type, int index, const byte *source);
 	void dumpResource(const char *tag, int index, const byte *ptr, int length = -1);
 	const byte *findResource(uint32 tag, const byte *searchin);
 	const byte *findResourceData(uint32 tag, const byte *searchin);
@@ -286,6 +287,14 @@ public:
 	int loadResource(ResType type, int index);
 	virtual void loadCharset(int no);
 	void applyWorkaroundIfNeeded(ResType type, int index);
+	bool tryPatchMI1CannibalScript(byte *roomData, int size);
+	// Sound resources: the part for the chosen device, read at the file's current position.
+	bool readSoundResource(int index);
+	bool readSeparateMusicFile(int index, int64 start);
+	bool loadSoundBytes(int index, int64 from, uint32 len, uint32 resSize, const byte *head = nullptr,
+	                    uint32 headLen = 0);
+	// The sound is not looked for in the files again.
+	void markSoundAbsent(int index);
 	byte getEncByte(int room) const;
 	virtual Common::Path generateFilename(int room) const;
 	void freeResourceTables();

@@ -1,5 +1,6 @@
 #include "engines/quarn/resource.h"
 
+#include "common/array.h"
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/file.h"
@@ -358,6 +359,9 @@ void QuarnEngine::ensureResourceLoaded(ResType type, int idx) {
 	if (typeInRange(type) && index < _res->_types[type].size() && _res->_types[type][index]._address)
 		return;
 	loadResource(type, index);
+	// The scripts learn that the room they stand in had to come back from disk.
+	if (_game.version == 5 && type == rtRoom && index == _roomResource)
+		VAR(VAR_ROOM_FLAG) = 1;
 }
 
 int QuarnEngine::getResourceSize(ResType type, int idx) {
@@ -424,6 +428,41 @@ bool QuarnEngine::isResourceInUse(ResType type, int idx) const {
 void QuarnEngine::nukeCharset(int i) {
 	checkRange(1, i, _numCharsets - 1, "charset");
 	_res->nukeResource(rtCharset, (ResId)i);
+}
+
+void QuarnEngine::storeStringResource(ResType type, int idx, const byte *source) {
+	const ResId index = (ResId)idx;
+	if (!_res->validateResource("allocating", type, index))
+		return;
+	// A source inside the slot being replaced would be gone after the nuke: take a copy first.
+	Common::Array<byte> copy;
+	int length;
+	if (source) {
+		length = resourceStringLength(source) + 1;
+		if (length <= 0)
+			return;
+		copy.resize((uint)length);
+		memcpy(copy.data(), source, (size_t)length);
+	}
+	_res->nukeResource(type, index);
+	if (!source) {
+		length = resourceStringLength(nullptr) + 1;
+		if (length <= 0)
+			return;
+	}
+	byte *dst = _res->createResource(type, index, (uint32)length);
+	if (!dst)
+		return;
+	if (source) {
+		memcpy(dst, copy.data(), (size_t)length);
+		return;
+	}
+	// Making room may have moved the script's code.
+	rebaseScriptPointer();
+	if (!_scriptPointer || _scriptPointer < _scriptBase || _scriptEnd - _scriptPointer < length)
+		error("String runs beyond the end of its resource");
+	memcpy(dst, _scriptPointer, (size_t)length);
+	_scriptPointer += length;
 }
 
 void QuarnEngine::dumpResource(const char *tag, int index, const byte *ptr, int length) {

@@ -59,6 +59,10 @@ constexpr uint32 makeTag(char a, char b, char c, char d) {
 // The four characters of a tag, in a buffer of the caller's.
 const char *tagToString(uint32 tag, char (&buf)[5]);
 
+// Rewrites the Monkey Island 1 cannibal command of `length` bytes (at least 14) in place so that
+// it shows the language's own line: "/LH.", the three-letter code, "/", padding, and its tail.
+void rewriteMI1CannibalCommand(byte *command, int length, const char *languageCode);
+
 enum {
 	kResLock = 0x80,
 	kResCounterMask = 0x7F,

@@ -3,6 +3,8 @@
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/endian.h"
+#include "common/md5.h"
+#include "common/memstream.h"
 #include "common/textconsole.h"
 #include "common/ustr.h"
 #include "engines/quarn/data_file.h"
@@ -32,7 +34,14 @@ byte QuarnEngine::getEncByte(int room) const {
 }
 
 bool QuarnEngine::openFile(BaseQuarnFile &file, const Common::Path &filename, bool /*resourceFile*/) {
-	// Container members arrive with the container files; here the files lie in the folder.
+	// A member of the container first; a file of that name in the folder otherwise.
+	if (!_containerFile.empty()) {
+		file.close();
+		if (!file.open(_containerFile))
+			error("Couldn't open container file '%s'", _containerFile.toString('/').c_str());
+		if (file.openSubFile(filename))
+			return true;
+	}
 	file.close();
 	if (file.open(filename))
 		return true;
@@ -160,6 +169,8 @@ int QuarnEngine::loadResource(ResType type, int idx) {
 		if (start < 0 || start + 8 > fileSize)
 			error("Cannot read resource");
 		file.seek(start, SEEK_SET);
+		if (type == rtSound)
+			return readSoundResource(index) ? 1 : 0;
 		const uint32 tag = file.readUint32BE();
 		if (tag != _res->_types[type]._tag && _game.heversion < 70)
 			error("Unknown res tag '%s' encountered (expected '%s') while trying to load res (%s,%d) in room %d at "
@@ -228,6 +239,8 @@ void QuarnEngine::applyWorkaroundIfNeeded(ResType type, int idx) {
 			}
 		}
 	}
+	if (_game.id == GID_MONKEY && type == rtRoom && index == 25 && enhancementEnabled(0x80))
+		tryPatchMI1CannibalScript(data, (int)size);
 	if (_game.id == GID_ZAK && _game.platform == Common::kPlatformFMTowns && type == rtScript && index == 20 &&
 	    ConfMan.getBool("trim_fmtowns_to_200_pixels")) {
 		int left = 5;
@@ -238,6 +251,71 @@ void QuarnEngine::applyWorkaroundIfNeeded(ResType type, int idx) {
 			}
 		}
 	}
+}
+
+void rewriteMI1CannibalCommand(byte *command, int length, const char *languageCode) {
+	static const byte head[] = {0x14, 0x03, 0x0F, '/', 'L', 'H', '.'};
+	memcpy(command, head, sizeof(head));
+	memcpy(command + 7, languageCode, 3);
+	command[10] = '/';
+	for (int i = 11; i < length - 3; ++i)
+		command[i] = ' ';
+	command[length - 3] = 0x00;
+	command[length - 2] = 0xAE;
+	command[length - 1] = 0x02;
+}
+
+bool QuarnEngine::tryPatchMI1CannibalScript(byte *roomData, int size) {
+	if (_game.id != GID_MONKEY)
+		error("tryPatchMI1CannibalScript: not Monkey Island 1");
+	struct Release {
+		int roomSize, scriptOffset, commandOffset, hashedLength, commandLength;
+		const char *code, *md5;
+	};
+	static const char kEnglishMD5[] = "98b1126a836ef5bfefff10b605b20555";
+	Release r;
+	switch (_language) {
+	case Common::kLangEnglish:
+		switch (_game.platform) {
+		case Common::kPlatformMacintosh:
+			r = {82902, 73879, 167, 607, 22, "ENG", kEnglishMD5};
+			break;
+		case Common::kPlatformFMTowns:
+			r = {82817, 73794, 167, 607, 22, "ENG", kEnglishMD5};
+			break;
+		case Common::kPlatformSegaCD:
+			r = {61844, 51703, 167, 607, 22, "ENG", kEnglishMD5};
+			break;
+		default:
+			r = {82906, 73883, 167, 607, 22, "ENG", kEnglishMD5};
+			break;
+		}
+		break;
+	case Common::kLangGerman:
+		r = {83554, 74198, 170, 632, 23, "DEU", "27d6d8eab4e0f66792e10769090ae047"};
+		break;
+	case Common::kLangSpanish:
+		r = {82829, 73905, 161, 579, 21, "ESP", "0e282d86f80d4e062a9a145601e6fed3"};
+		break;
+	case Common::kLangItalian:
+		r = {83211, 73998, 161, 602, 20, "ITA", "39eb6116d67f2318f31d6fa98df2e931"};
+		break;
+	default:
+		return false;
+	}
+	if (!roomData || size != r.roomSize)
+		return false;
+	// Every byte looked at lies inside the room, whatever the table says.
+	const int command = r.scriptOffset + r.commandOffset;
+	if (r.scriptOffset + 4 > size || command + r.hashedLength > size || r.commandLength > r.hashedLength)
+		return false;
+	if (READ_BE_UINT32(roomData + r.scriptOffset) != makeTag('L', 'S', 'C', 'R') || roomData[command] != 0x14)
+		return false;
+	Common::MemoryReadStream in(roomData + command, (uint32)r.hashedLength);
+	if (Common::computeStreamMD5AsString(in, (uint32)r.hashedLength) != r.md5)
+		return false;
+	rewriteMI1CannibalCommand(roomData + command, r.commandLength, r.code);
+	return true;
 }
 
 } // namespace Quarn

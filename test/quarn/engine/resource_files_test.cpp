@@ -90,14 +90,6 @@ void expectDirectoryLikeWriter(QuarnEngine &vm, WrittenGame &game) {
 	}
 }
 
-// The bytes of a resource as the writer placed them, XOR removed.
-std::vector<byte> writtenBytes(WrittenGame &game, const testgame::ResourceRecord &r) {
-	for (const testgame::OutFile &f : game.out.files)
-		if (f.name == r.file)
-			return std::vector<byte>(f.plain.begin() + r.pos, f.plain.begin() + r.pos + r.size);
-	return {};
-}
-
 TEST(QuarnIndexFile, Version5IndexAndResourcesLikeTheWriter) {
 	WrittenGame game(kV5Game);
 	ASSERT_TRUE(game.ok()) << game.error();
@@ -117,7 +109,7 @@ TEST(QuarnIndexFile, Version5IndexAndResourcesLikeTheWriter) {
 		const char *type;
 		int number;
 	} loads[] = {{Quarn::rtScript, "script", 1}, {Quarn::rtScript, "script", 4}, {Quarn::rtCostume, "costume", 1},
-	             {Quarn::rtSound, "sound", 1}, {Quarn::rtRoom, "room", 3}, {Quarn::rtRoom, "room", 1}};
+	             {Quarn::rtRoom, "room", 3}, {Quarn::rtRoom, "room", 1}};
 	for (const auto &l : loads) {
 		SCOPED_TRACE(std::string(l.type) + " " + std::to_string(l.number));
 		const testgame::ResourceRecord *r = game.resource(l.type, l.number);
@@ -125,7 +117,7 @@ TEST(QuarnIndexFile, Version5IndexAndResourcesLikeTheWriter) {
 		const byte *p = vm.getResourceAddress(l.rt, l.number);
 		ASSERT_NE(p, nullptr);
 		EXPECT_EQ(vm.getResourceSize(l.rt, l.number), (int)r->size);
-		const std::vector<byte> want = writtenBytes(game, *r);
+		const std::vector<byte> want = game.writtenBytes(*r);
 		EXPECT_EQ(std::vector<byte>(p, p + r->size), want);
 		EXPECT_EQ(p[r->size], 0);
 		EXPECT_EQ(p[r->size + 1], 0);

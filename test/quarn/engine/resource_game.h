@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace QuarnTest {
 
@@ -63,6 +64,14 @@ public:
 			if (r.type == type && r.number == number)
 				return &r;
 		return nullptr;
+	}
+
+	// The bytes of a resource as the writer placed them, XOR removed.
+	std::vector<byte> writtenBytes(const testgame::ResourceRecord &r) const {
+		for (const testgame::OutFile &f : out.files)
+			if (f.name == r.file)
+				return std::vector<byte>(f.plain.begin() + r.pos, f.plain.begin() + r.pos + r.size);
+		return {};
 	}
 
 	testgame::Output out;
