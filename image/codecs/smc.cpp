@@ -1,0 +1,242 @@
+#include "image/codecs/smc.h"
+
+#include "common/textconsole.h"
+#include "image/codecs/codec_surface.h"
+
+#include <cstring>
+
+namespace Image {
+
+SMCDecoder::SMCDecoder(uint16 width, uint16 height) {
+	_surface = createCodecSurface("SMC", width, height, Graphics::PixelFormat::createFormatCLUT8());
+	memset(_colorPairs, 0, sizeof(_colorPairs));
+	memset(_colorQuads, 0, sizeof(_colorQuads));
+	memset(_colorOctets, 0, sizeof(_colorOctets));
+}
+
+SMCDecoder::~SMCDecoder() {
+	destroyCodecSurface(_surface);
+}
+
+const Graphics::Surface *SMCDecoder::decodeFrame(Common::SeekableReadStream &stream) {
+	if (!_surface->pixels)
+		return _surface;
+	_bytes.load(stream);
+	decode();
+	_bytes.finish(stream);
+	return _surface;
+}
+
+void SMCDecoder::decode() {
+	const int64 width = _surface->w;
+	const int64 size = width * _surface->h;
+	byte *pixels = (byte *)_surface->pixels;
+
+	const uint32 chunkSize = _bytes.readUint32BE() & 0x00FFFFFF;
+	if ((int64)chunkSize != _bytes.size())
+		warning("MOV chunk size != SMC chunk size (%d != %d); ignoring SMC chunk size", (int)chunkSize,
+		        (int)_bytes.size());
+
+	int64 rowStart = 0, column = 0;
+	int64 remaining = ((width + 3) / 4) * ((_surface->h + 3) / 4);
+	uint pairPos = 0, quadPos = 0, octetPos = 0;
+
+	// A block's pixel (x, y) lies at start + y * width + x; only offsets inside the frame are
+	// written, and a source outside it (narrow frames) reads as 0.
+	auto put = [&](int64 start, int x, int y, byte color) {
+		const int64 at = start + y * width + x;
+		if (at >= 0 && at < size)
+			pixels[at] = color;
+	};
+	auto get = [&](int64 start, int x, int y) -> byte {
+		const int64 at = start + y * width + x;
+		return at >= 0 && at < size ? pixels[at] : 0;
+	};
+	// Pixel by pixel in row order: in a frame whose width is not a multiple of 4 the blocks
+	// overlap, and a pixel copied early can be the source of a later one.
+	auto copyBlock = [&](int64 from, int64 to) {
+		for (int k = 0; k < 16; ++k)
+			put(to, k & 3, k >> 2, get(from, k & 3, k >> 2));
+	};
+	// Moves to the next block; false (with the warning) once the frame has no more.
+	auto advance = [&]() {
+		column += 4;
+		if (column >= width) {
+			rowStart += 4 * width;
+			column = 0;
+		}
+		if (--remaining < 0) {
+			warning("block counter just went negative (this should not happen)");
+			return false;
+		}
+		return true;
+	};
+
+	while (remaining != 0) {
+		if (_bytes.pos() > _bytes.size()) {
+			warning("SMC decoder just went out of bounds (stream ptr = %d, chunk size = %d)", (int)_bytes.pos(),
+			        (int)_bytes.size());
+			return;
+		}
+		if (rowStart >= size) {
+			warning("SMC decoder just went out of bounds (row ptr = %d, size = %d)", (int)rowStart, (int)size);
+			return;
+		}
+		const byte opcode = _bytes.readByte();
+		const byte kind = opcode & 0xF0;
+		int n = (opcode & 0x0F) + 1;
+		if (kind == 0x10 || kind == 0x30 || kind == 0x50 || kind == 0x70)
+			n = _bytes.readByte() + 1;
+
+		switch (kind) {
+			case 0x00:
+			case 0x10:
+				for (int i = 0; i < n; ++i)
+					if (!advance())
+						return;
+				break;
+
+			case 0x20:
+			case 0x30: {
+				if (rowStart == 0 && column == 0) {
+					warning("encountered repeat block opcode (%02X) but no blocks rendered yet", kind);
+					break;
+				}
+				const int64 source = column ? rowStart + column - 4 : rowStart - 4 * width + width - 4;
+				for (int i = 0; i < n; ++i) {
+					copyBlock(source, rowStart + column);
+					if (!advance())
+						return;
+				}
+				break;
+			}
+
+			case 0x40:
+			case 0x50: {
+				if (rowStart == 0 && column < 8) {
+					warning("encountered repeat block opcode (%02X) but not enough blocks rendered yet", kind);
+					break;
+				}
+				int64 earlier, later;
+				if (column == 0) {
+					earlier = rowStart - 4 * width + width - 8;
+					later = rowStart - 4 * width + width - 4;
+				} else if (column == 4) {
+					earlier = rowStart - 4 * width + width - 4;
+					later = rowStart;
+				} else {
+					earlier = rowStart + column - 8;
+					later = rowStart + column - 4;
+				}
+				for (int i = 0; i < 2 * n; ++i) {
+					copyBlock(i & 1 ? later : earlier, rowStart + column);
+					if (!advance())
+						return;
+				}
+				break;
+			}
+
+			case 0x60:
+			case 0x70: {
+				const byte color = _bytes.readByte();
+				for (int i = 0; i < n; ++i) {
+					for (int k = 0; k < 16; ++k)
+						put(rowStart + column, k & 3, k >> 2, color);
+					if (!advance())
+						return;
+				}
+				break;
+			}
+
+			case 0x80:
+			case 0x90: {
+				uint set;
+				if (kind == 0x80) {
+					set = pairPos;
+					_colorPairs[set][0] = _bytes.readByte();
+					_colorPairs[set][1] = _bytes.readByte();
+					pairPos = (pairPos + 1) & 0xFF;
+				} else {
+					set = _bytes.readByte();
+				}
+				const byte *colors = _colorPairs[set];
+				for (int i = 0; i < n; ++i) {
+					const uint16 mask = _bytes.readUint16BE();
+					for (int k = 0; k < 16; ++k)
+						put(rowStart + column, k & 3, k >> 2, colors[(mask >> (15 - k)) & 1]);
+					if (!advance())
+						return;
+				}
+				break;
+			}
+
+			case 0xA0:
+			case 0xB0: {
+				uint set;
+				if (kind == 0xA0) {
+					set = quadPos;
+					for (int c = 0; c < 4; ++c)
+						_colorQuads[set][c] = _bytes.readByte();
+					quadPos = (quadPos + 1) & 0xFF;
+				} else {
+					set = _bytes.readByte();
+				}
+				const byte *colors = _colorQuads[set];
+				for (int i = 0; i < n; ++i) {
+					const uint32 indices = _bytes.readUint32BE();
+					for (int k = 0; k < 16; ++k)
+						put(rowStart + column, k & 3, k >> 2, colors[(indices >> (30 - 2 * k)) & 3]);
+					if (!advance())
+						return;
+				}
+				break;
+			}
+
+			case 0xC0:
+			case 0xD0: {
+				uint set;
+				if (kind == 0xC0) {
+					set = octetPos;
+					for (int c = 0; c < 8; ++c)
+						_colorOctets[set][c] = _bytes.readByte();
+					octetPos = (octetPos + 1) & 0xFF;
+				} else {
+					set = _bytes.readByte();
+				}
+				const byte *colors = _colorOctets[set];
+				for (int i = 0; i < n; ++i) {
+					byte d[6];
+					for (byte &b : d)
+						b = _bytes.readByte();
+					const uint32 upper = ((uint32)d[0] << 16) | ((uint32)(d[1] >> 4) << 12) | ((uint32)d[2] << 4) | (d[3] >> 4);
+					const uint32 lower = ((uint32)d[4] << 16) | ((uint32)(d[5] >> 4) << 12) | ((uint32)(d[1] & 0x0F) << 8) |
+					                     ((uint32)(d[3] & 0x0F) << 4) | (d[5] & 0x0F);
+					for (int y = 0; y < 4; ++y) {
+						const uint32 bits = y < 2 ? upper : lower;
+						const int top = (y & 1) ? 9 : 21;
+						for (int x = 0; x < 4; ++x)
+							put(rowStart + column, x, y, colors[(bits >> (top - 3 * x)) & 7]);
+					}
+					if (!advance())
+						return;
+				}
+				break;
+			}
+
+			case 0xE0:
+				for (int i = 0; i < n; ++i) {
+					for (int k = 0; k < 16; ++k)
+						put(rowStart + column, k & 3, k >> 2, _bytes.readByte());
+					if (!advance())
+						return;
+				}
+				break;
+
+			default: // 0xF0
+				warning("0xF0 opcode seen in SMC chunk (contact the developers)");
+				break;
+		}
+	}
+}
+
+} // namespace Image
