@@ -1,6 +1,7 @@
 #include "image/codecs/msrle.h"
 
 #include "common/textconsole.h"
+#include "common/util.h"
 #include "image/codecs/codec_surface.h"
 
 #include <cstring>
@@ -9,20 +10,23 @@ namespace Image {
 
 namespace {
 
-// Where the walk through the bottom-up data stands: row y, column x, and the write position
-// p in the surface. Nothing is written at or past `end`, the byte after the bottom row.
+// Where the walk through the bottom-up data stands: row y and column x. Runs are cut at the
+// row's end: encoders pad rows past the width (ImageMagick codes the padding of 4-byte rows
+// as pixels), and those pixels belong to no row of the picture.
 struct RLEWalk {
-	int64 y, x, p, end, pitch;
+	int64 y, x;
+	const int64 width;
+	byte *pixels;
+	const int64 pitch;
 
-	RLEWalk(const Graphics::Surface &surface)
-	    : y(surface.h - 1), x(0), p(0), end(0), pitch(surface.pitch) {
-		p = y * pitch;
-		end = (int64)(surface.h - 1) * pitch + surface.w;
-		// A surface without pixels takes no write at all.
-		if (!surface.pixels)
-			end = -1;
+	explicit RLEWalk(Graphics::Surface &surface)
+	    : y(surface.h - 1), x(0), width(surface.pixels ? surface.w : 0), pixels((byte *)surface.pixels),
+	      pitch(surface.pitch) {}
+	// Pixel x + i of the current row, when it is inside the picture.
+	void put(int64 i, byte index) {
+		if (x + i < width)
+			pixels[y * pitch + x + i] = index;
 	}
-	bool fits(int64 count) const { return p >= 0 && p + count <= end; }
 };
 
 } // namespace
@@ -49,7 +53,6 @@ const Graphics::Surface *MSRLEDecoder::decodeFrame(Common::SeekableReadStream &s
 
 void MSRLEDecoder::decode8() {
 	RLEWalk walk(*_surface);
-	byte *pixels = (byte *)_surface->pixels;
 	for (;;) {
 		if (_bytes.eos()) {
 			warning("MS RLE Codec: No end-of-picture code");
@@ -62,16 +65,12 @@ void MSRLEDecoder::decode8() {
 				warning("MS RLE Codec: Run data is beyond picture bounds");
 				return;
 			}
-			// A run past the end of the picture is dropped.
-			if (walk.fits(n)) {
-				memset(pixels + walk.p, m, n);
-				walk.p += n;
-				walk.x += n;
-			}
+			if (walk.x < walk.width)
+				memset(walk.pixels + walk.y * walk.pitch + walk.x, m, (size_t)MIN<int64>(n, walk.width - walk.x));
+			walk.x += n;
 		} else if (m == 0) {
 			walk.y--;
 			walk.x = 0;
-			walk.p = walk.y * walk.pitch;
 		} else if (m == 1) {
 			return;
 		} else if (m == 2) {
@@ -83,25 +82,16 @@ void MSRLEDecoder::decode8() {
 				warning("MS RLE Codec: Skip beyond picture bounds");
 				return;
 			}
-			walk.p = walk.y * walk.pitch + walk.x;
 		} else {
 			if (walk.y < 0) {
 				warning("MS RLE Codec: Copy data is beyond picture bounds");
 				return;
 			}
-			if (!walk.fits(m)) {
-				if (_bytes.pos() + m >= _bytes.size()) {
-					warning("MS RLE Codec: No end-of-picture code");
-					return;
-				}
-				_bytes.skip(m + (m & 1));
-			} else {
-				_bytes.read(pixels + walk.p, m);
-				if (m & 1)
-					_bytes.skip(1);
-				walk.p += m;
-				walk.x += m;
-			}
+			for (int i = 0; i < m; ++i)
+				walk.put(i, _bytes.readByte());
+			if (m & 1)
+				_bytes.skip(1);
+			walk.x += m;
 		}
 	}
 }
@@ -127,7 +117,6 @@ const Graphics::Surface *MSRLE4Decoder::decodeFrame(Common::SeekableReadStream &
 
 void MSRLE4Decoder::decode4() {
 	RLEWalk walk(*_surface);
-	byte *pixels = (byte *)_surface->pixels;
 	for (;;) {
 		if (_bytes.eos()) {
 			warning("MS RLE Codec: No end-of-picture code");
@@ -141,17 +130,12 @@ void MSRLE4Decoder::decode4() {
 				warning("MS RLE Codec: Run data is beyond picture bounds");
 				return;
 			}
-			if (walk.fits(n)) {
-				byte *dst = pixels + walk.p;
-				for (int i = 0; i < n; ++i)
-					dst[i] = (i & 1) ? (m & 0x0F) : (m >> 4);
-				walk.p += n;
-				walk.x += n;
-			}
+			for (int i = 0; i < n; ++i)
+				walk.put(i, (i & 1) ? (m & 0x0F) : (m >> 4));
+			walk.x += n;
 		} else if (m == 0) {
 			walk.y--;
 			walk.x = 0;
-			walk.p = walk.y * walk.pitch;
 		} else if (m == 1) {
 			return;
 		} else if (m == 2) {
@@ -163,7 +147,6 @@ void MSRLE4Decoder::decode4() {
 				warning("MS RLE Codec: Skip beyond picture bounds");
 				return;
 			}
-			walk.p = walk.y * walk.pitch + walk.x;
 		} else {
 			if (walk.y < 0) {
 				warning("MS RLE Codec: Copy data is beyond picture bounds");
@@ -171,20 +154,14 @@ void MSRLE4Decoder::decode4() {
 			}
 			const int dataBytes = (m + 1) / 2;
 			const int padding = dataBytes & 1;
-			if (!walk.fits(m)) {
-				_bytes.skip(dataBytes + padding);
-			} else {
-				byte *dst = pixels + walk.p;
-				for (int i = 0; i < dataBytes; ++i) {
-					const byte b = _bytes.readByte();
-					dst[i * 2] = b >> 4;
-					if (i * 2 + 1 < m)
-						dst[i * 2 + 1] = b & 0x0F;
-				}
-				_bytes.skip(padding);
-				walk.p += m;
-				walk.x += m;
+			for (int i = 0; i < dataBytes; ++i) {
+				const byte b = _bytes.readByte();
+				walk.put(i * 2, b >> 4);
+				if (i * 2 + 1 < m)
+					walk.put(i * 2 + 1, b & 0x0F);
 			}
+			_bytes.skip(padding);
+			walk.x += m;
 		}
 	}
 }

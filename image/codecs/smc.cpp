@@ -1,6 +1,7 @@
 #include "image/codecs/smc.h"
 
 #include "common/textconsole.h"
+#include "common/util.h"
 #include "image/codecs/codec_surface.h"
 
 #include <cstring>
@@ -41,20 +42,28 @@ void SMCDecoder::decode() {
 	int64 remaining = ((width + 3) / 4) * ((_surface->h + 3) / 4);
 	uint pairPos = 0, quadPos = 0, octetPos = 0;
 
-	// A block's pixel (x, y) lies at start + y * width + x; only offsets inside the frame are
-	// written, and a source outside it (narrow frames) reads as 0.
-	auto put = [&](int64 start, int x, int y, byte color) {
-		const int64 at = start + y * width + x;
-		if (at >= 0 && at < size)
+	// A block's pixel (x, y) lies at start + y * width + x. Pixels right of the frame's width
+	// are not written: they would land at the start of the next row, in a block already drawn.
+	// A source outside the frame (the repeats of frames narrower than two blocks) reads as 0.
+	struct Block {
+		int64 start;
+		int columns; // of the block's 4, those left of the frame's right edge
+	};
+	auto blockAt = [&](int64 start) {
+		const int64 column = ((start % width) + width) % width;
+		return Block{start, (int)MIN<int64>(4, width - column)};
+	};
+	auto put = [&](const Block &b, int x, int y, byte color) {
+		const int64 at = b.start + y * width + x;
+		if (x < b.columns && at >= 0 && at < size)
 			pixels[at] = color;
 	};
-	auto get = [&](int64 start, int x, int y) -> byte {
-		const int64 at = start + y * width + x;
-		return at >= 0 && at < size ? pixels[at] : 0;
+	auto get = [&](const Block &b, int x, int y) -> byte {
+		const int64 at = b.start + y * width + x;
+		return x < b.columns && at >= 0 && at < size ? pixels[at] : 0;
 	};
-	// Pixel by pixel in row order: in a frame whose width is not a multiple of 4 the blocks
-	// overlap, and a pixel copied early can be the source of a later one.
-	auto copyBlock = [&](int64 from, int64 to) {
+	auto copyBlock = [&](int64 fromStart, int64 toStart) {
+		const Block from = blockAt(fromStart), to = blockAt(toStart);
 		for (int k = 0; k < 16; ++k)
 			put(to, k & 3, k >> 2, get(from, k & 3, k >> 2));
 	};
@@ -140,8 +149,9 @@ void SMCDecoder::decode() {
 			case 0x70: {
 				const byte color = _bytes.readByte();
 				for (int i = 0; i < n; ++i) {
+					const Block here = blockAt(rowStart + column);
 					for (int k = 0; k < 16; ++k)
-						put(rowStart + column, k & 3, k >> 2, color);
+						put(here, k & 3, k >> 2, color);
 					if (!advance())
 						return;
 				}
@@ -161,9 +171,10 @@ void SMCDecoder::decode() {
 				}
 				const byte *colors = _colorPairs[set];
 				for (int i = 0; i < n; ++i) {
+					const Block here = blockAt(rowStart + column);
 					const uint16 mask = _bytes.readUint16BE();
 					for (int k = 0; k < 16; ++k)
-						put(rowStart + column, k & 3, k >> 2, colors[(mask >> (15 - k)) & 1]);
+						put(here, k & 3, k >> 2, colors[(mask >> (15 - k)) & 1]);
 					if (!advance())
 						return;
 				}
@@ -183,9 +194,10 @@ void SMCDecoder::decode() {
 				}
 				const byte *colors = _colorQuads[set];
 				for (int i = 0; i < n; ++i) {
+					const Block here = blockAt(rowStart + column);
 					const uint32 indices = _bytes.readUint32BE();
 					for (int k = 0; k < 16; ++k)
-						put(rowStart + column, k & 3, k >> 2, colors[(indices >> (30 - 2 * k)) & 3]);
+						put(here, k & 3, k >> 2, colors[(indices >> (30 - 2 * k)) & 3]);
 					if (!advance())
 						return;
 				}
@@ -205,6 +217,7 @@ void SMCDecoder::decode() {
 				}
 				const byte *colors = _colorOctets[set];
 				for (int i = 0; i < n; ++i) {
+					const Block here = blockAt(rowStart + column);
 					byte d[6];
 					for (byte &b : d)
 						b = _bytes.readByte();
@@ -215,7 +228,7 @@ void SMCDecoder::decode() {
 						const uint32 bits = y < 2 ? upper : lower;
 						const int top = (y & 1) ? 9 : 21;
 						for (int x = 0; x < 4; ++x)
-							put(rowStart + column, x, y, colors[(bits >> (top - 3 * x)) & 7]);
+							put(here, x, y, colors[(bits >> (top - 3 * x)) & 7]);
 					}
 					if (!advance())
 						return;
@@ -225,8 +238,9 @@ void SMCDecoder::decode() {
 
 			case 0xE0:
 				for (int i = 0; i < n; ++i) {
+					const Block here = blockAt(rowStart + column);
 					for (int k = 0; k < 16; ++k)
-						put(rowStart + column, k & 3, k >> 2, _bytes.readByte());
+						put(here, k & 3, k >> 2, _bytes.readByte());
 					if (!advance())
 						return;
 				}
