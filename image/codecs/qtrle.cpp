@@ -322,7 +322,10 @@ void QTRLEDecoder::decodeLines(Walk &walk, Mode &mode) {
 }
 
 void QTRLEDecoder::decode1(Walk &walk) {
-	// Surface bytes hold the stream's packed pixels; a unit is 2 bytes.
+	// Surface bytes hold the stream's packed pixels; a unit is 2 bytes. Every line begins with
+	// a skip byte that has bit 7 set and moves the row start down before it is used, so the
+	// row start begins one row above the start line and the first line is the start line.
+	walk.rowStart -= walk.paddedWidth;
 	int64 p = 0;
 	for (;;) {
 		if (!streamHas(2))

@@ -58,7 +58,15 @@ struct Clip {
 	int depth;
 	int outBytesPerPixel; // of ffmpeg's frames
 	int trailer;          // bytes after each of ffmpeg's frames (a pal8 frame's palette)
+	int frames;
 };
+
+// Our pixel x of a row: 1-bit frames keep the stream's packed bytes, ffmpeg gives an index a pixel.
+byte ourPixel(const Clip &clip, const byte *row, int x) {
+	if (clip.depth == 1)
+		return (row[x / 8] >> (7 - x % 8)) & 1;
+	return row[x];
+}
 
 std::unique_ptr<Image::Codec> makeCodec(const Clip &clip) {
 	const std::string name = clip.name;
@@ -79,7 +87,7 @@ TEST_P(CodecAgainstFFmpeg, DecodesEveryFrameAsFFmpegDoes) {
 	const std::string expected = fixtureBytes(kDir + clip.name + ".raw");
 	const std::vector<Packet> packets = packetsOf(clip.name);
 	ASSERT_FALSE(file.empty());
-	ASSERT_EQ(packets.size(), 3u);
+	ASSERT_EQ(packets.size(), (size_t)clip.frames);
 	const size_t rowBytes = (size_t)clip.width * clip.outBytesPerPixel;
 	const size_t frameBytes = rowBytes * clip.height + clip.trailer;
 	ASSERT_EQ(expected.size(), frameBytes * packets.size());
@@ -97,23 +105,34 @@ TEST_P(CodecAgainstFFmpeg, DecodesEveryFrameAsFFmpegDoes) {
 		EXPECT_EQ(surface, first) << "every frame goes into the one surface";
 		ASSERT_EQ(surface->w, clip.width);
 		ASSERT_EQ(surface->format.bytesPerPixel, clip.outBytesPerPixel);
+		ASSERT_GE(surface->h, clip.height);
 		for (int y = 0; y < clip.height; ++y) {
 			const byte *ours = (const byte *)surface->getBasePtr(0, y);
 			const byte *theirs = (const byte *)expected.data() + f * frameBytes + y * rowBytes;
-			ASSERT_EQ(memcmp(ours, theirs, rowBytes), 0) << clip.name << " frame " << f << " row " << y;
+			if (clip.outBytesPerPixel == 1) {
+				for (int x = 0; x < clip.width; ++x)
+					ASSERT_EQ(ourPixel(clip, ours, x), theirs[x]) << "frame " << f << " row " << y << " column " << x;
+			} else {
+				ASSERT_EQ(memcmp(ours, theirs, rowBytes), 0) << "frame " << f << " row " << y;
+			}
 		}
 	}
 	EXPECT_TRUE(log.warnings().empty()) << log.warnings()[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, CodecAgainstFFmpeg,
-                         testing::Values(Clip{"msvideo1", "avi", 16, 8, 16, 2, 0},
-                                         Clip{"qtrle16", "mov", 18, 10, 16, 2, 0},
-                                         Clip{"qtrle24", "mov", 18, 10, 24, 3, 0},
-                                         Clip{"qtrle32", "mov", 18, 10, 32, 4, 0},
-                                         Clip{"qtrle40", "mov", 16, 8, 40, 1, 1024},
-                                         Clip{"rpza", "mov", 18, 10, 0, 2, 0},
-                                         Clip{"smc", "mov", 18, 10, 0, 1, 1024}),
+                         testing::Values(Clip{"msvideo1", "avi", 16, 8, 16, 2, 0, 3},
+                                         Clip{"qtrle16", "mov", 18, 10, 16, 2, 0, 3},
+                                         Clip{"qtrle24", "mov", 18, 10, 24, 3, 0, 3},
+                                         Clip{"qtrle32", "mov", 18, 10, 32, 4, 0, 3},
+                                         Clip{"qtrle40", "mov", 16, 8, 40, 1, 1024, 3},
+                                         Clip{"rpza", "mov", 18, 10, 0, 2, 0, 3},
+                                         Clip{"smc", "mov", 18, 10, 0, 1, 1024, 3},
+                                         // Hand-made: depths that no encoder makes.
+                                         Clip{"qtrle1", "mov", 32, 4, 1, 1, 1024, 3},
+                                         Clip{"qtrle2", "mov", 32, 6, 2, 1, 1024, 3},
+                                         Clip{"qtrle4", "mov", 32, 6, 4, 1, 1024, 3},
+                                         Clip{"qtrle8", "mov", 32, 6, 8, 1, 1024, 3}),
                          [](const testing::TestParamInfo<Clip> &info) { return std::string(info.param.name); });
 
 // A Windows bitmap's run-length pixel data, handed to the codec its header names.
