@@ -20,6 +20,7 @@ sh $fx/common/formats/quicktime/regen.sh
 sh $fx/common/formats/winexe/regen.sh
 python3 $fx/common/formats/installshield_cab/make_cabinets.py
 python3 $fx/common/formats/macres/regen.py
+sh $fx/image/codecs/regen.sh
 
 python3 fuzz/corpus/make_zip_seeds.py
 python3 fuzz/corpus/make_panorama_seeds.py

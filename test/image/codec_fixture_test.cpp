@@ -70,7 +70,7 @@ byte ourPixel(const Clip &clip, const byte *row, int x) {
 
 std::unique_ptr<Image::Codec> makeCodec(const Clip &clip) {
 	const std::string name = clip.name;
-	if (name == "msvideo1")
+	if (name.compare(0, 7, "msvideo") == 0)
 		return std::make_unique<Image::MSVideo1Decoder>(clip.width, clip.height, clip.depth);
 	if (name == "rpza")
 		return std::make_unique<Image::RPZADecoder>(clip.width, clip.height);
@@ -132,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Clips, CodecAgainstFFmpeg,
                                          Clip{"qtrle1", "mov", 32, 4, 1, 1, 1024, 3},
                                          Clip{"qtrle2", "mov", 32, 6, 2, 1, 1024, 3},
                                          Clip{"qtrle4", "mov", 32, 6, 4, 1, 1024, 3},
-                                         Clip{"qtrle8", "mov", 32, 6, 8, 1, 1024, 3}),
+                                         Clip{"qtrle8", "mov", 32, 6, 8, 1, 1024, 3},
+                                         Clip{"msvideo8", "avi", 16, 8, 8, 1, 1024, 2}),
                          [](const testing::TestParamInfo<Clip> &info) { return std::string(info.param.name); });
 
 // A Windows bitmap's run-length pixel data, handed to the codec its header names.
