@@ -45,6 +45,8 @@ const Graphics::Surface *MSRLEDecoder::decodeFrame(Common::SeekableReadStream &s
 		warning("Unhandled %d bit Microsoft RLE encoding", _bitsPerPixel);
 		return _surface;
 	}
+	if (!_surface->pixels)
+		return _surface;
 	_bytes.load(stream);
 	decode8();
 	_bytes.finish(stream);
@@ -109,6 +111,8 @@ const Graphics::Surface *MSRLE4Decoder::decodeFrame(Common::SeekableReadStream &
 		warning("Unhandled %d bit Microsoft RLE encoding", _bitsPerPixel);
 		return _surface;
 	}
+	if (!_surface->pixels)
+		return _surface;
 	_bytes.load(stream);
 	decode4();
 	_bytes.finish(stream);
