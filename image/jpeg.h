@@ -17,6 +17,8 @@ public:
 	void destroy() override;
 	const Graphics::Surface *getSurface() const override { return &_surface; }
 	const Graphics::Palette &getPalette() const override { return _palette; }
+	// The codec side keeps its own (null) palette: through a non-const object it is the one chosen.
+	using Codec::getPalette;
 
 	const Graphics::Surface *decodeFrame(Common::SeekableReadStream &stream) override;
 	void setDecodeOption(int32 option) override { _decodeOption = option; }

@@ -9,6 +9,8 @@ namespace Image {
 BitmapRawDecoder::BitmapRawDecoder(int width, int height, int bitsPerPixel, bool ignoreAlpha, bool flip)
     : _width(width), _height(height), _bitsPerPixel(bitsPerPixel), _ignoreAlpha(ignoreAlpha), _flip(flip),
       _usable(false) {
+	// Even an empty surface tells its caller the codec's format.
+	_surface.format = getPixelFormat();
 	// Outside data chooses the depth and size: what cannot be decoded gives a warning and an
 	// empty surface instead of ending the program.
 	if (!isSupportedDepth(bitsPerPixel)) {

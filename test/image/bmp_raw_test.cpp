@@ -86,8 +86,10 @@ TEST(BitmapRaw, AnUnsupportedDepthOrSizeWarnsInsteadOfEndingTheProgram) {
 	TestSupport::LogCapture log;
 	Image::BitmapRawDecoder two(4, 4, 2);
 	EXPECT_EQ(decode(two, {0xFF, 0xFF})->pixels, nullptr);
-	Image::BitmapRawDecoder wide(40000, 1, 8);
-	EXPECT_EQ(decode(wide, {0xFF})->pixels, nullptr);
+	Image::BitmapRawDecoder wide(40000, 1, 24);
+	const Graphics::Surface *empty = decode(wide, {0xFF});
+	EXPECT_EQ(empty->pixels, nullptr);
+	EXPECT_EQ(empty->format, wide.getPixelFormat());
 	EXPECT_THAT(log.warnings(), ElementsAre("Unhandled BMP raw 2bpp", "BMP raw: unsupported frame size 40000x1"));
 	EXPECT_FALSE(Image::BitmapRawDecoder::isSupportedDepth(2));
 	EXPECT_TRUE(Image::BitmapRawDecoder::isSupportedDepth(32));
