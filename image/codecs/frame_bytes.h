@@ -14,6 +14,66 @@ namespace Image {
 // end-of-stream state, as the stream readers do; positions are those of the stream.
 class FrameBytes {
 public:
+	// A reader over the same bytes held in locals: the hot loops read through it, so that the
+	// pixels they write cannot be taken for the reader's own position. Hand it back with commit.
+	struct Cursor {
+		const byte *at;
+		const byte *end;
+		bool eos;
+
+		uint32 left() const { return (uint32)(end - at); }
+		byte readByte() {
+			if (at < end)
+				return *at++;
+			eos = true;
+			return 0;
+		}
+		byte peekByte() const { return at < end ? *at : 0; }
+		uint16 readUint16BE() {
+			if (end - at >= 2) {
+				const uint16 v = READ_BE_UINT16(at);
+				at += 2;
+				return v;
+			}
+			const uint16 hi = readByte();
+			return (uint16)((hi << 8) | readByte());
+		}
+		uint32 readUint32BE() {
+			const uint32 hi = readUint16BE();
+			return (hi << 16) | readUint16BE();
+		}
+		// Passes over count bytes, or what is left of them (then the end-of-stream state is set).
+		void consume(uint32 count) {
+			if (count > left()) {
+				count = left();
+				eos = true;
+			}
+			at += count;
+		}
+		// A relative seek: stops at the end and clears the end-of-stream state.
+		void skip(uint32 count) {
+			at += count > left() ? left() : count;
+			eos = false;
+		}
+	};
+
+	// A copy of a cursor for one function's loop, handed back when the function returns.
+	struct LocalCursor {
+		Cursor &home;
+		Cursor c;
+		explicit LocalCursor(Cursor &h) : home(h), c(h) {}
+		~LocalCursor() { home = c; }
+		LocalCursor(const LocalCursor &) = delete;
+		LocalCursor &operator=(const LocalCursor &) = delete;
+	};
+
+	Cursor cursor() const { return Cursor{_data + _pos, _data + _size, _eos}; }
+	void commit(const Cursor &c) {
+		_pos = (uint32)(c.at - _data);
+		_eos = c.eos;
+	}
+	int64 posOf(const Cursor &c) const { return _base + (c.at - _data); }
+
 	FrameBytes() : _data(nullptr), _capacity(0), _size(0), _pos(0), _base(0), _eos(false) {}
 	~FrameBytes();
 	FrameBytes(const FrameBytes &) = delete;

@@ -48,20 +48,24 @@ const Graphics::Surface *MSRLEDecoder::decodeFrame(Common::SeekableReadStream &s
 	if (!_surface->pixels)
 		return _surface;
 	_bytes.load(stream);
-	decode8();
+	FrameBytes::Cursor in = _bytes.cursor();
+	decode8(in);
+	_bytes.commit(in);
 	_bytes.finish(stream);
 	return _surface;
 }
 
-void MSRLEDecoder::decode8() {
+void MSRLEDecoder::decode8(FrameBytes::Cursor &in) {
+	FrameBytes::LocalCursor local(in);
+	FrameBytes::Cursor &c = local.c;
 	RLEWalk walk(*_surface);
 	for (;;) {
-		if (_bytes.eos()) {
+		if (c.eos) {
 			warning("MS RLE Codec: No end-of-picture code");
 			return;
 		}
-		const byte n = _bytes.readByte();
-		const byte m = _bytes.readByte();
+		const byte n = c.readByte();
+		const byte m = c.readByte();
 		if (n > 0) {
 			if (walk.y < 0) {
 				warning("MS RLE Codec: Run data is beyond picture bounds");
@@ -76,8 +80,8 @@ void MSRLEDecoder::decode8() {
 		} else if (m == 1) {
 			return;
 		} else if (m == 2) {
-			const byte dx = _bytes.readByte();
-			const byte dy = _bytes.readByte();
+			const byte dx = c.readByte();
+			const byte dy = c.readByte();
 			walk.x += dx;
 			walk.y -= dy;
 			if (walk.y < 0) {
@@ -89,10 +93,13 @@ void MSRLEDecoder::decode8() {
 				warning("MS RLE Codec: Copy data is beyond picture bounds");
 				return;
 			}
-			for (int i = 0; i < m; ++i)
-				walk.put(i, _bytes.readByte());
+			// What the data holds of the run is copied, as far as the row reaches.
+			const uint32 avail = MIN<uint32>(m, c.left());
+			if (walk.x < walk.width)
+				memcpy(walk.pixels + walk.y * walk.pitch + walk.x, c.at, (size_t)MIN<int64>(avail, walk.width - walk.x));
+			c.consume(m);
 			if (m & 1)
-				_bytes.skip(1);
+				c.skip(1);
 			walk.x += m;
 		}
 	}
@@ -114,20 +121,24 @@ const Graphics::Surface *MSRLE4Decoder::decodeFrame(Common::SeekableReadStream &
 	if (!_surface->pixels)
 		return _surface;
 	_bytes.load(stream);
-	decode4();
+	FrameBytes::Cursor in = _bytes.cursor();
+	decode4(in);
+	_bytes.commit(in);
 	_bytes.finish(stream);
 	return _surface;
 }
 
-void MSRLE4Decoder::decode4() {
+void MSRLE4Decoder::decode4(FrameBytes::Cursor &in) {
+	FrameBytes::LocalCursor local(in);
+	FrameBytes::Cursor &c = local.c;
 	RLEWalk walk(*_surface);
 	for (;;) {
-		if (_bytes.eos()) {
+		if (c.eos) {
 			warning("MS RLE Codec: No end-of-picture code");
 			return;
 		}
-		const byte n = _bytes.readByte();
-		const byte m = _bytes.readByte();
+		const byte n = c.readByte();
+		const byte m = c.readByte();
 		if (n > 0) {
 			// Above the top row there is nothing to write to: the frame ends as in 8 bits.
 			if (walk.y < 0) {
@@ -143,8 +154,8 @@ void MSRLE4Decoder::decode4() {
 		} else if (m == 1) {
 			return;
 		} else if (m == 2) {
-			const byte dx = _bytes.readByte();
-			const byte dy = _bytes.readByte();
+			const byte dx = c.readByte();
+			const byte dy = c.readByte();
 			walk.x += dx;
 			walk.y -= dy;
 			if (walk.y < 0) {
@@ -159,12 +170,12 @@ void MSRLE4Decoder::decode4() {
 			const int dataBytes = (m + 1) / 2;
 			const int padding = dataBytes & 1;
 			for (int i = 0; i < dataBytes; ++i) {
-				const byte b = _bytes.readByte();
+				const byte b = c.readByte();
 				walk.put(i * 2, b >> 4);
 				if (i * 2 + 1 < m)
 					walk.put(i * 2 + 1, b & 0x0F);
 			}
-			_bytes.skip(padding);
+			c.skip(padding);
 			walk.x += m;
 		}
 	}

@@ -17,7 +17,7 @@ public:
 	Graphics::PixelFormat getPixelFormat() const override { return Graphics::PixelFormat::createFormatCLUT8(); }
 
 private:
-	void decode8();
+	void decode8(FrameBytes::Cursor &in);
 
 	byte _bitsPerPixel;
 	Graphics::Surface *_surface;
@@ -34,7 +34,7 @@ public:
 	Graphics::PixelFormat getPixelFormat() const override { return Graphics::PixelFormat::createFormatCLUT8(); }
 
 private:
-	void decode4();
+	void decode4(FrameBytes::Cursor &in);
 
 	byte _bitsPerPixel;
 	Graphics::Surface *_surface;

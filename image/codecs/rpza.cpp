@@ -101,17 +101,26 @@ const Graphics::Surface *RPZADecoder::decodeFrame(Common::SeekableReadStream &st
 
 	if (_format.bytesPerPixel == 1) {
 		OutDither out = {(byte *)_surface->pixels, (uint32)_surface->pitch, _colorMap};
-		decode(out, chunkLength);
+		FrameBytes::Cursor in = _bytes.cursor();
+		decode(out, in, chunkLength);
+		_bytes.commit(in);
 	} else {
 		Out555 out = {(uint16 *)_surface->pixels, (uint32)_surface->pitch / 2};
-		decode(out, chunkLength);
+		FrameBytes::Cursor in = _bytes.cursor();
+		decode(out, in, chunkLength);
+		_bytes.commit(in);
 	}
 	_bytes.finish(stream);
 	return _surface;
 }
 
 template<class Out>
-void RPZADecoder::decode(Out &out, uint32 chunkLength) {
+void RPZADecoder::decode(Out &out, FrameBytes::Cursor &in, uint32 chunkLength) {
+	FrameBytes::LocalCursor local(in);
+	FrameBytes::Cursor &c = local.c;
+	// The loop runs while the position is below the chunk length.
+	const int64 room = (int64)chunkLength - _bytes.posOf(c);
+	const byte *stop = room > 0 ? c.at + room : c.at;
 	const uint32 rowPixels = out.pitch;
 	const uint32 blockRowStep = rowPixels * 4;
 	uint32 remaining = (uint32)_blockWidth * _blockHeight;
@@ -144,7 +153,7 @@ void RPZADecoder::decode(Out &out, uint32 chunkLength) {
 			if (!take())
 				return false;
 			for (int y = 0; y < 4; ++y) {
-				const byte index = _bytes.readByte();
+				const byte index = c.readByte();
 				for (int x = 0; x < 4; ++x)
 					out.put(block, x, y, colors[(index >> (6 - 2 * x)) & 3]);
 			}
@@ -153,8 +162,8 @@ void RPZADecoder::decode(Out &out, uint32 chunkLength) {
 		return true;
 	};
 
-	while (_bytes.pos() < (int64)chunkLength) {
-		const byte opcode = _bytes.readByte();
+	while (c.at < stop) {
+		const byte opcode = c.readByte();
 		const int n = (opcode & 0x1F) + 1;
 		switch (opcode & 0xE0) {
 			case 0x80: // skip
@@ -165,7 +174,7 @@ void RPZADecoder::decode(Out &out, uint32 chunkLength) {
 				}
 				break;
 			case 0xA0: { // fill
-				const uint16 color = _bytes.readUint16BE();
+				const uint16 color = c.readUint16BE();
 				for (int i = 0; i < n; ++i) {
 					if (!take())
 						return;
@@ -175,8 +184,8 @@ void RPZADecoder::decode(Out &out, uint32 chunkLength) {
 				break;
 			}
 			case 0xC0: { // four-colour blocks
-				const uint16 a = _bytes.readUint16BE();
-				const uint16 b = _bytes.readUint16BE();
+				const uint16 a = c.readUint16BE();
+				const uint16 b = c.readUint16BE();
 				if (!fourColors(a, b, n))
 					return;
 				break;
@@ -186,9 +195,9 @@ void RPZADecoder::decode(Out &out, uint32 chunkLength) {
 				warning("Unknown opcode %02x in rpza chunk", opcode);
 				return;
 			default: { // 0x00 to 0x7F: a block of its own
-				const uint16 a = (uint16)((opcode << 8) | _bytes.readByte());
-				if (_bytes.peekByte() & 0x80) {
-					const uint16 b = _bytes.readUint16BE();
+				const uint16 a = (uint16)((opcode << 8) | c.readByte());
+				if (c.peekByte() & 0x80) {
+					const uint16 b = c.readUint16BE();
 					if (!fourColors(a, b, 1))
 						return;
 					break;
@@ -197,7 +206,7 @@ void RPZADecoder::decode(Out &out, uint32 chunkLength) {
 					return;
 				out.put(block, 0, 0, a);
 				for (int k = 1; k < 16; ++k)
-					out.put(block, k & 3, k >> 2, _bytes.readUint16BE());
+					out.put(block, k & 3, k >> 2, c.readUint16BE());
 				advance();
 				break;
 			}

@@ -30,7 +30,7 @@ public:
 
 private:
 	template<class Out>
-	void decode(Out &out, uint32 chunkLength);
+	void decode(Out &out, FrameBytes::Cursor &in, uint32 chunkLength);
 
 	Graphics::PixelFormat _format;
 	Graphics::Surface *_surface;

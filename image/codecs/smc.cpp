@@ -23,17 +23,21 @@ const Graphics::Surface *SMCDecoder::decodeFrame(Common::SeekableReadStream &str
 	if (!_surface->pixels)
 		return _surface;
 	_bytes.load(stream);
-	decode();
+	FrameBytes::Cursor in = _bytes.cursor();
+	decode(in);
+	_bytes.commit(in);
 	_bytes.finish(stream);
 	return _surface;
 }
 
-void SMCDecoder::decode() {
+void SMCDecoder::decode(FrameBytes::Cursor &in) {
+	FrameBytes::LocalCursor local(in);
+	FrameBytes::Cursor &c = local.c;
 	const int64 width = _surface->w;
 	const int64 size = width * _surface->h;
 	byte *pixels = (byte *)_surface->pixels;
 
-	const uint32 chunkSize = _bytes.readUint32BE() & 0x00FFFFFF;
+	const uint32 chunkSize = c.readUint32BE() & 0x00FFFFFF;
 	if ((int64)chunkSize != _bytes.size())
 		warning("MOV chunk size != SMC chunk size (%d != %d); ignoring SMC chunk size", (int)chunkSize,
 		        (int)_bytes.size());
@@ -82,8 +86,8 @@ void SMCDecoder::decode() {
 	};
 
 	while (remaining != 0) {
-		if (_bytes.pos() > _bytes.size()) {
-			warning("SMC decoder just went out of bounds (stream ptr = %d, chunk size = %d)", (int)_bytes.pos(),
+		if (_bytes.posOf(c) > _bytes.size()) {
+			warning("SMC decoder just went out of bounds (stream ptr = %d, chunk size = %d)", (int)_bytes.posOf(c),
 			        (int)_bytes.size());
 			return;
 		}
@@ -91,11 +95,11 @@ void SMCDecoder::decode() {
 			warning("SMC decoder just went out of bounds (row ptr = %d, size = %d)", (int)rowStart, (int)size);
 			return;
 		}
-		const byte opcode = _bytes.readByte();
+		const byte opcode = c.readByte();
 		const byte kind = opcode & 0xF0;
 		int n = (opcode & 0x0F) + 1;
 		if (kind == 0x10 || kind == 0x30 || kind == 0x50 || kind == 0x70)
-			n = _bytes.readByte() + 1;
+			n = c.readByte() + 1;
 
 		switch (kind) {
 			case 0x00:
@@ -147,7 +151,7 @@ void SMCDecoder::decode() {
 
 			case 0x60:
 			case 0x70: {
-				const byte color = _bytes.readByte();
+				const byte color = c.readByte();
 				for (int i = 0; i < n; ++i) {
 					const Block here = blockAt(rowStart + column);
 					for (int k = 0; k < 16; ++k)
@@ -163,16 +167,16 @@ void SMCDecoder::decode() {
 				uint set;
 				if (kind == 0x80) {
 					set = pairPos;
-					_colorPairs[set][0] = _bytes.readByte();
-					_colorPairs[set][1] = _bytes.readByte();
+					_colorPairs[set][0] = c.readByte();
+					_colorPairs[set][1] = c.readByte();
 					pairPos = (pairPos + 1) & 0xFF;
 				} else {
-					set = _bytes.readByte();
+					set = c.readByte();
 				}
 				const byte *colors = _colorPairs[set];
 				for (int i = 0; i < n; ++i) {
 					const Block here = blockAt(rowStart + column);
-					const uint16 mask = _bytes.readUint16BE();
+					const uint16 mask = c.readUint16BE();
 					for (int k = 0; k < 16; ++k)
 						put(here, k & 3, k >> 2, colors[(mask >> (15 - k)) & 1]);
 					if (!advance())
@@ -186,16 +190,16 @@ void SMCDecoder::decode() {
 				uint set;
 				if (kind == 0xA0) {
 					set = quadPos;
-					for (int c = 0; c < 4; ++c)
-						_colorQuads[set][c] = _bytes.readByte();
+					for (int i = 0; i < 4; ++i)
+						_colorQuads[set][i] = c.readByte();
 					quadPos = (quadPos + 1) & 0xFF;
 				} else {
-					set = _bytes.readByte();
+					set = c.readByte();
 				}
 				const byte *colors = _colorQuads[set];
 				for (int i = 0; i < n; ++i) {
 					const Block here = blockAt(rowStart + column);
-					const uint32 indices = _bytes.readUint32BE();
+					const uint32 indices = c.readUint32BE();
 					for (int k = 0; k < 16; ++k)
 						put(here, k & 3, k >> 2, colors[(indices >> (30 - 2 * k)) & 3]);
 					if (!advance())
@@ -209,18 +213,18 @@ void SMCDecoder::decode() {
 				uint set;
 				if (kind == 0xC0) {
 					set = octetPos;
-					for (int c = 0; c < 8; ++c)
-						_colorOctets[set][c] = _bytes.readByte();
+					for (int i = 0; i < 8; ++i)
+						_colorOctets[set][i] = c.readByte();
 					octetPos = (octetPos + 1) & 0xFF;
 				} else {
-					set = _bytes.readByte();
+					set = c.readByte();
 				}
 				const byte *colors = _colorOctets[set];
 				for (int i = 0; i < n; ++i) {
 					const Block here = blockAt(rowStart + column);
 					byte d[6];
 					for (byte &b : d)
-						b = _bytes.readByte();
+						b = c.readByte();
 					const uint32 upper = ((uint32)d[0] << 16) | ((uint32)(d[1] >> 4) << 12) | ((uint32)d[2] << 4) | (d[3] >> 4);
 					const uint32 lower = ((uint32)d[4] << 16) | ((uint32)(d[5] >> 4) << 12) | ((uint32)(d[1] & 0x0F) << 8) |
 					                     ((uint32)(d[3] & 0x0F) << 4) | (d[5] & 0x0F);
@@ -240,7 +244,7 @@ void SMCDecoder::decode() {
 				for (int i = 0; i < n; ++i) {
 					const Block here = blockAt(rowStart + column);
 					for (int k = 0; k < 16; ++k)
-						put(here, k & 3, k >> 2, _bytes.readByte());
+						put(here, k & 3, k >> 2, c.readByte());
 					if (!advance())
 						return;
 				}

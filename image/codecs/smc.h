@@ -18,7 +18,7 @@ public:
 	Graphics::PixelFormat getPixelFormat() const override { return Graphics::PixelFormat::createFormatCLUT8(); }
 
 private:
-	void decode();
+	void decode(FrameBytes::Cursor &in);
 
 	Graphics::Surface *_surface;
 	byte _colorPairs[256][2];
