@@ -22,6 +22,7 @@
 #include "common/translation.h"
 #include "engines/engine.h"
 #include "engines/metaengine.h"
+#include "gui/message.h"
 
 #include <cassert>
 #include <cstdio>
@@ -30,13 +31,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Stands in for the message dialog until the GUI exists: shows the error on the console
-// and in the log.
-void displayErrorDialog(const Common::Error &error, const char *heading) {
-	Common::String text = Common::String::format("%s %s\n", heading, error.getDesc().c_str());
-	g_system->logMessage(LogMessageType::kError, text.c_str());
-}
 
 // Stands in for the launcher until it exists: without a target there is nothing to run.
 void launcherDialog() {
@@ -498,7 +492,7 @@ int vantrel_main(int argc, const char *const *argv) {
 			DebugMan.clearEngineDebugChannels();
 
 			if (err.getCode() != Common::kNoError && err.getCode() != Common::kUserCanceled)
-				displayErrorDialog(err, _("Error running game:").encode().c_str());
+				GUI::displayErrorDialog(err, _("Error running game:"));
 
 			if (err.getCode() == Common::kNoError && !eventMan->shouldReturnToLauncher() &&
 			    !system.hasFeature(OSystem::kFeatureNoQuit) && !ConfMan.getBool("gui_return_to_launcher_at_exit"))
@@ -523,7 +517,7 @@ int vantrel_main(int argc, const char *const *argv) {
 			PluginMan.loadAllPluginsOfType(PLUGIN_TYPE_ENGINE);
 		} else {
 			DebugMan.clearEngineDebugChannels();
-			displayErrorDialog(err, _("Error running game:").encode().c_str());
+			GUI::displayErrorDialog(err, _("Error running game:"));
 			ConfMan.setActiveDomain("");
 		}
 

@@ -6,21 +6,11 @@
 #include "common/config-manager.h"
 #include "common/textconsole.h"
 #include "engines/metaengine.h"
+#include "engines/quarn/metaengine.h"
 #include "engines/quarn/metaengine_detection.h"
 #include "graphics/scalerplugin.h"
 
 namespace {
-
-const char *const kNotAvailable = "the adventure engine is not available yet";
-
-class QuarnMetaEngine : public MetaEngine {
-public:
-	const char *getName() const override { return "quarn"; }
-	Common::Error createInstance(OSystem *, Engine **engine, const DetectedGame &, const void *) override {
-		*engine = nullptr;
-		return Common::Error(Common::kEnginePluginNotFound, kNotAvailable);
-	}
-};
 
 // A music driver with one device of its own id, until the drivers exist.
 class PlaceholderMusicPlugin : public MusicPluginObject {
@@ -88,7 +78,7 @@ const MusicRow kMusicPlugins[] = {
 
 PluginList StaticPluginProvider::getPlugins() {
 	PluginList plugins;
-	plugins.push_back(new StaticPlugin(new QuarnMetaEngine(), PLUGIN_TYPE_ENGINE));
+	plugins.push_back(new StaticPlugin(QuarnMetaEngine::create(), PLUGIN_TYPE_ENGINE));
 	plugins.push_back(new StaticPlugin(QuarnMetaEngineDetection::create(), PLUGIN_TYPE_ENGINE_DETECTION));
 	for (const MusicRow &row : kMusicPlugins)
 		plugins.push_back(new StaticPlugin(new PlaceholderMusicPlugin(row.name, row.id, row.type, row.available),

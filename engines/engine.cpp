@@ -43,8 +43,10 @@ Engine::Engine(OSystem *syst)
       _activeEnhancements(1), _showHotspots(false), _hotspotsDirty(false), _cursorVisibleBeforeHotspots(false),
       _metaEngine(nullptr), _pauseLevel(0), _pauseStartTime(0), _pauseScreenChangeId(-1),
       _engineStartTime(syst->getMillis()), _autosaveInterval(ConfMan.getInt("autosave_period")),
-      _lastAutosaveTime(syst->getMillis()), _saveSlotToLoad(-1), _autosaving(false), _debugger(nullptr) {
+      _lastAutosaveTime(syst->getMillis()), _saveSlotToLoad(-1), _autosaving(false), _debugger(nullptr),
+      _running(*this) {
 	g_engine = this;
+	g_runningEngine = &_running;
 	s_quitRequested = false;
 	Common::installErrorFormatter(defaultErrorFormatter);
 	Common::installErrorHandler(defaultErrorHandler);
@@ -72,6 +74,51 @@ Engine::~Engine() {
 	// The main menu dialog arrives with the GUI; until then it is never created.
 	assert(!_mainMenuDialog);
 	g_engine = nullptr;
+	if (g_runningEngine == &_running)
+		g_runningEngine = nullptr;
+}
+
+bool Engine::Running::hasFeature(int feature) const {
+	return _engine.hasFeature((EngineFeature)feature);
+}
+
+bool Engine::Running::isPaused() const {
+	return _engine.isPaused();
+}
+
+void Engine::Running::pauseEngine() {
+	_tokens.push_back(_engine.pauseEngine());
+}
+
+void Engine::Running::resumeEngine() {
+	if (!_tokens.empty())
+		_tokens.pop_back();
+}
+
+void Engine::Running::openMainMenuDialog() {
+	_engine.openMainMenuDialog();
+}
+
+void Engine::Running::flipMute() {
+	_engine.flipMute();
+}
+
+bool Engine::Running::openDebugger() {
+	GUI::Debugger *debugger = _engine.getOrCreateDebugger();
+	if (!debugger || debugger->isActive())
+		return false;
+	debugger->attach();
+	debugger->onFrame();
+	return true;
+}
+
+void Engine::Running::toggleHotspots(bool on) {
+	_engine._showHotspots = on;
+	_engine._hotspotsDirty = true;
+}
+
+void Engine::Running::handleAutoSave() {
+	_engine.handleAutoSave();
 }
 
 void Engine::addGamePathToSearch(const Common::FSNode &gamePath) {

@@ -11,10 +11,11 @@
 #include "common/singleton.h"
 #include "common/str.h"
 #include "common/types.h"
+#include "engines/running-engine.h"
 
 class MetaEngine;
 class OSystem;
-class PauseToken;
+class Engine;
 
 namespace Audio {
 class Mixer;
@@ -23,13 +24,38 @@ class Mixer;
 namespace Common {
 class EventManager;
 class SaveFileManager;
+class SeekableReadStream;
 class TimerManager;
+class WriteStream;
 } // namespace Common
 
 namespace GUI {
 class Debugger;
 class Dialog;
+class MessageDialog;
 } // namespace GUI
+
+// One held level of an engine's pause; the engine resumes when the last token goes.
+class PauseToken {
+public:
+	PauseToken() : _engine(nullptr) {}
+	PauseToken(const PauseToken &other);
+	PauseToken(PauseToken &&other);
+	~PauseToken();
+
+	PauseToken &operator=(const PauseToken &other);
+	PauseToken &operator=(PauseToken &&other);
+
+	// Resumes the engine and empties the token.
+	void clear();
+	bool isActive() const { return _engine != nullptr; }
+
+private:
+	friend class Engine;
+	explicit PauseToken(Engine *engine) : _engine(engine) {}
+
+	Engine *_engine;
+};
 
 class Engine {
 public:
@@ -65,6 +91,24 @@ public:
 	virtual void pauseEngineIntern(bool pause);
 	virtual bool canSaveAutosaveCurrently() { return canSaveGameStateCurrently(); }
 	virtual int getAutosaveSlot() const { return 0; }
+
+	// Saving and loading through the save-file manager, with the extended save header.
+	virtual Common::String getSaveStateName(int slot) const;
+	virtual Common::Error saveGameState(int slot, const Common::String &desc, bool isAutosave = false);
+	virtual Common::Error loadGameState(int slot);
+	// The engine's own state, in its own format.
+	virtual Common::Error saveGameStream(Common::WriteStream *stream, bool isAutosave = false);
+	virtual Common::Error loadGameStream(Common::SeekableReadStream *stream);
+	// The chooser flows; true when a game was loaded or saved.
+	bool runLoadDialog();
+	bool runSaveDialog();
+	// Autosaves when the period has passed; the event poll asks it.
+	void handleAutoSave();
+	void saveAutosaveIfEnabled();
+	// True when the autosave may be written into its slot; asks the user about a save there.
+	bool warnBeforeOverwritingAutosave();
+	// Runs the dialog with the engine paused.
+	int runDialog(GUI::MessageDialog &dialog);
 	virtual bool handlesAddOns() const { return false; }
 
 	// One pause level, held by the token.
@@ -122,29 +166,29 @@ protected:
 
 private:
 	GUI::Debugger *_debugger;
+
+	// What the backend's event handling asks of this engine while it runs.
+	class Running : public RunningEngine {
+	public:
+		explicit Running(Engine &engine) : _engine(engine) {}
+		bool hasFeature(int feature) const override;
+		bool isPaused() const override;
+		void pauseEngine() override;
+		void resumeEngine() override;
+		void openMainMenuDialog() override;
+		void flipMute() override;
+		bool openDebugger() override;
+		void toggleHotspots(bool on) override;
+		void handleAutoSave() override;
+
+	private:
+		Engine &_engine;
+		Common::List<PauseToken> _tokens;
+	};
+	Running _running;
 };
 
-// One held level of an engine's pause; the engine resumes when the last token goes.
-class PauseToken {
-public:
-	PauseToken() : _engine(nullptr) {}
-	PauseToken(const PauseToken &other);
-	PauseToken(PauseToken &&other);
-	~PauseToken();
 
-	PauseToken &operator=(const PauseToken &other);
-	PauseToken &operator=(PauseToken &&other);
-
-	// Resumes the engine and empties the token.
-	void clear();
-	bool isActive() const { return _engine != nullptr; }
-
-private:
-	friend class Engine;
-	explicit PauseToken(Engine *engine) : _engine(engine) {}
-
-	Engine *_engine;
-};
 
 // The one live engine, or null.
 extern Engine *g_engine;
@@ -157,6 +201,7 @@ public:
 	void push(const Common::String &target, int slot = -1);
 	// False when nothing is queued.
 	bool pop(Common::String &target, int &slot);
+	bool empty() const { return _chainedGames.empty(); }
 
 private:
 	struct Game {

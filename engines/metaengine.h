@@ -11,9 +11,9 @@
 #include "common/str.h"
 #include "common/system.h"
 #include "engines/game.h"
+#include "engines/savestate.h"
 
 class Engine;
-class SaveStateDescriptor;
 struct ExtendedSaveHeader;
 
 namespace Common {
@@ -23,6 +23,11 @@ struct DebugChannelDef;
 namespace Graphics {
 struct Surface;
 } // namespace Graphics
+
+namespace GUI {
+class GuiObject;
+class OptionsContainerWidget;
+} // namespace GUI
 
 // One extra option of an engine: a checkbox in its options tab, stored as a boolean setting.
 struct ExtraGuiOption {
@@ -35,6 +40,21 @@ struct ExtraGuiOption {
 };
 
 typedef Common::Array<ExtraGuiOption> ExtraGuiOptions;
+
+// A row of an engine's achievements table; the table ends with a null game id.
+struct AchievementsGameEntry {
+	const char *gameId;
+	int platform; // 0 Steam, 1 GOG
+	const char *appId;
+};
+
+struct AchievementsGameInfo {
+	int platform = -1; // -1: none
+	Common::String appId;
+};
+
+// The string with a backslash before every double quote and backslash; null gives "".
+Common::String escapeQuotedString(const char *s);
 
 // The slot value that asks getSavegameFile for the pattern of all of a target's saves.
 enum { kSaveFilePatternSlot = -99 };
@@ -84,14 +104,31 @@ public:
 	virtual Common::Error createInstance(OSystem *syst, Engine **engine, const DetectedGame &gameDescriptor,
 	                                     const void *meDescriptor) = 0;
 	virtual void deleteInstance(Engine *engine, const DetectedGame &gameDescriptor, const void *meDescriptor);
+	virtual SaveStateList listSaves(const char *target) const;
 	virtual int getAutosaveSlot() const { return 0; }
 	virtual int getMaximumSaveSlot() const;
+	virtual bool removeSaveState(const char *target, int slot) const;
+	// An empty descriptor (slot -1) when the save cannot be read.
+	virtual SaveStateDescriptor querySaveMetaInfos(const char *target, int slot) const;
 	// The save-file name of a slot, or with kSaveFilePatternSlot the pattern of all of them.
 	virtual Common::String getSavegameFile(int saveGameIdx, const char *target = nullptr) const;
 	virtual Common::KeymapArray initKeymaps(const char *target) const;
+	// The game keymap "engine-default" that initKeymaps gives by default.
+	static Common::Keymap *createDefaultKeymap();
 	virtual void registerDefaultSettings(const Common::String &target) const;
+	// The engine's tab of the options dialogs, or null for none; the caller owns it.
+	virtual GUI::OptionsContainerWidget *buildEngineOptionsWidget(GUI::GuiObject *boss, const Common::String &name,
+	                                                              const Common::String &target) const;
 	virtual int getAchievementsPlatform(const Common::String &target) const;
+	virtual AchievementsGameInfo initAchievements(const Common::String &target) const;
+	virtual const AchievementsGameEntry *getAchievementsInfo() const { return nullptr; }
 	virtual bool hasFeature(MetaEngineFeature f) const;
+
+	// The saves for a save dialog: with forSaving, a placeholder takes a free autosave slot.
+	SaveStateList listSavesWithAutosave(const char *target, bool forSaving) const;
+	// The lowest slot, not the autosave slot, without a save file; -1 when all are taken.
+	int findFreeSaveSlot(const char *target) const;
+	bool copySaveFileToFreeSlot(const char *target, int slot) const;
 
 	// The extended save header (engines/save_header.h). The writers append the block at the
 	// stream's position; the trailer is that position plus baseOffset.

@@ -48,6 +48,7 @@ public:
 
 	// Takes the surface over; null drops the thumbnail.
 	void setThumbnail(Graphics::Surface *t);
+	void setThumbnail(const Common::SharedPtr<Graphics::Surface> &t) { _thumbnail = t; }
 	const Graphics::Surface *getThumbnail() const { return _thumbnail.get(); }
 	Common::SharedPtr<Graphics::Surface> getThumbnailSharedPtr() const { return _thumbnail; }
 

@@ -1,5 +1,6 @@
 // Reads the input as the head of an adventure-engine save, for each HE version class, and
-// checks that the description is the save's own only when the header is valid.
+// checks that the description is the save's own only when the header is valid; then reads
+// the rest as an information section.
 #include "common/memstream.h"
 #include "engines/quarn/quarn.h"
 
@@ -16,6 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 			abort();
 		if (description.size() > 31)
 			abort();
+	}
+	if (size > 44) {
+		Common::MemoryReadStream in(input + 44, (uint32)(size - 44));
+		Quarn::QuarnEngine::SaveStateMetaInfos infos;
+		if (!Quarn::QuarnEngine::readInfoSection(&in, infos) && in.pos() == 0 && size >= 48)
+			abort(); // a refusal has read the tag at least
 	}
 	return 0;
 }

@@ -321,6 +321,27 @@ int32 *QuarnEngine::roleVar(byte var, const char *name, const char *file, int li
 	return &_quarnVars[var];
 }
 
+bool QuarnEngine::hasFeature(EngineFeature f) const {
+	switch (f) {
+	case kSupportsSubtitleOptions:
+	case kSupportsReturnToLauncher:
+	case kSupportsLoadingDuringRuntime:
+	case kSupportsSavingDuringRuntime:
+	case kSupportsHelp:
+		return true;
+	case kSupportsChangingOptionsDuringRuntime: {
+		const Common::String codes(_game.guioptions ? _game.guioptions : "");
+		return codes.contains(GUIO_GAMEOPTIONS3) || codes.contains(GUIO_GAMEOPTIONS6);
+	}
+	case kSupportsQuitDialogOverride:
+		return (isUsingOriginalGUI() && _game.platform != Common::kPlatformNES &&
+		        _game.platform != Common::kPlatformSegaCD) ||
+		       !ChainedGamesMan.empty();
+	default:
+		return false;
+	}
+}
+
 bool QuarnEngine::isUsingOriginalGUI() const {
 	if (_game.id == GID_DEMAKE)
 		return false; // its string resource is read once the resource manager is built

@@ -121,6 +121,17 @@ public:
 	// The description of a save in a readable stream; false when it is not a save of a
 	// version this engine reads (the description then says why).
 	static bool readSavegameDescription(Common::SeekableReadStream *in, Common::String &desc, int heversion);
+	// What the information section of a save holds; all 0 when it has no date.
+	struct SaveStateMetaInfos {
+		uint32 date = 0; // day << 24 | month << 16 | year
+		uint16 time = 0; // hour << 8 | minutes
+		uint32 playtime = 0; // seconds
+	};
+	static bool readInfoSection(Common::SeekableReadStream *in, SaveStateMetaInfos &infos);
+	// Description, thumbnail (the caller's, or null) and information section of a target's
+	// save; infos becomes null for versions that have no section. False when unusable.
+	static bool querySaveMetaInfos(const char *target, int slot, int heversion, Common::String &desc,
+	                               Graphics::Surface *&thumbnail, SaveStateMetaInfos *&infos);
 	// Moves a manual save out of slot 0, which the autosave uses.
 	void correctSaveInSlotZero();
 
@@ -135,6 +146,7 @@ public:
 	int32 *roleVar(byte var, const char *name, const char *file, int line);
 
 	bool isUsingOriginalGUI() const;
+	bool hasFeature(EngineFeature f) const override;
 	virtual void resetCursors() {}
 	// Shows a message of the engine's own in a dialog.
 	void showMessageDialog(const Common::U32String &message);

@@ -43,8 +43,12 @@ bool QuarnEngine::openFile(BaseQuarnFile &file, const Common::Path &filename, bo
 	return false;
 }
 
-BaseQuarnFile *QuarnEngine::instantiateFile(bool /*readDirectory*/) {
-	return new QuarnFile(this);
+BaseQuarnFile *QuarnEngine::instantiateFile(bool readDirectory) {
+	if (!(_game.features & GF_PAK_CONTAINER))
+		return new QuarnFile(this);
+	if (!readDirectory)
+		return new QuarnPAKFile(_game.platform);
+	return new QuarnPAKFile(_game.platform, _containerFile, QuarnPAKFile::entryFormFor(_game.id));
 }
 
 bool QuarnEngine::openResourceFile(const Common::Path &filename, byte encByte) {

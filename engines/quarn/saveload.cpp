@@ -8,9 +8,11 @@
 #include "common/textconsole.h"
 #include "common/translation.h"
 #include "engines/metaengine.h"
+#include "engines/save_header.h"
 #include "engines/quarn/quarn.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace Quarn {
 
@@ -48,26 +50,90 @@ Common::String QuarnEngine::makeSavegameName(const Common::String &target, int s
 	return target + Common::String::format(".%c%02d", temporary ? 'c' : 's', slot);
 }
 
-bool QuarnEngine::readSavegameDescription(Common::SeekableReadStream *in, Common::String &desc, int heversion) {
-	byte header[kSaveHeaderSize];
+namespace {
+
+enum HeaderCheck { kHeaderOk, kHeaderInvalid, kHeaderBadVersion, kHeaderUnsupported };
+
+// Reads the 44-byte header; on success the description is in it, zero-terminated.
+HeaderCheck readHeader(Common::SeekableReadStream *in, byte (&header)[kSaveHeaderSize], int heversion) {
 	const uint32 got = in->read(header, sizeof(header));
-	const uint32 tag = READ_BE_UINT32(header);
-	if (got != sizeof(header) || in->err() || tag != kSaveTag) {
-		desc = "Invalid savegame";
-		return false;
-	}
+	if (got != sizeof(header) || in->err() || READ_BE_UINT32(header) != kSaveTag)
+		return kHeaderInvalid;
 	const uint32 version = READ_LE_UINT32(header + 8);
-	if (version < kFirstSaveVersion || version > kCurrentSaveVersion) {
-		desc = "Invalid version";
-		return false;
-	}
-	if (version <= 56 && heversion > 59) {
-		desc = "Unsupported version";
-		return false;
-	}
+	if (version < kFirstSaveVersion || version > kCurrentSaveVersion)
+		return kHeaderBadVersion;
+	if (version <= 56 && heversion > 59)
+		return kHeaderUnsupported;
 	header[kSaveHeaderSize - 1] = 0;
-	desc = (const char *)header + 12;
-	return true;
+	return kHeaderOk;
+}
+
+} // namespace
+
+bool QuarnEngine::readSavegameDescription(Common::SeekableReadStream *in, Common::String &desc, int heversion) {
+	static const char *const kWhy[] = {nullptr, "Invalid savegame", "Invalid version", "Unsupported version"};
+	byte header[kSaveHeaderSize];
+	const HeaderCheck check = readHeader(in, header, heversion);
+	desc = check == kHeaderOk ? (const char *)header + 12 : kWhy[check];
+	return check == kHeaderOk;
+}
+
+bool QuarnEngine::readInfoSection(Common::SeekableReadStream *in, SaveStateMetaInfos &infos) {
+	infos = SaveStateMetaInfos();
+	if (in->readUint32BE() != 0x494E464F /* INFO */)
+		return false;
+	const uint32 version = in->readUint32BE();
+	const uint32 size = in->readUint32BE();
+	if (version == 2 && size != 26) {
+		warning("Info section is corrupt");
+		in->skip(size);
+		return false;
+	}
+	in->readUint32BE(); // a reserved time value
+	infos.playtime = in->readUint32BE();
+	if (version != 0 && version != 1) {
+		infos.date = in->readUint32BE();
+		infos.time = in->readUint16BE();
+	}
+	if (size > 26)
+		in->skip(size - 26);
+	return !in->err();
+}
+
+bool QuarnEngine::querySaveMetaInfos(const char *target, int slot, int heversion, Common::String &desc,
+                                     Graphics::Surface *&thumbnail, SaveStateMetaInfos *&infos) {
+	thumbnail = nullptr;
+	if (slot < 0)
+		return false;
+	Common::InSaveFile *in = g_system->getSavefileManager()->openForLoading(makeSavegameName(target, slot, false));
+	if (!in)
+		return false;
+	byte header[kSaveHeaderSize];
+	bool ok = readHeader(in, header, heversion) == kHeaderOk;
+	const uint32 version = ok ? READ_LE_UINT32(header + 8) : 0;
+	if (ok)
+		desc = (const char *)header + 12;
+	if (ok && version > 52) {
+		byte tag[4];
+		const int64 at = in->pos();
+		const bool hasThumbnail = in->read(tag, 4) == 4 && (!memcmp(tag, "THMB", 4) || !memcmp(tag, "BMHT", 4));
+		in->seek(at);
+		// A codec without a decoder steps over the block: the save stays usable without a picture.
+		if (hasThumbnail && !getSaveThumbnailCodec().load(*in, thumbnail, false) && in->pos() == at)
+			ok = false;
+		if (ok && version > 57) {
+			if (infos && !readInfoSection(in, *infos))
+				ok = false;
+		} else {
+			infos = nullptr;
+		}
+	}
+	delete in;
+	if (!ok && thumbnail) {
+		SaveThumbnailDeleter()(thumbnail);
+		thumbnail = nullptr;
+	}
+	return ok;
 }
 
 bool QuarnEngine::loadState(int slot, bool /*compat*/) {

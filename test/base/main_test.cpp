@@ -107,10 +107,8 @@ TEST_F(MainTest, FailedStartsShowTheirErrorAndGoBackToTheLauncher) {
 	         "/missing')!\n",
 	     "Error running game: Path does not exist\n"},
 	    {"[t]\nengineid=quarn\ngameid=monkey\npath=" + _dir + "/game\n",
-	     "WARNING: quarn failed to instantiate engine: Could not find suitable engine plugin (the adventure engine "
-	     "is not available yet) (target 't', path '" +
-	         _dir + "/game')!\n",
-	     "Error running game: Could not find suitable engine plugin (the adventure engine is not available yet)\n"},
+	     "WARNING: quarn failed to instantiate engine: Game data not found (target 't', path '" + _dir + "/game')!\n",
+	     "Error running game: Game data not found\n"},
 	};
 	for (const Row &row : rows) {
 		writeConfig(row.config);

@@ -104,13 +104,12 @@ TEST_F(ProgramTest, UsageErrorsEndWithStatusOne) {
 	EXPECT_THAT(r.out, HasSubstr("--logfile: '/dev/null' is not a regular file"));
 }
 
-TEST_F(ProgramTest, AnAdventureTargetSaysItsEngineIsNotAvailableAndTheProgramEnds) {
+TEST_F(ProgramTest, AnAdventureTargetWithoutItsDataSaysSoAndTheProgramEnds) {
 	writeConfig("[monkey]\nengineid=quarn\ngameid=monkey\npath=" + _root + "/game\n");
 	StartupTest::ChildResult r = program({"monkey"});
 	EXPECT_EQ(r.status, 0);
 	EXPECT_THAT(r.out, HasSubstr("User picked target 'monkey' (engine ID 'quarn', game ID 'monkey')...\n"));
-	EXPECT_THAT(r.out, HasSubstr("Error running game: Could not find suitable engine plugin (the adventure engine is "
-	                             "not available yet)"));
+	EXPECT_THAT(r.out, HasSubstr("Error running game: Game data not found"));
 	EXPECT_THAT(r.out, HasSubstr("No game was given and the launcher is not available yet"));
 	EXPECT_THAT(readConfig(), HasSubstr("lastselectedgame=monkey"));
 }

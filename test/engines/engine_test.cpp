@@ -245,3 +245,23 @@ TEST(ChainedGames, PopsInOrderWithTheirSlots) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EngineTest, TheRunningEngineAnswersTheBackendWhileItLives) {
+	EXPECT_EQ(g_runningEngine, nullptr);
+	{
+		CountingEngine engine(&_system);
+		ASSERT_NE(g_runningEngine, nullptr);
+		g_runningEngine->pauseEngine();
+		EXPECT_TRUE(engine.isPaused());
+		EXPECT_TRUE(g_runningEngine->isPaused());
+		g_runningEngine->resumeEngine();
+		g_runningEngine->resumeEngine(); // one too many does nothing
+		EXPECT_FALSE(engine.isPaused());
+		EXPECT_FALSE(g_runningEngine->hasFeature(RunningEngine::kSupportsReturnToLauncher));
+	}
+	EXPECT_EQ(g_runningEngine, nullptr);
+}
+
+} // namespace

@@ -3,10 +3,13 @@
 // context that fatal errors carry.
 #include "common/config-manager.h"
 #include "common/textconsole.h"
+#include "engines/quarn/file.h"
 #include "engines/quarn/gfx/gdi.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -331,6 +334,21 @@ TEST(QuarnEngineObject, EveryClassIsTornDownWithoutLeaks) {
 	ConfMan.set("render_mode", "hercGreen", Harness::kTarget);
 	std::unique_ptr<QuarnEngine> herc(Harness::constructEngine(&h.system(), Harness::record(2)));
 	EXPECT_NE(herc->_hercCGAScaleBuf, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(EngineFiles, PakGamesReadTheirFilesThroughTheContainer) {
+	Harness h;
+	Quarn::DetectorResult record = Harness::record(5);
+	std::unique_ptr<Quarn::BaseQuarnFile> plain(h.createEngine(record).instantiateFile(false));
+	EXPECT_EQ(dynamic_cast<Quarn::QuarnPAKFile *>(plain.get()), nullptr);
+	EXPECT_NE(dynamic_cast<Quarn::QuarnFile *>(plain.get()), nullptr);
+	record.game.features |= Quarn::GF_PAK_CONTAINER;
+	std::unique_ptr<Quarn::BaseQuarnFile> pak(h.createEngine(record).instantiateFile(false));
+	EXPECT_NE(dynamic_cast<Quarn::QuarnPAKFile *>(pak.get()), nullptr);
 }
 
 } // namespace
