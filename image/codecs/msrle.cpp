@@ -10,175 +10,125 @@ namespace Image {
 
 namespace {
 
-// Where the walk through the bottom-up data stands: row y and column x. Runs are cut at the
-// row's end: encoders pad rows past the width (ImageMagick codes the padding of 4-byte rows
-// as pixels), and those pixels belong to no row of the picture.
-struct RLEWalk {
-	int64 y, x;
-	const int64 width;
-	byte *pixels;
-	const int64 pitch;
+// One frame of bottom-up codes at 8 or 4 bits a pixel. Row y and column x say where the walk
+// stands. Runs are cut at the row's end: encoders pad rows past the width (ImageMagick codes
+// the padding of its 4-byte rows as pixels), and those pixels belong to no row.
+template<int kBits>
+void decodeRuns(Graphics::Surface &surface, FrameBytes::Cursor &in) {
+	FrameBytes::LocalCursor local(in);
+	FrameBytes::Cursor &c = local.c;
+	byte *pixels = (byte *)surface.pixels;
+	const int64 width = surface.w, pitch = surface.pitch;
+	int64 y = surface.h - 1, x = 0;
 
-	explicit RLEWalk(Graphics::Surface &surface)
-	    : y(surface.h - 1), x(0), width(surface.pixels ? surface.w : 0), pixels((byte *)surface.pixels),
-	      pitch(surface.pitch) {}
-	// Pixel x + i of the current row, when it is inside the picture.
-	void put(int64 i, byte index) {
-		if (x + i < width)
-			pixels[y * pitch + x + i] = index;
+	for (;;) {
+		if (c.eos) {
+			warning("MS RLE Codec: No end-of-picture code");
+			return;
+		}
+		const byte n = c.readByte();
+		const byte m = c.readByte();
+		if (n > 0) {
+			// Above the top row there is nothing to write to (4 bits too).
+			if (y < 0) {
+				warning("MS RLE Codec: Run data is beyond picture bounds");
+				return;
+			}
+			if (x < width) {
+				byte *dst = pixels + y * pitch + x;
+				const int64 count = MIN<int64>(n, width - x);
+				if (kBits == 8)
+					memset(dst, m, (size_t)count);
+				else
+					for (int64 i = 0; i < count; ++i)
+						dst[i] = (i & 1) ? (m & 0x0F) : (m >> 4);
+			}
+			x += n;
+		} else if (m == 0) { // end of line
+			y--;
+			x = 0;
+		} else if (m == 1) { // end of picture
+			return;
+		} else if (m == 2) { // delta
+			const byte dx = c.readByte();
+			const byte dy = c.readByte();
+			x += dx;
+			y -= dy;
+			if (y < 0) {
+				warning("MS RLE Codec: Skip beyond picture bounds");
+				return;
+			}
+		} else { // absolute run of m pixels, padded to an even number of bytes
+			if (y < 0) {
+				warning("MS RLE Codec: Copy data is beyond picture bounds");
+				return;
+			}
+			const uint32 dataBytes = kBits == 8 ? m : (m + 1) / 2;
+			// What the data holds of the run is drawn, as far as the row reaches.
+			const uint32 avail = MIN<uint32>(dataBytes, c.left());
+			if (x < width) {
+				byte *dst = pixels + y * pitch + x;
+				const int64 count = MIN<int64>(width - x, kBits == 8 ? (int64)avail : MIN<int64>(m, 2 * (int64)avail));
+				if (kBits == 8)
+					memcpy(dst, c.at, (size_t)count);
+				else
+					for (int64 i = 0; i < count; ++i)
+						dst[i] = (i & 1) ? (c.at[i / 2] & 0x0F) : (c.at[i / 2] >> 4);
+			}
+			c.consume(dataBytes);
+			if (dataBytes & 1)
+				c.skip(1);
+			x += m;
+		}
 	}
-};
+}
+
+// The depth comes from the file: a wrong one decodes nothing rather than ending the program.
+const Graphics::Surface *decodeFrameOf(Graphics::Surface *surface, FrameBytes &bytes,
+                                       Common::SeekableReadStream &stream, byte bitsPerPixel, byte decodedDepth) {
+	if (bitsPerPixel != decodedDepth) {
+		warning("Unhandled %d bit Microsoft RLE encoding", bitsPerPixel);
+		return surface;
+	}
+	if (!surface->pixels)
+		return surface;
+	bytes.load(stream);
+	FrameBytes::Cursor in = bytes.cursor();
+	if (decodedDepth == 8)
+		decodeRuns<8>(*surface, in);
+	else
+		decodeRuns<4>(*surface, in);
+	bytes.commit(in);
+	bytes.finish(stream);
+	return surface;
+}
+
+Graphics::Surface *createSurface(uint16 width, uint16 height) {
+	return createCodecSurface("MS RLE Codec", width, height, Graphics::PixelFormat::createFormatCLUT8());
+}
 
 } // namespace
 
-MSRLEDecoder::MSRLEDecoder(uint16 width, uint16 height, byte bitsPerPixel) : _bitsPerPixel(bitsPerPixel) {
-	_surface = createCodecSurface("MS RLE Codec", width, height, Graphics::PixelFormat::createFormatCLUT8());
-}
+MSRLEDecoder::MSRLEDecoder(uint16 width, uint16 height, byte bitsPerPixel)
+    : _bitsPerPixel(bitsPerPixel), _surface(createSurface(width, height)) {}
 
 MSRLEDecoder::~MSRLEDecoder() {
 	destroyCodecSurface(_surface);
 }
 
 const Graphics::Surface *MSRLEDecoder::decodeFrame(Common::SeekableReadStream &stream) {
-	// The depth comes from the file: a wrong one decodes nothing rather than ending the program.
-	if (_bitsPerPixel != 8) {
-		warning("Unhandled %d bit Microsoft RLE encoding", _bitsPerPixel);
-		return _surface;
-	}
-	if (!_surface->pixels)
-		return _surface;
-	_bytes.load(stream);
-	FrameBytes::Cursor in = _bytes.cursor();
-	decode8(in);
-	_bytes.commit(in);
-	_bytes.finish(stream);
-	return _surface;
+	return decodeFrameOf(_surface, _bytes, stream, _bitsPerPixel, 8);
 }
 
-void MSRLEDecoder::decode8(FrameBytes::Cursor &in) {
-	FrameBytes::LocalCursor local(in);
-	FrameBytes::Cursor &c = local.c;
-	RLEWalk walk(*_surface);
-	for (;;) {
-		if (c.eos) {
-			warning("MS RLE Codec: No end-of-picture code");
-			return;
-		}
-		const byte n = c.readByte();
-		const byte m = c.readByte();
-		if (n > 0) {
-			if (walk.y < 0) {
-				warning("MS RLE Codec: Run data is beyond picture bounds");
-				return;
-			}
-			if (walk.x < walk.width)
-				memset(walk.pixels + walk.y * walk.pitch + walk.x, m, (size_t)MIN<int64>(n, walk.width - walk.x));
-			walk.x += n;
-		} else if (m == 0) {
-			walk.y--;
-			walk.x = 0;
-		} else if (m == 1) {
-			return;
-		} else if (m == 2) {
-			const byte dx = c.readByte();
-			const byte dy = c.readByte();
-			walk.x += dx;
-			walk.y -= dy;
-			if (walk.y < 0) {
-				warning("MS RLE Codec: Skip beyond picture bounds");
-				return;
-			}
-		} else {
-			if (walk.y < 0) {
-				warning("MS RLE Codec: Copy data is beyond picture bounds");
-				return;
-			}
-			// What the data holds of the run is copied, as far as the row reaches.
-			const uint32 avail = MIN<uint32>(m, c.left());
-			if (walk.x < walk.width)
-				memcpy(walk.pixels + walk.y * walk.pitch + walk.x, c.at, (size_t)MIN<int64>(avail, walk.width - walk.x));
-			c.consume(m);
-			if (m & 1)
-				c.skip(1);
-			walk.x += m;
-		}
-	}
-}
-
-MSRLE4Decoder::MSRLE4Decoder(uint16 width, uint16 height, byte bitsPerPixel) : _bitsPerPixel(bitsPerPixel) {
-	_surface = createCodecSurface("MS RLE Codec", width, height, Graphics::PixelFormat::createFormatCLUT8());
-}
+MSRLE4Decoder::MSRLE4Decoder(uint16 width, uint16 height, byte bitsPerPixel)
+    : _bitsPerPixel(bitsPerPixel), _surface(createSurface(width, height)) {}
 
 MSRLE4Decoder::~MSRLE4Decoder() {
 	destroyCodecSurface(_surface);
 }
 
 const Graphics::Surface *MSRLE4Decoder::decodeFrame(Common::SeekableReadStream &stream) {
-	if (_bitsPerPixel != 4) {
-		warning("Unhandled %d bit Microsoft RLE encoding", _bitsPerPixel);
-		return _surface;
-	}
-	if (!_surface->pixels)
-		return _surface;
-	_bytes.load(stream);
-	FrameBytes::Cursor in = _bytes.cursor();
-	decode4(in);
-	_bytes.commit(in);
-	_bytes.finish(stream);
-	return _surface;
-}
-
-void MSRLE4Decoder::decode4(FrameBytes::Cursor &in) {
-	FrameBytes::LocalCursor local(in);
-	FrameBytes::Cursor &c = local.c;
-	RLEWalk walk(*_surface);
-	for (;;) {
-		if (c.eos) {
-			warning("MS RLE Codec: No end-of-picture code");
-			return;
-		}
-		const byte n = c.readByte();
-		const byte m = c.readByte();
-		if (n > 0) {
-			// Above the top row there is nothing to write to: the frame ends as in 8 bits.
-			if (walk.y < 0) {
-				warning("MS RLE Codec: Run data is beyond picture bounds");
-				return;
-			}
-			for (int i = 0; i < n; ++i)
-				walk.put(i, (i & 1) ? (m & 0x0F) : (m >> 4));
-			walk.x += n;
-		} else if (m == 0) {
-			walk.y--;
-			walk.x = 0;
-		} else if (m == 1) {
-			return;
-		} else if (m == 2) {
-			const byte dx = c.readByte();
-			const byte dy = c.readByte();
-			walk.x += dx;
-			walk.y -= dy;
-			if (walk.y < 0) {
-				warning("MS RLE Codec: Skip beyond picture bounds");
-				return;
-			}
-		} else {
-			if (walk.y < 0) {
-				warning("MS RLE Codec: Copy data is beyond picture bounds");
-				return;
-			}
-			const int dataBytes = (m + 1) / 2;
-			const int padding = dataBytes & 1;
-			for (int i = 0; i < dataBytes; ++i) {
-				const byte b = c.readByte();
-				walk.put(i * 2, b >> 4);
-				if (i * 2 + 1 < m)
-					walk.put(i * 2 + 1, b & 0x0F);
-			}
-			c.skip(padding);
-			walk.x += m;
-		}
-	}
+	return decodeFrameOf(_surface, _bytes, stream, _bitsPerPixel, 4);
 }
 
 } // namespace Image

@@ -17,8 +17,6 @@ public:
 	Graphics::PixelFormat getPixelFormat() const override { return Graphics::PixelFormat::createFormatCLUT8(); }
 
 private:
-	void decode8(FrameBytes::Cursor &in);
-
 	byte _bitsPerPixel;
 	Graphics::Surface *_surface;
 	FrameBytes _bytes;
@@ -34,8 +32,6 @@ public:
 	Graphics::PixelFormat getPixelFormat() const override { return Graphics::PixelFormat::createFormatCLUT8(); }
 
 private:
-	void decode4(FrameBytes::Cursor &in);
-
 	byte _bitsPerPixel;
 	Graphics::Surface *_surface;
 	FrameBytes _bytes;

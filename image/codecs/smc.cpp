@@ -52,24 +52,40 @@ void SMCDecoder::decode(FrameBytes::Cursor &in) {
 	struct Block {
 		int64 start;
 		int columns; // of the block's 4, those left of the frame's right edge
+		bool whole;  // all 16 pixels inside the frame
 	};
-	auto blockAt = [&](int64 start) {
-		const int64 column = ((start % width) + width) % width;
-		return Block{start, (int)MIN<int64>(4, width - column)};
+	auto makeBlock = [&](int64 start, int64 column) {
+		const int columns = (int)MIN<int64>(4, width - column);
+		return Block{start, columns, columns == 4 && start >= 0 && start + 3 * width + 4 <= size};
 	};
-	auto put = [&](const Block &b, int x, int y, byte color) {
-		const int64 at = b.start + y * width + x;
-		if (x < b.columns && at >= 0 && at < size)
-			pixels[at] = color;
+	auto blockAt = [&](int64 start) { return makeBlock(start, ((start % width) + width) % width); };
+	auto store = [&](const Block &b, const byte *blk) {
+		if (b.whole) {
+			for (int y = 0; y < 4; ++y)
+				memcpy(pixels + b.start + y * width, blk + y * 4, 4);
+			return;
+		}
+		for (int k = 0; k < 16; ++k) {
+			const int64 at = b.start + (k >> 2) * width + (k & 3);
+			if ((k & 3) < b.columns && at >= 0 && at < size)
+				pixels[at] = blk[k];
+		}
 	};
-	auto get = [&](const Block &b, int x, int y) -> byte {
-		const int64 at = b.start + y * width + x;
-		return x < b.columns && at >= 0 && at < size ? pixels[at] : 0;
+	auto load = [&](const Block &b, byte *blk) {
+		if (b.whole) {
+			for (int y = 0; y < 4; ++y)
+				memcpy(blk + y * 4, pixels + b.start + y * width, 4);
+			return;
+		}
+		for (int k = 0; k < 16; ++k) {
+			const int64 at = b.start + (k >> 2) * width + (k & 3);
+			blk[k] = (k & 3) < b.columns && at >= 0 && at < size ? pixels[at] : 0;
+		}
 	};
 	auto copyBlock = [&](int64 fromStart, int64 toStart) {
-		const Block from = blockAt(fromStart), to = blockAt(toStart);
-		for (int k = 0; k < 16; ++k)
-			put(to, k & 3, k >> 2, get(from, k & 3, k >> 2));
+		byte blk[16];
+		load(blockAt(fromStart), blk);
+		store(makeBlock(toStart, column), blk);
 	};
 	// Moves to the next block; false (with the warning) once the frame has no more.
 	auto advance = [&]() {
@@ -153,9 +169,11 @@ void SMCDecoder::decode(FrameBytes::Cursor &in) {
 			case 0x70: {
 				const byte color = c.readByte();
 				for (int i = 0; i < n; ++i) {
-					const Block here = blockAt(rowStart + column);
+					const Block here = makeBlock(rowStart + column, column);
+					byte blk[16];
 					for (int k = 0; k < 16; ++k)
-						put(here, k & 3, k >> 2, color);
+						blk[k] = color;
+					store(here, blk);
 					if (!advance())
 						return;
 				}
@@ -175,10 +193,12 @@ void SMCDecoder::decode(FrameBytes::Cursor &in) {
 				}
 				const byte *colors = _colorPairs[set];
 				for (int i = 0; i < n; ++i) {
-					const Block here = blockAt(rowStart + column);
+					const Block here = makeBlock(rowStart + column, column);
+					byte blk[16];
 					const uint16 mask = c.readUint16BE();
 					for (int k = 0; k < 16; ++k)
-						put(here, k & 3, k >> 2, colors[(mask >> (15 - k)) & 1]);
+						blk[k] = colors[(mask >> (15 - k)) & 1];
+					store(here, blk);
 					if (!advance())
 						return;
 				}
@@ -198,10 +218,12 @@ void SMCDecoder::decode(FrameBytes::Cursor &in) {
 				}
 				const byte *colors = _colorQuads[set];
 				for (int i = 0; i < n; ++i) {
-					const Block here = blockAt(rowStart + column);
+					const Block here = makeBlock(rowStart + column, column);
+					byte blk[16];
 					const uint32 indices = c.readUint32BE();
 					for (int k = 0; k < 16; ++k)
-						put(here, k & 3, k >> 2, colors[(indices >> (30 - 2 * k)) & 3]);
+						blk[k] = colors[(indices >> (30 - 2 * k)) & 3];
+					store(here, blk);
 					if (!advance())
 						return;
 				}
@@ -221,7 +243,8 @@ void SMCDecoder::decode(FrameBytes::Cursor &in) {
 				}
 				const byte *colors = _colorOctets[set];
 				for (int i = 0; i < n; ++i) {
-					const Block here = blockAt(rowStart + column);
+					const Block here = makeBlock(rowStart + column, column);
+					byte blk[16];
 					byte d[6];
 					for (byte &b : d)
 						b = c.readByte();
@@ -232,8 +255,9 @@ void SMCDecoder::decode(FrameBytes::Cursor &in) {
 						const uint32 bits = y < 2 ? upper : lower;
 						const int top = (y & 1) ? 9 : 21;
 						for (int x = 0; x < 4; ++x)
-							put(here, x, y, colors[(bits >> (top - 3 * x)) & 7]);
+							blk[y * 4 + x] = colors[(bits >> (top - 3 * x)) & 7];
 					}
+					store(here, blk);
 					if (!advance())
 						return;
 				}
@@ -242,9 +266,11 @@ void SMCDecoder::decode(FrameBytes::Cursor &in) {
 
 			case 0xE0:
 				for (int i = 0; i < n; ++i) {
-					const Block here = blockAt(rowStart + column);
+					const Block here = makeBlock(rowStart + column, column);
+					byte blk[16];
 					for (int k = 0; k < 16; ++k)
-						put(here, k & 3, k >> 2, c.readByte());
+						blk[k] = c.readByte();
+					store(here, blk);
 					if (!advance())
 						return;
 				}
