@@ -10,6 +10,24 @@ namespace Image {
 
 namespace {
 
+// Most runs are short: a few overlapping word stores instead of a call to memset.
+inline void fillRun(byte *dst, byte value, int64 count) {
+	if (count >= 8 && count <= 16) {
+		const uint64 v = value * 0x0101010101010101ULL;
+		memcpy(dst, &v, 8);
+		memcpy(dst + count - 8, &v, 8);
+	} else if (count >= 4 && count < 8) {
+		const uint32 v = value * 0x01010101u;
+		memcpy(dst, &v, 4);
+		memcpy(dst + count - 4, &v, 4);
+	} else if (count < 4) {
+		for (int64 i = 0; i < count; ++i)
+			dst[i] = value;
+	} else {
+		memset(dst, value, (size_t)count);
+	}
+}
+
 // One frame of bottom-up codes at 8 or 4 bits a pixel. Row y and column x say where the walk
 // stands. Runs are cut at the row's end: encoders pad rows past the width (ImageMagick codes
 // the padding of its 4-byte rows as pixels), and those pixels belong to no row.
@@ -38,7 +56,7 @@ void decodeRuns(Graphics::Surface &surface, FrameBytes::Cursor &in) {
 				byte *dst = pixels + y * pitch + x;
 				const int64 count = MIN<int64>(n, width - x);
 				if (kBits == 8)
-					memset(dst, m, (size_t)count);
+					fillRun(dst, m, count);
 				else
 					for (int64 i = 0; i < count; ++i)
 						dst[i] = (i & 1) ? (m & 0x0F) : (m >> 4);

@@ -20,7 +20,8 @@ struct Out555 {
 		for (int y = 0; y < 4; ++y)
 			memcpy(pixels + block + y * pitch, &row, 8);
 	}
-	void put(uint32 block, int x, int y, uint16 color) { pixels[block + y * pitch + x] = color; }
+	// Four pixels of one row of a block, in one store.
+	void putRow(uint32 block, int y, const uint16 *colors) { memcpy(pixels + block + y * pitch, colors, 8); }
 };
 
 // Dithered output: the fill's four plane values are looked up once, then written in the
@@ -41,8 +42,11 @@ struct OutDither {
 			memcpy(pixels + block + y * pitch, row, 4);
 		}
 	}
-	void put(uint32 block, int x, int y, uint16 color) {
-		pixels[block + y * pitch + x] = colorMap[ditherPlane(x, y) * kDitherPlaneSize + ditherCellOf555(color)];
+	void putRow(uint32 block, int y, const uint16 *colors) {
+		byte row[4];
+		for (int x = 0; x < 4; ++x)
+			row[x] = colorMap[ditherPlane(x, y) * kDitherPlaneSize + ditherCellOf555(colors[x])];
+		memcpy(pixels + block + y * pitch, row, 4);
 	}
 };
 
@@ -154,8 +158,9 @@ void RPZADecoder::decode(Out &out, FrameBytes::Cursor &in, uint32 chunkLength) {
 				return false;
 			for (int y = 0; y < 4; ++y) {
 				const byte index = c.readByte();
-				for (int x = 0; x < 4; ++x)
-					out.put(block, x, y, colors[(index >> (6 - 2 * x)) & 3]);
+				const uint16 row[4] = {colors[index >> 6], colors[(index >> 4) & 3], colors[(index >> 2) & 3],
+				                       colors[index & 3]};
+				out.putRow(block, y, row);
 			}
 			advance();
 		}
@@ -166,11 +171,19 @@ void RPZADecoder::decode(Out &out, FrameBytes::Cursor &in, uint32 chunkLength) {
 		const byte opcode = c.readByte();
 		const int n = (opcode & 0x1F) + 1;
 		switch (opcode & 0xE0) {
-			case 0x80: // skip
-				for (int i = 0; i < n; ++i) {
-					if (!take())
-						return;
-					advance();
+			case 0x80: // skip: most of a frame that changes little, so moved over at once
+				if ((uint32)n > remaining) {
+					warning("rpza block counter just went negative (this should not happen)");
+					return;
+				}
+				remaining -= n;
+				column += 4 * n;
+				if (column >= rowPixels) {
+					const uint32 rowsDown = column / rowPixels;
+					column %= rowPixels;
+					block = (block / blockRowStep + rowsDown) * blockRowStep + column;
+				} else {
+					block += 4 * n;
 				}
 				break;
 			case 0xA0: { // fill
@@ -204,9 +217,12 @@ void RPZADecoder::decode(Out &out, FrameBytes::Cursor &in, uint32 chunkLength) {
 				}
 				if (!take())
 					return;
-				out.put(block, 0, 0, a);
+				uint16 pixels[16];
+				pixels[0] = a;
 				for (int k = 1; k < 16; ++k)
-					out.put(block, k & 3, k >> 2, c.readUint16BE());
+					pixels[k] = c.readUint16BE();
+				for (int y = 0; y < 4; ++y)
+					out.putRow(block, y, pixels + y * 4);
 				advance();
 				break;
 			}

@@ -119,10 +119,20 @@ void SMCDecoder::decode(FrameBytes::Cursor &in) {
 
 		switch (kind) {
 			case 0x00:
-			case 0x10:
-				for (int i = 0; i < n; ++i)
-					if (!advance())
-						return;
+			case 0x10: // skip: moved over at once
+				if (n > remaining) {
+					warning("block counter just went negative (this should not happen)");
+					return;
+				}
+				remaining -= n;
+				column += 4 * (int64)n;
+				if (column >= width) {
+					// Each block row holds blocksPerRow blocks; the column restarts at 0 on each.
+					const int64 blocksPerRow = (width + 3) / 4;
+					const int64 blocksIn = column / 4;
+					rowStart += (blocksIn / blocksPerRow) * 4 * width;
+					column = (blocksIn % blocksPerRow) * 4;
+				}
 				break;
 
 			case 0x20:
