@@ -27,9 +27,8 @@ void FrameBytes::load(Common::SeekableReadStream &stream) {
 			_capacity = (uint32)remaining;
 		}
 	}
-	_size = remaining ? stream.read(_data, (uint32)remaining) : 0;
-	_pos = 0;
-	_eos = false;
+	const uint32 size = remaining ? stream.read(_data, (uint32)remaining) : 0;
+	_cur = Cursor{_data, _data + size, false};
 }
 
 } // namespace Image

@@ -14,14 +14,15 @@ namespace Image {
 // end-of-stream state, as the stream readers do; positions are those of the stream.
 class FrameBytes {
 public:
-	// A reader over the same bytes held in locals: the hot loops read through it, so that the
-	// pixels they write cannot be taken for the reader's own position. Hand it back with commit.
+	// The reader over the bytes. The hot loops take a copy held in locals, so that the pixels
+	// they write cannot be taken for the reader's own position, and hand it back with commit.
 	struct Cursor {
 		const byte *at;
 		const byte *end;
 		bool eos;
 
 		uint32 left() const { return (uint32)(end - at); }
+		const byte *current() const { return at; }
 		byte readByte() {
 			if (at < end)
 				return *at++;
@@ -38,6 +39,15 @@ public:
 			const uint16 hi = readByte();
 			return (uint16)((hi << 8) | readByte());
 		}
+		uint16 readUint16LE() {
+			if (end - at >= 2) {
+				const uint16 v = READ_LE_UINT16(at);
+				at += 2;
+				return v;
+			}
+			const uint16 lo = readByte();
+			return (uint16)(lo | (readByte() << 8));
+		}
 		uint32 readUint32BE() {
 			const uint32 hi = readUint16BE();
 			return (hi << 16) | readUint16BE();
@@ -49,6 +59,14 @@ public:
 				eos = true;
 			}
 			at += count;
+		}
+		// Copies what is there of count bytes; a short read sets the end-of-stream state.
+		uint32 read(void *dst, uint32 count) {
+			const uint32 n = count > left() ? left() : count;
+			if (n)
+				memcpy(dst, at, n);
+			consume(count);
+			return n;
 		}
 		// A relative seek: stops at the end and clears the end-of-stream state.
 		void skip(uint32 count) {
@@ -67,14 +85,7 @@ public:
 		LocalCursor &operator=(const LocalCursor &) = delete;
 	};
 
-	Cursor cursor() const { return Cursor{_data + _pos, _data + _size, _eos}; }
-	void commit(const Cursor &c) {
-		_pos = (uint32)(c.at - _data);
-		_eos = c.eos;
-	}
-	int64 posOf(const Cursor &c) const { return _base + (c.at - _data); }
-
-	FrameBytes() : _data(nullptr), _capacity(0), _size(0), _pos(0), _base(0), _eos(false) {}
+	FrameBytes() : _data(nullptr), _capacity(0), _base(0), _cur{nullptr, nullptr, false} {}
 	~FrameBytes();
 	FrameBytes(const FrameBytes &) = delete;
 	FrameBytes &operator=(const FrameBytes &) = delete;
@@ -82,74 +93,31 @@ public:
 	// Takes the bytes from the stream's position to its end; the buffer is kept for the next frame.
 	void load(Common::SeekableReadStream &stream);
 	// Leaves the stream where decoding stopped.
-	void finish(Common::SeekableReadStream &stream) const { stream.seek(_base + _pos); }
+	void finish(Common::SeekableReadStream &stream) const { stream.seek(pos()); }
 
-	int64 pos() const { return _base + _pos; }
-	int64 size() const { return _base + _size; }
-	uint32 left() const { return _size - _pos; }
-	bool eos() const { return _eos; }
-	const byte *current() const { return _data + _pos; }
+	Cursor cursor() const { return _cur; }
+	void commit(const Cursor &c) { _cur = c; }
+	int64 posOf(const Cursor &c) const { return _base + (c.at - _data); }
 
-	byte readByte() {
-		if (_pos < _size)
-			return _data[_pos++];
-		_eos = true;
-		return 0;
-	}
-	// The next byte without moving; 0 at the end.
-	byte peekByte() const { return _pos < _size ? _data[_pos] : 0; }
-	uint16 readUint16BE() {
-		if (left() >= 2) {
-			const uint16 v = READ_BE_UINT16(_data + _pos);
-			_pos += 2;
-			return v;
-		}
-		const uint16 hi = readByte();
-		return (uint16)((hi << 8) | readByte());
-	}
-	uint16 readUint16LE() {
-		if (left() >= 2) {
-			const uint16 v = READ_LE_UINT16(_data + _pos);
-			_pos += 2;
-			return v;
-		}
-		const uint16 lo = readByte();
-		return (uint16)(lo | (readByte() << 8));
-	}
-	uint32 readUint32BE() {
-		const uint32 hi = readUint16BE();
-		return (hi << 16) | readUint16BE();
-	}
-	// Copies what is there of count bytes; a short read sets the end-of-stream state.
-	uint32 read(void *dst, uint32 count) {
-		if (count > left()) {
-			count = left();
-			_eos = true;
-		}
-		if (count) {
-			memcpy(dst, _data + _pos, count);
-			_pos += count;
-		}
-		return count;
-	}
-	// A relative seek that stops at either end; like a seek it clears the end-of-stream state.
-	void skip(int64 count) {
-		int64 target = (int64)_pos + count;
-		if (target < 0)
-			target = 0;
-		if (target > _size)
-			target = _size;
-		_pos = (uint32)target;
-		_eos = false;
-	}
+	int64 pos() const { return posOf(_cur); }
+	int64 size() const { return posOf(Cursor{_cur.end, _cur.end, false}); }
+	uint32 left() const { return _cur.left(); }
+	bool eos() const { return _cur.eos; }
+	const byte *current() const { return _cur.at; }
+
+	byte readByte() { return _cur.readByte(); }
+	byte peekByte() const { return _cur.peekByte(); }
+	uint16 readUint16BE() { return _cur.readUint16BE(); }
+	uint16 readUint16LE() { return _cur.readUint16LE(); }
+	uint32 readUint32BE() { return _cur.readUint32BE(); }
+	uint32 read(void *dst, uint32 count) { return _cur.read(dst, count); }
+	void skip(uint32 count) { _cur.skip(count); }
 
 private:
 	byte *_data;
 	uint32 _capacity;
-	uint32 _size;
-	uint32 _pos;
 	int64 _base;
-	bool _eos;
+	Cursor _cur;
 };
 
 } // namespace Image

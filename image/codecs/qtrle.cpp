@@ -33,7 +33,7 @@ struct IndexedMode {
 				dst[i * (8 / kBits) + k] = (byte)((b >> (8 - kBits * (k + 1))) & ((1 << kBits) - 1));
 		}
 	}
-	void copy(FrameBytes &bytes, int64 p, int count, int64, int) {
+	void copy(FrameBytes::Cursor &bytes, int64 p, int count, int64, int) {
 		byte *dst = pixels + p;
 		if (kBits == 8) {
 			bytes.read(dst, (uint32)count * 4);
@@ -44,7 +44,7 @@ struct IndexedMode {
 			bytes.skip(4);
 		}
 	}
-	void run(FrameBytes &bytes, int64 p, int count, int64, int) {
+	void run(FrameBytes::Cursor &bytes, int64 p, int count, int64, int) {
 		byte unit[U];
 		expand(bytes.current(), unit);
 		bytes.skip(4);
@@ -57,14 +57,14 @@ struct IndexedMode {
 struct Mode16 {
 	enum { U = 1, B = 2 };
 	uint16 *pixels;
-	void copy(FrameBytes &bytes, int64 p, int count, int64, int) {
+	void copy(FrameBytes::Cursor &bytes, int64 p, int count, int64, int) {
 		uint16 *dst = pixels + p;
 		const byte *src = bytes.current();
 		for (int i = 0; i < count; ++i)
 			dst[i] = READ_BE_UINT16(src + i * 2);
 		bytes.skip(count * 2);
 	}
-	void run(FrameBytes &bytes, int64 p, int count, int64, int) {
+	void run(FrameBytes::Cursor &bytes, int64 p, int count, int64, int) {
 		const uint16 color = bytes.readUint16BE();
 		uint16 *dst = pixels + p;
 		for (int i = 0; i < count; ++i)
@@ -77,8 +77,8 @@ template<int kBytes>
 struct TrueColorMode {
 	enum { U = 1, B = kBytes };
 	byte *pixels;
-	void copy(FrameBytes &bytes, int64 p, int count, int64, int) { bytes.read(pixels + p * kBytes, (uint32)count * kBytes); }
-	void run(FrameBytes &bytes, int64 p, int count, int64, int) {
+	void copy(FrameBytes::Cursor &bytes, int64 p, int count, int64, int) { bytes.read(pixels + p * kBytes, (uint32)count * kBytes); }
+	void run(FrameBytes::Cursor &bytes, int64 p, int count, int64, int) {
 		byte unit[kBytes];
 		bytes.read(unit, kBytes);
 		byte *dst = pixels + p * kBytes;
@@ -99,13 +99,13 @@ struct DitherMode {
 		const byte *rgb = kBytes == 4 ? src + 1 : src; // the alpha byte is read and ignored
 		return (uint16)(((rgb[0] >> 3) << 9) | ((rgb[1] >> 3) << 4) | (rgb[2] >> 4));
 	}
-	void copy(FrameBytes &bytes, int64 p, int count, int64 rowStart, int line) {
+	void copy(FrameBytes::Cursor &bytes, int64 p, int count, int64 rowStart, int line) {
 		const byte *src = bytes.current();
 		for (int i = 0; i < count; ++i)
 			pixels[p + i] = colorMap[ditherPlane((uint)(p + i - rowStart), (uint)line) * kDitherPlaneSize + key(src + i * kBytes)];
 		bytes.skip(count * kBytes);
 	}
-	void run(FrameBytes &bytes, int64 p, int count, int64 rowStart, int line) {
+	void run(FrameBytes::Cursor &bytes, int64 p, int count, int64 rowStart, int line) {
 		const uint16 k = key(bytes.current());
 		bytes.skip(kBytes);
 		for (int i = 0; i < count; ++i)
@@ -173,10 +173,10 @@ void QTRLEDecoder::setDither(DitherType type, const byte *palette) {
 	_colorMap = DitherCodec::buildQuickTimeDitherTable(palette, 256);
 }
 
-bool QTRLEDecoder::streamHas(uint32 count) {
-	if ((int64)count <= (int64)_bytes.left())
+bool QTRLEDecoder::streamHas(const FrameBytes::Cursor &c, uint32 count) {
+	if ((int64)count <= (int64)c.left())
 		return true;
-	warning("QTRLE Problem: stream out of bounds (%d > %d)", (int)(_bytes.pos() + count), (int)_bytes.size());
+	warning("QTRLE Problem: stream out of bounds (%d > %d)", (int)(_bytes.posOf(c) + count), (int)_bytes.size());
 	return false;
 }
 
@@ -290,29 +290,38 @@ const Graphics::Surface *QTRLEDecoder::decodeFrame(Common::SeekableReadStream &s
 
 template<class Mode>
 void QTRLEDecoder::decodeLines(Walk &walk, Mode &mode) {
+	FrameBytes::Cursor in = _bytes.cursor();
+	decodeLines(walk, mode, in);
+	_bytes.commit(in);
+}
+
+template<class Mode>
+void QTRLEDecoder::decodeLines(Walk &walk, Mode &mode, FrameBytes::Cursor &in) {
+	FrameBytes::LocalCursor local(in);
+	FrameBytes::Cursor &c = local.c;
 	const int U = Mode::U, B = Mode::B;
 	for (int line = 0; walk.lines > 0; ++line) {
-		if (!streamHas(2))
+		if (!streamHas(c, 2))
 			return;
-		int64 p = walk.rowStart + (int64)U * ((int)_bytes.readByte() - 1);
+		int64 p = walk.rowStart + (int64)U * ((int)c.readByte() - 1);
 		for (;;) {
-			const int8 code = (int8)_bytes.readByte();
+			const int8 code = (int8)c.readByte();
 			if (code == -1)
 				break;
 			if (code == 0) {
-				if (!streamHas(1))
+				if (!streamHas(c, 1))
 					return;
-				p += (int64)U * ((int)_bytes.readByte() - 1);
+				p += (int64)U * ((int)c.readByte() - 1);
 			} else if (code > 0) {
-				if (!streamHas((uint32)code * B) || !pixelsFit(p, (int64)code * U, walk.limit))
+				if (!streamHas(c, (uint32)code * B) || !pixelsFit(p, (int64)code * U, walk.limit))
 					return;
-				mode.copy(_bytes, p, code, walk.rowStart, line);
+				mode.copy(c, p, code, walk.rowStart, line);
 				p += (int64)code * U;
 			} else {
 				const int count = -code;
-				if (!streamHas(B) || !pixelsFit(p, (int64)count * U, walk.limit))
+				if (!streamHas(c, B) || !pixelsFit(p, (int64)count * U, walk.limit))
 					return;
-				mode.run(_bytes, p, count, walk.rowStart, line);
+				mode.run(c, p, count, walk.rowStart, line);
 				p += (int64)count * U;
 			}
 		}
@@ -322,16 +331,22 @@ void QTRLEDecoder::decodeLines(Walk &walk, Mode &mode) {
 }
 
 void QTRLEDecoder::decode1(Walk &walk) {
+	FrameBytes::Cursor c = _bytes.cursor();
+	decode1(walk, c);
+	_bytes.commit(c);
+}
+
+void QTRLEDecoder::decode1(Walk &walk, FrameBytes::Cursor &c) {
 	// Surface bytes hold the stream's packed pixels; a unit is 2 bytes. Every line begins with
 	// a skip byte that has bit 7 set and moves the row start down before it is used, so the
 	// row start begins one row above the start line and the first line is the start line.
 	walk.rowStart -= walk.paddedWidth;
 	int64 p = 0;
 	for (;;) {
-		if (!streamHas(2))
+		if (!streamHas(c, 2))
 			return;
-		const byte skip = _bytes.readByte();
-		const int8 code = (int8)_bytes.readByte();
+		const byte skip = c.readByte();
+		const int8 code = (int8)c.readByte();
 		if (code == 0)
 			return;
 		if (skip & 0x80) {
@@ -342,16 +357,16 @@ void QTRLEDecoder::decode1(Walk &walk) {
 			p += 2 * skip;
 		}
 		if (code > 0) {
-			if (!streamHas(2 * code) || !pixelsFit(p, 2 * code, walk.limit))
+			if (!streamHas(c, 2 * code) || !pixelsFit(p, 2 * code, walk.limit))
 				return;
-			_bytes.read(walk.pixels + p, 2 * code);
+			c.read(walk.pixels + p, 2 * code);
 			p += 2 * code;
 		} else {
 			const int count = -code;
 			byte unit[2];
-			if (!streamHas(2))
+			if (!streamHas(c, 2))
 				return;
-			_bytes.read(unit, 2);
+			c.read(unit, 2);
 			if (!pixelsFit(p, 2 * count, walk.limit))
 				return;
 			for (int i = 0; i < count; ++i, p += 2)

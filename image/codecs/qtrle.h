@@ -33,9 +33,12 @@ public:
 private:
 	struct Walk;
 	void decode1(Walk &walk);
+	void decode1(Walk &walk, FrameBytes::Cursor &c);
 	template<class Mode>
 	void decodeLines(Walk &walk, Mode &mode);
-	bool streamHas(uint32 count);
+	template<class Mode>
+	void decodeLines(Walk &walk, Mode &mode, FrameBytes::Cursor &in);
+	bool streamHas(const FrameBytes::Cursor &c, uint32 count);
 	bool pixelsFit(int64 position, int64 count, int64 limit);
 
 	byte _bitsPerPixel;
