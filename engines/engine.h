@@ -11,6 +11,7 @@
 #include "common/singleton.h"
 #include "common/str.h"
 #include "common/types.h"
+#include "common/ustr.h"
 #include "engines/running-engine.h"
 
 class MetaEngine;
@@ -114,6 +115,20 @@ public:
 	// One pause level, held by the token.
 	PauseToken pauseEngine();
 	bool isPaused() const { return _pauseLevel != 0; }
+
+	// The error screen of an engine that cannot start: a 320x200 screen and a message box,
+	// with the address when one is given.
+	static void GUIErrorMessage(const Common::U32String &msg, const char *url = nullptr);
+	static void GUIErrorMessage(const Common::String &msg, const char *url = nullptr);
+
+	// Start-up warnings. True when the game may start.
+	static bool confirmUnsupportedGameStart(const Common::String &reason);
+	static void warnTestingGame();
+	static void showUnsupportedGameError(const Common::String &reason);
+	static void errorAddOnNotRunnable(const Common::String &addOnName, const Common::String &gameName);
+	// True when the warning about playing from the disc was shown.
+	bool checkCD();
+	void warnAboutCDAudio();
 
 	static void quitGame();
 	static bool shouldQuit();

@@ -1,7 +1,13 @@
 #include "graphics/scalerplugin.h"
 
 #include "common/textconsole.h"
+#include "graphics/scaler/advmame.h"
+#include "graphics/scaler/dotmatrix.h"
+#include "graphics/scaler/edge.h"
 #include "graphics/scaler/normal.h"
+#include "graphics/scaler/pm.h"
+#include "graphics/scaler/sai.h"
+#include "graphics/scaler/tv.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -105,9 +111,16 @@ void SourceScaler::scaleIntern(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstP
 
 // Later scalers fill their slots; the order is that of the plug-in list.
 static const ScalerPluginSlot kSlots[kScalerPluginSlots] = {
-    {"normal", createNormalPlugin}, {"hq", nullptr},  {"edge", nullptr},       {"advmame", nullptr},
-    {"sai", nullptr},               {"supersai", nullptr}, {"supereagle", nullptr}, {"pm", nullptr},
-    {"dotmatrix", nullptr},         {"tv", nullptr}};
+    {"normal", createNormalPlugin},         // plain replication
+    {"hq", nullptr},                        // high-quality interpolation
+    {"edge", createEdgePlugin},             // edge-directed smoothing
+    {"advmame", createAdvMamePlugin},       // Scale2x and Scale3x
+    {"sai", createSAIPlugin},               // 2xSaI
+    {"supersai", createSuperSAIPlugin},     // Super 2xSaI
+    {"supereagle", createSuperEaglePlugin}, // SuperEagle
+    {"pm", createPMPlugin},                 // pattern matching
+    {"dotmatrix", createDotMatrixPlugin},   // dot-matrix cells
+    {"tv", createTVPlugin}};                // scan lines
 
 const ScalerPluginSlot *getScalerPluginSlots() {
 	return kSlots;

@@ -31,6 +31,10 @@ public:
 	virtual void update() = 0;
 	virtual TrackStatus getStatus() const = 0;
 	virtual bool hasTrackFiles() = 0;
+	// Whether the track was ripped to a file the manager plays.
+	virtual bool existExtractedCDAudioFiles(uint /*track*/) { return false; }
+	// Whether the game's data and its audio tracks come from the disc in the drive.
+	virtual bool isDataAndCDAudioReadFromSameCD() { return false; }
 	virtual bool openDriveByIndex(int /*drive*/) { return false; }
 	virtual bool openDriveByPath(const Common::Path & /*path*/) { return false; }
 };

@@ -16,7 +16,9 @@
 #include "engines/quarn/detection.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/resource.h"
+#include "engines/quarn/room.h"
 #include "engines/quarn/script.h"
+#include "engines/quarn/vars.h"
 #include "graphics/pixelformat.h"
 #include "graphics/surface.h"
 
@@ -37,7 +39,7 @@ class Sound;
 // version has none.
 #define VAR(x) (*roleVar((x), #x, __FILE__, __LINE__))
 
-class QuarnEngine : public Engine, public Common::Serializable {
+class QuarnEngine : public Engine, public Common::Serializable, public RoleVars {
 public:
 	QuarnEngine(OSystem *syst, const DetectorResult &dr);
 	~QuarnEngine() override;
@@ -344,6 +346,165 @@ public:
 	byte VAR_ROOM_RESOURCE, VAR_LAST_SOUND, VAR_MOUSE_X, VAR_MOUSE_Y, VAR_TIMER, VAR_TIMER_TOTAL, VAR_DEBUGMODE;
 	byte VAR_QUIT_SCRIPT, VAR_CURSORSTATE;
 
+	// The script machine: starting, scheduling, stopping and code access (script.cpp).
+	void runScript(int script, bool freezeResistant, bool recursive, const int *lvarptr, int priority = 0);
+	void runScriptNested(int slot);
+	void executeScript();
+	void executeOpcode(int i);
+	const char *getOpcodeName(int i) const;
+	void freezeScripts(int flag);
+	void unfreezeScripts();
+	void stopObjectCode();
+	void stopScript(int script);
+	void stopObjectScript(int object);
+	void killRoomScripts();
+	void killAllScriptsExceptCurrent();
+	void freeSlotArrays(int slot);
+	bool isScriptInUse(int script) const;
+	bool isScriptRunning(int script) const;
+	bool isRoomScriptRunning(int script) const;
+	void getScriptBaseAddress();
+	void updateScriptPtr();
+	void refreshScriptPointer();
+	void rebaseScriptPointer();
+	// The code reads. The common case (the code in place, the bytes inside its resource) is
+	// inline; the re-base after a move and the end checks are out of line.
+	byte fetchScriptByte() {
+		if (*_scriptBaseCell == _scriptBase &&
+		    (size_t)(_scriptPointer - _scriptBase) < (size_t)(_scriptEnd - _scriptBase))
+			return *_scriptPointer++;
+		return fetchScriptByteSlow();
+	}
+	// The base engine's word read, which no version replaces: jump offsets are read with it.
+	uint readScriptWord() {
+		const size_t pos = (size_t)(_scriptPointer - _scriptBase), size = (size_t)(_scriptEnd - _scriptBase);
+		if (*_scriptBaseCell == _scriptBase && pos < size && size - pos >= 2) {
+			const uint w = _scriptPointer[0] | (_scriptPointer[1] << 8);
+			_scriptPointer += 2;
+			return w;
+		}
+		return readScriptWordSlow();
+	}
+	// An operand word: 16 bits little-endian, or in version 0 (whose operands are bytes) the
+	// next byte zero-extended. A flag rather than a virtual, so that every operand read stays
+	// inline.
+	uint fetchScriptWord() { return _byteOperandWords ? fetchScriptByte() : readScriptWord(); }
+	int fetchScriptWordSigned() { return _byteOperandWords ? fetchScriptByte() : (int16)readScriptWord(); }
+	uint32 fetchScriptDWord();
+	int32 fetchScriptDWordSigned() { return (int32)fetchScriptDWord(); }
+	void push(int value);
+	int pop();
+	int resourceStringLength(const byte *ptr);
+	void copyScriptString(byte *dst, int dstSize);
+	virtual void setupOpcodes() {}
+
+	// Script variables (vars.cpp).
+	virtual int readVar(uint var);
+	virtual void writeVar(uint var, int value);
+	int readVarOtherKinds(uint var);
+	void writeVarOtherKinds(uint var, int value);
+	int settingsVarValue(uint var, int value);
+	virtual void setupQuarnVars();
+	virtual void resetQuarnVars();
+
+	void prepareCodeRead(size_t bytes);
+	byte fetchScriptByteSlow();
+	uint readScriptWordSlow();
+	// The indexed form of a variable number (bit 0x2000): the index word that follows in the
+	// code, a variable when it has 0x2000 itself, else its low 12 bits, added to the number.
+	uint addScriptIndex(uint number);
+	bool _byteOperandWords = false; // set by the version-0 class
+
+	ScriptCodeSource *_codeSource = nullptr;
+	const byte *const *_scriptBaseCell = &kNoScriptCode;
+	const byte *_scriptEnd = nullptr;
+	NestedScript _nest[kMaxScriptNesting];
+	byte _numNestedScripts = 0;
+	int32 _localVars[NUM_SCRIPT_SLOT][26];
+	byte _opcode = 0;
+	int32 _resultVarNumber = 0;
+	int32 _quarnStackPos = 0;
+	int32 _vmStack[kScriptStackSize];
+	const uint32 *_localScriptOffsets = nullptr;
+	int32 _numLocalScripts = 0;
+	byte _cutsceneStartSlot = 0xFF;
+	bool _showStack = false;
+	bool _hexdumpScripts = false;
+	int _varWatch = 0;
+	// Instructions left before a fatal error; 0 means no limit. A guard for tools that run
+	// untrusted code, which may loop without ever yielding.
+	uint32 _opcodeBudget = 0;
+	OpcodeEntry _opcodes[256];
+
+	// Start-up, reset and restart (startup.cpp).
+	Common::Error init();
+	virtual void setupQuarn(const Common::Path &macExecutable);
+	virtual void resetQuarn();
+	void restart();
+	void resetActors();
+	bool _setupIsComplete = false;
+	bool _hasMacMenuBar = false;
+	int16 _defaultTextSpeed = 6;
+	uint32 _lastSaveTime = 0;
+	bool _screenShakeOn = false;
+	// The main menu asked for by a game's script; input handling opens it.
+	byte _mainMenuRequest = 0;
+	int _actorToPrintStrFor = 0;
+
+	// Room change (room.cpp).
+	void startScene(int room, Actor *a, int objectNr);
+	virtual void initRoomSubBlocks();
+	virtual void resetRoomSubBlocks();
+	virtual void resetRoomObjects();
+	virtual void resetRoomObjectsExtra() {}
+	// Where an object's code lives: WIO_ROOM, WIO_INVENTORY, WIO_FLOBJECT, or -1.
+	int whereIsObject(int object) const;
+	bool getObjectXYPos(int object, int &x, int &y, int &dir) const;
+	void setScaleSlot(int slot, int x1, int y1, int scale1, int x2, int y2, int scale2);
+	void initColorCycles(const byte *ptr, int size);
+	void stopCycle(int i);
+	void initBGBuffers(int height);
+	void clearDrawObjectQue();
+	void showActors();
+	void stopTalk();
+	void fadeOut(int effect);
+	void setCurrentPalette(int palette);
+	const byte *roomData(); // the current room's resource; fatal when it cannot be had
+	// The payload size of a block found in a room, from the payload's address.
+	int payloadSize(const byte *payload) const;
+
+	uint32 _roomLocalScripts[kNumLocalScriptOffsets];
+	int _roomWidth = 0, _roomHeight = 0, _numObjectsInRoom = 0;
+	uint32 _roomEntryCodeOffset = 0, _roomExitCodeOffset = 0, _roomImageOffset = 0;
+	uint32 _roomClutOffset = 0, _roomEpalOffset = 0, _roomPalsOffset = 0;
+	byte _roomPalette[256];
+	byte _transparentColor = 255;
+	bool _egoPositioned = false;
+	int _switchRoomEffect = 0, _switchRoomEffect2 = 0;
+	ScaleSlot _scaleSlots[kNumScaleSlots];
+	Common::Array<RoomObject> _roomObjects;
+	int _colorCycleBytes = -1; // the colour-cycle payload size of the room, -1 for none
+	ResourceCodeSource _resourceCode{this};
+
+	// Cutscenes, overrides and the scripts the engine starts on events (cutscene.cpp).
+	virtual void beginCutscene(const int *args);
+	virtual void endCutscene();
+	void beginOverride();
+	void endOverride();
+	void abortCutscene();
+	virtual void runInventoryScript(int item);
+	virtual void inventoryChanged(int item) { runInventoryScript(item); }
+	virtual void runInputScript(int clickArea, int val, int mode);
+	void runExitScript();
+	void runEntryScript();
+	uint32 _lastClickTime = 0;
+
+	// Script-side services of actors, objects and sentences (script_v5_control.cpp).
+	Actor *derefActorSafe(int id, const char *name);
+	int getObjectOwner(int object) const;
+	bool objectHasClass(int object, int cls) const;
+	void doSentence(int verb, int objectA, int objectB);
+
 	// Strips and their usage bits.
 	uint32 gfxUsageBits[410 * 3];
 
@@ -358,6 +519,68 @@ class QuarnEngine_v5 : public QuarnEngine {
 public:
 	QuarnEngine_v5(OSystem *syst, const DetectorResult &dr);
 	void loopHandleActors() override;
+
+	// The opcode table and its operand decoders (opcodes_v5.cpp).
+	void setupOpcodes() override;
+	virtual int getVar();
+	virtual int getVarOrDirectByte(byte mask);
+	virtual int getVarOrDirectWord(byte mask);
+	virtual void getResultPos();
+	void setResult(int value) { writeVar(_resultVarNumber, value); }
+	virtual int readArgumentList(int *out);
+	virtual void jumpRelative(bool cond);
+	void o5_jumpRelative();
+	void o5_stopObjectCode();
+	void o5_breakHere();
+	void o5_move();
+	void o5_increment();
+	void o5_add();
+	void o5_isLess();
+	void o5_move_segafix();
+	// The entry of an instruction that is not built yet: fatal, naming it.
+	void o5_unbuilt();
+
+	// Control (script_v5_control.cpp).
+	int currentSlotNumber() const;
+	uint32 codeOffset() const;
+	// Back to the opcode byte, given the offset just after it, and give up the turn.
+	void rewindAndBreak(uint32 afterOpcode);
+	bool workaroundJollyRoger(byte opcode, int value);
+	void o5_startScript();
+	void o5_chainScript();
+	void o5_stopScript();
+	void o5_stopObjectScript();
+	void o5_isScriptRunning();
+	void o5_freezeScripts();
+	void o5_cutscene();
+	void o5_endCutscene();
+	void o5_beginOverride();
+	void o5_delay();
+	void o5_delayVariable();
+	void o5_wait();
+	void o5_doSentence();
+	void o5_debug();
+	void o5_dummy();
+	void o5_loadRoom();
+
+	// Tests and arithmetic (script_v5_arith.cpp).
+	uint fetchVarWord();
+	void o5_isEqual();
+	void o5_isNotEqual();
+	void o5_isGreater();
+	void o5_isGreaterEqual();
+	void o5_isLessEqual();
+	void o5_equalZero();
+	void o5_notEqualZero();
+	void o5_subtract();
+	void o5_multiply();
+	void o5_divide();
+	void o5_and();
+	void o5_or();
+	void o5_decrement();
+	void o5_getRandomNr();
+	void o5_setVarRange();
+	void o5_expression();
 };
 
 class QuarnEngine_v4 : public QuarnEngine_v5 {
@@ -373,11 +596,16 @@ public:
 class QuarnEngine_v3old : public QuarnEngine_v3 {
 public:
 	QuarnEngine_v3old(OSystem *syst, const DetectorResult &dr);
+	// The flat rooms of versions 0 to 2 and of this version (room_flat.cpp).
+	void initRoomSubBlocks() override;
+	void resetRoomSubBlocks() override;
 };
 
 class QuarnEngine_v2 : public QuarnEngine_v3old {
 public:
 	QuarnEngine_v2(OSystem *syst, const DetectorResult &dr);
+
+	void runInputScript(int clickArea, int val, int mode) override;
 
 	Common::Rect _highlightRects[7];
 	char _sentenceBuf[256];
@@ -405,6 +633,7 @@ public:
 		int32 costumeFrameCount = 0;
 	} _v0Delay;
 	byte VAR_IS_SOUND_RUNNING = 0xFF;
+	byte VAR_ACTIVE_OBJECT2 = 0xFF, VAR_ACTIVE_VERB = 0xFF;
 };
 
 class QuarnEngine_v6 : public QuarnEngine {

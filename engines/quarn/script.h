@@ -3,11 +3,25 @@
 
 // The records of the script machine: its 80 slots, the sentence stack and the cutscene stack.
 
+#include "common/debug.h"
 #include "common/types.h"
 
 namespace Quarn {
 
+class QuarnEngine;
+
+// Whether a debug channel of the script machine prints: a load and a compare while debugging
+// is off, so that the traces on the execution path cost nothing then (the channel forms print
+// nothing below debug level 0).
+inline bool scriptDebugOn(uint32 channel) {
+	return g_debugLevel >= 0 && debugChannelEnabled(0, channel);
+}
+
 enum {
+	kMaxScriptNesting = 40, // room in the nested-call stack
+	kMaxScriptNestingUsed = 15,
+	kScriptStackSize = 256,
+	kNumLocals = 25,
 	NUM_SCRIPT_SLOT = 80,
 	NUM_SENTENCE = 6,
 	kMaxCutsceneNum = 5
@@ -48,6 +62,34 @@ struct Sentence {
 	uint16 objectA = 0;
 	uint16 objectB = 0;
 	byte freezeCount = 0;
+};
+
+struct NestedScript {
+	uint16 number = 0;
+	byte where = 0xFF;
+	byte slot = 0xFF;
+};
+
+// Where the script machine finds code: for each resource, the cell in which its address is
+// kept, so that a move, expiry or reload shows as a changed cell between two instructions.
+class ScriptCodeSource {
+public:
+	virtual ~ScriptCodeSource() {}
+	// The address cell of a code-holding resource, loading it when needed; null when there is
+	// no such resource. *size receives the resource's size in bytes. For WIO_INVENTORY the
+	// index is the inventory slot, for WIO_FLOBJECT the object's number, for WIO_ROOM the room.
+	virtual const byte *const *codeCell(ScriptWhere kind, int index, uint32 *size) = 0;
+};
+
+// The address cell of "no code": the machine's cell before any script runs, so that a fetch
+// without code is refused by the bounds check rather than reading through a null cell.
+extern const byte *const kNoScriptCode;
+
+// One entry of the opcode table: the handler and its name for traces.
+typedef void (QuarnEngine::*OpcodeProc)();
+struct OpcodeEntry {
+	OpcodeProc proc = nullptr;
+	const char *desc = nullptr;
 };
 
 } // namespace Quarn

@@ -2,6 +2,7 @@
 
 #include "backends/keymapper/action.h"
 #include "backends/keymapper/keymap.h"
+#include "graphics/scalerplugin.h"
 
 #include <gmock/gmock.h>
 
@@ -186,10 +187,12 @@ TEST_F(SurfaceManagerTest, HotkeysCycleStretchModesAndScalers) {
 	EXPECT_EQ(2u, m.getScaleFactor());
 	e.customType = kActionNextScaleFilter;
 	EXPECT_TRUE(m.notifyEvent(e));
-	EXPECT_EQ(0u, m.getScaler()) << "one plug-in: the next wraps to index 0";
+	EXPECT_EQ(1u, m.getScaler()) << "the next plug-in of the list";
 	e.customType = kActionPreviousScaleFilter;
 	EXPECT_TRUE(m.notifyEvent(e));
 	EXPECT_EQ(0u, m.getScaler());
+	EXPECT_TRUE(m.notifyEvent(e));
+	EXPECT_EQ(getScalerPlugins().size() - 1, m.getScaler()) << "the previous of the first wraps to the last";
 	e.customType = kActionToggleAspectRatioCorrection;
 	EXPECT_TRUE(m.notifyEvent(e));
 	EXPECT_TRUE(m.getFeatureState(OSystem::kFeatureAspectCorrection));

@@ -1,6 +1,8 @@
 #include "graphics/scaler/normal.h"
 #include "graphics/scalerplugin.h"
 
+#include "scaler_frames.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,13 +11,7 @@
 
 namespace {
 
-Graphics::PixelFormat formatOfSize(int bytes) {
-	if (bytes == 1)
-		return Graphics::PixelFormat::createFormatCLUT8();
-	if (bytes == 2)
-		return Graphics::PixelFormat::createFormatRGB565();
-	return Graphics::PixelFormat::createFormatARGB8888();
-}
+using ScalerTest::formatOfSize;
 
 uint32 pixelAt(const std::vector<uint8> &buf, size_t offset, int bytes) {
 	uint32 v = 0;
@@ -56,7 +52,6 @@ TEST(ScalerList, SlotsKeepPluginOrder) {
 		EXPECT_STREQ(kIds[i], slots[i].id) << i;
 	EXPECT_EQ(0u, findScalerPluginIndex("normal"));
 	EXPECT_EQ(0u, findScalerPluginIndex("no such scaler"));
-	EXPECT_EQ(0u, getMaxScalerExtraPixels());
 }
 
 TEST(NormalScaler, FactorStepsStopAtTheEnds) {

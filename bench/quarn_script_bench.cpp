@@ -1,0 +1,74 @@
+// The script machine's speed: a version-5 loop of add, increment and compare-jump, run through
+// the script rig, against the same loop in Lua 5.4 over a numbered table (the lua5.4 program,
+// run as a process; its own clock times the loop alone).
+#include "script_rig.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// The compare-jump works on 16-bit values, so 2 x 10^7 iterations are 2000 rounds of 10000.
+const int kInner = 10000;
+const int kOuter = 2000;
+const int64_t kIterations = int64_t(kInner) * kOuter;
+
+void scriptLoop(benchmark::State &state) {
+	QuarnTest::ScriptRig rig(5);
+	rig.vm()._callLog.setEnabled(false);
+	rig.setScript(1, "move V102, 0\n"
+	                 "outer:\n"
+	                 "move V100, 0\n"
+	                 "inner:\n"
+	                 "add V101, 3\n"
+	                 "increment V100\n"
+	                 "isLess V100, " + std::to_string(kInner - 1) + ", inner\n"
+	                 "increment V102\n"
+	                 "isLess V102, " + std::to_string(kOuter - 1) + ", outer\n"
+	                 "stopObjectCode");
+	for (auto _ : state) {
+		rig.vm()._quarnVars[101] = 0;
+		rig.vm().runScript(1, false, false, nullptr);
+		if (rig.vm()._quarnVars[101] != (int32)(kIterations * 3))
+			state.SkipWithError("wrong result");
+	}
+	state.SetItemsProcessed(state.iterations() * kIterations);
+	state.counters["seconds_per_iteration"] =
+	    benchmark::Counter(double(kIterations) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(scriptLoop)->Name("script_loop_2e7/ours")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void luaLoop(benchmark::State &state) {
+	const std::string program =
+	    "local t = {} for i = 1, 200 do t[i] = 0 end "
+	    "local c = os.clock() t[102] = 0 "
+	    "repeat t[100] = 0 "
+	    "repeat t[101] = t[101] + 3 t[100] = t[100] + 1 until not (t[100] < " + std::to_string(kInner) + ") "
+	    "t[102] = t[102] + 1 until not (t[102] < " + std::to_string(kOuter) + ") "
+	    "io.write(os.clock() - c, ' ', t[101])";
+	const std::string command = "lua5.4 -e \"" + program + "\"";
+	for (auto _ : state) {
+		FILE *p = popen(command.c_str(), "r");
+		double seconds = -1;
+		long long result = 0;
+		if (!p || fscanf(p, "%lf %lld", &seconds, &result) != 2) {
+			if (p)
+				pclose(p);
+			state.SkipWithError("lua5.4 is not installed");
+			return;
+		}
+		pclose(p);
+		if (result != kIterations * 3)
+			state.SkipWithError("wrong result");
+		state.SetIterationTime(seconds);
+	}
+	state.SetItemsProcessed(state.iterations() * kIterations);
+	state.counters["seconds_per_iteration"] =
+	    benchmark::Counter(double(kIterations) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(luaLoop)->Name("script_loop_2e7/peer")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+} // namespace

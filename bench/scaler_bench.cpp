@@ -1,0 +1,110 @@
+// The pixel-art scalers on a 320 x 200 frame of blocky art. AdvMame's block path is paired with
+// its per-pixel path, and the edge scaler on an unchanged frame with its full analysis.
+#include "graphics/scaler/advmame.h"
+#include "graphics/scalerplugin.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+const int kW = 320, kH = 200, kBorder = 4;
+
+// Runs of a few colours, like drawn game art: equal neighbours are common.
+struct Art {
+	int bpp;
+	uint32 pitch;
+	std::vector<uint8> data;
+	explicit Art(int bytes) : bpp(bytes), pitch((kW + 2 * kBorder) * bytes), data((size_t)pitch * (kH + 2 * kBorder)) {
+		std::mt19937 rng(7);
+		const uint32 palette[6] = {0x0000, 0xF800, 0x07E0, 0x001F, 0xFFFF, 0x8410};
+		for (int y = 0; y < kH + 2 * kBorder; ++y) {
+			uint32 c = palette[0];
+			for (int x = 0; x < kW + 2 * kBorder; ++x) {
+				if (rng() % 5 == 0)
+					c = palette[rng() % 6] * (bytes == 4 ? 0x10001 : 1);
+				if (y > 0 && rng() % 3)
+					memcpy(&data[(size_t)y * pitch + x * bytes], &data[(size_t)(y - 1) * pitch + x * bytes], bytes);
+				else
+					memcpy(&data[(size_t)y * pitch + x * bytes], &c, bytes);
+			}
+		}
+	}
+	const uint8 *frame() const { return data.data() + (size_t)kBorder * pitch + kBorder * bpp; }
+};
+
+Graphics::PixelFormat formatOf(int bytes) {
+	return bytes == 2 ? Graphics::PixelFormat::createFormatRGB565() : Graphics::PixelFormat::createFormatXRGB8888();
+}
+
+std::unique_ptr<Scaler> make(const char *id, int bytes, uint factor) {
+	std::unique_ptr<Scaler> s(getScalerPlugins()[findScalerPluginIndex(id)]->createInstance(formatOf(bytes)));
+	s->setFactor(factor);
+	return s;
+}
+
+void runScaler(benchmark::State &state, const char *id, int bytes, uint factor) {
+	const Art art(bytes);
+	std::unique_ptr<Scaler> s = make(id, bytes, factor);
+	const uint32 outPitch = kW * factor * bytes;
+	std::vector<uint8> out((size_t)outPitch * kH * factor);
+	for (auto _ : state) {
+		s->scale(art.frame(), art.pitch, out.data(), outPitch, kW, kH, 0, 0);
+		benchmark::DoNotOptimize(out.data());
+	}
+	state.SetItemsProcessed(state.iterations() * kW * kH);
+}
+
+void advMamePixels(benchmark::State &state, int bytes) {
+	const Art art(bytes);
+	const uint32 outPitch = kW * 2 * bytes;
+	std::vector<uint8> out((size_t)outPitch * kH * 2);
+	for (auto _ : state) {
+		for (int y = 0; y < kH; ++y) {
+			const uint8 *row = art.frame() + (size_t)y * art.pitch;
+			scale2xRow(out.data() + (size_t)2 * y * outPitch, out.data() + (size_t)(2 * y + 1) * outPitch,
+			           row - art.pitch, row, row + art.pitch, bytes, kW, false);
+		}
+		benchmark::DoNotOptimize(out.data());
+	}
+	state.SetItemsProcessed(state.iterations() * kW * kH);
+}
+
+// The second and later scales of one unchanged frame reuse every block.
+void edgeStatic(benchmark::State &state, int bytes) {
+	const Art art(bytes);
+	std::unique_ptr<Scaler> s = make("edge", bytes, 2);
+	s->setSource(art.frame(), art.pitch, kW, kH, kBorder);
+	s->enableSource(true);
+	const uint32 outPitch = kW * 2 * bytes;
+	std::vector<uint8> out((size_t)outPitch * kH * 2);
+	s->scale(art.frame(), art.pitch, out.data(), outPitch, kW, kH, 0, 0);
+	for (auto _ : state) {
+		s->scale(art.frame(), art.pitch, out.data(), outPitch, kW, kH, 0, 0);
+		benchmark::DoNotOptimize(out.data());
+	}
+	state.SetItemsProcessed(state.iterations() * kW * kH);
+}
+
+BENCHMARK_CAPTURE(runScaler, advmame16, "advmame", 2, 2)->Name("advmame_2x_16bpp/ours");
+BENCHMARK_CAPTURE(advMamePixels, advmame16, 2)->Name("advmame_2x_16bpp/peer");
+BENCHMARK_CAPTURE(runScaler, advmame32, "advmame", 4, 2)->Name("advmame_2x_32bpp/ours");
+BENCHMARK_CAPTURE(advMamePixels, advmame32, 4)->Name("advmame_2x_32bpp/peer");
+BENCHMARK_CAPTURE(runScaler, advmame3, "advmame", 4, 3)->Name("advmame_3x_32bpp");
+BENCHMARK_CAPTURE(runScaler, advmame4, "advmame", 4, 4)->Name("advmame_4x_32bpp");
+BENCHMARK_CAPTURE(runScaler, sai, "sai", 4, 2)->Name("sai_2x_32bpp");
+BENCHMARK_CAPTURE(runScaler, supersai, "supersai", 4, 2)->Name("supersai_2x_32bpp");
+BENCHMARK_CAPTURE(runScaler, supersai16, "supersai", 2, 2)->Name("supersai_2x_16bpp");
+BENCHMARK_CAPTURE(runScaler, supereagle, "supereagle", 4, 2)->Name("supereagle_2x_32bpp");
+BENCHMARK_CAPTURE(runScaler, pm, "pm", 4, 2)->Name("pm_2x_32bpp");
+BENCHMARK_CAPTURE(runScaler, dotmatrix, "dotmatrix", 4, 2)->Name("dotmatrix_2x_32bpp");
+BENCHMARK_CAPTURE(runScaler, tv, "tv", 4, 2)->Name("tv_2x_32bpp");
+BENCHMARK_CAPTURE(runScaler, edge3, "edge", 4, 3)->Name("edge_3x_32bpp");
+BENCHMARK_CAPTURE(edgeStatic, edge32, 4)->Name("edge_2x_static_32bpp/ours");
+BENCHMARK_CAPTURE(runScaler, edge32, "edge", 4, 2)->Name("edge_2x_static_32bpp/peer");
+
+} // namespace

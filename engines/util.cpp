@@ -1,0 +1,173 @@
+#include "engines/util.h"
+
+#include "common/config-manager.h"
+#include "common/system.h"
+#include "common/textconsole.h"
+#include "common/translation.h"
+#include "engines/engine.h"
+#include "gui/message.h"
+
+namespace {
+
+// Only a key of the target's own domain counts; its value comes through the normal lookup.
+bool targetHas(const char *key) {
+	const Common::ConfigManager::Domain *domain = ConfMan.getActiveDomain();
+	return domain && domain->contains(key);
+}
+
+void showMessage(const Common::U32String &text) {
+	GUI::MessageDialog(text).runModal();
+}
+
+} // namespace
+
+void applyTargetGraphicsSettings(bool is3D) {
+	if (!ConfMan.getActiveDomain())
+		return;
+	if (targetHas("aspect_ratio"))
+		g_system->setFeatureState(OSystem::kFeatureAspectCorrection, ConfMan.getBool("aspect_ratio"));
+	if (targetHas("fullscreen"))
+		g_system->setFeatureState(OSystem::kFeatureFullscreen, ConfMan.getBool("fullscreen"));
+	if (targetHas("vsync"))
+		g_system->setFeatureState(OSystem::kFeatureVerticalSync, ConfMan.getBool("vsync"));
+	if (targetHas("stretch_mode"))
+		g_system->setStretchMode(ConfMan.get("stretch_mode").c_str());
+	if (targetHas("rotation_mode"))
+		g_system->setRotationMode(ConfMan.getInt("rotation_mode"));
+	if (targetHas("shader"))
+		g_system->setShader(ConfMan.getPath("shader"));
+	if (is3D)
+		return;
+	if (targetHas("filtering"))
+		g_system->setFeatureState(OSystem::kFeatureLinearFiltering, ConfMan.getBool("filtering"));
+	if (targetHas("scaler") || targetHas("scale_factor"))
+		g_system->setScaler(ConfMan.get("scaler").c_str(), ConfMan.getInt("scale_factor"));
+}
+
+void reportGraphicsTransactionErrors(int result, int width, int height) {
+	// A screen the game cannot have ends the game, not the program: the caller returns it.
+	if (result & OSystem::kTransactionSizeChangeFailed)
+		return;
+	if (result & OSystem::kTransactionFormatNotSupported)
+		showMessage(_("Could not initialize color format."));
+	if (result & OSystem::kTransactionModeFailed)
+		showMessage(Common::U32String::format(_("Could not switch to video mode '%s'."), ConfMan.get("gfx_mode").c_str()));
+	if (result & OSystem::kTransactionStretchFailed)
+		showMessage(
+		    Common::U32String::format(_("Could not switch to stretch mode '%s'."), ConfMan.get("stretch_mode").c_str()));
+	if (result & OSystem::kTransactionAspectFailed)
+		showMessage(_("Could not apply aspect ratio setting."));
+	if (result & OSystem::kTransactionFullscreenFailed)
+		showMessage(_("Could not apply fullscreen setting."));
+	if (result & OSystem::kTransactionFilteringFailed)
+		showMessage(_("Could not apply filtering setting."));
+	if (result & OSystem::kTransactionShaderFailed)
+		showMessage(_("Could not apply shader setting."));
+	(void)width;
+	(void)height;
+}
+
+int initGraphicsFromModes(const Common::Array<Graphics::ModeWithFormat> &modes, int start, Common::Error *error) {
+	int flags = OSystem::kTransactionSizeChangeFailed;
+	int width = 0, height = 0;
+	int i = start < 0 ? 0 : start;
+	for (; i < (int)modes.size(); ++i) {
+		const Graphics::ModeWithFormat &mode = modes[i];
+		g_system->beginGFXTransaction();
+		applyTargetGraphicsSettings(false);
+		if (mode.hasFormat) {
+			g_system->initSize(mode.width, mode.height, &mode.format);
+		} else {
+			const Common::List<Graphics::PixelFormat> formats = g_system->getSupportedFormats();
+			const Graphics::PixelFormat first =
+			    formats.empty() ? Graphics::PixelFormat::createFormatCLUT8() : formats.front();
+			g_system->initSize(mode.width, mode.height, &first);
+		}
+		const int result = g_system->endGFXTransaction();
+		width = mode.width;
+		height = mode.height;
+		if (result == OSystem::kTransactionSuccess) {
+			if (error)
+				*error = Common::kNoError;
+			return i;
+		}
+		flags = result;
+		if (!(result & (OSystem::kTransactionSizeChangeFailed | OSystem::kTransactionFormatNotSupported)))
+			break;
+	}
+	if (i >= (int)modes.size())
+		i = (int)modes.size() - 1;
+	reportGraphicsTransactionErrors(flags, width, height);
+	if (error) {
+		if (flags & OSystem::kTransactionSizeChangeFailed)
+			*error = Common::Error(Common::kUnknownError,
+			                       Common::String::format("Could not switch to resolution '%dx%d'.", width, height));
+		else if (flags & OSystem::kTransactionFormatNotSupported)
+			*error = Common::Error(Common::kUnsupportedColorMode);
+		else
+			*error = Common::kNoError;
+	}
+	return i;
+}
+
+Common::Error initGraphics(int width, int height, const Graphics::PixelFormat *format) {
+	Common::Array<Graphics::ModeWithFormat> modes;
+	modes.push_back(Graphics::ModeWithFormat(width, height, format ? *format : Graphics::PixelFormat::createFormatCLUT8()));
+	Common::Error error;
+	initGraphicsFromModes(modes, 0, &error);
+	return error;
+}
+
+Common::Error initGraphics(int width, int height, const Common::List<Graphics::PixelFormat> &formats) {
+	Graphics::PixelFormat chosen = Graphics::PixelFormat::createFormatCLUT8();
+	bool found = false;
+	for (const Graphics::PixelFormat &backend : g_system->getSupportedFormats()) {
+		for (const Graphics::PixelFormat &mine : formats) {
+			if (backend == mine) {
+				chosen = backend;
+				found = true;
+				break;
+			}
+		}
+		if (found)
+			break;
+	}
+	return initGraphics(width, height, &chosen);
+}
+
+Common::Error initGraphics3DMode(int width, int height) {
+	g_system->beginGFXTransaction();
+	g_system->setGraphicsMode(0, 1);
+	applyTargetGraphicsSettings(true);
+	g_system->initSize(width, height);
+	const int result = g_system->endGFXTransaction();
+	reportGraphicsTransactionErrors(result, width, height);
+	if (result & OSystem::kTransactionSizeChangeFailed)
+		return Common::Error(Common::kUnknownError,
+		                     Common::String::format("Could not switch to resolution '%dx%d'.", width, height));
+	return Common::kNoError;
+}
+
+void hintGraphicsModes(const Graphics::ModeList &modes) {
+	g_system->initSizeHint(modes);
+}
+
+void Engine::GUIErrorMessage(const Common::U32String &msg, const char *url) {
+	g_system->setWindowCaption(_("Error"));
+	g_system->beginGFXTransaction();
+	applyTargetGraphicsSettings(false);
+	const Graphics::PixelFormat clut8 = Graphics::PixelFormat::createFormatCLUT8();
+	g_system->initSize(320, 200, &clut8);
+	if (g_system->endGFXTransaction() != OSystem::kTransactionSuccess)
+		error("%s", msg.encode().c_str());
+	Common::U32String text = msg;
+	if (url) {
+		text += Common::U32String("\n");
+		text += Common::U32String(url);
+	}
+	GUI::MessageDialog(text).runModal();
+}
+
+void Engine::GUIErrorMessage(const Common::String &msg, const char *url) {
+	GUIErrorMessage(msg.decode(), url);
+}

@@ -1,0 +1,283 @@
+// The edge scaler: worked neighbourhoods at factors 2 and 3 in every layout, the analysis, and
+// the reuse of blocks whose neighbourhood did not change.
+#include "graphics/scaler/edge.h"
+
+#include "scaler_frames.h"
+
+#include <gtest/gtest.h>
+
+using namespace ScalerTest;
+
+namespace {
+
+// Opens the kernel entry, so a test can hand it an old source and output of its own.
+class ProbeEdge : public EdgeScaler {
+public:
+	explicit ProbeEdge(const Graphics::PixelFormat &f) : EdgeScaler(f) {}
+	using EdgeScaler::scaleWithOldSource;
+};
+
+struct Colours {
+	uint32 white, black;
+};
+
+Colours coloursOf(const Graphics::PixelFormat &f) {
+	return {f.RGBToColor(255, 255, 255), f.RGBToColor(0, 0, 0)};
+}
+
+// A one-pixel frame whose border is the rest of the neighbourhood; '#' is white, '.' black.
+Frame neighbourhood(const Graphics::PixelFormat &f, const char *cells) {
+	const Colours c = coloursOf(f);
+	Frame fr(1, 1, f.bytesPerPixel, 1);
+	for (int i = 0; i < 9; ++i)
+		fr.set(i % 3 - 1, i / 3 - 1, cells[i] == '#' ? c.white : c.black);
+	return fr;
+}
+
+void toPixels(const Graphics::PixelFormat &f, const char *cells, uint32 out[9]) {
+	const Colours c = coloursOf(f);
+	for (int i = 0; i < 9; ++i)
+		out[i] = cells[i] == '#' ? c.white : c.black;
+}
+
+} // namespace
+
+// Each case: the neighbourhood, then the 2x block (TL TR BL BR) and the 3x block in reading
+// order, with W white, K black, H half of both, Q three quarters white, q one quarter.
+TEST(Edge, WorkedNeighbourhoods) {
+	struct Case {
+		const char *cells;
+		const char *twice;
+		const char *thrice;
+	};
+	const Case cases[] = {
+	    {"##.#.....", "HKKK", "WKKKKKKKK"},
+	    {"####.....", "QqKK", "WWKKKKKKK"},
+	    {".#.#.#.#.", "KKKK", "KKKKKKKKK"},
+	    {"#..#..#..", "KKKK", "KKKKKKKKK"},
+	    {"..#.#.#..", "HWWH", "KWWWWWWWK"},
+	    // Mirror images of the first and last: the falling direction.
+	    {".##..#...", "KHKK", "KKWKKKKKK"},
+	    {"#...#...#", "WHHW", "WWKWWWKWW"},
+	};
+	for (const Layout &l : smoothingLayouts()) {
+		SCOPED_TRACE(l.name);
+		const Graphics::PixelFormat &fm = l.format;
+		const Colours c = coloursOf(fm);
+		auto colourOf = [&](char k) {
+			switch (k) {
+			case 'W':
+				return c.white;
+			case 'K':
+				return c.black;
+			case 'H':
+				return avgRef(fm, c.white, c.black);
+			case 'Q':
+				return channelBlend(fm, {{3, c.white}, {1, c.black}}, 4);
+			default:
+				return channelBlend(fm, {{1, c.white}, {3, c.black}}, 4);
+			}
+		};
+		for (const Case &cs : cases) {
+			SCOPED_TRACE(cs.cells);
+			std::unique_ptr<Scaler> s = makeScaler("edge", fm);
+			Frame f = neighbourhood(fm, cs.cells);
+			Picture p = scaleFrame(*s, f);
+			for (int i = 0; i < 4; ++i)
+				EXPECT_EQ(colourOf(cs.twice[i]), p.px[i]) << "2x " << i;
+			s->setFactor(3);
+			p = scaleFrame(*s, f);
+			for (int i = 0; i < 9; ++i)
+				EXPECT_EQ(colourOf(cs.thrice[i]), p.px[i]) << "3x " << i;
+		}
+	}
+}
+
+TEST(Edge, HalfOfBlackAndWhiteIn565) {
+	// The value the worked cases call half, spelled out: red 15, green 31, blue 15.
+	std::unique_ptr<Scaler> s = makeScaler("edge", Graphics::PixelFormat::createFormatRGB565());
+	Frame f = neighbourhood(Graphics::PixelFormat::createFormatRGB565(), "####.....");
+	const Picture p = scaleFrame(*s, f);
+	EXPECT_EQ((23u << 11) | (47u << 5) | 23u, p.px[0]);
+	EXPECT_EQ((7u << 11) | (15u << 5) | 7u, p.px[1]);
+	f = neighbourhood(Graphics::PixelFormat::createFormatRGB565(), "##.#.....");
+	EXPECT_EQ((15u << 11) | (31u << 5) | 15u, scaleFrame(*s, f).px[0]);
+}
+
+TEST(Edge, AnalysisOfWorkedNeighbourhoods) {
+	const struct {
+		const char *cells;
+		int similar, axis, angle, shape;
+	} rows[] = {
+	    {"##.#.....", 5, kAxisRising, 4500, kShapeCornersTLBR},
+	    {"####.....", 4, kAxisHorizontal, 2250, kShapeSlantTLtoTR},
+	    {".#.#.#.#.", -1, kAxisIsotropic, -1, kShapeIsotropic},
+	    // A perfect horizontal edge.
+	    {"###......", -1, kAxisHorizontal, -1, kShapeHorizontal},
+	    // A centre unlike all its equal neighbours: nothing is similar.
+	    {"####.####", 0, kAxisIsolated, -1, kShapeNone},
+	    // One neighbour unlike the eight others.
+	    {"#........", 7, -1, -1, -2},
+	};
+	ProbeEdge e(Graphics::PixelFormat::createFormatRGB565());
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.cells);
+		uint32 pix[9];
+		toPixels(Graphics::PixelFormat::createFormatRGB565(), row.cells, pix);
+		const EdgeScaler::Analysis a = e.analyse(pix);
+		EXPECT_FALSE(a.flat);
+		if (row.similar >= 0) {
+			EXPECT_EQ(row.similar, a.similarCount);
+		}
+		if (row.axis >= 0) {
+			EXPECT_EQ(row.axis, a.axis);
+		}
+		if (row.angle >= 0) {
+			EXPECT_EQ(row.angle, a.angle);
+		}
+		if (row.shape >= -1) {
+			EXPECT_EQ(row.shape, a.shape);
+		}
+	}
+}
+
+TEST(Edge, FlatNeighbourhoods) {
+	// Nine equal pixels, and 32-bit pixels that differ only in alpha or below the bits the
+	// tables see, are flat.
+	ProbeEdge rgb(Graphics::PixelFormat::createFormatRGB565());
+	uint32 same[9];
+	for (uint32 &p : same)
+		p = 0x1234;
+	EXPECT_TRUE(rgb.analyse(same).flat);
+	ProbeEdge argb(Graphics::PixelFormat::createFormatARGB8888());
+	const uint32 near[9] = {0xFF808080, 0x00808080, 0x12838283, 0xFF878387, 0x7F808080,
+	                        0xFF818181, 0x80868186, 0xFF808080, 0x01808080};
+	EXPECT_TRUE(argb.analyse(near).flat);
+}
+
+TEST(Edge, ToneTables) {
+	ProbeEdge e(Graphics::PixelFormat::createFormatRGB565());
+	for (int t = 0; t < 3; ++t) {
+		EXPECT_EQ(4096, e.tone(t, 0xFFFF));
+		EXPECT_EQ(0, e.tone(t, 0x0000));
+	}
+	EXPECT_EQ(2241, e.tone(0, 0xF800));
+	EXPECT_EQ(2241, e.tone(1, 0x07E0));
+	EXPECT_EQ(2241, e.tone(2, 0x001F));
+	// Colour indices: a 555 pixel moves red and green up a bit; bit 15 is no colour.
+	ProbeEdge e555(Graphics::PixelFormat::createFormatRGB555());
+	EXPECT_EQ(0xFFDF, e555.colourIndex(0x7FFF));
+	EXPECT_EQ(e555.colourIndex(0x7FFF), e555.colourIndex(0xFFFF));
+	ProbeEdge e32(Graphics::PixelFormat::createFormatXRGB8888());
+	EXPECT_EQ(0xFFFF, e32.colourIndex(0x00FFFFFF));
+	EXPECT_EQ(0xF800, e32.colourIndex(0xABF80000));
+}
+
+TEST(Edge, OneColourGivesPlainBlocks) {
+	for (const Layout &l : smoothingLayouts())
+		for (uint factor : {2u, 3u}) {
+			std::unique_ptr<Scaler> s = makeScaler("edge", l.format);
+			s->setFactor(factor);
+			Frame f(4, 3, l.format.bytesPerPixel, 1);
+			f.fill(colourA(l.format));
+			for (uint32 v : scaleFrame(*s, f).px)
+				ASSERT_EQ(colourA(l.format), v) << l.name << " factor " << factor;
+		}
+}
+
+// With an old source equal to the source, every block comes from the old output, whatever it
+// holds; one changed neighbour brings the analysis back for the pixels that see it.
+TEST(Edge, UnchangedNeighbourhoodsReuseTheOldBlock) {
+	const Graphics::PixelFormat fm = Graphics::PixelFormat::createFormatRGB565();
+	for (int factor : {2, 3}) {
+		SCOPED_TRACE(factor);
+		ProbeEdge e(fm);
+		e.setFactor(factor);
+		const int w = 4, h = 3;
+		Frame src(w, h, 2, 1), old(w, h, 2, 1);
+		src.fill(0x1111);
+		old.fill(0x1111);
+		const uint32 outPitch = w * factor * 2;
+		std::vector<uint16> oldOut((size_t)w * factor * h * factor, 0xBEEF), dst(oldOut.size());
+		e.scaleWithOldSource(src.pixels(), src.pitch(), (uint8 *)dst.data(), outPitch, old.pixels(), old.pitch(), w,
+		                     h, (const uint8 *)oldOut.data(), outPitch);
+		for (uint16 v : dst)
+			ASSERT_EQ(0xBEEF, v);
+		// The pixel at (3, 2) changes; only the blocks of (2..3, 1..2) see it.
+		old.set(3, 2, 0x2222);
+		e.scaleWithOldSource(src.pixels(), src.pitch(), (uint8 *)dst.data(), outPitch, old.pixels(), old.pitch(), w,
+		                     h, (const uint8 *)oldOut.data(), outPitch);
+		for (int y = 0; y < h * factor; ++y)
+			for (int x = 0; x < w * factor; ++x) {
+				const bool sees = x / factor >= 2 && y / factor >= 1;
+				EXPECT_EQ(sees ? 0x1111 : 0xBEEF, dst[(size_t)y * w * factor + x]) << x << "," << y;
+			}
+		// Without an old source every pixel is analysed.
+		e.scaleWithOldSource(src.pixels(), src.pitch(), (uint8 *)dst.data(), outPitch, nullptr, 0, w, h, nullptr, 0);
+		for (uint16 v : dst)
+			ASSERT_EQ(0x1111, v);
+	}
+}
+
+TEST(Edge, Rgb555TopBitCountsForReuseButNotForColour) {
+	const Graphics::PixelFormat fm = Graphics::PixelFormat::createFormatRGB555();
+	ProbeEdge e(fm);
+	Frame src(1, 1, 2, 1), old(1, 1, 2, 1);
+	src.fill(0x7C00);
+	old.fill(0x7C00);
+	src.set(0, 0, 0xFC00);
+	uint16 oldOut[4] = {1, 2, 3, 4}, dst[4];
+	e.scaleWithOldSource(src.pixels(), src.pitch(), (uint8 *)dst, 4, old.pixels(), old.pitch(), 1, 1,
+	                     (const uint8 *)oldOut, 4);
+	// Analysed afresh; for the tables the centre equals its neighbours, so the block is plain.
+	for (uint16 v : dst)
+		EXPECT_EQ(0xFC00, v);
+}
+
+// Through the scaler interface: a second frame with one pixel changed scales exactly as a fresh
+// scaler scales it, reused blocks included.
+TEST(Edge, ReuseAgreesWithFullAnalysis) {
+	for (const Layout &l : smoothingLayouts())
+		for (uint factor : {2u, 3u}) {
+			SCOPED_TRACE(testing::Message() << l.name << " factor " << factor);
+			const Graphics::PixelFormat &fm = l.format;
+			const int w = 7, h = 6;
+			Frame f(w, h, fm.bytesPerPixel, 1);
+			const uint32 c[3] = {colourA(fm), colourB(fm), fm.RGBToColor(255, 255, 255)};
+			for (int y = -1; y <= h; ++y)
+				for (int x = -1; x <= w; ++x)
+					f.set(x, y, c[(x * x + 3 * y + x * y) % 3 < 0 ? 0 : (x * x + 3 * y + x * y) % 3]);
+			std::unique_ptr<Scaler> s = makeScaler("edge", fm);
+			s->setFactor(factor);
+			s->setSource(nullptr, f.pitch(), w, h, 1);
+			s->enableSource(true);
+			scaleFrame(*s, f);
+			f.set(3, 2, c[2]);
+			const Picture again = scaleFrame(*s, f);
+			std::unique_ptr<Scaler> fresh = makeScaler("edge", fm);
+			fresh->setFactor(factor);
+			EXPECT_EQ(scaleFrame(*fresh, f).px, again.px);
+		}
+}
+
+TEST(Edge, SmallAndEmptyRectangles) {
+	for (const Layout &l : smoothingLayouts())
+		for (uint factor : {2u, 3u})
+			for (int h = 1; h <= 3; ++h)
+				for (int w : {1, 2}) {
+					std::unique_ptr<Scaler> s = makeScaler("edge", l.format);
+					s->setFactor(factor);
+					Frame f(w, h, l.format.bytesPerPixel, 1);
+					f.fill(colourA(l.format));
+					f.set(0, 0, colourB(l.format));
+					const Picture p = scaleFrame(*s, f);
+					EXPECT_EQ((size_t)w * h * factor * factor, p.px.size());
+				}
+	std::unique_ptr<Scaler> s = makeScaler("edge", Graphics::PixelFormat::createFormatRGB565());
+	Frame f(1, 1, 2, 1);
+	uint8 out[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+	s->scale(f.pixels(), f.pitch(), out, 4, 0, 1, 0, 0);
+	s->scale(f.pixels(), f.pitch(), out, 4, 1, 0, 0, 0);
+	for (uint8 b : out)
+		EXPECT_EQ(9, b);
+}
