@@ -1,0 +1,55 @@
+#ifndef IMAGE_CODECS_CODEC_H
+#define IMAGE_CODECS_CODEC_H
+
+#include "common/stream.h"
+#include "graphics/pixelformat.h"
+#include "graphics/surface.h"
+
+namespace Image {
+
+// A decompressor of video frames made for one frame size and depth. It decodes every frame
+// into the one surface it owns and never clears it, so that a frame that updates only part
+// of the picture leaves the rest as the previous frame left it.
+class Codec {
+public:
+	// How a codec can reduce its output to palette indices.
+	enum DitherType {
+		kDitherTypeUnknown = 0,
+		kDitherTypeFixed = 1, // ordered dithering through a fixed colour table
+		kDitherTypeQT = 2     // the QuickTime dither table built from the caller's palette
+	};
+
+	virtual ~Codec() {}
+
+	// The stream holds exactly one frame. The surface stays the codec's; it is valid until the
+	// next decodeFrame or the codec's destruction.
+	virtual const Graphics::Surface *decodeFrame(Common::SeekableReadStream &stream) = 0;
+	virtual Graphics::PixelFormat getPixelFormat() const = 0;
+
+	// True when the codec will decode into that format from now on; by default only the
+	// format it already has is accepted.
+	virtual bool setOutputPixelFormat(const Graphics::PixelFormat &format) { return format == getPixelFormat(); }
+
+	// A codec that outputs indices of a palette of its own: 256 colours of red, green, blue.
+	// getPalette clears the dirty flag.
+	virtual bool containsPalette() const { return false; }
+	virtual const byte *getPalette() { return nullptr; }
+	virtual bool hasDirtyPalette() const { return false; }
+
+	// setDither needs canDither(type) and is called before the first frame; the palette is
+	// 256 colours of 3 bytes, which the codec copies.
+	virtual bool canDither(DitherType type) const {
+		(void)type;
+		return false;
+	}
+	virtual void setDither(DitherType type, const byte *palette) {
+		(void)type;
+		(void)palette;
+	}
+
+	virtual void setDecodeOption(int32 option) { (void)option; }
+};
+
+} // namespace Image
+
+#endif
