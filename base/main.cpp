@@ -14,6 +14,7 @@
 #include "common/events.h"
 #include "common/file.h"
 #include "common/fs.h"
+#include "graphics/cursorman.h"
 #include "graphics/osd_message_queue.h"
 #include "common/searchman.h"
 #include "common/system.h"
@@ -130,6 +131,7 @@ void teardown() {
 	Common::SearchManager::destroy();
 	Common::MainTranslationManager::destroy();
 	MusicManager::destroy();
+	Graphics::CursorManager::destroy();
 	EngineManager::destroy();
 }
 

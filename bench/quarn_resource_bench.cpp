@@ -5,7 +5,7 @@
 #include "common/searchman.h"
 #include "engines/quarn/resource.h"
 #include "harness.h"
-#include "writer.h"
+#include "game_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,14 +25,10 @@ std::string writeGame(int slots) {
 		d += "room " + std::to_string(disk) + " disk=" + std::to_string(disk) + "\nend\n";
 	for (int i = 1; i <= kScripts; ++i)
 		d += "script " + std::to_string(i) + " room=" + std::to_string(1 + i % 4) + " zeros{4088}\n";
-	char dirTemplate[] = "/tmp/quarn-resource-bench-XXXXXX";
-	const std::string dir = mkdtemp(dirTemplate) ? dirTemplate : "";
-	testgame::Game game;
-	testgame::Diag diag;
-	testgame::Output out;
-	if (dir.empty() || !testgame::parseDescription(d, game, diag) || !testgame::writeGame(game, out, diag) ||
-	    !testgame::saveOutput(out, dir, diag)) {
-		fprintf(stderr, "cannot write the game: %s\n", diag.text().c_str());
+	std::string error;
+	const std::string dir = QuarnTest::writeGameFolder(d, "quarn-resource-bench", &error);
+	if (dir.empty()) {
+		fprintf(stderr, "cannot write the game: %s\n", error.c_str());
 		abort();
 	}
 	return dir;

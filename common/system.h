@@ -99,6 +99,9 @@ public:
 		kFeatureStretchModes = 3,          // "stretch_mode" is offered
 		kFeatureVirtualKeyboard = 4,       // on-screen keyboard
 		kFeatureCursorPalette = 5,         // the cursor has a palette of its own
+		kFeatureCursorMask = 7,            // cursor masks of 0 (transparent) and 1 (opaque)
+		kFeatureCursorMaskInvert = 8,      // cursor mask 2: the pixel inverts the screen
+		kFeatureCursorMaskOther = 9,       // cursor mask 3, drawn as the backend defines
 		kFeatureOverlaySupportsAlpha = 10, // the overlay blends with alpha
 		kFeatureIconifyWindow = 11,        // the window can be iconified
 		kFeatureGameOpenGL = 12,           // OpenGL rendering for games

@@ -3,6 +3,7 @@
 
 #include "common/rect.h"
 #include "common/types.h"
+#include "graphics/blit/blend_blit.h"
 #include "graphics/palette.h"
 #include "graphics/pixelformat.h"
 #include "graphics/surface.h"
@@ -154,7 +155,51 @@ public:
 	void transBlitFrom(const ManagedSurface &src, const Common::Rect &srcRect, const Common::Point &destPos,
 	                   uint32 transColor = 0, bool flipped = false, uint32 alpha = 0xFF);
 
+	// Blends RGBA32 pixels onto this RGBA32 surface (graphics/blit/blend_blit.h): the source
+	// rectangle scaled onto the destination rectangle, clipped to this surface, the colour
+	// modulating the source (0xFFFFFFFF for none; alpha 0 draws nothing). Other formats get a
+	// warning and nothing else. The forms without a rectangle stretch the whole source over
+	// this surface, or draw it unscaled at a position.
+	void blendBlitFrom(const Surface &src, const Common::Rect &srcRect, const Common::Rect &destRect,
+	                   int flip = kFlipNone, uint32 color = 0xFFFFFFFF, TSpriteBlendMode blend = BLEND_NORMAL,
+	                   AlphaType alphaType = ALPHA_FULL);
+	void blendBlitFrom(const Surface &src, int flip = kFlipNone, uint32 color = 0xFFFFFFFF,
+	                   TSpriteBlendMode blend = BLEND_NORMAL, AlphaType alphaType = ALPHA_FULL);
+	void blendBlitFrom(const Surface &src, const Common::Point &destPos, int flip = kFlipNone,
+	                   uint32 color = 0xFFFFFFFF, TSpriteBlendMode blend = BLEND_NORMAL,
+	                   AlphaType alphaType = ALPHA_FULL);
+	void blendBlitFrom(const Surface &src, const Common::Rect &srcRect, const Common::Point &destPos,
+	                   int flip = kFlipNone, uint32 color = 0xFFFFFFFF, TSpriteBlendMode blend = BLEND_NORMAL,
+	                   AlphaType alphaType = ALPHA_FULL);
+	void blendBlitFrom(const ManagedSurface &src, const Common::Rect &srcRect, const Common::Rect &destRect,
+	                   int flip = kFlipNone, uint32 color = 0xFFFFFFFF, TSpriteBlendMode blend = BLEND_NORMAL,
+	                   AlphaType alphaType = ALPHA_FULL);
+	void blendBlitFrom(const ManagedSurface &src, int flip = kFlipNone, uint32 color = 0xFFFFFFFF,
+	                   TSpriteBlendMode blend = BLEND_NORMAL, AlphaType alphaType = ALPHA_FULL);
+	void blendBlitFrom(const ManagedSurface &src, const Common::Point &destPos, int flip = kFlipNone,
+	                   uint32 color = 0xFFFFFFFF, TSpriteBlendMode blend = BLEND_NORMAL,
+	                   AlphaType alphaType = ALPHA_FULL);
+	void blendBlitFrom(const ManagedSurface &src, const Common::Rect &srcRect, const Common::Point &destPos,
+	                   int flip = kFlipNone, uint32 color = 0xFFFFFFFF, TSpriteBlendMode blend = BLEND_NORMAL,
+	                   AlphaType alphaType = ALPHA_FULL);
+	// Blends this surface (or the rectangle of it) into the target at (x, y), scaled to
+	// width x height (-1: the rectangle's own). Answers (0, 0, drawn width, drawn height);
+	// nothing is marked dirty in a managed target.
+	Common::Rect blendBlitTo(Surface &target, int x, int y, int flip = kFlipNone,
+	                         const Common::Rect *srcRect = nullptr, uint32 color = 0xFFFFFFFF, int width = -1,
+	                         int height = -1, TSpriteBlendMode blend = BLEND_NORMAL,
+	                         AlphaType alphaType = ALPHA_FULL) const;
+	Common::Rect blendBlitTo(ManagedSurface &target, int x, int y, int flip = kFlipNone,
+	                         const Common::Rect *srcRect = nullptr, uint32 color = 0xFFFFFFFF, int width = -1,
+	                         int height = -1, TSpriteBlendMode blend = BLEND_NORMAL,
+	                         AlphaType alphaType = ALPHA_FULL) const;
+	// Blends the colour into the rectangle (clipped); normal blending of an opaque colour is
+	// a plain fill.
+	void blendFillRect(const Common::Rect r, uint32 color, TSpriteBlendMode blend = BLEND_NORMAL);
+
 protected:
+	void blendBlitFromInner(const Surface &src, const Common::Rect &srcRect, const Common::Rect &destRect, int flip,
+	                        uint32 color, TSpriteBlendMode blend, AlphaType alphaType);
 	void simpleBlitFromInner(const Surface &src, const Common::Rect &srcRect, const Common::Point &destPos,
 	                         const Palette *srcPalette, bool transparentColorSet, uint transColor, byte flip,
 	                         bool srcAlpha, byte alpha);

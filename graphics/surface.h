@@ -88,6 +88,13 @@ struct Surface {
 	void fillRect(Common::Rect r, uint32 color);
 	void frameRect(const Common::Rect &r, uint32 color);
 
+	// Shapes through the surface's primitives (graphics/primitives.h), clipped to the surface.
+	void drawLine(int x0, int y0, int x1, int y1, uint32 color);
+	void drawThickLine(int x0, int y0, int x1, int y1, int penX, int penY, uint32 color);
+	void drawRoundRect(const Common::Rect &rect, int arc, uint32 color, bool filled);
+	void drawPolygonScan(const int *polyX, const int *polyY, int npoints, const Common::Rect &bbox, uint32 color);
+	void drawEllipse(int x0, int y0, int x1, int y1, uint32 color, bool filled);
+
 	// Scrolls the top `height` rows in place; vacated pixels keep their old contents.
 	void move(int dx, int dy, int height);
 

@@ -11,6 +11,7 @@ fx=test/fixtures
 export TZ=UTC
 
 python3 $fx/audio/rate_reference.py
+sh $fx/audio/decoders/regen.sh
 python3 $fx/common/normpath.py
 python3 $fx/common/random_sequence.py
 python3 $fx/common/codepages/python_codecs.py >$fx/common/codepages/python_codecs.txt
@@ -18,12 +19,14 @@ sh $fx/common/compression/regen.sh
 sh $fx/common/formats/zip/regen.sh
 sh $fx/common/formats/quicktime/regen.sh
 sh $fx/common/formats/winexe/regen.sh
+sh $fx/graphics/cursors/regen.sh
 sh $fx/graphics/scaler/regen.sh
 python3 $fx/common/formats/installshield_cab/make_cabinets.py
 python3 $fx/common/formats/macres/regen.py
 
 python3 fuzz/corpus/make_zip_seeds.py
 python3 fuzz/corpus/make_panorama_seeds.py
+python3 fuzz/corpus/make_cursor_seeds.py
 
 # Seeds that are fixtures, some behind the selector byte that their target reads first.
 # seed TARGET NAME SELECTOR FIXTURE (the selector in hex, or - for none)
@@ -48,3 +51,21 @@ seed winexe_szdd_fuzz smalle.fo_ - common/formats/winexe/smalle.fo_
 for f in case.zip comment.zip deflated.zip descriptor.zip; do
 	seed zip_fuzz $f - common/formats/zip/$f
 done
+
+# Audio decoder seeds: the tool-made fixtures behind the script bytes their targets read first.
+ad=$fx/audio/decoders
+for f in pcm8 pcm16_stereo alaw msadpcm_ffmpeg_stereo imaadpcm_sox_stereo; do
+	{ printf '\x35\x01'; cat "$ad/$f.wav"; } >fuzz/corpus/audio_wave_fuzz/$f
+done
+for f in voc_sox voc_ffmpeg; do
+	{ printf '\x01\x40\x00'; cat "$ad/$f.voc"; } >fuzz/corpus/audio_voc_fuzz/$f
+done
+# type, channels, block size (LE), call sizes (LE); then the data.
+{ printf '\x00\x01\x00\x00\x33\x01'; cat "$ad/oki.vox"; } >fuzz/corpus/audio_adpcm_fuzz/oki
+{ printf '\x03\x01\x00\x00\x33\x01'; cat "$ad/dvi.ima"; } >fuzz/corpus/audio_adpcm_fuzz/dvi
+{ printf '\x04\x02\x22\x00\x33\x01'; cat "$ad/ima4_stereo.raw"; } >fuzz/corpus/audio_adpcm_fuzz/ima4
+{ printf '\x02\x02\x00\x02\x33\x01'; tail -c +95 "$ad/msadpcm_ffmpeg_stereo.wav"; } >fuzz/corpus/audio_adpcm_fuzz/msadpcm
+{ printf '\x01\x02\x00\x02\x33\x01'; tail -c +61 "$ad/imaadpcm_ffmpeg_stereo.wav"; } >fuzz/corpus/audio_adpcm_fuzz/imaadpcm
+{ printf '\x05\x02\x00\x01\x33\x01'; head -c 600 "$ad/oki.vox"; cat "$ad/oki.vox"; } >fuzz/corpus/audio_adpcm_fuzz/dk3
+{ printf '\x06\x02\x00\x00\x33\x01'; cat "$ad/dvi.ima"; } >fuzz/corpus/audio_adpcm_fuzz/xa
+{ printf '\x07\x02\x00\x00\x33\x01\x00\x00\x00\x00\x10\x00\x20\x00'; cat "$ad/dvi.ima"; } >fuzz/corpus/audio_adpcm_fuzz/fourxm

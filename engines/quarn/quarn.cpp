@@ -82,6 +82,9 @@ QuarnEngine::QuarnEngine(OSystem *syst, const DetectorResult &dr)
 	memset(_cutsceneSlot, 0, sizeof(_cutsceneSlot));
 	memset(_cutsceneData, 0, sizeof(_cutsceneData));
 	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));
+	memset(_roomLocalScripts, 0, sizeof(_roomLocalScripts));
+	memset(_roomPalette, 0, sizeof(_roomPalette));
+	_codeSource = &_resourceCode;
 	VAR_KEYPRESS = VAR_EGO = VAR_CAMERA_POS_X = VAR_HAVE_MSG = VAR_ROOM = VAR_OVERRIDE = VAR_MACHINE_SPEED = 0xFF;
 	VAR_TMR_1 = VAR_TMR_2 = VAR_TMR_3 = VAR_MUSIC_TIMER = VAR_TIMER_NEXT = VAR_VIRT_MOUSE_X = VAR_VIRT_MOUSE_Y = 0xFF;
 	VAR_ROOM_RESOURCE = VAR_LAST_SOUND = VAR_MOUSE_X = VAR_MOUSE_Y = VAR_TIMER = VAR_TIMER_TOTAL = 0xFF;
@@ -294,11 +297,6 @@ QuarnEngine::~QuarnEngine() {
 
 	if (g_quarn == this)
 		g_quarn = nullptr;
-}
-
-Common::Error QuarnEngine::run() {
-	// Start-up proper arrives with the resource and script machinery; the loop stands.
-	return go();
 }
 
 void QuarnEngine::decorateErrorMessage(const char *msg, char *buf, size_t bufSize) {

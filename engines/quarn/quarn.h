@@ -16,6 +16,7 @@
 #include "engines/quarn/detection.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/resource.h"
+#include "engines/quarn/room.h"
 #include "engines/quarn/script.h"
 #include "engines/quarn/vars.h"
 #include "graphics/pixelformat.h"
@@ -435,6 +436,75 @@ public:
 	uint32 _opcodeBudget = 0;
 	OpcodeEntry _opcodes[256];
 
+	// Start-up, reset and restart (startup.cpp).
+	Common::Error init();
+	virtual void setupQuarn(const Common::Path &macExecutable);
+	virtual void resetQuarn();
+	void restart();
+	void resetActors();
+	bool _setupIsComplete = false;
+	bool _hasMacMenuBar = false;
+	int16 _defaultTextSpeed = 6;
+	uint32 _lastSaveTime = 0;
+	bool _screenShakeOn = false;
+	// The main menu asked for by a game's script; input handling opens it.
+	byte _mainMenuRequest = 0;
+	int _actorToPrintStrFor = 0;
+
+	// Room change (room.cpp).
+	void startScene(int room, Actor *a, int objectNr);
+	virtual void initRoomSubBlocks();
+	virtual void resetRoomSubBlocks();
+	virtual void resetRoomObjects();
+	virtual void resetRoomObjectsExtra() {}
+	// Where an object's code lives: WIO_ROOM, WIO_INVENTORY, WIO_FLOBJECT, or -1.
+	int whereIsObject(int object) const;
+	bool getObjectXYPos(int object, int &x, int &y, int &dir) const;
+	void setScaleSlot(int slot, int x1, int y1, int scale1, int x2, int y2, int scale2);
+	void initColorCycles(const byte *ptr, int size);
+	void stopCycle(int i);
+	void initBGBuffers(int height);
+	void clearDrawObjectQue();
+	void showActors();
+	void stopTalk();
+	void fadeOut(int effect);
+	void setCurrentPalette(int palette);
+	const byte *roomData(); // the current room's resource; fatal when it cannot be had
+	// The payload size of a block found in a room, from the payload's address.
+	int payloadSize(const byte *payload) const;
+
+	uint32 _roomLocalScripts[kNumLocalScriptOffsets];
+	int _roomWidth = 0, _roomHeight = 0, _numObjectsInRoom = 0;
+	uint32 _roomEntryCodeOffset = 0, _roomExitCodeOffset = 0, _roomImageOffset = 0;
+	uint32 _roomClutOffset = 0, _roomEpalOffset = 0, _roomPalsOffset = 0;
+	byte _roomPalette[256];
+	byte _transparentColor = 255;
+	bool _egoPositioned = false;
+	int _switchRoomEffect = 0, _switchRoomEffect2 = 0;
+	ScaleSlot _scaleSlots[kNumScaleSlots];
+	Common::Array<RoomObject> _roomObjects;
+	int _colorCycleBytes = -1; // the colour-cycle payload size of the room, -1 for none
+	ResourceCodeSource _resourceCode{this};
+
+	// Cutscenes, overrides and the scripts the engine starts on events (cutscene.cpp).
+	virtual void beginCutscene(const int *args);
+	virtual void endCutscene();
+	void beginOverride();
+	void endOverride();
+	void abortCutscene();
+	virtual void runInventoryScript(int item);
+	virtual void inventoryChanged(int item) { runInventoryScript(item); }
+	virtual void runInputScript(int clickArea, int val, int mode);
+	void runExitScript();
+	void runEntryScript();
+	uint32 _lastClickTime = 0;
+
+	// Script-side services of actors, objects and sentences (script_v5_control.cpp).
+	Actor *derefActorSafe(int id, const char *name);
+	int getObjectOwner(int object) const;
+	bool objectHasClass(int object, int cls) const;
+	void doSentence(int verb, int objectA, int objectB);
+
 	// Strips and their usage bits.
 	uint32 gfxUsageBits[410 * 3];
 
@@ -469,6 +539,48 @@ public:
 	void o5_move_segafix();
 	// The entry of an instruction that is not built yet: fatal, naming it.
 	void o5_unbuilt();
+
+	// Control (script_v5_control.cpp).
+	int currentSlotNumber() const;
+	uint32 codeOffset() const;
+	// Back to the opcode byte, given the offset just after it, and give up the turn.
+	void rewindAndBreak(uint32 afterOpcode);
+	bool workaroundJollyRoger(byte opcode, int value);
+	void o5_startScript();
+	void o5_chainScript();
+	void o5_stopScript();
+	void o5_stopObjectScript();
+	void o5_isScriptRunning();
+	void o5_freezeScripts();
+	void o5_cutscene();
+	void o5_endCutscene();
+	void o5_beginOverride();
+	void o5_delay();
+	void o5_delayVariable();
+	void o5_wait();
+	void o5_doSentence();
+	void o5_debug();
+	void o5_dummy();
+	void o5_loadRoom();
+
+	// Tests and arithmetic (script_v5_arith.cpp).
+	uint fetchVarWord();
+	void o5_isEqual();
+	void o5_isNotEqual();
+	void o5_isGreater();
+	void o5_isGreaterEqual();
+	void o5_isLessEqual();
+	void o5_equalZero();
+	void o5_notEqualZero();
+	void o5_subtract();
+	void o5_multiply();
+	void o5_divide();
+	void o5_and();
+	void o5_or();
+	void o5_decrement();
+	void o5_getRandomNr();
+	void o5_setVarRange();
+	void o5_expression();
 };
 
 class QuarnEngine_v4 : public QuarnEngine_v5 {
@@ -484,11 +596,16 @@ public:
 class QuarnEngine_v3old : public QuarnEngine_v3 {
 public:
 	QuarnEngine_v3old(OSystem *syst, const DetectorResult &dr);
+	// The flat rooms of versions 0 to 2 and of this version (room_flat.cpp).
+	void initRoomSubBlocks() override;
+	void resetRoomSubBlocks() override;
 };
 
 class QuarnEngine_v2 : public QuarnEngine_v3old {
 public:
 	QuarnEngine_v2(OSystem *syst, const DetectorResult &dr);
+
+	void runInputScript(int clickArea, int val, int mode) override;
 
 	Common::Rect _highlightRects[7];
 	char _sentenceBuf[256];

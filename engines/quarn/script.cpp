@@ -563,14 +563,6 @@ void QuarnEngine::copyScriptString(byte *dst, int dstSize) {
 	dst[len] = 0;
 }
 
-void QuarnEngine::runBootScript() {
-	_callLog.record("scripts.runBootScript");
-}
-
-void QuarnEngine::runQuitScript() {
-	_callLog.record("scripts.runQuitScript");
-}
-
 void QuarnEngine::checkAndRunSentenceScript() {
 	_callLog.record("sentence.checkAndRun");
 }

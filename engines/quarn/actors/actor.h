@@ -19,6 +19,10 @@ public:
 	int _number;
 	byte _room = 0;
 	int16 _x = 0, _y = 0;
+	int16 _facing = 0;
+	uint16 _costume = 0;
+	byte _moving = 0;
+	bool _visible = false;
 };
 
 class BaseCostumeLoader {

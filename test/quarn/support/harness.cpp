@@ -242,8 +242,26 @@ Quarn::QuarnEngine &Harness::createEngine(const Quarn::DetectorResult &record) {
 	assignRoleVariables(vm);
 	vm.createSoundFrontEnd();
 	_system.initSize(vm._screenWidth, vm._screenHeight);
+	// No game, so go() boots from a stub; a test that loads a game's index sets the engine's
+	// own code source again.
+	_bootStub.code.assign((size_t)vm._resourceHeaderSize, 0);
+	_bootStub.code.push_back(0x00);
+	_bootStub.cell = _bootStub.code.data();
+	vm._codeSource = &_bootStub;
+	vm._numGlobalScripts = vm._numScripts = 10;
+	if (!vm._opcodes[0].proc) {
+		vm._opcodes[0].proc = &Quarn::QuarnEngine::stopObjectCode;
+		vm._opcodes[0].desc = "stopObjectCode";
+	}
 	vm._callLog.setEnabled(true);
 	return vm;
+}
+
+const byte *const *Harness::BootStub::codeCell(Quarn::ScriptWhere kind, int index, uint32 *size) {
+	if (kind != Quarn::WIO_GLOBAL || (index != 1 && index != 9))
+		return nullptr;
+	*size = (uint32)code.size();
+	return &cell;
 }
 
 void Harness::bindOpcodeHook(byte opcode) {
@@ -289,6 +307,14 @@ void Harness::queueEventsOf(int frame) {
 }
 
 Common::Error Harness::runFrames(int frames) {
+	return runSteps(frames, false);
+}
+
+Common::Error Harness::runGame(int frames) {
+	return runSteps(frames, true);
+}
+
+Common::Error Harness::runSteps(int frames, bool startUp) {
 	assert(_engine);
 	_frame = 0;
 	_frameLimit = frames;
@@ -298,7 +324,7 @@ Common::Error Harness::runFrames(int frames) {
 	events().resetQuit();
 	events().resetReturnToLauncher();
 	queueEventsOf(1);
-	return _engine->go();
+	return startUp ? _engine->run() : _engine->go();
 }
 
 void Harness::afterFrame() {

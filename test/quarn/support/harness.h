@@ -64,6 +64,8 @@ public:
 
 	// Runs go() for this many game steps; each step leaves its hashes.
 	Common::Error runFrames(int frames);
+	// The same through run(): start-up first, then this many game steps.
+	Common::Error runGame(int frames);
 	int framesRun() const { return _frame; }
 
 	const std::vector<uint64_t> &stateHashes() const { return _stateHashes; }
@@ -99,6 +101,16 @@ public:
 
 private:
 	void queueEventsOf(int frame);
+	Common::Error runSteps(int frames, bool startUp);
+
+	// The code an engine without a game boots from: scripts 1 and 9 are one stop instruction.
+	class BootStub : public Quarn::ScriptCodeSource {
+	public:
+		const byte *const *codeCell(Quarn::ScriptWhere kind, int index, uint32 *size) override;
+		std::vector<byte> code;
+		const byte *cell = nullptr;
+	};
+	BootStub _bootStub;
 
 	HeadlessSystem _system;
 	OSystem *_previousSystem;

@@ -1,0 +1,45 @@
+#ifndef ENGINES_QUARN_ROOM_H
+#define ENGINES_QUARN_ROOM_H
+
+// What the room change keeps of a room besides its offsets, and the script machine's view of
+// the code that the resource manager holds.
+
+#include "common/types.h"
+#include "engines/quarn/script.h"
+
+namespace Quarn {
+
+class QuarnEngine;
+
+enum {
+	kNumLocalScriptOffsets = 1024,
+	kNumScaleSlots = 20
+};
+
+struct ScaleSlot {
+	int x1 = 0, y1 = 0, scale1 = 0;
+	int x2 = 0, y2 = 0, scale2 = 0;
+};
+
+// An object of the current room as the room change reads it from the object's code header.
+struct RoomObject {
+	uint16 number = 0;
+	int16 walkX = 0, walkY = 0;
+	int16 dir = 0;
+};
+
+// Code from the resource manager: global scripts, the room's resource (entry, exit and local
+// code, room objects), inventory objects and flashlight objects. Loading a resource may expire
+// others, which the cell shows the script machine.
+class ResourceCodeSource : public ScriptCodeSource {
+public:
+	explicit ResourceCodeSource(QuarnEngine *vm) : _vm(vm) {}
+	const byte *const *codeCell(ScriptWhere kind, int index, uint32 *size) override;
+
+private:
+	QuarnEngine *_vm;
+};
+
+} // namespace Quarn
+
+#endif

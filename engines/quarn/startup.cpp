@@ -1,0 +1,498 @@
+// Start-up: finding and opening the game's data, the screen, the second stage that builds the
+// engine's parts, the index, and the reset of the interpreter that a restart repeats.
+
+#include "common/config-manager.h"
+#include "common/debug.h"
+#include "common/file.h"
+#include "common/formats/clickteam.h"
+#include "common/formats/macresman.h"
+#include "common/fs.h"
+#include "common/searchman.h"
+#include "common/system.h"
+#include "common/textconsole.h"
+#include "common/translation.h"
+#include "engines/quarn/data_file.h"
+#include "engines/quarn/file.h"
+#include "engines/quarn/macgui/macgui.h"
+#include "engines/quarn/quarn.h"
+#include "engines/quarn/resource.h"
+#include "engines/quarn/sound/sound.h"
+#include "engines/quarn/util.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace Quarn {
+
+namespace {
+
+struct InstallerPack {
+	byte id;
+	const char *variant; // "" for a game without a variant
+	const char *file;
+};
+
+const InstallerPack kInstallerPacks[] = {
+	{GID_MANIAC, "V2", "mm_ega_rus_1.0.exe"},
+	{GID_MANIAC, "V2", "mm_ega_rus_1.1.exe"},
+	{GID_INDY3, "VGA", "indy3vga_rus_1.01_final.exe"},
+	{GID_ATLANTIS, "", "indy_atlantis_rus_v1.0_cd.exe"},
+	{GID_LOOM, "EGA", "loom_ega_1.0_rus.exe"},
+	{GID_LOOM, "EGA", "loom_ega_1.1_rus.exe"},
+	{GID_LOOM, "FM-TOWNS", "loom_fm_1.0_rus.exe"},
+	{GID_ZAK, "V2", "zak_ega_rus_1.0.exe"},
+	{GID_TENTACLE, "", "xn-- . -. .1.0.exe-vtlacb4b3avgf1ea6cs7c2brf8abfez6ajun7b8d6byezgg"},
+};
+
+bool variantMatches(const GameSettings &game, const char *variant) {
+	const char *own = game.variant ? game.variant : "";
+	return !strcmp(own, variant);
+}
+
+// The translated releases that come as installers: their contents join the search path.
+void addInstallerPack(const GameSettings &game) {
+	for (const InstallerPack &p : kInstallerPacks) {
+		if (p.id != game.id || !variantMatches(game, p.variant))
+			continue;
+		Common::File *file = new Common::File();
+		if (!file->open(Common::Path(p.file))) {
+			delete file;
+			continue;
+		}
+		Common::ClickteamInstaller *archive = Common::ClickteamInstaller::open(file, DisposeAfterUse::YES);
+		if (!archive) {
+			delete file;
+			continue;
+		}
+		SearchMan.add("ruquarn", archive, 3);
+		return;
+	}
+}
+
+// A charset that the index places in no room is not in the game; loading it would read
+// whatever lies at the start of the index file.
+bool charsetListed(QuarnEngine &vm, int no) {
+	const ResourceManager::TypeTable &charsets = vm._res->_types[rtCharset];
+	if (no >= (int)charsets.size())
+		return false;
+	return no == 0 || charsets[no]._roomNumber != 0 || (vm._game.features & GF_SMALL_HEADER);
+}
+
+// The Macintosh executables that hold a release's fonts, music and menus, in the order tried.
+struct MacExecutable {
+	byte id;
+	const char *names[11];
+};
+
+const MacExecutable kMacExecutables[] = {
+	{GID_MANIAC, {"Day of the Tentacle"}},
+	{GID_INDY3, {"Indy\xAA", "Indy\x99", "Indy\xE2\x84\xA2", "Indy"}},
+	{GID_LOOM, {"Loom\xAA", "Loom\x99", "Loom\xE2\x84\xA2", "Loom"}},
+	{GID_MONKEY, {"Monkey Island"}},
+	{GID_ATLANTIS,
+	 {"Fate of Atlantis", "Fate of Atlantis 1.1", "Indy Fate", "fate v1.5", "Indy 12/15/92", "Indy 12-15-92",
+	  "Fate of Atlantis v1.5", "Fate of Atlantis v.1.5", "Fate of Atlantis PowerPC", "Indy Demo"}},
+	{GID_MONKEY2, {"LeChuck's Revenge"}},
+	{GID_TENTACLE, {"Day of the Tentacle", "Day of the Tentacle Demo"}},
+	{GID_SAMNMAX, {"Sam & Max", "Sam & Max Demo"}},
+};
+
+// The first executable of the game's list that exists, each name also with its spaces as
+// underscores; empty when none does.
+Common::Path findMacExecutable(byte id) {
+	for (const MacExecutable &m : kMacExecutables) {
+		if (m.id != id)
+			continue;
+		for (const char *name : m.names) {
+			if (!name)
+				break;
+			Common::String text(name);
+			// One component: a slash in the name is part of it.
+			Common::Path path(text, Common::Path::kNoSeparator);
+			if (Common::File::exists(path))
+				return path;
+			for (uint i = 0; i < text.size(); ++i)
+				if (text[i] == ' ')
+					text.setChar('_', i);
+			path = Common::Path(text, Common::Path::kNoSeparator);
+			if (Common::File::exists(path))
+				return path;
+		}
+	}
+	return Common::Path();
+}
+
+void tellMissingMacExecutable(QuarnEngine &vm) {
+	const struct {
+		byte id;
+		const char *executable;
+	} fonts[] = {{GID_INDY3, "Indiana Jones and the Last Crusade"}};
+	const struct {
+		byte id;
+		const char *executable;
+	} music[] = {{GID_LOOM, "Loom"},
+	             {GID_ATLANTIS, "Indiana Jones and the Fate of Atlantis"},
+	             {GID_TENTACLE, "The Day of the Tentacle"},
+	             {GID_SAMNMAX, "Sam & Max Hit the Road"}};
+	for (const auto &f : fonts)
+		if (f.id == vm._game.id) {
+			vm.showMessageDialog(Common::U32String(Common::String::format(
+			    _("This game requires the '%s' Macintosh executable for its fonts.").encode().c_str(), f.executable)));
+			return;
+		}
+	for (const auto &f : music)
+		if (f.id == vm._game.id) {
+			vm.showMessageDialog(Common::U32String(Common::String::format(
+			    _("This game requires the '%s' Macintosh executable for its music and fonts.").encode().c_str(),
+			    f.executable)));
+			return;
+		}
+	const char *title = nullptr;
+	if (vm._game.id == GID_MONKEY)
+		title = "The Secret of Monkey Island";
+	else if (vm._game.id == GID_MANIAC && !vm.isUsingOriginalGUI())
+		title = "Maniac Mansion";
+	else if (vm._game.id == GID_MONKEY2)
+		title = "Monkey Island 2: LeChuck's Revenge";
+	else if (vm._game.id > GID_TENTACLE)
+		title = "Unknown";
+	if (title)
+		vm.showMessageDialog(Common::U32String(Common::String::format(
+		    _("Could not find the '%s' Macintosh executable to read resources from. %s will be disabled.")
+		        .encode()
+		        .c_str(),
+		    title, _("The music and the Mac GUI").encode().c_str())));
+}
+
+Common::Error notSupportedYet(const char *what) {
+	return Common::Error(Common::kUnsupportedGameidError,
+	                     Common::String::format("The %s packaging of this game is not supported yet", what));
+}
+
+} // namespace
+
+Common::Error QuarnEngine::run() {
+	const Common::Error err = init();
+	if (err.getCode() != Common::kNoError)
+		return err;
+	return go();
+}
+
+Common::Error QuarnEngine::init() {
+	_codeSource = &_resourceCode;
+
+	addInstallerPack(_game);
+
+	ConfMan.registerDefault("original_gui", true);
+	if (!_targetName.empty() && ConfMan.hasKey("original_gui", _targetName))
+		_useOriginalGUI = ConfMan.getBool("original_gui");
+	_enableAudioOverride = ConfMan.getBool("audio_override");
+
+	if (!ConfMan.getPath("path").empty()) {
+		const Common::FSNode gameDataDir(ConfMan.getPath("path"));
+		if ((_game.platform == Common::kPlatformAmiga || _game.platform == Common::kPlatformAtariST) &&
+		    _game.version <= 4)
+			SearchMan.addSubDirectoryMatching(gameDataDir, "rooms");
+		if ((_game.id == GID_MONKEY || _game.id == GID_MONKEY2) && (_game.features & 0x100000))
+			SearchMan.addSubDirectoryMatching(gameDataDir, "audio");
+		if (_game.platform == Common::kPlatformMacintosh && _game.version == 3) {
+			SearchMan.addSubDirectoryMatching(gameDataDir, "rooms 1");
+			SearchMan.addSubDirectoryMatching(gameDataDir, "rooms 2");
+			SearchMan.addSubDirectoryMatching(gameDataDir, "rooms 3");
+		}
+	}
+
+	switch (_filenamePattern.genMethod) {
+	case kGenDiskNumberSteam:
+	case kGenRoomNumberSteam:
+		return notSupportedYet("Steam");
+	case kGenUnchanged:
+		if (_game.features & 0x100000) {
+			if (_game.id != GID_MANIAC && _game.id != GID_MONKEY && _game.id != GID_MONKEY2 &&
+			    _game.id != GID_TENTACLE)
+				error("Unsupported Doublefine packed game");
+			return notSupportedYet("remastered (PAK)");
+		}
+		switch (_game.platform) {
+		case Common::kPlatformNES:
+			if (_game.id != GID_MANIAC)
+				error("Only Maniac Mansion was released for the NES, not game %d", _game.id);
+			return notSupportedYet("NES");
+		case Common::kPlatformC64:
+			if (_game.id != GID_MANIAC && _game.id != GID_ZAK)
+				error("Only Maniac Mansion and Zak McKracken were released for the C64, not game %d", _game.id);
+			return notSupportedYet("C64 disk image");
+		case Common::kPlatformApple2GS:
+			if (_game.id != GID_MANIAC)
+				error("Only Maniac Mansion was released for the Apple II, not game %d", _game.id);
+			return notSupportedYet("Apple II disk image");
+		case Common::kPlatformMacintosh:
+			if (_game.version < 5 || _game.heversion != 0)
+				error("A Macintosh container holds games of version 5 and 6 only, not version %d (HE %d)",
+				      _game.version, _game.heversion);
+			return notSupportedYet("Macintosh container");
+		default:
+			error("kGenUnchanged used with unsupported platform");
+		}
+	default:
+		delete _fileHandle;
+		_fileHandle = instantiateFile();
+		break;
+	}
+
+	if (_game.platform == Common::kPlatformFMTowns && _forceFMTownsHiResMode)
+		_textSurfaceMultiplier = 2;
+
+	Common::Path macExecutable;
+	if (_game.platform == Common::kPlatformMacintosh && _game.heversion == 0) {
+		if ((isUsingOriginalGUI() || _game.version == 3) && !_macScreen) {
+			_macScreen = new Graphics::Surface();
+			_macScreen->create(640, 400, Graphics::PixelFormat::createFormatCLUT8());
+		}
+		macExecutable = findMacExecutable(_game.id);
+		if (macExecutable.empty()) {
+			tellMissingMacExecutable(*this);
+		} else {
+			Common::MacResManager resources;
+			const Common::String name = macExecutable.toString();
+			if (!resources.open(macExecutable))
+				return Common::Error(Common::kReadingFailed,
+				                     Common::String::format("Could not open Macintosh resource file %s", name.c_str()));
+			if (!resources.hasResFork())
+				return Common::Error(
+				    Common::kReadingFailed,
+				    Common::String::format("Could not find resource fork in Macintosh resource file %s", name.c_str()));
+			if (_game.id == GID_INDY3 || _game.id == GID_LOOM || isUsingOriginalGUI()) {
+				_hasMacMenuBar = resources.getResLength(makeTag('M', 'B', 'A', 'R'), 128) > 0;
+				_macGui = new MacGui(this, macExecutable);
+				if (!_macGui->initialize()) {
+					delete _macGui;
+					_macGui = nullptr;
+				}
+			}
+			if (_game.id == GID_INDY3 || _game.id == GID_LOOM || (_game.id == GID_MANIAC && _macGui))
+				_textSurfaceMultiplier = 2;
+		}
+	}
+
+	// The screen.
+	int width = _screenWidth * _textSurfaceMultiplier, height = _screenHeight * _textSurfaceMultiplier;
+	Graphics::PixelFormat format = Graphics::PixelFormat::createFormatCLUT8();
+	bool sixteen = false;
+	if (_renderMode == Common::kRenderHercA || _renderMode == Common::kRenderHercG) {
+		width = 720;
+		height = 350;
+	} else if (_renderMode == Common::kRenderCGA_BW || (_renderMode == Common::kRenderEGA && _supportsEGADithering)) {
+		width = _screenWidth * 2;
+		height = _screenHeight * 2;
+	} else if (_game.platform == Common::kPlatformMacintosh && _macScreen) {
+		width = _screenWidth * 2;
+		height = _screenHeight * 2 + 80;
+	} else if ((_game.features & GF_16BIT_COLOR) || _game.platform == Common::kPlatformFMTowns) {
+		format = Graphics::PixelFormat(2, 5, 5, 5, 0, 10, 5, 0, 0);
+		sixteen = true;
+	}
+	_system->initSize(width, height, &format);
+	if (sixteen && !(_system->getScreenFormat() == format))
+		return Common::Error(Common::kUnsupportedColorMode);
+	if (_game.platform == Common::kPlatformNES)
+		_callLog.record("gfx.fillScreenNES");
+	_outputPixelFormat = format;
+
+	setupQuarn(macExecutable);
+	readIndexFile();
+
+	resetQuarn();
+	resetQuarnVars();
+
+	if (_game.version >= 5)
+		_callLog.record("sound.setupSfxFile");
+
+	_setupIsComplete = true;
+	syncSoundSettings();
+	return Common::kNoError;
+}
+
+void QuarnEngine::setupQuarn(const Common::Path & /*macExecutable*/) {
+	if (ConfMan.hasKey("enable_enhancements") && !ConfMan.hasKey("enhancements")) {
+		ConfMan.setInt("enhancements", ConfMan.getBool("enable_enhancements") ? 7 : 0);
+		ConfMan.removeKey("enable_enhancements", ConfMan.getActiveDomainName());
+		ConfMan.flushToDisk();
+	}
+	if (_game.version >= 5 && !_targetName.empty() && ConfMan.hasKey("subtitles", _targetName) &&
+	    ConfMan.hasKey("speech_mute", _targetName)) {
+		const int status = ConfMan.getBool("speech_mute") ? 2 : ConfMan.getBool("subtitles") ? 1 : 0;
+		ConfMan.setInt("original_gui_text_status", status);
+		ConfMan.flushToDisk();
+		if (_setupIsComplete)
+			syncSoundSettings();
+	}
+
+	createSoundFrontEnd();
+	_callLog.record("sound.setupMusic");
+	if (!_charset)
+		_charset = new CharsetRenderer(this);
+	_textSurface.free();
+	_textSurface.create((int16)(_screenWidth * _textSurfaceMultiplier), (int16)(_screenHeight * _textSurfaceMultiplier),
+	                    Graphics::PixelFormat::createFormatCLUT8());
+	if (_textSurface.getPixels())
+		memset(_textSurface.getPixels(), 0, (size_t)_textSurface.pitch * _textSurface.h);
+
+	if (!_targetName.empty() && ConfMan.hasKey("save_slot", _targetName)) {
+		_saveLoadFlag = 2;
+		_saveLoadSlot = ConfMan.getInt("save_slot");
+		_saveTemporaryState = false;
+	}
+
+	_res->allocResTypeData(rtBuffer, 0, 10, kResModeDynamic);
+
+	setupQuarnVars();
+	setupOpcodes();
+
+	_numActors = _game.id == GID_MANIAC ? 25 : _game.id == GID_SAMNMAX ? 30 : 13;
+
+	const int maxHeap = (_game.features & GF_16BIT_COLOR) ? 12582912 : (_game.features & 0x4) ? 6291456 : 550000;
+	_res->setHeapThreshold(400000, maxHeap);
+
+	const uint32 bpp = _outputPixelFormat.bytesPerPixel ? _outputPixelFormat.bytesPerPixel : 1;
+	const uint32 size = (uint32)_screenWidth * _textSurfaceMultiplier * _screenHeight * _textSurfaceMultiplier * bpp;
+	free(_compositeBuf);
+	_compositeBuf = (byte *)malloc(size);
+	_compositeBufSize = _compositeBuf ? size : 0;
+
+	if (_game.id == GID_MONKEY2 && (_game.features & GF_DEMO) && _game.platform == Common::kPlatformDOS &&
+	    !ConfMan.getBool("disable_mi2_ni_demo"))
+		_callLog.record("demo.openRecording");
+}
+
+void QuarnEngine::resetActors() {
+	if (_actors) {
+		for (int i = 0; i < _numActors; ++i)
+			delete _actors[i];
+	}
+	delete[] _actors;
+	delete[] _sortedActors;
+	_actors = new Actor *[_numActors ? _numActors : 1];
+	_sortedActors = new Actor *[_numActors ? _numActors : 1];
+	for (int i = 0; i < _numActors; ++i) {
+		_actors[i] = new Actor(this, i);
+		_sortedActors[i] = nullptr;
+	}
+}
+
+void QuarnEngine::resetQuarn() {
+	if (_game.platform == Common::kPlatformFMTowns) {
+		_scrollRefreshCount = 0;
+		delete _townsScreen;
+		_townsScreen = new TownsScreen();
+	}
+	if (_macScreen && _macScreen->getPixels())
+		memset(_macScreen->getPixels(), 0, (size_t)_macScreen->pitch * _macScreen->h);
+
+	// The main area's top and bottom line.
+	int top = 16, bottom = 144;
+	if (_game.id == GID_MANIAC) {
+		if (_game.platform == Common::kPlatformC64) {
+			top = 9;
+			bottom = 145;
+		} else if (_game.version == 0) {
+			top = 8;
+		} else if (_game.version == 1 && _game.platform != Common::kPlatformNES) {
+			bottom = 152;
+		}
+	} else if (_game.version == 0) {
+		top = 8;
+	} else if (_game.id == GID_ZAK && _game.platform == Common::kPlatformC64) {
+		top = 17;
+		bottom = 145;
+	}
+	_virtscr[kMainVirtScreen].topline = (uint16)top;
+	_virtscr[kMainVirtScreen].h = (int16)(bottom - top);
+	_virtscr[kMainVirtScreen].w = (int16)_screenWidth;
+	_callLog.record("gfx.initScreens");
+
+	for (int i = 0; i < 256; ++i)
+		_roomPalette[i] = (byte)i;
+	_callLog.record("gfx.resetPalette");
+	if (_game.version != 1) {
+		if ((_game.features & GF_16COLORS) && _shadowPalette)
+			for (int i = 0; i < 16; ++i)
+				_shadowPalette[i] = (byte)i;
+		// A game whose index lists no charset 1 has none to load.
+		if (_game.version >= 4 && _game.version <= 6 && charsetListed(*this, 1))
+			loadCharset(1);
+	}
+	if ((_game.features & GF_OLD_BUNDLE) && charsetListed(*this, 0))
+		loadCharset(0);
+
+	_screenShakeOn = false;
+
+	resetActors();
+
+	_callLog.record("verbs.reset");
+	_camera.mode = 1;
+	_camera.follows = 0;
+
+	_currentScript = 0xFF;
+	_currentRoom = 0;
+	// Without a room there is no room code: a restart must not run the old room's exit code.
+	_roomResource = 0;
+	_roomEntryCodeOffset = _roomExitCodeOffset = 0;
+	memset(_roomLocalScripts, 0, sizeof(_roomLocalScripts));
+	_numNestedScripts = 0;
+	_sentenceNum = 0;
+	_cutsceneStackPos = 0;
+	memset(_cutsceneOffset, 0, sizeof(_cutsceneOffset));
+	memset(_cutsceneSlot, 0, sizeof(_cutsceneSlot));
+	memset(_cutsceneData, 0, sizeof(_cutsceneData));
+	_cutsceneStartSlot = 0xFF;
+	_haveMsg = 0;
+	_defaultTextSpeed = 6;
+	_talkDelay = 0;
+	_cursorState = (_game.id == GID_MONKEY && _game.platform == Common::kPlatformMacintosh) ? 1 : 0;
+	_newEffect = 129;
+	_fullRedraw = true;
+	clearDrawObjectQue();
+
+	_callLog.record("text.resetSlots");
+	_mouse = Common::Point(104, 56);
+	_lastSaveTime = _system->getMillis();
+}
+
+void QuarnEngine::runBootScript() {
+	_callLog.record("scripts.runBootScript");
+	int args[kNumLocals] = {};
+	args[0] = _bootParam;
+	if (_game.id == GID_MANIAC && (_game.features & GF_DEMO) && _game.platform != Common::kPlatformC64)
+		runScript(9, false, false, args);
+	else
+		runScript(ConfMan.getBool("enable_demo_mode") ? 9 : 1, false, false, args);
+}
+
+void QuarnEngine::restart() {
+	_currentRoom = 0;
+	_currentScript = 0xFF;
+	killAllScriptsExceptCurrent();
+
+	if (_game.id == GID_MONKEY && _game.platform == Common::kPlatformFMTowns)
+		_callLog.record("gfx.clearTownsText");
+
+	_screenShakeOn = false;
+	if (_sound)
+		_sound->stopAllSounds();
+
+	if (_quarnVars)
+		memset(_quarnVars, 0, sizeof(int32) * (size_t)_numVariables);
+	for (int i = 1; i < _numGlobalObjects && _objectOwnerTable; ++i)
+		_objectOwnerTable[i] &= 0xF0;
+
+	readIndexFile();
+	resetQuarn();
+	resetQuarnVars();
+
+	if (_game.version >= 5)
+		_callLog.record("sound.setupSfxFile");
+	runBootScript();
+}
+
+} // namespace Quarn

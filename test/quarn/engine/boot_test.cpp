@@ -1,0 +1,563 @@
+// Start-up, restart and the room change on games the test-game writer lays out: the game boots
+// through run(), its scripts record the order in which the room change runs them, and two runs
+// give the same state.
+
+#include "common/config-manager.h"
+#include "common/endian.h"
+#include "common/textconsole.h"
+#include "engines/quarn/resource.h"
+#include "resource_game.h"
+
+#include <gtest/gtest.h>
+
+#include <csetjmp>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+using Quarn::QuarnEngine;
+using QuarnTest::Harness;
+using QuarnTest::WrittenGame;
+
+bool contains(const std::string &text, const std::string &part) {
+	return text.find(part) != std::string::npos;
+}
+
+jmp_buf *s_jump = nullptr;
+std::string s_fatal;
+
+bool catchFatal(const char *message) {
+	s_fatal = message;
+	if (s_jump)
+		longjmp(*s_jump, 1);
+	return false;
+}
+
+// Runs f; the text of the fatal error it raised, or "".
+std::string fatalOf(const std::function<void()> &f) {
+	jmp_buf here;
+	s_fatal.clear();
+	s_jump = &here;
+	Common::installErrorHandler(catchFatal);
+	if (setjmp(here) == 0)
+		f();
+	s_jump = nullptr;
+	Common::installErrorHandler(nullptr);
+	return s_fatal;
+}
+
+// Each recorder writes its number into the log at V300 on, counted by V250.
+std::string recorder(int id, const std::string &extra = "") {
+	return "asm{ move V300[V250], " + std::to_string(id) + "\nincrement V250\n" + extra + "\nstopObjectCode }";
+}
+
+std::string bootGame() {
+	return "game id=boot5 version=5 features=xor pattern=boot5.%03d\n"
+	       "maxs variables=800 bitvariables=2048 localobjects=200 charsets=3 inventory=80\n"
+	       "room 1 name=start width=640 height=144\n"
+	       "  exit " + recorder(2, "isScriptRunning V240, 200") + "\n"
+	       "  entry " + recorder(5, "startScript 200, []") + "\n"
+	       "  local 200 asm{ top:\nincrement V260\nbreakHere\njumpRelative top }\n"
+	       "  object 100 name=\"door\" x=64 y=32 width=16 height=48 walkx=72 walky=80 dir=2\n"
+	       "end\n"
+	       "room 2 name=next width=480 height=144\n"
+	       "  exit " + recorder(2) + "\n"
+	       "  entry " + recorder(5, "isScriptRunning V242, 200\nmove V243, V4") + "\n"
+	       "end\n"
+	       "script 1 room=1 asm{\n"
+	       "  move V200, L0\n"
+	       "  move V30, 10\nmove V31, 11\nmove V28, 12\nmove V29, 13\n"
+	       "  loadRoom 1\n"
+	       "  breakHere\n"
+	       "  loadRoom 2\n"
+	       "  move V270, 1\n"
+	       "  stopObjectCode\n"
+	       "}\n"
+	       "script 9 room=1 asm{ move V201, 9\nstopObjectCode }\n"
+	       "script 10 room=1 " + recorder(1) + "\n"
+	       "script 11 room=1 " + recorder(3) + "\n"
+	       "script 12 room=1 " + recorder(4) + "\n"
+	       "script 13 room=1 " + recorder(6) + "\n"
+	       "charset 1 room=1 zeros{32}\n"
+	       "charset 2 room=1 zeros{32}\n";
+}
+
+std::vector<int> logOf(QuarnEngine &vm) {
+	std::vector<int> out;
+	for (int i = 0; i < vm._quarnVars[250]; ++i)
+		out.push_back(vm._quarnVars[300 + i]);
+	return out;
+}
+
+TEST(QuarnBoot, AGameBootsEntersItsRoomsInOrderAndRunsTheSameTwice) {
+	WrittenGame game(bootGame());
+	ASSERT_TRUE(game.ok()) << game.error();
+	std::vector<uint64_t> hashes[2];
+	for (int run = 0; run < 2; ++run) {
+		SCOPED_TRACE(run);
+		Harness h;
+		ConfMan.setInt("boot_param", 7, Harness::kTarget);
+		QuarnEngine &vm = h.createEngine(game.record());
+		ASSERT_EQ(h.runGame(4).getCode(), Common::kNoError);
+		EXPECT_TRUE(vm._setupIsComplete);
+		EXPECT_EQ(vm._quarnVars[200], 7) << "the boot script gets the boot parameter";
+		EXPECT_EQ(vm._quarnVars[201], 0) << "script 9 is the demo's";
+		// Entering room 1 from no room, then room 2 from room 1.
+		EXPECT_EQ(logOf(vm), (std::vector<int>{1, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6}));
+		EXPECT_EQ(vm._quarnVars[240], 1) << "the room's scripts still run during its exit code";
+		EXPECT_EQ(vm._quarnVars[242], 0) << "and are gone when the next room's entry code runs";
+		EXPECT_EQ(vm._quarnVars[243], 2) << "by then the room variable names the new room";
+		EXPECT_EQ(vm._quarnVars[260], 1) << "the local script ran one frame in room 1";
+		EXPECT_EQ(vm._quarnVars[270], 1);
+		EXPECT_EQ(TVAR(vm, VAR_ROOM), 2);
+		EXPECT_EQ(TVAR(vm, VAR_ROOM_RESOURCE), 2);
+		EXPECT_EQ(TVAR(vm, VAR_NEW_ROOM), 2);
+		EXPECT_EQ(TVAR(vm, VAR_CAMERA_MIN_X), 160);
+		EXPECT_EQ(TVAR(vm, VAR_CAMERA_MAX_X), 480 - 160);
+		EXPECT_EQ(vm._currentRoom, 2);
+		EXPECT_EQ(vm._roomResource, 2);
+		EXPECT_EQ(vm._roomWidth, 480);
+		EXPECT_EQ(vm._roomHeight, 144);
+		EXPECT_EQ(vm._camera.curX, 160);
+		hashes[run] = h.stateHashes();
+		ASSERT_EQ(hashes[run].size(), 4u);
+	}
+	EXPECT_EQ(hashes[0], hashes[1]);
+}
+
+TEST(QuarnBoot, DemoModeBootsScript9AndRestartBootsAgain) {
+	WrittenGame game(bootGame());
+	ASSERT_TRUE(game.ok()) << game.error();
+	{
+		Harness h;
+		ConfMan.setBool("enable_demo_mode", true, Harness::kTarget);
+		QuarnEngine &vm = h.createEngine(game.record());
+		ASSERT_EQ(h.runGame(1).getCode(), Common::kNoError);
+		EXPECT_EQ(vm._quarnVars[201], 9);
+		EXPECT_EQ(vm._quarnVars[250], 0) << "script 1 never ran";
+	}
+	Harness h;
+	ConfMan.setInt("boot_param", 3, Harness::kTarget);
+	QuarnEngine &vm = h.createEngine(game.record());
+	ASSERT_EQ(h.runGame(3).getCode(), Common::kNoError);
+	ASSERT_EQ(vm._quarnVars[270], 1);
+	vm._quarnVars[777] = 5;
+	vm.restart();
+	EXPECT_EQ(vm._quarnVars[777], 0) << "every variable is cleared";
+	EXPECT_EQ(vm._quarnVars[270], 0);
+	EXPECT_EQ(vm._quarnVars[260], 1) << "room 1's local script started again";
+	EXPECT_EQ(vm._quarnVars[200], 3) << "the boot script runs again with the same parameter";
+	EXPECT_EQ(logOf(vm), (std::vector<int>{1, 3, 4, 5, 6})) << "no exit code of the room left behind";
+	EXPECT_EQ(vm._currentRoom, 1);
+	EXPECT_TRUE(vm.isScriptRunning(1)) << "waiting in its first frame";
+	EXPECT_EQ(TVAR(vm, VAR_CHARINC), 4) << "the reset values are back";
+}
+
+size_t blockPos(const WrittenGame &game, const std::string &path) {
+	for (const testgame::BlockRecord &b : game.out.blocks)
+		if (b.path == path)
+			return b.pos;
+	ADD_FAILURE() << "no block " << path;
+	return 0;
+}
+
+// A game whose first room holds the blocks under test, entered straight after start-up.
+struct RoomGame {
+	explicit RoomGame(const std::string &roomBody, const std::string &extra = "")
+	    : game("game id=room5 version=5 features=xor pattern=room5.%03d\n"
+	           "maxs variables=800 bitvariables=2048 localobjects=200 charsets=3 inventory=80\n"
+	           "room 1 name=r width=320 height=144\n  entry asm{ stopObjectCode }\n  exit asm{ stopObjectCode }\n" +
+	           roomBody +
+	           "end\nroom 2 name=s\n  entry asm{ stopObjectCode }\n  exit asm{ stopObjectCode }\nend\n"
+	           "script 1 room=1 asm{ stopObjectCode }\n" +
+	           extra) {}
+	QuarnEngine &start(Harness &h) {
+		QuarnEngine &vm = h.createEngine(game.record());
+		const Common::Error err = vm.init();
+		EXPECT_EQ(err.getCode(), Common::kNoError);
+		return vm;
+	}
+	WrittenGame game;
+};
+
+TEST(QuarnRoomChange, OptionalBlocksAndTheirShortForms) {
+	// Scale records 1 and 3 are set, 2 is all zeros; record 4 is cut short by the payload's end.
+	RoomGame rg("  boxes hex{ 02 00 01 02 }\n  boxmatrix hex{ 00 ff }\n"
+	            "  scale hex{ 10 00 20 00 30 00 40 00  00 00 00 00 00 00 00 00  50 00 60 00 70 00 80 00  01 00 02 00 }\n"
+	            "  cycle hex{ 00 01 02 }\n");
+	ASSERT_TRUE(rg.game.ok()) << rg.game.error();
+	Harness h;
+	QuarnEngine &vm = rg.start(h);
+	EXPECT_EQ(fatalOf([&] { vm.startScene(1, nullptr, 0); }), "");
+	ASSERT_TRUE(vm._res->isResourceLoaded(Quarn::rtMatrix, 2));
+	EXPECT_EQ(vm._res->_types[Quarn::rtMatrix][2]._size, 4u);
+	EXPECT_EQ(vm._res->_types[Quarn::rtMatrix][1]._size, 2u);
+	EXPECT_EQ(vm._scaleSlots[0].scale1, 0x10);
+	EXPECT_EQ(vm._scaleSlots[0].y1, 0x20);
+	EXPECT_EQ(vm._scaleSlots[0].scale2, 0x30);
+	EXPECT_EQ(vm._scaleSlots[0].y2, 0x40);
+	EXPECT_EQ(vm._scaleSlots[1].scale1, 0) << "a record of zeros leaves its slot empty";
+	EXPECT_EQ(vm._scaleSlots[2].y2, 0x80);
+	EXPECT_EQ(vm._scaleSlots[3].scale1, 0) << "a record cut short is not read";
+	EXPECT_EQ(vm._colorCycleBytes, 3);
+
+	// The next room has none of them: each reads as empty.
+	vm._scaleSlots[3].scale1 = 99;
+	EXPECT_EQ(fatalOf([&] { vm.startScene(2, nullptr, 0); }), "");
+	EXPECT_FALSE(vm._res->isResourceLoaded(Quarn::rtMatrix, 1));
+	EXPECT_FALSE(vm._res->isResourceLoaded(Quarn::rtMatrix, 2));
+	EXPECT_EQ(vm._scaleSlots[0].scale1, 0);
+	EXPECT_EQ(vm._scaleSlots[3].scale1, 0);
+	EXPECT_EQ(vm._colorCycleBytes, 0);
+}
+
+TEST(QuarnRoomChange, RoomZeroLocalScriptsAndTheEnteringActor) {
+	RoomGame rg("  local 200 asm{ stopObjectCode }\n  local 203 asm{ stopObjectCode }\n"
+	            "  object 100 name=\"door\" x=64 y=32 width=16 height=48 walkx=72 walky=80 dir=2\n");
+	ASSERT_TRUE(rg.game.ok()) << rg.game.error();
+	Harness h;
+	QuarnEngine &vm = rg.start(h);
+	vm._callLog.clear();
+	EXPECT_EQ(fatalOf([&] { vm.startScene(1, vm._actors[1], 100); }), "");
+	// The code offsets where the writer put the blocks, from the room's start.
+	const size_t roomPos = blockPos(rg.game, "room:1");
+	std::vector<uint32> lscr;
+	for (const testgame::BlockRecord &b : rg.game.out.blocks)
+		if (b.path.compare(0, 11, "room:1/LSCR") == 0)
+			lscr.push_back((uint32)(b.pos - roomPos + 8 + 1));
+	ASSERT_EQ(lscr.size(), 2u);
+	EXPECT_EQ(vm._roomLocalScripts[0], lscr[0]);
+	EXPECT_EQ(vm._roomLocalScripts[1], 0u);
+	EXPECT_EQ(vm._roomLocalScripts[3], lscr[1]);
+	EXPECT_EQ(vm._roomEntryCodeOffset, blockPos(rg.game, "room:1/ENCD") - roomPos + 8);
+	EXPECT_EQ(vm._roomExitCodeOffset, blockPos(rg.game, "room:1/EXCD") - roomPos + 8);
+	EXPECT_EQ(fatalOf([&] { vm.runScript(203, false, false, nullptr); }), "");
+	EXPECT_TRUE(contains(fatalOf([&] { vm.runScript(201, false, false, nullptr); }), "Local script 201 is not in room 1"));
+
+	// The actor stands at the object's walk position, turned to face into the room.
+	EXPECT_EQ(vm._actors[1]->_x, 72);
+	EXPECT_EQ(vm._actors[1]->_y, 80);
+	EXPECT_EQ(vm._actors[1]->_room, 1);
+	EXPECT_TRUE(contains(fatalOf([&] { vm.startScene(1, vm._actors[1], 999); }), "startScene: Object 999 is not in room 1"));
+
+	// Room 0 clears the room and reads nothing.
+	vm._callLog.clear();
+	EXPECT_EQ(fatalOf([&] { vm.startScene(0, nullptr, 0); }), "");
+	EXPECT_EQ(vm._currentRoom, 0);
+	EXPECT_EQ(vm._roomEntryCodeOffset, 0u);
+	EXPECT_EQ(vm._roomExitCodeOffset, 0u);
+	EXPECT_EQ(vm._numObjectsInRoom, 0);
+	EXPECT_EQ(vm._callLog.count("gdi.roomChanged"), 0);
+}
+
+TEST(QuarnRoomChange, RoomsAbove127GoThroughTheMapper) {
+	RoomGame rg("");
+	ASSERT_TRUE(rg.game.ok()) << rg.game.error();
+	Harness h;
+	QuarnEngine &vm = rg.start(h);
+	vm._resourceMapper[200 & 0x7F] = 2;
+	EXPECT_EQ(fatalOf([&] { vm.startScene(200, nullptr, 0); }), "");
+	EXPECT_EQ(vm._roomResource, 2);
+	EXPECT_EQ(TVAR(vm, VAR_ROOM), 200);
+	EXPECT_EQ(vm._currentRoom, 200);
+}
+
+TEST(QuarnRoomChange, DamagedRoomsStopWithAMessage) {
+	const struct {
+		const char *name;
+		const char *damage;
+		const char *message;
+	} rows[] = {
+	    {"no header block", "damage swaptag room:1/RMHD XXXX\n", "Room 1 has no RMHD block"},
+	    {"a header of 2 bytes", "damage setsize room:1/RMHD 10\n", "Room 1"},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		RoomGame rg("", row.damage);
+		ASSERT_TRUE(rg.game.ok()) << rg.game.error();
+		Harness h;
+		QuarnEngine &vm = rg.start(h);
+		const std::string err = fatalOf([&] { vm.startScene(1, nullptr, 0); });
+		EXPECT_TRUE(contains(err, row.message)) << err;
+	}
+}
+
+TEST(QuarnRoomChange, ACutsceneOpenInTheLeavingRoomsCodeIsFatal) {
+	RoomGame rg("  local 200 asm{ cutscene []\nloadRoom 2\nstopObjectCode }\n");
+	ASSERT_TRUE(rg.game.ok()) << rg.game.error();
+	Harness h;
+	QuarnEngine &vm = rg.start(h);
+	ASSERT_EQ(fatalOf([&] { vm.startScene(1, nullptr, 0); }), "");
+	const std::string err = fatalOf([&] { vm.runScript(200, false, false, nullptr); });
+	EXPECT_TRUE(contains(err, "Script 200 stopped with active cutscene/override in exit")) << err;
+}
+
+TEST(QuarnStartUp, TheMacintoshExecutable) {
+	const struct {
+		byte id;
+		const char *message;
+	} rows[] = {
+	    {Quarn::GID_MONKEY, "Could not find the 'The Secret of Monkey Island' Macintosh executable to read resources "
+	                        "from. The music and the Mac GUI will be disabled."},
+	    {Quarn::GID_TENTACLE, "This game requires the 'The Day of the Tentacle' Macintosh executable for its music "
+	                          "and fonts."},
+	    {Quarn::GID_INDY3, "This game requires the 'Indiana Jones and the Last Crusade' Macintosh executable for "
+	                       "its fonts."},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.message);
+		RoomGame rg("");
+		ASSERT_TRUE(rg.game.ok()) << rg.game.error();
+		Harness h;
+		Quarn::DetectorResult dr = rg.game.record();
+		dr.game.platform = Common::kPlatformMacintosh;
+		dr.game.id = row.id;
+		QuarnEngine &vm = h.createEngine(dr);
+		Common::Error err;
+		EXPECT_EQ(fatalOf([&] { err = vm.init(); }), "");
+		EXPECT_EQ(err.getCode(), Common::kNoError);
+		EXPECT_EQ(vm._lastMessageDialogText.encode(), row.message) << "start-up goes on without it";
+	}
+	// One that is there but holds no resources stops the start.
+	RoomGame rg("");
+	ASSERT_TRUE(rg.game.ok()) << rg.game.error();
+	{
+		std::ofstream exe(rg.game.dir() + "/Monkey_Island", std::ios::binary);
+		exe << "not a resource fork";
+	}
+	Harness h;
+	Quarn::DetectorResult dr = rg.game.record();
+	dr.game.platform = Common::kPlatformMacintosh;
+	dr.game.id = Quarn::GID_MONKEY;
+	QuarnEngine &vm = h.createEngine(dr);
+	const Common::Error err = vm.init();
+	EXPECT_NE(err.getCode(), Common::kNoError);
+	EXPECT_TRUE(contains(err.getDesc().c_str(), "Could not find resource fork in Macintosh resource file Monkey_Island"))
+	    << err.getDesc().c_str();
+}
+
+TEST(QuarnStartUp, OtherPackagingsAreNotSupportedYet) {
+	const struct {
+		Quarn::FileNameMethod method;
+		Common::Platform platform;
+		byte id;
+		uint32 features;
+		const char *text; // of the returned error, or of the fatal one
+		bool fatal;
+	} rows[] = {
+	    {Quarn::kGenDiskNumberSteam, Common::kPlatformWindows, Quarn::GID_LOOM, 0, "Steam", false},
+	    {Quarn::kGenUnchanged, Common::kPlatformNES, Quarn::GID_MANIAC, 0, "NES", false},
+	    {Quarn::kGenUnchanged, Common::kPlatformNES, Quarn::GID_ZAK, 0, "Only Maniac Mansion", true},
+	    {Quarn::kGenUnchanged, Common::kPlatformC64, Quarn::GID_ZAK, 0, "C64", false},
+	    {Quarn::kGenUnchanged, Common::kPlatformC64, Quarn::GID_LOOM, 0, "released for the C64", true},
+	    {Quarn::kGenUnchanged, Common::kPlatformApple2GS, Quarn::GID_ZAK, 0, "Apple II", true},
+	    {Quarn::kGenUnchanged, Common::kPlatformMacintosh, Quarn::GID_TENTACLE, 0, "Macintosh container", false},
+	    {Quarn::kGenUnchanged, Common::kPlatformWindows, Quarn::GID_TENTACLE, 0x100000, "PAK", false},
+	    {Quarn::kGenUnchanged, Common::kPlatformWindows, Quarn::GID_LOOM, 0x100000, "Unsupported Doublefine packed game", true},
+	    {Quarn::kGenUnchanged, Common::kPlatformAmiga, Quarn::GID_LOOM, 0, "kGenUnchanged used with unsupported platform", true},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.text);
+		Harness h;
+		Quarn::DetectorResult dr = Harness::record(row.platform == Common::kPlatformMacintosh ? 6 : 5, 0, row.platform,
+		                                           row.features, row.id);
+		dr.fp.genMethod = row.method;
+		QuarnEngine &vm = h.createEngine(dr);
+		Common::Error err;
+		const std::string fatal = fatalOf([&] { err = vm.run(); });
+		if (row.fatal) {
+			EXPECT_TRUE(contains(fatal, row.text)) << fatal;
+		} else {
+			EXPECT_EQ(fatal, "");
+			EXPECT_NE(err.getCode(), Common::kNoError);
+			EXPECT_TRUE(contains(err.getDesc().c_str(), row.text)) << err.getDesc().c_str();
+			EXPECT_TRUE(contains(err.getDesc().c_str(), "not supported yet"));
+		}
+	}
+}
+
+} // namespace
+
+namespace {
+
+// An engine of the version with one room resource of the given bytes, current as room n.
+QuarnEngine &flatRoomEngine(Harness &h, int version, const std::vector<byte> &bytes, int n = 1,
+                            Common::Platform platform = Common::kPlatformDOS, byte id = Harness::kTestGameIdByte) {
+	QuarnEngine &vm = h.createEngine(Harness::record(version, 0, platform, 0, id));
+	Quarn::ResourceManager &res = *vm._res;
+	res.allocResTypeData(Quarn::rtRoom, 0, n + 1, Quarn::kResModeStatic);
+	res.allocResTypeData(Quarn::rtMatrix, 0, 10, Quarn::kResModeDynamic);
+	res.allocResTypeData(Quarn::rtScaleTable, 0, 5, Quarn::kResModeDynamic);
+	res.setHeapThreshold(400000, 550000);
+	byte *room = res.createResource(Quarn::rtRoom, (Quarn::ResId)n, (uint32)bytes.size());
+	memcpy(room, bytes.data(), bytes.size());
+	vm._numGlobalScripts = 200;
+	vm._roomResource = n;
+	return vm;
+}
+
+void put16(std::vector<byte> &b, size_t at, int v) {
+	b[at] = (byte)v;
+	b[at + 1] = (byte)(v >> 8);
+}
+
+uint32 matrixSize(QuarnEngine &vm, int slot) {
+	return vm._res->isResourceLoaded(Quarn::rtMatrix, (Quarn::ResId)slot) ? vm._res->_types[Quarn::rtMatrix][slot]._size
+	                                                                       : 0;
+}
+
+TEST(QuarnRoomChange, FlatRoomsOfTheOldVersions) {
+	// Version 2: a 28-byte header, one object, exit and entry code, two boxes and their matrix.
+	std::vector<byte> v2(60, 0);
+	put16(v2, 4, 320);
+	put16(v2, 6, 144);
+	v2[20] = 1;
+	v2[21] = 36;
+	put16(v2, 24, 32);
+	put16(v2, 26, 33);
+	v2[36] = 2;
+	{
+		Harness h;
+		QuarnEngine &vm = flatRoomEngine(h, 2, v2);
+		EXPECT_EQ(fatalOf([&] {
+			          vm.initRoomSubBlocks();
+			          vm.resetRoomSubBlocks();
+		          }),
+		          "");
+		EXPECT_EQ(vm._roomWidth, 320);
+		EXPECT_EQ(vm._roomHeight, 144);
+		EXPECT_EQ(vm._numObjectsInRoom, 1);
+		EXPECT_EQ(vm._roomExitCodeOffset, 32u);
+		EXPECT_EQ(vm._roomEntryCodeOffset, 33u);
+		EXPECT_EQ(matrixSize(vm, 2), 17u);
+		EXPECT_EQ(matrixSize(vm, 1), 6u);
+	}
+	// A box count that asks for more than the room holds takes what it holds.
+	{
+		std::vector<byte> shortRoom(v2);
+		shortRoom[36] = 5;
+		Harness h;
+		QuarnEngine &vm = flatRoomEngine(h, 2, shortRoom);
+		EXPECT_EQ(fatalOf([&] { vm.resetRoomSubBlocks(); }), "");
+		EXPECT_EQ(matrixSize(vm, 2), 24u);
+		EXPECT_EQ(matrixSize(vm, 1), 0u);
+	}
+	// Old version 3: a 29-byte header, two lists, the local-script table and a matrix up to the image.
+	std::vector<byte> v3(64, 0);
+	put16(v3, 4, 1793);
+	put16(v3, 6, 144);
+	put16(v3, 10, 62);
+	put16(v3, 21, 40);
+	v3[23] = 1;
+	put16(v3, 25, 34);
+	put16(v3, 27, 35);
+	v3[30] = 200;
+	put16(v3, 31, 60);
+	v3[33] = 203;
+	put16(v3, 34, 61);
+	v3[36] = 0;
+	v3[40] = 1;
+	for (int id : {(int)Harness::kTestGameIdByte, (int)Quarn::GID_INDY3}) {
+		Harness h;
+		QuarnEngine &vm = flatRoomEngine(h, 3, v3, 64, Common::kPlatformDOS, (byte)id);
+		EXPECT_EQ(fatalOf([&] {
+			          vm.initRoomSubBlocks();
+			          vm.resetRoomSubBlocks();
+		          }),
+		          "");
+		EXPECT_EQ(vm._roomWidth, id == Quarn::GID_INDY3 ? 320 : 1793) << "indy3's room 64 is 320 wide";
+		EXPECT_EQ(vm._roomExitCodeOffset, 34u);
+		EXPECT_EQ(vm._roomLocalScripts[0], 60u);
+		EXPECT_EQ(vm._roomLocalScripts[3], 61u);
+		EXPECT_EQ(matrixSize(vm, 2), 19u);
+		EXPECT_EQ(matrixSize(vm, 1), 3u);
+	}
+	// Without local scripts the table stays empty.
+	{
+		std::vector<byte> none(v3);
+		none[30] = 0;
+		Harness h;
+		QuarnEngine &vm = flatRoomEngine(h, 3, none);
+		EXPECT_EQ(fatalOf([&] { vm.initRoomSubBlocks(); }), "");
+		for (uint32 offset : vm._roomLocalScripts)
+			ASSERT_EQ(offset, 0u);
+	}
+	// Version 1 counts in units of 8 pixels; on the NES in words, and never below 256 wide.
+	std::vector<byte> v1(40, 0);
+	v1[4] = 40;
+	v1[5] = 18;
+	{
+		Harness h;
+		QuarnEngine &vm = flatRoomEngine(h, 1, v1);
+		EXPECT_EQ(fatalOf([&] { vm.initRoomSubBlocks(); }), "");
+		EXPECT_EQ(vm._roomWidth, 320);
+		EXPECT_EQ(vm._roomHeight, 144);
+	}
+	{
+		std::vector<byte> nes(40, 0);
+		put16(nes, 4, 20);
+		put16(nes, 6, 18);
+		Harness h;
+		QuarnEngine &vm = flatRoomEngine(h, 1, nes, 1, Common::kPlatformNES, Quarn::GID_MANIAC);
+		EXPECT_EQ(fatalOf([&] { vm.initRoomSubBlocks(); }), "");
+		EXPECT_EQ(vm._roomWidth, 256);
+		EXPECT_EQ(vm._roomHeight, 144);
+	}
+	// Version 0: boxes of five bytes up to a 0xFF mark, then one list per box.
+	{
+		std::vector<byte> v0(48, 0);
+		v0[21] = 30;
+		for (int i = 0; i < 10; ++i)
+			v0[30 + i] = 1;
+		v0[40] = 0xFF;
+		v0[41] = 1;
+		v0[42] = 0xFF;
+		v0[43] = 0;
+		v0[44] = 0xFF;
+		Harness h;
+		QuarnEngine &vm = flatRoomEngine(h, 0, v0);
+		EXPECT_EQ(fatalOf([&] { vm.resetRoomSubBlocks(); }), "");
+		ASSERT_EQ(matrixSize(vm, 2), 12u);
+		EXPECT_EQ(vm._res->_types[Quarn::rtMatrix][2]._address[0], 2) << "the count leads";
+		EXPECT_EQ(vm._res->_types[Quarn::rtMatrix][2]._address[11], 0xFF);
+		EXPECT_EQ(matrixSize(vm, 1), 4u);
+	}
+}
+
+TEST(QuarnRoomChange, SmallHeaderBoxesAreClampedToTheirBlock) {
+	// Version 4 rooms: a box block of count 2 (20 bytes a box) that holds only 10 bytes.
+	auto blk = [](const char *tag, const std::vector<byte> &payload) {
+		std::vector<byte> b(6, 0);
+		b[0] = (byte)(6 + payload.size());
+		b[4] = (byte)tag[0];
+		b[5] = (byte)tag[1];
+		b.insert(b.end(), payload.begin(), payload.end());
+		return b;
+	};
+	const struct {
+		byte count;
+		size_t payload;
+		uint32 m2, m1;
+	} rows[] = {{2, 10, 10, 0}, {1, 24, 21, 3}};
+	for (const auto &row : rows) {
+		std::vector<byte> boxes(row.payload, 7);
+		boxes[0] = row.count;
+		std::vector<byte> body = blk("HD", {0x40, 1, 144, 0, 0, 0});
+		const std::vector<byte> boxd = blk("BX", boxes);
+		body.insert(body.end(), boxd.begin(), boxd.end());
+		std::vector<byte> room = blk("RO", body);
+		Harness h;
+		QuarnEngine &vm = flatRoomEngine(h, 4, room);
+		EXPECT_EQ(fatalOf([&] {
+			          vm.initRoomSubBlocks();
+			          vm.resetRoomSubBlocks();
+		          }),
+		          "");
+		EXPECT_EQ(vm._roomWidth, 320);
+		EXPECT_EQ(matrixSize(vm, 2), row.m2);
+		EXPECT_EQ(matrixSize(vm, 1), row.m1);
+	}
+}
+
+} // namespace
