@@ -1,14 +1,28 @@
 // The pixel-art scalers on a 320 x 200 frame of blocky art. AdvMame's block path is paired with
-// its per-pixel path, and the edge scaler on an unchanged frame with its full analysis.
+// its per-pixel path, and the edge scaler on an unchanged frame with its full analysis. With
+// libavfilter, AdvMame 2x, SuperSAI and the edge scaler at 2x are paired with FFmpeg's epx,
+// super2xsai and xbr filters, each on one thread as ours runs.
 #include "graphics/scaler/advmame.h"
 #include "graphics/scalerplugin.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
+
+#if HAVE_PEER_LIBAVFILTER && HAVE_PEER_LIBAVUTIL
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+}
+#endif
 
 namespace {
 
@@ -89,6 +103,83 @@ void edgeStatic(benchmark::State &state, int bytes) {
 	}
 	state.SetItemsProcessed(state.iterations() * kW * kH);
 }
+
+#if HAVE_PEER_LIBAVFILTER && HAVE_PEER_LIBAVUTIL
+// One filter between a buffer source and a sink; every iteration pushes the frame through.
+class FfmpegFilter {
+public:
+	FfmpegFilter(const char *filter, const char *pixFmt, const Art &art) {
+		_graph = avfilter_graph_alloc();
+		_graph->nb_threads = 1;
+		char args[160];
+		snprintf(args, sizeof(args), "video_size=%dx%d:pix_fmt=%s:time_base=1/25:pixel_aspect=1/1", kW, kH, pixFmt);
+		AVFilterContext *scale = nullptr;
+		_ok = avfilter_graph_create_filter(&_src, avfilter_get_by_name("buffer"), "in", args, nullptr, _graph) >= 0 &&
+		      avfilter_graph_create_filter(&_sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+		                                   _graph) >= 0;
+		const char *eq = strchr(filter, '=');
+		const std::string name(filter, eq ? (size_t)(eq - filter) : strlen(filter));
+		_ok = _ok && avfilter_graph_create_filter(&scale, avfilter_get_by_name(name.c_str()), "scale",
+		                                          eq ? eq + 1 : nullptr, nullptr, _graph) >= 0;
+		_ok = _ok && avfilter_link(_src, 0, scale, 0) >= 0 && avfilter_link(scale, 0, _sink, 0) >= 0 &&
+		      avfilter_graph_config(_graph, nullptr) >= 0;
+		// The source frame points into the bench's art, border and all, as our scalers read it.
+		_in = av_frame_alloc();
+		_in->width = kW;
+		_in->height = kH;
+		_in->format = av_get_pix_fmt(pixFmt);
+		_in->data[0] = const_cast<uint8 *>(art.frame());
+		_in->linesize[0] = (int)art.pitch;
+		_out = av_frame_alloc();
+	}
+	~FfmpegFilter() {
+		av_frame_free(&_in);
+		av_frame_free(&_out);
+		avfilter_graph_free(&_graph);
+	}
+	bool ok() const { return _ok; }
+	bool run() {
+		_in->pts = _pts++;
+		if (av_buffersrc_add_frame_flags(_src, _in, AV_BUFFERSRC_FLAG_KEEP_REF) < 0 ||
+		    av_buffersink_get_frame(_sink, _out) < 0)
+			return false;
+		benchmark::DoNotOptimize(_out->data[0]);
+		av_frame_unref(_out);
+		return true;
+	}
+
+private:
+	AVFilterGraph *_graph = nullptr;
+	AVFilterContext *_src = nullptr, *_sink = nullptr;
+	AVFrame *_in = nullptr, *_out = nullptr;
+	int64_t _pts = 0;
+	bool _ok = false;
+};
+
+void ffmpegPeer(benchmark::State &state, const char *filter, const char *pixFmt) {
+	const Art art(4);
+	FfmpegFilter f(filter, pixFmt, art);
+	if (!f.ok()) {
+		state.SkipWithError("the filter graph cannot be set up");
+		return;
+	}
+	for (auto _ : state)
+		if (!f.run()) {
+			state.SkipWithError("the filter refused the frame");
+			return;
+		}
+	state.SetItemsProcessed(state.iterations() * kW * kH);
+}
+
+// Our 32-bit pixels in memory are B, G, R and the top byte: bgra, or bgr0 where the filter
+// takes no alpha.
+BENCHMARK_CAPTURE(runScaler, epx, "advmame", 4, 2)->Name("advmame_2x_vs_epx/ours");
+BENCHMARK_CAPTURE(ffmpegPeer, epx, "epx=n=2", "bgra")->Name("advmame_2x_vs_epx/peer");
+BENCHMARK_CAPTURE(runScaler, super2xsai, "supersai", 4, 2)->Name("supersai_vs_super2xsai/ours");
+BENCHMARK_CAPTURE(ffmpegPeer, super2xsai, "super2xsai", "bgra")->Name("supersai_vs_super2xsai/peer");
+BENCHMARK_CAPTURE(runScaler, xbr, "edge", 4, 2)->Name("edge_2x_vs_xbr/ours");
+BENCHMARK_CAPTURE(ffmpegPeer, xbr, "xbr=n=2", "bgr0")->Name("edge_2x_vs_xbr/peer");
+#endif
 
 BENCHMARK_CAPTURE(runScaler, advmame16, "advmame", 2, 2)->Name("advmame_2x_16bpp/ours");
 BENCHMARK_CAPTURE(advMamePixels, advmame16, 2)->Name("advmame_2x_16bpp/peer");
