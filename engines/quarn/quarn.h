@@ -443,6 +443,11 @@ public:
 	// Instructions left before a fatal error; 0 means no limit. A guard for tools that run
 	// untrusted code, which may loop without ever yielding.
 	uint32 _opcodeBudget = 0;
+	// One instruction of the budget; a spent budget is fatal.
+	void spendOpcodeBudget() {
+		if (_opcodeBudget && --_opcodeBudget == 0)
+			error("Instruction budget spent");
+	}
 	OpcodeEntry _opcodes[256];
 
 	// Start-up, reset and restart (startup.cpp).

@@ -135,8 +135,7 @@ void QuarnEngine::executeScript() {
 				debugNoNewline(" %d", _vmStack[i]);
 			debug("%s", "");
 		}
-		if (_opcodeBudget && --_opcodeBudget == 0)
-			error("Instruction budget spent");
+		spendOpcodeBudget();
 		_opcode = fetchScriptByte();
 		if (markRan)
 			_slots[_currentScript].ranThisFrame = true;

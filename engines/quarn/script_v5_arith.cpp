@@ -240,6 +240,8 @@ void QuarnEngine_v5::o5_expression() {
 			break;
 		}
 		case 6:
+			// A nested jump can lead back here: it counts as an instruction of its own.
+			spendOpcodeBudget();
 			_opcode = fetchScriptByte();
 			executeOpcode(_opcode);
 			// An instruction that ends or suspends the slot leaves no place to go on from.

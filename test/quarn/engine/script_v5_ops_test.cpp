@@ -149,6 +149,14 @@ TEST(ScriptV5Arith, BadInputIsFatal) {
 	}
 }
 
+TEST(ScriptV5Arith, ANestedJumpBackIntoTheExpressionCountsAgainstTheBudget) {
+	ScriptRig rig(5);
+	rig.vm()._opcodeBudget = 100;
+	// The nested jumpRelative lands on its own sub:6 again, for ever.
+	const std::string err = runAs(rig, 1, "expression r:V100, sub:1, W:1, sub:6, b:0x18, w:0xFFFC, end");
+	EXPECT_TRUE(contains(err, "Instruction budget spent")) << err;
+}
+
 // ---- Tests ----
 
 TEST(ScriptV5Arith, TestsCompareTheValueWithTheVariable) {
