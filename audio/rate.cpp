@@ -368,7 +368,7 @@ private:
 	int64 _opos; // interpolation: position in 1/16384 input frames (wide: far downward steps)
 	int16 _ilast[2];
 	int16 _icur[2];
-	int32 _repeats; // output frames the held frame still fills
+	int32 _repeats;               // output frames the held frame still fills
 	const Common::String _domain; // the active game when the converter was made
 };
 

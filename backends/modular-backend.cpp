@@ -222,9 +222,9 @@ void ModularGraphicsBackend::warpMouse(int x, int y) {
 	_graphicsManager->warpMouse(x, y);
 }
 
-void ModularGraphicsBackend::setMouseCursor(const void *buf, uint w, uint h, int hotspotX, int hotspotY, uint32 keycolor,
-                                            const Graphics::PixelFormat *format, const byte *mask, frac_t scaleX,
-                                            frac_t scaleY) {
+void ModularGraphicsBackend::setMouseCursor(const void *buf, uint w, uint h, int hotspotX, int hotspotY,
+                                            uint32 keycolor, const Graphics::PixelFormat *format, const byte *mask,
+                                            frac_t scaleX, frac_t scaleY) {
 	_graphicsManager->setMouseCursor(buf, w, h, hotspotX, hotspotY, keycolor, format, mask, scaleX, scaleY);
 }
 

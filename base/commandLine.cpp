@@ -59,96 +59,96 @@ struct OptionDef {
 
 // Every option of the command line, with the short letters.
 const OptionDef kOptions[] = {
-    {"help", 'h', kCommand},                      // the help text
-    {"version", 'v', kCommand},                   // the version text
-    {"list-targets", 't', kCommand},              // configured targets
-    {"list-targets-json", 0, kCommand},           // the same in JSON
-    {"list-games", 'z', kCommand},                // supported games
-    {"list-games-json", 0, kCommand},             // the same in JSON
-    {"list-all-games", 0, kCommand},              // games of every detection plug-in
-    {"list-all-debugflags", 0, kCommand},         // debug flags of every engine
-    {"list-debugflags", 0, kCommand},             // debug flags of one engine ("=engine")
-    {"list-engines", 0, kCommand},                // engines
-    {"list-engines-json", 0, kCommand},           // the same in JSON
-    {"list-all-engines", 0, kCommand},            // detection engines
-    {"dump-all-detection-entries", 0, kCommand},  // detection entries as a DAT file
-    {"stats", 0, kCommand},                       // statistics of engines and games
-    {"add", 'a', kCommand},                       // adds the games of a folder
-    {"detect", 0, kCommand},                      // lists the games of a folder
-    {"auto-detect", 0, kCommand},                 // starts the first game of a folder
-    {"md5", 0, kCommand},                         // MD5 of a file
-    {"md5mac", 0, kCommand},                      // MD5 of a Macintosh file's forks
-    {"test-detector", 0, kCommand},               // detection over every target
-    {"upgrade-targets", 0, kCommand},             // re-detects every target
-    {"list-saves", 0, kCommand},                  // saves of a target or all targets
-    {"list-audio-devices", 0, kCommand},          // music devices
-    {"list-themes", 0, kCommand},                 // GUI themes
-    {"config", 'c', kText},                       // other configuration file
-    {"initial-cfg", 'i', kText},                  // configuration used when none was saved
-    {"logfile", 'l', kText},                      // log file
-    {"debugflags", 0, kText},                     // engine debug channels
-    {"debug-flags", 0, kText},                    // second name of "debugflags"
-    {"music-driver", 'e', kText},                 // music device
-    {"opl-driver", 0, kText},                     // OPL emulator
-    {"gfx-mode", 'g', kText},                     // graphics mode
-    {"stretch-mode", 0, kText},                   // stretch mode
-    {"scaler", 0, kText},                         // scaler
-    {"shader", 0, kText},                         // shader
-    {"gamma", 0, kText},                          // gamma
-    {"md5-path", 0, kText},                       // file of "md5"
-    {"md5-engine", 0, kText},                     // engine whose length "md5" takes
-    {"gui-theme", 0, kText},                      // GUI theme
-    {"game", 0, kText},                           // game id for "add", "detect", "list-saves"
-    {"engine", 0, kText},                         // engine ids for the listings
-    {"target-md5", 0, kText},                     // checksum a target must match
-    {"boot-param", 'b', kNumber},                 // number for the boot script
-    {"output-channels", 0, kNumber},              // audio channels
-    {"output-rate", 0, kNumber},                  // audio rate
-    {"scale-factor", 0, kNumber},                 // scale factor
-    {"music-volume", 'm', kNumber},               // music volume
-    {"sfx-volume", 's', kNumber},                 // effects volume
-    {"speech-volume", 'r', kNumber},              // speech volume
-    {"midi-gain", 0, kNumber},                    // MIDI gain
-    {"cdrom", 0, kNumber},                        // CD drive
-    {"antialiasing", 0, kNumber},                 // anti-aliasing samples
-    {"talkspeed", 0, kNumber},                    // text speed
-    {"random-seed", 0, kNumber},                  // random seed
-    {"tempo", 0, kNumber},                        // music tempo
-    {"engine-speed", 0, kNumber},                 // frames per second limit
-    {"md5-length", 0, kNumber},                   // bytes "md5" hashes
-    {"debug-channels-only", 0, kSwitch},          // only channel debug output
-    {"fullscreen", 'f', kSwitch},                 // full screen
-    {"filtering", 0, kSwitch},                    // bilinear filtering
-    {"subtitles", 'n', kSwitch},                  // subtitles
-    {"dump-scripts", 'u', kSwitch},               // dumps scripts
-    {"disable-sdl-parachute", 0, kSwitch},        // SDL's signal handlers off
-    {"disable-sdl-audio", 0, kSwitch},            // no SDL audio
-    {"multi-midi", 0, kSwitch},                   // AdLib and native MIDI
-    {"native-mt32", 0, kSwitch},                  // a true MT-32
-    {"dump-midi", 0, kSwitch},                    // MIDI events to dump.mid
-    {"enable-gs", 0, kSwitch},                    // Roland GS mode
-    {"aspect-ratio", 0, kSwitch},                 // aspect-ratio correction
-    {"dirtyrects", 0, kSwitch},                   // dirty rectangles
-    {"show-fps", 0, kSwitch},                     // frame rate on screen
-    {"recursive", 0, kSwitch},                    // sub-folders for "add" and "detect"
-    {"exit", 0, kSwitch},                         // "--no-exit": the launcher after a command
-    {"dump-all-dialogs", 0, kSwitch},             // dumps every dialog
-    {"demo-mode", 0, kSwitch},                    // a game's demo mode
-    {"screenshotpath", 0, kFolder},               // screenshot folder
-    {"path", 'p', kFolder},                       // game folder
-    {"savepath", 0, kFolder},                     // save folder
-    {"extrapath", 0, kFolder},                    // extra data folder
-    {"iconspath", 0, kFolder},                    // launcher icons
-    {"themepath", 0, kFolder},                    // GUI themes
-    {"language", 'q', kCode},                     // game language
-    {"platform", 0, kCode},                       // game platform
-    {"render-mode", 0, kCode},                    // render mode
-    {"renderer", 0, kCode},                       // 3D renderer
-    {"debuglevel", 'd', kOptional},               // debug level
-    {"save-slot", 'x', kOptional},                // save to load
-    {"joystick", 0, kOptional},                   // joystick number
-    {"window-size", 0, kSpecial},                 // "W,H"
-    {"soundfont", 0, kSpecial},                   // SoundFont file
+    {"help", 'h', kCommand},                     // the help text
+    {"version", 'v', kCommand},                  // the version text
+    {"list-targets", 't', kCommand},             // configured targets
+    {"list-targets-json", 0, kCommand},          // the same in JSON
+    {"list-games", 'z', kCommand},               // supported games
+    {"list-games-json", 0, kCommand},            // the same in JSON
+    {"list-all-games", 0, kCommand},             // games of every detection plug-in
+    {"list-all-debugflags", 0, kCommand},        // debug flags of every engine
+    {"list-debugflags", 0, kCommand},            // debug flags of one engine ("=engine")
+    {"list-engines", 0, kCommand},               // engines
+    {"list-engines-json", 0, kCommand},          // the same in JSON
+    {"list-all-engines", 0, kCommand},           // detection engines
+    {"dump-all-detection-entries", 0, kCommand}, // detection entries as a DAT file
+    {"stats", 0, kCommand},                      // statistics of engines and games
+    {"add", 'a', kCommand},                      // adds the games of a folder
+    {"detect", 0, kCommand},                     // lists the games of a folder
+    {"auto-detect", 0, kCommand},                // starts the first game of a folder
+    {"md5", 0, kCommand},                        // MD5 of a file
+    {"md5mac", 0, kCommand},                     // MD5 of a Macintosh file's forks
+    {"test-detector", 0, kCommand},              // detection over every target
+    {"upgrade-targets", 0, kCommand},            // re-detects every target
+    {"list-saves", 0, kCommand},                 // saves of a target or all targets
+    {"list-audio-devices", 0, kCommand},         // music devices
+    {"list-themes", 0, kCommand},                // GUI themes
+    {"config", 'c', kText},                      // other configuration file
+    {"initial-cfg", 'i', kText},                 // configuration used when none was saved
+    {"logfile", 'l', kText},                     // log file
+    {"debugflags", 0, kText},                    // engine debug channels
+    {"debug-flags", 0, kText},                   // second name of "debugflags"
+    {"music-driver", 'e', kText},                // music device
+    {"opl-driver", 0, kText},                    // OPL emulator
+    {"gfx-mode", 'g', kText},                    // graphics mode
+    {"stretch-mode", 0, kText},                  // stretch mode
+    {"scaler", 0, kText},                        // scaler
+    {"shader", 0, kText},                        // shader
+    {"gamma", 0, kText},                         // gamma
+    {"md5-path", 0, kText},                      // file of "md5"
+    {"md5-engine", 0, kText},                    // engine whose length "md5" takes
+    {"gui-theme", 0, kText},                     // GUI theme
+    {"game", 0, kText},                          // game id for "add", "detect", "list-saves"
+    {"engine", 0, kText},                        // engine ids for the listings
+    {"target-md5", 0, kText},                    // checksum a target must match
+    {"boot-param", 'b', kNumber},                // number for the boot script
+    {"output-channels", 0, kNumber},             // audio channels
+    {"output-rate", 0, kNumber},                 // audio rate
+    {"scale-factor", 0, kNumber},                // scale factor
+    {"music-volume", 'm', kNumber},              // music volume
+    {"sfx-volume", 's', kNumber},                // effects volume
+    {"speech-volume", 'r', kNumber},             // speech volume
+    {"midi-gain", 0, kNumber},                   // MIDI gain
+    {"cdrom", 0, kNumber},                       // CD drive
+    {"antialiasing", 0, kNumber},                // anti-aliasing samples
+    {"talkspeed", 0, kNumber},                   // text speed
+    {"random-seed", 0, kNumber},                 // random seed
+    {"tempo", 0, kNumber},                       // music tempo
+    {"engine-speed", 0, kNumber},                // frames per second limit
+    {"md5-length", 0, kNumber},                  // bytes "md5" hashes
+    {"debug-channels-only", 0, kSwitch},         // only channel debug output
+    {"fullscreen", 'f', kSwitch},                // full screen
+    {"filtering", 0, kSwitch},                   // bilinear filtering
+    {"subtitles", 'n', kSwitch},                 // subtitles
+    {"dump-scripts", 'u', kSwitch},              // dumps scripts
+    {"disable-sdl-parachute", 0, kSwitch},       // SDL's signal handlers off
+    {"disable-sdl-audio", 0, kSwitch},           // no SDL audio
+    {"multi-midi", 0, kSwitch},                  // AdLib and native MIDI
+    {"native-mt32", 0, kSwitch},                 // a true MT-32
+    {"dump-midi", 0, kSwitch},                   // MIDI events to dump.mid
+    {"enable-gs", 0, kSwitch},                   // Roland GS mode
+    {"aspect-ratio", 0, kSwitch},                // aspect-ratio correction
+    {"dirtyrects", 0, kSwitch},                  // dirty rectangles
+    {"show-fps", 0, kSwitch},                    // frame rate on screen
+    {"recursive", 0, kSwitch},                   // sub-folders for "add" and "detect"
+    {"exit", 0, kSwitch},                        // "--no-exit": the launcher after a command
+    {"dump-all-dialogs", 0, kSwitch},            // dumps every dialog
+    {"demo-mode", 0, kSwitch},                   // a game's demo mode
+    {"screenshotpath", 0, kFolder},              // screenshot folder
+    {"path", 'p', kFolder},                      // game folder
+    {"savepath", 0, kFolder},                    // save folder
+    {"extrapath", 0, kFolder},                   // extra data folder
+    {"iconspath", 0, kFolder},                   // launcher icons
+    {"themepath", 0, kFolder},                   // GUI themes
+    {"language", 'q', kCode},                    // game language
+    {"platform", 0, kCode},                      // game platform
+    {"render-mode", 0, kCode},                   // render mode
+    {"renderer", 0, kCode},                      // 3D renderer
+    {"debuglevel", 'd', kOptional},              // debug level
+    {"save-slot", 'x', kOptional},               // save to load
+    {"joystick", 0, kOptional},                  // joystick number
+    {"window-size", 0, kSpecial},                // "W,H"
+    {"soundfont", 0, kSpecial},                  // SoundFont file
 };
 
 const int kOptionCount = sizeof(kOptions) / sizeof(kOptions[0]);
@@ -186,13 +186,13 @@ struct NumberRange {
 
 // Numbers that have a meaning only in a range.
 const NumberRange kNumberRanges[] = {
-    {"music-volume", 0, 255},        // mixer volume
-    {"sfx-volume", 0, 255},          // mixer volume
-    {"speech-volume", 0, 255},       // mixer volume
-    {"midi-gain", 0, 1000},          // percent
-    {"output-rate", 8000, 192000},   // samples a second the audio device can take
-    {"output-channels", 1, 2},       // mono or stereo
-    {"scale-factor", 1, 5},          // the largest factor a scaler offers
+    {"music-volume", 0, 255},      // mixer volume
+    {"sfx-volume", 0, 255},        // mixer volume
+    {"speech-volume", 0, 255},     // mixer volume
+    {"midi-gain", 0, 1000},        // percent
+    {"output-rate", 8000, 192000}, // samples a second the audio device can take
+    {"output-channels", 1, 2},     // mono or stereo
+    {"scale-factor", 1, 5},        // the largest factor a scaler offers
 };
 
 // The key under which an option stores its value.
@@ -221,68 +221,68 @@ void checkValue(const OptionDef &option, const Common::String &value, bool short
 	const char *rest = shortForm ? "" : option.name + 1;
 
 	switch (option.kind) {
-	case kNumber: {
-		long long number;
-		if (!parseWholeNumber(value, number))
-			usage("--%s: Invalid number '%s'", option.name, value.c_str());
-		for (const NumberRange &range : kNumberRanges) {
-			if (!strcmp(range.name, option.name) && (number < range.low || number > range.high))
+		case kNumber: {
+			long long number;
+			if (!parseWholeNumber(value, number))
 				usage("--%s: Invalid number '%s'", option.name, value.c_str());
+			for (const NumberRange &range : kNumberRanges) {
+				if (!strcmp(range.name, option.name) && (number < range.low || number > range.high))
+					usage("--%s: Invalid number '%s'", option.name, value.c_str());
+			}
+			break;
 		}
-		break;
-	}
-	case kText:
-		if (mustBeRegularFile(option))
-			checkRegularFile(option, value);
-		break;
-	case kFolder: {
-		Common::FSNode node((Common::Path(value)));
-		if (!node.exists())
-			usage("Non-existent path '%s' for option %s%c%s", value.c_str(), prefix, letter, rest);
-		if (!isUsableFolder(node, false, true, true))
-			usage("Non-readable path '%s' for option %s%c%s", value.c_str(), prefix, letter, rest);
-		settings[option.name] = node.getPath().toConfig();
-		break;
-	}
-	case kCode:
-		if (!strcmp(option.name, "language") && Common::parseLanguage(value) == Common::kLangUnknown)
-			usage("Unrecognized language '%s'", value.c_str());
-		if (!strcmp(option.name, "platform") && Common::parsePlatform(value) == Common::kPlatformUnknown)
-			usage("Unrecognized platform '%s'", value.c_str());
-		if (!strcmp(option.name, "render-mode") && Common::parseRenderMode(value) == Common::kRenderDefault)
-			usage("Unrecognized render mode '%s'", value.c_str());
-		if (!strcmp(option.name, "renderer") &&
-		    Graphics::Renderer::parseTypeCode(value) == Graphics::kRendererTypeDefault)
-			usage("Unrecognized renderer type '%s'", value.c_str());
-		break;
-	case kSpecial:
-		if (!strcmp(option.name, "soundfont")) {
+		case kText:
+			if (mustBeRegularFile(option))
+				checkRegularFile(option, value);
+			break;
+		case kFolder: {
 			Common::FSNode node((Common::Path(value)));
 			if (!node.exists())
-				usage("Non-existent soundfont path '%s'", value.c_str());
-			if (!node.isReadable())
-				usage("Non-readable soundfont path '%s'", value.c_str());
-			settings["soundfont"] = node.getPath().toConfig();
-		} else {
-			// "W,H": two whole numbers of 1 to 16384; a third is ignored.
-			Common::StringTokenizer tokenizer(value, ",");
-			Common::String width = tokenizer.nextToken();
-			Common::String height = tokenizer.nextToken();
-			for (const Common::String *token : {&width, &height}) {
-				bool digits = !token->empty() && token->size() <= 5;
-				for (uint i = 0; digits && i < token->size(); ++i)
-					digits = (*token)[i] >= '0' && (*token)[i] <= '9';
-				const long number = digits ? strtol(token->c_str(), nullptr, 10) : 0;
-				if (number < 1 || number > 16384)
-					usage("Invalid window format specified: %s", value.c_str());
-			}
-			settings.erase("window-size");
-			settings["last_window_width"] = width;
-			settings["last_window_height"] = height;
+				usage("Non-existent path '%s' for option %s%c%s", value.c_str(), prefix, letter, rest);
+			if (!isUsableFolder(node, false, true, true))
+				usage("Non-readable path '%s' for option %s%c%s", value.c_str(), prefix, letter, rest);
+			settings[option.name] = node.getPath().toConfig();
+			break;
 		}
-		break;
-	default:
-		break;
+		case kCode:
+			if (!strcmp(option.name, "language") && Common::parseLanguage(value) == Common::kLangUnknown)
+				usage("Unrecognized language '%s'", value.c_str());
+			if (!strcmp(option.name, "platform") && Common::parsePlatform(value) == Common::kPlatformUnknown)
+				usage("Unrecognized platform '%s'", value.c_str());
+			if (!strcmp(option.name, "render-mode") && Common::parseRenderMode(value) == Common::kRenderDefault)
+				usage("Unrecognized render mode '%s'", value.c_str());
+			if (!strcmp(option.name, "renderer") &&
+			    Graphics::Renderer::parseTypeCode(value) == Graphics::kRendererTypeDefault)
+				usage("Unrecognized renderer type '%s'", value.c_str());
+			break;
+		case kSpecial:
+			if (!strcmp(option.name, "soundfont")) {
+				Common::FSNode node((Common::Path(value)));
+				if (!node.exists())
+					usage("Non-existent soundfont path '%s'", value.c_str());
+				if (!node.isReadable())
+					usage("Non-readable soundfont path '%s'", value.c_str());
+				settings["soundfont"] = node.getPath().toConfig();
+			} else {
+				// "W,H": two whole numbers of 1 to 16384; a third is ignored.
+				Common::StringTokenizer tokenizer(value, ",");
+				Common::String width = tokenizer.nextToken();
+				Common::String height = tokenizer.nextToken();
+				for (const Common::String *token : {&width, &height}) {
+					bool digits = !token->empty() && token->size() <= 5;
+					for (uint i = 0; digits && i < token->size(); ++i)
+						digits = (*token)[i] >= '0' && (*token)[i] <= '9';
+					const long number = digits ? strtol(token->c_str(), nullptr, 10) : 0;
+					if (number < 1 || number > 16384)
+						usage("Invalid window format specified: %s", value.c_str());
+				}
+				settings.erase("window-size");
+				settings["last_window_width"] = width;
+				settings["last_window_height"] = height;
+			}
+			break;
+		default:
+			break;
 	}
 }
 
@@ -348,31 +348,31 @@ Common::String parseCommandLine(Common::StringMap &settings, int argc, const cha
 			usage("Unrecognized option '%s'", arg);
 
 		switch (option->kind) {
-		case kCommand:
-			if (!strcmp(option->name, "list-debugflags"))
-				settings["list-debugflags"] = hasValue && !value.empty() ? value : Common::String("global");
-			if (!command.empty())
-				usage("--%s: Cannot accept more than one command (already found --%s).", option->name,
-				      command.c_str());
-			command = option->name;
-			break;
-		case kSwitch:
-			settings[option->name] = switchOn ? "true" : "false";
-			break;
-		case kOptional:
-			settings[keyOf(*option)] = value.empty() ? Common::String("0") : value;
-			if (!value.empty()) {
-				long long number;
-				if (!parseWholeNumber(value, number))
-					usage("--%s: Invalid number '%s'", option->name, value.c_str());
-			}
-			break;
-		default:
-			if (value.empty())
-				usage("Option '%s' requires an argument", arg);
-			settings[keyOf(*option)] = value;
-			checkValue(*option, value, !longForm, settings);
-			break;
+			case kCommand:
+				if (!strcmp(option->name, "list-debugflags"))
+					settings["list-debugflags"] = hasValue && !value.empty() ? value : Common::String("global");
+				if (!command.empty())
+					usage("--%s: Cannot accept more than one command (already found --%s).", option->name,
+					      command.c_str());
+				command = option->name;
+				break;
+			case kSwitch:
+				settings[option->name] = switchOn ? "true" : "false";
+				break;
+			case kOptional:
+				settings[keyOf(*option)] = value.empty() ? Common::String("0") : value;
+				if (!value.empty()) {
+					long long number;
+					if (!parseWholeNumber(value, number))
+						usage("--%s: Invalid number '%s'", option->name, value.c_str());
+				}
+				break;
+			default:
+				if (value.empty())
+					usage("Option '%s' requires an argument", arg);
+				settings[keyOf(*option)] = value;
+				checkValue(*option, value, !longForm, settings);
+				break;
 		}
 	}
 

@@ -7,8 +7,8 @@
 #include "common/system.h"
 #include "common/tokenizer.h"
 
-#include <cstdio>
 #include <climits>
+#include <cstdio>
 #include <unistd.h>
 
 namespace Base {
@@ -20,12 +20,11 @@ const char *const kNeverStored[] = {"recursive", "exit", "md5-engine", "md5-leng
 
 // Keys that hold for the whole run; every other key is for the next game only.
 const char *const kSessionKeys[] = {
-    "config",    "logfile",      "initial-cfg", "fullscreen",   "gfx-mode",       "stretch-mode",
-    "scaler",    "scale-factor", "shader",      "filtering",    "gui-theme",      "themepath",
-    "music-volume", "sfx-volume", "speech-volume", "midi-gain", "subtitles",      "savepath",
-    "extrapath", "iconspath",    "screenshotpath", "soundfont", "multi-midi",     "native-mt32",
-    "enable-gs", "opl-driver",   "talkspeed",   "render-mode",  "random-seed",    "renderer",
-    "dump-all-dialogs"};
+    "config",        "logfile",    "initial-cfg",     "fullscreen", "gfx-mode",   "stretch-mode", "scaler",
+    "scale-factor",  "shader",     "filtering",       "gui-theme",  "themepath",  "music-volume", "sfx-volume",
+    "speech-volume", "midi-gain",  "subtitles",       "savepath",   "extrapath",  "iconspath",    "screenshotpath",
+    "soundfont",     "multi-midi", "native-mt32",     "enable-gs",  "opl-driver", "talkspeed",    "render-mode",
+    "random-seed",   "renderer",   "dump-all-dialogs"};
 
 // Data folders of a source tree, looked for beside the executable.
 struct DataFolderFallback {
@@ -114,13 +113,13 @@ bool processSettings(Common::String &command, Common::StringMap &settings, Commo
 		return exitAfterCommand;
 	}
 	switch (runGameCommand(command, settings, gameOption, err)) {
-	case kCommandDone:
-		return exitAfterCommand;
-	case kCommandEnds:
-		return true;
-	case kCommandGoesOn:
-	case kNotAGameCommand:
-		break;
+		case kCommandDone:
+			return exitAfterCommand;
+		case kCommandEnds:
+			return true;
+		case kCommandGoesOn:
+		case kNotAGameCommand:
+			break;
 	}
 	if (inList(kUnavailableCommands, command)) {
 		printf("The command '--%s' is not available yet\n", command.c_str());
@@ -151,7 +150,7 @@ bool processSettings(Common::String &command, Common::StringMap &settings, Commo
 				key.setChar('_', i);
 		}
 		const char *domain = inList(kSessionKeys, it->_key) ? Common::ConfigManager::kSessionDomain
-		                                                     : Common::ConfigManager::kTransientDomain;
+		                                                    : Common::ConfigManager::kTransientDomain;
 		ConfMan.set(key, it->_value, domain);
 	}
 

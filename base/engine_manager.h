@@ -21,8 +21,7 @@ public:
 	QualifiedGameList findGame(const Common::String &engineId, const Common::String &gameId) const;
 	// Empty when the target cannot be resolved.
 	QualifiedGameDescriptor findTarget(const Common::String &target) const;
-	DetectionResults detectGames(const Common::FSList &fslist, uint32 skipADFlags = 0,
-	                             bool skipIncomplete = false);
+	DetectionResults detectGames(const Common::FSList &fslist, uint32 skipADFlags = 0, bool skipIncomplete = false);
 	// Adds a domain for the game; the file is not written.
 	Common::String createTargetForGame(const DetectedGame &game);
 	Common::String generateUniqueDomain(const Common::String &domainName);

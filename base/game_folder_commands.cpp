@@ -70,8 +70,8 @@ void treeWalk(const Common::FSNode &folder, const Common::String &engineId, cons
 	}
 }
 
-int addWalk(const Common::FSNode &folder, const Common::String &engineId, const Common::String &gameId,
-            bool recursive, int depth, VisitedFolders &visited) {
+int addWalk(const Common::FSNode &folder, const Common::String &engineId, const Common::String &gameId, bool recursive,
+            int depth, VisitedFolders &visited) {
 	int added = 0;
 	for (const DetectedGame &g : listGamesInFolder(folder)) {
 		const Common::String id = qualifiedId(g.engineId, g.gameId);
@@ -175,8 +175,7 @@ void upgradeTargets() {
 		Common::ConfigManager::Domain *domain = ConfMan.getDomain(name);
 		Common::String gameId = domainValue(*domain, "gameid");
 		const Common::String pathText = domainValue(*domain, "path");
-		printf("Looking at target '%s', gameid '%s' ...\n", printableText(name).c_str(),
-		       printableText(gameId).c_str());
+		printf("Looking at target '%s', gameid '%s' ...\n", printableText(name).c_str(), printableText(gameId).c_str());
 		if (pathText.empty()) {
 			printf(" ... no path specified, skipping\n");
 			continue;

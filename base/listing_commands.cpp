@@ -34,8 +34,9 @@ const Common::DebugChannelDef kGlobalChannels[] = {
 
 const char *const kFlagsHeader = "Flag name       Flag description                                           \n";
 const char *const kFlagsRule = "--------------- ------------------------------------------------------\n";
-const char *const kGamesHeader = "Game ID                        Full Title                                                 \n"
-                                 "------------------------------ -----------------------------------------------------------\n";
+const char *const kGamesHeader =
+    "Game ID                        Full Title                                                 \n"
+    "------------------------------ -----------------------------------------------------------\n";
 const char *const kEnginesHeader = "Engine ID       Engine Name                                           \n"
                                    "--------------- ------------------------------------------------------\n";
 const char *const kStatsRule = "--------------- ------------- ------------- -------------\n";
@@ -105,32 +106,32 @@ Common::String jsonEscape(const Common::String &text) {
 	for (uint i = 0; i < text.size(); ++i) {
 		const byte c = text[i];
 		switch (c) {
-		case '"':
-			out += "\\\"";
-			break;
-		case '\\':
-			out += "\\\\";
-			break;
-		case '\n':
-			out += "\\n";
-			break;
-		case '\r':
-			out += "\\r";
-			break;
-		case '\t':
-			out += "\\t";
-			break;
-		case '\b':
-			out += "\\b";
-			break;
-		case '\f':
-			out += "\\f";
-			break;
-		default:
-			if (c < 0x20)
-				out += Common::String::format("\\u%04x", c);
-			else
-				out += (char)c;
+			case '"':
+				out += "\\\"";
+				break;
+			case '\\':
+				out += "\\\\";
+				break;
+			case '\n':
+				out += "\\n";
+				break;
+			case '\r':
+				out += "\\r";
+				break;
+			case '\t':
+				out += "\\t";
+				break;
+			case '\b':
+				out += "\\b";
+				break;
+			case '\f':
+				out += "\\f";
+				break;
+			default:
+				if (c < 0x20)
+					out += Common::String::format("\\u%04x", c);
+				else
+					out += (char)c;
 		}
 	}
 	return out;

@@ -1,12 +1,12 @@
 #include "base/main.h"
 
 #include "audio/mididrv.h"
+#include "backends/keymapper/keymap.h"
+#include "backends/keymapper/keymapper.h"
 #include "base/commandLine.h"
 #include "base/engine_manager.h"
 #include "base/music_manager.h"
 #include "base/plugins.h"
-#include "backends/keymapper/keymap.h"
-#include "backends/keymapper/keymapper.h"
 #include "base/scaler_manager.h"
 #include "common/config-manager.h"
 #include "common/debug-channels.h"
@@ -14,8 +14,6 @@
 #include "common/events.h"
 #include "common/file.h"
 #include "common/fs.h"
-#include "graphics/cursorman.h"
-#include "graphics/osd_message_queue.h"
 #include "common/searchman.h"
 #include "common/system.h"
 #include "common/textconsole.h"
@@ -23,6 +21,8 @@
 #include "common/translation.h"
 #include "engines/engine.h"
 #include "engines/metaengine.h"
+#include "graphics/cursorman.h"
+#include "graphics/osd_message_queue.h"
 #include "gui/message.h"
 
 #include <cassert>

@@ -2,8 +2,8 @@
 #include "base/game_commands.h"
 
 #include "base/commandLine.h"
-#include "common/formats/macresman.h"
 #include "common/array.h"
+#include "common/formats/macresman.h"
 #include "common/md5.h"
 #include "common/ptr.h"
 #include "common/stream.h"

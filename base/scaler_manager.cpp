@@ -5,30 +5,30 @@
 #include "graphics/scalerplugin.h"
 
 static const ScalerManager::LegacyGraphicsMode kLegacyGraphicsModes[] = {
-    {"1x", "normal", 1},                 // plain replication
+    {"1x", "normal", 1}, // plain replication
     {"2x", "normal", 2},
     {"3x", "normal", 3},
     {"normal1x", "normal", 1},
     {"normal2x", "normal", 2},
     {"normal3x", "normal", 3},
     {"normal4x", "normal", 4},
-    {"hq2x", "hq", 2},                   // high-quality interpolation
+    {"hq2x", "hq", 2}, // high-quality interpolation
     {"hq3x", "hq", 3},
-    {"edge2x", "edge", 2},               // edge-directed
+    {"edge2x", "edge", 2}, // edge-directed
     {"edge3x", "edge", 3},
-    {"advmame2x", "advmame", 2},         // AdvanceMAME
+    {"advmame2x", "advmame", 2}, // AdvanceMAME
     {"advmame3x", "advmame", 3},
     {"advmame4x", "advmame", 4},
-    {"2xsai", "sai", 2},                 // 2xSaI
+    {"2xsai", "sai", 2}, // 2xSaI
     {"sai2x", "sai", 2},
-    {"super2xsai", "supersai", 2},       // Super 2xSaI
+    {"super2xsai", "supersai", 2}, // Super 2xSaI
     {"supersai2x", "supersai", 2},
-    {"supereagle", "supereagle", 2},     // Super Eagle
+    {"supereagle", "supereagle", 2}, // Super Eagle
     {"supereagle2x", "supereagle", 2},
-    {"pm2x", "pm", 2},                   // PM
-    {"dotmatrix", "dotmatrix", 2},       // dot matrix
+    {"pm2x", "pm", 2},             // PM
+    {"dotmatrix", "dotmatrix", 2}, // dot matrix
     {"dotmatrix2x", "dotmatrix", 2},
-    {"tv2x", "tv", 2},                   // TV lines
+    {"tv2x", "tv", 2}, // TV lines
     {nullptr, nullptr, 0}};
 
 const ScalerManager::LegacyGraphicsMode *ScalerManager::legacyGraphicsModes() {

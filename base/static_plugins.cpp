@@ -81,8 +81,8 @@ PluginList StaticPluginProvider::getPlugins() {
 	plugins.push_back(new StaticPlugin(QuarnMetaEngine::create(), PLUGIN_TYPE_ENGINE));
 	plugins.push_back(new StaticPlugin(QuarnMetaEngineDetection::create(), PLUGIN_TYPE_ENGINE_DETECTION));
 	for (const MusicRow &row : kMusicPlugins)
-		plugins.push_back(new StaticPlugin(new PlaceholderMusicPlugin(row.name, row.id, row.type, row.available),
-		                                   PLUGIN_TYPE_MUSIC));
+		plugins.push_back(
+		    new StaticPlugin(new PlaceholderMusicPlugin(row.name, row.id, row.type, row.available), PLUGIN_TYPE_MUSIC));
 	const ScalerPluginSlot *slots = getScalerPluginSlots();
 	for (uint i = 0; i < kScalerPluginSlots; ++i) {
 		PluginObject *scaler = slots[i].create ? slots[i].create() : new PlaceholderScalerPlugin(slots[i].id);

@@ -73,7 +73,9 @@ struct VirtualFile {
 	sf_count_t pos = 0;
 };
 
-sf_count_t vLength(void *u) { return (sf_count_t)((VirtualFile *)u)->bytes.size(); }
+sf_count_t vLength(void *u) {
+	return (sf_count_t)((VirtualFile *)u)->bytes.size();
+}
 sf_count_t vSeek(sf_count_t off, int whence, void *u) {
 	VirtualFile *f = (VirtualFile *)u;
 	f->pos = whence == SEEK_SET ? off : whence == SEEK_CUR ? f->pos + off : (sf_count_t)f->bytes.size() + off;
@@ -96,7 +98,9 @@ sf_count_t vWrite(const void *ptr, sf_count_t n, void *u) {
 	f->pos += n;
 	return n;
 }
-sf_count_t vTell(void *u) { return ((VirtualFile *)u)->pos; }
+sf_count_t vTell(void *u) {
+	return ((VirtualFile *)u)->pos;
+}
 SF_VIRTUAL_IO kVirtualIO = {vLength, vSeek, vRead, vWrite, vTell};
 
 std::vector<byte> encodeWav(int format) {
@@ -224,9 +228,11 @@ const struct {
 #endif
 } kWavCases[] = {
 #ifdef HAVE_AVCODEC
-#define C(n, f, a, id) {n, f, a, id}
+#define C(n, f, a, id)                                                                                                 \
+	{ n, f, a, id }
 #else
-#define C(n, f, a, id) {n, f, a}
+#define C(n, f, a, id)                                                                                                 \
+	{ n, f, a }
 #endif
     C("ms_ima_adpcm", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, true, AV_CODEC_ID_ADPCM_IMA_WAV),
     C("ms_adpcm", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, true, AV_CODEC_ID_ADPCM_MS),
@@ -240,12 +246,15 @@ void registerWav() {
 	for (const auto &c : kWavCases) {
 		const std::string n = c.name;
 		const int format = c.format;
-		benchmark::RegisterBenchmark((n + "_vs_sndfile/ours").c_str(), [format](benchmark::State &st) { oursWav(st, format); });
-		benchmark::RegisterBenchmark((n + "_vs_sndfile/peer").c_str(), [format](benchmark::State &st) { sndfileWav(st, format); });
+		benchmark::RegisterBenchmark((n + "_vs_sndfile/ours").c_str(),
+		                             [format](benchmark::State &st) { oursWav(st, format); });
+		benchmark::RegisterBenchmark((n + "_vs_sndfile/peer").c_str(),
+		                             [format](benchmark::State &st) { sndfileWav(st, format); });
 #ifdef HAVE_AVCODEC
 		const AVCodecID id = c.id;
 		const bool adpcm = c.adpcm;
-		benchmark::RegisterBenchmark((n + "_vs_avcodec/ours").c_str(), [format](benchmark::State &st) { oursWav(st, format); });
+		benchmark::RegisterBenchmark((n + "_vs_avcodec/ours").c_str(),
+		                             [format](benchmark::State &st) { oursWav(st, format); });
 		benchmark::RegisterBenchmark((n + "_vs_avcodec/peer").c_str(),
 		                             [format, id, adpcm](benchmark::State &st) { avcodecWav(st, format, id, adpcm); });
 #endif

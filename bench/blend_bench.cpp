@@ -71,8 +71,8 @@ void blendForm(benchmark::State &state, Form form, int w, int h) {
 	const std::vector<uint32> src = mixedAlpha(w, h, 1);
 	std::vector<uint32> dst = opaque(w, h, 2);
 	for (auto _ : state) {
-		BlendBlit::Args a = BlendBlit::makeBlitArgs((byte *)dst.data(), (const byte *)src.data(), w * 4, w * 4, 0, 0,
-		                                            w, h, 256, 256, 0, 0, 0xFFFFFFFF, 0);
+		BlendBlit::Args a = BlendBlit::makeBlitArgs((byte *)dst.data(), (const byte *)src.data(), w * 4, w * 4, 0, 0, w,
+		                                            h, 256, 256, 0, 0, 0xFFFFFFFF, 0);
 		form.blit(a, Graphics::BLEND_NORMAL, Graphics::ALPHA_FULL);
 		benchmark::DoNotOptimize(dst.data());
 		benchmark::ClobberMemory();

@@ -25,8 +25,8 @@ std::string repeatTo(const std::string &piece) {
 
 const std::string &utf8Text() {
 	static const std::string text =
-		repeatTo("The quick brown fox jumps over the lazy dog. Caf\xc3\xa9 cr\xc3\xa8me \xe2\x82\xac 5, "
-		         "\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0, \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e. ");
+	    repeatTo("The quick brown fox jumps over the lazy dog. Caf\xc3\xa9 cr\xc3\xa8me \xe2\x82\xac 5, "
+	             "\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0, \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e. ");
 	return text;
 }
 
@@ -37,7 +37,8 @@ const std::string &cp1252Text() {
 
 const std::string &sjisText() {
 	// Kana, kanji, ASCII and half-width katakana, as Japanese game text mixes them.
-	static const std::string text = repeatTo("\x82\xb1\x82\xea\x82\xcd\x93\xfa\x96\x7b\x8c\xea\x82\xc5\x82\xb7 ABC \xb1\xb2\xb3 ");
+	static const std::string text =
+	    repeatTo("\x82\xb1\x82\xea\x82\xcd\x93\xfa\x96\x7b\x8c\xea\x82\xc5\x82\xb7 ABC \xb1\xb2\xb3 ");
 	return text;
 }
 
@@ -83,8 +84,12 @@ void convertPeer(benchmark::State &state, const std::string &text, const char *f
 	state.SetBytesProcessed(state.iterations() * text.size());
 }
 
-void Utf8DecodeOurs(benchmark::State &state) { decodeOurs(state, utf8Text(), Common::kUtf8); }
-void Utf8DecodePeer(benchmark::State &state) { convertPeer(state, utf8Text(), "UTF-8", "UTF-32LE"); }
+void Utf8DecodeOurs(benchmark::State &state) {
+	decodeOurs(state, utf8Text(), Common::kUtf8);
+}
+void Utf8DecodePeer(benchmark::State &state) {
+	convertPeer(state, utf8Text(), "UTF-8", "UTF-32LE");
+}
 
 void Utf8EncodeOurs(benchmark::State &state) {
 	Common::U32String s(utf8Text().c_str());
@@ -102,10 +107,18 @@ void Utf8EncodePeer(benchmark::State &state) {
 	state.SetBytesProcessed(state.iterations() * utf8Text().size());
 }
 
-void Cp1252DecodeOurs(benchmark::State &state) { decodeOurs(state, cp1252Text(), Common::kWindows1252); }
-void Cp1252DecodePeer(benchmark::State &state) { convertPeer(state, cp1252Text(), "CP1252", "UTF-32LE"); }
-void SjisDecodeOurs(benchmark::State &state) { decodeOurs(state, sjisText(), Common::kWindows932); }
-void SjisDecodePeer(benchmark::State &state) { convertPeer(state, sjisText(), "CP932", "UTF-32LE"); }
+void Cp1252DecodeOurs(benchmark::State &state) {
+	decodeOurs(state, cp1252Text(), Common::kWindows1252);
+}
+void Cp1252DecodePeer(benchmark::State &state) {
+	convertPeer(state, cp1252Text(), "CP1252", "UTF-32LE");
+}
+void SjisDecodeOurs(benchmark::State &state) {
+	decodeOurs(state, sjisText(), Common::kWindows932);
+}
+void SjisDecodePeer(benchmark::State &state) {
+	convertPeer(state, sjisText(), "CP932", "UTF-32LE");
+}
 
 BENCHMARK(Utf8DecodeOurs)->Name("utf8_to_utf32/ours");
 BENCHMARK(Utf8DecodePeer)->Name("utf8_to_utf32/peer");

@@ -21,8 +21,8 @@ const uint32 kPlainBytes = 8 << 20;
 // Text-like data with repeats at every distance, plus some noise.
 const std::vector<byte> &plain() {
 	static std::vector<byte> data = [] {
-		static const char *words[] = {"the ", "room ", "actor ", "walks ", "to ", "door ", "and ", "opens ",
-		                              "inventory ", "verb ", "script ", "costume ", "palette\n"};
+		static const char *words[] = {"the ",   "room ",      "actor ", "walks ",  "to ",      "door ",    "and ",
+		                              "opens ", "inventory ", "verb ",  "script ", "costume ", "palette\n"};
 		std::mt19937 rnd(7);
 		std::vector<byte> d;
 		d.reserve(kPlainBytes);
@@ -89,7 +89,7 @@ void inflateStreamOurs(benchmark::State &state) {
 	byte buf[4096];
 	for (auto _ : state) {
 		Common::SeekableReadStream *s =
-			Common::makeDecompressingStream(new Common::MemoryReadStream(z.data(), (uint32)z.size()));
+		    Common::makeDecompressingStream(new Common::MemoryReadStream(z.data(), (uint32)z.size()));
 		uint64 total = 0;
 		uint32 n;
 		while ((n = s->read(buf, sizeof(buf))) > 0) {

@@ -81,7 +81,8 @@ void fileOurs(benchmark::State &state) {
 	const std::string &path = filePath();
 	for (auto _ : state) {
 		// The file stream that the program's file-system nodes open.
-		StdioStream *stream = StdioStream::openFromPath(path.c_str(), StdioStream::kOpenRead, PosixIoStream::makeFromHandle);
+		StdioStream *stream =
+		    StdioStream::openFromPath(path.c_str(), StdioStream::kOpenRead, PosixIoStream::makeFromHandle);
 		benchmark::DoNotOptimize(Common::computeStreamMD5AsString(*stream));
 		delete stream;
 	}

@@ -4,8 +4,8 @@
 // the 2,000 scripts, once with 7,999 script slots, whose expiry scan visits every slot.
 #include "common/searchman.h"
 #include "engines/quarn/resource.h"
-#include "harness.h"
 #include "game_folder.h"
+#include "harness.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,8 +55,8 @@ void loadScripts(benchmark::State &state, int slots) {
 	}
 	state.SetItemsProcessed(int64_t(state.iterations()) * kScripts);
 	state.counters["us_per_createResource"] =
-	    benchmark::Counter(double(state.iterations()) * kScripts, benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-	                       benchmark::Counter::kIs1000);
+	    benchmark::Counter(double(state.iterations()) * kScripts,
+	                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 	SearchMan.remove("bench");
 	std::filesystem::remove_all(dir);
 }

@@ -4,8 +4,8 @@
 // stays loaded, as it does while a game moves between rooms it has just visited.
 #include "common/searchman.h"
 #include "engines/quarn/resource.h"
-#include "harness.h"
 #include "game_folder.h"
+#include "harness.h"
 
 #include <benchmark/benchmark.h>
 

@@ -25,10 +25,14 @@ void scriptLoop(benchmark::State &state) {
 	                 "inner:\n"
 	                 "add V101, 3\n"
 	                 "increment V100\n"
-	                 "isLess V100, " + std::to_string(kInner - 1) + ", inner\n"
-	                 "increment V102\n"
-	                 "isLess V102, " + std::to_string(kOuter - 1) + ", outer\n"
-	                 "stopObjectCode");
+	                 "isLess V100, " +
+	                     std::to_string(kInner - 1) +
+	                     ", inner\n"
+	                     "increment V102\n"
+	                     "isLess V102, " +
+	                     std::to_string(kOuter - 1) +
+	                     ", outer\n"
+	                     "stopObjectCode");
 	for (auto _ : state) {
 		rig.vm()._quarnVars[101] = 0;
 		rig.vm().runScript(1, false, false, nullptr);
@@ -36,19 +40,22 @@ void scriptLoop(benchmark::State &state) {
 			state.SkipWithError("wrong result");
 	}
 	state.SetItemsProcessed(state.iterations() * kIterations);
-	state.counters["seconds_per_iteration"] =
-	    benchmark::Counter(double(kIterations) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+	state.counters["seconds_per_iteration"] = benchmark::Counter(
+	    double(kIterations) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(scriptLoop)->Name("script_loop_2e7/ours")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void luaLoop(benchmark::State &state) {
-	const std::string program =
-	    "local t = {} for i = 1, 200 do t[i] = 0 end "
-	    "local c = os.clock() t[102] = 0 "
-	    "repeat t[100] = 0 "
-	    "repeat t[101] = t[101] + 3 t[100] = t[100] + 1 until not (t[100] < " + std::to_string(kInner) + ") "
-	    "t[102] = t[102] + 1 until not (t[102] < " + std::to_string(kOuter) + ") "
-	    "io.write(os.clock() - c, ' ', t[101])";
+	const std::string program = "local t = {} for i = 1, 200 do t[i] = 0 end "
+	                            "local c = os.clock() t[102] = 0 "
+	                            "repeat t[100] = 0 "
+	                            "repeat t[101] = t[101] + 3 t[100] = t[100] + 1 until not (t[100] < " +
+	                            std::to_string(kInner) +
+	                            ") "
+	                            "t[102] = t[102] + 1 until not (t[102] < " +
+	                            std::to_string(kOuter) +
+	                            ") "
+	                            "io.write(os.clock() - c, ' ', t[101])";
 	const std::string command = "lua5.4 -e \"" + program + "\"";
 	for (auto _ : state) {
 		FILE *p = popen(command.c_str(), "r");
@@ -66,8 +73,8 @@ void luaLoop(benchmark::State &state) {
 		state.SetIterationTime(seconds);
 	}
 	state.SetItemsProcessed(state.iterations() * kIterations);
-	state.counters["seconds_per_iteration"] =
-	    benchmark::Counter(double(kIterations) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+	state.counters["seconds_per_iteration"] = benchmark::Counter(
+	    double(kIterations) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(luaLoop)->Name("script_loop_2e7/peer")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -181,7 +181,7 @@ const std::string &filePath() {
 void fileUint32LEOurs(benchmark::State &state) {
 	for (auto _ : state) {
 		Common::SeekableReadStream *s = Common::bufferSeekableReadStream(
-			new StdioReadStream(fopen(filePath().c_str(), "rb")), kBufferSize, DisposeAfterUse::YES);
+		    new StdioReadStream(fopen(filePath().c_str(), "rb")), kBufferSize, DisposeAfterUse::YES);
 		benchmark::DoNotOptimize(sumUint32LE(*s, kFileBytes / 4));
 		delete s;
 	}

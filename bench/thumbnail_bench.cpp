@@ -61,8 +61,8 @@ BENCHMARK_CAPTURE(thumbnailOurs, xrgb8888, Graphics::PixelFormat::createFormatXR
 void thumbnailPeer(benchmark::State &state) {
 	ScreenSystem sys(Graphics::PixelFormat::createFormatRGB565());
 	std::vector<uint16> out(160 * 120);
-	pixman_image_t *src = pixman_image_create_bits(PIXMAN_r5g6b5, kW, kH, (uint32_t *)sys.screen().getPixels(),
-	                                               sys.screen().pitch);
+	pixman_image_t *src =
+	    pixman_image_create_bits(PIXMAN_r5g6b5, kW, kH, (uint32_t *)sys.screen().getPixels(), sys.screen().pitch);
 	pixman_image_t *dst = pixman_image_create_bits(PIXMAN_r5g6b5, 160, 120, (uint32_t *)out.data(), 160 * 2);
 	pixman_transform_t scale;
 	pixman_transform_init_scale(&scale, pixman_double_to_fixed(kW / 160.0), pixman_double_to_fixed(kW / 160.0));
@@ -70,7 +70,8 @@ void thumbnailPeer(benchmark::State &state) {
 	pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
 	for (auto _ : state) {
 		// Like ours, the grab copies the screen first.
-		std::vector<uint16> copy((const uint16 *)sys.screen().getPixels(), (const uint16 *)sys.screen().getPixels() + kW * kH);
+		std::vector<uint16> copy((const uint16 *)sys.screen().getPixels(),
+		                         (const uint16 *)sys.screen().getPixels() + kW * kH);
 		benchmark::DoNotOptimize(copy.data());
 		pixman_image_composite(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 15, 160, 90);
 		benchmark::DoNotOptimize(out.data());

@@ -62,7 +62,8 @@ std::vector<byte> rle8Frame(int w, int h, int t) {
 				continue;
 			}
 			int lit = 0;
-			while (x + lit < w && lit < 255 && !(x + lit + 2 < w && row[x + lit] == row[x + lit + 1] && row[x + lit] == row[x + lit + 2]))
+			while (x + lit < w && lit < 255 &&
+			       !(x + lit + 2 < w && row[x + lit] == row[x + lit + 1] && row[x + lit] == row[x + lit + 2]))
 				++lit;
 			if (lit < 3)
 				lit = 3;
@@ -107,7 +108,9 @@ Packets encode(Kind kind, int w, int h) {
 	ctx->width = w;
 	ctx->height = h;
 	ctx->time_base = AVRational{1, 25};
-	ctx->pix_fmt = kind == kMSVideo1 || kind == kRPZA ? AV_PIX_FMT_RGB555LE : kind == kSMC ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_RGB24;
+	ctx->pix_fmt = kind == kMSVideo1 || kind == kRPZA ? AV_PIX_FMT_RGB555LE
+	               : kind == kSMC                     ? AV_PIX_FMT_PAL8
+	                                                  : AV_PIX_FMT_RGB24;
 	ctx->gop_size = 50;
 	ctx->thread_count = 1;
 	if (avcodec_open2(ctx, encoder, nullptr) < 0)
@@ -138,7 +141,8 @@ Packets encode(Kind kind, int w, int h) {
 			}
 			if (ctx->pix_fmt == AV_PIX_FMT_PAL8)
 				for (int i = 0; i < 256; ++i)
-					((uint32 *)frame->data[1])[i] = 0xFF000000u | (uint32)((i >> 5) * 36) << 16 | (uint32)(((i >> 2) & 7) * 36) << 8 | (uint32)((i & 3) * 85);
+					((uint32 *)frame->data[1])[i] = 0xFF000000u | (uint32)((i >> 5) * 36) << 16 |
+					                                (uint32)(((i >> 2) & 7) * 36) << 8 | (uint32)((i & 3) * 85);
 			frame->pts = t;
 			avcodec_send_frame(ctx, frame);
 		} else {
@@ -233,10 +237,14 @@ void peer(benchmark::State &state, Kind kind) {
 	state.SetItemsProcessed(state.iterations() * kFrames);
 }
 
-#define CODEC_BENCH(NAME, KIND)                                                                                  \
-	void NAME##Ours(benchmark::State &state) { ours(state, KIND); }                                               \
-	void NAME##Peer(benchmark::State &state) { peer(state, KIND); }                                               \
-	BENCHMARK(NAME##Ours)->Name(#NAME "/ours")->Arg(320)->Arg(640)->Unit(benchmark::kMicrosecond);             \
+#define CODEC_BENCH(NAME, KIND)                                                                                        \
+	void NAME##Ours(benchmark::State &state) {                                                                         \
+		ours(state, KIND);                                                                                             \
+	}                                                                                                                  \
+	void NAME##Peer(benchmark::State &state) {                                                                         \
+		peer(state, KIND);                                                                                             \
+	}                                                                                                                  \
+	BENCHMARK(NAME##Ours)->Name(#NAME "/ours")->Arg(320)->Arg(640)->Unit(benchmark::kMicrosecond);                     \
 	BENCHMARK(NAME##Peer)->Name(#NAME "/peer")->Arg(320)->Arg(640)->Unit(benchmark::kMicrosecond);
 
 CODEC_BENCH(MSRLE, kMSRLE)

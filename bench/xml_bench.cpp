@@ -22,10 +22,11 @@ const std::string &document() {
 		for (int i = 0; doc.size() < 200 * 1024; ++i) {
 			doc += "  <!-- palette entry " + std::to_string(i) + " -->\n";
 			doc += "  <palette name=\"set_" + std::to_string(i) + "\">\n";
-			doc += "    <color name='text_" + std::to_string(i) + "' rgb=\"" + std::to_string(i % 256) + ", 32, 64\"/>\n";
+			doc +=
+			    "    <color name='text_" + std::to_string(i) + "' rgb=\"" + std::to_string(i % 256) + ", 32, 64\"/>\n";
 			doc += "    <drawdata id=\"dialog_" + std::to_string(i) + "\" cache=\"false\">\n";
 			doc += "      <drawstep func=\"roundedsq\" radius=\"4\" fill=\"gradient\" shadow=\"3\" "
-				   "label=\"a &amp; b &lt;c&gt;\"/>\n";
+			       "label=\"a &amp; b &lt;c&gt;\"/>\n";
 			doc += "    </drawdata>\n  </palette>\n";
 		}
 		doc += "</render_info>\n";
@@ -38,24 +39,24 @@ protected:
 	void defineLayout() override {
 		beginLayout();
 		declareKey("render_info", &ThemeParser::onKey);
-			declareKey("palette", &ThemeParser::onKey);
-				declareProperty("name", true);
-				declareKey("color", &ThemeParser::onKey);
-					declareProperty("name", true);
-					declareProperty("rgb", true);
-				endKey();
-				declareKey("drawdata", &ThemeParser::onKey);
-					declareProperty("id", true);
-					declareProperty("cache", false);
-					declareKey("drawstep", &ThemeParser::onKey);
-						declareProperty("func", true);
-						declareProperty("radius", false);
-						declareProperty("fill", false);
-						declareProperty("shadow", false);
-						declareProperty("label", false);
-					endKey();
-				endKey();
-			endKey();
+		declareKey("palette", &ThemeParser::onKey);
+		declareProperty("name", true);
+		declareKey("color", &ThemeParser::onKey);
+		declareProperty("name", true);
+		declareProperty("rgb", true);
+		endKey();
+		declareKey("drawdata", &ThemeParser::onKey);
+		declareProperty("id", true);
+		declareProperty("cache", false);
+		declareKey("drawstep", &ThemeParser::onKey);
+		declareProperty("func", true);
+		declareProperty("radius", false);
+		declareProperty("fill", false);
+		declareProperty("shadow", false);
+		declareProperty("label", false);
+		endKey();
+		endKey();
+		endKey();
 		endKey();
 		endLayout();
 	}

@@ -131,9 +131,9 @@ Error Archive::dumpArchive(const Path &destPath) {
 			SeekableReadStream *stream;
 			const char *suffix;
 		} parts[] = {
-			{(*it)->createReadStream(), ""},
-			{(*it)->createReadStreamForAltStream(kAltStreamFinderInfo), ".finfo"},
-			{(*it)->createReadStreamForAltStream(kAltStreamResourceFork), ".rsrc"},
+		    {(*it)->createReadStream(), ""},
+		    {(*it)->createReadStreamForAltStream(kAltStreamFinderInfo), ".finfo"},
+		    {(*it)->createReadStreamForAltStream(kAltStreamResourceFork), ".rsrc"},
 		};
 		Error result(kNoError);
 		for (auto &part : parts) {
@@ -152,7 +152,7 @@ Error Archive::dumpArchive(const Path &destPath) {
 GenericArchiveMember::GenericArchiveMember(const Path &path, const Archive &parent) : _parent(parent), _path(path) {}
 
 GenericArchiveMember::GenericArchiveMember(const String &pathStr, const Archive &parent)
-	: _parent(parent), _path(pathStr, parent.getPathSeparator()) {}
+    : _parent(parent), _path(pathStr, parent.getPathSeparator()) {}
 
 SeekableReadStream *GenericArchiveMember::createReadStream() const {
 	return _parent.createReadStreamForMember(_path);
@@ -181,11 +181,11 @@ void GenericArchiveMember::listChildren(ArchiveMemberList &childList, const char
 // Memory-caching archives ---------------------------------------------------------------
 
 SharedArchiveContents::SharedArchiveContents(byte *contents, uint32 contentsSize)
-	: strongRef(contents, ArrayDeleter<byte>()), weakRef(strongRef), size(contentsSize), missing(false),
-	  bypassStream(nullptr) {}
+    : strongRef(contents, ArrayDeleter<byte>()), weakRef(strongRef), size(contentsSize), missing(false),
+      bypassStream(nullptr) {}
 
 SharedArchiveContents::SharedArchiveContents(SeekableReadStream *stream)
-	: size(0), missing(false), bypassStream(stream) {}
+    : size(0), missing(false), bypassStream(stream) {}
 
 SharedArchiveContents SharedArchiveContents::makeMissing() {
 	SharedArchiveContents c;
@@ -194,13 +194,15 @@ SharedArchiveContents SharedArchiveContents::makeMissing() {
 }
 
 MemcachingCaseInsensitiveArchive::MemcachingCaseInsensitiveArchive(uint32 maxStronglyCachedSize)
-	: _maxStronglyCachedSize(maxStronglyCachedSize) {}
+    : _maxStronglyCachedSize(maxStronglyCachedSize) {}
 
 SeekableReadStream *MemcachingCaseInsensitiveArchive::createReadStreamForMember(const Path &path) const {
 	return createReadStreamForMemberImpl(path, 0);
 }
 
-SeekableReadStream *MemcachingCaseInsensitiveArchive::createReadStreamForMemberAltStream(const Path &path, AltStreamType altStreamType) const {
+SeekableReadStream *
+MemcachingCaseInsensitiveArchive::createReadStreamForMemberAltStream(const Path &path,
+                                                                     AltStreamType altStreamType) const {
 	if (altStreamType == 0)
 		return nullptr;
 	return createReadStreamForMemberImpl(path, altStreamType);
@@ -212,7 +214,8 @@ SharedArchiveContents MemcachingCaseInsensitiveArchive::load(const Path &transla
 	return loadAltStreamContents(translatedPath, (AltStreamType)altStreamType);
 }
 
-SeekableReadStream *MemcachingCaseInsensitiveArchive::createReadStreamForMemberImpl(const Path &path, uint32 altStreamType) const {
+SeekableReadStream *MemcachingCaseInsensitiveArchive::createReadStreamForMemberImpl(const Path &path,
+                                                                                    uint32 altStreamType) const {
 	const Path translated = mapPath(path);
 	const CacheKey key(translated, altStreamType);
 	if (!_cache.contains(key)) {

@@ -47,11 +47,7 @@ public:
 
 class Archive {
 public:
-	enum ListMode {
-		kListFilesOnly = 1,
-		kListDirectoriesOnly = 2,
-		kListAll = 3
-	};
+	enum ListMode { kListFilesOnly = 1, kListDirectoriesOnly = 2, kListAll = 3 };
 
 	Archive() : _indexed(false) {}
 	virtual ~Archive() {}
@@ -60,12 +56,15 @@ public:
 	// Default: a directory when some member lies below the path.
 	virtual bool isPathDirectory(const Path &path) const;
 	// Members whose name matches the wildcard pattern; returns how many were appended.
-	virtual int listMatchingMembers(ArchiveMemberList &list, const Path &pattern, bool matchPathComponents = false) const;
+	virtual int listMatchingMembers(ArchiveMemberList &list, const Path &pattern,
+	                                bool matchPathComponents = false) const;
 	virtual int listMembers(ArchiveMemberList &list) const = 0;
 	virtual const ArchiveMemberPtr getMember(const Path &path) const = 0;
 	// A new stream that the caller owns, or null.
 	virtual SeekableReadStream *createReadStreamForMember(const Path &path) const = 0;
-	virtual SeekableReadStream *createReadStreamForMemberAltStream(const Path &, AltStreamType) const { return nullptr; }
+	virtual SeekableReadStream *createReadStreamForMemberAltStream(const Path &, AltStreamType) const {
+		return nullptr;
+	}
 	virtual SeekableReadStream *createReadStreamForMemberAfter(const Path &path, Archive *) const {
 		return createReadStreamForMember(path);
 	}
@@ -137,7 +136,8 @@ public:
 	explicit MemcachingCaseInsensitiveArchive(uint32 maxStronglyCachedSize = 512);
 
 	SeekableReadStream *createReadStreamForMember(const Path &path) const override;
-	SeekableReadStream *createReadStreamForMemberAltStream(const Path &path, AltStreamType altStreamType) const override;
+	SeekableReadStream *createReadStreamForMemberAltStream(const Path &path,
+	                                                       AltStreamType altStreamType) const override;
 
 	// The archive's own name for a requested path.
 	virtual Path mapPath(const Path &path) const { return path.normalize(); }

@@ -13,8 +13,8 @@ namespace {
 class BufferedReadStream : public WrappingReadStream {
 public:
 	BufferedReadStream(ReadStream *parentStream, byte *buf, uint32 bufSize, DisposeAfterUse::Flag disposeParentStream)
-		: WrappingReadStream(parentStream, disposeParentStream), _buf(buf), _pos(0), _bufSize(0),
-		  _realBufSize(bufSize) {}
+	    : WrappingReadStream(parentStream, disposeParentStream), _buf(buf), _pos(0), _bufSize(0),
+	      _realBufSize(bufSize) {}
 	~BufferedReadStream() override { free(_buf); }
 
 	BufferedReadStream(const BufferedReadStream &) = delete;
@@ -76,7 +76,7 @@ class BufferedSeekableReadStream : public BufferedReadStream, virtual public See
 public:
 	BufferedSeekableReadStream(SeekableReadStream *parentStream, byte *buf, uint32 bufSize,
 	                           DisposeAfterUse::Flag disposeParentStream)
-		: BufferedReadStream(parentStream, buf, bufSize, disposeParentStream), _seekableParent(parentStream) {}
+	    : BufferedReadStream(parentStream, buf, bufSize, disposeParentStream), _seekableParent(parentStream) {}
 
 	int64 pos() const override { return _seekableParent->pos() - (_bufSize - _pos); }
 	int64 size() const override { return _seekableParent->size(); }
@@ -117,8 +117,8 @@ bool BufferedSeekableReadStream::seek(int64 offset, int whence) {
 class BufferedWriteStream : public SeekableWriteStream {
 public:
 	BufferedWriteStream(WriteStream *parentStream, byte *buf, uint32 bufSize)
-		: _parentStream(parentStream), _seekableParent(dynamic_cast<SeekableWriteStream *>(parentStream)), _buf(buf),
-		  _pos(0), _bufSize(bufSize), _err(false) {}
+	    : _parentStream(parentStream), _seekableParent(dynamic_cast<SeekableWriteStream *>(parentStream)), _buf(buf),
+	      _pos(0), _bufSize(bufSize), _err(false) {}
 	~BufferedWriteStream() override {
 		if (!drain())
 			warning("Buffered write stream: the last buffered bytes could not be written");

@@ -2,8 +2,8 @@
 
 #include "common/codepage-tables.h"
 #include "common/file.h"
-#include "common/stream.h"
 #include "common/str.h"
+#include "common/stream.h"
 #include "common/textconsole.h"
 #include "common/ustr.h"
 
@@ -28,11 +28,11 @@ enum DoubleByteTable {
 };
 
 const uint32 kTableEntries[kTableSubstitution] = {
-	47 * 192,  // Shift JIS: lead rows 0x81-0x84, 0x87-0x9F, 0xE0-0xEE, 0xFA-0xFC; trail 0x40-0xFF
-	126 * 178, // UHC: lead 0x81-0xFE; trail A-Z, a-z, 0x81-0xFE
-	89 * 157,  // Big5: lead 0xA1-0xF9; trail 0x40-0x7E, 0xA1-0xFE
-	80 * 188,  // Johab: lead 0x84-0xD3; trail 0x41-0x7E, 0x81-0xFE
-	126 * 190  // GBK: lead 0x81-0xFE; trail 0x40-0x7E, 0x80-0xFE
+    47 * 192,  // Shift JIS: lead rows 0x81-0x84, 0x87-0x9F, 0xE0-0xEE, 0xFA-0xFC; trail 0x40-0xFF
+    126 * 178, // UHC: lead 0x81-0xFE; trail A-Z, a-z, 0x81-0xFE
+    89 * 157,  // Big5: lead 0xA1-0xF9; trail 0x40-0x7E, 0xA1-0xFE
+    80 * 188,  // Johab: lead 0x84-0xD3; trail 0x41-0x7E, 0x81-0xFE
+    126 * 190  // GBK: lead 0x81-0xFE; trail 0x40-0x7E, 0x80-0xFE
 };
 
 const uint32 kHeaderSize = 16;
@@ -41,9 +41,9 @@ const uint32 kEightBitReverseSize = 0x3000; // code points 1 to 0x2FFF
 struct Tables {
 	bool loadAttempted = false;
 	uint16 *doubleByte[kTableSubstitution] = {};
-	uint16 *substitution = nullptr;            // 65536 entries, or null
+	uint16 *substitution = nullptr;                 // 65536 entries, or null
 	uint16 *reverseDoubleByte[kCodePageCount] = {}; // code point -> lead * 256 + trail
-	byte *reverse8Bit[kCodePageCount] = {};     // code point -> byte
+	byte *reverse8Bit[kCodePageCount] = {};         // code point -> byte
 };
 
 Tables g_tables;
@@ -228,16 +228,16 @@ private:
 
 DoubleByteTable tableOf(CodePage page) {
 	switch (page) {
-	case kWindows932:
-		return kTableShiftJIS;
-	case kWindows936:
-		return kTableGBK;
-	case kWindows949:
-		return kTableUHC;
-	case kWindows950:
-		return kTableBig5;
-	default:
-		return kTableJohab;
+		case kWindows932:
+			return kTableShiftJIS;
+		case kWindows936:
+			return kTableGBK;
+		case kWindows949:
+			return kTableUHC;
+		case kWindows950:
+			return kTableBig5;
+		default:
+			return kTableJohab;
 	}
 }
 
@@ -308,29 +308,29 @@ void decodeDoubleByte(U32String &out, const byte *s, uint32 len, CodePage page) 
 			continue;
 		}
 		switch (page) {
-		case kWindows932:
-			if (b >= 0xA1 && b <= 0xDF) {
-				dst += (char32_t)(0xFF61 + b - 0xA1);
-				continue;
-			}
-			break;
-		case kWindows936:
-		case kWindows950:
-			if (b == 0x80) {
-				dst += (char32_t)0x20AC;
-				continue;
-			}
-			if (b == 0xFF) {
-				dst += kReplacementChar;
-				continue;
-			}
-			break;
-		default: // UHC and Johab
-			if (b == 0x80 || b == 0xFF) {
-				dst += kReplacementChar;
-				continue;
-			}
-			break;
+			case kWindows932:
+				if (b >= 0xA1 && b <= 0xDF) {
+					dst += (char32_t)(0xFF61 + b - 0xA1);
+					continue;
+				}
+				break;
+			case kWindows936:
+			case kWindows950:
+				if (b == 0x80) {
+					dst += (char32_t)0x20AC;
+					continue;
+				}
+				if (b == 0xFF) {
+					dst += kReplacementChar;
+					continue;
+				}
+				break;
+			default: // UHC and Johab
+				if (b == 0x80 || b == 0xFF) {
+					dst += kReplacementChar;
+					continue;
+				}
+				break;
 		}
 		if (i + 1 >= len) {
 			dst += kReplacementChar;
@@ -338,42 +338,41 @@ void decodeDoubleByte(U32String &out, const byte *s, uint32 len, CodePage page) 
 		}
 		byte trail = s[++i];
 		switch (page) {
-		case kWindows932:
-			dst += trail < 0x40 ? kReplacementChar : entry(tbl, rowShiftJIS(b), 192, trail - 0x40);
-			break;
-		case kWindows936:
-			dst += entry(tbl, b - 0x81, 190, trailGBK(trail));
-			break;
-		case kWindows949:
-			dst += entry(tbl, b - 0x81, 178, trailUHC(trail));
-			break;
-		case kWindows950: {
-			int t = trailBig5(trail);
-			if (t < 0)
-				dst += kReplacementChar;
-			else if (b >= 0xA1 && b <= 0xF9)
-				dst += entry(tbl, b - 0xA1, 157, t);
-			else if (b >= 0xFA)
-				dst += (char32_t)(0xE000 + (b - 0xFA) * 157 + t);
-			else if (b >= 0x8E)
-				dst += (char32_t)(0xE311 + (b - 0x8E) * 157 + t);
-			else
-				dst += (char32_t)(0xEEB8 + (b - 0x81) * 157 + t);
-			break;
-		}
-		default: // Johab
-			dst += (b >= 0x84 && b <= 0xD3) ? entry(tbl, b - 0x84, 188, trailJohab(trail)) : kReplacementChar;
-			break;
+			case kWindows932:
+				dst += trail < 0x40 ? kReplacementChar : entry(tbl, rowShiftJIS(b), 192, trail - 0x40);
+				break;
+			case kWindows936:
+				dst += entry(tbl, b - 0x81, 190, trailGBK(trail));
+				break;
+			case kWindows949:
+				dst += entry(tbl, b - 0x81, 178, trailUHC(trail));
+				break;
+			case kWindows950: {
+				int t = trailBig5(trail);
+				if (t < 0)
+					dst += kReplacementChar;
+				else if (b >= 0xA1 && b <= 0xF9)
+					dst += entry(tbl, b - 0xA1, 157, t);
+				else if (b >= 0xFA)
+					dst += (char32_t)(0xE000 + (b - 0xFA) * 157 + t);
+				else if (b >= 0x8E)
+					dst += (char32_t)(0xE311 + (b - 0x8E) * 157 + t);
+				else
+					dst += (char32_t)(0xEEB8 + (b - 0x81) * 157 + t);
+				break;
+			}
+			default: // Johab
+				dst += (b >= 0x84 && b <= 0xD3) ? entry(tbl, b - 0x84, 188, trailJohab(trail)) : kReplacementChar;
+				break;
 		}
 	}
 }
 
 // Latin letters for U+0401 to U+045F, for code pages without Cyrillic.
-const char kCyrillicLatin[] =
-	"EDGEZIIJLNCKIUD"
-	"ABVGDEZZIJKLMNOPRSTUFHCCSS\"Y'EUA"
-	"abvgdezzijklmnoprstufhccss\"y'eua"
-	"eedgeziijlnckiud";
+const char kCyrillicLatin[] = "EDGEZIIJLNCKIUD"
+                              "ABVGDEZZIJKLMNOPRSTUFHCCSS\"Y'EUA"
+                              "abvgdezzijklmnoprstufhccss\"y'eua"
+                              "eedgeziijlnckiud";
 
 // The stand-in for a character the code page cannot hold, or 0 when there is none.
 char transliterate(char32_t c) {
@@ -409,7 +408,8 @@ const byte *reverse8Bit(CodePage page) {
 
 // Inverse of a table of rows; columnMajor visits trail index outer, lead inner, so that of
 // two pairs with one code point the later one in that order wins.
-uint16 *buildReverse(const uint16 *t, int rows, int rowLength, bool columnMajor, byte (*leadOf)(int), byte (*trailOf)(int)) {
+uint16 *buildReverse(const uint16 *t, int rows, int rowLength, bool columnMajor, byte (*leadOf)(int),
+                     byte (*trailOf)(int)) {
 	uint16 *rev = new uint16[0x10000];
 	memset(rev, 0, 0x10000 * sizeof(uint16));
 	if (!t)
@@ -428,15 +428,33 @@ uint16 *buildReverse(const uint16 *t, int rows, int rowLength, bool columnMajor,
 	return rev;
 }
 
-byte leadSJIS(int row) { return shiftJISLead(row); }
-byte trailSJIS(int col) { return (byte)(0x40 + col); }
-byte leadFrom81(int row) { return (byte)(0x81 + row); }
-byte leadBig5(int row) { return (byte)(0xA1 + row); }
-byte leadJohab(int row) { return (byte)(0x84 + row); }
-byte trailOfUHC(int col) { return (byte)(col < 26 ? 'A' + col : (col < 52 ? 'a' + col - 26 : 0x81 + col - 52)); }
-byte trailOfBig5(int col) { return big5TrailByte(col); }
-byte trailOfJohab(int col) { return (byte)(col < 62 ? 0x41 + col : 0x81 + col - 62); }
-byte trailOfGBK(int col) { return (byte)(col < 63 ? 0x40 + col : 0x80 + col - 63); }
+byte leadSJIS(int row) {
+	return shiftJISLead(row);
+}
+byte trailSJIS(int col) {
+	return (byte)(0x40 + col);
+}
+byte leadFrom81(int row) {
+	return (byte)(0x81 + row);
+}
+byte leadBig5(int row) {
+	return (byte)(0xA1 + row);
+}
+byte leadJohab(int row) {
+	return (byte)(0x84 + row);
+}
+byte trailOfUHC(int col) {
+	return (byte)(col < 26 ? 'A' + col : (col < 52 ? 'a' + col - 26 : 0x81 + col - 52));
+}
+byte trailOfBig5(int col) {
+	return big5TrailByte(col);
+}
+byte trailOfJohab(int col) {
+	return (byte)(col < 62 ? 0x41 + col : 0x81 + col - 62);
+}
+byte trailOfGBK(int col) {
+	return (byte)(col < 63 ? 0x40 + col : 0x80 + col - 63);
+}
 
 uint16 big5UserDefined(char32_t c);
 
@@ -449,21 +467,21 @@ const uint16 *reverseDoubleByte(CodePage page) {
 		return slot;
 	uint16 *rev;
 	switch (page) {
-	case kWindows932:
-		rev = buildReverse(table(kTableShiftJIS), 47, 192, false, leadSJIS, trailSJIS);
-		break;
-	case kWindows936:
-		rev = buildReverse(table(kTableGBK), 126, 190, false, leadFrom81, trailOfGBK);
-		break;
-	case kWindows949:
-		rev = buildReverse(table(kTableUHC), 126, 178, true, leadFrom81, trailOfUHC);
-		break;
-	case kWindows950:
-		rev = buildReverse(table(kTableBig5), 89, 157, true, leadBig5, trailOfBig5);
-		break;
-	default:
-		rev = buildReverse(table(kTableJohab), 80, 188, true, leadJohab, trailOfJohab);
-		break;
+		case kWindows932:
+			rev = buildReverse(table(kTableShiftJIS), 47, 192, false, leadSJIS, trailSJIS);
+			break;
+		case kWindows936:
+			rev = buildReverse(table(kTableGBK), 126, 190, false, leadFrom81, trailOfGBK);
+			break;
+		case kWindows949:
+			rev = buildReverse(table(kTableUHC), 126, 178, true, leadFrom81, trailOfUHC);
+			break;
+		case kWindows950:
+			rev = buildReverse(table(kTableBig5), 89, 157, true, leadBig5, trailOfBig5);
+			break;
+		default:
+			rev = buildReverse(table(kTableJohab), 80, 188, true, leadJohab, trailOfJohab);
+			break;
 	}
 	// Big5's user-defined areas go back by rule; they are filled in here once, rather than
 	// remembered one by one while encoding, so that the published table is never written.

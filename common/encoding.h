@@ -16,27 +16,27 @@ class SeekableReadStream;
 enum CodePage {
 	kCodePageInvalid = -1,
 	kUtf8 = 0,
-	kWindows1250 = 1,  // Central European
-	kWindows1251 = 2,  // Cyrillic
-	kWindows1252 = 3,  // Western
-	kWindows1253 = 4,  // Greek
-	kWindows1254 = 5,  // Turkish
-	kWindows1255 = 6,  // Hebrew
-	kWindows1256 = 7,  // Arabic
-	kWindows1257 = 8,  // Baltic
-	kWindows932 = 9,   // Japanese, Shift JIS
-	kWindows936 = 10,  // Simplified Chinese, GBK
-	kWindows949 = 11,  // Korean, Unified Hangul Code
-	kWindows950 = 12,  // Traditional Chinese, Big5
+	kWindows1250 = 1, // Central European
+	kWindows1251 = 2, // Cyrillic
+	kWindows1252 = 3, // Western
+	kWindows1253 = 4, // Greek
+	kWindows1254 = 5, // Turkish
+	kWindows1255 = 6, // Hebrew
+	kWindows1256 = 7, // Arabic
+	kWindows1257 = 8, // Baltic
+	kWindows932 = 9,  // Japanese, Shift JIS
+	kWindows936 = 10, // Simplified Chinese, GBK
+	kWindows949 = 11, // Korean, Unified Hangul Code
+	kWindows950 = 12, // Traditional Chinese, Big5
 	kISO8859_1 = 13,
 	kISO8859_2 = 14,
 	kISO8859_5 = 15,
 	kMacCentralEurope = 16,
 	kMacRoman = 17,
 	kDos850 = 18,
-	kDos862 = 19,      // Hebrew
-	kDos866 = 20,      // Cyrillic
-	kJohab = 21,       // Korean Johab (Windows-1361)
+	kDos862 = 19, // Hebrew
+	kDos866 = 20, // Cyrillic
+	kJohab = 21,  // Korean Johab (Windows-1361)
 	kASCII = 22
 };
 

@@ -177,19 +177,21 @@ void FSDirectoryFile::listChildren(ArchiveMemberList &childList, const char *pat
 // FSDirectory ------------------------------------------------------------------------
 
 FSDirectory::FSDirectory(const FSNode &node, int depth, bool flat, bool ignoreClashes, bool includeDirectories)
-	: _node(node), _depth(depth), _flat(flat), _ignoreClashes(ignoreClashes), _includeDirectories(includeDirectories),
-	  _cached(false) {}
+    : _node(node), _depth(depth), _flat(flat), _ignoreClashes(ignoreClashes), _includeDirectories(includeDirectories),
+      _cached(false) {}
 
 FSDirectory::FSDirectory(const Path &name, int depth, bool flat, bool ignoreClashes, bool includeDirectories)
-	: FSDirectory(FSNode(name), depth, flat, ignoreClashes, includeDirectories) {}
+    : FSDirectory(FSNode(name), depth, flat, ignoreClashes, includeDirectories) {}
 
-FSDirectory::FSDirectory(const Path &prefix, const FSNode &node, int depth, bool flat, bool ignoreClashes, bool includeDirectories)
-	: FSDirectory(node, depth, flat, ignoreClashes, includeDirectories) {
+FSDirectory::FSDirectory(const Path &prefix, const FSNode &node, int depth, bool flat, bool ignoreClashes,
+                         bool includeDirectories)
+    : FSDirectory(node, depth, flat, ignoreClashes, includeDirectories) {
 	_prefix = prefix;
 }
 
-FSDirectory::FSDirectory(const Path &prefix, const Path &name, int depth, bool flat, bool ignoreClashes, bool includeDirectories)
-	: FSDirectory(prefix, FSNode(name), depth, flat, ignoreClashes, includeDirectories) {}
+FSDirectory::FSDirectory(const Path &prefix, const Path &name, int depth, bool flat, bool ignoreClashes,
+                         bool includeDirectories)
+    : FSDirectory(prefix, FSNode(name), depth, flat, ignoreClashes, includeDirectories) {}
 
 bool FSDirectory::ready() const {
 	if (!_node.isDirectory())
@@ -331,24 +333,28 @@ SeekableReadStream *FSDirectory::createReadStreamForMember(const Path &path) con
 	const FSNode *node = lookupFile(path);
 	if (!node)
 		return nullptr;
-	debug(5, "FSDirectory::createReadStreamForMember('%s') -> '%s'", path.toString('/').c_str(), node->getPath().toString('/').c_str());
+	debug(5, "FSDirectory::createReadStreamForMember('%s') -> '%s'", path.toString('/').c_str(),
+	      node->getPath().toString('/').c_str());
 	SeekableReadStream *stream = node->createReadStream();
 	if (!stream)
-		warning("FSDirectory::createReadStreamForMember: Can't create stream for file '%s'", makePrintable(path.toString('/')).c_str());
+		warning("FSDirectory::createReadStreamForMember: Can't create stream for file '%s'",
+		        makePrintable(path.toString('/')).c_str());
 	return stream;
 }
 
-SeekableReadStream *FSDirectory::createReadStreamForMemberAltStream(const Path &path, AltStreamType altStreamType) const {
+SeekableReadStream *FSDirectory::createReadStreamForMemberAltStream(const Path &path,
+                                                                    AltStreamType altStreamType) const {
 	if (!ready() || path.empty())
 		return nullptr;
 	const FSNode *node = lookupFile(path);
 	if (!node)
 		return nullptr;
-	debug(5, "FSDirectory::createReadStreamForMemberAltStream('%s', %i) -> '%s'", path.toString('/').c_str(), (int)altStreamType,
-	      node->getPath().toString('/').c_str());
+	debug(5, "FSDirectory::createReadStreamForMemberAltStream('%s', %i) -> '%s'", path.toString('/').c_str(),
+	      (int)altStreamType, node->getPath().toString('/').c_str());
 	SeekableReadStream *stream = node->createReadStreamForAltStream(altStreamType);
 	if (!stream)
-		debug(5, "FSDirectory::createReadStreamForMemberAltStream: Can't create stream for file '%s' alt stream type %i",
+		debug(5,
+		      "FSDirectory::createReadStreamForMemberAltStream: Can't create stream for file '%s' alt stream type %i",
 		      makePrintable(path.toString('/')).c_str(), (int)altStreamType);
 	return stream;
 }
@@ -379,7 +385,8 @@ FSDirectory *FSDirectory::openSubDirectory(const Path &name, int depth, bool fla
 	return openSubDirectory(Path(), name, depth, flat, ignoreClashes);
 }
 
-FSDirectory *FSDirectory::openSubDirectory(const Path &prefix, const Path &name, int depth, bool flat, bool ignoreClashes) {
+FSDirectory *FSDirectory::openSubDirectory(const Path &prefix, const Path &name, int depth, bool flat,
+                                           bool ignoreClashes) {
 	if (name.empty() || !ready())
 		return nullptr;
 	NodeCache::const_iterator it = _subDirCache.find(name);

@@ -27,11 +27,7 @@ class FSList : public Array<FSNode> {};
 class FSNode : public ArchiveMember {
 public:
 	// The values the backend's listing takes.
-	enum ListMode {
-		kListFilesOnly = 1,
-		kListDirectoriesOnly = 2,
-		kListAll = 3
-	};
+	enum ListMode { kListFilesOnly = 1, kListDirectoriesOnly = 2, kListAll = 3 };
 
 	// A node without a backend node: false or null to every query.
 	FSNode();
@@ -110,10 +106,14 @@ public:
 	// depth is the number of levels cached (1: the root's own entries); flat caches every
 	// level under the prefix; ignoreClashes silences the file clash warnings;
 	// includeDirectories lists sub-directories as members too.
-	explicit FSDirectory(const FSNode &node, int depth = 1, bool flat = false, bool ignoreClashes = false, bool includeDirectories = false);
-	explicit FSDirectory(const Path &name, int depth = 1, bool flat = false, bool ignoreClashes = false, bool includeDirectories = false);
-	FSDirectory(const Path &prefix, const FSNode &node, int depth = 1, bool flat = false, bool ignoreClashes = false, bool includeDirectories = false);
-	FSDirectory(const Path &prefix, const Path &name, int depth = 1, bool flat = false, bool ignoreClashes = false, bool includeDirectories = false);
+	explicit FSDirectory(const FSNode &node, int depth = 1, bool flat = false, bool ignoreClashes = false,
+	                     bool includeDirectories = false);
+	explicit FSDirectory(const Path &name, int depth = 1, bool flat = false, bool ignoreClashes = false,
+	                     bool includeDirectories = false);
+	FSDirectory(const Path &prefix, const FSNode &node, int depth = 1, bool flat = false, bool ignoreClashes = false,
+	            bool includeDirectories = false);
+	FSDirectory(const Path &prefix, const Path &name, int depth = 1, bool flat = false, bool ignoreClashes = false,
+	            bool includeDirectories = false);
 	~FSDirectory() override {}
 
 	FSNode getFSNode() const { return _node; }
@@ -122,7 +122,8 @@ public:
 
 	// A new directory over a cached sub-directory (caller owns it), or null.
 	FSDirectory *openSubDirectory(const Path &name, int depth = 1, bool flat = false, bool ignoreClashes = false);
-	FSDirectory *openSubDirectory(const Path &prefix, const Path &name, int depth = 1, bool flat = false, bool ignoreClashes = false);
+	FSDirectory *openSubDirectory(const Path &prefix, const Path &name, int depth = 1, bool flat = false,
+	                              bool ignoreClashes = false);
 
 	bool hasFile(const Path &path) const override;
 	bool isPathDirectory(const Path &path) const override;
@@ -130,7 +131,8 @@ public:
 	int listMembers(ArchiveMemberList &list) const override;
 	const ArchiveMemberPtr getMember(const Path &path) const override;
 	SeekableReadStream *createReadStreamForMember(const Path &path) const override;
-	SeekableReadStream *createReadStreamForMemberAltStream(const Path &path, AltStreamType altStreamType) const override;
+	SeekableReadStream *createReadStreamForMemberAltStream(const Path &path,
+	                                                       AltStreamType altStreamType) const override;
 	// Appends (without clearing) the cached names below path; true when it appended any.
 	bool getChildren(const Path &path, StringArray &list, ListMode mode = kListAll, bool hidden = true) const override;
 

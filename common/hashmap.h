@@ -68,8 +68,8 @@ protected:
 	// Keys whose hash and compare cost more than a word's (texts, paths) keep their hash in
 	// the node: probing then compares keys only where the hashes agree, and growing hashes
 	// no key again. Integer and pointer keys are their own hash.
-	static const bool kStoreHash = !std::is_integral<Key>::value && !std::is_enum<Key>::value &&
-	                               !std::is_pointer<Key>::value;
+	static const bool kStoreHash =
+	    !std::is_integral<Key>::value && !std::is_enum<Key>::value && !std::is_pointer<Key>::value;
 
 	struct PlainNode {
 		Val _value;

@@ -7,62 +7,55 @@
 
 namespace Common {
 
-const LanguageDescription g_languages[] = {
-	{"ar", "ar", "Arabic", kLangArabic},
-	{"bg", "bg_BG", "Bulgarian", kLangBulgarian},
-	{"ca", "ca_ES", "Catalan", kLangCatalan},
-	{"zh", "zh", "Chinese", kLangChinese},
-	{"cn", "zh_CN", "Chinese (Simplified)", kLangChineseSimplified},
-	{"tw", "zh_TW", "Chinese (Traditional)", kLangChineseTraditional},
-	{"hr", "hr_HR", "Croatian", kLangCroatian},
-	{"cs", "cs_CZ", "Czech", kLangCzech},
-	{"da", "da_DK", "Danish", kLangDanish},
-	{"nl", "nl_NL", "Dutch", kLangDutch},
-	{"en", "en", "English", kLangEnglish},
-	{"gb", "en_GB", "English (GB)", kLangEnglishGB},
-	{"us", "en_US", "English (US)", kLangEnglishUS},
-	{"et", "et_EE", "Estonian", kLangEstonian},
-	{"fi", "fi_FI", "Finnish", kLangFinnish},
-	{"be", "nl_BE", "Flemish", kLangFlemish},
-	{"fr", "fr_FR", "French", kLangFrench},
-	{"fr-ca", "fr_CA", "French (Canada)", kLangFrenchCanada},
-	{"de", "de_DE", "German", kLangGerman},
-	{"el", "el_GR", "Greek", kLangGreek},
-	{"he", "he_IL", "Hebrew", kLangHebrew},
-	{"hu", "hu_HU", "Hungarian", kLangHungarian},
-	{"it", "it_IT", "Italian", kLangItalian},
-	{"ja", "ja_JP", "Japanese", kLangJapanese},
-	{"ko", "ko_KR", "Korean", kLangKorean},
-	{"lt", "lt_LT", "Lithuanian", kLangLithuanian},
-	{"lv", "lv_LV", "Latvian", kLangLatvian},
-	{"nb", "nb_NO", "Norwegian (Bokm\xC3\xA5l)", kLangNorwegian},
-	{"fa", "fa_IR", "Persian", kLangPersian},
-	{"pl", "pl_PL", "Polish", kLangPolish},
-	{"br", "pt_BR", "Portuguese (Brazil)", kLangPortugueseBrazil},
-	{"pt", "pt_PT", "Portuguese (Portugal)", kLangPortuguese},
-	{"ru", "ru_RU", "Russian", kLangRussian},
-	{"sr", "sr_RS", "Serbian", kLangSerbian},
-	{"sk", "sk_SK", "Slovak", kLangSlovak},
-	{"es", "es_ES", "Spanish", kLangSpanish},
-	{"eu", "eu_ES", "Basque", kLangBasque},
-	{"sv", "sv_SE", "Swedish", kLangSwedish},
-	{"tr", "tr_TR", "Turkish", kLangTurkish},
-	{"uk", "uk_UA", "Ukrainian", kLangUkrainian},
-	{nullptr, nullptr, nullptr, kLangUnknown}
-};
+const LanguageDescription g_languages[] = {{"ar", "ar", "Arabic", kLangArabic},
+                                           {"bg", "bg_BG", "Bulgarian", kLangBulgarian},
+                                           {"ca", "ca_ES", "Catalan", kLangCatalan},
+                                           {"zh", "zh", "Chinese", kLangChinese},
+                                           {"cn", "zh_CN", "Chinese (Simplified)", kLangChineseSimplified},
+                                           {"tw", "zh_TW", "Chinese (Traditional)", kLangChineseTraditional},
+                                           {"hr", "hr_HR", "Croatian", kLangCroatian},
+                                           {"cs", "cs_CZ", "Czech", kLangCzech},
+                                           {"da", "da_DK", "Danish", kLangDanish},
+                                           {"nl", "nl_NL", "Dutch", kLangDutch},
+                                           {"en", "en", "English", kLangEnglish},
+                                           {"gb", "en_GB", "English (GB)", kLangEnglishGB},
+                                           {"us", "en_US", "English (US)", kLangEnglishUS},
+                                           {"et", "et_EE", "Estonian", kLangEstonian},
+                                           {"fi", "fi_FI", "Finnish", kLangFinnish},
+                                           {"be", "nl_BE", "Flemish", kLangFlemish},
+                                           {"fr", "fr_FR", "French", kLangFrench},
+                                           {"fr-ca", "fr_CA", "French (Canada)", kLangFrenchCanada},
+                                           {"de", "de_DE", "German", kLangGerman},
+                                           {"el", "el_GR", "Greek", kLangGreek},
+                                           {"he", "he_IL", "Hebrew", kLangHebrew},
+                                           {"hu", "hu_HU", "Hungarian", kLangHungarian},
+                                           {"it", "it_IT", "Italian", kLangItalian},
+                                           {"ja", "ja_JP", "Japanese", kLangJapanese},
+                                           {"ko", "ko_KR", "Korean", kLangKorean},
+                                           {"lt", "lt_LT", "Lithuanian", kLangLithuanian},
+                                           {"lv", "lv_LV", "Latvian", kLangLatvian},
+                                           {"nb", "nb_NO", "Norwegian (Bokm\xC3\xA5l)", kLangNorwegian},
+                                           {"fa", "fa_IR", "Persian", kLangPersian},
+                                           {"pl", "pl_PL", "Polish", kLangPolish},
+                                           {"br", "pt_BR", "Portuguese (Brazil)", kLangPortugueseBrazil},
+                                           {"pt", "pt_PT", "Portuguese (Portugal)", kLangPortuguese},
+                                           {"ru", "ru_RU", "Russian", kLangRussian},
+                                           {"sr", "sr_RS", "Serbian", kLangSerbian},
+                                           {"sk", "sk_SK", "Slovak", kLangSlovak},
+                                           {"es", "es_ES", "Spanish", kLangSpanish},
+                                           {"eu", "eu_ES", "Basque", kLangBasque},
+                                           {"sv", "sv_SE", "Swedish", kLangSwedish},
+                                           {"tr", "tr_TR", "Turkish", kLangTurkish},
+                                           {"uk", "uk_UA", "Ukrainian", kLangUkrainian},
+                                           {nullptr, nullptr, nullptr, kLangUnknown}};
 
 // Codes older configurations may still hold; only parseLanguage reads them.
 const LanguageDescription g_obsoleteLanguages[] = {
-	{"cz", "cs_CZ", "Czech", kLangCzech},
-	{"gr", "el_GR", "Greek", kLangGreek},
-	{"hb", "he_IL", "Hebrew", kLangHebrew},
-	{"jp", "ja_JP", "Japanese", kLangJapanese},
-	{"kr", "ko_KR", "Korean", kLangKorean},
-	{"nz", "zh", "Chinese", kLangChinese},
-	{"se", "sv_SE", "Swedish", kLangSwedish},
-	{"zh-cn", "zh_CN", "Chinese (Simplified)", kLangChineseSimplified},
-	{nullptr, nullptr, nullptr, kLangUnknown}
-};
+    {"cz", "cs_CZ", "Czech", kLangCzech},     {"gr", "el_GR", "Greek", kLangGreek},
+    {"hb", "he_IL", "Hebrew", kLangHebrew},   {"jp", "ja_JP", "Japanese", kLangJapanese},
+    {"kr", "ko_KR", "Korean", kLangKorean},   {"nz", "zh", "Chinese", kLangChinese},
+    {"se", "sv_SE", "Swedish", kLangSwedish}, {"zh-cn", "zh_CN", "Chinese (Simplified)", kLangChineseSimplified},
+    {nullptr, nullptr, nullptr, kLangUnknown}};
 
 namespace {
 
@@ -169,24 +162,24 @@ void getLanguageYesNo(Language id, int &keyYes, int &keyNo) {
 	keyYes = 'y';
 	keyNo = 'n';
 	switch (id) {
-	case kLangGerman:
-		keyYes = 'j';
-		break;
-	case kLangSpanish:
-	case kLangItalian:
-		keyYes = 's';
-		break;
-	case kLangFrench:
-		keyYes = 'o';
-		break;
-	case kLangHebrew:
-		keyYes = 'f';
-		break;
-	case kLangPolish:
-		keyYes = 't';
-		break;
-	default:
-		break;
+		case kLangGerman:
+			keyYes = 'j';
+			break;
+		case kLangSpanish:
+		case kLangItalian:
+			keyYes = 's';
+			break;
+		case kLangFrench:
+			keyYes = 'o';
+			break;
+		case kLangHebrew:
+			keyYes = 'f';
+			break;
+		case kLangPolish:
+			keyYes = 't';
+			break;
+		default:
+			break;
 	}
 }
 

@@ -28,12 +28,12 @@ private:
 typedef bool (*ProgressUpdateCallback)(void *param, int bytesRead);
 
 // Digests up to `length` bytes from the stream's current position (0: the whole rest).
-bool computeStreamMD5(ReadStream &stream, byte digest[16], uint32 length = 0,
-	ProgressUpdateCallback progress = nullptr, void *callbackParameter = nullptr);
+bool computeStreamMD5(ReadStream &stream, byte digest[16], uint32 length = 0, ProgressUpdateCallback progress = nullptr,
+                      void *callbackParameter = nullptr);
 
 // The digest as 32 lowercase hex digits, or the empty string when aborted.
-String computeStreamMD5AsString(ReadStream &stream, uint32 length = 0,
-	ProgressUpdateCallback progress = nullptr, void *callbackParameter = nullptr);
+String computeStreamMD5AsString(ReadStream &stream, uint32 length = 0, ProgressUpdateCallback progress = nullptr,
+                                void *callbackParameter = nullptr);
 
 } // namespace Common
 

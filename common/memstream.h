@@ -16,11 +16,11 @@ namespace Common {
 class MemoryReadStream : virtual public SeekableReadStream {
 public:
 	MemoryReadStream(const byte *dataPtr, uint32 dataSize, DisposeAfterUse::Flag disposeMemory = DisposeAfterUse::NO)
-		: _ptrOrig(dataPtr), _disposeMemory(disposeMemory), _size(dataSize), _eos(false) {
+	    : _ptrOrig(dataPtr), _disposeMemory(disposeMemory), _size(dataSize), _eos(false) {
 		setWindow();
 	}
 	MemoryReadStream(const SharedPtr<byte> &ptr, uint32 dataSize)
-		: _ptrOrig(ptr.get()), _disposeMemory(DisposeAfterUse::NO), _ptrShared(ptr), _size(dataSize), _eos(false) {
+	    : _ptrOrig(ptr.get()), _disposeMemory(DisposeAfterUse::NO), _ptrShared(ptr), _size(dataSize), _eos(false) {
 		setWindow();
 	}
 	~MemoryReadStream() override;
@@ -93,7 +93,7 @@ private:
 class MemoryWriteStreamDynamic : public SeekableWriteStream {
 public:
 	explicit MemoryWriteStreamDynamic(DisposeAfterUse::Flag disposeMemory)
-		: _capacity(0), _size(0), _ptr(nullptr), _data(nullptr), _pos(0), _disposeMemory(disposeMemory), _err(false) {}
+	    : _capacity(0), _size(0), _ptr(nullptr), _data(nullptr), _pos(0), _disposeMemory(disposeMemory), _err(false) {}
 	~MemoryWriteStreamDynamic() override;
 
 	MemoryWriteStreamDynamic(const MemoryWriteStreamDynamic &) = delete;

@@ -153,13 +153,15 @@ String Path::unescape(char dstSeparator, const char *begin, const char *end) {
 			char next = p + 1 < end ? p[1] : '\0';
 			if (next == kEscapedSeparator) {
 				if (!g_collisionReported && dstSeparator == kSeparator) {
-					warning("Collision 2 while unescaping in path part \"%s\" with separator %c", String(begin, end).c_str(), dstSeparator);
+					warning("Collision 2 while unescaping in path part \"%s\" with separator %c",
+					        String(begin, end).c_str(), dstSeparator);
 					g_collisionReported = true;
 				}
 				out += kSeparator;
 			} else if (next == kEscape) {
 				if (!g_collisionReported && dstSeparator == kEscape) {
-					warning("Collision 1 while unescaping in path part \"%s\" with separator %c", String(begin, end).c_str(), dstSeparator);
+					warning("Collision 1 while unescaping in path part \"%s\" with separator %c",
+					        String(begin, end).c_str(), dstSeparator);
 					g_collisionReported = true;
 				}
 				out += kEscape;

@@ -19,7 +19,7 @@ uint32 RandomSource::makeSeed() {
 	g_system->getTimeAndDate(time, false);
 	// A 31-day month and a 366-day year: only distinct seeds matter, not calendar accuracy.
 	const uint32 t = (uint32)time.tm_sec + (uint32)time.tm_min * 60u + (uint32)time.tm_hour * 3600u +
-		(uint32)time.tm_mday * 86400u + (uint32)time.tm_mon * 2678400u + (uint32)time.tm_year * 31622400u;
+	                 (uint32)time.tm_mday * 86400u + (uint32)time.tm_mon * 2678400u + (uint32)time.tm_year * 31622400u;
 	return t * 1000u + g_system->getMillis(false);
 }
 

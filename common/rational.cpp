@@ -7,11 +7,19 @@ namespace Common {
 namespace {
 
 // Products and sums wrap like the 32-bit arithmetic callers expect, without signed overflow.
-inline int wrapMul(int a, int b) { return (int)((uint32)a * (uint32)b); }
-inline int wrapAdd(int a, int b) { return (int)((uint32)a + (uint32)b); }
-inline int wrapSub(int a, int b) { return (int)((uint32)a - (uint32)b); }
+inline int wrapMul(int a, int b) {
+	return (int)((uint32)a * (uint32)b);
+}
+inline int wrapAdd(int a, int b) {
+	return (int)((uint32)a + (uint32)b);
+}
+inline int wrapSub(int a, int b) {
+	return (int)((uint32)a - (uint32)b);
+}
 
-uint32 absValue(int v) { return v < 0 ? 0u - (uint32)v : (uint32)v; }
+uint32 absValue(int v) {
+	return v < 0 ? 0u - (uint32)v : (uint32)v;
+}
 
 int gcd(int a, int b) {
 	uint32 x = absValue(a), y = absValue(b);
@@ -165,15 +173,35 @@ void Rational::debugPrint(int debuglevel, uint32 debugChannel, const char *capti
 	::debugChannel(debuglevel, debugChannel, "%s %d/%d", caption, _num, _denom);
 }
 
-Rational operator+(int left, const Rational &right) { return Rational(left) + right; }
-Rational operator-(int left, const Rational &right) { return Rational(left) - right; }
-Rational operator*(int left, const Rational &right) { return Rational(left) * right; }
-Rational operator/(int left, const Rational &right) { return Rational(left) / right; }
-bool operator==(int left, const Rational &right) { return Rational(left) == right; }
-bool operator!=(int left, const Rational &right) { return Rational(left) != right; }
-bool operator<(int left, const Rational &right) { return Rational(left) < right; }
-bool operator>(int left, const Rational &right) { return Rational(left) > right; }
-bool operator<=(int left, const Rational &right) { return Rational(left) <= right; }
-bool operator>=(int left, const Rational &right) { return Rational(left) >= right; }
+Rational operator+(int left, const Rational &right) {
+	return Rational(left) + right;
+}
+Rational operator-(int left, const Rational &right) {
+	return Rational(left) - right;
+}
+Rational operator*(int left, const Rational &right) {
+	return Rational(left) * right;
+}
+Rational operator/(int left, const Rational &right) {
+	return Rational(left) / right;
+}
+bool operator==(int left, const Rational &right) {
+	return Rational(left) == right;
+}
+bool operator!=(int left, const Rational &right) {
+	return Rational(left) != right;
+}
+bool operator<(int left, const Rational &right) {
+	return Rational(left) < right;
+}
+bool operator>(int left, const Rational &right) {
+	return Rational(left) > right;
+}
+bool operator<=(int left, const Rational &right) {
+	return Rational(left) <= right;
+}
+bool operator>=(int left, const Rational &right) {
+	return Rational(left) >= right;
+}
 
 } // namespace Common

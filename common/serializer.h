@@ -13,9 +13,7 @@ public:
 	typedef uint32 Version;
 	static const Version kLastVersion = 0xFFFFFFFF;
 
-	Serializer(SeekableReadStream *in, WriteStream *out) : _loadStream(in), _saveStream(out) {
-		assert(in || out);
-	}
+	Serializer(SeekableReadStream *in, WriteStream *out) : _loadStream(in), _saveStream(out) { assert(in || out); }
 	virtual ~Serializer() {}
 
 	bool isSaving() const { return _saveStream != nullptr; }
@@ -111,11 +109,15 @@ protected:
 	}
 
 	template<typename T>
-	static byte toByte(const T &val) { return (byte)val; }
+	static byte toByte(const T &val) {
+		return (byte)val;
+	}
 	static byte toByte(const bool &val) { return val ? 1 : 0; }
 
 	template<typename T>
-	static void assignLoaded(T &val, byte b) { val = (T)b; }
+	static void assignLoaded(T &val, byte b) {
+		val = (T)b;
+	}
 	static void assignLoaded(bool &val, byte b) { val = (b != 0); }
 
 	template<typename W, typename T>

@@ -32,13 +32,13 @@ protected:
 	// computed wide so that no offset wraps around; the caller checks its range.
 	static int64 seekTarget(int64 offset, int whence, int64 begin, int64 current, int64 end) {
 		switch (whence) {
-		case SEEK_END:
-			return end + offset;
-		case SEEK_CUR:
-			return current + offset;
-		case SEEK_SET:
-		default:
-			return begin + offset;
+			case SEEK_END:
+				return end + offset;
+			case SEEK_CUR:
+				return current + offset;
+			case SEEK_SET:
+			default:
+				return begin + offset;
 		}
 	}
 };

@@ -5,7 +5,7 @@
 namespace Common {
 
 SubReadStream::SubReadStream(ReadStream *parentStream, uint32 end, DisposeAfterUse::Flag disposeParentStream)
-	: WrappingReadStream(parentStream, disposeParentStream), _pos(0), _end(end) {
+    : WrappingReadStream(parentStream, disposeParentStream), _pos(0), _end(end) {
 	assert(parentStream);
 }
 
@@ -21,7 +21,7 @@ uint32 SubReadStream::read(void *dataPtr, uint32 dataSize) {
 
 SeekableSubReadStream::SeekableSubReadStream(SeekableReadStream *parentStream, uint32 begin, uint32 end,
                                              DisposeAfterUse::Flag disposeParentStream)
-	: SubReadStream(parentStream, end, disposeParentStream), _seekableParent(parentStream), _begin(begin) {
+    : SubReadStream(parentStream, end, disposeParentStream), _seekableParent(parentStream), _begin(begin) {
 	assert(_begin <= _end);
 	_pos = _begin;
 	_seekableParent->seek(_pos);

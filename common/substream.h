@@ -14,7 +14,8 @@ class Mutex;
 // The next `end` bytes of a parent read stream, from where the parent stands now.
 class SubReadStream : public WrappingReadStream {
 public:
-	SubReadStream(ReadStream *parentStream, uint32 end, DisposeAfterUse::Flag disposeParentStream = DisposeAfterUse::NO);
+	SubReadStream(ReadStream *parentStream, uint32 end,
+	              DisposeAfterUse::Flag disposeParentStream = DisposeAfterUse::NO);
 
 	bool eos() const override { return _eos || _parentStream->eos(); }
 	uint32 read(void *dataPtr, uint32 dataSize) override;
@@ -49,7 +50,7 @@ class SafeSeekableSubReadStream : public SeekableSubReadStream {
 public:
 	SafeSeekableSubReadStream(SeekableReadStream *parentStream, uint32 begin, uint32 end,
 	                          DisposeAfterUse::Flag disposeParentStream = DisposeAfterUse::NO)
-		: SeekableSubReadStream(parentStream, begin, end, disposeParentStream) {}
+	    : SeekableSubReadStream(parentStream, begin, end, disposeParentStream) {}
 
 	uint32 read(void *dataPtr, uint32 dataSize) override;
 };
@@ -60,7 +61,7 @@ class SafeMutexedSeekableSubReadStream : public SafeSeekableSubReadStream {
 public:
 	SafeMutexedSeekableSubReadStream(SeekableReadStream *parentStream, uint32 begin, uint32 end,
 	                                 DisposeAfterUse::Flag disposeParentStream, Mutex &mutex)
-		: SafeSeekableSubReadStream(parentStream, begin, end, disposeParentStream), _mutex(mutex) {}
+	    : SafeSeekableSubReadStream(parentStream, begin, end, disposeParentStream), _mutex(mutex) {}
 
 	uint32 read(void *dataPtr, uint32 dataSize) override;
 

@@ -8,9 +8,9 @@
 #include "common/events.h"
 #include "common/printman.h"
 #include "common/savefile.h"
+#include "common/str.h"
 #include "common/text-to-speech.h"
 #include "common/timer.h"
-#include "common/str.h"
 
 #include <cstdio>
 #include <unistd.h>

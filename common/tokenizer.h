@@ -13,7 +13,8 @@ namespace Common {
 template<class S>
 class BaseStringTokenizer {
 public:
-	BaseStringTokenizer(const S &str, const S &delimiters) : _str(str), _delimiters(delimiters), _tokenBegin(0), _tokenEnd(0) {}
+	BaseStringTokenizer(const S &str, const S &delimiters)
+	    : _str(str), _delimiters(delimiters), _tokenBegin(0), _tokenEnd(0) {}
 
 	void reset() { _tokenBegin = _tokenEnd = 0; }
 
@@ -67,13 +68,14 @@ private:
 
 class StringTokenizer : public BaseStringTokenizer<String> {
 public:
-	explicit StringTokenizer(const String &str, const String &delimiters = " ") : BaseStringTokenizer<String>(str, delimiters) {}
+	explicit StringTokenizer(const String &str, const String &delimiters = " ")
+	    : BaseStringTokenizer<String>(str, delimiters) {}
 };
 
 class U32StringTokenizer : public BaseStringTokenizer<U32String> {
 public:
 	explicit U32StringTokenizer(const U32String &str, const U32String &delimiters = U32String(U" "))
-		: BaseStringTokenizer<U32String>(str, delimiters) {}
+	    : BaseStringTokenizer<U32String>(str, delimiters) {}
 };
 
 } // End of namespace Common

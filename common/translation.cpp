@@ -49,7 +49,7 @@ bool readFileString(SeekableReadStream &in, String &out, uint maxLength) {
 } // namespace
 
 TranslationManager::TranslationManager(const String &fileName)
-	: _currentLang(-1), _translationsFileName(fileName), _usePoDirectory(false), _poMode(false) {
+    : _currentLang(-1), _translationsFileName(fileName), _usePoDirectory(false), _poMode(false) {
 	const FSNode poDir = FSNode(Path(".")).getChild("po");
 	_usePoDirectory = poDir.exists() && poDir.isDirectory();
 	loadLanguageList();
@@ -219,7 +219,7 @@ void TranslationManager::loadLanguageList() {
 	File in;
 	if (!openCatalogueFile(in)) {
 		warning("You are missing a valid '%s' file. GUI translation will not be available",
-			_translationsFileName.c_str());
+		        _translationsFileName.c_str());
 		return;
 	}
 	if (!readLanguageList(in, _langs, _langNames, _messageIds)) {
@@ -231,7 +231,7 @@ void TranslationManager::loadLanguageList() {
 }
 
 bool TranslationManager::readLanguageList(SeekableReadStream &in, Array<String> &codes, Array<String> &names,
-	Array<String> &messageIds) {
+                                          Array<String> &messageIds) {
 	const uint16 count = in.readUint16BE();
 	if (in.eos() || (int64)4 * (count + 2) > in.size() - in.pos() || !in.skip(4u * ((uint32)count + 2)))
 		return false;
@@ -271,11 +271,11 @@ bool TranslationManager::loadLanguageDat(int index) {
 	if (!openCatalogueFile(in))
 		return false;
 	return readLanguageBlock(in, _translationsFileName, index, _langs.size(), _messageIds.size(),
-		_currentTranslationMessages);
+	                         _currentTranslationMessages);
 }
 
 bool TranslationManager::readLanguageBlock(SeekableReadStream &in, const String &fileName, int index,
-	uint languageCount, uint messageCount, Array<PoMessageEntry> &messages) {
+                                           uint languageCount, uint messageCount, Array<PoMessageEntry> &messages) {
 	auto damaged = [&]() {
 		warning("File '%s' is damaged. GUI translation will not be available", fileName.c_str());
 		messages.clear();
@@ -286,7 +286,8 @@ bool TranslationManager::readLanguageBlock(SeekableReadStream &in, const String 
 	if (in.eos())
 		return damaged();
 	if (count != languageCount || index < 0 || index >= (int)count) {
-		warning("The 'translations.dat' file has changed since starting Vantrel. GUI translation will not be available");
+		warning(
+		    "The 'translations.dat' file has changed since starting Vantrel. GUI translation will not be available");
 		return false;
 	}
 
@@ -408,8 +409,8 @@ bool TranslationManager::checkHeader(File &in) {
 	}
 	const byte version = in.readByte();
 	if (version != kTranslationsVersion) {
-		warning("File '%s' has a mismatching version, expected was %d but you got %d. Skipping this file",
-			in.getName(), (int)kTranslationsVersion, (int)version);
+		warning("File '%s' has a mismatching version, expected was %d but you got %d. Skipping this file", in.getName(),
+		        (int)kTranslationsVersion, (int)version);
 		return false;
 	}
 	return true;

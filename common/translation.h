@@ -16,10 +16,7 @@ class FSNode;
 class SeekableReadStream;
 
 // Interface language ids: 0 is the system's language, 1000 the built-in English, 1..n the file's.
-enum TranslationIDs {
-	kTranslationAutodetectId = 0,
-	kTranslationBuiltinId = 1000
-};
+enum TranslationIDs { kTranslationAutodetectId = 0, kTranslationBuiltinId = 1000 };
 
 struct TLanguage {
 	U32String name;
@@ -67,10 +64,10 @@ public:
 	// The reading steps on an open translations file, after its header: the language table and
 	// message ids; then, from the same point, one language's messages. False on damaged data.
 	static bool readLanguageList(SeekableReadStream &in, Array<String> &codes, Array<String> &names,
-		Array<String> &messageIds);
+	                             Array<String> &messageIds);
 	// Warnings name the file.
 	static bool readLanguageBlock(SeekableReadStream &in, const String &fileName, int index, uint languageCount,
-		uint messageCount, Array<PoMessageEntry> &messages);
+	                              uint messageCount, Array<PoMessageEntry> &messages);
 
 private:
 	void loadLanguageList();
@@ -81,7 +78,6 @@ private:
 	bool openCatalogueFile(File &in);
 	bool findCatalogueInDirectory(const FSNode &node, File &in, int depth, int &budget);
 	bool checkHeader(File &in);
-
 
 	U32String lookup(const char *message, const char *context) const;
 

@@ -30,15 +30,14 @@ typedef unsigned int uint;
 
 // Number of elements of a true array (not of a pointer).
 template<typename T, size_t N>
-constexpr size_t ARRAYSIZE_impl(const T (&)[N]) { return N; }
+constexpr size_t ARRAYSIZE_impl(const T (&)[N]) {
+	return N;
+}
 #define ARRAYSIZE(x) ARRAYSIZE_impl(x)
 
 namespace DisposeAfterUse {
 // Whether a wrapper deletes what it wraps when it is destroyed, or only borrows it.
-enum Flag {
-	NO = 0,
-	YES = 1
-};
+enum Flag { NO = 0, YES = 1 };
 } // namespace DisposeAfterUse
 
 #endif

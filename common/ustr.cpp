@@ -146,36 +146,36 @@ int U32String::vformat(const value_type *fmtBegin, const value_type *fmtEnd, U32
 			break;
 		}
 		switch (*p) {
-		case '%':
-			output += (value_type)'%';
-			break;
-		case 'S': {
-			const value_type *s = va_arg(args, const value_type *);
-			if (s)
-				output += s;
-			break;
-		}
-		case 'c':
-			output += (value_type)va_arg(args, int);
-			break;
-		case 'd':
-		case 'i': {
-			int v = va_arg(args, int);
-			appendDecimal(output, v < 0 ? (uint64)(-(int64)v) : (uint64)v, v < 0);
-			break;
-		}
-		case 'u':
-			appendDecimal(output, va_arg(args, unsigned int), false);
-			break;
-		case 's': {
-			const char *s = va_arg(args, const char *);
-			if (s)
-				decodeCodePage(output, s, (uint32)strlen(s), kUtf8);
-			break;
-		}
-		default:
-			warning("Unexpected formatting type for U32String::Format.");
-			break;
+			case '%':
+				output += (value_type)'%';
+				break;
+			case 'S': {
+				const value_type *s = va_arg(args, const value_type *);
+				if (s)
+					output += s;
+				break;
+			}
+			case 'c':
+				output += (value_type)va_arg(args, int);
+				break;
+			case 'd':
+			case 'i': {
+				int v = va_arg(args, int);
+				appendDecimal(output, v < 0 ? (uint64)(-(int64)v) : (uint64)v, v < 0);
+				break;
+			}
+			case 'u':
+				appendDecimal(output, va_arg(args, unsigned int), false);
+				break;
+			case 's': {
+				const char *s = va_arg(args, const char *);
+				if (s)
+					decodeCodePage(output, s, (uint32)strlen(s), kUtf8);
+				break;
+			}
+			default:
+				warning("Unexpected formatting type for U32String::Format.");
+				break;
 		}
 	}
 	return (int)output.size();

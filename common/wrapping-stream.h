@@ -18,7 +18,7 @@ public:
 
 protected:
 	WrappingReadStream(ReadStream *parentStream, DisposeAfterUse::Flag disposeParentStream)
-		: _parentStream(parentStream, disposeParentStream), _eos(false) {}
+	    : _parentStream(parentStream, disposeParentStream), _eos(false) {}
 
 	DisposablePtr<ReadStream> _parentStream;
 	bool _eos;

@@ -5,8 +5,8 @@
 #include "common/events.h"
 #include "common/searchman.h"
 #include "common/system.h"
-#include "common/textconsole.h"
 #include "common/text-util.h"
+#include "common/textconsole.h"
 #include "gui/debugger.h"
 
 #include <cassert>

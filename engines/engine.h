@@ -203,8 +203,6 @@ private:
 	Running _running;
 };
 
-
-
 // The one live engine, or null.
 extern Engine *g_engine;
 

@@ -24,8 +24,9 @@ bool Engine::confirmUnsupportedGameStart(const Common::String &reason) {
 		return true;
 	Common::U32String text;
 	if (reason.empty()) {
-		text = _("WARNING: The game you are about to start is not yet fully supported by Vantrel. As such, it is likely "
-		         "to be unstable, and any saved game you make might not work in future versions of Vantrel.");
+		text =
+		    _("WARNING: The game you are about to start is not yet fully supported by Vantrel. As such, it is likely "
+		      "to be unstable, and any saved game you make might not work in future versions of Vantrel.");
 	} else {
 		text = _("WARNING: ");
 		text += reason.decode();

@@ -140,8 +140,8 @@ Common::U32String generateUnknownGameReport(const DetectedGames &detectedGames, 
 	const char *reportEngineHeader = _s("Matched game IDs for the %s engine:");
 
 	Common::String folder = fullPath ? detectedGames[0].path.toString('/') : detectedGames[0].displayPath;
-	Common::U32String report = Common::U32String::format(maybeTranslate(reportStart, translate), folder.c_str(),
-	                                                     kBugTrackerUrl);
+	Common::U32String report =
+	    Common::U32String::format(maybeTranslate(reportStart, translate), folder.c_str(), kBugTrackerUrl);
 	report += Common::U32String("\n");
 
 	// Report key to properties; a later file with the same key replaces the earlier one.
@@ -188,10 +188,9 @@ Common::U32String generateUnknownGameReport(const DetectedGames &detectedGames, 
 		Common::String pathText = key.substr(colon + 1);
 		Common::Path path = pathText.firstChar() == '|' ? Common::Path::fromConfig(pathText) : Common::Path(pathText);
 		const FileProperties &props = files[key];
-		report += Common::U32String(Common::String::format("  {\"%s\", 0, \"%s%s\", %lld},\n",
-		                                                   path.toString('/').c_str(),
-		                                                   md5PrefixForRow(keyPrefix).c_str(), props.md5.c_str(),
-		                                                   (long long)props.size));
+		report += Common::U32String(
+		    Common::String::format("  {\"%s\", 0, \"%s%s\", %lld},\n", path.toString('/').c_str(),
+		                           md5PrefixForRow(keyPrefix).c_str(), props.md5.c_str(), (long long)props.size));
 	}
 
 	report += Common::U32String("\n");

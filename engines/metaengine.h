@@ -134,8 +134,8 @@ public:
 	// stream's position; the trailer is that position plus baseOffset.
 	void writeExtendedHeader(Common::WriteStream *out, uint32 playtime, const Common::String &desc,
 	                         bool isAutosave = false);
-	void writeExtendedHeaderAt(Common::WriteStream *out, uint32 playtime, const Common::String &desc,
-	                           bool isAutosave, uint32 baseOffset);
+	void writeExtendedHeaderAt(Common::WriteStream *out, uint32 playtime, const Common::String &desc, bool isAutosave,
+	                           uint32 baseOffset);
 	// True when a block was found; the stream's position is kept whatever the result.
 	static bool readExtendedHeader(Common::SeekableReadStream *in, ExtendedSaveHeader *header,
 	                               bool skipThumbnail = true);

@@ -4,8 +4,8 @@
 
 namespace GUI {
 
-ExtraGuiOptionsWidget::ExtraGuiOptionsWidget(GuiObject *boss, const Common::String &name,
-                                             const Common::String &domain, const ExtraGuiOptions &options)
+ExtraGuiOptionsWidget::ExtraGuiOptionsWidget(GuiObject *boss, const Common::String &name, const Common::String &domain,
+                                             const ExtraGuiOptions &options)
     : OptionsContainerWidget(boss, name, domain), _options(options) {
 	_checked.resize(_options.size());
 	for (uint i = 0; i < _options.size(); ++i)

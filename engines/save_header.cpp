@@ -24,8 +24,7 @@ const int kThumbnailTagAndSize = 9;
 bool skipThumbnailBlock(Common::SeekableReadStream &in) {
 	const int64 start = in.pos();
 	byte head[kThumbnailTagAndSize];
-	if (in.read(head, sizeof(head)) != sizeof(head) ||
-	    (memcmp(head, "THMB", 4) != 0 && memcmp(head, "BMHT", 4) != 0)) {
+	if (in.read(head, sizeof(head)) != sizeof(head) || (memcmp(head, "THMB", 4) != 0 && memcmp(head, "BMHT", 4) != 0)) {
 		in.seek(start);
 		return false;
 	}

@@ -51,10 +51,11 @@ void reportGraphicsTransactionErrors(int result, int width, int height) {
 	if (result & OSystem::kTransactionFormatNotSupported)
 		showMessage(_("Could not initialize color format."));
 	if (result & OSystem::kTransactionModeFailed)
-		showMessage(Common::U32String::format(_("Could not switch to video mode '%s'."), ConfMan.get("gfx_mode").c_str()));
-	if (result & OSystem::kTransactionStretchFailed)
 		showMessage(
-		    Common::U32String::format(_("Could not switch to stretch mode '%s'."), ConfMan.get("stretch_mode").c_str()));
+		    Common::U32String::format(_("Could not switch to video mode '%s'."), ConfMan.get("gfx_mode").c_str()));
+	if (result & OSystem::kTransactionStretchFailed)
+		showMessage(Common::U32String::format(_("Could not switch to stretch mode '%s'."),
+		                                      ConfMan.get("stretch_mode").c_str()));
 	if (result & OSystem::kTransactionAspectFailed)
 		showMessage(_("Could not apply aspect ratio setting."));
 	if (result & OSystem::kTransactionFullscreenFailed)
@@ -112,7 +113,8 @@ int initGraphicsFromModes(const Common::Array<Graphics::ModeWithFormat> &modes, 
 
 Common::Error initGraphics(int width, int height, const Graphics::PixelFormat *format) {
 	Common::Array<Graphics::ModeWithFormat> modes;
-	modes.push_back(Graphics::ModeWithFormat(width, height, format ? *format : Graphics::PixelFormat::createFormatCLUT8()));
+	modes.push_back(
+	    Graphics::ModeWithFormat(width, height, format ? *format : Graphics::PixelFormat::createFormatCLUT8()));
 	Common::Error error;
 	initGraphicsFromModes(modes, 0, &error);
 	return error;

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 
 	Audio::AudioStream *stream = raw;
 	if (shape & 1)
-		stream = Audio::makeLoopingAudioStream(raw, Audio::Timestamp(sectionStart, (uint)rate), Audio::Timestamp(sectionEnd, (uint)rate), loops);
+		stream = Audio::makeLoopingAudioStream(raw, Audio::Timestamp(sectionStart, (uint)rate),
+		                                       Audio::Timestamp(sectionEnd, (uint)rate), loops);
 	else if (shape & 2)
 		stream = Audio::makeLoopingAudioStream(raw, loops);
 	if (!stream)
@@ -48,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		stream = Audio::makeLimitingAudioStream(stream, Audio::Timestamp(sectionEnd * 4, 1000));
 
 	const bool stereo = stream->isStereo();
-	Audio::RateConverter *conv = Audio::makeRateConverter((uint32)rate, outRate, stereo, (shape & 8) != 0, (shape & 16) != 0);
+	Audio::RateConverter *conv =
+	    Audio::makeRateConverter((uint32)rate, outRate, stereo, (shape & 8) != 0, (shape & 16) != 0);
 	if (conv) {
 		const int outCh = (shape & 8) ? 2 : 1;
 		std::vector<int16> out;
@@ -56,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		for (int round = 0; round < 16; ++round) {
 			const uint32 want = calls[round % 8];
 			out.assign((want + 4) * outCh, 0x5A5A);
-			const int got = conv->flow(*stream, (byte *)out.data(), 2, want, (Audio::st_volume_t)(shape * 3), (Audio::st_volume_t)(256 - shape), Audio::MIX_CLAMPED_ADD);
+			const int got = conv->flow(*stream, (byte *)out.data(), 2, want, (Audio::st_volume_t)(shape * 3),
+			                           (Audio::st_volume_t)(256 - shape), Audio::MIX_CLAMPED_ADD);
 			check(got >= 0 && (uint32)got <= want);
 			for (size_t i = (size_t)want * outCh; i < out.size(); ++i)
 				check(out[i] == 0x5A5A);

@@ -16,9 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	const uint32 calls = script.next16();
 	byte *copy = (byte *)malloc(size);
 	memcpy(copy, input + 2, size - 2);
-	Audio::SeekableAudioStream *s =
-	    Audio::makeWAVStream(new Common::MemoryReadStream(copy, (uint32)(size - 2), DisposeAfterUse::YES),
-	                         DisposeAfterUse::YES);
+	Audio::SeekableAudioStream *s = Audio::makeWAVStream(
+	    new Common::MemoryReadStream(copy, (uint32)(size - 2), DisposeAfterUse::YES), DisposeAfterUse::YES);
 	if (!s)
 		return 0;
 	std::vector<int16> buf(4096 + 8);

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <string>
 
-
 namespace {
 
 // A system whose configuration file is a string, and which keeps no log.

@@ -81,12 +81,11 @@ void decodeJunk(const uint8_t *data, size_t size) {
 void checkRaw(const std::string &raw, const std::string &plain, bool clickteam, uint32 chunk,
               const std::string &dictionary = std::string()) {
 	std::unique_ptr<Common::GzioReadStream> s(
-	    dictionary.empty()
-	        ? new Common::GzioReadStream(clickteam ? Common::GzioReadStream::kModeClickteam
-	                                               : Common::GzioReadStream::kModeDeflate,
-	                                     memory(raw), DisposeAfterUse::YES, 0)
-	        : new Common::GzioReadStream(memory(raw), DisposeAfterUse::YES, 0, (const byte *)dictionary.data(),
-	                                     (uint32)dictionary.size()));
+	    dictionary.empty() ? new Common::GzioReadStream(clickteam ? Common::GzioReadStream::kModeClickteam
+	                                                              : Common::GzioReadStream::kModeDeflate,
+	                                                    memory(raw), DisposeAfterUse::YES, 0)
+	                       : new Common::GzioReadStream(memory(raw), DisposeAfterUse::YES, 0,
+	                                                    (const byte *)dictionary.data(), (uint32)dictionary.size()));
 	FUZZ_CHECK(drain(s.get(), (uint32)plain.size() + 1) == plain);
 	FUZZ_CHECK(!s->err() && s->eos());
 	FUZZ_CHECK(s->seek(0));
@@ -99,10 +98,10 @@ void checkRaw(const std::string &raw, const std::string &plain, bool clickteam, 
 	if (dictionary.empty()) {
 		std::vector<byte> out(plain.size() + 1);
 		uint32 outLen = (uint32)out.size();
-		FUZZ_CHECK(clickteam ? Common::inflateClickteamBuffer(out.data(), outLen, (const byte *)raw.data(),
-		                                                      (uint32)raw.size())
-		                     : Common::inflateRawDeflateBuffer(out.data(), outLen, (const byte *)raw.data(),
-		                                                       (uint32)raw.size()));
+		FUZZ_CHECK(
+		    clickteam
+		        ? Common::inflateClickteamBuffer(out.data(), outLen, (const byte *)raw.data(), (uint32)raw.size())
+		        : Common::inflateRawDeflateBuffer(out.data(), outLen, (const byte *)raw.data(), (uint32)raw.size()));
 		FUZZ_CHECK(outLen == plain.size() && !memcmp(out.data(), plain.data(), outLen));
 	}
 }
@@ -120,8 +119,7 @@ void checkZlib(const std::string &framed, const std::string &plain, uint32 chunk
 	if (!plain.empty()) {
 		// One byte short of the data is no success.
 		outLen = plain.size() - 1;
-		FUZZ_CHECK(
-		    !Common::inflateZlibBuffer(out.data(), outLen, (const byte *)framed.data(), (uint32)framed.size()));
+		FUZZ_CHECK(!Common::inflateZlibBuffer(out.data(), outLen, (const byte *)framed.data(), (uint32)framed.size()));
 	}
 }
 

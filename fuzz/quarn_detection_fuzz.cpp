@@ -44,10 +44,11 @@ void write(const std::string &path, const std::string &bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 2 || size > 64 * 1024)
 		return 0;
-	static const char *const kNames[] = {"00.LFL", "000.LFL", "monkey2.000", "Fate of Atlantis Data.bin",
-	                                     "Rebel Assault.rsrc", "puttputt.he0", "00.MAN", "Loom.exe"};
-	static const char *const kMarkers[] = {"58.LFL", "84.LFL", "86.LFL", "98.LFL", "903.LFL", "DISK02.LEC",
-	                                       "monster.sou", "korean.trs"};
+	static const char *const kNames[] = {
+	    "00.LFL",       "000.LFL", "monkey2.000", "Fate of Atlantis Data.bin", "Rebel Assault.rsrc",
+	    "puttputt.he0", "00.MAN",  "Loom.exe"};
+	static const char *const kMarkers[] = {"58.LFL",  "84.LFL",     "86.LFL",      "98.LFL",
+	                                       "903.LFL", "DISK02.LEC", "monster.sou", "korean.trs"};
 	const std::string &dir = folder();
 	clear(dir);
 	const byte pick = data[0], markers = data[1];

@@ -2,8 +2,8 @@
 // loads every resource the index names, then walks the blocks of each loaded room. Fatal
 // errors of damaged data are expected; any other way out, or a read outside the data, is not.
 //
-// Input: byte 0 picks the version (bit 0: 5 or 6) and the XOR byte (bit 1 set: none), bytes 1 and 2 the index length (LE), then
-// the index and the disk file.
+// Input: byte 0 picks the version (bit 0: 5 or 6) and the XOR byte (bit 1 set: none), bytes 1 and 2 the index length
+// (LE), then the index and the disk file.
 #include "engines/quarn/resource.h"
 #include "harness.h"
 

@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	std::unique_ptr<Image::Codec> codec;
 	switch (selector % 8) {
 		case 0:
-			codec.reset(new Image::BitmapRawDecoder((int)width, (int)height, kRawDepths[depth % 7], flags & 2, flags & 4));
+			codec.reset(
+			    new Image::BitmapRawDecoder((int)width, (int)height, kRawDepths[depth % 7], flags & 2, flags & 4));
 			break;
 		case 1:
 			codec.reset(new Image::MSRLEDecoder((uint16)width, (uint16)height, (depth & 1) ? 4 : 8));

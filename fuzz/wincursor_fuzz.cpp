@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			volatile byte sum = 0;
 			const int n = c->getWidth() * c->getHeight();
 			for (int p = 0; p < n; p++)
-				sum += c->getSurface()[p] + (c->getMask() ? c->getMask()[p] : 0) + c->getPalette()[c->getSurface()[p] * 3];
+				sum +=
+				    c->getSurface()[p] + (c->getMask() ? c->getMask()[p] : 0) + c->getPalette()[c->getSurface()[p] * 3];
 		}
 	}
 	return 0;

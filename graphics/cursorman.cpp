@@ -9,32 +9,32 @@
 namespace Graphics {
 
 const char *const CursorManager::kArrowRows[kArrowHeight] = {
-	"BB..........", //  0
-	"BWB.........", //  1
-	"BWWB........", //  2
-	"BWWWB.......", //  3
-	"BWWWWB......", //  4
-	"BWWWWWB.....", //  5
-	"BWWWWWWB....", //  6
-	"BWWWWWWWB...", //  7
-	"BWWWWWWWWB..", //  8
-	"BWWWWWWWWWB.", //  9
-	"BWWWWWWBBBBB", // 10
-	"BWWWBWWB....", // 11
-	"BWWBBWWB....", // 12
-	"BWB..BWWB...", // 13
-	"BB...BWWB...", // 14
-	"B.....BWWB..", // 15
-	"......BWWB..", // 16
-	".......BWWB.", // 17
-	".......BWWB.", // 18
-	"........BB..", // 19
+    "BB..........", //  0
+    "BWB.........", //  1
+    "BWWB........", //  2
+    "BWWWB.......", //  3
+    "BWWWWB......", //  4
+    "BWWWWWB.....", //  5
+    "BWWWWWWB....", //  6
+    "BWWWWWWWB...", //  7
+    "BWWWWWWWWB..", //  8
+    "BWWWWWWWWWB.", //  9
+    "BWWWWWWBBBBB", // 10
+    "BWWWBWWB....", // 11
+    "BWWBBWWB....", // 12
+    "BWB..BWWB...", // 13
+    "BB...BWWB...", // 14
+    "B.....BWWB..", // 15
+    "......BWWB..", // 16
+    ".......BWWB.", // 17
+    ".......BWWB.", // 18
+    "........BB..", // 19
 };
 
 const byte CursorManager::kArrowPalette[3 * 3] = {
-	128, 128, 128, // 0: transparent
-	0, 0, 0,       // 1: black
-	255, 255, 255, // 2: white
+    128, 128, 128, // 0: transparent
+    0,   0,   0,   // 1: black
+    255, 255, 255, // 2: white
 };
 
 namespace {
@@ -67,10 +67,9 @@ Surface wrapBuffer(const void *buf, uint w, uint h, const PixelFormat *format) {
 
 } // namespace
 
-CursorManager::Cursor::Cursor(const Surface &src, int hotX, int hotY, uint32 key, const byte *msk, frac_t sx,
-                              frac_t sy)
-    : mask(nullptr), visible(false), hotspotX(hotX), hotspotY(hotY), keyColor(keyForSize(key, src.format.bytesPerPixel)),
-      scaleX(sx), scaleY(sy), capacity(0) {
+CursorManager::Cursor::Cursor(const Surface &src, int hotX, int hotY, uint32 key, const byte *msk, frac_t sx, frac_t sy)
+    : mask(nullptr), visible(false), hotspotX(hotX), hotspotY(hotY),
+      keyColor(keyForSize(key, src.format.bytesPerPixel)), scaleX(sx), scaleY(sy), capacity(0) {
 	const size_t size = (size_t)src.w * src.h * src.format.bytesPerPixel;
 	void *pixels = size ? malloc(size) : nullptr;
 	if (pixels) {
@@ -128,22 +127,22 @@ bool CursorManager::isMaskSupported(const byte *mask, uint w, uint h) {
 	const size_t n = (size_t)w * h;
 	for (size_t i = 0; i < n; i++) {
 		switch (mask[i]) {
-		case 0:
-		case 1:
-			if (!masks)
+			case 0:
+			case 1:
+				if (!masks)
+					return false;
+				break;
+			case 2:
+				if (!invert)
+					return false;
+				break;
+			case 3:
+				if (!other)
+					return false;
+				break;
+			default:
+				warning("Unknown cursor mask value %d", mask[i]);
 				return false;
-			break;
-		case 2:
-			if (!invert)
-				return false;
-			break;
-		case 3:
-			if (!other)
-				return false;
-			break;
-		default:
-			warning("Unknown cursor mask value %d", mask[i]);
-			return false;
 		}
 	}
 	return true;
@@ -184,8 +183,8 @@ void CursorManager::popCursor() {
 	g_system->showMouse(isVisible());
 }
 
-void CursorManager::replaceCursor(const Surface &image, int hotspotX, int hotspotY, uint32 keycolor,
-                                  const byte *mask, frac_t scaleX, frac_t scaleY) {
+void CursorManager::replaceCursor(const Surface &image, int hotspotX, int hotspotY, uint32 keycolor, const byte *mask,
+                                  frac_t scaleX, frac_t scaleY) {
 	if (!isMaskSupported(mask, image.w, image.h))
 		mask = nullptr;
 	if (_cursors.empty()) {

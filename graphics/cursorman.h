@@ -34,8 +34,8 @@ public:
 	void popCursor();
 
 	// Changes the top cursor in place (pushes on an empty stack), reusing its buffer.
-	void replaceCursor(const Surface &image, int hotspotX, int hotspotY, uint32 keycolor,
-	                   const byte *mask = nullptr, frac_t scaleX = 1 << 16, frac_t scaleY = 1 << 16);
+	void replaceCursor(const Surface &image, int hotspotX, int hotspotY, uint32 keycolor, const byte *mask = nullptr,
+	                   frac_t scaleX = 1 << 16, frac_t scaleY = 1 << 16);
 	void replaceCursor(const void *buf, uint w, uint h, int hotspotX, int hotspotY, uint32 keycolor,
 	                   const PixelFormat *format = nullptr, const byte *mask = nullptr, frac_t scaleX = 1 << 16,
 	                   frac_t scaleY = 1 << 16);

@@ -14,17 +14,29 @@ namespace Graphics {
 namespace {
 
 // 8-bit strings hold character codes 0 to 255, never negative chars.
-inline uint32 charAt(const Common::String &s, uint i) { return (byte)s[i]; }
-inline uint32 charAt(const Common::U32String &s, uint i) { return (uint32)s[i]; }
-inline void appendChar(Common::String &s, uint32 c) { s += (char)c; }
-inline void appendChar(Common::U32String &s, uint32 c) { s += (Common::U32String::value_type)c; }
+inline uint32 charAt(const Common::String &s, uint i) {
+	return (byte)s[i];
+}
+inline uint32 charAt(const Common::U32String &s, uint i) {
+	return (uint32)s[i];
+}
+inline void appendChar(Common::String &s, uint32 c) {
+	s += (char)c;
+}
+inline void appendChar(Common::U32String &s, uint32 c) {
+	s += (Common::U32String::value_type)c;
+}
 
 // ASCII whitespace only: code points of 128 and above never break a line.
-inline bool isWrapSpace(uint32 c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline bool isWrapSpace(uint32 c) {
+	return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // Widths and positions are summed in 64 bits and clamped where they leave: a damaged font
 // may claim advances near the int limits.
-inline int clampToInt(int64 v) { return (int)CLIP<int64>(v, INT_MIN, INT_MAX); }
+inline int clampToInt(int64 v) {
+	return (int)CLIP<int64>(v, INT_MIN, INT_MAX);
+}
 
 template<class StringT>
 int64 stringWidth64(const Font &font, const StringT &str) {
@@ -147,8 +159,8 @@ inline void markText(const Font &font, ManagedSurface *dst, const StringT &str, 
 
 // Every drawString form: the ellipsis step, the characters, then the dirty box.
 template<class SurfaceT, class StringT>
-void drawText(const Font &font, SurfaceT *dst, const StringT &str, int x, int y, int w, uint32 color,
-              TextAlign align, int deltax, bool useEllipsis, bool overflow, bool clearBox) {
+void drawText(const Font &font, SurfaceT *dst, const StringT &str, int x, int y, int w, uint32 color, TextAlign align,
+              int deltax, bool useEllipsis, bool overflow, bool clearBox) {
 	drawStringImpl(font, dst, useEllipsis ? shorten(font, str, w) : str, x, y, w, color, align, deltax, overflow,
 	               clearBox);
 	markText(font, dst, str, x, y, w, align, deltax, useEllipsis);
@@ -341,7 +353,9 @@ TextAlign resolveTextAlign(TextAlign align, bool rtl) {
 	return align;
 }
 
-int Font::getKerningOffset(uint32, uint32) const { return 0; }
+int Font::getKerningOffset(uint32, uint32) const {
+	return 0;
+}
 
 Common::Rect Font::getBoundingBox(uint32 chr) const {
 	Common::Rect box;
@@ -373,21 +387,27 @@ void Font::drawCharOnClearBox(ManagedSurface *dst, uint32 chr, int x, int y, uin
 	dst->addDirtyRect(box);
 }
 
-int Font::getStringWidth(const Common::String &str) const { return stringWidth(*this, str); }
-int Font::getStringWidth(const Common::U32String &str) const { return stringWidth(*this, str); }
+int Font::getStringWidth(const Common::String &str) const {
+	return stringWidth(*this, str);
+}
+int Font::getStringWidth(const Common::U32String &str) const {
+	return stringWidth(*this, str);
+}
 
-Common::String Font::shortenToWidth(const Common::String &str, int w) const { return shorten(*this, str, w); }
+Common::String Font::shortenToWidth(const Common::String &str, int w) const {
+	return shorten(*this, str, w);
+}
 Common::U32String Font::shortenToWidth(const Common::U32String &str, int w) const {
 	return shorten(*this, str, w);
 }
 
-void Font::drawString(Surface *dst, const Common::String &str, int x, int y, int w, uint32 color,
-                      TextAlign align, int deltax, bool useEllipsis, bool overflow) const {
+void Font::drawString(Surface *dst, const Common::String &str, int x, int y, int w, uint32 color, TextAlign align,
+                      int deltax, bool useEllipsis, bool overflow) const {
 	drawText(*this, dst, str, x, y, w, color, align, deltax, useEllipsis, overflow, false);
 }
 
-void Font::drawString(Surface *dst, const Common::U32String &str, int x, int y, int w, uint32 color,
-                      TextAlign align, int deltax, bool useEllipsis, bool overflow) const {
+void Font::drawString(Surface *dst, const Common::U32String &str, int x, int y, int w, uint32 color, TextAlign align,
+                      int deltax, bool useEllipsis, bool overflow) const {
 	drawText(*this, dst, str, x, y, w, color, align, deltax, useEllipsis, overflow, false);
 }
 
@@ -411,15 +431,13 @@ void Font::drawStringOnClearBox(Surface *dst, const Common::U32String &str, int 
 	drawText(*this, dst, str, x, y, w, color, align, deltax, useEllipsis, overflow, true);
 }
 
-void Font::drawStringOnClearBox(ManagedSurface *dst, const Common::String &str, int x, int y, int w,
-                                uint32 color, TextAlign align, int deltax, bool useEllipsis,
-                                bool overflow) const {
+void Font::drawStringOnClearBox(ManagedSurface *dst, const Common::String &str, int x, int y, int w, uint32 color,
+                                TextAlign align, int deltax, bool useEllipsis, bool overflow) const {
 	drawText(*this, dst, str, x, y, w, color, align, deltax, useEllipsis, overflow, true);
 }
 
-void Font::drawStringOnClearBox(ManagedSurface *dst, const Common::U32String &str, int x, int y, int w,
-                                uint32 color, TextAlign align, int deltax, bool useEllipsis,
-                                bool overflow) const {
+void Font::drawStringOnClearBox(ManagedSurface *dst, const Common::U32String &str, int x, int y, int w, uint32 color,
+                                TextAlign align, int deltax, bool useEllipsis, bool overflow) const {
 	drawText(*this, dst, str, x, y, w, color, align, deltax, useEllipsis, overflow, true);
 }
 
@@ -428,13 +446,13 @@ Common::Rect Font::getBoundingBox(const Common::String &str, int x, int y, int w
 	return stringBox(*this, str, x, y, w, align, deltax, useEllipsis, overflow);
 }
 
-Common::Rect Font::getBoundingBox(const Common::U32String &str, int x, int y, int w, TextAlign align,
-                                  int deltax, bool useEllipsis, bool overflow) const {
+Common::Rect Font::getBoundingBox(const Common::U32String &str, int x, int y, int w, TextAlign align, int deltax,
+                                  bool useEllipsis, bool overflow) const {
 	return stringBox(*this, str, x, y, w, align, deltax, useEllipsis, overflow);
 }
 
-int Font::wordWrapText(const Common::String &str, int maxWidth, Common::Array<Common::String> &lines,
-                       int initWidth, uint32 mode) const {
+int Font::wordWrapText(const Common::String &str, int maxWidth, Common::Array<Common::String> &lines, int initWidth,
+                       uint32 mode) const {
 	Common::Array<bool> breaks;
 	return wrapText(*this, str, maxWidth, lines, breaks, initWidth, mode);
 }
@@ -455,8 +473,8 @@ int Font::wordWrapText(const Common::U32String &str, int maxWidth, Common::Array
 	return wrapText(*this, str, maxWidth, lines, lineBreaks, initWidth, mode);
 }
 
-void Font::resampleGlyph(Surface *scratch, int *array, int arraySize, int targetWidth, int targetHeight, int x,
-                         int y, int threshold, uint32 chr, int srcHeight, int srcWidth, float scale) const {
+void Font::resampleGlyph(Surface *scratch, int *array, int arraySize, int targetWidth, int targetHeight, int x, int y,
+                         int threshold, uint32 chr, int srcHeight, int srcWidth, float scale) const {
 	assert(scratch && scratch->format.bytesPerPixel == 1);
 	for (int row = 0; row < scratch->h; ++row)
 		memset(scratch->getBasePtr(0, row), 0, scratch->w);

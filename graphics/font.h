@@ -81,12 +81,12 @@ public:
 	void drawStringOnClearBox(Surface *dst, const Common::U32String &str, int x, int y, int w, uint32 color,
 	                          TextAlign align = kTextAlignLeft, int deltax = 0, bool useEllipsis = false,
 	                          bool overflow = false) const;
-	void drawStringOnClearBox(ManagedSurface *dst, const Common::String &str, int x, int y, int w,
-	                          uint32 color, TextAlign align = kTextAlignLeft, int deltax = 0,
-	                          bool useEllipsis = false, bool overflow = false) const;
-	void drawStringOnClearBox(ManagedSurface *dst, const Common::U32String &str, int x, int y, int w,
-	                          uint32 color, TextAlign align = kTextAlignLeft, int deltax = 0,
-	                          bool useEllipsis = false, bool overflow = false) const;
+	void drawStringOnClearBox(ManagedSurface *dst, const Common::String &str, int x, int y, int w, uint32 color,
+	                          TextAlign align = kTextAlignLeft, int deltax = 0, bool useEllipsis = false,
+	                          bool overflow = false) const;
+	void drawStringOnClearBox(ManagedSurface *dst, const Common::U32String &str, int x, int y, int w, uint32 color,
+	                          TextAlign align = kTextAlignLeft, int deltax = 0, bool useEllipsis = false,
+	                          bool overflow = false) const;
 
 	// The union of the boxes of the characters drawString would draw with these arguments.
 	Common::Rect getBoundingBox(const Common::String &str, int x = 0, int y = 0, int w = 0,
@@ -98,8 +98,8 @@ public:
 
 	// Appends the lines of str wrapped at maxWidth and returns the widest line's width;
 	// lineBreaks gets true for each line that ends inside a word too wide for the width.
-	int wordWrapText(const Common::String &str, int maxWidth, Common::Array<Common::String> &lines,
-	                 int initWidth = 0, uint32 mode = kWrapOnNewlines) const;
+	int wordWrapText(const Common::String &str, int maxWidth, Common::Array<Common::String> &lines, int initWidth = 0,
+	                 uint32 mode = kWrapOnNewlines) const;
 	int wordWrapText(const Common::U32String &str, int maxWidth, Common::Array<Common::U32String> &lines,
 	                 int initWidth = 0, uint32 mode = kWrapOnNewlines) const;
 	int wordWrapText(const Common::String &str, int maxWidth, Common::Array<Common::String> &lines,
@@ -113,9 +113,8 @@ public:
 
 	// For the font scalers: resamples one glyph by area coverage. scratch is a 1-byte
 	// surface; the result is left as bytes 0 and 1 in its first rows.
-	void resampleGlyph(Surface *scratch, int *array, int arraySize, int targetWidth, int targetHeight, int x,
-	                   int y, int threshold, uint32 chr, int srcHeight, int srcWidth, float scale) const;
-
+	void resampleGlyph(Surface *scratch, int *array, int arraySize, int targetWidth, int targetHeight, int x, int y,
+	                   int threshold, uint32 chr, int srcHeight, int srcWidth, float scale) const;
 };
 
 } // namespace Graphics

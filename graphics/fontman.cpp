@@ -19,10 +19,10 @@ struct BuiltinName {
 };
 
 const BuiltinName kBuiltinNames[] = {
-	{"builtinConsole", FontManager::kUsageConsole},
-	{"fixed5x8.bdf", FontManager::kUsageConsole},
-	{"clR6x12.bdf", FontManager::kUsageGUI},
-	{"helvB12.bdf", FontManager::kUsageBigGUI},
+    {"builtinConsole", FontManager::kUsageConsole},
+    {"fixed5x8.bdf", FontManager::kUsageConsole},
+    {"clR6x12.bdf", FontManager::kUsageGUI},
+    {"helvB12.bdf", FontManager::kUsageBigGUI},
 };
 
 Common::String lowered(const Common::String &name) {
@@ -58,21 +58,21 @@ bool FontManager::isUsageFont(const Font *font) const {
 
 const Font *FontManager::getFontByUsage(int usage) const {
 	switch (usage) {
-	case kUsageLocalized:
-		if (_localizedFontName.empty())
+		case kUsageLocalized:
+			if (_localizedFontName.empty())
+				return g_bigGuiFont;
+			{
+				FontMap::const_iterator it = _fontMap.find(_localizedFontName);
+				return it != _fontMap.end() ? it->_value : g_bigGuiFont;
+			}
+		case kUsageConsole:
+			return g_consoleFont;
+		case kUsageGUI:
+			return g_sysfont;
+		case kUsageBigGUI:
 			return g_bigGuiFont;
-		{
-			FontMap::const_iterator it = _fontMap.find(_localizedFontName);
-			return it != _fontMap.end() ? it->_value : g_bigGuiFont;
-		}
-	case kUsageConsole:
-		return g_consoleFont;
-	case kUsageGUI:
-		return g_sysfont;
-	case kUsageBigGUI:
-		return g_bigGuiFont;
-	default:
-		return nullptr;
+		default:
+			return nullptr;
 	}
 }
 
@@ -132,17 +132,17 @@ void FontManager::removeFontName(const Common::String &name) {
 bool FontManager::setFont(int usage, const Font *font) {
 	const Font **slot;
 	switch (usage) {
-	case kUsageConsole:
-		slot = &g_consoleFont;
-		break;
-	case kUsageGUI:
-		slot = &g_sysfont;
-		break;
-	case kUsageBigGUI:
-		slot = &g_bigGuiFont;
-		break;
-	default:
-		return false;
+		case kUsageConsole:
+			slot = &g_consoleFont;
+			break;
+		case kUsageGUI:
+			slot = &g_sysfont;
+			break;
+		case kUsageBigGUI:
+			slot = &g_bigGuiFont;
+			break;
+		default:
+			return false;
 	}
 	// A font that is also registered by name stays: its name still maps to it, and the owned
 	// list deletes it at the end.

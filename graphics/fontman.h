@@ -2,8 +2,8 @@
 #define GRAPHICS_FONTMAN_H
 
 #include "common/array.h"
-#include "common/hashmap.h"
 #include "common/hash-str.h"
+#include "common/hashmap.h"
 #include "common/singleton.h"
 #include "common/str.h"
 

@@ -185,10 +185,9 @@ public:
 	// Blends this surface (or the rectangle of it) into the target at (x, y), scaled to
 	// width x height (-1: the rectangle's own). Answers (0, 0, drawn width, drawn height);
 	// nothing is marked dirty in a managed target.
-	Common::Rect blendBlitTo(Surface &target, int x, int y, int flip = kFlipNone,
-	                         const Common::Rect *srcRect = nullptr, uint32 color = 0xFFFFFFFF, int width = -1,
-	                         int height = -1, TSpriteBlendMode blend = BLEND_NORMAL,
-	                         AlphaType alphaType = ALPHA_FULL) const;
+	Common::Rect blendBlitTo(Surface &target, int x, int y, int flip = kFlipNone, const Common::Rect *srcRect = nullptr,
+	                         uint32 color = 0xFFFFFFFF, int width = -1, int height = -1,
+	                         TSpriteBlendMode blend = BLEND_NORMAL, AlphaType alphaType = ALPHA_FULL) const;
 	Common::Rect blendBlitTo(ManagedSurface &target, int x, int y, int flip = kFlipNone,
 	                         const Common::Rect *srcRect = nullptr, uint32 color = 0xFFFFFFFF, int width = -1,
 	                         int height = -1, TSpriteBlendMode blend = BLEND_NORMAL,

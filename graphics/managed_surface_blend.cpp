@@ -135,19 +135,18 @@ BlendFit fitBlend(const Surface &src, const Common::Rect &srcRect, const Common:
 	return f;
 }
 
-void runBlend(Surface &target, const Surface &src, const BlendFit &f, int flip, uint32 color,
-              TSpriteBlendMode blend, AlphaType alphaType) {
+void runBlend(Surface &target, const Surface &src, const BlendFit &f, int flip, uint32 color, TSpriteBlendMode blend,
+              AlphaType alphaType) {
 	BlendBlit::blitPixels((byte *)target.pixels, (const byte *)src.getBasePtr((int)f.sl, (int)f.st),
 	                      (uint32)target.pitch, (uint32)src.pitch, (int32)f.dl, (int32)f.dt, (uint32)f.dstWidth(),
-	                      (uint32)f.dstHeight(), (int32)f.xStep, (int32)f.yStep, (int32)f.fracX, (int32)f.fracY,
-	                      color, (uint32)flip, blend, alphaType);
+	                      (uint32)f.dstHeight(), (int32)f.xStep, (int32)f.yStep, (int32)f.fracX, (int32)f.fracY, color,
+	                      (uint32)flip, blend, alphaType);
 }
 
 } // namespace
 
-void ManagedSurface::blendBlitFromInner(const Surface &src, const Common::Rect &srcRect,
-                                        const Common::Rect &destRect, int flip, uint32 color, TSpriteBlendMode blend,
-                                        AlphaType alphaType) {
+void ManagedSurface::blendBlitFromInner(const Surface &src, const Common::Rect &srcRect, const Common::Rect &destRect,
+                                        int flip, uint32 color, TSpriteBlendMode blend, AlphaType alphaType) {
 	if (!isRGBA32(src.format) || !isRGBA32(format)) {
 		warning("ManagedSurface::blendBlitFrom only accepts RGBA32!");
 		return;
@@ -185,9 +184,8 @@ void ManagedSurface::blendBlitFrom(const Surface &src, const Common::Rect &srcRe
 	                   blend, alphaType);
 }
 
-void ManagedSurface::blendBlitFrom(const ManagedSurface &src, const Common::Rect &srcRect,
-                                   const Common::Rect &destRect, int flip, uint32 color, TSpriteBlendMode blend,
-                                   AlphaType alphaType) {
+void ManagedSurface::blendBlitFrom(const ManagedSurface &src, const Common::Rect &srcRect, const Common::Rect &destRect,
+                                   int flip, uint32 color, TSpriteBlendMode blend, AlphaType alphaType) {
 	blendBlitFrom(src._inner, srcRect, destRect, flip, color, blend, alphaType);
 }
 
@@ -201,9 +199,8 @@ void ManagedSurface::blendBlitFrom(const ManagedSurface &src, const Common::Poin
 	blendBlitFrom(src._inner, destPos, flip, color, blend, alphaType);
 }
 
-void ManagedSurface::blendBlitFrom(const ManagedSurface &src, const Common::Rect &srcRect,
-                                   const Common::Point &destPos, int flip, uint32 color, TSpriteBlendMode blend,
-                                   AlphaType alphaType) {
+void ManagedSurface::blendBlitFrom(const ManagedSurface &src, const Common::Rect &srcRect, const Common::Point &destPos,
+                                   int flip, uint32 color, TSpriteBlendMode blend, AlphaType alphaType) {
 	blendBlitFrom(src._inner, srcRect, destPos, flip, color, blend, alphaType);
 }
 
@@ -216,8 +213,8 @@ Common::Rect ManagedSurface::blendBlitTo(Surface &target, int x, int y, int flip
 	if (height == -1)
 		height = source.height();
 	// A negative size has no picture; neither has a rectangle beyond the 16-bit range.
-	if (width < 0 || height < 0 || (int64)x + width > INT16_MAX || (int64)y + height > INT16_MAX ||
-	    x < INT16_MIN || y < INT16_MIN)
+	if (width < 0 || height < 0 || (int64)x + width > INT16_MAX || (int64)y + height > INT16_MAX || x < INT16_MIN ||
+	    y < INT16_MIN)
 		return Common::Rect();
 	if (!isRGBA32(format) || !isRGBA32(target.format)) {
 		warning("ManagedSurface::blendBlitTo only accepts RGBA32!");

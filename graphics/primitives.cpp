@@ -100,8 +100,8 @@ void Primitives::drawThickLine(int x0, int y0, int x1, int y1, int penX, int pen
 	}
 	for (int i = 0; i < penX; ++i)
 		for (int j = 0; j < penY; ++j)
-			drawLine(clampInt((int64)x0 + i), clampInt((int64)y0 + j), clampInt((int64)x1 + i),
-			         clampInt((int64)y1 + j), color, data);
+			drawLine(clampInt((int64)x0 + i), clampInt((int64)y0 + j), clampInt((int64)x1 + i), clampInt((int64)y1 + j),
+			         color, data);
 }
 
 void Primitives::drawWideLine(int x1, int y1, int x2, int y2, int thickness, uint32 color, void *data) {
@@ -448,23 +448,23 @@ void drawOnSurface(Surface &s, const char *name, Draw draw) {
 	if (!s.pixels || s.w <= 0 || s.h <= 0)
 		return; // nothing to draw into
 	switch (s.format.bytesPerPixel) {
-	case 1: {
-		SurfacePrimitives<byte> p;
-		draw(p);
-		break;
-	}
-	case 2: {
-		SurfacePrimitives<uint16> p;
-		draw(p);
-		break;
-	}
-	case 4: {
-		SurfacePrimitives<uint32> p;
-		draw(p);
-		break;
-	}
-	default:
-		error("Surface::%s: bytesPerPixel must be 1, 2, or 4, got %d", name, s.format.bytesPerPixel);
+		case 1: {
+			SurfacePrimitives<byte> p;
+			draw(p);
+			break;
+		}
+		case 2: {
+			SurfacePrimitives<uint16> p;
+			draw(p);
+			break;
+		}
+		case 4: {
+			SurfacePrimitives<uint32> p;
+			draw(p);
+			break;
+		}
+		default:
+			error("Surface::%s: bytesPerPixel must be 1, 2, or 4, got %d", name, s.format.bytesPerPixel);
 	}
 }
 
@@ -483,8 +483,7 @@ void Surface::drawRoundRect(const Common::Rect &rect, int arc, uint32 color, boo
 	drawOnSurface(*this, "drawRoundRect", [&](Primitives &p) { p.drawRoundRect(rect, arc, color, filled, this); });
 }
 
-void Surface::drawPolygonScan(const int *polyX, const int *polyY, int npoints, const Common::Rect &bbox,
-                              uint32 color) {
+void Surface::drawPolygonScan(const int *polyX, const int *polyY, int npoints, const Common::Rect &bbox, uint32 color) {
 	drawOnSurface(*this, "drawPolygonScan",
 	              [&](Primitives &p) { p.drawPolygonScan(polyX, polyY, npoints, bbox, color, this); });
 }
@@ -496,8 +495,8 @@ void Surface::drawEllipse(int x0, int y0, int x1, int y1, uint32 color, bool fil
 // --- FloodFill ---
 
 FloodFill::FloodFill(Surface *surface, uint32 oldColor, uint32 fillColor, bool maskMode)
-    : _surface(surface), _oldColor(oldColor), _fillColor(fillColor), _w(0), _h(0), _visited(nullptr),
-      _mask(nullptr), _maskMode(maskMode) {
+    : _surface(surface), _oldColor(oldColor), _fillColor(fillColor), _w(0), _h(0), _visited(nullptr), _mask(nullptr),
+      _maskMode(maskMode) {
 	if (_surface && _surface->pixels && _surface->w > 0 && _surface->h > 0) {
 		_w = _surface->w;
 		_h = _surface->h;
@@ -541,17 +540,17 @@ void FloodFill::addSeed(int x, int y) {
 	const void *p = _surface->getBasePtr(x, y);
 	uint32 pixel;
 	switch (bpp) {
-	case 1:
-		pixel = *(const byte *)p;
-		break;
-	case 2:
-		pixel = *(const uint16 *)p;
-		break;
-	case 4:
-		pixel = *(const uint32 *)p;
-		break;
-	default:
-		error("Unsupported bpp in FloodFill, got %d", bpp);
+		case 1:
+			pixel = *(const byte *)p;
+			break;
+		case 2:
+			pixel = *(const uint16 *)p;
+			break;
+		case 4:
+			pixel = *(const uint32 *)p;
+			break;
+		default:
+			error("Unsupported bpp in FloodFill, got %d", bpp);
 	}
 	if (pixel != _oldColor)
 		return;

@@ -41,8 +41,8 @@ public:
 	virtual void drawRoundRectInclusive(const Common::Rect &rect, int arc, uint32 color, bool filled, void *data);
 	// Even-odd fill of the closed polygon, rows bbox.top to bbox.bottom - 1; runs are clamped
 	// to bbox.left..bbox.right. Fewer than one point draws nothing.
-	virtual void drawPolygonScan(const int *polyX, const int *polyY, int npoints, const Common::Rect &bbox, uint32 color,
-	                             void *data);
+	virtual void drawPolygonScan(const int *polyX, const int *polyY, int npoints, const Common::Rect &bbox,
+	                             uint32 color, void *data);
 	// The ellipse fitted into the box of the two corners, both included.
 	virtual void drawEllipse(int x0, int y0, int x1, int y1, uint32 color, bool filled, void *data);
 };

@@ -6,7 +6,7 @@
 namespace Graphics {
 
 static const RendererTypeDescription kRendererTypes[] = {
-    {"opengl", "OpenGL", kRendererTypeOpenGL},                                   // fixed-function OpenGL
+    {"opengl", "OpenGL", kRendererTypeOpenGL},                             // fixed-function OpenGL
     {"opengl_shaders", "OpenGL with shaders", kRendererTypeOpenGLShaders}, // programmable OpenGL
     {nullptr, nullptr, kRendererTypeDefault}};
 

@@ -27,8 +27,8 @@ void Scaler::enableSource(bool) {
 	assert(!"Scaler::enableSource on a scaler without an old source");
 }
 
-void Scaler::scale(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height,
-                   int x, int y) {
+void Scaler::scale(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height, int x,
+                   int y) {
 	if (_factor != 1) {
 		scaleIntern(srcPtr, srcPitch, dstPtr, dstPitch, width, height, x, y);
 		return;
@@ -110,17 +110,16 @@ void SourceScaler::scaleIntern(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstP
 }
 
 // Later scalers fill their slots; the order is that of the plug-in list.
-static const ScalerPluginSlot kSlots[kScalerPluginSlots] = {
-    {"normal", createNormalPlugin},         // plain replication
-    {"hq", nullptr},                        // high-quality interpolation
-    {"edge", createEdgePlugin},             // edge-directed smoothing
-    {"advmame", createAdvMamePlugin},       // Scale2x and Scale3x
-    {"sai", createSAIPlugin},               // 2xSaI
-    {"supersai", createSuperSAIPlugin},     // Super 2xSaI
-    {"supereagle", createSuperEaglePlugin}, // SuperEagle
-    {"pm", createPMPlugin},                 // pattern matching
-    {"dotmatrix", createDotMatrixPlugin},   // dot-matrix cells
-    {"tv", createTVPlugin}};                // scan lines
+static const ScalerPluginSlot kSlots[kScalerPluginSlots] = {{"normal", createNormalPlugin}, // plain replication
+                                                            {"hq", nullptr},            // high-quality interpolation
+                                                            {"edge", createEdgePlugin}, // edge-directed smoothing
+                                                            {"advmame", createAdvMamePlugin},   // Scale2x and Scale3x
+                                                            {"sai", createSAIPlugin},           // 2xSaI
+                                                            {"supersai", createSuperSAIPlugin}, // Super 2xSaI
+                                                            {"supereagle", createSuperEaglePlugin}, // SuperEagle
+                                                            {"pm", createPMPlugin},                 // pattern matching
+                                                            {"dotmatrix", createDotMatrixPlugin},   // dot-matrix cells
+                                                            {"tv", createTVPlugin}};                // scan lines
 
 const ScalerPluginSlot *getScalerPluginSlots() {
 	return kSlots;

@@ -80,13 +80,13 @@ public:
 	void enableSource(bool enable) override { _previousEnabled = enable; }
 
 protected:
-	void scaleIntern(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height,
-	                 int x, int y) override;
+	void scaleIntern(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height, int x,
+	                 int y) override;
 	// The old pointers address the same rectangle in the previous frame and output; both are
 	// null with pitch 0 while the previous frame is off.
-	virtual void scaleWithOldSource(const uint8 *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch,
-	                                const uint8 *oldSrc, uint32 oldSrcPitch, int width, int height,
-	                                const uint8 *oldOut, uint32 oldOutPitch) = 0;
+	virtual void scaleWithOldSource(const uint8 *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, const uint8 *oldSrc,
+	                                uint32 oldSrcPitch, int width, int height, const uint8 *oldOut,
+	                                uint32 oldOutPitch) = 0;
 
 	int _sourceWidth;
 	int _sourceHeight;

@@ -42,14 +42,14 @@ bool loadThumbnailImpl(Common::SeekableReadStream &in, T *&thumbnail, bool skip)
 	const int64 start = in.pos();
 	ThumbnailBlockHeader header;
 	switch (loadHeader(in, header, true)) {
-	case kThumbnailAbsent:
-		in.seek(start);
-		return false;
-	case kThumbnailSkippable:
-		seekPastBlock(in, start, header.size);
-		return false;
-	case kThumbnailLoadable:
-		break;
+		case kThumbnailAbsent:
+			in.seek(start);
+			return false;
+		case kThumbnailSkippable:
+			seekPastBlock(in, start, header.size);
+			return false;
+		case kThumbnailLoadable:
+			break;
 	}
 
 	const uint bpp = header.format.bytesPerPixel;

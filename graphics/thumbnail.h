@@ -23,8 +23,8 @@ struct ThumbnailBlockHeader {
 };
 
 enum ThumbnailHeaderState {
-	kThumbnailAbsent = 0,     // no block here
-	kThumbnailSkippable = 1,  // a block that cannot be loaded (newer, or cut short)
+	kThumbnailAbsent = 0,    // no block here
+	kThumbnailSkippable = 1, // a block that cannot be loaded (newer, or cut short)
 	kThumbnailLoadable = 2
 };
 

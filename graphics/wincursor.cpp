@@ -24,8 +24,7 @@ bool isWhite(const byte *color) {
 } // namespace
 
 WinCursor::WinCursor(uint16 hotspotX, uint16 hotspotY)
-    : _surface(nullptr), _mask(nullptr), _width(0), _height(0), _hotspotX(hotspotX), _hotspotY(hotspotY),
-      _keyColor(0) {
+    : _surface(nullptr), _mask(nullptr), _width(0), _height(0), _hotspotX(hotspotX), _hotspotY(hotspotY), _keyColor(0) {
 	memset(_palette, 0, sizeof(_palette));
 }
 
@@ -119,15 +118,15 @@ bool WinCursor::readFromStream(Common::SeekableReadStream &stream) {
 		byte *dst = _surface + (size_t)y * width;
 		for (uint32 x = 0; x < width; x++) {
 			switch (bitsPerPixel) {
-			case 8:
-				dst[x] = src[x];
-				break;
-			case 4:
-				dst[x] = (src[x / 2] >> ((x & 1) ? 0 : 4)) & 0x0F;
-				break;
-			default:
-				dst[x] = (src[x / 8] >> (7 - (x % 8))) & 1;
-				break;
+				case 8:
+					dst[x] = src[x];
+					break;
+				case 4:
+					dst[x] = (src[x / 2] >> ((x & 1) ? 0 : 4)) & 0x0F;
+					break;
+				default:
+					dst[x] = (src[x / 8] >> (7 - (x % 8))) & 1;
+					break;
 			}
 		}
 	}
@@ -228,61 +227,61 @@ WinCursorGroup *WinCursorGroup::createCursorGroup(Common::WinResources &exe, con
 namespace {
 
 const byte kWinCursorPalette[2 * 3] = {
-	0, 0, 0,       // 1: black
-	255, 255, 255, // 2: white
+    0,   0,   0,   // 1: black
+    255, 255, 255, // 2: white
 };
 
 const char *const kDefaultWinRows[20] = {
-	"BB..........", //  0
-	"BWB.........", //  1
-	"BWWB........", //  2
-	"BWWWB.......", //  3
-	"BWWWWB......", //  4
-	"BWWWWWB.....", //  5
-	"BWWWWWWB....", //  6
-	"BWWWWWWWB...", //  7
-	"BWWWWWWWWB..", //  8
-	"BWWWWWWWWWB.", //  9
-	"BWWWWWWBBBBB", // 10
-	"BWWWBWWB....", // 11
-	"BWWBBWWB....", // 12
-	"BWB.BBWWB...", // 13
-	"BB...BWWB...", // 14
-	"B.....BWWB..", // 15
-	"......BWWB..", // 16
-	".......BWWB.", // 17
-	".......BWWB.", // 18
-	"........BB..", // 19
+    "BB..........", //  0
+    "BWB.........", //  1
+    "BWWB........", //  2
+    "BWWWB.......", //  3
+    "BWWWWB......", //  4
+    "BWWWWWB.....", //  5
+    "BWWWWWWB....", //  6
+    "BWWWWWWWB...", //  7
+    "BWWWWWWWWB..", //  8
+    "BWWWWWWWWWB.", //  9
+    "BWWWWWWBBBBB", // 10
+    "BWWWBWWB....", // 11
+    "BWWBBWWB....", // 12
+    "BWB.BBWWB...", // 13
+    "BB...BWWB...", // 14
+    "B.....BWWB..", // 15
+    "......BWWB..", // 16
+    ".......BWWB.", // 17
+    ".......BWWB.", // 18
+    "........BB..", // 19
 };
 
 const char *const kBusyWinRows[27] = {
-	"BBBBBBBBBBBBBBB", //  0
-	"BBBBBBBBBBBBBBB", //  1
-	"BBWWWWWWWWWWWBB", //  2
-	".BBBBBBBBBBBBB.", //  3
-	".BBWWWWWWWWWBB.", //  4
-	".BBWWWWWWWWWBB.", //  5
-	".BBWWWWWWBWWBB.", //  6
-	".BBWBWBWBWBWBB.", //  7
-	".BBWWBWBWBWWBB.", //  8
-	"..BBWWBWBWWBB..", //  9
-	"...BBWWBWWBB...", // 10
-	"....BBWWWBB....", // 11
-	".....BBWBB.....", // 12
-	".....BBWBB.....", // 13
-	".....BBWBB.....", // 14
-	"....BBWWWBB....", // 15
-	"...BBWWWWWBB...", // 16
-	"..BBWWWBWWWBB..", // 17
-	".BBWWWWWWWWWBB.", // 18
-	".BBWWWWBWWWWBB.", // 19
-	".BBWWWBWBWWWBB.", // 20
-	".BBWWBWBWBWWBB.", // 21
-	".BBWBWBWBWBWBB.", // 22
-	".BBBBBBBBBBBBB.", // 23
-	"BBWWWWWWWWWWWBB", // 24
-	"BBBBBBBBBBBBBBB", // 25
-	"BBBBBBBBBBBBBBB", // 26
+    "BBBBBBBBBBBBBBB", //  0
+    "BBBBBBBBBBBBBBB", //  1
+    "BBWWWWWWWWWWWBB", //  2
+    ".BBBBBBBBBBBBB.", //  3
+    ".BBWWWWWWWWWBB.", //  4
+    ".BBWWWWWWWWWBB.", //  5
+    ".BBWWWWWWBWWBB.", //  6
+    ".BBWBWBWBWBWBB.", //  7
+    ".BBWWBWBWBWWBB.", //  8
+    "..BBWWBWBWWBB..", //  9
+    "...BBWWBWWBB...", // 10
+    "....BBWWWBB....", // 11
+    ".....BBWBB.....", // 12
+    ".....BBWBB.....", // 13
+    ".....BBWBB.....", // 14
+    "....BBWWWBB....", // 15
+    "...BBWWWWWBB...", // 16
+    "..BBWWWBWWWBB..", // 17
+    ".BBWWWWWWWWWBB.", // 18
+    ".BBWWWWBWWWWBB.", // 19
+    ".BBWWWBWBWWWBB.", // 20
+    ".BBWWBWBWBWWBB.", // 21
+    ".BBWBWBWBWBWBB.", // 22
+    ".BBBBBBBBBBBBB.", // 23
+    "BBWWWWWWWWWWWBB", // 24
+    "BBBBBBBBBBBBBBB", // 25
+    "BBBBBBBBBBBBBBB", // 26
 };
 
 // A cursor compiled into the program: the picture is decoded once, on construction.

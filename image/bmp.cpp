@@ -54,15 +54,16 @@ bool writeBMP(Common::WriteStream &out, const Graphics::Surface &input, const by
 			}
 			uint32 pixel = 0;
 			switch (input.format.bytesPerPixel) {
-			case 2:
-				pixel = src[x * 2] | (src[x * 2 + 1] << 8);
-				break;
-			case 3:
-				pixel = src[x * 3] | (src[x * 3 + 1] << 8) | (src[x * 3 + 2] << 16);
-				break;
-			default:
-				pixel = src[x * 4] | (src[x * 4 + 1] << 8) | (src[x * 4 + 2] << 16) | ((uint32)src[x * 4 + 3] << 24);
-				break;
+				case 2:
+					pixel = src[x * 2] | (src[x * 2 + 1] << 8);
+					break;
+				case 3:
+					pixel = src[x * 3] | (src[x * 3 + 1] << 8) | (src[x * 3 + 2] << 16);
+					break;
+				default:
+					pixel =
+					    src[x * 4] | (src[x * 4 + 1] << 8) | (src[x * 4 + 2] << 16) | ((uint32)src[x * 4 + 3] << 24);
+					break;
 			}
 			byte r, g, b;
 			input.format.colorToRGB(pixel, r, g, b);

@@ -13,21 +13,21 @@ namespace Audio {
 namespace {
 
 // The step sizes of IMA ADPCM, by step index.
-const int16 kImaTable[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+const int16 kImaTable[89] = {7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,   21,    23,
+                             25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,   73,    80,
+                             88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,  253,   279,
+                             307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,  876,   963,
+                             1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749, 3024,  3327,
+                             3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493, 10442, 11487,
+                             12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 
 // Step-index changes by code, shared by IMA and Oki.
 const int8 kStepAdjustTable[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 
 // The step sizes of Dialogic/OKI ADPCM, by step index.
-const int16 kOkiStepSize[49] = {16,  17,  19,  21,  23,  25,  28,  31,  34,  37,  41,  45,   50,   55,   60,   66,  73,
-                                80,  88,  97,  107, 118, 130, 143, 157, 173, 190, 209, 230,  253,  279,  307,  337,
-                                371, 408, 449, 494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552};
+const int16 kOkiStepSize[49] = {16,  17,  19,  21,  23,  25,  28,  31,  34,  37,  41,   45,   50,   55,   60,  66,  73,
+                                80,  88,  97,  107, 118, 130, 143, 157, 173, 190, 209,  230,  253,  279,  307, 337, 371,
+                                408, 449, 494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552};
 
 // Microsoft ADPCM prediction coefficients by coefficient set, and step adaptation by code.
 const int16 kMsCoeff1Table[7] = {256, 512, 0, 192, 240, 460, 392};
@@ -37,10 +37,14 @@ const int16 kMsAdaptationTable[16] = {230, 230, 230, 230, 307, 409, 512, 614, 76
 // CD-ROM XA prediction filters (K0, K1).
 const int16 kXaFilterTable[5][2] = {{0, 0}, {60, 0}, {115, -52}, {98, -55}, {122, -60}};
 
-int32 clip(int32 v, int32 lo, int32 hi) { return v < lo ? lo : v > hi ? hi : v; }
+int32 clip(int32 v, int32 lo, int32 hi) {
+	return v < lo ? lo : v > hi ? hi : v;
+}
 
 // An arithmetic right shift written out, so that negative values do not lean on the compiler.
-inline int32 shiftRight(int32 v, int n) { return v >= 0 ? v >> n : ~(~v >> n); }
+inline int32 shiftRight(int32 v, int n) {
+	return v >= 0 ? v >> n : ~(~v >> n);
+}
 
 } // namespace
 
@@ -646,22 +650,22 @@ SeekableAudioStream *makeADPCMStream(Common::SeekableReadStream *stream, Dispose
 		size = (uint32)stream->size();
 
 	switch (type) {
-	case kADPCMOki:
-		return new Oki_ADPCMStream(stream, disposeAfterUse, size, rate, channels, blockAlign);
-	case kADPCMMSIma:
-		return new MSIma_ADPCMStream(stream, disposeAfterUse, size, rate, channels, blockAlign);
-	case kADPCMMS:
-		return new MS_ADPCMStream(stream, disposeAfterUse, size, rate, channels, blockAlign);
-	case kADPCMDVI:
-		return new DVI_ADPCMStream(stream, disposeAfterUse, size, rate, channels, blockAlign);
-	case kADPCMApple:
-		return new Apple_ADPCMStream(stream, disposeAfterUse, size, rate, channels, blockAlign);
-	case kADPCMDK3:
-		return new DK3_ADPCMStream(stream, disposeAfterUse, size, rate, channels, blockAlign);
-	case kADPCMXA:
-		return new XA_ADPCMStream(stream, disposeAfterUse, size, rate, channels, blockAlign);
-	case kADPCM4XM:
-		return new FOURXM_ADPCMStream(stream, disposeAfterUse, size, rate, channels, 0);
+		case kADPCMOki:
+			return new Oki_ADPCMStream(stream, disposeAfterUse, size, rate, channels, blockAlign);
+		case kADPCMMSIma:
+			return new MSIma_ADPCMStream(stream, disposeAfterUse, size, rate, channels, blockAlign);
+		case kADPCMMS:
+			return new MS_ADPCMStream(stream, disposeAfterUse, size, rate, channels, blockAlign);
+		case kADPCMDVI:
+			return new DVI_ADPCMStream(stream, disposeAfterUse, size, rate, channels, blockAlign);
+		case kADPCMApple:
+			return new Apple_ADPCMStream(stream, disposeAfterUse, size, rate, channels, blockAlign);
+		case kADPCMDK3:
+			return new DK3_ADPCMStream(stream, disposeAfterUse, size, rate, channels, blockAlign);
+		case kADPCMXA:
+			return new XA_ADPCMStream(stream, disposeAfterUse, size, rate, channels, blockAlign);
+		case kADPCM4XM:
+			return new FOURXM_ADPCMStream(stream, disposeAfterUse, size, rate, channels, 0);
 	}
 	return nullptr;
 }

@@ -15,14 +15,14 @@ class SeekableAudioStream;
 // The ADPCM encodings; the values are fixed, callers pass them as plain numbers (so any int
 // is a value of the type, and the factory refuses those outside the list).
 enum ADPCMType : int {
-	kADPCMOki = 0,    // Dialogic/OKI, 12-bit samples, no headers
-	kADPCMMSIma = 1,  // Microsoft IMA blocks
-	kADPCMMS = 2,     // Microsoft ADPCM blocks
-	kADPCMDVI = 3,    // Intel DVI (IMA) nibbles, no headers
-	kADPCMApple = 4,  // Apple IMA4 packets
-	kADPCMDK3 = 5,    // Duck DK3 IMA, stereo only
-	kADPCMXA = 6,     // CD-ROM XA sound groups
-	kADPCM4XM = 7     // 4X movie audio
+	kADPCMOki = 0,   // Dialogic/OKI, 12-bit samples, no headers
+	kADPCMMSIma = 1, // Microsoft IMA blocks
+	kADPCMMS = 2,    // Microsoft ADPCM blocks
+	kADPCMDVI = 3,   // Intel DVI (IMA) nibbles, no headers
+	kADPCMApple = 4, // Apple IMA4 packets
+	kADPCMDK3 = 5,   // Duck DK3 IMA, stereo only
+	kADPCMXA = 6,    // CD-ROM XA sound groups
+	kADPCM4XM = 7    // 4X movie audio
 };
 
 // A stream over size bytes of ADPCM data from the source's current position (size 0: the

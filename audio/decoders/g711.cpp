@@ -58,9 +58,7 @@ public:
 		const int pos = convertTimeToStreamPos(where, _rate, isStereo()).totalNumberOfFrames();
 		return _stream->seek(pos, SEEK_SET);
 	}
-	Timestamp getLength() const override {
-		return Timestamp(0, (uint)(_stream->size() / _channels), (uint)_rate);
-	}
+	Timestamp getLength() const override { return Timestamp(0, (uint)(_stream->size() / _channels), (uint)_rate); }
 
 private:
 	Common::DisposablePtr<Common::SeekableReadStream> _stream;
@@ -82,8 +80,8 @@ SeekableAudioStream *makeG711(const char *name, Common::SeekableReadStream *stre
 
 } // namespace
 
-SeekableAudioStream *makeALawStream(Common::SeekableReadStream *stream, DisposeAfterUse::Flag disposeAfterUse,
-                                    int rate, int channels) {
+SeekableAudioStream *makeALawStream(Common::SeekableReadStream *stream, DisposeAfterUse::Flag disposeAfterUse, int rate,
+                                    int channels) {
 	return makeG711<decodeALaw>("makeALawStream", stream, disposeAfterUse, rate, channels);
 }
 

@@ -14,8 +14,8 @@ class SeekableAudioStream;
 // Streams of 8-bit G.711 samples, one byte a sample, channels interleaved; byte 0 of the
 // source is the first sample. Null, with a warning, for a rate out of range or no channels;
 // an owned source is then deleted.
-SeekableAudioStream *makeALawStream(Common::SeekableReadStream *stream, DisposeAfterUse::Flag disposeAfterUse,
-                                    int rate, int channels);
+SeekableAudioStream *makeALawStream(Common::SeekableReadStream *stream, DisposeAfterUse::Flag disposeAfterUse, int rate,
+                                    int channels);
 SeekableAudioStream *makeMuLawStream(Common::SeekableReadStream *stream, DisposeAfterUse::Flag disposeAfterUse,
                                      int rate, int channels);
 

@@ -50,8 +50,8 @@ const int kSampleBufferSize = 2048;
 class VocStream : public SeekableAudioStream {
 public:
 	VocStream(Common::SeekableReadStream *stream, bool isUnsigned, DisposeAfterUse::Flag disposeAfterUse)
-	    : _stream(stream), _dispose(disposeAfterUse), _isUnsigned(isUnsigned), _rate(0), _length(),
-	      _currentBlock(0), _samplesLeftInBlock(0) {
+	    : _stream(stream), _dispose(disposeAfterUse), _isUnsigned(isUnsigned), _rate(0), _length(), _currentBlock(0),
+	      _samplesLeftInBlock(0) {
 		memset(_buffer, 0, sizeof(_buffer));
 		preProcess();
 		_currentBlock = _blocks.size();
@@ -126,104 +126,104 @@ void VocStream::preProcess() {
 		bool record = true;
 		uint32 skip = 0;
 		switch (code) {
-		case 1: {
-			if (length < 2) {
-				warning("Invalid sound data block length %d in VOC file", (int)length);
-				return refuse();
-			}
-			r = getSampleRateFromVOCRate(_stream->readByte());
-			const byte codec = _stream->readByte();
-			if (codec != 0) {
-				warning("Unhandled codec %d in VOC file", codec);
-				return refuse();
-			}
-			block.samples = skip = length - 2;
-			block.offset = (uint32)_stream->pos();
-			if (!_blocks.empty() && _blocks.back().code == 8) {
-				r = _blocks.back().rate;
-				_blocks.pop_back();
-			}
-			break;
-		}
-		case 9: {
-			if (length < 12) {
-				warning("Invalid sound data (wew format) block length %d in VOC file", (int)length);
-				return refuse();
-			}
-			const uint32 rate = _stream->readUint32LE();
-			const byte bits = _stream->readByte();
-			if (bits != 8) {
-				warning("Unhandled bits per sample %d in VOC file", bits);
-				return refuse();
-			}
-			const byte channels = _stream->readByte();
-			if (channels != 1) {
-				warning("Unhandled channel count %d in VOC file", channels);
-				return refuse();
-			}
-			const uint16 codec = _stream->readUint16LE();
-			if (codec != 0) {
-				warning("Unhandled codec %d in VOC file", codec);
-				return refuse();
-			}
-			_stream->readUint32LE();
-			if (rate == 0 || rate > kMaxSampleRate) {
-				warning("Unhandled sample rate %u in VOC file", (uint)rate);
-				return refuse();
-			}
-			r = (int)rate;
-			block.offset = (uint32)_stream->pos();
-			block.samples = skip = length - 12;
-			break;
-		}
-		case 2:
-			if (r == 0) {
-				warning("VOC file contains continuation block before sound data");
-				record = false;
-			} else {
+			case 1: {
+				if (length < 2) {
+					warning("Invalid sound data block length %d in VOC file", (int)length);
+					return refuse();
+				}
+				r = getSampleRateFromVOCRate(_stream->readByte());
+				const byte codec = _stream->readByte();
+				if (codec != 0) {
+					warning("Unhandled codec %d in VOC file", codec);
+					return refuse();
+				}
+				block.samples = skip = length - 2;
 				block.offset = (uint32)_stream->pos();
-				block.samples = length;
+				if (!_blocks.empty() && _blocks.back().code == 8) {
+					r = _blocks.back().rate;
+					_blocks.pop_back();
+				}
+				break;
 			}
-			skip = length;
-			break;
-		case 3:
-			if (length != 3) {
-				warning("Invalid silence block length %d in VOC file", (int)length);
-				return refuse();
+			case 9: {
+				if (length < 12) {
+					warning("Invalid sound data (wew format) block length %d in VOC file", (int)length);
+					return refuse();
+				}
+				const uint32 rate = _stream->readUint32LE();
+				const byte bits = _stream->readByte();
+				if (bits != 8) {
+					warning("Unhandled bits per sample %d in VOC file", bits);
+					return refuse();
+				}
+				const byte channels = _stream->readByte();
+				if (channels != 1) {
+					warning("Unhandled channel count %d in VOC file", channels);
+					return refuse();
+				}
+				const uint16 codec = _stream->readUint16LE();
+				if (codec != 0) {
+					warning("Unhandled codec %d in VOC file", codec);
+					return refuse();
+				}
+				_stream->readUint32LE();
+				if (rate == 0 || rate > kMaxSampleRate) {
+					warning("Unhandled sample rate %u in VOC file", (uint)rate);
+					return refuse();
+				}
+				r = (int)rate;
+				block.offset = (uint32)_stream->pos();
+				block.samples = skip = length - 12;
+				break;
 			}
-			block.samples = (uint32)_stream->readUint16LE() + 1;
-			block.rate = getSampleRateFromVOCRate(_stream->readByte());
-			break;
-		case 6:
-			if (length != 2) {
-				warning("Invalid repeat start block length %d in VOC file", (int)length);
-				return refuse();
+			case 2:
+				if (r == 0) {
+					warning("VOC file contains continuation block before sound data");
+					record = false;
+				} else {
+					block.offset = (uint32)_stream->pos();
+					block.samples = length;
+				}
+				skip = length;
+				break;
+			case 3:
+				if (length != 3) {
+					warning("Invalid silence block length %d in VOC file", (int)length);
+					return refuse();
+				}
+				block.samples = (uint32)_stream->readUint16LE() + 1;
+				block.rate = getSampleRateFromVOCRate(_stream->readByte());
+				break;
+			case 6:
+				if (length != 2) {
+					warning("Invalid repeat start block length %d in VOC file", (int)length);
+					return refuse();
+				}
+				block.count = (int)_stream->readUint16LE() + 1;
+				break;
+			case 7:
+				break;
+			case 8: {
+				if (length != 4)
+					return refuse();
+				const uint32 tc = _stream->readUint16LE();
+				const byte codec = _stream->readByte();
+				if (codec != 0) {
+					warning("Unhandled codec %d in VOC file", codec);
+					return refuse();
+				}
+				const byte mode = _stream->readByte();
+				if (mode != 0) {
+					warning("Unhandled channel count %d in VOC file", mode + 1);
+					return refuse();
+				}
+				block.rate = (int)(256000000 / (65536 - tc));
+				break;
 			}
-			block.count = (int)_stream->readUint16LE() + 1;
-			break;
-		case 7:
-			break;
-		case 8: {
-			if (length != 4)
-				return refuse();
-			const uint32 tc = _stream->readUint16LE();
-			const byte codec = _stream->readByte();
-			if (codec != 0) {
-				warning("Unhandled codec %d in VOC file", codec);
-				return refuse();
-			}
-			const byte mode = _stream->readByte();
-			if (mode != 0) {
-				warning("Unhandled channel count %d in VOC file", mode + 1);
-				return refuse();
-			}
-			block.rate = (int)(256000000 / (65536 - tc));
-			break;
-		}
-		default: // 4 and 5
-			warning("Unhandled code %d in VOC file (len %d)", code, (int)length);
-			skip = length;
-			break;
+			default: // 4 and 5
+				warning("Unhandled code %d in VOC file (len %d)", code, (int)length);
+				skip = length;
+				break;
 		}
 
 		if (code == 1 || code == 9) {

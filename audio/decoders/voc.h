@@ -6,7 +6,7 @@
 namespace Common {
 class ReadStream;
 class SeekableReadStream;
-}
+} // namespace Common
 
 namespace Audio {
 

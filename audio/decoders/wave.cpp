@@ -16,13 +16,7 @@ namespace Audio {
 
 namespace {
 
-enum {
-	kWavePCM = 1,
-	kWaveMSADPCM = 2,
-	kWaveALaw = 6,
-	kWaveMuLaw = 7,
-	kWaveIMAADPCM = 17
-};
+enum { kWavePCM = 1, kWaveMSADPCM = 2, kWaveALaw = 6, kWaveMuLaw = 7, kWaveIMAADPCM = 17 };
 
 // Chunks that may stand between the RIFF header and the format chunk.
 const char *const kSkippedChunks[] = {"JUNK", "bext", "iXML", "qlty", "mext", "levl", "link", "axml"};
@@ -122,8 +116,7 @@ bool getWavInfo(Common::SeekableReadStream &stream, int &size, int &rate, byte &
 	if (samplesPerBlock_)
 		*samplesPerBlock_ = samplesPerBlock;
 
-	if (type != kWavePCM && type != kWaveMSADPCM && type != kWaveALaw && type != kWaveMuLaw &&
-	    type != kWaveIMAADPCM) {
+	if (type != kWavePCM && type != kWaveMSADPCM && type != kWaveALaw && type != kWaveMuLaw && type != kWaveIMAADPCM) {
 		warning("getWavInfo: unsupported format (type %d)", type);
 		return false;
 	}
@@ -212,16 +205,16 @@ SeekableAudioStream *makeWAVStream(Common::SeekableReadStream *stream, DisposeAf
 	    new Common::SeekableSubReadStream(stream, (uint32)begin, (uint32)(begin + size), disposeAfterUse);
 
 	switch (type) {
-	case kWaveMSADPCM:
-		return makeADPCMStream(data, DisposeAfterUse::YES, 0, kADPCMMS, rate, channels, (uint32)blockAlign);
-	case kWaveIMAADPCM:
-		return makeADPCMStream(data, DisposeAfterUse::YES, 0, kADPCMMSIma, rate, channels, (uint32)blockAlign);
-	case kWaveALaw:
-		return makeALawStream(data, DisposeAfterUse::YES, rate, channels);
-	case kWaveMuLaw:
-		return makeMuLawStream(data, DisposeAfterUse::YES, rate, channels);
-	default:
-		return makeRawStream(data, rate, flags, DisposeAfterUse::YES);
+		case kWaveMSADPCM:
+			return makeADPCMStream(data, DisposeAfterUse::YES, 0, kADPCMMS, rate, channels, (uint32)blockAlign);
+		case kWaveIMAADPCM:
+			return makeADPCMStream(data, DisposeAfterUse::YES, 0, kADPCMMSIma, rate, channels, (uint32)blockAlign);
+		case kWaveALaw:
+			return makeALawStream(data, DisposeAfterUse::YES, rate, channels);
+		case kWaveMuLaw:
+			return makeMuLawStream(data, DisposeAfterUse::YES, rate, channels);
+		default:
+			return makeRawStream(data, rate, flags, DisposeAfterUse::YES);
 	}
 }
 

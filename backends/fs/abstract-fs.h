@@ -24,11 +24,7 @@ typedef Common::Array<AbstractFSNode *> AbstractFSList;
 class AbstractFSNode {
 public:
 	// 1 and 2 as Common::FSNode passes them; every other value lists everything.
-	enum ListMode {
-		kListAll = 0,
-		kListFilesOnly = 1,
-		kListDirectoriesOnly = 2
-	};
+	enum ListMode { kListAll = 0, kListFilesOnly = 1, kListDirectoriesOnly = 2 };
 
 	// The named child of a directory node; the caller owns it.
 	virtual AbstractFSNode *getChild(const Common::String &name) const = 0;

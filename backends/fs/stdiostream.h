@@ -13,11 +13,7 @@
 
 class StdioStream : public Common::SeekableReadStream, public Common::SeekableWriteStream, public Common::NonCopyable {
 public:
-	enum OpenMode {
-		kOpenRead = 0,
-		kOpenWrite = 1,
-		kOpenWriteAtomic = 2
-	};
+	enum OpenMode { kOpenRead = 0, kOpenWrite = 1, kOpenWriteAtomic = 2 };
 
 	// Turns an open handle into a new stream object.
 	typedef StdioStream *(*StreamMaker)(FILE *handle);

@@ -118,8 +118,8 @@ void WindowedGraphicsManager::recalculateDisplayAreas() {
 	populateDisplayAreaDrawRect(aspect, gameW, gameH, safeArea, _gameDrawRect);
 	if (getOverlayHeight() != 0) {
 		const int ow = getOverlayWidth(), oh = getOverlayHeight();
-		populateDisplayAreaDrawRect((frac_t)(((int64)ow << 16) / oh), ow, oh, makeRect(0, 0, _windowWidth, _windowHeight),
-		                            _overlayDrawRect);
+		populateDisplayAreaDrawRect((frac_t)(((int64)ow << 16) / oh), ow, oh,
+		                            makeRect(0, 0, _windowWidth, _windowHeight), _overlayDrawRect);
 	}
 	setActiveArea(_overlayInGUI);
 	notifyActiveAreaChanged();
@@ -241,22 +241,22 @@ Common::Point WindowedGraphicsManager::convertWindowToVirtual(int x, int y) cons
 	const int xr = x - r.left, yr = y - r.top;
 	int vx, vy;
 	switch (_rotationMode) {
-	case 90:
-		vx = (yr * w + dh / 2) / dh;
-		vy = (h - 1) - (xr * h + dw / 2) / dw;
-		break;
-	case 180:
-		vx = (w - 1) - (xr * w + dw / 2) / dw;
-		vy = (h - 1) - (yr * h + dh / 2) / dh;
-		break;
-	case 270:
-		vx = (w - 1) - (yr * w + dh / 2) / dh;
-		vy = (xr * h + dw / 2) / dw;
-		break;
-	default:
-		vx = (xr * w + dw / 2) / dw;
-		vy = (yr * h + dh / 2) / dh;
-		break;
+		case 90:
+			vx = (yr * w + dh / 2) / dh;
+			vy = (h - 1) - (xr * h + dw / 2) / dw;
+			break;
+		case 180:
+			vx = (w - 1) - (xr * w + dw / 2) / dw;
+			vy = (h - 1) - (yr * h + dh / 2) / dh;
+			break;
+		case 270:
+			vx = (w - 1) - (yr * w + dh / 2) / dh;
+			vy = (xr * h + dw / 2) / dw;
+			break;
+		default:
+			vx = (xr * w + dw / 2) / dw;
+			vy = (yr * h + dh / 2) / dh;
+			break;
 	}
 	return Common::Point((int16)CLIP<int>(vx, 0, MAX(w - 1, 0)), (int16)CLIP<int>(vy, 0, MAX(h - 1, 0)));
 }
@@ -270,22 +270,22 @@ Common::Point WindowedGraphicsManager::convertVirtualToWindow(int x, int y) cons
 	const int mx = (w - 1) - x, my = (h - 1) - y;
 	int wx, wy;
 	switch (_rotationMode) {
-	case 90:
-		wx = (my * dw + h / 2) / h;
-		wy = (x * dh + w / 2) / w;
-		break;
-	case 180:
-		wx = (mx * dw + w / 2) / w;
-		wy = (my * dh + h / 2) / h;
-		break;
-	case 270:
-		wx = (y * dw + h / 2) / h;
-		wy = (mx * dh + w / 2) / w;
-		break;
-	default:
-		wx = (x * dw + w / 2) / w;
-		wy = (y * dh + h / 2) / h;
-		break;
+		case 90:
+			wx = (my * dw + h / 2) / h;
+			wy = (x * dh + w / 2) / w;
+			break;
+		case 180:
+			wx = (mx * dw + w / 2) / w;
+			wy = (my * dh + h / 2) / h;
+			break;
+		case 270:
+			wx = (y * dw + h / 2) / h;
+			wy = (mx * dh + w / 2) / w;
+			break;
+		default:
+			wx = (x * dw + w / 2) / w;
+			wy = (y * dh + h / 2) / h;
+			break;
 	}
 	return Common::Point((int16)CLIP<int>(wx + r.left, r.left, r.left + MAX(dw - 1, 0)),
 	                     (int16)CLIP<int>(wy + r.top, r.top, r.top + MAX(dh - 1, 0)));
@@ -314,13 +314,13 @@ Common::Rect WindowedGraphicsManager::getSafeOverlayArea(int16 *width, int16 *he
 	const int x1 = (left - o.left) * sx / odw, x2 = (right - o.left) * sx / odw;
 	const int y1 = (top - o.top) * sy / odh, y2 = (bottom - o.top) * sy / odh;
 	switch (_rotationMode) {
-	case 90:
-		return makeRect(y1, oh - x2, y2, oh - x1);
-	case 180:
-		return makeRect(ow - x2, oh - y2, ow - x1, oh - y1);
-	case 270:
-		return makeRect(ow - y2, x1, ow - y1, x2);
-	default:
-		return makeRect(x1, y1, x2, y2);
+		case 90:
+			return makeRect(y1, oh - x2, y2, oh - x1);
+		case 180:
+			return makeRect(ow - x2, oh - y2, ow - x1, oh - y1);
+		case 270:
+			return makeRect(ow - y2, x1, ow - y1, x2);
+		default:
+			return makeRect(x1, y1, x2, y2);
 	}
 }

@@ -10,12 +10,12 @@
 namespace Common {
 
 enum HardwareInputType {
-	kHardwareInputTypeInvalid = 0,         // no input: every failed lookup
-	kHardwareInputTypeKeyboard = 1,        // a key with a set of modifiers
-	kHardwareInputTypeMouse = 2,           // a mouse button or wheel direction
-	kHardwareInputTypeJoystickButton = 3,  // a joystick or game-controller button
+	kHardwareInputTypeInvalid = 0,          // no input: every failed lookup
+	kHardwareInputTypeKeyboard = 1,         // a key with a set of modifiers
+	kHardwareInputTypeMouse = 2,            // a mouse button or wheel direction
+	kHardwareInputTypeJoystickButton = 3,   // a joystick or game-controller button
 	kHardwareInputTypeJoystickHalfAxis = 4, // one direction of an axis: axis * 2 + 1 positive, axis * 2 negative
-	kHardwareInputTypeCustom = 5           // a backend-defined input
+	kHardwareInputTypeCustom = 5            // a backend-defined input
 };
 
 // One physical input, with its stable textual id ("C+F5", "MOUSE_LEFT", "JOY_LEFT_STICK_Y-").

@@ -120,59 +120,59 @@ void Keymap::appendActionsOf(const HardwareInput &input, ActionArray &actions) c
 
 Keymap::MatchKind Keymap::matchEvent(const Event &event, ActionArray &actions) const {
 	switch (event.type) {
-	case EVENT_KEYDOWN:
-	case EVENT_KEYUP: {
-		const KeyState normalized = KeyboardHardwareInputSet::lookupKeyState(event.kbd);
-		HardwareInput exact = HardwareInput::createKeyboard("", normalized, U32String());
-		exact.keyState.ascii = 0;
-		appendActionsOf(exact, actions);
-		if (!actions.empty())
-			return kMatchExact;
+		case EVENT_KEYDOWN:
+		case EVENT_KEYUP: {
+			const KeyState normalized = KeyboardHardwareInputSet::lookupKeyState(event.kbd);
+			HardwareInput exact = HardwareInput::createKeyboard("", normalized, U32String());
+			exact.keyState.ascii = 0;
+			appendActionsOf(exact, actions);
+			if (!actions.empty())
+				return kMatchExact;
 
-		if (!_partialMatchAllowed || !(normalized.flags & kModifierMask))
-			return kMatchNone;
+			if (!_partialMatchAllowed || !(normalized.flags & kModifierMask))
+				return kMatchNone;
 
-		// A binding with fewer modifiers, such as C+a for Ctrl+Shift+a.
-		for (HardwareActionMap::const_iterator it = _hwActionMap.begin(); it != _hwActionMap.end(); ++it) {
-			const HardwareInput &input = it->_key;
-			if (input.type != kHardwareInputTypeKeyboard || input.keyState.keycode != normalized.keycode)
-				continue;
-			const byte flags = input.keyState.flags;
-			if (!(flags & kModifierMask) || (flags & ~normalized.flags))
-				continue;
-			actions.push_back(it->_value);
-			return kMatchPartial;
+			// A binding with fewer modifiers, such as C+a for Ctrl+Shift+a.
+			for (HardwareActionMap::const_iterator it = _hwActionMap.begin(); it != _hwActionMap.end(); ++it) {
+				const HardwareInput &input = it->_key;
+				if (input.type != kHardwareInputTypeKeyboard || input.keyState.keycode != normalized.keycode)
+					continue;
+				const byte flags = input.keyState.flags;
+				if (!(flags & kModifierMask) || (flags & ~normalized.flags))
+					continue;
+				actions.push_back(it->_value);
+				return kMatchPartial;
+			}
+
+			HardwareInput bare = exact;
+			bare.keyState.flags = normalized.flags & ~kModifierMask;
+			appendActionsOf(bare, actions);
+			return actions.empty() ? kMatchNone : kMatchPartial;
 		}
-
-		HardwareInput bare = exact;
-		bare.keyState.flags = normalized.flags & ~kModifierMask;
-		appendActionsOf(bare, actions);
-		return actions.empty() ? kMatchNone : kMatchPartial;
-	}
-	case EVENT_JOYAXIS_MOTION: {
-		const uint8 axis = event.joystick.axis;
-		if (event.joystick.position == 0) {
-			appendActionsOf(HardwareInput::createJoystickHalfAxis("", axis, true, U32String()), actions);
-			appendActionsOf(HardwareInput::createJoystickHalfAxis("", axis, false, U32String()), actions);
-		} else {
-			appendActionsOf(HardwareInput::createJoystickHalfAxis("", axis, event.joystick.position > 0, U32String()),
-			                actions);
+		case EVENT_JOYAXIS_MOTION: {
+			const uint8 axis = event.joystick.axis;
+			if (event.joystick.position == 0) {
+				appendActionsOf(HardwareInput::createJoystickHalfAxis("", axis, true, U32String()), actions);
+				appendActionsOf(HardwareInput::createJoystickHalfAxis("", axis, false, U32String()), actions);
+			} else {
+				appendActionsOf(
+				    HardwareInput::createJoystickHalfAxis("", axis, event.joystick.position > 0, U32String()), actions);
+			}
+			break;
 		}
-		break;
-	}
-	case EVENT_JOYBUTTON_DOWN:
-	case EVENT_JOYBUTTON_UP:
-		appendActionsOf(HardwareInput::createJoystickButton("", event.joystick.button, U32String()), actions);
-		break;
-	case EVENT_CUSTOM_BACKEND_HARDWARE:
-		appendActionsOf(HardwareInput::createCustom("", event.customType, U32String()), actions);
-		break;
-	default: {
-		const int code = mouseButtonCodeOf(event.type);
-		if (code >= 0)
-			appendActionsOf(HardwareInput::createMouse("", (uint8)code, U32String()), actions);
-		break;
-	}
+		case EVENT_JOYBUTTON_DOWN:
+		case EVENT_JOYBUTTON_UP:
+			appendActionsOf(HardwareInput::createJoystickButton("", event.joystick.button, U32String()), actions);
+			break;
+		case EVENT_CUSTOM_BACKEND_HARDWARE:
+			appendActionsOf(HardwareInput::createCustom("", event.customType, U32String()), actions);
+			break;
+		default: {
+			const int code = mouseButtonCodeOf(event.type);
+			if (code >= 0)
+				appendActionsOf(HardwareInput::createMouse("", (uint8)code, U32String()), actions);
+			break;
+		}
 	}
 	return actions.empty() ? kMatchNone : kMatchExact;
 }

@@ -236,55 +236,55 @@ bool Keymapper::mapEvent(const Event &ev, List<Event> &mappedEvents) {
 
 Keymapper::InputPhase Keymapper::phaseOf(const Event &event) const {
 	switch (event.type) {
-	case EVENT_KEYDOWN:
-	case EVENT_LBUTTONDOWN:
-	case EVENT_RBUTTONDOWN:
-	case EVENT_MBUTTONDOWN:
-	case EVENT_JOYBUTTON_DOWN:
-	case EVENT_X1BUTTONDOWN:
-	case EVENT_X2BUTTONDOWN:
-		return kPhaseStart;
-	case EVENT_WHEELUP:
-	case EVENT_WHEELDOWN:
-	case EVENT_CUSTOM_BACKEND_HARDWARE:
-		return kPhaseInstant;
-	case EVENT_JOYAXIS_MOTION: {
-		if (event.joystick.axis >= kAxisCount)
-			return kPhaseIgnored;
-		const int32 magnitude = axisMagnitude(event.joystick.position);
-		if (!_joystickAxisPreviouslyPressed[event.joystick.axis])
-			return magnitude > kAxisPressThreshold ? kPhaseStart : kPhaseIgnored;
-		return magnitude <= kAxisReleaseThreshold ? kPhaseEnd : kPhaseIgnored;
-	}
-	default:
-		return kPhaseEnd;
+		case EVENT_KEYDOWN:
+		case EVENT_LBUTTONDOWN:
+		case EVENT_RBUTTONDOWN:
+		case EVENT_MBUTTONDOWN:
+		case EVENT_JOYBUTTON_DOWN:
+		case EVENT_X1BUTTONDOWN:
+		case EVENT_X2BUTTONDOWN:
+			return kPhaseStart;
+		case EVENT_WHEELUP:
+		case EVENT_WHEELDOWN:
+		case EVENT_CUSTOM_BACKEND_HARDWARE:
+			return kPhaseInstant;
+		case EVENT_JOYAXIS_MOTION: {
+			if (event.joystick.axis >= kAxisCount)
+				return kPhaseIgnored;
+			const int32 magnitude = axisMagnitude(event.joystick.position);
+			if (!_joystickAxisPreviouslyPressed[event.joystick.axis])
+				return magnitude > kAxisPressThreshold ? kPhaseStart : kPhaseIgnored;
+			return magnitude <= kAxisReleaseThreshold ? kPhaseEnd : kPhaseIgnored;
+		}
+		default:
+			return kPhaseEnd;
 	}
 }
 
 EventType Keymapper::endTypeOf(EventType type) {
 	switch (type) {
-	case EVENT_KEYDOWN:
-		return EVENT_KEYUP;
-	case EVENT_LBUTTONDOWN:
-		return EVENT_LBUTTONUP;
-	case EVENT_RBUTTONDOWN:
-		return EVENT_RBUTTONUP;
-	case EVENT_MBUTTONDOWN:
-		return EVENT_MBUTTONUP;
-	case EVENT_CUSTOM_BACKEND_ACTION_START:
-		return EVENT_CUSTOM_BACKEND_ACTION_END;
-	case EVENT_CUSTOM_ENGINE_ACTION_START:
-		return EVENT_CUSTOM_ENGINE_ACTION_END;
-	case EVENT_JOYBUTTON_DOWN:
-		return EVENT_JOYBUTTON_UP;
-	case EVENT_X1BUTTONDOWN:
-		return EVENT_X1BUTTONUP;
-	case EVENT_X2BUTTONDOWN:
-		return EVENT_X2BUTTONUP;
-	case EVENT_HOTSPOTS_ON:
-		return EVENT_HOTSPOTS_OFF;
-	default:
-		return EVENT_INVALID;
+		case EVENT_KEYDOWN:
+			return EVENT_KEYUP;
+		case EVENT_LBUTTONDOWN:
+			return EVENT_LBUTTONUP;
+		case EVENT_RBUTTONDOWN:
+			return EVENT_RBUTTONUP;
+		case EVENT_MBUTTONDOWN:
+			return EVENT_MBUTTONUP;
+		case EVENT_CUSTOM_BACKEND_ACTION_START:
+			return EVENT_CUSTOM_BACKEND_ACTION_END;
+		case EVENT_CUSTOM_ENGINE_ACTION_START:
+			return EVENT_CUSTOM_ENGINE_ACTION_END;
+		case EVENT_JOYBUTTON_DOWN:
+			return EVENT_JOYBUTTON_UP;
+		case EVENT_X1BUTTONDOWN:
+			return EVENT_X1BUTTONUP;
+		case EVENT_X2BUTTONDOWN:
+			return EVENT_X2BUTTONUP;
+		case EVENT_HOTSPOTS_ON:
+			return EVENT_HOTSPOTS_OFF;
+		default:
+			return EVENT_INVALID;
 	}
 }
 

@@ -31,7 +31,9 @@ const Crc32Tables &tables() {
 
 } // namespace
 
-uint32 CRC32::tableEntry(byte i) { return tables().t[0][i]; }
+uint32 CRC32::tableEntry(byte i) {
+	return tables().t[0][i];
+}
 
 uint32 CRC32::update(uint32 state, const void *data, size_t len) {
 	const uint32(&t)[16][256] = tables().t;
@@ -46,10 +48,10 @@ uint32 CRC32::update(uint32 state, const void *data, size_t len) {
 		uint32 b = READ_LE_UINT32(p + 4);
 		uint32 d = READ_LE_UINT32(p + 8);
 		uint32 e = READ_LE_UINT32(p + 12);
-		c = t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24] ^
-		    t[11][b & 0xFF] ^ t[10][(b >> 8) & 0xFF] ^ t[9][(b >> 16) & 0xFF] ^ t[8][b >> 24] ^
-		    t[7][d & 0xFF] ^ t[6][(d >> 8) & 0xFF] ^ t[5][(d >> 16) & 0xFF] ^ t[4][d >> 24] ^
-		    t[3][e & 0xFF] ^ t[2][(e >> 8) & 0xFF] ^ t[1][(e >> 16) & 0xFF] ^ t[0][e >> 24];
+		c = t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24] ^ t[11][b & 0xFF] ^
+		    t[10][(b >> 8) & 0xFF] ^ t[9][(b >> 16) & 0xFF] ^ t[8][b >> 24] ^ t[7][d & 0xFF] ^ t[6][(d >> 8) & 0xFF] ^
+		    t[5][(d >> 16) & 0xFF] ^ t[4][d >> 24] ^ t[3][e & 0xFF] ^ t[2][(e >> 8) & 0xFF] ^ t[1][(e >> 16) & 0xFF] ^
+		    t[0][e >> 24];
 		p += 16;
 		len -= 16;
 	}

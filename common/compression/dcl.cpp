@@ -102,15 +102,15 @@ const CodeTree<256> &literalTree() {
 
 const uint8 *dclCodeLengths(DclCode code, uint32 &symbols) {
 	switch (code) {
-	case kDclLengthCode:
-		symbols = ARRAYSIZE(kLengthBits);
-		return kLengthBits;
-	case kDclDistanceCode:
-		symbols = ARRAYSIZE(kDistanceBits);
-		return kDistanceBits;
-	default:
-		symbols = ARRAYSIZE(kLiteralBits);
-		return kLiteralBits;
+		case kDclLengthCode:
+			symbols = ARRAYSIZE(kLengthBits);
+			return kLengthBits;
+		case kDclDistanceCode:
+			symbols = ARRAYSIZE(kDistanceBits);
+			return kDistanceBits;
+		default:
+			symbols = ARRAYSIZE(kLiteralBits);
+			return kLiteralBits;
 	}
 }
 

@@ -21,18 +21,15 @@ enum : uint8 {
 	kOpInvalid = 0x80
 };
 
-enum TableKind {
-	kTableCodeLengths,
-	kTableLiterals,
-	kTableDistances
-};
+enum TableKind { kTableCodeLengths, kTableLiterals, kTableDistances };
 
 const uint16 kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 const uint8 kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
 const uint16 kDistBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
                               193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-const uint8 kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+const uint8 kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                              6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 const uint8 kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 const uint8 kClickteamCodeLengthOrder[19] = {18, 17, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
@@ -91,14 +88,22 @@ uint32 adler32(uint32 adler, const byte *data, size_t len) {
 		size_t n = len < kChunk ? len : kChunk;
 		len -= n;
 		while (n >= 8) {
-			a += data[0]; b += a;
-			a += data[1]; b += a;
-			a += data[2]; b += a;
-			a += data[3]; b += a;
-			a += data[4]; b += a;
-			a += data[5]; b += a;
-			a += data[6]; b += a;
-			a += data[7]; b += a;
+			a += data[0];
+			b += a;
+			a += data[1];
+			b += a;
+			a += data[2];
+			b += a;
+			a += data[3];
+			b += a;
+			a += data[4];
+			b += a;
+			a += data[5];
+			b += a;
+			a += data[6];
+			b += a;
+			a += data[7];
+			b += a;
 			data += 8;
 			n -= 8;
 		}
@@ -114,13 +119,13 @@ uint32 adler32(uint32 adler, const byte *data, size_t len) {
 
 GzioReadStream::GzioReadStream(SeekableReadStream *parent, DisposeAfterUse::Flag dispose, uint64 uncompressedSize,
                                const byte *dictionary, uint32 dictionaryLength)
-	: _mode(kModeDeflate), _parent(parent), _dispose(dispose), _uncompressedSize(uncompressedSize) {
+    : _mode(kModeDeflate), _parent(parent), _dispose(dispose), _uncompressedSize(uncompressedSize) {
 	init(dictionary, dictionaryLength);
 }
 
 GzioReadStream::GzioReadStream(Mode mode, SeekableReadStream *parent, DisposeAfterUse::Flag dispose,
                                uint64 uncompressedSize)
-	: _mode(mode), _parent(parent), _dispose(dispose), _uncompressedSize(uncompressedSize) {
+    : _mode(mode), _parent(parent), _dispose(dispose), _uncompressedSize(uncompressedSize) {
 	init(nullptr, 0);
 }
 
@@ -294,9 +299,8 @@ bool GzioReadStream::inputExhausted() {
 
 // ---- Tables ----
 
-bool GzioReadStream::buildTable(const uint8 *lengths, uint32 count, const uint16 *base, const uint8 *extra,
-                                uint32 kind, uint32 rootBits, HuffCode *table, uint32 capacity, uint32 &used,
-                                bool strict) {
+bool GzioReadStream::buildTable(const uint8 *lengths, uint32 count, const uint16 *base, const uint8 *extra, uint32 kind,
+                                uint32 rootBits, HuffCode *table, uint32 capacity, uint32 &used, bool strict) {
 	uint16 cnt[kMaxBits + 1] = {};
 	for (uint32 s = 0; s < count; ++s) {
 		if (lengths[s] > kMaxBits)
@@ -420,19 +424,19 @@ void GzioReadStream::readBlockHeader() {
 		uint32 code = getBits(3);
 		_finalBlock = getBits(1) != 0;
 		switch (code) {
-		case 7:
-			type = 0;
-			break;
-		case 5:
-			type = 1;
-			break;
-		case 6:
-			type = 2;
-			break;
-		default:
-			warning("Unsupported clickteam block type %d", (int)code);
-			_err = true;
-			return;
+			case 7:
+				type = 0;
+				break;
+			case 5:
+				type = 1;
+				break;
+			case 6:
+				type = 2;
+				break;
+			default:
+				warning("Unsupported clickteam block type %d", (int)code);
+				_err = true;
+				return;
 		}
 	} else {
 		_finalBlock = getBits(1) != 0;
@@ -441,41 +445,41 @@ void GzioReadStream::readBlockHeader() {
 	_blockType = type;
 	uint32 used;
 	switch (type) {
-	case 0: {
-		getBits(_bitCount & 7);
-		uint32 len = getBits(16);
-		if (_mode == kModeDeflate) {
-			uint32 complement = getBits(16);
-			if ((len ^ 0xFFFF) != complement) {
-				fail("stored block length check failed");
-				return;
+		case 0: {
+			getBits(_bitCount & 7);
+			uint32 len = getBits(16);
+			if (_mode == kModeDeflate) {
+				uint32 complement = getBits(16);
+				if ((len ^ 0xFFFF) != complement) {
+					fail("stored block length check failed");
+					return;
+				}
 			}
+			_blockLength = len;
+			break;
 		}
-		_blockLength = len;
-		break;
-	}
-	case 1: {
-		uint8 lengths[288];
-		memset(lengths, 8, 144);
-		memset(lengths + 144, 9, 112);
-		memset(lengths + 256, 7, 24);
-		memset(lengths + 280, 8, 8);
-		buildTable(lengths, 288, kLengthBase, kLengthExtra, kTableLiterals, kLitRootBits, _litTable, kLitTableSize,
-		           used, false);
-		memset(lengths, 5, 30);
-		// All 32 codes are listed, so 30 and 31 decode as invalid.
-		memset(lengths + 30, 5, 2);
-		buildTable(lengths, 32, kDistBase, kDistExtra, kTableDistances, kDistRootBits, _distTable, kDistTableSize,
-		           used, false);
-		break;
-	}
-	case 2:
-		if (!readDynamicTables())
+		case 1: {
+			uint8 lengths[288];
+			memset(lengths, 8, 144);
+			memset(lengths + 144, 9, 112);
+			memset(lengths + 256, 7, 24);
+			memset(lengths + 280, 8, 8);
+			buildTable(lengths, 288, kLengthBase, kLengthExtra, kTableLiterals, kLitRootBits, _litTable, kLitTableSize,
+			           used, false);
+			memset(lengths, 5, 30);
+			// All 32 codes are listed, so 30 and 31 decode as invalid.
+			memset(lengths + 30, 5, 2);
+			buildTable(lengths, 32, kDistBase, kDistExtra, kTableDistances, kDistRootBits, _distTable, kDistTableSize,
+			           used, false);
+			break;
+		}
+		case 2:
+			if (!readDynamicTables())
+				return;
+			break;
+		default:
+			fail("invalid block type");
 			return;
-		break;
-	default:
-		fail("invalid block type");
-		return;
 	}
 	_blockOpen = true;
 }
@@ -541,8 +545,8 @@ bool GzioReadStream::readDynamicTables() {
 		fail("data ends inside a block");
 		return false;
 	}
-	if (!buildTable(all, nlit, kLengthBase, kLengthExtra, kTableLiterals, kLitRootBits, _litTable, kLitTableSize,
-	                used, false) ||
+	if (!buildTable(all, nlit, kLengthBase, kLengthExtra, kTableLiterals, kLitRootBits, _litTable, kLitTableSize, used,
+	                false) ||
 	    !buildTable(all + nlit, ndist, kDistBase, kDistExtra, kTableDistances, kDistRootBits, _distTable,
 	                kDistTableSize, used, false)) {
 		fail("bad literal/length or distance code");
@@ -905,8 +909,7 @@ SeekableReadStream *makeDecompressingStream(SeekableReadStream *stream, DisposeA
 }
 
 bool inflateZlibBuffer(byte *dst, uint64 &dstLen, const byte *src, uint32 srcLen) {
-	SeekableReadStream *s =
-		makeDecompressingStream(new MemoryReadStream(src, srcLen), DisposeAfterUse::YES, 0);
+	SeekableReadStream *s = makeDecompressingStream(new MemoryReadStream(src, srcLen), DisposeAfterUse::YES, 0);
 	if (!s)
 		return false;
 	uint32 capacity = (uint32)dstLen;

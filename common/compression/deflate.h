@@ -12,10 +12,7 @@ namespace Common {
 
 class GzioReadStream : public SeekableReadStream {
 public:
-	enum Mode {
-		kModeDeflate = 0,
-		kModeClickteam = 1
-	};
+	enum Mode { kModeDeflate = 0, kModeClickteam = 1 };
 
 	// Deflate data starting at the parent's current position. A dictionary (its last 32768
 	// bytes) is history that precedes the first decoded byte. uncompressedSize 0: unknown.
@@ -57,11 +54,7 @@ private:
 		uint16 val; // literal, base value or sub-table offset
 	};
 
-	enum Framing {
-		kFramingRaw,
-		kFramingZlib,
-		kFramingGzip
-	};
+	enum Framing { kFramingRaw, kFramingZlib, kFramingGzip };
 
 	static const uint32 kWindowSize = 32768;
 	static const uint32 kInputSize = 8192;
@@ -114,10 +107,10 @@ private:
 	// History (kWindowSize bytes) followed by the window being filled, plus slack for the
 	// wide match copy.
 	byte *_window;
-	uint32 _wp;       // bytes decoded in the current fill
-	uint32 _bufEnd;   // index in _window just past the byte at _windowEnd - 1
-	byte *_dict;      // the preset history, restored on every restart
-	uint32 _dictLen;  // history bytes before the first decoded byte
+	uint32 _wp;      // bytes decoded in the current fill
+	uint32 _bufEnd;  // index in _window just past the byte at _windowEnd - 1
+	byte *_dict;     // the preset history, restored on every restart
+	uint32 _dictLen; // history bytes before the first decoded byte
 	uint64 _windowEnd;
 
 	HuffCode _litTable[kLitTableSize];
@@ -139,11 +132,12 @@ private:
 // its position. Null for a null, empty, one-byte, ended or failed stream and for bad
 // headers (the stream is deleted when owned).
 SeekableReadStream *makeDecompressingStream(SeekableReadStream *stream,
-                                            DisposeAfterUse::Flag dispose = DisposeAfterUse::YES,
-                                            uint64 knownSize = 0);
+                                            DisposeAfterUse::Flag dispose = DisposeAfterUse::YES, uint64 knownSize = 0);
 
 // The system writes no compressed data: the stream comes back unchanged.
-inline WriteStream *makeCompressingWriteStream(WriteStream *stream) { return stream; }
+inline WriteStream *makeCompressingWriteStream(WriteStream *stream) {
+	return stream;
+}
 
 // dstLen: capacity on entry, bytes delivered on return. True when all data fitted and
 // decoded cleanly. Data that is neither zlib nor gzip is copied unchanged.

@@ -109,8 +109,7 @@ private:
 	SeekableReadStream *openVolume(uint32 volume) const;
 	SeekableReadStream *openFile(const Path &path) const;
 	SeekableReadStream *readSplitFile(const Path &path) const;
-	byte *readPacked(const FileEntry &entry, const String &printable, SeekableReadStream *volume,
-	                 uint32 &held) const;
+	byte *readPacked(const FileEntry &entry, const String &printable, SeekableReadStream *volume, uint32 &held) const;
 	void addEntry(const String &name, const FileEntry &entry);
 	void reset();
 

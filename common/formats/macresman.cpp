@@ -254,15 +254,21 @@ bool MacResManager::open(const Path &path, Archive &archive) {
 	return false;
 }
 
-bool MacResManager::open(const Path &path) { return open(path, SearchMan); }
+bool MacResManager::open(const Path &path) {
+	return open(path, SearchMan);
+}
 
-SeekableReadStream *MacResManager::openDataFork(const Path &path) { return openDataFork(path, SearchMan); }
+SeekableReadStream *MacResManager::openDataFork(const Path &path) {
+	return openDataFork(path, SearchMan);
+}
 
 bool MacResManager::readFinderInfo(const Path &path, FinderInfo &info, FinderExtendedInfo &extended) {
 	return readFinderInfo(path, SearchMan, info, extended);
 }
 
-bool MacResManager::readFinderInfo(const Path &path, FinderInfo &info) { return readFinderInfo(path, SearchMan, info); }
+bool MacResManager::readFinderInfo(const Path &path, FinderInfo &info) {
+	return readFinderInfo(path, SearchMan, info);
+}
 
 bool MacResManager::exists(const Path &path) {
 	if (File::exists(path) || File::exists(path.append(".rsrc")))

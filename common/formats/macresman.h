@@ -45,12 +45,7 @@ struct FinderExtendedInfo {
 
 class MacResManager {
 public:
-	enum ForkMode {
-		kForkNone = 0,
-		kForkRaw = 1,
-		kForkMacBinary = 2,
-		kForkAppleDouble = 3
-	};
+	enum ForkMode { kForkNone = 0, kForkRaw = 1, kForkMacBinary = 2, kForkAppleDouble = 3 };
 
 	struct VersionInfo {
 		uint8 majorVersion = 0;

@@ -45,14 +45,16 @@ const uint64 kMaxInflateRatio = 1032;
 // ---- Records ----
 
 QuickTimeParser::SampleDesc::SampleDesc(Track *parentTrack, uint32 codecTag)
-	: _extraData(nullptr), _objectTypeMP4(0), _parentTrack(parentTrack), _codecTag(codecTag) {}
+    : _extraData(nullptr), _objectTypeMP4(0), _parentTrack(parentTrack), _codecTag(codecTag) {}
 
-QuickTimeParser::SampleDesc::~SampleDesc() { delete _extraData; }
+QuickTimeParser::SampleDesc::~SampleDesc() {
+	delete _extraData;
+}
 
 QuickTimeParser::Track::Track()
-	: chunkCount(0), timeToSampleCount(0), sampleToChunkCount(0), sampleSize(0), sampleCount(0), keyframeCount(0),
-	  timeScale(0), codecType(kTrackOther), frameCount(0), duration(0), mediaDuration(0), scaleFactorX(1, 1),
-	  scaleFactorY(1, 1), nlvlFrom(-1), nlvlTo(-1), graphicsMode(0), soundBalance(0) {
+    : chunkCount(0), timeToSampleCount(0), sampleToChunkCount(0), sampleSize(0), sampleCount(0), keyframeCount(0),
+      timeScale(0), codecType(kTrackOther), frameCount(0), duration(0), mediaDuration(0), scaleFactorX(1, 1),
+      scaleFactorY(1, 1), nlvlFrom(-1), nlvlTo(-1), graphicsMode(0), soundBalance(0) {
 	opcolor[0] = opcolor[1] = opcolor[2] = 0;
 }
 
@@ -87,9 +89,9 @@ void QuickTimeParser::debugPrintStringTable(int level, uint32 channel, const cha
 // ---- The parser ----
 
 QuickTimeParser::QuickTimeParser()
-	: _fd(nullptr), _timeScale(1), _duration(0), _scaleFactorX(1, 1), _scaleFactorY(1, 1), _qtvrType(kQtvrOther),
-	  _winX(0), _winY(0), _panoTrack(nullptr), _disposeFileHandle(DisposeAfterUse::YES), _beginOffset(0),
-	  _resFork(new MacResManager()), _foundMOOV(false), _parseTable(nullptr), _depth(0), _overran(false) {
+    : _fd(nullptr), _timeScale(1), _duration(0), _scaleFactorX(1, 1), _scaleFactorY(1, 1), _qtvrType(kQtvrOther),
+      _winX(0), _winY(0), _panoTrack(nullptr), _disposeFileHandle(DisposeAfterUse::YES), _beginOffset(0),
+      _resFork(new MacResManager()), _foundMOOV(false), _parseTable(nullptr), _depth(0), _overran(false) {
 	initParseTable();
 }
 
@@ -110,47 +112,47 @@ void QuickTimeParser::close() {
 
 void QuickTimeParser::initParseTable() {
 	static const ParseTableEntry kTable[] = {
-		{tag("dinf"), &QuickTimeParser::readDefault},
-		{tag("dref"), &QuickTimeParser::readDREF},
-		{tag("edts"), &QuickTimeParser::readDefault},
-		{tag("elst"), &QuickTimeParser::readELST},
-		{tag("hdlr"), &QuickTimeParser::readHDLR},
-		{tag("mdat"), &QuickTimeParser::readLeaf},
-		{tag("mdhd"), &QuickTimeParser::readMDHD},
-		{tag("mdia"), &QuickTimeParser::readDefault},
-		{tag("minf"), &QuickTimeParser::readDefault},
-		{tag("moov"), &QuickTimeParser::readMOOV},
-		{tag("mvhd"), &QuickTimeParser::readMVHD},
-		{tag("smhd"), &QuickTimeParser::readSMHD},
-		{tag("stbl"), &QuickTimeParser::readDefault},
-		{tag("stco"), &QuickTimeParser::readSTCO},
-		{tag("stsc"), &QuickTimeParser::readSTSC},
-		{tag("stsd"), &QuickTimeParser::readSTSD},
-		{tag("stss"), &QuickTimeParser::readSTSS},
-		{tag("stsz"), &QuickTimeParser::readSTSZ},
-		{tag("stts"), &QuickTimeParser::readSTTS},
-		{tag("tkhd"), &QuickTimeParser::readTKHD},
-		{tag("trak"), &QuickTimeParser::readTRAK},
-		{tag("udta"), &QuickTimeParser::readDefault},
-		{tag("ctyp"), &QuickTimeParser::readCTYP},
-		{tag("WLOC"), &QuickTimeParser::readWLOC},
-		{tag("NAVG"), &QuickTimeParser::readNAVG},
-		{tag("vmhd"), &QuickTimeParser::readVMHD},
-		{tag("cmov"), &QuickTimeParser::readCMOV},
-		{tag("wave"), &QuickTimeParser::readWAVE},
-		{tag("esds"), &QuickTimeParser::readESDS},
-		{tag("SMI "), &QuickTimeParser::readSMI},
-		{tag("gmhd"), &QuickTimeParser::readDefault},
-		{tag("gmin"), &QuickTimeParser::readGMIN},
-		{tag("STpn"), &QuickTimeParser::readDefault},
-		{tag("pInf"), &QuickTimeParser::readPINF},
-		{tag("stpn"), &QuickTimeParser::readDefault},
-		{tag("pHdr"), &QuickTimeParser::readPHDR},
-		{tag("pHot"), &QuickTimeParser::readPHOT},
-		{tag("strT"), &QuickTimeParser::readSTRT},
-		{tag("pLnk"), &QuickTimeParser::readPLNK},
-		{tag("pNav"), &QuickTimeParser::readPNAV},
-		{0, nullptr},
+	    {tag("dinf"), &QuickTimeParser::readDefault},
+	    {tag("dref"), &QuickTimeParser::readDREF},
+	    {tag("edts"), &QuickTimeParser::readDefault},
+	    {tag("elst"), &QuickTimeParser::readELST},
+	    {tag("hdlr"), &QuickTimeParser::readHDLR},
+	    {tag("mdat"), &QuickTimeParser::readLeaf},
+	    {tag("mdhd"), &QuickTimeParser::readMDHD},
+	    {tag("mdia"), &QuickTimeParser::readDefault},
+	    {tag("minf"), &QuickTimeParser::readDefault},
+	    {tag("moov"), &QuickTimeParser::readMOOV},
+	    {tag("mvhd"), &QuickTimeParser::readMVHD},
+	    {tag("smhd"), &QuickTimeParser::readSMHD},
+	    {tag("stbl"), &QuickTimeParser::readDefault},
+	    {tag("stco"), &QuickTimeParser::readSTCO},
+	    {tag("stsc"), &QuickTimeParser::readSTSC},
+	    {tag("stsd"), &QuickTimeParser::readSTSD},
+	    {tag("stss"), &QuickTimeParser::readSTSS},
+	    {tag("stsz"), &QuickTimeParser::readSTSZ},
+	    {tag("stts"), &QuickTimeParser::readSTTS},
+	    {tag("tkhd"), &QuickTimeParser::readTKHD},
+	    {tag("trak"), &QuickTimeParser::readTRAK},
+	    {tag("udta"), &QuickTimeParser::readDefault},
+	    {tag("ctyp"), &QuickTimeParser::readCTYP},
+	    {tag("WLOC"), &QuickTimeParser::readWLOC},
+	    {tag("NAVG"), &QuickTimeParser::readNAVG},
+	    {tag("vmhd"), &QuickTimeParser::readVMHD},
+	    {tag("cmov"), &QuickTimeParser::readCMOV},
+	    {tag("wave"), &QuickTimeParser::readWAVE},
+	    {tag("esds"), &QuickTimeParser::readESDS},
+	    {tag("SMI "), &QuickTimeParser::readSMI},
+	    {tag("gmhd"), &QuickTimeParser::readDefault},
+	    {tag("gmin"), &QuickTimeParser::readGMIN},
+	    {tag("STpn"), &QuickTimeParser::readDefault},
+	    {tag("pInf"), &QuickTimeParser::readPINF},
+	    {tag("stpn"), &QuickTimeParser::readDefault},
+	    {tag("pHdr"), &QuickTimeParser::readPHDR},
+	    {tag("pHot"), &QuickTimeParser::readPHOT},
+	    {tag("strT"), &QuickTimeParser::readSTRT},
+	    {tag("pLnk"), &QuickTimeParser::readPLNK},
+	    {tag("pNav"), &QuickTimeParser::readPNAV},
+	    {0, nullptr},
 	};
 	_parseTable = kTable;
 }
@@ -183,7 +185,9 @@ bool QuickTimeParser::parseFile(const Path &filename, Archive &archive) {
 	return finishParse();
 }
 
-bool QuickTimeParser::parseFile(const Path &filename) { return parseFile(filename, SearchMan); }
+bool QuickTimeParser::parseFile(const Path &filename) {
+	return parseFile(filename, SearchMan);
+}
 
 int QuickTimeParser::runTopLevel(Atom atom) {
 	_depth = 0;
@@ -264,8 +268,7 @@ QuickTimeParser::PanoTrackSample *QuickTimeParser::lastSample() const {
 	return &_panoTrack->panoSamples.back();
 }
 
-bool QuickTimeParser::countFits(const Atom &atom, int64 start, uint64 count, uint32 entrySize,
-                                const char *what) const {
+bool QuickTimeParser::countFits(const Atom &atom, int64 start, uint64 count, uint32 entrySize, const char *what) const {
 	uint64 used = (uint64)(_fd->pos() - start);
 	if (used <= atom.size && count * entrySize <= atom.size - used)
 		return true;
@@ -393,7 +396,9 @@ int QuickTimeParser::readDefault(Atom atom) {
 	return err;
 }
 
-int QuickTimeParser::readLeaf(Atom) { return 0; }
+int QuickTimeParser::readLeaf(Atom) {
+	return 0;
+}
 
 int QuickTimeParser::readMOOV(Atom atom) {
 	if (readDefault(atom) < 0)

@@ -73,13 +73,7 @@ public:
 		uint32 _codecTag;
 	};
 
-	enum TrackKind {
-		kTrackOther = 0,
-		kTrackVideo = 1,
-		kTrackAudio = 2,
-		kTrackMidi = 3,
-		kTrackPanorama = 4
-	};
+	enum TrackKind { kTrackOther = 0, kTrackVideo = 1, kTrackAudio = 2, kTrackMidi = 3, kTrackPanorama = 4 };
 
 	struct PanoramaNode {
 		uint32 nodeID = 0;
@@ -176,11 +170,7 @@ public:
 		      initialVPan = 1;
 	};
 
-	enum QtvrType {
-		kQtvrOther = 0,
-		kQtvrObject = 1,
-		kQtvrPanorama = 2
-	};
+	enum QtvrType { kQtvrOther = 0, kQtvrObject = 1, kQtvrPanorama = 2 };
 
 	// Lays out the tracks once parsing is done; a second call changes nothing.
 	void init();

@@ -58,12 +58,12 @@ String toVisualOrder(const String &str, CodePage page, uint32 dir) {
 
 String toVisualOrderForLanguage(const String &str, Language lang, uint32 dir) {
 	switch (lang) {
-	case kLangHebrew:
-		return toVisualOrder(str, kWindows1255, dir);
-	case kLangPersian:
-		return toVisualOrder(str, kWindows1256, dir);
-	default:
-		return str;
+		case kLangHebrew:
+			return toVisualOrder(str, kWindows1255, dir);
+		case kLangPersian:
+			return toVisualOrder(str, kWindows1256, dir);
+		default:
+			return str;
 	}
 }
 

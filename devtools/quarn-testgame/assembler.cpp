@@ -10,17 +10,17 @@ AsmFamily asmFamilyFor(int version, int heversion) {
 	if (heversion > 0)
 		return kAsmHE60;
 	switch (version) {
-	case 1:
-	case 2:
-		return kAsmV2;
-	case 3:
-		return kAsmV3;
-	case 4:
-		return kAsmV4;
-	case 6:
-		return kAsmV6;
-	default:
-		return kAsmV5;
+		case 1:
+		case 2:
+			return kAsmV2;
+		case 3:
+			return kAsmV3;
+		case 4:
+			return kAsmV4;
+		case 6:
+			return kAsmV6;
+		default:
+			return kAsmV5;
 	}
 }
 
@@ -47,7 +47,7 @@ bool parseNumber(const std::string &token, int64_t &value) {
 namespace {
 
 struct VarRef {
-	int64_t number = 0;  // with its kind bits
+	int64_t number = 0; // with its kind bits
 	bool indexed = false;
 	bool indexIsVar = false;
 	int64_t index = 0;
@@ -110,7 +110,8 @@ bool parseString(const std::string &token, Bytes &out) {
 			return false;
 		char e = token[++i];
 		if (e == 'x') {
-			if (i + 3 >= token.size() || !isxdigit((unsigned char)token[i + 1]) || !isxdigit((unsigned char)token[i + 2]))
+			if (i + 3 >= token.size() || !isxdigit((unsigned char)token[i + 1]) ||
+			    !isxdigit((unsigned char)token[i + 2]))
 				return false;
 			out.push_back((uint8_t)strtol(token.substr(i + 1, 2).c_str(), nullptr, 16));
 			i += 2;
@@ -456,66 +457,66 @@ private:
 		int64_t v;
 		VarRef ref;
 		switch (letter) {
-		case 'B':
-		case 'P':
-			return paramBit(op, false);
-		case 'W':
-			return paramBit(op, true);
-		case 'v':
-		case 'R':
-			if (!needVar(op, ref))
-				return false;
-			if (oldFamily() && ref.indexed)
-				return fail("no indexed variables in this version");
-			emitVar(ref);
-			return true;
-		case 'r':
-			if (!needVar(op, ref))
-				return false;
-			if (ref.indexed && ref.indexIsVar && !oldFamily()) {
-				word(ref.number | 0x2000);
-				word(ref.index | 0x2000);
+			case 'B':
+			case 'P':
+				return paramBit(op, false);
+			case 'W':
+				return paramBit(op, true);
+			case 'v':
+			case 'R':
+				if (!needVar(op, ref))
+					return false;
+				if (oldFamily() && ref.indexed)
+					return fail("no indexed variables in this version");
+				emitVar(ref);
 				return true;
-			}
-			emitVar(ref);
-			return true;
-		case 'b':
-			if (!number(op, -128, 255, v))
-				return false;
-			_out.push_back((uint8_t)(v & 0xFF));
-			return true;
-		case 'w':
-			if (!number(op, -32768, 65535, v))
-				return false;
-			word(v);
-			return true;
-		case 'j':
-			if (parseNumber(op, v)) {
-				if (v < -32768 || v > 32767)
-					return fail("jump offset " + op + " is out of range");
+			case 'r':
+				if (!needVar(op, ref))
+					return false;
+				if (ref.indexed && ref.indexIsVar && !oldFamily()) {
+					word(ref.number | 0x2000);
+					word(ref.index | 0x2000);
+					return true;
+				}
+				emitVar(ref);
+				return true;
+			case 'b':
+				if (!number(op, -128, 255, v))
+					return false;
+				_out.push_back((uint8_t)(v & 0xFF));
+				return true;
+			case 'w':
+				if (!number(op, -32768, 65535, v))
+					return false;
 				word(v);
 				return true;
+			case 'j':
+				if (parseNumber(op, v)) {
+					if (v < -32768 || v > 32767)
+						return fail("jump offset " + op + " is out of range");
+					word(v);
+					return true;
+				}
+				if (!isLabelName(op))
+					return fail("bad jump target '" + op + "'");
+				_fixups.push_back({_out.size(), op, _line});
+				word(0);
+				return true;
+			case 'l':
+				return list(op);
+			case 's': {
+				Bytes s;
+				if (!parseString(op, s))
+					return fail("'" + op + "' is not a string");
+				for (uint8_t c : s)
+					if (c == 0)
+						return fail("a string holds a 0 byte");
+				_out.insert(_out.end(), s.begin(), s.end());
+				_out.push_back(0);
+				return true;
 			}
-			if (!isLabelName(op))
-				return fail("bad jump target '" + op + "'");
-			_fixups.push_back({_out.size(), op, _line});
-			word(0);
-			return true;
-		case 'l':
-			return list(op);
-		case 's': {
-			Bytes s;
-			if (!parseString(op, s))
-				return fail("'" + op + "' is not a string");
-			for (uint8_t c : s)
-				if (c == 0)
-					return fail("a string holds a 0 byte");
-			_out.insert(_out.end(), s.begin(), s.end());
-			_out.push_back(0);
-			return true;
-		}
-		case 'm':
-			return message(op);
+			case 'm':
+				return message(op);
 		}
 		return fail("unknown operand kind");
 	}

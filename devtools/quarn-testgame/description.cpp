@@ -15,8 +15,8 @@ const char *resKindName(ResKind kind) {
 namespace {
 
 struct Token {
-	std::string text;     // word, or key for key=value
-	std::string value;    // value of key=value
+	std::string text;  // word, or key for key=value
+	std::string value; // value of key=value
 	bool keyValue = false;
 	bool payload = false; // kind{body}
 	std::string kind, body;
@@ -174,7 +174,8 @@ private:
 		if (!parseNumber(text, v))
 			return fail(t.line, "'" + text + "' is not a number");
 		if (v < lo || v > hi)
-			return fail(t.line, "'" + text + "' is out of range (" + std::to_string(lo) + " to " + std::to_string(hi) + ")");
+			return fail(t.line,
+			            "'" + text + "' is out of range (" + std::to_string(lo) + " to " + std::to_string(hi) + ")");
 		return true;
 	}
 
@@ -247,8 +248,8 @@ private:
 			return true;
 		}
 		static const std::pair<const char *, uint32_t> names[] = {
-			{"demo", 0x1}, {"xor", 0x10}, {"16colors", 0x80}, {"v3_256colors", 0x100}, {"cd", 0x200},
-			{"few_locals", 0x800}, {"mac_container", 0x10000}, {"pak", 0x100000}};
+		    {"demo", 0x1}, {"xor", 0x10},         {"16colors", 0x80},         {"v3_256colors", 0x100},
+		    {"cd", 0x200}, {"few_locals", 0x800}, {"mac_container", 0x10000}, {"pak", 0x100000}};
 		out = 0;
 		size_t start = 0;
 		while (start <= t.value.size()) {
@@ -317,7 +318,9 @@ private:
 		if (!methodGiven)
 			g.method = g.heversion ? "kGenHEPc" : (g.version >= 5 ? "kGenDiskNumber" : "kGenRoomNumber");
 		if (g.pattern.empty())
-			g.pattern = g.heversion ? g.gameid : (g.version >= 5 ? g.gameid + ".%03d" : (g.version == 4 ? "%03d.LFL" : "%02d.LFL"));
+			g.pattern = g.heversion
+			                ? g.gameid
+			                : (g.version >= 5 ? g.gameid + ".%03d" : (g.version == 4 ? "%03d.LFL" : "%02d.LFL"));
 		return true;
 	}
 
@@ -325,9 +328,9 @@ private:
 		if (_game.maxsLine)
 			return fail(st.line, "a second 'maxs' line");
 		_game.maxsLine = st.line;
-		static const char *const keys[] = {"variables", "bitvariables", "localobjects", "arrays", "verbs",
-		                                   "flobjects", "inventory", "rooms", "scripts", "sounds",
-		                                   "charsets", "costumes", "globalobjects"};
+		static const char *const keys[] = {"variables", "bitvariables", "localobjects", "arrays",  "verbs",
+		                                   "flobjects", "inventory",    "rooms",        "scripts", "sounds",
+		                                   "charsets",  "costumes",     "globalobjects"};
 		for (size_t i = 1; i < st.tokens.size(); ++i) {
 			const Token &t = st.tokens[i];
 			bool ok = false;
@@ -400,11 +403,18 @@ private:
 				const char *key;
 				int *field;
 				int64_t lo, hi;
-			} fields[] = {{"x", &o.x, -32768, 32767}, {"y", &o.y, -32768, 32767}, {"width", &o.width, 0, 65535},
-			              {"height", &o.height, 0, 65535}, {"walkx", &o.walkX, -32768, 32767},
-			              {"walky", &o.walkY, -32768, 32767}, {"dir", &o.dir, 0, 7}, {"parent", &o.parent, 0, 255},
-			              {"parentstate", &o.parentState, 0, 255}, {"state", &o.state, 0, 15},
-			              {"owner", &o.owner, 0, 15}, {"preposition", &o.preposition, 0, 7}};
+			} fields[] = {{"x", &o.x, -32768, 32767},
+			              {"y", &o.y, -32768, 32767},
+			              {"width", &o.width, 0, 65535},
+			              {"height", &o.height, 0, 65535},
+			              {"walkx", &o.walkX, -32768, 32767},
+			              {"walky", &o.walkY, -32768, 32767},
+			              {"dir", &o.dir, 0, 7},
+			              {"parent", &o.parent, 0, 255},
+			              {"parentstate", &o.parentState, 0, 255},
+			              {"state", &o.state, 0, 15},
+			              {"owner", &o.owner, 0, 15},
+			              {"preposition", &o.preposition, 0, 7}};
 			bool done = false;
 			for (const Field &f : fields)
 				if (t.text == f.key) {
@@ -439,7 +449,8 @@ private:
 			return false;
 		for (const Resource &other : _game.resources)
 			if (other.kind == kind && other.number == r.number)
-				return fail(st.line, std::string(resKindName(kind)) + " " + std::to_string(r.number) + " defined twice");
+				return fail(st.line,
+				            std::string(resKindName(kind)) + " " + std::to_string(r.number) + " defined twice");
 		for (size_t i = 2; i < st.tokens.size(); ++i) {
 			const Token &t = st.tokens[i];
 			if (t.keyValue && t.text == "room") {
@@ -570,7 +581,7 @@ private:
 			const char *key;
 			Payload *payload;
 		} slots[] = {{"palette", &r.palette}, {"boxes", &r.boxes}, {"boxmatrix", &r.boxMatrix}, {"image", &r.image},
-		             {"entry", &r.entry}, {"exit", &r.exit}, {"scale", &r.scale}, {"cycle", &r.cycle}};
+		             {"entry", &r.entry},     {"exit", &r.exit},   {"scale", &r.scale},         {"cycle", &r.cycle}};
 		for (const Slot &s : slots)
 			if (kw == s.key) {
 				if (tk.size() != 2)

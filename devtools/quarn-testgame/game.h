@@ -95,7 +95,16 @@ struct Array {
 	int line = 0;
 };
 
-enum DamageKind { kDamageSetSize, kDamageZeroLength, kDamageTruncate, kDamageInsert, kDamageDropRoom, kDamageSwapTag, kDamageNoXor, kDamageAllow };
+enum DamageKind {
+	kDamageSetSize,
+	kDamageZeroLength,
+	kDamageTruncate,
+	kDamageInsert,
+	kDamageDropRoom,
+	kDamageSwapTag,
+	kDamageNoXor,
+	kDamageAllow
+};
 
 struct Damage {
 	DamageKind kind = kDamageSetSize;

@@ -34,13 +34,15 @@ void setBe32(Bytes &b, size_t pos, uint32_t v) {
 	for (int i = 0; i < 4; ++i)
 		b[pos + i] = (uint8_t)(v >> (24 - 8 * i));
 }
-void append(Bytes &b, const Bytes &more) { b.insert(b.end(), more.begin(), more.end()); }
+void append(Bytes &b, const Bytes &more) {
+	b.insert(b.end(), more.begin(), more.end());
+}
 
 // Writes nested blocks of one header form into one file and records each as it closes.
 class Emitter {
 public:
 	Emitter(Output &out, const std::string &file, Bytes &bytes, Layout form)
-		: _out(out), _file(file), _b(bytes), _form(form) {}
+	    : _out(out), _file(file), _b(bytes), _form(form) {}
 
 	Bytes &bytes() { return _b; }
 	size_t pos() const { return _b.size(); }
@@ -207,8 +209,9 @@ private:
 		for (Count &c : counts) {
 			*c.field = maxsOr(c.key, c.needed);
 			if (*c.field < c.needed && !allow)
-				return fail(_g.maxsLine, std::string("the directory of ") + c.key + " needs " + std::to_string(c.needed) +
-				                             " entries, above the maxs limit " + std::to_string(*c.field));
+				return fail(_g.maxsLine, std::string("the directory of ") + c.key + " needs " +
+				                             std::to_string(c.needed) + " entries, above the maxs limit " +
+				                             std::to_string(*c.field));
 			*c.field = std::max(*c.field, c.needed);
 		}
 		int locals = maxsOr("localobjects", 200);
@@ -220,7 +223,8 @@ private:
 		if (_out.layout == kLayoutOldBundle) {
 			for (int k = 0; k < kResKindCount; ++k)
 				if (_num[k] > 254 && k != kResCharset && _info.version >= 2)
-					return fail(_info.line, std::string("a ") + resKindName((ResKind)k) + " list holds at most 254 entries");
+					return fail(_info.line,
+					            std::string("a ") + resKindName((ResKind)k) + " list holds at most 254 entries");
 			if (_numRooms > 254 && _info.version >= 2)
 				return fail(_info.line, "the room list holds at most 254 entries");
 		}
@@ -236,7 +240,9 @@ private:
 			if (m == "kGenHEPc" || m == "kGenHEIos")
 				return _info.pattern + ".he" + k;
 			if (m == "kGenMacWithParens" || m == "kGenMacNoParens")
-				return k == '3' ? _info.pattern : _info.pattern + (m == "kGenMacWithParens" ? std::string(" (") + k + ")" : std::string(" ") + k);
+				return k == '3' ? _info.pattern
+				                : _info.pattern +
+				                      (m == "kGenMacWithParens" ? std::string(" (") + k + ")" : std::string(" ") + k);
 		}
 		if (_info.version == 4 && room != 0) {
 			char buf[32];
@@ -276,7 +282,8 @@ private:
 				return fail(r.line, "an HE disk number is one digit");
 			std::string name = dataFileName(r.number, r.disk);
 			if (name.empty() || name == _out.indexFile || !plainName(name))
-				return fail(r.line, "room " + std::to_string(r.number) + " gets no plain file of its own from the pattern");
+				return fail(r.line,
+				            "room " + std::to_string(r.number) + " gets no plain file of its own from the pattern");
 			_roomFile[r.number] = name;
 			_fileRooms[name].push_back(&r);
 		}
@@ -504,9 +511,11 @@ private:
 			const char *const tags[] = {"SCRP", "SOUN", (_info.features & 0x4) ? "AKOS" : "COST", "CHAR"};
 			for (const Resource *res : roomResources(r.number)) {
 				size_t pos = b.size();
-				e.block(tags[res->kind], res->data.bytes, std::string(resKindName(res->kind)) + ":" + std::to_string(res->number));
+				e.block(tags[res->kind], res->data.bytes,
+				        std::string(resKindName(res->kind)) + ":" + std::to_string(res->number));
 				_placed[res->kind][res->number] = {r.number, (uint32_t)(pos - roomPos)};
-				recordResource(resKindName(res->kind), res->number, name, _out.blocks.back(), r.number, (uint32_t)(pos - roomPos));
+				recordResource(resKindName(res->kind), res->number, name, _out.blocks.back(), r.number,
+				               (uint32_t)(pos - roomPos));
 			}
 			e.end();
 		}
@@ -535,14 +544,33 @@ private:
 		roomNames(e, "RNAM");
 		e.begin("MAXS", "index:MAXS");
 		if (_info.version == 5) {
-			int v[9] = {maxsOr("variables", 800), 0, maxsOr("bitvariables", 2048), maxsOr("localobjects", 200), 0,
-			            _num[kResCharset], 0, 0, maxsOr("inventory", 80)};
+			int v[9] = {maxsOr("variables", 800),
+			            0,
+			            maxsOr("bitvariables", 2048),
+			            maxsOr("localobjects", 200),
+			            0,
+			            _num[kResCharset],
+			            0,
+			            0,
+			            maxsOr("inventory", 80)};
 			for (int x : v)
 				put16(b, (uint32_t)x);
 		} else {
-			int v[15] = {maxsOr("variables", 800), 0, maxsOr("bitvariables", 2048), maxsOr("localobjects", 200),
-			             maxsOr("arrays", 50), 0, maxsOr("verbs", 100), maxsOr("flobjects", 50), maxsOr("inventory", 80),
-			             _numRooms, _num[kResScript], _num[kResSound], _num[kResCharset], _num[kResCostume], _numObjects};
+			int v[15] = {maxsOr("variables", 800),
+			             0,
+			             maxsOr("bitvariables", 2048),
+			             maxsOr("localobjects", 200),
+			             maxsOr("arrays", 50),
+			             0,
+			             maxsOr("verbs", 100),
+			             maxsOr("flobjects", 50),
+			             maxsOr("inventory", 80),
+			             _numRooms,
+			             _num[kResScript],
+			             _num[kResSound],
+			             _num[kResCharset],
+			             _num[kResCostume],
+			             _numObjects};
 			for (int x : v)
 				put16(b, (uint32_t)x);
 		}
@@ -657,20 +685,24 @@ private:
 		return roomTail(e, r, "LS", 2);
 	}
 
-	// Resources of a room follow it; offsets count from the room block (version 4 lists the LF block 8 bytes before it).
+	// Resources of a room follow it; offsets count from the room block (version 4 lists the LF block 8 bytes before
+	// it).
 	bool writeSmallRoomAndResources(Emitter &e, const std::string &name, const Room &r, size_t base) {
 		size_t roomPos = e.pos();
 		if (!writeSmallRoom(e, r))
 			return false;
-		recordResource("room", r.number, name, _out.blocks.back(), r.disk, (uint32_t)(_info.version == 4 ? roomPos - 8 : 0));
+		recordResource("room", r.number, name, _out.blocks.back(), r.disk,
+		               (uint32_t)(_info.version == 4 ? roomPos - 8 : 0));
 		static const char *const tags[] = {"SC", "SO", "CO"};
 		for (const Resource *res : roomResources(r.number)) {
 			if (res->kind == kResCharset)
 				continue;
 			size_t pos = e.pos();
-			e.block(tags[res->kind], res->data.bytes, std::string(resKindName(res->kind)) + ":" + std::to_string(res->number));
+			e.block(tags[res->kind], res->data.bytes,
+			        std::string(resKindName(res->kind)) + ":" + std::to_string(res->number));
 			_placed[res->kind][res->number] = {r.number, (uint32_t)(pos - base)};
-			recordResource(resKindName(res->kind), res->number, name, _out.blocks.back(), r.number, (uint32_t)(pos - base));
+			recordResource(resKindName(res->kind), res->number, name, _out.blocks.back(), r.number,
+			               (uint32_t)(pos - base));
 		}
 		return true;
 	}
@@ -683,7 +715,8 @@ private:
 			if (res.number > limit)
 				return fail(res.line, "charset " + std::to_string(res.number) + " is above " + std::to_string(limit));
 			char buf[32];
-			snprintf(buf, sizeof(buf), _info.version == 3 ? "%02d.LFL" : "%03d.LFL", _info.version == 3 ? 99 - res.number : 900 + res.number);
+			snprintf(buf, sizeof(buf), _info.version == 3 ? "%02d.LFL" : "%03d.LFL",
+			         _info.version == 3 ? 99 - res.number : 900 + res.number);
 			OutFile &f = newFile(buf, 0);
 			Bytes &b = f.plain;
 			size_t n = res.data.bytes.size();
@@ -953,7 +986,8 @@ private:
 				size_t pos = b.size();
 				size_t size = res->data.bytes.size() + 4;
 				if (size > 0xFFFF && !_g.allows("scriptsize"))
-					return fail(res->line, std::string("a ") + resKindName(res->kind) + " holds at most 65531 bytes here");
+					return fail(res->line,
+					            std::string("a ") + resKindName(res->kind) + " holds at most 65531 bytes here");
 				if (pos > 0xFFFF)
 					return fail(res->line, "the resource lies beyond the 16-bit offset of the index");
 				put16(b, (uint32_t)size);
@@ -1035,8 +1069,10 @@ private:
 			const char *game;
 			const char *platform;
 			int objects, rooms, costumes, scripts, sounds;
-		} rows[] = {{"maniac", "nes", 775, 55, 80, 200, 100}, {"maniac", "", 800, 55, 35, 200, 100},
-		            {"zak", "c64", 775, 59, 38, 155, 127}, {"zak", "", 775, 61, 37, 155, 120}};
+		} rows[] = {{"maniac", "nes", 775, 55, 80, 200, 100},
+		            {"maniac", "", 800, 55, 35, 200, 100},
+		            {"zak", "c64", 775, 59, 38, 155, 127},
+		            {"zak", "", 775, 61, 37, 155, 120}};
 		for (const Row &row : rows) {
 			if (_info.gameid != row.game || (row.platform[0] && _info.platform != row.platform))
 				continue;
@@ -1044,7 +1080,10 @@ private:
 			int values[] = {row.objects, row.rooms, row.costumes, row.scripts, row.sounds};
 			for (int i = 0; i < 5; ++i) {
 				if (*fields[i] > values[i])
-					return fail(_info.line, "the classic index of " + _info.gameid + " holds fewer entries than the game uses") ? 0 : -1;
+					return fail(_info.line,
+					            "the classic index of " + _info.gameid + " holds fewer entries than the game uses")
+					           ? 0
+					           : -1;
 				*fields[i] = values[i];
 			}
 			return 1;
@@ -1231,8 +1270,8 @@ private:
 		                  ", \"localScripts\": " + pairs(f.locals) + ", \"objectBlocks\": [";
 		bool first = true;
 		for (const auto &o : f.objects) {
-			out += std::string(first ? "" : ", ") + "{\"id\": " + std::to_string(o.first) + ", \"code\": " +
-			       std::to_string(o.second.code) + ", \"image\": " + std::to_string(o.second.image) +
+			out += std::string(first ? "" : ", ") + "{\"id\": " + std::to_string(o.first) +
+			       ", \"code\": " + std::to_string(o.second.code) + ", \"image\": " + std::to_string(o.second.image) +
 			       ", \"verbs\": " + pairs(o.second.verbs) + "}";
 			first = false;
 		}
@@ -1251,7 +1290,8 @@ private:
 				for (uint8_t &c : f.data)
 					c ^= f.xorKey;
 			if (f.name == _out.indexFile)
-				_out.indexMd5 = md5Hex(std::vector<uint8_t>(f.data.begin(), f.data.begin() + std::min<size_t>(f.data.size(), 1048576)));
+				_out.indexMd5 = md5Hex(
+				    std::vector<uint8_t>(f.data.begin(), f.data.begin() + std::min<size_t>(f.data.size(), 1048576)));
 		}
 		static const char *const layouts[] = {"big", "small", "oldbundle"};
 		std::string m = "{\n";
@@ -1259,32 +1299,38 @@ private:
 		     ", \"version\": " + std::to_string(_info.version) + ", \"heversion\": " + std::to_string(_info.heversion) +
 		     ", \"platform\": " + json(_info.platform) + ", \"language\": " + json(_info.language) +
 		     ", \"features\": " + std::to_string(_info.features) + ", \"pattern\": " + json(_info.pattern) +
-		     ", \"method\": " + json(_info.method) + ", \"genMethod\": " + std::to_string(methodValue(_info.method)) + "},\n";
+		     ", \"method\": " + json(_info.method) + ", \"genMethod\": " + std::to_string(methodValue(_info.method)) +
+		     "},\n";
 		m += "  \"layout\": \"" + std::string(layouts[_out.layout]) + "\",\n";
 		m += "  \"index\": {\"file\": " + json(_out.indexFile) + ", \"md5\": \"" + _out.indexMd5 + "\"},\n";
-		m += "  \"counts\": {\"rooms\": " + std::to_string(_numRooms) + ", \"scripts\": " + std::to_string(_num[kResScript]) +
-		     ", \"sounds\": " + std::to_string(_num[kResSound]) + ", \"costumes\": " + std::to_string(_num[kResCostume]) +
-		     ", \"charsets\": " + std::to_string(_num[kResCharset]) + ", \"objects\": " + std::to_string(_numObjects) + "},\n";
+		m += "  \"counts\": {\"rooms\": " + std::to_string(_numRooms) +
+		     ", \"scripts\": " + std::to_string(_num[kResScript]) + ", \"sounds\": " + std::to_string(_num[kResSound]) +
+		     ", \"costumes\": " + std::to_string(_num[kResCostume]) +
+		     ", \"charsets\": " + std::to_string(_num[kResCharset]) + ", \"objects\": " + std::to_string(_numObjects) +
+		     "},\n";
 		m += "  \"files\": [\n";
 		for (size_t i = 0; i < _out.files.size(); ++i) {
 			const OutFile &f = _out.files[i];
 			m += "    {\"name\": " + json(f.name) + ", \"size\": " + std::to_string(f.data.size()) +
-			     ", \"xor\": " + std::to_string(f.xorApplied ? f.xorKey : 0) + "}" + (i + 1 < _out.files.size() ? ",\n" : "\n");
+			     ", \"xor\": " + std::to_string(f.xorApplied ? f.xorKey : 0) + "}" +
+			     (i + 1 < _out.files.size() ? ",\n" : "\n");
 		}
 		m += "  ],\n  \"rooms\": [\n";
 		for (size_t i = 0; i < _g.rooms.size(); ++i) {
 			const Room &r = _g.rooms[i];
-			m += "    {\"room\": " + std::to_string(r.number) + ", \"disk\": " + std::to_string(r.disk) + ", \"file\": " +
-			     json(_roomFile[r.number]) + ", \"listed\": " + std::to_string(_roomPos[r.number]) + ", \"objects\": " +
-			     std::to_string(r.objects.size()) + ", \"locals\": " + std::to_string(r.locals.size()) + ", \"name\": " +
-			     json(r.name) + ",\n     " + roomFacts(_facts[r.number]) + "}" + (i + 1 < _g.rooms.size() ? ",\n" : "\n");
+			m += "    {\"room\": " + std::to_string(r.number) + ", \"disk\": " + std::to_string(r.disk) +
+			     ", \"file\": " + json(_roomFile[r.number]) + ", \"listed\": " + std::to_string(_roomPos[r.number]) +
+			     ", \"objects\": " + std::to_string(r.objects.size()) +
+			     ", \"locals\": " + std::to_string(r.locals.size()) + ", \"name\": " + json(r.name) + ",\n     " +
+			     roomFacts(_facts[r.number]) + "}" + (i + 1 < _g.rooms.size() ? ",\n" : "\n");
 		}
 		m += "  ],\n  \"resources\": [\n";
 		for (size_t i = 0; i < _out.resources.size(); ++i) {
 			const ResourceRecord &r = _out.resources[i];
 			const OutFile *f = file(r.file);
-			m += "    {\"type\": " + json(r.type) + ", \"number\": " + std::to_string(r.number) + ", \"file\": " + json(r.file) +
-			     ", \"pos\": " + std::to_string(r.pos) + ", \"size\": " + std::to_string(r.size) + ", \"tag\": " + json(r.tag) +
+			m += "    {\"type\": " + json(r.type) + ", \"number\": " + std::to_string(r.number) +
+			     ", \"file\": " + json(r.file) + ", \"pos\": " + std::to_string(r.pos) +
+			     ", \"size\": " + std::to_string(r.size) + ", \"tag\": " + json(r.tag) +
 			     ", \"room\": " + std::to_string(r.room) + ", \"offset\": " + std::to_string(r.offset) +
 			     ", \"xor\": " + std::to_string(f && f->xorApplied ? f->xorKey : 0) + "}" +
 			     (i + 1 < _out.resources.size() ? ",\n" : "\n");
@@ -1298,12 +1344,14 @@ private:
 			     (i + 1 < _out.blocks.size() ? ",\n" : "\n");
 		}
 		m += "  ],\n  \"damage\": [\n";
-		static const char *const kinds[] = {"setsize", "zerolength", "truncate", "insert", "droproom", "swaptag", "noxor", "allow"};
+		static const char *const kinds[] = {"setsize",  "zerolength", "truncate", "insert",
+		                                    "droproom", "swaptag",    "noxor",    "allow"};
 		for (size_t i = 0; i < _g.damages.size(); ++i) {
 			const Damage &d = _g.damages[i];
 			m += "    {\"kind\": \"" + std::string(kinds[d.kind]) + "\", \"selector\": " + json(d.selector) +
-			     ", \"value\": " + std::to_string(d.value) + ", \"disk\": " + std::to_string(d.disk) + ", \"tag\": " + json(d.tag) +
-			     ", \"bytes\": " + std::to_string(d.data.size()) + "}" + (i + 1 < _g.damages.size() ? ",\n" : "\n");
+			     ", \"value\": " + std::to_string(d.value) + ", \"disk\": " + std::to_string(d.disk) +
+			     ", \"tag\": " + json(d.tag) + ", \"bytes\": " + std::to_string(d.data.size()) + "}" +
+			     (i + 1 < _g.damages.size() ? ",\n" : "\n");
 		}
 		m += "  ]\n}\n";
 		_out.manifest = m;
@@ -1313,9 +1361,11 @@ private:
 } // namespace
 
 // Numbered as the engine's detection record numbers them.
-const char *const kFileNameMethods[] = {"kGenDiskNumber", "kGenDiskNumberSteam", "kGenRoomNumber",
-                                        "kGenRoomNumberSteam", "kGenMacWithParens", "kGenMacNoParens",
-                                        "kGenHEPc", "kGenHEIos", "kGenUnchanged", nullptr};
+const char *const kFileNameMethods[] = {"kGenDiskNumber",    "kGenDiskNumberSteam",
+                                        "kGenRoomNumber",    "kGenRoomNumberSteam",
+                                        "kGenMacWithParens", "kGenMacNoParens",
+                                        "kGenHEPc",          "kGenHEIos",
+                                        "kGenUnchanged",     nullptr};
 
 int methodValue(const std::string &method) {
 	for (int i = 0; kFileNameMethods[i]; ++i)

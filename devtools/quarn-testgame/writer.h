@@ -14,8 +14,8 @@ enum Layout { kLayoutBig, kLayoutSmall, kLayoutOldBundle };
 
 struct OutFile {
 	std::string name;
-	Bytes data;      // as written (XOR applied)
-	Bytes plain;     // before XOR
+	Bytes data;  // as written (XOR applied)
+	Bytes plain; // before XOR
 	uint8_t xorKey = 0;
 	bool xorApplied = false;
 };

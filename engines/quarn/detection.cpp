@@ -31,8 +31,7 @@ struct DetectorDesc {
 	bool unusable = false; // unreadable, empty or not a regular file: warned once, never matched
 };
 
-typedef Common::HashMap<Common::String, DetectorDesc, Common::IgnoreCase_Hash, Common::IgnoreCase_EqualTo>
-    DescMap;
+typedef Common::HashMap<Common::String, DetectorDesc, Common::IgnoreCase_Hash, Common::IgnoreCase_EqualTo> DescMap;
 
 bool equalsIgnoreCase(const char *a, const char *b) {
 	return a && b && Common::String(a).equalsIgnoreCase(b);
@@ -175,16 +174,16 @@ bool testGame(const GameSettings &g, const Common::String &file, const DetectorD
 			if (g.version < 2 || g.version > 3 || (g.features & GF_V3_256COLORS))
 				return false;
 			switch (g.id) {
-			case GID_INDY3:
-				return has("84.LFL") && has("98.LFL");
-			case GID_ZAK:
-				return has("58.LFL") && !has("84.LFL") && !has("86.LFL") && !has("98.LFL");
-			case GID_MANIAC:
-				return !has("58.LFL") && !has("84.LFL") && !has("86.LFL") && !has("98.LFL");
-			case GID_LOOM:
-				return !has("98.LFL") && has("84.LFL") != has("86.LFL");
-			default:
-				return false;
+				case GID_INDY3:
+					return has("84.LFL") && has("98.LFL");
+				case GID_ZAK:
+					return has("58.LFL") && !has("84.LFL") && !has("86.LFL") && !has("98.LFL");
+				case GID_MANIAC:
+					return !has("58.LFL") && !has("84.LFL") && !has("86.LFL") && !has("98.LFL");
+				case GID_LOOM:
+					return !has("98.LFL") && has("84.LFL") != has("86.LFL");
+				default:
+					return false;
 			}
 		}
 		if (b[4] != '0' || b[5] != 'R')
@@ -208,15 +207,15 @@ bool testGame(const GameSettings &g, const Common::String &file, const DetectorD
 		if (g.version != 4)
 			return false;
 		switch (g.id) {
-		case GID_PASS:
-			return !has("903.LFL") && !has("DISK02.LEC");
-		case GID_LOOM:
-			return !has("DISK02.LEC") && has("903.LFL");
-		case GID_MONKEY_EGA:
-		case GID_MONKEY_VGA:
-			return true;
-		default:
-			return false;
+			case GID_PASS:
+				return !has("903.LFL") && !has("DISK02.LEC");
+			case GID_LOOM:
+				return !has("DISK02.LEC") && has("903.LFL");
+			case GID_MONKEY_EGA:
+			case GID_MONKEY_VGA:
+				return true;
+			default:
+				return false;
 		}
 	}
 
@@ -323,8 +322,9 @@ bool checksumStep(DetectionState &st, const PatternEntry &gfp, const Common::Str
 	dr.md5 = d.md5;
 	if (d.md5Entry) {
 		computeSettingsFromMD5(st.fslist, gfp, *d.md5Entry, dr, st.notes);
-		debugChannel(1, Common::kDebugGlobalDetection, "QUARN detector found matching file '%s' with MD5 %s, size %ld\n",
-		             file.c_str(), d.md5.c_str(), (long)size);
+		debugChannel(1, Common::kDebugGlobalDetection,
+		             "QUARN detector found matching file '%s' with MD5 %s, size %ld\n", file.c_str(), d.md5.c_str(),
+		             (long)size);
 		if (dr.game.gameid)
 			st.results.push_back(dr);
 	}
@@ -389,34 +389,33 @@ bool searchFileList(const Common::FSList &fslist, const Common::String &name, Co
 	return false;
 }
 
-Common::String generateFilenameForDetection(const char *pattern, FileNameMethod genMethod,
-                                            Common::Platform platform) {
+Common::String generateFilenameForDetection(const char *pattern, FileNameMethod genMethod, Common::Platform platform) {
 	switch (genMethod) {
-	case kGenDiskNumber:
-	case kGenRoomNumber:
-		return Common::String::format(pattern, 0);
-	case kGenDiskNumberSteam:
-	case kGenRoomNumberSteam:
-		for (const SteamIndexEntry *s = steamIndexTable; s->len; ++s) {
-			if (s->platform == platform && equalsIgnoreCase(s->pattern, pattern))
-				return s->executableName;
-		}
-		error("Unable to find Steam executable from detection pattern");
-	case kGenMacWithParens:
-		return Common::String::format("%s (0)", pattern);
-	case kGenMacNoParens:
-		return Common::String::format("%s 0", pattern);
-	case kGenHEPc:
-	case kGenHEIos:
-		return Common::String::format("%s.he0", pattern);
-	case kGenUnchanged:
-		return pattern;
+		case kGenDiskNumber:
+		case kGenRoomNumber:
+			return Common::String::format(pattern, 0);
+		case kGenDiskNumberSteam:
+		case kGenRoomNumberSteam:
+			for (const SteamIndexEntry *s = steamIndexTable; s->len; ++s) {
+				if (s->platform == platform && equalsIgnoreCase(s->pattern, pattern))
+					return s->executableName;
+			}
+			error("Unable to find Steam executable from detection pattern");
+		case kGenMacWithParens:
+			return Common::String::format("%s (0)", pattern);
+		case kGenMacNoParens:
+			return Common::String::format("%s 0", pattern);
+		case kGenHEPc:
+		case kGenHEIos:
+			return Common::String::format("%s.he0", pattern);
+		case kGenUnchanged:
+			return pattern;
 	}
 	error("generateFilenameForDetection: Unsupported genMethod");
 }
 
-void detectGames(const Common::FSList &fslist, DetectorResultList &results, const char *gameid,
-                 const MD5Table &table, DetectionNotes *notes) {
+void detectGames(const Common::FSList &fslist, DetectorResultList &results, const char *gameid, const MD5Table &table,
+                 DetectionNotes *notes) {
 	DetectionState st{fslist, table, results, notes, DescMap()};
 	composeFileMap(st.map, fslist, 3);
 	if (st.map.empty())
@@ -444,8 +443,10 @@ void detectGames(const Common::FSList &fslist, DetectorResultList &results, cons
 		}
 
 		if (endsWithIgnoreCase(file, ".d64") || endsWithIgnoreCase(file, ".dsk") || endsWithIgnoreCase(file, ".prg")) {
-			debugChannel(2, Common::kDebugGlobalDetection, "QUARN detector: disk and ROM images are not supported yet, "
-			             "skipping '%s'", file.c_str());
+			debugChannel(2, Common::kDebugGlobalDetection,
+			             "QUARN detector: disk and ROM images are not supported yet, "
+			             "skipping '%s'",
+			             file.c_str());
 			continue;
 		}
 
@@ -492,10 +493,21 @@ Common::String makePreferredTarget(const DetectorResult &dr) {
 
 Common::String buildGuiOptions(const DetectorResult &dr) {
 	// Music types by bit of GameSettings::midi; bits 10 to 13 have none.
-	static const char *const kMusicOptions[15] = {
-	    GUIO_MIDIPCSPK, GUIO_MIDICMS,  GUIO_MIDIPCJR,  GUIO_MIDIADLIB, GUIO_MIDIC64,
-	    GUIO_MIDIAMIGA, GUIO_MIDIAPPLEIIGS, GUIO_MIDITOWNS, GUIO_MIDIPC98, GUIO_MIDISEGACD,
-	    nullptr,        nullptr,       nullptr,        nullptr,        GUIO_MIDIMAC};
+	static const char *const kMusicOptions[15] = {GUIO_MIDIPCSPK,
+	                                              GUIO_MIDICMS,
+	                                              GUIO_MIDIPCJR,
+	                                              GUIO_MIDIADLIB,
+	                                              GUIO_MIDIC64,
+	                                              GUIO_MIDIAMIGA,
+	                                              GUIO_MIDIAPPLEIIGS,
+	                                              GUIO_MIDITOWNS,
+	                                              GUIO_MIDIPC98,
+	                                              GUIO_MIDISEGACD,
+	                                              nullptr,
+	                                              nullptr,
+	                                              nullptr,
+	                                              nullptr,
+	                                              GUIO_MIDIMAC};
 	const Common::Platform platform = dr.game.platform;
 	const bool steam = dr.extra && !strcmp(dr.extra, "Steam");
 	Common::String options(dr.game.guioptions ? dr.game.guioptions : "");
@@ -518,46 +530,46 @@ Common::String buildGuiOptions(const DetectorResult &dr) {
 	}
 
 	if (platform == Common::kPlatformAmiga) {
-		for (const char *code : {GUIO_RENDERHERCGREEN, GUIO_RENDERHERCAMBER, GUIO_RENDERCGABW, GUIO_RENDERCGACOMP,
-		                         GUIO_RENDERCGA})
+		for (const char *code :
+		     {GUIO_RENDERHERCGREEN, GUIO_RENDERHERCAMBER, GUIO_RENDERCGABW, GUIO_RENDERCGACOMP, GUIO_RENDERCGA})
 			options = removeCode(options, code);
 	}
 
 	const bool ega = dr.extra && (!strcmp(dr.extra, "EGA") || !strcmp(dr.extra, "V1") || !strcmp(dr.extra, "V2"));
 	switch (platform) {
-	case Common::kPlatformApple2GS:
-		appendOnce(options, GUIO_RENDERAPPLE2GS);
-		break;
-	case Common::kPlatformAmiga:
-		appendOnce(options, GUIO_RENDERAMIGA);
-		appendOnce(options, GUIO_MIDIAMIGA);
-		break;
-	case Common::kPlatformAtariST:
-		appendOnce(options, GUIO_RENDERATARIST);
-		break;
-	case Common::kPlatformC64:
-		appendOnce(options, GUIO_RENDERC64);
-		appendOnce(options, GUIO_MIDIC64);
-		break;
-	case Common::kPlatformDOS:
-		appendOnce(options, ega ? GUIO_RENDEREGA : GUIO_RENDERVGA);
-		break;
-	case Common::kPlatformUnknown:
-		appendOnce(options, GUIO_RENDERVGA);
-		break;
-	case Common::kPlatformFMTowns:
-		appendOnce(options, GUIO_RENDERFMTOWNS);
-		break;
-	case Common::kPlatformMacintosh:
-		if (steam) {
+		case Common::kPlatformApple2GS:
+			appendOnce(options, GUIO_RENDERAPPLE2GS);
+			break;
+		case Common::kPlatformAmiga:
+			appendOnce(options, GUIO_RENDERAMIGA);
+			appendOnce(options, GUIO_MIDIAMIGA);
+			break;
+		case Common::kPlatformAtariST:
+			appendOnce(options, GUIO_RENDERATARIST);
+			break;
+		case Common::kPlatformC64:
+			appendOnce(options, GUIO_RENDERC64);
+			appendOnce(options, GUIO_MIDIC64);
+			break;
+		case Common::kPlatformDOS:
+			appendOnce(options, ega ? GUIO_RENDEREGA : GUIO_RENDERVGA);
+			break;
+		case Common::kPlatformUnknown:
 			appendOnce(options, GUIO_RENDERVGA);
-		} else {
-			appendOnce(options, GUIO_RENDERMACINTOSH);
-			appendOnce(options, GUIO_MIDIMAC);
-		}
-		break;
-	default:
-		break;
+			break;
+		case Common::kPlatformFMTowns:
+			appendOnce(options, GUIO_RENDERFMTOWNS);
+			break;
+		case Common::kPlatformMacintosh:
+			if (steam) {
+				appendOnce(options, GUIO_RENDERVGA);
+			} else {
+				appendOnce(options, GUIO_RENDERMACINTOSH);
+				appendOnce(options, GUIO_MIDIMAC);
+			}
+			break;
+		default:
+			break;
 	}
 	return options;
 }

@@ -23,8 +23,8 @@ struct DetectionNotes {
 
 // The candidates of the folder's files in table order; with gameid only its pattern rows.
 // The checksum table is a parameter so that tests can recognise their own fixtures.
-void detectGames(const Common::FSList &fslist, DetectorResultList &results, const char *gameid,
-                 const MD5Table &table, DetectionNotes *notes = nullptr);
+void detectGames(const Common::FSList &fslist, DetectorResultList &results, const char *gameid, const MD5Table &table,
+                 DetectionNotes *notes = nullptr);
 
 // The candidates as the engine manager's records.
 DetectedGames toDetectedGames(const DetectorResultList &results, const char *engineId);
@@ -32,15 +32,13 @@ DetectedGames toDetectedGames(const DetectorResultList &results, const char *eng
 // The first entry of the list (not its sub-folders) named so, ignoring case.
 bool searchFileList(const Common::FSList &fslist, const Common::String &name, Common::FSNode &result);
 
-Common::Language detectLanguage(const Common::FSList &fslist, byte id, const char *variant,
-                                Common::Language fallback);
+Common::Language detectLanguage(const Common::FSList &fslist, byte id, const char *variant, Common::Language fallback);
 
 Common::String makePreferredTarget(const DetectorResult &dr);
 Common::String buildGuiOptions(const DetectorResult &dr);
 
 // The name of the detection file of a pattern row.
-Common::String generateFilenameForDetection(const char *pattern, FileNameMethod genMethod,
-                                            Common::Platform platform);
+Common::String generateFilenameForDetection(const char *pattern, FileNameMethod genMethod, Common::Platform platform);
 
 // Whether the node is a regular file (never a FIFO or device, which would block or feed
 // endless data to a reader).

@@ -18,21 +18,31 @@ struct SizeLanguage {
 	Common::Language language;
 };
 
-const SizeLanguage kRebel2Sizes[] = {
-    {46294, Common::kLangJapanese}, {46746, Common::kLangEnglish},         {48097, Common::kLangItalian},
-    {49750, Common::kLangSpanish},  {50094, Common::kLangGerman},          {58883, Common::kLangPortugueseBrazil},
-    {60976, Common::kLangFrench},   {-1, Common::kLangUnknown}};
+const SizeLanguage kRebel2Sizes[] = {{46294, Common::kLangJapanese}, {46746, Common::kLangEnglish},
+                                     {48097, Common::kLangItalian},  {49750, Common::kLangSpanish},
+                                     {50094, Common::kLangGerman},   {58883, Common::kLangPortugueseBrazil},
+                                     {60976, Common::kLangFrench},   {-1, Common::kLangUnknown}};
 
-const SizeLanguage kDigSizes[] = {
-    {180730, Common::kLangChineseTraditional}, {223107, Common::kLangJapanese}, {228772, Common::kLangPortugueseBrazil},
-    {229884, Common::kLangSpanish},            {231402, Common::kLangItalian},  {248627, Common::kLangGerman},
-    {257460, Common::kLangFrench},             {-1, Common::kLangUnknown}};
+const SizeLanguage kDigSizes[] = {{180730, Common::kLangChineseTraditional},
+                                  {223107, Common::kLangJapanese},
+                                  {228772, Common::kLangPortugueseBrazil},
+                                  {229884, Common::kLangSpanish},
+                                  {231402, Common::kLangItalian},
+                                  {248627, Common::kLangGerman},
+                                  {257460, Common::kLangFrench},
+                                  {-1, Common::kLangUnknown}};
 
-const SizeLanguage kComiSizes[] = {
-    {322602, Common::kLangChineseTraditional}, {394083, Common::kLangRussian}, {454457, Common::kLangRussian},
-    {398613, Common::kLangKorean},             {439080, Common::kLangEnglish}, {440586, Common::kLangPortugueseBrazil},
-    {443439, Common::kLangItalian},            {449787, Common::kLangSpanish}, {461746, Common::kLangFrench},
-    {493252, Common::kLangGerman},             {-1, Common::kLangUnknown}};
+const SizeLanguage kComiSizes[] = {{322602, Common::kLangChineseTraditional},
+                                   {394083, Common::kLangRussian},
+                                   {454457, Common::kLangRussian},
+                                   {398613, Common::kLangKorean},
+                                   {439080, Common::kLangEnglish},
+                                   {440586, Common::kLangPortugueseBrazil},
+                                   {443439, Common::kLangItalian},
+                                   {449787, Common::kLangSpanish},
+                                   {461746, Common::kLangFrench},
+                                   {493252, Common::kLangGerman},
+                                   {-1, Common::kLangUnknown}};
 
 Common::Language bySize(int64 size, const SizeLanguage *table, Common::Language fallback) {
 	for (; table->size >= 0; ++table) {
@@ -64,8 +74,7 @@ int64 openedSize(const Common::FSList &fslist, const char *name) {
 
 } // namespace
 
-Common::Language detectLanguage(const Common::FSList &fslist, byte id, const char *variant,
-                                Common::Language fallback) {
+Common::Language detectLanguage(const Common::FSList &fslist, byte id, const char *variant, Common::Language fallback) {
 	Common::FSNode node;
 	if (searchFileList(fslist, "chinese_gb16x12.fnt", node)) {
 		debugChannel(0, Common::kDebugGlobalDetection, "Chinese detected");

@@ -102,16 +102,16 @@ bool QuarnFile::seek(int64 offset, int whence) {
 	}
 	int64 target;
 	switch (whence) {
-	case SEEK_CUR:
-		target = _baseStream->pos() + offset;
-		break;
-	case SEEK_END:
-		target = _subFileStart + _subFileLen + offset;
-		break;
-	case SEEK_SET:
-	default:
-		target = _subFileStart + offset;
-		break;
+		case SEEK_CUR:
+			target = _baseStream->pos() + offset;
+			break;
+		case SEEK_END:
+			target = _subFileStart + _subFileLen + offset;
+			break;
+		case SEEK_SET:
+		default:
+			target = _subFileStart + offset;
+			break;
 	}
 	// Nothing outside the window is ever read: such a seek fails and leaves the position.
 	if (target < _subFileStart || target > _subFileStart + _subFileLen)

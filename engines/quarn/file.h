@@ -10,8 +10,8 @@
 #include "common/hashmap.h"
 #include "common/path.h"
 #include "common/platform.h"
-#include "common/stream.h"
 #include "common/str.h"
+#include "common/stream.h"
 
 namespace Quarn {
 

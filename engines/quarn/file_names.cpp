@@ -46,16 +46,16 @@ Common::Path QuarnEngine::generateFilename(int room) const {
 		return Common::Path(buf);
 	}
 	switch (_filenamePattern.genMethod) {
-	case kGenDiskNumber:
-	case kGenDiskNumberSteam:
-		return Common::Path(formatNumber(_filenamePattern.pattern, disk));
-	case kGenRoomNumber:
-	case kGenRoomNumberSteam:
-		return Common::Path(formatNumber(_filenamePattern.pattern, room));
-	case kGenUnchanged:
-		return Common::Path(_filenamePattern.pattern ? _filenamePattern.pattern : "");
-	default:
-		error("generateFilename: Unsupported genMethod");
+		case kGenDiskNumber:
+		case kGenDiskNumberSteam:
+			return Common::Path(formatNumber(_filenamePattern.pattern, disk));
+		case kGenRoomNumber:
+		case kGenRoomNumberSteam:
+			return Common::Path(formatNumber(_filenamePattern.pattern, room));
+		case kGenUnchanged:
+			return Common::Path(_filenamePattern.pattern ? _filenamePattern.pattern : "");
+		default:
+			error("generateFilename: Unsupported genMethod");
 	}
 }
 

@@ -111,10 +111,9 @@ Common::Error QuarnEngine::go() {
 			delta = ((delta + 2) / 3) * 3;
 
 		int quarterTicks = delta * 4;
-		if (enhancementEnabled(0x100) &&
-		    ((_game.id == GID_INDY3 && _currentRoom == 14) ||
-		     (_game.id == GID_LOOM && _game.version == 3 && _currentRoom == 70) ||
-		     (_game.id == GID_ZAK && _game.version == 3 && _currentRoom == 50))) {
+		if (enhancementEnabled(0x100) && ((_game.id == GID_INDY3 && _currentRoom == 14) ||
+		                                  (_game.id == GID_LOOM && _game.version == 3 && _currentRoom == 70) ||
+		                                  (_game.id == GID_ZAK && _game.version == 3 && _currentRoom == 50))) {
 			delta = 3;
 			quarterTicks = 12;
 		}

@@ -16,28 +16,28 @@ void QuarnEngine::parseEvents() {
 		if (_macGui && _macGui->handleEvent(event))
 			continue;
 		switch (event.type) {
-		case Common::EVENT_KEYDOWN:
-			_keyPressed = event.kbd;
-			break;
-		case Common::EVENT_MOUSEMOVE:
-			_mouse = event.mouse;
-			break;
-		case Common::EVENT_LBUTTONDOWN:
-			_mouse = event.mouse;
-			_leftBtnPressed |= 1;
-			break;
-		case Common::EVENT_RBUTTONDOWN:
-			_mouse = event.mouse;
-			_rightBtnPressed |= 1;
-			break;
-		case Common::EVENT_LBUTTONUP:
-			_leftBtnPressed &= ~1;
-			break;
-		case Common::EVENT_RBUTTONUP:
-			_rightBtnPressed &= ~1;
-			break;
-		default:
-			break;
+			case Common::EVENT_KEYDOWN:
+				_keyPressed = event.kbd;
+				break;
+			case Common::EVENT_MOUSEMOVE:
+				_mouse = event.mouse;
+				break;
+			case Common::EVENT_LBUTTONDOWN:
+				_mouse = event.mouse;
+				_leftBtnPressed |= 1;
+				break;
+			case Common::EVENT_RBUTTONDOWN:
+				_mouse = event.mouse;
+				_rightBtnPressed |= 1;
+				break;
+			case Common::EVENT_LBUTTONUP:
+				_leftBtnPressed &= ~1;
+				break;
+			case Common::EVENT_RBUTTONUP:
+				_rightBtnPressed &= ~1;
+				break;
+			default:
+				break;
 		}
 	}
 }

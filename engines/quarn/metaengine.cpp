@@ -116,43 +116,43 @@ Common::Error constructEngine(OSystem *syst, const DetectorResult &dr, Engine **
 	using namespace Quarn;
 	const Common::Error refused(Common::kUnsupportedGameidError);
 	switch (dr.game.version) {
-	case 0:
-		*engine = new QuarnEngine_v0(syst, dr);
-		break;
-	case 1:
-	case 2:
-		*engine = new QuarnEngine_v2(syst, dr);
-		break;
-	case 3:
-		if (dr.game.features & GF_V3_256COLORS)
-			*engine = new QuarnEngine_v3(syst, dr);
-		else
-			*engine = new QuarnEngine_v3old(syst, dr);
-		break;
-	case 4:
-		*engine = new QuarnEngine_v4(syst, dr);
-		break;
-	case 5:
-		*engine = new QuarnEngine_v5(syst, dr);
-		break;
-	case 6: {
-		const int he = dr.game.heversion;
-		if (he >= 60 && he <= 62)
-			*engine = new QuarnEngine_v60he(syst, dr);
-		else if (he == 70)
-			*engine = new QuarnEngine_v70he(syst, dr);
-		else if ((he >= 71 && he <= 74) || he == 80 || he == 85 || he == 90 || he == 95 || (he >= 98 && he <= 101) ||
-		         he == 200)
-			return Common::Error(Common::kUnsupportedGameidError, "HE v71+ support is not compiled in");
-		else
-			*engine = new QuarnEngine_v6(syst, dr);
-		break;
-	}
-	case 7:
-	case 8:
-		return Common::Error(Common::kUnsupportedGameidError, "QUARN v7-8 support is not compiled in");
-	default:
-		return refused;
+		case 0:
+			*engine = new QuarnEngine_v0(syst, dr);
+			break;
+		case 1:
+		case 2:
+			*engine = new QuarnEngine_v2(syst, dr);
+			break;
+		case 3:
+			if (dr.game.features & GF_V3_256COLORS)
+				*engine = new QuarnEngine_v3(syst, dr);
+			else
+				*engine = new QuarnEngine_v3old(syst, dr);
+			break;
+		case 4:
+			*engine = new QuarnEngine_v4(syst, dr);
+			break;
+		case 5:
+			*engine = new QuarnEngine_v5(syst, dr);
+			break;
+		case 6: {
+			const int he = dr.game.heversion;
+			if (he >= 60 && he <= 62)
+				*engine = new QuarnEngine_v60he(syst, dr);
+			else if (he == 70)
+				*engine = new QuarnEngine_v70he(syst, dr);
+			else if ((he >= 71 && he <= 74) || he == 80 || he == 85 || he == 90 || he == 95 ||
+			         (he >= 98 && he <= 101) || he == 200)
+				return Common::Error(Common::kUnsupportedGameidError, "HE v71+ support is not compiled in");
+			else
+				*engine = new QuarnEngine_v6(syst, dr);
+			break;
+		}
+		case 7:
+		case 8:
+			return Common::Error(Common::kUnsupportedGameidError, "QUARN v7-8 support is not compiled in");
+		default:
+			return refused;
 	}
 	return Common::kNoError;
 }
@@ -182,8 +182,9 @@ SaveStateList QuarnMetaEngine::listSaves(const char *target) const {
 			saves.push_back(SaveStateDescriptor(this, slot, description));
 		delete in;
 	}
-	Common::sort(saves.begin(), saves.end(),
-	             [](const SaveStateDescriptor &a, const SaveStateDescriptor &b) { return a.getSaveSlot() < b.getSaveSlot(); });
+	Common::sort(saves.begin(), saves.end(), [](const SaveStateDescriptor &a, const SaveStateDescriptor &b) {
+		return a.getSaveSlot() < b.getSaveSlot();
+	});
 	return saves;
 }
 
@@ -262,7 +263,8 @@ Common::Error QuarnMetaEngine::chooseGame(DetectorResult &chosen) const {
 	    !extraIs(dr, "Steam"))
 		dr.game.midi = Quarn::MDT_MACINTOSH;
 	if (dr.game.id == Quarn::GID_REBEL2 && dr.game.platform == Common::kPlatformPSX)
-		return Common::Error(Common::kUnsupportedGameidError, "Rebel Assault II PlayStation support is not compiled in");
+		return Common::Error(Common::kUnsupportedGameidError,
+		                     "Rebel Assault II PlayStation support is not compiled in");
 
 	chosen = dr;
 	return Common::kNoError;

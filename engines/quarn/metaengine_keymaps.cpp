@@ -73,15 +73,15 @@ const ActionRow kRebel2CoverPSX = {"RA2COVER", "Change view", kEngineAction, 10,
 Action *makeAction(const ActionRow &row) {
 	Action *action = new Action(row.id, _(row.description));
 	switch (row.kind) {
-	case kEngineAction:
-		action->setCustomEngineActionEvent(row.number);
-		break;
-	case kAxisAction:
-		action->setCustomBackendActionAxisEvent(row.number);
-		break;
-	case kKeyPress:
-		action->setKeyEvent(KeyState((KeyCode)row.number, (uint16)row.number));
-		break;
+		case kEngineAction:
+			action->setCustomEngineActionEvent(row.number);
+			break;
+		case kAxisAction:
+			action->setCustomBackendActionAxisEvent(row.number);
+			break;
+		case kKeyPress:
+			action->setKeyEvent(KeyState((KeyCode)row.number, (uint16)row.number));
+			break;
 	}
 	for (const char *input : row.inputs) {
 		if (input)

@@ -26,8 +26,8 @@ const ExtraGuiOption kOptions[] = {
      0, 0},
     {"No damage", "Disable player damage", "rebel2_no_damage", false, 0, 0},
     {"Unlock all levels", "All levels will be available without requiring passwords", "rebel2_unlock_all", false, 0, 0},
-    {"High resolution mode", "Run the game in 640x400 high resolution mode instead of 320x200", "rebel2_hires", true,
-     0, 0},
+    {"High resolution mode", "Run the game in 640x400 high resolution mode instead of 320x200", "rebel2_hires", true, 0,
+     0},
     {"Use remastered audio", "Use the remastered speech and sound effects.", "use_remastered_audio", true, 0, 0},
     {"Disable Playback",
      "Disable the scripted part of the demo (dangerous!). This makes it interactive, but as this was never intended, "
@@ -64,8 +64,9 @@ const ExtraGuiOption kOptions[] = {
      "Cut the extra 40 pixels at the bottom of the screen, to make it standard 200 pixels height, allowing using "
      "'aspect ratio correction'",
      "trim_fmtowns_to_200_pixels", false, 0, 0},
-    {"Use PAL timing for SID audio", "This lowers the pitch and slows down playback compared to the original NTSC timing.",
-     "c64_sid_type", false, 0, 0},
+    {"Use PAL timing for SID audio",
+     "This lowers the pitch and slows down playback compared to the original NTSC timing.", "c64_sid_type", false, 0,
+     0},
     {"Use NES Classic Palette", "Use a more neutral color palette that closely emulates the NES Classic",
      "mm_nes_classic_palette", false, 0, 0},
     {"Show Object Line", "Show the names of objects at the bottom of the screen", "object_labels", true, 0, 0},
@@ -108,10 +109,14 @@ ExtraGuiOptions QuarnMetaEngine::getExtraGuiOptions(const Common::String &target
 		add("use_remastered_audio");
 	static const struct {
 		const char *key, *code;
-	} kRebel[] = {{"rebel2_hires", GUIO_GAMEOPTIONSA},          {"rebel2_unlock_all", GUIO_GAMEOPTIONSB},
-	              {"rebel2_no_damage", GUIO_GAMEOPTIONSD},      {"rebel2_yoda_mode", GUIO_GAMEOPTIONSE},
-	              {"rebel2_restored_content", GUIO_GAMEOPTIONSH}, {"rebel1_unlock_all", GUIO_GAMEOPTIONSC},
-	              {"rebel1_no_damage", GUIO_GAMEOPTIONSF},      {"rebel1_restored_content", GUIO_GAMEOPTIONSG}};
+	} kRebel[] = {{"rebel2_hires", GUIO_GAMEOPTIONSA},
+	              {"rebel2_unlock_all", GUIO_GAMEOPTIONSB},
+	              {"rebel2_no_damage", GUIO_GAMEOPTIONSD},
+	              {"rebel2_yoda_mode", GUIO_GAMEOPTIONSE},
+	              {"rebel2_restored_content", GUIO_GAMEOPTIONSH},
+	              {"rebel1_unlock_all", GUIO_GAMEOPTIONSC},
+	              {"rebel1_no_damage", GUIO_GAMEOPTIONSF},
+	              {"rebel1_restored_content", GUIO_GAMEOPTIONSG}};
 	for (const auto &r : kRebel) {
 		if (all || has(r.code))
 			add(r.key);
@@ -134,8 +139,8 @@ ExtraGuiOptions QuarnMetaEngine::getExtraGuiOptions(const Common::String &target
 		if (platform == Common::kPlatformFMTowns && Common::parseLanguage(language) != Common::kLangJapanese)
 			add("force_fmtowns_hires_mode");
 	}
-	const bool demoPlatform = platform == Common::kPlatformAmiga || platform == Common::kPlatformAtariST ||
-	                          platform == Common::kPlatformDOS;
+	const bool demoPlatform =
+	    platform == Common::kPlatformAmiga || platform == Common::kPlatformAtariST || platform == Common::kPlatformDOS;
 	if ((all || (gameid == "maniac" && !extra.contains("Demo") && demoPlatform)) && !guiText.contains("lang_Italian"))
 		add("enable_demo_mode");
 	if (all || (platform == Common::kPlatformMacintosh && gameid == "indy3" && extra != "Steam"))
@@ -164,8 +169,7 @@ GUI::OptionsContainerWidget *QuarnMetaEngine::buildEngineOptionsWidget(GUI::GuiO
 	const Common::Platform platform = Common::parsePlatform(ConfMan.get("platform", target));
 	const bool mac = platform == Common::kPlatformMacintosh;
 
-	if (gameid == "loom" &&
-	    (platform == Common::kPlatformDOS || mac || platform == Common::kPlatformUnknown)) {
+	if (gameid == "loom" && (platform == Common::kPlatformDOS || mac || platform == Common::kPlatformUnknown)) {
 		if (extra == "VGA")
 			return new Quarn::LoomVgaGameOptionsWidget(boss, name, target);
 		if (extra == "Steam") {

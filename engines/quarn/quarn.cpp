@@ -37,30 +37,30 @@ bool renderModeAllowed(const QuarnEngine &vm, Common::RenderMode mode) {
 	                        !(game.version >= 4 && !(game.features & GF_16COLORS) && !vm._supportsEGADithering) &&
 	                        (dos || vm._supportsEGADithering);
 	switch (mode) {
-	case Common::kRenderEGA:
-		if (game.id == GID_MONKEY_VGA && game.platform == Common::kPlatformAmiga)
+		case Common::kRenderEGA:
+			if (game.id == GID_MONKEY_VGA && game.platform == Common::kPlatformAmiga)
+				return true;
+			return cgaAllowed;
+		case Common::kRenderCGA:
+			return cgaAllowed;
+		case Common::kRenderHercG:
+		case Common::kRenderHercA:
+			return (dos && game.version < 3) || (game.id == GID_MONKEY_EGA && dos);
+		case Common::kRenderAmiga:
+			return Common::checkGameGUIOption(GUIO_RENDERAMIGA, game.guioptions ? game.guioptions : "") ||
+			       game.platform == Common::kPlatformAmiga;
+		case Common::kRenderFMTowns:
+			return game.platform == Common::kPlatformFMTowns;
+		case Common::kRenderMacintosh:
+			return game.platform == Common::kPlatformMacintosh;
+		case Common::kRenderMacintoshBW:
+			return game.platform == Common::kPlatformMacintosh && (game.id == GID_INDY3 || game.id == GID_LOOM);
+		case Common::kRenderCGAComp:
+		case Common::kRenderCGA_BW:
+			return dos && game.version < 2;
+		default:
+			// The default, vga, pc98-256c, pc98-16c, 2gs, atari and every mode from cpc on.
 			return true;
-		return cgaAllowed;
-	case Common::kRenderCGA:
-		return cgaAllowed;
-	case Common::kRenderHercG:
-	case Common::kRenderHercA:
-		return (dos && game.version < 3) || (game.id == GID_MONKEY_EGA && dos);
-	case Common::kRenderAmiga:
-		return Common::checkGameGUIOption(GUIO_RENDERAMIGA, game.guioptions ? game.guioptions : "") ||
-		       game.platform == Common::kPlatformAmiga;
-	case Common::kRenderFMTowns:
-		return game.platform == Common::kPlatformFMTowns;
-	case Common::kRenderMacintosh:
-		return game.platform == Common::kPlatformMacintosh;
-	case Common::kRenderMacintoshBW:
-		return game.platform == Common::kPlatformMacintosh && (game.id == GID_INDY3 || game.id == GID_LOOM);
-	case Common::kRenderCGAComp:
-	case Common::kRenderCGA_BW:
-		return dos && game.version < 2;
-	default:
-		// The default, vga, pc98-256c, pc98-16c, 2gs, atari and every mode from cpc on.
-		return true;
 	}
 }
 
@@ -186,13 +186,13 @@ QuarnEngine::QuarnEngine(OSystem *syst, const DetectorResult &dr)
 			_voiceMode = ConfMan.getBool("subtitles") ? 1 : 0;
 	}
 
-	_renderMode = ConfMan.hasKey("render_mode") ? Common::parseRenderMode(ConfMan.get("render_mode"))
-	                                           : Common::kRenderDefault;
+	_renderMode =
+	    ConfMan.hasKey("render_mode") ? Common::parseRenderMode(ConfMan.get("render_mode")) : Common::kRenderDefault;
 	if (_game.version <= 3) {
 		_supportsEGADithering = false;
 	} else if (_game.version == 6 || _game.platform == Common::kPlatformDOS) {
-		static const byte ditherGames[] = {GID_SAMNMAX, GID_TENTACLE, GID_LOOM, GID_MONKEY, GID_MONKEY_VGA,
-		                                   GID_ATLANTIS, GID_MONKEY2};
+		static const byte ditherGames[] = {GID_SAMNMAX,    GID_TENTACLE, GID_LOOM,   GID_MONKEY,
+		                                   GID_MONKEY_VGA, GID_ATLANTIS, GID_MONKEY2};
 		for (byte id : ditherGames)
 			if (_game.id == id)
 				_supportsEGADithering = true;
@@ -321,22 +321,22 @@ int32 *QuarnEngine::roleVar(byte var, const char *name, const char *file, int li
 
 bool QuarnEngine::hasFeature(EngineFeature f) const {
 	switch (f) {
-	case kSupportsSubtitleOptions:
-	case kSupportsReturnToLauncher:
-	case kSupportsLoadingDuringRuntime:
-	case kSupportsSavingDuringRuntime:
-	case kSupportsHelp:
-		return true;
-	case kSupportsChangingOptionsDuringRuntime: {
-		const Common::String codes(_game.guioptions ? _game.guioptions : "");
-		return codes.contains(GUIO_GAMEOPTIONS3) || codes.contains(GUIO_GAMEOPTIONS6);
-	}
-	case kSupportsQuitDialogOverride:
-		return (isUsingOriginalGUI() && _game.platform != Common::kPlatformNES &&
-		        _game.platform != Common::kPlatformSegaCD) ||
-		       !ChainedGamesMan.empty();
-	default:
-		return false;
+		case kSupportsSubtitleOptions:
+		case kSupportsReturnToLauncher:
+		case kSupportsLoadingDuringRuntime:
+		case kSupportsSavingDuringRuntime:
+		case kSupportsHelp:
+			return true;
+		case kSupportsChangingOptionsDuringRuntime: {
+			const Common::String codes(_game.guioptions ? _game.guioptions : "");
+			return codes.contains(GUIO_GAMEOPTIONS3) || codes.contains(GUIO_GAMEOPTIONS6);
+		}
+		case kSupportsQuitDialogOverride:
+			return (isUsingOriginalGUI() && _game.platform != Common::kPlatformNES &&
+			        _game.platform != Common::kPlatformSegaCD) ||
+			       !ChainedGamesMan.empty();
+		default:
+			return false;
 	}
 }
 
@@ -361,13 +361,13 @@ QuarnEngine_v5::QuarnEngine_v5(OSystem *syst, const DetectorResult &dr) : QuarnE
 }
 
 QuarnEngine_v4::QuarnEngine_v4(OSystem *syst, const DetectorResult &dr) : QuarnEngine_v5(syst, dr) {
-	static const byte menuColors[26] = {0, 1, 11, 3, 0, 11, 11, 3, 1, 0, 1, 11, 9,
+	static const byte menuColors[26] = {0, 1, 11, 3, 0, 11, 11, 3,  1, 0, 1,  11, 9,
 	                                    0, 3, 11, 3, 0, 11, 11, 15, 3, 0, 11, 11, 5};
 	_game.features |= GF_SMALL_HEADER;
 	_resourceHeaderSize = 6;
 	memcpy(_menuColors, menuColors, sizeof(_menuColors));
-	_applyShadowPalette = _renderMode != Common::kRenderCGA && _renderMode != Common::kRenderHercG &&
-	                      _renderMode != Common::kRenderHercA;
+	_applyShadowPalette =
+	    _renderMode != Common::kRenderCGA && _renderMode != Common::kRenderHercG && _renderMode != Common::kRenderHercA;
 	if (_game.id == GID_MONKEY_VGA && _game.platform == Common::kPlatformAmiga)
 		_applyShadowPalette = false;
 }
@@ -399,8 +399,7 @@ QuarnEngine_v0::QuarnEngine_v0(OSystem *syst, const DetectorResult &dr) : QuarnE
 		_game.features |= GF_DEMO;
 }
 
-QuarnEngine_v6::QuarnEngine_v6(OSystem *syst, const DetectorResult &dr) : QuarnEngine(syst, dr) {
-}
+QuarnEngine_v6::QuarnEngine_v6(OSystem *syst, const DetectorResult &dr) : QuarnEngine(syst, dr) {}
 
 QuarnEngine_v60he::QuarnEngine_v60he(OSystem *syst, const DetectorResult &dr) : QuarnEngine_v6(syst, dr) {
 	memset(_hInFileTable, 0, sizeof(_hInFileTable));

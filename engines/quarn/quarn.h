@@ -5,9 +5,9 @@
 // state; per-version behaviour is virtual and overridden along the two chains of version
 // classes in versions.h.
 
+#include "common/keyboard.h"
 #include "common/random.h"
 #include "common/rect.h"
-#include "common/keyboard.h"
 #include "common/rendermode.h"
 #include "common/serializer.h"
 #include "engines/engine.h"
@@ -125,8 +125,8 @@ public:
 	static bool readSavegameDescription(Common::SeekableReadStream *in, Common::String &desc, int heversion);
 	// What the information section of a save holds; all 0 when it has no date.
 	struct SaveStateMetaInfos {
-		uint32 date = 0; // day << 24 | month << 16 | year
-		uint16 time = 0; // hour << 8 | minutes
+		uint32 date = 0;     // day << 24 | month << 16 | year
+		uint16 time = 0;     // hour << 8 | minutes
 		uint32 playtime = 0; // seconds
 	};
 	static bool readInfoSection(Common::SeekableReadStream *in, SaveStateMetaInfos &infos);

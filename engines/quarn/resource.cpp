@@ -20,9 +20,9 @@ namespace {
 const uint32 kDebugResource = 5;
 
 const char *const kResTypeNames[rtNumTypes] = {
-    nullptr,   "Room",  "Script", "Costume",  "Sound",      "Inventory",   "Charset",   "String",
-    "Verb",    "ActorName", "Buffer", "ScaleTable", "Temp", "FlObject",  "Matrix",    "Box",
-    "ObjectName", "RoomScripts", "RoomImage", "Image", "Talkie", "SpoolBuffer"};
+    nullptr,      "Room",        "Script",    "Costume",    "Sound",  "Inventory",  "Charset", "String",
+    "Verb",       "ActorName",   "Buffer",    "ScaleTable", "Temp",   "FlObject",   "Matrix",  "Box",
+    "ObjectName", "RoomScripts", "RoomImage", "Image",      "Talkie", "SpoolBuffer"};
 
 bool typeInRange(ResType type) {
 	return type >= rtFirst && type <= rtLast;
@@ -60,8 +60,7 @@ void ResourceManager::Resource::nuke() {
 	setModified(false);
 }
 
-ResourceManager::ResourceManager(QuarnEngine *vm, Common::Mutex *mutex) : _resourceMutex(*mutex), _vm(vm) {
-}
+ResourceManager::ResourceManager(QuarnEngine *vm, Common::Mutex *mutex) : _resourceMutex(*mutex), _vm(vm) {}
 
 ResourceManager::~ResourceManager() {
 	freeResources();
@@ -404,24 +403,24 @@ bool QuarnEngine::isResourceInUse(ResType type, int idx) const {
 	if (!_res->validateResource("isResourceInUse", type, (ResId)idx))
 		return false;
 	switch (type) {
-	case rtRoom:
-	case rtRoomScripts:
-	case rtRoomImage:
-		return _roomResource == idx;
-	case rtScript:
-		for (const ScriptSlot &slot : _slots)
-			if (slot.number == idx && slot.status != ssDead &&
-			    (slot.where == WIO_GLOBAL || slot.where == WIO_LOCAL))
-				return true;
-		return false;
-	case rtSound:
-		return (_game.heversion >= 60 && idx == 1) || (_sound && _sound->isSoundRunning(idx) != 0);
-	case rtImage:
-		return _res->_types[type][(ResId)idx].isModified();
-	case rtSpoolBuffer:
-		return _sound && _sound->isSoundRunning(10000 + idx) != 0;
-	default:
-		return false;
+		case rtRoom:
+		case rtRoomScripts:
+		case rtRoomImage:
+			return _roomResource == idx;
+		case rtScript:
+			for (const ScriptSlot &slot : _slots)
+				if (slot.number == idx && slot.status != ssDead &&
+				    (slot.where == WIO_GLOBAL || slot.where == WIO_LOCAL))
+					return true;
+			return false;
+		case rtSound:
+			return (_game.heversion >= 60 && idx == 1) || (_sound && _sound->isSoundRunning(idx) != 0);
+		case rtImage:
+			return _res->_types[type][(ResId)idx].isModified();
+		case rtSpoolBuffer:
+			return _sound && _sound->isSoundRunning(10000 + idx) != 0;
+		default:
+			return false;
 	}
 }
 

@@ -44,11 +44,7 @@ enum ResType {
 
 typedef uint16 ResId;
 
-enum ResTypeMode {
-	kResModeDynamic = 0,
-	kResModeStatic = 1,
-	kResModeSound = 2
-};
+enum ResTypeMode { kResModeDynamic = 0, kResModeStatic = 1, kResModeSound = 2 };
 
 const char *nameOfResType(ResType type);
 

@@ -132,7 +132,8 @@ const byte *findResourceSmall(uint32 tag, const byte *searchin) {
 const byte *QuarnEngine::findResourceData(uint32 tag, const byte *searchin) {
 	if (_game.features & GF_OLD_BUNDLE)
 		error("findResourceData must not be used in GF_OLD_BUNDLE games");
-	const byte *ptr = (_game.features & GF_SMALL_HEADER) ? findResourceSmall(tag, searchin) : findResource(tag, searchin);
+	const byte *ptr =
+	    (_game.features & GF_SMALL_HEADER) ? findResourceSmall(tag, searchin) : findResource(tag, searchin);
 	return ptr ? ptr + _resourceHeaderSize : nullptr;
 }
 

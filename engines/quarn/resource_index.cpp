@@ -75,7 +75,8 @@ void QuarnEngine::allocateArrays() {
 	if (_game.heversion >= 60)
 		_arraySlot = reallocTable(_arraySlot, _numArray);
 
-	const uint32 costumeTag = (_game.features & GF_NEW_COSTUMES) ? makeTag('A', 'K', 'O', 'S') : makeTag('C', 'O', 'S', 'T');
+	const uint32 costumeTag =
+	    (_game.features & GF_NEW_COSTUMES) ? makeTag('A', 'K', 'O', 'S') : makeTag('C', 'O', 'S', 'T');
 	_res->allocResTypeData(rtCostume, costumeTag, _numCostumes, kResModeStatic);
 	_res->allocResTypeData(rtRoom, makeTag('R', 'O', 'O', 'M'), _numRooms, kResModeStatic);
 	_res->allocResTypeData(rtRoomImage, makeTag('R', 'M', 'I', 'M'), _numRooms, kResModeStatic);
@@ -178,54 +179,54 @@ void QuarnEngine::readIndexFile() {
 void QuarnEngine::readIndexBlock(uint32 tag, uint32 size, Common::SeekableReadStream &in) {
 	char buf[5];
 	switch (tag) {
-	case makeTag('R', 'N', 'A', 'M'):
-		for (;;) {
-			const int room = in.readByte();
-			if (in.eos() || room == 0)
-				break;
-			char name[10];
-			if (in.read(name, 9) != 9)
-				break;
-			for (int i = 0; i < 9; ++i)
-				name[i] ^= 0xFF;
-			name[9] = 0;
-			debug(5, "Room %d: '%s'", room, name);
-		}
-		break;
-	case makeTag('M', 'A', 'X', 'S'):
-		readMAXS((int)size, in);
-		allocateArrays();
-		break;
-	case makeTag('D', 'O', 'B', 'J'):
-		readGlobalObjects(in);
-		break;
-	case makeTag('A', 'A', 'R', 'Y'):
-		readArrayFromIndexFile(in);
-		break;
-	default:
-		for (const Directory &d : kDirectories) {
-			if (tag == d.tag || tag == d.heTag) {
-				readResTypeList(d.type, in);
-				return;
+		case makeTag('R', 'N', 'A', 'M'):
+			for (;;) {
+				const int room = in.readByte();
+				if (in.eos() || room == 0)
+					break;
+				char name[10];
+				if (in.read(name, 9) != 9)
+					break;
+				for (int i = 0; i < 9; ++i)
+					name[i] ^= 0xFF;
+				name[9] = 0;
+				debug(5, "Room %d: '%s'", room, name);
 			}
-		}
-		// The HE 70 blocks get their readers with the rest of HE 70.
-		if (_game.heversion >= 70) {
-			switch (tag) {
-			case makeTag('D', 'I', 'R', 'I'):
-			case makeTag('D', 'I', 'R', 'M'):
-			case makeTag('D', 'I', 'R', 'T'):
-			case makeTag('D', 'I', 'S', 'K'):
-			case makeTag('D', 'L', 'F', 'L'):
-			case makeTag('I', 'N', 'I', 'B'):
-			case makeTag('S', 'V', 'E', 'R'):
-				debug(2, "%s index block not yet handled, skipping", tagToString(tag, buf));
-				return;
-			default:
-				break;
+			break;
+		case makeTag('M', 'A', 'X', 'S'):
+			readMAXS((int)size, in);
+			allocateArrays();
+			break;
+		case makeTag('D', 'O', 'B', 'J'):
+			readGlobalObjects(in);
+			break;
+		case makeTag('A', 'A', 'R', 'Y'):
+			readArrayFromIndexFile(in);
+			break;
+		default:
+			for (const Directory &d : kDirectories) {
+				if (tag == d.tag || tag == d.heTag) {
+					readResTypeList(d.type, in);
+					return;
+				}
 			}
-		}
-		error("Bad ID %04X('%s') found in index file directory", tag, tagToString(tag, buf));
+			// The HE 70 blocks get their readers with the rest of HE 70.
+			if (_game.heversion >= 70) {
+				switch (tag) {
+					case makeTag('D', 'I', 'R', 'I'):
+					case makeTag('D', 'I', 'R', 'M'):
+					case makeTag('D', 'I', 'R', 'T'):
+					case makeTag('D', 'I', 'S', 'K'):
+					case makeTag('D', 'L', 'F', 'L'):
+					case makeTag('I', 'N', 'I', 'B'):
+					case makeTag('S', 'V', 'E', 'R'):
+						debug(2, "%s index block not yet handled, skipping", tagToString(tag, buf));
+						return;
+					default:
+						break;
+				}
+			}
+			error("Bad ID %04X('%s') found in index file directory", tag, tagToString(tag, buf));
 	}
 }
 

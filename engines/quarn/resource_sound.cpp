@@ -26,24 +26,24 @@ int partPriority(uint32 tag, int musicType, bool nativeMT32, Common::Platform pl
 	if (speaker)
 		return tag == makeTag('S', 'P', 'K', ' ') ? 11 : -1;
 	switch (tag) {
-	case makeTag('R', 'O', 'L', ' '):
-		if (!rolandCounts || (adlibOrTowns && !amigaPlatform))
+		case makeTag('R', 'O', 'L', ' '):
+			if (!rolandCounts || (adlibOrTowns && !amigaPlatform))
+				return -1;
+			return nativeMT32 ? 5 : 3;
+		case makeTag('G', 'M', 'D', ' '):
+			return adlibOrTowns && !amigaPlatform ? -1 : 4;
+		case makeTag('A', 'M', 'I', ' '):
+			return adlibOrTowns && !amigaPlatform ? -1 : 3;
+		case makeTag('M', 'A', 'C', ' '):
+			return 2;
+		case makeTag('A', 'D', 'L', ' '):
+			return adlibOrTowns ? 10 : (amigaOrMac ? -1 : 1);
+		case makeTag('S', 'B', 'L', ' '):
+			return 15;
+		case makeTag('T', 'O', 'W', 'S'):
+			return 16;
+		default:
 			return -1;
-		return nativeMT32 ? 5 : 3;
-	case makeTag('G', 'M', 'D', ' '):
-		return adlibOrTowns && !amigaPlatform ? -1 : 4;
-	case makeTag('A', 'M', 'I', ' '):
-		return adlibOrTowns && !amigaPlatform ? -1 : 3;
-	case makeTag('M', 'A', 'C', ' '):
-		return 2;
-	case makeTag('A', 'D', 'L', ' '):
-		return adlibOrTowns ? 10 : (amigaOrMac ? -1 : 1);
-	case makeTag('S', 'B', 'L', ' '):
-		return 15;
-	case makeTag('T', 'O', 'W', 'S'):
-		return 16;
-	default:
-		return -1;
 	}
 }
 
@@ -88,82 +88,84 @@ bool QuarnEngine::readSoundResource(int idx) {
 	const uint32 outerData = outer >= 8 ? outer - 8 : 0;
 
 	switch (baseTag) {
-	case makeTag('S', 'O', 'U', ' '): {
-		if (baseSize == 0) {
+		case makeTag('S', 'O', 'U', ' '): {
+			if (baseSize == 0) {
+				if (quietPlatform) {
+					debugChannel(kDebugSound, "No appropriate sound data for target platform found in resource %d",
+					             idx);
+					return false;
+				}
+				markSoundAbsent(idx);
+				return false;
+			}
+			const bool rolandCounts =
+			    !(_game.id == GID_MONKEY2 && _game.platform == Common::kPlatformMacintosh) || enhancementEnabled(0x10);
+			int best = -1;
+			int64 bestPos = 0;
+			uint32 bestSize = 0;
+			uint64 walked = 0;
+			int64 pos = start + 16;
+			// The parts lie inside the outer block: the walk never leaves it.
+			const int64 end = start + (int64)outer < file.size() ? start + (int64)outer : file.size();
+			while (walked < baseSize && pos + 8 <= end) {
+				file.seek(pos, SEEK_SET);
+				const uint32 tag = file.readUint32BE();
+				const uint64 step = (uint64)file.readUint32BE() + 8;
+				const int pri = partPriority(tag, musicType, _nativeMT32, _game.platform, rolandCounts);
+				debugChannel(kDebugSound, "    tag: %s, total_size=%d, pri=%d", tagToString(tag, tagBuf),
+				             (int)(step - 8), pri);
+				if (pri > best && step <= 0xFFFFFFFFu) {
+					best = pri;
+					bestPos = pos;
+					bestSize = (uint32)step;
+				}
+				walked += step;
+				pos += (int64)step;
+			}
+			if (best >= 0)
+				return loadSoundBytes(idx, bestPos, bestSize, bestSize);
 			if (quietPlatform) {
 				debugChannel(kDebugSound, "No appropriate sound data for target platform found in resource %d", idx);
 				return false;
 			}
+			warning("Unrecognized base tag '%s' in sound %d", tagToString(baseTag, tagBuf), idx);
 			markSoundAbsent(idx);
 			return false;
 		}
-		const bool rolandCounts =
-		    !(_game.id == GID_MONKEY2 && _game.platform == Common::kPlatformMacintosh) || enhancementEnabled(0x10);
-		int best = -1;
-		int64 bestPos = 0;
-		uint32 bestSize = 0;
-		uint64 walked = 0;
-		int64 pos = start + 16;
-		// The parts lie inside the outer block: the walk never leaves it.
-		const int64 end = start + (int64)outer < file.size() ? start + (int64)outer : file.size();
-		while (walked < baseSize && pos + 8 <= end) {
-			file.seek(pos, SEEK_SET);
-			const uint32 tag = file.readUint32BE();
-			const uint64 step = (uint64)file.readUint32BE() + 8;
-			const int pri = partPriority(tag, musicType, _nativeMT32, _game.platform, rolandCounts);
-			debugChannel(kDebugSound, "    tag: %s, total_size=%d, pri=%d", tagToString(tag, tagBuf), (int)(step - 8), pri);
-			if (pri > best && step <= 0xFFFFFFFFu) {
-				best = pri;
-				bestPos = pos;
-				bestSize = (uint32)step;
+		case makeTag('M', 'a', 'c', '0'):
+			return loadSoundBytes(idx, start + 8, outerData, outerData);
+		case makeTag('R', 'I', 'F', 'F'):
+			if (_game.heversion > 0) {
+				// The RIFF chunk behind a header of our own: "WSOU" and the whole size.
+				const uint32 riffLen = SWAP_BYTES_32(baseSize);
+				if (riffLen > 0xFFFFFFFFu - 16)
+					error("Resource Sound %d of size %u does not fit in %s", idx, riffLen, file.getName());
+				byte head[8];
+				WRITE_BE_UINT32(head, makeTag('W', 'S', 'O', 'U'));
+				WRITE_BE_UINT32(head + 4, riffLen + 16);
+				return loadSoundBytes(idx, start + 8, riffLen + 8, riffLen + 16, head, 8);
 			}
-			walked += step;
-			pos += (int64)step;
-		}
-		if (best >= 0)
-			return loadSoundBytes(idx, bestPos, bestSize, bestSize);
-		if (quietPlatform) {
-			debugChannel(kDebugSound, "No appropriate sound data for target platform found in resource %d", idx);
-			return false;
-		}
-		warning("Unrecognized base tag '%s' in sound %d", tagToString(baseTag, tagBuf), idx);
-		markSoundAbsent(idx);
-		return false;
-	}
-	case makeTag('M', 'a', 'c', '0'):
-		return loadSoundBytes(idx, start + 8, outerData, outerData);
-	case makeTag('R', 'I', 'F', 'F'):
-		if (_game.heversion > 0) {
-			// The RIFF chunk behind a header of our own: "WSOU" and the whole size.
-			const uint32 riffLen = SWAP_BYTES_32(baseSize);
-			if (riffLen > 0xFFFFFFFFu - 16)
-				error("Resource Sound %d of size %u does not fit in %s", idx, riffLen, file.getName());
-			byte head[8];
-			WRITE_BE_UINT32(head, makeTag('W', 'S', 'O', 'U'));
-			WRITE_BE_UINT32(head + 4, riffLen + 16);
-			return loadSoundBytes(idx, start + 8, riffLen + 8, riffLen + 16, head, 8);
-		}
-		return loadSoundBytes(idx, start + 8, outerData, outer);
-	case makeTag('M', 'a', 'c', '1'):
-	case makeTag('D', 'I', 'G', 'I'):
-	case makeTag('C', 'r', 'e', 'a'):
-	case makeTag('T', 'A', 'L', 'K'):
-	case 0x460E200D:
-		return loadSoundBytes(idx, start + 8, outerData, outer);
-	case makeTag('i', 'M', 'U', 'S'):
-	case makeTag('M', 'I', 'D', 'I'):
-		if (musicType != MDT_PCSPK && musicType != MDT_PCJR) {
-			if (baseSize > 0xFFFFFFFFu - 8)
-				error("Resource Sound %d of size %u does not fit in %s", idx, baseSize, file.getName());
-			return loadSoundBytes(idx, start + 8, baseSize + 8, baseSize + 8);
-		}
-		break;
-	case makeTag('H', 'S', 'H', 'D'):
-		return loadSoundBytes(idx, start, outer, outer);
-	case makeTag('F', 'M', 'U', 'S'):
-		return readSeparateMusicFile(idx, start);
-	default:
-		break;
+			return loadSoundBytes(idx, start + 8, outerData, outer);
+		case makeTag('M', 'a', 'c', '1'):
+		case makeTag('D', 'I', 'G', 'I'):
+		case makeTag('C', 'r', 'e', 'a'):
+		case makeTag('T', 'A', 'L', 'K'):
+		case 0x460E200D:
+			return loadSoundBytes(idx, start + 8, outerData, outer);
+		case makeTag('i', 'M', 'U', 'S'):
+		case makeTag('M', 'I', 'D', 'I'):
+			if (musicType != MDT_PCSPK && musicType != MDT_PCJR) {
+				if (baseSize > 0xFFFFFFFFu - 8)
+					error("Resource Sound %d of size %u does not fit in %s", idx, baseSize, file.getName());
+				return loadSoundBytes(idx, start + 8, baseSize + 8, baseSize + 8);
+			}
+			break;
+		case makeTag('H', 'S', 'H', 'D'):
+			return loadSoundBytes(idx, start, outer, outer);
+		case makeTag('F', 'M', 'U', 'S'):
+			return readSeparateMusicFile(idx, start);
+		default:
+			break;
 	}
 	if (outer >= 8 && SWAP_BYTES_32(baseTag) == outerData) {
 		// The tag bytes hold the data size themselves: the block is kept as it stands.

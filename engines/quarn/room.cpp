@@ -84,21 +84,21 @@ const byte *const *ResourceCodeSource::codeCell(ScriptWhere kind, int index, uin
 	ResType type;
 	int slot = index;
 	switch (kind) {
-	case WIO_GLOBAL:
-		type = rtScript;
-		break;
-	case WIO_ROOM:
-	case WIO_LOCAL:
-		type = rtRoom;
-		break;
-	case WIO_INVENTORY:
-		type = rtInventory;
-		break;
-	case WIO_FLOBJECT:
-		type = rtFlObject;
-		break;
-	default:
-		return nullptr;
+		case WIO_GLOBAL:
+			type = rtScript;
+			break;
+		case WIO_ROOM:
+		case WIO_LOCAL:
+			type = rtRoom;
+			break;
+		case WIO_INVENTORY:
+			type = rtInventory;
+			break;
+		case WIO_FLOBJECT:
+			type = rtFlObject;
+			break;
+		default:
+			return nullptr;
 	}
 	ResourceManager &res = *_vm->_res;
 	if (type < rtFirst || slot < 0 || slot >= (int)res._types[type].size())

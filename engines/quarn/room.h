@@ -11,10 +11,7 @@ namespace Quarn {
 
 class QuarnEngine;
 
-enum {
-	kNumLocalScriptOffsets = 1024,
-	kNumScaleSlots = 20
-};
+enum { kNumLocalScriptOffsets = 1024, kNumScaleSlots = 20 };
 
 struct ScaleSlot {
 	int x1 = 0, y1 = 0, scale1 = 0;

@@ -275,33 +275,33 @@ bool QuarnEngine::tryPatchMI1CannibalScript(byte *roomData, int size) {
 	static const char kEnglishMD5[] = "98b1126a836ef5bfefff10b605b20555";
 	Release r;
 	switch (_language) {
-	case Common::kLangEnglish:
-		switch (_game.platform) {
-		case Common::kPlatformMacintosh:
-			r = {82902, 73879, 167, 607, 22, "ENG", kEnglishMD5};
+		case Common::kLangEnglish:
+			switch (_game.platform) {
+				case Common::kPlatformMacintosh:
+					r = {82902, 73879, 167, 607, 22, "ENG", kEnglishMD5};
+					break;
+				case Common::kPlatformFMTowns:
+					r = {82817, 73794, 167, 607, 22, "ENG", kEnglishMD5};
+					break;
+				case Common::kPlatformSegaCD:
+					r = {61844, 51703, 167, 607, 22, "ENG", kEnglishMD5};
+					break;
+				default:
+					r = {82906, 73883, 167, 607, 22, "ENG", kEnglishMD5};
+					break;
+			}
 			break;
-		case Common::kPlatformFMTowns:
-			r = {82817, 73794, 167, 607, 22, "ENG", kEnglishMD5};
+		case Common::kLangGerman:
+			r = {83554, 74198, 170, 632, 23, "DEU", "27d6d8eab4e0f66792e10769090ae047"};
 			break;
-		case Common::kPlatformSegaCD:
-			r = {61844, 51703, 167, 607, 22, "ENG", kEnglishMD5};
+		case Common::kLangSpanish:
+			r = {82829, 73905, 161, 579, 21, "ESP", "0e282d86f80d4e062a9a145601e6fed3"};
+			break;
+		case Common::kLangItalian:
+			r = {83211, 73998, 161, 602, 20, "ITA", "39eb6116d67f2318f31d6fa98df2e931"};
 			break;
 		default:
-			r = {82906, 73883, 167, 607, 22, "ENG", kEnglishMD5};
-			break;
-		}
-		break;
-	case Common::kLangGerman:
-		r = {83554, 74198, 170, 632, 23, "DEU", "27d6d8eab4e0f66792e10769090ae047"};
-		break;
-	case Common::kLangSpanish:
-		r = {82829, 73905, 161, 579, 21, "ESP", "0e282d86f80d4e062a9a145601e6fed3"};
-		break;
-	case Common::kLangItalian:
-		r = {83211, 73998, 161, 602, 20, "ITA", "39eb6116d67f2318f31d6fa98df2e931"};
-		break;
-	default:
-		return false;
+			return false;
 	}
 	if (!roomData || size != r.roomSize)
 		return false;

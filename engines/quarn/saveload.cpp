@@ -8,8 +8,8 @@
 #include "common/textconsole.h"
 #include "common/translation.h"
 #include "engines/metaengine.h"
-#include "engines/save_header.h"
 #include "engines/quarn/quarn.h"
+#include "engines/save_header.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -18,11 +18,7 @@ namespace Quarn {
 
 namespace {
 
-enum {
-	kSaveHeaderSize = 44,
-	kFirstSaveVersion = 7,
-	kCurrentSaveVersion = 124
-};
+enum { kSaveHeaderSize = 44, kFirstSaveVersion = 7, kCurrentSaveVersion = 124 };
 
 const uint32 kSaveTag = 0x564E5452; // "VNTR"
 

@@ -112,8 +112,8 @@ void QuarnEngine::runScriptNested(int slot) {
 
 	if (nest.number && nest.slot < NUM_SCRIPT_SLOT) {
 		const ScriptSlot &caller = _slots[nest.slot];
-		if (caller.number == nest.number && caller.where == nest.where &&
-		    caller.status != ssDead && caller.freezeCount == 0) {
+		if (caller.number == nest.number && caller.where == nest.where && caller.status != ssDead &&
+		    caller.freezeCount == 0) {
 			_currentScript = nest.slot;
 			getScriptBaseAddress();
 			refreshScriptPointer();
@@ -374,37 +374,37 @@ void QuarnEngine::getScriptBaseAddress() {
 	ScriptWhere kind;
 	int index;
 	switch (s.where) {
-	case WIO_INVENTORY: {
-		index = -1;
-		for (int i = 0; i < _numInventory && _inventory; ++i)
-			if (_inventory[i] == s.number) {
-				index = i;
-				break;
-			}
-		if (index < 0)
-			error("Object %d is not in the inventory", s.number);
-		kind = WIO_INVENTORY;
-		break;
-	}
-	case WIO_GLOBAL:
-		if (s.number >= _numScripts)
-			error("Script %d is out of range (%d scripts)", s.number, _numScripts);
-		kind = WIO_GLOBAL;
-		index = s.number;
-		break;
-	case WIO_FLOBJECT:
-		kind = WIO_FLOBJECT;
-		index = s.number;
-		break;
-	case WIO_ROOM:
-	case WIO_LOCAL:
-		if (_roomResource < 0 || _roomResource >= _numRooms)
-			error("Room %d is out of range (%d rooms)", _roomResource, _numRooms);
-		kind = WIO_ROOM;
-		index = _roomResource;
-		break;
-	default:
-		error("Bad type while getting base address");
+		case WIO_INVENTORY: {
+			index = -1;
+			for (int i = 0; i < _numInventory && _inventory; ++i)
+				if (_inventory[i] == s.number) {
+					index = i;
+					break;
+				}
+			if (index < 0)
+				error("Object %d is not in the inventory", s.number);
+			kind = WIO_INVENTORY;
+			break;
+		}
+		case WIO_GLOBAL:
+			if (s.number >= _numScripts)
+				error("Script %d is out of range (%d scripts)", s.number, _numScripts);
+			kind = WIO_GLOBAL;
+			index = s.number;
+			break;
+		case WIO_FLOBJECT:
+			kind = WIO_FLOBJECT;
+			index = s.number;
+			break;
+		case WIO_ROOM:
+		case WIO_LOCAL:
+			if (_roomResource < 0 || _roomResource >= _numRooms)
+				error("Room %d is out of range (%d rooms)", _roomResource, _numRooms);
+			kind = WIO_ROOM;
+			index = _roomResource;
+			break;
+		default:
+			error("Bad type while getting base address");
 	}
 
 	uint32 size = 0;

@@ -214,45 +214,45 @@ void QuarnEngine_v5::o5_expression() {
 	const byte slot = _currentScript;
 	while ((_opcode = fetchScriptByte()) != 0xFF) {
 		switch (_opcode & 0x1F) {
-		case 1:
-			push(getVarOrDirectWord(0x80));
-			break;
-		case 2: {
-			const int a = pop();
-			push(wrapAdd(pop(), a));
-			break;
-		}
-		case 3: {
-			const int a = pop();
-			push(wrapSub(pop(), a));
-			break;
-		}
-		case 4: {
-			const int a = pop();
-			push(wrapMul(pop(), a));
-			break;
-		}
-		case 5: {
-			const int a = pop();
-			if (a == 0)
-				error("Divide by zero");
-			push(wrapDiv(pop(), a));
-			break;
-		}
-		case 6:
-			// A nested jump can lead back here: it counts as an instruction of its own.
-			spendOpcodeBudget();
-			_opcode = fetchScriptByte();
-			executeOpcode(_opcode);
-			// An instruction that ends or suspends the slot leaves no place to go on from.
-			if (_currentScript != slot) {
-				_currentScript = slot;
-				error("o5_expression: the nested instruction %d left the script", _opcode);
+			case 1:
+				push(getVarOrDirectWord(0x80));
+				break;
+			case 2: {
+				const int a = pop();
+				push(wrapAdd(pop(), a));
+				break;
 			}
-			push(readVar(0));
-			break;
-		default:
-			break;
+			case 3: {
+				const int a = pop();
+				push(wrapSub(pop(), a));
+				break;
+			}
+			case 4: {
+				const int a = pop();
+				push(wrapMul(pop(), a));
+				break;
+			}
+			case 5: {
+				const int a = pop();
+				if (a == 0)
+					error("Divide by zero");
+				push(wrapDiv(pop(), a));
+				break;
+			}
+			case 6:
+				// A nested jump can lead back here: it counts as an instruction of its own.
+				spendOpcodeBudget();
+				_opcode = fetchScriptByte();
+				executeOpcode(_opcode);
+				// An instruction that ends or suspends the slot leaves no place to go on from.
+				if (_currentScript != slot) {
+					_currentScript = slot;
+					error("o5_expression: the nested instruction %d left the script", _opcode);
+				}
+				push(readVar(0));
+				break;
+			default:
+				break;
 		}
 	}
 	_resultVarNumber = resultVar;

@@ -235,31 +235,31 @@ void QuarnEngine_v5::o5_wait() {
 		sub = _opcode & 0x1F;
 	}
 	switch (sub) {
-	case 1: {
-		const Actor *a = derefActorSafe(getVarOrDirectByte(0x80), "o5_wait");
-		if (a && a->_moving)
-			rewindAndBreak(after);
-		return;
-	}
-	case 2:
-		if (VAR(VAR_HAVE_MSG))
-			rewindAndBreak(after);
-		return;
-	case 3:
-		if (_camera.curX / 8 != _camera.destX / 8)
-			rewindAndBreak(after);
-		return;
-	case 4:
-		if (_sentenceNum) {
-			if (_sentence[_sentenceNum - 1].freezeCount == 0)
+		case 1: {
+			const Actor *a = derefActorSafe(getVarOrDirectByte(0x80), "o5_wait");
+			if (a && a->_moving)
 				rewindAndBreak(after);
 			return;
 		}
-		if (isScriptInUse(VAR(VAR_SENTENCE_SCRIPT)))
-			rewindAndBreak(after);
-		return;
-	default:
-		error("o5_wait: unknown subopcode %d", sub);
+		case 2:
+			if (VAR(VAR_HAVE_MSG))
+				rewindAndBreak(after);
+			return;
+		case 3:
+			if (_camera.curX / 8 != _camera.destX / 8)
+				rewindAndBreak(after);
+			return;
+		case 4:
+			if (_sentenceNum) {
+				if (_sentence[_sentenceNum - 1].freezeCount == 0)
+					rewindAndBreak(after);
+				return;
+			}
+			if (isScriptInUse(VAR(VAR_SENTENCE_SCRIPT)))
+				rewindAndBreak(after);
+			return;
+		default:
+			error("o5_wait: unknown subopcode %d", sub);
 	}
 }
 

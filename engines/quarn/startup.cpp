@@ -33,15 +33,15 @@ struct InstallerPack {
 };
 
 const InstallerPack kInstallerPacks[] = {
-	{GID_MANIAC, "V2", "mm_ega_rus_1.0.exe"},
-	{GID_MANIAC, "V2", "mm_ega_rus_1.1.exe"},
-	{GID_INDY3, "VGA", "indy3vga_rus_1.01_final.exe"},
-	{GID_ATLANTIS, "", "indy_atlantis_rus_v1.0_cd.exe"},
-	{GID_LOOM, "EGA", "loom_ega_1.0_rus.exe"},
-	{GID_LOOM, "EGA", "loom_ega_1.1_rus.exe"},
-	{GID_LOOM, "FM-TOWNS", "loom_fm_1.0_rus.exe"},
-	{GID_ZAK, "V2", "zak_ega_rus_1.0.exe"},
-	{GID_TENTACLE, "", "xn-- . -. .1.0.exe-vtlacb4b3avgf1ea6cs7c2brf8abfez6ajun7b8d6byezgg"},
+    {GID_MANIAC, "V2", "mm_ega_rus_1.0.exe"},
+    {GID_MANIAC, "V2", "mm_ega_rus_1.1.exe"},
+    {GID_INDY3, "VGA", "indy3vga_rus_1.01_final.exe"},
+    {GID_ATLANTIS, "", "indy_atlantis_rus_v1.0_cd.exe"},
+    {GID_LOOM, "EGA", "loom_ega_1.0_rus.exe"},
+    {GID_LOOM, "EGA", "loom_ega_1.1_rus.exe"},
+    {GID_LOOM, "FM-TOWNS", "loom_fm_1.0_rus.exe"},
+    {GID_ZAK, "V2", "zak_ega_rus_1.0.exe"},
+    {GID_TENTACLE, "", "xn-- . -. .1.0.exe-vtlacb4b3avgf1ea6cs7c2brf8abfez6ajun7b8d6byezgg"},
 };
 
 bool variantMatches(const GameSettings &game, const char *variant) {
@@ -85,16 +85,16 @@ struct MacExecutable {
 };
 
 const MacExecutable kMacExecutables[] = {
-	{GID_MANIAC, {"Day of the Tentacle"}},
-	{GID_INDY3, {"Indy\xAA", "Indy\x99", "Indy\xE2\x84\xA2", "Indy"}},
-	{GID_LOOM, {"Loom\xAA", "Loom\x99", "Loom\xE2\x84\xA2", "Loom"}},
-	{GID_MONKEY, {"Monkey Island"}},
-	{GID_ATLANTIS,
-	 {"Fate of Atlantis", "Fate of Atlantis 1.1", "Indy Fate", "fate v1.5", "Indy 12/15/92", "Indy 12-15-92",
-	  "Fate of Atlantis v1.5", "Fate of Atlantis v.1.5", "Fate of Atlantis PowerPC", "Indy Demo"}},
-	{GID_MONKEY2, {"LeChuck's Revenge"}},
-	{GID_TENTACLE, {"Day of the Tentacle", "Day of the Tentacle Demo"}},
-	{GID_SAMNMAX, {"Sam & Max", "Sam & Max Demo"}},
+    {GID_MANIAC, {"Day of the Tentacle"}},
+    {GID_INDY3, {"Indy\xAA", "Indy\x99", "Indy\xE2\x84\xA2", "Indy"}},
+    {GID_LOOM, {"Loom\xAA", "Loom\x99", "Loom\xE2\x84\xA2", "Loom"}},
+    {GID_MONKEY, {"Monkey Island"}},
+    {GID_ATLANTIS,
+     {"Fate of Atlantis", "Fate of Atlantis 1.1", "Indy Fate", "fate v1.5", "Indy 12/15/92", "Indy 12-15-92",
+      "Fate of Atlantis v1.5", "Fate of Atlantis v.1.5", "Fate of Atlantis PowerPC", "Indy Demo"}},
+    {GID_MONKEY2, {"LeChuck's Revenge"}},
+    {GID_TENTACLE, {"Day of the Tentacle", "Day of the Tentacle Demo"}},
+    {GID_SAMNMAX, {"Sam & Max", "Sam & Max Demo"}},
 };
 
 // The first executable of the game's list that exists, each name also with its spaces as
@@ -203,41 +203,41 @@ Common::Error QuarnEngine::init() {
 	}
 
 	switch (_filenamePattern.genMethod) {
-	case kGenDiskNumberSteam:
-	case kGenRoomNumberSteam:
-		return notSupportedYet("Steam");
-	case kGenUnchanged:
-		if (_game.features & 0x100000) {
-			if (_game.id != GID_MANIAC && _game.id != GID_MONKEY && _game.id != GID_MONKEY2 &&
-			    _game.id != GID_TENTACLE)
-				error("Unsupported Doublefine packed game");
-			return notSupportedYet("remastered (PAK)");
-		}
-		switch (_game.platform) {
-		case Common::kPlatformNES:
-			if (_game.id != GID_MANIAC)
-				error("Only Maniac Mansion was released for the NES, not game %d", _game.id);
-			return notSupportedYet("NES");
-		case Common::kPlatformC64:
-			if (_game.id != GID_MANIAC && _game.id != GID_ZAK)
-				error("Only Maniac Mansion and Zak McKracken were released for the C64, not game %d", _game.id);
-			return notSupportedYet("C64 disk image");
-		case Common::kPlatformApple2GS:
-			if (_game.id != GID_MANIAC)
-				error("Only Maniac Mansion was released for the Apple II, not game %d", _game.id);
-			return notSupportedYet("Apple II disk image");
-		case Common::kPlatformMacintosh:
-			if (_game.version < 5 || _game.heversion != 0)
-				error("A Macintosh container holds games of version 5 and 6 only, not version %d (HE %d)",
-				      _game.version, _game.heversion);
-			return notSupportedYet("Macintosh container");
+		case kGenDiskNumberSteam:
+		case kGenRoomNumberSteam:
+			return notSupportedYet("Steam");
+		case kGenUnchanged:
+			if (_game.features & 0x100000) {
+				if (_game.id != GID_MANIAC && _game.id != GID_MONKEY && _game.id != GID_MONKEY2 &&
+				    _game.id != GID_TENTACLE)
+					error("Unsupported Doublefine packed game");
+				return notSupportedYet("remastered (PAK)");
+			}
+			switch (_game.platform) {
+				case Common::kPlatformNES:
+					if (_game.id != GID_MANIAC)
+						error("Only Maniac Mansion was released for the NES, not game %d", _game.id);
+					return notSupportedYet("NES");
+				case Common::kPlatformC64:
+					if (_game.id != GID_MANIAC && _game.id != GID_ZAK)
+						error("Only Maniac Mansion and Zak McKracken were released for the C64, not game %d", _game.id);
+					return notSupportedYet("C64 disk image");
+				case Common::kPlatformApple2GS:
+					if (_game.id != GID_MANIAC)
+						error("Only Maniac Mansion was released for the Apple II, not game %d", _game.id);
+					return notSupportedYet("Apple II disk image");
+				case Common::kPlatformMacintosh:
+					if (_game.version < 5 || _game.heversion != 0)
+						error("A Macintosh container holds games of version 5 and 6 only, not version %d (HE %d)",
+						      _game.version, _game.heversion);
+					return notSupportedYet("Macintosh container");
+				default:
+					error("kGenUnchanged used with unsupported platform");
+			}
 		default:
-			error("kGenUnchanged used with unsupported platform");
-		}
-	default:
-		delete _fileHandle;
-		_fileHandle = instantiateFile();
-		break;
+			delete _fileHandle;
+			_fileHandle = instantiateFile();
+			break;
 	}
 
 	if (_game.platform == Common::kPlatformFMTowns && _forceFMTownsHiResMode)

@@ -23,98 +23,228 @@ struct RoleName {
 	RoleMember field;
 };
 
-#define ROLE(x) {#x, &QuarnEngine::x}
+#define ROLE(x)                                                                                                        \
+	{ #x, &QuarnEngine::x }
 const RoleName kRoles[] = {
-	ROLE(VAR_KEYPRESS), ROLE(VAR_EGO), ROLE(VAR_CAMERA_POS_X), ROLE(VAR_HAVE_MSG), ROLE(VAR_ROOM),
-	ROLE(VAR_OVERRIDE), ROLE(VAR_MACHINE_SPEED), ROLE(VAR_TMR_1), ROLE(VAR_TMR_2), ROLE(VAR_TMR_3),
-	ROLE(VAR_MUSIC_TIMER), ROLE(VAR_TIMER_NEXT), ROLE(VAR_VIRT_MOUSE_X), ROLE(VAR_VIRT_MOUSE_Y),
-	ROLE(VAR_ROOM_RESOURCE), ROLE(VAR_LAST_SOUND), ROLE(VAR_MOUSE_X), ROLE(VAR_MOUSE_Y), ROLE(VAR_TIMER),
-	ROLE(VAR_TIMER_TOTAL), ROLE(VAR_DEBUGMODE), ROLE(VAR_QUIT_SCRIPT), ROLE(VAR_CURSORSTATE),
-	ROLE(VAR_CUTSCENE_EXIT_KEY), ROLE(VAR_TALK_ACTOR), ROLE(VAR_CAMERA_FAST_X), ROLE(VAR_ACTOR_RANGE_MIN),
-	ROLE(VAR_ACTOR_RANGE_MAX), ROLE(VAR_CAMERA_MIN_X), ROLE(VAR_CAMERA_MAX_X), ROLE(VAR_ENTRY_SCRIPT),
-	ROLE(VAR_ENTRY_SCRIPT2), ROLE(VAR_EXIT_SCRIPT), ROLE(VAR_EXIT_SCRIPT2), ROLE(VAR_VERB_SCRIPT),
-	ROLE(VAR_SENTENCE_SCRIPT), ROLE(VAR_INVENTORY_SCRIPT), ROLE(VAR_CUTSCENE_START_SCRIPT),
-	ROLE(VAR_CUTSCENE_END_SCRIPT), ROLE(VAR_CHARINC), ROLE(VAR_WALKTO_OBJ), ROLE(VAR_HEAPSPACE),
-	ROLE(VAR_RESTART_KEY), ROLE(VAR_PAUSE_KEY), ROLE(VAR_SOUNDCARD), ROLE(VAR_VIDEOMODE),
-	ROLE(VAR_MAINMENU_KEY), ROLE(VAR_SCROLL_SCRIPT), ROLE(VAR_FIXEDDISK), ROLE(VAR_USERPUT),
-	ROLE(VAR_SOUNDRESULT), ROLE(VAR_TALKSTOP_KEY), ROLE(VAR_FADE_DELAY), ROLE(VAR_SOUNDPARAM),
-	ROLE(VAR_SOUNDPARAM2), ROLE(VAR_INPUTMODE), ROLE(VAR_ROOM_FLAG), ROLE(VAR_SAVELOAD_RESULT),
-	ROLE(VAR_NEW_ROOM), ROLE(VAR_CURRENT_LIGHTS), ROLE(VAR_V5_TALK_STRING_Y), ROLE(VAR_NOSUBTITLES),
-	ROLE(VAR_ROOM_WIDTH), ROLE(VAR_ROOM_HEIGHT), ROLE(VAR_V6_EMSSPACE), ROLE(VAR_LEFTBTN_HOLD),
-	ROLE(VAR_RIGHTBTN_HOLD), ROLE(VAR_RANDOM_NR), ROLE(VAR_TIMEDATE_YEAR), ROLE(VAR_TIMEDATE_MONTH),
-	ROLE(VAR_TIMEDATE_DAY), ROLE(VAR_TIMEDATE_HOUR), ROLE(VAR_TIMEDATE_MINUTE), ROLE(VAR_TIMEDATE_SECOND),
-	ROLE(VAR_VOICE_MODE), ROLE(VAR_BEFORE_SAVELOAD_SCRIPT), ROLE(VAR_AFTER_SAVELOAD_SCRIPT),
-	ROLE(VAR_V6_SOUNDMODE), ROLE(VAR_ERROR_FLAG), ROLE(VAR_NUM_SOUND_CHANNELS), ROLE(VAR_SOUND_CHANNEL),
-	ROLE(VAR_TALK_CHANNEL), ROLE(VAR_SOUND_RATE_FACTOR), ROLE(VAR_CHARCOUNT), ROLE(VAR_ACTIVE_VERB),
-	ROLE(VAR_ACTIVE_OBJECT1), ROLE(VAR_ACTIVE_OBJECT2), ROLE(VAR_VERB_ALLOWED),
+    ROLE(VAR_KEYPRESS),
+    ROLE(VAR_EGO),
+    ROLE(VAR_CAMERA_POS_X),
+    ROLE(VAR_HAVE_MSG),
+    ROLE(VAR_ROOM),
+    ROLE(VAR_OVERRIDE),
+    ROLE(VAR_MACHINE_SPEED),
+    ROLE(VAR_TMR_1),
+    ROLE(VAR_TMR_2),
+    ROLE(VAR_TMR_3),
+    ROLE(VAR_MUSIC_TIMER),
+    ROLE(VAR_TIMER_NEXT),
+    ROLE(VAR_VIRT_MOUSE_X),
+    ROLE(VAR_VIRT_MOUSE_Y),
+    ROLE(VAR_ROOM_RESOURCE),
+    ROLE(VAR_LAST_SOUND),
+    ROLE(VAR_MOUSE_X),
+    ROLE(VAR_MOUSE_Y),
+    ROLE(VAR_TIMER),
+    ROLE(VAR_TIMER_TOTAL),
+    ROLE(VAR_DEBUGMODE),
+    ROLE(VAR_QUIT_SCRIPT),
+    ROLE(VAR_CURSORSTATE),
+    ROLE(VAR_CUTSCENE_EXIT_KEY),
+    ROLE(VAR_TALK_ACTOR),
+    ROLE(VAR_CAMERA_FAST_X),
+    ROLE(VAR_ACTOR_RANGE_MIN),
+    ROLE(VAR_ACTOR_RANGE_MAX),
+    ROLE(VAR_CAMERA_MIN_X),
+    ROLE(VAR_CAMERA_MAX_X),
+    ROLE(VAR_ENTRY_SCRIPT),
+    ROLE(VAR_ENTRY_SCRIPT2),
+    ROLE(VAR_EXIT_SCRIPT),
+    ROLE(VAR_EXIT_SCRIPT2),
+    ROLE(VAR_VERB_SCRIPT),
+    ROLE(VAR_SENTENCE_SCRIPT),
+    ROLE(VAR_INVENTORY_SCRIPT),
+    ROLE(VAR_CUTSCENE_START_SCRIPT),
+    ROLE(VAR_CUTSCENE_END_SCRIPT),
+    ROLE(VAR_CHARINC),
+    ROLE(VAR_WALKTO_OBJ),
+    ROLE(VAR_HEAPSPACE),
+    ROLE(VAR_RESTART_KEY),
+    ROLE(VAR_PAUSE_KEY),
+    ROLE(VAR_SOUNDCARD),
+    ROLE(VAR_VIDEOMODE),
+    ROLE(VAR_MAINMENU_KEY),
+    ROLE(VAR_SCROLL_SCRIPT),
+    ROLE(VAR_FIXEDDISK),
+    ROLE(VAR_USERPUT),
+    ROLE(VAR_SOUNDRESULT),
+    ROLE(VAR_TALKSTOP_KEY),
+    ROLE(VAR_FADE_DELAY),
+    ROLE(VAR_SOUNDPARAM),
+    ROLE(VAR_SOUNDPARAM2),
+    ROLE(VAR_INPUTMODE),
+    ROLE(VAR_ROOM_FLAG),
+    ROLE(VAR_SAVELOAD_RESULT),
+    ROLE(VAR_NEW_ROOM),
+    ROLE(VAR_CURRENT_LIGHTS),
+    ROLE(VAR_V5_TALK_STRING_Y),
+    ROLE(VAR_NOSUBTITLES),
+    ROLE(VAR_ROOM_WIDTH),
+    ROLE(VAR_ROOM_HEIGHT),
+    ROLE(VAR_V6_EMSSPACE),
+    ROLE(VAR_LEFTBTN_HOLD),
+    ROLE(VAR_RIGHTBTN_HOLD),
+    ROLE(VAR_RANDOM_NR),
+    ROLE(VAR_TIMEDATE_YEAR),
+    ROLE(VAR_TIMEDATE_MONTH),
+    ROLE(VAR_TIMEDATE_DAY),
+    ROLE(VAR_TIMEDATE_HOUR),
+    ROLE(VAR_TIMEDATE_MINUTE),
+    ROLE(VAR_TIMEDATE_SECOND),
+    ROLE(VAR_VOICE_MODE),
+    ROLE(VAR_BEFORE_SAVELOAD_SCRIPT),
+    ROLE(VAR_AFTER_SAVELOAD_SCRIPT),
+    ROLE(VAR_V6_SOUNDMODE),
+    ROLE(VAR_ERROR_FLAG),
+    ROLE(VAR_NUM_SOUND_CHANNELS),
+    ROLE(VAR_SOUND_CHANNEL),
+    ROLE(VAR_TALK_CHANNEL),
+    ROLE(VAR_SOUND_RATE_FACTOR),
+    ROLE(VAR_CHARCOUNT),
+    ROLE(VAR_ACTIVE_VERB),
+    ROLE(VAR_ACTIVE_OBJECT1),
+    ROLE(VAR_ACTIVE_OBJECT2),
+    ROLE(VAR_VERB_ALLOWED),
 };
 #undef ROLE
 
-#define ROLE2(x) {#x, static_cast<RoleMember>(&QuarnEngine_v2::x)}
+#define ROLE2(x)                                                                                                       \
+	{ #x, static_cast < RoleMember>(&QuarnEngine_v2::x) }
 const RoleName kRolesV2[] = {
-	ROLE2(VAR_SENTENCE_VERB), ROLE2(VAR_SENTENCE_OBJECT1), ROLE2(VAR_SENTENCE_OBJECT2),
-	ROLE2(VAR_SENTENCE_PREPOSITION), ROLE2(VAR_BACKUP_VERB), ROLE2(VAR_CLICK_AREA), ROLE2(VAR_CLICK_VERB),
-	ROLE2(VAR_CLICK_OBJECT),
+    ROLE2(VAR_SENTENCE_VERB), ROLE2(VAR_SENTENCE_OBJECT1), ROLE2(VAR_SENTENCE_OBJECT2), ROLE2(VAR_SENTENCE_PREPOSITION),
+    ROLE2(VAR_BACKUP_VERB),   ROLE2(VAR_CLICK_AREA),       ROLE2(VAR_CLICK_VERB),       ROLE2(VAR_CLICK_OBJECT),
 };
 #undef ROLE2
 
 // The version-0 class's own fields, which shadow the base's of the same names.
-#define ROLE0(x) {#x, static_cast<RoleMember>(&QuarnEngine_v0::x)}
+#define ROLE0(x)                                                                                                       \
+	{ #x, static_cast < RoleMember>(&QuarnEngine_v0::x) }
 const RoleName kRolesV0[] = {ROLE0(VAR_ACTIVE_OBJECT2), ROLE0(VAR_IS_SOUND_RUNNING), ROLE0(VAR_ACTIVE_VERB)};
 #undef ROLE0
 
 const RoleNumber kCommonTable[] = {
-	{"VAR_KEYPRESS", 0}, {"VAR_EGO", 1}, {"VAR_CAMERA_POS_X", 2}, {"VAR_HAVE_MSG", 3}, {"VAR_ROOM", 4},
-	{"VAR_OVERRIDE", 5}, {"VAR_MACHINE_SPEED", 6}, {"VAR_TMR_1", 11}, {"VAR_TMR_2", 12}, {"VAR_TMR_3", 13},
-	{"VAR_MUSIC_TIMER", 14}, {"VAR_ACTOR_RANGE_MIN", 15}, {"VAR_ACTOR_RANGE_MAX", 16},
-	{"VAR_CAMERA_MIN_X", 17}, {"VAR_CAMERA_MAX_X", 18}, {"VAR_TIMER_NEXT", 19}, {"VAR_VIRT_MOUSE_X", 20},
-	{"VAR_VIRT_MOUSE_Y", 21}, {"VAR_ROOM_RESOURCE", 22}, {"VAR_LAST_SOUND", 23},
-	{"VAR_CUTSCENE_EXIT_KEY", 24}, {"VAR_TALK_ACTOR", 25}, {"VAR_CAMERA_FAST_X", 26},
-	{"VAR_ENTRY_SCRIPT", 28}, {"VAR_ENTRY_SCRIPT2", 29}, {"VAR_EXIT_SCRIPT", 30}, {"VAR_EXIT_SCRIPT2", 31},
-	{"VAR_VERB_SCRIPT", 32}, {"VAR_SENTENCE_SCRIPT", 33}, {"VAR_INVENTORY_SCRIPT", 34},
-	{"VAR_CUTSCENE_START_SCRIPT", 35}, {"VAR_CUTSCENE_END_SCRIPT", 36}, {"VAR_CHARINC", 37},
-	{"VAR_WALKTO_OBJ", 38}, {"VAR_HEAPSPACE", 40}, {"VAR_RESTART_KEY", 42}, {"VAR_PAUSE_KEY", 43},
-	{"VAR_MOUSE_X", 44}, {"VAR_MOUSE_Y", 45}, {"VAR_TIMER", 46}, {"VAR_TIMER_TOTAL", 47},
-	{"VAR_SOUNDCARD", 48}, {"VAR_VIDEOMODE", 49},
+    {"VAR_KEYPRESS", 0},
+    {"VAR_EGO", 1},
+    {"VAR_CAMERA_POS_X", 2},
+    {"VAR_HAVE_MSG", 3},
+    {"VAR_ROOM", 4},
+    {"VAR_OVERRIDE", 5},
+    {"VAR_MACHINE_SPEED", 6},
+    {"VAR_TMR_1", 11},
+    {"VAR_TMR_2", 12},
+    {"VAR_TMR_3", 13},
+    {"VAR_MUSIC_TIMER", 14},
+    {"VAR_ACTOR_RANGE_MIN", 15},
+    {"VAR_ACTOR_RANGE_MAX", 16},
+    {"VAR_CAMERA_MIN_X", 17},
+    {"VAR_CAMERA_MAX_X", 18},
+    {"VAR_TIMER_NEXT", 19},
+    {"VAR_VIRT_MOUSE_X", 20},
+    {"VAR_VIRT_MOUSE_Y", 21},
+    {"VAR_ROOM_RESOURCE", 22},
+    {"VAR_LAST_SOUND", 23},
+    {"VAR_CUTSCENE_EXIT_KEY", 24},
+    {"VAR_TALK_ACTOR", 25},
+    {"VAR_CAMERA_FAST_X", 26},
+    {"VAR_ENTRY_SCRIPT", 28},
+    {"VAR_ENTRY_SCRIPT2", 29},
+    {"VAR_EXIT_SCRIPT", 30},
+    {"VAR_EXIT_SCRIPT2", 31},
+    {"VAR_VERB_SCRIPT", 32},
+    {"VAR_SENTENCE_SCRIPT", 33},
+    {"VAR_INVENTORY_SCRIPT", 34},
+    {"VAR_CUTSCENE_START_SCRIPT", 35},
+    {"VAR_CUTSCENE_END_SCRIPT", 36},
+    {"VAR_CHARINC", 37},
+    {"VAR_WALKTO_OBJ", 38},
+    {"VAR_HEAPSPACE", 40},
+    {"VAR_RESTART_KEY", 42},
+    {"VAR_PAUSE_KEY", 43},
+    {"VAR_MOUSE_X", 44},
+    {"VAR_MOUSE_Y", 45},
+    {"VAR_TIMER", 46},
+    {"VAR_TIMER_TOTAL", 47},
+    {"VAR_SOUNDCARD", 48},
+    {"VAR_VIDEOMODE", 49},
 };
 const RoleNumber kCommonV4[] = {
-	{"VAR_SCROLL_SCRIPT", 27}, {"VAR_DEBUGMODE", 39}, {"VAR_MAINMENU_KEY", 50},
-	{"VAR_FIXEDDISK", 51}, {"VAR_CURSORSTATE", 52}, {"VAR_USERPUT", 53},
+    {"VAR_SCROLL_SCRIPT", 27}, {"VAR_DEBUGMODE", 39},   {"VAR_MAINMENU_KEY", 50},
+    {"VAR_FIXEDDISK", 51},     {"VAR_CURSORSTATE", 52}, {"VAR_USERPUT", 53},
 };
 const RoleNumber kCommonV5[] = {
-	{"VAR_SOUNDRESULT", 56}, {"VAR_TALKSTOP_KEY", 57}, {"VAR_FADE_DELAY", 59}, {"VAR_SOUNDPARAM", 64},
-	{"VAR_SOUNDPARAM2", 65}, {"VAR_INPUTMODE", 67}, {"VAR_ROOM_FLAG", 70}, {"VAR_SAVELOAD_RESULT", 71},
-	{"VAR_NEW_ROOM", 72},
+    {"VAR_SOUNDRESULT", 56}, {"VAR_TALKSTOP_KEY", 57},    {"VAR_FADE_DELAY", 59},
+    {"VAR_SOUNDPARAM", 64},  {"VAR_SOUNDPARAM2", 65},     {"VAR_INPUTMODE", 67},
+    {"VAR_ROOM_FLAG", 70},   {"VAR_SAVELOAD_RESULT", 71}, {"VAR_NEW_ROOM", 72},
 };
 const RoleNumber kV6Additions[] = {
-	{"VAR_ROOM_WIDTH", 41}, {"VAR_ROOM_HEIGHT", 54}, {"VAR_V6_EMSSPACE", 76}, {"VAR_LEFTBTN_HOLD", 74},
-	{"VAR_RIGHTBTN_HOLD", 75}, {"VAR_RANDOM_NR", 118}, {"VAR_TIMEDATE_YEAR", 119},
-	{"VAR_TIMEDATE_MONTH", 129}, {"VAR_TIMEDATE_DAY", 128}, {"VAR_TIMEDATE_HOUR", 125},
-	{"VAR_TIMEDATE_MINUTE", 126},
+    {"VAR_ROOM_WIDTH", 41},    {"VAR_ROOM_HEIGHT", 54},    {"VAR_V6_EMSSPACE", 76},      {"VAR_LEFTBTN_HOLD", 74},
+    {"VAR_RIGHTBTN_HOLD", 75}, {"VAR_RANDOM_NR", 118},     {"VAR_TIMEDATE_YEAR", 119},   {"VAR_TIMEDATE_MONTH", 129},
+    {"VAR_TIMEDATE_DAY", 128}, {"VAR_TIMEDATE_HOUR", 125}, {"VAR_TIMEDATE_MINUTE", 126},
 };
 const RoleNumber kV6BeforeHE60[] = {
-	{"VAR_VOICE_MODE", 60}, {"VAR_BEFORE_SAVELOAD_SCRIPT", 61}, {"VAR_AFTER_SAVELOAD_SCRIPT", 62},
+    {"VAR_VOICE_MODE", 60},
+    {"VAR_BEFORE_SAVELOAD_SCRIPT", 61},
+    {"VAR_AFTER_SAVELOAD_SCRIPT", 62},
 };
 const RoleNumber kHE70Additions[] = {
-	{"VAR_MUSIC_TIMER", 0xFF}, {"VAR_ERROR_FLAG", 8}, {"VAR_NUM_SOUND_CHANNELS", 9},
-	{"VAR_SOUND_CHANNEL", 14}, {"VAR_TALK_CHANNEL", 10}, {"VAR_SOUND_RATE_FACTOR", 66},
+    {"VAR_MUSIC_TIMER", 0xFF}, {"VAR_ERROR_FLAG", 8},    {"VAR_NUM_SOUND_CHANNELS", 9},
+    {"VAR_SOUND_CHANNEL", 14}, {"VAR_TALK_CHANNEL", 10}, {"VAR_SOUND_RATE_FACTOR", 66},
 };
 const RoleNumber kTableV2[] = {
-	{"VAR_EGO", 0}, {"VAR_CAMERA_POS_X", 2}, {"VAR_HAVE_MSG", 3}, {"VAR_ROOM", 4}, {"VAR_OVERRIDE", 5},
-	{"VAR_MACHINE_SPEED", 6}, {"VAR_CHARCOUNT", 7}, {"VAR_ACTIVE_VERB", 8}, {"VAR_ACTIVE_OBJECT1", 9},
-	{"VAR_ACTIVE_OBJECT2", 10}, {"VAR_CURRENT_LIGHTS", 12}, {"VAR_MUSIC_TIMER", 17},
-	{"VAR_VERB_ALLOWED", 18}, {"VAR_ACTOR_RANGE_MIN", 19}, {"VAR_ACTOR_RANGE_MAX", 20},
-	{"VAR_CURSORSTATE", 21}, {"VAR_CAMERA_MIN_X", 23}, {"VAR_CAMERA_MAX_X", 24}, {"VAR_TIMER_NEXT", 25},
-	{"VAR_SENTENCE_VERB", 26}, {"VAR_SENTENCE_OBJECT1", 27}, {"VAR_SENTENCE_OBJECT2", 28},
-	{"VAR_SENTENCE_PREPOSITION", 29}, {"VAR_VIRT_MOUSE_X", 30}, {"VAR_VIRT_MOUSE_Y", 31},
-	{"VAR_CLICK_AREA", 32}, {"VAR_CLICK_VERB", 33}, {"VAR_CLICK_OBJECT", 35}, {"VAR_ROOM_RESOURCE", 36},
-	{"VAR_LAST_SOUND", 37}, {"VAR_BACKUP_VERB", 38}, {"VAR_KEYPRESS", 39}, {"VAR_CUTSCENE_EXIT_KEY", 40},
-	{"VAR_TALK_ACTOR", 41},
+    {"VAR_EGO", 0},
+    {"VAR_CAMERA_POS_X", 2},
+    {"VAR_HAVE_MSG", 3},
+    {"VAR_ROOM", 4},
+    {"VAR_OVERRIDE", 5},
+    {"VAR_MACHINE_SPEED", 6},
+    {"VAR_CHARCOUNT", 7},
+    {"VAR_ACTIVE_VERB", 8},
+    {"VAR_ACTIVE_OBJECT1", 9},
+    {"VAR_ACTIVE_OBJECT2", 10},
+    {"VAR_CURRENT_LIGHTS", 12},
+    {"VAR_MUSIC_TIMER", 17},
+    {"VAR_VERB_ALLOWED", 18},
+    {"VAR_ACTOR_RANGE_MIN", 19},
+    {"VAR_ACTOR_RANGE_MAX", 20},
+    {"VAR_CURSORSTATE", 21},
+    {"VAR_CAMERA_MIN_X", 23},
+    {"VAR_CAMERA_MAX_X", 24},
+    {"VAR_TIMER_NEXT", 25},
+    {"VAR_SENTENCE_VERB", 26},
+    {"VAR_SENTENCE_OBJECT1", 27},
+    {"VAR_SENTENCE_OBJECT2", 28},
+    {"VAR_SENTENCE_PREPOSITION", 29},
+    {"VAR_VIRT_MOUSE_X", 30},
+    {"VAR_VIRT_MOUSE_Y", 31},
+    {"VAR_CLICK_AREA", 32},
+    {"VAR_CLICK_VERB", 33},
+    {"VAR_CLICK_OBJECT", 35},
+    {"VAR_ROOM_RESOURCE", 36},
+    {"VAR_LAST_SOUND", 37},
+    {"VAR_BACKUP_VERB", 38},
+    {"VAR_KEYPRESS", 39},
+    {"VAR_CUTSCENE_EXIT_KEY", 40},
+    {"VAR_TALK_ACTOR", 41},
 };
 const RoleNumber kTableV0[] = {
-	{"VAR_EGO", 0}, {"VAR_CAMERA_POS_X", 2}, {"VAR_HAVE_MSG", 3}, {"VAR_ROOM", 4},
-	{"VAR_ACTIVE_OBJECT2", 5}, {"VAR_OVERRIDE", 6}, {"VAR_IS_SOUND_RUNNING", 8}, {"VAR_ACTIVE_VERB", 9},
-	{"VAR_CHARCOUNT", 10},
+    {"VAR_EGO", 0},
+    {"VAR_CAMERA_POS_X", 2},
+    {"VAR_HAVE_MSG", 3},
+    {"VAR_ROOM", 4},
+    {"VAR_ACTIVE_OBJECT2", 5},
+    {"VAR_OVERRIDE", 6},
+    {"VAR_IS_SOUND_RUNNING", 8},
+    {"VAR_ACTIVE_VERB", 9},
+    {"VAR_CHARCOUNT", 10},
 };
 
 template<size_t N>
@@ -186,32 +316,33 @@ namespace {
 int soundCardValue(const QuarnEngine &vm, int musicType) {
 	const GameSettings &g = vm._game;
 	switch (musicType) {
-	case 0:
-	case 1:
-		return 0;
-	case 2:
-		return 2;
-	case 4:
-		return 1;
-	case 8:
-		return 3;
-	case 0x4000:
-		if (g.id == GID_LOOM) {
-			if (!ConfMan.hasKey("mac_snd_quality"))
-				return 11;
-			const int q = ConfMan.getInt("mac_snd_quality");
-			return (q > 0 && q <= 3) ? 10 : 11;
-		}
-		if (g.id == GID_MONKEY)
-			return 0xFFFF;
-		if (g.id == GID_INDY3)
-			return (ConfMan.hasKey("mac_v3_low_quality_music") && ConfMan.getBool("mac_v3_low_quality_music")) ? 10 : 11;
-		return g.version < 6 ? 4 : 0;
-	default:
-		if (g.platform == Common::kPlatformDOS &&
-		    (g.id == GID_MONKEY_EGA || g.id == GID_MONKEY_VGA || (g.id == GID_LOOM && g.version == 3)))
-			return 4;
-		return 3;
+		case 0:
+		case 1:
+			return 0;
+		case 2:
+			return 2;
+		case 4:
+			return 1;
+		case 8:
+			return 3;
+		case 0x4000:
+			if (g.id == GID_LOOM) {
+				if (!ConfMan.hasKey("mac_snd_quality"))
+					return 11;
+				const int q = ConfMan.getInt("mac_snd_quality");
+				return (q > 0 && q <= 3) ? 10 : 11;
+			}
+			if (g.id == GID_MONKEY)
+				return 0xFFFF;
+			if (g.id == GID_INDY3)
+				return (ConfMan.hasKey("mac_v3_low_quality_music") && ConfMan.getBool("mac_v3_low_quality_music")) ? 10
+				                                                                                                   : 11;
+			return g.version < 6 ? 4 : 0;
+		default:
+			if (g.platform == Common::kPlatformDOS &&
+			    (g.id == GID_MONKEY_EGA || g.id == GID_MONKEY_VGA || (g.id == GID_LOOM && g.version == 3)))
+				return 4;
+			return 3;
 	}
 }
 
@@ -224,18 +355,18 @@ int videoModeValue(const QuarnEngine &vm) {
 	if (g.platform == Common::kPlatformAmiga)
 		return 82;
 	switch (vm._renderMode) {
-	case Common::kRenderEGA:
-		return g.version <= 5 ? 13 : 19;
-	case Common::kRenderCGA:
-	case Common::kRenderCGAComp:
-		return 4;
-	case Common::kRenderHercG:
-	case Common::kRenderHercA:
-		return 30;
-	case Common::kRenderCGA_BW:
-		return 6;
-	default:
-		return 19;
+		case Common::kRenderEGA:
+			return g.version <= 5 ? 13 : 19;
+		case Common::kRenderCGA:
+		case Common::kRenderCGAComp:
+			return 4;
+		case Common::kRenderHercG:
+		case Common::kRenderHercA:
+			return 30;
+		case Common::kRenderCGA_BW:
+			return 6;
+		default:
+			return 19;
 	}
 }
 
@@ -466,7 +597,7 @@ void QuarnEngine::writeVarOtherKinds(uint var, int value) {
 			if (value)
 				_bitVars[var >> 3] |= (byte)(1 << (var & 7));
 			else
-				_bitVars[var >> 3] &= (byte)~(1 << (var & 7));
+				_bitVars[var >> 3] &= (byte) ~(1 << (var & 7));
 			return;
 		}
 		const int bit = var & 0xF;

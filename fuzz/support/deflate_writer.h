@@ -59,7 +59,8 @@ public:
 					if (pos + 2 < end) {
 						const int64_t cand = last[hash(all, pos)];
 						if (cand >= 0 && pos - (size_t)cand <= window) {
-							while (length < 258 && pos + length < end && all[(size_t)cand + length] == all[pos + length])
+							while (length < 258 && pos + length < end &&
+							       all[(size_t)cand + length] == all[pos + length])
 								++length;
 							distance = pos - (size_t)cand;
 						}
@@ -148,8 +149,8 @@ private:
 		                                     31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 		static const uint8_t lenExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
 		                                     2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-		static const uint16_t distBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-		                                      33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+		static const uint16_t distBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+		                                      33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
 		                                      1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 		int l = 28;
 		while (lenBase[l] > length)

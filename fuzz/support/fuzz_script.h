@@ -29,16 +29,14 @@ inline void check(bool ok) {
 } // namespace FuzzSupport
 
 // The same, naming the condition and its line.
-#define FUZZ_CHECK(cond) \
-	do { \
-		if (!(cond)) { \
-			fprintf(stderr, "fuzz check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond); \
-			abort(); \
-		} \
+#define FUZZ_CHECK(cond)                                                                                               \
+	do {                                                                                                               \
+		if (!(cond)) {                                                                                                 \
+			fprintf(stderr, "fuzz check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond);                            \
+			abort();                                                                                                   \
+		}                                                                                                              \
 	} while (0)
 
-namespace FuzzSupport {
-
-} // namespace FuzzSupport
+namespace FuzzSupport {} // namespace FuzzSupport
 
 #endif

@@ -55,8 +55,8 @@ BlendBlit::Args makeArgs(uint32 color) {
 } // namespace
 
 BlendBlit::Args BlendBlit::makeBlitArgs(byte *dst, const byte *src, uint32 dstPitch, uint32 srcPitch, int32 posX,
-                                        int32 posY, uint32 width, uint32 height, int32 stepX, int32 stepY,
-                                        int32 fracX, int32 fracY, uint32 color, uint32 flip) {
+                                        int32 posY, uint32 width, uint32 height, int32 stepX, int32 stepY, int32 fracX,
+                                        int32 fracY, uint32 color, uint32 flip) {
 	Args a = makeArgs(color);
 	a.srcRowStep = (int32)srcPitch;
 	a.srcPixels = src;
@@ -91,8 +91,8 @@ void BlendBlit::blitPixels(byte *dst, const byte *src, uint32 dstPitch, uint32 s
 	BlitFunc blitter = activeBlitter.load();
 	if (!blitter)
 		blitter = chooseBlitter();
-	Args a = makeBlitArgs(dst, src, dstPitch, srcPitch, posX, posY, width, height, stepX, stepY, fracX, fracY, color,
-	                      flip);
+	Args a =
+	    makeBlitArgs(dst, src, dstPitch, srcPitch, posX, posY, width, height, stepX, stepY, fracX, fracY, color, flip);
 	blitter(a, blendMode, alphaType);
 }
 
@@ -137,38 +137,38 @@ void BlendBlit::fillT<BlendBlitImpl_Default>(Args &a, const TSpriteBlendMode &bl
 		v[i] = A == 255 ? k.c[i] : white ? A : (k.c[i] * A) >> 8;
 
 	switch (blendMode) {
-	case BLEND_NORMAL:
-		fillRows(a, [&](byte *d) {
-			for (int i = 1; i < 4; ++i)
-				d[i] = (byte)(white ? (d[i] * (255 - A) + 255 * A) >> 8
-				                    : ((k.c[i] * A * 255) >> 16) + ((d[i] * (255 - A)) >> 8));
-			d[0] = 255;
-		});
-		return;
-	case BLEND_ADD:
-		fillRows(a, [&](byte *d) {
-			for (int i = 1; i < 4; ++i)
-				d[i] = (byte)((d[i] + v[i]) & 0xFF);
-		});
-		return;
-	case BLEND_SUB:
-		fillRows(a, [&](byte *d) {
-			for (int i = 1; i < 4; ++i)
-				d[i] = (byte)(white ? 0 : d[i] - ((d[i] * k.c[i]) >> 8));
-			d[0] = 255;
-		});
-		return;
-	case BLEND_MUL:
-		if ((white && A == 255) || A == 0)
+		case BLEND_NORMAL:
+			fillRows(a, [&](byte *d) {
+				for (int i = 1; i < 4; ++i)
+					d[i] = (byte)(white ? (d[i] * (255 - A) + 255 * A) >> 8
+					                    : ((k.c[i] * A * 255) >> 16) + ((d[i] * (255 - A)) >> 8));
+				d[0] = 255;
+			});
 			return;
-		fillRows(a, [&](byte *d) {
-			for (int i = 1; i < 4; ++i)
-				d[i] = (byte)((d[i] * v[i]) >> 8);
-		});
-		return;
-	default:
-		assert(blendMode == BLEND_NORMAL);
-		return;
+		case BLEND_ADD:
+			fillRows(a, [&](byte *d) {
+				for (int i = 1; i < 4; ++i)
+					d[i] = (byte)((d[i] + v[i]) & 0xFF);
+			});
+			return;
+		case BLEND_SUB:
+			fillRows(a, [&](byte *d) {
+				for (int i = 1; i < 4; ++i)
+					d[i] = (byte)(white ? 0 : d[i] - ((d[i] * k.c[i]) >> 8));
+				d[0] = 255;
+			});
+			return;
+		case BLEND_MUL:
+			if ((white && A == 255) || A == 0)
+				return;
+			fillRows(a, [&](byte *d) {
+				for (int i = 1; i < 4; ++i)
+					d[i] = (byte)((d[i] * v[i]) >> 8);
+			});
+			return;
+		default:
+			assert(blendMode == BLEND_NORMAL);
+			return;
 	}
 }
 

@@ -39,7 +39,9 @@ struct AVX2 {
 	static inline R or_(R a, R b) { return _mm256_or_si256(a, b); }
 	static inline R andnot(R a, R b) { return _mm256_andnot_si256(a, b); }
 	// mask ? a : b, bit by bit.
-	static inline R select(R mask, R a, R b) { return _mm256_or_si256(_mm256_and_si256(mask, a), _mm256_andnot_si256(mask, b)); }
+	static inline R select(R mask, R a, R b) {
+		return _mm256_or_si256(_mm256_and_si256(mask, a), _mm256_andnot_si256(mask, b));
+	}
 	static inline R reverse(R v) { return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0)); }
 };
 

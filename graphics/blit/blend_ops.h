@@ -51,7 +51,8 @@ struct OpNormal {
 		} else {
 			for (int i = 1; i < 4; ++i) {
 				const uint32 S = s[i], D = d[i];
-				d[i] = (byte)(CM ? ((S * m.c[i] * ca) >> 16) + ((D * (255 - ca)) >> 8) : (D * (255 - ca) + S * ca) >> 8);
+				d[i] =
+				    (byte)(CM ? ((S * m.c[i] * ca) >> 16) + ((D * (255 - ca)) >> 8) : (D * (255 - ca) + S * ca) >> 8);
 			}
 		}
 		d[0] = 255;
@@ -149,31 +150,31 @@ void dispatchBlend(BlendBlit::Args &a, const TSpriteBlendMode &blendMode, const 
 	}
 	const bool cm = a.colorModulated, am = a.alphaModulated;
 	switch (blendMode) {
-	case BLEND_NORMAL:
-		if (cm)
-			am ? Rows::template run<OpNormal<true, true>>(a) : Rows::template run<OpNormal<true, false>>(a);
-		else
-			am ? Rows::template run<OpNormal<false, true>>(a) : Rows::template run<OpNormal<false, false>>(a);
-		return;
-	case BLEND_ADD:
-		if (cm)
-			am ? Rows::template run<OpAdd<true, true>>(a) : Rows::template run<OpAdd<true, false>>(a);
-		else
-			am ? Rows::template run<OpAdd<false, true>>(a) : Rows::template run<OpAdd<false, false>>(a);
-		return;
-	case BLEND_SUB:
-		cm ? Rows::template run<OpSub<true>>(a) : Rows::template run<OpSub<false>>(a);
-		return;
-	case BLEND_MUL:
-		if (cm)
-			am ? Rows::template run<OpMul<true, true>>(a) : Rows::template run<OpMul<true, false>>(a);
-		else
-			am ? Rows::template run<OpMul<false, true>>(a) : Rows::template run<OpMul<false, false>>(a);
-		return;
-	default:
-		// A mode outside the four is the caller's error.
-		assert(blendMode == BLEND_NORMAL);
-		return;
+		case BLEND_NORMAL:
+			if (cm)
+				am ? Rows::template run<OpNormal<true, true>>(a) : Rows::template run<OpNormal<true, false>>(a);
+			else
+				am ? Rows::template run<OpNormal<false, true>>(a) : Rows::template run<OpNormal<false, false>>(a);
+			return;
+		case BLEND_ADD:
+			if (cm)
+				am ? Rows::template run<OpAdd<true, true>>(a) : Rows::template run<OpAdd<true, false>>(a);
+			else
+				am ? Rows::template run<OpAdd<false, true>>(a) : Rows::template run<OpAdd<false, false>>(a);
+			return;
+		case BLEND_SUB:
+			cm ? Rows::template run<OpSub<true>>(a) : Rows::template run<OpSub<false>>(a);
+			return;
+		case BLEND_MUL:
+			if (cm)
+				am ? Rows::template run<OpMul<true, true>>(a) : Rows::template run<OpMul<true, false>>(a);
+			else
+				am ? Rows::template run<OpMul<false, true>>(a) : Rows::template run<OpMul<false, false>>(a);
+			return;
+		default:
+			// A mode outside the four is the caller's error.
+			assert(blendMode == BLEND_NORMAL);
+			return;
 	}
 }
 

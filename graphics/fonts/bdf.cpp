@@ -24,7 +24,9 @@ inline int clampInt(float v) {
 	return (int)v;
 }
 
-inline bool isSpaceChar(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline bool isSpaceChar(char c) {
+	return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // sscanf("%d %d ...") over the text after a known prefix, without its undefined behaviour on
 // numbers out of range (they saturate). Returns how many numbers were read.
@@ -51,7 +53,9 @@ int scanInts(const char *s, int *out, int n) {
 	return count;
 }
 
-bool startsWith(const Common::String &line, const char *prefix) { return !strncmp(line.c_str(), prefix, strlen(prefix)); }
+bool startsWith(const Common::String &line, const char *prefix) {
+	return !strncmp(line.c_str(), prefix, strlen(prefix));
+}
 
 Common::String trimmed(const Common::String &line) {
 	const char *s = line.c_str();
@@ -83,7 +87,9 @@ inline bool sameBox(const BdfBoundingBox &a, const BdfBoundingBox &b) {
 	return a.width == b.width && a.height == b.height && a.xOffset == b.xOffset && a.yOffset == b.yOffset;
 }
 
-inline uint32 glyphBytes(const BdfBoundingBox &box) { return (uint32)((box.width + 7) / 8) * box.height; }
+inline uint32 glyphBytes(const BdfBoundingBox &box) {
+	return (uint32)((box.width + 7) / 8) * box.height;
+}
 
 inline int hexValue(char c) {
 	if (c >= '0' && c <= '9')
@@ -698,8 +704,9 @@ BdfFont *BdfFont::scaleFont(const BdfFont *src, int newSize) {
 	data.maxAdvance = clampInt(roundf(s.maxAdvance * scale));
 	data.height = clampInt(roundf(s.height * scale));
 	data.size = clampInt(roundf(scale * s.size));
-	data.defaultBox = makeBox(clampInt(roundf(s.defaultBox.width * scale)), clampInt(roundf(s.defaultBox.height * scale)),
-	                          clampInt(roundf(s.defaultBox.xOffset * scale)), clampInt(roundf(s.defaultBox.yOffset * scale)));
+	data.defaultBox =
+	    makeBox(clampInt(roundf(s.defaultBox.width * scale)), clampInt(roundf(s.defaultBox.height * scale)),
+	            clampInt(roundf(s.defaultBox.xOffset * scale)), clampInt(roundf(s.defaultBox.yOffset * scale)));
 	data.firstCharacter = s.firstCharacter;
 	data.defaultCharacter = s.defaultCharacter;
 	data.numCharacters = s.numCharacters;

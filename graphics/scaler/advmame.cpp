@@ -57,8 +57,8 @@ inline __m128i interleaveHigh(__m128i a, __m128i b) {
 
 // The four outputs of every lane of E: a lane takes its neighbour where the mask is set.
 template<int N>
-inline void scale2xLanes(__m128i B, __m128i H, __m128i D, __m128i E, __m128i F, __m128i &tl, __m128i &tr,
-                         __m128i &bl, __m128i &br) {
+inline void scale2xLanes(__m128i B, __m128i H, __m128i D, __m128i E, __m128i F, __m128i &tl, __m128i &tr, __m128i &bl,
+                         __m128i &br) {
 	// Lanes where B equals H or D equals F keep E in all four outputs.
 	const __m128i flat = _mm_or_si128(equal<N>(B, H), equal<N>(D, F));
 	const __m128i dx = _mm_xor_si128(D, E), fx = _mm_xor_si128(F, E);
@@ -214,8 +214,8 @@ void scale4x_buf(void *dst, unsigned int dstPitch, void *buf, unsigned int bufPi
 		const size_t skip = 2 * (size_t)n;
 		uint8 *d0 = d + (size_t)4 * k * dstPitch;
 		scale2xRow(d0, d0 + dstPitch, rows[1] + skip, rows[2] + skip, rows[3] + skip, n, 2 * width);
-		scale2xRow(d0 + 2 * (size_t)dstPitch, d0 + 3 * (size_t)dstPitch, rows[2] + skip, rows[3] + skip,
-		           rows[4] + skip, n, 2 * width);
+		scale2xRow(d0 + 2 * (size_t)dstPitch, d0 + 3 * (size_t)dstPitch, rows[2] + skip, rows[3] + skip, rows[4] + skip,
+		           n, 2 * width);
 		uint8 *r0 = rows[0], *r1 = rows[1];
 		for (int i = 0; i < 4; ++i)
 			rows[i] = rows[i + 2];
@@ -227,24 +227,24 @@ void scale4x_buf(void *dst, unsigned int dstPitch, void *buf, unsigned int bufPi
 void scale_by_factor(unsigned int factor, void *dst, unsigned int dstPitch, const void *src, unsigned int srcPitch,
                      unsigned int pixelSize, unsigned int width, unsigned int height) {
 	switch (factor) {
-	case 2:
-		scale2x(dst, dstPitch, src, srcPitch, pixelSize, width, height);
-		break;
-	case 3:
-		scale3x(dst, dstPitch, src, srcPitch, pixelSize, width, height);
-		break;
-	case 4: {
-		const unsigned int pitch = scale4xBufferPitch(pixelSize, width);
-		void *buf = malloc((size_t)pitch * 6);
-		if (!buf)
-			return;
-		// scale4x_buf starts two rows above the rectangle.
-		scale4x_buf(dst, dstPitch, buf, pitch, (const uint8 *)src - srcPitch, srcPitch, pixelSize, width, height);
-		free(buf);
-		break;
-	}
-	default:
-		break;
+		case 2:
+			scale2x(dst, dstPitch, src, srcPitch, pixelSize, width, height);
+			break;
+		case 3:
+			scale3x(dst, dstPitch, src, srcPitch, pixelSize, width, height);
+			break;
+		case 4: {
+			const unsigned int pitch = scale4xBufferPitch(pixelSize, width);
+			void *buf = malloc((size_t)pitch * 6);
+			if (!buf)
+				return;
+			// scale4x_buf starts two rows above the rectangle.
+			scale4x_buf(dst, dstPitch, buf, pitch, (const uint8 *)src - srcPitch, srcPitch, pixelSize, width, height);
+			free(buf);
+			break;
+		}
+		default:
+			break;
 	}
 }
 

@@ -24,8 +24,8 @@ public:
 	uint decreaseFactor() override;
 
 protected:
-	void scaleIntern(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height,
-	                 int x, int y) override;
+	void scaleIntern(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height, int x,
+	                 int y) override;
 };
 
 // The kernels. Sources start one row above the rectangle (two for scale4x_buf) and must be

@@ -7,8 +7,8 @@ namespace {
 // The low three bits of each channel of the addends, masked per format.
 template<bool is565>
 struct BlendMasks {
-	static const uint32 kLow = is565 ? 0x38E7 : 0x1CE7; // A and B
-	static const uint32 kQuad = is565 ? 0x2084 : 0x1084; // 4B
+	static const uint32 kLow = is565 ? 0x38E7 : 0x1CE7;    // A and B
+	static const uint32 kQuad = is565 ? 0x2084 : 0x1084;   // 4B
 	static const uint32 kDouble = is565 ? 0x30C6 : 0x18C6; // 2B or 2A
 };
 
@@ -39,23 +39,23 @@ int stretchInterpolated(uint8 *buf, uint32 pitch, int width, int height, int src
 		const uint16 *line = (const uint16 *)(base + (size_t)s * pitch);
 		const uint16 *above = (const uint16 *)(base + (size_t)(s - 1) * pitch);
 		switch (y % 6) {
-		case 0:
-		case 5:
-			if (s != y)
-				memcpy(dst, line, width * 2);
-			break;
-		case 1:
-			blend1To7<is565>(dst, above, line, width);
-			break;
-		case 2:
-			blend3To5<is565>(dst, above, line, width);
-			break;
-		case 3:
-			blend3To5<is565>(dst, line, above, width);
-			break;
-		case 4:
-			blend1To7<is565>(dst, line, above, width);
-			break;
+			case 0:
+			case 5:
+				if (s != y)
+					memcpy(dst, line, width * 2);
+				break;
+			case 1:
+				blend1To7<is565>(dst, above, line, width);
+				break;
+			case 2:
+				blend3To5<is565>(dst, above, line, width);
+				break;
+			case 3:
+				blend3To5<is565>(dst, line, above, width);
+				break;
+			case 4:
+				blend1To7<is565>(dst, line, above, width);
+				break;
 		}
 	}
 	return bottom + 1 - srcY;
@@ -112,18 +112,16 @@ int stretch200To240Nearest(uint8 *buf, uint32 pitch, int width, int height, int 
 	return bottom + 1 - srcY;
 }
 
-int stretch200To240Interpolated565(uint8 *buf, uint32 pitch, int width, int height, int srcX, int srcY,
-                                   int origSrcY) {
+int stretch200To240Interpolated565(uint8 *buf, uint32 pitch, int width, int height, int srcX, int srcY, int origSrcY) {
 	return stretchInterpolated<true>(buf, pitch, width, height, srcX, srcY, origSrcY);
 }
 
-int stretch200To240Interpolated555(uint8 *buf, uint32 pitch, int width, int height, int srcX, int srcY,
-                                   int origSrcY) {
+int stretch200To240Interpolated555(uint8 *buf, uint32 pitch, int width, int height, int srcX, int srcY, int origSrcY) {
 	return stretchInterpolated<false>(buf, pitch, width, height, srcX, srcY, origSrcY);
 }
 
-int stretch200To240(uint8 *buf, uint32 pitch, int width, int height, int srcX, int srcY, int origSrcY,
-                    bool interpolate, const Graphics::PixelFormat &format) {
+int stretch200To240(uint8 *buf, uint32 pitch, int width, int height, int srcX, int srcY, int origSrcY, bool interpolate,
+                    const Graphics::PixelFormat &format) {
 	if (interpolate && format.bytesPerPixel == 2) {
 		if (format.gLoss == 2)
 			return stretch200To240Interpolated565(buf, pitch, width, height, srcX, srcY, origSrcY);

@@ -22,16 +22,14 @@ void makeRectStretchable(int &x, int &y, int &w, int &h, bool interpolate);
 
 // The rectangle's source lines stand from corrected line srcY downwards; spreads them over
 // its corrected lines and returns the corrected height.
-int stretch200To240(uint8 *buf, uint32 pitch, int width, int height, int srcX, int srcY, int origSrcY,
-                    bool interpolate, const Graphics::PixelFormat &format);
+int stretch200To240(uint8 *buf, uint32 pitch, int width, int height, int srcX, int srcY, int origSrcY, bool interpolate,
+                    const Graphics::PixelFormat &format);
 // The duplicating form.
 int stretch200To240Nearest(uint8 *buf, uint32 pitch, int width, int height, int srcX, int srcY, int origSrcY,
                            const Graphics::PixelFormat &format);
 // The blending forms, for 16-bit pixels only.
-int stretch200To240Interpolated565(uint8 *buf, uint32 pitch, int width, int height, int srcX, int srcY,
-                                   int origSrcY);
-int stretch200To240Interpolated555(uint8 *buf, uint32 pitch, int width, int height, int srcX, int srcY,
-                                   int origSrcY);
+int stretch200To240Interpolated565(uint8 *buf, uint32 pitch, int width, int height, int srcX, int srcY, int origSrcY);
+int stretch200To240Interpolated555(uint8 *buf, uint32 pitch, int width, int height, int srcX, int srcY, int origSrcY);
 
 // Per channel, rounded down: (a + 7b) / 8 and (3a + 5b) / 8 of packed 16-bit pixels.
 template<bool is565>

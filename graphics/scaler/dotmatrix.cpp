@@ -55,20 +55,20 @@ DotMatrixScaler::DotMatrixScaler(const Graphics::PixelFormat &format) : Doubling
 	for (int i = 0; i < 16; ++i) {
 		uint32 m = 0;
 		switch (kPattern[i]) {
-		case kRed:
-			m = r;
-			break;
-		case kGreen:
-			m = g;
-			break;
-		case kBlue:
-			m = b;
-			break;
-		case kAll:
-			m = r | g | b;
-			break;
-		case kNone:
-			break;
+			case kRed:
+				m = r;
+				break;
+			case kGreen:
+				m = g;
+				break;
+			case kBlue:
+				m = b;
+				break;
+			case kAll:
+				m = r | g | b;
+				break;
+			case kNone:
+				break;
 		}
 		_masks[i] = format.bytesPerPixel == 2 ? (uint16)(m | alpha) : m;
 	}

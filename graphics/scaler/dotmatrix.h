@@ -11,8 +11,8 @@ public:
 	explicit DotMatrixScaler(const Graphics::PixelFormat &format);
 
 protected:
-	void scaleIntern(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height,
-	                 int x, int y) override;
+	void scaleIntern(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height, int x,
+	                 int y) override;
 
 private:
 	// Indexed by row parity * 8 + lower row * 4 + column parity * 2 + right column.

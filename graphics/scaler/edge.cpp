@@ -81,10 +81,14 @@ struct SumDef {
 	Term alt[2][10];
 };
 
-#define T1(a, b) {1, a, b}
-#define T2(a, b) {2, a, b}
-#define T4(a, b) {4, a, b}
-#define END {0, 0, 0}
+#define T1(a, b)                                                                                                       \
+	{ 1, a, b }
+#define T2(a, b)                                                                                                       \
+	{ 2, a, b }
+#define T4(a, b)                                                                                                       \
+	{ 4, a, b }
+#define END                                                                                                            \
+	{ 0, 0, 0 }
 
 // Per direction: S0, S1..S4 (two alternatives each), S5..S8 (scaled by 6/13).
 const SumDef kHorizontal[9] = {
@@ -255,7 +259,7 @@ struct SlantOutput {
 	int check;
 };
 const SlantOutput kSlantOutputs[8] = {
-    {1, kBL, kBR, k3B, SE}, {2, kTR, kTL, k3T, NW}, {4, kTR, kBR, k3R, SE}, {5, kBL, kTL, k3L, NW},
+    {1, kBL, kBR, k3B, SE}, {2, kTR, kTL, k3T, NW}, {4, kTR, kBR, k3R, SE},  {5, kBL, kTL, k3L, NW},
     {7, kTL, kBL, k3L, SW}, {8, kBR, kTR, k3R, NE}, {10, kBR, kBL, k3B, SW}, {11, kTL, kTR, k3T, NE},
 };
 
@@ -283,20 +287,20 @@ const int *cornersOf(int code) {
 	static const int k3[] = {kTR, kBL, -1}, k9[] = {kTL, kBR, -1}, k16[] = {kBL, -1}, k17[] = {kTR, -1},
 	                 k18[] = {kBR, -1}, k19[] = {kTL, -1};
 	switch (code) {
-	case kShapeCornersTRBL:
-		return k3;
-	case kShapeCornersTLBR:
-		return k9;
-	case kShapeCornerBL:
-		return k16;
-	case kShapeCornerTR:
-		return k17;
-	case kShapeCornerBR:
-		return k18;
-	case kShapeCornerTL:
-		return k19;
-	default:
-		return nullptr;
+		case kShapeCornersTRBL:
+			return k3;
+		case kShapeCornersTLBR:
+			return k9;
+		case kShapeCornerBL:
+			return k16;
+		case kShapeCornerTR:
+			return k17;
+		case kShapeCornerBR:
+			return k18;
+		case kShapeCornerTL:
+			return k19;
+		default:
+			return nullptr;
 	}
 }
 
@@ -308,8 +312,10 @@ int diagonalPattern(bool falling, const uint32 pix[9], const bool sim[9], int si
 	auto px = [&](int p) { return pix[at(p)]; };
 	auto similar = [&](int p) { return sim[at(p)]; };
 	const int both = falling ? kShapeCornersTRBL : kShapeCornersTLBR;
-	const int cornerBR = falling ? kShapeCornerBL : kShapeCornerBR, cornerTL = falling ? kShapeCornerTR : kShapeCornerTL;
-	const int cornerBL = falling ? kShapeCornerBR : kShapeCornerBL, cornerTR = falling ? kShapeCornerTL : kShapeCornerTR;
+	const int cornerBR = falling ? kShapeCornerBL : kShapeCornerBR,
+	          cornerTL = falling ? kShapeCornerTR : kShapeCornerTL;
+	const int cornerBL = falling ? kShapeCornerBR : kShapeCornerBL,
+	          cornerTR = falling ? kShapeCornerTL : kShapeCornerTR;
 	const uint32 c = pix[C];
 	if ((sim[N] != sim[W] && sim[E] != sim[S]) || (sim[N] != sim[E] && sim[W] != sim[S]))
 		return both;
@@ -395,12 +401,12 @@ void EdgeScaler::buildTables() {
 
 uint16 EdgeScaler::colourIndex(uint32 pixel) const {
 	switch (_layout) {
-	case kKind565:
-		return indexOf565(pixel);
-	case kKind555:
-		return indexOf555(pixel);
-	default:
-		return indexOf32(pixel);
+		case kKind565:
+			return indexOf565(pixel);
+		case kKind555:
+			return indexOf555(pixel);
+		default:
+			return indexOf32(pixel);
 	}
 }
 
@@ -476,10 +482,8 @@ int EdgeScaler::estimateAxis(const int16 diffs[8], bool similar[9]) {
 		return kAxisIsolated;
 
 	auto q = [](int v) { return (v * 2896 + 2048) >> 12; };
-	int16 x[9] = {(int16)-q(w[0]), 0, (int16)q(w[2]), (int16)-w[3], 0, (int16)w[4], (int16)-q(w[5]), 0,
-	              (int16)q(w[7])};
-	int16 y[9] = {(int16)q(w[0]), (int16)w[1], (int16)q(w[2]), 0, 0, 0, (int16)-q(w[5]), (int16)-w[6],
-	              (int16)-q(w[7])};
+	int16 x[9] = {(int16)-q(w[0]), 0, (int16)q(w[2]), (int16)-w[3], 0, (int16)w[4], (int16)-q(w[5]), 0, (int16)q(w[7])};
+	int16 y[9] = {(int16)q(w[0]), (int16)w[1], (int16)q(w[2]), 0, 0, 0, (int16)-q(w[5]), (int16)-w[6], (int16)-q(w[7])};
 	int16 sx = 0, sy = 0;
 	for (int i = 0; i < 9; ++i) {
 		sx = (int16)(sx + x[i]);
@@ -509,8 +513,7 @@ int EdgeScaler::estimateAxis(const int16 diffs[8], bool similar[9]) {
 		if (std::fabs(z) <= 1)
 			v = z * (7.400279975541 * z2 + 17.14695869537) / ((z2 + 11.63393762882) * (z2 + 1.47387404544));
 		else {
-			v = 1.570796326795 -
-			    std::fabs(z) * (z2 + 0.43157974) / ((z2 + 0.678484029598) * (z2 + 0.0859554204018));
+			v = 1.570796326795 - std::fabs(z) * (z2 + 0.43157974) / ((z2 + 0.678484029598) * (z2 + 0.0859554204018));
 			if (z < 0)
 				v = -v;
 		}
@@ -557,20 +560,20 @@ int EdgeScaler::resolveShape(int axis, const uint32 pix[9], const int16 t[9], co
 		return kShapeIsotropic;
 	const SumDef *defs;
 	switch (axis) {
-	case kAxisHorizontal:
-		defs = kHorizontal;
-		break;
-	case kAxisVertical:
-		defs = kVertical;
-		break;
-	case kAxisRising:
-		defs = kRising;
-		break;
-	case kAxisFalling:
-		defs = kFalling;
-		break;
-	default:
-		return kShapeNone;
+		case kAxisHorizontal:
+			defs = kHorizontal;
+			break;
+		case kAxisVertical:
+			defs = kVertical;
+			break;
+		case kAxisRising:
+			defs = kRising;
+			break;
+		case kAxisFalling:
+			defs = kFalling;
+			break;
+		default:
+			return kShapeNone;
 	}
 	const PairDiffs diffs(t);
 	int s[9];
@@ -617,8 +620,8 @@ int EdgeScaler::resolveShape(int axis, const uint32 pix[9], const int16 t[9], co
 	if (_similarCount == 1) {
 		const int t4 = t[C];
 		const uint32 p1 = pix[N];
-		const bool cross = p1 == pix[W] && p1 == pix[E] && p1 == pix[S] && p1 != pix[rules.cornerA] &&
-		                   p1 != pix[rules.cornerB];
+		const bool cross =
+		    p1 == pix[W] && p1 == pix[E] && p1 == pix[S] && p1 != pix[rules.cornerA] && p1 != pix[rules.cornerB];
 		auto beyond = [&](int x) {
 			const int ta = t[rules.cornerA], tb = t[rules.cornerB], tx = t[x];
 			if (toneDiff(t, C, rules.cornerA) + toneDiff(t, C, rules.cornerB) >= 2 * toneDiff(t, C, x))
@@ -671,38 +674,38 @@ int EdgeScaler::settleSlant(int shape, const uint32 pix[9], const bool sim[9]) {
 		f = g = true;
 		if (_similarCount == 3) {
 			switch (shape) {
-			case 1:
-				if (sim[SW])
-					f = pix[SW] != c;
-				break;
-			case 2:
-				if (sim[NE] && pix[NE] == c)
-					f = g = pix[SE] != c;
-				break;
-			case 4:
-				if (sim[NE] && pix[NE] == c)
-					f = false;
-				break;
-			case 5:
-				if (sim[SW] && pix[SW] == c)
-					f = g = pix[SE] != c;
-				break;
-			case 7:
-				if (sim[NW] && pix[NE] == c)
-					f = false;
-				break;
-			case 8:
-				if (sim[SE] && pix[SW] == c)
-					f = g = pix[SE] != c;
-				break;
-			case 10:
-				if (sim[SE] && pix[NE] == c)
-					f = g = pix[SE] != c;
-				break;
-			case 11:
-				if (sim[NW])
-					f = pix[SW] != c;
-				break;
+				case 1:
+					if (sim[SW])
+						f = pix[SW] != c;
+					break;
+				case 2:
+					if (sim[NE] && pix[NE] == c)
+						f = g = pix[SE] != c;
+					break;
+				case 4:
+					if (sim[NE] && pix[NE] == c)
+						f = false;
+					break;
+				case 5:
+					if (sim[SW] && pix[SW] == c)
+						f = g = pix[SE] != c;
+					break;
+				case 7:
+					if (sim[NW] && pix[NE] == c)
+						f = false;
+					break;
+				case 8:
+					if (sim[SE] && pix[SW] == c)
+						f = g = pix[SE] != c;
+					break;
+				case 10:
+					if (sim[SE] && pix[NE] == c)
+						f = g = pix[SE] != c;
+					break;
+				case 11:
+					if (sim[NW])
+						f = pix[SW] != c;
+					break;
 			}
 		}
 	}
@@ -922,27 +925,28 @@ void EdgeScaler::smoothPass(const uint8 *src, uint8 *dst, int width, int height,
 	}
 }
 
-void EdgeScaler::scaleWithOldSource(const uint8 *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch,
-                                    const uint8 *oldSrc, uint32 oldSrcPitch, int width, int height,
-                                    const uint8 *oldOut, uint32 oldOutPitch) {
+void EdgeScaler::scaleWithOldSource(const uint8 *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, const uint8 *oldSrc,
+                                    uint32 oldSrcPitch, int width, int height, const uint8 *oldOut,
+                                    uint32 oldOutPitch) {
 	if (height <= 0 || width <= 0)
 		return;
 	const bool haveOld = oldSrc != nullptr && oldOut != nullptr;
-#define PASS(L, F) smoothPass<L, F>(src, dst, width, height, srcPitch, dstPitch, haveOld, oldSrc, oldSrcPitch, oldOut, oldOutPitch)
+#define PASS(L, F)                                                                                                     \
+	smoothPass<L, F>(src, dst, width, height, srcPitch, dstPitch, haveOld, oldSrc, oldSrcPitch, oldOut, oldOutPitch)
 	const bool two = _factor == 2;
 	switch (_layout) {
-	case kKind565:
-		two ? PASS(Layout565, 2) : PASS(Layout565, 3);
-		break;
-	case kKind555:
-		two ? PASS(Layout555, 2) : PASS(Layout555, 3);
-		break;
-	case kKind8888:
-		two ? PASS(Layout8888, 2) : PASS(Layout8888, 3);
-		break;
-	default:
-		two ? PASS(Layout888, 2) : PASS(Layout888, 3);
-		break;
+		case kKind565:
+			two ? PASS(Layout565, 2) : PASS(Layout565, 3);
+			break;
+		case kKind555:
+			two ? PASS(Layout555, 2) : PASS(Layout555, 3);
+			break;
+		case kKind8888:
+			two ? PASS(Layout8888, 2) : PASS(Layout8888, 3);
+			break;
+		default:
+			two ? PASS(Layout888, 2) : PASS(Layout888, 3);
+			break;
 	}
 #undef PASS
 }

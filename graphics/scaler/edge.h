@@ -96,8 +96,8 @@ private:
 	int settleSlant(int shape, const uint32 pix[9], const bool similar[9]);
 
 	template<class Lay, int N>
-	void smoothPass(const uint8 *src, uint8 *dst, int width, int height, uint32 srcPitch, uint32 dstPitch,
-	                bool haveOld, const uint8 *oldSrc, uint32 oldSrcPitch, const uint8 *oldOut, uint32 oldOutPitch);
+	void smoothPass(const uint8 *src, uint8 *dst, int width, int height, uint32 srcPitch, uint32 dstPitch, bool haveOld,
+	                const uint8 *oldSrc, uint32 oldSrcPitch, const uint8 *oldOut, uint32 oldOutPitch);
 	template<class Lay>
 	void smoothBlock2x(uint8 *dst, uint32 dstPitch, const uint32 pix[9], int shape);
 	template<class Lay>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#define IS_ALIGNED(ptr, n) ((((uintptr_t)(ptr)) & ((n) - 1)) == 0)
+#define IS_ALIGNED(ptr, n) ((((uintptr_t)(ptr)) & ((n)-1)) == 0)
 
 namespace {
 
@@ -55,25 +55,25 @@ void normalNx(const uint8 *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, in
 template<typename Pixel>
 void scaleBy(uint factor, const uint8 *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height) {
 	switch (factor) {
-	case 2:
-		if (sizeof(Pixel) == 1)
-			normal2x<uint8, uint16>(src, srcPitch, dst, dstPitch, width, height);
-		else if (sizeof(Pixel) == 2)
-			normal2x<uint16, uint32>(src, srcPitch, dst, dstPitch, width, height);
-		else
-			normal2x<uint32, uint64>(src, srcPitch, dst, dstPitch, width, height);
-		break;
-	case 3:
-		normalNx<Pixel, 3>(src, srcPitch, dst, dstPitch, width, height);
-		break;
-	case 4:
-		normalNx<Pixel, 4>(src, srcPitch, dst, dstPitch, width, height);
-		break;
-	case 5:
-		normalNx<Pixel, 5>(src, srcPitch, dst, dstPitch, width, height);
-		break;
-	default:
-		break;
+		case 2:
+			if (sizeof(Pixel) == 1)
+				normal2x<uint8, uint16>(src, srcPitch, dst, dstPitch, width, height);
+			else if (sizeof(Pixel) == 2)
+				normal2x<uint16, uint32>(src, srcPitch, dst, dstPitch, width, height);
+			else
+				normal2x<uint32, uint64>(src, srcPitch, dst, dstPitch, width, height);
+			break;
+		case 3:
+			normalNx<Pixel, 3>(src, srcPitch, dst, dstPitch, width, height);
+			break;
+		case 4:
+			normalNx<Pixel, 4>(src, srcPitch, dst, dstPitch, width, height);
+			break;
+		case 5:
+			normalNx<Pixel, 5>(src, srcPitch, dst, dstPitch, width, height);
+			break;
+		default:
+			break;
 	}
 }
 

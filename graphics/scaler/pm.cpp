@@ -199,23 +199,23 @@ void pm(const uint8 *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int widt
 
 } // namespace
 
-void PMScaler::scaleIntern(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width,
-                           int height, int, int) {
+void PMScaler::scaleIntern(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height,
+                           int, int) {
 	if (width <= 0 || height <= 0)
 		return;
 	switch (layoutOf(_format)) {
-	case kKind565:
-		pm<Layout565>(srcPtr, srcPitch, dstPtr, dstPitch, width, height);
-		break;
-	case kKind555:
-		pm<Layout555>(srcPtr, srcPitch, dstPtr, dstPitch, width, height);
-		break;
-	case kKind8888:
-		pm<Layout8888>(srcPtr, srcPitch, dstPtr, dstPitch, width, height);
-		break;
-	case kKind888:
-		pm<Layout888>(srcPtr, srcPitch, dstPtr, dstPitch, width, height);
-		break;
+		case kKind565:
+			pm<Layout565>(srcPtr, srcPitch, dstPtr, dstPitch, width, height);
+			break;
+		case kKind555:
+			pm<Layout555>(srcPtr, srcPitch, dstPtr, dstPitch, width, height);
+			break;
+		case kKind8888:
+			pm<Layout8888>(srcPtr, srcPitch, dstPtr, dstPitch, width, height);
+			break;
+		case kKind888:
+			pm<Layout888>(srcPtr, srcPitch, dstPtr, dstPitch, width, height);
+			break;
 	}
 }
 

@@ -53,8 +53,8 @@ template<class Lay>
 struct SaiRule {
 	typedef typename Lay::Pixel P;
 	static void apply(const Window<P> &w, P &tl, P &tr, P &bl, P &br) {
-		const P A = w.A, B = w.B, Q = w.Q, D = w.D, E = w.E, F = w.F, G = w.G, H = w.H, I = w.I, J = w.J,
-		        K = w.K, L = w.L, M = w.M, N = w.N, O = w.O;
+		const P A = w.A, B = w.B, Q = w.Q, D = w.D, E = w.E, F = w.F, G = w.G, H = w.H, I = w.I, J = w.J, K = w.K,
+		        L = w.L, M = w.M, N = w.N, O = w.O;
 		tl = A;
 		if (A == D && B != Q) {
 			tr = ((A == E && B == L) || (A == Q && A == F && B != E && B == J)) ? A : avg<Lay>(A, B);
@@ -70,8 +70,8 @@ struct SaiRule {
 			} else {
 				tr = avg<Lay>(A, B);
 				bl = avg<Lay>(A, Q);
-				const int vote = pairVote(A, B, G, E) + pairVote(A, B, O, L) + pairVote(A, B, K, F) +
-				                 pairVote(A, B, H, N);
+				const int vote =
+				    pairVote(A, B, G, E) + pairVote(A, B, O, L) + pairVote(A, B, K, F) + pairVote(A, B, H, N);
 				br = vote > 0 ? A : vote < 0 ? B : avg4<Lay>(A, B, Q, D);
 			}
 		} else {
@@ -96,15 +96,15 @@ template<class Lay>
 struct SuperSaiRule {
 	typedef typename Lay::Pixel P;
 	static void apply(const Window<P> &w, P &tl, P &tr, P &bl, P &br) {
-		const P A = w.A, B = w.B, Q = w.Q, D = w.D, E = w.E, F = w.F, G = w.G, H = w.H, I = w.I, J = w.J,
-		        K = w.K, L = w.L, M = w.M, N = w.N, O = w.O, Pp = w.Pp;
+		const P A = w.A, B = w.B, Q = w.Q, D = w.D, E = w.E, F = w.F, G = w.G, H = w.H, I = w.I, J = w.J, K = w.K,
+		        L = w.L, M = w.M, N = w.N, O = w.O, Pp = w.Pp;
 		if (B == Q && A != D) {
 			tr = br = Q;
 		} else if (A == D && B != Q) {
 			tr = br = A;
 		} else if (A == D && B == Q) {
-			const int vote = pairVoteFor(A, B, O, L) + pairVoteFor(A, B, G, E) + pairVoteFor(A, B, N, H) +
-			                 pairVoteFor(A, B, F, K);
+			const int vote =
+			    pairVoteFor(A, B, O, L) + pairVoteFor(A, B, G, E) + pairVoteFor(A, B, N, H) + pairVoteFor(A, B, F, K);
 			tr = br = vote > 0 ? B : vote < 0 ? A : avg<Lay>(A, B);
 		} else {
 			if (B == D && D == N && Q != O && D != M)
@@ -129,8 +129,8 @@ template<class Lay>
 struct SuperEagleRule {
 	typedef typename Lay::Pixel P;
 	static void apply(const Window<P> &w, P &tl, P &tr, P &bl, P &br) {
-		const P A = w.A, B = w.B, Q = w.Q, D = w.D, E = w.E, F = w.F, G = w.G, H = w.H, K = w.K, L = w.L,
-		        N = w.N, O = w.O;
+		const P A = w.A, B = w.B, Q = w.Q, D = w.D, E = w.E, F = w.F, G = w.G, H = w.H, K = w.K, L = w.L, N = w.N,
+		        O = w.O;
 		if (A == D && B != Q) {
 			tl = br = A;
 			tr = (A == L || A == E) ? q31<Lay>(A, B) : avg<Lay>(A, B);
@@ -140,8 +140,8 @@ struct SuperEagleRule {
 			tl = (H == B || F == B) ? q31<Lay>(Q, A) : avg<Lay>(A, B);
 			br = (B == K || Q == N) ? q31<Lay>(Q, D) : avg<Lay>(Q, D);
 		} else if (A == D && B == Q) {
-			const int vote = pairVoteFor(A, B, F, K) + pairVoteFor(A, B, O, L) + pairVoteFor(A, B, H, N) +
-			                 pairVoteFor(A, B, G, E);
+			const int vote =
+			    pairVoteFor(A, B, F, K) + pairVoteFor(A, B, O, L) + pairVoteFor(A, B, H, N) + pairVoteFor(A, B, G, E);
 			if (vote > 0) {
 				tl = br = avg<Lay>(A, B);
 				tr = bl = Q;
@@ -183,30 +183,30 @@ void runRule(const uint8 *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int
 }
 
 template<template<class> class Rule>
-void dispatch(const Graphics::PixelFormat &format, const uint8 *src, uint32 srcPitch, uint8 *dst,
-              uint32 dstPitch, int width, int height) {
+void dispatch(const Graphics::PixelFormat &format, const uint8 *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch,
+              int width, int height) {
 	if (width <= 0 || height <= 0)
 		return;
 	switch (layoutOf(format)) {
-	case kKind565:
-		runRule<Rule, Layout565>(src, srcPitch, dst, dstPitch, width, height);
-		break;
-	case kKind555:
-		runRule<Rule, Layout555>(src, srcPitch, dst, dstPitch, width, height);
-		break;
-	case kKind8888:
-		runRule<Rule, Layout8888>(src, srcPitch, dst, dstPitch, width, height);
-		break;
-	case kKind888:
-		runRule<Rule, Layout888>(src, srcPitch, dst, dstPitch, width, height);
-		break;
+		case kKind565:
+			runRule<Rule, Layout565>(src, srcPitch, dst, dstPitch, width, height);
+			break;
+		case kKind555:
+			runRule<Rule, Layout555>(src, srcPitch, dst, dstPitch, width, height);
+			break;
+		case kKind8888:
+			runRule<Rule, Layout8888>(src, srcPitch, dst, dstPitch, width, height);
+			break;
+		case kKind888:
+			runRule<Rule, Layout888>(src, srcPitch, dst, dstPitch, width, height);
+			break;
 	}
 }
 
 } // namespace
 
-void SAIScaler::scaleIntern(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width,
-                            int height, int, int) {
+void SAIScaler::scaleIntern(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height,
+                            int, int) {
 	dispatch<SaiRule>(_format, srcPtr, srcPitch, dstPtr, dstPitch, width, height);
 }
 
@@ -215,8 +215,8 @@ void SuperSAIScaler::scaleIntern(const uint8 *srcPtr, uint32 srcPitch, uint8 *ds
 	dispatch<SuperSaiRule>(_format, srcPtr, srcPitch, dstPtr, dstPitch, width, height);
 }
 
-void SuperEagleScaler::scaleIntern(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch,
-                                   int width, int height, int, int) {
+void SuperEagleScaler::scaleIntern(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width,
+                                   int height, int, int) {
 	dispatch<SuperEagleRule>(_format, srcPtr, srcPitch, dstPtr, dstPitch, width, height);
 }
 

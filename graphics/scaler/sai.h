@@ -12,8 +12,8 @@ public:
 	explicit SAIScaler(const Graphics::PixelFormat &format) : DoublingScaler(format) {}
 
 protected:
-	void scaleIntern(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height,
-	                 int x, int y) override;
+	void scaleIntern(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height, int x,
+	                 int y) override;
 };
 
 class SuperSAIScaler : public DoublingScaler {
@@ -21,8 +21,8 @@ public:
 	explicit SuperSAIScaler(const Graphics::PixelFormat &format) : DoublingScaler(format) {}
 
 protected:
-	void scaleIntern(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height,
-	                 int x, int y) override;
+	void scaleIntern(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height, int x,
+	                 int y) override;
 };
 
 class SuperEagleScaler : public DoublingScaler {
@@ -30,8 +30,8 @@ public:
 	explicit SuperEagleScaler(const Graphics::PixelFormat &format) : DoublingScaler(format) {}
 
 protected:
-	void scaleIntern(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height,
-	                 int x, int y) override;
+	void scaleIntern(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height, int x,
+	                 int y) override;
 };
 
 class SAIPlugin : public DoublingPlugin {

@@ -89,18 +89,18 @@ void scaleBilinear(Graphics::Surface &in, Graphics::Surface &out) {
 			for (int c = 0; c < 3; c++) {
 				float v00, v10, v01, v11;
 				switch (c) {
-				case 0:
-					v00 = (float)((p00 >> 11) * 8), v10 = (float)((p10 >> 11) * 8);
-					v01 = (float)((p01 >> 11) * 8), v11 = (float)((p11 >> 11) * 8);
-					break;
-				case 1:
-					v00 = (float)((p00 >> 3) & 0xFC), v10 = (float)((p10 >> 3) & 0xFC);
-					v01 = (float)((p01 >> 3) & 0xFC), v11 = (float)((p11 >> 3) & 0xFC);
-					break;
-				default:
-					v00 = (float)((p00 << 3) & 0xFF), v10 = (float)((p10 << 3) & 0xFF);
-					v01 = (float)((p01 << 3) & 0xFF), v11 = (float)((p11 << 3) & 0xFF);
-					break;
+					case 0:
+						v00 = (float)((p00 >> 11) * 8), v10 = (float)((p10 >> 11) * 8);
+						v01 = (float)((p01 >> 11) * 8), v11 = (float)((p11 >> 11) * 8);
+						break;
+					case 1:
+						v00 = (float)((p00 >> 3) & 0xFC), v10 = (float)((p10 >> 3) & 0xFC);
+						v01 = (float)((p01 >> 3) & 0xFC), v11 = (float)((p11 >> 3) & 0xFC);
+						break;
+					default:
+						v00 = (float)((p00 << 3) & 0xFF), v10 = (float)((p10 << 3) & 0xFF);
+						v01 = (float)((p01 << 3) & 0xFF), v11 = (float)((p11 << 3) & 0xFF);
+						break;
 				}
 				ch[c] = (int)((v11 * fx + v01 * (1 - fx)) * fy + (v10 * fx + v00 * (1 - fx)) * (1 - fy));
 			}

@@ -30,8 +30,8 @@ struct ChannelDim {
 };
 
 template<typename T>
-void tv(const Graphics::PixelFormat &format, const uint8 *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch,
-        int width, int height) {
+void tv(const Graphics::PixelFormat &format, const uint8 *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width,
+        int height) {
 	ChannelDim r, g, b;
 	r.init(format.rLoss, format.rShift);
 	g.init(format.gLoss, format.gShift);
@@ -55,8 +55,8 @@ void tv(const Graphics::PixelFormat &format, const uint8 *src, uint32 srcPitch, 
 
 } // namespace
 
-void TVScaler::scaleIntern(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width,
-                           int height, int, int) {
+void TVScaler::scaleIntern(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height,
+                           int, int) {
 	if (width <= 0 || height <= 0)
 		return;
 	if (_format.bytesPerPixel == 2)

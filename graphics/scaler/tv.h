@@ -10,8 +10,8 @@ public:
 	explicit TVScaler(const Graphics::PixelFormat &format) : DoublingScaler(format) {}
 
 protected:
-	void scaleIntern(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height,
-	                 int x, int y) override;
+	void scaleIntern(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height, int x,
+	                 int y) override;
 };
 
 class TVPlugin : public DoublingPlugin {

@@ -119,8 +119,8 @@ byte *DitherCodec::buildQuickTimeDitherTable(const byte *palette, uint colorCoun
 }
 
 DitherCodec::DitherCodec(Codec *codec, DisposeAfterUse::Flag disposeAfterUse)
-    : _codec(codec), _disposeAfterUse(disposeAfterUse), _surface(nullptr), _forcedDitherPalette(0),
-      _colorMap(nullptr), _dirtyPalette(false) {}
+    : _codec(codec), _disposeAfterUse(disposeAfterUse), _surface(nullptr), _forcedDitherPalette(0), _colorMap(nullptr),
+      _dirtyPalette(false) {}
 
 DitherCodec::~DitherCodec() {
 	if (_disposeAfterUse == DisposeAfterUse::YES)

@@ -9,10 +9,7 @@ namespace Image {
 // The QuickTime dither table: four planes of 16384 palette indices. A colour's cell is red
 // in 5 bits, green in 5 and blue in 4 (red5 << 9 | green5 << 4 | blue4); the plane is chosen
 // by the pixel's place in its 4x4 tile.
-enum {
-	kDitherPlaneSize = 16384,
-	kDitherTableSize = 4 * kDitherPlaneSize
-};
+enum { kDitherPlaneSize = 16384, kDitherTableSize = 4 * kDitherPlaneSize };
 
 // The plane of the pixel at column x, row y.
 inline uint ditherPlane(uint x, uint y) {

@@ -113,5 +113,4 @@ void MSVideo1Decoder::decode() {
 	}
 }
 
-
 } // namespace Image

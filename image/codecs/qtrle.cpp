@@ -77,7 +77,9 @@ template<int kBytes>
 struct TrueColorMode {
 	enum { U = 1, B = kBytes };
 	byte *pixels;
-	void copy(FrameBytes::Cursor &bytes, int64 p, int count, int64, int) { bytes.read(pixels + p * kBytes, (uint32)count * kBytes); }
+	void copy(FrameBytes::Cursor &bytes, int64 p, int count, int64, int) {
+		bytes.read(pixels + p * kBytes, (uint32)count * kBytes);
+	}
 	void run(FrameBytes::Cursor &bytes, int64 p, int count, int64, int) {
 		byte unit[kBytes];
 		bytes.read(unit, kBytes);
@@ -102,7 +104,8 @@ struct DitherMode {
 	void copy(FrameBytes::Cursor &bytes, int64 p, int count, int64 rowStart, int line) {
 		const byte *src = bytes.current();
 		for (int i = 0; i < count; ++i)
-			pixels[p + i] = colorMap[ditherPlane((uint)(p + i - rowStart), (uint)line) * kDitherPlaneSize + key(src + i * kBytes)];
+			pixels[p + i] =
+			    colorMap[ditherPlane((uint)(p + i - rowStart), (uint)line) * kDitherPlaneSize + key(src + i * kBytes)];
 		bytes.skip(count * kBytes);
 	}
 	void run(FrameBytes::Cursor &bytes, int64 p, int count, int64 rowStart, int line) {

@@ -62,9 +62,9 @@ inline uint16 blend(uint16 a, uint16 b, int wa, int wb) {
 } // namespace
 
 RPZADecoder::RPZADecoder(uint16 width, uint16 height)
-    : _format(Graphics::PixelFormat::createFormatRGB555()), _surface(nullptr), _ditherPalette(0),
-      _dirtyPalette(false), _colorMap(nullptr), _width(width), _height(height),
-      _blockWidth((uint16)((width + 3) / 4)), _blockHeight((uint16)((height + 3) / 4)) {}
+    : _format(Graphics::PixelFormat::createFormatRGB555()), _surface(nullptr), _ditherPalette(0), _dirtyPalette(false),
+      _colorMap(nullptr), _width(width), _height(height), _blockWidth((uint16)((width + 3) / 4)),
+      _blockHeight((uint16)((height + 3) / 4)) {}
 
 RPZADecoder::~RPZADecoder() {
 	destroyCodecSurface(_surface);

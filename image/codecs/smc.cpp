@@ -258,9 +258,10 @@ void SMCDecoder::decode(FrameBytes::Cursor &in) {
 					byte d[6];
 					for (byte &b : d)
 						b = c.readByte();
-					const uint32 upper = ((uint32)d[0] << 16) | ((uint32)(d[1] >> 4) << 12) | ((uint32)d[2] << 4) | (d[3] >> 4);
-					const uint32 lower = ((uint32)d[4] << 16) | ((uint32)(d[5] >> 4) << 12) | ((uint32)(d[1] & 0x0F) << 8) |
-					                     ((uint32)(d[3] & 0x0F) << 4) | (d[5] & 0x0F);
+					const uint32 upper =
+					    ((uint32)d[0] << 16) | ((uint32)(d[1] >> 4) << 12) | ((uint32)d[2] << 4) | (d[3] >> 4);
+					const uint32 lower = ((uint32)d[4] << 16) | ((uint32)(d[5] >> 4) << 12) |
+					                     ((uint32)(d[1] & 0x0F) << 8) | ((uint32)(d[3] & 0x0F) << 4) | (d[5] & 0x0F);
 					for (int y = 0; y < 4; ++y) {
 						const uint32 bits = y < 2 ? upper : lower;
 						const int top = (y & 1) ? 9 : 21;

@@ -458,9 +458,9 @@ TEST(RateConverter, TraceNamesTheGameActiveWhenTheConverterWasMade) {
 	std::vector<int16_t> out(128);
 	conv->flow(s, (byte *)out.data(), 2, 64, 256, 256, MIX_ADD);
 	ConfMan.setActiveDomain("");
-	EXPECT_EQ(log.debugLines(), std::vector<std::string>{
-	                                "RateConverter_Impl::upsampleConvert[first]: inRate 11025 Hz (mono) => outRate "
-	                                "44100 Hz (mono)\n"});
+	EXPECT_EQ(log.debugLines(),
+	          std::vector<std::string>{"RateConverter_Impl::upsampleConvert[first]: inRate 11025 Hz (mono) => outRate "
+	                                   "44100 Hz (mono)\n"});
 }
 
 // The main thread switches games while a converter flows on another thread, which goes on

@@ -41,7 +41,7 @@ std::string fixture(const std::string &name) {
 // With VANTREL_UPDATE_GOLDEN set the output becomes the golden file; review the diff.
 #define EXPECT_GOLDEN(actual, name)                                                                                    \
 	do {                                                                                                               \
-		if (getenv("VANTREL_UPDATE_GOLDEN"))                                                                          \
+		if (getenv("VANTREL_UPDATE_GOLDEN"))                                                                           \
 			std::ofstream(fixturePath(name), std::ios::binary) << (actual);                                            \
 		EXPECT_EQ((actual), fixture(name));                                                                            \
 	} while (0)
@@ -262,8 +262,9 @@ TEST_F(GameCommands, UpgradeTargetsFillsWhatIsUnknown) {
 	EXPECT_THAT(_out, HasSubstr("Looking at target 'nopath', gameid 'monkey' ...\n ... no path specified, skipping\n"));
 	EXPECT_THAT(_out, HasSubstr("Looking at target 'gone', gameid 'monkey' ...\n ... invalid path, skipping\n"));
 	// monkey2.000 fits several monkey2 variants and none is the target's.
-	EXPECT_THAT(_out, HasSubstr("Looking at target 'mi2', gameid 'monkey2' ...\n ... detected multiple games, could not "
-	                            "establish unique match, skipping\n"));
+	EXPECT_THAT(_out,
+	            HasSubstr("Looking at target 'mi2', gameid 'monkey2' ...\n ... detected multiple games, could not "
+	                      "establish unique match, skipping\n"));
 	EXPECT_THAT(config(), HasSubstr("[nopath]"));
 
 	put("games/marlock/marlock.000", "disk");

@@ -80,8 +80,9 @@ TEST(Help, LanguageAndPlatformLinesWrapAt78Columns) {
 TEST(Version, ThreeLinesOfTheirForms) {
 	const std::vector<std::string> lines = linesOf(Base::versionText().c_str());
 	ASSERT_EQ(lines.size(), 3u);
-	EXPECT_TRUE(std::regex_match(lines[0], std::regex("Vantrel 2026\\.4\\.0(-[0-9]+-g[0-9a-f]+(-dirty)?)? "
-	                                                  "\\([A-Z][a-z]{2} [ 123][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\\)")))
+	EXPECT_TRUE(
+	    std::regex_match(lines[0], std::regex("Vantrel 2026\\.4\\.0(-[0-9]+-g[0-9a-f]+(-dirty)?)? "
+	                                          "\\([A-Z][a-z]{2} [ 123][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\\)")))
 	    << lines[0];
 	SDL_version v;
 	SDL_GetVersion(&v);

@@ -91,8 +91,8 @@ TEST_F(MainTest, FailedStartsShowTheirErrorAndGoBackToTheLauncher) {
 		std::string warning;
 		std::string dialog;
 	} rows[] = {
-	    {"[t]\ngameid=testgame\nengineid=\n",
-	     "WARNING: The engine ID is not set for target 't'!\n", "Error running game: Unknown error\n"},
+	    {"[t]\ngameid=testgame\nengineid=\n", "WARNING: The engine ID is not set for target 't'!\n",
+	     "Error running game: Unknown error\n"},
 	    {"[t]\nengineid=testengine\ngameid=\n", "WARNING: The game ID is not set for target 't'!\n",
 	     "Error running game: Unknown error\n"},
 	    {"[t]\nengineid=nosuch\ngameid=x\n",
@@ -142,9 +142,8 @@ TEST_F(MainTest, AGameThatCannotReturnToTheLauncherEndsTheProgram) {
 	EXPECT_THAT(r.out, Not(HasSubstr("launcher is not available")));
 
 	// A user cancel shows no error and returns to the launcher.
-	r = run({"-c", _cfg, "first"}, [](StartupTest::StartupSystem &) {
-		StartupTest::engineScript().result = Common::kUserCanceled;
-	});
+	r = run({"-c", _cfg, "first"},
+	        [](StartupTest::StartupSystem &) { StartupTest::engineScript().result = Common::kUserCanceled; });
 	EXPECT_THAT(r.out, Not(HasSubstr("Error running game")));
 	EXPECT_THAT(r.out, HasSubstr("launcher is not available"));
 }
@@ -233,11 +232,11 @@ TEST_F(MainTest, ABadConfigurationIsKeptUnlessTheUserAgreesAndThenBackedUp) {
 TEST_F(MainTest, StartUpSettingsFromTheCommandLine) {
 	// The session values are reported from inside the engine run.
 	writeConfig(target("mygame", ""));
-	StartupTest::ChildResult r = run({"-c", _cfg, "-d3", "-g", "2x", "-e", "nodevice", "--no-dump-midi", "mygame"},
-	                                 [](StartupTest::StartupSystem &) {
-		                                 StartupTest::engineScript().probe = {"gfx_mode", "scaler", "scale_factor",
-		                                                                      "music_driver", "dump_midi"};
-	                                 });
+	StartupTest::ChildResult r =
+	    run({"-c", _cfg, "-d3", "-g", "2x", "-e", "nodevice", "--no-dump-midi", "mygame"},
+	        [](StartupTest::StartupSystem &) {
+		        StartupTest::engineScript().probe = {"gfx_mode", "scaler", "scale_factor", "music_driver", "dump_midi"};
+	        });
 	EXPECT_EQ(r.status, 0);
 	EXPECT_THAT(r.out, HasSubstr("Debuglevel (from command line): 3\n"));
 	EXPECT_THAT(r.out, HasSubstr("WARNING: Unrecognized music driver 'nodevice'. Switching to default device!\n"));

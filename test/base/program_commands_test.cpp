@@ -28,9 +28,10 @@ protected:
 		char tmpl[] = "/tmp/vantrel-cmd-e2e-XXXXXX";
 		ASSERT_NE(mkdtemp(tmpl), nullptr);
 		_root = tmpl;
-		ASSERT_EQ(system(("mkdir -p '" + _root + "/home' '" + _root + "/config/vantrel' '" + _root +
-		                  "/games/marlock'").c_str()),
-		          0);
+		ASSERT_EQ(
+		    system(
+		        ("mkdir -p '" + _root + "/home' '" + _root + "/config/vantrel' '" + _root + "/games/marlock'").c_str()),
+		    0);
 		std::ofstream(_root + "/games/marlock/marlock.000") << "disk";
 		std::ofstream(_root + "/config/vantrel/vantrel.ini") << "";
 	}

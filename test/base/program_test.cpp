@@ -54,10 +54,14 @@ protected:
 			dup2(in, STDIN_FILENO);
 			if (chdir(root.c_str()) != 0)
 				_exit(97);
-			std::vector<std::string> env = {"HOME=" + root + "/home", "XDG_CONFIG_HOME=" + root + "/config",
-			                                "XDG_DATA_HOME=" + root + "/data", "XDG_CACHE_HOME=" + root + "/cache",
-			                                "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
-			                                "PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=1"};
+			std::vector<std::string> env = {"HOME=" + root + "/home",
+			                                "XDG_CONFIG_HOME=" + root + "/config",
+			                                "XDG_DATA_HOME=" + root + "/data",
+			                                "XDG_CACHE_HOME=" + root + "/cache",
+			                                "SDL_VIDEODRIVER=dummy",
+			                                "SDL_AUDIODRIVER=dummy",
+			                                "PATH=/usr/bin:/bin",
+			                                "ASAN_OPTIONS=detect_leaks=1"};
 			std::vector<std::string> argv = {"timeout", "60", VANTREL_PROGRAM};
 			argv.insert(argv.end(), args.begin(), args.end());
 			std::vector<char *> cargv, cenv;

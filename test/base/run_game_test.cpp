@@ -156,8 +156,8 @@ TEST_F(RunGameTest, UnknownDebugFlagsWarnOncePerName) {
 	testing::internal::CaptureStdout();
 	EXPECT_EQ(detectPlugin("one, two", &detection, game, &descriptor).getCode(), Common::kNoError);
 	testing::internal::GetCapturedStdout();
-	EXPECT_THAT(StartupTest::warningsOf(_system), ElementsAre("Engine does not support debug level 'one'",
-	                                                         "Engine does not support debug level 'two'"));
+	EXPECT_THAT(StartupTest::warningsOf(_system),
+	            ElementsAre("Engine does not support debug level 'one'", "Engine does not support debug level 'two'"));
 }
 
 TEST_F(RunGameTest, GraphicsSetUpAppliesTheSettingsInOneTransaction) {
@@ -165,10 +165,9 @@ TEST_F(RunGameTest, GraphicsSetUpAppliesTheSettingsInOneTransaction) {
 	ConfMan.set("scaler", "hq");
 	ConfMan.set("scale_factor", "3");
 	setupGraphics(_system);
-	EXPECT_THAT(_system.calls,
-	            ElementsAre("begin", "mode 0", "stretch 0", "scaler hq 3", "shader default", "rotation 0",
-	                        "size 320x200 clut8", "feature 1 on", "feature 0 off", "feature 2 off", "feature 14 on",
-	                        "end", "caption", "fill 0"));
+	EXPECT_THAT(_system.calls, ElementsAre("begin", "mode 0", "stretch 0", "scaler hq 3", "shader default",
+	                                       "rotation 0", "size 320x200 clut8", "feature 1 on", "feature 0 off",
+	                                       "feature 2 off", "feature 14 on", "end", "caption", "fill 0"));
 	EXPECT_THAT(_system.lastCaption, HasSubstr("Vantrel 2026.4.0"));
 }
 

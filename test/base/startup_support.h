@@ -4,8 +4,8 @@
 // Helpers of the start-up tests: a child process that runs code and reports its exit status
 // and output, a system object whose backend starts, and a test engine plug-in.
 
-#include "backends/fs/posix/posix-fs-factory.h"
 #include "audio/mixer.h"
+#include "backends/fs/posix/posix-fs-factory.h"
 #include "backends/keymapper/keymap.h"
 #include "backends/keymapper/keymapper.h"
 #include "base/plugins.h"
@@ -15,8 +15,8 @@
 #include "engines/metaengine.h"
 #include "support/log_capture.h"
 
-#include <fcntl.h>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
@@ -26,7 +26,7 @@
 namespace StartupTest {
 
 struct ChildResult {
-	int status; // exit status, or -1 when the child did not exit normally
+	int status;      // exit status, or -1 when the child did not exit normally
 	std::string out; // standard output and error, interleaved
 };
 
@@ -126,7 +126,10 @@ public:
 	~StartupSystem() override { delete mixer; }
 	Common::Path getDefaultConfigFileName() override { return Common::Path(configFile.c_str()); }
 	Audio::Mixer *getMixer() override { return mixer; }
-	void initBackend() override { _isInitialized = true; ++initCount; }
+	void initBackend() override {
+		_isInitialized = true;
+		++initCount;
+	}
 	int getScreenChangeID() const override { return screenChangeId; }
 	bool hasFeature(Feature f) override { return f == kFeatureNoQuit ? noQuit : false; }
 	void setWindowCaption(const Common::U32String &caption) override { lastCaption = caption.encode().c_str(); }
@@ -211,8 +214,7 @@ public:
 	}
 };
 
-const PlainGameDescriptor kTestGames[] = {
-    {"testgame", "Test Game"}, {"othergame", "Other Game"}, {nullptr, nullptr}};
+const PlainGameDescriptor kTestGames[] = {{"testgame", "Test Game"}, {"othergame", "Other Game"}, {nullptr, nullptr}};
 
 class TestMetaEngineDetection : public MetaEngineDetection {
 public:

@@ -46,7 +46,8 @@ public:
 	}
 	int listMembers(ArchiveMemberList &list) const override {
 		for (const std::string &m : _members)
-			list.push_back(Common::ArchiveMemberPtr(new Common::GenericArchiveMember(Common::String(m.c_str()), *this)));
+			list.push_back(
+			    Common::ArchiveMemberPtr(new Common::GenericArchiveMember(Common::String(m.c_str()), *this)));
 		return (int)_members.size();
 	}
 	const Common::ArchiveMemberPtr getMember(const Path &path) const override {
@@ -199,7 +200,8 @@ public:
 			return nullptr;
 		return new Common::MemoryReadStream((const byte *)it->second.data(), (uint32)it->second.size());
 	}
-	Common::SeekableReadStream *createReadStreamForMemberAltStream(const Path &path, Common::AltStreamType type) const override {
+	Common::SeekableReadStream *createReadStreamForMemberAltStream(const Path &path,
+	                                                               Common::AltStreamType type) const override {
 		if (type != Common::kAltStreamResourceFork || !path.baseName().hasSuffix(".mac"))
 			return nullptr;
 		return new Common::MemoryReadStream((const byte *)"fork", 4);
@@ -212,11 +214,12 @@ TEST(Archive, DumpWritesMembersAndNothingOutsideTheDestination) {
 	tree.dir("dest");
 	ContentArchive a;
 	a.members = {{"a/b.txt", "hello"}, {"../evil.txt", "bad"}, {"x/../../evil2.txt", "bad"}, {"/abs.txt", "bad"},
-	             {"dir/", ""}, {"odd:name", "colon"}, {"app.mac", "data"}};
+	             {"dir/", ""},         {"odd:name", "colon"},  {"app.mac", "data"}};
 	Common::Error result = a.dumpArchive(Path(tree.path("dest").c_str()));
 	EXPECT_EQ(result.getCode(), Common::kNoError);
 	EXPECT_EQ(tree.read("dest/a/b.txt"), "hello");
-	EXPECT_EQ(tree.read("dest/" + std::string(Common::punycode_encodefilename(Common::U32String("odd:name")).c_str())), "colon");
+	EXPECT_EQ(tree.read("dest/" + std::string(Common::punycode_encodefilename(Common::U32String("odd:name")).c_str())),
+	          "colon");
 	EXPECT_EQ(tree.read("dest/app.mac"), "data");
 	EXPECT_EQ(tree.read("dest/app.mac.rsrc"), "fork");
 	EXPECT_FALSE(tree.exists("evil.txt"));
@@ -234,7 +237,8 @@ TEST(Archive, DumpReportsTheFirstFileItCannotCreate) {
 	a.members = {{"inside.txt", "x"}};
 	Common::Error result = a.dumpArchive(Path(tree.path("blocker").c_str()));
 	EXPECT_EQ(result.getCode(), Common::kCreatingFileFailed);
-	EXPECT_STREQ(result.getDesc().c_str(), ("Cannot create file (Cannot open/create dump file " + tree.path("blocker/inside.txt") + ")").c_str());
+	EXPECT_STREQ(result.getDesc().c_str(),
+	             ("Cannot create file (Cannot open/create dump file " + tree.path("blocker/inside.txt") + ")").c_str());
 }
 
 } // namespace

@@ -11,11 +11,11 @@
 #include <random>
 #include <string>
 
+using testing::ElementsAre;
+using testing::IsEmpty;
 using TestSupport::CountingReadStream;
 using TestSupport::ForwardOnlyReadStream;
 using TestSupport::LimitedWriteStream;
-using testing::ElementsAre;
-using testing::IsEmpty;
 
 namespace {
 
@@ -47,16 +47,12 @@ TEST(BufferedReadStream, DeliversTheParentsBytesForAnyReadPattern) {
 		std::vector<uint32> reads; // repeated until the end
 	};
 	const Case cases[] = {
-		{16, {1}},
-		{16, {3, 16, 17, 5}},
-		{16, {40}},      // every read bypasses the buffer
-		{64, {63, 1, 2}},
-		{1, {2, 1}},
-		{0, {3}},        // no buffering at all still works
+	    {16, {1}},        {16, {3, 16, 17, 5}}, {16, {40}}, // every read bypasses the buffer
+	    {64, {63, 1, 2}}, {1, {2, 1}},          {0, {3}},   // no buffering at all still works
 	};
 	for (const Case &c : cases) {
 		std::unique_ptr<Common::ReadStream> s(
-			Common::bufferReadStream(new ForwardOnlyReadStream(data), c.bufSize, DisposeAfterUse::YES));
+		    Common::bufferReadStream(new ForwardOnlyReadStream(data), c.bufSize, DisposeAfterUse::YES));
 		std::string out;
 		for (size_t i = 0; !s->eos() && i < 10000; ++i)
 			out += readN(*s, c.reads[i % c.reads.size()]);
@@ -103,21 +99,17 @@ TEST(BufferedSeekableReadStream, ShortSeeksAreServedFromTheBuffer) {
 	};
 	// Buffer of 16; each case first reads readFirst bytes.
 	const Case cases[] = {
-		{10, -4, SEEK_CUR, 6, true},
-		{10, 3, SEEK_CUR, 13, true},
-		{10, 6, SEEK_CUR, 16, true},  // the end of the buffered bytes
-		{10, 7, SEEK_CUR, 17, false},
-		{10, 2, SEEK_SET, 2, true},
-		{10, 30, SEEK_SET, 30, false},
-		{10, -90, SEEK_END, 10, true},
-		{10, -50, SEEK_END, 50, false},
-		{40, -16, SEEK_CUR, 24, true}, // after a bypassing read the tail stays buffered
-		{40, -17, SEEK_CUR, 23, false},
+	    {10, -4, SEEK_CUR, 6, true},    {10, 3, SEEK_CUR, 13, true},
+	    {10, 6, SEEK_CUR, 16, true}, // the end of the buffered bytes
+	    {10, 7, SEEK_CUR, 17, false},   {10, 2, SEEK_SET, 2, true},
+	    {10, 30, SEEK_SET, 30, false},  {10, -90, SEEK_END, 10, true},
+	    {10, -50, SEEK_END, 50, false}, {40, -16, SEEK_CUR, 24, true}, // after a bypassing read the tail stays buffered
+	    {40, -17, SEEK_CUR, 23, false},
 	};
 	for (const Case &c : cases) {
 		CountingReadStream parent(data);
 		std::unique_ptr<Common::SeekableReadStream> s(
-			Common::bufferSeekableReadStream(&parent, 16, DisposeAfterUse::NO));
+		    Common::bufferSeekableReadStream(&parent, 16, DisposeAfterUse::NO));
 		readN(*s, c.readFirst);
 		int seeksBefore = parent.seeks;
 		int64 parentPos = parent.pos();
@@ -150,7 +142,7 @@ TEST(BufferedSeekableReadStream, MatchesItsParentUnderRandomReadsAndSeeks) {
 	const std::string data = pattern(3000);
 	Common::MemoryReadStream oracle((const byte *)data.data(), (uint32)data.size());
 	std::unique_ptr<Common::SeekableReadStream> s(Common::bufferSeekableReadStream(
-		new Common::MemoryReadStream((const byte *)data.data(), (uint32)data.size()), 64, DisposeAfterUse::YES));
+	    new Common::MemoryReadStream((const byte *)data.data(), (uint32)data.size()), 64, DisposeAfterUse::YES));
 	std::mt19937 rng(7);
 	for (int i = 0; i < 5000; ++i) {
 		uint32 op = rng() % 4;
@@ -198,7 +190,7 @@ TEST(BufferedWriteStream, CollectsSmallWritesAndPassesLargeOnes) {
 	EXPECT_THAT(parent->writes, ElementsAre(8u, 1u, 10u));
 	EXPECT_EQ(2u, w->write("jk", 2));
 	EXPECT_EQ(21, w->pos());
-	EXPECT_EQ(-1, w->size());           // the parent cannot tell
+	EXPECT_EQ(-1, w->size()); // the parent cannot tell
 	EXPECT_FALSE(w->seek(0));
 	EXPECT_TRUE(w->flush());
 	EXPECT_EQ("abcdefghi0123456789jk", sink);
@@ -229,9 +221,9 @@ TEST(BufferedWriteStream, ParentThatAcceptsLessIsAFailure) {
 		std::vector<uint32> results;
 	};
 	const Case cases[] = {
-		{"flush", {"abcdef"}, true, {6}},
-		{"drain on a small write", {"abcdef", "ghijkl"}, false, {6, 0}},
-		{"drain before a large write", {"abc", "0123456789"}, false, {3, 0}},
+	    {"flush", {"abcdef"}, true, {6}},
+	    {"drain on a small write", {"abcdef", "ghijkl"}, false, {6, 0}},
+	    {"drain before a large write", {"abc", "0123456789"}, false, {3, 0}},
 	};
 	for (const Case &c : cases) {
 		std::string sink;

@@ -2,12 +2,12 @@
 
 #include "common/encoding.h"
 
+#include "backends/fs/temp_tree.h"
 #include "common/fs.h"
 #include "common/memstream.h"
 #include "common/searchman.h"
 #include "common/str.h"
 #include "common/ustr.h"
-#include "backends/fs/temp_tree.h"
 #include "support/log_capture.h"
 
 #include <gmock/gmock.h>
@@ -99,12 +99,14 @@ struct EightBitPage {
 };
 
 const EightBitPage kEightBitPages[] = {
-	{Common::kWindows1250, "CP1250"}, {Common::kWindows1251, "CP1251"}, {Common::kWindows1252, "CP1252"},
-	{Common::kWindows1253, "CP1253"}, {Common::kWindows1254, "CP1254"}, {Common::kWindows1255, "CP1255"},
-	{Common::kWindows1256, "CP1256"}, {Common::kWindows1257, "CP1257"}, {Common::kISO8859_1, "ISO-8859-1"},
-	{Common::kISO8859_2, "ISO-8859-2"}, {Common::kISO8859_5, "ISO-8859-5"},
-	{Common::kMacCentralEurope, "MAC-CENTRALEUROPE"}, {Common::kMacRoman, "MACINTOSH"}, {Common::kDos850, "CP850"},
-	{Common::kDos862, "CP862"}, {Common::kDos866, "CP866"},
+    {Common::kWindows1250, "CP1250"},   {Common::kWindows1251, "CP1251"},
+    {Common::kWindows1252, "CP1252"},   {Common::kWindows1253, "CP1253"},
+    {Common::kWindows1254, "CP1254"},   {Common::kWindows1255, "CP1255"},
+    {Common::kWindows1256, "CP1256"},   {Common::kWindows1257, "CP1257"},
+    {Common::kISO8859_1, "ISO-8859-1"}, {Common::kISO8859_2, "ISO-8859-2"},
+    {Common::kISO8859_5, "ISO-8859-5"}, {Common::kMacCentralEurope, "MAC-CENTRALEUROPE"},
+    {Common::kMacRoman, "MACINTOSH"},   {Common::kDos850, "CP850"},
+    {Common::kDos862, "CP862"},         {Common::kDos866, "CP866"},
 };
 
 TEST_F(Encoding, EightBitPagesRoundTripAgainstIconv) {
@@ -143,9 +145,9 @@ TEST_F(Encoding, EightBitPagesDecodeLikePythonCodecs) {
 		int byte;
 		char32_t ours;
 	} known[] = {
-		{Common::kMacRoman, 0xC6, 0x0394}, // Python: U+2206 INCREMENT
-		{Common::kMacRoman, 0xDB, 0x00A4}, // classic currency sign; Python has the euro
-		{Common::kMacRoman, 0xF0, 0xE01E}, // Python: the Apple logo in U+F8FF
+	    {Common::kMacRoman, 0xC6, 0x0394}, // Python: U+2206 INCREMENT
+	    {Common::kMacRoman, 0xDB, 0x00A4}, // classic currency sign; Python has the euro
+	    {Common::kMacRoman, 0xF0, 0xE01E}, // Python: the Apple logo in U+F8FF
 	};
 	int pages = 0;
 	int number;
@@ -160,7 +162,8 @@ TEST_F(Encoding, EightBitPagesDecodeLikePythonCodecs) {
 			for (const Known &k : known)
 				if (k.page == page && k.byte == b)
 					expected = k.ours;
-			EXPECT_THAT(decode(std::string(1, (char)b), page), ElementsAre(expected)) << codec << " byte " << std::hex << b;
+			EXPECT_THAT(decode(std::string(1, (char)b), page), ElementsAre(expected))
+			    << codec << " byte " << std::hex << b;
 		}
 	}
 	EXPECT_EQ(pages, 16);
@@ -184,21 +187,21 @@ TEST_F(Encoding, Utf8DecodingIsLenient) {
 		std::string bytes;
 		std::vector<char32_t> cps;
 	} cases[] = {
-		{"\xE2\x82\xAC", {0x20AC}},
-		{"a\xE2\x82", {'a'}},          // truncated: the rest is dropped
-		{"\xA9", {0x29}},              // stray continuation byte: its low seven bits
-		{"\xF0\x9F\x98\x80", {0x1F600}},
-		{"\xF0\x9F\x98", {}},
-		{"\xC3", {}},
-		{"\xC3\x28", {0xE8}},          // continuation bytes are not checked
-		{"\xFF\xFE", {0x7F, 0x7E}},
-		{std::string("a\0b", 3), {'a', 0, 'b'}},
-		// ASCII runs go eight bytes at a time: sequences and damage on either side of them.
-		{"abcdefgh\xC3\xA9ijklmnopq", {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0xE9, 'i', 'j', 'k', 'l', 'm', 'n', 'o',
-		                                'p', 'q'}},
-		{"0123456\xE2\x82\xAC", {'0', '1', '2', '3', '4', '5', '6', 0x20AC}},
-		{"01234567\xE2\x82", {'0', '1', '2', '3', '4', '5', '6', '7'}},
-		{std::string("\x80\0\0\0\0\0\0\0\0x", 10), {0, 0, 0, 0, 0, 0, 0, 0, 0, 'x'}},
+	    {"\xE2\x82\xAC", {0x20AC}},
+	    {"a\xE2\x82", {'a'}}, // truncated: the rest is dropped
+	    {"\xA9", {0x29}},     // stray continuation byte: its low seven bits
+	    {"\xF0\x9F\x98\x80", {0x1F600}},
+	    {"\xF0\x9F\x98", {}},
+	    {"\xC3", {}},
+	    {"\xC3\x28", {0xE8}}, // continuation bytes are not checked
+	    {"\xFF\xFE", {0x7F, 0x7E}},
+	    {std::string("a\0b", 3), {'a', 0, 'b'}},
+	    // ASCII runs go eight bytes at a time: sequences and damage on either side of them.
+	    {"abcdefgh\xC3\xA9ijklmnopq",
+	     {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0xE9, 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q'}},
+	    {"0123456\xE2\x82\xAC", {'0', '1', '2', '3', '4', '5', '6', 0x20AC}},
+	    {"01234567\xE2\x82", {'0', '1', '2', '3', '4', '5', '6', '7'}},
+	    {std::string("\x80\0\0\0\0\0\0\0\0x", 10), {0, 0, 0, 0, 0, 0, 0, 0, 0, 'x'}},
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(decode(c.bytes, Common::kUtf8), c.cps);
@@ -224,7 +227,8 @@ TEST_F(Encoding, EightBitEncodingTransliteratesOrReplaces) {
 	EXPECT_EQ(encode({0xFB01}, Common::kMacRoman), "?");
 	// The stand-ins are no loss.
 	out.clear();
-	EXPECT_FALSE(U32String(U"\u00A0\u00AD\u2116\u0401\u042D\u044F\u045F").encodeWithReplacement(Common::kASCII, out, '?'));
+	EXPECT_FALSE(
+	    U32String(U"\u00A0\u00AD\u2116\u0401\u042D\u044F\u045F").encodeWithReplacement(Common::kASCII, out, '?'));
 	EXPECT_STREQ(out.c_str(), " -NEEad");
 }
 
@@ -248,11 +252,19 @@ struct DoubleBytePage {
 
 std::vector<DoubleBytePage> doubleBytePages() {
 	return {
-		{Common::kWindows932, "CP932", {{0x81, 0x84}, {0x87, 0x9F}, {0xE0, 0xEE}, {0xFA, 0xFC}}, {{0x40, 0xFF}}, 398}, // NEC and IBM rows repeat each other
-		{Common::kWindows936, "CP936", {{0x81, 0xFE}}, {{0x40, 0x7E}, {0x80, 0xFE}}, 0},
-		{Common::kWindows949, "CP949", {{0x81, 0xFE}}, {{0x41, 0x5A}, {0x61, 0x7A}, {0x81, 0xFE}}, 0},
-		{Common::kWindows950, "CP950", {{0xA1, 0xF9}}, {{0x40, 0x7E}, {0xA1, 0xFE}}, 11}, // compatibility ideographs and doubled symbols
-		{Common::kJohab, "JOHAB", {{0x84, 0xD3}}, {{0x41, 0x7E}, {0x81, 0xFE}}, 0},
+	    {Common::kWindows932,
+	     "CP932",
+	     {{0x81, 0x84}, {0x87, 0x9F}, {0xE0, 0xEE}, {0xFA, 0xFC}},
+	     {{0x40, 0xFF}},
+	     398}, // NEC and IBM rows repeat each other
+	    {Common::kWindows936, "CP936", {{0x81, 0xFE}}, {{0x40, 0x7E}, {0x80, 0xFE}}, 0},
+	    {Common::kWindows949, "CP949", {{0x81, 0xFE}}, {{0x41, 0x5A}, {0x61, 0x7A}, {0x81, 0xFE}}, 0},
+	    {Common::kWindows950,
+	     "CP950",
+	     {{0xA1, 0xF9}},
+	     {{0x40, 0x7E}, {0xA1, 0xFE}},
+	     11}, // compatibility ideographs and doubled symbols
+	    {Common::kJohab, "JOHAB", {{0x84, 0xD3}}, {{0x41, 0x7E}, {0x81, 0xFE}}, 0},
 	};
 }
 
@@ -271,7 +283,8 @@ TEST_F(Encoding, DoubleBytePagesDecodeLikeIconv) {
 						if (expected > 0xFFFF || !expected)
 							expected = 0xFFFD;
 						std::vector<char32_t> got = decode(pair, p.page);
-						ASSERT_THAT(got, ElementsAre(expected)) << p.iconvName << std::hex << " " << lead << " " << trail;
+						ASSERT_THAT(got, ElementsAre(expected))
+						    << p.iconvName << std::hex << " " << lead << " " << trail;
 						if (expected == 0xFFFD)
 							continue;
 						++pairs;
@@ -291,7 +304,8 @@ TEST_F(Encoding, DoubleBytePagesDecodeLikeIconv) {
 TEST_F(Encoding, DoubleByteSingleBytesAndSpecialRanges) {
 	loadTables();
 	EXPECT_THAT(decode("\x82\xA0\xB1", Common::kWindows932), ElementsAre(0x3042, 0xFF71));
-	EXPECT_EQ(encode({0x3042, 0xFF71, 'a'}, Common::kWindows932), "\x82\xA0\xB1" "a");
+	EXPECT_EQ(encode({0x3042, 0xFF71, 'a'}, Common::kWindows932), "\x82\xA0\xB1"
+	                                                              "a");
 	EXPECT_THAT(decode("\x80\xFF", Common::kWindows936), ElementsAre(0x20AC, 0xFFFD));
 	EXPECT_THAT(decode("\x80\xFF", Common::kWindows950), ElementsAre(0x20AC, 0xFFFD));
 	EXPECT_THAT(decode("\x80\xFF", Common::kWindows949), ElementsAre(0xFFFD, 0xFFFD));
@@ -314,15 +328,15 @@ TEST_F(Encoding, BadDoubleByteSequences) {
 		std::string bytes;
 		std::vector<char32_t> cps;
 	} cases[] = {
-		{Common::kWindows932, "a\x82", {'a', 0xFFFD}},        // lead byte at the end
-		{Common::kWindows932, "\x82\x20z", {0xFFFD, 'z'}},     // trail below 0x40: both bytes go
-		{Common::kWindows932, "\x85\x40", {0xFFFD}},           // lead outside the table
-		{Common::kWindows936, "\x81\x7F", {0xFFFD}},
-		{Common::kWindows936, "\x81", {0xFFFD}},
-		{Common::kWindows949, "\x81\x30", {0xFFFD}},
-		{Common::kWindows950, "\xA1\x80", {0xFFFD}},
-		{Common::kJohab, "\xD4\x41", {0xFFFD}},
-		{Common::kJohab, "\x84\x7F", {0xFFFD}},
+	    {Common::kWindows932, "a\x82", {'a', 0xFFFD}},     // lead byte at the end
+	    {Common::kWindows932, "\x82\x20z", {0xFFFD, 'z'}}, // trail below 0x40: both bytes go
+	    {Common::kWindows932, "\x85\x40", {0xFFFD}},       // lead outside the table
+	    {Common::kWindows936, "\x81\x7F", {0xFFFD}},
+	    {Common::kWindows936, "\x81", {0xFFFD}},
+	    {Common::kWindows949, "\x81\x30", {0xFFFD}},
+	    {Common::kWindows950, "\xA1\x80", {0xFFFD}},
+	    {Common::kJohab, "\xD4\x41", {0xFFFD}},
+	    {Common::kJohab, "\x84\x7F", {0xFFFD}},
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(decode(c.bytes, c.page), c.cps);
@@ -337,7 +351,8 @@ TEST_F(Encoding, WithoutTheFileDoubleBytePairsAreReplacedAndTheWarningComesOnce)
 }
 
 TEST_F(Encoding, TheFileIsFoundThroughTheSearchPath) {
-	SearchMan.addDirectory("encoding-test-dists", Common::FSNode(Common::Path(VANTREL_SOURCE_DIR "/dists")), 0, 1, false);
+	SearchMan.addDirectory("encoding-test-dists", Common::FSNode(Common::Path(VANTREL_SOURCE_DIR "/dists")), 0, 1,
+	                       false);
 	EXPECT_THAT(decode("\x82\xA0", Common::kWindows932), ElementsAre(0x3042));
 	SearchMan.remove("encoding-test-dists");
 	EXPECT_TRUE(log.warnings().empty());
@@ -361,13 +376,17 @@ TEST_F(Encoding, DamagedEncodingDatIsRefused) {
 		std::string data;
 		const char *warning;
 	} cases[] = {
-		{"short", good.substr(0, 27), "encoding.dat is invalid. Support for CJK is disabled"},
-		{"bad magic", header("VNTRXXXX", 0, 5) + std::string(64, '\0'), "encoding.dat is invalid. Support for CJK is disabled"},
-		{"version", header("VNTRENCD", 1, 5) + std::string(64, '\0'), "encoding.dat is of incompatible version. Support for CJK is disabled"},
-		{"two tables", header("VNTRENCD", 0, 2) + std::string(64, '\0'), "encoding.dat is of incompatible version. Support for CJK is disabled"},
-		{"huge count", header("VNTRENCD", 0, 0x40000000) + std::string(64, '\0'), "encoding.dat is invalid. Support for CJK is disabled"},
-		{"offset past the end", badOffset, "encoding.dat is invalid. Support for CJK is disabled"},
-		{"last table cut short", truncated, "encoding.dat is invalid. Support for CJK is disabled"},
+	    {"short", good.substr(0, 27), "encoding.dat is invalid. Support for CJK is disabled"},
+	    {"bad magic", header("VNTRXXXX", 0, 5) + std::string(64, '\0'),
+	     "encoding.dat is invalid. Support for CJK is disabled"},
+	    {"version", header("VNTRENCD", 1, 5) + std::string(64, '\0'),
+	     "encoding.dat is of incompatible version. Support for CJK is disabled"},
+	    {"two tables", header("VNTRENCD", 0, 2) + std::string(64, '\0'),
+	     "encoding.dat is of incompatible version. Support for CJK is disabled"},
+	    {"huge count", header("VNTRENCD", 0, 0x40000000) + std::string(64, '\0'),
+	     "encoding.dat is invalid. Support for CJK is disabled"},
+	    {"offset past the end", badOffset, "encoding.dat is invalid. Support for CJK is disabled"},
+	    {"last table cut short", truncated, "encoding.dat is invalid. Support for CJK is disabled"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);

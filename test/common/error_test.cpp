@@ -13,15 +13,15 @@ TEST(Error, DescriptionsOfCodesWithAndWithoutDetail) {
 		const char *detail;
 		const char *want;
 	} kCases[] = {
-		{0, "", "No error"},
-		{1, "", "Game data not found"},
-		{11, "disk full", "Reading data failed (disk full)"},
-		{13, "", "Could not find suitable engine plugin"},
-		{14, "target 'x'", "Could not find suitable engine plugin (target 'x')"},
-		{15, "", "Engine plugin does not support saved games"},
-		{16, "", "User canceled"},
-		{99, "", "Unknown error"},
-		{-1, "", "Unknown error"},
+	    {0, "", "No error"},
+	    {1, "", "Game data not found"},
+	    {11, "disk full", "Reading data failed (disk full)"},
+	    {13, "", "Could not find suitable engine plugin"},
+	    {14, "target 'x'", "Could not find suitable engine plugin (target 'x')"},
+	    {15, "", "Engine plugin does not support saved games"},
+	    {16, "", "User canceled"},
+	    {99, "", "Unknown error"},
+	    {-1, "", "Unknown error"},
 	};
 	for (const auto &c : kCases) {
 		const Common::Error e((Common::ErrorCode)c.code, c.detail);

@@ -59,7 +59,7 @@ TEST(Languages, GUIOptionWords) {
 		Language lang;
 		char yes;
 	} kYes[] = {{kLangGerman, 'j'}, {kLangSpanish, 's'}, {kLangItalian, 's'}, {kLangFrench, 'o'},
-		{kLangHebrew, 'f'}, {kLangPolish, 't'}, {kLangEnglish, 'y'}, {kLangUnknown, 'y'}};
+	            {kLangHebrew, 'f'}, {kLangPolish, 't'},  {kLangEnglish, 'y'}, {kLangUnknown, 'y'}};
 	for (const auto &c : kYes) {
 		int yes, no;
 		getLanguageYesNo(c.lang, yes, no);

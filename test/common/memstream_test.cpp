@@ -23,17 +23,17 @@ TEST(MemoryReadStream, SeekTargetsOutsideTheBlockGoToTheEnd) {
 		int64 pos;
 	};
 	const Case cases[] = {
-		{0, 4, SEEK_SET, 4},
-		{3, 2, SEEK_CUR, 5},
-		{3, -3, SEEK_CUR, 0},
-		{0, -2, SEEK_END, 8},
-		{0, 0, SEEK_END, 10},
-		{0, 15, SEEK_SET, 10},             // past the end
-		{2, -3, SEEK_CUR, 10},             // before the start
-		{0, -11, SEEK_END, 10},
-		{0, 0x100000004LL, SEEK_SET, 10},  // would wrap to 4 in 32 bits
-		{4, 0xFFFFFFFFLL, SEEK_CUR, 10},   // would wrap to 3 in 32 bits
-		{0, INT64_MIN, SEEK_SET, 10},
+	    {0, 4, SEEK_SET, 4},
+	    {3, 2, SEEK_CUR, 5},
+	    {3, -3, SEEK_CUR, 0},
+	    {0, -2, SEEK_END, 8},
+	    {0, 0, SEEK_END, 10},
+	    {0, 15, SEEK_SET, 10}, // past the end
+	    {2, -3, SEEK_CUR, 10}, // before the start
+	    {0, -11, SEEK_END, 10},
+	    {0, 0x100000004LL, SEEK_SET, 10}, // would wrap to 4 in 32 bits
+	    {4, 0xFFFFFFFFLL, SEEK_CUR, 10},  // would wrap to 3 in 32 bits
+	    {0, INT64_MIN, SEEK_SET, 10},
 	};
 	for (const Case &c : cases) {
 		MemoryReadStream s(kTen, sizeof(kTen));
@@ -122,15 +122,33 @@ TEST(MemoryReadStream, IntegerReadersKeepPositionAndEndFlagOfRead) {
 				for (int side = 0; side < 2; ++side) {
 					Common::ReadStream &s = *sides[side];
 					switch (reader) {
-					case 0: got[side] = s.readByte(); break;
-					case 1: got[side] = (uint32)s.readSByte(); break;
-					case 2: got[side] = s.readUint16LE(); break;
-					case 3: got[side] = s.readUint16BE(); break;
-					case 4: got[side] = s.readUint32LE(); break;
-					case 5: got[side] = s.readUint32BE(); break;
-					case 6: got[side] = (uint32)s.readSint16BE(); break;
-					case 7: got[side] = (uint32)s.readSint32LE(); break;
-					default: got[side] = (uint32)s.readSint16LE(); break;
+						case 0:
+							got[side] = s.readByte();
+							break;
+						case 1:
+							got[side] = (uint32)s.readSByte();
+							break;
+						case 2:
+							got[side] = s.readUint16LE();
+							break;
+						case 3:
+							got[side] = s.readUint16BE();
+							break;
+						case 4:
+							got[side] = s.readUint32LE();
+							break;
+						case 5:
+							got[side] = s.readUint32BE();
+							break;
+						case 6:
+							got[side] = (uint32)s.readSint16BE();
+							break;
+						case 7:
+							got[side] = (uint32)s.readSint32LE();
+							break;
+						default:
+							got[side] = (uint32)s.readSint16LE();
+							break;
 					}
 				}
 				SCOPED_TRACE(testing::Message() << "reader " << reader << " start " << start << " round " << round);
@@ -198,15 +216,10 @@ TEST(MemoryWriteStreamDynamic, GrowsInPowersOfTwoFromEight) {
 		uint64 capacity;
 	};
 	const Case cases[] = {
-		{{}, 0},
-		{{1}, 8},
-		{{1, 8}, 16},  // 9 bytes in total
-		{{17}, 32},    // 17 at once
-		{{8}, 8},
-		{{8, 0}, 8},
-		{{3, 3, 3, 3, 3, 3}, 32},
-		{{100}, 128},
-		{{4096}, 4096},
+	    {{}, 0},      {{1}, 8},       {{1, 8}, 16}, // 9 bytes in total
+	    {{17}, 32},                                 // 17 at once
+	    {{8}, 8},     {{8, 0}, 8},    {{3, 3, 3, 3, 3, 3}, 32},
+	    {{100}, 128}, {{4096}, 4096},
 	};
 	const std::vector<byte> source(5000, 0x5A);
 	for (const Case &c : cases) {
@@ -253,9 +266,9 @@ TEST(MemoryWriteStreamDynamic, RefusesToGrowPastFourGigabytes) {
 		uint32 second;
 	};
 	const Case cases[] = {
-		{1, 0xFFFFFFFFu},  // 2^32 in total: would wrap to 0
-		{32, 0xFFFFFFF0u}, // wraps to 16, inside the capacity
-		{8, 0xFFFFFFF9u},
+	    {1, 0xFFFFFFFFu},  // 2^32 in total: would wrap to 0
+	    {32, 0xFFFFFFF0u}, // wraps to 16, inside the capacity
+	    {8, 0xFFFFFFF9u},
 	};
 	for (const Case &c : cases) {
 		MemoryWriteStreamDynamic w(DisposeAfterUse::YES);

@@ -34,12 +34,12 @@ std::vector<std::string> comps(const Path &p) {
 template<class F>
 void expectWarningsInFreshProcess(F body, std::vector<std::string> expected) {
 	EXPECT_EXIT(
-		{
-			TestSupport::LogCapture log;
-			body();
-			std::exit(log.warnings() == expected ? 0 : 1);
-		},
-		testing::ExitedWithCode(0), "");
+	    {
+		    TestSupport::LogCapture log;
+		    body();
+		    std::exit(log.warnings() == expected ? 0 : 1);
+	    },
+	    testing::ExitedWithCode(0), "");
 }
 
 TEST(Path, ConstructionChoosesThePlainOrTheEscapedForm) {
@@ -49,15 +49,15 @@ TEST(Path, ConstructionChoosesThePlainOrTheEscapedForm) {
 		const char *raw;
 		std::vector<std::string> components;
 	} cases[] = {
-		{"a/b", '/', "a/b", {"a", "b"}},
-		{"a|b", '/', "a|b", {"a|b"}},
-		{"|ab", '/', "|||ab", {"|ab"}},
-		{"x:y/z", ':', "|x/y|\\z", {"x", "y/z"}},
-		{"x:y", ':', "x/y", {"x", "y"}},
-		{"a\\b", '\\', "a/b", {"a", "b"}},
-		{"a/b", Path::kNoSeparator, "|a|\\b", {"a/b"}},
-		{"/abs/", '/', "/abs/", {"", "abs", ""}},
-		{"", '/', "", {""}},
+	    {"a/b", '/', "a/b", {"a", "b"}},
+	    {"a|b", '/', "a|b", {"a|b"}},
+	    {"|ab", '/', "|||ab", {"|ab"}},
+	    {"x:y/z", ':', "|x/y|\\z", {"x", "y/z"}},
+	    {"x:y", ':', "x/y", {"x", "y"}},
+	    {"a\\b", '\\', "a/b", {"a", "b"}},
+	    {"a/b", Path::kNoSeparator, "|a|\\b", {"a/b"}},
+	    {"/abs/", '/', "/abs/", {"", "abs", ""}},
+	    {"", '/', "", {""}},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.text);
@@ -81,23 +81,22 @@ TEST(Path, ConvertingBackGivesTheTextAgain) {
 
 TEST(PathDeathTest, SeparatorCollisionsWarnOncePerRun) {
 	expectWarningsInFreshProcess(
-		[] {
-			Path p("x:y/z", ':');
-			p.toString('/');
-			p.toString('/'); // reported once only
-		},
-		{"Collision 2 while unescaping in path part \"x/y|\\z\" with separator /"});
+	    [] {
+		    Path p("x:y/z", ':');
+		    p.toString('/');
+		    p.toString('/'); // reported once only
+	    },
+	    {"Collision 2 while unescaping in path part \"x/y|\\z\" with separator /"});
 	expectWarningsInFreshProcess(
-		[] {
-			Path p = Path("a").join("x/y");
-			EXPECT_THAT(comps(p), ElementsAre("a", "x/y"));
-			p.toString('/');
-		},
-		{"Collision 2 while unescaping in path part \"a/x|\\y\" with separator /"});
+	    [] {
+		    Path p = Path("a").join("x/y");
+		    EXPECT_THAT(comps(p), ElementsAre("a", "x/y"));
+		    p.toString('/');
+	    },
+	    {"Collision 2 while unescaping in path part \"a/x|\\y\" with separator /"});
 	expectWarningsInFreshProcess([] { Path("a:b").toString(':'); },
 	                             {"Collision 3 while unescaping path \"a:b\" with separator :"});
-	expectWarningsInFreshProcess([] { Path("x:y/z", ':').toString('|'); },
-	                             {});
+	expectWarningsInFreshProcess([] { Path("x:y/z", ':').toString('|'); }, {});
 	expectWarningsInFreshProcess([] { Path("a|b/c", Path::kNoSeparator).toString('|'); },
 	                             {"Collision 1 while unescaping in path part \"a||b|\\c\" with separator |"});
 	expectWarningsInFreshProcess([] { Path("|a/b:c").toString(':'); },
@@ -154,8 +153,14 @@ TEST(Path, NormalizeRemoveExtensionAndTrailingSeparators) {
 	struct Case {
 		const char *in, *out;
 	} normalize[] = {
-		{"p//q/./r/../s", "p/q/s"}, {"../x/..", ".."}, {"/p/", "/p"}, {"../../a", "../../a"},
-		{"a/..", ""},               {"/", "/"},       {"./", ""},     {"", ""},
+	    {"p//q/./r/../s", "p/q/s"},
+	    {"../x/..", ".."},
+	    {"/p/", "/p"},
+	    {"../../a", "../../a"},
+	    {"a/..", ""},
+	    {"/", "/"},
+	    {"./", ""},
+	    {"", ""},
 	};
 	for (const Case &c : normalize)
 		EXPECT_EQ(raw(Path(c.in).normalize()), c.out) << c.in;
@@ -175,8 +180,8 @@ TEST(Path, RelativeToAndMatchPrefix) {
 	struct Case {
 		const char *path, *parent, *relative;
 	} cases[] = {
-		{"a/b/c", "a", "b/c"}, {"a/b/c", "a/", "b/c"}, {"a/b/c", "a/b/c", ""}, {"a/bc", "a/b", "a/bc"},
-		{"a/b", "x", "a/b"},   {"/usr/share", "/usr", "share"}, {"a/b", "", "a/b"},
+	    {"a/b/c", "a", "b/c"}, {"a/b/c", "a/", "b/c"},          {"a/b/c", "a/b/c", ""}, {"a/bc", "a/b", "a/bc"},
+	    {"a/b", "x", "a/b"},   {"/usr/share", "/usr", "share"}, {"a/b", "", "a/b"},
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(raw(Path(c.path).relativeTo(Path(c.parent))), c.relative) << c.path << " below " << c.parent;
@@ -191,11 +196,18 @@ TEST(Path, SafeRelativeRefusesClimbingAndAbsolutePaths) {
 		Path path;
 		bool safe;
 	} cases[] = {
-		{Path("a/b.txt"), true},  {Path(""), true},         {Path("a/../b"), false},     {Path(".."), false},
-		{Path("/etc/x"), false},  {Path("a/..b"), true},    {Path("..a/b"), true},       {Path("a/./b"), true},
-		// A '/' inside a component turns into a separator on the host.
-		{Path("../x", Path::kNoSeparator), false}, {Path("/x", Path::kNoSeparator), false},
-		{Path("a/b", Path::kNoSeparator), true},
+	    {Path("a/b.txt"), true},
+	    {Path(""), true},
+	    {Path("a/../b"), false},
+	    {Path(".."), false},
+	    {Path("/etc/x"), false},
+	    {Path("a/..b"), true},
+	    {Path("..a/b"), true},
+	    {Path("a/./b"), true},
+	    // A '/' inside a component turns into a separator on the host.
+	    {Path("../x", Path::kNoSeparator), false},
+	    {Path("/x", Path::kNoSeparator), false},
+	    {Path("a/b", Path::kNoSeparator), true},
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(c.path.isSafeRelative(), c.safe) << raw(c.path);
@@ -211,8 +223,8 @@ TEST(Path, SafeRelativeRefusesClimbingAndAbsolutePaths) {
 }
 
 TEST(Path, ConfigFormRoundTripsAnyName) {
-	const char *names[] = {"games/Monkey Island", "a:b/c", "trailing./x", "xn--abc/y", "|bar", "caf\xe9",
-	                       "/abs/dir", "sp /q",    "100%"};
+	const char *names[] = {
+	    "games/Monkey Island", "a:b/c", "trailing./x", "xn--abc/y", "|bar", "caf\xe9", "/abs/dir", "sp /q", "100%"};
 	for (const char *name : names) {
 		SCOPED_TRACE(name);
 		Path p(name);

@@ -21,12 +21,13 @@ struct RfcSample {
 };
 
 const RfcSample kRfcSamples[] = {
-	{"\u0644\u064A\u0647\u0645\u0627\u0628\u062A\u0643\u0644\u0645\u0648\u0634\u0639\u0631\u0628\u064A\u061F", "xn--egbpdaj6bu4bxfgehfvwxn"},
-	{"\u4ED6\u4EEC\u4E3A\u4EC0\u4E48\u4E0D\u8BF4\u4E2D\u6587", "xn--ihqwcrb4cv8a8dqg056pqjye"},
-	{"3\u5E74B\u7D44\u91D1\u516B\u5148\u751F", "xn--3B-ww4c5e180e575a65lsy2b"},
-	{"\u5B89\u5BA4\u5948\u7F8E\u6075-with-SUPER-MONKEYS", "xn---with-SUPER-MONKEYS-pc58ag80a8qai00g7n9n"},
-	{"Maji\u3067Koi\u3059\u308B5\u79D2\u524D", "xn--MajiKoi5-783gue6qz075azm5e"},
-	{"\u305D\u306E\u30B9\u30D4\u30FC\u30C9\u3067", "xn--d9juau41awczczp"},
+    {"\u0644\u064A\u0647\u0645\u0627\u0628\u062A\u0643\u0644\u0645\u0648\u0634\u0639\u0631\u0628\u064A\u061F",
+     "xn--egbpdaj6bu4bxfgehfvwxn"},
+    {"\u4ED6\u4EEC\u4E3A\u4EC0\u4E48\u4E0D\u8BF4\u4E2D\u6587", "xn--ihqwcrb4cv8a8dqg056pqjye"},
+    {"3\u5E74B\u7D44\u91D1\u516B\u5148\u751F", "xn--3B-ww4c5e180e575a65lsy2b"},
+    {"\u5B89\u5BA4\u5948\u7F8E\u6075-with-SUPER-MONKEYS", "xn---with-SUPER-MONKEYS-pc58ag80a8qai00g7n9n"},
+    {"Maji\u3067Koi\u3059\u308B5\u79D2\u524D", "xn--MajiKoi5-783gue6qz075azm5e"},
+    {"\u305D\u306E\u30B9\u30D4\u30FC\u30C9\u3067", "xn--d9juau41awczczp"},
 };
 
 TEST(Punycode, RfcSamplesEncodeAndDecode) {
@@ -43,11 +44,8 @@ TEST(Punycode, BasicNamesStayUnlessTheyWouldBeMisread) {
 	struct Case {
 		const char *name, *encoded;
 	} cases[] = {
-		{"readme.txt", "readme.txt"},
-		{"", ""},
-		{"name.", "xn--name.-"},
-		{"name ", "xn--name -"},
-		{"xn--abc", "xn--xn--abc-"},
+	    {"readme.txt", "readme.txt"}, {"", ""}, {"name.", "xn--name.-"}, {"name ", "xn--name -"},
+	    {"xn--abc", "xn--xn--abc-"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -67,9 +65,9 @@ TEST(Punycode, MalformedInputIsReturnedUnchangedWithAWarning) {
 	struct Case {
 		const char *text, *warning;
 	} cases[] = {
-		{"xn--ab_c", "punycode_decode: malformed string for string (xn--ab_c)"},
-		{"xn--99999999999", "punycode_decode: overflow1 for string (xn--99999999999)"},
-		{"xn--a-9", "punycode_decode: incorrect digit for string (xn--a-9)"},
+	    {"xn--ab_c", "punycode_decode: malformed string for string (xn--ab_c)"},
+	    {"xn--99999999999", "punycode_decode: overflow1 for string (xn--99999999999)"},
+	    {"xn--a-9", "punycode_decode: incorrect digit for string (xn--a-9)"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.text);
@@ -91,10 +89,10 @@ TEST(Punycode, NeedsEncoding) {
 		const char *name;
 		bool needs;
 	} cases[] = {
-		{"plain.dat", false}, {"", false},      {"xn--", false},     {"xn--a", true},    {"a:b", true},
-		{"a/b", true},        {"a\"b", true},   {"a*b", true},       {"a|b", true},      {"a\\b", true},
-		{"a?b", true},        {"a%b", true},    {"a<b", true},       {"a>b", true},      {"a\x7f", true},
-		{"a\x1f", true},      {"caf\xc3\xa9", true}, {"dot.", true}, {"space ", true},  {"in side", false},
+	    {"plain.dat", false}, {"", false},           {"xn--", false}, {"xn--a", true},  {"a:b", true},
+	    {"a/b", true},        {"a\"b", true},        {"a*b", true},   {"a|b", true},    {"a\\b", true},
+	    {"a?b", true},        {"a%b", true},         {"a<b", true},   {"a>b", true},    {"a\x7f", true},
+	    {"a\x1f", true},      {"caf\xc3\xa9", true}, {"dot.", true},  {"space ", true}, {"in side", false},
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(Common::punycode_needsencoding(c.name), c.needs) << c.name;

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <unistd.h>
-#include <vector>
 #include <random>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -14,7 +14,7 @@ TEST(Rational, KeepsLowestTermsAndAPositiveDenominator) {
 	static const struct {
 		int num, denom, wantNum, wantDenom;
 	} kCases[] = {
-		{6, -4, -3, 2}, {0, 5, 0, 1}, {-10, -20, 1, 2}, {7, 1, 7, 1}, {-0, -3, 0, 1},
+	    {6, -4, -3, 2}, {0, 5, 0, 1}, {-10, -20, 1, 2}, {7, 1, 7, 1}, {-0, -3, 0, 1},
 	};
 	for (const auto &c : kCases) {
 		const Common::Rational r(c.num, c.denom);
@@ -62,9 +62,9 @@ TEST(Rational, AgreesWithPythonFractions) {
 		rows.push_back(r);
 		char line[200];
 		snprintf(line, sizeof(line),
-			"x=F(%d,%d);y=F(%d,%d)\nfor v in (x+y,x-y,x*y,x/y): print(v.numerator, v.denominator, end=' ')\n"
-			"print(int(x<y), int(x==y))\n",
-			r.a, r.b, r.c, r.d);
+		         "x=F(%d,%d);y=F(%d,%d)\nfor v in (x+y,x-y,x*y,x/y): print(v.numerator, v.denominator, end=' ')\n"
+		         "print(int(x<y), int(x==y))\n",
+		         r.a, r.b, r.c, r.d);
 		script += line;
 	}
 	char path[] = "/tmp/vantrel-frac-XXXXXX";

@@ -105,16 +105,16 @@ TEST(SeekableReadStream, ReadLineBufferFormEndsLinesAtLfAndOptionallyCr) {
 		std::vector<std::string> lines;
 	};
 	const Case cases[] = {
-		{"pq\r\nrs\rt", true, 256, {"pq\n", "rs\n", "t", kNull}},
-		{"pq\r\nrs\rt", false, 256, {"pq\r\n", "rs\rt", kNull}},
-		{"pqrstu\n", true, 4, {"pqr", "stu", "\n", kNull}},
-		{"ab\r", true, 256, {"ab\n", kNull}},        // CR at the very end
-		{"\r\r\n\n", true, 256, {"\n", "\n", "\n", kNull}},
-		{"a\n\rb", true, 256, {"a\n", "\n", "b", kNull}}, // LF CR is two line ends
-		{"\r\n", true, 2, {"\n", kNull}},            // the pair fits a one-byte buffer
-		{"ab\r\n", true, 3, {"ab", "\n", kNull}},    // the CR waits for the next call
-		{"", true, 256, {kNull}},
-		{"last", true, 256, {"last", kNull}},
+	    {"pq\r\nrs\rt", true, 256, {"pq\n", "rs\n", "t", kNull}},
+	    {"pq\r\nrs\rt", false, 256, {"pq\r\n", "rs\rt", kNull}},
+	    {"pqrstu\n", true, 4, {"pqr", "stu", "\n", kNull}},
+	    {"ab\r", true, 256, {"ab\n", kNull}}, // CR at the very end
+	    {"\r\r\n\n", true, 256, {"\n", "\n", "\n", kNull}},
+	    {"a\n\rb", true, 256, {"a\n", "\n", "b", kNull}}, // LF CR is two line ends
+	    {"\r\n", true, 2, {"\n", kNull}},                 // the pair fits a one-byte buffer
+	    {"ab\r\n", true, 3, {"ab", "\n", kNull}},         // the CR waits for the next call
+	    {"", true, 256, {kNull}},
+	    {"last", true, 256, {"last", kNull}},
 	};
 	for (const Case &c : cases) {
 		Reader r(c.input);
@@ -140,10 +140,10 @@ TEST(SeekableReadStream, ReadLineStringFormDropsTheLineEnd) {
 	};
 	const std::string longLine(600, 'z');
 	const Case cases[] = {
-		{"x\n\ny", true, {"x", "", "y", ""}},
-		{"a\r\nb\rc\n", true, {"a", "b", "c", ""}},
-		{"a\r\nb", false, {"a\r", "b", ""}},
-		{longLine + "\nq", true, {longLine, "q", ""}}, // longer than one buffer piece
+	    {"x\n\ny", true, {"x", "", "y", ""}},
+	    {"a\r\nb\rc\n", true, {"a", "b", "c", ""}},
+	    {"a\r\nb", false, {"a\r", "b", ""}},
+	    {longLine + "\nq", true, {longLine, "q", ""}}, // longer than one buffer piece
 	};
 	for (const Case &c : cases) {
 		Reader r(c.input);
@@ -172,13 +172,13 @@ TEST(ReadStream, ReadStringConsumesFixedWidthFieldsWhole) {
 	};
 	const std::string field("pq\0rstuvw", 9);
 	const Case cases[] = {
-		{field, 0, 8, "pq", 8},
-		{field, 0, 0xFFFFFFFF, "pq", 3},
-		{field, 0, 2, "pq", 2},       // width reached before the terminator
-		{field, 0, 0, "", 0},
-		{field, 0, 20, "pq", 9},      // the field is cut by the end of the stream
-		{"ab,cd", ',', 0xFFFFFFFF, "ab", 3},
-		{"abcd", ',', 0xFFFFFFFF, "abcd", 4}, // no terminator: up to the end
+	    {field, 0, 8, "pq", 8},
+	    {field, 0, 0xFFFFFFFF, "pq", 3},
+	    {field, 0, 2, "pq", 2}, // width reached before the terminator
+	    {field, 0, 0, "", 0},
+	    {field, 0, 20, "pq", 9}, // the field is cut by the end of the stream
+	    {"ab,cd", ',', 0xFFFFFFFF, "ab", 3},
+	    {"abcd", ',', 0xFFFFFFFF, "abcd", 4}, // no terminator: up to the end
 	};
 	for (const Case &c : cases) {
 		Reader r(c.input);
@@ -194,11 +194,23 @@ TEST(ReadStream, ReadLengthPrefixedString) {
 		std::string result;
 	};
 	const Case cases[] = {
-		{std::string("\x03" "a\rbz", 5), false, "a\rb"},
-		{std::string("\x03" "a\rbz", 5), true, "a\nb"},
-		{std::string("\x04" "ab\0c", 5), false, "ab"},  // an embedded NUL ends the text
-		{std::string("\x09" "abc", 4), false, "abc"},   // length beyond the data
-		{"", false, ""},
+	    {std::string("\x03"
+	                 "a\rbz",
+	                 5),
+	     false, "a\rb"},
+	    {std::string("\x03"
+	                 "a\rbz",
+	                 5),
+	     true, "a\nb"},
+	    {std::string("\x04"
+	                 "ab\0c",
+	                 5),
+	     false, "ab"}, // an embedded NUL ends the text
+	    {std::string("\x09"
+	                 "abc",
+	                 4),
+	     false, "abc"}, // length beyond the data
+	    {"", false, ""},
 	};
 	for (const Case &c : cases) {
 		Reader r(c.input);
@@ -216,12 +228,12 @@ TEST(ReadStream, ReadStreamTakesWhatIsThereAndNoMore) {
 	};
 	const std::string data = "0123456789";
 	const Case cases[] = {
-		{"part", true, 4, "0123", false},
-		{"exact", true, 10, data, false},
-		{"huge count", true, 0xFFFFFFFF, data, true},
-		{"part, forward-only", false, 4, "0123", false},
-		{"huge count, forward-only", false, 0xFFFFFFFF, data, true},
-		{"zero", true, 0, "", false},
+	    {"part", true, 4, "0123", false},
+	    {"exact", true, 10, data, false},
+	    {"huge count", true, 0xFFFFFFFF, data, true},
+	    {"part, forward-only", false, 4, "0123", false},
+	    {"huge count, forward-only", false, 0xFFFFFFFF, data, true},
+	    {"zero", true, 0, "", false},
 	};
 	for (const Case &c : cases) {
 		std::unique_ptr<Common::ReadStream> source;
@@ -251,10 +263,10 @@ TEST(ReadStream, TextLinesSplitWholeAndMarkNulBytes) {
 		std::string text;
 		std::vector<std::string> lines; // a NUL-damaged line starts with '!'
 	} cases[] = {
-		{"a\nb\r\nc\rd", {"a", "b", "c", "d"}},
-		{"a\n\nb\n", {"a", "", "b"}},
-		{std::string("k=v\0w\nnext\n", 11), {"!k=v?w", "next"}},
-		{"", {}},
+	    {"a\nb\r\nc\rd", {"a", "b", "c", "d"}},
+	    {"a\n\nb\n", {"a", "", "b"}},
+	    {std::string("k=v\0w\nnext\n", 11), {"!k=v?w", "next"}},
+	    {"", {}},
 	};
 	for (const auto &c : cases) {
 		Reader r(c.text);
@@ -274,17 +286,17 @@ TEST(WriteStream, WriteStreamCopiesInChunks) {
 
 	struct Case {
 		const char *name;
-		bool whole;    // the form without a count
+		bool whole; // the form without a count
 		uint32 count;
 		size_t accept; // what the destination takes
 		size_t copied;
 	};
 	const Case cases[] = {
-		{"whole stream", true, 0, 1000000, 200000},
-		{"counted", false, 150000, 1000000, 150000},
-		{"count beyond the end", false, 0xFFFFFFFF, 1000000, 200000},
-		{"full destination", false, 0xFFFFFFFF, 70000, 70000},
-		{"full destination, whole", true, 0, 70000, 70000},
+	    {"whole stream", true, 0, 1000000, 200000},
+	    {"counted", false, 150000, 1000000, 150000},
+	    {"count beyond the end", false, 0xFFFFFFFF, 1000000, 200000},
+	    {"full destination", false, 0xFFFFFFFF, 70000, 70000},
+	    {"full destination, whole", true, 0, 70000, 70000},
 	};
 	for (const Case &c : cases) {
 		Reader r(data);

@@ -53,17 +53,17 @@ TEST(SeekableSubReadStream, PositionsAreRelativeToTheWindow) {
 	};
 	// Window "fghij" (5 to 10); the stream stands at 2 before each seek.
 	const Case cases[] = {
-		{0, SEEK_SET, true, 0},
-		{5, SEEK_SET, true, 5},
-		{-1, SEEK_END, true, 4},
-		{-5, SEEK_END, true, 0},
-		{2, SEEK_CUR, true, 4},
-		{-2, SEEK_CUR, true, 0},
-		{6, SEEK_SET, false, 2},   // past the window
-		{-1, SEEK_SET, false, 2},  // before it
-		{1, SEEK_END, false, 2},
-		{-3, SEEK_CUR, false, 2},
-		{0x100000000LL, SEEK_SET, false, 2}, // would wrap into the window in 32 bits
+	    {0, SEEK_SET, true, 0},
+	    {5, SEEK_SET, true, 5},
+	    {-1, SEEK_END, true, 4},
+	    {-5, SEEK_END, true, 0},
+	    {2, SEEK_CUR, true, 4},
+	    {-2, SEEK_CUR, true, 0},
+	    {6, SEEK_SET, false, 2},  // past the window
+	    {-1, SEEK_SET, false, 2}, // before it
+	    {1, SEEK_END, false, 2},
+	    {-3, SEEK_CUR, false, 2},
+	    {0x100000000LL, SEEK_SET, false, 2}, // would wrap into the window in 32 bits
 	};
 	for (const Case &c : cases) {
 		SeekableSubReadStream sub(alphabet(), 5, 10, DisposeAfterUse::YES);
@@ -81,10 +81,10 @@ TEST(SeekableSubReadStream, WindowBeyondTheParentReadsShort) {
 		std::string bytes;
 	};
 	const Case cases[] = {
-		{20, 40, "uvwxyz"},
-		{26, 30, ""},
-		{50, 60, ""},
-		{0, 0xFFFFFFFF, kAlphabet},
+	    {20, 40, "uvwxyz"},
+	    {26, 30, ""},
+	    {50, 60, ""},
+	    {0, 0xFFFFFFFF, kAlphabet},
 	};
 	for (const Case &c : cases) {
 		MemoryReadStream parent((const byte *)kAlphabet.data(), (uint32)kAlphabet.size());

@@ -17,9 +17,8 @@ TEST(ParseBool, AcceptedSpellings) {
 		const char *text;
 		bool ok, value;
 	} cases[] = {
-		{"true", true, true}, {"YES", true, true},  {"1", true, true},   {"False", true, false},
-		{"no", true, false},  {"0", true, false},   {"", true, false},   {"2", false, false},
-		{"yes ", false, false}, {"on", false, false},
+	    {"true", true, true}, {"YES", true, true}, {"1", true, true},   {"False", true, false}, {"no", true, false},
+	    {"0", true, false},   {"", true, false},   {"2", false, false}, {"yes ", false, false}, {"on", false, false},
 	};
 	for (const Case &c : cases) {
 		bool value = !c.value;
@@ -57,8 +56,8 @@ TEST(HumanReadableBytes, Units) {
 		uint64 bytes;
 		const char *text, *unit;
 	} cases[] = {
-		{1023, "1023", "B"}, {1536, "1.5", "KB"}, {1048576, "1.0", "MB"}, {5ULL << 30, "5.0", "GB"},
-		{3ULL << 50, "3072.0", "TB"}, {0, "0", "B"},
+	    {1023, "1023", "B"},       {1536, "1.5", "KB"},          {1048576, "1.0", "MB"},
+	    {5ULL << 30, "5.0", "GB"}, {3ULL << 50, "3072.0", "TB"}, {0, "0", "B"},
 	};
 	for (const Case &c : cases) {
 		const char *unit = nullptr;
@@ -73,14 +72,14 @@ TEST(TimeDate, ConversionsAgreeWithPython) {
 		int year, mon, mday, hour, min, sec;
 		int64 unix;
 	} cases[] = {
-		{1970, 0, 1, 0, 0, 0, 0LL},
-		{2000, 2, 1, 0, 0, 0, 951868800LL},
-		{2000, 1, 29, 23, 59, 59, 951868799LL},
-		{1999, 11, 31, 12, 34, 56, 946643696LL},
-		{2024, 1, 29, 6, 7, 8, 1709186828LL},
-		{2038, 0, 19, 3, 14, 8, 2147483648LL},
-		{2100, 2, 1, 0, 0, 0, 4107542400LL},
-		{1972, 11, 31, 23, 59, 59, 94694399LL},
+	    {1970, 0, 1, 0, 0, 0, 0LL},
+	    {2000, 2, 1, 0, 0, 0, 951868800LL},
+	    {2000, 1, 29, 23, 59, 59, 951868799LL},
+	    {1999, 11, 31, 12, 34, 56, 946643696LL},
+	    {2024, 1, 29, 6, 7, 8, 1709186828LL},
+	    {2038, 0, 19, 3, 14, 8, 2147483648LL},
+	    {2100, 2, 1, 0, 0, 0, 4107542400LL},
+	    {1972, 11, 31, 23, 59, 59, 94694399LL},
 	};
 	for (const Case &c : cases) {
 		TimeDate td = {c.sec, c.min, c.hour, c.mday, c.mon, c.year - 1900, 0};

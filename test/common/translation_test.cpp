@@ -88,7 +88,7 @@ TEST_F(TranslationsTest, LanguagesAreMatchedByCodeAndPrefix) {
 		const char *request;
 		const char *current;
 	} kCases[] = {
-		{"pt", "pt_BR"}, {"pt_PT", "pt_PT"}, {"PT_br", "pt_BR"}, {"pt_PT_x", "pt_PT"}, {"xx_YY", "en"}, {"en", "en"},
+	    {"pt", "pt_BR"}, {"pt_PT", "pt_PT"}, {"PT_br", "pt_BR"}, {"pt_PT_x", "pt_PT"}, {"xx_YY", "en"}, {"en", "en"},
 	};
 	for (const auto &c : kCases) {
 		tm.setLanguage(c.request);
@@ -121,9 +121,10 @@ TEST_F(TranslationsTest, LookupsAgreeWithGettext) {
 		const char *ctx;
 		bool documentedFallback;
 	} kQueries[] = {
-		{"Open", nullptr, false}, {"Open", "door", false}, {"Open", "lid", false}, {"Open", "jar", true},
-		{"Quit", nullptr, false}, {"Quit", "menu", true}, {"Options", nullptr, false}, {"Untranslated", nullptr, false},
-		{"Missing", nullptr, false}, {"Long", nullptr, false},
+	    {"Open", nullptr, false},    {"Open", "door", false},          {"Open", "lid", false},
+	    {"Open", "jar", true},       {"Quit", nullptr, false},         {"Quit", "menu", true},
+	    {"Options", nullptr, false}, {"Untranslated", nullptr, false}, {"Missing", nullptr, false},
+	    {"Long", nullptr, false},
 	};
 	std::string script = "import gettext\nt = gettext.GNUTranslations(open('" + mo + "', 'rb'))\n";
 	for (const auto &q : kQueries) {
@@ -175,9 +176,9 @@ TEST_F(TranslationsTest, DamagedOrForeignFilesAreSkipped) {
 	std::string badMagic = good;
 	badMagic[0] = 'X';
 	const Case kCases[] = {
-		{oldVersion, "has a mismatching version, expected was 4 but you got 3. Skipping this file"},
-		{badMagic, "is not a valid translations data file. Skipping this file"},
-		{good.substr(0, 40), "is damaged"},
+	    {oldVersion, "has a mismatching version, expected was 4 but you got 3. Skipping this file"},
+	    {badMagic, "is not a valid translations data file. Skipping this file"},
+	    {good.substr(0, 40), "is damaged"},
 	};
 	for (const Case &c : kCases) {
 		writeFile(_dat, c.data);
@@ -230,7 +231,7 @@ TEST(Translations, MissingFileMeansBuiltinEnglish) {
 	TestSupport::FsLogCapture log;
 	Common::TranslationManager tm("no-such-translations.dat");
 	EXPECT_THAT(log.warnings(), ElementsAre("You are missing a valid 'no-such-translations.dat' file. GUI translation "
-											"will not be available"));
+	                                        "will not be available"));
 	tm.setLanguage("fr_FR");
 	EXPECT_TRUE(tm.isBuiltinLanguageActive());
 	EXPECT_EQ(tm.getTranslation("Open").encode(), "Open");

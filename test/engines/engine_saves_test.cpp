@@ -6,9 +6,9 @@
 #include "engines/engine.h"
 #include "engines/metaengine.h"
 #include "gui/message.h"
-#include "test/engines/test_meta_engine.h"
 #include "support/memory_savefile_manager.h"
 #include "test/base/startup_support.h"
+#include "test/engines/test_meta_engine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -166,8 +166,8 @@ TEST_F(EngineSaves, AUserSaveInTheAutosaveSlot) {
 	struct Row {
 		int answer;
 		bool slotsFull;
-		bool autosaved;   // the autosave replaced it
-		bool movedTo1;    // the user save went to slot 1
+		bool autosaved; // the autosave replaced it
+		bool movedTo1;  // the user save went to slot 1
 	} rows[] = {{0, false, true, true}, {1, false, true, false}, {2, false, false, false}, {0, true, false, false}};
 	for (const Row &r : rows) {
 		SCOPED_TRACE(r.answer);

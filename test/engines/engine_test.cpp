@@ -151,7 +151,7 @@ TEST_F(EngineTest, MuteSilencesSpeechWhateverItsOwnSwitchSays) {
 	_system.mixer = new Audio::MixerImpl(44100);
 	Audio::Mixer &mixer = *_system.mixer;
 	struct Row {
-		const char *mute;      // null: no key
+		const char *mute; // null: no key
 		const char *speechMute;
 		bool music, speech;
 	} rows[] = {{"true", "false", true, true}, {nullptr, "true", false, true}, {"false", "false", false, false}};

@@ -7,9 +7,9 @@
 #include "engines/metaengine.h"
 #include "engines/options_widget.h"
 #include "engines/save_header.h"
-#include "test/engines/test_meta_engine.h"
 #include "support/memory_savefile_manager.h"
 #include "support/test_system.h"
+#include "test/engines/test_meta_engine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,6 @@
 // The adventure engine's detection: its tables, the candidate search over small folders the
 // tests make, exact matches through an injected checksum table, and the language guess.
 #include "backends/fs/temp_tree.h"
-#include "support/fs_test_helpers.h"
-#include "support/unprivileged.h"
 #include "common/formats/macresman.h"
 #include "common/gui_options.h"
 #include "common/md5.h"
@@ -11,6 +9,8 @@
 #include "engines/quarn/detection_internal.h"
 #include "engines/quarn/detection_tables.h"
 #include "engines/quarn/metaengine_detection.h"
+#include "support/fs_test_helpers.h"
+#include "support/unprivileged.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -83,7 +83,8 @@ TEST(QuarnTables, RowCountsAndEnds) {
 
 const Quarn::GameSettings *findVariant(const char *gameid, const char *variant) {
 	for (const Quarn::GameSettings *g = Quarn::gameVariantsTable; g->gameid; ++g) {
-		if (!strcmp(g->gameid, gameid) && ((!variant && !g->variant) || (variant && g->variant && !strcmp(variant, g->variant))))
+		if (!strcmp(g->gameid, gameid) &&
+		    ((!variant && !g->variant) || (variant && g->variant && !strcmp(variant, g->variant))))
 			return g;
 	}
 	return nullptr;
@@ -122,8 +123,16 @@ TEST(QuarnTables, SpotRows) {
 		if (!strcmp(p->gameid, "puttzoo") && p->language == Common::kLangGerman)
 			zoo.push_back(p->pattern);
 	}
-	EXPECT_THAT(zoo, ElementsAre("T\xC3\x96" "FFZOO", "T\xD6" "FFZOO",
-	                             "T\xC3\xB6" "ff-T\xC3\xB6" "ff\xE2\x84\xA2 Zoo Demo", "T\xF6" "ff-T\xF6" "ff\x99 Zoo Demo"));
+	EXPECT_THAT(zoo, ElementsAre("T\xC3\x96"
+	                             "FFZOO",
+	                             "T\xD6"
+	                             "FFZOO",
+	                             "T\xC3\xB6"
+	                             "ff-T\xC3\xB6"
+	                             "ff\xE2\x84\xA2 Zoo Demo",
+	                             "T\xF6"
+	                             "ff-T\xF6"
+	                             "ff\x99 Zoo Demo"));
 
 	const Quarn::PatternEntry *rebel = nullptr;
 	for (const Quarn::PatternEntry *p = Quarn::gameFilenamesTable; p->gameid; ++p) {
@@ -167,9 +176,11 @@ TEST(QuarnTables, SteamExecutableByPlatformAndPattern) {
 	          "monkey.000");
 	EXPECT_EQ(Quarn::generateFilenameForDetection("Putt-Putt", Quarn::kGenMacNoParens, Common::kPlatformMacintosh),
 	          "Putt-Putt 0");
-	EXPECT_EQ(Quarn::generateFilenameForDetection("Blues-ArtTime", Quarn::kGenMacWithParens, Common::kPlatformMacintosh),
-	          "Blues-ArtTime (0)");
-	EXPECT_EQ(Quarn::generateFilenameForDetection("puttputt", Quarn::kGenHEPc, Common::kPlatformUnknown), "puttputt.he0");
+	EXPECT_EQ(
+	    Quarn::generateFilenameForDetection("Blues-ArtTime", Quarn::kGenMacWithParens, Common::kPlatformMacintosh),
+	    "Blues-ArtTime (0)");
+	EXPECT_EQ(Quarn::generateFilenameForDetection("puttputt", Quarn::kGenHEPc, Common::kPlatformUnknown),
+	          "puttputt.he0");
 }
 
 TEST(QuarnMetaEngineDetection, Answers) {
@@ -194,7 +205,8 @@ protected:
 
 	Common::FSList list() {
 		Common::FSList files;
-		EXPECT_TRUE(Common::FSNode(Common::Path(_tree.root().c_str())).getChildren(files, Common::FSNode::kListAll, true));
+		EXPECT_TRUE(
+		    Common::FSNode(Common::Path(_tree.root().c_str())).getChildren(files, Common::FSNode::kListAll, true));
 		return files;
 	}
 
@@ -273,8 +285,7 @@ TEST_F(QuarnDetect, MarlockFromItsFirstDisk) {
 
 TEST_F(QuarnDetect, HumongousNamesAndMacintoshFolders) {
 	put("puttputt.he0", "x");
-	EXPECT_THAT(variants(detect()),
-	            ElementsAre("puttputt/HE 60", "puttputt/HE 61", "puttputt/HE 62", "puttputt/Demo"));
+	EXPECT_THAT(variants(detect()), ElementsAre("puttputt/HE 60", "puttputt/HE 61", "puttputt/HE 62", "puttputt/Demo"));
 	unlink(_tree.path("puttputt.he0").c_str());
 
 	// A Macintosh release inside "Contents/Resources", two levels down.
@@ -301,7 +312,8 @@ TEST_F(QuarnDetect, InjectedChecksumGivesTheExactVariantOnce) {
 	const std::string index = kV2Head + "maniac v2";
 	put("00.LFL", index);
 	const std::string md5 = md5Of(index);
-	const Quarn::MD5Entry rows[] = {{md5.c_str(), "maniac", "V2", "V2", -1, Common::kLangGerman, Common::kPlatformAmiga}};
+	const Quarn::MD5Entry rows[] = {
+	    {md5.c_str(), "maniac", "V2", "V2", -1, Common::kLangGerman, Common::kPlatformAmiga}};
 	const Quarn::MD5Table table = {rows, 1};
 	Quarn::DetectorResultList results = detect(table);
 	// Six pattern rows reach "00.LFL"; the first makes the exact match, the others add nothing.
@@ -337,7 +349,8 @@ TEST_F(QuarnDetect, MacBinaryDataForkDecides) {
 	put("Fate of Atlantis Data.bin", std::string((const char *)out.getData(), out.size()));
 
 	const std::string md5 = md5Of(data);
-	const Quarn::MD5Entry rows[] = {{md5.c_str(), "atlantis", "Mac", "", -1, Common::kLangEnglish, Common::kPlatformUnknown}};
+	const Quarn::MD5Entry rows[] = {
+	    {md5.c_str(), "atlantis", "Mac", "", -1, Common::kLangEnglish, Common::kPlatformUnknown}};
 	Quarn::DetectorResultList results = detect(Quarn::MD5Table{rows, 1});
 	ASSERT_THAT(variants(results), ElementsAre("atlantis/"));
 	const Quarn::DetectorResult &dr = results.front();
@@ -351,7 +364,8 @@ TEST_F(QuarnDetect, MonkeyEgaRowWithoutDamagedFiles) {
 	// Only the checksum of the damaged file is known here, so the test injects the index row.
 	put("000.LFL", "monkey ega index");
 	const std::string md5 = md5Of("monkey ega index");
-	const Quarn::MD5Entry rows[] = {{md5.c_str(), "monkey", "EGA", "EGA", -1, Common::kLangEnglish, Common::kPlatformDOS}};
+	const Quarn::MD5Entry rows[] = {
+	    {md5.c_str(), "monkey", "EGA", "EGA", -1, Common::kLangEnglish, Common::kPlatformDOS}};
 	// Without the damaged files the EGA row is taken.
 	EXPECT_THAT(variants(detect(Quarn::MD5Table{rows, 1})), ElementsAre("monkey/EGA"));
 	EXPECT_THAT(_notes.damagedReleases, IsEmpty());
@@ -385,8 +399,9 @@ TEST_F(QuarnDetect, UnreadableFileIsSkippedWithAWarning) {
 	const bool ran = TestSupport::runUnprivileged([&] {
 		EXPECT_THAT(detect(), IsEmpty());
 		const std::vector<std::string> w = _log.warnings();
-		EXPECT_NE(std::find(w.begin(), w.end(), "QUARN detector: cannot read '" + _tree.path("atlantis.000") + "', skipped"),
-		          w.end());
+		EXPECT_NE(
+		    std::find(w.begin(), w.end(), "QUARN detector: cannot read '" + _tree.path("atlantis.000") + "', skipped"),
+		    w.end());
 	});
 	if (!ran)
 		GTEST_SKIP() << "cannot drop root here";

@@ -1,8 +1,8 @@
 // The extended save header: round trips through a memory stream, the older block versions,
 // and the damaged trailers and blocks that must read as "no header" without moving the stream.
-#include "engines/save_header.h"
 #include "common/memstream.h"
 #include "engines/metaengine.h"
+#include "engines/save_header.h"
 #include "engines/savestate.h"
 #include "graphics/surface.h"
 #include "support/log_capture.h"
@@ -64,8 +64,7 @@ protected:
 	void TearDown() override { setSaveThumbnailCodec(defaultSaveThumbnailCodec()); }
 
 	// Engine data, then a block written by the meta engine.
-	std::string save(MetaEngine &me, const std::string &engineData, const Common::String &desc,
-	                 bool autosave = false) {
+	std::string save(MetaEngine &me, const std::string &engineData, const Common::String &desc, bool autosave = false) {
 		Common::MemoryWriteStreamDynamic out(DisposeAfterUse::YES);
 		out.write(engineData.data(), (uint32)engineData.size());
 		me.writeExtendedHeader(&out, 3723000, desc, autosave);
@@ -185,8 +184,15 @@ TEST_F(SaveHeaderTest, DamagedTrailersAndBlocksReadAsNoHeader) {
 	std::string longDesc = good;
 	longDesc[6 + 17] = (char)200;
 	const std::string rows[] = {
-	    "", "ab", good.substr(good.size() - 4), pastEnd, negative, atTrailer, badMagic, longDesc,
-	    good.substr(0, good.size() - 2), // trailer cut short
+	    "",
+	    "ab",
+	    good.substr(good.size() - 4),
+	    pastEnd,
+	    negative,
+	    atTrailer,
+	    badMagic,
+	    longDesc,
+	    good.substr(0, good.size() - 2),                       // trailer cut short
 	    good.substr(0, 6 + 10) + good.substr(good.size() - 4), // block cut before its fields end
 	};
 	for (const std::string &bytes : rows) {

@@ -1,7 +1,7 @@
 // Save-state descriptors: validity, the autosave slot's rights, the text forms of date, time
 // and play time, the autosave judgement and the shared thumbnail.
-#include "engines/savestate.h"
 #include "engines/metaengine.h"
+#include "engines/savestate.h"
 #include "graphics/surface.h"
 #include "test/base/startup_support.h"
 

@@ -19,9 +19,8 @@ const char kNoMaskCursor[] = ", no mask, scale 65536,65536)";
 
 std::string cursorCall(const char *pixels, int w, int h, int hx, int hy, uint32 key, const char *format,
                        const char *rest = kNoMaskCursor) {
-	return std::string("setMouseCursor(") + pixels + ", " + std::to_string(w) + "x" + std::to_string(h) +
-	       ", hotspot " + std::to_string(hx) + "," + std::to_string(hy) + ", key " + std::to_string(key) + ", " +
-	       format + rest;
+	return std::string("setMouseCursor(") + pixels + ", " + std::to_string(w) + "x" + std::to_string(h) + ", hotspot " +
+	       std::to_string(hx) + "," + std::to_string(hy) + ", key " + std::to_string(key) + ", " + format + rest;
 }
 
 const char kEmptyCursor[] = "setMouseCursor(null, 0x0, hotspot 0,0, key 0, no format, no mask, scale 0,0)";
@@ -49,7 +48,7 @@ TEST_F(CursorManagerTest, EmptyStacksChangeNothing) {
 TEST_F(CursorManagerTest, PopGivesThePreviousCursorBackWithItsVisibility) {
 	const byte a[4] = {1, 2, 3, 4}, b[6] = {5, 6, 7, 8, 9, 10};
 	CursorMan.pushCursor(a, 2, 2, 1, 1, 0x1FF); // a key too wide for CLUT8 is stored cut down
-	EXPECT_FALSE(CursorMan.isVisible()); // the first cursor starts hidden
+	EXPECT_FALSE(CursorMan.isVisible());        // the first cursor starts hidden
 	EXPECT_FALSE(CursorMan.showMouse(true));
 	CursorMan.pushCursor(b, 3, 2, 2, 0, 7);
 	EXPECT_TRUE(CursorMan.isVisible()); // inherited from the one below
@@ -163,15 +162,15 @@ TEST_F(CursorManagerTest, PaletteStackWithTheCursorPaletteFeature) {
 	sys.setFeature(OSystem::kFeatureCursorPalette, true);
 	const byte red[3] = {255, 0, 0}, two[6] = {1, 2, 3, 4, 5, 6};
 	CursorMan.pushCursorPalette(red, 5, 1);
-	CursorMan.pushCursorPalette(nullptr, 0, 0);  // an empty palette switches the feature off
-	CursorMan.popCursorPalette();                // back to red
+	CursorMan.pushCursorPalette(nullptr, 0, 0); // an empty palette switches the feature off
+	CursorMan.popCursorPalette();               // back to red
 	CursorMan.disableCursorPalette(true);
 	CursorMan.pushCursorPalette(two, 1, 2);
-	CursorMan.popCursorPalette();                // back to a disabled palette: off
-	CursorMan.replaceCursorPalette(two, 7, 2);   // in place, disabled flag untouched
+	CursorMan.popCursorPalette();              // back to a disabled palette: off
+	CursorMan.replaceCursorPalette(two, 7, 2); // in place, disabled flag untouched
 	CursorMan.disableCursorPalette(false);
 	CursorMan.popCursorPalette();
-	CursorMan.replaceCursorPalette(red, 0, 1);   // on an empty stack: a push
+	CursorMan.replaceCursorPalette(red, 0, 1); // on an empty stack: a push
 	EXPECT_THAT(sys.calls(),
 	            ElementsAre("hasFeature(5)", "setCursorPalette(5, 1)", "hasFeature(5)", "setFeatureState(5, false)",
 	                        "hasFeature(5)", "setCursorPalette(5, 1)", "hasFeature(5)", "setFeatureState(5, false)",
@@ -189,16 +188,15 @@ TEST_F(CursorManagerTest, PaletteOperationsDoNothingWithoutTheFeature) {
 	CursorMan.disableCursorPalette(true);
 	CursorMan.popCursorPalette();
 	EXPECT_FALSE(CursorMan.supportsCursorPalettes());
-	EXPECT_THAT(sys.calls(), ElementsAre("hasFeature(5)", "hasFeature(5)", "hasFeature(5)", "hasFeature(5)",
-	                                     "hasFeature(5)"));
+	EXPECT_THAT(sys.calls(),
+	            ElementsAre("hasFeature(5)", "hasFeature(5)", "hasFeature(5)", "hasFeature(5)", "hasFeature(5)"));
 }
 
 // The picture as it stands in the arrow's description: . transparent, B black, W white.
 const char *const kArrow[20] = {
-    "BB..........", "BWB.........", "BWWB........", "BWWWB.......", "BWWWWB......",
-    "BWWWWWB.....", "BWWWWWWB....", "BWWWWWWWB...", "BWWWWWWWWB..", "BWWWWWWWWWB.",
-    "BWWWWWWBBBBB", "BWWWBWWB....", "BWWBBWWB....", "BWB..BWWB...", "BB...BWWB...",
-    "B.....BWWB..", "......BWWB..", ".......BWWB.", ".......BWWB.", "........BB..",
+    "BB..........", "BWB.........", "BWWB........", "BWWWB.......", "BWWWWB......", "BWWWWWB.....", "BWWWWWWB....",
+    "BWWWWWWWB...", "BWWWWWWWWB..", "BWWWWWWWWWB.", "BWWWWWWBBBBB", "BWWWBWWB....", "BWWBBWWB....", "BWB..BWWB...",
+    "BB...BWWB...", "B.....BWWB..", "......BWWB..", ".......BWWB.", ".......BWWB.", "........BB..",
 };
 
 std::vector<byte> picture(const char *const *rows, int w, int h) {
@@ -213,10 +211,9 @@ TEST_F(CursorManagerTest, StandardArrowIsTheBuiltInPicture) {
 	sys.setFeature(OSystem::kFeatureCursorPalette, true);
 	CursorMan.setStandardArrowCursor(true);
 	CursorMan.setStandardArrowCursor(false);
-	EXPECT_THAT(sys.calls(),
-	            ElementsAre("hasFeature(5)", "hasFeature(5)", "setCursorPalette(0, 3)",
-	                        cursorCall("pixels", 12, 20, 0, 0, 0, "1bpp"), "hasFeature(5)", "setCursorPalette(0, 3)",
-	                        cursorCall("pixels", 12, 20, 0, 0, 0, "1bpp")));
+	EXPECT_THAT(sys.calls(), ElementsAre("hasFeature(5)", "hasFeature(5)", "setCursorPalette(0, 3)",
+	                                     cursorCall("pixels", 12, 20, 0, 0, 0, "1bpp"), "hasFeature(5)",
+	                                     "setCursorPalette(0, 3)", cursorCall("pixels", 12, 20, 0, 0, 0, "1bpp")));
 	EXPECT_EQ(sys.cursorCalls()[0].pixels, picture(kArrow, 12, 20));
 	EXPECT_EQ(sys.paletteCalls()[0], std::vector<byte>({128, 128, 128, 0, 0, 0, 255, 255, 255}));
 }
@@ -232,10 +229,9 @@ TEST_F(CursorManagerTest, ReplacingWithACursorAlsoReplacesThePalette) {
 
 TEST(BuiltInWindowsCursors, MatchTheirPictures) {
 	const char *const winArrow[20] = {
-	    "BB..........", "BWB.........", "BWWB........", "BWWWB.......", "BWWWWB......",
-	    "BWWWWWB.....", "BWWWWWWB....", "BWWWWWWWB...", "BWWWWWWWWB..", "BWWWWWWWWWB.",
-	    "BWWWWWWBBBBB", "BWWWBWWB....", "BWWBBWWB....", "BWB.BBWWB...", "BB...BWWB...",
-	    "B.....BWWB..", "......BWWB..", ".......BWWB.", ".......BWWB.", "........BB..",
+	    "BB..........", "BWB.........", "BWWB........", "BWWWB.......", "BWWWWB......", "BWWWWWB.....", "BWWWWWWB....",
+	    "BWWWWWWWB...", "BWWWWWWWWB..", "BWWWWWWWWWB.", "BWWWWWWBBBBB", "BWWWBWWB....", "BWWBBWWB....", "BWB.BBWWB...",
+	    "BB...BWWB...", "B.....BWWB..", "......BWWB..", ".......BWWB.", ".......BWWB.", "........BB..",
 	};
 	const char *const hourglass[27] = {
 	    "BBBBBBBBBBBBBBB", "BBBBBBBBBBBBBBB", "BBWWWWWWWWWWWBB", ".BBBBBBBBBBBBB.", ".BBWWWWWWWWWBB.",

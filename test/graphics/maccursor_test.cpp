@@ -87,8 +87,8 @@ TEST(MacCursor, CursPixelsFollowImageAndMask) {
 
 TEST(MacCursor, LengthChoosesTheReader) {
 	const std::string longer = curs(0, 0xFF) + "xx";
-	EXPECT_FALSE(readCursor(longer).ok);                   // read as 'crsr'
-	EXPECT_TRUE(readCursor(longer, false, 0xFF, true).ok); // read as 'CURS'
+	EXPECT_FALSE(readCursor(longer).ok);                                         // read as 'crsr'
+	EXPECT_TRUE(readCursor(longer, false, 0xFF, true).ok);                       // read as 'CURS'
 	EXPECT_FALSE(readCursor(curs(0, 0xFF).substr(0, 60), false, 0xFF, true).ok); // shorter: 'crsr'
 }
 
@@ -116,8 +116,8 @@ TEST(MacCursor, CrsrDecodesEveryDepth) {
 			table[3] = 0; // the first black entry
 		auto value = [&](int i) { return (i == 200 ? 255u : (uint)(i * 7 + 3)) % colors; };
 		// The top half of the mask is clear: those pixels stay transparent.
-		const std::string record = std::string(32, '\0') + std::string(16, '\0') + std::string(16, (char)0xFF) +
-		                           be16(1) + be16(2);
+		const std::string record =
+		    std::string(32, '\0') + std::string(16, '\0') + std::string(16, (char)0xFF) + be16(1) + be16(2);
 		Read r = readCursor(crsr(record, bits * 2, pixelData(bits, value), table, colors - 1));
 		ASSERT_TRUE(r.ok);
 		const std::vector<byte> px = r.pixels();

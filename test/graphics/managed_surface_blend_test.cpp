@@ -12,8 +12,8 @@
 
 using Graphics::ManagedSurface;
 using Graphics::PixelFormat;
-using TestSupport::RectValue;
 using testing::ElementsAre;
+using TestSupport::RectValue;
 
 namespace {
 

@@ -447,11 +447,7 @@ namespace {
 
 // Two regions of 0 walled apart by 1s.
 const std::vector<std::string> kRegions = {
-    "..#.....",
-    "..#.###.",
-    "###.#...",
-    "....#.#.",
-    "#####.#.",
+    "..#.....", "..#.###.", "###.#...", "....#.#.", "#####.#.",
 };
 
 void paint(Surface &s, const std::vector<std::string> &rows) {
@@ -503,11 +499,7 @@ TEST(FloodFill, MaskModeMarksTheRegionAndLeavesTheSurfaceAlone) {
 			ASSERT_EQ(mask->format, f);
 			const uint32 all = f.bytesPerPixel == 1 ? 0xFF : 0xFFFFFFFF;
 			const std::vector<std::string> region = {
-			    "...#####",
-			    "...#...#",
-			    "...#.###",
-			    "####.#.#",
-			    ".....#.#",
+			    "...#####", "...#...#", "...#.###", "####.#.#", ".....#.#",
 			};
 			for (int y = 0; y < 5; ++y)
 				for (int x = 0; x < 8; ++x)

@@ -61,8 +61,8 @@ TEST(Renderer, BestMatchPrefersShadersAndWarnsForAnUnavailableWish) {
 	EXPECT_EQ(Renderer::getBestMatchingType(kRendererTypeOpenGL, kRendererTypeOpenGLShaders),
 	          kRendererTypeOpenGLShaders);
 	EXPECT_EQ(Renderer::getBestMatchingType(kRendererTypeOpenGLShaders, kRendererTypeFallback), kRendererTypeFallback);
-	EXPECT_THAT(log.warnings(), ElementsAre("Unable to create a 'opengl' renderer",
-	                                        "Unable to create a 'opengl_shaders' renderer"));
+	EXPECT_THAT(log.warnings(),
+	            ElementsAre("Unable to create a 'opengl' renderer", "Unable to create a 'opengl_shaders' renderer"));
 	EXPECT_DEATH(Renderer::getBestMatchingType(kRendererTypeDefault, 0), "Unable to create a renderer");
 }
 

@@ -65,7 +65,7 @@ TEST(Thumbnail, ScreenSizesGiveTheirThumbnailsAndBorders) {
 		int outH;
 		int top, left; // black border: rows above and below, columns left and right
 	} cases[] = {
-	    {320, 200, 100, 0, 0}, {640, 400, 100, 0, 0}, {640, 480, 120, 0, 0},
+	    {320, 200, 100, 0, 0},   {640, 400, 100, 0, 0},  {640, 480, 120, 0, 0},
 	    {1280, 800, 120, 10, 0}, {200, 200, 120, 0, 20},
 	};
 	for (const Case &c : cases) {
@@ -107,13 +107,13 @@ TEST(Thumbnail, BoxStagesAreExactMeans) {
 		for (int y = 0; y < thumb.h; y++) {
 			for (int x = 0; x < thumb.w; x++) {
 				auto quad = [&](int qx, int qy) {
-					return meanOf({px(sys.screen(), qx, qy), px(sys.screen(), qx + 1, qy),
-					               px(sys.screen(), qx, qy + 1), px(sys.screen(), qx + 1, qy + 1)});
+					return meanOf({px(sys.screen(), qx, qy), px(sys.screen(), qx + 1, qy), px(sys.screen(), qx, qy + 1),
+					               px(sys.screen(), qx + 1, qy + 1)});
 				};
 				const int sx = x * factor, sy = y * factor;
-				const uint16 want = factor == 2 ? quad(sx, sy)
-				                                : meanOf({quad(sx, sy), quad(sx + 2, sy), quad(sx, sy + 2),
-				                                          quad(sx + 2, sy + 2)});
+				const uint16 want =
+				    factor == 2 ? quad(sx, sy)
+				                : meanOf({quad(sx, sy), quad(sx + 2, sy), quad(sx, sy + 2), quad(sx + 2, sy + 2)});
 				wrong += px(thumb, x, y) != want;
 			}
 		}
@@ -163,8 +163,9 @@ TEST(Thumbnail, NoScreenMakesNoThumbnail) {
 	TestSupport::LimitedWriteStream out(1 << 20, &written);
 	EXPECT_FALSE(Graphics::saveScreenThumbnail(out));
 	EXPECT_TRUE(written.empty());
-	EXPECT_THAT(TestSupport::warningTexts(sys), ElementsAre("Couldn't create thumbnail from screen, aborting thumbnail save",
-	                                        "Couldn't create thumbnail from screen, aborting thumbnail save"));
+	EXPECT_THAT(TestSupport::warningTexts(sys),
+	            ElementsAre("Couldn't create thumbnail from screen, aborting thumbnail save",
+	                        "Couldn't create thumbnail from screen, aborting thumbnail save"));
 }
 
 std::string saved(const Graphics::Surface &s) {
@@ -355,9 +356,8 @@ TEST(Thumbnail, HalvingAgreesWithImageMagick) {
 	}
 	TestSupport::TempFile file(ppm, ".ppm");
 	std::string out;
-	ASSERT_EQ(TestSupport::runTool("convert " + TestSupport::shellQuote(file.path()) +
-	                                   " -filter box -resize 50% -depth 8 rgb:-",
-	                               &out),
+	ASSERT_EQ(TestSupport::runTool(
+	              "convert " + TestSupport::shellQuote(file.path()) + " -filter box -resize 50% -depth 8 rgb:-", &out),
 	          0);
 	ASSERT_EQ(out.size(), 32u * 24 * 3);
 

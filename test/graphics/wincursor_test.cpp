@@ -27,11 +27,12 @@ std::string le32(uint32 v) {
 
 // A cursor resource without its hotspot: the info header, the colours, then the XOR and AND
 // rows exactly as given (bottom row first).
-std::string bitmap(uint32 width, uint32 height, uint16 bpp, const std::vector<uint32> &colors, const std::string &xorRows,
-                   const std::string &andRows, uint32 headerSize = 40, uint16 planes = 1, uint32 compression = 0,
-                   uint32 colorCount = ~0u) {
+std::string bitmap(uint32 width, uint32 height, uint16 bpp, const std::vector<uint32> &colors,
+                   const std::string &xorRows, const std::string &andRows, uint32 headerSize = 40, uint16 planes = 1,
+                   uint32 compression = 0, uint32 colorCount = ~0u) {
 	std::string s = le32(headerSize) + le32(width) + le32(height * 2) + le16(planes) + le16(bpp) + le32(compression) +
-	                le32(0) + le32(0) + le32(0) + le32(colorCount == ~0u ? (uint32)colors.size() : colorCount) + le32(0);
+	                le32(0) + le32(0) + le32(0) + le32(colorCount == ~0u ? (uint32)colors.size() : colorCount) +
+	                le32(0);
 	for (uint32 c : colors) // 0xRRGGBB, stored blue first
 		s += std::string{(char)(c & 0xFF), (char)((c >> 8) & 0xFF), (char)((c >> 16) & 0xFF), 0};
 	return s + xorRows + andRows;
@@ -169,11 +170,11 @@ TEST(WinCursorGroup, ReadsEveryCursorOrNone) {
 	exe.resources[{1, 7}] = cursor;
 	exe.resources[{1, 9}] = le16(1) + le16(2) + std::string(10, '\0'); // damaged
 	exe.resources[{12, 1}] = group(2, {7, 7});
-	exe.resources[{12, 2}] = group(0, {}) + "x";    // 7 bytes, no entries
-	exe.resources[{12, 3}] = group(2, {7}) + "\0";  // shorter than count x 14 + 6
-	exe.resources[{12, 4}] = group(0, {});          // 6 bytes
-	exe.resources[{12, 5}] = group(2, {7, 8});      // 8 is missing
-	exe.resources[{12, 6}] = group(2, {7, 9});      // 9 is damaged
+	exe.resources[{12, 2}] = group(0, {}) + "x";   // 7 bytes, no entries
+	exe.resources[{12, 3}] = group(2, {7}) + "\0"; // shorter than count x 14 + 6
+	exe.resources[{12, 4}] = group(0, {});         // 6 bytes
+	exe.resources[{12, 5}] = group(2, {7, 8});     // 8 is missing
+	exe.resources[{12, 6}] = group(2, {7, 9});     // 9 is damaged
 
 	std::unique_ptr<Graphics::WinCursorGroup> two(Graphics::WinCursorGroup::createCursorGroup(exe, 1));
 	ASSERT_NE(two, nullptr);
@@ -235,8 +236,7 @@ TEST(WinCursorGroup, MatchesWhatOutsideToolsRead) {
 			const byte *have = c.getPalette() + c.getSurface()[p] * 3;
 			const bool white = have[0] == 255 && have[1] == 255 && have[2] == 255;
 			const byte mask = c.getMask()[p];
-			const bool ok = want[3] == 0 ? mask == (white ? 2 : 0)
-			                             : mask == 1 && memcmp(have, want, 3) == 0;
+			const bool ok = want[3] == 0 ? mask == (white ? 2 : 0) : mask == 1 && memcmp(have, want, 3) == 0;
 			if (!ok) {
 				wrong++;
 				ADD_FAILURE() << "pixel " << p % c.getWidth() << "," << p / c.getWidth() << ": mask " << (int)mask

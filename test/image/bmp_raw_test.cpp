@@ -25,16 +25,43 @@ TEST(BitmapRaw, IndexedRowsHaveTheirOwnPaddingOrderAndValues) {
 	};
 	const Case cases[] = {
 	    // 1 bit: 2 data bytes, no padding, top row first, a set bit is 15.
-	    {"1 bit, width 10", 10, 2, 1, false, {0xFF, 0xC0, 0x80, 0x40},
+	    {"1 bit, width 10",
+	     10,
+	     2,
+	     1,
+	     false,
+	     {0xFF, 0xC0, 0x80, 0x40},
 	     {"0f0f0f0f0f0f0f0f0f0f", "0f00000000000000000f"}},
 	    // 3 data bytes and 1 padding byte; the bits beyond the width are dropped.
-	    {"1 bit, width 17", 17, 1, 1, false, {0x00, 0x00, 0xFF, 0xEE}, {"00000000000000000000000000000000" "0f"}},
+	    {"1 bit, width 17",
+	     17,
+	     1,
+	     1,
+	     false,
+	     {0x00, 0x00, 0xFF, 0xEE},
+	     {"00000000000000000000000000000000"
+	      "0f"}},
 	    // 4 bits: 3 data bytes and 1 padding byte, bottom row first, the sixth nibble dropped.
-	    {"4 bits, width 5", 5, 2, 4, false, {0x12, 0x34, 0x5F, 0xEE, 0xAB, 0xCD, 0xEF, 0xEE},
+	    {"4 bits, width 5",
+	     5,
+	     2,
+	     4,
+	     false,
+	     {0x12, 0x34, 0x5F, 0xEE, 0xAB, 0xCD, 0xEF, 0xEE},
 	     {"0a0b0c0d0e", "0102030405"}},
-	    {"8 bits, width 6", 6, 2, 8, false, {1, 2, 3, 4, 5, 6, 0xEE, 0xEE, 7, 8, 9, 10, 11, 12, 0xEE, 0xEE},
+	    {"8 bits, width 6",
+	     6,
+	     2,
+	     8,
+	     false,
+	     {1, 2, 3, 4, 5, 6, 0xEE, 0xEE, 7, 8, 9, 10, 11, 12, 0xEE, 0xEE},
 	     {"0708090a0b0c", "010203040506"}},
-	    {"8 bits, flipped", 6, 2, 8, true, {1, 2, 3, 4, 5, 6, 0xEE, 0xEE, 7, 8, 9, 10, 11, 12, 0xEE, 0xEE},
+	    {"8 bits, flipped",
+	     6,
+	     2,
+	     8,
+	     true,
+	     {1, 2, 3, 4, 5, 6, 0xEE, 0xEE, 7, 8, 9, 10, 11, 12, 0xEE, 0xEE},
 	     {"010203040506", "0708090a0b0c"}},
 	};
 	for (const Case &c : cases) {

@@ -120,21 +120,17 @@ TEST_P(CodecAgainstFFmpeg, DecodesEveryFrameAsFFmpegDoes) {
 	EXPECT_TRUE(log.warnings().empty()) << log.warnings()[0];
 }
 
-INSTANTIATE_TEST_SUITE_P(Clips, CodecAgainstFFmpeg,
-                         testing::Values(Clip{"msvideo1", "avi", 16, 8, 16, 2, 0, 3},
-                                         Clip{"qtrle16", "mov", 18, 10, 16, 2, 0, 3},
-                                         Clip{"qtrle24", "mov", 18, 10, 24, 3, 0, 3},
-                                         Clip{"qtrle32", "mov", 18, 10, 32, 4, 0, 3},
-                                         Clip{"qtrle40", "mov", 16, 8, 40, 1, 1024, 3},
-                                         Clip{"rpza", "mov", 18, 10, 0, 2, 0, 3},
-                                         Clip{"smc", "mov", 18, 10, 0, 1, 1024, 3},
-                                         // Hand-made: depths that no encoder makes.
-                                         Clip{"qtrle1", "mov", 32, 4, 1, 1, 1024, 3},
-                                         Clip{"qtrle2", "mov", 32, 6, 2, 1, 1024, 3},
-                                         Clip{"qtrle4", "mov", 32, 6, 4, 1, 1024, 3},
-                                         Clip{"qtrle8", "mov", 32, 6, 8, 1, 1024, 3},
-                                         Clip{"msvideo8", "avi", 16, 8, 8, 1, 1024, 2}),
-                         [](const testing::TestParamInfo<Clip> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Clips, CodecAgainstFFmpeg,
+    testing::Values(Clip{"msvideo1", "avi", 16, 8, 16, 2, 0, 3}, Clip{"qtrle16", "mov", 18, 10, 16, 2, 0, 3},
+                    Clip{"qtrle24", "mov", 18, 10, 24, 3, 0, 3}, Clip{"qtrle32", "mov", 18, 10, 32, 4, 0, 3},
+                    Clip{"qtrle40", "mov", 16, 8, 40, 1, 1024, 3}, Clip{"rpza", "mov", 18, 10, 0, 2, 0, 3},
+                    Clip{"smc", "mov", 18, 10, 0, 1, 1024, 3},
+                    // Hand-made: depths that no encoder makes.
+                    Clip{"qtrle1", "mov", 32, 4, 1, 1, 1024, 3}, Clip{"qtrle2", "mov", 32, 6, 2, 1, 1024, 3},
+                    Clip{"qtrle4", "mov", 32, 6, 4, 1, 1024, 3}, Clip{"qtrle8", "mov", 32, 6, 8, 1, 1024, 3},
+                    Clip{"msvideo8", "avi", 16, 8, 8, 1, 1024, 2}),
+    [](const testing::TestParamInfo<Clip> &info) { return std::string(info.param.name); });
 
 // A Windows bitmap's run-length pixel data, handed to the codec its header names.
 struct Bitmap {

@@ -36,8 +36,8 @@ TEST(CodecDefaults, OutputFormatIsAcceptedOnlyWhenItIsTheCodecsOwn) {
 
 TEST(CodecDefaults, CodecsWithoutPaletteOrDitheringSayNo) {
 	const std::function<Codec *()> makers[] = {
-	    [] { return new Image::MSRLEDecoder(4, 4, 8); },       [] { return new Image::MSRLE4Decoder(4, 4, 4); },
-	    [] { return new Image::MSVideo1Decoder(4, 4, 8); },    [] { return new Image::SMCDecoder(4, 4); },
+	    [] { return new Image::MSRLEDecoder(4, 4, 8); },      [] { return new Image::MSRLE4Decoder(4, 4, 4); },
+	    [] { return new Image::MSVideo1Decoder(4, 4, 8); },   [] { return new Image::SMCDecoder(4, 4); },
 	    [] { return new Image::BitmapRawDecoder(4, 4, 24); },
 	};
 	const byte palette[768] = {1, 2, 3};

@@ -90,7 +90,9 @@ class FrameCodec : public Codec {
 public:
 	FrameCodec(const Graphics::PixelFormat &format, int w, int h) { _surface.create(w, h, format); }
 	~FrameCodec() override { _surface.free(); }
-	const Graphics::Surface *decodeFrame(Common::SeekableReadStream &) override { return returnNull ? nullptr : &_surface; }
+	const Graphics::Surface *decodeFrame(Common::SeekableReadStream &) override {
+		return returnNull ? nullptr : &_surface;
+	}
 	Graphics::PixelFormat getPixelFormat() const override { return _surface.format; }
 	bool setOutputPixelFormat(const Graphics::PixelFormat &format) override {
 		requested.push_back(format);
@@ -161,7 +163,8 @@ TEST(DitherCodec, ConvertsTrueColourFramesThroughThePlanes) {
 	    // Pure red from 8-bit channels.
 	    {Graphics::PixelFormat::createFormatXRGB8888(), 0x00FF0000, 31 << 9},
 	    // Green of 6 bits keeps its top 5, blue of 5 its top 4.
-	    {Graphics::PixelFormat::createFormatRGB565(), (9u << 11) | (0x2Bu << 5) | 0x13u, (9u << 9) | (0x15u << 4) | 0x9u},
+	    {Graphics::PixelFormat::createFormatRGB565(), (9u << 11) | (0x2Bu << 5) | 0x13u,
+	     (9u << 9) | (0x15u << 4) | 0x9u},
 	    // 4-bit channels repeat their top bits: r gives (r << 1) | (r >> 3).
 	    {Graphics::PixelFormat(2, 4, 4, 4, 4, 8, 4, 0, 12), 0xF9C3, (0x13u << 9) | (0x18u << 4) | 0x3u},
 	    // RGB555 with the alpha bit set takes the short path: the cell is the pixel shifted once.

@@ -17,12 +17,12 @@ namespace {
 TEST(MSRLE, CodesDrawBottomUp) {
 	TestSupport::LogCapture log;
 	Image::MSRLEDecoder codec(6, 3, 8);
-	const Graphics::Surface *s = decode(codec, {
-	    3, 0x11, 0, 3, 0xA1, 0xA2, 0xA3, 0xEE, // run, absolute run of 3 and its padding byte
-	    0, 0,                                  // end of line
-	    0, 4, 0xB1, 0xB2, 0xB3, 0xB4,          // absolute run of 4: no padding
-	    0, 2, 0, 1,                            // delta: straight up, keeping the column
-	    2, 0x22, 0, 1});
+	const Graphics::Surface *s =
+	    decode(codec, {3, 0x11, 0,    3,    0xA1, 0xA2, 0xA3, 0xEE, // run, absolute run of 3 and its padding byte
+	                   0, 0,                                        // end of line
+	                   0, 4,    0xB1, 0xB2, 0xB3, 0xB4,             // absolute run of 4: no padding
+	                   0, 2,    0,    1,                            // delta: straight up, keeping the column
+	                   2, 0x22, 0,    1});
 	EXPECT_THAT(rows(s), ElementsAre("000000002222", "b1b2b3b40000", "111111a1a2a3"));
 	EXPECT_THAT(log.warnings(), IsEmpty());
 	// A frame of only the end-of-picture code leaves everything as it was.
@@ -32,11 +32,11 @@ TEST(MSRLE, CodesDrawBottomUp) {
 TEST(MSRLE4, CodesDrawNibblesHighFirst) {
 	TestSupport::LogCapture log;
 	Image::MSRLE4Decoder codec(7, 3, 4);
-	const Graphics::Surface *s = decode(codec, {
-	    5, 0x12, 0, 0,                    // run of 5: 1, 2, 1, 2, 1
-	    0, 5, 0x34, 0x56, 0x7F, 0xEE, 0, 0, // absolute run of 5: 3 bytes and a padding byte
-	    0, 3, 0x89, 0xAF,                 // absolute run of 3: 2 bytes, no padding
-	    0, 6, 0x12, 0x34, 0x56, 0xEE, 0, 1}); // absolute run of 6: 3 bytes and a padding byte
+	const Graphics::Surface *s =
+	    decode(codec, {5, 0x12, 0,    0,                        // run of 5: 1, 2, 1, 2, 1
+	                   0, 5,    0x34, 0x56, 0x7F, 0xEE, 0, 0,   // absolute run of 5: 3 bytes and a padding byte
+	                   0, 3,    0x89, 0xAF,                     // absolute run of 3: 2 bytes, no padding
+	                   0, 6,    0x12, 0x34, 0x56, 0xEE, 0, 1}); // absolute run of 6: 3 bytes and a padding byte
 	EXPECT_THAT(rows(s), ElementsAre("08090a01020304", "03040506070000", "01020102010000"));
 	EXPECT_THAT(log.warnings(), IsEmpty());
 }
@@ -45,7 +45,8 @@ TEST(MSRLE4, CodesDrawNibblesHighFirst) {
 // pixels are cut at the row's end instead of running into the row below.
 TEST(MSRLE, RunsStopAtTheRightEdge) {
 	Image::MSRLEDecoder codec(4, 2, 8);
-	EXPECT_THAT(rows(decode(codec, {6, 0x11, 0, 0, 0, 6, 1, 2, 3, 4, 5, 6, 0, 1})), ElementsAre("01020304", "11111111"));
+	EXPECT_THAT(rows(decode(codec, {6, 0x11, 0, 0, 0, 6, 1, 2, 3, 4, 5, 6, 0, 1})),
+	            ElementsAre("01020304", "11111111"));
 	Image::MSRLE4Decoder codec4(4, 2, 4);
 	EXPECT_THAT(rows(decode(codec4, {6, 0x12, 0, 0, 0, 6, 0x34, 0x56, 0x78, 0xEE, 0, 1})),
 	            ElementsAre("03040506", "01020102"));
@@ -93,7 +94,8 @@ TEST(MSRLE, AWrongDepthWarnsInsteadOfEndingTheProgram) {
 	EXPECT_THAT(rows(decode(codec, {4, 7, 0, 1})), ElementsAre("00000000"));
 	Image::MSRLE4Decoder codec4(4, 1, 8);
 	EXPECT_THAT(rows(decode(codec4, {4, 7, 0, 1})), ElementsAre("00000000"));
-	EXPECT_THAT(log.warnings(), ElementsAre("Unhandled 4 bit Microsoft RLE encoding", "Unhandled 8 bit Microsoft RLE encoding"));
+	EXPECT_THAT(log.warnings(),
+	            ElementsAre("Unhandled 4 bit Microsoft RLE encoding", "Unhandled 8 bit Microsoft RLE encoding"));
 }
 
 TEST(MSRLE, AnOversizedFrameWarnsAndDecodesNothing) {

@@ -41,8 +41,8 @@ TEST(MSVideo1, SixteenBitBlocks) {
 	Image::MSVideo1Decoder codec(8, 4, 16);
 	// 0x90 is a one-colour block here: the word 0x9000. Then colour A with its top bit set:
 	// eight colours follow.
-	const Graphics::Surface *s = decode(codec, {0x00, 0x90, 0x00, 0x00, 0x00, 0x80, 0x11, 0x11, 2, 0, 3, 0, 4, 0, 5, 0,
-	                                            6, 0, 7, 0});
+	const Graphics::Surface *s =
+	    decode(codec, {0x00, 0x90, 0x00, 0x00, 0x00, 0x80, 0x11, 0x11, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0});
 	EXPECT_EQ(pixel(s, 0, 0), 0x9000u);
 	EXPECT_EQ(pixel(s, 3, 3), 0x9000u);
 	// All flags 0: each quarter's second colour.
@@ -89,7 +89,9 @@ TEST(MSVideo1, ShortDataStopsTheFrameWithTheCountItNeeded) {
 	    {8, {0x00, 0x00, 0x11}, "MS Video-1: Stream out of bounds (4 >= 3) d2"},
 	    {8, {0x00, 0x90, 1, 2, 3}, "MS Video-1: Stream out of bounds (10 >= 5) d8"},
 	    {16, {0x00, 0x00, 1, 2}, "MS Video-1: Stream out of bounds (6 >= 4) d4"},
-	    {16, {0x00, 0x00, 0x00, 0x80, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, "MS Video-1: Stream out of bounds (18 >= 17) d12"},
+	    {16,
+	     {0x00, 0x00, 0x00, 0x80, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+	     "MS Video-1: Stream out of bounds (18 >= 17) d12"},
 	};
 	for (const Case &c : cases) {
 		TestSupport::LogCapture log;
@@ -105,13 +107,14 @@ TEST(MSVideo1, PartialBlocksAreNeverWritten) {
 	Image::MSVideo1Decoder flat(8, 3, 8);
 	const Bytes fill = {0x55, 0x80, 0x55, 0x80, 0x55, 0x80};
 	Common::MemoryReadStream stream(fill.data(), (uint32)fill.size());
-	EXPECT_THAT(rows(flat.decodeFrame(stream)), ElementsAre("0000000000000000", "0000000000000000", "0000000000000000"));
+	EXPECT_THAT(rows(flat.decodeFrame(stream)),
+	            ElementsAre("0000000000000000", "0000000000000000", "0000000000000000"));
 	EXPECT_EQ(stream.pos(), 0);
 	// Width 10, height 5: columns 8 and 9 and row 4 stay as they were.
 	Image::MSVideo1Decoder narrow(10, 5, 8);
-	EXPECT_THAT(rows(decode(narrow, fill)), ElementsAre("55555555555555550000", "55555555555555550000",
-	                                                   "55555555555555550000", "55555555555555550000",
-	                                                   "00000000000000000000"));
+	EXPECT_THAT(rows(decode(narrow, fill)),
+	            ElementsAre("55555555555555550000", "55555555555555550000", "55555555555555550000",
+	                        "55555555555555550000", "00000000000000000000"));
 	EXPECT_THAT(log.warnings(), IsEmpty());
 }
 

@@ -95,16 +95,41 @@ TEST(QTRLE, DamagedFramesStopBeforeWritingOutside) {
 		const char *warning;
 	};
 	const Case cases[] = {
-	    {"the second line's skip byte is missing", 4, 2, {0, 0, 0, 8, 0, 0, 1, 0xFF},
-	     {"00000000", "00000000"}, "QTRLE Problem: stream out of bounds (10 > 8)"},
-	    {"a copy one pixel past the grid", 4, 2, frame({1, 1, 1, 2, 3, 4, 0xFF, 2, 1, 5, 6, 7, 8, 0xFF}),
-	     {"01020304", "00000000"}, "QTRLE Problem: pixel ptr = 12, pixel limit = 8"},
-	    {"a skip byte of 0 on the first line", 4, 1, frame({0, 1, 1, 2, 3, 4, 0xFF}), {"00000000"},
+	    {"the second line's skip byte is missing",
+	     4,
+	     2,
+	     {0, 0, 0, 8, 0, 0, 1, 0xFF},
+	     {"00000000", "00000000"},
+	     "QTRLE Problem: stream out of bounds (10 > 8)"},
+	    {"a copy one pixel past the grid",
+	     4,
+	     2,
+	     frame({1, 1, 1, 2, 3, 4, 0xFF, 2, 1, 5, 6, 7, 8, 0xFF}),
+	     {"01020304", "00000000"},
+	     "QTRLE Problem: pixel ptr = 12, pixel limit = 8"},
+	    {"a skip byte of 0 on the first line",
+	     4,
+	     1,
+	     frame({0, 1, 1, 2, 3, 4, 0xFF}),
+	     {"00000000"},
 	     "QTRLE Problem: pixel ptr = 0, pixel limit = 4"},
-	    {"a copy cut short", 4, 1, frame({1, 1, 1, 2, 3}), {"00000000"}, "QTRLE Problem: stream out of bounds (12 > 11)"},
-	    {"more lines than the picture", 4, 2, frame({1, 1, 1, 1, 1, 1, 0xFF, 1, 1, 2, 2, 2, 2, 0xFF}, 1, 5),
-	     {"00000000", "01010101"}, "QTRLE Problem: pixel ptr = 12, pixel limit = 8"},
-	    {"a start line below the picture", 4, 2, frame({1, 1, 1, 1, 1, 1, 0xFF}, 2, 1), {"00000000", "00000000"},
+	    {"a copy cut short",
+	     4,
+	     1,
+	     frame({1, 1, 1, 2, 3}),
+	     {"00000000"},
+	     "QTRLE Problem: stream out of bounds (12 > 11)"},
+	    {"more lines than the picture",
+	     4,
+	     2,
+	     frame({1, 1, 1, 1, 1, 1, 0xFF, 1, 1, 2, 2, 2, 2, 0xFF}, 1, 5),
+	     {"00000000", "01010101"},
+	     "QTRLE Problem: pixel ptr = 12, pixel limit = 8"},
+	    {"a start line below the picture",
+	     4,
+	     2,
+	     frame({1, 1, 1, 1, 1, 1, 0xFF}, 2, 1),
+	     {"00000000", "00000000"},
 	     "QTRLE Problem: start line 2 is past the last line 1"},
 	};
 	for (const Case &c : cases) {
@@ -122,7 +147,8 @@ TEST(QTRLE, AnUnsupportedDepthOrSizeDecodesNothing) {
 	EXPECT_THAT(rows(decode(twelve, frame({1, 1, 1, 1, 1, 1, 0xFF}))), ElementsAre("00000000"));
 	Image::QTRLEDecoder wide(32767, 1, 8);
 	EXPECT_EQ(decode(wide, frame({1, 1, 1, 1, 1, 1, 0xFF}))->pixels, nullptr);
-	EXPECT_THAT(log.warnings(), ElementsAre("Unsupported QTRLE bits per pixel 12", "QTRLE: frame size 32768x1 is too large"));
+	EXPECT_THAT(log.warnings(),
+	            ElementsAre("Unsupported QTRLE bits per pixel 12", "QTRLE: frame size 32768x1 is too large"));
 	EXPECT_FALSE(Image::QTRLEDecoder::isSupportedDepth(12));
 	EXPECT_TRUE(Image::QTRLEDecoder::isSupportedDepth(36));
 }
@@ -136,11 +162,11 @@ TEST(QTRLE, DitheringGivesEachPixelThePlaneOfItsPlace) {
 	Image::QTRLEDecoder codec(4, 2, 24);
 	codec.setDither(Image::Codec::kDitherTypeQT, palette);
 	const byte grey[] = {128, 128, 128};
-	const Graphics::Surface *s = decode(codec, frame({
-	    // Line 0: a run of two at columns 0 and 1, a skip to column 3, one copied pixel.
-	    1, 0xFE, grey[0], grey[1], grey[2], 0, 2, 1, grey[0], grey[1], grey[2], 0xFF,
-	    // Line 1: the same run, whose planes start at 3.
-	    1, 0xFE, grey[0], grey[1], grey[2], 0xFF}));
+	const Graphics::Surface *s =
+	    decode(codec, frame({// Line 0: a run of two at columns 0 and 1, a skip to column 3, one copied pixel.
+	                         1, 0xFE, grey[0], grey[1], grey[2], 0, 2, 1, grey[0], grey[1], grey[2], 0xFF,
+	                         // Line 1: the same run, whose planes start at 3.
+	                         1, 0xFE, grey[0], grey[1], grey[2], 0xFF}));
 	EXPECT_TRUE(s->format.isCLUT8());
 	EXPECT_THAT(rows(s), ElementsAre("ff000000", "00ff0000"));
 }

@@ -50,7 +50,8 @@ TEST(RPZA, FourColourBlocks) {
 	// Colours 0x7FFF and 0x0000: the two between have channels (11 * 31) >> 5 = 10 and 20.
 	const Graphics::Surface *s = decode(codec, chunk({0xC0, 0x7F, 0xFF, 0x00, 0x00, 0x1B, 0xE4, 0x00, 0xFF}));
 	const uint32 c1 = (10 << 10) | (10 << 5) | 10, c2 = (20 << 10) | (20 << 5) | 20;
-	EXPECT_THAT(block(s, 0, 0), ElementsAre(0, c1, c2, 0x7FFF, 0x7FFF, c2, c1, 0, 0, 0, 0, 0, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF));
+	EXPECT_THAT(block(s, 0, 0),
+	            ElementsAre(0, c1, c2, 0x7FFF, 0x7FFF, c2, c1, 0, 0, 0, 0, 0, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF));
 	// A single block: colour A from the opcode and the next byte; B with bit 7 set makes it a
 	// four-colour block whatever n the opcode says, and B loses bit 15.
 	s = decode(codec, chunk({0x12, 0x34, 0x8F, 0xFF, 0x00, 0x00, 0x00, 0xFF}));

@@ -57,8 +57,8 @@ TEST(SMC, ColourSetsAreCachedAcrossRunsAndFrames) {
 
 	// Quads: two-bit indices from the top-left pixel down. Octets: the scattered three-bit layout.
 	Image::SMCDecoder sets(8, 4);
-	s = decode(sets, chunk({0xA0, 10, 11, 12, 13, 0x1B, 0x1B, 0x1B, 0x1B,
-	                        0xC0, 20, 21, 22, 23, 24, 25, 26, 27, 0x05, 0x39, 0x77, 0x05, 0x39, 0x77}));
+	s = decode(sets, chunk({0xA0, 10, 11, 12, 13, 0x1B, 0x1B, 0x1B, 0x1B, 0xC0, 20,   21,
+	                        22,   23, 24, 25, 26, 27,   0x05, 0x39, 0x77, 0x05, 0x39, 0x77}));
 	EXPECT_EQ(rows(s, 4, 1)[0], "0a0b0c0d");
 	// 0x05 0x39 0x77: rows 0 and 1 take their indices from 0x053770: 0, 1, 2, 3 and 3, 5, 6, 0.
 	EXPECT_EQ(rows(s, 8, 1)[0].substr(8), "14151617");
@@ -91,11 +91,10 @@ TEST(SMC, RepeatsWithoutEnoughBlocksAreSkippedWithAWarning) {
 	Image::SMCDecoder codec(16, 4);
 	const Graphics::Surface *s = decode(codec, chunk({0x20, 0x60, 3, 0x40, 0x50, 0x00, 0xF0, 0x62, 5}));
 	EXPECT_THAT(topBlocks(s), ElementsAre(3, 5, 5, 5));
-	EXPECT_THAT(log.warnings(),
-	            ElementsAre("encountered repeat block opcode (20) but no blocks rendered yet",
-	                        "encountered repeat block opcode (40) but not enough blocks rendered yet",
-	                        "encountered repeat block opcode (50) but not enough blocks rendered yet",
-	                        "0xF0 opcode seen in SMC chunk (contact the developers)"));
+	EXPECT_THAT(log.warnings(), ElementsAre("encountered repeat block opcode (20) but no blocks rendered yet",
+	                                        "encountered repeat block opcode (40) but not enough blocks rendered yet",
+	                                        "encountered repeat block opcode (50) but not enough blocks rendered yet",
+	                                        "0xF0 opcode seen in SMC chunk (contact the developers)"));
 }
 
 TEST(SMC, DamagedFramesEndWithinTheFrame) {

@@ -29,44 +29,44 @@ std::string hex(const Bytes &b) {
 
 TEST(TestGameAssembler, MatchesHandAssembledBytes) {
 	const AsmCase cases[] = {
-		// Version 5: indexed results, parameter bits, argument lists, jumps.
-		{kAsmV5, "move V5[3], 7", {0x1A, 0x05, 0x20, 0x03, 0x00, 0x07, 0x00}},
-		{kAsmV5, "move V5[V7], 1", {0x1A, 0x05, 0x20, 0x07, 0x20, 0x01, 0x00}},
-		{kAsmV5, "move V10, V20", {0x9A, 0x0A, 0x00, 0x14, 0x00}},
-		{kAsmV5, "move B5, 1; move L2, -1", {0x1A, 0x05, 0x80, 0x01, 0x00, 0x1A, 0x02, 0x40, 0xFF, 0xFF}},
-		{kAsmV5, "putActor 255, 0, 0", {0x01, 0xFF, 0x00, 0x00, 0x00, 0x00}},
-		{kAsmV5, "putActor 1, V2, 100", {0x41, 0x01, 0x02, 0x00, 0x64, 0x00}},
-		{kAsmV5, "putActor V1, V2, V3", {0xE1, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00}},
-		{kAsmV5, "startScript 5, []", {0x0A, 0x05, 0xFF}},
-		{kAsmV5, "startScript V1, [1, V3]", {0x8A, 0x01, 0x00, 0x01, 0x01, 0x00, 0x81, 0x03, 0x00, 0xFF}},
-		{kAsmV5, "startScript@0x2A 5, []", {0x2A, 0x05, 0xFF}},
-		{kAsmV5, "jumpRelative 0", {0x18, 0x00, 0x00}},
-		{kAsmV5, "a: breakHere\njumpRelative a", {0x80, 0x18, 0xFC, 0xFF}},
-		{kAsmV5, "isEqual V1, 5, x\nx: stopObjectCode", {0x48, 0x01, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00}},
-		{kAsmV5, "delay 1, 2, 3", {0x2E, 0x01, 0x02, 0x03}},
-		{kAsmV5, "actorOps V1, sub:1, B:V2, end", {0x93, 0x01, 0x00, 0x81, 0x02, 0x00, 0xFF}},
-		{kAsmV5, "setObjectName 7, \"ab\"", {0x54, 0x07, 0x00, 0x61, 0x62, 0x00}},
-		{kAsmV5, "db 1 0xff \"A\"; dw 0x1234", {0x01, 0xFF, 0x41, 0x34, 0x12}},
-		// Versions 3 and 4: their replaced entries.
-		{kAsmV4, "oldRoomEffect sub:0x23 W:0x0102", {0x5C, 0x23, 0x02, 0x01}},
-		{kAsmV4, "ifNotState 5, 1, x\nx:", {0x2F, 0x05, 0x00, 0x01, 0x00, 0x00}},
-		{kAsmV4, "drawObject V1, end", {0x85, 0x01, 0x00, 0xFF}},
-		{kAsmV3, "waitForActor 1", {0x3B, 0x01}},
-		{kAsmV3, "setBoxFlags V2, 3", {0xB0, 0x02, 0x00, 0x03}},
-		// Versions 1 and 2: one-byte variables and messages.
-		{kAsmV2, "assignVarByte V5, 200", {0x2C, 0x05, 0xC8}},
-		{kAsmV2, "move V1, V2", {0x9A, 0x01, 0x02}},
-		{kAsmV2, "putActor V1, 10, 20", {0x81, 0x01, 0x0A, 0x14}},
-		{kAsmV2, "setBitVar 0x10, 2, V3", {0x5B, 0x10, 0x00, 0x02, 0x03}},
-		{kAsmV2, "print 1, \"A\"", {0x14, 0x01, 0x41, 0x00}},
-		{kAsmV2, "isEqual V5, 0, w\nw:", {0x48, 0x05, 0x00, 0x00, 0x00, 0x00}},
-		// Version 6 and HE 60: the stack machine's immediates.
-		{kAsmV6, "pushByte 255; pushWord -1", {0x00, 0xFF, 0x01, 0xFF, 0xFF}},
-		{kAsmV6, "pushWordVar L0; writeWordVar V100; pushByteVar V3", {0x03, 0x00, 0x40, 0x43, 0x64, 0x00, 0x02, 0x03}},
-		{kAsmV6, "t: dup; pop; if t", {0x0C, 0x1A, 0x5C, 0xFB, 0xFF}},
-		{kAsmV6, "talkActor \"Hi\"", {0xBA, 0x48, 0x69, 0x00}},
-		{kAsmV6, "dimArray sub:199, w:V110", {0xBC, 0xC7, 0x6E, 0x00}},
-		{kAsmHE60, "openFile \"a\"; stopObjectCode@0xBD", {0xDA, 0x61, 0x00, 0xBD}},
+	    // Version 5: indexed results, parameter bits, argument lists, jumps.
+	    {kAsmV5, "move V5[3], 7", {0x1A, 0x05, 0x20, 0x03, 0x00, 0x07, 0x00}},
+	    {kAsmV5, "move V5[V7], 1", {0x1A, 0x05, 0x20, 0x07, 0x20, 0x01, 0x00}},
+	    {kAsmV5, "move V10, V20", {0x9A, 0x0A, 0x00, 0x14, 0x00}},
+	    {kAsmV5, "move B5, 1; move L2, -1", {0x1A, 0x05, 0x80, 0x01, 0x00, 0x1A, 0x02, 0x40, 0xFF, 0xFF}},
+	    {kAsmV5, "putActor 255, 0, 0", {0x01, 0xFF, 0x00, 0x00, 0x00, 0x00}},
+	    {kAsmV5, "putActor 1, V2, 100", {0x41, 0x01, 0x02, 0x00, 0x64, 0x00}},
+	    {kAsmV5, "putActor V1, V2, V3", {0xE1, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00}},
+	    {kAsmV5, "startScript 5, []", {0x0A, 0x05, 0xFF}},
+	    {kAsmV5, "startScript V1, [1, V3]", {0x8A, 0x01, 0x00, 0x01, 0x01, 0x00, 0x81, 0x03, 0x00, 0xFF}},
+	    {kAsmV5, "startScript@0x2A 5, []", {0x2A, 0x05, 0xFF}},
+	    {kAsmV5, "jumpRelative 0", {0x18, 0x00, 0x00}},
+	    {kAsmV5, "a: breakHere\njumpRelative a", {0x80, 0x18, 0xFC, 0xFF}},
+	    {kAsmV5, "isEqual V1, 5, x\nx: stopObjectCode", {0x48, 0x01, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00}},
+	    {kAsmV5, "delay 1, 2, 3", {0x2E, 0x01, 0x02, 0x03}},
+	    {kAsmV5, "actorOps V1, sub:1, B:V2, end", {0x93, 0x01, 0x00, 0x81, 0x02, 0x00, 0xFF}},
+	    {kAsmV5, "setObjectName 7, \"ab\"", {0x54, 0x07, 0x00, 0x61, 0x62, 0x00}},
+	    {kAsmV5, "db 1 0xff \"A\"; dw 0x1234", {0x01, 0xFF, 0x41, 0x34, 0x12}},
+	    // Versions 3 and 4: their replaced entries.
+	    {kAsmV4, "oldRoomEffect sub:0x23 W:0x0102", {0x5C, 0x23, 0x02, 0x01}},
+	    {kAsmV4, "ifNotState 5, 1, x\nx:", {0x2F, 0x05, 0x00, 0x01, 0x00, 0x00}},
+	    {kAsmV4, "drawObject V1, end", {0x85, 0x01, 0x00, 0xFF}},
+	    {kAsmV3, "waitForActor 1", {0x3B, 0x01}},
+	    {kAsmV3, "setBoxFlags V2, 3", {0xB0, 0x02, 0x00, 0x03}},
+	    // Versions 1 and 2: one-byte variables and messages.
+	    {kAsmV2, "assignVarByte V5, 200", {0x2C, 0x05, 0xC8}},
+	    {kAsmV2, "move V1, V2", {0x9A, 0x01, 0x02}},
+	    {kAsmV2, "putActor V1, 10, 20", {0x81, 0x01, 0x0A, 0x14}},
+	    {kAsmV2, "setBitVar 0x10, 2, V3", {0x5B, 0x10, 0x00, 0x02, 0x03}},
+	    {kAsmV2, "print 1, \"A\"", {0x14, 0x01, 0x41, 0x00}},
+	    {kAsmV2, "isEqual V5, 0, w\nw:", {0x48, 0x05, 0x00, 0x00, 0x00, 0x00}},
+	    // Version 6 and HE 60: the stack machine's immediates.
+	    {kAsmV6, "pushByte 255; pushWord -1", {0x00, 0xFF, 0x01, 0xFF, 0xFF}},
+	    {kAsmV6, "pushWordVar L0; writeWordVar V100; pushByteVar V3", {0x03, 0x00, 0x40, 0x43, 0x64, 0x00, 0x02, 0x03}},
+	    {kAsmV6, "t: dup; pop; if t", {0x0C, 0x1A, 0x5C, 0xFB, 0xFF}},
+	    {kAsmV6, "talkActor \"Hi\"", {0xBA, 0x48, 0x69, 0x00}},
+	    {kAsmV6, "dimArray sub:199, w:V110", {0xBC, 0xC7, 0x6E, 0x00}},
+	    {kAsmHE60, "openFile \"a\"; stopObjectCode@0xBD", {0xDA, 0x61, 0x00, 0xBD}},
 	};
 	for (const AsmCase &c : cases) {
 		Bytes out;
@@ -83,22 +83,23 @@ TEST(TestGameAssembler, RefusesWhatNoEntryTakes) {
 		int line;
 		const char *message;
 	} cases[] = {
-		{kAsmV5, "stopObjectCode\nloadRoom 256", 2, "out of range"},
-		{kAsmV5, "a:\nbreakHere\na:", 3, "label 'a' used twice"},
-		{kAsmV5, "\n\njumpRelative gone", 3, "missing label 'gone'"},
-		{kAsmV5, "frob 1", 1, "unknown instruction 'frob'"},
-		{kAsmV5, "move V1", 1, "too few operands"},
-		{kAsmV5, "breakHere 1", 1, "too many operands"},
-		{kAsmV5, "move 3, 4", 1, "not a variable"},
-		{kAsmV5, "startScript 1, [1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26]", 1, "at most 25"},
-		{kAsmV5, "setState V1, V2@", 1, "bad operand"},
-		{kAsmV4, "getActorScale V1, 2", 1, "unknown instruction"},
-		{kAsmV4, "waitForActor 1", 1, "unknown instruction"},
-		{kAsmV2, "move L1, 2", 1, "out of range"},
-		{kAsmV2, "move V300, 2", 1, "out of range"},
-		{kAsmV6, "pushByte 256", 1, "out of range"},
-		{kAsmV6, "talkActor \"a\\x00b\"", 1, "0 byte"},
-		{kAsmHE60, "dummy", 1, "unknown instruction"},
+	    {kAsmV5, "stopObjectCode\nloadRoom 256", 2, "out of range"},
+	    {kAsmV5, "a:\nbreakHere\na:", 3, "label 'a' used twice"},
+	    {kAsmV5, "\n\njumpRelative gone", 3, "missing label 'gone'"},
+	    {kAsmV5, "frob 1", 1, "unknown instruction 'frob'"},
+	    {kAsmV5, "move V1", 1, "too few operands"},
+	    {kAsmV5, "breakHere 1", 1, "too many operands"},
+	    {kAsmV5, "move 3, 4", 1, "not a variable"},
+	    {kAsmV5, "startScript 1, [1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26]", 1,
+	     "at most 25"},
+	    {kAsmV5, "setState V1, V2@", 1, "bad operand"},
+	    {kAsmV4, "getActorScale V1, 2", 1, "unknown instruction"},
+	    {kAsmV4, "waitForActor 1", 1, "unknown instruction"},
+	    {kAsmV2, "move L1, 2", 1, "out of range"},
+	    {kAsmV2, "move V300, 2", 1, "out of range"},
+	    {kAsmV6, "pushByte 256", 1, "out of range"},
+	    {kAsmV6, "talkActor \"a\\x00b\"", 1, "0 byte"},
+	    {kAsmHE60, "dummy", 1, "unknown instruction"},
 	};
 	for (const auto &c : cases) {
 		Bytes out;
@@ -110,7 +111,8 @@ TEST(TestGameAssembler, RefusesWhatNoEntryTakes) {
 }
 
 TEST(TestGameAssembler, TablesHoldTheirHandlers) {
-	// Version 5 fills 244 bytes; version 4 fills its 12 empty ones and clears three; version 2 fills all 256, version 6 160.
+	// Version 5 fills 244 bytes; version 4 fills its 12 empty ones and clears three; version 2 fills all 256, version 6
+	// 160.
 	const struct {
 		AsmFamily family;
 		size_t bytes;
@@ -139,30 +141,30 @@ TEST(TestGameDescription, BadDescriptionsNameTheirLine) {
 		int line;
 		const char *message;
 	} cases[] = {
-		{"game version=5\nfrobnicate\n", 2, "unknown keyword 'frobnicate'"},
-		{"room 1\nend\n", 1, "'game' line comes first"},
-		{"game version=5 colour=red\n", 1, "unknown game key 'colour'"},
-		{"game version=9\n", 1, "out of range"},
-		{"game version=5\nroom 1\n  door 3\nend\n", 3, "unknown keyword 'door' in a room"},
-		{"game version=5\nroom 1\nend\nroom 1\nend\n", 4, "defined twice"},
-		{"game version=5\nroom 1\n  entry hex{ 0g }\nend\n", 3, "bad character"},
-		{"game version=5\nroom 1\n  entry hex{ 012 }\nend\n", 3, "odd number"},
-		{"game version=5\nroom 1\n  entry asm{\n\n   loadRoom 999\n  }\nend\n", 5, "out of range"},
-		{"game version=5\nroom 1\n  verb 1 asm{ }\nend\n", 3, "before any object"},
-		{"game version=5\nroom 1\n  entry asm{\n", 3, "not closed"},
-		{"game version=5\nroom 1 name=\"abc\n", 2, "unterminated"},
-		{"game version=5\nroom 1\n", 2, "no 'end'"},
-		{"game version=6\nmaxs scripts=2\nroom 1\nend\nscript 4 hex{00}\n", 2, "above the maxs limit"},
-		{"game version=5\nmaxs localobjects=2\nroom 1\n object 1\n object 2\nend\n", 3, "more objects"},
-		{"game version=5\nroom 1\nend\narray var=3\n", 4, "from version 6 on"},
-		{"game version=5\nroom 1\nend\nscript 1 room=7 hex{00}\n", 4, "room 7 is not defined"},
-		{"game version=2 id=zak\nroom 1\nend\nscript 1 zeros{70000}\n", 4, "at most 65531 bytes"},
-		{"game version=1 id=loom\nroom 1\nend\n", 1, "maniac or zak"},
-		{"game version=5\nroom 1\nend\ndamage setsize room:9 4\n", 4, "no block 'room:9'"},
-		{"game version=5\nroom 1\nend\ndamage explode\n", 4, "unknown damage"},
-		{"game version=5 pattern=x%s%d\nroom 1\nend\n", 1, "takes one number"},
-		{"game version=6 he=60 method=kGenDiskNumber\nroom 1\nend\n", 1, "HE file-name method"},
-		{"game version=5\nroom 1\n image zeros{16000000}\n palette zeros{1000000}\nend\n", 4, "pass 16 MiB"},
+	    {"game version=5\nfrobnicate\n", 2, "unknown keyword 'frobnicate'"},
+	    {"room 1\nend\n", 1, "'game' line comes first"},
+	    {"game version=5 colour=red\n", 1, "unknown game key 'colour'"},
+	    {"game version=9\n", 1, "out of range"},
+	    {"game version=5\nroom 1\n  door 3\nend\n", 3, "unknown keyword 'door' in a room"},
+	    {"game version=5\nroom 1\nend\nroom 1\nend\n", 4, "defined twice"},
+	    {"game version=5\nroom 1\n  entry hex{ 0g }\nend\n", 3, "bad character"},
+	    {"game version=5\nroom 1\n  entry hex{ 012 }\nend\n", 3, "odd number"},
+	    {"game version=5\nroom 1\n  entry asm{\n\n   loadRoom 999\n  }\nend\n", 5, "out of range"},
+	    {"game version=5\nroom 1\n  verb 1 asm{ }\nend\n", 3, "before any object"},
+	    {"game version=5\nroom 1\n  entry asm{\n", 3, "not closed"},
+	    {"game version=5\nroom 1 name=\"abc\n", 2, "unterminated"},
+	    {"game version=5\nroom 1\n", 2, "no 'end'"},
+	    {"game version=6\nmaxs scripts=2\nroom 1\nend\nscript 4 hex{00}\n", 2, "above the maxs limit"},
+	    {"game version=5\nmaxs localobjects=2\nroom 1\n object 1\n object 2\nend\n", 3, "more objects"},
+	    {"game version=5\nroom 1\nend\narray var=3\n", 4, "from version 6 on"},
+	    {"game version=5\nroom 1\nend\nscript 1 room=7 hex{00}\n", 4, "room 7 is not defined"},
+	    {"game version=2 id=zak\nroom 1\nend\nscript 1 zeros{70000}\n", 4, "at most 65531 bytes"},
+	    {"game version=1 id=loom\nroom 1\nend\n", 1, "maniac or zak"},
+	    {"game version=5\nroom 1\nend\ndamage setsize room:9 4\n", 4, "no block 'room:9'"},
+	    {"game version=5\nroom 1\nend\ndamage explode\n", 4, "unknown damage"},
+	    {"game version=5 pattern=x%s%d\nroom 1\nend\n", 1, "takes one number"},
+	    {"game version=6 he=60 method=kGenDiskNumber\nroom 1\nend\n", 1, "HE file-name method"},
+	    {"game version=5\nroom 1\n image zeros{16000000}\n palette zeros{1000000}\nend\n", 4, "pass 16 MiB"},
 	};
 	for (const auto &c : cases) {
 		Output out;
@@ -225,12 +227,20 @@ TEST(TestGameDamage, SizeAndTagDirectivesChangeOnlyTheirField) {
 		size_t field; // offset of the changed field in the block
 		Bytes value;
 	} cases[] = {
-		{kGoodV5, "damage setsize room:1/RMHD 0x01020304", "room:1/RMHD", 4, {0x01, 0x02, 0x03, 0x04}},
-		{kGoodV5, "damage zerolength script:1", "script:1", 4, {0, 0, 0, 0}},
-		{kGoodV5, "damage swaptag index:DSCR DXYZ", "index:DSCR", 0, {'D', 'X', 'Y', 'Z'}},
-		{"game version=4 features=xor\nroom 1\nend\n", "damage setsize room:1/HD 0x0A0B0C0D", "room:1/HD", 0, {0x0D, 0x0C, 0x0B, 0x0A}},
-		{"game version=4\nroom 1\nend\n", "damage swaptag index:0S QQ", "index:0S", 4, {'Q', 'Q'}},
-		{"game id=zak version=2\nroom 1\nend\nscript 1 hex{00}\n", "damage setsize script:1 0x1234", "script:1", 0, {0x34, 0x12}},
+	    {kGoodV5, "damage setsize room:1/RMHD 0x01020304", "room:1/RMHD", 4, {0x01, 0x02, 0x03, 0x04}},
+	    {kGoodV5, "damage zerolength script:1", "script:1", 4, {0, 0, 0, 0}},
+	    {kGoodV5, "damage swaptag index:DSCR DXYZ", "index:DSCR", 0, {'D', 'X', 'Y', 'Z'}},
+	    {"game version=4 features=xor\nroom 1\nend\n",
+	     "damage setsize room:1/HD 0x0A0B0C0D",
+	     "room:1/HD",
+	     0,
+	     {0x0D, 0x0C, 0x0B, 0x0A}},
+	    {"game version=4\nroom 1\nend\n", "damage swaptag index:0S QQ", "index:0S", 4, {'Q', 'Q'}},
+	    {"game id=zak version=2\nroom 1\nend\nscript 1 hex{00}\n",
+	     "damage setsize script:1 0x1234",
+	     "script:1",
+	     0,
+	     {0x34, 0x12}},
 	};
 	for (const auto &c : cases) {
 		Output good, bad;
@@ -241,8 +251,10 @@ TEST(TestGameDamage, SizeAndTagDirectivesChangeOnlyTheirField) {
 		const Bytes &g = fileOf(good, b.file).plain, &x = fileOf(bad, b.file).plain;
 		std::vector<size_t> diff = differences(g, x);
 		for (size_t i : diff)
-			EXPECT_TRUE(i >= b.pos + c.field && i < b.pos + c.field + c.value.size()) << c.directive << " changed byte " << i;
-		EXPECT_EQ(Bytes(x.begin() + b.pos + c.field, x.begin() + b.pos + c.field + c.value.size()), c.value) << c.directive;
+			EXPECT_TRUE(i >= b.pos + c.field && i < b.pos + c.field + c.value.size())
+			    << c.directive << " changed byte " << i;
+		EXPECT_EQ(Bytes(x.begin() + b.pos + c.field, x.begin() + b.pos + c.field + c.value.size()), c.value)
+		    << c.directive;
 		for (const OutFile &f : good.files) {
 			if (f.name != b.file) {
 				EXPECT_EQ(f.data, fileOf(bad, f.name).data) << c.directive << " changed " << f.name;
@@ -264,7 +276,8 @@ TEST(TestGameDamage, FileDirectivesChangeOnlyWhatTheyName) {
 	EXPECT_EQ(fileOf(cut, "dmg.000").data, fileOf(good, "dmg.000").data);
 
 	Output inserted;
-	ASSERT_TRUE(build(std::string(kGoodV5) + "damage insert room:2 hex{ 4A 55 4E 4B 00 00 00 08 }\n", inserted, diag)) << diag.text();
+	ASSERT_TRUE(build(std::string(kGoodV5) + "damage insert room:2 hex{ 4A 55 4E 4B 00 00 00 08 }\n", inserted, diag))
+	    << diag.text();
 	size_t at = blockOf(good, "room:2").pos;
 	Bytes expected(disk.begin(), disk.begin() + at);
 	expected.insert(expected.end(), {0x4A, 0x55, 0x4E, 0x4B, 0x00, 0x00, 0x00, 0x08});
@@ -293,8 +306,8 @@ TEST(TestGameDamage, DropRoomTakesTheRoomOutOfItsDisksList) {
 		const char *list;
 		size_t header;
 	} cases[] = {
-		{kGoodV5, "disk:dmg.001/LOFF", 8},
-		{"game version=4 features=xor\nroom 1\nend\nroom 2\nend\n", "disk:disk01.lec/FO", 6},
+	    {kGoodV5, "disk:dmg.001/LOFF", 8},
+	    {"game version=4 features=xor\nroom 1\nend\nroom 2\nend\n", "disk:disk01.lec/FO", 6},
 	};
 	for (const auto &c : cases) {
 		Output good, dropped;
@@ -335,16 +348,16 @@ TEST(TestGameWriter, ScramblesWithTheFormatsXorByte) {
 		const char *file;
 		uint8_t key;
 	} cases[] = {
-		{kGoodV5, "dmg.001", 0x69},
-		{kGoodV5, "dmg.000", 0x69},
-		{"game version=4 features=xor\nroom 1\nend\ncharset 0 zeros{11}\n", "disk01.lec", 0x69},
-		{"game version=4 features=xor\nroom 1\nend\ncharset 0 zeros{11}\n", "000.LFL", 0},
-		{"game version=4 features=xor\nroom 1\nend\ncharset 0 zeros{11}\n", "900.LFL", 0},
-		{"game version=3 features=xor|v3_256colors\nroom 1\nend\ncharset 2 zeros{4}\n", "01.LFL", 0xFF},
-		{"game version=3 features=xor|v3_256colors\nroom 1\nend\ncharset 2 zeros{4}\n", "97.LFL", 0},
-		{"game id=zak version=2 features=xor\nroom 1\nend\n", "00.LFL", 0xFF},
-		{"game id=zak version=2\nroom 1\nend\n", "00.LFL", 0},
-		{"game id=puttzoo version=6 he=60 features=xor pattern=puttzoo\nroom 1 disk=2\nend\n", "puttzoo.he2", 0x69},
+	    {kGoodV5, "dmg.001", 0x69},
+	    {kGoodV5, "dmg.000", 0x69},
+	    {"game version=4 features=xor\nroom 1\nend\ncharset 0 zeros{11}\n", "disk01.lec", 0x69},
+	    {"game version=4 features=xor\nroom 1\nend\ncharset 0 zeros{11}\n", "000.LFL", 0},
+	    {"game version=4 features=xor\nroom 1\nend\ncharset 0 zeros{11}\n", "900.LFL", 0},
+	    {"game version=3 features=xor|v3_256colors\nroom 1\nend\ncharset 2 zeros{4}\n", "01.LFL", 0xFF},
+	    {"game version=3 features=xor|v3_256colors\nroom 1\nend\ncharset 2 zeros{4}\n", "97.LFL", 0},
+	    {"game id=zak version=2 features=xor\nroom 1\nend\n", "00.LFL", 0xFF},
+	    {"game id=zak version=2\nroom 1\nend\n", "00.LFL", 0},
+	    {"game id=puttzoo version=6 he=60 features=xor pattern=puttzoo\nroom 1 disk=2\nend\n", "puttzoo.he2", 0x69},
 	};
 	for (const auto &c : cases) {
 		Output out;
@@ -362,14 +375,17 @@ TEST(TestGameWriter, NamesTheFilesAsTheEngineLooksThemUp) {
 		const char *text;
 		std::vector<std::string> files; // index first
 	} cases[] = {
-		{"game version=4\nroom 1\nend\nroom 12 disk=2\nend\n", {"000.LFL", "disk01.lec", "disk02.lec"}},
-		{"game version=3\nroom 5\nend\n", {"00.LFL", "05.LFL"}},
-		{"game version=5 pattern=room.%02d method=kGenRoomNumber\nroom 1\nend\nroom 2\nend\n", {"room.00", "room.01", "room.02"}},
-		{"game version=5 pattern=atlantis.%03d\nroom 1 disk=2\nend\nroom 2 disk=2\nend\n", {"atlantis.000", "atlantis.002"}},
-		{"game version=6 he=60 pattern=puttzoo method=kGenHEPc\nroom 1\nend\n", {"puttzoo.he0", "puttzoo.he1"}},
-		{"game version=6 he=60 pattern=Putt-Putt method=kGenMacWithParens\nroom 1\nend\nroom 2 disk=3\nend\n",
-		 {"Putt-Putt (0)", "Putt-Putt (1)", "Putt-Putt"}},
-		{"game version=6 he=60 pattern=Putt-Putt method=kGenMacNoParens\nroom 1\nend\n", {"Putt-Putt 0", "Putt-Putt 1"}},
+	    {"game version=4\nroom 1\nend\nroom 12 disk=2\nend\n", {"000.LFL", "disk01.lec", "disk02.lec"}},
+	    {"game version=3\nroom 5\nend\n", {"00.LFL", "05.LFL"}},
+	    {"game version=5 pattern=room.%02d method=kGenRoomNumber\nroom 1\nend\nroom 2\nend\n",
+	     {"room.00", "room.01", "room.02"}},
+	    {"game version=5 pattern=atlantis.%03d\nroom 1 disk=2\nend\nroom 2 disk=2\nend\n",
+	     {"atlantis.000", "atlantis.002"}},
+	    {"game version=6 he=60 pattern=puttzoo method=kGenHEPc\nroom 1\nend\n", {"puttzoo.he0", "puttzoo.he1"}},
+	    {"game version=6 he=60 pattern=Putt-Putt method=kGenMacWithParens\nroom 1\nend\nroom 2 disk=3\nend\n",
+	     {"Putt-Putt (0)", "Putt-Putt (1)", "Putt-Putt"}},
+	    {"game version=6 he=60 pattern=Putt-Putt method=kGenMacNoParens\nroom 1\nend\n",
+	     {"Putt-Putt 0", "Putt-Putt 1"}},
 	};
 	for (const auto &c : cases) {
 		Output out;
@@ -387,8 +403,9 @@ TEST(TestGameWriter, FormatsFileNamePatterns) {
 		const char *pattern;
 		long n;
 		const char *out;
-	} cases[] = {{"%02d.LFL", 5, "05.LFL"}, {"%03d.LFL", 900, "900.LFL"}, {"monkey.%03d", 1, "monkey.001"},
-	             {"tentacle.%.3d", 0, "tentacle.000"}, {"%s.he0", 0, "g.he0"}, {"a%%b%d", 7, "a%b7"}};
+	} cases[] = {{"%02d.LFL", 5, "05.LFL"},        {"%03d.LFL", 900, "900.LFL"},
+	             {"monkey.%03d", 1, "monkey.001"}, {"tentacle.%.3d", 0, "tentacle.000"},
+	             {"%s.he0", 0, "g.he0"},           {"a%%b%d", 7, "a%b7"}};
 	for (const auto &c : cases) {
 		std::string out;
 		EXPECT_TRUE(formatPattern(c.pattern, c.n, "g", out)) << c.pattern;

@@ -55,7 +55,8 @@ private:
 	};
 	class Member : public Common::GenericArchiveMember {
 	public:
-		Member(const Common::Path &path, const MemoryArchive &parent) : GenericArchiveMember(path, parent), _owner(parent) {}
+		Member(const Common::Path &path, const MemoryArchive &parent)
+		    : GenericArchiveMember(path, parent), _owner(parent) {}
 		bool hasMacForks() const override { return _owner._macForks; }
 
 	private:

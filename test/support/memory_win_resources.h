@@ -25,7 +25,8 @@ public:
 	const Common::Array<Common::WinResourceID> listIds(const Common::WinResourceID &) const override {
 		return Common::Array<Common::WinResourceID>();
 	}
-	Common::SeekableReadStream *getResource(const Common::WinResourceID &type, const Common::WinResourceID &id) override {
+	Common::SeekableReadStream *getResource(const Common::WinResourceID &type,
+	                                        const Common::WinResourceID &id) override {
 		auto it = resources.find({type.getNumericId(), id.getNumericId()});
 		if (it == resources.end())
 			return nullptr;

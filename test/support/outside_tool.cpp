@@ -23,7 +23,8 @@ bool underCI() {
 
 bool checkAvailable(bool available, const std::string &what) {
 	if (!available && underCI())
-		ADD_FAILURE() << what << " is missing: CI installs every outside tool the tests compare with "
+		ADD_FAILURE() << what
+		              << " is missing: CI installs every outside tool the tests compare with "
 		                 "(tools/deps-test.txt), so its check must run";
 	return available;
 }

@@ -78,11 +78,10 @@ public:
 			c.mask.assign(mask, mask + (size_t)w * h);
 		_cursorCalls.push_back(c);
 		record("setMouseCursor(" + std::string(buf ? "pixels" : "null") + ", " + std::to_string(w) + "x" +
-		       std::to_string(h) + ", hotspot " + std::to_string(hotspotX) + "," + std::to_string(hotspotY) +
-		       ", key " + std::to_string(keycolor) + ", " +
+		       std::to_string(h) + ", hotspot " + std::to_string(hotspotX) + "," + std::to_string(hotspotY) + ", key " +
+		       std::to_string(keycolor) + ", " +
 		       (format ? std::to_string(format->bytesPerPixel) + "bpp" : std::string("no format")) + ", " +
-		       (mask ? "mask" : "no mask") + ", scale " + std::to_string(scaleX) + "," + std::to_string(scaleY) +
-		       ")");
+		       (mask ? "mask" : "no mask") + ", scale " + std::to_string(scaleX) + "," + std::to_string(scaleY) + ")");
 	}
 	bool showMouse(bool visible) override {
 		record(std::string("showMouse(") + (visible ? "true" : "false") + ")");

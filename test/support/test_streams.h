@@ -81,7 +81,8 @@ private:
 // size of every write call.
 class LimitedWriteStream : public Common::WriteStream {
 public:
-	explicit LimitedWriteStream(size_t limit, std::string *sink = nullptr) : _limit(limit), _sink(sink ? sink : &_own) {}
+	explicit LimitedWriteStream(size_t limit, std::string *sink = nullptr)
+	    : _limit(limit), _sink(sink ? sink : &_own) {}
 	uint32 write(const void *dataPtr, uint32 dataSize) override {
 		writes.push_back(dataSize);
 		size_t room = _limit - _sink->size();

@@ -61,27 +61,27 @@ bool DefaultEventManager::notifyEvent(const Event &ev) {
 
 void DefaultEventManager::trackMouse(const Event &event) {
 	switch (event.type) {
-	case EVENT_MOUSEMOVE:
-		_mousePos = event.mouse;
-		break;
-	case EVENT_LBUTTONDOWN:
-		_mousePos = event.mouse;
-		_buttonState |= LBUTTON;
-		break;
-	case EVENT_LBUTTONUP:
-		_mousePos = event.mouse;
-		_buttonState &= ~LBUTTON;
-		break;
-	case EVENT_RBUTTONDOWN:
-		_mousePos = event.mouse;
-		_buttonState |= RBUTTON;
-		break;
-	case EVENT_RBUTTONUP:
-		_mousePos = event.mouse;
-		_buttonState &= ~RBUTTON;
-		break;
-	default:
-		break;
+		case EVENT_MOUSEMOVE:
+			_mousePos = event.mouse;
+			break;
+		case EVENT_LBUTTONDOWN:
+			_mousePos = event.mouse;
+			_buttonState |= LBUTTON;
+			break;
+		case EVENT_LBUTTONUP:
+			_mousePos = event.mouse;
+			_buttonState &= ~LBUTTON;
+			break;
+		case EVENT_RBUTTONDOWN:
+			_mousePos = event.mouse;
+			_buttonState |= RBUTTON;
+			break;
+		case EVENT_RBUTTONUP:
+			_mousePos = event.mouse;
+			_buttonState &= ~RBUTTON;
+			break;
+		default:
+			break;
 	}
 }
 
@@ -136,57 +136,57 @@ bool DefaultEventManager::handleExitRequest(bool &flag, const char *message, con
 bool DefaultEventManager::handleGlobalEvent(Event &event) {
 	RunningEngine *engine = g_runningEngine;
 	switch (event.type) {
-	case EVENT_KEYDOWN:
-		_modifierState = event.kbd.flags;
-		if (event.kbd.keycode == KEYCODE_BACKSPACE)
-			event.kbd.ascii = 8;
-		return true;
-	case EVENT_KEYUP:
-		_modifierState = event.kbd.flags;
-		return true;
-	case EVENT_MOUSEMOVE:
-	case EVENT_LBUTTONDOWN:
-	case EVENT_LBUTTONUP:
-	case EVENT_RBUTTONDOWN:
-	case EVENT_RBUTTONUP:
-		trackMouse(event);
-		return true;
-	case EVENT_QUIT:
-		return handleExitRequest(_shouldQuit,
-		                         _s("Do you really want to quit?\nAny unsaved progress will be lost."), _s("Quit"));
-	case EVENT_RETURN_TO_LAUNCHER:
-		return handleExitRequest(
-		    _shouldReturnToLauncher,
-		    _s("Do you really want to return to the Launcher?\nAny unsaved progress will be lost."), _s("Yes"));
-	case EVENT_MAINMENU:
-		if (engine && !engine->isPaused())
-			engine->openMainMenuDialog();
-		if (_shouldQuit)
-			event.type = EVENT_QUIT;
-		else if (_shouldReturnToLauncher)
-			event.type = EVENT_RETURN_TO_LAUNCHER;
-		return true;
-	case EVENT_MUTE:
-		if (engine)
-			engine->flipMute();
-		return true;
-	case EVENT_VIRTUAL_KEYBOARD:
-		if (g_system->hasFeature(OSystem::kFeatureVirtualKeyboard))
-			g_system->setFeatureState(OSystem::kFeatureVirtualKeyboard,
-			                          !g_system->getFeatureState(OSystem::kFeatureVirtualKeyboard));
-		return true;
-	case EVENT_DEBUGGER:
-		return !(engine && engine->openDebugger());
-	case EVENT_INPUT_CHANGED:
-		_keymapper->registerHardwareInputSet(g_system->getHardwareInputSet(), nullptr);
-		return true;
-	case EVENT_HOTSPOTS_ON:
-	case EVENT_HOTSPOTS_OFF:
-		if (engine && settingIsOn("enable_hotspots"))
-			engine->toggleHotspots(event.type == EVENT_HOTSPOTS_ON);
-		return false;
-	default:
-		return true;
+		case EVENT_KEYDOWN:
+			_modifierState = event.kbd.flags;
+			if (event.kbd.keycode == KEYCODE_BACKSPACE)
+				event.kbd.ascii = 8;
+			return true;
+		case EVENT_KEYUP:
+			_modifierState = event.kbd.flags;
+			return true;
+		case EVENT_MOUSEMOVE:
+		case EVENT_LBUTTONDOWN:
+		case EVENT_LBUTTONUP:
+		case EVENT_RBUTTONDOWN:
+		case EVENT_RBUTTONUP:
+			trackMouse(event);
+			return true;
+		case EVENT_QUIT:
+			return handleExitRequest(_shouldQuit, _s("Do you really want to quit?\nAny unsaved progress will be lost."),
+			                         _s("Quit"));
+		case EVENT_RETURN_TO_LAUNCHER:
+			return handleExitRequest(
+			    _shouldReturnToLauncher,
+			    _s("Do you really want to return to the Launcher?\nAny unsaved progress will be lost."), _s("Yes"));
+		case EVENT_MAINMENU:
+			if (engine && !engine->isPaused())
+				engine->openMainMenuDialog();
+			if (_shouldQuit)
+				event.type = EVENT_QUIT;
+			else if (_shouldReturnToLauncher)
+				event.type = EVENT_RETURN_TO_LAUNCHER;
+			return true;
+		case EVENT_MUTE:
+			if (engine)
+				engine->flipMute();
+			return true;
+		case EVENT_VIRTUAL_KEYBOARD:
+			if (g_system->hasFeature(OSystem::kFeatureVirtualKeyboard))
+				g_system->setFeatureState(OSystem::kFeatureVirtualKeyboard,
+				                          !g_system->getFeatureState(OSystem::kFeatureVirtualKeyboard));
+			return true;
+		case EVENT_DEBUGGER:
+			return !(engine && engine->openDebugger());
+		case EVENT_INPUT_CHANGED:
+			_keymapper->registerHardwareInputSet(g_system->getHardwareInputSet(), nullptr);
+			return true;
+		case EVENT_HOTSPOTS_ON:
+		case EVENT_HOTSPOTS_OFF:
+			if (engine && settingIsOn("enable_hotspots"))
+				engine->toggleHotspots(event.type == EVENT_HOTSPOTS_ON);
+			return false;
+		default:
+			return true;
 	}
 }
 

@@ -70,51 +70,51 @@ bool VirtualMouse::notifyEvent(const Event &event) {
 		return false;
 	const int16 v = event.joystick.position;
 	switch (event.customType) {
-	case kVirtualMouseActionUp:
-		// A release stops only a movement this way, not one the other way begun since.
-		if (!(v == 0 && _inputAxisPositionY > 0))
-			updateVelocity(_inputAxisPositionX, (int16)-v);
-		return true;
-	case kVirtualMouseActionDown:
-		if (!(v == 0 && _inputAxisPositionY < 0))
-			updateVelocity(_inputAxisPositionX, v);
-		return true;
-	case kVirtualMouseActionLeft:
-		if (!(v == 0 && _inputAxisPositionX > 0))
-			updateVelocity((int16)-v, _inputAxisPositionY);
-		return true;
-	case kVirtualMouseActionRight:
-		if (!(v == 0 && _inputAxisPositionX < 0))
-			updateVelocity(v, _inputAxisPositionY);
-		return true;
-	case kVirtualMouseActionSlow:
-		_slowModifier = (1.0f - v / 32767.0f) * 0.9f + 0.1f;
-		return true;
-	default:
-		return false;
+		case kVirtualMouseActionUp:
+			// A release stops only a movement this way, not one the other way begun since.
+			if (!(v == 0 && _inputAxisPositionY > 0))
+				updateVelocity(_inputAxisPositionX, (int16)-v);
+			return true;
+		case kVirtualMouseActionDown:
+			if (!(v == 0 && _inputAxisPositionY < 0))
+				updateVelocity(_inputAxisPositionX, v);
+			return true;
+		case kVirtualMouseActionLeft:
+			if (!(v == 0 && _inputAxisPositionX > 0))
+				updateVelocity((int16)-v, _inputAxisPositionY);
+			return true;
+		case kVirtualMouseActionRight:
+			if (!(v == 0 && _inputAxisPositionX < 0))
+				updateVelocity(v, _inputAxisPositionY);
+			return true;
+		case kVirtualMouseActionSlow:
+			_slowModifier = (1.0f - v / 32767.0f) * 0.9f + 0.1f;
+			return true;
+		default:
+			return false;
 	}
 }
 
 float VirtualMouse::getSpeedFactor() const {
 	switch (ConfMan.getInt("kbdmouse_speed")) {
-	case 0:
-		return 0.25f;
-	case 1:
-		return 0.5f;
-	case 2:
-		return 0.75f;
-	case 3:
-		return 1.0f;
-	case 4:
-		return 1.25f;
-	case 5:
-		return 1.5f;
-	case 6:
-		return 1.75f;
-	case 7:
-		return 2.0f;
-	default:
-		return 1.0f;
+		case 0:
+			return 0.25f;
+		case 1:
+			return 0.5f;
+		case 2:
+			return 0.75f;
+		case 3:
+			return 1.0f;
+		case 4:
+			return 1.25f;
+		case 5:
+			return 1.5f;
+		case 6:
+			return 1.75f;
+		case 7:
+			return 2.0f;
+		default:
+			return 1.0f;
 	}
 }
 
@@ -142,11 +142,11 @@ void VirtualMouse::addActionsToKeymap(Keymap *keymap) {
 		const char *input;
 		uint32 code;
 	} kActions[] = {
-		{"VMOUSEUP", _s("Virtual mouse up"), "JOY_LEFT_STICK_Y-", kVirtualMouseActionUp},
-		{"VMOUSEDOWN", _s("Virtual mouse down"), "JOY_LEFT_STICK_Y+", kVirtualMouseActionDown},
-		{"VMOUSELEFT", _s("Virtual mouse left"), "JOY_LEFT_STICK_X-", kVirtualMouseActionLeft},
-		{"VMOUSERIGHT", _s("Virtual mouse right"), "JOY_LEFT_STICK_X+", kVirtualMouseActionRight},
-		{"VMOUSESLOW", _s("Slow down virtual mouse"), "JOY_RIGHT_SHOULDER", kVirtualMouseActionSlow},
+	    {"VMOUSEUP", _s("Virtual mouse up"), "JOY_LEFT_STICK_Y-", kVirtualMouseActionUp},
+	    {"VMOUSEDOWN", _s("Virtual mouse down"), "JOY_LEFT_STICK_Y+", kVirtualMouseActionDown},
+	    {"VMOUSELEFT", _s("Virtual mouse left"), "JOY_LEFT_STICK_X-", kVirtualMouseActionLeft},
+	    {"VMOUSERIGHT", _s("Virtual mouse right"), "JOY_LEFT_STICK_X+", kVirtualMouseActionRight},
+	    {"VMOUSESLOW", _s("Slow down virtual mouse"), "JOY_RIGHT_SHOULDER", kVirtualMouseActionSlow},
 	};
 	for (const auto &a : kActions) {
 		Action *action = new Action(a.id, _(a.description));

@@ -14,98 +14,98 @@ static const struct {
 	SDL_Keycode sdl;
 	int code;
 } kScancodeKeys[] = {
-	{SDLK_F1, Common::KEYCODE_F1},
-	{SDLK_F2, Common::KEYCODE_F2},
-	{SDLK_F3, Common::KEYCODE_F3},
-	{SDLK_F4, Common::KEYCODE_F4},
-	{SDLK_F5, Common::KEYCODE_F5},
-	{SDLK_F6, Common::KEYCODE_F6},
-	{SDLK_F7, Common::KEYCODE_F7},
-	{SDLK_F8, Common::KEYCODE_F8},
-	{SDLK_F9, Common::KEYCODE_F9},
-	{SDLK_F10, Common::KEYCODE_F10},
-	{SDLK_F11, Common::KEYCODE_F11},
-	{SDLK_F12, Common::KEYCODE_F12},
-	{SDLK_F13, Common::KEYCODE_F13},
-	{SDLK_F14, Common::KEYCODE_F14},
-	{SDLK_F15, Common::KEYCODE_F15},
-	{SDLK_F16, Common::KEYCODE_F16},
-	{SDLK_F17, Common::KEYCODE_F17},
-	{SDLK_F18, Common::KEYCODE_F18}, // F19 to F24 have no key code
-	{SDLK_KP_1, Common::KEYCODE_KP1},
-	{SDLK_KP_2, Common::KEYCODE_KP2},
-	{SDLK_KP_3, Common::KEYCODE_KP3},
-	{SDLK_KP_4, Common::KEYCODE_KP4},
-	{SDLK_KP_5, Common::KEYCODE_KP5},
-	{SDLK_KP_6, Common::KEYCODE_KP6},
-	{SDLK_KP_7, Common::KEYCODE_KP7},
-	{SDLK_KP_8, Common::KEYCODE_KP8},
-	{SDLK_KP_9, Common::KEYCODE_KP9},
-	{SDLK_KP_0, Common::KEYCODE_KP0},
-	{SDLK_KP_PERIOD, Common::KEYCODE_KP_PERIOD},
-	{SDLK_KP_DIVIDE, Common::KEYCODE_KP_DIVIDE},
-	{SDLK_KP_MULTIPLY, Common::KEYCODE_KP_MULTIPLY},
-	{SDLK_KP_MINUS, Common::KEYCODE_KP_MINUS},
-	{SDLK_KP_PLUS, Common::KEYCODE_KP_PLUS},
-	{SDLK_KP_ENTER, Common::KEYCODE_KP_ENTER},
-	{SDLK_KP_EQUALS, Common::KEYCODE_KP_EQUALS},
-	{SDLK_UP, Common::KEYCODE_UP},
-	{SDLK_DOWN, Common::KEYCODE_DOWN},
-	{SDLK_RIGHT, Common::KEYCODE_RIGHT},
-	{SDLK_LEFT, Common::KEYCODE_LEFT},
-	{SDLK_INSERT, Common::KEYCODE_INSERT},
-	{SDLK_HOME, Common::KEYCODE_HOME},
-	{SDLK_END, Common::KEYCODE_END},
-	{SDLK_PAGEUP, Common::KEYCODE_PAGEUP},
-	{SDLK_PAGEDOWN, Common::KEYCODE_PAGEDOWN},
-	{SDLK_NUMLOCKCLEAR, Common::KEYCODE_NUMLOCK},
-	{SDLK_CAPSLOCK, Common::KEYCODE_CAPSLOCK},
-	{SDLK_SCROLLLOCK, Common::KEYCODE_SCROLLOCK},
-	{SDLK_RSHIFT, Common::KEYCODE_RSHIFT},
-	{SDLK_LSHIFT, Common::KEYCODE_LSHIFT},
-	{SDLK_RCTRL, Common::KEYCODE_RCTRL},
-	{SDLK_LCTRL, Common::KEYCODE_LCTRL},
-	{SDLK_RALT, Common::KEYCODE_RALT},
-	{SDLK_LALT, Common::KEYCODE_LALT},
-	{SDLK_LGUI, 311}, // the GUI, mode and application keys have codes but no hardware input
-	{SDLK_RGUI, 312},
-	{SDLK_MODE, 313},
-	{SDLK_APPLICATION, 314},
-	{SDLK_HELP, Common::KEYCODE_HELP},
-	{SDLK_PRINTSCREEN, Common::KEYCODE_PRINT},
-	{SDLK_SYSREQ, Common::KEYCODE_SYSREQ},
-	{SDLK_MENU, Common::KEYCODE_MENU},
-	{SDLK_POWER, Common::KEYCODE_POWER},
-	{SDLK_PAUSE, Common::KEYCODE_PAUSE},
-	{SDLK_CLEAR, Common::KEYCODE_CLEAR},
-	{SDLK_UNDO, Common::KEYCODE_UNDO},
-	{SDLK_SLEEP, Common::KEYCODE_SLEEP},
-	{SDLK_EJECT, Common::KEYCODE_EJECT},
-	{SDLK_VOLUMEUP, Common::KEYCODE_VOLUMEUP},
-	{SDLK_VOLUMEDOWN, Common::KEYCODE_VOLUMEDOWN}, // SDLK_MUTE has no key code
-	{SDLK_WWW, Common::KEYCODE_WWW},
-	{SDLK_MAIL, Common::KEYCODE_MAIL},
-	{SDLK_CALCULATOR, Common::KEYCODE_CALCULATOR},
-	{SDLK_CUT, Common::KEYCODE_CUT},
-	{SDLK_COPY, Common::KEYCODE_COPY},
-	{SDLK_PASTE, Common::KEYCODE_PASTE},
-	{SDLK_SELECT, Common::KEYCODE_SELECT},
-	{SDLK_CANCEL, Common::KEYCODE_CANCEL},
-	{SDLK_AC_SEARCH, Common::KEYCODE_AC_SEARCH},
-	{SDLK_AC_HOME, Common::KEYCODE_AC_HOME},
-	{SDLK_AC_BACK, Common::KEYCODE_AC_BACK},
-	{SDLK_AC_FORWARD, Common::KEYCODE_AC_FORWARD},
-	{SDLK_AC_STOP, Common::KEYCODE_AC_STOP},
-	{SDLK_AC_REFRESH, Common::KEYCODE_AC_REFRESH},
-	{SDLK_AC_BOOKMARKS, Common::KEYCODE_AC_BOOKMARKS},
-	{SDLK_AUDIONEXT, Common::KEYCODE_AUDIONEXT},
-	{SDLK_AUDIOPREV, Common::KEYCODE_AUDIOPREV},
-	{SDLK_AUDIOSTOP, Common::KEYCODE_AUDIOSTOP},
-	{SDLK_AUDIOPLAY, Common::KEYCODE_AUDIOPLAYPAUSE}, // SDL's play key toggles
-	{SDLK_AUDIOMUTE, Common::KEYCODE_AUDIOMUTE},
-	{SDLK_AUDIOREWIND, Common::KEYCODE_AUDIOREWIND},
-	{SDLK_AUDIOFASTFORWARD, Common::KEYCODE_AUDIOFASTFORWARD},
-	{kGraveScancodeKey, 176}, // a code without a hardware input
+    {SDLK_F1, Common::KEYCODE_F1},
+    {SDLK_F2, Common::KEYCODE_F2},
+    {SDLK_F3, Common::KEYCODE_F3},
+    {SDLK_F4, Common::KEYCODE_F4},
+    {SDLK_F5, Common::KEYCODE_F5},
+    {SDLK_F6, Common::KEYCODE_F6},
+    {SDLK_F7, Common::KEYCODE_F7},
+    {SDLK_F8, Common::KEYCODE_F8},
+    {SDLK_F9, Common::KEYCODE_F9},
+    {SDLK_F10, Common::KEYCODE_F10},
+    {SDLK_F11, Common::KEYCODE_F11},
+    {SDLK_F12, Common::KEYCODE_F12},
+    {SDLK_F13, Common::KEYCODE_F13},
+    {SDLK_F14, Common::KEYCODE_F14},
+    {SDLK_F15, Common::KEYCODE_F15},
+    {SDLK_F16, Common::KEYCODE_F16},
+    {SDLK_F17, Common::KEYCODE_F17},
+    {SDLK_F18, Common::KEYCODE_F18}, // F19 to F24 have no key code
+    {SDLK_KP_1, Common::KEYCODE_KP1},
+    {SDLK_KP_2, Common::KEYCODE_KP2},
+    {SDLK_KP_3, Common::KEYCODE_KP3},
+    {SDLK_KP_4, Common::KEYCODE_KP4},
+    {SDLK_KP_5, Common::KEYCODE_KP5},
+    {SDLK_KP_6, Common::KEYCODE_KP6},
+    {SDLK_KP_7, Common::KEYCODE_KP7},
+    {SDLK_KP_8, Common::KEYCODE_KP8},
+    {SDLK_KP_9, Common::KEYCODE_KP9},
+    {SDLK_KP_0, Common::KEYCODE_KP0},
+    {SDLK_KP_PERIOD, Common::KEYCODE_KP_PERIOD},
+    {SDLK_KP_DIVIDE, Common::KEYCODE_KP_DIVIDE},
+    {SDLK_KP_MULTIPLY, Common::KEYCODE_KP_MULTIPLY},
+    {SDLK_KP_MINUS, Common::KEYCODE_KP_MINUS},
+    {SDLK_KP_PLUS, Common::KEYCODE_KP_PLUS},
+    {SDLK_KP_ENTER, Common::KEYCODE_KP_ENTER},
+    {SDLK_KP_EQUALS, Common::KEYCODE_KP_EQUALS},
+    {SDLK_UP, Common::KEYCODE_UP},
+    {SDLK_DOWN, Common::KEYCODE_DOWN},
+    {SDLK_RIGHT, Common::KEYCODE_RIGHT},
+    {SDLK_LEFT, Common::KEYCODE_LEFT},
+    {SDLK_INSERT, Common::KEYCODE_INSERT},
+    {SDLK_HOME, Common::KEYCODE_HOME},
+    {SDLK_END, Common::KEYCODE_END},
+    {SDLK_PAGEUP, Common::KEYCODE_PAGEUP},
+    {SDLK_PAGEDOWN, Common::KEYCODE_PAGEDOWN},
+    {SDLK_NUMLOCKCLEAR, Common::KEYCODE_NUMLOCK},
+    {SDLK_CAPSLOCK, Common::KEYCODE_CAPSLOCK},
+    {SDLK_SCROLLLOCK, Common::KEYCODE_SCROLLOCK},
+    {SDLK_RSHIFT, Common::KEYCODE_RSHIFT},
+    {SDLK_LSHIFT, Common::KEYCODE_LSHIFT},
+    {SDLK_RCTRL, Common::KEYCODE_RCTRL},
+    {SDLK_LCTRL, Common::KEYCODE_LCTRL},
+    {SDLK_RALT, Common::KEYCODE_RALT},
+    {SDLK_LALT, Common::KEYCODE_LALT},
+    {SDLK_LGUI, 311}, // the GUI, mode and application keys have codes but no hardware input
+    {SDLK_RGUI, 312},
+    {SDLK_MODE, 313},
+    {SDLK_APPLICATION, 314},
+    {SDLK_HELP, Common::KEYCODE_HELP},
+    {SDLK_PRINTSCREEN, Common::KEYCODE_PRINT},
+    {SDLK_SYSREQ, Common::KEYCODE_SYSREQ},
+    {SDLK_MENU, Common::KEYCODE_MENU},
+    {SDLK_POWER, Common::KEYCODE_POWER},
+    {SDLK_PAUSE, Common::KEYCODE_PAUSE},
+    {SDLK_CLEAR, Common::KEYCODE_CLEAR},
+    {SDLK_UNDO, Common::KEYCODE_UNDO},
+    {SDLK_SLEEP, Common::KEYCODE_SLEEP},
+    {SDLK_EJECT, Common::KEYCODE_EJECT},
+    {SDLK_VOLUMEUP, Common::KEYCODE_VOLUMEUP},
+    {SDLK_VOLUMEDOWN, Common::KEYCODE_VOLUMEDOWN}, // SDLK_MUTE has no key code
+    {SDLK_WWW, Common::KEYCODE_WWW},
+    {SDLK_MAIL, Common::KEYCODE_MAIL},
+    {SDLK_CALCULATOR, Common::KEYCODE_CALCULATOR},
+    {SDLK_CUT, Common::KEYCODE_CUT},
+    {SDLK_COPY, Common::KEYCODE_COPY},
+    {SDLK_PASTE, Common::KEYCODE_PASTE},
+    {SDLK_SELECT, Common::KEYCODE_SELECT},
+    {SDLK_CANCEL, Common::KEYCODE_CANCEL},
+    {SDLK_AC_SEARCH, Common::KEYCODE_AC_SEARCH},
+    {SDLK_AC_HOME, Common::KEYCODE_AC_HOME},
+    {SDLK_AC_BACK, Common::KEYCODE_AC_BACK},
+    {SDLK_AC_FORWARD, Common::KEYCODE_AC_FORWARD},
+    {SDLK_AC_STOP, Common::KEYCODE_AC_STOP},
+    {SDLK_AC_REFRESH, Common::KEYCODE_AC_REFRESH},
+    {SDLK_AC_BOOKMARKS, Common::KEYCODE_AC_BOOKMARKS},
+    {SDLK_AUDIONEXT, Common::KEYCODE_AUDIONEXT},
+    {SDLK_AUDIOPREV, Common::KEYCODE_AUDIOPREV},
+    {SDLK_AUDIOSTOP, Common::KEYCODE_AUDIOSTOP},
+    {SDLK_AUDIOPLAY, Common::KEYCODE_AUDIOPLAYPAUSE}, // SDL's play key toggles
+    {SDLK_AUDIOMUTE, Common::KEYCODE_AUDIOMUTE},
+    {SDLK_AUDIOREWIND, Common::KEYCODE_AUDIOREWIND},
+    {SDLK_AUDIOFASTFORWARD, Common::KEYCODE_AUDIOFASTFORWARD},
+    {kGraveScancodeKey, 176}, // a code without a hardware input
 };
 
 KeyCode SdlEventSource::translateKeyCode(SDL_Keycode key) {
@@ -200,9 +200,8 @@ uint16 SdlEventSource::firstCharacter(const char *text) {
 }
 
 SdlEventSource::SdlEventSource()
-    : _scrollLock(false), _engineRunning(false), _mouseX(0), _mouseY(0), _lastScreenID(0),
-      _graphicsManager(nullptr), _queuedFakeMouseMove(false), _systemFeatureFlag(true), _queuedFakeKeyUp(false),
-      _wheelRepeats(0) {}
+    : _scrollLock(false), _engineRunning(false), _mouseX(0), _mouseY(0), _lastScreenID(0), _graphicsManager(nullptr),
+      _queuedFakeMouseMove(false), _systemFeatureFlag(true), _queuedFakeKeyUp(false), _wheelRepeats(0) {}
 
 SdlEventSource::~SdlEventSource() {}
 
@@ -250,38 +249,38 @@ bool SdlEventSource::pollEvent(Event &event) {
 
 bool SdlEventSource::dispatchSdlEvent(SDL_Event &ev, Event &event) {
 	switch (ev.type) {
-	case SDL_KEYDOWN:
-		return handleKeyDown(ev, event);
-	case SDL_KEYUP:
-		return handleKeyUp(ev, event);
-	case SDL_TEXTINPUT:
-		return handleTextInput(ev, event);
-	case SDL_MOUSEMOTION:
-		return handleMouseMotion(ev, event);
-	case SDL_MOUSEBUTTONDOWN:
-		return handleMouseButtonDown(ev, event);
-	case SDL_MOUSEBUTTONUP:
-		return handleMouseButtonUp(ev, event);
-	case SDL_MOUSEWHEEL:
-		return handleWheel(ev, event);
-	case SDL_SYSWMEVENT:
-		return handleSystemWindowEvent(ev, event);
-	case SDL_WINDOWEVENT:
-		return handleWindowEvent(ev, event);
-	case SDL_QUIT:
-		event.type = Common::EVENT_QUIT;
-		return true;
-	case SDL_CLIPBOARDUPDATE:
-		event.type = Common::EVENT_CLIPBOARD_UPDATE;
-		return true;
-	case SDL_DROPFILE:
-		event.type = Common::EVENT_DROP_FILE;
-		event.path = ev.drop.file ? ev.drop.file : "";
-		SDL_free(ev.drop.file);
-		return true;
-	default:
-		// Joysticks and game controllers are not opened: their events are dropped.
-		return false;
+		case SDL_KEYDOWN:
+			return handleKeyDown(ev, event);
+		case SDL_KEYUP:
+			return handleKeyUp(ev, event);
+		case SDL_TEXTINPUT:
+			return handleTextInput(ev, event);
+		case SDL_MOUSEMOTION:
+			return handleMouseMotion(ev, event);
+		case SDL_MOUSEBUTTONDOWN:
+			return handleMouseButtonDown(ev, event);
+		case SDL_MOUSEBUTTONUP:
+			return handleMouseButtonUp(ev, event);
+		case SDL_MOUSEWHEEL:
+			return handleWheel(ev, event);
+		case SDL_SYSWMEVENT:
+			return handleSystemWindowEvent(ev, event);
+		case SDL_WINDOWEVENT:
+			return handleWindowEvent(ev, event);
+		case SDL_QUIT:
+			event.type = Common::EVENT_QUIT;
+			return true;
+		case SDL_CLIPBOARDUPDATE:
+			event.type = Common::EVENT_CLIPBOARD_UPDATE;
+			return true;
+		case SDL_DROPFILE:
+			event.type = Common::EVENT_DROP_FILE;
+			event.path = ev.drop.file ? ev.drop.file : "";
+			SDL_free(ev.drop.file);
+			return true;
+		default:
+			// Joysticks and game controllers are not opened: their events are dropped.
+			return false;
 	}
 }
 
@@ -384,46 +383,46 @@ bool SdlEventSource::handleMouseMotion(SDL_Event &ev, Event &event) {
 
 bool SdlEventSource::handleMouseButtonDown(SDL_Event &ev, Event &event) {
 	switch (ev.button.button) {
-	case SDL_BUTTON_LEFT:
-		event.type = Common::EVENT_LBUTTONDOWN;
-		break;
-	case SDL_BUTTON_MIDDLE:
-		event.type = Common::EVENT_MBUTTONDOWN;
-		break;
-	case SDL_BUTTON_RIGHT:
-		event.type = Common::EVENT_RBUTTONDOWN;
-		break;
-	case SDL_BUTTON_X1:
-		event.type = Common::EVENT_X1BUTTONDOWN;
-		break;
-	case SDL_BUTTON_X2:
-		event.type = Common::EVENT_X2BUTTONDOWN;
-		break;
-	default:
-		return false;
+		case SDL_BUTTON_LEFT:
+			event.type = Common::EVENT_LBUTTONDOWN;
+			break;
+		case SDL_BUTTON_MIDDLE:
+			event.type = Common::EVENT_MBUTTONDOWN;
+			break;
+		case SDL_BUTTON_RIGHT:
+			event.type = Common::EVENT_RBUTTONDOWN;
+			break;
+		case SDL_BUTTON_X1:
+			event.type = Common::EVENT_X1BUTTONDOWN;
+			break;
+		case SDL_BUTTON_X2:
+			event.type = Common::EVENT_X2BUTTONDOWN;
+			break;
+		default:
+			return false;
 	}
 	return processMouseEvent(event, ev.button.x, ev.button.y);
 }
 
 bool SdlEventSource::handleMouseButtonUp(SDL_Event &ev, Event &event) {
 	switch (ev.button.button) {
-	case SDL_BUTTON_LEFT:
-		event.type = Common::EVENT_LBUTTONUP;
-		break;
-	case SDL_BUTTON_MIDDLE:
-		event.type = Common::EVENT_MBUTTONUP;
-		break;
-	case SDL_BUTTON_RIGHT:
-		event.type = Common::EVENT_RBUTTONUP;
-		break;
-	case SDL_BUTTON_X1:
-		event.type = Common::EVENT_X1BUTTONUP;
-		break;
-	case SDL_BUTTON_X2:
-		event.type = Common::EVENT_X2BUTTONUP;
-		break;
-	default:
-		return false;
+		case SDL_BUTTON_LEFT:
+			event.type = Common::EVENT_LBUTTONUP;
+			break;
+		case SDL_BUTTON_MIDDLE:
+			event.type = Common::EVENT_MBUTTONUP;
+			break;
+		case SDL_BUTTON_RIGHT:
+			event.type = Common::EVENT_RBUTTONUP;
+			break;
+		case SDL_BUTTON_X1:
+			event.type = Common::EVENT_X1BUTTONUP;
+			break;
+		case SDL_BUTTON_X2:
+			event.type = Common::EVENT_X2BUTTONUP;
+			break;
+		default:
+			return false;
 	}
 	return processMouseEvent(event, ev.button.x, ev.button.y);
 }
@@ -455,28 +454,28 @@ bool SdlEventSource::handleWindowEvent(SDL_Event &ev, Event &event) {
 	}
 
 	switch (ev.window.event) {
-	case SDL_WINDOWEVENT_EXPOSED:
-		if (_graphicsManager)
-			_graphicsManager->notifyVideoExpose();
-		return false;
-	case SDL_WINDOWEVENT_SIZE_CHANGED:
-		return handleWindowResize(ev.window.data1, ev.window.data2, event);
-	case SDL_WINDOWEVENT_FOCUS_GAINED:
-		event.type = Common::EVENT_FOCUS_GAINED;
-		if (_engineRunning)
-			SDL_DisableScreenSaver();
-		else
+		case SDL_WINDOWEVENT_EXPOSED:
+			if (_graphicsManager)
+				_graphicsManager->notifyVideoExpose();
+			return false;
+		case SDL_WINDOWEVENT_SIZE_CHANGED:
+			return handleWindowResize(ev.window.data1, ev.window.data2, event);
+		case SDL_WINDOWEVENT_FOCUS_GAINED:
+			event.type = Common::EVENT_FOCUS_GAINED;
+			if (_engineRunning)
+				SDL_DisableScreenSaver();
+			else
+				SDL_EnableScreenSaver();
+			return true;
+		case SDL_WINDOWEVENT_FOCUS_LOST:
+			event.type = Common::EVENT_FOCUS_LOST;
 			SDL_EnableScreenSaver();
-		return true;
-	case SDL_WINDOWEVENT_FOCUS_LOST:
-		event.type = Common::EVENT_FOCUS_LOST;
-		SDL_EnableScreenSaver();
-		return true;
-	case SDL_WINDOWEVENT_CLOSE:
-		event.type = Common::EVENT_QUIT;
-		return true;
-	default:
-		return false;
+			return true;
+		case SDL_WINDOWEVENT_CLOSE:
+			event.type = Common::EVENT_QUIT;
+			return true;
+		default:
+			return false;
 	}
 }
 

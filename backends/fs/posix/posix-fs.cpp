@@ -89,24 +89,24 @@ bool POSIXFilesystemNode::getChildren(AbstractFSList &myList, int mode, bool hid
 
 		struct stat st;
 		switch (dp->d_type) {
-		case DT_DIR:
-		case DT_REG:
-			entry->_isValid = true;
-			entry->_isDirectory = dp->d_type == DT_DIR;
-			break;
-		case DT_LNK:
-			// A link whose target cannot be reached stays, as a file.
-			entry->_isValid = true;
-			entry->_isDirectory = stat(entry->_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-			break;
-		default:
-			if (stat(entry->_path.c_str(), &st) != 0) {
-				delete entry;
-				continue;
-			}
-			entry->_isValid = true;
-			entry->_isDirectory = S_ISDIR(st.st_mode);
-			break;
+			case DT_DIR:
+			case DT_REG:
+				entry->_isValid = true;
+				entry->_isDirectory = dp->d_type == DT_DIR;
+				break;
+			case DT_LNK:
+				// A link whose target cannot be reached stays, as a file.
+				entry->_isValid = true;
+				entry->_isDirectory = stat(entry->_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+				break;
+			default:
+				if (stat(entry->_path.c_str(), &st) != 0) {
+					delete entry;
+					continue;
+				}
+				entry->_isValid = true;
+				entry->_isDirectory = S_ISDIR(st.st_mode);
+				break;
 		}
 
 		if ((mode == kListFilesOnly && entry->_isDirectory) || (mode == kListDirectoriesOnly && !entry->_isDirectory)) {

@@ -13,24 +13,47 @@
 #include <SDL.h>
 
 static const SdlGraphicsHotkey kHotkeys[kSdlGraphicsHotkeyCount] = {
-    {"FULS", _s("Toggle fullscreen"), {"A+RETURN", "A+KP_ENTER"}, kActionToggleFullscreen,
-     OSystem::kFeatureFullscreen, true},
+    {"FULS",
+     _s("Toggle fullscreen"),
+     {"A+RETURN", "A+KP_ENTER"},
+     kActionToggleFullscreen,
+     OSystem::kFeatureFullscreen,
+     true},
     {"CAPT", _s("Toggle mouse capture"), {"C+m", nullptr}, kActionToggleMouseCapture, -1, false},
     {"RSZW", _s("Toggle resizable window"), {"C+r", nullptr}, kActionToggleResizableWindow, -1, false},
     {"SCRS", _s("Save screenshot"), {"A+s", nullptr}, kActionSaveScreenshot, -1, false},
-    {"ASPT", _s("Toggle aspect ratio correction"), {"C+A+a", nullptr}, kActionToggleAspectRatioCorrection,
-     OSystem::kFeatureAspectCorrection, false},
-    {"FILT", _s("Toggle linear filtered scaling"), {"C+A+f", nullptr}, kActionToggleFilteredScaling,
-     OSystem::kFeatureLinearFiltering, false},
-    {"STCH", _s("Cycle through stretch modes"), {"C+A+s", nullptr}, kActionCycleStretchMode,
-     OSystem::kFeatureStretchModes, false},
-    {"SCL+", _s("Increase the scale factor"), {"C+A+PLUS", "C+A+KP_PLUS"}, kActionIncreaseScaleFactor, -1, false},
-    {"SCL-", _s("Decrease the scale factor"), {"C+A+MINUS", "C+A+KP_MINUS"}, kActionDecreaseScaleFactor, -1,
+    {"ASPT",
+     _s("Toggle aspect ratio correction"),
+     {"C+A+a", nullptr},
+     kActionToggleAspectRatioCorrection,
+     OSystem::kFeatureAspectCorrection,
      false},
-    {"FLTN", _s("Switch to the next scaler"), {"C+A+0", nullptr}, kActionNextScaleFilter,
-     OSystem::kFeatureScalerPlugins, false},
-    {"FLTP", _s("Switch to the previous scaler"), {"C+A+9", nullptr}, kActionPreviousScaleFilter,
-     OSystem::kFeatureScalerPlugins, false}};
+    {"FILT",
+     _s("Toggle linear filtered scaling"),
+     {"C+A+f", nullptr},
+     kActionToggleFilteredScaling,
+     OSystem::kFeatureLinearFiltering,
+     false},
+    {"STCH",
+     _s("Cycle through stretch modes"),
+     {"C+A+s", nullptr},
+     kActionCycleStretchMode,
+     OSystem::kFeatureStretchModes,
+     false},
+    {"SCL+", _s("Increase the scale factor"), {"C+A+PLUS", "C+A+KP_PLUS"}, kActionIncreaseScaleFactor, -1, false},
+    {"SCL-", _s("Decrease the scale factor"), {"C+A+MINUS", "C+A+KP_MINUS"}, kActionDecreaseScaleFactor, -1, false},
+    {"FLTN",
+     _s("Switch to the next scaler"),
+     {"C+A+0", nullptr},
+     kActionNextScaleFilter,
+     OSystem::kFeatureScalerPlugins,
+     false},
+    {"FLTP",
+     _s("Switch to the previous scaler"),
+     {"C+A+9", nullptr},
+     kActionPreviousScaleFilter,
+     OSystem::kFeatureScalerPlugins,
+     false}};
 
 const SdlGraphicsHotkey *getSdlGraphicsHotkeys() {
 	return kHotkeys;
@@ -180,8 +203,7 @@ void SdlGraphicsManager::handleResizeImpl(const int, const int) {
 bool SdlGraphicsManager::createOrUpdateWindow(int width, int height, uint32 sdlFlags) {
 	if (!_window)
 		return false;
-	if (!_window->getSDLWindow() || _window->getLastFlags() != sdlFlags || _overlayVisible ||
-	    _allowWindowSizeReset) {
+	if (!_window->getSDLWindow() || _window->getLastFlags() != sdlFlags || _overlayVisible || _allowWindowSizeReset) {
 		if (!(sdlFlags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED))) {
 			width = MAX(width, _hintedWidth);
 			height = MAX(height, _hintedHeight);
@@ -234,36 +256,36 @@ bool SdlGraphicsManager::notifyEvent(const Common::Event &event) {
 	if (event.type != Common::EVENT_CUSTOM_BACKEND_ACTION_START)
 		return false;
 	switch (event.customType) {
-	case kActionToggleFullscreen:
-		if (g_system && g_system->hasFeature(OSystem::kFeatureFullscreen) && canSwitchFullscreen()) {
-			beginGFXTransaction();
-			setFeatureState(OSystem::kFeatureFullscreen, !getFeatureState(OSystem::kFeatureFullscreen));
-			endGFXTransaction();
-			if (getFeatureState(OSystem::kFeatureFullscreen))
-				displayMessageOnOSD(_("Fullscreen mode"));
-			else
-				displayMessageOnOSD(_("Windowed mode"));
-		}
-		return true;
-	case kActionToggleMouseCapture:
-		if (_window)
-			_window->grabMouse(!mouseIsGrabbed());
-		return true;
-	case kActionToggleResizableWindow:
-		if (_window) {
-			bool resizable = false;
-			if (_window->getSDLWindow())
-				resizable = (SDL_GetWindowFlags(_window->getSDLWindow()) & SDL_WINDOW_RESIZABLE) != 0;
-			else
-				resizable = (_window->getLastFlags() & SDL_WINDOW_RESIZABLE) != 0;
-			_window->setResizable(!resizable);
-		}
-		return true;
-	case kActionSaveScreenshot:
-		saveScreenshot();
-		return true;
-	default:
-		return false;
+		case kActionToggleFullscreen:
+			if (g_system && g_system->hasFeature(OSystem::kFeatureFullscreen) && canSwitchFullscreen()) {
+				beginGFXTransaction();
+				setFeatureState(OSystem::kFeatureFullscreen, !getFeatureState(OSystem::kFeatureFullscreen));
+				endGFXTransaction();
+				if (getFeatureState(OSystem::kFeatureFullscreen))
+					displayMessageOnOSD(_("Fullscreen mode"));
+				else
+					displayMessageOnOSD(_("Windowed mode"));
+			}
+			return true;
+		case kActionToggleMouseCapture:
+			if (_window)
+				_window->grabMouse(!mouseIsGrabbed());
+			return true;
+		case kActionToggleResizableWindow:
+			if (_window) {
+				bool resizable = false;
+				if (_window->getSDLWindow())
+					resizable = (SDL_GetWindowFlags(_window->getSDLWindow()) & SDL_WINDOW_RESIZABLE) != 0;
+				else
+					resizable = (_window->getLastFlags() & SDL_WINDOW_RESIZABLE) != 0;
+				_window->setResizable(!resizable);
+			}
+			return true;
+		case kActionSaveScreenshot:
+			saveScreenshot();
+			return true;
+		default:
+			return false;
 	}
 }
 
@@ -280,7 +302,8 @@ Common::String SdlGraphicsManager::nextScreenshotName(const Common::Path &folder
 			domain.setChar('_', i);
 	const Common::String dash = inGame ? "-" : "";
 	for (int n = 0;; ++n) {
-		const Common::String name = Common::String::format("vantrel%s%s-%05d.%s", dash.c_str(), domain.c_str(), n, "bmp");
+		const Common::String name =
+		    Common::String::format("vantrel%s%s-%05d.%s", dash.c_str(), domain.c_str(), n, "bmp");
 		Common::Path candidate = folder;
 		candidate.joinInPlace(name);
 		if (!Common::FSNode(candidate).exists())

@@ -14,14 +14,13 @@
 
 static const OSystem::GraphicsMode kGraphicsModes[] = {{"surfacesdl", "SDL Surface", 0}, {nullptr, nullptr, 0}};
 
-static const OSystem::GraphicsMode kStretchModes[] = {{"center", _s("Center"), kStretchModeCenter},
-                                                      {"pixel-perfect", _s("Pixel-perfect scaling"),
-                                                       kStretchModePixelPerfect},
-                                                      {"fit", _s("Fit to window"), kStretchModeFit},
-                                                      {"stretch", _s("Stretch to window"), kStretchModeStretch},
-                                                      {"fit_force_aspect", _s("Fit to window (4:3)"),
-                                                       kStretchModeFitForceAspect},
-                                                      {nullptr, nullptr, 0}};
+static const OSystem::GraphicsMode kStretchModes[] = {
+    {"center", _s("Center"), kStretchModeCenter},
+    {"pixel-perfect", _s("Pixel-perfect scaling"), kStretchModePixelPerfect},
+    {"fit", _s("Fit to window"), kStretchModeFit},
+    {"stretch", _s("Stretch to window"), kStretchModeStretch},
+    {"fit_force_aspect", _s("Fit to window (4:3)"), kStretchModeFitForceAspect},
+    {nullptr, nullptr, 0}};
 
 namespace {
 
@@ -113,8 +112,8 @@ Graphics::Surface describe(SDL_Surface *s, const Graphics::PixelFormat &format) 
 
 SurfaceSdlGraphicsManager::SurfaceSdlGraphicsManager(SdlEventSource *source, SdlWindow *window)
     : SdlGraphicsManager(source, window), _hwScreen(nullptr), _renderer(nullptr), _screenTexture(nullptr),
-      _screen(nullptr), _tmpscreen(nullptr), _overlayscreen(nullptr), _tmpscreen2(nullptr),
-      _osdMessageSurface(nullptr), _osdIconSurface(nullptr), _mouseOrigSurface(nullptr), _mouseSurface(nullptr),
+      _screen(nullptr), _tmpscreen(nullptr), _overlayscreen(nullptr), _tmpscreen2(nullptr), _osdMessageSurface(nullptr),
+      _osdIconSurface(nullptr), _mouseOrigSurface(nullptr), _mouseSurface(nullptr),
       _screenFormat(Graphics::PixelFormat::createFormatCLUT8()),
       _cursorFormat(Graphics::PixelFormat::createFormatCLUT8()),
       _overlayFormat(Graphics::PixelFormat::createFormatRGB565()), _cursorPaletteDisabled(true),
@@ -170,37 +169,37 @@ SurfaceSdlGraphicsManager::~SurfaceSdlGraphicsManager() {
 bool SurfaceSdlGraphicsManager::hasFeature(OSystem::Feature f) const {
 	// 6 and 7 have no name yet; they are reported as supported all the same.
 	switch ((int)f) {
-	case OSystem::kFeatureFullscreen:
-	case OSystem::kFeatureAspectCorrection:
-	case OSystem::kFeatureLinearFiltering:
-	case OSystem::kFeatureStretchModes:
-	case OSystem::kFeatureCursorPalette:
-	case 6:
-	case 7:
-	case OSystem::kFeatureIconifyWindow:
-	case OSystem::kFeatureVerticalSync:
-	case OSystem::kFeatureScalerPlugins:
-	case OSystem::kFeatureScreenRotation:
-		return true;
-	default:
-		return false;
+		case OSystem::kFeatureFullscreen:
+		case OSystem::kFeatureAspectCorrection:
+		case OSystem::kFeatureLinearFiltering:
+		case OSystem::kFeatureStretchModes:
+		case OSystem::kFeatureCursorPalette:
+		case 6:
+		case 7:
+		case OSystem::kFeatureIconifyWindow:
+		case OSystem::kFeatureVerticalSync:
+		case OSystem::kFeatureScalerPlugins:
+		case OSystem::kFeatureScreenRotation:
+			return true;
+		default:
+			return false;
 	}
 }
 
 bool SurfaceSdlGraphicsManager::getFeatureState(OSystem::Feature f) const {
 	switch (f) {
-	case OSystem::kFeatureFullscreen:
-		return _videoMode.fullscreen;
-	case OSystem::kFeatureAspectCorrection:
-		return _videoMode.aspectRatioCorrection;
-	case OSystem::kFeatureLinearFiltering:
-		return _videoMode.filtering;
-	case OSystem::kFeatureCursorPalette:
-		return !_cursorPaletteDisabled;
-	case OSystem::kFeatureVerticalSync:
-		return _videoMode.vsync;
-	default:
-		return false;
+		case OSystem::kFeatureFullscreen:
+			return _videoMode.fullscreen;
+		case OSystem::kFeatureAspectCorrection:
+			return _videoMode.aspectRatioCorrection;
+		case OSystem::kFeatureLinearFiltering:
+			return _videoMode.filtering;
+		case OSystem::kFeatureCursorPalette:
+			return !_cursorPaletteDisabled;
+		case OSystem::kFeatureVerticalSync:
+			return _videoMode.vsync;
+		default:
+			return false;
 	}
 }
 
@@ -218,35 +217,35 @@ void SurfaceSdlGraphicsManager::setFeatureState(OSystem::Feature f, bool enable)
 		_transactionDetails.needHotswap = true;
 	};
 	switch (f) {
-	case OSystem::kFeatureFullscreen:
-		setHotswapFlag(&VideoState::fullscreen);
-		break;
-	case OSystem::kFeatureAspectCorrection:
-		if (inTransaction)
-			setAspectRatioCorrection(enable);
-		break;
-	case OSystem::kFeatureLinearFiltering:
-		if (!inTransaction || (_oldVideoMode.setup && _oldVideoMode.filtering == enable))
-			return;
-		{
-			Common::StackLock lock(_graphicsMutex);
-			_videoMode.filtering = enable;
-			_transactionDetails.filterChanged = true;
-		}
-		break;
-	case OSystem::kFeatureVerticalSync:
-		setHotswapFlag(&VideoState::vsync);
-		break;
-	case OSystem::kFeatureCursorPalette:
-		_cursorPaletteDisabled = !enable;
-		blitCursor();
-		break;
-	case OSystem::kFeatureIconifyWindow:
-		if (enable && _window && _window->getSDLWindow())
-			SDL_MinimizeWindow(_window->getSDLWindow());
-		break;
-	default:
-		break;
+		case OSystem::kFeatureFullscreen:
+			setHotswapFlag(&VideoState::fullscreen);
+			break;
+		case OSystem::kFeatureAspectCorrection:
+			if (inTransaction)
+				setAspectRatioCorrection(enable);
+			break;
+		case OSystem::kFeatureLinearFiltering:
+			if (!inTransaction || (_oldVideoMode.setup && _oldVideoMode.filtering == enable))
+				return;
+			{
+				Common::StackLock lock(_graphicsMutex);
+				_videoMode.filtering = enable;
+				_transactionDetails.filterChanged = true;
+			}
+			break;
+		case OSystem::kFeatureVerticalSync:
+			setHotswapFlag(&VideoState::vsync);
+			break;
+		case OSystem::kFeatureCursorPalette:
+			_cursorPaletteDisabled = !enable;
+			blitCursor();
+			break;
+		case OSystem::kFeatureIconifyWindow:
+			if (enable && _window && _window->getSDLWindow())
+				SDL_MinimizeWindow(_window->getSDLWindow());
+			break;
+		default:
+			break;
 	}
 }
 
@@ -324,7 +323,7 @@ bool SurfaceSdlGraphicsManager::setScaler(uint mode, int factor) {
 	int newFactor = factor;
 	if (!plugin->supportsFactor((uint)factor))
 		newFactor = plugin->supportsFactor((uint)_videoMode.scaleFactor) ? _videoMode.scaleFactor
-		                                                                  : (int)plugin->getDefaultFactor();
+		                                                                 : (int)plugin->getDefaultFactor();
 	if (_oldVideoMode.setup && _oldVideoMode.scaleFactor != newFactor && newFactor == factor)
 		_transactionDetails.needHotswap = true;
 	_transactionDetails.needUpdatescreen = true;
@@ -541,7 +540,8 @@ bool SurfaceSdlGraphicsManager::loadGFXMode() {
 	}
 
 	const int border = _maxExtraPixels;
-	_tmpscreen = createSurfaceLike(_videoMode.screenWidth + 2 * border, _videoMode.screenHeight + 2 * border, _hwScreen);
+	_tmpscreen =
+	    createSurfaceLike(_videoMode.screenWidth + 2 * border, _videoMode.screenHeight + 2 * border, _hwScreen);
 	if (!_tmpscreen)
 		error("allocating _tmpscreen failed");
 	if (_useOldSrc && _scaler)
@@ -1028,8 +1028,8 @@ void SurfaceSdlGraphicsManager::internUpdateScreen() {
 			const int w = MIN(r.w, width - r.x), h = MIN(r.h, height - r.y);
 			const int dx = r.x * scale, dy = r.y * scale;
 			const int cy = aspect ? real2Aspect(dy) : dy;
-			const byte *srcPtr = (const byte *)srcSurf->pixels + (size_t)(r.y + border) * srcPitch +
-			                     (size_t)(r.x + border) * bpp;
+			const byte *srcPtr =
+			    (const byte *)srcSurf->pixels + (size_t)(r.y + border) * srcPitch + (size_t)(r.x + border) * bpp;
 			byte *dstPtr = (byte *)_hwScreen->pixels + (size_t)cy * dstPitch + (size_t)dx * bpp;
 			_scaler->scale(srcPtr, srcPitch, dstPtr, dstPitch, w, h, r.x, r.y);
 			r.x = dx;
@@ -1037,8 +1037,8 @@ void SurfaceSdlGraphicsManager::internUpdateScreen() {
 			r.w = w * scale;
 			r.h = h * scale;
 			if (aspect)
-				r.h = stretch200To240((uint8 *)_hwScreen->pixels, dstPitch, r.w, r.h, dx, cy, dy,
-				                      _videoMode.filtering, hwFormat);
+				r.h = stretch200To240((uint8 *)_hwScreen->pixels, dstPitch, r.w, r.h, dx, cy, dy, _videoMode.filtering,
+				                      hwFormat);
 		}
 		SDL_UnlockSurface(_hwScreen);
 		SDL_UnlockSurface(srcSurf);
@@ -1471,8 +1471,7 @@ void SurfaceSdlGraphicsManager::displayMessageOnOSD(const Common::U32String &msg
 	Graphics::Surface dst = describe(_osdMessageSurface, convertSDLPixelFormat(_osdMessageSurface->format));
 	const uint32 white = SDL_MapRGB(_osdMessageSurface->format, 255, 255, 255);
 	for (uint i = 0; i < lines.size(); ++i)
-		font->drawString(&dst, lines[i], 0, 7 + (int)i * lineHeight, width, white, Graphics::kTextAlignCenter, 0,
-		                 true);
+		font->drawString(&dst, lines[i], 0, 7 + (int)i * lineHeight, width, white, Graphics::kTextAlignCenter, 0, true);
 	SDL_UnlockSurface(_osdMessageSurface);
 
 	_osdMessageAlpha = 204;
@@ -1555,69 +1554,69 @@ bool SurfaceSdlGraphicsManager::notifyEvent(const Common::Event &event) {
 	if (event.type != Common::EVENT_CUSTOM_BACKEND_ACTION_START)
 		return SdlGraphicsManager::notifyEvent(event);
 	switch (event.customType) {
-	case kActionToggleAspectRatioCorrection: {
-		beginGFXTransaction();
-		setFeatureState(OSystem::kFeatureAspectCorrection, !_videoMode.aspectRatioCorrection);
-		endGFXTransaction();
-		if (_hwScreen) {
-			const Common::U32String text = _videoMode.aspectRatioCorrection ? _("Enabled aspect ratio correction")
-			                                                                 : _("Disabled aspect ratio correction");
-			displayMessageOnOSD(Common::U32String::format("%S\n%d x %d -> %d x %d", text.c_str(),
-			                                              _videoMode.screenWidth, _videoMode.screenHeight,
-			                                              _hwScreen->w, _hwScreen->h));
-		}
-		updateScreen();
-		return true;
-	}
-	case kActionToggleFilteredScaling:
-		beginGFXTransaction();
-		setFeatureState(OSystem::kFeatureLinearFiltering, !_videoMode.filtering);
-		endGFXTransaction();
-		displayMessageOnOSD(_videoMode.filtering ? _("Filtering enabled") : _("Filtering disabled"));
-		_forceRedraw = true;
-		updateScreen();
-		return true;
-	case kActionCycleStretchMode: {
-		int index = 0;
-		for (int i = 0; kStretchModes[i].name; ++i)
-			if (kStretchModes[i].id == _videoMode.stretchMode)
-				index = i + 1;
-		if (!kStretchModes[index].name)
-			index = 0;
-		beginGFXTransaction();
-		setStretchMode(kStretchModes[index].id);
-		endGFXTransaction();
-		displayMessageOnOSD(Common::U32String::format("%S: %S", _("Stretch mode").c_str(),
-		                                              _(kStretchModes[index].description).c_str()));
-		_forceRedraw = true;
-		updateScreen();
-		return true;
-	}
-	case kActionIncreaseScaleFactor:
-	case kActionDecreaseScaleFactor: {
-		if (!_scaler)
+		case kActionToggleAspectRatioCorrection: {
+			beginGFXTransaction();
+			setFeatureState(OSystem::kFeatureAspectCorrection, !_videoMode.aspectRatioCorrection);
+			endGFXTransaction();
+			if (_hwScreen) {
+				const Common::U32String text = _videoMode.aspectRatioCorrection ? _("Enabled aspect ratio correction")
+				                                                                : _("Disabled aspect ratio correction");
+				displayMessageOnOSD(Common::U32String::format("%S\n%d x %d -> %d x %d", text.c_str(),
+				                                              _videoMode.screenWidth, _videoMode.screenHeight,
+				                                              _hwScreen->w, _hwScreen->h));
+			}
+			updateScreen();
 			return true;
-		// Ask a copy, so that the instance in use keeps its factor until the transaction.
-		Scaler *probe = scalerPluginAt(_videoMode.scalerIndex)->createInstance(_scaler->getFormat());
-		probe->setFactor(_scaler->getFactor());
-		const uint factor =
-		    event.customType == kActionIncreaseScaleFactor ? probe->increaseFactor() : probe->decreaseFactor();
-		delete probe;
-		switchScaler(_videoMode.scalerIndex, factor);
-		return true;
-	}
-	case kActionNextScaleFilter:
-	case kActionPreviousScaleFilter: {
-		const uint count = getScalerPlugins().size();
-		uint index = _videoMode.scalerIndex;
-		if (event.customType == kActionNextScaleFilter)
-			index = (index + 1) % count;
-		else
-			index = (index + count - 1) % count;
-		switchScaler(index, _scaler ? _scaler->getFactor() : (uint)_videoMode.scaleFactor);
-		return true;
-	}
-	default:
-		return SdlGraphicsManager::notifyEvent(event);
+		}
+		case kActionToggleFilteredScaling:
+			beginGFXTransaction();
+			setFeatureState(OSystem::kFeatureLinearFiltering, !_videoMode.filtering);
+			endGFXTransaction();
+			displayMessageOnOSD(_videoMode.filtering ? _("Filtering enabled") : _("Filtering disabled"));
+			_forceRedraw = true;
+			updateScreen();
+			return true;
+		case kActionCycleStretchMode: {
+			int index = 0;
+			for (int i = 0; kStretchModes[i].name; ++i)
+				if (kStretchModes[i].id == _videoMode.stretchMode)
+					index = i + 1;
+			if (!kStretchModes[index].name)
+				index = 0;
+			beginGFXTransaction();
+			setStretchMode(kStretchModes[index].id);
+			endGFXTransaction();
+			displayMessageOnOSD(Common::U32String::format("%S: %S", _("Stretch mode").c_str(),
+			                                              _(kStretchModes[index].description).c_str()));
+			_forceRedraw = true;
+			updateScreen();
+			return true;
+		}
+		case kActionIncreaseScaleFactor:
+		case kActionDecreaseScaleFactor: {
+			if (!_scaler)
+				return true;
+			// Ask a copy, so that the instance in use keeps its factor until the transaction.
+			Scaler *probe = scalerPluginAt(_videoMode.scalerIndex)->createInstance(_scaler->getFormat());
+			probe->setFactor(_scaler->getFactor());
+			const uint factor =
+			    event.customType == kActionIncreaseScaleFactor ? probe->increaseFactor() : probe->decreaseFactor();
+			delete probe;
+			switchScaler(_videoMode.scalerIndex, factor);
+			return true;
+		}
+		case kActionNextScaleFilter:
+		case kActionPreviousScaleFilter: {
+			const uint count = getScalerPlugins().size();
+			uint index = _videoMode.scalerIndex;
+			if (event.customType == kActionNextScaleFilter)
+				index = (index + 1) % count;
+			else
+				index = (index + count - 1) % count;
+			switchScaler(index, _scaler ? _scaler->getFactor() : (uint)_videoMode.scaleFactor);
+			return true;
+		}
+		default:
+			return SdlGraphicsManager::notifyEvent(event);
 	}
 }

@@ -85,8 +85,7 @@ uint32 *decodeXpmIcon(const char *const *xpm, int lineCount, int &width, int &he
 
 SdlWindow::SdlWindow()
     : _resizable(true), _inputGrabState(false), _inputLockState(false), _window(nullptr), _lastFlags(0),
-      _lastX(SDL_WINDOWPOS_UNDEFINED), _lastY(SDL_WINDOWPOS_UNDEFINED), _windowCaption("Vantrel"),
-      _listener(nullptr) {
+      _lastX(SDL_WINDOWPOS_UNDEFINED), _lastY(SDL_WINDOWPOS_UNDEFINED), _windowCaption("Vantrel"), _listener(nullptr) {
 	_grabRect.x = _grabRect.y = _grabRect.w = _grabRect.h = 0;
 }
 

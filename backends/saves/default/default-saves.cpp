@@ -40,7 +40,8 @@ void DefaultSaveFileManager::checkPath(const Common::FSNode &dir) {
 	const Common::String path = dir.getPath().toString('/');
 	if (dir.exists()) {
 		if (!dir.isDirectory())
-			setError(Common::kPathNotDirectory, Common::String::format("The savepath '%s' is not a directory", path.c_str()));
+			setError(Common::kPathNotDirectory,
+			         Common::String::format("The savepath '%s' is not a directory", path.c_str()));
 	} else if (!dir.createDirectory()) {
 		setError(Common::kPathDoesNotExist, Common::String::format("Failed to create directory '%s'", path.c_str()));
 	}
@@ -163,7 +164,8 @@ Common::OutSaveFile *DefaultSaveFileManager::openForSaving(const Common::String 
 
 	// A name that differs only in case from a saved one overwrites it under its own name.
 	SaveFileCache::const_iterator cached = _nameCache.find(filename);
-	const Common::FSNode fileNode = cached != _nameCache.end() ? cached->_value : Common::FSNode(savePath).getChild(filename);
+	const Common::FSNode fileNode =
+	    cached != _nameCache.end() ? cached->_value : Common::FSNode(savePath).getChild(filename);
 
 	// Written beside the old save and renamed over it when complete, so a failed write
 	// keeps the old save.
@@ -172,7 +174,7 @@ Common::OutSaveFile *DefaultSaveFileManager::openForSaving(const Common::String 
 	if (!stream) {
 		const int cause = errno;
 		setError(cause == EACCES || cause == EPERM || cause == EROFS ? Common::kWritePermissionDenied
-		                                                            : Common::kCreatingFileFailed,
+		                                                             : Common::kCreatingFileFailed,
 		         Common::String::format("Failed to create savefile '%s': %s", filename.c_str(),
 		                                cause ? strerror(cause) : "unknown cause"));
 		return nullptr;
@@ -215,7 +217,8 @@ bool DefaultSaveFileManager::renameSavefile(const Common::String &oldName, const
 		if (getError().getCode() != Common::kNoError)
 			return false;
 		if (!_nameCache.contains(oldName)) {
-			setError(Common::kPathDoesNotExist, Common::String::format("Savefile '%s' does not exist", oldName.c_str()));
+			setError(Common::kPathDoesNotExist,
+			         Common::String::format("Savefile '%s' does not exist", oldName.c_str()));
 			return false;
 		}
 		return true;
@@ -225,8 +228,7 @@ bool DefaultSaveFileManager::renameSavefile(const Common::String &oldName, const
 	return removeSavefile(oldName);
 }
 
-bool DefaultSaveFileManager::copySavefile(const Common::String &oldName, const Common::String &newName,
-                                          bool compress) {
+bool DefaultSaveFileManager::copySavefile(const Common::String &oldName, const Common::String &newName, bool compress) {
 	Common::InSaveFile *in = openForLoading(oldName);
 	if (!in)
 		return false;

@@ -7,12 +7,13 @@ struct TimerSlot {
 	Common::TimerManager::TimerProc callback;
 	void *refCon;
 	Common::String id;
-	int32 interval;          // microseconds, above 0
-	uint32 nextFireTime;     // milliseconds of getMillis
+	int32 interval;           // microseconds, above 0
+	uint32 nextFireTime;      // milliseconds of getMillis
 	uint32 nextFireTimeMicro; // microseconds owed beyond nextFireTime
 	TimerSlot *next;
 
-	TimerSlot() : callback(nullptr), refCon(nullptr), interval(0), nextFireTime(0), nextFireTimeMicro(0), next(nullptr) {}
+	TimerSlot()
+	    : callback(nullptr), refCon(nullptr), interval(0), nextFireTime(0), nextFireTimeMicro(0), next(nullptr) {}
 };
 
 namespace {

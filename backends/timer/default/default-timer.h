@@ -29,7 +29,8 @@ protected:
 	void runDue(uint32 now);
 
 private:
-	typedef Common::HashMap<Common::String, TimerProc, Common::IgnoreCase_Hash, Common::IgnoreCase_EqualTo> TimerSlotMap;
+	typedef Common::HashMap<Common::String, TimerProc, Common::IgnoreCase_Hash, Common::IgnoreCase_EqualTo>
+	    TimerSlotMap;
 
 	// The clock; kept, since the handler may run while the system object is torn down.
 	OSystem *_system;

@@ -112,7 +112,7 @@ size_t SDParser::autolinkWww(size_t *rewind_p, SDDataBuffer *link, const uint8 *
 }
 
 size_t SDParser::autolinkEmail(size_t *rewind_p, SDDataBuffer *link, const uint8 *data, size_t max_rewind,
-                            size_t size) {
+                               size_t size) {
 	size_t link_end, rewind;
 	int nb = 0, np = 0;
 

@@ -397,8 +397,7 @@ size_t SDParser::parseParagraph(R *rndr, SDDataBuffer *ob, uint8 *data, size_t s
 		if ((level = isHeaderline(data + i, size - i)) != 0)
 			break;
 
-		if (isAtxHeader(rndr, data + i, size - i) || isHrule(data + i, size - i) ||
-		    prefixQuote(data + i, size - i)) {
+		if (isAtxHeader(rndr, data + i, size - i) || isHrule(data + i, size - i) || prefixQuote(data + i, size - i)) {
 			end = i;
 			break;
 		}
@@ -595,8 +594,7 @@ size_t SDParser::parseListitem(R *rndr, SDDataBuffer *ob, uint8 *data, size_t si
 		}
 
 		// checking for ul/ol switch
-		if (in_empty &&
-		    (((*flags & kSDListOrdered) && has_next_uli) || (!(*flags & kSDListOrdered) && has_next_oli))) {
+		if (in_empty && (((*flags & kSDListOrdered) && has_next_uli) || (!(*flags & kSDListOrdered) && has_next_oli))) {
 			*flags |= kSDListItemEnd;
 			break; // the following item must have the same type
 		}
@@ -824,7 +822,7 @@ size_t SDParser::parseHtmlblock(R *rndr, SDDataBuffer *ob, uint8 *data, size_t s
 }
 
 void SDParser::parseTableRow(R *rndr, SDDataBuffer *ob, const uint8 *data, size_t size, size_t columns,
-                          const int *col_data, int header_flag, size_t *cellBudget) {
+                             const int *col_data, int header_flag, size_t *cellBudget) {
 	size_t i = 0, col;
 
 	if (!rndr->_cb.table_cell || !rndr->_cb.table_row)
@@ -869,7 +867,7 @@ void SDParser::parseTableRow(R *rndr, SDDataBuffer *ob, const uint8 *data, size_
 }
 
 size_t SDParser::parseTableHeader(R *rndr, SDDataBuffer *ob, const uint8 *data, size_t size, size_t *columns,
-                               Array<int> &column_data, size_t *cellBudget) {
+                                  Array<int> &column_data, size_t *cellBudget) {
 	size_t i = 0, col, header_end, under_end;
 	long pipes = 0;
 
@@ -968,8 +966,7 @@ size_t SDParser::parseTable(R *rndr, SDDataBuffer *ob, uint8 *data, size_t size)
 				break;
 			}
 
-			parseTableRow(rndr, body_work, data + row_start, i - row_start, columns, col_data.begin(), 0,
-			              &cellBudget);
+			parseTableRow(rndr, body_work, data + row_start, i - row_start, columns, col_data.begin(), 0, &cellBudget);
 			i++;
 		}
 
@@ -1001,8 +998,7 @@ void SDParser::parseBlock(R *rndr, SDDataBuffer *ob, uint8 *data, size_t size) {
 
 		if (isAtxHeader(rndr, txt_data, end))
 			beg += parseAtxheader(rndr, ob, txt_data, end);
-		else if (data[beg] == '<' && rndr->_cb.blockhtml &&
-		         (i = parseHtmlblock(rndr, ob, txt_data, end, true)) != 0)
+		else if (data[beg] == '<' && rndr->_cb.blockhtml && (i = parseHtmlblock(rndr, ob, txt_data, end, true)) != 0)
 			beg += i;
 		else if ((i = isEmpty(txt_data, end)) != 0)
 			beg += i;

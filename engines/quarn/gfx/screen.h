@@ -10,12 +10,7 @@ namespace Quarn {
 
 class QuarnEngine;
 
-enum VirtScreenNumber {
-	kMainVirtScreen = 0,
-	kTextVirtScreen = 1,
-	kVerbVirtScreen = 2,
-	kBannerVirtScreen = 3
-};
+enum VirtScreenNumber { kMainVirtScreen = 0, kTextVirtScreen = 1, kVerbVirtScreen = 2, kBannerVirtScreen = 3 };
 
 struct VirtScreen {
 	int16 w = 0, h = 0;

@@ -4,8 +4,7 @@
 
 namespace Quarn {
 
-MacGui::MacGui(QuarnEngine *vm, const Common::Path &resourceFile) : _vm(vm), _resourceFile(resourceFile) {
-}
+MacGui::MacGui(QuarnEngine *vm, const Common::Path &resourceFile) : _vm(vm), _resourceFile(resourceFile) {}
 
 bool MacGui::initialize() {
 	_vm->_callLog.record("macgui.initialize");

@@ -4,7 +4,8 @@
 
 namespace Quarn {
 
-Sound::Sound(QuarnEngine *vm, Audio::Mixer *mixer, bool useCDPlayer) : _vm(vm), _mixer(mixer), _useCDPlayer(useCDPlayer) {
+Sound::Sound(QuarnEngine *vm, Audio::Mixer *mixer, bool useCDPlayer)
+    : _vm(vm), _mixer(mixer), _useCDPlayer(useCDPlayer) {
 	_vm->_callLog.record("sound.create");
 }
 
@@ -32,8 +33,7 @@ void Sound::pauseSounds(bool pause) {
 	_vm->_callLog.record(pause ? "sound.pause" : "sound.resume");
 }
 
-SoundHE::SoundHE(QuarnEngine *vm, Audio::Mixer *mixer, Common::Mutex * /*resourceMutex*/) : Sound(vm, mixer, false) {
-}
+SoundHE::SoundHE(QuarnEngine *vm, Audio::Mixer *mixer, Common::Mutex * /*resourceMutex*/) : Sound(vm, mixer, false) {}
 
 void SoundHE::feedMixer() {
 	_vm->_callLog.record("soundHE.frame");

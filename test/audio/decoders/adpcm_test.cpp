@@ -76,10 +76,10 @@ TEST(MicrosoftADPCM, DecodeArithmetic) {
 		byte code;
 		int16 sample, delta;
 	} cases[] = {
-	    {{1, 16, 512, -256, 100, 50}, 3, 198, 16},       // 230 × 16 / 256 = 14, raised to 16
-	    {{4, 16, 240, 0, -1, 0}, 0, 0, 16},              // the division rounds toward zero
-	    {{0, 32767, 256, 0, 0, 0}, 8, -32768, 32765},    // 768 × 32767 >> 8 wraps in 16 bits
-	    {{0, 32767, 256, 0, 0, 0}, 4, 32767, 16},        // wraps negative, raised to 16
+	    {{1, 16, 512, -256, 100, 50}, 3, 198, 16},    // 230 × 16 / 256 = 14, raised to 16
+	    {{4, 16, 240, 0, -1, 0}, 0, 0, 16},           // the division rounds toward zero
+	    {{0, 32767, 256, 0, 0, 0}, 8, -32768, 32765}, // 768 × 32767 >> 8 wraps in 16 bits
+	    {{0, 32767, 256, 0, 0, 0}, 4, 32767, 16},     // wraps negative, raised to 16
 	};
 	for (const auto &c : cases) {
 		C ch = c.before;
@@ -181,9 +181,9 @@ Bytes xaGroup() {
 
 TEST(XAADPCM, FiltersAndShifts) {
 	Bytes g = xaGroup();
-	g[4 + 0] = 0x0C; // unit 0: filter 0, shift 12: the nibble itself
-	g[4 + 1] = 0x00; // unit 1: filter 0, shift 0: nibble × 4096
-	g[4 + 2] = 0x10; // unit 2: filter 1, shift 0
+	g[4 + 0] = 0x0C;  // unit 0: filter 0, shift 12: the nibble itself
+	g[4 + 1] = 0x00;  // unit 1: filter 0, shift 0: nibble × 4096
+	g[4 + 2] = 0x10;  // unit 2: filter 1, shift 0
 	g[16 + 0] = 0x17; // row 0: unit 0 gets 7, unit 1 gets 1
 	g[16 + 4] = 0x08; // row 1: unit 0 gets -8
 	g[16 + 4 * 27] = 0x00;
@@ -245,10 +245,10 @@ TEST(DK3ADPCM, BlockArithmetic) {
 		int blockAlign, blocks;
 		size_t samples;
 	} cases[] = {
-	    {1024, 1, 2688},   // 1008 data bytes: 672 nibble groups, 1344 frames
-	    {47, 2, 2 * 80},   // 31 data bytes: the last one is skipped
-	    {48, 2, 2 * 84},   // 32 data bytes: the last high nibble is dropped
-	    {17, 3, 0},        // 1 data byte holds no group
+	    {1024, 1, 2688}, // 1008 data bytes: 672 nibble groups, 1344 frames
+	    {47, 2, 2 * 80}, // 31 data bytes: the last one is skipped
+	    {48, 2, 2 * 84}, // 32 data bytes: the last high nibble is dropped
+	    {17, 3, 0},      // 1 data byte holds no group
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.blockAlign);
@@ -309,10 +309,9 @@ const struct {
 	int channels;
 	uint32 blockAlign;
 } kEveryEncoding[] = {
-    {Audio::kADPCMOki, 1, 0},    {Audio::kADPCMMSIma, 2, 256}, {Audio::kADPCMMS, 2, 256},
-    {Audio::kADPCMDVI, 2, 0},    {Audio::kADPCMApple, 2, 34},  {Audio::kADPCMDK3, 2, 100},
-    {Audio::kADPCMXA, 2, 0},     {Audio::kADPCM4XM, 2, 0},     {Audio::kADPCMMSIma, 1, 36},
-    {Audio::kADPCMMS, 1, 64},    {Audio::kADPCMApple, 1, 34},
+    {Audio::kADPCMOki, 1, 0},    {Audio::kADPCMMSIma, 2, 256}, {Audio::kADPCMMS, 2, 256},   {Audio::kADPCMDVI, 2, 0},
+    {Audio::kADPCMApple, 2, 34}, {Audio::kADPCMDK3, 2, 100},   {Audio::kADPCMXA, 2, 0},     {Audio::kADPCM4XM, 2, 0},
+    {Audio::kADPCMMSIma, 1, 36}, {Audio::kADPCMMS, 1, 64},     {Audio::kADPCMApple, 1, 34},
 };
 
 // Random bytes that every encoding plays, the 4X header's step indexes made valid.
@@ -365,7 +364,8 @@ TEST(ADPCMFactory, RefusesWhatTheDecodersCannotTake) {
 	    {2, 3, 8000, 256, "unsupported number of channels (type 2, rate 8000, 3 channels, blockAlign 256)"},
 	    {5, 1, 8000, 256, "unsupported number of channels (type 5, rate 8000, 1 channels, blockAlign 256)"},
 	    {1, 1, 0, 256, "sample rate out of range (type 1, rate 0, 1 channels, blockAlign 256)"},
-	    {1, 1, 8000, 0, "MSIma_ADPCMStream(): blockAlign isn't specified (type 1, rate 8000, 1 channels, blockAlign 0)"},
+	    {1, 1, 8000, 0,
+	     "MSIma_ADPCMStream(): blockAlign isn't specified (type 1, rate 8000, 1 channels, blockAlign 0)"},
 	    {1, 2, 8000, 36, "MSIma_ADPCMStream(): invalid blockAlign (type 1, rate 8000, 2 channels, blockAlign 36)"},
 	    {2, 1, 8000, 0,
 	     "MS_ADPCMStream(): blockAlign isn't specified for MS ADPCM (type 2, rate 8000, 1 channels, blockAlign 0)"},

@@ -59,9 +59,9 @@ TEST(ToolFixtures, G711ExpansionOfEveryCode) {
 TEST(ToolFixtures, VocFromSoxAndFfmpeg) {
 	for (const char *name : {"voc_sox", "voc_ffmpeg"}) {
 		SCOPED_TRACE(name);
-		std::unique_ptr<SeekableAudioStream> s(Audio::makeVOCStream(
-		    source(TestSupport::fixtureBytes(std::string("audio/decoders/") + name + ".voc")), Audio::kRawUnsigned,
-		    DisposeAfterUse::YES));
+		std::unique_ptr<SeekableAudioStream> s(
+		    Audio::makeVOCStream(source(TestSupport::fixtureBytes(std::string("audio/decoders/") + name + ".voc")),
+		                         Audio::kRawUnsigned, DisposeAfterUse::YES));
 		ASSERT_TRUE(s);
 		EXPECT_EQ(s->getRate(), 8000);
 		const std::vector<int16_t> ref = fixtureSamples(std::string(name) + ".s16");
@@ -71,7 +71,8 @@ TEST(ToolFixtures, VocFromSoxAndFfmpeg) {
 }
 
 TEST(ToolFixtures, MicrosoftADPCMOnWholeBlocks) {
-	for (const char *name : {"msadpcm_sox_mono", "msadpcm_sox_stereo", "msadpcm_ffmpeg_mono", "msadpcm_ffmpeg_stereo"}) {
+	for (const char *name :
+	     {"msadpcm_sox_mono", "msadpcm_sox_stereo", "msadpcm_ffmpeg_mono", "msadpcm_ffmpeg_stereo"}) {
 		SCOPED_TRACE(name);
 		const WavFormat f = wavFormat(std::string(name) + ".wav");
 		const int ch = (f.flags & Audio::kRawStereo) ? 2 : 1;
@@ -95,7 +96,8 @@ TEST(ToolFixtures, MicrosoftADPCMOnWholeBlocks) {
 const double kImaMinSnr = 30.0;
 
 TEST(ToolFixtures, MicrosoftIMAAgainstFfmpeg) {
-	for (const char *name : {"imaadpcm_sox_mono", "imaadpcm_sox_stereo", "imaadpcm_ffmpeg_mono", "imaadpcm_ffmpeg_stereo"}) {
+	for (const char *name :
+	     {"imaadpcm_sox_mono", "imaadpcm_sox_stereo", "imaadpcm_ffmpeg_mono", "imaadpcm_ffmpeg_stereo"}) {
 		SCOPED_TRACE(name);
 		const WavFormat f = wavFormat(std::string(name) + ".wav");
 		const int ch = (f.flags & Audio::kRawStereo) ? 2 : 1;
@@ -132,8 +134,8 @@ TEST(ToolFixtures, AppleIMA4AgainstFfmpeg) {
 		const std::string name = ch == 1 ? "ima4_mono" : "ima4_stereo";
 		SCOPED_TRACE(name);
 		const std::string packets = TestSupport::fixtureBytes("audio/decoders/" + name + ".raw");
-		std::unique_ptr<SeekableAudioStream> s(Audio::makeADPCMStream(source(packets), DisposeAfterUse::YES, 0,
-		                                                              Audio::kADPCMApple, 8000, ch, 34));
+		std::unique_ptr<SeekableAudioStream> s(
+		    Audio::makeADPCMStream(source(packets), DisposeAfterUse::YES, 0, Audio::kADPCMApple, 8000, ch, 34));
 		ASSERT_TRUE(s);
 		const std::vector<int16_t> ours = readAll(*s, 2 * 50), ref = fixtureSamples(name + ".s16");
 		EXPECT_EQ(ours.size(), packets.size() / 34 * 64);
@@ -154,9 +156,9 @@ TEST(ToolFixtures, OkiAndDviFromSox) {
 	} cases[] = {{"oki.vox", "oki.s16", Audio::kADPCMOki}, {"dvi.ima", "dvi.s16", Audio::kADPCMDVI}};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.data);
-		std::unique_ptr<SeekableAudioStream> s(Audio::makeADPCMStream(
-		    source(TestSupport::fixtureBytes(std::string("audio/decoders/") + c.data)), DisposeAfterUse::YES, 0, c.type,
-		    8000, 1, 0));
+		std::unique_ptr<SeekableAudioStream> s(
+		    Audio::makeADPCMStream(source(TestSupport::fixtureBytes(std::string("audio/decoders/") + c.data)),
+		                           DisposeAfterUse::YES, 0, c.type, 8000, 1, 0));
 		ASSERT_TRUE(s);
 		EXPECT_EQ(readAll(*s, 77), fixtureSamples(c.ref));
 	}

@@ -49,8 +49,18 @@ void sound(Bytes &out, uint8_t tc, size_t n, uint8_t v = 0x80) {
 }
 
 void sound9(Bytes &out, uint32 rate, size_t n, uint8_t bits = 8, uint8_t channels = 1) {
-	Bytes p = {(uint8_t)rate, (uint8_t)(rate >> 8), (uint8_t)(rate >> 16), (uint8_t)(rate >> 24), bits, channels, 0, 0,
-	           0, 0, 0, 0};
+	Bytes p = {(uint8_t)rate,
+	           (uint8_t)(rate >> 8),
+	           (uint8_t)(rate >> 16),
+	           (uint8_t)(rate >> 24),
+	           bits,
+	           channels,
+	           0,
+	           0,
+	           0,
+	           0,
+	           0,
+	           0};
 	p.insert(p.end(), n, 0x80);
 	block(out, 9, p);
 }
@@ -62,8 +72,8 @@ std::unique_ptr<SeekableAudioStream> voc(const Bytes &file, byte flags = Audio::
 TEST(Voc, TimeConstants) {
 	const struct {
 		int tc, rate;
-	} cases[] = {{0xA5, 11025}, {0xA6, 11025}, {0xD2, 22050}, {0xD3, 22050}, {0x9C, 10000},
-	             {0x83, 8000},  {0x00, 3906},  {0xFF, 1000000}};
+	} cases[] = {{0xA5, 11025}, {0xA6, 11025}, {0xD2, 22050}, {0xD3, 22050},
+	             {0x9C, 10000}, {0x83, 8000},  {0x00, 3906},  {0xFF, 1000000}};
 	for (const auto &c : cases)
 		EXPECT_EQ(Audio::getSampleRateFromVOCRate(c.tc), c.rate) << c.tc;
 
@@ -81,8 +91,11 @@ TEST(Voc, Headers) {
 	const struct {
 		uint16 version, check;
 		bool ok;
-	} cases[] = {{0x010A, 0x1129, true}, {0x0114, 0x111F, true}, {0x0100, 0x1133, true},
-	             {0x0113, 0x1120, false}, {0x010A, 0x1128, false}};
+	} cases[] = {{0x010A, 0x1129, true},
+	             {0x0114, 0x111F, true},
+	             {0x0100, 0x1133, true},
+	             {0x0113, 0x1120, false},
+	             {0x010A, 0x1128, false}};
 	for (const auto &c : cases) {
 		Bytes f = header(c.version, c.check);
 		sound(f, 0x83, 4);
@@ -114,21 +127,45 @@ TEST(Voc, RefusedChains) {
 		Bytes file;
 		const char *warning;
 	} cases[] = {
-	    {chain([](Bytes &f) { block(f, 8, {0x00, 0x9C, 0, 0}); sound9(f, 10000, 4); }), "VOC file contains unused block 8"},
-	    {chain([](Bytes &f) { block(f, 8, {0x00, 0x9C, 0, 0}); block(f, 4, {0}); sound(f, 0x9C, 4); }),
+	    {chain([](Bytes &f) {
+		     block(f, 8, {0x00, 0x9C, 0, 0});
+		     sound9(f, 10000, 4);
+	     }),
 	     "VOC file contains unused block 8"},
-	    {chain([](Bytes &f) { sound(f, 0xA5, 4); sound(f, 0xD2, 4); }),
+	    {chain([](Bytes &f) {
+		     block(f, 8, {0x00, 0x9C, 0, 0});
+		     block(f, 4, {0});
+		     sound(f, 0x9C, 4);
+	     }),
+	     "VOC file contains unused block 8"},
+	    {chain([](Bytes &f) {
+		     sound(f, 0xA5, 4);
+		     sound(f, 0xD2, 4);
+	     }),
 	     "VOC file contains chunks with different sample rates (22050 != 11025)"},
 	    {chain([](Bytes &f) { block(f, 1, {0x83}); }), "Invalid sound data block length 1 in VOC file"},
-	    {chain([](Bytes &f) { block(f, 1, {0x83, 4, 0}); }), "Unhandled codec 4 in VOC file"},
+	    {chain([](Bytes &f) {
+		     block(f, 1, {0x83, 4, 0});
+	     }),
+	     "Unhandled codec 4 in VOC file"},
 	    {chain([](Bytes &f) { sound9(f, 8000, 4, 16); }), "Unhandled bits per sample 16 in VOC file"},
 	    {chain([](Bytes &f) { sound9(f, 8000, 4, 8, 2); }), "Unhandled channel count 2 in VOC file"},
 	    {chain([](Bytes &f) { sound9(f, 0, 4); }), "Unhandled sample rate 0 in VOC file"},
 	    {chain([](Bytes &f) { sound9(f, 4000000000u, 4); }), "Unhandled sample rate 4000000000 in VOC file"},
-	    {chain([](Bytes &f) { block(f, 8, {0xFF, 0xFF, 0, 0}); sound(f, 0, 4); }),
+	    {chain([](Bytes &f) {
+		     block(f, 8, {0xFF, 0xFF, 0, 0});
+		     sound(f, 0, 4);
+	     }),
 	     "Unhandled sample rate 256000000 in VOC file"},
-	    {chain([](Bytes &f) { block(f, 3, {1, 2}); }), "Invalid silence block length 2 in VOC file"},
-	    {chain([](Bytes &f) { f.push_back(1); f.push_back(5); }), "VocStream::preProcess: Reading failed"},
+	    {chain([](Bytes &f) {
+		     block(f, 3, {1, 2});
+	     }),
+	     "Invalid silence block length 2 in VOC file"},
+	    {chain([](Bytes &f) {
+		     f.push_back(1);
+		     f.push_back(5);
+	     }),
+	     "VocStream::preProcess: Reading failed"},
 	};
 	for (const auto &c : cases) {
 		TestSupport::LogCapture log;
@@ -140,8 +177,8 @@ TEST(Voc, RefusedChains) {
 TEST(Voc, BlockLengthsAndPassedOverBlocks) {
 	TestSupport::LogCapture log;
 	Bytes f = header();
-	block(f, 2, {0x80, 0x80}); // continuation before any sound: warned and skipped
-	sound(f, 0x83, 1000);      // length 1002
+	block(f, 2, {0x80, 0x80});  // continuation before any sound: warned and skipped
+	sound(f, 0x83, 1000);       // length 1002
 	block(f, 3, {99, 0, 0x83}); // 100 silent samples, never played
 	sound9(f, 8000, 1000);      // length 1012
 	block(f, 6, {3, 0});

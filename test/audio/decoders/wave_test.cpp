@@ -115,13 +115,13 @@ TEST(WaveReader, ChunkWalk) {
 	     "getWavInfo: unsupported bitsPerSample 12"},
 	    {"65281 channels of 65535 bits", file({{"fmt ", fmt(6, 65281, 8000, 65535, 1)}, {"data", data}}), false,
 	     "getWavInfo: unsupported bitsPerSample 65535"},
-	    {"MP3", file({{"fmt ", fmt(85, 1, 8000, 16)}, {"data", data}}), false, "getWavInfo: unsupported format (type 85)"},
+	    {"MP3", file({{"fmt ", fmt(85, 1, 8000, 16)}, {"data", data}}), false,
+	     "getWavInfo: unsupported format (type 85)"},
 	    {"rate 0", file({{"fmt ", fmt(1, 1, 0, 16)}, {"data", data}}), false, "getWavInfo: unsupported sample rate 0"},
 	    {"no data", file({{"fmt ", pcm}, {"LIST", {1, 2}}}), false, "getWavInfo: Can't find 'data' chunk"},
 	    {"not RIFF", {'R', 'I', 'F', 'X', 0, 0, 0, 0}, false, "getWavInfo: No 'RIFF' header"},
 	    {"not WAVE", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '}, false, "getWavInfo: No 'WAVE' header"},
-	    {"truncated in fmt", head(file({{"fmt ", pcm}}), 24), false,
-	     "getWavInfo: 'fmt' header is truncated"},
+	    {"truncated in fmt", head(file({{"fmt ", pcm}}), 24), false, "getWavInfo: 'fmt' header is truncated"},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -184,20 +184,23 @@ TEST(WaveReader, DamagedSizesEndTheWalk) {
 		const char *name;
 		Bytes chunks;
 	} cases[] = {
-	    {"a chunk of 2 GiB after fmt", [] {
+	    {"a chunk of 2 GiB after fmt",
+	     [] {
 		     Bytes c;
 		     chunk(c, "fmt ", fmt(1, 1, 8000, 8));
 		     chunk(c, "LIST", {}, 0x80000000u);
 		     chunk(c, "data", {1});
 		     return c;
 	     }()},
-	    {"a chunk that runs past the file", [] {
+	    {"a chunk that runs past the file",
+	     [] {
 		     Bytes c;
 		     chunk(c, "fmt ", fmt(1, 1, 8000, 8));
 		     chunk(c, "LIST", {}, 0x7FFFFFF0u);
 		     return c;
 	     }()},
-	    {"a JUNK chunk of 4 GiB - 1", [] {
+	    {"a JUNK chunk of 4 GiB - 1",
+	     [] {
 		     Bytes c;
 		     chunk(c, "JUNK", {}, 0xFFFFFFFFu);
 		     chunk(c, "fmt ", fmt(1, 1, 8000, 8));

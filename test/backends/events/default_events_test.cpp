@@ -1,11 +1,11 @@
 #include "backends/events/default/default-events.h"
 
+#include "../event_feed.h"
 #include "backends/events/default/virtual-mouse.h"
 #include "backends/keymapper/keymap.h"
 #include "backends/keymapper/keymapper.h"
 #include "common/config-manager.h"
 #include "engines/running-engine.h"
-#include "../event_feed.h"
 #include "support/log_capture.h"
 
 #include <gmock/gmock.h>
@@ -76,7 +76,9 @@ struct ScriptedConfirmation : ExitConfirmation {
 struct FeatureSystem : TestSupport::TestSystem {
 	std::vector<int> features;
 	bool keyboardShown = false;
-	bool hasFeature(Feature f) override { return std::find(features.begin(), features.end(), (int)f) != features.end(); }
+	bool hasFeature(Feature f) override {
+		return std::find(features.begin(), features.end(), (int)f) != features.end();
+	}
 	void setFeatureState(Feature f, bool enable) override {
 		if (f == kFeatureVirtualKeyboard)
 			keyboardShown = enable;
@@ -194,8 +196,9 @@ TEST_F(DefaultEventManagerTest, QuitBecomesReturnToLauncherWhereTheGameAllowsIt)
 	EXPECT_THAT(types(poll({key(EVENT_KEYDOWN, KEYCODE_q, KBD_CTRL)})), ElementsAre(EVENT_RETURN_TO_LAUNCHER));
 	EXPECT_TRUE(manager->shouldReturnToLauncher());
 	EXPECT_FALSE(manager->shouldQuit());
-	EXPECT_THAT(confirmation.asked,
-	            ElementsAre("Do you really want to return to the Launcher?\nAny unsaved progress will be lost. [Yes/Cancel]"));
+	EXPECT_THAT(
+	    confirmation.asked,
+	    ElementsAre("Do you really want to return to the Launcher?\nAny unsaved progress will be lost. [Yes/Cancel]"));
 
 	// A backend that cannot quit returns to the launcher too; an engine with its own quit
 	// question is not asked again.
@@ -208,7 +211,10 @@ TEST_F(DefaultEventManagerTest, QuitBecomesReturnToLauncherWhereTheGameAllowsIt)
 
 TEST_F(DefaultEventManagerTest, TheMainMenuTurnsIntoWhatTheUserChose) {
 	runEngine();
-	engine.onMainMenu = [this] { manager->pushEvent(typed(EVENT_QUIT)); poll(); };
+	engine.onMainMenu = [this] {
+		manager->pushEvent(typed(EVENT_QUIT));
+		poll();
+	};
 	std::vector<Event> out = poll({key(EVENT_KEYDOWN, KEYCODE_F5, KBD_CTRL)});
 	EXPECT_THAT(types(out), ElementsAre(EVENT_QUIT));
 	EXPECT_THAT(engine.calls, testing::Contains("menu"));
@@ -259,7 +265,7 @@ TEST_F(DefaultEventManagerTest, PurgesKeepTheOtherEventsAndTheButtonState) {
 	ASSERT_EQ(manager->getButtonState(), LBUTTON);
 	Event release = typed(EVENT_LBUTTONUP);
 	release.mouse = Point(5, 6);
-	feed.events = {typed(EVENT_MOUSEMOVE), typed(EVENT_WHEELUP), key(EVENT_KEYDOWN, KEYCODE_a, KBD_ALT), release,
+	feed.events = {typed(EVENT_MOUSEMOVE),    typed(EVENT_WHEELUP),   key(EVENT_KEYDOWN, KEYCODE_a, KBD_ALT), release,
 	               typed(EVENT_X1BUTTONDOWN), typed(EVENT_FOCUS_LOST)};
 	manager->purgeMouseEvents();
 	EXPECT_EQ(manager->getButtonState(), 0);

@@ -20,17 +20,49 @@ TEST(SdlKeyTranslation, KeyCodes) {
 		int code;
 	};
 	const Row rows[] = {
-	    {SDLK_BACKSPACE, 8},   {SDLK_TAB, 9},         {SDLK_RETURN, 13},       {SDLK_ESCAPE, 27},
-	    {SDLK_SPACE, 32},      {SDLK_AT, 64},         {SDLK_LEFTBRACKET, 91},  {SDLK_BACKQUOTE, 96},
-	    {SDLK_a, 97},          {SDLK_z, 122},         {SDLK_DELETE, 127},      {'A', 0},
-	    {1, 0},                {SDLK_F1, 282},        {SDLK_F12, 293},         {SDLK_F13, 294},
-	    {SDLK_F18, 299},       {SDLK_F19, 0},         {SDLK_F24, 0},           {SDLK_KP_0, 256},
-	    {SDLK_KP_1, 257},      {SDLK_KP_9, 265},      {SDLK_KP_EQUALS, 272},   {SDLK_UP, 273},
-	    {SDLK_PAGEDOWN, 281},  {SDLK_NUMLOCKCLEAR, 300}, {SDLK_SCROLLLOCK, 302}, {SDLK_LALT, 308},
-	    {SDLK_LGUI, 311},      {SDLK_APPLICATION, 314}, {SDLK_HELP, 315},      {SDLK_MENU, 319},
-	    {SDLK_PAUSE, 19},      {SDLK_CLEAR, 12},      {SDLK_MUTE, 0},          {SDLK_VOLUMEDOWN, 327},
-	    {SDLK_AUDIOPLAY, 353}, {SDLK_AUDIOMUTE, 354}, {SDLK_AUDIOFASTFORWARD, 356},
-	    {SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_GRAVE), 176}, {SDLK_UNKNOWN, 0}, {0x40000FFF, 0}, {-5, 0},
+	    {SDLK_BACKSPACE, 8},
+	    {SDLK_TAB, 9},
+	    {SDLK_RETURN, 13},
+	    {SDLK_ESCAPE, 27},
+	    {SDLK_SPACE, 32},
+	    {SDLK_AT, 64},
+	    {SDLK_LEFTBRACKET, 91},
+	    {SDLK_BACKQUOTE, 96},
+	    {SDLK_a, 97},
+	    {SDLK_z, 122},
+	    {SDLK_DELETE, 127},
+	    {'A', 0},
+	    {1, 0},
+	    {SDLK_F1, 282},
+	    {SDLK_F12, 293},
+	    {SDLK_F13, 294},
+	    {SDLK_F18, 299},
+	    {SDLK_F19, 0},
+	    {SDLK_F24, 0},
+	    {SDLK_KP_0, 256},
+	    {SDLK_KP_1, 257},
+	    {SDLK_KP_9, 265},
+	    {SDLK_KP_EQUALS, 272},
+	    {SDLK_UP, 273},
+	    {SDLK_PAGEDOWN, 281},
+	    {SDLK_NUMLOCKCLEAR, 300},
+	    {SDLK_SCROLLLOCK, 302},
+	    {SDLK_LALT, 308},
+	    {SDLK_LGUI, 311},
+	    {SDLK_APPLICATION, 314},
+	    {SDLK_HELP, 315},
+	    {SDLK_MENU, 319},
+	    {SDLK_PAUSE, 19},
+	    {SDLK_CLEAR, 12},
+	    {SDLK_MUTE, 0},
+	    {SDLK_VOLUMEDOWN, 327},
+	    {SDLK_AUDIOPLAY, 353},
+	    {SDLK_AUDIOMUTE, 354},
+	    {SDLK_AUDIOFASTFORWARD, 356},
+	    {SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_GRAVE), 176},
+	    {SDLK_UNKNOWN, 0},
+	    {0x40000FFF, 0},
+	    {-5, 0},
 	};
 	for (const Row &r : rows)
 		EXPECT_EQ((int)SdlEventSource::translateKeyCode(r.sdl), r.code) << r.sdl;
@@ -46,12 +78,12 @@ TEST(SdlKeyTranslation, AsciiRules) {
 	const Row rows[] = {
 	    {SDLK_a, 0, 'a', 97},
 	    {SDLK_a, KMOD_LSHIFT, 'A', 65},
-	    {SDLK_a, KMOD_RSHIFT, 0, 65},     // a release has no text: the key decides
+	    {SDLK_a, KMOD_RSHIFT, 0, 65}, // a release has no text: the key decides
 	    {SDLK_F5, 0, 0, 319},
 	    {SDLK_F9, 0, 0, 323},
 	    {SDLK_F10, 0, 0, 291},
-	    {SDLK_F13, 0, 0, 294},             // F10 to F18 are themselves
-	    {SDLK_CAPSLOCK, 0, 0, 0},          // lock, modifier and media keys give nothing
+	    {SDLK_F13, 0, 0, 294},    // F10 to F18 are themselves
+	    {SDLK_CAPSLOCK, 0, 0, 0}, // lock, modifier and media keys give nothing
 	    {SDLK_KP_7, KMOD_NUM, '7', 55},
 	    {SDLK_KP_7, 0, 0, 0},
 	    {SDLK_KP_ENTER, 0, '\r', 271},
@@ -59,15 +91,15 @@ TEST(SdlKeyTranslation, AsciiRules) {
 	    {SDLK_LSHIFT, KMOD_LSHIFT, 0, 0},
 	    {SDLK_UNKNOWN, 0, 0x20AC, 0x20AC}, // an unknown key passes its text, above 0xFF too
 	    {SDLK_UNKNOWN, KMOD_CTRL, 0x20AC, 0x20AC},
-	    {SDLK_a, 0, 0x436, 0x436},         // Cyrillic
-	    {SDLK_a, 0, 0x5D0, 0x5D0},         // Hebrew
-	    {SDLK_a, 0, 0x20AC, 97},           // other text from 0x100: the key decides
+	    {SDLK_a, 0, 0x436, 0x436}, // Cyrillic
+	    {SDLK_a, 0, 0x5D0, 0x5D0}, // Hebrew
+	    {SDLK_a, 0, 0x20AC, 97},   // other text from 0x100: the key decides
 	    {SDLK_a, KMOD_LSHIFT, 0x20AC, 65},
-	    {SDLK_a, KMOD_LCTRL, 0x436, 97},   // with Ctrl or Alt only text below 0x7F counts
+	    {SDLK_a, KMOD_LCTRL, 0x436, 97}, // with Ctrl or Alt only text below 0x7F counts
 	    {SDLK_e, KMOD_RALT, 0xE9, 101},
 	    {SDLK_e, KMOD_RALT | KMOD_LCTRL, 0xE9, 101},
 	    {SDLK_q, KMOD_LCTRL, 'q', 113},
-	    {SDLK_e, 0, 0xE9, 0xE9},           // below 0x100 without Ctrl or Alt
+	    {SDLK_e, 0, 0xE9, 0xE9}, // below 0x100 without Ctrl or Alt
 	    {SDLK_RETURN, 0, '\r', 13},
 	    {SDLK_BACKSPACE, 0, 8, 8},
 	};
@@ -82,10 +114,19 @@ TEST(SdlKeyTranslation, FirstCodePointOfUtf8) {
 		uint32 cp;
 	};
 	const Row rows[] = {
-	    {"", 0},           {"a", 'a'},        {"\xD0\xB6", 0x436},   {"\xE2\x82\xAC!", 0x20AC},
-	    {"\xF0\x9F\x98\x80", 0x1F600},        {"\x80", 0},           {"\xC0\xAF", 0},        // overlong
-	    {"\xED\xA0\x80", 0},                  {"\xF4\x90\x80\x80", 0}, {"\xD0", 0},          // cut short
-	    {"\xE2\x82", 0},   {"\xFF", 0},       {"\xF8\x88\x80\x80\x80", 0},
+	    {"", 0},
+	    {"a", 'a'},
+	    {"\xD0\xB6", 0x436},
+	    {"\xE2\x82\xAC!", 0x20AC},
+	    {"\xF0\x9F\x98\x80", 0x1F600},
+	    {"\x80", 0},
+	    {"\xC0\xAF", 0}, // overlong
+	    {"\xED\xA0\x80", 0},
+	    {"\xF4\x90\x80\x80", 0},
+	    {"\xD0", 0}, // cut short
+	    {"\xE2\x82", 0},
+	    {"\xFF", 0},
+	    {"\xF8\x88\x80\x80\x80", 0},
 	};
 	for (const Row &r : rows)
 		EXPECT_EQ(SdlEventSource::firstCodePoint(r.text), r.cp) << r.text;
@@ -216,9 +257,9 @@ TEST_F(SdlEventSourceTest, AKeyPressTakesItsTextAndTextAloneIsAKey) {
 	pushKey(SDL_KEYDOWN, SDLK_a, KMOD_LSHIFT);
 	pushText("A");
 	pushKey(SDL_KEYUP, SDLK_a, KMOD_LSHIFT);
-	pushText("\xD0\xB6"); // an input method's result, no key
-	pushText("");         // empty text: nothing
-	pushText("\xC3");     // broken text: nothing
+	pushText("\xD0\xB6");         // an input method's result, no key
+	pushText("");                 // empty text: nothing
+	pushText("\xC3");             // broken text: nothing
 	pushText("\xF0\x9F\x98\x80"); // beyond 16 bits: no character rather than another one
 	pushKey(SDL_KEYDOWN, SDLK_UNKNOWN);
 	pushText("\xF0\x9F\x98\x80");

@@ -3,8 +3,8 @@
 #include "common/fs.h"
 
 #include "backends/fs/temp_tree.h"
-#include "support/unprivileged.h"
 #include "common/stream.h"
+#include "support/unprivileged.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -86,11 +86,11 @@ TEST_F(FsTest, NodeStreamsAndTheirWarnings) {
 	EXPECT_EQ(dir.getChild("sub").createWriteStream(), nullptr);
 	EXPECT_FALSE(dir.getChild("sub").createDirectory());
 	EXPECT_FALSE(dir.getChild("f").createDirectory());
-	EXPECT_THAT(log.warnings(), ElementsAre("FSNode::createReadStream: 'missing' does not exist",
-	                                        "FSNode::createReadStream: 'sub' is a directory",
-	                                        "FSNode::createWriteStream: 'sub' is a directory",
-	                                        "FSNode::createDirectory: 'sub' already exists",
-	                                        "FSNode::createDirectory: 'f' is a file"));
+	EXPECT_THAT(log.warnings(),
+	            ElementsAre("FSNode::createReadStream: 'missing' does not exist",
+	                        "FSNode::createReadStream: 'sub' is a directory",
+	                        "FSNode::createWriteStream: 'sub' is a directory",
+	                        "FSNode::createDirectory: 'sub' already exists", "FSNode::createDirectory: 'f' is a file"));
 	EXPECT_TRUE(dir.getChild("newdir").createDirectory());
 	std::unique_ptr<Common::SeekableWriteStream> w(dir.getChild("out").createWriteStream());
 	ASSERT_NE(w, nullptr);
@@ -228,7 +228,7 @@ TEST_F(FsTest, DirectoryWithUnreadableFolderAndSymlinkLoops) {
 	tree.file("top.txt");
 	tree.dir("locked");
 	tree.file("locked/secret");
-	tree.link(".", "loop");   // a folder that contains itself
+	tree.link(".", "loop");    // a folder that contains itself
 	tree.link("self", "self"); // a link that never resolves
 	ASSERT_EQ(chmod(tree.path("locked").c_str(), 0), 0);
 	TestSupport::openToEveryone(tree.root());

@@ -60,8 +60,8 @@ public:
 	void copyRectToOverlay(const void *, int, int, int, int, int) override {}
 	int16 getOverlayHeight() const override { return (int16)overlayH; }
 	int16 getOverlayWidth() const override { return (int16)overlayW; }
-	void setMouseCursor(const void *, uint, uint, int, int, uint32, const Graphics::PixelFormat *, const byte *,
-	                    frac_t, frac_t) override {}
+	void setMouseCursor(const void *, uint, uint, int, int, uint32, const Graphics::PixelFormat *, const byte *, frac_t,
+	                    frac_t) override {}
 	void setCursorPalette(const byte *, uint, uint) override {}
 
 protected:

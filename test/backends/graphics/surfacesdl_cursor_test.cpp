@@ -80,7 +80,7 @@ TEST_F(SurfaceManagerTest, CursorScaling) {
 		frac_t scale;
 		int rW, rH, rHotX, rHotY;
 	};
-	const Case cases[] = {{3, false, 0, 16, 16, 8, 8},       {3, false, 1 << 16, 48, 48, 24, 24},
+	const Case cases[] = {{3, false, 0, 16, 16, 8, 8},         {3, false, 1 << 16, 48, 48, 24, 24},
 	                      {2, false, 1 << 16, 32, 32, 16, 16}, {2, true, 1 << 16, 32, 38, 16, 19},
 	                      {2, false, 1 << 15, 16, 16, 8, 8},   {1, true, 0, 16, 16, 8, 8}};
 	for (const Case &c : cases) {
@@ -207,7 +207,9 @@ TEST_F(SurfaceManagerTest, ScreenshotHotkeyNamesAndSizes) {
 	ASSERT_NE(nullptr, m.getOSDMessageSurface()) << "told on screen";
 	if (TestSupport::toolAvailable("identify")) {
 		std::string out;
-		ASSERT_EQ(0, TestSupport::runTool("identify -format %w,%h " + TestSupport::shellQuote(dir.path + "/vantrel-demo-00000.bmp"), &out));
+		ASSERT_EQ(0,
+		          TestSupport::runTool(
+		              "identify -format %w,%h " + TestSupport::shellQuote(dir.path + "/vantrel-demo-00000.bmp"), &out));
 		EXPECT_EQ("640,480", out);
 	}
 
@@ -218,8 +220,7 @@ TEST_F(SurfaceManagerTest, ScreenshotHotkeyNamesAndSizes) {
 	for (const std::string &w : warnings())
 		EXPECT_THAT(w, testing::Not(HasSubstr("screenshot")));
 	// A slash in a domain name names the file, never a folder.
-	const Common::String name =
-	    SdlGraphicsManager::nextScreenshotName(Common::Path(dir.path.c_str()), "../a/b", true);
+	const Common::String name = SdlGraphicsManager::nextScreenshotName(Common::Path(dir.path.c_str()), "../a/b", true);
 	EXPECT_STREQ("vantrel-.._a_b-00000.bmp", name.c_str());
 }
 

@@ -16,7 +16,7 @@ TEST_F(SurfaceManagerTest, AspectCorrectionShapesTheHardwareSize) {
 		int hwW, hwH;
 		bool aspectAfter;
 	};
-	const Case cases[] = {{320, 200, 2, true, 640, 480, true},  {320, 240, 2, true, 640, 480, false},
+	const Case cases[] = {{320, 200, 2, true, 640, 480, true},   {320, 240, 2, true, 640, 480, false},
 	                      {320, 200, 1, false, 320, 200, false}, {640, 400, 1, true, 640, 480, true},
 	                      {320, 200, 3, true, 960, 720, true},   {320, 200, 4, true, 1280, 960, true}};
 	for (const Case &c : cases) {
@@ -155,10 +155,10 @@ TEST_F(SurfaceManagerTest, SupportedFormatsWithTheHardwareSurface) {
 	ASSERT_EQ(0, start(320, 200, 1, false));
 	const Common::List<Graphics::PixelFormat> formats = manager().getSupportedFormats();
 	const Graphics::PixelFormat want[] = {
-	    Graphics::PixelFormat::createFormatRGB565(),      Graphics::PixelFormat::createFormatARGB1555(),
-	    Graphics::PixelFormat::createFormatRGB555(),      Graphics::PixelFormat(2, 4, 4, 4, 4, 12, 8, 4, 0),
+	    Graphics::PixelFormat::createFormatRGB565(),       Graphics::PixelFormat::createFormatARGB1555(),
+	    Graphics::PixelFormat::createFormatRGB555(),       Graphics::PixelFormat(2, 4, 4, 4, 4, 12, 8, 4, 0),
 	    Graphics::PixelFormat(2, 4, 4, 4, 4, 8, 4, 0, 12), Graphics::PixelFormat::createFormatBGR565(),
-	    Graphics::PixelFormat::createFormatABGR1555(),    Graphics::PixelFormat::createFormatBGR555(),
+	    Graphics::PixelFormat::createFormatABGR1555(),     Graphics::PixelFormat::createFormatBGR555(),
 	    Graphics::PixelFormat(2, 4, 4, 4, 4, 0, 4, 8, 12), Graphics::PixelFormat(2, 4, 4, 4, 4, 4, 8, 12, 0),
 	    Graphics::PixelFormat::createFormatCLUT8()};
 	ASSERT_EQ(11u, formats.size());

@@ -20,8 +20,8 @@ const char *const kPython = "/usr/bin/python3";
 // The card of frame_model.py: a checkerboard of two greys, coloured edges, a marker.
 void drawTestCard(GraphicsManager &m) {
 	byte pal[256 * 3] = {0};
-	const byte colours[8][3] = {{0, 0, 0},     {40, 40, 40},  {200, 200, 200}, {255, 0, 0},
-	                            {0, 255, 0},   {0, 0, 255},   {255, 255, 0},   {255, 0, 255}};
+	const byte colours[8][3] = {{0, 0, 0},   {40, 40, 40}, {200, 200, 200}, {255, 0, 0},
+	                            {0, 255, 0}, {0, 0, 255},  {255, 255, 0},   {255, 0, 255}};
 	memcpy(pal, colours, sizeof(colours));
 	m.setPalette(pal, 0, 256);
 	static byte card[200][320];
@@ -138,8 +138,8 @@ TEST_P(XvfbSurfaceTest, WindowShowsTheModelPicture) {
 			const int status = TestSupport::runTool(std::string(kPython) + " " + model + " " + std::to_string(mode) +
 			                                            " " + std::to_string(rotation) + " 2 " + shot,
 			                                        &out);
-			EXPECT_EQ(0, status) << "mode " << mode << " rotation " << rotation << " window " << size.w << "x"
-			                     << size.h << ": " << out;
+			EXPECT_EQ(0, status) << "mode " << mode << " rotation " << rotation << " window " << size.w << "x" << size.h
+			                     << ": " << out;
 		}
 	}
 	if (!getenv("VANTREL_KEEP_SHOTS"))

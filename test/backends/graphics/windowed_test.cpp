@@ -41,32 +41,31 @@ TEST_P(Placements, GameDrawRect) {
 	EXPECT_EQ(p.bottom, r.bottom);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Geometry, Placements,
-    ::testing::Values(
-        // A 640x480 scaled game (320x200 at 2 with aspect).
-        Placement{"CenterFits", 0, 0, 320, 200, 2, true, 1024, 768, 192, 144, 832, 624},
-        Placement{"CenterTooSmall", 0, 0, 320, 200, 2, true, 600, 400, 140, 80, 460, 320},
-        Placement{"FitWide", 3, 0, 320, 200, 2, true, 1920, 1080, 240, 0, 1679, 1080},
-        Placement{"FitTall", 3, 0, 320, 200, 2, true, 800, 1000, 0, 200, 800, 800},
-        Placement{"FitExact", 3, 0, 320, 200, 2, true, 1280, 960, 0, 0, 1280, 960},
-        Placement{"FitNoAspect", 3, 0, 320, 200, 1, false, 1000, 1000, 0, 187, 1000, 812},
-        Placement{"ModeAboveFiveIsFit", 9, 0, 320, 200, 2, true, 1920, 1080, 240, 0, 1679, 1080},
-        Placement{"Stretch", 4, 0, 320, 200, 2, true, 1000, 700, 0, 0, 1000, 700},
-        Placement{"ForceAspectExact", 5, 0, 320, 200, 1, false, 1024, 768, 0, 0, 1024, 768},
-        Placement{"ForceAspectNarrow", 5, 0, 320, 200, 1, false, 1023, 768, 0, 0, 1023, 767},
-        Placement{"ForceAspectWide", 5, 0, 320, 200, 1, false, 1920, 1080, 240, 0, 1679, 1080},
-        Placement{"PixelPerfect", 1, 0, 320, 200, 1, false, 1000, 700, 20, 50, 980, 650},
-        Placement{"EvenPixels", 2, 0, 320, 200, 1, true, 1280, 1024, 0, 12, 1280, 1012},
-        Placement{"EvenPixelsBack", 2, 0, 320, 200, 1, true, 1280, 900, 160, 50, 1120, 850},
-        Placement{"Rotate90Center", 0, 90, 320, 200, 2, true, 1024, 768, 272, 64, 752, 704},
-        Placement{"Rotate270Fit", 3, 270, 320, 200, 2, true, 1080, 1920, 0, 240, 1080, 1679},
-        Placement{"Rotate180Center", 0, 180, 320, 200, 2, true, 1024, 768, 192, 144, 832, 624},
-        // Degenerate sizes give an empty rectangle, never a division by zero.
-        Placement{"ZeroWidthWindow", 3, 0, 320, 200, 2, true, 0, 768, 0, 0, 0, 0},
-        Placement{"ZeroAreaGame", 3, 0, 0, 0, 2, false, 800, 600, 0, 0, 0, 0},
-        Placement{"ZeroAreaGameCenter", 0, 0, 0, 0, 2, false, 800, 600, 0, 0, 0, 0}),
-    [](const ::testing::TestParamInfo<Placement> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Geometry, Placements,
+                         ::testing::Values(
+                             // A 640x480 scaled game (320x200 at 2 with aspect).
+                             Placement{"CenterFits", 0, 0, 320, 200, 2, true, 1024, 768, 192, 144, 832, 624},
+                             Placement{"CenterTooSmall", 0, 0, 320, 200, 2, true, 600, 400, 140, 80, 460, 320},
+                             Placement{"FitWide", 3, 0, 320, 200, 2, true, 1920, 1080, 240, 0, 1679, 1080},
+                             Placement{"FitTall", 3, 0, 320, 200, 2, true, 800, 1000, 0, 200, 800, 800},
+                             Placement{"FitExact", 3, 0, 320, 200, 2, true, 1280, 960, 0, 0, 1280, 960},
+                             Placement{"FitNoAspect", 3, 0, 320, 200, 1, false, 1000, 1000, 0, 187, 1000, 812},
+                             Placement{"ModeAboveFiveIsFit", 9, 0, 320, 200, 2, true, 1920, 1080, 240, 0, 1679, 1080},
+                             Placement{"Stretch", 4, 0, 320, 200, 2, true, 1000, 700, 0, 0, 1000, 700},
+                             Placement{"ForceAspectExact", 5, 0, 320, 200, 1, false, 1024, 768, 0, 0, 1024, 768},
+                             Placement{"ForceAspectNarrow", 5, 0, 320, 200, 1, false, 1023, 768, 0, 0, 1023, 767},
+                             Placement{"ForceAspectWide", 5, 0, 320, 200, 1, false, 1920, 1080, 240, 0, 1679, 1080},
+                             Placement{"PixelPerfect", 1, 0, 320, 200, 1, false, 1000, 700, 20, 50, 980, 650},
+                             Placement{"EvenPixels", 2, 0, 320, 200, 1, true, 1280, 1024, 0, 12, 1280, 1012},
+                             Placement{"EvenPixelsBack", 2, 0, 320, 200, 1, true, 1280, 900, 160, 50, 1120, 850},
+                             Placement{"Rotate90Center", 0, 90, 320, 200, 2, true, 1024, 768, 272, 64, 752, 704},
+                             Placement{"Rotate270Fit", 3, 270, 320, 200, 2, true, 1080, 1920, 0, 240, 1080, 1679},
+                             Placement{"Rotate180Center", 0, 180, 320, 200, 2, true, 1024, 768, 192, 144, 832, 624},
+                             // Degenerate sizes give an empty rectangle, never a division by zero.
+                             Placement{"ZeroWidthWindow", 3, 0, 320, 200, 2, true, 0, 768, 0, 0, 0, 0},
+                             Placement{"ZeroAreaGame", 3, 0, 0, 0, 2, false, 800, 600, 0, 0, 0, 0},
+                             Placement{"ZeroAreaGameCenter", 0, 0, 0, 0, 2, false, 800, 600, 0, 0, 0, 0}),
+                         [](const ::testing::TestParamInfo<Placement> &info) { return std::string(info.param.name); });
 
 TEST(WindowGeometry, EmptyAspectOrSafeAreaGivesEmptyRect) {
 	GeometryManager m;

@@ -49,9 +49,15 @@ TEST(HardwareInputTables, CountsAndSpotRows) {
 		int code;
 		const char *desc;
 	};
-	const Row rows[] = {{"AT", 64, "@"},          {"BACKSLASH", 92, "\\"},  {"KP_ENTER", 271, "KP enter"},
-	                    {"PAGEDOWN", 281, "PgDn"}, {"F18", 299, "F18"},     {"AUDIOPLAYPAUSE", 353, "Audio play/pause"},
-	                    {"SCROLLOCK", 302, "Scroll lock"}, {"z", 122, "z"}, {"AUDIOFASTFORWARD", 356, "Audio fast-forward"}};
+	const Row rows[] = {{"AT", 64, "@"},
+	                    {"BACKSLASH", 92, "\\"},
+	                    {"KP_ENTER", 271, "KP enter"},
+	                    {"PAGEDOWN", 281, "PgDn"},
+	                    {"F18", 299, "F18"},
+	                    {"AUDIOPLAYPAUSE", 353, "Audio play/pause"},
+	                    {"SCROLLOCK", 302, "Scroll lock"},
+	                    {"z", 122, "z"},
+	                    {"AUDIOFASTFORWARD", 356, "Audio fast-forward"}};
 	for (const Row &row : rows) {
 		const KeyTableEntry *e = kStandardKeyTable;
 		while (e->hwId && strcmp(e->hwId, row.id) != 0)
@@ -112,8 +118,10 @@ TEST(HardwareInputLookup, ById) {
 			EXPECT_STREQ(hw.id.c_str(), c.id);
 		}
 	}
-	EXPECT_TRUE(HardwareInput_EqualTo()(set->findHardwareInput(String("C+A+d")), set->findHardwareInput(String("A+C+d"))));
-	EXPECT_TRUE(HardwareInput_EqualTo()(set->findHardwareInput(String("S+C+a")), set->findHardwareInput(String("C+S+a"))));
+	EXPECT_TRUE(
+	    HardwareInput_EqualTo()(set->findHardwareInput(String("C+A+d")), set->findHardwareInput(String("A+C+d"))));
+	EXPECT_TRUE(
+	    HardwareInput_EqualTo()(set->findHardwareInput(String("S+C+a")), set->findHardwareInput(String("C+S+a"))));
 }
 
 TEST(HardwareInputLookup, ByEvent) {

@@ -72,8 +72,8 @@ TEST_F(KeymapFixture, LoadingSplitsAtWhitespaceAndSkipsUnknownIds) {
 	EXPECT_THAT(boundIds(defaults), ElementsAre("C+l"));
 	// "+s" means the s key; "c+a" is no input.
 	EXPECT_THAT(boundIds(messy), ElementsAre("+s", "F6"));
-	EXPECT_THAT(log.debugLines(), ElementsAre("HardwareInput with ID 'NOSUCH' not known\n",
-	                                          "HardwareInput with ID 'c+a' not known\n"));
+	EXPECT_THAT(log.debugLines(),
+	            ElementsAre("HardwareInput with ID 'NOSUCH' not known\n", "HardwareInput with ID 'c+a' not known\n"));
 }
 
 TEST_F(KeymapFixture, MalformedIdsBindNothingAndStopNothing) {

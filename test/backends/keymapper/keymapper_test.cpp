@@ -120,11 +120,11 @@ TEST_F(KeymapperTest, GameExactHidesGlobalAndGlobalExactBeatsGamePartial) {
 		std::vector<std::string> fired;
 	};
 	const Case cases[] = {
-	    {"C+s", "C+s", KBD_CTRL, {"20:1"}},                        // both exact: the game's
-	    {"s", "C+s", KBD_CTRL, {"20:2"}},                          // game partial, global exact
-	    {"s", "s", KBD_CTRL, {"20:1"}},                            // both partial: the game's
-	    {"F1", "s", KBD_CTRL, {"20:2"}},                           // only the global matches
-	    {"F1", "F2", KBD_CTRL, {"1:115"}},                         // nothing: the key itself
+	    {"C+s", "C+s", KBD_CTRL, {"20:1"}}, // both exact: the game's
+	    {"s", "C+s", KBD_CTRL, {"20:2"}},   // game partial, global exact
+	    {"s", "s", KBD_CTRL, {"20:1"}},     // both partial: the game's
+	    {"F1", "s", KBD_CTRL, {"20:2"}},    // only the global matches
+	    {"F1", "F2", KBD_CTRL, {"1:115"}},  // nothing: the key itself
 	};
 	for (const Case &c : cases) {
 		keymapper->cleanupGameKeymaps();
@@ -179,8 +179,8 @@ TEST_F(KeymapperTest, AKeyActionCarriesTheRepeatFlag) {
 
 // An instant input's start goes out at once; its end follows after the hold, never first.
 TEST_F(KeymapperTest, AWheelNotchHoldsTheActionForItsDelay) {
-	keymapper->addGlobalKeymap(keymap(Keymap::kKeymapTypeGlobal, "global",
-	                                  {{"KEY", key(EVENT_KEYDOWN, KEYCODE_a)}}, "MOUSE_WHEEL_UP"));
+	keymapper->addGlobalKeymap(
+	    keymap(Keymap::kKeymapTypeGlobal, "global", {{"KEY", key(EVENT_KEYDOWN, KEYCODE_a)}}, "MOUSE_WHEEL_UP"));
 	keymapper->addGlobalKeymap(keymap(Keymap::kKeymapTypeGlobal, "other", {{"ACT", custom(5)}}, "MOUSE_WHEEL_DOWN"));
 	log.system().setMillis(1000);
 	Event up = typed(EVENT_WHEELUP);
@@ -214,22 +214,23 @@ TEST_F(KeymapperTest, AClickTurnedIntoAnActionStillMovesThePointer) {
 }
 
 TEST_F(KeymapperTest, AKeyMadeIntoAClickUsesTheManagersPointer) {
-	keymapper->addGlobalKeymap(keymap(Keymap::kKeymapTypeGlobal, "global", {{"LCLK", typed(EVENT_LBUTTONDOWN)}}, "KP5"));
+	keymapper->addGlobalKeymap(
+	    keymap(Keymap::kKeymapTypeGlobal, "global", {{"LCLK", typed(EVENT_LBUTTONDOWN)}}, "KP5"));
 	EXPECT_THAT(names(run({key(EVENT_KEYDOWN, KEYCODE_KP5), key(EVENT_KEYUP, KEYCODE_KP5)})), ElementsAre("4", "5"));
 }
 
 TEST_F(KeymapperTest, TheAxisHysteresis) {
-	keymapper->addGlobalKeymap(keymap(Keymap::kKeymapTypeGlobal, "global",
-	                                  {{"KEY", key(EVENT_KEYDOWN, KEYCODE_UP)}}, "JOY_LEFT_STICK_Y-"));
+	keymapper->addGlobalKeymap(
+	    keymap(Keymap::kKeymapTypeGlobal, "global", {{"KEY", key(EVENT_KEYDOWN, KEYCODE_UP)}}, "JOY_LEFT_STICK_Y-"));
 	struct Step {
 		int16 position;
 		std::vector<std::string> out;
 	};
 	const Step steps[] = {
-	    {0, {}},            // released, both halves looked up: nothing to end
-	    {-16382, {}},       // not yet past the press threshold
+	    {0, {}},             // released, both halves looked up: nothing to end
+	    {-16382, {}},        // not yet past the press threshold
 	    {-20000, {"1:273"}}, // pressed
-	    {-9000, {}},        // between the thresholds: still held
+	    {-9000, {}},         // between the thresholds: still held
 	    {-8191, {}},
 	    {-8190, {"2:273"}}, // released
 	    {-8000, {}},
@@ -272,7 +273,8 @@ TEST_F(KeymapperTest, AMiddlePressOfASecondOpensTheOnScreenKeyboard) {
 		log.system().setMillis(10000 + c.held);
 		EXPECT_THAT(names(run(typed(EVENT_MBUTTONUP))), ElementsAre("14"));
 		EXPECT_TRUE(at(10000 + c.held + 99).empty());
-		EXPECT_EQ(names(at(10000 + c.held + 100)), c.keyboard ? std::vector<std::string>{"22"} : std::vector<std::string>{})
+		EXPECT_EQ(names(at(10000 + c.held + 100)),
+		          c.keyboard ? std::vector<std::string>{"22"} : std::vector<std::string>{})
 		    << c.held;
 	}
 }

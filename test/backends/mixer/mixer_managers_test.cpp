@@ -44,7 +44,8 @@ TEST_F(MixerManagerTest, WantedSpecificationFollowsTheSettings) {
 	    {"output_rate", "-5", nullptr, 44100, 2, 1024, "Ignoring the output rate -5: it must lie between 1 and 384000"},
 	    {"output_rate", "fast", nullptr, 44100, 2, 1024, "Ignoring the setting output_rate: 'fast' is not a number"},
 	    {"output_channels", "1", nullptr, 44100, 1, 1024, nullptr},
-	    {"output_channels", "6", nullptr, 44100, 2, 1024, "Ignoring 6 output channels: only mono and stereo are supported"},
+	    {"output_channels", "6", nullptr, 44100, 2, 1024,
+	     "Ignoring 6 output channels: only mono and stereo are supported"},
 	    {"audio_buffer_size", "3000", nullptr, 44100, 2, 2048, nullptr},
 	    {"audio_buffer_size", "256", nullptr, 44100, 2, 256, nullptr},
 	    {"audio_buffer_size", "32768", nullptr, 44100, 2, 32768, nullptr},
@@ -85,7 +86,8 @@ TEST_F(MixerManagerTest, DisabledOrMissingAudioLeavesTheManagerWithoutAMixer) {
 		manager.init();
 		EXPECT_EQ(manager.getMixer(), nullptr);
 	}
-	EXPECT_THAT(_log.warnings(), Contains(std::string("SDL audio subsystem was forcibly disabled by disable_sdl_audio option")));
+	EXPECT_THAT(_log.warnings(),
+	            Contains(std::string("SDL audio subsystem was forcibly disabled by disable_sdl_audio option")));
 
 	ConfMan.setBool("disable_sdl_audio", false);
 	setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
@@ -152,8 +154,11 @@ TEST_F(MixerManagerTest, ADeviceOfAnotherLayoutIsReopenedForSdlToConvert) {
 		int channels;
 		Uint16 format;
 		bool reopened;
-	} cases[] = {{2, AUDIO_S16SYS, false}, {1, AUDIO_S16SYS, false}, {6, AUDIO_S16SYS, true},
-	             {0, AUDIO_S16SYS, true},  {2, AUDIO_F32SYS, true}};
+	} cases[] = {{2, AUDIO_S16SYS, false},
+	             {1, AUDIO_S16SYS, false},
+	             {6, AUDIO_S16SYS, true},
+	             {0, AUDIO_S16SYS, true},
+	             {2, AUDIO_F32SYS, true}};
 	for (const auto &c : cases) {
 		OfferingMixer manager;
 		manager.offeredChannels = c.channels;

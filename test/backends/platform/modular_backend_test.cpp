@@ -1,5 +1,5 @@
-#include "backends/modular-backend.h"
 #include "backends/audiocd/null/null-audiocd.h"
+#include "backends/modular-backend.h"
 #include "backends/null-graphics.h"
 #include "backends/platform/sdl/posix/posix.h"
 #include "support/log_capture.h"
@@ -155,8 +155,13 @@ TEST(SdlSystem, LanguageFromTheLocaleName) {
 	const struct {
 		const char *locale;
 		const char *expected;
-	} cases[] = {{"", "en_US"},         {"C", "en_US"},           {"POSIX", "en_US"},
-	             {"de_DE.UTF-8", "de_DE"}, {"sr_RS@latin", "sr_RS"}, {"fr_FR", "fr_FR"}, {"pt_BR euro", "pt_BR"}};
+	} cases[] = {{"", "en_US"},
+	             {"C", "en_US"},
+	             {"POSIX", "en_US"},
+	             {"de_DE.UTF-8", "de_DE"},
+	             {"sr_RS@latin", "sr_RS"},
+	             {"fr_FR", "fr_FR"},
+	             {"pt_BR euro", "pt_BR"}};
 	for (const auto &c : cases)
 		EXPECT_EQ(std::string(LocaleSystem::languageOfLocale(c.locale).c_str()), c.expected) << c.locale;
 }

@@ -1,5 +1,5 @@
-#include "backends/platform/sdl/posix/posix.h"
 #include "backends/fs/temp_tree.h"
+#include "backends/platform/sdl/posix/posix.h"
 
 #include "common/config-manager.h"
 
@@ -44,10 +44,11 @@ protected:
 	void opener(const std::string &name, int status, bool waitForPipe = false) {
 		const std::string script = _tree.path("bin/" + name);
 		_tree.file("bin/" + name, "#!/bin/sh\n"
-		                          "{ printf '%s\\n' '" + name + "'; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } >>'" +
+		                          "{ printf '%s\\n' '" +
+		                              name + "'; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } >>'" +
 		                              _tree.path("record") + "'\n" +
-		                              (waitForPipe ? "read line <'" + _tree.path("pipe") + "'\n" : "") +
-		                              "exit " + std::to_string(status) + "\n");
+		                              (waitForPipe ? "read line <'" + _tree.path("pipe") + "'\n" : "") + "exit " +
+		                              std::to_string(status) + "\n");
 		ASSERT_EQ(chmod(script.c_str(), 0755), 0);
 	}
 
@@ -78,10 +79,10 @@ TEST_F(OpenerTest, TheUrlReachesTheOpenerAsOneArgumentWhateverItHolds) {
 	                            "https://example.com/$(touch pwned)", "https://example.com/`touch pwned`'\"x"};
 	for (const char *url : urls)
 		EXPECT_TRUE(_system.openUrl(url)) << url;
-	EXPECT_THAT(record(), ElementsAre("xdg-open", "[https://example.com/a b]", "xdg-open",
-	                                  "[https://example.com/;touch pwned]", "xdg-open",
-	                                  "[https://example.com/$(touch pwned)]", "xdg-open",
-	                                  "[https://example.com/`touch pwned`'\"x]"));
+	EXPECT_THAT(record(),
+	            ElementsAre("xdg-open", "[https://example.com/a b]", "xdg-open", "[https://example.com/;touch pwned]",
+	                        "xdg-open", "[https://example.com/$(touch pwned)]", "xdg-open",
+	                        "[https://example.com/`touch pwned`'\"x]"));
 	EXPECT_FALSE(_tree.exists("bin/pwned"));
 	EXPECT_FALSE(_tree.exists("pwned"));
 	expectNoChildren();
@@ -117,7 +118,8 @@ TEST_F(OpenerTest, AUrlThatLooksLikeAnOptionIsRefused) {
 	EXPECT_FALSE(_system.openUrl("--help"));
 	EXPECT_FALSE(_system.openUrl(""));
 	EXPECT_THAT(record(), IsEmpty());
-	EXPECT_THAT(_log.warnings(), ElementsAre("openUrl() (POSIX) refused the URL '--help'", "openUrl() (POSIX) refused the URL ''"));
+	EXPECT_THAT(_log.warnings(),
+	            ElementsAre("openUrl() (POSIX) refused the URL '--help'", "openUrl() (POSIX) refused the URL ''"));
 }
 
 TEST_F(OpenerTest, TheLogViewerRunsWithoutHoldingTheProgram) {

@@ -1,6 +1,6 @@
+#include "backends/fs/temp_tree.h"
 #include "backends/platform/sdl/posix/posix.h"
 #include "backends/saves/posix/posix-saves.h"
-#include "backends/fs/temp_tree.h"
 #include "support/unprivileged.h"
 
 #include "common/config-manager.h"
@@ -93,14 +93,22 @@ const std::string kLong(260, 'p');
 TEST_F(PosixPathsTest, ConfigurationFile) {
 	check(
 	    {
-	        {"legacy file wins", {{"HOME", "@/home"}, {"XDG_CONFIG_HOME", "@/x"}},
-	         [](TestSupport::TempTree &t) { t.file("home/.vantrelrc"); }, "@/home/.vantrelrc"},
+	        {"legacy file wins",
+	         {{"HOME", "@/home"}, {"XDG_CONFIG_HOME", "@/x"}},
+	         [](TestSupport::TempTree &t) { t.file("home/.vantrelrc"); },
+	         "@/home/.vantrelrc"},
 	        {"home's .config", {{"HOME", "@/home"}}, nullptr, "@/home/.config/vantrel/vantrel.ini"},
-	        {"XDG_CONFIG_HOME", {{"HOME", "@/home"}, {"XDG_CONFIG_HOME", "@/x"}},
-	         [](TestSupport::TempTree &t) { t.dir("x"); }, "@/x/vantrel/vantrel.ini"},
-	        {"empty XDG_CONFIG_HOME counts as unset", {{"HOME", "@/home"}, {"XDG_CONFIG_HOME", ""}}, nullptr,
+	        {"XDG_CONFIG_HOME",
+	         {{"HOME", "@/home"}, {"XDG_CONFIG_HOME", "@/x"}},
+	         [](TestSupport::TempTree &t) { t.dir("x"); },
+	         "@/x/vantrel/vantrel.ini"},
+	        {"empty XDG_CONFIG_HOME counts as unset",
+	         {{"HOME", "@/home"}, {"XDG_CONFIG_HOME", ""}},
+	         nullptr,
 	         "@/home/.config/vantrel/vantrel.ini"},
-	        {"a missing XDG folder keeps the prefix", {{"XDG_CONFIG_HOME", "@/missing"}}, nullptr,
+	        {"a missing XDG folder keeps the prefix",
+	         {{"XDG_CONFIG_HOME", "@/missing"}},
+	         nullptr,
 	         "@/missing/vantrel.ini"},
 	        {"nothing set", {}, nullptr, "vantrel.ini"},
 	        {"empty HOME", {{"HOME", ""}}, nullptr, "vantrel.ini"},
@@ -112,9 +120,13 @@ TEST_F(PosixPathsTest, ConfigurationFile) {
 
 TEST_F(PosixPathsTest, CacheFoldersAndLogFile) {
 	const std::vector<PathCase> logCases = {
-	    {"XDG_CACHE_HOME", {{"HOME", "@/home"}, {"XDG_CACHE_HOME", "@/c"}}, [](TestSupport::TempTree &t) { t.dir("c"); },
+	    {"XDG_CACHE_HOME",
+	     {{"HOME", "@/home"}, {"XDG_CACHE_HOME", "@/c"}},
+	     [](TestSupport::TempTree &t) { t.dir("c"); },
 	     "@/c/vantrel/logs/vantrel.log"},
-	    {"empty XDG_CACHE_HOME", {{"HOME", "@/home"}, {"XDG_CACHE_HOME", ""}}, nullptr,
+	    {"empty XDG_CACHE_HOME",
+	     {{"HOME", "@/home"}, {"XDG_CACHE_HOME", ""}},
+	     nullptr,
 	     "@/home/.cache/vantrel/logs/vantrel.log"},
 	    {"nothing set", {}, nullptr, ""},
 	    {"home that does not exist", {{"HOME", "@/nowhere"}}, nullptr, ""},
@@ -129,18 +141,23 @@ TEST_F(PosixPathsTest, CacheFoldersAndLogFile) {
 TEST_F(PosixPathsTest, DefaultSaveFolder) {
 	check(
 	    {
-	        {"~/.vantrel wins", {{"HOME", "@/home"}, {"XDG_DATA_HOME", "@/d"}},
+	        {"~/.vantrel wins",
+	         {{"HOME", "@/home"}, {"XDG_DATA_HOME", "@/d"}},
 	         [](TestSupport::TempTree &t) {
 		         t.dir("home/.vantrel");
 		         t.dir("d");
 	         },
 	         "@/home/.vantrel"},
-	        {"XDG_DATA_HOME", {{"HOME", "@/home"}, {"XDG_DATA_HOME", "@/d"}},
-	         [](TestSupport::TempTree &t) { t.dir("d"); }, "@/d/vantrel/saves"},
+	        {"XDG_DATA_HOME",
+	         {{"HOME", "@/home"}, {"XDG_DATA_HOME", "@/d"}},
+	         [](TestSupport::TempTree &t) { t.dir("d"); },
+	         "@/d/vantrel/saves"},
 	        {"home's .local/share", {{"HOME", "@/home"}}, nullptr, "@/home/.local/share/vantrel/saves"},
 	        {"nothing set", {}, nullptr, ""},
-	        {"overlong folder is not registered", {{"XDG_DATA_HOME", "@/" + std::string(250, 'd')}},
-	         [](TestSupport::TempTree &t) { t.dir(std::string(250, 'd')); }, ""},
+	        {"overlong folder is not registered",
+	         {{"XDG_DATA_HOME", "@/" + std::string(250, 'd')}},
+	         [](TestSupport::TempTree &t) { t.dir(std::string(250, 'd')); },
+	         ""},
 	    },
 	    [](OSystem_POSIX &) {
 		    POSIXSaveFileManager saves;
@@ -166,7 +183,8 @@ TEST_F(PosixPathsTest, SavePathFromTheEnvironment) {
 		Common::ConfigManager::destroy();
 		_log.clear();
 		POSIXSaveFileManager saves;
-		EXPECT_EQ(std::string(ConfMan.getPath("savepath").toString().c_str()), Environment::expand(tree.root(), c.expected));
+		EXPECT_EQ(std::string(ConfMan.getPath("savepath").toString().c_str()),
+		          Environment::expand(tree.root(), c.expected));
 		if (c.warning.empty())
 			EXPECT_THAT(_log.warnings(), IsEmpty());
 		else
@@ -213,7 +231,8 @@ TEST_F(PosixPathsTest, ANonWritableSavePathFromTheEnvironmentIsIgnored) {
 	TestSupport::runUnprivileged([&] {
 		POSIXSaveFileManager saves;
 		EXPECT_FALSE(ConfMan.hasKey("savepath"));
-		EXPECT_THAT(_log.warnings(), ElementsAre("Ignoring non-writable VANTREL_SAVEPATH '" + tree.path("locked") + "'"));
+		EXPECT_THAT(_log.warnings(),
+		            ElementsAre("Ignoring non-writable VANTREL_SAVEPATH '" + tree.path("locked") + "'"));
 	});
 }
 
@@ -231,7 +250,8 @@ TEST_F(PosixPathsTest, ScreenshotFolderFromTheUserDirectories) {
 	const Vars vars = {{"HOME", "@/home"}, {"XDG_CONFIG_HOME", "@/cfg"}};
 	check(
 	    {
-	        {"$HOME expands", vars, userDirs("XDG_PICTURES_DIR=\"$HOME/Pictures\""), "@/home/Pictures/Vantrel Screenshots"},
+	        {"$HOME expands", vars, userDirs("XDG_PICTURES_DIR=\"$HOME/Pictures\""),
+	         "@/home/Pictures/Vantrel Screenshots"},
 	        {"absolute folder", vars, userDirs("XDG_PICTURES_DIR=\"@/pics\""), "@/pics/Vantrel Screenshots"},
 	        {"no quotes", vars, userDirs("XDG_PICTURES_DIR=$HOME/Pictures"), ""},
 	        {"a lone quote", vars, userDirs("XDG_PICTURES_DIR=\""), ""},

@@ -1,17 +1,17 @@
 #include "backends/audiocd/null/null-audiocd.h"
+#include "backends/events/default/default-events.h"
+#include "backends/events/sdl/sdl-events.h"
 #include "backends/fs/posix/posix-fs-factory.h"
+#include "backends/fs/temp_tree.h"
 #include "backends/mixer/null/null-mixer.h"
 #include "backends/mixer/sdl/sdl-mixer.h"
 #include "backends/null-graphics.h"
 #include "backends/platform/sdl/posix/posix.h"
-#include "backends/events/default/default-events.h"
-#include "backends/events/sdl/sdl-events.h"
 #include "backends/platform/sdl/sdl-window.h"
 #include "backends/rerun_self.h"
 #include "backends/saves/posix/posix-saves.h"
 #include "backends/timer/sdl/sdl-timer.h"
 #include "backends/watched_stream.h"
-#include "backends/fs/temp_tree.h"
 
 #include "common/config-manager.h"
 #include "common/events.h"
@@ -195,7 +195,8 @@ TEST_F(SystemLifecycleTest, AMissingAudioDriverInstallsTheNullMixerAndTheTimerDr
 	ASSERT_NE(system->getMixer(), nullptr);
 	EXPECT_EQ(system->getMixer()->getOutputRate(), 22050u);
 	// Nothing pulls the mixer but the timer, and a sound still plays to its end: 0.1 s at 22050 Hz.
-	TestSupport::WatchedStream *sound = new TestSupport::WatchedStream(std::vector<int16_t>(4410, 100), 22050, true, 4410);
+	TestSupport::WatchedStream *sound =
+	    new TestSupport::WatchedStream(std::vector<int16_t>(4410, 100), 22050, true, 4410);
 	Audio::SoundHandle handle;
 	system->getMixer()->playStream(Audio::Mixer::kPlainSoundType, &handle, sound, -1, Audio::Mixer::kMaxChannelVolume,
 	                               0, DisposeAfterUse::NO, false, false);

@@ -1,6 +1,6 @@
-#include "backends/saves/default/default-saves.h"
 #include "backends/fs/temp_tree.h"
 #include "backends/rerun_self.h"
+#include "backends/saves/default/default-saves.h"
 #include "support/unprivileged.h"
 
 #include "common/config-manager.h"
@@ -165,7 +165,8 @@ TEST_F(SaveManagerTest, ASaveDeletedBehindTheCacheLeavesItWithAnError) {
 	ASSERT_EQ(remove(_tree.path("saves/gone").c_str()), 0);
 	EXPECT_FALSE(_saves.removeSavefile("gone"));
 	EXPECT_EQ(_saves.getError().getCode(), Common::kPathDoesNotExist);
-	EXPECT_EQ(std::string(_saves.getErrorDesc().c_str()), "Failed to remove savefile 'gone': " + code(Common::kPathDoesNotExist));
+	EXPECT_EQ(std::string(_saves.getErrorDesc().c_str()),
+	          "Failed to remove savefile 'gone': " + code(Common::kPathDoesNotExist));
 	EXPECT_FALSE(_saves.exists("gone"));
 }
 
@@ -185,15 +186,17 @@ TEST_F(SaveManagerTest, SaveFolderThatIsAFileOrCannotBeMadeIsReported) {
 	ConfMan.setPath("savepath", Common::Path(_tree.path("plainfile").c_str()));
 	EXPECT_THAT(_saves.listSavefiles("*"), IsEmpty());
 	EXPECT_EQ(_saves.getError().getCode(), Common::kPathNotDirectory);
-	EXPECT_EQ(std::string(_saves.getErrorDesc().c_str()), "The savepath '" + _tree.path("plainfile") + "' is not a directory");
-	EXPECT_THAT(_log.warnings(), Contains("DefaultSaveFileManager::assureCached: Can not cache path '" +
-	                                      _tree.path("plainfile") + "': 'The savepath '" + _tree.path("plainfile") +
-	                                      "' is not a directory'"));
+	EXPECT_EQ(std::string(_saves.getErrorDesc().c_str()),
+	          "The savepath '" + _tree.path("plainfile") + "' is not a directory");
+	EXPECT_THAT(_log.warnings(),
+	            Contains("DefaultSaveFileManager::assureCached: Can not cache path '" + _tree.path("plainfile") +
+	                     "': 'The savepath '" + _tree.path("plainfile") + "' is not a directory'"));
 
 	ConfMan.setPath("savepath", Common::Path(_tree.path("no/such/folder").c_str()));
 	EXPECT_EQ(_saves.openForSaving("x"), nullptr);
 	EXPECT_EQ(_saves.getError().getCode(), Common::kPathDoesNotExist);
-	EXPECT_EQ(std::string(_saves.getErrorDesc().c_str()), "Failed to create directory '" + _tree.path("no/such/folder") + "'");
+	EXPECT_EQ(std::string(_saves.getErrorDesc().c_str()),
+	          "Failed to create directory '" + _tree.path("no/such/folder") + "'");
 
 	const std::string overlong = _tree.path(std::string(5000, 'l'));
 	ConfMan.setPath("savepath", Common::Path(overlong.c_str()));

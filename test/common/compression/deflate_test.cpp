@@ -131,10 +131,10 @@ TEST(InflateCorpus, EveryFramingAndStrategyDecodesToTheSample) {
 		const char *file;
 		bool raw;
 	} cases[] = {
-		{"sample-1.gz", false},        {"sample-6.gz", false},        {"sample-9.gz", false},
-		{"sample-py.gz", false},       {"sample.zlib", false},        {"sample.raw", true},
-		{"sample-fixed.zlib", false},  {"sample-huffman.raw", true},  {"sample-rle.zlib", false},
-		{"sample-stored.zlib", false},
+	    {"sample-1.gz", false},        {"sample-6.gz", false},       {"sample-9.gz", false},
+	    {"sample-py.gz", false},       {"sample.zlib", false},       {"sample.raw", true},
+	    {"sample-fixed.zlib", false},  {"sample-huffman.raw", true}, {"sample-rle.zlib", false},
+	    {"sample-stored.zlib", false},
 	};
 	ASSERT_EQ(70000u, sample().size());
 	for (const Case &c : cases) {
@@ -243,13 +243,13 @@ TEST(MakeDecompressingStream, RecognisesByTheFirstTwoBytes) {
 		std::string bytes;
 		const char *what; // "null", "same", "wrapped"
 	} cases[] = {
-		{"", "null"},
-		{"x", "null"},
-		{"plain text", "same"},
-		{"\x78\xBC....", "same"}, // zlib method but the check fails
-		{"\x78\xBB....", "null"}, // valid check, dictionary flag set
-		{"\x1F\x8B\x09\0\0\0\0\0\0\0\0\0", "null"}, // gzip magic, unknown method
-		{"\x1F\x8B\x08\x20\0\0\0\0\0\0\0\0", "null"}, // reserved flag
+	    {"", "null"},
+	    {"x", "null"},
+	    {"plain text", "same"},
+	    {"\x78\xBC....", "same"},                     // zlib method but the check fails
+	    {"\x78\xBB....", "null"},                     // valid check, dictionary flag set
+	    {"\x1F\x8B\x09\0\0\0\0\0\0\0\0\0", "null"},   // gzip magic, unknown method
+	    {"\x1F\x8B\x08\x20\0\0\0\0\0\0\0\0", "null"}, // reserved flag
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what + (" " + c.bytes));
@@ -275,11 +275,11 @@ TEST(MakeDecompressingStream, RecognisesByTheFirstTwoBytes) {
 
 TEST(MakeDecompressingStream, SizeComesFromTheGzipTrailerOrTheCaller) {
 	std::unique_ptr<SeekableReadStream> gz(
-		Common::makeDecompressingStream(memStream(readFile(fixturePath("sample-9.gz"))), DisposeAfterUse::YES, 5));
+	    Common::makeDecompressingStream(memStream(readFile(fixturePath("sample-9.gz"))), DisposeAfterUse::YES, 5));
 	ASSERT_TRUE(gz);
 	EXPECT_EQ(70000, gz->size());
 	std::unique_ptr<SeekableReadStream> z(
-		Common::makeDecompressingStream(memStream(readFile(fixturePath("sample.zlib"))), DisposeAfterUse::YES, 1234));
+	    Common::makeDecompressingStream(memStream(readFile(fixturePath("sample.zlib"))), DisposeAfterUse::YES, 1234));
 	ASSERT_TRUE(z);
 	EXPECT_EQ(1234, z->size());
 }
@@ -292,19 +292,20 @@ TEST(InflateSize, ReadStreamAllocatesByWhatInflateCanGiveNotByTheClaim) {
 	const uint32 kClaim = 0xD0000000;
 	struct Case {
 		const char *name;
-		std::string bytes;  // gzip data, or raw deflate when raw
+		std::string bytes; // gzip data, or raw deflate when raw
 		bool raw;
-		uint32 expected;    // bytes readStream gives at most
+		uint32 expected; // bytes readStream gives at most
 	} cases[] = {
-		// Cut in half, its last four bytes now claim 3.5 GB; what decodes before the cut comes.
-		{"truncated gzip", gz.substr(0, gz.size() / 2) + std::string("\0\0\0\xD0", 4), false, 2097152},
-		// Sound data under a caller's wrong size: 4 MiB arrive, and memory follows them.
-		{"raw deflate, size claimed", gz.substr(10, gz.size() - 18), true, 4194304},
+	    // Cut in half, its last four bytes now claim 3.5 GB; what decodes before the cut comes.
+	    {"truncated gzip", gz.substr(0, gz.size() / 2) + std::string("\0\0\0\xD0", 4), false, 2097152},
+	    // Sound data under a caller's wrong size: 4 MiB arrive, and memory follows them.
+	    {"raw deflate, size claimed", gz.substr(10, gz.size() - 18), true, 4194304},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
-		std::unique_ptr<SeekableReadStream> s(c.raw ? new GzioReadStream(memStream(c.bytes), DisposeAfterUse::YES, kClaim)
-		                                            : Common::makeDecompressingStream(memStream(c.bytes)));
+		std::unique_ptr<SeekableReadStream> s(c.raw
+		                                          ? new GzioReadStream(memStream(c.bytes), DisposeAfterUse::YES, kClaim)
+		                                          : Common::makeDecompressingStream(memStream(c.bytes)));
 		ASSERT_TRUE(s);
 		EXPECT_EQ((int64)kClaim, s->size());
 		EXPECT_FALSE(s->sizeIsHeld());
@@ -369,27 +370,40 @@ TEST(InflateDamage, BadDataSetsTheErrorFlag) {
 		bool raw;
 		const char *warning;
 	} cases[] = {
-		{"block type 3", BitWriter().bits(1, 1).bits(3, 2).str(), true, "invalid block type"},
-		{"stored length check", BitWriter().bits(1, 1).bits(0, 2).byteOut(5).byteOut(0).byteOut(0).byteOut(0).str() + "hello",
-		 true, "stored block length check failed"},
-		{"stored block cut short", BitWriter().bits(1, 1).bits(0, 2).byteOut(5).byteOut(0).byteOut(0xFA).byteOut(0xFF).str() + "hel",
-		 true, "data ends inside a block"},
-		// Four code-length codes of one bit each.
-		{"over-subscribed code", BitWriter().bits(1, 1).bits(2, 2).bits(0, 5).bits(0, 5).bits(0, 4).bits(1, 3).bits(1, 3).bits(1, 3).bits(1, 3).str(),
-		 true, "bad code-length code"},
-		{"too many length codes", BitWriter().bits(1, 1).bits(2, 2).bits(30, 5).bits(0, 5).bits(0, 4).str(), true,
-		 "too many length or distance codes"},
-		// A match of length 3, distance 1, before any byte.
-		{"distance too far back", BitWriter().bits(1, 1).bits(1, 2).code(1, 7).code(0, 5).fixedEnd().str(), true,
-		 "distance too far back"},
-		{"invalid distance code 30", BitWriter().bits(1, 1).bits(1, 2).fixedLiteral('a').code(1, 7).code(30, 5).str(), true,
-		 "invalid distance code"},
-		{"huffman block cut short", zlib.substr(0, zlib.size() / 2), false, "data ends inside a block"},
-		{"stored zlib cut short", stored.substr(0, 40000), false, "data ends inside a block"},
-		{"zlib without its trailer", zlib.substr(0, zlib.size() - 4), false, "data ends before its checksum"},
-		{"Adler-32 mismatch", badAdler, false, "Adler-32 mismatch"},
-		{"CRC-32 mismatch", badCrc, false, "CRC-32 mismatch"},
-		{"gzip size mismatch", badSize, false, "size mismatch"},
+	    {"block type 3", BitWriter().bits(1, 1).bits(3, 2).str(), true, "invalid block type"},
+	    {"stored length check",
+	     BitWriter().bits(1, 1).bits(0, 2).byteOut(5).byteOut(0).byteOut(0).byteOut(0).str() + "hello", true,
+	     "stored block length check failed"},
+	    {"stored block cut short",
+	     BitWriter().bits(1, 1).bits(0, 2).byteOut(5).byteOut(0).byteOut(0xFA).byteOut(0xFF).str() + "hel", true,
+	     "data ends inside a block"},
+	    // Four code-length codes of one bit each.
+	    {"over-subscribed code",
+	     BitWriter()
+	         .bits(1, 1)
+	         .bits(2, 2)
+	         .bits(0, 5)
+	         .bits(0, 5)
+	         .bits(0, 4)
+	         .bits(1, 3)
+	         .bits(1, 3)
+	         .bits(1, 3)
+	         .bits(1, 3)
+	         .str(),
+	     true, "bad code-length code"},
+	    {"too many length codes", BitWriter().bits(1, 1).bits(2, 2).bits(30, 5).bits(0, 5).bits(0, 4).str(), true,
+	     "too many length or distance codes"},
+	    // A match of length 3, distance 1, before any byte.
+	    {"distance too far back", BitWriter().bits(1, 1).bits(1, 2).code(1, 7).code(0, 5).fixedEnd().str(), true,
+	     "distance too far back"},
+	    {"invalid distance code 30", BitWriter().bits(1, 1).bits(1, 2).fixedLiteral('a').code(1, 7).code(30, 5).str(),
+	     true, "invalid distance code"},
+	    {"huffman block cut short", zlib.substr(0, zlib.size() / 2), false, "data ends inside a block"},
+	    {"stored zlib cut short", stored.substr(0, 40000), false, "data ends inside a block"},
+	    {"zlib without its trailer", zlib.substr(0, zlib.size() - 4), false, "data ends before its checksum"},
+	    {"Adler-32 mismatch", badAdler, false, "Adler-32 mismatch"},
+	    {"CRC-32 mismatch", badCrc, false, "CRC-32 mismatch"},
+	    {"gzip size mismatch", badSize, false, "size mismatch"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);

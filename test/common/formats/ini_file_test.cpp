@@ -117,7 +117,8 @@ TEST(INIFileTest, NulByteDamagesItsLineOnly) {
 		const char *warning;
 	} rows[] = {
 	    {std::string("[vantrel]\nkey=va\0lue\nnext=1\n", 28), "Config file buggy: Junk found in line 2: 'key=va?lue'"},
-	    {std::string("[vantrel]\r\nkey=va\0lue\r\nnext=1\r\n", 31), "Config file buggy: Junk found in line 2: 'key=va?lue'"},
+	    {std::string("[vantrel]\r\nkey=va\0lue\r\nnext=1\r\n", 31),
+	     "Config file buggy: Junk found in line 2: 'key=va?lue'"},
 	    {std::string("[vantrel]\rkey=va\0lue\rnext=1", 27), "Config file buggy: Junk found in line 2: 'key=va?lue'"},
 	    {std::string("[vantrel]\n\0\nnext=1\n", 19), "Config file buggy: Junk found in line 2: '?'"},
 	};

@@ -3,8 +3,8 @@
 #include "common/endian.h"
 #include "common/md5.h"
 #include "common/memstream.h"
-#include "common/stream.h"
 #include "common/searchman.h"
+#include "common/stream.h"
 #include "support/fs_test_helpers.h"
 #include "support/log_capture.h"
 #include "support/memory_archive.h"
@@ -25,8 +25,8 @@
 using Common::MacResManager;
 using Common::Path;
 using Common::SeekableReadStream;
-using TestSupport::MemoryArchive;
 using testing::ElementsAre;
+using TestSupport::MemoryArchive;
 
 namespace {
 
@@ -70,14 +70,19 @@ TEST(MacResManager, FindsTheForkInEveryContainer) {
 		MacResManager::ForkMode mode;
 		const char *macName;
 	} cases[] = {
-		{"bare .rsrc", {{"game/test", "data"}, {"game/test.rsrc", dfont}}, MacResManager::kForkRaw, ""},
-		{"AppleDouble .rsrc", {{"game/test.rsrc", ad}}, MacResManager::kForkAppleDouble, "Test File"},
-		{".bin", {{"game/test.bin", bin}}, MacResManager::kForkMacBinary, "Test File"},
-		{"the file itself in MacBinary", {{"game/test", bin}}, MacResManager::kForkMacBinary, "Test File"},
-		{"hfsutils MacBinary", {{"game/test", fixture("hfsutils.bin")}}, MacResManager::kForkMacBinary, "Test File"},
-		{"companion beside", {{"game/test", "data"}, {"game/._test", ad}}, MacResManager::kForkAppleDouble, "Test File"},
-		{"companion under __MACOSX", {{"game/test", "data"}, {"__MACOSX/game/._test", ad}},
-		 MacResManager::kForkAppleDouble, "Test File"},
+	    {"bare .rsrc", {{"game/test", "data"}, {"game/test.rsrc", dfont}}, MacResManager::kForkRaw, ""},
+	    {"AppleDouble .rsrc", {{"game/test.rsrc", ad}}, MacResManager::kForkAppleDouble, "Test File"},
+	    {".bin", {{"game/test.bin", bin}}, MacResManager::kForkMacBinary, "Test File"},
+	    {"the file itself in MacBinary", {{"game/test", bin}}, MacResManager::kForkMacBinary, "Test File"},
+	    {"hfsutils MacBinary", {{"game/test", fixture("hfsutils.bin")}}, MacResManager::kForkMacBinary, "Test File"},
+	    {"companion beside",
+	     {{"game/test", "data"}, {"game/._test", ad}},
+	     MacResManager::kForkAppleDouble,
+	     "Test File"},
+	    {"companion under __MACOSX",
+	     {{"game/test", "data"}, {"__MACOSX/game/._test", ad}},
+	     MacResManager::kForkAppleDouble,
+	     "Test File"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -196,9 +201,12 @@ TEST(MacBinary, HeaderChecksAndForkPlacement) {
 		std::string bytes;
 		bool macBinary;
 	} cases[] = {
-		{"ours", bin, true},        {"hfsutils", hfs, true},       {"wrong CRC", badCrc, false},
-		{"all zero", zeros, false}, {"short", bin.substr(0, 127), false},
-		{"forks past the end", bin.substr(0, 400), false},
+	    {"ours", bin, true},
+	    {"hfsutils", hfs, true},
+	    {"wrong CRC", badCrc, false},
+	    {"all zero", zeros, false},
+	    {"short", bin.substr(0, 127), false},
+	    {"forks past the end", bin.substr(0, 400), false},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -290,9 +298,9 @@ TEST(AppleDouble, FinderInfoAndNames) {
 		const char *path, *appleDouble, *stripped;
 		bool prefix;
 	} names[] = {
-		{"dir/name", "dir/._name", "dir/name", false},
-		{"name", "._name", "name", false},
-		{"dir/._name", "dir/._._name", "dir/name", true},
+	    {"dir/name", "dir/._name", "dir/name", false},
+	    {"name", "._name", "name", false},
+	    {"dir/._name", "dir/._._name", "dir/name", true},
 	};
 	for (const NameCase &n : names) {
 		EXPECT_EQ(n.appleDouble, MacResManager::appleDoubleNameFor(Path(n.path)).toString());

@@ -16,8 +16,12 @@
 
 namespace {
 
-std::string le16(uint16 v) { return std::string{(char)v, (char)(v >> 8)}; }
-std::string le32(uint32 v) { return le16((uint16)v) + le16((uint16)(v >> 16)); }
+std::string le16(uint16 v) {
+	return std::string{(char)v, (char)(v >> 8)};
+}
+std::string le32(uint32 v) {
+	return le16((uint16)v) + le16((uint16)(v >> 16));
+}
 
 // A ZIP file of one stored member.
 std::string storedZip(const std::string &name, const std::string &data) {

@@ -20,21 +20,22 @@ void parse(Parsed &out, const std::string &text) {
 }
 
 const char kHeader[] = "msgid \"\"\n"
-					   "msgstr \"\"\n"
-					   "\"Language: fr_FR\\n\"\n"
-					   "\"X-Language-name: Fran\xC3\xA7" "ais\\n\"\n"
-					   "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+                       "msgstr \"\"\n"
+                       "\"Language: fr_FR\\n\"\n"
+                       "\"X-Language-name: Fran\xC3\xA7"
+                       "ais\\n\"\n"
+                       "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
 
 TEST(PoCatalogue, ReadsEntriesInOrderAndSkipsUntranslatedAndFuzzy) {
 	Parsed p;
-	parse(p, std::string(kHeader) +
-		"msgid \"Zebra\"\nmsgstr \"Z\\u00e8bre\"\n\n"    // unknown escape: drops '\' and 'u'
-		"msgid \"Apple\"\nmsgstr \"\"\n\n"                 // untranslated
-		"#, fuzzy\nmsgid \"Fuzzy\"\nmsgstr \"Flou\"\n\n"   // fuzzy
-		"msgid \"After\"\nmsgstr \"Apr\\\"es\"\n\n"
-		"msgid \"Multi\"\n\"line\"\n\"text\"\nmsgstr \"Plusieurs\"\r\n");
+	parse(p, std::string(kHeader) + "msgid \"Zebra\"\nmsgstr \"Z\\u00e8bre\"\n\n" // unknown escape: drops '\' and 'u'
+	                                "msgid \"Apple\"\nmsgstr \"\"\n\n"            // untranslated
+	                                "#, fuzzy\nmsgid \"Fuzzy\"\nmsgstr \"Flou\"\n\n" // fuzzy
+	                                "msgid \"After\"\nmsgstr \"Apr\\\"es\"\n\n"
+	                                "msgid \"Multi\"\n\"line\"\n\"text\"\nmsgstr \"Plusieurs\"\r\n");
 	EXPECT_EQ(p.po->getLanguageCode(), "fr_FR");
-	EXPECT_EQ(p.po->getLanguageName(), "Fran\xC3\xA7" "ais");
+	EXPECT_EQ(p.po->getLanguageName(), "Fran\xC3\xA7"
+	                                   "ais");
 	EXPECT_TRUE(p.po->useUTF8());
 	ASSERT_EQ(p.po->size(), 3);
 	EXPECT_EQ(p.po->entry(0)->msgid, "After");

@@ -84,12 +84,16 @@ std::string be16(uint16 v) {
 	WRITE_BE_UINT16(b, v);
 	return std::string(b, 2);
 }
-std::string atom(const char *type, const std::string &payload) { return be32((uint32)payload.size() + 8) + type + payload; }
-std::string zeros(size_t n) { return std::string(n, '\0'); }
+std::string atom(const char *type, const std::string &payload) {
+	return be32((uint32)payload.size() + 8) + type + payload;
+}
+std::string zeros(size_t n) {
+	return std::string(n, '\0');
+}
 
 std::string mvhd(uint32 timeScale, uint32 duration, uint32 matrixA = 0x10000) {
-	return atom("mvhd", zeros(4) + zeros(8) + be32(timeScale) + be32(duration) + be32(0x10000) + be16(0x100) + zeros(10) +
-	                        be32(matrixA) + zeros(12) + be32(0x10000) + zeros(16) + zeros(28));
+	return atom("mvhd", zeros(4) + zeros(8) + be32(timeScale) + be32(duration) + be32(0x10000) + be16(0x100) +
+	                        zeros(10) + be32(matrixA) + zeros(12) + be32(0x10000) + zeros(16) + zeros(28));
 }
 std::string tkhd(uint32 duration) {
 	return atom("tkhd", zeros(4) + zeros(16) + be32(duration) + zeros(8) + zeros(8) + be32(0x10000) + zeros(12) +
@@ -98,7 +102,9 @@ std::string tkhd(uint32 duration) {
 std::string mdhd(uint32 timeScale, uint32 duration) {
 	return atom("mdhd", zeros(4) + zeros(8) + be32(timeScale) + be32(duration) + zeros(4));
 }
-std::string hdlr(const char *subtype) { return atom("hdlr", zeros(4) + "mhlr" + subtype + zeros(12)); }
+std::string hdlr(const char *subtype) {
+	return atom("hdlr", zeros(4) + "mhlr" + subtype + zeros(12));
+}
 std::string table(const char *type, const std::vector<uint32> &words, uint32 count) {
 	std::string p = zeros(4) + be32(count);
 	for (uint32 w : words)
@@ -112,19 +118,21 @@ std::string stsd(const std::vector<std::string> &formats) {
 	return atom("stsd", p);
 }
 std::string audioTrak(bool withTimeScale = true, bool withEdits = false) {
-	std::string stbl = atom("stbl", stsd({"sowt"}) + table("stts", {100, 1}, 1) + table("stsc", {1, 50, 1, 2, 50, 1}, 2) +
-	                                    atom("stsz", zeros(4) + be32(100) + be32(2)) + table("stco", {1000, 2000}, 2) +
-	                                    table("stss", {1, 51}, 2));
+	std::string stbl =
+	    atom("stbl", stsd({"sowt"}) + table("stts", {100, 1}, 1) + table("stsc", {1, 50, 1, 2, 50, 1}, 2) +
+	                     atom("stsz", zeros(4) + be32(100) + be32(2)) + table("stco", {1000, 2000}, 2) +
+	                     table("stss", {1, 51}, 2));
 	std::string minf = atom("minf", atom("smhd", zeros(4) + be16(0x100) + zeros(2)) + stbl);
 	std::string mdia = atom("mdia", (withTimeScale ? mdhd(8000, 100) : std::string()) + hdlr("soun") + minf);
-	std::string edts = withEdits ? atom("edts", table("elst", {300, (uint32)-1, 0x10000, 200, 0, 0x10000, 100, 0, 0x8000}, 3))
-	                             : std::string();
+	std::string edts = withEdits
+	                       ? atom("edts", table("elst", {300, (uint32)-1, 0x10000, 200, 0, 0x10000, 100, 0, 0x8000}, 3))
+	                       : std::string();
 	return atom("trak", tkhd(600) + edts + mdia);
 }
 
 TEST(QuickTimeParser, ReadsTracksAndTables) {
-	std::string moov = atom("moov", mvhd(600, 1200) + audioTrak() +
-	                                    atom("trak", tkhd(5) + atom("mdia", hdlr("text"))) + atom("udta", atom("XYZW", "skip")));
+	std::string moov = atom("moov", mvhd(600, 1200) + audioTrak() + atom("trak", tkhd(5) + atom("mdia", hdlr("text"))) +
+	                                    atom("udta", atom("XYZW", "skip")));
 	// ftyp is skipped; the file ends after moov, so the mdat that follows is never read.
 	std::string file = atom("ftyp", "qt  ") + moov + atom("mdat", "media");
 	TestParser p;
@@ -208,8 +216,10 @@ TEST(QuickTimeParser, MovieHeaderInTheResourceFork) {
 		std::string data = be32((uint32)moov.size()) + moov;
 		std::string typeList = be16(0) + "moov" + be16(0) + be16(10);
 		std::string refs = be16(128) + be16(0xFFFF) + be32(0) + be32(0);
-		std::string map = zeros(22) + be16(0) + be16(28) + be16((uint16)(28 + typeList.size() + refs.size())) + typeList + refs;
-		fork = be32(16) + be32(16 + (uint32)data.size()) + be32((uint32)data.size()) + be32((uint32)map.size()) + data + map;
+		std::string map =
+		    zeros(22) + be16(0) + be16(28) + be16((uint16)(28 + typeList.size() + refs.size())) + typeList + refs;
+		fork = be32(16) + be32(16 + (uint32)data.size()) + be32((uint32)data.size()) + be32((uint32)map.size()) + data +
+		       map;
 	}
 	TestSupport::MemoryArchive archive;
 	archive.add("movie", atom("mdat", std::string(3000, 'm')));
@@ -225,8 +235,11 @@ TEST(QuickTimeParser, BadAtoms) {
 	std::string deep = atom("mdat", "");
 	for (int i = 0; i < 40; ++i)
 		deep = atom("udta", deep);
-	std::string hugeStco = atom("moov", mvhd(600, 1) + atom("trak", tkhd(1) + atom("mdia", hdlr("soun") +
-	                                                  atom("minf", atom("stbl", table("stco", {1}, 0x40000000))))));
+	std::string hugeStco =
+	    atom("moov",
+	         mvhd(600, 1) +
+	             atom("trak", tkhd(1) + atom("mdia", hdlr("soun") +
+	                                                     atom("minf", atom("stbl", table("stco", {1}, 0x40000000))))));
 	// The movie header itself runs past the data: it is junk at the end, so there is none.
 	std::string truncatedMoov = atom("moov", mvhd(600, 1) + track);
 	truncatedMoov.resize(truncatedMoov.size() - 20);
@@ -235,12 +248,14 @@ TEST(QuickTimeParser, BadAtoms) {
 		std::string bytes;
 		std::vector<std::string> warnings;
 	} cases[] = {
-		{"64-bit size", be32(1) + "moov" + zeros(8), {"64 bit extended size is not supported in QuickTime"}},
-		{"no movie header", atom("mdat", "abc"), {}},
-		{"nested too deep", atom("moov", deep), {"QuickTimeParser: atoms nested too deep"}},
-		{"count larger than its atom", hugeStco, {"QuickTimeParser: chunk offset count 1073741824 is larger than its atom"}},
-		{"movie cut short", truncatedMoov, {}},
-		{"empty", "", {}},
+	    {"64-bit size", be32(1) + "moov" + zeros(8), {"64 bit extended size is not supported in QuickTime"}},
+	    {"no movie header", atom("mdat", "abc"), {}},
+	    {"nested too deep", atom("moov", deep), {"QuickTimeParser: atoms nested too deep"}},
+	    {"count larger than its atom",
+	     hugeStco,
+	     {"QuickTimeParser: chunk offset count 1073741824 is larger than its atom"}},
+	    {"movie cut short", truncatedMoov, {}},
+	    {"empty", "", {}},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -276,10 +291,10 @@ TEST(QuickTimeParser, MisSizedAtomsEndTheirLoopsSuccessfully) {
 		std::string bytes;
 		bool keyframes; // the stss that comes last in the track was read
 	} cases[] = {
-		{"track larger than its movie", bigTrack, true},
-		{"user data past the end", longUdta, true},
-		{"table past the end", cutTable, false},
-		{"junk after the movie", junk, true},
+	    {"track larger than its movie", bigTrack, true},
+	    {"user data past the end", longUdta, true},
+	    {"table past the end", cutTable, false},
+	    {"junk after the movie", junk, true},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -329,7 +344,8 @@ TEST(QuickTimeParser, SizeZeroAndOddAtoms) {
 	EXPECT_EQ(Common::Rational(1), zeroMatrix.scaleX());
 	// A sample description the derived parser does not know is kept as null and skipped.
 	std::string stbl = atom("stbl", stsd({"null", "sowt"}));
-	std::string two = atom("moov", mvhd(600, 1) + atom("trak", tkhd(1) + atom("mdia", hdlr("vide") + atom("minf", stbl))));
+	std::string two =
+	    atom("moov", mvhd(600, 1) + atom("trak", tkhd(1) + atom("mdia", hdlr("vide") + atom("minf", stbl))));
 	TestParser descs;
 	ASSERT_TRUE(descs.parse(two));
 	EXPECT_THAT(descs.formats, ElementsAre(0x6E756C6Cu, 0x736F7774u));
@@ -339,7 +355,8 @@ TEST(QuickTimeParser, SizeZeroAndOddAtoms) {
 }
 
 std::string fixture(const std::string &name) {
-	std::ifstream in(std::string(VANTREL_TEST_DATA_DIR) + "/fixtures/common/formats/quicktime/" + name, std::ios::binary);
+	std::ifstream in(std::string(VANTREL_TEST_DATA_DIR) + "/fixtures/common/formats/quicktime/" + name,
+	                 std::ios::binary);
 	std::stringstream ss;
 	ss << in.rdbuf();
 	return ss.str();
@@ -456,11 +473,11 @@ TEST(QuickTimeParser, WaveAtoms) {
 		std::string extra;
 		int objectType;
 	} cases[] = {
-		{"QDM2", movie("QDM2", atom("wave", atom("frma", "QDM2") + atom("QDCA", "conf"))), true,
-		 "0000000c66726d6151444d320000000c5144434163 6f6e66", 0},
-		{"esds in wave", movie("mp4a", atom("wave", atom("frma", "mp4a") + esds)), true, "abcd", 0x6B},
-		{"wave without a description", atom("moov", mvhd(600, 1) + atom("trak", tkhd(1) + atom("wave", zeros(8)))), false,
-		 "", 0},
+	    {"QDM2", movie("QDM2", atom("wave", atom("frma", "QDM2") + atom("QDCA", "conf"))), true,
+	     "0000000c66726d6151444d320000000c5144434163 6f6e66", 0},
+	    {"esds in wave", movie("mp4a", atom("wave", atom("frma", "mp4a") + esds)), true, "abcd", 0x6B},
+	    {"wave without a description", atom("moov", mvhd(600, 1) + atom("trak", tkhd(1) + atom("wave", zeros(8)))),
+	     false, "", 0},
 	};
 	for (Case &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -609,8 +626,8 @@ TEST(QuickTimeParser, ObjectMovie) {
 	EXPECT_EQ(2, n.movie_type);
 	EXPECT_EQ(4, n.loop_ticks);
 	EXPECT_EQ(std::vector<float>({50.0f, 0.0f, 350.0f, 45.0f, -45.0f, 180.0f, 0.25f}),
-	          std::vector<float>({n.field_of_view, n.startHPan, n.endHPan, n.endVPan, n.startVPan, n.initialHPan,
-	                              n.initialVPan}));
+	          std::vector<float>(
+	              {n.field_of_view, n.startHPan, n.endHPan, n.endVPan, n.startVPan, n.initialHPan, n.initialVPan}));
 	ASSERT_EQ(1u, p.tracks().size());
 	EXPECT_EQ(QuickTimeParser::kTrackVideo, p.tracks()[0]->codecType);
 }
@@ -621,5 +638,6 @@ TEST(QuickTimeParser, PanoramaThatLosesItsTrackFails) {
 	TestSupport::LogCapture log;
 	TestParser p;
 	EXPECT_FALSE(p.parse(fixture("lost-panorama-track.bin")));
-	EXPECT_EQ(std::vector<std::string>({"QuickTimeParser::parsePanoramaAtoms(): No panoramic track found"}), log.warnings());
+	EXPECT_EQ(std::vector<std::string>({"QuickTimeParser::parsePanoramaAtoms(): No panoramic track found"}),
+	          log.warnings());
 }

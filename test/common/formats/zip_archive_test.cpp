@@ -1,11 +1,11 @@
 #include "common/formats/zip-archive.h"
 
+#include "backends/fs/temp_tree.h"
 #include "common/endian.h"
 #include "common/fs.h"
 #include "common/memstream.h"
-#include "common/stream.h"
 #include "common/searchman.h"
-#include "backends/fs/temp_tree.h"
+#include "common/stream.h"
 #include "support/log_capture.h"
 #include "support/outside_tool.h"
 
@@ -48,7 +48,9 @@ std::unique_ptr<ZipArchive> openBytes(const std::string &bytes) {
 	return std::unique_ptr<ZipArchive>(Common::openZipArchive(memStream(bytes)));
 }
 
-std::unique_ptr<ZipArchive> openFixture(const std::string &name) { return openBytes(readFile(fixturePath(name))); }
+std::unique_ptr<ZipArchive> openFixture(const std::string &name) {
+	return openBytes(readFile(fixturePath(name)));
+}
 
 // The member's bytes, or "<null>".
 std::string member(const ZipArchive &zip, const char *path) {
@@ -91,11 +93,11 @@ TEST(ZipArchive, MembersMatchTheUnzipTool) {
 		const char *zip;
 		std::vector<const char *> members;
 	} cases[] = {
-		{"stored.zip", {"a.txt", "dir/b.bin"}},
-		{"deflated.zip", {"a.txt", "dir/b.bin"}},
-		{"comment.zip", {"a.txt"}},
-		{"descriptor.zip", {"-"}},
-		{"sfx.zip", {"a.txt", "dir/b.bin"}},
+	    {"stored.zip", {"a.txt", "dir/b.bin"}},
+	    {"deflated.zip", {"a.txt", "dir/b.bin"}},
+	    {"comment.zip", {"a.txt"}},
+	    {"descriptor.zip", {"-"}},
+	    {"sfx.zip", {"a.txt", "dir/b.bin"}},
 	};
 	std::string probe;
 	if (!TestSupport::requireTool("unzip"))
@@ -164,11 +166,11 @@ TEST(ZipArchive, WhatDoesNotOpen) {
 		const char *what;
 		std::string bytes;
 	} cases[] = {
-		{"empty", ""},
-		{"an end record only", endOnly},
-		{"no end record", deflated.substr(0, end)},
-		{"central directory past the end", cdPastEnd},
-		{"second disk", secondDisk},
+	    {"empty", ""},
+	    {"an end record only", endOnly},
+	    {"no end record", deflated.substr(0, end)},
+	    {"central directory past the end", cdPastEnd},
+	    {"second disk", secondDisk},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -191,7 +193,8 @@ TEST(ZipArchive, Zip64ArchivesAreRefusedWithAWarningNamingTheFile) {
 		SearchMan.addDirectory("zip-fixtures", Common::Path(fixturePath("").c_str()));
 		log.clear();
 		EXPECT_FALSE(Common::openZipArchive(Common::Path(name)));
-		EXPECT_THAT(log.warnings(), ElementsAre(std::string("ZipArchive: '") + name + "' is a ZIP64 archive, which is not supported"));
+		EXPECT_THAT(log.warnings(),
+		            ElementsAre(std::string("ZipArchive: '") + name + "' is a ZIP64 archive, which is not supported"));
 		SearchMan.remove("zip-fixtures");
 
 		log.clear();
@@ -249,13 +252,12 @@ TEST(ZipArchive, DamagedMembersAreMissing) {
 		const char *name;
 		std::vector<std::string> warnings;
 	} cases[] = {
-		{"damaged data", badData, "dir/b.bin", {"GzioReadStream: invalid distance code"}},
-		{"size beyond what deflate can give", hugeSize, "dir/b.bin", {}},
-		{"data past the end", pastEnd, "dir/b.bin", {}},
-		{"method 12", method12, "dir/b.bin",
-		 {"ZipArchive: 'dir/b.bin' uses the unsupported compression method 12"}},
-		{"local header disagrees", localMismatch, "dir/b.bin", {}},
-		{"stored sizes differ", storedSizes, "a.txt", {"ZipArchive: stored member 'a.txt' has differing sizes"}},
+	    {"damaged data", badData, "dir/b.bin", {"GzioReadStream: invalid distance code"}},
+	    {"size beyond what deflate can give", hugeSize, "dir/b.bin", {}},
+	    {"data past the end", pastEnd, "dir/b.bin", {}},
+	    {"method 12", method12, "dir/b.bin", {"ZipArchive: 'dir/b.bin' uses the unsupported compression method 12"}},
+	    {"local header disagrees", localMismatch, "dir/b.bin", {}},
+	    {"stored sizes differ", storedSizes, "a.txt", {"ZipArchive: stored member 'a.txt' has differing sizes"}},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);

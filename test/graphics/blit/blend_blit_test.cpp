@@ -40,8 +40,8 @@ struct Canvas {
 // Blits the whole source onto dst at (1, 1) through one implementation.
 void blit(const Impl &impl, Canvas &dst, Canvas &src, int width, int height, int32 stepX, int32 stepY, int32 fracX,
           int32 fracY, uint32 color, uint32 flip, TSpriteBlendMode mode, Graphics::AlphaType alphaType) {
-	BlendBlit::Args a = BlendBlit::makeBlitArgs(dst.bytes(), src.bytes(), dst.pitch(), src.pitch(), 1, 1, width,
-	                                            height, stepX, stepY, fracX, fracY, color, flip);
+	BlendBlit::Args a = BlendBlit::makeBlitArgs(dst.bytes(), src.bytes(), dst.pitch(), src.pitch(), 1, 1, width, height,
+	                                            stepX, stepY, fracX, fracY, color, flip);
 	impl.blit(a, mode, alphaType);
 }
 
@@ -57,54 +57,30 @@ TEST(BlendBlit, EveryModeModulationAndAlphaFollowsItsEquation) {
 		uint32 expected;
 	};
 	const Case cases[] = {
-	    {Graphics::BLEND_NORMAL, 0xFFFFFFFF, 255, 0xC86432FF},
-	    {Graphics::BLEND_NORMAL, 0xFFFFFFFF, 128, 0x816D90FF},
-	    {Graphics::BLEND_NORMAL, 0xFFFFFFFF, 0, 0x3C78F04D},
-	    {Graphics::BLEND_NORMAL, 0xFFFFFF80, 255, 0x816D90FF},
-	    {Graphics::BLEND_NORMAL, 0xFFFFFF80, 128, 0x5E72BFFF},
-	    {Graphics::BLEND_NORMAL, 0xFFFFFF80, 0, 0x3C78F04D},
-	    {Graphics::BLEND_NORMAL, 0x80FF40FF, 255, 0x64630CFF},
-	    {Graphics::BLEND_NORMAL, 0x80FF40FF, 128, 0x4F6C7DFF},
-	    {Graphics::BLEND_NORMAL, 0x80FF40FF, 0, 0x3C78F04D},
-	    {Graphics::BLEND_NORMAL, 0x80FF4080, 255, 0x4F6D7EFF},
-	    {Graphics::BLEND_NORMAL, 0x80FF4080, 128, 0x4571B6FF},
-	    {Graphics::BLEND_NORMAL, 0x80FF4080, 0, 0x3C78F04D},
-	    {Graphics::BLEND_ADD, 0xFFFFFFFF, 255, 0x04DC224D},
-	    {Graphics::BLEND_ADD, 0xFFFFFFFF, 128, 0xA0AA094D},
-	    {Graphics::BLEND_ADD, 0xFFFFFFFF, 0, 0x3C78F04D},
-	    {Graphics::BLEND_ADD, 0xFFFFFF80, 255, 0x9FA9084D},
-	    {Graphics::BLEND_ADD, 0xFFFFFF80, 128, 0x6E91FC4D},
-	    {Graphics::BLEND_ADD, 0xFFFFFF80, 0, 0x3C78F04D},
-	    {Graphics::BLEND_ADD, 0x80FF40FF, 255, 0xA0DBFC4D},
-	    {Graphics::BLEND_ADD, 0x80FF40FF, 128, 0x6EA9F64D},
-	    {Graphics::BLEND_ADD, 0x80FF40FF, 0, 0x3C78F04D},
-	    {Graphics::BLEND_ADD, 0x80FF4080, 255, 0x6DA9F64D},
-	    {Graphics::BLEND_ADD, 0x80FF4080, 128, 0x5590F34D},
-	    {Graphics::BLEND_ADD, 0x80FF4080, 0, 0x3C78F04D},
-	    {Graphics::BLEND_SUB, 0xFFFFFFFF, 255, 0x0E4AC2FF},
-	    {Graphics::BLEND_SUB, 0xFFFFFFFF, 128, 0x2561D9FF},
-	    {Graphics::BLEND_SUB, 0xFFFFFFFF, 0, 0x3C78F0FF},
-	    {Graphics::BLEND_SUB, 0xFFFFFF80, 255, 0x0E4AC2FF},
-	    {Graphics::BLEND_SUB, 0xFFFFFF80, 128, 0x2561D9FF},
-	    {Graphics::BLEND_SUB, 0xFFFFFF80, 0, 0x3C78F0FF},
-	    {Graphics::BLEND_SUB, 0x80FF40FF, 255, 0x254AE5FF},
-	    {Graphics::BLEND_SUB, 0x80FF40FF, 128, 0x3161EBFF},
-	    {Graphics::BLEND_SUB, 0x80FF40FF, 0, 0x3C78F0FF},
-	    {Graphics::BLEND_SUB, 0x80FF4080, 255, 0x254AE5FF},
-	    {Graphics::BLEND_SUB, 0x80FF4080, 128, 0x3161EBFF},
-	    {Graphics::BLEND_SUB, 0x80FF4080, 0, 0x3C78F0FF},
-	    {Graphics::BLEND_MUL, 0xFFFFFFFF, 255, 0x2E2E2E4D},
-	    {Graphics::BLEND_MUL, 0xFFFFFFFF, 128, 0x1717174D},
-	    {Graphics::BLEND_MUL, 0xFFFFFFFF, 0, 0x3C78F04D},
-	    {Graphics::BLEND_MUL, 0xFFFFFF80, 255, 0x1716164D},
-	    {Graphics::BLEND_MUL, 0xFFFFFF80, 128, 0x0B0B0B4D},
-	    {Graphics::BLEND_MUL, 0xFFFFFF80, 0, 0x3C78F04D},
-	    {Graphics::BLEND_MUL, 0x80FF40FF, 255, 0x172E0B4D},
-	    {Graphics::BLEND_MUL, 0x80FF40FF, 128, 0x0B16054D},
-	    {Graphics::BLEND_MUL, 0x80FF40FF, 0, 0x3C78F04D},
-	    {Graphics::BLEND_MUL, 0x80FF4080, 255, 0x0B16054D},
-	    {Graphics::BLEND_MUL, 0x80FF4080, 128, 0x050B024D},
-	    {Graphics::BLEND_MUL, 0x80FF4080, 0, 0x3C78F04D},
+	    {Graphics::BLEND_NORMAL, 0xFFFFFFFF, 255, 0xC86432FF}, {Graphics::BLEND_NORMAL, 0xFFFFFFFF, 128, 0x816D90FF},
+	    {Graphics::BLEND_NORMAL, 0xFFFFFFFF, 0, 0x3C78F04D},   {Graphics::BLEND_NORMAL, 0xFFFFFF80, 255, 0x816D90FF},
+	    {Graphics::BLEND_NORMAL, 0xFFFFFF80, 128, 0x5E72BFFF}, {Graphics::BLEND_NORMAL, 0xFFFFFF80, 0, 0x3C78F04D},
+	    {Graphics::BLEND_NORMAL, 0x80FF40FF, 255, 0x64630CFF}, {Graphics::BLEND_NORMAL, 0x80FF40FF, 128, 0x4F6C7DFF},
+	    {Graphics::BLEND_NORMAL, 0x80FF40FF, 0, 0x3C78F04D},   {Graphics::BLEND_NORMAL, 0x80FF4080, 255, 0x4F6D7EFF},
+	    {Graphics::BLEND_NORMAL, 0x80FF4080, 128, 0x4571B6FF}, {Graphics::BLEND_NORMAL, 0x80FF4080, 0, 0x3C78F04D},
+	    {Graphics::BLEND_ADD, 0xFFFFFFFF, 255, 0x04DC224D},    {Graphics::BLEND_ADD, 0xFFFFFFFF, 128, 0xA0AA094D},
+	    {Graphics::BLEND_ADD, 0xFFFFFFFF, 0, 0x3C78F04D},      {Graphics::BLEND_ADD, 0xFFFFFF80, 255, 0x9FA9084D},
+	    {Graphics::BLEND_ADD, 0xFFFFFF80, 128, 0x6E91FC4D},    {Graphics::BLEND_ADD, 0xFFFFFF80, 0, 0x3C78F04D},
+	    {Graphics::BLEND_ADD, 0x80FF40FF, 255, 0xA0DBFC4D},    {Graphics::BLEND_ADD, 0x80FF40FF, 128, 0x6EA9F64D},
+	    {Graphics::BLEND_ADD, 0x80FF40FF, 0, 0x3C78F04D},      {Graphics::BLEND_ADD, 0x80FF4080, 255, 0x6DA9F64D},
+	    {Graphics::BLEND_ADD, 0x80FF4080, 128, 0x5590F34D},    {Graphics::BLEND_ADD, 0x80FF4080, 0, 0x3C78F04D},
+	    {Graphics::BLEND_SUB, 0xFFFFFFFF, 255, 0x0E4AC2FF},    {Graphics::BLEND_SUB, 0xFFFFFFFF, 128, 0x2561D9FF},
+	    {Graphics::BLEND_SUB, 0xFFFFFFFF, 0, 0x3C78F0FF},      {Graphics::BLEND_SUB, 0xFFFFFF80, 255, 0x0E4AC2FF},
+	    {Graphics::BLEND_SUB, 0xFFFFFF80, 128, 0x2561D9FF},    {Graphics::BLEND_SUB, 0xFFFFFF80, 0, 0x3C78F0FF},
+	    {Graphics::BLEND_SUB, 0x80FF40FF, 255, 0x254AE5FF},    {Graphics::BLEND_SUB, 0x80FF40FF, 128, 0x3161EBFF},
+	    {Graphics::BLEND_SUB, 0x80FF40FF, 0, 0x3C78F0FF},      {Graphics::BLEND_SUB, 0x80FF4080, 255, 0x254AE5FF},
+	    {Graphics::BLEND_SUB, 0x80FF4080, 128, 0x3161EBFF},    {Graphics::BLEND_SUB, 0x80FF4080, 0, 0x3C78F0FF},
+	    {Graphics::BLEND_MUL, 0xFFFFFFFF, 255, 0x2E2E2E4D},    {Graphics::BLEND_MUL, 0xFFFFFFFF, 128, 0x1717174D},
+	    {Graphics::BLEND_MUL, 0xFFFFFFFF, 0, 0x3C78F04D},      {Graphics::BLEND_MUL, 0xFFFFFF80, 255, 0x1716164D},
+	    {Graphics::BLEND_MUL, 0xFFFFFF80, 128, 0x0B0B0B4D},    {Graphics::BLEND_MUL, 0xFFFFFF80, 0, 0x3C78F04D},
+	    {Graphics::BLEND_MUL, 0x80FF40FF, 255, 0x172E0B4D},    {Graphics::BLEND_MUL, 0x80FF40FF, 128, 0x0B16054D},
+	    {Graphics::BLEND_MUL, 0x80FF40FF, 0, 0x3C78F04D},      {Graphics::BLEND_MUL, 0x80FF4080, 255, 0x0B16054D},
+	    {Graphics::BLEND_MUL, 0x80FF4080, 128, 0x050B024D},    {Graphics::BLEND_MUL, 0x80FF4080, 0, 0x3C78F04D},
 	};
 	for (const Impl &impl : implementations()) {
 		for (const Case &c : cases) {
@@ -207,8 +183,8 @@ TEST(BlendBlit, MirroringAndScalingPickTheSourcePixels) {
 						if (c.flip & Graphics::kFlipVertical)
 							sy = startRow - sy;
 						ASSERT_EQ(dst.at(x + 1, y + 1), src.at(sx, sy))
-						    << impl.name << " flip " << c.flip << " steps " << c.stepX << "," << c.stepY << " at "
-						    << x << "," << y;
+						    << impl.name << " flip " << c.flip << " steps " << c.stepX << "," << c.stepY << " at " << x
+						    << "," << y;
 					}
 				}
 			}
@@ -255,15 +231,15 @@ TEST(BlendBlit, VectorFormsGiveTheReferenceBytes) {
 		for (size_t i = 0; i < impls.size(); ++i) {
 			Canvas dst = first;
 			BlendBlit::Args a =
-			    BlendBlit::makeBlitArgs(dst.bytes(), (const byte *)&src.at(1, 1), dst.pitch(), src.pitch(), 1, 1,
-			                            width, height, stepX, stepY, fracX, fracY, color, flip);
+			    BlendBlit::makeBlitArgs(dst.bytes(), (const byte *)&src.at(1, 1), dst.pitch(), src.pitch(), 1, 1, width,
+			                            height, stepX, stepY, fracX, fracY, color, flip);
 			impls[i].blit(a, mode, type);
 			results[i] = dst.px;
 		}
 		for (size_t i = 1; i < impls.size(); ++i)
-			ASSERT_EQ(results[i], results[0]) << impls[i].name << " round " << round << " mode " << mode << " colour "
-			                                  << std::hex << color << std::dec << " width " << width << " flip "
-			                                  << flip << (scaled ? " scaled" : "");
+			ASSERT_EQ(results[i], results[0])
+			    << impls[i].name << " round " << round << " mode " << mode << " colour " << std::hex << color
+			    << std::dec << " width " << width << " flip " << flip << (scaled ? " scaled" : "");
 	}
 }
 
@@ -315,9 +291,9 @@ TEST(BlendBlit, FillFollowsItsEquations) {
 TEST(BlendBlitDeathTest, AModeOutsideTheFourIsAnAssertion) {
 	Canvas src(4, 1, 0xFFFFFFFF), dst(6, 3, 0);
 	for (const Impl &impl : implementations())
-		EXPECT_DEATH(blit(impl, dst, src, 4, 1, 256, 256, 0, 0, 0x808080FF, 0, (TSpriteBlendMode)4,
-		                  Graphics::ALPHA_FULL),
-		             "blendMode == BLEND_NORMAL")
+		EXPECT_DEATH(
+		    blit(impl, dst, src, 4, 1, 256, 256, 0, 0, 0x808080FF, 0, (TSpriteBlendMode)4, Graphics::ALPHA_FULL),
+		    "blendMode == BLEND_NORMAL")
 		    << impl.name;
 	EXPECT_DEATH(BlendBlit::fillPixels(dst.bytes(), dst.pitch(), 2, 1, 0x808080FF, (TSpriteBlendMode)4),
 	             "blendMode == BLEND_NORMAL");
@@ -346,19 +322,19 @@ void chooseInFreshProcess(bool sse2, bool avx2, BlendBlit::BlitFunc expected) {
 	system.avx2 = avx2;
 	g_system = &system;
 	Canvas src(9, 1, 0xFFFFFF80), dst(9, 1, 0);
-	BlendBlit::blitPixels(dst.bytes(), src.bytes(), dst.pitch(), src.pitch(), 0, 0, 0, 1, 256, 256, 0, 0,
-	                      0xFFFFFFFF, 0, Graphics::BLEND_NORMAL, Graphics::ALPHA_FULL);
-	BlendBlit::blitPixels(dst.bytes(), src.bytes(), dst.pitch(), src.pitch(), 0, 0, 9, 0, 256, 256, 0, 0,
-	                      0xFFFFFFFF, 0, Graphics::BLEND_NORMAL, Graphics::ALPHA_FULL);
+	BlendBlit::blitPixels(dst.bytes(), src.bytes(), dst.pitch(), src.pitch(), 0, 0, 0, 1, 256, 256, 0, 0, 0xFFFFFFFF, 0,
+	                      Graphics::BLEND_NORMAL, Graphics::ALPHA_FULL);
+	BlendBlit::blitPixels(dst.bytes(), src.bytes(), dst.pitch(), src.pitch(), 0, 0, 9, 0, 256, 256, 0, 0, 0xFFFFFFFF, 0,
+	                      Graphics::BLEND_NORMAL, Graphics::ALPHA_FULL);
 	if (BlendBlit::activeBlitter.load() != nullptr || dst.px != std::vector<uint32>(9, 0))
 		std::exit(1);
-	BlendBlit::blitPixels(dst.bytes(), src.bytes(), dst.pitch(), src.pitch(), 0, 0, 9, 1, 256, 256, 0, 0,
-	                      0xFFFFFFFF, 0, Graphics::BLEND_NORMAL, Graphics::ALPHA_FULL);
+	BlendBlit::blitPixels(dst.bytes(), src.bytes(), dst.pitch(), src.pitch(), 0, 0, 9, 1, 256, 256, 0, 0, 0xFFFFFFFF, 0,
+	                      Graphics::BLEND_NORMAL, Graphics::ALPHA_FULL);
 	if (BlendBlit::activeBlitter.load() != expected || dst.px != std::vector<uint32>(9, 0x7F7F7FFF))
 		std::exit(2);
 	system.sse2 = system.avx2 = !sse2; // the choice is never revisited
-	BlendBlit::blitPixels(dst.bytes(), src.bytes(), dst.pitch(), src.pitch(), 0, 0, 9, 1, 256, 256, 0, 0,
-	                      0xFFFFFFFF, 0, Graphics::BLEND_NORMAL, Graphics::ALPHA_FULL);
+	BlendBlit::blitPixels(dst.bytes(), src.bytes(), dst.pitch(), src.pitch(), 0, 0, 9, 1, 256, 256, 0, 0, 0xFFFFFFFF, 0,
+	                      Graphics::BLEND_NORMAL, Graphics::ALPHA_FULL);
 	if (BlendBlit::activeBlitter.load() != expected || BlendBlit::activeFiller.load() != nullptr)
 		std::exit(3);
 	BlendBlit::fillPixels(dst.bytes(), dst.pitch(), 9, 1, 0xFFFFFF80, Graphics::BLEND_ADD);

@@ -52,8 +52,8 @@ template<class Filter>
 int largestDifference(const Impl &impl, const std::vector<uint32> &src, const std::vector<uint32> &dst,
                       Graphics::TSpriteBlendMode mode, pixman_op_t op, Filter filter) {
 	std::vector<uint32> ours = dst;
-	BlendBlit::Args a = BlendBlit::makeBlitArgs((byte *)ours.data(), (const byte *)src.data(), kW * 4, kW * 4, 0, 0,
-	                                            kW, kH, 256, 256, 0, 0, 0xFFFFFFFF, 0);
+	BlendBlit::Args a = BlendBlit::makeBlitArgs((byte *)ours.data(), (const byte *)src.data(), kW * 4, kW * 4, 0, 0, kW,
+	                                            kH, 256, 256, 0, 0, 0xFFFFFFFF, 0);
 	impl.blit(a, mode, Graphics::ALPHA_FULL);
 
 	std::vector<uint32> psrc(src.size()), pdst(dst.size());

@@ -26,7 +26,9 @@ namespace {
 const char *const kBdfFixtures[] = {"5x8-ISO8859-1.bdf", "clR6x12-ISO8859-1.bdf", "helvB12-ISO8859-1.bdf",
                                     "ter-u12n_iso-8859-1.bdf", "DejaVuSans-11.bdf"};
 
-std::string fontFixture(const std::string &name) { return TestSupport::fixturePath("graphics/fonts/" + name); }
+std::string fontFixture(const std::string &name) {
+	return TestSupport::fixturePath("graphics/fonts/" + name);
+}
 
 std::unique_ptr<BdfFont> loadFixture(const std::string &name) {
 	const std::string bytes = TestSupport::fixtureBytes("graphics/fonts/" + name);
@@ -125,7 +127,8 @@ void expectSameAsFreeType(const BdfFont &ours, const std::vector<const FreeTypeF
 			if (!face && f->has(code))
 				face = f;
 		const int index = (int64)code - ours.getFontData().firstCharacter;
-		const bool present = index >= 0 && index < ours.getFontData().numCharacters && ours.getFontData().bitmaps[index];
+		const bool present =
+		    index >= 0 && index < ours.getFontData().numCharacters && ours.getFontData().bitmaps[index];
 		ASSERT_EQ(face != nullptr, present) << name << " U+" << std::hex << code;
 		if (!face)
 			continue;

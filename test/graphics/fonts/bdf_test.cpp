@@ -1,12 +1,12 @@
 // The BDF reader, the cache files, the scaler and glyph drawing.
 #include "graphics/fonts/bdf.h"
 
+#include "backends/fs/temp_tree.h"
 #include "common/file.h"
 #include "common/fs.h"
 #include "common/memstream.h"
 #include "common/path.h"
 #include "graphics/surface.h"
-#include "backends/fs/temp_tree.h"
 #include "support/fixture_bytes.h"
 #include "support/log_capture.h"
 
@@ -208,38 +208,52 @@ TEST(BdfLoad, BadDataGivesAWarningAndNoFont) {
 		return s;
 	};
 	const BadCase cases[] = {
-		{"truncated in a glyph", good.substr(0, good.find("BITMAP") + 10),
-		 {"BdfFont::loadCharacter: Premature end of file", "BdfFont::loadFont: Character 65 invalid"}},
-		{"truncated after a glyph", good.substr(0, good.find("ENDFONT")), {"BdfFont::loadFont: Premature end of file"}},
-		{"truncated header", good.substr(0, 40), {"BdfFont::loadFont: Premature end of file"}},
-		{"empty", "", {"BdfFont::loadFont: Premature end of file"}},
-		{"ENDFONT with a space", replaced("ENDFONT\n", "ENDFONT \n"), {"BdfFont::loadFont: Premature end of file"}},
-		{"row with spaces", with([](Glyph &g) { g.rows[1] = " 90 "; }),
-		 {"BdfFont::loadCharacter: Pixel line has wrong size", "BdfFont::loadFont: Character 65 invalid"}},
-		{"row too long", with([](Glyph &g) { g.rows[1] = "900"; }),
-		 {"BdfFont::loadCharacter: Pixel line has wrong size", "BdfFont::loadFont: Character 65 invalid"}},
-		// A glyph without a valid encoding is dropped, failed or not; here it was the only one.
-		{"bad ENCODING", replaced("ENCODING 65", "ENCODING x"),
-		 {"BdfFont::loadCharacter: Invalid ENCODING", "BdfFont::loadFont: No glyphs found"}},
-		{"negative DWIDTH", with([](Glyph &g) { g.dwidth = "DWIDTH -4 0"; }),
-		 {"BdfFont::loadCharacter: Character 65 has an x advance of -4", "BdfFont::loadFont: Character 65 invalid"}},
-		{"vertical DWIDTH", with([](Glyph &g) { g.dwidth = "DWIDTH 4 1"; }),
-		 {"BdfFont::loadCharacter: Character 65 has an y advance of 1", "BdfFont::loadFont: Character 65 invalid"}},
-		{"short DWIDTH", with([](Glyph &g) { g.dwidth = "DWIDTH 4"; }),
-		 {"BdfFont::loadCharacter: Invalid DWIDTH", "BdfFont::loadFont: Character 65 invalid"}},
-		{"bad BBX", with([](Glyph &g) { g.bbx = "BBX 4 3 0"; }),
-		 {"BdfFont::loadCharacter: Invalid BBX", "BdfFont::loadFont: Character 65 invalid"}},
-		{"no BITMAP", replaced("BITMAP\nF0\n90\nF0\n", ""), {"BdfFont::loadFont: Character 65 invalid"}},
-		{"no glyphs", bdf({}), {"BdfFont::loadFont: No glyphs found"}},
-		{"no ascent", replaced("FONT_ASCENT 4\n", ""), {"BdfFont::loadFont: Invalid ascent or descent"}},
-		{"huge ascent", replaced("FONT_ASCENT 4", "FONT_ASCENT 2147483647"), {"BdfFont::loadFont: Invalid ascent or descent"}},
-		{"bad FONTBOUNDINGBOX", replaced("FONTBOUNDINGBOX 4 3 0 0", "FONTBOUNDINGBOX 4 3"), {"BdfFont::loadFont: Invalid FONTBOUNDINGBOX"}},
-		{"bad PIXEL_SIZE", replaced("PIXEL_SIZE 6", "PIXEL_SIZE six"), {"BdfFont::loadFont: Invalid PIXEL_SIZE"}},
-		{"bad FONT_ASCENT", replaced("FONT_ASCENT 4", "FONT_ASCENT -"), {"BdfFont::loadFont: Invalid FONT_ASCENT"}},
-		{"bad FONT_DESCENT", replaced("FONT_DESCENT 2", "FONT_DESCENT x"), {"BdfFont::loadFont: Invalid FONT_DESCENT"}},
-		{"bad DEFAULT_CHAR", replaced("PIXEL_SIZE", "DEFAULT_CHAR z\nPIXEL_SIZE"), {"BdfFont::loadFont: Invalid DEFAULT_CHAR"}},
-		{"unclosed FAMILY_NAME", replaced("\"Test Sans\"", "\"Test Sans"), {"BdfFont::loadFont: Invalid FAMILY_NAME"}},
-		{"empty SLANT", replaced("\"R\"", "\"\""), {"BdfFont::loadFont: Invalid SLANT"}},
+	    {"truncated in a glyph",
+	     good.substr(0, good.find("BITMAP") + 10),
+	     {"BdfFont::loadCharacter: Premature end of file", "BdfFont::loadFont: Character 65 invalid"}},
+	    {"truncated after a glyph", good.substr(0, good.find("ENDFONT")), {"BdfFont::loadFont: Premature end of file"}},
+	    {"truncated header", good.substr(0, 40), {"BdfFont::loadFont: Premature end of file"}},
+	    {"empty", "", {"BdfFont::loadFont: Premature end of file"}},
+	    {"ENDFONT with a space", replaced("ENDFONT\n", "ENDFONT \n"), {"BdfFont::loadFont: Premature end of file"}},
+	    {"row with spaces",
+	     with([](Glyph &g) { g.rows[1] = " 90 "; }),
+	     {"BdfFont::loadCharacter: Pixel line has wrong size", "BdfFont::loadFont: Character 65 invalid"}},
+	    {"row too long",
+	     with([](Glyph &g) { g.rows[1] = "900"; }),
+	     {"BdfFont::loadCharacter: Pixel line has wrong size", "BdfFont::loadFont: Character 65 invalid"}},
+	    // A glyph without a valid encoding is dropped, failed or not; here it was the only one.
+	    {"bad ENCODING",
+	     replaced("ENCODING 65", "ENCODING x"),
+	     {"BdfFont::loadCharacter: Invalid ENCODING", "BdfFont::loadFont: No glyphs found"}},
+	    {"negative DWIDTH",
+	     with([](Glyph &g) { g.dwidth = "DWIDTH -4 0"; }),
+	     {"BdfFont::loadCharacter: Character 65 has an x advance of -4", "BdfFont::loadFont: Character 65 invalid"}},
+	    {"vertical DWIDTH",
+	     with([](Glyph &g) { g.dwidth = "DWIDTH 4 1"; }),
+	     {"BdfFont::loadCharacter: Character 65 has an y advance of 1", "BdfFont::loadFont: Character 65 invalid"}},
+	    {"short DWIDTH",
+	     with([](Glyph &g) { g.dwidth = "DWIDTH 4"; }),
+	     {"BdfFont::loadCharacter: Invalid DWIDTH", "BdfFont::loadFont: Character 65 invalid"}},
+	    {"bad BBX",
+	     with([](Glyph &g) { g.bbx = "BBX 4 3 0"; }),
+	     {"BdfFont::loadCharacter: Invalid BBX", "BdfFont::loadFont: Character 65 invalid"}},
+	    {"no BITMAP", replaced("BITMAP\nF0\n90\nF0\n", ""), {"BdfFont::loadFont: Character 65 invalid"}},
+	    {"no glyphs", bdf({}), {"BdfFont::loadFont: No glyphs found"}},
+	    {"no ascent", replaced("FONT_ASCENT 4\n", ""), {"BdfFont::loadFont: Invalid ascent or descent"}},
+	    {"huge ascent",
+	     replaced("FONT_ASCENT 4", "FONT_ASCENT 2147483647"),
+	     {"BdfFont::loadFont: Invalid ascent or descent"}},
+	    {"bad FONTBOUNDINGBOX",
+	     replaced("FONTBOUNDINGBOX 4 3 0 0", "FONTBOUNDINGBOX 4 3"),
+	     {"BdfFont::loadFont: Invalid FONTBOUNDINGBOX"}},
+	    {"bad PIXEL_SIZE", replaced("PIXEL_SIZE 6", "PIXEL_SIZE six"), {"BdfFont::loadFont: Invalid PIXEL_SIZE"}},
+	    {"bad FONT_ASCENT", replaced("FONT_ASCENT 4", "FONT_ASCENT -"), {"BdfFont::loadFont: Invalid FONT_ASCENT"}},
+	    {"bad FONT_DESCENT", replaced("FONT_DESCENT 2", "FONT_DESCENT x"), {"BdfFont::loadFont: Invalid FONT_DESCENT"}},
+	    {"bad DEFAULT_CHAR",
+	     replaced("PIXEL_SIZE", "DEFAULT_CHAR z\nPIXEL_SIZE"),
+	     {"BdfFont::loadFont: Invalid DEFAULT_CHAR"}},
+	    {"unclosed FAMILY_NAME", replaced("\"Test Sans\"", "\"Test Sans"), {"BdfFont::loadFont: Invalid FAMILY_NAME"}},
+	    {"empty SLANT", replaced("\"R\"", "\"\""), {"BdfFont::loadFont: Invalid SLANT"}},
 	};
 	for (const BadCase &c : cases) {
 		TestSupport::LogCapture log;
@@ -256,8 +270,9 @@ TEST(BdfLoad, DuplicatesWarnAndTheLastWins) {
 	ASSERT_TRUE(font);
 	EXPECT_STREQ("Other \"Name\"", font->getFamilyName());
 	EXPECT_STREQ("I", font->getFontSlant());
-	EXPECT_THAT(log.warnings(), ElementsAre("BdfFont::loadFont: Duplicated FAMILY_NAME", "BdfFont::loadFont: Duplicated SLANT",
-	                                        "Bdf::loadCharacter(): Double BITMAP definitions"));
+	EXPECT_THAT(log.warnings(),
+	            ElementsAre("BdfFont::loadFont: Duplicated FAMILY_NAME", "BdfFont::loadFont: Duplicated SLANT",
+	                        "Bdf::loadCharacter(): Double BITMAP definitions"));
 	EXPECT_THAT(render(*font, 'A', 4, 4), ElementsAre("....", "####", "#..#", "####"));
 }
 
@@ -292,7 +307,8 @@ TEST(BdfLoad, LowercaseHexAndJunkDigits) {
 TEST(BdfDraw, ClipsAtEveryEdgeAndWritesEveryDepth) {
 	std::unique_ptr<BdfFont> font = load(bdf({Glyph{65}}));
 	ASSERT_TRUE(font);
-	EXPECT_THAT(render(*font, 'A', 3, 3, -2, -2), ElementsAre(".#.", "##.", "...")); // rows 1, 2, columns 2, 3 of the box
+	EXPECT_THAT(render(*font, 'A', 3, 3, -2, -2),
+	            ElementsAre(".#.", "##.", "...")); // rows 1, 2, columns 2, 3 of the box
 	EXPECT_THAT(render(*font, 'A', 3, 3, 1, 0), ElementsAre("...", ".##", ".#."));
 	EXPECT_THAT(render(*font, 'A', 3, 3, 10, 10), ElementsAre("...", "...", "..."));
 	for (int bpp : {2, 4}) {

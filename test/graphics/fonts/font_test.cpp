@@ -28,9 +28,7 @@ public:
 
 	int getFontHeight() const override { return 10; }
 	int getMaxCharWidth() const override { return 5; }
-	int getCharWidth(uint32 chr) const override {
-		return chr == '.' ? 2 : chr == ' ' ? 3 : chr == 'i' ? 1 : 5;
-	}
+	int getCharWidth(uint32 chr) const override { return chr == '.' ? 2 : chr == ' ' ? 3 : chr == 'i' ? 1 : 5; }
 	int getKerningOffset(uint32 left, uint32 right) const override {
 		return kerning && left == 'A' && right == 'V' ? -1 : 0;
 	}
@@ -55,7 +53,9 @@ Surface makeSurface(int w, int h, const PixelFormat &f = PixelFormat::createForm
 	return s;
 }
 
-RectValue value(const Common::Rect &r) { return {r.left, r.top, r.right, r.bottom}; }
+RectValue value(const Common::Rect &r) {
+	return {r.left, r.top, r.right, r.bottom};
+}
 
 std::vector<std::string> toStd(const Common::Array<Common::String> &lines) {
 	std::vector<std::string> out;
@@ -117,21 +117,21 @@ struct DrawCase {
 
 TEST(FontDrawString, PlacesCharactersInTheBand) {
 	const DrawCase cases[] = {
-		{"left", "ab", 10, 20, kTextAlignLeft, 0, false, {10, 15}},
-		{"right", "ab", 0, 15, kTextAlignRight, 0, false, {5, 10}},
-		{"centre rounds toward zero (narrower)", "ab", 0, 15, kTextAlignCenter, 0, false, {2, 7}},
-		{"centre rounds toward zero (wider)", "abcd", 0, 15, kTextAlignCenter, 0, false, {-2, 3, 8}},
-		{"start is left", "ab", 0, 15, kTextAlignStart, 0, false, {0, 5}},
-		{"end is left", "ab", 0, 15, kTextAlignEnd, 0, false, {0, 5}},
-		{"invalid is left", "ab", 0, 15, kTextAlignInvalid, 0, false, {0, 5}},
-		{"stops at the first character past the band", "abcd", 0, 11, kTextAlignLeft, 0, false, {0, 5}},
-		{"right edge may touch x + w + 1", "abcd", 0, 14, kTextAlignLeft, 0, false, {0, 5, 10}},
-		{"overflow draws on", "abcd", 0, 11, kTextAlignLeft, 0, true, {0, 5, 10, 15}},
-		{"zero width draws nothing wider than a pixel", "ab", 0, 0, kTextAlignLeft, 0, false, {}},
-		{"zero width draws a one-pixel character", "ia", 0, 0, kTextAlignLeft, 0, false, {0}},
-		{"negative deltax skips characters left of x", "abcd", 0, 20, kTextAlignLeft, -7, false, {-2, 3, 8}},
-		{"negative deltax with x inside", "abcd", 4, 20, kTextAlignLeft, -7, false, {2, 7, 12}},
-		{"negative x bounds at 0", "abcd", -6, 30, kTextAlignLeft, 0, false, {-1, 4, 9}},
+	    {"left", "ab", 10, 20, kTextAlignLeft, 0, false, {10, 15}},
+	    {"right", "ab", 0, 15, kTextAlignRight, 0, false, {5, 10}},
+	    {"centre rounds toward zero (narrower)", "ab", 0, 15, kTextAlignCenter, 0, false, {2, 7}},
+	    {"centre rounds toward zero (wider)", "abcd", 0, 15, kTextAlignCenter, 0, false, {-2, 3, 8}},
+	    {"start is left", "ab", 0, 15, kTextAlignStart, 0, false, {0, 5}},
+	    {"end is left", "ab", 0, 15, kTextAlignEnd, 0, false, {0, 5}},
+	    {"invalid is left", "ab", 0, 15, kTextAlignInvalid, 0, false, {0, 5}},
+	    {"stops at the first character past the band", "abcd", 0, 11, kTextAlignLeft, 0, false, {0, 5}},
+	    {"right edge may touch x + w + 1", "abcd", 0, 14, kTextAlignLeft, 0, false, {0, 5, 10}},
+	    {"overflow draws on", "abcd", 0, 11, kTextAlignLeft, 0, true, {0, 5, 10, 15}},
+	    {"zero width draws nothing wider than a pixel", "ab", 0, 0, kTextAlignLeft, 0, false, {}},
+	    {"zero width draws a one-pixel character", "ia", 0, 0, kTextAlignLeft, 0, false, {0}},
+	    {"negative deltax skips characters left of x", "abcd", 0, 20, kTextAlignLeft, -7, false, {-2, 3, 8}},
+	    {"negative deltax with x inside", "abcd", 4, 20, kTextAlignLeft, -7, false, {2, 7, 12}},
+	    {"negative x bounds at 0", "abcd", -6, 30, kTextAlignLeft, 0, false, {-1, 4, 9}},
 	};
 	for (const DrawCase &c : cases) {
 		TestFont font;
@@ -162,13 +162,11 @@ struct EllipsisCase {
 
 TEST(FontShortenToWidth, PutsTheEllipsisInTheMiddle) {
 	const EllipsisCase cases[] = {
-		{"abcdef", 30, "abcdef"},         // fits exactly
-		{"abcdefgh", 22, "a...gh"},       // 40 wide: head within (22 - 6) / 2, tail as needed
-		{"abcdefgh", 40, "abcdefgh"},
-		{"abcd...", 26, "abcd..."},       // ends in dots and fits: unchanged
-		{"abcdefgh...", 22, "a...gh"},    // its own dots dropped first: never two ellipses
-		{"abcdefgh...", 46, "abcdefgh..."},
-		{"", 0, ""},
+	    {"abcdef", 30, "abcdef"},   // fits exactly
+	    {"abcdefgh", 22, "a...gh"}, // 40 wide: head within (22 - 6) / 2, tail as needed
+	    {"abcdefgh", 40, "abcdefgh"},       {"abcd...", 26, "abcd..."}, // ends in dots and fits: unchanged
+	    {"abcdefgh...", 22, "a...gh"}, // its own dots dropped first: never two ellipses
+	    {"abcdefgh...", 46, "abcdefgh..."}, {"", 0, ""},
 	};
 	TestFont font;
 	for (const EllipsisCase &c : cases) {
@@ -198,7 +196,8 @@ TEST(FontBoundingBox, CoversWhatIsDrawn) {
 	EXPECT_EQ((RectValue{3, 4, 13, 14}), value(font.getBoundingBox(Common::String("ab"), 3, 4)));
 	// The band cuts the text as drawString does.
 	EXPECT_EQ((RectValue{0, 0, 10, 10}), value(font.getBoundingBox(Common::String("abcd"), 0, 0, 11)));
-	EXPECT_EQ((RectValue{5, 0, 15, 10}), value(font.getBoundingBox(Common::U32String("ab"), 0, 0, 15, kTextAlignRight)));
+	EXPECT_EQ((RectValue{5, 0, 15, 10}),
+	          value(font.getBoundingBox(Common::U32String("ab"), 0, 0, 15, kTextAlignRight)));
 	EXPECT_EQ((RectValue{0, 0, 21, 10}),
 	          value(font.getBoundingBox(Common::String("abcdefgh"), 0, 0, 22, kTextAlignLeft, 0, true)));
 	// A character counts once its right edge reaches x.
@@ -213,8 +212,9 @@ TEST(FontBoundingBox, ZeroWidthWarnsAboutEllipsisAndAlignment) {
 	TestFont font;
 	EXPECT_EQ((RectValue{0, 0, 40, 10}),
 	          value(font.getBoundingBox(Common::String("abcdefgh"), 0, 0, 0, kTextAlignCenter, 0, true)));
-	EXPECT_THAT(log.warnings(), testing::ElementsAre("Font::getBoundingBox: Requested ellipsis when no width was specified",
-	                                                 "Font::getBoundingBox: Requested text alignment when no width was specified"));
+	EXPECT_THAT(log.warnings(),
+	            testing::ElementsAre("Font::getBoundingBox: Requested ellipsis when no width was specified",
+	                                 "Font::getBoundingBox: Requested text alignment when no width was specified"));
 }
 
 TEST(FontDrawString, ManagedSurfaceMarksCharactersAndTheTextDirty) {
@@ -234,10 +234,10 @@ TEST(FontDrawCharOnClearBox, FillsTheBoxTransparentAndDrawsOpaque) {
 	Surface dst = makeSurface(8, 12, argb);
 	dst.fillRect(Common::Rect(8, 12), 0x12345678);
 	font.drawStringOnClearBox(&dst, Common::String("a"), 1, 0, 8, 0x80FF0000);
-	EXPECT_EQ(0xFFFF0000u, dst.getPixel(1, 0));    // the glyph, alpha set
-	EXPECT_EQ(0x00FF0000u, dst.getPixel(2, 0));    // the box, alpha cleared
+	EXPECT_EQ(0xFFFF0000u, dst.getPixel(1, 0)); // the glyph, alpha set
+	EXPECT_EQ(0x00FF0000u, dst.getPixel(2, 0)); // the box, alpha cleared
 	EXPECT_EQ(0x00FF0000u, dst.getPixel(5, 9));
-	EXPECT_EQ(0x12345678u, dst.getPixel(6, 0));    // outside the box
+	EXPECT_EQ(0x12345678u, dst.getPixel(6, 0)); // outside the box
 	EXPECT_EQ(0x12345678u, dst.getPixel(0, 0));
 	dst.free();
 
@@ -261,37 +261,58 @@ struct WrapCase {
 
 TEST(FontWordWrap, Cases) {
 	const WrapCase cases[] = {
-		{"two one-letter words", "a b", 10, 0, kWrapOnNewlines, {"a", "b"}, {false, false}, 5},
-		{"fits on one line", "a b", 14, 0, kWrapOnNewlines, {"a b"}, {false}, 13},
-		{"a word too wide is split", "abcdefgh", 16, 0, kWrapOnNewlines, {"abc", "def", "gh"},
-		 {true, true, false}, 15},
-		{"the split word continues after a line", "ab cdefgh", 16, 0, kWrapOnNewlines, {"ab", "cde", "fgh"},
-		 {false, true, false}, 15},
-		{"newlines end lines", "a\n\nb", 50, 0, kWrapOnNewlines, {"a", "", "b"}, {false, false, false}, 5},
-		{"CR LF and lone CR end lines", "a\r\nb\rc", 50, 0, kWrapOnNewlines, {"a", "b", "c"},
-		 {false, false, false}, 5},
-		{"without the bit newlines are spaces", "a\n\nb", 50, 0, kWrapPlain, {"a  b"}, {false}, 16},
-		{"CR LF counts as one space", "a\r\nb", 50, 0, kWrapPlain, {"a b"}, {false}, 13},
-		{"a space at a break is dropped", "aa bb", 16, 0, kWrapPlain, {"aa", "bb"}, {false, false}, 10},
-		{"trailing whitespace stays", "a ", 50, 0, kWrapOnNewlines, {"a "}, {false}, 8},
-		{"empty text", "", 50, 0, kWrapOnNewlines, {}, {}, 0},
-		{"empty text with initWidth", "", 50, 5, kWrapOnNewlines, {""}, {false}, 5},
-		{"initWidth pushes the first word down", "ab", 12, 8, kWrapOnNewlines, {"", "ab"}, {false, false}, 10},
-		// Spaces never break, but the one pending when the word breaks is still dropped.
-		{"keep trailing space", "ab    c", 14, 0, kWrapKeepTrailingSpace, {"ab   ", "c"}, {false, false}, 19},
-		{"even lines: fits once", "ab ab", 200, 0, kWrapEvenLines, {"ab ab"}, {false}, 23},
-		// 153 wide: the target is 153 + 2 over 3, plus ten spaces, 81; at 100 the lines hold 7 and 5.
-		{"even lines spread the words", "aa aa aa aa aa aa aa aa aa aa aa aa", 100, 0, kWrapEvenLines,
-		 {"aa aa aa aa aa aa", "aa aa aa aa aa aa"}, {false, false}, 75},
-		{"plain lines fill up", "aa aa aa aa aa aa aa aa aa aa aa aa", 100, 0, kWrapPlain,
-		 {"aa aa aa aa aa aa aa", "aa aa aa aa aa"}, {false, false}, 88},
-		{"even lines with a text that fits once", "aa aa aa aa", 60, 0, kWrapEvenLines, {"aa aa aa aa"},
-		 {false}, 49},
-		{"even lines give way to newlines", "aa\naa aa", 30, 0, kWrapEvenLines | kWrapOnNewlines,
-		 {"aa", "aa aa"}, {false, false}, 23},
-		// Ten spaces (30) are wider than the width: no target of the series fits, so the text
-		// is wrapped at the width instead of looping for ever.
-		{"even lines with no target", "aa aa aa", 25, 0, kWrapEvenLines, {"aa aa", "aa"}, {false, false}, 23},
+	    {"two one-letter words", "a b", 10, 0, kWrapOnNewlines, {"a", "b"}, {false, false}, 5},
+	    {"fits on one line", "a b", 14, 0, kWrapOnNewlines, {"a b"}, {false}, 13},
+	    {"a word too wide is split", "abcdefgh", 16, 0, kWrapOnNewlines, {"abc", "def", "gh"}, {true, true, false}, 15},
+	    {"the split word continues after a line",
+	     "ab cdefgh",
+	     16,
+	     0,
+	     kWrapOnNewlines,
+	     {"ab", "cde", "fgh"},
+	     {false, true, false},
+	     15},
+	    {"newlines end lines", "a\n\nb", 50, 0, kWrapOnNewlines, {"a", "", "b"}, {false, false, false}, 5},
+	    {"CR LF and lone CR end lines", "a\r\nb\rc", 50, 0, kWrapOnNewlines, {"a", "b", "c"}, {false, false, false}, 5},
+	    {"without the bit newlines are spaces", "a\n\nb", 50, 0, kWrapPlain, {"a  b"}, {false}, 16},
+	    {"CR LF counts as one space", "a\r\nb", 50, 0, kWrapPlain, {"a b"}, {false}, 13},
+	    {"a space at a break is dropped", "aa bb", 16, 0, kWrapPlain, {"aa", "bb"}, {false, false}, 10},
+	    {"trailing whitespace stays", "a ", 50, 0, kWrapOnNewlines, {"a "}, {false}, 8},
+	    {"empty text", "", 50, 0, kWrapOnNewlines, {}, {}, 0},
+	    {"empty text with initWidth", "", 50, 5, kWrapOnNewlines, {""}, {false}, 5},
+	    {"initWidth pushes the first word down", "ab", 12, 8, kWrapOnNewlines, {"", "ab"}, {false, false}, 10},
+	    // Spaces never break, but the one pending when the word breaks is still dropped.
+	    {"keep trailing space", "ab    c", 14, 0, kWrapKeepTrailingSpace, {"ab   ", "c"}, {false, false}, 19},
+	    {"even lines: fits once", "ab ab", 200, 0, kWrapEvenLines, {"ab ab"}, {false}, 23},
+	    // 153 wide: the target is 153 + 2 over 3, plus ten spaces, 81; at 100 the lines hold 7 and 5.
+	    {"even lines spread the words",
+	     "aa aa aa aa aa aa aa aa aa aa aa aa",
+	     100,
+	     0,
+	     kWrapEvenLines,
+	     {"aa aa aa aa aa aa", "aa aa aa aa aa aa"},
+	     {false, false},
+	     75},
+	    {"plain lines fill up",
+	     "aa aa aa aa aa aa aa aa aa aa aa aa",
+	     100,
+	     0,
+	     kWrapPlain,
+	     {"aa aa aa aa aa aa aa", "aa aa aa aa aa"},
+	     {false, false},
+	     88},
+	    {"even lines with a text that fits once", "aa aa aa aa", 60, 0, kWrapEvenLines, {"aa aa aa aa"}, {false}, 49},
+	    {"even lines give way to newlines",
+	     "aa\naa aa",
+	     30,
+	     0,
+	     kWrapEvenLines | kWrapOnNewlines,
+	     {"aa", "aa aa"},
+	     {false, false},
+	     23},
+	    // Ten spaces (30) are wider than the width: no target of the series fits, so the text
+	    // is wrapped at the width instead of looping for ever.
+	    {"even lines with no target", "aa aa aa", 25, 0, kWrapEvenLines, {"aa aa", "aa"}, {false, false}, 23},
 	};
 	for (const WrapCase &c : cases) {
 		TestFont font;

@@ -159,10 +159,21 @@ struct BuiltinCase {
 
 TEST(BuiltinFonts, MetricsAndGlyphRangesAreTheTables) {
 	const BuiltinCase cases[] = {
-		{&kConsoleFontData, "Fixed", 5, 8, 8, 5, 8, 0, -1, 7, 256, {{0x00, 0x7E}, {0xA0, 0xFF}}, false},
-		{&kGuiFontData, "Clean", 6, 12, 12, 6, 12, 0, -3, 9, 384, {{0x00, 0x00}, {0x20, 0x7E}, {0xA0, 0x17F}}, false},
-		{&kBigGuiFontData, "Helvetica", 13, 12, 14, 15, 20, -2, -5, 11, 383,
-		 {{0x00, 0x00}, {0x20, 0x7E}, {0xA0, 0x17E}}, true},
+	    {&kConsoleFontData, "Fixed", 5, 8, 8, 5, 8, 0, -1, 7, 256, {{0x00, 0x7E}, {0xA0, 0xFF}}, false},
+	    {&kGuiFontData, "Clean", 6, 12, 12, 6, 12, 0, -3, 9, 384, {{0x00, 0x00}, {0x20, 0x7E}, {0xA0, 0x17F}}, false},
+	    {&kBigGuiFontData,
+	     "Helvetica",
+	     13,
+	     12,
+	     14,
+	     15,
+	     20,
+	     -2,
+	     -5,
+	     11,
+	     383,
+	     {{0x00, 0x00}, {0x20, 0x7E}, {0xA0, 0x17E}},
+	     true},
 	};
 	for (const BuiltinCase &c : cases) {
 		const BdfFontData &d = *c.data;

@@ -99,8 +99,8 @@ TEST(AdvMame, BlockPathEqualsPixelPath) {
 			const uint8 *row = f.pixels();
 			scale2xRow(blocks.data(), blocks.data() + rowBytes, row - f.pitch(), row, row + f.pitch(), bytes, width,
 			           true);
-			scale2xRow(pixels.data(), pixels.data() + rowBytes, row - f.pitch(), row, row + f.pitch(), bytes,
-			           width, false);
+			scale2xRow(pixels.data(), pixels.data() + rowBytes, row - f.pitch(), row, row + f.pitch(), bytes, width,
+			           false);
 			ASSERT_EQ(pixels, blocks) << bytes << " bytes, width " << width;
 		}
 }
@@ -156,8 +156,8 @@ TEST(AdvMame, ShortAndNarrowRectangles) {
 		for (uint factor = 2; factor <= 4; ++factor)
 			for (int height = 1; height <= 3; ++height)
 				for (int width : {1, 2, 5}) {
-					SCOPED_TRACE(testing::Message() << bytes << " bytes, factor " << factor << ", " << width << "x"
-					                                << height);
+					SCOPED_TRACE(testing::Message()
+					             << bytes << " bytes, factor " << factor << ", " << width << "x" << height);
 					Frame f(width, height, bytes, 4);
 					randomFill(f, factor * 31 + height * 7 + width);
 					std::unique_ptr<Scaler> s = makeScaler("advmame", formatOfSize(bytes));

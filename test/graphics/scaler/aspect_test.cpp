@@ -141,8 +141,8 @@ TEST(AspectRatio, ThirtyTwoBitFilteringDuplicates) {
 	std::vector<uint32> buf(6, 0);
 	for (int i = 0; i < 5; ++i)
 		buf[i] = 0x01010101u * (i + 1);
-	EXPECT_EQ(6, stretch200To240((uint8 *)buf.data(), 4, 1, 5, 0, 0, 0, true,
-	                             Graphics::PixelFormat::createFormatARGB8888()));
+	EXPECT_EQ(
+	    6, stretch200To240((uint8 *)buf.data(), 4, 1, 5, 0, 0, 0, true, Graphics::PixelFormat::createFormatARGB8888()));
 	EXPECT_EQ(buf[4], buf[5]);
 	EXPECT_EQ(0x04040404u, buf[3]);
 }
@@ -154,8 +154,8 @@ TEST(AspectRatio, MakeRectStretchable) {
 		int ex, ey, ew, eh;
 	};
 	const Case cases[] = {
-	    {0, 7, 4, 10, true, 0, 5, 4, 12},  {3, 0, 4, 5, true, 2, 0, 6, 5},   {3, 7, 4, 10, false, 3, 7, 4, 10},
-	    {2, 4, 3, 1, true, 2, 4, 4, 1},    {1, 5, 1, 1, true, 0, 5, 2, 1},   {0, 0, 2, 2, true, 0, 0, 2, 2},
+	    {0, 7, 4, 10, true, 0, 5, 4, 12}, {3, 0, 4, 5, true, 2, 0, 6, 5}, {3, 7, 4, 10, false, 3, 7, 4, 10},
+	    {2, 4, 3, 1, true, 2, 4, 4, 1},   {1, 5, 1, 1, true, 0, 5, 2, 1}, {0, 0, 2, 2, true, 0, 0, 2, 2},
 	};
 	for (const Case &c : cases) {
 		int x = c.x, y = c.y, w = c.w, h = c.h;

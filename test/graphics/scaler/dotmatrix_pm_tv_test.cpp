@@ -119,8 +119,8 @@ TEST(PM, Patterns) {
 		SCOPED_TRACE(l.name);
 		const Graphics::PixelFormat &fm = l.format;
 		const uint32 e = colourA(fm), x = colourB(fm);
-		const uint32 o[6] = {fm.RGBToColor(10, 20, 30), fm.RGBToColor(200, 100, 0), fm.RGBToColor(0, 250, 90),
-		                     fm.RGBToColor(120, 0, 240), fm.RGBToColor(60, 60, 60), fm.RGBToColor(250, 250, 0)};
+		const uint32 o[6] = {fm.RGBToColor(10, 20, 30),  fm.RGBToColor(200, 100, 0), fm.RGBToColor(0, 250, 90),
+		                     fm.RGBToColor(120, 0, 240), fm.RGBToColor(60, 60, 60),  fm.RGBToColor(250, 250, 0)};
 		const uint32 half = avgRef(fm, x, e);
 		const uint32 q31ex = channelBlend(fm, {{3, e}, {1, x}}, 4), q31xe = channelBlend(fm, {{3, x}, {1, e}}, 4);
 		struct Case {

@@ -66,16 +66,16 @@ TEST(Edge, WorkedNeighbourhoods) {
 		const Colours c = coloursOf(fm);
 		auto colourOf = [&](char k) {
 			switch (k) {
-			case 'W':
-				return c.white;
-			case 'K':
-				return c.black;
-			case 'H':
-				return avgRef(fm, c.white, c.black);
-			case 'Q':
-				return channelBlend(fm, {{3, c.white}, {1, c.black}}, 4);
-			default:
-				return channelBlend(fm, {{1, c.white}, {3, c.black}}, 4);
+				case 'W':
+					return c.white;
+				case 'K':
+					return c.black;
+				case 'H':
+					return avgRef(fm, c.white, c.black);
+				case 'Q':
+					return channelBlend(fm, {{3, c.white}, {1, c.black}}, 4);
+				default:
+					return channelBlend(fm, {{1, c.white}, {3, c.black}}, 4);
 			}
 		};
 		for (const Case &cs : cases) {
@@ -199,14 +199,14 @@ TEST(Edge, UnchangedNeighbourhoodsReuseTheOldBlock) {
 		old.fill(0x1111);
 		const uint32 outPitch = w * factor * 2;
 		std::vector<uint16> oldOut((size_t)w * factor * h * factor, 0xBEEF), dst(oldOut.size());
-		e.scaleWithOldSource(src.pixels(), src.pitch(), (uint8 *)dst.data(), outPitch, old.pixels(), old.pitch(), w,
-		                     h, (const uint8 *)oldOut.data(), outPitch);
+		e.scaleWithOldSource(src.pixels(), src.pitch(), (uint8 *)dst.data(), outPitch, old.pixels(), old.pitch(), w, h,
+		                     (const uint8 *)oldOut.data(), outPitch);
 		for (uint16 v : dst)
 			ASSERT_EQ(0xBEEF, v);
 		// The pixel at (3, 2) changes; only the blocks of (2..3, 1..2) see it.
 		old.set(3, 2, 0x2222);
-		e.scaleWithOldSource(src.pixels(), src.pitch(), (uint8 *)dst.data(), outPitch, old.pixels(), old.pitch(), w,
-		                     h, (const uint8 *)oldOut.data(), outPitch);
+		e.scaleWithOldSource(src.pixels(), src.pitch(), (uint8 *)dst.data(), outPitch, old.pixels(), old.pitch(), w, h,
+		                     (const uint8 *)oldOut.data(), outPitch);
 		for (int y = 0; y < h * factor; ++y)
 			for (int x = 0; x < w * factor; ++x) {
 				const bool sees = x / factor >= 2 && y / factor >= 1;

@@ -66,8 +66,7 @@ bool onlyVoteDiffers(const Frame &f, const Graphics::PixelFormat &fm, int ox, in
 
 // Compares every output pixel of the source pixels inside the margins; returns how many were
 // equal, and counts the vote differences.
-int compareInside(const Case &c, const Frame &src, const Picture &ours, const std::vector<uint32> &peer,
-                  int &votes) {
+int compareInside(const Case &c, const Frame &src, const Picture &ours, const std::vector<uint32> &peer, int &votes) {
 	int compared = 0;
 	const int f = (int)c.factor;
 	const Graphics::PixelFormat fm = Graphics::PixelFormat::createFormatARGB8888();
@@ -79,8 +78,8 @@ int compareInside(const Case &c, const Frame &src, const Picture &ours, const st
 				continue;
 			}
 			if (ours.at(x, y) != want) {
-				ADD_FAILURE() << c.scaler << " x" << f << " differs from " << c.peer << " at output " << x << ","
-				              << y << ": " << std::hex << ours.at(x, y) << " against " << want;
+				ADD_FAILURE() << c.scaler << " x" << f << " differs from " << c.peer << " at output " << x << "," << y
+				              << ": " << std::hex << ours.at(x, y) << " against " << want;
 				return compared;
 			}
 			++compared;
@@ -107,8 +106,7 @@ TEST(ScalerPeers, EqualFfmpegAwayFromTheBorder) {
 		Frame f = sourceFrame(4);
 		const Picture ours = scaleFrame(*s, f);
 		int votes = 0;
-		EXPECT_EQ((kW - c.left - c.right) * (kH - c.top - c.bottom) * (int)(c.factor * c.factor) -
-		              c.voteDifferences,
+		EXPECT_EQ((kW - c.left - c.right) * (kH - c.top - c.bottom) * (int)(c.factor * c.factor) - c.voteDifferences,
 		          compareInside(c, f, ours, peer, votes));
 		EXPECT_EQ(c.voteDifferences, votes);
 	}

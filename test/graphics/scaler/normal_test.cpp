@@ -45,7 +45,7 @@ TEST(NormalScaler, PluginDescribesItself) {
 }
 
 TEST(ScalerList, SlotsKeepPluginOrder) {
-	static const char *const kIds[] = {"normal", "hq",         "edge", "advmame",   "sai",
+	static const char *const kIds[] = {"normal",   "hq",         "edge", "advmame",   "sai",
 	                                   "supersai", "supereagle", "pm",   "dotmatrix", "tv"};
 	const ScalerPluginSlot *slots = getScalerPluginSlots();
 	for (int i = 0; i < kScalerPluginSlots; ++i)

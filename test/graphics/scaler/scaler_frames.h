@@ -32,14 +32,14 @@ inline std::vector<Layout> smoothingLayouts() {
 // A format of each pixel size: CLUT8, RGB565, RGB888, ARGB8888.
 inline Graphics::PixelFormat formatOfSize(int bytes) {
 	switch (bytes) {
-	case 1:
-		return Graphics::PixelFormat::createFormatCLUT8();
-	case 2:
-		return Graphics::PixelFormat::createFormatRGB565();
-	case 3:
-		return Graphics::PixelFormat::createFormatRGB888();
-	default:
-		return Graphics::PixelFormat::createFormatARGB8888();
+		case 1:
+			return Graphics::PixelFormat::createFormatCLUT8();
+		case 2:
+			return Graphics::PixelFormat::createFormatRGB565();
+		case 3:
+			return Graphics::PixelFormat::createFormatRGB888();
+		default:
+			return Graphics::PixelFormat::createFormatARGB8888();
 	}
 }
 

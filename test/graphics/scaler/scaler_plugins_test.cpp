@@ -69,8 +69,8 @@ TEST(ScalerPlugins, ListHoldsEveryBuiltScalerInSlotOrder) {
 	ASSERT_EQ(built.size(), plugins.size());
 	for (size_t i = 0; i < built.size(); ++i)
 		EXPECT_EQ(built[i], plugins[i]->getName());
-	const std::vector<std::string> expected = {"normal", "edge", "advmame", "sai", "supersai",
-	                                           "supereagle", "pm", "dotmatrix", "tv"};
+	const std::vector<std::string> expected = {"normal",     "edge", "advmame",   "sai", "supersai",
+	                                           "supereagle", "pm",   "dotmatrix", "tv"};
 	for (const std::string &id : expected)
 		EXPECT_NE(std::find(built.begin(), built.end(), id), built.end()) << id;
 	// AdvMame's four rows at factor 4 set the border every source buffer keeps.
@@ -84,14 +84,10 @@ TEST(ScalerPlugins, FactorStepsStopAtTheEnds) {
 		std::vector<uint> down; // then decreaseFactor, call by call
 	};
 	const Steps rows[] = {
-	    {"edge", {3, 3}, {2, 2}},
-	    {"advmame", {3, 4, 4}, {3, 2, 2}},
-	    {"sai", {2}, {2}},
-	    {"supersai", {2}, {2}},
-	    {"supereagle", {2}, {2}},
-	    {"pm", {2}, {2}},
-	    {"dotmatrix", {2}, {2}},
-	    {"tv", {2}, {2}},
+	    {"edge", {3, 3}, {2, 2}}, {"advmame", {3, 4, 4}, {3, 2, 2}},
+	    {"sai", {2}, {2}},        {"supersai", {2}, {2}},
+	    {"supereagle", {2}, {2}}, {"pm", {2}, {2}},
+	    {"dotmatrix", {2}, {2}},  {"tv", {2}, {2}},
 	};
 	for (const Steps &row : rows) {
 		SCOPED_TRACE(row.id);
@@ -136,8 +132,8 @@ TEST(ScalerPlugins, SmallRectanglesStayInsideTheBorder) {
 			for (uint factor : p->getSupportedFactors())
 				for (int h = 0; h <= 3; ++h)
 					for (int w = 0; w <= 2; ++w) {
-						SCOPED_TRACE(testing::Message() << p->getName() << " " << l.name << " factor " << factor << " "
-						                                << w << "x" << h);
+						SCOPED_TRACE(testing::Message()
+						             << p->getName() << " " << l.name << " factor " << factor << " " << w << "x" << h);
 						std::unique_ptr<Scaler> s(p->createInstance(l.format));
 						s->setFactor(factor);
 						const int bpp = l.format.bytesPerPixel;

@@ -56,14 +56,22 @@ std::string bootGame() {
 	return "game id=boot5 version=5 features=xor pattern=boot5.%03d\n"
 	       "maxs variables=800 bitvariables=2048 localobjects=200 charsets=3 inventory=80\n"
 	       "room 1 name=start width=640 height=144\n"
-	       "  exit " + recorder(2, "isScriptRunning V240, 200") + "\n"
-	       "  entry " + recorder(5, "startScript 200, []") + "\n"
+	       "  exit " +
+	       recorder(2, "isScriptRunning V240, 200") +
+	       "\n"
+	       "  entry " +
+	       recorder(5, "startScript 200, []") +
+	       "\n"
 	       "  local 200 asm{ top:\nincrement V260\nbreakHere\njumpRelative top }\n"
 	       "  object 100 name=\"door\" x=64 y=32 width=16 height=48 walkx=72 walky=80 dir=2\n"
 	       "end\n"
 	       "room 2 name=next width=480 height=144\n"
-	       "  exit " + recorder(2) + "\n"
-	       "  entry " + recorder(5, "isScriptRunning V242, 200\nmove V243, V4") + "\n"
+	       "  exit " +
+	       recorder(2) +
+	       "\n"
+	       "  entry " +
+	       recorder(5, "isScriptRunning V242, 200\nmove V243, V4") +
+	       "\n"
 	       "end\n"
 	       "script 1 room=1 asm{\n"
 	       "  move V200, L0\n"
@@ -75,10 +83,18 @@ std::string bootGame() {
 	       "  stopObjectCode\n"
 	       "}\n"
 	       "script 9 room=1 asm{ move V201, 9\nstopObjectCode }\n"
-	       "script 10 room=1 " + recorder(1) + "\n"
-	       "script 11 room=1 " + recorder(3) + "\n"
-	       "script 12 room=1 " + recorder(4) + "\n"
-	       "script 13 room=1 " + recorder(6) + "\n"
+	       "script 10 room=1 " +
+	       recorder(1) +
+	       "\n"
+	       "script 11 room=1 " +
+	       recorder(3) +
+	       "\n"
+	       "script 12 room=1 " +
+	       recorder(4) +
+	       "\n"
+	       "script 13 room=1 " +
+	       recorder(6) +
+	       "\n"
 	       "charset 1 room=1 zeros{32}\n"
 	       "charset 2 room=1 zeros{32}\n";
 }
@@ -183,9 +199,10 @@ struct RoomGame {
 
 TEST(QuarnRoomChange, OptionalBlocksAndTheirShortForms) {
 	// Scale records 1 and 3 are set, 2 is all zeros; record 4 is cut short by the payload's end.
-	RoomGame rg("  boxes hex{ 02 00 01 02 }\n  boxmatrix hex{ 00 ff }\n"
-	            "  scale hex{ 10 00 20 00 30 00 40 00  00 00 00 00 00 00 00 00  50 00 60 00 70 00 80 00  01 00 02 00 }\n"
-	            "  cycle hex{ 00 01 02 }\n");
+	RoomGame rg(
+	    "  boxes hex{ 02 00 01 02 }\n  boxmatrix hex{ 00 ff }\n"
+	    "  scale hex{ 10 00 20 00 30 00 40 00  00 00 00 00 00 00 00 00  50 00 60 00 70 00 80 00  01 00 02 00 }\n"
+	    "  cycle hex{ 00 01 02 }\n");
 	ASSERT_TRUE(rg.game.ok()) << rg.game.error();
 	Harness h;
 	QuarnEngine &vm = rg.start(h);
@@ -233,13 +250,15 @@ TEST(QuarnRoomChange, RoomZeroLocalScriptsAndTheEnteringActor) {
 	EXPECT_EQ(vm._roomEntryCodeOffset, blockPos(rg.game, "room:1/ENCD") - roomPos + 8);
 	EXPECT_EQ(vm._roomExitCodeOffset, blockPos(rg.game, "room:1/EXCD") - roomPos + 8);
 	EXPECT_EQ(fatalOf([&] { vm.runScript(203, false, false, nullptr); }), "");
-	EXPECT_TRUE(contains(fatalOf([&] { vm.runScript(201, false, false, nullptr); }), "Local script 201 is not in room 1"));
+	EXPECT_TRUE(
+	    contains(fatalOf([&] { vm.runScript(201, false, false, nullptr); }), "Local script 201 is not in room 1"));
 
 	// The actor stands at the object's walk position, turned to face into the room.
 	EXPECT_EQ(vm._actors[1]->_x, 72);
 	EXPECT_EQ(vm._actors[1]->_y, 80);
 	EXPECT_EQ(vm._actors[1]->_room, 1);
-	EXPECT_TRUE(contains(fatalOf([&] { vm.startScene(1, vm._actors[1], 999); }), "startScene: Object 999 is not in room 1"));
+	EXPECT_TRUE(
+	    contains(fatalOf([&] { vm.startScene(1, vm._actors[1], 999); }), "startScene: Object 999 is not in room 1"));
 
 	// Room 0 clears the room and reads nothing.
 	vm._callLog.clear();
@@ -333,7 +352,8 @@ TEST(QuarnStartUp, TheMacintoshExecutable) {
 	QuarnEngine &vm = h.createEngine(dr);
 	const Common::Error err = vm.init();
 	EXPECT_NE(err.getCode(), Common::kNoError);
-	EXPECT_TRUE(contains(err.getDesc().c_str(), "Could not find resource fork in Macintosh resource file Monkey_Island"))
+	EXPECT_TRUE(
+	    contains(err.getDesc().c_str(), "Could not find resource fork in Macintosh resource file Monkey_Island"))
 	    << err.getDesc().c_str();
 }
 
@@ -354,14 +374,16 @@ TEST(QuarnStartUp, OtherPackagingsAreNotSupportedYet) {
 	    {Quarn::kGenUnchanged, Common::kPlatformApple2GS, Quarn::GID_ZAK, 0, "Apple II", true},
 	    {Quarn::kGenUnchanged, Common::kPlatformMacintosh, Quarn::GID_TENTACLE, 0, "Macintosh container", false},
 	    {Quarn::kGenUnchanged, Common::kPlatformWindows, Quarn::GID_TENTACLE, 0x100000, "PAK", false},
-	    {Quarn::kGenUnchanged, Common::kPlatformWindows, Quarn::GID_LOOM, 0x100000, "Unsupported Doublefine packed game", true},
-	    {Quarn::kGenUnchanged, Common::kPlatformAmiga, Quarn::GID_LOOM, 0, "kGenUnchanged used with unsupported platform", true},
+	    {Quarn::kGenUnchanged, Common::kPlatformWindows, Quarn::GID_LOOM, 0x100000,
+	     "Unsupported Doublefine packed game", true},
+	    {Quarn::kGenUnchanged, Common::kPlatformAmiga, Quarn::GID_LOOM, 0,
+	     "kGenUnchanged used with unsupported platform", true},
 	};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.text);
 		Harness h;
-		Quarn::DetectorResult dr = Harness::record(row.platform == Common::kPlatformMacintosh ? 6 : 5, 0, row.platform,
-		                                           row.features, row.id);
+		Quarn::DetectorResult dr =
+		    Harness::record(row.platform == Common::kPlatformMacintosh ? 6 : 5, 0, row.platform, row.features, row.id);
 		dr.fp.genMethod = row.method;
 		QuarnEngine &vm = h.createEngine(dr);
 		Common::Error err;
@@ -404,7 +426,7 @@ void put16(std::vector<byte> &b, size_t at, int v) {
 
 uint32 matrixSize(QuarnEngine &vm, int slot) {
 	return vm._res->isResourceLoaded(Quarn::rtMatrix, (Quarn::ResId)slot) ? vm._res->_types[Quarn::rtMatrix][slot]._size
-	                                                                       : 0;
+	                                                                      : 0;
 }
 
 TEST(QuarnRoomChange, FlatRoomsOfTheOldVersions) {

@@ -1,13 +1,13 @@
 // Engine creation from a target: the folder check, the candidate narrowing by the target's
 // settings, the options written back, and the version class each game gets.
 #include "backends/fs/temp_tree.h"
-#include "support/fs_test_helpers.h"
 #include "common/config-manager.h"
 #include "common/md5.h"
 #include "common/memstream.h"
 #include "engines/quarn/detection_internal.h"
 #include "engines/quarn/metaengine.h"
 #include "harness.h"
+#include "support/fs_test_helpers.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -103,11 +103,14 @@ const ClassCase kClassCases[] = {
     {"loom", "VGA", "000.LFL", is<Quarn::QuarnEngine_v4>, is<Quarn::QuarnEngine_v3>, Common::kNoError, ""},
     {"monkey2", "", "monkey2.000", is<Quarn::QuarnEngine_v5>, is<Quarn::QuarnEngine_v4>, Common::kNoError, ""},
     {"samnmax", "", "samnmax.000", is<Quarn::QuarnEngine_v6>, is<Quarn::QuarnEngine_v60he>, Common::kNoError, ""},
-    {"puttputt", "HE 61", "puttputt.he0", is<Quarn::QuarnEngine_v60he>, is<Quarn::QuarnEngine_v70he>, Common::kNoError, ""},
+    {"puttputt", "HE 61", "puttputt.he0", is<Quarn::QuarnEngine_v60he>, is<Quarn::QuarnEngine_v70he>, Common::kNoError,
+     ""},
     {"fbear", "HE 70", "fbear.he0", is<Quarn::QuarnEngine_v70he>, nullptr, Common::kNoError, ""},
-    {"puttzoo", "HE 72", "puttzoo.he0", nullptr, nullptr, Common::kUnsupportedGameidError, "HE v71+ support is not compiled in"},
+    {"puttzoo", "HE 72", "puttzoo.he0", nullptr, nullptr, Common::kUnsupportedGameidError,
+     "HE v71+ support is not compiled in"},
     {"ft", "", "ft.la0", nullptr, nullptr, Common::kUnsupportedGameidError, "QUARN v7-8 support is not compiled in"},
-    {"comi", "", "comi.la0", nullptr, nullptr, Common::kUnsupportedGameidError, "QUARN v7-8 support is not compiled in"},
+    {"comi", "", "comi.la0", nullptr, nullptr, Common::kUnsupportedGameidError,
+     "QUARN v7-8 support is not compiled in"},
 };
 
 TEST_F(EngineCreation, VersionClassesAndRefusals) {
@@ -153,13 +156,15 @@ TEST_F(EngineCreation, TargetSettingsPickTheCandidate) {
 	ConfMan.set("extra", "CD");
 	ASSERT_EQ(create("puttputt").getCode(), Common::kNoError);
 	EXPECT_EQ(vm()._game.heversion, 60);
-	EXPECT_THAT(_h.warnings(), testing::IsSupersetOf({"Engine_QUARN_create: Game data inconsistent with extra metadata settings",
-	                                                  "Engine_QUARN_create: No unique game candidate found, using first one"}));
+	EXPECT_THAT(_h.warnings(),
+	            testing::IsSupersetOf({"Engine_QUARN_create: Game data inconsistent with extra metadata settings",
+	                                   "Engine_QUARN_create: No unique game candidate found, using first one"}));
 	// The same release on two platforms: the platform setting decides.
 	reset();
 	putKnown("puttputt.he0", "puttputt", "HE 60", Common::kPlatformWindows);
-	const std::string mac = Quarn::generateFilenameForDetection("Putt-Putt Parade", Quarn::kGenMacNoParens,
-	                                                            Common::kPlatformMacintosh).c_str();
+	const std::string mac =
+	    Quarn::generateFilenameForDetection("Putt-Putt Parade", Quarn::kGenMacNoParens, Common::kPlatformMacintosh)
+	        .c_str();
 	putKnown(mac, "puttputt", "HE 60", Common::kPlatformMacintosh);
 	ConfMan.removeKey("extra", Harness::kTarget);
 	ConfMan.set("platform", "macintosh");

@@ -41,11 +41,10 @@ bool never(QuarnEngine &) {
 const ClassCase kClassCases[] = {
     {"v0", 0, 0, Common::kPlatformC64, 0, is<Quarn::QuarnEngine_v0>, never, 0xF0, 4, "GdiV1"},
     {"v1", 1, 0, Common::kPlatformDOS, 0, is<Quarn::QuarnEngine_v2>, is<Quarn::QuarnEngine_v0>, 0xF0, 4, "GdiV1"},
-    {"v1 NES", 1, 0, Common::kPlatformNES, 0, is<Quarn::QuarnEngine_v2>, is<Quarn::QuarnEngine_v0>, 0xF0, 4,
-     "GdiNES"},
+    {"v1 NES", 1, 0, Common::kPlatformNES, 0, is<Quarn::QuarnEngine_v2>, is<Quarn::QuarnEngine_v0>, 0xF0, 4, "GdiNES"},
     {"v2", 2, 0, Common::kPlatformDOS, 0, is<Quarn::QuarnEngine_v2>, is<Quarn::QuarnEngine_v0>, 0xF0, 4, "GdiV2"},
-    {"v3 16 colours", 3, 0, Common::kPlatformDOS, 0, is<Quarn::QuarnEngine_v3old>, is<Quarn::QuarnEngine_v2>, 0xF0,
-     4, "Gdi"},
+    {"v3 16 colours", 3, 0, Common::kPlatformDOS, 0, is<Quarn::QuarnEngine_v3old>, is<Quarn::QuarnEngine_v2>, 0xF0, 4,
+     "Gdi"},
     {"v3 256 colours", 3, 0, Common::kPlatformDOS, 0x100, is<Quarn::QuarnEngine_v3>, is<Quarn::QuarnEngine_v3old>,
      0x120, 6, "Gdi"},
     {"v4", 4, 0, Common::kPlatformDOS, 0, is<Quarn::QuarnEngine_v4>, is<Quarn::QuarnEngine_v3>, 0x30, 6, "Gdi"},
@@ -55,8 +54,8 @@ const ClassCase kClassCases[] = {
     {"v6", 6, 0, Common::kPlatformDOS, 0, is<Quarn::QuarnEngine_v6>, is<Quarn::QuarnEngine_v60he>, 0, 8, "Gdi"},
     {"HE 60", 6, 60, Common::kPlatformDOS, 0, is<Quarn::QuarnEngine_v60he>, is<Quarn::QuarnEngine_v70he>, 0, 8,
      "GdiHE"},
-    {"HE 61", 6, 61, Common::kPlatformWindows, 0, is<Quarn::QuarnEngine_v60he>, is<Quarn::QuarnEngine_v70he>, 0x4,
-     8, "GdiHE"},
+    {"HE 61", 6, 61, Common::kPlatformWindows, 0, is<Quarn::QuarnEngine_v60he>, is<Quarn::QuarnEngine_v70he>, 0x4, 8,
+     "GdiHE"},
     {"HE 70 16-bit", 6, 70, Common::kPlatformWindows, 0x8000, is<Quarn::QuarnEngine_v70he>, never, 0x8004, 8,
      "GdiHE16bit"},
 };
@@ -122,10 +121,10 @@ const ScreenCase kScreenCases[] = {
     {"v5 DOS default", 5, 255, Common::kPlatformDOS, 0, nullptr, false, Common::kRenderDefault, 320, 200, 64000, 0},
     {"hercGreen on a v5 DOS game falls back", 5, 255, Common::kPlatformDOS, 0, "hercGreen", false,
      Common::kRenderDefault, 320, 200, 64000, 0},
-    {"hercGreen on the EGA Monkey Island stays", 4, Quarn::GID_MONKEY_EGA, Common::kPlatformDOS, 0, "hercGreen",
-     false, Common::kRenderHercG, 320, 200, 64000, 252000},
-    {"hercAmber on a v2 DOS game stays", 2, 255, Common::kPlatformDOS, 0, "hercAmber", false, Common::kRenderHercA,
-     320, 200, 64000, 252000},
+    {"hercGreen on the EGA Monkey Island stays", 4, Quarn::GID_MONKEY_EGA, Common::kPlatformDOS, 0, "hercGreen", false,
+     Common::kRenderHercG, 320, 200, 64000, 252000},
+    {"hercAmber on a v2 DOS game stays", 2, 255, Common::kPlatformDOS, 0, "hercAmber", false, Common::kRenderHercA, 320,
+     200, 64000, 252000},
     {"hercGreen on a v2 Amiga game falls back", 2, 255, Common::kPlatformAmiga, 0, "hercGreen", false,
      Common::kRenderDefault, 320, 200, 64000, 0},
     {"FM-Towns Zak runs at 240 rows", 3, Quarn::GID_ZAK, Common::kPlatformFMTowns, 0x100, "fmtowns", false,
@@ -134,14 +133,13 @@ const ScreenCase kScreenCases[] = {
      Common::kRenderDefault, 320, 200, 320 * 200 * 2, 0},
     {"FM-Towns Loom keeps 240 rows when trimmed", 3, Quarn::GID_LOOM, Common::kPlatformFMTowns, 0x100, nullptr, true,
      Common::kRenderDefault, 320, 240, 320 * 240 * 2, 0},
-    {"fmtowns off FM-Towns falls back", 5, 255, Common::kPlatformDOS, 0, "fmtowns", false, Common::kRenderDefault,
+    {"fmtowns off FM-Towns falls back", 5, 255, Common::kPlatformDOS, 0, "fmtowns", false, Common::kRenderDefault, 320,
+     200, 64000, 0},
+    {"NES", 1, Quarn::GID_MANIAC, Common::kPlatformNES, 0, nullptr, false, Common::kRenderDefault, 256, 240, 61440, 0},
+    {"cgaBW on a v1 DOS game", 1, 255, Common::kPlatformDOS, 0, "cgaBW", false, Common::kRenderCGA_BW, 320, 200, 64000,
+     256000},
+    {"cgaComp on a v2 DOS game falls back", 2, 255, Common::kPlatformDOS, 0, "cgaComp", false, Common::kRenderDefault,
      320, 200, 64000, 0},
-    {"NES", 1, Quarn::GID_MANIAC, Common::kPlatformNES, 0, nullptr, false, Common::kRenderDefault, 256, 240, 61440,
-     0},
-    {"cgaBW on a v1 DOS game", 1, 255, Common::kPlatformDOS, 0, "cgaBW", false, Common::kRenderCGA_BW, 320, 200,
-     64000, 256000},
-    {"cgaComp on a v2 DOS game falls back", 2, 255, Common::kPlatformDOS, 0, "cgaComp", false,
-     Common::kRenderDefault, 320, 200, 64000, 0},
     {"ega with EGA dithering", 5, Quarn::GID_MONKEY, Common::kPlatformDOS, 0, "ega", false, Common::kRenderEGA, 320,
      200, 64000, 256000},
     {"ega on a 256-colour v5 game without dithering", 5, 255, Common::kPlatformDOS, 0, "ega", false,
@@ -189,8 +187,7 @@ TEST(QuarnEngineObject, AspectRatioOnFMTownsAsksForTrimming) {
 	Harness h;
 	ConfMan.setBool("aspect_ratio", true, Harness::kTarget);
 	QuarnEngine &vm = h.createEngine(Harness::record(3, 0, Common::kPlatformFMTowns, 0x100, Quarn::GID_ZAK));
-	EXPECT_NE(vm._lastMessageDialogText.encode().find("doesn't allow aspect ratio correction"),
-	          Common::String::npos);
+	EXPECT_NE(vm._lastMessageDialogText.encode().find("doesn't allow aspect ratio correction"), Common::String::npos);
 
 	QuarnEngine &loom = h.createEngine(Harness::record(3, 0, Common::kPlatformFMTowns, 0x100, Quarn::GID_LOOM));
 	EXPECT_TRUE(loom._lastMessageDialogText.empty());
@@ -308,7 +305,8 @@ TEST(QuarnEngineObjectDeathTest, AFatalErrorInAScriptEndsAHeadlessRunWithItsPosi
 		    vm._scriptPointer = code + 0x1A;
 		    error("Illegal access to variable %s in file %s, line %d", "VAR_CHARINC", "script.cpp", 10);
 	    },
-	    testing::ExitedWithCode(1), "\\(7:42:0x1A\\): Illegal access to variable VAR_CHARINC in file script.cpp, line 10!");
+	    testing::ExitedWithCode(1),
+	    "\\(7:42:0x1A\\): Illegal access to variable VAR_CHARINC in file script.cpp, line 10!");
 }
 
 TEST(QuarnEngineObjectDeathTest, ARoleVariableTheVersionLacksIsFatal) {

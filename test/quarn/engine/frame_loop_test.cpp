@@ -31,9 +31,9 @@ struct PacingCase {
 	Common::Platform platform;
 	int timerNext; // -1: leave the variable alone
 	byte fastMode;
-	int expectedDelta;    // ticks a step counts
-	int expectedCounted;  // ticks a step counts down script delays
-	double msPerFrame;    // average wait
+	int expectedDelta;   // ticks a step counts
+	int expectedCounted; // ticks a step counts down script delays
+	double msPerFrame;   // average wait
 };
 
 const double kTick240 = 4000.0 / 240.0;
@@ -120,11 +120,11 @@ TEST(QuarnFrameLoop, SmoothScrollRefreshesShortenTheNextFrame) {
 TEST(QuarnFrameLoop, VersionZeroAddsTheCostOfItsDrawing) {
 	Harness h;
 	auto &vm = static_cast<Quarn::QuarnEngine_v0 &>(h.createEngine(Harness::record(0, 0, Common::kPlatformC64)));
-	vm._v0Delay.objectCount = 1;      // 7
-	vm._v0Delay.objectStripCount = 5; // 3
-	vm._v0Delay.actorCount = 2;       // 4
+	vm._v0Delay.objectCount = 1;       // 7
+	vm._v0Delay.objectStripCount = 5;  // 3
+	vm._v0Delay.actorCount = 2;        // 4
 	vm._v0Delay.costumeFrameCount = 3; // 0.9
-	vm._v0Delay.cameraMoved = true;   // 3.6, then 0.5 rounds
+	vm._v0Delay.cameraMoved = true;    // 3.6, then 0.5 rounds
 	EXPECT_EQ(vm.calcV0FrameDelay(), 19);
 	EXPECT_EQ(vm._v0Delay.objectCount, 0);
 	EXPECT_FALSE(vm._v0Delay.cameraMoved);
@@ -175,15 +175,17 @@ TEST(QuarnFrameLoop, AGameStepRunsItsWorkInOrder) {
 	std::vector<std::string> calls;
 	for (const char *call : vm._callLog.calls())
 		calls.push_back(call);
-	const std::vector<std::string> step = {
-	    "input.processInput",        "sound.updateMusicTimer",    "scripts.runAllScripts",
-	    "verbs.checkExecVerbs",      "sentence.checkAndRun",      "actors.walkActors",
-	    "actors.moveCamera",         "objects.updateObjectStates", "gfx.displayDialog",
-	    "objects.processDrawQue",    "actors.setActorRedrawFlags", "actors.resetActorBgs",
-	    "actors.processActors",      "gfx.cyclePalette",          "gfx.palManipulate",
-	    "verbs.handleMouseOver(false)", "gfx.updatePalette",      "gfx.drawDirtyScreenParts",
-	    "actors.playActorSounds",    "sound.processSound",        "res.increaseExpireCounter",
-	    "scripts.runQuitScript"};
+	const std::vector<std::string> step = {"input.processInput",         "sound.updateMusicTimer",
+	                                       "scripts.runAllScripts",      "verbs.checkExecVerbs",
+	                                       "sentence.checkAndRun",       "actors.walkActors",
+	                                       "actors.moveCamera",          "objects.updateObjectStates",
+	                                       "gfx.displayDialog",          "objects.processDrawQue",
+	                                       "actors.setActorRedrawFlags", "actors.resetActorBgs",
+	                                       "actors.processActors",       "gfx.cyclePalette",
+	                                       "gfx.palManipulate",          "verbs.handleMouseOver(false)",
+	                                       "gfx.updatePalette",          "gfx.drawDirtyScreenParts",
+	                                       "actors.playActorSounds",     "sound.processSound",
+	                                       "res.increaseExpireCounter",  "scripts.runQuitScript"};
 	std::vector<std::string> stepCalls;
 	for (const std::string &c : calls)
 		if (c != "sound.updateCD" && c != "gfx.updateScreenShake" && c != "scripts.runBootScript")
@@ -441,9 +443,8 @@ TEST_F(SlotZeroTest, AFailedRenameStopsTheCorrectionWithoutOverwritingASave) {
 	h.createEngine(Harness::record(5));
 	h.runFrames(1);
 	EXPECT_THAT(slots(6), ElementsAre("Save 0", "Save 1", "Save 2", "Save 3", "", "Save 4", "Save 5"));
-	EXPECT_THAT(h.saves().renames,
-	            ElementsAre("quarn-test.s05>quarn-test.s06", "quarn-test.s04>quarn-test.s05",
-	                        "quarn-test.s03>quarn-test.s04"));
+	EXPECT_THAT(h.saves().renames, ElementsAre("quarn-test.s05>quarn-test.s06", "quarn-test.s04>quarn-test.s05",
+	                                           "quarn-test.s03>quarn-test.s04"));
 	EXPECT_THAT(h.warnings(),
 	            testing::Contains("Could not rename quarn-test.s03 to quarn-test.s04; the saves below it stay where "
 	                              "they are"));

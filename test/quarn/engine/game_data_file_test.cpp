@@ -122,9 +122,9 @@ std::string macContainer(const std::vector<std::pair<std::string, std::pair<uint
 TEST_F(GameDataFileTest, MacContainerMembersAndTheirDamage) {
 	const std::string payload = pattern(64);
 	const std::string name32(32, 'N');
-	_files.add("Game Data", macContainer({{"", {8, 4}},                    // malformed: no name
-	                                      {"far", {8, 0xFFFFFFF0u}},       // past the end, 33 bits
-	                                      {"wrap", {0xFFFFFFF0u, 0x20}},   // the sum overflows 32 bits
+	_files.add("Game Data", macContainer({{"", {8, 4}},                  // malformed: no name
+	                                      {"far", {8, 0xFFFFFFF0u}},     // past the end, 33 bits
+	                                      {"wrap", {0xFFFFFFF0u, 0x20}}, // the sum overflows 32 bits
 	                                      {"MONKEY.000", {8, 16}},
 	                                      {name32, {24, 8}}},
 	                                     payload));
@@ -224,16 +224,16 @@ TEST_F(GameDataFileTest, PakIndexKeepsTheGamesMembersInBothForms) {
 		                           {{"classic/en/MONKEY1.000", 0, 10},
 		                            {"extras/x.bin", 10, 5},
 		                            {"DATA/Sound.bun", 20, 8},
-		                            {"audio/past.end", 60, 10},   // runs past the end
+		                            {"audio/past.end", 60, 10},                    // runs past the end
 		                            {"video/huge", (1ull << 40) + 0xFFFFFF00u, 1}, // past the end in 32 and in 64 bits
-		                            {"maniac/monkey1.000", 30, 4}}, // replaces the first
+		                            {"maniac/monkey1.000", 30, 4}},                // replaces the first
 		                           data));
 		Quarn::QuarnPAKFile f(Common::kPlatformWindows, "game.pak", form);
 		EXPECT_FALSE(f.isOpen()); // the container is closed after indexing
 		EXPECT_EQ(f.indexSize(), 2u) << form;
 		EXPECT_FALSE(f.hasPAKFileIndex("x.bin"));
 		EXPECT_THAT(warnings(), ElementsAre("QuarnPAKFile: member audio/past.end lies past the end of game.pak",
-		                                         "QuarnPAKFile: member video/huge lies past the end of game.pak"));
+		                                    "QuarnPAKFile: member video/huge lies past the end of game.pak"));
 
 		ASSERT_TRUE(f.open("game.pak"));
 		f.setEnc(0x69);

@@ -163,21 +163,17 @@ TEST_F(QuarnMetaOptions, OptionsTabs) {
 		const char *gameid, *platform, *extra;
 		const char *tab; // the class the tab is, or null for none
 	} rows[] = {
-	    {"loom", "pc", "VGA", "LoomVga"},
-	    {"loom", "pc", "EGA", "LoomEga"},
-	    {"loom", "macintosh", "", "Mac"},
+	    {"loom", "pc", "VGA", "LoomVga"},    {"loom", "pc", "EGA", "LoomEga"}, {"loom", "macintosh", "", "Mac"},
 	    {"loom", "pc", "Steam", nullptr}, // the default tab, empty without options
-	    {"monkey", "macintosh", "", "Mac"},
-	    {"monkey", "pc", "CD", "MI1Cd"},
-	    {"monkey", "segacd", "", "MI1Cd"},
-	    {"monkey2", "macintosh", "", "Mac"},
-	    {"samnmax", "pc", "", nullptr},
+	    {"monkey", "macintosh", "", "Mac"},  {"monkey", "pc", "CD", "MI1Cd"},  {"monkey", "segacd", "", "MI1Cd"},
+	    {"monkey2", "macintosh", "", "Mac"}, {"samnmax", "pc", "", nullptr},
 	};
 	for (const Row &r : rows) {
 		SCOPED_TRACE(std::string(r.gameid) + " " + r.platform + " " + r.extra);
 		target(r.gameid, r.platform);
 		ConfMan.set("extra", r.extra, Harness::kTarget);
-		std::unique_ptr<GUI::OptionsContainerWidget> tab(_meta.buildEngineOptionsWidget(nullptr, "tab", Harness::kTarget));
+		std::unique_ptr<GUI::OptionsContainerWidget> tab(
+		    _meta.buildEngineOptionsWidget(nullptr, "tab", Harness::kTarget));
 		std::string kind;
 		if (dynamic_cast<Quarn::LoomVgaGameOptionsWidget *>(tab.get()))
 			kind = "LoomVga";

@@ -100,9 +100,9 @@ TEST_F(QuarnMetaSaves, FeatureAnswers) {
 	Quarn::DetectorResult record = Harness::record(5);
 	record.game.guioptions = GUIO_GAMEOPTIONS6;
 	Quarn::QuarnEngine &vm = _h.createEngine(record);
-	for (Engine::EngineFeature f : {Engine::kSupportsSubtitleOptions, Engine::kSupportsReturnToLauncher,
-	                                Engine::kSupportsLoadingDuringRuntime, Engine::kSupportsSavingDuringRuntime,
-	                                Engine::kSupportsHelp, Engine::kSupportsChangingOptionsDuringRuntime})
+	for (Engine::EngineFeature f :
+	     {Engine::kSupportsSubtitleOptions, Engine::kSupportsReturnToLauncher, Engine::kSupportsLoadingDuringRuntime,
+	      Engine::kSupportsSavingDuringRuntime, Engine::kSupportsHelp, Engine::kSupportsChangingOptionsDuringRuntime})
 		EXPECT_TRUE(vm.hasFeature(f)) << f;
 	EXPECT_FALSE(vm.hasFeature(Engine::kSupportsArbitraryResolutions));
 

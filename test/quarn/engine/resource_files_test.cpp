@@ -76,7 +76,9 @@ void expectDirectoryLikeWriter(QuarnEngine &vm, WrittenGame &game) {
 	const struct {
 		const char *type;
 		Quarn::ResType rt;
-	} kinds[] = {{"script", Quarn::rtScript}, {"sound", Quarn::rtSound}, {"costume", Quarn::rtCostume},
+	} kinds[] = {{"script", Quarn::rtScript},
+	             {"sound", Quarn::rtSound},
+	             {"costume", Quarn::rtCostume},
 	             {"charset", Quarn::rtCharset}};
 	for (const testgame::ResourceRecord &r : game.out.resources) {
 		for (const auto &k : kinds) {
@@ -108,8 +110,11 @@ TEST(QuarnIndexFile, Version5IndexAndResourcesLikeTheWriter) {
 		Quarn::ResType rt;
 		const char *type;
 		int number;
-	} loads[] = {{Quarn::rtScript, "script", 1}, {Quarn::rtScript, "script", 4}, {Quarn::rtCostume, "costume", 1},
-	             {Quarn::rtRoom, "room", 3}, {Quarn::rtRoom, "room", 1}};
+	} loads[] = {{Quarn::rtScript, "script", 1},
+	             {Quarn::rtScript, "script", 4},
+	             {Quarn::rtCostume, "costume", 1},
+	             {Quarn::rtRoom, "room", 3},
+	             {Quarn::rtRoom, "room", 1}};
 	for (const auto &l : loads) {
 		SCOPED_TRACE(std::string(l.type) + " " + std::to_string(l.number));
 		const testgame::ResourceRecord *r = game.resource(l.type, l.number);

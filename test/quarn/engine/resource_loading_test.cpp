@@ -309,8 +309,10 @@ TEST(QuarnResourceLoading, SoundPartForTheChosenDevice) {
 		bool nativeMT32;
 		const char *part;
 	} devices[] = {
-	    {Quarn::MDT_ADLIB, false, "ADL \x00\x00\x00\x02\xa1\xa2"}, {Quarn::MDT_MIDI, false, "ROL \x00\x00\x00\x02\xb1\xb2"},
-	    {Quarn::MDT_MIDI, true, "ROL \x00\x00\x00\x02\xb1\xb2"},   {Quarn::MDT_PCSPK, false, "SPK \x00\x00\x00\x02\xc1\xc2"},
+	    {Quarn::MDT_ADLIB, false, "ADL \x00\x00\x00\x02\xa1\xa2"},
+	    {Quarn::MDT_MIDI, false, "ROL \x00\x00\x00\x02\xb1\xb2"},
+	    {Quarn::MDT_MIDI, true, "ROL \x00\x00\x00\x02\xb1\xb2"},
+	    {Quarn::MDT_PCSPK, false, "SPK \x00\x00\x00\x02\xc1\xc2"},
 	    {Quarn::MDT_AMIGA, false, "ROL \x00\x00\x00\x02\xb1\xb2"},
 	};
 	for (const auto &d : devices) {

@@ -94,7 +94,7 @@ TEST(QuarnResourceManager, AgeingLocksAndCounters) {
 	for (int i = 0; i < 255; ++i)
 		vm._res->increaseExpireCounter();
 	EXPECT_EQ(counterOf(vm, rtScript, 1), 1); // no wrap yet
-	vm._res->increaseExpireCounter();          // 255 -> 0: one ageing pass
+	vm._res->increaseExpireCounter();         // 255 -> 0: one ageing pass
 	EXPECT_EQ(counterOf(vm, rtScript, 1), 2);
 	EXPECT_EQ(counterOf(vm, rtScript, 2), 127);
 	EXPECT_TRUE(vm._res->isLocked(rtScript, 2));
@@ -133,8 +133,8 @@ TEST(QuarnResourceManager, ExpiryOrderAndWhatSurvivesIt) {
 		ResType type;
 		int index;
 		byte counter;
-	} slots[] = {{rtScript, 1, 127}, {rtScript, 2, 1}, {rtScript, 3, 50}, {rtRoom, 4, 50}, {rtCostume, 5, 50},
-	             {rtString, 6, 50}};
+	} slots[] = {{rtScript, 1, 127}, {rtScript, 2, 1},   {rtScript, 3, 50},
+	             {rtRoom, 4, 50},    {rtCostume, 5, 50}, {rtString, 6, 50}};
 	for (const auto &s : slots)
 		w._res->createResource(s.type, s.index, 100);
 	for (const auto &s : slots)
@@ -228,7 +228,8 @@ TEST(QuarnBlockFinders, SmallHeaderChains) {
 	ResourceIterator it(res, true);
 	EXPECT_EQ(it.findNext(makeTag('B', 'O', 'X', 'D')), res + 16);
 	res[6] = 0; // a zero-length child
-	EXPECT_DEATH(findResourceSmall(makeTag('B', 'O', 'X', 'D'), res), "\\(BOXD\\) Not found in 0... illegal block len 0");
+	EXPECT_DEATH(findResourceSmall(makeTag('B', 'O', 'X', 'D'), res),
+	             "\\(BOXD\\) Not found in 0... illegal block len 0");
 	ResourceIterator zero(res, true);
 	EXPECT_EQ(zero.findNext(makeTag('B', 'O', 'X', 'D')), nullptr);
 	QuarnEngine &v3 = h.createEngine(Harness::record(3));

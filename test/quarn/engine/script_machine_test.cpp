@@ -129,7 +129,12 @@ TEST(ScriptMachine, CallerIsResumedOnlyWhenStillTheSameAndNotFrozen) {
 	} cases[] = {
 	    {"untouched", [](QuarnEngine &) {}, true},
 	    {"stopped by the callee", [](QuarnEngine &vm) { vm.stopScript(1); }, false},
-	    {"frozen while nested", [](QuarnEngine &vm) { vm._slots[1].freezeCount = 1; vm._slots[1].status |= 0x80; }, false},
+	    {"frozen while nested",
+	     [](QuarnEngine &vm) {
+		     vm._slots[1].freezeCount = 1;
+		     vm._slots[1].status |= 0x80;
+	     },
+	     false},
 	};
 	for (const Case &c : cases) {
 		ScriptRig rig(5);
@@ -201,7 +206,9 @@ TEST(ScriptMachine, BadInputIsAnOrderlyFatal) {
 	    {"empty entry 0x2F", {0x2F}, "Invalid opcode '2f' at 9"},
 	    {"unbuilt handler", {0x01}, "o5_putActor is not built"},
 	    {"ends mid-instruction", {0x1A, 0x64}, "beyond the end of its resource"},
-	    {"indexed result beyond the table", {0x1A, 0x00, 0x21, 0x00, 0x03, 0x01, 0x00}, "variable (writing) 1024 is out of bounds (0,799)"},
+	    {"indexed result beyond the table",
+	     {0x1A, 0x00, 0x21, 0x00, 0x03, 0x01, 0x00},
+	     "variable (writing) 1024 is out of bounds (0,799)"},
 	    {"falls off the end", {0x80}, "beyond the end"},
 	    // Resumed after the break, the jump aims 154 bytes before the resource.
 	    {"jump before the start", {0x80, 0x18, 0x5A, 0xFF}, "Jump to offset -154 leaves the script's code of 12 bytes"},
@@ -252,8 +259,8 @@ TEST(ScriptMachine, NestingLimitMissingScriptsAndTheStack) {
 	}
 	{
 		ScriptRig rig(5);
-		EXPECT_TRUE(contains(rig.expectFatal([&] { rig.vm().runScript(9, false, false, nullptr); }),
-		                     "Script 9 not found"));
+		EXPECT_TRUE(
+		    contains(rig.expectFatal([&] { rig.vm().runScript(9, false, false, nullptr); }), "Script 9 not found"));
 		EXPECT_TRUE(contains(rig.expectFatal([&] { rig.vm().runScript(200, false, false, nullptr); }),
 		                     "Local script 200 is not in room 1"));
 		const std::vector<byte> room(64, 0);
@@ -325,12 +332,14 @@ TEST(Variables, DecodeTable) {
 	vm.writeVar(0x4014, 77);
 	EXPECT_EQ(vm.readVar(0x4014), 77);
 	EXPECT_EQ(vm._localVars[1][20], 77);
-	EXPECT_TRUE(contains(rig.expectFatal([&] { vm.readVar(0x4015); }), "local variable (reading) 21 is out of bounds (0,20)"));
+	EXPECT_TRUE(
+	    contains(rig.expectFatal([&] { vm.readVar(0x4015); }), "local variable (reading) 21 is out of bounds (0,20)"));
 	EXPECT_TRUE(contains(rig.expectFatal([&] { vm.writeVar(0x1000, 1); }), "Illegal varbits (w)"));
 	EXPECT_TRUE(contains(rig.expectFatal([&] { vm.readVar(0x1000); }), "Illegal varbits (r)"));
 	vm._currentScript = 0xFF;
 	// No slot, no locals: refused, never a row past the table.
-	EXPECT_TRUE(contains(rig.expectFatal([&] { vm.writeVar(0x4001, 1); }), "Local variable 1 written with no script running"));
+	EXPECT_TRUE(
+	    contains(rig.expectFatal([&] { vm.writeVar(0x4001, 1); }), "Local variable 1 written with no script running"));
 	EXPECT_TRUE(contains(rig.expectFatal([&] { vm.readVar(0x4001); }), "Local variable 1 read with no script running"));
 
 	// Subtitles and talk speed live in the settings.

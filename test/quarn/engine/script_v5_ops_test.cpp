@@ -111,9 +111,10 @@ TEST(ScriptV5Arith, ResultsWrapAndTruncate) {
 
 TEST(ScriptV5Arith, SetVarRangeWritesConsecutiveVariables) {
 	ScriptRig rig(5);
-	EXPECT_EQ(runAs(rig, 1, "setVarRange@0xA6 r:V100, b:3, w:1, w:-1, w:0x7FFF\n"
-	                        "setVarRange r:V110, b:2, b:200, b:255\n"
-	                        "setVarRange r:V120, b:0\nmove V121, 9\nstopObjectCode"),
+	EXPECT_EQ(runAs(rig, 1,
+	                "setVarRange@0xA6 r:V100, b:3, w:1, w:-1, w:0x7FFF\n"
+	                "setVarRange r:V110, b:2, b:200, b:255\n"
+	                "setVarRange r:V120, b:0\nmove V121, 9\nstopObjectCode"),
 	          "");
 	EXPECT_EQ(var(rig, 100), 1);
 	EXPECT_EQ(var(rig, 101), -1);
@@ -166,22 +167,14 @@ TEST(ScriptV5Arith, TestsCompareTheValueWithTheVariable) {
 		bool fallsThrough;
 	} rows[] = {
 	    {"isEqual V101, 5", 0x10005, true}, // 16-bit comparison
-	    {"isEqual V101, 5", 6, false},
-	    {"isNotEqual V101, 5", 6, true},
-	    {"isNotEqual V101, 5", 5, false},
-	    {"equalZero V101", 0x10000, false}, // 32-bit test
-	    {"equalZero V101", 0, true},
-	    {"notEqualZero V101", 0x10000, true},
-	    {"notEqualZero V101", 0, false},
-	    {"isGreater V101, 5", 3, true},
-	    {"isGreater V101, 5", 5, false},
-	    {"isGreaterEqual V101, 5", 5, true},
-	    {"isGreaterEqual V101, 5", 6, false},
-	    {"isLess V101, 3", 5, true},
-	    {"isLess V101, 5", 5, false},
-	    {"isLessEqual V101, 5", 5, true},
-	    {"isLessEqual V101, 6", 5, false},
-	    {"isLessEqual V101, -1", 0xFFFF, true}, // 0xFFFF is -1 in 16 bits
+	    {"isEqual V101, 5", 6, false},        {"isNotEqual V101, 5", 6, true},
+	    {"isNotEqual V101, 5", 5, false},     {"equalZero V101", 0x10000, false}, // 32-bit test
+	    {"equalZero V101", 0, true},          {"notEqualZero V101", 0x10000, true},
+	    {"notEqualZero V101", 0, false},      {"isGreater V101, 5", 3, true},
+	    {"isGreater V101, 5", 5, false},      {"isGreaterEqual V101, 5", 5, true},
+	    {"isGreaterEqual V101, 5", 6, false}, {"isLess V101, 3", 5, true},
+	    {"isLess V101, 5", 5, false},         {"isLessEqual V101, 5", 5, true},
+	    {"isLessEqual V101, 6", 5, false},    {"isLessEqual V101, -1", 0xFFFF, true}, // 0xFFFF is -1 in 16 bits
 	};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(std::string(row.test) + " with " + std::to_string(row.value));
@@ -194,9 +187,10 @@ TEST(ScriptV5Arith, TestsCompareTheValueWithTheVariable) {
 
 TEST(ScriptV5Control, LoopsAndBackwardJumps) {
 	ScriptRig rig(5);
-	EXPECT_EQ(runAs(rig, 1, "move V100, 0\nmove V101, 0\n"
-	                        "again:\nincrement V100\nadd V101, V100\nisLess V100, 10, again\n"
-	                        "jumpRelative done\nmove V101, -1\ndone:\nstopObjectCode"),
+	EXPECT_EQ(runAs(rig, 1,
+	                "move V100, 0\nmove V101, 0\n"
+	                "again:\nincrement V100\nadd V101, V100\nisLess V100, 10, again\n"
+	                "jumpRelative done\nmove V101, -1\ndone:\nstopObjectCode"),
 	          "");
 	// isLess falls through once the variable is above the value.
 	EXPECT_EQ(var(rig, 100), 11);
@@ -311,7 +305,8 @@ TEST(ScriptV5Control, WaitsRewindToTheirOwnInstruction) {
 		     vm._sentence[0].freezeCount = 1;
 	     },
 	     false},
-	    {"sentence script in use", "wait sub:4", [](QuarnEngine &vm) {
+	    {"sentence script in use", "wait sub:4",
+	     [](QuarnEngine &vm) {
 		     TVAR(vm, VAR_SENTENCE_SCRIPT) = 50;
 		     vm._slots[40].number = 50;
 	     },
@@ -356,9 +351,10 @@ TEST(ScriptV5Control, DoSentence) {
 	EXPECT_FALSE(vm.isScriptRunning(6));
 	EXPECT_EQ(vm._callLog.count("input.clearInputState"), 1);
 
-	EXPECT_TRUE(contains(runAs(rig, 4, "doSentence 1, 1, 1\ndoSentence 1, 1, 1\ndoSentence 1, 1, 1\n"
-	                                   "doSentence 1, 1, 1\ndoSentence 1, 1, 1\ndoSentence 1, 1, 1\n"
-	                                   "doSentence 1, 1, 1\nstopObjectCode"),
+	EXPECT_TRUE(contains(runAs(rig, 4,
+	                           "doSentence 1, 1, 1\ndoSentence 1, 1, 1\ndoSentence 1, 1, 1\n"
+	                           "doSentence 1, 1, 1\ndoSentence 1, 1, 1\ndoSentence 1, 1, 1\n"
+	                           "doSentence 1, 1, 1\nstopObjectCode"),
 	                     "Sentence stack overflow"));
 }
 
@@ -404,8 +400,9 @@ TEST(ScriptV5Control, CutscenesNestToFourAndOverridesResumeAtTheJump) {
 	TVAR(vm, VAR_CUTSCENE_END_SCRIPT) = 21;
 	rig.setScript(20, "move V110, L0\nstopObjectCode");
 	rig.setScript(21, "move V111, L0\nstopObjectCode");
-	EXPECT_EQ(runAs(rig, 1, "cutscene [5]\ncutscene [6]\ncutscene [7]\ncutscene [8]\nbreakHere\n"
-	                        "endCutscene\nendCutscene\nendCutscene\nendCutscene\nstopObjectCode"),
+	EXPECT_EQ(runAs(rig, 1,
+	                "cutscene [5]\ncutscene [6]\ncutscene [7]\ncutscene [8]\nbreakHere\n"
+	                "endCutscene\nendCutscene\nendCutscene\nendCutscene\nstopObjectCode"),
 	          "");
 	EXPECT_EQ(vm._cutsceneStackPos, 4);
 	EXPECT_EQ(vm._slots[1].cutsceneOverride, 4);
@@ -424,8 +421,9 @@ TEST(ScriptV5Control, CutscenesNestToFourAndOverridesResumeAtTheJump) {
 	ScriptRig ov(5);
 	QuarnEngine &o = ov.vm();
 	TVAR(o, VAR_OVERRIDE) = 7;
-	EXPECT_EQ(runAs(ov, 1, "cutscene []\nbeginOverride 1\njumpRelative skipped\nmove V100, 1\nbreakHere\n"
-	                       "move V101, 1\nskipped:\nbeginOverride 0\nendCutscene\nmove V102, 1\nstopObjectCode"),
+	EXPECT_EQ(runAs(ov, 1,
+	                "cutscene []\nbeginOverride 1\njumpRelative skipped\nmove V100, 1\nbreakHere\n"
+	                "move V101, 1\nskipped:\nbeginOverride 0\nendCutscene\nmove V102, 1\nstopObjectCode"),
 	          "");
 	EXPECT_EQ(var(ov, 100), 1);
 	EXPECT_EQ(TVAR(o, VAR_OVERRIDE), 0);
@@ -483,16 +481,14 @@ const Correction kCorrections[] = {
     {"zak fm-towns: no 171", 5, GID_ZAK, Common::kPlatformFMTowns, 0, 0x1, 1, "startScript 171, []",
      [](ScriptRig &rig, bool) { rig.setScript(171, "move V100, 1\nstopObjectCode"); },
      [](ScriptRig &rig, bool met, const std::string &) { EXPECT_EQ(var(rig, 100), met ? 0 : 1); }},
-    {"indy3: the IQ script's arguments", 5, GID_INDY3, Common::kPlatformDOS, 0, 0x2, 106,
-     "startScript 125, [5, 6]",
+    {"indy3: the IQ script's arguments", 5, GID_INDY3, Common::kPlatformDOS, 0, 0x2, 106, "startScript 125, [5, 6]",
      [](ScriptRig &rig, bool) { rig.setScript(125, "move V100, L0\nmove V101, L1\nstopObjectCode"); },
      [](ScriptRig &rig, bool met, const std::string &) {
 	     EXPECT_EQ(var(rig, 100), met ? 29 : 5);
 	     EXPECT_EQ(var(rig, 101), met ? 10 : 6);
 	     EXPECT_EQ(rig.vm()._callLog.count("iq.updatePoints"), 1);
      }},
-    {"loom v3: the shepherds' positions", 3, GID_LOOM, Common::kPlatformDOS, 0x100, 0x80, 423,
-     "startScript 232, [0]",
+    {"loom v3: the shepherds' positions", 3, GID_LOOM, Common::kPlatformDOS, 0x100, 0x80, 423, "startScript 232, [0]",
      [](ScriptRig &rig, bool) {
 	     rig.vm()._roomResource = 23;
 	     rig.vm()._currentRoom = 5; // actor 3 stays off stage
@@ -534,8 +530,7 @@ const Correction kCorrections[] = {
 	     vm._slots[50].cutsceneOverride = 1;
      },
      [](ScriptRig &rig, bool met, const std::string &) { EXPECT_EQ(var(rig, 100), met ? 1 : 0); }},
-    {"monkey vga: the Jolly Roger", 5, GID_MONKEY_VGA, Common::kPlatformDOS, 0, 0x8, 10002,
-     "isScriptRunning V100, 122",
+    {"monkey vga: the Jolly Roger", 5, GID_MONKEY_VGA, Common::kPlatformDOS, 0, 0x8, 10002, "isScriptRunning V100, 122",
      [](ScriptRig &rig, bool) {
 	     rig.vm()._roomResource = 87;
 	     rig.vm()._actors[9]->_room = 5;
@@ -577,8 +572,7 @@ const Correction kCorrections[] = {
 	     EXPECT_EQ(rig.vm()._slots[1].delay, met ? 120 : 0);
      }},
     {"monkey ega: the room test of script 120", 5, GID_MONKEY_EGA, Common::kPlatformDOS, 0, 0x1, 120,
-     "isEqual V4, 29, skip\nmove V100, 1\nskip:",
-     [](ScriptRig &rig, bool) { TVAR(rig.vm(), VAR_ROOM) = 37; },
+     "isEqual V4, 29, skip\nmove V100, 1\nskip:", [](ScriptRig &rig, bool) { TVAR(rig.vm(), VAR_ROOM) = 37; },
      [](ScriptRig &rig, bool met, const std::string &) { EXPECT_EQ(var(rig, 100), met ? 1 : 0); }},
     {"monkey ega: room 48 too", 5, GID_MONKEY_EGA, Common::kPlatformDOS, 0, 0x2, 120,
      "isEqual V4, 29, skip\nmove V100, 1\nskip:", [](ScriptRig &rig, bool) { TVAR(rig.vm(), VAR_ROOM) = 48; },

@@ -33,8 +33,8 @@ TEST(QuarnUsageBits, BitsMapOntoThreeWordsPerStrip) {
 		int word;
 		uint32 mask;
 		bool any, flags;
-	} cases[] = {{1, 0, 0x1, true, false},          {32, 0, 0x80000000, true, false}, {33, 1, 0x1, true, false},
-	             {64, 1, 0x80000000, true, false},   {65, 2, 0x1, true, false},        {94, 2, 0x20000000, true, false},
+	} cases[] = {{1, 0, 0x1, true, false},         {32, 0, 0x80000000, true, false}, {33, 1, 0x1, true, false},
+	             {64, 1, 0x80000000, true, false}, {65, 2, 0x1, true, false},        {94, 2, 0x20000000, true, false},
 	             {95, 2, 0x40000000, false, true}};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.bit);
@@ -81,9 +81,9 @@ TEST(QuarnUtilities, OldDirToNewDir) {
 }
 
 TEST(QuarnUtilities, AngleToDirIndex) {
-	const int eight[][2] = {{0, 0},   {10, 0},  {21, 0},  {22, 1},  {72, 1},  {73, 2},  {107, 2}, {108, 3},
-	                        {157, 3}, {158, 4}, {202, 4}, {203, 5}, {252, 5}, {253, 6}, {287, 6}, {288, 7},
-	                        {337, 7}, {338, 0}, {350, 0}, {359, 0}};
+	const int eight[][2] = {{0, 0},   {10, 0},  {21, 0},  {22, 1},  {72, 1},  {73, 2},  {107, 2},
+	                        {108, 3}, {157, 3}, {158, 4}, {202, 4}, {203, 5}, {252, 5}, {253, 6},
+	                        {287, 6}, {288, 7}, {337, 7}, {338, 0}, {350, 0}, {359, 0}};
 	for (const auto &c : eight)
 		EXPECT_EQ(Quarn::angleToDirIndex(1, c[0]), c[1]) << "8-way " << c[0];
 	const int four[][2] = {{0, 0},   {70, 0},  {71, 1},  {109, 1}, {110, 2},
@@ -95,8 +95,8 @@ TEST(QuarnUtilities, AngleToDirIndex) {
 TEST(QuarnUtilities, DirIndexToAngleAndNormalize) {
 	EXPECT_EQ(Quarn::dirIndexToAngle(1, 3), 135);
 	EXPECT_EQ(Quarn::dirIndexToAngle(0, 3), 270);
-	const int cases[][3] = {{0, -20, 0}, {0, 100, 90}, {1, 100, 90}, {1, -360, 0}, {1, 725, 0},
-	                        {0, 200, 180}, {1, 30, 45}, {0, 270, 270}, {1, 300, 315}};
+	const int cases[][3] = {{0, -20, 0},   {0, 100, 90}, {1, 100, 90},  {1, -360, 0}, {1, 725, 0},
+	                        {0, 200, 180}, {1, 30, 45},  {0, 270, 270}, {1, 300, 315}};
 	for (const auto &c : cases)
 		EXPECT_EQ(Quarn::normalizeAngleToDir(c[0], c[1]), c[2]) << c[0] << " " << c[1];
 }
@@ -119,16 +119,11 @@ TEST(QuarnHarness, EventScriptLinesThatCannotBeReadAreRefused) {
 	const struct {
 		const char *line;
 		bool ok;
-	} cases[] = {{"frame 1: quit", true},
-	             {"  # a comment", true},
-	             {"frame 2: keydown 27 27", true},
-	             {"frame 3: mousemove 10 20", true},
-	             {"frame 0: quit", false},
-	             {"frame 2 quit", false},
-	             {"frame 2: jump", false},
-	             {"frame 2: mousemove 10", false},
-	             {"frame 2: quit now", false},
-	             {"frames 2: quit", false}};
+	} cases[] = {{"frame 1: quit", true},          {"  # a comment", true},
+	             {"frame 2: keydown 27 27", true}, {"frame 3: mousemove 10 20", true},
+	             {"frame 0: quit", false},         {"frame 2 quit", false},
+	             {"frame 2: jump", false},         {"frame 2: mousemove 10", false},
+	             {"frame 2: quit now", false},     {"frames 2: quit", false}};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.line);
 		std::string error;

@@ -17,7 +17,8 @@ namespace {
 template<class Base>
 class Instrumented : public Base {
 public:
-	Instrumented(OSystem *syst, const Quarn::DetectorResult &dr, Harness *harness) : Base(syst, dr), _harness(harness) {}
+	Instrumented(OSystem *syst, const Quarn::DetectorResult &dr, Harness *harness)
+	    : Base(syst, dr), _harness(harness) {}
 	void quarnLoop(int delta) override {
 		Base::quarnLoop(delta);
 		_harness->afterFrame();
@@ -48,27 +49,27 @@ Quarn::QuarnEngine *make(OSystem *syst, const Quarn::DetectorResult &dr, Harness
 // The version class of a record, as engine creation chooses it.
 Quarn::QuarnEngine *build(OSystem *syst, const Quarn::DetectorResult &dr, Harness *harness) {
 	switch (dr.game.version) {
-	case 0:
-		return make<Quarn::QuarnEngine_v0>(syst, dr, harness);
-	case 1:
-	case 2:
-		return make<Quarn::QuarnEngine_v2>(syst, dr, harness);
-	case 3:
-		if (dr.game.features & Quarn::GF_V3_256COLORS)
-			return make<Quarn::QuarnEngine_v3>(syst, dr, harness);
-		return make<Quarn::QuarnEngine_v3old>(syst, dr, harness);
-	case 4:
-		return make<Quarn::QuarnEngine_v4>(syst, dr, harness);
-	case 5:
-		return make<Quarn::QuarnEngine_v5>(syst, dr, harness);
-	case 6:
-		if (dr.game.heversion >= 70)
-			return make<Quarn::QuarnEngine_v70he>(syst, dr, harness);
-		if (dr.game.heversion >= 60)
-			return make<Quarn::QuarnEngine_v60he>(syst, dr, harness);
-		return make<Quarn::QuarnEngine_v6>(syst, dr, harness);
-	default:
-		return nullptr;
+		case 0:
+			return make<Quarn::QuarnEngine_v0>(syst, dr, harness);
+		case 1:
+		case 2:
+			return make<Quarn::QuarnEngine_v2>(syst, dr, harness);
+		case 3:
+			if (dr.game.features & Quarn::GF_V3_256COLORS)
+				return make<Quarn::QuarnEngine_v3>(syst, dr, harness);
+			return make<Quarn::QuarnEngine_v3old>(syst, dr, harness);
+		case 4:
+			return make<Quarn::QuarnEngine_v4>(syst, dr, harness);
+		case 5:
+			return make<Quarn::QuarnEngine_v5>(syst, dr, harness);
+		case 6:
+			if (dr.game.heversion >= 70)
+				return make<Quarn::QuarnEngine_v70he>(syst, dr, harness);
+			if (dr.game.heversion >= 60)
+				return make<Quarn::QuarnEngine_v60he>(syst, dr, harness);
+			return make<Quarn::QuarnEngine_v6>(syst, dr, harness);
+		default:
+			return nullptr;
 	}
 }
 
@@ -170,8 +171,10 @@ bool parseEvent(std::istringstream &in, const std::string &name, Common::Event &
 		static const struct {
 			const char *name;
 			Common::EventType type;
-		} mouseEvents[] = {{"mousemove", Common::EVENT_MOUSEMOVE},     {"lbuttondown", Common::EVENT_LBUTTONDOWN},
-		                   {"lbuttonup", Common::EVENT_LBUTTONUP},     {"rbuttondown", Common::EVENT_RBUTTONDOWN},
+		} mouseEvents[] = {{"mousemove", Common::EVENT_MOUSEMOVE},
+		                   {"lbuttondown", Common::EVENT_LBUTTONDOWN},
+		                   {"lbuttonup", Common::EVENT_LBUTTONUP},
+		                   {"rbuttondown", Common::EVENT_RBUTTONDOWN},
 		                   {"rbuttonup", Common::EVENT_RBUTTONUP}};
 		bool found = false;
 		for (const auto &m : mouseEvents)
@@ -205,8 +208,7 @@ Harness::~Harness() {
 	g_system = _previousSystem;
 }
 
-Quarn::DetectorResult Harness::record(int version, int heversion, Common::Platform platform, uint32 features,
-                                      byte id) {
+Quarn::DetectorResult Harness::record(int version, int heversion, Common::Platform platform, uint32 features, byte id) {
 	Quarn::DetectorResult dr;
 	dr.fp.pattern = "%02d.lfl";
 	dr.fp.genMethod = Quarn::kGenRoomNumber;

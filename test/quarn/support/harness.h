@@ -35,8 +35,8 @@ namespace QuarnTest {
 
 class Harness {
 public:
-	static const char *const kTestGameId; // the reserved game id of test records
-	static const char *const kTarget;     // the one configuration target
+	static const char *const kTestGameId;    // the reserved game id of test records
+	static const char *const kTarget;        // the one configuration target
 	static const byte kTestGameIdByte = 255; // no game's id byte: no game's own paths
 	static const uint32 kRandomSeed = 12345;
 

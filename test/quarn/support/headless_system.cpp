@@ -13,35 +13,35 @@ bool ScriptedEventManager::pollEvent(Common::Event &event) {
 	event = _queue.front();
 	_queue.pop_front();
 	switch (event.type) {
-	case Common::EVENT_QUIT:
-		_quit = 1;
-		break;
-	case Common::EVENT_RETURN_TO_LAUNCHER:
-		_returnToLauncher = 1;
-		break;
-	case Common::EVENT_MOUSEMOVE:
-		_mouse = event.mouse;
-		break;
-	case Common::EVENT_LBUTTONDOWN:
-		_mouse = event.mouse;
-		_buttons |= 1;
-		break;
-	case Common::EVENT_LBUTTONUP:
-		_buttons &= ~1;
-		break;
-	case Common::EVENT_RBUTTONDOWN:
-		_mouse = event.mouse;
-		_buttons |= 2;
-		break;
-	case Common::EVENT_RBUTTONUP:
-		_buttons &= ~2;
-		break;
-	case Common::EVENT_KEYDOWN:
-	case Common::EVENT_KEYUP:
-		_modifiers = event.kbd.flags;
-		break;
-	default:
-		break;
+		case Common::EVENT_QUIT:
+			_quit = 1;
+			break;
+		case Common::EVENT_RETURN_TO_LAUNCHER:
+			_returnToLauncher = 1;
+			break;
+		case Common::EVENT_MOUSEMOVE:
+			_mouse = event.mouse;
+			break;
+		case Common::EVENT_LBUTTONDOWN:
+			_mouse = event.mouse;
+			_buttons |= 1;
+			break;
+		case Common::EVENT_LBUTTONUP:
+			_buttons &= ~1;
+			break;
+		case Common::EVENT_RBUTTONDOWN:
+			_mouse = event.mouse;
+			_buttons |= 2;
+			break;
+		case Common::EVENT_RBUTTONUP:
+			_buttons &= ~2;
+			break;
+		case Common::EVENT_KEYDOWN:
+		case Common::EVENT_KEYUP:
+			_modifiers = event.kbd.flags;
+			break;
+		default:
+			break;
 	}
 	return true;
 }

@@ -197,9 +197,18 @@ bool OSystem_POSIX::openUrl(const Common::String &url) {
 
 	const char *defaultBrowser = getenv("DEFAULT_BROWSER");
 	const char *browser = getenv("BROWSER");
-	const char *const openers[] = {"xdg-open",   defaultBrowser ? defaultBrowser : "",
-	                               browser ? browser : "", "gnome-open", "kfmclient", "exo-open", "firefox",
-	                               "mozilla",    "netscape", "opera", "chromium-browser", "google-chrome"};
+	const char *const openers[] = {"xdg-open",
+	                               defaultBrowser ? defaultBrowser : "",
+	                               browser ? browser : "",
+	                               "gnome-open",
+	                               "kfmclient",
+	                               "exo-open",
+	                               "firefox",
+	                               "mozilla",
+	                               "netscape",
+	                               "opera",
+	                               "chromium-browser",
+	                               "google-chrome"};
 	for (const char *opener : openers) {
 		if (!*opener)
 			continue;

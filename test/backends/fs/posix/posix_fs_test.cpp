@@ -54,8 +54,12 @@ TEST(PosixFilesystemNode, PathsAreNormalisedAndHomeIsExpanded) {
 	struct Case {
 		const char *in, *path, *name;
 	} cases[] = {
-		{"/a//b/./x/../d/", "/a/b/d", "d"}, {"~", "/home/tester", "tester"}, {"~/saves", "/home/tester/saves", "saves"},
-		{"~user/x", "~user/x", "x"},        {"/", "/", ""},                    {"games", "games", "games"},
+	    {"/a//b/./x/../d/", "/a/b/d", "d"},
+	    {"~", "/home/tester", "tester"},
+	    {"~/saves", "/home/tester/saves", "saves"},
+	    {"~user/x", "~user/x", "x"},
+	    {"/", "/", ""},
+	    {"games", "games", "games"},
 	};
 	for (const Case &c : cases) {
 		POSIXFilesystemNode node(c.in);
