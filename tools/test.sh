@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
+# Installs what is missing, checks the formatting, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
 # runs every test, runs the tests of the threaded areas under ThreadSanitizer, then builds
 # the fuzz targets with clang and runs each briefly.
 # FUZZ_SECONDS sets the time of each fuzz target (0 skips fuzzing).
@@ -8,6 +8,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 tools/deps.sh build test
 jobs=$(nproc)
+tools/check-format.sh
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON \
 	-DCMAKE_CXX_FLAGS="-O1" -DVANTREL_BENCH=OFF >/dev/null
