@@ -23,7 +23,9 @@ protected:
 	// SDL_OpenAudio: without obtained, SDL converts to exactly what was desired.
 	virtual int openDevice(SDL_AudioSpec *desired, SDL_AudioSpec *obtained);
 	virtual void startAudio();
-	virtual void callbackHandler(byte *samples, int len);
+	// Not virtual: the device thread may call it while a destructor runs, before the
+	// destructor closes the device, and must not read the object's vtable then.
+	void callbackHandler(byte *samples, int len);
 
 	SDL_AudioSpec _obtained;
 	bool _isSubsystemInitialized;
