@@ -10,6 +10,7 @@
 #include "engines/metaengine.h"
 #include "engines/quarn/quarn.h"
 #include "engines/save_header.h"
+#include "graphics/thumbnail.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -110,10 +111,8 @@ bool QuarnEngine::querySaveMetaInfos(const char *target, int slot, int heversion
 	if (ok)
 		desc = (const char *)header + 12;
 	if (ok && version > 52) {
-		byte tag[4];
 		const int64 at = in->pos();
-		const bool hasThumbnail = in->read(tag, 4) == 4 && (!memcmp(tag, "THMB", 4) || !memcmp(tag, "BMHT", 4));
-		in->seek(at);
+		const bool hasThumbnail = Graphics::checkThumbnailHeader(*in);
 		// A codec without a decoder steps over the block: the save stays usable without a picture.
 		if (hasThumbnail && !getSaveThumbnailCodec().load(*in, thumbnail, false) && in->pos() == at)
 			ok = false;

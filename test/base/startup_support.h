@@ -32,34 +32,8 @@ struct ChildResult {
 
 // Runs the code in a forked child with its output captured; the child ends with status 0
 // when the code returns.
-inline ChildResult runInChild(const std::function<void()> &code) {
-	fflush(nullptr);
-	int fds[2];
-	if (pipe(fds) != 0)
-		return {-1, "pipe failed"};
-	pid_t pid = fork();
-	if (pid == 0) {
-		close(fds[0]);
-		dup2(fds[1], STDOUT_FILENO);
-		dup2(fds[1], STDERR_FILENO);
-		code();
-		fflush(nullptr);
-		_exit(0);
-	}
-	close(fds[1]);
-	std::string out;
-	char buf[4096];
-	ssize_t n;
-	while ((n = read(fds[0], buf, sizeof(buf))) > 0)
-		out.append(buf, n);
-	close(fds[0]);
-	int wstatus = 0;
-	waitpid(pid, &wstatus, 0);
-	return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, out};
-}
-
-// As runInChild; once the output holds the marker, the child gets the signal (as a user
-// closing the program would send it).
+// Runs the code in a child with its output captured; with a marker, the child gets the signal
+// once its output holds it (as a user closing the program would send it).
 inline ChildResult runInChildSignalledAt(const std::function<void()> &code, const std::string &marker, int sig) {
 	fflush(nullptr);
 	int fds[2];
@@ -81,7 +55,7 @@ inline ChildResult runInChildSignalledAt(const std::function<void()> &code, cons
 	bool sent = false;
 	while ((n = read(fds[0], buf, sizeof(buf))) > 0) {
 		out.append(buf, n);
-		if (!sent && out.find(marker) != std::string::npos) {
+		if (!sent && !marker.empty() && out.find(marker) != std::string::npos) {
 			kill(pid, sig);
 			sent = true;
 		}
@@ -90,6 +64,10 @@ inline ChildResult runInChildSignalledAt(const std::function<void()> &code, cons
 	int wstatus = 0;
 	waitpid(pid, &wstatus, 0);
 	return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, out};
+}
+
+inline ChildResult runInChild(const std::function<void()> &code) {
+	return runInChildSignalledAt(code, std::string(), 0);
 }
 
 // Remembers what the event manager was asked.
