@@ -123,7 +123,8 @@ bool Engine::runSaveDialog() {
 
 void Engine::handleAutoSave() {
 	const uint32 now = _system->getMillis();
-	if (_autosaveInterval != 0 && (int32)(_autosaveInterval * 1000) < (int32)(now - _lastAutosaveTime))
+	// In 64 bits: the period comes from the settings and may be large.
+	if (_autosaveInterval != 0 && (int64)_autosaveInterval * 1000 < (int64)(int32)(now - _lastAutosaveTime))
 		saveAutosaveIfEnabled();
 }
 
@@ -147,7 +148,7 @@ void Engine::saveAutosaveIfEnabled() {
 	}
 	// Refused or failed: the next attempt comes in 300 seconds, whatever the period.
 	if (!saved)
-		_lastAutosaveTime = _system->getMillis() + (300 - _autosaveInterval) * 1000;
+		_lastAutosaveTime = _system->getMillis() + (uint32)((300 - (int64)_autosaveInterval) * 1000);
 	_autosaving = false;
 }
 
