@@ -1,6 +1,6 @@
 // Offers the input (after a selector byte) as "SJIS.FNT", "FONT.BMP" or one of the ROM dumps
 // on the search path and loads it with the font that reads that file. A font that loads
-// draws every code in every mode, so each glyph it hands out must lie inside its data.
+// hands out glyphs that must lie inside its data, and draws.
 #include "common/searchman.h"
 #include "graphics/sjis.h"
 #include "test/support/memory_archive.h"
@@ -13,19 +13,31 @@
 
 namespace {
 
-void drawEverything(Graphics::FontSJIS &font, uint8 seed) {
+// Every glyph handed out is read whole (as ASan sees the data file's tables); a set of codes
+// around the lead and trail boundaries is drawn in one mode chosen by the input.
+void drawEverything(Graphics::FontSJISBase &font, int glyphBytes, int halfBytes, uint8 seed) {
+	volatile uint8 sink = 0;
+	for (uint32 ch = 0; ch <= 0xFFFF; ++ch) {
+		const uint8 *g = font.getGlyphData((uint16)ch);
+		if (!g)
+			continue;
+		const int n = ch <= 0xFF ? halfBytes : glyphBytes;
+		for (int i = 0; i < n; ++i)
+			sink = sink + g[i];
+	}
 	// Room for the widest cell (18 x 18) and the left shadow of mode 3.
 	std::vector<uint16> canvas(24 * 24, 0);
-	for (int mode = 0; mode <= 5; ++mode) {
-		font.setDrawingMode(mode);
-		font.toggleFatPrint(seed & 1);
-		font.toggleFlippedMode(seed & 2);
-		FUZZ_CHECK(font.getFontHeight() <= 18 && font.getWideCharWidth() <= 18);
-		for (uint32 ch = 0; ch <= 0xFFFF; ch += 1 + (seed >> 2)) {
-			const int maxW = (ch & 0x300) ? (int)(ch % 19) : -1;
-			font.drawChar(&canvas[24 + 1], (uint16)ch, 48, 2, 1, 2, maxW, -1);
+	font.setDrawingMode(seed % 6);
+	font.toggleFatPrint(seed & 0x40);
+	font.toggleFlippedMode(seed & 0x80);
+	FUZZ_CHECK(font.getFontHeight() <= 18 && font.getWideCharWidth() <= 18);
+	static const uint8 kTrails[] = {0x00, 0x3F, 0x40, 0x7E, 0x7F, 0x80, 0x9E, 0x9F, 0xBE, 0xDE, 0xFC, 0xFD, 0xFF};
+	for (uint32 lead = 0; lead <= 0xFF; ++lead)
+		for (uint8 trail : kTrails) {
+			const uint16 ch = (uint16)(lead | trail << 8);
+			const int maxW = (lead & 3) ? -1 : (int)(lead % 19);
+			font.drawChar(&canvas[24 + 1], ch, 48, 2, 1, 2, maxW, (lead & 4) ? -1 : 9);
 		}
-	}
 }
 
 } // namespace
@@ -35,10 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		return 0;
 	static const char *const kFiles[] = {"SJIS.FNT", "SJIS.FNT", "FONT.BMP", "FMT_FNT.ROM", "FONT.ROM", "pce.cdbios"};
 	const uint8 sel = data[0] % 6;
-	// The ROM dumps are big: their tails are padded from the input so that a load can succeed.
+	// FONT.BMP and the ROM dumps are big: they are padded with repeats of the input so that
+	// a load can succeed.
 	std::string bytes((const char *)data + 1, size - 1);
-	if (sel >= 3) {
-		const size_t want = sel == 5 ? (size_t)0x3F254 : (sel == 3 ? (size_t)0x3E800 : (size_t)0x46EE0);
+	if (sel >= 2) {
+		static const size_t kWant[] = {62 + 2048 * 256, 0x3E800, 0x46EE0, 0x3F254};
+		const size_t want = kWant[sel - 2];
 		if (!bytes.empty())
 			while (bytes.size() < want)
 				bytes += bytes.substr(0, want - bytes.size());
@@ -47,19 +61,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	archive.add(kFiles[sel], bytes);
 	SearchMan.add("sjis-fuzz", &archive, 100, false);
 
-	std::unique_ptr<Graphics::FontSJIS> font;
+	std::unique_ptr<Graphics::FontSJISBase> font;
+	int glyphBytes = 32, halfBytes = 16;
+	bool loaded = false;
 	switch (sel) {
 		case 0:
 			font.reset(new Graphics::FontSjisKTL(16, 16));
 			break;
 		case 1:
 			font.reset(new Graphics::FontSjisKTL(12, 12));
+			glyphBytes = 24;
+			halfBytes = 0;
 			break;
 		case 2: {
 			Graphics::FontPC98 *pc98 = new Graphics::FontPC98();
 			font.reset(pc98);
-			if (!pc98->loadBitmapFont())
-				font.reset();
+			loaded = pc98->loadBitmapFont();
 			break;
 		}
 		case 3:
@@ -70,10 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			break;
 		default:
 			font.reset(new Graphics::FontPCEngine());
+			glyphBytes = Graphics::FontPCEngine::kGlyphBytes;
+			halfBytes = 0;
 			break;
 	}
-	if (font && (sel == 2 || font->loadData()))
-		drawEverything(*font, size > 1 ? data[1] : 0);
+	if (sel != 2)
+		loaded = font->loadData();
+	if (loaded)
+		drawEverything(*font, glyphBytes, halfBytes, size > 1 ? data[1] : 0);
 	SearchMan.remove("sjis-fuzz");
 	return 0;
 }

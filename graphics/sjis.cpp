@@ -174,7 +174,9 @@ void FontSJISBase::drawChar(void *dst, uint16 ch, int pitch, int bpp, uint32 c1,
 void FontSJISBase::drawCharLimited(void *dst, uint16 ch, int pitch, int bpp, uint32 c1, uint32 c2, int maxW, int maxH,
                                    int minX) {
 	const uint8 *data = getGlyphData(ch);
-	const int W = isHalfWidth(ch) ? 8 : _width;
+	// Every single-byte code a font answers has an 8 x 16 glyph, also those outside ASCII and
+	// half-width katakana: drawn at the font width they would be read past their 16 bytes.
+	const int W = ch <= 0xFF ? 8 : _width;
 	const int H = _height;
 
 	int w, clipX, borderX;

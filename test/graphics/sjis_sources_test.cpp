@@ -229,6 +229,29 @@ TEST_F(SjisSources, PC98RomInterleavesItsHalvesAndFollowsJisRows) {
 	EXPECT_GT(decoded, 6800);
 }
 
+TEST_F(SjisSources, SingleByteCodesBeyondHalfWidthDrawTheir8PixelGlyph) {
+	// 0x80-0xA0 and 0xE0-0xFF count as full-width but have only an 8 x 16 glyph in the ROMs.
+	_files.add("FONT.ROM", pc98Rom());
+	std::unique_ptr<Graphics::FontPC98> font(new Graphics::FontPC98());
+	ASSERT_TRUE(font->loadData());
+	EXPECT_EQ(font->getCharWidth(0xFF), 16u);
+	for (uint16 ch : {0x80, 0xA0, 0xE0, 0xFF}) {
+		std::vector<uint8> canvas(20 * 20, 0);
+		font->drawChar(canvas.data(), ch, 20, 1, 1, 2, -1, -1);
+		std::string row0, row1;
+		for (int x = 0; x < 20; ++x) {
+			row0 += canvas[x] ? '#' : '.';
+			row1 += canvas[20 + x] ? '#' : '.';
+		}
+		EXPECT_EQ(row0, "#.#..#.#............") << ch;
+		std::string expected1;
+		for (int x = 0; x < 20; ++x)
+			expected1 += x < 8 && (ch << x & 0x80) ? '#' : '.';
+		EXPECT_EQ(row1, expected1) << ch;
+		EXPECT_EQ(std::count(canvas.begin() + 40, canvas.end(), 0), 18 * 20) << ch;
+	}
+}
+
 TEST_F(SjisSources, DataFileGlyphsFollowJisRowsAndCells) {
 	_files.add("SJIS.FNT", sjisFnt());
 	Graphics::FontSjisKTL font16;
