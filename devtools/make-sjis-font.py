@@ -9,9 +9,8 @@
 # Shift JIS code, that is (row - 1) * 94 + (cell - 1) of its JIS code; a half-width glyph at
 # its code (0x00-0x7F) or code - 0x21 (0xA1-0xDF). The JIS to Shift JIS mapping used for the
 # placement is checked against glibc's iconv before anything is written.
-import ctypes
-import ctypes.util
 import gzip
+import importlib.util
 import os
 import struct
 import subprocess
@@ -88,35 +87,23 @@ def sjis_of_jis(row, cell):
 
 
 def check_with_iconv(codes):
-    """Every (row, cell) converts through glibc's iconv from our Shift JIS bytes to its EUC-JP."""
-    libc = ctypes.CDLL(ctypes.util.find_library('c'), use_errno=True)
-    libc.iconv_open.restype = ctypes.c_void_p
-    libc.iconv_open.argtypes = [ctypes.c_char_p, ctypes.c_char_p]
-    libc.iconv.restype = ctypes.c_size_t
-    libc.iconv.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_char_p), ctypes.POINTER(ctypes.c_size_t),
-                           ctypes.POINTER(ctypes.c_char_p), ctypes.POINTER(ctypes.c_size_t)]
-    libc.iconv_close.argtypes = [ctypes.c_void_p]
-    cd = libc.iconv_open(b'EUC-JP', b'SHIFT_JIS')
-    if cd == ctypes.c_void_p(-1).value:
-        sys.exit('glibc iconv cannot convert SHIFT_JIS to EUC-JP')
+    """Our Shift JIS bytes of every (row, cell) decode through glibc's iconv to the same character
+    as its EUC-JP bytes; answers the codes that iconv does not know."""
+    spec = importlib.util.spec_from_file_location(
+        'create_encoding', os.path.join(os.path.dirname(os.path.abspath(__file__)), 'create_encoding',
+                                        'create_encoding.py'))
+    encoding = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(encoding)
+    sjis, euc = encoding.Decoder('SHIFT_JIS'), encoding.Decoder('EUC-JP')
     unknown = []
     for row, cell in codes:
         src = sjis_of_jis(row, cell)
-        inbuf = ctypes.create_string_buffer(src, 2)
-        outbuf = ctypes.create_string_buffer(8)
-        inp = ctypes.c_char_p(ctypes.addressof(inbuf))
-        outp = ctypes.c_char_p(ctypes.addressof(outbuf))
-        inleft = ctypes.c_size_t(2)
-        outleft = ctypes.c_size_t(8)
-        libc.iconv(cd, None, None, None, None)
-        r = libc.iconv(cd, ctypes.byref(inp), ctypes.byref(inleft), ctypes.byref(outp), ctypes.byref(outleft))
-        got = outbuf.raw[:8 - outleft.value]
-        if r == ctypes.c_size_t(-1).value:
+        expected = euc.one(bytes([0xA0 + row, 0xA0 + cell]))
+        got = sjis.one(src)
+        if expected is None or got is None:
             unknown.append((row, cell))
-            continue
-        if got != bytes([0xA0 + row, 0xA0 + cell]):
-            sys.exit('iconv maps %s (JIS row %d cell %d) to %s' % (src.hex(), row, cell, got.hex()))
-    libc.iconv_close(cd)
+        elif got != expected:
+            sys.exit('iconv reads %s as U+%04X, JIS row %d cell %d is U+%04X' % (src.hex(), got, row, cell, expected))
     return unknown
 
 
