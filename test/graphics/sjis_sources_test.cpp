@@ -8,7 +8,6 @@
 #include "common/searchman.h"
 #include "common/system.h"
 #include "support/byte_builder.h"
-#include "support/fixture_bytes.h"
 #include "support/log_capture.h"
 #include "support/memory_archive.h"
 #include "support/outside_tool.h"
@@ -18,6 +17,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
