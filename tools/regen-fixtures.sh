@@ -30,6 +30,8 @@ python3 fuzz/corpus/make_zip_seeds.py
 python3 fuzz/corpus/make_panorama_seeds.py
 python3 fuzz/corpus/make_cursor_seeds.py
 python3 fuzz/corpus/make_video_codec_seeds.py
+python3 fuzz/corpus/make_svg_seeds.py
+python3 fuzz/corpus/make_amigafont_seeds.py
 
 # Seeds that are fixtures, some behind the selector byte that their target reads first.
 # seed TARGET NAME SELECTOR FIXTURE (the selector in hex, or - for none)
