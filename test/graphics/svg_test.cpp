@@ -10,11 +10,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Graphics;
 using ::testing::ElementsAre;
@@ -144,27 +144,6 @@ TEST(SVGBitmapTest, ReadsFromTheStreamsPosition) {
 	EXPECT_EQ(pixelAt(bitmap, 10, 10).a, 255);
 }
 
-// A file under the temporary folder, removed at the end of the scope.
-struct TempPath {
-	std::string path;
-	explicit TempPath(const char *suffix) {
-		char name[] = "/tmp/vantrel-svg-XXXXXX";
-		const int fd = mkstemp(name);
-		if (fd >= 0)
-			close(fd);
-		path = std::string(name) + suffix;
-		rename(name, path.c_str());
-	}
-	~TempPath() { remove(path.c_str()); }
-};
-
-void writeFile(const std::string &path, const std::string &text) {
-	FILE *f = fopen(path.c_str(), "wb");
-	ASSERT_NE(f, nullptr);
-	fwrite(text.data(), 1, text.size(), f);
-	fclose(f);
-}
-
 int inked(const ManagedSurface &s) {
 	int n = 0;
 	for (int y = 0; y < s.h; ++y)
@@ -176,12 +155,13 @@ int inked(const ManagedSurface &s) {
 TEST(SVGBitmapTest, ReferencesOutsideTheDocumentAreNotFollowed) {
 	if (!TestSupport::requireTool("convert") || !TestSupport::requireTool("base64"))
 		GTEST_SKIP() << "ImageMagick not installed";
-	TempPath png(".png"), xml(".xml"), other(".svg");
-	ASSERT_EQ(TestSupport::runTool("convert -size 8x8 xc:red " + TestSupport::shellQuote(png.path)), 0);
+	TestSupport::TempFile png("", ".png");
+	TestSupport::TempFile xml("<rect xmlns='http://www.w3.org/2000/svg' width='8' height='8' fill='red'/>", ".xml");
+	TestSupport::TempFile other("<svg xmlns='http://www.w3.org/2000/svg'><rect id='r' width='8' height='8'/></svg>",
+	                            ".svg");
+	ASSERT_EQ(TestSupport::runTool("convert -size 8x8 xc:red " + TestSupport::shellQuote(png.path())), 0);
 	std::string encoded;
-	ASSERT_EQ(TestSupport::runTool("base64 -w0 " + TestSupport::shellQuote(png.path), &encoded), 0);
-	writeFile(xml.path, "<rect xmlns='http://www.w3.org/2000/svg' width='8' height='8' fill='red'/>");
-	writeFile(other.path, "<svg xmlns='http://www.w3.org/2000/svg'><rect id='r' width='8' height='8'/></svg>");
+	ASSERT_EQ(TestSupport::runTool("base64 -w0 " + TestSupport::shellQuote(png.path()), &encoded), 0);
 
 	const std::string head = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
 	                         "width='8' height='8'>";
@@ -191,11 +171,11 @@ TEST(SVGBitmapTest, ReferencesOutsideTheDocumentAreNotFollowed) {
 	EXPECT_EQ(inked(inlined.bitmap), 64);
 
 	const std::string documents[] = {
-	    head + "<image width='8' height='8' xlink:href='file://" + png.path + "'/></svg>",
-	    head + "<image width='8' height='8' xlink:href='" + png.path + "'/></svg>",
+	    head + "<image width='8' height='8' xlink:href='file://" + png.path() + "'/></svg>",
+	    head + "<image width='8' height='8' xlink:href='" + png.path() + "'/></svg>",
 	    head + "<image width='8' height='8' xlink:href='http://127.0.0.1:9/x.png'/></svg>",
-	    head + "<use xlink:href='file://" + other.path + "#r'/></svg>",
-	    "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY e SYSTEM 'file://" + xml.path + "'>]>" + head + "&e;</svg>",
+	    head + "<use xlink:href='file://" + other.path() + "#r'/></svg>",
+	    "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY e SYSTEM 'file://" + xml.path() + "'>]>" + head + "&e;</svg>",
 	};
 	for (const std::string &svg : documents) {
 		TestSupport::LogCapture log;
@@ -214,16 +194,8 @@ std::string pam(const ManagedSurface &s) {
 }
 
 std::string readFile(const std::string &path) {
-	std::string out;
-	FILE *f = fopen(path.c_str(), "rb");
-	if (!f)
-		return out;
-	char buf[4096];
-	size_t n;
-	while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-		out.append(buf, n);
-	fclose(f);
-	return out;
+	std::ifstream in(path, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 TEST(SVGBitmapTest, ThemeIconsMatchRsvgConvert) {

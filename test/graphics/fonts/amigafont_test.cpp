@@ -134,6 +134,14 @@ FontFile threeGlyphs() {
 	return f;
 }
 
+// The same with spacing 4, 3, 2 and kerning 0, 1, -1.
+FontFile kernedGlyphs() {
+	FontFile f = threeGlyphs();
+	f.spacing = {4, 3, 2};
+	f.kerning = {0, 1, -1};
+	return f;
+}
+
 // The code point to glyph map of a PSF1 font with a Unicode table, as the console tools read it.
 std::map<int, std::string> psfGlyphs(const std::string &psf) {
 	std::map<int, std::string> out;
@@ -292,10 +300,7 @@ TEST(AmigaFontTest, DoubleHeightDuplicatesEveryRow) {
 }
 
 TEST(AmigaFontTest, DoubleHeightHonoursKerningAndTheCellWidth) {
-	FontFile f = threeGlyphs();
-	f.spacing = {4, 3, 2};
-	f.kerning = {0, 1, -1};
-	LoadedFont lf(f.bytes());
+	LoadedFont lf(kernedGlyphs().bytes());
 	TestSurface dst(6, 6);
 	lf.font.drawCharDoubleHeight(&dst.s, 'B', 0, 0, 1); // positive kerning: drawn one to the right
 	EXPECT_THAT(dst.rows(), ElementsAre(".##...", ".##...", "..#...", "..#...", ".##...", ".##..."));
@@ -318,10 +323,7 @@ TEST(AmigaFontTest, GlyphsBeyondTheScratchAreaAreNotDrawnDoubleHeight) {
 }
 
 TEST(AmigaFontTest, CharactersOutsideTheRangeAreDrawnEmpty) {
-	FontFile f = threeGlyphs();
-	f.spacing = {4, 3, 2};
-	f.kerning = {0, 1, -1};
-	LoadedFont lf(f.bytes());
+	LoadedFont lf(kernedGlyphs().bytes());
 	TestSurface dst(8, 8);
 	for (uint32 c : {0u, (uint32)'@', (uint32)'D', 255u, 0x10000u}) {
 		lf.font.drawChar(&dst.s, c, 0, 0, 1);
