@@ -63,6 +63,11 @@ SVGBitmap::SVGBitmap(Common::SeekableReadStream *in, int width, int height)
 		warning("SVGBitmap: cannot render at %d x %d", width, height);
 		return;
 	}
+	if (!in) {
+		warning("Cannot parse SVG image");
+		free();
+		return;
+	}
 
 	const int64 length = in->size() - in->pos();
 	byte *text = length > 0 && length < 0x7FFFFFFF ? (byte *)malloc((size_t)length + 1) : nullptr;

@@ -134,6 +134,10 @@ TEST(SVGBitmapTest, BadDocumentsGiveAWarningAndNoBitmap) {
 		EXPECT_EQ(r.bitmap.getPixels(), nullptr) << c.svg;
 		EXPECT_THAT(log.warnings(), ElementsAre(c.warning)) << c.svg;
 	}
+	TestSupport::LogCapture log;
+	SVGBitmap none(nullptr, 16, 16);
+	EXPECT_EQ(none.w, 0);
+	EXPECT_THAT(log.warnings(), ElementsAre("Cannot parse SVG image"));
 }
 
 TEST(SVGBitmapTest, ReadsFromTheStreamsPosition) {
