@@ -3,6 +3,10 @@
 #include "common/textconsole.h"
 #include "graphics/surface.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Graphics {
 
 YUVToRGBLookup::YUVToRGBLookup(const PixelFormat &format, YUVToRGBManager::LuminanceScale scale)
@@ -60,7 +64,7 @@ struct Chroma {
 
 class Packer {
 public:
-	explicit Packer(const YUVToRGBLookup &lookup) : _tab(lookup.channelTables()) {
+	explicit Packer(const YUVToRGBLookup &lookup) : _lookup(lookup), _tab(lookup.channelTables()) {
 		const PixelFormat &f = lookup.getFormat();
 		_crR = lookup.crToRed();
 		_crG = lookup.crToGreen();
@@ -89,55 +93,253 @@ public:
 		       ((uint32)_tab[y + c.b] << _bShift);
 	}
 	uint32 opaque() const { return _opaque; }
+	const YUVToRGBLookup &lookup() const { return _lookup; }
 
 private:
+	const YUVToRGBLookup &_lookup;
 	const byte *_tab;
 	const int16 *_crR, *_crG, *_cbG, *_cbB;
 	uint _rShift, _gShift, _bShift, _aShift, _aLoss;
 	uint32 _opaque;
 };
 
+#if defined(__SSE2__)
+inline __m128i widen8(const byte *p) {
+	return _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)p), _mm_setzero_si128());
+}
+
+// trunc(c x d) for d in -128..127 and 0 < c < 2, given m: floor(c x |d|) is (2|d| x m) >> 16
+// exactly for every |d| up to 128 with the multipliers used below.
+inline __m128i scaleChroma(__m128i magnitude2, __m128i sign, int16 m) {
+	const __m128i p = _mm_mulhi_epu16(magnitude2, _mm_set1_epi16(m));
+	return _mm_sub_epi16(_mm_xor_si128(p, sign), sign);
+}
+
+// Eight pixels at a time, with the same results as the tables: the chroma terms are the tables'
+// products computed exactly, and clamping, range scaling and loss are done as arithmetic.
+class VectorPacker {
+public:
+	VectorPacker(const YUVToRGBLookup &lookup, uint32 opaque) {
+		const PixelFormat &f = lookup.getFormat();
+		_limited = lookup.getScale() == YUVToRGBManager::kLuminanceScaleLimited;
+		_rLoss = _mm_cvtsi32_si128(f.rLoss);
+		_gLoss = _mm_cvtsi32_si128(f.gLoss);
+		_bLoss = _mm_cvtsi32_si128(f.bLoss);
+		_aLoss = _mm_cvtsi32_si128(f.aLoss);
+		// A 32-bit pixel is built as two 16-bit halves; a shift of 16 or more puts nothing in a half.
+		_split = true;
+		const uint8 losses[4] = {f.rLoss, f.gLoss, f.bLoss, f.aLoss};
+		const uint8 shifts[4] = {f.rShift, f.gShift, f.bShift, f.aShift};
+		for (int c = 0; c < 4; ++c) {
+			const int bits = losses[c] >= 8 ? 0 : 8 - losses[c];
+			int low = 16, high = 16;
+			if (bits && shifts[c] + bits <= 16)
+				low = shifts[c];
+			else if (bits && shifts[c] >= 16)
+				high = shifts[c] - 16;
+			else if (bits)
+				_split = false;
+			_low[c] = _mm_cvtsi32_si128(low);
+			_high[c] = _mm_cvtsi32_si128(high);
+			_shift[c] = _mm_cvtsi32_si128(shifts[c]);
+		}
+		// Full-range 8-bit channels on byte boundaries: saturating packs do the clamping and
+		// byte interleaving builds the pixels.
+		_bytes = f.bytesPerPixel == 4 && !_limited && f.rLoss == 0 && f.gLoss == 0 && f.bLoss == 0 &&
+		         (f.aLoss == 0 || f.aLoss == 8);
+		const int positions[4] = {f.rShift / 8, f.gShift / 8, f.bShift / 8, f.aLoss == 0 ? f.aShift / 8 : -1};
+		bool used[4] = {false, false, false, false};
+		for (int c = 0; c < 4 && _bytes; ++c) {
+			if (positions[c] < 0)
+				continue;
+			if (shifts[c] % 8 != 0 || positions[c] > 3 || used[positions[c]])
+				_bytes = false;
+			else
+				used[positions[c]] = true;
+		}
+		for (int c = 0; c < 4; ++c)
+			_position[c] = positions[c];
+		_opaqueLow = _mm_set1_epi16((int16)(opaque & 0xFFFF));
+		_opaqueHigh = _mm_set1_epi16((int16)(opaque >> 16));
+		_opaque = _mm_set1_epi32((int)opaque);
+	}
+
+	// What eight chroma samples add to the luminance of each channel.
+	static void terms(const byte *u, const byte *v, __m128i &r, __m128i &g, __m128i &b) {
+		const __m128i du = _mm_sub_epi16(widen8(u), _mm_set1_epi16(128));
+		const __m128i dv = _mm_sub_epi16(widen8(v), _mm_set1_epi16(128));
+		const __m128i su = _mm_srai_epi16(du, 15), sv = _mm_srai_epi16(dv, 15);
+		const __m128i au = _mm_slli_epi16(_mm_sub_epi16(_mm_xor_si128(du, su), su), 1);
+		const __m128i av = _mm_slli_epi16(_mm_sub_epi16(_mm_xor_si128(dv, sv), sv), 1);
+		r = scaleChroma(av, sv, (int16)45919);
+		b = scaleChroma(au, su, (int16)58110);
+		// Both green coefficients are negative.
+		g = _mm_sub_epi16(_mm_setzero_si128(),
+		                  _mm_add_epi16(scaleChroma(av, sv, (int16)23383), scaleChroma(au, su, (int16)11284)));
+	}
+
+	template<typename Pixel, bool kAlpha>
+	void pack8(Pixel *dst, __m128i y, __m128i r, __m128i g, __m128i b, __m128i a) const {
+		r = channel(_mm_add_epi16(y, r), _rLoss);
+		g = channel(_mm_add_epi16(y, g), _gLoss);
+		b = channel(_mm_add_epi16(y, b), _bLoss);
+		if (kAlpha)
+			a = _mm_srl_epi16(a, _aLoss);
+		if (sizeof(Pixel) == 2 || _split) {
+			__m128i lo = _mm_or_si128(_mm_or_si128(_mm_sll_epi16(r, _low[0]), _mm_sll_epi16(g, _low[1])),
+			                          _mm_sll_epi16(b, _low[2]));
+			lo = _mm_or_si128(lo, kAlpha ? _mm_sll_epi16(a, _low[3]) : _opaqueLow);
+			if (sizeof(Pixel) == 2) {
+				_mm_storeu_si128((__m128i *)dst, lo);
+				return;
+			}
+			__m128i hi = _mm_or_si128(_mm_or_si128(_mm_sll_epi16(r, _high[0]), _mm_sll_epi16(g, _high[1])),
+			                          _mm_sll_epi16(b, _high[2]));
+			hi = _mm_or_si128(hi, kAlpha ? _mm_sll_epi16(a, _high[3]) : _opaqueHigh);
+			_mm_storeu_si128((__m128i *)dst, _mm_unpacklo_epi16(lo, hi));
+			_mm_storeu_si128((__m128i *)dst + 1, _mm_unpackhi_epi16(lo, hi));
+			return;
+		}
+		// A channel across the two halves: whole 32-bit lanes.
+		const __m128i zero = _mm_setzero_si128();
+		__m128i lo = _mm_or_si128(_mm_or_si128(_mm_sll_epi32(_mm_unpacklo_epi16(r, zero), _shift[0]),
+		                                       _mm_sll_epi32(_mm_unpacklo_epi16(g, zero), _shift[1])),
+		                          _mm_sll_epi32(_mm_unpacklo_epi16(b, zero), _shift[2]));
+		__m128i hi = _mm_or_si128(_mm_or_si128(_mm_sll_epi32(_mm_unpackhi_epi16(r, zero), _shift[0]),
+		                                       _mm_sll_epi32(_mm_unpackhi_epi16(g, zero), _shift[1])),
+		                          _mm_sll_epi32(_mm_unpackhi_epi16(b, zero), _shift[2]));
+		if (kAlpha) {
+			lo = _mm_or_si128(lo, _mm_sll_epi32(_mm_unpacklo_epi16(a, zero), _shift[3]));
+			hi = _mm_or_si128(hi, _mm_sll_epi32(_mm_unpackhi_epi16(a, zero), _shift[3]));
+		} else {
+			lo = _mm_or_si128(lo, _opaque);
+			hi = _mm_or_si128(hi, _opaque);
+		}
+		_mm_storeu_si128((__m128i *)dst, lo);
+		_mm_storeu_si128((__m128i *)dst + 1, hi);
+	}
+
+	bool byteChannels() const { return _bytes; }
+
+	// Sixteen pixels of a byte-channel format; the terms cover pixels 0-7 and 8-15.
+	void pack16Bytes(uint32 *dst, const byte *yp, __m128i rl, __m128i rh, __m128i gl, __m128i gh, __m128i bl,
+	                 __m128i bh, const byte *ap) const {
+		const __m128i zero = _mm_setzero_si128();
+		const __m128i yv = _mm_loadu_si128((const __m128i *)yp);
+		const __m128i ylo = _mm_unpacklo_epi8(yv, zero), yhi = _mm_unpackhi_epi8(yv, zero);
+		__m128i slot[4] = {zero, zero, zero, zero};
+		slot[_position[0]] = _mm_packus_epi16(_mm_add_epi16(ylo, rl), _mm_add_epi16(yhi, rh));
+		slot[_position[1]] = _mm_packus_epi16(_mm_add_epi16(ylo, gl), _mm_add_epi16(yhi, gh));
+		slot[_position[2]] = _mm_packus_epi16(_mm_add_epi16(ylo, bl), _mm_add_epi16(yhi, bh));
+		if (_position[3] >= 0)
+			slot[_position[3]] = ap ? _mm_loadu_si128((const __m128i *)ap) : _mm_set1_epi8((char)0xFF);
+		const __m128i lo01 = _mm_unpacklo_epi8(slot[0], slot[1]), hi01 = _mm_unpackhi_epi8(slot[0], slot[1]);
+		const __m128i lo23 = _mm_unpacklo_epi8(slot[2], slot[3]), hi23 = _mm_unpackhi_epi8(slot[2], slot[3]);
+		_mm_storeu_si128((__m128i *)dst, _mm_unpacklo_epi16(lo01, lo23));
+		_mm_storeu_si128((__m128i *)dst + 1, _mm_unpackhi_epi16(lo01, lo23));
+		_mm_storeu_si128((__m128i *)dst + 2, _mm_unpacklo_epi16(hi01, hi23));
+		_mm_storeu_si128((__m128i *)dst + 3, _mm_unpackhi_epi16(hi01, hi23));
+	}
+
+private:
+	__m128i channel(__m128i k, __m128i loss) const {
+		__m128i t;
+		if (_limited) {
+			// (t * 255) / 219 for t in 0..219 is t + (t * 10774) >> 16, exactly.
+			t = _mm_sub_epi16(_mm_min_epi16(_mm_max_epi16(k, _mm_set1_epi16(16)), _mm_set1_epi16(235)),
+			                  _mm_set1_epi16(16));
+			t = _mm_add_epi16(t, _mm_mulhi_epu16(t, _mm_set1_epi16(10774)));
+		} else {
+			t = _mm_min_epi16(_mm_max_epi16(k, _mm_setzero_si128()), _mm_set1_epi16(255));
+		}
+		return _mm_srl_epi16(t, loss);
+	}
+
+	bool _limited, _split, _bytes;
+	int _position[4]; // byte of r, g, b and a in a byte-channel pixel; -1 for none
+	__m128i _rLoss, _gLoss, _bLoss, _aLoss;
+	__m128i _low[4], _high[4], _shift[4];
+	__m128i _opaqueLow, _opaqueHigh, _opaque;
+};
+
+// Full-resolution chroma, eight pixels a step; returns the first pixel left undone.
+template<typename Pixel>
+int vectorRow(const VectorPacker &vp, Pixel *dst, const byte *y, const byte *u, const byte *v, const byte *a,
+              int width) {
+	int x = 0;
+	for (; x + 8 <= width; x += 8) {
+		__m128i r, g, b;
+		VectorPacker::terms(u + x, v + x, r, g, b);
+		if (a)
+			vp.pack8<Pixel, true>(dst + x, widen8(y + x), r, g, b, widen8(a + x));
+		else
+			vp.pack8<Pixel, false>(dst + x, widen8(y + x), r, g, b, _mm_setzero_si128());
+	}
+	return x;
+}
+
+// Chroma halved across, sixteen pixels of one or two rows a step; returns the first pixel left.
+template<typename Pixel>
+int vectorRowPair(const VectorPacker &vp, Pixel *dst0, Pixel *dst1, const byte *y0, const byte *y1, const byte *u,
+                  const byte *v, const byte *a0, const byte *a1, int width) {
+	int x = 0;
+	for (; x + 16 <= width; x += 16) {
+		__m128i r, g, b;
+		VectorPacker::terms(u + x / 2, v + x / 2, r, g, b);
+		const __m128i rl = _mm_unpacklo_epi16(r, r), rh = _mm_unpackhi_epi16(r, r);
+		const __m128i gl = _mm_unpacklo_epi16(g, g), gh = _mm_unpackhi_epi16(g, g);
+		const __m128i bl = _mm_unpacklo_epi16(b, b), bh = _mm_unpackhi_epi16(b, b);
+		Pixel *dsts[2] = {dst0, dst1};
+		const byte *ys[2] = {y0, y1}, *as[2] = {a0, a1};
+		for (int row = 0; row < 2 && dsts[row]; ++row) {
+			if (sizeof(Pixel) == 4 && vp.byteChannels()) {
+				vp.pack16Bytes((uint32 *)(dsts[row] + x), ys[row] + x, rl, rh, gl, gh, bl, bh,
+				               as[row] ? as[row] + x : nullptr);
+			} else if (as[row]) {
+				vp.pack8<Pixel, true>(dsts[row] + x, widen8(ys[row] + x), rl, gl, bl, widen8(as[row] + x));
+				vp.pack8<Pixel, true>(dsts[row] + x + 8, widen8(ys[row] + x + 8), rh, gh, bh, widen8(as[row] + x + 8));
+			} else {
+				vp.pack8<Pixel, false>(dsts[row] + x, widen8(ys[row] + x), rl, gl, bl, _mm_setzero_si128());
+				vp.pack8<Pixel, false>(dsts[row] + x + 8, widen8(ys[row] + x + 8), rh, gh, bh, _mm_setzero_si128());
+			}
+		}
+	}
+	return x;
+}
+#endif
+
 // One row whose chroma samples each serve 1 << chromaShift pixels.
 template<typename Pixel>
 void convertRow(const Packer &p, Pixel *dst, const byte *y, const byte *u, const byte *v, const byte *a, int width,
                 int chromaShift) {
 	const uint32 opaque = p.opaque();
-	if (chromaShift == 0) {
-		for (int x = 0; x < width; ++x) {
-			const Chroma c = p.chroma(u[x], v[x]);
-			dst[x] = (Pixel)p.pack(y[x], c, a ? p.alphaBits(a[x]) : opaque);
-		}
-		return;
-	}
 	int x = 0;
-	for (int j = 0; x + 1 < width; ++j, x += 2) {
+#if defined(__SSE2__)
+	const VectorPacker vp(p.lookup(), p.opaque());
+	x = chromaShift == 0 ? vectorRow<Pixel>(vp, dst, y, u, v, a, width)
+	                     : vectorRowPair<Pixel>(vp, dst, nullptr, y, nullptr, u, v, a, nullptr, width);
+#endif
+	for (; x < width; ++x) {
+		const int j = x >> chromaShift;
 		const Chroma c = p.chroma(u[j], v[j]);
-		dst[x] = (Pixel)p.pack(y[x], c, a ? p.alphaBits(a[x]) : opaque);
-		dst[x + 1] = (Pixel)p.pack(y[x + 1], c, a ? p.alphaBits(a[x + 1]) : opaque);
-	}
-	if (x < width) {
-		const Chroma c = p.chroma(u[x >> 1], v[x >> 1]);
 		dst[x] = (Pixel)p.pack(y[x], c, a ? p.alphaBits(a[x]) : opaque);
 	}
 }
 
 // Two rows sharing one row of chroma samples, each sample serving a 2 x 2 block.
-template<typename Pixel, bool kAlpha>
+template<typename Pixel>
 void convertRowPair(const Packer &p, Pixel *dst0, Pixel *dst1, const byte *y0, const byte *y1, const byte *u,
                     const byte *v, const byte *a0, const byte *a1, int width) {
 	const uint32 opaque = p.opaque();
 	int x = 0;
-	for (int j = 0; x + 1 < width; ++j, x += 2) {
-		const Chroma c = p.chroma(u[j], v[j]);
-		dst0[x] = (Pixel)p.pack(y0[x], c, kAlpha ? p.alphaBits(a0[x]) : opaque);
-		dst0[x + 1] = (Pixel)p.pack(y0[x + 1], c, kAlpha ? p.alphaBits(a0[x + 1]) : opaque);
-		dst1[x] = (Pixel)p.pack(y1[x], c, kAlpha ? p.alphaBits(a1[x]) : opaque);
-		dst1[x + 1] = (Pixel)p.pack(y1[x + 1], c, kAlpha ? p.alphaBits(a1[x + 1]) : opaque);
-	}
-	if (x < width) {
+#if defined(__SSE2__)
+	const VectorPacker vp(p.lookup(), p.opaque());
+	x = vectorRowPair<Pixel>(vp, dst0, dst1, y0, y1, u, v, a0, a1, width);
+#endif
+	for (; x < width; ++x) {
 		const Chroma c = p.chroma(u[x >> 1], v[x >> 1]);
-		dst0[x] = (Pixel)p.pack(y0[x], c, kAlpha ? p.alphaBits(a0[x]) : opaque);
-		dst1[x] = (Pixel)p.pack(y1[x], c, kAlpha ? p.alphaBits(a1[x]) : opaque);
+		dst0[x] = (Pixel)p.pack(y0[x], c, a0 ? p.alphaBits(a0[x]) : opaque);
+		dst1[x] = (Pixel)p.pack(y1[x], c, a1 ? p.alphaBits(a1[x]) : opaque);
 	}
 }
 
@@ -180,14 +382,9 @@ void convertRows(const Packer &p, Surface *dst, const Planes &pl, int width, int
 			const byte *y1 = y0 + pl.yPitch;
 			const byte *u = pl.u + (ptrdiff_t)(row >> 1) * pl.uvPitch;
 			const byte *v = pl.v + (ptrdiff_t)(row >> 1) * pl.uvPitch;
-			if (pl.a) {
-				const byte *a0 = pl.a + (ptrdiff_t)row * pl.yPitch;
-				convertRowPair<Pixel, true>(p, rowOf<Pixel>(dst, row), rowOf<Pixel>(dst, row + 1), y0, y1, u, v, a0,
-				                            a0 + pl.yPitch, width);
-			} else {
-				convertRowPair<Pixel, false>(p, rowOf<Pixel>(dst, row), rowOf<Pixel>(dst, row + 1), y0, y1, u, v,
-				                             nullptr, nullptr, width);
-			}
+			const byte *a0 = pl.a ? pl.a + (ptrdiff_t)row * pl.yPitch : nullptr;
+			convertRowPair<Pixel>(p, rowOf<Pixel>(dst, row), rowOf<Pixel>(dst, row + 1), y0, y1, u, v, a0,
+			                      a0 ? a0 + pl.yPitch : nullptr, width);
 		}
 		if (row < height)
 			convertRow<Pixel>(p, rowOf<Pixel>(dst, row), pl.y + (ptrdiff_t)row * pl.yPitch,

@@ -214,6 +214,92 @@ TEST(YUVToRGB, SinglePixels) {
 	}
 }
 
+// The pixel rule written out on a lookup's tables.
+uint32 tablePixel(const YUVToRGBLookup &lk, byte y, byte u, byte v, byte a) {
+	const PixelFormat &f = lk.getFormat();
+	const byte *t = lk.channelTables();
+	const uint32 alpha = f.aLoss >= 8 ? 0 : (uint32)(a >> f.aLoss);
+	return alpha << f.aShift | (uint32)t[y + lk.crToRed()[v]] << f.rShift |
+	       (uint32)t[y + (int16)(lk.cbToGreen()[u] + lk.crToGreen()[v])] << f.gShift |
+	       (uint32)t[y + lk.cbToBlue()[u]] << f.bShift;
+}
+
+// Every chroma sample with every luminance: the chroma terms must be the tables' own.
+TEST(YUVToRGB, EveryChromaSampleFollowsTheTables) {
+	std::vector<byte> y(256 * 256), u(256 * 256), v(256 * 256);
+	for (int row = 0; row < 256; ++row)
+		for (int x = 0; x < 256; ++x) {
+			y[row * 256 + x] = (byte)row;
+			u[row * 256 + x] = (byte)x;
+			v[row * 256 + x] = (byte)(255 - x);
+		}
+	for (YUVToRGBManager::LuminanceScale scale : {kFull, kLimited}) {
+		Dest d(256, 256, kARGB);
+		YUVToRGBMan.convert444(&d.view, scale, y.data(), u.data(), v.data(), 256, 256, 256, 256);
+		const YUVToRGBLookup *lk = YUVToRGBMan.getLookup(kARGB, scale);
+		int wrong = 0;
+		for (int row = 0; row < 256; ++row)
+			for (int x = 0; x < 256; ++x)
+				if (d.at(x, row) != tablePixel(*lk, (byte)row, (byte)x, (byte)(255 - x), 255) && wrong++ < 3)
+					ADD_FAILURE() << "y " << row << " u " << x;
+	}
+}
+
+// Every layout, format and scale against the pixel rule written out on the lookup's tables; the
+// width leaves a remainder after the blocks of 8 and 16 pixels that the loops take at once.
+TEST(YUVToRGB, EveryPathFollowsTheTables) {
+	const int w = 45, h = 33;
+	const PixelFormat formats[] = {
+	    kARGB,
+	    PixelFormat::createFormatRGBA8888(),
+	    PixelFormat::createFormatXRGB8888(),
+	    PixelFormat::createFormatRGB565(),
+	    PixelFormat::createFormatRGB555(),
+	    PixelFormat::createFormatARGB1555(),
+	    PixelFormat::createFormatRGBA5551(),
+	    PixelFormat(2, 5, 6, 4, 0, 10, 4, 0, 0),
+	    PixelFormat(4, 6, 7, 5, 4, 20, 10, 0, 28),
+	};
+	const int cw = (w + 1) / 2;
+	std::vector<byte> y(w * h), a(w * h), u(w * h), v(w * h);
+	for (int i = 0; i < w * h; ++i) {
+		y[i] = (byte)(i * 7);
+		a[i] = (byte)(i * 3 + 1);
+		u[i] = (byte)(i * 5 + 3);
+		v[i] = (byte)(i * 11 + 7);
+	}
+	for (const PixelFormat &f : formats)
+		for (YUVToRGBManager::LuminanceScale scale : {kFull, kLimited})
+			for (const char *layout : {"444", "422", "420", "420a"}) {
+				SCOPED_TRACE(f.toString().c_str() + std::string(" ") + layout +
+				             (scale == kFull ? " full" : " limited"));
+				const std::string l(layout);
+				const int uvPitch = l == "444" ? w : cw;
+				Dest d(w, h, f);
+				if (l == "444")
+					YUVToRGBMan.convert444(&d.view, scale, y.data(), u.data(), v.data(), w, h, w, uvPitch);
+				else if (l == "422")
+					YUVToRGBMan.convert422(&d.view, scale, y.data(), u.data(), v.data(), w, h, w, uvPitch);
+				else if (l == "420")
+					YUVToRGBMan.convert420(&d.view, scale, y.data(), u.data(), v.data(), w, h, w, uvPitch);
+				else
+					YUVToRGBMan.convert420Alpha(&d.view, scale, y.data(), u.data(), v.data(), a.data(), w, h, w,
+					                            uvPitch);
+				const YUVToRGBLookup *lk = YUVToRGBMan.getLookup(f, scale);
+				int wrong = 0;
+				for (int row = 0; row < h; ++row)
+					for (int x = 0; x < w; ++x) {
+						const int cx = l == "444" ? x : x / 2, cy = l.compare(0, 3, "420") == 0 ? row / 2 : row;
+						const uint32 want = tablePixel(*lk, y[row * w + x], u[cy * uvPitch + cx], v[cy * uvPitch + cx],
+						                               l == "420a" ? a[row * w + x] : 255);
+						if (d.at(x, row) != want && wrong++ < 3)
+							ADD_FAILURE()
+							    << "pixel " << x << "," << row << ": " << std::hex << d.at(x, row) << " not " << want;
+					}
+				EXPECT_TRUE(d.borderIntact());
+			}
+}
+
 TEST(YUVToRGB, ChannelsOfEqualLossShareATable) {
 	struct Case {
 		const char *name;
