@@ -267,6 +267,13 @@ template<typename Pixel>
 int vectorRow(const VectorPacker &vp, Pixel *dst, const byte *y, const byte *u, const byte *v, const byte *a,
               int width) {
 	int x = 0;
+	if (sizeof(Pixel) == 4 && vp.byteChannels())
+		for (; x + 16 <= width; x += 16) {
+			__m128i r0, g0, b0, r1, g1, b1;
+			VectorPacker::terms(u + x, v + x, r0, g0, b0);
+			VectorPacker::terms(u + x + 8, v + x + 8, r1, g1, b1);
+			vp.pack16Bytes((uint32 *)(dst + x), y + x, r0, r1, g0, g1, b0, b1, a ? a + x : nullptr);
+		}
 	for (; x + 8 <= width; x += 8) {
 		__m128i r, g, b;
 		VectorPacker::terms(u + x, v + x, r, g, b);
