@@ -62,26 +62,29 @@ HotspotOverlay::HotspotOverlay() : _scale(1.0f), _markerSize(10), _dotRadius(3),
 
 HotspotOverlay::~HotspotOverlay() {}
 
-void HotspotOverlay::hStroke(Target &t, int x1, int x2, int y) {
+// A stroke along a row (or a column) from a1 to a2, 2 x _lineWidth - 1 pixels thick around `across`.
+void HotspotOverlay::stroke(Target &t, bool horizontal, int a1, int a2, int across) {
+	const int alongLimit = horizontal ? t.clipW : t.clipH, acrossLimit = horizontal ? t.clipH : t.clipW;
 	int from, to;
-	Target::span(x1, x2, t.clipW, from, to);
+	Target::span(a1, a2, alongLimit, from, to);
 	for (int d = -(_lineWidth - 1); d <= _lineWidth - 1; ++d) {
-		if (y + d < 0 || y + d >= t.clipH)
+		if (across + d < 0 || across + d >= acrossLimit)
 			continue;
-		for (int x = from; x <= to; ++x)
-			t.highlight(x, y + d);
+		for (int a = from; a <= to; ++a) {
+			if (horizontal)
+				t.highlight(a, across + d);
+			else
+				t.highlight(across + d, a);
+		}
 	}
 }
 
+void HotspotOverlay::hStroke(Target &t, int x1, int x2, int y) {
+	stroke(t, true, x1, x2, y);
+}
+
 void HotspotOverlay::vStroke(Target &t, int x, int y1, int y2) {
-	int from, to;
-	Target::span(y1, y2, t.clipH, from, to);
-	for (int d = -(_lineWidth - 1); d <= _lineWidth - 1; ++d) {
-		if (x + d < 0 || x + d >= t.clipW)
-			continue;
-		for (int y = from; y <= to; ++y)
-			t.highlight(x + d, y);
-	}
+	stroke(t, false, y1, y2, x);
 }
 
 void HotspotOverlay::frame(Target &t, int left, int top, int right, int bottom) {

@@ -43,6 +43,7 @@ private:
 	void drawMarker(Target &t, int kind, int x, int y);
 	void drawLabel(Target &t, const Font *font, const Common::U32String &text, int x, int y, int outWidth,
 	               int outHeight);
+	void stroke(Target &t, bool horizontal, int a1, int a2, int across);
 	void hStroke(Target &t, int x1, int x2, int y);
 	void vStroke(Target &t, int x, int y1, int y2);
 	void frame(Target &t, int left, int top, int right, int bottom);

@@ -458,42 +458,36 @@ const YUVToRGBLookup *YUVToRGBManager::getLookup(const PixelFormat &format, Lumi
 	return _lookup;
 }
 
-void YUVToRGBManager::convert444(Surface *dst, LuminanceScale scale, const byte *ySrc, const byte *uSrc,
-                                 const byte *vSrc, int yWidth, int yHeight, int yPitch, int uvPitch) {
+void YUVToRGBManager::convertPlanar(Surface *dst, LuminanceScale scale, const byte *ySrc, const byte *uSrc,
+                                    const byte *vSrc, const byte *aSrc, int yWidth, int yHeight, int yPitch,
+                                    int uvPitch, int chromaShiftX, int chromaShiftY) {
 	checkArguments(dst, ySrc, uSrc, vSrc);
 	if (!clipToDestination(dst, yWidth, yHeight))
 		return;
-	const Planes planes = {ySrc, uSrc, vSrc, nullptr, yPitch, uvPitch};
-	convertPlanes(*getLookup(dst->format, scale), dst, planes, yWidth, yHeight, 0, 0);
+	const Planes planes = {ySrc, uSrc, vSrc, aSrc, yPitch, uvPitch};
+	convertPlanes(*getLookup(dst->format, scale), dst, planes, yWidth, yHeight, chromaShiftX, chromaShiftY);
+}
+
+void YUVToRGBManager::convert444(Surface *dst, LuminanceScale scale, const byte *ySrc, const byte *uSrc,
+                                 const byte *vSrc, int yWidth, int yHeight, int yPitch, int uvPitch) {
+	convertPlanar(dst, scale, ySrc, uSrc, vSrc, nullptr, yWidth, yHeight, yPitch, uvPitch, 0, 0);
 }
 
 void YUVToRGBManager::convert422(Surface *dst, LuminanceScale scale, const byte *ySrc, const byte *uSrc,
                                  const byte *vSrc, int yWidth, int yHeight, int yPitch, int uvPitch) {
-	checkArguments(dst, ySrc, uSrc, vSrc);
-	if (!clipToDestination(dst, yWidth, yHeight))
-		return;
-	const Planes planes = {ySrc, uSrc, vSrc, nullptr, yPitch, uvPitch};
-	convertPlanes(*getLookup(dst->format, scale), dst, planes, yWidth, yHeight, 1, 0);
+	convertPlanar(dst, scale, ySrc, uSrc, vSrc, nullptr, yWidth, yHeight, yPitch, uvPitch, 1, 0);
 }
 
 void YUVToRGBManager::convert420(Surface *dst, LuminanceScale scale, const byte *ySrc, const byte *uSrc,
                                  const byte *vSrc, int yWidth, int yHeight, int yPitch, int uvPitch) {
-	checkArguments(dst, ySrc, uSrc, vSrc);
-	if (!clipToDestination(dst, yWidth, yHeight))
-		return;
-	const Planes planes = {ySrc, uSrc, vSrc, nullptr, yPitch, uvPitch};
-	convertPlanes(*getLookup(dst->format, scale), dst, planes, yWidth, yHeight, 1, 1);
+	convertPlanar(dst, scale, ySrc, uSrc, vSrc, nullptr, yWidth, yHeight, yPitch, uvPitch, 1, 1);
 }
 
 void YUVToRGBManager::convert420Alpha(Surface *dst, LuminanceScale scale, const byte *ySrc, const byte *uSrc,
                                       const byte *vSrc, const byte *aSrc, int yWidth, int yHeight, int yPitch,
                                       int uvPitch) {
-	checkArguments(dst, ySrc, uSrc, vSrc);
 	assert(aSrc);
-	if (!clipToDestination(dst, yWidth, yHeight))
-		return;
-	const Planes planes = {ySrc, uSrc, vSrc, aSrc, yPitch, uvPitch};
-	convertPlanes(*getLookup(dst->format, scale), dst, planes, yWidth, yHeight, 1, 1);
+	convertPlanar(dst, scale, ySrc, uSrc, vSrc, aSrc, yWidth, yHeight, yPitch, uvPitch, 1, 1);
 }
 
 void YUVToRGBManager::convert410(Surface *dst, LuminanceScale scale, const byte *ySrc, const byte *uSrc,

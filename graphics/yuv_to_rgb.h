@@ -44,6 +44,11 @@ public:
 	const YUVToRGBLookup *getLookup(const PixelFormat &format, LuminanceScale scale);
 
 private:
+	// The four layouts whose chroma samples each serve 1 << shift pixels across and down.
+	void convertPlanar(Surface *dst, LuminanceScale scale, const byte *ySrc, const byte *uSrc, const byte *vSrc,
+	                   const byte *aSrc, int yWidth, int yHeight, int yPitch, int uvPitch, int chromaShiftX,
+	                   int chromaShiftY);
+
 	YUVToRGBLookup *_lookup;
 };
 
