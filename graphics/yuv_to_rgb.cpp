@@ -3,8 +3,13 @@
 #include "common/textconsole.h"
 #include "graphics/surface.h"
 
+#include "graphics/blit/cpu_features.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if VANTREL_BLIT_AVX2
+#include <immintrin.h>
 #endif
 
 namespace Graphics {
@@ -108,6 +113,9 @@ inline __m128i widen8(const byte *p) {
 	return _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)p), _mm_setzero_si128());
 }
 
+// Multipliers m with floor(c x a) = (2a x m) >> 16 for every a in 0..128, c the four chroma factors.
+const int16 kCrToRed = (int16)45919, kCrToGreen = (int16)23383, kCbToGreen = (int16)11284, kCbToBlue = (int16)58110;
+
 // trunc(c x d) for d in -128..127 and 0 < c < 2, given m: floor(c x |d|) is (2|d| x m) >> 16
 // exactly for every |d| up to 128 with the multipliers used below.
 inline __m128i scaleChroma(__m128i magnitude2, __m128i sign, int16 m) {
@@ -171,11 +179,11 @@ public:
 		const __m128i su = _mm_srai_epi16(du, 15), sv = _mm_srai_epi16(dv, 15);
 		const __m128i au = _mm_slli_epi16(_mm_sub_epi16(_mm_xor_si128(du, su), su), 1);
 		const __m128i av = _mm_slli_epi16(_mm_sub_epi16(_mm_xor_si128(dv, sv), sv), 1);
-		r = scaleChroma(av, sv, (int16)45919);
-		b = scaleChroma(au, su, (int16)58110);
+		r = scaleChroma(av, sv, kCrToRed);
+		b = scaleChroma(au, su, kCbToBlue);
 		// Both green coefficients are negative.
 		g = _mm_sub_epi16(_mm_setzero_si128(),
-		                  _mm_add_epi16(scaleChroma(av, sv, (int16)23383), scaleChroma(au, su, (int16)11284)));
+		                  _mm_add_epi16(scaleChroma(av, sv, kCrToGreen), scaleChroma(au, su, kCbToGreen)));
 	}
 
 	template<typename Pixel, bool kAlpha>
@@ -220,6 +228,7 @@ public:
 	}
 
 	bool byteChannels() const { return _bytes; }
+	const int *bytePositions() const { return _position; }
 
 	// Sixteen pixels of a byte-channel format; the terms cover pixels 0-7 and 8-15.
 	void pack16Bytes(uint32 *dst, const byte *yp, __m128i rl, __m128i rh, __m128i gl, __m128i gh, __m128i bl,
@@ -262,11 +271,94 @@ private:
 	__m128i _opaqueLow, _opaqueHigh, _opaque;
 };
 
+#if VANTREL_BLIT_AVX2
+// The byte-channel path with 32 pixels a step, for processors with AVX2.
+VANTREL_TARGET_AVX2 inline __m256i scaleChroma256(__m256i magnitude2, __m256i sign, int16 m) {
+	const __m256i p = _mm256_mulhi_epu16(magnitude2, _mm256_set1_epi16(m));
+	return _mm256_sub_epi16(_mm256_xor_si256(p, sign), sign);
+}
+
+// The terms of sixteen chroma samples, in order.
+VANTREL_TARGET_AVX2 inline void terms16(const byte *u, const byte *v, __m256i &r, __m256i &g, __m256i &b) {
+	const __m256i du =
+	    _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128((const __m128i *)u)), _mm256_set1_epi16(128));
+	const __m256i dv =
+	    _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128((const __m128i *)v)), _mm256_set1_epi16(128));
+	const __m256i su = _mm256_srai_epi16(du, 15), sv = _mm256_srai_epi16(dv, 15);
+	const __m256i au = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_xor_si256(du, su), su), 1);
+	const __m256i av = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_xor_si256(dv, sv), sv), 1);
+	r = scaleChroma256(av, sv, kCrToRed);
+	b = scaleChroma256(au, su, kCbToBlue);
+	g = _mm256_sub_epi16(_mm256_setzero_si256(),
+	                     _mm256_add_epi16(scaleChroma256(av, sv, kCrToGreen), scaleChroma256(au, su, kCbToGreen)));
+}
+
+// Thirty-two pixels; lo holds the terms of pixels 0-7 and 16-23, hi those of 8-15 and 24-31,
+// the order in which the in-lane unpacking meets them.
+VANTREL_TARGET_AVX2 inline void pack32Bytes(uint32 *dst, const byte *yp, const __m256i lo[3], const __m256i hi[3],
+                                            const byte *ap, const int position[4]) {
+	const __m256i zero = _mm256_setzero_si256();
+	const __m256i yv = _mm256_loadu_si256((const __m256i *)yp);
+	const __m256i ylo = _mm256_unpacklo_epi8(yv, zero), yhi = _mm256_unpackhi_epi8(yv, zero);
+	__m256i slot[4] = {zero, zero, zero, zero};
+	for (int c = 0; c < 3; ++c)
+		slot[position[c]] = _mm256_packus_epi16(_mm256_add_epi16(ylo, lo[c]), _mm256_add_epi16(yhi, hi[c]));
+	if (position[3] >= 0)
+		slot[position[3]] = ap ? _mm256_loadu_si256((const __m256i *)ap) : _mm256_set1_epi8((char)0xFF);
+	const __m256i lo01 = _mm256_unpacklo_epi8(slot[0], slot[1]), hi01 = _mm256_unpackhi_epi8(slot[0], slot[1]);
+	const __m256i lo23 = _mm256_unpacklo_epi8(slot[2], slot[3]), hi23 = _mm256_unpackhi_epi8(slot[2], slot[3]);
+	// Pixels 0-3 with 16-19, 4-7 with 20-23, 8-11 with 24-27 and 12-15 with 28-31.
+	const __m256i a = _mm256_unpacklo_epi16(lo01, lo23), b = _mm256_unpackhi_epi16(lo01, lo23);
+	const __m256i c = _mm256_unpacklo_epi16(hi01, hi23), d = _mm256_unpackhi_epi16(hi01, hi23);
+	_mm256_storeu_si256((__m256i *)dst, _mm256_permute2x128_si256(a, b, 0x20));
+	_mm256_storeu_si256((__m256i *)dst + 1, _mm256_permute2x128_si256(c, d, 0x20));
+	_mm256_storeu_si256((__m256i *)dst + 2, _mm256_permute2x128_si256(a, b, 0x31));
+	_mm256_storeu_si256((__m256i *)dst + 3, _mm256_permute2x128_si256(c, d, 0x31));
+}
+
+VANTREL_TARGET_AVX2 int avx2Row(uint32 *dst, const byte *y, const byte *u, const byte *v, const byte *a, int width,
+                                const int position[4]) {
+	int x = 0;
+	for (; x + 32 <= width; x += 32) {
+		__m256i t0[3], t1[3], lo[3], hi[3];
+		terms16(u + x, v + x, t0[0], t0[1], t0[2]);
+		terms16(u + x + 16, v + x + 16, t1[0], t1[1], t1[2]);
+		for (int c = 0; c < 3; ++c) {
+			lo[c] = _mm256_permute2x128_si256(t0[c], t1[c], 0x20);
+			hi[c] = _mm256_permute2x128_si256(t0[c], t1[c], 0x31);
+		}
+		pack32Bytes(dst + x, y + x, lo, hi, a ? a + x : nullptr, position);
+	}
+	return x;
+}
+
+VANTREL_TARGET_AVX2 int avx2RowPair(uint32 *dst0, uint32 *dst1, const byte *y0, const byte *y1, const byte *u,
+                                    const byte *v, const byte *a0, const byte *a1, int width, const int position[4]) {
+	int x = 0;
+	for (; x + 32 <= width; x += 32) {
+		__m256i t[3], lo[3], hi[3];
+		terms16(u + x / 2, v + x / 2, t[0], t[1], t[2]);
+		for (int c = 0; c < 3; ++c) {
+			lo[c] = _mm256_unpacklo_epi16(t[c], t[c]);
+			hi[c] = _mm256_unpackhi_epi16(t[c], t[c]);
+		}
+		pack32Bytes(dst0 + x, y0 + x, lo, hi, a0 ? a0 + x : nullptr, position);
+		if (dst1)
+			pack32Bytes(dst1 + x, y1 + x, lo, hi, a1 ? a1 + x : nullptr, position);
+	}
+	return x;
+}
+#endif
+
 // Full-resolution chroma, eight pixels a step; returns the first pixel left undone.
 template<typename Pixel>
 int vectorRow(const VectorPacker &vp, Pixel *dst, const byte *y, const byte *u, const byte *v, const byte *a,
               int width) {
 	int x = 0;
+#if VANTREL_BLIT_AVX2
+	if (sizeof(Pixel) == 4 && vp.byteChannels() && Internal::useAvx2())
+		x = avx2Row((uint32 *)dst, y, u, v, a, width, vp.bytePositions());
+#endif
 	if (sizeof(Pixel) == 4 && vp.byteChannels())
 		for (; x + 16 <= width; x += 16) {
 			__m128i r0, g0, b0, r1, g1, b1;
@@ -290,6 +382,10 @@ template<typename Pixel>
 int vectorRowPair(const VectorPacker &vp, Pixel *dst0, Pixel *dst1, const byte *y0, const byte *y1, const byte *u,
                   const byte *v, const byte *a0, const byte *a1, int width) {
 	int x = 0;
+#if VANTREL_BLIT_AVX2
+	if (sizeof(Pixel) == 4 && vp.byteChannels() && Internal::useAvx2())
+		x = avx2RowPair((uint32 *)dst0, (uint32 *)dst1, y0, y1, u, v, a0, a1, width, vp.bytePositions());
+#endif
 	for (; x + 16 <= width; x += 16) {
 		__m128i r, g, b;
 		VectorPacker::terms(u + x / 2, v + x / 2, r, g, b);

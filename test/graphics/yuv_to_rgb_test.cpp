@@ -1,5 +1,6 @@
 #include "graphics/yuv_to_rgb.h"
 
+#include "graphics/blit/cpu_features.h"
 #include "graphics/surface.h"
 #include "test/support/fixture_bytes.h"
 #include "test/support/outside_tool.h"
@@ -233,22 +234,25 @@ TEST(YUVToRGB, EveryChromaSampleFollowsTheTables) {
 			u[row * 256 + x] = (byte)x;
 			v[row * 256 + x] = (byte)(255 - x);
 		}
-	for (YUVToRGBManager::LuminanceScale scale : {kFull, kLimited}) {
-		Dest d(256, 256, kARGB);
-		YUVToRGBMan.convert444(&d.view, scale, y.data(), u.data(), v.data(), 256, 256, 256, 256);
-		const YUVToRGBLookup *lk = YUVToRGBMan.getLookup(kARGB, scale);
-		int wrong = 0;
-		for (int row = 0; row < 256; ++row)
-			for (int x = 0; x < 256; ++x)
-				if (d.at(x, row) != tablePixel(*lk, (byte)row, (byte)x, (byte)(255 - x), 255) && wrong++ < 3)
-					ADD_FAILURE() << "y " << row << " u " << x;
-	}
+	for (bool avx2 : {true, false})
+		for (YUVToRGBManager::LuminanceScale scale : {kFull, kLimited}) {
+			Graphics::Internal::allowVectorBlits(avx2);
+			Dest d(256, 256, kARGB);
+			YUVToRGBMan.convert444(&d.view, scale, y.data(), u.data(), v.data(), 256, 256, 256, 256);
+			const YUVToRGBLookup *lk = YUVToRGBMan.getLookup(kARGB, scale);
+			int wrong = 0;
+			for (int row = 0; row < 256; ++row)
+				for (int x = 0; x < 256; ++x)
+					if (d.at(x, row) != tablePixel(*lk, (byte)row, (byte)x, (byte)(255 - x), 255) && wrong++ < 3)
+						ADD_FAILURE() << "y " << row << " u " << x;
+		}
+	Graphics::Internal::allowVectorBlits(true);
 }
 
 // Every layout, format and scale against the pixel rule written out on the lookup's tables; the
-// width leaves a remainder after the blocks of 8 and 16 pixels that the loops take at once.
+// width of 61 leaves work for every block size the loops take at once (32, 16, 8, single pixels).
 TEST(YUVToRGB, EveryPathFollowsTheTables) {
-	const int w = 45, h = 33;
+	const int w = 61, h = 33;
 	const PixelFormat formats[] = {
 	    kARGB,
 	    PixelFormat::createFormatRGBA8888(),
@@ -268,36 +272,39 @@ TEST(YUVToRGB, EveryPathFollowsTheTables) {
 		u[i] = (byte)(i * 5 + 3);
 		v[i] = (byte)(i * 11 + 7);
 	}
-	for (const PixelFormat &f : formats)
-		for (YUVToRGBManager::LuminanceScale scale : {kFull, kLimited})
-			for (const char *layout : {"444", "422", "420", "420a"}) {
-				SCOPED_TRACE(f.toString().c_str() + std::string(" ") + layout +
-				             (scale == kFull ? " full" : " limited"));
-				const std::string l(layout);
-				const int uvPitch = l == "444" ? w : cw;
-				Dest d(w, h, f);
-				if (l == "444")
-					YUVToRGBMan.convert444(&d.view, scale, y.data(), u.data(), v.data(), w, h, w, uvPitch);
-				else if (l == "422")
-					YUVToRGBMan.convert422(&d.view, scale, y.data(), u.data(), v.data(), w, h, w, uvPitch);
-				else if (l == "420")
-					YUVToRGBMan.convert420(&d.view, scale, y.data(), u.data(), v.data(), w, h, w, uvPitch);
-				else
-					YUVToRGBMan.convert420Alpha(&d.view, scale, y.data(), u.data(), v.data(), a.data(), w, h, w,
-					                            uvPitch);
-				const YUVToRGBLookup *lk = YUVToRGBMan.getLookup(f, scale);
-				int wrong = 0;
-				for (int row = 0; row < h; ++row)
-					for (int x = 0; x < w; ++x) {
-						const int cx = l == "444" ? x : x / 2, cy = l.compare(0, 3, "420") == 0 ? row / 2 : row;
-						const uint32 want = tablePixel(*lk, y[row * w + x], u[cy * uvPitch + cx], v[cy * uvPitch + cx],
-						                               l == "420a" ? a[row * w + x] : 255);
-						if (d.at(x, row) != want && wrong++ < 3)
-							ADD_FAILURE()
-							    << "pixel " << x << "," << row << ": " << std::hex << d.at(x, row) << " not " << want;
-					}
-				EXPECT_TRUE(d.borderIntact());
-			}
+	// With and without the AVX2 loops, where the processor has them.
+	for (bool avx2 : {true, false})
+		for (const PixelFormat &f : formats)
+			for (YUVToRGBManager::LuminanceScale scale : {kFull, kLimited})
+				for (const char *layout : {"444", "422", "420", "420a"}) {
+					Graphics::Internal::allowVectorBlits(avx2);
+					SCOPED_TRACE(std::string(avx2 ? "avx2 " : "") + f.toString().c_str() + std::string(" ") + layout +
+					             (scale == kFull ? " full" : " limited"));
+					const std::string l(layout);
+					const int uvPitch = l == "444" ? w : cw;
+					Dest d(w, h, f);
+					if (l == "444")
+						YUVToRGBMan.convert444(&d.view, scale, y.data(), u.data(), v.data(), w, h, w, uvPitch);
+					else if (l == "422")
+						YUVToRGBMan.convert422(&d.view, scale, y.data(), u.data(), v.data(), w, h, w, uvPitch);
+					else if (l == "420")
+						YUVToRGBMan.convert420(&d.view, scale, y.data(), u.data(), v.data(), w, h, w, uvPitch);
+					else
+						YUVToRGBMan.convert420Alpha(&d.view, scale, y.data(), u.data(), v.data(), a.data(), w, h, w,
+						                            uvPitch);
+					const YUVToRGBLookup *lk = YUVToRGBMan.getLookup(f, scale);
+					int wrong = 0;
+					for (int row = 0; row < h; ++row)
+						for (int x = 0; x < w; ++x) {
+							const int cx = l == "444" ? x : x / 2, cy = l.compare(0, 3, "420") == 0 ? row / 2 : row;
+							const uint32 want = tablePixel(*lk, y[row * w + x], u[cy * uvPitch + cx],
+							                               v[cy * uvPitch + cx], l == "420a" ? a[row * w + x] : 255);
+							if (d.at(x, row) != want && wrong++ < 3)
+								ADD_FAILURE() << "pixel " << x << "," << row << ": " << std::hex << d.at(x, row)
+								              << " not " << want;
+						}
+					EXPECT_TRUE(d.borderIntact());
+				}
 }
 
 TEST(YUVToRGB, ChannelsOfEqualLossShareATable) {
