@@ -20,8 +20,10 @@ sh $fx/common/formats/zip/regen.sh
 sh $fx/common/formats/quicktime/regen.sh
 sh $fx/common/formats/winexe/regen.sh
 sh $fx/graphics/cursors/regen.sh
+sh $fx/graphics/quantizer/regen.sh
 sh $fx/graphics/scaler/regen.sh
 python3 $fx/graphics/testcard/regen.py
+sh $fx/graphics/yuv/regen.sh
 python3 $fx/common/formats/installshield_cab/make_cabinets.py
 python3 $fx/common/formats/macres/regen.py
 sh $fx/image/codecs/regen.sh
