@@ -57,7 +57,6 @@ Audio::AudioStream *rawStream() {
 }
 
 void mixOneChannel(benchmark::State &state, Audio::AudioStream *stream) {
-	installSystem();
 	Audio::MixerImpl mixer(kRate, true, kBufFrames, 2, true);
 	mixer.setReady(true);
 	Audio::SoundHandle h;
@@ -76,11 +75,13 @@ void mixOneChannel(benchmark::State &state, Audio::AudioStream *stream) {
 }
 
 void BM_QuickTime(benchmark::State &state) {
+	installSystem();
 	mixOneChannel(state, quickTimeStream());
 }
 BENCHMARK(BM_QuickTime)->Name("mixer_one_channel_1024_frames/quicktime")->Unit(benchmark::kMicrosecond);
 
 void BM_Raw(benchmark::State &state) {
+	installSystem();
 	mixOneChannel(state, rawStream());
 }
 BENCHMARK(BM_Raw)->Name("mixer_one_channel_1024_frames/raw_stream")->Unit(benchmark::kMicrosecond);
