@@ -63,6 +63,19 @@ int64 framesAt(const Timestamp &ts, uint rate) {
 	return (int64)c.secs() * rate + c.numberOfFrames();
 }
 
+// The number of leading values at or below v, in an ascending array.
+uint32 countAtOrBelow(const Common::Array<uint64> &values, uint64 v) {
+	uint32 lo = 0, hi = values.size();
+	while (lo < hi) {
+		const uint32 mid = lo + (hi - lo) / 2;
+		if (values[mid] <= v)
+			lo = mid + 1;
+		else
+			hi = mid;
+	}
+	return lo;
+}
+
 bool isPcm(uint32 codec) {
 	return codec == kTagTwos || codec == kTagRaw;
 }
@@ -365,14 +378,7 @@ uint64 QuickTimeAudioDecoder::QuickTimeAudioTrack::getAACSampleTime(uint64 count
 	if (samples.empty())
 		return 0;
 	// The entries the count covers whole: those whose running sample total is at or below it.
-	uint32 lo = 0, hi = samples.size();
-	while (lo < hi) {
-		const uint32 mid = lo + (hi - lo) / 2;
-		if (samples[mid] <= count)
-			lo = mid + 1;
-		else
-			hi = mid;
-	}
+	const uint32 lo = countAtOrBelow(samples, count);
 	uint64 time = lo ? _tables.sttsTime[lo - 1] : 0;
 	if (lo < samples.size())
 		time = satAdd(time, satMul(count - (lo ? samples[lo - 1] : 0), (uint32)_track->timeToSample[lo].duration));
@@ -528,14 +534,7 @@ void QuickTimeAudioDecoder::QuickTimeAudioTrack::enterEdit(const Timestamp &posi
 		s = (uint64)t;
 	} else {
 		const Common::Array<uint64> &times = _tables.sttsTime;
-		uint32 lo = 0, hi = times.size();
-		while (lo < hi) {
-			const uint32 mid = lo + (hi - lo) / 2;
-			if (times[mid] <= (uint64)t)
-				lo = mid + 1;
-			else
-				hi = mid;
-		}
+		const uint32 lo = countAtOrBelow(times, (uint64)t);
 		if (lo == times.size()) {
 			s = _tables.sttsSamples.back();
 		} else {
@@ -552,15 +551,7 @@ void QuickTimeAudioDecoder::QuickTimeAudioTrack::enterEdit(const Timestamp &posi
 		_nextChunk = chunks;
 		chunkStart = _tables.totalSamples;
 	} else {
-		uint32 lo = 0, hi = chunks;
-		while (lo < hi) {
-			const uint32 mid = lo + (hi - lo) / 2;
-			if (_tables.chunkFirst[mid] <= s)
-				lo = mid + 1;
-			else
-				hi = mid;
-		}
-		_nextChunk = lo - 1;
+		_nextChunk = countAtOrBelow(_tables.chunkFirst, s) - 1;
 		chunkStart = _tables.chunkFirst[_nextChunk];
 	}
 
@@ -569,6 +560,11 @@ void QuickTimeAudioDecoder::QuickTimeAudioTrack::enterEdit(const Timestamp &posi
 
 void QuickTimeAudioDecoder::QuickTimeAudioTrack::startEdit(const Timestamp &position) {
 	enterEdit(position);
+	skipTo(position);
+}
+
+void QuickTimeAudioDecoder::QuickTimeAudioTrack::skipTo(const Timestamp &position) {
+	// Inside an empty edit enterEdit has already shortened the silence.
 	if (allEditsDone() || editIsEmpty())
 		return;
 	const Timestamp at = position.convertToFramerate((uint)getRate());
@@ -709,14 +705,8 @@ bool QuickTimeAudioDecoder::QuickTimeAudioTrack::seek(const Timestamp &where) {
 	}
 
 	findEditAt(where);
-	// Inside an empty edit enterEdit has already shortened the silence; inside media the
-	// front of the chunk before the target is dropped as it is queued.
-	if (!allEditsDone() && !editIsEmpty()) {
-		const Timestamp at = where.convertToFramerate((uint)getRate());
-		const Timestamp current = currentTrackTime();
-		if (at > current)
-			_pendingSkip = at - current;
-	}
+	// The front of the chunk before the target is dropped as the chunk is queued.
+	skipTo(where);
 	fillQueue(Timestamp());
 	return true;
 }

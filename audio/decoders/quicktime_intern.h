@@ -88,6 +88,8 @@ public:
 		// enterEdit, then the front of the edit's first chunk that lies before the position
 		// is to be dropped.
 		void startEdit(const Timestamp &position);
+		// Inside media: what lies before the position in the chunk found is to be dropped.
+		void skipTo(const Timestamp &position);
 		void findEditAt(const Timestamp &position);
 		void queueChunkStream(AudioStream *stream, const Timestamp &length);
 		void discardFrom(const Timestamp &length, AudioStream *stream);
