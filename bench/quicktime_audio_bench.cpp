@@ -1,7 +1,8 @@
 // The mixer callback with one QuickTime sound channel playing, against the same callback with
 // a raw stream over the same samples. Both loop 10 s of 44100 Hz stereo 16-bit sound; the
 // movie holds it in chunks of half a second, so some callbacks read and queue a chunk and
-// one in each pass rewinds. "worst_us" is the slowest callback measured.
+// one in each pass rewinds. "worst_us" is the slowest callback measured in the thread's own CPU
+// time, so that the other work of a busy machine does not count.
 #include "audio/audiostream.h"
 #include "audio/decoders/quicktime.h"
 #include "audio/decoders/raw.h"
@@ -13,9 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -56,6 +57,12 @@ Audio::AudioStream *rawStream() {
 	    Audio::makeRawStream(memory(pcm), (int)kRate, Audio::kRaw16Bits | Audio::kRawStereo, DisposeAfterUse::YES), 0);
 }
 
+double threadMicros() {
+	timespec t;
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+	return (double)t.tv_sec * 1e6 + (double)t.tv_nsec / 1e3;
+}
+
 void mixOneChannel(benchmark::State &state, Audio::AudioStream *stream) {
 	Audio::MixerImpl mixer(kRate, true, kBufFrames, 2, true);
 	mixer.setReady(true);
@@ -64,9 +71,9 @@ void mixOneChannel(benchmark::State &state, Audio::AudioStream *stream) {
 	std::vector<int16> out(2 * kBufFrames);
 	double worst = 0;
 	for (auto _ : state) {
-		const auto start = std::chrono::steady_clock::now();
+		const double start = threadMicros();
 		mixer.mixCallback((byte *)out.data(), (uint)(out.size() * 2));
-		const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+		const double us = threadMicros() - start;
 		if (us > worst)
 			worst = us;
 		benchmark::DoNotOptimize(out.data());
