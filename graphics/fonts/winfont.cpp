@@ -253,13 +253,17 @@ int WinFont::findFaceInDirectory(Common::SeekableReadStream &stream, const WinFo
 		warning("No fonts in exe");
 		return -1;
 	}
+	// Each entry holds at least its id, the header copy and two names.
+	if (size < 2 + (int64)n * (2 + kDirHeaderCopy + 2))
+		return kDamagedDirectory;
 	for (uint16 i = 0; i < n; ++i) {
 		if (stream.pos() + 2 > size)
 			return kDamagedDirectory;
 		const uint16 id = stream.readUint16LE();
 		if (face.faceName.empty()) {
 			Common::String name;
-			if (!readFaceName(stream, name))
+			// Every real font has a face name.
+			if (!readFaceName(stream, name) || name.empty())
 				return kDamagedDirectory;
 			_name = name;
 			return id;
@@ -270,7 +274,7 @@ int WinFont::findFaceInDirectory(Common::SeekableReadStream &stream, const WinFo
 		const uint16 points = stream.readUint16LE();
 		stream.skip(kDirHeaderCopy - 70);
 		Common::String device, name;
-		if (!readCString(stream, device) || !readCString(stream, name))
+		if (!readCString(stream, device) || !readCString(stream, name) || name.empty())
 			return kDamagedDirectory;
 		if (name.equalsIgnoreCase(face.faceName) && points == face.points)
 			return id;
