@@ -1,6 +1,7 @@
 // Windows raster fonts held against FreeType reading the same files: the .fon libraries of
-// fonts-wine (NE, FNT version 3), FNT version 2 files from FontForge, and a 32-bit PE file
-// that GNU windres built around them (test/fixtures/winfont/regen.sh).
+// fonts-wine (NE, FNT version 3) and one of their fonts alone, FNT version 2 files from
+// FontForge, and a 32-bit PE file that GNU windres built around them
+// (test/fixtures/winfont/regen.sh).
 #include "graphics/fonts/winfont.h"
 
 #include "common/memstream.h"
@@ -136,14 +137,19 @@ TEST(WinFontAgainstFreeType, FntFiles) {
 	if (!haveFreeType())
 		GTEST_SKIP() << "built without FreeType";
 #ifdef HAVE_FREETYPE
-	for (const char *name : {"helv-12.fnt", "clean-12.fnt"}) {
+	struct Case {
+		const char *name;
+		uint16 version;
+	} const cases[] = {{"helv-12.fnt", 0x200}, {"clean-12.fnt", 0x200}, {"vgafix-80.fnt", 0x300}};
+	for (const Case &c : cases) {
+		const char *name = c.name;
 		const std::string bytes = TestSupport::fixtureBytes(std::string("winfont/") + name);
 		Common::MemoryReadStream stream((const byte *)bytes.data(), (uint32)bytes.size());
 		WinFont ours;
 		ASSERT_TRUE(ours.loadFromFNT(stream)) << name;
 		FreeTypeFont theirs(fixture(name), 0);
 		ASSERT_TRUE(theirs.ok()) << name;
-		ASSERT_EQ(0x200, theirs.header().version) << name;
+		ASSERT_EQ(c.version, theirs.header().version) << name;
 		expectSameAsFreeType(ours, theirs, name);
 	}
 #endif
