@@ -349,24 +349,23 @@ void WinFont::drawChar(Surface *dst, uint32 chr, int x, int y, uint32 color) con
 	const Glyph &g = _glyphs[glyphIndex(chr)];
 	if (!g.bitmap)
 		return;
-	for (int r = 0; r < _pixHeight; ++r) {
-		const int py = y + r;
-		if (py < 0 || py >= dst->h)
-			continue;
+	// Only the rows and columns inside the destination are visited.
+	const int r0 = (int)CLIP<int64>(-(int64)y, 0, _pixHeight), r1 = (int)CLIP<int64>((int64)dst->h - y, 0, _pixHeight);
+	const int k0 = (int)CLIP<int64>(-(int64)x, 0, g.width), k1 = (int)CLIP<int64>((int64)dst->w - x, 0, g.width);
+	for (int r = r0; r < r1; ++r) {
 		const byte *src = g.bitmap + r * g.width;
-		for (int k = 0; k < g.width; ++k) {
-			const int px = x + k;
-			if (px < 0 || px >= dst->w || !src[k])
+		for (int k = k0; k < k1; ++k) {
+			if (!src[k])
 				continue;
 			switch (dst->format.bytesPerPixel) {
 				case 1:
-					*(byte *)dst->getBasePtr(px, py) = (byte)color;
+					*(byte *)dst->getBasePtr(x + k, y + r) = (byte)color;
 					break;
 				case 2:
-					*(uint16 *)dst->getBasePtr(px, py) = (uint16)color;
+					*(uint16 *)dst->getBasePtr(x + k, y + r) = (uint16)color;
 					break;
 				default:
-					*(uint32 *)dst->getBasePtr(px, py) = color;
+					*(uint32 *)dst->getBasePtr(x + k, y + r) = color;
 					break;
 			}
 		}

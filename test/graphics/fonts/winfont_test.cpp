@@ -16,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -233,6 +234,8 @@ TEST(WinFontDraw, ColumnPackedBitsAndClipping) {
 	EXPECT_THAT(drawn(font, 'A', 2, 2, -1, -1), ElementsAre("#.", ".#"));
 	EXPECT_THAT(drawn(font, 'B', 3, 2, 8, 2), ElementsAre("...", "..."));
 	EXPECT_THAT(drawn(font, 'B', 3, 3, -8, 1), ElementsAre("...", ".#.", "#.."));
+	EXPECT_THAT(drawn(font, 'A', 2, 2, INT_MIN, INT_MAX), ElementsAre("..", ".."));
+	EXPECT_THAT(drawn(font, 'A', 2, 2, INT_MAX, INT_MIN), ElementsAre("..", ".."));
 
 	// The colour in the destination's pixel size.
 	for (const PixelFormat &format :
