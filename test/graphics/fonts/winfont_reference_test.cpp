@@ -15,8 +15,8 @@
 #include <string>
 
 #ifdef HAVE_FREETYPE
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include "support/freetype_face.h"
+
 #include FT_WINFONTS_H
 #endif
 
@@ -55,54 +55,21 @@ struct Canvas {
 	~Canvas() { s.free(); }
 };
 
-class FreeTypeFont {
+// FreeType's face with the FNT header it read.
+class FreeTypeFont : public TestSupport::FreeTypeFace {
 public:
-	FreeTypeFont(const std::string &path, int index) {
-		if (FT_Init_FreeType(&_lib))
-			return;
-		if (FT_New_Face(_lib, path.c_str(), index, &_face) || FT_Get_WinFNT_Header(_face, &_header)) {
-			if (_face)
-				FT_Done_Face(_face);
-			_face = nullptr;
-			return;
-		}
-		if (!_face->charmap && _face->num_charmaps > 0)
-			FT_Set_Charmap(_face, _face->charmaps[0]);
+	FreeTypeFont(const std::string &path, int index) : FreeTypeFace(path, index) {
+		_header.version = 0;
+		_hasHeader = FreeTypeFace::ok() && !FT_Get_WinFNT_Header(face(), &_header);
 	}
-	~FreeTypeFont() {
-		if (_face)
-			FT_Done_Face(_face);
-		if (_lib)
-			FT_Done_FreeType(_lib);
-	}
-	bool ok() const { return _face != nullptr; }
-	int faces() const { return (int)_face->num_faces; }
+	bool ok() const { return FreeTypeFace::ok() && _hasHeader; }
+	int faces() const { return (int)face()->num_faces; }
 	const FT_WinFNT_HeaderRec &header() const { return _header; }
-	std::string family() const { return _face->family_name; }
-
-	// Draws the glyph with its baseline at y = baseline; answers the advance, -1 when the
-	// font has no glyph for the code.
-	int draw(uint32 code, Surface &dst, int baseline) const {
-		const FT_UInt index = FT_Get_Char_Index(_face, code);
-		if (!index || FT_Load_Glyph(_face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO))
-			return -1;
-		const FT_GlyphSlot g = _face->glyph;
-		const FT_Bitmap &bm = g->bitmap;
-		for (uint row = 0; row < bm.rows; ++row)
-			for (uint col = 0; col < bm.width; ++col) {
-				if (!(bm.buffer[(int)row * bm.pitch + (col >> 3)] & (0x80 >> (col & 7))))
-					continue;
-				const int px = g->bitmap_left + (int)col, py = baseline - g->bitmap_top + (int)row;
-				if (px >= 0 && py >= 0 && px < dst.w && py < dst.h)
-					dst.setPixel(px, py, 1);
-			}
-		return (int)(g->advance.x >> 6);
-	}
+	std::string family() const { return face()->family_name; }
 
 private:
-	FT_Library _lib = nullptr;
-	FT_Face _face = nullptr;
 	FT_WinFNT_HeaderRec _header;
+	bool _hasHeader = false;
 };
 
 // Metrics, and for every character of the font its advance and pixels.
@@ -118,7 +85,7 @@ void expectSameAsFreeType(const WinFont &ours, const FreeTypeFont &theirs, const
 	for (uint32 code = h.first_char; code <= h.last_char; ++code) {
 		Canvas want(size, h.pixel_height), got(size, h.pixel_height);
 		// FreeType refuses the empty glyphs that FontForge writes for missing characters.
-		const int advance = theirs.draw(code, want.s, h.ascent);
+		const int advance = theirs.draw(code, want.s, 0, h.ascent);
 		if (advance < 0)
 			continue;
 		++compared;
