@@ -20,6 +20,7 @@ sh $fx/common/formats/zip/regen.sh
 sh $fx/common/formats/quicktime/regen.sh
 sh $fx/common/formats/winexe/regen.sh
 sh $fx/graphics/cursors/regen.sh
+sh $fx/graphics/macfont/regen.sh
 sh $fx/graphics/scaler/regen.sh
 python3 $fx/common/formats/installshield_cab/make_cabinets.py
 python3 $fx/common/formats/macres/regen.py
