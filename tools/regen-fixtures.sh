@@ -29,6 +29,7 @@ sh $fx/image/codecs/regen.sh
 python3 fuzz/corpus/make_zip_seeds.py
 python3 fuzz/corpus/make_panorama_seeds.py
 python3 fuzz/corpus/make_cursor_seeds.py
+python3 fuzz/corpus/make_macfont_seeds.py
 python3 fuzz/corpus/make_video_codec_seeds.py
 
 # Seeds that are fixtures, some behind the selector byte that their target reads first.

@@ -264,7 +264,7 @@ bool MacFontFamily::load(Common::SeekableReadStream &stream) {
 }
 
 int MacFontFamily::getKerning(int style, int left, int right) const {
-	const uint16 key = (uint16)((left << 8) | (right & 0xFF));
+	const uint16 key = (uint16)(((uint32)left << 8) | ((uint32)right & 0xFF));
 	for (const KernEntry &e : _ffKernEntries) {
 		if (e._style != style)
 			continue;
@@ -522,6 +522,13 @@ struct Scratch {
 		for (int y = 0; y < s.h; ++y)
 			memset(s.getBasePtr(0, y), 0, s.w);
 	}
+	// Clears everything outside the w x h box at the top left.
+	void clearOutside(int w, int h) {
+		for (int y = 0; y < s.h; ++y) {
+			const int from = y < h ? MIN<int>(w, s.w) : 0;
+			memset((byte *)s.getBasePtr(0, y) + from, 0, s.w - from);
+		}
+	}
 	void copyFrom(const Scratch &o) {
 		for (int y = 0; y < s.h; ++y)
 			memcpy(s.getBasePtr(0, y), o.s.getBasePtr(0, y), s.w);
@@ -564,6 +571,10 @@ void shadowStep(Scratch &b, MacGlyph &g, int height) {
 			}
 }
 
+// Limits that keep the scratch surfaces' 16-bit sides and the work per glyph bounded.
+const int kMaxScaledSize = 16000;
+const int64 kMaxScratchPixels = 1 << 20;
+
 // Scaled metrics truncate toward zero, as the font's own sizes do.
 inline int scaled(int v, float scale) {
 	return (int)((float)v * scale);
@@ -583,6 +594,10 @@ MacFONTFont *MacFONTFont::scaleFont(const MacFONTFont *src, int newSize, int sla
 	}
 	if (newSize <= 0 || s.size < 0) {
 		warning("MacFONTFont: cannot scale a %d size font to size %d", s.size, newSize);
+		return nullptr;
+	}
+	if (newSize > kMaxScaledSize) {
+		warning("MacFONTFont: font scaled to size %d is too large", newSize);
 		return nullptr;
 	}
 	const float scale = (float)newSize / (float)s.size;
@@ -660,10 +675,11 @@ MacFONTFont *MacFONTFont::scaleFont(const MacFONTFont *src, int newSize, int sla
 	d.rowBytes = total / 8;
 	d.strike.resize(d.rowBytes * (uint32)H, 0);
 
-	// Room for the source glyph as drawn, the styled result and the rows below it.
-	const int scratchW = MAX(MAX(2 * s.size, 2 * newSize), MAX(maxSrcWidth, maxNewWidth + extra + 4));
-	const int scratchH = MAX(MAX(2 * s.size + 2, 2 * newSize + 2), MAX<int>(s.fRectHeight, H + 3));
-	if (scratchW > 0x7FFF || scratchH > 0x7FFF) {
+	// Room for the source glyph as drawn, the styled result and the rows below it; every
+	// glyph passes over the whole of it a few times.
+	const int scratchW = MAX(maxSrcWidth, maxNewWidth + extra + 4);
+	const int scratchH = MAX<int>(s.fRectHeight, H + 3);
+	if (scratchW > 0x7FFF || scratchH > 0x7FFF || (int64)scratchW * scratchH > kMaxScratchPixels) {
 		warning("MacFONTFont: font scaled to size %d is too large", newSize);
 		return nullptr;
 	}
@@ -680,9 +696,7 @@ MacFONTFont *MacFONTFont::scaleFont(const MacFONTFont *src, int newSize, int sla
 		src->resampleGlyph(&a.s, coverage.data(), (int)coverage.size(), g.bitmapWidth, H, drawX, 0,
 		                   (s.fRectHeight * sg.width) >> 2, (uint32)s.firstChar + i, s.fRectHeight, sg.width, scale);
 		// What the source drew outside the resampled box is not part of the glyph.
-		for (int y = 0; y < a.s.h; ++y)
-			for (int x = (y < H ? g.bitmapWidth : 0); x < a.s.w; ++x)
-				a.set(x, y, 0);
+		a.clearOutside(g.bitmapWidth, H);
 
 		if (bold) {
 			g.width += 1;

@@ -7,6 +7,7 @@
 #include "common/formats/macresman.h"
 #include "common/memstream.h"
 #include "graphics/surface.h"
+#include "macfont_canvas.h"
 #include "support/fixture_bytes.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 using namespace Graphics;
+using MacFontTest::Canvas;
 
 namespace {
 
@@ -67,21 +69,6 @@ struct MacFontFile {
 				return false;
 		}
 		return !fonts.empty();
-	}
-};
-
-struct Canvas {
-	Surface s;
-	Canvas(int w, int h) { s.create((int16)w, (int16)h, PixelFormat::createFormatCLUT8()); }
-	~Canvas() { s.free(); }
-	std::string text() const {
-		std::string out;
-		for (int y = 0; y < s.h; ++y) {
-			for (int x = 0; x < s.w; ++x)
-				out += s.getPixel(x, y) ? '#' : '.';
-			out += '\n';
-		}
-		return out;
 	}
 };
 

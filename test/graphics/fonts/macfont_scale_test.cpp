@@ -4,6 +4,7 @@
 
 #include "common/memstream.h"
 #include "graphics/surface.h"
+#include "macfont_canvas.h"
 #include "macfont_writer.h"
 #include "support/log_capture.h"
 
@@ -135,18 +136,22 @@ TEST(MacFontScale, MetricsFollowTheScale) {
 }
 
 std::vector<std::string> drawn(const MacFONTFont &font, uint32 chr, int w, int h, int x = 0) {
-	Surface s;
-	s.create((int16)w, (int16)h, PixelFormat::createFormatCLUT8());
-	font.drawChar(&s, chr, x, 0, 1);
-	std::vector<std::string> rows;
-	for (int y = 0; y < h; ++y) {
-		std::string r;
-		for (int i = 0; i < w; ++i)
-			r += s.getPixel(i, y) ? '#' : '.';
-		rows.push_back(r);
-	}
-	s.free();
-	return rows;
+	MacFontTest::Canvas canvas(w, h);
+	font.drawChar(&canvas.s, chr, x, 0, 1);
+	return canvas.rows();
+}
+
+// A font of the one character 'A' and a blank missing-character glyph, as tall as the rows.
+std::unique_ptr<MacFONTFont> oneGlyph(std::vector<std::string> rows, int width, int offset, int ascent) {
+	MacFontWriter::Nfnt f;
+	f.firstChar = f.lastChar = 'A';
+	f.fRectHeight = (uint16)rows.size();
+	f.ascent = (uint16)ascent;
+	f.descent = (uint16)(rows.size() - ascent);
+	f.widMax = (uint16)width;
+	f.missingGlyph = glyph(std::vector<std::string>(rows.size(), "."), 1, 0);
+	f.glyphs.push_back(glyph(std::move(rows), width, offset));
+	return loaded(f);
 }
 
 TEST(MacFontScale, StyleStepsDrawTheirImages) {
@@ -181,15 +186,7 @@ TEST(MacFontScale, StyleStepsDrawTheirImages) {
 
 TEST(MacFontScale, OutlineAndShadowDrawARingPushedRightAndDown) {
 	// One ink pixel in the top-left corner.
-	MacFontWriter::Nfnt f;
-	f.firstChar = f.lastChar = 'A';
-	f.fRectHeight = 3;
-	f.ascent = 2;
-	f.descent = 1;
-	f.widMax = 1;
-	f.glyphs.push_back(glyph({"#", ".", "."}, 1, 0));
-	f.missingGlyph = glyph({".", ".", "."}, 1, 0);
-	std::unique_ptr<MacFONTFont> src = loaded(f);
+	std::unique_ptr<MacFONTFont> src = oneGlyph({"#", ".", "."}, 1, 0, 2);
 	ASSERT_TRUE(src);
 	struct Case {
 		const char *name;
@@ -211,14 +208,7 @@ TEST(MacFontScale, OutlineAndShadowDrawARingPushedRightAndDown) {
 }
 
 TEST(MacFontScale, NinthColumnIsPacked) {
-	MacFontWriter::Nfnt f;
-	f.firstChar = f.lastChar = 'A';
-	f.fRectHeight = 2;
-	f.ascent = 2;
-	f.widMax = 9;
-	f.glyphs.push_back(glyph({"#########", "#.......#"}, 9, 0));
-	f.missingGlyph = glyph({"#", "#"}, 1, 0);
-	std::unique_ptr<MacFONTFont> src = loaded(f);
+	std::unique_ptr<MacFONTFont> src = oneGlyph({"#########", "#.......#"}, 9, 0, 2);
 	ASSERT_TRUE(src);
 	std::unique_ptr<MacFONTFont> font(MacFONTFont::scaleFont(src.get(), 12, 0));
 	ASSERT_TRUE(font);
@@ -227,21 +217,14 @@ TEST(MacFontScale, NinthColumnIsPacked) {
 	EXPECT_EQ(16, d.defaultChar.bitmapOffset);
 	EXPECT_EQ(0xFF, d.strike[0]);
 	EXPECT_EQ(0x80, d.strike[1]) << "the ninth column, left-aligned in the second byte";
-	EXPECT_EQ(0x80, d.strike[2]) << "the missing-character glyph's own byte";
+	EXPECT_EQ(0, d.strike[2]) << "nothing spills into the next slot";
 	EXPECT_THAT(drawn(*font, 'A', 10, 2), ElementsAre("#########.", "#.......#."));
 }
 
 TEST(MacFontScale, KerningOffsetIsScaledOnce) {
 	// A glyph whose bitmap starts one pixel right of the pen lands two pixels right at double
 	// size, its bitmap not shifted again.
-	MacFontWriter::Nfnt f;
-	f.firstChar = f.lastChar = 'A';
-	f.fRectHeight = 2;
-	f.ascent = 2;
-	f.widMax = 2;
-	f.glyphs.push_back(glyph({"#", "#"}, 2, 1));
-	f.missingGlyph = glyph({".", "."}, 1, 0);
-	std::unique_ptr<MacFONTFont> src = loaded(f);
+	std::unique_ptr<MacFONTFont> src = oneGlyph({"#", "#"}, 2, 1, 2);
 	ASSERT_TRUE(src);
 	EXPECT_THAT(drawn(*src, 'A', 6, 2), ElementsAre(".#....", ".#...."));
 	std::unique_ptr<MacFONTFont> font(MacFONTFont::scaleFont(src.get(), 24, 0));

@@ -5,6 +5,7 @@
 #include "common/memstream.h"
 #include "graphics/managed_surface.h"
 #include "graphics/surface.h"
+#include "macfont_canvas.h"
 #include "macfont_writer.h"
 #include "support/log_capture.h"
 
@@ -15,31 +16,10 @@
 #include <vector>
 
 using namespace Graphics;
+using MacFontTest::Canvas;
 using testing::ElementsAre;
 
 namespace {
-
-// A 1-byte surface freed with the object, shown as '#' and '.'.
-struct Canvas {
-	Surface s;
-	Canvas(int w, int h, int bpp = 1) {
-		PixelFormat f = bpp == 1   ? PixelFormat::createFormatCLUT8()
-		                : bpp == 2 ? PixelFormat(2, 5, 6, 5, 0, 11, 5, 0, 0)
-		                           : PixelFormat(4, 8, 8, 8, 8, 24, 16, 8, 0);
-		s.create((int16)w, (int16)h, f);
-	}
-	~Canvas() { s.free(); }
-	std::vector<std::string> rows() const {
-		std::vector<std::string> out;
-		for (int y = 0; y < s.h; ++y) {
-			std::string r;
-			for (int x = 0; x < s.w; ++x)
-				r += s.getPixel(x, y) ? '#' : '.';
-			out.push_back(r);
-		}
-		return out;
-	}
-};
 
 bool load(MacFONTFont &font, const std::string &bytes, MacFontFamily *family = nullptr, int size = 12, int style = 0) {
 	Common::MemoryReadStream stream((const byte *)bytes.data(), (uint32)bytes.size());
