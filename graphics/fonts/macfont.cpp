@@ -652,6 +652,14 @@ MacFONTFont *MacFONTFont::scaleFont(const MacFONTFont *src, int newSize, int sla
 		return nullptr;
 	}
 	const int H = (int)height;
+	// Room for the source glyph as drawn, the styled result and the rows below it; every
+	// glyph passes over the whole of it a few times.
+	const int scratchW = MAX(maxSrcWidth, maxNewWidth + extra + 4);
+	const int scratchH = MAX<int>(s.fRectHeight, H + 3);
+	if (scratchW > 0x7FFF || scratchH > 0x7FFF || (int64)scratchW * scratchH > kMaxScratchPixels) {
+		warning("MacFONTFont: font scaled to size %d is too large", newSize);
+		return nullptr;
+	}
 	d.fRectHeight = (uint16)H;
 	d.strikeRows = (uint16)H;
 
@@ -675,14 +683,6 @@ MacFONTFont *MacFONTFont::scaleFont(const MacFONTFont *src, int newSize, int sla
 	d.rowBytes = total / 8;
 	d.strike.resize(d.rowBytes * (uint32)H, 0);
 
-	// Room for the source glyph as drawn, the styled result and the rows below it; every
-	// glyph passes over the whole of it a few times.
-	const int scratchW = MAX(maxSrcWidth, maxNewWidth + extra + 4);
-	const int scratchH = MAX<int>(s.fRectHeight, H + 3);
-	if (scratchW > 0x7FFF || scratchH > 0x7FFF || (int64)scratchW * scratchH > kMaxScratchPixels) {
-		warning("MacFONTFont: font scaled to size %d is too large", newSize);
-		return nullptr;
-	}
 	Scratch a(scratchW, scratchH), b(scratchW, scratchH);
 	Common::Array<int> coverage;
 	coverage.resize((uint32)MAX(maxNewWidth, 1) * (uint32)MAX(H, 1), 0);
