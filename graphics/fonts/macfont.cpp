@@ -430,25 +430,6 @@ int MacFONTFont::getKerningOffset(uint32 left, uint32 right) const {
 	return (int)(d * _data.size * (1.0 / 4096));
 }
 
-namespace {
-
-void putPixel(Surface *dst, int x, int y, uint32 color) {
-	byte *p = (byte *)dst->getBasePtr(x, y);
-	switch (dst->format.bytesPerPixel) {
-		case 1:
-			*p = (byte)color;
-			break;
-		case 2:
-			*(uint16 *)p = (uint16)color;
-			break;
-		default:
-			*(uint32 *)p = color;
-			break;
-	}
-}
-
-} // namespace
-
 void MacFONTFont::drawChar(Surface *dst, uint32 chr, int x, int y, uint32 color) const {
 	assert(dst);
 	assert(dst->format.bytesPerPixel == 1 || dst->format.bytesPerPixel == 2 || dst->format.bytesPerPixel == 4);
@@ -467,7 +448,7 @@ void MacFONTFont::drawChar(Surface *dst, uint32 chr, int x, int y, uint32 color)
 		const int r = y + _data.ascent + 2;
 		if (r >= 0 && r < dst->h)
 			for (int k = MAX(x - g->kerningOffset, 0); k < x && k < dst->w; ++k)
-				putPixel(dst, k, r, color);
+				dst->setPixel(k, r, color);
 	}
 
 	const int rows = MIN<int>(_data.fRectHeight, _data.strikeRows);
@@ -479,7 +460,7 @@ void MacFONTFont::drawChar(Surface *dst, uint32 chr, int x, int y, uint32 color)
 			if ((uint32)(bit >> 3) >= _data.rowBytes)
 				continue;
 			if (row[bit >> 3] & (0x80 >> (bit & 7)))
-				putPixel(dst, x + i, y + j, color);
+				dst->setPixel(x + i, y + j, color);
 		}
 	}
 }
@@ -497,7 +478,7 @@ void MacFONTFont::drawStrikeRun(ManagedSurface *dst, uint32 color, int x, int y,
 			if ((bit >> 3) >= _data.rowBytes)
 				break;
 			if (x + k >= 0 && x + k < s.w && (row[bit >> 3] & (0x80 >> (bit & 7))))
-				putPixel(&s, x + k, y + r, color);
+				s.setPixel(x + k, y + r, color);
 		}
 	}
 }
