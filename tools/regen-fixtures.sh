@@ -12,6 +12,7 @@ export TZ=UTC
 
 python3 $fx/audio/rate_reference.py
 sh $fx/audio/decoders/regen.sh
+sh $fx/audio/quicktime/regen.sh
 python3 $fx/common/normpath.py
 python3 $fx/common/random_sequence.py
 python3 $fx/common/codepages/python_codecs.py >$fx/common/codepages/python_codecs.txt
@@ -21,8 +22,10 @@ sh $fx/common/formats/quicktime/regen.sh
 sh $fx/common/formats/winexe/regen.sh
 sh $fx/graphics/cursors/regen.sh
 sh $fx/graphics/macfont/regen.sh
+sh $fx/graphics/quantizer/regen.sh
 sh $fx/graphics/scaler/regen.sh
 python3 $fx/graphics/testcard/regen.py
+sh $fx/graphics/yuv/regen.sh
 python3 $fx/common/formats/installshield_cab/make_cabinets.py
 python3 $fx/common/formats/macres/regen.py
 sh $fx/image/codecs/regen.sh
@@ -52,6 +55,9 @@ seed macresman_fuzz testdfont 00 common/formats/macres/test.dfont
 seed po_parser_fuzz pt_BR.po - common/po/pt_BR.po
 for f in ima.mov pcm-faststart.mov pcm-cmov.mov; do
 	seed quicktime_fuzz $f - common/formats/quicktime/$f
+done
+for f in twos16_stereo.mov raw_mono.mov alaw_stereo.mov ima4_mono.mov ima4_stereo.mov offset.mov aac.m4a; do
+	seed quicktime_audio_fuzz $f 0f audio/quicktime/$f
 done
 seed winexe_ne_fuzz smalle.fon - common/formats/winexe/smalle.fon
 seed winexe_pe_fuzz winres.exe - common/formats/winexe/winres.exe
