@@ -21,6 +21,7 @@ sh $fx/common/formats/zip/regen.sh
 sh $fx/common/formats/quicktime/regen.sh
 sh $fx/common/formats/winexe/regen.sh
 sh $fx/graphics/cursors/regen.sh
+sh $fx/graphics/macfont/regen.sh
 sh $fx/graphics/quantizer/regen.sh
 sh $fx/graphics/scaler/regen.sh
 python3 $fx/graphics/testcard/regen.py
@@ -33,6 +34,7 @@ sh $fx/image/codecs/regen.sh
 python3 fuzz/corpus/make_zip_seeds.py
 python3 fuzz/corpus/make_panorama_seeds.py
 python3 fuzz/corpus/make_cursor_seeds.py
+python3 fuzz/corpus/make_macfont_seeds.py
 python3 fuzz/corpus/make_sjis_seeds.py
 python3 fuzz/corpus/make_video_codec_seeds.py
 python3 fuzz/corpus/make_svg_seeds.py
