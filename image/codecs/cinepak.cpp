@@ -487,8 +487,14 @@ const Graphics::Surface *CinepakDecoder::decodeFrame(Common::SeekableReadStream 
 			c = before;
 	}
 
-	if (!_curFrame.surface)
-		_curFrame.surface = createCodecSurface("Cinepak", _curFrame.width, _curFrame.height, _format);
+	if (!_curFrame.surface) {
+		uint width = _curFrame.width, height = _curFrame.height;
+		if ((int64)width * height > kMaxImagePixels) {
+			warning("Cinepak: frame of %ux%u pixels is too large", width, height);
+			width = height = 0;
+		}
+		_curFrame.surface = createCodecSurface("Cinepak", width, height, _format);
+	}
 	if (!_curFrame.surface->pixels) {
 		_bytes.commit(c);
 		return _curFrame.surface;
