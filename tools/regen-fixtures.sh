@@ -20,7 +20,10 @@ sh $fx/common/formats/zip/regen.sh
 sh $fx/common/formats/quicktime/regen.sh
 sh $fx/common/formats/winexe/regen.sh
 sh $fx/graphics/cursors/regen.sh
+sh $fx/graphics/quantizer/regen.sh
 sh $fx/graphics/scaler/regen.sh
+python3 $fx/graphics/testcard/regen.py
+sh $fx/graphics/yuv/regen.sh
 python3 $fx/common/formats/installshield_cab/make_cabinets.py
 python3 $fx/common/formats/macres/regen.py
 sh $fx/image/codecs/regen.sh
@@ -29,8 +32,11 @@ sh $fx/image/still/regen.sh
 python3 fuzz/corpus/make_zip_seeds.py
 python3 fuzz/corpus/make_panorama_seeds.py
 python3 fuzz/corpus/make_cursor_seeds.py
+python3 fuzz/corpus/make_sjis_seeds.py
 python3 fuzz/corpus/make_video_codec_seeds.py
 python3 fuzz/corpus/make_cinepak_seeds.py
+python3 fuzz/corpus/make_svg_seeds.py
+python3 fuzz/corpus/make_amigafont_seeds.py
 
 # Seeds that are fixtures, some behind the selector byte that their target reads first.
 # seed TARGET NAME SELECTOR FIXTURE (the selector in hex, or - for none)
