@@ -12,6 +12,7 @@ export TZ=UTC
 
 python3 $fx/audio/rate_reference.py
 sh $fx/audio/decoders/regen.sh
+sh $fx/audio/quicktime/regen.sh
 python3 $fx/common/normpath.py
 python3 $fx/common/random_sequence.py
 python3 $fx/common/codepages/python_codecs.py >$fx/common/codepages/python_codecs.txt
@@ -24,6 +25,7 @@ sh $fx/graphics/quantizer/regen.sh
 sh $fx/graphics/scaler/regen.sh
 python3 $fx/graphics/testcard/regen.py
 sh $fx/graphics/yuv/regen.sh
+sh $fx/winfont/regen.sh
 python3 $fx/common/formats/installshield_cab/make_cabinets.py
 python3 $fx/common/formats/macres/regen.py
 sh $fx/image/codecs/regen.sh
@@ -62,9 +64,21 @@ done
 for f in ima.mov pcm-faststart.mov pcm-cmov.mov; do
 	seed quicktime_fuzz $f - common/formats/quicktime/$f
 done
+for f in twos16_stereo.mov raw_mono.mov alaw_stereo.mov ima4_mono.mov ima4_stereo.mov offset.mov aac.m4a; do
+	seed quicktime_audio_fuzz $f 0f audio/quicktime/$f
+done
 seed winexe_ne_fuzz smalle.fon - common/formats/winexe/smalle.fon
 seed winexe_pe_fuzz winres.exe - common/formats/winexe/winres.exe
 seed winexe_szdd_fuzz smalle.fo_ - common/formats/winexe/smalle.fo_
+# Windows fonts behind the mode byte: 00 an FNT font, 01 an executable's first face, 03 its
+# "MS Sans Serif" 10, 05 the first face scaled to 2.
+mkdir -p fuzz/corpus/winfont_fuzz
+for f in helv-12.fnt clean-12.fnt vgafix-80.fnt; do
+	seed winfont_fuzz $f 00 winfont/$f
+done
+seed winfont_fuzz vgafix.fon 01 winfont/vgafix.fon
+seed winfont_fuzz fonts.exe 05 winfont/fonts.exe
+seed winfont_fuzz sserife.fon 03 winfont/sserife.fon
 for f in case.zip comment.zip deflated.zip descriptor.zip; do
 	seed zip_fuzz $f - common/formats/zip/$f
 done
