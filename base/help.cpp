@@ -1,10 +1,10 @@
 // The help and version texts.
 #include "base/commandLine.h"
 
-#include "base/internal_revision.h"
 #include "common/language.h"
 #include "common/list.h"
 #include "common/platform.h"
+#include "common/version.h"
 
 #include <SDL.h>
 
@@ -216,11 +216,11 @@ Common::String helpText() {
 }
 
 Common::String versionString() {
-	return Common::String("2026.4.0") + VANTREL_REVISION;
+	return Common::versionString();
 }
 
 Common::String fullVersion() {
-	return Common::String::format("Vantrel %s (%s %s)", versionString().c_str(), __DATE__, __TIME__);
+	return Common::fullVersion();
 }
 
 Common::String versionText() {

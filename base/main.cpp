@@ -23,6 +23,7 @@
 #include "engines/metaengine.h"
 #include "graphics/cursorman.h"
 #include "graphics/osd_message_queue.h"
+#include "gui/gui-manager.h"
 #include "gui/message.h"
 
 #include <cassert>
@@ -35,6 +36,7 @@ namespace {
 
 // Stands in for the launcher until it exists: without a target there is nothing to run.
 void launcherDialog() {
+	g_gui._launched = true;
 	if (Common::ConfigManager::Domain *transient = ConfMan.getDomain(Common::ConfigManager::kTransientDomain))
 		transient->clear();
 	printf("No game was given and the launcher is not available yet: start a game with %s TARGET\n",
@@ -125,6 +127,7 @@ void enableDebugChannels(const Common::String &debugFlags, bool warnUnknown) {
 
 void teardown() {
 	PluginManager::destroy();
+	GUI::GuiManager::destroy();
 	Common::ConfigManager::destroy();
 	Common::DebugManager::destroy();
 	Common::OSDMessageQueue::destroy();

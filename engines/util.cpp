@@ -1,15 +1,41 @@
 #include "engines/util.h"
 
 #include "common/config-manager.h"
+#include "common/events.h"
+#include "common/memstream.h"
 #include "common/system.h"
 #include "common/textconsole.h"
 #include "common/translation.h"
+#include "common/version.h"
 #include "engines/engine.h"
+#include "engines/logo_data.h"
 #include "graphics/cursorman.h"
+#include "graphics/font.h"
+#include "graphics/fontman.h"
+#include "graphics/managed_surface.h"
 #include "graphics/surface.h"
+#include "gui/gui-manager.h"
 #include "gui/message.h"
+#include "image/bmp.h"
 
 namespace {
+
+// Once per run of the program.
+bool g_splashShown = false;
+
+// Copies a surface to the overlay at (x, y), cut to what fits.
+void copyToOverlay(const Graphics::Surface &src, int x, int y, int overlayWidth, int overlayHeight) {
+	const int w = MIN<int>(src.w, overlayWidth - x);
+	const int h = MIN<int>(src.h, overlayHeight - y);
+	if (w > 0 && h > 0)
+		g_system->copyRectToOverlay(src.getPixels(), src.pitch, x, y, w, h);
+}
+
+// The splash is drawn at first graphics set-up of a game started directly, not from the launcher.
+void maybeShowSplash() {
+	if (!g_splashShown && !g_gui._launched)
+		showSplashScreen();
+}
 
 // Only a key of the target's own domain counts; its value comes through the normal lookup.
 bool targetHas(const char *key) {
@@ -89,6 +115,7 @@ int initGraphicsFromModes(const Common::Array<Graphics::ModeWithFormat> &modes, 
 		const int result = g_system->endGFXTransaction();
 		width = mode.width;
 		height = mode.height;
+		maybeShowSplash();
 		if (result == OSystem::kTransactionSuccess) {
 			if (error)
 				*error = Common::kNoError;
@@ -145,11 +172,95 @@ Common::Error initGraphics3DMode(int width, int height) {
 	applyTargetGraphicsSettings(true);
 	g_system->initSize(width, height);
 	const int result = g_system->endGFXTransaction();
+	if (!g_splashShown && !g_gui._launched) {
+		// The new window is mapped once an event was polled.
+		Common::Event event;
+		if (Common::EventManager *events = g_system->getEventManager())
+			events->pollEvent(event);
+		showSplashScreen();
+	}
 	reportGraphicsTransactionErrors(result, width, height);
 	if (result & OSystem::kTransactionSizeChangeFailed)
 		return Common::Error(Common::kUnknownError,
 		                     Common::String::format("Could not switch to resolution '%dx%d'.", width, height));
 	return Common::kNoError;
+}
+
+bool showSplashScreen(const byte *bmp, uint32 size) {
+	Common::MemoryReadStream stream(bmp, size);
+	Image::BitmapDecoder decoder;
+	if (!decoder.loadStream(stream) || !decoder.getSurface()) {
+		warning("Error loading logo file");
+		return false;
+	}
+
+	g_system->showOverlay(true);
+	float scale = g_system->getDisplayScaleFactor();
+	if (!(scale > 0.0f))
+		scale = 1.0f;
+	const int width = g_system->getOverlayWidth();
+	const int height = g_system->getOverlayHeight();
+	const Graphics::PixelFormat format = g_system->getOverlayFormat();
+
+	// The background and the version banner at the display's own scale.
+	const int bgWidth = (int)(width / scale), bgHeight = (int)(height / scale);
+	if (bgWidth > 0 && bgHeight > 0) {
+		Graphics::ManagedSurface background(bgWidth, bgHeight, format);
+		background.clear(format.ARGBToColor(255, 204, 102, 0));
+		if (const Graphics::Font *font = FontMan.getFontByUsage(Graphics::FontManager::kUsageConsole)) {
+			const Common::String banner = Common::fullVersion();
+			const int x = bgWidth - font->getStringWidth(banner) - 5;
+			font->drawString(&background, banner, x, bgHeight - font->getFontHeight() - 5, bgWidth - x,
+			                 format.ARGBToColor(255, 0, 0, 0));
+		}
+		if (bgWidth != width) {
+			Graphics::ManagedSurface *scaled = background.scale(width, height, false);
+			copyToOverlay(scaled->rawSurface(), 0, 0, width, height);
+			delete scaled;
+		} else {
+			copyToOverlay(background.rawSurface(), 0, 0, width, height);
+		}
+	}
+
+	// The logo in the overlay's format, centred.
+	const Graphics::Palette &palette = decoder.getPalette();
+	Graphics::Surface *converted =
+	    decoder.getSurface()->convertTo(format, palette.size() ? palette.data() : nullptr, palette.size());
+	if (converted) {
+		Graphics::ManagedSurface logo;
+		logo.copyFrom(*converted);
+		converted->free();
+		delete converted;
+		if (scale != 1.0f) {
+			Graphics::ManagedSurface *scaled = logo.scale((int16)(logo.w * scale), (int16)(logo.h * scale), true);
+			logo.copyFrom(*scaled);
+			delete scaled;
+		}
+		copyToOverlay(logo.rawSurface(), MAX(0, (width - logo.w) / 2), MAX(0, (height - logo.h) / 2), width, height);
+	}
+
+	g_system->updateScreen();
+	const uint32 until = g_system->getMillis() + 600;
+	Common::Event event;
+	if (Common::EventManager *events = g_system->getEventManager())
+		events->pollEvent(event);
+	while ((int32)(g_system->getMillis() - until) < 0)
+		g_system->delayMillis(10);
+	g_system->hideOverlay();
+	g_splashShown = true;
+	return true;
+}
+
+void showSplashScreen() {
+	showSplashScreen(kLogoBmp, kLogoBmpSize);
+}
+
+bool splashScreenShown() {
+	return g_splashShown;
+}
+
+void resetSplashScreenForTests() {
+	g_splashShown = false;
 }
 
 void hintGraphicsModes(const Graphics::ModeList &modes) {

@@ -43,4 +43,12 @@ void hintGraphicsModes(const Graphics::ModeList &modes);
 // One dialog per refused setting. A refused screen size is left to the caller's error.
 void reportGraphicsTransactionErrors(int result, int width, int height);
 
+// The program's logo on the overlay for at least 600 ms, once per run: the first graphics
+// set-up shows it unless the launcher was opened. False (with a warning) when the picture
+// cannot be read; a later set-up then tries again.
+void showSplashScreen();
+bool showSplashScreen(const byte *bmp, uint32 size);
+bool splashScreenShown();
+void resetSplashScreenForTests();
+
 #endif
