@@ -50,6 +50,15 @@ public:
 	virtual void setDecodeOption(int32 option) { (void)option; }
 };
 
+// The codec for the compression field of a Windows bitmap or an AVI stream, byte-swapped so
+// that a four-character code reads as its characters (BMP compression n arrives as n << 24).
+// The caller owns the result; null, with a warning, for a tag that cannot be decoded.
+Codec *createBitmapCodec(uint32 tag, int width, int height, int bitsPerPixel);
+
+// The codec for the codec type of a QuickTime image description; null, with a warning, when
+// there is none.
+Codec *createQuickTimeCodec(uint32 tag, int width, int height, int bitsPerPixel);
+
 } // namespace Image
 
 #endif
