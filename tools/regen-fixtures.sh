@@ -24,6 +24,8 @@ sh $fx/graphics/scaler/regen.sh
 python3 $fx/common/formats/installshield_cab/make_cabinets.py
 python3 $fx/common/formats/macres/regen.py
 sh $fx/image/codecs/regen.sh
+sh $fx/image/pict/regen.sh
+python3 $fx/image/cicn/make_icons.py
 
 python3 fuzz/corpus/make_zip_seeds.py
 python3 fuzz/corpus/make_panorama_seeds.py
@@ -46,6 +48,12 @@ seed macresman_fuzz testdfont 00 common/formats/macres/test.dfont
 seed po_parser_fuzz pt_BR.po - common/po/pt_BR.po
 for f in ima.mov pcm-faststart.mov pcm-cmov.mov; do
 	seed quicktime_fuzz $f - common/formats/quicktime/$f
+done
+for f in im_palette im_direct gm_mono qt_qtrle16 qt_smc qt_rpza; do
+	seed pict_fuzz $f - image/pict/$f.pict
+done
+for f in icon8 icon4 icon1; do
+	seed cicn_fuzz $f - image/cicn/$f.cicn
 done
 seed winexe_ne_fuzz smalle.fon - common/formats/winexe/smalle.fon
 seed winexe_pe_fuzz winres.exe - common/formats/winexe/winres.exe
