@@ -2,6 +2,7 @@
 // compressed QuickTime images.
 #include "image/pict.h"
 
+#include "common/endian.h"
 #include "common/memstream.h"
 #include "common/substream.h"
 #include "common/textconsole.h"
@@ -229,35 +230,32 @@ void PICTDecoder::decodeColorBits(Common::SeekableReadStream &stream, bool hasPa
 	}
 	_outputSurface = new Graphics::Surface();
 	Graphics::Surface &surface = *_outputSurface;
-	switch (bytesPerPixel) {
-		case 1:
-			surface.create(width, height, Graphics::PixelFormat::createFormatCLUT8());
-			for (int y = 0; y < height; ++y)
-				memcpy(surface.getBasePtr(0, y), buffer.data() + y * lineSize, width);
-			break;
-		case 2:
-			surface.create(width, height, Graphics::PixelFormat::createFormatRGB555());
-			for (int y = 0; y < height; ++y)
-				for (int x = 0; x < width; ++x) {
-					uint16 value;
-					memcpy(&value, buffer.data() + y * lineSize + x * 2, 2);
-					surface.setPixel(x, y, value);
-				}
-			break;
-		default: {
-			// Planes of red, green and blue, behind an alpha plane in 4-component rows.
-			surface.create(width, height, kRGB24);
-			const int skip = bytesPerPixel == 4 ? width : 0;
-			for (int y = 0; y < height; ++y) {
-				const byte *planes = buffer.data() + y * lineSize + skip;
-				byte *out = (byte *)surface.getBasePtr(0, y);
-				for (int x = 0; x < width; ++x) {
-					out[x * 3 + 0] = planes[x];
-					out[x * 3 + 1] = planes[width + x];
-					out[x * 3 + 2] = planes[width * 2 + x];
-				}
+	surface.create(width, height,
+	               bytesPerPixel == 1   ? Graphics::PixelFormat::createFormatCLUT8()
+	               : bytesPerPixel == 2 ? Graphics::PixelFormat::createFormatRGB555()
+	                                    : kRGB24);
+	// An empty source rectangle makes a surface without pixels.
+	if (!surface.getPixels())
+		return;
+	for (int y = 0; y < height; ++y) {
+		const byte *line = buffer.data() + y * lineSize;
+		byte *out = (byte *)surface.getBasePtr(0, y);
+		if (bytesPerPixel == 1) {
+			memcpy(out, line, width);
+		} else if (bytesPerPixel == 2) {
+			for (int x = 0; x < width; ++x) {
+				uint16 value;
+				memcpy(&value, line + x * 2, 2);
+				WRITE_LE_UINT16(out + x * 2, value);
 			}
-			break;
+		} else {
+			// Planes of red, green and blue, behind an alpha plane in 4-component rows.
+			const byte *planes = line + (bytesPerPixel == 4 ? width : 0);
+			for (int x = 0; x < width; ++x) {
+				out[x * 3 + 0] = planes[x];
+				out[x * 3 + 1] = planes[width + x];
+				out[x * 3 + 2] = planes[width * 2 + x];
+			}
 		}
 	}
 }

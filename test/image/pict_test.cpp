@@ -547,6 +547,18 @@ TEST_P(DamagedPictures, AreRefusedWithTheirWarning) {
 INSTANTIATE_TEST_SUITE_P(, DamagedPictures, testing::ValuesIn(damagedPictures()),
                          [](const testing::TestParamInfo<Damaged> &info) { return info.param.name; });
 
+TEST(PictPixelMaps, AnEmptySourceRectangleGivesAnEmptySurface) {
+	PixMapSpec spec;
+	spec.rowBytes = 8;
+	spec.width = 0;
+	spec.height = 2;
+	spec.colours = {{0, 0, 0}};
+	Image::PICTDecoder decoder;
+	ASSERT_TRUE(load(decoder, pictV2(pixMap(spec, "\x02\xF9\x05\x02\xF9\x05"), 4, 2)).ok);
+	EXPECT_EQ(decoder.getSurface()->w, 0);
+	EXPECT_EQ(decoder.getSurface()->getPixels(), nullptr);
+}
+
 TEST(PictPixelMaps, APictureCutShortKeepsZeroRows) {
 	PixMapSpec spec;
 	spec.rowBytes = 8;
