@@ -24,6 +24,7 @@ sh $fx/graphics/scaler/regen.sh
 python3 $fx/common/formats/installshield_cab/make_cabinets.py
 python3 $fx/common/formats/macres/regen.py
 sh $fx/image/codecs/regen.sh
+sh $fx/image/still/regen.sh
 sh $fx/image/pict/regen.sh
 python3 $fx/image/cicn/make_icons.py
 

@@ -2,6 +2,7 @@
 #include "common/str.h"
 #include "common/textconsole.h"
 #include "image/codecs/bmp_raw.h"
+#include "image/codecs/cinepak.h"
 #include "image/codecs/codec.h"
 #include "image/codecs/msrle.h"
 #include "image/codecs/msvideo1.h"
@@ -74,8 +75,7 @@ Codec *createBitmapCodec(uint32 t, int width, int height, int bitsPerPixel) {
 		case tag('W', 'H', 'A', 'M'):
 			return new MSVideo1Decoder((uint16)width, (uint16)height, (byte)bitsPerPixel);
 		case tag('c', 'v', 'i', 'd'):
-			warning("createBitmapCodec(): %s codec is not compiled", "Cinepak");
-			return nullptr;
+			return new CinepakDecoder(bitsPerPixel);
 		default:
 			break;
 	}
@@ -99,8 +99,7 @@ Codec *createQuickTimeCodec(uint32 t, int width, int height, int bitsPerPixel) {
 		case tag('s', 'm', 'c', ' '):
 			return new SMCDecoder((uint16)width, (uint16)height);
 		case tag('c', 'v', 'i', 'd'):
-			warning("createBitmapCodec(): %s codec is not compiled", "Cinepak");
-			return nullptr;
+			return new CinepakDecoder(bitsPerPixel);
 		case tag('S', 'V', 'Q', '3'):
 			warning("Sorenson Video 3 not yet supported");
 			return nullptr;

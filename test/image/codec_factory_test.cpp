@@ -1,4 +1,5 @@
 #include "image/codecs/bmp_raw.h"
+#include "image/codecs/cinepak.h"
 #include "image/codecs/codec.h"
 #include "image/codecs/msrle.h"
 #include "image/codecs/msvideo1.h"
@@ -45,7 +46,9 @@ Kind kindOf(const Image::Codec *codec) {
 		return kRpza;
 	if (t == typeid(Image::SMCDecoder))
 		return kSmc;
-	return kCinepak;
+	if (t == typeid(Image::CinepakDecoder))
+		return kCinepak;
+	return kNone;
 }
 
 struct Case {
@@ -63,7 +66,7 @@ TEST(CodecFactory, BitmapTagsGiveTheirCodecOrNameWhatIsMissing) {
 	    {tag("CRAM"), kVideo1, nullptr},
 	    {tag("msvc"), kVideo1, nullptr},
 	    {tag("WHAM"), kVideo1, nullptr},
-	    {tag("cvid"), kNone, "createBitmapCodec(): Cinepak codec is not compiled"},
+	    {tag("cvid"), kCinepak, nullptr},
 	    {tag("cram"), kNone, "Unknown BMP/AVI compression format 'cram'"},
 	    {0x04000000, kNone, "Unknown BMP/AVI compression format 4"},
 	    {0x05000000, kNone, "Unknown BMP/AVI compression format 5"},
@@ -105,7 +108,7 @@ TEST(CodecFactory, QuickTimeTagsGiveTheirCodecOrNameWhatIsMissing) {
 	    {tag("raw "), kRaw, nullptr},
 	    {tag("rpza"), kRpza, nullptr},
 	    {tag("smc "), kSmc, nullptr},
-	    {tag("cvid"), kNone, "createBitmapCodec(): Cinepak codec is not compiled"},
+	    {tag("cvid"), kCinepak, nullptr},
 	    {tag("IV32"), kNone, "createBitmapCodec(): Indeo 3 codec is not compiled"},
 	    {tag("QkBk"), kNone, "createBitmapCodec(): CDToons codec is not compiled"},
 	    {tag("SVQ1"), kNone, "createBitmapCodec(): Sorenson Video 1 codec is not compiled"},
