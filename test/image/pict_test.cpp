@@ -82,6 +82,16 @@ struct PixMapSpec {
 	std::vector<Rgb> colours;
 };
 
+// An 8-bit PackBitsRect of one black colour.
+PixMapSpec indexed(int rowBytes, int width, int height) {
+	PixMapSpec spec;
+	spec.rowBytes = rowBytes;
+	spec.width = width;
+	spec.height = height;
+	spec.colours = {{0, 0, 0}};
+	return spec;
+}
+
 // A pixel-map opcode with its colour table (not for direct pixels) and the rows as stored.
 std::string pixMap(const PixMapSpec &s, const std::string &rows) {
 	BE o;
@@ -132,6 +142,17 @@ Rgb rgbAt(const Image::PICTDecoder &decoder, int x, int y) {
 	return {r, g, b};
 }
 
+// A fixture picture, which must decode without a warning into that size and pixel size.
+void loadClean(Image::PICTDecoder &decoder, const std::string &pict, int width, int height, int bytesPerPixel) {
+	const Loaded result = load(decoder, pict);
+	ASSERT_TRUE(result.ok);
+	EXPECT_THAT(result.warnings, IsEmpty());
+	const Graphics::Surface *surface = decoder.getSurface();
+	ASSERT_EQ(surface->w, width);
+	ASSERT_EQ(surface->h, height);
+	ASSERT_EQ(surface->format.bytesPerPixel, bytesPerPixel);
+}
+
 struct ToolPicture {
 	const char *name;
 	const char *pixels;
@@ -149,13 +170,8 @@ TEST_P(ToolPictures, DecodeToTheToolsPixels) {
 	ASSERT_EQ(rgb.size(), (size_t)p.width * p.height * 3);
 
 	Image::PICTDecoder decoder;
-	const Loaded result = load(decoder, pict);
-	ASSERT_TRUE(result.ok);
-	EXPECT_THAT(result.warnings, IsEmpty());
+	ASSERT_NO_FATAL_FAILURE(loadClean(decoder, pict, p.width, p.height, p.bytesPerPixel));
 	const Graphics::Surface *surface = decoder.getSurface();
-	ASSERT_EQ(surface->w, p.width);
-	ASSERT_EQ(surface->h, p.height);
-	ASSERT_EQ(surface->format.bytesPerPixel, p.bytesPerPixel);
 	EXPECT_EQ(decoder.hasPalette(), p.bytesPerPixel == 1);
 	for (int y = 0; y < p.height; ++y)
 		for (int x = 0; x < p.width; ++x) {
@@ -193,13 +209,8 @@ TEST_P(QuickTimePictures, DecodeAsFFmpegDecodesThePacket) {
 	ASSERT_GE(frames.size(), rowBytes * p.height + p.trailer);
 
 	Image::PICTDecoder decoder;
-	const Loaded result = load(decoder, pict);
-	ASSERT_TRUE(result.ok);
-	EXPECT_THAT(result.warnings, IsEmpty());
+	ASSERT_NO_FATAL_FAILURE(loadClean(decoder, pict, p.width, p.height, p.bytesPerPixel));
 	const Graphics::Surface *surface = decoder.getSurface();
-	ASSERT_EQ(surface->w, p.width);
-	ASSERT_EQ(surface->h, p.height);
-	ASSERT_EQ(surface->format.bytesPerPixel, p.bytesPerPixel);
 	for (int y = 0; y < p.height; ++y)
 		ASSERT_EQ(std::string((const char *)surface->getBasePtr(0, y), rowBytes), frames.substr(y * rowBytes, rowBytes))
 		    << "row " << y;
@@ -289,11 +300,8 @@ TEST(PictOpcodes, AnUnknownOpcodeIsNamedAndTheNextWordReadAsAnOpcode) {
 
 TEST(PictPixelMaps, PackBitsRunsLiteralsAndTheLongRepeat) {
 	// 0x02: three literals; 0xFD: four copies; 0x80: 129 copies. 136 bytes, as the row holds.
-	PixMapSpec spec;
-	spec.rowBytes = 136;
-	spec.width = 136;
-	spec.height = 2;
-	spec.colours = {{0, 0, 0}, {255, 0, 0}};
+	PixMapSpec spec = indexed(136, 136, 2);
+	spec.colours.push_back({255, 0, 0});
 	BE rows;
 	for (int r = 0; r < 2; ++r)
 		rows.u8(8).bytes({0x02, 0xAA, 0xBB, 0xCC, 0xFD, 0x55, 0x80, 0x77});
@@ -318,11 +326,7 @@ TEST(PictPixelMaps, PackBitsRunsLiteralsAndTheLongRepeat) {
 
 TEST(PictPixelMaps, NarrowRowsAreStoredUnpacked) {
 	// Row bytes 6: six bytes a row, of which the first four are the pixels.
-	PixMapSpec spec;
-	spec.rowBytes = 6;
-	spec.width = 4;
-	spec.height = 2;
-	spec.colours = {{0, 0, 0}};
+	PixMapSpec spec = indexed(6, 4, 2);
 	Image::PICTDecoder decoder;
 	const Loaded result = load(decoder, pictV2(pixMap(spec, "\x01\x02\x03\x04\xEE\xEE\x05\x06\x07\x08\xEE\xEE"), 4, 2));
 	ASSERT_TRUE(result.ok);
@@ -362,11 +366,7 @@ TEST(PictPixelMaps, DirectPixelsOfSixteenAndThirtyTwoBits) {
 }
 
 TEST(PictPixelMaps, ARowThatDoesNotAddUpIsReportedAndKept) {
-	PixMapSpec spec;
-	spec.rowBytes = 8;
-	spec.width = 8;
-	spec.height = 1;
-	spec.colours = {{0, 0, 0}};
+	PixMapSpec spec = indexed(8, 8, 1);
 	Image::PICTDecoder decoder;
 	const Loaded result = load(decoder, pictV2(pixMap(spec, "\x02\xFE\x09"), 8, 1));
 	EXPECT_TRUE(result.ok);
@@ -425,11 +425,7 @@ TEST(PictBitmaps, BitmapsShareTheFrameUntilAPixelMapReplacesIt) {
 	EXPECT_EQ(pixel(*decoder.getSurface(), 0, 0), 1u);
 	EXPECT_EQ(pixel(*decoder.getSurface(), 7, 1), 1u);
 
-	PixMapSpec spec;
-	spec.rowBytes = 4;
-	spec.width = 3;
-	spec.height = 1;
-	spec.colours = {{0, 0, 0}};
+	PixMapSpec spec = indexed(4, 3, 1);
 	ASSERT_TRUE(load(decoder, pictV2(first + second + pixMap(spec, "\x07\x08\x09\x00"), 8, 2)).ok);
 	EXPECT_EQ(decoder.getSurface()->w, 3);
 	EXPECT_EQ(decoder.getSurface()->h, 1);
@@ -449,11 +445,7 @@ TEST(PictQuickTime, TheImageIsPlacedAtItsRowAndLaterBitmapsAreSkipped) {
 	const size_t translation = op + 2 + 4 + 2 + 7 * 4;
 	pict[translation] = 0;
 	pict[translation + 1] = 16;
-	PixMapSpec spec;
-	spec.rowBytes = 8;
-	spec.width = 4;
-	spec.height = 1;
-	spec.colours = {{0, 0, 0}};
+	PixMapSpec spec = indexed(8, 4, 1);
 	pict.insert(pict.size() - 2, pixMap(spec, "\x02\xFD\x01"));
 
 	Image::PICTDecoder decoder;
@@ -477,11 +469,7 @@ struct Damaged {
 
 std::vector<Damaged> damagedPictures() {
 	std::vector<Damaged> out;
-	PixMapSpec spec;
-	spec.rowBytes = 8;
-	spec.width = 4;
-	spec.height = 1;
-	spec.colours = {{0, 0, 0}};
+	PixMapSpec spec = indexed(8, 4, 1);
 	const std::string row = "\x02\xFD\x01";
 	auto with = [&](void (*change)(PixMapSpec &)) {
 		PixMapSpec s = spec;
@@ -548,11 +536,7 @@ INSTANTIATE_TEST_SUITE_P(, DamagedPictures, testing::ValuesIn(damagedPictures())
                          [](const testing::TestParamInfo<Damaged> &info) { return info.param.name; });
 
 TEST(PictPixelMaps, AnEmptySourceRectangleGivesAnEmptySurface) {
-	PixMapSpec spec;
-	spec.rowBytes = 8;
-	spec.width = 0;
-	spec.height = 2;
-	spec.colours = {{0, 0, 0}};
+	PixMapSpec spec = indexed(8, 0, 2);
 	Image::PICTDecoder decoder;
 	ASSERT_TRUE(load(decoder, pictV2(pixMap(spec, "\x02\xF9\x05\x02\xF9\x05"), 4, 2)).ok);
 	EXPECT_EQ(decoder.getSurface()->w, 0);
@@ -560,11 +544,7 @@ TEST(PictPixelMaps, AnEmptySourceRectangleGivesAnEmptySurface) {
 }
 
 TEST(PictPixelMaps, APictureCutShortKeepsZeroRows) {
-	PixMapSpec spec;
-	spec.rowBytes = 8;
-	spec.width = 8;
-	spec.height = 3;
-	spec.colours = {{0, 0, 0}};
+	PixMapSpec spec = indexed(8, 8, 3);
 	std::string pict = pictV2(pixMap(spec, std::string("\x02\xF9\x05", 3)), 8, 3);
 	pict.resize(pict.size() - 2); // no end opcode
 	Image::PICTDecoder decoder;
