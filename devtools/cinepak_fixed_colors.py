@@ -15,9 +15,10 @@ def clip(x):
 
 def centre(i):
     yl, ul, vl = i >> 6, (i >> 3) & 7, i & 7
-    y = yl * 17
-    u = ul * 32 - 128 + 16
-    v = vl * 32 - 96 + 4
+    # The middle of each cell, averaged over the four dither phases.
+    y = yl * 17 + 2
+    u = ul * 32 - 124
+    v = vl * 32 - 92
     return (clip(y + 2 * v), clip(y - (u >> 1) - v), clip(y + 2 * u))
 
 
