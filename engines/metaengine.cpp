@@ -10,6 +10,7 @@
 #include "engines/engine.h"
 #include "engines/options_widget.h"
 #include "engines/save_header.h"
+#include "graphics/thumbnail.h"
 
 #include <cctype>
 
@@ -42,9 +43,8 @@ Common::String escapeQuotedString(const char *s) {
 	return out;
 }
 
-bool MetaEngine::createThumbnail(Graphics::Surface & /*thumb*/) {
-	// The thumbnail maker of the screen is not in the program yet.
-	return false;
+bool MetaEngine::createThumbnail(Graphics::Surface &thumb) {
+	return Graphics::createScreenThumbnail(thumb);
 }
 
 ExtraGuiOptions MetaEngine::getExtraGuiOptions(const Common::String & /*target*/) const {

@@ -6,6 +6,7 @@
 #include "engines/metaengine.h"
 #include "engines/savestate.h"
 #include "graphics/surface.h"
+#include "graphics/thumbnail.h"
 
 #include <cstring>
 
@@ -17,34 +18,12 @@ namespace {
 const uint32 kDefaultSaveDate = 0x140907E0;
 const uint16 kDefaultSaveTime = 0x0938;
 
-// Size of the thumbnail block's header up to and including its version byte.
-const int kThumbnailTagAndSize = 9;
-
-// Steps over a thumbnail block by the size its header gives, when that size fits the stream.
-bool skipThumbnailBlock(Common::SeekableReadStream &in) {
-	const int64 start = in.pos();
-	byte head[kThumbnailTagAndSize];
-	if (in.read(head, sizeof(head)) != sizeof(head) || (memcmp(head, "THMB", 4) != 0 && memcmp(head, "BMHT", 4) != 0)) {
-		in.seek(start);
-		return false;
-	}
-	const uint32 size = READ_BE_UINT32(head + 4);
-	if (size < (uint32)kThumbnailTagAndSize || start + (int64)size > in.size()) {
-		in.seek(start);
-		return false;
-	}
-	return in.seek(start + size);
+bool defaultLoad(Common::SeekableReadStream &in, Graphics::Surface *&thumbnail, bool skip) {
+	return Graphics::loadThumbnail(in, thumbnail, skip);
 }
 
-bool defaultLoad(Common::SeekableReadStream &in, Graphics::Surface *&thumbnail, bool /*skip*/) {
-	// Without a decoder a block can only be stepped over.
-	thumbnail = nullptr;
-	skipThumbnailBlock(in);
-	return false;
-}
-
-bool defaultSave(Common::WriteStream & /*out*/, const Graphics::Surface & /*thumb*/) {
-	return false;
+bool defaultSave(Common::WriteStream &out, const Graphics::Surface &thumb) {
+	return Graphics::saveThumbnail(out, thumb);
 }
 
 const SaveThumbnailCodec kDefaultCodec = {defaultLoad, defaultSave};

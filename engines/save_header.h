@@ -35,8 +35,8 @@ struct ExtendedSaveHeader {
 	bool isAutosave = false;
 };
 
-// How the header reads and writes its thumbnail block. Until a thumbnail codec is installed,
-// the reader steps over a well-formed block by its size and the writer writes none.
+// How the header reads and writes its thumbnail block: the thumbnail block of the graphics
+// library unless a test installs another.
 struct SaveThumbnailCodec {
 	// Reads the block at the stream's position into a new surface, or steps over it when skip
 	// is set; false when no thumbnail was had (thumbnail then stays null).
@@ -47,7 +47,7 @@ struct SaveThumbnailCodec {
 
 void setSaveThumbnailCodec(const SaveThumbnailCodec &codec);
 const SaveThumbnailCodec &getSaveThumbnailCodec();
-// The codec in place until another is installed.
+// The thumbnail block of the graphics library.
 const SaveThumbnailCodec &defaultSaveThumbnailCodec();
 
 #endif

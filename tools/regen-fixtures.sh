@@ -31,6 +31,7 @@ python3 $fx/image/cicn/make_icons.py
 python3 fuzz/corpus/make_zip_seeds.py
 python3 fuzz/corpus/make_panorama_seeds.py
 python3 fuzz/corpus/make_cursor_seeds.py
+python3 fuzz/corpus/make_sjis_seeds.py
 python3 fuzz/corpus/make_video_codec_seeds.py
 
 # Seeds that are fixtures, some behind the selector byte that their target reads first.

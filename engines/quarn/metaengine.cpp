@@ -76,18 +76,13 @@ void narrowCandidates(DetectorResultList &candidates) {
 		warning("Engine_QUARN_create: No unique game candidate found, using first one");
 }
 
-// A fan translation of Indiana Jones 3 whose resources are damaged past playing.
-bool isBrokenFanTranslation(const DetectorResult &dr, const Common::FSList &files) {
-	if (dr.md5 != "1875b90fade138c9253a8e967007031a" || strcmp(dr.game.gameid, "indy3") != 0 ||
-	    !(dr.game.features & Quarn::GF_V3_256COLORS) || dr.game.platform != Common::kPlatformDOS)
-		return false;
+// The 1 MiB checksum of the folder's "07.LFL"; empty when there is none.
+Common::String digestOfRoom7(const Common::FSList &files) {
 	Common::FSNode node;
-	if (!Quarn::searchFileList(files, "07.LFL", node))
-		return false;
 	Common::File file;
-	if (!file.open(node))
-		return false;
-	return Common::computeStreamMD5AsString(file, 1024 * 1024) == "0f08943f6cda84ae4fb9b1b1af4f3c58";
+	if (!Quarn::searchFileList(files, "07.LFL", node) || !file.open(node))
+		return Common::String();
+	return Common::computeStreamMD5AsString(file, 1024 * 1024);
 }
 
 bool isPatchedSteamSportsGame(const DetectorResult &dr) {
@@ -209,6 +204,14 @@ SaveStateDescriptor QuarnMetaEngine::querySaveMetaInfos(const char *target, int 
 	return desc;
 }
 
+bool QuarnMetaEngine::isBrokenFanTranslation(const Quarn::DetectorResult &dr,
+                                             const std::function<Common::String()> &digestOfRoom7) {
+	// A fan translation of Indiana Jones 3 whose resources are damaged past playing.
+	return dr.md5 == "1875b90fade138c9253a8e967007031a" && !strcmp(dr.game.gameid, "indy3") &&
+	       (dr.game.features & Quarn::GF_V3_256COLORS) && dr.game.platform == Common::kPlatformDOS &&
+	       digestOfRoom7() == "0f08943f6cda84ae4fb9b1b1af4f3c58";
+}
+
 Common::Error QuarnMetaEngine::chooseGame(DetectorResult &chosen) const {
 	Engines::upgradeObsoleteGameId(Quarn::obsoleteGameIDsTable);
 	const Common::String gameid = ConfMan.get("gameid");
@@ -236,7 +239,7 @@ Common::Error QuarnMetaEngine::chooseGame(DetectorResult &chosen) const {
 	else
 		reportUnknownVersion(dr);
 
-	if (isBrokenFanTranslation(dr, files)) {
+	if (isBrokenFanTranslation(dr, [&files]() { return digestOfRoom7(files); })) {
 		GUI::displayErrorDialog(_("This fan-made translation is not supported, because it is known to contain\n"
 		                          "corrupted resources that might make it crash or seriously misbehave."));
 		return Common::kUnsupportedGameidError;

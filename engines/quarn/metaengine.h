@@ -7,6 +7,8 @@
 #include "engines/metaengine.h"
 #include "engines/quarn/detection.h"
 
+#include <functional>
+
 class QuarnMetaEngine : public MetaEngine {
 public:
 	// The checksum table may be another than the built-in one, for tests.
@@ -31,6 +33,11 @@ public:
 	// Settles on one candidate for the active target and writes its options back; the steps
 	// of createInstance before an engine class is picked. Fills the record on success.
 	Common::Error chooseGame(Quarn::DetectorResult &chosen) const;
+
+	// The damaged fan translation that is refused; the room file's checksum is asked only when
+	// the detected game matches.
+	static bool isBrokenFanTranslation(const Quarn::DetectorResult &dr,
+	                                   const std::function<Common::String()> &digestOfRoom7);
 
 private:
 	const Quarn::MD5Table *_table;

@@ -111,10 +111,7 @@ bool QuarnEngine::querySaveMetaInfos(const char *target, int slot, int heversion
 	if (ok)
 		desc = (const char *)header + 12;
 	if (ok && version > 52) {
-		const int64 at = in->pos();
-		const bool hasThumbnail = Graphics::checkThumbnailHeader(*in);
-		// A codec without a decoder steps over the block: the save stays usable without a picture.
-		if (hasThumbnail && !getSaveThumbnailCodec().load(*in, thumbnail, false) && in->pos() == at)
+		if (Graphics::checkThumbnailHeader(*in) && !getSaveThumbnailCodec().load(*in, thumbnail, false))
 			ok = false;
 		if (ok && version > 57) {
 			if (infos && !readInfoSection(in, *infos))

@@ -46,6 +46,8 @@ class ThumbnailMetaEngine : public PlainMetaEngine {
 public:
 	bool createThumbnail(Graphics::Surface &thumb) override {
 		thumb.create(2, 1, Graphics::PixelFormat(2, 5, 6, 5, 0, 11, 5, 0, 0));
+		*(uint16 *)thumb.getBasePtr(0, 0) = 0x07E0;
+		*(uint16 *)thumb.getBasePtr(1, 0) = 0xF81F;
 		return true;
 	}
 };
@@ -224,20 +226,27 @@ TEST_F(SaveHeaderTest, ThumbnailThroughTheCodecAndWithoutIt) {
 	EXPECT_EQ(h.thumbnail.get(), nullptr);
 }
 
-TEST_F(SaveHeaderTest, DefaultCodecStepsOverAWellFormedThumbnailBlock) {
-	// A thumbnail block of 9 bytes of header and 3 of payload, then the engine's next byte.
-	const std::string block("THMB\x00\x00\x00\x0C\x02xyzN", 13);
-	Common::MemoryReadStream in((const byte *)block.data(), (uint32)block.size());
-	Graphics::Surface *thumb = nullptr;
-	EXPECT_FALSE(defaultSaveThumbnailCodec().load(in, thumb, true));
-	EXPECT_EQ(thumb, nullptr);
-	EXPECT_EQ(in.pos(), 12);
+TEST_F(SaveHeaderTest, DefaultCodecRoundTripsTheThumbnailBlock) {
+	// The graphics library's block: the pixels come back, and a skip lands on the trailer.
+	ThumbnailMetaEngine me;
+	const std::string bytes = save(me, "state", "pic");
+	ExtendedSaveHeader h;
+	ASSERT_TRUE(read(bytes, h, false));
+	ASSERT_NE(h.thumbnail.get(), nullptr);
+	EXPECT_EQ(h.thumbnail->w, 2);
+	EXPECT_EQ(h.thumbnail->h, 1);
+	EXPECT_EQ(*(const uint16 *)h.thumbnail->getBasePtr(1, 0), 0xF81F);
+	ASSERT_TRUE(read(bytes, h, true));
+	EXPECT_EQ(h.thumbnail.get(), nullptr);
+	EXPECT_EQ(h.description, "pic");
 
-	// A size past the end leaves the stream where it was.
+	// A block whose size runs past the end gives no thumbnail and leaves the stream where it was.
 	const std::string tooLong("THMB\x00\x00\x01\x00\x02", 9);
-	Common::MemoryReadStream in2((const byte *)tooLong.data(), (uint32)tooLong.size());
-	EXPECT_FALSE(defaultSaveThumbnailCodec().load(in2, thumb, false));
-	EXPECT_EQ(in2.pos(), 0);
+	Common::MemoryReadStream in((const byte *)tooLong.data(), (uint32)tooLong.size());
+	Graphics::Surface *thumb = nullptr;
+	EXPECT_FALSE(defaultSaveThumbnailCodec().load(in, thumb, false));
+	EXPECT_EQ(thumb, nullptr);
+	EXPECT_EQ(in.pos(), 0);
 }
 
 TEST(SaveHeaderPacking, DateAndTimeUnpack) {

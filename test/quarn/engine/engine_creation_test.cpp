@@ -222,3 +222,30 @@ TEST_F(EngineCreation, UnknownVersionIsReportedAndRuns) {
 }
 
 } // namespace
+
+TEST(EngineCreationFanTranslation, OnlyTheDamagedIndy3RoomIsRefused) {
+	// The two checksums cannot be made by a fixture, so the rule is checked on records.
+	auto damaged = QuarnTest::Harness::record(3, 0, Common::kPlatformDOS, Quarn::GF_V3_256COLORS);
+	damaged.md5 = "1875b90fade138c9253a8e967007031a";
+	damaged.game.gameid = "indy3";
+	const Common::String badRoom = "0f08943f6cda84ae4fb9b1b1af4f3c58";
+	int asked = 0;
+	auto room = [&asked, &badRoom](const Common::String &d) {
+		return [&asked, d]() {
+			++asked;
+			return d;
+		};
+	};
+	EXPECT_TRUE(QuarnMetaEngine::isBrokenFanTranslation(damaged, room(badRoom)));
+	EXPECT_FALSE(QuarnMetaEngine::isBrokenFanTranslation(damaged, room("")));
+	EXPECT_EQ(asked, 2);
+
+	auto otherMd5 = damaged, otherGame = damaged, ega = damaged, towns = damaged;
+	otherMd5.md5 = "00000000000000000000000000000000";
+	otherGame.game.gameid = "zak";
+	ega.game.features = 0;
+	towns.game.platform = Common::kPlatformFMTowns;
+	for (const auto &dr : {otherMd5, otherGame, ega, towns})
+		EXPECT_FALSE(QuarnMetaEngine::isBrokenFanTranslation(dr, room(badRoom)));
+	EXPECT_EQ(asked, 2) << "the room is read only for the matching game";
+}

@@ -2,7 +2,10 @@
 // answers of the meta engine and the engine.
 #include "common/config-manager.h"
 #include "common/gui_options.h"
+#include "common/memstream.h"
 #include "engines/quarn/metaengine.h"
+#include "graphics/surface.h"
+#include "graphics/thumbnail.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +21,19 @@ std::string be32(uint32 v) {
 	return std::string{(char)(v >> 24), (char)(v >> 16), (char)(v >> 8), (char)v};
 }
 
-// A save of that version: header, a thumbnail block the reader steps over, an information
-// section when given, and some state.
+// A 2x1 thumbnail block as the graphics library writes it.
+std::string thumbnailBlock() {
+	Graphics::Surface pic;
+	pic.create(2, 1, Graphics::PixelFormat(2, 5, 6, 5, 0, 11, 5, 0, 0));
+	*(uint16 *)pic.getBasePtr(1, 0) = 0xF800;
+	Common::MemoryWriteStreamDynamic out(DisposeAfterUse::YES);
+	EXPECT_TRUE(Graphics::saveThumbnail(out, pic));
+	pic.free();
+	return std::string((const char *)out.getData(), out.size());
+}
+
+// A save of that version: header, a thumbnail block, an information section when given, and
+// some state.
 std::string save(uint32 version, const std::string &description, const std::string &info, bool thumbnail = true) {
 	std::string bytes = "VNTR" + std::string(4, '\0');
 	for (int i = 0; i < 4; ++i)
@@ -28,7 +42,7 @@ std::string save(uint32 version, const std::string &description, const std::stri
 	desc.resize(32, '\0');
 	bytes += desc;
 	if (thumbnail)
-		bytes += "THMB" + be32(9 + 4) + "\x02" + "pict";
+		bytes += thumbnailBlock();
 	return bytes + info + "state";
 }
 
@@ -71,6 +85,9 @@ TEST_F(QuarnMetaSaves, MetaInformationFromTheInfoSection) {
 	EXPECT_EQ(d.getPlayTimeMillis(), 180000u);
 	EXPECT_FALSE(d.getSaveDate().empty());
 	EXPECT_FALSE(d.getSaveTime().empty());
+	ASSERT_NE(d.getThumbnail(), nullptr);
+	EXPECT_EQ(d.getThumbnail()->w, 2);
+	EXPECT_EQ(*(const uint16 *)d.getThumbnail()->getBasePtr(1, 0), 0xF800);
 
 	// Versions 53 to 57 have no section: description only.
 	put(2, save(55, "old", ""));
@@ -88,6 +105,13 @@ TEST_F(QuarnMetaSaves, MetaInformationFromTheInfoSection) {
 	put(5, save(124, "longer info", info(3, 30) + "more"));
 	EXPECT_EQ(_meta.querySaveMetaInfos(Harness::kTarget, 5).getPlayTimeMillis(), 180000u);
 	EXPECT_EQ(_meta.querySaveMetaInfos(Harness::kTarget, 9).getSaveSlot(), -1) << "no file";
+
+	// A thumbnail whose header reads but whose pixels cannot makes the save unreadable.
+	std::string bad = save(124, "bad picture", info());
+	bad[44 + 13] = 3; // bytes per pixel
+	put(6, bad);
+	EXPECT_EQ(_meta.querySaveMetaInfos(Harness::kTarget, 6).getSaveSlot(), -1);
+	EXPECT_EQ(_h.warnings().back(), "trying to load thumbnail with unsupported bit depth 3");
 }
 
 TEST_F(QuarnMetaSaves, FeatureAnswers) {
