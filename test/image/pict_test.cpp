@@ -211,6 +211,20 @@ TEST_P(QuickTimePictures, DecodeAsFFmpegDecodesThePacket) {
 	Image::PICTDecoder decoder;
 	ASSERT_NO_FATAL_FAILURE(loadClean(decoder, pict, p.width, p.height, p.bytesPerPixel));
 	const Graphics::Surface *surface = decoder.getSurface();
+	if (std::string(p.name) == "cvid") {
+		// The Cinepak codec's green is ffmpeg's or one level above it (it rounds u >> 1 down
+		// where ffmpeg truncates); red, blue and alpha are exact.
+		for (int y = 0; y < p.height; ++y)
+			for (int x = 0; x < p.width; ++x) {
+				const byte *ours = (const byte *)surface->getBasePtr(x, y);
+				const byte *theirs = (const byte *)frames.data() + y * rowBytes + x * 4;
+				ASSERT_EQ(ours[0], theirs[0]) << x << "," << y;
+				ASSERT_TRUE(ours[1] == theirs[1] || ours[1] == theirs[1] + 1) << x << "," << y;
+				ASSERT_EQ(ours[2], theirs[2]) << x << "," << y;
+				ASSERT_EQ(ours[3], theirs[3]) << x << "," << y;
+			}
+		return;
+	}
 	for (int y = 0; y < p.height; ++y)
 		ASSERT_EQ(std::string((const char *)surface->getBasePtr(0, y), rowBytes), frames.substr(y * rowBytes, rowBytes))
 		    << "row " << y;
@@ -223,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(, QuickTimePictures,
                                          QuickTimePicture{"qtrle32", "codecs/qtrle32.raw", 18, 10, 4, 0},
                                          QuickTimePicture{"rpza", "codecs/rpza.raw", 18, 10, 2, 0},
                                          QuickTimePicture{"smc", "codecs/smc.raw", 18, 10, 1, 1024},
-                                         QuickTimePicture{"raw8", "pict/raw8.raw", 20, 10, 1, 1024}),
+                                         QuickTimePicture{"raw8", "pict/raw8.raw", 20, 10, 1, 1024},
+                                         QuickTimePicture{"cvid", "pict/cvid.raw", 24, 16, 4, 0}),
                          [](const testing::TestParamInfo<QuickTimePicture> &info) { return info.param.name; });
 
 // The frame of a picture whose only opcodes are drawn on top of each other.
