@@ -8,11 +8,15 @@ namespace Image {
 
 namespace {
 
-// Reads one row of `rowBytes` bytes; what the stream no longer holds reads as 0.
-void readRow(Common::SeekableReadStream &stream, Common::Array<byte> &row) {
+// Reads one row; what the stream no longer holds reads as 0. False once nothing is left, when
+// the rows still to come stay as the zero-filled surface has them.
+bool readRow(Common::SeekableReadStream &stream, Common::Array<byte> &row) {
+	if (stream.pos() >= stream.size())
+		return false;
 	const uint32 got = row.empty() ? 0 : stream.read(row.data(), row.size());
-	for (uint32 i = got; i < row.size(); ++i)
-		row[i] = 0;
+	if (got < row.size())
+		memset(row.data() + got, 0, row.size() - got);
+	return true;
 }
 
 bool tooLarge(int32 width, int32 height) {
@@ -84,8 +88,7 @@ bool CicnDecoder::loadStream(Common::SeekableReadStream &stream) {
 		_iconMask = new Graphics::Surface();
 		_iconMask->create(maskWidth, maskHeight, Graphics::PixelFormat::createFormatCLUT8());
 		row.resize(maskRowBytes);
-		for (int y = 0; y < maskHeight; ++y) {
-			readRow(stream, row);
+		for (int y = 0; y < maskHeight && readRow(stream, row); ++y) {
 			byte *out = (byte *)_iconMask->getBasePtr(0, y);
 			for (int x = 0; x < maskWidth; ++x)
 				out[x] = (row[x / 8] & (0x80 >> (x % 8))) ? 0xFF : 0;
@@ -103,8 +106,7 @@ bool CicnDecoder::loadStream(Common::SeekableReadStream &stream) {
 	const int columns = MIN<int>(iconWidth, width);
 	const int perByte = 8 / pixelSize, mask = (1 << pixelSize) - 1;
 	row.resize(pixMap.rowBytes);
-	for (int y = 0; y < rows; ++y) {
-		readRow(stream, row);
+	for (int y = 0; y < rows && readRow(stream, row); ++y) {
 		byte *out = (byte *)_iconSurface->getBasePtr(0, y);
 		for (int x = 0; x < columns; ++x)
 			out[x] = (row[x / perByte] >> (8 - pixelSize * (x % perByte + 1))) & mask;

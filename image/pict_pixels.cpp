@@ -133,11 +133,23 @@ void PICTDecoder::decodeMonoBits(Common::SeekableReadStream &stream, uint16 rowB
 	// Unpacked rows of rowBytes bytes each; what the stream no longer holds reads as 0.
 	Common::Array<byte> line;
 	line.resize(rowBytes);
+	bool exhausted = false, partial = false;
 	for (int row = 0; row < rows; ++row) {
-		const uint32 got = rowBytes ? stream.read(line.data(), rowBytes) : 0;
-		for (uint32 i = got; i < rowBytes; ++i)
-			line[i] = 0;
 		const int y = top + row;
+		if (!exhausted) {
+			const uint32 got = rowBytes ? stream.read(line.data(), rowBytes) : 0;
+			if (got < rowBytes) {
+				memset(line.data() + got, 0, rowBytes - got);
+				exhausted = true;
+				partial = got > 0;
+			}
+		} else if (y >= surface.h) {
+			break; // nothing left to read, nor to draw
+		} else if (partial) {
+			// The rows after the last bytes are all zero; one clearing serves them all.
+			memset(line.data(), 0, rowBytes);
+			partial = false;
+		}
 		if (y < 0 || y >= surface.h)
 			continue;
 		const int from = MAX(0, -left), to = MIN(width, surface.w - left);

@@ -51,7 +51,7 @@ seed po_parser_fuzz pt_BR.po - common/po/pt_BR.po
 for f in ima.mov pcm-faststart.mov pcm-cmov.mov; do
 	seed quicktime_fuzz $f - common/formats/quicktime/$f
 done
-for f in im_palette im_direct gm_mono qt_qtrle16 qt_smc qt_rpza; do
+for f in im_palette im_direct gm_mono qt_qtrle16 qt_smc qt_rpza qt_cvid; do
 	seed pict_fuzz $f - image/pict/$f.pict
 done
 for f in icon8 icon4 icon1; do

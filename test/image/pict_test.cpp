@@ -417,6 +417,20 @@ TEST(PictBitmaps, UnpackedBitmapRowsArePaddedToTheirRowBytes) {
 	EXPECT_EQ(pixel(s, 9, 1), 1u);
 }
 
+TEST(PictBitmaps, AnUnpackedBitmapCutShortDrawsZerosAndStops) {
+	// 30000 rows of 30000 bytes announced, two bytes there: the rows drawn on the frame
+	// become 0 where the data is missing, and the rest costs nothing.
+	const std::string earlier = oneBit(2, 8, 2, 0, 0, std::string("\xFF\x00\xFF\x00", 4), false);
+	std::string pict = pictV2(earlier + oneBit(30000, 8, 30000, 0, 0, std::string("\x81\x00", 2), false), 8, 2);
+	pict.resize(pict.size() - 2); // the picture ends inside the bitmap
+	Image::PICTDecoder decoder;
+	ASSERT_TRUE(load(decoder, pict).ok);
+	EXPECT_EQ(pixel(*decoder.getSurface(), 0, 0), 1u);
+	EXPECT_EQ(pixel(*decoder.getSurface(), 1, 0), 0u);
+	EXPECT_EQ(pixel(*decoder.getSurface(), 7, 0), 1u);
+	EXPECT_EQ(pixel(*decoder.getSurface(), 0, 1), 0u);
+}
+
 TEST(PictBitmaps, APackedRowEndsOnceItsLengthIsPassed) {
 	// 127 runs and a literal make 256 bytes of a row of length 255: the row ends there, and
 	// the next row is read from its own length.
@@ -430,6 +444,17 @@ TEST(PictBitmaps, APackedRowEndsOnceItsLengthIsPassed) {
 	ASSERT_TRUE(load(decoder, pictV2(oneBit(200, 8, 2, 0, 0, rows.str()), 8, 2)).ok);
 	EXPECT_EQ(pixel(*decoder.getSurface(), 0, 1), 1u);
 	EXPECT_EQ(pixel(*decoder.getSurface(), 1, 1), 0u);
+}
+
+TEST(PictBitmaps, RowsOfMoreThan250BytesHaveTwoByteLengths) {
+	BE rows;
+	rows.u16(2).bytes({0xFF, 0xAA}).u16(2).bytes({0xFF, 0x55});
+	Image::PICTDecoder decoder;
+	ASSERT_TRUE(load(decoder, pictV2(oneBit(300, 2400, 2, 0, 0, rows.str()), 8, 2)).ok);
+	EXPECT_EQ(pixel(*decoder.getSurface(), 0, 0), 1u);
+	EXPECT_EQ(pixel(*decoder.getSurface(), 1, 0), 0u);
+	EXPECT_EQ(pixel(*decoder.getSurface(), 0, 1), 0u);
+	EXPECT_EQ(pixel(*decoder.getSurface(), 7, 1), 1u);
 }
 
 TEST(PictBitmaps, BitmapsShareTheFrameUntilAPixelMapReplacesIt) {
