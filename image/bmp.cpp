@@ -53,6 +53,10 @@ bool BitmapDecoder::loadStream(Common::SeekableReadStream &stream) {
 		warning("BMP: unsupported image size %dx%d", (int)width, (int)height);
 		return false;
 	}
+	if ((int64)width * height > kMaxImagePixels) {
+		warning("BMP: image of %dx%d pixels is too large", (int)width, (int)height);
+		return false;
+	}
 
 	stream.readUint16LE(); // planes
 	const uint16 bitsPerPixel = stream.readUint16LE();

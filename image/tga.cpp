@@ -2,6 +2,7 @@
 
 #include "common/array.h"
 #include "common/textconsole.h"
+#include "image/codecs/codec.h"
 
 #include <cstring>
 
@@ -99,6 +100,10 @@ bool TGADecoder::readHeader(Common::SeekableReadStream &stream, byte &imageType,
 	_rowsRightToLeft = (descriptor & 0x10) != 0;
 	if (_width < 0 || _height < 0) {
 		warning("TGA: unsupported image size %dx%d", _width, _height);
+		return false;
+	}
+	if ((int64)_width * _height > kMaxImagePixels) {
+		warning("TGA: image of %dx%d pixels is too large", _width, _height);
 		return false;
 	}
 

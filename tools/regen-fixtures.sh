@@ -20,7 +20,10 @@ sh $fx/common/formats/zip/regen.sh
 sh $fx/common/formats/quicktime/regen.sh
 sh $fx/common/formats/winexe/regen.sh
 sh $fx/graphics/cursors/regen.sh
+sh $fx/graphics/quantizer/regen.sh
 sh $fx/graphics/scaler/regen.sh
+python3 $fx/graphics/testcard/regen.py
+sh $fx/graphics/yuv/regen.sh
 python3 $fx/common/formats/installshield_cab/make_cabinets.py
 python3 $fx/common/formats/macres/regen.py
 sh $fx/image/codecs/regen.sh
@@ -33,6 +36,9 @@ python3 fuzz/corpus/make_panorama_seeds.py
 python3 fuzz/corpus/make_cursor_seeds.py
 python3 fuzz/corpus/make_sjis_seeds.py
 python3 fuzz/corpus/make_video_codec_seeds.py
+python3 fuzz/corpus/make_cinepak_seeds.py
+python3 fuzz/corpus/make_svg_seeds.py
+python3 fuzz/corpus/make_amigafont_seeds.py
 
 # Seeds that are fixtures, some behind the selector byte that their target reads first.
 # seed TARGET NAME SELECTOR FIXTURE (the selector in hex, or - for none)
@@ -48,6 +54,13 @@ seed macresman_fuzz test 03 common/formats/macres/._test
 seed macresman_fuzz testbin 02 common/formats/macres/test.bin
 seed macresman_fuzz testdfont 00 common/formats/macres/test.dfont
 seed po_parser_fuzz pt_BR.po - common/po/pt_BR.po
+for f in bmp4 bmp8 rle8 bmp16 bmp24 bmp32; do
+	seed bmp_fuzz $f.bmp - image/still/$f.bmp
+done
+seed bmp_fuzz rle4.bmp - image/codecs/rle4.bmp
+for f in tga1 tga9 tga2 tga2top tga2right tga10 tga10top tga10a tga3 tga11 tga16 tga16rle; do
+	seed tga_fuzz $f.tga - image/still/$f.tga
+done
 for f in ima.mov pcm-faststart.mov pcm-cmov.mov; do
 	seed quicktime_fuzz $f - common/formats/quicktime/$f
 done

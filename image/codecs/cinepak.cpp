@@ -4,6 +4,7 @@
 #include "common/debug.h"
 #include "common/system.h"
 #include "common/textconsole.h"
+#include "common/util.h"
 #include "image/codecs/codec_surface.h"
 #include "image/codecs/dither.h"
 
@@ -230,11 +231,24 @@ CinepakStrip *CinepakDecoder::newStrip() const {
 void CinepakDecoder::computeEntry(CinepakStrip &strip, bool v1, int index) const {
 	const CinepakCodebook &e = v1 ? strip.v1Codebook[index] : strip.v4Codebook[index];
 	if (_format.bytesPerPixel != 1) {
-		uint32 *out = v1 ? strip.v1Pixels[index] : strip.v4Pixels[index];
+		uint32 colors[4];
 		for (int k = 0; k < 4; ++k) {
 			const int y = e.y[k];
-			out[k] =
+			colors[k] =
 			    _format.RGBToColor(_clipTable[y + 2 * e.v], _clipTable[y - (e.u >> 1) - e.v], _clipTable[y + 2 * e.u]);
+		}
+		// The rows a block is drawn from, in the surface's byte order.
+		const int bpp = _format.bytesPerPixel;
+		for (int row = 0; row < 2; ++row) {
+			byte *out = v1 ? strip.v1Pixels[index][row] : strip.v4Pixels[index][row];
+			const int count = v1 ? 4 : 2;
+			for (int x = 0; x < count; ++x) {
+				const uint32 c = colors[row * 2 + (v1 ? x >> 1 : x)];
+				if (bpp == 2)
+					WRITE_UINT16(out + x * 2, (uint16)c);
+				else
+					WRITE_UINT32(out + x * 4, c);
+			}
 		}
 		return;
 	}
@@ -316,151 +330,141 @@ namespace {
 
 // Writes one 4x4 block whose pixel at column x, row y is value(x, y), clipped to the surface.
 template<typename Value>
-void writeClipped(Graphics::Surface &s, int bx, int by, const Value &value) {
+void writeClipped(Graphics::Surface &s, int bx, int by, int bytes, const Value &value) {
 	for (int y = 0; y < 4 && by + y < s.h; ++y) {
 		byte *row = (byte *)s.pixels + (ptrdiff_t)(by + y) * s.pitch;
-		for (int x = 0; x < 4 && bx + x < s.w; ++x) {
-			const uint32 v = value(x, y);
-			switch (s.format.bytesPerPixel) {
-				case 1:
-					row[bx + x] = (byte)v;
-					break;
-				case 2:
-					WRITE_UINT16(row + (bx + x) * 2, (uint16)v);
-					break;
-				default:
-					WRITE_UINT32(row + (bx + x) * 4, v);
-					break;
-			}
-		}
+		for (int x = 0; x < 4 && bx + x < s.w; ++x)
+			memcpy(row + (bx + x) * bytes, value(x, y), bytes);
 	}
 }
 
-template<typename Pixel>
+template<int kBytes>
 inline void putV1(byte *dst, int pitch, const CinepakStrip &strip, byte e) {
-	const uint32 *p = strip.v1Pixels[e];
-	for (int y = 0; y < 4; ++y) {
-		Pixel *row = (Pixel *)(dst + (ptrdiff_t)y * pitch);
-		const uint32 *q = p + (y >> 1) * 2;
-		row[0] = row[1] = (Pixel)q[0];
-		row[2] = row[3] = (Pixel)q[1];
+	if (kBytes == 1) {
+		for (int y = 0; y < 4; ++y)
+			memcpy(dst + (ptrdiff_t)y * pitch, strip.v1Dither[y][e], 4);
+		return;
 	}
+	memcpy(dst, strip.v1Pixels[e][0], 4 * kBytes);
+	memcpy(dst + pitch, strip.v1Pixels[e][0], 4 * kBytes);
+	memcpy(dst + 2 * pitch, strip.v1Pixels[e][1], 4 * kBytes);
+	memcpy(dst + 3 * pitch, strip.v1Pixels[e][1], 4 * kBytes);
 }
 
-template<>
-inline void putV1<byte>(byte *dst, int pitch, const CinepakStrip &strip, byte e) {
-	for (int y = 0; y < 4; ++y)
-		memcpy(dst + (ptrdiff_t)y * pitch, strip.v1Dither[y][e], 4);
-}
-
-template<typename Pixel>
+template<int kBytes>
 inline void putV4(byte *dst, int pitch, const CinepakStrip &strip, const byte *e) {
 	for (int q = 0; q < 4; ++q) {
-		const uint32 *p = strip.v4Pixels[e[q]];
-		Pixel *row = (Pixel *)(dst + (ptrdiff_t)(q >> 1) * 2 * pitch) + (q & 1) * 2;
-		row[0] = (Pixel)p[0];
-		row[1] = (Pixel)p[1];
-		row = (Pixel *)((byte *)row + pitch);
-		row[0] = (Pixel)p[2];
-		row[1] = (Pixel)p[3];
-	}
-}
-
-template<>
-inline void putV4<byte>(byte *dst, int pitch, const CinepakStrip &strip, const byte *e) {
-	for (int q = 0; q < 4; ++q) {
-		const byte *p = strip.v4Dither[q][e[q]];
-		byte *row = dst + (ptrdiff_t)(q >> 1) * 2 * pitch + (q & 1) * 2;
-		memcpy(row, p, 2);
-		memcpy(row + pitch, p + 2, 2);
+		byte *at = dst + (ptrdiff_t)(q >> 1) * 2 * pitch + (q & 1) * 2 * kBytes;
+		if (kBytes == 1) {
+			const byte *p = strip.v4Dither[q][e[q]];
+			memcpy(at, p, 2);
+			memcpy(at + pitch, p + 2, 2);
+		} else {
+			memcpy(at, strip.v4Pixels[e[q]][0], 2 * kBytes);
+			memcpy(at + pitch, strip.v4Pixels[e[q]][1], 2 * kBytes);
+		}
 	}
 }
 
 } // namespace
 
-template<typename Pixel>
-void CinepakDecoder::drawBlocks(CinepakStrip &strip, byte chunkId, FrameBytes::Cursor &in, const byte *end) {
+template<int kBytes, int kChunk>
+void CinepakDecoder::drawBlocks(CinepakStrip &strip, FrameBytes::Cursor &in, const byte *end) {
 	Graphics::Surface &s = *_curFrame.surface;
-	const bool oneByte = sizeof(Pixel) == 1;
 	const int pitch = s.pitch;
 	uint32 flags = 0;
 	int flagBits = 0;
 	const byte *at = in.at;
+	// Blocks left of fastRight on rows that fit lie wholly on the surface.
+	const int right = strip.rect.right;
+	const int fastRight = MIN<int>(right, s.w & ~3);
 	for (int by = strip.rect.top; by < strip.rect.bottom; by += 4) {
-		for (int bx = 0; bx < strip.rect.right; bx += 4) {
+		const bool rowFits = by + 4 <= s.h;
+		byte *rowStart = (byte *)s.pixels + (ptrdiff_t)MIN<int>(by, s.h) * pitch;
+		for (int bx = 0; bx < right; bx += 4) {
 			bool v4 = false;
-			if (chunkId != 0x32) {
-				// 0x31 spends a bit on whether the block is coded at all.
-				for (int pass = chunkId == 0x31 ? 0 : 1; pass < 2; ++pass) {
+			if (kChunk != 0x32) {
+				if (!flagBits) {
+					if (end - at < 4)
+						goto stop;
+					flags = READ_BE_UINT32(at);
+					at += 4;
+					flagBits = 32;
+				}
+				if (kChunk == 0x31) {
+					// A clear bit skips the block: it keeps its pixels.
+					const bool coded = flags & 0x80000000u;
+					flags <<= 1;
+					--flagBits;
+					if (!coded)
+						continue;
 					if (!flagBits) {
-						if (end - at < 4) {
-							in.at = at;
-							return;
-						}
+						if (end - at < 4)
+							goto stop;
 						flags = READ_BE_UINT32(at);
 						at += 4;
 						flagBits = 32;
 					}
-					const bool bit = flags & 0x80000000u;
-					flags <<= 1;
-					--flagBits;
-					if (pass == 0 && !bit)
-						goto next;
-					if (pass == 1)
-						v4 = bit;
 				}
+				v4 = flags & 0x80000000u;
+				flags <<= 1;
+				--flagBits;
 			}
-			{
-				const bool inside = bx + 4 <= s.w && by + 4 <= s.h;
-				const bool visible = bx < s.w && by < s.h;
-				if (!v4) {
-					if (at >= end) {
-						in.at = at;
-						return;
-					}
-					const byte e = *at++;
-					if (inside) {
-						putV1<Pixel>((byte *)s.pixels + (ptrdiff_t)by * pitch + bx * sizeof(Pixel), pitch, strip, e);
-					} else if (visible) {
-						writeClipped(s, bx, by, [&](int x, int y) -> uint32 {
-							return oneByte ? strip.v1Dither[y][e][x] : strip.v1Pixels[e][(y >> 1) * 2 + (x >> 1)];
-						});
-					}
-				} else {
-					if (end - at < 4) {
-						in.at = at;
-						return;
-					}
-					const byte *e = at;
-					at += 4;
-					if (inside) {
-						putV4<Pixel>((byte *)s.pixels + (ptrdiff_t)by * pitch + bx * sizeof(Pixel), pitch, strip, e);
-					} else if (visible) {
-						writeClipped(s, bx, by, [&](int x, int y) -> uint32 {
-							const int q = (y >> 1) * 2 + (x >> 1), k = (y & 1) * 2 + (x & 1);
-							return oneByte ? strip.v4Dither[q][e[q]][k] : strip.v4Pixels[e[q]][k];
-						});
-					}
-				}
+			if (!v4) {
+				if (at >= end)
+					goto stop;
+				const byte e = *at++;
+				if (rowFits && bx < fastRight)
+					putV1<kBytes>(rowStart + bx * kBytes, pitch, strip, e);
+				else if (bx < s.w && by < s.h)
+					writeClipped(s, bx, by, kBytes, [&](int x, int y) -> const byte * {
+						return kBytes == 1 ? &strip.v1Dither[y][e][x] : &strip.v1Pixels[e][y >> 1][x * kBytes];
+					});
+			} else {
+				if (end - at < 4)
+					goto stop;
+				const byte *e = at;
+				at += 4;
+				if (rowFits && bx < fastRight)
+					putV4<kBytes>(rowStart + bx * kBytes, pitch, strip, e);
+				else if (bx < s.w && by < s.h)
+					writeClipped(s, bx, by, kBytes, [&](int x, int y) -> const byte * {
+						const int q = (y >> 1) * 2 + (x >> 1);
+						return kBytes == 1 ? &strip.v4Dither[q][e[q]][(y & 1) * 2 + (x & 1)]
+						                   : &strip.v4Pixels[e[q]][y & 1][(x & 1) * kBytes];
+					});
 			}
-		next:;
 		}
 	}
+stop:
 	in.at = at;
 }
 
 void CinepakDecoder::decodeVectors(CinepakStrip &strip, byte chunkId, FrameBytes::Cursor &in, const byte *end) {
+#define CINEPAK_DRAW(BYTES)                                                                                            \
+	switch (chunkId) {                                                                                                 \
+		case 0x30:                                                                                                     \
+			drawBlocks<BYTES, 0x30>(strip, in, end);                                                                   \
+			break;                                                                                                     \
+		case 0x31:                                                                                                     \
+			drawBlocks<BYTES, 0x31>(strip, in, end);                                                                   \
+			break;                                                                                                     \
+		default:                                                                                                       \
+			drawBlocks<BYTES, 0x32>(strip, in, end);                                                                   \
+			break;                                                                                                     \
+	}
 	switch (_curFrame.surface->format.bytesPerPixel) {
 		case 1:
-			drawBlocks<byte>(strip, chunkId, in, end);
+			CINEPAK_DRAW(1)
 			break;
 		case 2:
-			drawBlocks<uint16>(strip, chunkId, in, end);
+			CINEPAK_DRAW(2)
 			break;
 		default:
-			drawBlocks<uint32>(strip, chunkId, in, end);
+			CINEPAK_DRAW(4)
 			break;
 	}
+#undef CINEPAK_DRAW
 }
 
 const Graphics::Surface *CinepakDecoder::decodeFrame(Common::SeekableReadStream &stream) {
@@ -487,8 +491,14 @@ const Graphics::Surface *CinepakDecoder::decodeFrame(Common::SeekableReadStream 
 			c = before;
 	}
 
-	if (!_curFrame.surface)
-		_curFrame.surface = createCodecSurface("Cinepak", _curFrame.width, _curFrame.height, _format);
+	if (!_curFrame.surface) {
+		uint width = _curFrame.width, height = _curFrame.height;
+		if ((int64)width * height > kMaxImagePixels) {
+			warning("Cinepak: frame of %ux%u pixels is too large", width, height);
+			width = height = 0;
+		}
+		_curFrame.surface = createCodecSurface("Cinepak", width, height, _format);
+	}
 	if (!_curFrame.surface->pixels) {
 		_bytes.commit(c);
 		return _curFrame.surface;

@@ -22,9 +22,12 @@ struct CinepakStrip {
 	Common::Rect rect;
 	CinepakCodebook v1Codebook[256], v4Codebook[256];
 	// Each entry's output, worked out when the entry is loaded so that drawing a block only
-	// copies: true-colour pixels (one per luma value), or dithered palette indices (for V1 the
-	// 4x4 block by rows, for V4 the 2x2 of each quadrant, upper row then lower).
-	uint32 v1Pixels[256][4], v4Pixels[256][4];
+	// copies rows: in true colour the pixels in the surface's bytes (for V1 the block's upper
+	// and lower rows of 4 pixels, for V4 the 2x2 upper and lower pair), in palette indices the
+	// dither data (for V1 the 4x4 block by rows, for V4 the 2x2 of each quadrant, upper row
+	// then lower).
+	byte v1Pixels[256][2][16];
+	byte v4Pixels[256][2][8];
 	byte v1Dither[4][256][4];
 	byte v4Dither[4][256][4];
 };
@@ -82,8 +85,8 @@ private:
 	void computeEntry(CinepakStrip &strip, bool v1, int index) const;
 	void loadCodebook(CinepakStrip &strip, bool v1, byte chunkId, FrameBytes::Cursor &in, const byte *end);
 	void decodeVectors(CinepakStrip &strip, byte chunkId, FrameBytes::Cursor &in, const byte *end);
-	template<typename Pixel>
-	void drawBlocks(CinepakStrip &strip, byte chunkId, FrameBytes::Cursor &in, const byte *end);
+	template<int kBytes, int kChunk>
+	void drawBlocks(CinepakStrip &strip, FrameBytes::Cursor &in, const byte *end);
 
 	CinepakFrame _curFrame;
 	int32 _y;

@@ -50,6 +50,10 @@ public:
 	virtual void setDecodeOption(int32 option) { (void)option; }
 };
 
+// The most pixels a still image or a video frame from outside data may have (4096 x 4096):
+// a damaged size field must not make a surface of gigabytes.
+enum { kMaxImagePixels = 1 << 24 };
+
 // The codec for the compression field of a Windows bitmap or an AVI stream, byte-swapped so
 // that a four-character code reads as its characters (BMP compression n arrives as n << 24).
 // The caller owns the result; null, with a warning, for a tag that cannot be decoded.

@@ -181,6 +181,10 @@ TEST(BitmapDecoder, RefusesWhatItCannotRepresent) {
 	b.height = 0x7FFFFFFF;
 	cases.push_back({"huge height", b, "BMP: unsupported image size 2x2147483647"});
 	b = Bitmap();
+	b.width = 5000;
+	b.height = 4000;
+	cases.push_back({"too many pixels", b, "BMP: image of 5000x4000 pixels is too large"});
+	b = Bitmap();
 	b.colors = 257;
 	cases.push_back({"257 colours", b, "BMP: colour table of 257 entries is larger than 256"});
 	b = Bitmap();

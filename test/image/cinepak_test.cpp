@@ -281,6 +281,17 @@ TEST(Cinepak, DamagedFramesStayInsideDataAndSurface) {
 	}
 }
 
+// A first frame too large for memory leaves the codec with an empty surface, for good.
+TEST(Cinepak, HugeFirstFrameGivesAnEmptySurface) {
+	TestSupport::LogCapture log;
+	Image::CinepakDecoder codec(24);
+	const Graphics::Surface *s = decode(codec, frame(0, 8192, 4096, {strip(4, {v1Book({flat(1)}), v1Blocks({0})})}));
+	EXPECT_THAT(log.warnings(), ElementsAre("Cinepak: frame of 8192x4096 pixels is too large"));
+	ASSERT_NE(s, nullptr);
+	EXPECT_EQ(s->pixels, nullptr);
+	EXPECT_EQ(decode(codec, frame(0, 4, 4, {strip(4, {v1Blocks({0})})})), s);
+}
+
 // The telling rows of the fixed dither tables.
 TEST(Cinepak, FixedDitherTablesHonourTheirRows) {
 	for (int phase = 0; phase < 4; ++phase) {

@@ -163,6 +163,7 @@ TEST(TGADecoder, RefusalsWarnThenFail) {
 	    {"index 16", header(1, 1, 1, 16, 0, 1, 24), "Unsupported index-depth: 16"},
 	    {"negative width", header(2, 0x8000, 1, 24, 0), "TGA: unsupported image size -32768x1"},
 	    {"colour map 32768", negativeMap, "TGA: colour map of -32768 entries"},
+	    {"too many pixels", header(2, 5000, 4000, 24, 0), "TGA: image of 5000x4000 pixels is too large"},
 	    {"cut header", Bytes{0, 0, 2, 0, 0}, "TGA: the header is cut short"},
 	};
 	for (const Case &c : cases) {

@@ -1,0 +1,271 @@
+// Cinepak at 640x480 against libavcodec's decoder of the same packets (from libavcodec's
+// encoder), and BMP and TGA decoding of 1024x768 images against stb_image.
+#include "common/memstream.h"
+#include "image/bmp.h"
+#include "image/codecs/cinepak.h"
+#include "image/tga.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#if defined(HAVE_PEER_LIBAVCODEC) && defined(HAVE_PEER_LIBAVUTIL)
+#define HAVE_LIBAV 1
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+}
+#endif
+
+#if __has_include(<stb/stb_image.h>)
+#define HAVE_STB 1
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_BMP
+#define STBI_ONLY_TGA
+#include <stb/stb_image.h>
+#endif
+
+namespace {
+
+typedef std::vector<byte> Bytes;
+
+// A gradient with a block that moves with t, so that frames differ in part.
+byte shade(int x, int y, int t, int channel) {
+	const int bx = (t * 7) % 400, by = (t * 5) % 300;
+	if (x >= bx && x < bx + 120 && y >= by && y < by + 80)
+		return (byte)(channel == 0 ? 230 : channel == 1 ? 40 : 60);
+	return (byte)((x * (channel + 1) + y * (3 - channel)) / 4);
+}
+
+#ifdef HAVE_LIBAV
+const int kFrames = 20;
+
+const std::vector<Bytes> &cinepakPackets() {
+	static std::vector<Bytes> packets;
+	if (!packets.empty())
+		return packets;
+	const int w = 640, h = 480;
+	const AVCodec *encoder = avcodec_find_encoder(AV_CODEC_ID_CINEPAK);
+	if (!encoder)
+		return packets;
+	AVCodecContext *ctx = avcodec_alloc_context3(encoder);
+	ctx->width = w;
+	ctx->height = h;
+	ctx->time_base = AVRational{1, 15};
+	ctx->pix_fmt = AV_PIX_FMT_RGB24;
+	ctx->gop_size = 10;
+	ctx->thread_count = 1;
+	if (avcodec_open2(ctx, encoder, nullptr) < 0) {
+		avcodec_free_context(&ctx);
+		return packets;
+	}
+	AVFrame *frame = av_frame_alloc();
+	frame->format = ctx->pix_fmt;
+	frame->width = w;
+	frame->height = h;
+	av_frame_get_buffer(frame, 0);
+	AVPacket *packet = av_packet_alloc();
+	for (int t = 0; t <= kFrames; ++t) {
+		if (t < kFrames) {
+			av_frame_make_writable(frame);
+			for (int y = 0; y < h; ++y) {
+				byte *row = frame->data[0] + (ptrdiff_t)y * frame->linesize[0];
+				for (int x = 0; x < w; ++x)
+					for (int c = 0; c < 3; ++c)
+						row[x * 3 + c] = shade(x, y, t, c);
+			}
+			frame->pts = t;
+			avcodec_send_frame(ctx, frame);
+		} else {
+			avcodec_send_frame(ctx, nullptr);
+		}
+		while (avcodec_receive_packet(ctx, packet) == 0) {
+			packets.emplace_back(packet->data, packet->data + packet->size);
+			av_packet_unref(packet);
+		}
+	}
+	av_packet_free(&packet);
+	av_frame_free(&frame);
+	avcodec_free_context(&ctx);
+	return packets;
+}
+
+void cinepakOurs(benchmark::State &state) {
+	const std::vector<Bytes> &packets = cinepakPackets();
+	if ((int)packets.size() != kFrames) {
+		state.SkipWithError("encoding failed");
+		return;
+	}
+	for (auto _ : state) {
+		Image::CinepakDecoder codec(24);
+		for (const Bytes &p : packets) {
+			Common::MemoryReadStream stream(p.data(), (uint32)p.size());
+			benchmark::DoNotOptimize(codec.decodeFrame(stream));
+		}
+	}
+	state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
+void cinepakPeer(benchmark::State &state) {
+	const std::vector<Bytes> &packets = cinepakPackets();
+	if ((int)packets.size() != kFrames) {
+		state.SkipWithError("encoding failed");
+		return;
+	}
+	const AVCodec *decoder = avcodec_find_decoder(AV_CODEC_ID_CINEPAK);
+	AVPacket *packet = av_packet_alloc();
+	AVFrame *frame = av_frame_alloc();
+	for (auto _ : state) {
+		AVCodecContext *ctx = avcodec_alloc_context3(decoder);
+		ctx->width = 640;
+		ctx->height = 480;
+		ctx->thread_count = 1;
+		ctx->bits_per_coded_sample = 24;
+		if (avcodec_open2(ctx, decoder, nullptr) < 0) {
+			state.SkipWithError("no decoder");
+			break;
+		}
+		for (const Bytes &p : packets) {
+			packet->data = const_cast<byte *>(p.data());
+			packet->size = (int)p.size();
+			avcodec_send_packet(ctx, packet);
+			while (avcodec_receive_frame(ctx, frame) == 0) {
+				benchmark::DoNotOptimize(frame->data[0]);
+				av_frame_unref(frame);
+			}
+		}
+		avcodec_free_context(&ctx);
+	}
+	packet->data = nullptr;
+	packet->size = 0;
+	av_packet_free(&packet);
+	av_frame_free(&frame);
+	state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
+BENCHMARK(cinepakOurs)->Name("Cinepak640/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(cinepakPeer)->Name("Cinepak640/peer")->Unit(benchmark::kMicrosecond);
+#endif
+
+const int kW = 1024, kH = 768;
+
+// A 24-bit bitmap through our own writer, and an 8-bit one with a colour table.
+const Bytes &bmpFile(int bits) {
+	static Bytes files[2];
+	Bytes &file = files[bits == 8];
+	if (!file.empty())
+		return file;
+	Graphics::Surface s;
+	s.create(kW, kH,
+	         bits == 8 ? Graphics::PixelFormat::createFormatCLUT8()
+	                   : Graphics::PixelFormat(3, 8, 8, 8, 0, 16, 8, 0, 0));
+	byte palette[768];
+	for (int i = 0; i < 768; ++i)
+		palette[i] = (byte)(i / 3);
+	for (int y = 0; y < kH; ++y)
+		for (int x = 0; x < kW; ++x)
+			s.setPixel(x, y,
+			           bits == 8 ? shade(x, y, 0, 1)
+			                     : s.format.RGBToColor(shade(x, y, 0, 0), shade(x, y, 0, 1), shade(x, y, 0, 2)));
+	Common::MemoryWriteStreamDynamic out(DisposeAfterUse::YES);
+	Image::writeBMP(out, s, palette, 256);
+	file.assign(out.getData(), out.getData() + out.size());
+	s.free();
+	return file;
+}
+
+// 24-bit TGA, bottom-up, raw (type 2) or run-length coded (type 10) with runs and raw packets.
+const Bytes &tgaFile(bool rle) {
+	static Bytes files[2];
+	Bytes &file = files[rle];
+	if (!file.empty())
+		return file;
+	file = {
+	    0,  0, (byte)(rle ? 10 : 2), 0, 0, 0, 0, 0, 0, 0, 0, 0, (byte)kW, (byte)(kW >> 8), (byte)kH, (byte)(kH >> 8),
+	    24, 0};
+	for (int y = kH - 1; y >= 0; --y) {
+		for (int x = 0; x < kW;) {
+			const int n = std::min(64, kW - x);
+			if (rle && (x / 64) % 2) {
+				file.push_back((byte)(0x80 | (n - 1)));
+				for (int c = 2; c >= 0; --c)
+					file.push_back(shade(x, y, 0, c));
+			} else {
+				if (rle)
+					file.push_back((byte)(n - 1));
+				for (int i = 0; i < n; ++i)
+					for (int c = 2; c >= 0; --c)
+						file.push_back(shade(x + i, y, 0, c));
+			}
+			x += n;
+		}
+	}
+	return file;
+}
+
+template<typename Decoder>
+void decodeOurs(benchmark::State &state, const Bytes &file) {
+	for (auto _ : state) {
+		Common::MemoryReadStream stream(file.data(), (uint32)file.size());
+		Decoder decoder;
+		if (!decoder.loadStream(stream)) {
+			state.SkipWithError("not loaded");
+			break;
+		}
+		benchmark::DoNotOptimize(decoder.getSurface()->pixels);
+	}
+	state.SetBytesProcessed(state.iterations() * (int64_t)kW * kH * 3);
+}
+
+void bmp24Ours(benchmark::State &state) {
+	decodeOurs<Image::BitmapDecoder>(state, bmpFile(24));
+}
+void bmp8Ours(benchmark::State &state) {
+	decodeOurs<Image::BitmapDecoder>(state, bmpFile(8));
+}
+void tgaOurs(benchmark::State &state) {
+	decodeOurs<Image::TGADecoder>(state, tgaFile(false));
+}
+void tgaRleOurs(benchmark::State &state) {
+	decodeOurs<Image::TGADecoder>(state, tgaFile(true));
+}
+BENCHMARK(bmp24Ours)->Name("BMP24_1024/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(bmp8Ours)->Name("BMP8_1024/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(tgaOurs)->Name("TGA24_1024/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(tgaRleOurs)->Name("TGA24RLE_1024/ours")->Unit(benchmark::kMicrosecond);
+
+#ifdef HAVE_STB
+// stb_image's own format choice: 8-bit bitmaps come out expanded to RGB, as ours do not.
+void decodePeer(benchmark::State &state, const Bytes &file) {
+	for (auto _ : state) {
+		int w, h, n;
+		stbi_uc *pixels = stbi_load_from_memory(file.data(), (int)file.size(), &w, &h, &n, 0);
+		if (!pixels) {
+			state.SkipWithError("not loaded");
+			break;
+		}
+		benchmark::DoNotOptimize(pixels);
+		stbi_image_free(pixels);
+	}
+	state.SetBytesProcessed(state.iterations() * (int64_t)kW * kH * 3);
+}
+void bmp24Peer(benchmark::State &state) {
+	decodePeer(state, bmpFile(24));
+}
+void bmp8Peer(benchmark::State &state) {
+	decodePeer(state, bmpFile(8));
+}
+void tgaPeer(benchmark::State &state) {
+	decodePeer(state, tgaFile(false));
+}
+void tgaRlePeer(benchmark::State &state) {
+	decodePeer(state, tgaFile(true));
+}
+BENCHMARK(bmp24Peer)->Name("BMP24_1024/peer")->Unit(benchmark::kMicrosecond);
+BENCHMARK(bmp8Peer)->Name("BMP8_1024/peer")->Unit(benchmark::kMicrosecond);
+BENCHMARK(tgaPeer)->Name("TGA24_1024/peer")->Unit(benchmark::kMicrosecond);
+BENCHMARK(tgaRlePeer)->Name("TGA24RLE_1024/peer")->Unit(benchmark::kMicrosecond);
+#endif
+
+} // namespace
