@@ -1,6 +1,10 @@
 #include "audio/audiostream.h"
 
+#include "audio/decoders/quicktime.h"
 #include "audio/decoders/raw.h"
+#include "audio/decoders/wave.h"
+#include "common/debug.h"
+#include "common/file.h"
 #include "common/list.h"
 #include "common/mutex.h"
 #include "common/textconsole.h"
@@ -18,6 +22,36 @@ Timestamp convertTimeToStreamPos(const Timestamp &where, int rate, bool isStereo
 
 	// Drop the fraction of a frame the conversion may have left.
 	return Timestamp(result.secs(), result.numberOfFrames(), result.framerate());
+}
+
+// --- Compressed audio files ---
+
+SeekableAudioStream *SeekableAudioStream::openStreamFile(const Common::Path &basename) {
+	static const struct {
+		const char *description;
+		const char *extension;
+		SeekableAudioStream *(*open)(Common::SeekableReadStream *stream, DisposeAfterUse::Flag disposeAfterUse);
+	} kFormats[] = {
+	    {"MPEG-4 Audio", ".m4a", makeQuickTimeStream},
+	    {"WAV", ".wav", makeWAVStream},
+	};
+
+	Common::File *file = new Common::File();
+	for (const auto &format : kFormats) {
+		if (!file->open(basename.append(format.extension)))
+			continue;
+		// The decoder owns the file from here on, also when it refuses it; a refused file
+		// ends the search.
+		SeekableAudioStream *stream = format.open(file, DisposeAfterUse::YES);
+		file = nullptr;
+		if (stream)
+			return stream;
+		break;
+	}
+	delete file;
+	debug(1, "SeekableAudioStream::openStreamFile: Could not open compressed AudioFile %s",
+	      basename.toString('/').c_str());
+	return nullptr;
 }
 
 // --- LoopingAudioStream ---

@@ -8,8 +8,9 @@
 #include <utility>
 
 namespace Common {
+class Path;
 class SeekableReadStream;
-}
+} // namespace Common
 
 namespace Audio {
 
@@ -42,6 +43,11 @@ public:
 	bool rewind() override { return seek(Timestamp(0, getRate())); }
 	virtual bool seek(const Timestamp &where) = 0;
 	virtual Timestamp getLength() const = 0;
+
+	// The first file of basename + ".m4a" or ".wav" (tried in that order) that the search
+	// path holds, opened by its decoder; null when there is none or its decoder refuses it
+	// (a refused file ends the search). The caller owns the result.
+	static SeekableAudioStream *openStreamFile(const Common::Path &basename);
 };
 
 class LoopableAudioStream : public virtual AudioStream {

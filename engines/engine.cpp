@@ -113,8 +113,7 @@ bool Engine::Running::openDebugger() {
 }
 
 void Engine::Running::toggleHotspots(bool on) {
-	_engine._showHotspots = on;
-	_engine._hotspotsDirty = true;
+	_engine.toggleHotspots(on);
 }
 
 void Engine::Running::handleAutoSave() {

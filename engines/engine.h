@@ -5,6 +5,7 @@
 // nesting and play-time clock, the sound settings, quitting, the debugger and the hooks
 // through which fatal errors reach it.
 
+#include "common/array.h"
 #include "common/error.h"
 #include "common/fs.h"
 #include "common/list.h"
@@ -13,6 +14,7 @@
 #include "common/types.h"
 #include "common/ustr.h"
 #include "engines/running-engine.h"
+#include "graphics/hotspots.h"
 
 class MetaEngine;
 class OSystem;
@@ -111,6 +113,13 @@ public:
 	// Runs the dialog with the engine paused.
 	int runDialog(GUI::MessageDialog &dialog);
 	virtual bool handlesAddOns() const { return false; }
+
+	// The hotspot overlay: engines that know their hotspots report them and call drawHotspots
+	// after their screen updates.
+	virtual void collectHotspots(Common::Array<Graphics::HotspotInfo> & /*hotspots*/) {}
+	virtual bool hotspotsAvailable() { return true; }
+	virtual void toggleHotspots(bool on);
+	virtual void drawHotspots();
 
 	// One pause level, held by the token.
 	PauseToken pauseEngine();

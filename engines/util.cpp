@@ -5,6 +5,8 @@
 #include "common/textconsole.h"
 #include "common/translation.h"
 #include "engines/engine.h"
+#include "graphics/cursorman.h"
+#include "graphics/surface.h"
 #include "gui/message.h"
 
 namespace {
@@ -172,4 +174,49 @@ void Engine::GUIErrorMessage(const Common::U32String &msg, const char *url) {
 
 void Engine::GUIErrorMessage(const Common::String &msg, const char *url) {
 	GUIErrorMessage(msg.decode(), url);
+}
+
+void Engine::toggleHotspots(bool on) {
+	const bool wasOn = _showHotspots;
+	_showHotspots = on;
+	if (on) {
+		_hotspotsDirty = true;
+		// The markers stand in for the pointer while they show.
+		if (!wasOn)
+			_cursorVisibleBeforeHotspots = CursorMan.showMouse(false);
+		return;
+	}
+	if (wasOn)
+		CursorMan.showMouse(_cursorVisibleBeforeHotspots);
+	if (_system->isOverlayVisible())
+		_system->hideOverlay();
+}
+
+void Engine::drawHotspots() {
+	if (!_showHotspots || (!hotspotsAvailable() && !_hotspotsDirty))
+		return;
+	_hotspotsDirty = false;
+	Common::Array<Graphics::HotspotInfo> hotspots;
+	collectHotspots(hotspots);
+	if (hotspots.empty())
+		return;
+
+	const int gameWidth = _system->getWidth();
+	const int gameHeight = _system->getHeight();
+	const int overlayWidth = _system->getOverlayWidth();
+	const int overlayHeight = _system->getOverlayHeight();
+	const Graphics::PixelFormat format = _system->getOverlayFormat();
+	if (!_system->isOverlayVisible())
+		_system->showOverlay(false);
+	_system->clearOverlay();
+
+	Graphics::Surface surface;
+	surface.create(overlayWidth, overlayHeight, format);
+	_system->grabOverlay(surface);
+	const bool showText = !ConfMan.hasKey("show_hotspot_text") || ConfMan.getBool("show_hotspot_text");
+	Graphics::HotspotOverlay painter;
+	painter.draw(&surface, hotspots, gameWidth, gameHeight, overlayWidth, overlayHeight, format,
+	             ConfMan.getInt("hotspot_marker"), showText);
+	_system->copyRectToOverlay(surface.getPixels(), surface.pitch, 0, 0, overlayWidth, overlayHeight);
+	surface.free();
 }

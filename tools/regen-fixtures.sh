@@ -12,6 +12,7 @@ export TZ=UTC
 
 python3 $fx/audio/rate_reference.py
 sh $fx/audio/decoders/regen.sh
+sh $fx/audio/quicktime/regen.sh
 python3 $fx/common/normpath.py
 python3 $fx/common/random_sequence.py
 python3 $fx/common/codepages/python_codecs.py >$fx/common/codepages/python_codecs.txt
@@ -69,6 +70,9 @@ for f in im_palette im_direct gm_mono qt_qtrle16 qt_smc qt_rpza qt_cvid; do
 done
 for f in icon8 icon4 icon1; do
 	seed cicn_fuzz $f - image/cicn/$f.cicn
+done
+for f in twos16_stereo.mov raw_mono.mov alaw_stereo.mov ima4_mono.mov ima4_stereo.mov offset.mov aac.m4a; do
+	seed quicktime_audio_fuzz $f 0f audio/quicktime/$f
 done
 seed winexe_ne_fuzz smalle.fon - common/formats/winexe/smalle.fon
 seed winexe_pe_fuzz winres.exe - common/formats/winexe/winres.exe
