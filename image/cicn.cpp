@@ -2,6 +2,7 @@
 
 #include "common/array.h"
 #include "common/textconsole.h"
+#include "image/codecs/codec.h"
 #include "image/pict.h"
 
 namespace Image {
@@ -20,7 +21,7 @@ bool readRow(Common::SeekableReadStream &stream, Common::Array<byte> &row) {
 }
 
 bool tooLarge(int32 width, int32 height) {
-	return width > 32767 || height > 32767 || width * height > PICTDecoder::kMaxPixels;
+	return width > 32767 || height > 32767 || width * height > kMaxImagePixels;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "common/debug-channels.h"
 #include "common/debug.h"
 #include "common/textconsole.h"
+#include "image/codecs/codec.h"
 
 namespace Image {
 
@@ -51,7 +52,7 @@ bool PICTDecoder::readRect(Common::SeekableReadStream &stream, Common::Rect &rec
 		return false;
 	}
 	const int32 width = (int32)rect.right - rect.left, height = (int32)rect.bottom - rect.top;
-	if (width > 32767 || height > 32767 || width * height > kMaxPixels) {
+	if (width > 32767 || height > 32767 || width * height > kMaxImagePixels) {
 		refuse(Common::String::format("PICT %s of %dx%d is too large", what, width, height).c_str());
 		return false;
 	}

@@ -21,10 +21,6 @@ public:
 	const Graphics::Surface *getSurface() const override { return _outputSurface; }
 	const Graphics::Palette &getPalette() const override { return _colorTable; }
 
-	// The largest surface a picture may ask for, in pixels: far beyond any picture of the
-	// games, and small enough that a damaged size cannot exhaust the memory.
-	static const int32 kMaxPixels = 1 << 24;
-
 	// The pixel-map record, big-endian; also the head of a colour icon.
 	struct PixMap {
 		uint32 baseAddr;

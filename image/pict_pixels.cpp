@@ -388,7 +388,7 @@ void PICTDecoder::decodeCompressedQuickTime(Common::SeekableReadStream &stream) 
 		return;
 	}
 	skipBytes(stream, descSize - (uint32)(stream.pos() - descStart));
-	if (width > 32767 || height > 32767 || (int32)width * height > kMaxPixels) {
+	if (width > 32767 || height > 32767 || (int32)width * height > kMaxImagePixels) {
 		refuse(Common::String::format("PICT QuickTime image of %dx%d is too large", width, height).c_str());
 		return;
 	}

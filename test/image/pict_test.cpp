@@ -560,6 +560,13 @@ std::vector<Damaged> damagedPictures() {
 		shortDesc.replace(desc, 4, std::string("\0\0\0\x10", 4));
 		out.push_back({"ShortDescription", shortDesc, "PICT QuickTime image description is damaged"});
 	}
+	// A Cinepak frame claiming 32767 x 32767 pixels: the codec makes no surface for it.
+	std::string cinepak = fixtureBytes("image/pict/qt_cvid.pict");
+	if (cinepak.size() > desc + 4) {
+		const size_t frame = desc + (((byte)cinepak[desc + 2] << 8) | (byte)cinepak[desc + 3]);
+		cinepak.replace(frame + 4, 4, "\x7F\xFF\x7F\xFF");
+		out.push_back({"HugeCinepakFrame", cinepak, "PICTDecoder::decodeCompressedQuickTime(): Could not decode data"});
+	}
 	return out;
 }
 
