@@ -4,8 +4,6 @@
 #include "common/savefile.h"
 #include "common/system.h"
 #include "common/textconsole.h"
-#include "graphics/managed_surface.h"
-#include "image/bmp.h"
 
 namespace Common {
 
@@ -16,9 +14,9 @@ void PrintingManager::doPrint(const Graphics::ManagedSurface &page) {
 	warning("PrintingManager::doPrint: No printing support in this backend");
 }
 
-bool PrintingManager::saveAsImage(Graphics::ManagedSurface &surf, const String &fileName) {
+bool PrintingManager::savePage(const Graphics::Surface &page, const byte *palette, const String &fileName,
+                               PageWriter writer) {
 	SaveFileManager *saves = g_system ? g_system->getSavefileManager() : nullptr;
-	const Graphics::Surface &page = surf.rawSurface();
 	// writeBMP refuses an empty page, and what it left in the stream would be kept as a file.
 	if (page.w <= 0 || page.h <= 0 || !page.getPixels()) {
 		warning("PrintingManager::saveAsImage: The page is empty");
@@ -39,9 +37,7 @@ bool PrintingManager::saveAsImage(Graphics::ManagedSurface &surf, const String &
 		warning("PrintingManager::saveAsImage: Could not open file to save");
 		return false;
 	}
-	byte palette[256 * 3] = {0};
-	surf.grabPalette(palette, 0, 256);
-	bool written = Image::writeBMP(*out, page, palette, 256);
+	bool written = writer(*out, page, palette, 256);
 	out->finalize();
 	written = written && !out->err();
 	// Closing a failed save keeps the earlier file of that name and drops the broken one.

@@ -3,10 +3,10 @@
 
 #include "common/array.h"
 #include "common/str.h"
-
-namespace Graphics {
-class ManagedSurface;
-}
+#include "common/stream.h"
+// Only the inline saveAsImage uses these: the core library's own code links neither.
+#include "graphics/managed_surface.h"
+#include "image/bmp.h"
 
 namespace Common {
 
@@ -31,7 +31,11 @@ public:
 	// Writes the page as a BMP with the surface's 256 palette colours. Without a name the
 	// first free "<target>-printout-NNNNN.bmp" is taken. False, with a warning, when the file
 	// could not be made or written; a file that could not be written whole is not kept.
-	bool saveAsImage(Graphics::ManagedSurface &surf, const String &fileName = String());
+	bool saveAsImage(Graphics::ManagedSurface &surf, const String &fileName = String()) {
+		byte palette[256 * 3] = {0};
+		surf.grabPalette(palette, 0, 256);
+		return savePage(surf.rawSurface(), palette, fileName, &Image::writeBMP);
+	}
 
 	int copies() const { return _copies; }
 	const String &jobName() const { return _jobName; }
@@ -39,6 +43,10 @@ public:
 	const String &jobComment() const { return _jobComment; }
 
 protected:
+	typedef bool (*PageWriter)(WriteStream &out, const Graphics::Surface &page, const byte *palette, uint colours);
+	// Writes the page with its 256 colours through the writer into a save file.
+	bool savePage(const Graphics::Surface &page, const byte *palette, const String &fileName, PageWriter writer);
+
 	int _copies;
 	String _jobName;
 	String _jobComment;

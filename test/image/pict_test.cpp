@@ -500,6 +500,22 @@ TEST(PictQuickTime, TheImageIsPlacedAtItsRowAndLaterBitmapsAreSkipped) {
 		EXPECT_EQ(std::string((const char *)s.getBasePtr(0, 16 + y), 36), frames.substr(y * 36, 36)) << y;
 }
 
+TEST(PictQuickTime, AnImageAboveTheFrameShowsItsLowerRows) {
+	// Placed at row -4: the frame's first row is the image's fifth.
+	std::string pict = fixtureBytes("image/pict/qt_qtrle16.pict");
+	const std::string frames = fixtureBytes("image/codecs/qtrle16.raw");
+	ASSERT_FALSE(pict.empty());
+	const size_t translation = 2 + 8 + 4 + 26 + 2 + 4 + 2 + 7 * 4;
+	pict[translation] = (char)0xFF;
+	pict[translation + 1] = (char)0xFC;
+	Image::PICTDecoder decoder;
+	ASSERT_TRUE(load(decoder, pict).ok);
+	const Graphics::Surface &s = *decoder.getSurface();
+	for (int y = 0; y < 6; ++y)
+		EXPECT_EQ(std::string((const char *)s.getBasePtr(0, y), 36), frames.substr((y + 4) * 36, 36)) << y;
+	EXPECT_EQ(std::string((const char *)s.getBasePtr(0, 6), 36), std::string(36, '\0'));
+}
+
 // Damaged pictures: each refused with its warning, nothing read or written outside.
 struct Damaged {
 	const char *name;
