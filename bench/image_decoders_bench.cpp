@@ -12,10 +12,7 @@
 
 #if defined(HAVE_PEER_LIBAVCODEC) && defined(HAVE_PEER_LIBAVUTIL)
 #define HAVE_LIBAV 1
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
-}
+#include "support/libav_decode.h"
 #endif
 
 #if __has_include(<stb/stb_image.h>)
@@ -113,35 +110,7 @@ void cinepakPeer(benchmark::State &state) {
 		state.SkipWithError("encoding failed");
 		return;
 	}
-	const AVCodec *decoder = avcodec_find_decoder(AV_CODEC_ID_CINEPAK);
-	AVPacket *packet = av_packet_alloc();
-	AVFrame *frame = av_frame_alloc();
-	for (auto _ : state) {
-		AVCodecContext *ctx = avcodec_alloc_context3(decoder);
-		ctx->width = 640;
-		ctx->height = 480;
-		ctx->thread_count = 1;
-		ctx->bits_per_coded_sample = 24;
-		if (avcodec_open2(ctx, decoder, nullptr) < 0) {
-			state.SkipWithError("no decoder");
-			break;
-		}
-		for (const Bytes &p : packets) {
-			packet->data = const_cast<byte *>(p.data());
-			packet->size = (int)p.size();
-			avcodec_send_packet(ctx, packet);
-			while (avcodec_receive_frame(ctx, frame) == 0) {
-				benchmark::DoNotOptimize(frame->data[0]);
-				av_frame_unref(frame);
-			}
-		}
-		avcodec_free_context(&ctx);
-	}
-	packet->data = nullptr;
-	packet->size = 0;
-	av_packet_free(&packet);
-	av_frame_free(&frame);
-	state.SetItemsProcessed(state.iterations() * kFrames);
+	BenchSupport::decodeWithLibav(state, AV_CODEC_ID_CINEPAK, 640, 480, 24, packets);
 }
 
 BENCHMARK(cinepakOurs)->Name("Cinepak640/ours")->Unit(benchmark::kMicrosecond);

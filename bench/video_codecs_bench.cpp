@@ -19,9 +19,8 @@
 
 #if defined(HAVE_PEER_LIBAVCODEC) && defined(HAVE_PEER_LIBAVUTIL)
 #define HAVE_LIBAV 1
+#include "support/libav_decode.h"
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
 }
 #endif
@@ -206,35 +205,11 @@ void peer(benchmark::State &state, Kind kind) {
 		state.SkipWithError("encoding failed");
 		return;
 	}
-	const AVCodec *decoder = avcodec_find_decoder(codecId(kind));
-	AVPacket *packet = av_packet_alloc();
-	AVFrame *frame = av_frame_alloc();
-	for (auto _ : state) {
-		AVCodecContext *ctx = avcodec_alloc_context3(decoder);
-		ctx->width = w;
-		ctx->height = h;
-		ctx->thread_count = 1;
-		ctx->bits_per_coded_sample = kind == kQTRLE ? 24 : kind == kMSVideo1 ? 16 : 8;
-		if (avcodec_open2(ctx, decoder, nullptr) < 0) {
-			state.SkipWithError("no decoder");
-			break;
-		}
-		for (const std::vector<byte> &p : packets) {
-			packet->data = const_cast<byte *>(p.data());
-			packet->size = (int)p.size();
-			avcodec_send_packet(ctx, packet);
-			while (avcodec_receive_frame(ctx, frame) == 0) {
-				benchmark::DoNotOptimize(frame->data[0]);
-				av_frame_unref(frame);
-			}
-		}
-		avcodec_free_context(&ctx);
-	}
-	packet->data = nullptr;
-	packet->size = 0;
-	av_packet_free(&packet);
-	av_frame_free(&frame);
-	state.SetItemsProcessed(state.iterations() * kFrames);
+	BenchSupport::decodeWithLibav(state, codecId(kind), w, h,
+	                              kind == kQTRLE      ? 24
+	                              : kind == kMSVideo1 ? 16
+	                                                  : 8,
+	                              packets);
 }
 
 #define CODEC_BENCH(NAME, KIND)                                                                                        \

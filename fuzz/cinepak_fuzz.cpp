@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	const byte mode = script.next();
 	Image::CinepakDecoder codec((mode & 1) ? 8 : 24);
 	if (mode & 2) {
-		const Image::Codec::DitherType type =
-		    (mode & 4) ? Image::Codec::kDitherTypeFixed : Image::Codec::kDitherTypeQT;
+		const Image::Codec::DitherType type = (mode & 4) ? Image::Codec::kDitherTypeFixed : Image::Codec::kDitherTypeQT;
 		if (codec.canDither(type)) {
 			byte palette[768];
 			for (int i = 0; i < 768; ++i)

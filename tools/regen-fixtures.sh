@@ -21,10 +21,12 @@ sh $fx/common/formats/zip/regen.sh
 sh $fx/common/formats/quicktime/regen.sh
 sh $fx/common/formats/winexe/regen.sh
 sh $fx/graphics/cursors/regen.sh
+sh $fx/graphics/macfont/regen.sh
 sh $fx/graphics/quantizer/regen.sh
 sh $fx/graphics/scaler/regen.sh
 python3 $fx/graphics/testcard/regen.py
 sh $fx/graphics/yuv/regen.sh
+sh $fx/winfont/regen.sh
 python3 $fx/common/formats/installshield_cab/make_cabinets.py
 python3 $fx/common/formats/macres/regen.py
 sh $fx/image/codecs/regen.sh
@@ -35,6 +37,7 @@ python3 $fx/image/cicn/make_icons.py
 python3 fuzz/corpus/make_zip_seeds.py
 python3 fuzz/corpus/make_panorama_seeds.py
 python3 fuzz/corpus/make_cursor_seeds.py
+python3 fuzz/corpus/make_macfont_seeds.py
 python3 fuzz/corpus/make_sjis_seeds.py
 python3 fuzz/corpus/make_video_codec_seeds.py
 python3 fuzz/corpus/make_cinepak_seeds.py
@@ -77,6 +80,15 @@ done
 seed winexe_ne_fuzz smalle.fon - common/formats/winexe/smalle.fon
 seed winexe_pe_fuzz winres.exe - common/formats/winexe/winres.exe
 seed winexe_szdd_fuzz smalle.fo_ - common/formats/winexe/smalle.fo_
+# Windows fonts behind the mode byte: 00 an FNT font, 01 an executable's first face, 03 its
+# "MS Sans Serif" 10, 05 the first face scaled to 2.
+mkdir -p fuzz/corpus/winfont_fuzz
+for f in helv-12.fnt clean-12.fnt vgafix-80.fnt; do
+	seed winfont_fuzz $f 00 winfont/$f
+done
+seed winfont_fuzz vgafix.fon 01 winfont/vgafix.fon
+seed winfont_fuzz fonts.exe 05 winfont/fonts.exe
+seed winfont_fuzz sserife.fon 03 winfont/sserife.fon
 for f in case.zip comment.zip deflated.zip descriptor.zip; do
 	seed zip_fuzz $f - common/formats/zip/$f
 done

@@ -57,6 +57,22 @@ struct Case {
 	const char *warning; // null when none is expected
 };
 
+// Each tag gives its kind of codec and exactly the expected warning.
+template<size_t N, typename Factory>
+void expectCases(const Case (&cases)[N], Factory factory) {
+	for (const Case &c : cases) {
+		SCOPED_TRACE(Common::fourCCToString(c.tag).c_str());
+		TestSupport::LogCapture log;
+		std::unique_ptr<Image::Codec> codec(factory(c.tag));
+		EXPECT_EQ(kindOf(codec.get()), c.kind);
+		if (c.warning) {
+			EXPECT_THAT(log.warnings(), ElementsAre(c.warning));
+		} else {
+			EXPECT_THAT(log.warnings(), IsEmpty());
+		}
+	}
+}
+
 TEST(CodecFactory, BitmapTagsGiveTheirCodecOrNameWhatIsMissing) {
 	const Case cases[] = {
 	    {0, kRaw, nullptr},
@@ -89,17 +105,7 @@ TEST(CodecFactory, BitmapTagsGiveTheirCodecOrNameWhatIsMissing) {
 	    // A QuickTime-only name means nothing to a bitmap.
 	    {tag("rle "), kNone, "Unknown BMP/AVI compression format 'rle '"},
 	};
-	for (const Case &c : cases) {
-		SCOPED_TRACE(Common::fourCCToString(c.tag).c_str());
-		TestSupport::LogCapture log;
-		std::unique_ptr<Image::Codec> codec(Image::createBitmapCodec(c.tag, 16, 8, 8));
-		EXPECT_EQ(kindOf(codec.get()), c.kind);
-		if (c.warning) {
-			EXPECT_THAT(log.warnings(), ElementsAre(c.warning));
-		} else {
-			EXPECT_THAT(log.warnings(), IsEmpty());
-		}
-	}
+	expectCases(cases, [](uint32 t) { return Image::createBitmapCodec(t, 16, 8, 8); });
 }
 
 TEST(CodecFactory, QuickTimeTagsGiveTheirCodecOrNameWhatIsMissing) {
@@ -118,17 +124,7 @@ TEST(CodecFactory, QuickTimeTagsGiveTheirCodecOrNameWhatIsMissing) {
 	    {tag("CRAM"), kNone, "Unsupported QuickTime codec 'CRAM'"},
 	    {0, kNone, "Unsupported QuickTime codec '\\000\\000\\000\\000'"},
 	};
-	for (const Case &c : cases) {
-		SCOPED_TRACE(Common::fourCCToString(c.tag).c_str());
-		TestSupport::LogCapture log;
-		std::unique_ptr<Image::Codec> codec(Image::createQuickTimeCodec(c.tag, 16, 8, 16));
-		EXPECT_EQ(kindOf(codec.get()), c.kind);
-		if (c.warning) {
-			EXPECT_THAT(log.warnings(), ElementsAre(c.warning));
-		} else {
-			EXPECT_THAT(log.warnings(), IsEmpty());
-		}
-	}
+	expectCases(cases, [](uint32 t) { return Image::createQuickTimeCodec(t, 16, 8, 16); });
 }
 
 // The bitmap raw codec keeps alpha and bottom-up 8-bit rows; QuickTime's drops the alpha and

@@ -22,8 +22,12 @@ public:
 
 	void clear() override { resources.clear(); }
 	bool loadFromEXE(Common::SeekableReadStream *, DisposeAfterUse::Flag) override { return false; }
-	const Common::Array<Common::WinResourceID> listIds(const Common::WinResourceID &) const override {
-		return Common::Array<Common::WinResourceID>();
+	const Common::Array<Common::WinResourceID> listIds(const Common::WinResourceID &type) const override {
+		Common::Array<Common::WinResourceID> ids;
+		for (const auto &r : resources)
+			if (r.first.first == type.getNumericId())
+				ids.push_back(Common::WinResourceID(r.first.second));
+		return ids;
 	}
 	Common::SeekableReadStream *getResource(const Common::WinResourceID &type,
 	                                        const Common::WinResourceID &id) override {

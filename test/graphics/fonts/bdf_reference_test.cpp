@@ -15,8 +15,7 @@
 #include <vector>
 
 #ifdef HAVE_FREETYPE
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include "support/freetype_face.h"
 #endif
 
 using namespace Graphics;
@@ -67,54 +66,7 @@ const int kLeft = 12, kTop = 8, kSize = 48;
 
 #ifdef HAVE_FREETYPE
 
-class FreeTypeFace {
-public:
-	explicit FreeTypeFace(const std::string &path) {
-		if (FT_Init_FreeType(&_lib))
-			return;
-		if (FT_New_Face(_lib, path.c_str(), 0, &_face)) {
-			_face = nullptr;
-			return;
-		}
-		if (_face->num_fixed_sizes > 0)
-			FT_Select_Size(_face, 0);
-		if (!_face->charmap && _face->num_charmaps > 0)
-			FT_Set_Charmap(_face, _face->charmaps[0]);
-	}
-	~FreeTypeFace() {
-		if (_face)
-			FT_Done_Face(_face);
-		if (_lib)
-			FT_Done_FreeType(_lib);
-	}
-	bool ok() const { return _face != nullptr; }
-	bool has(uint32 code) const { return FT_Get_Char_Index(_face, code) != 0; }
-
-	// Draws the glyph with its baseline at y = baseline; answers the advance, -1 when the
-	// face has no glyph for the code.
-	int draw(uint32 code, Surface &dst, int x, int baseline) const {
-		const FT_UInt index = FT_Get_Char_Index(_face, code);
-		if (!index || FT_Load_Glyph(_face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO))
-			return -1;
-		const FT_GlyphSlot g = _face->glyph;
-		const FT_Bitmap &bm = g->bitmap;
-		EXPECT_EQ(FT_PIXEL_MODE_MONO, bm.pixel_mode);
-		for (uint row = 0; row < bm.rows; ++row)
-			for (uint col = 0; col < bm.width; ++col) {
-				const unsigned char *bits = bm.buffer + (int)row * bm.pitch;
-				if (!(bits[col >> 3] & (0x80 >> (col & 7))))
-					continue;
-				const int px = x + g->bitmap_left + (int)col, py = baseline - g->bitmap_top + (int)row;
-				if (px >= 0 && py >= 0 && px < dst.w && py < dst.h)
-					dst.setPixel(px, py, 1);
-			}
-		return (int)(g->advance.x >> 6);
-	}
-
-private:
-	FT_Library _lib = nullptr;
-	FT_Face _face = nullptr;
-};
+using TestSupport::FreeTypeFace;
 
 // Every code point of codes: ours has a glyph exactly where FreeType has one, draws it to the
 // same pixels and advances by the same width.
