@@ -1,23 +1,55 @@
 #ifndef COMMON_PRINTMAN_H
 #define COMMON_PRINTMAN_H
 
+#include "common/array.h"
 #include "common/str.h"
+#include "common/stream.h"
+// Only the inline saveAsImage uses these: the core library's own code links neither.
+#include "graphics/managed_surface.h"
+#include "image/bmp.h"
 
 namespace Common {
 
-// The printing service: one copy by default, and the job name the backend gives it.
+// The printing service. This base has no printer: a print request only warns, but a page
+// can be kept as a BMP file among the saved games. A platform with a printer overrides the
+// virtual operations.
 class PrintingManager {
 public:
 	PrintingManager() : _copies(1) {}
-	virtual ~PrintingManager() {}
+	virtual ~PrintingManager();
+
+	// The page size in pixels and the printer's resolution in dots per inch; 0 when unknown.
+	virtual int getPageWidth() const { return 0; }
+	virtual int getPageHeight() const { return 0; }
+	virtual int getResolution() const { return 0; }
+
+	virtual void doPrint(const Graphics::ManagedSurface &page);
+
+	virtual Array<String> listPrinterNames() const { return Array<String>(); }
+	virtual String getDefaultPrinterName() const { return String(); }
+
+	// Writes the page as a BMP with the surface's 256 palette colours. Without a name the
+	// first free "<target>-printout-NNNNN.bmp" is taken. False, with a warning, when the file
+	// could not be made or written; a file that could not be written whole is not kept.
+	bool saveAsImage(Graphics::ManagedSurface &surf, const String &fileName = String()) {
+		byte palette[256 * 3] = {0};
+		surf.grabPalette(palette, 0, 256);
+		return savePage(surf.rawSurface(), palette, fileName, &Image::writeBMP);
+	}
 
 	int copies() const { return _copies; }
 	const String &jobName() const { return _jobName; }
 	void setJobName(const String &name) { _jobName = name; }
+	const String &jobComment() const { return _jobComment; }
 
 protected:
+	typedef bool (*PageWriter)(WriteStream &out, const Graphics::Surface &page, const byte *palette, uint colours);
+	// Writes the page with its 256 colours through the writer into a save file.
+	bool savePage(const Graphics::Surface &page, const byte *palette, const String &fileName, PageWriter writer);
+
 	int _copies;
 	String _jobName;
+	String _jobComment;
 };
 
 } // namespace Common

@@ -31,6 +31,8 @@ python3 $fx/common/formats/installshield_cab/make_cabinets.py
 python3 $fx/common/formats/macres/regen.py
 sh $fx/image/codecs/regen.sh
 sh $fx/image/still/regen.sh
+sh $fx/image/pict/regen.sh
+python3 $fx/image/cicn/make_icons.py
 
 python3 fuzz/corpus/make_zip_seeds.py
 python3 fuzz/corpus/make_panorama_seeds.py
@@ -65,6 +67,12 @@ for f in tga1 tga9 tga2 tga2top tga2right tga10 tga10top tga10a tga3 tga11 tga16
 done
 for f in ima.mov pcm-faststart.mov pcm-cmov.mov; do
 	seed quicktime_fuzz $f - common/formats/quicktime/$f
+done
+for f in im_palette im_direct gm_mono qt_qtrle16 qt_smc qt_rpza qt_cvid; do
+	seed pict_fuzz $f - image/pict/$f.pict
+done
+for f in icon8 icon4 icon1; do
+	seed cicn_fuzz $f - image/cicn/$f.cicn
 done
 for f in twos16_stereo.mov raw_mono.mov alaw_stereo.mov ima4_mono.mov ima4_stereo.mov offset.mov aac.m4a; do
 	seed quicktime_audio_fuzz $f 0f audio/quicktime/$f
