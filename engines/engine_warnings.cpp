@@ -2,8 +2,10 @@
 #include "backends/audiocd/audiocd.h"
 #include "common/config-manager.h"
 #include "common/system.h"
+#include "common/text-to-speech.h"
 #include "common/translation.h"
 #include "engines/engine.h"
+#include "gui/gui-manager.h"
 #include "gui/message.h"
 
 namespace {
@@ -13,8 +15,33 @@ bool warningsWanted() {
 	return !ConfMan.hasKey("enable_unsupported_game_warning") || ConfMan.getBool("enable_unsupported_game_warning");
 }
 
+// The speech settings of the GUI for the time of one dialog, then the engine's again.
+class SpeechBracket {
+public:
+	SpeechBracket() : _tts(g_system->getTextToSpeechManager()) {
+		if (_tts) {
+			_tts->pushState();
+			g_gui.initTextToSpeech();
+		}
+	}
+	~SpeechBracket() {
+		if (_tts)
+			_tts->popState();
+	}
+	SpeechBracket(const SpeechBracket &) = delete;
+	SpeechBracket &operator=(const SpeechBracket &) = delete;
+
+private:
+	Common::TextToSpeechManager *_tts;
+};
+
 void tell(const Common::U32String &text) {
 	GUI::MessageDialog(text).runModal();
+}
+
+void tellAloud(const Common::U32String &text) {
+	SpeechBracket speech;
+	tell(text);
 }
 
 } // namespace
@@ -35,13 +62,14 @@ bool Engine::confirmUnsupportedGameStart(const Common::String &reason) {
 	Common::Array<Common::U32String> alternatives;
 	alternatives.push_back(_("Cancel"));
 	GUI::MessageDialog dialog(text, _("Start anyway"), alternatives);
+	SpeechBracket speech;
 	return dialog.runModal() == 0;
 }
 
 void Engine::warnTestingGame() {
 	if (warningsWanted())
-		tell(_("WARNING: The game you are about to start is newly supported and is in testing mode.\n"
-		       "If you encounter any bugs or oddities, please report them to our bugtracker."));
+		tellAloud(_("WARNING: The game you are about to start is newly supported and is in testing mode.\n"
+		            "If you encounter any bugs or oddities, please report them to our bugtracker."));
 }
 
 void Engine::showUnsupportedGameError(const Common::String &reason) {
@@ -50,14 +78,15 @@ void Engine::showUnsupportedGameError(const Common::String &reason) {
 	if (!reason.empty())
 		text += _(reason);
 	text += Common::U32String("\n\n");
-	tell(text);
+	tellAloud(text);
 }
 
 void Engine::errorAddOnNotRunnable(const Common::String &addOnName, const Common::String &gameName) {
-	tell(Common::U32String::format(_("The game \"%s\" you are trying to add is an add-on for \"%s\" that cannot be run "
-	                                 "independently. Please copy the add-on contents into a subdirectory of the base "
-	                                 "game, and start the base game itself."),
-	                               addOnName.c_str(), gameName.c_str()));
+	tellAloud(
+	    Common::U32String::format(_("The game \"%s\" you are trying to add is an add-on for \"%s\" that cannot be run "
+	                                "independently. Please copy the add-on contents into a subdirectory of the base "
+	                                "game, and start the base game itself."),
+	                              addOnName.c_str(), gameName.c_str()));
 }
 
 bool Engine::checkCD() {
