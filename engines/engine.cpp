@@ -5,9 +5,14 @@
 #include "common/events.h"
 #include "common/searchman.h"
 #include "common/system.h"
+#include "common/text-to-speech.h"
 #include "common/text-util.h"
 #include "common/textconsole.h"
+#include "common/translation.h"
 #include "gui/debugger.h"
+#include "gui/gui-manager.h"
+#include "gui/main-menu.h"
+#include "gui/message.h"
 
 #include <cassert>
 #include <cstring>
@@ -71,8 +76,8 @@ Engine::~Engine() {
 		_mixer->stopAll();
 	delete _debugger;
 	_debugger = nullptr;
-	// The main menu dialog arrives with the GUI; until then it is never created.
-	assert(!_mainMenuDialog);
+	delete _mainMenuDialog;
+	_mainMenuDialog = nullptr;
 	g_engine = nullptr;
 	if (g_runningEngine == &_running)
 		g_runningEngine = nullptr;
@@ -217,8 +222,36 @@ bool Engine::shouldQuit() {
 }
 
 void Engine::openMainMenuDialog() {
-	// The in-game main menu arrives with the launcher's dialogs.
-	warning("The in-game main menu is not available yet");
+	if (!_mainMenuDialog)
+		_mainMenuDialog = new MainMenuDialog(this);
+	Common::TextToSpeechManager *tts = _system->getTextToSpeechManager();
+	if (tts) {
+		tts->pushState();
+		g_gui.initTextToSpeech();
+	}
+	setSaveSlotToLoad(-1);
+
+	// The on-screen keyboard would cover the menu.
+	const bool keyboard = _system->getFeatureState(OSystem::kFeatureVirtualKeyboard);
+	if (keyboard)
+		_system->setFeatureState(OSystem::kFeatureVirtualKeyboard, false);
+	runDialog(*_mainMenuDialog);
+	if (keyboard)
+		_system->setFeatureState(OSystem::kFeatureVirtualKeyboard, true);
+
+	if (_saveSlotToLoad >= 0) {
+		const Common::Error status = loadGameState(_saveSlotToLoad);
+		if (status.getCode() != Common::kNoError) {
+			const Common::U32String failMessage = Common::U32String::format(
+			    _("Failed to load saved game (%s)! Please consult the README for basic information, and for "
+			      "instructions on how to obtain further assistance."),
+			    status.getDesc().c_str());
+			GUI::MessageDialog dialog(failMessage);
+			dialog.runModal();
+		}
+	}
+	if (tts)
+		tts->popState();
 	afterMainMenu();
 	syncSoundSettings();
 }

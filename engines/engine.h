@@ -111,7 +111,7 @@ public:
 	// True when the autosave may be written into its slot; asks the user about a save there.
 	bool warnBeforeOverwritingAutosave();
 	// Runs the dialog with the engine paused.
-	int runDialog(GUI::MessageDialog &dialog);
+	virtual int runDialog(GUI::Dialog &dialog);
 	virtual bool handlesAddOns() const { return false; }
 
 	// The hotspot overlay: engines that know their hotspots report them and call drawHotspots

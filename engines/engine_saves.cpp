@@ -186,7 +186,7 @@ bool Engine::warnBeforeOverwritingAutosave() {
 	return false;
 }
 
-int Engine::runDialog(GUI::MessageDialog &dialog) {
+int Engine::runDialog(GUI::Dialog &dialog) {
 	PauseToken token = pauseEngine();
 	return dialog.runModal();
 }

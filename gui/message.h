@@ -9,6 +9,7 @@
 #include "common/str-array.h"
 #include "common/str.h"
 #include "common/ustr.h"
+#include "gui/dialog.h"
 
 namespace GUI {
 
@@ -16,7 +17,7 @@ void displayErrorDialog(const Common::U32String &text);
 // The text, a blank and the error's translated description.
 void displayErrorDialog(const Common::Error &error, const Common::U32String &text);
 
-class MessageDialog {
+class MessageDialog : public Dialog {
 public:
 	explicit MessageDialog(const Common::U32String &message);
 	explicit MessageDialog(const Common::String &message);
@@ -24,7 +25,7 @@ public:
 	              const Common::Array<Common::U32String> &altButtons);
 
 	// 0 for the default button, 1, 2, ... for the alternatives in order.
-	int runModal();
+	int runModal() override;
 
 	const Common::U32String &message() const { return _message; }
 	const Common::Array<Common::U32String> &buttons() const { return _buttons; }

@@ -5,6 +5,9 @@
 #include "common/events.h"
 #include "engines/engine.h"
 #include "engines/metaengine.h"
+#include "gui/gui-manager.h"
+#include "gui/main-menu.h"
+#include "gui/message.h"
 #include "test/base/startup_support.h"
 
 #include <gmock/gmock.h>
@@ -262,6 +265,76 @@ TEST_F(EngineTest, TheRunningEngineAnswersTheBackendWhileItLives) {
 		EXPECT_FALSE(g_runningEngine->hasFeature(RunningEngine::kSupportsReturnToLauncher));
 	}
 	EXPECT_EQ(g_runningEngine, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// An engine whose loads and post-menu steps are recorded.
+class MenuEngine : public Engine {
+public:
+	explicit MenuEngine(OSystem *syst) : Engine(syst) {}
+	Common::Error run() override { return Common::kNoError; }
+	Common::Error loadGameState(int slot) override {
+		events.push_back("load " + std::to_string(slot) + (isPaused() ? " paused" : ""));
+		return loadResult;
+	}
+	void afterMainMenu() override { events.push_back("after menu"); }
+	void pauseEngineIntern(bool pause) override { events.push_back(pause ? "pause" : "resume"); }
+	std::vector<std::string> events;
+	Common::Error loadResult = Common::kNoError;
+};
+
+class KeyboardSystem : public StartupTest::StartupSystem {
+public:
+	bool getFeatureState(Feature f) override { return f == kFeatureVirtualKeyboard && keyboard; }
+	void setFeatureState(Feature f, bool on) override {
+		if (f == kFeatureVirtualKeyboard) {
+			keyboard = on;
+			switches.push_back(on);
+		}
+	}
+	bool keyboard = true;
+	std::vector<bool> switches;
+};
+
+int g_menuSlot = -1;
+std::vector<std::string> g_messages;
+int chooseSlot(Engine &) {
+	return g_menuSlot;
+}
+int noteMessage(const GUI::MessageDialog &d) {
+	g_messages.push_back(d.message().encode().c_str());
+	return 0;
+}
+
+TEST(EngineMainMenu, TheMenuPausesLoadsTheChosenSaveAndReportsAFailure) {
+	Common::ConfigManager::destroy();
+	KeyboardSystem system;
+	StartupTest::SystemScope scope(&system);
+	MainMenuDialog::setResponder(chooseSlot);
+	GUI::MessageDialog::setResponder(noteMessage);
+	g_messages.clear();
+	{
+		MenuEngine engine(&system);
+		g_menuSlot = -1;
+		engine.openMainMenuDialog();
+		EXPECT_THAT(engine.events, ElementsAre("pause", "resume", "after menu"));
+		EXPECT_THAT(system.switches, ElementsAre(false, true)) << "the keyboard is off while the menu shows";
+
+		engine.events.clear();
+		g_menuSlot = 3;
+		engine.loadResult = Common::Error(Common::kReadingFailed, "disk");
+		engine.openMainMenuDialog();
+		EXPECT_THAT(engine.events, ElementsAre("pause", "resume", "load 3", "after menu"));
+		ASSERT_EQ(g_messages.size(), 1u);
+		EXPECT_THAT(g_messages[0], testing::StartsWith("Failed to load saved game ("));
+	}
+	MainMenuDialog::setResponder(nullptr);
+	GUI::MessageDialog::setResponder(nullptr);
+	GUI::GuiManager::destroy();
+	Common::ConfigManager::destroy();
 }
 
 } // namespace
