@@ -5,7 +5,6 @@
 #include "common/events.h"
 #include "common/searchman.h"
 #include "common/system.h"
-#include "common/text-to-speech.h"
 #include "common/text-util.h"
 #include "common/textconsole.h"
 #include "common/translation.h"
@@ -224,34 +223,30 @@ bool Engine::shouldQuit() {
 void Engine::openMainMenuDialog() {
 	if (!_mainMenuDialog)
 		_mainMenuDialog = new MainMenuDialog(this);
-	Common::TextToSpeechManager *tts = _system->getTextToSpeechManager();
-	if (tts) {
-		tts->pushState();
-		g_gui.initTextToSpeech();
-	}
-	setSaveSlotToLoad(-1);
+	{
+		GUI::SpeechScope speech;
+		setSaveSlotToLoad(-1);
 
-	// The on-screen keyboard would cover the menu.
-	const bool keyboard = _system->getFeatureState(OSystem::kFeatureVirtualKeyboard);
-	if (keyboard)
-		_system->setFeatureState(OSystem::kFeatureVirtualKeyboard, false);
-	runDialog(*_mainMenuDialog);
-	if (keyboard)
-		_system->setFeatureState(OSystem::kFeatureVirtualKeyboard, true);
+		// The on-screen keyboard would cover the menu.
+		const bool keyboard = _system->getFeatureState(OSystem::kFeatureVirtualKeyboard);
+		if (keyboard)
+			_system->setFeatureState(OSystem::kFeatureVirtualKeyboard, false);
+		runDialog(*_mainMenuDialog);
+		if (keyboard)
+			_system->setFeatureState(OSystem::kFeatureVirtualKeyboard, true);
 
-	if (_saveSlotToLoad >= 0) {
-		const Common::Error status = loadGameState(_saveSlotToLoad);
-		if (status.getCode() != Common::kNoError) {
-			const Common::U32String failMessage = Common::U32String::format(
-			    _("Failed to load saved game (%s)! Please consult the README for basic information, and for "
-			      "instructions on how to obtain further assistance."),
-			    status.getDesc().c_str());
-			GUI::MessageDialog dialog(failMessage);
-			dialog.runModal();
+		if (_saveSlotToLoad >= 0) {
+			const Common::Error status = loadGameState(_saveSlotToLoad);
+			if (status.getCode() != Common::kNoError) {
+				const Common::U32String failMessage = Common::U32String::format(
+				    _("Failed to load saved game (%s)! Please consult the README for basic information, and for "
+				      "instructions on how to obtain further assistance."),
+				    status.getDesc().c_str());
+				GUI::MessageDialog dialog(failMessage);
+				dialog.runModal();
+			}
 		}
 	}
-	if (tts)
-		tts->popState();
 	afterMainMenu();
 	syncSoundSettings();
 }

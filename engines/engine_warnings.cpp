@@ -2,7 +2,6 @@
 #include "backends/audiocd/audiocd.h"
 #include "common/config-manager.h"
 #include "common/system.h"
-#include "common/text-to-speech.h"
 #include "common/translation.h"
 #include "engines/engine.h"
 #include "gui/gui-manager.h"
@@ -15,32 +14,12 @@ bool warningsWanted() {
 	return !ConfMan.hasKey("enable_unsupported_game_warning") || ConfMan.getBool("enable_unsupported_game_warning");
 }
 
-// The speech settings of the GUI for the time of one dialog, then the engine's again.
-class SpeechBracket {
-public:
-	SpeechBracket() : _tts(g_system->getTextToSpeechManager()) {
-		if (_tts) {
-			_tts->pushState();
-			g_gui.initTextToSpeech();
-		}
-	}
-	~SpeechBracket() {
-		if (_tts)
-			_tts->popState();
-	}
-	SpeechBracket(const SpeechBracket &) = delete;
-	SpeechBracket &operator=(const SpeechBracket &) = delete;
-
-private:
-	Common::TextToSpeechManager *_tts;
-};
-
 void tell(const Common::U32String &text) {
 	GUI::MessageDialog(text).runModal();
 }
 
 void tellAloud(const Common::U32String &text) {
-	SpeechBracket speech;
+	GUI::SpeechScope speech;
 	tell(text);
 }
 
@@ -62,7 +41,7 @@ bool Engine::confirmUnsupportedGameStart(const Common::String &reason) {
 	Common::Array<Common::U32String> alternatives;
 	alternatives.push_back(_("Cancel"));
 	GUI::MessageDialog dialog(text, _("Start anyway"), alternatives);
-	SpeechBracket speech;
+	GUI::SpeechScope speech;
 	return dialog.runModal() == 0;
 }
 

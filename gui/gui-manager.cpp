@@ -25,4 +25,16 @@ void GuiManager::initTextToSpeech() {
 	tts->selectVoice(voice);
 }
 
+SpeechScope::SpeechScope() : _tts(g_system ? g_system->getTextToSpeechManager() : nullptr) {
+	if (_tts) {
+		_tts->pushState();
+		g_gui.initTextToSpeech();
+	}
+}
+
+SpeechScope::~SpeechScope() {
+	if (_tts)
+		_tts->popState();
+}
+
 } // namespace GUI

@@ -3,6 +3,10 @@
 
 #include "common/singleton.h"
 
+namespace Common {
+class TextToSpeechManager;
+}
+
 namespace GUI {
 
 // What the rest of the program needs of the GUI's manager until the GUI toolkit draws: the
@@ -17,6 +21,19 @@ public:
 
 	// Set when the launcher is built; the start-up logo shows only before.
 	bool _launched;
+};
+
+// The GUI's speech settings for the time of one dialog, then the caller's again: the speech
+// manager's state is pushed and set up for the GUI, and popped when the scope ends.
+class SpeechScope {
+public:
+	SpeechScope();
+	~SpeechScope();
+	SpeechScope(const SpeechScope &) = delete;
+	SpeechScope &operator=(const SpeechScope &) = delete;
+
+private:
+	Common::TextToSpeechManager *_tts;
 };
 
 } // namespace GUI
