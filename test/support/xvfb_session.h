@@ -32,6 +32,10 @@ namespace TestSupport {
 class XvfbSession {
 public:
 	explicit XvfbSession(int dpi, int width = 1024, int height = 768) {
+		// Mesa's software GL keeps one worker thread a core alive until exit; with dozens of
+		// threads left, LeakSanitizer's exit-time check can crash on a loaded machine. The
+		// rendering is the same on one thread.
+		setenv("LP_NUM_THREADS", "0", 1);
 		if (!toolAvailable("Xvfb") || !toolAvailable("openbox") || !toolAvailable("xdotool") ||
 		    !toolAvailable("xwininfo") || !toolAvailable("xprop")) {
 			_error = "Xvfb, openbox, xdotool or x11-utils not installed";

@@ -69,11 +69,12 @@ protected:
 		setenv("SDL_VIDEODRIVER", "dummy", 1);
 	}
 
-	// Waits (bounded, on SDL's events) until both the window and the renderer's output have
-	// the size.
+	// Waits on SDL's events until both the window and the renderer's output have the size;
+	// the bound is generous, as a loaded machine can keep the X server busy for seconds.
 	bool settle(SDL_Renderer *renderer, int w, int h) {
 		SDL_Window *win = _window->getSDLWindow();
-		for (int tries = 0; tries < 200; ++tries) {
+		const Uint32 deadline = SDL_GetTicks() + 60000;
+		while (!SDL_TICKS_PASSED(SDL_GetTicks(), deadline)) {
 			int cw, ch, rw = 0, rh = 0;
 			SDL_Event e;
 			while (SDL_PollEvent(&e)) {
