@@ -47,7 +47,7 @@ bool inList(const char *const (&list)[N], const Common::String &key) {
 }
 
 // Commands whose subsystems are not in the program yet.
-const char *const kUnavailableCommands[] = {"list-saves", "list-themes"};
+const char *const kUnavailableCommands[] = {"list-themes"};
 
 } // namespace
 

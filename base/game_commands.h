@@ -33,6 +33,8 @@ void listAllDebugFlags();
 void dumpAllDetectionEntries();
 void printStats(const Common::String &engineFilter);
 void listAudioDevices();
+// The saves of the target or game named, or of every target; err gets codes 14 and 15.
+void listSaves(const Common::String &game, Common::Error &err);
 
 // Game folders.
 DetectedGames listGamesInFolder(const Common::FSNode &folder);

@@ -10,8 +10,10 @@
 #include "common/algorithm.h"
 #include "common/config-manager.h"
 #include "common/debug-channels.h"
+#include "common/system.h"
 #include "common/tokenizer.h"
 #include "engines/metaengine.h"
+#include "engines/savestate.h"
 
 #include <cstdio>
 
@@ -348,6 +350,94 @@ void printStats(const Common::String &engineFilter) {
 		printf("%15d %13d %12d+ %13d\n", engines, games, variants, totalTargets);
 	else
 		printf("%15d %13d %13d %13d\n", engines, games, variants, totalTargets);
+}
+
+void listSaves(const Common::String &game, Common::Error &err) {
+	// Saves are listed through the save-file manager, which the backend brings.
+	g_system->initBackend();
+	const Common::String previousDomain = ConfMan.getActiveDomainName();
+
+	Common::StringArray names;
+	if (!game.empty()) {
+		names.push_back(game);
+	} else {
+		const Common::ConfigManager::DomainMap &domains = ConfMan.getGameDomains();
+		for (Common::ConfigManager::DomainMap::const_iterator it = domains.begin(); it != domains.end(); ++it)
+			names.push_back(it->_key);
+	}
+
+	struct GameTarget {
+		Common::String name, engineId, gameId, description;
+	};
+	Common::Array<GameTarget> targets;
+	for (const Common::String &name : names) {
+		GameTarget t;
+		t.name = name;
+		QualifiedGameDescriptor g;
+		if (ConfMan.hasGameDomain(name)) {
+			EngineMan.upgradeTargetIfNecessary(name);
+			g = EngineMan.findTarget(name);
+		} else {
+			g = findQualifiedGame(name);
+			if (g.gameId.empty()) {
+				err = Common::Error(Common::kEnginePluginNotFound,
+				                    Common::String::format("target '%s'", printableText(name).c_str()));
+				return;
+			}
+			t.name = createTemporaryTarget(g.engineId, g.gameId);
+		}
+		t.engineId = g.engineId;
+		t.gameId = g.gameId;
+		t.description = g.description;
+		targets.push_back(t);
+	}
+
+	bool printed = false;
+	for (const GameTarget &t : targets) {
+		ConfMan.setActiveDomain(t.name);
+		const Plugin *plugin = PluginMan.findEnginePlugin(t.engineId);
+		const Common::String target = printableText(t.name);
+		if (!plugin) {
+			if (!game.empty()) {
+				err =
+				    Common::Error(Common::kEnginePluginNotFound, Common::String::format("target '%s'", target.c_str()));
+				break;
+			}
+			printf("EnginePlugin could not be loaded for target '%s'\n", target.c_str());
+			continue;
+		}
+		MetaEngine &metaEngine = plugin->get<MetaEngine>();
+		const Common::String qualified =
+		    printableText(Common::String::format("%s:%s", t.engineId.c_str(), t.gameId.c_str()));
+		if (!metaEngine.hasFeature(MetaEngine::kMetaFeatureListSaves)) {
+			if (!game.empty()) {
+				err = Common::Error(
+				    Common::kEnginePluginNotSupportSaves,
+				    Common::String::format("target '%s', gameid '%s'", target.c_str(), qualified.c_str()));
+				break;
+			}
+			continue;
+		}
+		const SaveStateList saves = metaEngine.listSaves(t.name.c_str());
+		if (saves.empty()) {
+			if (!game.empty())
+				printf("There are no save states for target '%s' (gameid '%s'):\n", target.c_str(), qualified.c_str());
+			continue;
+		}
+		if (printed)
+			printf("\n");
+		printf("Save states for target '%s' (gameid '%s'):\n", target.c_str(), qualified.c_str());
+		printf("  Slot Description                                           \n"
+		       "  ---- ------------------------------------------------------\n");
+		for (const SaveStateDescriptor &save : saves)
+			printf("  %-4d %s\n", save.getSaveSlot(), printableText(save.getDescription()).c_str());
+		printed = true;
+	}
+
+	ConfMan.setActiveDomain(previousDomain);
+	if (!printed && game.empty() && err.getCode() == Common::kNoError)
+		printf("No save states could be found.\n");
+	fflush(stdout);
 }
 
 void listAudioDevices() {

@@ -7,6 +7,7 @@
 #include "common/formats/macresman.h"
 #include "common/memstream.h"
 #include "support/fs_test_helpers.h"
+#include "support/memory_savefile_manager.h"
 #include "test/base/startup_support.h"
 
 #include <gmock/gmock.h>
@@ -358,6 +359,91 @@ TEST_F(GameCommands, Md5macOfAMacBinaryFile) {
 	EXPECT_GOLDEN(_out, "md5mac.txt");
 	EXPECT_TRUE(run("md5mac", {{"md5-path", _tree.path("Nothing Here")}, {"md5-length", "0"}}));
 	EXPECT_EQ(_out, "Mac resource file '@DIR@/Nothing Here' not found or could not be open\n");
+}
+
+} // namespace
+
+namespace {
+
+// A save of the adventure engine's format: header, description, an information section.
+std::string quarnSave(const std::string &description) {
+	std::string bytes = std::string("VNTR") + std::string(4, '\0') + std::string("\x7C\0\0\0", 4);
+	std::string desc = description;
+	desc.resize(32, '\0');
+	bytes += desc;
+	const std::string info("INFO\0\0\0\x02\0\0\0\x1A\0\0\0\0\0\0\0\xB4\x09\x03\x07\xE8\x0E\x05", 26);
+	return bytes + info + "state";
+}
+
+class SavesSystem : public StartupTest::StartupSystem {
+public:
+	SavesSystem() { _savefileManager = saves = new TestSupport::MemorySaveFileManager(); }
+	TestSupport::MemorySaveFileManager *saves;
+};
+
+using StartupTest::engineScript;
+
+class ListSaves : public GameCommands {
+protected:
+	SavesSystem _savesSystem;
+	StartupTest::SystemScope _savesScope{&_savesSystem};
+
+	void SetUp() override {
+		_savesSystem.configFile = _tree.path("vantrel.ini");
+		GameCommands::SetUp();
+	}
+
+	void addTarget(const char *name, const char *engineId, const char *gameId) {
+		ConfMan.addGameDomain(name);
+		ConfMan.set("engineid", engineId, name);
+		ConfMan.set("gameid", gameId, name);
+	}
+};
+
+TEST_F(ListSaves, EveryTargetWithSavesIsListedInSlotOrder) {
+	EXPECT_TRUE(run("list-saves"));
+	EXPECT_EQ(_out, "No save states could be found.\n");
+	EXPECT_EQ(_err.getCode(), Common::kNoError);
+	EXPECT_GE(_savesSystem.initCount, 1) << "the backend brings the save files";
+
+	addTarget("monkey", "quarn", "monkey");
+	addTarget("tentacle", "quarn", "tentacle");
+	addTarget("test", "testengine", "testgame"); // its engine lists no saves: skipped
+	_savesSystem.saves->put("monkey.s03", quarnSave("three"));
+	_savesSystem.saves->put("monkey.s01", quarnSave("one"));
+	_savesSystem.saves->put("tentacle.s02", quarnSave("bell\x01tower"));
+	ConfMan.setActiveDomain("test");
+	engineScript().listsNoSaves = true;
+	EXPECT_TRUE(run("list-saves"));
+	engineScript().listsNoSaves = false;
+	const std::string monkey = "Save states for target 'monkey' (gameid 'quarn:monkey'):\n"
+	                           "  Slot Description                                           \n"
+	                           "  ---- ------------------------------------------------------\n"
+	                           "  1    one\n"
+	                           "  3    three\n";
+	const std::string tentacle = "Save states for target 'tentacle' (gameid 'quarn:tentacle'):\n"
+	                             "  Slot Description                                           \n"
+	                             "  ---- ------------------------------------------------------\n"
+	                             "  2    bell?tower\n";
+	// Targets come in the configuration's order, a blank line between them.
+	EXPECT_TRUE(_out == monkey + "\n" + tentacle || _out == tentacle + "\n" + monkey) << _out;
+	EXPECT_EQ(ConfMan.getActiveDomainName(), "test") << "the active target comes back";
+}
+
+TEST_F(ListSaves, ANamedGameIsListedOrRefused) {
+	addTarget("monkey", "quarn", "monkey");
+	EXPECT_TRUE(run("list-saves", {{"game", "monkey"}}));
+	EXPECT_EQ(_out, "There are no save states for target 'monkey' (gameid 'quarn:monkey'):\n");
+	EXPECT_EQ(_err.getCode(), Common::kNoError);
+
+	// No target of that name: a temporary one is made for the game, whose engine lists no saves.
+	engineScript().listsNoSaves = true;
+	EXPECT_TRUE(run("list-saves", {{"game", "testgame"}}));
+	engineScript().listsNoSaves = false;
+	EXPECT_EQ(_err.getCode(), Common::kEnginePluginNotSupportSaves);
+	EXPECT_EQ(_err.getDesc(), "Engine plugin does not support saved games (target 'testgame', gameid "
+	                          "'testengine:testgame')");
+	EXPECT_EQ(_out, "");
 }
 
 } // namespace

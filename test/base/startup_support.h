@@ -163,6 +163,7 @@ struct TestEngineScript {
 	bool withGameKeymap = false;
 	int deletes = 0;
 	bool returnToLauncher = false;
+	bool listsNoSaves = false; // the meta engine says it cannot list saves
 };
 
 inline TestEngineScript &engineScript() {
@@ -225,6 +226,9 @@ public:
 		if (engineScript().withGameKeymap)
 			keymaps.push_back(new Common::Keymap(Common::Keymap::kKeymapTypeGame, "test-game", "Test"));
 		return keymaps;
+	}
+	bool hasFeature(MetaEngineFeature f) const override {
+		return !(f == kMetaFeatureListSaves && engineScript().listsNoSaves) && MetaEngine::hasFeature(f);
 	}
 	void deleteInstance(Engine *engine, const DetectedGame &game, const void *descriptor) override {
 		++engineScript().deletes;
