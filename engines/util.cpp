@@ -32,9 +32,20 @@ void copyToOverlay(const Graphics::Surface &src, int x, int y, int overlayWidth,
 }
 
 // The splash is drawn at first graphics set-up of a game started directly, not from the launcher.
-void maybeShowSplash() {
-	if (!g_splashShown && !g_gui._launched)
-		showSplashScreen();
+// One event from the event manager, discarded.
+void pollOneEvent() {
+	Common::Event event;
+	if (Common::EventManager *events = g_system->getEventManager())
+		events->pollEvent(event);
+}
+
+// The splash of a game started directly; a new 3D window is mapped only once an event was polled.
+void maybeShowSplash(bool mapWindowFirst = false) {
+	if (g_splashShown || g_gui._launched)
+		return;
+	if (mapWindowFirst)
+		pollOneEvent();
+	showSplashScreen();
 }
 
 // Only a key of the target's own domain counts; its value comes through the normal lookup.
@@ -172,13 +183,7 @@ Common::Error initGraphics3DMode(int width, int height) {
 	applyTargetGraphicsSettings(true);
 	g_system->initSize(width, height);
 	const int result = g_system->endGFXTransaction();
-	if (!g_splashShown && !g_gui._launched) {
-		// The new window is mapped once an event was polled.
-		Common::Event event;
-		if (Common::EventManager *events = g_system->getEventManager())
-			events->pollEvent(event);
-		showSplashScreen();
-	}
+	maybeShowSplash(true);
 	reportGraphicsTransactionErrors(result, width, height);
 	if (result & OSystem::kTransactionSizeChangeFailed)
 		return Common::Error(Common::kUnknownError,
@@ -241,9 +246,7 @@ bool showSplashScreen(const byte *bmp, uint32 size) {
 
 	g_system->updateScreen();
 	const uint32 until = g_system->getMillis() + 600;
-	Common::Event event;
-	if (Common::EventManager *events = g_system->getEventManager())
-		events->pollEvent(event);
+	pollOneEvent();
 	while ((int32)(g_system->getMillis() - until) < 0)
 		g_system->delayMillis(10);
 	g_system->hideOverlay();
