@@ -43,48 +43,15 @@ const std::vector<Bytes> &cinepakPackets() {
 	if (!packets.empty())
 		return packets;
 	const int w = 640, h = 480;
-	const AVCodec *encoder = avcodec_find_encoder(AV_CODEC_ID_CINEPAK);
-	if (!encoder)
-		return packets;
-	AVCodecContext *ctx = avcodec_alloc_context3(encoder);
-	ctx->width = w;
-	ctx->height = h;
-	ctx->time_base = AVRational{1, 15};
-	ctx->pix_fmt = AV_PIX_FMT_RGB24;
-	ctx->gop_size = 10;
-	ctx->thread_count = 1;
-	if (avcodec_open2(ctx, encoder, nullptr) < 0) {
-		avcodec_free_context(&ctx);
-		return packets;
-	}
-	AVFrame *frame = av_frame_alloc();
-	frame->format = ctx->pix_fmt;
-	frame->width = w;
-	frame->height = h;
-	av_frame_get_buffer(frame, 0);
-	AVPacket *packet = av_packet_alloc();
-	for (int t = 0; t <= kFrames; ++t) {
-		if (t < kFrames) {
-			av_frame_make_writable(frame);
-			for (int y = 0; y < h; ++y) {
-				byte *row = frame->data[0] + (ptrdiff_t)y * frame->linesize[0];
-				for (int x = 0; x < w; ++x)
-					for (int c = 0; c < 3; ++c)
-						row[x * 3 + c] = shade(x, y, t, c);
-			}
-			frame->pts = t;
-			avcodec_send_frame(ctx, frame);
-		} else {
-			avcodec_send_frame(ctx, nullptr);
-		}
-		while (avcodec_receive_packet(ctx, packet) == 0) {
-			packets.emplace_back(packet->data, packet->data + packet->size);
-			av_packet_unref(packet);
-		}
-	}
-	av_packet_free(&packet);
-	av_frame_free(&frame);
-	avcodec_free_context(&ctx);
+	packets = BenchSupport::encodeWithLibav(AV_CODEC_ID_CINEPAK, w, h, AV_PIX_FMT_RGB24, AVRational{1, 15}, 10, kFrames,
+	                                        [&](AVFrame &frame, int t) {
+		                                        for (int y = 0; y < h; ++y) {
+			                                        byte *row = frame.data[0] + (ptrdiff_t)y * frame.linesize[0];
+			                                        for (int x = 0; x < w; ++x)
+				                                        for (int c = 0; c < 3; ++c)
+					                                        row[x * 3 + c] = shade(x, y, t, c);
+		                                        }
+	                                        });
 	return packets;
 }
 

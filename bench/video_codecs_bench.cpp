@@ -102,60 +102,31 @@ Packets encode(Kind kind, int w, int h) {
 			packets.push_back(rle8Frame(w, h, t));
 		return packets;
 	}
-	const AVCodec *encoder = avcodec_find_encoder(codecId(kind));
-	AVCodecContext *ctx = avcodec_alloc_context3(encoder);
-	ctx->width = w;
-	ctx->height = h;
-	ctx->time_base = AVRational{1, 25};
-	ctx->pix_fmt = kind == kMSVideo1 || kind == kRPZA ? AV_PIX_FMT_RGB555LE
-	               : kind == kSMC                     ? AV_PIX_FMT_PAL8
-	                                                  : AV_PIX_FMT_RGB24;
-	ctx->gop_size = 50;
-	ctx->thread_count = 1;
-	if (avcodec_open2(ctx, encoder, nullptr) < 0)
-		return packets;
-	AVFrame *frame = av_frame_alloc();
-	frame->format = ctx->pix_fmt;
-	frame->width = w;
-	frame->height = h;
-	av_frame_get_buffer(frame, 0);
-	AVPacket *packet = av_packet_alloc();
-	for (int t = 0; t <= kFrames; ++t) {
-		if (t < kFrames) {
-			av_frame_make_writable(frame);
-			for (int y = 0; y < h; ++y) {
-				byte *row = frame->data[0] + (ptrdiff_t)y * frame->linesize[0];
-				for (int x = 0; x < w; ++x) {
-					const byte r = shade(x, y, t, 0), g = shade(x, y, t, 1), b = shade(x, y, t, 2);
-					if (ctx->pix_fmt == AV_PIX_FMT_RGB24) {
-						row[x * 3] = r;
-						row[x * 3 + 1] = g;
-						row[x * 3 + 2] = b;
-					} else if (ctx->pix_fmt == AV_PIX_FMT_PAL8) {
-						row[x] = (byte)((r >> 5) << 5 | (g >> 5) << 2 | (b >> 6));
-					} else {
-						WRITE_LE_UINT16(row + x * 2, (uint16)((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3)));
-					}
-				}
-			}
-			if (ctx->pix_fmt == AV_PIX_FMT_PAL8)
-				for (int i = 0; i < 256; ++i)
-					((uint32 *)frame->data[1])[i] = 0xFF000000u | (uint32)((i >> 5) * 36) << 16 |
-					                                (uint32)(((i >> 2) & 7) * 36) << 8 | (uint32)((i & 3) * 85);
-			frame->pts = t;
-			avcodec_send_frame(ctx, frame);
-		} else {
-			avcodec_send_frame(ctx, nullptr);
-		}
-		while (avcodec_receive_packet(ctx, packet) == 0) {
-			packets.emplace_back(packet->data, packet->data + packet->size);
-			av_packet_unref(packet);
-		}
-	}
-	av_packet_free(&packet);
-	av_frame_free(&frame);
-	avcodec_free_context(&ctx);
-	return packets;
+	const AVPixelFormat format = kind == kMSVideo1 || kind == kRPZA ? AV_PIX_FMT_RGB555LE
+	                             : kind == kSMC                     ? AV_PIX_FMT_PAL8
+	                                                                : AV_PIX_FMT_RGB24;
+	return BenchSupport::encodeWithLibav(
+	    codecId(kind), w, h, format, AVRational{1, 25}, 50, kFrames, [&](AVFrame &frame, int t) {
+		    for (int y = 0; y < h; ++y) {
+			    byte *row = frame.data[0] + (ptrdiff_t)y * frame.linesize[0];
+			    for (int x = 0; x < w; ++x) {
+				    const byte r = shade(x, y, t, 0), g = shade(x, y, t, 1), b = shade(x, y, t, 2);
+				    if (format == AV_PIX_FMT_RGB24) {
+					    row[x * 3] = r;
+					    row[x * 3 + 1] = g;
+					    row[x * 3 + 2] = b;
+				    } else if (format == AV_PIX_FMT_PAL8) {
+					    row[x] = (byte)((r >> 5) << 5 | (g >> 5) << 2 | (b >> 6));
+				    } else {
+					    WRITE_LE_UINT16(row + x * 2, (uint16)((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3)));
+				    }
+			    }
+		    }
+		    if (format == AV_PIX_FMT_PAL8)
+			    for (int i = 0; i < 256; ++i)
+				    ((uint32 *)frame.data[1])[i] = 0xFF000000u | (uint32)((i >> 5) * 36) << 16 |
+				                                   (uint32)(((i >> 2) & 7) * 36) << 8 | (uint32)((i & 3) * 85);
+	    });
 }
 
 const Packets &packetsFor(Kind kind, int w, int h) {
