@@ -3,6 +3,7 @@
 #include "graphics/fonts/amigafont.h"
 
 #include "common/memstream.h"
+#include "glyph_canvas.h"
 #include "graphics/surface.h"
 #include "support/log_capture.h"
 #include "support/outside_tool.h"
@@ -22,31 +23,7 @@ namespace {
 
 const char *const kSourceFont = "/usr/share/consolefonts/Lat15-VGA8.psf.gz";
 
-struct TestSurface {
-	Surface s;
-	TestSurface(int w, int h, const PixelFormat &f = PixelFormat::createFormatCLUT8()) {
-		s.create((int16)w, (int16)h, f);
-	}
-	~TestSurface() { s.free(); }
-	// Each row as '#' for a non-zero pixel and '.' otherwise.
-	std::vector<std::string> rows() const {
-		std::vector<std::string> out;
-		for (int y = 0; y < s.h; ++y) {
-			std::string row;
-			for (int x = 0; x < s.w; ++x)
-				row += s.getPixel(x, y) ? '#' : '.';
-			out.push_back(row);
-		}
-		return out;
-	}
-	int inked() const {
-		int n = 0;
-		for (int y = 0; y < s.h; ++y)
-			for (int x = 0; x < s.w; ++x)
-				n += s.getPixel(x, y) != 0;
-		return n;
-	}
-};
+using TestSurface = FontTest::Canvas;
 
 // A disk-font file: a 32-byte hunk header (not read), then the image with the descriptor at 78.
 // Glyphs are given as rows of '#' and '.', all of the same height, laid side by side in the strike.

@@ -6,8 +6,8 @@
 
 #include "common/formats/macresman.h"
 #include "common/memstream.h"
+#include "glyph_canvas.h"
 #include "graphics/surface.h"
-#include "macfont_canvas.h"
 #include "support/fixture_bytes.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@
 #include <vector>
 
 using namespace Graphics;
-using MacFontTest::Canvas;
+using FontTest::Canvas;
 
 namespace {
 

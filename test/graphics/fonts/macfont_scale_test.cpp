@@ -3,8 +3,8 @@
 #include "graphics/fonts/macfont.h"
 
 #include "common/memstream.h"
+#include "glyph_canvas.h"
 #include "graphics/surface.h"
-#include "macfont_canvas.h"
 #include "macfont_writer.h"
 #include "support/log_capture.h"
 
@@ -136,7 +136,7 @@ TEST(MacFontScale, MetricsFollowTheScale) {
 }
 
 std::vector<std::string> drawn(const MacFONTFont &font, uint32 chr, int w, int h, int x = 0) {
-	MacFontTest::Canvas canvas(w, h);
+	FontTest::Canvas canvas(w, h);
 	font.drawChar(&canvas.s, chr, x, 0, 1);
 	return canvas.rows();
 }

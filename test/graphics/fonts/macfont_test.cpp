@@ -3,9 +3,9 @@
 #include "graphics/fonts/macfont.h"
 
 #include "common/memstream.h"
+#include "glyph_canvas.h"
 #include "graphics/managed_surface.h"
 #include "graphics/surface.h"
-#include "macfont_canvas.h"
 #include "macfont_writer.h"
 #include "support/log_capture.h"
 
@@ -16,7 +16,7 @@
 #include <vector>
 
 using namespace Graphics;
-using MacFontTest::Canvas;
+using FontTest::Canvas;
 using testing::ElementsAre;
 
 namespace {

@@ -6,6 +6,7 @@
 #include "common/archive.h"
 #include "common/memstream.h"
 #include "common/searchman.h"
+#include "glyph_canvas.h"
 #include "graphics/surface.h"
 #include "support/byte_builder.h"
 #include "support/fixture_bytes.h"
@@ -96,24 +97,7 @@ bool load(WinFont &font, const std::string &bytes) {
 	return font.loadFromFNT(stream);
 }
 
-// A 1-byte surface freed with the object.
-struct Canvas {
-	Surface s;
-	Canvas(int w, int h, const PixelFormat &format = PixelFormat::createFormatCLUT8()) {
-		s.create((int16)w, (int16)h, format);
-	}
-	~Canvas() { s.free(); }
-	std::vector<std::string> rows() const {
-		std::vector<std::string> out;
-		for (int y = 0; y < s.h; ++y) {
-			std::string row;
-			for (int x = 0; x < s.w; ++x)
-				row += s.getPixel(x, y) ? '#' : '.';
-			out.push_back(row);
-		}
-		return out;
-	}
-};
+using FontTest::Canvas;
 
 std::vector<std::string> drawn(const WinFont &font, uint32 chr, int w, int h, int x = 0, int y = 0) {
 	Canvas c(w, h);
