@@ -264,6 +264,9 @@ bool MacFontFamily::load(Common::SeekableReadStream &stream) {
 }
 
 int MacFontFamily::getKerning(int style, int left, int right) const {
+	// Pairs are of single-byte codes; a wider code must not alias one of them.
+	if (left < 0 || left > 0xFF || right < 0 || right > 0xFF)
+		return 0;
 	const uint16 key = (uint16)(((uint32)left << 8) | ((uint32)right & 0xFF));
 	for (const KernEntry &e : _ffKernEntries) {
 		if (e._style != style)

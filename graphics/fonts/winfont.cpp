@@ -156,6 +156,19 @@ bool WinFont::loadFromFNT(Common::SeekableReadStream &stream) {
 		glyphs[i].offset = version == 0x0300 ? stream.readUint32LE() : stream.readUint16LE();
 	}
 
+	// Glyphs may share their bits, but unpacked one byte a pixel they can never need more than
+	// eight times the data (and some room for fonts that do share): this keeps a small file from
+	// asking for gigabytes.
+	int64 unpacked = 0;
+	for (uint16 i = 0; i + 1 < count; ++i)
+		unpacked += (int64)glyphs[i].width * _pixHeight;
+	if (unpacked > 8 * (int64)held + (16 << 20)) {
+		warning("WinFont: FNT glyphs unpack to %lld bytes, more than %lld bytes of font data can hold",
+		        (long long)unpacked, (long long)held);
+		delete[] glyphs;
+		return false;
+	}
+
 	// The table's last entry is a sentinel without bits.
 	Common::Array<byte> column;
 	for (uint16 i = 0; i + 1 < count; ++i) {

@@ -252,7 +252,9 @@ TEST(MacFontFamily, ReadsAssociationsWidthsAndKerning) {
 	} kernings[] = {
 	    {0, 'A', 'V', 1024},  // a later duplicate in the entry replaces the earlier
 	    {0, 'T', 'o', -2048}, // the first entry of the style holding the pair answers
-	    {0, 'L', 'T', 300},   {1, 'A', 'V', -4096}, {1, 'T', 'o', 0}, {2, 'A', 'V', 0}, {0, 'V', 'A', 0},
+	    {0, 'L', 'T', 300},   {1, 'A', 'V', -4096}, {1, 'T', 'o', 0},
+	    {2, 'A', 'V', 0},     {0, 'V', 'A', 0},     {0, 0x141, 'V', 0}, // a wider code does not alias 'A'
+	    {0, 'A', 0x156, 0},
 	};
 	for (const Kerning &k : kernings)
 		EXPECT_EQ(k.distance, family.getKerning(k.style, k.left, k.right)) << k.style << (char)k.left << (char)k.right;

@@ -276,6 +276,20 @@ TEST(WinFontRead, DamagedDataIsRefused) {
 	outside[148 + 6 + 2 + 3] = 0x10; // B's offset far past the end
 	std::string tall = good;
 	tall[88] = 40; // the glyphs' bits would run off the data
+	// 255 glyphs 2048 wide and 256 high that all point at the bits of the first: each fits the
+	// data, together they would unpack to 133 MB.
+	FntSpec wide;
+	wide.pixHeight = 256;
+	wide.first = 0;
+	wide.last = 254;
+	wide.defaultChar = 0;
+	wide.glyphs = {{2048, {}}};
+	std::string shared = makeFnt(wide);
+	const uint32 firstBits = READ_LE_UINT32(shared.data() + 148 + 2);
+	for (int i = 0; i < 255; ++i) {
+		WRITE_LE_UINT16(&shared[148 + i * 6], 2048);
+		WRITE_LE_UINT32(&shared[148 + i * 6 + 2], firstBits);
+	}
 	const Case cases[] = {
 	    {"empty", "", "WinFont: FNT header truncated"},
 	    {"one byte", good.substr(0, 1), "WinFont: FNT header truncated"},
@@ -286,12 +300,18 @@ TEST(WinFontRead, DamagedDataIsRefused) {
 	    {"too tall", tall, "WinFont: FNT glyph of character 65 lies outside the font data"},
 	    {"bits cut off", good.substr(0, good.size() - 10),
 	     "WinFont: FNT glyph of character 67 lies outside the font data"},
+	    {"shared bits", shared, nullptr},
 	};
 	for (const Case &c : cases) {
 		WinFont font;
 		LogCapture log;
 		EXPECT_FALSE(load(font, c.bytes)) << c.name;
-		EXPECT_THAT(log.warnings(), ElementsAre(c.warning)) << c.name;
+		if (c.warning)
+			EXPECT_THAT(log.warnings(), ElementsAre(c.warning)) << c.name;
+		else
+			EXPECT_THAT(log.warnings(),
+			            ElementsAre(testing::StartsWith("WinFont: FNT glyphs unpack to 133693440 bytes")))
+			    << c.name;
 		EXPECT_EQ(0, font.getCharWidth('A')) << c.name;
 	}
 }
