@@ -14,8 +14,8 @@ enum { kOctreeDepth = 6 };
 struct OctreeNode {
 	uint8 level;
 	bool isLeaf;
-	uint32 pixelCount;
-	uint32 redSum, greenSum, blueSum;
+	uint64 pixelCount;
+	uint64 redSum, greenSum, blueSum; // 32 bits would wrap after 16.8 million bright pixels
 	OctreeNode *children[8];
 	OctreeNode *next; // the next inner node of the same level, in the reducible list
 };

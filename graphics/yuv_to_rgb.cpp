@@ -546,12 +546,17 @@ YUVToRGBManager::~YUVToRGBManager() {
 	delete _lookup;
 }
 
+const YUVToRGBLookup &YUVToRGBManager::lookupLocked(const PixelFormat &format, LuminanceScale scale) {
+	if (!_lookup || !(_lookup->getFormat() == format) || _lookup->getScale() != scale) {
+		delete _lookup;
+		_lookup = new YUVToRGBLookup(format, scale);
+	}
+	return *_lookup;
+}
+
 const YUVToRGBLookup *YUVToRGBManager::getLookup(const PixelFormat &format, LuminanceScale scale) {
-	if (_lookup && _lookup->getFormat() == format && _lookup->getScale() == scale)
-		return _lookup;
-	delete _lookup;
-	_lookup = new YUVToRGBLookup(format, scale);
-	return _lookup;
+	std::lock_guard<std::mutex> lock(_mutex);
+	return &lookupLocked(format, scale);
 }
 
 void YUVToRGBManager::convertPlanar(Surface *dst, LuminanceScale scale, const byte *ySrc, const byte *uSrc,
@@ -561,7 +566,8 @@ void YUVToRGBManager::convertPlanar(Surface *dst, LuminanceScale scale, const by
 	if (!clipToDestination(dst, yWidth, yHeight))
 		return;
 	const Planes planes = {ySrc, uSrc, vSrc, aSrc, yPitch, uvPitch};
-	convertPlanes(*getLookup(dst->format, scale), dst, planes, yWidth, yHeight, chromaShiftX, chromaShiftY);
+	std::lock_guard<std::mutex> lock(_mutex);
+	convertPlanes(lookupLocked(dst->format, scale), dst, planes, yWidth, yHeight, chromaShiftX, chromaShiftY);
 }
 
 void YUVToRGBManager::convert444(Surface *dst, LuminanceScale scale, const byte *ySrc, const byte *uSrc,
@@ -594,7 +600,8 @@ void YUVToRGBManager::convert410(Surface *dst, LuminanceScale scale, const byte 
 	if (!clipToDestination(dst, yWidth, yHeight))
 		return;
 	const Planes planes = {ySrc, uSrc, vSrc, nullptr, yPitch, uvPitch};
-	const Packer p(*getLookup(dst->format, scale));
+	std::lock_guard<std::mutex> lock(_mutex);
+	const Packer p(lookupLocked(dst->format, scale));
 	if (dst->format.bytesPerPixel == 2)
 		convert410Rows<uint16>(p, dst, planes, yWidth, yHeight, chromaWidth, chromaHeight);
 	else

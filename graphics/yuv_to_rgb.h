@@ -5,6 +5,8 @@
 #include "common/types.h"
 #include "graphics/pixelformat.h"
 
+#include <mutex>
+
 namespace Graphics {
 
 struct Surface;
@@ -40,7 +42,8 @@ public:
 	void convert410(Surface *dst, LuminanceScale scale, const byte *ySrc, const byte *uSrc, const byte *vSrc,
 	                int yWidth, int yHeight, int yPitch, int uvPitch);
 
-	// The tables for this format and scale, rebuilt when either differs from the last ones.
+	// The tables for this format and scale, rebuilt when either differs from the last ones (which
+	// leaves an earlier answer dangling). Conversions hold the manager's lock while they use them.
 	const YUVToRGBLookup *getLookup(const PixelFormat &format, LuminanceScale scale);
 
 private:
@@ -49,6 +52,9 @@ private:
 	                   const byte *aSrc, int yWidth, int yHeight, int yPitch, int uvPitch, int chromaShiftX,
 	                   int chromaShiftY);
 
+	const YUVToRGBLookup &lookupLocked(const PixelFormat &format, LuminanceScale scale);
+
+	std::mutex _mutex; // over _lookup, also while a conversion reads its tables
 	YUVToRGBLookup *_lookup;
 };
 

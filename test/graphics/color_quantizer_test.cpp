@@ -71,6 +71,15 @@ TEST(ColorQuantizer, OneColourManyTimesIsOneLeafAndTheFirstEntry) {
 	EXPECT_EQ(entries(*p), want);
 }
 
+TEST(ColorQuantizer, AFrameFullOfWhiteStaysWhite) {
+	// More bright pixels in one leaf than a 32-bit channel sum holds.
+	ColorQuantizer q(16);
+	for (int i = 0; i < 17 * 1000 * 1000; ++i)
+		q.addColor(255, 255, 255);
+	std::unique_ptr<Palette> p(q.getPalette());
+	EXPECT_EQ(entries(*p)[0], (Rgb{255, 255, 255}));
+}
+
 TEST(ColorQuantizer, PaletteExamples) {
 	struct Case {
 		const char *name;

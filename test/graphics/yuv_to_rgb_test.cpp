@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef HAVE_LIBYUV
@@ -420,6 +421,38 @@ TEST(YUVToRGB, OddSizesFillEveryPixelIn422) {
 		EXPECT_EQ(channelsOf(kARGB, d.at(4, row)).r, l->channelTables()[50 + l->crToRed()[200]]);
 	}
 	EXPECT_TRUE(d.borderIntact());
+}
+
+TEST(YUVToRGB, ThreadsConvertingToDifferentFormatsKeepTheirTables) {
+	// Each format rebuilds the shared tables; a conversion must not lose them half way.
+	const int w = 64, h = 32;
+	std::vector<byte> y(w * h), u(w * h / 4, 90), v(w * h / 4, 170);
+	for (int i = 0; i < w * h; ++i)
+		y[i] = (byte)(i * 7);
+	const PixelFormat formats[2] = {kARGB, PixelFormat::createFormatRGB565()};
+	std::vector<uint32> expected[2];
+	for (int f = 0; f < 2; ++f) {
+		Dest d(w, h, formats[f]);
+		YUVToRGBMan.convert420(&d.view, kFull, y.data(), u.data(), v.data(), w, h, w, w / 2);
+		for (int row = 0; row < h; ++row)
+			for (int x = 0; x < w; ++x)
+				expected[f].push_back(d.at(x, row));
+	}
+	bool same[2] = {true, true};
+	auto convert = [&](int f) {
+		for (int round = 0; round < 100; ++round) {
+			Dest d(w, h, formats[f]);
+			YUVToRGBMan.convert420(&d.view, kFull, y.data(), u.data(), v.data(), w, h, w, w / 2);
+			for (int row = 0; row < h; ++row)
+				for (int x = 0; x < w; ++x)
+					same[f] = same[f] && d.at(x, row) == expected[f][row * w + x];
+		}
+	};
+	std::thread a(convert, 0), b(convert, 1);
+	a.join();
+	b.join();
+	EXPECT_TRUE(same[0]);
+	EXPECT_TRUE(same[1]);
 }
 
 TEST(YUVToRGB, AnEmptyPictureWritesNothing) {
