@@ -357,6 +357,10 @@ Timestamp QuickTimeAudioDecoder::QuickTimeAudioTrack::streamTime(uint64 frames) 
 	return framesToTime(frames, (uint)getRate());
 }
 
+Timestamp QuickTimeAudioDecoder::QuickTimeAudioTrack::mediaTime(uint64 units) const {
+	return framesToTime(units, _track->timeScale).convertToFramerate((uint)getRate());
+}
+
 Timestamp QuickTimeAudioDecoder::QuickTimeAudioTrack::movieTime(uint64 units) const {
 	return framesToTime(units, _owner->_timeScale);
 }
@@ -403,7 +407,8 @@ Timestamp QuickTimeAudioDecoder::QuickTimeAudioTrack::chunkDuration(uint32 chunk
 		const uint64 d = (uint32)_track->timeToSample[0].duration;
 		length = length > d ? length - d : 0;
 	}
-	return streamTime(length);
+	// The table counts in the track's units, which need not be frames.
+	return mediaTime(length);
 }
 
 AudioStream *QuickTimeAudioDecoder::QuickTimeAudioTrack::readAudioChunk(uint32 chunk) {
@@ -555,7 +560,7 @@ void QuickTimeAudioDecoder::QuickTimeAudioTrack::enterEdit(const Timestamp &posi
 		chunkStart = _tables.chunkFirst[_nextChunk];
 	}
 
-	_mediaPosition = streamTime(hasUnitDurations() ? chunkStart : getAACSampleTime(chunkStart, false));
+	_mediaPosition = hasUnitDurations() ? streamTime(chunkStart) : mediaTime(getAACSampleTime(chunkStart, false));
 }
 
 void QuickTimeAudioDecoder::QuickTimeAudioTrack::startEdit(const Timestamp &position) {

@@ -82,6 +82,8 @@ public:
 	private:
 		const AudioSampleDesc &desc() const { return *(const AudioSampleDesc *)_track->sampleDescs[0]; }
 		Timestamp streamTime(uint64 frames) const;
+		// A time in the track's own units, as a stream time.
+		Timestamp mediaTime(uint64 units) const;
 		Timestamp movieTime(uint64 units) const;
 		bool editIsEmpty() const { return _track->editList[_editIndex].mediaTime < 0; }
 		void enterEdit(const Timestamp &position);

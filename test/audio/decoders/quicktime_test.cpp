@@ -391,6 +391,28 @@ TEST(QuickTimeAudio, EditLists) {
 	}
 }
 
+TEST(QuickTimeAudio, TablesInTrackUnitsThatAreNotFrames) {
+	// 1000 Hz frames in a track counting 2000 units a second: each sample lasts 2 units.
+	QtMovie::Track t = QtMovie::pcmTrack("twos", 1, 16, 1000, std::vector<uint32_t>(6, 100));
+	t.timeScale = 2000;
+	t.stts = {{600, 2}};
+	QtMovie::Movie m;
+	m.tracks = {t};
+	std::unique_ptr<SeekableAudioStream> whole = movie(m.build());
+	ASSERT_TRUE(whole);
+	EXPECT_EQ(whole->getLength().msecs(), 600u);
+	EXPECT_EQ(readAll(*whole, 37), ramp(0, 600, 1));
+
+	t.edits = {{150, 0}, {120, 660}, {30, 20}}; // media times in track units
+	m.tracks = {t};
+	std::unique_ptr<SeekableAudioStream> edited = movie(m.build());
+	ASSERT_TRUE(edited);
+	std::vector<int16_t> expected = ramp(0, 150, 1);
+	for (const std::vector<int16_t> &part : {ramp(330, 450, 1), ramp(10, 40, 1)})
+		expected.insert(expected.end(), part.begin(), part.end());
+	EXPECT_EQ(readAll(*edited, 37), expected);
+}
+
 TEST(QuickTimeAudio, MediaRateChangeWarnsAndPlaysAtNormalSpeed) {
 	QtMovie::Track t = QtMovie::pcmTrack("twos", 1, 16, 1000, {100, 100});
 	t.edits = {{200, 0, 0x20000}};
