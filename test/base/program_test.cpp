@@ -116,7 +116,7 @@ TEST_F(ProgramTest, UsageErrorsEndWithStatusOne) {
 TEST_F(ProgramTest, AnAdventureTargetWithoutItsDataSaysSoAndTheProgramEnds) {
 	writeConfig("[monkey]\nengineid=quarn\ngameid=monkey\npath=" + _root + "/game\n");
 	StartupTest::ChildResult r = program({"monkey"});
-	EXPECT_EQ(r.status, 0);
+	EXPECT_EQ(r.status, 1);
 	EXPECT_THAT(r.out, HasSubstr("User picked target 'monkey' (engine ID 'quarn', game ID 'monkey')...\n"));
 	EXPECT_THAT(r.out, HasSubstr("Error running game: Game data not found"));
 	EXPECT_THAT(r.out, HasSubstr("No game was given and the launcher is not available yet"));
