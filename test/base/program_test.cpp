@@ -103,6 +103,20 @@ TEST_F(ProgramTest, WithoutATargetOneLineAndStatusZero) {
 	EXPECT_EQ(r.out, "No game was given and the launcher is not available yet: start a game with vantrel TARGET\n");
 }
 
+TEST_F(ProgramTest, AMissingConfigurationFolderIsMadeAndTheFileSaved) {
+	ASSERT_EQ(system(("rm -rf '" + _root + "/config'").c_str()), 0);
+	std::ofstream(_root + "/game/marlock.000") << "disk";
+	StartupTest::ChildResult r = program({"--add", "--path=" + _root + "/game"});
+	EXPECT_EQ(r.status, 0);
+	EXPECT_THAT(r.out, testing::Not(HasSubstr("Unable to write configuration file")));
+	EXPECT_THAT(readConfig(), HasSubstr("[marlock]\n"));
+	for (const char *folder : {"/config", "/config/vantrel"}) {
+		struct stat st;
+		ASSERT_EQ(stat((_root + folder).c_str(), &st), 0) << folder;
+		EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+	}
+}
+
 TEST_F(ProgramTest, UsageErrorsEndWithStatusOne) {
 	StartupTest::ChildResult r = program({"--bogus"});
 	EXPECT_EQ(r.status, 1);
