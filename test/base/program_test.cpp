@@ -148,6 +148,20 @@ TEST_F(ProgramTest, ASyntheticGameStartsHeadlessAndEndsWhenTheUserQuits) {
 	EXPECT_THAT(r.out, testing::Not(HasSubstr("Error running game")));
 }
 
+TEST_F(ProgramTest, AFifoInPlaceOfADataFileIsRefusedNotWaitedOn) {
+	const std::string game = _root + "/game/v5";
+	const std::string write =
+	    std::string(QUARN_TESTGAME_PATH) + " " QUARN_TESTGAME_GAMES_DIR "/v5_two_rooms.txt '" + game + "' > /dev/null";
+	ASSERT_EQ(system(write.c_str()), 0);
+	ASSERT_EQ(unlink((game + "/monkey.001").c_str()), 0);
+	ASSERT_EQ(mkfifo((game + "/monkey.001").c_str(), 0600), 0);
+	// Nobody writes to the FIFO: a program that opened it would wait until the timeout.
+	StartupTest::ChildResult r = program({"--path=" + game, "monkey"});
+	EXPECT_EQ(r.status, 1) << r.out;
+	EXPECT_THAT(r.out, HasSubstr("'" + game + "/monkey.001' is not a regular file"));
+	EXPECT_THAT(r.out, HasSubstr("Cannot find file: 'monkey.001'"));
+}
+
 TEST_F(ProgramTest, ABadConfigurationFileIsLeftAloneWithoutAConsole) {
 	const std::string bad = "[vantrel\nnot a setting\n";
 	writeConfig(bad);
