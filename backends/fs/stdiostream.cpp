@@ -21,8 +21,8 @@ FILE *openRegularFile(const Common::String &path) {
 		close(fd);
 		return nullptr;
 	}
-	const int flags = fcntl(fd, F_GETFL);
-	FILE *handle = flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? nullptr : fdopen(fd, "rb");
+	// Reads block again; O_NONBLOCK was the only status flag set.
+	FILE *handle = fcntl(fd, F_SETFL, 0) != 0 ? nullptr : fdopen(fd, "rb");
 	if (!handle)
 		close(fd);
 	return handle;
