@@ -80,18 +80,8 @@ int addWalk(const Common::FSNode &folder, const Common::String &engineId, const 
 			       qualifiedId(engineId, gameId).c_str());
 			continue;
 		}
-		// The same game in the same folder; another copy of it gets a target of its own.
-		bool known = false;
-		const Common::ConfigManager::DomainMap &domains = ConfMan.getGameDomains();
-		for (Common::ConfigManager::DomainMap::const_iterator it = domains.begin(); it != domains.end(); ++it) {
-			Common::String path;
-			if (domainValue(it->_value, "gameid").equalsIgnoreCase(g.gameId) && it->_value.tryGetVal("path", path) &&
-			    Common::Path::fromConfig(path) == g.path) {
-				known = true;
-				break;
-			}
-		}
-		if (known) {
+		// Each candidate of a folder is a target of its own, known by the name it suggests.
+		if (ConfMan.hasGameDomain(g.suggestedTarget)) {
 			printf("Found %s, but has already been added, skipping\n", id.c_str());
 			continue;
 		}

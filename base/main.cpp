@@ -474,6 +474,9 @@ int vantrel_main(int argc, const char *const *argv) {
 	if (ConfMan.getActiveDomainName().empty() && !dumpAllDialogs)
 		launcherDialog();
 
+	// Until the launcher exists a failed game cannot go back to it: the program ends, and
+	// says so in its status.
+	bool lastGameFailed = false;
 	while (!ConfMan.getActiveDomainName().empty() && !dumpAllDialogs) {
 		const Common::String target = ConfMan.getActiveDomainName();
 		saveLastLaunchedTarget(target);
@@ -495,8 +498,9 @@ int vantrel_main(int argc, const char *const *argv) {
 			PluginMan.unloadPluginsExcept(PLUGIN_TYPE_ENGINE, enginePlugin);
 			err = runGame(enginePlugin, system, game, descriptor);
 			DebugMan.clearEngineDebugChannels();
+			lastGameFailed = err.getCode() != Common::kNoError && err.getCode() != Common::kUserCanceled;
 
-			if (err.getCode() != Common::kNoError && err.getCode() != Common::kUserCanceled)
+			if (lastGameFailed)
 				GUI::displayErrorDialog(err, _("Error running game:"));
 
 			if (err.getCode() == Common::kNoError && !eventMan->shouldReturnToLauncher() &&
@@ -524,6 +528,7 @@ int vantrel_main(int argc, const char *const *argv) {
 			DebugMan.clearEngineDebugChannels();
 			GUI::displayErrorDialog(err, _("Error running game:"));
 			ConfMan.setActiveDomain("");
+			lastGameFailed = true;
 		}
 
 		setupGraphics(system);
@@ -532,5 +537,5 @@ int vantrel_main(int argc, const char *const *argv) {
 	}
 
 	teardown();
-	return 0;
+	return lastGameFailed ? 1 : 0;
 }

@@ -2,9 +2,37 @@
 
 #include "common/textconsole.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Only a regular file is read: a FIFO would block open() until some writer came, and a
+// device is no file that can be measured and seeked. Opening without blocking first lets
+// the check look at what was opened, not at a name that may change in between.
+FILE *openRegularFile(const Common::String &path) {
+	const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+	if (fd < 0)
+		return nullptr;
+	struct stat st;
+	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+		warning("StdioStream::openFromPath: '%s' is not a regular file", Common::makePrintable(path).c_str());
+		close(fd);
+		return nullptr;
+	}
+	// Reads block again; O_NONBLOCK was the only status flag set.
+	FILE *handle = fcntl(fd, F_SETFL, 0) != 0 ? nullptr : fdopen(fd, "rb");
+	if (!handle)
+		close(fd);
+	return handle;
+}
+
+} // namespace
+
 StdioStream *StdioStream::openFromPath(const Common::String &path, OpenMode mode, StreamMaker maker) {
 	Common::String fileName = mode == kOpenWriteAtomic ? path + ".tmp" : path;
-	FILE *handle = fopen(fileName.c_str(), mode == kOpenRead ? "rb" : "wb");
+	FILE *handle = mode == kOpenRead ? openRegularFile(fileName) : fopen(fileName.c_str(), "wb");
 	if (!handle)
 		return nullptr;
 	StdioStream *stream = maker(handle);

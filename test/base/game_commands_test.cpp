@@ -165,16 +165,63 @@ TEST_F(GameCommands, AddWritesTargetsOnceAndListsThem) {
 	                "Consider using --recursive to search inside subdirectories\n");
 	EXPECT_THAT(readFile(_cfg), HasSubstr("; kept\n"));
 
-	// Another copy of the game gets a target of its own.
+	// Another copy suggests the same name, so it is taken for the one added.
 	put("games/copy/marlock.000", "disk");
 	EXPECT_TRUE(run("add", {{"path", _tree.path("games/copy")}}));
-	EXPECT_THAT(_out, HasSubstr("  Target:   marlock-1\n"));
+	EXPECT_THAT(_out, HasSubstr("Found quarn:marlock, but has already been added, skipping\nAdded 0 games\n"));
+
+	put("games/putt/puttputt.he0", "he");
+	EXPECT_TRUE(run("add", {{"path", _tree.path("games/putt")}}));
+	EXPECT_THAT(_out, HasSubstr("  Target:   puttputt\n"));
 
 	EXPECT_TRUE(run("list-targets"));
 	EXPECT_GOLDEN(_out, "list-targets.txt");
 	EXPECT_TRUE(run("list-targets-json"));
 	EXPECT_GOLDEN(_out, "list-targets.json");
 	EXPECT_TRUE(validJson(_out));
+}
+
+TEST_F(GameCommands, AddMakesATargetOfEveryCandidateUnderItsSuggestedName) {
+	struct Case {
+		const char *file;
+		std::string bytes;
+		std::vector<std::string> targets; // in the order they are added
+		int skipped;                      // candidates whose name was taken by an earlier one
+	};
+	const Case cases[] = {
+	    // A version-1 index: every version-0 and version-1 variant of the game is plausible.
+	    {"00.LFL",
+	     std::string("\xCE\xF5\xFF\xFF\xFF\xFF", 6),
+	     {"maniac-2gs", "maniac-c64", "maniac-demo-c64", "maniac-v1", "maniac-v1-demo", "maniac-nes"},
+	     0},
+	    // The CD, SE, Mac and SE Talkie variants all suggest the game id.
+	    {"monkey.000", "index", {"monkey", "monkey-fm", "monkey-sega"}, 3},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.file);
+		const std::string folder = std::string("games/") + c.file;
+		put(folder + "/" + c.file, c.bytes);
+		EXPECT_TRUE(run("add", {{"path", _tree.path(folder)}}));
+		std::vector<std::string> added;
+		for (size_t at = _out.find("  Target:   "); at != std::string::npos; at = _out.find("  Target:   ", at + 1))
+			added.push_back(_out.substr(at + 12, _out.find('\n', at) - at - 12));
+		EXPECT_EQ(added, c.targets);
+		const std::string skip = "but has already been added, skipping\n";
+		size_t skips = 0;
+		for (size_t at = _out.find(skip); at != std::string::npos; at = _out.find(skip, at + 1))
+			++skips;
+		EXPECT_EQ(skips, (size_t)c.skipped);
+		for (const std::string &t : c.targets) {
+			EXPECT_THAT(config(), HasSubstr("[" + t + "]\n"));
+			EXPECT_EQ(ConfMan.getPath("path", t.c_str()), Common::Path(_tree.path(folder).c_str()));
+		}
+
+		// A second run finds every name taken.
+		EXPECT_TRUE(run("add", {{"path", _tree.path(folder)}}));
+		EXPECT_THAT(_out, HasSubstr("Added 0 games\n"));
+	}
+	EXPECT_EQ(ConfMan.get("extra", "maniac-v1"), "V1");
+	EXPECT_EQ(ConfMan.get("platform", "maniac-v1"), "pc");
 }
 
 TEST_F(GameCommands, AddWithAGameOptionOnlyAddsThatGame) {

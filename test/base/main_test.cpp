@@ -113,7 +113,8 @@ TEST_F(MainTest, FailedStartsShowTheirErrorAndGoBackToTheLauncher) {
 	for (const Row &row : rows) {
 		writeConfig(row.config);
 		StartupTest::ChildResult r = run({"-c", _cfg, "t"});
-		EXPECT_EQ(r.status, 0);
+		// Without a launcher to go back to, the failure ends the program.
+		EXPECT_EQ(r.status, 1);
 		EXPECT_THAT(r.out, HasSubstr("\nUser picked target 't'"));
 		EXPECT_THAT(r.out, HasSubstr(row.warning));
 		EXPECT_THAT(r.out, HasSubstr(row.dialog));
@@ -144,7 +145,16 @@ TEST_F(MainTest, AGameThatCannotReturnToTheLauncherEndsTheProgram) {
 	// A user cancel shows no error and returns to the launcher.
 	r = run({"-c", _cfg, "first"},
 	        [](StartupTest::StartupSystem &) { StartupTest::engineScript().result = Common::kUserCanceled; });
+	EXPECT_EQ(r.status, 0);
 	EXPECT_THAT(r.out, Not(HasSubstr("Error running game")));
+	EXPECT_THAT(r.out, HasSubstr("launcher is not available"));
+
+	// A game that ends with an error is a failure like one that does not start.
+	r = run({"-c", _cfg, "first"},
+	        [](StartupTest::StartupSystem &) { StartupTest::engineScript().result = Common::kReadingFailed; });
+	EXPECT_EQ(r.status, 1);
+	EXPECT_THAT(r.out, HasSubstr("[run first:-1]\n"));
+	EXPECT_THAT(r.out, HasSubstr("Error running game: "));
 	EXPECT_THAT(r.out, HasSubstr("launcher is not available"));
 }
 

@@ -103,6 +103,20 @@ TEST_F(ProgramTest, WithoutATargetOneLineAndStatusZero) {
 	EXPECT_EQ(r.out, "No game was given and the launcher is not available yet: start a game with vantrel TARGET\n");
 }
 
+TEST_F(ProgramTest, AMissingConfigurationFolderIsMadeAndTheFileSaved) {
+	ASSERT_EQ(system(("rm -rf '" + _root + "/config'").c_str()), 0);
+	std::ofstream(_root + "/game/marlock.000") << "disk";
+	StartupTest::ChildResult r = program({"--add", "--path=" + _root + "/game"});
+	EXPECT_EQ(r.status, 0);
+	EXPECT_THAT(r.out, testing::Not(HasSubstr("Unable to write configuration file")));
+	EXPECT_THAT(readConfig(), HasSubstr("[marlock]\n"));
+	for (const char *folder : {"/config", "/config/vantrel"}) {
+		struct stat st;
+		ASSERT_EQ(stat((_root + folder).c_str(), &st), 0) << folder;
+		EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+	}
+}
+
 TEST_F(ProgramTest, UsageErrorsEndWithStatusOne) {
 	StartupTest::ChildResult r = program({"--bogus"});
 	EXPECT_EQ(r.status, 1);
@@ -116,7 +130,7 @@ TEST_F(ProgramTest, UsageErrorsEndWithStatusOne) {
 TEST_F(ProgramTest, AnAdventureTargetWithoutItsDataSaysSoAndTheProgramEnds) {
 	writeConfig("[monkey]\nengineid=quarn\ngameid=monkey\npath=" + _root + "/game\n");
 	StartupTest::ChildResult r = program({"monkey"});
-	EXPECT_EQ(r.status, 0);
+	EXPECT_EQ(r.status, 1);
 	EXPECT_THAT(r.out, HasSubstr("User picked target 'monkey' (engine ID 'quarn', game ID 'monkey')...\n"));
 	EXPECT_THAT(r.out, HasSubstr("Error running game: Game data not found"));
 	EXPECT_THAT(r.out, HasSubstr("No game was given and the launcher is not available yet"));
@@ -132,6 +146,20 @@ TEST_F(ProgramTest, ASyntheticGameStartsHeadlessAndEndsWhenTheUserQuits) {
 	EXPECT_EQ(r.status, 0) << r.out;
 	EXPECT_THAT(r.out, HasSubstr("User picked target 'monkey' (engine ID 'quarn', game ID 'monkey')"));
 	EXPECT_THAT(r.out, testing::Not(HasSubstr("Error running game")));
+}
+
+TEST_F(ProgramTest, AFifoInPlaceOfADataFileIsRefusedNotWaitedOn) {
+	const std::string game = _root + "/game/v5";
+	const std::string write =
+	    std::string(QUARN_TESTGAME_PATH) + " " QUARN_TESTGAME_GAMES_DIR "/v5_two_rooms.txt '" + game + "' > /dev/null";
+	ASSERT_EQ(system(write.c_str()), 0);
+	ASSERT_EQ(unlink((game + "/monkey.001").c_str()), 0);
+	ASSERT_EQ(mkfifo((game + "/monkey.001").c_str(), 0600), 0);
+	// Nobody writes to the FIFO: a program that opened it would wait until the timeout.
+	StartupTest::ChildResult r = program({"--path=" + game, "monkey"});
+	EXPECT_EQ(r.status, 1) << r.out;
+	EXPECT_THAT(r.out, HasSubstr("'" + game + "/monkey.001' is not a regular file"));
+	EXPECT_THAT(r.out, HasSubstr("Cannot find file: 'monkey.001'"));
 }
 
 TEST_F(ProgramTest, ABadConfigurationFileIsLeftAloneWithoutAConsole) {

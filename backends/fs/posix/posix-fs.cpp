@@ -141,8 +141,8 @@ bool POSIXFilesystemNode::createDirectory() {
 namespace {
 
 // mkdir that accepts an existing directory.
-bool makeOneDirectory(const Common::String &path) {
-	if (mkdir(path.c_str(), 0755) == 0)
+bool makeOneDirectory(const Common::String &path, mode_t mode) {
+	if (mkdir(path.c_str(), mode) == 0)
 		return true;
 	if (errno != EEXIST)
 		return false;
@@ -152,7 +152,7 @@ bool makeOneDirectory(const Common::String &path) {
 
 } // End of anonymous namespace
 
-bool createDirectoryTree(const Common::String &dir, const char *prefix) {
+bool createDirectoryTree(const Common::String &dir, const char *prefix, mode_t mode) {
 	Common::String path;
 	if (prefix) {
 		struct stat st;
@@ -166,8 +166,8 @@ bool createDirectoryTree(const Common::String &dir, const char *prefix) {
 	if (path.empty())
 		return false;
 	for (uint32 i = 1; i < path.size(); ++i) {
-		if (path[i] == '/' && !makeOneDirectory(Common::String(path.c_str(), i)))
+		if (path[i] == '/' && !makeOneDirectory(Common::String(path.c_str(), i), mode))
 			return false;
 	}
-	return makeOneDirectory(path);
+	return makeOneDirectory(path, mode);
 }

@@ -3,6 +3,8 @@
 
 #include "backends/fs/abstract-fs.h"
 
+#include <sys/types.h>
+
 // A node of a POSIX file system: one normalised path and the flags taken by stat.
 class POSIXFilesystemNode : public AbstractFSNode {
 public:
@@ -36,7 +38,7 @@ protected:
 };
 
 // Makes every missing directory of dir (below prefix when it is given, which must then be an
-// existing directory). True when the whole path is a directory afterwards.
-bool createDirectoryTree(const Common::String &dir, const char *prefix);
+// existing directory) with the given mode. True when the whole path is a directory afterwards.
+bool createDirectoryTree(const Common::String &dir, const char *prefix, mode_t mode = 0755);
 
 #endif

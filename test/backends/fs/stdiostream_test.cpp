@@ -6,7 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 
 using testing::ElementsAre;
 
@@ -61,6 +63,35 @@ TEST(StdioStream, RenameOntoAFolderFailsTwiceAndWarns) {
 	EXPECT_EQ(tree.read("target.tmp"), "data");
 	EXPECT_TRUE(tree.exists("target/keep"));
 	EXPECT_THAT(log.warnings(), ElementsAre("Couldn't save file " + tree.path("target")));
+}
+
+TEST(StdioStream, OnlyRegularFilesAreOpenedForReading) {
+	TestSupport::TempTree tree;
+	tree.file("data.bin", "data");
+	tree.link(tree.path("data.bin"), "link.bin");
+	tree.dir("folder");
+	ASSERT_EQ(mkfifo(tree.path("pipe").c_str(), 0600), 0);
+	// A writer holds the FIFO open, so that a blocking open returns and the test fails
+	// instead of hanging.
+	const int writer = ::open(tree.path("pipe").c_str(), O_RDWR);
+	ASSERT_GE(writer, 0);
+
+	TestSupport::FsLogCapture log;
+	for (const std::string &path : {tree.path("pipe"), tree.path("folder"), std::string("/dev/null")}) {
+		std::unique_ptr<StdioStream> s(open(path, StdioStream::kOpenRead));
+		EXPECT_EQ(s, nullptr) << path;
+		EXPECT_THAT(log.warnings(),
+		            testing::Contains("StdioStream::openFromPath: '" + path + "' is not a regular file"));
+	}
+	close(writer);
+
+	// A link to a regular file is read.
+	std::unique_ptr<StdioStream> s(open(tree.path("link.bin"), StdioStream::kOpenRead));
+	ASSERT_NE(s, nullptr);
+	char buf[8];
+	EXPECT_EQ(s->read(buf, sizeof(buf)), 4u);
+	EXPECT_EQ(std::string(buf, 4), "data");
+	EXPECT_EQ(s->size(), 4);
 }
 
 TEST(StdioStream, SizeSeekAndEndOfStream) {

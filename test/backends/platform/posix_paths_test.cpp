@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 using testing::ElementsAre;
@@ -106,16 +107,48 @@ TEST_F(PosixPathsTest, ConfigurationFile) {
 	         {{"HOME", "@/home"}, {"XDG_CONFIG_HOME", ""}},
 	         nullptr,
 	         "@/home/.config/vantrel/vantrel.ini"},
-	        {"a missing XDG folder keeps the prefix",
-	         {{"XDG_CONFIG_HOME", "@/missing"}},
+	        {"a missing XDG folder is made",
+	         {{"XDG_CONFIG_HOME", "@/missing/x"}},
 	         nullptr,
-	         "@/missing/vantrel.ini"},
+	         "@/missing/x/vantrel/vantrel.ini"},
+	        {"an XDG folder that cannot be made keeps the prefix",
+	         {{"XDG_CONFIG_HOME", "@/afile/x"}},
+	         [](TestSupport::TempTree &t) { t.file("afile"); },
+	         "@/afile/x/vantrel.ini"},
 	        {"nothing set", {}, nullptr, "vantrel.ini"},
 	        {"empty HOME", {{"HOME", ""}}, nullptr, "vantrel.ini"},
 	        {"overlong prefix", {{"XDG_CONFIG_HOME", "@/" + kLong}}, nullptr, "vantrel.ini"},
 	        {"overlong legacy name is not tried", {{"HOME", "@/" + kLong}}, nullptr, "vantrel.ini"},
 	    },
 	    [](OSystem_POSIX &s) { return s.getDefaultConfigFileName(); });
+}
+
+TEST_F(PosixPathsTest, ConfigurationFoldersAreMadePrivate) {
+	auto mode = [](const std::string &path) {
+		struct stat st;
+		return stat(path.c_str(), &st) == 0 ? (int)(st.st_mode & 07777) : -1;
+	};
+	const mode_t oldMask = umask(022);
+	{
+		TestSupport::TempTree tree;
+		tree.dir("home");
+		Environment env(tree.root(), {{"HOME", "@/home"}});
+		OSystem_POSIX().getDefaultConfigFileName();
+		EXPECT_EQ(mode(tree.path("home/.config")), 0700);
+		EXPECT_EQ(mode(tree.path("home/.config/vantrel")), 0700);
+	}
+	{
+		TestSupport::TempTree tree;
+		tree.dir("home");
+		tree.dir("shared"); // made by someone else: left as it is
+		Environment env(tree.root(), {{"HOME", "@/home"}, {"XDG_CONFIG_HOME", "@/shared/a/b"}});
+		OSystem_POSIX().getDefaultConfigFileName();
+		EXPECT_EQ(mode(tree.path("shared")), 0755);
+		for (const char *made : {"shared/a", "shared/a/b", "shared/a/b/vantrel"})
+			EXPECT_EQ(mode(tree.path(made)), 0700) << made;
+		EXPECT_FALSE(tree.exists("home/.config"));
+	}
+	umask(oldMask);
 }
 
 TEST_F(PosixPathsTest, CacheFoldersAndLogFile) {

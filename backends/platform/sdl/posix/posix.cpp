@@ -61,15 +61,22 @@ Common::Path OSystem_POSIX::getDefaultConfigFileName() {
 			return Common::Path(legacy);
 	}
 
+	// Folders made for the configuration are the user's alone, as the XDG base directories
+	// ask. A missing XDG_CONFIG_HOME is made too: a file in a folder that does not exist is
+	// never saved.
+	const mode_t kPrivate = 0700;
 	Common::String prefix;
-	if (const char *configHome = nonEmptyEnv("XDG_CONFIG_HOME"))
+	if (const char *configHome = nonEmptyEnv("XDG_CONFIG_HOME")) {
 		prefix = configHome;
-	else if (home && createDirectoryTree(".config", home))
+		if (prefix.size() + strlen(kConfigFile) + 1 <= kMaxPathLength)
+			createDirectoryTree(prefix, nullptr, kPrivate);
+	} else if (home && createDirectoryTree(".config", home, kPrivate)) {
 		prefix = Common::String(home) + "/.config";
+	}
 
 	if (prefix.empty())
 		return Common::Path(kConfigFile);
-	if (createDirectoryTree("vantrel", prefix.c_str()))
+	if (createDirectoryTree("vantrel", prefix.c_str(), kPrivate))
 		prefix += "/vantrel";
 	if (prefix.size() + strlen(kConfigFile) + 1 > kMaxPathLength)
 		return Common::Path(kConfigFile);
