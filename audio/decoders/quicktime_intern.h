@@ -118,8 +118,8 @@ public:
 	// The largest chunk read in one piece on the audio thread; a table that gives more is
 	// refused.
 	static const uint32 kMaxChunkBytes = 16 * 1024 * 1024;
-	// Time scales above this would overflow the timestamps' internal rate.
-	static const uint32 kMaxTimeScale = 4000000;
+	// Frames within a second of a time scale are counted in an int.
+	static const uint32 kMaxTimeScale = 0x7FFFFFFF;
 
 protected:
 	Common::QuickTimeParser::SampleDesc *readSampleDesc(Common::QuickTimeParser::Track *track, uint32 format,

@@ -413,6 +413,40 @@ TEST(QuickTimeAudio, TablesInTrackUnitsThatAreNotFrames) {
 	EXPECT_EQ(readAll(*edited, 37), expected);
 }
 
+// Movies counting 3145827 units a second: their lengths (0.75 s, 2359371 units) and their
+// edits' times are past 32 bits at the timestamps' internal rate. They must neither wrap (a
+// length below zero, and a seek past it that leaves the movie playing for ever) nor lose their
+// place.
+TEST(QuickTimeAudio, MovieTimeScalesPast32BitFrames) {
+	const uint32_t scale = 3145827;
+	std::unique_ptr<SeekableAudioStream> s = fixtureMovie("alaw_timescale.mov");
+	ASSERT_TRUE(s);
+	const Timestamp length = s->getLength();
+	EXPECT_EQ(length, Timestamp(0, 2359371, scale));
+	EXPECT_GT(length, Timestamp(750, 1000));
+	EXPECT_LT(length, Timestamp(751, 1000));
+	const std::vector<int16_t> ffmpeg = fixtureS16("alaw_timescale.s16");
+	EXPECT_EQ(readAll(*s, 211), ffmpeg);
+	EXPECT_TRUE(s->seek(Timestamp(500, 1000)));
+	EXPECT_EQ(readAll(*s, 211), slice(ffmpeg, 500));
+	EXPECT_TRUE(s->seek(length.addMsecs(1)));
+	EXPECT_TRUE(s->endOfData());
+
+	// The second half first, then the first: a quarter and a half second of movie time.
+	QtMovie::Movie m;
+	m.timeScale = scale;
+	QtMovie::Track t = QtMovie::pcmTrack("twos", 1, 16, 8000, {3000, 3000});
+	t.edits = {{scale / 4 + 1, 4000}, {scale / 2 + 1, 0}};
+	m.tracks = {t};
+	s = movie(m.build());
+	ASSERT_TRUE(s);
+	std::vector<int16_t> expected = ramp(4000, 6000, 1);
+	const std::vector<int16_t> first = ramp(0, 4000, 1);
+	expected.insert(expected.end(), first.begin(), first.end());
+	EXPECT_EQ(readAll(*s, 211), expected);
+	EXPECT_TRUE(s->endOfData());
+}
+
 TEST(QuickTimeAudio, MediaRateChangeWarnsAndPlaysAtNormalSpeed) {
 	QtMovie::Track t = QtMovie::pcmTrack("twos", 1, 16, 1000, {100, 100});
 	t.edits = {{200, 0, 0x20000}};
