@@ -8,7 +8,8 @@ namespace Audio {
 // An exact point in time, counted in frames at a rate. Internally the rate is scaled so that
 // whole milliseconds are whole internal frames; a value can thus hold fractions of a frame
 // after a conversion between rates. Seconds and frames are kept normalized:
-// 0 <= frames < internal rate.
+// 0 <= frames < internal rate. The internal rate is up to 1000 times the nominal one, so
+// frames and rate are 64-bit: every nominal rate a uint holds stays exact.
 class Timestamp {
 public:
 	// ms milliseconds at the given rate (frames per second, > 0).
@@ -40,8 +41,8 @@ public:
 
 	int secs() const { return _secs; }
 	// Whole nominal frames within the second.
-	int numberOfFrames() const { return _numFrames / _framerateFactor; }
-	uint framerate() const { return _framerate / (uint)_framerateFactor; }
+	int numberOfFrames() const { return (int)(_numFrames / _framerateFactor); }
+	uint framerate() const { return (uint)(_framerate / (uint)_framerateFactor); }
 	int totalNumberOfFrames() const;
 	// Truncated milliseconds.
 	uint32 msecs() const;
@@ -56,8 +57,8 @@ protected:
 	void setNormalized(int64 secs, int64 frames);
 
 	int32 _secs;
-	int32 _numFrames;
-	uint32 _framerate;
+	int64 _numFrames;
+	uint64 _framerate;
 	int32 _framerateFactor;
 };
 

@@ -111,15 +111,21 @@ const Bytes &bmpFile(int bits) {
 	return file;
 }
 
-// 24-bit TGA, bottom-up, raw (type 2) or run-length coded (type 10) with runs and raw packets.
-const Bytes &tgaFile(bool rle) {
-	static Bytes files[2];
-	Bytes &file = files[rle];
+// 24-bit TGA, bottom-up, raw (type 2) or run-length coded (type 10) with runs and raw packets;
+// its rows left to right or right to left.
+const Bytes &tgaFile(bool rle, bool rightToLeft = false) {
+	static Bytes files[2][2];
+	Bytes &file = files[rle][rightToLeft];
 	if (!file.empty())
 		return file;
-	file = {
-	    0,  0, (byte)(rle ? 10 : 2), 0, 0, 0, 0, 0, 0, 0, 0, 0, (byte)kW, (byte)(kW >> 8), (byte)kH, (byte)(kH >> 8),
-	    24, 0};
+	file.assign(18, 0);
+	file[2] = rle ? 10 : 2;
+	file[12] = (byte)kW;
+	file[13] = (byte)(kW >> 8);
+	file[14] = (byte)kH;
+	file[15] = (byte)(kH >> 8);
+	file[16] = 24;
+	file[17] = rightToLeft ? 0x10 : 0;
 	for (int y = kH - 1; y >= 0; --y) {
 		for (int x = 0; x < kW;) {
 			const int n = std::min(64, kW - x);
@@ -166,10 +172,33 @@ void tgaOurs(benchmark::State &state) {
 void tgaRleOurs(benchmark::State &state) {
 	decodeOurs<Image::TGADecoder>(state, tgaFile(true));
 }
+void tgaRightToLeftOurs(benchmark::State &state) {
+	decodeOurs<Image::TGADecoder>(state, tgaFile(false, true));
+}
+void tgaRleRightToLeftOurs(benchmark::State &state) {
+	decodeOurs<Image::TGADecoder>(state, tgaFile(true, true));
+}
+// 22 bytes that claim 5127 x 2331 pixels, right to left and bottom first: the cost should be
+// that of the zero-filled surface, not of turning twelve million empty pixels round.
+void tgaTinyClaimingHugeOurs(benchmark::State &state) {
+	const Bytes file = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x07, 0x14, 0x1B, 0x09, 32, 0x18, 0x80, 1, 2, 3};
+	for (auto _ : state) {
+		Common::MemoryReadStream stream(file.data(), (uint32)file.size());
+		Image::TGADecoder decoder;
+		if (!decoder.loadStream(stream)) {
+			state.SkipWithError("not loaded");
+			break;
+		}
+		benchmark::DoNotOptimize(decoder.getSurface()->pixels);
+	}
+}
 BENCHMARK(bmp24Ours)->Name("BMP24_1024/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(bmp8Ours)->Name("BMP8_1024/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(tgaOurs)->Name("TGA24_1024/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(tgaRleOurs)->Name("TGA24RLE_1024/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(tgaRightToLeftOurs)->Name("TGA24RightToLeft_1024/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(tgaRleRightToLeftOurs)->Name("TGA24RLERightToLeft_1024/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(tgaTinyClaimingHugeOurs)->Name("TGATinyClaiming5127x2331/ours")->Unit(benchmark::kMicrosecond);
 
 #ifdef HAVE_STB
 // stb_image's own format choice: 8-bit bitmaps come out expanded to RGB, as ours do not.

@@ -17,12 +17,6 @@ void PrintingManager::doPrint(const Graphics::ManagedSurface &page) {
 bool PrintingManager::savePage(const Graphics::Surface &page, const byte *palette, const String &fileName,
                                PageWriter writer) {
 	SaveFileManager *saves = g_system ? g_system->getSavefileManager() : nullptr;
-	// writeBMP refuses an empty page, and what it left in the stream would be kept as a file.
-	if (page.w <= 0 || page.h <= 0 || !page.getPixels()) {
-		warning("PrintingManager::saveAsImage: The page is empty");
-		return false;
-	}
-
 	String name = fileName;
 	const bool picked = name.empty();
 	for (uint n = 0; saves && picked && name.empty() && n < 100000; ++n) {

@@ -28,9 +28,10 @@ public:
 	virtual Array<String> listPrinterNames() const { return Array<String>(); }
 	virtual String getDefaultPrinterName() const { return String(); }
 
-	// Writes the page as a BMP with the surface's 256 palette colours. Without a name the
-	// first free "<target>-printout-NNNNN.bmp" is taken. False, with a warning, when the file
-	// could not be made or written; a file that could not be written whole is not kept.
+	// Writes the page as a BMP with the surface's 256 palette colours (an empty page as a
+	// 0x0 picture). Without a name the first free "<target>-printout-NNNNN.bmp" is taken.
+	// False, with a warning, when the file could not be made or written; a file that could not
+	// be written whole is not kept.
 	bool saveAsImage(Graphics::ManagedSurface &surf, const String &fileName = String()) {
 		byte palette[256 * 3] = {0};
 		surf.grabPalette(palette, 0, 256);

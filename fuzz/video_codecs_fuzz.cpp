@@ -1,6 +1,7 @@
 // Decodes the input's frames with one of the frame codecs, chosen by the first byte; the next
 // bytes give the frame size, the depth and whether to dither. Every frame must come back in
-// the one surface of the codec, and nothing may be read or written outside what is held
+// the one surface of the codec (none, for a run-length codec of the wrong depth), and nothing
+// may be read or written outside what is held
 // (the sanitizers watch). Input: selector, width, height, depth, flags, then frames, each a
 // 16-bit big-endian length and its bytes. Seeds from make_video_codec_seeds.py.
 #include "common/memstream.h"
@@ -54,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		height &= 3;
 	}
 
+	// The run-length codecs refuse every frame of a depth not their own.
+	const bool refusesFrames = (selector % 8 == 1 || selector % 8 == 2) && (depth & 1);
 	std::unique_ptr<Image::Codec> codec;
 	switch (selector % 8) {
 		case 0:
@@ -101,7 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		script.data += length;
 		script.size -= length;
 		const Graphics::Surface *surface = codec->decodeFrame(stream);
-		FUZZ_CHECK(surface != nullptr);
+		FUZZ_CHECK((surface == nullptr) == refusesFrames);
+		if (!surface)
+			continue;
 		FUZZ_CHECK(!first || surface == first);
 		first = surface;
 		FUZZ_CHECK(surface->format == codec->getPixelFormat());

@@ -58,11 +58,21 @@ BlendFit fitBlend(const Surface &src, const Common::Rect &srcRect, const Common:
 	f.fracX = f.fracY = 0;
 	f.drawable = false;
 
+	// With nothing to draw the destination is still the part of it inside the target: what
+	// the clipping gives with a source step of 0, and what blendBlitTo answers.
+	auto nothingDrawn = [&]() {
+		f.dl = MAX<int64>(f.dl, 0);
+		f.dt = MAX<int64>(f.dt, 0);
+		f.dr = MIN<int64>(f.dr, targetW);
+		f.db = MIN<int64>(f.db, targetH);
+		return f;
+	};
+
 	const int64 srcW0 = f.sr - f.sl, srcH0 = f.sb - f.st;
 	const int64 dstW0 = f.dr - f.dl, dstH0 = f.db - f.dt;
 	// Nothing to scale from or to: no step is defined.
 	if (srcW0 <= 0 || srcH0 <= 0 || dstW0 <= 0 || dstH0 <= 0 || !src.pixels)
-		return f;
+		return nothingDrawn();
 
 	// A source rectangle reaching outside the source is cut to it, and the destination
 	// rectangle loses the same share.
@@ -70,7 +80,7 @@ BlendFit fitBlend(const Surface &src, const Common::Rect &srcRect, const Common:
 		const int64 cl = MAX<int64>(f.sl, 0), ct = MAX<int64>(f.st, 0);
 		const int64 cr = MIN<int64>(f.sr, src.w), cb = MIN<int64>(f.sb, src.h);
 		if (cr <= cl || cb <= ct)
-			return f;
+			return nothingDrawn();
 		f.dl += (cl - f.sl) * dstW0 / srcW0;
 		f.dr -= (f.sr - cr) * dstW0 / srcW0;
 		f.dt += (ct - f.st) * dstH0 / srcH0;

@@ -114,6 +114,11 @@ bool BitmapDecoder::loadStream(Common::SeekableReadStream &stream) {
 
 	Common::SeekableSubReadStream data(&stream, imageOffset, (uint32)end);
 	_surface = _codec->decodeFrame(data);
+	// The codec has said why (a run-length compression of another depth).
+	if (!_surface) {
+		destroy();
+		return false;
+	}
 	return true;
 }
 

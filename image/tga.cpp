@@ -25,6 +25,36 @@ inline void swapRows(byte *a, byte *b, uint32 count) {
 	}
 }
 
+// The pixel size is fixed when compiled, so that a row turns round in one loop of byte moves.
+template<int kBytes>
+void reverseRow(byte *row, int width) {
+	byte *a = row, *b = row + (ptrdiff_t)(width - 1) * kBytes;
+	for (; a < b; a += kBytes, b -= kBytes) {
+		for (int k = 0; k < kBytes; ++k) {
+			const byte t = a[k];
+			a[k] = b[k];
+			b[k] = t;
+		}
+	}
+}
+
+void reverseRow(byte *row, int width, int bytesPerPixel) {
+	switch (bytesPerPixel) {
+		case 1:
+			reverseRow<1>(row, width);
+			break;
+		case 2:
+			reverseRow<2>(row, width);
+			break;
+		case 3:
+			reverseRow<3>(row, width);
+			break;
+		default:
+			reverseRow<4>(row, width);
+			break;
+	}
+}
+
 } // namespace
 
 TGADecoder::TGADecoder()
@@ -195,17 +225,22 @@ bool TGADecoder::readRawRows(Common::SeekableReadStream &stream, byte imageType)
 		row.resize(rowBytes);
 	for (int r = 0; r < _height; ++r) {
 		byte *dst = (byte *)_imageSurface.getBasePtr(0, _rowsTopDown ? r : _height - 1 - r);
+		uint32 got;
 		if (imageType != kGreyscale) {
 			// Multi-byte pixels are stored least significant byte first, as in the file.
-			stream.read(dst, rowBytes);
-			continue;
+			got = stream.read(dst, rowBytes);
+		} else {
+			memset(row.data(), 0, rowBytes);
+			got = stream.read(row.data(), rowBytes);
+			for (int x = 0; x < _width; ++x)
+				dst[x * 3] = dst[x * 3 + 1] = dst[x * 3 + 2] = row[x];
 		}
-		memset(row.data(), 0, rowBytes);
-		stream.read(row.data(), rowBytes);
-		for (int x = 0; x < _width; ++x)
-			dst[x * 3] = dst[x * 3 + 1] = dst[x * 3 + 2] = row[x];
+		if (_rowsRightToLeft)
+			reverseRow(dst, _width, _imageFormat.bytesPerPixel);
+		// The rows the file does not reach keep the zero fill.
+		if (got < rowBytes)
+			break;
 	}
-	orient(false);
 	return true;
 }
 
@@ -248,24 +283,25 @@ bool TGADecoder::readRunLengthPixels(Common::SeekableReadStream &stream, byte im
 		}
 		left -= n;
 	}
-	orient(!_rowsTopDown);
+	// The rows that no packet reached hold only the zero fill and need no turning.
+	const uint32 written = (uint32)_width * (uint32)_height - left;
+	orient(!_rowsTopDown, (int)((written + _width - 1) / (uint32)_width));
 	return true;
 }
 
-void TGADecoder::orient(bool mirrorRows) {
+void TGADecoder::orient(bool mirrorRows, int rowsHeld) {
 	const int bpp = _imageFormat.bytesPerPixel;
-	if (mirrorRows) {
-		for (int i = 0; i < _height / 2; ++i)
-			swapRows((byte *)_imageSurface.getBasePtr(0, i), (byte *)_imageSurface.getBasePtr(0, _height - 1 - i),
-			         (uint32)_width * bpp);
+	if (_rowsRightToLeft) {
+		for (int y = 0; y < rowsHeld; ++y)
+			reverseRow((byte *)_imageSurface.getBasePtr(0, y), _width, bpp);
 	}
-	if (!_rowsRightToLeft)
+	if (!mirrorRows)
 		return;
-	for (int y = 0; y < _height; ++y) {
-		byte *row = (byte *)_imageSurface.getBasePtr(0, y);
-		for (int a = 0, b = _width - 1; a < b; ++a, --b)
-			swapRows(row + a * bpp, row + b * bpp, bpp);
-	}
+	// A row at or past rowsHeld is swapped with another such row only: both are zero.
+	const int swaps = rowsHeld < _height / 2 ? rowsHeld : _height / 2;
+	for (int i = 0; i < swaps; ++i)
+		swapRows((byte *)_imageSurface.getBasePtr(0, i), (byte *)_imageSurface.getBasePtr(0, _height - 1 - i),
+		         (uint32)_width * bpp);
 }
 
 } // namespace Image

@@ -26,7 +26,9 @@ private:
 	bool readPaletteEntries(Common::SeekableReadStream &stream, byte imageType);
 	bool readRawRows(Common::SeekableReadStream &stream, byte imageType);
 	bool readRunLengthPixels(Common::SeekableReadStream &stream, byte imageType);
-	void orient(bool mirrorRows);
+	// Turns the first rowsHeld rows of the surface (the others hold only the zero fill) right to
+	// left when the file stores them so, then mirrors the rows top to bottom when asked.
+	void orient(bool mirrorRows, int rowsHeld);
 
 	Graphics::Palette _mapColors;
 	int16 _paletteFirstIndex;

@@ -74,7 +74,8 @@ done
 for f in icon8 icon4 icon1; do
 	seed cicn_fuzz $f - image/cicn/$f.cicn
 done
-for f in twos16_stereo.mov raw_mono.mov alaw_stereo.mov ima4_mono.mov ima4_stereo.mov offset.mov aac.m4a; do
+for f in twos16_stereo.mov raw_mono.mov alaw_stereo.mov ima4_mono.mov ima4_stereo.mov offset.mov aac.m4a \
+	alaw_timescale.mov; do
 	seed quicktime_audio_fuzz $f 0f audio/quicktime/$f
 done
 seed winexe_ne_fuzz smalle.fon - common/formats/winexe/smalle.fon

@@ -2,6 +2,7 @@
 
 #include "audio/decoders/adpcm_intern.h"
 #include "audio/rate.h"
+#include "common/debug.h"
 #include "common/textconsole.h"
 
 #include <algorithm>
@@ -627,9 +628,9 @@ SeekableAudioStream *makeADPCMStream(Common::SeekableReadStream *stream, Dispose
 	if ((int)type < 0 || (int)type > 7)
 		problem = "Unsupported ADPCM encoding";
 	else if (rate <= 0 || (uint32)rate > kMaxSampleRate)
-		problem = "sample rate out of range";
+		problem = "makeADPCMStream: sample rate out of range";
 	else if (channels < 1 || channels > 2 || (type == kADPCMDK3 && channels != 2))
-		problem = "unsupported number of channels";
+		problem = "makeADPCMStream: unsupported number of channels";
 	else if (type == kADPCMMSIma && blockAlign == 0)
 		problem = "MSIma_ADPCMStream(): blockAlign isn't specified";
 	else if (type == kADPCMMSIma && blockAlign % (4 * (uint32)channels) != 0)
@@ -639,8 +640,10 @@ SeekableAudioStream *makeADPCMStream(Common::SeekableReadStream *stream, Dispose
 	else if (type == kADPCMDK3 && blockAlign == 0)
 		problem = "DK3_ADPCMStream(): blockAlign isn't specified";
 	if (problem) {
-		warning("%s (type %d, rate %d, %d channels, blockAlign %u)", problem, (int)type, rate, channels,
-		        (uint)blockAlign);
+		// The refusal keeps the decoders' own words; what was asked goes to a line of its own.
+		warning("%s", problem);
+		debug(1, "makeADPCMStream: refused type %d, rate %d, %d channels, blockAlign %u", (int)type, rate, channels,
+		      (uint)blockAlign);
 		if (disposeAfterUse == DisposeAfterUse::YES)
 			delete stream;
 		return nullptr;

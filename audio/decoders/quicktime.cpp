@@ -9,6 +9,7 @@
 #include "common/memstream.h"
 #include "common/str.h"
 #include "common/stream.h"
+#include "common/substream.h"
 #include "common/textconsole.h"
 
 #include <cstdlib>
@@ -78,6 +79,35 @@ uint32 countAtOrBelow(const Common::Array<uint64> &values, uint64 v) {
 
 bool isPcm(uint32 codec) {
 	return codec == kTagTwos || codec == kTagRaw;
+}
+
+// The bytes of a chunk's samples in the file, by the track's tables (read by frames with unit
+// durations).
+uint64 chunkBytes(const Common::QuickTimeParser::Track &track, const QuickTimeAudioDecoder::TrackTables &tables,
+                  const QuickTimeAudioDecoder::AudioSampleDesc &desc, uint32 chunk) {
+	const uint64 n = tables.chunkSamples[chunk];
+	if (track.timeToSample.size() == 1 && track.timeToSample[0].duration == 1)
+		return frameWiseChunkBytes(n, desc._samplesPerFrame, desc._bytesPerFrame, tables.fixedSampleSize);
+	if (tables.fixedSampleSize)
+		return satMul(n, tables.fixedSampleSize);
+	uint64 bytes = 0;
+	const uint64 first = tables.chunkFirst[chunk];
+	for (uint64 s = first; s < first + n; ++s)
+		bytes += track.sampleSizes[(uint32)s];
+	return bytes;
+}
+
+// The bytes of the smallest piece a chunk's decoder takes.
+uint32 decodeUnitBytes(const QuickTimeAudioDecoder::AudioSampleDesc &desc, uint32 sampleSize) {
+	switch (desc.getCodecTag()) {
+		case kTagIma4:
+			return 34u * desc._channels;
+		case kTagALaw:
+		case kTagULaw:
+			return desc._channels;
+		default:
+			return sampleSize ? sampleSize : 1;
+	}
 }
 
 } // namespace
@@ -276,7 +306,8 @@ bool QuickTimeAudioDecoder::checkTables(const Track &track, TrackTables &tables)
 	tables.chunkFirst.resize(chunks);
 	const int64 fileSize = _fd->size();
 	const bool unit = track.timeToSample.size() == 1 && track.timeToSample[0].duration == 1;
-	bool warnedCut = false;
+	// A file cut short (or a damaged offset) loses the chunks it does not hold; the rest play.
+	bool warnedCut = false, warnedMissing = false, anyInFile = false;
 	uint64 first = 0;
 	for (uint32 c = 0; c < chunks; ++c) {
 		const uint32 n = tables.chunkSamples[c];
@@ -284,35 +315,29 @@ bool QuickTimeAudioDecoder::checkTables(const Track &track, TrackTables &tables)
 			warning("QuickTimeAudioDecoder: chunk %u holds no samples", c);
 			return false;
 		}
-		if ((int64)track.chunkOffsets[c] > fileSize) {
-			warning("QuickTimeAudioDecoder: chunk %u lies past the end of the file", c);
+		if (!unit && !tables.fixedSampleSize && first + n > track.sampleSizes.size()) {
+			warning("QuickTimeAudioDecoder: the sample-size table holds %u sizes, chunk %u needs %llu",
+			        track.sampleSizes.size(), c, (unsigned long long)(first + n));
 			return false;
-		}
-		uint64 bytes;
-		if (unit) {
-			bytes = frameWiseChunkBytes(n, desc._samplesPerFrame, desc._bytesPerFrame, tables.fixedSampleSize);
-		} else if (tables.fixedSampleSize) {
-			bytes = satMul(n, tables.fixedSampleSize);
-		} else {
-			if (first + n > track.sampleSizes.size()) {
-				warning("QuickTimeAudioDecoder: the sample-size table holds %u sizes, chunk %u needs %llu",
-				        track.sampleSizes.size(), c, (unsigned long long)(first + n));
-				return false;
-			}
-			bytes = 0;
-			for (uint64 s = first; s < first + n; ++s)
-				bytes += track.sampleSizes[(uint32)s];
-		}
-		if (bytes > kMaxChunkBytes) {
-			warning("QuickTimeAudioDecoder: chunk %u claims %llu bytes", c, (unsigned long long)bytes);
-			return false;
-		}
-		if (!warnedCut && (int64)(track.chunkOffsets[c] + bytes) > fileSize) {
-			warning("QuickTimeAudioDecoder: chunk %u runs past the end of the file; it is cut there", c);
-			warnedCut = true;
 		}
 		tables.chunkFirst[c] = first;
 		first = satAdd(first, n);
+		const int64 offset = track.chunkOffsets[c];
+		if (offset >= fileSize) {
+			if (!warnedMissing)
+				warning("QuickTimeAudioDecoder: chunk %u lies past the end of the file; it is left out", c);
+			warnedMissing = true;
+			continue;
+		}
+		anyInFile = true;
+		if (!warnedCut && offset + (int64)chunkBytes(track, tables, desc, c) > fileSize) {
+			warning("QuickTimeAudioDecoder: chunk %u runs past the end of the file; it is cut there", c);
+			warnedCut = true;
+		}
+	}
+	if (!anyInFile) {
+		warning("QuickTimeAudioDecoder: no chunk of the track lies in the file");
+		return false;
 	}
 	tables.totalSamples = first;
 	return true;
@@ -415,83 +440,70 @@ AudioStream *QuickTimeAudioDecoder::QuickTimeAudioTrack::readAudioChunk(uint32 c
 	const AudioSampleDesc &d = desc();
 	Common::SeekableReadStream *fd = _owner->_fd;
 	const uint32 offset = _track->chunkOffsets[chunk];
-	const uint64 n = _tables.chunkSamples[chunk];
-	const uint32 f = d._samplesPerFrame, b = d._bytesPerFrame, size = _tables.fixedSampleSize;
-	const bool unit = hasUnitDurations();
-
-	uint64 total;
-	if (unit) {
-		total = frameWiseChunkBytes(n, f, b, size);
-	} else if (size) {
-		total = n * size;
-	} else {
-		total = 0;
-		const uint64 first = _tables.chunkFirst[chunk];
-		for (uint64 s = first; s < first + n; ++s)
-			total += _track->sampleSizes[(uint32)s];
-	}
-	// checkTables bounds the total; the file may still end inside the chunk.
+	// The file may not hold the chunk, or end inside it: only what it holds is read.
 	const int64 inFile = fd->size() - (int64)offset;
-	const uint32 have = (uint32)((int64)total < inFile ? (int64)total : (inFile > 0 ? inFile : 0));
-	if (have == 0 || !fd->seek(offset))
+	if (inFile <= 0)
 		return nullptr;
-	byte *data = (byte *)calloc(have, 1);
+	const uint64 total = chunkBytes(*_track, _tables, d, chunk);
+	const uint64 have = total < (uint64)inFile ? total : (uint64)inFile;
+	// The decoders take whole frames (packets for IMA4): a cut chunk loses its broken tail.
+	const uint32 unit = decodeUnitBytes(d, _tables.fixedSampleSize);
+	uint64 usable = have - have % unit;
+	if (usable == 0)
+		return nullptr;
+
+	if (usable > kWholeChunkBytes) {
+		// Read from the file as it plays, a few kilobytes at a time: the audio thread neither
+		// holds nor reads megabytes at once.
+		const uint64 room = 0xFFFFFFFFu - (uint64)offset;
+		if (usable > room)
+			usable = room - room % unit;
+		return d.createStream(new Common::SafeSeekableSubReadStream(fd, offset, (uint32)(offset + usable)));
+	}
+
+	if (!fd->seek(offset))
+		return nullptr;
+	byte *data = (byte *)calloc((size_t)have, 1);
 	if (!data)
 		return nullptr;
+	if (hasUnitDurations())
+		readByFrames(chunk, data, (uint32)have);
+	else
+		fd->read(data, (uint32)have); // what the file did not give stays silent (zero)
+	return d.createStream(new Common::MemoryReadStream(data, (uint32)usable, DisposeAfterUse::YES));
+}
 
+void QuickTimeAudioDecoder::QuickTimeAudioTrack::readByFrames(uint32 chunk, byte *data, uint32 have) {
+	// One frame at a time when a frame holds 160 samples or more, else in groups of at most
+	// 1024 samples; what the file did not give stays silent (zero).
+	const AudioSampleDesc &d = desc();
+	Common::SeekableReadStream *fd = _owner->_fd;
+	const uint32 f = d._samplesPerFrame, b = d._bytesPerFrame, size = _tables.fixedSampleSize;
+	uint64 left = _tables.chunkSamples[chunk];
 	uint32 got = 0;
-	if (unit) {
-		// By frames: one at a time when a frame holds 160 samples or more, else in groups of
-		// at most 1024 samples.
-		uint64 left = n;
-		while (left > 0 && got < have) {
-			uint64 k, bytes;
-			if (f >= 160) {
-				k = left < f ? left : f;
-				bytes = b;
-			} else if (f >= 2) {
-				const uint64 group = 1024 - 1024 % f;
-				k = left < group ? left : group;
-				bytes = (k / f) * b;
-			} else {
-				k = left < 1024 ? left : 1024;
-				bytes = k * size;
-			}
-			left -= k;
-			if (bytes == 0)
-				continue;
-			if (bytes > have - got)
-				bytes = have - got;
-			const uint32 r = fd->read(data + got, (uint32)bytes);
-			got += r;
-			if (r < bytes)
-				break;
+	while (left > 0 && got < have) {
+		uint64 k, bytes;
+		if (f >= 160) {
+			k = left < f ? left : f;
+			bytes = b;
+		} else if (f >= 2) {
+			const uint64 group = 1024 - 1024 % f;
+			k = left < group ? left : group;
+			bytes = (k / f) * b;
+		} else {
+			k = left < 1024 ? left : 1024;
+			bytes = k * size;
 		}
-	} else {
-		got = fd->read(data, have);
-	}
-	(void)got; // what the file did not give stays silent (zero)
-
-	// The decoders take whole frames (packets for IMA4): a cut chunk loses its broken tail.
-	uint32 unitBytes;
-	switch (d.getCodecTag()) {
-		case kTagIma4:
-			unitBytes = 34u * d._channels;
-			break;
-		case kTagALaw:
-		case kTagULaw:
-			unitBytes = d._channels;
-			break;
-		default:
-			unitBytes = size ? size : 1;
+		left -= k;
+		if (bytes == 0)
+			continue;
+		if (bytes > have - got)
+			bytes = have - got;
+		const uint32 r = fd->read(data + got, (uint32)bytes);
+		got += r;
+		if (r < bytes)
 			break;
 	}
-	const uint32 usable = have - have % unitBytes;
-	if (usable == 0) {
-		free(data);
-		return nullptr;
-	}
-	return d.createStream(new Common::MemoryReadStream(data, usable, DisposeAfterUse::YES));
 }
 
 Timestamp QuickTimeAudioDecoder::QuickTimeAudioTrack::currentTrackTime() const {

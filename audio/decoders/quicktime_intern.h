@@ -74,13 +74,15 @@ public:
 		// The media time of that many samples from the start of the track.
 		uint64 getAACSampleTime(uint64 count, bool atEditStart) const;
 		Timestamp chunkDuration(uint32 chunk, bool atEditStart) const;
-		// The decoded stream of the chunk (null when nothing of it could be read).
+		// The decoded stream of the chunk (null when the file holds nothing of it).
 		AudioStream *readAudioChunk(uint32 chunk);
 		// The track time of _mediaPosition, at the stream rate.
 		Timestamp currentTrackTime() const;
 
 	private:
 		const AudioSampleDesc &desc() const { return *(const AudioSampleDesc *)_track->sampleDescs[0]; }
+		// The first bytes of a chunk of unit durations, read by frames as the format lays them.
+		void readByFrames(uint32 chunk, byte *data, uint32 have);
 		Timestamp streamTime(uint64 frames) const;
 		// A time in the track's own units, as a stream time.
 		Timestamp mediaTime(uint64 units) const;
@@ -115,11 +117,11 @@ public:
 
 	const Common::Array<QuickTimeAudioTrack *> &audioTracks() const { return _audioTrackList; }
 
-	// The largest chunk read in one piece on the audio thread; a table that gives more is
-	// refused.
-	static const uint32 kMaxChunkBytes = 16 * 1024 * 1024;
-	// Time scales above this would overflow the timestamps' internal rate.
-	static const uint32 kMaxTimeScale = 4000000;
+	// Chunks up to this size are read into memory whole; larger ones are read from the file as
+	// they play.
+	static const uint32 kWholeChunkBytes = 256 * 1024;
+	// Frames within a second of a time scale are counted in an int.
+	static const uint32 kMaxTimeScale = 0x7FFFFFFF;
 
 protected:
 	Common::QuickTimeParser::SampleDesc *readSampleDesc(Common::QuickTimeParser::Track *track, uint32 format,

@@ -84,7 +84,24 @@ private:
 	};
 
 	static bool isSound(byte code) { return code == 1 || code == 2 || code == 9; }
+	// Reads the block chain once; a parse that stops leaves nothing to play (_rate 0).
 	void preProcess();
+	// The blocks after the header, into _blocks; false when the parse stops.
+	bool readChain();
+	// The payload of one block after its type and length: what the record holds, the bytes
+	// to pass over after it and whether it is recorded at all; false when the parse stops.
+	// rate is that of the sound data so far, for the continuation blocks.
+	bool readPayload(Block &block, int &rate, uint32 &skip, bool &record);
+	bool readSoundData(Block &block, int &rate, uint32 &skip);    // type 1
+	bool readNewSoundData(Block &block, int &rate, uint32 &skip); // type 9
+	bool readExtended(Block &block);                              // type 8
+	// A sound block's rate becomes the stream's when it is the largest so far.
+	bool takeRate(int rate);
+	// Moves past the block and records it; false when the source failed.
+	bool endBlock(Block &block, uint32 skip, bool record);
+	// One rate for every sound block, and their length at it; false (with the warning) when
+	// the blocks disagree or an extended block was left unused.
+	bool measureLength();
 	// Ends the parse with nothing to play.
 	void refuse() { _rate = 0; }
 	void advanceBlock();
@@ -104,176 +121,203 @@ private:
 };
 
 void VocStream::preProcess() {
-	int r = 0;
-	const int64 fileSize = _stream->size();
+	if (!readChain() || _rate == 0 || !measureLength())
+		refuse();
+}
+
+bool VocStream::readChain() {
+	int rate = 0;
 	while (true) {
 		const byte code = _stream->readByte();
 		if (_stream->eos() || code == 0)
-			break;
+			return true;
 		if (code > 9) {
 			warning("VocStream::preProcess: Caught %d as terminator", code);
-			break;
+			return true;
 		}
 		uint32 length = _stream->readByte();
 		length |= (uint32)_stream->readByte() << 8;
 		length |= (uint32)_stream->readByte() << 16;
 		if (readFailed()) {
 			warning("VocStream::preProcess: Reading failed");
-			return refuse();
+			return false;
 		}
 
 		Block block = {code, length, 0, 0, 0, 0};
-		bool record = true;
 		uint32 skip = 0;
-		switch (code) {
-			case 1: {
-				if (length < 2) {
-					warning("Invalid sound data block length %d in VOC file", (int)length);
-					return refuse();
-				}
-				r = getSampleRateFromVOCRate(_stream->readByte());
-				const byte codec = _stream->readByte();
-				if (codec != 0) {
-					warning("Unhandled codec %d in VOC file", codec);
-					return refuse();
-				}
-				block.samples = skip = length - 2;
-				block.offset = (uint32)_stream->pos();
-				if (!_blocks.empty() && _blocks.back().code == 8) {
-					r = _blocks.back().rate;
-					_blocks.pop_back();
-				}
-				break;
-			}
-			case 9: {
-				if (length < 12) {
-					warning("Invalid sound data (wew format) block length %d in VOC file", (int)length);
-					return refuse();
-				}
-				const uint32 rate = _stream->readUint32LE();
-				const byte bits = _stream->readByte();
-				if (bits != 8) {
-					warning("Unhandled bits per sample %d in VOC file", bits);
-					return refuse();
-				}
-				const byte channels = _stream->readByte();
-				if (channels != 1) {
-					warning("Unhandled channel count %d in VOC file", channels);
-					return refuse();
-				}
-				const uint16 codec = _stream->readUint16LE();
-				if (codec != 0) {
-					warning("Unhandled codec %d in VOC file", codec);
-					return refuse();
-				}
-				_stream->readUint32LE();
-				if (rate == 0 || rate > kMaxSampleRate) {
-					warning("Unhandled sample rate %u in VOC file", (uint)rate);
-					return refuse();
-				}
-				r = (int)rate;
-				block.offset = (uint32)_stream->pos();
-				block.samples = skip = length - 12;
-				break;
-			}
-			case 2:
-				if (r == 0) {
-					warning("VOC file contains continuation block before sound data");
-					record = false;
-				} else {
-					block.offset = (uint32)_stream->pos();
-					block.samples = length;
-				}
-				skip = length;
-				break;
-			case 3:
-				if (length != 3) {
-					warning("Invalid silence block length %d in VOC file", (int)length);
-					return refuse();
-				}
-				block.samples = (uint32)_stream->readUint16LE() + 1;
-				block.rate = getSampleRateFromVOCRate(_stream->readByte());
-				break;
-			case 6:
-				if (length != 2) {
-					warning("Invalid repeat start block length %d in VOC file", (int)length);
-					return refuse();
-				}
-				block.count = (int)_stream->readUint16LE() + 1;
-				break;
-			case 7:
-				break;
-			case 8: {
-				if (length != 4)
-					return refuse();
-				const uint32 tc = _stream->readUint16LE();
-				const byte codec = _stream->readByte();
-				if (codec != 0) {
-					warning("Unhandled codec %d in VOC file", codec);
-					return refuse();
-				}
-				const byte mode = _stream->readByte();
-				if (mode != 0) {
-					warning("Unhandled channel count %d in VOC file", mode + 1);
-					return refuse();
-				}
-				block.rate = (int)(256000000 / (65536 - tc));
-				break;
-			}
-			default: // 4 and 5
-				warning("Unhandled code %d in VOC file (len %d)", code, (int)length);
-				skip = length;
-				break;
-		}
-
-		if (code == 1 || code == 9) {
-			// An extended block's rate can lie past what the mixer converts.
-			if ((uint32)r > kMaxSampleRate) {
-				warning("Unhandled sample rate %d in VOC file", r);
-				return refuse();
-			}
-			if (r > _rate)
-				_rate = r;
-		}
-		if (isSound(code))
-			block.rate = r;
-
-		if (readFailed()) {
-			warning("VocStream::preProcess: Reading failed");
-			return refuse();
-		}
-		if (record && isSound(code) && (int64)block.offset + block.samples > fileSize) {
-			warning("VOC block %d claims %u bytes past the end of the file", code,
-			        (uint)((int64)block.offset + block.samples - fileSize));
-			block.samples = (uint32)(fileSize - block.offset);
-		}
-		if (skip) {
-			// A block that claims more than the file holds ends the chain at the file's end.
-			int64 target = _stream->pos() + skip;
-			if (target > fileSize)
-				target = fileSize;
-			_stream->seek(target, SEEK_SET);
-		}
-		if (record)
-			_blocks.push_back(block);
+		bool record = true;
+		if (!readPayload(block, rate, skip, record) || !endBlock(block, skip, record))
+			return false;
 	}
+}
 
-	if (_rate == 0)
-		return;
+bool VocStream::readPayload(Block &block, int &rate, uint32 &skip, bool &record) {
+	const uint32 length = block.length;
+	switch (block.code) {
+		case 1:
+			return readSoundData(block, rate, skip);
+		case 9:
+			return readNewSoundData(block, rate, skip);
+		case 2:
+			if (rate == 0) {
+				warning("VOC file contains continuation block before sound data");
+				record = false;
+			} else {
+				block.offset = (uint32)_stream->pos();
+				block.samples = length;
+				block.rate = rate;
+			}
+			skip = length;
+			return true;
+		case 3:
+			if (length != 3) {
+				warning("Invalid silence block length %d in VOC file", (int)length);
+				return false;
+			}
+			block.samples = (uint32)_stream->readUint16LE() + 1;
+			block.rate = getSampleRateFromVOCRate(_stream->readByte());
+			return true;
+		case 6:
+			if (length != 2) {
+				warning("Invalid repeat start block length %d in VOC file", (int)length);
+				return false;
+			}
+			block.count = (int)_stream->readUint16LE() + 1;
+			return true;
+		case 7:
+			return true;
+		case 8:
+			return readExtended(block);
+		default: // 4 and 5
+			warning("Unhandled code %d in VOC file (len %d)", block.code, (int)length);
+			skip = length;
+			return true;
+	}
+}
+
+bool VocStream::readSoundData(Block &block, int &rate, uint32 &skip) {
+	if (block.length < 2) {
+		warning("Invalid sound data block length %d in VOC file", (int)block.length);
+		return false;
+	}
+	rate = getSampleRateFromVOCRate(_stream->readByte());
+	const byte codec = _stream->readByte();
+	if (codec != 0) {
+		warning("Unhandled codec %d in VOC file", codec);
+		return false;
+	}
+	block.samples = skip = block.length - 2;
+	block.offset = (uint32)_stream->pos();
+	// An extended block just before gives the rate, and is used up by it.
+	if (!_blocks.empty() && _blocks.back().code == 8) {
+		rate = _blocks.back().rate;
+		_blocks.pop_back();
+	}
+	block.rate = rate;
+	return takeRate(rate);
+}
+
+bool VocStream::readNewSoundData(Block &block, int &rate, uint32 &skip) {
+	if (block.length < 12) {
+		warning("Invalid sound data (wew format) block length %d in VOC file", (int)block.length);
+		return false;
+	}
+	const uint32 hz = _stream->readUint32LE();
+	const byte bits = _stream->readByte();
+	if (bits != 8) {
+		warning("Unhandled bits per sample %d in VOC file", bits);
+		return false;
+	}
+	const byte channels = _stream->readByte();
+	if (channels != 1) {
+		warning("Unhandled channel count %d in VOC file", channels);
+		return false;
+	}
+	const uint16 codec = _stream->readUint16LE();
+	if (codec != 0) {
+		warning("Unhandled codec %d in VOC file", codec);
+		return false;
+	}
+	_stream->readUint32LE(); // reserved
+	if (hz == 0 || hz > kMaxSampleRate) {
+		warning("Unhandled sample rate %u in VOC file", (uint)hz);
+		return false;
+	}
+	rate = (int)hz;
+	block.offset = (uint32)_stream->pos();
+	block.samples = skip = block.length - 12;
+	block.rate = rate;
+	return takeRate(rate);
+}
+
+bool VocStream::readExtended(Block &block) {
+	if (block.length != 4)
+		return false;
+	const uint32 tc = _stream->readUint16LE();
+	const byte codec = _stream->readByte();
+	if (codec != 0) {
+		warning("Unhandled codec %d in VOC file", codec);
+		return false;
+	}
+	const byte mode = _stream->readByte();
+	if (mode != 0) {
+		warning("Unhandled channel count %d in VOC file", mode + 1);
+		return false;
+	}
+	block.rate = (int)(256000000 / (65536 - tc));
+	return true;
+}
+
+bool VocStream::takeRate(int rate) {
+	// An extended block's rate can lie past what the mixer converts.
+	if ((uint32)rate > kMaxSampleRate) {
+		warning("Unhandled sample rate %d in VOC file", rate);
+		return false;
+	}
+	if (rate > _rate)
+		_rate = rate;
+	return true;
+}
+
+bool VocStream::endBlock(Block &block, uint32 skip, bool record) {
+	if (readFailed()) {
+		warning("VocStream::preProcess: Reading failed");
+		return false;
+	}
+	const int64 fileSize = _stream->size();
+	if (record && isSound(block.code) && (int64)block.offset + block.samples > fileSize) {
+		warning("VOC block %d claims %u bytes past the end of the file", block.code,
+		        (uint)((int64)block.offset + block.samples - fileSize));
+		block.samples = (uint32)(fileSize - block.offset);
+	}
+	if (skip) {
+		// A block that claims more than the file holds ends the chain at the file's end.
+		int64 target = _stream->pos() + skip;
+		if (target > fileSize)
+			target = fileSize;
+		_stream->seek(target, SEEK_SET);
+	}
+	if (record)
+		_blocks.push_back(block);
+	return true;
+}
+
+bool VocStream::measureLength() {
 	_length = Timestamp(0, (uint)_rate);
 	for (const Block &b : _blocks) {
 		if (b.code == 8) {
 			warning("VOC file contains unused block 8");
-			return refuse();
+			return false;
 		}
 		if (!isSound(b.code))
 			continue;
 		if (b.rate != _rate) {
 			warning("VOC file contains chunks with different sample rates (%d != %d)", _rate, b.rate);
-			return refuse();
+			return false;
 		}
 		_length = _length.addFrames((int)b.samples);
 	}
+	return true;
 }
 
 void VocStream::enterBlock(uint32 index) {

@@ -73,6 +73,178 @@ inline uint32 storedCount(uint16 stored) {
 	return stored == 0xFFFF ? 0 : (uint32)stored + 1;
 }
 
+// A 'FOND' resource as read, before it replaces what a family held.
+struct FondRecord {
+	uint16 flags = 0, famID = 0, firstChar = 0, lastChar = 0;
+	int16 ascent = 0, descent = 0, leading = 0, widMax = 0;
+	uint32 wTabOff = 0, kernOff = 0, stylOff = 0;
+	uint16 property[9] = {}, intl[2] = {};
+	uint16 version = 0;
+	// Table sizes as stored (count - 1), but the style-width count is the count itself.
+	uint16 numAssoc = 0, numOffsets = 0, numBBoxes = 0, numKerns = 0, styleWidthCount = 0;
+	Common::Array<MacFontFamily::AsscEntry> assoc;
+	Common::Array<uint32> offsets;
+	Common::Array<MacFontFamily::BBoxEntry> bboxes;
+	Common::Array<MacFontFamily::StyleWidthEntry> styleWidths;
+	Common::Array<MacFontFamily::KernEntry> kerns;
+};
+
+// The family header, up to the association count.
+bool readFondHeader(ResourceCursor &in, FondRecord &r) {
+	r.flags = in.u16();
+	r.famID = in.u16();
+	r.firstChar = in.u16();
+	r.lastChar = in.u16();
+	r.ascent = in.s16();
+	r.descent = in.s16();
+	r.leading = in.s16();
+	r.widMax = in.s16();
+	r.wTabOff = in.u32();
+	r.kernOff = in.u32();
+	r.stylOff = in.u32();
+	for (uint16 &p : r.property)
+		p = in.u16();
+	for (uint16 &i : r.intl)
+		i = in.u16();
+	r.version = in.u16();
+	r.numAssoc = in.u16();
+	if (in.failed()) {
+		warning("MacFontFamily: FOND header is truncated");
+		return false;
+	}
+	if (r.lastChar < r.firstChar) {
+		warning("MacFontFamily: last character %d is below the first %d", r.lastChar, r.firstChar);
+		return false;
+	}
+	debug(10, "flags: %x famid: %d first: %d last: %d", r.flags, r.famID, r.firstChar, r.lastChar);
+	debug(10, "ascent: %g descent: %g, leading: %g, widmax: %g", r.ascent / 4096.0, r.descent / 4096.0,
+	      r.leading / 4096.0, r.widMax / 4096.0);
+	debug(10, "wtaboff: %d kernoff: %d styloff: %d", (int)r.wTabOff, (int)r.kernOff, (int)r.stylOff);
+	if (debugLevelEnabled(10)) {
+		debugNoNewline(10, "Extra width: ");
+		for (uint16 p : r.property)
+			debugNoNewline(10, "%d ", p);
+		debug(10, " ");
+	}
+	debug(10, "version: %d", r.version);
+	return true;
+}
+
+// Which sizes and styles exist under which resource ids.
+bool readAssociations(ResourceCursor &in, FondRecord &r) {
+	const uint32 count = storedCount(r.numAssoc);
+	debug(10, "association cnt: %d", (int)count);
+	if (!in.has(count * 6ULL)) {
+		warning("MacFontFamily: association table beyond the resource");
+		return false;
+	}
+	for (uint32 i = 0; i < count; ++i) {
+		MacFontFamily::AsscEntry e;
+		e._fontSize = in.u16();
+		e._fontStyle = in.u16();
+		e._fontID = in.u16();
+		debug(10, "  size: %d style: %d id: %d", e._fontSize, e._fontStyle, e._fontID);
+		r.assoc.push_back(e);
+	}
+	return true;
+}
+
+// A table's count as stored (count - 1) and the count; false, with the warning, when entries
+// of that many bytes would run past the resource.
+bool readTableCount(ResourceCursor &in, uint64 entryBytes, const char *table, uint16 &stored, uint32 &count) {
+	stored = in.u16();
+	count = storedCount(stored);
+	if (in.failed() || !in.has(count * entryBytes)) {
+		warning("MacFontFamily: %s table beyond the resource", table);
+		return false;
+	}
+	return true;
+}
+
+bool readOffsets(ResourceCursor &in, FondRecord &r) {
+	uint32 count;
+	if (!readTableCount(in, 4, "offset", r.numOffsets, count))
+		return false;
+	debugNoNewline(10, "offset cnt: %d, OFF: ", (int)count);
+	for (uint32 i = 0; i < count; ++i) {
+		r.offsets.push_back(in.u32());
+		debugNoNewline(10, "%d ", (int)r.offsets.back());
+	}
+	debug(10, " ");
+	return true;
+}
+
+bool readBoundingBoxes(ResourceCursor &in, FondRecord &r) {
+	uint32 count;
+	if (!readTableCount(in, 10, "bounding-box", r.numBBoxes, count))
+		return false;
+	debug(10, "num BBoxes: %d", (int)count);
+	for (uint32 i = 0; i < count; ++i) {
+		MacFontFamily::BBoxEntry b;
+		b._style = in.u16();
+		b._left = in.s16();
+		b._bottom = in.s16();
+		b._right = in.s16();
+		b._top = in.s16();
+		debug(10, "style: %d left: %g bottom: %g right: %g top: %g", b._style, b._left / 4096.0, b._bottom / 4096.0,
+		      b._right / 4096.0, b._top / 4096.0);
+		r.bboxes.push_back(b);
+	}
+	return true;
+}
+
+// Per style, the widths of ffFirstChar to ffLastChar + 2, at wTabOff.
+bool readStyleWidths(ResourceCursor &in, FondRecord &r) {
+	const uint32 widths = (uint32)(r.lastChar - r.firstChar) + 3;
+	in.seek(r.wTabOff);
+	uint16 stored;
+	uint32 entries;
+	if (!readTableCount(in, 2 + widths * 2ULL, "style-width", stored, entries))
+		return false;
+	r.styleWidthCount = (uint16)entries;
+	debug(10, "style widths entries: %d", (int)entries);
+	for (uint32 i = 0; i < entries; ++i) {
+		MacFontFamily::StyleWidthEntry e;
+		e._style = in.u16();
+		e._widths.resize(widths);
+		for (uint32 c = 0; c < widths; ++c)
+			e._widths[c] = in.u16();
+		r.styleWidths.push_back(std::move(e));
+	}
+	return true;
+}
+
+// Per style, the kerning pairs at kernOff, also kept in a map by first << 8 | second (a later
+// duplicate replaces an earlier one).
+bool readKerning(ResourceCursor &in, FondRecord &r) {
+	in.seek(r.kernOff);
+	uint32 count;
+	// Entries differ in size: each is checked as it comes.
+	if (!readTableCount(in, 0, "kerning", r.numKerns, count))
+		return false;
+	debug(10, "kern entries: %d", (int)count);
+	for (uint32 i = 0; i < count; ++i) {
+		MacFontFamily::KernEntry e;
+		e._style = in.u16();
+		e._entryLength = in.u16();
+		if (in.failed() || !in.has(e._entryLength * 4ULL)) {
+			warning("MacFontFamily: kerning table beyond the resource");
+			return false;
+		}
+		debug(10, "  style: %x kernpairs: %u", e._style, e._entryLength);
+		for (uint32 p = 0; p < e._entryLength; ++p) {
+			MacFontFamily::KernPair k;
+			k._firstChar = in.u8();
+			k._secondChar = in.u8();
+			k._distance = in.s16();
+			e._kernTable.push_back(k);
+			e._subtable.setVal((uint16)(k._firstChar << 8 | k._secondChar), k._distance);
+		}
+		r.kerns.push_back(std::move(e));
+	}
+	return true;
+}
+
 } // namespace
 
 // ---- MacFontFamily --------------------------------------------------------------------
@@ -96,170 +268,45 @@ bool MacFontFamily::load(Common::SeekableReadStream &stream) {
 		return false;
 	}
 	ResourceCursor in(data);
-
-	uint16 flags = in.u16(), famID = in.u16(), firstChar = in.u16(), lastChar = in.u16();
-	int16 ascent = in.s16(), descent = in.s16(), leading = in.s16(), widMax = in.s16();
-	uint32 wTabOff = in.u32(), kernOff = in.u32(), stylOff = in.u32();
-	uint16 property[9], intl[2];
-	for (uint16 &p : property)
-		p = in.u16();
-	for (uint16 &i : intl)
-		i = in.u16();
-	uint16 version = in.u16();
-	uint16 numAssoc = in.u16();
-	if (in.failed()) {
-		warning("MacFontFamily: FOND header is truncated");
+	FondRecord r;
+	if (!readFondHeader(in, r) || !readAssociations(in, r))
 		return false;
-	}
-	if (lastChar < firstChar) {
-		warning("MacFontFamily: last character %d is below the first %d", lastChar, firstChar);
-		return false;
-	}
-	debug(10, "flags: %x famid: %d first: %d last: %d", flags, famID, firstChar, lastChar);
-	debug(10, "ascent: %g descent: %g, leading: %g, widmax: %g", ascent / 4096.0, descent / 4096.0, leading / 4096.0,
-	      widMax / 4096.0);
-	debug(10, "wtaboff: %d kernoff: %d styloff: %d", (int)wTabOff, (int)kernOff, (int)stylOff);
-	if (debugLevelEnabled(10)) {
-		debugNoNewline(10, "Extra width: ");
-		for (uint16 p : property)
-			debugNoNewline(10, "%d ", p);
-		debug(10, " ");
-	}
-	debug(10, "version: %d", version);
-
-	Common::Array<AsscEntry> assoc;
-	const uint32 assocCount = storedCount(numAssoc);
-	debug(10, "association cnt: %d", (int)assocCount);
-	if (!in.has(assocCount * 6ULL)) {
-		warning("MacFontFamily: association table beyond the resource");
-		return false;
-	}
-	for (uint32 i = 0; i < assocCount; ++i) {
-		AsscEntry e;
-		e._fontSize = in.u16();
-		e._fontStyle = in.u16();
-		e._fontID = in.u16();
-		debug(10, "  size: %d style: %d id: %d", e._fontSize, e._fontStyle, e._fontID);
-		assoc.push_back(e);
-	}
-
-	uint16 numOffsets = 0, numBBoxes = 0, numKerns = 0, styleWidthCount = 0;
-	Common::Array<uint32> offsets;
-	Common::Array<BBoxEntry> bboxes;
-	Common::Array<StyleWidthEntry> styleWidths;
-	Common::Array<KernEntry> kerns;
-
-	if (wTabOff || stylOff || kernOff) {
-		numOffsets = in.u16();
-		const uint32 offsetCount = storedCount(numOffsets);
-		if (in.failed() || !in.has(offsetCount * 4ULL)) {
-			warning("MacFontFamily: offset table beyond the resource");
+	// The further tables are there only when one of the three offsets is set. The
+	// style-mapping table at stylOff names the outline fonts; nothing here needs it.
+	if (r.wTabOff || r.stylOff || r.kernOff) {
+		if (!readOffsets(in, r) || !readBoundingBoxes(in, r))
 			return false;
-		}
-		debugNoNewline(10, "offset cnt: %d, OFF: ", (int)offsetCount);
-		for (uint32 i = 0; i < offsetCount; ++i) {
-			offsets.push_back(in.u32());
-			debugNoNewline(10, "%d ", (int)offsets.back());
-		}
-		debug(10, " ");
-
-		numBBoxes = in.u16();
-		const uint32 bboxCount = storedCount(numBBoxes);
-		if (in.failed() || !in.has(bboxCount * 10ULL)) {
-			warning("MacFontFamily: bounding-box table beyond the resource");
+		if (r.wTabOff && !readStyleWidths(in, r))
 			return false;
-		}
-		debug(10, "num BBoxes: %d", (int)bboxCount);
-		for (uint32 i = 0; i < bboxCount; ++i) {
-			BBoxEntry b;
-			b._style = in.u16();
-			b._left = in.s16();
-			b._bottom = in.s16();
-			b._right = in.s16();
-			b._top = in.s16();
-			debug(10, "style: %d left: %g bottom: %g right: %g top: %g", b._style, b._left / 4096.0, b._bottom / 4096.0,
-			      b._right / 4096.0, b._top / 4096.0);
-			bboxes.push_back(b);
-		}
-
-		if (wTabOff) {
-			const uint32 widths = (uint32)(lastChar - firstChar) + 3;
-			in.seek(wTabOff);
-			const uint16 stored = in.u16();
-			const uint32 entries = storedCount(stored);
-			if (in.failed() || !in.has(entries * (2ULL + widths * 2ULL))) {
-				warning("MacFontFamily: style-width table beyond the resource");
-				return false;
-			}
-			styleWidthCount = (uint16)entries;
-			debug(10, "style widths entries: %d", (int)entries);
-			for (uint32 i = 0; i < entries; ++i) {
-				StyleWidthEntry e;
-				e._style = in.u16();
-				e._widths.resize(widths);
-				for (uint32 c = 0; c < widths; ++c)
-					e._widths[c] = in.u16();
-				styleWidths.push_back(std::move(e));
-			}
-		}
-
-		// The style-mapping table at stylOff names the outline fonts; nothing here needs it.
-
-		if (kernOff) {
-			in.seek(kernOff);
-			numKerns = in.u16();
-			const uint32 kernCount = storedCount(numKerns);
-			if (in.failed()) {
-				warning("MacFontFamily: kerning table beyond the resource");
-				return false;
-			}
-			debug(10, "kern entries: %d", (int)kernCount);
-			for (uint32 i = 0; i < kernCount; ++i) {
-				KernEntry e;
-				e._style = in.u16();
-				e._entryLength = in.u16();
-				if (in.failed() || !in.has(e._entryLength * 4ULL)) {
-					warning("MacFontFamily: kerning table beyond the resource");
-					return false;
-				}
-				debug(10, "  style: %x kernpairs: %u", e._style, e._entryLength);
-				for (uint32 p = 0; p < e._entryLength; ++p) {
-					KernPair k;
-					k._firstChar = in.u8();
-					k._secondChar = in.u8();
-					k._distance = in.s16();
-					e._kernTable.push_back(k);
-					e._subtable.setVal((uint16)(k._firstChar << 8 | k._secondChar), k._distance);
-				}
-				kerns.push_back(std::move(e));
-			}
-		}
+		if (r.kernOff && !readKerning(in, r))
+			return false;
 	}
 
-	_ffFlags = flags;
-	_ffFamID = famID;
-	_ffFirstChar = firstChar;
-	_ffLastChar = lastChar;
-	_ffAscent = ascent;
-	_ffDescent = descent;
-	_ffLeading = leading;
-	_ffWidMax = widMax;
-	_ffWTabOff = wTabOff;
-	_ffKernOff = kernOff;
-	_ffStylOff = stylOff;
-	memcpy(_ffProperty, property, sizeof(_ffProperty));
-	memcpy(_ffIntl, intl, sizeof(_ffIntl));
-	_ffVersion = version;
-	_ffNumAssoc = numAssoc;
-	_ffAssocEntries = std::move(assoc);
-	_ffNumOffsets = numOffsets;
-	_ffOffsets = std::move(offsets);
-	_ffNumBBoxes = numBBoxes;
-	_ffBBoxes = std::move(bboxes);
-	_ffNumKerns = numKerns;
-	_ffKernEntries = std::move(kerns);
-	_ffStyleWidthCount = styleWidthCount;
-	_ffStyleWidths = std::move(styleWidths);
+	// The family changes only once the whole resource has been read.
+	_ffFlags = r.flags;
+	_ffFamID = r.famID;
+	_ffFirstChar = r.firstChar;
+	_ffLastChar = r.lastChar;
+	_ffAscent = r.ascent;
+	_ffDescent = r.descent;
+	_ffLeading = r.leading;
+	_ffWidMax = r.widMax;
+	_ffWTabOff = r.wTabOff;
+	_ffKernOff = r.kernOff;
+	_ffStylOff = r.stylOff;
+	memcpy(_ffProperty, r.property, sizeof(_ffProperty));
+	memcpy(_ffIntl, r.intl, sizeof(_ffIntl));
+	_ffVersion = r.version;
+	_ffNumAssoc = r.numAssoc;
+	_ffAssocEntries = std::move(r.assoc);
+	_ffNumOffsets = r.numOffsets;
+	_ffOffsets = std::move(r.offsets);
+	_ffNumBBoxes = r.numBBoxes;
+	_ffBBoxes = std::move(r.bboxes);
+	_ffNumKerns = r.numKerns;
+	_ffKernEntries = std::move(r.kerns);
+	_ffStyleWidthCount = r.styleWidthCount;
+	_ffStyleWidths = std::move(r.styleWidths);
 	return true;
 }
 

@@ -22,7 +22,8 @@ public:
 	virtual ~Codec() {}
 
 	// The stream holds exactly one frame. The surface stays the codec's; it is valid until the
-	// next decodeFrame or the codec's destruction.
+	// next decodeFrame or the codec's destruction. Null, with a warning, when the codec cannot
+	// decode the frame at all (Microsoft RLE of another depth than its own).
 	virtual const Graphics::Surface *decodeFrame(Common::SeekableReadStream &stream) = 0;
 	virtual Graphics::PixelFormat getPixelFormat() const = 0;
 

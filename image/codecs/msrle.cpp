@@ -101,12 +101,12 @@ void decodeRuns(Graphics::Surface &surface, FrameBytes::Cursor &in) {
 	}
 }
 
-// The depth comes from the file: a wrong one decodes nothing rather than ending the program.
+// The depth comes from the file: a wrong one refuses the frame rather than ending the program.
 const Graphics::Surface *decodeFrameOf(Graphics::Surface *surface, FrameBytes &bytes,
                                        Common::SeekableReadStream &stream, byte bitsPerPixel, byte decodedDepth) {
 	if (bitsPerPixel != decodedDepth) {
 		warning("Unhandled %d bit Microsoft RLE encoding", bitsPerPixel);
-		return surface;
+		return nullptr;
 	}
 	if (!surface->pixels)
 		return surface;

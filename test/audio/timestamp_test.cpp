@@ -132,4 +132,44 @@ TEST(Timestamp, HoursAtAnUncommonRate) {
 	EXPECT_EQ(converted.convertToFramerate(rate), end);
 }
 
+// A movie time scale of 3145827 shares no factor with 1000: its internal rate, 3145827000,
+// and the frames of three quarters of a second are past 32 bits. They must neither wrap nor
+// lose exactness.
+TEST(Timestamp, RatesWhoseInternalRateIsPast32Bits) {
+	const uint rate = 3145827;
+	const Timestamp len(0, 2359371, rate); // 0.75 s
+	EXPECT_EQ(len.secs(), 0);
+	EXPECT_EQ(len.numberOfFrames(), 2359371);
+	EXPECT_EQ(len.totalNumberOfFrames(), 2359371);
+	EXPECT_EQ(len.msecs(), 750u);
+	EXPECT_GT(len, Timestamp(0, 0, rate));
+	EXPECT_LT(len, len.addMsecs(1));
+	EXPECT_LT(len, Timestamp(0, 2359372, rate));
+	// 0.75 s is 2359370.25 frames.
+	EXPECT_GT(len, Timestamp(750, 1000));
+	EXPECT_LT(len, Timestamp(751, 1000));
+	EXPECT_EQ(len.convertToFramerate(8000).totalNumberOfFrames(), 6000);
+	const Timestamp exact = Timestamp(0, 6000, 8000).convertToFramerate(rate);
+	EXPECT_EQ(exact.numberOfFrames(), 2359370);
+	EXPECT_EQ(exact, Timestamp(750, 1000));
+	EXPECT_EQ(exact.convertToFramerate(8000), Timestamp(0, 6000, 8000));
+
+	const Timestamp later = len.addFrames((int)rate - 1);
+	EXPECT_EQ(later.secs(), 1);
+	EXPECT_EQ(later.numberOfFrames(), 2359370);
+	EXPECT_EQ(later.frameDiff(len), (int)rate - 1);
+	EXPECT_EQ(later.frameDiff(Timestamp(0, 0, 8000)), (int)rate + 2359370);
+	EXPECT_EQ((later - len).totalNumberOfFrames(), (int)rate - 1);
+	EXPECT_EQ((-len).secs(), -1);
+	EXPECT_EQ((-len).numberOfFrames(), (int)rate - 2359371);
+
+	// The largest time scale the QuickTime reader takes.
+	const uint top = 0x7FFFFFFF;
+	const Timestamp t(2, top - 1, top);
+	EXPECT_EQ(t.numberOfFrames(), (int)(top - 1));
+	EXPECT_LT(t, Timestamp(3000, 1000));
+	EXPECT_GT(t, Timestamp(2999, 1000));
+	EXPECT_EQ(t.addFrames(1), Timestamp(3000, 1000));
+}
+
 } // namespace

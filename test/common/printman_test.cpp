@@ -115,12 +115,27 @@ TEST_F(PrintingTest, AFileThatCannotBeMadeIsReported) {
 	_tree.file("nowhere", "a file, not a folder");
 	EXPECT_FALSE(_printing.saveAsImage(_page, "page.bmp"));
 	EXPECT_THAT(_log.warnings(), testing::Contains("PrintingManager::saveAsImage: Could not open file to save"));
+}
 
-	_log.clearLog();
-	Graphics::ManagedSurface empty;
-	EXPECT_FALSE(_printing.saveAsImage(empty, "empty.bmp"));
-	EXPECT_THAT(_log.warnings(), ElementsAre("PrintingManager::saveAsImage: The page is empty"));
-	EXPECT_FALSE(_tree.exists("saves/empty.bmp"));
+// An empty page is no refusal: it is kept as a picture of 0x0 pixels, the headers (and the
+// colour table of a palette page) that the BMP writer gives it.
+TEST_F(PrintingTest, AnEmptyPageIsSavedAsAnEmptyPicture) {
+	Graphics::ManagedSurface blank, emptyPalette;
+	emptyPalette.create(0, 0, Graphics::PixelFormat::createFormatCLUT8());
+	const struct {
+		Graphics::ManagedSurface *page;
+		size_t bytes;
+	} cases[] = {{&blank, 54}, {&emptyPalette, 54 + 4 * 256}};
+	for (const auto &c : cases) {
+		ASSERT_TRUE(_printing.saveAsImage(*c.page, "empty.bmp"));
+		byte colours[256 * 3] = {0};
+		c.page->grabPalette(colours, 0, 256);
+		Common::MemoryWriteStreamDynamic expected(DisposeAfterUse::YES);
+		ASSERT_TRUE(Image::writeBMP(expected, c.page->rawSurface(), colours, 256));
+		EXPECT_EQ(expected.size(), c.bytes);
+		EXPECT_EQ(_tree.read("saves/empty.bmp"), std::string((const char *)expected.getData(), expected.size()));
+	}
+	EXPECT_THAT(_log.warnings(), IsEmpty());
 }
 
 } // namespace

@@ -128,6 +128,26 @@ TEST(ManagedSurfaceBlend, BlitToAnswersWhatItDrew) {
 	EXPECT_EQ(src.blendBlitTo(target, -10, 0), Common::Rect());
 	EXPECT_EQ(src.blendBlitTo(target, 0, 0, Graphics::kFlipNone, nullptr, 0xFFFFFFFF, 0, 3), Common::Rect());
 	EXPECT_EQ(src.blendBlitTo(target, 0, 0, Graphics::kFlipNone, nullptr, 0xFFFFFFFF, -5, 3), Common::Rect());
+
+	// An empty source rectangle draws nothing, and the answer is still the destination cut to
+	// the target (a caller's dirty rectangle must not reach past it).
+	const struct {
+		int x, y;
+		Common::Rect source;
+		int width, height, flip;
+		RectValue answer;
+	} empties[] = {
+	    {2, 1, Common::Rect(3, 3, 3, 5), 8, 8, Graphics::kFlipNone, {0, 0, 4, 4}},
+	    {-3, 0, Common::Rect(0, 0, 4, 0), 5, 9, Graphics::kFlipHorizontal, {0, 0, 2, 5}},
+	    {0, 0, Common::Rect(20, 0, 30, 4), 10, 4, Graphics::kFlipNone, {0, 0, 6, 4}}, // outside the source
+	    {7, 0, Common::Rect(3, 3, 3, 5), 8, 8, Graphics::kFlipNone, {0, 0, 0, 0}},    // outside the target
+	};
+	for (const auto &e : empties) {
+		TestSupport::DirtyRecorder t(6, 5, kRGBA32);
+		EXPECT_EQ(value(src.blendBlitTo(t, e.x, e.y, e.flip, &e.source, 0xFFFFFFFF, e.width, e.height)), e.answer)
+		    << e.x << " " << e.source.left;
+		EXPECT_EQ(t.getPixel(5, 4), 0u);
+	}
 }
 
 TEST(ManagedSurfaceBlend, FillRect) {

@@ -171,6 +171,22 @@ TEST(BitmapDecoder, RefusesWhatItCannotRepresent) {
 	b = Bitmap();
 	b.compression = 4;
 	cases.push_back({"compression 4", b, "Unknown BMP/AVI compression format 4"});
+	// A run-length compression of another depth decodes nothing: the file is refused, not
+	// taken as a blank picture.
+	const struct {
+		uint16 bits;
+		uint32 compression;
+		const char *warning;
+	} rleDepths[] = {{4, 1, "Unhandled 4 bit Microsoft RLE encoding"},
+	                 {24, 1, "Unhandled 24 bit Microsoft RLE encoding"},
+	                 {8, 2, "Unhandled 8 bit Microsoft RLE encoding"}};
+	for (const auto &r : rleDepths) {
+		b = Bitmap();
+		b.bits = r.bits;
+		b.compression = r.compression;
+		b.pixels = {0, 1};
+		cases.push_back({"run-length of another depth", b, r.warning});
+	}
 	b = Bitmap();
 	b.width = -2;
 	cases.push_back({"negative width", b, "BMP: unsupported image size -2x2"});

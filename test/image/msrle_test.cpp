@@ -87,13 +87,13 @@ TEST(MSRLE, DataEndingWithoutTheEndOfPictureCodeWarnsOnce) {
 	}
 }
 
-// The depth comes from the bitmap: a wrong one warns and decodes nothing.
+// The depth comes from the bitmap: a wrong one warns and refuses the frame.
 TEST(MSRLE, AWrongDepthWarnsInsteadOfEndingTheProgram) {
 	TestSupport::LogCapture log;
 	Image::MSRLEDecoder codec(4, 1, 4);
-	EXPECT_THAT(rows(decode(codec, {4, 7, 0, 1})), ElementsAre("00000000"));
+	EXPECT_EQ(decode(codec, {4, 7, 0, 1}), nullptr);
 	Image::MSRLE4Decoder codec4(4, 1, 8);
-	EXPECT_THAT(rows(decode(codec4, {4, 7, 0, 1})), ElementsAre("00000000"));
+	EXPECT_EQ(decode(codec4, {4, 7, 0, 1}), nullptr);
 	EXPECT_THAT(log.warnings(),
 	            ElementsAre("Unhandled 4 bit Microsoft RLE encoding", "Unhandled 8 bit Microsoft RLE encoding"));
 }

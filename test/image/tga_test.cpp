@@ -71,6 +71,20 @@ TEST(TGADecoder, RowAndColumnOrderFollowTheDescriptor) {
 	    {"bottom first", cat({header(2, 2, 2, 24, 0), pixels24}), {{7, 8, 9, 10, 11, 12}, {1, 2, 3, 4, 5, 6}}},
 	    {"top first", cat({header(2, 2, 2, 24, 0x20), pixels24}), {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}},
 	    {"right to left", cat({header(2, 2, 2, 24, 0x30), pixels24}), {{4, 5, 6, 1, 2, 3}, {10, 11, 12, 7, 8, 9}}},
+	    // Right to left at every pixel size.
+	    {"right to left, indexes", cat({header(1, 3, 1, 8, 0x30, 1, 24), {0, 0, 0}, {1, 2, 3}}), {{3, 2, 1}}},
+	    {"right to left, 16 bits", cat({header(2, 3, 1, 16, 0x30), {1, 2, 3, 4, 5, 6}}), {{5, 6, 3, 4, 1, 2}}},
+	    {"right to left, grey", cat({header(3, 2, 1, 8, 0x30), {5, 6}}), {{6, 6, 6, 5, 5, 5}}},
+	    {"right to left, 32 bits",
+	     cat({header(2, 2, 1, 32, 0x38), {1, 2, 3, 4, 5, 6, 7, 8}}),
+	     {{5, 6, 7, 8, 1, 2, 3, 4}}},
+	    // Rows the data does not reach stay zero wherever they end up.
+	    {"right to left, bottom first, rows cut short",
+	     cat({header(2, 2, 2, 24, 0x10), {1, 2, 3, 4}}),
+	     {{0, 0, 0, 0, 0, 0}, {4, 0, 0, 1, 2, 3}}},
+	    {"run-length right to left, bottom first, one pixel of three rows",
+	     cat({header(10, 2, 3, 32, 0x18), {0x00, 1, 2, 3, 4}}),
+	     {{0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 1, 2, 3, 4}}},
 	    // Run-length, odd height 3 bottom first: rows 0 and 2 swap.
 	    {"run-length bottom first", cat({header(11, 1, 3, 8, 0), {0x02, 1, 2, 3}}), {{3, 3, 3}, {2, 2, 2}, {1, 1, 1}}},
 	    // A run of 4 copies one pixel four times; grey expands to three bytes.
@@ -90,6 +104,30 @@ TEST(TGADecoder, RowAndColumnOrderFollowTheDescriptor) {
 		ASSERT_TRUE(load(decoder, c.file)) << c.what;
 		EXPECT_EQ(rows(decoder.getSurface()), c.rows) << c.what;
 		EXPECT_THAT(log.warnings(), IsEmpty()) << c.what;
+	}
+}
+
+// A 22-byte file that claims 5127 x 2331 pixels stored right to left and bottom first: one
+// pixel of data, in the last row's last place; every other pixel keeps the zero fill.
+TEST(TGADecoder, ATinyFileClaimingAHugeImage) {
+	Image::TGADecoder decoder;
+	for (byte type : {2, 10}) {
+		const Bytes file =
+		    cat({header(type, 5127, 2331, 32, 0x18), type == 10 ? Bytes{0x80, 1, 2, 3} : Bytes{1, 2, 3}});
+		ASSERT_EQ(file.size(), type == 10 ? 22u : 21u);
+		ASSERT_TRUE(load(decoder, file)) << (int)type;
+		const Graphics::Surface *s = decoder.getSurface();
+		ASSERT_EQ(s->w, 5127);
+		ASSERT_EQ(s->h, 2331);
+		const byte *last = (const byte *)s->getBasePtr(5126, 2330);
+		EXPECT_THAT(Bytes(last, last + 4), ElementsAre(1, 2, 3, 0)) << (int)type;
+		uint64 sum = 0;
+		for (int y = 0; y < s->h; ++y) {
+			const byte *p = (const byte *)s->getBasePtr(0, y);
+			for (int x = 0; x < s->w * 4; ++x)
+				sum += p[x];
+		}
+		EXPECT_EQ(sum, 6u) << (int)type;
 	}
 }
 

@@ -358,18 +358,16 @@ TEST(ADPCMFactory, RefusesWhatTheDecodersCannotTake) {
 		uint32 blockAlign;
 		const char *warning;
 	} cases[] = {
-	    {8, 1, 8000, 0, "Unsupported ADPCM encoding (type 8, rate 8000, 1 channels, blockAlign 0)"},
-	    {-1, 1, 8000, 0, "Unsupported ADPCM encoding (type -1, rate 8000, 1 channels, blockAlign 0)"},
-	    {0, 0, 8000, 0, "unsupported number of channels (type 0, rate 8000, 0 channels, blockAlign 0)"},
-	    {2, 3, 8000, 256, "unsupported number of channels (type 2, rate 8000, 3 channels, blockAlign 256)"},
-	    {5, 1, 8000, 256, "unsupported number of channels (type 5, rate 8000, 1 channels, blockAlign 256)"},
-	    {1, 1, 0, 256, "sample rate out of range (type 1, rate 0, 1 channels, blockAlign 256)"},
-	    {1, 1, 8000, 0,
-	     "MSIma_ADPCMStream(): blockAlign isn't specified (type 1, rate 8000, 1 channels, blockAlign 0)"},
-	    {1, 2, 8000, 36, "MSIma_ADPCMStream(): invalid blockAlign (type 1, rate 8000, 2 channels, blockAlign 36)"},
-	    {2, 1, 8000, 0,
-	     "MS_ADPCMStream(): blockAlign isn't specified for MS ADPCM (type 2, rate 8000, 1 channels, blockAlign 0)"},
-	    {5, 2, 8000, 0, "DK3_ADPCMStream(): blockAlign isn't specified (type 5, rate 8000, 2 channels, blockAlign 0)"},
+	    {8, 1, 8000, 0, "Unsupported ADPCM encoding"},
+	    {-1, 1, 8000, 0, "Unsupported ADPCM encoding"},
+	    {0, 0, 8000, 0, "makeADPCMStream: unsupported number of channels"},
+	    {2, 3, 8000, 256, "makeADPCMStream: unsupported number of channels"},
+	    {5, 1, 8000, 256, "makeADPCMStream: unsupported number of channels"},
+	    {1, 1, 0, 256, "makeADPCMStream: sample rate out of range"},
+	    {1, 1, 8000, 0, "MSIma_ADPCMStream(): blockAlign isn't specified"},
+	    {1, 2, 8000, 36, "MSIma_ADPCMStream(): invalid blockAlign"},
+	    {2, 1, 8000, 0, "MS_ADPCMStream(): blockAlign isn't specified for MS ADPCM"},
+	    {5, 2, 8000, 0, "DK3_ADPCMStream(): blockAlign isn't specified"},
 	};
 	for (const auto &c : cases) {
 		TestSupport::LogCapture log;
@@ -378,6 +376,15 @@ TEST(ADPCMFactory, RefusesWhatTheDecodersCannotTake) {
 		                                 c.channels, c.blockAlign),
 		          nullptr);
 		EXPECT_THAT(log.warnings(), testing::ElementsAre(c.warning));
+		// What was asked for stands on a debug line of its own.
+		g_debugLevel = 1;
+		log.clear();
+		Audio::makeADPCMStream(source(Bytes(64, 0)), DisposeAfterUse::YES, 0, (ADPCMType)c.type, c.rate, c.channels,
+		                       c.blockAlign);
+		EXPECT_THAT(log.debugLines(),
+		            testing::ElementsAre("makeADPCMStream: refused type " + std::to_string(c.type) + ", rate " +
+		                                 std::to_string(c.rate) + ", " + std::to_string(c.channels) +
+		                                 " channels, blockAlign " + std::to_string(c.blockAlign) + "\n"));
 	}
 }
 

@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -413,6 +414,40 @@ TEST(QuickTimeAudio, TablesInTrackUnitsThatAreNotFrames) {
 	EXPECT_EQ(readAll(*edited, 37), expected);
 }
 
+// Movies counting 3145827 units a second: their lengths (0.75 s, 2359371 units) and their
+// edits' times are past 32 bits at the timestamps' internal rate. They must neither wrap (a
+// length below zero, and a seek past it that leaves the movie playing for ever) nor lose their
+// place.
+TEST(QuickTimeAudio, MovieTimeScalesPast32BitFrames) {
+	const uint32_t scale = 3145827;
+	std::unique_ptr<SeekableAudioStream> s = fixtureMovie("alaw_timescale.mov");
+	ASSERT_TRUE(s);
+	const Timestamp length = s->getLength();
+	EXPECT_EQ(length, Timestamp(0, 2359371, scale));
+	EXPECT_GT(length, Timestamp(750, 1000));
+	EXPECT_LT(length, Timestamp(751, 1000));
+	const std::vector<int16_t> ffmpeg = fixtureS16("alaw_timescale.s16");
+	EXPECT_EQ(readAll(*s, 211), ffmpeg);
+	EXPECT_TRUE(s->seek(Timestamp(500, 1000)));
+	EXPECT_EQ(readAll(*s, 211), slice(ffmpeg, 500));
+	EXPECT_TRUE(s->seek(length.addMsecs(1)));
+	EXPECT_TRUE(s->endOfData());
+
+	// The second half first, then the first: a quarter and a half second of movie time.
+	QtMovie::Movie m;
+	m.timeScale = scale;
+	QtMovie::Track t = QtMovie::pcmTrack("twos", 1, 16, 8000, {3000, 3000});
+	t.edits = {{scale / 4 + 1, 4000}, {scale / 2 + 1, 0}};
+	m.tracks = {t};
+	s = movie(m.build());
+	ASSERT_TRUE(s);
+	std::vector<int16_t> expected = ramp(4000, 6000, 1);
+	const std::vector<int16_t> first = ramp(0, 4000, 1);
+	expected.insert(expected.end(), first.begin(), first.end());
+	EXPECT_EQ(readAll(*s, 211), expected);
+	EXPECT_TRUE(s->endOfData());
+}
+
 TEST(QuickTimeAudio, MediaRateChangeWarnsAndPlaysAtNormalSpeed) {
 	QtMovie::Track t = QtMovie::pcmTrack("twos", 1, 16, 1000, {100, 100});
 	t.edits = {{200, 0, 0x20000}};
@@ -480,11 +515,11 @@ TEST(QuickTimeAudio, RefusedMovies) {
 		void (*damage)(QtMovie::Track &t);
 		const char *warning;
 	} cases[] = {
-	    {"chunk offset past the end",
+	    {"every chunk past the end",
 	     [](QtMovie::Track &t) {
-		     t.chunkOffsets = {8, 0x7FFFFFF0};
+		     t.chunkOffsets = {0x7FFFFFF0, 0x7FFFFFF8};
 	     },
-	     "chunk 1 lies past the end of the file"},
+	     "no chunk of the track lies in the file"},
 	    {"short sample-size table",
 	     [](QtMovie::Track &t) {
 		     t.sound.tag = "ulaw";
@@ -510,18 +545,6 @@ TEST(QuickTimeAudio, RefusedMovies) {
 	     "sample rate 0 is not supported"},
 	    {"three channels", [](QtMovie::Track &t) { t.sound.channels = 3; }, "3 channels are not supported"},
 	    {"24-bit samples", [](QtMovie::Track &t) { t.sound.bits = 24; }, "24-bit 'twos' sound is not supported"},
-	    {"huge chunk",
-	     [](QtMovie::Track &t) {
-		     t.stsc = {{1, 0x40000000}};
-	     },
-	     "chunk 0 claims 2147483648 bytes"},
-	    {"huge samples",
-	     [](QtMovie::Track &t) {
-		     t.sound.tag = "alaw";
-		     t.stts = {{2, 5}};
-		     t.sampleSize = 0xFFFFFFF0;
-	     },
-	     "chunk 0 claims"},
 	    {"unknown codec", [](QtMovie::Track &t) { t.sound.tag = "QDM2"; }, "Audio Codec Not Supported: 'QDM2'"},
 	    {"huge time scale", [](QtMovie::Track &t) { t.timeScale = 0xFFFFFFF0; }, "is out of range"},
 	    {"no description", [](QtMovie::Track &t) { t.hasStsd = false; }, nullptr},
@@ -553,6 +576,75 @@ TEST(QuickTimeAudio, FileCutShortPlaysWhatItHolds) {
 	EXPECT_TRUE(hasWarning(log, "chunk 1 runs past the end of the file"));
 	EXPECT_EQ(readAll(*s, 64), ramp(0, 160, 1));
 	EXPECT_TRUE(s->endOfData());
+}
+
+// Chunks the file does not hold are left out and the others play; a chunk that claims more
+// than the file holds plays what is there.
+TEST(QuickTimeAudio, ChunksOutsideTheFileAreLeftOut) {
+	QtMovie::Movie m;
+	m.tracks = {QtMovie::pcmTrack("twos", 1, 16, 8000, {100, 100, 100})};
+	m.tracks[0].chunkOffsets = {8, 0x7FFFFFF0, 8 + 400};
+	TestSupport::LogCapture log;
+	std::unique_ptr<SeekableAudioStream> s = movie(m.build());
+	ASSERT_TRUE(s);
+	EXPECT_TRUE(hasWarning(log, "chunk 1 lies past the end of the file; it is left out"));
+	std::vector<int16_t> expected = ramp(0, 100, 1);
+	const std::vector<int16_t> last = ramp(200, 300, 1);
+	expected.insert(expected.end(), last.begin(), last.end());
+	EXPECT_EQ(readAll(*s, 64), expected);
+	EXPECT_TRUE(s->endOfData());
+
+	// 2^30 samples (2 GiB) claimed by one chunk at the end of the file, which holds 200.
+	struct Claim {
+		const char *what;
+		void (*tables)(QtMovie::Track &t);
+		size_t samples; // in the 400 bytes the file holds
+	} claims[] = {
+	    {"a huge chunk",
+	     [](QtMovie::Track &t) {
+		     t.stsc = {{1, 0x40000000}};
+	     },
+	     200},
+	    {"huge samples",
+	     [](QtMovie::Track &t) {
+		     t.sound.tag = "ulaw";
+		     t.sound.bits = 8;
+		     t.stts = {{200, 2}};
+		     t.stsc = {{1, 200}};
+		     t.sampleSize = 0xFFFFFFF0;
+	     },
+	     400},
+	};
+	for (const Claim &c : claims) {
+		SCOPED_TRACE(c.what);
+		QtMovie::Movie cut;
+		cut.headerFirst = true;
+		cut.tracks = {QtMovie::pcmTrack("twos", 1, 16, 8000, {200})};
+		c.tables(cut.tracks[0]);
+		s = movie(cut.build());
+		ASSERT_TRUE(s);
+		EXPECT_EQ(readAll(*s, 64).size(), c.samples);
+	}
+}
+
+// A chunk too large to read at once is read as it plays, in pieces.
+TEST(QuickTimeAudio, LargeChunksAreReadInPieces) {
+	const uint32 frames = Audio::QuickTimeAudioDecoder::kWholeChunkBytes / 4 + 5000;
+	QtMovie::Movie m;
+	m.tracks = {QtMovie::pcmTrack("twos", 2, 16, 22050, {frames})};
+	// Two units a frame: no frame-wise reads.
+	m.tracks[0].timeScale = 44100;
+	m.tracks[0].stts = {{frames, 2}};
+	RecordingStream *file = new RecordingStream(m.build(), 8);
+	std::unique_ptr<SeekableAudioStream> s(Audio::makeQuickTimeStream(file, DisposeAfterUse::YES));
+	ASSERT_TRUE(s);
+	file->sizes.clear();
+	EXPECT_EQ(readAll(*s, 4410), ramp(0, frames, 2));
+	ASSERT_FALSE(file->sizes.empty());
+	EXPECT_LE(*std::max_element(file->sizes.begin(), file->sizes.end()), 64u * 1024);
+	// Seeking into it reads from there.
+	EXPECT_TRUE(s->seek(Timestamp(0, frames - 10, 22050)));
+	EXPECT_EQ(readAll(*s, 4410), ramp(frames - 10, frames, 2));
 }
 
 TEST(QuickTimeAudio, ParseFailureDeletesAnOwnedStream) {
