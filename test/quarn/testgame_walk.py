@@ -44,7 +44,8 @@ def walk_big(data, start, end, found, where):
         if not check(8 <= size <= end - pos, f"{where}: block '{tag}' at {pos} has size {size}"):
             return
         found.append((tag, pos, size))
-        if tag in BIG_CONTAINERS:
+        # Image blocks (IM00, IM01 ...) hold the strips and z-planes.
+        if tag in BIG_CONTAINERS or (tag.startswith("IM") and tag != "IMHD"):
             walk_big(data, pos + 8, pos + size, found, where)
         pos += size
 
