@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 
 namespace testgame {
@@ -645,6 +647,94 @@ TEST(TestGameDescription, RefusesPicturesItCannotEncode) {
 	EXPECT_FALSE(build(many + "end\n", out, diag));
 	EXPECT_EQ(diag.line, 67);
 	EXPECT_NE(diag.message.find("at most 64 boxes"), std::string::npos) << diag.text();
+}
+
+// ---- The written v5_play against the reference renderer's goldens ----
+
+Bytes readFile(const std::string &path) {
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream data;
+	data << in.rdbuf();
+	std::string s = data.str();
+	return Bytes(s.begin(), s.end());
+}
+
+// The RGB pixels of a binary PPM as the renderer writes it ("P6\nW H\n255\n").
+Bytes goldenPixels(const std::string &name, int &w, int &h) {
+	Bytes d = readFile(std::string(TESTGAME_GOLDENS_DIR) + "/" + name);
+	std::string head(d.begin(), d.begin() + std::min<size_t>(d.size(), 20));
+	if (sscanf(head.c_str(), "P6\n%d %d\n255\n", &w, &h) != 2)
+		return {};
+	return Bytes(d.end() - 3 * w * h, d.end());
+}
+
+// Every strip of an SMAP decoded into a picture of width x height palette entries.
+std::vector<uint8_t> decodeImage(const Bytes &smap, int width, int height, uint8_t transparent,
+                                 std::vector<uint8_t> picture) {
+	int strips = width / 8;
+	for (int s = 0; s < strips; ++s) {
+		uint32_t off = le32(smap, 4 * s) - 8;
+		std::vector<uint8_t> px((size_t)8 * height);
+		for (int y = 0; y < height; ++y)
+			for (int x = 0; x < 8; ++x)
+				px[y * 8 + x] = picture[(size_t)y * width + 8 * s + x];
+		bool ok;
+		decodeStrip(smap.data() + off, smap.size() - off, height, transparent, px, ok);
+		EXPECT_TRUE(ok) << "strip " << s;
+		for (int y = 0; y < height; ++y)
+			for (int x = 0; x < 8; ++x)
+				picture[(size_t)y * width + 8 * s + x] = px[y * 8 + x];
+	}
+	return picture;
+}
+
+TEST(TestGamePlay, WrittenRoomsDecodeToTheRenderersGoldens) {
+	Game game;
+	Diag diag;
+	Output out;
+	Bytes text = readFile(std::string(TESTGAME_GAMES_DIR) + "/v5_play.txt");
+	ASSERT_TRUE(parseDescription(std::string(text.begin(), text.end()), game, diag, TESTGAME_GAMES_DIR) &&
+	            writeGame(game, out, diag))
+	    << diag.text();
+	const struct {
+		int room, width, camera;
+		bool shell;
+		const char *golden;
+	} cases[] = {{1, 640, 160, false, "room1_cam160_shell0.ppm"},
+	             {1, 640, 160, true, "room1_cam160.ppm"},
+	             {1, 640, 480, false, "room1_cam480.ppm"},
+	             {2, 320, 160, false, "room2_cam160.ppm"}};
+	for (const auto &c : cases) {
+		std::string room = "room:" + std::to_string(c.room);
+		Bytes clut = payloadOf(out, room + "/CLUT");
+		std::vector<uint8_t> pic = decodeImage(payloadOf(out, room + "/RMIM/IM00/SMAP"), c.width, 144, 255,
+		                                       std::vector<uint8_t>(c.width * 144));
+		if (c.shell) {
+			// The shell's strips drawn over the sand, its colour 14 left out.
+			Bytes smap = payloadOf(out, room + "/OBIM/IM01/SMAP");
+			std::vector<uint8_t> under(16 * 8);
+			for (int y = 0; y < 8; ++y)
+				for (int x = 0; x < 16; ++x)
+					under[y * 16 + x] = pic[(112 + y) * c.width + 200 + x];
+			std::vector<uint8_t> shell = decodeImage(smap, 16, 8, 14, under);
+			for (int y = 0; y < 8; ++y)
+				for (int x = 0; x < 16; ++x)
+					pic[(112 + y) * c.width + 200 + x] = shell[y * 16 + x];
+		}
+		int w, h;
+		Bytes golden = goldenPixels(c.golden, w, h);
+		ASSERT_EQ(w, 320) << c.golden;
+		ASSERT_EQ(h, 144) << c.golden;
+		int first = std::max(160, std::min(c.camera, c.width - 160)) / 8 - 20;
+		int wrong = 0;
+		for (int y = 0; y < h; ++y)
+			for (int x = 0; x < w; ++x) {
+				uint8_t v = pic[(size_t)y * c.width + 8 * first + x];
+				for (int k = 0; k < 3; ++k)
+					wrong += golden[3 * ((size_t)y * w + x) + k] != clut[3 * v + k];
+			}
+		EXPECT_EQ(wrong, 0) << c.golden;
+	}
 }
 
 } // namespace
