@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # tools/fuzz.sh BUILD_DIR SECONDS: runs every fuzz target of a fuzz build for SECONDS,
-# several at once, starting from its seed corpus fuzz/corpus/NAME when there is one.
+# several at once, starting from its seed corpus fuzz/corpus/NAME when there is one (and with
+# the dictionary fuzz/NAME.dict when there is one).
 # The random seed is fixed (FUZZ_SEED overrides it): a run then repeats the start of the longer
 # runs made before landing, so CI does not fail on a fault only a new random draw finds.
 set -euo pipefail
@@ -20,7 +21,9 @@ run_one() {
 	mkdir -p "$work/$name"
 	local seeds=()
 	[ -d "$top/fuzz/corpus/$name" ] && seeds=("$top/fuzz/corpus/$name")
-	if "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 -seed="$seed" \
+	local dict=()
+	[ -f "$top/fuzz/$name.dict" ] && dict=(-dict="$top/fuzz/$name.dict")
+	if "$target" "${dict[@]}" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 -seed="$seed" \
 		-artifact_prefix="$work/$name/" "$work/$name" "${seeds[@]}" >"$work/$name.log" 2>&1; then
 		echo "fuzz $name: ok"
 	else

@@ -33,6 +33,9 @@ sh $fx/image/codecs/regen.sh
 sh $fx/image/still/regen.sh
 sh $fx/image/pict/regen.sh
 python3 $fx/image/cicn/make_icons.py
+# The v5_play pictures (ImageMagick), then the goldens the reference renderer draws of the game.
+sh test/quarn/games/v5_play/make_pictures.sh
+sh $fx/quarn/v5_play/regen.sh
 
 python3 fuzz/corpus/make_zip_seeds.py
 python3 fuzz/corpus/make_panorama_seeds.py

@@ -1,9 +1,12 @@
 // The description reader: line-based statements, '#' comments, payloads in braces that may span lines.
 #include "assembler.h"
 #include "game.h"
+#include "strips.h"
 #include "writer.h"
 
 #include <cctype>
+#include <fstream>
+#include <sstream>
 
 namespace testgame {
 
@@ -138,7 +141,7 @@ bool tokenize(const std::string &text, std::vector<Statement> &out, Diag &diag) 
 
 class Parser {
 public:
-	Parser(Game &game, Diag &diag) : _game(game), _diag(diag) {}
+	Parser(Game &game, Diag &diag, const std::string &folder) : _game(game), _diag(diag), _folder(folder) {}
 
 	bool run(const std::vector<Statement> &statements) {
 		for (const Statement &st : statements)
@@ -146,16 +149,22 @@ public:
 				return false;
 		if (_room)
 			return _diag.fail(_room->line, "room " + std::to_string(_room->number) + " has no 'end'");
+		if (_block >= 0)
+			return _diag.fail(_game.resources[_block].line, "the costume or charset block has no 'end'");
 		if (!_game.info.present)
 			return _diag.fail(1, "the description has no 'game' line");
-		return assembleAll();
+		return checkPictures() && assembleAll();
 	}
 
 private:
 	Game &_game;
 	Diag &_diag;
+	std::string _folder;
 	Room *_room = nullptr;
 	Object *_object = nullptr;
+	int _block = -1; // the costume or charset resource whose lines follow
+	int _anonymous = 0;
+	std::vector<std::pair<std::string, int>> _pictureUses;
 
 	// Test games are small: a cap keeps a runaway description from eating the machine.
 	static const int64_t kMaxPayloadBytes = 1 << 24;
@@ -373,7 +382,10 @@ private:
 				if (!intArg(t, t.value, 8, 65535, r.width))
 					return false;
 			} else if (t.text == "height") {
-				if (!intArg(t, t.value, 8, 65535, r.height))
+				if (!intArg(t, t.value, 1, 65535, r.height))
+					return false;
+			} else if (t.text == "transparent") {
+				if (!intArg(t, t.value, 0, 255, r.transparent))
 					return false;
 			} else
 				return fail(t.line, "unknown room key '" + t.text + "'");
@@ -440,7 +452,7 @@ private:
 	}
 
 	bool resourceLine(const Statement &st, ResKind kind) {
-		if (st.tokens.size() < 3)
+		if (st.tokens.size() < (kind == kResCostume || kind == kResCharset ? 2u : 3u))
 			return fail(st.line, std::string(resKindName(kind)) + " needs a number and a payload");
 		Resource r;
 		r.kind = kind;
@@ -451,6 +463,7 @@ private:
 			if (other.kind == kind && other.number == r.number)
 				return fail(st.line,
 				            std::string(resKindName(kind)) + " " + std::to_string(r.number) + " defined twice");
+		bool costume = kind == kResCostume, charset = kind == kResCharset;
 		for (size_t i = 2; i < st.tokens.size(); ++i) {
 			const Token &t = st.tokens[i];
 			if (t.keyValue && t.text == "room") {
@@ -459,15 +472,442 @@ private:
 			} else if (t.payload) {
 				if (!payload(t, r.data))
 					return false;
+			} else if (t.keyValue && costume && t.text == "format") {
+				if (!intArg(t, t.value, 0, 255, r.costume.format))
+					return false;
+				r.costume.present = true;
+			} else if (t.keyValue && costume && t.text == "mirror") {
+				int m;
+				if (!intArg(t, t.value, 0, 1, m))
+					return false;
+				r.costume.mirror = m != 0;
+				r.costume.present = true;
+			} else if (t.keyValue && charset && t.text == "bpp") {
+				if (!intArg(t, t.value, 1, 8, r.charset.bpp))
+					return false;
+				r.charset.present = true;
+			} else if (t.keyValue && charset && t.text == "height") {
+				if (!intArg(t, t.value, 0, 255, r.charset.height))
+					return false;
+				r.charset.present = true;
+			} else if (t.keyValue && charset && t.text == "colors") {
+				if (!numberList(t, t.value, 0, 255, r.charset.colours))
+					return false;
+				r.charset.present = true;
 			} else
 				return fail(t.line, "unknown word '" + t.text + "'");
 		}
-		if (!r.data.present)
+		if ((costume || charset) && !r.data.present) {
+			r.costume.present = costume;
+			r.charset.present = charset;
+			r.costume.line = r.charset.line = st.line;
+		} else if (r.costume.present || r.charset.present) {
+			return fail(st.line, "a costume or charset is given by its bytes or by its parts, not both");
+		}
+		if (!r.data.present && !r.costume.present && !r.charset.present)
 			return fail(st.line, "missing payload");
 		if (r.data.isAsm && kind != kResScript)
 			return fail(st.line, "only scripts are assembled");
 		_game.resources.push_back(r);
 		return true;
+	}
+
+	// ---- Pictures and the statements that draw with them ----
+
+	bool numberList(const Token &t, const std::string &text, int64_t lo, int64_t hi, std::vector<int> &out) {
+		out.clear();
+		size_t start = 0;
+		while (start <= text.size()) {
+			size_t comma = text.find(',', start);
+			std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+			int v;
+			if (!intArg(t, item, lo, hi, v))
+				return false;
+			out.push_back(v);
+			if (comma == std::string::npos)
+				break;
+			start = comma + 1;
+		}
+		return true;
+	}
+
+	bool readFile(const Token &t, const std::string &name, Bytes &out) {
+		if (!safeRelativePath(name))
+			return fail(t.line, "'" + name + "' is not a plain relative file name");
+		if (_folder.empty())
+			return fail(t.line,
+			            "this description is read without its folder, so it cannot name the file '" + name + "'");
+		std::ifstream in(_folder + "/" + name, std::ios::binary);
+		if (!in)
+			return fail(t.line, "cannot read '" + name + "'");
+		std::stringstream data;
+		data << in.rdbuf();
+		std::string text = data.str();
+		if (!spend(t, text.size()))
+			return false;
+		out.assign(text.begin(), text.end());
+		return true;
+	}
+
+	bool netpbmFile(const Token &t, const std::string &name, Picture &pic) {
+		Bytes data;
+		if (!readFile(t, name, data))
+			return false;
+		std::string error;
+		if (!readNetpbm(data, pic, error))
+			return fail(t.line, name + ": " + error);
+		return spend(t, pic.pixels.size() + pic.rgb.size());
+	}
+
+	bool rowsPicture(const Token &t, const std::string &key, Picture &pic) {
+		std::string error;
+		if (t.kind != "rows")
+			return fail(t.line, "a picture is rows{...} or file=NAME");
+		if (!parseRows(t.body, key, pic, error))
+			return fail(t.line, error);
+		return spend(t, pic.pixels.size());
+	}
+
+	bool definePicture(const std::string &name, Picture &pic, int line) {
+		if (_game.pictures.count(name))
+			return fail(line, "picture '" + name + "' defined twice");
+		pic.line = line;
+		_game.pictures[name] = pic;
+		return true;
+	}
+
+	// The picture words of a line: key=, file=, rows{...} and (where a name may stand) picture=.
+	struct PictureWords {
+		std::string key, file, name;
+		const Token *rows = nullptr;
+		std::vector<Token> rest;
+	};
+
+	PictureWords pictureWords(const Statement &st, size_t from, bool named) {
+		PictureWords w;
+		for (size_t i = from; i < st.tokens.size(); ++i) {
+			const Token &t = st.tokens[i];
+			if (t.payload)
+				w.rows = &t;
+			else if (t.keyValue && t.text == "key")
+				w.key = t.value;
+			else if (t.keyValue && t.text == "file")
+				w.file = t.value;
+			else if (t.keyValue && t.text == "picture" && named)
+				w.name = t.value;
+			else
+				w.rest.push_back(t);
+		}
+		return w;
+	}
+
+	bool loadPicture(const Statement &st, const PictureWords &w, Picture &pic) {
+		if ((w.rows != nullptr) + !w.file.empty() + !w.name.empty() != 1)
+			return fail(st.line, "give one picture: picture=NAME, file=NAME or rows{...}");
+		return w.rows ? rowsPicture(*w.rows, w.key, pic) : netpbmFile(st.tokens[0], w.file, pic);
+	}
+
+	// A picture given on the line itself (rows{...} or file=), or by name with picture=.
+	bool pictureOnLine(const Statement &st, size_t from, std::string &name, std::vector<Token> &rest) {
+		PictureWords w = pictureWords(st, from, true);
+		rest = w.rest;
+		if (!w.name.empty() && !w.rows && w.file.empty()) {
+			name = w.name;
+			_pictureUses.push_back({name, st.line});
+			return true;
+		}
+		Picture pic;
+		if (!loadPicture(st, w, pic))
+			return false;
+		name = " " + std::to_string(++_anonymous);
+		return definePicture(name, pic, st.line);
+	}
+
+	bool pictureLine(const Statement &st) {
+		const std::vector<Token> &tk = st.tokens;
+		if (tk.size() < 3 || tk[1].keyValue || tk[1].payload)
+			return fail(st.line, "picture takes a name and then file=NAME or rows{...}");
+		PictureWords w = pictureWords(st, 2, false);
+		if (!w.rest.empty())
+			return fail(w.rest[0].line, "unknown picture word '" + w.rest[0].text + "'");
+		Picture pic;
+		return loadPicture(st, w, pic) && definePicture(tk[1].text, pic, st.line);
+	}
+
+	bool checkPictures() {
+		for (const auto &use : _pictureUses)
+			if (!_game.pictures.count(use.first))
+				return fail(use.second, "no picture '" + use.first + "'");
+		return true;
+	}
+
+	// image / state: picture, codecs=..., zplanes=...
+	bool imageLine(const Statement &st, size_t from, ImageSpec &spec) {
+		if (spec.present)
+			return fail(st.line, "the image is given twice");
+		spec.present = true;
+		spec.line = st.line;
+		std::vector<Token> rest;
+		if (!pictureOnLine(st, from, spec.picture, rest))
+			return false;
+		for (const Token &t : rest) {
+			if (t.keyValue && t.text == "codecs") {
+				if (!numberList(t, t.value, 0, 255, spec.codecs))
+					return false;
+			} else if (t.keyValue && t.text == "zplanes") {
+				size_t start = 0;
+				while (start <= t.value.size()) {
+					size_t comma = t.value.find(',', start);
+					spec.zplanes.push_back(
+					    t.value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+					_pictureUses.push_back({spec.zplanes.back(), st.line});
+					if (comma == std::string::npos)
+						break;
+					start = comma + 1;
+				}
+				if (spec.zplanes.size() > 4)
+					return fail(t.line, "an image has at most 4 z-planes (ZP01 to ZP04)");
+			} else {
+				return fail(t.line, "unknown image word '" + t.text + "'");
+			}
+		}
+		if (spec.codecs.empty())
+			return fail(st.line, "the image needs codecs=N[,N...]");
+		return true;
+	}
+
+	bool paletteFile(const Statement &st, Room &r) {
+		if (r.palette.present)
+			return fail(st.line, "payload given twice");
+		Picture pic;
+		if (!netpbmFile(st.tokens[1], st.tokens[1].value, pic))
+			return false;
+		if (!pic.isRgb)
+			return fail(st.line, "a palette file is a PPM picture whose pixels are the entries");
+		if (pic.rgb.size() > 3 * 256)
+			return fail(st.line, "a palette holds at most 256 entries");
+		r.palette.present = true;
+		r.palette.line = st.line;
+		r.palette.bytes = pic.rgb;
+		return true;
+	}
+
+	bool cycleLine(const Statement &st, Room &r) {
+		CycleSpec c;
+		c.line = st.line;
+		const std::vector<Token> &tk = st.tokens;
+		if (!intArg(tk[1], tk[1].text, 1, 16, c.number))
+			return false;
+		bool start = false, end = false, rate = false;
+		for (size_t i = 2; i < tk.size(); ++i) {
+			const Token &t = tk[i];
+			if (t.keyValue && t.text == "rate")
+				rate = intArg(t, t.value, 0, 65535, c.rate);
+			else if (t.keyValue && t.text == "start")
+				start = intArg(t, t.value, 0, 255, c.start);
+			else if (t.keyValue && t.text == "end")
+				end = intArg(t, t.value, 0, 255, c.end);
+			else if (!t.keyValue && t.text == "backward")
+				c.flags |= 2;
+			else
+				return fail(t.line, "unknown cycle word '" + t.text + "'");
+			if (_diag.failed())
+				return false;
+		}
+		if (!start || !end || !rate)
+			return fail(st.line, "a cycle needs rate=, start= and end=");
+		for (const CycleSpec &o : r.cycles)
+			if (o.number == c.number)
+				return fail(st.line, "cycle " + std::to_string(c.number) + " given twice");
+		r.cycles.push_back(c);
+		return true;
+	}
+
+	bool pointArg(const Token &t, BoxPoint &p) {
+		size_t comma = t.text.find(',');
+		if (t.keyValue || t.payload || comma == std::string::npos)
+			return fail(t.line, "a box corner is X,Y");
+		return intArg(t, t.text.substr(0, comma), -32768, 32767, p.x) &&
+		       intArg(t, t.text.substr(comma + 1), -32768, 32767, p.y);
+	}
+
+	bool boxLine(const Statement &st, Room &r) {
+		const std::vector<Token> &tk = st.tokens;
+		Box b;
+		b.line = st.line;
+		if (tk.size() < 5)
+			return fail(st.line, "box takes its corners ul ur lr ll as X,Y");
+		if (!pointArg(tk[1], b.ul) || !pointArg(tk[2], b.ur) || !pointArg(tk[3], b.lr) || !pointArg(tk[4], b.ll))
+			return false;
+		for (size_t i = 5; i < tk.size(); ++i) {
+			const Token &t = tk[i];
+			bool ok;
+			if (t.keyValue && t.text == "mask")
+				ok = intArg(t, t.value, 0, 255, b.mask);
+			else if (t.keyValue && t.text == "flags")
+				ok = intArg(t, t.value, 0, 255, b.flags);
+			else if (t.keyValue && t.text == "scale")
+				ok = intArg(t, t.value, 0, 65535, b.scale);
+			else
+				return fail(t.line, "unknown box word '" + t.text + "'");
+			if (!ok)
+				return false;
+		}
+		if (r.boxes.present || r.boxMatrix.present)
+			return fail(st.line, "boxes are given as box lines or as bytes, not both");
+		if ((int)r.boxList.size() >= kMaxBoxes)
+			return fail(st.line, "a room holds at most " + std::to_string(kMaxBoxes) + " boxes");
+		r.boxList.push_back(b);
+		return true;
+	}
+
+	// ---- Costume and charset blocks ----
+
+	bool openBlock(const Statement &st) {
+		const Resource &r = _game.resources.back();
+		if (r.costume.present || r.charset.present)
+			_block = (int)_game.resources.size() - 1;
+		(void)st;
+		return true;
+	}
+
+	// key=number words of a line, each into its field.
+	bool numberWords(const std::vector<Token> &words, std::initializer_list<std::pair<const char *, int *>> fields,
+	                 int64_t lo, int64_t hi, const char *what) {
+		for (const Token &t : words) {
+			int *field = nullptr;
+			for (const auto &f : fields)
+				if (t.keyValue && t.text == f.first)
+					field = f.second;
+			if (!field)
+				return fail(t.line, std::string("unknown ") + what + " word '" + t.text + "'");
+			if (!intArg(t, t.value, lo, hi, *field))
+				return false;
+		}
+		return true;
+	}
+
+	bool celLine(const Statement &st, CostumeSpec &c) {
+		const std::vector<Token> &tk = st.tokens;
+		CelSpec cel;
+		cel.line = st.line;
+		if (tk.size() < 4 || !intArg(tk[1], tk[1].text, 0, 15, cel.limb) ||
+		    !intArg(tk[2], tk[2].text, 0, 0x70, cel.cel))
+			return fail(st.line, "cel takes a limb (0 to 15), a cel number (0 to 112) and a picture");
+		std::vector<Token> rest;
+		if (!pictureOnLine(st, 3, cel.picture, rest))
+			return false;
+		if (!numberWords(rest, {{"x", &cel.x}, {"y", &cel.y}, {"movex", &cel.moveX}, {"movey", &cel.moveY}}, -32768,
+		                 32767, "cel"))
+			return false;
+		for (const CelSpec &o : c.cels)
+			if (o.limb == cel.limb && o.cel == cel.cel)
+				return fail(st.line,
+				            "cel " + std::to_string(cel.cel) + " of limb " + std::to_string(cel.limb) + " given twice");
+		c.cels.push_back(cel);
+		return true;
+	}
+
+	bool animLine(const Statement &st, CostumeSpec &c) {
+		const std::vector<Token> &tk = st.tokens;
+		AnimSpec a;
+		a.line = st.line;
+		if (tk.size() < 2 || !intArg(tk[1], tk[1].text, 0, 255, a.number))
+			return fail(st.line, "anim takes a number and limbN=START[+MORE][,hold] or limbN=off");
+		for (const AnimSpec &o : c.anims)
+			if (o.number == a.number)
+				return fail(st.line, "animation " + std::to_string(a.number) + " given twice");
+		for (size_t i = 2; i < tk.size(); ++i) {
+			const Token &t = tk[i];
+			int limb;
+			if (!t.keyValue || t.text.compare(0, 4, "limb") != 0 || !intArg(t, t.text.substr(4), 0, 15, limb))
+				return fail(t.line, "expected limbN=..., got '" + t.text + "'");
+			AnimLimb l;
+			std::string v = t.value;
+			if (v == "off") {
+				l.off = true;
+			} else {
+				size_t comma = v.find(',');
+				if (comma != std::string::npos) {
+					if (v.substr(comma + 1) != "hold")
+						return fail(t.line, "a limb's flag is ',hold'");
+					l.hold = true;
+					v = v.substr(0, comma);
+				}
+				size_t plus = v.find('+');
+				if (!intArg(t, v.substr(0, plus), 0, 65534, l.start))
+					return false;
+				if (plus != std::string::npos && !intArg(t, v.substr(plus + 1), 0, 127, l.count))
+					return false;
+			}
+			if (a.limbs.count(limb))
+				return fail(t.line, "limb " + std::to_string(limb) + " given twice");
+			a.limbs[limb] = l;
+		}
+		c.anims.push_back(a);
+		return true;
+	}
+
+	bool glyphLine(const Statement &st, CharsetSpec &c) {
+		const std::vector<Token> &tk = st.tokens;
+		GlyphSpec g;
+		g.line = st.line;
+		int64_t code;
+		if (tk.size() < 3 || !parseNumber(tk[1].text, code) || code < 0 || code > 255)
+			return fail(st.line, "glyph takes a character code (0 to 255, or 'c') and a picture");
+		g.code = (int)code;
+		std::vector<Token> rest;
+		if (!pictureOnLine(st, 2, g.picture, rest))
+			return false;
+		if (!numberWords(rest, {{"x", &g.x}, {"y", &g.y}}, -128, 127, "glyph"))
+			return false;
+		for (const GlyphSpec &o : c.glyphs)
+			if (o.code == g.code)
+				return fail(st.line, "glyph " + std::to_string(g.code) + " given twice");
+		c.glyphs.push_back(g);
+		return true;
+	}
+
+	bool blockStatement(const Statement &st) {
+		Resource &r = _game.resources[_block];
+		const std::string &kw = st.tokens[0].text;
+		if (kw == "end") {
+			if (st.tokens.size() != 1)
+				return fail(st.line, "end takes nothing");
+			_block = -1;
+			return true;
+		}
+		if (r.costume.present) {
+			CostumeSpec &c = r.costume;
+			if (kw == "colors") {
+				std::vector<int> v;
+				for (size_t i = 1; i < st.tokens.size(); ++i) {
+					int n;
+					if (!intArg(st.tokens[i], st.tokens[i].text, 0, 255, n))
+						return false;
+					v.push_back(n);
+				}
+				c.colours = v;
+				return true;
+			}
+			if (kw == "commands") {
+				for (size_t i = 1; i < st.tokens.size(); ++i) {
+					int n;
+					if (!intArg(st.tokens[i], st.tokens[i].text, 0, 255, n))
+						return false;
+					c.commands.push_back((uint8_t)n);
+				}
+				return true;
+			}
+			if (kw == "cel")
+				return celLine(st, c);
+			if (kw == "anim")
+				return animLine(st, c);
+			return fail(st.line, "unknown keyword '" + kw + "' in a costume");
+		}
+		if (kw == "glyph")
+			return glyphLine(st, r.charset);
+		return fail(st.line, "unknown keyword '" + kw + "' in a charset");
 	}
 
 	bool arrayLine(const Statement &st) {
@@ -566,11 +1006,46 @@ private:
 			d.tag = tk[2].text;
 			if (d.tag != "dircount" && d.tag != "scriptsize")
 				return fail(st.line, "damage allow takes dircount or scriptsize");
-		} else {
+		} else if (!pictureDamage(st, kind, d)) {
+			return false;
 			return fail(st.line, "unknown damage '" + kind + "'");
 		}
 		_game.damages.push_back(d);
 		return true;
+	}
+
+	// SELECTOR then numbers: `need` of them, up to `most`, each in its range.
+	bool pictureDamage(const Statement &st, const std::string &kind, Damage &d) {
+		const std::vector<Token> &tk = st.tokens;
+		struct Form {
+			const char *name;
+			DamageKind kind;
+			size_t need, most;
+			int64_t lo[3], hi[3];
+			const char *usage;
+		} forms[] = {
+		    {"stripoffset", kDamageStripOffset, 1, 2, {0, 0, 0}, {399, 0xFFFFFFFFLL, 0}, "SMAP STRIP [OFFSET]"},
+		    {"truncstrip", kDamageTruncStrip, 0, 1, {0, 0, 0}, {399, 0, 0}, "SMAP [STRIP]"},
+		    {"codec", kDamageCodec, 2, 2, {0, 0, 0}, {399, 255, 0}, "SMAP STRIP CODEC"},
+		    {"zplanetable", kDamageZPlaneTable, 0, 1, {0, 0, 0}, {399, 0, 0}, "ZPnn [ENTRIES]"},
+		    {"celoffset", kDamageCelOffset, 2, 3, {0, 0, 0}, {15, 112, 0xFFFF}, "COSTUME LIMB CEL [OFFSET]"},
+		    {"boxcount", kDamageBoxCount, 1, 1, {65, 0, 0}, {255, 0, 0}, "BOXES COUNT"},
+		};
+		for (const Form &f : forms) {
+			if (kind != f.name)
+				continue;
+			d.kind = f.kind;
+			if (tk.size() < 3 + f.need || tk.size() > 3 + f.most)
+				return fail(st.line, std::string("damage ") + f.name + " takes " + f.usage);
+			d.selector = tk[2].text;
+			for (size_t i = 3; i < tk.size(); ++i)
+				if (!num(tk[i], tk[i].text, f.lo[i - 3], f.hi[i - 3], d.args[i - 3]))
+					return false;
+			if (d.kind == kDamageCodec && codecInfo((int)d.args[1]).known)
+				return fail(st.line, "damage codec takes a number no codec uses");
+			return true;
+		}
+		return fail(st.line, "unknown damage '" + kind + "'");
 	}
 
 	bool roomStatement(const Statement &st) {
@@ -582,12 +1057,34 @@ private:
 			Payload *payload;
 		} slots[] = {{"palette", &r.palette}, {"boxes", &r.boxes}, {"boxmatrix", &r.boxMatrix}, {"image", &r.image},
 		             {"entry", &r.entry},     {"exit", &r.exit},   {"scale", &r.scale},         {"cycle", &r.cycle}};
+		if (kw == "palette" && tk.size() == 2 && tk[1].keyValue && tk[1].text == "file")
+			return paletteFile(st, r);
+		if (kw == "image" && tk.size() >= 2 && !tk[1].payload)
+			return imageLine(st, 1, r.picture);
+		if (kw == "image" && r.picture.present)
+			return fail(st.line, "the image is given twice");
+		if (kw == "cycle" && tk.size() >= 2 && !tk[1].payload)
+			return cycleLine(st, r);
+		if (kw == "box")
+			return boxLine(st, r);
+		if ((kw == "boxes" || kw == "boxmatrix") && !r.boxList.empty())
+			return fail(st.line, "boxes are given as box lines or as bytes, not both");
 		for (const Slot &s : slots)
 			if (kw == s.key) {
 				if (tk.size() != 2)
 					return fail(st.line, kw + " takes one payload");
 				return payload(tk[1], *s.payload);
 			}
+		if (kw == "state") {
+			if (!_object)
+				return fail(st.line, "state before any object");
+			int n;
+			if (tk.size() < 3 || !intArg(tk[1], tk[1].text, 0, 16, n))
+				return fail(st.line, "state takes a state number (0 to 16) and a picture");
+			if (_object->image.present)
+				return fail(st.line, "an object's image is objimage bytes or state pictures, not both");
+			return imageLine(st, 2, _object->states[n]);
+		}
 		if (kw == "end") {
 			if (tk.size() != 1)
 				return fail(st.line, "end takes nothing");
@@ -614,6 +1111,8 @@ private:
 			if (kw == "objimage") {
 				if (tk.size() != 2)
 					return fail(st.line, "objimage takes one payload");
+				if (!_object->states.empty())
+					return fail(st.line, "an object's image is objimage bytes or state pictures, not both");
 				return payload(tk[1], _object->image);
 			}
 			Verb v;
@@ -658,6 +1157,10 @@ private:
 		const Token &first = st.tokens[0];
 		if (first.payload || first.keyValue)
 			return fail(st.line, "a statement starts with a keyword");
+		if (first.text == "picture" && _game.info.present)
+			return pictureLine(st);
+		if (_block >= 0)
+			return blockStatement(st);
 		if (_room)
 			return roomStatement(st);
 		const std::string &kw = first.text;
@@ -674,9 +1177,9 @@ private:
 		if (kw == "sound")
 			return resourceLine(st, kResSound);
 		if (kw == "costume")
-			return resourceLine(st, kResCostume);
+			return resourceLine(st, kResCostume) && openBlock(st);
 		if (kw == "charset")
-			return resourceLine(st, kResCharset);
+			return resourceLine(st, kResCharset) && openBlock(st);
 		if (kw == "array")
 			return arrayLine(st);
 		if (kw == "damage")
@@ -720,11 +1223,11 @@ private:
 
 } // namespace
 
-bool parseDescription(const std::string &text, Game &game, Diag &diag) {
+bool parseDescription(const std::string &text, Game &game, Diag &diag, const std::string &folder) {
 	std::vector<Statement> statements;
 	if (!tokenize(text, statements, diag))
 		return false;
-	Parser parser(game, diag);
+	Parser parser(game, diag, folder);
 	return parser.run(statements);
 }
 

@@ -2,14 +2,17 @@
 #ifndef QUARN_TESTGAME_GAME_H
 #define QUARN_TESTGAME_GAME_H
 
+#include "boxes.h"
+#include "picture.h"
+
+#include "bytes.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace testgame {
-
-typedef std::vector<uint8_t> Bytes;
 
 // First failure wins: every stage stops at the first error and reports its line.
 struct Diag {
@@ -35,6 +38,66 @@ struct Payload {
 	Bytes bytes;        // raw bytes, or the assembled code
 };
 
+// A picture drawn as strips: a room image or one state of an object.
+struct ImageSpec {
+	bool present = false;
+	int line = 0;
+	std::string picture;
+	std::vector<int> codecs;          // one a strip, the list repeating across the image
+	std::vector<std::string> zplanes; // ZP01, ZP02, ...
+};
+
+struct CycleSpec {
+	int number = 0, rate = 0, flags = 0, start = 0, end = 0;
+	int line = 0;
+};
+
+struct CelSpec {
+	int limb = 0, cel = 0;
+	std::string picture;
+	int x = 0, y = 0, moveX = 0, moveY = 0;
+	int line = 0;
+};
+
+struct AnimLimb {
+	bool off = false, hold = false;
+	int start = 0, count = 0;
+};
+
+struct AnimSpec {
+	int number = 0;
+	std::map<int, AnimLimb> limbs;
+	int line = 0;
+};
+
+// A classic costume given by its parts instead of its bytes.
+struct CostumeSpec {
+	bool present = false;
+	int line = 0;
+	int format = 0x58;
+	bool mirror = false;
+	std::vector<int> colours;
+	std::vector<CelSpec> cels;
+	Bytes commands;
+	std::vector<AnimSpec> anims;
+};
+
+struct GlyphSpec {
+	int code = 0;
+	std::string picture;
+	int x = 0, y = 0;
+	int line = 0;
+};
+
+// A classic charset given by its glyphs.
+struct CharsetSpec {
+	bool present = false;
+	int line = 0;
+	int bpp = 1, height = 8;
+	std::vector<int> colours; // map entries 1 to 15
+	std::vector<GlyphSpec> glyphs;
+};
+
 struct Verb {
 	int verb = 0;
 	Payload code;
@@ -53,6 +116,7 @@ struct Object {
 	std::string name;
 	std::vector<Verb> verbs;
 	Payload image;
+	std::map<int, ImageSpec> states; // IMnn by state
 };
 
 struct LocalScript {
@@ -78,6 +142,10 @@ struct Room {
 	std::vector<Object> objects;
 	std::vector<RawBlock> blocks;
 	std::vector<int> sounds, scripts; // resources listed in a flat room header (versions 1 and 2)
+	ImageSpec picture;                // the room image from a picture
+	int transparent = -1;             // TRNS
+	std::vector<CycleSpec> cycles;
+	std::vector<Box> boxList;
 };
 
 enum ResKind { kResScript, kResSound, kResCostume, kResCharset, kResKindCount };
@@ -88,6 +156,8 @@ struct Resource {
 	int room = 0;
 	int line = 0;
 	Payload data;
+	CostumeSpec costume;
+	CharsetSpec charset;
 };
 
 struct Array {
@@ -103,7 +173,13 @@ enum DamageKind {
 	kDamageDropRoom,
 	kDamageSwapTag,
 	kDamageNoXor,
-	kDamageAllow
+	kDamageAllow,
+	kDamageStripOffset,
+	kDamageTruncStrip,
+	kDamageCodec,
+	kDamageZPlaneTable,
+	kDamageCelOffset,
+	kDamageBoxCount
 };
 
 struct Damage {
@@ -114,6 +190,7 @@ struct Damage {
 	int64_t value = 0;    // size, length, offset or room
 	int disk = 0;
 	Bytes data;
+	int64_t args[3] = {-1, -1, -1}; // picture damage: strip, limb, cel, count ...
 };
 
 struct GameInfo {
@@ -138,6 +215,7 @@ struct Game {
 	std::vector<Resource> resources;
 	std::vector<Array> arrays;
 	std::vector<Damage> damages;
+	std::map<std::string, Picture> pictures;
 	bool allows(const std::string &check) const {
 		for (const Damage &d : damages)
 			if (d.kind == kDamageAllow && d.tag == check)
@@ -149,7 +227,9 @@ struct Game {
 const char *resKindName(ResKind kind);
 
 // Parses a description into a game, assembling every asm payload. False with the diagnostic on error.
-bool parseDescription(const std::string &text, Game &game, Diag &diag);
+// Picture and palette files are read from folder (relative names only); without a folder a
+// description cannot name files.
+bool parseDescription(const std::string &text, Game &game, Diag &diag, const std::string &folder = "");
 
 } // namespace testgame
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 int main(int argc, char **argv) {
 	if (argc != 3) {
@@ -21,7 +22,10 @@ int main(int argc, char **argv) {
 	testgame::Game game;
 	testgame::Diag diag;
 	testgame::Output out;
-	if (!testgame::parseDescription(text.str(), game, diag) || !testgame::writeGame(game, out, diag) ||
+	std::string path = argv[1];
+	size_t slash = path.rfind('/');
+	std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+	if (!testgame::parseDescription(text.str(), game, diag, folder) || !testgame::writeGame(game, out, diag) ||
 	    !testgame::saveOutput(out, argv[2], diag)) {
 		fprintf(stderr, "%s: %s\n", argv[1], diag.text().c_str());
 		return 1;

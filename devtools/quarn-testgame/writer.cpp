@@ -1,5 +1,8 @@
 #include "writer.h"
 
+#include "bytes.h"
+#include "costume.h"
+#include "images.h"
 #include "md5.h"
 
 #include <algorithm>
@@ -14,28 +17,12 @@ namespace {
 const uint32_t kFeatureXor = 0x10;
 const uint32_t kFeatureV3Colors = 0x100;
 
-void put16(Bytes &b, uint32_t v) {
-	b.push_back((uint8_t)(v & 0xFF));
-	b.push_back((uint8_t)((v >> 8) & 0xFF));
-}
-void put32(Bytes &b, uint32_t v) {
-	put16(b, v & 0xFFFF);
-	put16(b, v >> 16);
-}
-void set16(Bytes &b, size_t pos, uint32_t v) {
-	b[pos] = (uint8_t)(v & 0xFF);
-	b[pos + 1] = (uint8_t)((v >> 8) & 0xFF);
-}
-void set32(Bytes &b, size_t pos, uint32_t v) {
-	set16(b, pos, v & 0xFFFF);
-	set16(b, pos + 2, v >> 16);
-}
-void setBe32(Bytes &b, size_t pos, uint32_t v) {
-	for (int i = 0; i < 4; ++i)
-		b[pos + i] = (uint8_t)(v >> (24 - 8 * i));
-}
-void append(Bytes &b, const Bytes &more) {
-	b.insert(b.end(), more.begin(), more.end());
+// The engine of versions 1 to 5 sets the XOR feature itself, except for the 256-colour version-3
+// releases; version 6 takes it from the detection record.
+bool scrambled(const GameInfo &info) {
+	if (info.features & kFeatureXor)
+		return true;
+	return info.version <= 5 && !(info.features & kFeatureV3Colors);
 }
 
 // Writes nested blocks of one header form into one file and records each as it closes.
@@ -46,6 +33,7 @@ public:
 
 	Bytes &bytes() { return _b; }
 	size_t pos() const { return _b.size(); }
+	const std::string &path() const { return _stack.back().path; }
 
 	// tag: 4 characters (big), 2 (small and old). path: explicit selector, or derived from the parent.
 	size_t begin(const std::string &tag, const std::string &explicitPath = "") {
@@ -125,7 +113,7 @@ public:
 
 	bool run() {
 		_out.layout = layoutFor(_info);
-		if (!counts() || !placeFiles())
+		if (!counts() || !placeFiles() || !encodeResources() || !prepareRooms())
 			return false;
 		bool ok = _out.layout == kLayoutBig ? writeBig() : _out.layout == kLayoutSmall ? writeSmall() : writeOld();
 		if (!ok)
@@ -137,6 +125,122 @@ public:
 	}
 
 private:
+	struct Raw {
+		bool present = false;
+		Bytes bytes;
+	};
+	// Room blocks built from their parts: colour cycles, boxes and the route table.
+	struct RoomData {
+		Raw cycles, boxes, matrix;
+	};
+	std::map<int, RoomData> _roomData;
+	std::map<std::pair<int, int>, Bytes> _resData; // costumes and charsets built from parts
+	std::map<int, CostumeLayout> _costumeLayouts;
+
+	const Bytes &dataOf(const Resource &r) {
+		if (r.costume.present || r.charset.present)
+			return _resData[{r.kind, r.number}];
+		return r.data.bytes;
+	}
+
+	Bytes roomPalette(const Room &r) const { return r.palette.present ? r.palette.bytes : defaultPalette(); }
+
+	bool encodeResources() {
+		for (const Resource &res : _g.resources) {
+			Bytes &out = _resData[{res.kind, res.number}];
+			if (res.costume.present) {
+				if (_out.layout == kLayoutOldBundle)
+					return fail(res.line,
+					            "costumes from parts are written for versions 4 to 6 and 256-colour version 3");
+				if (!encodeCostume(res.costume, _g.pictures, _info.version, out, _costumeLayouts[res.number], _diag))
+					return false;
+			} else if (res.charset.present) {
+				if (_info.version < 4)
+					return fail(res.line, "charsets from glyphs are written for versions 4 to 6");
+				if (!encodeCharset(res.charset, _g.pictures, _info.version, out, _diag))
+					return false;
+			}
+		}
+		return true;
+	}
+
+	const Damage *boxCountDamage(int room) const {
+		std::string r = "room:" + std::to_string(room);
+		for (const Damage &d : _g.damages)
+			if (d.kind == kDamageBoxCount && (d.selector == r || d.selector == r + "/BOXD" || d.selector == r + "/BX"))
+				return &d;
+		return nullptr;
+	}
+
+	bool prepareRooms() {
+		for (const Room &r : _g.rooms) {
+			RoomData &rd = _roomData[r.number];
+			bool hasStates = false;
+			for (const Object &o : r.objects) {
+				hasStates = hasStates || !o.states.empty();
+				if (!o.states.empty() && (o.x % 8 || o.y % 8 || o.width % 8 || o.height % 8))
+					return fail(o.line, "an object with pictures lies on the 8-pixel grid: x, y, width and height");
+			}
+			if ((r.picture.present || hasStates) && _out.layout != kLayoutBig)
+				return fail(r.picture.present ? r.picture.line : r.line,
+				            "images from pictures are written for versions 5 and 6");
+			if (r.picture.present && r.image.present)
+				return fail(r.picture.line, "the image is given twice");
+			if (!r.cycles.empty()) {
+				if (r.cycle.present)
+					return fail(r.cycles.front().line, "the cycles are given as cycle lines or as bytes, not both");
+				rd.cycles.present = true;
+				Bytes &b = rd.cycles.bytes;
+				if (_out.layout == kLayoutBig) {
+					for (const CycleSpec &c : r.cycles) {
+						b.insert(b.end(),
+						         {(uint8_t)c.number, 0, 0, (uint8_t)(c.rate >> 8), (uint8_t)c.rate,
+						          (uint8_t)(c.flags >> 8), (uint8_t)c.flags, (uint8_t)c.start, (uint8_t)c.end});
+					}
+					b.push_back(0);
+				} else {
+					b.assign(64, 0);
+					for (const CycleSpec &c : r.cycles) {
+						if (c.flags)
+							return fail(c.line, "small-header cycles run forwards only");
+						size_t at = 4 * (size_t)(c.number - 1);
+						b[at] = (uint8_t)(c.rate >> 8);
+						b[at + 1] = (uint8_t)c.rate;
+						b[at + 2] = (uint8_t)c.start;
+						b[at + 3] = (uint8_t)c.end;
+					}
+				}
+			} else if (r.cycle.present) {
+				rd.cycles.present = true;
+				rd.cycles.bytes = r.cycle.bytes;
+			}
+			rd.boxes.present = r.boxes.present;
+			rd.boxes.bytes = r.boxes.bytes;
+			rd.matrix.present = r.boxMatrix.present;
+			rd.matrix.bytes = r.boxMatrix.bytes;
+			const Damage *count = boxCountDamage(r.number);
+			if (count && r.boxList.empty())
+				return fail(count->line, "room " + std::to_string(r.number) + " has no box lines to count");
+			if (r.boxList.empty())
+				continue;
+			if (_info.version < 3)
+				return fail(r.boxList.front().line, "box lines are written for versions 3 to 6");
+			std::vector<Box> boxes = r.boxList;
+			rd.matrix.present = rd.boxes.present = true;
+			if (!buildBoxMatrix(boxes, _info.version <= 4 ? 255 : 0, rd.matrix.bytes))
+				return fail(r.boxList.front().line,
+				            "the route table of room " + std::to_string(r.number) + " passes its 2000 bytes");
+			if (count) {
+				// More boxes than the route table's limit: invisible ones, so that the count is true.
+				Box none;
+				none.flags = 0x80;
+				boxes.resize((size_t)count->args[0], none);
+			}
+			encodeBoxes(boxes, _info.version, _out.layout == kLayoutSmall, rd.boxes.bytes);
+		}
+		return true;
+	}
+
 	const Game &_g;
 	const GameInfo &_info;
 	Output &_out;
@@ -294,7 +398,7 @@ private:
 		_out.files.push_back(OutFile());
 		OutFile &f = _out.files.back();
 		f.name = name;
-		f.xorKey = (_info.features & kFeatureXor) ? key : 0;
+		f.xorKey = scrambled(_info) ? key : 0;
 		return f;
 	}
 
@@ -428,22 +532,51 @@ private:
 		return true;
 	}
 
-	void writeBigObjectImage(Emitter &e, const Object &o) {
+	// An image block and the strip and z-plane blocks of its picture.
+	bool writeBigImage(Emitter &e, const std::string &tag, const ImageSpec &spec, const Room &r, int width,
+	                   int height) {
+		e.begin(tag);
+		std::vector<SubBlock> subs;
+		if (!buildImageBlocks(_g, spec, roomPalette(r), width, height, e.path(), subs, _diag))
+			return false;
+		for (const SubBlock &sb : subs)
+			e.block(sb.tag, sb.data);
+		e.end();
+		return true;
+	}
+
+	bool writeBigObjectImage(Emitter &e, const Room &r, const Object &o) {
 		Bytes &b = e.bytes();
 		_cur->objects[o.id].image = (uint32_t)(e.begin("OBIM") - _cur->start);
+		int images = o.states.empty() ? (o.image.present ? 1 : 0) : o.states.rbegin()->first;
 		e.begin("IMHD");
 		put16(b, o.id);
-		put16(b, o.image.present ? 1 : 0);
+		put16(b, (uint32_t)images);
 		put16(b, 0);
 		put16(b, 0);
 		put16(b, (uint16_t)o.x);
 		put16(b, (uint16_t)o.y);
 		put16(b, o.width);
 		put16(b, o.height);
+		if (!o.states.empty()) {
+			// One hotspot an image, at the image's corner.
+			put16(b, (uint32_t)std::max(images, 1));
+			for (int i = 0; i < std::max(images, 1); ++i)
+				put32(b, 0);
+		}
 		e.end();
 		if (o.image.present)
 			e.block("IM01", o.image.bytes);
+		for (const auto &st : o.states) {
+			char tag[8];
+			snprintf(tag, sizeof(tag), "IM%02X", st.first);
+			if (o.height > r.height)
+				return fail(st.second.line, "object " + std::to_string(o.id) + " is taller than its room");
+			if (!writeBigImage(e, tag, st.second, r, o.width, o.height))
+				return false;
+		}
 		e.end();
+		return true;
 	}
 
 	bool writeBigRoom(Emitter &e, const Room &r) {
@@ -456,21 +589,30 @@ private:
 		put16(b, r.height);
 		put16(b, (uint32_t)r.objects.size());
 		e.end();
-		if (r.cycle.present)
-			e.block("CYCL", r.cycle.bytes);
-		e.block("CLUT", r.palette.present ? r.palette.bytes : defaultPalette());
-		if (r.boxes.present)
-			e.block("BOXD", r.boxes.bytes);
-		if (r.boxMatrix.present)
-			e.block("BOXM", r.boxMatrix.bytes);
+		const RoomData &rd = _roomData[r.number];
+		if (rd.cycles.present)
+			e.block("CYCL", rd.cycles.bytes);
+		if (r.transparent >= 0)
+			e.block("TRNS", Bytes{(uint8_t)r.transparent, 0});
+		e.block("CLUT", roomPalette(r));
+		if (rd.boxes.present)
+			e.block("BOXD", rd.boxes.bytes);
+		if (rd.matrix.present)
+			e.block("BOXM", rd.matrix.bytes);
 		if (r.scale.present)
 			e.block("SCAL", r.scale.bytes);
 		e.begin("RMIM");
-		e.block("RMIH", Bytes{0, 0});
-		e.block("IM00", r.image.bytes);
+		e.block("RMIH", Bytes{(uint8_t)r.picture.zplanes.size(), 0});
+		if (r.picture.present) {
+			if (!writeBigImage(e, "IM00", r.picture, r, r.width, r.height))
+				return false;
+		} else {
+			e.block("IM00", r.image.bytes);
+		}
 		e.end();
 		for (const Object &o : r.objects)
-			writeBigObjectImage(e, o);
+			if (!writeBigObjectImage(e, r, o))
+				return false;
 		for (const Object &o : r.objects)
 			if (!writeBigObjectCode(e, o))
 				return false;
@@ -511,7 +653,7 @@ private:
 			const char *const tags[] = {"SCRP", "SOUN", (_info.features & 0x4) ? "AKOS" : "COST", "CHAR"};
 			for (const Resource *res : roomResources(r.number)) {
 				size_t pos = b.size();
-				e.block(tags[res->kind], res->data.bytes,
+				e.block(tags[res->kind], dataOf(*res),
 				        std::string(resKindName(res->kind)) + ":" + std::to_string(res->number));
 				_placed[res->kind][res->number] = {r.number, (uint32_t)(pos - roomPos)};
 				recordResource(resKindName(res->kind), res->number, name, _out.blocks.back(), r.number,
@@ -658,11 +800,12 @@ private:
 		put16(b, r.height);
 		put16(b, (uint32_t)r.objects.size());
 		e.end();
-		if (r.cycle.present)
-			e.block("CC", r.cycle.bytes);
-		if (r.boxes.present || r.boxMatrix.present) {
-			Bytes bx = r.boxes.bytes;
-			append(bx, r.boxMatrix.bytes);
+		const RoomData &rd = _roomData[r.number];
+		if (rd.cycles.present)
+			e.block("CC", rd.cycles.bytes);
+		if (rd.boxes.present || rd.matrix.present) {
+			Bytes bx = rd.boxes.bytes;
+			append(bx, rd.matrix.bytes);
 			e.block("BX", bx);
 		}
 		e.block("PA", r.palette.present ? r.palette.bytes : defaultPalette());
@@ -698,7 +841,7 @@ private:
 			if (res->kind == kResCharset)
 				continue;
 			size_t pos = e.pos();
-			e.block(tags[res->kind], res->data.bytes,
+			e.block(tags[res->kind], dataOf(*res),
 			        std::string(resKindName(res->kind)) + ":" + std::to_string(res->number));
 			_placed[res->kind][res->number] = {r.number, (uint32_t)(pos - base)};
 			recordResource(resKindName(res->kind), res->number, name, _out.blocks.back(), r.number,
@@ -719,7 +862,8 @@ private:
 			         _info.version == 3 ? 99 - res.number : 900 + res.number);
 			OutFile &f = newFile(buf, 0);
 			Bytes &b = f.plain;
-			size_t n = res.data.bytes.size();
+			const Bytes &data = dataOf(res);
+			size_t n = data.size();
 			if (_info.version == 3) {
 				if (n > 0xFFFF && !_g.allows("scriptsize"))
 					return fail(res.line, "a charset of version 3 holds at most 65535 bytes");
@@ -729,7 +873,7 @@ private:
 					return fail(res.line, "a version-4 charset holds at least 11 bytes");
 				put32(b, (uint32_t)(n - 11));
 			}
-			append(b, res.data.bytes);
+			append(b, data);
 			BlockRecord rec;
 			rec.path = std::string("charset:") + std::to_string(res.number);
 			rec.file = f.name;
@@ -920,8 +1064,8 @@ private:
 				return fail(r.line, "the box data lies beyond its one-byte offset");
 			b[21] = (uint8_t)boxes;
 		}
-		append(b, r.boxes.bytes);
-		append(b, r.boxMatrix.bytes);
+		append(b, _roomData[r.number].boxes.bytes);
+		append(b, _roomData[r.number].matrix.bytes);
 		if (_info.version != 1)
 			set16(b, 10, (uint32_t)b.size());
 		append(b, r.image.bytes);
@@ -984,7 +1128,7 @@ private:
 				if (res->kind == kResCharset)
 					return fail(res->line, "this version's charsets are built in");
 				size_t pos = b.size();
-				size_t size = res->data.bytes.size() + 4;
+				size_t size = dataOf(*res).size() + 4;
 				if (size > 0xFFFF && !_g.allows("scriptsize"))
 					return fail(res->line,
 					            std::string("a ") + resKindName(res->kind) + " holds at most 65531 bytes here");
@@ -993,7 +1137,7 @@ private:
 				put16(b, (uint32_t)size);
 				b.push_back((uint8_t)tags[res->kind][0]);
 				b.push_back((uint8_t)tags[res->kind][1]);
-				append(b, res->data.bytes);
+				append(b, dataOf(*res));
 				BlockRecord rec;
 				rec.path = std::string(resKindName(res->kind)) + ":" + std::to_string(res->number);
 				rec.file = fr.first;
@@ -1118,11 +1262,81 @@ private:
 		return true;
 	}
 
+	// The strip whose offset-table entry the directive names, in an SMAP block as written.
+	bool smapStrip(const Damage &d, const BlockRecord *&b, size_t &entry, uint32_t &offset) {
+		b = blockAt(d.selector);
+		if (!b || b->tag != "SMAP")
+			return fail(d.line, "no SMAP block '" + d.selector + "'");
+		const Bytes &data = file(b->file)->plain;
+		uint32_t tableEnd = (uint32_t)b->size;
+		size_t strips = 0;
+		while (8 + 4 * strips < tableEnd && 8 + 4 * strips + 4 <= b->size) {
+			tableEnd = std::min(tableEnd, get32(data, b->pos + 8 + 4 * strips));
+			++strips;
+		}
+		if (d.args[0] >= (int64_t)strips)
+			return fail(d.line, "'" + d.selector + "' has " + std::to_string(strips) + " strips");
+		entry = b->pos + 8 + 4 * (size_t)d.args[0];
+		offset = get32(data, entry);
+		return true;
+	}
+
+	bool pictureDamage(const Damage &d) {
+		const BlockRecord *b = nullptr;
+		size_t entry;
+		uint32_t offset;
+		switch (d.kind) {
+			case kDamageStripOffset:
+				if (!smapStrip(d, b, entry, offset))
+					return false;
+				set32(file(b->file)->plain, entry, d.args[1] < 0 ? (uint32_t)b->size : (uint32_t)d.args[1]);
+				return true;
+			case kDamageCodec:
+				if (!smapStrip(d, b, entry, offset))
+					return false;
+				file(b->file)->plain[b->pos + offset] = (uint8_t)d.args[1];
+				return true;
+			case kDamageCelOffset: {
+				b = blockAt(d.selector);
+				const Resource *res = nullptr;
+				for (const Resource &r : _g.resources)
+					if (r.kind == kResCostume && "costume:" + std::to_string(r.number) == d.selector)
+						res = &r;
+				if (!b || !res || !res->costume.present)
+					return fail(d.line, "no costume from parts '" + d.selector + "'");
+				const CostumeLayout &layout = _costumeLayouts[res->number];
+				auto it = layout.celEntries.find({(int)d.args[0], (int)d.args[1]});
+				if (it == layout.celEntries.end())
+					return fail(d.line, "the costume has no cel " + std::to_string(d.args[1]) + " in limb " +
+					                        std::to_string(d.args[0]));
+				size_t header = b->tag.size() == 4 ? 8 : 6;
+				// Counted from the costume's base: the block's start in small-header games, 2 bytes
+				// in with big headers, after the header in version 6.
+				size_t base = header == 6 ? 0 : (_info.version >= 6 ? 8 : 2);
+				uint32_t beyond = (uint32_t)std::min<size_t>(b->size - base, 0xFFFF);
+				set16(file(b->file)->plain, b->pos + header + it->second, d.args[2] < 0 ? beyond : (uint32_t)d.args[2]);
+				return true;
+			}
+			default:
+				// Applied while the blocks were written; the block must exist.
+				if (d.kind == kDamageBoxCount)
+					return true;
+				if (!blockAt(d.selector))
+					return fail(d.line, "no block '" + d.selector + "'");
+				return true;
+		}
+	}
+
 	bool damage() {
 		std::vector<const Damage *> late;
 		for (const Damage &d : _g.damages) {
 			if (d.kind == kDamageAllow || d.kind == kDamageNoXor)
 				continue;
+			if (d.kind >= kDamageStripOffset) {
+				if (!pictureDamage(d))
+					return false;
+				continue;
+			}
 			if (d.kind == kDamageInsert || d.kind == kDamageTruncate) {
 				late.push_back(&d);
 				continue;
@@ -1344,8 +1558,9 @@ private:
 			     (i + 1 < _out.blocks.size() ? ",\n" : "\n");
 		}
 		m += "  ],\n  \"damage\": [\n";
-		static const char *const kinds[] = {"setsize",  "zerolength", "truncate", "insert",
-		                                    "droproom", "swaptag",    "noxor",    "allow"};
+		static const char *const kinds[] = {"setsize", "zerolength",  "truncate",  "insert",      "droproom",
+		                                    "swaptag", "noxor",       "allow",     "stripoffset", "truncstrip",
+		                                    "codec",   "zplanetable", "celoffset", "boxcount"};
 		for (size_t i = 0; i < _g.damages.size(); ++i) {
 			const Damage &d = _g.damages[i];
 			m += "    {\"kind\": \"" + std::string(kinds[d.kind]) + "\", \"selector\": " + json(d.selector) +

@@ -44,7 +44,8 @@ def walk_big(data, start, end, found, where):
         if not check(8 <= size <= end - pos, f"{where}: block '{tag}' at {pos} has size {size}"):
             return
         found.append((tag, pos, size))
-        if tag in BIG_CONTAINERS:
+        # Image blocks (IM00, IM01 ...) hold the strips and z-planes.
+        if tag in BIG_CONTAINERS or (tag.startswith("IM") and tag != "IMHD"):
             walk_big(data, pos + 8, pos + size, found, where)
         pos += size
 
@@ -105,9 +106,11 @@ def verify(name, folder, manifest):
     features = manifest["game"]["features"]
     counts = manifest["counts"]
     charset_files = {r["file"] for r in manifest["resources"] if r["type"] == "charset" and layout != "big"}
+    # The engine of versions 1 to 5 scrambles its files itself, except the 256-colour version-3 games.
+    scrambled = features & 0x10 or (version <= 5 and not features & 0x100)
     for f in manifest["files"]:
         expected = 0
-        if features & 0x10 and f["name"] not in charset_files:
+        if scrambled and f["name"] not in charset_files:
             if layout == "big" or version <= 3:
                 expected = 0x69 if layout == "big" else 0xFF
             elif f["name"] != index_name:

@@ -356,8 +356,13 @@ TEST(TestGameWriter, ScramblesWithTheFormatsXorByte) {
 	    {"game version=3 features=xor|v3_256colors\nroom 1\nend\ncharset 2 zeros{4}\n", "01.LFL", 0xFF},
 	    {"game version=3 features=xor|v3_256colors\nroom 1\nend\ncharset 2 zeros{4}\n", "97.LFL", 0},
 	    {"game id=zak version=2 features=xor\nroom 1\nend\n", "00.LFL", 0xFF},
-	    {"game id=zak version=2\nroom 1\nend\n", "00.LFL", 0},
-	    {"game id=puttzoo version=6 he=60 features=xor pattern=puttzoo\nroom 1 disk=2\nend\n", "puttzoo.he2", 0x69},
+	    // Versions 1 to 5 are scrambled whatever the features say; 256-colour version 3 only when asked.
+	    {"game id=zak version=2\nroom 1\nend\n", "00.LFL", 0xFF},
+	    {"game version=5 pattern=dmg.%03d\nroom 1\nend\n", "dmg.001", 0x69},
+	    {"game version=4\nroom 1\nend\n", "disk01.lec", 0x69},
+	    {"game version=3 features=v3_256colors\nroom 1\nend\n", "01.LFL", 0},
+	    {"game version=6 pattern=t.%03d\nroom 1\nend\n", "t.001", 0},
+	    {"game id=puttputt version=6 he=60 features=xor pattern=puttputt\nroom 1 disk=2\nend\n", "puttputt.he2", 0x69},
 	};
 	for (const auto &c : cases) {
 		Output out;

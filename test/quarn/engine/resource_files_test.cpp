@@ -170,7 +170,9 @@ TEST(QuarnIndexFile, Version6WithAndWithoutXor) {
 }
 
 TEST(QuarnIndexFile, Version5WithoutXor) {
-	WrittenGame game(std::string(kV5Game).replace(std::string(kV5Game).find("features=xor"), 12, "features=0"));
+	// Version-5 files are always scrambled; the writer leaves them plain only when told to.
+	WrittenGame game(std::string(kV5Game).replace(std::string(kV5Game).find("features=xor"), 12, "features=0") +
+	                 "damage noxor\n");
 	ASSERT_TRUE(game.ok()) << game.error();
 	Harness h;
 	QuarnEngine &vm = h.createEngine(game.record());

@@ -1,0 +1,205 @@
+#include "costume.h"
+
+#include "bytes.h"
+
+#include <algorithm>
+
+namespace testgame {
+
+namespace {
+
+const Picture *findPicture(const std::map<std::string, Picture> &pictures, const std::string &name) {
+	auto it = pictures.find(name);
+	return it == pictures.end() ? nullptr : &it->second;
+}
+
+// Column by column, top to bottom, runs crossing column ends; a length of 0 takes the next byte.
+void byleRle(const Picture &p, int shift, int mask, Bytes &out) {
+	std::vector<uint8_t> s;
+	for (int x = 0; x < p.width; ++x)
+		for (int y = 0; y < p.height; ++y)
+			s.push_back(p.at(x, y));
+	for (size_t i = 0; i < s.size();) {
+		size_t n = 1;
+		while (i + n < s.size() && s[i + n] == s[i] && n < 255)
+			++n;
+		if ((int)n <= mask) {
+			out.push_back((uint8_t)((s[i] << shift) | n));
+		} else {
+			out.push_back((uint8_t)(s[i] << shift));
+			out.push_back((uint8_t)n);
+		}
+		i += n;
+	}
+}
+
+} // namespace
+
+bool encodeCostume(const CostumeSpec &spec, const std::map<std::string, Picture> &pictures, int version, Bytes &out,
+                   CostumeLayout &layout, Diag &diag) {
+	int format = spec.format & 0x7F;
+	if (format < 0x58 || format > 0x61 || (format > 0x59 && format < 0x60))
+		return diag.fail(spec.line, "a costume's format is 0x58, 0x59, 0x60 or 0x61");
+	bool redirect = format >= 0x60;
+	int colours = (format & 1) ? 32 : 16;
+	int shift = colours == 32 ? 3 : 4, mask = colours == 32 ? 7 : 15;
+	if ((int)spec.colours.size() != colours)
+		return diag.fail(spec.line, "this costume format has " + std::to_string(colours) +
+		                                " colours, the costume gives " + std::to_string(spec.colours.size()));
+	int maxAnim = -1;
+	for (const AnimSpec &a : spec.anims)
+		maxAnim = std::max(maxAnim, a.number);
+	// Positions are counted from the costume's base B; B+6 is the first byte after the header in
+	// versions below 6 (and the seventh in version 6).
+	Bytes c(6, 0);
+	c.push_back((uint8_t)std::max(maxAnim, 0));
+	c.push_back((uint8_t)(format | (spec.mirror ? 0x80 : 0)));
+	for (int v : spec.colours)
+		c.push_back((uint8_t)v);
+	size_t p = c.size();
+	c.resize(p + 2 + 32 + 2 * (size_t)(maxAnim + 1), 0);
+	// Animation definitions.
+	for (const AnimSpec &a : spec.anims) {
+		set16(c, p + 34 + 2 * a.number, (uint32_t)c.size());
+		uint32_t limbMask = 0;
+		for (const auto &l : a.limbs)
+			limbMask |= 0x8000u >> l.first;
+		put16(c, limbMask);
+		for (const auto &l : a.limbs) {
+			const AnimLimb &al = l.second;
+			if (al.off) {
+				put16(c, 0xFFFF);
+				continue;
+			}
+			if (al.count > 127 || al.start + al.count >= (int)spec.commands.size())
+				return diag.fail(a.line, "animation " + std::to_string(a.number) + " runs limb " +
+				                             std::to_string(l.first) + " past the commands");
+			for (int i = al.start; i <= al.start + al.count; ++i) {
+				uint8_t cmd = spec.commands[i];
+				bool hasCel = false;
+				for (const CelSpec &cel : spec.cels)
+					hasCel = hasCel || (cel.limb == l.first && cel.cel == cmd);
+				if (cmd < 0x71 && !hasCel)
+					return diag.fail(a.line, "animation " + std::to_string(a.number) + " shows cel " +
+					                             std::to_string(cmd) + ", which limb " + std::to_string(l.first) +
+					                             " does not have");
+			}
+			put16(c, (uint32_t)al.start);
+			c.push_back((uint8_t)(al.count | (al.hold ? 0x80 : 0)));
+		}
+	}
+	set16(c, p, (uint32_t)c.size());
+	c.insert(c.end(), spec.commands.begin(), spec.commands.end());
+	// Cel tables, one a limb; limbs without cels share the first table.
+	size_t firstTable = c.size();
+	std::map<int, size_t> tables;
+	for (int limb = 0; limb < 16; ++limb) {
+		int last = -1;
+		for (const CelSpec &cel : spec.cels)
+			if (cel.limb == limb)
+				last = std::max(last, cel.cel);
+		if (last < 0)
+			continue;
+		tables[limb] = c.size();
+		c.resize(c.size() + 2 * (size_t)(last + 1), 0);
+	}
+	for (int limb = 0; limb < 16; ++limb)
+		set16(c, p + 2 + 2 * limb, (uint32_t)(tables.count(limb) ? tables[limb] : firstTable));
+	for (const CelSpec &cel : spec.cels) {
+		const Picture *pic = findPicture(pictures, cel.picture);
+		if (!pic)
+			return diag.fail(cel.line, "no picture '" + cel.picture + "'");
+		if (pic->isRgb)
+			return diag.fail(cel.line, "a cel holds colour numbers: give it as a PGM file or as rows");
+		for (uint8_t v : pic->pixels)
+			if (v >= colours)
+				return diag.fail(cel.line, "cel " + std::to_string(cel.cel) + " of limb " + std::to_string(cel.limb) +
+				                               " uses colour " + std::to_string(v) + ", the costume has " +
+				                               std::to_string(colours));
+		size_t entry = tables[cel.limb] + 2 * cel.cel;
+		set16(c, entry, (uint32_t)c.size());
+		layout.celEntries[{cel.limb, cel.cel}] = entry;
+		put16(c, (uint32_t)pic->width);
+		put16(c, (uint32_t)pic->height);
+		put16(c, (uint16_t)cel.x);
+		put16(c, (uint16_t)cel.y);
+		put16(c, (uint16_t)cel.moveX);
+		put16(c, (uint16_t)cel.moveY);
+		if (redirect) {
+			c.push_back(0xFF);
+			c.push_back(0xFF);
+		}
+		byleRle(*pic, shift, mask, c);
+		if (c.size() > 0xFFFF)
+			return diag.fail(cel.line, "the costume passes the 64 KiB its offsets reach");
+	}
+	bool baseIsPayload = version >= 6;
+	size_t skip = baseIsPayload ? 0 : 6;
+	out.assign(c.begin() + skip, c.end());
+	if (!baseIsPayload)
+		for (auto &e : layout.celEntries)
+			e.second -= 6;
+	return true;
+}
+
+bool encodeCharset(const CharsetSpec &spec, const std::map<std::string, Picture> &pictures, int version, Bytes &out,
+                   Diag &diag) {
+	if (spec.bpp != 1 && spec.bpp != 2 && spec.bpp != 4 && spec.bpp != 8)
+		return diag.fail(spec.line, "a charset has 1, 2, 4 or 8 bits a pixel");
+	if (spec.colours.size() > 15)
+		return diag.fail(spec.line, "a charset's colour map holds 15 colours");
+	out.clear();
+	if (version >= 5) {
+		out.resize(6, 0);
+		for (int i = 0; i < 15; ++i)
+			out.push_back((uint8_t)(i < (int)spec.colours.size() ? spec.colours[i] : 0));
+	} else {
+		out.resize(17, 0);
+	}
+	size_t g = out.size();
+	int numChars = 0;
+	for (const GlyphSpec &gl : spec.glyphs)
+		numChars = std::max(numChars, gl.code + 1);
+	out.push_back((uint8_t)spec.bpp);
+	out.push_back((uint8_t)spec.height);
+	put16(out, (uint32_t)numChars);
+	out.resize(out.size() + 4 * (size_t)numChars, 0);
+	for (const GlyphSpec &gl : spec.glyphs) {
+		const Picture *pic = findPicture(pictures, gl.picture);
+		if (!pic)
+			return diag.fail(gl.line, "no picture '" + gl.picture + "'");
+		if (pic->isRgb)
+			return diag.fail(gl.line, "a glyph holds colour numbers: give it as a PGM file or as rows");
+		if (pic->width > 255 || pic->height > 255)
+			return diag.fail(gl.line, "a glyph is at most 255 pixels wide and high");
+		size_t offset = out.size() - g;
+		if (offset >= 0x14000)
+			return diag.fail(gl.line, "the glyph lies beyond the 0x14000 bytes a charset reaches");
+		for (int i = 0; i < 4; ++i)
+			out[g + 4 + 4 * gl.code + i] = (uint8_t)(offset >> (8 * i));
+		out.push_back((uint8_t)pic->width);
+		out.push_back((uint8_t)pic->height);
+		out.push_back((uint8_t)(int8_t)gl.x);
+		out.push_back((uint8_t)(int8_t)gl.y);
+		// Most significant bits first, rows packed without padding.
+		uint32_t acc = 0;
+		int bits = 0;
+		for (uint8_t v : pic->pixels) {
+			if (v >> spec.bpp)
+				return diag.fail(gl.line, "glyph " + std::to_string(gl.code) + " uses the value " + std::to_string(v) +
+				                              ", above what " + std::to_string(spec.bpp) + " bits hold");
+			acc = (acc << spec.bpp) | v;
+			bits += spec.bpp;
+			if (bits == 8) {
+				out.push_back((uint8_t)acc);
+				acc = 0;
+				bits = 0;
+			}
+		}
+		if (bits)
+			out.push_back((uint8_t)(acc << (8 - bits)));
+	}
+	return true;
+}
+
+} // namespace testgame

@@ -1,0 +1,28 @@
+// Encoders of classic costumes (COST) and classic charsets (CHAR) from their parts.
+#ifndef QUARN_TESTGAME_COSTUME_H
+#define QUARN_TESTGAME_COSTUME_H
+
+#include "game.h"
+
+#include <map>
+#include <string>
+
+namespace testgame {
+
+// Where the costume's cel offsets lie, for the damage directives: (limb, cel) -> payload offset.
+struct CostumeLayout {
+	std::map<std::pair<int, int>, size_t> celEntries;
+};
+
+// The costume's block payload (after the 8-byte header) for a game of this version.
+bool encodeCostume(const CostumeSpec &spec, const std::map<std::string, Picture> &pictures, int version, Bytes &out,
+                   CostumeLayout &layout, Diag &diag);
+
+// The charset's resource payload: after the block header in versions 5 and 6, the whole charset
+// file's resource in version 4.
+bool encodeCharset(const CharsetSpec &spec, const std::map<std::string, Picture> &pictures, int version, Bytes &out,
+                   Diag &diag);
+
+} // namespace testgame
+
+#endif

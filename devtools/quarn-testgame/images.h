@@ -1,0 +1,25 @@
+// Room and object images of versions 5 and 6: a picture cut into strips (SMAP) and its z-plane
+// masks (ZP01 to ZP04), with the picture damage that acts while they are written.
+#ifndef QUARN_TESTGAME_IMAGES_H
+#define QUARN_TESTGAME_IMAGES_H
+
+#include "game.h"
+
+#include <string>
+#include <vector>
+
+namespace testgame {
+
+struct SubBlock {
+	std::string tag;
+	Bytes data;
+};
+
+// The sub-blocks of one image block (IM00 or IMnn) whose selector is parentPath. width and
+// height are the image's size, which the picture and its z-planes must have.
+bool buildImageBlocks(const Game &game, const ImageSpec &spec, const Bytes &palette, int width, int height,
+                      const std::string &parentPath, std::vector<SubBlock> &out, Diag &diag);
+
+} // namespace testgame
+
+#endif

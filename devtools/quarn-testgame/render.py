@@ -1,0 +1,931 @@
+#!/usr/bin/python3
+"""The reference renderer of quarn-testgame descriptions.
+
+From a description alone (its pictures, never the files the writer makes of them) it draws what
+the engine shows: a room's area at a camera position with its objects in given states, a costume
+frame drawn over it at a scale and mirrored or not, and a line of text in a charset. It follows
+the drawing rules of the engine's formats step by step and stays plain on purpose.
+
+    render.py room DESC --room N [--camera X] [--state OBJ=S ...] OUT.ppm
+    render.py costume DESC --room N --costume C --anim A [--steps K] --at X,Y [--scale S]
+              [--mirror 0|1] [--zplane Z] [--camera X] [--state OBJ=S ...] OUT.ppm
+    render.py text DESC --room N --charset C --text TEXT [--color I] [--background I] [--width W] OUT.ppm
+    (room and costume pictures take --crop X,Y,W,H: that part of the room area)
+    render.py goldens DESC MANIFEST      renders every golden the manifest names, beside it
+
+Exit 0 when the picture was written; 1 with a message when the description cannot be drawn.
+"""
+import json
+import os
+import sys
+
+SCREEN_WIDTH = 320
+
+
+class RenderError(Exception):
+    pass
+
+
+# ---- The description language (the parts of it that draw) ----
+
+class Token:
+    def __init__(self, line):
+        self.line = line
+        self.text = ""
+        self.value = None  # key=value
+        self.kind = None  # payload kind{body}
+        self.body = None
+
+
+def tokenize(text):
+    """Statements as lists of tokens: one a line, '#' comments, payloads in braces across lines."""
+    statements = []
+    current = []
+    line = 1
+    i = 0
+    n = len(text)
+
+    def flush():
+        nonlocal current
+        if current:
+            statements.append(current)
+        current = []
+
+    while i < n:
+        c = text[i]
+        if c == "\n":
+            flush()
+            line += 1
+            i += 1
+            continue
+        if c == "#":
+            while i < n and text[i] != "\n":
+                i += 1
+            continue
+        if c.isspace():
+            i += 1
+            continue
+        tok = Token(line)
+        word = ""
+        quoted = False
+        while i < n:
+            d = text[i]
+            if d == '"':
+                quoted = not quoted
+            if not quoted and (d.isspace() or d == "#"):
+                break
+            if d == "\n":
+                raise RenderError(f"line {line}: unterminated string")
+            if not quoted and d == "{":
+                tok.kind = word
+                depth = 1
+                i += 1
+                start = i
+                in_string = False
+                while i < n and depth > 0:
+                    e = text[i]
+                    if e == "#" and not in_string:
+                        while i + 1 < n and text[i + 1] != "\n":
+                            i += 1
+                    elif e == '"':
+                        in_string = not in_string
+                    elif e == "\\" and in_string:
+                        i += 1
+                    elif not in_string and e == "{":
+                        depth += 1
+                    elif not in_string and e == "}":
+                        depth -= 1
+                    elif e == "\n":
+                        line += 1
+                        in_string = False
+                    if depth > 0:
+                        i += 1
+                if depth > 0:
+                    raise RenderError(f"line {tok.line}: payload not closed")
+                tok.body = text[start:i]
+                i += 1
+                word = ""
+                break
+            word += d
+            i += 1
+        if tok.kind is None:
+            eq = word.find("=")
+            if eq > 0 and word[0] != '"':
+                tok.text = word[:eq]
+                tok.value = word[eq + 1:].strip('"')
+            else:
+                tok.text = word.strip('"')
+        current.append(tok)
+    flush()
+    return statements
+
+
+def number(text, line):
+    t = text.strip()
+    try:
+        if len(t) == 3 and t[0] == "'" and t[2] == "'":
+            return ord(t[1])
+        neg = t.startswith("-")
+        body = t[1:] if neg else t
+        v = int(body, 16) if body.lower().startswith("0x") else int(body, 10)
+        return -v if neg else v
+    except ValueError:
+        raise RenderError(f"line {line}: '{text}' is not a number")
+
+
+def hex_bytes(body, line):
+    out = bytearray()
+    for raw in body.split("\n"):
+        raw = raw.split("#")[0].replace(",", " ")
+        for word in raw.split():
+            if len(word) % 2:
+                raise RenderError(f"line {line}: odd number of hex digits")
+            out += bytes.fromhex(word)
+    return bytes(out)
+
+
+class Picture:
+    def __init__(self, width, height, pixels=None, rgb=None):
+        self.width = width
+        self.height = height
+        self.pixels = pixels  # colour numbers, row by row
+        self.rgb = rgb  # PPM: (r, g, b) a pixel
+
+    def at(self, x, y):
+        return self.pixels[y * self.width + x]
+
+
+def read_netpbm(data, name):
+    if len(data) < 2 or data[0:1] != b"P" or data[1:2] not in b"123456":
+        raise RenderError(f"{name}: not a PBM, PGM or PPM file")
+    kind = data[1] - ord("0")
+    pos = 2
+
+    def header_number():
+        nonlocal pos
+        while True:
+            while pos < len(data) and chr(data[pos]).isspace():
+                pos += 1
+            if pos < len(data) and data[pos:pos + 1] == b"#":
+                while pos < len(data) and data[pos:pos + 1] != b"\n":
+                    pos += 1
+                continue
+            break
+        start = pos
+        while pos < len(data) and chr(data[pos]).isdigit():
+            pos += 1
+        if start == pos:
+            raise RenderError(f"{name}: bad Netpbm header")
+        return int(data[start:pos])
+
+    width, height = header_number(), header_number()
+    maxval = 1 if kind in (1, 4) else header_number()
+    if maxval > 255:
+        raise RenderError(f"{name}: only 8-bit Netpbm files are read")
+    count = width * height
+    if kind in (4, 5, 6):
+        pos += 1
+    if kind == 4:
+        row_bytes = (width + 7) // 8
+        pixels = []
+        for y in range(height):
+            row = data[pos + y * row_bytes:pos + (y + 1) * row_bytes]
+            pixels += [(row[x // 8] >> (7 - x % 8)) & 1 for x in range(width)]
+        return Picture(width, height, pixels)
+    if kind in (5, 6):
+        values = list(data[pos:pos + count * (3 if kind == 6 else 1)])
+    else:
+        text = data[pos:].decode("latin-1")
+        text = "\n".join(part.split("#")[0] for part in text.split("\n"))
+        values = [int(c) for c in "".join(text.split())] if kind == 1 else [int(w) for w in text.split()]
+        if kind == 1:
+            values = values[:count]
+    if kind in (3, 6):
+        rgb = [tuple(values[3 * i:3 * i + 3]) for i in range(count)]
+        return Picture(width, height, None, rgb)
+    return Picture(width, height, values[:count])
+
+
+def parse_rows(body, key, line):
+    table = {c: int(c, 16) for c in "0123456789abcdefABCDEF"}
+    table["."] = 0
+    for pair in (key or "").split():
+        if len(pair) < 3 or pair[1] != "=":
+            raise RenderError(f"line {line}: a key is 'c=N' pairs")
+        table[pair[0]] = number(pair[2:], line)
+    rows = []
+    for raw in body.split("\n"):
+        row = "".join(raw.split())
+        if row:
+            rows.append(row)
+    if not rows or any(len(r) != len(rows[0]) for r in rows):
+        raise RenderError(f"line {line}: the rows of a picture are of one length")
+    try:
+        pixels = [table[c] for r in rows for c in r]
+    except KeyError as e:
+        raise RenderError(f"line {line}: the character {e} is not in the key")
+    return Picture(len(rows[0]), len(rows), pixels)
+
+
+class Image:
+    def __init__(self):
+        self.picture = None
+        self.codecs = []
+        self.zplanes = []
+        self.line = 0
+
+
+class RoomObject:
+    def __init__(self, number, line):
+        self.number = number
+        self.line = line
+        self.x = self.y = 0
+        self.width = self.height = 8
+        self.parent = self.parent_state = 0
+        self.state = 0
+        self.states = {}
+
+
+class Room:
+    def __init__(self, number, line):
+        self.number = number
+        self.line = line
+        self.width, self.height = 320, 144
+        self.transparent = 255
+        self.palette = None
+        self.image = None
+        self.objects = []
+
+
+class Costume:
+    def __init__(self, number, line):
+        self.number = number
+        self.line = line
+        self.format = 0x58
+        self.colors = []
+        self.cels = {}  # (limb, cel) -> (picture, x, y, movex, movey)
+        self.commands = []
+        self.anims = {}  # number -> {limb: (off, start, count, hold)}
+
+
+class Charset:
+    def __init__(self, number, line):
+        self.number = number
+        self.line = line
+        self.bpp, self.height = 1, 8
+        self.colors = []
+        self.glyphs = {}  # code -> (picture, x offset, y offset)
+
+
+class Description:
+    def __init__(self, path):
+        self.folder = os.path.dirname(os.path.abspath(path))
+        self.version = 5
+        self.pictures = {}
+        self.rooms = {}
+        self.costumes = {}
+        self.charsets = {}
+        self.anonymous = 0
+        with open(path, encoding="latin-1") as f:
+            self.parse(tokenize(f.read()))
+
+    def file_bytes(self, name, line):
+        if name.startswith("/") or ".." in name.split("/"):
+            raise RenderError(f"line {line}: '{name}' is not a plain relative file name")
+        with open(os.path.join(self.folder, name), "rb") as f:
+            return f.read()
+
+    def picture_words(self, toks, line):
+        """The picture a line gives (by name, file= or rows{...}) and its other words."""
+        key = file = name = rows = None
+        rest = []
+        for t in toks:
+            if t.kind is not None:
+                rows = t
+            elif t.value is not None and t.text == "key":
+                key = t.value
+            elif t.value is not None and t.text == "file":
+                file = t.value
+            elif t.value is not None and t.text == "picture":
+                name = t.value
+            else:
+                rest.append(t)
+        if name is not None:
+            return name, rest
+        if rows is not None:
+            pic = parse_rows(rows.body, key, line)
+        elif file is not None:
+            pic = read_netpbm(self.file_bytes(file, line), file)
+        else:
+            raise RenderError(f"line {line}: no picture")
+        self.anonymous += 1
+        name = f" {self.anonymous}"
+        self.pictures[name] = pic
+        return name, rest
+
+    def image_line(self, toks, line):
+        im = Image()
+        im.line = line
+        im.picture, rest = self.picture_words(toks, line)
+        for t in rest:
+            if t.text == "codecs":
+                im.codecs = [number(v, line) for v in t.value.split(",")]
+            elif t.text == "zplanes":
+                im.zplanes = t.value.split(",")
+        return im
+
+    def parse(self, statements):
+        room = obj = block = None
+        for st in statements:
+            kw = st[0].text
+            line = st[0].line
+            keys = {t.text: t.value for t in st[1:] if t.value is not None}
+            if kw == "game":
+                self.version = number(keys.get("version", "5"), line)
+            elif kw == "picture":
+                name, _ = self.picture_words(st[2:], line)
+                self.pictures[st[1].text] = self.pictures.pop(name)
+            elif block is not None:
+                if kw == "end":
+                    block = None
+                elif isinstance(block, Costume):
+                    if kw == "colors":
+                        block.colors = [number(t.text, line) for t in st[1:]]
+                    elif kw == "commands":
+                        block.commands += [number(t.text, line) for t in st[1:]]
+                    elif kw == "cel":
+                        name, rest = self.picture_words(st[3:], line)
+                        f = {t.text: number(t.value, line) for t in rest}
+                        block.cels[(number(st[1].text, line), number(st[2].text, line))] = (
+                            name, f.get("x", 0), f.get("y", 0), f.get("movex", 0), f.get("movey", 0))
+                    elif kw == "anim":
+                        limbs = {}
+                        for t in st[2:]:
+                            v = t.value
+                            if v == "off":
+                                limbs[number(t.text[4:], line)] = (True, 0, 0, False)
+                                continue
+                            hold = v.endswith(",hold")
+                            v = v.split(",")[0]
+                            start, _, more = v.partition("+")
+                            limbs[number(t.text[4:], line)] = (False, number(start, line),
+                                                               number(more, line) if more else 0, hold)
+                        block.anims[number(st[1].text, line)] = limbs
+                elif kw == "glyph":
+                    name, rest = self.picture_words(st[2:], line)
+                    f = {t.text: number(t.value, line) for t in rest}
+                    block.glyphs[number(st[1].text, line)] = (name, f.get("x", 0), f.get("y", 0))
+            elif room is not None:
+                if kw == "end":
+                    room = obj = None
+                elif kw == "palette":
+                    if st[1].kind == "hex":
+                        room.palette = hex_bytes(st[1].body, line)
+                    elif st[1].text == "file":
+                        pic = read_netpbm(self.file_bytes(st[1].value, line), st[1].value)
+                        room.palette = bytes(c for px in pic.rgb for c in px)
+                elif kw == "image" and st[1].kind is None:
+                    room.image = self.image_line(st[1:], line)
+                elif kw == "object":
+                    obj = RoomObject(number(st[1].text, line), line)
+                    for k, field in (("x", "x"), ("y", "y"), ("width", "width"), ("height", "height"),
+                                     ("parent", "parent"), ("parentstate", "parent_state"), ("state", "state")):
+                        if k in keys:
+                            setattr(obj, field, number(keys[k], line))
+                    room.objects.append(obj)
+                elif kw == "state" and obj is not None:
+                    obj.states[number(st[1].text, line)] = self.image_line(st[2:], line)
+            elif kw == "room":
+                room = Room(number(st[1].text, line), line)
+                if "width" in keys:
+                    room.width = number(keys["width"], line)
+                if "height" in keys:
+                    room.height = number(keys["height"], line)
+                if "transparent" in keys:
+                    room.transparent = number(keys["transparent"], line)
+                self.rooms[room.number] = room
+            elif kw == "costume" and not any(t.kind for t in st[1:]):
+                block = Costume(number(st[1].text, line), line)
+                if "format" in keys:
+                    block.format = number(keys["format"], line)
+                self.costumes[block.number] = block
+            elif kw == "charset" and not any(t.kind for t in st[1:]):
+                block = Charset(number(st[1].text, line), line)
+                block.bpp = number(keys.get("bpp", "1"), line)
+                block.height = number(keys.get("height", "8"), line)
+                if "colors" in keys:
+                    block.colors = [number(v, line) for v in keys["colors"].split(",")]
+                self.charsets[block.number] = block
+
+    def picture(self, name, line):
+        if name not in self.pictures:
+            raise RenderError(f"line {line}: no picture '{name}'")
+        return self.pictures[name]
+
+
+# ---- Palettes ----
+
+def room_palette(desc, room):
+    """The entries the engine holds after entering the room; None where it keeps an earlier colour."""
+    data = room.palette
+    if data is None:
+        data = bytes(i for i in range(256) for _ in range(3))  # the writer's grey ramp
+    pal = [None] * 256
+    for i in range(min(256, len(data) // 3)):
+        rgb = tuple(data[3 * i:3 * i + 3])
+        # Versions 5 and 6 leave entries from 16 up alone when all three components are 252 or more.
+        if desc.version >= 5 and i >= 16 and min(rgb) >= 252:
+            continue
+        pal[i] = rgb
+    return pal
+
+
+def indexed(desc, room, name, line):
+    """A picture as palette entries: PPM colours take the first entry of the room's palette."""
+    pic = desc.picture(name, line)
+    if pic.pixels is not None:
+        return pic
+    data = room.palette if room.palette is not None else bytes(i for i in range(256) for _ in range(3))
+    first = {}
+    for i in range(len(data) // 3 - 1, -1, -1):
+        first[tuple(data[3 * i:3 * i + 3])] = i
+    try:
+        return Picture(pic.width, pic.height, [first[c] for c in pic.rgb])
+    except KeyError as e:
+        raise RenderError(f"line {line}: picture '{name}' has the colour {e} that the palette lacks")
+
+
+def mask_bits(desc, name, line):
+    pic = desc.picture(name, line)
+    if pic.pixels is not None:
+        return [1 if v else 0 for v in pic.pixels], pic.width, pic.height
+    return [1 if c != (0, 0, 0) else 0 for c in pic.rgb], pic.width, pic.height
+
+
+# ---- Room and objects ----
+
+def codec_checks_transparency(codec):
+    family = codec // 10
+    return codec in (8, 149) or family in (3, 4, 8, 12, 14)
+
+
+def codec_answers_transparent(codec):
+    return codec_checks_transparency(codec) and codec != 149
+
+
+UNKNOWN = -1  # a pixel the drawing leaves as it was before the room
+
+
+class RoomScreen:
+    """The room's back buffer and mask planes after the background and objects are drawn."""
+
+    def __init__(self, desc, room, camera, states):
+        self.desc, self.room = desc, room
+        if room.width < SCREEN_WIDTH:
+            raise RenderError(f"room {room.number} is narrower than the screen")
+        if room.image is None:
+            raise RenderError(f"room {room.number} has no image from a picture")
+        cur = max(SCREEN_WIDTH // 2, min(camera, room.width - SCREEN_WIDTH // 2))
+        self.first_strip = cur // 8 - SCREEN_WIDTH // 16
+        self.scroll_x = self.first_strip * 8
+        self.last_strip = self.first_strip + SCREEN_WIDTH // 8 - 1
+        w, h = room.width, room.height
+        self.pixels = [UNKNOWN] * (w * h)
+        self.planes = 1 + len(room.image.zplanes)  # plane 0 is the text mask
+        self.masks = [[0] * (w * h) for _ in range(self.planes)]
+        self.draw_image(room.image, 0, 0, w, h, 0, w // 8, or_masks=False)
+        self.draw_objects(states)
+
+    def draw_image(self, image, x, y, width, height, first, count, or_masks):
+        """Strips first..first+count-1 of an image whose top left is room pixel (x, y)."""
+        pic = indexed(self.desc, self.room, image.picture, image.line)
+        if (pic.width, pic.height) != (width, height):
+            raise RenderError(f"line {image.line}: the picture is {pic.width}x{pic.height}, not {width}x{height}")
+        planes = [mask_bits(self.desc, name, image.line) for name in image.zplanes]
+        w = self.room.width
+        for s in range(first, first + count):
+            codec = image.codecs[s % len(image.codecs)]
+            for yy in range(height):
+                if y + yy >= self.room.height:
+                    raise RenderError(f"line {image.line}: the image runs below the room")
+                for xx in range(8 * s, 8 * s + 8):
+                    v = pic.at(xx, yy)
+                    if codec_checks_transparency(codec) and v == self.room.transparent:
+                        continue
+                    self.pixels[(y + yy) * w + x + xx] = v
+            # Plane i takes the image's z-plane i: ORed into it for a strip that answered transparent,
+            # replacing it otherwise; a plane the image lacks is left alone.
+            ored = or_masks and codec_answers_transparent(codec)
+            for p in range(1, self.planes):
+                if p - 1 >= len(planes):
+                    continue
+                bits, mw, _ = planes[p - 1]
+                for yy in range(height):
+                    for xx in range(8 * s, 8 * s + 8):
+                        at = (y + yy) * w + x + xx
+                        bit = bits[yy * mw + xx]
+                        self.masks[p][at] = (self.masks[p][at] | bit) if ored else bit
+
+    def draw_objects(self, states):
+        objs = self.room.objects
+        state_of = {o.number: states.get(o.number, o.state) for o in objs}
+        # From the last slot down to slot 1; slot k is the room's k-th object.
+        for slot in range(len(objs), 0, -1):
+            o = objs[slot - 1]
+            if (state_of[o.number] & 15) == 0:
+                continue
+            rec, drawn = o, True
+            while rec.parent:
+                if rec.parent > len(objs):
+                    raise RenderError(f"line {rec.line}: parent slot {rec.parent} is not in the room")
+                parent = objs[rec.parent - 1]
+                ps = 1 if rec.parent_state == 0x80 else rec.parent_state & 15
+                if state_of[parent.number] & 15 != ps:
+                    drawn = False
+                    break
+                rec = parent
+            if drawn:
+                self.draw_object(o, state_of[o.number])
+
+    def draw_object(self, o, state):
+        height = o.height // 8 * 8
+        if o.width < 8:
+            return
+        x, w = o.x // 8, o.width // 8
+        if x > self.last_strip or x + w < self.first_strip:
+            return
+        image = o.states.get(state)
+        if image is None:
+            return
+        strips = [i for i in range(x, x + w) if self.first_strip <= i <= self.last_strip]
+        if not strips:
+            return
+        self.draw_image(image, o.x, o.y, o.width, height, strips[0] - x, len(strips), or_masks=True)
+
+    def visible(self, x, y):
+        return self.pixels[y * self.room.width + self.scroll_x + x]
+
+    def mask(self, plane, x, y):
+        return self.masks[plane][y * self.room.width + self.scroll_x + x]
+
+
+# ---- Costumes ----
+
+# Entries 0 to 127 of the small scale table; 128 to 255 are the bit reversals of 0 to 127.
+SMALL_SCALE_HEAD = [
+    "FF FD 7D BD 3D DD 5D 9D 1D ED 6D AD 2D CD 4D 8D",
+    "0D F5 75 B5 35 D5 55 95 15 E5 65 A5 25 C5 45 85",
+    "05 F9 79 B9 39 D9 59 99 19 E9 69 A9 29 C9 49 89",
+    "09 F1 71 B1 31 D1 51 91 11 E1 61 A1 21 C1 41 81",
+    "01 FB 7B BB 3B DB 5B 9B 1B EB 6B AB 2B CB 4B 8B",
+    "0B F3 73 B3 33 D3 53 93 13 E3 63 A3 23 C3 43 83",
+    "03 F7 77 B7 37 D7 57 97 17 E7 67 A7 27 C7 47 87",
+    "07 EF 6F AF 2F CF 4F 8F 0F DF 5F 9F 1F BF 3F 7F",
+]
+
+
+def small_scale_table():
+    head = [int(v, 16) for row in SMALL_SCALE_HEAD for v in row.split()]
+    return head + [int(f"{i:08b}"[::-1], 2) for i in range(128)]
+
+
+class Limb:
+    def __init__(self):
+        self.pos = 0xFFFF
+        self.start = self.end = 0
+        self.stopped = False
+
+
+def decode_anim(costume, anim, limbs, line):
+    """costumeDecodeData with every limb in the use mask."""
+    if anim > max(costume.anims, default=-1) or anim not in costume.anims:
+        return
+    for limb, (off, start, count, hold) in sorted(costume.anims[anim].items()):
+        if off:
+            limbs[limb].pos = 0xFFFF
+            limbs[limb].start = 0
+            continue
+        cmd = costume.commands[start]
+        if cmd == 0x7A:
+            limbs[limb].stopped = False
+        elif cmd == 0x79:
+            limbs[limb].stopped = True
+        else:
+            limbs[limb].start = start
+            limbs[limb].end = start + count
+            limbs[limb].pos = start | (0x8000 if hold else 0)
+
+
+def increase_anim(costume, limb, version):
+    cmds = costume.commands
+    i = limb.pos & 0x7FFF
+    hold = limb.pos & 0x8000
+    while True:
+        if not hold:
+            i = limb.start if i >= limb.end else i + 1
+        elif i != limb.end:
+            i += 1
+        c = cmds[i]
+        # Counter and sound marks are passed over (sounds 0x71 to 0x78 in version 6, 0x78 before).
+        marker = c == 0x7C or (0x71 <= c <= 0x78 if version >= 6 else c == 0x78)
+        if not marker or limb.start == limb.end:
+            break
+    limb.pos = i | hold
+
+
+def draw_costume(desc, costume, anim, steps, pos, scale, mirror, zplane, screen, out):
+    """drawCostume of a classic costume: every limb's current cel, placed and clipped as the engine does."""
+    limbs = [Limb() for _ in range(16)]
+    decode_anim(costume, anim, limbs, costume.line)
+    for _ in range(steps):
+        for limb in limbs:
+            if limb.pos != 0xFFFF:
+                increase_anim(costume, limb, desc.version)
+    colours = 32 if costume.format & 1 else 16
+    if len(costume.colors) != colours:
+        raise RenderError(f"costume {costume.number} gives {len(costume.colors)} colours, its format {colours}")
+    if zplane >= screen.planes:
+        raise RenderError(f"room {screen.room.number} has no z-plane {zplane}")
+    table = small_scale_table()
+    move = [0, 0]
+    pos_x = pos[0] - screen.scroll_x
+    pos_y = pos[1]
+    for number, limb in enumerate(limbs):
+        if limb.pos == 0xFFFF or limb.stopped:
+            continue
+        code = costume.commands[limb.pos & 0x7FFF] & 0x7F
+        if code == 0x7B:
+            continue
+        if code >= 0x71:
+            raise RenderError(f"costume {costume.number}: limb {number} stands on command 0x{code:02X}, not a cel")
+        if (number, code) not in costume.cels:
+            raise RenderError(f"costume {costume.number}: limb {number} has no cel {code}")
+        name, rx, ry, mx, my = costume.cels[(number, code)]
+        cel = desc.picture(name, costume.line)
+        x_cur = move[0] + rx
+        y_cur = move[1] + ry
+        move[0] += mx
+        move[1] -= my
+        place_and_draw(cel, x_cur, y_cur, costume.colors, colours, pos_x, pos_y, scale, mirror, table, zplane,
+                       screen, out)
+
+
+def place_and_draw(cel, move_x, move_y, colors, colours, x, y, scale, mirror, table, zplane, screen, out):
+    """placeCel with the small scale table (start 128, mask 255), then the column-by-column drawing."""
+    S, M = 128, 255
+    scale_x = scale_y = scale
+    cel_w, cel_h = cel.width, cel.height
+    b_left, b_top, b_right, b_bottom = 0, 0, SCREEN_WIDTH, screen.room.height
+    skip = 0
+    sign = lambda v: (v > 0) - (v < 0)
+    if scale_x == 255 and scale_y == 255:
+        y += move_y
+        x = x + move_x if mirror else x - move_x
+        left, right = (x, x + cel_w) if mirror else (x - cel_w, x)
+        top, bottom = y, y + cel_h
+        x_index = y_index = S
+    else:
+        m = abs(move_x)
+        x_index = S
+        if mirror:
+            j = (S - m) & M
+            for _ in range(m):
+                if table[j & M] < scale_x:
+                    x += sign(move_x)
+                j += 1
+            left = right = x
+            j = x_index
+            for _ in range(cel_w):
+                if right < 0:
+                    skip += 1
+                    x_index = j
+                if table[j & M] < scale_x:
+                    right += 1
+                j += 1
+        else:
+            j = (S + m) & M
+            for _ in range(m):
+                if table[j & M] < scale_x:
+                    x -= sign(move_x)
+                j -= 1
+            left = right = x
+            j = x_index
+            for _ in range(cel_w):
+                if left >= b_right:
+                    skip += 1
+                    x_index = j
+                if table[j & M] < scale_x:
+                    left -= 1
+                j -= 1
+        if skip > 0:
+            skip -= 1
+        n = abs(move_y)
+        y_index = (S - n) & M
+        j = y_index
+        for _ in range(n):
+            if table[j & M] < scale_y:
+                y += sign(move_y)
+            j += 1
+        top = bottom = y
+        j = y_index
+        for _ in range(cel_h):
+            if table[j & M] < scale_y:
+                bottom += 1
+            j += 1
+    x_index &= M
+    step = 1 if mirror else -1
+    columns_left = cel_w
+    if top >= b_bottom or bottom <= b_top or left >= b_right or right <= b_left:
+        return
+    if mirror:
+        if scale_x == 255 and scale_y == 255:
+            skip = b_left - x
+        if skip > 0:
+            columns_left -= skip
+            x = b_left
+        else:
+            skip = 0
+            over = right - b_right
+            if over > 0:
+                columns_left -= over
+    else:
+        if scale_x == 255 and scale_y == 255:
+            skip = x - b_right
+        if skip > 0:
+            columns_left -= skip
+            x = b_right - 1
+        else:
+            skip = 0
+            over = b_left - left - 1
+            if over > 0:
+                columns_left -= over
+    if columns_left <= 0:
+        return
+    top = min(max(top, b_top), b_bottom)
+    if top + cel_h > 255:
+        return
+    # The cel is drawn column by column from source column `skip`; a column that scaling does
+    # not advance past is drawn over by the next.
+    column = skip
+    while True:
+        yy, yi = y, y_index
+        for row in range(cel_h):
+            k = cel.at(column, row)
+            if scale_y != 255:
+                kept = table[yi & M] < scale_y
+                yi += 1
+                if not kept:
+                    continue
+            if b_top <= yy < b_bottom and b_left <= x < b_right and k != 0:
+                if not (zplane and screen.mask(zplane, x, yy)):
+                    v = colors[k]
+                    # Colour 13 is drawn through the shadow palette, which is the identity after room entry.
+                    if v != 13:
+                        out[yy * SCREEN_WIDTH + x] = v
+            yy += 1
+        columns_left -= 1
+        column += 1
+        if columns_left == 0:
+            break
+        if scale_x == 255 or table[x_index] < scale_x:
+            x += step
+            if x < b_left or x >= b_right:
+                break
+        x_index = (x_index + step) & M
+
+
+# ---- Text ----
+
+def draw_text(desc, charset, text, colour, background, width):
+    """printChar for each character of one line, the pen starting at the top left."""
+    font_height = charset.height
+    out = [background] * (width * font_height)
+    cmap = [0] * 16
+    for i, c in enumerate(charset.colors[:15]):
+        cmap[1 + i] = c
+    cmap[1] = colour
+    left, top, right = 0, 0, width - 1
+    for ch in text.encode("latin-1"):
+        if ch in (254, 255):
+            raise RenderError("the renderer draws plain characters, no escapes")
+        if ch == ord("@") or ch not in charset.glyphs:
+            continue
+        name, ox, oy = charset.glyphs[ch]
+        glyph = desc.picture(name, charset.line)
+        top += oy
+        left += ox
+        if left + glyph.width > right + 1 or left < 0:
+            left += glyph.width
+            top -= oy
+            continue
+        for row in range(glyph.height):
+            if top + row >= font_height:
+                break
+            if top + row < 0:
+                continue
+            for col in range(glyph.width):
+                v = glyph.at(col, row)
+                if v:
+                    out[(top + row) * width + left + col] = cmap[v]
+        left += glyph.width
+        top -= oy
+    return out, width, font_height
+
+
+# ---- Output ----
+
+def write_ppm(path, indexes, width, height, palette):
+    data = bytearray(b"P6\n%d %d\n255\n" % (width, height))
+    for v in indexes:
+        if v == UNKNOWN:
+            raise RenderError("a pixel shows what lay beneath the room (a transparent pixel of the room's own image)")
+        if palette[v] is None:
+            raise RenderError(f"palette entry {v} is kept from before the room (its colour is not in the room's palette)")
+        data += bytes(palette[v])
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def room_area(screen):
+    return [screen.visible(x, y) for y in range(screen.room.height) for x in range(SCREEN_WIDTH)]
+
+
+def render(desc, g):
+    """One golden from its record: kind room, costume or text."""
+    room = desc.rooms.get(g.get("room"))
+    if room is None:
+        raise RenderError(f"no room {g.get('room')}")
+    pal = room_palette(desc, room)
+    states = {int(k): v for k, v in g.get("states", {}).items()}
+    if g["kind"] == "text":
+        cs = desc.charsets.get(g["charset"])
+        if cs is None:
+            raise RenderError(f"no charset {g['charset']} given by glyphs")
+        out, w, h = draw_text(desc, cs, g["text"], g.get("color", 15), g.get("background", 0), g.get("width", 320))
+        return out, w, h, pal
+    screen = RoomScreen(desc, room, g.get("camera", 160), states)
+    out = room_area(screen)
+    if g["kind"] == "costume":
+        cost = desc.costumes.get(g["costume"])
+        if cost is None:
+            raise RenderError(f"no costume {g['costume']} given by parts")
+        draw_costume(desc, cost, g["anim"], g.get("steps", 0), g["at"], g.get("scale", 255), g.get("mirror", True),
+                     g.get("zplane", 0), screen, out)
+    w, h = SCREEN_WIDTH, room.height
+    if "crop" in g:
+        cx, cy, cw, ch = g["crop"]
+        if cx < 0 or cy < 0 or cw < 1 or ch < 1 or cx + cw > w or cy + ch > h:
+            raise RenderError(f"the crop {g['crop']} leaves the {w}x{h} room area")
+        out = [out[(cy + y) * w + cx + x] for y in range(ch) for x in range(cw)]
+        w, h = cw, ch
+    return out, w, h, pal
+
+
+def main(argv):
+    if len(argv) < 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    try:
+        desc = Description(argv[2])
+        if argv[1] == "goldens":
+            manifest_path = argv[3]
+            with open(manifest_path) as f:
+                manifest = json.load(f)
+            folder = os.path.dirname(os.path.abspath(manifest_path))
+            for g in manifest["goldens"]:
+                out, w, h, pal = render(desc, g)
+                write_ppm(os.path.join(folder, g["file"]), out, w, h, pal)
+            return 0
+        g = {"kind": argv[1]}
+        rest = argv[3:]
+        if not rest:
+            raise RenderError("no output file")
+        out_path = rest[-1]
+        i = 0
+        while i < len(rest) - 1:
+            opt = rest[i]
+            val = rest[i + 1] if i + 1 < len(rest) - 1 else None
+            if val is None:
+                raise RenderError(f"{opt} takes a value")
+            if opt == "--state":
+                k, _, v = val.partition("=")
+                g.setdefault("states", {})[k] = int(v)
+            elif opt in ("--at", "--crop"):
+                g[opt[2:]] = [int(v) for v in val.split(",")]
+            elif opt == "--text":
+                g["text"] = val
+            elif opt == "--mirror":
+                g["mirror"] = val not in ("0", "no")
+            else:
+                g[opt[2:]] = int(val, 0)
+            i += 2
+        out, w, h, pal = render(desc, g)
+        write_ppm(out_path, out, w, h, pal)
+        return 0
+    except (RenderError, OSError, KeyError, IndexError, ValueError) as e:
+        print(f"render.py: {e}", file=sys.stderr)
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

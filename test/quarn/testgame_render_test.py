@@ -1,0 +1,145 @@
+#!/usr/bin/python3
+"""The reference renderer: its goldens are what it draws today, and its drawing rules hold on small
+descriptions where the engine's formats say what must come out.
+
+    testgame_render_test.py RENDER.PY GOLDENS-FOLDER WORK-FOLDER
+"""
+import importlib.util
+import json
+import os
+import shutil
+import sys
+import unittest
+
+RENDER, GOLDENS, WORK = sys.argv[1:4]
+spec = importlib.util.spec_from_file_location("render", RENDER)
+render = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(render)
+
+
+def describe(text, name="game.txt"):
+    os.makedirs(WORK, exist_ok=True)
+    path = os.path.join(WORK, name)
+    with open(path, "w") as f:
+        f.write(text)
+    return render.Description(path)
+
+
+# A 320 x 8 room: background colour 1, z-plane 1 over x 16 to 23; three objects of one strip.
+ROOM = """game version=5
+picture bg key="b=1" rows{
+%s
+}
+picture zp key="X=1" rows{
+%s
+}
+picture box key="x=2 t=9" rows{
+  xxxxxxxx
+  xttttttx
+  xxxxxxxx
+  xxxxxxxx
+  xxxxxxxx
+  xxxxxxxx
+  xxxxxxxx
+  xxxxxxxx
+}
+room 1 width=320 height=8 transparent=9
+  palette hex{ 00 00 00  10 10 10  20 20 20  30 30 30 }
+  image picture=bg codecs=1 zplanes=zp
+  object 1 x=0 y=0 width=8 height=8 state=1
+    state 1 picture=box codecs=44
+  object 2 x=8 y=0 width=8 height=8 state=1 parent=1 parentstate=2
+    state 1 picture=box codecs=1
+  object 3 x=16 y=0 width=8 height=8 state=1
+    state 1 picture=box codecs=34 zplanes=zp
+end
+""" % ("\n".join(["b" * 320] * 8), "\n".join(["." * 16 + "X" * 8 + "." * 296] * 8))
+
+
+class Goldens(unittest.TestCase):
+    def test_every_golden_is_what_the_renderer_draws(self):
+        with open(os.path.join(GOLDENS, "manifest.json")) as f:
+            manifest = json.load(f)
+        out = os.path.join(WORK, "goldens")
+        os.makedirs(out, exist_ok=True)
+        shutil.copy(os.path.join(GOLDENS, "manifest.json"), out)
+        game = os.path.join(os.path.dirname(RENDER), "..", "..", manifest["game"])
+        self.assertEqual(render.main(["render.py", "goldens", game, os.path.join(out, "manifest.json")]), 0)
+        for g in manifest["goldens"]:
+            with open(os.path.join(GOLDENS, g["file"]), "rb") as a, open(os.path.join(out, g["file"]), "rb") as b:
+                self.assertEqual(a.read(), b.read(), g["file"] + " is not what regen.sh draws")
+
+
+class Rules(unittest.TestCase):
+    def test_small_scale_table(self):
+        t = render.small_scale_table()
+        self.assertEqual(len(t), 256)
+        self.assertEqual([t[0], t[1], t[16], t[127], t[128], t[129], t[255]], [0xFF, 0xFD, 0x0D, 0x7F, 0, 0x80, 0xFE])
+
+    def test_entries_from_16_whose_components_reach_252_keep_their_colour(self):
+        d = describe("game version=5\nroom 1\n  palette hex{ %s }\nend\n" % " ".join(["ff fd fc"] * 17))
+        pal = render.room_palette(d, d.rooms[1])
+        self.assertEqual(pal[10], (255, 253, 252))
+        self.assertIsNone(pal[16])
+
+    def test_objects_states_parents_transparency_and_masks(self):
+        d = describe(ROOM)
+        screen = render.RoomScreen(d, d.rooms[1], 160, {})
+        row1 = [screen.visible(x, 1) for x in range(24)]
+        # Object 1 (codec 44) leaves its colour 9 out; object 2 is not drawn, its parent is in state 1
+        # not 2; object 3 (codec 34) likewise lets the background through.
+        self.assertEqual(row1[:8], [2, 1, 1, 1, 1, 1, 1, 2])
+        self.assertEqual(row1[8:16], [1] * 8)
+        self.assertEqual(row1[16:24], [2, 1, 1, 1, 1, 1, 1, 2])
+        # A transparent strip ORs its mask; a replacing one (object 1, no z-plane of its own) keeps the room's.
+        self.assertEqual(screen.mask(1, 16, 0), 1)
+        self.assertEqual(screen.mask(1, 0, 0), 0)
+        screen = render.RoomScreen(d, d.rooms[1], 160, {1: 2})
+        self.assertEqual(screen.visible(9, 1), 9, "with its parent in state 2 object 2 draws every pixel")
+
+    def test_costume_unscaled_mirrored_scaled_and_masked(self):
+        d = describe(ROOM.replace("end\n", "end\ncostume 1\n  colors 0 3 2 1 0 0 0 0 0 0 0 0 0 13 0 0\n"
+                                  "  cel 0 0 x=-2 y=-2 rows{\n    1.2d\n    3333\n  }\n"
+                                  "  commands 0\n  anim 0 limb0=0\nend\n"))
+        screen = render.RoomScreen(d, d.rooms[1], 160, {})
+
+        def draw(scale, mirror, zplane=0, at=(40, 6)):
+            out = render.room_area(screen)
+            render.draw_costume(d, d.costumes[1], 0, 0, at, scale, mirror, zplane, screen, out)
+            return [out[y * 320 + x] for y in (4, 5) for x in range(at[0] - 4, at[0] + 4)]
+
+        # Mirrored: columns left to right from x - 2; colour 13 (costume colour 3) shows the background.
+        self.assertEqual(draw(255, True)[:8], [1, 1, 3, 1, 2, 1, 1, 1])
+        self.assertEqual(draw(255, True)[8:], [1, 1, 1, 1, 1, 1, 1, 1])
+        # Unmirrored: column 0 at x + 2, the rest to its left.
+        self.assertEqual(draw(255, False)[:8], [1, 1, 1, 1, 2, 1, 3, 1])
+        self.assertEqual(draw(0, True), [1] * 16, "scale 0 draws no row")
+        # Behind z-plane 1 (x 16 to 23) nothing shows.
+        self.assertEqual(draw(255, True, 1, (20, 6)), [screen.visible(x, y) for y in (4, 5) for x in range(16, 24)])
+
+    def test_text_skips_missing_glyphs_and_stops_at_the_right_edge(self):
+        d = describe("game version=5\nroom 1\n  palette hex{ 00 00 00 }\nend\n"
+                     "charset 1 bpp=2 height=2 colors=0,7\n  glyph 65 rows{\n    12\n    .1\n  }\n"
+                     "  glyph 66 y=1 rows{ 3 }\nend\n")
+        out, w, h = render.draw_text(d, d.charsets[1], "AxB@A", 5, 0, 4)
+        # A, nothing for x and @, B one row lower in map entry 3 (0: not given), then A does not fit.
+        self.assertEqual((w, h), (4, 2))
+        self.assertEqual(out, [5, 7, 0, 0, 0, 5, 0, 0])
+
+    def test_refusals(self):
+        cases = [
+            (ROOM.replace("codecs=1 zplanes=zp", "codecs=44 zplanes=zp").replace('b=1', 'b=9'), "lay beneath"),
+            ("game version=5\npicture p rows{ 4444444444 }\nroom 1\n  palette hex{ 00 00 00 }\n"
+             "  image picture=p codecs=1\nend\n", "is 10x1"),
+        ]
+        for text, message in cases:
+            d = describe(text)
+            with self.assertRaises(render.RenderError) as e:
+                g = {"kind": "room", "room": 1, "camera": 160}
+                pixels, w, h, pal = render.render(d, g)
+                render.write_ppm(os.path.join(WORK, "x.ppm"), pixels, w, h, pal)
+            self.assertIn(message, str(e.exception))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]], verbosity=1)
