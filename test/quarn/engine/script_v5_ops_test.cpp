@@ -299,12 +299,21 @@ TEST(ScriptV5Control, WaitsRewindToTheirOwnInstruction) {
 	     },
 	     true},
 	    {"sentence queued", "wait sub:4", [](QuarnEngine &vm) { vm.doSentence(3, 10, 0); }, true},
-	    {"frozen sentence", "wait sub:4",
+	    {"frozen sentence, its script idle", "wait sub:4",
 	     [](QuarnEngine &vm) {
 		     vm.doSentence(3, 10, 0);
 		     vm._sentence[0].freezeCount = 1;
+		     TVAR(vm, VAR_SENTENCE_SCRIPT) = 50;
 	     },
 	     false},
+	    {"frozen sentence, its script running", "wait sub:4",
+	     [](QuarnEngine &vm) {
+		     vm.doSentence(3, 10, 0);
+		     vm._sentence[0].freezeCount = 1;
+		     TVAR(vm, VAR_SENTENCE_SCRIPT) = 50;
+		     vm._slots[40].number = 50;
+	     },
+	     true},
 	    {"sentence script in use", "wait sub:4",
 	     [](QuarnEngine &vm) {
 		     TVAR(vm, VAR_SENTENCE_SCRIPT) = 50;
