@@ -248,7 +248,6 @@ public:
 	int _roomResource = 0;
 	int32 _soundEnabled = 1;
 	bool _mixerMutedByGUI = false;
-	bool _startupComplete = false;
 
 	// Resources.
 	int32 _resourceHeaderSize = 8;
@@ -439,6 +438,7 @@ public:
 	byte _cutsceneStartSlot = 0xFF;
 	bool _showStack = false;
 	bool _hexdumpScripts = false;
+	// The variable whose writes are printed: 0 every one, -1 none (each reset sets it).
 	int _varWatch = 0;
 	// Instructions left before a fatal error; 0 means no limit. A guard for tools that run
 	// untrusted code, which may loop without ever yielding.

@@ -446,6 +446,7 @@ void QuarnEngine::resetQuarn() {
 	memset(_cutsceneSlot, 0, sizeof(_cutsceneSlot));
 	memset(_cutsceneData, 0, sizeof(_cutsceneData));
 	_cutsceneStartSlot = 0xFF;
+	_varWatch = -1;
 	_haveMsg = 0;
 	_defaultTextSpeed = 6;
 	_talkDelay = 0;

@@ -357,6 +357,32 @@ TEST(Variables, DecodeTable) {
 	EXPECT_EQ(ConfMan.getInt("talkspeed"), 6 * 255 / 9);
 }
 
+TEST(Variables, WritesArePrintedUntilAResetTurnsTheWatchOff) {
+	ScriptRig rig(5);
+	QuarnEngine &vm = rig.vm();
+	auto watchLines = [&] {
+		int n = 0;
+		for (const TestSupport::LogLine &line : rig.harness().system().logLines())
+			n += contains(line.text, "vars[100] = ");
+		return n;
+	};
+	rig.setScript(42, "stopObjectCode");
+	g_debugLevel = 1;
+	enterScript(vm, 42);
+	vm.writeVar(100, 5);
+	EXPECT_EQ(watchLines(), 1) << "a new engine watches every variable";
+	vm.resetQuarn();
+	enterScript(vm, 42);
+	vm.writeVar(100, 6);
+	EXPECT_EQ(watchLines(), 1) << "the reset turns the watch off";
+	vm._varWatch = 100;
+	vm.writeVar(100, 7);
+	vm.writeVar(101, 7);
+	EXPECT_EQ(watchLines(), 2) << "one watched variable";
+	g_debugLevel = 0;
+	vm._currentScript = 0xFF;
+}
+
 TEST(Variables, Version3BitsLiveInGlobals) {
 	ScriptRig rig(3, GF_V3_256COLORS);
 	rig.vm().writeVar(0x8123, 1);
