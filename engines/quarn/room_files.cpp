@@ -112,8 +112,9 @@ void QuarnEngine::openRoom(int room) {
 	deleteRoomOffsets();
 	readRoomOffsets();
 	_fileOffset = (int32)rooms[room]._roomOffset;
-	// A room its disk's list leaves out has no offset at all.
-	if (_fileOffset == 0 || _fileOffset == 8)
+	// A room of versions 1 to 3 starts its own file at 0. The disks of the later versions list
+	// their rooms, and a room the list leaves out keeps no offset: its file does not hold it.
+	if (_fileOffset == 8 || (_fileOffset == 0 && _game.version >= 4))
 		error("Room %d not in %s", room, name.toString().c_str());
 }
 

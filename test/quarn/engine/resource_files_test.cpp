@@ -262,6 +262,30 @@ TEST(QuarnIndexFile, DamagedCopiesStopWithTheirMessages) {
 	}
 }
 
+TEST(QuarnRoomFiles, ARoomOfTheOldVersionsStartsItsOwnFile) {
+	WrittenGame game("game id=loom gid=7 version=3 features=xor pattern=%02d.LFL\n"
+	                 "room 1 width=320 height=128\n  entry asm{ stopObjectCode }\nend\n"
+	                 "room 2 width=320 height=128\nend\n"
+	                 "script 1 asm{ stopObjectCode }\n");
+	ASSERT_TRUE(game.ok()) << game.error();
+	Harness h;
+	QuarnEngine &vm = h.createEngine(game.record());
+	// Without the index reader of this version the rooms are placed by hand, as it would: each
+	// at offset 0 of its own file.
+	vm._numRooms = 3;
+	vm._res->allocResTypeData(Quarn::rtRoom, 0, 3, Quarn::kResModeStatic);
+	for (int room : {2, 1}) {
+		SCOPED_TRACE(room);
+		const testgame::ResourceRecord *r = game.resource("room", room);
+		ASSERT_NE(r, nullptr);
+		ASSERT_EQ(r->pos, 0u) << r->file;
+		const byte *p = vm.getResourceAddress(Quarn::rtRoom, room);
+		ASSERT_NE(p, nullptr);
+		EXPECT_EQ(std::vector<byte>(p, p + r->size), game.writtenBytes(*r));
+		EXPECT_EQ(vm._fileOffset, 0);
+	}
+}
+
 TEST(QuarnIndexFile, RoomNumbersOutOfRange) {
 	WrittenGame game(kV5Game);
 	ASSERT_TRUE(game.ok()) << game.error();
