@@ -240,6 +240,13 @@ Common::Error QuarnEngine::init() {
 			break;
 	}
 
+	// Versions 0 to 4 keep their index in formats of their own, whose readers are not built:
+	// the index reader of the later versions would misread it.
+	if (_game.version < 5)
+		return Common::Error(
+		    Common::kUnsupportedGameidError,
+		    Common::String::format("The index file of version %d games is not read yet", (int)_game.version));
+
 	if (_game.platform == Common::kPlatformFMTowns && _forceFMTownsHiResMode)
 		_textSurfaceMultiplier = 2;
 

@@ -13,6 +13,7 @@
 #include <csetjmp>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 namespace {
 
@@ -355,6 +356,33 @@ TEST(QuarnStartUp, TheMacintoshExecutable) {
 	EXPECT_TRUE(
 	    contains(err.getDesc().c_str(), "Could not find resource fork in Macintosh resource file Monkey_Island"))
 	    << err.getDesc().c_str();
+}
+
+TEST(QuarnStartUp, TheIndexFilesOfVersionsZeroToFourAreNotReadYet) {
+	const struct {
+		const char *game;
+		int version;
+	} rows[] = {{"v1_classic.txt", 1},
+	            {"v2_enhanced.txt", 2},
+	            {"v3_old.txt", 3},
+	            {"v3_256colors.txt", 3},
+	            {"v4_minimal.txt", 4}};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.game);
+		std::ifstream in(std::string(QUARN_TESTGAME_GAMES_DIR) + "/" + row.game);
+		std::stringstream description;
+		description << in.rdbuf();
+		WrittenGame game(description.str());
+		ASSERT_TRUE(game.ok()) << game.error();
+		Harness h;
+		QuarnEngine &vm = h.createEngine(game.record());
+		Common::Error err;
+		EXPECT_EQ(fatalOf([&] { err = vm.run(); }), "");
+		EXPECT_EQ(err.getCode(), Common::kUnsupportedGameidError);
+		EXPECT_EQ(std::string(err.getDesc().c_str()), "Game id not supported (The index file of version " +
+		                                                  std::to_string(row.version) + " games is not read yet)");
+		EXPECT_FALSE(vm._setupIsComplete);
+	}
 }
 
 TEST(QuarnStartUp, OtherPackagingsAreNotSupportedYet) {
