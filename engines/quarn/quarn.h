@@ -264,6 +264,9 @@ public:
 	void nukeCharset(int i);
 	void storeStringResource(ResType type, int index, const byte *source);
 	void dumpResource(const char *tag, int index, const byte *ptr, int length = -1);
+	// The bytes of the resource that holds p, from p on: the bounds of a block walk there.
+	// Memory that no resource holds has no bound but the sizes its blocks declare.
+	uint32 bytesHeldFrom(const byte *p) const;
 	const byte *findResource(uint32 tag, const byte *searchin);
 	const byte *findResourceData(uint32 tag, const byte *searchin);
 	int getResourceDataSize(const byte *ptr) const;

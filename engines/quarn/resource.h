@@ -145,14 +145,15 @@ private:
 };
 
 // The block of a small-header resource whose tag has the two-letter form of tag; null when
-// there is none or the tag has no such form.
-const byte *findResourceSmall(uint32 tag, const byte *searchin);
+// there is none or the tag has no such form. held: the bytes of searchin's buffer from
+// searchin on, past which nothing is read.
+const byte *findResourceSmall(uint32 tag, const byte *searchin, uint32 held);
 
-// Walks the blocks inside one block, never past it nor past the buffer that holds it; a
-// broken chain just ends the walk.
+// Walks the blocks inside one block, never past it nor past held, the bytes of its buffer
+// from searchin on; a broken chain just ends the walk.
 class ResourceIterator {
 public:
-	ResourceIterator(const byte *searchin, bool smallHeader);
+	ResourceIterator(const byte *searchin, uint32 held, bool smallHeader);
 	const byte *findNext(uint32 tag);
 
 private:
