@@ -5,6 +5,7 @@
 #include "engines/quarn/resource.h"
 #include "resource_game.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -223,8 +224,6 @@ TEST(QuarnIndexFile, DamagedCopiesStopWithTheirMessages) {
 	     Quarn::rtInvalid, 0},
 	    {"block size below 8", v5 + "damage setsize index:DCOS 5\n", "Index block 'DCOS' at [0-9]+ has the bad size 5",
 	     Quarn::rtInvalid, 0},
-	    {"block beyond the file", v5 + "damage setsize index:DCHR 100000\n",
-	     "Index block 'DCHR' at [0-9]+ has the bad size 100000", Quarn::rtInvalid, 0},
 	    {"directory overrun", v5 + "damage setsize index:DSCR 12\n", "Index block directory overruns its block",
 	     Quarn::rtInvalid, 0},
 	    {"bit variables", std::string(kV5Game).replace(v5.find("bitvariables=2048"), 17, "bitvariables=2047"),
@@ -284,6 +283,21 @@ TEST(QuarnRoomFiles, ARoomOfTheOldVersionsStartsItsOwnFile) {
 		EXPECT_EQ(std::vector<byte>(p, p + r->size), game.writtenBytes(*r));
 		EXPECT_EQ(vm._fileOffset, 0);
 	}
+}
+
+TEST(QuarnIndexFile, ABlockRunningPastTheFileEndsTheIndexThere) {
+	WrittenGame game(std::string(kV5Game) + "damage setsize index:DCHR 100000\n");
+	ASSERT_TRUE(game.ok()) << game.error();
+	Harness h;
+	QuarnEngine &vm = loadIndex(h, game);
+	EXPECT_THAT(h.warnings(),
+	            testing::Contains(testing::MatchesRegex(
+	                "Index block 'DCHR' at [0-9]+ runs past the end of the file; the index is read up to it")));
+	// What came before it is read; the charsets' directory and what follows it are not.
+	EXPECT_EQ(vm._numScripts, game.count("index:DSCR"));
+	EXPECT_EQ(vm._res->_types[Quarn::rtScript][1]._roomOffset, game.resource("script", 1)->offset);
+	EXPECT_EQ(vm._res->_types[Quarn::rtCharset][2]._roomNumber, 0);
+	EXPECT_NE(vm.getResourceAddress(Quarn::rtScript, 1), nullptr);
 }
 
 TEST(QuarnIndexFile, RoomNumbersOutOfRange) {
