@@ -467,21 +467,23 @@ void QuarnEngine::storeStringResource(ResType type, int idx, const byte *source)
 void QuarnEngine::dumpResource(const char *tag, int index, const byte *ptr, int length) {
 	if (!ptr)
 		return;
+	// Never past the block's own buffer, not even for its size field.
+	uint32 held;
+	if (!_res->bytesHeldFrom(ptr, held))
+		held = 0xFFFFFFFFu;
 	int size;
 	if (length >= 0)
 		size = length;
 	else if (_game.features & GF_OLD_BUNDLE)
-		size = READ_LE_UINT16(ptr);
+		size = held >= 2 ? READ_LE_UINT16(ptr) : 0;
 	else if (_game.features & GF_SMALL_HEADER)
-		size = (int)READ_LE_UINT32(ptr);
+		size = held >= 4 ? (int)READ_LE_UINT32(ptr) : 0;
 	else
-		size = (int)READ_BE_UINT32(ptr + 4);
-	// Never past the block's own buffer.
-	uint32 held;
-	if (_res->bytesHeldFrom(ptr, held) && (size < 0 || (uint32)size > held))
-		size = (int)held;
+		size = held >= 8 ? (int)READ_BE_UINT32(ptr + 4) : 0;
 	if (size < 0)
 		size = 0;
+	else if ((uint32)size > held)
+		size = (int)held;
 	char buf[256];
 	snprintf(buf, sizeof(buf), "dumps/%s%d.dmp", tag, index);
 	Common::DumpFile out;
