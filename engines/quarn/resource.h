@@ -3,6 +3,12 @@
 
 // The resource manager: one typed table of slots per kind of game data, filled on demand from
 // the game files or made at run time, aged per frame and expired under memory pressure.
+//
+// Threads: the sound and music code reads resources from the audio and timer threads, so a
+// slot's buffer, size and flags (lock bit and usage counter) are read and changed only under
+// the resource mutex, and each change that depends on what it read (ageing, expiry, a slot
+// made or freed) is one locked step. The rest (the modified and off-heap status bits, the
+// rooms and offsets of the index, the shape of the tables) belongs to the main thread.
 
 #include "common/array.h"
 #include "common/mutex.h"
@@ -128,7 +134,8 @@ public:
 	// holds it.
 	bool bytesHeldFrom(const byte *p, uint32 &bytes) const;
 
-	// The engine's resource mutex (recursive, as every platform mutex here is).
+	// The engine's resource mutex (recursive, as every platform mutex here is); see above for
+	// what it guards.
 	Common::Mutex &_resourceMutex;
 
 	TypeTable _types[rtNumTypes];
