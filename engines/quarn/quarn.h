@@ -446,11 +446,22 @@ public:
 	// Instructions left before a fatal error; 0 means no limit. A guard for tools that run
 	// untrusted code, which may loop without ever yielding.
 	uint32 _opcodeBudget = 0;
-	// One instruction of the budget; a spent budget is fatal.
-	void spendOpcodeBudget() {
+	// One instruction: it counts against the budget (a spent budget is fatal), and every so
+	// many instructions the quit request is looked at, so that a script that never yields
+	// cannot keep the program from ending. False when the program is to end: the caller gives
+	// up the slot's turn.
+	bool countInstruction() {
 		if (_opcodeBudget && --_opcodeBudget == 0)
 			error("Instruction budget spent");
+		return --_quitCheckCountdown != 0 || !quitRequested();
 	}
+	// Whether the program is to end, asked of the event manager without polling it; while it
+	// is, every instruction asks again.
+	bool quitRequested();
+	// The current slot gives up its turn where it stands, as a break would.
+	void yieldTurn();
+	enum { kQuitCheckInterval = 1 << 16 };
+	uint32 _quitCheckCountdown = kQuitCheckInterval;
 	OpcodeEntry _opcodes[256];
 
 	// Start-up, reset and restart (startup.cpp).

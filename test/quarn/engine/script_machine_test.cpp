@@ -59,6 +59,37 @@ TEST(ScriptMachine, NonRecursiveRestartStopsTheRunningInstance) {
 	EXPECT_EQ(rig.vm()._slots[1].status, ssRunning); // the same slot, found again
 }
 
+// A signal to end the program arrives as a quit event; a script that never yields must still
+// let it through: one spinning at start-up with the quit not yet polled, and one spinning in a
+// game step after the frame's wait took the quit.
+TEST(ScriptMachine, AScriptThatNeverYieldsStillHearsTheQuit) {
+	const struct {
+		const char *events;
+		const char *boot;
+		int frames;
+	} rows[] = {
+	    {"frame 1: quit\n", "spin:\njumpRelative spin", 1},
+	    {"frame 2: quit\n",
+	     "top:\nincrement V100\nisEqual V100, 3, wait\nspin:\njumpRelative spin\n"
+	     "wait:\nbreakHere\njumpRelative top",
+	     2},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.events);
+		ScriptRig rig(5);
+		QuarnEngine &vm = rig.vm();
+		vm._opcodeBudget = 1 << 24; // a regression stops here instead of hanging
+		rig.setScript(1, row.boot);
+		ASSERT_TRUE(rig.harness().setEventScript(row.events));
+		Common::Error err;
+		EXPECT_EQ(rig.expectFatal([&] { err = rig.harness().runFrames(100); }), "");
+		EXPECT_EQ(err.getCode(), Common::kNoError);
+		EXPECT_EQ(rig.harness().framesRun(), row.frames);
+		EXPECT_EQ(vm._slots[1].status, ssRunning) << "the script gave up its turn, nothing more";
+		EXPECT_EQ(vm._callLog.count("scripts.runQuitScript"), 1);
+	}
+}
+
 TEST(ScriptMachine, BreakResumesNextTurnAndDelayCountsTicks) {
 	ScriptRig rig(5);
 	rig.setScript(2, marker(101));
