@@ -72,6 +72,9 @@ public:
 
 	// Builds the sound front end of the game's kind.
 	void createSoundFrontEnd();
+	// The user's text speed, 0 to 9, kept in "talkspeed" as 0 to 255.
+	void setTalkSpeed(int talkspeed);
+	int getTalkSpeed() const;
 
 	// Script machine and start-up, in the least form until they are built.
 	virtual void runBootScript();
@@ -79,6 +82,7 @@ public:
 	void runQuitScript();
 	void decreaseScriptDelay(int amount);
 	virtual void checkAndRunSentenceScript();
+	virtual void resetSentence() {}
 
 	// Verbs and input, in the least form until they are built.
 	virtual void checkExecVerbs();
@@ -614,6 +618,7 @@ public:
 class QuarnEngine_v4 : public QuarnEngine_v5 {
 public:
 	QuarnEngine_v4(OSystem *syst, const DetectorResult &dr);
+	void resetQuarn() override;
 };
 
 class QuarnEngine_v3 : public QuarnEngine_v4 {
@@ -633,6 +638,8 @@ class QuarnEngine_v2 : public QuarnEngine_v3old {
 public:
 	QuarnEngine_v2(OSystem *syst, const DetectorResult &dr);
 
+	void resetQuarn() override;
+	void resetSentence() override;
 	void runInputScript(int clickArea, int val, int mode) override;
 
 	Common::Rect _highlightRects[7];

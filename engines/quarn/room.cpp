@@ -147,7 +147,7 @@ void QuarnEngine::startScene(int room, Actor *a, int objectNr) {
 	freeSlotArrays(0xFF);
 
 	if (_game.version == 1 || _game.version == 2)
-		_callLog.record("sentence.resetSentence");
+		resetSentence();
 	for (int i = 1; i < _numActors && _actors; ++i)
 		if (_actors[i])
 			_actors[i]->_visible = false;

@@ -414,6 +414,30 @@ TEST(Variables, WritesArePrintedUntilAResetTurnsTheWatchOff) {
 	vm._currentScript = 0xFF;
 }
 
+TEST(Variables, TheTalkSpeedRoundsBothWays) {
+	ScriptRig rig(5);
+	QuarnEngine &vm = rig.vm();
+	const struct { int speed, stored; } writes[] = {{0, 0}, {2, 57}, {6, 170}, {9, 255}};
+	for (const auto &w : writes) {
+		vm.setTalkSpeed(w.speed);
+		EXPECT_EQ(ConfMan.getInt("talkspeed"), w.stored) << w.speed;
+		EXPECT_EQ(vm.getTalkSpeed(), w.speed) << w.speed;
+	}
+	for (const auto &r : {std::make_pair(255, 9), std::make_pair(60, 2), std::make_pair(56, 2), std::make_pair(15, 1),
+	                      std::make_pair(14, 0)}) {
+		ConfMan.setInt("talkspeed", r.first);
+		EXPECT_EQ(vm.getTalkSpeed(), r.second) << r.first;
+	}
+	// The text-speed variable goes through the same rounding.
+	vm._currentRoom = 3;
+	vm.writeVar(vm.VAR_CHARINC, 7);
+	EXPECT_EQ(ConfMan.getInt("talkspeed"), 57);
+	vm._currentRoom = 0;
+	ConfMan.setInt("talkspeed", 56, QuarnTest::Harness::kTarget);
+	vm.writeVar(vm.VAR_CHARINC, 0);
+	EXPECT_EQ(vm._quarnVars[vm.VAR_CHARINC], 7) << "before the first room the user's speed wins";
+}
+
 TEST(Variables, Version3BitsLiveInGlobals) {
 	ScriptRig rig(3, GF_V3_256COLORS);
 	rig.vm().writeVar(0x8123, 1);
