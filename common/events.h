@@ -177,6 +177,10 @@ public:
 	virtual int shouldReturnToLauncher() const = 0;
 	virtual void resetReturnToLauncher() = 0;
 	virtual void resetQuit() = 0;
+	// Whether a quit or a return to the launcher waits among the events not polled yet. It
+	// takes in what the platform holds (a signal to end the program arrives that way) and
+	// polls nothing, so that a caller busy between two polls can see such a request.
+	virtual bool exitRequestPending() { return false; }
 	virtual Keymapper *getKeymapper() = 0;
 	virtual Keymap *getGlobalKeymap() = 0;
 

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 				const byte *p = vm->getResourceAddress(type, i);
 				if (p && type == Quarn::rtRoom) {
 					vm->findResource(Quarn::makeTag('R', 'M', 'H', 'D'), p);
-					Quarn::ResourceIterator it(p, false);
+					Quarn::ResourceIterator it(p, vm->bytesHeldFrom(p), false);
 					while (it.findNext(Quarn::makeTag('O', 'B', 'C', 'D')))
 						;
 				}

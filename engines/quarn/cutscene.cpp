@@ -226,6 +226,8 @@ void QuarnEngine::runQuitScript() {
 	int args[kNumLocals] = {};
 	args[0] = 2;
 	args[1] = 1003;
+	// The program is ending already; the script still gets its turn, up to the next look.
+	_quitCheckCountdown = kQuitCheckInterval;
 	runScript(script, false, false, args);
 }
 

@@ -219,7 +219,7 @@ void QuarnEngine::quarnLoop(int delta) {
 		loopHandleSaveLoad();
 
 		if (_completeScreenRedraw) {
-			if (_startupComplete)
+			if (_setupIsComplete)
 				syncSoundSettings();
 			handleMouseOver(false);
 			_completeScreenRedraw = false;

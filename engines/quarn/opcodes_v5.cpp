@@ -203,8 +203,7 @@ void QuarnEngine_v5::o5_breakHere() {
 		_slots[_currentScript].delay = 120;
 		_slots[_currentScript].status = ssPaused;
 	}
-	updateScriptPtr();
-	_currentScript = 0xFF;
+	yieldTurn();
 }
 
 void QuarnEngine_v5::o5_move() {

@@ -69,6 +69,162 @@ bool targetHas(const Common::String &target, const char *key) {
 	return !target.empty() && ConfMan.hasKey(key, target);
 }
 
+// The graphics decoder of the game's kind.
+Gdi *createGdi(QuarnEngine &vm) {
+	const GameSettings &game = vm._game;
+	const bool he = game.heversion != 0;
+	if (game.features & GF_16BIT_COLOR) {
+		if (game.platform == Common::kPlatformPCEngine)
+			return new GdiPCEngine(&vm);
+		if (he)
+			return new GdiHE16bit(&vm);
+	}
+	if (he)
+		return new GdiHE(&vm);
+	if (game.platform == Common::kPlatformNES)
+		return new GdiNES(&vm);
+	if (game.version <= 1)
+		return new GdiV1(&vm);
+	if (game.version == 2)
+		return new GdiV2(&vm);
+	return new Gdi(&vm);
+}
+
+// The 32 hexadecimal digits of the detection record, two at a time.
+void parseGameMD5(const Common::String &md5, byte (&out)[16]) {
+	// A candidate whose checksum was never computed carries none; that is not a broken record.
+	if (md5.empty())
+		return;
+	assert(md5.size() == 32);
+	for (int i = 0; i < 16; ++i) {
+		char pair[3] = {md5[2 * i], md5[2 * i + 1], 0};
+		unsigned int value = 0;
+		const int parsed = sscanf(pair, "%x", &value);
+		assert(parsed == 1);
+		(void)parsed;
+		out[i] = (byte)value;
+	}
+}
+
+// The settings of the game's platform, each registered with its default first.
+void readPlatformSettings(QuarnEngine &vm, const Common::String &target) {
+	switch (vm._game.platform) {
+		case Common::kPlatformAmiga:
+			ConfMan.registerDefault("amiga_pal_system", false);
+			if (targetHas(target, "amiga_pal_system"))
+				vm._useAmigaPALSystem = ConfMan.getBool("amiga_pal_system");
+			break;
+		case Common::kPlatformC64:
+			ConfMan.registerDefault("c64_sid_type", "ntsc");
+			if (targetHas(target, "c64_sid_type")) {
+				const Common::String sidType = ConfMan.get("c64_sid_type");
+				if (sidType == "pal")
+					vm._useC64PALSystem = true;
+				else if (sidType == "ntsc")
+					vm._useC64PALSystem = false;
+				else
+					error("parseSidType: Unknown SID type '%s'", sidType.c_str());
+			}
+			break;
+		case Common::kPlatformMacintosh:
+			ConfMan.registerDefault("mac_graphics_smoothing", true);
+			if (targetHas(target, "mac_graphics_smoothing"))
+				vm._useMacGraphicsSmoothing = ConfMan.getBool("mac_graphics_smoothing");
+			ConfMan.registerDefault("gamma_correction", true);
+			break;
+		case Common::kPlatformSegaCD:
+			ConfMan.registerDefault("enable_sega_shadow_mode", false);
+			if (targetHas(target, "enable_sega_shadow_mode"))
+				vm._enableSegaShadowMode = ConfMan.getBool("enable_sega_shadow_mode");
+			break;
+		default:
+			break;
+	}
+	if (targetHas(target, "gamma_correction"))
+		vm._enableGammaCorrection = ConfMan.getBool("gamma_correction");
+}
+
+// "subtitles" from its old negated form, and the voice mode the settings give.
+void readSubtitleSettings(QuarnEngine &vm) {
+	if (ConfMan.hasKey("nosubtitles")) {
+		debug("Configuration key 'nosubtitles' is deprecated. Converting to 'subtitles'");
+		if (!ConfMan.hasKey("subtitles"))
+			ConfMan.setBool("subtitles", !ConfMan.getBool("nosubtitles"));
+	}
+	if (ConfMan.getBool("speech_mute") && !ConfMan.getBool("subtitles"))
+		ConfMan.setBool("subtitles", true);
+	if (!vm.isUsingOriginalGUI()) {
+		if (ConfMan.getBool("speech_mute"))
+			vm._voiceMode = 2;
+		else
+			vm._voiceMode = ConfMan.getBool("subtitles") ? 1 : 0;
+	}
+}
+
+// The render mode asked for, when the game can show it.
+void chooseRenderMode(QuarnEngine &vm) {
+	const GameSettings &game = vm._game;
+	vm._renderMode =
+	    ConfMan.hasKey("render_mode") ? Common::parseRenderMode(ConfMan.get("render_mode")) : Common::kRenderDefault;
+	if (game.version <= 3) {
+		vm._supportsEGADithering = false;
+	} else if (game.version == 6 || game.platform == Common::kPlatformDOS) {
+		static const byte ditherGames[] = {GID_SAMNMAX,    GID_TENTACLE, GID_LOOM,   GID_MONKEY,
+		                                   GID_MONKEY_VGA, GID_ATLANTIS, GID_MONKEY2};
+		for (byte id : ditherGames)
+			if (game.id == id)
+				vm._supportsEGADithering = true;
+	}
+	if (game.platform == Common::kPlatformFMTowns && game.version == 3 && game.id != GID_LOOM &&
+	    ConfMan.getBool("aspect_ratio") && !ConfMan.getBool("trim_fmtowns_to_200_pixels")) {
+		vm.showMessageDialog(_("You have enabled 'aspect ratio correction'. However, FM-TOWNS' natural resolution is "
+		                       "320x240, which doesn't allow aspect ratio correction.\nAspect ratio correction can be "
+		                       "achieved by trimming the resolution to 320x200, under 'engine' tab."));
+	}
+	if (!renderModeAllowed(vm, vm._renderMode))
+		vm._renderMode = Common::kRenderDefault;
+}
+
+// The screen's size, and the FM-Towns settings that go with it.
+void chooseScreenSize(QuarnEngine &vm, const Common::String &target) {
+	const GameSettings &game = vm._game;
+	vm._screenWidth = 320;
+	vm._screenHeight = 200;
+	if (game.platform == Common::kPlatformNES) {
+		vm._screenWidth = 256;
+		vm._screenHeight = 240;
+	} else if (game.platform == Common::kPlatformFMTowns && game.version == 3) {
+		if (game.id == GID_LOOM || !ConfMan.getBool("trim_fmtowns_to_200_pixels"))
+			vm._screenHeight = 240;
+	}
+
+	if (game.platform == Common::kPlatformFMTowns) {
+		ConfMan.registerDefault("force_fmtowns_hires_mode", false);
+		ConfMan.registerDefault("smooth_scroll", true);
+		if (targetHas(target, "force_fmtowns_hires_mode"))
+			vm._forceFMTownsHiResMode = ConfMan.getBool("force_fmtowns_hires_mode");
+		if (targetHas(target, "smooth_scroll"))
+			vm._enableSmoothScrolling = ConfMan.getBool("smooth_scroll");
+	}
+}
+
+// The composition buffer, and the buffer of the Hercules and dithered modes.
+void allocateScreenBuffers(QuarnEngine &vm) {
+	const uint32 features = vm._game.features;
+	vm._bytesPerPixel = (features & GF_16BIT_COLOR) ? 2 : 1;
+	const uint32 factor = ((features & GF_16BIT_COLOR) || vm._game.platform == Common::kPlatformFMTowns) ? 2 : 1;
+	vm._compositeBufSize = (uint32)vm._screenWidth * vm._screenHeight * factor;
+	vm._compositeBuf = (byte *)malloc(vm._compositeBufSize);
+
+	const Common::RenderMode mode = vm._renderMode;
+	if (mode == Common::kRenderHercA || mode == Common::kRenderHercG)
+		vm._hercCGAScaleBufSize = 252000;
+	else if (mode == Common::kRenderCGA_BW || (mode == Common::kRenderEGA && vm._supportsEGADithering))
+		vm._hercCGAScaleBufSize = (uint32)vm._screenWidth * vm._screenHeight * 4;
+	if (vm._hercCGAScaleBufSize)
+		vm._hercCGAScaleBuf = (byte *)malloc(vm._hercCGAScaleBufSize);
+}
+
 } // namespace
 
 QuarnEngine::QuarnEngine(OSystem *syst, const DetectorResult &dr)
@@ -96,68 +252,10 @@ QuarnEngine::QuarnEngine(OSystem *syst, const DetectorResult &dr)
 	_soundEnabled = 1;
 	_macScreenDrawOffset = 20;
 
-	const bool he = _game.heversion != 0;
-	if (_game.features & GF_16BIT_COLOR) {
-		if (_game.platform == Common::kPlatformPCEngine)
-			_gdi = new GdiPCEngine(this);
-		else if (he)
-			_gdi = new GdiHE16bit(this);
-	}
-	if (!_gdi) {
-		if (he)
-			_gdi = new GdiHE(this);
-		else if (_game.platform == Common::kPlatformNES)
-			_gdi = new GdiNES(this);
-		else if (_game.version <= 1)
-			_gdi = new GdiV1(this);
-		else if (_game.version == 2)
-			_gdi = new GdiV2(this);
-		else
-			_gdi = new Gdi(this);
-	}
+	_gdi = createGdi(*this);
 	_res = new ResourceManager(this, &_resourceAccessMutex);
-
-	// A candidate whose checksum was never computed carries none; that is not a broken record.
-	if (!dr.md5.empty()) {
-		assert(dr.md5.size() == 32);
-		for (int i = 0; i < 16; ++i) {
-			char pair[3] = {dr.md5[2 * i], dr.md5[2 * i + 1], 0};
-			unsigned int value = 0;
-			const int parsed = sscanf(pair, "%x", &value);
-			assert(parsed == 1);
-			(void)parsed;
-			_gameMD5[i] = (byte)value;
-		}
-	}
-
-	if (_game.platform == Common::kPlatformAmiga) {
-		ConfMan.registerDefault("amiga_pal_system", false);
-		if (targetHas(_targetName, "amiga_pal_system"))
-			_useAmigaPALSystem = ConfMan.getBool("amiga_pal_system");
-	} else if (_game.platform == Common::kPlatformC64) {
-		ConfMan.registerDefault("c64_sid_type", "ntsc");
-		if (targetHas(_targetName, "c64_sid_type")) {
-			const Common::String sidType = ConfMan.get("c64_sid_type");
-			if (sidType == "pal")
-				_useC64PALSystem = true;
-			else if (sidType == "ntsc")
-				_useC64PALSystem = false;
-			else
-				error("parseSidType: Unknown SID type '%s'", sidType.c_str());
-		}
-	} else if (_game.platform == Common::kPlatformMacintosh) {
-		ConfMan.registerDefault("mac_graphics_smoothing", true);
-		if (targetHas(_targetName, "mac_graphics_smoothing"))
-			_useMacGraphicsSmoothing = ConfMan.getBool("mac_graphics_smoothing");
-		ConfMan.registerDefault("gamma_correction", true);
-	} else if (_game.platform == Common::kPlatformSegaCD) {
-		ConfMan.registerDefault("enable_sega_shadow_mode", false);
-		if (targetHas(_targetName, "enable_sega_shadow_mode"))
-			_enableSegaShadowMode = ConfMan.getBool("enable_sega_shadow_mode");
-	}
-	if (targetHas(_targetName, "gamma_correction"))
-		_enableGammaCorrection = ConfMan.getBool("gamma_correction");
-
+	parseGameMD5(dr.md5, _gameMD5);
+	readPlatformSettings(*this, _targetName);
 	setTimerFrequency();
 
 	_enableSmoothScrolling = _game.platform == Common::kPlatformFMTowns;
@@ -172,70 +270,10 @@ QuarnEngine::QuarnEngine(OSystem *syst, const DetectorResult &dr)
 	if (ConfMan.getBool("demo_mode") || ConfMan.getBool("enable_demo_mode"))
 		_game.features |= GF_DEMO;
 
-	if (ConfMan.hasKey("nosubtitles")) {
-		debug("Configuration key 'nosubtitles' is deprecated. Converting to 'subtitles'");
-		if (!ConfMan.hasKey("subtitles"))
-			ConfMan.setBool("subtitles", !ConfMan.getBool("nosubtitles"));
-	}
-	if (ConfMan.getBool("speech_mute") && !ConfMan.getBool("subtitles"))
-		ConfMan.setBool("subtitles", true);
-	if (!isUsingOriginalGUI()) {
-		if (ConfMan.getBool("speech_mute"))
-			_voiceMode = 2;
-		else
-			_voiceMode = ConfMan.getBool("subtitles") ? 1 : 0;
-	}
-
-	_renderMode =
-	    ConfMan.hasKey("render_mode") ? Common::parseRenderMode(ConfMan.get("render_mode")) : Common::kRenderDefault;
-	if (_game.version <= 3) {
-		_supportsEGADithering = false;
-	} else if (_game.version == 6 || _game.platform == Common::kPlatformDOS) {
-		static const byte ditherGames[] = {GID_SAMNMAX,    GID_TENTACLE, GID_LOOM,   GID_MONKEY,
-		                                   GID_MONKEY_VGA, GID_ATLANTIS, GID_MONKEY2};
-		for (byte id : ditherGames)
-			if (_game.id == id)
-				_supportsEGADithering = true;
-	}
-	if (_game.platform == Common::kPlatformFMTowns && _game.version == 3 && _game.id != GID_LOOM &&
-	    ConfMan.getBool("aspect_ratio") && !ConfMan.getBool("trim_fmtowns_to_200_pixels")) {
-		showMessageDialog(_("You have enabled 'aspect ratio correction'. However, FM-TOWNS' natural resolution is "
-		                    "320x240, which doesn't allow aspect ratio correction.\nAspect ratio correction can be "
-		                    "achieved by trimming the resolution to 320x200, under 'engine' tab."));
-	}
-	if (!renderModeAllowed(*this, _renderMode))
-		_renderMode = Common::kRenderDefault;
-
-	_screenWidth = 320;
-	_screenHeight = 200;
-	if (_game.platform == Common::kPlatformNES) {
-		_screenWidth = 256;
-		_screenHeight = 240;
-	} else if (_game.platform == Common::kPlatformFMTowns && _game.version == 3) {
-		if (_game.id == GID_LOOM || !ConfMan.getBool("trim_fmtowns_to_200_pixels"))
-			_screenHeight = 240;
-	}
-
-	if (_game.platform == Common::kPlatformFMTowns) {
-		ConfMan.registerDefault("force_fmtowns_hires_mode", false);
-		ConfMan.registerDefault("smooth_scroll", true);
-		if (targetHas(_targetName, "force_fmtowns_hires_mode"))
-			_forceFMTownsHiResMode = ConfMan.getBool("force_fmtowns_hires_mode");
-		if (targetHas(_targetName, "smooth_scroll"))
-			_enableSmoothScrolling = ConfMan.getBool("smooth_scroll");
-	}
-
-	_bytesPerPixel = (_game.features & GF_16BIT_COLOR) ? 2 : 1;
-	const uint32 factor = ((_game.features & GF_16BIT_COLOR) || _game.platform == Common::kPlatformFMTowns) ? 2 : 1;
-	_compositeBufSize = (uint32)_screenWidth * _screenHeight * factor;
-	_compositeBuf = (byte *)malloc(_compositeBufSize);
-
-	if (_renderMode == Common::kRenderHercA || _renderMode == Common::kRenderHercG)
-		_hercCGAScaleBufSize = 252000;
-	else if (_renderMode == Common::kRenderCGA_BW || (_renderMode == Common::kRenderEGA && _supportsEGADithering))
-		_hercCGAScaleBufSize = (uint32)_screenWidth * _screenHeight * 4;
-	if (_hercCGAScaleBufSize)
-		_hercCGAScaleBuf = (byte *)malloc(_hercCGAScaleBufSize);
+	readSubtitleSettings(*this);
+	chooseRenderMode(*this);
+	chooseScreenSize(*this, _targetName);
+	allocateScreenBuffers(*this);
 	setV1ColorTable(_renderMode);
 
 	_isRTL = _language == Common::kLangHebrew && !_game.heversion &&

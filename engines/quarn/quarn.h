@@ -72,6 +72,9 @@ public:
 
 	// Builds the sound front end of the game's kind.
 	void createSoundFrontEnd();
+	// The user's text speed, 0 to 9, kept in "talkspeed" as 0 to 255.
+	void setTalkSpeed(int talkspeed);
+	int getTalkSpeed() const;
 
 	// Script machine and start-up, in the least form until they are built.
 	virtual void runBootScript();
@@ -79,6 +82,7 @@ public:
 	void runQuitScript();
 	void decreaseScriptDelay(int amount);
 	virtual void checkAndRunSentenceScript();
+	virtual void resetSentence() {}
 
 	// Verbs and input, in the least form until they are built.
 	virtual void checkExecVerbs();
@@ -248,7 +252,6 @@ public:
 	int _roomResource = 0;
 	int32 _soundEnabled = 1;
 	bool _mixerMutedByGUI = false;
-	bool _startupComplete = false;
 
 	// Resources.
 	int32 _resourceHeaderSize = 8;
@@ -265,6 +268,9 @@ public:
 	void nukeCharset(int i);
 	void storeStringResource(ResType type, int index, const byte *source);
 	void dumpResource(const char *tag, int index, const byte *ptr, int length = -1);
+	// The bytes of the resource that holds p, from p on: the bounds of a block walk there.
+	// Memory that no resource holds has no bound but the sizes its blocks declare.
+	uint32 bytesHeldFrom(const byte *p) const;
 	const byte *findResource(uint32 tag, const byte *searchin);
 	const byte *findResourceData(uint32 tag, const byte *searchin);
 	int getResourceDataSize(const byte *ptr) const;
@@ -439,15 +445,27 @@ public:
 	byte _cutsceneStartSlot = 0xFF;
 	bool _showStack = false;
 	bool _hexdumpScripts = false;
+	// The variable whose writes are printed: 0 every one, -1 none (each reset sets it).
 	int _varWatch = 0;
 	// Instructions left before a fatal error; 0 means no limit. A guard for tools that run
 	// untrusted code, which may loop without ever yielding.
 	uint32 _opcodeBudget = 0;
-	// One instruction of the budget; a spent budget is fatal.
-	void spendOpcodeBudget() {
+	// One instruction: it counts against the budget (a spent budget is fatal), and every so
+	// many instructions the quit request is looked at, so that a script that never yields
+	// cannot keep the program from ending. False when the program is to end: the caller gives
+	// up the slot's turn.
+	bool countInstruction() {
 		if (_opcodeBudget && --_opcodeBudget == 0)
 			error("Instruction budget spent");
+		return --_quitCheckCountdown != 0 || !quitRequested();
 	}
+	// Whether the program is to end, asked of the event manager without polling it; while it
+	// is, every instruction asks again.
+	bool quitRequested();
+	// The current slot gives up its turn where it stands, as a break would.
+	void yieldTurn();
+	enum { kQuitCheckInterval = 1 << 16 };
+	uint32 _quitCheckCountdown = kQuitCheckInterval;
 	OpcodeEntry _opcodes[256];
 
 	// Start-up, reset and restart (startup.cpp).
@@ -600,6 +618,7 @@ public:
 class QuarnEngine_v4 : public QuarnEngine_v5 {
 public:
 	QuarnEngine_v4(OSystem *syst, const DetectorResult &dr);
+	void resetQuarn() override;
 };
 
 class QuarnEngine_v3 : public QuarnEngine_v4 {
@@ -619,6 +638,8 @@ class QuarnEngine_v2 : public QuarnEngine_v3old {
 public:
 	QuarnEngine_v2(OSystem *syst, const DetectorResult &dr);
 
+	void resetQuarn() override;
+	void resetSentence() override;
 	void runInputScript(int clickArea, int val, int mode) override;
 
 	Common::Rect _highlightRects[7];

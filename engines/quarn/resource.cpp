@@ -78,6 +78,7 @@ void ResourceManager::allocResTypeData(ResType type, uint32 tag, int num, ResTyp
 	if (num < 0)
 		num = 0;
 	TypeTable &table = _types[type];
+	Common::StackLock lock(_resourceMutex);
 	for (uint i = 0; i < table.size(); ++i) {
 		if (table[i]._address) {
 			_buffers.erase(table[i]._address);
@@ -105,6 +106,8 @@ void ResourceManager::setCounter(Resource &res, byte counter) {
 
 byte *ResourceManager::createResource(ResType type, ResId index, uint32 size) {
 	debugChannel(kDebugResource, "_res->createResource(%s,%d,%d)", nameOfResType(type), (int)index, (int)size);
+	// The slot is replaced in one step: no other thread sees it half made.
+	Common::StackLock lock(_resourceMutex);
 	++_vm->_insideCreateResource;
 	if (!validateResource("allocating", type, index)) {
 		--_vm->_insideCreateResource;
@@ -117,10 +120,7 @@ byte *ResourceManager::createResource(ResType type, ResId index, uint32 size) {
 	}
 	if (_vm->_game.heversion >= 70 && res._address && res._size == size) {
 		increaseResourceCounters();
-		{
-			Common::StackLock lock(_resourceMutex);
-			setCounter(res, 1);
-		}
+		setCounter(res, 1);
 		--_vm->_insideCreateResource;
 		return res._address;
 	}
@@ -136,10 +136,7 @@ byte *ResourceManager::createResource(ResType type, ResId index, uint32 size) {
 	res._address = ptr;
 	res._size = size;
 	_buffers[ptr] = size;
-	{
-		Common::StackLock lock(_resourceMutex);
-		setCounter(res, 1);
-	}
+	setCounter(res, 1);
 	--_vm->_insideCreateResource;
 	return ptr;
 }
@@ -173,6 +170,7 @@ void ResourceManager::freeResources() {
 }
 
 bool ResourceManager::bytesHeldFrom(const byte *p, uint32 &bytes) const {
+	Common::StackLock lock(_resourceMutex);
 	if (!p || _buffers.empty())
 		return false;
 	auto it = _buffers.upper_bound(p);
@@ -187,6 +185,7 @@ bool ResourceManager::bytesHeldFrom(const byte *p, uint32 &bytes) const {
 }
 
 bool ResourceManager::isResourceLoaded(ResType type, ResId index) const {
+	Common::StackLock lock(_resourceMutex);
 	return validateResource("isResourceLoaded", type, index) && _types[type][index]._address != nullptr;
 }
 
@@ -245,23 +244,21 @@ void ResourceManager::increaseExpireCounter() {
 }
 
 void ResourceManager::increaseResourceCounters() {
+	// One step: a counter read here is the one raised.
+	Common::StackLock lock(_resourceMutex);
 	for (int type = rtFirst; type <= rtLast; ++type) {
 		TypeTable &table = _types[type];
 		for (int i = (int)table.size() - 1; i >= 0; --i) {
-			byte counter;
-			{
-				Common::StackLock lock(_resourceMutex);
-				counter = table[i]._flags & kResCounterMask;
-			}
-			if (counter > 0 && counter < 127) {
-				Common::StackLock lock(_resourceMutex);
+			const byte counter = table[i]._flags & kResCounterMask;
+			if (counter > 0 && counter < 127)
 				setCounter(table[i], counter + 1);
-			}
 		}
 	}
 }
 
 void ResourceManager::expireResources(uint32 size) {
+	// The choice and the free are one step: a resource locked meanwhile is never the one freed.
+	Common::StackLock lock(_resourceMutex);
 	if (_expireTick != 255) {
 		_expireTick = 255;
 		increaseResourceCounters();
@@ -303,6 +300,7 @@ void ResourceManager::setHeapThreshold(int min, int max) {
 }
 
 void ResourceManager::printResourceStats() {
+	Common::StackLock lock(_resourceMutex);
 	uint32 total = 0, lockedSize = 0;
 	int lockedNum = 0;
 	for (int type = rtFirst; type <= rtLast; ++type) {
@@ -467,21 +465,23 @@ void QuarnEngine::storeStringResource(ResType type, int idx, const byte *source)
 void QuarnEngine::dumpResource(const char *tag, int index, const byte *ptr, int length) {
 	if (!ptr)
 		return;
+	// Never past the block's own buffer, not even for its size field.
+	uint32 held;
+	if (!_res->bytesHeldFrom(ptr, held))
+		held = 0xFFFFFFFFu;
 	int size;
 	if (length >= 0)
 		size = length;
 	else if (_game.features & GF_OLD_BUNDLE)
-		size = READ_LE_UINT16(ptr);
+		size = held >= 2 ? READ_LE_UINT16(ptr) : 0;
 	else if (_game.features & GF_SMALL_HEADER)
-		size = (int)READ_LE_UINT32(ptr);
+		size = held >= 4 ? (int)READ_LE_UINT32(ptr) : 0;
 	else
-		size = (int)READ_BE_UINT32(ptr + 4);
-	// Never past the block's own buffer.
-	uint32 held;
-	if (_res->bytesHeldFrom(ptr, held) && (size < 0 || (uint32)size > held))
-		size = (int)held;
+		size = held >= 8 ? (int)READ_BE_UINT32(ptr + 4) : 0;
 	if (size < 0)
 		size = 0;
+	else if ((uint32)size > held)
+		size = (int)held;
 	char buf[256];
 	snprintf(buf, sizeof(buf), "dumps/%s%d.dmp", tag, index);
 	Common::DumpFile out;

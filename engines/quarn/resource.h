@@ -3,6 +3,12 @@
 
 // The resource manager: one typed table of slots per kind of game data, filled on demand from
 // the game files or made at run time, aged per frame and expired under memory pressure.
+//
+// Threads: the sound and music code reads resources from the audio and timer threads, so a
+// slot's buffer, size and flags (lock bit and usage counter) are read and changed only under
+// the resource mutex, and each change that depends on what it read (ageing, expiry, a slot
+// made or freed) is one locked step. The rest (the modified and off-heap status bits, the
+// rooms and offsets of the index, the shape of the tables) belongs to the main thread.
 
 #include "common/array.h"
 #include "common/mutex.h"
@@ -128,7 +134,8 @@ public:
 	// holds it.
 	bool bytesHeldFrom(const byte *p, uint32 &bytes) const;
 
-	// The engine's resource mutex (recursive, as every platform mutex here is).
+	// The engine's resource mutex (recursive, as every platform mutex here is); see above for
+	// what it guards.
 	Common::Mutex &_resourceMutex;
 
 	TypeTable _types[rtNumTypes];
@@ -145,14 +152,15 @@ private:
 };
 
 // The block of a small-header resource whose tag has the two-letter form of tag; null when
-// there is none or the tag has no such form.
-const byte *findResourceSmall(uint32 tag, const byte *searchin);
+// there is none or the tag has no such form. held: the bytes of searchin's buffer from
+// searchin on, past which nothing is read.
+const byte *findResourceSmall(uint32 tag, const byte *searchin, uint32 held);
 
-// Walks the blocks inside one block, never past it nor past the buffer that holds it; a
-// broken chain just ends the walk.
+// Walks the blocks inside one block, never past it nor past held, the bytes of its buffer
+// from searchin on; a broken chain just ends the walk.
 class ResourceIterator {
 public:
-	ResourceIterator(const byte *searchin, bool smallHeader);
+	ResourceIterator(const byte *searchin, uint32 held, bool smallHeader);
 	const byte *findNext(uint32 tag);
 
 private:

@@ -1,6 +1,7 @@
 // The finders of the tagged blocks inside a resource. Every walk stays inside the smaller of
-// the parent block and the buffer that holds it: a child's header must fit, and a child is at
-// least a header long and ends inside its parent.
+// the parent block and the buffer that holds it, which the caller gives (the engine's own
+// finders ask its resource manager): a child's header must fit, and a child that runs past
+// its parent is not handed out.
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/textconsole.h"
@@ -42,28 +43,56 @@ bool smallFormOf(uint32 tag, uint16 &small) {
 	return false;
 }
 
-// The size a walk inside the block at searchin may cover: its own size, cut to the bytes its
-// buffer holds.
-uint32 walkLimit(const byte *searchin, uint32 declared) {
-	uint32 held;
-	if (g_quarn && g_quarn->_res && g_quarn->_res->bytesHeldFrom(searchin, held) && held < declared)
-		return held;
-	return declared;
-}
-
 NORETURN_PRE void illegalBlock(uint32 tag, int32 size) NORETURN_POST;
 void illegalBlock(uint32 tag, int32 size) {
 	char buf[5];
 	error("(%s) Not found in %d... illegal block len %d", tagToString(tag, buf), 0, (int)size);
 }
 
-// Whether a walk can start inside searchin: the buffer must hold its header.
-bool headerHeld(const byte *searchin, uint32 header) {
-	uint32 held;
-	return !(g_quarn && g_quarn->_res && g_quarn->_res->bytesHeldFrom(searchin, held) && held < header);
+int32 bigSize(const byte *block) {
+	return (int32)READ_BE_UINT32(block + 4);
+}
+
+int32 smallSize(const byte *block) {
+	return (int32)READ_LE_UINT32(block);
+}
+
+// The bytes a walk of the block at searchin may cover: its declared size, cut to the bytes of
+// its buffer (held, from searchin on); nothing when the buffer does not hold its header.
+uint32 walkSize(const byte *searchin, bool smallHeader, uint32 held) {
+	if (held < (smallHeader ? 6u : 8u))
+		return 0;
+	const int32 declared = smallHeader ? smallSize(searchin) : bigSize(searchin);
+	return declared < 0 ? 0 : MIN((uint32)declared, held);
+}
+
+// The finders' walk from ptr at pos: the first child whose tag matches, else null. A child of
+// size 0 or less that does not match is the finders' fatal error; a child that runs past the
+// walk ends it with nothing found, so that no caller reads past the parent.
+template<class Matches, class SizeOf>
+const byte *findChild(uint32 tag, const byte *ptr, uint32 pos, uint32 size, uint32 header, Matches matches,
+                      SizeOf sizeOf) {
+	while (pos + header <= size) {
+		const int32 blockSize = sizeOf(ptr);
+		const bool fits = blockSize >= 0 && (uint32)blockSize <= size - pos;
+		if (matches(ptr))
+			return fits ? ptr : nullptr;
+		if (blockSize <= 0)
+			illegalBlock(tag, blockSize);
+		if (!fits)
+			return nullptr;
+		pos += (uint32)blockSize;
+		ptr += blockSize;
+	}
+	return nullptr;
 }
 
 } // namespace
+
+uint32 QuarnEngine::bytesHeldFrom(const byte *p) const {
+	uint32 held;
+	return _res->bytesHeldFrom(p, held) ? held : 0xFFFFFFFFu;
+}
 
 const byte *QuarnEngine::findResource(uint32 tag, const byte *searchin) {
 	Common::StackLock lock(_resourceAccessMutex);
@@ -72,10 +101,8 @@ const byte *QuarnEngine::findResource(uint32 tag, const byte *searchin) {
 	uint32 size, pos;
 	const byte *ptr;
 	if (searchin) {
-		if (!headerHeld(searchin, 8))
-			return nullptr;
-		const int32 declared = (int32)READ_BE_UINT32(searchin + 4);
-		size = declared < 0 ? 0 : walkLimit(searchin, (uint32)declared);
+		const uint32 held = bytesHeldFrom(searchin);
+		size = walkSize(searchin, false, held);
 		_findResumeSize = size;
 		ptr = searchin + 8;
 		pos = 8;
@@ -85,55 +112,32 @@ const byte *QuarnEngine::findResource(uint32 tag, const byte *searchin) {
 		ptr = _findResumePtr;
 		if (!ptr)
 			return nullptr;
-		size = walkLimit(ptr, _findResumeSize);
+		size = MIN(_findResumeSize, bytesHeldFrom(ptr));
 		pos = 0;
 	}
-	while (pos + 8 <= size) {
-		if (READ_BE_UINT32(ptr) == tag) {
-			const int32 blockSize = (int32)READ_BE_UINT32(ptr + 4);
-			if (blockSize < 8 || (uint32)blockSize > size - pos)
-				illegalBlock(tag, blockSize);
-			_findResumePtr = ptr;
-			return ptr;
-		}
-		const int32 blockSize = (int32)READ_BE_UINT32(ptr + 4);
-		if (blockSize < 8 || (uint32)blockSize > size - pos)
-			illegalBlock(tag, blockSize);
-		pos += (uint32)blockSize;
-		ptr += blockSize;
-	}
-	return nullptr;
+	const byte *found = findChild(
+	    tag, ptr, pos, size, 8, [tag](const byte *b) { return READ_BE_UINT32(b) == tag; }, bigSize);
+	if (found)
+		_findResumePtr = found;
+	return found;
 }
 
-const byte *findResourceSmall(uint32 tag, const byte *searchin) {
+const byte *findResourceSmall(uint32 tag, const byte *searchin, uint32 held) {
 	uint16 small;
 	if (!smallFormOf(tag, small))
 		return nullptr;
 	if (!searchin)
 		error("findResourceSmall: no block to search in");
-	if (!headerHeld(searchin, 6))
-		return nullptr;
-	const int32 declared = (int32)READ_LE_UINT32(searchin);
-	const uint32 size = declared < 0 ? 0 : walkLimit(searchin, (uint32)declared);
-	uint32 pos = 6;
-	const byte *ptr = searchin + 6;
-	while (pos + 6 <= size) {
-		const int32 blockSize = (int32)READ_LE_UINT32(ptr);
-		if (blockSize < 6 || (uint32)blockSize > size - pos)
-			illegalBlock(tag, blockSize);
-		if (READ_LE_UINT16(ptr + 4) == small)
-			return ptr;
-		pos += (uint32)blockSize;
-		ptr += blockSize;
-	}
-	return nullptr;
+	const uint32 size = walkSize(searchin, true, held);
+	return findChild(
+	    tag, searchin + 6, 6, size, 6, [small](const byte *b) { return READ_LE_UINT16(b + 4) == small; }, smallSize);
 }
 
 const byte *QuarnEngine::findResourceData(uint32 tag, const byte *searchin) {
 	if (_game.features & GF_OLD_BUNDLE)
 		error("findResourceData must not be used in GF_OLD_BUNDLE games");
-	const byte *ptr =
-	    (_game.features & GF_SMALL_HEADER) ? findResourceSmall(tag, searchin) : findResource(tag, searchin);
+	const byte *ptr = (_game.features & GF_SMALL_HEADER) ? findResourceSmall(tag, searchin, bytesHeldFrom(searchin))
+	                                                     : findResource(tag, searchin);
 	return ptr ? ptr + _resourceHeaderSize : nullptr;
 }
 
@@ -150,17 +154,13 @@ int QuarnEngine::getResourceDataSize(const byte *ptr) const {
 	return size < 0 ? 0 : size;
 }
 
-ResourceIterator::ResourceIterator(const byte *searchin, bool smallHeader) : _smallHeader(smallHeader) {
+ResourceIterator::ResourceIterator(const byte *searchin, uint32 held, bool smallHeader) : _smallHeader(smallHeader) {
 	if (!searchin)
 		error("ResourceIterator: no block to search in");
 	const uint32 header = smallHeader ? 6 : 8;
 	_ptr = searchin + header;
 	_pos = header;
-	_size = 0;
-	if (!headerHeld(searchin, header))
-		return;
-	const int32 declared = smallHeader ? (int32)READ_LE_UINT32(searchin) : (int32)READ_BE_UINT32(searchin + 4);
-	_size = declared < 0 ? 0 : walkLimit(searchin, (uint32)declared);
+	_size = walkSize(searchin, smallHeader, held);
 }
 
 const byte *ResourceIterator::findNext(uint32 tag) {
@@ -170,8 +170,8 @@ const byte *ResourceIterator::findNext(uint32 tag) {
 		return nullptr;
 	while (_pos + header <= _size) {
 		const byte *block = _ptr;
-		const int32 blockSize = _smallHeader ? (int32)READ_LE_UINT32(block) : (int32)READ_BE_UINT32(block + 4);
-		if (blockSize < (int32)header || (uint32)blockSize > _size - _pos) {
+		const int32 blockSize = _smallHeader ? smallSize(block) : bigSize(block);
+		if (blockSize <= 0 || (uint32)blockSize > _size - _pos) {
 			_pos = _size; // a broken chain ends the walk for good
 			return nullptr;
 		}

@@ -1,6 +1,6 @@
 // The index file of versions 5, 6 and HE: a flat run of tagged blocks holding the directories,
-// the table limits and the global objects. Every block must lie inside the file, and each
-// handler reads only its own payload.
+// the table limits and the global objects. A block that runs past the end of the file ends the
+// reading there, and each handler reads only its own payload.
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/substream.h"
@@ -153,9 +153,11 @@ void QuarnEngine::readIndexFile() {
 			if (file.eos() || file.err())
 				break;
 			char buf[5];
-			const bool sizeOk = size >= 8 && (int64)size <= fileSize - start;
+			// A size below the header's would never move the reader on.
+			const bool sizeOk = size >= 8;
+			const bool inFile = (int64)size <= fileSize - start;
 			if (pass == 0) {
-				if (!sizeOk)
+				if (!sizeOk || !inFile)
 					break; // the main pass reports it
 				const uint16 first = file.readUint16LE();
 				if (size >= 10 && tag == makeTag('D', 'O', 'B', 'J'))
@@ -166,6 +168,11 @@ void QuarnEngine::readIndexFile() {
 			} else {
 				if (!sizeOk)
 					error("Index block '%s' at %d has the bad size %u", tagToString(tag, buf), (int)start, size);
+				if (!inFile) {
+					warning("Index block '%s' at %d runs past the end of the file; the index is read up to it",
+					        tagToString(tag, buf), (int)start);
+					break;
+				}
 				debug(2, "Reading index block of type '%s', size %d", tagToString(tag, buf), (int)size);
 				Common::SeekableSubReadStream payload(&file, (uint32)(start + 8), (uint32)(start + size));
 				readIndexBlock(tag, size, payload);

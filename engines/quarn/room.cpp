@@ -147,7 +147,7 @@ void QuarnEngine::startScene(int room, Actor *a, int objectNr) {
 	freeSlotArrays(0xFF);
 
 	if (_game.version == 1 || _game.version == 2)
-		_callLog.record("sentence.resetSentence");
+		resetSentence();
 	for (int i = 1; i < _numActors && _actors; ++i)
 		if (_actors[i])
 			_actors[i]->_visible = false;
@@ -287,7 +287,7 @@ void QuarnEngine::initRoomSubBlocks() {
 	memset(_roomLocalScripts, 0, sizeof(_roomLocalScripts));
 	_localScriptOffsets = _roomLocalScripts;
 	_numLocalScripts = kNumLocalScriptOffsets;
-	ResourceIterator it(room, small);
+	ResourceIterator it(room, bytesHeldFrom(room), small);
 	while (const byte *lscr = it.findNext(kTagLSCR)) {
 		const byte *payload = lscr + _resourceHeaderSize;
 		if (payloadSize(payload) < 1) {
@@ -380,7 +380,7 @@ void QuarnEngine::resetRoomObjects() {
 	const byte *room = roomData();
 	if (_game.features & GF_SMALL_HEADER)
 		return;
-	ResourceIterator it(room, false);
+	ResourceIterator it(room, bytesHeldFrom(room), false);
 	while (const byte *obcd = it.findNext(kTagOBCD)) {
 		const byte *cdhd = findResourceData(kTagCDHD, obcd);
 		if (!cdhd || payloadSize(cdhd) < 13)

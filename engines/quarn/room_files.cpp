@@ -112,8 +112,9 @@ void QuarnEngine::openRoom(int room) {
 	deleteRoomOffsets();
 	readRoomOffsets();
 	_fileOffset = (int32)rooms[room]._roomOffset;
-	// A room its disk's list leaves out has no offset at all.
-	if (_fileOffset == 0 || _fileOffset == 8)
+	// A room of versions 1 to 3 starts its own file at 0. The disks of the later versions list
+	// their rooms, and a room the list leaves out keeps no offset: its file does not hold it.
+	if (_fileOffset == 8 || (_fileOffset == 0 && _game.version >= 4))
 		error("Room %d not in %s", room, name.toString().c_str());
 }
 
@@ -146,50 +147,51 @@ int QuarnEngine::loadResource(ResType type, int idx) {
 	BaseQuarnFile &file = *_fileHandle;
 	const int64 fileSize = file.size();
 	int64 start = (int64)_fileOffset + fileOffs;
-	uint32 size = 0;
-	char tagBuf[5], expectBuf[5];
-
-	if (_game.features & GF_OLD_BUNDLE) {
-		if (start + 2 <= fileSize) {
-			file.seek(start, SEEK_SET);
-			size = file.readUint16LE();
-		} else {
-			warning("loadResource(%s,%d): resource is too short", nameOfResType(type), (int)index);
-		}
-	} else if (_game.features & GF_SMALL_HEADER) {
-		if (_game.version == 4)
-			start += 8;
-		if (start < 0 || start + 6 > fileSize)
-			error("Cannot read resource");
+	const bool oldBundle = (_game.features & GF_OLD_BUNDLE) != 0;
+	const bool smallHeader = !oldBundle && (_game.features & GF_SMALL_HEADER);
+	if (smallHeader && _game.version == 4)
+		start += 8;
+	if (!oldBundle && !smallHeader && type == rtSound) {
 		file.seek(start, SEEK_SET);
-		size = file.readUint32LE();
-		if (size < 6)
-			error("Resource %s %d has the bad size %u", nameOfResType(type), (int)index, size);
-	} else {
-		if (start < 0 || start + 8 > fileSize)
-			error("Cannot read resource");
-		file.seek(start, SEEK_SET);
-		if (type == rtSound)
-			return readSoundResource(index) ? 1 : 0;
-		const uint32 tag = file.readUint32BE();
-		if (tag != _res->_types[type]._tag && _game.heversion < 70)
-			error("Unknown res tag '%s' encountered (expected '%s') while trying to load res (%s,%d) in room %d at "
-			      "%d+%d in file %s",
-			      tagToString(tag, tagBuf), tagToString(_res->_types[type]._tag, expectBuf), nameOfResType(type),
-			      (int)index, roomNr, (int)_fileOffset, (int)fileOffs, file.getName());
-		size = file.readUint32BE();
-		if (size < 8)
-			error("Resource %s %d has the bad size %u", nameOfResType(type), (int)index, size);
+		return readSoundResource(index) ? 1 : 0;
 	}
-	// The whole block must lie in the file: no allocation on a size the file cannot back.
-	if ((int64)size > fileSize - start)
-		error("Resource %s %d of size %u does not fit in %s", nameOfResType(type), (int)index, size, file.getName());
-	file.seek(start, SEEK_SET);
+
+	// One rule for the three header forms: a resource too short to hold its own header is
+	// empty, with a warning; one that runs past the end of its file cannot be read.
+	const uint32 header = (uint32)_resourceHeaderSize;
+	uint32 size = 0;
+	bool tooShort = start < 0 || start > fileSize || (uint64)(fileSize - start) < header;
+	if (!tooShort) {
+		file.seek(start, SEEK_SET);
+		if (oldBundle) {
+			size = file.readUint16LE();
+		} else if (smallHeader) {
+			size = file.readUint32LE();
+		} else {
+			const uint32 tag = file.readUint32BE();
+			char tagBuf[5], expectBuf[5];
+			if (tag != _res->_types[type]._tag && _game.heversion < 70)
+				error("Unknown res tag '%s' encountered (expected '%s') while trying to load res (%s,%d) in room %d "
+				      "at %d+%d in file %s",
+				      tagToString(tag, tagBuf), tagToString(_res->_types[type]._tag, expectBuf), nameOfResType(type),
+				      (int)index, roomNr, (int)_fileOffset, (int)fileOffs, file.getName());
+			size = file.readUint32BE();
+		}
+		tooShort = size < header;
+	}
+	if (tooShort) {
+		warning("loadResource(%s,%d): resource is too short", nameOfResType(type), (int)index);
+		size = 0;
+	} else if ((int64)size > fileSize - start) {
+		// No allocation on a size the file cannot back.
+		error("Cannot read resource");
+	}
+	file.seek(MAX<int64>(start, 0), SEEK_SET);
 
 	byte *ptr = _res->createResource(type, index, size);
 	if (!ptr)
 		return 0;
-	if (file.read(ptr, size) != size || file.err())
+	if (size && (file.read(ptr, size) != size || file.err()))
 		error("Cannot read resource");
 	applyWorkaroundIfNeeded(type, index);
 	if (type == rtScript && _dumpScripts)

@@ -2,6 +2,7 @@
 // the bounded reading of code whose resource may move between two instructions.
 
 #include "common/debug.h"
+#include "common/events.h"
 #include "common/textconsole.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource.h"
@@ -135,7 +136,10 @@ void QuarnEngine::executeScript() {
 				debugNoNewline(" %d", _vmStack[i]);
 			debug("%s", "");
 		}
-		spendOpcodeBudget();
+		if (!countInstruction()) {
+			yieldTurn();
+			break;
+		}
 		_opcode = fetchScriptByte();
 		if (markRan)
 			_slots[_currentScript].ranThisFrame = true;
@@ -152,6 +156,17 @@ void QuarnEngine::executeScript() {
 		}
 		executeOpcode(_opcode);
 	}
+}
+
+bool QuarnEngine::quitRequested() {
+	const bool quit = shouldQuit() || (_eventMan && _eventMan->exitRequestPending());
+	_quitCheckCountdown = quit ? 1 : kQuitCheckInterval;
+	return quit;
+}
+
+void QuarnEngine::yieldTurn() {
+	updateScriptPtr();
+	_currentScript = 0xFF;
 }
 
 void QuarnEngine::executeOpcode(int i) {

@@ -208,6 +208,7 @@ void QuarnEngine_v5::o5_setVarRange() {
 }
 
 void QuarnEngine_v5::o5_expression() {
+	const uint32 afterOpcode = codeOffset();
 	_quarnStackPos = 0;
 	getResultPos();
 	const int resultVar = _resultVarNumber;
@@ -240,8 +241,13 @@ void QuarnEngine_v5::o5_expression() {
 				break;
 			}
 			case 6:
-				// A nested jump can lead back here: it counts as an instruction of its own.
-				spendOpcodeBudget();
+				// A nested jump can lead back here: it counts as an instruction of its own. When
+				// the program is to end, the whole expression waits for a turn that never comes.
+				if (!countInstruction()) {
+					_scriptPointer = _scriptBase + afterOpcode - 1;
+					yieldTurn();
+					return;
+				}
 				_opcode = fetchScriptByte();
 				executeOpcode(_opcode);
 				// An instruction that ends or suspends the slot leaves no place to go on from.

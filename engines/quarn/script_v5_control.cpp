@@ -250,12 +250,9 @@ void QuarnEngine_v5::o5_wait() {
 				rewindAndBreak(after);
 			return;
 		case 4:
-			if (_sentenceNum) {
-				if (_sentence[_sentenceNum - 1].freezeCount == 0)
-					rewindAndBreak(after);
-				return;
-			}
-			if (isScriptInUse(VAR(VAR_SENTENCE_SCRIPT)))
+			// A frozen sentence does not hold the script up by itself; the sentence script may.
+			if ((_sentenceNum && _sentence[_sentenceNum - 1].freezeCount == 0) ||
+			    isScriptInUse(VAR(VAR_SENTENCE_SCRIPT)))
 				rewindAndBreak(after);
 			return;
 		default:

@@ -1,6 +1,8 @@
 // Start-up: finding and opening the game's data, the screen, the second stage that builds the
 // engine's parts, the index, and the reset of the interpreter that a restart repeats.
 
+#include "backends/keymapper/keymap.h"
+#include "backends/keymapper/keymapper.h"
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/file.h"
@@ -12,6 +14,7 @@
 #include "common/textconsole.h"
 #include "common/translation.h"
 #include "engines/quarn/data_file.h"
+#include "engines/quarn/dialogs/dialogs.h"
 #include "engines/quarn/file.h"
 #include "engines/quarn/macgui/macgui.h"
 #include "engines/quarn/quarn.h"
@@ -240,6 +243,13 @@ Common::Error QuarnEngine::init() {
 			break;
 	}
 
+	// Versions 0 to 4 keep their index in formats of their own, whose readers are not built:
+	// the index reader of the later versions would misread it.
+	if (_game.version < 5)
+		return Common::Error(
+		    Common::kUnsupportedGameidError,
+		    Common::String::format("The index file of version %d games is not read yet", (int)_game.version));
+
 	if (_game.platform == Common::kPlatformFMTowns && _forceFMTownsHiResMode)
 		_textSurfaceMultiplier = 2;
 
@@ -302,11 +312,24 @@ Common::Error QuarnEngine::init() {
 	setupQuarn(macExecutable);
 	readIndexFile();
 
+	if (!getDebugger())
+		setDebugger(new QuarnDebugger(this));
+	Common::Keymapper *keymapper = _eventMan ? _eventMan->getKeymapper() : nullptr;
+	if (Common::Keymap *insane = keymapper ? keymapper->getKeymap("quarn-insane") : nullptr)
+		insane->setEnabled(false);
+
 	resetQuarn();
 	resetQuarnVars();
 
-	if (_game.version >= 5)
-		_callLog.record("sound.setupSfxFile");
+	if (_game.version >= 5) {
+		_sound->setupSound();
+		// Without speech the text is all there is.
+		if (!_sound->hasSfxFile() && !ConfMan.getBool("subtitles"))
+			ConfMan.setBool("subtitles", true);
+	}
+	if (_targetName.empty() || !ConfMan.hasKey("talkspeed", _targetName))
+		setTalkSpeed(_defaultTextSpeed);
+	// The controls of the game's own menus are cleared with those menus, which are not built.
 
 	_setupIsComplete = true;
 	syncSoundSettings();
@@ -432,6 +455,13 @@ void QuarnEngine::resetQuarn() {
 	_callLog.record("verbs.reset");
 	_camera.mode = 1;
 	_camera.follows = 0;
+	if (_game.platform == Common::kPlatformNES) {
+		_camera.leftTrigger = 6;
+		_camera.rightTrigger = 21;
+	} else {
+		_camera.leftTrigger = 10;
+		_camera.rightTrigger = 30;
+	}
 
 	_currentScript = 0xFF;
 	_currentRoom = 0;
@@ -446,6 +476,7 @@ void QuarnEngine::resetQuarn() {
 	memset(_cutsceneSlot, 0, sizeof(_cutsceneSlot));
 	memset(_cutsceneData, 0, sizeof(_cutsceneData));
 	_cutsceneStartSlot = 0xFF;
+	_varWatch = -1;
 	_haveMsg = 0;
 	_defaultTextSpeed = 6;
 	_talkDelay = 0;
@@ -457,6 +488,27 @@ void QuarnEngine::resetQuarn() {
 	_callLog.record("text.resetSlots");
 	_mouse = Common::Point(104, 56);
 	_lastSaveTime = _system->getMillis();
+}
+
+// The reset of the versions whose index is not read yet: it runs once their readers come.
+
+void QuarnEngine_v4::resetQuarn() {
+	QuarnEngine_v5::resetQuarn();
+	// Loom's string 12 starts empty again on every reset.
+	if (_game.id == GID_LOOM)
+		_res->createResource(rtString, 12, 1);
+}
+
+void QuarnEngine_v2::resetQuarn() {
+	QuarnEngine_v3old::resetQuarn();
+	resetSentence();
+}
+
+void QuarnEngine_v2::resetSentence() {
+	VAR(VAR_SENTENCE_VERB) = VAR(VAR_BACKUP_VERB);
+	VAR(VAR_SENTENCE_OBJECT1) = 0;
+	VAR(VAR_SENTENCE_OBJECT2) = 0;
+	VAR(VAR_SENTENCE_PREPOSITION) = 0;
 }
 
 void QuarnEngine::runBootScript() {
@@ -491,7 +543,7 @@ void QuarnEngine::restart() {
 	resetQuarnVars();
 
 	if (_game.version >= 5)
-		_callLog.record("sound.setupSfxFile");
+		_sound->setupSound();
 	runBootScript();
 }
 

@@ -62,7 +62,8 @@ protected:
 			                                "SDL_AUDIODRIVER=dummy",
 			                                "PATH=/usr/bin:/bin",
 			                                "ASAN_OPTIONS=detect_leaks=1"};
-			std::vector<std::string> argv = {"timeout", "60", VANTREL_PROGRAM};
+			// A program deaf to the signal is killed 10 s after it.
+			std::vector<std::string> argv = {"timeout", "--kill-after=10", "60", VANTREL_PROGRAM};
 			argv.insert(argv.end(), args.begin(), args.end());
 			std::vector<char *> cargv, cenv;
 			for (std::string &a : argv)
@@ -160,6 +161,17 @@ TEST_F(ProgramTest, AFifoInPlaceOfADataFileIsRefusedNotWaitedOn) {
 	EXPECT_EQ(r.status, 1) << r.out;
 	EXPECT_THAT(r.out, HasSubstr("'" + game + "/monkey.001' is not a regular file"));
 	EXPECT_THAT(r.out, HasSubstr("Cannot find file: 'monkey.001'"));
+}
+
+TEST_F(ProgramTest, AGameWhoseScriptNeverYieldsStillEndsOnASignal) {
+	const std::string game = _root + "/game";
+	const std::string write = std::string(QUARN_TESTGAME_PATH) +
+	                          " " QUARN_TESTGAME_GAMES_DIR "/v5_spinning_boot.txt '" + game + "/v5' > /dev/null";
+	ASSERT_EQ(system(write.c_str()), 0);
+	// Ended by the signal, not by timeout's kill (status -1, or 124 and 137 from timeout).
+	StartupTest::ChildResult r = program({"--path=" + game + "/v5", "monkey"}, true, "QUARN gameid 'monkey'");
+	EXPECT_EQ(r.status, 0) << r.out;
+	EXPECT_THAT(r.out, testing::Not(HasSubstr("Error running game")));
 }
 
 TEST_F(ProgramTest, ABadConfigurationFileIsLeftAloneWithoutAConsole) {

@@ -105,6 +105,14 @@ bool DefaultEventManager::pollEvent(Event &event) {
 	return handleGlobalEvent(event);
 }
 
+bool DefaultEventManager::exitRequestPending() {
+	_dispatcher.dispatch();
+	for (const Event &event : _eventQueue)
+		if (event.type == EVENT_QUIT || event.type == EVENT_RETURN_TO_LAUNCHER)
+			return true;
+	return false;
+}
+
 bool DefaultEventManager::confirmExit(const char *message, const char *defaultButton) {
 	_confirmExitDialogActive = true;
 	RunningEngine *engine = g_runningEngine;

@@ -50,6 +50,7 @@ public:
 	int shouldReturnToLauncher() const override { return _shouldReturnToLauncher; }
 	void resetReturnToLauncher() override { _shouldReturnToLauncher = false; }
 	void resetQuit() override { _shouldQuit = false; }
+	bool exitRequestPending() override;
 	Common::Keymapper *getKeymapper() override { return _keymapper; }
 	// A new keymap of the global actions; the caller owns it.
 	Common::Keymap *getGlobalKeymap() override;

@@ -40,6 +40,8 @@ struct Camera {
 	int16 curX = 0, curY = 0;
 	int16 destX = 0, destY = 0;
 	int16 lastX = 0, lastY = 0;
+	// Screen-strip columns: a followed actor beyond either makes the camera move.
+	int32 leftTrigger = 10, rightTrigger = 30;
 	byte mode = 1;
 	byte follows = 0;
 };

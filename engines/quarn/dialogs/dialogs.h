@@ -30,6 +30,15 @@ protected:
 	Common::U32String _message;
 };
 
+// The engine's debugger; its commands come with its console.
+class QuarnDebugger : public GUI::Debugger {
+public:
+	explicit QuarnDebugger(QuarnEngine *vm) : _vm(vm) {}
+
+protected:
+	QuarnEngine *_vm;
+};
+
 class PauseDialog : public InfoDialog {
 public:
 	PauseDialog(QuarnEngine *vm, const Common::U32String &message) : InfoDialog(vm, message) {}

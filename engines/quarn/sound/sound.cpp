@@ -25,6 +25,10 @@ int Sound::isSoundRunning(int sound) const {
 	return sound != 0 && sound == _runningSound;
 }
 
+void Sound::setupSound() {
+	_vm->_callLog.record("sound.setupSound");
+}
+
 void Sound::stopAllSounds() {
 	_vm->_callLog.record("sound.stopAllSounds");
 }

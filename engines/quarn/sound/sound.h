@@ -5,6 +5,7 @@
 // needs until engine sound is built: every call is recorded, nothing plays.
 
 #include "common/serializer.h"
+#include "common/str.h"
 #include "common/types.h"
 
 namespace Audio {
@@ -39,6 +40,10 @@ public:
 	void updateCD();
 	virtual int isSoundRunning(int sound) const;
 	virtual void stopAllSounds();
+	// Finds the speech and effect file of versions 5 and 6; none is looked for until speech
+	// plays, so there is none.
+	virtual void setupSound();
+	bool hasSfxFile() const { return !_sfxFilename.empty(); }
 	void pauseSounds(bool pause);
 	void saveLoadWithSerializer(Common::Serializer & /*s*/) override {}
 
@@ -50,6 +55,8 @@ public:
 	int _musicType = 0;
 	// Sounds that report themselves as running, for tests.
 	int _runningSound = 0;
+	// The speech file found; empty when there is none.
+	Common::String _sfxFilename;
 
 protected:
 	QuarnEngine *_vm;

@@ -178,6 +178,28 @@ TEST_F(DefaultEventManagerTest, TheQuitQuestionIsAskedOnceHoweverOftenTheWindowC
 	EXPECT_TRUE(manager->shouldQuit());
 }
 
+// A quit waiting in the platform's queue (a signal's) or mapped from a key is seen before any
+// poll, and the events stay, in order, for the poll that handles them.
+TEST_F(DefaultEventManagerTest, APendingExitRequestIsSeenWithoutBeingTaken) {
+	set("confirm_exit", "true");
+	runEngine();
+	confirmation.answers = {true};
+	EXPECT_FALSE(manager->exitRequestPending());
+	feed.events.push_back(key(EVENT_KEYDOWN, KEYCODE_a));
+	EXPECT_FALSE(manager->exitRequestPending());
+	feed.events.push_back(typed(EVENT_QUIT));
+	EXPECT_TRUE(manager->exitRequestPending());
+	EXPECT_TRUE(manager->exitRequestPending()) << "asking takes nothing";
+	EXPECT_FALSE(manager->shouldQuit()) << "nor decides anything";
+	EXPECT_TRUE(confirmation.asked.empty());
+	EXPECT_THAT(types(poll()), ElementsAre(EVENT_KEYDOWN, EVENT_QUIT));
+	EXPECT_TRUE(manager->shouldQuit());
+	EXPECT_FALSE(manager->exitRequestPending());
+	manager->resetQuit();
+	feed.events.push_back(key(EVENT_KEYDOWN, KEYCODE_q, KBD_CTRL));
+	EXPECT_TRUE(manager->exitRequestPending()) << "the global keymap's quit";
+}
+
 TEST_F(DefaultEventManagerTest, QuitPushedTwiceIsOneQuit) {
 	manager->pushEvent(typed(EVENT_QUIT));
 	EXPECT_THAT(types(poll()), ElementsAre(EVENT_QUIT));

@@ -5,7 +5,9 @@
 #include "common/config-manager.h"
 #include "common/endian.h"
 #include "common/textconsole.h"
+#include "engines/quarn/dialogs/dialogs.h"
 #include "engines/quarn/resource.h"
+#include "engines/quarn/sound/sound.h"
 #include "resource_game.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <csetjmp>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 namespace {
 
@@ -355,6 +358,111 @@ TEST(QuarnStartUp, TheMacintoshExecutable) {
 	EXPECT_TRUE(
 	    contains(err.getDesc().c_str(), "Could not find resource fork in Macintosh resource file Monkey_Island"))
 	    << err.getDesc().c_str();
+}
+
+TEST(QuarnStartUp, SubtitlesTalkSpeedAndDebuggerOnceTheIndexIsRead) {
+	const struct {
+		const char *name;
+		bool subtitles; // set in the target before start-up
+		int talkspeed;  // -1: the target has none
+		int wantTalkspeed;
+	} rows[] = {
+	    {"no speech forces subtitles on; the default text speed", false, -1, (6 * 255 + 4) / 9},
+	    {"the target's own text speed stays", true, 30, 30},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		RoomGame rg("");
+		ASSERT_TRUE(rg.game.ok()) << rg.game.error();
+		Harness h;
+		ConfMan.setBool("subtitles", row.subtitles, Harness::kTarget);
+		if (row.talkspeed >= 0)
+			ConfMan.setInt("talkspeed", row.talkspeed, Harness::kTarget);
+		QuarnEngine &vm = rg.start(h);
+		EXPECT_EQ(vm._callLog.count("sound.setupSound"), 1);
+		EXPECT_FALSE(vm._sound->hasSfxFile());
+		EXPECT_TRUE(ConfMan.getBool("subtitles", Harness::kTarget));
+		EXPECT_EQ(ConfMan.getInt("talkspeed", Harness::kTarget), row.wantTalkspeed);
+		EXPECT_NE(dynamic_cast<Quarn::QuarnDebugger *>(vm.getDebugger()), nullptr);
+		// A restart finds the speech file again.
+		vm.restart();
+		EXPECT_EQ(vm._callLog.count("sound.setupSound"), 2);
+	}
+}
+
+TEST(QuarnStartUp, TheResetPlacesTheCameraTriggersAndTheVersionsAddTheirOwn) {
+	const struct {
+		int version;
+		Common::Platform platform;
+		int left, right;
+	} cameras[] = {
+	    {5, Common::kPlatformDOS, 10, 30}, {1, Common::kPlatformNES, 6, 21}, {6, Common::kPlatformAmiga, 10, 30}};
+	for (const auto &c : cameras) {
+		SCOPED_TRACE(c.version);
+		Harness h;
+		QuarnEngine &vm = h.createEngine(Harness::record(c.version, 0, c.platform, 0, Quarn::GID_MANIAC));
+		vm.setupQuarnVars();
+		vm._camera.leftTrigger = vm._camera.rightTrigger = -1;
+		vm.resetQuarn();
+		EXPECT_EQ(vm._camera.leftTrigger, c.left);
+		EXPECT_EQ(vm._camera.rightTrigger, c.right);
+	}
+	// Loom (version 4 and 3) gets an empty string 12 on every reset; other games none.
+	for (byte id : {(byte)Quarn::GID_LOOM, (byte)Quarn::GID_INDY3}) {
+		for (int version : {4, 3}) {
+			SCOPED_TRACE(std::to_string(id) + " v" + std::to_string(version));
+			Harness h;
+			QuarnEngine &vm =
+			    h.createEngine(Harness::record(version, 0, Common::kPlatformDOS, Quarn::GF_V3_256COLORS, id));
+			vm._res->allocResTypeData(Quarn::rtString, 0, 50, Quarn::kResModeDynamic);
+			vm.storeStringResource(Quarn::rtString, 12, (const byte *)"old text");
+			vm.resetQuarn();
+			const bool loom = id == Quarn::GID_LOOM;
+			ASSERT_EQ(vm._res->isResourceLoaded(Quarn::rtString, 12), true);
+			EXPECT_EQ(vm.getResourceSize(Quarn::rtString, 12), loom ? 1 : 9);
+			EXPECT_EQ(vm.getResourceAddress(Quarn::rtString, 12)[0], loom ? 0 : 'o');
+		}
+	}
+	// Versions 1 and 2 reset their sentence line: the verb goes back to the backup verb.
+	Harness h;
+	QuarnEngine &v2 = h.createEngine(Harness::record(2));
+	v2.setupQuarnVars();
+	auto &vm = static_cast<Quarn::QuarnEngine_v2 &>(v2);
+	TVAR(vm, VAR_BACKUP_VERB) = 7;
+	TVAR(vm, VAR_SENTENCE_VERB) = 3;
+	TVAR(vm, VAR_SENTENCE_OBJECT1) = TVAR(vm, VAR_SENTENCE_OBJECT2) = TVAR(vm, VAR_SENTENCE_PREPOSITION) = 9;
+	vm.resetQuarn();
+	EXPECT_EQ(TVAR(vm, VAR_SENTENCE_VERB), 7);
+	EXPECT_EQ(TVAR(vm, VAR_SENTENCE_OBJECT1), 0);
+	EXPECT_EQ(TVAR(vm, VAR_SENTENCE_OBJECT2), 0);
+	EXPECT_EQ(TVAR(vm, VAR_SENTENCE_PREPOSITION), 0);
+}
+
+TEST(QuarnStartUp, TheIndexFilesOfVersionsZeroToFourAreNotReadYet) {
+	const struct {
+		const char *game;
+		int version;
+	} rows[] = {{"v1_classic.txt", 1},
+	            {"v2_enhanced.txt", 2},
+	            {"v3_old.txt", 3},
+	            {"v3_256colors.txt", 3},
+	            {"v4_minimal.txt", 4}};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.game);
+		std::ifstream in(std::string(QUARN_TESTGAME_GAMES_DIR) + "/" + row.game);
+		std::stringstream description;
+		description << in.rdbuf();
+		WrittenGame game(description.str());
+		ASSERT_TRUE(game.ok()) << game.error();
+		Harness h;
+		QuarnEngine &vm = h.createEngine(game.record());
+		Common::Error err;
+		EXPECT_EQ(fatalOf([&] { err = vm.run(); }), "");
+		EXPECT_EQ(err.getCode(), Common::kUnsupportedGameidError);
+		EXPECT_EQ(std::string(err.getDesc().c_str()), "Game id not supported (The index file of version " +
+		                                                  std::to_string(row.version) + " games is not read yet)");
+		EXPECT_FALSE(vm._setupIsComplete);
+	}
 }
 
 TEST(QuarnStartUp, OtherPackagingsAreNotSupportedYet) {

@@ -207,6 +207,20 @@ TEST(QuarnFrameLoop, AQuitEventEndsTheLoopAndRunsTheQuitScript) {
 	EXPECT_EQ(vm._callLog.count("gfx.drawDirtyScreenParts"), 2) << "the step that saw the quit ends after its scripts";
 }
 
+TEST(QuarnFrameLoop, ACompleteRedrawReappliesTheSoundSettingsOnceStartUpIsComplete) {
+	for (bool complete : {false, true}) {
+		SCOPED_TRACE(complete);
+		Harness h;
+		QuarnEngine &vm = h.createEngine(Harness::record(5));
+		ConfMan.setInt("music_volume", 77, Harness::kTarget);
+		vm._setupIsComplete = complete;
+		vm._completeScreenRedraw = true;
+		h.runFrames(1);
+		EXPECT_FALSE(vm._completeScreenRedraw);
+		EXPECT_EQ(h.system().getMixer()->getVolumeForSoundType(Audio::Mixer::kMusicSoundType) == 77, complete);
+	}
+}
+
 TEST(QuarnFrameLoop, APausedEngineWaitsButRunsNoStep) {
 	Harness h;
 	QuarnEngine &vm = h.createEngine(Harness::record(5, 0, Common::kPlatformMacintosh));

@@ -5,6 +5,7 @@
 #include "engines/quarn/resource.h"
 #include "resource_game.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -225,8 +226,6 @@ TEST(QuarnIndexFile, DamagedCopiesStopWithTheirMessages) {
 	     Quarn::rtInvalid, 0},
 	    {"block size below 8", v5 + "damage setsize index:DCOS 5\n", "Index block 'DCOS' at [0-9]+ has the bad size 5",
 	     Quarn::rtInvalid, 0},
-	    {"block beyond the file", v5 + "damage setsize index:DCHR 100000\n",
-	     "Index block 'DCHR' at [0-9]+ has the bad size 100000", Quarn::rtInvalid, 0},
 	    {"directory overrun", v5 + "damage setsize index:DSCR 12\n", "Index block directory overruns its block",
 	     Quarn::rtInvalid, 0},
 	    {"bit variables", std::string(kV5Game).replace(v5.find("bitvariables=2048"), 17, "bitvariables=2047"),
@@ -234,11 +233,6 @@ TEST(QuarnIndexFile, DamagedCopiesStopWithTheirMessages) {
 	    {"room missing from its disk", v5 + "damage droproom 2 3\n", "Room 3 not in monkey.002", Quarn::rtScript, 4},
 	    {"wrong resource tag", v5 + "damage swaptag script:4 SCRX\n",
 	     "Unknown res tag 'SCRX' encountered \\(expected 'SCRP'\\) while trying to load res \\(Script,4\\) in room 3",
-	     Quarn::rtScript, 4},
-	    {"resource beyond the file", v5 + "damage setsize script:4 900000\n",
-	     "Resource Script 4 of size 900000 does not fit in monkey.002", Quarn::rtScript, 4},
-	    {"resource header cut off", v5 + "damage truncate monkey.002 40\n", "Cannot read resource", Quarn::rtScript, 4},
-	    {"zero-length resource", v5 + "damage zerolength script:4\n", "Resource Script 4 has the bad size 0",
 	     Quarn::rtScript, 4},
 	    {"missing data file", v5, "", Quarn::rtInvalid, 0},
 	};
@@ -261,6 +255,105 @@ TEST(QuarnIndexFile, DamagedCopiesStopWithTheirMessages) {
 			vm.readIndexFile();
 			EXPECT_DEATH(vm.getResourceAddress(c.loadType, c.loadIndex), c.message);
 		}
+	}
+}
+
+TEST(QuarnRoomFiles, ARoomOfTheOldVersionsStartsItsOwnFile) {
+	WrittenGame game("game id=loom gid=7 version=3 features=xor pattern=%02d.LFL\n"
+	                 "room 1 width=320 height=128\n  entry asm{ stopObjectCode }\nend\n"
+	                 "room 2 width=320 height=128\nend\n"
+	                 "script 1 asm{ stopObjectCode }\n");
+	ASSERT_TRUE(game.ok()) << game.error();
+	Harness h;
+	QuarnEngine &vm = h.createEngine(game.record());
+	// Without the index reader of this version the rooms are placed by hand, as it would: each
+	// at offset 0 of its own file.
+	vm._numRooms = 3;
+	vm._res->allocResTypeData(Quarn::rtRoom, 0, 3, Quarn::kResModeStatic);
+	for (int room : {2, 1}) {
+		SCOPED_TRACE(room);
+		const testgame::ResourceRecord *r = game.resource("room", room);
+		ASSERT_NE(r, nullptr);
+		ASSERT_EQ(r->pos, 0u) << r->file;
+		const byte *p = vm.getResourceAddress(Quarn::rtRoom, room);
+		ASSERT_NE(p, nullptr);
+		EXPECT_EQ(std::vector<byte>(p, p + r->size), game.writtenBytes(*r));
+		EXPECT_EQ(vm._fileOffset, 0);
+	}
+}
+
+TEST(QuarnIndexFile, ABlockRunningPastTheFileEndsTheIndexThere) {
+	WrittenGame game(std::string(kV5Game) + "damage setsize index:DCHR 100000\n");
+	ASSERT_TRUE(game.ok()) << game.error();
+	Harness h;
+	QuarnEngine &vm = loadIndex(h, game);
+	EXPECT_THAT(h.warnings(),
+	            testing::Contains(testing::MatchesRegex(
+	                "Index block 'DCHR' at [0-9]+ runs past the end of the file; the index is read up to it")));
+	// What came before it is read; the charsets' directory and what follows it are not.
+	EXPECT_EQ(vm._numScripts, game.count("index:DSCR"));
+	EXPECT_EQ(vm._res->_types[Quarn::rtScript][1]._roomOffset, game.resource("script", 1)->offset);
+	EXPECT_EQ(vm._res->_types[Quarn::rtCharset][2]._roomNumber, 0);
+	EXPECT_NE(vm.getResourceAddress(Quarn::rtScript, 1), nullptr);
+}
+
+// The three header forms, each with the games of its kind: a resource too short for its own
+// header loads empty with a warning, one running past its file is fatal.
+TEST(QuarnResourceLoading, OneRuleForTheThreeHeaderForms) {
+	const std::string big(kV5Game);
+	const std::string small = "game id=indy3 gid=5 version=3 features=xor|v3_256colors pattern=%02d.LFL\n"
+	                          "room 1\n  entry asm{ stopObjectCode }\nend\n";
+	const std::string old = "game id=loom gid=7 version=3 features=xor pattern=%02d.LFL\n"
+	                        "room 1 width=320 height=128\n  entry asm{ stopObjectCode }\nend\n";
+	const struct {
+		const char *name;
+		std::string description;
+		Quarn::ResType type;
+		int index;
+		const char *fatal;      // nullptr: an empty resource and the warning
+		int oldBundleSize = -1; // the size field a flat room is given
+	} rows[] = {
+	    {"big, size 0", big + "damage zerolength script:4\n", Quarn::rtScript, 4, nullptr},
+	    {"big, size below its header", big + "damage setsize script:4 7\n", Quarn::rtScript, 4, nullptr},
+	    {"big, header cut off", big + "damage truncate monkey.002 40\n", Quarn::rtScript, 4, nullptr},
+	    {"big, past the file", big + "damage setsize script:4 900000\n", Quarn::rtScript, 4, "Cannot read resource"},
+	    {"small, size below its header", small + "damage setsize room:1 5\n", Quarn::rtRoom, 1, nullptr},
+	    {"small, header cut off", small + "damage truncate 01.LFL 5\n", Quarn::rtRoom, 1, nullptr},
+	    {"small, past the file", small + "damage setsize room:1 100000\n", Quarn::rtRoom, 1, "Cannot read resource"},
+	    {"old bundle, size below its header", old, Quarn::rtRoom, 1, nullptr, 3},
+	    {"old bundle, header cut off", old + "damage truncate 01.LFL 1\n", Quarn::rtRoom, 1, nullptr},
+	    {"old bundle, past the file", old, Quarn::rtRoom, 1, "Cannot read resource", 60000},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		WrittenGame game(row.description);
+		ASSERT_TRUE(game.ok()) << game.error();
+		if (row.oldBundleSize >= 0) {
+			// The flat rooms have no block header for the writer to damage: the size field is
+			// rewritten in place, under the file's XOR byte 0xFF.
+			std::fstream f(game.dir() + "/01.LFL", std::ios::in | std::ios::out | std::ios::binary);
+			f.put((char)(row.oldBundleSize & 0xFF) ^ (char)0xFF);
+			f.put((char)(row.oldBundleSize >> 8) ^ (char)0xFF);
+		}
+		Harness h;
+		QuarnEngine &vm = h.createEngine(game.record());
+		if (vm._game.version >= 5) {
+			vm.readIndexFile();
+		} else {
+			// No index reader for these versions yet: the room is placed by hand, at the start
+			// of its own file.
+			vm._numRooms = 2;
+			vm._res->allocResTypeData(Quarn::rtRoom, 0, 2, Quarn::kResModeStatic);
+		}
+		if (row.fatal) {
+			EXPECT_DEATH(vm.getResourceAddress(row.type, row.index), row.fatal);
+			continue;
+		}
+		EXPECT_NE(vm.getResourceAddress(row.type, row.index), nullptr);
+		EXPECT_EQ(vm.getResourceSize(row.type, row.index), 0);
+		const std::string warning = std::string("loadResource(") + Quarn::nameOfResType(row.type) + "," +
+		                            std::to_string(row.index) + "): resource is too short";
+		EXPECT_THAT(h.warnings(), testing::Contains(warning));
 	}
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -188,7 +189,7 @@ TEST(QuarnBlockFinders, BigHeaderChains) {
 	ASSERT_EQ(data, res + 16);
 	EXPECT_EQ(vm.getResourceDataSize(data), 4);
 	EXPECT_EQ(vm.getResourceDataSize(nullptr), 0);
-	ResourceIterator it(res, false);
+	ResourceIterator it(res, vm.bytesHeldFrom(res), false);
 	EXPECT_EQ(it.findNext(makeTag('C', 'L', 'U', 'T')), res + 20);
 	EXPECT_EQ(it.findNext(makeTag('C', 'L', 'U', 'T')), nullptr);
 
@@ -199,18 +200,62 @@ TEST(QuarnBlockFinders, BigHeaderChains) {
 	// A header smaller than itself gives a data size of 0, not a negative one.
 	WRITE_BE_UINT32(res + 12, 3);
 	EXPECT_EQ(vm.getResourceDataSize(res + 16), 0);
-	// Zero-length and oversized children: fatal for the finder, the end for the iterator.
-	EXPECT_DEATH(vm.findResource(makeTag('C', 'L', 'U', 'T'), res), "\\(CLUT\\) Not found in 0... illegal block len 3");
-	WRITE_BE_UINT32(res + 12, 0);
-	EXPECT_DEATH(vm.findResource(makeTag('C', 'L', 'U', 'T'), res), "\\(CLUT\\) Not found in 0... illegal block len 0");
-	ResourceIterator zero(res, false);
-	EXPECT_EQ(zero.findNext(makeTag('C', 'L', 'U', 'T')), nullptr);
-	WRITE_BE_UINT32(res + 12, 12);
-	WRITE_BE_UINT32(res + 24, 40); // CLUT larger than its parent
-	EXPECT_DEATH(vm.findResource(makeTag('C', 'L', 'U', 'T'), res), "illegal block len 40");
-	ResourceIterator big(res, false);
-	EXPECT_EQ(big.findNext(makeTag('C', 'L', 'U', 'T')), nullptr);
+
+	// Broken children. A size of 0 or less is the finder's fatal error unless the block is the
+	// one looked for; a child running past its parent is not handed out and ends the walk. The
+	// iterator never stops the program: each ends its walk.
+	const uint32 kRmhd = makeTag('R', 'M', 'H', 'D'), kClut = makeTag('C', 'L', 'U', 'T');
+	const struct {
+		const char *name;
+		size_t at;
+		uint32 size;
+		uint32 tag;
+		const char *fatal; // or nullptr
+		const byte *found;
+	} rows[] = {
+	    {"zero-length child", 12, 0, kClut, "\\(CLUT\\) Not found in 0... illegal block len 0", nullptr},
+	    {"negative child", 12, 0xFFFFFFFF, kClut, "\\(CLUT\\) Not found in 0... illegal block len -1", nullptr},
+	    {"zero-length block looked for", 12, 0, kRmhd, nullptr, res + 8},
+	    {"child past its parent", 12, 40, kClut, nullptr, nullptr},
+	    {"block looked for past its parent", 24, 40, kClut, nullptr, nullptr},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		WRITE_BE_UINT32(res + 12, 12);
+		WRITE_BE_UINT32(res + 24, 10);
+		WRITE_BE_UINT32(res + row.at, row.size);
+		if (row.fatal)
+			EXPECT_DEATH(vm.findResource(row.tag, res), row.fatal);
+		else
+			EXPECT_EQ(vm.findResource(row.tag, res), row.found);
+		ResourceIterator walk(res, vm.bytesHeldFrom(res), false);
+		EXPECT_EQ(walk.findNext(kClut), nullptr);
+	}
 	EXPECT_DEATH(vm.findResource(makeTag('C', 'L', 'U', 'T'), nullptr), "without a starting block");
+}
+
+TEST(QuarnBlockFinders, TheBoundsAreTheBufferThatHoldsTheBlockWhicheverEngineIsCurrent) {
+	Harness h;
+	QuarnEngine &vm = engineWithSlots(h);
+	// A room whose one child claims far more than its buffer holds.
+	std::vector<byte> chain;
+	putBlock(chain, "ROOM", 5000);
+	putBlock(chain, "RMHD", 4000);
+	byte *res = vm._res->createResource(rtRoom, 1, (uint32)chain.size());
+	memcpy(res, chain.data(), chain.size());
+	// Another engine made since is the current one; it holds none of these bytes.
+	std::unique_ptr<QuarnEngine> other(Harness::constructEngine(&h.system(), Harness::record(4)));
+	ASSERT_EQ(Quarn::g_quarn, other.get());
+	EXPECT_EQ(vm.findResource(makeTag('R', 'M', 'H', 'D'), res), nullptr);
+	EXPECT_EQ(vm.findResource(makeTag('C', 'L', 'U', 'T'), res), nullptr);
+	ResourceIterator it(res, vm.bytesHeldFrom(res), false);
+	EXPECT_EQ(it.findNext(makeTag('C', 'L', 'U', 'T')), nullptr);
+	// The free finder reads no more than it is given.
+	const byte small[] = {40, 0, 0, 0, 'R', 'O', 30, 0, 0, 0, 'H', 'D', 1, 2};
+	EXPECT_EQ(findResourceSmall(makeTag('R', 'M', 'H', 'D'), small, sizeof(small)), nullptr);
+	EXPECT_EQ(findResourceSmall(makeTag('R', 'M', 'H', 'D'), small, 5), nullptr);
+	ResourceIterator smallIt(small, sizeof(small), true);
+	EXPECT_EQ(smallIt.findNext(makeTag('R', 'M', 'H', 'D')), nullptr);
 }
 
 TEST(QuarnBlockFinders, SmallHeaderChains) {
@@ -221,16 +266,16 @@ TEST(QuarnBlockFinders, SmallHeaderChains) {
 	const byte chain[] = {26, 0, 0, 0, 'R', 'O', 10, 0, 0, 0, 'H', 'D', 1, 2, 3, 4, 10, 0, 0, 0, 'B', 'X', 7, 8, 9, 10};
 	byte *res = vm._res->createResource(rtRoom, 1, sizeof(chain));
 	memcpy(res, chain, sizeof(chain));
-	EXPECT_EQ(findResourceSmall(makeTag('B', 'O', 'X', 'D'), res), res + 16);
-	EXPECT_EQ(findResourceSmall(makeTag('R', 'M', 'I', 'M'), res), nullptr); // no two-letter form
+	EXPECT_EQ(findResourceSmall(makeTag('B', 'O', 'X', 'D'), res, sizeof(chain)), res + 16);
+	EXPECT_EQ(findResourceSmall(makeTag('R', 'M', 'I', 'M'), res, sizeof(chain)), nullptr); // no two-letter form
 	EXPECT_EQ(vm.findResourceData(makeTag('R', 'M', 'H', 'D'), res), res + 12);
 	EXPECT_EQ(vm.getResourceDataSize(res + 6), 4);
-	ResourceIterator it(res, true);
+	ResourceIterator it(res, vm.bytesHeldFrom(res), true);
 	EXPECT_EQ(it.findNext(makeTag('B', 'O', 'X', 'D')), res + 16);
 	res[6] = 0; // a zero-length child
-	EXPECT_DEATH(findResourceSmall(makeTag('B', 'O', 'X', 'D'), res),
+	EXPECT_DEATH(findResourceSmall(makeTag('B', 'O', 'X', 'D'), res, sizeof(chain)),
 	             "\\(BOXD\\) Not found in 0... illegal block len 0");
-	ResourceIterator zero(res, true);
+	ResourceIterator zero(res, vm.bytesHeldFrom(res), true);
 	EXPECT_EQ(zero.findNext(makeTag('B', 'O', 'X', 'D')), nullptr);
 	QuarnEngine &v3 = h.createEngine(Harness::record(3));
 	EXPECT_DEATH(v3.findResourceData(makeTag('R', 'M', 'H', 'D'), chain),

@@ -59,6 +59,37 @@ TEST(ScriptMachine, NonRecursiveRestartStopsTheRunningInstance) {
 	EXPECT_EQ(rig.vm()._slots[1].status, ssRunning); // the same slot, found again
 }
 
+// A signal to end the program arrives as a quit event; a script that never yields must still
+// let it through: one spinning at start-up with the quit not yet polled, and one spinning in a
+// game step after the frame's wait took the quit.
+TEST(ScriptMachine, AScriptThatNeverYieldsStillHearsTheQuit) {
+	const struct {
+		const char *events;
+		const char *boot;
+		int frames;
+	} rows[] = {
+	    {"frame 1: quit\n", "spin:\njumpRelative spin", 1},
+	    {"frame 2: quit\n",
+	     "top:\nincrement V100\nisEqual V100, 3, wait\nspin:\njumpRelative spin\n"
+	     "wait:\nbreakHere\njumpRelative top",
+	     2},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.events);
+		ScriptRig rig(5);
+		QuarnEngine &vm = rig.vm();
+		vm._opcodeBudget = 1 << 24; // a regression stops here instead of hanging
+		rig.setScript(1, row.boot);
+		ASSERT_TRUE(rig.harness().setEventScript(row.events));
+		Common::Error err;
+		EXPECT_EQ(rig.expectFatal([&] { err = rig.harness().runFrames(100); }), "");
+		EXPECT_EQ(err.getCode(), Common::kNoError);
+		EXPECT_EQ(rig.harness().framesRun(), row.frames);
+		EXPECT_EQ(vm._slots[1].status, ssRunning) << "the script gave up its turn, nothing more";
+		EXPECT_EQ(vm._callLog.count("scripts.runQuitScript"), 1);
+	}
+}
+
 TEST(ScriptMachine, BreakResumesNextTurnAndDelayCountsTicks) {
 	ScriptRig rig(5);
 	rig.setScript(2, marker(101));
@@ -355,6 +386,56 @@ TEST(Variables, DecodeTable) {
 	vm.writeVar(37, 3);
 	EXPECT_EQ(vm._quarnVars[37], 3);
 	EXPECT_EQ(ConfMan.getInt("talkspeed"), 6 * 255 / 9);
+}
+
+TEST(Variables, WritesArePrintedUntilAResetTurnsTheWatchOff) {
+	ScriptRig rig(5);
+	QuarnEngine &vm = rig.vm();
+	auto watchLines = [&] {
+		int n = 0;
+		for (const TestSupport::LogLine &line : rig.harness().system().logLines())
+			n += contains(line.text, "vars[100] = ");
+		return n;
+	};
+	rig.setScript(42, "stopObjectCode");
+	g_debugLevel = 1;
+	enterScript(vm, 42);
+	vm.writeVar(100, 5);
+	EXPECT_EQ(watchLines(), 1) << "a new engine watches every variable";
+	vm.resetQuarn();
+	enterScript(vm, 42);
+	vm.writeVar(100, 6);
+	EXPECT_EQ(watchLines(), 1) << "the reset turns the watch off";
+	vm._varWatch = 100;
+	vm.writeVar(100, 7);
+	vm.writeVar(101, 7);
+	EXPECT_EQ(watchLines(), 2) << "one watched variable";
+	g_debugLevel = 0;
+	vm._currentScript = 0xFF;
+}
+
+TEST(Variables, TheTalkSpeedRoundsBothWays) {
+	ScriptRig rig(5);
+	QuarnEngine &vm = rig.vm();
+	const struct { int speed, stored; } writes[] = {{0, 0}, {2, 57}, {6, 170}, {9, 255}};
+	for (const auto &w : writes) {
+		vm.setTalkSpeed(w.speed);
+		EXPECT_EQ(ConfMan.getInt("talkspeed"), w.stored) << w.speed;
+		EXPECT_EQ(vm.getTalkSpeed(), w.speed) << w.speed;
+	}
+	for (const auto &r : {std::make_pair(255, 9), std::make_pair(60, 2), std::make_pair(56, 2), std::make_pair(15, 1),
+	                      std::make_pair(14, 0)}) {
+		ConfMan.setInt("talkspeed", r.first);
+		EXPECT_EQ(vm.getTalkSpeed(), r.second) << r.first;
+	}
+	// The text-speed variable goes through the same rounding.
+	vm._currentRoom = 3;
+	vm.writeVar(vm.VAR_CHARINC, 7);
+	EXPECT_EQ(ConfMan.getInt("talkspeed"), 57);
+	vm._currentRoom = 0;
+	ConfMan.setInt("talkspeed", 56, QuarnTest::Harness::kTarget);
+	vm.writeVar(vm.VAR_CHARINC, 0);
+	EXPECT_EQ(vm._quarnVars[vm.VAR_CHARINC], 7) << "before the first room the user's speed wins";
 }
 
 TEST(Variables, Version3BitsLiveInGlobals) {

@@ -158,6 +158,23 @@ TEST(ScriptV5Arith, ANestedJumpBackIntoTheExpressionCountsAgainstTheBudget) {
 	EXPECT_TRUE(contains(err, "Instruction budget spent")) << err;
 }
 
+TEST(ScriptV5Arith, ANestedJumpBackIntoTheExpressionStillHearsTheQuit) {
+	ScriptRig rig(5);
+	QuarnEngine &vm = rig.vm();
+	vm._opcodeBudget = 1 << 22; // a regression stops here instead of hanging
+	Common::Event quit;
+	quit.type = Common::EVENT_QUIT;
+	rig.harness().events().pushEvent(quit);
+	// Two values, then for ever: add them, and a nested jump back to the add, which pushes one.
+	EXPECT_EQ(
+	    runAs(rig, 1, "move V99, 1\nexpression r:V100, sub:1, W:1, sub:1, W:1, sub:2, sub:6, b:0x18, w:0xFFFB, end"),
+	    "");
+	EXPECT_EQ(vm._currentScript, 0xFF);
+	EXPECT_EQ(vm._slots[1].status, ssRunning);
+	EXPECT_EQ(vm._slots[1].offset, 8u + 5u) << "at the expression's opcode byte";
+	EXPECT_EQ(rig.harness().events().pending(), 1u) << "seen, not taken: the frame loop's poll takes it";
+}
+
 // ---- Tests ----
 
 TEST(ScriptV5Arith, TestsCompareTheValueWithTheVariable) {
@@ -299,12 +316,21 @@ TEST(ScriptV5Control, WaitsRewindToTheirOwnInstruction) {
 	     },
 	     true},
 	    {"sentence queued", "wait sub:4", [](QuarnEngine &vm) { vm.doSentence(3, 10, 0); }, true},
-	    {"frozen sentence", "wait sub:4",
+	    {"frozen sentence, its script idle", "wait sub:4",
 	     [](QuarnEngine &vm) {
 		     vm.doSentence(3, 10, 0);
 		     vm._sentence[0].freezeCount = 1;
+		     TVAR(vm, VAR_SENTENCE_SCRIPT) = 50;
 	     },
 	     false},
+	    {"frozen sentence, its script running", "wait sub:4",
+	     [](QuarnEngine &vm) {
+		     vm.doSentence(3, 10, 0);
+		     vm._sentence[0].freezeCount = 1;
+		     TVAR(vm, VAR_SENTENCE_SCRIPT) = 50;
+		     vm._slots[40].number = 50;
+	     },
+	     true},
 	    {"sentence script in use", "wait sub:4",
 	     [](QuarnEngine &vm) {
 		     TVAR(vm, VAR_SENTENCE_SCRIPT) = 50;

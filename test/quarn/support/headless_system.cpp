@@ -7,6 +7,13 @@
 
 namespace QuarnTest {
 
+bool ScriptedEventManager::exitRequestPending() {
+	for (const Common::Event &event : _queue)
+		if (event.type == Common::EVENT_QUIT || event.type == Common::EVENT_RETURN_TO_LAUNCHER)
+			return true;
+	return false;
+}
+
 bool ScriptedEventManager::pollEvent(Common::Event &event) {
 	if (_queue.empty())
 		return false;

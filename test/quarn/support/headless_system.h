@@ -33,6 +33,7 @@ public:
 	int shouldReturnToLauncher() const override { return _returnToLauncher; }
 	void resetReturnToLauncher() override { _returnToLauncher = 0; }
 	void resetQuit() override { _quit = 0; }
+	bool exitRequestPending() override;
 	Common::Keymapper *getKeymapper() override { return nullptr; }
 	Common::Keymap *getGlobalKeymap() override { return nullptr; }
 
