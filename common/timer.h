@@ -7,6 +7,10 @@
 
 namespace Common {
 
+// A millisecond clock that any thread may read at any time, also while the system object is
+// torn down (the platform's own, SDL_GetTicks here).
+typedef uint32 (*MillisClock)();
+
 // Runs periodic procedures for the engine, the music drivers and the CD read-ahead. The
 // procedures run on the timer's own thread.
 class TimerManager : NonCopyable {

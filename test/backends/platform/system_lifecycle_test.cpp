@@ -8,6 +8,7 @@
 #include "backends/null-graphics.h"
 #include "backends/platform/sdl/posix/posix.h"
 #include "backends/platform/sdl/sdl-window.h"
+#include "backends/platform/shutdown_probe.h"
 #include "backends/rerun_self.h"
 #include "backends/saves/posix/posix-saves.h"
 #include "backends/timer/sdl/sdl-timer.h"
@@ -125,14 +126,7 @@ protected:
 	SystemLifecycleTest() : _previous(g_system) {
 		Common::ConfigManager::destroy();
 		g_events.clear();
-		_tree.dir("home");
-		setenv("HOME", _tree.path("home").c_str(), 1);
-		unsetenv("XDG_CACHE_HOME");
-		unsetenv("XDG_DATA_HOME");
-		unsetenv("VANTREL_SAVEPATH");
-		setenv("SDL_VIDEODRIVER", "dummy", 1);
-		setenv("SDL_AUDIODRIVER", "disk", 1);
-		setenv("SDL_DISKAUDIOFILE", _tree.path("audio.raw").c_str(), 1);
+		TestSupport::useTestHome(_tree, "disk");
 	}
 	~SystemLifecycleTest() override {
 		g_system = _previous;
