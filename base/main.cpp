@@ -16,12 +16,14 @@
 #include "common/fs.h"
 #include "common/searchman.h"
 #include "common/system.h"
+#include "common/text-to-speech.h"
 #include "common/textconsole.h"
 #include "common/tokenizer.h"
 #include "common/translation.h"
 #include "engines/engine.h"
 #include "engines/metaengine.h"
 #include "graphics/cursorman.h"
+#include "graphics/fontman.h"
 #include "graphics/osd_message_queue.h"
 #include "gui/gui-manager.h"
 #include "gui/message.h"
@@ -125,7 +127,34 @@ void enableDebugChannels(const Common::String &debugFlags, bool warnUnknown) {
 	}
 }
 
+// A game speaks in a text-to-speech state of its own; the launcher's comes back after it.
+Common::Error runGameInItsOwnSpeechState(const Plugin *enginePlugin, OSystem &system, const DetectedGame &game,
+                                         const void *descriptor) {
+	Common::TextToSpeechManager *tts = system.getTextToSpeechManager();
+	if (tts)
+		tts->pushState();
+	Common::Error err = runGame(enginePlugin, system, game, descriptor);
+	if (tts)
+		tts->popState();
+	return err;
+}
+
+} // namespace
+
+// The program's shutdown, in this order; nothing else tears it down.
+// 1. The threads that call back into the program stop (OSystem::stopThreads): the audio device
+//    first, whose thread mixes, then the timer thread, which runs the timer procedures and
+//    paces the silent mixer. From then on the main thread alone runs the program's code, so
+//    nothing below goes while another thread still reaches it.
+// 2. The process-wide managers, each null once it is gone: plug-ins, GUI, configuration, debug
+//    channels, on-screen messages, search path, translations, music, cursors, fonts, engines.
+// 3. The entry destroys the system object (OSystem::destroy): its own managers in the order of
+//    ~OSystem_SDL, SDL, then those of the base.
+// A quit from the backend runs steps 1 and 3 and leaves the managers to the end of the process.
 void teardown() {
+	if (g_system)
+		g_system->stopThreads();
+
 	PluginManager::destroy();
 	GUI::GuiManager::destroy();
 	Common::ConfigManager::destroy();
@@ -135,10 +164,9 @@ void teardown() {
 	Common::MainTranslationManager::destroy();
 	MusicManager::destroy();
 	Graphics::CursorManager::destroy();
+	Graphics::FontManager::destroy();
 	EngineManager::destroy();
 }
-
-} // namespace
 
 void setupGraphics(OSystem &system) {
 	system.beginGFXTransaction();
@@ -259,8 +287,11 @@ Common::Error runGame(const Plugin *enginePlugin, OSystem &system, const Detecte
 
 	const Common::String previousLanguage = TransMan.currentLanguageCode();
 	if (ConfMan.hasKey("gui_use_game_language") && ConfMan.getBool("gui_use_game_language") &&
-	    ConfMan.hasKey("language"))
+	    ConfMan.hasKey("language")) {
 		TransMan.setLanguage(ConfMan.get("language"));
+		if (Common::TextToSpeechManager *tts = system.getTextToSpeechManager())
+			tts->setSpeechLanguage(ConfMan.get("language"));
+	}
 
 	Common::EventManager *eventMan = system.getEventManager();
 	Common::Keymapper *keymapper = eventMan ? eventMan->getKeymapper() : nullptr;
@@ -493,7 +524,7 @@ int vantrel_main(int argc, const char *const *argv) {
 
 		if (enginePlugin && err.getCode() == Common::kNoError) {
 			PluginMan.unloadPluginsExcept(PLUGIN_TYPE_ENGINE, enginePlugin);
-			err = runGame(enginePlugin, system, game, descriptor);
+			err = runGameInItsOwnSpeechState(enginePlugin, system, game, descriptor);
 			DebugMan.clearEngineDebugChannels();
 
 			if (err.getCode() != Common::kNoError && err.getCode() != Common::kUserCanceled)
