@@ -18,7 +18,7 @@ namespace Audio {
 // One playing stream with its converter and volumes. Used only under the mixer's mutex.
 class Channel {
 public:
-	Channel(Mixer *mixer, Common::MillisClock clock, Mixer::SoundType type, AudioStream *stream,
+	Channel(Mixer *mixer, Common::MillisClock clock, RateTrace *trace, Mixer::SoundType type, AudioStream *stream,
 	        DisposeAfterUse::Flag autofreeStream, bool reverseStereo, int id, bool permanent);
 	~Channel();
 
@@ -80,7 +80,7 @@ private:
 	Common::DisposablePtr<AudioStream> _stream;
 };
 
-Channel::Channel(Mixer *mixer, Common::MillisClock clock, Mixer::SoundType type, AudioStream *stream,
+Channel::Channel(Mixer *mixer, Common::MillisClock clock, RateTrace *trace, Mixer::SoundType type, AudioStream *stream,
                  DisposeAfterUse::Flag autofreeStream, bool reverseStereo, int id, bool permanent)
     : _type(type), _permanent(permanent), _pauseLevel(0), _id(id), _volume(Mixer::kMaxChannelVolume), _balance(0),
       _faderL(255), _faderR(255), _volL(0), _volR(0), _mixer(mixer), _clock(clock), _samplesConsumed(0),
@@ -91,7 +91,7 @@ Channel::Channel(Mixer *mixer, Common::MillisClock clock, Mixer::SoundType type,
 	const int rate = stream->getRate();
 	if (rate > 0)
 		_converter = makeRateConverter((st_rate_t)rate, mixer->getOutputRate(), stream->isStereo(),
-		                               mixer->getOutputStereo(), reverseStereo);
+		                               mixer->getOutputStereo(), reverseStereo, trace);
 	else
 		warning("Channel: stream rate %d Hz out of range", rate);
 }
@@ -283,7 +283,7 @@ void MixerImpl::playStream(SoundType type, SoundHandle *handle, AudioStream *str
 		}
 	}
 
-	Channel *chan = new Channel(this, _clock, type, stream, autofreeStream, reverseStereo, id, permanent);
+	Channel *chan = new Channel(this, _clock, &_rateTrace, type, stream, autofreeStream, reverseStereo, id, permanent);
 	if (!chan->isValid()) {
 		delete chan;
 		return;

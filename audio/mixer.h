@@ -1,6 +1,7 @@
 #ifndef AUDIO_MIXER_H
 #define AUDIO_MIXER_H
 
+#include "audio/rate.h"
 #include "audio/timestamp.h"
 #include "common/mutex.h"
 #include "common/noncopyable.h"
@@ -190,6 +191,7 @@ private:
 	int32 _handleSeed;
 	SoundTypeSettings _soundTypeSettings[4];
 	Channel *_channels[kNumChannels];
+	RateTrace _rateTrace; // what the channels' converters last reported
 };
 
 } // namespace Audio
