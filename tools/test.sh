@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs every test, runs the tests of the threaded areas under ThreadSanitizer, then builds
+# runs every test (one process per test, then one per test program with every test twice), runs the tests of the threaded areas under ThreadSanitizer, then builds
 # the fuzz targets with clang and runs each briefly.
 # FUZZ_SECONDS sets the time of each fuzz target (0 skips fuzzing).
 set -euo pipefail
@@ -16,6 +16,8 @@ cmake --build build/asan -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd build/asan && ctest --output-on-failure -j "$jobs" --timeout 600)
+# Then each test program as one process, every test twice, so that leaks between tests show.
+tools/repeat-tests.sh build/asan "$jobs"
 
 # ThreadSanitizer over the test programs of the areas whose code runs on several threads
 # (strings, managers and mutexes in common; the mixer, queues and rate converter in audio;

@@ -9,6 +9,7 @@
 #include "audio/mixer.h"
 #include "backends/fs/temp_tree.h"
 #include "backends/platform/sdl/posix/posix.h"
+#include "backends/platform/test_home.h"
 #include "common/events.h"
 #include "common/timer.h"
 
@@ -22,20 +23,6 @@
 #include <string>
 
 namespace TestSupport {
-
-// A home folder in the tree, SDL's dummy video and the given audio driver ("disk" writes into
-// the tree), as the tests of the real system object run it.
-inline void useTestHome(TempTree &tree, const char *audioDriver) {
-	tree.dir("home");
-	setenv("HOME", tree.path("home").c_str(), 1);
-	unsetenv("XDG_CACHE_HOME");
-	unsetenv("XDG_DATA_HOME");
-	unsetenv("XDG_CONFIG_HOME");
-	unsetenv("VANTREL_SAVEPATH");
-	setenv("SDL_VIDEODRIVER", "dummy", 1);
-	setenv("SDL_AUDIODRIVER", audioDriver, 1);
-	setenv("SDL_DISKAUDIOFILE", tree.path("audio.raw").c_str(), 1);
-}
 
 // Counts the callbacks of one thread; the test waits for the first.
 class Arrivals {
@@ -88,13 +75,8 @@ class ShutdownProbe {
 public:
 	// audioDriver: an SDL audio driver, or one that does not exist for the silent mixer.
 	explicit ShutdownProbe(const char *audioDriver, ProbeCallbacks callbacks = ProbeCallbacks())
-	    : _previous(g_system), _callbacks(std::move(callbacks)) {
-		useTestHome(_tree, audioDriver);
-	}
-	~ShutdownProbe() {
-		g_system = _previous;
-		setenv("SDL_AUDIODRIVER", "dummy", 1);
-	}
+	    : _home(_tree, audioDriver), _previous(g_system), _callbacks(std::move(callbacks)) {}
+	~ShutdownProbe() { g_system = _previous; }
 
 	// Starts the system as the program's entry and main routine do, and returns once the
 	// sounds have been mixed and the timer procedure has run.
@@ -147,6 +129,7 @@ private:
 	}
 
 	TempTree _tree;
+	TestHome _home;
 	OSystem *_previous;
 	ProbeCallbacks _callbacks;
 	Arrivals _mixes, _timers;

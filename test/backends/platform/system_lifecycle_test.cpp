@@ -8,7 +8,7 @@
 #include "backends/null-graphics.h"
 #include "backends/platform/sdl/posix/posix.h"
 #include "backends/platform/sdl/sdl-window.h"
-#include "backends/platform/shutdown_probe.h"
+#include "backends/platform/test_home.h"
 #include "backends/rerun_self.h"
 #include "backends/saves/posix/posix-saves.h"
 #include "backends/timer/sdl/sdl-timer.h"
@@ -123,15 +123,13 @@ protected:
 
 class SystemLifecycleTest : public testing::Test {
 protected:
-	SystemLifecycleTest() : _previous(g_system) {
+	SystemLifecycleTest() : _home(_tree, "disk"), _previous(g_system) {
 		Common::ConfigManager::destroy();
 		g_events.clear();
-		TestSupport::useTestHome(_tree, "disk");
 	}
 	~SystemLifecycleTest() override {
 		g_system = _previous;
 		Common::ConfigManager::destroy();
-		setenv("SDL_AUDIODRIVER", "dummy", 1);
 	}
 
 	// As the program's entry does.
@@ -143,6 +141,7 @@ protected:
 	}
 
 	TestSupport::TempTree _tree;
+	TestSupport::TestHome _home;
 	OSystem *_previous;
 };
 
