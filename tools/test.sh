@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs every test (one process per test, then one per test program with every test twice), runs the tests of the threaded areas under ThreadSanitizer, then builds
-# the fuzz targets with clang and runs each briefly.
+# runs every test (one process per test, then one process per test program with every test
+# twice), runs the tests of the threaded areas under ThreadSanitizer, then builds the fuzz
+# targets with clang and runs each briefly.
 # FUZZ_SECONDS sets the time of each fuzz target (0 skips fuzzing).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
