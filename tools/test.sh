@@ -22,16 +22,19 @@ tools/repeat-tests.sh build/asan "$jobs"
 
 # ThreadSanitizer over the test programs of the areas whose code runs on several threads
 # (strings, managers and mutexes in common; the mixer, queues and rate converter in audio;
-# the log, timers and mixer managers in backends; the on-screen message queue in graphics).
+# the log, timers and mixer managers in backends; the on-screen message queue in graphics;
+# the run's end with sounds and timer procedures alive in base).
 # Death tests fork and are left to the run above; so are the tests on a real X server, whose
 # uninstrumented Mesa and X11 libraries ThreadSanitizer cannot see into.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_TSAN=ON \
 	-DCMAKE_CXX_FLAGS="-O1" -DVANTREL_BENCH=OFF >/dev/null
-cmake --build build/tsan -j "$jobs" --target test_common test_audio test_backends test_graphics
+cmake --build build/tsan -j "$jobs" --target test_common test_audio test_backends test_graphics test_base
 (cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
 	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^(common|audio|backends)$' -E 'DeathTest|Xvfb|OnX')
 (cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
 	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^graphics$' -R 'OSDMessageQueue' -E 'DeathTest')
+(cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^base$' -R '^Teardown\.')
 
 # The benchmarks are built (so they never rot) but not run here.
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF >/dev/null
