@@ -18,8 +18,8 @@ namespace Audio {
 // One playing stream with its converter and volumes. Used only under the mixer's mutex.
 class Channel {
 public:
-	Channel(Mixer *mixer, Mixer::SoundType type, AudioStream *stream, DisposeAfterUse::Flag autofreeStream,
-	        bool reverseStereo, int id, bool permanent);
+	Channel(Mixer *mixer, Common::MillisClock clock, RateTrace *trace, Mixer::SoundType type, AudioStream *stream,
+	        DisposeAfterUse::Flag autofreeStream, bool reverseStereo, int id, bool permanent);
 	~Channel();
 
 	// False when no converter could be made for the stream's rate.
@@ -70,6 +70,7 @@ private:
 	uint16 _volL;
 	uint16 _volR;
 	Mixer *_mixer;
+	const Common::MillisClock _clock;
 	uint32 _samplesConsumed;
 	uint32 _samplesDecoded;
 	uint32 _mixerTimeStamp;
@@ -79,17 +80,18 @@ private:
 	Common::DisposablePtr<AudioStream> _stream;
 };
 
-Channel::Channel(Mixer *mixer, Mixer::SoundType type, AudioStream *stream, DisposeAfterUse::Flag autofreeStream,
-                 bool reverseStereo, int id, bool permanent)
+Channel::Channel(Mixer *mixer, Common::MillisClock clock, RateTrace *trace, Mixer::SoundType type, AudioStream *stream,
+                 DisposeAfterUse::Flag autofreeStream, bool reverseStereo, int id, bool permanent)
     : _type(type), _permanent(permanent), _pauseLevel(0), _id(id), _volume(Mixer::kMaxChannelVolume), _balance(0),
-      _faderL(255), _faderR(255), _volL(0), _volR(0), _mixer(mixer), _samplesConsumed(0), _samplesDecoded(0),
-      _mixerTimeStamp(0), _pauseStartTime(0), _pauseTime(0), _converter(nullptr), _stream(stream, autofreeStream) {
+      _faderL(255), _faderR(255), _volL(0), _volR(0), _mixer(mixer), _clock(clock), _samplesConsumed(0),
+      _samplesDecoded(0), _mixerTimeStamp(0), _pauseStartTime(0), _pauseTime(0), _converter(nullptr),
+      _stream(stream, autofreeStream) {
 	assert(mixer);
 	assert(stream);
 	const int rate = stream->getRate();
 	if (rate > 0)
 		_converter = makeRateConverter((st_rate_t)rate, mixer->getOutputRate(), stream->isStereo(),
-		                               mixer->getOutputStereo(), reverseStereo);
+		                               mixer->getOutputStereo(), reverseStereo, trace);
 	else
 		warning("Channel: stream rate %d Hz out of range", rate);
 }
@@ -144,10 +146,10 @@ void Channel::updateChannelVolumes() {
 void Channel::pause(bool paused) {
 	if (paused) {
 		if (++_pauseLevel == 1)
-			_pauseStartTime = g_system->getMillis(true);
+			_pauseStartTime = _clock();
 	} else if (_pauseLevel > 0) {
 		if (--_pauseLevel == 0) {
-			_pauseTime = g_system->getMillis(true) - _pauseStartTime;
+			_pauseTime = _clock() - _pauseStartTime;
 			_pauseStartTime = 0;
 		}
 	}
@@ -162,7 +164,7 @@ Timestamp Channel::getElapsedTime() {
 	if (isPaused())
 		delta = _pauseStartTime - _mixerTimeStamp;
 	else
-		delta = g_system->getMillis(true) - _pauseTime - _mixerTimeStamp;
+		delta = _clock() - _pauseTime - _mixerTimeStamp;
 
 	return start.addFrames((int)_samplesConsumed).addMsecs((int)delta);
 }
@@ -185,7 +187,7 @@ int Channel::mix(byte *data, uint frames) {
 		return 0;
 
 	_samplesConsumed = _samplesDecoded;
-	_mixerTimeStamp = g_system->getMillis(true);
+	_mixerTimeStamp = _clock();
 	_pauseTime = 0;
 
 	const int res = _converter->flow(*_stream, data, _mixer->getBytesPerSample(), frames, _volL, _volR,
@@ -196,9 +198,18 @@ int Channel::mix(byte *data, uint frames) {
 
 // --- MixerImpl ---
 
-MixerImpl::MixerImpl(uint sampleRate, bool stereo, uint outBufSize, uint bytesPerSample, bool saturate)
-    : _sampleRate(sampleRate), _stereo(stereo), _outBufSize(outBufSize), _bytesPerSample(bytesPerSample),
-      _saturate(saturate), _mixerReady(false), _handleSeed(0) {
+namespace {
+
+uint32 systemMillis() {
+	return g_system->getMillis(true);
+}
+
+} // namespace
+
+MixerImpl::MixerImpl(uint sampleRate, bool stereo, uint outBufSize, uint bytesPerSample, bool saturate,
+                     Common::MillisClock clock)
+    : _clock(clock ? clock : systemMillis), _sampleRate(sampleRate), _stereo(stereo), _outBufSize(outBufSize),
+      _bytesPerSample(bytesPerSample), _saturate(saturate), _mixerReady(false), _handleSeed(0) {
 	assert(sampleRate > 0);
 	for (SoundTypeSettings &settings : _soundTypeSettings) {
 		settings.mute = false;
@@ -272,7 +283,7 @@ void MixerImpl::playStream(SoundType type, SoundHandle *handle, AudioStream *str
 		}
 	}
 
-	Channel *chan = new Channel(this, type, stream, autofreeStream, reverseStereo, id, permanent);
+	Channel *chan = new Channel(this, _clock, &_rateTrace, type, stream, autofreeStream, reverseStereo, id, permanent);
 	if (!chan->isValid()) {
 		delete chan;
 		return;

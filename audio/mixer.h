@@ -1,9 +1,11 @@
 #ifndef AUDIO_MIXER_H
 #define AUDIO_MIXER_H
 
+#include "audio/rate.h"
 #include "audio/timestamp.h"
 #include "common/mutex.h"
 #include "common/noncopyable.h"
+#include "common/timer.h"
 #include "common/types.h"
 
 namespace Audio {
@@ -100,7 +102,10 @@ class MixerImpl : public Mixer {
 public:
 	enum { kNumChannels = 32 };
 
-	MixerImpl(uint sampleRate, bool stereo = true, uint outBufSize = 0, uint bytesPerSample = 2, bool saturate = true);
+	// The clock times the channels from the audio thread. The backends pass the platform's;
+	// without one the mixer asks the system object, which must then outlive every mix.
+	MixerImpl(uint sampleRate, bool stereo = true, uint outBufSize = 0, uint bytesPerSample = 2, bool saturate = true,
+	          Common::MillisClock clock = nullptr);
 	~MixerImpl() override;
 
 	bool isReady() const override;
@@ -176,6 +181,7 @@ private:
 	};
 
 	mutable Common::Mutex _mutex;
+	const Common::MillisClock _clock;
 	const uint _sampleRate;
 	const bool _stereo;
 	const uint _outBufSize;
@@ -185,6 +191,7 @@ private:
 	int32 _handleSeed;
 	SoundTypeSettings _soundTypeSettings[4];
 	Channel *_channels[kNumChannels];
+	RateTrace _rateTrace; // what the channels' converters last reported
 };
 
 } // namespace Audio

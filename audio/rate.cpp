@@ -66,26 +66,14 @@ inline int16 interpolate(int16 prev, int16 next, int32 pos) {
 	return (int16)(uint16)(uint32)(prev + asr14(pos * ((int32)next - prev) + 0x2000));
 }
 
-// The last report of one code path: each reports once per game and input rate.
-template<bool inStereo, bool outStereo, bool reverseStereo, typename S, bool clamped, Path path, VolKind kl, VolKind kr>
-struct TraceRecord {
-	static st_rate_t rate;
-	static char domain[64];
-};
-
-template<bool a, bool b, bool c, typename S, bool d, Path p, VolKind kl, VolKind kr>
-st_rate_t TraceRecord<a, b, c, S, d, p, kl, kr>::rate = 0;
-template<bool a, bool b, bool c, typename S, bool d, Path p, VolKind kl, VolKind kr>
-char TraceRecord<a, b, c, S, d, p, kl, kr>::domain[64] = "";
-
 template<bool inStereo, bool outStereo, bool reverseStereo>
 class RateConverter_Impl : public RateConverter {
 public:
 	// The game is fixed for the converter's life: its name is taken here, on the thread that
 	// makes the channel, and never read from the configuration on the audio thread.
-	RateConverter_Impl(st_rate_t inRate, st_rate_t outRate)
+	RateConverter_Impl(st_rate_t inRate, st_rate_t outRate, RateTrace *trace)
 	    : _inRate(inRate), _outRate(outRate), _inPos(0), _inLen(0), _skip(1), _opos(0x4000), _repeats(0),
-	      _domain(ConfMan.getActiveDomainName()) {
+	      _domain(ConfMan.getActiveDomainName()), _trace(trace) {
 		_ilast[0] = _ilast[1] = 0;
 		_icur[0] = _icur[1] = 0;
 	}
@@ -177,18 +165,26 @@ private:
 		}
 	}
 
+	// The record of one code path in the shared trace.
+	template<typename S, bool clamped, Path path, VolKind kl, VolKind kr>
+	static constexpr uint traceIndex() {
+		const uint layout = (inStereo ? 2 : 0) + (outStereo ? 1 : 0) + (reverseStereo ? 1 : 0);
+		const uint volumes = kl == kVolScaled ? 4 : (uint)kl + 2 * (uint)kr;
+		return (((layout * 2 + (sizeof(S) == 4 ? 1 : 0)) * 2 + (clamped ? 1 : 0)) * 4 + (uint)path) * 5 + volumes;
+	}
+
 	template<typename S, bool clamped, Path path, VolKind kl, VolKind kr>
 	void trace() const {
-		typedef TraceRecord<inStereo, outStereo, reverseStereo, S, clamped, path, kl, kr> Record;
+		static_assert(traceIndex<S, clamped, path, kl, kr>() < RateTrace::kRecords, "a record for every path");
 		const Common::String &domain = _domain;
-		if (domain.empty())
+		if (!_trace || domain.empty())
 			return;
+		RateTrace::Record &record = _trace->record(traceIndex<S, clamped, path, kl, kr>());
 		const size_t len = strlen(domain.c_str()) < 63 ? strlen(domain.c_str()) : 63;
-		if (Record::rate == _inRate && strlen(Record::domain) == len &&
-		    memcmp(Record::domain, domain.c_str(), len) == 0)
+		if (record.rate == _inRate && strlen(record.domain) == len && memcmp(record.domain, domain.c_str(), len) == 0)
 			return;
-		Record::rate = _inRate;
-		Common::strlcpy(Record::domain, domain.c_str(), sizeof(Record::domain));
+		record.rate = _inRate;
+		Common::strlcpy(record.domain, domain.c_str(), sizeof(record.domain));
 		debugChannel(Common::kDebugGlobalAudio, "RateConverter_Impl::%s[%s]: inRate %d Hz (%s) => outRate %d Hz (%s)",
 		             kPathNames[path], domain.c_str(), (int)_inRate, inStereo ? "stereo" : "mono", (int)_outRate,
 		             outStereo ? "stereo" : "mono");
@@ -370,12 +366,13 @@ private:
 	int16 _icur[2];
 	int32 _repeats;               // output frames the held frame still fills
 	const Common::String _domain; // the active game when the converter was made
+	RateTrace *const _trace;      // shared with the other converters of the mixer, or null
 };
 
 } // namespace
 
-RateConverter *makeRateConverter(st_rate_t inRate, st_rate_t outRate, bool inStereo, bool outStereo,
-                                 bool reverseStereo) {
+RateConverter *makeRateConverter(st_rate_t inRate, st_rate_t outRate, bool inStereo, bool outStereo, bool reverseStereo,
+                                 RateTrace *trace) {
 	if (inRate == 0 || outRate == 0 || inRate > kMaxSampleRate || outRate > kMaxSampleRate) {
 		warning("makeRateConverter: rates %u Hz => %u Hz out of range", (uint)inRate, (uint)outRate);
 		return nullptr;
@@ -383,14 +380,14 @@ RateConverter *makeRateConverter(st_rate_t inRate, st_rate_t outRate, bool inSte
 	if (inStereo) {
 		if (outStereo) {
 			if (reverseStereo)
-				return new RateConverter_Impl<true, true, true>(inRate, outRate);
-			return new RateConverter_Impl<true, true, false>(inRate, outRate);
+				return new RateConverter_Impl<true, true, true>(inRate, outRate, trace);
+			return new RateConverter_Impl<true, true, false>(inRate, outRate, trace);
 		}
-		return new RateConverter_Impl<true, false, false>(inRate, outRate);
+		return new RateConverter_Impl<true, false, false>(inRate, outRate, trace);
 	}
 	if (outStereo)
-		return new RateConverter_Impl<false, true, false>(inRate, outRate);
-	return new RateConverter_Impl<false, false, false>(inRate, outRate);
+		return new RateConverter_Impl<false, true, false>(inRate, outRate, trace);
+	return new RateConverter_Impl<false, false, false>(inRate, outRate, trace);
 }
 
 } // namespace Audio

@@ -42,10 +42,29 @@ public:
 	virtual bool needsDraining() const = 0;
 };
 
+// What the converters that share it last reported of each code path (layout, sample type, mix
+// mode, conversion path and volume case): each path reports on the "gaudio" channel once per
+// game and input rate. A mixer keeps one for its channels, which touch it under its mutex.
+class RateTrace {
+public:
+	RateTrace() : _records() {}
+
+	struct Record {
+		st_rate_t rate;
+		char domain[64]; // the game's name, cut to 63 characters
+	};
+	// 5 layouts, 2 sample types, 2 mix modes, 4 paths, 5 volume cases.
+	enum { kRecords = 5 * 2 * 2 * 4 * 5 };
+	Record &record(uint index) { return _records[index]; }
+
+private:
+	Record _records[kRecords];
+};
+
 // Null, with a warning, when a rate is 0 or above kMaxSampleRate. A mono input or output is
-// never reversed.
+// never reversed. Without a trace the converter reports nothing.
 RateConverter *makeRateConverter(st_rate_t inRate, st_rate_t outRate, bool inStereo, bool outStereo,
-                                 bool reverseStereo = false);
+                                 bool reverseStereo = false, RateTrace *trace = nullptr);
 
 } // namespace Audio
 

@@ -16,12 +16,14 @@
 #include "common/fs.h"
 #include "common/searchman.h"
 #include "common/system.h"
+#include "common/text-to-speech.h"
 #include "common/textconsole.h"
 #include "common/tokenizer.h"
 #include "common/translation.h"
 #include "engines/engine.h"
 #include "engines/metaengine.h"
 #include "graphics/cursorman.h"
+#include "graphics/fontman.h"
 #include "graphics/osd_message_queue.h"
 #include "gui/gui-manager.h"
 #include "gui/message.h"
@@ -125,7 +127,183 @@ void enableDebugChannels(const Common::String &debugFlags, bool warnUnknown) {
 	}
 }
 
+// The command line; arguments that the system adds (an autorun file) are parsed in a second
+// pass, which never overwrites a key or the command of the real command line.
+Common::String parseArguments(OSystem &system, int argc, const char *const *argv, Common::StringMap &settings) {
+	Common::String command = Base::parseCommandLine(settings, argc, argv);
+
+	Common::String executable;
+	if (argc > 0 && argv && argv[0]) {
+		const char *name = strrchr(argv[0], '/');
+		if (!name)
+			name = strrchr(argv[0], '\\');
+		executable = name ? name + 1 : argv[0];
+	}
+
+	Common::StringArray additionalArgs;
+	system.updateStartSettings(executable, command, settings, additionalArgs);
+
+	if (!additionalArgs.empty()) {
+		additionalArgs.insert_at(0, executable);
+		Common::Array<const char *> args;
+		for (uint i = 0; i < additionalArgs.size(); ++i)
+			args.push_back(additionalArgs[i].c_str());
+		Common::StringMap moreSettings;
+		Common::String moreCommand = Base::parseCommandLine(moreSettings, (int)args.size(), args.data());
+		if (command.empty())
+			command = moreCommand;
+		for (Common::StringMap::const_iterator it = moreSettings.begin(); it != moreSettings.end(); ++it) {
+			if (!settings.contains(it->_key))
+				settings[it->_key] = it->_value;
+		}
+	}
+	return command;
+}
+
+// False when an existing configuration file cannot be read.
+bool loadConfiguration(Common::StringMap &settings) {
+	Common::Path initialConfig;
+	if (settings.contains("initial-cfg"))
+		initialConfig = Common::Path::fromConfig(settings["initial-cfg"]);
+
+	bool readable;
+	if (settings.contains("config"))
+		readable = ConfMan.loadConfigFile(Common::Path::fromConfig(settings["config"]), initialConfig);
+	else
+		readable = ConfMan.loadDefaultConfigFile(initialConfig);
+
+	ConfMan.set("versioninfo", Base::versionString(), Common::ConfigManager::kApplicationDomain);
+	ConfMan.removeKey("dumper_force_resize", Common::ConfigManager::kApplicationDomain);
+	return readable;
+}
+
+// The debug level and channels of the command line, else of the configuration. Returns the
+// debug flags, which each game's own channels are enabled from too.
+Common::String setUpDebugging(Common::StringMap &settings) {
+	if (settings.contains("debuglevel")) {
+		g_debugLevel = (int)strtol(settings["debuglevel"].c_str(), nullptr, 10);
+		printf("Debuglevel (from command line): %d\n", g_debugLevel);
+		fflush(stdout);
+		settings.erase("debuglevel");
+	} else if (ConfMan.hasKey("debuglevel")) {
+		g_debugLevel = ConfMan.getInt("debuglevel");
+	}
+
+	Common::String debugFlags;
+	if (settings.contains("debugflags")) {
+		debugFlags = settings["debugflags"];
+		settings.erase("debugflags");
+	} else if (ConfMan.hasKey("debugflags")) {
+		debugFlags = ConfMan.get("debugflags");
+	}
+
+	// A switch: "--no-debug-channels-only" leaves it off.
+	if (settings.contains("debug-channels-only") && settings["debug-channels-only"] == "true")
+		g_debugChannelsOnly = true;
+
+	enableDebugChannels(debugFlags, false);
+	return debugFlags;
+}
+
+void checkMusicDriver(Common::StringMap &settings) {
+	if (!settings.contains("music-driver"))
+		return;
+	MidiDriver::DeviceHandle handle = MidiDriver::getDeviceHandle(settings["music-driver"]);
+	if (MidiDriver::getMusicType(handle) == MT_INVALID) {
+		warning("Unrecognized music driver '%s'. Switching to default device", settings["music-driver"].c_str());
+		settings["music-driver"] = "auto";
+	}
+}
+
+// The settings that the command processor left for the backend to read as it starts.
+void applyStartSettings(const Common::StringMap &settings, const ScalerManager::LegacyGraphicsMode *legacyMode) {
+	// A switch: "--no-dump-midi" leaves the default alone.
+	if (settings.contains("dump-midi") && settings.getVal("dump-midi") == "true")
+		ConfMan.registerDefault("dump_midi", true);
+
+	if (settings.contains("last_window_width")) {
+		ConfMan.setInt("last_window_width", (int)strtol(settings.getVal("last_window_width").c_str(), nullptr, 10),
+		               Common::ConfigManager::kApplicationDomain);
+		ConfMan.setInt("last_window_height", (int)strtol(settings.getVal("last_window_height").c_str(), nullptr, 10),
+		               Common::ConfigManager::kApplicationDomain);
+	}
+
+	if (legacyMode) {
+		ConfMan.set("gfx_mode", "default", Common::ConfigManager::kSessionDomain);
+		if (!settings.contains("scaler"))
+			ConfMan.set("scaler", legacyMode->scaler, Common::ConfigManager::kSessionDomain);
+		if (!settings.contains("scale-factor"))
+			ConfMan.setInt("scale_factor", legacyMode->factor, Common::ConfigManager::kSessionDomain);
+	}
+}
+
+// The graphics mode named on the command line, once the backend lists its modes.
+void applyRequestedGraphicsMode(OSystem &system, const Common::String &requested, Common::StringMap &settings) {
+	bool found = false;
+	for (const OSystem::GraphicsMode *mode = system.getSupportedGraphicsModes(); mode && mode->name; ++mode) {
+		if (requested.equalsIgnoreCase(mode->name)) {
+			found = true;
+			settings["gfx-mode"] = mode->name;
+			system.beginGFXTransaction();
+			system.setGraphicsMode(mode->name);
+			system.endGFXTransaction();
+			break;
+		}
+	}
+	if (!found)
+		warning("Unrecognized graphics mode '%s'. Switching to default mode", requested.c_str());
+	ConfMan.set("gfx_mode", requested, Common::ConfigManager::kSessionDomain);
+}
+
+// The keymapper gets the system's hardware inputs and every global keymap.
+void setUpKeymapper(OSystem &system, Common::EventManager &eventMan) {
+	Common::Keymapper *keymapper = eventMan.getKeymapper();
+	if (!keymapper)
+		return;
+	keymapper->clear();
+	// The SDL system has no default bindings of its own.
+	keymapper->registerHardwareInputSet(system.getHardwareInputSet(), nullptr);
+	if (Common::Keymap *globalKeymap = eventMan.getGlobalKeymap())
+		keymapper->addGlobalKeymap(globalKeymap);
+	Common::KeymapArray globalKeymaps = system.getGlobalKeymaps();
+	for (uint i = 0; i < globalKeymaps.size(); ++i)
+		keymapper->addGlobalKeymap(globalKeymaps[i]);
+}
+
+void reportCpuExtensions(OSystem &system) {
+	debug(0, "CPU extensions:");
+	debug(0, "SSE2(%s) AVX2(%s) NEON(%s)", system.hasFeature(OSystem::kFeatureCpuSSE2) ? "enabled" : "disabled",
+	      system.hasFeature(OSystem::kFeatureCpuAVX2) ? "enabled" : "disabled", "not supported");
+}
+
+// A game speaks in a text-to-speech state of its own; the launcher's comes back after it.
+Common::Error runGameInItsOwnSpeechState(const Plugin *enginePlugin, OSystem &system, const DetectedGame &game,
+                                         const void *descriptor) {
+	Common::TextToSpeechManager *tts = system.getTextToSpeechManager();
+	if (tts)
+		tts->pushState();
+	Common::Error err = runGame(enginePlugin, system, game, descriptor);
+	if (tts)
+		tts->popState();
+	return err;
+}
+
+} // namespace
+
+// The program's shutdown, in this order; nothing else tears it down.
+// 1. The threads that call back into the program stop (OSystem::stopThreads): the audio device
+//    first, whose thread mixes, then the timer thread, which runs the timer procedures and
+//    paces the silent mixer. From then on the main thread alone runs the program's code, so
+//    nothing below goes while another thread still reaches it.
+// 2. The process-wide managers, each null once it is gone: plug-ins, GUI, configuration, debug
+//    channels, on-screen messages, search path, translations, music, cursors, fonts, engines.
+// 3. The entry destroys the system object (OSystem::destroy): its own managers in the order of
+//    ~OSystem_SDL, SDL, then those of the base.
+// A quit from the backend runs steps 1 and 3 and leaves the managers to the end of the process.
 void teardown() {
+	if (g_system)
+		g_system->stopThreads();
+
 	PluginManager::destroy();
 	GUI::GuiManager::destroy();
 	Common::ConfigManager::destroy();
@@ -135,10 +313,9 @@ void teardown() {
 	Common::MainTranslationManager::destroy();
 	MusicManager::destroy();
 	Graphics::CursorManager::destroy();
+	Graphics::FontManager::destroy();
 	EngineManager::destroy();
 }
-
-} // namespace
 
 void setupGraphics(OSystem &system) {
 	system.beginGFXTransaction();
@@ -259,8 +436,11 @@ Common::Error runGame(const Plugin *enginePlugin, OSystem &system, const Detecte
 
 	const Common::String previousLanguage = TransMan.currentLanguageCode();
 	if (ConfMan.hasKey("gui_use_game_language") && ConfMan.getBool("gui_use_game_language") &&
-	    ConfMan.hasKey("language"))
+	    ConfMan.hasKey("language")) {
 		TransMan.setLanguage(ConfMan.get("language"));
+		if (Common::TextToSpeechManager *tts = system.getTextToSpeechManager())
+			tts->setSpeechLanguage(ConfMan.get("language"));
+	}
 
 	Common::EventManager *eventMan = system.getEventManager();
 	Common::Keymapper *keymapper = eventMan ? eventMan->getKeymapper() : nullptr;
@@ -304,82 +484,15 @@ int vantrel_main(int argc, const char *const *argv) {
 	Base::registerDefaults();
 
 	Common::StringMap settings;
-	Common::String command = Base::parseCommandLine(settings, argc, argv);
-
-	Common::String executable;
-	if (argc > 0 && argv && argv[0]) {
-		const char *name = strrchr(argv[0], '/');
-		if (!name)
-			name = strrchr(argv[0], '\\');
-		executable = name ? name + 1 : argv[0];
-	}
-
-	Common::StringArray additionalArgs;
-	system.updateStartSettings(executable, command, settings, additionalArgs);
-
-	if (!additionalArgs.empty()) {
-		additionalArgs.insert_at(0, executable);
-		Common::Array<const char *> args;
-		for (uint i = 0; i < additionalArgs.size(); ++i)
-			args.push_back(additionalArgs[i].c_str());
-		Common::StringMap moreSettings;
-		Common::String moreCommand = Base::parseCommandLine(moreSettings, (int)args.size(), args.data());
-		if (command.empty())
-			command = moreCommand;
-		for (Common::StringMap::const_iterator it = moreSettings.begin(); it != moreSettings.end(); ++it) {
-			if (!settings.contains(it->_key))
-				settings[it->_key] = it->_value;
-		}
-	}
-
-	Common::Path initialConfig;
-	if (settings.contains("initial-cfg"))
-		initialConfig = Common::Path::fromConfig(settings["initial-cfg"]);
-
-	bool configReadable;
-	if (settings.contains("config"))
-		configReadable = ConfMan.loadConfigFile(Common::Path::fromConfig(settings["config"]), initialConfig);
-	else
-		configReadable = ConfMan.loadDefaultConfigFile(initialConfig);
-
-	ConfMan.set("versioninfo", Base::versionString(), Common::ConfigManager::kApplicationDomain);
-	ConfMan.removeKey("dumper_force_resize", Common::ConfigManager::kApplicationDomain);
-
-	if (settings.contains("debuglevel")) {
-		g_debugLevel = (int)strtol(settings["debuglevel"].c_str(), nullptr, 10);
-		printf("Debuglevel (from command line): %d\n", g_debugLevel);
-		fflush(stdout);
-		settings.erase("debuglevel");
-	} else if (ConfMan.hasKey("debuglevel")) {
-		g_debugLevel = ConfMan.getInt("debuglevel");
-	}
-
-	Common::String debugFlags;
-	if (settings.contains("debugflags")) {
-		debugFlags = settings["debugflags"];
-		settings.erase("debugflags");
-	} else if (ConfMan.hasKey("debugflags")) {
-		debugFlags = ConfMan.get("debugflags");
-	}
-
-	// A switch: "--no-debug-channels-only" leaves it off.
-	if (settings.contains("debug-channels-only") && settings["debug-channels-only"] == "true")
-		g_debugChannelsOnly = true;
-
-	enableDebugChannels(debugFlags, false);
+	Common::String command = parseArguments(system, argc, argv, settings);
+	const bool configReadable = loadConfiguration(settings);
+	const Common::String debugFlags = setUpDebugging(settings);
 
 	ConfMan.registerDefault("always_run_fallback_detection_extern", true);
 
 	PluginMan.init();
 	PluginMan.loadAllPlugins();
-
-	if (settings.contains("music-driver")) {
-		MidiDriver::DeviceHandle handle = MidiDriver::getDeviceHandle(settings["music-driver"]);
-		if (MidiDriver::getMusicType(handle) == MT_INVALID) {
-			warning("Unrecognized music driver '%s'. Switching to default device", settings["music-driver"].c_str());
-			settings["music-driver"] = "auto";
-		}
-	}
+	checkMusicDriver(settings);
 
 	// A legacy graphics mode names a scaler and a factor; the backend's graphics mode stays.
 	Common::String requestedGfxMode;
@@ -399,47 +512,14 @@ int vantrel_main(int argc, const char *const *argv) {
 		return result.getCode();
 	}
 
-	// A switch: "--no-dump-midi" leaves the default alone.
-	if (settings.contains("dump-midi") && settings["dump-midi"] == "true")
-		ConfMan.registerDefault("dump_midi", true);
-
-	if (settings.contains("last_window_width")) {
-		ConfMan.setInt("last_window_width", (int)strtol(settings["last_window_width"].c_str(), nullptr, 10),
-		               Common::ConfigManager::kApplicationDomain);
-		ConfMan.setInt("last_window_height", (int)strtol(settings["last_window_height"].c_str(), nullptr, 10),
-		               Common::ConfigManager::kApplicationDomain);
-	}
-
-	if (legacyMode) {
-		ConfMan.set("gfx_mode", "default", Common::ConfigManager::kSessionDomain);
-		if (!settings.contains("scaler"))
-			ConfMan.set("scaler", legacyMode->scaler, Common::ConfigManager::kSessionDomain);
-		if (!settings.contains("scale-factor"))
-			ConfMan.setInt("scale_factor", legacyMode->factor, Common::ConfigManager::kSessionDomain);
-	}
+	applyStartSettings(settings, legacyMode);
 
 	// The graphics manager that the backend creates reads "scaler" and "scale_factor", never
 	// an old "gfx_mode": convert them first.
 	ScalerMan.updateOldSettings();
 	system.initBackend();
-
-	if (!requestedGfxMode.empty() && !legacyMode) {
-		bool found = false;
-		for (const OSystem::GraphicsMode *mode = system.getSupportedGraphicsModes(); mode && mode->name; ++mode) {
-			if (requestedGfxMode.equalsIgnoreCase(mode->name)) {
-				found = true;
-				settings["gfx-mode"] = mode->name;
-				system.beginGFXTransaction();
-				system.setGraphicsMode(mode->name);
-				system.endGFXTransaction();
-				break;
-			}
-		}
-		if (!found)
-			warning("Unrecognized graphics mode '%s'. Switching to default mode", requestedGfxMode.c_str());
-		ConfMan.set("gfx_mode", requestedGfxMode, Common::ConfigManager::kSessionDomain);
-	}
-
+	if (!requestedGfxMode.empty() && !legacyMode)
+		applyRequestedGraphicsMode(system, requestedGfxMode, settings);
 	setupGraphics(system);
 
 	if (!configReadable && !handleBadConfig())
@@ -451,25 +531,13 @@ int vantrel_main(int argc, const char *const *argv) {
 	Common::EventManager *eventMan = system.getEventManager();
 	eventMan->init();
 	Common::OSDMessageQueue::instance().registerEventSource();
-
-	if (Common::Keymapper *keymapper = eventMan->getKeymapper()) {
-		keymapper->clear();
-		// The SDL system has no default bindings of its own.
-		keymapper->registerHardwareInputSet(system.getHardwareInputSet(), nullptr);
-		if (Common::Keymap *globalKeymap = eventMan->getGlobalKeymap())
-			keymapper->addGlobalKeymap(globalKeymap);
-		Common::KeymapArray globalKeymaps = system.getGlobalKeymaps();
-		for (uint i = 0; i < globalKeymaps.size(); ++i)
-			keymapper->addGlobalKeymap(globalKeymaps[i]);
-	}
+	setUpKeymapper(system, *eventMan);
 
 	const bool dumpAllDialogs = ConfMan.hasKey("dump_all_dialogs") && ConfMan.getBool("dump_all_dialogs");
 	if (dumpAllDialogs)
 		warning("Dumping the dialogs is not available yet");
 
-	debug(0, "CPU extensions:");
-	debug(0, "SSE2(%s) AVX2(%s) NEON(%s)", system.hasFeature(OSystem::kFeatureCpuSSE2) ? "enabled" : "disabled",
-	      system.hasFeature(OSystem::kFeatureCpuAVX2) ? "enabled" : "disabled", "not supported");
+	reportCpuExtensions(system);
 
 	if (ConfMan.getActiveDomainName().empty() && !dumpAllDialogs)
 		launcherDialog();
@@ -496,7 +564,7 @@ int vantrel_main(int argc, const char *const *argv) {
 
 		if (enginePlugin && err.getCode() == Common::kNoError) {
 			PluginMan.unloadPluginsExcept(PLUGIN_TYPE_ENGINE, enginePlugin);
-			err = runGame(enginePlugin, system, game, descriptor);
+			err = runGameInItsOwnSpeechState(enginePlugin, system, game, descriptor);
 			DebugMan.clearEngineDebugChannels();
 			lastGameFailed = err.getCode() != Common::kNoError && err.getCode() != Common::kUserCanceled;
 

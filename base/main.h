@@ -15,6 +15,9 @@ struct DetectedGame;
 // (1 after a usage error, a fatal error or a refused bad configuration file).
 int vantrel_main(int argc, const char *const *argv);
 
+// The end of a run: stops the backend's threads, then destroys the process-wide managers.
+void teardown();
+
 // Applies the graphics settings to the system in one transaction.
 void setupGraphics(OSystem &system);
 

@@ -25,8 +25,6 @@ static std::mutex &refCountLock() {
 	return *lock;
 }
 
-void releaseRefCountLock() {}
-
 static int *allocRefCountCell() {
 	std::lock_guard<std::mutex> guard(refCountLock());
 	if (!g_refCountPool) {

@@ -19,10 +19,6 @@ class MemoryPool;
 // Where the shared reference counts of all strings come from; made by the first share.
 extern MemoryPool *g_refCountPool;
 
-// Called when the system object shuts down. The pool's lock is a plain mutex that needs no
-// system object, so there is nothing left to release; kept for the shutdown sequence.
-void releaseRefCountLock();
-
 template<class T>
 class BaseString {
 public:

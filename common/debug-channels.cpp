@@ -19,7 +19,12 @@ static const DebugChannelDef kGlobalDebugChannels[] = {
     DEBUG_CHANNEL_END};
 
 DebugManager::DebugManager() {
-	addDebugChannels(kGlobalDebugChannels);
+	addGlobalChannelsLocked();
+}
+
+void DebugManager::addGlobalChannelsLocked() {
+	for (const DebugChannelDef *def = kGlobalDebugChannels; def->channel != 0; ++def)
+		addLocked(def->channel, def->name, def->description);
 }
 
 void DebugManager::addDebugChannels(const DebugChannelDef *channels) {
@@ -31,30 +36,42 @@ void DebugManager::addDebugChannels(const DebugChannelDef *channels) {
 		addDebugChannel(def->channel, def->name, def->description);
 }
 
+bool DebugManager::addLocked(uint32 channel, const String &name, const String &description) {
+	for (DebugChannelMap::iterator i = _debugChannels.begin(); i != _debugChannels.end(); ++i)
+		if (i->_value.channel == channel)
+			return false;
+	_debugChannels[name] = DebugChannel(channel, name, description);
+	return true;
+}
+
 bool DebugManager::addDebugChannel(uint32 channel, const String &name, const String &description) {
 	if (name.equalsIgnoreCase("all")) {
 		warning("Debug channel 'all' is reserved for internal use");
 		return false;
 	}
 
-	if (_debugChannels.contains(name))
+	// The messages wait until the lock is released.
+	bool nameTaken, added;
+	{
+		std::lock_guard<std::mutex> guard(_lock);
+		nameTaken = _debugChannels.contains(name);
+		added = addLocked(channel, name, description);
+	}
+	if (nameTaken)
 		warning("Duplicate declaration of engine debug channel '%s'", name.c_str());
-
-	for (DebugChannelMap::iterator i = _debugChannels.begin(); i != _debugChannels.end(); ++i)
-		if (i->_value.channel == channel)
-			error("Duplicate engine debug channel id '%d' for flag '%s'", (int)channel, name.c_str());
-
-	_debugChannels[name] = DebugChannel(channel, name, description);
+	if (!added)
+		error("Duplicate engine debug channel id '%d' for flag '%s'", (int)channel, name.c_str());
 	return true;
 }
 
 void DebugManager::clearEngineDebugChannels() {
+	std::lock_guard<std::mutex> guard(_lock);
 	EnabledChannelsMap oldEnabled = _debugChannelsEnabled;
 
 	_debugChannelsEnabled.clear();
 	_debugChannels.clear();
 
-	addDebugChannels(kGlobalDebugChannels);
+	addGlobalChannelsLocked();
 
 	for (DebugChannelMap::iterator i = _debugChannels.begin(); i != _debugChannels.end(); ++i) {
 		uint32 id = i->_value.channel;
@@ -70,50 +87,58 @@ void DebugManager::setDebugChannels(const DebugChannelDef *channels) {
 		addDebugChannels(channels);
 }
 
-bool DebugManager::enableDebugChannel(const String &name) {
+bool DebugManager::setEnabledLocked(const String &name, bool enabled) {
 	DebugChannelMap::iterator i = _debugChannels.find(name);
 	if (i == _debugChannels.end())
 		return false;
-	_debugChannelsEnabled[i->_value.channel] = true;
+	_debugChannelsEnabled[i->_value.channel] = enabled;
 	return true;
+}
+
+bool DebugManager::enableDebugChannel(const String &name) {
+	std::lock_guard<std::mutex> guard(_lock);
+	return setEnabledLocked(name, true);
 }
 
 bool DebugManager::disableDebugChannel(const String &name) {
-	DebugChannelMap::iterator i = _debugChannels.find(name);
-	if (i == _debugChannels.end())
-		return false;
-	_debugChannelsEnabled[i->_value.channel] = false;
-	return true;
+	std::lock_guard<std::mutex> guard(_lock);
+	return setEnabledLocked(name, false);
 }
 
 bool DebugManager::enableDebugChannel(uint32 channel) {
+	std::lock_guard<std::mutex> guard(_lock);
 	_debugChannelsEnabled[channel] = true;
 	return true;
 }
 
 bool DebugManager::disableDebugChannel(uint32 channel) {
+	std::lock_guard<std::mutex> guard(_lock);
 	_debugChannelsEnabled[channel] = false;
 	return true;
 }
 
 void DebugManager::enableAllDebugChannels() {
+	std::lock_guard<std::mutex> guard(_lock);
 	for (DebugChannelMap::iterator i = _debugChannels.begin(); i != _debugChannels.end(); ++i)
-		enableDebugChannel(i->_value.name);
+		_debugChannelsEnabled[i->_value.channel] = true;
 }
 
 void DebugManager::disableAllDebugChannels() {
+	std::lock_guard<std::mutex> guard(_lock);
 	for (DebugChannelMap::iterator i = _debugChannels.begin(); i != _debugChannels.end(); ++i)
-		disableDebugChannel(i->_value.name);
+		_debugChannelsEnabled[i->_value.channel] = false;
 }
 
 bool DebugManager::isDebugChannelEnabled(uint32 channel, bool exact) {
 	if (g_debugLevel == 11 && !exact)
 		return true;
+	std::lock_guard<std::mutex> guard(_lock);
 	EnabledChannelsMap::iterator i = _debugChannelsEnabled.find(channel);
 	return i != _debugChannelsEnabled.end() && i->_value;
 }
 
 DebugManager::DebugChannelList DebugManager::getDebugChannels() {
+	std::lock_guard<std::mutex> guard(_lock);
 	DebugChannelList list;
 	for (DebugChannelMap::iterator i = _debugChannels.begin(); i != _debugChannels.end(); ++i) {
 		// Insertion keeps the list sorted; the tables are short.

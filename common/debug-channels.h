@@ -7,6 +7,8 @@
 #include "common/singleton.h"
 #include "common/str.h"
 
+#include <mutex>
+
 namespace Common {
 
 // One row of a channel table; a table ends with DEBUG_CHANNEL_END.
@@ -33,7 +35,8 @@ enum GlobalDebugChannel {
 };
 
 // The registry of named debug channels (the global ones and the running engine's) and of
-// which channels are enabled.
+// which channels are enabled. Debug output asks it from every thread, also before the system
+// object exists, while the main thread changes it between games: its maps are locked.
 class DebugManager : public Singleton<DebugManager> {
 public:
 	struct DebugChannel {
@@ -81,6 +84,13 @@ private:
 	typedef HashMap<String, DebugChannel, IgnoreCase_Hash, IgnoreCase_EqualTo> DebugChannelMap;
 	typedef HashMap<uint32, bool> EnabledChannelsMap;
 
+	// False, storing nothing, when a channel has the id already. Under the lock.
+	bool addLocked(uint32 channel, const String &name, const String &description);
+	void addGlobalChannelsLocked();
+	bool setEnabledLocked(const String &name, bool enabled);
+
+	// Never held while output is written: a log watcher may ask the channels itself.
+	mutable std::mutex _lock;
 	DebugChannelMap _debugChannels;
 	EnabledChannelsMap _debugChannelsEnabled;
 };

@@ -4,6 +4,26 @@
 #include "common/noncopyable.h"
 #include "common/types.h"
 
+// Threads and their locks. The main thread runs the program; two others call back into it
+// while the backend runs: the audio thread mixes, and the timer thread runs the due timer
+// procedures (and paces the silent mixer when there is no audio device). What those callbacks
+// may touch, each with its one lock:
+// - the mixer, its channels, their rate converters and streams: the mixer's mutex;
+// - a queuing stream's queue: its own mutex, taken after the mixer's;
+// - the timer manager's queue and procedures: its mutex, held while the procedures run;
+// - the engine's resources: the resource manager's mutex;
+// - the on-screen message queue: its mutex;
+// - the log: the log writer's mutex;
+// - the debug channels: the debug manager's lock;
+// - the strings' shared counts and the code-page tables: one lock each.
+// Everything else (the configuration, the search path, the GUI, graphics, events, the other
+// managers) belongs to the main thread. Of one kind each: an object that lives within the
+// system object's life takes a Common::Mutex; one that may exist before or after it (the
+// string counts, the code-page tables, the debug channels, the making of singletons, the
+// conversion tables of graphics) takes a std::mutex. The shutdown stops both threads before
+// any of these objects goes (OSystem::stopThreads), so a singleton is never freed while
+// another thread can reach it.
+
 namespace Common {
 
 // A platform mutex, made by OSystem::createMutex. Whether the holder may lock it again is

@@ -41,6 +41,8 @@ public:
 		return *instance;
 	}
 
+	// On the main thread, once no other thread can reach the instance: the shutdown stops the
+	// audio and timer threads before the first manager goes.
 	static void destroy() { delete _singleton.exchange(nullptr, std::memory_order_acq_rel); }
 
 protected:

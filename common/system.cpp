@@ -3,7 +3,6 @@
 #include "backends/audiocd/audiocd.h"
 #include "backends/fs/fs-factory.h"
 #include "common/alloc.h"
-#include "common/base-str.h"
 #include "common/encoding.h"
 #include "common/events.h"
 #include "common/printman.h"
@@ -134,8 +133,9 @@ bool OSystem::isConnectionLimited() {
 }
 
 void OSystem::destroy() {
+	// The audio and timer threads read the object and its managers.
+	stopThreads();
 	_isInitialized = false;
-	Common::releaseRefCountLock();
 	Common::releaseCodePageTables();
 	// Output during the teardown must not reach a half-destroyed object.
 	if (g_system == this)

@@ -152,6 +152,11 @@ public:
 	// Around a long task of the program's own (reserved; nothing calls them yet).
 	virtual void taskStarted() {}
 	virtual void taskFinished() {}
+	// The first step of the program's shutdown (its order stands with teardown in
+	// base/main.cpp): stops every thread that calls back into the program, so that from then on
+	// the main thread alone runs its code and nothing those threads reach can go while they do.
+	// Safe to call again; destroy calls it first. The base starts no threads.
+	virtual void stopThreads() {}
 	// Lets the platform supply a command and arguments (the autorun file) when none was given.
 	virtual void updateStartSettings(const Common::String &executable, Common::String &command,
 	                                 Common::StringMap &startSettings, Common::StringArray &additionalArgs);
@@ -314,7 +319,7 @@ public:
 	virtual Common::String getSystemLanguage() const;
 	virtual bool isConnectionLimited();
 
-	// Tears the system object down and deletes it; g_system is null afterwards.
+	// Stops the threads, tears the system object down and deletes it; g_system is null afterwards.
 	void destroy();
 
 	Common::EventManager *getEventManager() { return _eventManager; }

@@ -7,6 +7,15 @@
 
 namespace Common {
 
+// A millisecond clock that any thread may read at any time, also while the system object is
+// torn down (the platform's own, SDL_GetTicks here).
+typedef uint32 (*MillisClock)();
+
+// True once now has reached due on a 32-bit millisecond clock, across the counter's wrap.
+inline bool millisReached(uint32 now, uint32 due) {
+	return (int32)(now - due) >= 0;
+}
+
 // Runs periodic procedures for the engine, the music drivers and the CD read-ahead. The
 // procedures run on the timer's own thread.
 class TimerManager : NonCopyable {

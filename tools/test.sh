@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs every test, runs the tests of the threaded areas under ThreadSanitizer, then builds
-# the fuzz targets with clang and runs each briefly.
+# runs every test (one process per test, then one process per test program with every test
+# twice), runs the tests of the threaded areas under ThreadSanitizer, then builds the fuzz
+# targets with clang and runs each briefly.
 # FUZZ_SECONDS sets the time of each fuzz target (0 skips fuzzing).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,19 +17,24 @@ cmake --build build/asan -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd build/asan && ctest --output-on-failure -j "$jobs" --timeout 600)
+# Then each test program as one process, every test twice, so that leaks between tests show.
+tools/repeat-tests.sh build/asan "$jobs"
 
 # ThreadSanitizer over the test programs of the areas whose code runs on several threads
 # (strings, managers and mutexes in common; the mixer, queues and rate converter in audio;
-# the log, timers and mixer managers in backends; the on-screen message queue in graphics).
+# the log, timers and mixer managers in backends; the on-screen message queue in graphics;
+# the run's end with sounds and timer procedures alive in base).
 # Death tests fork and are left to the run above; so are the tests on a real X server, whose
 # uninstrumented Mesa and X11 libraries ThreadSanitizer cannot see into.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_TSAN=ON \
 	-DCMAKE_CXX_FLAGS="-O1" -DVANTREL_BENCH=OFF >/dev/null
-cmake --build build/tsan -j "$jobs" --target test_common test_audio test_backends test_graphics
+cmake --build build/tsan -j "$jobs" --target test_common test_audio test_backends test_graphics test_base
 (cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
 	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^(common|audio|backends)$' -E 'DeathTest|Xvfb|OnX')
 (cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
 	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^graphics$' -R 'OSDMessageQueue' -E 'DeathTest')
+(cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^base$' -R '^Teardown\.')
 
 # The benchmarks are built (so they never rot) but not run here.
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF >/dev/null

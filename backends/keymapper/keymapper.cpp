@@ -2,15 +2,11 @@
 
 #include "common/system.h"
 #include "common/textconsole.h"
+#include "common/timer.h"
 
 #include <cassert>
 
 namespace Common {
-
-// Wrap-safe: true once now has reached due, across the 32-bit wrap of the clock.
-static bool isDue(uint32 now, uint32 due) {
-	return (int32)(now - due) >= 0;
-}
 
 static int32 axisMagnitude(int16 position) {
 	return position < 0 ? -(int32)position : (int32)position;
@@ -26,7 +22,7 @@ void DelayedEventSource::queueEvent(const Event &event, uint32 delayMillis) {
 }
 
 bool DelayedEventSource::pollEvent(Event &event) {
-	if (_queue.empty() || !isDue(g_system->getMillis(true), _dueTime))
+	if (_queue.empty() || !millisReached(g_system->getMillis(true), _dueTime))
 		return false;
 	event = _queue.front().event;
 	_queue.pop_front();

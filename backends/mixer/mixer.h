@@ -17,6 +17,9 @@ public:
 	// 0 when resumed, -1 when the device could not be reopened, -2 when it was not suspended.
 	virtual int resumeAudio() = 0;
 	virtual bool isNullDevice() const { return false; }
+	// Stops the output for good: when it returns, no thread mixes any more. The mixer and its
+	// channels stay until the manager goes; the output cannot be resumed.
+	virtual void stopAudio() = 0;
 
 protected:
 	Audio::MixerImpl *_mixer;

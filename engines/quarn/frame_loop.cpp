@@ -4,6 +4,7 @@
 #include "common/config-manager.h"
 #include "common/system.h"
 #include "common/textconsole.h"
+#include "common/timer.h"
 #include "common/util.h"
 #include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/macgui/macgui.h"
@@ -17,11 +18,6 @@
 namespace Quarn {
 
 namespace {
-
-// Time stamps compare through their signed difference, so that the 32-bit clock may wrap.
-bool reached(uint32 now, uint32 target) {
-	return (int32)(now - target) >= 0;
-}
 
 bool gameIdIs(const GameSettings &game, const char *id) {
 	return game.gameid && !strcmp(game.gameid, id);
@@ -173,7 +169,7 @@ void QuarnEngine::waitForTimer(int quarterTicks, bool inMenu) {
 		_lastUpdateTimes[_lastUpdateTimesIndex] = t1 - t0;
 		_lastUpdateTimesIndex = (_lastUpdateTimesIndex + 1) % ARRAYSIZE(_lastUpdateTimes);
 
-		if (reached(t1, target))
+		if (Common::millisReached(t1, target))
 			break;
 		_system->delayMillis(MIN<uint32>(target - t1, 10));
 	}

@@ -3,6 +3,7 @@
 // out of the autosave slot.
 
 #include "common/debug.h"
+#include "common/ptr.h"
 #include "common/savefile.h"
 #include "common/system.h"
 #include "common/textconsole.h"
@@ -102,11 +103,12 @@ bool QuarnEngine::querySaveMetaInfos(const char *target, int slot, int heversion
 	thumbnail = nullptr;
 	if (slot < 0)
 		return false;
-	Common::InSaveFile *in = g_system->getSavefileManager()->openForLoading(makeSavegameName(target, slot, false));
+	Common::ScopedPtr<Common::InSaveFile> in(
+	    g_system->getSavefileManager()->openForLoading(makeSavegameName(target, slot, false)));
 	if (!in)
 		return false;
 	byte header[kSaveHeaderSize];
-	bool ok = readHeader(in, header, heversion) == kHeaderOk;
+	bool ok = readHeader(in.get(), header, heversion) == kHeaderOk;
 	const uint32 version = ok ? READ_LE_UINT32(header + 8) : 0;
 	if (ok)
 		desc = (const char *)header + 12;
@@ -114,13 +116,12 @@ bool QuarnEngine::querySaveMetaInfos(const char *target, int slot, int heversion
 		if (Graphics::checkThumbnailHeader(*in) && !getSaveThumbnailCodec().load(*in, thumbnail, false))
 			ok = false;
 		if (ok && version > 57) {
-			if (infos && !readInfoSection(in, *infos))
+			if (infos && !readInfoSection(in.get(), *infos))
 				ok = false;
 		} else {
 			infos = nullptr;
 		}
 	}
-	delete in;
 	if (!ok && thumbnail) {
 		SaveThumbnailDeleter()(thumbnail);
 		thumbnail = nullptr;
@@ -149,11 +150,11 @@ void QuarnEngine::correctSaveInSlotZero() {
 		return;
 
 	Common::String description;
-	Common::InSaveFile *in = _saveFileMan->openForLoading(makeSavegameName(0, false));
+	Common::ScopedPtr<Common::InSaveFile> in(_saveFileMan->openForLoading(makeSavegameName(0, false)));
 	if (!in)
 		return;
-	const bool valid = readSavegameDescription(in, description, _game.heversion) && !description.empty();
-	delete in;
+	const bool valid = readSavegameDescription(in.get(), description, _game.heversion) && !description.empty();
+	in.reset(); // closed before the saves are moved
 	if (!valid)
 		return;
 	// Slot 0 of a meta engine that autosaves there is write-protected.

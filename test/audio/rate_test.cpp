@@ -411,9 +411,10 @@ TEST(RateConverterDeathTest, StreamOfTheWrongLayout) {
 TEST(RateConverter, TracesEachPathOncePerGameAndRate) {
 	TestSupport::LogCapture log;
 	g_debugLevel = 11;
-	auto play = [](uint32_t inRate, uint32_t outRate) {
+	Audio::RateTrace trace;
+	auto play = [&trace](uint32_t inRate, uint32_t outRate) {
 		VectorStream s(noise(64, 3), (int)inRate, false);
-		std::unique_ptr<RateConverter> conv(Audio::makeRateConverter(inRate, outRate, false, true));
+		std::unique_ptr<RateConverter> conv(Audio::makeRateConverter(inRate, outRate, false, true, false, &trace));
 		std::vector<int16_t> out(256);
 		conv->flow(s, (byte *)out.data(), 2, 128, 256, 256, MIX_CLAMPED_ADD);
 	};
@@ -446,6 +447,24 @@ TEST(RateConverter, TracesEachPathOncePerGameAndRate) {
 	EXPECT_EQ(log.debugLines(), expected);
 }
 
+// Converters report into the trace they share; one made without a trace reports nothing.
+TEST(RateConverter, EachTraceKeepsItsOwnRecords) {
+	TestSupport::LogCapture log;
+	g_debugLevel = 11;
+	ConfMan.setActiveDomain("game");
+	Audio::RateTrace first, second;
+	for (Audio::RateTrace *trace : {&first, &second, &first, (Audio::RateTrace *)nullptr}) {
+		VectorStream s(noise(64, 3), 11025, false);
+		std::unique_ptr<RateConverter> conv(Audio::makeRateConverter(11025, 22050, false, false, false, trace));
+		std::vector<int16_t> out(128);
+		conv->flow(s, (byte *)out.data(), 2, 64, 256, 256, MIX_ADD);
+	}
+	ConfMan.setActiveDomain("");
+	const std::string line =
+	    "RateConverter_Impl::upsampleConvert[game]: inRate 11025 Hz (mono) => outRate 22050 Hz (mono)\n";
+	EXPECT_EQ(log.debugLines(), std::vector<std::string>(2, line));
+}
+
 // The trace names the game the converter was made for: the audio thread never reads the
 // configuration, which the main thread may change meanwhile.
 TEST(RateConverter, TraceNamesTheGameActiveWhenTheConverterWasMade) {
@@ -453,7 +472,8 @@ TEST(RateConverter, TraceNamesTheGameActiveWhenTheConverterWasMade) {
 	g_debugLevel = 11;
 	ConfMan.setActiveDomain("first");
 	VectorStream s(noise(64, 3), 11025, false);
-	std::unique_ptr<RateConverter> conv(Audio::makeRateConverter(11025, 44100, false, false));
+	Audio::RateTrace trace;
+	std::unique_ptr<RateConverter> conv(Audio::makeRateConverter(11025, 44100, false, false, false, &trace));
 	ConfMan.setActiveDomain("second");
 	std::vector<int16_t> out(128);
 	conv->flow(s, (byte *)out.data(), 2, 64, 256, 256, MIX_ADD);

@@ -65,6 +65,8 @@ protected:
 				       keymapper->getKeymap("test-game") ? "game" : "no-game");
 			if (StartupTest::engineScript().deletes)
 				printf("[deleted %d]\n", StartupTest::engineScript().deletes);
+			if (Common::TextToSpeechManager *tts = system->getTextToSpeechManager())
+				printf("[speech rate %d]\n", (int)tts->getSpeechRate());
 			fflush(nullptr);
 			_exit(status);
 		});
@@ -121,6 +123,22 @@ TEST_F(MainTest, FailedStartsShowTheirErrorAndGoBackToTheLauncher) {
 		EXPECT_THAT(r.out, HasSubstr("No game was given and the launcher is not available yet")) << row.config;
 		EXPECT_THAT(r.out, Not(HasSubstr("[run")));
 	}
+}
+
+// What a game changes of the speech settings stays with the game.
+TEST_F(MainTest, AGameSpeaksInAStateOfItsOwn) {
+	writeConfig(target("mygame", ""));
+	StartupTest::ChildResult r = run({"-c", _cfg, "mygame"}, [](StartupTest::StartupSystem &system) {
+		Common::TextToSpeechManager &tts = system.installSpeech();
+		tts.setSpeechRate(10);
+		StartupTest::engineScript().duringRun = [&tts] {
+			printf("[rate in the game %d]\n", (int)tts.getSpeechRate());
+			tts.setSpeechRate(99);
+		};
+	});
+	EXPECT_EQ(r.status, 0);
+	EXPECT_THAT(r.out, HasSubstr("[rate in the game 10]"));
+	EXPECT_THAT(r.out, HasSubstr("[speech rate 10]"));
 }
 
 TEST_F(MainTest, ChainedGamesFollowWithTheirSaveSlots) {

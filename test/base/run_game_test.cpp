@@ -140,6 +140,36 @@ TEST_F(RunGameTest, TheGameLanguageIsUsedOnlyWithBothSettings) {
 	EXPECT_EQ(TransMan.currentLanguageCode(), before) << "no language key: nothing changes";
 }
 
+// The game's language reaches the speech too, for the run; the settings of the other rows
+// leave it alone.
+TEST_F(RunGameTest, TheGameLanguageIsSpokenWithBothSettings) {
+	const struct {
+		const char *useGameLanguage; // null: unset
+		const char *language;        // null: unset
+		std::string spoken;
+	} rows[] = {
+	    {"true", "de_DE", "de"},
+	    {"false", "de_DE", "en"},
+	    {nullptr, "de_DE", "en"},
+	    {"true", nullptr, "en"},
+	};
+	Common::TextToSpeechManager &tts = _system.installSpeech();
+	for (const auto &row : rows) {
+		tts.setSpeechLanguage("en");
+		ConfMan.removeKey("gui_use_game_language", "t");
+		ConfMan.removeKey("language", "t");
+		if (row.useGameLanguage)
+			ConfMan.set("gui_use_game_language", row.useGameLanguage, "t");
+		if (row.language)
+			ConfMan.set("language", row.language, "t");
+		std::string spoken;
+		StartupTest::engineScript().duringRun = [&] { spoken = tts.getSpeechLanguage().c_str(); };
+		EXPECT_EQ(start().getCode(), Common::kNoError);
+		EXPECT_EQ(spoken, row.spoken) << (row.useGameLanguage ? row.useGameLanguage : "-") << " "
+		                              << (row.language ? row.language : "-");
+	}
+}
+
 TEST_F(RunGameTest, ATemporaryTargetThatCannotBeIdentifiedIsRemoved) {
 	ConfMan.set("gameid", "nosuchgame", "t");
 	ConfMan.set("id_came_from_command_line", "1", "t");

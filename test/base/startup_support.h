@@ -11,6 +11,7 @@
 #include "base/plugins.h"
 #include "common/config-manager.h"
 #include "common/events.h"
+#include "common/text-to-speech.h"
 #include "engines/engine.h"
 #include "engines/metaengine.h"
 #include "support/log_capture.h"
@@ -129,6 +130,11 @@ public:
 	}
 	bool withGlobalKeymap = false;
 	void engineDone() override { events.push_back("engineDone"); }
+	// A text-to-speech manager, which the system object then owns.
+	Common::TextToSpeechManager &installSpeech() {
+		_textToSpeechManager = new Common::TextToSpeechManager();
+		return *_textToSpeechManager;
+	}
 	RecordingEventManager &eventManager() { return *static_cast<RecordingEventManager *>(_eventManager); }
 
 	std::string configFile = "/nonexistent/vantrel.ini";
@@ -163,7 +169,8 @@ struct TestEngineScript {
 	bool withGameKeymap = false;
 	int deletes = 0;
 	bool returnToLauncher = false;
-	bool listsNoSaves = false; // the meta engine says it cannot list saves
+	bool listsNoSaves = false;       // the meta engine says it cannot list saves
+	std::function<void()> duringRun; // runs inside the engine's run
 };
 
 inline TestEngineScript &engineScript() {
@@ -183,6 +190,8 @@ public:
 		for (const std::string &key : script.probe)
 			run += " " + key + "=" + ConfMan.get(key.c_str()).c_str();
 		script.runs.push_back(run);
+		if (script.duringRun)
+			script.duringRun();
 		for (const auto &game : script.chain)
 			ChainedGamesMan.push(game.first.c_str(), game.second);
 		script.chain.clear();

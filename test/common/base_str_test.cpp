@@ -561,7 +561,6 @@ public:
 // The pool's lock is a plain mutex: sharing works the same before, during and after the
 // system object's life, and never asks the system for a mutex.
 TEST(StringSharing, PoolLockNeedsNoSystemObject) {
-	Common::releaseRefCountLock();
 	OSystem *previous = g_system;
 	CountingSystem system;
 	g_system = &system;
@@ -571,7 +570,6 @@ TEST(StringSharing, PoolLockNeedsNoSystemObject) {
 		EXPECT_EQ(P::owners(a), 2);
 		ASSERT_NE(Common::g_refCountPool, nullptr);
 	}
-	Common::releaseRefCountLock();
 	g_system = nullptr;
 	{
 		String a(40, 'a');

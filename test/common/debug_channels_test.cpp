@@ -6,7 +6,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using testing::ElementsAre;
@@ -211,4 +215,35 @@ TEST_F(DebugChannels, WatcherGetsLevelAndChannel) {
 	debugChannel(4, kSound, "x");
 	debugChannel(kSound, "y");
 	EXPECT_THAT(g_channelWatched, ElementsAre(std::make_pair(4, (uint32)kSound), std::make_pair(0, (uint32)kSound)));
+}
+
+// Debug output on the audio or timer thread asks the channels while the main thread changes
+// them between games.
+TEST_F(DebugChannels, AnotherThreadAsksWhileTheMainThreadChangesThem) {
+	std::mutex lock;
+	std::condition_variable started;
+	bool asking = false;
+	std::atomic<bool> done(false);
+	std::thread other([&] {
+		do {
+			DebugMan.isDebugChannelEnabled(kSound);
+			debugChannel(kOpcodes, "never enabled");
+			DebugMan.getDebugChannels();
+			std::lock_guard<std::mutex> guard(lock);
+			asking = true;
+			started.notify_all();
+		} while (!done);
+	});
+	{
+		std::unique_lock<std::mutex> guard(lock);
+		started.wait(guard, [&] { return asking; });
+	}
+	for (int i = 0; i < 500; ++i) {
+		DebugMan.setDebugChannels(kEngineChannels);
+		DebugMan.enableDebugChannel("SOUND");
+		DebugMan.clearEngineDebugChannels();
+	}
+	done = true;
+	other.join();
+	EXPECT_FALSE(DebugMan.isDebugChannelEnabled(kSound));
 }

@@ -41,6 +41,7 @@ public:
 int Manager::made = 0;
 
 TEST(Singleton, MadeOnFirstRequestUntilDestroyed) {
+	Manager::made = 0;
 	EXPECT_FALSE(Manager::hasInstance());
 	Manager::instance().value = 3;
 	EXPECT_EQ(Manager::instance().value, 3);

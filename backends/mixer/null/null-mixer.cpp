@@ -2,18 +2,25 @@
 
 #include "common/timer.h"
 
-NullMixerManager::NullMixerManager()
-    : _outputRate(kOutputRate), _callsCounter(0), _samples(kSamples), _samplesBuf(new uint8[kSamples * 4]),
-      _timer(nullptr) {}
+NullMixerManager::NullMixerManager(Common::MillisClock clock)
+    : _clock(clock), _outputRate(kOutputRate), _callsCounter(0), _samples(kSamples),
+      _samplesBuf(new uint8[kSamples * 4]), _timer(nullptr) {}
 
 NullMixerManager::~NullMixerManager() {
-	if (_timer)
-		_timer->removeTimerProc(timerProc);
+	stopAudio();
 	delete[] _samplesBuf;
 }
 
+void NullMixerManager::stopAudio() {
+	// The procedure runs under the timer's lock, which the removal takes: it is not running
+	// when this returns.
+	if (_timer)
+		_timer->removeTimerProc(timerProc);
+	_timer = nullptr;
+}
+
 void NullMixerManager::init() {
-	_mixer = new Audio::MixerImpl(_outputRate, true, _samples, 2, true);
+	_mixer = new Audio::MixerImpl(_outputRate, true, _samples, 2, true, _clock);
 	assert(_mixer);
 	_mixer->setReady(true);
 }

@@ -12,13 +12,16 @@ class TimerManager;
 // a game waiting for a sound does not wait for ever.
 class NullMixerManager : public MixerManager {
 public:
-	NullMixerManager();
+	// The clock times the channels on the timer thread (see Audio::MixerImpl).
+	explicit NullMixerManager(Common::MillisClock clock = nullptr);
 	~NullMixerManager() override;
 
 	void init() override;
 	void suspendAudio() override;
 	int resumeAudio() override;
 	bool isNullDevice() const override { return true; }
+	// Takes the pacing off the timer; when it returns, the timer no longer mixes.
+	void stopAudio() override;
 
 	// Mixes one buffer every callbackPeriod calls.
 	void update(uint8 callbackPeriod = 1);
@@ -33,6 +36,7 @@ public:
 private:
 	static void timerProc(void *refCon);
 
+	const Common::MillisClock _clock;
 	int _outputRate;
 	int _callsCounter;
 	int _samples;

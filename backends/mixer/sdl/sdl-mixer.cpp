@@ -45,12 +45,20 @@ uint32 roundDownToPowerOfTwo(uint32 value) {
 SdlMixerManager::SdlMixerManager() : _obtained(), _isSubsystemInitialized(false), _isAudioOpen(false) {}
 
 SdlMixerManager::~SdlMixerManager() {
-	if (_mixer)
-		_mixer->setReady(false);
-	if (_isAudioOpen)
-		SDL_CloseAudio();
+	stopAudio();
 	if (_isSubsystemInitialized)
 		SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlMixerManager::stopAudio() {
+	if (_isAudioOpen) {
+		SDL_CloseAudio();
+		_isAudioOpen = false;
+	}
+	_audioSuspended = false;
+	// After the last callback, which sets the mixer ready again.
+	if (_mixer)
+		_mixer->setReady(false);
 }
 
 SDL_AudioSpec SdlMixerManager::getAudioSpec(uint32 outputRate) {
@@ -145,7 +153,7 @@ void SdlMixerManager::init() {
 		warning("SDL mixer output buffer size: %d differs from desired: %d", _obtained.samples, desired.samples);
 	debug(1, "Output channels: %d", _obtained.channels);
 
-	_mixer = new Audio::MixerImpl(_obtained.freq, _obtained.channels >= 2, desired.samples, 2, true);
+	_mixer = new Audio::MixerImpl(_obtained.freq, _obtained.channels >= 2, desired.samples, 2, true, SDL_GetTicks);
 	assert(_mixer);
 	_mixer->setReady(true);
 	startAudio();

@@ -15,6 +15,8 @@ public:
 	void init() override;
 	void suspendAudio() override;
 	int resumeAudio() override;
+	// Closing the device joins SDL's audio thread.
+	void stopAudio() override;
 
 	// What init asks SDL for at the given rate, after the settings.
 	virtual SDL_AudioSpec getAudioSpec(uint32 outputRate);

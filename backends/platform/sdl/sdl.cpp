@@ -63,6 +63,8 @@ OSystem_SDL::OSystem_SDL()
       _logger(nullptr) {}
 
 OSystem_SDL::~OSystem_SDL() {
+	// Nothing below may go while a thread still calls back; destroy has stopped them already.
+	OSystem_SDL::stopThreads();
 	if (_initedSDL)
 		SDL_ShowCursor(SDL_ENABLE);
 
@@ -93,6 +95,15 @@ OSystem_SDL::~OSystem_SDL() {
 		SDL_Quit();
 		_initedSDL = false;
 	}
+}
+
+void OSystem_SDL::stopThreads() {
+	// The audio thread first: it mixes streams that timer procedures may still feed. The silent
+	// mixer's pacing runs on the timer and goes with it.
+	if (_mixerManager)
+		_mixerManager->stopAudio();
+	if (DefaultTimerManager *timer = dynamic_cast<DefaultTimerManager *>(_timerManager))
+		timer->stopThread();
 }
 
 void OSystem_SDL::initSDL() {
@@ -144,7 +155,7 @@ void OSystem_SDL::initBackend() {
 			_mixerManager = sdlMixer;
 		} else {
 			delete sdlMixer;
-			NullMixerManager *nullMixer = new NullMixerManager();
+			NullMixerManager *nullMixer = new NullMixerManager(SDL_GetTicks);
 			nullMixer->init();
 			_mixerManager = nullMixer;
 		}

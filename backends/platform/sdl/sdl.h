@@ -32,6 +32,8 @@ public:
 	void initBackend() override;
 	void engineInit() override;
 	void engineDone() override;
+	// The audio device, then the timer thread.
+	void stopThreads() override;
 
 	bool hasFeature(Feature f) override;
 	void setFeatureState(Feature f, bool enable) override;

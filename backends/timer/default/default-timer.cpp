@@ -18,16 +18,11 @@ struct TimerSlot {
 
 namespace {
 
-// a comes before b, also across the wrap of the 32-bit millisecond counter.
-bool isBefore(uint32 a, uint32 b) {
-	return (int32)(a - b) < 0;
-}
-
 void insertPrioQueue(TimerSlot *head, TimerSlot *newSlot) {
 	assert(head);
 	TimerSlot *slot = head;
 	// Equal times keep the order of insertion: the newer goes behind.
-	while (slot->next && !isBefore(newSlot->nextFireTime, slot->next->nextFireTime))
+	while (slot->next && Common::millisReached(newSlot->nextFireTime, slot->next->nextFireTime))
 		slot = slot->next;
 	newSlot->next = slot->next;
 	slot->next = newSlot;
@@ -57,8 +52,9 @@ void DefaultTimerManager::handler() {
 void DefaultTimerManager::runDue(uint32 now) {
 	Common::StackLock lock(_mutex);
 
-	// Time is read once: a late procedure runs once for every period it missed.
-	while (_head->next && isBefore(_head->next->nextFireTime, now)) {
+	// Due is strictly before now. Time is read once: a late procedure runs once for every
+	// period it missed.
+	while (_head->next && !Common::millisReached(_head->next->nextFireTime, now)) {
 		TimerSlot *slot = _head->next;
 		_head->next = slot->next;
 

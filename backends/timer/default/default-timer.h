@@ -22,6 +22,9 @@ public:
 
 	// Runs every procedure that is due by the system's clock, under the lock, and returns.
 	virtual void handler();
+	// Stops the thread that calls the handler, if the manager has one: when it returns, no
+	// procedure runs any more. For good; the procedures stay installed.
+	virtual void stopThread() {}
 
 protected:
 	// The same at the given time of the clock; calls nothing of the system object, so a

@@ -11,10 +11,13 @@ public:
 	SdlTimerManager();
 	~SdlTimerManager() override;
 
+	void stopThread() override;
+
 private:
 	static Uint32 timerCallback(Uint32 interval, void *param);
 
 	SDL_TimerID _timerID;
+	bool _subsystemStarted;
 };
 
 #endif

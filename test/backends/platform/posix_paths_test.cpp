@@ -1,6 +1,7 @@
 #include "backends/fs/temp_tree.h"
 #include "backends/platform/sdl/posix/posix.h"
 #include "backends/saves/posix/posix-saves.h"
+#include "support/saved_environment.h"
 #include "support/unprivileged.h"
 
 #include "common/config-manager.h"
@@ -20,28 +21,14 @@ using testing::IsEmpty;
 
 namespace {
 
-const char *const kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "VANTREL_SAVEPATH"};
-
 // Sets the variables of one case, "@" standing for the temporary root; every other one
-// of kVariables is unset. Restores the old values when it goes.
+// of the location variables is unset. Restores the old values when it goes.
 class Environment {
 public:
-	Environment(const std::string &root, const std::vector<std::pair<const char *, std::string>> &values) {
-		for (const char *name : kVariables) {
-			const char *old = getenv(name);
-			_saved.push_back({name, old ? old : "", old != nullptr});
-			unsetenv(name);
-		}
+	Environment(const std::string &root, const std::vector<std::pair<const char *, std::string>> &values)
+	    : _saved({"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "VANTREL_SAVEPATH"}) {
 		for (const auto &v : values)
 			setenv(v.first, expand(root, v.second).c_str(), 1);
-	}
-	~Environment() {
-		for (const Saved &s : _saved) {
-			if (s.set)
-				setenv(s.name, s.value.c_str(), 1);
-			else
-				unsetenv(s.name);
-		}
 	}
 	static std::string expand(const std::string &root, std::string text) {
 		for (size_t at; (at = text.find('@')) != std::string::npos;)
@@ -50,12 +37,7 @@ public:
 	}
 
 private:
-	struct Saved {
-		const char *name;
-		std::string value;
-		bool set;
-	};
-	std::vector<Saved> _saved;
+	TestSupport::SavedEnvironment _saved;
 };
 
 typedef std::vector<std::pair<const char *, std::string>> Vars;

@@ -8,6 +8,7 @@
 #include "backends/null-graphics.h"
 #include "backends/platform/sdl/posix/posix.h"
 #include "backends/platform/sdl/sdl-window.h"
+#include "backends/platform/test_home.h"
 #include "backends/rerun_self.h"
 #include "backends/saves/posix/posix-saves.h"
 #include "backends/timer/sdl/sdl-timer.h"
@@ -122,22 +123,13 @@ protected:
 
 class SystemLifecycleTest : public testing::Test {
 protected:
-	SystemLifecycleTest() : _previous(g_system) {
+	SystemLifecycleTest() : _home(_tree, "disk"), _previous(g_system) {
 		Common::ConfigManager::destroy();
 		g_events.clear();
-		_tree.dir("home");
-		setenv("HOME", _tree.path("home").c_str(), 1);
-		unsetenv("XDG_CACHE_HOME");
-		unsetenv("XDG_DATA_HOME");
-		unsetenv("VANTREL_SAVEPATH");
-		setenv("SDL_VIDEODRIVER", "dummy", 1);
-		setenv("SDL_AUDIODRIVER", "disk", 1);
-		setenv("SDL_DISKAUDIOFILE", _tree.path("audio.raw").c_str(), 1);
 	}
 	~SystemLifecycleTest() override {
 		g_system = _previous;
 		Common::ConfigManager::destroy();
-		setenv("SDL_AUDIODRIVER", "dummy", 1);
 	}
 
 	// As the program's entry does.
@@ -149,6 +141,7 @@ protected:
 	}
 
 	TestSupport::TempTree _tree;
+	TestSupport::TestHome _home;
 	OSystem *_previous;
 };
 

@@ -4,6 +4,7 @@
 #include "backends/fs/temp_tree.h"
 #include "backends/keymapper/keymapper.h"
 #include "backends/platform/sdl/posix/posix.h"
+#include "backends/platform/test_home.h"
 #include "common/config-manager.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +16,8 @@ namespace {
 
 class SdlSystemInputTest : public testing::Test {
 protected:
-	SdlSystemInputTest() : _previous(g_system) {
+	SdlSystemInputTest() : _home(_tree, "dummy"), _previous(g_system) {
 		Common::ConfigManager::destroy();
-		_tree.dir("home");
-		setenv("HOME", _tree.path("home").c_str(), 1);
-		unsetenv("XDG_CACHE_HOME");
-		unsetenv("XDG_DATA_HOME");
-		setenv("SDL_VIDEODRIVER", "dummy", 1);
-		setenv("SDL_AUDIODRIVER", "dummy", 1);
 		_system = new OSystem_POSIX();
 		g_system = _system;
 		_system->init();
@@ -35,6 +30,7 @@ protected:
 	}
 
 	TestSupport::TempTree _tree;
+	TestSupport::TestHome _home;
 	OSystem *_previous;
 	OSystem_POSIX *_system;
 };
