@@ -16,6 +16,12 @@ cmake --build build/asan -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd build/asan && ctest --output-on-failure -j "$jobs" --timeout 600)
+# ctest runs each test in a process of its own; these programs run once more whole, in one
+# process, so that a test that leaves a setting, a video session or an X connection behind
+# for the next one fails here.
+for program in test_backends; do
+	(cd build/asan && timeout 1800 "./test/$program" --gtest_brief=1)
+done
 
 # ThreadSanitizer over the test programs of the areas whose code runs on several threads
 # (strings, managers and mutexes in common; the mixer, queues and rate converter in audio;
