@@ -251,6 +251,11 @@ bool SurfaceSdlGraphicsManager::setScaler(uint mode, int factor) {
 	if (_oldVideoMode.setup && _oldVideoMode.scalerIndex == mode && _oldVideoMode.scaleFactor == factor)
 		return true;
 	const ScalerPluginObject *plugin = scalerPluginAt(mode);
+	// A scaler that is not built yet makes no instance: the one in use stays.
+	if (!plugin->isAvailable()) {
+		warning("The scaler '%s' is not available yet", plugin->getName());
+		return false;
+	}
 	int newFactor = factor;
 	if (!plugin->supportsFactor((uint)factor))
 		newFactor = plugin->supportsFactor((uint)_videoMode.scaleFactor) ? _videoMode.scaleFactor
@@ -787,11 +792,12 @@ bool SurfaceSdlGraphicsManager::notifyEvent(const Common::Event &event) {
 		case kActionNextScaleFilter:
 		case kActionPreviousScaleFilter: {
 			const uint count = getScalerPlugins().size();
+			const uint step = event.customType == kActionNextScaleFilter ? 1 : count - 1;
+			// Scalers that are not built yet are passed over; "normal" always is.
 			uint index = _videoMode.scalerIndex;
-			if (event.customType == kActionNextScaleFilter)
-				index = (index + 1) % count;
-			else
-				index = (index + count - 1) % count;
+			do
+				index = (index + step) % count;
+			while (!scalerPluginAt(index)->isAvailable());
 			switchScaler(index, _scaler ? _scaler->getFactor() : (uint)_videoMode.scaleFactor);
 			return true;
 		}
