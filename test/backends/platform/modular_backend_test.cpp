@@ -1,6 +1,6 @@
 #include "backends/audiocd/null/null-audiocd.h"
 #include "backends/modular-backend.h"
-#include "backends/null-graphics.h"
+#include "backends/null_graphics.h"
 #include "backends/platform/sdl/posix/posix.h"
 #include "support/log_capture.h"
 #include "support/null_event_manager.h"

@@ -1,9 +1,9 @@
 // The system object's input: the real event source and event manager with its keymapper,
 // and the hardware inputs the system names.
 #include "backends/events/default/default-events.h"
-#include "backends/fs/temp_tree.h"
 #include "backends/keymapper/keymapper.h"
 #include "backends/platform/sdl/posix/posix.h"
+#include "backends/platform/sdl/system_environment.h"
 #include "common/config-manager.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +16,7 @@ namespace {
 class SdlSystemInputTest : public testing::Test {
 protected:
 	SdlSystemInputTest() : _previous(g_system) {
-		Common::ConfigManager::destroy();
-		_tree.dir("home");
-		setenv("HOME", _tree.path("home").c_str(), 1);
-		unsetenv("XDG_CACHE_HOME");
-		unsetenv("XDG_DATA_HOME");
-		setenv("SDL_VIDEODRIVER", "dummy", 1);
-		setenv("SDL_AUDIODRIVER", "dummy", 1);
+		prepareSystemEnvironment(_tree);
 		_system = new OSystem_POSIX();
 		g_system = _system;
 		_system->init();
