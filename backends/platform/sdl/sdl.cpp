@@ -78,6 +78,7 @@ OSystem_SDL::~OSystem_SDL() {
 
 	delete _savefileManager;
 	_savefileManager = nullptr;
+	// Deactivated while the event manager, whose dispatcher it observes, still exists.
 	if (SdlGraphicsManager *graphics = sdlGraphicsManager())
 		graphics->deactivateManager();
 	delete _graphicsManager;

@@ -98,6 +98,15 @@ TEST_F(SdlSystemGraphicsTest, StartUpInstallsTheSurfaceManagerActiveAndItsModesA
 		EXPECT_NE(Common::EVENT_CUSTOM_BACKEND_ACTION_START, out.type) << "the graphics manager consumes it";
 	EXPECT_TRUE(screenshotWritten());
 
+	// Deactivated, it sees them no more.
+	dynamic_cast<SdlGraphicsManager *>(system.graphics())->deactivateManager();
+	system.getEventManager()->pushEvent(action);
+	bool delivered = false;
+	while (system.getEventManager()->pollEvent(out))
+		delivered |= out.type == Common::EVENT_CUSTOM_BACKEND_ACTION_START;
+	EXPECT_TRUE(delivered);
+	dynamic_cast<SdlGraphicsManager *>(system.graphics())->activateManager();
+
 	// The exit question is asked on the terminal until the GUI's dialog exists.
 	DefaultEventManager *events = dynamic_cast<DefaultEventManager *>(system.getEventManager());
 	ASSERT_NE(nullptr, events);
