@@ -380,7 +380,7 @@ bool OSystem_SDL::hasFeature(Feature f) {
 			return SDL_HasAltiVec();
 		case kFeatureGameOpenGL:
 		case kFeatureGameShaders:
-			// No OpenGL context is probed while the null output is installed.
+			// OpenGL is probed for once the OpenGL manager is built; the surface manager renders no 3D.
 			return false;
 		default:
 			return _graphicsManager && ModularGraphicsBackend::hasFeature(f);
