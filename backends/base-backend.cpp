@@ -4,6 +4,7 @@
 #include "common/debug.h"
 #include "common/printman.h"
 #include "common/str.h"
+#include "graphics/scalerplugin.h"
 #include "graphics/surface.h"
 
 void BaseBackend::initBackend() {
@@ -22,8 +23,11 @@ bool BaseBackend::setScaler(const char *name, int factor) {
 		return false;
 	if (!Common::stricmp(name, "default"))
 		return setScaler(getDefaultScaler(), factor);
-	// The scalers are chosen by name once the scaler plug-ins are registered.
-	return false;
+	// The scaler list is the plug-in manager's: its index is the one the graphics output knows.
+	const int index = findScalerPluginByName(name);
+	if (index < 0)
+		return false;
+	return setScaler((uint)index, factor);
 }
 
 void BaseBackend::fillScreen(uint32 col) {

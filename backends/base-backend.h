@@ -12,7 +12,8 @@ public:
 	void initBackend() override;
 
 	using OSystem::setScaler;
-	// "default" (any case) stands for the default scaler.
+	// "default" (any case) stands for the default scaler; any other name is looked up in the
+	// scaler list without regard to case. A name no scaler has gives false.
 	bool setScaler(const char *name, int factor) override;
 
 	void fillScreen(uint32 col) override;

@@ -73,7 +73,8 @@ public:
 	virtual bool isFilePluginProvider() { return false; }
 };
 
-// The 26 plug-ins of the program, fresh objects on every call.
+// The 26 plug-ins of the program, fresh wrappers on every call; the engine and music objects
+// are new each time, the scaler objects are the scaler list's own.
 class StaticPluginProvider : public PluginProvider {
 public:
 	PluginList getPlugins() override;

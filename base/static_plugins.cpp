@@ -1,6 +1,6 @@
 // The plug-ins linked into the program, in the order of each type's list. Subsystems that
 // are not in the program yet have placeholders under their names, which answer that they
-// are not available when asked to work.
+// are not available when asked to work (the scalers' placeholders are the scaler list's).
 #include "audio/musicplugin.h"
 #include "base/plugins.h"
 #include "common/config-manager.h"
@@ -33,21 +33,12 @@ private:
 	bool _available;
 };
 
-// A scaler slot whose scaler is not built yet.
-class PlaceholderScalerPlugin : public ScalerPluginObject {
+// A plug-in over an object that lives elsewhere: the scalers are the graphics output's own
+// list, which the plug-in manager shows without taking it over.
+class BorrowedStaticPlugin : public StaticPlugin {
 public:
-	explicit PlaceholderScalerPlugin(const char *name) : _name(name) {}
-	const char *getName() const override { return _name; }
-	const char *getPrettyName() const override { return _name; }
-	Scaler *createInstance(const Graphics::PixelFormat &) const override {
-		warning("The scaler '%s' is not available yet", _name);
-		return nullptr;
-	}
-	uint extraPixels() const override { return 0; }
-	bool canDrawCursor() const override { return false; }
-
-private:
-	const char *_name;
+	BorrowedStaticPlugin(PluginObject *object, PluginType type) : StaticPlugin(object, type) {}
+	~BorrowedStaticPlugin() override { _pluginObject = nullptr; }
 };
 
 struct MusicRow {
@@ -83,10 +74,8 @@ PluginList StaticPluginProvider::getPlugins() {
 	for (const MusicRow &row : kMusicPlugins)
 		plugins.push_back(
 		    new StaticPlugin(new PlaceholderMusicPlugin(row.name, row.id, row.type, row.available), PLUGIN_TYPE_MUSIC));
-	const ScalerPluginSlot *slots = getScalerPluginSlots();
-	for (uint i = 0; i < kScalerPluginSlots; ++i) {
-		PluginObject *scaler = slots[i].create ? slots[i].create() : new PlaceholderScalerPlugin(slots[i].id);
-		plugins.push_back(new StaticPlugin(scaler, PLUGIN_TYPE_SCALER));
-	}
+	// One list of scalers for the whole program: a scaler's index is the same everywhere.
+	for (const ScalerPluginObject *scaler : getScalerPlugins())
+		plugins.push_back(new BorrowedStaticPlugin(const_cast<ScalerPluginObject *>(scaler), PLUGIN_TYPE_SCALER));
 	return plugins;
 }

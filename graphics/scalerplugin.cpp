@@ -1,5 +1,6 @@
 #include "graphics/scalerplugin.h"
 
+#include "common/str.h"
 #include "common/textconsole.h"
 #include "graphics/scaler/advmame.h"
 #include "graphics/scaler/dotmatrix.h"
@@ -126,14 +127,31 @@ const ScalerPluginSlot *getScalerPluginSlots() {
 }
 
 namespace {
+
+// The plug-in of a slot whose scaler is not built yet: it keeps the slot's index and name,
+// offers no factor and makes no instance.
+class PlaceholderScalerPlugin : public ScalerPluginObject {
+public:
+	explicit PlaceholderScalerPlugin(const char *name) : _name(name) {}
+	const char *getName() const override { return _name; }
+	const char *getPrettyName() const override { return _name; }
+	Scaler *createInstance(const Graphics::PixelFormat &) const override {
+		warning("The scaler '%s' is not available yet", _name);
+		return nullptr;
+	}
+	uint extraPixels() const override { return 0; }
+	bool canDrawCursor() const override { return false; }
+
+private:
+	const char *_name;
+};
+
 struct PluginHolder {
 	ScalerPluginArray plugins;
 	Common::Array<PluginObject *> owned;
 	PluginHolder() {
 		for (uint i = 0; i < kScalerPluginSlots; ++i) {
-			if (!kSlots[i].create)
-				continue;
-			PluginObject *object = kSlots[i].create();
+			PluginObject *object = kSlots[i].create ? kSlots[i].create() : new PlaceholderScalerPlugin(kSlots[i].id);
 			ScalerPluginObject *scaler = dynamic_cast<ScalerPluginObject *>(object);
 			if (!scaler)
 				error("Invalid cast of plugin %s", object->getName());
@@ -151,6 +169,16 @@ struct PluginHolder {
 const ScalerPluginArray &getScalerPlugins() {
 	static PluginHolder holder;
 	return holder.plugins;
+}
+
+int findScalerPluginByName(const char *name) {
+	if (!name)
+		return -1;
+	const ScalerPluginArray &plugins = getScalerPlugins();
+	for (uint i = 0; i < plugins.size(); ++i)
+		if (!Common::stricmp(plugins[i]->getName(), name))
+			return (int)i;
+	return -1;
 }
 
 uint findScalerPluginIndex(const char *id) {

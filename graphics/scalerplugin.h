@@ -30,6 +30,8 @@ public:
 	// Ascending.
 	const Common::Array<uint> &getSupportedFactors() const { return _supportedFactors; }
 	bool supportsFactor(uint factor) const;
+	// A scaler that is not built yet keeps its place in the list but offers no factor.
+	bool isAvailable() const { return !_supportedFactors.empty(); }
 
 protected:
 	Common::Array<uint> _supportedFactors;
@@ -110,11 +112,16 @@ struct ScalerPluginSlot {
 enum { kScalerPluginSlots = 10 };
 const ScalerPluginSlot *getScalerPluginSlots();
 
-// The plug-ins of the slots that have a factory, created once and kept until exit.
+// The program's one list of scaler plug-ins, one a slot (a slot without factory holds a
+// placeholder that is not available), created once and kept until exit. The plug-in
+// manager's scaler list holds these same objects in this order, so an index means the same
+// scaler to the graphics output and to the scaler manager.
 typedef Common::Array<const ScalerPluginObject *> ScalerPluginArray;
 const ScalerPluginArray &getScalerPlugins();
 // The index of the plug-in with that id, 0 when none has it.
 uint findScalerPluginIndex(const char *id);
+// The index of the plug-in of that name compared without regard to case, -1 when none has it.
+int findScalerPluginByName(const char *name);
 // The largest border over all plug-ins.
 uint getMaxScalerExtraPixels();
 

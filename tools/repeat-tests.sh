@@ -10,13 +10,6 @@ jobs=${2:-$(nproc)}
 # Tests that cannot share a process with the others yet, as gtest filters; a line goes when
 # its test is mended.
 declare -A skip=(
-	# The tests on an X server leave DISPLAY naming their stopped server, which then comes
-	# before the display an X session hands its window manager (and the surface test's X
-	# connection outlives its server and ends the process); the failed switch gets the scale
-	# factor of the test before it (8 against 12).
-	[test_backends]='*OnX*:StretchModes/XvfbSurfaceTest.*:SurfaceManagerTest.FailedSwitchRollsBackWithItsBits'
-	# Its deleter's count is a static that no round resets.
-	[test_common]='SharedPtr.DeleterAndArrays'
 )
 
 logs="$build/repeat-logs"

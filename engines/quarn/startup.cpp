@@ -21,6 +21,7 @@
 #include "engines/quarn/resource.h"
 #include "engines/quarn/sound/sound.h"
 #include "engines/quarn/util.h"
+#include "engines/util.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -302,7 +303,7 @@ Common::Error QuarnEngine::init() {
 		format = Graphics::PixelFormat(2, 5, 5, 5, 0, 10, 5, 0, 0);
 		sixteen = true;
 	}
-	_system->initSize(width, height, &format);
+	initGraphics(width, height, &format);
 	if (sixteen && !(_system->getScreenFormat() == format))
 		return Common::Error(Common::kUnsupportedColorMode);
 	if (_game.platform == Common::kPlatformNES)

@@ -48,6 +48,13 @@ TEST_F(PluginsTest, ListsHoldThePluginsInTableOrder) {
 	EXPECT_THAT(namesOf(PLUGIN_TYPE_SCALER), ElementsAre("normal", "hq", "edge", "advmame", "sai", "supersai",
 	                                                     "supereagle", "pm", "dotmatrix", "tv"));
 
+	// One scaler list: the plug-in manager shows the graphics output's own objects, in its order.
+	const PluginList &scalers = ScalerMan.getPlugins();
+	ASSERT_EQ(getScalerPlugins().size(), scalers.size());
+	for (uint i = 0; i < scalers.size(); ++i)
+		EXPECT_EQ(&scalers[i]->get<ScalerPluginObject>(), getScalerPlugins()[i]) << i;
+	EXPECT_EQ(3u, ScalerMan.findScalerPluginIndex("advmame"));
+
 	std::vector<std::string> ids;
 	for (const Plugin *p : MusicMan.getPlugins())
 		ids.push_back(p->get<MusicPluginObject>().getId());

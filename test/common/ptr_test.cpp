@@ -78,7 +78,8 @@ TEST(SharedPtr, WeakPointersOutliveTheObject) {
 }
 
 TEST(SharedPtr, DeleterAndArrays) {
-	static int deleted = 0;
+	static int deleted;
+	deleted = 0;
 	struct CountingDeleter {
 		void operator()(int *p) {
 			++deleted;

@@ -7,6 +7,10 @@
 #include "support/test_system.h"
 
 int main(int argc, char **argv) {
+	// No test reaches the desktop it was started from: a message box there would wait for a
+	// user that is not coming. Tests of the real window start an X server of their own.
+	unsetenv("DISPLAY");
+	unsetenv("WAYLAND_DISPLAY");
 	setenv("SDL_VIDEODRIVER", "dummy", 0);
 	setenv("SDL_AUDIODRIVER", "dummy", 0);
 	testing::InitGoogleTest(&argc, argv);

@@ -129,9 +129,17 @@ private:
 		for (const std::string &a : args)
 			argv.push_back(const_cast<char *>(a.c_str()));
 		argv.push_back(nullptr);
+		// The extra variables replace the inherited ones: an earlier test's DISPLAY names an
+		// X server that is gone.
 		std::vector<std::string> envStore;
-		for (char **e = environ; *e; ++e)
-			envStore.push_back(*e);
+		for (char **e = environ; *e; ++e) {
+			const std::string entry = *e;
+			bool replaced = false;
+			for (const std::string &extra : env)
+				replaced |= entry.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0;
+			if (!replaced)
+				envStore.push_back(entry);
+		}
 		for (const std::string &e : env)
 			envStore.push_back(e);
 		std::vector<char *> envp;

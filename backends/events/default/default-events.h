@@ -59,6 +59,7 @@ public:
 
 	// Not owned; without one every request is taken as confirmed.
 	void setExitConfirmation(ExitConfirmation *confirmation) { _confirmation = confirmation; }
+	ExitConfirmation *getExitConfirmation() const { return _confirmation; }
 
 private:
 	// False when the event is dropped.

@@ -80,7 +80,8 @@ Common::Keymap *SdlGraphicsManager::getKeymap() const {
 }
 
 SdlGraphicsManager::SdlGraphicsManager(SdlEventSource *source, SdlWindow *window)
-    : _allowWindowSizeReset(false), _hintedWidth(0), _hintedHeight(0), _eventSource(source), _window(window) {
+    : _allowWindowSizeReset(false), _hintedWidth(0), _hintedHeight(0), _eventSource(source), _window(window),
+      _dispatcher(nullptr) {
 	ConfMan.registerDefault("fullscreen_res", "desktop");
 	SDL_GetMouseState(&_cursorX, &_cursorY);
 }
@@ -95,13 +96,18 @@ void SdlGraphicsManager::activateManager() {
 		_eventSource->setGraphicsManager(this);
 	if (_window)
 		_window->setListener(this);
-	if (g_system && g_system->getEventManager())
-		g_system->getEventManager()->getDispatcher()->registerObserver(this, 10, false);
+	if (g_system && g_system->getEventManager()) {
+		_dispatcher = g_system->getEventManager()->getDispatcher();
+		_dispatcher->registerObserver(this, 10, false);
+	}
 }
 
 void SdlGraphicsManager::deactivateManager() {
-	if (g_system && g_system->getEventManager())
-		g_system->getEventManager()->getDispatcher()->unregisterObserver(this);
+	// The dispatcher it was registered with: the system object deactivates its manager while
+	// tearing down, when g_system no longer names it.
+	if (_dispatcher)
+		_dispatcher->unregisterObserver(this);
+	_dispatcher = nullptr;
 	if (_eventSource)
 		_eventSource->setGraphicsManager(nullptr);
 	if (_window)

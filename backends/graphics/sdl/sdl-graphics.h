@@ -54,6 +54,7 @@ public:
 	bool notifyEvent(const Common::Event &event) override;
 	void onPoll() override {}
 
+	// Makes it the event source's graphics manager and an observer of the events (priority 10).
 	virtual void activateManager();
 	virtual void deactivateManager();
 	// The window contents were lost.
@@ -120,6 +121,8 @@ protected:
 
 	SdlEventSource *_eventSource;
 	SdlWindow *_window;
+	// Where the active manager observes the events; null while it is not active.
+	Common::EventDispatcher *_dispatcher;
 };
 
 #endif

@@ -1,13 +1,15 @@
 #include "backends/platform/sdl/sdl.h"
 
 #include "backends/audiocd/null/null-audiocd.h"
+#include "backends/events/default/console-confirmation.h"
 #include "backends/events/default/default-events.h"
 #include "backends/events/sdl/sdl-events.h"
+#include "backends/graphics/surfacesdl/surfacesdl-graphics.h"
 #include "backends/keymapper/hardware-input.h"
+#include "backends/keymapper/keymap.h"
 #include "backends/log/log.h"
 #include "backends/mixer/null/null-mixer.h"
 #include "backends/mixer/sdl/sdl-mixer.h"
-#include "backends/null-graphics.h"
 #include "backends/platform/sdl/sdl-window.h"
 #include "backends/saves/default/default-saves.h"
 #include "backends/timer/sdl/sdl-mutex.h"
@@ -19,6 +21,7 @@
 #include "common/textconsole.h"
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -60,7 +63,14 @@ const char *const kHelpPages[] = {
 
 OSystem_SDL::OSystem_SDL()
     : _inited(false), _initedSDL(false), _eventSource(nullptr), _eventSourceWrapper(nullptr), _window(nullptr),
-      _logger(nullptr) {}
+      _logger(nullptr), _graphicsMode(0) {
+	for (int i = 0; i < GraphicsManagerCount; ++i) {
+		_firstMode[i] = 0;
+		_lastMode[i] = -1;
+		_defaultMode[i] = -1;
+		_supports3D[i] = false;
+	}
+}
 
 OSystem_SDL::~OSystem_SDL() {
 	// Nothing below may go while a thread still calls back; destroy has stopped them already.
@@ -70,6 +80,9 @@ OSystem_SDL::~OSystem_SDL() {
 
 	delete _savefileManager;
 	_savefileManager = nullptr;
+	// Deactivated while the event manager, whose dispatcher it observes, still exists.
+	if (SdlGraphicsManager *graphics = sdlGraphicsManager())
+		graphics->deactivateManager();
 	delete _graphicsManager;
 	_graphicsManager = nullptr;
 	delete _window;
@@ -139,11 +152,16 @@ void OSystem_SDL::initBackend() {
 
 	if (!_eventSource)
 		_eventSource = new SdlEventSource();
-	if (!_eventManager)
-		_eventManager = new DefaultEventManager(_eventSourceWrapper ? _eventSourceWrapper : _eventSource);
+	if (!_eventManager) {
+		DefaultEventManager *events = new DefaultEventManager(_eventSourceWrapper ? _eventSourceWrapper : _eventSource);
+		events->setExitConfirmation(getExitConfirmation());
+		_eventManager = events;
+	}
 
-	if (!_graphicsManager)
-		_graphicsManager = new NullGraphicsManager();
+	if (!_graphicsManager) {
+		setupGraphicsModes();
+		chooseFirstGraphicsManager();
+	}
 
 	if (!_savefileManager)
 		_savefileManager = new DefaultSaveFileManager();
@@ -178,18 +196,175 @@ void OSystem_SDL::initBackend() {
 	_inited = true;
 
 	BaseBackend::initBackend();
+
+	if (SdlGraphicsManager *graphics = sdlGraphicsManager())
+		graphics->activateManager();
+}
+
+SdlGraphicsManager *OSystem_SDL::createGraphicsManager(SdlEventSource *source, SdlWindow *window,
+                                                       GraphicsManagerType type) {
+	switch (type) {
+		case GraphicsManagerSurfaceSDL:
+			debug(1, "creating SurfaceSDL graphics manager");
+			return new SurfaceSdlGraphicsManager(source, window);
+		case GraphicsManagerOpenGL:
+			// The OpenGL manager is not built yet: its range of the mode list stays empty.
+			return nullptr;
+		default:
+			assert(!"type >= GraphicsManagerSurfaceSDL && type < GraphicsManagerCount");
+			return nullptr;
+	}
+}
+
+void OSystem_SDL::setupGraphicsModes() {
+	// The texts first, the entries after: the entries point into the texts.
+	Common::Array<GraphicsMode> modes;
+	_graphicsModeTexts.clear();
+	_graphicsModeIds.clear();
+	for (int i = 0; i < GraphicsManagerCount; ++i) {
+		const GraphicsManagerType type = (GraphicsManagerType)i;
+		_defaultMode[i] = -1;
+		_firstMode[i] = (int)modes.size();
+		_supports3D[i] = false;
+		SdlGraphicsManager *manager = createGraphicsManager(_eventSource, _window, type);
+		if (manager) {
+			const int defaultId = manager->getDefaultGraphicsMode();
+			for (const GraphicsMode *m = manager->getSupportedGraphicsModes(); m && m->name; ++m) {
+				if (m->id == defaultId && _defaultMode[i] == -1)
+					_defaultMode[i] = (int)modes.size();
+				_graphicsModeTexts.push_back(m->name);
+				_graphicsModeTexts.push_back(m->description ? m->description : "");
+				_graphicsModeIds.push_back(m->id);
+				modes.push_back(GraphicsMode());
+			}
+			_supports3D[i] = manager->hasFeature(kFeatureGameOpenGL);
+			delete manager;
+			assert(_defaultMode[i] != -1 && "_defaultMode[i] != -1");
+		}
+		_lastMode[i] = (int)modes.size() - 1;
+	}
+	for (uint i = 0; i < modes.size(); ++i) {
+		modes[i].name = _graphicsModeTexts[i * 2].c_str();
+		modes[i].description = _graphicsModeTexts[i * 2 + 1].c_str();
+		modes[i].id = (int)i;
+	}
+	GraphicsMode end = {nullptr, nullptr, 0};
+	modes.push_back(end);
+	_graphicsModes = modes;
+}
+
+void OSystem_SDL::chooseFirstGraphicsManager() {
+	const Common::String wanted = ConfMan.get("gfx_mode");
+	if (!wanted.empty() && !wanted.equalsIgnoreCase("normal") && !wanted.equalsIgnoreCase("default")) {
+		for (int type = 0; type < GraphicsManagerCount && !_graphicsManager; ++type) {
+			for (int i = _firstMode[type]; i <= _lastMode[type]; ++i) {
+				if (wanted.equalsIgnoreCase(_graphicsModes[i].name)) {
+					_graphicsManager = createGraphicsManager(_eventSource, _window, (GraphicsManagerType)type);
+					if (_graphicsManager)
+						_graphicsMode = i;
+					break;
+				}
+			}
+		}
+	} else {
+		const GraphicsManagerType type = getDefaultGraphicsManager();
+		_graphicsManager = createGraphicsManager(_eventSource, _window, type);
+		if (_graphicsManager)
+			_graphicsMode = _defaultMode[type];
+	}
+	// A name that no mode has gives the surface manager.
+	if (!_graphicsManager)
+		_graphicsManager = new SurfaceSdlGraphicsManager(_eventSource, _window);
+}
+
+SdlGraphicsManager *OSystem_SDL::sdlGraphicsManager() const {
+	return dynamic_cast<SdlGraphicsManager *>(_graphicsManager);
+}
+
+ExitConfirmation *OSystem_SDL::getExitConfirmation() {
+	return ConsoleExitConfirmation::instance();
+}
+
+const OSystem::GraphicsMode *OSystem_SDL::getSupportedGraphicsModes() const {
+	if (_graphicsModes.size() > 1)
+		return _graphicsModes.data();
+	return _graphicsManager ? ModularGraphicsBackend::getSupportedGraphicsModes()
+	                        : OSystem::getSupportedGraphicsModes();
+}
+
+int OSystem_SDL::getDefaultGraphicsMode() const {
+	if (_graphicsModes.size() > 1) {
+		const GraphicsManagerType type = getDefaultGraphicsManager();
+		assert(type >= GraphicsManagerSurfaceSDL && type < GraphicsManagerCount);
+		return _defaultMode[type];
+	}
+	return _graphicsManager ? ModularGraphicsBackend::getDefaultGraphicsMode() : 0;
+}
+
+int OSystem_SDL::getGraphicsMode() const {
+	if (_graphicsModes.size() > 1)
+		return _graphicsMode;
+	return _graphicsManager ? ModularGraphicsBackend::getGraphicsMode() : 0;
+}
+
+bool OSystem_SDL::setGraphicsMode(int mode, uint flags) {
+	const bool render3D = (flags & 1) != 0;
+	if (_graphicsModes.size() <= 1) {
+		if (render3D)
+			return false;
+		return _graphicsManager && ModularGraphicsBackend::setGraphicsMode(mode, flags);
+	}
+	if (mode < 0 || mode >= (int)_graphicsModeIds.size())
+		return false;
+	if (render3D) {
+		// Only a kind that renders 3D takes the mode; when none does, nothing can.
+		const GraphicsManagerType surface = GraphicsManagerSurfaceSDL;
+		const bool inSurfaceRange = mode >= _firstMode[surface] && mode <= _lastMode[surface];
+		if (!(_supports3D[surface] && inSurfaceRange)) {
+			if (_supports3D[GraphicsManagerOpenGL])
+				mode = (mode >= _firstMode[GraphicsManagerOpenGL] && mode <= _lastMode[GraphicsManagerOpenGL])
+				           ? mode
+				           : _firstMode[GraphicsManagerOpenGL];
+			else if (_supports3D[surface])
+				mode = _firstMode[surface];
+			else
+				return false;
+		}
+	}
+	// Every mode is one of the surface manager's while it is the only kind built: a switch of
+	// manager comes with the OpenGL manager.
+	_graphicsMode = mode;
+	return _graphicsManager && _graphicsManager->setGraphicsMode(_graphicsModeIds[mode], flags);
+}
+
+Common::KeymapArray OSystem_SDL::getGlobalKeymaps() {
+	Common::KeymapArray keymaps;
+	if (SdlGraphicsManager *graphics = sdlGraphicsManager())
+		keymaps.push_back(graphics->getKeymap());
+	return keymaps;
 }
 
 Common::HardwareInputSet *OSystem_SDL::getHardwareInputSet() {
 	return Common::createStandardHardwareInputSet(_eventSource && _eventSource->isJoystickConnected());
 }
 
+// Around a game the window may take the game's size again, whatever the user made of it.
+static void allowWindowSizeReset(SdlGraphicsManager *graphics) {
+	if (!graphics)
+		return;
+	graphics->_allowWindowSizeReset = true;
+	graphics->_hintedWidth = 0;
+	graphics->_hintedHeight = 0;
+}
+
 void OSystem_SDL::engineInit() {
+	allowWindowSizeReset(sdlGraphicsManager());
 	SDL_DisableScreenSaver();
 	_eventSource->setEngineRunning(true);
 }
 
 void OSystem_SDL::engineDone() {
+	allowWindowSizeReset(sdlGraphicsManager());
 	SDL_EnableScreenSaver();
 	_eventSource->setEngineRunning(false);
 }
@@ -216,7 +391,7 @@ bool OSystem_SDL::hasFeature(Feature f) {
 			return SDL_HasAltiVec();
 		case kFeatureGameOpenGL:
 		case kFeatureGameShaders:
-			// No OpenGL context is probed while the null output is installed.
+			// OpenGL is probed for once the OpenGL manager is built; the surface manager renders no 3D.
 			return false;
 		default:
 			return _graphicsManager && ModularGraphicsBackend::hasFeature(f);
@@ -264,9 +439,14 @@ void OSystem_SDL::logMessage(LogMessageType::Type type, const char *message) {
 
 void OSystem_SDL::messageBox(LogMessageType::Type type, const char *message) {
 	Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
-	if (type == LogMessageType::kError)
+	if (type == LogMessageType::kError) {
 		flags = SDL_MESSAGEBOX_ERROR;
-	else if (type == LogMessageType::kWarning)
+		// The program ends once the box is answered. SDL turns termination signals into quit
+		// events that nothing reads any more: they end the program at once instead, so that a
+		// box nobody answers never keeps it alive.
+		signal(SIGTERM, SIG_DFL);
+		signal(SIGINT, SIG_DFL);
+	} else if (type == LogMessageType::kWarning)
 		flags = SDL_MESSAGEBOX_WARNING;
 	SDL_ShowSimpleMessageBox(flags, "Vantrel", message, _window ? _window->getSDLWindow() : nullptr);
 }

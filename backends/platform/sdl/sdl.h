@@ -8,6 +8,8 @@
 
 class SdlWindow;
 class SdlEventSource;
+class SdlGraphicsManager;
+class ExitConfirmation;
 
 namespace Backends {
 namespace Log {
@@ -61,6 +63,15 @@ public:
 	const char *const *getBackendHelpPages() const override;
 	// A new set: the mouse, the keyboard and, while one is open, the joystick.
 	Common::HardwareInputSet *getHardwareInputSet() override;
+	// The "sdl-graphics" keymap of the graphics manager in use; the caller owns it.
+	Common::KeymapArray getGlobalKeymaps() override;
+
+	// The graphics modes of every kind of graphics manager as one list, numbered across them.
+	const GraphicsMode *getSupportedGraphicsModes() const override;
+	int getDefaultGraphicsMode() const override;
+	bool setGraphicsMode(int mode, uint flags = 0) override;
+	int getGraphicsMode() const override;
+	using ModularGraphicsBackend::setGraphicsMode;
 
 	virtual Common::Path getDefaultIconsPath();
 	virtual Common::Path getDefaultDLCsPath();
@@ -69,8 +80,23 @@ public:
 	// The path of the open log file, empty when there is none.
 	const Common::Path &getLogFilePath() const { return _logFilePath; }
 
+	// The kinds of graphics manager, in the order of the combined mode list.
+	enum GraphicsManagerType { GraphicsManagerSurfaceSDL = 0, GraphicsManagerOpenGL = 1, GraphicsManagerCount = 2 };
+
 protected:
 	virtual void initSDL();
+	virtual GraphicsManagerType getDefaultGraphicsManager() const { return GraphicsManagerSurfaceSDL; }
+	// A new, inactive manager of the kind; null for a kind that is not built yet (OpenGL).
+	virtual SdlGraphicsManager *createGraphicsManager(SdlEventSource *source, SdlWindow *window,
+	                                                  GraphicsManagerType type);
+	// Builds the combined mode list from a temporary manager of each kind.
+	void setupGraphicsModes();
+	// The first manager, of the kind whose mode "gfx_mode" names.
+	void chooseFirstGraphicsManager();
+	// The graphics manager in use as the SDL manager it is; null for any other output.
+	SdlGraphicsManager *sdlGraphicsManager() const;
+	// The exit confirmation that the event manager asks; the terminal's until the GUI's exists.
+	virtual ExitConfirmation *getExitConfirmation();
 	virtual AudioCDManager *createAudioCDManager();
 	// The stream of the log file, or null when there is none; sets _logFilePath.
 	virtual Common::WriteStream *createLogFile();
@@ -85,6 +111,20 @@ protected:
 	Common::EventSource *_eventSourceWrapper;
 	SdlWindow *_window;
 	Backends::Log::Log *_logger;
+
+	// The combined mode list, ended by an entry whose name is null; its texts are held in
+	// _graphicsModeTexts. Element i of _graphicsModeIds is the id that mode i has for its own
+	// manager.
+	Common::Array<GraphicsMode> _graphicsModes;
+	Common::Array<Common::String> _graphicsModeTexts;
+	Common::Array<int> _graphicsModeIds;
+	int _graphicsMode;
+	// By manager kind: the first, last and default mode of its range (an empty range for a
+	// kind that is not built), and whether it renders 3D.
+	int _firstMode[GraphicsManagerCount];
+	int _lastMode[GraphicsManagerCount];
+	int _defaultMode[GraphicsManagerCount];
+	bool _supports3D[GraphicsManagerCount];
 };
 
 #endif

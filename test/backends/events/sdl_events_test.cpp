@@ -173,6 +173,8 @@ protected:
 		SDL_SetModState(KMOD_NONE);
 	}
 	void TearDown() override {
+		// SDL keeps its modifiers across video sessions: the next test starts without them.
+		SDL_SetModState(KMOD_NONE);
 		window.destroyWindow();
 		SDL_QuitSubSystem(SDL_INIT_VIDEO);
 		g_system = previous;

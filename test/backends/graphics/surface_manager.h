@@ -71,6 +71,8 @@ protected:
 		_previous = g_system;
 		g_system = &_system;
 		ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
+		// Every test starts from the defaults below: no setting of an earlier test is left.
+		Common::ConfigManager::destroy();
 		for (const char *key : kKeys)
 			ConfMan.registerDefault(key, "");
 		ConfMan.registerDefault("aspect_ratio", false);
@@ -84,12 +86,9 @@ protected:
 		delete _manager;
 		_manager = nullptr;
 		delete _window;
-		ConfMan.setActiveDomain("");
-		for (const char *key : kKeys)
-			if (ConfMan.getDomain(ConfMan.kApplicationDomain))
-				ConfMan.getDomain(ConfMan.kApplicationDomain)->erase(key);
-		if (!_keepVideo)
-			SDL_QuitSubSystem(SDL_INIT_VIDEO);
+		_window = nullptr;
+		Common::ConfigManager::destroy();
+		SDL_QuitSubSystem(SDL_INIT_VIDEO);
 		g_system = _previous;
 	}
 
@@ -133,7 +132,6 @@ protected:
 	OSystem *_previous = nullptr;
 	SdlWindow *_window = nullptr;
 	TestSurfaceManager *_manager = nullptr;
-	bool _keepVideo = false;
 };
 
 #endif

@@ -129,6 +129,12 @@ TEST_F(SurfaceManagerTest, UnknownModesAreRefused) {
 	EXPECT_TRUE(m.setScaler(0, 9));
 	EXPECT_EQ(0, m.endGFXTransaction());
 	EXPECT_EQ(2u, m.getScaleFactor());
+	// A scaler that is not built yet is refused and the one in use stays.
+	m.beginGFXTransaction();
+	EXPECT_FALSE(m.setScaler(findScalerPluginIndex("hq"), 2));
+	EXPECT_EQ(0, m.endGFXTransaction());
+	EXPECT_EQ(0u, m.getScaler());
+	EXPECT_THAT(warnings(), Contains(HasSubstr("The scaler 'hq' is not available yet")));
 }
 
 TEST_F(SurfaceManagerTest, VsyncRefusedIsRetriedWithout) {
@@ -187,7 +193,7 @@ TEST_F(SurfaceManagerTest, HotkeysCycleStretchModesAndScalers) {
 	EXPECT_EQ(2u, m.getScaleFactor());
 	e.customType = kActionNextScaleFilter;
 	EXPECT_TRUE(m.notifyEvent(e));
-	EXPECT_EQ(1u, m.getScaler()) << "the next plug-in of the list";
+	EXPECT_EQ(findScalerPluginIndex("edge"), m.getScaler()) << "the next available plug-in: hq is not built";
 	e.customType = kActionPreviousScaleFilter;
 	EXPECT_TRUE(m.notifyEvent(e));
 	EXPECT_EQ(0u, m.getScaler());

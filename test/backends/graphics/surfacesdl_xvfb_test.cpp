@@ -60,13 +60,19 @@ protected:
 		}
 		setenv("DISPLAY", _x->display().c_str(), 1);
 		setenv("SDL_VIDEODRIVER", "x11", 1);
+		// The software renderer puts its frames straight into the window. Through an OpenGL
+		// texture instead, SDL would load Mesa, which leaks what it made when SDL's video
+		// quits and unloads it.
+		setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
 		SurfaceManagerTest::SetUp();
-		_keepVideo = true;
 	}
+	// SDL's video goes before the X server does, so that the next test finds no connection
+	// to a server that is gone.
 	void TearDown() override {
 		if (_x && _x->ok() && _window)
 			SurfaceManagerTest::TearDown();
 		setenv("SDL_VIDEODRIVER", "dummy", 1);
+		unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
 	}
 
 	// Waits on SDL's events until both the window and the renderer's output have the size;

@@ -1,6 +1,6 @@
 #include "backends/audiocd/null/null-audiocd.h"
 #include "backends/modular-backend.h"
-#include "backends/null-graphics.h"
+#include "backends/null_graphics.h"
 #include "backends/platform/sdl/posix/posix.h"
 #include "support/log_capture.h"
 #include "support/null_event_manager.h"
@@ -84,6 +84,17 @@ TEST(ModularBackend, ScreenFillsAlwaysUnlockAndScalersAreChosenByName) {
 	EXPECT_TRUE(backend.setScaler("DEFAULT", 3));
 	EXPECT_EQ(backend.graphics->lastScaler, 7);
 	EXPECT_EQ(backend.graphics->lastFactor, 3);
+	// Every name of the scaler list, in any case, gives its index in that list ("hq" too: the
+	// output decides what it can use).
+	const struct {
+		const char *name;
+		int index;
+	} names[] = {{"normal", 0},   {"hq", 1},         {"Edge", 2}, {"ADVMAME", 3},   {"sai", 4},
+	             {"supersai", 5}, {"supereagle", 6}, {"pm", 7},   {"dotmatrix", 8}, {"tv", 9}};
+	for (const auto &n : names) {
+		EXPECT_TRUE(backend.setScaler(n.name, 2)) << n.name;
+		EXPECT_EQ(backend.graphics->lastScaler, n.index) << n.name;
+	}
 	backend.graphics->lastScaler = -1;
 	EXPECT_FALSE(backend.setScaler("no-such-scaler", 2));
 	EXPECT_FALSE(backend.setScaler((const char *)nullptr, 2));

@@ -5,7 +5,7 @@
 #include "backends/fs/temp_tree.h"
 #include "backends/mixer/null/null-mixer.h"
 #include "backends/mixer/sdl/sdl-mixer.h"
-#include "backends/null-graphics.h"
+#include "backends/null_graphics.h"
 #include "backends/platform/sdl/posix/posix.h"
 #include "backends/platform/sdl/sdl-window.h"
 #include "backends/platform/test_home.h"

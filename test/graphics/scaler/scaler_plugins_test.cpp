@@ -59,20 +59,26 @@ TEST(ScalerPlugins, EachDescribesItselfAndTakesItsFormats) {
 	}
 }
 
-TEST(ScalerPlugins, ListHoldsEveryBuiltScalerInSlotOrder) {
+TEST(ScalerPlugins, ListHoldsEverySlotInOrderAndOnlyTheBuiltOnesAreAvailable) {
 	const ScalerPluginArray &plugins = getScalerPlugins();
 	const ScalerPluginSlot *slots = getScalerPluginSlots();
-	std::vector<std::string> built;
-	for (int i = 0; i < kScalerPluginSlots; ++i)
-		if (slots[i].create)
-			built.push_back(slots[i].id);
-	ASSERT_EQ(built.size(), plugins.size());
-	for (size_t i = 0; i < built.size(); ++i)
-		EXPECT_EQ(built[i], plugins[i]->getName());
-	const std::vector<std::string> expected = {"normal",     "edge", "advmame",   "sai", "supersai",
-	                                           "supereagle", "pm",   "dotmatrix", "tv"};
-	for (const std::string &id : expected)
-		EXPECT_NE(std::find(built.begin(), built.end(), id), built.end()) << id;
+	ASSERT_EQ((size_t)kScalerPluginSlots, plugins.size());
+	for (int i = 0; i < kScalerPluginSlots; ++i) {
+		EXPECT_STREQ(slots[i].id, plugins[i]->getName()) << i;
+		EXPECT_EQ(slots[i].create != nullptr, plugins[i]->isAvailable()) << slots[i].id;
+	}
+	// The high-quality scaler is not built: it keeps index 1, offers no factor, makes nothing.
+	const ScalerPluginObject *hq = plugins[findScalerPluginIndex("hq")];
+	EXPECT_EQ(1u, findScalerPluginIndex("hq"));
+	EXPECT_FALSE(hq->isAvailable());
+	EXPECT_FALSE(hq->supportsFactor(2));
+	EXPECT_EQ(nullptr, std::unique_ptr<Scaler>(hq->createInstance(formatOfSize(2))).get());
+	EXPECT_EQ(2u, findScalerPluginIndex("edge"));
+	EXPECT_EQ(3u, findScalerPluginIndex("advmame"));
+	EXPECT_EQ(3, findScalerPluginByName("AdvMame"));
+	EXPECT_EQ(9, findScalerPluginByName("TV"));
+	EXPECT_EQ(-1, findScalerPluginByName("advmame2x"));
+	EXPECT_EQ(-1, findScalerPluginByName(nullptr));
 	// AdvMame's four rows at factor 4 set the border every source buffer keeps.
 	EXPECT_EQ(4u, getMaxScalerExtraPixels());
 }

@@ -1,12 +1,14 @@
-#ifndef BACKENDS_NULL_GRAPHICS_H
-#define BACKENDS_NULL_GRAPHICS_H
+#ifndef TEST_BACKENDS_NULL_GRAPHICS_H
+#define TEST_BACKENDS_NULL_GRAPHICS_H
 
 #include "backends/graphics/graphics.h"
 #include "graphics/surface.h"
 
-// A graphics output that shows nothing: it keeps the game screen and palette in memory so
-// that whoever draws reads back what it drew, and a hidden 640x480 overlay without pixels.
-// The system object runs on it until a real output is installed.
+#include <cstring>
+
+// A graphics output that shows nothing, for tests of the layers above the graphics manager:
+// it keeps the game screen and palette in memory so that whoever draws reads back what it
+// drew, and a hidden 640x480 overlay without pixels.
 class NullGraphicsManager : public GraphicsManager {
 public:
 	NullGraphicsManager();
@@ -62,5 +64,72 @@ private:
 	bool _overlayVisible;
 	bool _mouseVisible;
 };
+
+inline NullGraphicsManager::NullGraphicsManager()
+    : _format(Graphics::PixelFormat::createFormatCLUT8()), _screenChangeID(0), _overlayVisible(false),
+      _mouseVisible(false) {
+	memset(_palette, 0, sizeof(_palette));
+}
+
+inline NullGraphicsManager::~NullGraphicsManager() {
+	_screen.free();
+}
+
+inline void NullGraphicsManager::setPalette(const byte *colors, uint start, uint num) {
+	if (start >= 256)
+		return;
+	if (num > 256 - start)
+		num = 256 - start;
+	memcpy(_palette + start * 3, colors, num * 3);
+}
+
+inline void NullGraphicsManager::grabPalette(byte *colors, uint start, uint num) const {
+	if (start >= 256)
+		return;
+	if (num > 256 - start)
+		num = 256 - start;
+	memcpy(colors, _palette + start * 3, num * 3);
+}
+
+inline Common::List<Graphics::PixelFormat> NullGraphicsManager::getSupportedFormats() const {
+	Common::List<Graphics::PixelFormat> formats;
+	formats.push_back(Graphics::PixelFormat::createFormatCLUT8());
+	return formats;
+}
+
+inline void NullGraphicsManager::initSize(uint width, uint height, const Graphics::PixelFormat *format) {
+	_format = format ? *format : Graphics::PixelFormat::createFormatCLUT8();
+	_screen.free();
+	// The sizes are 16-bit on the interface.
+	if (width > 0x7FFF || height > 0x7FFF)
+		width = height = 0;
+	_screen.create((int16)width, (int16)height, _format);
+	++_screenChangeID;
+}
+
+inline void NullGraphicsManager::copyRectToScreen(const void *buf, int pitch, int x, int y, int w, int h) {
+	if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > _screen.w || y + h > _screen.h)
+		return;
+	_screen.copyRectToSurface(buf, pitch, x, y, w, h);
+}
+
+inline void NullGraphicsManager::fillScreen(uint32 col) {
+	_screen.fillRect(Common::Rect(_screen.w, _screen.h), col);
+}
+
+inline void NullGraphicsManager::fillScreen(const Common::Rect &r, uint32 col) {
+	if (!r.isValidRect())
+		return;
+	Common::Rect clipped(r);
+	clipped.clip(Common::Rect(_screen.w, _screen.h));
+	if (clipped.isValidRect() && !clipped.isEmpty())
+		_screen.fillRect(clipped, col);
+}
+
+inline bool NullGraphicsManager::showMouse(bool visible) {
+	const bool last = _mouseVisible;
+	_mouseVisible = visible;
+	return last;
+}
 
 #endif

@@ -1,0 +1,376 @@
+// The real program on a virtual X server, as a user starts it on a desktop: a written game
+// given on the command line opens the window, shows the splash and then the game's screen at
+// the size of its scaler and aspect setting, quits on Ctrl+Q, and a fatal error asks its
+// message box before the program ends with status 1.
+#if defined(VANTREL_PROGRAM) && defined(HAVE_X11)
+
+#include "common/memstream.h"
+#include "engines/logo_data.h"
+#include "graphics/surface.h"
+#include "image/bmp.h"
+
+#include "support/outside_tool.h"
+#include "support/xvfb_session.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <memory>
+#include <poll.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "support/x11_probe.h"
+
+namespace {
+
+using testing::HasSubstr;
+using Clock = std::chrono::steady_clock;
+
+// A loaded machine can keep the program (an ASan build) and the X server busy for long.
+const std::chrono::seconds kDeadline(90);
+
+const uint32_t kSplashBackground = 0xCC6600; // red 204, green 102, blue 0
+const uint32_t kBlack = 0x000000;
+// RGB565 on the way to the window costs up to 7 in a channel; the GL renderer may round.
+const int kTolerance = 10;
+
+// The program, started by the test itself so that it can be watched and stopped; its
+// standard output and error are collected as they come.
+class RunningProgram {
+public:
+	RunningProgram(const std::vector<std::string> &args, const std::vector<std::string> &env, const std::string &dir) {
+		int fds[2];
+		if (pipe(fds) != 0)
+			return;
+		_pid = fork();
+		if (_pid == 0) {
+			close(fds[0]);
+			dup2(fds[1], STDOUT_FILENO);
+			dup2(fds[1], STDERR_FILENO);
+			const int in = open("/dev/null", O_RDONLY);
+			dup2(in, STDIN_FILENO);
+			if (chdir(dir.c_str()) != 0)
+				_exit(97);
+			std::vector<std::string> argv = {VANTREL_PROGRAM};
+			argv.insert(argv.end(), args.begin(), args.end());
+			std::vector<std::string> envCopy = env;
+			std::vector<char *> cargv, cenv;
+			for (std::string &a : argv)
+				cargv.push_back(&a[0]);
+			cargv.push_back(nullptr);
+			for (std::string &e : envCopy)
+				cenv.push_back(&e[0]);
+			cenv.push_back(nullptr);
+			execve(VANTREL_PROGRAM, cargv.data(), cenv.data());
+			_exit(96);
+		}
+		close(fds[1]);
+		_out = fds[0];
+		fcntl(_out, F_SETFL, O_NONBLOCK);
+	}
+	~RunningProgram() {
+		if (_pid > 0 && _status == kRunning) {
+			kill(_pid, SIGKILL);
+			waitpid(_pid, nullptr, 0);
+		}
+		if (_out >= 0)
+			close(_out);
+	}
+
+	bool started() const { return _pid > 0; }
+	const std::string &output() const { return _output; }
+	bool running() {
+		reap();
+		return _status == kRunning;
+	}
+
+	// Collects what the program wrote, waiting up to the time for something to come.
+	void pump(int waitMs) {
+		struct pollfd p = {_out, POLLIN, 0};
+		if (poll(&p, 1, waitMs) <= 0)
+			return;
+		char buf[4096];
+		ssize_t n;
+		while ((n = read(_out, buf, sizeof(buf))) > 0)
+			_output.append(buf, n);
+	}
+
+	// Whether the program ends by itself before the time.
+	bool endsBefore(Clock::time_point time) {
+		while (running() && Clock::now() < time)
+			pump(50);
+		return !running();
+	}
+
+	// The exit status once the program ended by itself before the deadline, else -1 (it is
+	// killed then).
+	int waitForExit(Clock::time_point deadline) {
+		if (!endsBefore(deadline)) {
+			kill(_pid, SIGKILL);
+			waitpid(_pid, nullptr, 0);
+			_status = kKilled;
+		}
+		pump(0);
+		return _status;
+	}
+
+	void signal(int sig) {
+		if (running())
+			kill(_pid, sig);
+	}
+
+private:
+	static const int kRunning = -2, kKilled = -1;
+
+	void reap() {
+		if (_pid <= 0 || _status != kRunning)
+			return;
+		int status;
+		if (waitpid(_pid, &status, WNOHANG) == _pid)
+			_status = WIFEXITED(status) ? WEXITSTATUS(status) : kKilled;
+	}
+
+	pid_t _pid = -1;
+	int _out = -1;
+	int _status = kRunning;
+	std::string _output;
+};
+
+// The program's logo as the splash shows it: centred in the window, its colours on the way
+// through the 16-bit screen.
+class Logo {
+public:
+	Logo() {
+		Common::MemoryReadStream stream(kLogoBmp, kLogoBmpSize);
+		if (!_decoder.loadStream(stream) || !_decoder.getSurface())
+			return;
+		_surface = _decoder.getSurface();
+	}
+	bool ok() const { return _surface != nullptr; }
+
+	// Whether the grab shows the logo where the splash puts it; every fourth pixel is compared.
+	bool shownIn(const TestSupport::XImageGrab &img) const {
+		if (!_surface || img.width < _surface->w || img.height < _surface->h)
+			return false;
+		const int x0 = (img.width - _surface->w) / 2, y0 = (img.height - _surface->h) / 2;
+		const Graphics::Palette &palette = _decoder.getPalette();
+		for (int y = 0; y < _surface->h; y += 4)
+			for (int x = 0; x < _surface->w; x += 4) {
+				const byte index = *(const byte *)_surface->getBasePtr(x, y);
+				byte r, g, b;
+				palette.get(index, r, g, b);
+				const uint32_t want = ((uint32_t)r << 16) | ((uint32_t)g << 8) | b;
+				if (!TestSupport::closeColour(img.at(x0 + x, y0 + y), want, kTolerance))
+					return false;
+			}
+		return true;
+	}
+
+private:
+	Image::BitmapDecoder _decoder;
+	const Graphics::Surface *_surface = nullptr;
+};
+
+bool uniform(const TestSupport::XImageGrab &img, uint32_t colour) {
+	if (img.empty())
+		return false;
+	for (uint32_t p : img.pixels)
+		if (!TestSupport::closeColour(p, colour, kTolerance))
+			return false;
+	return true;
+}
+
+// What the test saw of the program's window.
+struct WindowLife {
+	std::string name;
+	int width = 0, height = 0;
+	unsigned long id = 0;
+	bool sawSplash = false;
+	bool sawGameAfterSplash = false;
+};
+
+class ProgramOnXTest : public testing::Test {
+protected:
+	void SetUp() override {
+		_x.reset(new TestSupport::XvfbSession(96));
+		if (!_x->ok()) {
+			if (_x->mayBeSkipped())
+				GTEST_SKIP() << _x->error();
+			FAIL() << _x->error();
+		}
+		_probe.reset(new TestSupport::X11Probe(_x->display()));
+		ASSERT_TRUE(_probe->ok());
+		char tmpl[] = "/tmp/vantrel-xe2e-XXXXXX";
+		ASSERT_NE(mkdtemp(tmpl), nullptr);
+		_root = tmpl;
+		for (const char *dir : {"/home", "/config", "/config/vantrel", "/data", "/cache", "/game"})
+			ASSERT_EQ(mkdir((_root + dir).c_str(), 0755), 0) << dir;
+		std::ifstream dat(VANTREL_SOURCE_DIR "/dists/translations.dat", std::ios::binary);
+		std::ofstream(_root + "/translations.dat", std::ios::binary) << dat.rdbuf();
+		_game = _root + "/game/v5";
+		const std::string write = std::string(QUARN_TESTGAME_PATH) + " " QUARN_TESTGAME_GAMES_DIR "/v5_two_rooms.txt " +
+		                          TestSupport::shellQuote(_game) + " > /dev/null";
+		ASSERT_EQ(system(write.c_str()), 0);
+	}
+	void TearDown() override {
+		_probe.reset();
+		_x.reset();
+		if (!_root.empty())
+			TestSupport::runTool("rm -rf " + TestSupport::shellQuote(_root));
+	}
+
+	std::unique_ptr<RunningProgram> start(const std::vector<std::string> &args) {
+		// Leak checking stays with the runs on SDL's dummy driver: on X, SDL unloads Mesa at
+		// exit, whose own start-up allocations LeakSanitizer then reports.
+		const std::vector<std::string> env = {"HOME=" + _root + "/home",
+		                                      "XDG_CONFIG_HOME=" + _root + "/config",
+		                                      "XDG_DATA_HOME=" + _root + "/data",
+		                                      "XDG_CACHE_HOME=" + _root + "/cache",
+		                                      "DISPLAY=" + _x->display(),
+		                                      "SDL_AUDIODRIVER=dummy",
+		                                      "LP_NUM_THREADS=0",
+		                                      "PATH=/usr/bin:/bin",
+		                                      "ASAN_OPTIONS=detect_leaks=0"};
+		std::vector<std::string> all = {"--path=" + _game};
+		all.insert(all.end(), args.begin(), args.end());
+		all.push_back("monkey");
+		return std::unique_ptr<RunningProgram>(new RunningProgram(all, env, _root));
+	}
+
+	// Watches the program's window until it has shown the splash and then the game's screen,
+	// the program ends, or the deadline passes.
+	WindowLife watch(RunningProgram &program, const Logo &logo) {
+		WindowLife life;
+		const Clock::time_point deadline = Clock::now() + kDeadline;
+		while (Clock::now() < deadline && program.running()) {
+			program.pump(10);
+			for (Window w : _probe->windowsOfClass("vantrel")) {
+				const TestSupport::XImageGrab img = _probe->grab(w);
+				if (img.empty())
+					continue;
+				life.id = w;
+				life.name = _probe->nameOf(w);
+				life.width = img.width;
+				life.height = img.height;
+				if (TestSupport::closeColour(img.at(1, 1), kSplashBackground, kTolerance) && logo.shownIn(img))
+					life.sawSplash = true;
+				else if (life.sawSplash && expectGameScreen(img))
+					life.sawGameAfterSplash = true;
+			}
+			if (life.sawGameAfterSplash)
+				break;
+		}
+		return life;
+	}
+
+	// The message box of a fatal error, once it is shown; 0 when none came before the
+	// deadline. The box is titled "Vantrel" and has no class; the program's window has that
+	// title too until the game's caption comes, but the class "vantrel".
+	Window waitForMessageBox(RunningProgram &program, Clock::time_point deadline) {
+		while (Clock::now() < deadline && program.running()) {
+			program.pump(20);
+			for (Window w : _probe->windowsNamed("Vantrel"))
+				if (_probe->classOf(w).empty() && _probe->viewable(w))
+					return w;
+		}
+		return 0;
+	}
+
+	// The game's screen. The written game draws no room yet: the screen stays cleared to the
+	// game's first palette entry, black. A game with a room picture compares its golden here.
+	static bool expectGameScreen(const TestSupport::XImageGrab &img) { return uniform(img, kBlack); }
+
+	std::unique_ptr<TestSupport::XvfbSession> _x;
+	std::unique_ptr<TestSupport::X11Probe> _probe;
+	std::string _root, _game;
+};
+
+TEST_F(ProgramOnXTest, AWrittenGameOpensItsWindowShowsTheSplashThenItsScreenAndQuitsOnCtrlQ) {
+	Logo logo;
+	ASSERT_TRUE(logo.ok());
+	std::unique_ptr<RunningProgram> program = start({});
+	ASSERT_TRUE(program->started());
+	const WindowLife life = watch(*program, logo);
+	EXPECT_THAT(life.name, testing::StartsWith("The Secret of Monkey Island")) << program->output();
+	// A 320 x 200 game at the default factor 2, aspect-ratio correction on.
+	EXPECT_EQ(640, life.width);
+	EXPECT_EQ(480, life.height);
+	EXPECT_TRUE(life.sawSplash) << program->output();
+	EXPECT_TRUE(life.sawGameAfterSplash) << program->output();
+	ASSERT_NE(0u, life.id);
+
+	// The global keymap reaches the real window's keys: Ctrl+Q ends the game and the program.
+	char id[32];
+	snprintf(id, sizeof(id), "%lu", life.id);
+	EXPECT_EQ(0, _x->run(std::string("xdotool windowactivate --sync ") + id + " key ctrl+q"));
+	EXPECT_EQ(0, program->waitForExit(Clock::now() + kDeadline)) << program->output();
+	EXPECT_THAT(program->output(), testing::Not(HasSubstr("Error running game")));
+}
+
+TEST_F(ProgramOnXTest, TheWindowHasTheSizeOfTheScalerAndTheAspectSetting) {
+	Logo logo;
+	struct Case {
+		std::vector<std::string> args;
+		int width, height;
+	};
+	const Case cases[] = {
+	    {{"--scale-factor=1"}, 320, 240},
+	    {{"--scaler=advmame", "--scale-factor=2"}, 640, 480}, // twice the window of factor 1
+	    {{"--scaler=normal", "--scale-factor=3", "--no-aspect-ratio"}, 960, 600},
+	    {{"--scaler=advmame", "--scale-factor=3"}, 960, 720},
+	};
+	for (const Case &c : cases) {
+		std::string label;
+		for (const std::string &a : c.args)
+			label += a + " ";
+		SCOPED_TRACE(label);
+		std::unique_ptr<RunningProgram> program = start(c.args);
+		ASSERT_TRUE(program->started());
+		const WindowLife life = watch(*program, logo);
+		EXPECT_TRUE(life.sawGameAfterSplash) << program->output();
+		EXPECT_EQ(c.width, life.width);
+		EXPECT_EQ(c.height, life.height);
+		program->signal(SIGTERM);
+		EXPECT_EQ(0, program->waitForExit(Clock::now() + kDeadline)) << program->output();
+	}
+}
+
+// The program's own fatal errors show their message box, as the program's errors are meant
+// to, and wait for it: answered, the program ends with status 1 and the error's text.
+TEST_F(ProgramOnXTest, AFatalErrorAsksItsMessageBoxAndThenEndsWithStatusOne) {
+	ASSERT_EQ(0, unlink((_game + "/monkey.001").c_str()));
+	std::unique_ptr<RunningProgram> program = start({});
+	ASSERT_TRUE(program->started());
+	const Clock::time_point deadline = Clock::now() + kDeadline;
+	Window box = waitForMessageBox(*program, deadline);
+	ASSERT_NE(0u, box) << "no message box; the program said:\n" << program->output();
+	EXPECT_TRUE(program->running()) << "the program waits for the box";
+	// Return answers the box once it has the focus; a key that came before is asked again.
+	char id[32];
+	snprintf(id, sizeof(id), "%lu", box);
+	while (program->running() && Clock::now() < deadline) {
+		EXPECT_EQ(0, _x->run(std::string("xdotool windowactivate --sync ") + id + " key Return"));
+		program->endsBefore(std::min(deadline, Clock::now() + std::chrono::seconds(2)));
+	}
+	EXPECT_EQ(1, program->waitForExit(deadline)) << program->output();
+	EXPECT_THAT(program->output(), HasSubstr("Cannot find file: 'monkey.001'!"));
+
+	// Nobody answers: a termination signal still ends the program.
+	program = start({});
+	ASSERT_TRUE(program->started());
+	ASSERT_NE(0u, waitForMessageBox(*program, Clock::now() + kDeadline)) << program->output();
+	program->signal(SIGTERM);
+	EXPECT_TRUE(program->endsBefore(Clock::now() + kDeadline));
+}
+
+} // namespace
+
+#endif
