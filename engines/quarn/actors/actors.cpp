@@ -10,11 +10,10 @@ void QuarnEngine::walkActors() {
 }
 
 void QuarnEngine::moveCamera() {
+	// The camera does not step or follow yet; it keeps the visible strips in line with its
+	// position.
 	_callLog.record("actors.moveCamera");
-}
-
-void QuarnEngine::updateObjectStates() {
-	_callLog.record("objects.updateObjectStates");
+	cameraMoved();
 }
 
 void QuarnEngine::processDrawQue() {

@@ -99,6 +99,7 @@ void assignRoleVariables(Quarn::QuarnEngine &vm) {
 		vm.VAR_ROOM_RESOURCE = 36;
 		vm.VAR_LAST_SOUND = 37;
 		vm.VAR_KEYPRESS = 39;
+		vm.VAR_CURRENT_LIGHTS = 12;
 		return;
 	}
 	vm.VAR_KEYPRESS = 0;
@@ -125,6 +126,8 @@ void assignRoleVariables(Quarn::QuarnEngine &vm) {
 		vm.VAR_DEBUGMODE = 39;
 		vm.VAR_CURSORSTATE = 52;
 	}
+	if (version <= 5)
+		vm.VAR_CURRENT_LIGHTS = 9;
 }
 
 class Fnv {
