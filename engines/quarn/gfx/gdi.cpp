@@ -8,7 +8,6 @@
 
 #include "engines/quarn/gfx/gdi.h"
 #include "common/endian.h"
-#include "common/str.h"
 #include "common/textconsole.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/quarn.h"
@@ -16,6 +15,7 @@
 
 #include <cassert>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace Quarn {
@@ -90,11 +90,13 @@ void Gdi::roomChanged(const byte *) {}
 void Gdi::loadTiles(const byte *) {}
 
 void Gdi::damaged(const char *fmt, ...) const {
+	// On the stack: nothing is left behind when the error handler does not return.
+	char what[512];
 	va_list args;
 	va_start(args, fmt);
-	const Common::String what = Common::String::vformat(fmt, args);
+	vsnprintf(what, sizeof(what), fmt, args);
 	va_end(args);
-	error("Room %d: %s", _vm->_roomResource, what.c_str());
+	error("Room %d: %s", _vm->_roomResource, what);
 }
 
 uint32 Gdi::bytesHeld(const byte *p) const {

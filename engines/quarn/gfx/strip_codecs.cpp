@@ -456,7 +456,8 @@ StripResult Gdi::decompressBitmap(byte *dst, int dstPitch, const byte *src, uint
 		return kStripTruncated;
 	const int code = *src;
 	_decompShift = (uint8)(code % 10);
-	_decompMask = (uint8)(0xFF >> (8 - _decompShift));
+	// Codecs 9, 19, ... (149 among them) carry 9 in their units; they read no colour bits.
+	_decompMask = (uint8)(_decompShift >= 8 ? 0xFF : (1 << _decompShift) - 1);
 	s.shift = _decompShift;
 	++s.src;
 

@@ -392,6 +392,14 @@ uint64_t Harness::frameHash() const {
 	return h.result();
 }
 
+RGBPicture Harness::screenPicture() const {
+	RGBPicture picture;
+	picture.width = (int)_system.screenWidth();
+	picture.height = (int)_system.screenHeight();
+	picture.rgb = _system.screenRGB();
+	return picture;
+}
+
 std::vector<std::string> Harness::warnings() const {
 	std::vector<std::string> out;
 	for (const TestSupport::LogLine &line : _system.logLines()) {
