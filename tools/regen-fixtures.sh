@@ -34,6 +34,7 @@ sh $fx/image/still/regen.sh
 sh $fx/image/pict/regen.sh
 python3 $fx/image/cicn/make_icons.py
 
+python3 fuzz/corpus/make_quarn_room_image_seeds.py
 python3 fuzz/corpus/make_zip_seeds.py
 python3 fuzz/corpus/make_panorama_seeds.py
 python3 fuzz/corpus/make_cursor_seeds.py

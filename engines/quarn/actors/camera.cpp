@@ -12,6 +12,9 @@ void QuarnEngine::cameraMoved() {
 		_camera.curX = (int16)(_screenWidth / 2);
 	else if (_camera.curX > _roomWidth - _screenWidth / 2)
 		_camera.curX = (int16)(_roomWidth - _screenWidth / 2);
+	// A room narrower than the screen shows from its left edge, never from left of it.
+	if (_camera.curX < _screenWidth / 2)
+		_camera.curX = (int16)(_screenWidth / 2);
 
 	const int strips = _gdi->_numStrips;
 	_firstVisibleStrip = _camera.curX / 8 - strips / 2;

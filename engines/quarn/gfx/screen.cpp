@@ -202,6 +202,10 @@ void QuarnEngine::drawStripToScreen(VirtScreen *vs, int x, int width, int top, i
 	const int y = MAX(top, _viewTop);
 	int height = MIN(bottom, _viewTop + _screenHeight) - y;
 	int dy = vs->top + y - _viewTop;
+	// A view that starts above the room would put rows below the screen's end, and read the
+	// text surface past its own: only the rows that land on the screen go.
+	if (dy + height > _screenHeight)
+		height = _screenHeight - dy;
 	if (height <= 0 || width <= 0)
 		return;
 

@@ -2,8 +2,8 @@
 // the captured screen equals a picture computed from the room's own rules; the rooms of the
 // v5_play game equal the reference renderer's goldens, where those are present.
 
-#include "hand_room.h"
 #include "../resource_game.h"
+#include "hand_room.h"
 #include "support/outside_tool.h"
 
 #include <gtest/gtest.h>

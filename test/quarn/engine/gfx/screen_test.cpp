@@ -140,6 +140,16 @@ TEST(QuarnVirtScreens, RowsAboveTheViewGoNowhereButTheStripIsClean) {
 	EXPECT_EQ(vs.dirtyBottom[0], 0);
 }
 
+TEST(QuarnVirtScreens, AViewAboveTheRoomCopiesOnlyTheRowsOnTheScreen) {
+	// A camera whose centre row is 0 starts the view 100 rows above the room: the room area's
+	// rows would land from screen row 116 on, past the screen's end after 84 of them.
+	GfxRig rig;
+	Quarn::QuarnEngine &vm = rig.vm();
+	vm._viewTop = -100;
+	vm.updateDirtyScreen(kRoomScreen);
+	EXPECT_EQ(rig.system().copies, std::vector<Common::Rect>{Common::Rect(0, 116, 320, 200)});
+}
+
 TEST(QuarnVirtScreens, TextCoversThePictureExceptWhereItIs253) {
 	GfxRig rig;
 	Quarn::QuarnEngine &vm = rig.vm();
