@@ -9,6 +9,7 @@
 #include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/resource.h"
+#include "fuzz/support/quarn_room_input.h"
 #include "harness.h"
 
 #include "common/textconsole.h"
@@ -17,12 +18,6 @@
 #include <cstring>
 
 namespace {
-
-jmp_buf g_fatal;
-
-bool leaveOnError(const char *) {
-	longjmp(g_fatal, 1);
-}
 
 struct Game {
 	int version, heversion;
@@ -50,14 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	// One engine per input; after a fatal error its state is simply dropped with it.
 	Quarn::QuarnEngine *vm =
 	    &h->createEngine(QuarnTest::Harness::record(g.version, g.heversion, Common::kPlatformDOS, g.features));
-	Common::installErrorHandler(leaveOnError);
-	if (setjmp(g_fatal) == 0) {
-		Quarn::ResourceManager &res = *vm->_res;
-		res.allocResTypeData(Quarn::rtRoom, Quarn::makeTag('R', 'O', 'O', 'M'), 2, Quarn::kResModeStatic);
-		res.allocResTypeData(Quarn::rtMatrix, 0, 10, Quarn::kResModeDynamic);
-		res.allocResTypeData(Quarn::rtScaleTable, 0, 5, Quarn::kResModeDynamic);
-		res.allocResTypeData(Quarn::rtBuffer, 0, 10, Quarn::kResModeDynamic);
-		res.setHeapThreshold(400000, 64 << 20);
+	Common::installErrorHandler(FuzzSupport::leaveOnFatal);
+	if (setjmp(FuzzSupport::g_fatal) == 0) {
+		FuzzSupport::putRoom(*vm, input + 2, size - 2, 64 << 20);
+		vm->_res->allocResTypeData(Quarn::rtBuffer, 0, 10, Quarn::kResModeDynamic);
 		vm->_textSurface.create((int16)vm->_screenWidth, (int16)vm->_screenHeight,
 		                        Graphics::PixelFormat::createFormatCLUT8());
 		vm->clearTextSurface();
@@ -70,12 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		if (g.version <= 5)
 			TVAR(*vm, VAR_CURRENT_LIGHTS) = 11;
 
-		byte *room = res.createResource(Quarn::rtRoom, 1, (uint32)(size - 2));
-		if (size > 2)
-			memcpy(room, input + 2, size - 2);
-		vm->_numGlobalScripts = 200;
-		vm->_roomResource = 1;
-		vm->_currentRoom = 1;
 		vm->initRoomSubBlocks();
 		vm->resetRoomSubBlocks();
 		vm->initBGBuffers(vm->_roomHeight);

@@ -33,22 +33,22 @@ def strip(i):
     return bytes([138, i]) + bytes(ROWS)  # HE delta, all kept
 
 
+def table(items, start, fmt):
+    """The offsets of the items laid out after their table, then the items; and their end."""
+    offsets, data, at = b"", b"", start + struct.calcsize(fmt) * len(items)
+    for item in items:
+        offsets += struct.pack(fmt, at if item else 0)
+        data += item
+        at += len(item)
+    return offsets + data, at
+
+
 def smap(strips):
-    table, data, at = b"", b"", 8 + 4 * len(strips)
-    for s in strips:
-        table += struct.pack("<I", at)
-        data += s
-        at += len(s)
-    return big("SMAP", table + data)
+    return big("SMAP", table(strips, 8, "<I")[0])
 
 
 def zplane(n, masks):
-    table, data, at = b"", b"", 8 + 2 * len(masks)
-    for m in masks:
-        table += struct.pack("<H", at if m else 0)
-        data += m
-        at += len(m)
-    return big("ZP%02d" % n, table + data)
+    return big("ZP%02d" % n, table(masks, 8, "<H")[0])
 
 
 def masks():
@@ -72,19 +72,11 @@ def room_big(version):
 
 
 def small_image(strips, planes):
-    table, data, at = b"", b"", 4 + 4 * len(strips)
-    for s in strips:
-        table += struct.pack("<I", at)
-        data += s
-        at += len(s)
-    out = struct.pack("<I", at) + table + data
+    body, size = table(strips, 4, "<I")
+    out = struct.pack("<I", size) + body
     for plane in planes:
-        offs, body, m = b"", b"", 2 + 2 * len(plane)
-        for p in plane:
-            offs += struct.pack("<H", m if p else 0)
-            body += p
-            m += len(p)
-        out += struct.pack("<H", m) + offs + body
+        body, size = table(plane, 2, "<H")
+        out += struct.pack("<H", size) + body
     return out
 
 
@@ -103,12 +95,8 @@ def room_flat16():
     strips = []
     for i in range(40):
         strips.append(bytes([0x0F | (i & 0x70), ROWS * 8 // 15 + 1, 0xC0, 0x12, 200, 0x81]))
-    table, data, at = b"", b"", 2 + 2 * len(strips)
-    for s in strips:
-        table += struct.pack("<H", at)
-        data += s
-        at += len(s)
-    image = struct.pack("<H", at) + table + data
+    body, size = table(strips, 2, "<H")
+    image = struct.pack("<H", size) + body
     head = bytearray(40)
     struct.pack_into("<HH", head, 4, 320, ROWS)
     struct.pack_into("<H", head, 10, len(head))
