@@ -96,8 +96,6 @@ protected:
 	QuarnEngine *_vm;
 	const byte *_detached = nullptr;
 	uint32 _detachedSize = 0;
-	// Whether writeRoomColor is this class's own: the decoders then map colours inline.
-	bool _plainRoomWrite = true;
 };
 
 class GdiHE : public Gdi {

@@ -20,25 +20,67 @@ public:
 		_bits.reset(_missingColour ? end : src + 1, end);
 	}
 
+	// The colour of the next pixel.
 	byte colour() const { return _colour; }
 
-	// The code after a pixel: the colour of the next one.
-	void step() {
-		if (_repeatMode) {
-			if (--_repeatCount == 0)
-				_repeatMode = false;
+	// Stores count colours stride bytes apart (none without a buffer), each followed by its
+	// code.
+	void decodeLine(byte *buffer, int count, int stride) {
+		decode(count, [&](byte colour, int n) {
+			if (buffer)
+				for (; n > 0; --n, buffer += stride)
+					*buffer = colour;
+		});
+	}
+	// The same for an output that takes runs: out(colour, n) for n pixels of one colour. A
+	// repeat, and a run of 0 codes, is one run.
+	template<class Out>
+	void decode(int count, Out &&out) {
+		for (int i = 0; i < count;) {
+			if (_repeatMode) {
+				// A count of 0 or below never runs out: the colour holds to the end.
+				int k = count - i;
+				if (_repeatCount > 0 && _repeatCount < k)
+					k = _repeatCount;
+				out(_colour, k);
+				i += k;
+				if (_repeatCount > 0 && (_repeatCount -= k) == 0)
+					_repeatMode = false;
+				continue;
+			}
+			out(_colour, 1);
+			++i;
+			code();
+		}
+	}
+	void skip(int count) { decodeLine(nullptr, count, 0); }
+
+	// Whether the stream ran out before the pixels asked of it.
+	bool overrun() const { return _missingColour || _bits.overrun(); }
+
+private:
+	// 0 keeps the colour, 1 0 reads one, 1 1 and three bits v move it by v - 4, or with v = 4
+	// start a repeat of the next 8 bits, less one.
+	void code() {
+		// A run of 0 codes keeps the colour as a repeat of the same length would.
+		if (const uint32 zeros = _bits.zeroRun(32)) {
+			_bits.consume((int)zeros);
+			if (zeros >= 2) {
+				_repeatMode = true;
+				_repeatCount = (int32)zeros - 1;
+			}
 			return;
 		}
 		_bits.need(13);
-		const uint32 code = _bits.peek(2);
-		if (!(code & 1)) {
+		const uint32 c = _bits.peek(5);
+		if (!(c & 1)) {
 			_bits.consume(1);
-		} else if (!(code & 2)) {
+		} else if (!(c & 2)) {
 			_bits.consume(2);
 			_colour = (byte)_bits.bits(_shift);
 		} else {
-			const int v = (int)((_bits.peek(5) >> 2) & 7);
 			_bits.consume(5);
+			const int v = (int)(c >> 2) & 7;
 			if (v != 4) {
 				_colour = (byte)(_colour + v - 4);
 			} else {
@@ -48,22 +90,6 @@ public:
 		}
 	}
 
-	// Stores count colours step bytes apart (none without a buffer), each followed by its code.
-	void decodeLine(byte *buffer, int count, int stride) {
-		for (int i = 0; i < count; ++i) {
-			if (buffer) {
-				*buffer = _colour;
-				buffer += stride;
-			}
-			step();
-		}
-	}
-	void skip(int count) { decodeLine(nullptr, count, 0); }
-
-	// Whether the stream ran out before the pixels asked of it.
-	bool overrun() const { return _missingColour || _bits.overrun(); }
-
-private:
 	StripBitReader _bits;
 	int32 _repeatCount = 0;
 	bool _repeatMode = false;

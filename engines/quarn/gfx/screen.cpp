@@ -8,32 +8,83 @@
 #include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource.h"
+#include "graphics/blit/cpu_features.h"
 
 #include <cassert>
 #include <cstring>
+
+#if defined(__SSE2__) || VANTREL_BLIT_AVX2
+#include <immintrin.h>
+#endif
 
 namespace Quarn {
 
 namespace {
 
-// Text byte 253 lets the room pixel through; every other text byte covers it. Four pixels
-// at a time: the mask is 0xFF in exactly the bytes where the text is 253.
-void composeRow8(byte *dst, const byte *src, const byte *text, int width) {
-	int x = 0;
-	for (; x + 4 <= width; x += 4) {
-		uint32 s, t;
-		memcpy(&s, src + x, 4);
-		memcpy(&t, text + x, 4);
-		// Bytes equal to 0xFD become 0 after the xor; the classic zero-byte test marks them.
-		const uint32 v = t ^ 0xFDFDFDFDu;
-		const uint32 zero = ((v & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | v;
-		uint32 mask = ~zero & 0x80808080u;
-		mask = (mask >> 7) * 0xFFu;
-		const uint32 out = (s & mask) | (t & ~mask);
-		memcpy(dst + x, &out, 4);
-	}
-	for (; x < width; ++x)
+// Text byte 253 lets the room pixel through; every other text byte covers it. Whole vectors
+// of bytes at a time where the processor has them, then the rest of the row one by one.
+inline void composeTail(byte *dst, const byte *src, const byte *text, int from, int width) {
+	for (int x = from; x < width; ++x)
 		dst[x] = text[x] == kTextTransparent ? src[x] : text[x];
+}
+
+#if defined(__SSE2__)
+void composeRowSse2(byte *dst, const byte *src, const byte *text, int width) {
+	const __m128i key = _mm_set1_epi8((char)kTextTransparent);
+	int x = 0;
+	for (; x + 16 <= width; x += 16) {
+		const __m128i t = _mm_loadu_si128((const __m128i *)(text + x));
+		const __m128i s = _mm_loadu_si128((const __m128i *)(src + x));
+		const __m128i through = _mm_cmpeq_epi8(t, key);
+		_mm_storeu_si128((__m128i *)(dst + x), _mm_or_si128(_mm_and_si128(through, s), _mm_andnot_si128(through, t)));
+	}
+	composeTail(dst, src, text, x, width);
+}
+#endif
+
+#if VANTREL_BLIT_AVX2
+VANTREL_TARGET_AVX2 void composeRowsAvx2(byte *dst, const byte *src, int srcPitch, const byte *text, int textPitch,
+                                         int width, int height) {
+	const __m256i key = _mm256_set1_epi8((char)kTextTransparent);
+	for (int y = 0; y < height; ++y, dst += width, src += srcPitch, text += textPitch) {
+		int x = 0;
+		for (; x + 64 <= width; x += 64) {
+			const __m256i t0 = _mm256_loadu_si256((const __m256i *)(text + x));
+			const __m256i t1 = _mm256_loadu_si256((const __m256i *)(text + x + 32));
+			const __m256i s0 = _mm256_loadu_si256((const __m256i *)(src + x));
+			const __m256i s1 = _mm256_loadu_si256((const __m256i *)(src + x + 32));
+			_mm256_storeu_si256((__m256i *)(dst + x), _mm256_blendv_epi8(t0, s0, _mm256_cmpeq_epi8(t0, key)));
+			_mm256_storeu_si256((__m256i *)(dst + x + 32), _mm256_blendv_epi8(t1, s1, _mm256_cmpeq_epi8(t1, key)));
+		}
+		for (; x + 32 <= width; x += 32) {
+			const __m256i t = _mm256_loadu_si256((const __m256i *)(text + x));
+			const __m256i s = _mm256_loadu_si256((const __m256i *)(src + x));
+			_mm256_storeu_si256((__m256i *)(dst + x), _mm256_blendv_epi8(t, s, _mm256_cmpeq_epi8(t, key)));
+		}
+		composeTail(dst, src, text, x, width);
+	}
+}
+#endif
+
+void compose8(byte *dst, const byte *src, int srcPitch, const byte *text, int textPitch, int width, int height) {
+	// Rows that follow each other in both sources are one long row.
+	if (srcPitch == width && textPitch == width) {
+		width *= height;
+		height = 1;
+	}
+#if VANTREL_BLIT_AVX2
+	if (Graphics::Internal::useAvx2()) {
+		composeRowsAvx2(dst, src, srcPitch, text, textPitch, width, height);
+		return;
+	}
+#endif
+	for (int y = 0; y < height; ++y, dst += width, src += srcPitch, text += textPitch) {
+#if defined(__SSE2__)
+		composeRowSse2(dst, src, text, width);
+#else
+		composeTail(dst, src, text, 0, width);
+#endif
+	}
 }
 
 void composeRow16(byte *dst, const byte *src, const byte *text, int width, const uint16 *palette) {
@@ -236,10 +287,10 @@ void QuarnEngine::drawStripToScreen(VirtScreen *vs, int x, int width, int top, i
 	const int outBpp = bpp == 2 ? 2 : 1;
 	assert((uint32)width * height * outBpp <= _compositeBufSize);
 	byte *dst = _compositeBuf;
-	for (int row = 0; row < height; ++row, src += vs->pitch, text += _textSurface.pitch, dst += width * outBpp) {
-		if (outBpp == 1)
-			composeRow8(dst, src, text, width);
-		else
+	if (outBpp == 1) {
+		compose8(dst, src, vs->pitch, text, _textSurface.pitch, width, height);
+	} else {
+		for (int row = 0; row < height; ++row, src += vs->pitch, text += _textSurface.pitch, dst += width * 2)
 			composeRow16(dst, src, text, width, _16BitPalette);
 	}
 

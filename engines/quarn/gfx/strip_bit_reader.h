@@ -44,6 +44,16 @@ public:
 	}
 	uint32 bit() { return bits(1); }
 
+	// How many 0 bits come next, up to max (at most 32), counting only bits of the data.
+	uint32 zeroRun(uint32 max) {
+		need(32);
+		const uint32 madeUp = _madeUp < (uint32)_count ? _madeUp : (uint32)_count;
+		const uint32 real = (uint32)_count - madeUp;
+		const uint32 zeros = (uint32)__builtin_ctzll(_window | (1ull << _count));
+		const uint32 limit = real < max ? real : max;
+		return zeros < limit ? zeros : limit;
+	}
+
 	// Whether a decode used bits from past the end of its data.
 	bool overrun() const { return _madeUp > (uint32)_count; }
 
@@ -56,7 +66,7 @@ private:
 			_count += bytes * 8;
 			return;
 		}
-		while (_count <= 56) {
+		while (_count < 56) {
 			if (_p < _end)
 				_window |= (uint64)*_p++ << _count;
 			else

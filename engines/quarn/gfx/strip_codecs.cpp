@@ -28,23 +28,20 @@ struct Strip {
 	uint8 shift;       // bits of a new colour
 };
 
-// The room write of the base class, inline.
+// The room write: a colour through the map, after the palette offset (0 for the mapped
+// write). The classic codecs map inline; a decoder class with a colour write of its own
+// draws its own strips.
 struct MapWrite {
 	const byte *map;
 	uint8 offset;
-	void operator()(byte *dst, byte c) const { *dst = map[(byte)(c + offset)]; }
-};
-
-// The room write of a class with its own.
-struct SlotWrite {
-	const Gdi *gdi;
-	void operator()(byte *dst, byte c) const { gdi->writeRoomColor(dst, c); }
+	byte value(byte c) const { return map[(byte)(c + offset)]; }
+	void operator()(byte *dst, byte c) const { *dst = value(c); }
 };
 
 // Top to bottom, then the next column.
 class ColumnCursor {
 public:
-	ColumnCursor(const Strip &s)
+	ColumnCursor(Strip s)
 	    : _p(s.dst), _top(s.dst), _pitch(s.pitch), _height(s.height), _bpp(s.bpp), _rows(s.height), _cols(8) {}
 	bool done() const { return _cols == 0; }
 	byte *at() const { return _p; }
@@ -89,7 +86,7 @@ private:
 // Eight pixels across, then the next row.
 class RowCursor {
 public:
-	RowCursor(const Strip &s) : _row(s.dst), _pitch(s.pitch), _bpp(s.bpp), _x(0), _rows(s.height) {}
+	RowCursor(Strip s) : _row(s.dst), _pitch(s.pitch), _bpp(s.bpp), _x(0), _rows(s.height) {}
 	bool done() const { return _rows == 0; }
 	byte *at() const { return _row + _x * _bpp; }
 	void advance() {
@@ -106,14 +103,14 @@ private:
 };
 
 template<bool Trans, class W>
-inline void emit(byte *dst, byte c, uint8 transparent, const W &w) {
+inline void emit(byte *dst, byte c, uint8 transparent, W w) {
 	if (!Trans || c != transparent)
 		w(dst, c);
 }
 
 // Codec 1 (and 149): rows of 8 colours with the room write.
 template<bool Trans, class W>
-bool rawRows(const Strip &s, const W &w) {
+bool rawRows(Strip s, W w) {
 	if ((size_t)(s.end - s.src) < (size_t)8 * s.height)
 		return false;
 	const byte *src = s.src;
@@ -125,7 +122,7 @@ bool rawRows(const Strip &s, const W &w) {
 }
 
 // Codec 1 of the old 256-colour games: 8 columns of mapped colours.
-bool rawColumns(const Strip &s) {
+bool rawColumns(Strip s) {
 	if ((size_t)(s.end - s.src) < (size_t)8 * s.height)
 		return false;
 	const byte *src = s.src;
@@ -138,7 +135,7 @@ bool rawColumns(const Strip &s) {
 }
 
 // Codec 2: pairs of (count - 1, colour).
-bool runPairs(const Strip &s) {
+bool runPairs(Strip s) {
 	ColumnCursor cur(s);
 	const byte *src = s.src;
 	while (!cur.done()) {
@@ -151,7 +148,7 @@ bool runPairs(const Strip &s) {
 }
 
 // Codec 3: 4-bit commands, with a bank that gives the high nibble of every colour.
-bool nibbleRuns(const Strip &s) {
+bool nibbleRuns(Strip s) {
 	ColumnCursor cur(s);
 	StripBitReader bits(s.src, s.end);
 	int bank = 0;
@@ -170,7 +167,7 @@ bool nibbleRuns(const Strip &s) {
 }
 
 // Codec 4: a dictionary of colours, then single entries and runs.
-bool dictionaryRuns(const Strip &s) {
+bool dictionaryRuns(Strip s) {
 	ColumnCursor cur(s);
 	const byte *src = s.src;
 	if (src >= s.end)
@@ -197,7 +194,7 @@ bool dictionaryRuns(const Strip &s) {
 
 // Codecs 8 and 9: counted literal runs and single-colour runs, row order.
 template<bool Trans>
-bool threeDORuns(const Strip &s) {
+bool threeDORuns(Strip s) {
 	RowCursor cur(s);
 	const byte *src = s.src;
 	int left = 8 * s.height;
@@ -230,7 +227,7 @@ bool threeDORuns(const Strip &s) {
 }
 
 // Codec 10 and every strip of the 16-colour games.
-bool sixteenColourRuns(const Strip &s, bool leftNeighbour) {
+bool sixteenColourRuns(Strip s, bool leftNeighbour) {
 	ColumnCursor cur(s);
 	const byte *src = s.src;
 	const byte *map = s.map + s.offset;
@@ -277,71 +274,103 @@ bool sixteenColourRuns(const Strip &s, bool leftNeighbour) {
 	return true;
 }
 
-// Codecs 64 to 128: the major/minor stream, row order.
-template<bool Trans, class W>
-bool majorMinor(const Strip &s, const W &w) {
+// Codecs 64 to 128: the major/minor stream in row order, a run at a time.
+template<bool Trans>
+bool majorMinor(Strip s, MapWrite w) {
 	MajMinBitReader reader;
 	reader.setup(s.shift, s.src, s.end);
 	byte *row = s.dst;
-	for (int y = 0; y < s.height; ++y, row += s.pitch) {
-		for (int x = 0; x < 8; ++x) {
-			emit<Trans>(row + x * s.bpp, reader.colour(), s.transparent, w);
-			// The code after the strip's last pixel would be read for nothing.
-			if (x < 7 || y + 1 < s.height)
-				reader.step();
+	int x = 0;
+	auto put = [&](byte col, int n) {
+		const byte out = w.value(col);
+		const bool skip = Trans && col == s.transparent;
+		while (n > 0) {
+			const int k = n < 8 - x ? n : 8 - x;
+			n -= k;
+			if (!skip) {
+				byte *p = row + x * s.bpp;
+				for (int j = 0; j < k; ++j, p += s.bpp)
+					*p = out;
+			}
+			x += k;
+			if (x == 8) {
+				x = 0;
+				row += s.pitch;
+			}
 		}
-	}
+	};
+	// The code after the strip's last pixel would be read for nothing.
+	reader.decode(8 * s.height - 1, put);
+	put(reader.colour(), 1);
 	return !reader.overrun();
 }
 
 // The bit-stream codecs whose colour starts in byte 0 and changes by one code after each
-// pixel; Step reads the code and answers the next colour.
-template<class Cursor, bool Trans, class Step, class W>
-bool colourStream(const Strip &s, Step step, const W &w) {
-	Cursor cur(s);
+// pixel; Step reads the code and answers the next colour. A 0 keeps the colour in every one
+// of them, so a run of 0s is one run of pixels.
+template<bool Column, bool Trans, class Step>
+bool colourStream(Strip s, Step step, MapWrite w) {
 	if (s.src >= s.end)
 		return false;
-	byte col = s.src[0];
+	byte col = s.src[0], out = w.value(col);
 	StripBitReader bits(s.src + 1, s.end);
-	for (;;) {
-		emit<Trans>(cur.at(), col, s.transparent, w);
-		cur.advance();
-		if (cur.done())
-			break;
-		col = step(bits, col);
+	const int outer = Column ? 8 : s.height, inner = Column ? s.height : 8;
+	const ptrdiff_t outerStep = Column ? s.bpp : s.pitch, innerStep = Column ? s.pitch : s.bpp;
+	int left = 8 * s.height; // pixels still to write, from the next one
+	int run = 1;             // of them, those of the current colour: the first needs no code
+	byte *line = s.dst;
+	for (int o = 0; o < outer; ++o, line += outerStep) {
+		byte *p = line;
+		for (int i = 0; i < inner;) {
+			if (!run) {
+				if (const uint32 zeros = bits.zeroRun((uint32)left)) {
+					bits.consume((int)zeros);
+					run = (int)zeros;
+				} else {
+					col = step(bits, col);
+					out = w.value(col);
+					run = 1;
+				}
+			}
+			int n = run < inner - i ? run : inner - i;
+			run -= n;
+			left -= n;
+			i += n;
+			if (Trans && col == s.transparent)
+				p += n * innerStep;
+			else
+				for (; n > 0; --n, p += innerStep)
+					*p = out;
+		}
 	}
 	return !bits.overrun();
 }
 
-// The prefix codes 0, 1 0, 1 1 0 and 1 1 1, consumed and answered as 0 to 3; the bits of a
-// colour that may follow are in the window.
-inline int readPrefix(StripBitReader &bits) {
-	static const int8 kLength[4] = {1, 2, 3, 3};
-	bits.need(11);
-	const uint32 c = bits.peek(3);
-	const int n = !(c & 1) ? 0 : !(c & 2) ? 1 : !(c & 4) ? 2 : 3;
-	bits.consume(kLength[n]);
-	return n;
-}
+// The steps are asked for a code when the next bit is 1, except at the data's end, where
+// the bit that is not there reads as 0.
 
 // Codec 7: 0 keeps, 1 0 adds the step and negates it, 1 1 0 subtracts it, 1 1 1 reads a
 // colour and resets it.
 struct DeltaStep {
 	int step = 1;
 	byte operator()(StripBitReader &bits, byte col) {
-		switch (readPrefix(bits)) {
-			case 0:
-				return col;
-			case 1:
-				col = (byte)(col + step);
-				step = -step;
-				return col;
-			case 2:
-				return (byte)(col - step);
-			default:
-				step = 1;
-				return (byte)bits.bits(8);
+		bits.need(11);
+		const uint32 c = bits.peek(3);
+		if (!(c & 1)) {
+			bits.consume(1);
+			return col;
 		}
+		if (!(c & 2)) {
+			bits.consume(2);
+			col = (byte)(col + step);
+			step = -step;
+			return col;
+		}
+		bits.consume(3);
+		if (!(c & 4))
+			return (byte)(col - step);
+		step = 1;
+		return (byte)bits.bits(8);
 	}
 };
 
@@ -351,18 +380,21 @@ struct BasicStep {
 	int shift;
 	int inc = -1;
 	byte operator()(StripBitReader &bits, byte col) {
-		switch (readPrefix(bits)) {
-			case 0:
-				return col;
-			case 1:
-				inc = -1;
-				return (byte)bits.bits(shift);
-			case 2:
-				return (byte)(col + inc);
-			default:
-				inc = -inc;
-				return (byte)(col + inc);
+		bits.need(11);
+		const uint32 c = bits.peek(11);
+		if (!(c & 1)) {
+			bits.consume(1);
+			return col;
 		}
+		if (!(c & 2)) {
+			bits.consume(2 + shift);
+			inc = -1;
+			return (byte)((c >> 2) & ((1u << shift) - 1));
+		}
+		bits.consume(3);
+		if (c & 4)
+			inc = -inc;
+		return (byte)(col + inc);
 	}
 };
 
@@ -372,25 +404,18 @@ struct HEDeltaStep {
 	byte operator()(StripBitReader &bits, byte col) {
 		static const int8 kDelta[8] = {-4, -3, -2, -1, 1, 2, 3, 4};
 		bits.need(10);
-		const uint32 code = bits.peek(2);
+		const uint32 code = bits.peek(10);
 		if (!(code & 1)) {
 			bits.consume(1);
 			return col;
 		}
 		if (!(code & 2)) {
-			bits.consume(2);
-			return (byte)bits.bits(shift);
+			bits.consume(2 + shift);
+			return (byte)((code >> 2) & ((1u << shift) - 1));
 		}
-		const uint32 v = (bits.peek(5) >> 2) & 7;
 		bits.consume(5);
-		return (byte)(col + kDelta[v]);
+		return (byte)(col + kDelta[(code >> 2) & 7]);
 	}
-};
-
-// The mapped write: the map's entry, no offset.
-struct MappedWrite {
-	const byte *map;
-	void operator()(byte *dst, byte c) const { *dst = map[c]; }
 };
 
 bool inRange(int code, int first, int last) {
@@ -399,20 +424,19 @@ bool inRange(int code, int first, int last) {
 
 // The codecs that emit with the room write, for one writer. The tens of a bit-stream codec
 // pick its family and order, the units its bits per colour.
-template<class W>
-StripResult roomWriteCodec(int code, const Strip &s, const W &w, bool old256) {
+StripResult roomWriteCodec(int code, const Strip &s, MapWrite w, bool old256) {
 	bool ok, transparent = false;
 	if (code == 1 || code == 149) {
 		ok = old256 ? rawColumns(s) : code == 1 ? rawRows<false>(s, w) : rawRows<true>(s, w);
 	} else if (inRange(code, 14, 18)) {
-		ok = colourStream<ColumnCursor, false>(s, BasicStep{s.shift}, w);
+		ok = colourStream<true, false>(s, BasicStep{s.shift}, w);
 	} else if (inRange(code, 24, 28)) {
-		ok = colourStream<RowCursor, false>(s, BasicStep{s.shift}, w);
+		ok = colourStream<false, false>(s, BasicStep{s.shift}, w);
 	} else if (inRange(code, 34, 38)) {
-		ok = colourStream<ColumnCursor, true>(s, BasicStep{s.shift}, w);
+		ok = colourStream<true, true>(s, BasicStep{s.shift}, w);
 		transparent = true;
 	} else if (inRange(code, 44, 48)) {
-		ok = colourStream<RowCursor, true>(s, BasicStep{s.shift}, w);
+		ok = colourStream<false, true>(s, BasicStep{s.shift}, w);
 		transparent = true;
 	} else if (inRange(code, 64, 68) || inRange(code, 104, 108)) {
 		ok = majorMinor<false>(s, w);
@@ -420,9 +444,9 @@ StripResult roomWriteCodec(int code, const Strip &s, const W &w, bool old256) {
 		ok = majorMinor<true>(s, w);
 		transparent = true;
 	} else if (inRange(code, 134, 138)) {
-		ok = colourStream<RowCursor, false>(s, HEDeltaStep{s.shift}, w);
+		ok = colourStream<false, false>(s, HEDeltaStep{s.shift}, w);
 	} else if (inRange(code, 143, 148)) {
-		ok = colourStream<RowCursor, true>(s, HEDeltaStep{s.shift}, w);
+		ok = colourStream<false, true>(s, HEDeltaStep{s.shift}, w);
 		transparent = true;
 	} else {
 		error("Gdi::decompressBitmap: default case %d", code);
@@ -469,8 +493,7 @@ StripResult Gdi::decompressBitmap(byte *dst, int dstPitch, const byte *src, uint
 		case 4:
 			return dictionaryRuns(s) ? kStripOpaque : kStripTruncated;
 		case 7:
-			return colourStream<ColumnCursor, false>(s, DeltaStep{}, MappedWrite{s.map}) ? kStripOpaque
-			                                                                             : kStripTruncated;
+			return colourStream<true, false>(s, DeltaStep{}, MapWrite{s.map, 0}) ? kStripOpaque : kStripTruncated;
 		case 8:
 			return threeDORuns<true>(s) ? kStripTransparent : kStripTruncated;
 		case 9:
@@ -481,9 +504,7 @@ StripResult Gdi::decompressBitmap(byte *dst, int dstPitch, const byte *src, uint
 			break;
 	}
 	const bool old256 = (game.features & GF_V3_256COLORS) != 0;
-	if (_plainRoomWrite)
-		return roomWriteCodec(code, s, MapWrite{_roomColorMap, _paletteOffset}, old256);
-	return roomWriteCodec(code, s, SlotWrite{this}, old256);
+	return roomWriteCodec(code, s, MapWrite{_roomColorMap, _paletteOffset}, old256);
 }
 
 } // namespace Quarn

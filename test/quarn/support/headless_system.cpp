@@ -126,6 +126,8 @@ std::vector<byte> HeadlessSystem::screenRGB() const {
 }
 
 void HeadlessSystem::copyRectToScreen(const void *buf, int pitch, int x, int y, int w, int h) {
+	if (!copyToScreen)
+		return;
 	copies.push_back(Common::Rect((int16)x, (int16)y, (int16)(x + w), (int16)(y + h)));
 	if (x < 0 || y < 0 || w <= 0 || h <= 0 || (uint)(x + w) > _screenWidth || (uint)(y + h) > _screenHeight)
 		return;

@@ -100,6 +100,8 @@ public:
 	HeadlessPalette palette;
 	// Every rectangle copied to the screen, in order (left, top, right, bottom).
 	std::vector<Common::Rect> copies;
+	// Off: copies are neither kept nor recorded, so that a benchmark measures the engine alone.
+	bool copyToScreen = true;
 
 	// Milliseconds that each screen update takes, to make frames late.
 	uint32 updateScreenCost = 0;
