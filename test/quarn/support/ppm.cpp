@@ -1,6 +1,7 @@
 #include "ppm.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -58,12 +59,13 @@ bool readPPM(const std::string &path, RGBPicture &picture, std::string *error) {
 	return true;
 }
 
-std::string firstDifference(const RGBPicture &got, const RGBPicture &want) {
+std::string firstDifference(const RGBPicture &got, const RGBPicture &want, int tolerance) {
 	if (got.width != want.width || got.height != want.height || got.rgb.size() != want.rgb.size())
 		return "size " + std::to_string(got.width) + "x" + std::to_string(got.height) + " against " +
 		       std::to_string(want.width) + "x" + std::to_string(want.height);
 	for (size_t i = 0; i < got.rgb.size(); i += 3) {
-		if (got.rgb[i] == want.rgb[i] && got.rgb[i + 1] == want.rgb[i + 1] && got.rgb[i + 2] == want.rgb[i + 2])
+		if (abs(got.rgb[i] - want.rgb[i]) <= tolerance && abs(got.rgb[i + 1] - want.rgb[i + 1]) <= tolerance &&
+		    abs(got.rgb[i + 2] - want.rgb[i + 2]) <= tolerance)
 			continue;
 		const size_t p = i / 3;
 		char buf[96];

@@ -18,9 +18,9 @@ bool writePPM(const std::string &path, const RGBPicture &picture);
 // False with the reason in *error when the file is not a P6 picture of 8-bit channels.
 bool readPPM(const std::string &path, RGBPicture &picture, std::string *error = nullptr);
 
-// The first pixel in which two pictures differ, as "x,y: r g b against r g b", or "" when
-// they are equal; a size difference is named instead.
-std::string firstDifference(const RGBPicture &got, const RGBPicture &want);
+// The first pixel in which two pictures differ by more than tolerance in a channel, as
+// "x,y: r g b against r g b", or "" when there is none; a size difference is named instead.
+std::string firstDifference(const RGBPicture &got, const RGBPicture &want, int tolerance = 0);
 
 } // namespace QuarnTest
 
