@@ -4,6 +4,7 @@
 
 #include "../resource_game.h"
 #include "hand_room.h"
+#include "hand_room_picture.h"
 #include "support/outside_tool.h"
 
 #include <gtest/gtest.h>
@@ -23,14 +24,9 @@ TEST(QuarnRoomPicture, AWrittenRoomShowsOnTheScreenAsItsPictureSays) {
 	WrittenGame game(handRoomGame());
 	ASSERT_TRUE(game.ok()) << game.error();
 	const std::string want = game.dir() + "/want.ppm";
-	ASSERT_EQ(TestSupport::runTool("python3 " +
-	                               TestSupport::shellQuote(std::string(VANTREL_TEST_DATA_DIR) +
-	                                                       "/quarn/engine/gfx/hand_room_picture.py") +
-	                               " " + TestSupport::shellQuote(want)),
-	          0);
 	RGBPicture expected;
 	std::string error;
-	ASSERT_TRUE(readPPM(want, expected, &error)) << error;
+	ASSERT_TRUE(handRoomPicture(want, expected, &error)) << error;
 
 	Harness h;
 	Quarn::QuarnEngine &vm = h.createEngine(game.record());

@@ -8,6 +8,7 @@
 
 #include "game_folder.h"
 #include "hand_room.h"
+#include "hand_room_picture.h"
 #include "ppm.h"
 #include "support/outside_tool.h"
 #include "support/xvfb_session.h"
@@ -111,13 +112,8 @@ TEST(QuarnWindow, DISABLED_AVersion5GameShowsItsRoomInTheWindow) {
 	ASSERT_NE(mkdtemp(tmpl), nullptr);
 	const std::string home = tmpl;
 	const std::string want = home + "/want.ppm", shot = home + "/shot.ppm";
-	ASSERT_EQ(TestSupport::runTool("python3 " +
-	                               TestSupport::shellQuote(std::string(VANTREL_TEST_DATA_DIR) +
-	                                                       "/quarn/engine/gfx/hand_room_picture.py") +
-	                               " " + TestSupport::shellQuote(want)),
-	          0);
 	RGBPicture expected;
-	ASSERT_TRUE(readPPM(want, expected, &error)) << error;
+	ASSERT_TRUE(handRoomPicture(want, expected, &error)) << error;
 	expected = scaled(expected);
 
 	std::string lastDifference = "no window";
