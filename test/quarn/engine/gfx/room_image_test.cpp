@@ -212,6 +212,42 @@ TEST(QuarnRoomImage, ATransparentStripORsItsMaskOnlyWhenAskedTo) {
 	}
 }
 
+TEST(QuarnRoomImage, MaskRowsBelowTheirPlaneAreNotWritten) {
+	// The plane holds the room's 16 rows and 4 spare ones; the image is drawn 32 rows high.
+	std::vector<Bytes> strips(40, rawStrip(3, 32)), masks(40, Bytes());
+	masks[0] = {0x80, 0xFF};
+	GfxRig rig;
+	ASSERT_EQ(rig.enterRoom(room(320, 16, 0, {rmim(1, cat({smap(strips), zplane(1, masks)}))})), "");
+	Quarn::QuarnEngine &vm = rig.vm();
+	vm._gdi->drawBitmap(vm.roomData() + vm._roomImageOffset, &rig.roomScreen(), 0, 0, 320, 32, 0, 40, 0);
+	for (int y = 0; y < 20; ++y)
+		EXPECT_EQ(rig.mask(0, y, 1), 0xFF) << y;
+	EXPECT_EQ(vm.getResourceSize(Quarn::rtBuffer, 9), 2 * 40 * 20) << "rows 20 and on would lie past the buffer";
+}
+
+TEST(QuarnRoomImage, ObjectsShowOnlyWhenTheirParentsAreInTheirState) {
+	// Object 101 needs 100 in state 1; 102 and 103 are each other's parent.
+	std::vector<Bytes> blocks = {obcd(100, 1, 0, 1, 1), obcd(101, 2, 0, 1, 1, 1, 1), obcd(102, 3, 0, 1, 1, 4, 1),
+	                             obcd(103, 4, 0, 1, 1, 3, 1)};
+	for (int n = 100; n <= 103; ++n)
+		blocks.push_back(obim(n, {smap({rawStrip(n - 50, 8)}), smap({rawStrip(n - 50, 8)})}));
+	for (int parentState : {1, 2}) {
+		SCOPED_TRACE(parentState);
+		GfxRig rig;
+		ASSERT_EQ(rig.enterRoom(wideRoom(blocks)), "");
+		Quarn::QuarnEngine &vm = rig.vm();
+		vm._objectStateTable[100] = (byte)parentState;
+		vm._objectStateTable[101] = vm._objectStateTable[102] = vm._objectStateTable[103] = 1;
+		vm.updateObjectStates();
+		vm._fullRedraw = true;
+		frameAt(vm, 160);
+		EXPECT_EQ(rig.back(1 * 8, 0), 50) << "the parent itself";
+		EXPECT_EQ(rig.back(2 * 8, 0), parentState == 1 ? 51 : 3) << "the child of state 1";
+		EXPECT_EQ(rig.back(3 * 8, 0), 4) << "a loop of parents shows neither";
+		EXPECT_EQ(rig.back(4 * 8, 0), 5);
+	}
+}
+
 TEST(QuarnRoomImage, ASmallHeaderRoomDrawsItsStripsAndTheZPlanesAfterTheImage) {
 	std::vector<Bytes> strips, plane1(40), plane2(40);
 	for (int i = 0; i < 40; ++i)

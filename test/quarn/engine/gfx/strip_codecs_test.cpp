@@ -209,7 +209,8 @@ std::vector<Case> cases() {
 		                      Quarn::kStripOpaque));
 	}
 	{
-		const std::vector<byte> runs = {0x23, 0x05, 3, 0xC3, 0xAB, 0x82, 0x00, 0, 0x80, 0, 0x67};
+		// The last run asks for 7 pixels where 6 are left: it ends with the strip.
+		const std::vector<byte> runs = {0x23, 0x05, 3, 0xC3, 0xAB, 0x82, 0x00, 0, 0x80, 0, 0x77};
 		Case k{"16-colour runs: colours, pairs, copies from the left, empty counts",
 		       {},
 		       2,
