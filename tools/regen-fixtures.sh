@@ -37,6 +37,7 @@ python3 $fx/image/cicn/make_icons.py
 sh test/quarn/games/v5_play/make_pictures.sh
 sh $fx/quarn/v5_play/regen.sh
 
+python3 fuzz/corpus/make_quarn_room_image_seeds.py
 python3 fuzz/corpus/make_zip_seeds.py
 python3 fuzz/corpus/make_panorama_seeds.py
 python3 fuzz/corpus/make_cursor_seeds.py

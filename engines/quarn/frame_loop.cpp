@@ -296,7 +296,7 @@ void QuarnEngine::loopUpdateVars() {
 void QuarnEngine::loopHandleDrawing() {
 	if (_camera.curX != _camera.lastX || _camera.curY != _camera.lastY || _bgNeedsRedraw || _fullRedraw) {
 		noteCameraMoved();
-		redrawBgStrips(0, _screenWidth / 8);
+		redrawBgStrips();
 	}
 	processDrawQue();
 }

@@ -91,11 +91,35 @@ public:
 	virtual void processInput();
 	virtual void clearInputState();
 
+	// Virtual screens and the screen update (gfx/screen.cpp).
+	void initScreens(int b, int h);
+	void initVirtScreen(VirtScreenNumber slot, int top, int width, int height, bool twoBuffers, bool scrollable);
+	VirtScreen *findVirtScreen(int y);
+	// Columns relative to the visible window, rows relative to the virtual screen.
+	void markRectAsDirty(VirtScreenNumber virt, int left, int right, int top, int bottom, int dirtybit = 0);
+	void updateDirtyScreen(VirtScreenNumber slot);
+	void drawStripToScreen(VirtScreen *vs, int x, int width, int top, int bottom);
+	virtual void drawDirtyScreenParts();
+	// Widens the one word per strip of saves before format 14 to three.
+	void upgradeGfxUsageBits();
+	void clearTextSurface();
+
+	// The room picture (gfx/room_image.cpp).
+	void redrawBgStrip(int start, int num);
+	virtual void redrawBgStrips();
+	// The mask byte of screen column x (pixels), row y, plane z.
+	byte *getMaskBuffer(int x, int y, int z);
+	virtual int getCurrentLights();
+
+	// The palette, as far as the screen update needs it (gfx/palette.cpp).
+	virtual void setPaletteFromPtr(const byte *ptr, int numcolor = -1);
+	const byte *getPalettePtr(int palIndex, int room);
+	const byte *findPalInPals(const byte *pal, int idx);
+	void setDirtyColors(int min, int max);
+	virtual void updatePalette();
+
 	// Room graphics, in the least form until they are built.
 	void displayDialog();
-	virtual void redrawBgStrips(int start, int num);
-	virtual void drawDirtyScreenParts();
-	virtual void updatePalette();
 	void cyclePalette();
 	void palManipulate();
 	void fadeIn(int effect);
@@ -106,11 +130,26 @@ public:
 	void setV1ColorTable(int renderMode);
 	void showNESTitleScreens();
 	virtual void animateCursor() {}
-	virtual int getCurrentLights() const;
+	// The outputs that branch off the screen update; the ones not built yet leave it alone.
+	void towns_drawStripToScreen(VirtScreen *vs, int dstX, int dstY, int srcX, int srcY, int width, int height);
+	void mac_drawStripToScreen(VirtScreen *vs, int top, int x, int y, int width, int height);
+	void mac_drawComposite(const byte *buf, int pitch, int x, int y, int width, int height);
+	const byte *convertForRenderMode(VirtScreen *vs, int &pitch, int &x, int &y, int &width, int &height);
+	const byte *ditherEGA(int &pitch, int &x, int &y, int &width, int &height);
+	void drawBlastObjects();
+	void removeBlastObjects();
 
 	// Actors and objects, in the least form until they are built.
 	void walkActors();
 	virtual void moveCamera();
+	// The visible strips and the room area's scroll after a change of the camera.
+	void cameraMoved();
+	// Object images (actors/object_draw.cpp). Direction 0 draws every visible strip, +1 the
+	// leftmost only, -1 the rightmost only.
+	void drawRoomObjects(int arg);
+	void drawRoomObject(int slot, int arg);
+	void drawObject(int slot, int arg);
+	const byte *getObjectImage(const byte *obim, int state) const;
 	void updateObjectStates();
 	void processDrawQue();
 	virtual void setActorRedrawFlags();
@@ -205,10 +244,26 @@ public:
 	int _macScreenDrawOffset = 20;
 	struct {
 		uint16 xStrips = 0, yStrips = 0;
+		bool isDrawn = false;
 	} _flashlight;
 	byte _menuColors[26];
 	byte _currentPalette[3 * 256];
 	int _v1ColorTableMode = -1;
+	// The range of palette entries changed since the last output; min 256, max -1 is clean.
+	int32 _palDirtyMin = 256, _palDirtyMax = -1;
+	int32 _palChangeCount = 0;
+	int32 _curPalIndex = 0;
+	uint16 _16BitPalette[256] = {};
+	// The lower band's colour map of the Amiga Atlantis (the identity until its palettes are built).
+	IdentityColorMap _verbColorMap;
+	int _roomAreaTop = 0, _roomAreaBottom = 0;
+	int _viewTop = 0; // the room row at the top of the room area
+	int _firstVisibleStrip = 0, _lastVisibleStrip = 0;
+	bool _forceBannerScreen = false;
+	bool _egaDithering = false;
+	int _nesStartStrip = 0;
+	byte _townsScreenFlags = 0;
+	bool _townsHoldLayers = false;
 
 	// Settings.
 	bool _useOriginalGUI = false; // start-up reads "original_gui"
@@ -669,6 +724,10 @@ public:
 	} _v0Delay;
 	byte VAR_IS_SOUND_RUNNING = 0xFF;
 	byte VAR_ACTIVE_OBJECT2 = 0xFF, VAR_ACTIVE_VERB = 0xFF;
+
+	// The room's light bits are the engine's own here, not a variable.
+	int getCurrentLights() override { return _currentLights; }
+	byte _currentLights = 0;
 };
 
 class QuarnEngine_v6 : public QuarnEngine {

@@ -38,6 +38,8 @@ const uint32 kTagSCAL = makeTag('S', 'C', 'A', 'L');
 const uint32 kTagCYCL = makeTag('C', 'Y', 'C', 'L');
 const uint32 kTagOBCD = makeTag('O', 'B', 'C', 'D');
 const uint32 kTagCDHD = makeTag('C', 'D', 'H', 'D');
+const uint32 kTagOBIM = makeTag('O', 'B', 'I', 'M');
+const uint32 kTagIMHD = makeTag('I', 'M', 'H', 'D');
 
 uint32 offsetIn(const byte *room, const byte *p) {
 	return p ? (uint32)(p - room) : 0;
@@ -314,6 +316,7 @@ void QuarnEngine::initRoomSubBlocks() {
 		const byte *trns = findResourceData(kTagTRNS, room);
 		_transparentColor = (trns && payloadSize(trns) >= 1) ? trns[0] : 255;
 	}
+	_gdi->_transparentIndex = _transparentColor;
 
 	if (_game.id == GID_TENTACLE && _roomResource == 26 && readVar(0x8000 + 69) && objectHasClass(182, 32) &&
 	    enhancementEnabled(0x1))
@@ -374,23 +377,78 @@ void QuarnEngine::resetRoomSubBlocks() {
 }
 
 void QuarnEngine::resetRoomObjects() {
-	// The least form until room objects are built: the numbers and walk positions of the
-	// room's objects, from each object's code header.
+	// The least form until room objects are built: number, walk position, rectangle, parent
+	// and image of each of the room's objects, from its code and image headers.
 	_roomObjects.clear();
 	const byte *room = roomData();
-	if (_game.features & GF_SMALL_HEADER)
+	const bool small = (_game.features & GF_SMALL_HEADER) != 0;
+	if (_game.features & GF_OLD_BUNDLE)
 		return;
-	ResourceIterator it(room, bytesHeldFrom(room), false);
+	auto parentStateOf = [](byte b) { return (byte)(b == 0x80 ? 1 : b & 0x0F); };
+	ResourceIterator it(room, bytesHeldFrom(room), small);
 	while (const byte *obcd = it.findNext(kTagOBCD)) {
-		const byte *cdhd = findResourceData(kTagCDHD, obcd);
-		if (!cdhd || payloadSize(cdhd) < 13)
-			continue;
 		RoomObject o;
-		o.number = READ_LE_UINT16(cdhd);
-		o.walkX = (int16)READ_LE_UINT16(cdhd + 8);
-		o.walkY = (int16)READ_LE_UINT16(cdhd + 10);
-		o.dir = (int16)oldDirToNewDir(cdhd[12] & 3);
+		if (small) {
+			const byte *c = obcd;
+			if (READ_LE_UINT32(c) < 18)
+				continue;
+			o.number = READ_LE_UINT16(c + 6);
+			o.xPos = (int16)(c[9] * 8);
+			o.yPos = (int16)((c[10] & 0x7F) * 8);
+			o.parentState = (byte)(c[10] >> 7);
+			o.width = (uint16)(c[11] * 8);
+			o.parent = c[12];
+			o.walkX = (int16)READ_LE_UINT16(c + 13);
+			o.walkY = (int16)READ_LE_UINT16(c + 15);
+			o.height = (uint16)(c[17] & 0xF8);
+			o.dir = (int16)oldDirToNewDir(c[17] & 3);
+		} else {
+			const byte *cdhd = findResourceData(kTagCDHD, obcd);
+			const int size = cdhd ? payloadSize(cdhd) : 0;
+			if (size < (_game.version >= 6 ? 17 : 13))
+				continue;
+			o.number = READ_LE_UINT16(cdhd);
+			if (_game.version >= 6) {
+				o.xPos = (int16)READ_LE_UINT16(cdhd + 2);
+				o.yPos = (int16)READ_LE_UINT16(cdhd + 4);
+				o.width = READ_LE_UINT16(cdhd + 6);
+				o.height = READ_LE_UINT16(cdhd + 8);
+				o.parentState = parentStateOf(cdhd[10]);
+				o.parent = cdhd[11];
+				o.dir = (int16)oldDirToNewDir(cdhd[16] & 3);
+			} else {
+				o.xPos = (int16)(cdhd[2] * 8);
+				o.yPos = (int16)(cdhd[3] * 8);
+				o.width = (uint16)(cdhd[4] * 8);
+				o.height = (uint16)(cdhd[5] * 8);
+				o.parentState = parentStateOf(cdhd[6]);
+				o.parent = cdhd[7];
+				o.dir = (int16)oldDirToNewDir(cdhd[12] & 3);
+				// Version 6 keeps the walk point in the image header.
+				o.walkX = (int16)READ_LE_UINT16(cdhd + 8);
+				o.walkY = (int16)READ_LE_UINT16(cdhd + 10);
+			}
+			o.drawFlags = 1;
+		}
 		_roomObjects.push_back(o);
+	}
+	// Every slot of an object's number takes its image.
+	ResourceIterator images(room, bytesHeldFrom(room), small);
+	while (const byte *obim = images.findNext(kTagOBIM)) {
+		uint16 number;
+		if (small) {
+			if (READ_LE_UINT32(obim) < 8)
+				continue;
+			number = READ_LE_UINT16(obim + 6);
+		} else {
+			const byte *imhd = findResourceData(kTagIMHD, obim);
+			if (!imhd || payloadSize(imhd) < 2)
+				continue;
+			number = READ_LE_UINT16(imhd);
+		}
+		for (RoomObject &o : _roomObjects)
+			if (o.number == number)
+				o.obimOffset = (uint32)(obim - room);
 	}
 }
 
@@ -440,10 +498,6 @@ void QuarnEngine::stopCycle(int /*i*/) {
 	_callLog.record("gfx.stopCycle");
 }
 
-void QuarnEngine::initBGBuffers(int /*height*/) {
-	_callLog.record("gfx.initBGBuffers");
-}
-
 void QuarnEngine::clearDrawObjectQue() {
 	_callLog.record("objects.clearDrawObjectQue");
 }
@@ -460,10 +514,6 @@ void QuarnEngine::stopTalk() {
 
 void QuarnEngine::fadeOut(int /*effect*/) {
 	_callLog.record("gfx.fadeOut");
-}
-
-void QuarnEngine::setCurrentPalette(int /*palette*/) {
-	_callLog.record("gfx.setCurrentPalette");
 }
 
 } // namespace Quarn

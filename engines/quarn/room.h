@@ -18,11 +18,19 @@ struct ScaleSlot {
 	int x2 = 0, y2 = 0, scale2 = 0;
 };
 
-// An object of the current room as the room change reads it from the object's code header.
+// An object of the current room as the room change reads it from the object's code and
+// image headers; the list's first entry is slot 1.
 struct RoomObject {
 	uint16 number = 0;
 	int16 walkX = 0, walkY = 0;
 	int16 dir = 0;
+	uint32 obimOffset = 0; // the image block in the room resource; 0 for none
+	int16 xPos = 0, yPos = 0;
+	uint16 width = 0, height = 0;
+	byte parent = 0; // the slot of the parent object; 0 for none
+	byte parentState = 0;
+	byte state = 0; // the state table's value, copied every frame
+	byte drawFlags = 0;
 };
 
 // Code from the resource manager: global scripts, the room's resource (entry, exit and local

@@ -359,8 +359,7 @@ void QuarnEngine::setupQuarn(const Common::Path & /*macExecutable*/) {
 	_textSurface.free();
 	_textSurface.create((int16)(_screenWidth * _textSurfaceMultiplier), (int16)(_screenHeight * _textSurfaceMultiplier),
 	                    Graphics::PixelFormat::createFormatCLUT8());
-	if (_textSurface.getPixels())
-		memset(_textSurface.getPixels(), 0, (size_t)_textSurface.pitch * _textSurface.h);
+	clearTextSurface();
 
 	if (!_targetName.empty() && ConfMan.hasKey("save_slot", _targetName)) {
 		_saveLoadFlag = 2;
@@ -430,10 +429,7 @@ void QuarnEngine::resetQuarn() {
 		top = 17;
 		bottom = 145;
 	}
-	_virtscr[kMainVirtScreen].topline = (uint16)top;
-	_virtscr[kMainVirtScreen].h = (int16)(bottom - top);
-	_virtscr[kMainVirtScreen].w = (int16)_screenWidth;
-	_callLog.record("gfx.initScreens");
+	initScreens(top, bottom);
 
 	for (int i = 0; i < 256; ++i)
 		_roomPalette[i] = (byte)i;

@@ -375,8 +375,9 @@ int videoModeValue(const QuarnEngine &vm) {
 void QuarnEngine::resetQuarnVars() {
 	const int version = _game.version;
 	if (version == 0) {
-		// The sentence line and the current-lights byte belong to the version-0 handlers.
+		// The sentence line belongs to the version-0 handlers.
 		VAR(VAR_EGO) = 3;
+		static_cast<QuarnEngine_v0 *>(this)->_currentLights = 11;
 		return;
 	}
 	if (version <= 2) {

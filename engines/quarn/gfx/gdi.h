@@ -1,32 +1,109 @@
 #ifndef ENGINES_QUARN_GFX_GDI_H
 #define ENGINES_QUARN_GFX_GDI_H
 
-// The room graphics decoder family. Only the shape that the engine core builds and calls
-// stands yet: one class per decoder, recording what is asked of it.
+// The room and object image decoder: images are vertical strips of 8 pixels, each compressed
+// on its own, with up to four z-plane masks of one bit per pixel that say which pixels stand
+// in front of actors. The classic decoder draws versions 3 to 6 and the HE games; one class per
+// other family of formats overrides the per-strip steps.
 
 #include "common/types.h"
 
 namespace Quarn {
 
 class QuarnEngine;
+struct VirtScreen;
+
+enum DrawBitmapFlags {
+	kDrawMaskOr = 1,          // a transparent strip ORs its mask into the planes
+	kDrawMaskOnAllPlanes = 2, // the first z-plane goes into every plane
+	kDrawObjectImage = 8
+};
+
+enum { kMaxMaskPlanes = 8 };
+
+// How a strip decode ended: the answer that steers the mask, or input that ran out first.
+enum StripResult { kStripOpaque, kStripTransparent, kStripTruncated };
 
 class Gdi {
 public:
-	explicit Gdi(QuarnEngine *vm) : _vm(vm) {}
-	virtual ~Gdi() {}
+	explicit Gdi(QuarnEngine *vm);
 	// The class name, for tests that check which decoder a game gets.
 	virtual const char *name() const { return "Gdi"; }
-	// Called on every room entry; takes the room's transparent colour.
+
+	virtual void writeRoomColor(byte *dst, byte color) const;
+	// Decodes one strip into dst; answers whether it had transparent pixels. smap points at
+	// the strip table; smapSize is what the block holds from there.
+	virtual bool drawStrip(byte *dst, VirtScreen *vs, int x, int y, int width, int height, int stripnr,
+	                       const byte *smap, uint32 smapSize);
+	virtual void decodeMask(int x, int y, int width, int height, int stripnr, int numPlanes, const byte *const *planes,
+	                        bool transparent, byte flags);
+	virtual void prepareDrawBitmap(const byte *image, VirtScreen *vs, int x, int y, int width, int height, int stripnr,
+	                               int numstrip);
+	virtual ~Gdi() {}
+	virtual void setRenderModeColorMap(const byte *map);
+	virtual byte remapColorToRenderMode(byte color);
+	virtual void init();
 	virtual void roomChanged(const byte *roomData);
+	virtual void loadTiles(const byte *roomData);
+
+	// Draws numstrip strips of an image from image strip stripnr on, at room strip x and row y.
+	void drawBitmap(const byte *image, VirtScreen *vs, int x, int y, int width, int height, int stripnr, int numstrip,
+	                byte flags);
+	// planes[0] is the strip data, planes[1..] the z-planes; answers the number of planes.
+	int getZPlanes(const byte *image, const byte *planes[kMaxMaskPlanes + 1], bool bitmapImage);
+	void resetBackground(int top, int bottom, int strip);
+	// Zeroes plane 0, the text mask.
+	void clearCharsetMask();
+
+	// Decodes one strip of srcSize bytes from src, height rows of 8 pixels.
+	StripResult decompressBitmap(byte *dst, int dstPitch, const byte *src, uint32 srcSize, int height);
+
+	// The mask byte of room strip x, row y, plane z.
+	byte *getMaskBuffer(int x, int y, int z);
+
+	// An image outside the game's data (a corrected copy) and its size, for the draws that
+	// follow; null ends it.
+	void setDetachedImage(const byte *image, uint32 size) {
+		_detached = image;
+		_detachedSize = size;
+	}
+
+	uint8 _paletteOffset = 0;
+	const byte *_roomColorMap = nullptr;
+	uint8 _transparentIndex = 255;
+	uint8 _decompShift = 0;
+	uint8 _decompMask = 0;
+	int32 _columnRewind = 0;
+	bool _zPlanesDisabled = false;
+	bool _drawingObject = false;
+	bool _useAltTileSet = false;
+	int32 _numZBuffer = 0;
+	int32 _maskPlaneOffsets[kMaxMaskPlanes];
+	int32 _numStrips = 0;
+
+	// Set per strip: the strip has a decoded neighbour on its left in the buffer, so the
+	// 16-colour copy-left command may read it.
+	bool _stripHasLeftNeighbour = false;
 
 protected:
+	// Refuses a damaged image: the engine's fatal error, naming the room.
+	NORETURN_PRE void damaged(const char *fmt, ...) const GCC_PRINTF(2, 3) NORETURN_POST;
+	// The bytes that the buffer holding p holds from p on; the room's block walk bounds.
+	uint32 bytesHeld(const byte *p) const;
+	// The rows of a mask strip that fit its plane, of the height asked for.
+	int maskRowsFitting(int x, int y, int height) const;
+
 	QuarnEngine *_vm;
+	const byte *_detached = nullptr;
+	uint32 _detachedSize = 0;
 };
 
 class GdiHE : public Gdi {
 public:
 	explicit GdiHE(QuarnEngine *vm) : Gdi(vm) {}
 	const char *name() const override { return "GdiHE"; }
+	void decodeMask(int x, int y, int width, int height, int stripnr, int numPlanes, const byte *const *planes,
+	                bool transparent, byte flags) override;
 };
 
 class GdiHE16bit : public GdiHE {
@@ -35,28 +112,38 @@ public:
 	const char *name() const override { return "GdiHE16bit"; }
 };
 
+// The tile, version 1 and PC-Engine decoders are not built yet: their strips draw nothing.
 class GdiNES : public Gdi {
 public:
 	explicit GdiNES(QuarnEngine *vm) : Gdi(vm) {}
 	const char *name() const override { return "GdiNES"; }
+	bool drawStrip(byte *, VirtScreen *, int, int, int, int, int, const byte *, uint32) override { return false; }
+	void decodeMask(int, int, int, int, int, int, const byte *const *, bool, byte) override {}
 };
 
 class GdiPCEngine : public Gdi {
 public:
 	explicit GdiPCEngine(QuarnEngine *vm) : Gdi(vm) {}
 	const char *name() const override { return "GdiPCEngine"; }
+	bool drawStrip(byte *, VirtScreen *, int, int, int, int, int, const byte *, uint32) override { return false; }
+	void decodeMask(int, int, int, int, int, int, const byte *const *, bool, byte) override {}
 };
 
 class GdiV1 : public Gdi {
 public:
 	explicit GdiV1(QuarnEngine *vm) : Gdi(vm) {}
 	const char *name() const override { return "GdiV1"; }
+	bool drawStrip(byte *, VirtScreen *, int, int, int, int, int, const byte *, uint32) override { return false; }
+	void decodeMask(int, int, int, int, int, int, const byte *const *, bool, byte) override {}
 };
 
+// Version 2 decodes whole pictures before the strip loop; its strip steps do nothing.
 class GdiV2 : public Gdi {
 public:
 	explicit GdiV2(QuarnEngine *vm) : Gdi(vm) {}
 	const char *name() const override { return "GdiV2"; }
+	bool drawStrip(byte *, VirtScreen *, int, int, int, int, int, const byte *, uint32) override { return false; }
+	void decodeMask(int, int, int, int, int, int, const byte *const *, bool, byte) override {}
 };
 
 } // namespace Quarn

@@ -1,29 +1,13 @@
-// The room graphics' operations that the engine core calls, in their least form until room
-// graphics are built: each is recorded and changes nothing on screen.
+// The room graphics' operations that the engine core calls and that are not built yet, in
+// their least form: each is recorded and changes nothing on screen.
 
-#include "engines/quarn/gfx/gdi.h"
+#include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/quarn.h"
 
 namespace Quarn {
 
-void Gdi::roomChanged(const byte * /*roomData*/) {
-	_vm->_callLog.record("gdi.roomChanged");
-}
-
 void QuarnEngine::displayDialog() {
 	_callLog.record("gfx.displayDialog");
-}
-
-void QuarnEngine::redrawBgStrips(int /*start*/, int /*num*/) {
-	_callLog.record("gfx.redrawBgStrips");
-}
-
-void QuarnEngine::drawDirtyScreenParts() {
-	_callLog.record("gfx.drawDirtyScreenParts");
-}
-
-void QuarnEngine::updatePalette() {
-	_callLog.record("gfx.updatePalette");
 }
 
 void QuarnEngine::cyclePalette() {
@@ -63,9 +47,37 @@ void QuarnEngine::showNESTitleScreens() {
 	_callLog.record("gfx.showNESTitleScreens");
 }
 
-int QuarnEngine::getCurrentLights() const {
-	// Room lights on and no flashlight until the room graphics keep light bits.
-	return 2;
+void QuarnEngine::towns_drawStripToScreen(VirtScreen *, int, int, int, int, int, int) {
+	_callLog.record("gfx.towns_drawStripToScreen");
+}
+
+void QuarnEngine::mac_drawStripToScreen(VirtScreen *, int, int, int, int, int) {
+	_callLog.record("gfx.mac_drawStripToScreen");
+}
+
+void QuarnEngine::mac_drawComposite(const byte *, int, int, int, int, int) {
+	_callLog.record("gfx.mac_drawComposite");
+}
+
+const byte *QuarnEngine::convertForRenderMode(VirtScreen *, int &, int &, int &, int &, int &) {
+	// The default render mode leaves the composite as it is; the CGA and Hercules forms are
+	// not built yet.
+	if (_renderMode != Common::kRenderDefault)
+		_callLog.record("gfx.convertForRenderMode");
+	return _compositeBuf;
+}
+
+const byte *QuarnEngine::ditherEGA(int &, int &, int &, int &, int &) {
+	_callLog.record("gfx.ditherEGA");
+	return _compositeBuf;
+}
+
+void QuarnEngine::drawBlastObjects() {
+	_callLog.record("objects.drawBlastObjects");
+}
+
+void QuarnEngine::removeBlastObjects() {
+	_callLog.record("objects.removeBlastObjects");
 }
 
 } // namespace Quarn

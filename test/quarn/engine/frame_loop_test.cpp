@@ -2,6 +2,7 @@
 // the clock's wrap, quitting, determinism, HE timers and the slot-0 save correction.
 #include "common/config-manager.h"
 #include "common/debug.h"
+#include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/macgui/macgui.h"
 #include "engines/quarn/sound/sound.h"
 #include "harness.h"
@@ -175,17 +176,14 @@ TEST(QuarnFrameLoop, AGameStepRunsItsWorkInOrder) {
 	std::vector<std::string> calls;
 	for (const char *call : vm._callLog.calls())
 		calls.push_back(call);
-	const std::vector<std::string> step = {"input.processInput",         "sound.updateMusicTimer",
-	                                       "scripts.runAllScripts",      "verbs.checkExecVerbs",
-	                                       "sentence.checkAndRun",       "actors.walkActors",
-	                                       "actors.moveCamera",          "objects.updateObjectStates",
-	                                       "gfx.displayDialog",          "objects.processDrawQue",
-	                                       "actors.setActorRedrawFlags", "actors.resetActorBgs",
-	                                       "actors.processActors",       "gfx.cyclePalette",
-	                                       "gfx.palManipulate",          "verbs.handleMouseOver(false)",
-	                                       "gfx.updatePalette",          "gfx.drawDirtyScreenParts",
-	                                       "actors.playActorSounds",     "sound.processSound",
-	                                       "res.increaseExpireCounter",  "scripts.runQuitScript"};
+	const std::vector<std::string> step = {
+	    "input.processInput",         "sound.updateMusicTimer", "scripts.runAllScripts",
+	    "verbs.checkExecVerbs",       "sentence.checkAndRun",   "actors.walkActors",
+	    "actors.moveCamera",          "gfx.displayDialog",      "objects.processDrawQue",
+	    "actors.setActorRedrawFlags", "actors.resetActorBgs",   "actors.processActors",
+	    "gfx.cyclePalette",           "gfx.palManipulate",      "verbs.handleMouseOver(false)",
+	    "actors.playActorSounds",     "sound.processSound",     "res.increaseExpireCounter",
+	    "scripts.runQuitScript"};
 	std::vector<std::string> stepCalls;
 	for (const std::string &c : calls)
 		if (c != "sound.updateCD" && c != "gfx.updateScreenShake" && c != "scripts.runBootScript")
@@ -204,7 +202,7 @@ TEST(QuarnFrameLoop, AQuitEventEndsTheLoopAndRunsTheQuitScript) {
 	EXPECT_EQ(h.framesRun(), 3);
 	EXPECT_EQ(vm._callLog.count("scripts.runQuitScript"), 1);
 	EXPECT_EQ(vm._callLog.count("scripts.runAllScripts"), 3);
-	EXPECT_EQ(vm._callLog.count("gfx.drawDirtyScreenParts"), 2) << "the step that saw the quit ends after its scripts";
+	EXPECT_EQ(vm._callLog.count("res.increaseExpireCounter"), 2) << "the step that saw the quit ends after its scripts";
 }
 
 TEST(QuarnFrameLoop, ACompleteRedrawReappliesTheSoundSettingsOnceStartUpIsComplete) {
@@ -519,12 +517,14 @@ TEST(QuarnFrameLoop, AMovedCameraRedrawsTheRoomAndCostsVersionZeroTime) {
 	Harness h;
 	auto &vm = static_cast<Quarn::QuarnEngine_v0 &>(h.createEngine(Harness::record(0, 0, Common::kPlatformC64)));
 	vm._currentRoom = 1;
-	vm._camera.curX = 8;
+	vm._roomWidth = 640;
+	vm._gdi->init();
+	vm._camera.curX = 168;
 	addWaitingSlot(vm);
 	h.runFrames(1);
-	EXPECT_EQ(vm._callLog.count("gfx.redrawBgStrips"), 1);
 	EXPECT_TRUE(vm._v0Delay.cameraMoved);
-	EXPECT_EQ(vm._camera.lastX, 8);
+	EXPECT_EQ(vm._camera.lastX, 168);
+	EXPECT_EQ(vm._firstVisibleStrip, 1) << "the visible strips follow the camera";
 	h.runFrames(2);
 	EXPECT_EQ(vm._slots[1].delay, kLongDelay - 4 - (4 + 4) - 4) << "3.6 + 0.5 ticks for the moved camera";
 }

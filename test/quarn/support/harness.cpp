@@ -99,6 +99,7 @@ void assignRoleVariables(Quarn::QuarnEngine &vm) {
 		vm.VAR_ROOM_RESOURCE = 36;
 		vm.VAR_LAST_SOUND = 37;
 		vm.VAR_KEYPRESS = 39;
+		vm.VAR_CURRENT_LIGHTS = 12;
 		return;
 	}
 	vm.VAR_KEYPRESS = 0;
@@ -125,6 +126,8 @@ void assignRoleVariables(Quarn::QuarnEngine &vm) {
 		vm.VAR_DEBUGMODE = 39;
 		vm.VAR_CURSORSTATE = 52;
 	}
+	if (version <= 5)
+		vm.VAR_CURRENT_LIGHTS = 9;
 }
 
 class Fnv {
@@ -243,6 +246,8 @@ Quarn::QuarnEngine &Harness::createEngine(const Quarn::DetectorResult &record) {
 	vm._bitVars = (byte *)Quarn::reallocateZeroed(nullptr, vm._numBitVariables / 8, 1);
 	assignRoleVariables(vm);
 	vm.createSoundFrontEnd();
+	// A reset rebuilds the virtual screens in these buffers, as start-up lays them out.
+	vm._res->allocResTypeData(Quarn::rtBuffer, 0, 10, Quarn::kResModeDynamic);
 	_system.initSize(vm._screenWidth, vm._screenHeight);
 	// No game, so go() boots from a stub; a test that loads a game's index sets the engine's
 	// own code source again.
@@ -387,6 +392,14 @@ uint64_t Harness::frameHash() const {
 	if (_engine)
 		h.bytes(_engine->_currentPalette, sizeof(_engine->_currentPalette));
 	return h.result();
+}
+
+RGBPicture Harness::screenPicture() const {
+	RGBPicture picture;
+	picture.width = (int)_system.screenWidth();
+	picture.height = (int)_system.screenHeight();
+	picture.rgb = _system.screenRGB();
+	return picture;
 }
 
 std::vector<std::string> Harness::warnings() const {

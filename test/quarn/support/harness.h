@@ -20,6 +20,7 @@
 
 #include "engines/quarn/quarn.h"
 #include "headless_system.h"
+#include "ppm.h"
 
 #include <cstdint>
 #include <functional>
@@ -76,6 +77,8 @@ public:
 	uint64_t stateHash() const;
 	// The game screen as the system holds it, with the engine's palette.
 	uint64_t frameHash() const;
+	// The game screen as the player sees it: through the palette the engine gave the system.
+	RGBPicture screenPicture() const;
 
 	// Writes a save file of a slot: a header with the description and version.
 	void putSave(int slot, const std::string &description, uint32 version = 124);

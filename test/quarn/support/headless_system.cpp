@@ -107,7 +107,35 @@ void HeadlessSystem::initSize(uint width, uint height, const Graphics::PixelForm
 	_screen.assign((size_t)width * height * _bytesPerPixel, 0);
 }
 
+void HeadlessPalette::setPalette(const byte *colors, uint start, uint num) {
+	if (start >= 256)
+		return;
+	num = std::min(num, 256 - start);
+	memcpy(colours + 3 * start, colors, 3 * num);
+	++setCount;
+}
+
+void HeadlessPalette::grabPalette(byte *colors, uint start, uint num) const {
+	if (start >= 256)
+		return;
+	num = std::min(num, 256 - start);
+	memcpy(colors, colours + 3 * start, 3 * num);
+}
+
+std::vector<byte> HeadlessSystem::screenRGB() const {
+	std::vector<byte> rgb;
+	if (_bytesPerPixel != 1)
+		return rgb;
+	rgb.reserve(_screen.size() * 3);
+	for (byte p : _screen)
+		rgb.insert(rgb.end(), palette.colours + 3 * p, palette.colours + 3 * p + 3);
+	return rgb;
+}
+
 void HeadlessSystem::copyRectToScreen(const void *buf, int pitch, int x, int y, int w, int h) {
+	if (!copyToScreen)
+		return;
+	copies.push_back(Common::Rect((int16)x, (int16)y, (int16)(x + w), (int16)(y + h)));
 	if (x < 0 || y < 0 || w <= 0 || h <= 0 || (uint)(x + w) > _screenWidth || (uint)(y + h) > _screenHeight)
 		return;
 	const byte *src = (const byte *)buf;

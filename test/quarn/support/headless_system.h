@@ -7,7 +7,9 @@
 // saves kept in memory, and the game screen kept as bytes so that frames can be hashed.
 
 #include "audio/mixer.h"
+#include "backends/graphics/graphics.h"
 #include "common/events.h"
+#include "common/rect.h"
 #include "support/memory_savefile_manager.h"
 #include "support/test_system.h"
 
@@ -60,6 +62,15 @@ public:
 	std::vector<std::string> renames;   // "old>new" of every rename asked for
 };
 
+// The game palette the engine sets, kept for the screen captures.
+class HeadlessPalette : public PaletteManager {
+public:
+	void setPalette(const byte *colors, uint start, uint num) override;
+	void grabPalette(byte *colors, uint start, uint num) const override;
+	byte colours[3 * 256] = {};
+	int setCount = 0;
+};
+
 class HeadlessSystem : public TestSupport::TestSystem {
 public:
 	HeadlessSystem();
@@ -70,6 +81,9 @@ public:
 	Audio::Mixer *getMixer() override { return _mixer; }
 
 	void initSize(uint width, uint height, const Graphics::PixelFormat *format = nullptr) override;
+	int16 getWidth() override { return (int16)_screenWidth; }
+	int16 getHeight() override { return (int16)_screenHeight; }
+	PaletteManager *getPaletteManager() override { return &palette; }
 	void copyRectToScreen(const void *buf, int pitch, int x, int y, int w, int h) override;
 	void fillScreen(uint32 col) override;
 	void updateScreen() override;
@@ -79,6 +93,16 @@ public:
 	ScriptedEventManager &events() { return *static_cast<ScriptedEventManager *>(_eventManager); }
 	HarnessSaveFileManager &saves() { return *static_cast<HarnessSaveFileManager *>(_savefileManager); }
 	const std::vector<byte> &screen() const { return _screen; }
+	uint screenWidth() const { return _screenWidth; }
+	uint screenHeight() const { return _screenHeight; }
+	// The screen through the palette: 3 bytes a pixel, row by row (8-bit screens).
+	std::vector<byte> screenRGB() const;
+
+	HeadlessPalette palette;
+	// Every rectangle copied to the screen, in order (left, top, right, bottom).
+	std::vector<Common::Rect> copies;
+	// Off: copies are neither kept nor recorded, so that a benchmark measures the engine alone.
+	bool copyToScreen = true;
 
 	// Milliseconds that each screen update takes, to make frames late.
 	uint32 updateScreenCost = 0;

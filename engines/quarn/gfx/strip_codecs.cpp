@@ -1,0 +1,510 @@
+// The strip codecs: one strip of 8 pixels by height rows, chosen by the strip's first byte.
+// Each decoder writes straight into the destination and reads only the bytes it was given;
+// input that ends before the strip's pixels do is reported, never read past. A decoder stops
+// at the strip's last pixel, even inside a run.
+
+#include "common/textconsole.h"
+#include "engines/quarn/gfx/gdi.h"
+#include "engines/quarn/gfx/majmin.h"
+#include "engines/quarn/gfx/strip_bit_reader.h"
+#include "engines/quarn/quarn.h"
+
+#include <cassert>
+
+namespace Quarn {
+
+namespace {
+
+struct Strip {
+	byte *dst;
+	int pitch;
+	int height;
+	int bpp;
+	const byte *src;
+	const byte *end;
+	const byte *map;   // the room colour map
+	uint8 offset;      // added before the map in room writes
+	uint8 transparent; // the colour the transparent forms skip
+	uint8 shift;       // bits of a new colour
+};
+
+// The room write: a colour through the map, after the palette offset (0 for the mapped
+// write). The classic codecs map inline; a decoder class with a colour write of its own
+// draws its own strips.
+struct MapWrite {
+	const byte *map;
+	uint8 offset;
+	byte value(byte c) const { return map[(byte)(c + offset)]; }
+	void operator()(byte *dst, byte c) const { *dst = value(c); }
+};
+
+// Top to bottom, then the next column.
+class ColumnCursor {
+public:
+	ColumnCursor(Strip s)
+	    : _p(s.dst), _top(s.dst), _pitch(s.pitch), _height(s.height), _bpp(s.bpp), _rows(s.height), _cols(8) {}
+	bool done() const { return _cols == 0; }
+	byte *at() const { return _p; }
+	int column() const { return 8 - _cols; }
+	void advance() {
+		_p += _pitch;
+		if (--_rows == 0) {
+			_top += _bpp;
+			_p = _top;
+			_rows = _height;
+			--_cols;
+		}
+	}
+	void put(byte v) {
+		*_p = v;
+		advance();
+	}
+	// Up to n pixels of one colour, no further than the strip's end.
+	void fill(byte v, int n) {
+		while (n > 0 && _cols) {
+			const int k = n < _rows ? n : _rows;
+			byte *p = _p;
+			for (int i = 0; i < k; ++i, p += _pitch)
+				*p = v;
+			n -= k;
+			_rows -= k;
+			_p = p;
+			if (_rows == 0) {
+				_top += _bpp;
+				_p = _top;
+				_rows = _height;
+				--_cols;
+			}
+		}
+	}
+
+private:
+	byte *_p, *_top;
+	int _pitch, _height, _bpp, _rows, _cols;
+};
+
+// Eight pixels across, then the next row.
+class RowCursor {
+public:
+	RowCursor(Strip s) : _row(s.dst), _pitch(s.pitch), _bpp(s.bpp), _x(0), _rows(s.height) {}
+	bool done() const { return _rows == 0; }
+	byte *at() const { return _row + _x * _bpp; }
+	void advance() {
+		if (++_x == 8) {
+			_x = 0;
+			_row += _pitch;
+			--_rows;
+		}
+	}
+
+private:
+	byte *_row;
+	int _pitch, _bpp, _x, _rows;
+};
+
+template<bool Trans, class W>
+inline void emit(byte *dst, byte c, uint8 transparent, W w) {
+	if (!Trans || c != transparent)
+		w(dst, c);
+}
+
+// Codec 1 (and 149): rows of 8 colours with the room write.
+template<bool Trans, class W>
+bool rawRows(Strip s, W w) {
+	if ((size_t)(s.end - s.src) < (size_t)8 * s.height)
+		return false;
+	const byte *src = s.src;
+	byte *row = s.dst;
+	for (int y = 0; y < s.height; ++y, row += s.pitch, src += 8)
+		for (int x = 0; x < 8; ++x)
+			emit<Trans>(row + x * s.bpp, src[x], s.transparent, w);
+	return true;
+}
+
+// Codec 1 of the old 256-colour games: 8 columns of mapped colours.
+bool rawColumns(Strip s) {
+	if ((size_t)(s.end - s.src) < (size_t)8 * s.height)
+		return false;
+	const byte *src = s.src;
+	for (int x = 0; x < 8; ++x) {
+		byte *p = s.dst + x * s.bpp;
+		for (int y = 0; y < s.height; ++y, p += s.pitch)
+			*p = s.map[*src++];
+	}
+	return true;
+}
+
+// Codec 2: pairs of (count - 1, colour).
+bool runPairs(Strip s) {
+	ColumnCursor cur(s);
+	const byte *src = s.src;
+	while (!cur.done()) {
+		if (s.end - src < 2)
+			return false;
+		cur.fill(s.map[src[1]], src[0] + 1);
+		src += 2;
+	}
+	return true;
+}
+
+// Codec 3: 4-bit commands, with a bank that gives the high nibble of every colour.
+bool nibbleRuns(Strip s) {
+	ColumnCursor cur(s);
+	StripBitReader bits(s.src, s.end);
+	int bank = 0;
+	while (!cur.done()) {
+		const uint32 v = bits.bits(4);
+		if (v < 4) {
+			cur.fill(s.map[bank * 16 + bits.bits(4)], (int)v + 2);
+		} else if (v < 8) {
+			for (int k = (int)v - 3; k > 0 && !cur.done(); --k)
+				cur.put(s.map[bank * 16 + bits.bits(4)]);
+		} else if (v < 12) {
+			bank = (int)bits.bits(4);
+		}
+	}
+	return !bits.overrun();
+}
+
+// Codec 4: a dictionary of colours, then single entries and runs.
+bool dictionaryRuns(Strip s) {
+	ColumnCursor cur(s);
+	const byte *src = s.src;
+	if (src >= s.end)
+		return false;
+	const int n = *src++;
+	if (s.end - src < n)
+		return false;
+	const byte *dict = src;
+	src += n;
+	while (!cur.done()) {
+		if (src >= s.end)
+			return false;
+		const int b = *src++;
+		if (b < n) {
+			cur.put(s.map[dict[b]]);
+		} else {
+			if (src >= s.end)
+				return false;
+			cur.fill(s.map[*src++], b - n + 1);
+		}
+	}
+	return true;
+}
+
+// Codecs 8 and 9: counted literal runs and single-colour runs, row order.
+template<bool Trans>
+bool threeDORuns(Strip s) {
+	RowCursor cur(s);
+	const byte *src = s.src;
+	int left = 8 * s.height;
+	while (left > 0) {
+		if (src >= s.end)
+			return false;
+		const int a = *src++;
+		int count = a / 2 + 1;
+		if (count > left)
+			count = left;
+		left -= count;
+		if (a & 1) {
+			if (src >= s.end)
+				return false;
+			const byte c = *src++;
+			for (; count > 0; --count, cur.advance())
+				if (!Trans || c != s.transparent)
+					*cur.at() = s.map[c];
+		} else {
+			if (s.end - src < count)
+				return false;
+			for (; count > 0; --count, cur.advance()) {
+				const byte c = *src++;
+				if (!Trans || c != s.transparent)
+					*cur.at() = s.map[c];
+			}
+		}
+	}
+	return true;
+}
+
+// Codec 10 and every strip of the 16-colour games.
+bool sixteenColourRuns(Strip s, bool leftNeighbour) {
+	ColumnCursor cur(s);
+	const byte *src = s.src;
+	const byte *map = s.map + s.offset;
+	while (!cur.done()) {
+		if (src >= s.end)
+			return false;
+		const int b = *src++;
+		if (b < 0x80) {
+			int count = b >> 4;
+			if (!count) {
+				if (src >= s.end)
+					return false;
+				count = *src++;
+			}
+			cur.fill(map[b & 0x0F], count);
+		} else if (b >= 0xC0) {
+			if (src >= s.end)
+				return false;
+			const byte d = *src++;
+			int count = b & 0x3F;
+			if (!count) {
+				if (src >= s.end)
+					return false;
+				count = *src++;
+			}
+			const byte pair[2] = {map[d >> 4], map[d & 0x0F]};
+			for (int i = 0; i < count && !cur.done(); ++i)
+				cur.put(pair[i & 1]);
+		} else {
+			int count = b & 0x3F;
+			if (!count) {
+				if (src >= s.end)
+					return false;
+				count = *src++;
+			}
+			// Column 0 copies from the strip on its left when one was drawn there; at the
+			// room's left edge there is none, and colour 0 stands in.
+			for (; count > 0 && !cur.done(); --count) {
+				const byte *left = cur.at() - s.bpp;
+				cur.put(cur.column() > 0 || leftNeighbour ? *left : map[0]);
+			}
+		}
+	}
+	return true;
+}
+
+// Codecs 64 to 128: the major/minor stream in row order, a run at a time.
+template<bool Trans>
+bool majorMinor(Strip s, MapWrite w) {
+	MajMinBitReader reader;
+	reader.setup(s.shift, s.src, s.end);
+	byte *row = s.dst;
+	int x = 0;
+	auto put = [&](byte col, int n) {
+		const byte out = w.value(col);
+		const bool skip = Trans && col == s.transparent;
+		while (n > 0) {
+			const int k = n < 8 - x ? n : 8 - x;
+			n -= k;
+			if (!skip) {
+				byte *p = row + x * s.bpp;
+				for (int j = 0; j < k; ++j, p += s.bpp)
+					*p = out;
+			}
+			x += k;
+			if (x == 8) {
+				x = 0;
+				row += s.pitch;
+			}
+		}
+	};
+	// The code after the strip's last pixel would be read for nothing.
+	reader.decode(8 * s.height - 1, put);
+	put(reader.colour(), 1);
+	return !reader.overrun();
+}
+
+// The bit-stream codecs whose colour starts in byte 0 and changes by one code after each
+// pixel; Step reads the code and answers the next colour. A 0 keeps the colour in every one
+// of them, so a run of 0s is one run of pixels.
+template<bool Column, bool Trans, class Step>
+bool colourStream(Strip s, Step step, MapWrite w) {
+	if (s.src >= s.end)
+		return false;
+	byte col = s.src[0], out = w.value(col);
+	StripBitReader bits(s.src + 1, s.end);
+	const int outer = Column ? 8 : s.height, inner = Column ? s.height : 8;
+	const ptrdiff_t outerStep = Column ? s.bpp : s.pitch, innerStep = Column ? s.pitch : s.bpp;
+	int left = 8 * s.height; // pixels still to write, from the next one
+	int run = 1;             // of them, those of the current colour: the first needs no code
+	byte *line = s.dst;
+	for (int o = 0; o < outer; ++o, line += outerStep) {
+		byte *p = line;
+		for (int i = 0; i < inner;) {
+			if (!run) {
+				if (const uint32 zeros = bits.zeroRun((uint32)left)) {
+					bits.consume((int)zeros);
+					run = (int)zeros;
+				} else {
+					col = step(bits, col);
+					out = w.value(col);
+					run = 1;
+				}
+			}
+			int n = run < inner - i ? run : inner - i;
+			run -= n;
+			left -= n;
+			i += n;
+			if (Trans && col == s.transparent)
+				p += n * innerStep;
+			else
+				for (; n > 0; --n, p += innerStep)
+					*p = out;
+		}
+	}
+	return !bits.overrun();
+}
+
+// The steps are asked for a code when the next bit is 1, except at the data's end, where
+// the bit that is not there reads as 0.
+
+// Codec 7: 0 keeps, 1 0 adds the step and negates it, 1 1 0 subtracts it, 1 1 1 reads a
+// colour and resets it.
+struct DeltaStep {
+	int step = 1;
+	byte operator()(StripBitReader &bits, byte col) {
+		bits.need(11);
+		const uint32 c = bits.peek(3);
+		if (!(c & 1)) {
+			bits.consume(1);
+			return col;
+		}
+		if (!(c & 2)) {
+			bits.consume(2);
+			col = (byte)(col + step);
+			step = -step;
+			return col;
+		}
+		bits.consume(3);
+		if (!(c & 4))
+			return (byte)(col - step);
+		step = 1;
+		return (byte)bits.bits(8);
+	}
+};
+
+// Codecs 14 to 48: 0 keeps, 1 0 reads a colour, 1 1 0 adds the increment, 1 1 1 negates and
+// adds it.
+struct BasicStep {
+	int shift;
+	int inc = -1;
+	byte operator()(StripBitReader &bits, byte col) {
+		bits.need(11);
+		const uint32 c = bits.peek(11);
+		if (!(c & 1)) {
+			bits.consume(1);
+			return col;
+		}
+		if (!(c & 2)) {
+			bits.consume(2 + shift);
+			inc = -1;
+			return (byte)((c >> 2) & ((1u << shift) - 1));
+		}
+		bits.consume(3);
+		if (c & 4)
+			inc = -inc;
+		return (byte)(col + inc);
+	}
+};
+
+// Codecs 134 to 148: 0 keeps, 1 0 reads a colour, 1 1 and three bits move it by -4 to +4.
+struct HEDeltaStep {
+	int shift;
+	byte operator()(StripBitReader &bits, byte col) {
+		static const int8 kDelta[8] = {-4, -3, -2, -1, 1, 2, 3, 4};
+		bits.need(10);
+		const uint32 code = bits.peek(10);
+		if (!(code & 1)) {
+			bits.consume(1);
+			return col;
+		}
+		if (!(code & 2)) {
+			bits.consume(2 + shift);
+			return (byte)((code >> 2) & ((1u << shift) - 1));
+		}
+		bits.consume(5);
+		return (byte)(col + kDelta[(code >> 2) & 7]);
+	}
+};
+
+bool inRange(int code, int first, int last) {
+	return code >= first && code <= last;
+}
+
+// The codecs that emit with the room write, for one writer. The tens of a bit-stream codec
+// pick its family and order, the units its bits per colour.
+StripResult roomWriteCodec(int code, const Strip &s, MapWrite w, bool old256) {
+	bool ok, transparent = false;
+	if (code == 1 || code == 149) {
+		ok = old256 ? rawColumns(s) : code == 1 ? rawRows<false>(s, w) : rawRows<true>(s, w);
+	} else if (inRange(code, 14, 18)) {
+		ok = colourStream<true, false>(s, BasicStep{s.shift}, w);
+	} else if (inRange(code, 24, 28)) {
+		ok = colourStream<false, false>(s, BasicStep{s.shift}, w);
+	} else if (inRange(code, 34, 38)) {
+		ok = colourStream<true, true>(s, BasicStep{s.shift}, w);
+		transparent = true;
+	} else if (inRange(code, 44, 48)) {
+		ok = colourStream<false, true>(s, BasicStep{s.shift}, w);
+		transparent = true;
+	} else if (inRange(code, 64, 68) || inRange(code, 104, 108)) {
+		ok = majorMinor<false>(s, w);
+	} else if (inRange(code, 84, 88) || inRange(code, 124, 128)) {
+		ok = majorMinor<true>(s, w);
+		transparent = true;
+	} else if (inRange(code, 134, 138)) {
+		ok = colourStream<false, false>(s, HEDeltaStep{s.shift}, w);
+	} else if (inRange(code, 143, 148)) {
+		ok = colourStream<false, true>(s, HEDeltaStep{s.shift}, w);
+		transparent = true;
+	} else {
+		error("Gdi::decompressBitmap: default case %d", code);
+	}
+	return !ok ? kStripTruncated : transparent ? kStripTransparent : kStripOpaque;
+}
+
+} // namespace
+
+StripResult Gdi::decompressBitmap(byte *dst, int dstPitch, const byte *src, uint32 srcSize, int height) {
+	assert(height && "numLinesToProcess");
+	const GameSettings &game = _vm->_game;
+	Strip s;
+	s.dst = dst;
+	s.pitch = dstPitch;
+	s.height = height;
+	s.bpp = _vm->_bytesPerPixel;
+	s.src = src;
+	s.end = src + srcSize;
+	s.map = _roomColorMap;
+	s.transparent = _transparentIndex;
+
+	if (game.features & GF_16COLORS) {
+		s.offset = _paletteOffset;
+		return sixteenColourRuns(s, _stripHasLeftNeighbour) ? kStripOpaque : kStripTruncated;
+	}
+
+	_paletteOffset = (game.platform == Common::kPlatformAmiga && game.version >= 4) ? 16 : 0;
+	s.offset = _paletteOffset;
+	if (srcSize < 1)
+		return kStripTruncated;
+	const int code = *src;
+	_decompShift = (uint8)(code % 10);
+	// Codecs 9, 19, ... (149 among them) carry 9 in their units; they read no colour bits.
+	_decompMask = (uint8)(_decompShift >= 8 ? 0xFF : (1 << _decompShift) - 1);
+	s.shift = _decompShift;
+	++s.src;
+
+	switch (code) {
+		case 2:
+			return runPairs(s) ? kStripOpaque : kStripTruncated;
+		case 3:
+			return nibbleRuns(s) ? kStripOpaque : kStripTruncated;
+		case 4:
+			return dictionaryRuns(s) ? kStripOpaque : kStripTruncated;
+		case 7:
+			return colourStream<true, false>(s, DeltaStep{}, MapWrite{s.map, 0}) ? kStripOpaque : kStripTruncated;
+		case 8:
+			return threeDORuns<true>(s) ? kStripTransparent : kStripTruncated;
+		case 9:
+			return threeDORuns<false>(s) ? kStripOpaque : kStripTruncated;
+		case 10:
+			return sixteenColourRuns(s, _stripHasLeftNeighbour) ? kStripOpaque : kStripTruncated;
+		default:
+			break;
+	}
+	const bool old256 = (game.features & GF_V3_256COLORS) != 0;
+	return roomWriteCodec(code, s, MapWrite{_roomColorMap, _paletteOffset}, old256);
+}
+
+} // namespace Quarn

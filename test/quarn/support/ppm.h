@@ -1,0 +1,27 @@
+#ifndef TEST_QUARN_SUPPORT_PPM_H
+#define TEST_QUARN_SUPPORT_PPM_H
+
+// Binary PPM pictures (P6, 8 bits a channel) for the screen goldens of the engine's tests.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace QuarnTest {
+
+struct RGBPicture {
+	int width = 0, height = 0;
+	std::vector<uint8_t> rgb; // 3 bytes a pixel, row by row
+};
+
+bool writePPM(const std::string &path, const RGBPicture &picture);
+// False with the reason in *error when the file is not a P6 picture of 8-bit channels.
+bool readPPM(const std::string &path, RGBPicture &picture, std::string *error = nullptr);
+
+// The first pixel in which two pictures differ by more than tolerance in a channel, as
+// "x,y: r g b against r g b", or "" when there is none; a size difference is named instead.
+std::string firstDifference(const RGBPicture &got, const RGBPicture &want, int tolerance = 0);
+
+} // namespace QuarnTest
+
+#endif
