@@ -116,6 +116,8 @@ QuarnEngine::QuarnEngine(OSystem *syst, const DetectorResult &dr)
 			_gdi = new Gdi(this);
 	}
 	_res = new ResourceManager(this, &_resourceAccessMutex);
+	// The least form until the virtual screens and the charset renderer are built.
+	_verbCanvas.reset(new LeastVerbCanvas(this));
 
 	// A candidate whose checksum was never computed carries none; that is not a broken record.
 	if (!dr.md5.empty()) {

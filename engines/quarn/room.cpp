@@ -390,6 +390,18 @@ void QuarnEngine::resetRoomObjects() {
 		o.walkX = (int16)READ_LE_UINT16(cdhd + 8);
 		o.walkY = (int16)READ_LE_UINT16(cdhd + 10);
 		o.dir = (int16)oldDirToNewDir(cdhd[12] & 3);
+		o.obcdOffset = (uint32)(obcd - room);
+		if (_game.version >= 6) {
+			o.x = (int16)READ_LE_UINT16(cdhd + 2);
+			o.y = (int16)READ_LE_UINT16(cdhd + 4);
+			o.width = READ_LE_UINT16(cdhd + 6);
+			o.height = READ_LE_UINT16(cdhd + 8);
+		} else {
+			o.x = (int16)(cdhd[2] * 8);
+			o.y = (int16)(cdhd[3] * 8);
+			o.width = (uint16)(cdhd[4] * 8);
+			o.height = (uint16)(cdhd[5] * 8);
+		}
 		_roomObjects.push_back(o);
 	}
 }

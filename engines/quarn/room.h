@@ -23,6 +23,18 @@ struct RoomObject {
 	uint16 number = 0;
 	int16 walkX = 0, walkY = 0;
 	int16 dir = 0;
+	uint32 obcdOffset = 0; // of the code block, from the room resource's start
+	int16 x = 0, y = 0;    // the object's rectangle, in pixels
+	uint16 width = 0, height = 0;
+};
+
+// An object's code and image blocks inside a room, each with the bytes it may be read over.
+struct ObjectBlocks {
+	const byte *code = nullptr;
+	uint32 codeSize = 0;
+	uint32 headerSize = 0; // the code block's header, before its verb table
+	const byte *image = nullptr;
+	uint32 imageSize = 0;
 };
 
 // Code from the resource manager: global scripts, the room's resource (entry, exit and local

@@ -409,6 +409,14 @@ void QuarnEngine::resetQuarn() {
 	_virtscr[kMainVirtScreen].topline = (uint16)top;
 	_virtscr[kMainVirtScreen].h = (int16)(bottom - top);
 	_virtscr[kMainVirtScreen].w = (int16)_screenWidth;
+	// The bands above and below, where text and verbs go.
+	_virtscr[kTextVirtScreen].number = kTextVirtScreen;
+	_virtscr[kTextVirtScreen].h = (int16)top;
+	_virtscr[kTextVirtScreen].w = (int16)_screenWidth;
+	_virtscr[kVerbVirtScreen].number = kVerbVirtScreen;
+	_virtscr[kVerbVirtScreen].topline = (uint16)bottom;
+	_virtscr[kVerbVirtScreen].h = (int16)(_screenHeight - bottom);
+	_virtscr[kVerbVirtScreen].w = (int16)_screenWidth;
 	_callLog.record("gfx.initScreens");
 
 	for (int i = 0; i < 256; ++i)
@@ -429,7 +437,7 @@ void QuarnEngine::resetQuarn() {
 
 	resetActors();
 
-	_callLog.record("verbs.reset");
+	resetVerbs();
 	_camera.mode = 1;
 	_camera.follows = 0;
 

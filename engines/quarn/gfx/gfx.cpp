@@ -10,6 +10,10 @@ void Gdi::roomChanged(const byte * /*roomData*/) {
 	_vm->_callLog.record("gdi.roomChanged");
 }
 
+void QuarnEngine::drawSentence() {
+	_callLog.record("text.drawSentence");
+}
+
 void QuarnEngine::displayDialog() {
 	_callLog.record("gfx.displayDialog");
 }
