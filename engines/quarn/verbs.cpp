@@ -230,7 +230,8 @@ void QuarnEngine::drawVerbBitmap(int slot, int x, int y) {
 	}
 	const uint32 imageSize = size - (uint32)(image - img);
 	for (int i = 0; i < width; ++i)
-		verbCanvas().drawImageStrip(screen, image, imageSize, x / 8 + i, row, width, height, i, pce && vs.verbid == 54);
+		verbCanvas().drawImageStrip(screen, image, imageSize, x / 8 + i, row, 8 * width, 8 * height, i,
+		                            pce && vs.verbid == 54);
 	vs.curRect.right = (int16)(x + 8 * width);
 	vs.curRect.bottom = (int16)(y + 8 * height);
 	vs.oldRect = vs.curRect;

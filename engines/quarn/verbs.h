@@ -59,8 +59,9 @@ public:
 	// Restores the background under a rectangle of the screen that holds its top edge, or fills
 	// it with the colour where that screen keeps no background.
 	virtual void restoreBackground(const Common::Rect &rect, byte colour) = 0;
-	// Draws one strip of an object image into a virtual screen, mask bits allowed; transparent
-	// asks for the transparent colour to be kept.
+	// Draws one strip of an object image (width and height in pixels) into a virtual screen at
+	// a strip column and row, mask bits allowed; transparent asks for the transparent colour
+	// to be kept.
 	virtual void drawImageStrip(VirtScreen &vs, const byte *image, uint32 imageSize, int column, int row, int width,
 	                            int height, int strip, bool transparent) = 0;
 	// Marks a rectangle of a virtual screen (in its own coordinates) for the next screen update.
