@@ -64,15 +64,7 @@ protected:
 			                                "ASAN_OPTIONS=detect_leaks=1"};
 			std::vector<std::string> argv = {"timeout", "60", VANTREL_PROGRAM};
 			argv.insert(argv.end(), args.begin(), args.end());
-			std::vector<char *> cargv, cenv;
-			for (std::string &a : argv)
-				cargv.push_back(&a[0]);
-			cargv.push_back(nullptr);
-			for (std::string &e : env)
-				cenv.push_back(&e[0]);
-			cenv.push_back(nullptr);
-			execve("/usr/bin/timeout", cargv.data(), cenv.data());
-			_exit(96);
+			StartupTest::execProgram("/usr/bin/timeout", argv, env);
 		};
 		if (quitMarker.empty())
 			return StartupTest::runInChild(start);
