@@ -5,7 +5,10 @@
 // state; per-version behaviour is virtual and overridden along the two chains of version
 // classes in versions.h.
 
+#include "common/array.h"
+#include "common/events.h"
 #include "common/keyboard.h"
+#include "common/ptr.h"
 #include "common/random.h"
 #include "common/rect.h"
 #include "common/rendermode.h"
@@ -19,6 +22,7 @@
 #include "engines/quarn/room.h"
 #include "engines/quarn/script.h"
 #include "engines/quarn/vars.h"
+#include "engines/quarn/verbs.h"
 #include "graphics/pixelformat.h"
 #include "graphics/surface.h"
 
@@ -41,6 +45,9 @@ class Sound;
 
 class QuarnEngine : public Engine, public Common::Serializable, public RoleVars {
 public:
+	// The owner-table value of an object that lies in a room.
+	enum { kOwnerRoom = 0x0F };
+
 	QuarnEngine(OSystem *syst, const DetectorResult &dr);
 	~QuarnEngine() override;
 
@@ -82,14 +89,40 @@ public:
 	void runQuitScript();
 	void decreaseScriptDelay(int amount);
 	virtual void checkAndRunSentenceScript();
+	// Forgets the sentence the player is building.
 	virtual void resetSentence() {}
 
-	// Verbs and input, in the least form until they are built.
-	virtual void checkExecVerbs();
-	virtual void handleMouseOver(bool updateInventory);
+	// Input (input.cpp).
+	virtual void parseEvent(const Common::Event &event);
 	void parseEvents();
-	virtual void processInput();
 	virtual void clearInputState();
+	virtual void processInput();
+	// The engine's hotkeys for the frame's key; the least form until they are built.
+	virtual void processKeyboard(const Common::KeyState &key);
+	// Waits frame by frame for a key, a click or (when asked) the wheel; a time limit of 0 or
+	// -1 waits without one.
+	void waitForGuiInput(int timeLimit, Common::KeyState *key, bool *leftClick, bool *rightClick, bool wheel);
+	void disableEngineKeymap();
+	void enableEngineKeymap();
+	// The final-consonant index (0 none, 1 to 27) of a KS X 1001 Hangul syllable, 0 otherwise.
+	static int getKoreanGlyphIndex(int lead, int trail);
+
+	// Verbs (verbs.cpp, verbs_v2.cpp, verbs_v0.cpp).
+	void resetVerbs();
+	int getVerbSlot(int verbid, int saveid) const;
+	void killVerb(int slot);
+	int findVerbAtPos(int x, int y) const;
+	void verbMouseOver(int slot);
+	virtual void redrawVerbs();
+	virtual void handleMouseOver(bool updateInventory);
+	virtual void drawVerb(int slot, bool highlighted);
+	void restoreVerbBackground(int slot);
+	void drawVerbBitmap(int slot, int x, int y);
+	void grabVerbImageFromObject(int room, int object, int slot);
+	virtual void checkExecVerbs();
+	// The verb screen's drawing surface, the screens and the charset renderer.
+	VerbCanvas &verbCanvas() { return *_verbCanvas; }
+	void setVerbCanvas(VerbCanvas *canvas) { _verbCanvas.reset(canvas); }
 
 	// Virtual screens and the screen update (gfx/screen.cpp).
 	void initScreens(int b, int h);
@@ -140,6 +173,14 @@ public:
 	void removeBlastObjects();
 
 	// Actors and objects, in the least form until they are built.
+	// The actor of a number; fatal when there is none.
+	Actor *derefActor(int id, const char *name);
+	void walkActorToActor(int actor, int toActor, int distance);
+	void walkActorToObject(int actor, int object);
+	void setOwnerOf(int object, int owner);
+	virtual void setCameraFollows(Actor *a, bool setCamera = false);
+	// Draws the sentence line of versions 0 to 2.
+	virtual void drawSentence();
 	void walkActors();
 	virtual void moveCamera();
 	// The visible strips and the room area's scroll after a change of the camera.
@@ -179,6 +220,10 @@ public:
 	                               Graphics::Surface *&thumbnail, SaveStateMetaInfos *&infos);
 	// Moves a manual save out of slot 0, which the autosave uses.
 	void correctSaveInSlotZero();
+	// Whether the menus may save or load now; a reason is appended to msg where the game has one.
+	bool canLoadGameStateCurrently(Common::U32String *msg = nullptr) override;
+	bool canSaveGameStateCurrently(Common::U32String *msg = nullptr) override;
+	bool menuMaySaveOrLoad(bool saving, Common::U32String *msg);
 
 	// Graphics usage bits: three words of 96 bits per screen strip.
 	void setGfxUsageBit(int strip, int bit);
@@ -195,6 +240,10 @@ public:
 	virtual void resetCursors() {}
 	// Shows a message of the engine's own in a dialog.
 	void showMessageDialog(const Common::U32String &message);
+	// The game's own quit prompt and main menu, in their least form until the in-game menus
+	// are built.
+	void queryQuitPrompt(bool toLauncher);
+	void showMainMenu();
 	Common::U32String _lastMessageDialogText;
 
 	// Game identity.
@@ -399,10 +448,28 @@ public:
 	bool _loadedFromSave = false;
 
 	// Input.
+	enum { kKeyMapSize = 512, kQuarnActionCount = 14 };
 	Common::Point _mouse;
-	Common::Point _virtualMouse;
-	Common::KeyState _keyPressed;
-	int _leftBtnPressed = 0, _rightBtnPressed = 0;
+	Common::Point _virtualMouse;  // y -1 outside the main screen
+	Common::KeyState _keyPressed; // the last key not yet processed
+	bool _keyDownMap[kKeyMapSize] = {};
+	bool _actionHeld[kQuarnActionCount] = {};
+	byte _leftButtonState = 0, _rightButtonState = 0; // bit 0 held, bit 1 clicked since the last frame
+	uint16 _inputCode = 0;                            // 0 none, 1 to 511 a key, 0x8000 left click, 0x4000 right click
+	int32 _wheelInput = 0;                            // 8 up, 9 down
+	bool _messageBannerActive = false;
+	bool _quitDuringBanner = false;
+	bool _quitConfirmedByPrompt = false;
+	bool _gameMenuActive = false;
+	int _guiCursorStep = 0; // the steps of waitForGuiInput since the cursor last animated
+	Common::String _saveLoadDescription;
+
+	// Verbs.
+	Common::Array<VerbSlot> _verbs;
+	int16 _verbMouseOver = 0;
+	int8 _userPut = 0;
+	uint16 _userState = 0; // versions 0 to 2: bit 0x40 inventory shown, 0x80 verbs shown
+	Common::ScopedPtr<VerbCanvas> _verbCanvas;
 
 	// Script variables.
 	int32 *_quarnVars = nullptr;
@@ -418,6 +485,8 @@ public:
 
 	// The script machine: starting, scheduling, stopping and code access (script.cpp).
 	void runScript(int script, bool freezeResistant, bool recursive, const int *lvarptr, int priority = 0);
+	void runObjectScript(int object, int entry, bool freezeResistant, bool recursive, const int *vars, int slot = -1,
+	                     int priority = 0);
 	void runScriptNested(int slot);
 	void executeScript();
 	void executeOpcode(int i);
@@ -586,11 +655,37 @@ public:
 	void runEntryScript();
 	uint32 _lastClickTime = 0;
 
-	// Script-side services of actors, objects and sentences (script_v5_control.cpp).
+	// Script-side services of actors and objects (script_v5_control.cpp).
 	Actor *derefActorSafe(int id, const char *name);
 	int getObjectOwner(int object) const;
 	bool objectHasClass(int object, int cls) const;
+
+	// Sentences and verb entry points (sentence.cpp).
 	void doSentence(int verb, int objectA, int objectB);
+	// The offset of an object's code for a verb or event, from the start of its code block;
+	// 0 when it has none.
+	int getVerbEntrypoint(int object, int entry);
+
+	// Where objects' code and the inventory are found, in the least form until room objects
+	// are built (object_code.cpp).
+	// The object's code block and the bytes it may be read over; null when it has none.
+	const byte *getOBCDFromObject(int object, bool inventoryToo, uint32 *size = nullptr);
+	uint32 getOBCDOffs(int object) const;
+	int findInventory(int owner, int index) const;
+	int getInventoryCount(int owner) const;
+	int findObject(int x, int y) const;
+	virtual int getActorFromPos(int x, int y);
+	// The name text of an object or actor, or null.
+	const byte *getObjOrActorName(int object);
+	// Finds an object's code and image blocks in a room; false when the room lacks the object.
+	bool findObjectBlocksInRoom(int object, int room, ObjectBlocks &blocks);
+	// The bytes of a block from its header's size, cut to the bytes held from its start.
+	uint32 blockSize(const byte *block, uint32 held) const;
+	// The first sub-block with the tag inside a big-header block of size bytes; null when there
+	// is none or the chain breaks.
+	const byte *findBlockWithin(uint32 tag, const byte *block, uint32 size) const;
+	// Where the verb table of a small-header or old-bundle code block starts.
+	uint32 smallCodeHeaderSize() const;
 
 	// Strips and their usage bits.
 	uint32 gfxUsageBits[410 * 3];
@@ -646,6 +741,7 @@ public:
 	void o5_delayVariable();
 	void o5_wait();
 	void o5_doSentence();
+	void o5_startObject();
 	void o5_debug();
 	void o5_dummy();
 	void o5_loadRoom();
@@ -668,6 +764,10 @@ public:
 	void o5_getRandomNr();
 	void o5_setVarRange();
 	void o5_expression();
+
+	// Verbs and the player's input (script_v5_verbs.cpp).
+	void o5_verbOps();
+	void o5_cursorCommand();
 };
 
 class QuarnEngine_v4 : public QuarnEngine_v5 {
@@ -697,9 +797,22 @@ public:
 	void resetSentence() override;
 	void runInputScript(int clickArea, int val, int mode) override;
 
-	Common::Rect _highlightRects[7];
+	// The fixed verbs, the inventory and its highlight boxes (verbs_v2.cpp).
+	void checkExecVerbs() override;
+	void handleMouseOver(bool updateInventory) override;
+	void initVerbSlots();
+	void setupV2MouseOverBoxes();
+	void highlightV2MouseOverBox(int x, int y);
+	void redrawV2Inventory();
+	int findV2InventoryClick(int x, int y);
+	// The verb screen's row, relative to its top line, of a screen row.
+	int verbScreenRow(int y);
+
+	enum { kNumV2MouseOverBoxes = 7 };
+	V2MouseoverBox _mouseOverBoxesV2[kNumV2MouseOverBoxes];
+	int8 _mouseOverBoxV2 = -1;
 	char _sentenceBuf[256];
-	int _inventoryOffset = 0;
+	uint16 _inventoryOffset = 0; // first inventory entry shown, a multiple of 2
 	byte _highlightColor = 14, _highlightColor2 = 14;
 	byte VAR_SENTENCE_VERB, VAR_SENTENCE_OBJECT1, VAR_SENTENCE_OBJECT2, VAR_SENTENCE_PREPOSITION;
 	byte VAR_BACKUP_VERB, VAR_CLICK_AREA, VAR_CLICK_VERB, VAR_CLICK_OBJECT;
@@ -725,9 +838,47 @@ public:
 	byte VAR_IS_SOUND_RUNNING = 0xFF;
 	byte VAR_ACTIVE_OBJECT2 = 0xFF, VAR_ACTIVE_VERB = 0xFF;
 
-	// The room's light bits are the engine's own here, not a variable.
+	enum {
+		kVerbGive = 3,
+		kVerbNewKid = 7,
+		kVerbPush = 9,
+		kVerbRead = 12,
+		kVerbWalkTo = 13,
+		kVerbPickUp = 14,
+		kVerbWhatIs = 15
+	};
+	enum { kWalkToObjectStateDone = 0, kWalkToObjectStateWalk = 1, kWalkToObjectStateTurn = 2 };
 	int getCurrentLights() override { return _currentLights; }
-	byte _currentLights = 0;
+	// An actor's object identifier: actors are objects of type 2.
+	static int makeActorObjectId(int actor) { return actor | 0x200; }
+
+	// The sentence the engine runs itself (sentence.cpp).
+	void checkAndRunSentenceScript() override;
+	bool checkPendingWalkAction();
+	void walkToActorOrObject(int object);
+	virtual void runSentenceScriptV0();
+	void resetSentence() override;
+
+	// The sentence the player builds from clicks (verbs_v0.cpp).
+	void processInput() override;
+	void checkExecVerbs() override;
+	int activeVerbPrep();
+	int getVerbPrepId();
+	bool isSentenceComplete();
+	void verbExec();
+	void switchKid(int index);
+	void drawDemoLine(int line);
+	void drawDemoScreen();
+
+	int32 _cmdVerb = 0, _cmdObject = 0, _cmdObject2 = 0;           // the sentence being executed
+	int32 _activeVerb = 13, _activeObject = 0, _activeObject2 = 0; // the sentence being built
+	int32 _sentenceNestedCount = 0;
+	int32 _walkToObject = 0;
+	int32 _walkToObjectState = 0; // 0 none, 1 walking, 2 arrived and turned
+	byte _currentMode = 0;        // 1: the mode without walking
+	bool _redrawSentenceLine = false;
+	bool _drawDemo = false;
+	byte _currentLights = 11; // 0 dark, 4 flashlight, 11 lights on
 };
 
 class QuarnEngine_v6 : public QuarnEngine {

@@ -388,6 +388,7 @@ void QuarnEngine::resetRoomObjects() {
 	ResourceIterator it(room, bytesHeldFrom(room), small);
 	while (const byte *obcd = it.findNext(kTagOBCD)) {
 		RoomObject o;
+		o.obcdOffset = (uint32)(obcd - room);
 		if (small) {
 			const byte *c = obcd;
 			if (READ_LE_UINT32(c) < 18)

@@ -31,6 +31,16 @@ struct RoomObject {
 	byte parentState = 0;
 	byte state = 0; // the state table's value, copied every frame
 	byte drawFlags = 0;
+	uint32 obcdOffset = 0; // of the code block, from the room resource's start
+};
+
+// An object's code and image blocks inside a room, each with the bytes it may be read over.
+struct ObjectBlocks {
+	const byte *code = nullptr;
+	uint32 codeSize = 0;
+	uint32 headerSize = 0; // the code block's header, before its verb table
+	const byte *image = nullptr;
+	uint32 imageSize = 0;
 };
 
 // Code from the resource manager: global scripts, the room's resource (entry, exit and local

@@ -129,6 +129,62 @@ bool QuarnEngine::querySaveMetaInfos(const char *target, int slot, int heversion
 	return ok;
 }
 
+namespace {
+
+// The room and script of a game's own save screen, in the versions whose menus are scripts.
+struct SaveScreen {
+	byte id;
+	int version;  // -1: any
+	int platform; // -1: any
+	int room, script;
+};
+
+const SaveScreen kSaveScreens[] = {
+    {GID_MANIAC, 0, -1, 50, 2},   {GID_MANIAC, 1, -1, 50, 162},
+    {GID_MANIAC, 2, -1, 50, 163}, {GID_ZAK, 3, Common::kPlatformFMTowns, 50, 169},
+    {GID_ZAK, 1, -1, 50, 7},      {GID_ZAK, 2, -1, 50, 7},
+    {GID_INDY3, -1, -1, 14, 9},   {GID_LOOM, -1, Common::kPlatformFMTowns, 70, 42},
+    {GID_LOOM, -1, -1, 70, 4},
+};
+
+} // namespace
+
+bool QuarnEngine::menuMaySaveOrLoad(bool saving, Common::U32String *msg) {
+	if (!_setupIsComplete)
+		return false;
+	if (_game.heversion > 61) {
+		if (msg)
+			*msg += saving ? _("This game does not support saving from the menu. Use in-game interface")
+			               : _("This game does not support loading from the menu. Use in-game interface");
+		return false;
+	}
+	if (_game.version <= 3) {
+		if (saving && _currentScript == 0xFF && _roomResource == 0 && _currentRoom == 0)
+			return false;
+		for (const SaveScreen &s : kSaveScreens) {
+			if (s.id != _game.id || (s.version >= 0 && s.version != _game.version) ||
+			    (s.platform >= 0 && s.platform != _game.platform))
+				continue;
+			if (_currentRoom == s.room || (_currentScript != 0xFF && _slots[_currentScript].number == s.script))
+				return false;
+			break;
+		}
+	}
+	if (VAR_MAINMENU_KEY != 0xFF && (VAR(VAR_MAINMENU_KEY) == 0 || (saving && _currentRoom == 0)))
+		return false;
+	if (_game.version >= 4 && isUsingOriginalGUI())
+		return !_gameMenuActive;
+	return true;
+}
+
+bool QuarnEngine::canLoadGameStateCurrently(Common::U32String *msg) {
+	return menuMaySaveOrLoad(false, msg);
+}
+
+bool QuarnEngine::canSaveGameStateCurrently(Common::U32String *msg) {
+	return menuMaySaveOrLoad(true, msg);
+}
+
 bool QuarnEngine::loadState(int slot, bool /*compat*/) {
 	// Loading arrives with the state serializer; until then a queued load finds nothing.
 	_callLog.record("saveload.loadState");

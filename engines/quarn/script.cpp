@@ -85,6 +85,45 @@ void QuarnEngine::runScript(int script, bool freezeResistant, bool recursive, co
 	runScriptNested(slot);
 }
 
+void QuarnEngine::runObjectScript(int object, int entry, bool freezeResistant, bool recursive, const int *vars,
+                                  int slot, int priority) {
+	if (object == 0)
+		return;
+	if (!recursive && _game.version >= 3)
+		stopObjectScript(object);
+	const int where = whereIsObject(object);
+	if (where == -1) {
+		warning("Code for object %d not in room %d", object, _roomResource);
+		return;
+	}
+	// The slot's offsets count from the start of the resource that holds the code block.
+	const uint32 base = where == WIO_ROOM ? getOBCDOffs(object) : where == WIO_FLOBJECT ? 8 : 0;
+	if (slot == -1)
+		slot = findFreeSlot(*this);
+	else if (slot < 0 || slot >= NUM_SCRIPT_SLOT)
+		error("runObjectScript: slot %d is out of range", slot);
+	const int entryOffset = getVerbEntrypoint(object, entry);
+	if (entryOffset == 0)
+		return;
+
+	if (priority == 0)
+		priority = 1;
+	ScriptSlot &s = _slots[slot];
+	s.number = (uint16)object;
+	s.status = ssRunning;
+	s.offset = base + (uint32)entryOffset;
+	s.recursive = recursive;
+	s.where = (byte)where;
+	s.freezeCount = 0;
+	s.freezeResistant = freezeResistant;
+	s.delayFrames = 0;
+	s.priority = (byte)priority;
+	for (int i = 0; i < kNumLocals; ++i)
+		_localVars[slot][i] = vars ? vars[i] : 0;
+
+	runScriptNested(slot);
+}
+
 void QuarnEngine::runScriptNested(int slot) {
 	const int n = _numNestedScripts;
 	if (n >= kMaxScriptNestingUsed)
@@ -575,18 +614,6 @@ void QuarnEngine::copyScriptString(byte *dst, int dstSize) {
 	memcpy(dst, _scriptPointer, len);
 	_scriptPointer += len;
 	dst[len] = 0;
-}
-
-void QuarnEngine::checkAndRunSentenceScript() {
-	_callLog.record("sentence.checkAndRun");
-}
-
-void QuarnEngine::checkExecVerbs() {
-	_callLog.record("verbs.checkExecVerbs");
-}
-
-void QuarnEngine::handleMouseOver(bool updateInventory) {
-	_callLog.record(updateInventory ? "verbs.handleMouseOver(true)" : "verbs.handleMouseOver(false)");
 }
 
 } // namespace Quarn

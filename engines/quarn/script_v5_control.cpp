@@ -1,6 +1,6 @@
 // The version-5 instructions that steer the script machine: starting, chaining and stopping
-// scripts, waits and delays, freezing, cutscenes and overrides, and queued sentences. The
-// version-3 and version-4 tables keep them.
+// scripts and object code, waits and delays, freezing, cutscenes and overrides, and queued
+// sentences. The version-3 and version-4 tables keep them.
 
 #include "common/debug.h"
 #include "common/textconsole.h"
@@ -41,18 +41,6 @@ bool QuarnEngine::objectHasClass(int object, int cls) const {
 	if (object < 1 || object >= _numGlobalObjects || !_classData || cls < 1 || cls > 32)
 		return false;
 	return (_classData[object] & (1u << (cls - 1))) != 0;
-}
-
-void QuarnEngine::doSentence(int verb, int objectA, int objectB) {
-	// The stack has six entries; a seventh would write past it.
-	if (_sentenceNum >= NUM_SENTENCE)
-		error("Sentence stack overflow (%d sentences)", NUM_SENTENCE);
-	Sentence &st = _sentence[_sentenceNum++];
-	st.verb = (byte)verb;
-	st.objectA = (uint16)objectA;
-	st.objectB = (uint16)objectB;
-	st.preposition = objectB != 0;
-	st.freezeCount = 0;
 }
 
 int QuarnEngine_v5::currentSlotNumber() const {
@@ -136,6 +124,14 @@ void QuarnEngine_v5::o5_stopScript() {
 		stopObjectCode();
 	else
 		stopScript(script);
+}
+
+void QuarnEngine_v5::o5_startObject() {
+	const int object = getVarOrDirectWord(0x80);
+	const int entry = getVarOrDirectByte(0x40);
+	int list[kNumLocals];
+	readArgumentList(list);
+	runObjectScript(object, entry, false, false, list);
 }
 
 void QuarnEngine_v5::o5_stopObjectScript() {

@@ -449,7 +449,7 @@ void QuarnEngine::resetQuarn() {
 
 	resetActors();
 
-	_callLog.record("verbs.reset");
+	resetVerbs();
 	_camera.mode = 1;
 	_camera.follows = 0;
 	if (_game.platform == Common::kPlatformNES) {

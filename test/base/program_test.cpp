@@ -65,15 +65,7 @@ protected:
 			// A program deaf to the signal is killed 10 s after it.
 			std::vector<std::string> argv = {"timeout", "--kill-after=10", "60", VANTREL_PROGRAM};
 			argv.insert(argv.end(), args.begin(), args.end());
-			std::vector<char *> cargv, cenv;
-			for (std::string &a : argv)
-				cargv.push_back(&a[0]);
-			cargv.push_back(nullptr);
-			for (std::string &e : env)
-				cenv.push_back(&e[0]);
-			cenv.push_back(nullptr);
-			execve("/usr/bin/timeout", cargv.data(), cenv.data());
-			_exit(96);
+			StartupTest::execProgram("/usr/bin/timeout", argv, env);
 		};
 		if (quitMarker.empty())
 			return StartupTest::runInChild(start);

@@ -32,10 +32,10 @@ struct ChildResult {
 };
 
 // Runs the code in a forked child with its output captured; the child ends with status 0
-// when the code returns.
-// Runs the code in a child with its output captured; with a marker, the child gets the signal
-// once its output holds it (as a user closing the program would send it).
-inline ChildResult runInChildSignalledAt(const std::function<void()> &code, const std::string &marker, int sig) {
+// when the code returns. After each read, watch sees the output so far and may act on the
+// child (send it input, or a signal through its process id).
+inline ChildResult runInChildWatched(const std::function<void()> &code,
+                                     const std::function<void(const std::string &, pid_t)> &watch) {
 	fflush(nullptr);
 	int fds[2];
 	if (pipe(fds) != 0)
@@ -53,18 +53,40 @@ inline ChildResult runInChildSignalledAt(const std::function<void()> &code, cons
 	std::string out;
 	char buf[4096];
 	ssize_t n;
-	bool sent = false;
 	while ((n = read(fds[0], buf, sizeof(buf))) > 0) {
 		out.append(buf, n);
-		if (!sent && !marker.empty() && out.find(marker) != std::string::npos) {
-			kill(pid, sig);
-			sent = true;
-		}
+		watch(out, pid);
 	}
 	close(fds[0]);
 	int wstatus = 0;
 	waitpid(pid, &wstatus, 0);
 	return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, out};
+}
+
+// Runs the code in a child with its output captured; with a marker, the child gets the signal
+// once its output holds it (as a user closing the program would send it).
+inline ChildResult runInChildSignalledAt(const std::function<void()> &code, const std::string &marker, int sig) {
+	bool sent = false;
+	return runInChildWatched(code, [&](const std::string &out, pid_t pid) {
+		if (!sent && !marker.empty() && out.find(marker) != std::string::npos) {
+			kill(pid, sig);
+			sent = true;
+		}
+	});
+}
+
+// Replaces the process with the program at path, given its whole argument list and
+// environment; exit status 96 when that fails.
+[[noreturn]] inline void execProgram(const char *path, std::vector<std::string> argv, std::vector<std::string> env) {
+	std::vector<char *> cargv, cenv;
+	for (std::string &a : argv)
+		cargv.push_back(&a[0]);
+	cargv.push_back(nullptr);
+	for (std::string &e : env)
+		cenv.push_back(&e[0]);
+	cenv.push_back(nullptr);
+	execve(path, cargv.data(), cenv.data());
+	_exit(96);
 }
 
 inline ChildResult runInChild(const std::function<void()> &code) {

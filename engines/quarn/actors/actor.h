@@ -4,6 +4,7 @@
 // Actors and the costume classes, in the least form the engine core needs until they are
 // built: an actor knows its number and room.
 
+#include "common/rect.h"
 #include "common/types.h"
 
 namespace Quarn {
@@ -15,6 +16,14 @@ public:
 	Actor(QuarnEngine *vm, int number) : _vm(vm), _number(number) {}
 	virtual ~Actor() {}
 
+	// Walking and turning, recorded until actors are built.
+	void startWalkActor(int x, int y, int dir);
+	void stopActorMoving();
+	void turnToDirection(int newDir);
+	void faceToObject(int object);
+	// The nearest point inside the walk boxes; the point itself until boxes are built.
+	Common::Point adjustXYToBeInBox(int x, int y) const { return Common::Point((int16)x, (int16)y); }
+
 	QuarnEngine *_vm;
 	int _number;
 	byte _room = 0;
@@ -23,7 +32,12 @@ public:
 	uint16 _costume = 0;
 	byte _moving = 0;
 	bool _visible = false;
+	byte _miscflags = 0;             // version 0: kActorMiscFlag bits
+	bool _newWalkBoxEntered = false; // version 0
 };
+
+// The version-0 flags byte of an actor.
+enum { kActorMiscFlagFreeze = 0x40, kActorMiscFlagHide = 0x80 };
 
 class BaseCostumeLoader {
 public:

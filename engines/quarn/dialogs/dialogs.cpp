@@ -10,4 +10,12 @@ void QuarnEngine::showMessageDialog(const Common::U32String &message) {
 	_lastMessageDialogText = message;
 }
 
+void QuarnEngine::queryQuitPrompt(bool /*toLauncher*/) {
+	_callLog.record("menus.queryQuitPrompt");
+}
+
+void QuarnEngine::showMainMenu() {
+	_callLog.record("menus.showMainMenu");
+}
+
 } // namespace Quarn

@@ -6,6 +6,10 @@
 
 namespace Quarn {
 
+void QuarnEngine::drawSentence() {
+	_callLog.record("text.drawSentence");
+}
+
 void QuarnEngine::displayDialog() {
 	_callLog.record("gfx.displayDialog");
 }

@@ -23,4 +23,9 @@ bool MacGui::handleEvent(const Common::Event & /*event*/) {
 	return false;
 }
 
+bool MacGui::runQuitDialog(bool /*toLauncher*/) {
+	_vm->_callLog.record("macgui.runQuitDialog");
+	return false;
+}
+
 } // namespace Quarn

@@ -22,6 +22,10 @@ public:
 	void updateWindowManager();
 	// True when the interface consumed the event.
 	bool handleEvent(const Common::Event &event);
+	// True while the interface's own verbs cover the verb screen.
+	bool isVerbGuiActive() const { return false; }
+	// The quit confirmation; true when confirmed.
+	bool runQuitDialog(bool toLauncher);
 
 private:
 	QuarnEngine *_vm;

@@ -176,14 +176,12 @@ TEST(QuarnFrameLoop, AGameStepRunsItsWorkInOrder) {
 	std::vector<std::string> calls;
 	for (const char *call : vm._callLog.calls())
 		calls.push_back(call);
+	// Input, verbs and sentences are built: they leave no record between these.
 	const std::vector<std::string> step = {
-	    "input.processInput",         "sound.updateMusicTimer", "scripts.runAllScripts",
-	    "verbs.checkExecVerbs",       "sentence.checkAndRun",   "actors.walkActors",
-	    "actors.moveCamera",          "gfx.displayDialog",      "objects.processDrawQue",
-	    "actors.setActorRedrawFlags", "actors.resetActorBgs",   "actors.processActors",
-	    "gfx.cyclePalette",           "gfx.palManipulate",      "verbs.handleMouseOver(false)",
-	    "actors.playActorSounds",     "sound.processSound",     "res.increaseExpireCounter",
-	    "scripts.runQuitScript"};
+	    "sound.updateMusicTimer", "scripts.runAllScripts",     "actors.walkActors",          "actors.moveCamera",
+	    "gfx.displayDialog",      "objects.processDrawQue",    "actors.setActorRedrawFlags", "actors.resetActorBgs",
+	    "actors.processActors",   "gfx.cyclePalette",          "gfx.palManipulate",          "actors.playActorSounds",
+	    "sound.processSound",     "res.increaseExpireCounter", "scripts.runQuitScript"};
 	std::vector<std::string> stepCalls;
 	for (const std::string &c : calls)
 		if (c != "sound.updateCD" && c != "gfx.updateScreenShake" && c != "scripts.runBootScript")
@@ -262,7 +260,7 @@ TEST(QuarnFrameLoop, TheSameRunTwiceGivesTheSameHashes) {
 			EXPECT_NE(first[0], first[1]) << "each step changes the timers";
 			EXPECT_EQ(TVAR(vm, VAR_MOUSE_X), 100);
 			EXPECT_EQ(TVAR(vm, VAR_MOUSE_Y), 50);
-			EXPECT_EQ(vm._keyPressed.keycode, 97);
+			EXPECT_TRUE(vm._keyDownMap[97]) << "the key is still held";
 		} else {
 			EXPECT_EQ(h.stateHashes(), first);
 			EXPECT_EQ(h.frameHashes(), firstFrames);
@@ -273,19 +271,19 @@ TEST(QuarnFrameLoop, TheSameRunTwiceGivesTheSameHashes) {
 TEST(QuarnFrameLoop, MouseEventsArriveAtTheirFrame) {
 	Harness h;
 	QuarnEngine &vm = h.createEngine(Harness::record(5));
-	ASSERT_TRUE(h.setEventScript("frame 3: mousemove 7 9\n"));
+	ASSERT_TRUE(h.setEventScript("frame 3: mousemove 7 25\n"));
 	h.runFrames(2);
 	EXPECT_EQ(TVAR(vm, VAR_MOUSE_X), 0);
 	h.runFrames(3);
 	EXPECT_EQ(TVAR(vm, VAR_MOUSE_X), 7);
-	EXPECT_EQ(TVAR(vm, VAR_VIRT_MOUSE_Y), 9);
+	EXPECT_EQ(TVAR(vm, VAR_VIRT_MOUSE_Y), 9) << "rows count from the room's top line, 16";
 }
 
 TEST(QuarnFrameLoop, OldVersionsGiveTheMouseInCoarseUnits) {
 	Harness h;
 	QuarnEngine &vm = h.createEngine(Harness::record(2));
 	vm._camera.curX = 80;
-	ASSERT_TRUE(h.setEventScript("frame 1: mousemove 160 100\n"));
+	ASSERT_TRUE(h.setEventScript("frame 1: mousemove 160 116\n"));
 	h.runFrames(1);
 	EXPECT_EQ(TVAR(vm, VAR_VIRT_MOUSE_X), 20);
 	EXPECT_EQ(TVAR(vm, VAR_VIRT_MOUSE_Y), 50);

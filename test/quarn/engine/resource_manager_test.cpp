@@ -20,6 +20,9 @@ using namespace Quarn;
 
 QuarnEngine &engineWithSlots(Harness &h, int version = 5, int heversion = 0) {
 	QuarnEngine &vm = h.createEngine(Harness::record(version, heversion));
+	// The harness lays out the screens; these counts start from an empty heap.
+	for (int i = 1; i < 10; ++i)
+		vm._res->nukeResource(rtBuffer, (ResId)i);
 	vm._res->allocResTypeData(rtScript, makeTag('S', 'C', 'R', 'P'), 10, kResModeStatic);
 	vm._res->allocResTypeData(rtCostume, makeTag('C', 'O', 'S', 'T'), 10, kResModeStatic);
 	vm._res->allocResTypeData(rtSound, makeTag('S', 'O', 'U', 'N'), 10, kResModeSound);

@@ -368,14 +368,15 @@ TEST(ScriptV5Control, DoSentence) {
 
 	// Verb 254 takes no more operands: it clears the stack and stops the sentence script.
 	vm.runScript(6, false, false, nullptr);
-	vm._callLog.setEnabled(true);
-	vm._callLog.clear();
+	vm._inputCode = 0x8000;
+	vm._leftButtonState = 3;
 	rig.setScriptBytes(3, {0x19, 254, 0x1A, 100, 0, 7, 0, 0x00});
 	EXPECT_EQ(rig.expectFatal([&] { vm.runScript(3, false, false, nullptr); }), "");
 	EXPECT_EQ(var(rig, 100), 7) << "the next instruction follows the verb";
 	EXPECT_EQ(vm._sentenceNum, 0);
 	EXPECT_FALSE(vm.isScriptRunning(6));
-	EXPECT_EQ(vm._callLog.count("input.clearInputState"), 1);
+	EXPECT_EQ(vm._inputCode, 0) << "the input state is cleared";
+	EXPECT_EQ(vm._leftButtonState, 1);
 
 	EXPECT_TRUE(contains(runAs(rig, 4,
 	                           "doSentence 1, 1, 1\ndoSentence 1, 1, 1\ndoSentence 1, 1, 1\n"

@@ -122,9 +122,16 @@ void assignRoleVariables(Quarn::QuarnEngine &vm) {
 	vm.VAR_MOUSE_Y = 45;
 	vm.VAR_TIMER = 46;
 	vm.VAR_TIMER_TOTAL = 47;
+	vm.VAR_VERB_SCRIPT = 32;
+	vm.VAR_SENTENCE_SCRIPT = 33;
 	if (version >= 4) {
 		vm.VAR_DEBUGMODE = 39;
 		vm.VAR_CURSORSTATE = 52;
+		vm.VAR_USERPUT = 53;
+	}
+	if (version >= 6) {
+		vm.VAR_LEFTBTN_HOLD = 74;
+		vm.VAR_RIGHTBTN_HOLD = 75;
 	}
 	if (version <= 5)
 		vm.VAR_CURRENT_LIGHTS = 9;
@@ -163,13 +170,24 @@ bool parseEvent(std::istringstream &in, const std::string &name, Common::Event &
 		int code = 0;
 		if (!(in >> code))
 			return false;
-		int ascii = code;
-		in >> ascii;
+		int ascii = code, flags = 0;
+		if (in >> ascii)
+			in >> flags;
 		event.type = name == "keydown" ? Common::EVENT_KEYDOWN : Common::EVENT_KEYUP;
 		event.kbd.keycode = (Common::KeyCode)code;
 		event.kbd.ascii = (uint16)ascii;
+		event.kbd.flags = (byte)flags;
 	} else if (name == "wheelup" || name == "wheeldown") {
 		event.type = name == "wheelup" ? Common::EVENT_WHEELUP : Common::EVENT_WHEELDOWN;
+	} else if (name == "mainmenu") {
+		event.type = Common::EVENT_MAINMENU;
+	} else if (name == "actionstart" || name == "actionend") {
+		int action = 0;
+		if (!(in >> action))
+			return false;
+		event.type =
+		    name == "actionstart" ? Common::EVENT_CUSTOM_ENGINE_ACTION_START : Common::EVENT_CUSTOM_ENGINE_ACTION_END;
+		event.customType = (uint32)action;
 	} else {
 		static const struct {
 			const char *name;
@@ -249,6 +267,13 @@ Quarn::QuarnEngine &Harness::createEngine(const Quarn::DetectorResult &record) {
 	// A reset rebuilds the virtual screens in these buffers, as start-up lays them out.
 	vm._res->allocResTypeData(Quarn::rtBuffer, 0, 10, Quarn::kResModeDynamic);
 	_system.initSize(vm._screenWidth, vm._screenHeight);
+	// The screens of the reset (the room from row 16 to 144, text above, verbs below) and the
+	// text surface over them, as start-up makes them.
+	vm._textSurface.create((int16)(vm._screenWidth * vm._textSurfaceMultiplier),
+	                       (int16)(vm._screenHeight * vm._textSurfaceMultiplier),
+	                       Graphics::PixelFormat::createFormatCLUT8());
+	vm.clearTextSurface();
+	vm.initScreens(16, 144);
 	// No game, so go() boots from a stub; a test that loads a game's index sets the engine's
 	// own code source again.
 	_bootStub.code.assign((size_t)vm._resourceHeaderSize, 0);

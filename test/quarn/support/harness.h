@@ -14,9 +14,10 @@
 //   EXPECT_EQ(h.stateHashes().size(), 10u);          // one state and frame hash per step
 //
 // Event lines read "frame N: EVENT": the event is delivered during the wait before game
-// step N (steps count from 1). Events: quit, rtl, keydown CODE [ASCII], keyup CODE,
-// mousemove X Y, lbuttondown X Y, lbuttonup X Y, rbuttondown X Y, rbuttonup X Y, wheelup,
-// wheeldown. Blank lines and lines starting with '#' are skipped.
+// step N (steps count from 1). Events: quit, rtl, mainmenu, keydown CODE [ASCII [FLAGS]],
+// keyup CODE [ASCII [FLAGS]], mousemove X Y, lbuttondown X Y, lbuttonup X Y, rbuttondown X Y,
+// rbuttonup X Y, wheelup, wheeldown, actionstart N, actionend N (custom engine actions).
+// Blank lines and lines starting with '#' are skipped.
 
 #include "engines/quarn/quarn.h"
 #include "headless_system.h"

@@ -95,7 +95,7 @@ private:
 	pid_t _pid = -1;
 };
 
-TEST(QuarnWindow, DISABLED_AVersion5GameShowsItsRoomInTheWindow) {
+TEST(QuarnWindow, AVersion5GameShowsItsRoomInTheWindow) {
 	TestSupport::XvfbSession x(96, 1280, 1024);
 	if (!x.ok()) {
 		if (x.mayBeSkipped())

@@ -1,0 +1,235 @@
+// Where an object's code, image and name are found, and what the inventory holds, in the least
+// form the verbs and sentences need until room objects are built: the room's objects are those
+// its room change listed, and every block is read only as far as its buffer holds it.
+
+#include "common/endian.h"
+#include "engines/quarn/quarn.h"
+#include "engines/quarn/resource.h"
+
+namespace Quarn {
+
+namespace {
+
+const uint32 kTagOBCD = makeTag('O', 'B', 'C', 'D');
+const uint32 kTagOBIM = makeTag('O', 'B', 'I', 'M');
+const uint32 kTagCDHD = makeTag('C', 'D', 'H', 'D');
+const uint32 kTagIMHD = makeTag('I', 'M', 'H', 'D');
+const uint32 kTagOBNA = makeTag('O', 'B', 'N', 'A');
+
+// A text inside [p, p + size) that ends there; null otherwise.
+const byte *textWithin(const byte *p, uint32 size) {
+	for (uint32 i = 0; i < size; ++i)
+		if (p[i] == 0)
+			return p;
+	return nullptr;
+}
+
+} // namespace
+
+uint32 QuarnEngine::smallCodeHeaderSize() const {
+	if (_game.version == 0)
+		return 14;
+	if (_game.version <= 2)
+		return 15;
+	if ((_game.id == GID_LOOM && _game.platform == Common::kPlatformPCEngine) || (_game.features & GF_OLD_BUNDLE))
+		return 17;
+	return 19;
+}
+
+uint32 QuarnEngine::blockSize(const byte *block, uint32 held) const {
+	uint32 declared;
+	if (_game.features & GF_OLD_BUNDLE)
+		declared = held >= 2 ? READ_LE_UINT16(block) : 0;
+	else if (_game.features & GF_SMALL_HEADER)
+		declared = held >= 4 ? READ_LE_UINT32(block) : 0;
+	else
+		declared = held >= 8 ? READ_BE_UINT32(block + 4) : 0;
+	return MIN(declared, held);
+}
+
+const byte *QuarnEngine::findBlockWithin(uint32 tag, const byte *block, uint32 size) const {
+	uint32 pos = 8;
+	while (pos + 8 <= size) {
+		const uint32 length = READ_BE_UINT32(block + pos + 4);
+		if (length < 8 || length > size - pos)
+			return nullptr;
+		if (READ_BE_UINT32(block + pos) == tag)
+			return block + pos;
+		pos += length;
+	}
+	return nullptr;
+}
+
+const byte *QuarnEngine::getOBCDFromObject(int object, bool inventoryToo, uint32 *size) {
+	// The code comes from where the script machine reads it, so that both see the same bytes.
+	const byte *block = nullptr;
+	uint32 held = 0;
+	for (int i = (int)_roomObjects.size() - 1; i >= 0; --i) {
+		if (_roomObjects[i].number != object)
+			continue;
+		uint32 roomSize = 0;
+		const byte *const *cell = _codeSource ? _codeSource->codeCell(WIO_ROOM, _roomResource, &roomSize) : nullptr;
+		const uint32 offset = _roomObjects[i].obcdOffset;
+		if (cell && *cell && offset < roomSize) {
+			block = *cell + offset;
+			held = roomSize - offset;
+		}
+		break;
+	}
+	for (int i = 0; !block && inventoryToo && _inventory && i < _numInventory; ++i) {
+		if (_inventory[i] != object)
+			continue;
+		const byte *const *cell = _codeSource ? _codeSource->codeCell(WIO_INVENTORY, i, &held) : nullptr;
+		block = cell ? *cell : nullptr;
+		break;
+	}
+	if (size)
+		*size = block ? blockSize(block, held) : 0;
+	return block;
+}
+
+uint32 QuarnEngine::getOBCDOffs(int object) const {
+	for (int i = (int)_roomObjects.size() - 1; i >= 0; --i)
+		if (_roomObjects[i].number == object)
+			return _roomObjects[i].obcdOffset;
+	return 0;
+}
+
+int QuarnEngine::findInventory(int owner, int index) const {
+	int n = 0;
+	for (int i = 0; _inventory && i < _numInventory; ++i) {
+		const int object = _inventory[i];
+		if (object && getObjectOwner(object) == owner && ++n == index)
+			return object;
+	}
+	return 0;
+}
+
+int QuarnEngine::getInventoryCount(int owner) const {
+	int n = 0;
+	for (int i = 0; _inventory && i < _numInventory; ++i)
+		if (_inventory[i] && getObjectOwner(_inventory[i]) == owner)
+			++n;
+	return n;
+}
+
+int QuarnEngine::findObject(int x, int y) const {
+	for (const RoomObject &o : _roomObjects) {
+		if (!o.number || (_game.version >= 1 && objectHasClass(o.number, 32)))
+			continue;
+		if (x >= o.xPos && x < o.xPos + o.width && y >= o.yPos && y < o.yPos + o.height)
+			return o.number;
+	}
+	return 0;
+}
+
+int QuarnEngine::getActorFromPos(int /*x*/, int /*y*/) {
+	_callLog.record("actors.getActorFromPos");
+	return 0;
+}
+
+const byte *QuarnEngine::getObjOrActorName(int object) {
+	if (object > 0 && object < _numActors)
+		return getResourceAddress(rtActorName, object);
+	for (int i = 0; _newNames && i < _numNewNames; ++i)
+		if (_newNames[i] == object)
+			return getResourceAddress(rtObjectName, i);
+	uint32 size = 0;
+	const byte *code = getOBCDFromObject(object, true, &size);
+	if (!code)
+		return nullptr;
+	if (!(_game.features & GF_SMALL_HEADER)) {
+		const byte *name = findBlockWithin(kTagOBNA, code, size);
+		return name ? textWithin(name + 8, READ_BE_UINT32(name + 4) - 8) : nullptr;
+	}
+	uint32 at;
+	if (_game.version == 0)
+		at = 13;
+	else if (_game.version <= 2)
+		at = 14;
+	else if (_game.id == GID_LOOM && _game.platform == Common::kPlatformPCEngine)
+		at = 16;
+	else if (_game.features & GF_OLD_BUNDLE)
+		at = 16;
+	else
+		at = 18;
+	if (at >= size)
+		return nullptr;
+	uint32 offset = code[at];
+	if (_game.id == GID_LOOM && _game.platform == Common::kPlatformPCEngine && at + 1 < size)
+		offset += code[at + 1];
+	return offset < size ? textWithin(code + offset, size - offset) : nullptr;
+}
+
+bool QuarnEngine::findObjectBlocksInRoom(int object, int room, ObjectBlocks &blocks) {
+	blocks = ObjectBlocks();
+	const byte *roomPtr = getResourceAddress(rtRoom, room);
+	if (!roomPtr)
+		return false;
+	uint32 held = 0;
+	if (!_res->bytesHeldFrom(roomPtr, held))
+		return false;
+	auto sizeOf = [&](const byte *block) { return blockSize(block, held - (uint32)(block - roomPtr)); };
+
+	if (_game.features & GF_OLD_BUNDLE) {
+		const uint32 table = _game.version > 2 ? 29 : 28;
+		if (held <= 20)
+			return false;
+		const uint32 count = roomPtr[20];
+		if (table + 4 * count > held)
+			return false;
+		for (uint32 i = 0; i < count; ++i) {
+			const uint32 imageOffs = READ_LE_UINT16(roomPtr + table + 2 * i);
+			const uint32 codeOffs = READ_LE_UINT16(roomPtr + table + 2 * (count + i));
+			if (codeOffs + 6 > held || READ_LE_UINT16(roomPtr + codeOffs + 4) != object)
+				continue;
+			blocks.code = roomPtr + codeOffs;
+			blocks.codeSize = sizeOf(blocks.code);
+			blocks.headerSize = MIN(smallCodeHeaderSize(), blocks.codeSize);
+			if (imageOffs && imageOffs < held) {
+				// The image has no size of its own: it ends where the room's next listed block starts.
+				uint32 end = held;
+				for (uint32 j = 0; j < 2 * count; ++j) {
+					const uint32 o = READ_LE_UINT16(roomPtr + table + 2 * j);
+					if (o > imageOffs && o < end)
+						end = o;
+				}
+				blocks.image = roomPtr + imageOffs;
+				blocks.imageSize = end - imageOffs;
+			}
+			return true;
+		}
+		return false;
+	}
+
+	// The object's block of a kind: small-header blocks hold the number at byte 6, big ones in
+	// the first field of their header sub-block.
+	const bool small = (_game.features & GF_SMALL_HEADER) != 0;
+	auto find = [&](uint32 tag, uint32 headerTag, const byte *&found, uint32 &foundSize) {
+		ResourceIterator it(roomPtr, bytesHeldFrom(roomPtr), small);
+		while (const byte *block = it.findNext(tag)) {
+			const uint32 size = sizeOf(block);
+			int number = -1;
+			if (small) {
+				if (size >= 8)
+					number = READ_LE_UINT16(block + 6);
+			} else if (const byte *header = findBlockWithin(headerTag, block, size)) {
+				if (READ_BE_UINT32(header + 4) >= 10)
+					number = READ_LE_UINT16(header + 8);
+			}
+			if (number == object) {
+				found = block;
+				foundSize = size;
+				return;
+			}
+		}
+	};
+	find(kTagOBCD, kTagCDHD, blocks.code, blocks.codeSize);
+	if (!blocks.code)
+		return false;
+	blocks.headerSize = small ? MIN(smallCodeHeaderSize(), blocks.codeSize) : 0;
+	find(kTagOBIM, kTagIMHD, blocks.image, blocks.imageSize);
+	return true;
+}
+
+} // namespace Quarn
