@@ -277,6 +277,7 @@ QuarnEngine::~QuarnEngine() {
 	delete _costumeRenderer;
 
 	_textSurface.free();
+	_menuThumbnail.free();
 	free(_shadowPalette);
 	free(_quarnVars);
 	free(_bitVars);
