@@ -73,6 +73,9 @@ public:
 
 	// Builds the sound front end of the game's kind.
 	void createSoundFrontEnd();
+	// The user's text speed, 0 to 9, kept in "talkspeed" as 0 to 255.
+	void setTalkSpeed(int talkspeed);
+	int getTalkSpeed() const;
 
 	// Script machine and start-up, in the least form until they are built.
 	virtual void runBootScript();
@@ -114,6 +117,19 @@ public:
 	virtual void resetActorBgs();
 	virtual void processActors();
 	void playActorSounds();
+
+	// Music and sound set-up (sound/music_setup.cpp, sound/sound_settings.cpp). The device is
+	// chosen from the game's device flags; the output kind, player and settings follow.
+	void setupMusic(uint32 midiFlags, const Common::Path &macInstrumentFile);
+	// The sound front end's output kind for a device's music type.
+	static int musicTypeOfDevice(int deviceMusicType);
+	void checkMidiDefects();
+	void setupIMuse(uint32 midiFlags, int device);
+	void applyMacPlayerSettings(MusicEngine *player);
+	void syncSoundSettings() override;
+	// The Macintosh menu's sound switches: 1 effects on, 2 music on; 8 all sound off.
+	int32 _soundToggles = 0;
+	MusicEngine *_townsPlayer = nullptr; // the FM-Towns player when there is one; it is _musicEngine
 
 	// Save files (saveload.cpp): slot names, the header, the information section, the
 	// listings and the renaming of a save, and the frame around the serialized state.

@@ -313,7 +313,7 @@ Common::Error QuarnEngine::init() {
 	return Common::kNoError;
 }
 
-void QuarnEngine::setupQuarn(const Common::Path & /*macExecutable*/) {
+void QuarnEngine::setupQuarn(const Common::Path &macExecutable) {
 	if (ConfMan.hasKey("enable_enhancements") && !ConfMan.hasKey("enhancements")) {
 		ConfMan.setInt("enhancements", ConfMan.getBool("enable_enhancements") ? 7 : 0);
 		ConfMan.removeKey("enable_enhancements", ConfMan.getActiveDomainName());
@@ -329,7 +329,8 @@ void QuarnEngine::setupQuarn(const Common::Path & /*macExecutable*/) {
 	}
 
 	createSoundFrontEnd();
-	_callLog.record("sound.setupMusic");
+	const bool macInstruments = _game.id == GID_LOOM || _game.id == GID_MONKEY;
+	setupMusic(_game.midi, macInstruments ? macExecutable : Common::Path());
 	if (!_charset)
 		_charset = new CharsetRenderer(this);
 	_textSurface.free();

@@ -564,9 +564,9 @@ int QuarnEngine::settingsVarValue(uint var, int value) {
 	}
 	if (VAR_CHARINC != 0xFF && var == VAR_CHARINC) {
 		if (_currentRoom == 0 && ConfMan.hasKey("talkspeed", _targetName)) {
-			value = 9 - ConfMan.getInt("talkspeed", _targetName) * 9 / 255;
+			value = 9 - getTalkSpeed();
 		} else if (value >= 0 && value <= 9) {
-			ConfMan.setInt("talkspeed", (9 - value) * 255 / 9);
+			setTalkSpeed(9 - value);
 		}
 	}
 	if (_game.id == GID_SAMNMAX && VAR_TIMER_NEXT != 0xFF && var == VAR_TIMER_NEXT && _currentScript != 0xFF &&

@@ -22,8 +22,15 @@ class QuarnEngine;
 class MusicEngine : public Common::Serializable {
 public:
 	~MusicEngine() override {}
+	// The class it is, for tests that check which player a game gets.
+	virtual const char *name() const { return "MusicEngine"; }
 	virtual void setMusicVolume(int /*vol*/) {}
 	virtual void setSfxVolume(int /*vol*/) {}
+	// The output quality of the Macintosh players.
+	virtual void setQuality(int /*quality*/) {}
+	virtual void toggleMusic(bool /*enable*/) {}
+	virtual void toggleSoundEffects(bool /*enable*/) {}
+	virtual void restoreAfterLoad() {}
 	void saveLoadWithSerializer(Common::Serializer & /*s*/) override {}
 };
 

@@ -1,3 +1,4 @@
+#include "common/config-manager.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource.h"
 #include "engines/quarn/sound/sound.h"
@@ -11,6 +12,14 @@ void QuarnEngine::createSoundFrontEnd() {
 		_sound = new SoundHE(this, _mixer, &_res->_resourceMutex);
 	else
 		_sound = new Sound(this, _mixer, (_game.features & GF_CD_AUDIO) != 0);
+}
+
+void QuarnEngine::setTalkSpeed(int talkspeed) {
+	ConfMan.setInt("talkspeed", (talkspeed * 255 + 4) / 9);
+}
+
+int QuarnEngine::getTalkSpeed() const {
+	return (ConfMan.getInt("talkspeed") * 9 + 127) / 255;
 }
 
 } // namespace Quarn
