@@ -215,6 +215,27 @@ public:
 	// The code page of the game's texts in the engine's dialogs.
 	Common::CodePage getDialogCodePage() const;
 	Common::U32String _lastMessageDialogText;
+	// The engine's dialogs (dialogs/dialogs.cpp). The pause and information dialogs are made
+	// once and kept; the message boxes take a printf format, cut at 1023 characters.
+	void pauseGame();
+	int showInfoDialog(const Common::U32String &text);
+	void confirmExitDialog();
+	void confirmRestartDialog();
+	int displayMessage(const char *format, ...) GCC_PRINTF(2, 3);
+	bool displayMessageYesNo(const char *format, ...) GCC_PRINTF(2, 3);
+	bool displayMessageOKQuit(const char *format, ...) GCC_PRINTF(2, 3);
+	// A banner of the game's own interface is on the screen; the charset renderers ask.
+	bool isMessageBannerActive() const { return _messageBannerActive; }
+	bool _messageBannerActive = false;
+	// The last pause of the engine paused the sounds (pause.cpp).
+	bool _soundsPausedByEngine = false;
+	// The renderers of the game's text and costumes, chosen once at start-up (renderer_setup.cpp).
+	void setupCharsetRenderer(const Common::Path &macFontFile);
+	void setupCostumeRenderer();
+	// The class names of the renderers the game gets; the text of the classic renderer is
+	// drawn verticalOffset pixels lower.
+	const char *charsetRendererName(bool hasMacFontFile, int &verticalOffset) const;
+	void costumeRendererNames(const char *&renderer, const char *&loader) const;
 
 	// Game identity.
 	GameSettings _game;
@@ -721,6 +742,9 @@ public:
 	QuarnEngine_v6(OSystem *syst, const DetectorResult &dr);
 	void loopHandleActors() override;
 	virtual void setGuiFlag(bool flag) { _guiFlag = flag; }
+	// Schedules the game that this game's data holds, to run and come back to this moment
+	// (embedded_game.cpp); false, after telling the user, when it is not installed.
+	bool startEmbeddedGame();
 
 	byte _guiFlag = 0;
 };
@@ -733,6 +757,11 @@ public:
 
 	void setHETimer(int timer);
 	int getHETimer(int timer);
+
+	// The HE timers do not count a pause.
+	void pauseEngineIntern(bool pause) override;
+	bool _heTimersPaused = false;
+	uint32 _heTimersPausedAt = 0;
 
 	// Slot 255 is the save file that a script names (saveload.cpp).
 	Common::SeekableReadStream *openSaveFileForReading(int slot, bool temporary, Common::String &fileName) override;

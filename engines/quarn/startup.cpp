@@ -331,13 +331,15 @@ void QuarnEngine::setupQuarn(const Common::Path &macExecutable) {
 	createSoundFrontEnd();
 	const bool macInstruments = _game.id == GID_LOOM || _game.id == GID_MONKEY;
 	setupMusic(_game.midi, macInstruments ? macExecutable : Common::Path());
-	if (!_charset)
-		_charset = new CharsetRenderer(this);
+	const bool macFonts = _game.id == GID_INDY3 || _game.id == GID_LOOM;
+	setupCharsetRenderer(macFonts ? macExecutable : Common::Path());
 	_textSurface.free();
 	_textSurface.create((int16)(_screenWidth * _textSurfaceMultiplier), (int16)(_screenHeight * _textSurfaceMultiplier),
 	                    Graphics::PixelFormat::createFormatCLUT8());
 	if (_textSurface.getPixels())
 		memset(_textSurface.getPixels(), 0, (size_t)_textSurface.pitch * _textSurface.h);
+
+	setupCostumeRenderer();
 
 	if (!_targetName.empty() && ConfMan.hasKey("save_slot", _targetName)) {
 		_saveLoadFlag = 2;

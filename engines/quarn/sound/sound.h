@@ -38,6 +38,8 @@ class Sound : public Common::Serializable {
 public:
 	Sound(QuarnEngine *vm, Audio::Mixer *mixer, bool useCDPlayer);
 	~Sound() override {}
+	// Whether pauseSounds last paused them.
+	bool isPaused() const { return _paused; }
 
 	// Works off the sound queues once; once a frame.
 	virtual void processSound();
@@ -62,6 +64,7 @@ protected:
 	QuarnEngine *_vm;
 	Audio::Mixer *_mixer;
 	bool _useCDPlayer;
+	bool _paused = false;
 };
 
 class SoundHE : public Sound {
