@@ -13,8 +13,6 @@ namespace Quarn {
 
 namespace {
 
-const uint32 kRemasteredRelease = 0x100000;
-
 // The target of the game that lives in the folder "maniac" inside this game's folder; for
 // the remastered releases, whose data share one folder, also one of the same folder whose
 // name says so.
@@ -40,7 +38,7 @@ bool QuarnEngine_v6::startEmbeddedGame() {
 	if (!_targetName.empty() && ConfMan.hasKey("easter_egg", _targetName))
 		target = ConfMan.get("easter_egg", _targetName);
 	else if (!folder.empty())
-		target = findEmbeddedTarget(folder, (_game.features & kRemasteredRelease) != 0);
+		target = findEmbeddedTarget(folder, (_game.features & GF_PAK_CONTAINER) != 0);
 
 	if (target.empty()) {
 		GUI::MessageDialog dialog(

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # Writes the seeds of quarn_save_description_fuzz (save heads of several versions) and of
-# quarn_save_frame_fuzz (whole frames: header, thumbnail block, information section).
+# quarn_save_frame_fuzz and quarn_save_files_fuzz (whole frames: header, thumbnail block, information
+# section).
 import os
 import struct
 
@@ -43,8 +44,9 @@ frames = {
     'v124-info3.bin': save(b'Later info', 124)[:44] + info(3, 30) + b'more' + b'state',
     'v7.bin': save(b'Oldest', 7),
 }
-here = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'quarn_save_frame_fuzz')
-os.makedirs(here, exist_ok=True)
-for name, data in frames.items():
-    with open(os.path.join(here, name), 'wb') as f:
-        f.write(data)
+for target in ('quarn_save_frame_fuzz', 'quarn_save_files_fuzz'):
+    here = os.path.join(os.path.dirname(os.path.abspath(__file__)), target)
+    os.makedirs(here, exist_ok=True)
+    for name, data in frames.items():
+        with open(os.path.join(here, name), 'wb') as f:
+            f.write(data)

@@ -351,7 +351,7 @@ TEST_F(QuarnEmbeddedGame, ANamedTargetAndTheRemasteredRelease) {
 	ConfMan.removeKey("easter_egg", Harness::kTarget);
 	addTarget("maniac-remastered", "/games/tentacle");
 	ConfMan.removeGameDomain("mm-inside");
-	ASSERT_TRUE(tentacle(0x100000).startEmbeddedGame());
+	ASSERT_TRUE(tentacle(Quarn::GF_PAK_CONTAINER).startEmbeddedGame());
 	EXPECT_EQ(queued().front(), "maniac-remastered:-1");
 	EXPECT_FALSE(tentacle().startEmbeddedGame()) << "only the remastered release shares its folder";
 }
