@@ -137,6 +137,12 @@ void QuarnEngine::checkMidiDefects() {
 }
 
 void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrumentFile*/) {
+	// One music engine a run: the FM-Towns player owns the system it wraps.
+	delete _musicEngine;
+	_musicEngine = nullptr;
+	_imuse = nullptr;
+	_townsPlayer = nullptr;
+
 	MusicType device = chooseDevice(midiFlags);
 	_nativeMT32 = device == MT_MT32 || ConfMan.getBool("native_mt32");
 	int &musicType = _sound->_musicType;

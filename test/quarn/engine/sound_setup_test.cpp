@@ -121,6 +121,16 @@ TEST(QuarnMusicSetup, EachGameGetsItsMusicEngine) {
 	}
 }
 
+TEST(QuarnMusicSetup, ASecondSetUpReplacesTheMusicEngine) {
+	Harness h;
+	QuarnEngine &vm = h.createEngine(Harness::record(5, 0, Common::kPlatformFMTowns, 0, 6));
+	vm.setupMusic(0x80, Common::Path());
+	ASSERT_STREQ(vm._musicEngine->name(), "Player_Towns_v2");
+	vm.setupMusic(0x80, Common::Path());
+	EXPECT_EQ(static_cast<Quarn::PlayerStandIn *>(vm._musicEngine)->wrapped(), vm._imuse);
+	EXPECT_EQ(vm._townsPlayer, vm._musicEngine);
+}
+
 TEST(QuarnMusicSetup, SpeakerPlayersSoundLikeThePCjrUnlessThePCSpeakerIsChosen) {
 	for (const char *driver : {"pcspk", "pcjr"}) {
 		Harness h;
