@@ -60,6 +60,7 @@ enum {
 
 // Music devices a release supports (GameSettings::midi); 0x800 and 0x1000 come only with 0x400.
 enum MusicDeviceBits : uint32 {
+	MDT_NONE = 0,
 	MDT_PCSPK = 0x1,
 	MDT_CMS = 0x2,
 	MDT_PCJR = 0x4,

@@ -317,6 +317,7 @@ QuarnEngine::~QuarnEngine() {
 	delete _costumeRenderer;
 
 	_textSurface.free();
+	_menuThumbnail.free();
 	free(_shadowPalette);
 	free(_quarnVars);
 	free(_bitVars);
@@ -348,11 +349,6 @@ void QuarnEngine::decorateErrorMessage(const char *msg, char *buf, size_t bufSiz
 	}
 }
 
-void QuarnEngine::pauseEngineIntern(bool pause) {
-	if (_pauseSoundsWithEngine && _sound)
-		_sound->pauseSounds(pause);
-}
-
 int32 *QuarnEngine::roleVar(byte var, const char *name, const char *file, int line) {
 	if (var == 0xFF || !_quarnVars || var >= _numVariables)
 		error("Illegal access to variable %s in file %s, line %d", name, file, line);
@@ -381,8 +377,13 @@ bool QuarnEngine::hasFeature(EngineFeature f) const {
 }
 
 bool QuarnEngine::isUsingOriginalGUI() const {
-	if (_game.id == GID_DEMAKE)
-		return false; // its string resource is read once the resource manager is built
+	// The remake uses its own menus when its data bring their texts.
+	if (_game.id == GID_DEMAKE) {
+		if (!_res || _res->_types[rtString].size() <= 21)
+			return false;
+		const ResourceManager::Resource &strings = _res->_types[rtString][21];
+		return strings._address && strings._size > 0;
+	}
 	if (_game.id == GID_MONKEY2 && (_game.features & GF_DEMO))
 		return false;
 	if (_game.platform == Common::kPlatformPCEngine || _game.heversion >= 70)

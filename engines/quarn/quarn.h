@@ -6,6 +6,7 @@
 // classes in versions.h.
 
 #include "common/array.h"
+#include "common/encoding.h"
 #include "common/events.h"
 #include "common/keyboard.h"
 #include "common/ptr.h"
@@ -198,12 +199,44 @@ public:
 	virtual void processActors();
 	void playActorSounds();
 
-	// Saving and loading, in the least form until they are built.
-	virtual bool loadState(int slot, bool compat);
+	// Music and sound set-up (sound/music_setup.cpp, sound/sound_settings.cpp). The device is
+	// chosen from the game's device flags; the output kind, player and settings follow.
+	void setupMusic(uint32 midiFlags, const Common::Path &macInstrumentFile);
+	// The sound front end's output kind for a device's music type.
+	static int musicTypeOfDevice(int deviceMusicType);
+	void checkMidiDefects();
+	void setupIMuse(uint32 midiFlags, int device);
+	void applyMacPlayerSettings(MusicEngine *player);
+	void syncSoundSettings() override;
+	// The Macintosh menu's sound switches: 1 effects on, 2 music on; 8 all sound off.
+	int32 _soundToggles = 0;
+	MusicEngine *_townsPlayer = nullptr; // the FM-Towns player when there is one; it is _musicEngine
+
+	// Save files (saveload.cpp): slot names, the header, the information section, the
+	// listings and the renaming of a save, and the frame around the serialized state.
+	enum { kFirstSaveVersion = 7, kCurrentSaveVersion = 124, kSaveDescriptionSize = 32, kMaxSaveSlot = 255 };
+	// The 44 bytes at the start of a save.
+	struct SaveGameHeader {
+		uint32 tag = 0;     // "VNTR", read as a big-endian number
+		uint32 size = 0;    // always 0
+		uint32 version = 0; // little-endian on disk
+		char description[kSaveDescriptionSize] = {};
+	};
 	static Common::String makeSavegameName(const Common::String &target, int slot, bool temporary);
 	Common::String makeSavegameName(int slot, bool temporary) const {
 		return makeSavegameName(_targetName, slot, temporary);
 	}
+	// The file of a slot, its name stored in fileName; null when it cannot be opened or the
+	// slot lies outside 0 to 255.
+	virtual Common::SeekableReadStream *openSaveFileForReading(int slot, bool temporary, Common::String &fileName);
+	virtual Common::WriteStream *openSaveFileForWriting(int slot, bool temporary, Common::String &fileName);
+	// Sets tag, size and version to those of this engine, then writes the 44 bytes.
+	static void writeSaveHeader(Common::WriteStream *out, SaveGameHeader &header);
+	// False when the 44 bytes are not all there, the stream failed or the tag is wrong.
+	static bool readSaveHeader(Common::SeekableReadStream *in, SaveGameHeader &header);
+	// Puts the description into the header; false, with a warning, when it does not fit its
+	// 31 characters and the terminating zero.
+	static bool setSaveDescription(SaveGameHeader &header, const Common::String &description);
 	// The description of a save in a readable stream; false when it is not a save of a
 	// version this engine reads (the description then says why).
 	static bool readSavegameDescription(Common::SeekableReadStream *in, Common::String &desc, int heversion);
@@ -213,11 +246,35 @@ public:
 		uint16 time = 0;     // hour << 8 | minutes
 		uint32 playtime = 0; // seconds
 	};
+	// The 26-byte section with the play time and the date and time of now.
+	void writeInfoSection(Common::WriteStream *out);
 	static bool readInfoSection(Common::SeekableReadStream *in, SaveStateMetaInfos &infos);
 	// Description, thumbnail (the caller's, or null) and information section of a target's
 	// save; infos becomes null for versions that have no section. False when unusable.
 	static bool querySaveMetaInfos(const char *target, int slot, int heversion, Common::String &desc,
 	                               Graphics::Surface *&thumbnail, SaveStateMetaInfos *&infos);
+	// The description of an ordinary save in the dialogs' code page; false when the slot holds
+	// no save of a version this engine reads.
+	bool getSavegameName(int slot, Common::String &desc);
+	// Sets marks[slot] for each slot below count that has an ordinary save file.
+	void listSavegames(bool *marks, int count);
+	// Gives an ordinary save another description; the save is rewritten only once all of it
+	// has been read.
+	bool changeSavegameName(int slot, const char *newDescription);
+
+	// The frame of a save: header, thumbnail and information section, then the state.
+	bool saveState(int slot, bool temporary, Common::String &fileName);
+	bool saveStateToStream(Common::WriteStream *out, bool writeHeader);
+	// What the frame of a save tells before its state.
+	struct SaveFrame {
+		uint32 version = 0;  // 7 already read as 8
+		uint32 playTime = 0; // milliseconds
+		Common::String description;
+	};
+	// Reads the frame, leaving the stream at the state; false, with the warning that says
+	// why, when the file is no save of a version this engine reads.
+	static bool readSaveFrame(Common::SeekableReadStream *in, const Common::String &fileName, SaveFrame &frame);
+	virtual bool loadState(int slot, bool temporary);
 	// Moves a manual save out of slot 0, which the autosave uses.
 	void correctSaveInSlotZero();
 	// Whether the menus may save or load now; a reason is appended to msg where the game has one.
@@ -244,7 +301,29 @@ public:
 	// are built.
 	void queryQuitPrompt(bool toLauncher);
 	void showMainMenu();
+	// The code page of the game's texts in the engine's dialogs.
+	Common::CodePage getDialogCodePage() const;
 	Common::U32String _lastMessageDialogText;
+	// The engine's dialogs (dialogs/dialogs.cpp). The pause and information dialogs are made
+	// once and kept; the message boxes take a printf format, cut at 1023 characters.
+	void pauseGame();
+	int showInfoDialog(const Common::U32String &text);
+	void confirmExitDialog();
+	void confirmRestartDialog();
+	int displayMessage(const char *format, ...) GCC_PRINTF(2, 3);
+	bool displayMessageYesNo(const char *format, ...) GCC_PRINTF(2, 3);
+	bool displayMessageOKQuit(const char *format, ...) GCC_PRINTF(2, 3);
+	// A banner of the game's own interface is on the screen; the charset renderers ask.
+	bool isMessageBannerActive() const { return _messageBannerActive; }
+	// The last pause of the engine paused the sounds (pause.cpp).
+	bool _soundsPausedByEngine = false;
+	// The renderers of the game's text and costumes, chosen once at start-up (renderer_setup.cpp).
+	void setupCharsetRenderer(const Common::Path &macFontFile);
+	void setupCostumeRenderer();
+	// The class names of the renderers the game gets; the text of the classic renderer is
+	// drawn verticalOffset pixels lower.
+	const char *charsetRendererName(bool hasMacFontFile, int &verticalOffset) const;
+	void costumeRendererNames(const char *&renderer, const char *&loader) const;
 
 	// Game identity.
 	GameSettings _game;
@@ -446,6 +525,8 @@ public:
 	int _saveLoadSlot = 0;
 	bool _saveTemporaryState = false;
 	bool _loadedFromSave = false;
+	// While the game's own menu is open its saves carry the picture taken before it opened.
+	Graphics::Surface _menuThumbnail;
 
 	// Input.
 	enum { kKeyMapSize = 512, kQuarnActionCount = 14 };
@@ -886,6 +967,9 @@ public:
 	QuarnEngine_v6(OSystem *syst, const DetectorResult &dr);
 	void loopHandleActors() override;
 	virtual void setGuiFlag(bool flag) { _guiFlag = flag; }
+	// Schedules the game that this game's data holds, to run and come back to this moment
+	// (embedded_game.cpp); false, after telling the user, when it is not installed.
+	bool startEmbeddedGame();
 
 	byte _guiFlag = 0;
 };
@@ -898,6 +982,20 @@ public:
 
 	void setHETimer(int timer);
 	int getHETimer(int timer);
+
+	// The HE timers do not count a pause.
+	void pauseEngineIntern(bool pause) override;
+	bool _heTimersPaused = false;
+	uint32 _heTimersPausedAt = 0;
+
+	// Slot 255 is the save file that a script names (saveload.cpp).
+	Common::SeekableReadStream *openSaveFileForReading(int slot, bool temporary, Common::String &fileName) override;
+	Common::WriteStream *openSaveFileForWriting(int slot, bool temporary, Common::String &fileName) override;
+	Common::String _saveLoadFileName;
+	// The names of the files that scripts read and write, in the save folder (he/file_names_he.cpp).
+	Common::Path convertFilePath(const Common::String &name) const;
+	Common::String convertSavePath(const Common::String &name) const;
+	Common::String convertOldSavePath(const Common::String &name) const;
 
 	enum { kNumFileSlots = 17 };
 	Common::SeekableReadStream *_hInFileTable[kNumFileSlots];

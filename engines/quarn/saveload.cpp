@@ -1,15 +1,17 @@
-// Save slots as the frame loop meets them: slot names, reading a save's description, the
-// queued save or load (in its least form until saving is built), and moving a manual save
-// out of the autosave slot.
+// Save files: the names of slots, the header, thumbnail and information section that frame
+// the serialized state, the listings that the menus and the launcher read, renaming a save,
+// the queued save or load, and moving a manual save out of the autosave slot.
 
 #include "common/debug.h"
 #include "common/ptr.h"
 #include "common/savefile.h"
+#include "common/serializer.h"
 #include "common/system.h"
 #include "common/textconsole.h"
 #include "common/translation.h"
 #include "engines/metaengine.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/sound/sound.h"
 #include "engines/save_header.h"
 #include "graphics/thumbnail.h"
 
@@ -20,9 +22,23 @@ namespace Quarn {
 
 namespace {
 
-enum { kSaveHeaderSize = 44, kFirstSaveVersion = 7, kCurrentSaveVersion = 124 };
+enum { kSaveHeaderSize = 44, kInfoSectionSize = 26 };
 
 const uint32 kSaveTag = 0x564E5452; // "VNTR"
+const uint32 kInfoTag = 0x494E464F; // "INFO"
+
+// All 44 bytes of a header, or false.
+bool readHeaderBytes(Common::SeekableReadStream *in, byte (&header)[kSaveHeaderSize]) {
+	return in->read(header, sizeof(header)) == sizeof(header) && !in->err();
+}
+
+// Saves go to slots 0 to 255; a slot beyond would name a file no menu shows.
+bool isValidSlot(int slot) {
+	if (slot >= 0 && slot <= QuarnEngine::kMaxSaveSlot)
+		return true;
+	warning("Save slot %d is out of range (0 to %d)", slot, (int)QuarnEngine::kMaxSaveSlot);
+	return false;
+}
 
 // The autosave's own name: the translated word, or a long enough start of it.
 bool hasAutosaveName(const Common::String &description) {
@@ -54,11 +70,10 @@ enum HeaderCheck { kHeaderOk, kHeaderInvalid, kHeaderBadVersion, kHeaderUnsuppor
 
 // Reads the 44-byte header; on success the description is in it, zero-terminated.
 HeaderCheck readHeader(Common::SeekableReadStream *in, byte (&header)[kSaveHeaderSize], int heversion) {
-	const uint32 got = in->read(header, sizeof(header));
-	if (got != sizeof(header) || in->err() || READ_BE_UINT32(header) != kSaveTag)
+	if (!readHeaderBytes(in, header) || READ_BE_UINT32(header) != kSaveTag)
 		return kHeaderInvalid;
 	const uint32 version = READ_LE_UINT32(header + 8);
-	if (version < kFirstSaveVersion || version > kCurrentSaveVersion)
+	if (version < QuarnEngine::kFirstSaveVersion || version > QuarnEngine::kCurrentSaveVersion)
 		return kHeaderBadVersion;
 	if (version <= 56 && heversion > 59)
 		return kHeaderUnsupported;
@@ -76,26 +91,86 @@ bool QuarnEngine::readSavegameDescription(Common::SeekableReadStream *in, Common
 	return check == kHeaderOk;
 }
 
+bool QuarnEngine::readSaveHeader(Common::SeekableReadStream *in, SaveGameHeader &header) {
+	byte bytes[kSaveHeaderSize];
+	if (!readHeaderBytes(in, bytes))
+		return false;
+	header.tag = READ_BE_UINT32(bytes);
+	header.size = READ_LE_UINT32(bytes + 4);
+	header.version = READ_LE_UINT32(bytes + 8);
+	memcpy(header.description, bytes + 12, sizeof(header.description));
+	return header.tag == kSaveTag;
+}
+
+void QuarnEngine::writeSaveHeader(Common::WriteStream *out, SaveGameHeader &header) {
+	header.tag = kSaveTag;
+	header.size = 0;
+	header.version = kCurrentSaveVersion;
+	out->writeUint32BE(header.tag);
+	out->writeUint32LE(header.size);
+	out->writeUint32LE(header.version);
+	out->write(header.description, sizeof(header.description));
+}
+
+bool QuarnEngine::setSaveDescription(SaveGameHeader &header, const Common::String &description) {
+	// A longer text would be cut, in UTF-8 perhaps inside a character: the save is refused.
+	if (description.size() >= sizeof(header.description)) {
+		warning("The save description '%s' is longer than %d bytes", description.c_str(),
+		        (int)sizeof(header.description) - 1);
+		return false;
+	}
+	memset(header.description, 0, sizeof(header.description));
+	memcpy(header.description, description.c_str(), description.size());
+	return true;
+}
+
+void QuarnEngine::writeInfoSection(Common::WriteStream *out) {
+	TimeDate now;
+	_system->getTimeAndDate(now);
+	out->writeUint32BE(kInfoTag);
+	out->writeUint32BE(2);
+	out->writeUint32BE(kInfoSectionSize);
+	out->writeUint32BE(0); // reserved
+	out->writeUint32BE(getTotalPlayTime() / 1000);
+	out->writeUint32BE(((uint32)now.tm_mday << 24) | (((uint32)(now.tm_mon + 1) & 0xFF) << 16) |
+	                   ((uint32)(now.tm_year + 1900) & 0xFFFF));
+	out->writeUint16BE((uint16)(((uint32)now.tm_hour << 8) | ((uint32)now.tm_min & 0xFF)));
+}
+
 bool QuarnEngine::readInfoSection(Common::SeekableReadStream *in, SaveStateMetaInfos &infos) {
 	infos = SaveStateMetaInfos();
-	if (in->readUint32BE() != 0x494E464F /* INFO */)
+	if (in->readUint32BE() != kInfoTag || in->eos())
 		return false;
 	const uint32 version = in->readUint32BE();
 	const uint32 size = in->readUint32BE();
-	if (version == 2 && size != 26) {
+	// Versions 0 and 1 end before the date; a section smaller than what its version holds
+	// would have the state read from inside it.
+	const uint32 holds = (version == 0 || version == 1) ? 20 : kInfoSectionSize;
+	if (in->eos() || (version == 2 && size != kInfoSectionSize) || size < holds) {
 		warning("Info section is corrupt");
 		in->skip(size);
 		return false;
 	}
 	in->readUint32BE(); // a reserved time value
-	infos.playtime = in->readUint32BE();
-	if (version != 0 && version != 1) {
-		infos.date = in->readUint32BE();
-		infos.time = in->readUint16BE();
+	const uint32 playtime = in->readUint32BE();
+	SaveStateMetaInfos read;
+	if (holds == kInfoSectionSize) {
+		read.date = in->readUint32BE();
+		read.time = in->readUint16BE();
 	}
-	if (size > 26)
-		in->skip(size - 26);
-	return !in->err();
+	if (in->eos() || in->err())
+		return false;
+	// What a later version added lies beyond; the section's size says where it ends.
+	if (size > holds) {
+		if ((int64)(size - holds) > in->size() - in->pos()) {
+			warning("Info section is corrupt");
+			return false;
+		}
+		in->skip(size - holds);
+	}
+	read.playtime = playtime;
+	infos = read;
+	return true;
 }
 
 bool QuarnEngine::querySaveMetaInfos(const char *target, int slot, int heversion, Common::String &desc,
@@ -185,9 +260,226 @@ bool QuarnEngine::canSaveGameStateCurrently(Common::U32String *msg) {
 	return menuMaySaveOrLoad(true, msg);
 }
 
-bool QuarnEngine::loadState(int slot, bool /*compat*/) {
-	// Loading arrives with the state serializer; until then a queued load finds nothing.
+Common::SeekableReadStream *QuarnEngine::openSaveFileForReading(int slot, bool temporary, Common::String &fileName) {
+	fileName = makeSavegameName(slot, temporary);
+	if (!isValidSlot(slot) || !_saveFileMan)
+		return nullptr;
+	return _saveFileMan->openForLoading(fileName);
+}
+
+Common::WriteStream *QuarnEngine::openSaveFileForWriting(int slot, bool temporary, Common::String &fileName) {
+	fileName = makeSavegameName(slot, temporary);
+	if (!isValidSlot(slot) || !_saveFileMan)
+		return nullptr;
+	return _saveFileMan->openForSaving(fileName, true);
+}
+
+Common::SeekableReadStream *QuarnEngine_v60he::openSaveFileForReading(int slot, bool temporary,
+                                                                      Common::String &fileName) {
+	if (slot != 255)
+		return QuarnEngine::openSaveFileForReading(slot, temporary, fileName);
+	fileName = convertSavePath(_saveLoadFileName);
+	Common::SeekableReadStream *in = _saveFileMan ? _saveFileMan->openForLoading(fileName) : nullptr;
+	if (!in && _saveFileMan) {
+		const Common::String oldName = convertOldSavePath(_saveLoadFileName);
+		if (!oldName.empty() && (in = _saveFileMan->openForLoading(oldName)) != nullptr)
+			fileName = oldName;
+	}
+	return in;
+}
+
+Common::WriteStream *QuarnEngine_v60he::openSaveFileForWriting(int slot, bool temporary, Common::String &fileName) {
+	if (slot != 255)
+		return QuarnEngine::openSaveFileForWriting(slot, temporary, fileName);
+	fileName = convertSavePath(_saveLoadFileName);
+	return _saveFileMan ? _saveFileMan->openForSaving(fileName, true) : nullptr;
+}
+
+bool QuarnEngine::getSavegameName(int slot, Common::String &desc) {
+	desc.clear();
+	bool found = false;
+	if (isValidSlot(slot) && _saveFileMan) {
+		Common::ScopedPtr<Common::InSaveFile> in(_saveFileMan->openForLoading(makeSavegameName(slot, false)));
+		if (in)
+			found = readSavegameDescription(in.get(), desc, _game.heversion);
+	}
+	// The menus draw in the game's own code page.
+	Common::String converted;
+	desc.decode(Common::kUtf8).encodeWithReplacement(getDialogCodePage(), converted, '?');
+	desc = converted;
+	return found;
+}
+
+void QuarnEngine::listSavegames(bool *marks, int count) {
+	assert(marks);
+	Common::String pattern = makeSavegameName(99, false);
+	pattern.setChar('*', pattern.size() - 2);
+	pattern = Common::String(pattern.c_str(), pattern.size() - 1);
+
+	memset(marks, 0, (size_t)count * sizeof(bool));
+	if (!_saveFileMan)
+		return;
+	const Common::StringArray names = _saveFileMan->listSavefiles(pattern);
+	for (const Common::String &name : names) {
+		const int slot = slotOfName(name);
+		if (slot >= 0 && slot < count)
+			marks[slot] = true;
+	}
+}
+
+bool QuarnEngine::changeSavegameName(int slot, const char *newDescription) {
+	const Common::String fileName = makeSavegameName(slot, false);
+	SaveGameHeader header;
+	// Everything that can refuse the new name does so before the old file is touched.
+	if (!isValidSlot(slot) || !_saveFileMan || !setSaveDescription(header, newDescription))
+		return false;
+
+	Common::ScopedPtr<Common::InSaveFile> in(_saveFileMan->openForLoading(fileName));
+	if (!in) {
+		warning("QuarnEngine::changeSavegameName(): Could not open savegame '%s', aborting...", fileName.c_str());
+		return false;
+	}
+	SaveGameHeader old;
+	if (!readSaveHeader(in.get(), old)) {
+		warning("QuarnEngine::changeSavegameName(): Invalid savegame '%s', aborting...", fileName.c_str());
+		return false;
+	}
+	if (!strncmp(old.description, newDescription, sizeof(old.description)))
+		return true;
+
+	const int64 restSize = in->size() - kSaveHeaderSize;
+	Common::ScopedPtr<byte, Common::FreeDeleter<byte>> restHolder(
+	    restSize >= 0 && restSize < 0xFFFFFFFF ? (byte *)malloc((size_t)restSize + 1) : nullptr);
+	byte *rest = restHolder.get();
+	if (!rest) {
+		warning("QuarnEngine::changeSavegameName(): Couldn't create save buffer, aborting...");
+		return false;
+	}
+	if (!in->seek(kSaveHeaderSize) || in->read(rest, (uint32)restSize) != (uint32)restSize || in->err()) {
+		warning("QuarnEngine::changeSavegameName(): Error in input file stream, aborting...");
+		return false;
+	}
+	in.reset();
+
+	Common::ScopedPtr<Common::OutSaveFile> out(_saveFileMan->openForSaving(fileName, true));
+	if (!out) {
+		warning("QuarnEngine::changeSavegameName(): Couldn't open output file, aborting...");
+		return false;
+	}
+	// The file keeps the version it had.
+	out->writeUint32BE(kSaveTag);
+	out->writeUint32LE(0);
+	out->writeUint32LE(old.version);
+	out->write(header.description, sizeof(header.description));
+	out->write(rest, (uint32)restSize);
+	if (out->err()) {
+		warning("QuarnEngine::changeSavegameName(): Error in output file stream, aborting...");
+		return false;
+	}
+	out->finalize();
+	if (out->err()) {
+		warning("QuarnEngine::changeSavegameName(): Error in output file stream after finalizing...");
+		return false;
+	}
+	return true;
+}
+
+bool QuarnEngine::saveStateToStream(Common::WriteStream *out, bool writeHeader) {
+	if (writeHeader) {
+		SaveGameHeader header;
+		if (!setSaveDescription(header, _saveLoadDescription))
+			return false;
+		writeSaveHeader(out, header);
+	}
+	const SaveThumbnailCodec &thumbnails = getSaveThumbnailCodec();
+	if (isUsingOriginalGUI() && _gameMenuActive && _menuThumbnail.getPixels()) {
+		thumbnails.save(*out, _menuThumbnail);
+	} else {
+		Graphics::Surface screen;
+		if (Graphics::createScreenThumbnail(screen))
+			thumbnails.save(*out, screen);
+		screen.free();
+	}
+	writeInfoSection(out);
+	// The state itself: empty until the engine's serializer fills it.
+	Common::Serializer s(nullptr, out);
+	s.setVersion(kCurrentSaveVersion);
+	saveLoadWithSerializer(s);
+	return true;
+}
+
+bool QuarnEngine::saveState(int slot, bool temporary, Common::String &fileName) {
+	fileName = makeSavegameName(slot, temporary);
+	// A description that does not fit is refused before any file is opened.
+	SaveGameHeader header;
+	if (!setSaveDescription(header, _saveLoadDescription)) {
+		debug(1, "State save as '%s' FAILED", fileName.c_str());
+		return false;
+	}
+	if (_game.heversion && _sound)
+		_sound->stopAllSounds();
+	bool saved = false;
+	{
+		_pauseSoundsWithEngine = !temporary;
+		PauseToken pause = pauseEngine();
+		_pauseSoundsWithEngine = true;
+		Common::ScopedPtr<Common::WriteStream> out(openSaveFileForWriting(slot, temporary, fileName));
+		if (out) {
+			saved = saveStateToStream(out.get(), true);
+			out->finalize();
+			saved = saved && !out->err();
+		}
+	}
+	debug(1, saved ? "State saved as '%s'" : "State save as '%s' FAILED", fileName.c_str());
+	return saved;
+}
+
+bool QuarnEngine::readSaveFrame(Common::SeekableReadStream *in, const Common::String &fileName, SaveFrame &frame) {
+	SaveGameHeader header;
+	if (!readSaveHeader(in, header)) {
+		warning("Invalid savegame '%s'", fileName.c_str());
+		return false;
+	}
+	// Some saves hold their version in the other byte order.
+	if (header.version > 0xFFFFFF)
+		header.version = SWAP_BYTES_32(header.version);
+	if (header.version < kFirstSaveVersion || header.version > kCurrentSaveVersion) {
+		warning("Invalid version of '%s'", fileName.c_str());
+		return false;
+	}
+	if (header.version >= 52) {
+		if (header.version <= 74 && !Graphics::checkThumbnailHeader(*in)) {
+			warning("Can not load thumbnail");
+			return false;
+		}
+		Graphics::skipThumbnail(*in);
+	}
+	frame.playTime = 0;
+	if (header.version >= 56) {
+		SaveStateMetaInfos infos;
+		if (!readInfoSection(in, infos)) {
+			warning("Info section could not be found");
+			return false;
+		}
+		frame.playTime = infos.playtime * 1000;
+	}
+	frame.version = header.version == 7 ? 8 : header.version;
+	header.description[sizeof(header.description) - 1] = 0;
+	frame.description = header.description;
+	return true;
+}
+
+bool QuarnEngine::loadState(int slot, bool temporary) {
 	_callLog.record("saveload.loadState");
+	Common::String fileName;
+	Common::ScopedPtr<Common::SeekableReadStream> in(openSaveFileForReading(slot, temporary, fileName));
+	if (!in)
+		return false;
+	SaveFrame frame;
+	if (!readSaveFrame(in.get(), fileName, frame))
+		return false;
+	// The state reader arrives with the engine's serializer; until then nothing is taken
+	// from the file, so the running game stays as it is.
 	warning("Loading slot %d is not available yet", slot);
 	return false;
 }
@@ -195,7 +487,10 @@ bool QuarnEngine::loadState(int slot, bool /*compat*/) {
 void QuarnEngine::loopHandleSaveLoad() {
 	if (_saveLoadFlag) {
 		_callLog.record(_saveLoadFlag == 1 ? "saveload.save" : "saveload.load");
-		if (_saveLoadFlag == 2)
+		Common::String fileName;
+		if (_saveLoadFlag == 1)
+			saveState(_saveLoadSlot, _saveTemporaryState, fileName);
+		else
 			loadState(_saveLoadSlot, _saveTemporaryState);
 		_saveLoadFlag = 0;
 	}

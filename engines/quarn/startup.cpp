@@ -337,7 +337,7 @@ Common::Error QuarnEngine::init() {
 	return Common::kNoError;
 }
 
-void QuarnEngine::setupQuarn(const Common::Path & /*macExecutable*/) {
+void QuarnEngine::setupQuarn(const Common::Path &macExecutable) {
 	if (ConfMan.hasKey("enable_enhancements") && !ConfMan.hasKey("enhancements")) {
 		ConfMan.setInt("enhancements", ConfMan.getBool("enable_enhancements") ? 7 : 0);
 		ConfMan.removeKey("enable_enhancements", ConfMan.getActiveDomainName());
@@ -353,13 +353,16 @@ void QuarnEngine::setupQuarn(const Common::Path & /*macExecutable*/) {
 	}
 
 	createSoundFrontEnd();
-	_callLog.record("sound.setupMusic");
-	if (!_charset)
-		_charset = new CharsetRenderer(this);
+	const bool macInstruments = _game.id == GID_LOOM || _game.id == GID_MONKEY;
+	setupMusic(_game.midi, macInstruments ? macExecutable : Common::Path());
+	const bool macFonts = _game.id == GID_INDY3 || _game.id == GID_LOOM;
+	setupCharsetRenderer(macFonts ? macExecutable : Common::Path());
 	_textSurface.free();
 	_textSurface.create((int16)(_screenWidth * _textSurfaceMultiplier), (int16)(_screenHeight * _textSurfaceMultiplier),
 	                    Graphics::PixelFormat::createFormatCLUT8());
 	clearTextSurface();
+
+	setupCostumeRenderer();
 
 	if (!_targetName.empty() && ConfMan.hasKey("save_slot", _targetName)) {
 		_saveLoadFlag = 2;

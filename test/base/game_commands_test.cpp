@@ -6,6 +6,7 @@
 #include "common/config-manager.h"
 #include "common/formats/macresman.h"
 #include "common/memstream.h"
+#include "engines/quarn/quarn.h"
 #include "support/fs_test_helpers.h"
 #include "support/memory_savefile_manager.h"
 #include "test/base/startup_support.h"
@@ -475,6 +476,30 @@ TEST_F(ListSaves, EveryTargetWithSavesIsListedInSlotOrder) {
 	// Targets come in the configuration's order, a blank line between them.
 	EXPECT_TRUE(_out == monkey + "\n" + tentacle || _out == tentacle + "\n" + monkey) << _out;
 	EXPECT_EQ(ConfMan.getActiveDomainName(), "test") << "the active target comes back";
+}
+
+TEST_F(ListSaves, ASaveTheEngineWroteIsListed) {
+	addTarget("monkey", "quarn", "monkey");
+	ConfMan.setActiveDomain("monkey");
+	{
+		Quarn::DetectorResult record;
+		record.game.gameid = "monkey";
+		record.game.id = Quarn::GID_MONKEY;
+		record.game.version = 5;
+		record.game.platform = Common::kPlatformDOS;
+		record.fp.pattern = "monkey.%03d";
+		record.fp.genMethod = Quarn::kGenDiskNumber;
+		Quarn::QuarnEngine_v5 vm(&_savesSystem, record);
+		vm._saveLoadDescription = "Written by the engine";
+		Common::String fileName;
+		ASSERT_TRUE(vm.saveState(4, false, fileName));
+		EXPECT_EQ(fileName, "monkey.s04");
+	}
+	EXPECT_TRUE(run("list-saves", {{"game", "monkey"}}));
+	EXPECT_EQ(_out, "Save states for target 'monkey' (gameid 'quarn:monkey'):\n"
+	                "  Slot Description                                           \n"
+	                "  ---- ------------------------------------------------------\n"
+	                "  4    Written by the engine\n");
 }
 
 TEST_F(ListSaves, ANamedGameIsListedOrRefused) {

@@ -1,13 +1,151 @@
+// The engine's dialogs: message boxes, the pause, information and confirmation dialogs, and the
+// code page the game's texts are shown in. Until the GUI draws them they are the GUI's message
+// boxes, run through the engine's dialog runner so that the game pauses while they are up.
+
 #include "engines/quarn/dialogs/dialogs.h"
 
+#include "common/textconsole.h"
+#include "common/translation.h"
 #include "engines/quarn/quarn.h"
+#include "gui/message.h"
+
+#include <cstdarg>
+#include <cstdio>
 
 namespace Quarn {
 
+namespace {
+
+// The game interface's messages 1 to 6 in English; the games' own texts and the other
+// languages come with the in-game menus.
+const char *const kGuiMessages[] = {
+    "Insert Disk %c and Press Button to Continue.", // 1
+    "Unable to Find %s, (%c%d) Press Button.",      // 2
+    "Error reading disk %c, (%c%d) Press Button.",  // 3
+    "Game paused, press SPACE to continue.  ",      // 4, the pause
+    "Are you sure you want to restart? (y/n)y",     // 5, the restart question
+    "Are you sure you want to quit? (y/n)y",        // 6, the quit question
+};
+
+// The text of a message box, cut at 1023 characters.
+Common::U32String formatMessage(const char *format, va_list args) {
+	char text[1024];
+	vsnprintf(text, sizeof(text), format, args);
+	return Common::String(text).decode();
+}
+
+// A message box with two buttons, run through the engine; the box's answer.
+int runMessageBox(QuarnEngine &vm, const Common::U32String &text, const Common::U32String &defaultButton,
+                  const Common::U32String &otherButton) {
+	Common::Array<Common::U32String> others;
+	others.push_back(otherButton);
+	GUI::MessageDialog dialog(text, defaultButton, others);
+	return vm.runDialog(dialog);
+}
+
+} // namespace
+
+Common::U32String InfoDialog::lookUpGuiMessage(int stringNumber) {
+	if (stringNumber < 1 || stringNumber > (int)ARRAYSIZE(kGuiMessages))
+		return Common::U32String();
+	return Common::U32String(kGuiMessages[stringNumber - 1]);
+}
+
+int InfoDialog::runModal() {
+	GUI::MessageDialog(_message).runModal();
+	return 0;
+}
+
+ConfirmDialog::ConfirmDialog(QuarnEngine *vm, int stringNumber) : InfoDialog(vm, stringNumber) {
+	if (!_message.empty() && _message.lastChar() != ')') {
+		uint32 key = _message.lastChar() & 0xFF;
+		if (key >= 'A' && key <= 'Z')
+			key += 'a' - 'A';
+		_confirmKey = (char)key;
+		_message.erase(_message.size() - 1);
+	}
+}
+
+int ConfirmDialog::runModal() {
+	Common::Array<Common::U32String> no;
+	no.push_back(_("No"));
+	return GUI::MessageDialog(_message, _("Yes"), no).runModal() == 0 ? 1 : 0;
+}
+
 void QuarnEngine::showMessageDialog(const Common::U32String &message) {
-	// The dialog arrives with the in-game menus; the text is kept for whoever asks.
 	_callLog.record("dialogs.message");
 	_lastMessageDialogText = message;
+	GUI::MessageDialog dialog(message);
+	runDialog(dialog);
+}
+
+void QuarnEngine::pauseGame() {
+	if (!_pauseDialog)
+		_pauseDialog = new PauseDialog(this);
+	runDialog(*_pauseDialog);
+}
+
+int QuarnEngine::showInfoDialog(const Common::U32String &text) {
+	if (!_infoDialog)
+		_infoDialog = new InfoDialog(this, text);
+	else
+		_infoDialog->setInfoText(text);
+	return runDialog(*_infoDialog);
+}
+
+void QuarnEngine::confirmExitDialog() {
+	ConfirmDialog dialog(this, 6);
+	if (runDialog(dialog) == 1)
+		quitGame();
+}
+
+void QuarnEngine::confirmRestartDialog() {
+	ConfirmDialog dialog(this, 5);
+	if (runDialog(dialog) == 1)
+		restart();
+}
+
+int QuarnEngine::displayMessage(const char *format, ...) {
+	va_list args;
+	va_start(args, format);
+	GUI::MessageDialog dialog(formatMessage(format, args));
+	va_end(args);
+	return runDialog(dialog);
+}
+
+bool QuarnEngine::displayMessageYesNo(const char *format, ...) {
+	va_list args;
+	va_start(args, format);
+	const Common::U32String text = formatMessage(format, args);
+	va_end(args);
+	return runMessageBox(*this, text, _("Yes"), _("No")) == 0;
+}
+
+bool QuarnEngine::displayMessageOKQuit(const char *format, ...) {
+	va_list args;
+	va_start(args, format);
+	const Common::U32String text = formatMessage(format, args);
+	va_end(args);
+	return runMessageBox(*this, text, _("OK"), _("Quit")) == 0;
+}
+
+Common::CodePage QuarnEngine::getDialogCodePage() const {
+	switch (_language) {
+		case Common::kLangHebrew:
+			return (_game.id == GID_LOOM || _game.id == GID_ZAK) ? Common::kDos862 : Common::kWindows1255;
+		case Common::kLangJapanese:
+			return Common::kWindows932;
+		case Common::kLangKorean:
+			return Common::kWindows949;
+		case Common::kLangRussian:
+			return Common::kDos866;
+		case Common::kLangChineseSimplified:
+			return Common::kWindows936;
+		case Common::kLangChineseTraditional:
+			return Common::kWindows950;
+		default:
+			return Common::kDos850;
+	}
 }
 
 void QuarnEngine::queryQuitPrompt(bool /*toLauncher*/) {

@@ -2,10 +2,12 @@
 #define ENGINES_QUARN_DIALOGS_DIALOGS_H
 
 // The engine's own dialogs and its debugger, in the least form the engine core needs until
-// the in-game menus are built.
+// the in-game menus are built: the one-message dialogs are shown as the GUI's message boxes,
+// with the English texts of the game interface's messages.
 
 #include "common/ustr.h"
 #include "gui/debugger.h"
+#include "gui/dialog.h"
 
 namespace Quarn {
 
@@ -20,10 +22,16 @@ protected:
 	QuarnEngine *_vm;
 };
 
-class InfoDialog {
+// A one-message dialog; closing it gives 0.
+class InfoDialog : public GUI::Dialog {
 public:
 	InfoDialog(QuarnEngine *vm, const Common::U32String &message) : _vm(vm), _message(message) {}
-	virtual ~InfoDialog() {}
+	// The message is the game interface's message of that number (0: none).
+	InfoDialog(QuarnEngine *vm, int stringNumber) : _vm(vm), _message(lookUpGuiMessage(stringNumber)) {}
+	void setInfoText(const Common::U32String &message) { _message = message; }
+	const Common::U32String &message() const { return _message; }
+	int runModal() override;
+	static Common::U32String lookUpGuiMessage(int stringNumber);
 
 protected:
 	QuarnEngine *_vm;
@@ -41,7 +49,20 @@ protected:
 
 class PauseDialog : public InfoDialog {
 public:
-	PauseDialog(QuarnEngine *vm, const Common::U32String &message) : InfoDialog(vm, message) {}
+	// The pause message; the space bar closes it.
+	explicit PauseDialog(QuarnEngine *vm) : InfoDialog(vm, 4) {}
+};
+
+// A yes or no question; 1 for yes, 0 for no.
+class ConfirmDialog : public InfoDialog {
+public:
+	// A message that ends in a letter after its ")" names its yes key, which is not shown.
+	ConfirmDialog(QuarnEngine *vm, int stringNumber);
+	int runModal() override;
+	char confirmKey() const { return _confirmKey; }
+
+private:
+	char _confirmKey = 'y';
 };
 
 } // namespace Quarn

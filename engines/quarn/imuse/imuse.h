@@ -1,17 +1,59 @@
 #ifndef ENGINES_QUARN_IMUSE_IMUSE_H
 #define ENGINES_QUARN_IMUSE_IMUSE_H
 
-// The interactive music system, in the least form the engine core needs until it is built.
+// The interactive music system, in the least form the engine core needs until it is built:
+// it plays nothing and keeps what the music set-up gave it.
 
 #include "engines/quarn/sound/sound.h"
 
 namespace Quarn {
 
+class QuarnEngine;
+
+// An output driver of the system, until the drivers exist: its kind and what it was told.
+struct IMuseDriverChoice {
+	const char *name = nullptr;  // none
+	bool enableGS = false;       // General MIDI with the GS extensions
+	bool towns = false;          // the game is an FM-Towns release
+	bool oldAdLibFormat = false; // the AdLib driver's property 2
+	bool samnmax = false;        // the AdLib driver's property 4
+};
+
 class IMuse : public MusicEngine {
 public:
+	enum { kNumProperties = 3 };
+
+	static IMuse *create(QuarnEngine * /*vm*/, const IMuseDriverChoice &native, const IMuseDriverChoice &adlib,
+	                     bool nativeMT32) {
+		IMuse *imuse = new IMuse();
+		imuse->_native = native;
+		imuse->_adlib = adlib;
+		imuse->_nativeMT32 = nativeMT32;
+		return imuse;
+	}
+
+	const char *name() const override { return "IMuse"; }
 	virtual int32 doCommand(int /*numargs*/, int /*args*/[]) { return 0; }
 	virtual void pause(bool /*paused*/) {}
-	virtual void property(int /*prop*/, uint32 /*value*/) {}
+	// 0 the tempo; 1 and 2 the HE options.
+	virtual void property(int prop, uint32 value) {
+		if (prop >= 0 && prop < kNumProperties)
+			_properties[prop] = value;
+	}
+	void setMusicVolume(int vol) override { _musicVolume = vol; }
+	void setSfxVolume(int vol) override { _sfxVolume = vol; }
+	// The handler of a game's own SysEx messages, by name until the handlers exist.
+	void setSysexHandler(int id, const char *handler) {
+		_sysexId = id;
+		_sysexHandler = handler;
+	}
+
+	IMuseDriverChoice _native, _adlib;
+	bool _nativeMT32 = false;
+	uint32 _properties[kNumProperties] = {};
+	int _musicVolume = -1, _sfxVolume = -1;
+	int _sysexId = -1;
+	const char *_sysexHandler = nullptr;
 };
 
 } // namespace Quarn

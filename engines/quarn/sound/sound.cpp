@@ -35,6 +35,7 @@ void Sound::stopAllSounds() {
 
 void Sound::pauseSounds(bool pause) {
 	_vm->_callLog.record(pause ? "sound.pause" : "sound.resume");
+	_paused = pause;
 }
 
 SoundHE::SoundHE(QuarnEngine *vm, Audio::Mixer *mixer, Common::Mutex * /*resourceMutex*/) : Sound(vm, mixer, false) {}

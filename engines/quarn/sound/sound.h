@@ -23,8 +23,15 @@ class QuarnEngine;
 class MusicEngine : public Common::Serializable {
 public:
 	~MusicEngine() override {}
+	// The class it is, for tests that check which player a game gets.
+	virtual const char *name() const { return "MusicEngine"; }
 	virtual void setMusicVolume(int /*vol*/) {}
 	virtual void setSfxVolume(int /*vol*/) {}
+	// The output quality of the Macintosh players.
+	virtual void setQuality(int /*quality*/) {}
+	virtual void toggleMusic(bool /*enable*/) {}
+	virtual void toggleSoundEffects(bool /*enable*/) {}
+	virtual void restoreAfterLoad() {}
 	void saveLoadWithSerializer(Common::Serializer & /*s*/) override {}
 };
 
@@ -32,6 +39,8 @@ class Sound : public Common::Serializable {
 public:
 	Sound(QuarnEngine *vm, Audio::Mixer *mixer, bool useCDPlayer);
 	~Sound() override {}
+	// Whether pauseSounds last paused them.
+	bool isPaused() const { return _paused; }
 
 	// Works off the sound queues once; once a frame.
 	virtual void processSound();
@@ -62,6 +71,7 @@ protected:
 	QuarnEngine *_vm;
 	Audio::Mixer *_mixer;
 	bool _useCDPlayer;
+	bool _paused = false;
 };
 
 class SoundHE : public Sound {

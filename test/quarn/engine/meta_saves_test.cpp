@@ -7,6 +7,7 @@
 #include "graphics/surface.h"
 #include "graphics/thumbnail.h"
 #include "harness.h"
+#include "save_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,38 +18,12 @@ namespace {
 
 using QuarnTest::Harness;
 
-std::string be32(uint32 v) {
-	return std::string{(char)(v >> 24), (char)(v >> 16), (char)(v >> 8), (char)v};
-}
-
-// A 2x1 thumbnail block as the graphics library writes it.
-std::string thumbnailBlock() {
-	Graphics::Surface pic;
-	pic.create(2, 1, Graphics::PixelFormat(2, 5, 6, 5, 0, 11, 5, 0, 0));
-	*(uint16 *)pic.getBasePtr(1, 0) = 0xF800;
-	Common::MemoryWriteStreamDynamic out(DisposeAfterUse::YES);
-	EXPECT_TRUE(Graphics::saveThumbnail(out, pic));
-	pic.free();
-	return std::string((const char *)out.getData(), out.size());
-}
-
-// A save of that version: header, a thumbnail block, an information section when given, and
-// some state.
 std::string save(uint32 version, const std::string &description, const std::string &info, bool thumbnail = true) {
-	std::string bytes = "VNTR" + std::string(4, '\0');
-	for (int i = 0; i < 4; ++i)
-		bytes.push_back((char)(version >> (8 * i)));
-	std::string desc = description.substr(0, 31);
-	desc.resize(32, '\0');
-	bytes += desc;
-	if (thumbnail)
-		bytes += thumbnailBlock();
-	return bytes + info + "state";
+	return QuarnTest::saveBytes(version, description, info, thumbnail);
 }
 
-// Played 3 minutes; saved 2024-03-09 at 14:05.
 std::string info(uint32 version = 2, uint32 size = 26) {
-	return "INFO" + be32(version) + be32(size) + be32(0) + be32(180) + be32(9u << 24 | 3u << 16 | 2024) + "\x0E\x05";
+	return QuarnTest::infoSection(version, size);
 }
 
 class QuarnMetaSaves : public testing::Test {

@@ -1,0 +1,71 @@
+// The renderers of a game's text and costumes, chosen once at start-up from the game's
+// version, platform and language. The renderer classes are not built yet: the stand-ins are
+// made, and the chosen classes are named for the tests until their classes arrive.
+
+#include "engines/quarn/actors/actor.h"
+#include "engines/quarn/gfx/screen.h"
+#include "engines/quarn/quarn.h"
+
+namespace Quarn {
+
+const char *QuarnEngine::charsetRendererName(bool hasMacFontFile, int &verticalOffset) const {
+	verticalOffset = 0;
+	const Common::Platform platform = _game.platform;
+	if (_game.version <= 2)
+		return platform == Common::kPlatformNES ? "CharsetRendererNES" : "CharsetRendererV2";
+	if (_game.version == 3) {
+		if (platform == Common::kPlatformPCEngine)
+			return "CharsetRendererPCE";
+		if (platform == Common::kPlatformFMTowns)
+			return "CharsetRendererTownsV3";
+		if (platform == Common::kPlatformMacintosh && hasMacFontFile)
+			return "CharsetRendererMac";
+		return "CharsetRendererV3";
+	}
+	if (platform == Common::kPlatformFMTowns)
+		return "CharsetRendererTownsClassic";
+	// The Japanese Fate of Atlantis draws its text a little higher.
+	if (_isIndy4Japanese)
+		verticalOffset = -3;
+	return "CharsetRendererClassic";
+}
+
+void QuarnEngine::costumeRendererNames(const char *&renderer, const char *&loader) const {
+	loader = "ClassicCostumeLoader";
+	if (_game.features & GF_NEW_COSTUMES) {
+		renderer = "AkosRenderer";
+		loader = "AkosCostumeLoader";
+	} else if (_game.version == 0) {
+		renderer = "V0CostumeRenderer";
+		loader = "V0CostumeLoader";
+	} else if (_game.platform == Common::kPlatformNES) {
+		renderer = "NESCostumeRenderer";
+		loader = "NESCostumeLoader";
+	} else if (_game.platform == Common::kPlatformPCEngine) {
+		renderer = "PCEngineCostumeRenderer";
+	} else {
+		renderer = "ClassicCostumeRenderer";
+	}
+}
+
+void QuarnEngine::setupCharsetRenderer(const Common::Path &macFontFile) {
+	int verticalOffset;
+	_callLog.record(charsetRendererName(!macFontFile.empty(), verticalOffset));
+	// Every row gets the stand-in, and the offset waits for the classic renderer.
+	delete _charset;
+	_charset = new CharsetRenderer(this);
+}
+
+void QuarnEngine::setupCostumeRenderer() {
+	const char *renderer, *loader;
+	costumeRendererNames(renderer, loader);
+	_callLog.record(renderer);
+	_callLog.record(loader);
+	// Every row gets the stand-ins until the costume code is built.
+	delete _costumeLoader;
+	delete _costumeRenderer;
+	_costumeLoader = new BaseCostumeLoader();
+	_costumeRenderer = new BaseCostumeRenderer();
+}
+
+} // namespace Quarn

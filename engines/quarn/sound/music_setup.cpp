@@ -1,0 +1,281 @@
+// The music set-up: which music device a game gets, which output kind the sound front end
+// then drives, the known releases whose MIDI music cannot play, and the music engine made for
+// the game. The players and the drivers of the interactive music system are stand-ins until
+// they are built (players/players.h, imuse/imuse.h).
+
+#include "audio/mixer.h"
+#include "audio/musicplugin.h"
+#include "backends/audiocd/audiocd.h"
+#include "common/config-manager.h"
+#include "common/file.h"
+#include "common/system.h"
+#include "common/textconsole.h"
+#include "common/translation.h"
+#include "engines/quarn/imuse/imuse.h"
+#include "engines/quarn/players/players.h"
+#include "engines/quarn/quarn.h"
+#include "engines/quarn/sound/sound.h"
+
+#include <cstring>
+
+namespace Quarn {
+
+namespace {
+
+// The output kind of the sound front end for each device music type; every type not listed
+// (none detected, PC-98, Sega CD, General MIDI, MT-32) is MIDI.
+const struct {
+	MusicType device;
+	int musicType;
+} kOutputOfDevice[] = {
+    {MT_NULL, MDT_NONE},           // no music
+    {MT_PCSPK, MDT_PCSPK},         // PC speaker
+    {MT_CMS, MDT_CMS},             // Creative Music System
+    {MT_PCJR, MDT_PCJR},           // PCjr
+    {MT_ADLIB, MDT_ADLIB},         // AdLib
+    {MT_C64, MDT_C64},             // Commodore 64 SID
+    {MT_AMIGA, MDT_AMIGA},         // Amiga
+    {MT_APPLEIIGS, MDT_APPLEIIGS}, // Apple IIgs
+    {MT_TOWNS, MDT_TOWNS},         // FM-Towns
+    {MT_MACINTOSH, MDT_MACINTOSH}, // Macintosh
+};
+
+// The device the game may play, until the device registry can be asked from the engine: the
+// configured device when the game plays its kind, else the game's most wanted kind, in the
+// registry's order of preference (FM-Towns, PC-98, Sega CD and Macintosh before the PC
+// devices). MT_AUTO when none is found.
+const struct {
+	const char *id; // the configuration's name of a device
+	MusicType type;
+	uint32 flag; // the game's flag for it
+} kDevices[] = {
+    {"towns", MT_TOWNS, MDT_TOWNS},
+    {"pc98", MT_PC98, MDT_PC98},
+    {"segacd", MT_SEGACD, MDT_SEGACD},
+    {"mac", MT_MACINTOSH, MDT_MACINTOSH},
+    {"adlib", MT_ADLIB, MDT_ADLIB},
+    {"pcjr", MT_PCJR, MDT_PCJR},
+    {"pcspk", MT_PCSPK, MDT_PCSPK},
+    {"C64", MT_C64, MDT_C64},
+    {"amiga", MT_AMIGA, MDT_AMIGA},
+    {"appleIIgs", MT_APPLEIIGS, MDT_APPLEIIGS},
+    {"cms", MT_CMS, MDT_CMS},
+    {"mt32", MT_MT32, MDT_MIDI},
+    {"null", MT_NULL, 0},
+    {"auto", MT_AUTO, 0},
+};
+
+MusicType chooseDevice(uint32 midiFlags) {
+	Common::String id = ConfMan.get("music_driver");
+	if (id.empty())
+		id = "auto";
+	for (const auto &d : kDevices) {
+		if (id == d.id && (d.type == MT_NULL || (d.flag & midiFlags)))
+			return d.type;
+	}
+	// CMS is never chosen unasked; the order of the table is the order of preference.
+	for (const auto &d : kDevices) {
+		if (d.type != MT_CMS && d.type != MT_MT32 && (d.flag & midiFlags))
+			return d.type;
+	}
+	return MT_AUTO;
+}
+
+bool fileMissing(const char *name) {
+	return !Common::File::exists(Common::Path(name));
+}
+
+Common::String hexOf(const byte (&md5)[16]) {
+	Common::String hex;
+	for (byte b : md5)
+		hex += Common::String::format("%02x", b);
+	return hex;
+}
+
+// A setting of the running target's own domain.
+bool targetHas(const Common::String &target, const char *key) {
+	return !target.empty() && ConfMan.hasKey(key, target);
+}
+
+} // namespace
+
+int QuarnEngine::musicTypeOfDevice(int deviceMusicType) {
+	for (const auto &row : kOutputOfDevice) {
+		if (row.device == deviceMusicType)
+			return row.musicType;
+	}
+	return MDT_MIDI;
+}
+
+void QuarnEngine::checkMidiDefects() {
+	if (_sound->_musicType != MDT_MIDI)
+		return;
+	const char *missing = nullptr;
+	if (_game.id == GID_MONKEY_EGA && _game.platform == Common::kPlatformDOS && fileMissing("DISK09.LEC"))
+		missing = "DISK09.LEC";
+	if (_game.id == GID_LOOM && _game.version == 3 && _game.platform == Common::kPlatformDOS &&
+	    !(_game.features & GF_DEMO)) {
+		static const char *const kRolandFiles[] = {"82.LFL", "83.LFL", "84.LFL", "85.LFL"};
+		for (const char *file : kRolandFiles) {
+			if (fileMissing(file)) {
+				missing = file;
+				break;
+			}
+		}
+	}
+	if (missing) {
+		showMessageDialog(Common::U32String::format(
+		    _("Native MIDI support requires the Roland Upgrade,\nbut %s is missing. Using AdLib instead."), missing));
+		_sound->_musicType = MDT_ADLIB;
+	}
+	if (_game.id == GID_MONKEY_VGA && _language == Common::kLangFrench && _sound->_musicType == MDT_MIDI &&
+	    hexOf(_gameMD5) == "a01fab4a64d47b96e2e58e6b0f825cc7") {
+		showMessageDialog(_("This particular version of Monkey Island 1 is known to miss some\n"
+		                    "required resources for MT-32. Using AdLib instead."));
+		_sound->_musicType = MDT_ADLIB;
+	}
+}
+
+void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrumentFile*/) {
+	// One music engine a run: the FM-Towns player owns the system it wraps.
+	delete _musicEngine;
+	_musicEngine = nullptr;
+	_imuse = nullptr;
+	_townsPlayer = nullptr;
+
+	MusicType device = chooseDevice(midiFlags);
+	_nativeMT32 = device == MT_MT32 || ConfMan.getBool("native_mt32");
+	int &musicType = _sound->_musicType;
+	musicType = musicTypeOfDevice(device);
+	checkMidiDefects();
+
+	if (!_mixer || !_mixer->isReady()) {
+		warning("Sound mixer initialization failed");
+		if (musicType == MDT_PCSPK || musicType == MDT_CMS || musicType == MDT_PCJR || musicType == MDT_ADLIB) {
+			musicType = MDT_NONE;
+			device = MT_AUTO;
+			warning("MIDI driver depends on sound mixer, switching to null MIDI driver");
+		}
+	}
+
+	const Common::Platform platform = _game.platform;
+	const int version = _game.version;
+	// The PC speaker players sound like the PCjr unless the PC speaker itself was chosen.
+	const bool pcjr = device != MT_PCSPK;
+	PlayerStandIn *player = nullptr;
+	if (platform == Common::kPlatformC64 && version <= 1) {
+		player = new PlayerStandIn("Player_SID");
+	} else if (platform == Common::kPlatformNES && version == 1) {
+		player = new PlayerStandIn("Player_NES");
+	} else if (platform == Common::kPlatformAmiga && version == 2) {
+		player = new PlayerStandIn("Player_V2A");
+	} else if (platform == Common::kPlatformAmiga && version == 3) {
+		player = new PlayerStandIn("Player_V3A");
+	} else if (platform == Common::kPlatformAmiga && (version == 0 || version == 1 || version == 4)) {
+		player = new PlayerStandIn("Player_V4A");
+	} else if (platform == Common::kPlatformPCEngine && version == 3) {
+		player = new PlayerStandIn("Player_PCE");
+	} else if (platform == Common::kPlatformMacintosh &&
+	           (_game.id == GID_INDY3 || _game.id == GID_LOOM || _game.id == GID_MONKEY)) {
+		// The instrument file belongs to the Macintosh sound engines, which are not built.
+		player = new PlayerStandIn(_game.id == GID_INDY3 ? "Indy3MacSnd" : "LoomMonkeyMacSnd");
+		applyMacPlayerSettings(player);
+		musicType = MDT_MACINTOSH;
+	} else if (platform == Common::kPlatformApple2GS && version == 0) {
+		player = new PlayerStandIn("Player_AppleII");
+	} else if (_game.id == GID_MANIAC && version == 1) {
+		player = new PlayerStandIn("Player_V1");
+		player->_pcjr = pcjr;
+	} else if (version == 1 || version == 2 ||
+	           ((musicType == MDT_PCSPK || musicType == MDT_PCJR) && (version == 3 || version == 4))) {
+		player = new PlayerStandIn("Player_V2");
+		player->_pcjr = pcjr;
+	} else if (musicType == MDT_CMS) {
+		player = new PlayerStandIn("Player_V2CMS");
+	} else if (platform == Common::kPlatform3DO || platform == Common::kPlatformSegaCD) {
+		// These releases play their music from CD.
+	} else if (platform == Common::kPlatformFMTowns && (version == 3 || _game.id == GID_MONKEY)) {
+		player = new PlayerStandIn("Player_Towns_v1");
+		if (!player->init())
+			error("Failed to initialize FM-Towns audio driver");
+		_townsPlayer = player;
+	} else if (platform == Common::kPlatformDOS && musicType == MDT_ADLIB &&
+	           (_game.id == GID_INDY3 || _game.id == GID_LOOM)) {
+		// It shares the mixer's lock.
+		player = new PlayerStandIn("Player_AD");
+	} else if (platform == Common::kPlatformDOS && musicType == MDT_ADLIB && _game.heversion >= 60 &&
+	           _game.heversion <= 62) {
+		player = new PlayerStandIn("Player_HE");
+	} else if (_game.heversion > 62) {
+		// The HE sound system plays the music.
+	} else {
+		setupIMuse(midiFlags, device);
+	}
+	if (player)
+		_musicEngine = player;
+
+	if (musicType != MDT_TOWNS && (_game.features & GF_CD_AUDIO) && _system->getAudioCDManager()) {
+		_system->getAudioCDManager()->setVolume(255);
+		_system->getAudioCDManager()->setBalance(0);
+	}
+}
+
+void QuarnEngine::setupIMuse(uint32 midiFlags, int device) {
+	const int musicType = _sound->_musicType;
+	const bool multiMidi = ConfMan.getBool("multi_midi") && musicType > (int)MDT_PCSPK && (midiFlags & MDT_ADLIB);
+	const bool enableGS =
+	    ConfMan.getBool("enable_gs") && device != MT_MT32 && _game.id != GID_SAMNMAX && _game.id != GID_TENTACLE;
+	const bool towns = _game.platform == Common::kPlatformFMTowns;
+
+	IMuseDriverChoice native, adlib;
+	if (musicType == MDT_AMIGA) {
+		native.name = "IMuseDriver_Amiga";
+		_nativeMT32 = false;
+	} else if (musicType == MDT_MACINTOSH) {
+		native.name = "IMuseDriver_Macintosh";
+		_nativeMT32 = false;
+	} else if (musicType != MDT_PCSPK && musicType != MDT_ADLIB && musicType != MDT_TOWNS) {
+		native.name = _nativeMT32 ? "IMuseDriver_MT32" : "IMuseDriver_GMidi";
+		native.enableGS = !_nativeMT32 && enableGS;
+		native.towns = towns;
+	}
+	if (musicType == MDT_ADLIB || multiMidi) {
+		adlib.name = "MidiDriver_ADLIB";
+		adlib.oldAdLibFormat = (_game.features & GF_SMALL_HEADER) != 0;
+		adlib.samnmax = _game.id == GID_SAMNMAX;
+	} else if (musicType == MDT_TOWNS) {
+		adlib.name = "IMuseDriver_FMTowns";
+	} else if (musicType == MDT_PCSPK) {
+		adlib.name = "IMuseDriver_PCSpk";
+	}
+
+	_imuse = IMuse::create(this, native, adlib, _nativeMT32);
+	_musicEngine = _imuse;
+	if (musicType == MDT_TOWNS) {
+		PlayerStandIn *towns = new PlayerStandIn("Player_Towns_v2", _imuse);
+		if (!towns->init())
+			error("QuarnEngine::setupMusic(): Failed to initialize FM-Towns audio driver");
+		_musicEngine = _townsPlayer = towns;
+	} else if (musicType == MDT_MACINTOSH && targetHas(_targetName, "mac_snd_quality")) {
+		_musicEngine->setQuality(ConfMan.getInt("mac_snd_quality"));
+	}
+
+	_imuse->setSysexHandler(0x7D, _game.id == GID_SAMNMAX ? "sysexHandler_SamNMax" : "sysexHandler_Quarn");
+	if (targetHas(_targetName, "tempo"))
+		_imuse->property(0, (uint32)ConfMan.getInt("tempo"));
+	if (_game.heversion >= 60) {
+		_imuse->property(1, 1);
+		_imuse->property(2, 1);
+	}
+}
+
+void QuarnEngine::applyMacPlayerSettings(MusicEngine *player) {
+	if (ConfMan.getBool("mac_v3_low_quality_music"))
+		player->setQuality(1);
+	else if (targetHas(_targetName, "mac_snd_quality"))
+		player->setQuality(ConfMan.getInt("mac_snd_quality"));
+	player->toggleMusic(!(ConfMan.hasKey("music_mute") && ConfMan.getBool("music_mute")));
+	player->toggleSoundEffects(!(ConfMan.hasKey("mute") && ConfMan.getBool("mute")));
+}
+
+} // namespace Quarn

@@ -1,0 +1,77 @@
+// The user's sound settings applied to the mixer, the music engine and the script variables:
+// volumes, muting (with the Macintosh menu's switches), speech and subtitles, and the text
+// speed. They are applied once start-up is complete, and again after the options dialog and
+// after a complete redraw of the screen.
+
+#include "audio/mixer.h"
+#include "common/config-manager.h"
+#include "engines/quarn/quarn.h"
+#include "engines/quarn/sound/sound.h"
+
+namespace Quarn {
+
+namespace {
+
+bool isTrue(const char *key) {
+	return ConfMan.hasKey(key) && ConfMan.getBool(key);
+}
+
+} // namespace
+
+void QuarnEngine::syncSoundSettings() {
+	if (!_setupIsComplete)
+		return;
+
+	// The remake's own mix, once for a target that has not had it.
+	if (_game.id == GID_DEMAKE && !_targetName.empty() &&
+	    (!ConfMan.hasKey("marlock_audio", _targetName) || ConfMan.getInt("marlock_audio", _targetName) <= 1)) {
+		ConfMan.setInt("music_volume", 192, _targetName);
+		ConfMan.setInt("speech_volume", 240, _targetName);
+		ConfMan.setInt("sfx_volume", 208, _targetName);
+		ConfMan.setInt("marlock_audio", 2, _targetName);
+		ConfMan.flushToDisk();
+	}
+
+	Engine::syncSoundSettings();
+
+	int music = ConfMan.getInt("music_volume");
+	int sfx = ConfMan.getInt("sfx_volume");
+	const bool soundOn = !isTrue("mute");
+
+	if (!_hasMacMenuBar) {
+		if (!soundOn)
+			music = sfx = 0;
+	} else {
+		if (soundOn) {
+			// Sound switched back on from the menu brings the music with it.
+			int bits = (!isTrue("music_mute") || _soundToggles == 8) ? 2 : 0;
+			if (!isTrue("sfx_mute") || _soundToggles == 8)
+				bits |= 1;
+			_soundToggles = bits;
+			if (!(_soundToggles & 2))
+				music = 0;
+		} else {
+			_soundToggles = 8;
+			music = 0;
+		}
+		if (_mixer)
+			_mixer->muteSoundType(Audio::Mixer::kSFXSoundType, !(_soundToggles & 1));
+	}
+
+	if (_musicEngine) {
+		_musicEngine->setMusicVolume(music);
+		_musicEngine->setSfxVolume(sfx);
+	}
+
+	_voiceMode = ConfMan.getBool("speech_mute") ? 2 : ConfMan.getBool("subtitles") ? 1 : 0;
+	if (VAR_VOICE_MODE != 0xFF)
+		VAR(VAR_VOICE_MODE) = _voiceMode;
+
+	if (!_targetName.empty() && ConfMan.hasKey("talkspeed", _targetName)) {
+		_defaultTextSpeed = (int16)getTalkSpeed();
+		if (VAR_CHARINC != 0xFF)
+			VAR(VAR_CHARINC) = 9 - _defaultTextSpeed;
+	}
+}
+
+} // namespace Quarn

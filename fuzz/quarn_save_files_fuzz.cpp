@@ -1,0 +1,37 @@
+// Puts the input in the save folder as slot 1 of the engine's target, then reads it as the
+// menus do (its description in the dialogs' code page), loads its frame and renames it. A
+// rename either keeps the file as it was or gives it the new header over the same rest.
+#include "engines/quarn/quarn.h"
+#include "harness.h"
+
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
+	static QuarnTest::Harness *h = nullptr;
+	static Quarn::QuarnEngine *vm = nullptr;
+	if (!h) {
+		h = new QuarnTest::Harness();
+		vm = &h->createEngine(QuarnTest::Harness::record(5));
+	}
+	const std::string bytes((const char *)input, size);
+	const std::string name = Quarn::QuarnEngine::makeSavegameName(QuarnTest::Harness::kTarget, 1, false).c_str();
+	h->saves().put(name, bytes);
+
+	Common::String desc;
+	vm->getSavegameName(1, desc);
+	bool marks[2];
+	vm->listSavegames(marks, 2);
+	if (!marks[1])
+		abort();
+	vm->loadState(1, false);
+
+	const bool renamed = vm->changeSavegameName(1, "renamed");
+	const std::string after = h->saves().get(name);
+	if (!renamed && after != bytes)
+		abort(); // a refused rename touched the file
+	if (renamed && after != bytes &&
+	    (after.size() != bytes.size() || after.compare(44, std::string::npos, bytes, 44) != 0))
+		abort();
+	return 0;
+}

@@ -1,0 +1,451 @@
+// The music and sound set-up: the talk speed kept as a setting, the output kind of each music
+// device, the music engine each game gets with the releases whose MIDI music cannot play, and
+// the user's sound settings applied to the mixer, the music engine and the variables.
+#include "audio/mixer.h"
+#include "audio/musicplugin.h"
+#include "backends/fs/temp_tree.h"
+#include "common/config-manager.h"
+#include "common/searchman.h"
+#include "engines/quarn/imuse/imuse.h"
+#include "engines/quarn/players/players.h"
+#include "engines/quarn/sound/sound.h"
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+using Quarn::QuarnEngine;
+using QuarnTest::Harness;
+
+TEST(QuarnTalkSpeed, EverySpeedBothWaysAndThroughTheTextSpeedVariable) {
+	Harness h;
+	QuarnEngine &vm = h.createEngine(Harness::record(5));
+	vm.setupQuarnVars();
+	// (speed x 255 + 4) / 9 rounds where (speed x 255) / 9 would truncate (speeds 2, 4, 5, 7).
+	const int stored[10] = {0, 28, 57, 85, 113, 142, 170, 198, 227, 255};
+	for (int speed = 0; speed <= 9; ++speed) {
+		SCOPED_TRACE(speed);
+		vm.setTalkSpeed(speed);
+		EXPECT_EQ(ConfMan.getInt("talkspeed"), stored[speed]);
+		EXPECT_EQ(vm.getTalkSpeed(), speed);
+		// A script's text speed is the delay per character: 9 - the user's speed.
+		vm._currentRoom = 1;
+		vm.writeVar(vm.VAR_CHARINC, 9 - speed);
+		EXPECT_EQ(ConfMan.getInt("talkspeed"), stored[speed]);
+	}
+	for (const auto &r : {std::make_pair(60, 2), std::make_pair(255, 9), std::make_pair(0, 0), std::make_pair(14, 0),
+	                      std::make_pair(15, 1), std::make_pair(241, 9), std::make_pair(240, 8)}) {
+		ConfMan.setInt("talkspeed", r.first);
+		EXPECT_EQ(vm.getTalkSpeed(), r.second) << r.first;
+	}
+}
+
+TEST(QuarnMusicSetup, TheOutputKindOfEachDeviceType) {
+	const struct {
+		int device;
+		int musicType;
+	} rows[] = {
+	    {MT_INVALID, 1024}, {MT_AUTO, 1024},       {MT_NULL, 0},   {MT_PCSPK, 1},      {MT_PCJR, 4},    {MT_CMS, 2},
+	    {MT_ADLIB, 8},      {MT_C64, 16},          {MT_AMIGA, 32}, {MT_APPLEIIGS, 64}, {MT_TOWNS, 128}, {MT_PC98, 1024},
+	    {MT_SEGACD, 1024},  {MT_MACINTOSH, 16384}, {MT_GM, 1024},  {MT_MT32, 1024},
+	};
+	for (const auto &r : rows)
+		EXPECT_EQ(QuarnEngine::musicTypeOfDevice(r.device), r.musicType) << r.device;
+}
+
+struct MusicCase {
+	const char *name;
+	int version, heversion;
+	Common::Platform platform;
+	byte id;
+	uint32 midi;        // the game's device flags
+	const char *driver; // "music_driver"
+	const char *engine; // the music engine made; null for none
+	int musicType;
+};
+
+const MusicCase kMusicCases[] = {
+    {"v5 DOS AdLib", 5, 0, Common::kPlatformDOS, 255, 0x408, "adlib", "IMuse", 8},
+    {"v5 DOS, the default device", 5, 0, Common::kPlatformDOS, 255, 0x408, "auto", "IMuse", 8},
+    {"v5 DOS MT-32", 5, 0, Common::kPlatformDOS, 255, 0x408, "mt32", "IMuse", 1024},
+    {"no music", 5, 0, Common::kPlatformDOS, 255, 0x408, "null", "IMuse", 0},
+    {"a device the game cannot play", 5, 0, Common::kPlatformDOS, 255, 0x8, "mt32", "IMuse", 8},
+    {"C64 v0", 0, 0, Common::kPlatformC64, 8, 0x10, "auto", "Player_SID", 16},
+    {"NES v1", 1, 0, Common::kPlatformNES, 8, 0, "auto", "Player_NES", 1024},
+    {"Amiga v2", 2, 0, Common::kPlatformAmiga, 16, 0x20, "auto", "Player_V2A", 32},
+    {"Amiga v3", 3, 0, Common::kPlatformAmiga, 5, 0x20, "auto", "Player_V3A", 32},
+    {"Amiga v4", 4, 0, Common::kPlatformAmiga, 7, 0x20, "auto", "Player_V4A", 32},
+    {"Amiga v5", 5, 0, Common::kPlatformAmiga, 11, 0x20, "auto", "IMuse", 32},
+    {"PC-Engine v3", 3, 0, Common::kPlatformPCEngine, 7, 0, "auto", "Player_PCE", 1024},
+    {"Macintosh Indiana Jones 3", 3, 0, Common::kPlatformMacintosh, 5, 0x4000, "auto", "Indy3MacSnd", 16384},
+    {"Macintosh Monkey Island", 5, 0, Common::kPlatformMacintosh, 11, 0x4000, "auto", "LoomMonkeyMacSnd", 16384},
+    {"Apple II", 0, 0, Common::kPlatformApple2GS, 8, 0, "auto", "Player_AppleII", 1024},
+    {"Maniac Mansion v1", 1, 0, Common::kPlatformDOS, 8, 0x5, "auto", "Player_V1", 4},
+    {"v2", 2, 0, Common::kPlatformDOS, 16, 0x5, "pcspk", "Player_V2", 1},
+    {"v4 PCjr", 4, 0, Common::kPlatformDOS, 7, 0x4, "pcjr", "Player_V2", 4},
+    {"v4 CMS", 4, 0, Common::kPlatformDOS, 7, 0xE, "cms", "Player_V2CMS", 2},
+    {"Sega CD", 5, 0, Common::kPlatformSegaCD, 11, 0x200, "auto", nullptr, 1024},
+    {"3DO", 6, 0, Common::kPlatform3DO, 255, 0, "auto", nullptr, 1024},
+    {"FM-Towns v3", 3, 0, Common::kPlatformFMTowns, 7, 0x80, "auto", "Player_Towns_v1", 128},
+    {"FM-Towns v5", 5, 0, Common::kPlatformFMTowns, 6, 0x80, "auto", "Player_Towns_v2", 128},
+    {"DOS AdLib Loom", 3, 0, Common::kPlatformDOS, 7, 0x408, "adlib", "Player_AD", 8},
+    {"HE 60 DOS AdLib", 6, 60, Common::kPlatformDOS, 255, 0x408, "adlib", "Player_HE", 8},
+    {"HE 60 DOS MIDI", 6, 60, Common::kPlatformDOS, 255, 0x408, "mt32", "IMuse", 1024},
+    {"HE 70", 6, 70, Common::kPlatformWindows, 255, 0x408, "adlib", nullptr, 8},
+};
+
+TEST(QuarnMusicSetup, EachGameGetsItsMusicEngine) {
+	for (const MusicCase &c : kMusicCases) {
+		SCOPED_TRACE(c.name);
+		Harness h;
+		ConfMan.set("music_driver", c.driver);
+		Quarn::DetectorResult record = Harness::record(c.version, c.heversion, c.platform, 0, c.id);
+		QuarnEngine &vm = h.createEngine(record);
+		vm.setupMusic(c.midi, Common::Path());
+		EXPECT_EQ(vm._sound->_musicType, c.musicType);
+		if (!c.engine) {
+			EXPECT_EQ(vm._musicEngine, nullptr);
+			continue;
+		}
+		ASSERT_NE(vm._musicEngine, nullptr);
+		EXPECT_STREQ(vm._musicEngine->name(), c.engine);
+		EXPECT_EQ(vm._imuse != nullptr, !strcmp(c.engine, "IMuse") || !strcmp(c.engine, "Player_Towns_v2"));
+		EXPECT_EQ(vm._townsPlayer != nullptr, c.platform == Common::kPlatformFMTowns);
+		EXPECT_TRUE(vm._lastMessageDialogText.empty());
+	}
+}
+
+TEST(QuarnMusicSetup, ASecondSetUpReplacesTheMusicEngine) {
+	Harness h;
+	QuarnEngine &vm = h.createEngine(Harness::record(5, 0, Common::kPlatformFMTowns, 0, 6));
+	vm.setupMusic(0x80, Common::Path());
+	ASSERT_STREQ(vm._musicEngine->name(), "Player_Towns_v2");
+	vm.setupMusic(0x80, Common::Path());
+	EXPECT_EQ(static_cast<Quarn::PlayerStandIn *>(vm._musicEngine)->wrapped(), vm._imuse);
+	EXPECT_EQ(vm._townsPlayer, vm._musicEngine);
+}
+
+TEST(QuarnMusicSetup, SpeakerPlayersSoundLikeThePCjrUnlessThePCSpeakerIsChosen) {
+	for (const char *driver : {"pcspk", "pcjr"}) {
+		Harness h;
+		ConfMan.set("music_driver", driver);
+		QuarnEngine &vm = h.createEngine(Harness::record(2, 0, Common::kPlatformDOS, 0, Quarn::GID_ZAK));
+		vm.setupMusic(0x5, Common::Path());
+		EXPECT_EQ(static_cast<Quarn::PlayerStandIn *>(vm._musicEngine)->_pcjr, !strcmp(driver, "pcjr")) << driver;
+	}
+}
+
+TEST(QuarnMusicSetup, TheDriversOfTheInteractiveMusicSystem) {
+	const struct {
+		const char *name;
+		Common::Platform platform;
+		byte id;
+		int heversion;
+		uint32 midi;
+		const char *driver;
+		bool multiMidi, enableGS, nativeMT32Setting;
+		const char *native, *adlib;
+		bool gs, nativeMT32;
+	} rows[] = {
+	    {"AdLib", Common::kPlatformDOS, 255, 0, 0x408, "adlib", false, false, false, nullptr, "MidiDriver_ADLIB", false,
+	     false},
+	    {"General MIDI with GS", Common::kPlatformDOS, 255, 0, 0x400, "auto", false, true, false, "IMuseDriver_GMidi",
+	     nullptr, true, false},
+	    {"an MT-32 device", Common::kPlatformDOS, 255, 0, 0x408, "mt32", false, true, false, "IMuseDriver_MT32",
+	     nullptr, false, true},
+	    {"native MT-32 set", Common::kPlatformDOS, 255, 0, 0x400, "auto", false, false, true, "IMuseDriver_MT32",
+	     nullptr, false, true},
+	    {"no GS for Sam and Max", Common::kPlatformDOS, Quarn::GID_SAMNMAX, 0, 0x400, "auto", false, true, false,
+	     "IMuseDriver_GMidi", nullptr, false, false},
+	    {"multi MIDI", Common::kPlatformDOS, 255, 0, 0x408, "mt32", true, false, false, "IMuseDriver_MT32",
+	     "MidiDriver_ADLIB", false, true},
+	    {"multi MIDI without AdLib among the game's devices", Common::kPlatformDOS, 255, 0, 0x400, "mt32", true, false,
+	     false, "IMuseDriver_MT32", nullptr, false, true},
+	    {"Amiga", Common::kPlatformAmiga, 11, 0, 0x20, "auto", false, false, true, "IMuseDriver_Amiga", nullptr, false,
+	     false},
+	    {"Macintosh", Common::kPlatformMacintosh, Quarn::GID_TENTACLE, 0, 0x4000, "auto", false, false, true,
+	     "IMuseDriver_Macintosh", nullptr, false, false},
+	    {"FM-Towns", Common::kPlatformFMTowns, 6, 0, 0x80, "auto", false, false, false, nullptr, "IMuseDriver_FMTowns",
+	     false, false},
+	    {"PC speaker", Common::kPlatformDOS, 255, 0, 0x401, "pcspk", false, false, false, nullptr, "IMuseDriver_PCSpk",
+	     false, false},
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.name);
+		Harness h;
+		ConfMan.set("music_driver", r.driver);
+		ConfMan.setBool("multi_midi", r.multiMidi);
+		ConfMan.setBool("enable_gs", r.enableGS);
+		ConfMan.setBool("native_mt32", r.nativeMT32Setting);
+		QuarnEngine &vm = h.createEngine(Harness::record(5, r.heversion, r.platform, 0, r.id));
+		vm.setupMusic(r.midi, Common::Path());
+		ASSERT_NE(vm._imuse, nullptr);
+		EXPECT_STREQ(vm._imuse->_native.name, r.native);
+		EXPECT_STREQ(vm._imuse->_adlib.name, r.adlib);
+		EXPECT_EQ(vm._imuse->_native.enableGS, r.gs);
+		EXPECT_EQ(vm._nativeMT32, r.nativeMT32);
+		EXPECT_EQ(vm._imuse->_nativeMT32, r.nativeMT32);
+		EXPECT_EQ(vm._imuse->_sysexId, 0x7D);
+		EXPECT_STREQ(vm._imuse->_sysexHandler,
+		             r.id == Quarn::GID_SAMNMAX ? "sysexHandler_SamNMax" : "sysexHandler_Quarn");
+	}
+}
+
+TEST(QuarnMusicSetup, TheTargetsTempoQualityAndTheHEOptions) {
+	Harness h;
+	ConfMan.setInt("tempo", 150, Harness::kTarget);
+	ConfMan.set("music_driver", "adlib");
+	QuarnEngine &he = h.createEngine(Harness::record(6, 60, Common::kPlatformWindows));
+	he.setupMusic(0x408, Common::Path());
+	ASSERT_NE(he._imuse, nullptr);
+	EXPECT_EQ(he._imuse->_properties[0], 150u);
+	EXPECT_EQ(he._imuse->_properties[1], 1u);
+	EXPECT_EQ(he._imuse->_properties[2], 1u);
+	EXPECT_TRUE(he._imuse->_adlib.oldAdLibFormat == false);
+
+	// The Macintosh players take the quality and the target's mute switches.
+	ConfMan.setInt("mac_snd_quality", 3, Harness::kTarget);
+	ConfMan.setBool("music_mute", true);
+	QuarnEngine &loom = h.createEngine(Harness::record(3, 0, Common::kPlatformMacintosh, 0, Quarn::GID_LOOM));
+	loom.setupMusic(0x4000, Common::Path());
+	auto *player = static_cast<Quarn::PlayerStandIn *>(loom._musicEngine);
+	EXPECT_EQ(player->_quality, 3);
+	EXPECT_EQ(player->_musicOn, 0);
+	EXPECT_EQ(player->_sfxOn, 1);
+	ConfMan.setBool("mac_v3_low_quality_music", true);
+	QuarnEngine &indy = h.createEngine(Harness::record(3, 0, Common::kPlatformMacintosh, 0, Quarn::GID_INDY3));
+	indy.setupMusic(0x4000, Common::Path());
+	EXPECT_EQ(static_cast<Quarn::PlayerStandIn *>(indy._musicEngine)->_quality, 1);
+}
+
+TEST(QuarnMusicSetup, ReleasesWhoseMIDIMusicCannotPlayFallBackToAdLib) {
+	const std::string roland =
+	    "Native MIDI support requires the Roland Upgrade,\nbut %s is missing. Using AdLib instead.";
+	const struct {
+		const char *name;
+		byte id;
+		int version;
+		Common::Language language;
+		std::vector<const char *> files; // in the game's folder
+		uint32 features;
+		const char *md5;
+		std::string message; // "" when MIDI stays
+	} rows[] = {
+	    {"Monkey Island EGA without the upgrade",
+	     Quarn::GID_MONKEY_EGA,
+	     4,
+	     Common::kLangEnglish,
+	     {},
+	     0,
+	     nullptr,
+	     "DISK09.LEC"},
+	    {"Monkey Island EGA with it", Quarn::GID_MONKEY_EGA, 4, Common::kLangEnglish, {"DISK09.LEC"}, 0, nullptr, ""},
+	    {"Loom without 84.LFL",
+	     Quarn::GID_LOOM,
+	     3,
+	     Common::kLangEnglish,
+	     {"82.LFL", "83.LFL", "85.LFL"},
+	     0,
+	     nullptr,
+	     "84.LFL"},
+	    {"Loom without any", Quarn::GID_LOOM, 3, Common::kLangEnglish, {}, 0, nullptr, "82.LFL"},
+	    {"the Loom demo", Quarn::GID_LOOM, 3, Common::kLangEnglish, {}, Quarn::GF_DEMO, nullptr, ""},
+	    {"the French Monkey Island that lacks resources",
+	     Quarn::GID_MONKEY_VGA,
+	     4,
+	     Common::kLangFrench,
+	     {},
+	     0,
+	     "a01fab4a64d47b96e2e58e6b0f825cc7",
+	     "This particular version of Monkey Island 1 is known to miss some\nrequired resources for MT-32. Using AdLib "
+	     "instead."},
+	    {"another French Monkey Island",
+	     Quarn::GID_MONKEY_VGA,
+	     4,
+	     Common::kLangFrench,
+	     {},
+	     0,
+	     "a01fab4a64d47b96e2e58e6b0f825cc8",
+	     ""},
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.name);
+		Harness h;
+		TestSupport::TempTree folder;
+		for (const char *file : r.files)
+			folder.file(file);
+		SearchMan.addDirectory("musicgame", Common::Path(folder.root().c_str()));
+		ConfMan.set("music_driver", "mt32");
+		Quarn::DetectorResult record = Harness::record(r.version, 0, Common::kPlatformDOS, r.features, r.id);
+		record.language = r.language;
+		if (r.md5)
+			record.md5 = r.md5;
+		QuarnEngine &vm = h.createEngine(record);
+		vm._callLog.clear();
+		vm.setupMusic(0x408, Common::Path());
+		SearchMan.remove("musicgame");
+		if (r.message.empty()) {
+			EXPECT_EQ(vm._sound->_musicType, 1024);
+			EXPECT_EQ(vm._callLog.count("dialogs.message"), 0);
+			continue;
+		}
+		EXPECT_EQ(vm._sound->_musicType, 8);
+		EXPECT_EQ(vm._callLog.count("dialogs.message"), 1);
+		const size_t at = roland.find("%s");
+		const std::string want =
+		    r.id == Quarn::GID_MONKEY_VGA ? r.message : roland.substr(0, at) + r.message + roland.substr(at + 2);
+		EXPECT_EQ(vm._lastMessageDialogText.encode().c_str(), want);
+		// Loom's AdLib music has a player of its own.
+		ASSERT_NE(vm._musicEngine, nullptr);
+		if (r.id == Quarn::GID_LOOM) {
+			EXPECT_STREQ(vm._musicEngine->name(), "Player_AD");
+		} else {
+			ASSERT_NE(vm._imuse, nullptr);
+			EXPECT_STREQ(vm._imuse->_adlib.name, "MidiDriver_ADLIB");
+		}
+	}
+}
+
+TEST(QuarnMusicSetup, AMixerThatIsNotReadyLeavesTheBuiltInDevicesSilent) {
+	for (const char *driver : {"adlib", "mt32"}) {
+		SCOPED_TRACE(driver);
+		Harness h;
+		static_cast<Audio::MixerImpl *>(h.system().getMixer())->setReady(false);
+		ConfMan.set("music_driver", driver);
+		QuarnEngine &vm = h.createEngine(Harness::record(5));
+		const size_t before = h.warnings().size();
+		vm.setupMusic(0x408, Common::Path());
+		std::vector<std::string> warnings = h.warnings();
+		warnings.erase(warnings.begin(), warnings.begin() + before);
+		if (!strcmp(driver, "adlib")) {
+			EXPECT_EQ(vm._sound->_musicType, 0);
+			EXPECT_EQ(warnings, (std::vector<std::string>{"Sound mixer initialization failed",
+			                                              "MIDI driver depends on sound mixer, switching to null "
+			                                              "MIDI driver"}));
+		} else {
+			EXPECT_EQ(vm._sound->_musicType, 1024);
+			EXPECT_EQ(warnings, std::vector<std::string>{"Sound mixer initialization failed"});
+		}
+	}
+}
+
+class QuarnSoundSettings : public testing::Test {
+protected:
+	QuarnEngine &engine(int version = 5, byte id = 255) {
+		QuarnEngine &vm = _h.createEngine(Harness::record(version, 0, Common::kPlatformDOS, 0, id));
+		vm.setupQuarnVars();
+		ConfMan.set("music_driver", "adlib");
+		vm.setupMusic(0x408, Common::Path());
+		vm._setupIsComplete = true;
+		return vm;
+	}
+	Quarn::IMuse &music(QuarnEngine &vm) { return *vm._imuse; }
+
+	Harness _h;
+};
+
+TEST_F(QuarnSoundSettings, NothingHappensBeforeStartUpIsComplete) {
+	QuarnEngine &vm = engine();
+	vm._setupIsComplete = false;
+	ConfMan.setInt("music_volume", 100);
+	vm.syncSoundSettings();
+	EXPECT_EQ(music(vm)._musicVolume, -1);
+}
+
+TEST_F(QuarnSoundSettings, VolumesAndMutingWithAndWithoutTheMacintoshMenu) {
+	const struct {
+		const char *name;
+		bool macMenu;
+		int mute, musicMute, sfxMute; // -1: not set
+		int togglesBefore;
+		int togglesAfter, music, sfx;
+		bool effectsMuted;
+	} rows[] = {
+	    {"sound on", false, -1, -1, -1, 0, 0, 150, 90, false},
+	    {"muted", false, 1, -1, -1, 0, 0, 0, 0, true},
+	    {"menu: all on", true, 0, 0, 0, 0, 3, 150, 90, false},
+	    {"menu: no mute keys", true, -1, -1, -1, 0, 3, 150, 90, false},
+	    {"menu: music muted", true, 0, 1, 0, 3, 1, 0, 90, false},
+	    {"menu: effects muted", true, 0, 0, 1, 3, 2, 150, 90, true},
+	    {"menu: everything muted", true, 1, 0, 0, 3, 8, 0, 90, true},
+	    {"menu: sound back after everything was off", true, 0, 1, 1, 8, 3, 150, 90, false},
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.name);
+		QuarnEngine &vm = engine();
+		ConfMan.setInt("music_volume", 150);
+		ConfMan.setInt("sfx_volume", 90);
+		const std::pair<const char *, int> keys[] = {
+		    {"mute", r.mute}, {"music_mute", r.musicMute}, {"sfx_mute", r.sfxMute}};
+		for (const auto &k : keys) {
+			if (k.second < 0)
+				ConfMan.removeKey(k.first, Harness::kTarget);
+			else
+				ConfMan.setBool(k.first, k.second != 0);
+		}
+		vm._hasMacMenuBar = r.macMenu;
+		vm._soundToggles = r.togglesBefore;
+		vm.syncSoundSettings();
+		EXPECT_EQ(vm._soundToggles, r.togglesAfter);
+		EXPECT_EQ(music(vm)._musicVolume, r.music);
+		EXPECT_EQ(music(vm)._sfxVolume, r.sfx);
+		EXPECT_EQ(_h.system().getMixer()->isSoundTypeMuted(Audio::Mixer::kSFXSoundType), r.effectsMuted);
+	}
+}
+
+TEST_F(QuarnSoundSettings, TheVoiceModeAndTheTalkSpeedReachTheVariables) {
+	const struct {
+		bool speechMute, subtitles;
+		int mode;
+	} modes[] = {{true, true, 2}, {true, false, 2}, {false, true, 1}, {false, false, 0}};
+	for (const auto &m : modes) {
+		QuarnEngine &vm = engine(6);
+		ASSERT_NE(vm.VAR_VOICE_MODE, 0xFF);
+		ConfMan.setBool("speech_mute", m.speechMute);
+		ConfMan.setBool("subtitles", m.subtitles);
+		vm.syncSoundSettings();
+		EXPECT_EQ(vm._voiceMode, m.mode);
+		EXPECT_EQ(vm._quarnVars[vm.VAR_VOICE_MODE], m.mode);
+	}
+
+	QuarnEngine &vm = engine();
+	vm._defaultTextSpeed = 6;
+	vm._quarnVars[vm.VAR_CHARINC] = 77;
+	ConfMan.removeKey("talkspeed", Harness::kTarget);
+	vm.syncSoundSettings();
+	EXPECT_EQ(vm._defaultTextSpeed, 6) << "without the target's own speed nothing changes";
+	EXPECT_EQ(vm._quarnVars[vm.VAR_CHARINC], 77);
+	ConfMan.setInt("talkspeed", 142, Harness::kTarget);
+	vm.syncSoundSettings();
+	EXPECT_EQ(vm._defaultTextSpeed, 5);
+	EXPECT_EQ(vm._quarnVars[vm.VAR_CHARINC], 4);
+}
+
+TEST_F(QuarnSoundSettings, TheRemakeGetsItsOwnMixOnce) {
+	TestSupport::TempTree folder;
+	ConfMan.loadConfigFile(Common::Path(folder.path("vantrel.ini").c_str()), Common::Path());
+	QuarnEngine &vm = engine(5, Quarn::GID_DEMAKE);
+	ConfMan.setInt("music_volume", 10, Harness::kTarget);
+	ConfMan.setInt("marlock_audio", 1, Harness::kTarget);
+	vm.syncSoundSettings();
+	EXPECT_EQ(ConfMan.getInt("music_volume", Harness::kTarget), 192);
+	EXPECT_EQ(ConfMan.getInt("speech_volume", Harness::kTarget), 240);
+	EXPECT_EQ(ConfMan.getInt("sfx_volume", Harness::kTarget), 208);
+	EXPECT_EQ(ConfMan.getInt("marlock_audio", Harness::kTarget), 2);
+	EXPECT_EQ(music(vm)._musicVolume, 192);
+	std::ifstream written(folder.path("vantrel.ini"));
+	const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+	EXPECT_NE(text.find("marlock_audio=2"), std::string::npos) << "and it is kept";
+	// Once it is there, the user's own volumes stay.
+	ConfMan.setInt("music_volume", 10, Harness::kTarget);
+	vm.syncSoundSettings();
+	EXPECT_EQ(ConfMan.getInt("music_volume", Harness::kTarget), 10);
+}
+
+} // namespace
