@@ -22,6 +22,7 @@ class Open : public Base {
 public:
 	explicit Open(const PixelFormat &f) : Base(f) {}
 
+	using Base::bevelSquarePrimitive;
 	using Base::blendPixel;
 	using Base::blendSpan;
 	using Base::buildGradientTable;
@@ -32,6 +33,8 @@ public:
 	using Base::gradientColorAt;
 	using Base::roundedSquareBorder;
 	using Base::roundedSquareInterior;
+	using Base::roundedSquareShadow;
+	using Base::squareShadow;
 	using Base::tabPrimitive;
 	using Base::tabShadow;
 	using Base::triangleHorizontal;
@@ -98,6 +101,23 @@ struct Scene {
 	PixelFormat format;
 	std::unique_ptr<VectorRenderer> renderer;
 	TestSupport::GuardedSurface surface;
+};
+
+// White on black, or on a palette surface (whose colours are all 0) 0 on 7.
+struct Ink {
+	uint32 bg, fg;
+	explicit Ink(const PixelFormat &f)
+	    : bg(f.bytesPerPixel == 1 ? 7 : pixelOf(f, 0, 0, 0)), fg(pixelOf(f, 255, 255, 255)) {}
+	TestSupport::Legend legend() const { return {{fg, '#'}, {bg, '.'}}; }
+};
+
+// A scene in Ink colours with a white foreground and stroke 1.
+struct InkScene : Scene {
+	InkScene(const PixelFormat &f, bool antialias, int w, int h) : Scene(f, antialias, w, h, Ink(f).bg), ink(f) {
+		r().setForegroundColor(255, 255, 255);
+	}
+	std::vector<std::string> art() const { return Scene::art(ink.legend()); }
+	Ink ink;
 };
 
 // The plain and the anti-aliased renderer of every GUI format, by name.
