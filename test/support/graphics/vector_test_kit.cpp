@@ -104,7 +104,7 @@ CoverageReader::CoverageReader(const Graphics::Surface &s, uint32 background, ui
 		const int mask = (1 << bits[c]) - 1;
 		const int diff =
 		    abs((int)((foreground >> shifts[c]) & mask) - (int)((background >> shifts[c]) & mask)) * 255 / mask;
-		if (diff > best) {
+		if (diff > best || (diff == best && bits[c] > _bits)) {
 			best = diff;
 			_shift = shifts[c];
 			_bits = bits[c];

@@ -66,8 +66,8 @@ std::vector<std::string> asciiArt(const Graphics::Surface &s, const Legend &lege
 std::vector<std::string> asciiArt(const Graphics::Surface &s, const Legend &legend, int x, int y, int w, int h);
 
 // How much of `foreground` each pixel took over `background`, 0 to 255, read from the
-// colour channel in which the two differ most (one-byte pixels: 255 where the pixel is no
-// longer the background).
+// colour channel in which the two differ most, the widest of those (one-byte pixels: 255
+// where the pixel is no longer the background).
 class CoverageReader {
 public:
 	CoverageReader(const Graphics::Surface &s, uint32 background, uint32 foreground);
