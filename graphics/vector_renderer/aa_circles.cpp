@@ -34,11 +34,12 @@ void VectorRendererAA<PixelType>::circlePrimitive(int cx, int cy, int r, PixelTy
 			previous = t;
 			// The part of the edge pixel that the circle covers.
 			const uint8 covered = (uint8)(255 - ((t >> 8) & 255));
-			c.span(cx - q, cy + p, 2 * q, color);
-			c.span(cx - q, cy - p, 2 * q, color);
-			c.span(cx - p, cy + q, 2 * p, color);
-			c.span(cx - p, cy - q, 2 * p, color);
-			// The left-hand pixels lie inside the runs just stored and keep their colour.
+			// The runs stop short of both edge pixels, so that the left half is smoothed as the
+			// right half is.
+			c.span(cx - q + 1, cy + p, 2 * q - 1, color);
+			c.span(cx - q + 1, cy - p, 2 * q - 1, color);
+			c.span(cx - p + 1, cy + q, 2 * p - 1, color);
+			c.span(cx - p + 1, cy - q, 2 * p - 1, color);
 			octants(p, q, covered);
 		}
 		return;

@@ -182,3 +182,24 @@ TEST(VectorCircles, TouchingTheRightEdgeIsDrawnOnePastIsNot) {
 		}
 	}
 }
+
+TEST(VectorCircles, AntiAliasedDiskIsSmoothedOnBothSides) {
+	// The runs stop short of the left edge pixels as of the right ones: the disk is mirror
+	// symmetric about its centre pixel, its edges partly covered on every side.
+	for (const PixelFormat &f : {PixelFormat::createFormatARGB8888(), PixelFormat::createFormatRGB565()}) {
+		for (int r : {3, 5, 9}) {
+			InkScene s(f, true, 21, 21);
+			s.r().setFillMode(VectorRenderer::kFillModeForeground);
+			s.r().drawCircle(10, 10, r);
+			for (int y = 0; y < 21; ++y) {
+				for (int d = 1; d <= 10; ++d) {
+					ASSERT_EQ(s.at(10 - d, y), s.at(10 + d, y)) << f.toString().c_str() << " r " << r << " row " << y;
+					ASSERT_EQ(s.at(y, 10 - d), s.at(y, 10 + d)) << f.toString().c_str() << " r " << r << " col " << y;
+				}
+			}
+			// Row cy - 1 ends in partly covered pixels at cx - r and cx + r.
+			EXPECT_NE(s.at(10 - r, 9), s.ink.fg) << "the left edge is not solid, r " << r;
+			EXPECT_NE(s.at(10 - r, 9), s.ink.bg) << r;
+		}
+	}
+}
