@@ -12,6 +12,7 @@
 #include "graphics/vector_renderer/vector_renderer.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace Graphics {
 
@@ -197,12 +198,22 @@ template<typename PixelType>
 inline void VectorRendererSpec<PixelType>::fillSpan(PixelType *first, PixelType *last, PixelType color) {
 	const ptrdiff_t n = last - first;
 	// Short runs (most of a circle's) are cheaper stored in place than through a call.
-	if (n >= 16) {
-		if constexpr (sizeof(PixelType) == 4) {
+	if constexpr (sizeof(PixelType) == 4) {
+		if (n >= 16) {
 			Common::memset32((uint32 *)first, color, n);
 			return;
-		} else if constexpr (sizeof(PixelType) == 2) {
-			Common::memset16((uint16 *)first, color, n);
+		}
+	} else if constexpr (sizeof(PixelType) == 2) {
+		// Two pixels a word from a word boundary.
+		if (n >= 16) {
+			PixelType *p = first;
+			if ((uintptr_t)p & 2)
+				*p++ = color;
+			const ptrdiff_t words = (last - p) >> 1;
+			Common::memset32((uint32 *)p, (uint32)color * 0x10001u, words);
+			p += words * 2;
+			if (p < last)
+				*p = color;
 			return;
 		}
 	}

@@ -4,6 +4,7 @@
 #include "graphics/managed_surface.h"
 #include "graphics/vector_renderer/canvas.h"
 #include "graphics/vector_renderer/renderer_spec.h"
+#include "graphics/vector_renderer/simd.h"
 
 #include <algorithm>
 
@@ -170,6 +171,33 @@ void VectorRendererSpec<PixelType>::fillColumnClipped(int x, int y, int n, Pixel
 		ClippedCanvas<PixelType>(*this).column(x, y, n, color);
 }
 
+namespace {
+
+// The 16-bit blend of one colour at one alpha over a run: the fields in place.
+struct Blend16 {
+	uint32 mask[3], source[3], keep;
+	uint32 alphaMask, alpha;
+};
+
+VANTREL_VR_INLINE void blendRun16(uint16 *p, int n, const Blend16 &b) {
+	for (int i = 0; i < n; ++i) {
+		const uint32 d = p[i];
+		uint32 out = (((d & b.mask[0]) * b.keep + b.source[0]) >> 8) & b.mask[0];
+		out |= (((d & b.mask[1]) * b.keep + b.source[1]) >> 8) & b.mask[1];
+		out |= (((d & b.mask[2]) * b.keep + b.source[2]) >> 8) & b.mask[2];
+		out |= ((d & b.alphaMask) + ((~d & b.alphaMask) * b.alpha >> 8)) & b.alphaMask;
+		p[i] = (uint16)out;
+	}
+}
+
+#if VANTREL_VR_AVX2
+VANTREL_VR_TARGET_AVX2 void blendRun16AVX2(uint16 *p, int n, const Blend16 &b) {
+	blendRun16(p, n, b);
+}
+#endif
+
+} // namespace
+
 template<typename PixelType>
 void VectorRendererSpec<PixelType>::blendSpan(PixelType *first, int n, PixelType color, uint8 alpha) const {
 	if (alpha == 255) {
@@ -177,6 +205,26 @@ void VectorRendererSpec<PixelType>::blendSpan(PixelType *first, int n, PixelType
 		return;
 	}
 	int i = 0;
+	if (sizeof(PixelType) == 2 && alpha >= 1) {
+		// The same arithmetic as blendPixel's, in a loop the compiler can widen.
+		const PixelType masks[3] = {_redMask, _greenMask, _blueMask};
+		Blend16 b;
+		for (int c = 0; c < 3; ++c) {
+			b.mask[c] = masks[c];
+			b.source[c] = (color & masks[c]) * (uint32)alpha;
+		}
+		b.keep = 256 - alpha;
+		b.alphaMask = _alphaMask;
+		b.alpha = alpha;
+#if VANTREL_VR_AVX2
+		if (processorHasAVX2()) {
+			blendRun16AVX2((uint16 *)first, n, b);
+			return;
+		}
+#endif
+		blendRun16((uint16 *)first, n, b);
+		return;
+	}
 #ifdef __SSE2__
 	if (sizeof(PixelType) == 4 && _byteChannels) {
 		// The scalar byte blend, four pixels at a time: (dst * (256 - a) + src * a) >> 8 never

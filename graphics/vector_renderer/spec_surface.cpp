@@ -5,6 +5,7 @@
 #include "graphics/managed_surface.h"
 #include "graphics/vector_renderer/canvas.h"
 #include "graphics/vector_renderer/renderer_spec.h"
+#include "graphics/vector_renderer/simd.h"
 
 #include <cstring>
 
@@ -69,66 +70,159 @@ void VectorRendererSpec<PixelType>::fillSurface() {
 	}
 }
 
+namespace {
+
+// Each channel halved without borrowing from its neighbour, alpha full.
+template<typename PixelType>
+VANTREL_VR_INLINE void dimRow(PixelType *p, int n, PixelType keep, PixelType alpha) {
+	for (int x = 0; x < n; ++x)
+		p[x] = (PixelType)(((p[x] & keep) >> 1) | alpha);
+}
+
+// The shifts of a luminance pass over channels of 4 to 8 bits: a channel value v widens to
+// (v << up) | (v >> down), the grey l goes back as l >> loss at the channel's shift.
+struct LuminanceShifts {
+	uint32 shift[3], max[3], up[3], down[3], loss[3];
+	uint32 opaque;
+};
+
+template<typename PixelType>
+VANTREL_VR_INLINE void luminanceRow(PixelType *p, int n, const LuminanceShifts &k) {
+	// Locals, so that the stores cannot be taken to change the shifts.
+	const uint32 rs = k.shift[0], gs = k.shift[1], bs = k.shift[2];
+	const uint32 rm = k.max[0], gm = k.max[1], bm = k.max[2];
+	const uint32 ru = k.up[0], gu = k.up[1], bu = k.up[2];
+	const uint32 rd = k.down[0], gd = k.down[1], bd = k.down[2];
+	const uint32 rl = k.loss[0], gl = k.loss[1], bl = k.loss[2];
+	const uint32 opaque = k.opaque;
+	for (int x = 0; x < n; ++x) {
+		const uint32 v = p[x];
+		const uint32 r = (v >> rs) & rm, g = (v >> gs) & gm, b = (v >> bs) & bm;
+		const uint32 l =
+		    (((r << ru) | (r >> rd)) >> 2) + (((g << gu) | (g >> gd)) >> 1) + (((b << bu) | (b >> bd)) >> 3);
+		p[x] = (PixelType)(((l >> rl) << rs) | ((l >> gl) << gs) | ((l >> bl) << bs) | opaque);
+	}
+}
+
+// Whole-byte channels need no widening: each share is one shift and mask of the pixel.
+template<typename PixelType>
+VANTREL_VR_INLINE void luminanceRowBytes(PixelType *p, int n, const LuminanceShifts &k) {
+	const uint32 rs = k.shift[0], gs = k.shift[1], bs = k.shift[2];
+	const uint32 opaque = k.opaque;
+	for (int x = 0; x < n; ++x) {
+		const uint32 v = p[x];
+		const uint32 l = ((v >> (rs + 2)) & 0x3F) + ((v >> (gs + 1)) & 0x7F) + ((v >> (bs + 3)) & 0x1F);
+		p[x] = (PixelType)((l << rs) | (l << gs) | (l << bs) | opaque);
+	}
+}
+
+// One shading pass over every row of a surface.
+template<typename PixelType>
+struct ShadePass {
+	enum Kind { kDim, kLuminance, kLuminanceBytes } kind;
+	PixelType keep, alpha;  // dim
+	LuminanceShifts shifts; // luminance
+};
+
+template<typename PixelType>
+VANTREL_VR_INLINE void shadeRows(const ManagedSurface &s, const ShadePass<PixelType> &pass) {
+	for (int y = 0; y < s.h; ++y) {
+		PixelType *row = (PixelType *)const_cast<ManagedSurface &>(s).getBasePtr(0, y);
+		switch (pass.kind) {
+			case ShadePass<PixelType>::kDim:
+				dimRow(row, s.w, pass.keep, pass.alpha);
+				break;
+			case ShadePass<PixelType>::kLuminance:
+				luminanceRow(row, s.w, pass.shifts);
+				break;
+			default:
+				luminanceRowBytes(row, s.w, pass.shifts);
+				break;
+		}
+	}
+}
+
+#if VANTREL_VR_AVX2
+template<typename PixelType>
+VANTREL_VR_TARGET_AVX2 void shadeRowsAVX2(const ManagedSurface &s, const ShadePass<PixelType> &pass) {
+	shadeRows(s, pass);
+}
+#endif
+
+template<typename PixelType>
+void shade(const ManagedSurface &s, const ShadePass<PixelType> &pass) {
+#if VANTREL_VR_AVX2
+	if (processorHasAVX2()) {
+		shadeRowsAVX2(s, pass);
+		return;
+	}
+#endif
+	shadeRows(s, pass);
+}
+
+} // namespace
+
 template<typename PixelType>
 void VectorRendererSpec<PixelType>::applyScreenShading(ShadingStyle style) {
 	if (!surfaceReady() || (style != kShadingDim && style != kShadingLuminance))
 		return;
 	const PixelFormat &f = _format;
-	const int w = _activeSurface->w;
+	const ManagedSurface &s = *_activeSurface;
 
+	ShadePass<PixelType> pass;
 	if (style == kShadingDim) {
-		// Each channel halved without borrowing from its neighbour, alpha full.
 		uint32 lsb = (1u << f.rShift) | (1u << f.gShift) | (1u << f.bShift);
 		if (f.aLoss != 8)
 			lsb |= 1u << f.aShift;
-		const PixelType keep = (PixelType)((_redMask | _greenMask | _blueMask | _alphaMask) & ~lsb);
-		const PixelType alpha = _alphaMask;
-		for (int y = 0; y < _activeSurface->h; ++y) {
-			PixelType *p = (PixelType *)_activeSurface->getBasePtr(0, y);
-			for (int x = 0; x < w; ++x)
-				p[x] = (PixelType)(((p[x] & keep) >> 1) | alpha);
-		}
+		pass.kind = ShadePass<PixelType>::kDim;
+		pass.keep = (PixelType)((_redMask | _greenMask | _blueMask | _alphaMask) & ~lsb);
+		pass.alpha = _alphaMask;
+		shade(s, pass);
 		return;
 	}
 
 	// A grey of luminance R / 4 + G / 2 + B / 8 from the channels widened to 8 bits.
 	const uint32 opaque = (255u >> f.aLoss) << f.aShift;
+	const int bits[3] = {8 - f.rLoss, 8 - f.gLoss, 8 - f.bLoss};
+	if (bits[0] >= 4 && bits[1] >= 4 && bits[2] >= 4 && bits[0] <= 8 && bits[1] <= 8 && bits[2] <= 8) {
+		const uint8 shifts[3] = {f.rShift, f.gShift, f.bShift};
+		LuminanceShifts &k = pass.shifts;
+		for (int c = 0; c < 3; ++c) {
+			k.shift[c] = shifts[c];
+			k.max[c] = (1u << bits[c]) - 1;
+			k.up[c] = 8 - bits[c];
+			k.down[c] = 2 * bits[c] - 8;
+			k.loss[c] = 8 - bits[c];
+		}
+		k.opaque = opaque;
+		const bool bytes = bits[0] == 8 && bits[1] == 8 && bits[2] == 8;
+		pass.kind = bytes ? ShadePass<PixelType>::kLuminanceBytes : ShadePass<PixelType>::kLuminance;
+		shade(s, pass);
+		return;
+	}
+
+	// Channels of 0 to 3 bits: one table per channel of its share of the luminance.
 	auto grey = [&f, opaque](uint32 l) {
 		return (PixelType)(((l >> f.rLoss) << f.rShift) | ((l >> f.gLoss) << f.gShift) | ((l >> f.bLoss) << f.bShift) |
 		                   opaque);
 	};
-	if (f.rLoss == 0 && f.gLoss == 0 && f.bLoss == 0) {
-		const uint8 rs = f.rShift, gs = f.gShift, bs = f.bShift;
-		for (int y = 0; y < _activeSurface->h; ++y) {
-			PixelType *p = (PixelType *)_activeSurface->getBasePtr(0, y);
-			for (int x = 0; x < w; ++x) {
-				const uint32 v = p[x];
-				const uint32 l = (((v >> rs) & 0xFF) >> 2) + (((v >> gs) & 0xFF) >> 1) + (((v >> bs) & 0xFF) >> 3);
-				p[x] = (PixelType)((l << rs) | (l << gs) | (l << bs) | opaque);
-			}
-		}
-		return;
-	}
-	// Narrow channels: one table per channel of its share of the luminance.
 	uint8 share[3][256];
-	const int bits[3] = {8 - f.rLoss, 8 - f.gLoss, 8 - f.bLoss};
 	const int divisors[3] = {4, 2, 8};
+	uint32 max[3];
 	for (int c = 0; c < 3; ++c) {
+		max[c] = (1u << MAX(bits[c], 0)) - 1;
 		for (uint32 v = 0; v < 256; ++v)
-			share[c][v] = (uint8)(expandChannelValue(v & ((1u << MAX(bits[c], 0)) - 1), bits[c]) / divisors[c]);
+			share[c][v] = (uint8)(expandChannelValue(v & max[c], bits[c]) / divisors[c]);
 	}
 	PixelType greys[256];
 	for (uint32 l = 0; l < 256; ++l)
 		greys[l] = grey(l);
-	const uint32 rMax = (1u << MAX(bits[0], 0)) - 1, gMax = (1u << MAX(bits[1], 0)) - 1,
-	             bMax = (1u << MAX(bits[2], 0)) - 1;
-	for (int y = 0; y < _activeSurface->h; ++y) {
+	for (int y = 0; y < s.h; ++y) {
 		PixelType *p = (PixelType *)_activeSurface->getBasePtr(0, y);
-		for (int x = 0; x < w; ++x) {
+		for (int x = 0; x < s.w; ++x) {
 			const uint32 v = p[x];
-			const uint32 l =
-			    share[0][(v >> f.rShift) & rMax] + share[1][(v >> f.gShift) & gMax] + share[2][(v >> f.bShift) & bMax];
-			p[x] = greys[l];
+			p[x] = greys[share[0][(v >> f.rShift) & max[0]] + share[1][(v >> f.gShift) & max[1]] +
+			             share[2][(v >> f.bShift) & max[2]]];
 		}
 	}
 }

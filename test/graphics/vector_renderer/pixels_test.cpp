@@ -118,6 +118,19 @@ TEST(VectorBlend, SpansGiveTheSamePixelsAsSingleBlends) {
 			ASSERT_EQ(span, single) << f.toString().c_str() << " alpha " << alpha;
 		}
 	}
+	for (const PixelFormat &f : {PixelFormat::createFormatRGB565(), TestSupport::formatRGBA4444()}) {
+		Open16 r(f);
+		for (int alpha = 0; alpha < 256; alpha += 3) {
+			std::vector<uint16> span(37), single(37);
+			for (int i = 0; i < 37; ++i)
+				span[i] = single[i] = (uint16)(0x9E37u * (uint32)(i + 1 + alpha));
+			const uint16 color = (uint16)(0x7F4Au * (uint32)(alpha + 1));
+			for (int i = 0; i < 37; ++i)
+				r.blendPixel(&single[i], color, (uint8)alpha);
+			r.blendSpan(span.data(), 37, color, (uint8)alpha);
+			ASSERT_EQ(span, single) << f.toString().c_str() << " alpha " << alpha;
+		}
+	}
 }
 
 TEST(VectorGradient, ColourFormulaReachesTheEndAndHonoursTheFactor) {
