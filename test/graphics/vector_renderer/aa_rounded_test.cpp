@@ -139,3 +139,25 @@ TEST(VectorAARounded, AClippedShapeIsDrawnByThePlainClippedOperations) {
 		}
 	}
 }
+
+TEST(VectorAARounded, SideStripsARowLowStayOnTheSurface) {
+	// Radius 1: the anti-aliased strips reach row y + h + 1, past the shape; at the surface's
+	// bottom the plain clipped form draws it instead.
+	for (const PixelFormat &f : {kARGB, PixelFormat::createFormatRGB565()}) {
+		Scene aa(f, true, 12, 10), plain(f, false, 12, 10);
+		for (Scene *s : {&aa, &plain}) {
+			s->r().setForegroundColor(255, 255, 255);
+			s->r().drawRoundedSquare(2, 3, 1, 6, 6); // y + h = 9, the last row
+		}
+		EXPECT_EQ(aa.surface.guardDamage(), "") << f.toString().c_str();
+		for (int y = 0; y < 10; ++y) {
+			for (int x = 0; x < 12; ++x)
+				ASSERT_EQ(aa.at(x, y), plain.at(x, y)) << x << "," << y;
+		}
+		// One row higher the anti-aliased form fits and draws its strips to y + h + 1.
+		Scene up(f, true, 12, 10);
+		up.r().setForegroundColor(255, 255, 255);
+		up.r().drawRoundedSquare(2, 2, 1, 6, 6);
+		EXPECT_EQ(up.at(2, 9), VectorTest::pixelOf(f, 255, 255, 255)) << f.toString().c_str();
+	}
+}

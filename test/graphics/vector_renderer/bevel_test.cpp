@@ -110,6 +110,17 @@ TEST(VectorBevel, BlackBackgroundDarkensByTheOverlaysAlpha) {
 		                               << " overlay alpha";
 		EXPECT_GT(sys.overlayAlphaQueries(), 0);
 	}
+	// Without alpha bits the alpha term's shift (0 + 6 - 8) is taken modulo 32: 3 << 30 lands
+	// in the unused byte, as the formula has it.
+	{
+		const PixelFormat xrgb = PixelFormat::createFormatXRGB8888();
+		FakeOverlaySystem sys(xrgb);
+		sys.setOverlayAlpha(true);
+		Scene s(xrgb, false, 6, 6, 0x00FFFFFF);
+		s.r().setBevelSize(0);
+		s.r().drawBeveledSquare(1, 1, 3, 3);
+		EXPECT_EQ(s.at(2, 2), 0xC03F3F3Fu);
+	}
 	// 16 bits: the same on the fields.
 	FakeOverlaySystem sys(PixelFormat::createFormatRGB565());
 	Scene s(PixelFormat::createFormatRGB565(), false, 6, 6, 0xFFFF);
