@@ -64,9 +64,12 @@ U32String FSNode::getDisplayName() const {
 
 String FSNode::getName() const {
 	assert(_realNode);
+	// One named result, so that it is built in place: the walks ask every entry's name many
+	// times, and few names are punycode.
 	String name = _realNode->getName();
-	if (name.hasPrefix("xn--"))
-		return punycode_decodefilename(name).encode();
+	const char *text = name.c_str();
+	if (text[0] == 'x' && text[1] == 'n' && text[2] == '-' && text[3] == '-')
+		name = punycode_decodefilename(name).encode();
 	return name;
 }
 
@@ -123,8 +126,18 @@ bool FSNode::isReadableFile() const {
 	return true;
 }
 
+SeekableReadStream *FSNode::openFile() const {
+	return _realNode && !_realNode->isDirectory() ? _realNode->createReadStream() : nullptr;
+}
+
 SeekableReadStream *FSNode::createReadStream() const {
-	return isReadableFile() ? _realNode->createReadStream() : nullptr;
+	// A file is opened first: whether it exists is asked only to name a failure, and asking
+	// before every open cost a system call a file.
+	SeekableReadStream *stream = openFile();
+	if (stream || (_realNode && !_realNode->isDirectory() && _realNode->exists()))
+		return stream;
+	isReadableFile();
+	return nullptr;
 }
 
 SeekableReadStream *FSNode::createReadStreamForAltStream(AltStreamType altStreamType) const {
