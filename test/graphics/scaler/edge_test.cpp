@@ -2,9 +2,12 @@
 // the reuse of blocks whose neighbourhood did not change.
 #include "graphics/scaler/edge.h"
 
+#include "common/md5.h"
 #include "scaler_frames.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace ScalerTest;
 
@@ -280,4 +283,88 @@ TEST(Edge, SmallAndEmptyRectangles) {
 	s->scale(f.pixels(), f.pitch(), out, 4, 1, 0, 0, 0);
 	for (uint8 b : out)
 		EXPECT_EQ(9, b);
+}
+
+namespace {
+
+// Frames of the kinds the scaler meets and of the kinds that reach its rarer shapes: runs of a
+// few colours as drawn art has, two and three colours at random, colours a step apart, and
+// noise in every bit (alpha and the unused ones included).
+void paintCorpusFrame(Frame &f, const Graphics::PixelFormat &fm, int kind, std::mt19937 &rng) {
+	const uint32 art[6] = {fm.RGBToColor(0, 0, 0),   fm.RGBToColor(255, 0, 0),     fm.RGBToColor(0, 255, 0),
+	                       fm.RGBToColor(0, 0, 255), fm.RGBToColor(255, 255, 255), fm.RGBToColor(128, 128, 128)};
+	const uint32 near[3] = {fm.RGBToColor(100, 100, 100), fm.RGBToColor(108, 104, 100), fm.RGBToColor(100, 112, 108)};
+	const uint32 mask = fm.bytesPerPixel == 2 ? 0xFFFF : 0xFFFFFFFF;
+	const int b = f.border();
+	for (int y = -b; y < f.height() + b; ++y) {
+		uint32 run = art[0];
+		for (int x = -b; x < f.width() + b; ++x) {
+			uint32 v;
+			switch (kind) {
+				case 0:
+					if (rng() % 5 == 0)
+						run = art[rng() % 6];
+					v = (y > -b && rng() % 3) ? f.get(x, y - 1) : run;
+					break;
+				case 1:
+					v = art[rng() % 2 ? 4 : 0];
+					break;
+				case 2:
+					v = art[rng() % 3];
+					break;
+				case 3:
+					v = near[rng() % 3];
+					break;
+				default:
+					v = rng() & mask;
+					break;
+			}
+			f.set(x, y, v);
+		}
+	}
+}
+
+} // namespace
+
+// The digest of the scaled corpus in every layout at both factors, each frame scaled fresh and
+// then again after a change, so that unchanged blocks are reused: the output of every path is
+// pinned, whatever the scaler does to get there.
+TEST(Edge, CorpusOutputIsPinned) {
+	const char *const kDigests[4][2] = {{"e8cf9858b1c117761816c35674cbccd4", "82983867622413778cb5712b3c57bc17"},
+	                                    {"6e14c80e0f94f89fe401a8f30f49d5bd", "6d93992455a785b21dd72488d283811b"},
+	                                    {"1fc19d490d5f5375dacdbd83ee9db669", "46ae87d4ffd91fedf3ea555133504d76"},
+	                                    {"fdde59101f88e6a23534494c0d6ae31b", "411498497c8715adc13787ea1845a6b4"}};
+	const std::vector<Layout> layouts = smoothingLayouts();
+	for (size_t li = 0; li < layouts.size(); ++li)
+		for (uint factor : {2u, 3u}) {
+			SCOPED_TRACE(testing::Message() << layouts[li].name << " factor " << factor);
+			const Graphics::PixelFormat &fm = layouts[li].format;
+			std::mt19937 rng(17);
+			Common::MD5Context md5;
+			for (int kind = 0; kind < 5; ++kind) {
+				Frame f(40, 30, fm.bytesPerPixel, 1);
+				paintCorpusFrame(f, fm, kind, rng);
+				std::unique_ptr<Scaler> s = makeScaler("edge", fm);
+				s->setFactor(factor);
+				s->setSource(nullptr, f.pitch(), f.width(), f.height(), 1);
+				s->enableSource(true);
+				for (int pass = 0; pass < 2; ++pass) {
+					const Picture p = scaleFrame(*s, f);
+					for (uint32 v : p.px) {
+						const byte le[4] = {(byte)v, (byte)(v >> 8), (byte)(v >> 16), (byte)(v >> 24)};
+						md5.update(le, 4);
+					}
+					// A band of rows changes; the rest is reused next time.
+					for (int y = 10; y < 14; ++y)
+						for (int x = 0; x < f.width(); ++x)
+							f.set(x, y, f.get(x, y) ^ (rng() % 4 == 0 ? 0x0421 : 0));
+				}
+			}
+			byte digest[16];
+			md5.finish(digest);
+			char text[33];
+			for (int i = 0; i < 16; ++i)
+				snprintf(text + 2 * i, 3, "%02x", digest[i]);
+			EXPECT_STREQ(kDigests[li][factor - 2], text);
+		}
 }
