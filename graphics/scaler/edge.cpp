@@ -1,5 +1,6 @@
 #include "graphics/scaler/edge.h"
 
+#include "common/alloc.h"
 #include "graphics/scaler/pixel_blend.h"
 
 #include <cmath>
@@ -48,7 +49,7 @@ const int kNeighbours[8] = {NW, N, NE, W, E, SW, S, SE};
 // Neighbour sets whose near-equal members flip the axis weights, each a shape with its
 // rotations and reflections.
 #define BIT(p) (1u << (p))
-const uint32 kFlipSets[20] = {
+constexpr uint32 kFlipSets[20] = {
     BIT(NW) | BIT(N) | BIT(W),
     BIT(N) | BIT(NE) | BIT(E),
     BIT(W) | BIT(SW) | BIT(S),
@@ -71,6 +72,46 @@ const uint32 kFlipSets[20] = {
     BIT(NE) | BIT(W) | BIT(SW) | BIT(S) | BIT(SE),
 };
 #undef BIT
+
+// Whether a set of near neighbours (by position bit) is one of the sets above: one look-up.
+struct FlipTable {
+	bool flips[512];
+	constexpr FlipTable() : flips() {
+		for (uint32 set : kFlipSets)
+			flips[set] = true;
+	}
+};
+constexpr FlipTable kFlipTable;
+
+// 2^24 / m for every largest tone difference m there can be (tones run from 0 to 4096): the
+// normalisation takes a look-up instead of a division.
+struct ReciprocalTable {
+	int32 of[4097];
+	constexpr ReciprocalTable() : of() {
+		for (int m = 1; m <= 4096; ++m)
+			of[m] = 16777216 / m;
+	}
+};
+constexpr ReciprocalTable kReciprocals;
+
+// The axis classes by the rounded angle of the principal direction, in hundredths of a degree.
+int axisOfAngle(int angle) {
+	if (angle <= 2250)
+		return kAxisHorizontal;
+	if (angle <= 6749)
+		return kAxisRising;
+	if (angle <= 11250)
+		return kAxisVertical;
+	if (angle <= 15749)
+		return kAxisFalling;
+	return kAxisHorizontal;
+}
+
+// The tangents where the rounded angle steps from 2250 to 2251 and from 6749 to 6750, with a
+// margin on either side far wider than the arctangent's error (under a thousandth of a
+// degree): outside the margins the class follows from comparing |A| with |B| alone.
+const double kTanLowBelow = 0.4143158050897173 * 0.995, kTanLowAbove = 0.4143158050897173 * 1.005;
+const double kTanHighBelow = 2.4136177952091686 * 0.995, kTanHighAbove = 2.4136177952091686 * 1.005;
 
 // One term of a directional sum: weight times the tone difference of two positions.
 struct Term {
@@ -164,24 +205,33 @@ inline int toneDiff(const int16 t[9], int a, int b) {
 	return abs((int)t[a] - (int)t[b]);
 }
 
-// Tone differences of every pair of positions, worked out once per neighbourhood.
-struct PairDiffs {
-	int d[9][9];
-	explicit PairDiffs(const int16 t[9]) {
-		for (int a = 0; a < 9; ++a) {
-			d[a][a] = 0;
-			for (int b = a + 1; b < 9; ++b)
-				d[a][b] = d[b][a] = toneDiff(t, a, b);
-		}
-	}
-};
+#define EDGE_INLINE inline __attribute__((always_inline))
 
 // Unused terms have weight 0 and name position 0 twice, so all ten can be added without a test.
-int sumOf(const Term *terms, const PairDiffs &diffs) {
+// Unrolled over a table known at compile time, the weights and positions become constants and
+// each tone difference is worked out once for all the sums of a direction that use it.
+EDGE_INLINE int sumOf(const Term *terms, const int16 t[9]) {
 	int sum = 0;
+#pragma GCC unroll 10
 	for (int i = 0; i < 10; ++i)
-		sum += terms[i].weight * diffs.d[terms[i].a][terms[i].b];
+		sum += terms[i].weight * toneDiff(t, terms[i].a, terms[i].b);
 	return sum;
+}
+
+// S0 to S8 of a direction: S1 to S4 the smaller of their two forms, S5 to S8 scaled by 6/13.
+template<const SumDef *Defs>
+EDGE_INLINE void directionalSums(const int16 t[9], int s[9]) {
+#pragma GCC unroll 9
+	for (int i = 0; i < 9; ++i) {
+		s[i] = sumOf(Defs[i].alt[0], t);
+		if (i >= 1 && i <= 4) {
+			const int other = sumOf(Defs[i].alt[1], t);
+			if (other < s[i])
+				s[i] = other;
+		} else if (i >= 5) {
+			s[i] = s[i] * 6 / 13;
+		}
+	}
 }
 
 // Per rising and falling direction: the main code, the codes of sums 1 to 4, their overrides,
@@ -336,6 +386,28 @@ int diagonalPattern(bool falling, const uint32 pix[9], const bool sim[9], int si
 	return both;
 }
 
+// A neighbourhood's nine pixels as they were, all bits included, and the block they gave: a
+// block depends on nothing else, and drawn art repeats a few colours in the same arrangements,
+// within a frame and from one frame to the next.
+template<class P, int N>
+struct CachedBlock {
+	P key[9];
+	P block[N * N];
+	bool filled;
+};
+
+// About 4 MiB of blocks whatever their size: more slots for the smaller ones.
+const size_t kBlockCacheBytes = size_t(4) << 20;
+const int kPrefetchRun = 64;
+
+// Mixes every bit of the nine pixels into the top bits, which pick the cache slot.
+inline uint32 neighbourhoodHash(const uint32 pix[9]) {
+	uint32 h = 0x2545F491;
+	for (int i = 0; i < 9; ++i)
+		h = (h ^ pix[i]) * 0x9E3779B1u + (h >> 15);
+	return (h ^ (h >> 16)) * 0x85EBCA6Bu;
+}
+
 } // namespace
 
 EdgePlugin::EdgePlugin() {
@@ -354,7 +426,8 @@ PluginObject *createEdgePlugin() {
 }
 
 EdgeScaler::EdgeScaler(const Graphics::PixelFormat &format)
-    : SourceScaler(format), _table(1), _similarCount(0), _lastAngle(-1), _layout(layoutOf(format)) {
+    : SourceScaler(format), _blockCacheBytes(kBlockCacheBytes), _blockCache(nullptr), _blockCacheFactor(0),
+      _blockCacheBits(0), _table(1), _similarCount(0), _lastAngle(-1), _layout(layoutOf(format)) {
 	_factor = 2;
 	memset(_tones, 0, sizeof(_tones));
 	_channelTable = (Channels *)malloc(sizeof(Channels) * 65536);
@@ -365,6 +438,7 @@ EdgeScaler::EdgeScaler(const Graphics::PixelFormat &format)
 }
 
 EdgeScaler::~EdgeScaler() {
+	free(_blockCache);
 	free(_channelTable);
 	for (int k = 0; k < 3; ++k)
 		free(_toneTables[k]);
@@ -439,7 +513,7 @@ bool EdgeScaler::selectToneTable(const uint32 *, const uint16 idx[9], int16 diff
 	return true;
 }
 
-int EdgeScaler::estimateAxis(const int16 diffs[8], bool similar[9]) {
+int EdgeScaler::estimateAxis(const int16 diffs[8], bool similar[9], bool exactAngle) {
 	_lastAngle = -1;
 	int a[8], e[8];
 	int most = 0;
@@ -450,7 +524,7 @@ int EdgeScaler::estimateAxis(const int16 diffs[8], bool similar[9]) {
 	}
 	if (most == 0)
 		most = 1;
-	const int32 f = 16777216 / most;
+	const int32 f = most <= 4096 ? kReciprocals.of[most] : 16777216 / most;
 	uint32 nearSet = 0;
 	int nearCount = 0;
 	for (int i = 0; i < 8; ++i) {
@@ -460,11 +534,8 @@ int EdgeScaler::estimateAxis(const int16 diffs[8], bool similar[9]) {
 			++nearCount;
 		}
 	}
-	bool flip = false;
-	if (nearCount >= 3 && nearCount <= 5)
-		for (uint32 set : kFlipSets)
-			if (set == nearSet)
-				flip = true;
+	// Every flip set has 3 to 5 members.
+	const bool flip = nearCount >= 3 && nearCount <= 5 && kFlipTable.flips[nearSet];
 	int w[8];
 	for (int i = 0; i < 8; ++i)
 		w[i] = flip ? e[i] : 4096 - e[i];
@@ -504,35 +575,43 @@ int EdgeScaler::estimateAxis(const int16 diffs[8], bool similar[9]) {
 		return kAxisIsotropic;
 	const double l = l1 > l2 ? l1 : l2;
 	const double A = sxy + l / 2 - sxx, B = sxy + l / 2 - syy;
-	int angle;
-	if (B == 0) {
-		angle = A == 0 ? 13500 : 9000;
-	} else {
-		const double z = A / B, z2 = z * z;
-		double v;
-		if (std::fabs(z) <= 1)
-			v = z * (7.400279975541 * z2 + 17.14695869537) / ((z2 + 11.63393762882) * (z2 + 1.47387404544));
-		else {
-			v = 1.570796326795 - std::fabs(z) * (z2 + 0.43157974) / ((z2 + 0.678484029598) * (z2 + 0.0859554204018));
-			if (z < 0)
-				v = -v;
-		}
-		angle = (int)std::floor(v * 5729.577951307 + 0.5);
-		if (angle < 0)
-			angle += 36000;
-		if (angle > 18000)
-			angle -= 18000;
+	if (!exactAngle)
+		return axisOfDirection(A, B);
+	_lastAngle = angleOfDirection(A, B);
+	return axisOfAngle(_lastAngle);
+}
+
+int EdgeScaler::angleOfDirection(double A, double B) {
+	if (B == 0)
+		return A == 0 ? 13500 : 9000;
+	const double z = A / B, z2 = z * z;
+	double v;
+	if (std::fabs(z) <= 1)
+		v = z * (7.400279975541 * z2 + 17.14695869537) / ((z2 + 11.63393762882) * (z2 + 1.47387404544));
+	else {
+		v = 1.570796326795 - std::fabs(z) * (z2 + 0.43157974) / ((z2 + 0.678484029598) * (z2 + 0.0859554204018));
+		if (z < 0)
+			v = -v;
 	}
-	_lastAngle = angle;
-	if (angle <= 2250)
-		return kAxisHorizontal;
-	if (angle <= 6749)
-		return kAxisRising;
-	if (angle <= 11250)
-		return kAxisVertical;
-	if (angle <= 15749)
-		return kAxisFalling;
-	return kAxisHorizontal;
+	int angle = (int)std::floor(v * 5729.577951307 + 0.5);
+	if (angle < 0)
+		angle += 36000;
+	if (angle > 18000)
+		angle -= 18000;
+	return angle;
+}
+
+int EdgeScaler::axisOfDirection(double A, double B) {
+	if (B != 0) {
+		const double a = std::fabs(A), b = std::fabs(B);
+		if (a < kTanLowBelow * b)
+			return kAxisHorizontal;
+		if (a > kTanHighAbove * b)
+			return kAxisVertical;
+		if (a > kTanLowAbove * b && a < kTanHighBelow * b)
+			return (A < 0) != (B < 0) ? kAxisFalling : kAxisRising;
+	}
+	return axisOfAngle(angleOfDirection(A, B));
 }
 
 bool EdgeScaler::confirmWedge(int test, const uint32 pix[9], const bool similar[9], bool half) {
@@ -558,34 +637,22 @@ bool EdgeScaler::confirmWedge(int test, const uint32 pix[9], const bool similar[
 int EdgeScaler::resolveShape(int axis, const uint32 pix[9], const int16 t[9], const bool sim[9]) {
 	if (axis == kAxisIsotropic)
 		return kShapeIsotropic;
-	const SumDef *defs;
+	int s[9];
 	switch (axis) {
 		case kAxisHorizontal:
-			defs = kHorizontal;
+			directionalSums<kHorizontal>(t, s);
 			break;
 		case kAxisVertical:
-			defs = kVertical;
+			directionalSums<kVertical>(t, s);
 			break;
 		case kAxisRising:
-			defs = kRising;
+			directionalSums<kRising>(t, s);
 			break;
 		case kAxisFalling:
-			defs = kFalling;
+			directionalSums<kFalling>(t, s);
 			break;
 		default:
 			return kShapeNone;
-	}
-	const PairDiffs diffs(t);
-	int s[9];
-	for (int i = 0; i < 9; ++i) {
-		s[i] = sumOf(defs[i].alt[0], diffs);
-		if (i >= 1 && i <= 4) {
-			const int other = sumOf(defs[i].alt[1], diffs);
-			if (other < s[i])
-				s[i] = other;
-		} else if (i >= 5) {
-			s[i] = s[i] * 6 / 13;
-		}
 	}
 	int m = s[0];
 	for (int i = 1; i < 9; ++i)
@@ -856,7 +923,7 @@ EdgeScaler::Analysis EdgeScaler::analyse(const uint32 pixels[9]) {
 		a.shape = kShapeHorizontal;
 		return a;
 	}
-	a.axis = estimateAxis(diffs, _simFlags);
+	a.axis = estimateAxis(diffs, _simFlags, true);
 	a.angle = _lastAngle;
 	a.similarCount = _similarCount;
 	memcpy(a.similar, _simFlags, sizeof(a.similar));
@@ -866,12 +933,28 @@ EdgeScaler::Analysis EdgeScaler::analyse(const uint32 pixels[9]) {
 	return a;
 }
 
+template<class P, int N>
+void *EdgeScaler::blockCache() {
+	if (_blockCacheFactor != N) {
+		free(_blockCache);
+		_blockCacheBits = 1;
+		while (_blockCacheBits < 24 && (sizeof(CachedBlock<P, N>) << (_blockCacheBits + 1)) <= _blockCacheBytes)
+			++_blockCacheBits;
+		_blockCache = Common::allocateZeroedOrFail(size_t(1) << _blockCacheBits, sizeof(CachedBlock<P, N>),
+		                                           "EdgeScaler::blockCache");
+		_blockCacheFactor = N;
+	}
+	return _blockCache;
+}
+
 template<class Lay, int Nf>
 void EdgeScaler::smoothPass(const uint8 *src, uint8 *dst, int width, int height, uint32 srcPitch, uint32 dstPitch,
                             bool haveOld, const uint8 *oldSrc, uint32 oldSrcPitch, const uint8 *oldOut,
                             uint32 oldOutPitch) {
 	typedef typename Lay::Pixel P;
+	typedef CachedBlock<P, Nf> Cached;
 	const int n = sizeof(P);
+	Cached *const cache = (Cached *)blockCache<P, Nf>();
 	uint32 pix[9];
 	uint16 idx[9];
 	int16 diffs[8];
@@ -880,11 +963,25 @@ void EdgeScaler::smoothPass(const uint8 *src, uint8 *dst, int width, int height,
 		const uint8 *oldRow = haveOld ? oldSrc + (size_t)y * oldSrcPitch : nullptr;
 		uint8 *out = dst + (size_t)y * Nf * dstPitch;
 		const uint8 *oldBlockRow = haveOld ? oldOut + (size_t)y * Nf * oldOutPitch : nullptr;
-		for (int x = 0; x < width; ++x) {
+		// The cache slots of a stretch of the row are asked for first and the pixels worked out
+		// after, so that the slots are on their way from memory meanwhile.
+		auto gather = [&](int x) {
 			const uint8 *s = row + x * n;
 			for (int r = 0; r < 3; ++r)
 				for (int col = 0; col < 3; ++col)
 					pix[3 * r + col] = load<P>(s + (r - 1) * (ptrdiff_t)srcPitch + (col - 1) * n);
+		};
+		uint32 hashes[kPrefetchRun];
+		for (int x = 0; x < width; ++x) {
+			if (x % kPrefetchRun == 0) {
+				for (int ahead = x; ahead < width && ahead < x + kPrefetchRun; ++ahead) {
+					gather(ahead);
+					hashes[ahead - x] = neighbourhoodHash(pix);
+					__builtin_prefetch(&cache[hashes[ahead - x] >> (32 - _blockCacheBits)], 1);
+				}
+			}
+			gather(x);
+			const uint32 hash = hashes[x % kPrefetchRun];
 			uint8 *block = out + x * Nf * n;
 			if (haveOld) {
 				const uint8 *o = oldRow + x * n;
@@ -899,13 +996,32 @@ void EdgeScaler::smoothPass(const uint8 *src, uint8 *dst, int width, int height,
 					continue;
 				}
 			}
+			// Nine equal pixels are flat, whatever the tables say.
+			bool uniform = true;
+			for (int i = 0; i < 9; ++i)
+				uniform = uniform && pix[i] == pix[C];
+			if (uniform) {
+				for (int r = 0; r < Nf; ++r)
+					for (int col = 0; col < Nf; ++col)
+						store(block + r * dstPitch + col * n, (P)pix[C]);
+				continue;
+			}
+			P key[9];
+			for (int i = 0; i < 9; ++i)
+				key[i] = (P)pix[i];
+			Cached &slot = cache[hash >> (32 - _blockCacheBits)];
+			if (slot.filled && !memcmp(slot.key, key, sizeof(key))) {
+				for (int r = 0; r < Nf; ++r)
+					memcpy(block + r * dstPitch, slot.block + r * Nf, Nf * n);
+				continue;
+			}
 			for (int i = 0; i < 9; ++i)
 				idx[i] = Index<Lay>::of(pix[i]);
 			int shape;
 			if (!selectToneTable(pix, idx, diffs)) {
 				shape = kShapeHorizontal;
 			} else {
-				const int axis = estimateAxis(diffs, _simFlags);
+				const int axis = estimateAxis(diffs, _simFlags, false);
 				shape = resolveShape(axis, pix, _tones, _simFlags);
 				if (shape >= 0)
 					shape = settleSlant(shape, pix, _simFlags);
@@ -921,6 +1037,10 @@ void EdgeScaler::smoothPass(const uint8 *src, uint8 *dst, int width, int height,
 			} else {
 				smoothBlock3x<Lay>(block + dstPitch + n, dstPitch, pix, shape);
 			}
+			memcpy(slot.key, key, sizeof(key));
+			for (int r = 0; r < Nf; ++r)
+				memcpy(slot.block + r * Nf, block + r * dstPitch, Nf * n);
+			slot.filled = true;
 		}
 	}
 }

@@ -16,7 +16,10 @@ namespace {
 // Opens the kernel entry, so a test can hand it an old source and output of its own.
 class ProbeEdge : public EdgeScaler {
 public:
-	explicit ProbeEdge(const Graphics::PixelFormat &f) : EdgeScaler(f) {}
+	explicit ProbeEdge(const Graphics::PixelFormat &f, size_t blockCacheBytes = 0) : EdgeScaler(f) {
+		if (blockCacheBytes)
+			_blockCacheBytes = blockCacheBytes;
+	}
 	using EdgeScaler::scaleWithOldSource;
 };
 
@@ -367,4 +370,79 @@ TEST(Edge, CorpusOutputIsPinned) {
 				snprintf(text + 2 * i, 3, "%02x", digest[i]);
 			EXPECT_STREQ(kDigests[li][factor - 2], text);
 		}
+}
+
+// Blocks of neighbourhoods met before, in another frame and at another place, come from the
+// scaler's store of recent blocks; they must be what a fresh scaler works out, also after the
+// factor changed and changed back.
+TEST(Edge, RememberedBlocksMatchAFreshAnalysis) {
+	for (const Layout &l : smoothingLayouts()) {
+		SCOPED_TRACE(l.name);
+		const Graphics::PixelFormat &fm = l.format;
+		std::mt19937 rng(5);
+		Frame first(40, 30, fm.bytesPerPixel, 1), shifted(40, 30, fm.bytesPerPixel, 1);
+		paintCorpusFrame(first, fm, 0, rng);
+		for (int y = -1; y <= 30; ++y)
+			for (int x = -1; x <= 40; ++x)
+				shifted.set(x, y, first.get(x < 40 ? x + 1 : x, y < 30 ? y + 1 : y));
+		std::unique_ptr<Scaler> s = makeScaler("edge", fm);
+		for (uint factor : {2u, 3u, 2u}) {
+			s->setFactor(factor);
+			std::unique_ptr<Scaler> fresh = makeScaler("edge", fm);
+			fresh->setFactor(factor);
+			EXPECT_EQ(scaleFrame(*s, first).px, scaleFrame(*fresh, first).px) << factor;
+			std::unique_ptr<Scaler> fresh2 = makeScaler("edge", fm);
+			fresh2->setFactor(factor);
+			EXPECT_EQ(scaleFrame(*s, shifted).px, scaleFrame(*fresh2, shifted).px) << factor;
+		}
+	}
+}
+
+// A store of two blocks makes neighbourhoods meet others in their slot all the time: a block is
+// taken only for the very same nine pixels.
+TEST(Edge, CrowdedBlockStoreTakesOnlyItsOwnNeighbourhood) {
+	for (const Layout &l : smoothingLayouts())
+		for (uint factor : {2u, 3u}) {
+			SCOPED_TRACE(testing::Message() << l.name << " factor " << factor);
+			const Graphics::PixelFormat &fm = l.format;
+			ProbeEdge crowded(fm, 1);
+			crowded.setFactor(factor);
+			std::unique_ptr<Scaler> roomy = makeScaler("edge", fm);
+			roomy->setFactor(factor);
+			std::mt19937 rng(23);
+			for (int kind = 0; kind < 5; ++kind) {
+				Frame f(24, 16, fm.bytesPerPixel, 1);
+				paintCorpusFrame(f, fm, kind, rng);
+				ASSERT_EQ(scaleFrame(crowded, f).px, scaleFrame(*roomy, f).px) << kind;
+			}
+		}
+}
+
+// The class of a direction comes without the arctangent away from the two boundaries; near them
+// and everywhere else it is the class of the rounded angle, on both sides of each boundary and
+// for every sign.
+TEST(Edge, AxisClassAgreesWithTheRoundedAngle) {
+	auto classOf = [](int angle) {
+		return angle <= 2250    ? kAxisHorizontal
+		       : angle <= 6749  ? kAxisRising
+		       : angle <= 11250 ? kAxisVertical
+		       : angle <= 15749 ? kAxisFalling
+		                        : kAxisHorizontal;
+	};
+	for (double boundary : {0.4143158050897173, 2.4136177952091686})
+		for (int step = -3000; step <= 3000; ++step)
+			for (double b : {1.0, -1.0, 3e-4, -7e5}) {
+				const double a = b * boundary * (1 + step * 2e-6);
+				for (double sa : {a, -a})
+					ASSERT_EQ(EdgeScaler::axisOfDirection(sa, b), classOf(EdgeScaler::angleOfDirection(sa, b)))
+					    << sa << " " << b;
+			}
+	for (int i = 0; i <= 2000; ++i) {
+		const double z = i * 0.01;
+		ASSERT_EQ(EdgeScaler::axisOfDirection(z, 1), classOf(EdgeScaler::angleOfDirection(z, 1))) << z;
+		ASSERT_EQ(EdgeScaler::axisOfDirection(-z, 1), classOf(EdgeScaler::angleOfDirection(-z, 1))) << z;
+	}
+	EXPECT_EQ(EdgeScaler::axisOfDirection(0, 0), kAxisFalling);
+	EXPECT_EQ(EdgeScaler::axisOfDirection(5, 0), kAxisVertical);
+	EXPECT_EQ(EdgeScaler::angleOfDirection(1, 1), 4500);
 }
