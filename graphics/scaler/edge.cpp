@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace ScalerBlend;
 
 namespace {
@@ -430,18 +434,15 @@ EdgeScaler::EdgeScaler(const Graphics::PixelFormat &format)
       _blockCacheBits(0), _table(1), _similarCount(0), _lastAngle(-1), _layout(layoutOf(format)) {
 	_factor = 2;
 	memset(_tones, 0, sizeof(_tones));
-	_channelTable = (Channels *)malloc(sizeof(Channels) * 65536);
-	for (int k = 0; k < 3; ++k)
-		_toneTables[k] = (int16 *)malloc(sizeof(int16) * 65536);
-	assert(_channelTable && _toneTables[0] && _toneTables[1] && _toneTables[2]);
+	_channelTable = (Channels *)Common::allocateOrFail(sizeof(Channels) * 65536, "EdgeScaler");
+	_toneTables = (int16(*)[4])Common::allocateOrFail(sizeof(int16[4]) * 65536, "EdgeScaler");
 	buildTables();
 }
 
 EdgeScaler::~EdgeScaler() {
 	free(_blockCache);
 	free(_channelTable);
-	for (int k = 0; k < 3; ++k)
-		free(_toneTables[k]);
+	free(_toneTables);
 }
 
 uint EdgeScaler::increaseFactor() {
@@ -466,7 +467,8 @@ void EdgeScaler::buildTables() {
 				const double w[3] = {0.571 * R + 0.286 * G + 0.143 * B, 0.286 * R + 0.571 * G + 0.143 * B,
 				                     0.143 * R + 0.286 * G + 0.571 * B};
 				for (int k = 0; k < 3; ++k)
-					_toneTables[k][index] = (int16)(((9.0 * w[k] + M) / 10.0) * 4096.0 + 0.5);
+					_toneTables[index][k] = (int16)(((9.0 * w[k] + M) / 10.0) * 4096.0 + 0.5);
+				_toneTables[index][3] = 0;
 				_channelTable[index].r = (int16)(R * 8192.0 + 0.5);
 				_channelTable[index].g = (int16)(G * 8192.0 + 0.5);
 				_channelTable[index].b = (int16)(B * 8192.0 + 0.5);
@@ -485,18 +487,37 @@ uint16 EdgeScaler::colourIndex(uint32 pixel) const {
 }
 
 bool EdgeScaler::selectToneTable(const uint32 *, const uint16 idx[9], int16 diffs[8]) {
-	int32 q[3];
-	int16 d[3][8];
-	for (int k = 0; k < 3; ++k) {
-		const int16 *table = _toneTables[k];
-		const int centre = table[idx[C]];
-		int32 sum = 0;
-		for (int i = 0; i < 8; ++i) {
-			d[k][i] = (int16)(table[idx[kNeighbours[i]]] - centre);
-			sum += (int32)d[k][i] * d[k][i];
-		}
-		q[k] = sum;
+	const int16(*tones)[4] = _toneTables;
+	int32 q[4];
+	// The differences of the eight neighbours in the three tables, neighbour i at [i / 2][i % 2 * 4 + table].
+	int16 d[4][8];
+#if defined(__SSE2__)
+	// Two neighbours a vector, each with its three tones and a zero; the squares in 32 bits.
+	auto tonesOf = [&](int p) {
+		int64 v;
+		memcpy(&v, tones[idx[p]], sizeof(v));
+		return v;
+	};
+	const __m128i centre = _mm_set1_epi64x(tonesOf(C));
+	__m128i sums = _mm_setzero_si128();
+	for (int j = 0; j < 4; ++j) {
+		const __m128i dv =
+		    _mm_sub_epi16(_mm_set_epi64x(tonesOf(kNeighbours[2 * j + 1]), tonesOf(kNeighbours[2 * j])), centre);
+		_mm_storeu_si128((__m128i *)d[j], dv);
+		const __m128i lo = _mm_mullo_epi16(dv, dv), hi = _mm_mulhi_epi16(dv, dv);
+		sums = _mm_add_epi32(sums, _mm_add_epi32(_mm_unpacklo_epi16(lo, hi), _mm_unpackhi_epi16(lo, hi)));
 	}
+	_mm_storeu_si128((__m128i *)q, sums);
+#else
+	q[0] = q[1] = q[2] = 0;
+	for (int i = 0; i < 8; ++i)
+		for (int k = 0; k < 4; ++k) {
+			const int16 v = (int16)(tones[idx[kNeighbours[i]]][k] - tones[idx[C]][k]);
+			d[i / 2][i % 2 * 4 + k] = v;
+			if (k < 3)
+				q[k] += (int32)v * v;
+		}
+#endif
 	int chosen;
 	if (q[1] >= q[0] && q[1] >= q[2])
 		chosen = 1;
@@ -508,8 +529,9 @@ bool EdgeScaler::selectToneTable(const uint32 *, const uint16 idx[9], int16 diff
 		return false;
 	_table = chosen;
 	for (int i = 0; i < 9; ++i)
-		_tones[i] = _toneTables[chosen][idx[i]];
-	memcpy(diffs, d[chosen], sizeof(d[chosen]));
+		_tones[i] = tones[idx[i]][chosen];
+	for (int i = 0; i < 8; ++i)
+		diffs[i] = d[i / 2][i % 2 * 4 + chosen];
 	return true;
 }
 
@@ -802,7 +824,7 @@ uint32 EdgeScaler::chooseColour(uint32 a, uint32 b, uint32 centre, int *toneOfMe
 	// The mean only picks a colour; it is never written.
 	const uint32 v = mean3<Lay>((typename Lay::Pixel)a, (typename Lay::Pixel)b, (typename Lay::Pixel)centre);
 	const Channels &cv = _channelTable[Index<Lay>::of(v)];
-	*toneOfMean = _toneTables[_table][Index<Lay>::of(v)];
+	*toneOfMean = _toneTables[Index<Lay>::of(v)][_table];
 	const uint32 options[3] = {a, b, centre};
 	uint32 best = a;
 	int64 bestDist = -1;
@@ -835,7 +857,7 @@ bool EdgeScaler::cornerColour(int corner, bool gated, const uint32 pix[9], uint3
 template<class Lay>
 bool EdgeScaler::checkHolds(int neighbour, uint32 q) const {
 	const int t4 = _tones[C];
-	return abs(_tones[neighbour] - t4) < abs((int)_toneTables[_table][Index<Lay>::of(q)] - t4);
+	return abs(_tones[neighbour] - t4) < abs((int)_toneTables[Index<Lay>::of(q)][_table] - t4);
 }
 
 template<class Lay>

@@ -83,7 +83,7 @@ public:
 	static int axisOfDirection(double A, double B);
 
 	// The tone of a colour index in table t (0 weights red, 1 green, 2 blue).
-	int tone(int table, uint16 colourIndex) const { return _toneTables[table][colourIndex]; }
+	int tone(int table, uint16 colourIndex) const { return _toneTables[colourIndex][table]; }
 	// The RGB565 index of a pixel of the scaler's format.
 	uint16 colourIndex(uint32 pixel) const;
 
@@ -131,7 +131,8 @@ private:
 	uint32 _blockCacheFactor;
 	uint32 _blockCacheBits;  // the cache holds 2 to this power of blocks
 	Channels *_channelTable; // 65536 entries
-	int16 *_toneTables[3];   // 65536 entries each
+	// 65536 entries: the tones of tables 0, 1 and 2 side by side (and a 0), loaded together.
+	int16 (*_toneTables)[4];
 	// The analysis record of the pixel in work.
 	int _table;
 	int16 _tones[9];
