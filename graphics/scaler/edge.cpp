@@ -111,12 +111,6 @@ int axisOfAngle(int angle) {
 	return kAxisHorizontal;
 }
 
-// The tangents where the rounded angle steps from 2250 to 2251 and from 6749 to 6750, with a
-// margin on either side far wider than the arctangent's error (under a thousandth of a
-// degree): outside the margins the class follows from comparing |A| with |B| alone.
-const double kTanLowBelow = 0.4143158050897173 * 0.995, kTanLowAbove = 0.4143158050897173 * 1.005;
-const double kTanHighBelow = 2.4136177952091686 * 0.995, kTanHighAbove = 2.4136177952091686 * 1.005;
-
 // One term of a directional sum: weight times the tone difference of two positions.
 struct Term {
 	uint8 weight, a, b;
@@ -395,14 +389,21 @@ int diagonalPattern(bool falling, const uint32 pix[9], const bool sim[9], int si
 // within a frame and from one frame to the next.
 template<class P, int N>
 struct CachedBlock {
+	bool filled;
 	P key[9];
 	P block[N * N];
-	bool filled;
 };
 
 // About 4 MiB of blocks whatever their size: more slots for the smaller ones.
 const size_t kBlockCacheBytes = size_t(4) << 20;
-const int kPrefetchRun = 64;
+const int kPrefetchAhead = 12;
+
+// A slot may straddle two cache lines: both are asked for.
+template<class Slot>
+inline void prefetchSlot(const Slot *slot) {
+	__builtin_prefetch(slot, 1);
+	__builtin_prefetch((const char *)slot + sizeof(Slot) - 1, 1);
+}
 
 // Mixes every bit of the nine pixels into the top bits, which pick the cache slot.
 inline uint32 neighbourhoodHash(const uint32 pix[9]) {
@@ -590,17 +591,40 @@ int EdgeScaler::estimateAxis(const int16 diffs[8], bool similar[9], bool exactAn
 		syy += cy * cy;
 		sxy += cx * cy;
 	}
+	if (!exactAngle)
+		return axisOfMoments(sxx, syy, sxy);
+	const int angle = principalAngle(sxx, syy, sxy);
+	if (angle < 0)
+		return kAxisIsotropic;
+	_lastAngle = angle;
+	return axisOfAngle(angle);
+}
+
+int EdgeScaler::principalAngle(int32 sxx, int32 syy, int32 sxy) {
 	const double twoSxy = 2.0 * (double)sxy, diff = (double)sxx - (double)syy;
 	const double r = std::sqrt(twoSxy * twoSxy + diff * diff);
 	const double l1 = ((double)sxx + syy) + r, l2 = ((double)sxx + syy) - r;
 	if (l1 == l2)
-		return kAxisIsotropic;
+		return -1;
 	const double l = l1 > l2 ? l1 : l2;
-	const double A = sxy + l / 2 - sxx, B = sxy + l / 2 - syy;
-	if (!exactAngle)
-		return axisOfDirection(A, B);
-	_lastAngle = angleOfDirection(A, B);
-	return axisOfAngle(_lastAngle);
+	return angleOfDirection(sxy + l / 2 - sxx, sxy + l / 2 - syy);
+}
+
+int EdgeScaler::axisOfMoments(int32 sxx, int32 syy, int32 sxy) {
+	// Twice the axis's angle points along (Sxx - Syy, 2 Sxy), so the class boundaries at 22.5
+	// and 67.5 degrees are where the two are equal in size. Away from there (a margin of 2 %,
+	// far more than the rounding of the angle and the arctangent's error shift them) two
+	// integer comparisons decide; near them the angle is worked out.
+	const int64 d = (int64)sxx - syy, twoS = 2 * (int64)sxy;
+	const int64 ad = d < 0 ? -d : d, as = twoS < 0 ? -twoS : twoS;
+	if (ad == 0 && as == 0)
+		return kAxisIsotropic;
+	if (as * 50 < ad * 49)
+		return d > 0 ? kAxisHorizontal : kAxisVertical;
+	if (ad * 50 < as * 49)
+		return twoS > 0 ? kAxisRising : kAxisFalling;
+	const int angle = principalAngle(sxx, syy, sxy);
+	return angle < 0 ? kAxisIsotropic : axisOfAngle(angle);
 }
 
 int EdgeScaler::angleOfDirection(double A, double B) {
@@ -621,19 +645,6 @@ int EdgeScaler::angleOfDirection(double A, double B) {
 	if (angle > 18000)
 		angle -= 18000;
 	return angle;
-}
-
-int EdgeScaler::axisOfDirection(double A, double B) {
-	if (B != 0) {
-		const double a = std::fabs(A), b = std::fabs(B);
-		if (a < kTanLowBelow * b)
-			return kAxisHorizontal;
-		if (a > kTanHighAbove * b)
-			return kAxisVertical;
-		if (a > kTanLowAbove * b && a < kTanHighBelow * b)
-			return (A < 0) != (B < 0) ? kAxisFalling : kAxisRising;
-	}
-	return axisOfAngle(angleOfDirection(A, B));
 }
 
 bool EdgeScaler::confirmWedge(int test, const uint32 pix[9], const bool similar[9], bool half) {
@@ -985,25 +996,29 @@ void EdgeScaler::smoothPass(const uint8 *src, uint8 *dst, int width, int height,
 		const uint8 *oldRow = haveOld ? oldSrc + (size_t)y * oldSrcPitch : nullptr;
 		uint8 *out = dst + (size_t)y * Nf * dstPitch;
 		const uint8 *oldBlockRow = haveOld ? oldOut + (size_t)y * Nf * oldOutPitch : nullptr;
-		// The cache slots of a stretch of the row are asked for first and the pixels worked out
-		// after, so that the slots are on their way from memory meanwhile.
-		auto gather = [&](int x) {
+		// Each pixel's cache slot is asked for kPrefetchAhead pixels before it is needed, so that
+		// it is on its way from memory meanwhile.
+		auto gather = [&](int x, uint32 into[9]) {
 			const uint8 *s = row + x * n;
 			for (int r = 0; r < 3; ++r)
 				for (int col = 0; col < 3; ++col)
-					pix[3 * r + col] = load<P>(s + (r - 1) * (ptrdiff_t)srcPitch + (col - 1) * n);
+					into[3 * r + col] = load<P>(s + (r - 1) * (ptrdiff_t)srcPitch + (col - 1) * n);
 		};
-		uint32 hashes[kPrefetchRun];
+		uint32 hashes[kPrefetchAhead];
+		for (int x = 0; x < width && x < kPrefetchAhead; ++x) {
+			gather(x, pix);
+			hashes[x] = neighbourhoodHash(pix);
+			prefetchSlot(&cache[hashes[x] >> (32 - _blockCacheBits)]);
+		}
 		for (int x = 0; x < width; ++x) {
-			if (x % kPrefetchRun == 0) {
-				for (int ahead = x; ahead < width && ahead < x + kPrefetchRun; ++ahead) {
-					gather(ahead);
-					hashes[ahead - x] = neighbourhoodHash(pix);
-					__builtin_prefetch(&cache[hashes[ahead - x] >> (32 - _blockCacheBits)], 1);
-				}
+			const uint32 hash = hashes[x % kPrefetchAhead];
+			if (x + kPrefetchAhead < width) {
+				gather(x + kPrefetchAhead, pix);
+				const uint32 ahead = neighbourhoodHash(pix);
+				hashes[x % kPrefetchAhead] = ahead;
+				prefetchSlot(&cache[ahead >> (32 - _blockCacheBits)]);
 			}
-			gather(x);
-			const uint32 hash = hashes[x % kPrefetchRun];
+			gather(x, pix);
 			uint8 *block = out + x * Nf * n;
 			if (haveOld) {
 				const uint8 *o = oldRow + x * n;

@@ -76,11 +76,12 @@ public:
 	};
 	Analysis analyse(const uint32 pixels[9]);
 
-	// The angle of the principal direction (B, A) in hundredths of a degree, 0 to 18000, and its
-	// axis class; the class comes without the arctangent where the angle is not near a
-	// boundary.
+	// The angle of a direction (B, A) in hundredths of a degree, 0 to 18000.
 	static int angleOfDirection(double A, double B);
-	static int axisOfDirection(double A, double B);
+	// The angle of the principal axis of the moments Sxx, Syy and Sxy, or -1 when none
+	// dominates; and its axis class, without the angle where it is not near a class boundary.
+	static int principalAngle(int32 sxx, int32 syy, int32 sxy);
+	static int axisOfMoments(int32 sxx, int32 syy, int32 sxy);
 
 	// The tone of a colour index in table t (0 weights red, 1 green, 2 blue).
 	int tone(int table, uint16 colourIndex) const { return _toneTables[colourIndex][table]; }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 using namespace ScalerTest;
@@ -418,31 +419,37 @@ TEST(Edge, CrowdedBlockStoreTakesOnlyItsOwnNeighbourhood) {
 		}
 }
 
-// The class of a direction comes without the arctangent away from the two boundaries; near them
-// and everywhere else it is the class of the rounded angle, on both sides of each boundary and
-// for every sign.
+// The class of the principal axis comes from two comparisons away from the class boundaries;
+// it is the class of the rounded angle everywhere, near the boundaries (where twice Sxy and
+// Sxx - Syy are about equal in size) too, for every sign.
 TEST(Edge, AxisClassAgreesWithTheRoundedAngle) {
-	auto classOf = [](int angle) {
-		return angle <= 2250    ? kAxisHorizontal
+	auto classOf = [](int32 sxx, int32 syy, int32 sxy) {
+		const int angle = EdgeScaler::principalAngle(sxx, syy, sxy);
+		return angle < 0        ? kAxisIsotropic
+		       : angle <= 2250  ? kAxisHorizontal
 		       : angle <= 6749  ? kAxisRising
 		       : angle <= 11250 ? kAxisVertical
 		       : angle <= 15749 ? kAxisFalling
 		                        : kAxisHorizontal;
 	};
-	for (double boundary : {0.4143158050897173, 2.4136177952091686})
-		for (int step = -3000; step <= 3000; ++step)
-			for (double b : {1.0, -1.0, 3e-4, -7e5}) {
-				const double a = b * boundary * (1 + step * 2e-6);
-				for (double sa : {a, -a})
-					ASSERT_EQ(EdgeScaler::axisOfDirection(sa, b), classOf(EdgeScaler::angleOfDirection(sa, b)))
-					    << sa << " " << b;
-			}
-	for (int i = 0; i <= 2000; ++i) {
-		const double z = i * 0.01;
-		ASSERT_EQ(EdgeScaler::axisOfDirection(z, 1), classOf(EdgeScaler::angleOfDirection(z, 1))) << z;
-		ASSERT_EQ(EdgeScaler::axisOfDirection(-z, 1), classOf(EdgeScaler::angleOfDirection(-z, 1))) << z;
+	std::mt19937 rng(3);
+	for (int i = 0; i < 200000; ++i) {
+		const int32 sxx = (int32)(rng() % 60000000), syy = (int32)(rng() % 60000000);
+		int32 sxy;
+		if (i % 2) {
+			// Near a boundary: |2 Sxy| within a few percent of |Sxx - Syy|.
+			const double d = std::fabs((double)sxx - syy) / 2 * (0.96 + (rng() % 8001) * 1e-5);
+			sxy = (int32)(rng() % 2 ? d : -d);
+		} else {
+			sxy = (int32)(rng() % 60000000) - 30000000;
+		}
+		ASSERT_EQ(EdgeScaler::axisOfMoments(sxx, syy, sxy), classOf(sxx, syy, sxy)) << sxx << " " << syy << " " << sxy;
 	}
-	EXPECT_EQ(EdgeScaler::axisOfDirection(0, 0), kAxisFalling);
-	EXPECT_EQ(EdgeScaler::axisOfDirection(5, 0), kAxisVertical);
+	for (int32 sxx = 0; sxx < 40; ++sxx)
+		for (int32 syy = 0; syy < 40; ++syy)
+			for (int32 sxy = -40; sxy <= 40; ++sxy)
+				ASSERT_EQ(EdgeScaler::axisOfMoments(sxx, syy, sxy), classOf(sxx, syy, sxy))
+				    << sxx << " " << syy << " " << sxy;
+	EXPECT_EQ(EdgeScaler::axisOfMoments(7, 7, 0), kAxisIsotropic);
 	EXPECT_EQ(EdgeScaler::angleOfDirection(1, 1), 4500);
 }
