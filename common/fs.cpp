@@ -8,6 +8,8 @@
 #include "common/system.h"
 #include "common/textconsole.h"
 
+#include <utility>
+
 namespace Common {
 
 // FSNode -------------------------------------------------------------------------------
@@ -222,9 +224,10 @@ void FSDirectory::cacheDirectory(const FSNode &node, int depth, const Path &leve
 	if (!node.getChildren(list, FSNode::kListAll, true))
 		return;
 	StringArray fileNames, subDirNames;
+	// The listing is thrown away afterwards: its nodes and names move into the caches.
 	for (uint32 i = 0; i < list.size(); ++i) {
-		const FSNode &child = list[i];
-		const String name = child.getRealName();
+		FSNode &child = list[i];
+		String name = child.getRealName();
 		const bool isDir = child.isDirectory();
 		const Path path = levelPrefix.join(name);
 		if (isDir) {
@@ -245,16 +248,16 @@ void FSDirectory::cacheDirectory(const FSNode &node, int depth, const Path &leve
 				}
 				cacheDirectory(child, depth - 1, _flat ? levelPrefix : path);
 			}
-			_subDirCache[path] = child;
-			subDirNames.push_back(name);
+			_subDirCache[path] = std::move(child);
+			subDirNames.push_back(std::move(name));
 			continue;
 		}
 		// One lookup: a new slot makes the map grow.
 		const uint before = _fileCache.size();
 		FSNode &slot = _fileCache[path];
 		if (_fileCache.size() != before) {
-			slot = child;
-			fileNames.push_back(name);
+			slot = std::move(child);
+			fileNames.push_back(std::move(name));
 		} else if (!_ignoreClashes) {
 			warning("FSDirectory::cacheDirectory: name clash when building cache, ignoring file '%s'",
 			        makePrintable(path.toString('/')).c_str());
