@@ -996,48 +996,60 @@ void EdgeScaler::smoothPass(const uint8 *src, uint8 *dst, int width, int height,
 		const uint8 *oldRow = haveOld ? oldSrc + (size_t)y * oldSrcPitch : nullptr;
 		uint8 *out = dst + (size_t)y * Nf * dstPitch;
 		const uint8 *oldBlockRow = haveOld ? oldOut + (size_t)y * Nf * oldOutPitch : nullptr;
-		// Each pixel's cache slot is asked for kPrefetchAhead pixels before it is needed, so that
-		// it is on its way from memory meanwhile.
+		// Each pixel is looked at kPrefetchAhead pixels before it is worked out: whether its old
+		// block serves, whether it is flat, and else its cache slot, asked for from memory then.
 		auto gather = [&](int x, uint32 into[9]) {
 			const uint8 *s = row + x * n;
 			for (int r = 0; r < 3; ++r)
 				for (int col = 0; col < 3; ++col)
 					into[3 * r + col] = load<P>(s + (r - 1) * (ptrdiff_t)srcPitch + (col - 1) * n);
 		};
+		enum Kind : uint8 { kReuse, kFlat, kWork };
+		Kind kinds[kPrefetchAhead];
 		uint32 hashes[kPrefetchAhead];
-		for (int x = 0; x < width && x < kPrefetchAhead; ++x) {
-			gather(x, pix);
-			hashes[x] = neighbourhoodHash(pix);
-			prefetchSlot(&cache[hashes[x] >> (32 - _blockCacheBits)]);
-		}
-		for (int x = 0; x < width; ++x) {
-			const uint32 hash = hashes[x % kPrefetchAhead];
-			if (x + kPrefetchAhead < width) {
-				gather(x + kPrefetchAhead, pix);
-				const uint32 ahead = neighbourhoodHash(pix);
-				hashes[x % kPrefetchAhead] = ahead;
-				prefetchSlot(&cache[ahead >> (32 - _blockCacheBits)]);
-			}
-			gather(x, pix);
-			uint8 *block = out + x * Nf * n;
+		auto lookAhead = [&](int x) {
+			uint32 p[9];
+			gather(x, p);
+			Kind &kind = kinds[x % kPrefetchAhead];
 			if (haveOld) {
 				const uint8 *o = oldRow + x * n;
-				bool same = load<P>(o) == (P)pix[C];
+				bool same = load<P>(o) == (P)p[C];
 				for (int r = 0; same && r < 3; ++r)
 					for (int col = 0; same && col < 3; ++col)
-						same = load<P>(o + (r - 1) * (ptrdiff_t)oldSrcPitch + (col - 1) * n) == (P)pix[3 * r + col];
+						same = load<P>(o + (r - 1) * (ptrdiff_t)oldSrcPitch + (col - 1) * n) == (P)p[3 * r + col];
 				if (same) {
-					const uint8 *ob = oldBlockRow + x * Nf * n;
-					for (int r = 0; r < Nf; ++r)
-						memcpy(block + r * dstPitch, ob + r * oldOutPitch, Nf * n);
-					continue;
+					kind = kReuse;
+					return;
 				}
 			}
 			// Nine equal pixels are flat, whatever the tables say.
 			bool uniform = true;
 			for (int i = 0; i < 9; ++i)
-				uniform = uniform && pix[i] == pix[C];
+				uniform = uniform && p[i] == p[C];
 			if (uniform) {
+				kind = kFlat;
+				return;
+			}
+			kind = kWork;
+			hashes[x % kPrefetchAhead] = neighbourhoodHash(p);
+			prefetchSlot(&cache[hashes[x % kPrefetchAhead] >> (32 - _blockCacheBits)]);
+		};
+		for (int x = 0; x < width && x < kPrefetchAhead; ++x)
+			lookAhead(x);
+		for (int x = 0; x < width; ++x) {
+			const Kind kind = kinds[x % kPrefetchAhead];
+			const uint32 hash = hashes[x % kPrefetchAhead];
+			if (x + kPrefetchAhead < width)
+				lookAhead(x + kPrefetchAhead);
+			uint8 *block = out + x * Nf * n;
+			if (kind == kReuse) {
+				const uint8 *ob = oldBlockRow + x * Nf * n;
+				for (int r = 0; r < Nf; ++r)
+					memcpy(block + r * dstPitch, ob + r * oldOutPitch, Nf * n);
+				continue;
+			}
+			gather(x, pix);
+			if (kind == kFlat) {
 				for (int r = 0; r < Nf; ++r)
 					for (int col = 0; col < Nf; ++col)
 						store(block + r * dstPitch + col * n, (P)pix[C]);
