@@ -98,15 +98,20 @@ void *clearedRealloc(FT_Memory, long oldSize, long newSize, void *block) {
 struct Library {
 	FT_MemoryRec_ memory = {nullptr, clearedAlloc, clearedFree, clearedRealloc};
 	FT_Library lib = nullptr;
-	Library() {
-		if (FT_New_Library(&memory, &lib) == 0)
+	bool own = false;
+	explicit Library(bool clearedMemory = false) : own(clearedMemory) {
+		if (!clearedMemory)
+			FT_Init_FreeType(&lib);
+		else if (FT_New_Library(&memory, &lib) == 0)
 			FT_Add_Default_Modules(lib);
 		else
 			lib = nullptr;
 	}
 	~Library() {
-		if (lib)
+		if (lib && own)
 			FT_Done_Library(lib);
+		else if (lib)
+			FT_Done_FreeType(lib);
 	}
 	Library(const Library &) = delete;
 	Library &operator=(const Library &) = delete;
@@ -150,7 +155,7 @@ FT_Error openFace(FTC_FaceID, FT_Library lib, FT_Pointer, FT_Face *face) {
 
 // The glyphs come from FreeType's cache of rendered small bitmaps and its character map cache.
 void drawStringFreeTypeCached(benchmark::State &state) {
-	Library ft;
+	Library ft(true);
 	FTC_Manager manager = nullptr;
 	FTC_SBitCache sbits = nullptr;
 	FTC_CMapCache cmaps = nullptr;
