@@ -365,6 +365,9 @@ public:
 	void runScript(int script, bool freezeResistant, bool recursive, const int *lvarptr, int priority = 0);
 	void runScriptNested(int slot);
 	void executeScript();
+	// Runs the instructions at the script pointer that have a fast form, back to back, up to
+	// the first that needs its handler (script_v5_fast.cpp).
+	void runFastForms();
 	void executeOpcode(int i);
 	const char *getOpcodeName(int i) const;
 	void freezeScripts(int flag);
@@ -421,6 +424,21 @@ public:
 	int settingsVarValue(uint var, int value);
 	virtual void setupQuarnVars();
 	virtual void resetQuarnVars();
+	// Which global variables below kDirectVarRange a read or a write reaches as a plain array
+	// access (the fast forms' view of readVar and writeVar); rebuilt when what it depends on
+	// changes.
+	enum { kDirectVarRange = 0x1000, kDirectRead = 1, kDirectWrite = 2 };
+	void refreshDirectVars() {
+		if (directVarsKey() != _directVarsKey)
+			rebuildDirectVars();
+	}
+	uint64 directVarsKey() const {
+		return (uint64)(uint32)_numVariables << 32 | (uint32)VAR_NOSUBTITLES << 24 | (uint32)VAR_CHARINC << 16 |
+		       (uint32)VAR_TIMER_NEXT << 8 | VAR_MACHINE_SPEED;
+	}
+	void rebuildDirectVars();
+	byte _directVars[kDirectVarRange] = {};
+	uint64 _directVarsKey = ~(uint64)0; // with every access left to readVar and writeVar
 
 	void prepareCodeRead(size_t bytes);
 	byte fetchScriptByteSlow();
@@ -554,6 +572,8 @@ public:
 
 	// The opcode table and its operand decoders (opcodes_v5.cpp).
 	void setupOpcodes() override;
+	// Gives the table's entries their fast forms (script_v5_fast.cpp).
+	void assignFastForms();
 	virtual int getVar();
 	virtual int getVarOrDirectByte(byte mask);
 	virtual int getVarOrDirectWord(byte mask);

@@ -136,6 +136,9 @@ void QuarnEngine::executeScript() {
 				debugNoNewline(" %d", _vmStack[i]);
 			debug("%s", "");
 		}
+		// What has a fast form runs there; the instruction it stops at takes its handler.
+		if (!traced)
+			runFastForms();
 		if (!countInstruction()) {
 			yieldTurn();
 			break;

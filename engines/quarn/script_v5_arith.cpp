@@ -26,6 +26,9 @@ int32 wrapDiv(int32 a, int32 b) {
 
 } // namespace
 
+// The tests, o5_subtract and o5_decrement have fast forms (script_v5_fast.cpp) for plain
+// operands: a game's correction added to one of them names the game there too.
+
 uint QuarnEngine_v5::fetchVarWord() {
 	return _game.version <= 2 ? fetchScriptByte() : fetchScriptWord();
 }

@@ -4,6 +4,7 @@
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/textconsole.h"
+#include "common/util.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/sound/sound.h"
 #include "engines/quarn/util.h"
@@ -577,6 +578,26 @@ int QuarnEngine::settingsVarValue(uint var, int value) {
 			value = 3;
 	}
 	return value;
+}
+
+// Each global variable that readVar or writeVar treats otherwise than as its array cell (when
+// no trace is on) is taken out here: a correction or a setting added to either belongs here too.
+void QuarnEngine::rebuildDirectVars() {
+	_directVarsKey = directVarsKey();
+	const int count = _numVariables < 0 ? 0 : MIN<int>(_numVariables, kDirectVarRange);
+	memset(_directVars, 0, sizeof(_directVars));
+	memset(_directVars, kDirectRead | kDirectWrite, (size_t)count);
+	const auto keepOff = [&](byte var, byte access) {
+		if (var != 0xFF && var < count)
+			_directVars[var] &= (byte)~access;
+	};
+	keepOff(VAR_NOSUBTITLES, kDirectRead | kDirectWrite);
+	// The enhancement bit may change while the game runs; the variable stays off either way.
+	if (_game.id == GID_MONKEY2 && _game.platform == Common::kPlatformMacintosh)
+		keepOff(VAR_MACHINE_SPEED, kDirectRead);
+	keepOff(VAR_CHARINC, kDirectWrite);
+	if (_game.id == GID_SAMNMAX)
+		keepOff(VAR_TIMER_NEXT, kDirectWrite);
 }
 
 void QuarnEngine::writeVarOtherKinds(uint var, int value) {
