@@ -368,6 +368,14 @@ public:
 	// Runs the instructions at the script pointer that have a fast form, back to back, up to
 	// the first that needs its handler (script_v5_fast.cpp).
 	void runFastForms();
+	// Whether the instruction at the script pointer has a fast form that may run: no trace can
+	// print, and the code is in place. Inline, so that code without forms pays only this.
+	bool fastFormAhead() const {
+		if (g_debugLevel >= 0 || *_scriptBaseCell != _scriptBase)
+			return false;
+		const size_t pos = (size_t)(_scriptPointer - _scriptBase), size = (size_t)(_scriptEnd - _scriptBase);
+		return pos < size && _opcodes[_scriptBase[pos]].proc.form();
+	}
 	void executeOpcode(int i);
 	const char *getOpcodeName(int i) const;
 	void freezeScripts(int flag);
@@ -420,6 +428,12 @@ public:
 	virtual int readVar(uint var);
 	virtual void writeVar(uint var, int value);
 	int readVarOtherKinds(uint var);
+	// The bit-variable form of 0x8000 references: all of version 4 on, and two version-3 games;
+	// the others address a bit of a global variable.
+	bool usesBitVariables() const {
+		return _game.version >= 4 || (_game.id == GID_INDY3 && _game.platform == Common::kPlatformFMTowns) ||
+		       (_game.id == GID_LOOM && _game.platform == Common::kPlatformPCEngine);
+	}
 	void writeVarOtherKinds(uint var, int value);
 	int settingsVarValue(uint var, int value);
 	virtual void setupQuarnVars();

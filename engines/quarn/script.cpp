@@ -137,7 +137,7 @@ void QuarnEngine::executeScript() {
 			debug("%s", "");
 		}
 		// What has a fast form runs there; the instruction it stops at takes its handler.
-		if (!traced)
+		if (!traced && fastFormAhead())
 			runFastForms();
 		if (!countInstruction()) {
 			yieldTurn();

@@ -444,15 +444,6 @@ inline void checkVar(int value, int max, const char *desc) {
 		checkRange(0, value, max, desc);
 }
 
-// The bit-variable form of 0x8000 references: all of version 4 on, and two version-3 games.
-bool usesBitVariables(const QuarnEngine &vm) {
-	const GameSettings &g = vm._game;
-	if (g.version >= 4)
-		return true;
-	return (g.id == GID_INDY3 && g.platform == Common::kPlatformFMTowns) ||
-	       (g.id == GID_LOOM && g.platform == Common::kPlatformPCEngine);
-}
-
 } // namespace
 
 // The rare paths of readVar and writeVar live apart, so that the common one (a plain global
@@ -513,7 +504,7 @@ uint QuarnEngine::addScriptIndex(uint number) {
 
 int QuarnEngine::readVarOtherKinds(uint var) {
 	if (var & 0x8000) {
-		if (usesBitVariables(*this)) {
+		if (usesBitVariables()) {
 			var &= 0x7FFF;
 			checkVar((int)var, _numBitVariables - 1, "variable (reading)");
 			return (_bitVars[var >> 3] >> (var & 7)) & 1;
@@ -612,7 +603,7 @@ void QuarnEngine::writeVarOtherKinds(uint var, int value) {
 	}
 
 	if (var & 0x8000) {
-		if (usesBitVariables(*this)) {
+		if (usesBitVariables()) {
 			var &= 0x7FFF;
 			checkVar((int)var, _numBitVariables - 1, "bit variable (writing)");
 			if (value)

@@ -34,7 +34,7 @@ struct NoTraces {
 // (never reached), so that its last instructions may run as forms too.
 std::vector<byte> padded(int version, const std::string &source) {
 	std::vector<byte> code = ScriptRig::assemble(version, source);
-	code.insert(code.end(), 8, 0x00);
+	code.insert(code.end(), 12, 0x00);
 	return code;
 }
 
@@ -160,18 +160,32 @@ TEST(FastForms, DoWhatTheirHandlersDo) {
 	     nullptr,
 	     {},
 	     nullptr},
-	    {"bit variables take their handlers",
+	    {"bit variables",
 	     "move B5, 3\nadd B6, 1\nincrement B7\nisEqual B5, 1, a\nincrement V120\na:\nequalZero B8, b\n"
-	     "increment V121\nb:\nmove V100, B5\nadd L0, B6\nstopObjectCode",
+	     "increment V121\nb:\nmove V100, B5\nadd L0, B6\nmove B5, 0\nsubtract B6, 1\nmove V101, B6\n"
+	     "move B4095, 1\nisLess B4095, 0, c\nincrement V122\nc:\nstopObjectCode",
 	     nullptr,
 	     {},
 	     nullptr},
-	    {"indexed variables take their handlers",
+	    {"indexed variables",
 	     "move V100[3], 5\nmove V100[L0], 6\nadd V100[V7], 2\nincrement V100[1]\nmove V110, V100[3]\n"
-	     "isLess V100[2], 10, a\nincrement V120\na:\nstopObjectCode",
+	     "isLess V100[2], 10, a\nincrement V120\na:\nmove V100[B5], 7\nmove B5, 1\nsubtract V100[B5], 3\n"
+	     "move L0[3], 9\nadd V111, L0[3]\nmove B8[2], 1\nmove V112, B10\nisGreater V100[L5], V100[V7], b\n"
+	     "increment V121\nb:\nequalZero V100[L1], c\nincrement V122\nc:\ndecrement V100[V60]\nstopObjectCode",
 	     nullptr,
 	     {},
 	     globals({{7, 4}})},
+	    {"an index beyond the variables",
+	     "move V9, 700\nmove V100[V9], 1\nmove V99[V9], 1\nstopObjectCode",
+	     nullptr,
+	     {},
+	     nullptr},
+	    {"a negative index", "move V9, -101\nmove V100[V9], 1\nstopObjectCode", nullptr, {}, nullptr},
+	    {"a negative index to a variable", "move V9, -50\nmove V100[V9], 1\nstopObjectCode", nullptr, {}, nullptr},
+	    {"an index word's high bits", "move V100[2048], 1\nstopObjectCode", nullptr, {}, nullptr},
+	    {"an index variable's high bits", "move V9, 4101\nmove V100[V9], 1\nstopObjectCode", nullptr, {}, nullptr},
+	    {"an index into no kind", "move V100[4095], 1\nstopObjectCode", nullptr, {}, nullptr},
+	    {"an index past the locals", "move L0[20], 1\nmove L0[21], 1\nstopObjectCode", nullptr, {}, nullptr},
 	    {"variables bound to the settings take their handlers",
 	     "move V100, V60\nisEqual V60, 1, a\nincrement V120\na:\nadd V60, 1\nmove V101, V60\nmove V60, 0\nmove V37, 3\n"
 	     "add V37, 2\nincrement V37\nmove V102, V37\nstopObjectCode",
@@ -190,6 +204,12 @@ TEST(FastForms, DoWhatTheirHandlersDo) {
 	     nullptr},
 	    {"a read past the variables",
 	     "move V100, 1\nadd V100, V799\nadd V100, V800\nstopObjectCode",
+	     nullptr,
+	     {},
+	     nullptr},
+	    {"a bit past the bit variables", "move B4095, 1\nmove B4096, 1\nstopObjectCode", nullptr, {}, nullptr},
+	    {"a bit read past the bit variables",
+	     "move V100, B4095\nmove V101, B4096\nstopObjectCode",
 	     nullptr,
 	     {},
 	     nullptr},
@@ -226,7 +246,9 @@ TEST(FastForms, DoWhatTheirHandlersDo) {
 	     nullptr,
 	     4},
 	    {"version 3 keeps its bits in globals",
-	     "move V100, 5\nmove B293, 1\nadd V100, B293\nincrement V18\nstopObjectCode",
+	     "move V100, 5\nmove B293, 1\nadd V100, B293\nincrement V18\nmove B294, 7\nmove B290, 0\n"
+	     "isEqual B294, 1, a\nincrement V120\na:\nmove B300, 1\nmove B301, 1\nmove B301, 0\nmove V102, B300\n"
+	     "move V103, B301\nmove V101, V18\nstopObjectCode",
 	     nullptr,
 	     {},
 	     nullptr,
@@ -349,8 +371,8 @@ protected:
 // Between two runs of forms the hook's instruction rewrites code that ran before or moves it.
 TEST_F(FastFormsAroundAHook, CodeRewrittenOrMovedBetweenInstructionsIsReadAsItStands) {
 	// top: add V100, 1 / hook / increment V101 / isLess V101, 5, top / stop
-	rig.setScriptBytes(
-	    1, {0x5A, 0x64, 0x00, 0x01, 0x00, 0x2F, 0x46, 0x65, 0x00, 0x44, 0x65, 0x00, 0x04, 0x00, 0xF0, 0xFF, 0x00});
+	rig.setScriptBytes(1, {0x5A, 0x64, 0x00, 0x01, 0x00, 0x2F, 0x46, 0x65, 0x00, 0x44, 0x65, 0x00, 0x04, 0x00, 0xF0,
+	                       0xFF, 0x00, 0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0});
 	const size_t header = (size_t)vm._resourceHeaderSize;
 	int calls = 0;
 	onHook([&] {
@@ -372,7 +394,8 @@ TEST_F(FastFormsAroundAHook, ATraceTurnedOnInsideATurnPrintsFromThere) {
 		g_debugLevel = 1;
 		DebugMan.enableDebugChannel(4); // VARS
 	});
-	rig.setScriptBytes(1, {0x1A, 0x64, 0x00, 0x05, 0x00, 0x2F, 0x5A, 0x64, 0x00, 0x03, 0x00, 0x00, 0, 0, 0, 0, 0, 0});
+	rig.setScriptBytes(1, {0x1A, 0x64, 0x00, 0x05, 0x00, 0x2F, 0x5A, 0x64, 0x00, 0x03, 0x00, 0x00,
+	                       0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0});
 	vm.runScript(1, false, false, nullptr);
 	g_debugLevel = -1;
 	DebugMan.disableDebugChannel(4);
