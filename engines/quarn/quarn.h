@@ -467,7 +467,7 @@ public:
 	const byte *_scriptEnd = nullptr;
 	NestedScript _nest[kMaxScriptNesting];
 	byte _numNestedScripts = 0;
-	int32 _localVars[NUM_SCRIPT_SLOT][26];
+	int32 _localVars[NUM_SCRIPT_SLOT][26] = {}; // a fresh engine's are 0, as after a reset
 	byte _opcode = 0;
 	int32 _resultVarNumber = 0;
 	int32 _quarnStackPos = 0;
