@@ -42,24 +42,10 @@ void setScript(ScriptRig &rig, int n, const std::string &source) {
 	rig.setScriptBytes(n, padded(rig.vm()._game.version, source));
 }
 
-void handlersOnly(QuarnEngine &vm) {
-	for (OpcodeEntry &e : vm._opcodes)
-		e.proc = static_cast<OpcodeProc>(e.proc);
-}
-
-// What a run leaves behind that an instruction may have touched.
+// What a run leaves behind, with its fatal error.
 struct Outcome {
 	std::string fatal;
-	std::vector<int32> vars, locals;
-	std::vector<byte> bits;
-	long pointer = 0;
-	uint32 offset = 0;
-	byte status = 0, opcode = 0;
-	bool ran = false;
-	int32 resultVar = 0;
-	uint32 budget = 0;
-	bool subtitles = false;
-	int talkspeed = 0;
+	QuarnTest::MachineState state;
 };
 
 struct Row {
@@ -77,7 +63,7 @@ Outcome run(const Row &row, bool forms) {
 	ScriptRig rig(row.version, row.features);
 	QuarnEngine &vm = rig.vm();
 	if (!forms)
-		handlersOnly(vm);
+		rig.handlersOnly();
 	EXPECT_EQ(vm._opcodes[0x1A].proc.form() != 0, forms) << "the forms are where the row expects them";
 	// The rows in bytes are ends of code as they stand.
 	rig.setScriptBytes(1, row.source ? padded(row.version, row.source) : row.bytes);
@@ -92,19 +78,7 @@ Outcome run(const Row &row, bool forms) {
 
 	Outcome o;
 	o.fatal = rig.expectFatal([&] { vm.runScript(1, false, false, locals); });
-	o.vars.assign(vm._quarnVars, vm._quarnVars + vm._numVariables);
-	o.bits.assign(vm._bitVars, vm._bitVars + vm._numBitVariables / 8);
-	for (const auto &slot : vm._localVars)
-		o.locals.insert(o.locals.end(), slot, slot + kNumLocals);
-	o.pointer = vm._scriptPointer - vm._scriptBase;
-	o.offset = vm._slots[1].offset;
-	o.status = vm._slots[1].status;
-	o.ran = vm._slots[1].ranThisFrame;
-	o.opcode = vm._opcode;
-	o.resultVar = vm._resultVarNumber;
-	o.budget = vm._opcodeBudget;
-	o.subtitles = ConfMan.getBool("subtitles");
-	o.talkspeed = ConfMan.getInt("talkspeed");
+	o.state = QuarnTest::MachineState::of(vm);
 	return o;
 }
 
@@ -266,18 +240,17 @@ TEST(FastForms, DoWhatTheirHandlersDo) {
 		SCOPED_TRACE(row.name);
 		const Outcome fast = run(row, true), table = run(row, false);
 		EXPECT_EQ(fast.fatal, table.fatal);
-		EXPECT_EQ(fast.vars, table.vars);
-		EXPECT_EQ(fast.locals, table.locals);
-		EXPECT_EQ(fast.bits, table.bits);
-		EXPECT_EQ(fast.pointer, table.pointer);
-		EXPECT_EQ(fast.offset, table.offset);
-		EXPECT_EQ(fast.status, table.status);
-		EXPECT_EQ(fast.ran, table.ran);
-		EXPECT_EQ(fast.opcode, table.opcode);
-		EXPECT_EQ(fast.resultVar, table.resultVar);
-		EXPECT_EQ(fast.budget, table.budget);
-		EXPECT_EQ(fast.subtitles, table.subtitles);
-		EXPECT_EQ(fast.talkspeed, table.talkspeed);
+		const QuarnTest::MachineState &f = fast.state, &t = table.state;
+		EXPECT_EQ(f.vars, t.vars);
+		EXPECT_EQ(f.locals, t.locals);
+		EXPECT_EQ(f.bits, t.bits);
+		EXPECT_EQ(f.slots, t.slots);
+		EXPECT_EQ(f.pointer, t.pointer);
+		EXPECT_EQ(f.opcode, t.opcode);
+		EXPECT_EQ(f.resultVar, t.resultVar);
+		EXPECT_EQ(f.budget, t.budget);
+		EXPECT_EQ(f.subtitles, t.subtitles);
+		EXPECT_EQ(f.talkspeed, t.talkspeed);
 	}
 }
 
