@@ -135,6 +135,7 @@ void QuarnEngine_v5::setupOpcodes() {
 		_opcodes[0x1A].proc = static_cast<OpcodeProc>(&QuarnEngine_v5::o5_move_segafix);
 		_opcodes[0x1A].desc = "o5_move_segafix";
 	}
+	assignFastForms();
 }
 
 void QuarnEngine_v5::o5_unbuilt() {
@@ -188,6 +189,10 @@ void QuarnEngine_v5::jumpRelative(bool cond) {
 		error("Jump to offset %ld leaves the script's code of %ld bytes", target, (long)(_scriptEnd - _scriptBase));
 	_scriptPointer += offset;
 }
+
+// o5_jumpRelative, o5_move, o5_add, o5_increment and o5_isLess have fast forms
+// (script_v5_fast.cpp) for plain operands: a game's correction added to one of them names the
+// game there too.
 
 void QuarnEngine_v5::o5_jumpRelative() {
 	jumpRelative(false);

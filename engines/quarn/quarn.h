@@ -570,6 +570,17 @@ public:
 	                     int priority = 0);
 	void runScriptNested(int slot);
 	void executeScript();
+	// Runs the instructions at the script pointer that have a fast form, back to back, up to
+	// the first that needs its handler (script_v5_fast.cpp).
+	void runFastForms();
+	// Whether the instruction at the script pointer has a fast form that may run: no trace can
+	// print, and the code is in place. Inline, so that code without forms pays only this.
+	bool fastFormAhead() const {
+		if (g_debugLevel >= 0 || *_scriptBaseCell != _scriptBase)
+			return false;
+		const size_t pos = (size_t)(_scriptPointer - _scriptBase), size = (size_t)(_scriptEnd - _scriptBase);
+		return pos < size && _opcodes[_scriptBase[pos]].proc.form();
+	}
 	void executeOpcode(int i);
 	const char *getOpcodeName(int i) const;
 	void freezeScripts(int flag);
@@ -622,10 +633,31 @@ public:
 	virtual int readVar(uint var);
 	virtual void writeVar(uint var, int value);
 	int readVarOtherKinds(uint var);
+	// The bit-variable form of 0x8000 references: all of version 4 on, and two version-3 games;
+	// the others address a bit of a global variable.
+	bool usesBitVariables() const {
+		return _game.version >= 4 || (_game.id == GID_INDY3 && _game.platform == Common::kPlatformFMTowns) ||
+		       (_game.id == GID_LOOM && _game.platform == Common::kPlatformPCEngine);
+	}
 	void writeVarOtherKinds(uint var, int value);
 	int settingsVarValue(uint var, int value);
 	virtual void setupQuarnVars();
 	virtual void resetQuarnVars();
+	// Which global variables below kDirectVarRange a read or a write reaches as a plain array
+	// access (the fast forms' view of readVar and writeVar); rebuilt when what it depends on
+	// changes.
+	enum { kDirectVarRange = 0x1000, kDirectRead = 1, kDirectWrite = 2 };
+	void refreshDirectVars() {
+		if (directVarsKey() != _directVarsKey)
+			rebuildDirectVars();
+	}
+	uint64 directVarsKey() const {
+		return (uint64)(uint32)_numVariables << 32 | (uint32)VAR_NOSUBTITLES << 24 | (uint32)VAR_CHARINC << 16 |
+		       (uint32)VAR_TIMER_NEXT << 8 | VAR_MACHINE_SPEED;
+	}
+	void rebuildDirectVars();
+	byte _directVars[kDirectVarRange] = {};
+	uint64 _directVarsKey = ~(uint64)0; // with every access left to readVar and writeVar
 
 	void prepareCodeRead(size_t bytes);
 	byte fetchScriptByteSlow();
@@ -640,7 +672,7 @@ public:
 	const byte *_scriptEnd = nullptr;
 	NestedScript _nest[kMaxScriptNesting];
 	byte _numNestedScripts = 0;
-	int32 _localVars[NUM_SCRIPT_SLOT][26];
+	int32 _localVars[NUM_SCRIPT_SLOT][26] = {}; // a fresh engine's are 0, as after a reset
 	byte _opcode = 0;
 	int32 _resultVarNumber = 0;
 	int32 _quarnStackPos = 0;
@@ -785,6 +817,8 @@ public:
 
 	// The opcode table and its operand decoders (opcodes_v5.cpp).
 	void setupOpcodes() override;
+	// Gives the table's entries their fast forms (script_v5_fast.cpp).
+	void assignFastForms();
 	virtual int getVar();
 	virtual int getVarOrDirectByte(byte mask);
 	virtual int getVarOrDirectWord(byte mask);

@@ -145,4 +145,32 @@ void ScriptRig::resetMachine() {
 	_harness.system().clearLog();
 }
 
+void ScriptRig::handlersOnly() {
+	for (Quarn::OpcodeEntry &e : _vm->_opcodes)
+		e.proc = static_cast<Quarn::OpcodeProc>(e.proc);
+}
+
+MachineState MachineState::of(const Quarn::QuarnEngine &vm) {
+	MachineState m;
+	m.vars.assign(vm._quarnVars, vm._quarnVars + vm._numVariables);
+	m.bits.assign(vm._bitVars, vm._bitVars + vm._numBitVariables / 8);
+	for (const auto &slot : vm._localVars)
+		m.locals.insert(m.locals.end(), slot, slot + Quarn::kNumLocals);
+	for (const Quarn::ScriptSlot &s : vm._slots)
+		m.slots.insert(m.slots.end(), {s.status, s.offset, s.ranThisFrame});
+	m.pointer = vm._scriptPointer - vm._scriptBase;
+	m.opcode = vm._opcode;
+	m.resultVar = vm._resultVarNumber;
+	m.budget = vm._opcodeBudget;
+	m.subtitles = ConfMan.getBool("subtitles");
+	m.talkspeed = ConfMan.getInt("talkspeed");
+	return m;
+}
+
+bool MachineState::operator==(const MachineState &o) const {
+	return vars == o.vars && locals == o.locals && bits == o.bits && slots == o.slots && pointer == o.pointer &&
+	       opcode == o.opcode && resultVar == o.resultVar && budget == o.budget && subtitles == o.subtitles &&
+	       talkspeed == o.talkspeed;
+}
+
 } // namespace QuarnTest

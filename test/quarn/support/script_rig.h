@@ -64,11 +64,33 @@ public:
 	// stacks, variables as the reset leaves them.
 	void resetMachine();
 
+	// Binds every entry of the opcode table again to its own handler, which drops the fast
+	// forms: every instruction then runs through its handler.
+	void handlersOnly();
+
 private:
 	Harness _harness;
 	Quarn::QuarnEngine *_vm;
 	MemoryCodeSource _code;
 	std::vector<uint32> _localOffsets;
+};
+
+// What a run leaves behind that an instruction may have touched: the variables, bits and
+// locals, each slot's status, offset and turn mark, the decoder's fields, the instruction
+// budget and the two settings that variables reach.
+struct MachineState {
+	std::vector<int32> vars, locals;
+	std::vector<byte> bits;
+	std::vector<uint32> slots;
+	long pointer = 0;
+	byte opcode = 0;
+	int32 resultVar = 0;
+	uint32 budget = 0;
+	bool subtitles = false;
+	int talkspeed = 0;
+
+	static MachineState of(const Quarn::QuarnEngine &vm);
+	bool operator==(const MachineState &o) const;
 };
 
 } // namespace QuarnTest
