@@ -97,6 +97,14 @@ seed winfont_fuzz sserife.fon 03 winfont/sserife.fon
 for f in case.zip comment.zip deflated.zip descriptor.zip; do
 	seed zip_fuzz $f - common/formats/zip/$f
 done
+# The Standard MIDI Files behind the options byte: 00 plain, 31 smart jumps, a jump into the
+# piece and automatic looping, 0x39 a loop section as well.
+mkdir -p fuzz/corpus/midiparser_smf_fuzz
+for f in format0 format1 running_status_meta; do
+	seed midiparser_smf_fuzz $f 00 audio/midi/$f.mid
+done
+seed midiparser_smf_fuzz format1-jumps 31 audio/midi/format1.mid
+seed midiparser_smf_fuzz format0-loop 39 audio/midi/format0.mid
 
 # Audio decoder seeds: the tool-made fixtures behind the script bytes their targets read first.
 ad=$fx/audio/decoders
