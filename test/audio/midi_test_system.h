@@ -2,7 +2,7 @@
 #define TEST_AUDIO_MIDI_TEST_SYSTEM_H
 
 // The system the MIDI driver tests run on, installed as g_system for a scope: the test clock,
-// the POSIX file system (for the dump), and the real timer manager, whose handler the test
+// the POSIX file system (for the dump), the on-screen messages, and the real timer manager, whose handler the test
 // calls at the times it sets:
 //   TestSupport::MidiTestSystem system;
 //   system.runTimersUntil(31); // the 10 ms procedures have run three times
@@ -35,6 +35,9 @@ public:
 		timer().handler();
 	}
 	std::vector<std::string> warnings() const { return warningTexts(*this); }
+
+	void displayMessageOnOSD(const Common::U32String &message) override { osd.push_back(message.encode().c_str()); }
+	std::vector<std::string> osd; // the on-screen messages, in order
 
 private:
 	OSystem *_previous;

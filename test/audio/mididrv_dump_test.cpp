@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -162,6 +163,18 @@ TEST_F(MidiDumpTest, ASecondDumpOfTheRunGetsANumberedName) {
 	    << "the one written first";
 	EXPECT_THAT(debugLines(),
 	            ElementsAre("Ending MIDI dump, created 'dump.mid'\n", "Ending MIDI dump, created 'dump-2.mid'\n"));
+	EXPECT_THAT(system.osd,
+	            ElementsAre("Starting MIDI dump", "Starting MIDI dump", "Ending MIDI dump, created 'dump.mid'",
+	                        "Ending MIDI dump, created 'dump-2.mid'"));
+
+	// A dump that cannot be written is reported.
+	ASSERT_EQ(mkdir(folder.path("dump-3.mid").c_str(), 0755), 0);
+	{
+		DumpingDriver third;
+		third.send(0x90, 64, 100);
+	}
+	EXPECT_THAT(system.warnings(),
+	            ElementsAre("DumpFile::open: FSNode is a directory", "Cannot write the MIDI dump 'dump-3.mid'"));
 }
 
 // mido's reading of a MIDI file: each message's absolute tick, time in seconds through its

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -298,6 +299,43 @@ TEST(MidiParserNotes, PauseStopAndTheStartOfATrack) {
 	delete parser;
 }
 
+TEST(MidiParserBroken, NothingPlayableNeverHangsOrCrashes) {
+	TestSupport::LogCapture log;
+	// No subtracks at all: a jump finds no end and answers no.
+	SmfPlayer none(smfFile(1, 96, {}));
+	ASSERT_TRUE(none.loaded);
+	EXPECT_FALSE(none.parser->isPlaying());
+	EXPECT_FALSE(none.parser->jumpToTick(10));
+	EXPECT_TRUE(none.parser->jumpToTick(0));
+
+	// A subtrack that starts with a data byte stops the others while note 60 sounds; a smart
+	// change of track finds nothing to read ahead in and ends the note at once.
+	SmfPlayer bad(smfFile(1, 96,
+	                      {bytes({0x00, 0x90, 0x3C, 0x40, 0x81, 0x40, 0x80, 0x3C, 0x00}) + endOfTrack(),
+	                       bytes({0x60, 0x3C, 0x40})}),
+	              96 * 5208);
+	bad.parser->property(MidiParser::kPropertySmartJump, 1);
+	bad.tick();
+	EXPECT_THAT(log.warnings(), ElementsAre("Bad command or running status 00"));
+	EXPECT_FALSE(bad.parser->isPlaying());
+	bad.out.clear();
+	EXPECT_TRUE(bad.parser->setTrack(0));
+	EXPECT_THAT(bad.texts(), ElementsAre("80 3C 00"));
+
+	// Without a driver a jump that fires the events it passes sends nowhere; with one, a data
+	// byte where a status belongs is not sent.
+	const std::string running = smfFile(0, 96, {bytes({0x00, 0x3C, 0x40, 0x60, 0x90, 0x3E, 0x40}) + endOfTrack()});
+	TestSupport::RecordingMidiDriver out; // outlives the parser, which ends its notes as it goes
+	std::unique_ptr<MidiParser> alone(MidiParser::createParser_SMF());
+	alone->loadMusic((const byte *)running.data(), (uint32)running.size());
+	EXPECT_TRUE(alone->jumpToTick(150, true));
+	alone->setMidiDriver(&out);
+	EXPECT_TRUE(alone->jumpToTick(150, true));
+	const std::vector<std::string> sent = out.texts();
+	ASSERT_EQ(sent.size(), 16u);
+	EXPECT_EQ(sent[0], "B0 7B 00");
+}
+
 TEST(MidiParserSysEx, AMessageWaitsWhileTheDeviceTakesThePreviousOne) {
 	TestSupport::LogCapture log;
 	SmfPlayer p(smfFile(0, 96,
@@ -311,6 +349,15 @@ TEST(MidiParserSysEx, AMessageWaitsWhileTheDeviceTakesThePreviousOne) {
 	EXPECT_THAT(p.sentIn(3), ElementsAre("sysex 42"));
 	p.tick(2);
 	EXPECT_THAT(p.sentIn(5), ElementsAre("sysex ", "meta 2F")) << "an empty body is sent as it is";
+
+	// A body longer than a message can carry is not cut to a wrong one: it is left out.
+	const std::string body = std::string(70000, '\x01') + "\xF7";
+	SmfPlayer huge(smfFile(
+	    0, 96, {bytes({0x00, 0xF0, 0x84, 0xA2, 0x71}) + body + bytes({0x00, 0x90, 0x3C, 0x40}) + endOfTrack()}));
+	huge.tick();
+	EXPECT_THAT(huge.texts(), ElementsAre("90 3C 40", "meta 2F"));
+	EXPECT_THAT(log.warnings(),
+	            ElementsAre("MidiParser: a system-exclusive message of 70000 bytes is too long to send"));
 }
 
 TEST(MidiParserSources, AParserOfOneOfSeveralSourcesNamesItself) {
@@ -359,6 +406,23 @@ protected:
 	}
 };
 
+// The format's data played into a recording driver, a call at a time.
+struct DurationPlayer {
+	DurationPlayer(const std::string &events, uint32 timerRate) : data(events) {
+		parser.setMidiDriver(&out);
+		parser.setTimerRate(timerRate);
+		parser.loadMusic((const byte *)data.data(), (uint32)data.size());
+	}
+	void tick() {
+		++out.time;
+		parser.onTimer();
+	}
+
+	std::string data;
+	TestSupport::RecordingMidiDriver out; // outlives the parser, which ends its notes as it goes
+	DurationParser parser;
+};
+
 TEST(MidiParserDurations, ANoteWithADurationEndsAtItsTimeOrInTheNextPeriod) {
 	const struct {
 		int duration;
@@ -375,22 +439,27 @@ TEST(MidiParserDurations, ANoteWithADurationEndsAtItsTimeOrInTheNextPeriod) {
 		std::string data = bytes({0x00, 0x90, 0x3C, 0x40, row.duration});
 		for (int i = 0; i < 3; ++i)
 			data += bytes({0x7F, 0xB0, 0x07, 0x64, 0x00});
-		DurationParser parser;
-		TestSupport::RecordingMidiDriver out;
-		parser.setMidiDriver(&out);
-		parser.setTimerRate(96 * 5208);
-		parser.loadMusic((const byte *)data.data(), (uint32)data.size());
-		for (out.time = 1; out.time <= 3; ++out.time)
-			parser.onTimer();
+		DurationPlayer p(data, 96 * 5208);
+		for (int i = 0; i < 3; ++i)
+			p.tick();
 		uint32 offCall = 0;
-		for (const auto &e : out.events)
+		for (const auto &e : p.out.events)
 			if (e.text == "80 3C 00")
 				offCall = e.time;
 		EXPECT_EQ(offCall, row.offCall) << row.duration;
-		out.clear();
-		parser.stopPlaying();
-		EXPECT_EQ(!out.texts().empty() && out.texts()[0] == "80 3C 00", row.offCall == 0) << row.duration;
+		p.out.clear();
+		p.parser.stopPlaying();
+		EXPECT_EQ(!p.out.texts().empty() && p.out.texts()[0] == "80 3C 00", row.offCall == 0) << row.duration;
 	}
+}
+
+TEST(MidiParserDurations, NotesTheParserWasToEndEndWithTheTrack) {
+	// A note of 200 ticks in a track that ends at tick 0: nothing would count it down.
+	TestSupport::LogCapture log;
+	DurationPlayer p(bytes({0x00, 0x90, 0x3C, 0x40, 200}), 48 * 5208);
+	p.tick();
+	EXPECT_THAT(p.out.texts(), ElementsAre("90 3C 40", "80 3C 00", "meta 2F"));
+	EXPECT_FALSE(p.parser.isPlaying());
 }
 
 TEST(MidiParserDurations, ANoteBeyondThirtyTwoPlaysUntilTheNotesEnd) {
@@ -399,16 +468,12 @@ TEST(MidiParserDurations, ANoteBeyondThirtyTwoPlaysUntilTheNotesEnd) {
 		data += bytes({0x00, 0x90 | (i % 16), 60 + i / 16, 0x40, 0x60});
 	data += bytes({0x7F, 0xB0, 0x07, 0x64, 0x00});
 	TestSupport::LogCapture log;
-	DurationParser parser;
-	TestSupport::RecordingMidiDriver out;
-	parser.setMidiDriver(&out);
-	parser.setTimerRate(48 * 5208);
-	parser.loadMusic((const byte *)data.data(), (uint32)data.size());
-	parser.onTimer();
+	DurationPlayer p(data, 48 * 5208);
+	p.tick();
 	EXPECT_THAT(log.warnings(), ElementsAre("MidiParser::hangingNote(): Exceeded polyphony"));
-	out.clear();
-	parser.stopPlaying();
-	const std::vector<std::string> sent = out.texts();
+	p.out.clear();
+	p.parser.stopPlaying();
+	const std::vector<std::string> sent = p.out.texts();
 	ASSERT_GE(sent.size(), 33u);
 	EXPECT_EQ(sent[0], "80 3E 00") << "the 33rd (channel 0, note 62) was kept as a sounding note";
 }
