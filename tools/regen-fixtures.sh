@@ -13,6 +13,7 @@ export TZ=UTC
 python3 $fx/audio/rate_reference.py
 sh $fx/audio/decoders/regen.sh
 sh $fx/audio/quicktime/regen.sh
+sh $fx/audio/midi/regen.sh
 python3 $fx/common/normpath.py
 python3 $fx/common/random_sequence.py
 python3 $fx/common/codepages/python_codecs.py >$fx/common/codepages/python_codecs.txt
@@ -98,6 +99,14 @@ seed winfont_fuzz sserife.fon 03 winfont/sserife.fon
 for f in case.zip comment.zip deflated.zip descriptor.zip; do
 	seed zip_fuzz $f - common/formats/zip/$f
 done
+# The Standard MIDI Files behind the options byte: 00 plain, 31 smart jumps, a jump into the
+# piece and automatic looping, 0x39 a loop section as well.
+mkdir -p fuzz/corpus/midiparser_smf_fuzz
+for f in format0 format1 running_status_meta; do
+	seed midiparser_smf_fuzz $f 00 audio/midi/$f.mid
+done
+seed midiparser_smf_fuzz format1-jumps 31 audio/midi/format1.mid
+seed midiparser_smf_fuzz format0-loop 39 audio/midi/format0.mid
 
 # Audio decoder seeds: the tool-made fixtures behind the script bytes their targets read first.
 ad=$fx/audio/decoders
