@@ -13,6 +13,7 @@ export TZ=UTC
 python3 $fx/audio/rate_reference.py
 sh $fx/audio/decoders/regen.sh
 sh $fx/audio/quicktime/regen.sh
+sh $fx/audio/opl/regen.sh
 python3 $fx/common/normpath.py
 python3 $fx/common/random_sequence.py
 python3 $fx/common/codepages/python_codecs.py >$fx/common/codepages/python_codecs.txt

@@ -458,6 +458,22 @@ int32 YMF262::slotOutput(const Slot &slot, uint32 phase, uint32 tremolo) const {
 	return negative ? ~amp : amp;
 }
 
+void YMF262::mix(Frame &frame, int c, uint8 route, int32 out) const {
+	if (c < 9)
+		frame.mono += out;
+	// Without OPL3 mode every channel sounds on CHA and CHB.
+	if (!_new)
+		route = 3;
+	if (route & 1)
+		frame.out[0] += out;
+	if (route & 2)
+		frame.out[1] += out;
+	if (route & 4)
+		frame.out[2] += out;
+	if (route & 8)
+		frame.out[3] += out;
+}
+
 void YMF262::clock(Frame &frame) {
 	frame.mono = 0;
 	frame.out[0] = frame.out[1] = frame.out[2] = frame.out[3] = 0;
@@ -531,37 +547,43 @@ void YMF262::clock(Frame &frame) {
 			const int32 o1 = slotOutput(op1, p1 + (uint32)fb, tremolo);
 			op1.out[1] = op1.out[0];
 			op1.out[0] = o1;
-			// The four connections, by the two channels' CNT bits.
+			// The four connections, by the two channels' CNT bits. Each channel's half
+			// sounds where its own register routes it.
+			int32 first = 0, second4 = 0;
 			switch ((ch.cnt ? 1 : 0) | (second.cnt ? 2 : 0)) {
 				case 0: { // 1 > 2 > 3 > 4
 					const int32 o2 = slotOutput(op2, p2 + (uint32)o1, tremolo);
 					const int32 o3 = slotOutput(op3, p3 + (uint32)o2, tremolo);
-					out = slotOutput(op4, p4 + (uint32)o3, tremolo);
+					second4 = slotOutput(op4, p4 + (uint32)o3, tremolo);
 					break;
 				}
 				case 1: { // 1 + (2 > 3 > 4)
 					const int32 o2 = slotOutput(op2, p2, tremolo);
 					const int32 o3 = slotOutput(op3, p3 + (uint32)o2, tremolo);
-					out = o1 + slotOutput(op4, p4 + (uint32)o3, tremolo);
+					first = o1;
+					second4 = slotOutput(op4, p4 + (uint32)o3, tremolo);
 					break;
 				}
 				case 2: { // (1 > 2) + (3 > 4)
-					const int32 o2 = slotOutput(op2, p2 + (uint32)o1, tremolo);
 					const int32 o3 = slotOutput(op3, p3, tremolo);
-					out = o2 + slotOutput(op4, p4 + (uint32)o3, tremolo);
+					first = slotOutput(op2, p2 + (uint32)o1, tremolo);
+					second4 = slotOutput(op4, p4 + (uint32)o3, tremolo);
 					break;
 				}
 				default: { // 1 + (2 > 3) + 4
 					const int32 o2 = slotOutput(op2, p2, tremolo);
-					const int32 o3 = slotOutput(op3, p3 + (uint32)o2, tremolo);
-					out = o1 + o3 + slotOutput(op4, p4, tremolo);
+					first = o1;
+					second4 = slotOutput(op3, p3 + (uint32)o2, tremolo) + slotOutput(op4, p4, tremolo);
 					break;
 				}
 			}
+			mix(frame, c, ch.route, first);
+			mix(frame, c + 3, second.route, second4);
 			stepEnvelope(op1);
 			stepEnvelope(op2);
 			stepEnvelope(op3);
 			stepEnvelope(op4);
+			continue;
 		} else {
 			const uint32 p1 = advancePhase(op1), p2 = advancePhase(op2);
 			if (op1.rate == 0 && op1.level == kSilent && op2.rate == 0 && op2.level == kSilent) {
@@ -580,18 +602,7 @@ void YMF262::clock(Frame &frame) {
 			stepEnvelope(op2);
 		}
 
-		if (c < 9)
-			frame.mono += out;
-		// Without OPL3 mode every channel sounds on CHA and CHB.
-		const uint8 route = _new ? ch.route : 3;
-		if (route & 1)
-			frame.out[0] += out;
-		if (route & 2)
-			frame.out[1] += out;
-		if (route & 4)
-			frame.out[2] += out;
-		if (route & 8)
-			frame.out[3] += out;
+		mix(frame, c, ch.route, out);
 	}
 
 	++_egCounter;

@@ -106,6 +106,7 @@ private:
 	uint32 advancePhase(Slot &slot);
 	int effectiveWave(const Slot &slot) const;
 	bool isPairFirst(int channel) const;
+	void mix(Frame &frame, int channel, uint8 route, int32 out) const;
 	bool isPairSecond(int channel) const;
 
 	const Tables &_tables;
