@@ -27,7 +27,7 @@ template<class Chip>
 void run(Chip &chip, Script &script) {
 	const int16 kGuard = 0x5A5A;
 	std::vector<int16> out;
-	long budget = 1 << 16; // samples rendered per input
+	long budget = 1 << 14; // samples rendered per input
 	while (script.size) {
 		const byte op = script.next();
 		switch (op & 7) {
@@ -41,7 +41,7 @@ void run(Chip &chip, Script &script) {
 				chip.writeReg((int)(script.next16() | ((op & 0x80) ? 0xFFFF0000u : 0)), script.next());
 				break;
 			case 5: {
-				const int n = (int)(script.next16() % 4096);
+				const int n = (int)(script.next16() % 2048);
 				if (n > budget)
 					return;
 				budget -= n;

@@ -11,6 +11,7 @@
 #include "support/test_system.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,14 +53,16 @@ public:
 class ChipSystem : public TestSystem {
 public:
 	explicit ChipSystem(uint rate = 44100, bool stereo = true)
-	    : _mixer(rate, stereo, 512, 2, true, &zeroClock), _previous(g_system), _debugLevel(g_debugLevel),
-	      _watcher(Common::currentLogWatcher()) {
-		_mixer.setReady(true);
+	    : _previous(g_system), _debugLevel(g_debugLevel), _watcher(Common::currentLogWatcher()) {
+		// The mixer's mutex comes from the system object.
+		g_system = this;
+		_mixer.reset(new Audio::MixerImpl(rate, stereo, 512, 2, true, &zeroClock));
+		_mixer->setReady(true);
 		_timer = new ManualTimer();
 		_timerManager = _timer; // the system object deletes it
-		g_system = this;
 	}
 	~ChipSystem() override {
+		_mixer.reset();
 		g_system = _previous;
 		g_debugLevel = _debugLevel;
 		Common::installLogWatcher(_watcher);
@@ -67,22 +70,22 @@ public:
 	ChipSystem(const ChipSystem &) = delete;
 	ChipSystem &operator=(const ChipSystem &) = delete;
 
-	Audio::Mixer *getMixer() override { return &_mixer; }
-	Audio::MixerImpl &mixer() { return _mixer; }
+	Audio::Mixer *getMixer() override { return _mixer.get(); }
+	Audio::MixerImpl &mixer() { return *_mixer; }
 	ManualTimer &timer() { return *_timer; }
 	std::vector<std::string> warnings() const { return warningTexts(*this); }
 
 	// Frames of the mixer's output, as one device buffer.
 	std::vector<int16> mix(size_t frames) {
-		std::vector<int16> out(frames * (_mixer.getOutputStereo() ? 2 : 1));
-		_mixer.mixCallback((byte *)out.data(), (uint)(out.size() * sizeof(int16)));
+		std::vector<int16> out(frames * (_mixer->getOutputStereo() ? 2 : 1));
+		_mixer->mixCallback((byte *)out.data(), (uint)(out.size() * sizeof(int16)));
 		return out;
 	}
 
 private:
 	static uint32 zeroClock() { return 0; }
 
-	Audio::MixerImpl _mixer;
+	std::unique_ptr<Audio::MixerImpl> _mixer;
 	ManualTimer *_timer;
 	OSystem *_previous;
 	int _debugLevel;
