@@ -32,20 +32,18 @@ uint32 Emulator::writeAddr(uint32 port, uint8 value) const {
 }
 
 void Emulator::generate(int32 *out, int n) {
-	YMF262::Frame frame;
-	for (int i = 0; i < n; ++i) {
-		_resampler.next(frame, [this](YMF262::Frame &native) { _chip.clock(native); });
-		out[i] = frame.mono;
-	}
+	_resampler.run<LinearResampler::kMono>(
+	    n, [this](YMF262::Frame *natives, int count) { _chip.render(natives, count); },
+	    [out](int i, const YMF262::Frame &frame) { out[i] = frame.mono; });
 }
 
 void Emulator::generateStereo(int32 *out, int n) {
-	YMF262::Frame frame;
-	for (int i = 0; i < n; ++i) {
-		_resampler.next(frame, [this](YMF262::Frame &native) { _chip.clock(native); });
-		out[2 * i] = frame.out[0];
-		out[2 * i + 1] = frame.out[1];
-	}
+	_resampler.run<LinearResampler::kStereo>(
+	    n, [this](YMF262::Frame *natives, int count) { _chip.render(natives, count); },
+	    [out](int i, const YMF262::Frame &frame) {
+		    out[2 * i] = frame.out[0];
+		    out[2 * i + 1] = frame.out[1];
+	    });
 }
 
 OPL::OPL(Config::OplType type) : _type(type), _rate(0), _emulator(nullptr), _latch(0), _timers() {}

@@ -22,10 +22,11 @@ struct SharedTables {
 	int users;
 	int envelopeBits, envelopeEntries;
 	uint16 *logSin;
+	uint16 *waves;
 	uint16 *envelopeCurve;
 	YMF262::Tables tables;
 };
-SharedTables g_tables = {0, 16, YMF262::kCurveEntries, nullptr, nullptr, {nullptr, nullptr}};
+SharedTables g_tables = {0, 16, YMF262::kCurveEntries, nullptr, nullptr, nullptr, {nullptr, nullptr, nullptr}};
 void *(*g_allocate)(size_t) = &malloc;
 
 const YMF262::Tables *openTables() {
@@ -39,12 +40,21 @@ const YMF262::Tables *openTables() {
 	g_tables.logSin = static_cast<uint16 *>(g_allocate(256 * sizeof(uint16)));
 	if (!g_tables.logSin)
 		return nullptr;
-	g_tables.envelopeCurve = static_cast<uint16 *>(g_allocate((size_t)g_tables.envelopeEntries * sizeof(uint16)));
+	g_tables.waves = static_cast<uint16 *>(g_allocate(YMF262::kWaveEntries * sizeof(uint16)));
+	if (!g_tables.waves) {
+		free(g_tables.logSin);
+		g_tables.logSin = nullptr;
+		return nullptr;
+	}
+	// The curve's entries and the silence after them.
+	g_tables.envelopeCurve = static_cast<uint16 *>(g_allocate(YMF262::kCurveSize * sizeof(uint16)));
 	if (!g_tables.envelopeCurve)
 		error("[OPLOpenTable] Cannot allocate memory");
 	YMF262::fillLogSin(g_tables.logSin);
+	YMF262::fillWaves(g_tables.waves, g_tables.logSin);
 	YMF262::fillEnvelopeCurve(g_tables.envelopeCurve);
 	g_tables.tables.logSin = g_tables.logSin;
+	g_tables.tables.waves = g_tables.waves;
 	g_tables.tables.envelopeCurve = g_tables.envelopeCurve;
 	g_tables.users = 1;
 	return &g_tables.tables;
@@ -54,9 +64,10 @@ void closeTables() {
 	if (g_tables.users <= 0 || --g_tables.users > 0)
 		return;
 	free(g_tables.logSin);
+	free(g_tables.waves);
 	free(g_tables.envelopeCurve);
-	g_tables.logSin = g_tables.envelopeCurve = nullptr;
-	g_tables.tables.logSin = g_tables.tables.envelopeCurve = nullptr;
+	g_tables.logSin = g_tables.waves = g_tables.envelopeCurve = nullptr;
+	g_tables.tables = YMF262::Tables();
 }
 
 } // namespace
@@ -112,11 +123,9 @@ void YM3812::reset() {
 }
 
 void YM3812::update(int16 *buffer, int n) {
-	YMF262::Frame frame;
-	for (int i = 0; i < n; ++i) {
-		_resampler.next(frame, [this](YMF262::Frame &native) { _chip.clock(native); });
-		buffer[i] = clampSample(frame.mono);
-	}
+	_resampler.run<LinearResampler::kMono>(
+	    n, [this](YMF262::Frame *natives, int count) { _chip.render(natives, count); },
+	    [buffer](int i, const YMF262::Frame &frame) { buffer[i] = clampSample(frame.mono); });
 }
 
 OPL::OPL() : _core(nullptr) {}

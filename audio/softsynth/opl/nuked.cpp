@@ -40,21 +40,34 @@ void ChipState::writeQueued(uint32 reg, uint8 value) {
 	++_count;
 }
 
-void ChipState::clockNative(YMF262::Frame &frame) {
-	while (_count > 0 && _queue[_head].due <= _samples)
-		applyOldest();
-	_chip.clock(frame);
-	++_samples;
-	frame.mono = clampSample(frame.mono);
-	for (int i = 0; i < 4; ++i)
-		frame.out[i] = clampSample(frame.out[i]);
+void ChipState::renderNative(YMF262::Frame *frames, int count) {
+	while (count > 0) {
+		while (_count > 0 && _queue[_head].due <= _samples)
+			applyOldest();
+		// Up to the next write that falls due.
+		int run = count;
+		if (_count > 0 && _queue[_head].due - _samples < run)
+			run = (int)(_queue[_head].due - _samples);
+		_chip.render(frames, run);
+		for (int i = 0; i < run; ++i) {
+			frames[i].mono = clampSample(frames[i].mono);
+			for (int k = 0; k < 4; ++k)
+				frames[i].out[k] = clampSample(frames[i].out[k]);
+		}
+		frames += run;
+		count -= run;
+		_samples += run;
+	}
 }
 
-void ChipState::generateResampled(int16 out[4]) {
-	YMF262::Frame frame;
-	_resampler.next(frame, [this](YMF262::Frame &native) { clockNative(native); });
-	for (int i = 0; i < 4; ++i)
-		out[i] = (int16)frame.out[i];
+void ChipState::generateResampled(int16 *stereo, int frames) {
+	_resampler.run<LinearResampler::kFourOutputs>(
+	    frames, [this](YMF262::Frame *natives, int count) { renderNative(natives, count); },
+	    [stereo](int i, const YMF262::Frame &frame) {
+		    // CHA left, CHB right; CHC and CHD are not wired.
+		    stereo[2 * i] = (int16)frame.out[0];
+		    stereo[2 * i + 1] = (int16)frame.out[1];
+	    });
 }
 
 OPL::OPL(Config::OplType type) : _type(type), _rate(0), _address() {}
@@ -138,13 +151,7 @@ void OPL::generateSamples(int16 *buffer, int numSamples) {
 		memset(buffer, 0, sizeof(int16) * (size_t)(numSamples > 0 ? numSamples : 0));
 		return;
 	}
-	int16 frame[4];
-	for (int i = 0; i + 1 < numSamples; i += 2) {
-		_chip.generateResampled(frame);
-		// CHA left, CHB right; CHC and CHD are not wired.
-		buffer[i] = frame[0];
-		buffer[i + 1] = frame[1];
-	}
+	_chip.generateResampled(buffer, numSamples / 2);
 }
 
 } // namespace NUKED

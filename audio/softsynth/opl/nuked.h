@@ -25,8 +25,9 @@ public:
 	void writeImmediate(uint32 reg, uint8 value) { _chip.writeReg(reg & 0x1FF, value); }
 	// Appended to the queue; when the queue is full its oldest write is applied at once.
 	void writeQueued(uint32 reg, uint8 value);
-	// One output frame of CHA-CHD, each clamped to 16 bits.
-	void generateResampled(int16 out[4]);
+	// Output frames of CHA-CHD, each clamped to 16 bits; CHA and CHB are stored, left and
+	// right.
+	void generateResampled(int16 *stereo, int frames);
 	bool ready() const { return _resampler.ready(); }
 
 	const YMF262 &chip() const { return _chip; }
@@ -40,7 +41,8 @@ private:
 	};
 
 	void applyOldest();
-	void clockNative(YMF262::Frame &frame);
+	// Native frames, with the writes that fall due among them.
+	void renderNative(YMF262::Frame *frames, int count);
 
 	YMF262 _chip;
 	LinearResampler _resampler;

@@ -47,9 +47,59 @@ void YMF262::fillLogSin(uint16 *table) {
 	}
 }
 
+void YMF262::fillWaves(uint16 *table, const uint16 *logSin) {
+	// Each wave is the log-sine read forwards or backwards, or a constant, with a sign.
+	for (uint32 w = 0; w < 8; ++w) {
+		for (uint32 phase = 0; phase < 1024; ++phase) {
+			const uint32 quarter = (phase & 0x100) ? (~phase & 0xFF) : (phase & 0xFF);
+			const uint32 doubled = (phase & 0x80) ? (~(phase << 1) & 0xFF) : ((phase << 1) & 0xFF);
+			uint32 log = 0xFFF;
+			bool negative = false;
+			switch (w) {
+				case 0: // sine
+					negative = (phase & 0x200) != 0;
+					log = logSin[quarter];
+					break;
+				case 1: // half sine
+					if (!(phase & 0x200))
+						log = logSin[quarter];
+					break;
+				case 2: // absolute sine
+					log = logSin[quarter];
+					break;
+				case 3: // the rising quarters only
+					if (!(phase & 0x100))
+						log = logSin[phase & 0xFF];
+					break;
+				case 4: // sine at twice the pitch, first half only
+					if (!(phase & 0x200)) {
+						negative = (phase & 0x100) != 0;
+						log = logSin[doubled];
+					}
+					break;
+				case 5: // absolute sine at twice the pitch, first half only
+					if (!(phase & 0x200))
+						log = logSin[doubled];
+					break;
+				case 6: // square
+					negative = (phase & 0x200) != 0;
+					log = 0;
+					break;
+				default: // logarithmic sawtooth
+					negative = (phase & 0x200) != 0;
+					log = ((phase & 0x200) ? (~phase & 0x1FF) : (phase & 0x1FF)) << 3;
+					break;
+			}
+			table[w * 1024 + phase] = (uint16)((log > 0xFFF ? 0xFFF : log) | (negative ? 0x8000 : 0));
+		}
+	}
+}
+
 void YMF262::fillEnvelopeCurve(uint16 *table) {
 	// The exponent ROM holds 2^(x/256) - 1 in ten bits; the chip adds the hidden one and
 	// shifts by the attenuation's integer part.
+	for (int i = kCurveEntries; i < kCurveSize; ++i)
+		table[i] = 0;
 	for (int i = 0; i < kCurveEntries; ++i) {
 		const uint32 x = (uint32)(i & 0xFF) ^ 0xFF;
 		const uint32 mantissa = (uint32)std::lround((std::pow(2.0, x / 256.0) - 1.0) * 1024.0);
@@ -60,12 +110,15 @@ void YMF262::fillEnvelopeCurve(uint16 *table) {
 const YMF262::Tables &YMF262::sharedTables() {
 	struct Storage {
 		uint16 logSin[256];
-		uint16 curve[kCurveEntries];
+		uint16 waves[kWaveEntries];
+		uint16 curve[kCurveSize];
 		Tables tables;
 		Storage() {
 			fillLogSin(logSin);
+			fillWaves(waves, logSin);
 			fillEnvelopeCurve(curve);
 			tables.logSin = logSin;
+			tables.waves = waves;
 			tables.envelopeCurve = curve;
 		}
 	};
@@ -84,7 +137,8 @@ void YMF262::reset() {
 		memset(&slot, 0, sizeof(slot));
 		slot.multx2 = kMultX2[0];
 		slot.state = kRelease;
-		slot.level = kSilent;
+		slot.level = slot.atten = kSilent;
+		slot.wave = _tables.waves;
 	}
 	for (int c = 0; c < kNumChannels; ++c) {
 		Channel &ch = _channels[c];
@@ -97,13 +151,47 @@ void YMF262::reset() {
 	}
 	_new = _wse = _nts = _dam = _dvb = _rhythm = false;
 	_connect4 = 0;
+	_channelsInUse = 9;
 	_egCounter = 0;
 	_lfoCounter = 0;
+	_tremoloTick = _tremoloPos = 0;
 	_lfsr = 1;
 	for (int s = 0; s < kNumSlots; ++s) {
 		updateSlotFrequency(_slots[s]);
 		updateEnvelopeRate(_slots[s]);
 	}
+	updateKinds();
+	updateRoutes();
+}
+
+void YMF262::updateWaves() {
+	for (int s = 0; s < kNumSlots; ++s)
+		_slots[s].wave = _tables.waves + 1024 * effectiveWave(_slots[s]);
+}
+
+void YMF262::updateRoutes() {
+	// Without OPL3 mode every channel sounds on CHA and CHB.
+	for (int c = 0; c < kNumChannels; ++c)
+		_channels[c].outRoute = _new ? _channels[c].route : 3;
+}
+
+void YMF262::updateKinds() {
+	for (int c = 0; c < kNumChannels; ++c) {
+		if (_rhythm && c >= 6 && c <= 8)
+			_kind[c] = c == 6 ? kBassDrum : c == 7 ? kHatSnare : kTomCymbal;
+		else if (isPairFirst(c))
+			_kind[c] = kFourOp;
+		else if (isPairSecond(c))
+			_kind[c] = kPartner;
+		else
+			_kind[c] = kTwoOp;
+	}
+}
+
+void YMF262::setLevel(Slot &slot, uint32 level) {
+	slot.level = (uint16)level;
+	const uint32 atten = level + slot.baseAtten;
+	slot.atten = (uint16)(atten > kSilent ? kSilent : atten);
 }
 
 void YMF262::writeReg(uint32 reg, uint8 value) {
@@ -112,6 +200,8 @@ void YMF262::writeReg(uint32 reg, uint8 value) {
 	_regs[reg] = value;
 	const uint32 set = reg >> 8;
 	const uint32 r = reg & 0xFF;
+	if (set && r >= 0x20)
+		_channelsInUse = kNumChannels;
 
 	switch (r & 0xE0) {
 		case 0x20:
@@ -137,9 +227,10 @@ void YMF262::writeReg(uint32 reg, uint8 value) {
 	}
 
 	if (set == 0) {
-		if (r == 0x01)
+		if (r == 0x01) {
 			_wse = (value & 0x20) != 0;
-		else if (r == 0x08)
+			updateWaves();
+		} else if (r == 0x08)
 			_nts = (value & 0x40) != 0;
 		// 0x02-0x04 are the timers: no status is read, so they change nothing here.
 	} else if (r == 0x04) {
@@ -148,6 +239,8 @@ void YMF262::writeReg(uint32 reg, uint8 value) {
 	} else if (r == 0x05) {
 		_new = (value & 1) != 0;
 		updatePairs();
+		updateWaves();
+		updateRoutes();
 	}
 }
 
@@ -156,6 +249,7 @@ void YMF262::writeSlotReg(int s, uint8 base, uint8 value) {
 	switch (base) {
 		case 0x20:
 			slot.am = (value & 0x80) != 0;
+			slot.amMask = slot.am ? 0xFFFFFFFFu : 0;
 			slot.vib = (value & 0x40) != 0;
 			slot.egt = (value & 0x20) != 0;
 			slot.ksr = (value & 0x10) != 0;
@@ -180,7 +274,8 @@ void YMF262::writeSlotReg(int s, uint8 base, uint8 value) {
 			updateEnvelopeRate(slot);
 			break;
 		case 0xE0:
-			slot.wave = value & 7;
+			slot.waveSelect = value & 7;
+			slot.wave = _tables.waves + 1024 * effectiveWave(slot);
 			break;
 		default:
 			break;
@@ -220,7 +315,10 @@ void YMF262::writeChannelReg(int c, uint8 base, uint8 value) {
 void YMF262::writeRhythm(uint8 value) {
 	_dam = (value & 0x80) != 0;
 	_dvb = (value & 0x40) != 0;
-	_rhythm = (value & 0x20) != 0;
+	if (_rhythm != ((value & 0x20) != 0)) {
+		_rhythm = !_rhythm;
+		updateKinds();
+	}
 	// BD keys both slots of channel 6; HH, SD, TOM and TC one slot each of 7 and 8.
 	const uint8 on = _rhythm ? value : 0;
 	const bool bd = (on & 0x10) != 0;
@@ -252,6 +350,7 @@ void YMF262::updatePairs() {
 		updateSlotFrequency(_slots[s]);
 	for (int c = 0; c < kNumChannels; ++c)
 		setChannelKey(c);
+	updateKinds();
 }
 
 void YMF262::setChannelKey(int c) {
@@ -272,7 +371,7 @@ void YMF262::setKeys(Slot &slot, uint8 keys) {
 		updateEnvelopeRate(slot);
 		// The fastest attack rates jump to full level at once.
 		if (slot.rate >= 60) {
-			slot.level = 0;
+			setLevel(slot, 0);
 			slot.state = kDecay;
 			updateEnvelopeRate(slot);
 		}
@@ -294,6 +393,7 @@ void YMF262::updateSlotFrequency(Slot &slot) {
 		ksl = slot.ksl == 1 ? base : slot.ksl == 2 ? base >> 1 : base << 1;
 	}
 	slot.baseAtten = (uint16)(((uint32)slot.tl << 2) + ksl);
+	setLevel(slot, slot.level);
 	updateEnvelopeRate(slot);
 }
 
@@ -313,36 +413,49 @@ void YMF262::updateEnvelopeRate(Slot &slot) {
 			r = slot.rr;
 			break;
 	}
-	if (r == 0) {
-		slot.rate = 0;
-		return;
+	uint32 rate = 0;
+	if (r) {
+		const Channel &ch = _channels[slot.channel];
+		// Key scale rate: block and the F-number's top bit (bit 8 with NTS).
+		uint32 keyScale = ((uint32)ch.block << 1) | ((ch.fnum >> (_nts ? 8 : 9)) & 1);
+		if (!slot.ksr)
+			keyScale >>= 2;
+		rate = 4u * r + keyScale;
+		if (rate > 63)
+			rate = 63;
 	}
-	const Channel &ch = _channels[slot.channel];
-	// Key scale rate: block and the F-number's top bit (bit 8 with NTS).
-	uint32 keyScale = ((uint32)ch.block << 1) | ((ch.fnum >> (_nts ? 8 : 9)) & 1);
-	if (!slot.ksr)
-		keyScale >>= 2;
-	const uint32 rate = 4u * r + keyScale;
-	slot.rate = (uint8)(rate > 63 ? 63 : rate);
+	setRate(slot, rate);
 }
 
-void YMF262::stepEnvelope(Slot &slot) {
-	if (slot.rate == 0)
-		return;
+void YMF262::setRate(Slot &slot, uint32 rate) {
+	slot.rate = (uint8)rate;
 	// Rates below 48 step on every 2^(12 - rate/4)-th sample, faster ones every sample by
 	// up to four.
-	const uint32 group = slot.rate >> 2, low = slot.rate & 3;
-	uint32 inc;
-	if (group < 12) {
-		const uint32 shift = 12 - group;
-		if (_egCounter & ((1u << shift) - 1))
-			return;
-		inc = kRatePattern[low][(_egCounter >> shift) & 7];
-	} else if (group < 15) {
-		inc = (uint32)kRatePattern[low][_egCounter & 7] << (group - 12);
+	const uint32 group = rate >> 2;
+	if (rate == 0) {
+		slot.egMask = 0xFFFFFFFFu;
+		slot.egShift = slot.egIncShift = 0;
+	} else if (group < 12) {
+		slot.egShift = (uint8)(12 - group);
+		slot.egMask = (1u << slot.egShift) - 1;
+		slot.egIncShift = 0;
 	} else {
-		inc = 4;
+		slot.egShift = 0;
+		slot.egMask = 0;
+		slot.egIncShift = (uint8)(group < 15 ? group - 12 : 2);
 	}
+}
+
+inline void YMF262::stepEnvelope(Slot &slot, uint32 counter) {
+	// Most samples move no envelope (a rate of 0 has every bit in its mask).
+	if (!(counter & slot.egMask))
+		stepEnvelopeDue(slot, counter);
+}
+
+void YMF262::stepEnvelopeDue(Slot &slot, uint32 counter) {
+	// The fastest group steps by four on every sample.
+	const uint32 inc =
+	    slot.rate >= 60 ? 4u : (uint32)kRatePattern[slot.rate & 3][(counter >> slot.egShift) & 7] << slot.egIncShift;
 	if (!inc)
 		return;
 
@@ -351,28 +464,30 @@ void YMF262::stepEnvelope(Slot &slot) {
 			// The attack is exponential: each step takes an eighth of what is left (rounded up).
 			const uint32 down = (((uint32)slot.level + 1) * inc + 7) >> 3;
 			if (down >= slot.level || slot.rate >= 60) {
-				slot.level = 0;
+				setLevel(slot, 0);
 				slot.state = kDecay;
 				updateEnvelopeRate(slot);
 			} else {
-				slot.level = (uint16)(slot.level - down);
+				setLevel(slot, slot.level - down);
 			}
 			break;
 		}
 		case kDecay:
-			slot.level = (uint16)(slot.level + inc);
-			if (slot.level >= slot.sustain) {
-				slot.level = slot.sustain;
+			if (slot.level + inc >= slot.sustain) {
+				setLevel(slot, slot.sustain);
 				slot.state = kSustain;
 				updateEnvelopeRate(slot);
+			} else {
+				setLevel(slot, slot.level + inc);
 			}
 			break;
 		case kSustain:
 		case kRelease:
-			slot.level = (uint16)(slot.level + inc);
-			if (slot.level >= kSilent) {
-				slot.level = kSilent;
-				slot.rate = 0;
+			if (slot.level + inc >= kSilent) {
+				setLevel(slot, kSilent);
+				setRate(slot, 0);
+			} else {
+				setLevel(slot, slot.level + inc);
 			}
 			break;
 	}
@@ -380,18 +495,18 @@ void YMF262::stepEnvelope(Slot &slot) {
 
 int YMF262::effectiveWave(const Slot &slot) const {
 	if (_new)
-		return slot.wave;
+		return slot.waveSelect;
 	// An OPL2 has four waves, and only with WSE.
-	return _wse ? (slot.wave & 3) : 0;
+	return _wse ? (slot.waveSelect & 3) : 0;
 }
 
-uint32 YMF262::advancePhase(Slot &slot) {
+inline uint32 YMF262::advancePhase(Slot &slot, uint32 vibratoPos) {
 	const uint32 phase10 = (slot.phase >> 11) & 0x3FF;
 	uint32 step = slot.step;
 	if (slot.vib) {
 		const Channel &ch = _channels[slot.channel];
 		const int32 top = (ch.fnum >> 7) & 7;
-		const int32 shape = kVibratoShape[(_lfoCounter >> 10) & 7];
+		const int32 shape = kVibratoShape[vibratoPos];
 		int32 delta = (shape == 2 || shape == -2) ? top : (shape ? top >> 1 : 0);
 		if (!_dvb)
 			delta >>= 1;
@@ -404,209 +519,199 @@ uint32 YMF262::advancePhase(Slot &slot) {
 	return phase10;
 }
 
-int32 YMF262::slotOutput(const Slot &slot, uint32 phase, uint32 tremolo) const {
-	uint32 atten = (uint32)slot.level + slot.baseAtten + (slot.am ? tremolo : 0);
-	if (atten > kSilent)
-		atten = kSilent;
-	phase &= 0x3FF;
-
-	// Each wave is the log-sine read forwards or backwards, or a constant, with a sign.
-	const uint16 *logSin = _tables.logSin;
-	uint32 log;
-	bool negative = false;
-	switch (effectiveWave(slot)) {
-		case 0: // sine
-			negative = (phase & 0x200) != 0;
-			log = logSin[(phase & 0x100) ? (~phase & 0xFF) : (phase & 0xFF)];
-			break;
-		case 1: // half sine
-			if (phase & 0x200)
-				return 0;
-			log = logSin[(phase & 0x100) ? (~phase & 0xFF) : (phase & 0xFF)];
-			break;
-		case 2: // absolute sine
-			log = logSin[(phase & 0x100) ? (~phase & 0xFF) : (phase & 0xFF)];
-			break;
-		case 3: // the rising quarters only
-			if (phase & 0x100)
-				return 0;
-			log = logSin[phase & 0xFF];
-			break;
-		case 4: // sine at twice the pitch, first half only
-			if (phase & 0x200)
-				return 0;
-			negative = (phase & 0x100) != 0;
-			log = logSin[(phase & 0x80) ? (~(phase << 1) & 0xFF) : ((phase << 1) & 0xFF)];
-			break;
-		case 5: // absolute sine at twice the pitch, first half only
-			if (phase & 0x200)
-				return 0;
-			log = logSin[(phase & 0x80) ? (~(phase << 1) & 0xFF) : ((phase << 1) & 0xFF)];
-			break;
-		case 6: // square
-			negative = (phase & 0x200) != 0;
-			log = 0;
-			break;
-		default: // logarithmic sawtooth
-			negative = (phase & 0x200) != 0;
-			log = ((phase & 0x200) ? (~phase & 0x1FF) : (phase & 0x1FF)) << 3;
-			break;
-	}
-	const uint32 total = log + (atten << 3);
-	const int32 amp = total < (uint32)kCurveEntries ? (int32)_tables.envelopeCurve[total] : 0;
+inline int32 YMF262::slotOutput(const Slot &slot, uint32 phase, uint32 tremolo, const uint16 *curve) {
+	const uint32 entry = slot.wave[phase & 0x3FF];
+	const uint32 total = (entry & 0xFFF) + ((slot.atten + (tremolo & slot.amMask)) << 3);
+	const int32 amp = curve[total];
 	// The chip negates by inverting the bits.
-	return negative ? ~amp : amp;
-}
-
-void YMF262::mix(Frame &frame, int c, uint8 route, int32 out) const {
-	if (c < 9)
-		frame.mono += out;
-	// Without OPL3 mode every channel sounds on CHA and CHB.
-	if (!_new)
-		route = 3;
-	if (route & 1)
-		frame.out[0] += out;
-	if (route & 2)
-		frame.out[1] += out;
-	if (route & 4)
-		frame.out[2] += out;
-	if (route & 8)
-		frame.out[3] += out;
+	return amp ^ -(int32)(entry >> 15);
 }
 
 void YMF262::clock(Frame &frame) {
-	frame.mono = 0;
-	frame.out[0] = frame.out[1] = frame.out[2] = frame.out[3] = 0;
+	render(&frame, 1);
+}
 
-	const uint32 tremoloPos = (_lfoCounter >> 6) % kTremoloPositions;
-	const uint32 triangle = tremoloPos < kTremoloPositions / 2 ? tremoloPos : kTremoloPositions - 1 - tremoloPos;
-	const uint32 tremolo = _dam ? triangle >> 2 : triangle >> 4;
+void YMF262::render(Frame *frames, int n) {
+	while (n > kMaxBlock) {
+		render(frames, kMaxBlock);
+		frames += kMaxBlock;
+		n -= kMaxBlock;
+	}
+	if (n <= 0)
+		return;
 
-	uint32 noise = 0;
-	if (_rhythm) {
-		if (_noise) {
-			noise = _noise->nextBit() & 1;
-		} else {
-			// 23-bit maximal-length shift register, x^23 + x^18 + 1.
-			noise = _lfsr & 1;
-			_lfsr = (_lfsr >> 1) | (((_lfsr ^ (_lfsr >> 5)) & 1) << 22);
+	// What every channel shares, sample by sample: the tremolo depth, the vibrato position
+	// and the noise bit.
+	uint8 tremolo[kMaxBlock], vibrato[kMaxBlock], noise[kMaxBlock];
+	for (int i = 0; i < n; ++i) {
+		const uint32 triangle = _tremoloPos < kTremoloPositions / 2 ? _tremoloPos : kTremoloPositions - 1 - _tremoloPos;
+		tremolo[i] = (uint8)(_dam ? triangle >> 2 : triangle >> 4);
+		vibrato[i] = (uint8)(((_lfoCounter + (uint32)i) >> 10) & 7);
+		if (++_tremoloTick == 64) {
+			_tremoloTick = 0;
+			if (++_tremoloPos == kTremoloPositions)
+				_tremoloPos = 0;
+		}
+		noise[i] = 0;
+		if (_rhythm) {
+			if (_noise) {
+				noise[i] = (uint8)(_noise->nextBit() & 1);
+			} else {
+				// 23-bit maximal-length shift register, x^23 + x^18 + 1.
+				noise[i] = (uint8)(_lfsr & 1);
+				_lfsr = (_lfsr >> 1) | (((_lfsr ^ (_lfsr >> 5)) & 1) << 22);
+			}
 		}
 	}
+	memset(frames, 0, sizeof(Frame) * (size_t)n);
 
-	for (int c = 0; c < kNumChannels; ++c) {
+	const uint16 *const curve = _tables.envelopeCurve;
+	const uint32 counter0 = _egCounter;
+	// Adds a channel's output where it is routed (the first set also to the unrouted sum).
+	auto mix = [&](Frame &f, int c, int32 out) {
+		const uint32 route = _channels[c].outRoute;
+		f.mono += c < 9 ? out : 0;
+		f.out[0] += out & -(int32)(route & 1);
+		f.out[1] += out & -(int32)((route >> 1) & 1);
+		f.out[2] += out & -(int32)((route >> 2) & 1);
+		f.out[3] += out & -(int32)((route >> 3) & 1);
+	};
+	auto feedback = [](const Slot &s, const Channel &ch) { return ch.fb ? (s.out[0] + s.out[1]) >> (9 - ch.fb) : 0; };
+
+	for (int c = 0; c < _channelsInUse; ++c) {
+		const ChannelKind kind = _kind[c];
 		Channel &ch = _channels[c];
-		if (isPairSecond(c))
-			continue; // rendered with its lead
-
 		Slot &op1 = _slots[ch.slot[0]];
 		Slot &op2 = _slots[ch.slot[1]];
-		int32 out;
 
-		if (_rhythm && c >= 6 && c <= 8) {
-			if (c == 6) {
-				// Bass drum: an FM pair (the connection bit only drops the modulation).
-				const uint32 p1 = advancePhase(op1), p2 = advancePhase(op2);
-				const int32 fb = ch.fb ? (op1.out[0] + op1.out[1]) >> (9 - ch.fb) : 0;
-				const int32 m = slotOutput(op1, p1 + (uint32)fb, tremolo);
-				op1.out[1] = op1.out[0];
-				op1.out[0] = m;
-				out = slotOutput(op2, p2 + (ch.cnt ? 0 : (uint32)m), tremolo) * 2;
-			} else if (c == 7) {
-				// Hi-hat (slot 13) and snare (slot 16) take their phases from the noise and
-				// the phase bits of the hi-hat and top cymbal generators.
-				Slot &tc = _slots[17];
-				const uint32 hh = advancePhase(op1);
-				const uint32 sd = advancePhase(op2);
-				const uint32 tcPhase = (tc.phase >> 11) & 0x3FF;
-				const uint32 bit = (((hh >> 2) ^ (hh >> 7)) | (hh >> 3) | ((tcPhase >> 3) ^ (tcPhase >> 5))) & 1;
-				const uint32 hhPhase = (bit << 9) | ((bit ^ noise) ? 0xD0 : 0x34);
-				const uint32 bit8 = (hh >> 8) & 1;
-				const uint32 sdPhase = (bit8 << 9) | ((bit8 ^ noise) << 8);
-				(void)sd;
-				out = (slotOutput(op1, hhPhase, tremolo) + slotOutput(op2, sdPhase, tremolo)) * 2;
-			} else {
-				// Tom-tom (slot 14) is a plain operator; the top cymbal (slot 17) follows the
-				// same phase bits as the hi-hat.
-				Slot &hhSlot = _slots[13];
-				const uint32 tom = advancePhase(op1);
-				const uint32 tc = advancePhase(op2);
-				const uint32 hh = (hhSlot.phase >> 11) & 0x3FF;
-				const uint32 bit = (((hh >> 2) ^ (hh >> 7)) | (hh >> 3) | ((tc >> 3) ^ (tc >> 5))) & 1;
-				const uint32 tcPhase = (bit << 9) | 0x80;
-				out = (slotOutput(op1, tom, tremolo) + slotOutput(op2, tcPhase, tremolo)) * 2;
+		switch (kind) {
+			case kPartner:
+			case kTomCymbal:
+				break; // rendered with the channel before
+			case kTwoOp: {
+				if (op1.rate == 0 && op1.level == kSilent && op2.rate == 0 && op2.level == kSilent) {
+					// Nothing to hear and nothing to move. The phases may rest: a key-on resets
+					// them, and the rhythm section, which reads the phases of slots it does not
+					// sound, runs its channels always.
+					op1.out[0] = op1.out[1] = 0;
+					break;
+				}
+				const bool additive = ch.cnt;
+				for (int i = 0; i < n; ++i) {
+					const uint32 p1 = advancePhase(op1, vibrato[i]), p2 = advancePhase(op2, vibrato[i]);
+					const int32 m = slotOutput(op1, p1 + (uint32)feedback(op1, ch), tremolo[i], curve);
+					op1.out[1] = op1.out[0];
+					op1.out[0] = m;
+					const int32 out = additive ? m + slotOutput(op2, p2, tremolo[i], curve)
+					                           : slotOutput(op2, p2 + (uint32)m, tremolo[i], curve);
+					stepEnvelope(op1, counter0 + (uint32)i);
+					stepEnvelope(op2, counter0 + (uint32)i);
+					mix(frames[i], c, out);
+				}
+				break;
 			}
-			stepEnvelope(op1);
-			stepEnvelope(op2);
-		} else if (isPairFirst(c)) {
-			Channel &second = _channels[c + 3];
-			Slot &op3 = _slots[second.slot[0]];
-			Slot &op4 = _slots[second.slot[1]];
-			const uint32 p1 = advancePhase(op1), p2 = advancePhase(op2);
-			const uint32 p3 = advancePhase(op3), p4 = advancePhase(op4);
-			const int32 fb = ch.fb ? (op1.out[0] + op1.out[1]) >> (9 - ch.fb) : 0;
-			const int32 o1 = slotOutput(op1, p1 + (uint32)fb, tremolo);
-			op1.out[1] = op1.out[0];
-			op1.out[0] = o1;
-			// The four connections, by the two channels' CNT bits. Each channel's half
-			// sounds where its own register routes it.
-			int32 first = 0, second4 = 0;
-			switch ((ch.cnt ? 1 : 0) | (second.cnt ? 2 : 0)) {
-				case 0: { // 1 > 2 > 3 > 4
-					const int32 o2 = slotOutput(op2, p2 + (uint32)o1, tremolo);
-					const int32 o3 = slotOutput(op3, p3 + (uint32)o2, tremolo);
-					second4 = slotOutput(op4, p4 + (uint32)o3, tremolo);
-					break;
+			case kFourOp: {
+				Channel &second = _channels[c + 3];
+				Slot &op3 = _slots[second.slot[0]];
+				Slot &op4 = _slots[second.slot[1]];
+				const int connection = (ch.cnt ? 1 : 0) | (second.cnt ? 2 : 0);
+				for (int i = 0; i < n; ++i) {
+					const uint8 v = vibrato[i], t = tremolo[i];
+					const uint32 p1 = advancePhase(op1, v), p2 = advancePhase(op2, v);
+					const uint32 p3 = advancePhase(op3, v), p4 = advancePhase(op4, v);
+					const int32 o1 = slotOutput(op1, p1 + (uint32)feedback(op1, ch), t, curve);
+					op1.out[1] = op1.out[0];
+					op1.out[0] = o1;
+					// The four connections, by the two channels' CNT bits. Each channel's half
+					// sounds where its own register routes it.
+					int32 first = 0, last = 0;
+					switch (connection) {
+						case 0: { // 1 > 2 > 3 > 4
+							const int32 o2 = slotOutput(op2, p2 + (uint32)o1, t, curve);
+							const int32 o3 = slotOutput(op3, p3 + (uint32)o2, t, curve);
+							last = slotOutput(op4, p4 + (uint32)o3, t, curve);
+							break;
+						}
+						case 1: { // 1 + (2 > 3 > 4)
+							const int32 o2 = slotOutput(op2, p2, t, curve);
+							const int32 o3 = slotOutput(op3, p3 + (uint32)o2, t, curve);
+							first = o1;
+							last = slotOutput(op4, p4 + (uint32)o3, t, curve);
+							break;
+						}
+						case 2: { // (1 > 2) + (3 > 4)
+							const int32 o3 = slotOutput(op3, p3, t, curve);
+							first = slotOutput(op2, p2 + (uint32)o1, t, curve);
+							last = slotOutput(op4, p4 + (uint32)o3, t, curve);
+							break;
+						}
+						default: { // 1 + (2 > 3) + 4
+							const int32 o2 = slotOutput(op2, p2, t, curve);
+							first = o1;
+							last = slotOutput(op3, p3 + (uint32)o2, t, curve) + slotOutput(op4, p4, t, curve);
+							break;
+						}
+					}
+					const uint32 counter = counter0 + (uint32)i;
+					stepEnvelope(op1, counter);
+					stepEnvelope(op2, counter);
+					stepEnvelope(op3, counter);
+					stepEnvelope(op4, counter);
+					mix(frames[i], c, first);
+					mix(frames[i], c + 3, last);
 				}
-				case 1: { // 1 + (2 > 3 > 4)
-					const int32 o2 = slotOutput(op2, p2, tremolo);
-					const int32 o3 = slotOutput(op3, p3 + (uint32)o2, tremolo);
-					first = o1;
-					second4 = slotOutput(op4, p4 + (uint32)o3, tremolo);
-					break;
-				}
-				case 2: { // (1 > 2) + (3 > 4)
-					const int32 o3 = slotOutput(op3, p3, tremolo);
-					first = slotOutput(op2, p2 + (uint32)o1, tremolo);
-					second4 = slotOutput(op4, p4 + (uint32)o3, tremolo);
-					break;
-				}
-				default: { // 1 + (2 > 3) + 4
-					const int32 o2 = slotOutput(op2, p2, tremolo);
-					first = o1;
-					second4 = slotOutput(op3, p3 + (uint32)o2, tremolo) + slotOutput(op4, p4, tremolo);
-					break;
-				}
+				break;
 			}
-			mix(frame, c, ch.route, first);
-			mix(frame, c + 3, second.route, second4);
-			stepEnvelope(op1);
-			stepEnvelope(op2);
-			stepEnvelope(op3);
-			stepEnvelope(op4);
-			continue;
-		} else {
-			const uint32 p1 = advancePhase(op1), p2 = advancePhase(op2);
-			if (op1.rate == 0 && op1.level == kSilent && op2.rate == 0 && op2.level == kSilent) {
-				op1.out[0] = op1.out[1] = 0;
-				continue; // nothing to hear, nothing to move
+			case kBassDrum: {
+				// An FM pair (the connection bit only drops the modulation), twice as loud.
+				const bool modulated = !ch.cnt;
+				for (int i = 0; i < n; ++i) {
+					const uint32 p1 = advancePhase(op1, vibrato[i]), p2 = advancePhase(op2, vibrato[i]);
+					const int32 m = slotOutput(op1, p1 + (uint32)feedback(op1, ch), tremolo[i], curve);
+					op1.out[1] = op1.out[0];
+					op1.out[0] = m;
+					const int32 out = slotOutput(op2, p2 + (modulated ? (uint32)m : 0), tremolo[i], curve) * 2;
+					stepEnvelope(op1, counter0 + (uint32)i);
+					stepEnvelope(op2, counter0 + (uint32)i);
+					mix(frames[i], c, out);
+				}
+				break;
 			}
-			const int32 fb = ch.fb ? (op1.out[0] + op1.out[1]) >> (9 - ch.fb) : 0;
-			const int32 m = slotOutput(op1, p1 + (uint32)fb, tremolo);
-			op1.out[1] = op1.out[0];
-			op1.out[0] = m;
-			if (ch.cnt)
-				out = m + slotOutput(op2, p2, tremolo);
-			else
-				out = slotOutput(op2, p2 + (uint32)m, tremolo);
-			stepEnvelope(op1);
-			stepEnvelope(op2);
+			case kHatSnare: {
+				// Channels 7 and 8 together: the hi-hat (slot 13), snare (16) and top cymbal
+				// (17) take their phases from the noise and the phase bits of the hi-hat and
+				// top cymbal generators; the tom-tom (14) is a plain operator.
+				Slot &hh = op1, &sd = op2;
+				Slot &tom = _slots[14], &tc = _slots[17];
+				for (int i = 0; i < n; ++i) {
+					const uint8 v = vibrato[i], t = tremolo[i];
+					const uint32 hhBits = advancePhase(hh, v);
+					advancePhase(sd, v);
+					const uint32 tomPhase = advancePhase(tom, v);
+					const uint32 tcBits = advancePhase(tc, v);
+					const uint32 bit =
+					    (((hhBits >> 2) ^ (hhBits >> 7)) | (hhBits >> 3) | ((tcBits >> 3) ^ (tcBits >> 5))) & 1;
+					const uint32 hhPhase = (bit << 9) | ((bit ^ noise[i]) ? 0xD0 : 0x34);
+					const uint32 bit8 = (hhBits >> 8) & 1;
+					const uint32 sdPhase = (bit8 << 9) | ((bit8 ^ noise[i]) << 8);
+					const uint32 tcPhase = (bit << 9) | 0x80;
+					const int32 out7 = (slotOutput(hh, hhPhase, t, curve) + slotOutput(sd, sdPhase, t, curve)) * 2;
+					const int32 out8 = (slotOutput(tom, tomPhase, t, curve) + slotOutput(tc, tcPhase, t, curve)) * 2;
+					const uint32 counter = counter0 + (uint32)i;
+					stepEnvelope(hh, counter);
+					stepEnvelope(sd, counter);
+					stepEnvelope(tom, counter);
+					stepEnvelope(tc, counter);
+					mix(frames[i], 7, out7);
+					mix(frames[i], 8, out8);
+				}
+				break;
+			}
 		}
-
-		mix(frame, c, ch.route, out);
 	}
 
-	++_egCounter;
-	++_lfoCounter;
+	_egCounter += (uint32)n;
+	_lfoCounter += (uint32)n;
 }
 
 } // namespace OPL

@@ -16,8 +16,13 @@ public:
 	static const uint32 kClockDivider = 288;
 	static const int kNumChannels = 18;
 	static const int kNumSlots = 36;
-	// Entries of the envelope curve: attenuations at and beyond it are silent.
+	// Entries of the envelope curve: attenuations at and beyond it are silent. The table
+	// holds silence up to the most a slot can reach (the loudest wave entry 0xFFF plus 537
+	// envelope units of eight), so the renderer never clamps.
 	static const int kCurveEntries = 4096;
+	static const int kCurveSize = 8448;
+	// The samples render works on at once.
+	static const int kMaxBlock = 256;
 
 	// The rhythm section's noise; the chip's own is a 23-bit shift register.
 	class NoiseSource {
@@ -28,12 +33,17 @@ public:
 
 	// The chip's ROMs: the quarter-wave log-sine (256 entries, attenuation in 1/256 of a
 	// factor 2) and the envelope curve (kCurveEntries entries: log attenuation to 12-bit
-	// amplitude).
+	// amplitude, kCurveSize with its silence); and the eight waves read from the log-sine, a whole cycle of 1024 phases
+	// each (kWaveEntries in all): the log attenuation in bits 0-11 (0xFFF where the wave is
+	// silent) and the sign in bit 15.
+	static const int kWaveEntries = 8 * 1024;
 	struct Tables {
 		const uint16 *logSin;
+		const uint16 *waves;
 		const uint16 *envelopeCurve;
 	};
 	static void fillLogSin(uint16 *table);
+	static void fillWaves(uint16 *table, const uint16 *logSin);
 	static void fillEnvelopeCurve(uint16 *table);
 	// Built once for the process on the first call; every later call returns at once.
 	static const Tables &sharedTables();
@@ -56,6 +66,11 @@ public:
 	bool isOpl3() const { return _new; }
 
 	void clock(Frame &frame);
+	// n samples at once, the same as n clocks.
+	void render(Frame *frames, int n);
+
+	// The channels clock renders: the first set's nine until anything reaches the second.
+	int channelsInUse() const { return _channelsInUse; }
 
 private:
 	enum EnvelopeState : uint8 { kAttack, kDecay, kSustain, kRelease };
@@ -68,27 +83,39 @@ private:
 		uint8 ksl, tl;
 		// 0x60, 0x80: attack, decay, sustain level, release
 		uint8 ar, dr, sl, rr;
-		uint8 wave; // 0xE0, as written
+		uint8 waveSelect; // 0xE0, as written
 
 		uint8 channel; // the channel whose frequency and key drive the slot
 		uint8 keys;    // bit 0: the channel's KEY-ON, bit 1: the rhythm register's
 		EnvelopeState state;
-		uint8 rate;       // the effective rate of the state, 0-63
-		uint16 level;     // envelope attenuation, 0 (loud) to 511 (silent), 0.1875 dB each
-		uint16 baseAtten; // TL and KSL in envelope units
-		uint16 sustain;   // SL in envelope units
-		uint32 phase;     // 2^21 a cycle
-		uint32 step;      // phase increment without vibrato
-		int32 out[2];     // the last two outputs, for feedback
+		uint8 rate;         // the effective rate of the state, 0-63
+		uint16 level;       // envelope attenuation, 0 (loud) to 511 (silent), 0.1875 dB each
+		uint16 baseAtten;   // TL and KSL in envelope units
+		uint16 atten;       // level and baseAtten, at most 511
+		uint16 sustain;     // SL in envelope units
+		uint32 phase;       // 2^21 a cycle
+		uint32 step;        // phase increment without vibrato
+		int32 out[2];       // the last two outputs, for feedback
+		const uint16 *wave; // the cycle of the wave that sounds
+		uint32 amMask;      // all ones with AM, else 0
+
+		// The envelope steps on the samples whose count has none of egMask's bits, by
+		// the rate pattern's step shifted left by egIncShift.
+		uint32 egMask;
+		uint8 egShift, egIncShift;
 	};
 
+	// How clock renders a channel.
+	enum ChannelKind : uint8 { kTwoOp, kFourOp, kPartner, kBassDrum, kHatSnare, kTomCymbal };
+
 	struct Channel {
-		uint16 fnum; // 10 bits
-		uint8 block; // 3 bits
-		bool keyOn;  // KEY-ON of 0xB0
-		uint8 fb;    // feedback, 0-7
-		bool cnt;    // connection: additive when set
-		uint8 route; // CHA-CHD in bits 0-3
+		uint16 fnum;    // 10 bits
+		uint8 block;    // 3 bits
+		bool keyOn;     // KEY-ON of 0xB0
+		uint8 fb;       // feedback, 0-7
+		bool cnt;       // connection: additive when set
+		uint8 route;    // CHA-CHD in bits 0-3
+		uint8 outRoute; // where the channel sounds: route in OPL3 mode, else CHA and CHB
 		uint8 slot[2];
 	};
 
@@ -97,16 +124,21 @@ private:
 	void writeRhythm(uint8 value);
 	void updateSlotFrequency(Slot &slot);
 	void updateEnvelopeRate(Slot &slot);
+	void updateWaves();
+	void updateKinds();
+	void updateRoutes();
+	static void setLevel(Slot &slot, uint32 level);
+	static void setRate(Slot &slot, uint32 rate);
 	void setKeys(Slot &slot, uint8 keys);
 	void setChannelKey(int channel);
 	void updatePairs();
-	void stepEnvelope(Slot &slot);
-	int32 slotOutput(const Slot &slot, uint32 phase10, uint32 tremolo) const;
+	void stepEnvelope(Slot &slot, uint32 counter);
+	void stepEnvelopeDue(Slot &slot, uint32 counter);
+	static int32 slotOutput(const Slot &slot, uint32 phase10, uint32 tremolo, const uint16 *curve);
 	// The slot's phase for this sample (with vibrato), advancing it.
-	uint32 advancePhase(Slot &slot);
+	uint32 advancePhase(Slot &slot, uint32 vibratoPos);
 	int effectiveWave(const Slot &slot) const;
 	bool isPairFirst(int channel) const;
-	void mix(Frame &frame, int channel, uint8 route, int32 out) const;
 	bool isPairSecond(int channel) const;
 
 	const Tables &_tables;
@@ -117,13 +149,16 @@ private:
 	Slot _slots[kNumSlots];
 	Channel _channels[kNumChannels];
 
-	bool _new;         // 0x105 bit 0: OPL3 mode
-	bool _wse;         // 0x01 bit 5: waves 1-3 on an OPL2
-	bool _nts;         // 0x08 bit 6: key scale from F-number bit 8 instead of 9
-	bool _dam, _dvb;   // 0xBD: deep tremolo, deep vibrato
-	bool _rhythm;      // 0xBD bit 5
-	uint8 _connect4;   // 0x104: the six 4-operator pairs
-	uint32 _egCounter; // counts samples for the envelope rates
+	bool _new;       // 0x105 bit 0: OPL3 mode
+	bool _wse;       // 0x01 bit 5: waves 1-3 on an OPL2
+	bool _nts;       // 0x08 bit 6: key scale from F-number bit 8 instead of 9
+	bool _dam, _dvb; // 0xBD: deep tremolo, deep vibrato
+	bool _rhythm;    // 0xBD bit 5
+	uint8 _connect4; // 0x104: the six 4-operator pairs
+	ChannelKind _kind[kNumChannels];
+	int _channelsInUse;
+	uint32 _tremoloTick, _tremoloPos; // 64 samples a position, 210 positions
+	uint32 _egCounter;                // counts samples for the envelope rates
 	uint32 _lfoCounter;
 };
 

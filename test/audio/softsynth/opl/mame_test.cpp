@@ -92,7 +92,7 @@ TEST(MAMEOpl, ResetAndInitWhilePlaying) {
 	EXPECT_GT(energy(system.mix(2048)), 0);
 }
 
-// Allocations: the chip record, then the log-sine table, then the envelope curve.
+// Allocations: the chip record, the log-sine, the waves, then the envelope curve.
 int g_allocationsLeft = 0;
 void *failingAllocate(size_t bytes) {
 	if (g_allocationsLeft-- <= 0)
@@ -105,9 +105,9 @@ protected:
 	~MAMEOplTables() override { OPL::MAME::setTableAllocator(nullptr); }
 };
 
-TEST_F(MAMEOplTables, AFailedChipOrLogSineAllocationFailsInit) {
+TEST_F(MAMEOplTables, AFailedChipOrEarlierTableAllocationFailsInit) {
 	ChipSystem system;
-	for (int allowed : {0, 1}) {
+	for (int allowed : {0, 1, 2}) {
 		SCOPED_TRACE(allowed);
 		g_allocationsLeft = allowed;
 		OPL::MAME::setTableAllocator(&failingAllocate);
@@ -127,7 +127,7 @@ TEST_F(MAMEOplTablesDeathTest, AFailedEnvelopeCurveIsFatal) {
 	EXPECT_DEATH(
 	    {
 		    ChipSystem system;
-		    g_allocationsLeft = 2;
+		    g_allocationsLeft = 3;
 		    OPL::MAME::setTableAllocator(&failingAllocate);
 		    Probe chip;
 		    chip.init();
