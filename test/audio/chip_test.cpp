@@ -189,6 +189,32 @@ TEST(EmulatedChipPacing, AFrequencyAboveTheOutputRateRunsCallbacksBackToBack) {
 	EXPECT_THAT(chip.requests, testing::Contains(0));
 }
 
+TEST(EmulatedChipPacing, PeriodsAtTheEdgesOfThe16Dot16Countdown) {
+	{
+		// 50000 Hz at 44100: the fraction's shift would overflow 32 bits.
+		ChipSystem system(44100, false);
+		PacedChip chip;
+		chip.startCounting(50000);
+		int16 buffer[441];
+		chip.readBuffer(buffer, 441);
+		EXPECT_NEAR((double)chip.callbackFrames.size(), 500.0, 2.0);
+		EXPECT_TRUE(system.warnings().empty());
+	}
+	{
+		// Below 44100 / 32768 Hz a period does not fit: the longest one is taken, with a
+		// warning.
+		ChipSystem system(44100, false);
+		PacedChip chip;
+		chip.startCounting(1);
+		EXPECT_THAT(system.warnings(), ElementsAre("EmulatedChip: callback frequency 1 is below what the pacing holds"));
+		std::vector<int16> buffer(70000);
+		chip.readBuffer(buffer.data(), 70000);
+		ASSERT_EQ(chip.callbackFrames.size(), 3u);
+		EXPECT_EQ(chip.callbackFrames[1], 32767);
+		EXPECT_EQ(chip.callbackFrames[2], 2 * 32767);
+	}
+}
+
 TEST(EmulatedChipPacing, StopAllLeavesTheChipPlayingAndStopEndsIt) {
 	ChipSystem system;
 	PacedChip chip;
