@@ -17,7 +17,7 @@
 #endif
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -215,9 +215,16 @@ void BM_Opl3_Nuked_Peer(benchmark::State &s) {
 }
 #endif
 
+// The thread's own processor time, which a loaded machine's preemptions do not inflate.
+double threadSeconds() {
+	timespec t;
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+	return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
 // The mixer's view: 512-frame buffers of the OPL3 log through readBuffer, paced at 60 Hz by
-// a callback that does nothing. p99 is one buffer's time at the 99th percentile, as a part of
-// the buffer's 11.6 ms.
+// a callback that does nothing. p99 is one buffer's processor time at the 99th percentile, as
+// a part of the buffer's 11.6 ms.
 template<class Chip>
 void audioThreadBudget(benchmark::State &state, Config::OplType type) {
 	TestSupport::ChipSystem system(kRate, true);
@@ -234,18 +241,17 @@ void audioThreadBudget(benchmark::State &state, Config::OplType type) {
 		// timed.
 		chip.start(new Nothing(), 60);
 		times.clear();
-		play(
-		    opl3Log(), [&](int reg, int value) { chip.writeReg(reg, value); },
-		    [&](int frames) {
-			    while (frames > 0) {
-				    const int n = std::min(frames, 512);
-				    const auto t0 = std::chrono::steady_clock::now();
-				    chip.readBuffer(buf.data(), 2 * n);
-				    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() *
-				                    512.0 / n);
-				    frames -= n;
-			    }
-		    });
+		// Whole buffers as the mixer asks for them; the writes that fall inside one come
+		// before it.
+		const std::vector<Write> &log = opl3Log();
+		size_t next = 0;
+		for (int frame = 0; frame < kSeconds * kRate; frame += 512) {
+			for (; next < log.size() && log[next].frame < frame + 512; ++next)
+				chip.writeReg(log[next].reg, log[next].value);
+			const double t0 = threadSeconds();
+			chip.readBuffer(buf.data(), 1024);
+			times.push_back(threadSeconds() - t0);
+		}
 		chip.stop();
 	}
 	std::sort(times.begin(), times.end());

@@ -502,21 +502,30 @@ int YMF262::effectiveWave(const Slot &slot) const {
 
 inline uint32 YMF262::advancePhase(Slot &slot, uint32 vibratoPos) {
 	const uint32 phase10 = (slot.phase >> 11) & 0x3FF;
-	uint32 step = slot.step;
-	if (slot.vib) {
-		const Channel &ch = _channels[slot.channel];
-		const int32 top = (ch.fnum >> 7) & 7;
-		const int32 shape = kVibratoShape[vibratoPos];
-		int32 delta = (shape == 2 || shape == -2) ? top : (shape ? top >> 1 : 0);
-		if (!_dvb)
-			delta >>= 1;
-		if (shape < 0)
-			delta = -delta;
-		step = (uint32)((int32)ch.fnum + delta) << ch.block;
-		step *= slot.multx2;
-	}
-	slot.phase += step;
+	slot.phase += slot.vib ? vibratoStep(slot, vibratoPos) : slot.step;
 	return phase10;
+}
+
+inline uint32 YMF262::vibratoStep(const Slot &slot, uint32 vibratoPos) const {
+	// The F-number moves by up to its top three bits (halved without DVB).
+	const Channel &ch = _channels[slot.channel];
+	const int32 top = (ch.fnum >> 7) & 7;
+	const int32 shape = kVibratoShape[vibratoPos];
+	int32 delta = (shape == 2 || shape == -2) ? top : (shape ? top >> 1 : 0);
+	if (!_dvb)
+		delta >>= 1;
+	if (shape < 0)
+		delta = -delta;
+	return ((uint32)((int32)ch.fnum + delta) << ch.block) * slot.multx2;
+}
+
+YMF262::Route YMF262::routeOf(int c) const {
+	const uint32 route = _channels[c].outRoute;
+	Route r;
+	r.mono = c < 9 ? -1 : 0;
+	for (int k = 0; k < 4; ++k)
+		r.out[k] = -(int32)((route >> k) & 1);
+	return r;
 }
 
 inline int32 YMF262::slotOutput(const Slot &slot, uint32 phase, uint32 tremolo, const uint16 *curve) {
@@ -567,15 +576,6 @@ void YMF262::render(Frame *frames, int n) {
 
 	const uint16 *const curve = _tables.envelopeCurve;
 	const uint32 counter0 = _egCounter;
-	// Adds a channel's output where it is routed (the first set also to the unrouted sum).
-	auto mix = [&](Frame &f, int c, int32 out) {
-		const uint32 route = _channels[c].outRoute;
-		f.mono += c < 9 ? out : 0;
-		f.out[0] += out & -(int32)(route & 1);
-		f.out[1] += out & -(int32)((route >> 1) & 1);
-		f.out[2] += out & -(int32)((route >> 2) & 1);
-		f.out[3] += out & -(int32)((route >> 3) & 1);
-	};
 	auto feedback = [](const Slot &s, const Channel &ch) { return ch.fb ? (s.out[0] + s.out[1]) >> (9 - ch.fb) : 0; };
 
 	for (int c = 0; c < _channelsInUse; ++c) {
@@ -596,18 +596,38 @@ void YMF262::render(Frame *frames, int n) {
 					op1.out[0] = op1.out[1] = 0;
 					break;
 				}
+				// The common case in locals: the phases and the feedback history, the steps
+				// (without vibrato) and the route do not change within a block.
 				const bool additive = ch.cnt;
+				const bool vibrating = op1.vib || op2.vib;
+				const uint32 step1 = op1.step, step2 = op2.step;
+				const int32 fbShift = ch.fb ? 9 - ch.fb : 31, fbMask = ch.fb ? -1 : 0;
+				const Route route = routeOf(c);
+				uint32 phase1 = op1.phase, phase2 = op2.phase;
+				int32 last = op1.out[0], before = op1.out[1];
 				for (int i = 0; i < n; ++i) {
-					const uint32 p1 = advancePhase(op1, vibrato[i]), p2 = advancePhase(op2, vibrato[i]);
-					const int32 m = slotOutput(op1, p1 + (uint32)feedback(op1, ch), tremolo[i], curve);
-					op1.out[1] = op1.out[0];
-					op1.out[0] = m;
+					const uint32 p1 = (phase1 >> 11) & 0x3FF, p2 = (phase2 >> 11) & 0x3FF;
+					if (vibrating) {
+						phase1 += op1.vib ? vibratoStep(op1, vibrato[i]) : step1;
+						phase2 += op2.vib ? vibratoStep(op2, vibrato[i]) : step2;
+					} else {
+						phase1 += step1;
+						phase2 += step2;
+					}
+					const int32 fb = ((last + before) >> fbShift) & fbMask;
+					const int32 m = slotOutput(op1, p1 + (uint32)fb, tremolo[i], curve);
+					before = last;
+					last = m;
 					const int32 out = additive ? m + slotOutput(op2, p2, tremolo[i], curve)
 					                           : slotOutput(op2, p2 + (uint32)m, tremolo[i], curve);
 					stepEnvelope(op1, counter0 + (uint32)i);
 					stepEnvelope(op2, counter0 + (uint32)i);
-					mix(frames[i], c, out);
+					route.add(frames[i], out);
 				}
+				op1.phase = phase1;
+				op2.phase = phase2;
+				op1.out[0] = last;
+				op1.out[1] = before;
 				break;
 			}
 			case kFourOp: {
@@ -615,6 +635,7 @@ void YMF262::render(Frame *frames, int n) {
 				Slot &op3 = _slots[second.slot[0]];
 				Slot &op4 = _slots[second.slot[1]];
 				const int connection = (ch.cnt ? 1 : 0) | (second.cnt ? 2 : 0);
+				const Route routeFirst = routeOf(c), routeLast = routeOf(c + 3);
 				for (int i = 0; i < n; ++i) {
 					const uint8 v = vibrato[i], t = tremolo[i];
 					const uint32 p1 = advancePhase(op1, v), p2 = advancePhase(op2, v);
@@ -657,14 +678,15 @@ void YMF262::render(Frame *frames, int n) {
 					stepEnvelope(op2, counter);
 					stepEnvelope(op3, counter);
 					stepEnvelope(op4, counter);
-					mix(frames[i], c, first);
-					mix(frames[i], c + 3, last);
+					routeFirst.add(frames[i], first);
+					routeLast.add(frames[i], last);
 				}
 				break;
 			}
 			case kBassDrum: {
 				// An FM pair (the connection bit only drops the modulation), twice as loud.
 				const bool modulated = !ch.cnt;
+				const Route route = routeOf(c);
 				for (int i = 0; i < n; ++i) {
 					const uint32 p1 = advancePhase(op1, vibrato[i]), p2 = advancePhase(op2, vibrato[i]);
 					const int32 m = slotOutput(op1, p1 + (uint32)feedback(op1, ch), tremolo[i], curve);
@@ -673,7 +695,7 @@ void YMF262::render(Frame *frames, int n) {
 					const int32 out = slotOutput(op2, p2 + (modulated ? (uint32)m : 0), tremolo[i], curve) * 2;
 					stepEnvelope(op1, counter0 + (uint32)i);
 					stepEnvelope(op2, counter0 + (uint32)i);
-					mix(frames[i], c, out);
+					route.add(frames[i], out);
 				}
 				break;
 			}
@@ -683,6 +705,7 @@ void YMF262::render(Frame *frames, int n) {
 				// top cymbal generators; the tom-tom (14) is a plain operator.
 				Slot &hh = op1, &sd = op2;
 				Slot &tom = _slots[14], &tc = _slots[17];
+				const Route route7 = routeOf(7), route8 = routeOf(8);
 				for (int i = 0; i < n; ++i) {
 					const uint8 v = vibrato[i], t = tremolo[i];
 					const uint32 hhBits = advancePhase(hh, v);
@@ -702,8 +725,8 @@ void YMF262::render(Frame *frames, int n) {
 					stepEnvelope(sd, counter);
 					stepEnvelope(tom, counter);
 					stepEnvelope(tc, counter);
-					mix(frames[i], 7, out7);
-					mix(frames[i], 8, out8);
+					route7.add(frames[i], out7);
+					route8.add(frames[i], out8);
 				}
 				break;
 			}

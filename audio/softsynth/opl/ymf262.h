@@ -137,6 +137,18 @@ private:
 	static int32 slotOutput(const Slot &slot, uint32 phase10, uint32 tremolo, const uint16 *curve);
 	// The slot's phase for this sample (with vibrato), advancing it.
 	uint32 advancePhase(Slot &slot, uint32 vibratoPos);
+	uint32 vibratoStep(const Slot &slot, uint32 vibratoPos) const;
+
+	// Where a channel's output goes, as masks of all ones or none.
+	struct Route {
+		int32 mono, out[4];
+		void add(Frame &f, int32 sample) const {
+			f.mono += sample & mono;
+			for (int k = 0; k < 4; ++k)
+				f.out[k] += sample & out[k];
+		}
+	};
+	Route routeOf(int channel) const;
 	int effectiveWave(const Slot &slot) const;
 	bool isPairFirst(int channel) const;
 	bool isPairSecond(int channel) const;
