@@ -146,7 +146,7 @@ void YMF262::reset() {
 		const int set = c / 9, cc = c % 9;
 		ch.slot[0] = (uint8)(set * 18 + (cc / 3) * 6 + cc % 3);
 		ch.slot[1] = (uint8)(ch.slot[0] + 3);
-		ch.route = 3;
+		ch.route = 0; // in OPL3 mode a channel is silent until its register routes it
 		_slots[ch.slot[0]].channel = _slots[ch.slot[1]].channel = (uint8)c;
 	}
 	_new = _wse = _nts = _dam = _dvb = _rhythm = false;
@@ -297,6 +297,7 @@ void YMF262::writeChannelReg(int c, uint8 base, uint8 value) {
 			ch.fb = (value >> 1) & 7;
 			ch.cnt = (value & 1) != 0;
 			ch.route = (value >> 4) & 0x0F;
+			ch.outRoute = _new ? ch.route : 3;
 			return;
 		default:
 			return;

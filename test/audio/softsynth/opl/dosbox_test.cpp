@@ -145,18 +145,20 @@ TEST(DOSBoxOpl, OutputAcrossPiecesAndSides) {
 	const std::vector<int16> stereo = chip.render(2000);
 	for (size_t i = 0; i < stereo.size(); i += 2)
 		ASSERT_EQ(stereo[i], stereo[i + 1]) << i;
-	// In OPL3 mode the connection register routes: CHA only is the left.
+	// (Before OPL3 mode port 0x222 reached the first set: 0xC0 holds 0x10 now.) In OPL3 mode
+	// the connection register routes: CHA is the left, CHB the right.
 	chip.writeReg(0x105, 1);
-	chip.writeReg(0xC0, 0x11);
-	chip.render(4); // the frame held for interpolation was made before
-	const std::vector<int16> left = chip.render(2000);
-	int right = 0, leftSum = 0;
-	for (size_t i = 0; i < left.size(); i += 2) {
-		leftSum += std::abs(left[i]);
-		right += std::abs(left[i + 1]);
+	for (int route : {0x11, 0x21}) {
+		SCOPED_TRACE(route);
+		chip.writeReg(0xC0, route);
+		chip.render(4); // the frame held for interpolation was made before
+		const std::vector<int16> out = chip.render(2000);
+		long sides[2] = {0, 0};
+		for (size_t i = 0; i < out.size(); ++i)
+			sides[i % 2] += std::abs(out[i]);
+		EXPECT_GT(sides[route == 0x11 ? 0 : 1], 0);
+		EXPECT_EQ(sides[route == 0x11 ? 1 : 0], 0);
 	}
-	EXPECT_GT(leftSum, 0);
-	EXPECT_EQ(right, 0);
 }
 
 TEST(DOSBoxOpl, LoudPassagesSaturateInsteadOfWrapping) {
