@@ -206,7 +206,8 @@ TEST(EmulatedChipPacing, PeriodsAtTheEdgesOfThe16Dot16Countdown) {
 		ChipSystem system(44100, false);
 		PacedChip chip;
 		chip.startCounting(1);
-		EXPECT_THAT(system.warnings(), ElementsAre("EmulatedChip: callback frequency 1 is below what the pacing holds"));
+		EXPECT_THAT(system.warnings(),
+		            ElementsAre("EmulatedChip: callback frequency 1 is below what the pacing holds"));
 		std::vector<int16> buffer(70000);
 		chip.readBuffer(buffer.data(), 70000);
 		ASSERT_EQ(chip.callbackFrames.size(), 3u);
