@@ -579,6 +579,55 @@ void YMF262::render(Frame *frames, int n) {
 	const uint32 counter0 = _egCounter;
 	auto feedback = [](const Slot &s, const Channel &ch) { return ch.fb ? (s.out[0] + s.out[1]) >> (9 - ch.fb) : 0; };
 
+	// A two-operator channel in locals: the phases and the feedback history; the steps
+	// (without vibrato) and the route do not change within a block. The state goes back to
+	// the slots when it is done.
+	struct TwoOp {
+		YMF262 &chip;
+		Slot &op1, &op2;
+		const uint16 *curve;
+		uint32 counter0;
+		bool additive, vibrating;
+		uint32 step1, step2;
+		int32 fbShift, fbMask;
+		Route route;
+		uint32 phase1, phase2;
+		int32 last, before;
+
+		TwoOp(YMF262 &y, int c)
+		    : chip(y), op1(y._slots[y._channels[c].slot[0]]), op2(y._slots[y._channels[c].slot[1]]),
+		      curve(y._tables.envelopeCurve), counter0(y._egCounter), additive(y._channels[c].cnt),
+		      vibrating(op1.vib || op2.vib), step1(op1.step), step2(op2.step),
+		      fbShift(y._channels[c].fb ? 9 - y._channels[c].fb : 31), fbMask(y._channels[c].fb ? -1 : 0),
+		      route(y.routeOf(c)), phase1(op1.phase), phase2(op2.phase), last(op1.out[0]), before(op1.out[1]) {}
+		~TwoOp() {
+			op1.phase = phase1;
+			op2.phase = phase2;
+			op1.out[0] = last;
+			op1.out[1] = before;
+		}
+		int32 sample(int i, uint32 vib, uint32 trem) {
+			const uint32 p1 = (phase1 >> 11) & 0x3FF, p2 = (phase2 >> 11) & 0x3FF;
+			if (vibrating) {
+				phase1 += op1.vib ? chip.vibratoStep(op1, vib) : step1;
+				phase2 += op2.vib ? chip.vibratoStep(op2, vib) : step2;
+			} else {
+				phase1 += step1;
+				phase2 += step2;
+			}
+			const int32 fb = ((last + before) >> fbShift) & fbMask;
+			const int32 m = slotOutput(op1, p1 + (uint32)fb, trem, curve);
+			before = last;
+			last = m;
+			const int32 out =
+			    additive ? m + slotOutput(op2, p2, trem, curve) : slotOutput(op2, p2 + (uint32)m, trem, curve);
+			chip.stepEnvelope(op1, counter0 + (uint32)i);
+			chip.stepEnvelope(op2, counter0 + (uint32)i);
+			return out;
+		}
+	};
+	int waiting = -1; // a two-operator channel that waits for a partner
+
 	for (int c = 0; c < _channelsInUse; ++c) {
 		const ChannelKind kind = _kind[c];
 		Channel &ch = _channels[c];
@@ -589,7 +638,7 @@ void YMF262::render(Frame *frames, int n) {
 			case kPartner:
 			case kTomCymbal:
 				break; // rendered with the channel before
-			case kTwoOp: {
+			case kTwoOp:
 				if (op1.rate == 0 && op1.level == kSilent && op2.rate == 0 && op2.level == kSilent) {
 					// Nothing to hear and nothing to move. The phases may rest: a key-on resets
 					// them, and the rhythm section, which reads the phases of slots it does not
@@ -597,40 +646,21 @@ void YMF262::render(Frame *frames, int n) {
 					op1.out[0] = op1.out[1] = 0;
 					break;
 				}
-				// The common case in locals: the phases and the feedback history, the steps
-				// (without vibrato) and the route do not change within a block.
-				const bool additive = ch.cnt;
-				const bool vibrating = op1.vib || op2.vib;
-				const uint32 step1 = op1.step, step2 = op2.step;
-				const int32 fbShift = ch.fb ? 9 - ch.fb : 31, fbMask = ch.fb ? -1 : 0;
-				const Route route = routeOf(c);
-				uint32 phase1 = op1.phase, phase2 = op2.phase;
-				int32 last = op1.out[0], before = op1.out[1];
-				for (int i = 0; i < n; ++i) {
-					const uint32 p1 = (phase1 >> 11) & 0x3FF, p2 = (phase2 >> 11) & 0x3FF;
-					if (vibrating) {
-						phase1 += op1.vib ? vibratoStep(op1, vibrato[i]) : step1;
-						phase2 += op2.vib ? vibratoStep(op2, vibrato[i]) : step2;
-					} else {
-						phase1 += step1;
-						phase2 += step2;
+				// Two at a time: the feedback makes each channel's samples a chain that the
+				// processor can only overlap with another channel's.
+				if (waiting < 0) {
+					waiting = c;
+				} else {
+					TwoOp a(*this, waiting), b(*this, c);
+					for (int i = 0; i < n; ++i) {
+						const int32 outA = a.sample(i, vibrato[i], tremolo[i]);
+						const int32 outB = b.sample(i, vibrato[i], tremolo[i]);
+						a.route.add(frames[i], outA);
+						b.route.add(frames[i], outB);
 					}
-					const int32 fb = ((last + before) >> fbShift) & fbMask;
-					const int32 m = slotOutput(op1, p1 + (uint32)fb, tremolo[i], curve);
-					before = last;
-					last = m;
-					const int32 out = additive ? m + slotOutput(op2, p2, tremolo[i], curve)
-					                           : slotOutput(op2, p2 + (uint32)m, tremolo[i], curve);
-					stepEnvelope(op1, counter0 + (uint32)i);
-					stepEnvelope(op2, counter0 + (uint32)i);
-					route.add(frames[i], out);
+					waiting = -1;
 				}
-				op1.phase = phase1;
-				op2.phase = phase2;
-				op1.out[0] = last;
-				op1.out[1] = before;
 				break;
-			}
 			case kFourOp: {
 				Channel &second = _channels[c + 3];
 				Slot &op3 = _slots[second.slot[0]];
@@ -732,6 +762,12 @@ void YMF262::render(Frame *frames, int n) {
 				break;
 			}
 		}
+	}
+
+	if (waiting >= 0) {
+		TwoOp a(*this, waiting);
+		for (int i = 0; i < n; ++i)
+			a.route.add(frames[i], a.sample(i, vibrato[i], tremolo[i]));
 	}
 
 	_egCounter += (uint32)n;
