@@ -626,7 +626,11 @@ void YMF262::render(Frame *frames, int n) {
 			return out;
 		}
 	};
-	int waiting = -1; // a two-operator channel that waits for a partner
+	// The two-operator channels to render, four at a time where they can: the feedback makes
+	// each channel's samples a chain that the processor can only overlap with another
+	// channel's.
+	int twoOps[kNumChannels];
+	int twoOpCount = 0;
 
 	for (int c = 0; c < _channelsInUse; ++c) {
 		const ChannelKind kind = _kind[c];
@@ -646,20 +650,7 @@ void YMF262::render(Frame *frames, int n) {
 					op1.out[0] = op1.out[1] = 0;
 					break;
 				}
-				// Two at a time: the feedback makes each channel's samples a chain that the
-				// processor can only overlap with another channel's.
-				if (waiting < 0) {
-					waiting = c;
-				} else {
-					TwoOp a(*this, waiting), b(*this, c);
-					for (int i = 0; i < n; ++i) {
-						const int32 outA = a.sample(i, vibrato[i], tremolo[i]);
-						const int32 outB = b.sample(i, vibrato[i], tremolo[i]);
-						a.route.add(frames[i], outA);
-						b.route.add(frames[i], outB);
-					}
-					waiting = -1;
-				}
+				twoOps[twoOpCount++] = c; // rendered after the others, several at once
 				break;
 			case kFourOp: {
 				Channel &second = _channels[c + 3];
@@ -764,8 +755,31 @@ void YMF262::render(Frame *frames, int n) {
 		}
 	}
 
-	if (waiting >= 0) {
-		TwoOp a(*this, waiting);
+	int k = 0;
+	for (; k + 4 <= twoOpCount; k += 4) {
+		TwoOp a(*this, twoOps[k]), b(*this, twoOps[k + 1]), c(*this, twoOps[k + 2]), d(*this, twoOps[k + 3]);
+		for (int i = 0; i < n; ++i) {
+			const int32 outA = a.sample(i, vibrato[i], tremolo[i]);
+			const int32 outB = b.sample(i, vibrato[i], tremolo[i]);
+			const int32 outC = c.sample(i, vibrato[i], tremolo[i]);
+			const int32 outD = d.sample(i, vibrato[i], tremolo[i]);
+			a.route.add(frames[i], outA);
+			b.route.add(frames[i], outB);
+			c.route.add(frames[i], outC);
+			d.route.add(frames[i], outD);
+		}
+	}
+	for (; k + 2 <= twoOpCount; k += 2) {
+		TwoOp a(*this, twoOps[k]), b(*this, twoOps[k + 1]);
+		for (int i = 0; i < n; ++i) {
+			const int32 outA = a.sample(i, vibrato[i], tremolo[i]);
+			const int32 outB = b.sample(i, vibrato[i], tremolo[i]);
+			a.route.add(frames[i], outA);
+			b.route.add(frames[i], outB);
+		}
+	}
+	if (k < twoOpCount) {
+		TwoOp a(*this, twoOps[k]);
 		for (int i = 0; i < n; ++i)
 			a.route.add(frames[i], a.sample(i, vibrato[i], tremolo[i]));
 	}
