@@ -14,6 +14,7 @@ python3 $fx/audio/rate_reference.py
 sh $fx/audio/decoders/regen.sh
 sh $fx/audio/quicktime/regen.sh
 sh $fx/audio/midi/regen.sh
+sh $fx/audio/opl/regen.sh
 python3 $fx/common/normpath.py
 python3 $fx/common/random_sequence.py
 python3 $fx/common/codepages/python_codecs.py >$fx/common/codepages/python_codecs.txt
@@ -116,6 +117,8 @@ done
 for f in voc_sox voc_ffmpeg; do
 	{ printf '\x01\x40\x00'; cat "$ad/$f.voc"; } >fuzz/corpus/audio_voc_fuzz/$f
 done
+# The OPL register logs as scripts of the OPL target, for each wrapper.
+python3 $fx/audio/opl/make_seeds.py fuzz/corpus/opl_fuzz
 # type, channels, block size (LE), call sizes (LE); then the data.
 { printf '\x00\x01\x00\x00\x33\x01'; cat "$ad/oki.vox"; } >fuzz/corpus/audio_adpcm_fuzz/oki
 { printf '\x03\x01\x00\x00\x33\x01'; cat "$ad/dvi.ima"; } >fuzz/corpus/audio_adpcm_fuzz/dvi
