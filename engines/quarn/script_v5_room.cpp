@@ -14,20 +14,6 @@
 
 namespace Quarn {
 
-namespace {
-
-// A name the save-file manager takes as one file of the save folder, never a path.
-bool isPlainFileName(const Common::String &name) {
-	if (name.empty() || name.contains("..") || name == ".")
-		return false;
-	for (uint i = 0; i < name.size(); ++i)
-		if (name[i] == '/' || name[i] == '\\' || name[i] == ':')
-			return false;
-	return true;
-}
-
-} // namespace
-
 int QuarnEngine_v5::checkRoomNumber(int room, const char *desc) {
 	// The mapper and the room byte hold 0 to 255; beyond, a room would silently be another.
 	return checkRange(0, room, 255, desc);
