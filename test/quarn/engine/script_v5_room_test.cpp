@@ -375,12 +375,19 @@ TEST(ScriptV5Room, TextFilesThatCannotBeUsed) {
 	EXPECT_EQ(runThenMark(rig, "roomOps sub:13, B:3, s:\"mi2.cfg\""), "");
 	EXPECT_EQ(TVAR(vm, VAR_SOUNDRESULT), 5);
 	rig.harness().saves().refuseSaving = false;
+	// A file whose writing fails: no success reported.
+	rig.harness().saves().failWriting = true;
+	EXPECT_EQ(runThenMark(rig, "roomOps sub:13, B:3, s:\"mi2.cfg\""), "");
+	EXPECT_EQ(TVAR(vm, VAR_SOUNDRESULT), 5);
+	ASSERT_EQ(rig.harness().warnings().size(), 1u);
+	EXPECT_EQ(rig.harness().warnings()[0], "SO_SAVE_STRING: could not write quarn-test.cfg");
+	rig.harness().saves().failWriting = false;
 	// No such string: no file.
 	EXPECT_EQ(runThenMark(rig, "roomOps sub:13, B:9, s:\"mi2.cfg\""), "");
 	EXPECT_FALSE(rig.harness().saves().has("quarn-test.cfg"));
 	EXPECT_EQ(TVAR(vm, VAR_SOUNDRESULT), 5);
-	EXPECT_TRUE(contains(rig.harness().warnings().back(), "SO_SAVE_STRING: string 9 does not exist"));
-	EXPECT_TRUE(rig.harness().warnings().size() == 1u) << "the other two say nothing";
+	EXPECT_EQ(rig.harness().warnings().back(), "SO_SAVE_STRING: string 9 does not exist");
+	EXPECT_EQ(rig.harness().warnings().size(), 2u) << "a missing or refused file says nothing";
 
 	ScriptRig other(5, 0, GID_TENTACLE);
 	allocateResources(other.vm());
