@@ -1,5 +1,6 @@
 // The script machine, variables, layouts and the version-5 table, on the script rig.
 
+#include "opcode_names.h"
 #include "script_rig.h"
 
 #include "common/config-manager.h"
@@ -504,24 +505,7 @@ TEST(Variables, RoleLayoutsAndResetValuesPerVersion) {
 
 TEST(OpcodeTable, NamesMatchTheTranscription) {
 	ScriptRig rig(5);
-	std::ifstream in(VANTREL_OPCODE_NAMES);
-	ASSERT_TRUE(in.good());
-	std::map<int, std::string> names;
-	std::string line;
-	while (std::getline(in, line)) {
-		if (line.empty() || line[0] == '#')
-			continue;
-		std::istringstream s(line);
-		std::string byteText, name;
-		s >> byteText >> name;
-		names[std::stoi(byteText, nullptr, 16)] = name;
-	}
-	EXPECT_EQ(names.size(), 244u);
-	for (int b = 0; b < 256; ++b) {
-		auto it = names.find(b);
-		EXPECT_EQ(rig.vm().getOpcodeName(b), it == names.end() ? std::string() : it->second) << "byte " << b;
-		EXPECT_EQ(rig.vm()._opcodes[b].proc != nullptr, it != names.end()) << "byte " << b;
-	}
+	QuarnTest::expectTableMatches(rig.vm(), VANTREL_OPCODE_NAMES, 244);
 }
 
 TEST(OpcodeTable, SegaCdRebinding) {
