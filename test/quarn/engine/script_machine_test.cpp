@@ -20,17 +20,6 @@ bool contains(const std::string &text, const std::string &part) {
 	return text.find(part) != std::string::npos;
 }
 
-// Makes global script `number` the running one, at the start of its code, as a slot's turn does.
-void enterScript(QuarnEngine &vm, int number) {
-	vm._currentScript = 1;
-	vm._slots[1] = ScriptSlot();
-	vm._slots[1].where = WIO_GLOBAL;
-	vm._slots[1].number = (uint16)number;
-	vm._slots[1].offset = (uint32)vm._resourceHeaderSize;
-	vm.getScriptBaseAddress();
-	vm.refreshScriptPointer();
-}
-
 // A script that marks variable `var` and then waits for the next frame, forever.
 std::string marker(int var) {
 	std::ostringstream s;
@@ -326,7 +315,7 @@ TEST(ScriptMachine, StringLengthFollowsTheEscapeRule) {
 		ScriptRig rig(5);
 		std::vector<byte> code = c.text;
 		rig.setScriptBytes(1, code);
-		enterScript(rig.vm(), 1);
+		rig.enterScript(1);
 		EXPECT_EQ(rig.vm().resourceStringLength(nullptr), c.length);
 		byte buf[16];
 		rig.vm().copyScriptString(buf, sizeof(buf));
@@ -335,11 +324,11 @@ TEST(ScriptMachine, StringLengthFollowsTheEscapeRule) {
 	}
 	ScriptRig rig(5);
 	rig.setScriptBytes(1, {'a', 'b'}); // no terminator before the end
-	enterScript(rig.vm(), 1);
+	rig.enterScript(1);
 	EXPECT_TRUE(contains(rig.expectFatal([&] { rig.vm().resourceStringLength(nullptr); }), "beyond the end"));
 	byte small[2];
 	rig.setScriptBytes(2, {'a', 'b', 'c', 0});
-	enterScript(rig.vm(), 2);
+	rig.enterScript(2);
 	EXPECT_TRUE(contains(rig.expectFatal([&] { rig.vm().copyScriptString(small, sizeof(small)); }), "does not fit"));
 }
 
@@ -351,7 +340,7 @@ TEST(Variables, DecodeTable) {
 	vm._quarnVars[7] = 4;
 	// Indexed reads take their index word from the code.
 	rig.setScriptBytes(1, {0x03, 0x00, 0x07, 0x20});
-	enterScript(vm, 1);
+	rig.enterScript(1);
 	EXPECT_EQ(vm.readVar(0x2005), 108);
 	EXPECT_EQ(vm.readVar(0x2005), 109);
 
@@ -400,11 +389,11 @@ TEST(Variables, WritesArePrintedUntilAResetTurnsTheWatchOff) {
 	};
 	rig.setScript(42, "stopObjectCode");
 	g_debugLevel = 1;
-	enterScript(vm, 42);
+	rig.enterScript(42);
 	vm.writeVar(100, 5);
 	EXPECT_EQ(watchLines(), 1) << "a new engine watches every variable";
 	vm.resetQuarn();
-	enterScript(vm, 42);
+	rig.enterScript(42);
 	vm.writeVar(100, 6);
 	EXPECT_EQ(watchLines(), 1) << "the reset turns the watch off";
 	vm._varWatch = 100;
@@ -529,7 +518,7 @@ TEST(OperandDecoders, Rows) {
 	QuarnEngine_v5 &vm = rig.v5();
 	auto at = [&](const std::vector<byte> &code, byte opcode) {
 		rig.setScriptBytes(1, code);
-		enterScript(vm, 1);
+		rig.enterScript(1);
 		vm._opcode = opcode;
 	};
 	at({0xFF}, 0x01);
@@ -579,7 +568,7 @@ TEST(OperandDecoders, Version0WordsAreBytesButJumpsAreNot) {
 	ScriptRig rig(0, 0, 255, Common::kPlatformC64);
 	QuarnEngine_v5 &vm = rig.v5();
 	rig.setScriptBytes(1, {0xC8, 0xC8, 0xFC, 0xFF});
-	enterScript(vm, 1);
+	rig.enterScript(1);
 	EXPECT_EQ(vm.fetchScriptWord(), 200u);
 	EXPECT_EQ(vm.fetchScriptWordSigned(), 200); // not -56
 	const byte *after = vm._scriptPointer + 2;

@@ -26,17 +26,6 @@ QuarnEngine_v6 &v6(ScriptRig &rig) {
 	return static_cast<QuarnEngine_v6 &>(rig.vm());
 }
 
-// Makes global script `number` the running one, at the start of its code, as a slot's turn does.
-void enterScript(QuarnEngine &vm, int number) {
-	vm._currentScript = 1;
-	vm._slots[1] = ScriptSlot();
-	vm._slots[1].where = WIO_GLOBAL;
-	vm._slots[1].number = (uint16)number;
-	vm._slots[1].offset = (uint32)vm._resourceHeaderSize;
-	vm.getScriptBaseAddress();
-	vm.refreshScriptPointer();
-}
-
 std::vector<int32> stackOf(const QuarnEngine &vm) {
 	return std::vector<int32>(vm._vmStack, vm._vmStack + vm._quarnStackPos);
 }
@@ -56,7 +45,7 @@ Outcome runCode(ScriptRig &rig, const std::vector<byte> &code, const std::vector
 	rig.setScriptBytes(number, code);
 	Outcome o;
 	o.fatal = rig.expectFatal([&] {
-		enterScript(vm, number);
+		rig.enterScript(number);
 		while (vm._scriptPointer != vm._scriptEnd) {
 			vm._opcode = vm.fetchScriptByte();
 			vm.executeOpcode(vm._opcode);
@@ -293,7 +282,7 @@ TEST(V6Jumps, TheSamAndMaxCorrection) {
 		code.insert(code.end(), {0x73, (byte)r.offset, 0x00, 0xBD, 0xBD});
 		rig.setScriptBytes(r.script, code);
 		const std::string err = rig.expectFatal([&] {
-			enterScript(vm, r.script);
+			rig.enterScript(r.script);
 			vm._scriptPointer += 18;
 			vm._opcode = vm.fetchScriptByte();
 			vm.executeOpcode(vm._opcode);

@@ -104,6 +104,17 @@ void ScriptRig::setRoom(const std::vector<byte> &bytes, const std::vector<uint32
 	_vm->_numLocalScripts = (int)_localOffsets.size();
 }
 
+void ScriptRig::enterScript(int number) {
+	Quarn::QuarnEngine &vm = *_vm;
+	vm._currentScript = 1;
+	vm._slots[1] = Quarn::ScriptSlot();
+	vm._slots[1].where = Quarn::WIO_GLOBAL;
+	vm._slots[1].number = (uint16)number;
+	vm._slots[1].offset = (uint32)vm._resourceHeaderSize;
+	vm.getScriptBaseAddress();
+	vm.refreshScriptPointer();
+}
+
 std::string ScriptRig::expectFatal(const std::function<void()> &f) {
 	jmp_buf here;
 	s_fatalText.clear();

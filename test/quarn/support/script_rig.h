@@ -73,6 +73,10 @@ public:
 	// end would abandon it (no current script, no nesting), while the slots stay to be looked at.
 	std::string expectFatal(const std::function<void()> &f);
 
+	// Makes global script `number` the running one (in slot 1), at the start of its code, as a
+	// slot's turn does.
+	void enterScript(int number);
+
 	// A clean machine, as a fresh engine has it: no code, no live slot, no nesting, empty
 	// stacks, variables as the reset leaves them.
 	void resetMachine();
