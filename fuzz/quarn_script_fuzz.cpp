@@ -1,8 +1,9 @@
 // Runs the input as a version-5 global script for a few frames under an instruction budget:
 // it must end cleanly or with an orderly fatal error, never a sanitizer report or a hang. It
 // runs twice, with the fast forms and with the table's handlers alone, and both runs must end
-// alike. Every run starts from a fresh engine, so that what one run left behind (slots,
-// nesting, pointers into its code, settings) cannot reach the next.
+// alike. Then it runs once more as version-6 code, which has no fast forms. Every run starts
+// from a fresh engine, so that what one run left behind (slots, nesting, pointers into its
+// code, settings) cannot reach the next.
 #include "script_rig.h"
 
 #include "common/config-manager.h"
@@ -18,8 +19,8 @@ struct Outcome {
 	QuarnTest::MachineState state;
 };
 
-Outcome run(const std::vector<byte> &code, bool forms) {
-	QuarnTest::ScriptRig rig(5);
+Outcome run(const std::vector<byte> &code, bool forms, int version = 5) {
+	QuarnTest::ScriptRig rig(version);
 	Quarn::QuarnEngine &vm = rig.vm();
 	vm._callLog.setEnabled(false);
 	if (!forms)
@@ -48,5 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		        handlers.fatal.c_str());
 		abort();
 	}
+	run(code, false, 6);
 	return 0;
 }
