@@ -1065,6 +1065,8 @@ public:
 
 	// The stack machine's opcode table, operands and value transfers (script_v6.cpp).
 	void setupOpcodes() override;
+	// Gives the table's entries their fast forms (script_v5_fast.cpp).
+	void assignFastForms();
 	// Pops a count and that many values into buffer (capacity entries, the rest 0), the value
 	// pushed first at element 0; a count beyond the capacity, or negative, is fatal.
 	int popArgumentList(int32 *buffer, int32 capacity);

@@ -188,6 +188,7 @@ void QuarnEngine_v6::setupOpcodes() {
 			e.desc = op.name;
 		}
 	}
+	assignFastForms();
 }
 
 void QuarnEngine_v6::o6_unbuilt() {

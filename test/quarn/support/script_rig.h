@@ -93,10 +93,10 @@ private:
 };
 
 // What a run leaves behind that an instruction may have touched: the variables, bits and
-// locals, each slot's status, offset and turn mark, the decoder's fields, the instruction
+// locals, the value stack, each slot's status, offset and turn mark, the decoder's fields, the instruction
 // budget and the two settings that variables reach.
 struct MachineState {
-	std::vector<int32> vars, locals;
+	std::vector<int32> vars, locals, stack;
 	std::vector<byte> bits;
 	std::vector<uint32> slots;
 	long pointer = 0;
