@@ -1076,6 +1076,9 @@ public:
 	virtual void writeArray(int array, int index, int base, int value);
 	// The entry of an instruction that is not built yet: fatal, naming it.
 	void o6_unbuilt();
+	// Virtual, so that an engine of a later version that replaces it gets its own through the
+	// table; it stands on o6_unbuilt until it is built.
+	virtual void o6_kernelSetFunctions() { o6_unbuilt(); }
 	void o6_pushByte();
 	void o6_pushWord();
 	void o6_pushByteVar();

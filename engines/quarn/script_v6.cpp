@@ -155,7 +155,7 @@ const V6Opcode kV6Opcodes[] = {
     {"o6_distObjectPt", &QuarnEngine_v6::o6_unbuilt, {0xC6}},
     {"o6_distPtPt", &QuarnEngine_v6::o6_unbuilt, {0xC7}},
     {"o6_kernelGetFunctions", &QuarnEngine_v6::o6_unbuilt, {0xC8}},
-    {"o6_kernelSetFunctions", &QuarnEngine_v6::o6_unbuilt, {0xC9}},
+    {"o6_kernelSetFunctions", &QuarnEngine_v6::o6_kernelSetFunctions, {0xC9}},
     {"o6_delayFrames", &QuarnEngine_v6::o6_unbuilt, {0xCA}},
     {"o6_pickOneOf", &QuarnEngine_v6::o6_pickOneOf, {0xCB}},
     {"o6_pickOneOfDefault", &QuarnEngine_v6::o6_pickOneOfDefault, {0xCC}},

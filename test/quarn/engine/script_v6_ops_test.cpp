@@ -64,6 +64,8 @@ TEST(V6OpcodeTable, NamesMatchTheTranscriptionAndEmptyOrUnbuiltBytesAreFatal) {
 	QuarnTest::expectTableMatches(rig.vm(), VANTREL_OPCODE_NAMES_V6, 160);
 	EXPECT_TRUE(contains(runCode(rig, {0x00, 0x01, 0xC1}).fatal, "Invalid opcode 'c1' at b"));
 	EXPECT_TRUE(contains(runCode(rig, {0x6C}).fatal, "Invalid opcode '6c' at 9 (o6_breakHere is not built)"));
+	// The virtual entry reaches its stand-in through the table too.
+	EXPECT_TRUE(contains(runCode(rig, {0xC9}).fatal, "(o6_kernelSetFunctions is not built)"));
 }
 
 TEST(V6Operands, TheAccessFamilysStackEffects) {
