@@ -46,16 +46,20 @@ bool readPPM(const std::string &path, RGBPicture &picture, std::string *error) {
 	std::string magic;
 	in >> magic;
 	int w, h, maxval;
-	if (magic != "P6" || !headerNumber(in, w) || !headerNumber(in, h) || !headerNumber(in, maxval))
-		return fail("not a binary PPM");
+	if ((magic != "P6" && magic != "P5") || !headerNumber(in, w) || !headerNumber(in, h) || !headerNumber(in, maxval))
+		return fail("not a binary PPM or PGM");
 	if (w <= 0 || h <= 0 || w > 4096 || h > 4096 || maxval != 255)
 		return fail("not a picture of 8-bit channels up to 4096 pixels a side");
 	in.get();
 	picture.width = w;
 	picture.height = h;
 	picture.rgb.assign((size_t)w * h * 3, 0);
-	if (!in.read((char *)picture.rgb.data(), (std::streamsize)picture.rgb.size()))
+	const size_t channels = magic == "P6" ? 3 : 1;
+	std::vector<uint8_t> values((size_t)w * h * channels);
+	if (!in.read((char *)values.data(), (std::streamsize)values.size()))
 		return fail("ends before its pixels");
+	for (size_t i = 0; i < picture.rgb.size(); ++i)
+		picture.rgb[i] = values[channels == 3 ? i : i / 3];
 	return true;
 }
 

@@ -1,18 +1,22 @@
 // Whole rooms on the headless screen: a written game boots, enters its room and shows it, and
 // the captured screen equals a picture computed from the room's own rules; the rooms of the
-// v5_play game equal the reference renderer's goldens, where those are present.
+// v5_play game equal the reference renderer's goldens.
 
 #include "../resource_game.h"
+#include "engines/quarn/gfx/gdi.h"
 #include "hand_room.h"
 #include "hand_room_picture.h"
+#include "support/json_value.h"
 #include "support/outside_tool.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -36,39 +40,97 @@ TEST(QuarnRoomPicture, AWrittenRoomShowsOnTheScreenAsItsPictureSays) {
 	EXPECT_GT(h.system().palette.setCount, 0);
 }
 
-// The v5_play game's rooms against the reference renderer's goldens (room-N.ppm): each room
-// entered on its own after start-up, one game step, the screen captured.
+// ---- The v5_play game against the reference renderer's goldens ----
+
+const char *const kGoldenDir = VANTREL_TEST_DATA_DIR "/fixtures/quarn/v5_play";
+
+std::string readText(const std::string &path) {
+	std::ifstream in(path, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What a golden of the room or zplanes kind shows: the room entered, its objects in their
+// states, the camera at its x, after one game step. The boot script cannot get there on its
+// own yet (its screen split, charset and actor instructions are not built), so the test does
+// what those instructions would: the screen split of roomOps 3 (rows 16 to 160), the room
+// through the engine's own room change, the states into the object state table (setState) and
+// the camera's x (setCameraAt).
+//   room:    the room area through the palette the room set (taken before a step can cycle it);
+//   zplanes: for each pixel of the room area, bit p - 1 set when z-plane p covers it.
+RGBPicture goldenView(WrittenGame &game, const TestSupport::JsonValue &g, std::string *error) {
+	Harness h;
+	Quarn::QuarnEngine &vm = h.createEngine(game.record());
+	RGBPicture out;
+	if (vm.init().getCode() != Common::kNoError) {
+		*error = "the engine does not start";
+		return out;
+	}
+	const int top = 16, bottom = 160;
+	vm.initScreens(top, bottom);
+	vm.startScene(g["room"].asInt(), nullptr, 0);
+	for (const auto &state : g["states"].members())
+		vm._objectStateTable[atoi(state.first.c_str())] = (byte)state.second.asInt();
+	vm._camera.curX = (int16)g["camera"].asInt(160);
+	byte palette[3 * 256];
+	memcpy(palette, vm._currentPalette, sizeof(palette));
+	vm.quarnLoop(4);
+
+	const std::vector<byte> &screen = h.system().screen();
+	const int width = (int)h.system().screenWidth();
+	int x0 = 0, y0 = 0, w = width, rows = bottom - top;
+	if (g.has("crop")) {
+		const auto &c = g["crop"].items();
+		x0 = c[0].asInt();
+		y0 = c[1].asInt();
+		w = c[2].asInt();
+		rows = c[3].asInt();
+	}
+	const bool planes = g["kind"].asString() == "zplanes";
+	out.width = w;
+	out.height = rows;
+	for (int y = y0; y < y0 + rows; ++y)
+		for (int x = x0; x < x0 + w; ++x) {
+			if (planes) {
+				byte set = 0;
+				for (int p = 1; p < vm._gdi->_numZBuffer; ++p)
+					if (*vm.getMaskBuffer(x, y, p) & (0x80 >> (x & 7)))
+						set |= (byte)(1 << (p - 1));
+				out.rgb.insert(out.rgb.end(), 3, set);
+			} else {
+				const byte *rgb = &palette[3 * screen[(size_t)(top + y) * width + x]];
+				out.rgb.insert(out.rgb.end(), rgb, rgb + 3);
+			}
+		}
+	return out;
+}
+
+// Every room and z-plane golden: the engine's room area equals it pixel for pixel. Costume
+// and text goldens wait for the actors and the charset renderer.
 TEST(QuarnRoomPicture, TheV5PlayRoomsEqualTheirGoldens) {
-	const std::string dir = std::string(VANTREL_TEST_DATA_DIR) + "/quarn/goldens/v5_play";
-	const std::string description = std::string(QUARN_TESTGAME_GAMES_DIR) + "/v5_play.txt";
-	if (!std::filesystem::exists(dir) || !std::filesystem::exists(description))
-		GTEST_SKIP() << "the v5_play goldens are not in the tree yet";
-	std::string text;
-	{
-		std::ifstream in(description);
-		text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-	}
-	WrittenGame game(text);
+	TestSupport::JsonValue manifest;
+	std::string error;
+	ASSERT_TRUE(TestSupport::JsonValue::parseFile(std::string(kGoldenDir) + "/manifest.json", manifest, &error))
+	    << error;
+	WrittenGame game(readText(std::string(QUARN_TESTGAME_GAMES_DIR) + "/v5_play.txt"), QUARN_TESTGAME_GAMES_DIR);
 	ASSERT_TRUE(game.ok()) << game.error();
-	int rooms = 0;
-	for (const auto &entry : std::filesystem::directory_iterator(dir)) {
-		const std::string name = entry.path().filename().string();
-		int room = 0;
-		if (sscanf(name.c_str(), "room-%d.ppm", &room) != 1)
+
+	const std::set<std::string> drawn = {"room", "zplanes"}, later = {"costume", "text"};
+	std::map<std::string, int> compared;
+	for (const TestSupport::JsonValue &g : manifest["goldens"].items()) {
+		const std::string kind = g["kind"].asString();
+		SCOPED_TRACE(g["file"].asString());
+		ASSERT_TRUE(drawn.count(kind) || later.count(kind)) << "a golden of an unknown kind: " << kind;
+		if (!drawn.count(kind))
 			continue;
-		SCOPED_TRACE(name);
 		RGBPicture golden;
-		std::string error;
-		ASSERT_TRUE(readPPM(entry.path().string(), golden, &error)) << error;
-		Harness h;
-		Quarn::QuarnEngine &vm = h.createEngine(game.record());
-		ASSERT_EQ(vm.init().getCode(), Common::kNoError);
-		vm.startScene(room, nullptr, 0);
-		vm.quarnLoop(4);
-		EXPECT_EQ(firstDifference(h.screenPicture(), golden), "");
-		++rooms;
+		ASSERT_TRUE(readPPM(std::string(kGoldenDir) + "/" + g["file"].asString(), golden, &error)) << error;
+		const RGBPicture got = goldenView(game, g, &error);
+		ASSERT_EQ(error, "");
+		EXPECT_EQ(firstDifference(got, golden), "");
+		++compared[kind];
 	}
-	EXPECT_GT(rooms, 0);
+	EXPECT_GE(compared["room"], 5);
+	EXPECT_GE(compared["zplanes"], 3);
 }
 
 } // namespace
