@@ -175,11 +175,13 @@ def verify_room_facts(name, layout, version, files, manifest):
                       f"{where}: object {o['id']} code block")
                 check(tag_at(o["image"], "OBIM") and room[o["image"] + 8:o["image"] + 12] == b"IMHD" and
                       le16(room, o["image"] + 16) == o["id"], f"{where}: object {o['id']} image block")
-                p = c + 8 + be32(room, c + 12)
-                if check(room[p:p + 4] == b"VERB", f"{where}: object {o['id']} VERB block"):
-                    p += 8
+                # The table's offsets count from the VERB block; the manifest gives where the code lies
+                # in the code block.
+                verb_block = c + 8 + be32(room, c + 12)
+                if check(room[verb_block:verb_block + 4] == b"VERB", f"{where}: object {o['id']} VERB block"):
+                    p = verb_block + 8
                     while room[p]:
-                        verbs[room[p]] = le16(room, p + 1)
+                        verbs[room[p]] = le16(room, p + 1) + verb_block - c
                         p += 3
             elif layout == "small":
                 check(tag_at(c, "OC") and le16(room, c + 6) == o["id"], f"{where}: object {o['id']} code block")
