@@ -1020,6 +1020,9 @@ private:
 	}
 
 	bool writeOldRoom(Bytes &b, const Room &r, const std::string &file) {
+		// The rooms of this layout are one flat record: there is nowhere to put a block.
+		if (!r.blocks.empty())
+			return fail(r.blocks.front().line, "the old-bundle layout has no room blocks");
 		bool v3 = _info.version == 3;
 		size_t header = v3 ? 29 : 28;
 		size_t n = r.objects.size();
