@@ -1,6 +1,7 @@
-// The verb interface end to end in a written version-5 game (data/v5_verbs.txt),
-// through run() and the frame's events: a click on the verb and one in the room make the
-// sentence whose script starts the object's verb code, and a key reaches the input script.
+// The verb interface end to end in written version-5 games: in v5_verbs, through run() and the
+// frame's events, a click on the verb and one in the room make the sentence whose script starts
+// the object's verb code, and a key reaches the input script; in v5_play every verb of every
+// object starts its code from a sentence.
 #include "resource_game.h"
 #include "support/json_value.h"
 
@@ -24,7 +25,7 @@ std::string readText(const std::string &path) {
 }
 
 std::string description(const char *name) {
-	return readText(std::string(VANTREL_TEST_DATA_DIR) + "/quarn/engine/data/" + name);
+	return readText(std::string(QUARN_TESTGAME_GAMES_DIR) + "/" + name);
 }
 
 TEST(QuarnVerbsGame, AVerbAndAnObjectRunTheObjectsVerbCode) {
