@@ -2,14 +2,13 @@
 // frame's events, a click on the verb and one in the room make the sentence whose script starts
 // the object's verb code, and a key reaches the input script; in v5_play every verb of every
 // object starts its code from a sentence.
+#include "game_folder.h"
 #include "resource_game.h"
 #include "support/json_value.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace {
 
@@ -17,19 +16,8 @@ using Quarn::QuarnEngine;
 using QuarnTest::Harness;
 using QuarnTest::WrittenGame;
 
-std::string readText(const std::string &path) {
-	std::ifstream in(path);
-	std::stringstream s;
-	s << in.rdbuf();
-	return s.str();
-}
-
-std::string description(const char *name) {
-	return readText(std::string(QUARN_TESTGAME_GAMES_DIR) + "/" + name);
-}
-
 TEST(QuarnVerbsGame, AVerbAndAnObjectRunTheObjectsVerbCode) {
-	WrittenGame game(description("v5_verbs.txt"));
+	WrittenGame game(QuarnTest::exampleDescription("v5_verbs.txt"));
 	ASSERT_TRUE(game.ok()) << game.error();
 	Harness h;
 	QuarnEngine &vm = h.createEngine(game.record());
@@ -59,7 +47,7 @@ TEST(QuarnVerbsGame, AVerbAndAnObjectRunTheObjectsVerbCode) {
 // the test names the sentence script as its "move V33, 3" would, and enters each room as
 // loadRoom does.
 TEST(QuarnVerbsGame, TheV5PlayVerbsRunTheirCodeThroughASentence) {
-	WrittenGame game(readText(std::string(QUARN_TESTGAME_GAMES_DIR) + "/v5_play.txt"), QUARN_TESTGAME_GAMES_DIR);
+	WrittenGame game(QuarnTest::exampleDescription("v5_play.txt"), QUARN_TESTGAME_GAMES_DIR);
 	ASSERT_TRUE(game.ok()) << game.error();
 	TestSupport::JsonValue manifest;
 	std::string error;

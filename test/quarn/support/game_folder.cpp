@@ -3,11 +3,14 @@
 #include "writer.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 namespace QuarnTest {
 
-std::string writeGameFolder(const std::string &description, const char *prefix, std::string *error) {
+std::string writeGameFolder(const std::string &description, const char *prefix, std::string *error,
+                            const std::string &pictures) {
 	std::string dirTemplate = std::string("/tmp/") + prefix + "-XXXXXX";
 	if (!mkdtemp(&dirTemplate[0])) {
 		if (error)
@@ -17,13 +20,20 @@ std::string writeGameFolder(const std::string &description, const char *prefix, 
 	testgame::Game game;
 	testgame::Diag diag;
 	testgame::Output out;
-	if (!testgame::parseDescription(description, game, diag) || !testgame::writeGame(game, out, diag) ||
+	if (!testgame::parseDescription(description, game, diag, pictures) || !testgame::writeGame(game, out, diag) ||
 	    !testgame::saveOutput(out, dirTemplate, diag)) {
 		if (error)
 			*error = diag.text();
 		return "";
 	}
 	return dirTemplate;
+}
+
+std::string exampleDescription(const std::string &name) {
+	std::ifstream in(std::string(QUARN_TESTGAME_GAMES_DIR) + "/" + name);
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
 }
 
 } // namespace QuarnTest

@@ -4,6 +4,7 @@
 
 #include "../resource_game.h"
 #include "engines/quarn/gfx/gdi.h"
+#include "game_folder.h"
 #include "hand_room.h"
 #include "hand_room_picture.h"
 #include "support/json_value.h"
@@ -12,8 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <vector>
@@ -44,17 +43,12 @@ TEST(QuarnRoomPicture, AWrittenRoomShowsOnTheScreenAsItsPictureSays) {
 
 const char *const kGoldenDir = VANTREL_TEST_DATA_DIR "/fixtures/quarn/v5_play";
 
-std::string readText(const std::string &path) {
-	std::ifstream in(path, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // What a golden of the room or zplanes kind shows: the room entered, its objects in their
-// states, the camera at its x, after one game step. The boot script cannot get there on its
-// own yet (its screen split, charset and actor instructions are not built), so the test does
-// what those instructions would: the screen split of roomOps 3 (rows 16 to 160), the room
-// through the engine's own room change, the states into the object state table (setState) and
-// the camera's x (setCameraAt).
+// states, the camera at its x, after one game step. The game's scripts cannot get there on
+// their own yet (the boot script's charset and actor instructions, setState and setCameraAt are
+// not built), so the test does what they would: the boot script's screen split (rows 16 to
+// 160), the room through the engine's own room change, the states into the object state table
+// and the camera's x.
 //   room:    the room area through the palette the room set (taken before a step can cycle it);
 //   zplanes: for each pixel of the room area, bit p - 1 set when z-plane p covers it.
 RGBPicture goldenView(WrittenGame &game, const TestSupport::JsonValue &g, std::string *error) {
@@ -111,7 +105,7 @@ TEST(QuarnRoomPicture, TheV5PlayRoomsEqualTheirGoldens) {
 	std::string error;
 	ASSERT_TRUE(TestSupport::JsonValue::parseFile(std::string(kGoldenDir) + "/manifest.json", manifest, &error))
 	    << error;
-	WrittenGame game(readText(std::string(QUARN_TESTGAME_GAMES_DIR) + "/v5_play.txt"), QUARN_TESTGAME_GAMES_DIR);
+	WrittenGame game(exampleDescription("v5_play.txt"), QUARN_TESTGAME_GAMES_DIR);
 	ASSERT_TRUE(game.ok()) << game.error();
 
 	const std::set<std::string> drawn = {"room", "zplanes"}, later = {"costume", "text"};
