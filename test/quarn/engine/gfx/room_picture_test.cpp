@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -48,10 +49,13 @@ const char *const kGoldenDir = VANTREL_TEST_DATA_DIR "/fixtures/quarn/v5_play";
 // their own yet (the boot script's charset and actor instructions, setState and setCameraAt are
 // not built), so the test does what they would: the boot script's screen split (rows 16 to
 // 160), the room through the engine's own room change, the states into the object state table
-// and the camera's x.
+// and the camera's x. Scrolled, the camera begins at one end of the room instead and moves one
+// strip a step until its view is the golden's, so that each step draws only the strip it uncovers.
 //   room:    the room area through the palette the room set (taken before a step can cycle it);
 //   zplanes: for each pixel of the room area, bit p - 1 set when z-plane p covers it.
-RGBPicture goldenView(WrittenGame &game, const TestSupport::JsonValue &g, std::string *error) {
+enum Approach { kDirect, kFromTheLeftEnd, kFromTheRightEnd };
+
+RGBPicture goldenView(WrittenGame &game, const TestSupport::JsonValue &g, Approach approach, std::string *error) {
 	Harness h;
 	Quarn::QuarnEngine &vm = h.createEngine(game.record());
 	RGBPicture out;
@@ -64,10 +68,23 @@ RGBPicture goldenView(WrittenGame &game, const TestSupport::JsonValue &g, std::s
 	vm.startScene(g["room"].asInt(), nullptr, 0);
 	for (const auto &state : g["states"].members())
 		vm._objectStateTable[atoi(state.first.c_str())] = (byte)state.second.asInt();
-	vm._camera.curX = (int16)g["camera"].asInt(160);
+	const int half = vm._screenWidth / 2;
+	// The view shows from strip x / 8 - 20, the camera held between the room's ends.
+	const int target = std::max(half, std::min(g["camera"].asInt(half), vm._roomWidth - half)) / 8 * 8;
+	const int start = approach == kFromTheLeftEnd ? half : approach == kFromTheRightEnd ? vm._roomWidth - half : target;
+	if (approach != kDirect && start == target) {
+		*error = "no scroll";
+		return out;
+	}
+	vm._camera.curX = (int16)(approach == kDirect ? g["camera"].asInt(half) : start);
 	byte palette[3 * 256];
 	memcpy(palette, vm._currentPalette, sizeof(palette));
 	vm.quarnLoop(4);
+	while (approach != kDirect && vm._camera.curX != target) {
+		vm._camera.curX = (int16)(vm._camera.curX + (target > vm._camera.curX ? 8 : -8));
+		h.events().resetQuit();
+		vm.quarnLoop(4);
+	}
 
 	const std::vector<byte> &screen = h.system().screen();
 	const int width = (int)h.system().screenWidth();
@@ -110,6 +127,7 @@ TEST(QuarnRoomPicture, TheV5PlayRoomsEqualTheirGoldens) {
 
 	const std::set<std::string> drawn = {"room", "zplanes"}, later = {"costume", "text"};
 	std::map<std::string, int> compared;
+	int scrolled = 0;
 	for (const TestSupport::JsonValue &g : manifest["goldens"].items()) {
 		const std::string kind = g["kind"].asString();
 		SCOPED_TRACE(g["file"].asString());
@@ -118,13 +136,24 @@ TEST(QuarnRoomPicture, TheV5PlayRoomsEqualTheirGoldens) {
 			continue;
 		RGBPicture golden;
 		ASSERT_TRUE(readPPM(std::string(kGoldenDir) + "/" + g["file"].asString(), golden, &error)) << error;
-		const RGBPicture got = goldenView(game, g, &error);
+		EXPECT_EQ(firstDifference(goldenView(game, g, kDirect, &error), golden), "");
 		ASSERT_EQ(error, "");
-		EXPECT_EQ(firstDifference(got, golden), "");
 		++compared[kind];
+		// Reached by scrolling from either end of the room, one strip a step.
+		for (Approach from : {kFromTheLeftEnd, kFromTheRightEnd}) {
+			SCOPED_TRACE(from == kFromTheLeftEnd ? "scrolled from the left end" : "scrolled from the right end");
+			const RGBPicture got = goldenView(game, g, from, &error);
+			if (error == "no scroll") {
+				error.clear();
+				continue;
+			}
+			EXPECT_EQ(firstDifference(got, golden), "");
+			++scrolled;
+		}
 	}
 	EXPECT_GE(compared["room"], 5);
 	EXPECT_GE(compared["zplanes"], 3);
+	EXPECT_GE(scrolled, 8);
 }
 
 } // namespace
