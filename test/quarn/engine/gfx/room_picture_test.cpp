@@ -43,19 +43,21 @@ TEST(QuarnRoomPicture, AWrittenRoomShowsOnTheScreenAsItsPictureSays) {
 // ---- The v5_play game against the reference renderer's goldens ----
 
 const char *const kGoldenDir = VANTREL_TEST_DATA_DIR "/fixtures/quarn/v5_play";
+const int kPlayAreaRows = 144; // v5_play's screen split: rows 16 to 160
 
 // What a golden of the room or zplanes kind shows: the room entered, its objects in their
 // states, the camera at its x, after one game step. The game's scripts cannot get there on
 // their own yet (the boot script's charset and actor instructions, setState and setCameraAt are
-// not built), so the test does what they would: the boot script's screen split (rows 16 to
-// 160), the room through the engine's own room change, the states into the object state table
+// not built), so the test does what they would: the boot script's screen split (the room area
+// from row 16, areaRows high), the room through the engine's own room change, the states into the object state table
 // and the camera's x. Scrolled, the camera begins at one end of the room instead and moves one
 // strip a step until its view is the golden's, so that each step draws only the strip it uncovers.
 //   room:    the room area through the palette the room set (taken before a step can cycle it);
 //   zplanes: for each pixel of the room area, bit p - 1 set when z-plane p covers it.
 enum Approach { kDirect, kFromTheLeftEnd, kFromTheRightEnd };
 
-RGBPicture goldenView(WrittenGame &game, const TestSupport::JsonValue &g, Approach approach, std::string *error) {
+RGBPicture goldenView(WrittenGame &game, const TestSupport::JsonValue &g, Approach approach, int areaRows,
+                      std::string *error) {
 	Harness h;
 	Quarn::QuarnEngine &vm = h.createEngine(game.record());
 	RGBPicture out;
@@ -63,7 +65,7 @@ RGBPicture goldenView(WrittenGame &game, const TestSupport::JsonValue &g, Approa
 		*error = "the engine does not start";
 		return out;
 	}
-	const int top = 16, bottom = 160;
+	const int top = 16, bottom = top + areaRows;
 	vm.initScreens(top, bottom);
 	vm.startScene(g["room"].asInt(), nullptr, 0);
 	for (const auto &state : g["states"].members())
@@ -136,13 +138,13 @@ TEST(QuarnRoomPicture, TheV5PlayRoomsEqualTheirGoldens) {
 			continue;
 		RGBPicture golden;
 		ASSERT_TRUE(readPPM(std::string(kGoldenDir) + "/" + g["file"].asString(), golden, &error)) << error;
-		EXPECT_EQ(firstDifference(goldenView(game, g, kDirect, &error), golden), "");
+		EXPECT_EQ(firstDifference(goldenView(game, g, kDirect, kPlayAreaRows, &error), golden), "");
 		ASSERT_EQ(error, "");
 		++compared[kind];
 		// Reached by scrolling from either end of the room, one strip a step.
 		for (Approach from : {kFromTheLeftEnd, kFromTheRightEnd}) {
 			SCOPED_TRACE(from == kFromTheLeftEnd ? "scrolled from the left end" : "scrolled from the right end");
-			const RGBPicture got = goldenView(game, g, from, &error);
+			const RGBPicture got = goldenView(game, g, from, kPlayAreaRows, &error);
 			if (error == "no scroll") {
 				error.clear();
 				continue;
@@ -154,6 +156,83 @@ TEST(QuarnRoomPicture, TheV5PlayRoomsEqualTheirGoldens) {
 	EXPECT_GE(compared["room"], 5);
 	EXPECT_GE(compared["zplanes"], 3);
 	EXPECT_GE(scrolled, 8);
+}
+
+// ---- The renderer's object rules against the engine's, on a room of cases ----
+
+// A strip-high row of a picture: each 8 pixels one character of cells, repeated to width.
+std::string pictureRows(int width, const std::vector<std::string> &rows) {
+	std::string out;
+	for (const std::string &cells : rows) {
+		out += "    ";
+		for (int x = 0; x < width; ++x)
+			out += cells[(size_t)(x / 8) % cells.size()];
+		out += "\n";
+	}
+	return out;
+}
+
+// One room, 16 rows, two z-planes, transparent colour 9, and objects that each stand for a rule:
+// a transparent image ORs its z-plane into the room's, an opaque one replaces it, codec 149
+// skips the transparent colour yet replaces, an image without z-planes leaves them, a child
+// shows only in its parent's state, the state picks the image, and the last slot is drawn first.
+std::string objectCasesGame() {
+	std::string d = "game version=5 pattern=cases.%03d\n";
+	d += "picture bg key=\"a=1 b=2 c=3 d=4\" rows{\n" +
+	     pictureRows(320, {"abcd", "bcda", "cdab", "dabc", "abcd", "bcda", "cdab", "dabc", "abcd", "bcda", "cdab",
+	                       "dabc", "abcd", "bcda", "cdab", "dabc"}) +
+	     "}\n";
+	d += "picture zp1 key=\"X=1\" rows{\n" + pictureRows(320, std::vector<std::string>(16, "..X.X..X")) + "}\n";
+	d += "picture zp2 key=\"X=1\" rows{\n" + pictureRows(320, std::vector<std::string>(16, ".XX.....")) + "}\n";
+	// 8 x 8 pictures: t is the transparent colour.
+	d += "picture box key=\"x=5 t=9 y=6\" rows{\n  xxxxxxxx\n  xttttttx\n  xtyyyytx\n  xtyttytx\n"
+	     "  xtyttytx\n  xtyyyytx\n  xttttttx\n  xxxxxxxx\n}\n";
+	d += "picture wide key=\"x=7 t=9\" rows{\n" + pictureRows(16, std::vector<std::string>(8, "xt")) + "}\n";
+	d += "picture tall key=\"x=8 t=9\" rows{\n" +
+	     pictureRows(8, {"x", "t", "x", "t", "x", "t", "x", "t", "x", "t", "x", "t", "x", "t", "x", "t"}) + "}\n";
+	d += "picture om key=\"X=1\" rows{\n  X......X\n  .X....X.\n  ..X..X..\n  ...XX...\n  ...XX...\n"
+	     "  ..X..X..\n  .X....X.\nX......X\n}\n";
+	d += "picture om16 key=\"X=1\" rows{\n" + pictureRows(8, std::vector<std::string>(16, "X")) + "}\n";
+	d += "room 1 width=320 height=16 transparent=9\n";
+	d += "  palette hex{ 00 00 00  10 20 30  20 30 40  30 40 50  40 50 60  50 60 70  60 70 80  70 80 90  80 90 a0"
+	     "  90 a0 b0 }\n";
+	d += "  image picture=bg codecs=1,24,44 zplanes=zp1,zp2\n";
+	d += "  object 11 x=8 y=0 width=8 height=8 state=1\n    state 1 picture=box codecs=44 zplanes=om\n";
+	d += "  object 12 x=16 y=0 width=8 height=8 state=1\n    state 1 picture=box codecs=24 zplanes=om\n";
+	d += "  object 13 x=24 y=0 width=8 height=8 state=1 parent=1 parentstate=2\n"
+	     "    state 1 picture=box codecs=1\n";
+	d += "  object 14 x=32 y=8 width=16 height=8 state=2\n    state 1 picture=wide codecs=1\n"
+	     "    state 2 picture=wide codecs=34\n";
+	d += "  object 15 x=48 y=0 width=8 height=16 state=1\n    state 1 picture=tall codecs=149 zplanes=om16\n";
+	d += "  object 16 x=8 y=0 width=16 height=8 state=1\n    state 1 picture=wide codecs=48,14\n";
+	d += "  object 17 x=64 y=0 width=8 height=8 state=1 parent=2 parentstate=1\n"
+	     "    state 1 picture=box codecs=2 zplanes=om\n";
+	d += "  entry asm{ stopObjectCode }\nend\n";
+	return d;
+}
+
+TEST(QuarnRoomPicture, TheRenderersObjectRulesHoldInTheEngine) {
+	if (!TestSupport::requireTool("python3"))
+		GTEST_SKIP() << "python3 not installed";
+	const std::string text = objectCasesGame();
+	WrittenGame game(text);
+	ASSERT_TRUE(game.ok()) << game.error();
+	TestSupport::TempFile description(text, ".txt"), room("", ".ppm"), planes("", ".pgm");
+	const std::string render = std::string("python3 ") + VANTREL_SOURCE_DIR "/devtools/quarn-testgame/render.py ";
+	for (const char *kind : {"room", "zplanes"}) {
+		SCOPED_TRACE(kind);
+		const std::string &out = std::string(kind) == "room" ? room.path() : planes.path();
+		ASSERT_EQ(TestSupport::runTool(render + kind + " " + TestSupport::shellQuote(description.path()) +
+		                               " --room 1 " + TestSupport::shellQuote(out)),
+		          0);
+		RGBPicture want;
+		std::string error;
+		ASSERT_TRUE(readPPM(out, want, &error)) << error;
+		TestSupport::JsonValue g;
+		ASSERT_TRUE(TestSupport::JsonValue::parse(std::string("{\"kind\": \"") + kind + "\", \"room\": 1}", g));
+		EXPECT_EQ(firstDifference(goldenView(game, g, kDirect, 16, &error), want), "");
+		EXPECT_EQ(error, "");
+	}
 }
 
 } // namespace
