@@ -63,7 +63,7 @@ const V5Opcode kV5Opcodes[] = {
     {"o5_matrixOps", &QuarnEngine_v5::o5_unbuilt, {0x30, 0xB0}},
     {"o5_getInventoryCount", &QuarnEngine_v5::o5_unbuilt, {0x31, 0xB1}},
     {"o5_setCameraAt", &QuarnEngine_v5::o5_unbuilt, {0x32, 0xB2}},
-    {"o5_roomOps", &QuarnEngine_v5::o5_roomOps, {0x33, 0x73, 0xB3, 0xF3}},
+    {"o5_roomOps", &QuarnEngine_v5::o5_unbuilt, {0x33, 0x73, 0xB3, 0xF3}},
     {"o5_getDist", &QuarnEngine_v5::o5_unbuilt, {0x34, 0x74, 0xB4, 0xF4}},
     {"o5_findObject", &QuarnEngine_v5::o5_unbuilt, {0x35, 0x75, 0xB5, 0xF5}},
     {"o5_walkActorToObject", &QuarnEngine_v5::o5_unbuilt, {0x36, 0x76, 0xB6, 0xF6}},

@@ -849,9 +849,6 @@ public:
 	// Verbs and the player's input (script_v5_verbs.cpp).
 	void o5_verbOps();
 	void o5_cursorCommand();
-
-	// Rooms and the screen (script_v5_room.cpp).
-	void o5_roomOps();
 };
 
 class QuarnEngine_v4 : public QuarnEngine_v5 {

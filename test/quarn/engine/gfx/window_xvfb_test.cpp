@@ -219,7 +219,7 @@ std::string bootReachingTheRoom(const std::string &description, int *dropped) {
 
 // The written v5_play shows room 1 in the window as its golden shows it (the camera where room
 // entry puts it, the shell in its first state), scaled by the window's scaler, in the room area
-// of the boot script's screen split (rows 16 to 159).
+// of the boot script's screen split (rows 16 to 159, set by its roomOps).
 TEST_F(QuarnWindow, TheV5PlayGameShowsRoom1AsItsGolden) {
 	int dropped = 0;
 	const std::string description = bootReachingTheRoom(exampleDescription("v5_play.txt"), &dropped);
