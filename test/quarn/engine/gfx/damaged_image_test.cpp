@@ -176,9 +176,11 @@ std::string pictureGame(const std::string &damage) {
 TEST(QuarnDamagedImages, TheWritersDamagedPicturesAreRefusedNamingTheRoom) {
 	const struct {
 		const char *damage;
-		std::string fatal; // "" for the out-of-bounds text, which holds the block's size
+		std::string fatal; // "" for the out-of-bounds text of the strip table, which holds its size
+		const char *table = nullptr;
 	} rows[] = {
-	    {"damage stripoffset room:1/RMIM/IM00/SMAP 3", ""},
+	    {"damage stripoffset room:1/RMIM/IM00/SMAP 3", "", "room:1/RMIM/IM00/SMAP"},
+	    {"damage stripoffset room:1/OBIM/IM01/SMAP 1", "", "room:1/OBIM/IM01/SMAP"},
 	    {"damage truncstrip room:1/RMIM/IM00/SMAP 5", "Room 1: screen strip 5 ends before its 128 rows"},
 	    {"damage codec room:1/RMIM/IM00/SMAP 7 42", "Gdi::decompressBitmap: default case 42"},
 	    {"damage zplanetable room:1/RMIM/IM00/ZP01 3", "Room 1: z-plane 1 has no entry for strip 3"},
@@ -207,7 +209,8 @@ TEST(QuarnDamagedImages, TheWritersDamagedPicturesAreRefusedNamingTheRoom) {
 		ASSERT_TRUE(game.ok()) << game.error();
 		std::string fatal = row.fatal;
 		if (fatal.empty()) {
-			const int64_t size = (int64_t)game.block("room:1/RMIM/IM00/SMAP")->size;
+			ASSERT_NE(game.block(row.table), nullptr) << row.table;
+			const int64_t size = (int64_t)game.block(row.table)->size;
 			fatal = "Room 1: screen strip " + std::to_string(size) + " is out of bounds (0," +
 			        std::to_string(size - 1) + ")";
 		}
