@@ -3,6 +3,7 @@
 #include "writer.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -34,6 +35,29 @@ std::string exampleDescription(const std::string &name) {
 	std::stringstream text;
 	text << in.rdbuf();
 	return text.str();
+}
+
+std::string bootReachingTheRoom(const std::string &description, int *dropped) {
+	static const char *const kNotBuilt[] = {"cursorCommand sub:13", "actorOps ", "putActorInRoom ", "putActor ",
+	                                        "actorFollowCamera "};
+	std::istringstream in(description);
+	std::string out, line;
+	bool boot = false;
+	while (std::getline(in, line)) {
+		if (line.rfind("script 1 ", 0) == 0)
+			boot = true;
+		else if (boot && line == "}")
+			boot = false;
+		const size_t first = line.find_first_not_of(' ');
+		bool drop = false;
+		for (const char *op : kNotBuilt)
+			drop = drop || (boot && first != std::string::npos && line.compare(first, strlen(op), op) == 0);
+		if (drop)
+			++*dropped;
+		else
+			out += line + "\n";
+	}
+	return out;
 }
 
 } // namespace QuarnTest

@@ -18,6 +18,11 @@ std::string writeGameFolder(const std::string &description, const char *prefix, 
 // folder QUARN_TESTGAME_GAMES_DIR.
 std::string exampleDescription(const std::string &name);
 
+// An example description whose boot script (script 1) lacks the instructions that are not
+// built yet (the charset and the actor set-up), so that it reaches its room; *dropped counts
+// the lines taken out.
+std::string bootReachingTheRoom(const std::string &description, int *dropped);
+
 } // namespace QuarnTest
 
 #endif

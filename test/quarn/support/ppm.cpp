@@ -80,4 +80,17 @@ std::string firstDifference(const RGBPicture &got, const RGBPicture &want, int t
 	return "";
 }
 
+RGBPicture cropped(const RGBPicture &p, int x, int y, int w, int h) {
+	RGBPicture out;
+	if (x < 0 || y < 0 || x + w > p.width || y + h > p.height)
+		return out;
+	out.width = w;
+	out.height = h;
+	for (int row = y; row < y + h; ++row) {
+		const auto from = p.rgb.begin() + ((size_t)row * p.width + x) * 3;
+		out.rgb.insert(out.rgb.end(), from, from + (size_t)w * 3);
+	}
+	return out;
+}
+
 } // namespace QuarnTest

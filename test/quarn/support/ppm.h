@@ -24,6 +24,9 @@ bool readPPM(const std::string &path, RGBPicture &picture, std::string *error = 
 // "x,y: r g b against r g b", or "" when there is none; a size difference is named instead.
 std::string firstDifference(const RGBPicture &got, const RGBPicture &want, int tolerance = 0);
 
+// The part of a picture from (x, y) on, w by h; an empty picture when it does not lie inside.
+RGBPicture cropped(const RGBPicture &p, int x, int y, int w, int h);
+
 } // namespace QuarnTest
 
 #endif

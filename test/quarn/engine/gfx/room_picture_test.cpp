@@ -46,9 +46,9 @@ const char *const kGoldenDir = VANTREL_TEST_DATA_DIR "/fixtures/quarn/v5_play";
 const int kPlayAreaRows = 144; // v5_play's screen split: rows 16 to 160
 
 // What a golden of the room or zplanes kind shows: the room entered, its objects in their
-// states, the camera at its x, after one game step. The game's scripts cannot get there on
-// their own yet (the boot script's charset and actor instructions, setState and setCameraAt are
-// not built), so the test does what they would: the boot script's screen split (the room area
+// states, the camera at its x, after one game step. The game's scripts cannot get to every one
+// on their own yet (the boot script's charset and actor instructions and setState are not
+// built), so the test does what they would: the boot script's screen split (the room area
 // from row 16, areaRows high), the room through the engine's own room change, the states into the object state table
 // and the camera's x. Scrolled, the camera begins at one end of the room instead and moves one
 // strip a step until its view is the golden's, so that each step draws only the strip it uncovers.
@@ -156,6 +156,28 @@ TEST(QuarnRoomPicture, TheV5PlayRoomsEqualTheirGoldens) {
 	EXPECT_GE(compared["room"], 5);
 	EXPECT_GE(compared["zplanes"], 3);
 	EXPECT_GE(scrolled, 8);
+}
+
+// The written v5_play started as a player starts it: its boot script's own screen split and
+// room change (all but the instructions not built yet) bring room 1 to the screen as its golden
+// shows it, through the palette the room gave the system.
+TEST(QuarnRoomPicture, TheV5PlayBootScriptShowsRoom1AsItsGolden) {
+	int dropped = 0;
+	WrittenGame game(bootReachingTheRoom(exampleDescription("v5_play.txt"), &dropped), QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_TRUE(game.ok()) << game.error();
+	ASSERT_EQ(dropped, 5) << "the boot script's instructions that are not built";
+	RGBPicture golden;
+	std::string error;
+	ASSERT_TRUE(readPPM(std::string(kGoldenDir) + "/room1_cam160.ppm", golden, &error)) << error;
+
+	Harness h;
+	Quarn::QuarnEngine &vm = h.createEngine(game.record());
+	ASSERT_EQ(h.runGame(3).getCode(), Common::kNoError);
+	EXPECT_EQ(vm._currentRoom, 1);
+	const int roomAreaTop = 16;
+	EXPECT_EQ(vm._virtscr[Quarn::kRoomScreen].top, roomAreaTop) << "the split of the boot script's roomOps";
+	EXPECT_EQ(vm._virtscr[Quarn::kRoomScreen].h, kPlayAreaRows);
+	EXPECT_EQ(firstDifference(cropped(h.screenPicture(), 0, roomAreaTop, golden.width, golden.height), golden), "");
 }
 
 // ---- The renderer's object rules against the engine's, on a room of cases ----

@@ -96,20 +96,6 @@ private:
 	pid_t _pid = -1;
 };
 
-// The part of a picture from (x, y) on, w by h.
-RGBPicture cropped(const RGBPicture &p, int x, int y, int w, int h) {
-	RGBPicture out;
-	if (x < 0 || y < 0 || x + w > p.width || y + h > p.height)
-		return out;
-	out.width = w;
-	out.height = h;
-	for (int row = y; row < y + h; ++row) {
-		const auto from = p.rgb.begin() + ((size_t)row * p.width + x) * 3;
-		out.rgb.insert(out.rgb.end(), from, from + (size_t)w * 3);
-	}
-	return out;
-}
-
 // Starts the program on the game folder under the X server and takes pictures of its window
 // until the part at (x, y) equals want, or the deadline passes; answers the last difference, ""
 // when a picture matched. Its home, configuration and pictures go to a fresh folder.
@@ -189,32 +175,6 @@ TEST_F(QuarnWindow, AVersion5GameShowsItsRoomInTheWindow) {
 	RGBPicture expected;
 	ASSERT_TRUE(handRoomPicture(want.path(), expected, &error)) << error;
 	EXPECT_EQ(windowShows(*_x, _game, scaled(expected), 0, 0), "");
-}
-
-// The boot script of an example game without the instructions that are not built yet (the
-// charset and the actor set-up), so that it reaches its room; *dropped counts the lines taken
-// out.
-std::string bootReachingTheRoom(const std::string &description, int *dropped) {
-	static const char *const kNotBuilt[] = {"cursorCommand sub:13", "actorOps ", "putActorInRoom ", "putActor ",
-	                                        "actorFollowCamera "};
-	std::istringstream in(description);
-	std::string out, line;
-	bool boot = false;
-	while (std::getline(in, line)) {
-		if (line.rfind("script 1 ", 0) == 0)
-			boot = true;
-		else if (boot && line == "}")
-			boot = false;
-		const size_t first = line.find_first_not_of(' ');
-		bool drop = false;
-		for (const char *op : kNotBuilt)
-			drop = drop || (boot && first != std::string::npos && line.compare(first, strlen(op), op) == 0);
-		if (drop)
-			++*dropped;
-		else
-			out += line + "\n";
-	}
-	return out;
 }
 
 // The written v5_play shows room 1 in the window as its golden shows it (the camera where room
