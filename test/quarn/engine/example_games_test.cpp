@@ -4,6 +4,8 @@
 #include "engines/quarn/detection_internal.h"
 #include "engines/quarn/detection_tables.h"
 #include "game.h"
+#include "game_folder.h"
+#include "resource_game.h"
 #include "writer.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +63,19 @@ TEST(QuarnExampleGames, EachIsAVariantDetectionKnows) {
 		++checked;
 	}
 	EXPECT_GE(checked, 10);
+}
+
+// The two-room game counts in a variable of its own: the engine rewrites its own each frame
+// (V20 is the virtual mouse x), which would undo the count.
+TEST(QuarnExampleGames, TheTwoRoomGameKeepsItsCount) {
+	QuarnTest::WrittenGame game(QuarnTest::exampleDescription("v5_two_rooms.txt"));
+	ASSERT_TRUE(game.ok()) << game.error();
+	QuarnTest::Harness h;
+	Quarn::QuarnEngine &vm = h.createEngine(game.record());
+	ASSERT_TRUE(h.setEventScript("frame 1: mousemove 37 50\n"));
+	ASSERT_EQ(h.runGame(4).getCode(), Common::kNoError);
+	EXPECT_NE(TVAR(vm, VAR_VIRT_MOUSE_X), 5) << "the engine's own variable follows the mouse";
+	EXPECT_EQ(vm._quarnVars[100], 5);
 }
 
 } // namespace
