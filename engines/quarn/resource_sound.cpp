@@ -259,7 +259,8 @@ bool QuarnEngine::readSoundResourceSmallHeader(int idx) {
 	}
 
 	// The parts found: the first (speaker) part at p1 and the AdLib part at p2, each with its
-	// size; 0 where there is none. Every part lies inside the resource and the file.
+	// size. Every part lies inside the resource and the file.
+	bool has1 = false, has2 = false;
 	int64 p1 = 0, p2 = 0;
 	uint32 s1 = 0, s2 = 0;
 	int64 end = fileSize;
@@ -268,6 +269,7 @@ bool QuarnEngine::readSoundResourceSmallHeader(int idx) {
 			error("Cannot read resource");
 		const uint32 size1 = file.readUint16LE();
 		if (size1 >= 2 && (int64)size1 <= avail) {
+			has1 = true;
 			p1 = start;
 			s1 = size1;
 			const bool adlibFollows =
@@ -276,6 +278,7 @@ bool QuarnEngine::readSoundResourceSmallHeader(int idx) {
 				file.seek(start + size1, SEEK_SET);
 				const uint32 size2 = file.readUint16LE();
 				if (size2 >= 4 && (int64)size1 + size2 <= avail) {
+					has2 = true;
 					p2 = start + size1;
 					s2 = size2;
 				}
@@ -303,10 +306,12 @@ bool QuarnEngine::readSoundResourceSmallHeader(int idx) {
 			const uint16 kind = file.readUint16LE();
 			if (size < 6 || size > total - off)
 				break;
-			if (kind == ('A' | ('D' << 8)) && !p2) {
+			if (kind == ('A' | ('D' << 8)) && !has2) {
+				has2 = true;
 				p2 = start + off + 6;
 				s2 = size;
-			} else if (kind == ('W' | ('A' << 8)) && !p1) {
+			} else if (kind == ('W' | ('A' << 8)) && !has1) {
+				has1 = true;
 				p1 = start + off + 6;
 				s1 = size;
 			}
@@ -321,9 +326,9 @@ bool QuarnEngine::readSoundResourceSmallHeader(int idx) {
 	};
 	const byte *adlibData = nullptr;
 	const int64 adlibAt = oldBundle ? p2 + 4 : p2;
-	const uint32 adlibLen = s2 - (oldBundle ? 4 : 6);
+	const uint32 adlibLen = has2 ? s2 - (oldBundle ? 4 : 6) : 0;
 	Common::Array<byte> data;
-	if (p2) {
+	if (has2) {
 		data.resize(adlibLen);
 		file.seek(adlibAt, SEEK_SET);
 		if (adlibLen && file.read(&data[0], adlibLen) != adlibLen)
@@ -332,15 +337,15 @@ bool QuarnEngine::readSoundResourceSmallHeader(int idx) {
 	}
 	const bool speaker = musicType == MDT_PCSPK || musicType == MDT_PCJR || musicType == MDT_MACINTOSH;
 	if (speaker || (musicType == MDT_CMS && !(adlibLen > 2 && adlibData && adlibData[2] == 0x80))) {
-		if (p1)
+		if (has1)
 			return oldBundle ? loadPart(p1, s1) : loadPart(p1 - 6, s1 + 6);
-		if (!speaker || !p2) {
+		if (!speaker || !has2) {
 			markSoundAbsent(idx);
 			return false;
 		}
 	} else if (musicType == MDT_CMS) {
 		return oldBundle ? loadPart(p2, s2) : loadPart(p2 - 4, s2 + 4);
-	} else if (!p2) {
+	} else if (!has2) {
 		markSoundAbsent(idx);
 		return false;
 	}
