@@ -336,4 +336,59 @@ TEST(QuarnSoundFrontEnd, TheTwoSavedWordsFromVersion35) {
 	EXPECT_EQ(in.pos(), 0);
 }
 
+// A game whose boot script starts sounds and hands the music system a command, then restarts.
+std::string bootingGame() {
+	return "game id=atlantis gid=6 version=5 features=xor pattern=atlantis.%03d method=kGenDiskNumber\n"
+	       "maxs variables=800 bitvariables=2048 localobjects=200 charsets=3 inventory=80\n"
+	       "room 1 name=lab disk=1\n  entry asm{ stopObjectCode }\n  exit asm{ stopObjectCode }\nend\n"
+	       "sound 1 room=1 hex{" +
+	       container("ADL ", {1, 1}) + " }\nsound 2 room=1 hex{" + container("ADL ", {2, 2}) +
+	       " }\n"
+	       "script 1 room=1 asm{\n"
+	       "  startSound 1\n  soundKludge [271, 8, 2]\n  breakHere\n  breakHere\n"
+	       "  startSound 2\n  breakHere\n  systemOps 1\n  stopObjectCode\n}\n";
+}
+
+// The music engine's calls of each game step, and the steps' state hashes.
+struct BootRun {
+	std::vector<Calls> frames;
+	std::vector<uint64_t> hashes;
+};
+
+BootRun runBootingGame() {
+	WrittenGame game(bootingGame());
+	EXPECT_TRUE(game.ok()) << game.error();
+	QuarnTest::Harness h;
+	ConfMan.set("music_driver", "adlib");
+	QuarnEngine &vm = h.createEngine(game.record());
+	vm._callLog.setEnabled(true);
+	BootRun run;
+	size_t seen = 0;
+	h.frameHook = [&](int) {
+		Calls frame;
+		const auto &calls = vm._callLog.callsWithArguments();
+		for (; seen < calls.size(); ++seen)
+			if (calls[seen].hasPrefix("imuse."))
+				frame.push_back(calls[seen].c_str());
+		run.frames.push_back(frame);
+	};
+	EXPECT_EQ(h.runGame(6).getCode(), Common::kNoError);
+	run.hashes = h.stateHashes();
+	return run;
+}
+
+TEST(QuarnSoundFrontEnd, ABootScriptsSoundsReachTheMusicEngineInTheirSteps) {
+	const BootRun first = runBootingGame();
+	ASSERT_GE(first.frames.size(), 3u);
+	// The start-up runs the boot script to its first break, the first step's script pass to
+	// its second.
+	EXPECT_EQ(first.frames[0], (Calls{"imuse.startSound(1)", "imuse.doCommand(271,8,2)"}));
+	EXPECT_EQ(first.frames[1], (Calls{"imuse.startSound(2)"}));
+	// The restart stops every sound, and the boot script starts again.
+	EXPECT_EQ(first.frames[2], (Calls{"imuse.stopAllSounds()", "imuse.startSound(1)", "imuse.doCommand(271,8,2)"}));
+	const BootRun second = runBootingGame();
+	EXPECT_EQ(second.frames, first.frames);
+	EXPECT_EQ(second.hashes, first.hashes);
+}
+
 } // namespace
