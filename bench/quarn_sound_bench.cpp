@@ -17,11 +17,14 @@ void fullSoundPass(benchmark::State &state) {
 	Quarn::QuarnEngine &vm = h.createEngine(QuarnTest::Harness::record(5));
 	vm._callLog.setEnabled(false);
 	vm.setupMusic(Quarn::MDT_ADLIB | Quarn::MDT_MIDI, Common::Path());
-	vm._res->allocResTypeData(Quarn::rtSound, 0, 11, Quarn::kResModeSound);
+	vm._res->allocResTypeData(Quarn::rtSound, 0, 11, Quarn::kResModeDynamic);
 	for (int n = 1; n <= 10; ++n) {
 		byte *p = vm._res->createResource(Quarn::rtSound, n, 10);
 		memcpy(p, "ADL \0\0\0\2\1\1", 10);
 	}
+	// The result variable, whose number the harness's game leaves undefined.
+	if (vm.VAR_SOUNDRESULT == 0xFF)
+		vm.VAR_SOUNDRESULT = 56;
 	Quarn::Sound &sound = *vm._sound;
 	int words[15];
 	for (int i = 0; i < 15; ++i)
