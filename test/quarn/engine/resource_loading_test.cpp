@@ -361,12 +361,14 @@ sound 2 room=1 hex{ 53 4f 55 20 00 00 00 14 41 44 4c 20 00 00 00 02 a1 a2 53 42 
 sound 3 room=1 hex{ 53 4f 55 20 00 00 00 14 41 44 4c 20 00 00 00 02 a1 a2 41 44 4c 20 00 00 00 02 a3 a4 }
 sound 4 room=1 hex{ 53 4f 55 20 00 00 00 14 41 44 4c 20 ff ff ff f8 a1 a2 54 4f 57 53 00 00 00 02 c1 c2 }
 sound 5 room=1 hex{ 53 4f 55 20 00 00 00 14 54 4f 57 53 00 00 00 10 c1 c2 41 44 4c 20 00 00 00 02 a1 a2 }
+sound 6 room=1 hex{ 46 4d 55 53 00 00 00 1c 46 4d 48 44 00 00 00 02 00 00 46 4d 53 43 00 00 00 0a 41 42 43 44 45 46 47 48 49 4a 00 00 }
 script 1 room=1 hex{ 01 02 03 }
 )";
 
 TEST(QuarnResourceLoading, TheBestPartOfAContainerThatLiesInsideIt) {
 	WrittenGame game(kPartsGame);
 	ASSERT_TRUE(game.ok()) << game.error();
+	writeFile(game.dir() + "/ABCDEFGH.dmu", {'D', 'M', 'U', ' ', 0, 0, 0, 8});
 	Harness h;
 	QuarnEngine &vm = h.createEngine(game.record());
 	vm.readIndexFile();
@@ -391,6 +393,8 @@ TEST(QuarnResourceLoading, TheBestPartOfAContainerThatLiesInsideIt) {
 		vm._res->_types[Quarn::rtSound][r.sound]._roomOffset = game.resource("sound", r.sound)->offset;
 		EXPECT_EQ(loaded(r.sound), r.part);
 	}
+	// A music file's name without a dot in its first 12 characters is cut after its eighth.
+	EXPECT_EQ(loaded(6), "DMU ");
 	// Of two equal parts the first.
 	vm._sound->_musicType = Quarn::MDT_ADLIB;
 	loaded(3);

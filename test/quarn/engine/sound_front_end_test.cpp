@@ -118,7 +118,7 @@ TEST(QuarnSoundFrontEnd, QueuesAndTheSoundPass) {
 		const char *name;
 		std::function<void(FrontEnd &)> act;
 		Calls music;
-		int warnings;
+		int warnings = 0;
 	} rows[] = {
 	    {"newest first",
 	     [](FrontEnd &f) {
