@@ -163,6 +163,14 @@ bool MidiParser::readEventParams(ParsedMidiEvent &info, const byte *&pos, const 
 	return true;
 }
 
+void MidiParser::endTrackAtDataEnd(ParsedMidiEvent &info, const byte *&pos, const byte *end) {
+	info.event = 0xFF;
+	info.metaType = 0x2F;
+	info.length = 0;
+	info.data = end;
+	pos = end;
+}
+
 bool MidiParser::readSystemEvent(ParsedMidiEvent &info, const byte *&pos, const byte *end, const char *parser) {
 	// A length and that many bytes of data.
 	auto block = [&]() {

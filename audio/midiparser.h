@@ -168,6 +168,8 @@ protected:
 	// Decodes what follows a status of 0xF0 or more, the same in both file kinds; false when the
 	// data ends inside it. parser names the caller in the warning for an unknown status.
 	static bool readSystemEvent(ParsedMidiEvent &info, const byte *&pos, const byte *end, const char *parser);
+	// Makes the record an end of track where the data ends inside an event.
+	static void endTrackAtDataEnd(ParsedMidiEvent &info, const byte *&pos, const byte *end);
 
 	// Restarts the active track's subtracks at their starts and decodes their first events.
 	void restartSubtracks();

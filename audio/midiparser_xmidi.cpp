@@ -307,14 +307,8 @@ void MidiParser_XMIDI::parseNextEvent(ParsedMidiEvent &info) {
 		}
 	}
 
-	if (!complete) {
-		// The track ends where its data does.
-		info.event = 0xFF;
-		info.metaType = 0x2F;
-		info.length = 0;
-		info.data = end;
-		pos = end;
-	}
+	if (!complete)
+		endTrackAtDataEnd(info, pos, end);
 	position.playPos = pos;
 }
 
