@@ -1,6 +1,7 @@
 // XMIDI files written by hand: their timing, loops, branches and callbacks, files that are
 // wrong or cut short, and one song timed against wildmidi's conversion as midicsv reads it.
 #include "audio/midiparser_xmidi.h"
+#include "audio/miles.h"
 #include "common/memstream.h"
 #include "support/audio/xmi_bytes.h"
 #include "support/log_capture.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -181,6 +183,31 @@ TEST(XmidiFiles, SeveralSequencesAndTheirInstrumentLists) {
 	Common::MemoryReadStream junk((const byte *)"JUNKJUNK", 8);
 	EXPECT_EQ(p.parser->determineDataSize(&junk), (uint32)MidiParser::kNotSet);
 	EXPECT_THAT(log.warnings(), ElementsAre("Expected FORM or CAT  but found 'JUNK' instead"));
+}
+
+// A driver that takes the instrument lists.
+struct TimbreSink : TestSupport::RecordingMidiDriver, Audio::MidiDriver_Miles_Xmidi_Timbres {
+	void processXMIDITimbreChunk(const byte *list, uint32 size) override {
+		lists.push_back(TestSupport::hexBytes(list, size));
+	}
+	std::vector<std::string> lists;
+};
+
+TEST(XmidiFiles, ATrackHandsItsInstrumentListToADriverThatTakesIt) {
+	const std::string one =
+	    xmiSequence({iffChunk("TIMB", bytes({0x01, 0x00, 0x05, 0x00})), iffChunk("EVNT", bytes({0xC0, 0x01}))});
+	const std::string two = xmiSequence({iffChunk("EVNT", bytes({0xC0, 0x02}))});
+	const std::string file = xmiFile({one, two});
+	const std::vector<byte> data(file.begin(), file.end());
+	TimbreSink sink;
+	std::unique_ptr<MidiParser> parser(MidiParser::createParser_XMIDI());
+	parser->setMidiDriver(&sink);
+	ASSERT_TRUE(parser->loadMusic(data.data(), (uint32)data.size())); // starts track 0
+	EXPECT_THAT(sink.lists, ElementsAre("01 00 05 00"));
+	ASSERT_TRUE(parser->setTrack(1));
+	EXPECT_EQ(sink.lists.size(), 1u);
+	ASSERT_TRUE(parser->setTrack(0));
+	EXPECT_EQ(sink.lists.size(), 2u);
 }
 
 TEST(XmidiFiles, BadFilesAreRefusedWithTheirWarnings) {

@@ -2,12 +2,15 @@
 // of each chip kind and their stealing, and the timbre banks it reads.
 #include "audio/miles.h"
 #include "common/memstream.h"
+#include "support/audio/chip_system.h"
 #include "support/log_capture.h"
 #include "test/audio/midi_test_system.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -334,6 +337,69 @@ TEST(MilesAdLibBanksDeathTest, AStreamedBankWithAFaultEndsTheProgram) {
 		    delete Audio::MidiDriver_Miles_AdLib_create(Common::Path("none.ad"), Common::Path("none.opl"));
 	    },
 	    "MILES-ADLIB: could not open timbre file \\(none.ad or none.opl\\)");
+}
+
+// The driver on each emulator that has the chip kind, paced by the mixer.
+class EmulatedDriver : public Audio::MidiDriver_Miles_AdLib {
+public:
+	EmulatedDriver(const Common::Array<Audio::MilesAdLibInstrument> &instruments, ::OPL::Config::DriverId emulator,
+	               ::OPL::Config::OplType type)
+	    : MidiDriver_Miles_AdLib(instruments), _emulator(emulator), _type(type) {}
+
+protected:
+	::OPL::OPL *createChip(::OPL::Config::OplType type) override {
+		return type == _type ? ::OPL::Config::create(_emulator, type) : nullptr;
+	}
+
+private:
+	::OPL::Config::DriverId _emulator;
+	::OPL::Config::OplType _type;
+};
+
+int g_clientCalls = 0;
+void countClient(void *) {
+	++g_clientCalls;
+}
+
+TEST(MilesAdLibOnEmulators, Note69SoundsAt440HzAndTheClientRuns250TimesASecond) {
+	// Two held sines of multiple 1, both heard.
+	const std::vector<int> sine = {0, 0x21, 0x00, 0xF0, 0x00, 0x00, 0x01, 0x21, 0x00, 0xF0, 0x00, 0x00};
+	const ::OPL::Config::OplType types[] = {::OPL::Config::kOpl2, ::OPL::Config::kDualOpl2, ::OPL::Config::kOpl3};
+	int measured = 0;
+	for (const ::OPL::Config::DriverEntry *e = ::OPL::Config::getAvailable(); e->name; ++e) {
+		for (const ::OPL::Config::OplType type : types) {
+			if (!(e->flags & (1u << type)) || !strcmp(e->name, "null") || !strcmp(e->name, "auto"))
+				continue;
+			TestSupport::ChipSystem system(44100, true);
+			EmulatedDriver driver(instruments(bank({{0, 0, sine}})), e->id, type);
+			ASSERT_EQ(driver.open(), 0) << e->name << " " << type;
+			g_clientCalls = 0;
+			driver.setTimerCallback(&driver, countClient);
+			driver.send(msg(0xC0, 0));
+			driver.send(msg(0x90, 69, 127));
+			const std::vector<int16> out = system.mix(44100);
+			// A second of output, and what the mixer's converter reads ahead (up to 512 frames).
+			EXPECT_GE(g_clientCalls, 250) << e->name << " " << type;
+			EXPECT_LE(g_clientCalls, 253) << e->name << " " << type;
+
+			// Rising zero crossings of the left channel over the last 0.9 s.
+			int crossings = 0, first = -1, last = -1;
+			for (size_t i = 4410 + 1; i < 44100; ++i) {
+				if (out[(i - 1) * 2] < 0 && out[i * 2] >= 0) {
+					if (first < 0)
+						first = (int)i;
+					last = (int)i;
+					++crossings;
+				}
+			}
+			ASSERT_GT(crossings, 100) << e->name << " " << type;
+			const double hz = (crossings - 1) * 44100.0 / (last - first);
+			EXPECT_NEAR(1200 * std::log2(hz / 440.0), 0, 10) << e->name << " " << type << ": " << hz << " Hz";
+			driver.close();
+			++measured;
+		}
+	}
+	EXPECT_GE(measured, 3);
 }
 
 } // namespace
