@@ -2,6 +2,7 @@
 // writes down every volume it is asked to apply.
 #include "audio/mididrv_ms.h"
 #include "common/config-manager.h"
+#include "support/audio/chip_system.h"
 #include "support/log_capture.h"
 
 #include <gmock/gmock.h>
@@ -186,6 +187,28 @@ TEST(MultisourceDefaults, StandardValuesAndRefusedTypes) {
 	EXPECT_THAT(log.warnings(),
 	            ElementsAre("MidiDriver_Multisource::setControllerDefaults - Unsupported controller default type 6",
 	                        "MidiDriver_Multisource::setControllerDefault - Unknown controller default type 14"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MultisourceNull, FadesAndTheClientRunOnTheTimerManagerUntilClosed) {
+	TestSupport::ChipSystem system;
+	MidiDriver_NULL_Multisource driver;
+	ASSERT_EQ(driver.open(), 0);
+	ASSERT_EQ(system.timer().installed.size(), 1u);
+	EXPECT_EQ(system.timer().installed[0].interval, 10000);
+	EXPECT_EQ(system.timer().installed[0].id, "MidiDriver_NULL_Multisource");
+	g_clientCalls = 0;
+	driver.setTimerCallback(&driver, clientTimer);
+	driver.startFade(0, 100, 0);
+	for (int i = 0; i < 10; ++i)
+		system.timer().tick();
+	EXPECT_FALSE(driver.isFading());
+	EXPECT_EQ(g_clientCalls, 10);
+	driver.close();
+	EXPECT_TRUE(system.timer().installed.empty());
 }
 
 } // namespace
