@@ -1,7 +1,7 @@
-// The script machine's speed: a version-5 loop of add, increment and compare-jump, run through
-// the script rig, against the same loop in Lua 5.4 over a numbered table (the lua5.4 program,
-// run as a process; its own clock times the loop alone). Both sides are timed by hand, ours
-// around the run alone, so that their names pair as one case.
+// The script machine's speed: a version-5 loop of add, increment and compare-jump, and the same
+// loop in version-6 stack code, run through the script rig, against the loop in Lua 5.4 over a
+// numbered table (the lua5.4 program, run as a process; its own clock times the loop alone). Both sides are timed by
+// hand, ours around the run alone, so that their names pair as one case.
 #include "script_rig.h"
 
 #include <benchmark/benchmark.h>
@@ -17,6 +17,21 @@ namespace {
 const int kInner = 10000;
 const int kOuter = 2000;
 const int64_t kIterations = int64_t(kInner) * kOuter;
+
+// Times script 1 of the rig, which adds 3 to V101 once per iteration.
+void timeLoop(benchmark::State &state, QuarnTest::ScriptRig &rig) {
+	for (auto _ : state) {
+		rig.vm()._quarnVars[101] = 0;
+		const auto start = std::chrono::steady_clock::now();
+		rig.vm().runScript(1, false, false, nullptr);
+		state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+		if (rig.vm()._quarnVars[101] != (int32)(kIterations * 3))
+			state.SkipWithError("wrong result");
+	}
+	state.SetItemsProcessed(state.iterations() * kIterations);
+	state.counters["seconds_per_iteration"] = benchmark::Counter(
+	    double(kIterations) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 
 void scriptLoop(benchmark::State &state) {
 	QuarnTest::ScriptRig rig(5);
@@ -35,19 +50,37 @@ void scriptLoop(benchmark::State &state) {
 	                     std::to_string(kOuter - 1) +
 	                     ", outer\n"
 	                     "stopObjectCode");
-	for (auto _ : state) {
-		rig.vm()._quarnVars[101] = 0;
-		const auto start = std::chrono::steady_clock::now();
-		rig.vm().runScript(1, false, false, nullptr);
-		state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-		if (rig.vm()._quarnVars[101] != (int32)(kIterations * 3))
-			state.SkipWithError("wrong result");
-	}
-	state.SetItemsProcessed(state.iterations() * kIterations);
-	state.counters["seconds_per_iteration"] = benchmark::Counter(
-	    double(kIterations) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+	timeLoop(state, rig);
 }
 BENCHMARK(scriptLoop)->Name("script_loop_2e7/ours")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The stack machine's form of the loop. Its script-control instructions are not built yet, so
+// the loop's end stands on the machine's own stop.
+void stackScriptLoop(benchmark::State &state) {
+	QuarnTest::ScriptRig rig(6);
+	rig.vm()._callLog.setEnabled(false);
+	rig.vm()._opcodes[0x65].proc = &Quarn::QuarnEngine::stopObjectCode;
+	rig.setScript(1, "pushByte 0\nwriteWordVar V102\n"
+	                 "outer:\n"
+	                 "pushByte 0\nwriteWordVar V100\n"
+	                 "inner:\n"
+	                 "pushWordVar V101\npushByte 3\nadd\nwriteWordVar V101\n"
+	                 "wordVarInc V100\n"
+	                 "pushWordVar V100\npushWord " +
+	                     std::to_string(kInner) +
+	                     "\nlt\nif inner\n"
+	                     "wordVarInc V102\n"
+	                     "pushWordVar V102\npushWord " +
+	                     std::to_string(kOuter) +
+	                     "\nlt\nif outer\n"
+	                     "stopObjectCode");
+	timeLoop(state, rig);
+}
+BENCHMARK(stackScriptLoop)
+    ->Name("script_loop_v6_2e7/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 void luaLoop(benchmark::State &state) {
 	const std::string program = "local t = {} for i = 1, 200 do t[i] = 0 end "
@@ -81,5 +114,6 @@ void luaLoop(benchmark::State &state) {
 	    double(kIterations) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(luaLoop)->Name("script_loop_2e7/peer")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(luaLoop)->Name("script_loop_v6_2e7/peer")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace

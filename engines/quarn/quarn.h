@@ -1064,6 +1064,76 @@ public:
 	bool startEmbeddedGame();
 
 	byte _guiFlag = 0;
+
+	// The stack machine's opcode table, operands and value transfers (script_v6.cpp).
+	void setupOpcodes() override;
+	// Gives the table's entries their fast forms (script_v5_fast.cpp).
+	void assignFastForms();
+	// Pops a count and that many values into buffer (capacity entries, the rest 0), the value
+	// pushed first at element 0; a count beyond the capacity, or negative, is fatal.
+	int popArgumentList(int32 *buffer, int32 capacity);
+	int popObjectAndRoom(int32 *room);
+	// The arrays' element access; the arrays themselves are built elsewhere.
+	virtual int readArray(int array, int index, int base);
+	virtual void writeArray(int array, int index, int base, int value);
+	// The entry of an instruction that is not built yet: fatal, naming it.
+	void o6_unbuilt();
+	// Virtual, so that an engine of a later version that replaces it gets its own through the
+	// table; it stands on o6_unbuilt until it is built.
+	virtual void o6_kernelSetFunctions() { o6_unbuilt(); }
+	void o6_pushByte();
+	void o6_pushWord();
+	void o6_pushByteVar();
+	void o6_pushWordVar();
+	void o6_byteArrayRead();
+	void o6_wordArrayRead();
+	void o6_byteArrayIndexedRead();
+	void o6_wordArrayIndexedRead();
+	void o6_dup();
+	void o6_pop();
+	void o6_writeByteVar();
+	void o6_writeWordVar();
+	void o6_byteArrayWrite();
+	void o6_wordArrayWrite();
+	void o6_byteArrayIndexedWrite();
+	void o6_wordArrayIndexedWrite();
+	void o6_byteVarInc();
+	void o6_wordVarInc();
+	void o6_byteArrayInc();
+	void o6_wordArrayInc();
+	void o6_byteVarDec();
+	void o6_wordVarDec();
+	void o6_byteArrayDec();
+	void o6_wordArrayDec();
+	void o6_dummy();
+
+	// Comparisons, arithmetic, jumps, lists and random numbers (script_v6_arith.cpp).
+	void o6_not();
+	void o6_eq();
+	void o6_neq();
+	void o6_gt();
+	void o6_lt();
+	void o6_le();
+	void o6_ge();
+	void o6_add();
+	void o6_sub();
+	void o6_mul();
+	void o6_div();
+	void o6_land();
+	void o6_lor();
+	void o6_band();
+	void o6_bor();
+	void o6_abs();
+	void o6_jump();
+	void o6_if();
+	void o6_ifNot();
+	void o6_isAnyOf();
+	void o6_pickOneOf();
+	void o6_pickOneOfDefault();
+	void o6_getRandomNumber();
+	void o6_getRandomNumberRange();
+	// Moves the script pointer by the offset word that follows when cond holds, else skips it.
+	void jumpIf(bool cond);
 };
 
 class QuarnEngine_v60he : public QuarnEngine_v6 {

@@ -1,6 +1,7 @@
 // The fast forms: the commonest assignments, arithmetic and compare-jumps of versions 3 to 5,
-// run straight from the code bytes and back to back, without a call per instruction, while
-// their operands are plain: an immediate, a local, a bit, or a global variable whose access is
+// and the pushes, stores, operators and jumps of the version-6 stack code, run straight from
+// the code bytes and back to back, without a call per instruction, while their operands are
+// plain: an immediate, a local, a bit, or a global variable whose access is
 // only its array cell, each also indexed. Each form does what its handler does with such
 // operands. Anything else (a variable bound to a setting, a number out of range, a jump out of
 // the code, a game's correction, a trace) leaves the instruction to its handler, which reads it
@@ -32,20 +33,50 @@ enum FastForm : byte {
 	kFormIsLessEqual,
 	kFormEqualZero,
 	kFormNotEqualZero,
-	kFormJump
+	kFormJump,
+	// The stack code's.
+	kFormPushByte,
+	kFormPushWord,
+	kFormPushByteVar,
+	kFormPushWordVar,
+	kFormWriteByteVar,
+	kFormWriteWordVar,
+	kFormByteVarInc,
+	kFormWordVarInc,
+	kFormByteVarDec,
+	kFormWordVarDec,
+	kFormDup,
+	kFormPop,
+	kFormNot,
+	kFormEq,
+	kFormNeq,
+	kFormGt,
+	kFormLt,
+	kFormLe,
+	kFormGe,
+	kFormPlus,
+	kFormMinus,
+	kFormTimes,
+	kFormLand,
+	kFormLor,
+	kFormBand,
+	kFormBor,
+	kFormIf,
+	kFormIfNot
 };
 
 const byte kNoGame = 0xFF;
 
 // Each form, the handler it stands in for, and the games whose corrections in that handler
 // keep the handler route.
+template<typename Engine>
 struct FormOf {
-	void (QuarnEngine_v5::*proc)();
+	void (Engine::*proc)();
 	FastForm form;
 	byte corrected[4];
 };
 
-const FormOf kForms[] = {
+const FormOf<QuarnEngine_v5> kForms[] = {
     {&QuarnEngine_v5::o5_move, kFormMove, {kNoGame}},
     {&QuarnEngine_v5::o5_add, kFormAdd, {GID_MONKEY, GID_LOOM, kNoGame}},
     {&QuarnEngine_v5::o5_subtract, kFormSubtract, {kNoGame}},
@@ -62,7 +93,40 @@ const FormOf kForms[] = {
     {&QuarnEngine_v5::o5_jumpRelative, kFormJump, {kNoGame}},
 };
 
-bool correctedIn(const FormOf &f, byte game) {
+const FormOf<QuarnEngine_v6> kStackForms[] = {
+    {&QuarnEngine_v6::o6_pushByte, kFormPushByte, {kNoGame}},
+    {&QuarnEngine_v6::o6_pushWord, kFormPushWord, {kNoGame}},
+    {&QuarnEngine_v6::o6_pushByteVar, kFormPushByteVar, {kNoGame}},
+    {&QuarnEngine_v6::o6_pushWordVar, kFormPushWordVar, {kNoGame}},
+    {&QuarnEngine_v6::o6_writeByteVar, kFormWriteByteVar, {kNoGame}},
+    {&QuarnEngine_v6::o6_writeWordVar, kFormWriteWordVar, {kNoGame}},
+    {&QuarnEngine_v6::o6_byteVarInc, kFormByteVarInc, {kNoGame}},
+    {&QuarnEngine_v6::o6_wordVarInc, kFormWordVarInc, {kNoGame}},
+    {&QuarnEngine_v6::o6_byteVarDec, kFormByteVarDec, {kNoGame}},
+    {&QuarnEngine_v6::o6_wordVarDec, kFormWordVarDec, {kNoGame}},
+    {&QuarnEngine_v6::o6_dup, kFormDup, {kNoGame}},
+    {&QuarnEngine_v6::o6_pop, kFormPop, {kNoGame}},
+    {&QuarnEngine_v6::o6_not, kFormNot, {kNoGame}},
+    {&QuarnEngine_v6::o6_eq, kFormEq, {kNoGame}},
+    {&QuarnEngine_v6::o6_neq, kFormNeq, {kNoGame}},
+    {&QuarnEngine_v6::o6_gt, kFormGt, {kNoGame}},
+    {&QuarnEngine_v6::o6_lt, kFormLt, {kNoGame}},
+    {&QuarnEngine_v6::o6_le, kFormLe, {kNoGame}},
+    {&QuarnEngine_v6::o6_ge, kFormGe, {kNoGame}},
+    {&QuarnEngine_v6::o6_add, kFormPlus, {kNoGame}},
+    {&QuarnEngine_v6::o6_sub, kFormMinus, {kNoGame}},
+    {&QuarnEngine_v6::o6_mul, kFormTimes, {kNoGame}},
+    {&QuarnEngine_v6::o6_land, kFormLand, {kNoGame}},
+    {&QuarnEngine_v6::o6_lor, kFormLor, {kNoGame}},
+    {&QuarnEngine_v6::o6_band, kFormBand, {kNoGame}},
+    {&QuarnEngine_v6::o6_bor, kFormBor, {kNoGame}},
+    {&QuarnEngine_v6::o6_jump, kFormJump, {GID_SAMNMAX, kNoGame}},
+    {&QuarnEngine_v6::o6_if, kFormIf, {GID_SAMNMAX, kNoGame}},
+    {&QuarnEngine_v6::o6_ifNot, kFormIfNot, {GID_SAMNMAX, kNoGame}},
+};
+
+template<typename Engine>
+bool correctedIn(const FormOf<Engine> &f, byte game) {
 	for (byte g : f.corrected) {
 		if (g == kNoGame)
 			break;
@@ -175,16 +239,25 @@ bool FormVars::writeOther(uint ref, int32 value) const {
 	return true;
 }
 
+// Marks each entry bound to a form's handler with the form, unless the game corrects it there.
+template<typename Engine, size_t N>
+void giveForms(OpcodeEntry (&table)[256], const FormOf<Engine> (&forms)[N], byte game) {
+	for (OpcodeEntry &e : table)
+		for (const FormOf<Engine> &f : forms)
+			if (e.proc == static_cast<OpcodeProc>(f.proc) && !correctedIn(f, game))
+				e.proc.setForm(f.form);
+}
+
 } // namespace
 
 void QuarnEngine_v5::assignFastForms() {
 	// Versions 1 and 2 read their operands and variables otherwise.
-	if (_game.version < 3)
-		return;
-	for (OpcodeEntry &e : _opcodes)
-		for (const FormOf &f : kForms)
-			if (e.proc == static_cast<OpcodeProc>(f.proc) && !correctedIn(f, _game.id))
-				e.proc.setForm(f.form);
+	if (_game.version >= 3)
+		giveForms(_opcodes, kForms, _game.id);
+}
+
+void QuarnEngine_v6::assignFastForms() {
+	giveForms(_opcodes, kStackForms, _game.id);
 }
 
 void QuarnEngine::runFastForms() {
@@ -218,6 +291,8 @@ void QuarnEngine::runFastForms() {
 	uint32 ran = 0;
 	byte lastOp = _opcode;
 	int32 resultVar = _resultVarNumber;
+	int32 *const stack = _vmStack;
+	int32 sp = _quarnStackPos;
 	while (ran < left && size - pos >= kLongestForm) {
 		const byte op = base[pos];
 		// The next operand byte; the check above keeps every form's bytes inside the code.
@@ -292,6 +367,50 @@ void QuarnEngine::runFastForms() {
 			return variable(ref) && fv.read(ref, var) && jump(holds(var));
 		};
 
+		// The stack forms: each checks the stack's room and its variable before it changes either.
+		const auto pushValue = [&](int32 v) FORM_STEP -> bool {
+			if (sp >= kScriptStackSize)
+				return false;
+			stack[sp++] = v;
+			pos = (size_t)(at - base);
+			return true;
+		};
+		const auto pushVar = [&](uint ref) FORM_STEP -> bool {
+			int32 v;
+			return fv.read(ref, v) && pushValue(v);
+		};
+		const auto store = [&](uint ref) FORM_STEP -> bool {
+			if (sp < 1 || !fv.write(ref, stack[sp - 1]))
+				return false;
+			--sp;
+			pos = (size_t)(at - base);
+			return true;
+		};
+		const auto step = [&](uint ref, int32 by) FORM_STEP -> bool {
+			int32 v;
+			if (!fv.read(ref, v) || !fv.write(ref, wrapAdd(v, by)))
+				return false;
+			pos = (size_t)(at - base);
+			return true;
+		};
+		const auto binary = [&](auto f) FORM_STEP -> bool {
+			if (sp < 2)
+				return false;
+			stack[sp - 2] = f(stack[sp - 2], stack[sp - 1]);
+			--sp;
+			pos = (size_t)(at - base);
+			return true;
+		};
+		const auto branch = [&](bool onZero) FORM_STEP -> bool {
+			if (sp < 1)
+				return false;
+			const bool taken = (stack[sp - 1] == 0) == onZero;
+			if (!jump(!taken))
+				return false;
+			--sp;
+			return true;
+		};
+
 		bool done;
 		switch (_opcodes[op].proc.form()) {
 			case kFormMove:
@@ -336,6 +455,98 @@ void QuarnEngine::runFastForms() {
 			case kFormJump:
 				done = jump(false);
 				break;
+			case kFormPushByte:
+				done = pushValue(*at++);
+				break;
+			case kFormPushWord:
+				done = pushValue((int16)word());
+				break;
+			case kFormPushByteVar:
+				done = pushVar(*at++);
+				break;
+			case kFormPushWordVar:
+				done = pushVar(word());
+				break;
+			case kFormWriteByteVar:
+				done = store(*at++);
+				break;
+			case kFormWriteWordVar:
+				done = store(word());
+				break;
+			case kFormByteVarInc:
+				done = step(*at++, 1);
+				break;
+			case kFormWordVarInc:
+				done = step(word(), 1);
+				break;
+			case kFormByteVarDec:
+				done = step(*at++, -1);
+				break;
+			case kFormWordVarDec:
+				done = step(word(), -1);
+				break;
+			case kFormDup:
+				done = sp >= 1 && pushValue(stack[sp - 1]);
+				break;
+			case kFormPop:
+				done = sp >= 1;
+				if (done) {
+					--sp;
+					pos = (size_t)(at - base);
+				}
+				break;
+			case kFormNot:
+				done = sp >= 1;
+				if (done) {
+					stack[sp - 1] = stack[sp - 1] == 0;
+					pos = (size_t)(at - base);
+				}
+				break;
+			case kFormEq:
+				done = binary([](int32 b, int32 a) -> int32 { return b == a; });
+				break;
+			case kFormNeq:
+				done = binary([](int32 b, int32 a) -> int32 { return b != a; });
+				break;
+			case kFormGt:
+				done = binary([](int32 b, int32 a) -> int32 { return b > a; });
+				break;
+			case kFormLt:
+				done = binary([](int32 b, int32 a) -> int32 { return b < a; });
+				break;
+			case kFormLe:
+				done = binary([](int32 b, int32 a) -> int32 { return b <= a; });
+				break;
+			case kFormGe:
+				done = binary([](int32 b, int32 a) -> int32 { return b >= a; });
+				break;
+			case kFormPlus:
+				done = binary(wrapAdd);
+				break;
+			case kFormMinus:
+				done = binary(wrapSub);
+				break;
+			case kFormTimes:
+				done = binary(wrapMul);
+				break;
+			case kFormLand:
+				done = binary([](int32 b, int32 a) -> int32 { return b && a; });
+				break;
+			case kFormLor:
+				done = binary([](int32 b, int32 a) -> int32 { return b || a; });
+				break;
+			case kFormBand:
+				done = binary([](int32 b, int32 a) -> int32 { return b & a; });
+				break;
+			case kFormBor:
+				done = binary([](int32 b, int32 a) -> int32 { return b | a; });
+				break;
+			case kFormIf:
+				done = branch(false);
+				break;
+			case kFormIfNot:
+				done = branch(true);
+				break;
 			default:
 				done = false;
 				break;
@@ -351,6 +562,7 @@ void QuarnEngine::runFastForms() {
 	_scriptPointer = base + pos;
 	_opcode = lastOp;
 	_resultVarNumber = resultVar;
+	_quarnStackPos = sp;
 	_slots[_currentScript].ranThisFrame = true;
 	_quitCheckCountdown -= ran;
 	if (_opcodeBudget)

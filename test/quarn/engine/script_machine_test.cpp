@@ -1,5 +1,6 @@
 // The script machine, variables, layouts and the version-5 table, on the script rig.
 
+#include "opcode_names.h"
 #include "script_rig.h"
 
 #include "common/config-manager.h"
@@ -17,17 +18,6 @@ namespace {
 
 bool contains(const std::string &text, const std::string &part) {
 	return text.find(part) != std::string::npos;
-}
-
-// Makes global script `number` the running one, at the start of its code, as a slot's turn does.
-void enterScript(QuarnEngine &vm, int number) {
-	vm._currentScript = 1;
-	vm._slots[1] = ScriptSlot();
-	vm._slots[1].where = WIO_GLOBAL;
-	vm._slots[1].number = (uint16)number;
-	vm._slots[1].offset = (uint32)vm._resourceHeaderSize;
-	vm.getScriptBaseAddress();
-	vm.refreshScriptPointer();
 }
 
 // A script that marks variable `var` and then waits for the next frame, forever.
@@ -325,7 +315,7 @@ TEST(ScriptMachine, StringLengthFollowsTheEscapeRule) {
 		ScriptRig rig(5);
 		std::vector<byte> code = c.text;
 		rig.setScriptBytes(1, code);
-		enterScript(rig.vm(), 1);
+		rig.enterScript(1);
 		EXPECT_EQ(rig.vm().resourceStringLength(nullptr), c.length);
 		byte buf[16];
 		rig.vm().copyScriptString(buf, sizeof(buf));
@@ -334,11 +324,11 @@ TEST(ScriptMachine, StringLengthFollowsTheEscapeRule) {
 	}
 	ScriptRig rig(5);
 	rig.setScriptBytes(1, {'a', 'b'}); // no terminator before the end
-	enterScript(rig.vm(), 1);
+	rig.enterScript(1);
 	EXPECT_TRUE(contains(rig.expectFatal([&] { rig.vm().resourceStringLength(nullptr); }), "beyond the end"));
 	byte small[2];
 	rig.setScriptBytes(2, {'a', 'b', 'c', 0});
-	enterScript(rig.vm(), 2);
+	rig.enterScript(2);
 	EXPECT_TRUE(contains(rig.expectFatal([&] { rig.vm().copyScriptString(small, sizeof(small)); }), "does not fit"));
 }
 
@@ -350,7 +340,7 @@ TEST(Variables, DecodeTable) {
 	vm._quarnVars[7] = 4;
 	// Indexed reads take their index word from the code.
 	rig.setScriptBytes(1, {0x03, 0x00, 0x07, 0x20});
-	enterScript(vm, 1);
+	rig.enterScript(1);
 	EXPECT_EQ(vm.readVar(0x2005), 108);
 	EXPECT_EQ(vm.readVar(0x2005), 109);
 
@@ -399,11 +389,11 @@ TEST(Variables, WritesArePrintedUntilAResetTurnsTheWatchOff) {
 	};
 	rig.setScript(42, "stopObjectCode");
 	g_debugLevel = 1;
-	enterScript(vm, 42);
+	rig.enterScript(42);
 	vm.writeVar(100, 5);
 	EXPECT_EQ(watchLines(), 1) << "a new engine watches every variable";
 	vm.resetQuarn();
-	enterScript(vm, 42);
+	rig.enterScript(42);
 	vm.writeVar(100, 6);
 	EXPECT_EQ(watchLines(), 1) << "the reset turns the watch off";
 	vm._varWatch = 100;
@@ -504,24 +494,7 @@ TEST(Variables, RoleLayoutsAndResetValuesPerVersion) {
 
 TEST(OpcodeTable, NamesMatchTheTranscription) {
 	ScriptRig rig(5);
-	std::ifstream in(VANTREL_OPCODE_NAMES);
-	ASSERT_TRUE(in.good());
-	std::map<int, std::string> names;
-	std::string line;
-	while (std::getline(in, line)) {
-		if (line.empty() || line[0] == '#')
-			continue;
-		std::istringstream s(line);
-		std::string byteText, name;
-		s >> byteText >> name;
-		names[std::stoi(byteText, nullptr, 16)] = name;
-	}
-	EXPECT_EQ(names.size(), 244u);
-	for (int b = 0; b < 256; ++b) {
-		auto it = names.find(b);
-		EXPECT_EQ(rig.vm().getOpcodeName(b), it == names.end() ? std::string() : it->second) << "byte " << b;
-		EXPECT_EQ(rig.vm()._opcodes[b].proc != nullptr, it != names.end()) << "byte " << b;
-	}
+	QuarnTest::expectTableMatches(rig.vm(), VANTREL_OPCODE_NAMES, 244);
 }
 
 TEST(OpcodeTable, SegaCdRebinding) {
@@ -545,7 +518,7 @@ TEST(OperandDecoders, Rows) {
 	QuarnEngine_v5 &vm = rig.v5();
 	auto at = [&](const std::vector<byte> &code, byte opcode) {
 		rig.setScriptBytes(1, code);
-		enterScript(vm, 1);
+		rig.enterScript(1);
 		vm._opcode = opcode;
 	};
 	at({0xFF}, 0x01);
@@ -595,7 +568,7 @@ TEST(OperandDecoders, Version0WordsAreBytesButJumpsAreNot) {
 	ScriptRig rig(0, 0, 255, Common::kPlatformC64);
 	QuarnEngine_v5 &vm = rig.v5();
 	rig.setScriptBytes(1, {0xC8, 0xC8, 0xFC, 0xFF});
-	enterScript(vm, 1);
+	rig.enterScript(1);
 	EXPECT_EQ(vm.fetchScriptWord(), 200u);
 	EXPECT_EQ(vm.fetchScriptWordSigned(), 200); // not -56
 	const byte *after = vm._scriptPointer + 2;

@@ -90,6 +90,17 @@ std::function<void(QuarnEngine &)> globals(std::vector<std::pair<int, int32>> va
 	};
 }
 
+// The stack code's set-up: globals, `depth` values on the stack, and its stop bound to the
+// machine's own (its script-control instructions are not built yet).
+std::function<void(QuarnEngine &)> stackCode(std::vector<std::pair<int, int32>> values, int depth = 0) {
+	return [values, depth](QuarnEngine &vm) {
+		globals(values)(vm);
+		for (int i = 0; i < depth; ++i)
+			vm.push(i);
+		vm._opcodes[0x65].proc = &QuarnEngine::stopObjectCode;
+	};
+}
+
 // move V100, 1 / isLess V100, 5 jumping by offset / four stops: code of 8 header bytes and 16
 // of these, whose jump counts from offset 20.
 std::vector<byte> moveThenJump(int16 offset) {
@@ -235,6 +246,47 @@ TEST(FastForms, DoWhatTheirHandlersDo) {
 	     nullptr,
 	     5,
 	     GF_FEW_LOCALS},
+	    {"stack code: pushes, stores and operators",
+	     "pushByte 200\nwriteWordVar V100\npushWord -3\nwriteByteVar 101\npushWordVar V100\npushByteVar 101\nadd\n"
+	     "writeWordVar V102\npushWordVar L1\npushWordVar L2\nmul\nwriteWordVar L3\npushWordVar V103\npushByte 1\n"
+	     "add\nwriteWordVar V104\npushByte 7\npushByte 2\nsub\npushByte 3\neq\npushByte 5\npushByte 0\nland\n"
+	     "pushByte 0\npushWord -1\nlor\npushByte 6\npushByte 3\nband\npushByte 6\npushByte 3\nbor\npushByte 9\n"
+	     "not\npushWord -4\npushWord -5\ngt\npushWord -4\npushWord -5\nlt\npushByte 4\npushByte 4\nle\npushByte 3\n"
+	     "pushByte 4\nge\npushByte 1\nneq\ndup\npop\npop\nwordVarInc V105\nbyteVarDec 106\nwordVarInc L4\n"
+	     "wordVarDec B7\npushWord -2\nwriteWordVar B8\npushWordVar B8\nstopObjectCode",
+	     nullptr,
+	     {},
+	     stackCode({{103, INT32_MAX}, {106, INT32_MIN}}),
+	     6},
+	    {"stack code: loops and branches",
+	     "pushByte 3\nwriteWordVar V100\ntop:\nwordVarInc V101\nwordVarDec V100\npushWordVar V100\nif top\n"
+	     "jump over\npushByte 77\nover:\npushByte 1\nifNot never\npushByte 2\npushByte 0\nifNot done\n"
+	     "never:\npushByte 88\ndone:\nstopObjectCode",
+	     nullptr,
+	     {},
+	     stackCode({}),
+	     6},
+	    {"stack code: a store past the variables",
+	     "pushByte 1\nwriteWordVar V799\npushByte 2\nwriteWordVar V800\nstopObjectCode",
+	     nullptr,
+	     {},
+	     stackCode({}),
+	     6},
+	    {"stack code: a read past the locals",
+	     "pushWordVar L20\npushWordVar L21\nstopObjectCode",
+	     nullptr,
+	     {},
+	     stackCode({}),
+	     6},
+	    {"stack code: an operator short of operands", "pushByte 1\nadd\nstopObjectCode", nullptr, {}, stackCode({}), 6},
+	    {"stack code: a full stack", "pushByte 1\npushByte 2\nstopObjectCode", nullptr, {}, stackCode({}, 255), 6},
+	    {"stack code: a jump past the end", "pushByte 1\nif 100\nstopObjectCode", nullptr, {}, stackCode({}), 6},
+	    {"stack code: the budget runs out in a loop",
+	     "top:\nwordVarInc V100\npushByte 1\nif top",
+	     nullptr,
+	     {},
+	     [](QuarnEngine &vm) { vm._opcodeBudget = 52; },
+	     6},
 	};
 	for (const Row &row : rows) {
 		SCOPED_TRACE(row.name);
@@ -243,6 +295,7 @@ TEST(FastForms, DoWhatTheirHandlersDo) {
 		const QuarnTest::MachineState &f = fast.state, &t = table.state;
 		EXPECT_EQ(f.vars, t.vars);
 		EXPECT_EQ(f.locals, t.locals);
+		EXPECT_EQ(f.stack, t.stack);
 		EXPECT_EQ(f.bits, t.bits);
 		EXPECT_EQ(f.slots, t.slots);
 		EXPECT_EQ(f.pointer, t.pointer);

@@ -104,6 +104,17 @@ void ScriptRig::setRoom(const std::vector<byte> &bytes, const std::vector<uint32
 	_vm->_numLocalScripts = (int)_localOffsets.size();
 }
 
+void ScriptRig::enterScript(int number) {
+	Quarn::QuarnEngine &vm = *_vm;
+	vm._currentScript = 1;
+	vm._slots[1] = Quarn::ScriptSlot();
+	vm._slots[1].where = Quarn::WIO_GLOBAL;
+	vm._slots[1].number = (uint16)number;
+	vm._slots[1].offset = (uint32)vm._resourceHeaderSize;
+	vm.getScriptBaseAddress();
+	vm.refreshScriptPointer();
+}
+
 std::string ScriptRig::expectFatal(const std::function<void()> &f) {
 	jmp_buf here;
 	s_fatalText.clear();
@@ -198,6 +209,7 @@ MachineState MachineState::of(const Quarn::QuarnEngine &vm) {
 		m.locals.insert(m.locals.end(), slot, slot + Quarn::kNumLocals);
 	for (const Quarn::ScriptSlot &s : vm._slots)
 		m.slots.insert(m.slots.end(), {s.status, s.offset, s.ranThisFrame});
+	m.stack.assign(vm._vmStack, vm._vmStack + vm._quarnStackPos);
 	m.pointer = vm._scriptPointer - vm._scriptBase;
 	m.opcode = vm._opcode;
 	m.resultVar = vm._resultVarNumber;
@@ -208,9 +220,9 @@ MachineState MachineState::of(const Quarn::QuarnEngine &vm) {
 }
 
 bool MachineState::operator==(const MachineState &o) const {
-	return vars == o.vars && locals == o.locals && bits == o.bits && slots == o.slots && pointer == o.pointer &&
-	       opcode == o.opcode && resultVar == o.resultVar && budget == o.budget && subtitles == o.subtitles &&
-	       talkspeed == o.talkspeed;
+	return vars == o.vars && locals == o.locals && stack == o.stack && bits == o.bits && slots == o.slots &&
+	       pointer == o.pointer && opcode == o.opcode && resultVar == o.resultVar && budget == o.budget &&
+	       subtitles == o.subtitles && talkspeed == o.talkspeed;
 }
 
 } // namespace QuarnTest

@@ -73,6 +73,10 @@ public:
 	// end would abandon it (no current script, no nesting), while the slots stay to be looked at.
 	std::string expectFatal(const std::function<void()> &f);
 
+	// Makes global script `number` the running one (in slot 1), at the start of its code, as a
+	// slot's turn does.
+	void enterScript(int number);
+
 	// A clean machine, as a fresh engine has it: no code, no live slot, no nesting, empty
 	// stacks, variables as the reset leaves them.
 	void resetMachine();
@@ -89,10 +93,10 @@ private:
 };
 
 // What a run leaves behind that an instruction may have touched: the variables, bits and
-// locals, each slot's status, offset and turn mark, the decoder's fields, the instruction
+// locals, the value stack, each slot's status, offset and turn mark, the decoder's fields, the instruction
 // budget and the two settings that variables reach.
 struct MachineState {
-	std::vector<int32> vars, locals;
+	std::vector<int32> vars, locals, stack;
 	std::vector<byte> bits;
 	std::vector<uint32> slots;
 	long pointer = 0;
