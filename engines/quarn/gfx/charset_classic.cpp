@@ -1,0 +1,293 @@
+// The classic renderer: the charsets of versions 4 to 6 and the HE games, glyphs of 1, 2, 4 or 8
+// bits a pixel drawn through the charset colour map into a virtual screen, or into the text
+// surface where the screen keeps its picture in a back buffer.
+
+#include "common/endian.h"
+#include "common/textconsole.h"
+#include "engines/quarn/gfx/charset.h"
+#include "engines/quarn/gfx/screen.h"
+#include "engines/quarn/quarn.h"
+#include "engines/quarn/util.h"
+
+namespace Quarn {
+
+namespace {
+
+// A surface over a virtual screen's visible window (or its back buffer), for the glyph loops.
+Graphics::Surface screenView(VirtScreen &vs, bool backBuffer) {
+	Graphics::Surface s;
+	s.w = vs.w;
+	s.h = vs.h;
+	s.pitch = vs.pitch;
+	s.format = vs.format;
+	s.pixels = backBuffer ? vs.getBackPixels(0, 0) : vs.getPixels(0, 0);
+	return s;
+}
+
+} // namespace
+
+const byte *CharsetRendererClassic::findGlyph(uint16 chr) {
+	if (!_fontPtr || (_bitsPerPixel != 1 && _bitsPerPixel != 2 && _bitsPerPixel != 4 && _bitsPerPixel != 8))
+		return nullptr;
+	if (chr >= _numChars) {
+		warning("Charset %d has no character %d; it holds %d", _curId, chr, _numChars);
+		return nullptr;
+	}
+	const uint32 offset = READ_LE_UINT32(_fontPtr + 4 + 4 * chr);
+	if (!offset)
+		return nullptr;
+	if (offset >= kMaxGlyphOffset) {
+		warning("Charset %d: the glyph of character %d lies at %u, past the glyphs' limit of %u", _curId, chr, offset,
+		        (uint32)kMaxGlyphOffset);
+		return nullptr;
+	}
+	if (offset > _fontSize || _fontSize - offset < 4) {
+		warning("Charset %d: the glyph of character %d lies at %u, beyond the charset's %u bytes", _curId, chr, offset,
+		        _fontSize);
+		return nullptr;
+	}
+	const byte *glyph = _fontPtr + offset;
+	const uint32 bytes = ((uint32)glyph[0] * glyph[1] * (uint32)_bitsPerPixel + 7) / 8;
+	if (bytes > _fontSize - offset - 4) {
+		warning("Charset %d: the glyph of character %d runs past the charset's end", _curId, chr);
+		return nullptr;
+	}
+	return glyph;
+}
+
+int CharsetRendererClassic::getCharWidth(uint16 chr) {
+	if (_vm->_useCJKMode && chr > 127)
+		return _vm->_2byteWidth / 2;
+	const byte *glyph = findGlyph(chr);
+	return glyph ? glyph[0] + (int8)glyph[2] : 0;
+}
+
+bool CharsetRendererClassic::prepareDraw(uint16 chr) {
+	QuarnEngine &vm = *_vm;
+	if (chr > 255 && vm._useCJKMode) {
+		_charPtr = vm.get2byteCharPtr(chr);
+		if (!_charPtr)
+			return false;
+		_width = _origWidth = vm._2byteWidth;
+		_height = _origHeight = vm._2byteHeight;
+		_offsX = _offsY = 0;
+		if (vm._isIndy4Japanese) {
+			const VirtScreen *vs = vm.findVirtScreen(_top);
+			_shadowMode = vs && vs->number == kRoomScreen && !vm.isMessageBannerActive() ? 1 : 0;
+		}
+		if (_shadowMode) {
+			++_width;
+			++_height;
+		}
+		return true;
+	}
+	_shadowMode = 0;
+	const byte *glyph = findGlyph(chr);
+	if (!glyph)
+		return false;
+	_width = _origWidth = glyph[0];
+	_height = _origHeight = glyph[1];
+	_offsX = _disableOffsX ? 0 : (int8)glyph[2];
+	_offsY = (int8)glyph[3];
+	_charPtr = glyph + 4;
+	return true;
+}
+
+void CharsetRendererClassic::printChar(int chr, bool ignoreCharsetMask) {
+	QuarnEngine &vm = *_vm;
+	const GameSettings &game = vm._game;
+	const bool segaCD = game.platform == Common::kPlatformSegaCD;
+	const bool segaJapanese = segaCD && vm._language == Common::kLangJapanese;
+	if (segaCD && chr == 0xFAFD)
+		chr = ' ';
+	const bool is2byte = chr > 255 && vm._useCJKMode;
+	const bool korean = isKoreanMode();
+
+	checkRange(1, _curId, vm._numCharsets - 1, "charset");
+	VirtScreen *vs = vm.findVirtScreen(_top);
+	if (!vs)
+		vs = vm.findVirtScreen(_top + getFontHeight());
+	if (!vs)
+		return;
+	if (chr == '@')
+		return;
+	if (chr == '_' && (vm._isIndy4Japanese || segaJapanese))
+		return;
+
+	translateColor();
+	vm._charsetColorMap[1] = _color;
+
+	if (korean && is2byte) {
+		_shadowMode = 1;
+		_charPtr = vm.get2byteCharPtr(chr);
+		if (!_charPtr)
+			return;
+		_width = _origWidth = vm._2byteWidth + 1;
+		_height = _origHeight = vm._2byteHeight + 1;
+		_offsX = _offsY = 0;
+	} else if (!prepareDraw((uint16)chr)) {
+		return;
+	}
+
+	if (_firstChar) {
+		_str.left = _str.top = _str.right = _str.bottom = 0;
+	}
+	_top += _offsY;
+	_left += _offsX;
+
+	if (_left + _origWidth > _right + 1 || _left < 0) {
+		_left += _origWidth;
+		_top -= _offsY;
+		return;
+	}
+
+	_disableOffsX = false;
+	if (_firstChar) {
+		_str.left = (int16)_left;
+		_str.top = (int16)_top;
+		_str.right = (int16)_left;
+		_str.bottom = (int16)_top;
+		_firstChar = false;
+	} else {
+		_str.left = (int16)MIN<int>(_str.left, _left);
+		_str.top = (int16)MIN<int>(_str.top, _top);
+		_str.right = (int16)MAX<int>(_str.right, _left);
+		_str.bottom = (int16)MAX<int>(_str.bottom, _top);
+	}
+
+	// The interface of this release stands over the verbs' left edge.
+	if (segaJapanese && vs->number == kLowerBand && vm.readVar(451) == 1 && _left <= 34) {
+		_left += _origWidth;
+		_top -= _offsY;
+		return;
+	}
+
+	vm.markRectAsDirty((VirtScreenNumber)vs->number, _left, _left + _width, _top - vs->top, _top + _height - vs->top);
+
+	if (!ignoreCharsetMask || (game.platform == Common::kPlatformFMTowns && vs->number == kRoomScreen)) {
+		_hasMask = true;
+		_textScreenID = vs->number;
+	}
+	if (vm.isAmigaAtlantis())
+		_drawScreen = vs->number;
+
+	if (vm._isIndy4Japanese && is2byte) {
+		if (vs->number == kRoomScreen && !vm.isMessageBannerActive()) {
+			_height = _origHeight = 16;
+			_offsX2 = -1;
+		} else {
+			_height = _origHeight = 15;
+			_offsX2 = (_top == 161 || vm.isMessageBannerActive()) ? -3 : -2;
+		}
+	}
+
+	printCharIntern(is2byte, _charPtr, _origWidth, _origHeight, _width, _height, vs, ignoreCharsetMask);
+
+	_left += _origWidth;
+	if (is2byte)
+		_left += korean ? 1 + _offsX2 : _offsX2;
+
+	if (_str.right < _left) {
+		_str.right = (int16)_left;
+		if (_shadowMode && game.platform != Common::kPlatformFMTowns)
+			_str.right++;
+	}
+	if (_str.bottom < _top + _origHeight)
+		_str.bottom = (int16)(_top + _origHeight);
+	_top -= _offsY;
+}
+
+void CharsetRendererClassic::printCharIntern(bool is2byte, const byte *charPtr, int /*origWidth*/, int /*origHeight*/,
+                                             int width, int height, VirtScreen *vs, bool ignoreCharsetMask) {
+	QuarnEngine &vm = *_vm;
+	const bool onScreen = ignoreCharsetMask || !vs->hasBackBuffer;
+	const bool blitAlso = _blitAlso && vs->hasBackBuffer;
+	if (blitAlso && !ignoreCharsetMask)
+		error("printCharIntern: text drawn to the back buffer must not be removable text");
+
+	Graphics::Surface target;
+	int x, y;
+	if (onScreen) {
+		target = screenView(*vs, blitAlso);
+		x = _left;
+		y = _top - vs->top;
+	} else {
+		const int m = vm._textSurfaceMultiplier;
+		target = vm._textSurface;
+		x = _left * m;
+		y = (_top - vm._viewTop) * m;
+	}
+	y += _verticalOffset;
+
+	if (is2byte && vm._game.platform != Common::kPlatformFMTowns)
+		drawBits1(target, x, y, charPtr, y, width, height);
+	else
+		drawBitsN(target, x, y, charPtr, (byte)_bitsPerPixel, width, height);
+
+	if (!blitAlso)
+		return;
+	// The character goes to the front buffer from the back buffer, as far as it is on screen.
+	const Graphics::Surface front = screenView(*vs, false);
+	const int left = MAX(x, 0), top = MAX(y, 0);
+	const int right = MIN<int>(x + width, front.w), bottom = MIN<int>(y + height, front.h);
+	const int bpp = front.format.bytesPerPixel;
+	for (int row = top; row < bottom && left < right; ++row)
+		memcpy(const_cast<void *>(front.getBasePtr(left, row)), target.getBasePtr(left, row),
+		       (size_t)(right - left) * bpp);
+}
+
+void CharsetRendererClassic::drawBitsN(const Graphics::Surface &s, int x, int y, const byte *src, byte bpp, int width,
+                                       int height) {
+	QuarnEngine &vm = *_vm;
+	const byte *colorMap = vm._charsetColorMap;
+	const bool amiga = vm.isAmigaAtlantis();
+	const byte *amigaMap = _drawScreen == kLowerBand ? (const byte *)vm._verbColorMap : vm._roomPalette;
+	const bool wide = s.format.bytesPerPixel == 2;
+	const uint valueMask = (1u << bpp) - 1;
+	bool refused = false;
+
+	uint bits = 0;
+	int numbits = 0;
+	for (int row = 0; row < height; ++row) {
+		const int py = y + row;
+		if (py >= s.h)
+			break;
+		byte *line = py >= 0 ? (byte *)const_cast<void *>(s.getBasePtr(0, py)) : nullptr;
+		for (int col = 0; col < width; ++col) {
+			if (numbits == 0) {
+				bits = *src++;
+				numbits = 8;
+			}
+			numbits -= bpp;
+			const uint value = (bits >> numbits) & valueMask;
+			const int px = x + col;
+			if (!value || !line || px < 0 || px >= s.w)
+				continue;
+			if (value > 15) {
+				// The colour map has sixteen entries.
+				refused = true;
+				continue;
+			}
+			byte colour = colorMap[value];
+			if (amiga)
+				colour = amigaMap[colour];
+			if (wide)
+				WRITE_UINT16(line + 2 * px, vm._16BitPalette[colour]);
+			else
+				line[px] = colour;
+		}
+	}
+	if (refused)
+		warning("Charset %d: a glyph holds colours past the sixteen of the colour map", _curId);
+}
+
+void CharsetRendererClassic::drawChar(int chr, Graphics::Surface &s, int x, int y) {
+	if (!prepareDraw((uint16)chr))
+		return;
+	if (chr > 255 && _vm->_useCJKMode)
+		drawBits1(s, x, y, _charPtr, y, _width, _height);
+	else
+		drawBitsN(s, x, y, _charPtr, (byte)_bitsPerPixel, _width, _height);
+}
+
+} // namespace Quarn
