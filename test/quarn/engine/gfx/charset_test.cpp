@@ -3,7 +3,7 @@
 // render modes' text colours, removable text on the text surface, and charsets that are
 // damaged.
 
-#include "gfx_rig.h"
+#include "palette_helpers.h"
 #include "text_rig.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +51,30 @@ TEST(QuarnCharset, TheV5PlayLinesEqualTheirGoldens) {
 		EXPECT_EQ(firstDifference(rig.line(1, r.text, r.color, r.background, r.width), golden("v5_play", r.file)), "");
 	}
 	EXPECT_TRUE(rig.h.warnings().empty());
+}
+
+RGBPicture crop(const RGBPicture &p, int left, int top, int width, int height) {
+	RGBPicture out;
+	out.width = width;
+	out.height = height;
+	for (int y = top; y < top + height; ++y)
+		out.rgb.insert(out.rgb.end(), p.rgb.begin() + ((size_t)y * p.width + left) * 3,
+		               p.rgb.begin() + ((size_t)y * p.width + left + width) * 3);
+	return out;
+}
+
+// Played through run(): the boot script makes the verbs, the frames draw them, and the one under
+// the mouse in its highlight colour.
+TEST(QuarnCharset, TheV5PlayVerbsShowOnTheScreenAsTheirGoldens) {
+	WrittenGame game(v5PlayWithBuiltBoot(), QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_TRUE(game.ok()) << game.error();
+	Harness h;
+	h.createEngine(game.record());
+	ASSERT_TRUE(h.setEventScript("frame 3: mousemove 92 168\n"));
+	ASSERT_EQ(h.runGame(5).getCode(), Common::kNoError);
+	const RGBPicture screen = h.screenPicture();
+	EXPECT_EQ(firstDifference(crop(screen, 8, 166, 64, 8), golden("v5_play", "text_walk_to.ppm")), "");
+	EXPECT_EQ(firstDifference(crop(screen, 88, 166, 64, 8), golden("v5_play", "text_pick_up.ppm")), "");
 }
 
 TEST(QuarnCharset, OffsetsFourBitGlyphsAndRenderModeColoursEqualTheirGoldens) {
@@ -251,12 +275,7 @@ public:
 				n += band(x, y) != 0;
 		return n;
 	}
-	bool warned(const std::string &part) {
-		for (const std::string &w : harness().warnings())
-			if (w.find(part) != std::string::npos)
-				return true;
-		return false;
-	}
+	bool warned(const std::string &part) { return QuarnTest::warned(harness(), part); }
 };
 
 const Glyph kBar = {65, 2, 2, 0, 0, {1, 1, 1, 1}};
