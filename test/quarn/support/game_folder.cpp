@@ -7,7 +7,8 @@
 
 namespace QuarnTest {
 
-std::string writeGameFolder(const std::string &description, const char *prefix, std::string *error) {
+std::string writeGameFolder(const std::string &description, const char *prefix, std::string *error,
+                            const std::string &pictures) {
 	std::string dirTemplate = std::string("/tmp/") + prefix + "-XXXXXX";
 	if (!mkdtemp(&dirTemplate[0])) {
 		if (error)
@@ -17,7 +18,7 @@ std::string writeGameFolder(const std::string &description, const char *prefix, 
 	testgame::Game game;
 	testgame::Diag diag;
 	testgame::Output out;
-	if (!testgame::parseDescription(description, game, diag) || !testgame::writeGame(game, out, diag) ||
+	if (!testgame::parseDescription(description, game, diag, pictures) || !testgame::writeGame(game, out, diag) ||
 	    !testgame::saveOutput(out, dirTemplate, diag)) {
 		if (error)
 			*error = diag.text();

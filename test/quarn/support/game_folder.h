@@ -8,8 +8,10 @@
 namespace QuarnTest {
 
 // The folder (under /tmp, named from prefix) that holds the game's files; empty when the
-// writer refuses the description, with its message in *error.
-std::string writeGameFolder(const std::string &description, const char *prefix, std::string *error = nullptr);
+// writer refuses the description, with its message in *error. The pictures and palettes the
+// description names are read from pictures.
+std::string writeGameFolder(const std::string &description, const char *prefix, std::string *error = nullptr,
+                            const std::string &pictures = "");
 
 } // namespace QuarnTest
 

@@ -2,6 +2,7 @@
 // darkening, and what the frame's update sends to the backend through each platform's filter.
 
 #include "palette_helpers.h"
+#include "text_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -365,6 +366,32 @@ TEST(QuarnPalette, TheUpdateSendsTheDirtyEntriesThroughThePlatformsFilter) {
 	towns.vm().updatePalette();
 	EXPECT_EQ(towns.system().palette.setCount, sets);
 	EXPECT_EQ(towns.vm()._16BitPalette[5], 0x7C00);
+}
+
+// The v5_play room played on: its sea (entries 5 to 7) has moved, the rest stands. The
+// harness's clock is the same on every run, so two runs show the frames they reach alike.
+TEST(QuarnPalette, TheV5PlayRoomCyclesItsSeaFrameByFrame) {
+	WrittenGame game(v5PlayWithBuiltBoot(), QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_TRUE(game.ok()) << game.error();
+	RGBPicture pictures[2];
+	std::vector<byte> screen;
+	for (int run = 0; run < 2; ++run) {
+		Harness h;
+		h.createEngine(game.record());
+		// The cycle's delay is 4 ticks, a frame's 1 here: it moves once between these frames.
+		ASSERT_EQ(h.runGame(run ? 7 : 3).getCode(), Common::kNoError);
+		pictures[run] = h.screenPicture();
+		screen = h.system().screen();
+	}
+	int moved = 0;
+	for (size_t i = 0; i < screen.size(); ++i) {
+		const bool same = memcmp(&pictures[0].rgb[3 * i], &pictures[1].rgb[3 * i], 3) == 0;
+		if (screen[i] < 5 || screen[i] > 7)
+			ASSERT_TRUE(same) << "pixel " << i << " of entry " << (int)screen[i];
+		else
+			moved += !same;
+	}
+	EXPECT_GT(moved, 0);
 }
 
 } // namespace

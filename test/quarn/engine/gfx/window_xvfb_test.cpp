@@ -11,16 +11,12 @@
 #include "hand_room_picture.h"
 #include "ppm.h"
 #include "support/outside_tool.h"
-#include "support/xvfb_session.h"
+#include "window_program.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 namespace {
 
@@ -28,72 +24,6 @@ using namespace QuarnTest;
 
 const int kFactor = 2;
 const int kDeadlineSeconds = 90; // generous: a loaded machine keeps the X server busy
-
-// The window shows the game screen through a 16-bit surface; SDL widens its 5- and 6-bit
-// channels by tables of its own, so a channel may differ from bit replication by a few steps.
-const int kChannelTolerance = 4;
-
-// What a colour becomes on the 16-bit surface, widened back by bit replication.
-void throughRGB565(uint8_t *rgb) {
-	const int r = rgb[0] >> 3, g = rgb[1] >> 2, b = rgb[2] >> 3;
-	rgb[0] = (uint8_t)((r << 3) | (r >> 2));
-	rgb[1] = (uint8_t)((g << 2) | (g >> 4));
-	rgb[2] = (uint8_t)((b << 3) | (b >> 2));
-}
-
-// Each pixel as a kFactor x kFactor block, as the normal scaler draws it, through the surface.
-RGBPicture scaled(const RGBPicture &p) {
-	RGBPicture out;
-	out.width = p.width * kFactor;
-	out.height = p.height * kFactor;
-	out.rgb.resize((size_t)out.width * out.height * 3);
-	for (int y = 0; y < out.height; ++y)
-		for (int x = 0; x < out.width; ++x)
-			for (int c = 0; c < 3; ++c)
-				out.rgb[((size_t)y * out.width + x) * 3 + c] =
-				    p.rgb[((size_t)(y / kFactor) * p.width + x / kFactor) * 3 + c];
-	for (size_t i = 0; i < out.rgb.size(); i += 3)
-		throughRGB565(&out.rgb[i]);
-	return out;
-}
-
-// The program, started with its own home and configuration; ended by its id.
-class Program {
-public:
-	Program(const std::vector<std::string> &args, const std::vector<std::string> &env) {
-		std::vector<char *> argv, envp;
-		std::vector<std::string> a = {VANTREL_PROGRAM};
-		a.insert(a.end(), args.begin(), args.end());
-		for (std::string &s : a)
-			argv.push_back(&s[0]);
-		argv.push_back(nullptr);
-		std::vector<std::string> e = env;
-		for (std::string &s : e)
-			envp.push_back(&s[0]);
-		envp.push_back(nullptr);
-		posix_spawn_file_actions_t actions;
-		posix_spawn_file_actions_init(&actions);
-		posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-		if (posix_spawn(&_pid, VANTREL_PROGRAM, &actions, nullptr, argv.data(), envp.data()) != 0)
-			_pid = -1;
-		posix_spawn_file_actions_destroy(&actions);
-	}
-	~Program() {
-		if (_pid <= 0)
-			return;
-		kill(_pid, SIGTERM);
-		int status;
-		waitpid(_pid, &status, 0);
-	}
-	pid_t pid() const { return _pid; }
-	bool running() {
-		int status;
-		return _pid > 0 && waitpid(_pid, &status, WNOHANG) == 0;
-	}
-
-private:
-	pid_t _pid = -1;
-};
 
 TEST(QuarnWindow, AVersion5GameShowsItsRoomInTheWindow) {
 	TestSupport::XvfbSession x(96, 1280, 1024);
@@ -108,54 +38,28 @@ TEST(QuarnWindow, AVersion5GameShowsItsRoomInTheWindow) {
 	std::string error;
 	const std::string game = writeGameFolder(handRoomGame("monkey"), "quarn-window", &error);
 	ASSERT_FALSE(game.empty()) << error;
-	char tmpl[] = "/tmp/quarn-window-home-XXXXXX";
-	ASSERT_NE(mkdtemp(tmpl), nullptr);
-	const std::string home = tmpl;
-	const std::string want = home + "/want.ppm", shot = home + "/shot.ppm";
 	RGBPicture expected;
-	ASSERT_TRUE(handRoomPicture(want, expected, &error)) << error;
-	expected = scaled(expected);
+	ASSERT_TRUE(handRoomPicture(game + "/want.ppm", expected, &error)) << error;
+	expected = scaledForWindow(expected, kFactor);
 
 	std::string lastDifference = "no window";
 	{
-		Program program({"--config=" + home + "/vantrel.ini", "--path=" + game, "--scaler=normal",
-		                 "--scale-factor=" + std::to_string(kFactor), "--no-aspect-ratio", "monkey"},
-		                {"HOME=" + home, "XDG_CONFIG_HOME=" + home, "XDG_DATA_HOME=" + home, "XDG_CACHE_HOME=" + home,
-		                 "DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin",
-		                 "LP_NUM_THREADS=0"});
-		ASSERT_GT(program.pid(), 0);
+		GameWindow window(VANTREL_PROGRAM, x, game, "monkey", kFactor);
+		ASSERT_TRUE(window.started());
 		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
-		std::string window;
 		// The window first shows the program's logo; the room follows once the game runs.
-		while (std::chrono::steady_clock::now() < deadline && program.running()) {
-			if (window.empty()) {
-				std::string out;
-				const int status =
-				    x.run("timeout 5 xdotool search --sync --pid " + std::to_string(program.pid()), &out);
-				if (status == 0 && !out.empty())
-					window = TestSupport::splitLines(out).back();
-				else
-					lastDifference = "no window of the program (xdotool: " + std::to_string(status) + ")";
-				continue;
-			}
-			if (x.run("import -window " + window + " -depth 8 ppm:" + TestSupport::shellQuote(shot)) != 0) {
-				lastDifference = "no picture of window " + window;
-				continue;
-			}
+		while (std::chrono::steady_clock::now() < deadline && window.running()) {
 			RGBPicture got;
-			if (!readPPM(shot, got, &error)) {
-				lastDifference = error;
+			if (!window.shot(got, lastDifference))
 				continue;
-			}
-			lastDifference = firstDifference(got, expected, kChannelTolerance);
+			lastDifference = firstDifference(got, expected, kWindowChannelTolerance);
 			if (lastDifference.empty())
 				break;
 		}
 	}
 	EXPECT_EQ(lastDifference, "");
-	if (!getenv("VANTREL_KEEP_SHOTS")) {
-		TestSupport::runTool("rm -rf " + TestSupport::shellQuote(home) + " " + TestSupport::shellQuote(game));
-	}
+	if (!getenv("VANTREL_KEEP_SHOTS"))
+		TestSupport::runTool("rm -rf " + TestSupport::shellQuote(game));
 }
 
 } // namespace
