@@ -236,47 +236,98 @@ void CharsetRendererClassic::printCharIntern(bool is2byte, const byte *charPtr, 
 		       (size_t)(right - left) * bpp);
 }
 
+namespace {
+
+// The glyph's pixels that land on the surface (rows from, columns from, up to to), through the
+// colour map; the colour of a pixel goes through remap first when there is one. Answers whether
+// a value had no colour map entry. The depth is a constant so that the pixel arithmetic is
+// shifts.
+template<typename Pixel, uint Bpp>
+bool drawGlyphBits(const Graphics::Surface &s, int x, int y, const byte *src, int width, int rowFrom, int rowTo,
+                   int colFrom, int colTo, const byte *colorMap, const byte *remap, const uint16 *palette16) {
+	const uint64 valueMask = (1u << Bpp) - 1;
+	const uint32 rowBits = (uint32)width * Bpp;
+	// Up to seven bytes of bits are gathered at a time; only the pixels that are set are visited.
+	const int chunkPixels = 56 / Bpp;
+	bool refused = false;
+	for (int row = rowFrom; row < rowTo; ++row) {
+		Pixel *line = (Pixel *)const_cast<void *>(s.getBasePtr(0, y + row)) + x;
+		uint32 bit = row * rowBits + (uint32)colFrom * Bpp;
+		for (int col = colFrom; col < colTo;) {
+			const int n = MIN(colTo - col, chunkPixels);
+			const uint32 nbits = (uint32)n * Bpp;
+			// The bytes that hold the chunk's bits, and no byte past them.
+			const uint32 first = bit >> 3, last = (bit + nbits - 1) >> 3;
+			uint64 acc = 0;
+			for (uint32 i = first; i <= last; ++i)
+				acc = acc << 8 | src[i];
+			// Right-aligned on the chunk's last pixel, with the bits before its first dropped.
+			acc >>= (last - first + 1) * 8 - (bit & 7) - nbits;
+			acc &= nbits == 64 ? ~(uint64)0 : ((uint64)1 << nbits) - 1;
+			while (acc) {
+				const uint32 high = 63 - (uint32)__builtin_clzll(acc);
+				const uint32 p = (nbits - 1 - high) / Bpp;
+				const uint32 shift = nbits - (p + 1) * Bpp;
+				const uint value = (uint)((acc >> shift) & valueMask);
+				acc &= ~(valueMask << shift);
+				// The colour map has sixteen entries.
+				if (Bpp == 8 && value > 15) {
+					refused = true;
+					continue;
+				}
+				byte colour = colorMap[value];
+				if (remap)
+					colour = remap[colour];
+				if (sizeof(Pixel) == 2)
+					line[col + p] = (Pixel)palette16[colour];
+				else
+					line[col + p] = (Pixel)colour;
+			}
+			col += n;
+			bit += nbits;
+		}
+	}
+	return refused;
+}
+
+template<typename Pixel>
+bool drawGlyphBitsOfDepth(uint bpp, const Graphics::Surface &s, int x, int y, const byte *src, int width, int rowFrom,
+                          int rowTo, int colFrom, int colTo, const byte *colorMap, const byte *remap,
+                          const uint16 *palette16) {
+	switch (bpp) {
+		case 1:
+			return drawGlyphBits<Pixel, 1>(s, x, y, src, width, rowFrom, rowTo, colFrom, colTo, colorMap, remap,
+			                               palette16);
+		case 2:
+			return drawGlyphBits<Pixel, 2>(s, x, y, src, width, rowFrom, rowTo, colFrom, colTo, colorMap, remap,
+			                               palette16);
+		case 4:
+			return drawGlyphBits<Pixel, 4>(s, x, y, src, width, rowFrom, rowTo, colFrom, colTo, colorMap, remap,
+			                               palette16);
+		default:
+			return drawGlyphBits<Pixel, 8>(s, x, y, src, width, rowFrom, rowTo, colFrom, colTo, colorMap, remap,
+			                               palette16);
+	}
+}
+
+} // namespace
+
 void CharsetRendererClassic::drawBitsN(const Graphics::Surface &s, int x, int y, const byte *src, byte bpp, int width,
                                        int height) {
 	QuarnEngine &vm = *_vm;
-	const byte *colorMap = vm._charsetColorMap;
-	const bool amiga = vm.isAmigaAtlantis();
-	const byte *amigaMap = _drawScreen == kLowerBand ? (const byte *)vm._verbColorMap : vm._roomPalette;
-	const bool wide = s.format.bytesPerPixel == 2;
-	const uint valueMask = (1u << bpp) - 1;
-	bool refused = false;
-
-	uint bits = 0;
-	int numbits = 0;
-	for (int row = 0; row < height; ++row) {
-		const int py = y + row;
-		if (py >= s.h)
-			break;
-		byte *line = py >= 0 ? (byte *)const_cast<void *>(s.getBasePtr(0, py)) : nullptr;
-		for (int col = 0; col < width; ++col) {
-			if (numbits == 0) {
-				bits = *src++;
-				numbits = 8;
-			}
-			numbits -= bpp;
-			const uint value = (bits >> numbits) & valueMask;
-			const int px = x + col;
-			if (!value || !line || px < 0 || px >= s.w)
-				continue;
-			if (value > 15) {
-				// The colour map has sixteen entries.
-				refused = true;
-				continue;
-			}
-			byte colour = colorMap[value];
-			if (amiga)
-				colour = amigaMap[colour];
-			if (wide)
-				WRITE_UINT16(line + 2 * px, vm._16BitPalette[colour]);
-			else
-				line[px] = colour;
-		}
-	}
+	const int rowFrom = MAX(0, -y), rowTo = MIN<int>(height, s.h - y);
+	const int colFrom = MAX(0, -x), colTo = MIN<int>(width, s.w - x);
+	if (rowFrom >= rowTo || colFrom >= colTo)
+		return;
+	// The Amiga Atlantis shows the colours through the map of the screen the text goes to.
+	const byte *remap = nullptr;
+	if (vm.isAmigaAtlantis())
+		remap = _drawScreen == kLowerBand ? (const byte *)vm._verbColorMap : vm._roomPalette;
+	const bool refused = s.format.bytesPerPixel == 2
+	                         ? drawGlyphBitsOfDepth<uint16>(bpp, s, x, y, src, width, rowFrom, rowTo, colFrom, colTo,
+	                                                        vm._charsetColorMap, remap, vm._16BitPalette)
+	                         : drawGlyphBitsOfDepth<byte>(bpp, s, x, y, src, width, rowFrom, rowTo, colFrom, colTo,
+	                                                      vm._charsetColorMap, remap, vm._16BitPalette);
 	if (refused)
 		warning("Charset %d: a glyph holds colours past the sixteen of the colour map", _curId);
 }
