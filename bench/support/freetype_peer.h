@@ -39,8 +39,9 @@ inline void blitMono(Graphics::Surface &dst, const unsigned char *bits, int pitc
 }
 
 // FreeType's cache manager does not clear its running total of cached bytes when it allocates
-// itself: on a heap that hands back used memory the total may start over its limit, and every
-// lookup would flush the cache. Its library therefore gets memory that comes cleared.
+// itself, so on a heap that hands back used memory (as it does once a benchmark loop has run)
+// the total starts out over the limit and every lookup flushes the cache and loads the glyph
+// again. The peer's library therefore gets memory that comes cleared.
 inline void *clearedAlloc(FT_Memory, long size) {
 	return calloc(1, (size_t)size);
 }

@@ -126,7 +126,11 @@ const byte *QuarnEngine::findPalInPals(const byte *pal, int idx) {
 
 const byte *QuarnEngine::getPalettePtr(int palIndex, int room) {
 	const byte *roomPtr = getResourceAddress(rtRoom, room);
-	assert(roomPtr && "cptr");
+	// A script may ask for colours before any room is loaded.
+	if (!roomPtr) {
+		warning("Room %d is not loaded: it has no palette", room);
+		return nullptr;
+	}
 	if (const byte *clut = findResourceData(kTagCLUT, roomPtr))
 		return clut;
 	const byte *pals = findResource(kTagPALS, roomPtr);
@@ -149,6 +153,8 @@ void QuarnEngine::setRoomPalette(int palIndex, int room) {
 void QuarnEngine::setCurrentPalette(int palIndex) {
 	_curPalIndex = palIndex;
 	const byte *pal = getPalettePtr(palIndex, _roomResource);
+	if (!pal)
+		return;
 	if (_game.id == GID_LOOM && _game.platform == Common::kPlatformPCEngine) {
 		setPCEPaletteFromPtr(pal, (uint32)payloadSize(pal));
 		return;
