@@ -260,9 +260,9 @@ void QuarnEngine::darkenPalette(int redScale, int greenScale, int blueScale, int
 		startColor = MAX(startColor, 0);
 		endColor = MIN(endColor, 255);
 	}
-	if (endColor < startColor)
+	const byte *room = endColor < startColor ? nullptr : getPalettePtr(_curPalIndex, _roomResource);
+	if (!room)
 		return;
-	const byte *room = getPalettePtr(_curPalIndex, _roomResource);
 	// A room palette of fewer entries reads as black past its end.
 	const int held = MIN(256, payloadSize(room) / 3);
 	auto roomColour = [&](int i, int c) -> int { return i < held ? room[3 * i + c] : 0; };

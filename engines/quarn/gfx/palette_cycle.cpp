@@ -187,6 +187,8 @@ void QuarnEngine::palManipulateInit(int resID, int start, int end, int time) {
 	const byte *rgb = nullptr;
 	if (_game.version == 6) {
 		rgb = getPalettePtr(resID, _roomResource);
+		if (!rgb)
+			return;
 		if (payloadSize(rgb) < 3 * end) {
 			warning("palManipulateInit: room palette %d holds fewer than %d colours", resID, end);
 			return;

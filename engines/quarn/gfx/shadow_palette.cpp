@@ -20,6 +20,8 @@ void QuarnEngine::setShadowPalette(int redScale, int greenScale, int blueScale, 
 	startColor = CLIP(startColor, 0, 255);
 	endColor = CLIP(endColor, 0, 255);
 	const byte *room = getPalettePtr(_curPalIndex, _roomResource);
+	if (!room)
+		return;
 	const int held = MIN(256, payloadSize(room) / 3);
 	auto level = [&](int i, int c) -> int { return i < held ? room[3 * i + c] / 4 : 0; };
 

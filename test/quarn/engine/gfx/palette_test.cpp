@@ -145,6 +145,25 @@ TEST(QuarnPalette, DarkeningScalesTheRoomPaletteUpToItsCap) {
 	EXPECT_TRUE(warned(rig.harness(), "darkenPalette: entries -10 to 400 reach past the palette"));
 }
 
+TEST(QuarnPalette, ColoursAskedOfARoomThatIsNotThereLeaveThePaletteAlone) {
+	for (int version : {5, 6}) {
+		SCOPED_TRACE(version);
+		GfxRig rig(version);
+		Quarn::QuarnEngine &vm = rig.vm();
+		byte *shadow = shadowTable(vm);
+		vm._roomResource = 9; // past the rig's four rooms
+		memset(vm._currentPalette, 9, sizeof(vm._currentPalette));
+		vm.darkenPalette(128, 128, 128, 0, 255);
+		vm.setShadowPalette(128, 128, 128, 0, 255, 0, 256);
+		if (version == 6) // the fade of version 6 takes its targets from the room
+			vm.palManipulateInit(1, 0, 16, 4);
+		EXPECT_EQ(entry(vm, 200), rgb(9, 9, 9));
+		EXPECT_EQ(shadow[200], 200);
+		EXPECT_EQ(vm._palManipCounter, 0);
+		EXPECT_TRUE(warned(rig.harness(), "is not loaded: it has no palette"));
+	}
+}
+
 // One large-header cycle record: number, two unread bytes, rate, flags, start, end.
 Bytes cycleRecord(int number, int rate, int flags, int start, int end) {
 	return {(byte)number, 0, 0, (byte)(rate >> 8), (byte)rate, (byte)(flags >> 8), (byte)flags, (byte)start, (byte)end};
