@@ -56,11 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		vm._charsetColorMap[i] = (byte)(i * 7);
 
 	Quarn::CharsetRenderer &cs = *vm._charset;
+	// A fatal error jumps out of the run: what it uses lives outside it.
+	std::vector<byte> broken(string, string + textLength + 1);
+	broken.resize(broken.size() + 8, 0);
+	Graphics::Surface small;
+	small.create(16, 16, Graphics::PixelFormat::createFormatCLUT8());
 	rig->expectFatal([&] {
 		cs.setCurID(1);
 		cs.getStringWidth(0, string, (uint)textLength);
-		std::vector<byte> broken(string, string + textLength + 1);
-		broken.resize(broken.size() + 8, 0);
 		cs.addLinebreaks(flags & 16 ? 1 : 0, broken.data(), 0, colour, (uint)broken.size());
 
 		cs._top = top;
@@ -73,11 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 			cs.printChar(text[i], !(flags & 1));
 		vm.restoreCharsetBg();
 
-		Graphics::Surface small;
-		small.create(16, 16, Graphics::PixelFormat::createFormatCLUT8());
 		for (size_t i = 0; i < textLength && i < 8; ++i)
 			cs.drawChar(text[i], small, (int)(i * 3) - 4, (int)i - 2);
-		small.free();
 
 		Quarn::StringTab &st = vm._string[1];
 		st.xpos = (int16)left;
@@ -88,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		st.center = (flags & 64) != 0;
 		vm.drawString(1, string);
 	});
+	small.free();
 	vm._res->nukeResource(Quarn::rtString, 1);
 	return 0;
 }
