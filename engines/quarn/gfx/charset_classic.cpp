@@ -238,18 +238,71 @@ void CharsetRendererClassic::printCharIntern(bool is2byte, const byte *charPtr, 
 
 namespace {
 
-// The glyph's pixels that land on the surface (rows from, columns from, up to to), through the
-// colour map; the colour of a pixel goes through remap first when there is one. Answers whether
-// a value had no colour map entry. The depth is a constant so that the pixel arithmetic is
-// shifts.
+// Writes the set pixels of a run of n pixels (right-aligned in bits, its first at line[0])
+// through the colour map; the colour of a pixel goes through remap first when there is one.
+// Answers whether a value had no colour map entry. Only the pixels that are set are visited.
+template<typename Pixel, uint Bpp>
+bool plotRun(Pixel *line, uint64 bits, uint32 n, const byte *colorMap, const byte *remap, const uint16 *palette16) {
+	const uint64 valueMask = (1u << Bpp) - 1;
+	const uint32 nbits = n * Bpp;
+	bool refused = false;
+	while (bits) {
+		const uint32 high = 63 - (uint32)__builtin_clzll(bits);
+		const uint32 p = (nbits - 1 - high) / Bpp;
+		const uint32 shift = nbits - (p + 1) * Bpp;
+		const uint value = (uint)((bits >> shift) & valueMask);
+		bits &= ~(valueMask << shift);
+		// The colour map has sixteen entries.
+		if (Bpp == 8 && value > 15) {
+			refused = true;
+			continue;
+		}
+		byte colour = colorMap[value];
+		if (remap)
+			colour = remap[colour];
+		line[p] = sizeof(Pixel) == 2 ? (Pixel)palette16[colour] : (Pixel)colour;
+	}
+	return refused;
+}
+
+// The glyph's pixels that land on the surface (rows from, columns from, up to to). The depth
+// is a constant so that the pixel arithmetic is shifts.
 template<typename Pixel, uint Bpp>
 bool drawGlyphBits(const Graphics::Surface &s, int x, int y, const byte *src, int width, int rowFrom, int rowTo,
                    int colFrom, int colTo, const byte *colorMap, const byte *remap, const uint16 *palette16) {
-	const uint64 valueMask = (1u << Bpp) - 1;
 	const uint32 rowBits = (uint32)width * Bpp;
-	// Up to seven bytes of bits are gathered at a time; only the pixels that are set are visited.
-	const int chunkPixels = 56 / Bpp;
 	bool refused = false;
+	if (rowBits <= 48) {
+		// Rows follow each other in the bits: they are taken from a window of up to 62 bits
+		// that is filled a byte at a time, never past the bytes of the rows drawn.
+		const uint64 rowMask = ((uint64)1 << rowBits) - 1;
+		const uint32 keptBits = (uint32)(colTo - colFrom) * Bpp;
+		const uint64 kept = ((uint64)1 << keptBits) - 1;
+		const uint32 rightBits = (uint32)(width - colTo) * Bpp;
+		uint32 bit = (uint32)rowFrom * rowBits;
+		const byte *p = src + (bit >> 3), *end = src + (((uint32)rowTo * rowBits + 7) >> 3);
+		uint32 drop = bit & 7; // the first byte's bits of the rows before
+		uint64 window = 0;
+		uint32 valid = 0;
+		for (int row = rowFrom; row < rowTo; ++row) {
+			while (valid < rowBits + drop && p < end) {
+				window = window << 8 | *p++;
+				valid += 8;
+			}
+			valid -= drop;
+			drop = 0;
+			const uint64 rowValue = (window >> (valid - rowBits)) & rowMask;
+			valid -= rowBits;
+			const uint64 run = (rowValue >> rightBits) & kept;
+			if (run) {
+				Pixel *line = (Pixel *)const_cast<void *>(s.getBasePtr(0, y + row)) + x + colFrom;
+				refused |= plotRun<Pixel, Bpp>(line, run, (uint32)(colTo - colFrom), colorMap, remap, palette16);
+			}
+		}
+		return refused;
+	}
+	// Wide rows: up to seven bytes of bits are gathered at a time.
+	const int chunkPixels = 56 / Bpp;
 	for (int row = rowFrom; row < rowTo; ++row) {
 		Pixel *line = (Pixel *)const_cast<void *>(s.getBasePtr(0, y + row)) + x;
 		uint32 bit = row * rowBits + (uint32)colFrom * Bpp;
@@ -263,26 +316,8 @@ bool drawGlyphBits(const Graphics::Surface &s, int x, int y, const byte *src, in
 				acc = acc << 8 | src[i];
 			// Right-aligned on the chunk's last pixel, with the bits before its first dropped.
 			acc >>= (last - first + 1) * 8 - (bit & 7) - nbits;
-			acc &= nbits == 64 ? ~(uint64)0 : ((uint64)1 << nbits) - 1;
-			while (acc) {
-				const uint32 high = 63 - (uint32)__builtin_clzll(acc);
-				const uint32 p = (nbits - 1 - high) / Bpp;
-				const uint32 shift = nbits - (p + 1) * Bpp;
-				const uint value = (uint)((acc >> shift) & valueMask);
-				acc &= ~(valueMask << shift);
-				// The colour map has sixteen entries.
-				if (Bpp == 8 && value > 15) {
-					refused = true;
-					continue;
-				}
-				byte colour = colorMap[value];
-				if (remap)
-					colour = remap[colour];
-				if (sizeof(Pixel) == 2)
-					line[col + p] = (Pixel)palette16[colour];
-				else
-					line[col + p] = (Pixel)colour;
-			}
+			acc &= ((uint64)1 << nbits) - 1;
+			refused |= plotRun<Pixel, Bpp>(line + col, acc, (uint32)n, colorMap, remap, palette16);
 			col += n;
 			bit += nbits;
 		}

@@ -396,6 +396,40 @@ TEST(QuarnCharset, GlyphValuesPastTheColourMapAreNotDrawn) {
 	EXPECT_TRUE(rig.warned("past the sixteen of the colour map"));
 }
 
+TEST(QuarnCharset, GlyphsCutAtTheSurfacesEdgesKeepTheirOtherPixels) {
+	// Narrow and wide glyphs of every depth (rows that end inside a byte, and rows longer than
+	// six bytes), drawn wholly inside, across each edge and past the surface.
+	const struct {
+		int bpp, width, height;
+	} glyphs[] = {{1, 3, 5}, {1, 50, 3}, {2, 3, 4}, {2, 27, 3}, {4, 5, 3}, {4, 13, 2}, {8, 3, 3}, {8, 9, 2}};
+	const int kW = 20, kH = 8;
+	const int places[][2] = {{2, 1}, {-2, -1}, {kW - 2, kH - 2}, {-5, 3}, {3, -4}, {kW, 0}, {0, kH}};
+	for (const auto &g : glyphs) {
+		Glyph glyph = {65, g.width, g.height, 0, 0, {}};
+		for (int y = 0; y < g.height; ++y)
+			for (int x = 0; x < g.width; ++x)
+				glyph.pixels.push_back((x * 3 + y * 5 + 1) % MIN(16, 1 << g.bpp));
+		CharsetRig rig;
+		Quarn::CharsetRenderer &cs = rig.use(charsetBytes(g.bpp, g.height, 100, {glyph}));
+		for (const auto &at : places) {
+			SCOPED_TRACE(testing::Message() << g.bpp << " bits, " << g.width << " wide, at " << at[0] << "," << at[1]);
+			Graphics::Surface s;
+			s.create(kW, kH, Graphics::PixelFormat::createFormatCLUT8());
+			cs.drawChar('A', s, at[0], at[1]);
+			int wrong = 0;
+			for (int y = 0; y < kH; ++y)
+				for (int x = 0; x < kW; ++x) {
+					const int gx = x - at[0], gy = y - at[1];
+					const bool in = gx >= 0 && gy >= 0 && gx < g.width && gy < g.height;
+					const int v = in ? glyph.pixels[gy * g.width + gx] : 0;
+					wrong += *(const byte *)s.getBasePtr(x, y) != (v ? 100 + v : 0);
+				}
+			EXPECT_EQ(wrong, 0);
+			s.free();
+		}
+	}
+}
+
 TEST(QuarnCharset, OneBitGlyphsCastTheShadowsOfTheirMode) {
 	CharsetRig rig;
 	Quarn::CharsetRendererClassic &cs = static_cast<Quarn::CharsetRendererClassic &>(*rig.vm()._charset);
