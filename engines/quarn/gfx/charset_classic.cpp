@@ -14,14 +14,14 @@ namespace Quarn {
 namespace {
 
 // A surface over a virtual screen's visible window (or its back buffer), for the glyph loops.
-Graphics::Surface screenView(VirtScreen &vs, bool backBuffer) {
-	Graphics::Surface s;
+// It is filled in place: a surface returned and copied for every character costs more than
+// drawing the character.
+void setScreenView(Graphics::Surface &s, VirtScreen &vs, bool backBuffer) {
 	s.w = vs.w;
 	s.h = vs.h;
 	s.pitch = vs.pitch;
 	s.format = vs.format;
 	s.pixels = backBuffer ? vs.getBackPixels(0, 0) : vs.getPixels(0, 0);
-	return s;
 }
 
 } // namespace
@@ -205,34 +205,36 @@ void CharsetRendererClassic::printCharIntern(bool is2byte, const byte *charPtr, 
 	if (blitAlso && !ignoreCharsetMask)
 		error("printCharIntern: text drawn to the back buffer must not be removable text");
 
-	Graphics::Surface target;
+	Graphics::Surface view;
+	Graphics::Surface *target = &view;
 	int x, y;
 	if (onScreen) {
-		target = screenView(*vs, blitAlso);
+		setScreenView(view, *vs, blitAlso);
 		x = _left;
 		y = _top - vs->top;
 	} else {
 		const int m = vm._textSurfaceMultiplier;
-		target = vm._textSurface;
+		target = &vm._textSurface;
 		x = _left * m;
 		y = (_top - vm._viewTop) * m;
 	}
 	y += _verticalOffset;
 
 	if (is2byte && vm._game.platform != Common::kPlatformFMTowns)
-		drawBits1(target, x, y, charPtr, y, width, height);
+		drawBits1(*target, x, y, charPtr, y, width, height);
 	else
-		drawBitsN(target, x, y, charPtr, (byte)_bitsPerPixel, width, height);
+		drawBitsN(*target, x, y, charPtr, (byte)_bitsPerPixel, width, height);
 
 	if (!blitAlso)
 		return;
 	// The character goes to the front buffer from the back buffer, as far as it is on screen.
-	const Graphics::Surface front = screenView(*vs, false);
+	Graphics::Surface front;
+	setScreenView(front, *vs, false);
 	const int left = MAX(x, 0), top = MAX(y, 0);
 	const int right = MIN<int>(x + width, front.w), bottom = MIN<int>(y + height, front.h);
 	const int bpp = front.format.bytesPerPixel;
 	for (int row = top; row < bottom && left < right; ++row)
-		memcpy(const_cast<void *>(front.getBasePtr(left, row)), target.getBasePtr(left, row),
+		memcpy(const_cast<void *>(front.getBasePtr(left, row)), target->getBasePtr(left, row),
 		       (size_t)(right - left) * bpp);
 }
 
