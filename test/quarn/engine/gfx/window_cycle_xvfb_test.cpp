@@ -39,7 +39,7 @@ std::string difference(const RGBPicture &a, const RGBPicture &b, const std::vect
 	return "";
 }
 
-TEST(QuarnWindow, TheV5PlayRoomCyclesItsColoursInTheWindow) {
+TEST(QuarnCycleWindow, TheV5PlayRoomCyclesItsColoursInTheWindow) {
 	TestSupport::XvfbSession x(96, 1280, 1024);
 	if (!x.ok()) {
 		if (x.mayBeSkipped())
