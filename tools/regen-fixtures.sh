@@ -38,6 +38,7 @@ python3 $fx/image/cicn/make_icons.py
 # The v5_play pictures (ImageMagick), then the goldens the reference renderer draws of the game.
 sh test/quarn/games/v5_play/make_pictures.sh
 sh $fx/quarn/v5_play/regen.sh
+sh $fx/quarn/charset/regen.sh
 
 python3 fuzz/corpus/make_quarn_room_image_seeds.py
 python3 fuzz/corpus/make_zip_seeds.py
@@ -51,6 +52,7 @@ python3 fuzz/corpus/make_svg_seeds.py
 python3 fuzz/corpus/make_miles_seeds.py
 python3 fuzz/corpus/make_amigafont_seeds.py
 python3 fuzz/corpus/make_quarn_verbs_seeds.py
+python3 fuzz/corpus/make_quarn_charset_seeds.py
 
 # Seeds that are fixtures, some behind the selector byte that their target reads first.
 # seed TARGET NAME SELECTOR FIXTURE (the selector in hex, or - for none)

@@ -18,12 +18,14 @@
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/call_log.h"
 #include "engines/quarn/detection.h"
+#include "engines/quarn/gfx/message.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/resource.h"
 #include "engines/quarn/room.h"
 #include "engines/quarn/script.h"
 #include "engines/quarn/vars.h"
 #include "engines/quarn/verbs.h"
+#include "graphics/palette.h"
 #include "graphics/pixelformat.h"
 #include "graphics/surface.h"
 
@@ -146,23 +148,83 @@ public:
 	byte *getMaskBuffer(int x, int y, int z);
 	virtual int getCurrentLights();
 
-	// The palette, as far as the screen update needs it (gfx/palette.cpp).
+	// The game palette and its entry operations (gfx/palette.cpp).
 	virtual void setPaletteFromPtr(const byte *ptr, int numcolor = -1);
+	// Null, with a warning, while the room is not loaded.
 	const byte *getPalettePtr(int palIndex, int room);
 	const byte *findPalInPals(const byte *pal, int idx);
+	void setRoomPalette(int palIndex, int room);
+	// An index above 255 is refused with a warning.
+	virtual void setPalColor(int idx, int r, int g, int b);
+	void copyPalColor(int dst, int src);
+	virtual void darkenPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor);
+	void applyGrayscaleToPaletteRange(int min, int max);
+	// Widens the range of entries to send at the next update (kept inside the palette).
 	void setDirtyColors(int min, int max);
 	virtual void updatePalette();
+	uint16 rgbToNativeColor(int r, int g, int b) const;
+	bool isMonkeyRoom36PaletteFixed() const;
+
+	// Colour cycles and the palette fade (gfx/palette_cycle.cpp).
+	void cyclePalette();
+	virtual void palManipulateInit(int resID, int start, int end, int time);
+	void palManipulate();
+
+	// The start-up palettes of the platforms and render modes (gfx/platform_palettes.cpp).
+	void resetPalette(bool reinit = false);
+	void setV1ColorTable(int renderMode);
+	// size: the bytes the block holds from ptr.
+	void setPCEPaletteFromPtr(const byte *ptr, uint32 size);
+	// count 9-bit colours from src (advanced past them) as RGB into dst (advanced).
+	static void readPCEPalette(const byte *&src, byte *&dst, int count);
+	void setPCETextPalette(int color);
+	void setAmigaPaletteFromPtr(const byte *ptr);
+	void mapRoomPalette(int idx);
+	void mapVerbPalette(int idx);
+	int findNearestAmigaRoomColor(int r, int g, int b) const;
+	int findNearestAmigaVerbColor(int r, int g, int b) const;
+	void updateAmigaFirstUsedColor();
+	bool isAmigaAtlantis() const;
+
+	// Shadow tables and colour matching (gfx/shadow_palette.cpp).
+	void setShadowPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor, int start,
+	                      int end);
+	int remapPaletteColor(int r, int g, int b, int threshold);
+	void swapPalColors(int a, int b);
+	// The EGA pair (first colour in the high nibble) whose mix comes nearest the colour.
+	static byte findEGADitherPair(int r, int g, int b);
+	int findPaletteColorFromRGB(const byte *pal, int r, int g, int b);
+	int findBestPaletteColor(const byte *pal, int count, int r, int g, int b);
+
+	// Drawing primitives (gfx/primitives.cpp). Rectangles are in screen rows and room-area
+	// columns.
+	void restoreBackground(Common::Rect rect, byte backColor = 0);
+	void restoreCharsetBg();
+	void clearRoomAreaText();
+	void clearCharsetMask();
+	void drawBox(int x, int y, int x2, int y2, int color);
+	void drawPixel(VirtScreen *vs, int x, int y, int16 color, bool toBackBuffer = false);
+	void drawLine(int x1, int y1, int x2, int y2, int color);
+	// Fills a rectangle of the text surface (its own pixels), cut to the surface.
+	void fillTextSurface(int left, int top, int right, int bottom, byte value);
+
+	// Print slots and text drawn at once (gfx/message.cpp).
+	void resetTextSlots();
+	void drawString(int slot, const byte *msg);
+	virtual void useCharset(int charset);
+	// Copies a script text for printing; the variable, verb, name and string escapes are not
+	// expanded yet (the conversion is not built): they go through as they are.
+	virtual int convertMessageToString(const byte *msg, byte *dst, int dstSize);
+	// The glyph of a double-byte character; null while no double-byte font is loaded.
+	const byte *get2byteCharPtr(int idx);
 
 	// Room graphics, in the least form until they are built.
 	void displayDialog();
-	void cyclePalette();
-	void palManipulate();
 	void fadeIn(int effect);
 	void drawFlashlight();
 	void updateScreenShake();
 	void towns_updateGfx();
 	void towns_processPalCycleField();
-	void setV1ColorTable(int renderMode);
 	void showNESTitleScreens();
 	virtual void animateCursor() {}
 	// The outputs that branch off the screen update; the ones not built yet leave it alone.
@@ -200,14 +262,9 @@ public:
 	virtual void processActors();
 	void playActorSounds();
 
-	// What the version-5 room instructions call of the palettes, the camera, the walk boxes,
-	// the objects and the FM-Towns screen, in their least form until those are built: each is
-	// recorded with its arguments (script_v5_room_services.cpp).
-	virtual void setPalColor(int idx, int r, int g, int b);
-	virtual void darkenPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor);
-	void setShadowPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor, int start,
-	                      int end);
-	virtual void palManipulateInit(int resID, int start, int end, int time);
+	// What the version-5 room instructions call of the camera, the walk boxes, the objects and
+	// the FM-Towns screen, in their least form until those are built: each is recorded with its
+	// arguments (script_v5_room_services.cpp).
 	void setShake(bool on);
 	virtual void setCameraAt(int x, int y);
 	virtual void panCameraTo(int x, int y);
@@ -405,6 +462,34 @@ public:
 	int32 _palChangeCount = 0;
 	int32 _curPalIndex = 0;
 	uint16 _16BitPalette[256] = {};
+	// The colour cycles: delay 0 is off; bit 1 of flags cycles backwards.
+	struct ColorCycle {
+		uint16 delay = 0;
+		uint16 counter = 0;
+		uint16 flags = 0;
+		byte start = 0;
+		byte end = 0;
+	};
+	enum { kNumColorCycles = 16 };
+	ColorCycle _colorCycle[kNumColorCycles];
+	byte _colorUsedByCycle[256] = {};
+	// The running fade: entries start to end - 1 move towards the target over counter steps.
+	// The two tables are made on first use.
+	byte _palManipStart = 0, _palManipEnd = 0;
+	uint16 _palManipCounter = 0;
+	Common::Array<byte> _palManipPalette;           // 256 RGB targets
+	Common::Array<uint16> _palManipIntermediatePal; // 256 RGB in 8.8 fixed point
+	// While EGA dithering is on, each entry's two EGA colours (map 0 the low nibble of its pair).
+	byte _egaColorMap[2][256] = {};
+	// The Amiga Atlantis: 64 Amiga colours of 4 bits a component (0 to 31 the room's, 32 to 63
+	// the verbs'), and the first entry from 80 on that is not white.
+	byte _amigaPalette[64 * 3] = {};
+	int _amigaFirstUsedColor = 80;
+	// The FM-Towns text colours, the layers' palette flags (bit 0: cycles and fades run) and
+	// whether a layer change clears the layers.
+	byte _textPalette[16 * 3] = {};
+	byte _townsPaletteFlags = 0;
+	Graphics::PaletteLookup _pl;
 	// The lower band's colour map of the Amiga Atlantis (the identity until its palettes are built).
 	IdentityColorMap _verbColorMap;
 	int _roomAreaTop = 0, _roomAreaBottom = 0;
@@ -416,12 +501,11 @@ public:
 	byte _townsScreenFlags = 0;
 	bool _townsHoldLayers = false;
 	// The FM-Towns screen's state that the room instructions set: the layer mask shown, the
-	// layer-clearing mode and the shadow-colour override (the screen's set-up is not built yet).
+	// layer-clearing mode (two games start with it off) and the shadow-colour override (the
+	// screen's set-up is not built yet).
 	byte _townsActiveLayerFlags = 0;
-	byte _townsClearLayerFlag = 0;
+	byte _townsClearLayerFlag = 1;
 	bool _townsOverrideShadowColor = false;
-	// The room's colour cycles, 1 to 16 at index 0 to 15.
-	ColorCycle _colorCycle[16];
 
 	// Settings.
 	bool _useOriginalGUI = false; // start-up reads "original_gui"
@@ -530,6 +614,16 @@ public:
 	int32 _fileOffset = 0;
 	int32 _lastLoadedRoom = -1;
 	byte _charsetData[23][16] = {};
+	// Text: the print slots, the colour map of glyph values, the pen of the next character,
+	// and the double-byte font state (no double-byte font is loaded yet: the mode stays off).
+	StringTab _string[kNumStringSlots];
+	byte _charsetColorMap[16] = {};
+	byte _charsetColor = 0;
+	int32 _nextLeft = 0, _nextTop = 0;
+	bool _msgHas2Byte = false;
+	byte _newLineCharacter = 0;
+	bool _useCJKMode = false;
+	int _2byteWidth = 0, _2byteHeight = 0;
 	int _numLocalObjects = 0, _numNewNames = 0, _numInventory = 0, _numVerbs = 0, _numArray = 0;
 	int _numRooms = 0, _numScripts = 0, _numSounds = 0, _numCharsets = 0, _numCostumes = 0;
 	int _numGlobalObjects = 0, _numGlobalScripts = 0, _numFlObject = 0, _numRoomVariables = 0;

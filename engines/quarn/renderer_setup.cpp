@@ -1,10 +1,12 @@
 // The renderers of a game's text and costumes, chosen once at start-up from the game's
-// version, platform and language. The renderer classes are not built yet: the stand-ins are
-// made, and the chosen classes are named for the tests until their classes arrive.
+// version, platform and language. The classic charset renderer is built; the other renderers
+// are stand-ins, and the chosen classes are named for the tests until their classes arrive.
 
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/quarn.h"
+
+#include <cstring>
 
 namespace Quarn {
 
@@ -50,10 +52,17 @@ void QuarnEngine::costumeRendererNames(const char *&renderer, const char *&loade
 
 void QuarnEngine::setupCharsetRenderer(const Common::Path &macFontFile) {
 	int verticalOffset;
-	_callLog.record(charsetRendererName(!macFontFile.empty(), verticalOffset));
-	// Every row gets the stand-in, and the offset waits for the classic renderer.
+	const char *name = charsetRendererName(!macFontFile.empty(), verticalOffset);
+	_callLog.record(name);
 	delete _charset;
-	_charset = new CharsetRenderer(this);
+	if (!strcmp(name, "CharsetRendererClassic")) {
+		_charset = new CharsetRendererClassic(this, verticalOffset);
+		_verbCanvas.reset(new ScreenVerbCanvas(this));
+	} else {
+		// The other renderers are not built yet: their text is measured but not drawn, and the
+		// verbs keep the least canvas.
+		_charset = new LeastCharsetRenderer(this);
+	}
 }
 
 void QuarnEngine::setupCostumeRenderer() {

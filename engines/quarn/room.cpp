@@ -139,7 +139,7 @@ void QuarnEngine::startScene(int room, Actor *a, int objectNr) {
 	if (_game.version >= 4 && _game.heversion <= 62)
 		stopCycle(0);
 	if (_game.heversion >= 1 && _game.heversion <= 70)
-		_callLog.record("gfx.resetPalManipulateCounter");
+		_palManipCounter = 0;
 	if (_game.id == GID_SAMNMAX && _sound)
 		_sound->processSound();
 
@@ -160,12 +160,9 @@ void QuarnEngine::startScene(int room, Actor *a, int objectNr) {
 			_shadowPalette[i] = (byte)i;
 	}
 	if (_game.features & GF_SMALL_HEADER)
-		_callLog.record("gfx.setDirtyColors");
+		setDirtyColors(0, 255);
 
-	if (_game.id == GID_MONKEY && room == 36 &&
-	    (_game.platform == Common::kPlatformMacintosh ||
-	     (enhancementEnabled(0x8) && _game.platform != Common::kPlatformSegaCD &&
-	      _game.platform != Common::kPlatformFMTowns && !(_game.features & 0x40000))))
+	if (room == 36 && isMonkeyRoom36PaletteFixed())
 		_roomPalette[47] = 15;
 
 	VAR(VAR_ROOM) = room;
@@ -489,15 +486,6 @@ void QuarnEngine::setScaleSlot(int slot, int x1, int y1, int scale1, int x2, int
 
 // The room graphics' and actors' parts of a room change, in their least form until those are
 // built: each is recorded.
-
-void QuarnEngine::initColorCycles(const byte * /*ptr*/, int size) {
-	_callLog.record("gfx.initColorCycles");
-	_colorCycleBytes = size;
-}
-
-void QuarnEngine::stopCycle(int /*i*/) {
-	_callLog.record("gfx.stopCycle");
-}
 
 void QuarnEngine::clearDrawObjectQue() {
 	_callLog.record("objects.clearDrawObjectQue");

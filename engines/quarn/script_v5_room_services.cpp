@@ -1,34 +1,11 @@
-// What the version-5 room instructions call of the palettes, the camera, the walk boxes, the
-// objects, the actors and the FM-Towns screen, in the least form until those are built: each
-// call is recorded with its arguments. Only the palette entry and the camera's fields are
-// really set, as the instructions' callers read them back.
+// What the version-5 room instructions call of the camera, the walk boxes, the objects, the
+// actors and the FM-Towns screen, in the least form until those are built: each call is
+// recorded with its arguments. Only the camera's fields are really set, as the instructions'
+// callers read them back.
 
 #include "engines/quarn/quarn.h"
 
 namespace Quarn {
-
-void QuarnEngine::setPalColor(int idx, int r, int g, int b) {
-	_callLog.record("gfx.setPalColor", {idx, r, g, b});
-	if (idx < 0 || idx > 255)
-		return;
-	_currentPalette[3 * idx] = (byte)r;
-	_currentPalette[3 * idx + 1] = (byte)g;
-	_currentPalette[3 * idx + 2] = (byte)b;
-	setDirtyColors(idx, idx);
-}
-
-void QuarnEngine::darkenPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor) {
-	_callLog.record("gfx.darkenPalette", {redScale, greenScale, blueScale, startColor, endColor});
-}
-
-void QuarnEngine::setShadowPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor, int start,
-                                   int end) {
-	_callLog.record("gfx.setShadowPalette", {redScale, greenScale, blueScale, startColor, endColor, start, end});
-}
-
-void QuarnEngine::palManipulateInit(int resID, int start, int end, int time) {
-	_callLog.record("gfx.palManipulateInit", {resID, start, end, time});
-}
 
 void QuarnEngine::setShake(bool on) {
 	_callLog.record("gfx.setShake", {on ? 1 : 0});

@@ -166,12 +166,32 @@ void QuarnEngine_v5::o5_cursorCommand() {
 		case 8:
 			_userPut = (int8)(_userPut - 1);
 			break;
+		case 13:
+			useCharset(getVarOrDirectByte(0x80));
+			break;
+		case 14:
+			if (_game.version == 3) {
+				getVarOrDirectByte(0x80);
+				getVarOrDirectByte(0x40);
+			} else {
+				int table[32] = {};
+				readArgumentList(table);
+				// The FM-Towns Monkey Island gives every other value without its correction.
+				const int step =
+				    _game.id == GID_MONKEY && _game.platform == Common::kPlatformFMTowns && !enhancementEnabled(0x8)
+				        ? 2
+				        : 1;
+				for (int i = 0; i < 16; ++i)
+					_charsetColorMap[i] = (byte)(table[i * step] & 0xFF);
+				const int charset = _string[1]._default.charset;
+				if (charset < (int)ARRAYSIZE(_charsetData))
+					memcpy(_charsetData[charset], _charsetColorMap, sizeof(_charsetColorMap));
+			}
+			break;
 		case 10:
 		case 11:
 		case 12:
-		case 13:
-		case 14:
-			// The cursor images and charsets come with the cursor and charset code.
+			// The cursor images come with the cursor code.
 			error("o5_cursorCommand: sub-opcode %d is not built", _opcode & 0x1F);
 		default:
 			break;

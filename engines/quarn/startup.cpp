@@ -436,7 +436,8 @@ void QuarnEngine::resetQuarn() {
 
 	for (int i = 0; i < 256; ++i)
 		_roomPalette[i] = (byte)i;
-	_callLog.record("gfx.resetPalette");
+	_palManipCounter = 0;
+	resetPalette();
 	if (_game.version != 1) {
 		if ((_game.features & GF_16COLORS) && _shadowPalette)
 			for (int i = 0; i < 16; ++i)
@@ -485,7 +486,10 @@ void QuarnEngine::resetQuarn() {
 	_fullRedraw = true;
 	clearDrawObjectQue();
 
-	_callLog.record("text.resetSlots");
+	if (_game.platform == Common::kPlatformNES)
+		_callLog.record("gfx.setupNESScreen");
+	else
+		resetTextSlots();
 	_mouse = Common::Point(104, 56);
 	_lastSaveTime = _system->getMillis();
 }

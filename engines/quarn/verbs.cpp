@@ -8,6 +8,7 @@
 #include "engines/quarn/macgui/macgui.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource.h"
+#include "engines/quarn/util.h"
 #include "graphics/surface.h"
 
 namespace Quarn {
@@ -370,6 +371,40 @@ int LeastVerbCanvas::defaultCharset(int /*textSlot*/) {
 
 int LeastVerbCanvas::currentCharset() {
 	return 0;
+}
+
+// The canvas of the screens and the charset renderer.
+
+Common::Rect ScreenVerbCanvas::drawText(int textSlot, const VerbTextStyle &style, const byte *text) {
+	CharsetRenderer &cs = *_vm->_charset;
+	StringTab &st = _vm->_string[checkRange(0, textSlot, kNumStringSlots - 1, "drawText: slot")];
+	st.charset = (byte)(style.charset >= 0 ? style.charset : cs._curId);
+	st.xpos = style.x;
+	st.ypos = style.y;
+	st.right = style.right;
+	st.center = style.center;
+	st.color = style.color;
+	// Verb text cannot be taken down as a message: the message's text stays marked as it was.
+	const bool hadMask = cs._hasMask;
+	_vm->drawString(textSlot, text);
+	cs._hasMask = hadMask;
+	return edges(cs._str.left, cs._str.top, cs._str.right, cs._str.bottom);
+}
+
+void ScreenVerbCanvas::restoreBackground(const Common::Rect &rect, byte colour) {
+	_vm->restoreBackground(rect, colour);
+}
+
+void ScreenVerbCanvas::markRectAsDirty(VirtScreen &vs, const Common::Rect &rect) {
+	_vm->markRectAsDirty((VirtScreenNumber)vs.number, rect.left, rect.right, rect.top, rect.bottom);
+}
+
+int ScreenVerbCanvas::defaultCharset(int textSlot) {
+	return _vm->_string[checkRange(0, textSlot, kNumStringSlots - 1, "defaultCharset: slot")]._default.charset;
+}
+
+int ScreenVerbCanvas::currentCharset() {
+	return _vm->_charset->_curId;
 }
 
 } // namespace Quarn

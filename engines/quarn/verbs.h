@@ -88,8 +88,20 @@ public:
 	int defaultCharset(int textSlot) override;
 	int currentCharset() override;
 
-private:
+protected:
 	QuarnEngine *_vm;
+};
+
+// The canvas of the engine's screens and charset renderer. Image strips still take the least
+// form's way until object images draw into the verb screen.
+class ScreenVerbCanvas : public LeastVerbCanvas {
+public:
+	explicit ScreenVerbCanvas(QuarnEngine *vm) : LeastVerbCanvas(vm) {}
+	Common::Rect drawText(int textSlot, const VerbTextStyle &style, const byte *text) override;
+	void restoreBackground(const Common::Rect &rect, byte colour) override;
+	void markRectAsDirty(VirtScreen &vs, const Common::Rect &rect) override;
+	int defaultCharset(int textSlot) override;
+	int currentCharset() override;
 };
 
 } // namespace Quarn

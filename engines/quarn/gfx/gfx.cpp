@@ -14,14 +14,6 @@ void QuarnEngine::displayDialog() {
 	_callLog.record("gfx.displayDialog");
 }
 
-void QuarnEngine::cyclePalette() {
-	_callLog.record("gfx.cyclePalette");
-}
-
-void QuarnEngine::palManipulate() {
-	_callLog.record("gfx.palManipulate");
-}
-
 void QuarnEngine::fadeIn(int /*effect*/) {
 	_callLog.record("gfx.fadeIn");
 }
@@ -41,10 +33,6 @@ void QuarnEngine::towns_updateGfx() {
 
 void QuarnEngine::towns_processPalCycleField() {
 	_callLog.record("gfx.towns_processPalCycleField");
-}
-
-void QuarnEngine::setV1ColorTable(int renderMode) {
-	_v1ColorTableMode = renderMode;
 }
 
 void QuarnEngine::showNESTitleScreens() {

@@ -2,10 +2,11 @@
 #define ENGINES_QUARN_GFX_SCREEN_H
 
 // The engine's virtual screens: off-screen bands of the game screen that everything is drawn
-// into, with the rows of each 8-pixel strip that must still reach the system screen. The text
-// renderer and the FM-Towns layers stand in their least form.
+// into, with the rows of each 8-pixel strip that must still reach the system screen. The
+// FM-Towns layers stand in their least form.
 
 #include "common/types.h"
+#include "engines/quarn/gfx/charset.h"
 #include "graphics/surface.h"
 
 namespace Quarn {
@@ -67,18 +68,6 @@ struct IdentityColorMap {
 	}
 	operator byte *() { return entries; }
 	operator const byte *() const { return entries; }
-};
-
-class CharsetRenderer {
-public:
-	explicit CharsetRenderer(QuarnEngine *vm) : _vm(vm) {}
-	virtual ~CharsetRenderer() {}
-
-	// Text is on the screen (no text is drawn yet).
-	bool _hasMask = false;
-
-protected:
-	QuarnEngine *_vm;
 };
 
 // The layered output of the FM-Towns releases.

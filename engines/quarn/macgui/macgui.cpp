@@ -23,6 +23,10 @@ bool MacGui::handleEvent(const Common::Event & /*event*/) {
 	return false;
 }
 
+void MacGui::setPaletteDirty() {
+	_vm->_callLog.record("macgui.setPaletteDirty");
+}
+
 bool MacGui::runQuitDialog(bool /*toLauncher*/) {
 	_vm->_callLog.record("macgui.runQuitDialog");
 	return false;

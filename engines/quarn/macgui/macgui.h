@@ -26,6 +26,8 @@ public:
 	bool isVerbGuiActive() const { return false; }
 	// The quit confirmation; true when confirmed.
 	bool runQuitDialog(bool toLauncher);
+	// The game palette changed.
+	void setPaletteDirty();
 
 private:
 	QuarnEngine *_vm;

@@ -7,6 +7,7 @@
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/players/players.h"
 #include "engines/quarn/util.h"
+#include "gfx/gfx_rig.h"
 #include "resource_game.h"
 #include "script_rig.h"
 
@@ -83,6 +84,46 @@ struct RoomOpsRow {
 	std::function<void(ScriptRig &)> check;
 };
 
+// The rows' engine: a loaded room 1 whose palette is a ramp, a current palette apart from it,
+// and the strings 20 to 22 as a fade's targets.
+void prepareRoomOps(ScriptRig &rig) {
+	QuarnEngine &vm = rig.vm();
+	allocateResources(vm);
+	QuarnTest::Bytes clut;
+	for (int i = 0; i < 256; ++i)
+		clut.insert(clut.end(), {(byte)i, (byte)(255 - i), (byte)(i * 7)});
+	const QuarnTest::Bytes room = QuarnTest::room(320, 128, 0, {QuarnTest::block("CLUT", clut)});
+	memcpy(vm._res->createResource(rtRoom, 1, (uint32)room.size()), room.data(), room.size());
+	vm._roomResource = 1;
+	memset(vm._currentPalette, 7, sizeof(vm._currentPalette));
+	for (int k = 0; k < 3; ++k)
+		memset(vm._res->createResource(rtString, 20 + k, 256), 40 * (k + 1), 256);
+	vm._roomWidth = 640;
+	vm._quarnVars[5] = 200;
+	vm._quarnVars[6] = 300;
+	vm._quarnVars[10] = 256;
+	vm._colorCycle[1].delay = 9;
+	vm._callLog.clear();
+}
+
+// Whether the instruction left the colours, the shadow table and the fade as the service
+// called directly with the given arguments leaves them on a rig prepared alike.
+testing::AssertionResult sameAsCalling(ScriptRig &rig, const std::function<void(QuarnEngine &)> &call) {
+	ScriptRig direct(5);
+	prepareRoomOps(direct);
+	call(direct.vm());
+	const QuarnEngine &a = rig.vm(), &b = direct.vm();
+	if (memcmp(a._currentPalette, b._currentPalette, sizeof(a._currentPalette)))
+		return testing::AssertionFailure() << "the palettes differ";
+	if (a._shadowPalette && memcmp(a._shadowPalette, b._shadowPalette, 256))
+		return testing::AssertionFailure() << "the shadow tables differ";
+	if (a._palManipStart != b._palManipStart || a._palManipEnd != b._palManipEnd ||
+	    a._palManipCounter != b._palManipCounter || a._palManipPalette != b._palManipPalette ||
+	    a._palManipIntermediatePal != b._palManipIntermediatePal)
+		return testing::AssertionFailure() << "the fades differ";
+	return testing::AssertionSuccess();
+}
+
 TEST(ScriptV5Room, RoomOperations) {
 	const RoomOpsRow rows[] = {
 	    {"scroll limits clamp to half the screen", "roomOps sub:1, W:10, W:1000",
@@ -102,8 +143,9 @@ TEST(ScriptV5Room, RoomOperations) {
 	     }},
 	    {"a palette entry", "roomOps sub:4, W:10, W:20, W:30, sub:0, B:5",
 	     [](ScriptRig &rig) {
-		     EXPECT_TRUE(called(rig, "gfx.setPalColor(5,10,20,30)"));
 		     EXPECT_EQ(rig.vm()._currentPalette[15], 10);
+		     EXPECT_EQ(rig.vm()._currentPalette[16], 20);
+		     EXPECT_EQ(rig.vm()._currentPalette[17], 30);
 	     }},
 	    {"shake on", "roomOps sub:5", [](ScriptRig &rig) { EXPECT_TRUE(called(rig, "gfx.setShake(1)")); }},
 	    {"shake off", "roomOps sub:6", [](ScriptRig &rig) { EXPECT_TRUE(called(rig, "gfx.setShake(0)")); }},
@@ -116,7 +158,10 @@ TEST(ScriptV5Room, RoomOperations) {
 		     EXPECT_EQ(s.scale2, 50);
 	     }},
 	    {"darken evenly", "roomOps sub:8, B:64, B:16, B:31",
-	     [](ScriptRig &rig) { EXPECT_TRUE(called(rig, "gfx.darkenPalette(64,64,64,16,31)")); }},
+	     [](ScriptRig &rig) {
+		     EXPECT_NE(rig.vm()._currentPalette[3 * 16], 7);
+		     EXPECT_TRUE(sameAsCalling(rig, [](QuarnEngine &vm) { vm.darkenPalette(64, 64, 64, 16, 31); }));
+	     }},
 	    {"the temporary state, whatever the slot", "roomOps sub:9, B:2, B:7",
 	     [](ScriptRig &rig) {
 		     EXPECT_EQ(rig.vm()._saveLoadFlag, 2);
@@ -135,11 +180,19 @@ TEST(ScriptV5Room, RoomOperations) {
 		     EXPECT_EQ(rig.vm()._switchRoomEffect, 0);
 	     }},
 	    {"darken by colour", "roomOps sub:11, W:10, W:20, W:30, sub:0, B:1, B:200",
-	     [](ScriptRig &rig) { EXPECT_TRUE(called(rig, "gfx.darkenPalette(10,20,30,1,200)")); }},
+	     [](ScriptRig &rig) {
+		     EXPECT_TRUE(sameAsCalling(rig, [](QuarnEngine &vm) { vm.darkenPalette(10, 20, 30, 1, 200); }));
+	     }},
 	    {"the shadow palette", "roomOps sub:12, W:256, W:128, W:64, sub:0, B:0, B:255",
-	     [](ScriptRig &rig) { EXPECT_TRUE(called(rig, "gfx.setShadowPalette(256,128,64,0,255,0,256)")); }},
+	     [](ScriptRig &rig) {
+		     EXPECT_TRUE(
+		         sameAsCalling(rig, [](QuarnEngine &vm) { vm.setShadowPalette(256, 128, 64, 0, 255, 0, 256); }));
+	     }},
 	    {"a palette fade", "roomOps sub:15, B:20, sub:0, B:16, B:V10, sub:0, B:30",
-	     [](ScriptRig &rig) { EXPECT_TRUE(called(rig, "gfx.palManipulateInit(20,16,256,30)")); }},
+	     [](ScriptRig &rig) {
+		     EXPECT_EQ(rig.vm()._palManipStart, 16);
+		     EXPECT_TRUE(sameAsCalling(rig, [](QuarnEngine &vm) { vm.palManipulateInit(20, 16, 256, 30); }));
+	     }},
 	    {"a cycle of delay 1", "roomOps sub:16, B:1, B:1",
 	     [](ScriptRig &rig) { EXPECT_EQ(rig.vm()._colorCycle[0].delay, 215); }},
 	    {"a cycle of delay 3", "roomOps sub:16, B:16, B:3",
@@ -150,13 +203,7 @@ TEST(ScriptV5Room, RoomOperations) {
 	for (const RoomOpsRow &row : rows) {
 		SCOPED_TRACE(row.name);
 		ScriptRig rig(5);
-		QuarnEngine &vm = rig.vm();
-		vm._roomWidth = 640;
-		vm._quarnVars[5] = 200;
-		vm._quarnVars[6] = 300;
-		vm._quarnVars[10] = 256;
-		vm._colorCycle[1].delay = 9;
-		vm._callLog.clear();
+		prepareRoomOps(rig);
 		ASSERT_EQ(runThenMark(rig, row.source), "");
 		row.check(rig);
 	}

@@ -38,8 +38,7 @@ std::string exampleDescription(const std::string &name) {
 }
 
 std::string bootReachingTheRoom(const std::string &description, int *dropped) {
-	static const char *const kNotBuilt[] = {"cursorCommand sub:13", "actorOps ", "putActorInRoom ", "putActor ",
-	                                        "actorFollowCamera "};
+	static const char *const kNotBuilt[] = {"actorOps ", "putActorInRoom ", "putActor ", "actorFollowCamera "};
 	std::istringstream in(description);
 	std::string out, line;
 	bool boot = false;

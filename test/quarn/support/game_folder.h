@@ -19,8 +19,8 @@ std::string writeGameFolder(const std::string &description, const char *prefix, 
 std::string exampleDescription(const std::string &name);
 
 // An example description whose boot script (script 1) lacks the instructions that are not
-// built yet (the charset and the actor set-up), so that it reaches its room; *dropped counts
-// the lines taken out.
+// built yet (the actor set-up), so that it reaches its room; *dropped counts the lines taken
+// out.
 std::string bootReachingTheRoom(const std::string &description, int *dropped);
 
 } // namespace QuarnTest

@@ -165,7 +165,7 @@ TEST(QuarnRoomPicture, TheV5PlayBootScriptShowsRoom1AsItsGolden) {
 	int dropped = 0;
 	WrittenGame game(bootReachingTheRoom(exampleDescription("v5_play.txt"), &dropped), QUARN_TESTGAME_GAMES_DIR);
 	ASSERT_TRUE(game.ok()) << game.error();
-	ASSERT_EQ(dropped, 5) << "the boot script's instructions that are not built";
+	ASSERT_EQ(dropped, 4) << "the boot script's instructions that are not built";
 	RGBPicture golden;
 	std::string error;
 	ASSERT_TRUE(readPPM(std::string(kGoldenDir) + "/room1_cam160.ppm", golden, &error)) << error;

@@ -1,0 +1,191 @@
+// The print slots and the text drawn at once through one of them (the verbs, the scripts'
+// immediate prints), the charset a script chooses, and the stand-ins of the message
+// conversion and the double-byte fonts until those are built.
+
+#include "common/debug.h"
+#include "common/textconsole.h"
+#include "engines/quarn/gfx/charset.h"
+#include "engines/quarn/quarn.h"
+#include "engines/quarn/resource.h"
+#include "engines/quarn/util.h"
+
+#include <cstring>
+
+namespace Quarn {
+
+namespace {
+
+// The first byte of a double-byte character in the game's language.
+bool isDoubleByteLead(const QuarnEngine &vm, int c) {
+	if (!vm._useCJKMode)
+		return false;
+	switch (vm._language) {
+		case Common::kLangJapanese:
+			return (c >= 0x80 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFD);
+		case Common::kLangKorean:
+			return c >= 0xB0 && c <= 0xD0;
+		default:
+			return (c & 0x80) != 0;
+	}
+}
+
+} // namespace
+
+void QuarnEngine::resetTextSlots() {
+	for (StringTab &st : _string) {
+		st.xpos = _game.version == 3 ? 0 : 2;
+		st.ypos = _game.version == 3 ? 0 : 5;
+		st.right = (int16)(_screenWidth - 1);
+		st.color = 0xF;
+		st.center = false;
+		st.saveDefault();
+	}
+}
+
+int QuarnEngine::convertMessageToString(const byte *msg, byte *dst, int dstSize) {
+	assert(dst && "dst");
+	_callLog.record("text.convertMessageToString");
+	if (!msg) {
+		debug(0, "Bad message in convertMessageToString, ignoring");
+		return 0;
+	}
+	// A resource's text ends with its resource at the latest.
+	TextCursor in(msg, bytesHeldFrom(msg));
+	int n = 0;
+	auto put = [&](byte b) {
+		if (n >= dstSize - 1)
+			error("convertMessageToString: buffer overflow");
+		dst[n++] = b;
+	};
+	for (;;) {
+		byte chr = in.next();
+		if (!chr)
+			break;
+		if (chr != 255) {
+			if (chr != '@')
+				put(chr);
+			continue;
+		}
+		chr = in.next();
+		if (!chr)
+			break;
+		if (chr == 1 || chr == 2 || chr == 3 || chr == 8) {
+			put(255);
+			put(chr);
+		} else if (chr == 9 || chr == 10 || chr == 12 || chr == 13 || chr == 14) {
+			put(255);
+			put(chr);
+			put(in.next());
+			put(in.next());
+		} else if (chr >= 4 && chr <= 7) {
+			// The values, verbs, names and strings these stand for are not filled in yet.
+			in.skip(2);
+		}
+	}
+	dst[n] = 0;
+	return n;
+}
+
+const byte *QuarnEngine::get2byteCharPtr(int /*idx*/) {
+	_callLog.record("text.get2byteCharPtr");
+	return nullptr;
+}
+
+void QuarnEngine::useCharset(int charset) {
+	if (charset < 0 || charset >= (int)ARRAYSIZE(_charsetData)) {
+		warning("useCharset: charset %d is beyond the charset colour table", charset);
+		return;
+	}
+	if (!_res->isResourceLoaded(rtCharset, (ResId)charset))
+		loadCharset(charset);
+	_string[0]._default.charset = _string[1]._default.charset = (byte)charset;
+	memcpy(_charsetColorMap, _charsetData[charset], sizeof(_charsetColorMap));
+}
+
+void QuarnEngine::drawString(int slot, const byte *msg) {
+	checkRange(0, slot, kNumStringSlots - 1, "drawString: slot");
+	CharsetRenderer &cs = *_charset;
+	StringTab &st = _string[slot];
+	byte buf[270];
+	int len = convertMessageToString(msg, buf, sizeof(buf));
+	// Right-to-left text is turned round once its translation code is built.
+
+	cs._top = st.ypos + _viewTop;
+	cs._startLeft = cs._left = st.xpos;
+	cs._right = st.right;
+	cs._center = st.center;
+	cs.setColor(st.color);
+	cs._disableOffsX = cs._firstChar = true;
+	cs.setCurID(st.charset);
+	if (_game.version >= 5 && cs._curId >= 0 && cs._curId < (int)ARRAYSIZE(_charsetData))
+		memcpy(_charsetColorMap, _charsetData[cs._curId], 4);
+	const int fontHeight = cs.getFontHeight();
+
+	if (_game.version >= 4 && _game.heversion < 70)
+		while (len > 0 && buf[len - 1] == ' ')
+			buf[--len] = 0;
+	if (cs._center)
+		cs._left -= cs.getStringWidth(slot, buf, sizeof(buf)) / 2;
+
+	if (!buf[0]) {
+		if (_game.version < 5) {
+			cs._str.left = cs._str.right = (int16)cs._left;
+			cs._str.top = cs._str.bottom = (int16)cs._top;
+			st.xpos = cs._str.right;
+			return;
+		}
+		buf[0] = ' ';
+		buf[1] = 0;
+	}
+
+	const bool townsV3 = _game.platform == Common::kPlatformFMTowns && _game.version == 3;
+	TextCursor in(buf, sizeof(buf));
+	for (;;) {
+		int c = in.next();
+		if (!c)
+			break;
+		if (c == 255 || c == 254) {
+			c = in.next();
+			if (c == 1 || c == 8) {
+				const uint rest = in.pos < sizeof(buf) ? sizeof(buf) - in.pos : 0;
+				if (cs._center)
+					cs._left = cs._startLeft - cs.getStringWidth(slot, buf + MIN<uint>(in.pos, sizeof(buf)), rest);
+				else
+					cs._left = cs._startLeft;
+				if (_game.platform != Common::kPlatformFMTowns && _string[0].height)
+					_nextTop += _string[0].height;
+				else
+					cs._top += fontHeight;
+			} else if (c == 12) {
+				const int color = in.le16();
+				cs.setColor(color == 0xFF ? st.color : (byte)color);
+			} else if (c == 9 || c == 10 || c == 13 || c == 14) {
+				in.skip(2);
+			}
+			continue;
+		}
+		if (isDoubleByteLead(*this, c)) {
+			if (townsV3 && !in.peek())
+				break;
+			c += in.next() * 256;
+		}
+		if (_game.version == 6 && slot == 1 && !_string[1].no_talk_anim)
+			cs._blitAlso = true;
+		cs.printChar(c, true);
+		cs._blitAlso = false;
+	}
+
+	if (slot == 0) {
+		_nextLeft = cs._left;
+		_nextTop = cs._top;
+	}
+	if (_isIndy4Japanese)
+		writeVar(78, cs._left);
+	st.xpos = cs._str.right;
+	if (_game.heversion) {
+		st._default.xpos = st.xpos;
+		st._default.ypos = st.ypos;
+	}
+}
+
+} // namespace Quarn

@@ -1,0 +1,94 @@
+// Any bytes as a classic charset resource, and a text drawn with it: measuring, breaking,
+// printing character by character (into a virtual screen or the text surface) and drawing
+// through a print slot must keep every read inside the charset and the text, and every write
+// inside the screens.
+//
+// Input: a flags byte (bit 0: removable text, bit 1: version 6, bit 2: CGA colours), the pen's
+// column and row, a colour, the text's length, the text, then the charset resource.
+#include "script_rig.h"
+
+#include "engines/quarn/gfx/charset.h"
+#include "engines/quarn/resource.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const int kHeader = 5;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
+	static QuarnTest::ScriptRig *rig = nullptr;
+	if (size < kHeader)
+		return 0;
+	if (!rig) {
+		rig = new QuarnTest::ScriptRig(5);
+		Quarn::QuarnEngine &vm = rig->vm();
+		vm._res->allocResTypeData(Quarn::rtCharset, Quarn::makeTag('C', 'H', 'A', 'R'), 4, Quarn::kResModeStatic);
+		vm._res->allocResTypeData(Quarn::rtString, 0, 4, Quarn::kResModeDynamic);
+		vm._numCharsets = 4;
+		// The other charsets a text may name are in no room: selecting one is the fatal error.
+		for (int i = 0; i < 4; ++i)
+			vm._res->_types[Quarn::rtCharset][(Quarn::ResId)i]._roomOffset = 0xFFFFFFFF;
+		vm._charset = new Quarn::CharsetRendererClassic(&vm);
+	}
+	Quarn::QuarnEngine &vm = rig->vm();
+	const byte flags = input[0];
+	const int left = input[1] + (flags & 8 ? 256 : 0), top = input[2], colour = input[3];
+	const size_t textLength = std::min<size_t>(input[4], size - kHeader);
+	const byte *text = input + kHeader;
+	const byte *charset = text + textLength;
+	const size_t charsetSize = size - kHeader - textLength;
+
+	vm._game.version = flags & 2 ? 6 : 5;
+	vm._renderMode = flags & 4 ? Common::kRenderCGA : Common::kRenderDefault;
+	vm._res->nukeResource(Quarn::rtCharset, 1);
+	byte *res = vm._res->createResource(Quarn::rtCharset, 1, (uint32)charsetSize);
+	if (res && charsetSize)
+		memcpy(res, charset, charsetSize);
+	// The text as the engine holds it: in a resource, ended by a 0.
+	byte *string = vm._res->createResource(Quarn::rtString, 1, (uint32)textLength + 1);
+	memcpy(string, text, textLength);
+	string[textLength] = 0;
+	for (int i = 0; i < 16; ++i)
+		vm._charsetColorMap[i] = (byte)(i * 7);
+
+	Quarn::CharsetRenderer &cs = *vm._charset;
+	// A fatal error jumps out of the run: what it uses lives outside it.
+	std::vector<byte> broken(string, string + textLength + 1);
+	broken.resize(broken.size() + 8, 0);
+	Graphics::Surface small;
+	small.create(16, 16, Graphics::PixelFormat::createFormatCLUT8());
+	rig->expectFatal([&] {
+		cs.setCurID(1);
+		cs.getStringWidth(0, string, (uint)textLength);
+		cs.addLinebreaks(flags & 16 ? 1 : 0, broken.data(), 0, colour, (uint)broken.size());
+
+		cs._top = top;
+		cs._left = cs._startLeft = left;
+		cs._right = vm._screenWidth - 1;
+		cs._firstChar = true;
+		cs._disableOffsX = (flags & 32) != 0;
+		cs.setColor((byte)colour);
+		for (size_t i = 0; i < textLength; ++i)
+			cs.printChar(text[i], !(flags & 1));
+		vm.restoreCharsetBg();
+
+		for (size_t i = 0; i < textLength && i < 8; ++i)
+			cs.drawChar(text[i], small, (int)(i * 3) - 4, (int)i - 2);
+
+		Quarn::StringTab &st = vm._string[1];
+		st.xpos = (int16)left;
+		st.ypos = (int16)top;
+		st.right = (int16)(vm._screenWidth - 1);
+		st.charset = 1;
+		st.color = (byte)colour;
+		st.center = (flags & 64) != 0;
+		vm.drawString(1, string);
+	});
+	small.free();
+	vm._res->nukeResource(Quarn::rtString, 1);
+	return 0;
+}

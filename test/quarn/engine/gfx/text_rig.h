@@ -1,0 +1,128 @@
+#ifndef TEST_QUARN_ENGINE_GFX_TEXT_RIG_H
+#define TEST_QUARN_ENGINE_GFX_TEXT_RIG_H
+
+// A written game started and standing in its room 1, so that its charsets and the room's
+// palette are the engine's. A line of text drawn through the charset renderer into the verb
+// band comes back as an RGB picture, to hold against the reference renderer's text goldens:
+//
+//   TextRig rig(charsetCasesPath());
+//   ASSERT_EQ(rig.start(), "");
+//   RGBPicture got = rig.line(2, "Ab", 5, 0, 12);
+
+#include "../resource_game.h"
+#include "engines/quarn/gfx/charset.h"
+#include "ppm.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace QuarnTest {
+
+inline std::string readTextFile(const std::string &path) {
+	std::ifstream in(path);
+	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::string v5PlayPath() {
+	return std::string(QUARN_TESTGAME_GAMES_DIR) + "/v5_play.txt";
+}
+inline std::string charsetCasesPath() {
+	return std::string(VANTREL_TEST_DATA_DIR) + "/quarn/engine/data/charset_cases.txt";
+}
+// A golden of test/fixtures/quarn/SET.
+inline std::string goldenPath(const std::string &set, const std::string &file) {
+	return std::string(VANTREL_TEST_DATA_DIR) + "/fixtures/quarn/" + set + "/" + file;
+}
+
+// The v5_play game with a boot script of the instructions that run today: the charset, the
+// three verbs in the verb band and the player's input, then room 1.
+inline std::string v5PlayWithBuiltBoot() {
+	std::string text = readTextFile(v5PlayPath());
+	const std::string head = "script 1 room=1 asm{";
+	const size_t from = text.find(head);
+	const size_t to = from == std::string::npos ? from : text.find("\n}\n", from);
+	if (to == std::string::npos)
+		return "";
+	const std::string verb = ", sub:3, B:25, sub:4, B:26, sub:16, B:27, sub:6, end\n";
+	const std::string boot = head +
+	                         "\n"
+	                         "    move V1, 1\n"
+	                         "    move V32, 2\n"
+	                         "    move V33, 3\n"
+	                         "    move V101, 20\n"
+	                         "    cursorCommand sub:13, B:1\n"
+	                         "    cursorCommand sub:1\n"
+	                         "    cursorCommand sub:3\n"
+	                         "    verbOps 20, sub:9, sub:2, s:\"Walk to\", sub:5, W:8, W:166" +
+	                         verb + "    verbOps 21, sub:9, sub:2, s:\"Pick up\", sub:5, W:88, W:166" + verb +
+	                         "    verbOps 22, sub:9, sub:2, s:\"Look at\", sub:5, W:168, W:166" + verb +
+	                         "    loadRoom 1\n"
+	                         "    stopObjectCode";
+	return text.replace(from, to - from, boot);
+}
+
+class TextRig {
+public:
+	explicit TextRig(const std::string &path) : game(readTextFile(path), path.substr(0, path.find_last_of('/'))) {}
+
+	// "" once the game has started and stands in room 1.
+	std::string start() {
+		if (!game.ok())
+			return game.error();
+		vm = &h.createEngine(game.record());
+		if (vm->init().getCode() != Common::kNoError)
+			return "the game does not start";
+		vm->startScene(1, nullptr, 0);
+		return "";
+	}
+
+	// The renderer ready to draw charset in colour from the verb band's top left, the band
+	// filled with background; characters past width are not drawn.
+	Quarn::CharsetRenderer &pen(int charset, int color, int background, int width) {
+		Quarn::QuarnEngine &v = *vm;
+		v.useCharset(charset);
+		Quarn::CharsetRenderer &cs = *v._charset;
+		cs.setCurID(charset);
+		Quarn::VirtScreen &band = v._virtscr[Quarn::kLowerBand];
+		memset(band.pixels, background, (size_t)band.pitch * band.h);
+		cs._top = band.top;
+		cs._left = cs._startLeft = 0;
+		cs._right = width - 1;
+		cs._firstChar = true;
+		cs._disableOffsX = false;
+		cs.setColor((byte)color);
+		return cs;
+	}
+
+	// The band's top left, width pixels by the font's height, through the game palette.
+	RGBPicture picture(int width) {
+		Quarn::QuarnEngine &v = *vm;
+		const Quarn::VirtScreen &band = v._virtscr[Quarn::kLowerBand];
+		RGBPicture p;
+		p.width = width;
+		p.height = v._charset->getFontHeight();
+		for (int y = 0; y < p.height; ++y)
+			for (int x = 0; x < width; ++x) {
+				const byte index = ((const byte *)band.pixels)[y * band.pitch + x];
+				p.rgb.insert(p.rgb.end(), v._currentPalette + 3 * index, v._currentPalette + 3 * index + 3);
+			}
+		return p;
+	}
+
+	RGBPicture line(int charset, const std::string &text, int color, int background, int width) {
+		Quarn::CharsetRenderer &cs = pen(charset, color, background, width);
+		for (unsigned char c : text)
+			cs.printChar(c, true);
+		return picture(width);
+	}
+
+	Harness h;
+	WrittenGame game;
+	Quarn::QuarnEngine *vm = nullptr;
+};
+
+} // namespace QuarnTest
+
+#endif

@@ -1,0 +1,148 @@
+#ifndef TEST_QUARN_SUPPORT_WINDOW_PROGRAM_H
+#define TEST_QUARN_SUPPORT_WINDOW_PROGRAM_H
+
+// The real program started on a game in a window, and the game screen as that window shows
+// it: each pixel a factor x factor block, as the normal scaler draws it, through the window's
+// 16-bit surface.
+
+#include "ppm.h"
+#include "support/outside_tool.h"
+#include "support/xvfb_session.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace QuarnTest {
+
+// The window shows the game screen through a 16-bit surface; SDL widens its 5- and 6-bit
+// channels by tables of its own, so a channel may differ from bit replication by a few steps.
+const int kWindowChannelTolerance = 4;
+
+// What a colour becomes on the 16-bit surface, widened back by bit replication.
+inline void throughRGB565(uint8_t *rgb) {
+	const int r = rgb[0] >> 3, g = rgb[1] >> 2, b = rgb[2] >> 3;
+	rgb[0] = (uint8_t)((r << 3) | (r >> 2));
+	rgb[1] = (uint8_t)((g << 2) | (g >> 4));
+	rgb[2] = (uint8_t)((b << 3) | (b >> 2));
+}
+
+inline RGBPicture scaledForWindow(const RGBPicture &p, int factor) {
+	RGBPicture out;
+	out.width = p.width * factor;
+	out.height = p.height * factor;
+	out.rgb.resize((size_t)out.width * out.height * 3);
+	for (int y = 0; y < out.height; ++y)
+		for (int x = 0; x < out.width; ++x)
+			for (int c = 0; c < 3; ++c)
+				out.rgb[((size_t)y * out.width + x) * 3 + c] =
+				    p.rgb[((size_t)(y / factor) * p.width + x / factor) * 3 + c];
+	for (size_t i = 0; i < out.rgb.size(); i += 3)
+		throughRGB565(&out.rgb[i]);
+	return out;
+}
+
+// The program, started with its own home and configuration; ended by its id.
+class Program {
+public:
+	Program(const std::string &path, const std::vector<std::string> &args, const std::vector<std::string> &env) {
+		std::vector<char *> argv, envp;
+		std::vector<std::string> a = {path};
+		a.insert(a.end(), args.begin(), args.end());
+		for (std::string &s : a)
+			argv.push_back(&s[0]);
+		argv.push_back(nullptr);
+		std::vector<std::string> e = env;
+		for (std::string &s : e)
+			envp.push_back(&s[0]);
+		envp.push_back(nullptr);
+		posix_spawn_file_actions_t actions;
+		posix_spawn_file_actions_init(&actions);
+		posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+		if (posix_spawn(&_pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+			_pid = -1;
+		posix_spawn_file_actions_destroy(&actions);
+	}
+	~Program() {
+		if (_pid <= 0)
+			return;
+		kill(_pid, SIGTERM);
+		int status;
+		waitpid(_pid, &status, 0);
+	}
+	Program(const Program &) = delete;
+	Program &operator=(const Program &) = delete;
+	pid_t pid() const { return _pid; }
+	bool running() {
+		int status;
+		return _pid > 0 && waitpid(_pid, &status, WNOHANG) == 0;
+	}
+
+private:
+	pid_t _pid = -1;
+};
+
+// The program playing a target of a game folder in a window of the X session, with a home and
+// configuration of its own (removed afterwards unless VANTREL_KEEP_SHOTS is set), scaled by
+// the normal scaler.
+class GameWindow {
+public:
+	GameWindow(const std::string &program, TestSupport::XvfbSession &x, const std::string &gameFolder,
+	           const std::string &target, int factor)
+	    : _x(x) {
+		char tmpl[] = "/tmp/quarn-window-home-XXXXXX";
+		if (!mkdtemp(tmpl))
+			return;
+		_home = tmpl;
+		_shot = _home + "/shot.ppm";
+		_program.reset(new Program(program,
+		                           {"--config=" + _home + "/vantrel.ini", "--path=" + gameFolder, "--scaler=normal",
+		                            "--scale-factor=" + std::to_string(factor), "--no-aspect-ratio", target},
+		                           {"HOME=" + _home, "XDG_CONFIG_HOME=" + _home, "XDG_DATA_HOME=" + _home,
+		                            "XDG_CACHE_HOME=" + _home, "DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11",
+		                            "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin", "LP_NUM_THREADS=0"}));
+	}
+	~GameWindow() {
+		_program.reset();
+		if (!_home.empty() && !getenv("VANTREL_KEEP_SHOTS"))
+			TestSupport::runTool("rm -rf " + TestSupport::shellQuote(_home));
+	}
+	GameWindow(const GameWindow &) = delete;
+	GameWindow &operator=(const GameWindow &) = delete;
+
+	bool started() const { return _program && _program->pid() > 0; }
+	bool running() { return _program && _program->running(); }
+	const std::string &home() const { return _home; }
+
+	// The window's picture now; false with the reason in why (no window yet, no picture).
+	bool shot(RGBPicture &got, std::string &why) {
+		if (_window.empty()) {
+			std::string out;
+			const int status = _x.run("timeout 5 xdotool search --sync --pid " + std::to_string(_program->pid()), &out);
+			if (status != 0 || out.empty()) {
+				why = "no window of the program (xdotool: " + std::to_string(status) + ")";
+				return false;
+			}
+			_window = TestSupport::splitLines(out).back();
+		}
+		if (_x.run("import -window " + _window + " -depth 8 ppm:" + TestSupport::shellQuote(_shot)) != 0) {
+			why = "no picture of window " + _window;
+			return false;
+		}
+		return readPPM(_shot, got, &why);
+	}
+
+private:
+	TestSupport::XvfbSession &_x;
+	std::string _home, _shot, _window;
+	std::unique_ptr<Program> _program;
+};
+
+} // namespace QuarnTest
+
+#endif
