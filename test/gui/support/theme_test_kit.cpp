@@ -131,6 +131,7 @@ void writeFile(const std::string &path, const std::string &contents) {
 }
 
 bool zipFolder(const std::string &folder, const std::string &zipPath) {
+	std::filesystem::create_directories(std::filesystem::path(zipPath).parent_path());
 	return runTool("cd " + shellQuote(folder) + " && zip -q -X -r " + shellQuote(zipPath) + " .") == 0;
 }
 
