@@ -36,6 +36,7 @@ class InfoDialog;
 class MacGui;
 class MusicEngine;
 class PauseDialog;
+class Player_Towns;
 class QuarnMenuDialog;
 class ResourceManager;
 class Sound;
@@ -199,6 +200,28 @@ public:
 	virtual void processActors();
 	void playActorSounds();
 
+	// What the version-5 room instructions call of the palettes, the camera, the walk boxes,
+	// the objects and the FM-Towns screen, in their least form until those are built: each is
+	// recorded with its arguments (script_v5_room_services.cpp).
+	virtual void setPalColor(int idx, int r, int g, int b);
+	virtual void darkenPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor);
+	void setShadowPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor, int start,
+	                      int end);
+	virtual void palManipulateInit(int resID, int start, int end, int time);
+	void setShake(bool on);
+	virtual void setCameraAt(int x, int y);
+	virtual void panCameraTo(int x, int y);
+	void setCameraNormalAt(int x);
+	void setBoxFlags(int box, int value);
+	void setBoxScale(int box, int value);
+	void createBoxMatrix();
+	virtual void loadFlObject(int object, int room);
+	void markObjectRectAsDirty(int object);
+	void towns_refreshLayers();
+	// The layer operations of the FM-Towns screen.
+	void towns_toggleLayers(int mask);
+	void towns_clearLayer(int layer);
+
 	// Music and sound set-up (sound/music_setup.cpp, sound/sound_settings.cpp). The device is
 	// chosen from the game's device flags; the output kind, player and settings follow.
 	void setupMusic(uint32 midiFlags, const Common::Path &macInstrumentFile);
@@ -210,7 +233,7 @@ public:
 	void syncSoundSettings() override;
 	// The Macintosh menu's sound switches: 1 effects on, 2 music on; 8 all sound off.
 	int32 _soundToggles = 0;
-	MusicEngine *_townsPlayer = nullptr; // the FM-Towns player when there is one; it is _musicEngine
+	Player_Towns *_townsPlayer = nullptr; // the FM-Towns player when there is one; it is _musicEngine
 
 	// Save files (saveload.cpp): slot names, the header, the information section, the
 	// listings and the renaming of a save, and the frame around the serialized state.
@@ -392,6 +415,13 @@ public:
 	int _nesStartStrip = 0;
 	byte _townsScreenFlags = 0;
 	bool _townsHoldLayers = false;
+	// The FM-Towns screen's state that the room instructions set: the layer mask shown, the
+	// layer-clearing mode and the shadow-colour override (the screen's set-up is not built yet).
+	byte _townsActiveLayerFlags = 0;
+	byte _townsClearLayerFlag = 0;
+	bool _townsOverrideShadowColor = false;
+	// The room's colour cycles, 1 to 16 at index 0 to 15.
+	ColorCycle _colorCycle[16];
 
 	// Settings.
 	bool _useOriginalGUI = false; // start-up reads "original_gui"
@@ -749,6 +779,8 @@ public:
 	byte _roomPalette[256];
 	byte _transparentColor = 255;
 	bool _egoPositioned = false;
+	// The game asked to quit: the quit prompt does not ask.
+	bool _quitByScript = false;
 	int _switchRoomEffect = 0, _switchRoomEffect2 = 0;
 	ScaleSlot _scaleSlots[kNumScaleSlots];
 	Common::Array<RoomObject> _roomObjects;
@@ -859,7 +891,6 @@ public:
 	void o5_startObject();
 	void o5_debug();
 	void o5_dummy();
-	void o5_loadRoom();
 
 	// Tests and arithmetic (script_v5_arith.cpp).
 	uint fetchVarWord();
@@ -883,6 +914,31 @@ public:
 	// Verbs and the player's input (script_v5_verbs.cpp).
 	void o5_verbOps();
 	void o5_cursorCommand();
+
+	// Rooms, the camera, resources and the system (script_v5_room.cpp).
+	// A room number of the scripts, refused outside 0 to 255.
+	int checkRoomNumber(int room, const char *desc);
+	void o5_loadRoom();
+	void o5_loadRoomWithEgo();
+	void o5_pseudoRoom();
+	void o5_roomOps();
+	void roomOpsScreenEffect(int effect);
+	void roomOpsTownsDisplay(int control);
+	void roomOpsSaveOrLoadString(bool save);
+	void o5_resourceRoutines();
+	void o5_setCameraAt();
+	void o5_panCameraTo();
+	void o5_lights();
+	void o5_matrixOps();
+	void o5_systemOps();
+
+	// Sounds and music (script_v5_sound.cpp).
+	void o5_startSound();
+	void o5_stopSound();
+	void o5_startMusic();
+	void o5_stopMusic();
+	void o5_isSoundRunning();
+	void o5_soundKludge();
 };
 
 class QuarnEngine_v4 : public QuarnEngine_v5 {

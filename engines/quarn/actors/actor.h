@@ -16,6 +16,9 @@ public:
 	Actor(QuarnEngine *vm, int number) : _vm(vm), _number(number) {}
 	virtual ~Actor() {}
 
+	// Places the actor (room 0: off stage); in its least form until actors are built
+	// (script_v5_room_services.cpp).
+	void putActor(int x, int y, int room);
 	// Walking and turning, recorded until actors are built.
 	void startWalkActor(int x, int y, int dir);
 	void stopActorMoving();

@@ -41,6 +41,9 @@ public:
 	// enhancements: the active-enhancements mask the engine reads at construction.
 	explicit ScriptRig(int version, uint32 features = 0, byte id = Harness::kTestGameIdByte,
 	                   Common::Platform platform = Common::kPlatformDOS, int enhancements = 0);
+	// The engine of a game on the search path, with the game's own files: game gives its record
+	// once the rig's harness stands (a written game's record() wants it). init() is the test's.
+	explicit ScriptRig(const std::function<Quarn::DetectorResult()> &game);
 	~ScriptRig();
 
 	Quarn::QuarnEngine &vm() { return *_vm; }
@@ -54,6 +57,16 @@ public:
 	// The room's code resource: local scripts at the given offsets.
 	void setRoom(const std::vector<byte> &bytes, const std::vector<uint32> &localOffsets);
 	static std::vector<byte> assemble(int version, const std::string &source);
+
+	// Runs source as script `number`: a global script below the rig's global count, or a
+	// room's exit or entry code for 10001 and 10002 (at kRoomCodeAt of the rig's room, a
+	// header's worth of zeros before it). The slot is left as the code leaves it; the result is
+	// that of expectFatal.
+	enum { kRoomCodeAt = 16 };
+	std::string runAs(int number, const std::string &source, const int *args = nullptr);
+	// Globals that reach as far as the slot numbers of the games' corrections, 13 actors, and
+	// object tables of 1000 objects.
+	void prepareActorsAndObjects();
 
 	// Runs f; returns the decorated text of the fatal error it raised ("" when none). A fatal
 	// error leaves the instruction it stopped half done: the run is abandoned as the program's
