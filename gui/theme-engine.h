@@ -313,6 +313,7 @@ public:
 	int16 getBaseHeight() const { return _baseHeight; }
 	float getScaleFactor() const { return _scaleFactor; }
 	ThemeEval *getEvaluator() { return _themeEval; }
+	ThemeParser *getParser() { return _parser; }
 	const Graphics::ManagedSurface &getScreenSurface() const { return _screen; }
 	const Graphics::ManagedSurface &getBackBuffer() const { return _backBuffer; }
 
@@ -325,6 +326,10 @@ public:
 	bool addTextColor(int colorId, int r, int g, int b);
 	void unloadTheme();
 
+	// An entry the theme defined; null for none.
+	const WidgetDrawData *getDrawData(DrawData dd) const {
+		return dd >= 0 && dd < kDrawDataMAX ? _widgets[dd] : nullptr;
+	}
 	TextData getDrawDataTextDataId(DrawData dd) const;
 	TextColor getDrawDataTextColorId(DrawData dd) const;
 	// The record of an id (of text colour 0 for ids out of range); null when the theme has none.

@@ -243,10 +243,10 @@ bool ThemeParser::parseDrawStep(ParserNode *node, Graphics::DrawStep *step, bool
 		// Every edge is multiplied, zero and negative ones included.
 		int left, top, right, bottom;
 		if (parseList(property(node, "clip"), 4, &left, &top, &right, &bottom)) {
-			step->clip.left = (int16)(int)((float)left * _scaleFactor);
-			step->clip.top = (int16)(int)((float)top * _scaleFactor);
-			step->clip.right = (int16)(int)((float)right * _scaleFactor);
-			step->clip.bottom = (int16)(int)((float)bottom * _scaleFactor);
+			step->clip.left = (int16)scaledEdge(left);
+			step->clip.top = (int16)scaledEdge(top);
+			step->clip.right = (int16)scaledEdge(right);
+			step->clip.bottom = (int16)scaledEdge(bottom);
 		}
 	}
 	return true;

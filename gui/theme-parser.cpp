@@ -184,6 +184,18 @@ void ThemeParser::defineLayout() {
 	endLayout();
 }
 
+int ThemeParser::scaledEdge(int v) const {
+	// A theme's value times a large factor must not leave int on the way (an undefined cast).
+	const double product = (double)((float)v * _scaleFactor);
+	if (!(product == product))
+		return 0;
+	if (product >= 2147483647.0)
+		return 2147483647;
+	if (product <= -2147483648.0)
+		return (-2147483647 - 1);
+	return (int)product;
+}
+
 void ThemeParser::cleanup() {
 	delete _defaultStepGlobal;
 	delete _defaultStepLocal;

@@ -102,7 +102,9 @@ private:
 	// A palette name, or three integers.
 	bool parseColor(const Common::String &value, int &r, int &g, int &b);
 	// Positive sizes multiplied by the scale factor, truncated toward zero.
-	int scaled(int v) const { return v > 0 ? (int)((float)v * _scaleFactor) : v; }
+	int scaled(int v) const { return v > 0 ? scaledEdge(v) : v; }
+	// Any value multiplied by the scale factor, truncated, held within int.
+	int scaledEdge(int v) const;
 	// The layout keys are not read yet.
 	bool layoutKeyPending(ParserNode *node);
 
