@@ -41,6 +41,7 @@ sh $fx/quarn/v5_play/regen.sh
 
 python3 fuzz/corpus/make_quarn_room_image_seeds.py
 python3 fuzz/corpus/make_zip_seeds.py
+python3 fuzz/corpus/make_theme_seeds.py
 python3 fuzz/corpus/make_panorama_seeds.py
 python3 fuzz/corpus/make_cursor_seeds.py
 python3 fuzz/corpus/make_macfont_seeds.py
