@@ -316,6 +316,7 @@ public:
 	ThemeParser *getParser() { return _parser; }
 	const Graphics::ManagedSurface &getScreenSurface() const { return _screen; }
 	const Graphics::ManagedSurface &getBackBuffer() const { return _backBuffer; }
+	const Common::List<Common::Rect> &getDirtyRects() const { return _dirtyScreen; }
 
 	// --- draw data and text data, registered while a theme loads ---
 

@@ -111,8 +111,9 @@ std::string syntheticDrawData() {
 
 std::string tinyBdfFont(int pointSize) {
 	std::string s = "STARTFONT 2.1\nFONT -test-tiny\nSIZE " + std::to_string(pointSize) +
-	                " 75 75\nFONTBOUNDINGBOX 5 7 0 0\nSTARTPROPERTIES 4\nFAMILY_NAME \"Tiny\"\nSLANT \"R\"\n"
-	                "FONT_ASCENT 7\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 96\n";
+	                " 75 75\nFONTBOUNDINGBOX 5 7 0 0\nSTARTPROPERTIES 5\nFAMILY_NAME \"Tiny\"\nSLANT \"R\"\n"
+	                "PIXEL_SIZE " +
+	                std::to_string(pointSize) + "\nFONT_ASCENT 7\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 96\n";
 	for (int c = 32; c < 128; ++c) {
 		s += "STARTCHAR c" + std::to_string(c) + "\nENCODING " + std::to_string(c) +
 		     "\nSWIDTH 500 0\nDWIDTH 6 0\nBBX 5 7 0 0\nBITMAP\n";
