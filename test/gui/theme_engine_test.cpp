@@ -222,3 +222,55 @@ TEST_F(ThemeResourceTest, AnSvgBitmapLooksAsRsvgConvertDrawsIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ThemeResourceTest, LanguageFontsAreRecordedAndLoadedForTheirLanguages) {
+	const std::string folder = rig.writeTheme(
+	    "t", TestSupport::renderInfo("<fonts><font id='text_default' file='tiny.bdf' point_size='8'>"
+	                                 "<language id='*'/><language id='ja' file='ja.bdf'/>"
+	                                 "<language id='kozh' file='cjk.bdf'/></font>"
+	                                 "<font id='text_normal' file='tiny.bdf' point_size='8'><language id='*'/>"
+	                                 "<language id='ja' file='ja-normal.bdf'/></font></fonts>"));
+	for (const char *name : {"tiny.bdf", "ja.bdf", "cjk.bdf", "ja-normal.bdf"})
+		TestSupport::writeFile(folder + "/" + name, TestSupport::tinyBdfFont(8));
+	ThemeEngine *e = rig.load(folder);
+	ASSERT_TRUE(e);
+	// The GUI runs in English: the language keys are recorded, not loaded.
+	const Graphics::Font *english = e->getFont(ThemeEngine::kFontStyleDefault);
+	ASSERT_TRUE(english);
+
+	struct Case {
+		ThemeEngine::FontStyle style;
+		Common::Language language;
+		bool found;
+	};
+	const Case cases[] = {
+	    {ThemeEngine::kFontStyleDefault, Common::kLangJapanese, true},
+	    {ThemeEngine::kFontStyleNormal, Common::kLangJapanese, true},
+	    {ThemeEngine::kFontStyleDefault, Common::kLangKorean, true},
+	    {ThemeEngine::kFontStyleDefault, Common::kLangChineseTraditional, true},
+	    {ThemeEngine::kFontStyleDefault, Common::kLangGerman, false},
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(e->loadExtraFont(c.style, c.language), c.found) << c.language;
+		if (c.found) {
+			const Graphics::Font *extra = e->getFont(ThemeEngine::kFontStyleLangExtra);
+			EXPECT_TRUE(extra) << c.language;
+			EXPECT_NE(extra, english) << c.language;
+		}
+	}
+	e->unloadExtraFont();
+	EXPECT_EQ(e->getFont(ThemeEngine::kFontStyleDefault), english);
+}
+
+TEST(ThemeFontNameTest, CacheNamesAndLanguageCodes) {
+	EXPECT_EQ(ThemeEngine::getFontCacheFilename("fonts/clR6x12.bdf"), "fonts/clR6x12.fcc");
+	EXPECT_EQ(ThemeEngine::getFontCacheFilename("nodot"), "");
+	EXPECT_EQ(ThemeEngine::getFontCacheFilename("a.b.c"), "a.b.fcc");
+	EXPECT_EQ(ThemeEngine::parseLanguageCodes("zh").size(), 3u);
+	EXPECT_EQ(ThemeEngine::parseLanguageCodes("kozh").size(), 4u);
+	EXPECT_TRUE(ThemeEngine::parseLanguageCodes("").empty());
+}
+
+} // namespace
