@@ -77,9 +77,9 @@ bool ThemeParser::parseDrawStep(ParserNode *node, Graphics::DrawStep *step, bool
 	// The 8-bit members keep the low byte of what is read; scaling works on that byte.
 	auto scaled8 = [this](uint8 v) { return (uint8)(scaled(v) & 0xFF); };
 	auto readByte = [&](const char *name, uint8 &member) {
-		if (hasProperty(node, name)) {
+		if (const Common::String *text = findProperty(node, name)) {
 			int value;
-			if (!parseList(property(node, name), 1, &value))
+			if (!parseList(*text, 1, &value))
 				return parserError(Common::String("Error parsing key value for '") + name + "'.");
 			member = (uint8)(value & 0xFF);
 		}
@@ -91,9 +91,9 @@ bool ThemeParser::parseDrawStep(ParserNode *node, Graphics::DrawStep *step, bool
 	if (!readByte("stroke", step->stroke) || !readByte("bevel", step->bevel) || !readByte("shadow", step->shadow))
 		return false;
 
-	if (hasProperty(node, "gradient_factor")) {
+	if (const Common::String *text = findProperty(node, "gradient_factor")) {
 		int value;
-		if (!parseList(property(node, "gradient_factor"), 1, &value))
+		if (!parseList(*text, 1, &value))
 			return parserError("Error parsing key value for 'gradient_factor'.");
 		step->factor = (uint8)(value & 0xFF);
 	}
@@ -110,9 +110,10 @@ bool ThemeParser::parseDrawStep(ParserNode *node, Graphics::DrawStep *step, bool
 	    {"bevel_color", &Graphics::DrawStep::bevelColor},
 	};
 	for (const ColorProperty &color : kColors) {
-		if (!hasProperty(node, color.name))
+		const Common::String *found = findProperty(node, color.name);
+		if (!found)
 			continue;
-		const Common::String value = property(node, color.name);
+		const Common::String &value = *found;
 		int r, g, b;
 		if (!parseColor(value, r, g, b) || (uint)(r | g | b) > 255)
 			return parserError("Error parsing color struct '" + value + "'");
@@ -215,8 +216,8 @@ bool ThemeParser::parseDrawStep(ParserNode *node, Graphics::DrawStep *step, bool
 			return parserError("Cross-reference in Vector Size: Height is set to width and width is set to height.");
 	}
 
-	if (hasProperty(node, "fill")) {
-		const Common::String fill = property(node, "fill");
+	if (const Common::String *found = findProperty(node, "fill")) {
+		const Common::String &fill = *found;
 		if (fill == "none")
 			step->fillMode = Graphics::VectorRenderer::kFillModeNone;
 		else if (fill == "foreground")

@@ -39,6 +39,11 @@ Common::String ThemeParser::property(const ParserNode *node, const char *name) {
 	return node->values.getValOrDefault(name, Common::String());
 }
 
+const Common::String *ThemeParser::findProperty(const ParserNode *node, const char *name) {
+	const Common::StringMap::const_iterator found = node->values.find(name);
+	return found == node->values.end() ? nullptr : &found->_value;
+}
+
 void ThemeParser::defineLayout() {
 	// The properties of both "defaults" keys; "drawstep" takes them and more.
 	static const char *const kStepCommon[] = {

@@ -110,6 +110,8 @@ private:
 
 	static bool hasProperty(const ParserNode *node, const char *name);
 	static Common::String property(const ParserNode *node, const char *name);
+	// The property's value, or null when the node has none: one lookup for both questions.
+	static const Common::String *findProperty(const ParserNode *node, const char *name);
 
 	ThemeEngine *_theme;
 	Graphics::DrawStep *_defaultStepGlobal;
