@@ -439,3 +439,35 @@ TEST_F(ThemeDrawingTest, AMissingTextColourDrawsBlackAndWarnsOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ThemeDrawingTest, ACharacterStaysInsideItsAreaAndFontsFallBack) {
+	const std::string folder = rig.writeTheme(
+	    "t", TestSupport::renderInfo("<fonts><font id='text_default' file='tiny.bdf' point_size='8'>"
+	                                 "<language id='*'/></font><text_color id='color_normal' color='255,0,0'/>"
+	                                 "</fonts>"));
+	TestSupport::writeFile(folder + "/tiny.bdf", TestSupport::tinyBdfFont());
+	ThemeEngine *e = rig.load(folder);
+	ASSERT_TRUE(e);
+	// Styles the theme gave no font draw with the default text's or the engine's own.
+	EXPECT_TRUE(e->getFont(ThemeEngine::kFontStyleTooltip));
+	EXPECT_TRUE(e->getFont(ThemeEngine::kFontStyleConsole));
+
+	e->drawToScreen();
+	e->resetClipRect();
+	e->setLayerToDraw(GUI::kDrawLayerForeground);
+	// The glyph is a 5 x 7 box; its area only 3 x 3.
+	e->drawChar(Common::Rect(20, 20, 23, 23), 'A', e->getFont(), GUI::kTextColorNormal);
+	int inside = 0, outside = 0;
+	for (int y = 16; y < 32; ++y)
+		for (int x = 16; x < 32; ++x) {
+			const bool red = TestSupport::rgbAt(e->getScreenSurface(), x, y) == "255,0,0";
+			(x >= 20 && x < 23 && y >= 20 && y < 23 ? inside : outside) += red;
+		}
+	EXPECT_GT(inside, 0);
+	EXPECT_EQ(outside, 0);
+	EXPECT_EQ(dirty(*e), std::vector<Common::Rect>{Common::Rect(20, 20, 23, 23)});
+}
+
+} // namespace
