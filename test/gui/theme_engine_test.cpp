@@ -1,6 +1,8 @@
 // The engine's life on a fake overlay, and what a theme brings of its own: bitmaps (BMP and
 // SVG), the cursor, BDF fonts and their cache files.
+#include "common/config-manager.h"
 #include "common/memstream.h"
+#include "common/translation.h"
 #include "graphics/surface.h"
 #include "gui/support/theme_test_kit.h"
 #include "image/bmp.h"
@@ -271,6 +273,40 @@ TEST(ThemeFontNameTest, CacheNamesAndLanguageCodes) {
 	EXPECT_EQ(ThemeEngine::parseLanguageCodes("zh").size(), 3u);
 	EXPECT_EQ(ThemeEngine::parseLanguageCodes("kozh").size(), 4u);
 	EXPECT_TRUE(ThemeEngine::parseLanguageCodes("").empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ThemeResourceTest, ThemeFontsLoadWhileATranslationIsActive) {
+	if (!TestSupport::requireTool("python3"))
+		GTEST_SKIP() << "python3 not installed";
+	// A translations file of the team's fixtures, found below "themepath".
+	const std::string dir = rig.tree().path("translations");
+	TestSupport::writeFile(dir + "/.keep", "");
+	const std::string fixtures = std::string(VANTREL_TEST_DATA_DIR) + "/fixtures/common/po/";
+	ASSERT_EQ(TestSupport::runTool(
+	              "python3 " +
+	              TestSupport::shellQuote(std::string(VANTREL_SOURCE_DIR) + "/devtools/create_translations.py") +
+	              " -o " + TestSupport::shellQuote(dir + "/translations.dat") + " " +
+	              TestSupport::shellQuote(fixtures + "pt_BR.po")),
+	          0);
+	ConfMan.set("themepath", dir.c_str(), Common::ConfigManager::kTransientDomain);
+	Common::MainTranslationManager::destroy();
+	TransMan.setLanguage("pt_BR");
+	ASSERT_EQ(TransMan.currentLanguageCode(), "pt_BR");
+
+	const std::string folder =
+	    rig.writeTheme("t", TestSupport::renderInfo("<fonts><font id='text_default' file='tiny.bdf' point_size='8'>"
+	                                                "<language id='*'/></font></fonts>"));
+	TestSupport::writeFile(folder + "/tiny.bdf", TestSupport::tinyBdfFont());
+	ThemeEngine *e = rig.load(folder);
+	EXPECT_TRUE(e);
+	// The GUI stays in the chosen language.
+	EXPECT_EQ(TransMan.currentLanguageCode(), "pt_BR");
+	TransMan.setLanguage("en");
+	Common::MainTranslationManager::destroy();
 }
 
 } // namespace
