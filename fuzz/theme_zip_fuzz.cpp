@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		if (!mkdtemp(pattern))
 			abort();
 		folder = pattern;
+		// Each input's zip is gone after it; the empty folder goes at exit.
+		atexit([] { rmdir(folder.c_str()); });
 	}
 	const std::string zip = folder + "/fuzzed.zip";
 	FILE *out = fopen(zip.c_str(), "wb");
