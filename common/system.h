@@ -99,6 +99,7 @@ public:
 		kFeatureStretchModes = 3,          // "stretch_mode" is offered
 		kFeatureVirtualKeyboard = 4,       // on-screen keyboard
 		kFeatureCursorPalette = 5,         // the cursor has a palette of its own
+		kFeatureCursorInOverlayFormat = 6, // cursors in the overlay's own pixel format
 		kFeatureCursorMask = 7,            // cursor masks of 0 (transparent) and 1 (opaque)
 		kFeatureCursorMaskInvert = 8,      // cursor mask 2: the pixel inverts the screen
 		kFeatureCursorMaskOther = 9,       // cursor mask 3, drawn as the backend defines
@@ -288,6 +289,8 @@ public:
 	virtual Common::Path getDefaultConfigFileName();
 	// Empty: no log file.
 	virtual Common::Path getDefaultLogFileName() { return Common::Path(); }
+	// The folder font cache files are written to and read from; empty: none are written.
+	virtual Common::Path getFontCacheFolder() { return Common::Path(); }
 	virtual void registerBackendDefaults(const Common::String & /*target*/) {}
 	// Null: the options dialogs have no "Backend" tab.
 	virtual GUI::OptionsContainerWidget *createBackendOptionsWidget(GUI::GuiObject * /*boss*/,

@@ -106,6 +106,11 @@ public:
 
 	const Graphics::Surface &overlay() const { return _overlay; }
 	const std::vector<Copy> &copies() const { return _copies; }
+	void clearCopies() { _copies.clear(); }
+
+protected:
+	// For doubles that clear or read back the overlay themselves.
+	Graphics::Surface &overlaySurface() { return _overlay; }
 
 private:
 	OSystem *_previous;

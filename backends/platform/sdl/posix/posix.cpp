@@ -109,6 +109,11 @@ Common::Path OSystem_POSIX::getDefaultDLCsPath() {
 	return getCacheFolder("dlcs");
 }
 
+// The cache root itself: the theme fonts' cache files are few and small.
+Common::Path OSystem_POSIX::getFontCacheFolder() {
+	return getCacheFolder("").removeTrailingSeparators();
+}
+
 Common::Path OSystem_POSIX::getDefaultLogFileName() {
 	Common::Path folder = getCacheFolder("logs");
 	if (folder.empty())

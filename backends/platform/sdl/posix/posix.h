@@ -23,6 +23,7 @@ public:
 	Common::Path getDefaultLogFileName() override;
 	Common::Path getDefaultIconsPath() override;
 	Common::Path getDefaultDLCsPath() override;
+	Common::Path getFontCacheFolder() override;
 	Common::Path getScreenshotsPath() override;
 
 	void addSysArchivesToSearchSet(Common::SearchSet &s, int priority = 0) override;

@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+# Writes the seeds of the theme targets:
+#   theme_parser_fuzz/*: a selector byte (scale and base height) and a small theme text
+#   theme_header_fuzz/*: THEMERC first lines
+#   theme_zip_fuzz/theme.zip: a theme zip of THEMERC and one text (the zip tool)
+import os, subprocess, tempfile
+
+here = os.path.dirname(os.path.abspath(__file__))
+
+THEME = """<?xml version='1.0'?>
+<render_info resolution='y>=H'>
+<palette><color name='dark' rgb='10,20,30'/><color name='light' rgb='240,240,250'/></palette>
+<fonts><font id='text_default' file='none.bdf' resolution='y<H'><language id='*'/></font>
+<text_color id='color_normal' color='dark'/><text_color id='color_button' color='0,0,0'/></fonts>
+<defaults stroke='1' shadow='2' fill='foreground' fg_color='light' bg_color='dark'/>
+<drawdata id='button_idle' cache='false'><defaults bevel='1'/>
+<drawstep func='roundedsq' radius='auto' fill='gradient' gradient_start='dark' gradient_end='light' gradient_factor='3'/>
+<drawstep func='triangle' orientation='bottom' width='height' height='8' xpos='right' ypos='center' padding='1,2,3,4'/>
+<drawstep func='line' height='2' ypos='center' clip='0,0,2,2'/>
+<text font='text_button' text_color='color_button' vertical_align='center' horizontal_align='center'/>
+</drawdata>
+<drawdata id='tab_active'><drawstep func='tab' radius='4' stroke='1' fill='background'/></drawdata>
+<drawdata id='caret'><drawstep func='cross' width='6' xpos='-2' height='auto'/><drawstep func='circle' radius='3'/></drawdata>
+</render_info>
+"""
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'wb') as f:
+        f.write(data)
+
+write(os.path.join(here, 'theme_parser_fuzz/small.stx'), b'\x06' + THEME.encode())
+write(os.path.join(here, 'theme_parser_fuzz/scaled.stx'), b'\x02' + THEME.encode())
+for name, line in [('plain', '[VANTREL_STX0.9.24:Test Theme]'), ('fields', '[VANTREL_STX0.9.24:A:B]'),
+                   ('bom', '\ufeff[VANTREL_STX0.9.24:Name]')]:
+    write(os.path.join(here, 'theme_header_fuzz', name), line.encode())
+
+with tempfile.TemporaryDirectory() as work:
+    write(os.path.join(work, 'THEMERC'), b'[VANTREL_STX0.9.24:Zipped]\n')
+    write(os.path.join(work, 'theme.stx'), THEME.encode())
+    for name in os.listdir(work):
+        os.utime(os.path.join(work, name), (1577836800, 1577836800))  # the same bytes every time
+    target = os.path.join(here, 'theme_zip_fuzz/theme.zip')
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    if os.path.exists(target):
+        os.remove(target)
+    subprocess.run(['zip', '-q', '-X', target, 'THEMERC', 'theme.stx'], cwd=work, check=True)
