@@ -33,6 +33,16 @@ void Sound::stopAllSounds() {
 	_vm->_callLog.record("sound.stopAllSounds");
 }
 
+void Sound::addSoundToQueue(int sound, int /*heOffset*/, int /*heChannel*/, int /*heFlags*/) {
+	_vm->_callLog.record("sound.addSoundToQueue");
+	_queuedSounds.push_back(sound);
+}
+
+void Sound::addSoundToQueue2(int sound, int /*heOffset*/, int /*heChannel*/, int /*heFlags*/) {
+	_vm->_callLog.record("sound.addSoundToQueue2");
+	_queuedSounds.push_back(sound);
+}
+
 void Sound::pauseSounds(bool pause) {
 	_vm->_callLog.record(pause ? "sound.pause" : "sound.resume");
 	_paused = pause;

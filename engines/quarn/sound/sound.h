@@ -4,6 +4,7 @@
 // The engine's sound front end and the music-engine base, in the least form the engine core
 // needs until engine sound is built: every call is recorded, nothing plays.
 
+#include "common/array.h"
 #include "common/serializer.h"
 #include "common/str.h"
 #include "common/types.h"
@@ -54,6 +55,11 @@ public:
 	virtual void setupSound();
 	bool hasSfxFile() const { return !_sfxFilename.empty(); }
 	void pauseSounds(bool pause);
+	// The sound queues, recorded until engine sound is built: each sound asked for is appended
+	// to _queuedSounds.
+	void addSoundToQueue(int sound, int heOffset = 0, int heChannel = 0, int heFlags = 0);
+	void addSoundToQueue2(int sound, int heOffset = 0, int heChannel = 0, int heFlags = 0);
+	Common::Array<int> _queuedSounds;
 	void saveLoadWithSerializer(Common::Serializer & /*s*/) override {}
 
 	// The sound last started (the version-0 loop reads it).

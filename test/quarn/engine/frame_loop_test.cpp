@@ -176,11 +176,11 @@ TEST(QuarnFrameLoop, AGameStepRunsItsWorkInOrder) {
 	std::vector<std::string> calls;
 	for (const char *call : vm._callLog.calls())
 		calls.push_back(call);
-	// Input, verbs and sentences are built: they leave no record between these.
+	// Input, verbs, sentences and the actors' drawing passes are built: they leave no record
+	// between these.
 	const std::vector<std::string> step = {
-	    "sound.updateMusicTimer", "scripts.runAllScripts",     "actors.walkActors",          "actors.moveCamera",
-	    "gfx.displayDialog",      "objects.processDrawQue",    "actors.setActorRedrawFlags", "actors.resetActorBgs",
-	    "actors.processActors",   "gfx.cyclePalette",          "gfx.palManipulate",          "actors.playActorSounds",
+	    "sound.updateMusicTimer", "scripts.runAllScripts",     "actors.walkActors",    "actors.moveCamera",
+	    "gfx.displayDialog",      "objects.processDrawQue",    "gfx.cyclePalette",     "gfx.palManipulate",
 	    "sound.processSound",     "res.increaseExpireCounter", "scripts.runQuitScript"};
 	std::vector<std::string> stepCalls;
 	for (const std::string &c : calls)

@@ -17,14 +17,15 @@ namespace QuarnTest {
 
 class WrittenGame {
 public:
-	// Writes the description; ok() tells whether the writer accepted it.
-	explicit WrittenGame(const std::string &description) {
+	// Writes the description, whose picture files are read from folder; ok() tells whether the
+	// writer accepted it.
+	explicit WrittenGame(const std::string &description, const std::string &folder = "") {
 		char dirTemplate[] = "/tmp/quarn-resources-XXXXXX";
 		const char *made = mkdtemp(dirTemplate);
 		_dir = made ? made : "";
 		testgame::Game game;
 		testgame::Diag diag;
-		_ok = !_dir.empty() && testgame::parseDescription(description, game, diag) &&
+		_ok = !_dir.empty() && testgame::parseDescription(description, game, diag, folder) &&
 		      testgame::writeGame(game, out, diag) && testgame::saveOutput(out, _dir, diag);
 		_error = diag.text();
 		info = game.info;
