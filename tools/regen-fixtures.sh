@@ -36,6 +36,8 @@ python3 $fx/image/cicn/make_icons.py
 # The v5_play pictures (ImageMagick), then the goldens the reference renderer draws of the game.
 sh test/quarn/games/v5_play/make_pictures.sh
 sh $fx/quarn/v5_play/regen.sh
+# The costume-form games use the v5_play pictures.
+sh $fx/quarn/costume_forms/regen.sh
 
 python3 fuzz/corpus/make_quarn_room_image_seeds.py
 python3 fuzz/corpus/make_zip_seeds.py
