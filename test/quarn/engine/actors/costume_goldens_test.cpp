@@ -174,10 +174,7 @@ TEST(QuarnCostumeGoldens, TheEgoStandsInTheRoomAsItsGolden) {
 	WrittenRoom room("v5_play.txt");
 	ASSERT_TRUE(room.game.ok()) << room.game.error();
 	Quarn::QuarnEngine &vm = room.enter(160);
-	Quarn::Actor &ego = *vm._actors[1];
-	ego.setActorCostume(1);
-	ego.putActor(160, 120, 1);
-	ego.startAnimActor(ego._standFrame);
+	Quarn::Actor &ego = standActor(vm, 1, 1, 160, 120);
 	room.step();
 
 	EXPECT_TRUE(ego._visible);

@@ -391,10 +391,7 @@ TEST(QuarnClassicCostume, ThePaletteMirrorAndShadowOfTheRenderer) {
 	WrittenRoom room("v5_play.txt");
 	ASSERT_TRUE(room.game.ok()) << room.game.error();
 	Quarn::QuarnEngine &vm = room.enter();
-	Actor &ego = *vm._actors[1];
-	ego.setActorCostume(1);
-	ego.putActor(160, 120, 1);
-	ego.startAnimActor(ego._standFrame);
+	Actor &ego = standActor(vm, 1, 1, 160, 120);
 	auto draw = [&] {
 		ego._needRedraw = true;
 		ego.drawActorCostume();
@@ -453,11 +450,7 @@ TEST(QuarnClassicCostume, ACelOffsetPastTheResourceIsRefusedWithAWarning) {
 		SCOPED_TRACE(r.damage);
 		WrittenRoom room("v5_play.txt", r.damage);
 		ASSERT_TRUE(room.game.ok()) << room.game.error();
-		Quarn::QuarnEngine &vm = room.enter();
-		Actor &ego = *vm._actors[1];
-		ego.setActorCostume(1);
-		ego.putActor(160, 120, 1);
-		ego.startAnimActor(ego._standFrame);
+		standActor(room.enter(), 1, 1, 160, 120);
 		room.step();
 		room.step();
 		const std::vector<std::string> warnings = room.h.warnings();
@@ -475,10 +468,7 @@ void patchAndDraw(WrittenRoom &room, const std::function<void(byte *, ClassicCos
 	ClassicCostumeLoader &l = loaderOf(vm);
 	l.loadCostume(1);
 	patch(vm.getResourceAddress(Quarn::rtCostume, 1), l);
-	Actor &ego = *vm._actors[1];
-	ego.setActorCostume(1);
-	ego.putActor(160, 120, 1);
-	ego.startAnimActor(ego._standFrame);
+	standActor(vm, 1, 1, 160, 120);
 	room.step();
 }
 

@@ -31,6 +31,16 @@ inline RGBPicture cropPicture(const RGBPicture &p, int x, int y, int w, int h) {
 	return out;
 }
 
+// Dresses an actor in a costume and stands it at (x, y) of the current room, as a game's
+// scripts do.
+inline Quarn::Actor &standActor(Quarn::QuarnEngine &vm, int number, int costume, int x, int y) {
+	Quarn::Actor &a = *vm._actors[number];
+	a.setActorCostume(costume);
+	a.putActor(x, y, vm._currentRoom);
+	a.startAnimActor(a._standFrame);
+	return a;
+}
+
 class WrittenRoom {
 public:
 	// name: a description in test/quarn/games; extra lines are added to it (damage).
