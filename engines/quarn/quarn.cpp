@@ -304,7 +304,7 @@ QuarnEngine::~QuarnEngine() {
 		_mixer->stopAll();
 
 	if (_actors) {
-		for (int i = 0; i < _numActors; ++i)
+		for (int i = 0; i < _actorSlots; ++i)
 			delete _actors[i];
 	}
 	delete[] _actors;

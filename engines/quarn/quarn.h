@@ -390,6 +390,8 @@ public:
 	Actor **_actors = nullptr;
 	Actor **_sortedActors = nullptr;
 	byte _numActors = 0;
+	// The slots resetActors made: freed by this count, whatever _numActors says later.
+	int _actorSlots = 0;
 	CharsetRenderer *_charset = nullptr;
 	BaseCostumeLoader *_costumeLoader = nullptr;
 	BaseCostumeRenderer *_costumeRenderer = nullptr;

@@ -115,6 +115,10 @@ void Actor::drawActorCostume() {
 	if (!_costume || !_needRedraw)
 		return;
 	_needRedraw = false;
+	// A hidden actor stays in the room's list, and the overlap rule or a full redraw may mark
+	// it again: drawing it would bring it back over the background its hiding restored.
+	if (!_visible)
+		return;
 	QuarnEngine &vm = *_vm;
 	BaseCostumeRenderer *bcr = vm._costumeRenderer;
 	if (!bcr)

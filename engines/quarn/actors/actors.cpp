@@ -45,11 +45,12 @@ Actor_v3::Actor_v3(QuarnEngine *vm, int number) : Actor(vm, number), _facingXYra
 
 void QuarnEngine::resetActors() {
 	if (_actors) {
-		for (int i = 0; i < _numActors; ++i)
+		for (int i = 0; i < _actorSlots; ++i)
 			delete _actors[i];
 	}
 	delete[] _actors;
 	delete[] _sortedActors;
+	_actorSlots = _numActors;
 	_actors = new Actor *[_numActors ? _numActors : 1];
 	_sortedActors = new Actor *[_numActors ? _numActors : 1];
 	for (int i = 0; i < _numActors; ++i) {
