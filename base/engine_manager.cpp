@@ -88,6 +88,9 @@ QualifiedGameDescriptor EngineManager::findTarget(const Common::String &target) 
 
 DetectionResults EngineManager::detectGames(const Common::FSList &fslist, uint32 skipADFlags, bool skipIncomplete) {
 	DetectedGames candidates;
+	// The folder of the list, made (a system call) once for all the games found in it.
+	Common::FSNode folder;
+	bool haveFolder = false;
 	// A copy: detection may register plug-ins' channels, never change the list, but be safe.
 	PluginList plugins = getPlugins(PLUGIN_TYPE_ENGINE_DETECTION);
 	for (uint i = 0; i < plugins.size(); ++i) {
@@ -96,7 +99,10 @@ DetectionResults EngineManager::detectGames(const Common::FSList &fslist, uint32
 		DetectedGames found = engine.detectGames(fslist, skipADFlags, skipIncomplete);
 		for (uint j = 0; j < found.size(); ++j) {
 			if (!fslist.empty()) {
-				Common::FSNode folder = fslist.begin()->getParent();
+				if (!haveFolder) {
+					folder = fslist.begin()->getParent();
+					haveFolder = true;
+				}
 				found[j].path = folder.getPath();
 				found[j].displayPath = folder.getDisplayName().encode();
 			}

@@ -55,17 +55,34 @@ Common::String domainValue(const Common::ConfigManager::Domain &domain, const ch
 	return value;
 }
 
+bool listFolder(const Common::FSNode &folder, Common::FSList &files) {
+	if (folder.getChildren(files, Common::FSNode::kListAll, true))
+		return true;
+	printf("Path %s does not exist or is not a directory.\n", folder.getPath().toString('/').c_str());
+	return false;
+}
+
+DetectedGames gamesInList(const Common::FSList &files) {
+	DetectionResults results = EngineMan.detectGames(files);
+	if (results.hasUnknownGames() && g_system)
+		g_system->logMessage(LogMessageType::kInfo, results.generateUnknownGameReport(false, 80).encode().c_str());
+	return results.listRecognizedGames();
+}
+
+// Each folder is listed once: its files go to detection, its sub-folders to the walk.
 void treeWalk(const Common::FSNode &folder, const Common::String &engineId, const Common::String &gameId,
               bool recursive, int depth, VisitedFolders &visited, DetectedGames &out, bool filtered) {
-	DetectedGames own = listGamesInFolder(folder);
-	for (const DetectedGame &g : own) {
+	Common::FSList files;
+	if (!listFolder(folder, files))
+		return;
+	for (const DetectedGame &g : gamesInList(files)) {
 		if (!filtered || gameId.empty() || (g.engineId == engineId && g.gameId == gameId))
 			out.push_back(g);
 	}
 	if (!recursive || depth >= kMaxFolderDepth)
 		return;
-	for (const Common::FSNode &sub : subFolders(folder)) {
-		if (visited.enter(sub))
+	for (const Common::FSNode &sub : files) {
+		if (sub.isDirectory() && visited.enter(sub))
 			treeWalk(sub, engineId, gameId, true, depth + 1, visited, out, true);
 	}
 }
@@ -105,14 +122,9 @@ int addWalk(const Common::FSNode &folder, const Common::String &engineId, const 
 
 DetectedGames listGamesInFolder(const Common::FSNode &folder) {
 	Common::FSList files;
-	if (!folder.getChildren(files, Common::FSNode::kListAll, true)) {
-		printf("Path %s does not exist or is not a directory.\n", folder.getPath().toString('/').c_str());
+	if (!listFolder(folder, files))
 		return DetectedGames();
-	}
-	DetectionResults results = EngineMan.detectGames(files);
-	if (results.hasUnknownGames() && g_system)
-		g_system->logMessage(LogMessageType::kInfo, results.generateUnknownGameReport(false, 80).encode().c_str());
-	return results.listRecognizedGames();
+	return gamesInList(files);
 }
 
 DetectedGames listGamesInFolderTree(const Common::FSNode &folder, const Common::String &engineId,

@@ -2,9 +2,10 @@
 #include "base/game_commands.h"
 
 #include "base/commandLine.h"
-#include "common/array.h"
+#include "common/alloc.h"
 #include "common/formats/macresman.h"
 #include "common/md5.h"
+#include "common/noncopyable.h"
 #include "common/ptr.h"
 #include "common/stream.h"
 #include "common/textconsole.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Base {
 
@@ -20,10 +22,28 @@ namespace {
 // Streams are read in pieces of this size, so that any file hashes in little memory.
 const uint32 kChunk = 256 * 1024;
 
+// The read buffer starts on a page: the kernel copies file data into it much faster than into
+// a large allocation's usual start, a few bytes past a page boundary.
+class PageAlignedBuffer : Common::NonCopyable {
+public:
+	explicit PageAlignedBuffer(size_t size) {
+		void *p = nullptr;
+		const long page = sysconf(_SC_PAGESIZE);
+		if (posix_memalign(&p, page > 0 ? (size_t)page : 4096, size) != 0)
+			Common::allocationFailure("streamMD5", size);
+		_data = (byte *)p;
+	}
+	~PageAlignedBuffer() { free(_data); }
+	byte *data() { return _data; }
+
+private:
+	byte *_data;
+};
+
 // The MD5 of up to length bytes from the stream's position (0: all of the rest).
 Common::String streamMD5(Common::SeekableReadStream &stream, int64 length) {
 	Common::MD5Context ctx;
-	Common::Array<byte> buf(kChunk);
+	PageAlignedBuffer buf(kChunk);
 	int64 left = length > 0 ? length : INT64_MAX;
 	while (left > 0) {
 		const uint32 want = left < kChunk ? (uint32)left : kChunk;

@@ -1,75 +1,95 @@
 #include "base/music_manager.h"
 
 #include "audio/mididrv.h"
-#include "common/hash-str.h"
 #include "common/textconsole.h"
 
 const PluginList &MusicManager::getPlugins() const {
 	return PluginMan.getPlugins(PLUGIN_TYPE_MUSIC);
 }
 
-MusicDevice::MusicDevice(const MusicPluginObject *musicPlugin, const Common::String &name, MusicType mt)
-    : _name(name), _musicDriverName(musicPlugin->getName()), _musicDriverId(musicPlugin->getId()), _type(mt) {}
+namespace {
 
-Common::String MusicDevice::getCompleteName() const {
-	if (_musicDriverName.empty())
-		return _name;
-	if (_name.empty())
-		return _musicDriverName;
-	return Common::String::format("%s [%s]", _musicDriverName.c_str(), _name.c_str());
+// Calls visit with each device in plug-in order, then device order, until it answers true;
+// answers whether one did.
+template<class Visitor>
+bool findDevice(Visitor visit) {
+	for (const Plugin *plugin : MusicMan.getPlugins()) {
+		const MusicPluginObject &music = plugin->get<MusicPluginObject>();
+		for (const MusicDevice &device : music.getDevices()) {
+			if (visit(music, device))
+				return true;
+		}
+	}
+	return false;
 }
 
-Common::String MusicDevice::getCompleteId() const {
-	if (_name.empty())
-		return _musicDriverId;
-	return _musicDriverId + "_" + _name;
-}
-
-// A device's handle is the hash of its complete id, never 0.
-static MidiDriver::DeviceHandle handleOf(const Common::String &completeId) {
-	MidiDriver::DeviceHandle handle = completeId.hash();
-	return handle ? handle : 1;
-}
+} // namespace
 
 MidiDriver::DeviceHandle MidiDriver::getDeviceHandle(const Common::String &identifier) {
-	const PluginList &plugins = MusicMan.getPlugins();
-	if (plugins.empty())
+	if (MusicMan.getPlugins().empty())
 		error("MidiDriver::getDeviceHandle: Music plugins must be loaded prior to calling this method");
-
-	for (uint i = 0; i < plugins.size(); ++i) {
-		const MusicPluginObject &driver = plugins[i]->get<MusicPluginObject>();
-		MusicDevices devices = driver.getDevices();
-		for (MusicDevices::const_iterator d = devices.begin(); d != devices.end(); ++d) {
-			// A driver id alone names the driver's first device.
-			if (identifier == d->getCompleteId() || identifier == d->getMusicDriverId())
-				return handleOf(d->getCompleteId());
-		}
-	}
-	return 0;
+	DeviceHandle handle = 0;
+	findDevice([&](const MusicPluginObject &, const MusicDevice &d) {
+		if (identifier != d.getMusicDriverId() && identifier != d.getCompleteId() && identifier != d.getCompleteName())
+			return false;
+		handle = d.getHandle();
+		return true;
+	});
+	return handle;
 }
 
-MusicType MidiDriver::getMusicType(DeviceHandle handle) {
+Common::String MidiDriver::getDeviceString(DeviceHandle handle, DeviceStringType type) {
+	Common::String text = "auto";
 	if (!handle)
-		return MT_INVALID;
-	const PluginList &plugins = MusicMan.getPlugins();
-	for (uint i = 0; i < plugins.size(); ++i) {
-		MusicDevices devices = plugins[i]->get<MusicPluginObject>().getDevices();
-		for (MusicDevices::const_iterator d = devices.begin(); d != devices.end(); ++d) {
-			if (handleOf(d->getCompleteId()) == handle)
-				return d->getMusicType();
+		return text;
+	findDevice([&](const MusicPluginObject &, const MusicDevice &d) {
+		if (d.getHandle() != handle)
+			return false;
+		switch (type) {
+			case kDriverName:
+				text = d.getMusicDriverName();
+				break;
+			case kDriverId:
+				text = d.getMusicDriverId();
+				break;
+			case kDeviceName:
+				text = d.getCompleteName();
+				break;
+			case kDeviceId:
+				text = d.getCompleteId();
+				break;
+			default: // other kinds read "auto" too
+				break;
 		}
-	}
-	return MT_INVALID;
+		return true;
+	});
+	return text;
 }
 
-Common::String MidiDriver::getDeviceString(DeviceHandle handle) {
-	const PluginList &plugins = MusicMan.getPlugins();
-	for (uint i = 0; i < plugins.size() && handle; ++i) {
-		MusicDevices devices = plugins[i]->get<MusicPluginObject>().getDevices();
-		for (MusicDevices::const_iterator d = devices.begin(); d != devices.end(); ++d) {
-			if (handleOf(d->getCompleteId()) == handle)
-				return d->getCompleteId();
-		}
+// The plug-in of the device with the handle; null for handle 0 (no device) and unknown handles.
+static const MusicPluginObject *pluginOf(MidiDriver::DeviceHandle handle) {
+	const MusicPluginObject *found = nullptr;
+	if (handle) {
+		findDevice([&](const MusicPluginObject &music, const MusicDevice &d) {
+			if (d.getHandle() != handle)
+				return false;
+			found = &music;
+			return true;
+		});
 	}
-	return Common::String();
+	return found;
+}
+
+bool MidiDriver::checkDevice(DeviceHandle handle, int checkFlags, bool quiet) {
+	const MusicPluginObject *music = pluginOf(handle);
+	return music && music->checkDevice(handle, checkFlags, quiet);
+}
+
+MidiDriver *MidiDriver::createMidi(DeviceHandle handle) {
+	const MusicPluginObject *music = pluginOf(handle);
+	if (!music)
+		return nullptr;
+	MidiDriver *driver = nullptr;
+	music->createInstance(&driver, handle);
+	return driver;
 }

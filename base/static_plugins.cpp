@@ -1,9 +1,12 @@
 // The plug-ins linked into the program, in the order of each type's list. Subsystems that
 // are not in the program yet have placeholders under their names, which answer that they
-// are not available when asked to work (the scalers' placeholders are the scaler list's).
+// are not available when asked to work (the scalers' placeholders are the scaler list's; the
+// sound chips' are here, until their drivers come).
 #include "audio/musicplugin.h"
+#include "audio/null.h"
 #include "base/plugins.h"
 #include "common/config-manager.h"
+#include "common/file.h"
 #include "common/textconsole.h"
 #include "engines/metaengine.h"
 #include "engines/quarn/metaengine.h"
@@ -12,26 +15,100 @@
 
 namespace {
 
-// A music driver with one device of its own id, until the drivers exist.
-class PlaceholderMusicPlugin : public MusicPluginObject {
+// A chip's device until its driver exists. A device whose driver is the silent one (the engine's
+// players drive those chips themselves) gets it already; the others make no driver yet.
+class PlaceholderMusicPlugin : public SingleDeviceMusicPlugin {
 public:
-	PlaceholderMusicPlugin(const char *name, const char *id, MusicType type, bool available)
-	    : _name(name), _id(id), _type(type), _available(available) {}
-	const char *getName() const override { return _name; }
-	const char *getId() const override { return _id; }
-	MusicDevices getDevices() const override {
-		MusicDevices devices;
-		devices.push_back(MusicDevice(this, Common::String(), _type));
-		return devices;
+	PlaceholderMusicPlugin(const char *name, const char *id, MusicType type, bool nullDriver)
+	    : SingleDeviceMusicPlugin(name, id, type), _nullDriver(nullDriver) {}
+	Common::Error createInstance(MidiDriver **driver, uint32) const override {
+		if (_nullDriver) {
+			*driver = new MidiDriver_NULL();
+			return Common::kNoError;
+		}
+		*driver = nullptr;
+		return Common::Error(Common::kAudioDeviceInitFailed, Common::String::format("%s is not built yet", getName()));
 	}
-	bool isAvailable() const override { return _available; }
+	bool isAvailable() const override { return false; }
 
 private:
-	const char *_name;
-	const char *_id;
-	MusicType _type;
-	bool _available;
+	bool _nullDriver;
 };
+
+// The MT-32 emulator's device is judged by its ROM files, which the user supplies.
+class MT32EmuPlaceholderPlugin : public PlaceholderMusicPlugin {
+public:
+	MT32EmuPlaceholderPlugin() : PlaceholderMusicPlugin("MT-32 emulator", "mt32", MT_MT32, false) {}
+	bool checkDevice(uint32, int, bool quiet) const override {
+		if ((Common::File::exists("MT32_CONTROL.ROM") && Common::File::exists("MT32_PCM.ROM")) ||
+		    (Common::File::exists("CM32L_CONTROL.ROM") && Common::File::exists("CM32L_PCM.ROM")))
+			return true;
+		if (!quiet)
+			warning("The MT-32 emulator requires one of the two following file sets (not bundled with Vantrel):\n "
+			        "Either 'MT32_CONTROL.ROM' and 'MT32_PCM.ROM' or 'CM32L_CONTROL.ROM' and 'CM32L_PCM.ROM'");
+		return false;
+	}
+};
+
+// A device of a platform whose music the engine's own players make: selectable, with no MIDI
+// driver of its own.
+class NoDriverMusicPlugin : public SingleDeviceMusicPlugin {
+public:
+	using SingleDeviceMusicPlugin::SingleDeviceMusicPlugin;
+	Common::Error createInstance(MidiDriver **driver, uint32) const override {
+		*driver = nullptr;
+		return Common::kUnknownError;
+	}
+};
+
+class MacintoshMusicPlugin : public NoDriverMusicPlugin {
+public:
+	MacintoshMusicPlugin() : NoDriverMusicPlugin("Apple Macintosh Audio", "mac", MT_MACINTOSH) {}
+};
+
+class TownsEmuMusicPlugin : public NoDriverMusicPlugin {
+public:
+	TownsEmuMusicPlugin() : NoDriverMusicPlugin("FM-Towns Audio", "towns", MT_TOWNS) {}
+};
+
+class PC98EmuMusicPlugin : public NoDriverMusicPlugin {
+public:
+	PC98EmuMusicPlugin() : NoDriverMusicPlugin("PC-98 Audio", "pc98", MT_PC98) {}
+};
+
+class SegaCDSoundPlugin : public NoDriverMusicPlugin {
+public:
+	SegaCDSoundPlugin() : NoDriverMusicPlugin("SegaCD Audio", "segacd", MT_SEGACD) {}
+};
+
+template<class T>
+MusicPluginObject *create() {
+	return new T();
+}
+
+// A chip placeholder, its name, id and type, and whether its driver is the silent one.
+#define PLACEHOLDER(name, id, type, nullDriver)                                                                        \
+	[]() -> MusicPluginObject * { return new PlaceholderMusicPlugin(name, id, type, nullDriver); }
+
+// The music plug-ins in the order of every device search.
+MusicPluginObject *(*const kMusicPlugins[])() = {
+    create<AutoMusicPlugin>,                                                                // "auto"
+    create<NullMusicPlugin>,                                                                // "null"
+    create<MT32EmuPlaceholderPlugin>,                                                       // "mt32"
+    PLACEHOLDER("AdLib emulator", "adlib", MT_ADLIB, false),                                // "adlib"
+    PLACEHOLDER("PC Speaker emulator", "pcspk", MT_PCSPK, true),                            // "pcspk"
+    PLACEHOLDER("IBM PCjr emulator", "pcjr", MT_PCJR, true),                                // "pcjr"
+    PLACEHOLDER("Creative Music System emulator", "cms", MT_CMS, true),                     // "cms"
+    PLACEHOLDER("C64 Audio emulator", "C64", MT_C64, true),                                 // "C64"
+    PLACEHOLDER("Amiga Audio emulator", "amiga", MT_AMIGA, true),                           // "amiga"
+    PLACEHOLDER("Apple II GS emulator (NOT IMPLEMENTED)", "appleIIgs", MT_APPLEIIGS, true), // "appleIIgs"
+    create<MacintoshMusicPlugin>,                                                           // "mac"
+    create<TownsEmuMusicPlugin>,                                                            // "towns"
+    create<PC98EmuMusicPlugin>,                                                             // "pc98"
+    create<SegaCDSoundPlugin>,                                                              // "segacd"
+};
+
+#undef PLACEHOLDER
 
 // A plug-in over an object that lives elsewhere: the scalers are the graphics output's own
 // list, which the plug-in manager shows without taking it over.
@@ -41,39 +118,14 @@ public:
 	~BorrowedStaticPlugin() override { _pluginObject = nullptr; }
 };
 
-struct MusicRow {
-	const char *name; // the display name
-	const char *id;   // the configuration id
-	MusicType type;
-	bool available; // "auto" and "null" need no driver
-};
-
-const MusicRow kMusicPlugins[] = {
-    {"<default>", "auto", MT_AUTO, true},
-    {"No music", "null", MT_NULL, true},
-    {"MT-32 emulator", "mt32", MT_MT32, false},
-    {"AdLib emulator", "adlib", MT_ADLIB, false},
-    {"PC Speaker emulator", "pcspk", MT_PCSPK, false},
-    {"IBM PCjr emulator", "pcjr", MT_PCJR, false},
-    {"Creative Music System emulator", "cms", MT_CMS, false},
-    {"C64 Audio emulator", "C64", MT_C64, false},
-    {"Amiga Audio emulator", "amiga", MT_AMIGA, false},
-    {"Apple II GS emulator (NOT IMPLEMENTED)", "appleIIgs", MT_APPLEIIGS, false},
-    {"Apple Macintosh Audio", "mac", MT_MACINTOSH, false},
-    {"FM-Towns Audio", "towns", MT_TOWNS, false},
-    {"PC-98 Audio", "pc98", MT_PC98, false},
-    {"SegaCD Audio", "segacd", MT_SEGACD, false},
-};
-
 } // namespace
 
 PluginList StaticPluginProvider::getPlugins() {
 	PluginList plugins;
 	plugins.push_back(new StaticPlugin(QuarnMetaEngine::create(), PLUGIN_TYPE_ENGINE));
 	plugins.push_back(new StaticPlugin(QuarnMetaEngineDetection::create(), PLUGIN_TYPE_ENGINE_DETECTION));
-	for (const MusicRow &row : kMusicPlugins)
-		plugins.push_back(
-		    new StaticPlugin(new PlaceholderMusicPlugin(row.name, row.id, row.type, row.available), PLUGIN_TYPE_MUSIC));
+	for (MusicPluginObject *(*make)() : kMusicPlugins)
+		plugins.push_back(new StaticPlugin(make(), PLUGIN_TYPE_MUSIC));
 	// One list of scalers for the whole program: a scaler's index is the same everywhere.
 	for (const ScalerPluginObject *scaler : getScalerPlugins())
 		plugins.push_back(new BorrowedStaticPlugin(const_cast<ScalerPluginObject *>(scaler), PLUGIN_TYPE_SCALER));

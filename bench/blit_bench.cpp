@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -25,28 +26,55 @@ std::vector<byte> noise(size_t n, uint seed) {
 	return v;
 }
 
+// Both buffers start on a cache line; the destination rows then begin `offset` bytes into
+// one, as rows of the screen and the overlay can.
+struct RowBuffers {
+	static const uint kPitch = (kW + kPad) * 4;
+	byte *src, *dst;
+	explicit RowBuffers(uint offset)
+	    : src((byte *)aligned_alloc(64, kPitch * kH)), dst((byte *)aligned_alloc(64, kPitch * kH + 64) + offset),
+	      _offset(offset) {
+		const std::vector<byte> bytes = noise(kPitch * kH, 1);
+		memcpy(src, bytes.data(), bytes.size());
+		memset(dst, 0, kPitch * kH);
+	}
+	~RowBuffers() {
+		free(src);
+		free(dst - _offset);
+	}
+
+private:
+	uint _offset;
+};
+
 void copyBlitOurs(benchmark::State &state) {
-	const uint pitch = (kW + kPad) * 4;
-	std::vector<byte> src = noise(pitch * kH, 1), dst(pitch * kH);
+	RowBuffers b((uint)state.range(0));
 	for (auto _ : state) {
-		Graphics::copyBlit(dst.data(), src.data(), pitch, pitch, kW, kH, 4);
-		benchmark::DoNotOptimize(dst.data());
+		Graphics::copyBlit(b.dst, b.src, RowBuffers::kPitch, RowBuffers::kPitch, kW, kH, 4);
+		benchmark::DoNotOptimize(b.dst);
 	}
 	state.SetBytesProcessed(state.iterations() * kW * kH * 4);
 }
-BENCHMARK(copyBlitOurs)->Name("copy_blit_32bpp/ours");
 
 void copyBlitPeer(benchmark::State &state) {
-	const uint pitch = (kW + kPad) * 4;
-	std::vector<byte> src = noise(pitch * kH, 1), dst(pitch * kH);
+	RowBuffers b((uint)state.range(0));
 	for (auto _ : state) {
 		for (uint y = 0; y < kH; ++y)
-			memcpy(dst.data() + y * pitch, src.data() + y * pitch, kW * 4);
-		benchmark::DoNotOptimize(dst.data());
+			memcpy(b.dst + y * RowBuffers::kPitch, b.src + y * RowBuffers::kPitch, kW * 4);
+		benchmark::DoNotOptimize(b.dst);
 	}
 	state.SetBytesProcessed(state.iterations() * kW * kH * 4);
 }
-BENCHMARK(copyBlitPeer)->Name("copy_blit_32bpp/peer");
+
+// Each offset's two sides run one after the other.
+BENCHMARK(copyBlitOurs)->Name("copy_blit_32bpp/ours")->ArgName("dst_offset")->Arg(0);
+BENCHMARK(copyBlitPeer)->Name("copy_blit_32bpp/peer")->ArgName("dst_offset")->Arg(0);
+BENCHMARK(copyBlitOurs)->Name("copy_blit_32bpp/ours")->ArgName("dst_offset")->Arg(4);
+BENCHMARK(copyBlitPeer)->Name("copy_blit_32bpp/peer")->ArgName("dst_offset")->Arg(4);
+BENCHMARK(copyBlitOurs)->Name("copy_blit_32bpp/ours")->ArgName("dst_offset")->Arg(16);
+BENCHMARK(copyBlitPeer)->Name("copy_blit_32bpp/peer")->ArgName("dst_offset")->Arg(16);
+BENCHMARK(copyBlitOurs)->Name("copy_blit_32bpp/ours")->ArgName("dst_offset")->Arg(48);
+BENCHMARK(copyBlitPeer)->Name("copy_blit_32bpp/peer")->ArgName("dst_offset")->Arg(48);
 
 #ifdef HAVE_PEER_SDL2
 

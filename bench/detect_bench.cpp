@@ -212,7 +212,8 @@ void detectPeer(benchmark::State &state) {
 	FILE *f = fopen(script.c_str(), "w");
 	fputs(kPeerScript, f);
 	fclose(f);
-	const std::string cmd = "python3 " + script + " " + root + " " + detectionNamesFile() + " >/dev/null";
+	// The system's interpreter: a version manager's shim first on PATH adds its own start-up.
+	const std::string cmd = "/usr/bin/python3 " + script + " " + root + " " + detectionNamesFile() + " >/dev/null";
 	for (auto _ : state)
 		benchmark::DoNotOptimize(system(cmd.c_str()));
 }

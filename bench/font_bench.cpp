@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -16,6 +18,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_CACHE_H
+#include FT_MODULE_H
 #endif
 
 namespace {
@@ -75,10 +78,43 @@ inline void blitMono(Graphics::Surface &dst, const unsigned char *bits, int pitc
 	}
 }
 
+// FreeType's cache manager does not clear its running total of cached bytes when it allocates
+// itself, so on a heap that hands back used memory (as it does once a benchmark loop has run)
+// the total starts out over the limit and every lookup flushes the cache and loads the glyph
+// again. The peer's library therefore gets memory that comes cleared.
+void *clearedAlloc(FT_Memory, long size) {
+	return calloc(1, (size_t)size);
+}
+void clearedFree(FT_Memory, void *block) {
+	free(block);
+}
+void *clearedRealloc(FT_Memory, long oldSize, long newSize, void *block) {
+	void *p = realloc(block, (size_t)newSize);
+	if (p && newSize > oldSize)
+		memset((char *)p + oldSize, 0, (size_t)(newSize - oldSize));
+	return p;
+}
+
 struct Library {
+	FT_MemoryRec_ memory = {nullptr, clearedAlloc, clearedFree, clearedRealloc};
 	FT_Library lib = nullptr;
-	Library() { FT_Init_FreeType(&lib); }
-	~Library() { FT_Done_FreeType(lib); }
+	bool own = false;
+	explicit Library(bool clearedMemory = false) : own(clearedMemory) {
+		if (!clearedMemory)
+			FT_Init_FreeType(&lib);
+		else if (FT_New_Library(&memory, &lib) == 0)
+			FT_Add_Default_Modules(lib);
+		else
+			lib = nullptr;
+	}
+	~Library() {
+		if (lib && own)
+			FT_Done_Library(lib);
+		else if (lib)
+			FT_Done_FreeType(lib);
+	}
+	Library(const Library &) = delete;
+	Library &operator=(const Library &) = delete;
 };
 
 // Every glyph loaded and rendered again for every character.
@@ -119,7 +155,7 @@ FT_Error openFace(FTC_FaceID, FT_Library lib, FT_Pointer, FT_Face *face) {
 
 // The glyphs come from FreeType's cache of rendered small bitmaps and its character map cache.
 void drawStringFreeTypeCached(benchmark::State &state) {
-	Library ft;
+	Library ft(true);
 	FTC_Manager manager = nullptr;
 	FTC_SBitCache sbits = nullptr;
 	FTC_CMapCache cmaps = nullptr;

@@ -89,7 +89,13 @@ void aspectPixman(benchmark::State &state) {
 	pixman_transform_t t;
 	pixman_transform_init_scale(&t, pixman_double_to_fixed(1.0), pixman_double_to_fixed(400.0 / 480.0));
 	pixman_image_set_transform(si, &t);
-	pixman_image_set_filter(si, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+	// Like ours, a blend of two lines and nothing across: one tap wide, two high, eighths.
+	int paramCount = 0;
+	pixman_fixed_t *params = pixman_filter_create_separable_convolution(
+	    &paramCount, pixman_double_to_fixed(1.0), pixman_double_to_fixed(400.0 / 480.0), PIXMAN_KERNEL_IMPULSE,
+	    PIXMAN_KERNEL_LINEAR, PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE, 0, 3);
+	pixman_image_set_filter(si, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, paramCount);
+	free(params);
 	for (auto _ : state) {
 		pixman_image_composite32(PIXMAN_OP_SRC, si, nullptr, di, 0, 0, 0, 0, 0, 0, 640, 480);
 		benchmark::DoNotOptimize(dst.data());

@@ -1,5 +1,6 @@
 // Cinepak at 640x480 against libavcodec's decoder of the same packets (from libavcodec's
-// encoder), and BMP and TGA decoding of 1024x768 images against stb_image.
+// encoder), and BMP and TGA decoding of 1024x768 images against stb_image; the 8-bit bitmap
+// against SDL's loader, which keeps palette indices as ours does (stb_image expands them).
 #include "common/memstream.h"
 #include "image/bmp.h"
 #include "image/codecs/cinepak.h"
@@ -9,6 +10,10 @@
 
 #include <memory>
 #include <vector>
+
+#ifdef HAVE_PEER_SDL2
+#include <SDL.h>
+#endif
 
 #if defined(HAVE_PEER_LIBAVCODEC) && defined(HAVE_PEER_LIBAVUTIL)
 #define HAVE_LIBAV 1
@@ -201,7 +206,6 @@ BENCHMARK(tgaRleRightToLeftOurs)->Name("TGA24RLERightToLeft_1024/ours")->Unit(be
 BENCHMARK(tgaTinyClaimingHugeOurs)->Name("TGATinyClaiming5127x2331/ours")->Unit(benchmark::kMicrosecond);
 
 #ifdef HAVE_STB
-// stb_image's own format choice: 8-bit bitmaps come out expanded to RGB, as ours do not.
 void decodePeer(benchmark::State &state, const Bytes &file) {
 	for (auto _ : state) {
 		int w, h, n;
@@ -218,9 +222,6 @@ void decodePeer(benchmark::State &state, const Bytes &file) {
 void bmp24Peer(benchmark::State &state) {
 	decodePeer(state, bmpFile(24));
 }
-void bmp8Peer(benchmark::State &state) {
-	decodePeer(state, bmpFile(8));
-}
 void tgaPeer(benchmark::State &state) {
 	decodePeer(state, tgaFile(false));
 }
@@ -228,9 +229,27 @@ void tgaRlePeer(benchmark::State &state) {
 	decodePeer(state, tgaFile(true));
 }
 BENCHMARK(bmp24Peer)->Name("BMP24_1024/peer")->Unit(benchmark::kMicrosecond);
-BENCHMARK(bmp8Peer)->Name("BMP8_1024/peer")->Unit(benchmark::kMicrosecond);
 BENCHMARK(tgaPeer)->Name("TGA24_1024/peer")->Unit(benchmark::kMicrosecond);
 BENCHMARK(tgaRlePeer)->Name("TGA24RLE_1024/peer")->Unit(benchmark::kMicrosecond);
+#endif
+
+#ifdef HAVE_PEER_SDL2
+// An 8-bit surface with its palette, as our decoder makes.
+void bmp8Peer(benchmark::State &state) {
+	const Bytes &file = bmpFile(8);
+	for (auto _ : state) {
+		SDL_Surface *s = SDL_LoadBMP_RW(SDL_RWFromConstMem(file.data(), (int)file.size()), 1);
+		if (!s || s->format->BitsPerPixel != 8) {
+			state.SkipWithError("not loaded as 8 bits");
+			SDL_FreeSurface(s);
+			break;
+		}
+		benchmark::DoNotOptimize(s->pixels);
+		SDL_FreeSurface(s);
+	}
+	state.SetBytesProcessed(state.iterations() * (int64_t)kW * kH * 3);
+}
+BENCHMARK(bmp8Peer)->Name("BMP8_1024/peer")->Unit(benchmark::kMicrosecond);
 #endif
 
 } // namespace

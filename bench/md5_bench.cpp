@@ -64,17 +64,29 @@ void memoryPeer(benchmark::State &state) {
 BENCHMARK(memoryPeer)->Name("md5_1GiB_memory/peer")->Unit(benchmark::kMillisecond)->Iterations(3);
 #endif
 
-const std::string &filePath() {
-	static std::string path = [] {
+// The first kFileBytes of the data in a temporary file, which goes with the object.
+class TempFile {
+public:
+	TempFile() {
 		char name[] = "/tmp/vantrel-md5-bench-XXXXXX";
 		const int fd = mkstemp(name);
+		_path = name;
 		FILE *f = fdopen(fd, "wb");
 		fwrite(memoryData().data(), 1, kFileBytes, f);
 		fclose(f);
-		atexit([] { unlink(filePath().c_str()); });
-		return std::string(name);
-	}();
-	return path;
+	}
+	~TempFile() { unlink(_path.c_str()); }
+	TempFile(const TempFile &) = delete;
+	TempFile &operator=(const TempFile &) = delete;
+	const std::string &path() const { return _path; }
+
+private:
+	std::string _path;
+};
+
+const std::string &filePath() {
+	static const TempFile file;
+	return file.path();
 }
 
 void fileOurs(benchmark::State &state) {

@@ -1,10 +1,12 @@
 // The script machine's speed: a version-5 loop of add, increment and compare-jump, run through
 // the script rig, against the same loop in Lua 5.4 over a numbered table (the lua5.4 program,
-// run as a process; its own clock times the loop alone).
+// run as a process; its own clock times the loop alone). Both sides are timed by hand, ours
+// around the run alone, so that their names pair as one case.
 #include "script_rig.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -35,7 +37,9 @@ void scriptLoop(benchmark::State &state) {
 	                     "stopObjectCode");
 	for (auto _ : state) {
 		rig.vm()._quarnVars[101] = 0;
+		const auto start = std::chrono::steady_clock::now();
 		rig.vm().runScript(1, false, false, nullptr);
+		state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 		if (rig.vm()._quarnVars[101] != (int32)(kIterations * 3))
 			state.SkipWithError("wrong result");
 	}
@@ -43,7 +47,7 @@ void scriptLoop(benchmark::State &state) {
 	state.counters["seconds_per_iteration"] = benchmark::Counter(
 	    double(kIterations) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(scriptLoop)->Name("script_loop_2e7/ours")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(scriptLoop)->Name("script_loop_2e7/ours")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void luaLoop(benchmark::State &state) {
 	const std::string program = "local t = {} for i = 1, 200 do t[i] = 0 end "

@@ -33,8 +33,9 @@ struct Art {
 	int bpp;
 	uint32 pitch;
 	std::vector<uint8> data;
-	explicit Art(int bytes) : bpp(bytes), pitch((kW + 2 * kBorder) * bytes), data((size_t)pitch * (kH + 2 * kBorder)) {
-		std::mt19937 rng(7);
+	explicit Art(int bytes, uint seed = 7)
+	    : bpp(bytes), pitch((kW + 2 * kBorder) * bytes), data((size_t)pitch * (kH + 2 * kBorder)) {
+		std::mt19937 rng(seed);
 		const uint32 palette[6] = {0x0000, 0xF800, 0x07E0, 0x001F, 0xFFFF, 0x8410};
 		for (int y = 0; y < kH + 2 * kBorder; ++y) {
 			uint32 c = palette[0];
@@ -50,6 +51,19 @@ struct Art {
 	}
 	const uint8 *frame() const { return data.data() + (size_t)kBorder * pitch + kBorder * bpp; }
 };
+
+// Frames of the same kind of art, each one different. The edge scaler keeps the blocks of the
+// neighbourhoods it has worked out, so one frame scaled again and again would time that store
+// rather than the analysis; its cases, and the peer beside them, go through these in turn.
+const int kArtFrames = 16;
+const std::vector<Art> &artFrames(int bytes) {
+	static std::vector<Art> frames[5];
+	std::vector<Art> &f = frames[bytes];
+	if (f.empty())
+		for (int i = 0; i < kArtFrames; ++i)
+			f.emplace_back(bytes, 7 + i);
+	return f;
+}
 
 Graphics::PixelFormat formatOf(int bytes) {
 	return bytes == 2 ? Graphics::PixelFormat::createFormatRGB565() : Graphics::PixelFormat::createFormatXRGB8888();
@@ -67,6 +81,20 @@ void runScaler(benchmark::State &state, const char *id, int bytes, uint factor) 
 	const uint32 outPitch = kW * factor * bytes;
 	std::vector<uint8> out((size_t)outPitch * kH * factor);
 	for (auto _ : state) {
+		s->scale(art.frame(), art.pitch, out.data(), outPitch, kW, kH, 0, 0);
+		benchmark::DoNotOptimize(out.data());
+	}
+	state.SetItemsProcessed(state.iterations() * kW * kH);
+}
+
+void runScalerOnNewFrames(benchmark::State &state, const char *id, int bytes, uint factor) {
+	const std::vector<Art> &frames = artFrames(bytes);
+	std::unique_ptr<Scaler> s = make(id, bytes, factor);
+	const uint32 outPitch = kW * factor * bytes;
+	std::vector<uint8> out((size_t)outPitch * kH * factor);
+	size_t next = 0;
+	for (auto _ : state) {
+		const Art &art = frames[next++ % frames.size()];
 		s->scale(art.frame(), art.pitch, out.data(), outPitch, kW, kH, 0, 0);
 		benchmark::DoNotOptimize(out.data());
 	}
@@ -138,6 +166,7 @@ public:
 		avfilter_graph_free(&_graph);
 	}
 	bool ok() const { return _ok; }
+	void setSource(const Art &art) { _in->data[0] = const_cast<uint8 *>(art.frame()); }
 	bool run() {
 		_in->pts = _pts++;
 		if (av_buffersrc_add_frame_flags(_src, _in, AV_BUFFERSRC_FLAG_KEEP_REF) < 0 ||
@@ -171,14 +200,32 @@ void ffmpegPeer(benchmark::State &state, const char *filter, const char *pixFmt)
 	state.SetItemsProcessed(state.iterations() * kW * kH);
 }
 
+void ffmpegPeerOnNewFrames(benchmark::State &state, const char *filter, const char *pixFmt) {
+	const std::vector<Art> &frames = artFrames(4);
+	FfmpegFilter f(filter, pixFmt, frames[0]);
+	if (!f.ok()) {
+		state.SkipWithError("the filter graph cannot be set up");
+		return;
+	}
+	size_t next = 0;
+	for (auto _ : state) {
+		f.setSource(frames[next++ % frames.size()]);
+		if (!f.run()) {
+			state.SkipWithError("the filter refused the frame");
+			return;
+		}
+	}
+	state.SetItemsProcessed(state.iterations() * kW * kH);
+}
+
 // Our 32-bit pixels in memory are B, G, R and the top byte: bgra, or bgr0 where the filter
 // takes no alpha.
 BENCHMARK_CAPTURE(runScaler, epx, "advmame", 4, 2)->Name("advmame_2x_vs_epx/ours");
 BENCHMARK_CAPTURE(ffmpegPeer, epx, "epx=n=2", "bgra")->Name("advmame_2x_vs_epx/peer");
 BENCHMARK_CAPTURE(runScaler, super2xsai, "supersai", 4, 2)->Name("supersai_vs_super2xsai/ours");
 BENCHMARK_CAPTURE(ffmpegPeer, super2xsai, "super2xsai", "bgra")->Name("supersai_vs_super2xsai/peer");
-BENCHMARK_CAPTURE(runScaler, xbr, "edge", 4, 2)->Name("edge_2x_vs_xbr/ours");
-BENCHMARK_CAPTURE(ffmpegPeer, xbr, "xbr=n=2", "bgr0")->Name("edge_2x_vs_xbr/peer");
+BENCHMARK_CAPTURE(runScalerOnNewFrames, xbr, "edge", 4, 2)->Name("edge_2x_vs_xbr/ours");
+BENCHMARK_CAPTURE(ffmpegPeerOnNewFrames, xbr, "xbr=n=2", "bgr0")->Name("edge_2x_vs_xbr/peer");
 #endif
 
 BENCHMARK_CAPTURE(runScaler, advmame16, "advmame", 2, 2)->Name("advmame_2x_16bpp/ours");
@@ -194,8 +241,8 @@ BENCHMARK_CAPTURE(runScaler, supereagle, "supereagle", 4, 2)->Name("supereagle_2
 BENCHMARK_CAPTURE(runScaler, pm, "pm", 4, 2)->Name("pm_2x_32bpp");
 BENCHMARK_CAPTURE(runScaler, dotmatrix, "dotmatrix", 4, 2)->Name("dotmatrix_2x_32bpp");
 BENCHMARK_CAPTURE(runScaler, tv, "tv", 4, 2)->Name("tv_2x_32bpp");
-BENCHMARK_CAPTURE(runScaler, edge3, "edge", 4, 3)->Name("edge_3x_32bpp");
+BENCHMARK_CAPTURE(runScalerOnNewFrames, edge3, "edge", 4, 3)->Name("edge_3x_32bpp");
 BENCHMARK_CAPTURE(edgeStatic, edge32, 4)->Name("edge_2x_static_32bpp/ours");
-BENCHMARK_CAPTURE(runScaler, edge32, "edge", 4, 2)->Name("edge_2x_static_32bpp/peer");
+BENCHMARK_CAPTURE(runScalerOnNewFrames, edge32, "edge", 4, 2)->Name("edge_2x_static_32bpp/peer");
 
 } // namespace

@@ -1,10 +1,12 @@
-// Strings against std::string: copying a long text (ours shares the array, std copies it),
-// building short texts (both stay inline) and formatting.
+// Strings against std::string: copying a long text (ours shares its array under an atomic
+// count, so the peer is a shared pointer to a std::string), building short texts (both stay
+// inline) and formatting.
 #include "common/str.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -21,10 +23,10 @@ void stringHeapCopyOurs(benchmark::State &state) {
 }
 
 void stringHeapCopyPeer(benchmark::State &state) {
-	const std::string source(kLongText);
+	const std::shared_ptr<const std::string> source = std::make_shared<const std::string>(kLongText);
 	for (auto _ : state) {
-		std::string copy(source);
-		benchmark::DoNotOptimize(copy.data());
+		std::shared_ptr<const std::string> copy(source);
+		benchmark::DoNotOptimize(copy->data());
 	}
 }
 

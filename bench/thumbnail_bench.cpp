@@ -1,10 +1,13 @@
 // A save's thumbnail from a 1920 x 1080 screen: the grab and the box and bilinear reduction to
-// 160 x 120, against pixman reducing the same RGB565 picture by a bilinear transform.
+// 160 x 120, against pixman reducing the same RGB565 picture with a box filter. Both average
+// every source pixel into the thumbnail (a bilinear transform would read only four of the
+// 144 behind each thumbnail pixel).
 #include "graphics/scaler/thumbnail_intern.h"
 #include "support/test_system.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <random>
 
 #ifdef HAVE_PEER_PIXMAN_1
@@ -64,10 +67,16 @@ void thumbnailPeer(benchmark::State &state) {
 	pixman_image_t *src =
 	    pixman_image_create_bits(PIXMAN_r5g6b5, kW, kH, (uint32_t *)sys.screen().getPixels(), sys.screen().pitch);
 	pixman_image_t *dst = pixman_image_create_bits(PIXMAN_r5g6b5, 160, 120, (uint32_t *)out.data(), 160 * 2);
+	const double factor = kW / 160.0;
 	pixman_transform_t scale;
-	pixman_transform_init_scale(&scale, pixman_double_to_fixed(kW / 160.0), pixman_double_to_fixed(kW / 160.0));
+	pixman_transform_init_scale(&scale, pixman_double_to_fixed(factor), pixman_double_to_fixed(factor));
 	pixman_image_set_transform(src, &scale);
-	pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+	int paramCount = 0;
+	pixman_fixed_t *params = pixman_filter_create_separable_convolution(
+	    &paramCount, pixman_double_to_fixed(factor), pixman_double_to_fixed(factor), PIXMAN_KERNEL_IMPULSE,
+	    PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 1, 1);
+	pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, paramCount);
+	free(params);
 	for (auto _ : state) {
 		// Like ours, the grab copies the screen first.
 		std::vector<uint16> copy((const uint16 *)sys.screen().getPixels(),

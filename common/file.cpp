@@ -44,6 +44,9 @@ bool File::open(const Path &filename, Archive &archive) {
 bool File::open(const FSNode &node) {
 	assert(!_handle);
 
+	// Opened first, as FSNode::createReadStream does: the checks below only name a failure.
+	if (SeekableReadStream *stream = node.openFile())
+		return open(stream, node.getPath().toString('/'));
 	if (!node.exists()) {
 		warning("File::open: node does not exist");
 		return false;

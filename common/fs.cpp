@@ -8,6 +8,8 @@
 #include "common/system.h"
 #include "common/textconsole.h"
 
+#include <utility>
+
 namespace Common {
 
 // FSNode -------------------------------------------------------------------------------
@@ -64,9 +66,12 @@ U32String FSNode::getDisplayName() const {
 
 String FSNode::getName() const {
 	assert(_realNode);
+	// One named result, so that it is built in place: the walks ask every entry's name many
+	// times, and few names are punycode.
 	String name = _realNode->getName();
-	if (name.hasPrefix("xn--"))
-		return punycode_decodefilename(name).encode();
+	const char *text = name.c_str();
+	if (text[0] == 'x' && text[1] == 'n' && text[2] == '-' && text[3] == '-')
+		name = punycode_decodefilename(name).encode();
 	return name;
 }
 
@@ -123,8 +128,18 @@ bool FSNode::isReadableFile() const {
 	return true;
 }
 
+SeekableReadStream *FSNode::openFile() const {
+	return _realNode && !_realNode->isDirectory() ? _realNode->createReadStream() : nullptr;
+}
+
 SeekableReadStream *FSNode::createReadStream() const {
-	return isReadableFile() ? _realNode->createReadStream() : nullptr;
+	// A file is opened first: whether it exists is asked only to name a failure, and asking
+	// before every open cost a system call a file.
+	SeekableReadStream *stream = openFile();
+	if (stream || (_realNode && !_realNode->isDirectory() && _realNode->exists()))
+		return stream;
+	isReadableFile();
+	return nullptr;
 }
 
 SeekableReadStream *FSNode::createReadStreamForAltStream(AltStreamType altStreamType) const {
@@ -209,9 +224,10 @@ void FSDirectory::cacheDirectory(const FSNode &node, int depth, const Path &leve
 	if (!node.getChildren(list, FSNode::kListAll, true))
 		return;
 	StringArray fileNames, subDirNames;
+	// The listing is thrown away afterwards: its nodes and names move into the caches.
 	for (uint32 i = 0; i < list.size(); ++i) {
-		const FSNode &child = list[i];
-		const String name = child.getRealName();
+		FSNode &child = list[i];
+		String name = child.getRealName();
 		const bool isDir = child.isDirectory();
 		const Path path = levelPrefix.join(name);
 		if (isDir) {
@@ -232,16 +248,16 @@ void FSDirectory::cacheDirectory(const FSNode &node, int depth, const Path &leve
 				}
 				cacheDirectory(child, depth - 1, _flat ? levelPrefix : path);
 			}
-			_subDirCache[path] = child;
-			subDirNames.push_back(name);
+			_subDirCache[path] = std::move(child);
+			subDirNames.push_back(std::move(name));
 			continue;
 		}
 		// One lookup: a new slot makes the map grow.
 		const uint before = _fileCache.size();
 		FSNode &slot = _fileCache[path];
 		if (_fileCache.size() != before) {
-			slot = child;
-			fileNames.push_back(name);
+			slot = std::move(child);
+			fileNames.push_back(std::move(name));
 		} else if (!_ignoreClashes) {
 			warning("FSDirectory::cacheDirectory: name clash when building cache, ignoring file '%s'",
 			        makePrintable(path.toString('/')).c_str());

@@ -73,9 +73,12 @@ public:
 
 private:
 	friend class FSDirectory;
+	friend class File;
 	explicit FSNode(AbstractFSNode *realNode);
 	// Warns (as createReadStream) when the node is missing or a directory.
 	bool isReadableFile() const;
+	// The backend's stream of a node that is no directory, without a check or a warning.
+	SeekableReadStream *openFile() const;
 
 	SharedPtr<AbstractFSNode> _realNode;
 };

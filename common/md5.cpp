@@ -41,10 +41,16 @@ const uint32 kT[64] = {
 };
 
 #define MD5_STEP(f, a, b, c, d, k, s, i) a = b + rotl(a + f(b, c, d) + x[k] + kT[i], s)
-// F and G in their equivalent forms with one operation fewer.
+// G's two halves have no bits in common, so they can be added: the half without b joins the
+// sum before b, the result of the previous step, is ready, which shortens the chain of steps.
+#define MD5_STEP_G(a, b, c, d, k, s, i)                                                                                \
+	do {                                                                                                               \
+		a += x[k] + kT[i] + (~d & c);                                                                                  \
+		a = b + rotl(a + (d & b), s);                                                                                  \
+	} while (0)
+// F in its equivalent form with one operation fewer; H with b, the latest value, last.
 #define MD5_F(b, c, d) (d ^ (b & (c ^ d)))
-#define MD5_G(b, c, d) (c ^ (d & (b ^ c)))
-#define MD5_H(b, c, d) (b ^ c ^ d)
+#define MD5_H(b, c, d) (b ^ (c ^ d))
 #define MD5_I(b, c, d) (c ^ (b | ~d))
 
 } // namespace
@@ -81,22 +87,22 @@ void MD5Context::transform(const byte block[64]) {
 	MD5_STEP(MD5_F, c, d, a, b, 14, 17, 14);
 	MD5_STEP(MD5_F, b, c, d, a, 15, 22, 15);
 	// Round 2
-	MD5_STEP(MD5_G, a, b, c, d, 1, 5, 16);
-	MD5_STEP(MD5_G, d, a, b, c, 6, 9, 17);
-	MD5_STEP(MD5_G, c, d, a, b, 11, 14, 18);
-	MD5_STEP(MD5_G, b, c, d, a, 0, 20, 19);
-	MD5_STEP(MD5_G, a, b, c, d, 5, 5, 20);
-	MD5_STEP(MD5_G, d, a, b, c, 10, 9, 21);
-	MD5_STEP(MD5_G, c, d, a, b, 15, 14, 22);
-	MD5_STEP(MD5_G, b, c, d, a, 4, 20, 23);
-	MD5_STEP(MD5_G, a, b, c, d, 9, 5, 24);
-	MD5_STEP(MD5_G, d, a, b, c, 14, 9, 25);
-	MD5_STEP(MD5_G, c, d, a, b, 3, 14, 26);
-	MD5_STEP(MD5_G, b, c, d, a, 8, 20, 27);
-	MD5_STEP(MD5_G, a, b, c, d, 13, 5, 28);
-	MD5_STEP(MD5_G, d, a, b, c, 2, 9, 29);
-	MD5_STEP(MD5_G, c, d, a, b, 7, 14, 30);
-	MD5_STEP(MD5_G, b, c, d, a, 12, 20, 31);
+	MD5_STEP_G(a, b, c, d, 1, 5, 16);
+	MD5_STEP_G(d, a, b, c, 6, 9, 17);
+	MD5_STEP_G(c, d, a, b, 11, 14, 18);
+	MD5_STEP_G(b, c, d, a, 0, 20, 19);
+	MD5_STEP_G(a, b, c, d, 5, 5, 20);
+	MD5_STEP_G(d, a, b, c, 10, 9, 21);
+	MD5_STEP_G(c, d, a, b, 15, 14, 22);
+	MD5_STEP_G(b, c, d, a, 4, 20, 23);
+	MD5_STEP_G(a, b, c, d, 9, 5, 24);
+	MD5_STEP_G(d, a, b, c, 14, 9, 25);
+	MD5_STEP_G(c, d, a, b, 3, 14, 26);
+	MD5_STEP_G(b, c, d, a, 8, 20, 27);
+	MD5_STEP_G(a, b, c, d, 13, 5, 28);
+	MD5_STEP_G(d, a, b, c, 2, 9, 29);
+	MD5_STEP_G(c, d, a, b, 7, 14, 30);
+	MD5_STEP_G(b, c, d, a, 12, 20, 31);
 	// Round 3
 	MD5_STEP(MD5_H, a, b, c, d, 5, 4, 32);
 	MD5_STEP(MD5_H, d, a, b, c, 8, 11, 33);

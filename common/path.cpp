@@ -31,16 +31,6 @@ inline int asciiLower(int c) {
 	return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
 }
 
-// hashIgnoreCase over a range, so that components need no copy; letters fold as in the
-// C locale, which the program keeps.
-uint hashIgnoreCaseRange(const char *p, const char *end) {
-	uint hash = (uint)asciiLower(p < end ? (signed char)*p : 0) * 128u;
-	uint size = 0;
-	for (; p < end; ++p, ++size)
-		hash = (1000003 * hash) ^ (uint)(unsigned char)asciiLower((unsigned char)*p);
-	return hash ^ size;
-}
-
 bool hasPunycodePrefix(const char *begin, const char *end) {
 	return end - begin >= 4 && memcmp(begin, "xn--", 4) == 0;
 }
@@ -297,8 +287,21 @@ Path Path::join(const String &name) const {
 		return *this;
 	if (_str.empty())
 		return Path(name, kNoSeparator);
+	const bool nameHasSeparator = name.contains(kSeparator);
+	if (!isEscaped() && !nameHasSeparator) {
+		// The common case, made at its final size: directory walks join every name they list.
+		Path out;
+		const uint32 slash = _str.lastChar() != kSeparator ? 1 : 0;
+		const uint32 size = _str.size() + slash + name.size();
+		char *p = out._str.beginAppend(size);
+		memcpy(p, _str.c_str(), _str.size());
+		if (slash)
+			p[_str.size()] = kSeparator;
+		memcpy(p + _str.size() + slash, name.c_str(), name.size());
+		out._str.endAppend(size);
+		return out;
+	}
 	Path out(*this);
-	bool nameHasSeparator = name.contains(kSeparator);
 	if (!out.isEscaped() && nameHasSeparator) {
 		out._str = String(kEscape);
 		escape(out._str, kSeparator, _str.c_str(), _str.c_str() + _str.size());
@@ -587,12 +590,22 @@ uint Path::hashIgnoreCaseAndMac() const {
 	if (_str.empty())
 		return h;
 	const char *b = body(), *e = _str.c_str() + _str.size();
+	const byte *fold = HashStrInternal::kFold.lower;
 	for (;;) {
-		const char *sep = findChar(b, e, kSeparator);
+		const char *sep;
 		uint32 k;
-		if (!isEscaped() && !hasPunycodePrefix(b, sep)) {
-			k = hashIgnoreCaseRange(b, sep);
+		// "xn--" holds no separator, so the prefix test needs no end of the component yet.
+		if (!isEscaped() && !hasPunycodePrefix(b, e)) {
+			// hashIgnoreCase of the component, without a copy and in the same pass that finds
+			// its end; letters fold as in the C locale, which the program keeps.
+			const char *p = b;
+			uint32 hash = (uint32)asciiLower(p < e && *p != kSeparator ? (signed char)*p : 0) * 128u;
+			for (; p < e && *p != kSeparator; ++p)
+				hash = (1000003 * hash) ^ (uint32)fold[(byte)*p];
+			k = hash ^ (uint32)(p - b);
+			sep = p;
 		} else {
+			sep = findChar(b, e, kSeparator);
 			String c = isEscaped() ? unescape(kNoSeparator, b, sep) : String(b, sep);
 			c = macNormalized(c);
 			k = Common::hashIgnoreCase(c.c_str());

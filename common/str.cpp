@@ -1,6 +1,7 @@
 #include "common/str.h"
 
 #include "common/chartype.h"
+#include "common/hash-str.h"
 #include "common/textconsole.h"
 
 #include <cctype>
@@ -10,8 +11,10 @@
 
 namespace Common {
 
+// ASCII folding, the same as the C library's in the "C" locale the program runs in, without
+// a call per byte.
 static inline int lowerByte(char c) {
-	return tolower((byte)c);
+	return HashStrInternal::kFold.lower[(byte)c];
 }
 
 // ---------------------------------------------------------------------------------------------

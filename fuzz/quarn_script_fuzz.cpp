@@ -1,24 +1,52 @@
 // Runs the input as a version-5 global script for a few frames under an instruction budget:
-// it must end cleanly or with an orderly fatal error, never a sanitizer report or a hang.
-// Every input starts from a clean machine, so that what one input's fatal error left behind
-// (slots, nesting, pointers into its code) cannot reach the next.
+// it must end cleanly or with an orderly fatal error, never a sanitizer report or a hang. It
+// runs twice, with the fast forms and with the table's handlers alone, and both runs must end
+// alike. Every run starts from a fresh engine, so that what one run left behind (slots,
+// nesting, pointers into its code, settings) cannot reach the next.
 #include "script_rig.h"
 
+#include "common/config-manager.h"
+
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
-	static QuarnTest::ScriptRig *rig = nullptr;
-	if (!rig)
-		rig = new QuarnTest::ScriptRig(5);
-	rig->resetMachine();
-	Quarn::QuarnEngine &vm = rig->vm();
-	rig->setScriptBytes(1, std::vector<byte>(input, input + size));
+namespace {
+
+struct Outcome {
+	std::string fatal;
+	QuarnTest::MachineState state;
+};
+
+Outcome run(const std::vector<byte> &code, bool forms) {
+	QuarnTest::ScriptRig rig(5);
+	Quarn::QuarnEngine &vm = rig.vm();
+	vm._callLog.setEnabled(false);
+	if (!forms)
+		rig.handlersOnly();
+	ConfMan.setBool("subtitles", true);
+	ConfMan.setInt("talkspeed", 60);
+	rig.setScriptBytes(1, code);
 	vm._opcodeBudget = 20000;
-	rig->expectFatal([&] {
+	Outcome o;
+	o.fatal = rig.expectFatal([&] {
 		vm.runScript(1, false, false, nullptr);
 		for (int frame = 0; frame < 4; ++frame)
 			vm.runAllScripts();
 	});
-	rig->resetMachine();
+	o.state = QuarnTest::MachineState::of(vm);
+	return o;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
+	const std::vector<byte> code(input, input + size);
+	const Outcome fast = run(code, true), handlers = run(code, false);
+	if (fast.fatal != handlers.fatal || !(fast.state == handlers.state)) {
+		fprintf(stderr, "The fast forms and the handlers end apart: \"%s\" against \"%s\"\n", fast.fatal.c_str(),
+		        handlers.fatal.c_str());
+		abort();
+	}
 	return 0;
 }

@@ -13,6 +13,8 @@ export TZ=UTC
 python3 $fx/audio/rate_reference.py
 sh $fx/audio/decoders/regen.sh
 sh $fx/audio/quicktime/regen.sh
+sh $fx/audio/midi/regen.sh
+sh $fx/audio/opl/regen.sh
 python3 $fx/common/normpath.py
 python3 $fx/common/random_sequence.py
 python3 $fx/common/codepages/python_codecs.py >$fx/common/codepages/python_codecs.txt
@@ -100,6 +102,14 @@ seed winfont_fuzz sserife.fon 03 winfont/sserife.fon
 for f in case.zip comment.zip deflated.zip descriptor.zip; do
 	seed zip_fuzz $f - common/formats/zip/$f
 done
+# The Standard MIDI Files behind the options byte: 00 plain, 31 smart jumps, a jump into the
+# piece and automatic looping, 0x39 a loop section as well.
+mkdir -p fuzz/corpus/midiparser_smf_fuzz
+for f in format0 format1 running_status_meta; do
+	seed midiparser_smf_fuzz $f 00 audio/midi/$f.mid
+done
+seed midiparser_smf_fuzz format1-jumps 31 audio/midi/format1.mid
+seed midiparser_smf_fuzz format0-loop 39 audio/midi/format0.mid
 
 # Audio decoder seeds: the tool-made fixtures behind the script bytes their targets read first.
 ad=$fx/audio/decoders
@@ -109,6 +119,8 @@ done
 for f in voc_sox voc_ffmpeg; do
 	{ printf '\x01\x40\x00'; cat "$ad/$f.voc"; } >fuzz/corpus/audio_voc_fuzz/$f
 done
+# The OPL register logs as scripts of the OPL target, for each wrapper.
+python3 $fx/audio/opl/make_seeds.py fuzz/corpus/opl_fuzz
 # type, channels, block size (LE), call sizes (LE); then the data.
 { printf '\x00\x01\x00\x00\x33\x01'; cat "$ad/oki.vox"; } >fuzz/corpus/audio_adpcm_fuzz/oki
 { printf '\x03\x01\x00\x00\x33\x01'; cat "$ad/dvi.ima"; } >fuzz/corpus/audio_adpcm_fuzz/dvi

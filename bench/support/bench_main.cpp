@@ -42,13 +42,24 @@ private:
 		double peer = 0;
 	};
 
+	// The timing mode a side was measured in is part of its name but not of its case: a peer
+	// timed by its own clock ends in "/manual_time" where ours does not.
+	static std::string withoutTimingMode(std::string name) {
+		for (const char *mode : {"/manual_time", "/real_time", "/process_time"}) {
+			const std::string suffix(mode);
+			if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+				name.erase(name.size() - suffix.size());
+		}
+		return name;
+	}
+
 	void splitAndStore(const std::string &name, double time) {
 		// "case/ours/arg" and "case/peer/arg" pair up as "case/arg".
 		for (const char *side : {"/ours", "/peer"}) {
 			const size_t at = name.find(side);
 			if (at == std::string::npos)
 				continue;
-			const std::string key = name.substr(0, at) + name.substr(at + 5);
+			const std::string key = withoutTimingMode(name.substr(0, at) + name.substr(at + 5));
 			Times &t = _cases[key];
 			(side[1] == 'o' ? t.ours : t.peer) = time;
 			return;

@@ -5,8 +5,10 @@
 // can tell what a frame asked of them. Recording is off unless a test turns it on.
 
 #include "common/array.h"
+#include "common/str.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace Quarn {
 
@@ -19,7 +21,30 @@ public:
 		if (_enabled)
 			_calls.push_back(name);
 	}
+	// A call with its arguments: counted under its name, and kept as "name(a,b,...)" too.
+	void record(const char *name, std::initializer_list<int> args) {
+		if (!_enabled)
+			return;
+		_calls.push_back(name);
+		Common::String text(name);
+		text += '(';
+		for (const int *a = args.begin(); a != args.end(); ++a) {
+			if (a != args.begin())
+				text += ',';
+			text += Common::String::format("%d", *a);
+		}
+		text += ')';
+		_withArguments.push_back(text);
+	}
 	const Common::Array<const char *> &calls() const { return _calls; }
+	// The calls recorded with their arguments, in order.
+	const Common::Array<Common::String> &callsWithArguments() const { return _withArguments; }
+	bool hasCall(const char *text) const {
+		for (uint i = 0; i < _withArguments.size(); ++i)
+			if (_withArguments[i] == text)
+				return true;
+		return false;
+	}
 	int count(const char *name) const {
 		int n = 0;
 		for (uint i = 0; i < _calls.size(); ++i)
@@ -27,11 +52,15 @@ public:
 				++n;
 		return n;
 	}
-	void clear() { _calls.clear(); }
+	void clear() {
+		_calls.clear();
+		_withArguments.clear();
+	}
 
 private:
 	bool _enabled = false;
 	Common::Array<const char *> _calls;
+	Common::Array<Common::String> _withArguments;
 };
 
 } // namespace Quarn

@@ -34,7 +34,7 @@ struct DetectorDesc {
 typedef Common::HashMap<Common::String, DetectorDesc, Common::IgnoreCase_Hash, Common::IgnoreCase_EqualTo> DescMap;
 
 bool equalsIgnoreCase(const char *a, const char *b) {
-	return a && b && Common::String(a).equalsIgnoreCase(b);
+	return a && b && Common::stricmp(a, b) == 0;
 }
 
 void composeFileMap(DescMap &map, const Common::FSList &fslist, int depth) {
@@ -414,6 +414,58 @@ Common::String generateFilenameForDetection(const char *pattern, FileNameMethod 
 	error("generateFilenameForDetection: Unsupported genMethod");
 }
 
+namespace {
+
+// What a walk needs of a row of the pattern table, made once, as it asks every folder for
+// every row: the detection file name, and the hashes of it and of its ".bin" and ".rsrc"
+// forms as the file map hashes its keys. Never freed: the names may share buffers counted in
+// the string pool, which can go first at exit.
+struct RowName {
+	Common::String file;
+	uint hashes[3];
+};
+
+const RowName &rowName(const PatternEntry &gfp) {
+	static RowName *rows = nullptr;
+	if (!rows) {
+		size_t count = 0;
+		while (gameFilenamesTable[count].gameid)
+			++count;
+		rows = new RowName[count];
+	}
+	RowName &row = rows[&gfp - gameFilenamesTable];
+	if (row.file.empty()) {
+		row.file = generateFilenameForDetection(gfp.pattern, gfp.genMethod, gfp.platform);
+		row.hashes[0] = Common::hashIgnoreCase(row.file.c_str());
+		row.hashes[1] = Common::hashIgnoreCase((row.file + ".bin").c_str());
+		row.hashes[2] = Common::hashIgnoreCase((row.file + ".rsrc").c_str());
+	}
+	return row;
+}
+
+// One bit for the hash of every name in a file map: a name whose bit is clear is not in the
+// map, so most rows are passed over without a lookup.
+class NameBits {
+public:
+	explicit NameBits(const DescMap &map) {
+		memset(_bits, 0, sizeof(_bits));
+		for (DescMap::const_iterator it = map.begin(); it != map.end(); ++it) {
+			const uint h = Common::hashIgnoreCase(it->_key.c_str()) & kMask;
+			_bits[h / 64] |= uint64(1) << (h % 64);
+		}
+	}
+	bool mayHold(uint hash) const {
+		const uint h = hash & kMask;
+		return (_bits[h / 64] >> (h % 64)) & 1;
+	}
+
+private:
+	static const uint kMask = 1023;
+	uint64 _bits[(kMask + 1) / 64];
+};
+
+} // namespace
+
 void detectGames(const Common::FSList &fslist, DetectorResultList &results, const char *gameid, const MD5Table &table,
                  DetectionNotes *notes) {
 	DetectionState st{fslist, table, results, notes, DescMap()};
@@ -421,12 +473,17 @@ void detectGames(const Common::FSList &fslist, DetectorResultList &results, cons
 	if (st.map.empty())
 		return;
 
+	const NameBits present(st.map);
 	for (const PatternEntry *gfp = gameFilenamesTable; gfp->gameid; ++gfp) {
 		if (gameid && !equalsIgnoreCase(gfp->gameid, gameid))
 			continue;
-		Common::String file = generateFilenameForDetection(gfp->pattern, gfp->genMethod, gfp->platform);
+		const RowName &row = rowName(*gfp);
 		Common::Platform plat = gfp->platform;
 		const bool rebelMac = equalsIgnoreCase(gfp->gameid, "rebel1") && plat == Common::kPlatformMacintosh;
+		if (!present.mayHold(row.hashes[0]) && !present.mayHold(row.hashes[1]) &&
+		    !(rebelMac && present.mayHold(row.hashes[2])))
+			continue;
+		Common::String file = row.file;
 
 		if (!st.map.contains(file)) {
 			if (st.map.contains(file + ".bin")) {

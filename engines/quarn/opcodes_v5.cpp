@@ -17,7 +17,7 @@ struct V5Opcode {
 const V5Opcode kV5Opcodes[] = {
     {"o5_stopObjectCode", &QuarnEngine_v5::o5_stopObjectCode, {0x00, 0xA0}},
     {"o5_putActor", &QuarnEngine_v5::o5_unbuilt, {0x01, 0x21, 0x41, 0x61, 0x81, 0xA1, 0xC1, 0xE1}},
-    {"o5_startMusic", &QuarnEngine_v5::o5_unbuilt, {0x02, 0x82}},
+    {"o5_startMusic", &QuarnEngine_v5::o5_startMusic, {0x02, 0x82}},
     {"o5_getActorRoom", &QuarnEngine_v5::o5_unbuilt, {0x03, 0x83}},
     {"o5_isGreaterEqual", &QuarnEngine_v5::o5_isGreaterEqual, {0x04, 0x84}},
     {"o5_drawObject", &QuarnEngine_v5::o5_unbuilt, {0x05, 0x85}},
@@ -27,13 +27,13 @@ const V5Opcode kV5Opcodes[] = {
     {"o5_faceActor", &QuarnEngine_v5::o5_unbuilt, {0x09, 0x49, 0x89, 0xC9}},
     {"o5_startScript", &QuarnEngine_v5::o5_startScript, {0x0A, 0x2A, 0x4A, 0x6A, 0x8A, 0xAA, 0xCA, 0xEA}},
     {"o5_getVerbEntrypoint", &QuarnEngine_v5::o5_unbuilt, {0x0B, 0x4B, 0x8B, 0xCB}},
-    {"o5_resourceRoutines", &QuarnEngine_v5::o5_unbuilt, {0x0C, 0x8C}},
+    {"o5_resourceRoutines", &QuarnEngine_v5::o5_resourceRoutines, {0x0C, 0x8C}},
     {"o5_walkActorToActor", &QuarnEngine_v5::o5_unbuilt, {0x0D, 0x4D, 0x8D, 0xCD}},
     {"o5_putActorAtObject", &QuarnEngine_v5::o5_unbuilt, {0x0E, 0x4E, 0x8E, 0xCE}},
     {"o5_getObjectState", &QuarnEngine_v5::o5_unbuilt, {0x0F, 0x8F}},
     {"o5_getObjectOwner", &QuarnEngine_v5::o5_unbuilt, {0x10, 0x90}},
     {"o5_animateActor", &QuarnEngine_v5::o5_unbuilt, {0x11, 0x51, 0x91, 0xD1}},
-    {"o5_panCameraTo", &QuarnEngine_v5::o5_unbuilt, {0x12, 0x92}},
+    {"o5_panCameraTo", &QuarnEngine_v5::o5_panCameraTo, {0x12, 0x92}},
     {"o5_actorOps", &QuarnEngine_v5::o5_unbuilt, {0x13, 0x53, 0x93, 0xD3}},
     {"o5_print", &QuarnEngine_v5::o5_unbuilt, {0x14, 0x94}},
     {"o5_actorFromPos", &QuarnEngine_v5::o5_unbuilt, {0x15, 0x55, 0x95, 0xD5}},
@@ -43,14 +43,14 @@ const V5Opcode kV5Opcodes[] = {
     {"o5_doSentence", &QuarnEngine_v5::o5_doSentence, {0x19, 0x39, 0x59, 0x79, 0x99, 0xB9, 0xD9, 0xF9}},
     {"o5_move", &QuarnEngine_v5::o5_move, {0x1A, 0x9A}},
     {"o5_multiply", &QuarnEngine_v5::o5_multiply, {0x1B, 0x9B}},
-    {"o5_startSound", &QuarnEngine_v5::o5_unbuilt, {0x1C, 0x9C}},
+    {"o5_startSound", &QuarnEngine_v5::o5_startSound, {0x1C, 0x9C}},
     {"o5_ifClassOfIs", &QuarnEngine_v5::o5_unbuilt, {0x1D, 0x9D}},
     {"o5_walkActorTo", &QuarnEngine_v5::o5_unbuilt, {0x1E, 0x3E, 0x5E, 0x7E, 0x9E, 0xBE, 0xDE, 0xFE}},
     {"o5_isActorInBox", &QuarnEngine_v5::o5_unbuilt, {0x1F, 0x5F, 0x9F, 0xDF}},
-    {"o5_stopMusic", &QuarnEngine_v5::o5_unbuilt, {0x20}},
+    {"o5_stopMusic", &QuarnEngine_v5::o5_stopMusic, {0x20}},
     {"o5_getAnimCounter", &QuarnEngine_v5::o5_unbuilt, {0x22, 0xA2}},
     {"o5_getActorY", &QuarnEngine_v5::o5_unbuilt, {0x23, 0xA3}},
-    {"o5_loadRoomWithEgo", &QuarnEngine_v5::o5_unbuilt, {0x24, 0x64, 0xA4, 0xE4}},
+    {"o5_loadRoomWithEgo", &QuarnEngine_v5::o5_loadRoomWithEgo, {0x24, 0x64, 0xA4, 0xE4}},
     {"o5_pickupObject", &QuarnEngine_v5::o5_unbuilt, {0x25, 0x65, 0xA5, 0xE5}},
     {"o5_setVarRange", &QuarnEngine_v5::o5_setVarRange, {0x26, 0xA6}},
     {"o5_stringOps", &QuarnEngine_v5::o5_unbuilt, {0x27}},
@@ -60,10 +60,10 @@ const V5Opcode kV5Opcodes[] = {
     {"o5_cursorCommand", &QuarnEngine_v5::o5_cursorCommand, {0x2C}},
     {"o5_putActorInRoom", &QuarnEngine_v5::o5_unbuilt, {0x2D, 0x6D, 0xAD, 0xED}},
     {"o5_delay", &QuarnEngine_v5::o5_delay, {0x2E}},
-    {"o5_matrixOps", &QuarnEngine_v5::o5_unbuilt, {0x30, 0xB0}},
+    {"o5_matrixOps", &QuarnEngine_v5::o5_matrixOps, {0x30, 0xB0}},
     {"o5_getInventoryCount", &QuarnEngine_v5::o5_unbuilt, {0x31, 0xB1}},
-    {"o5_setCameraAt", &QuarnEngine_v5::o5_unbuilt, {0x32, 0xB2}},
-    {"o5_roomOps", &QuarnEngine_v5::o5_unbuilt, {0x33, 0x73, 0xB3, 0xF3}},
+    {"o5_setCameraAt", &QuarnEngine_v5::o5_setCameraAt, {0x32, 0xB2}},
+    {"o5_roomOps", &QuarnEngine_v5::o5_roomOps, {0x33, 0x73, 0xB3, 0xF3}},
     {"o5_getDist", &QuarnEngine_v5::o5_unbuilt, {0x34, 0x74, 0xB4, 0xF4}},
     {"o5_findObject", &QuarnEngine_v5::o5_unbuilt, {0x35, 0x75, 0xB5, 0xF5}},
     {"o5_walkActorToObject", &QuarnEngine_v5::o5_unbuilt, {0x36, 0x76, 0xB6, 0xF6}},
@@ -71,7 +71,7 @@ const V5Opcode kV5Opcodes[] = {
     {"o5_isLessEqual", &QuarnEngine_v5::o5_isLessEqual, {0x38, 0xB8}},
     {"o5_subtract", &QuarnEngine_v5::o5_subtract, {0x3A, 0xBA}},
     {"o5_getActorScale", &QuarnEngine_v5::o5_unbuilt, {0x3B, 0xBB}},
-    {"o5_stopSound", &QuarnEngine_v5::o5_unbuilt, {0x3C, 0xBC}},
+    {"o5_stopSound", &QuarnEngine_v5::o5_stopSound, {0x3C, 0xBC}},
     {"o5_findInventory", &QuarnEngine_v5::o5_unbuilt, {0x3D, 0x7D, 0xBD, 0xFD}},
     {"o5_drawBox", &QuarnEngine_v5::o5_unbuilt, {0x3F, 0x7F, 0xBF, 0xFF}},
     {"o5_cutscene", &QuarnEngine_v5::o5_cutscene, {0x40}},
@@ -80,7 +80,7 @@ const V5Opcode kV5Opcodes[] = {
     {"o5_isLess", &QuarnEngine_v5::o5_isLess, {0x44, 0xC4}},
     {"o5_increment", &QuarnEngine_v5::o5_increment, {0x46}},
     {"o5_isEqual", &QuarnEngine_v5::o5_isEqual, {0x48, 0xC8}},
-    {"o5_soundKludge", &QuarnEngine_v5::o5_unbuilt, {0x4C}},
+    {"o5_soundKludge", &QuarnEngine_v5::o5_soundKludge, {0x4C}},
     {"o5_actorFollowCamera", &QuarnEngine_v5::o5_unbuilt, {0x52, 0xD2}},
     {"o5_setObjectName", &QuarnEngine_v5::o5_unbuilt, {0x54, 0xD4}},
     {"o5_getActorMoving", &QuarnEngine_v5::o5_unbuilt, {0x56, 0xD6}},
@@ -98,15 +98,15 @@ const V5Opcode kV5Opcodes[] = {
     {"o5_debug", &QuarnEngine_v5::o5_debug, {0x6B, 0xEB}},
     {"o5_getActorWidth", &QuarnEngine_v5::o5_unbuilt, {0x6C, 0xEC}},
     {"o5_stopObjectScript", &QuarnEngine_v5::o5_stopObjectScript, {0x6E, 0xEE}},
-    {"o5_lights", &QuarnEngine_v5::o5_unbuilt, {0x70, 0xF0}},
+    {"o5_lights", &QuarnEngine_v5::o5_lights, {0x70, 0xF0}},
     {"o5_getActorCostume", &QuarnEngine_v5::o5_unbuilt, {0x71, 0xF1}},
     {"o5_loadRoom", &QuarnEngine_v5::o5_loadRoom, {0x72, 0xF2}},
     {"o5_isGreater", &QuarnEngine_v5::o5_isGreater, {0x78, 0xF8}},
     {"o5_verbOps", &QuarnEngine_v5::o5_verbOps, {0x7A, 0xFA}},
     {"o5_getActorWalkBox", &QuarnEngine_v5::o5_unbuilt, {0x7B, 0xFB}},
-    {"o5_isSoundRunning", &QuarnEngine_v5::o5_unbuilt, {0x7C, 0xFC}},
+    {"o5_isSoundRunning", &QuarnEngine_v5::o5_isSoundRunning, {0x7C, 0xFC}},
     {"o5_breakHere", &QuarnEngine_v5::o5_breakHere, {0x80}},
-    {"o5_systemOps", &QuarnEngine_v5::o5_unbuilt, {0x98}},
+    {"o5_systemOps", &QuarnEngine_v5::o5_systemOps, {0x98}},
     {"o5_dummy", &QuarnEngine_v5::o5_dummy, {0xA7}},
     {"o5_notEqualZero", &QuarnEngine_v5::o5_notEqualZero, {0xA8}},
     {"o5_saveRestoreVerbs", &QuarnEngine_v5::o5_unbuilt, {0xAB}},
@@ -114,7 +114,7 @@ const V5Opcode kV5Opcodes[] = {
     {"o5_wait", &QuarnEngine_v5::o5_wait, {0xAE}},
     {"o5_endCutscene", &QuarnEngine_v5::o5_endCutscene, {0xC0}},
     {"o5_decrement", &QuarnEngine_v5::o5_decrement, {0xC6}},
-    {"o5_pseudoRoom", &QuarnEngine_v5::o5_unbuilt, {0xCC}},
+    {"o5_pseudoRoom", &QuarnEngine_v5::o5_pseudoRoom, {0xCC}},
     {"o5_printEgo", &QuarnEngine_v5::o5_unbuilt, {0xD8}},
 };
 
@@ -135,6 +135,7 @@ void QuarnEngine_v5::setupOpcodes() {
 		_opcodes[0x1A].proc = static_cast<OpcodeProc>(&QuarnEngine_v5::o5_move_segafix);
 		_opcodes[0x1A].desc = "o5_move_segafix";
 	}
+	assignFastForms();
 }
 
 void QuarnEngine_v5::o5_unbuilt() {
@@ -188,6 +189,10 @@ void QuarnEngine_v5::jumpRelative(bool cond) {
 		error("Jump to offset %ld leaves the script's code of %ld bytes", target, (long)(_scriptEnd - _scriptBase));
 	_scriptPointer += offset;
 }
+
+// o5_jumpRelative, o5_move, o5_add, o5_increment and o5_isLess have fast forms
+// (script_v5_fast.cpp) for plain operands: a game's correction added to one of them names the
+// game there too.
 
 void QuarnEngine_v5::o5_jumpRelative() {
 	jumpRelative(false);

@@ -39,6 +39,7 @@ class InfoDialog;
 class MacGui;
 class MusicEngine;
 class PauseDialog;
+class Player_Towns;
 class QuarnMenuDialog;
 class ResourceManager;
 class Sound;
@@ -248,6 +249,25 @@ public:
 	// Per box, a forced direction (bit 15: exactly that one; else it or its opposite).
 	uint16 _extraBoxFlags[65] = {};
 
+	// What the version-5 room instructions call of the palettes, the camera, the objects and
+	// the FM-Towns screen, in their least form until those are built: each is recorded with its
+	// arguments (script_v5_room_services.cpp).
+	virtual void setPalColor(int idx, int r, int g, int b);
+	virtual void darkenPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor);
+	void setShadowPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor, int start,
+	                      int end);
+	virtual void palManipulateInit(int resID, int start, int end, int time);
+	void setShake(bool on);
+	virtual void setCameraAt(int x, int y);
+	virtual void panCameraTo(int x, int y);
+	void setCameraNormalAt(int x);
+	virtual void loadFlObject(int object, int room);
+	void markObjectRectAsDirty(int object);
+	void towns_refreshLayers();
+	// The layer operations of the FM-Towns screen.
+	void towns_toggleLayers(int mask);
+	void towns_clearLayer(int layer);
+
 	// Music and sound set-up (sound/music_setup.cpp, sound/sound_settings.cpp). The device is
 	// chosen from the game's device flags; the output kind, player and settings follow.
 	void setupMusic(uint32 midiFlags, const Common::Path &macInstrumentFile);
@@ -259,7 +279,7 @@ public:
 	void syncSoundSettings() override;
 	// The Macintosh menu's sound switches: 1 effects on, 2 music on; 8 all sound off.
 	int32 _soundToggles = 0;
-	MusicEngine *_townsPlayer = nullptr; // the FM-Towns player when there is one; it is _musicEngine
+	Player_Towns *_townsPlayer = nullptr; // the FM-Towns player when there is one; it is _musicEngine
 
 	// Save files (saveload.cpp): slot names, the header, the information section, the
 	// listings and the renaming of a save, and the frame around the serialized state.
@@ -443,6 +463,13 @@ public:
 	int _nesStartStrip = 0;
 	byte _townsScreenFlags = 0;
 	bool _townsHoldLayers = false;
+	// The FM-Towns screen's state that the room instructions set: the layer mask shown, the
+	// layer-clearing mode and the shadow-colour override (the screen's set-up is not built yet).
+	byte _townsActiveLayerFlags = 0;
+	byte _townsClearLayerFlag = 0;
+	bool _townsOverrideShadowColor = false;
+	// The room's colour cycles, 1 to 16 at index 0 to 15.
+	ColorCycle _colorCycle[16];
 
 	// Settings.
 	bool _useOriginalGUI = false; // start-up reads "original_gui"
@@ -621,6 +648,17 @@ public:
 	                     int priority = 0);
 	void runScriptNested(int slot);
 	void executeScript();
+	// Runs the instructions at the script pointer that have a fast form, back to back, up to
+	// the first that needs its handler (script_v5_fast.cpp).
+	void runFastForms();
+	// Whether the instruction at the script pointer has a fast form that may run: no trace can
+	// print, and the code is in place. Inline, so that code without forms pays only this.
+	bool fastFormAhead() const {
+		if (g_debugLevel >= 0 || *_scriptBaseCell != _scriptBase)
+			return false;
+		const size_t pos = (size_t)(_scriptPointer - _scriptBase), size = (size_t)(_scriptEnd - _scriptBase);
+		return pos < size && _opcodes[_scriptBase[pos]].proc.form();
+	}
 	void executeOpcode(int i);
 	const char *getOpcodeName(int i) const;
 	void freezeScripts(int flag);
@@ -673,10 +711,31 @@ public:
 	virtual int readVar(uint var);
 	virtual void writeVar(uint var, int value);
 	int readVarOtherKinds(uint var);
+	// The bit-variable form of 0x8000 references: all of version 4 on, and two version-3 games;
+	// the others address a bit of a global variable.
+	bool usesBitVariables() const {
+		return _game.version >= 4 || (_game.id == GID_INDY3 && _game.platform == Common::kPlatformFMTowns) ||
+		       (_game.id == GID_LOOM && _game.platform == Common::kPlatformPCEngine);
+	}
 	void writeVarOtherKinds(uint var, int value);
 	int settingsVarValue(uint var, int value);
 	virtual void setupQuarnVars();
 	virtual void resetQuarnVars();
+	// Which global variables below kDirectVarRange a read or a write reaches as a plain array
+	// access (the fast forms' view of readVar and writeVar); rebuilt when what it depends on
+	// changes.
+	enum { kDirectVarRange = 0x1000, kDirectRead = 1, kDirectWrite = 2 };
+	void refreshDirectVars() {
+		if (directVarsKey() != _directVarsKey)
+			rebuildDirectVars();
+	}
+	uint64 directVarsKey() const {
+		return (uint64)(uint32)_numVariables << 32 | (uint32)VAR_NOSUBTITLES << 24 | (uint32)VAR_CHARINC << 16 |
+		       (uint32)VAR_TIMER_NEXT << 8 | VAR_MACHINE_SPEED;
+	}
+	void rebuildDirectVars();
+	byte _directVars[kDirectVarRange] = {};
+	uint64 _directVarsKey = ~(uint64)0; // with every access left to readVar and writeVar
 
 	void prepareCodeRead(size_t bytes);
 	byte fetchScriptByteSlow();
@@ -691,7 +750,7 @@ public:
 	const byte *_scriptEnd = nullptr;
 	NestedScript _nest[kMaxScriptNesting];
 	byte _numNestedScripts = 0;
-	int32 _localVars[NUM_SCRIPT_SLOT][26];
+	int32 _localVars[NUM_SCRIPT_SLOT][26] = {}; // a fresh engine's are 0, as after a reset
 	byte _opcode = 0;
 	int32 _resultVarNumber = 0;
 	int32 _quarnStackPos = 0;
@@ -769,6 +828,8 @@ public:
 	byte _roomPalette[256];
 	byte _transparentColor = 255;
 	bool _egoPositioned = false;
+	// The game asked to quit: the quit prompt does not ask.
+	bool _quitByScript = false;
 	int _switchRoomEffect = 0, _switchRoomEffect2 = 0;
 	ScaleSlot _scaleSlots[kNumScaleSlots];
 	Common::Array<RoomObject> _roomObjects;
@@ -839,6 +900,8 @@ public:
 
 	// The opcode table and its operand decoders (opcodes_v5.cpp).
 	void setupOpcodes() override;
+	// Gives the table's entries their fast forms (script_v5_fast.cpp).
+	void assignFastForms();
 	virtual int getVar();
 	virtual int getVarOrDirectByte(byte mask);
 	virtual int getVarOrDirectWord(byte mask);
@@ -879,7 +942,6 @@ public:
 	void o5_startObject();
 	void o5_debug();
 	void o5_dummy();
-	void o5_loadRoom();
 
 	// Tests and arithmetic (script_v5_arith.cpp).
 	uint fetchVarWord();
@@ -903,6 +965,31 @@ public:
 	// Verbs and the player's input (script_v5_verbs.cpp).
 	void o5_verbOps();
 	void o5_cursorCommand();
+
+	// Rooms, the camera, resources and the system (script_v5_room.cpp).
+	// A room number of the scripts, refused outside 0 to 255.
+	int checkRoomNumber(int room, const char *desc);
+	void o5_loadRoom();
+	void o5_loadRoomWithEgo();
+	void o5_pseudoRoom();
+	void o5_roomOps();
+	void roomOpsScreenEffect(int effect);
+	void roomOpsTownsDisplay(int control);
+	void roomOpsSaveOrLoadString(bool save);
+	void o5_resourceRoutines();
+	void o5_setCameraAt();
+	void o5_panCameraTo();
+	void o5_lights();
+	void o5_matrixOps();
+	void o5_systemOps();
+
+	// Sounds and music (script_v5_sound.cpp).
+	void o5_startSound();
+	void o5_stopSound();
+	void o5_startMusic();
+	void o5_stopMusic();
+	void o5_isSoundRunning();
+	void o5_soundKludge();
 };
 
 class QuarnEngine_v4 : public QuarnEngine_v5 {

@@ -13,6 +13,15 @@ class QuarnEngine;
 
 enum { kNumLocalScriptOffsets = 1024, kNumScaleSlots = 20 };
 
+// A colour cycle of the room; a delay of 0 is off.
+struct ColorCycle {
+	uint16 delay = 0;
+	uint16 counter = 0;
+	uint16 flags = 0; // bit 1: backwards
+	byte start = 0;
+	byte end = 0;
+};
+
 struct ScaleSlot {
 	int x1 = 0, y1 = 0, scale1 = 0;
 	int x2 = 0, y2 = 0, scale2 = 0;

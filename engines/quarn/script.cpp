@@ -175,6 +175,9 @@ void QuarnEngine::executeScript() {
 				debugNoNewline(" %d", _vmStack[i]);
 			debug("%s", "");
 		}
+		// What has a fast form runs there; the instruction it stops at takes its handler.
+		if (!traced && fastFormAhead())
+			runFastForms();
 		if (!countInstruction()) {
 			yieldTurn();
 			break;

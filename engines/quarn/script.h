@@ -17,6 +17,20 @@ inline bool scriptDebugOn(uint32 channel) {
 	return g_debugLevel >= 0 && debugChannelEnabled(0, channel);
 }
 
+// The scripts' arithmetic: signed 32-bit values that wrap, done in unsigned form so that an
+// overflow is defined.
+inline int32 wrapAdd(int32 a, int32 b) {
+	return (int32)((uint32)a + (uint32)b);
+}
+
+inline int32 wrapSub(int32 a, int32 b) {
+	return (int32)((uint32)a - (uint32)b);
+}
+
+inline int32 wrapMul(int32 a, int32 b) {
+	return (int32)((uint32)a * (uint32)b);
+}
+
 enum {
 	kMaxScriptNesting = 40, // room in the nested-call stack
 	kMaxScriptNestingUsed = 15,
@@ -79,10 +93,31 @@ public:
 // without code is refused by the bounds check rather than reading through a null cell.
 extern const byte *const kNoScriptCode;
 
-// One entry of the opcode table: the handler and its name for traces.
 typedef void (QuarnEngine::*OpcodeProc)();
+
+// The handler of an opcode, with the fast form (script_v5_fast.cpp) that may run the
+// instruction in its place. Binding a handler drops the form, so that a form never outlives
+// the handler it stands in for.
+class OpcodeHandler {
+public:
+	OpcodeHandler(OpcodeProc proc = nullptr) : _proc(proc) {}
+	OpcodeHandler &operator=(OpcodeProc proc) {
+		_proc = proc;
+		_form = 0;
+		return *this;
+	}
+	operator OpcodeProc() const { return _proc; }
+	byte form() const { return _form; }
+	void setForm(byte form) { _form = form; }
+
+private:
+	OpcodeProc _proc;
+	byte _form = 0; // 0: none
+};
+
+// One entry of the opcode table: the handler and its name for traces.
 struct OpcodeEntry {
-	OpcodeProc proc = nullptr;
+	OpcodeHandler proc;
 	const char *desc = nullptr;
 };
 

@@ -14,18 +14,6 @@ namespace {
 
 const uint32 kSpecialEditionTalkie = 0x40000;
 
-int32 wrapAdd(int32 a, int32 b) {
-	return (int32)((uint32)a + (uint32)b);
-}
-
-int32 wrapSub(int32 a, int32 b) {
-	return (int32)((uint32)a - (uint32)b);
-}
-
-int32 wrapMul(int32 a, int32 b) {
-	return (int32)((uint32)a * (uint32)b);
-}
-
 // Truncating division; the one quotient that does not fit (the most negative number by -1)
 // wraps to itself, as the multiplication would.
 int32 wrapDiv(int32 a, int32 b) {
@@ -37,6 +25,9 @@ int32 wrapDiv(int32 a, int32 b) {
 }
 
 } // namespace
+
+// The tests, o5_subtract and o5_decrement have fast forms (script_v5_fast.cpp) for plain
+// operands: a game's correction added to one of them names the game there too.
 
 uint QuarnEngine_v5::fetchVarWord() {
 	return _game.version <= 2 ? fetchScriptByte() : fetchScriptWord();

@@ -274,25 +274,4 @@ void QuarnEngine_v5::o5_dummy() {
 	warning("o5_dummy invoked (opcode %d)", _opcode);
 }
 
-// The room change as a script asks for it; the other room instructions come with the room,
-// camera and resource instructions.
-void QuarnEngine_v5::o5_loadRoom() {
-	int room = getVarOrDirectByte(0x80);
-	if (_game.id == GID_ATLANTIS && room == 1 && getObjectOwner(23) == 1 && enhancementEnabled(0x2) &&
-	    _objectStateTable && _numGlobalObjects > 25) {
-		_objectStateTable[24] = 1;
-		_objectStateTable[25] = 1;
-	}
-	if (_game.id == GID_LOOM && _game.version == 3 && room == 29 && currentSlotNumber() == 112 &&
-	    enhancementEnabled(0x8)) {
-		const Actor *ego = derefActorSafe(VAR(VAR_EGO), "o5_loadRoom");
-		if (ego && ego->_costume != 1)
-			room = 68;
-	}
-	if (!(_game.features & GF_SMALL_HEADER) || room != _currentRoom)
-		startScene(room, nullptr, 0);
-	if (_game.version <= 6 || _game.id == GID_FT)
-		_fullRedraw = true;
-}
-
 } // namespace Quarn

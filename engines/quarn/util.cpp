@@ -56,4 +56,13 @@ void *reallocateZeroed(void *block, size_t count, size_t size) {
 	return calloc(count, size);
 }
 
+bool isPlainFileName(const Common::String &name) {
+	if (name.empty() || name == "." || name.contains(".."))
+		return false;
+	for (uint i = 0; i < name.size(); ++i)
+		if (name[i] == '/' || name[i] == '\\' || name[i] == ':')
+			return false;
+	return true;
+}
+
 } // namespace Quarn

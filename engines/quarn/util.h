@@ -2,7 +2,9 @@
 #define ENGINES_QUARN_UTIL_H
 
 // The engine's small helpers: the range check of script operands, the conversions between
-// the three forms of a direction, and a zero-filled re-allocation.
+// the three forms of a direction, a zero-filled re-allocation, and the test of a save name.
+
+#include "common/str.h"
 
 #include <cstddef>
 
@@ -23,6 +25,10 @@ int normalizeAngleToDir(int eightWay, int angle);
 
 // Frees block (may be null) and returns a zero-filled block of count x size bytes, or null.
 void *reallocateZeroed(void *block, size_t count, size_t size);
+
+// Whether the save-file manager takes name as one file of the save folder: not empty, no
+// separator ('/', '\\', ':') and no "..".
+bool isPlainFileName(const Common::String &name);
 
 } // namespace Quarn
 

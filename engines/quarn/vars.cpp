@@ -4,6 +4,7 @@
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/textconsole.h"
+#include "common/util.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/sound/sound.h"
 #include "engines/quarn/util.h"
@@ -444,15 +445,6 @@ inline void checkVar(int value, int max, const char *desc) {
 		checkRange(0, value, max, desc);
 }
 
-// The bit-variable form of 0x8000 references: all of version 4 on, and two version-3 games.
-bool usesBitVariables(const QuarnEngine &vm) {
-	const GameSettings &g = vm._game;
-	if (g.version >= 4)
-		return true;
-	return (g.id == GID_INDY3 && g.platform == Common::kPlatformFMTowns) ||
-	       (g.id == GID_LOOM && g.platform == Common::kPlatformPCEngine);
-}
-
 } // namespace
 
 // The rare paths of readVar and writeVar live apart, so that the common one (a plain global
@@ -513,7 +505,7 @@ uint QuarnEngine::addScriptIndex(uint number) {
 
 int QuarnEngine::readVarOtherKinds(uint var) {
 	if (var & 0x8000) {
-		if (usesBitVariables(*this)) {
+		if (usesBitVariables()) {
 			var &= 0x7FFF;
 			checkVar((int)var, _numBitVariables - 1, "variable (reading)");
 			return (_bitVars[var >> 3] >> (var & 7)) & 1;
@@ -580,6 +572,26 @@ int QuarnEngine::settingsVarValue(uint var, int value) {
 	return value;
 }
 
+// Each global variable that readVar or writeVar treats otherwise than as its array cell (when
+// no trace is on) is taken out here: a correction or a setting added to either belongs here too.
+void QuarnEngine::rebuildDirectVars() {
+	_directVarsKey = directVarsKey();
+	const int count = _numVariables < 0 ? 0 : MIN<int>(_numVariables, kDirectVarRange);
+	memset(_directVars, 0, sizeof(_directVars));
+	memset(_directVars, kDirectRead | kDirectWrite, (size_t)count);
+	const auto keepOff = [&](byte var, byte access) {
+		if (var != 0xFF && var < count)
+			_directVars[var] &= (byte)~access;
+	};
+	keepOff(VAR_NOSUBTITLES, kDirectRead | kDirectWrite);
+	// The enhancement bit may change while the game runs; the variable stays off either way.
+	if (_game.id == GID_MONKEY2 && _game.platform == Common::kPlatformMacintosh)
+		keepOff(VAR_MACHINE_SPEED, kDirectRead);
+	keepOff(VAR_CHARINC, kDirectWrite);
+	if (_game.id == GID_SAMNMAX)
+		keepOff(VAR_TIMER_NEXT, kDirectWrite);
+}
+
 void QuarnEngine::writeVarOtherKinds(uint var, int value) {
 	if ((var & 0x4000) && !(var & 0x8000)) {
 		var &= (_game.features & GF_FEW_LOCALS) ? 0xF : 0xFFF;
@@ -592,7 +604,7 @@ void QuarnEngine::writeVarOtherKinds(uint var, int value) {
 	}
 
 	if (var & 0x8000) {
-		if (usesBitVariables(*this)) {
+		if (usesBitVariables()) {
 			var &= 0x7FFF;
 			checkVar((int)var, _numBitVariables - 1, "bit variable (writing)");
 			if (value)

@@ -11,25 +11,91 @@ namespace Graphics {
 using PixelAccess::load;
 using PixelAccess::store;
 
+namespace {
+
+// Rows at least this long go through copyRow when they are not aligned like their source.
+const size_t kOwnCopyMin = 64;
+
+// Unaligned loads, aligned stores, in vectors of K bytes. The C library's large-copy path
+// (rep movsb) slows down badly on some processors when source and destination differ in their
+// alignment mod 64, and rows of the screen and the overlay reach copyBlit at any offset. The
+// two ends are copied with unaligned moves that overlap the body, so no byte outside the row
+// is written. n is at least 2 * K.
+template<size_t K>
+VANTREL_ALWAYS_INLINE void copyRowWith(byte *dst, const byte *src, size_t n) {
+	typedef byte Vec __attribute__((vector_size(K)));
+	Vec head, tail, a, b, c, e;
+	memcpy(&head, src, K);
+	memcpy(&tail, src + n - K, K);
+	byte *d = dst + (K - ((uintptr_t)dst & (K - 1)));
+	const byte *s = src + (d - dst);
+	byte *const end = dst + n - K;
+	for (; d + 4 * K <= end; d += 4 * K, s += 4 * K) {
+		memcpy(&a, s, K);
+		memcpy(&b, s + K, K);
+		memcpy(&c, s + 2 * K, K);
+		memcpy(&e, s + 3 * K, K);
+		byte *at = (byte *)__builtin_assume_aligned(d, K);
+		memcpy(at, &a, K);
+		memcpy(at + K, &b, K);
+		memcpy(at + 2 * K, &c, K);
+		memcpy(at + 3 * K, &e, K);
+	}
+	for (; d < end; d += K, s += K) {
+		memcpy(&a, s, K);
+		memcpy(__builtin_assume_aligned(d, K), &a, K);
+	}
+	memcpy(dst, &head, K);
+	memcpy(end, &tail, K);
+}
+
+#if VANTREL_BLIT_AVX2
+VANTREL_TARGET_AVX2 void copyRowAvx2(byte *dst, const byte *src, size_t n) {
+	copyRowWith<32>(dst, src, n);
+}
+#endif
+
+void copyRow(byte *dst, const byte *src, size_t n) {
+#if VANTREL_BLIT_AVX2
+	if (Internal::useAvx2()) {
+		copyRowAvx2(dst, src, n);
+		return;
+	}
+#endif
+	copyRowWith<16>(dst, src, n);
+}
+
+// One row or block, whichever copy suits its alignment. Overlapping ranges keep memmove.
+inline void copyBytes(byte *dst, const byte *src, size_t n) {
+	const uintptr_t d = (uintptr_t)dst, s = (uintptr_t)src;
+	const bool overlap = d < s + n && s < d + n;
+	if (n >= kOwnCopyMin && !overlap && ((d ^ s) & 63) != 0)
+		copyRow(dst, src, n);
+	else
+		memmove(dst, src, n);
+}
+
+} // namespace
+
 void copyBlit(byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h, uint bytesPerPixel) {
 	if (dst == src)
 		return;
 	const size_t rowBytes = (size_t)w * bytesPerPixel;
 	if (dstPitch == srcPitch && dstPitch == rowBytes) {
-		memmove(dst, src, rowBytes * h);
+		copyBytes(dst, src, rowBytes * h);
 		return;
 	}
 	if (h == 0)
 		return;
-	// memmove keeps each row right; walking up from the bottom keeps a rectangle right that
-	// overlaps its source from below.
+	// Each row is copied as if read first; walking up from the bottom keeps a rectangle right
+	// that overlaps its source from below.
 	const uintptr_t d = (uintptr_t)dst, s = (uintptr_t)src;
 	if (d > s && d < s + (uintptr_t)(h - 1) * srcPitch + rowBytes) {
 		for (uint y = h; y-- > 0;)
-			memmove(dst + (size_t)y * dstPitch, src + (size_t)y * srcPitch, rowBytes);
+			copyBytes(dst + (size_t)y * dstPitch, src + (size_t)y * srcPitch, rowBytes);
 	} else {
 		for (uint y = 0; y < h; ++y)
-			memmove(dst + (size_t)y * dstPitch, src + (size_t)y * srcPitch, rowBytes);
+			copyBytes(dst + (size_t)y * dstPitch, src + (size_t)y * srcPitch, rowBytes);
 	}
 }
 

@@ -386,7 +386,8 @@ void WinFont::drawChar(Surface *dst, uint32 chr, int x, int y, uint32 color) con
 }
 
 int WinFont::getScaledSize(int divisor) const {
-	return (int)_points * (int)_resolution / divisor;
+	// Both fields are 16 bits wide, so their product can pass what an int holds.
+	return (int)((int64)_points * _resolution / divisor);
 }
 
 int WinFont::getStyle() const {

@@ -1,10 +1,15 @@
 #include "graphics/scaler/edge.h"
 
+#include "common/alloc.h"
 #include "graphics/scaler/pixel_blend.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace ScalerBlend;
 
@@ -48,7 +53,7 @@ const int kNeighbours[8] = {NW, N, NE, W, E, SW, S, SE};
 // Neighbour sets whose near-equal members flip the axis weights, each a shape with its
 // rotations and reflections.
 #define BIT(p) (1u << (p))
-const uint32 kFlipSets[20] = {
+constexpr uint32 kFlipSets[20] = {
     BIT(NW) | BIT(N) | BIT(W),
     BIT(N) | BIT(NE) | BIT(E),
     BIT(W) | BIT(SW) | BIT(S),
@@ -71,6 +76,40 @@ const uint32 kFlipSets[20] = {
     BIT(NE) | BIT(W) | BIT(SW) | BIT(S) | BIT(SE),
 };
 #undef BIT
+
+// Whether a set of near neighbours (by position bit) is one of the sets above: one look-up.
+struct FlipTable {
+	bool flips[512];
+	constexpr FlipTable() : flips() {
+		for (uint32 set : kFlipSets)
+			flips[set] = true;
+	}
+};
+constexpr FlipTable kFlipTable;
+
+// 2^24 / m for every largest tone difference m there can be (tones run from 0 to 4096): the
+// normalisation takes a look-up instead of a division.
+struct ReciprocalTable {
+	int32 of[4097];
+	constexpr ReciprocalTable() : of() {
+		for (int m = 1; m <= 4096; ++m)
+			of[m] = 16777216 / m;
+	}
+};
+constexpr ReciprocalTable kReciprocals;
+
+// The axis classes by the rounded angle of the principal direction, in hundredths of a degree.
+int axisOfAngle(int angle) {
+	if (angle <= 2250)
+		return kAxisHorizontal;
+	if (angle <= 6749)
+		return kAxisRising;
+	if (angle <= 11250)
+		return kAxisVertical;
+	if (angle <= 15749)
+		return kAxisFalling;
+	return kAxisHorizontal;
+}
 
 // One term of a directional sum: weight times the tone difference of two positions.
 struct Term {
@@ -164,24 +203,33 @@ inline int toneDiff(const int16 t[9], int a, int b) {
 	return abs((int)t[a] - (int)t[b]);
 }
 
-// Tone differences of every pair of positions, worked out once per neighbourhood.
-struct PairDiffs {
-	int d[9][9];
-	explicit PairDiffs(const int16 t[9]) {
-		for (int a = 0; a < 9; ++a) {
-			d[a][a] = 0;
-			for (int b = a + 1; b < 9; ++b)
-				d[a][b] = d[b][a] = toneDiff(t, a, b);
-		}
-	}
-};
+#define EDGE_INLINE inline __attribute__((always_inline))
 
 // Unused terms have weight 0 and name position 0 twice, so all ten can be added without a test.
-int sumOf(const Term *terms, const PairDiffs &diffs) {
+// Unrolled over a table known at compile time, the weights and positions become constants and
+// each tone difference is worked out once for all the sums of a direction that use it.
+EDGE_INLINE int sumOf(const Term *terms, const int16 t[9]) {
 	int sum = 0;
+#pragma GCC unroll 10
 	for (int i = 0; i < 10; ++i)
-		sum += terms[i].weight * diffs.d[terms[i].a][terms[i].b];
+		sum += terms[i].weight * toneDiff(t, terms[i].a, terms[i].b);
 	return sum;
+}
+
+// S0 to S8 of a direction: S1 to S4 the smaller of their two forms, S5 to S8 scaled by 6/13.
+template<const SumDef *Defs>
+EDGE_INLINE void directionalSums(const int16 t[9], int s[9]) {
+#pragma GCC unroll 9
+	for (int i = 0; i < 9; ++i) {
+		s[i] = sumOf(Defs[i].alt[0], t);
+		if (i >= 1 && i <= 4) {
+			const int other = sumOf(Defs[i].alt[1], t);
+			if (other < s[i])
+				s[i] = other;
+		} else if (i >= 5) {
+			s[i] = s[i] * 6 / 13;
+		}
+	}
 }
 
 // Per rising and falling direction: the main code, the codes of sums 1 to 4, their overrides,
@@ -336,6 +384,35 @@ int diagonalPattern(bool falling, const uint32 pix[9], const bool sim[9], int si
 	return both;
 }
 
+// A neighbourhood's nine pixels as they were, all bits included, and the block they gave: a
+// block depends on nothing else, and drawn art repeats a few colours in the same arrangements,
+// within a frame and from one frame to the next.
+template<class P, int N>
+struct CachedBlock {
+	bool filled;
+	P key[9];
+	P block[N * N];
+};
+
+// About 4 MiB of blocks whatever their size: more slots for the smaller ones.
+const size_t kBlockCacheBytes = size_t(4) << 20;
+const int kPrefetchAhead = 12;
+
+// A slot may straddle two cache lines: both are asked for.
+template<class Slot>
+inline void prefetchSlot(const Slot *slot) {
+	__builtin_prefetch(slot, 1);
+	__builtin_prefetch((const char *)slot + sizeof(Slot) - 1, 1);
+}
+
+// Mixes every bit of the nine pixels into the top bits, which pick the cache slot.
+inline uint32 neighbourhoodHash(const uint32 pix[9]) {
+	uint32 h = 0x2545F491;
+	for (int i = 0; i < 9; ++i)
+		h = (h ^ pix[i]) * 0x9E3779B1u + (h >> 15);
+	return (h ^ (h >> 16)) * 0x85EBCA6Bu;
+}
+
 } // namespace
 
 EdgePlugin::EdgePlugin() {
@@ -354,20 +431,19 @@ PluginObject *createEdgePlugin() {
 }
 
 EdgeScaler::EdgeScaler(const Graphics::PixelFormat &format)
-    : SourceScaler(format), _table(1), _similarCount(0), _lastAngle(-1), _layout(layoutOf(format)) {
+    : SourceScaler(format), _blockCacheBytes(kBlockCacheBytes), _blockCache(nullptr), _blockCacheFactor(0),
+      _blockCacheBits(0), _table(1), _similarCount(0), _lastAngle(-1), _layout(layoutOf(format)) {
 	_factor = 2;
 	memset(_tones, 0, sizeof(_tones));
-	_channelTable = (Channels *)malloc(sizeof(Channels) * 65536);
-	for (int k = 0; k < 3; ++k)
-		_toneTables[k] = (int16 *)malloc(sizeof(int16) * 65536);
-	assert(_channelTable && _toneTables[0] && _toneTables[1] && _toneTables[2]);
+	_channelTable = (Channels *)Common::allocateOrFail(sizeof(Channels) * 65536, "EdgeScaler");
+	_toneTables = (int16(*)[4])Common::allocateOrFail(sizeof(int16[4]) * 65536, "EdgeScaler");
 	buildTables();
 }
 
 EdgeScaler::~EdgeScaler() {
+	free(_blockCache);
 	free(_channelTable);
-	for (int k = 0; k < 3; ++k)
-		free(_toneTables[k]);
+	free(_toneTables);
 }
 
 uint EdgeScaler::increaseFactor() {
@@ -392,7 +468,8 @@ void EdgeScaler::buildTables() {
 				const double w[3] = {0.571 * R + 0.286 * G + 0.143 * B, 0.286 * R + 0.571 * G + 0.143 * B,
 				                     0.143 * R + 0.286 * G + 0.571 * B};
 				for (int k = 0; k < 3; ++k)
-					_toneTables[k][index] = (int16)(((9.0 * w[k] + M) / 10.0) * 4096.0 + 0.5);
+					_toneTables[index][k] = (int16)(((9.0 * w[k] + M) / 10.0) * 4096.0 + 0.5);
+				_toneTables[index][3] = 0;
 				_channelTable[index].r = (int16)(R * 8192.0 + 0.5);
 				_channelTable[index].g = (int16)(G * 8192.0 + 0.5);
 				_channelTable[index].b = (int16)(B * 8192.0 + 0.5);
@@ -411,18 +488,37 @@ uint16 EdgeScaler::colourIndex(uint32 pixel) const {
 }
 
 bool EdgeScaler::selectToneTable(const uint32 *, const uint16 idx[9], int16 diffs[8]) {
-	int32 q[3];
-	int16 d[3][8];
-	for (int k = 0; k < 3; ++k) {
-		const int16 *table = _toneTables[k];
-		const int centre = table[idx[C]];
-		int32 sum = 0;
-		for (int i = 0; i < 8; ++i) {
-			d[k][i] = (int16)(table[idx[kNeighbours[i]]] - centre);
-			sum += (int32)d[k][i] * d[k][i];
-		}
-		q[k] = sum;
+	const int16(*tones)[4] = _toneTables;
+	int32 q[4];
+	// The differences of the eight neighbours in the three tables, neighbour i at [i / 2][i % 2 * 4 + table].
+	int16 d[4][8];
+#if defined(__SSE2__)
+	// Two neighbours a vector, each with its three tones and a zero; the squares in 32 bits.
+	auto tonesOf = [&](int p) {
+		int64 v;
+		memcpy(&v, tones[idx[p]], sizeof(v));
+		return v;
+	};
+	const __m128i centre = _mm_set1_epi64x(tonesOf(C));
+	__m128i sums = _mm_setzero_si128();
+	for (int j = 0; j < 4; ++j) {
+		const __m128i dv =
+		    _mm_sub_epi16(_mm_set_epi64x(tonesOf(kNeighbours[2 * j + 1]), tonesOf(kNeighbours[2 * j])), centre);
+		_mm_storeu_si128((__m128i *)d[j], dv);
+		const __m128i lo = _mm_mullo_epi16(dv, dv), hi = _mm_mulhi_epi16(dv, dv);
+		sums = _mm_add_epi32(sums, _mm_add_epi32(_mm_unpacklo_epi16(lo, hi), _mm_unpackhi_epi16(lo, hi)));
 	}
+	_mm_storeu_si128((__m128i *)q, sums);
+#else
+	q[0] = q[1] = q[2] = 0;
+	for (int i = 0; i < 8; ++i)
+		for (int k = 0; k < 4; ++k) {
+			const int16 v = (int16)(tones[idx[kNeighbours[i]]][k] - tones[idx[C]][k]);
+			d[i / 2][i % 2 * 4 + k] = v;
+			if (k < 3)
+				q[k] += (int32)v * v;
+		}
+#endif
 	int chosen;
 	if (q[1] >= q[0] && q[1] >= q[2])
 		chosen = 1;
@@ -434,12 +530,13 @@ bool EdgeScaler::selectToneTable(const uint32 *, const uint16 idx[9], int16 diff
 		return false;
 	_table = chosen;
 	for (int i = 0; i < 9; ++i)
-		_tones[i] = _toneTables[chosen][idx[i]];
-	memcpy(diffs, d[chosen], sizeof(d[chosen]));
+		_tones[i] = tones[idx[i]][chosen];
+	for (int i = 0; i < 8; ++i)
+		diffs[i] = d[i / 2][i % 2 * 4 + chosen];
 	return true;
 }
 
-int EdgeScaler::estimateAxis(const int16 diffs[8], bool similar[9]) {
+int EdgeScaler::estimateAxis(const int16 diffs[8], bool similar[9], bool exactAngle) {
 	_lastAngle = -1;
 	int a[8], e[8];
 	int most = 0;
@@ -450,7 +547,7 @@ int EdgeScaler::estimateAxis(const int16 diffs[8], bool similar[9]) {
 	}
 	if (most == 0)
 		most = 1;
-	const int32 f = 16777216 / most;
+	const int32 f = most <= 4096 ? kReciprocals.of[most] : 16777216 / most;
 	uint32 nearSet = 0;
 	int nearCount = 0;
 	for (int i = 0; i < 8; ++i) {
@@ -460,11 +557,8 @@ int EdgeScaler::estimateAxis(const int16 diffs[8], bool similar[9]) {
 			++nearCount;
 		}
 	}
-	bool flip = false;
-	if (nearCount >= 3 && nearCount <= 5)
-		for (uint32 set : kFlipSets)
-			if (set == nearSet)
-				flip = true;
+	// Every flip set has 3 to 5 members.
+	const bool flip = nearCount >= 3 && nearCount <= 5 && kFlipTable.flips[nearSet];
 	int w[8];
 	for (int i = 0; i < 8; ++i)
 		w[i] = flip ? e[i] : 4096 - e[i];
@@ -497,42 +591,60 @@ int EdgeScaler::estimateAxis(const int16 diffs[8], bool similar[9]) {
 		syy += cy * cy;
 		sxy += cx * cy;
 	}
+	if (!exactAngle)
+		return axisOfMoments(sxx, syy, sxy);
+	const int angle = principalAngle(sxx, syy, sxy);
+	if (angle < 0)
+		return kAxisIsotropic;
+	_lastAngle = angle;
+	return axisOfAngle(angle);
+}
+
+int EdgeScaler::principalAngle(int32 sxx, int32 syy, int32 sxy) {
 	const double twoSxy = 2.0 * (double)sxy, diff = (double)sxx - (double)syy;
 	const double r = std::sqrt(twoSxy * twoSxy + diff * diff);
 	const double l1 = ((double)sxx + syy) + r, l2 = ((double)sxx + syy) - r;
 	if (l1 == l2)
-		return kAxisIsotropic;
+		return -1;
 	const double l = l1 > l2 ? l1 : l2;
-	const double A = sxy + l / 2 - sxx, B = sxy + l / 2 - syy;
-	int angle;
-	if (B == 0) {
-		angle = A == 0 ? 13500 : 9000;
-	} else {
-		const double z = A / B, z2 = z * z;
-		double v;
-		if (std::fabs(z) <= 1)
-			v = z * (7.400279975541 * z2 + 17.14695869537) / ((z2 + 11.63393762882) * (z2 + 1.47387404544));
-		else {
-			v = 1.570796326795 - std::fabs(z) * (z2 + 0.43157974) / ((z2 + 0.678484029598) * (z2 + 0.0859554204018));
-			if (z < 0)
-				v = -v;
-		}
-		angle = (int)std::floor(v * 5729.577951307 + 0.5);
-		if (angle < 0)
-			angle += 36000;
-		if (angle > 18000)
-			angle -= 18000;
+	return angleOfDirection(sxy + l / 2 - sxx, sxy + l / 2 - syy);
+}
+
+int EdgeScaler::axisOfMoments(int32 sxx, int32 syy, int32 sxy) {
+	// Twice the axis's angle points along (Sxx - Syy, 2 Sxy), so the class boundaries at 22.5
+	// and 67.5 degrees are where the two are equal in size. Away from there (a margin of 2 %,
+	// far more than the rounding of the angle and the arctangent's error shift them) two
+	// integer comparisons decide; near them the angle is worked out.
+	const int64 d = (int64)sxx - syy, twoS = 2 * (int64)sxy;
+	const int64 ad = d < 0 ? -d : d, as = twoS < 0 ? -twoS : twoS;
+	if (ad == 0 && as == 0)
+		return kAxisIsotropic;
+	if (as * 50 < ad * 49)
+		return d > 0 ? kAxisHorizontal : kAxisVertical;
+	if (ad * 50 < as * 49)
+		return twoS > 0 ? kAxisRising : kAxisFalling;
+	const int angle = principalAngle(sxx, syy, sxy);
+	return angle < 0 ? kAxisIsotropic : axisOfAngle(angle);
+}
+
+int EdgeScaler::angleOfDirection(double A, double B) {
+	if (B == 0)
+		return A == 0 ? 13500 : 9000;
+	const double z = A / B, z2 = z * z;
+	double v;
+	if (std::fabs(z) <= 1)
+		v = z * (7.400279975541 * z2 + 17.14695869537) / ((z2 + 11.63393762882) * (z2 + 1.47387404544));
+	else {
+		v = 1.570796326795 - std::fabs(z) * (z2 + 0.43157974) / ((z2 + 0.678484029598) * (z2 + 0.0859554204018));
+		if (z < 0)
+			v = -v;
 	}
-	_lastAngle = angle;
-	if (angle <= 2250)
-		return kAxisHorizontal;
-	if (angle <= 6749)
-		return kAxisRising;
-	if (angle <= 11250)
-		return kAxisVertical;
-	if (angle <= 15749)
-		return kAxisFalling;
-	return kAxisHorizontal;
+	int angle = (int)std::floor(v * 5729.577951307 + 0.5);
+	if (angle < 0)
+		angle += 36000;
+	if (angle > 18000)
+		angle -= 18000;
+	return angle;
 }
 
 bool EdgeScaler::confirmWedge(int test, const uint32 pix[9], const bool similar[9], bool half) {
@@ -558,34 +670,22 @@ bool EdgeScaler::confirmWedge(int test, const uint32 pix[9], const bool similar[
 int EdgeScaler::resolveShape(int axis, const uint32 pix[9], const int16 t[9], const bool sim[9]) {
 	if (axis == kAxisIsotropic)
 		return kShapeIsotropic;
-	const SumDef *defs;
+	int s[9];
 	switch (axis) {
 		case kAxisHorizontal:
-			defs = kHorizontal;
+			directionalSums<kHorizontal>(t, s);
 			break;
 		case kAxisVertical:
-			defs = kVertical;
+			directionalSums<kVertical>(t, s);
 			break;
 		case kAxisRising:
-			defs = kRising;
+			directionalSums<kRising>(t, s);
 			break;
 		case kAxisFalling:
-			defs = kFalling;
+			directionalSums<kFalling>(t, s);
 			break;
 		default:
 			return kShapeNone;
-	}
-	const PairDiffs diffs(t);
-	int s[9];
-	for (int i = 0; i < 9; ++i) {
-		s[i] = sumOf(defs[i].alt[0], diffs);
-		if (i >= 1 && i <= 4) {
-			const int other = sumOf(defs[i].alt[1], diffs);
-			if (other < s[i])
-				s[i] = other;
-		} else if (i >= 5) {
-			s[i] = s[i] * 6 / 13;
-		}
 	}
 	int m = s[0];
 	for (int i = 1; i < 9; ++i)
@@ -735,7 +835,7 @@ uint32 EdgeScaler::chooseColour(uint32 a, uint32 b, uint32 centre, int *toneOfMe
 	// The mean only picks a colour; it is never written.
 	const uint32 v = mean3<Lay>((typename Lay::Pixel)a, (typename Lay::Pixel)b, (typename Lay::Pixel)centre);
 	const Channels &cv = _channelTable[Index<Lay>::of(v)];
-	*toneOfMean = _toneTables[_table][Index<Lay>::of(v)];
+	*toneOfMean = _toneTables[Index<Lay>::of(v)][_table];
 	const uint32 options[3] = {a, b, centre};
 	uint32 best = a;
 	int64 bestDist = -1;
@@ -768,7 +868,7 @@ bool EdgeScaler::cornerColour(int corner, bool gated, const uint32 pix[9], uint3
 template<class Lay>
 bool EdgeScaler::checkHolds(int neighbour, uint32 q) const {
 	const int t4 = _tones[C];
-	return abs(_tones[neighbour] - t4) < abs((int)_toneTables[_table][Index<Lay>::of(q)] - t4);
+	return abs(_tones[neighbour] - t4) < abs((int)_toneTables[Index<Lay>::of(q)][_table] - t4);
 }
 
 template<class Lay>
@@ -856,7 +956,7 @@ EdgeScaler::Analysis EdgeScaler::analyse(const uint32 pixels[9]) {
 		a.shape = kShapeHorizontal;
 		return a;
 	}
-	a.axis = estimateAxis(diffs, _simFlags);
+	a.axis = estimateAxis(diffs, _simFlags, true);
 	a.angle = _lastAngle;
 	a.similarCount = _similarCount;
 	memcpy(a.similar, _simFlags, sizeof(a.similar));
@@ -866,12 +966,28 @@ EdgeScaler::Analysis EdgeScaler::analyse(const uint32 pixels[9]) {
 	return a;
 }
 
+template<class P, int N>
+void *EdgeScaler::blockCache() {
+	if (_blockCacheFactor != N) {
+		free(_blockCache);
+		_blockCacheBits = 1;
+		while (_blockCacheBits < 24 && (sizeof(CachedBlock<P, N>) << (_blockCacheBits + 1)) <= _blockCacheBytes)
+			++_blockCacheBits;
+		_blockCache = Common::allocateZeroedOrFail(size_t(1) << _blockCacheBits, sizeof(CachedBlock<P, N>),
+		                                           "EdgeScaler::blockCache");
+		_blockCacheFactor = N;
+	}
+	return _blockCache;
+}
+
 template<class Lay, int Nf>
 void EdgeScaler::smoothPass(const uint8 *src, uint8 *dst, int width, int height, uint32 srcPitch, uint32 dstPitch,
                             bool haveOld, const uint8 *oldSrc, uint32 oldSrcPitch, const uint8 *oldOut,
                             uint32 oldOutPitch) {
 	typedef typename Lay::Pixel P;
+	typedef CachedBlock<P, Nf> Cached;
 	const int n = sizeof(P);
+	Cached *const cache = (Cached *)blockCache<P, Nf>();
 	uint32 pix[9];
 	uint16 idx[9];
 	int16 diffs[8];
@@ -880,24 +996,73 @@ void EdgeScaler::smoothPass(const uint8 *src, uint8 *dst, int width, int height,
 		const uint8 *oldRow = haveOld ? oldSrc + (size_t)y * oldSrcPitch : nullptr;
 		uint8 *out = dst + (size_t)y * Nf * dstPitch;
 		const uint8 *oldBlockRow = haveOld ? oldOut + (size_t)y * Nf * oldOutPitch : nullptr;
-		for (int x = 0; x < width; ++x) {
+		// Each pixel is looked at kPrefetchAhead pixels before it is worked out: whether its old
+		// block serves, whether it is flat, and else its cache slot, asked for from memory then.
+		auto gather = [&](int x, uint32 into[9]) {
 			const uint8 *s = row + x * n;
 			for (int r = 0; r < 3; ++r)
 				for (int col = 0; col < 3; ++col)
-					pix[3 * r + col] = load<P>(s + (r - 1) * (ptrdiff_t)srcPitch + (col - 1) * n);
-			uint8 *block = out + x * Nf * n;
+					into[3 * r + col] = load<P>(s + (r - 1) * (ptrdiff_t)srcPitch + (col - 1) * n);
+		};
+		enum Kind : uint8 { kReuse, kFlat, kWork };
+		Kind kinds[kPrefetchAhead];
+		uint32 hashes[kPrefetchAhead];
+		auto lookAhead = [&](int x) {
+			uint32 p[9];
+			gather(x, p);
+			Kind &kind = kinds[x % kPrefetchAhead];
 			if (haveOld) {
 				const uint8 *o = oldRow + x * n;
-				bool same = load<P>(o) == (P)pix[C];
+				bool same = load<P>(o) == (P)p[C];
 				for (int r = 0; same && r < 3; ++r)
 					for (int col = 0; same && col < 3; ++col)
-						same = load<P>(o + (r - 1) * (ptrdiff_t)oldSrcPitch + (col - 1) * n) == (P)pix[3 * r + col];
+						same = load<P>(o + (r - 1) * (ptrdiff_t)oldSrcPitch + (col - 1) * n) == (P)p[3 * r + col];
 				if (same) {
-					const uint8 *ob = oldBlockRow + x * Nf * n;
-					for (int r = 0; r < Nf; ++r)
-						memcpy(block + r * dstPitch, ob + r * oldOutPitch, Nf * n);
-					continue;
+					kind = kReuse;
+					return;
 				}
+			}
+			// Nine equal pixels are flat, whatever the tables say.
+			bool uniform = true;
+			for (int i = 0; i < 9; ++i)
+				uniform = uniform && p[i] == p[C];
+			if (uniform) {
+				kind = kFlat;
+				return;
+			}
+			kind = kWork;
+			hashes[x % kPrefetchAhead] = neighbourhoodHash(p);
+			prefetchSlot(&cache[hashes[x % kPrefetchAhead] >> (32 - _blockCacheBits)]);
+		};
+		for (int x = 0; x < width && x < kPrefetchAhead; ++x)
+			lookAhead(x);
+		for (int x = 0; x < width; ++x) {
+			const Kind kind = kinds[x % kPrefetchAhead];
+			const uint32 hash = hashes[x % kPrefetchAhead];
+			if (x + kPrefetchAhead < width)
+				lookAhead(x + kPrefetchAhead);
+			uint8 *block = out + x * Nf * n;
+			if (kind == kReuse) {
+				const uint8 *ob = oldBlockRow + x * Nf * n;
+				for (int r = 0; r < Nf; ++r)
+					memcpy(block + r * dstPitch, ob + r * oldOutPitch, Nf * n);
+				continue;
+			}
+			gather(x, pix);
+			if (kind == kFlat) {
+				for (int r = 0; r < Nf; ++r)
+					for (int col = 0; col < Nf; ++col)
+						store(block + r * dstPitch + col * n, (P)pix[C]);
+				continue;
+			}
+			P key[9];
+			for (int i = 0; i < 9; ++i)
+				key[i] = (P)pix[i];
+			Cached &slot = cache[hash >> (32 - _blockCacheBits)];
+			if (slot.filled && !memcmp(slot.key, key, sizeof(key))) {
+				for (int r = 0; r < Nf; ++r)
+					memcpy(block + r * dstPitch, slot.block + r * Nf, Nf * n);
+				continue;
 			}
 			for (int i = 0; i < 9; ++i)
 				idx[i] = Index<Lay>::of(pix[i]);
@@ -905,7 +1070,7 @@ void EdgeScaler::smoothPass(const uint8 *src, uint8 *dst, int width, int height,
 			if (!selectToneTable(pix, idx, diffs)) {
 				shape = kShapeHorizontal;
 			} else {
-				const int axis = estimateAxis(diffs, _simFlags);
+				const int axis = estimateAxis(diffs, _simFlags, false);
 				shape = resolveShape(axis, pix, _tones, _simFlags);
 				if (shape >= 0)
 					shape = settleSlant(shape, pix, _simFlags);
@@ -921,6 +1086,10 @@ void EdgeScaler::smoothPass(const uint8 *src, uint8 *dst, int width, int height,
 			} else {
 				smoothBlock3x<Lay>(block + dstPitch + n, dstPitch, pix, shape);
 			}
+			memcpy(slot.key, key, sizeof(key));
+			for (int r = 0; r < Nf; ++r)
+				memcpy(slot.block + r * Nf, block + r * dstPitch, Nf * n);
+			slot.filled = true;
 		}
 	}
 }

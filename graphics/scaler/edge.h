@@ -76,12 +76,22 @@ public:
 	};
 	Analysis analyse(const uint32 pixels[9]);
 
+	// The angle of a direction (B, A) in hundredths of a degree, 0 to 18000.
+	static int angleOfDirection(double A, double B);
+	// The angle of the principal axis of the moments Sxx, Syy and Sxy, or -1 when none
+	// dominates; and its axis class, without the angle where it is not near a class boundary.
+	static int principalAngle(int32 sxx, int32 syy, int32 sxy);
+	static int axisOfMoments(int32 sxx, int32 syy, int32 sxy);
+
 	// The tone of a colour index in table t (0 weights red, 1 green, 2 blue).
-	int tone(int table, uint16 colourIndex) const { return _toneTables[table][colourIndex]; }
+	int tone(int table, uint16 colourIndex) const { return _toneTables[colourIndex][table]; }
 	// The RGB565 index of a pixel of the scaler's format.
 	uint16 colourIndex(uint32 pixel) const;
 
 protected:
+	// The size of the store of recent blocks, taken when it is first made.
+	size_t _blockCacheBytes;
+
 	void scaleWithOldSource(const uint8 *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, const uint8 *oldSrc,
 	                        uint32 oldSrcPitch, int width, int height, const uint8 *oldOut,
 	                        uint32 oldOutPitch) override;
@@ -90,7 +100,8 @@ private:
 	// The steps of the analysis on whole pixel values and their colour indices; each leaves in
 	// the record below what the next step and the block writers read.
 	bool selectToneTable(const uint32 pix[9], const uint16 idx[9], int16 diffs[8]);
-	int estimateAxis(const int16 diffs[8], bool similar[9]);
+	// With exactAngle the angle is worked out and kept for analyse; the pass needs its class only.
+	int estimateAxis(const int16 diffs[8], bool similar[9], bool exactAngle);
 	int resolveShape(int axis, const uint32 pix[9], const int16 tones[9], const bool similar[9]);
 	bool confirmWedge(int test, const uint32 pix[9], const bool similar[9], bool half);
 	int settleSlant(int shape, const uint32 pix[9], const bool similar[9]);
@@ -109,12 +120,20 @@ private:
 	template<class Lay>
 	uint32 chooseColour(uint32 a, uint32 b, uint32 centre, int *toneOfMean);
 	void buildTables();
+	// The cache of recent blocks for N by N output, made on first use and anew when the factor
+	// changes.
+	template<class P, int N>
+	void *blockCache();
 
 	struct Channels {
 		int16 r, g, b;
 	};
+	void *_blockCache;
+	uint32 _blockCacheFactor;
+	uint32 _blockCacheBits;  // the cache holds 2 to this power of blocks
 	Channels *_channelTable; // 65536 entries
-	int16 *_toneTables[3];   // 65536 entries each
+	// 65536 entries: the tones of tables 0, 1 and 2 side by side (and a 0), loaded together.
+	int16 (*_toneTables)[4];
 	// The analysis record of the pixel in work.
 	int _table;
 	int16 _tones[9];

@@ -105,7 +105,7 @@ TEST_F(PluginsTest, MusicDevicesAreFoundByDriverOrCompleteId) {
 	EXPECT_EQ(MidiDriver::getMusicType(MidiDriver::getDeviceHandle("C64")), MT_C64);
 	EXPECT_EQ(MidiDriver::getDeviceHandle("nosuch"), 0u);
 	EXPECT_EQ(MidiDriver::getMusicType(0), MT_INVALID);
-	EXPECT_EQ(MidiDriver::getDeviceString(MidiDriver::getDeviceHandle("mt32")), "mt32");
+	EXPECT_EQ(MidiDriver::getDeviceString(MidiDriver::getDeviceHandle("mt32"), MidiDriver::kDeviceId), "mt32");
 }
 
 TEST_F(PluginsTest, DeviceLookupBeforeThePluginsLoadIsFatal) {

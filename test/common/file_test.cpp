@@ -85,11 +85,17 @@ TEST(File, NodeThatIsMissingOrADirectoryIsWarnedAbout) {
 	TestSupport::TempTree dir;
 	fs::create_directory(dir.path("sub"));
 	writeTree(dir, "f.bin", "abc");
+	writeTree(dir, "gone.bin", "x");
 	Common::File file;
 	EXPECT_FALSE(file.open(Common::FSNode(pathOf(dir.path("nope")))));
 	EXPECT_FALSE(file.open(Common::FSNode(pathOf(dir.path("sub")))));
+	// A node made while its file was there: the open fails first, then names the cause.
+	const Common::FSNode gone(pathOf(dir.path("gone.bin")));
+	fs::remove(dir.path("gone.bin"));
+	EXPECT_FALSE(file.open(gone));
 	EXPECT_THAT(log.warnings(),
-	            ElementsAre("File::open: node does not exist", "File::open: '" + dir.path("sub") + "' is a directory"));
+	            ElementsAre("File::open: node does not exist", "File::open: '" + dir.path("sub") + "' is a directory",
+	                        "File::open: node does not exist"));
 	ASSERT_TRUE(file.open(Common::FSNode(pathOf(dir.path("f.bin")))));
 	EXPECT_EQ("abc", readAll(file));
 	EXPECT_EQ(dir.path("f.bin"), file.getName());

@@ -259,6 +259,13 @@ TEST(Path, ComparisonAndHashing) {
 	EXPECT_TRUE(macEq(Path(), Path()));
 	EXPECT_FALSE(macEq(Path(), Path("a")));
 	EXPECT_EQ(macHash(Path()), 3430008u);
+	// The values themselves order the hash maps that list directories: pinned, empty
+	// components, a first byte above 127 and a near-punycode component included.
+	const std::pair<const char *, uint> kHashes[] = {
+	    {"a", 1083629320u},          {"Data/File.BIN", 690166649u}, {"DATA/file.bin", 690166649u},
+	    {"\xc3\xa9/b", 4203478903u}, {"/a//b/", 3540881615u},       {"xn/-y", 44482512u}};
+	for (const auto &row : kHashes)
+		EXPECT_EQ(macHash(Path(row.first)), row.second) << row.first;
 	// A punycode component equals its decoded name; a '/' inside a name equals ':'.
 	Path decoded("dir/caf\xc3\xa9");
 	Path encoded = decoded.punycodeEncodeComponents();

@@ -281,6 +281,9 @@ TEST_F(QuarnDetect, MarlockFromItsFirstDisk) {
 	EXPECT_EQ(games[0].suggestedTarget, "marlock");
 	EXPECT_EQ(games[0].description, "The Secret of Marlock Island");
 	EXPECT_EQ(games[0].getGUIOptions(), "midiPCSpk midiAdLib midiGM midiMt32 vga");
+	// The detection file is found whatever the case of its name.
+	ASSERT_EQ(rename(_tree.path("marlock.000").c_str(), _tree.path("MarLock.000").c_str()), 0);
+	EXPECT_THAT(variants(detect()), ElementsAre("marlock/"));
 }
 
 TEST_F(QuarnDetect, HumongousNamesAndMacintoshFolders) {

@@ -319,20 +319,11 @@ TEST(WriteBMP, ReportsAWriteError) {
 	s.free();
 }
 
-// The python that has Pillow: Debian's, when the first on the path lacks it.
-std::string pillowPython() {
-	for (const char *python : {"python3", "/usr/bin/python3"}) {
-		if (TestSupport::runTool(std::string(python) + " -c 'import PIL' 2>/dev/null") == 0)
-			return python;
-	}
-	return "";
-}
-
 // What ImageMagick and Pillow read from our file is the surface's own colours.
 TEST(WriteBMP, ImageMagickAndPillowReadThePixelsBack) {
 	if (!TestSupport::requireTool("convert"))
 		GTEST_SKIP() << "ImageMagick not installed";
-	const std::string python = pillowPython();
+	const std::string python = TestSupport::pythonWithModule("PIL");
 	if (!TestSupport::checkAvailable(!python.empty(), "python3 with Pillow"))
 		GTEST_SKIP() << "Pillow not installed";
 

@@ -13,14 +13,22 @@ class MemorySaveStream : public Common::SeekableWriteStream {
 public:
 	MemorySaveStream(MemorySaveFileManager *owner, const std::string &name, bool compressed)
 	    : _owner(owner), _name(name), _compressed(compressed) {}
-	~MemorySaveStream() override { _owner->store(_name, _bytes, _compressed); }
+	~MemorySaveStream() override {
+		if (!_failed)
+			_owner->store(_name, _bytes, _compressed);
+	}
 	uint32 write(const void *dataPtr, uint32 dataSize) override {
+		if (_owner->failWriting) {
+			_failed = true;
+			return 0;
+		}
 		if (_pos > _bytes.size())
 			_bytes.resize(_pos);
 		_bytes.replace(_pos, std::min<size_t>(dataSize, _bytes.size() - _pos), (const char *)dataPtr, dataSize);
 		_pos += dataSize;
 		return dataSize;
 	}
+	bool err() const override { return _failed; }
 	int64 pos() const override { return (int64)_pos; }
 	int64 size() const override { return (int64)_bytes.size(); }
 	bool seek(int64 offset, int whence = SEEK_SET) override {
@@ -37,6 +45,7 @@ private:
 	bool _compressed;
 	std::string _bytes;
 	size_t _pos = 0;
+	bool _failed = false;
 };
 
 std::string MemorySaveFileManager::fold(const std::string &name) {

@@ -31,6 +31,8 @@ public:
 	bool savedCompressed(const std::string &name) const;
 	// While set, openForSaving fails.
 	bool refuseSaving = false;
+	// While set, saves open but every write fails, and a failed save is not stored.
+	bool failWriting = false;
 
 private:
 	struct Entry {

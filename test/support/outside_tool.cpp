@@ -46,6 +46,14 @@ int runTool(const std::string &command, std::string *output) {
 	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string pythonWithModule(const char *module) {
+	for (const char *python : {"python3", "/usr/bin/python3"}) {
+		if (runTool(std::string(python) + " -c 'import " + module + "' 2>/dev/null") == 0)
+			return python;
+	}
+	return "";
+}
+
 TempFile::TempFile(const std::string &contents, const char *suffix) {
 	const char *dir = getenv("TMPDIR");
 	std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/vantrel-test-XXXXXX" + suffix;

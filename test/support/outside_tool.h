@@ -27,6 +27,10 @@ bool requireTool(const char *name);
 // it could not be started).
 int runTool(const std::string &command, std::string *output = nullptr);
 
+// The python 3 that can import the module: the first on the path, else Debian's; empty when
+// neither can.
+std::string pythonWithModule(const char *module);
+
 // A fresh file under the temporary folder holding the bytes; removed with the object.
 class TempFile {
 public:

@@ -4,7 +4,18 @@
 
 #include <cstdlib>
 
+#include "common/debug.h"
 #include "support/test_system.h"
+
+namespace {
+
+// A test that raises the debug level for its own lines would otherwise leave it raised for
+// every test after it in the same process.
+class DebugLevelReset : public testing::EmptyTestEventListener {
+	void OnTestStart(const testing::TestInfo &) override { g_debugLevel = -1; }
+};
+
+} // namespace
 
 int main(int argc, char **argv) {
 	// No test reaches the desktop it was started from: a message box there would wait for a
@@ -15,6 +26,7 @@ int main(int argc, char **argv) {
 	setenv("SDL_AUDIODRIVER", "dummy", 0);
 	testing::InitGoogleTest(&argc, argv);
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	testing::UnitTest::GetInstance()->listeners().Append(new DebugLevelReset);
 	// Every test runs with a system object, so that mutexes can be made and the text of
 	// warnings and errors reaches stderr.
 	TestSupport::TestSystem testSystem;

@@ -9,7 +9,22 @@
 
 namespace Quarn {
 
-class PlayerStandIn : public MusicEngine {
+// What the FM-Towns players add to a music engine: the engine reaches them through
+// _townsPlayer. The base answers 0 and does nothing.
+class Player_Towns : public MusicEngine {
+public:
+	virtual bool init() { return true; }
+	virtual int getCurrentCdaSound() { return 0; }
+	// The rounded-up average of the CD volume pair.
+	virtual int getCdaVolume() { return 0; }
+	virtual void setVolumeCD(int /*left*/, int /*right*/) {}
+	// A sound's volume pair and note for its next start; sounds outside the table are ignored.
+	virtual void setSoundVolume(int /*sound*/, int /*left*/, int /*right*/) {}
+	virtual void setSoundNote(int /*sound*/, int /*note*/) {}
+};
+
+// Any player, the FM-Towns ones included, so it has their operations too.
+class PlayerStandIn : public Player_Towns {
 public:
 	// wrapped: the music engine this player drives (the FM-Towns player over the interactive
 	// music system); owned.
@@ -18,7 +33,22 @@ public:
 
 	const char *name() const override { return _name; }
 	// The FM-Towns players must start their output; the stand-in always does.
-	bool init() { return true; }
+	bool init() override { return true; }
+	int getCdaVolume() override { return (_cdVolumeLeft + _cdVolumeRight + 1) >> 1; }
+	void setVolumeCD(int left, int right) override {
+		_cdVolumeLeft = left;
+		_cdVolumeRight = right;
+	}
+	void setSoundVolume(int sound, int left, int right) override {
+		if (sound > 0 && sound < kNumSoundOverrides) {
+			_soundOverride[sound][0] = (byte)left;
+			_soundOverride[sound][1] = (byte)right;
+		}
+	}
+	void setSoundNote(int sound, int note) override {
+		if (sound > 0 && sound < kNumSoundOverrides)
+			_soundOverride[sound][2] = (byte)note;
+	}
 	void setMusicVolume(int vol) override { _musicVolume = vol; }
 	void setSfxVolume(int vol) override { _sfxVolume = vol; }
 	void setQuality(int quality) override { _quality = quality; }
@@ -29,6 +59,10 @@ public:
 	int _musicVolume = -1, _sfxVolume = -1, _quality = -1, _musicOn = -1, _sfxOn = -1;
 	// The PC speaker and PCjr players: whether they sound like the PCjr.
 	bool _pcjr = false;
+	// The FM-Towns CD volume pair, and each sound's volume pair and note.
+	enum { kNumSoundOverrides = 256 };
+	int _cdVolumeLeft = 0, _cdVolumeRight = 0;
+	byte _soundOverride[kNumSoundOverrides][3] = {};
 	MusicEngine *wrapped() const { return _wrapped; }
 
 private:

@@ -1,5 +1,6 @@
 #include "engines/quarn/sound/sound.h"
 
+#include "common/textconsole.h"
 #include "engines/quarn/quarn.h"
 
 namespace Quarn {
@@ -11,6 +12,8 @@ Sound::Sound(QuarnEngine *vm, Audio::Mixer *mixer, bool useCDPlayer)
 
 void Sound::processSound() {
 	_vm->_callLog.record("sound.processSound");
+	// No music system takes the commands yet.
+	_soundCommandQuePos = 0;
 }
 
 void Sound::updateMusicTimer() {
@@ -29,13 +32,33 @@ void Sound::setupSound() {
 	_vm->_callLog.record("sound.setupSound");
 }
 
-void Sound::stopAllSounds() {
-	_vm->_callLog.record("sound.stopAllSounds");
+void Sound::addSoundToQueue(int sound, int /*offset*/, int /*channel*/, int /*flags*/, int /*freq*/, int /*pan*/,
+                            int /*vol*/) {
+	_vm->_callLog.record("sound.addSoundToQueue", {sound});
+	_queuedSounds.push_back(sound);
+	_lastSound = sound;
 }
 
-void Sound::addSoundToQueue(int sound, int /*heOffset*/, int /*heChannel*/, int /*heFlags*/) {
-	_vm->_callLog.record("sound.addSoundToQueue");
-	_queuedSounds.push_back(sound);
+void Sound::stopSound(int sound) {
+	_vm->_callLog.record("sound.stopSound", {sound});
+}
+
+void Sound::addCommandToQueue(const int *args, int count) {
+	if (count > 0 && args[0] == -1) {
+		processSound();
+		return;
+	}
+	if (count < 0 || count + 1 > kCommandQueueSize - _soundCommandQuePos) {
+		warning("Sound command queue full: a record of %d words dropped", count);
+		return;
+	}
+	_soundCommandQue[_soundCommandQuePos++] = (int16)count;
+	for (int i = 0; i < count; ++i)
+		_soundCommandQue[_soundCommandQuePos++] = (int16)args[i];
+}
+
+void Sound::stopAllSounds() {
+	_vm->_callLog.record("sound.stopAllSounds");
 }
 
 void Sound::addSoundToQueue2(int sound, int /*heOffset*/, int /*heChannel*/, int /*heFlags*/) {

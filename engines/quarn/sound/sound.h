@@ -2,7 +2,8 @@
 #define ENGINES_QUARN_SOUND_SOUND_H
 
 // The engine's sound front end and the music-engine base, in the least form the engine core
-// needs until engine sound is built: every call is recorded, nothing plays.
+// needs until engine sound is built: every call is recorded, commands are queued and dropped
+// by the sound pass, nothing plays.
 
 #include "common/array.h"
 #include "common/serializer.h"
@@ -49,16 +50,24 @@ public:
 	// Lets CD audio advance; on every pass of the frame wait.
 	void updateCD();
 	virtual int isSoundRunning(int sound) const;
+	// Queues a sound to start in the frame's sound pass and makes it the last sound.
+	virtual void addSoundToQueue(int sound, int offset = 0, int channel = 0, int flags = 0, int freq = 0, int pan = 0,
+	                             int vol = 0);
+	virtual void stopSound(int sound);
 	virtual void stopAllSounds();
+	// Appends a count and the words to the command queue; a first word of -1 runs the sound
+	// pass at once instead. A record the queue cannot hold is dropped with a warning.
+	void addCommandToQueue(const int *args, int count);
+	// Whether CD audio still plays: none plays until CD audio is built.
+	bool pollCD() const { return false; }
 	// Finds the speech and effect file of versions 5 and 6; none is looked for until speech
 	// plays, so there is none.
 	virtual void setupSound();
 	bool hasSfxFile() const { return !_sfxFilename.empty(); }
 	void pauseSounds(bool pause);
-	// The sound queues, recorded until engine sound is built: each sound asked for is appended
-	// to _queuedSounds.
-	void addSoundToQueue(int sound, int heOffset = 0, int heChannel = 0, int heFlags = 0);
+	// Appends a sound to the start queue of the next sound pass (version-6 costume marks).
 	void addSoundToQueue2(int sound, int heOffset = 0, int heChannel = 0, int heFlags = 0);
+	// Every sound the two queues were given, in order, until engine sound plays them.
 	Common::Array<int> _queuedSounds;
 	void saveLoadWithSerializer(Common::Serializer & /*s*/) override {}
 
@@ -72,6 +81,10 @@ public:
 	int _runningSound = 0;
 	// The speech file found; empty when there is none.
 	Common::String _sfxFilename;
+	// The command queue: records of a count and that many words, for the sound pass.
+	enum { kCommandQueueSize = 256 };
+	int16 _soundCommandQue[kCommandQueueSize] = {};
+	int _soundCommandQuePos = 0;
 
 protected:
 	QuarnEngine *_vm;

@@ -82,12 +82,21 @@ TEST_F(FsTest, NodeStreamsAndTheirWarnings) {
 	ASSERT_NE(s, nullptr);
 	EXPECT_EQ(s->size(), 5);
 	EXPECT_EQ(dir.getChild("missing").createReadStream(), nullptr);
+	// Listed while the file was there, opened after it went.
+	tree.file("gone", "x");
+	Common::FSList listed;
+	ASSERT_TRUE(dir.getChildren(listed, FSNode::kListFilesOnly));
+	ASSERT_EQ(unlink(tree.path("gone").c_str()), 0);
+	for (const FSNode &n : listed)
+		if (n.getName() == "gone")
+			EXPECT_EQ(n.createReadStream(), nullptr);
 	EXPECT_EQ(dir.getChild("sub").createReadStream(), nullptr);
 	EXPECT_EQ(dir.getChild("sub").createWriteStream(), nullptr);
 	EXPECT_FALSE(dir.getChild("sub").createDirectory());
 	EXPECT_FALSE(dir.getChild("f").createDirectory());
 	EXPECT_THAT(log.warnings(),
 	            ElementsAre("FSNode::createReadStream: 'missing' does not exist",
+	                        "FSNode::createReadStream: 'gone' does not exist",
 	                        "FSNode::createReadStream: 'sub' is a directory",
 	                        "FSNode::createWriteStream: 'sub' is a directory",
 	                        "FSNode::createDirectory: 'sub' already exists", "FSNode::createDirectory: 'f' is a file"));

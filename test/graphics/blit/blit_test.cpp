@@ -147,6 +147,47 @@ TEST(CopyBlit, CopiesRowsByTheirOwnPitchesAndAllowsOverlap) {
 	}
 }
 
+TEST(CopyBlit, CopiesRowsAtEveryAlignmentAndTouchesNothingBeside) {
+	withEachForm([] {
+		std::mt19937 rng(11);
+		for (uint rowBytes : {1u, 16u, 63u, 64u, 65u, 100u, 2560u}) {
+			for (uint dstOffset = 0; dstOffset < 64; dstOffset += (rowBytes > 100 ? 4 : 1)) {
+				for (uint srcOffset : {0u, 3u, 16u}) {
+					for (bool packed : {false, true}) {
+						// Packed rows make one block; padded ones are copied row by row.
+						const uint pad = packed ? 0 : 7, h = 3;
+						const uint pitch = rowBytes + pad;
+						std::vector<byte> src(srcOffset + pitch * h), buf(64 + dstOffset + pitch * h + 64);
+						for (byte &b : src)
+							b = (byte)rng();
+						for (byte &b : buf)
+							b = (byte)rng();
+						std::vector<byte> expected = buf;
+						byte *dst = buf.data() + 64 + dstOffset;
+						for (uint y = 0; y < h; ++y)
+							memcpy(expected.data() + 64 + dstOffset + y * pitch, src.data() + srcOffset + y * pitch,
+							       rowBytes);
+						Graphics::copyBlit(dst, src.data() + srcOffset, pitch, pitch, rowBytes, h, 1);
+						ASSERT_EQ(buf, expected) << rowBytes << " " << dstOffset << " " << srcOffset << " " << packed;
+					}
+				}
+			}
+		}
+		// Long rows that overlap their own source by a few bytes, in both directions.
+		for (int shift : {4, -4, 20, -20}) {
+			std::vector<byte> buf(4096);
+			for (size_t i = 0; i < buf.size(); ++i)
+				buf[i] = (byte)(i * 7);
+			byte *from = buf.data() + 1024;
+			const std::vector<byte> snapshot(from, from + 2 * 1024);
+			Graphics::copyBlit(from + shift, from, 1024, 1024, 250, 2, 4);
+			for (int y = 0; y < 2; ++y)
+				for (int x = 0; x < 1000; ++x)
+					ASSERT_EQ(from[shift + y * 1024 + x], snapshot[y * 1024 + x]) << shift;
+		}
+	});
+}
+
 TEST(KeyAndMaskBlit, SkipTheKeyOrTheUnmaskedPixelsInEverySize) {
 	withEachForm([] {
 		for (uint bpp = 1; bpp <= 4; ++bpp) {

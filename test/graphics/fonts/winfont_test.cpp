@@ -107,6 +107,15 @@ std::vector<std::string> drawn(const WinFont &font, uint32 chr, int w, int h, in
 
 } // namespace
 
+TEST(WinFontRead, TheScaledSizeOfTheLargestFieldsHoldsItsProduct) {
+	FntSpec s = threeGlyphs();
+	s.points = 0xFFFF;
+	s.vertRes = s.horizRes = 0xFFFF;
+	WinFont font;
+	ASSERT_TRUE(load(font, makeFnt(s)));
+	EXPECT_EQ(59650503, font.getScaledSize(72)); // 65535 * 65535 / 72
+}
+
 TEST(WinFontRead, HeaderFieldsOfVersions2And3) {
 	for (uint16 version : {0x0200, 0x0300}) {
 		FntSpec s = threeGlyphs();

@@ -2,9 +2,13 @@
 // the reuse of blocks whose neighbourhood did not change.
 #include "graphics/scaler/edge.h"
 
+#include "common/md5.h"
 #include "scaler_frames.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
 
 using namespace ScalerTest;
 
@@ -13,7 +17,10 @@ namespace {
 // Opens the kernel entry, so a test can hand it an old source and output of its own.
 class ProbeEdge : public EdgeScaler {
 public:
-	explicit ProbeEdge(const Graphics::PixelFormat &f) : EdgeScaler(f) {}
+	explicit ProbeEdge(const Graphics::PixelFormat &f, size_t blockCacheBytes = 0) : EdgeScaler(f) {
+		if (blockCacheBytes)
+			_blockCacheBytes = blockCacheBytes;
+	}
 	using EdgeScaler::scaleWithOldSource;
 };
 
@@ -280,4 +287,169 @@ TEST(Edge, SmallAndEmptyRectangles) {
 	s->scale(f.pixels(), f.pitch(), out, 4, 1, 0, 0, 0);
 	for (uint8 b : out)
 		EXPECT_EQ(9, b);
+}
+
+namespace {
+
+// Frames of the kinds the scaler meets and of the kinds that reach its rarer shapes: runs of a
+// few colours as drawn art has, two and three colours at random, colours a step apart, and
+// noise in every bit (alpha and the unused ones included).
+void paintCorpusFrame(Frame &f, const Graphics::PixelFormat &fm, int kind, std::mt19937 &rng) {
+	const uint32 art[6] = {fm.RGBToColor(0, 0, 0),   fm.RGBToColor(255, 0, 0),     fm.RGBToColor(0, 255, 0),
+	                       fm.RGBToColor(0, 0, 255), fm.RGBToColor(255, 255, 255), fm.RGBToColor(128, 128, 128)};
+	const uint32 near[3] = {fm.RGBToColor(100, 100, 100), fm.RGBToColor(108, 104, 100), fm.RGBToColor(100, 112, 108)};
+	const uint32 mask = fm.bytesPerPixel == 2 ? 0xFFFF : 0xFFFFFFFF;
+	const int b = f.border();
+	for (int y = -b; y < f.height() + b; ++y) {
+		uint32 run = art[0];
+		for (int x = -b; x < f.width() + b; ++x) {
+			uint32 v;
+			switch (kind) {
+				case 0:
+					if (rng() % 5 == 0)
+						run = art[rng() % 6];
+					v = (y > -b && rng() % 3) ? f.get(x, y - 1) : run;
+					break;
+				case 1:
+					v = art[rng() % 2 ? 4 : 0];
+					break;
+				case 2:
+					v = art[rng() % 3];
+					break;
+				case 3:
+					v = near[rng() % 3];
+					break;
+				default:
+					v = rng() & mask;
+					break;
+			}
+			f.set(x, y, v);
+		}
+	}
+}
+
+} // namespace
+
+// The digest of the scaled corpus in every layout at both factors, each frame scaled fresh and
+// then again after a change, so that unchanged blocks are reused: the output of every path is
+// pinned, whatever the scaler does to get there.
+TEST(Edge, CorpusOutputIsPinned) {
+	const char *const kDigests[4][2] = {{"e8cf9858b1c117761816c35674cbccd4", "82983867622413778cb5712b3c57bc17"},
+	                                    {"6e14c80e0f94f89fe401a8f30f49d5bd", "6d93992455a785b21dd72488d283811b"},
+	                                    {"1fc19d490d5f5375dacdbd83ee9db669", "46ae87d4ffd91fedf3ea555133504d76"},
+	                                    {"fdde59101f88e6a23534494c0d6ae31b", "411498497c8715adc13787ea1845a6b4"}};
+	const std::vector<Layout> layouts = smoothingLayouts();
+	for (size_t li = 0; li < layouts.size(); ++li)
+		for (uint factor : {2u, 3u}) {
+			SCOPED_TRACE(testing::Message() << layouts[li].name << " factor " << factor);
+			const Graphics::PixelFormat &fm = layouts[li].format;
+			std::mt19937 rng(17);
+			Common::MD5Context md5;
+			for (int kind = 0; kind < 5; ++kind) {
+				Frame f(40, 30, fm.bytesPerPixel, 1);
+				paintCorpusFrame(f, fm, kind, rng);
+				std::unique_ptr<Scaler> s = makeScaler("edge", fm);
+				s->setFactor(factor);
+				s->setSource(nullptr, f.pitch(), f.width(), f.height(), 1);
+				s->enableSource(true);
+				for (int pass = 0; pass < 2; ++pass) {
+					const Picture p = scaleFrame(*s, f);
+					for (uint32 v : p.px) {
+						const byte le[4] = {(byte)v, (byte)(v >> 8), (byte)(v >> 16), (byte)(v >> 24)};
+						md5.update(le, 4);
+					}
+					// A band of rows changes; the rest is reused next time.
+					for (int y = 10; y < 14; ++y)
+						for (int x = 0; x < f.width(); ++x)
+							f.set(x, y, f.get(x, y) ^ (rng() % 4 == 0 ? 0x0421 : 0));
+				}
+			}
+			byte digest[16];
+			md5.finish(digest);
+			char text[33];
+			for (int i = 0; i < 16; ++i)
+				snprintf(text + 2 * i, 3, "%02x", digest[i]);
+			EXPECT_STREQ(kDigests[li][factor - 2], text);
+		}
+}
+
+// Blocks of neighbourhoods met before, in another frame and at another place, come from the
+// scaler's store of recent blocks; they must be what a fresh scaler works out, also after the
+// factor changed and changed back.
+TEST(Edge, RememberedBlocksMatchAFreshAnalysis) {
+	for (const Layout &l : smoothingLayouts()) {
+		SCOPED_TRACE(l.name);
+		const Graphics::PixelFormat &fm = l.format;
+		std::mt19937 rng(5);
+		Frame first(40, 30, fm.bytesPerPixel, 1), shifted(40, 30, fm.bytesPerPixel, 1);
+		paintCorpusFrame(first, fm, 0, rng);
+		for (int y = -1; y <= 30; ++y)
+			for (int x = -1; x <= 40; ++x)
+				shifted.set(x, y, first.get(x < 40 ? x + 1 : x, y < 30 ? y + 1 : y));
+		std::unique_ptr<Scaler> s = makeScaler("edge", fm);
+		for (uint factor : {2u, 3u, 2u}) {
+			s->setFactor(factor);
+			std::unique_ptr<Scaler> fresh = makeScaler("edge", fm);
+			fresh->setFactor(factor);
+			EXPECT_EQ(scaleFrame(*s, first).px, scaleFrame(*fresh, first).px) << factor;
+			std::unique_ptr<Scaler> fresh2 = makeScaler("edge", fm);
+			fresh2->setFactor(factor);
+			EXPECT_EQ(scaleFrame(*s, shifted).px, scaleFrame(*fresh2, shifted).px) << factor;
+		}
+	}
+}
+
+// A store of two blocks makes neighbourhoods meet others in their slot all the time: a block is
+// taken only for the very same nine pixels.
+TEST(Edge, CrowdedBlockStoreTakesOnlyItsOwnNeighbourhood) {
+	for (const Layout &l : smoothingLayouts())
+		for (uint factor : {2u, 3u}) {
+			SCOPED_TRACE(testing::Message() << l.name << " factor " << factor);
+			const Graphics::PixelFormat &fm = l.format;
+			ProbeEdge crowded(fm, 1);
+			crowded.setFactor(factor);
+			std::unique_ptr<Scaler> roomy = makeScaler("edge", fm);
+			roomy->setFactor(factor);
+			std::mt19937 rng(23);
+			for (int kind = 0; kind < 5; ++kind) {
+				Frame f(24, 16, fm.bytesPerPixel, 1);
+				paintCorpusFrame(f, fm, kind, rng);
+				ASSERT_EQ(scaleFrame(crowded, f).px, scaleFrame(*roomy, f).px) << kind;
+			}
+		}
+}
+
+// The class of the principal axis comes from two comparisons away from the class boundaries;
+// it is the class of the rounded angle everywhere, near the boundaries (where twice Sxy and
+// Sxx - Syy are about equal in size) too, for every sign.
+TEST(Edge, AxisClassAgreesWithTheRoundedAngle) {
+	auto classOf = [](int32 sxx, int32 syy, int32 sxy) {
+		const int angle = EdgeScaler::principalAngle(sxx, syy, sxy);
+		return angle < 0        ? kAxisIsotropic
+		       : angle <= 2250  ? kAxisHorizontal
+		       : angle <= 6749  ? kAxisRising
+		       : angle <= 11250 ? kAxisVertical
+		       : angle <= 15749 ? kAxisFalling
+		                        : kAxisHorizontal;
+	};
+	std::mt19937 rng(3);
+	for (int i = 0; i < 200000; ++i) {
+		const int32 sxx = (int32)(rng() % 60000000), syy = (int32)(rng() % 60000000);
+		int32 sxy;
+		if (i % 2) {
+			// Near a boundary: |2 Sxy| within a few percent of |Sxx - Syy|.
+			const double d = std::fabs((double)sxx - syy) / 2 * (0.96 + (rng() % 8001) * 1e-5);
+			sxy = (int32)(rng() % 2 ? d : -d);
+		} else {
+			sxy = (int32)(rng() % 60000000) - 30000000;
+		}
+		ASSERT_EQ(EdgeScaler::axisOfMoments(sxx, syy, sxy), classOf(sxx, syy, sxy)) << sxx << " " << syy << " " << sxy;
+	}
+	for (int32 sxx = 0; sxx < 40; ++sxx)
+		for (int32 syy = 0; syy < 40; ++syy)
+			for (int32 sxy = -40; sxy <= 40; ++sxy)
+				ASSERT_EQ(EdgeScaler::axisOfMoments(sxx, syy, sxy), classOf(sxx, syy, sxy))
+				    << sxx << " " << syy << " " << sxy;
+	EXPECT_EQ(EdgeScaler::axisOfMoments(7, 7, 0), kAxisIsotropic);
+	EXPECT_EQ(EdgeScaler::angleOfDirection(1, 1), 4500);
 }

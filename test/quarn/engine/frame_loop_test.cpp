@@ -436,7 +436,7 @@ TEST_F(SlotZeroTest, AManualSaveInSlotZeroMovesUpWithTheOthers) {
 	h.createEngine(Harness::record(5));
 	g_debugLevel = 1;
 	h.runFrames(1);
-	g_debugLevel = 0;
+	g_debugLevel = -1;
 	EXPECT_THAT(slots(6), ElementsAre("", "Save 0", "Save 1", "Save 2", "Save 3", "Save 4", "Save 5"));
 	std::vector<std::string> debugLines;
 	for (const TestSupport::LogLine &line : h.system().logLines())

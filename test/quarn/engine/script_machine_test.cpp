@@ -410,7 +410,7 @@ TEST(Variables, WritesArePrintedUntilAResetTurnsTheWatchOff) {
 	vm.writeVar(100, 7);
 	vm.writeVar(101, 7);
 	EXPECT_EQ(watchLines(), 2) << "one watched variable";
-	g_debugLevel = 0;
+	g_debugLevel = -1;
 	vm._currentScript = 0xFF;
 }
 

@@ -21,45 +21,12 @@ bool contains(const std::string &text, const std::string &part) {
 	return text.find(part) != std::string::npos;
 }
 
-// Room code of the rig's room: a header's worth of zeros, then the code.
-const uint32 kRoomCodeAt = 16;
-
-// Runs source as script `number`: a global script below the rig's global count, a room's
-// exit or entry code for 10001 and 10002. The slot is left as the code leaves it.
 std::string runAs(ScriptRig &rig, int number, const std::string &source, const int *args = nullptr) {
-	QuarnEngine &vm = rig.vm();
-	const std::vector<byte> code = ScriptRig::assemble(vm._game.version, source);
-	return rig.expectFatal([&] {
-		if (number < 10000) {
-			rig.setScriptBytes(number, code);
-			vm.runScript(number, false, false, args);
-			return;
-		}
-		std::vector<byte> room(kRoomCodeAt, 0);
-		room.insert(room.end(), code.begin(), code.end());
-		rig.setRoom(room, {});
-		ScriptSlot &s = vm._slots[1];
-		s = ScriptSlot();
-		s.status = ssRunning;
-		s.where = WIO_ROOM;
-		s.number = (uint16)number;
-		s.offset = kRoomCodeAt;
-		s.priority = 1;
-		vm.runScriptNested(1);
-	});
+	return rig.runAs(number, source, args);
 }
 
-// A rig whose globals reach far enough for the slot numbers the games' corrections name, with
-// actors and object tables.
 void prepare(ScriptRig &rig) {
-	QuarnEngine &vm = rig.vm();
-	vm._numGlobalScripts = vm._numScripts = 1000;
-	vm._numActors = 13;
-	vm.resetActors();
-	vm._numGlobalObjects = 1000;
-	vm._objectOwnerTable = (byte *)calloc(1000, 1);
-	vm._objectStateTable = (byte *)calloc(1000, 1);
-	vm._classData = (uint32 *)calloc(1000, sizeof(uint32));
+	rig.prepareActorsAndObjects();
 }
 
 int var(ScriptRig &rig, int n) {

@@ -365,9 +365,7 @@ protected:
 		QuarnEngine_v0 &vm = v0();
 		giveObjectTable(vm);
 		vm._numActors = 8;
-		vm._actors = new Quarn::Actor *[8];
-		for (int i = 0; i < 8; ++i)
-			vm._actors[i] = new Quarn::Actor(&vm, i);
+		vm.resetActors();
 		TVAR(vm, VAR_EGO) = 1;
 		vm._currentMode = 2;
 		// The room's code: objects 0x0010 (open, pick-up and read code) and 0x0011 (open only).

@@ -5,6 +5,7 @@
 #include "common/textconsole.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace QuarnTest {
@@ -67,6 +68,11 @@ ScriptRig::ScriptRig(int version, uint32 features, byte id, Common::Platform pla
 	Common::installErrorHandler(recordFatal);
 }
 
+ScriptRig::ScriptRig(const std::function<Quarn::DetectorResult()> &game) {
+	_vm = &_harness.createEngine(game());
+	Common::installErrorHandler(recordFatal);
+}
+
 ScriptRig::~ScriptRig() {
 	Common::installErrorHandler(nullptr);
 }
@@ -113,6 +119,40 @@ std::string ScriptRig::expectFatal(const std::function<void()> &f) {
 	return s_fatalText;
 }
 
+std::string ScriptRig::runAs(int number, const std::string &source, const int *args) {
+	Quarn::QuarnEngine &vm = *_vm;
+	const std::vector<byte> code = assemble(vm._game.version, source);
+	return expectFatal([&] {
+		if (number < 10000) {
+			setScriptBytes(number, code);
+			vm.runScript(number, false, false, args);
+			return;
+		}
+		std::vector<byte> room(kRoomCodeAt, 0);
+		room.insert(room.end(), code.begin(), code.end());
+		setRoom(room, {});
+		Quarn::ScriptSlot &s = vm._slots[1];
+		s = Quarn::ScriptSlot();
+		s.status = Quarn::ssRunning;
+		s.where = Quarn::WIO_ROOM;
+		s.number = (uint16)number;
+		s.offset = kRoomCodeAt;
+		s.priority = 1;
+		vm.runScriptNested(1);
+	});
+}
+
+void ScriptRig::prepareActorsAndObjects() {
+	Quarn::QuarnEngine &vm = *_vm;
+	vm._numGlobalScripts = vm._numScripts = 1000;
+	vm._numActors = 13;
+	vm.resetActors();
+	vm._numGlobalObjects = 1000;
+	vm._objectOwnerTable = (byte *)calloc(1000, 1);
+	vm._objectStateTable = (byte *)calloc(1000, 1);
+	vm._classData = (uint32 *)calloc(1000, sizeof(uint32));
+}
+
 void ScriptRig::resetMachine() {
 	Quarn::QuarnEngine &vm = *_vm;
 	for (Quarn::ScriptSlot &s : vm._slots)
@@ -143,6 +183,34 @@ void ScriptRig::resetMachine() {
 	memset(vm._bitVars, 0, (size_t)vm._numBitVariables / 8);
 	vm.resetQuarnVars();
 	_harness.system().clearLog();
+}
+
+void ScriptRig::handlersOnly() {
+	for (Quarn::OpcodeEntry &e : _vm->_opcodes)
+		e.proc = static_cast<Quarn::OpcodeProc>(e.proc);
+}
+
+MachineState MachineState::of(const Quarn::QuarnEngine &vm) {
+	MachineState m;
+	m.vars.assign(vm._quarnVars, vm._quarnVars + vm._numVariables);
+	m.bits.assign(vm._bitVars, vm._bitVars + vm._numBitVariables / 8);
+	for (const auto &slot : vm._localVars)
+		m.locals.insert(m.locals.end(), slot, slot + Quarn::kNumLocals);
+	for (const Quarn::ScriptSlot &s : vm._slots)
+		m.slots.insert(m.slots.end(), {s.status, s.offset, s.ranThisFrame});
+	m.pointer = vm._scriptPointer - vm._scriptBase;
+	m.opcode = vm._opcode;
+	m.resultVar = vm._resultVarNumber;
+	m.budget = vm._opcodeBudget;
+	m.subtitles = ConfMan.getBool("subtitles");
+	m.talkspeed = ConfMan.getInt("talkspeed");
+	return m;
+}
+
+bool MachineState::operator==(const MachineState &o) const {
+	return vars == o.vars && locals == o.locals && bits == o.bits && slots == o.slots && pointer == o.pointer &&
+	       opcode == o.opcode && resultVar == o.resultVar && budget == o.budget && subtitles == o.subtitles &&
+	       talkspeed == o.talkspeed;
 }
 
 } // namespace QuarnTest

@@ -41,6 +41,9 @@ public:
 	// enhancements: the active-enhancements mask the engine reads at construction.
 	explicit ScriptRig(int version, uint32 features = 0, byte id = Harness::kTestGameIdByte,
 	                   Common::Platform platform = Common::kPlatformDOS, int enhancements = 0);
+	// The engine of a game on the search path, with the game's own files: game gives its record
+	// once the rig's harness stands (a written game's record() wants it). init() is the test's.
+	explicit ScriptRig(const std::function<Quarn::DetectorResult()> &game);
 	~ScriptRig();
 
 	Quarn::QuarnEngine &vm() { return *_vm; }
@@ -55,6 +58,16 @@ public:
 	void setRoom(const std::vector<byte> &bytes, const std::vector<uint32> &localOffsets);
 	static std::vector<byte> assemble(int version, const std::string &source);
 
+	// Runs source as script `number`: a global script below the rig's global count, or a
+	// room's exit or entry code for 10001 and 10002 (at kRoomCodeAt of the rig's room, a
+	// header's worth of zeros before it). The slot is left as the code leaves it; the result is
+	// that of expectFatal.
+	enum { kRoomCodeAt = 16 };
+	std::string runAs(int number, const std::string &source, const int *args = nullptr);
+	// Globals that reach as far as the slot numbers of the games' corrections, 13 actors, and
+	// object tables of 1000 objects.
+	void prepareActorsAndObjects();
+
 	// Runs f; returns the decorated text of the fatal error it raised ("" when none). A fatal
 	// error leaves the instruction it stopped half done: the run is abandoned as the program's
 	// end would abandon it (no current script, no nesting), while the slots stay to be looked at.
@@ -64,11 +77,33 @@ public:
 	// stacks, variables as the reset leaves them.
 	void resetMachine();
 
+	// Binds every entry of the opcode table again to its own handler, which drops the fast
+	// forms: every instruction then runs through its handler.
+	void handlersOnly();
+
 private:
 	Harness _harness;
 	Quarn::QuarnEngine *_vm;
 	MemoryCodeSource _code;
 	std::vector<uint32> _localOffsets;
+};
+
+// What a run leaves behind that an instruction may have touched: the variables, bits and
+// locals, each slot's status, offset and turn mark, the decoder's fields, the instruction
+// budget and the two settings that variables reach.
+struct MachineState {
+	std::vector<int32> vars, locals;
+	std::vector<byte> bits;
+	std::vector<uint32> slots;
+	long pointer = 0;
+	byte opcode = 0;
+	int32 resultVar = 0;
+	uint32 budget = 0;
+	bool subtitles = false;
+	int talkspeed = 0;
+
+	static MachineState of(const Quarn::QuarnEngine &vm);
+	bool operator==(const MachineState &o) const;
 };
 
 } // namespace QuarnTest

@@ -1,0 +1,360 @@
+// The fast forms: the commonest assignments, arithmetic and compare-jumps of versions 3 to 5,
+// run straight from the code bytes and back to back, without a call per instruction, while
+// their operands are plain: an immediate, a local, a bit, or a global variable whose access is
+// only its array cell, each also indexed. Each form does what its handler does with such
+// operands. Anything else (a variable bound to a setting, a number out of range, a jump out of
+// the code, a game's correction, a trace) leaves the instruction to its handler, which reads it
+// from its opcode byte as always: a form decides before it changes anything.
+//
+// The code is decoded afresh at every run, so code that moves, is reloaded or is rewritten in
+// place is read as it stands.
+
+#include "common/debug.h"
+#include "common/util.h"
+#include "engines/quarn/quarn.h"
+
+namespace Quarn {
+
+namespace {
+
+enum FastForm : byte {
+	kFormNone = 0,
+	kFormMove,
+	kFormAdd,
+	kFormSubtract,
+	kFormIncrement,
+	kFormDecrement,
+	kFormIsEqual,
+	kFormIsNotEqual,
+	kFormIsGreater,
+	kFormIsGreaterEqual,
+	kFormIsLess,
+	kFormIsLessEqual,
+	kFormEqualZero,
+	kFormNotEqualZero,
+	kFormJump
+};
+
+const byte kNoGame = 0xFF;
+
+// Each form, the handler it stands in for, and the games whose corrections in that handler
+// keep the handler route.
+struct FormOf {
+	void (QuarnEngine_v5::*proc)();
+	FastForm form;
+	byte corrected[4];
+};
+
+const FormOf kForms[] = {
+    {&QuarnEngine_v5::o5_move, kFormMove, {kNoGame}},
+    {&QuarnEngine_v5::o5_add, kFormAdd, {GID_MONKEY, GID_LOOM, kNoGame}},
+    {&QuarnEngine_v5::o5_subtract, kFormSubtract, {kNoGame}},
+    {&QuarnEngine_v5::o5_increment, kFormIncrement, {kNoGame}},
+    {&QuarnEngine_v5::o5_decrement, kFormDecrement, {kNoGame}},
+    {&QuarnEngine_v5::o5_isEqual, kFormIsEqual, {GID_MONKEY_EGA, GID_MONKEY_VGA, GID_MONKEY2, GID_MANIAC}},
+    {&QuarnEngine_v5::o5_isNotEqual, kFormIsNotEqual, {kNoGame}},
+    {&QuarnEngine_v5::o5_isGreater, kFormIsGreater, {kNoGame}},
+    {&QuarnEngine_v5::o5_isGreaterEqual, kFormIsGreaterEqual, {kNoGame}},
+    {&QuarnEngine_v5::o5_isLess, kFormIsLess, {kNoGame}},
+    {&QuarnEngine_v5::o5_isLessEqual, kFormIsLessEqual, {GID_INDY3, GID_LOOM, kNoGame}},
+    {&QuarnEngine_v5::o5_equalZero, kFormEqualZero, {GID_LOOM, kNoGame}},
+    {&QuarnEngine_v5::o5_notEqualZero, kFormNotEqualZero, {GID_MONKEY_EGA, GID_MONKEY_VGA, GID_MONKEY, GID_MONKEY2}},
+    {&QuarnEngine_v5::o5_jumpRelative, kFormJump, {kNoGame}},
+};
+
+bool correctedIn(const FormOf &f, byte game) {
+	for (byte g : f.corrected) {
+		if (g == kNoGame)
+			break;
+		if (g == game)
+			return true;
+	}
+	return false;
+}
+
+// The longest form: an opcode, an indexed variable, an indexed variable as the value and a jump
+// offset. A form runs only where this many bytes are left, so that its reads stay inside the
+// code.
+const size_t kLongestForm = 11;
+
+// The steps of a form are inlined into it, so that the loop keeps its state in registers
+// rather than in the closures of calls.
+#define FORM_STEP __attribute__((always_inline))
+
+// The highest local variable index that readVar and writeVar accept.
+const uint kLastLocal = 20;
+
+// The variables the forms reach, as readVar and writeVar reach them once an index is added: a
+// global whose access is only its array cell, a local of the running slot, a bit. False for the
+// kinds left to the handlers (out of range, bound to a setting, no kind), before anything is
+// stored.
+struct FormVars {
+	int32 *vars, *locals;
+	byte *bits;
+	const byte *direct;
+	uint numVars, numBits, localMask;
+	bool bitVariables;
+
+	FORM_STEP bool read(uint ref, int32 &out) const {
+		if (ref >= QuarnEngine::kDirectVarRange)
+			return readOther(ref, out);
+		if (!(direct[ref] & QuarnEngine::kDirectRead))
+			return false;
+		out = vars[ref];
+		return true;
+	}
+	FORM_STEP bool write(uint ref, int32 value) const {
+		if (ref >= QuarnEngine::kDirectVarRange)
+			return writeOther(ref, value);
+		if (!(direct[ref] & QuarnEngine::kDirectWrite))
+			return false;
+		vars[ref] = value;
+		return true;
+	}
+	struct Place {
+		int32 *local = nullptr;
+		byte *bitByte = nullptr;
+		int32 *bitWord = nullptr;
+		int32 mask = 0;
+	};
+	bool locate(uint ref, Place &at) const;
+	bool readOther(uint ref, int32 &out) const;
+	bool writeOther(uint ref, int32 value) const;
+};
+
+// Where a reference that is no global lives: a local's cell, or the byte or the global that
+// holds a bit, with the bit's mask. False for the kinds left to the handlers.
+bool FormVars::locate(uint ref, Place &at) const {
+	const uint kind = ref & 0xE000;
+	if (kind == 0x4000) {
+		const uint i = ref & localMask;
+		if (i > kLastLocal)
+			return false;
+		at.local = locals + i;
+		return true;
+	}
+	if (kind != 0x8000 && kind != 0xC000)
+		return false;
+	if (bitVariables) {
+		const uint n = ref & 0x7FFF;
+		if (n >= numBits)
+			return false;
+		at.bitByte = bits + (n >> 3);
+		at.mask = 1 << (n & 7);
+		return true;
+	}
+	const uint n = (ref >> 4) & 0xFF;
+	if (n >= numVars)
+		return false;
+	at.bitWord = vars + n;
+	at.mask = 1 << (ref & 0xF);
+	return true;
+}
+
+bool FormVars::readOther(uint ref, int32 &out) const {
+	Place at;
+	if (!locate(ref, at))
+		return false;
+	if (at.local)
+		out = *at.local;
+	else
+		out = ((at.bitByte ? *at.bitByte : *at.bitWord) & at.mask) != 0;
+	return true;
+}
+
+bool FormVars::writeOther(uint ref, int32 value) const {
+	Place at;
+	if (!locate(ref, at))
+		return false;
+	if (at.local)
+		*at.local = value;
+	else if (at.bitByte)
+		*at.bitByte = (byte)(value ? *at.bitByte | at.mask : *at.bitByte & ~at.mask);
+	else
+		*at.bitWord = value ? *at.bitWord | at.mask : *at.bitWord & ~at.mask;
+	return true;
+}
+
+} // namespace
+
+void QuarnEngine_v5::assignFastForms() {
+	// Versions 1 and 2 read their operands and variables otherwise.
+	if (_game.version < 3)
+		return;
+	for (OpcodeEntry &e : _opcodes)
+		for (const FormOf &f : kForms)
+			if (e.proc == static_cast<OpcodeProc>(f.proc) && !correctedIn(f, _game.id))
+				e.proc.setForm(f.form);
+}
+
+void QuarnEngine::runFastForms() {
+	// The traces and the variable watch print only from debug level 0 on; moved code is re-based
+	// by the handler route's fetch first.
+	if (_currentScript >= NUM_SCRIPT_SLOT || !fastFormAhead())
+		return;
+	const byte *const base = _scriptBase;
+	const size_t size = (size_t)(_scriptEnd - base);
+	size_t pos = (size_t)(_scriptPointer - base);
+	if (size - pos < kLongestForm)
+		return;
+	// The instructions count as countInstruction counts them; the one that reaches a quit check
+	// or the end of the budget takes the handler route, which makes the check.
+	uint32 left = _quitCheckCountdown ? _quitCheckCountdown - 1 : 0;
+	if (_opcodeBudget)
+		left = MIN(left, _opcodeBudget - 1);
+	if (!left)
+		return;
+
+	refreshDirectVars();
+	const FormVars fv = {_quarnVars,
+	                     _localVars[_currentScript],
+	                     _bitVars,
+	                     _directVars,
+	                     _numVariables < 0 ? 0 : (uint)_numVariables,
+	                     _numBitVariables < 0 ? 0 : (uint)_numBitVariables,
+	                     (_game.features & GF_FEW_LOCALS) ? 0xFu : 0xFFFu,
+	                     usesBitVariables()};
+
+	uint32 ran = 0;
+	byte lastOp = _opcode;
+	int32 resultVar = _resultVarNumber;
+	while (ran < left && size - pos >= kLongestForm) {
+		const byte op = base[pos];
+		// The next operand byte; the check above keeps every form's bytes inside the code.
+		const byte *at = base + pos + 1;
+		const auto word = [&]() FORM_STEP -> uint {
+			const uint w = at[0] | at[1] << 8;
+			at += 2;
+			return w;
+		};
+		// A variable word as readVar and getResultPos decode it: with bit 0x2000 the index word
+		// after it adds the value of a variable (when it has 0x2000 itself) or its low 12 bits.
+		const auto variable = [&](uint &ref) FORM_STEP -> bool {
+			ref = word();
+			if (!(ref & 0x2000))
+				return true;
+			const uint i = word();
+			if (i & 0x2000) {
+				int32 index;
+				if (!fv.read(i & ~0x2000u, index))
+					return false;
+				ref += (uint)index;
+			} else {
+				ref += i & 0xFFF;
+			}
+			ref &= ~0x2000u;
+			return true;
+		};
+		// getVarOrDirectWord(0x80).
+		const auto value = [&](int32 &out) FORM_STEP -> bool {
+			if (!(op & 0x80)) {
+				out = (int16)word();
+				return true;
+			}
+			uint ref;
+			return variable(ref) && fv.read(ref, out);
+		};
+		// jumpRelative(cond): on when cond holds, else by the offset word from after it.
+		const auto jump = [&](bool cond) FORM_STEP -> bool {
+			const int16 offset = (int16)word();
+			const size_t after = (size_t)(at - base);
+			if (cond) {
+				pos = after;
+				return true;
+			}
+			const long target = (long)after + offset;
+			if (target < 0 || (size_t)target > size)
+				return false;
+			pos = (size_t)target;
+			return true;
+		};
+		// getResultPos, an optional value operand, setResult(f(result, value)).
+		const auto assign = [&](bool readsResult, bool withValue, auto f) FORM_STEP -> bool {
+			uint dst;
+			int32 r = 0, v = 0;
+			if (!variable(dst) || (withValue && !value(v)) || (readsResult && !fv.read(dst, r)) ||
+			    !fv.write(dst, f(r, v)))
+				return false;
+			resultVar = (int32)dst;
+			pos = (size_t)(at - base);
+			return true;
+		};
+		// A variable, a value and a jump; the relation compares them as 16-bit values.
+		const auto test = [&](auto holds) FORM_STEP -> bool {
+			uint ref;
+			int32 var, val;
+			return variable(ref) && fv.read(ref, var) && value(val) && jump(holds((int16)var, (int16)val));
+		};
+		// A variable and a jump; the whole value is tested.
+		const auto testZero = [&](auto holds) FORM_STEP -> bool {
+			uint ref;
+			int32 var;
+			return variable(ref) && fv.read(ref, var) && jump(holds(var));
+		};
+
+		bool done;
+		switch (_opcodes[op].proc.form()) {
+			case kFormMove:
+				done = assign(false, true, [](int32, int32 v) { return v; });
+				break;
+			case kFormAdd:
+				done = assign(true, true, wrapAdd);
+				break;
+			case kFormSubtract:
+				done = assign(true, true, wrapSub);
+				break;
+			case kFormIncrement:
+				done = assign(true, false, [](int32 r, int32) { return wrapAdd(r, 1); });
+				break;
+			case kFormDecrement:
+				done = assign(true, false, [](int32 r, int32) { return wrapSub(r, 1); });
+				break;
+			case kFormIsEqual:
+				done = test([](int16 var, int16 val) { return val == var; });
+				break;
+			case kFormIsNotEqual:
+				done = test([](int16 var, int16 val) { return val != var; });
+				break;
+			case kFormIsGreater:
+				done = test([](int16 var, int16 val) { return val > var; });
+				break;
+			case kFormIsGreaterEqual:
+				done = test([](int16 var, int16 val) { return val >= var; });
+				break;
+			case kFormIsLess:
+				done = test([](int16 var, int16 val) { return val < var; });
+				break;
+			case kFormIsLessEqual:
+				done = test([](int16 var, int16 val) { return val <= var; });
+				break;
+			case kFormEqualZero:
+				done = testZero([](int32 var) { return var == 0; });
+				break;
+			case kFormNotEqualZero:
+				done = testZero([](int32 var) { return var != 0; });
+				break;
+			case kFormJump:
+				done = jump(false);
+				break;
+			default:
+				done = false;
+				break;
+		}
+		if (!done)
+			break;
+		lastOp = op;
+		++ran;
+	}
+	if (!ran)
+		return;
+	// What the handlers would have left.
+	_scriptPointer = base + pos;
+	_opcode = lastOp;
+	_resultVarNumber = resultVar;
+	_slots[_currentScript].ranThisFrame = true;
+	_quitCheckCountdown -= ran;
+	if (_opcodeBudget)
+		_opcodeBudget -= ran;
+}
+
+} // namespace Quarn

@@ -1,0 +1,86 @@
+// Loads any bytes as a Standard MIDI File and plays every track to its end, tick by tick at
+// first, with the options of the first byte: smart jumps, automatic looping, a loop section,
+// a jump into the piece, no all-notes-off messages. Then measures the bytes as a stream.
+#include "audio/midiparser_smf.h"
+#include "common/memstream.h"
+#include "fuzz/support/fuzz_script.h"
+#include "fuzz/support/fuzz_system.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Reads every byte it is given, so that a pointer past the data shows.
+class TouchingSink : public MidiDriver_BASE {
+public:
+	using MidiDriver_BASE::send;
+	void send(uint32 b) override { _sum += b; }
+	uint16 sysExNoDelay(const byte *msg, uint16 length) override {
+		touch(msg, length);
+		return _sum & 1;
+	}
+	void metaEvent(byte type, const byte *data, uint16 length) override {
+		_sum += type;
+		touch(data, length);
+	}
+
+private:
+	void touch(const byte *data, uint16 length) {
+		for (uint16 i = 0; i < length; ++i)
+			_sum += data[i];
+	}
+	uint32 _sum = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
+	static FuzzSystem *system = nullptr;
+	if (!system) {
+		system = new FuzzSystem();
+		g_system = system;
+	}
+	if (size < 1)
+		return 0;
+	FuzzSupport::Script script = {input, 1};
+	const byte options = script.next();
+	// A copy of exactly the file's size: a read past it is an overflow.
+	const uint32 length = (uint32)(size - 1);
+	byte *data = (byte *)malloc(length ? length : 1);
+	memcpy(data, input + 1, length);
+
+	{
+		TouchingSink sink;
+		MidiParser_SMF parser;
+		parser.setMidiDriver(&sink);
+		parser.property(MidiParser::kPropertySmartJump, options & 1);
+		parser.property(MidiParser::kPropertyAutoLoop, options & 2);
+		parser.property(MidiParser::kPropertyDisableAllNotesOffMidiEvents, options & 4);
+		if (parser.loadMusic(data, length)) {
+			if (options & 8)
+				parser.setLoopSection(options >> 4, 0);
+			for (int track = 0; track < MidiParser::kMaxTracks && parser.setTrack(track); ++track) {
+				// A timer call a tick at first, then long ones until the end; a looping piece
+				// never ends, so the calls are counted.
+				parser.setTimerRate(parser.getMicrosecondsPerTick());
+				for (int call = 0; call < 400 && parser.isPlaying(); ++call) {
+					if (call == 100 && (options & 0x10))
+						parser.jumpToTick(parser.getTick() / 2, options & 0x20, true, options & 0x40);
+					if (call == 200)
+						parser.setTimerRate(0x40000000);
+					parser.onTimer();
+					FUZZ_CHECK(parser.getMicrosecondsPerTick() > 0);
+				}
+			}
+			parser.unloadMusic();
+		}
+	}
+
+	Common::MemoryReadStream stream(data, length);
+	MidiParser_SMF measure;
+	const uint32 measured = measure.determineDataSize(&stream);
+	FUZZ_CHECK(measured == 0xFFFFFFFF || measured <= length);
+	free(data);
+	return 0;
+}
