@@ -42,6 +42,7 @@ sh $fx/quarn/v5_play/regen.sh
 sh $fx/quarn/costume_forms/regen.sh
 
 python3 fuzz/corpus/make_quarn_room_image_seeds.py
+python3 fuzz/corpus/make_quarn_costume_seeds.py
 python3 fuzz/corpus/make_zip_seeds.py
 python3 fuzz/corpus/make_panorama_seeds.py
 python3 fuzz/corpus/make_cursor_seeds.py

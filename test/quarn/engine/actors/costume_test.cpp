@@ -209,6 +209,16 @@ class CostumeBytes {
 public:
 	CostumeBytes(int version, uint32 features, const std::vector<byte> &bytes)
 	    : rig(version, features), loader(&rig.vm()), renderer(&rig.vm()), actor(&rig.vm(), 1) {
+		put(bytes);
+	}
+	// A costume of the writer's, written once the rig's system stands.
+	CostumeBytes(int version, uint32 features, std::vector<byte> (*written)())
+	    : rig(version, features), loader(&rig.vm()), renderer(&rig.vm()), actor(&rig.vm(), 1) {
+		const std::vector<byte> bytes = written();
+		writtenOk = !bytes.empty();
+		put(bytes);
+	}
+	void put(const std::vector<byte> &bytes) {
 		Quarn::QuarnEngine &vm = rig.vm();
 		vm._res->allocResTypeData(Quarn::rtCostume, 0, 4, Quarn::kResModeDynamic);
 		byte *p = vm._res->createResource(Quarn::rtCostume, 1, (uint32)bytes.size());
@@ -244,6 +254,7 @@ public:
 	ClassicCostumeLoader loader;
 	Quarn::ClassicCostumeRenderer renderer;
 	Actor actor;
+	bool writtenOk = true;
 };
 
 // A small-header costume as the writer lays it out for version 4.
@@ -268,9 +279,8 @@ std::vector<byte> smallHeaderCostume() {
 }
 
 TEST(QuarnClassicCostume, SmallHeaderCostumesOfVersionFour) {
-	const std::vector<byte> bytes = smallHeaderCostume();
-	ASSERT_FALSE(bytes.empty());
-	CostumeBytes c(4, 0, bytes);
+	CostumeBytes c(4, 0, smallHeaderCostume);
+	ASSERT_TRUE(c.writtenOk);
 	c.loader.loadCostume(1);
 	ASSERT_TRUE(c.loader.isValid());
 	EXPECT_EQ(c.loader._format, 0x58);
@@ -297,7 +307,8 @@ TEST(QuarnClassicCostume, SmallHeaderCostumesOfVersionFour) {
 
 TEST(QuarnClassicCostume, TwoHundredFiftySixColourVersionThreeGamesDrawNoCommandAbove0x78) {
 	// The small-header layout is version 4's; the limb is placed by hand.
-	CostumeBytes c(3, Quarn::GF_V3_256COLORS, smallHeaderCostume());
+	CostumeBytes c(3, Quarn::GF_V3_256COLORS, smallHeaderCostume);
+	ASSERT_TRUE(c.writtenOk);
 	Quarn::CostumeData &cost = c.actor._cost;
 	cost.animStart[0] = 0;
 	cost.animEnd[0] = 4;
