@@ -302,6 +302,24 @@ bool BaseCostumeRenderer::skipCelColumns(CelDrawState &st, int num) {
 	return true;
 }
 
+namespace {
+
+// One colour down rows of a column; the first maskedRows only where the mask bit is clear. Kept
+// out of the decoder so that its loop has the registers to itself.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void fillColumn(byte *p, int pitch, int rows, byte v, const byte *mp, int numStrips, byte bit, int maskedRows) {
+	int r = 0;
+	for (; r < maskedRows; ++r, p += pitch, mp += numStrips)
+		if (!(*mp & bit))
+			*p = v;
+	for (; r < rows; ++r, p += pitch)
+		*p = v;
+}
+
+} // namespace
+
 void BaseCostumeRenderer::byleRLEDecode(CelDrawState &st, int hitX, int hitY, bool *hitResult) {
 	const byte *src = _celSrc;
 	const byte *const end = st.srcEnd;
@@ -417,17 +435,13 @@ void BaseCostumeRenderer::byleRLEDecode(CelDrawState &st, int hitX, int hitY, bo
 				maskOff += (int64)n * numStrips;
 			} else if (!scaleY && !hitResult && bpp == 1 && plainColor(color)) {
 				// One colour down the column, the rows inside the screen only.
-				const byte v = (byte)_palette[color];
 				const int from = MAX<int>(y, b.top), to = MIN<int>(y + n, b.bottom);
-				int64 off = dst + (int64)(from - y) * pitch;
-				int64 moff = maskOff + (int64)(from - y) * numStrips;
-				const int maskedTo = MIN(to, maskRows);
-				int r = from;
-				for (; r < maskedTo; ++r, off += pitch, moff += numStrips)
-					if (!(mask[moff] & maskBit))
-						pixels[off] = v;
-				for (; r < to; ++r, off += pitch)
-					pixels[off] = v;
+				if (from < to) {
+					const int maskedTo = MAX(0, MIN(to, maskRows) - from);
+					fillColumn(pixels + dst + (int64)(from - y) * pitch, pitch, to - from, (byte)_palette[color],
+					           maskedTo ? mask + maskOff + (int64)(from - y) * numStrips : nullptr, numStrips, maskBit,
+					           maskedTo);
+				}
 				dst += (int64)n * pitch;
 				y += n;
 				maskOff += (int64)n * numStrips;
