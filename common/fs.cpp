@@ -220,17 +220,16 @@ bool FSDirectory::ready() const {
 }
 
 void FSDirectory::cacheDirectory(const FSNode &node, int depth, const Path &levelPrefix) const {
-	FSList list;
-	if (!node.getChildren(list, FSNode::kListAll, true))
+	AbstractFSNode::ListedChildren list;
+	if (!node.isDirectory() || !node._realNode->getChildNames(list, FSNode::kListAll, true))
 		return;
+	const uint32 parent = _listedDirs.size();
+	_listedDirs.push_back(node);
 	StringArray fileNames, subDirNames;
-	// The listing is thrown away afterwards: its nodes and names move into the caches.
 	for (uint32 i = 0; i < list.size(); ++i) {
-		FSNode &child = list[i];
-		String name = child.getRealName();
-		const bool isDir = child.isDirectory();
-		const Path path = levelPrefix.join(name);
-		if (isDir) {
+		String &name = list[i].name;
+		Path path = levelPrefix.join(name);
+		if (list[i].isDirectory) {
 			if (_subDirCache.contains(path)) {
 				if (!_flat) {
 					warning("FSDirectory::cacheDirectory: name clash when building cache, ignoring sub-directory '%s'",
@@ -241,26 +240,34 @@ void FSDirectory::cacheDirectory(const FSNode &node, int depth, const Path &leve
 					warning("FSDirectory::cacheDirectory: name clash when building subDirCache with subdirectory '%s'",
 					        makePrintable(path.toString('/')).c_str());
 			}
+			FSNode child;
 			if (depth > 1) {
 				if (_flat) { // the sub-level's names go to the same list: keep the order
 					appendNames(_fileNamesByDirectory, levelPrefix, fileNames);
 					appendNames(_subDirNamesByDirectory, levelPrefix, subDirNames);
 				}
+				child = FSNode(node._realNode->makeListedChild(name, true));
 				cacheDirectory(child, depth - 1, _flat ? levelPrefix : path);
 			}
-			_subDirCache[path] = std::move(child);
+			// After the sub-level: it may have grown the map.
+			Entry &entry = _subDirCache[std::move(path)];
+			entry.name = name;
+			entry.parent = parent;
+			entry.isDirectory = true;
+			entry.node = std::move(child);
 			subDirNames.push_back(std::move(name));
 			continue;
 		}
-		// One lookup: a new slot makes the map grow.
+		// One lookup: a new slot makes the map grow. The path moves into a new slot.
 		const uint before = _fileCache.size();
-		FSNode &slot = _fileCache[path];
+		Entry &entry = _fileCache[std::move(path)];
 		if (_fileCache.size() != before) {
-			slot = std::move(child);
+			entry.name = name;
+			entry.parent = parent;
 			fileNames.push_back(std::move(name));
 		} else if (!_ignoreClashes) {
 			warning("FSDirectory::cacheDirectory: name clash when building cache, ignoring file '%s'",
-			        makePrintable(path.toString('/')).c_str());
+			        makePrintable(levelPrefix.join(name).toString('/')).c_str());
 		}
 	}
 	appendNames(_fileNamesByDirectory, levelPrefix, fileNames);
@@ -278,9 +285,15 @@ void FSDirectory::appendNames(NamesByDirectory &map, const Path &levelPrefix, St
 	names.clear();
 }
 
+const FSNode &FSDirectory::nodeOf(const Entry &entry) const {
+	if (!entry.node._realNode)
+		entry.node = FSNode(_listedDirs[entry.parent]._realNode->makeListedChild(entry.name, entry.isDirectory));
+	return entry.node;
+}
+
 const FSNode *FSDirectory::lookupFile(const Path &path) const {
 	NodeCache::const_iterator it = _fileCache.find(path);
-	return it == _fileCache.end() ? nullptr : &it->_value;
+	return it == _fileCache.end() ? nullptr : &nodeOf(it->_value);
 }
 
 bool FSDirectory::hasFile(const Path &path) const {
@@ -294,7 +307,7 @@ bool FSDirectory::isPathDirectory(const Path &path) const {
 	if (!ready() || path.empty())
 		return false;
 	NodeCache::const_iterator it = _subDirCache.find(path);
-	return it != _subDirCache.end() && it->_value.isDirectory();
+	return it != _subDirCache.end() && it->_value.isDirectory;
 }
 
 int FSDirectory::listEntries(ArchiveMemberList &list, const Path *pattern, bool crossSeparators) const {
@@ -313,7 +326,7 @@ int FSDirectory::listEntries(ArchiveMemberList &list, const Path *pattern, bool 
 				if (!match)
 					continue;
 			}
-			list.push_back(ArchiveMemberPtr(new FSDirectoryFile(it->_key, it->_value)));
+			list.push_back(ArchiveMemberPtr(new FSDirectoryFile(it->_key, nodeOf(it->_value))));
 			++count;
 		}
 	}
@@ -408,7 +421,7 @@ FSDirectory *FSDirectory::openSubDirectory(const Path &prefix, const Path &name,
 	NodeCache::const_iterator it = _subDirCache.find(name);
 	if (it == _subDirCache.end())
 		return nullptr;
-	return new FSDirectory(prefix, it->_value, depth, flat, ignoreClashes, false);
+	return new FSDirectory(prefix, nodeOf(it->_value), depth, flat, ignoreClashes, false);
 }
 
 } // End of namespace Common

@@ -140,7 +140,15 @@ public:
 	bool getChildren(const Path &path, StringArray &list, ListMode mode = kListAll, bool hidden = true) const override;
 
 private:
-	typedef HashMap<Path, FSNode, Path::IgnoreCaseAndMac_Hash, Path::IgnoreCaseAndMac_EqualTo> NodeCache;
+	// A cached entry. Its node is made when first asked for: most entries of a big tree are
+	// never opened, and a node costs several heap blocks.
+	struct Entry {
+		String name;       // as stored on disk
+		uint32 parent = 0; // the directory it was listed in, an index of _listedDirs
+		bool isDirectory = false;
+		mutable FSNode node; // empty until made
+	};
+	typedef HashMap<Path, Entry, Path::IgnoreCaseAndMac_Hash, Path::IgnoreCaseAndMac_EqualTo> NodeCache;
 	typedef HashMap<Path, StringArray, Path::IgnoreCaseAndMac_Hash, Path::IgnoreCaseAndMac_EqualTo> NamesByDirectory;
 
 	// False when the root is no directory; builds the caches on first use.
@@ -148,6 +156,7 @@ private:
 	void cacheDirectory(const FSNode &node, int depth, const Path &levelPrefix) const;
 	// Moves names to the end of the level's list.
 	static void appendNames(NamesByDirectory &map, const Path &levelPrefix, StringArray &names);
+	const FSNode &nodeOf(const Entry &entry) const;
 	const FSNode *lookupFile(const Path &path) const;
 	int listEntries(ArchiveMemberList &list, const Path *pattern, bool crossSeparators) const;
 
@@ -161,6 +170,7 @@ private:
 	mutable NodeCache _subDirCache;
 	mutable NamesByDirectory _fileNamesByDirectory;
 	mutable NamesByDirectory _subDirNamesByDirectory;
+	mutable Array<FSNode> _listedDirs;
 	mutable bool _cached;
 };
 

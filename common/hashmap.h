@@ -74,7 +74,8 @@ protected:
 	struct PlainNode {
 		Val _value;
 		const Key _key;
-		PlainNode(const Key &key, size_type) : _value(), _key(key) {}
+		template<class K>
+		PlainNode(K &&key, size_type) : _value(), _key(std::forward<K>(key)) {}
 		PlainNode() = delete;
 		size_type storedHash() const { return 0; }
 	};
@@ -83,7 +84,8 @@ protected:
 		Val _value;
 		const Key _key;
 		const size_type _keyHash;
-		HashedNode(const Key &key, size_type hash) : _value(), _key(key), _keyHash(hash) {}
+		template<class K>
+		HashedNode(K &&key, size_type hash) : _value(), _key(std::forward<K>(key)), _keyHash(hash) {}
 		HashedNode() = delete;
 		size_type storedHash() const { return _keyHash; }
 	};
@@ -114,7 +116,10 @@ protected:
 	HashFunc _hash;
 	EqualFunc _equal;
 
-	Node *allocNode(const Key &key, size_type hash) { return new (_nodePool) Node(key, hash); }
+	template<class K>
+	Node *allocNode(K &&key, size_type hash) {
+		return new (_nodePool) Node(std::forward<K>(key), hash);
+	}
 
 	bool nodeHasKey(const Node *node, size_type hash, const Key &key) const {
 		return (!kStoreHash || node->storedHash() == hash) && _equal(node->_key, key);
@@ -136,7 +141,9 @@ protected:
 
 	void assign(const HM_t &map);
 	size_type lookup(const Key &key) const;
-	size_type lookupAndCreateIfMissing(const Key &key);
+	// A key passed as an rvalue is moved into the node, and only when one is made.
+	template<class K>
+	size_type lookupAndCreateIfMissing(K &&key);
 	void expandStorage(size_type newCapacity);
 
 	template<class T>
@@ -213,9 +220,12 @@ public:
 	bool contains(const Key &key) const;
 
 	Val &operator[](const Key &key);
+	// The key is moved into the map when it is inserted, and left alone when it is there.
+	Val &operator[](Key &&key);
 	const Val &operator[](const Key &key) const;
 
 	Val &getOrCreateVal(const Key &key);
+	Val &getOrCreateVal(Key &&key);
 	Val &getVal(const Key &key);
 	const Val &getVal(const Key &key) const;
 	const Val &getValOrDefault(const Key &key) const;
@@ -385,8 +395,9 @@ HashMap<Key, Val, HashFunc, EqualFunc>::lookup(const Key &key) const {
 }
 
 template<class Key, class Val, class HashFunc, class EqualFunc>
+template<class K>
 typename HashMap<Key, Val, HashFunc, EqualFunc>::size_type
-HashMap<Key, Val, HashFunc, EqualFunc>::lookupAndCreateIfMissing(const Key &key) {
+HashMap<Key, Val, HashFunc, EqualFunc>::lookupAndCreateIfMissing(K &&key) {
 	const size_type hash = _hash(key);
 	size_type ctr = hash & _mask;
 	const size_type NONE_FOUND = _mask + 1;
@@ -411,7 +422,8 @@ HashMap<Key, Val, HashFunc, EqualFunc>::lookupAndCreateIfMissing(const Key &key)
 			_deleted--;
 		}
 
-		_storage[ctr] = allocNode(key, hash);
+		Node *node = allocNode(std::forward<K>(key), hash);
+		_storage[ctr] = node;
 		assert(_storage[ctr] != nullptr);
 		_size++;
 
@@ -420,7 +432,8 @@ HashMap<Key, Val, HashFunc, EqualFunc>::lookupAndCreateIfMissing(const Key &key)
 		    (uint64)capacity * HASHMAP_LOADFACTOR_NUMERATOR) {
 			capacity = capacity < 500 ? (capacity * 4) : (capacity * 2);
 			expandStorage(capacity);
-			ctr = lookup(key);
+			// The node's own key: the argument may have moved into it.
+			ctr = lookup(node->_key);
 			assert(_storage[ctr] != nullptr);
 		}
 	}
@@ -439,6 +452,11 @@ Val &HashMap<Key, Val, HashFunc, EqualFunc>::operator[](const Key &key) {
 }
 
 template<class Key, class Val, class HashFunc, class EqualFunc>
+Val &HashMap<Key, Val, HashFunc, EqualFunc>::operator[](Key &&key) {
+	return getOrCreateVal(std::move(key));
+}
+
+template<class Key, class Val, class HashFunc, class EqualFunc>
 const Val &HashMap<Key, Val, HashFunc, EqualFunc>::operator[](const Key &key) const {
 	return getVal(key);
 }
@@ -446,6 +464,13 @@ const Val &HashMap<Key, Val, HashFunc, EqualFunc>::operator[](const Key &key) co
 template<class Key, class Val, class HashFunc, class EqualFunc>
 Val &HashMap<Key, Val, HashFunc, EqualFunc>::getOrCreateVal(const Key &key) {
 	const size_type ctr = lookupAndCreateIfMissing(key);
+	assert(_storage[ctr] != nullptr);
+	return _storage[ctr]->_value;
+}
+
+template<class Key, class Val, class HashFunc, class EqualFunc>
+Val &HashMap<Key, Val, HashFunc, EqualFunc>::getOrCreateVal(Key &&key) {
+	const size_type ctr = lookupAndCreateIfMissing(std::move(key));
 	assert(_storage[ctr] != nullptr);
 	return _storage[ctr]->_value;
 }

@@ -1,5 +1,9 @@
 #include "common/memorypool.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cstdlib>
 
 namespace Common {
@@ -120,9 +124,52 @@ void MemoryPool::freeEmptyPages() {
 	}
 }
 
-// Blocks of eight, then the remaining 0 to 7 one by one.
+#ifdef __SSE2__
+// Rows of pixels: one unaligned vector at each end and aligned vectors between, eight to a
+// turn, as pixman fills. The ends overlap the middle, storing the same value twice. A start
+// that is not aligned like T would put the pattern out of step with the vectors; it takes the
+// plain loop.
+template<typename T>
+static inline bool fillVectors(T *dst, T val, size_t count) {
+	const size_t bytes = count * sizeof(T);
+	if (bytes < 16 || (uintptr_t)dst % sizeof(T) != 0)
+		return false;
+	__m128i v;
+	if constexpr (sizeof(T) == 2)
+		v = _mm_set1_epi16((short)val);
+	else if constexpr (sizeof(T) == 4)
+		v = _mm_set1_epi32((int)val);
+	else
+		v = _mm_set1_epi64x((long long)val);
+	byte *p = (byte *)dst;
+	byte *const end = p + bytes;
+	_mm_storeu_si128((__m128i *)p, v);
+	_mm_storeu_si128((__m128i *)(end - 16), v);
+	p = (byte *)(((uintptr_t)p + 16) & ~(uintptr_t)15);
+	for (; end - p >= 128; p += 128) {
+		_mm_store_si128((__m128i *)p, v);
+		_mm_store_si128((__m128i *)(p + 16), v);
+		_mm_store_si128((__m128i *)(p + 32), v);
+		_mm_store_si128((__m128i *)(p + 48), v);
+		_mm_store_si128((__m128i *)(p + 64), v);
+		_mm_store_si128((__m128i *)(p + 80), v);
+		_mm_store_si128((__m128i *)(p + 96), v);
+		_mm_store_si128((__m128i *)(p + 112), v);
+	}
+	for (; end - p >= 16; p += 16)
+		_mm_store_si128((__m128i *)p, v);
+	return true;
+}
+#endif
+
+// Vectors where the processor has them; otherwise blocks of eight, then the remaining 0 to
+// 7 one by one.
 template<typename T>
 static inline void fillElements(T *dst, T val, size_t count) {
+#ifdef __SSE2__
+	if (fillVectors(dst, val, count))
+		return;
+#endif
 	for (size_t blocks = count >> 3; blocks; --blocks) {
 		dst[0] = val;
 		dst[1] = val;

@@ -26,6 +26,14 @@ public:
 	// 1 and 2 as Common::FSNode passes them; every other value lists everything.
 	enum ListMode { kListAll = 0, kListFilesOnly = 1, kListDirectoriesOnly = 2 };
 
+	// An entry of a listing without its node: the name as stored on disk and whether it is
+	// a directory, as getChildren finds them.
+	struct ListedChild {
+		Common::String name;
+		bool isDirectory;
+	};
+	typedef Common::Array<ListedChild> ListedChildren;
+
 	// The named child of a directory node; the caller owns it.
 	virtual AbstractFSNode *getChild(const Common::String &name) const = 0;
 	// Null when the node has no parent (the root).
@@ -52,6 +60,12 @@ public:
 	virtual Common::SeekableWriteStream *createWriteStream(bool atomic) = 0;
 	// True when the node is a directory afterwards.
 	virtual bool createDirectory() = 0;
+	// getChildren by name only, for callers that need few of the nodes: a node costs
+	// several heap blocks.
+	virtual bool getChildNames(ListedChildren &list, int mode, bool hidden) const = 0;
+	// The node that getChildren lists for an entry of getChildNames, made without asking the
+	// file system again.
+	virtual AbstractFSNode *makeListedChild(const Common::String &name, bool isDirectory) const = 0;
 
 	// The text after the last separator, a separator in the very last place not counted.
 	static const char *lastComponentOf(const char *str, char sep) {

@@ -1206,6 +1206,10 @@ private:
 			for (LocalScript &l : r.locals)
 				if (!assemblePayload(l.code, family))
 					return false;
+			// A raw block's code is written as assembled, like every other payload's.
+			for (RawBlock &b : r.blocks)
+				if (!assemblePayload(b.data, family))
+					return false;
 			for (Object &o : r.objects) {
 				if (o.image.isAsm)
 					return fail(o.image.line, "only code is assembled");

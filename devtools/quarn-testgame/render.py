@@ -10,7 +10,8 @@ the drawing rules of the engine's formats step by step and stays plain on purpos
     render.py costume DESC --room N --costume C --anim A [--steps K] --at X,Y [--scale S]
               [--mirror 0|1] [--zplane Z] [--camera X] [--state OBJ=S ...] OUT.ppm
     render.py text DESC --room N --charset C --text TEXT [--color I] [--background I] [--width W] OUT.ppm
-    (room and costume pictures take --crop X,Y,W,H: that part of the room area)
+    render.py zplanes DESC --room N [--camera X] [--state OBJ=S ...] OUT.pgm
+    (room, costume and zplanes pictures take --crop X,Y,W,H: that part of the room area)
     render.py goldens DESC MANIFEST      renders every golden the manifest names, beside it
 
 Exit 0 when the picture was written; 1 with a message when the description cannot be drawn.
@@ -846,12 +847,17 @@ def write_ppm(path, indexes, width, height, palette):
         f.write(data)
 
 
+def write_pgm(path, values, width, height):
+    with open(path, "wb") as f:
+        f.write(b"P5\n%d %d\n255\n" % (width, height) + bytes(values))
+
+
 def room_area(screen):
     return [screen.visible(x, y) for y in range(screen.room.height) for x in range(SCREEN_WIDTH)]
 
 
 def render(desc, g):
-    """One golden from its record: kind room, costume or text."""
+    """One golden from its record: kind room, costume, text or zplanes."""
     room = desc.rooms.get(g.get("room"))
     if room is None:
         raise RenderError(f"no room {g.get('room')}")
@@ -863,8 +869,16 @@ def render(desc, g):
             raise RenderError(f"no charset {g['charset']} given by glyphs")
         out, w, h = draw_text(desc, cs, g["text"], g.get("color", 15), g.get("background", 0), g.get("width", 320))
         return out, w, h, pal
+    if g["kind"] not in ("room", "costume", "zplanes"):
+        raise RenderError(f"unknown kind '{g['kind']}'")
     screen = RoomScreen(desc, room, g.get("camera", 160), states)
-    out = room_area(screen)
+    if g["kind"] == "zplanes":
+        # Each pixel the set of z-planes over it: bit 0 for plane 1, bit 1 for plane 2, ...
+        out = [sum(screen.mask(p, x, y) << (p - 1) for p in range(1, screen.planes))
+               for y in range(room.height) for x in range(SCREEN_WIDTH)]
+        pal = None
+    else:
+        out = room_area(screen)
     if g["kind"] == "costume":
         cost = desc.costumes.get(g["costume"])
         if cost is None:
@@ -881,6 +895,14 @@ def render(desc, g):
     return out, w, h, pal
 
 
+def write(path, out, w, h, pal):
+    """A picture as PPM through the palette; the z-plane sets (no palette) as PGM."""
+    if pal is None:
+        write_pgm(path, out, w, h)
+    else:
+        write_ppm(path, out, w, h, pal)
+
+
 def main(argv):
     if len(argv) < 3:
         print(__doc__, file=sys.stderr)
@@ -893,8 +915,7 @@ def main(argv):
                 manifest = json.load(f)
             folder = os.path.dirname(os.path.abspath(manifest_path))
             for g in manifest["goldens"]:
-                out, w, h, pal = render(desc, g)
-                write_ppm(os.path.join(folder, g["file"]), out, w, h, pal)
+                write(os.path.join(folder, g["file"]), *render(desc, g))
             return 0
         g = {"kind": argv[1]}
         rest = argv[3:]
@@ -919,8 +940,7 @@ def main(argv):
             else:
                 g[opt[2:]] = int(val, 0)
             i += 2
-        out, w, h, pal = render(desc, g)
-        write_ppm(out_path, out, w, h, pal)
+        write(out_path, *render(desc, g))
         return 0
     except (RenderError, OSError, KeyError, IndexError, ValueError) as e:
         print(f"render.py: {e}", file=sys.stderr)

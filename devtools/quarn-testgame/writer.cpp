@@ -510,14 +510,16 @@ private:
 			b.push_back((uint8_t)o.dir);
 		}
 		e.end();
-		e.begin("VERB");
+		// The table's offsets count from the VERB block; the facts say where the code lies in
+		// the code block, as the engine's verb lookup answers.
+		size_t verb = e.begin("VERB");
 		size_t table = b.size();
 		size_t code = table + 3 * o.verbs.size() + 1;
 		for (const Verb &v : o.verbs) {
-			if (code - obcd > 0xFFFF)
+			if (code - verb > 0xFFFF)
 				return fail(v.line, "verb code lies beyond the 16-bit offset");
 			b.push_back((uint8_t)v.verb);
-			put16(b, (uint32_t)(code - obcd));
+			put16(b, (uint32_t)(code - verb));
 			facts.verbs.push_back({v.verb, (uint32_t)(code - obcd)});
 			code += v.code.bytes.size();
 		}
@@ -1018,6 +1020,9 @@ private:
 	}
 
 	bool writeOldRoom(Bytes &b, const Room &r, const std::string &file) {
+		// The rooms of this layout are one flat record: there is nowhere to put a block.
+		if (!r.blocks.empty())
+			return fail(r.blocks.front().line, "the old-bundle layout has no room blocks");
 		bool v3 = _info.version == 3;
 		size_t header = v3 ? 29 : 28;
 		size_t n = r.objects.size();

@@ -1,5 +1,5 @@
 // The verb interface in the real program's window on a virtual X server: in the written game
-// test/quarn/engine/data/v5_verbs.txt, a click on its verb and then on the object runs the object's
+// test/quarn/games/v5_verbs.txt, a click on its verb and then on the object runs the object's
 // verb code, and a key press reaches the game's input script. The game's scripts say what they
 // were given through the debug instruction, which the program prints at debug level 1.
 #ifdef VANTREL_PROGRAM
@@ -38,8 +38,7 @@ protected:
 		_root = tmpl;
 		for (const char *dir : {"/home", "/config", "/config/vantrel", "/data", "/cache"})
 			ASSERT_EQ(mkdir((_root + dir).c_str(), 0755), 0) << dir;
-		const std::string write = std::string(QUARN_TESTGAME_PATH) +
-		                          " " VANTREL_TEST_DATA_DIR "/quarn/engine/data/v5_verbs.txt " +
+		const std::string write = std::string(QUARN_TESTGAME_PATH) + " " QUARN_TESTGAME_GAMES_DIR "/v5_verbs.txt " +
 		                          TestSupport::shellQuote(_root + "/game") + " > /dev/null";
 		ASSERT_EQ(system(write.c_str()), 0);
 	}

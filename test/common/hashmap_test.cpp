@@ -296,6 +296,31 @@ TEST(StringMap, IterationOrderFollowsTheProbingRules) {
 	                     "sfx_volume", "savepath", "music_volume", "platform", "music_driver", "aspect_ratio"}));
 }
 
+// A key handed over as an rvalue moves into its new node; one already there leaves the
+// argument alone. The eleventh key grows the table on the very insertion that moves it.
+TEST(StringMap, MovedKeysGoIntoNewNodesOnly) {
+	Common::HashMap<Common::String, int> map;
+	for (int i = 0; i < 11; ++i) {
+		Common::String key = Common::String::format("a key long enough for the heap %d", i);
+		const char *text = key.c_str();
+		map[std::move(key)] = i;
+		EXPECT_TRUE(key.empty());
+		// The node took the array itself: no copy, no share.
+		auto it = map.find(Common::String::format("a key long enough for the heap %d", i));
+		ASSERT_NE(it, map.end());
+		EXPECT_EQ(it->_key.c_str(), text);
+		EXPECT_EQ(it->_value, i);
+	}
+	for (int i = 0; i < 11; ++i)
+		EXPECT_EQ(map.getVal(Common::String::format("a key long enough for the heap %d", i)), i);
+
+	Common::String again("a key long enough for the heap 3");
+	map.getOrCreateVal(std::move(again)) = 33;
+	EXPECT_STREQ(again.c_str(), "a key long enough for the heap 3");
+	EXPECT_EQ(map.size(), 11u);
+	EXPECT_EQ(map.getVal(again), 33);
+}
+
 TEST(StringMap, UnknownStringKeyShowsTheText) {
 	Common::StringMap map;
 	EXPECT_DEATH(map.getVal("gfx_mode"), "Unknown key \"gfx_mode\"");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -168,24 +169,39 @@ TEST(MemoryPool, PlacementNewChecksChunkSize) {
 	EXPECT_DEATH(new (pool) Big(), "Assertion `nbytes <= pool.getChunkSize\\(\\)' failed");
 }
 
-TEST(MemoryPool, MemsetWritesExactlyCountElements) {
-	for (size_t count : {0, 1, 7, 8, 9, 17}) {
-		uint16 buf16[20];
-		uint32 buf32[20];
-		uint64 buf64[20];
-		memset(buf16, 0, sizeof(buf16));
-		memset(buf32, 0, sizeof(buf32));
-		memset(buf64, 0, sizeof(buf64));
-		Common::memset16(buf16 + 1, 0xBEEF, count);
-		Common::memset32(buf32 + 1, 0xDEADBEEF, count);
-		Common::memset64(buf64 + 1, 0x0123456789ABCDEFull, count);
-		for (size_t i = 0; i < 20; ++i) {
-			const bool inside = i >= 1 && i <= count;
-			EXPECT_EQ(buf16[i], inside ? 0xBEEF : 0) << "count " << count << " index " << i;
-			EXPECT_EQ(buf32[i], inside ? 0xDEADBEEFu : 0u) << "count " << count << " index " << i;
-			EXPECT_EQ(buf64[i], inside ? 0x0123456789ABCDEFull : 0ull) << "count " << count << " index " << i;
+// Every width, short runs and runs around the length where the fill changes its method,
+// from starts at every element offset of a 64-byte line; guards all around.
+template<typename T>
+void checkFill(void (*fill)(T *, T, size_t), T value, std::initializer_list<size_t> longCounts) {
+	std::vector<size_t> counts;
+	for (size_t count = 0; count <= 17; ++count)
+		counts.push_back(count);
+	counts.insert(counts.end(), longCounts);
+	const size_t kGuard = 9;
+	for (size_t count : counts) {
+		for (size_t offset = 0; offset < 64 / sizeof(T); ++offset) {
+			std::vector<T> storage(count + 2 * kGuard + 2 * 64 / sizeof(T), 0);
+			T *line = (T *)(((uintptr_t)storage.data() + 63) & ~(uintptr_t)63);
+			T *start = line + offset;
+			const T guard = (T)~value;
+			std::fill(storage.begin(), storage.end(), guard);
+			fill(start + kGuard, value, count);
+			for (T *p = storage.data(); p < storage.data() + storage.size(); ++p) {
+				const bool inside = p >= start + kGuard && p < start + kGuard + count;
+				if (*p != (inside ? value : guard)) {
+					ADD_FAILURE() << sizeof(T) * 8 << "-bit fill of " << count << " at offset " << offset
+					              << ": element " << (p - start - (ptrdiff_t)kGuard) << " wrong";
+					break;
+				}
+			}
 		}
 	}
+}
+
+TEST(MemoryPool, MemsetWritesExactlyCountElements) {
+	checkFill<uint16>(Common::memset16, 0xBEEF, {1023, 1024, 1025, 1031, 4099});
+	checkFill<uint32>(Common::memset32, 0xDEADBEEF, {511, 512, 513, 519, 1920, 2053});
+	checkFill<uint64>(Common::memset64, 0x0123456789ABCDEFull, {255, 256, 257, 263, 1027});
 }
 
 } // namespace

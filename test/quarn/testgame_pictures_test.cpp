@@ -3,6 +3,7 @@
 // charsets and walk boxes, the picture damage directives, and the pictures it refuses.
 #include "boxes.h"
 #include "game.h"
+#include "random_strip.h"
 #include "strips.h"
 #include "testgame_decode.h"
 #include "writer.h"
@@ -18,6 +19,7 @@
 namespace testgame {
 namespace {
 
+using strip_corpus::randomStrip;
 using testgame_decode::decodeCel;
 using testgame_decode::decodeMaskStrip;
 using testgame_decode::decodeStrip;
@@ -30,27 +32,6 @@ std::vector<int> allCodecs() {
 	for (int s = 3; s <= 8; ++s)
 		c.push_back(140 + s);
 	return c;
-}
-
-// Runs, small steps, long runs and noise, all below `colours`.
-std::vector<uint8_t> randomStrip(std::mt19937 &rng, int height, int colours) {
-	std::vector<uint8_t> px((size_t)8 * height);
-	size_t i = 0;
-	int c = (int)(rng() % colours);
-	while (i < px.size()) {
-		int mode = (int)(rng() % 4);
-		size_t n = 1 + rng() % (mode == 0 ? 300 : 12);
-		for (size_t k = 0; k < n && i < px.size(); ++k, ++i) {
-			if (mode == 1)
-				c = std::min(colours - 1, std::max(0, c + (int)(rng() % 9) - 4));
-			else if (mode == 2)
-				c = (int)(rng() % colours);
-			else if (mode == 3 && k % 2)
-				c = (c + 1) % colours;
-			px[i] = (uint8_t)c;
-		}
-	}
-	return px;
 }
 
 TEST(TestGameStrips, EveryCodecRoundTripsWithAndWithoutTransparency) {

@@ -96,6 +96,10 @@ class Rules(unittest.TestCase):
         self.assertEqual(screen.mask(1, 0, 0), 0)
         screen = render.RoomScreen(d, d.rooms[1], 160, {1: 2})
         self.assertEqual(screen.visible(9, 1), 9, "with its parent in state 2 object 2 draws every pixel")
+        # The zplanes picture: bit 0 where plane 1 covers the pixel, no palette.
+        values, w, h, pal = render.render(d, {"kind": "zplanes", "room": 1, "camera": 160})
+        self.assertEqual((w, h, pal), (320, 8, None))
+        self.assertEqual(values[14:26], [0, 0] + [1] * 8 + [0, 0])
 
     def test_costume_unscaled_mirrored_scaled_and_masked(self):
         d = describe(ROOM.replace("end\n", "end\ncostume 1\n  colors 0 3 2 1 0 0 0 0 0 0 0 0 0 13 0 0\n"

@@ -29,13 +29,19 @@ def be32(b, p):
     return (b[p] << 24) | (b[p + 1] << 16) | (b[p + 2] << 8) | b[p + 3]
 
 
-BIG_CONTAINERS = {"LECF", "LFLF", "ROOM", "RMIM", "OBIM", "OBCD"}
+# Where the big layout nests its containers: a block of these tags inside one of its parents.
+BIG_PARENTS = {"LECF": {None}, "LFLF": {"LECF"}, "ROOM": {"LECF", "LFLF"}, "RMIM": {"ROOM"}, "OBIM": {"ROOM"},
+               "OBCD": {"ROOM"}}
 SMALL_CONTAINERS = {"LE", "LF", "RO"}
 
 
-def walk_big(data, start, end, found, where):
+def walk_big(data, start, end, found, where, parent=None, objects=None):
+    """Blocks and their children; a room's first OBCD and OBIM blocks, as many as its RMHD counts,
+    go to objects. Blocks past those, and blocks out of their place, are raw bytes of the description."""
     end = min(end, len(data))
     pos = start
+    counted = None
+    seen = {"OBCD": 0, "OBIM": 0}
     while pos < end:
         if not check(pos + 8 <= end, f"{where}: block header at {pos} runs past {end}"):
             return
@@ -44,9 +50,17 @@ def walk_big(data, start, end, found, where):
         if not check(8 <= size <= end - pos, f"{where}: block '{tag}' at {pos} has size {size}"):
             return
         found.append((tag, pos, size))
+        if parent == "ROOM" and tag == "RMHD" and size >= 14:
+            counted = le16(data, pos + 12)
+        descend = parent in BIG_PARENTS.get(tag, ())
+        if descend and tag in seen:
+            seen[tag] += 1
+            descend = counted is not None and seen[tag] <= counted
+            if descend and objects is not None:
+                objects.append((tag, pos))
         # Image blocks (IM00, IM01 ...) hold the strips and z-planes.
-        if tag in BIG_CONTAINERS or (tag.startswith("IM") and tag != "IMHD"):
-            walk_big(data, pos + 8, pos + size, found, where)
+        if descend or (tag.startswith("IM") and tag != "IMHD" and parent in ("RMIM", "OBIM")):
+            walk_big(data, pos + 8, pos + size, found, where, tag, objects)
         pos += size
 
 
@@ -175,11 +189,13 @@ def verify_room_facts(name, layout, version, files, manifest):
                       f"{where}: object {o['id']} code block")
                 check(tag_at(o["image"], "OBIM") and room[o["image"] + 8:o["image"] + 12] == b"IMHD" and
                       le16(room, o["image"] + 16) == o["id"], f"{where}: object {o['id']} image block")
-                p = c + 8 + be32(room, c + 12)
-                if check(room[p:p + 4] == b"VERB", f"{where}: object {o['id']} VERB block"):
-                    p += 8
+                # The table's offsets count from the VERB block; the manifest gives where the code lies
+                # in the code block.
+                verb_block = c + 8 + be32(room, c + 12)
+                if check(room[verb_block:verb_block + 4] == b"VERB", f"{where}: object {o['id']} VERB block"):
+                    p = verb_block + 8
                     while room[p]:
-                        verbs[room[p]] = le16(room, p + 1)
+                        verbs[room[p]] = le16(room, p + 1) + verb_block - c
                         p += 3
             elif layout == "small":
                 check(tag_at(c, "OC") and le16(room, c + 6) == o["id"], f"{where}: object {o['id']} code block")
@@ -262,14 +278,16 @@ def verify_big(name, files, manifest, index_name):
             at = listed.get(r["room"], -1)
             check(at == r["listed"] and disk[at:at + 4] == b"ROOM", f"{name}/{fname}: room {r['room']} listed at {at}")
             room_end = at + be32(disk, at + 4)
-            sub = []
-            walk_big(disk, at + 8, room_end, sub, name)
+            sub, objects = [], []
+            walk_big(disk, at + 8, room_end, sub, name, "ROOM", objects)
             tags = [t for t, _, _ in sub]
             rmhd = [p for t, p, _ in sub if t == "RMHD"]
             if check(len(rmhd) == 1, f"{name}: room {r['room']} has one RMHD"):
                 check(le16(disk, rmhd[0] + 12) == r["objects"], f"{name}: room {r['room']} object count")
-            check(tags.count("OBCD") == r["objects"] and tags.count("OBIM") == r["objects"],
-                  f"{name}: room {r['room']} object blocks")
+            codes = sorted(p - at for t, p in objects if t == "OBCD")
+            images = sorted(p - at for t, p in objects if t == "OBIM")
+            check(codes == sorted(o["code"] for o in r["objectBlocks"]) and
+                  images == sorted(o["image"] for o in r["objectBlocks"]), f"{name}: room {r['room']} object blocks")
             check(tags.count("LSCR") == r["locals"], f"{name}: room {r['room']} local scripts")
             for t in ("EXCD", "ENCD", "RMIM", "CLUT"):
                 check(t in tags, f"{name}: room {r['room']} has no {t}")
@@ -390,6 +408,33 @@ BAD = [
 ]
 
 
+# Good descriptions whose blocks a walk could take for more than they are.
+ODD = [
+    ("raw blocks with the tags of containers",
+     "game version=5 pattern=odd.%03d\nroom 1\n  object 5 name=\"five\"\n    verb 1 asm{ stopObjectCode }\n"
+     "  block OBCD hex{ 43 44 48 44 00 00 00 0a 05 00 }\n  block IM01 hex{ 53 4d 41 50 00 00 00 08 }\nend\n"),
+]
+
+
+def write_and_verify(writer, description, folder, name):
+    r = subprocess.run([writer, description, folder], capture_output=True, text=True)
+    if not check(r.returncode == 0, f"{name}: writer failed: {r.stderr.strip()}"):
+        return
+    manifest = json.load(open(os.path.join(folder, "manifest.json")))
+    try:
+        verify(name, folder, manifest)
+    except (IndexError, KeyError, StopIteration, UnicodeDecodeError) as e:
+        check(False, f"{name}: the walk stopped on damaged data: {e!r}")
+
+
+def odd_inputs(writer, work):
+    for i, (what, text) in enumerate(ODD):
+        path = os.path.join(work, f"odd{i}.txt")
+        with open(path, "w") as f:
+            f.write(text)
+        write_and_verify(writer, path, os.path.join(work, f"odd{i}"), what)
+
+
 def bad_inputs(writer, work):
     for i, (what, text, line) in enumerate(BAD):
         path = os.path.join(work, f"bad{i}.txt")
@@ -406,15 +451,8 @@ def main():
     names = sorted(n for n in os.listdir(games) if n.endswith(".txt"))
     check(len(names) >= 7, f"only {len(names)} example games")
     for n in names:
-        folder = os.path.join(work, n[:-4])
-        r = subprocess.run([writer, os.path.join(games, n), folder], capture_output=True, text=True)
-        if not check(r.returncode == 0, f"{n}: writer failed: {r.stderr.strip()}"):
-            continue
-        manifest = json.load(open(os.path.join(folder, "manifest.json")))
-        try:
-            verify(n, folder, manifest)
-        except (IndexError, KeyError, StopIteration, UnicodeDecodeError) as e:
-            check(False, f"{n}: the walk stopped on damaged data: {e!r}")
+        write_and_verify(writer, os.path.join(games, n), os.path.join(work, n[:-4]), n)
+    odd_inputs(writer, work)
     bad_inputs(writer, work)
     for f in failures:
         print("FAIL:", f)

@@ -165,6 +165,8 @@ TEST(TestGameDescription, BadDescriptionsNameTheirLine) {
 	    {"game version=5 pattern=x%s%d\nroom 1\nend\n", 1, "takes one number"},
 	    {"game version=6 he=60 method=kGenDiskNumber\nroom 1\nend\n", 1, "HE file-name method"},
 	    {"game version=5\nroom 1\n image zeros{16000000}\n palette zeros{1000000}\nend\n", 4, "pass 16 MiB"},
+	    {"game version=5\nroom 1\n block LSCR asm{\n  loadRoom 999\n }\nend\n", 4, "out of range"},
+	    {"game id=zak version=2\nroom 1\n block OC hex{ 00 }\nend\n", 3, "has no room blocks"},
 	};
 	for (const auto &c : cases) {
 		Output out;
@@ -340,6 +342,24 @@ TEST(TestGameDescription, PayloadCommentsMayHoldBraces) {
 	    << diag.text();
 	EXPECT_EQ(game.rooms[0].entry.bytes, (Bytes{0x80, 0x00}));
 	EXPECT_EQ(game.rooms[0].exit.bytes, (Bytes{0x00}));
+}
+
+TEST(TestGameDescription, ARawBlocksCodeIsWrittenAssembled) {
+	Output out;
+	Diag diag;
+	ASSERT_TRUE(
+	    build("game version=5\nroom 1\n block LSCR asm{ db 200; move V100, 7; stopObjectCode }\nend\n", out, diag))
+	    << diag.text();
+	bool found = false;
+	for (const BlockRecord &b : out.blocks) {
+		if (b.path != "room:1/LSCR")
+			continue;
+		found = true;
+		const OutFile &f = fileOf(out, b.file);
+		EXPECT_EQ(Bytes(f.plain.begin() + b.pos + 8, f.plain.begin() + b.pos + b.size),
+		          (Bytes{200, 0x1A, 0x64, 0x00, 0x07, 0x00, 0x00}));
+	}
+	EXPECT_TRUE(found);
 }
 
 TEST(TestGameWriter, ScramblesWithTheFormatsXorByte) {

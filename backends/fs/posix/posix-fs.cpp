@@ -35,11 +35,7 @@ AbstractFSNode *POSIXFilesystemNode::getChild(const Common::String &n) const {
 	// A name with '/' would reach outside this directory; such a child does not exist.
 	if (n.contains('/'))
 		return nullptr;
-	Common::String newPath(_path);
-	if (_path.lastChar() != '/')
-		newPath += '/';
-	newPath += n;
-	return makeNode(newPath);
+	return makeNode(childPath(n.c_str(), n.size()));
 }
 
 AbstractFSNode *POSIXFilesystemNode::getParent() const {
@@ -63,12 +59,13 @@ bool POSIXFilesystemNode::isWritable() const {
 	return access(_path.c_str(), W_OK) == 0;
 }
 
-bool POSIXFilesystemNode::getChildren(AbstractFSList &myList, int mode, bool hidden) const {
+template<class Add>
+bool POSIXFilesystemNode::forEachChild(int mode, bool hidden, Add add) const {
 	assert(_isDirectory);
 	DIR *dirp = opendir(_path.c_str());
 	if (!dirp)
 		return false;
-	const Common::String prefix = _path.lastChar() == '/' ? _path : _path + "/";
+	Common::String statPath; // only for entries whose type the listing leaves open
 	struct dirent *dp;
 	while ((dp = readdir(dirp)) != nullptr) {
 		const char *name = dp->d_name;
@@ -78,45 +75,71 @@ bool POSIXFilesystemNode::getChildren(AbstractFSList &myList, int mode, bool hid
 		if (!strcmp(name, ".") || !strcmp(name, ".."))
 			continue;
 
-		POSIXFilesystemNode *entry = new POSIXFilesystemNode();
-		entry->_displayName = name;
-		// One allocation for the whole path, without sharing the prefix first.
-		const uint32 nameLen = (uint32)strlen(name);
-		char *path = entry->_path.beginAppend(prefix.size() + nameLen);
-		memcpy(path, prefix.c_str(), prefix.size());
-		memcpy(path + prefix.size(), name, nameLen);
-		entry->_path.endAppend(prefix.size() + nameLen);
-
+		bool isDirectory;
 		struct stat st;
 		switch (dp->d_type) {
 			case DT_DIR:
 			case DT_REG:
-				entry->_isValid = true;
-				entry->_isDirectory = dp->d_type == DT_DIR;
+				isDirectory = dp->d_type == DT_DIR;
 				break;
 			case DT_LNK:
 				// A link whose target cannot be reached stays, as a file.
-				entry->_isValid = true;
-				entry->_isDirectory = stat(entry->_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+				statPath = childPath(name, (uint32)strlen(name));
+				isDirectory = stat(statPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 				break;
 			default:
-				if (stat(entry->_path.c_str(), &st) != 0) {
-					delete entry;
+				statPath = childPath(name, (uint32)strlen(name));
+				if (stat(statPath.c_str(), &st) != 0)
 					continue;
-				}
-				entry->_isValid = true;
-				entry->_isDirectory = S_ISDIR(st.st_mode);
+				isDirectory = S_ISDIR(st.st_mode);
 				break;
 		}
 
-		if ((mode == kListFilesOnly && entry->_isDirectory) || (mode == kListDirectoriesOnly && !entry->_isDirectory)) {
-			delete entry;
+		if ((mode == kListFilesOnly && isDirectory) || (mode == kListDirectoriesOnly && !isDirectory))
 			continue;
-		}
-		myList.push_back(entry);
+		add(name, isDirectory);
 	}
 	closedir(dirp);
 	return true;
+}
+
+Common::String POSIXFilesystemNode::childPath(const char *name, uint32 nameLength) const {
+	// Made at its final size: listings make one a file.
+	Common::String path;
+	const bool slash = _path.lastChar() != '/';
+	const uint32 size = _path.size() + (slash ? 1 : 0) + nameLength;
+	char *p = path.beginAppend(size);
+	memcpy(p, _path.c_str(), _path.size());
+	if (slash)
+		p[_path.size()] = '/';
+	memcpy(p + size - nameLength, name, nameLength);
+	path.endAppend(size);
+	return path;
+}
+
+POSIXFilesystemNode *POSIXFilesystemNode::makeChild(const char *name, uint32 nameLength, bool isDirectory) const {
+	POSIXFilesystemNode *entry = new POSIXFilesystemNode();
+	entry->_displayName = Common::String(name, nameLength);
+	entry->_path = childPath(name, nameLength);
+	entry->_isValid = true;
+	entry->_isDirectory = isDirectory;
+	return entry;
+}
+
+bool POSIXFilesystemNode::getChildren(AbstractFSList &myList, int mode, bool hidden) const {
+	return forEachChild(mode, hidden, [&](const char *name, bool isDirectory) {
+		myList.push_back(makeChild(name, (uint32)strlen(name), isDirectory));
+	});
+}
+
+bool POSIXFilesystemNode::getChildNames(ListedChildren &list, int mode, bool hidden) const {
+	return forEachChild(mode, hidden, [&](const char *name, bool isDirectory) {
+		list.push_back(ListedChild{Common::String(name), isDirectory});
+	});
+}
+
+AbstractFSNode *POSIXFilesystemNode::makeListedChild(const Common::String &name, bool isDirectory) const {
+	return makeChild(name.c_str(), name.size(), isDirectory);
 }
 
 Common::U32String POSIXFilesystemNode::getDisplayName() const {

@@ -24,12 +24,24 @@ public:
 	Common::SeekableReadStream *createReadStream() override;
 	Common::SeekableWriteStream *createWriteStream(bool atomic) override;
 	bool createDirectory() override;
+	bool getChildNames(ListedChildren &list, int mode, bool hidden) const override;
+	AbstractFSNode *makeListedChild(const Common::String &name, bool isDirectory) const override;
 
 protected:
 	POSIXFilesystemNode() : _isDirectory(false), _isValid(false) {}
 	virtual AbstractFSNode *makeNode(const Common::String &path) const { return new POSIXFilesystemNode(path); }
 	// Takes _isValid and _isDirectory from stat, following symbolic links.
 	virtual void setFlags();
+
+private:
+	// Calls add(name, isDirectory) for every entry that a listing with these arguments
+	// takes, in the order the system gives them. False when the directory cannot be read.
+	template<class Add>
+	bool forEachChild(int mode, bool hidden, Add add) const;
+	// This path, a '/' unless it ends with one, and the name.
+	Common::String childPath(const char *name, uint32 nameLength) const;
+	// The listed child of this directory, flags as the listing found them.
+	POSIXFilesystemNode *makeChild(const char *name, uint32 nameLength, bool isDirectory) const;
 
 	Common::String _displayName;
 	Common::String _path;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 using Common::FSDirectory;
@@ -215,6 +216,81 @@ TEST_F(FsTest, DirectoryDepthAndFlat) {
 	ASSERT_NE(sub, nullptr);
 	EXPECT_TRUE(sub->hasFile(Path("x.dat")));
 	EXPECT_EQ(shallow.openSubDirectory(Path("nope")), nullptr);
+}
+
+std::string readAll(Common::SeekableReadStream *stream) {
+	std::unique_ptr<Common::SeekableReadStream> owned(stream);
+	if (!owned)
+		return "<no stream>";
+	std::string text(owned->size(), '\0');
+	owned->read(&text[0], text.size());
+	return text;
+}
+
+// Entries keep what the listing found: the node a member gets is made for the folder it was
+// listed in, with the kind seen then, and outlives the directory.
+TEST_F(FsTest, DirectoryMembersAreTheListedEntries) {
+	tree.file("Top.dat", "top");
+	tree.file("later.dat", "was a file");
+	tree.dir("Sub");
+	tree.file("Sub/Inner.txt", "inner");
+	tree.link("Sub", "linkdir");
+	tree.link("missing-target", "dangling");
+	Common::ArchiveMemberList all;
+	{
+		FSDirectory d(root(), 2, false, false, true);
+		EXPECT_TRUE(d.hasFile(Path("sub/inner.txt")));
+		// Changes after the listing are not seen: a file that became a folder is still a file.
+		ASSERT_EQ(unlink(tree.path("later.dat").c_str()), 0);
+		tree.dir("later.dat");
+		Common::ArchiveMemberPtr later = d.getMember(Path("LATER.DAT"));
+		ASSERT_TRUE(later);
+		EXPECT_FALSE(later->isDirectory());
+
+		EXPECT_TRUE(d.isPathDirectory(Path("LINKDIR")));
+		EXPECT_EQ(readAll(d.createReadStreamForMember(Path("linkdir/inner.txt"))), "inner");
+		EXPECT_FALSE(d.getMember(Path("dangling")));
+		Common::ArchiveMemberPtr inner = d.getMember(Path("SUB/INNER.TXT"));
+		ASSERT_TRUE(inner);
+		EXPECT_STREQ(inner->getName().c_str(), "Inner.txt");
+		EXPECT_EQ(inner->getPathInArchive(), Path("SUB/INNER.TXT"));
+		std::unique_ptr<FSDirectory> sub(d.openSubDirectory(Path("sub")));
+		ASSERT_NE(sub, nullptr);
+		EXPECT_EQ(readAll(sub->createReadStreamForMember(Path("inner.txt"))), "inner");
+		EXPECT_EQ(d.listMembers(all), 7); // five files and folders at the root, two inside
+	}
+	std::map<std::string, std::string> contents;
+	for (const Common::ArchiveMemberPtr &m : all)
+		if (!m->isDirectory() && m->getName() != "later.dat")
+			contents[m->getPathInArchive().toString().c_str()] = readAll(m->createReadStream());
+	EXPECT_EQ(contents, (std::map<std::string, std::string>{{"Sub/Inner.txt", "inner"},
+	                                                        {"Top.dat", "top"},
+	                                                        {"dangling", "<no stream>"},
+	                                                        {"linkdir/Inner.txt", "inner"}}));
+}
+
+// With flat, a folder name met again on a deeper level replaces the first one, and the
+// entry then leads into the later folder (one that was itself never listed).
+TEST_F(FsTest, FlatDirectoryTakesTheLaterOfTwoFolders) {
+	tree.dir("one");
+	tree.dir("one/data");
+	tree.file("one/data/first.dat");
+	tree.dir("two");
+	tree.dir("two/DATA");
+	tree.file("two/DATA/second.dat");
+	std::vector<std::string> order; // the folders in the order the system lists them
+	Common::FSList top;
+	ASSERT_TRUE(FSNode(root()).getChildren(top));
+	for (const FSNode &n : top)
+		order.push_back(n.getName().c_str());
+	ASSERT_EQ(order.size(), 2u);
+
+	FSDirectory d(root(), 2, true, true);
+	EXPECT_TRUE(d.isPathDirectory(Path("data")));
+	std::unique_ptr<FSDirectory> data(d.openSubDirectory(Path("Data")));
+	ASSERT_NE(data, nullptr);
+	EXPECT_EQ(data->hasFile(Path("first.dat")), order.back() == "one");
+	EXPECT_EQ(data->hasFile(Path("second.dat")), order.back() == "two");
 }
 
 TEST_F(FsTest, DirectoryOverSomethingElseAnswersNothing) {

@@ -17,8 +17,8 @@ namespace QuarnTest {
 
 class WrittenGame {
 public:
-	// Writes the description, whose picture files are read from folder; ok() tells whether the
-	// writer accepted it.
+	// Writes the description; ok() tells whether the writer accepted it. The picture files it
+	// names are read from folder (none without one).
 	explicit WrittenGame(const std::string &description, const std::string &folder = "") {
 		char dirTemplate[] = "/tmp/quarn-resources-XXXXXX";
 		const char *made = mkdtemp(dirTemplate);
@@ -31,7 +31,9 @@ public:
 		info = game.info;
 	}
 	~WrittenGame() {
-		SearchMan.remove("testgame");
+		// A game never put on the search path leaves it alone: the path may not exist any more.
+		if (_onSearchPath)
+			SearchMan.remove("testgame");
 		if (!_dir.empty())
 			std::filesystem::remove_all(_dir);
 	}
@@ -45,6 +47,7 @@ public:
 	Quarn::DetectorResult record() {
 		SearchMan.remove("testgame");
 		SearchMan.addDirectory("testgame", Common::Path(_dir.c_str()), 10);
+		_onSearchPath = true;
 		Common::Platform platform = Common::kPlatformDOS;
 		Quarn::DetectorResult dr = Harness::record(info.version, info.heversion, platform, info.features);
 		_pattern = info.pattern;
@@ -53,12 +56,18 @@ public:
 		return dr;
 	}
 
-	// The entry count the writer gave a block of the index, or -1.
-	int64_t count(const std::string &path) const {
+	// The block the writer placed at a path ("room:1/RMIM/IM00/SMAP"), or null.
+	const testgame::BlockRecord *block(const std::string &path) const {
 		for (const testgame::BlockRecord &b : out.blocks)
 			if (b.path == path)
-				return b.count;
-		return -1;
+				return &b;
+		return nullptr;
+	}
+
+	// The entry count the writer gave a block of the index, or -1.
+	int64_t count(const std::string &path) const {
+		const testgame::BlockRecord *b = block(path);
+		return b ? b->count : -1;
 	}
 	const testgame::ResourceRecord *resource(const std::string &type, int number) const {
 		for (const testgame::ResourceRecord &r : out.resources)
@@ -80,7 +89,7 @@ public:
 
 private:
 	std::string _dir, _error, _pattern;
-	bool _ok = false;
+	bool _ok = false, _onSearchPath = false;
 };
 
 } // namespace QuarnTest

@@ -1,15 +1,27 @@
 #ifndef TEST_QUARN_SUPPORT_GAME_FOLDER_H
 #define TEST_QUARN_SUPPORT_GAME_FOLDER_H
 
-// A game description laid out by the test-game writer in a fresh folder of its own.
+// A game description laid out by the test-game writer in a fresh folder of its own, and the
+// example descriptions of test/quarn/games.
 
 #include <string>
 
 namespace QuarnTest {
 
 // The folder (under /tmp, named from prefix) that holds the game's files; empty when the
-// writer refuses the description, with its message in *error.
-std::string writeGameFolder(const std::string &description, const char *prefix, std::string *error = nullptr);
+// writer refuses the description, with its message in *error. The picture files that the
+// description names are read from pictures (none without one).
+std::string writeGameFolder(const std::string &description, const char *prefix, std::string *error = nullptr,
+                            const std::string &pictures = "");
+
+// The text of an example description ("v5_play.txt"); the picture files it names lie in the
+// folder QUARN_TESTGAME_GAMES_DIR.
+std::string exampleDescription(const std::string &name);
+
+// An example description whose boot script (script 1) lacks the instructions that are not
+// built yet (the charset and the actor set-up), so that it reaches its room; *dropped counts
+// the lines taken out.
+std::string bootReachingTheRoom(const std::string &description, int *dropped);
 
 } // namespace QuarnTest
 

@@ -46,16 +46,20 @@ bool readPPM(const std::string &path, RGBPicture &picture, std::string *error) {
 	std::string magic;
 	in >> magic;
 	int w, h, maxval;
-	if (magic != "P6" || !headerNumber(in, w) || !headerNumber(in, h) || !headerNumber(in, maxval))
-		return fail("not a binary PPM");
+	if ((magic != "P6" && magic != "P5") || !headerNumber(in, w) || !headerNumber(in, h) || !headerNumber(in, maxval))
+		return fail("not a binary PPM or PGM");
 	if (w <= 0 || h <= 0 || w > 4096 || h > 4096 || maxval != 255)
 		return fail("not a picture of 8-bit channels up to 4096 pixels a side");
 	in.get();
 	picture.width = w;
 	picture.height = h;
 	picture.rgb.assign((size_t)w * h * 3, 0);
-	if (!in.read((char *)picture.rgb.data(), (std::streamsize)picture.rgb.size()))
+	const size_t channels = magic == "P6" ? 3 : 1;
+	std::vector<uint8_t> values((size_t)w * h * channels);
+	if (!in.read((char *)values.data(), (std::streamsize)values.size()))
 		return fail("ends before its pixels");
+	for (size_t i = 0; i < picture.rgb.size(); ++i)
+		picture.rgb[i] = values[channels == 3 ? i : i / 3];
 	return true;
 }
 
@@ -74,6 +78,19 @@ std::string firstDifference(const RGBPicture &got, const RGBPicture &want, int t
 		return buf;
 	}
 	return "";
+}
+
+RGBPicture cropped(const RGBPicture &p, int x, int y, int w, int h) {
+	RGBPicture out;
+	if (x < 0 || y < 0 || x + w > p.width || y + h > p.height)
+		return out;
+	out.width = w;
+	out.height = h;
+	for (int row = y; row < y + h; ++row) {
+		const auto from = p.rgb.begin() + ((size_t)row * p.width + x) * 3;
+		out.rgb.insert(out.rgb.end(), from, from + (size_t)w * 3);
+	}
+	return out;
 }
 
 } // namespace QuarnTest

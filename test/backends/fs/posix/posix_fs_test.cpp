@@ -114,6 +114,41 @@ TEST(PosixFilesystemNode, ListingSkipsDotEntriesAndHonoursTheMode) {
 	EXPECT_THAT(names(list), ElementsAre("linkdir", "sub"));
 }
 
+// The listing by name takes the same entries as the listing of nodes, and the node made for
+// an entry later equals the listed one without a look at the disk.
+TEST(PosixFilesystemNode, ListingByNameAgreesWithTheNodes) {
+	TestSupport::TempTree tree;
+	tree.file(".hidden");
+	tree.file("a");
+	tree.dir("sub");
+	tree.link("missing-target", "dangling");
+	tree.link("sub", "linkdir");
+	POSIXFilesystemNode dir(tree.root().c_str());
+	for (int mode : {AbstractFSNode::kListAll, AbstractFSNode::kListFilesOnly, AbstractFSNode::kListDirectoriesOnly}) {
+		for (bool hidden : {false, true}) {
+			AbstractFSList nodes;
+			AbstractFSNode::ListedChildren listed;
+			ASSERT_TRUE(dir.getChildren(nodes, mode, hidden));
+			ASSERT_TRUE(dir.getChildNames(listed, mode, hidden));
+			ASSERT_EQ(listed.size(), nodes.size()) << mode << hidden;
+			for (uint i = 0; i < nodes.size(); ++i) {
+				std::unique_ptr<AbstractFSNode> listedNode(nodes[i]);
+				EXPECT_STREQ(listed[i].name.c_str(), listedNode->getName().c_str());
+				EXPECT_EQ(listed[i].isDirectory, listedNode->isDirectory());
+				std::unique_ptr<AbstractFSNode> made(dir.makeListedChild(listed[i].name, listed[i].isDirectory));
+				EXPECT_STREQ(made->getName().c_str(), listedNode->getName().c_str());
+				EXPECT_STREQ(made->getPath().c_str(), listedNode->getPath().c_str());
+				EXPECT_EQ(made->isDirectory(), listedNode->isDirectory());
+			}
+		}
+	}
+	// Made from what was listed, even when the disk has changed since.
+	std::unique_ptr<AbstractFSNode> gone(dir.makeListedChild("gone", true));
+	EXPECT_TRUE(gone->isDirectory());
+	EXPECT_FALSE(gone->exists());
+	EXPECT_EQ(std::string(gone->getPath().c_str()), tree.path("gone"));
+}
+
 // Root reads every folder: the listing is tried as an unprivileged user.
 TEST(PosixFilesystemNode, UnreadableFolderFailsToList) {
 	TestSupport::TempTree tree;
@@ -126,6 +161,9 @@ TEST(PosixFilesystemNode, UnreadableFolderFailsToList) {
 		AbstractFSList list;
 		EXPECT_FALSE(dir.getChildren(list, AbstractFSNode::kListAll, true));
 		EXPECT_TRUE(list.empty());
+		AbstractFSNode::ListedChildren names;
+		EXPECT_FALSE(dir.getChildNames(names, AbstractFSNode::kListAll, true));
+		EXPECT_TRUE(names.empty());
 	});
 	if (!ran)
 		GTEST_SKIP() << "cannot drop root";

@@ -2,6 +2,7 @@
 // z-plane table and a mask is checked against its block, and the room is refused with a
 // message that names it; nothing is read or written outside the data.
 
+#include "../resource_game.h"
 #include "gfx_rig.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,88 @@ TEST(QuarnDamagedImages, AnObjectPastTheWindowBottomIsWarnedAbout) {
 	EXPECT_NE(
 	    std::find(warnings.begin(), warnings.end(), "Gdi::drawBitmap, strip drawn to 136 below window bottom 128"),
 	    warnings.end());
+}
+
+// ---- The test-game writer's damaged pictures ----
+
+// Picture rows of width x height, each pixel the character f gives it.
+std::string pictureRows(int width, int height, char (*f)(int x, int y)) {
+	std::string out;
+	for (int y = 0; y < height; ++y) {
+		out += "    ";
+		for (int x = 0; x < width; ++x)
+			out += f(x, y);
+		out += "\n";
+	}
+	return out;
+}
+
+// A room of 128 rows with one z-plane and object 100 (state 1, two strips) with a z-plane of
+// its own.
+std::string pictureGame(const std::string &damage) {
+	auto colour = [](int x, int y) { return (char)('1' + (x / 8 + y / 16) % 4); };
+	auto stripes = [](int x, int) { return (x / 8) % 3 ? '.' : 'X'; };
+	auto dots = [](int x, int y) { return (x + y) % 2 ? '.' : 'X'; };
+	return "game version=5 pattern=damaged.%03d\n"
+	       "picture bg rows{\n" +
+	       pictureRows(320, kRows, colour) + "}\npicture zp key=\"X=1\" rows{\n" + pictureRows(320, kRows, stripes) +
+	       "}\npicture shell rows{\n" + pictureRows(16, 8, colour) + "}\npicture shellmask key=\"X=1\" rows{\n" +
+	       pictureRows(16, 8, dots) +
+	       "}\n"
+	       "room 1 width=320 height=128\n"
+	       "  palette hex{ 00 00 00  10 10 10  20 20 20  30 30 30  40 40 40 }\n"
+	       "  image picture=bg codecs=1,24,14 zplanes=zp\n"
+	       "  object 100 x=16 y=16 width=16 height=8 state=1\n"
+	       "    state 1 picture=shell codecs=24 zplanes=shellmask\n"
+	       "end\n" +
+	       damage;
+}
+
+// Each damage directive of the writer for strips and z-planes, on the room's picture and on an
+// object's: the engine refuses the room with its message, reading nothing outside the data.
+TEST(QuarnDamagedImages, TheWritersDamagedPicturesAreRefusedNamingTheRoom) {
+	const struct {
+		const char *damage;
+		std::string fatal; // "" for the out-of-bounds text of the strip table, which holds its size
+		const char *table = nullptr;
+	} rows[] = {
+	    {"damage stripoffset room:1/RMIM/IM00/SMAP 3", "", "room:1/RMIM/IM00/SMAP"},
+	    {"damage stripoffset room:1/OBIM/IM01/SMAP 1", "", "room:1/OBIM/IM01/SMAP"},
+	    {"damage truncstrip room:1/RMIM/IM00/SMAP 5", "Room 1: screen strip 5 ends before its 128 rows"},
+	    {"damage codec room:1/RMIM/IM00/SMAP 7 42", "Gdi::decompressBitmap: default case 42"},
+	    {"damage zplanetable room:1/RMIM/IM00/ZP01 3", "Room 1: z-plane 1 has no entry for strip 3"},
+	    {"damage codec room:1/OBIM/IM01/SMAP 0 5", "Gdi::decompressBitmap: default case 5"},
+	    {"damage truncstrip room:1/OBIM/IM01/SMAP 0", "Room 1: screen strip 0 ends before its 8 rows"},
+	    {"damage zplanetable room:1/OBIM/IM01/ZP01", "Room 1: z-plane 1 has no entry for strip 1"},
+	};
+	// The room entered and drawn whole: "" or the fatal text.
+	auto draw = [](WrittenGame &game) {
+		GfxRig rig;
+		Quarn::QuarnEngine &vm = rig.vm();
+		vm._objectStateTable[100] = 1;
+		const std::string entry = rig.enterRoom(game.writtenBytes(*game.resource("room", 1)));
+		if (!entry.empty())
+			return entry;
+		vm.updateObjectStates();
+		vm._fullRedraw = true;
+		return rig.expectFatal([&] { vm.redrawBgStrips(); });
+	};
+	WrittenGame good(pictureGame(""));
+	ASSERT_TRUE(good.ok()) << good.error();
+	EXPECT_EQ(draw(good), "") << "the good copy draws";
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.damage);
+		WrittenGame game(pictureGame(std::string(row.damage) + "\n"));
+		ASSERT_TRUE(game.ok()) << game.error();
+		std::string fatal = row.fatal;
+		if (fatal.empty()) {
+			ASSERT_NE(game.block(row.table), nullptr) << row.table;
+			const int64_t size = (int64_t)game.block(row.table)->size;
+			fatal = "Room 1: screen strip " + std::to_string(size) + " is out of bounds (0," +
+			        std::to_string(size - 1) + ")";
+		}
+		EXPECT_EQ(draw(game), fatal);
+	}
 }
 
 TEST(QuarnDamagedImagesDeathTest, ATruncatedStripEndsTheGameWithItsRoom) {

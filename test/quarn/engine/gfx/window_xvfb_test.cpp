@@ -1,9 +1,7 @@
-// The real program under a virtual X server: a written version-5 game started from the
-// command line shows its room in the window: the picture that hand_room_picture.py computes,
-// scaled by the window's scaler, through the window's 16-bit surface.
-//
-// Disabled until the SDL window is the graphics output the program installs at start: with
-// the null output of today no window appears. Run it with --gtest_also_run_disabled_tests.
+// The real program under a virtual X server: written version-5 games started from the command
+// line show their rooms in the window, scaled by the window's scaler, through the window's
+// 16-bit surface: the hand-made room as hand_room_picture.py computes it, and room 1 of v5_play
+// as the reference renderer's golden draws it.
 #ifdef VANTREL_PROGRAM
 
 #include "game_folder.h"
@@ -18,8 +16,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace {
@@ -95,35 +96,24 @@ private:
 	pid_t _pid = -1;
 };
 
-TEST(QuarnWindow, AVersion5GameShowsItsRoomInTheWindow) {
-	TestSupport::XvfbSession x(96, 1280, 1024);
-	if (!x.ok()) {
-		if (x.mayBeSkipped())
-			GTEST_SKIP() << x.error();
-		FAIL() << x.error();
-	}
-	if (!TestSupport::requireTool("python3") || !TestSupport::requireTool("import"))
-		GTEST_SKIP() << "python3 or ImageMagick missing";
-
-	std::string error;
-	const std::string game = writeGameFolder(handRoomGame("monkey"), "quarn-window", &error);
-	ASSERT_FALSE(game.empty()) << error;
+// Starts the program on the game folder under the X server and takes pictures of its window
+// until the part at (x, y) equals want, or the deadline passes; answers the last difference, ""
+// when a picture matched. Its home, configuration and pictures go to a fresh folder.
+std::string windowShows(const TestSupport::XvfbSession &x, const std::string &game, const RGBPicture &want, int left,
+                        int top) {
 	char tmpl[] = "/tmp/quarn-window-home-XXXXXX";
-	ASSERT_NE(mkdtemp(tmpl), nullptr);
-	const std::string home = tmpl;
-	const std::string want = home + "/want.ppm", shot = home + "/shot.ppm";
-	RGBPicture expected;
-	ASSERT_TRUE(handRoomPicture(want, expected, &error)) << error;
-	expected = scaled(expected);
-
-	std::string lastDifference = "no window";
+	if (!mkdtemp(tmpl))
+		return "no home folder";
+	const std::string home = tmpl, shot = home + "/shot.ppm";
+	std::string lastDifference = "no window", error;
 	{
 		Program program({"--config=" + home + "/vantrel.ini", "--path=" + game, "--scaler=normal",
 		                 "--scale-factor=" + std::to_string(kFactor), "--no-aspect-ratio", "monkey"},
 		                {"HOME=" + home, "XDG_CONFIG_HOME=" + home, "XDG_DATA_HOME=" + home, "XDG_CACHE_HOME=" + home,
 		                 "DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin",
 		                 "LP_NUM_THREADS=0"});
-		ASSERT_GT(program.pid(), 0);
+		if (program.pid() <= 0)
+			return "the program does not start";
 		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
 		std::string window;
 		// The window first shows the program's logo; the room follows once the game runs.
@@ -147,15 +137,61 @@ TEST(QuarnWindow, AVersion5GameShowsItsRoomInTheWindow) {
 				lastDifference = error;
 				continue;
 			}
-			lastDifference = firstDifference(got, expected, kChannelTolerance);
+			lastDifference = firstDifference(cropped(got, left, top, want.width, want.height), want, kChannelTolerance);
 			if (lastDifference.empty())
 				break;
 		}
 	}
-	EXPECT_EQ(lastDifference, "");
-	if (!getenv("VANTREL_KEEP_SHOTS")) {
-		TestSupport::runTool("rm -rf " + TestSupport::shellQuote(home) + " " + TestSupport::shellQuote(game));
+	if (!getenv("VANTREL_KEEP_SHOTS"))
+		TestSupport::runTool("rm -rf " + TestSupport::shellQuote(home));
+	return lastDifference;
+}
+
+class QuarnWindow : public testing::Test {
+protected:
+	void SetUp() override {
+		_x.reset(new TestSupport::XvfbSession(96, 1280, 1024));
+		if (!_x->ok()) {
+			if (_x->mayBeSkipped())
+				GTEST_SKIP() << _x->error();
+			FAIL() << _x->error();
+		}
+		if (!TestSupport::requireTool("python3") || !TestSupport::requireTool("import"))
+			GTEST_SKIP() << "python3 or ImageMagick missing";
 	}
+	void TearDown() override {
+		if (!_game.empty() && !getenv("VANTREL_KEEP_SHOTS"))
+			TestSupport::runTool("rm -rf " + TestSupport::shellQuote(_game));
+	}
+	std::unique_ptr<TestSupport::XvfbSession> _x;
+	std::string _game;
+};
+
+TEST_F(QuarnWindow, AVersion5GameShowsItsRoomInTheWindow) {
+	std::string error;
+	_game = writeGameFolder(handRoomGame("monkey"), "quarn-window", &error);
+	ASSERT_FALSE(_game.empty()) << error;
+	TestSupport::TempFile want("", ".ppm");
+	RGBPicture expected;
+	ASSERT_TRUE(handRoomPicture(want.path(), expected, &error)) << error;
+	EXPECT_EQ(windowShows(*_x, _game, scaled(expected), 0, 0), "");
+}
+
+// The written v5_play shows room 1 in the window as its golden shows it (the camera where room
+// entry puts it, the shell in its first state), scaled by the window's scaler, in the room area
+// of the boot script's screen split (rows 16 to 159, set by its roomOps).
+TEST_F(QuarnWindow, TheV5PlayGameShowsRoom1AsItsGolden) {
+	int dropped = 0;
+	const std::string description = bootReachingTheRoom(exampleDescription("v5_play.txt"), &dropped);
+	ASSERT_EQ(dropped, 5) << "the boot script's instructions that are not built";
+	ASSERT_NE(description.find("    loadRoom 1\n"), std::string::npos);
+	std::string error;
+	_game = writeGameFolder(description, "quarn-window-play", &error, QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_FALSE(_game.empty()) << error;
+	RGBPicture golden;
+	ASSERT_TRUE(readPPM(VANTREL_TEST_DATA_DIR "/fixtures/quarn/v5_play/room1_cam160.ppm", golden, &error)) << error;
+	const int roomAreaTop = 16;
+	EXPECT_EQ(windowShows(*_x, _game, scaled(golden), 0, roomAreaTop * kFactor), "");
 }
 
 } // namespace
