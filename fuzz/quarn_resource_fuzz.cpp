@@ -3,8 +3,15 @@
 // errors of damaged data are expected; any other way out, or a read outside the data, is not.
 //
 // Input: byte 0 picks the version (bit 0: 5 or 6) and the XOR byte (bit 1 set: none), bytes 1 and 2 the index length
-// (LE), then the index and the disk file.
+// (LE), then the index and the disk file. The loaded sounds are started as the sound pass would.
+//
+// With bit 2 of byte 0 set the rest is one small-header sound instead: byte 1 picks the device,
+// byte 2 the bundle form and the game, and the bytes from 3 on are the resource, read, started
+// and also converted as AdLib data.
+#include "engines/quarn/file.h"
 #include "engines/quarn/resource.h"
+#include "engines/quarn/sound/adlib_convert.h"
+#include "engines/quarn/sound/sound.h"
 #include "harness.h"
 
 #include "common/searchman.h"
@@ -35,6 +42,32 @@ void writeFile(const std::string &name, const uint8_t *data, size_t size) {
 	fclose(f);
 }
 
+// One small-header sound resource through its reader, the front end and the conversion.
+void smallHeaderSound(QuarnTest::Harness &h, const uint8_t *input, size_t size) {
+	static const int kDevices[8] = {Quarn::MDT_NONE,  Quarn::MDT_PCSPK, Quarn::MDT_CMS,  Quarn::MDT_PCJR,
+	                                Quarn::MDT_ADLIB, Quarn::MDT_TOWNS, Quarn::MDT_MIDI, Quarn::MDT_MACINTOSH};
+	static const byte kGames[4] = {Quarn::GID_ZAK, Quarn::GID_INDY3, Quarn::GID_LOOM, Quarn::GID_MONKEY_EGA};
+	const uint8_t game = input[2];
+	writeFile("sound.bin", input + 3, size - 3);
+	Common::Array<byte> converted;
+	Quarn::convertADResource(input + 3, (uint32)(size - 3), 1, converted);
+
+	uint32 features = Quarn::GF_SMALL_HEADER;
+	if (game & 1)
+		features = Quarn::GF_OLD_BUNDLE;
+	Quarn::QuarnEngine &vm =
+	    h.createEngine(QuarnTest::Harness::record(3, 0, Common::kPlatformDOS, features, kGames[(game >> 1) & 3]));
+	Common::installErrorHandler(leaveOnError);
+	vm._res->allocResTypeData(Quarn::rtSound, 0, 4, Quarn::kResModeSound);
+	vm._sound->_musicType = kDevices[input[1] & 7];
+	vm._fileHandle = new Quarn::QuarnFile(&vm);
+	if (!vm._fileHandle->open(Common::Path("sound.bin")))
+		abort();
+	vm._fileHandle->seek(0, SEEK_SET);
+	if (setjmp(g_fatal) == 0 && vm.readSoundResourceSmallHeader(3))
+		vm._sound->triggerSound(3);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
@@ -48,6 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		g_dir = dirTemplate;
 		h = new QuarnTest::Harness();
 		SearchMan.addDirectory("fuzz", Common::Path(g_dir.c_str()), 10);
+	}
+	if (input[0] & 4) {
+		smallHeaderSound(*h, input, size);
+		return 0;
 	}
 	const int version = (input[0] & 1) ? 6 : 5;
 	size_t indexSize = input[1] | (input[2] << 8);
@@ -76,6 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 			const int count = (int)vm->_res->_types[type].size();
 			for (int i = 1; i < count && i < 16; ++i) {
 				const byte *p = vm->getResourceAddress(type, i);
+				if (p && type == Quarn::rtSound)
+					vm->_sound->triggerSound(i);
 				if (p && type == Quarn::rtRoom) {
 					vm->findResource(Quarn::makeTag('R', 'M', 'H', 'D'), p);
 					Quarn::ResourceIterator it(p, vm->bytesHeldFrom(p), false);

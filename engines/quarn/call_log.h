@@ -22,16 +22,17 @@ public:
 			_calls.push_back(name);
 	}
 	// A call with its arguments: counted under its name, and kept as "name(a,b,...)" too.
-	void record(const char *name, std::initializer_list<int> args) {
+	void record(const char *name, std::initializer_list<int> args) { record(name, args.begin(), (int)args.size()); }
+	void record(const char *name, const int *args, int count) {
 		if (!_enabled)
 			return;
 		_calls.push_back(name);
 		Common::String text(name);
 		text += '(';
-		for (const int *a = args.begin(); a != args.end(); ++a) {
-			if (a != args.begin())
+		for (int i = 0; i < count; ++i) {
+			if (i)
 				text += ',';
-			text += Common::String::format("%d", *a);
+			text += Common::String::format("%d", args[i]);
 		}
 		text += ')';
 		_withArguments.push_back(text);

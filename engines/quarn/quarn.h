@@ -558,6 +558,8 @@ public:
 	// Sound resources: the part for the chosen device, read at the file's current position.
 	bool readSoundResource(int index);
 	bool readSeparateMusicFile(int index, int64 start);
+	// The same for the games with 6-byte block headers and the old bundles.
+	bool readSoundResourceSmallHeader(int index);
 	bool loadSoundBytes(int index, int64 from, uint32 len, uint32 resSize, const byte *head = nullptr,
 	                    uint32 headLen = 0);
 	// The sound is not looked for in the files again.

@@ -8,6 +8,7 @@
 #include "engines/quarn/data_file.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource.h"
+#include "engines/quarn/sound/adlib_convert.h"
 #include "engines/quarn/sound/sound.h"
 
 #include <cstring>
@@ -107,6 +108,9 @@ bool QuarnEngine::readSoundResource(int idx) {
 			int64 pos = start + 16;
 			// The parts lie inside the outer block: the walk never leaves it.
 			const int64 end = start + (int64)outer < file.size() ? start + (int64)outer : file.size();
+			// A part is taken only when it lies inside its container block too.
+			const int64 blockEnd = start + 16 + (int64)baseSize;
+			const int64 partsEnd = blockEnd < end ? blockEnd : end;
 			while (walked < baseSize && pos + 8 <= end) {
 				file.seek(pos, SEEK_SET);
 				const uint32 tag = file.readUint32BE();
@@ -114,7 +118,7 @@ bool QuarnEngine::readSoundResource(int idx) {
 				const int pri = partPriority(tag, musicType, _nativeMT32, _game.platform, rolandCounts);
 				debugChannel(kDebugSound, "    tag: %s, total_size=%d, pri=%d", tagToString(tag, tagBuf),
 				             (int)(step - 8), pri);
-				if (pri > best && step <= 0xFFFFFFFFu) {
+				if (pri > best && pos + (int64)step <= partsEnd) {
 					best = pri;
 					bestPos = pos;
 					bestSize = (uint32)step;
@@ -228,6 +232,140 @@ bool QuarnEngine::readSeparateMusicFile(int idx, int64 start) {
 	dmu.seek(0);
 	if (dmu.read(ptr, len) != len)
 		error("Cannot read resource");
+	return true;
+}
+
+bool QuarnEngine::readSoundResourceSmallHeader(int idx) {
+	debugChannel(kDebugSound, "readSoundResourceSmallHeader(%d)", idx);
+	BaseQuarnFile &file = *_fileHandle;
+	const int64 start = file.pos();
+	const int64 fileSize = file.size();
+	if (start < 0 || start > fileSize)
+		error("Cannot read resource");
+	const int64 avail = fileSize - start;
+	const int musicType = _sound ? _sound->_musicType : 0;
+	const bool oldBundle = (_game.features & GF_OLD_BUNDLE) != 0;
+
+	if (_game.id == GID_LOOM && _game.version == 3 && _game.platform == Common::kPlatformDOS && VAR_SOUNDCARD != 0xFF &&
+	    VAR(VAR_SOUNDCARD) == 4) {
+		// The Roland data behind its own tag.
+		if (avail < 4)
+			error("Cannot read resource");
+		const uint32 n = file.readUint16LE();
+		if (n < 4 || (int64)n > avail)
+			error("Resource Sound %d of size %u does not fit in %s", idx, n, file.getName());
+		static const byte kRoland[2] = {'R', 'O'};
+		return loadSoundBytes(idx, start + 4, n - 4, n + 2, kRoland, 2);
+	}
+
+	// The parts found: the first (speaker) part at p1 and the AdLib part at p2, each with its
+	// size. Every part lies inside the resource and the file.
+	bool has1 = false, has2 = false;
+	int64 p1 = 0, p2 = 0;
+	uint32 s1 = 0, s2 = 0;
+	int64 end = fileSize;
+	if (oldBundle) {
+		if (avail < 2)
+			error("Cannot read resource");
+		const uint32 size1 = file.readUint16LE();
+		if (size1 >= 2 && (int64)size1 <= avail) {
+			has1 = true;
+			p1 = start;
+			s1 = size1;
+			const bool adlibFollows =
+			    _game.platform != Common::kPlatformAtariST && _game.platform != Common::kPlatformMacintosh;
+			if (adlibFollows && (int64)size1 + 4 <= avail) {
+				file.seek(start + size1, SEEK_SET);
+				const uint32 size2 = file.readUint16LE();
+				if (size2 >= 4 && (int64)size1 + size2 <= avail) {
+					has2 = true;
+					p2 = start + size1;
+					s2 = size2;
+				}
+			}
+		}
+	} else {
+		if (avail < 6)
+			error("Cannot read resource");
+		const uint32 total = file.readUint32LE();
+		const uint16 tag = file.readUint16LE();
+		debugChannel(kDebugSound, "  tag='%c%c', size=%d", (char)(tag & 0xFF), (char)(tag >> 8), (int)total);
+		if ((int64)total > avail)
+			error("Resource Sound %d of size %u does not fit in %s", idx, total, file.getName());
+		end = start + total;
+		if (tag == ('R' | ('O' << 8))) {
+			if (musicType != MDT_CMS && total >= 6)
+				return loadSoundBytes(idx, start + 4, total - 4, total - 4);
+			markSoundAbsent(idx);
+			return false;
+		}
+		uint32 off = 6;
+		while (off + 6 <= total) {
+			file.seek(start + off, SEEK_SET);
+			const uint32 size = file.readUint32LE();
+			const uint16 kind = file.readUint16LE();
+			if (size < 6 || size > total - off)
+				break;
+			if (kind == ('A' | ('D' << 8)) && !has2) {
+				has2 = true;
+				p2 = start + off + 6;
+				s2 = size;
+			} else if (kind == ('W' | ('A' << 8)) && !has1) {
+				has1 = true;
+				p1 = start + off + 6;
+				s1 = size;
+			}
+			off += kind == ('S' | ('O' << 8)) ? 6 : size;
+		}
+	}
+
+	// Loads from `from` as many of n bytes as the resource holds; the rest stays zero.
+	auto loadPart = [&](int64 from, uint32 n) {
+		const int64 held = end - from;
+		return loadSoundBytes(idx, from, held < (int64)n ? (uint32)held : n, n);
+	};
+	const byte *adlibData = nullptr;
+	const int64 adlibAt = oldBundle ? p2 + 4 : p2;
+	const uint32 adlibLen = has2 ? s2 - (oldBundle ? 4 : 6) : 0;
+	Common::Array<byte> data;
+	if (has2) {
+		data.resize(adlibLen);
+		file.seek(adlibAt, SEEK_SET);
+		if (adlibLen && file.read(&data[0], adlibLen) != adlibLen)
+			error("Cannot read resource");
+		adlibData = adlibLen ? &data[0] : nullptr;
+	}
+	const bool speaker = musicType == MDT_PCSPK || musicType == MDT_PCJR || musicType == MDT_MACINTOSH;
+	if (speaker || (musicType == MDT_CMS && !(adlibLen > 2 && adlibData && adlibData[2] == 0x80))) {
+		if (has1)
+			return oldBundle ? loadPart(p1, s1) : loadPart(p1 - 6, s1 + 6);
+		if (!speaker || !has2) {
+			markSoundAbsent(idx);
+			return false;
+		}
+	} else if (musicType == MDT_CMS) {
+		return oldBundle ? loadPart(p2, s2) : loadPart(p2 - 4, s2 + 4);
+	} else if (!has2) {
+		markSoundAbsent(idx);
+		return false;
+	}
+
+	if (_game.id == GID_INDY3 || _game.id == GID_LOOM) {
+		// Their own AdLib player reads the data as it stands.
+		byte *ptr = _res->createResource(rtSound, (ResId)idx, adlibLen);
+		if (ptr && adlibLen)
+			memcpy(ptr, adlibData, adlibLen);
+		return ptr != nullptr;
+	}
+	Common::Array<byte> converted;
+	if (!convertADResource(adlibData, adlibLen, idx, converted)) {
+		markSoundAbsent(idx);
+		return false;
+	}
+	byte *ptr = _res->createResource(rtSound, (ResId)idx, converted.size());
+	if (!ptr)
+		return false;
+	memcpy(ptr, &converted[0], converted.size());
 	return true;
 }
 

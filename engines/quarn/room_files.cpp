@@ -155,6 +155,15 @@ int QuarnEngine::loadResource(ResType type, int idx) {
 		file.seek(start, SEEK_SET);
 		return readSoundResource(index) ? 1 : 0;
 	}
+	// Versions 3 and 4 pick their part of a sound; the FM-Towns and Amiga releases keep theirs
+	// as it stands, as do the older versions.
+	if ((_game.version == 3 || _game.version == 4) && type == rtSound && _game.platform != Common::kPlatformFMTowns &&
+	    _game.platform != Common::kPlatformAmiga) {
+		if (start < 0 || start > fileSize)
+			error("Cannot read resource");
+		file.seek(start, SEEK_SET);
+		return readSoundResourceSmallHeader(index) ? 1 : 0;
+	}
 
 	// One rule for the three header forms: a resource too short to hold its own header is
 	// empty, with a warning; one that runs past the end of its file cannot be read.

@@ -254,7 +254,7 @@ byte ClassicCostumeLoader::increaseAnim(Actor *a, int slot) {
 			++cost.animCounter;
 		} else if (version == 6 && c >= 0x71 && c <= 0x78) {
 			if (_vm->_sound)
-				_vm->_sound->addSoundToQueue2(a->_sound[c - 0x71]);
+				_vm->_sound->addSoundToQueue2(a->_sound[c - 0x71], 0, 0, 0, 0, 0, 0);
 		} else if (version <= 5 && c == 0x78) {
 			++cost.soundCounter;
 		} else {

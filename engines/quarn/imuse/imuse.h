@@ -4,6 +4,7 @@
 // The interactive music system, in the least form the engine core needs until it is built:
 // it plays nothing and keeps what the music set-up gave it.
 
+#include "engines/quarn/sound/music_stand_in.h"
 #include "engines/quarn/sound/sound.h"
 
 namespace Quarn {
@@ -23,9 +24,11 @@ class IMuse : public MusicEngine {
 public:
 	enum { kNumProperties = 3 };
 
-	static IMuse *create(QuarnEngine * /*vm*/, const IMuseDriverChoice &native, const IMuseDriverChoice &adlib,
+	// log: where the stand-in records what it is asked; may be null.
+	static IMuse *create(CallLog *log, const IMuseDriverChoice &native, const IMuseDriverChoice &adlib,
 	                     bool nativeMT32) {
 		IMuse *imuse = new IMuse();
+		imuse->_started._log = log;
 		imuse->_native = native;
 		imuse->_adlib = adlib;
 		imuse->_nativeMT32 = nativeMT32;
@@ -33,8 +36,18 @@ public:
 	}
 
 	const char *name() const override { return "IMuse"; }
-	virtual int32 doCommand(int /*numargs*/, int /*args*/[]) { return 0; }
-	virtual void pause(bool /*paused*/) {}
+	virtual int32 doCommand(int numargs, int args[]) {
+		if (_started._log)
+			_started._log->record("imuse.doCommand", args, numargs);
+		return _commandResult;
+	}
+	virtual void pause(bool paused) { _paused = paused; }
+	void startSound(int sound) override { _started.start(sound); }
+	void stopSound(int sound) override { _started.stop(sound); }
+	void stopAllSounds() override { _started.stopAll(); }
+	int getSoundStatus(int sound) const override { return _started.has(sound) ? 1 : 0; }
+	virtual bool isSoundActive(int sound) const { return _started.has(sound); }
+	int getMusicTimer() override { return _musicTimer; }
 	// 0 the tempo; 1 and 2 the HE options.
 	virtual void property(int prop, uint32 value) {
 		if (prop >= 0 && prop < kNumProperties)
@@ -54,6 +67,13 @@ public:
 	int _musicVolume = -1, _sfxVolume = -1;
 	int _sysexId = -1;
 	const char *_sysexHandler = nullptr;
+	// What the stand-in answers, for tests.
+	int32 _commandResult = 0;
+	int _musicTimer = 0;
+	bool _paused = false;
+
+private:
+	StartedSounds _started{"imuse.startSound", "imuse.stopSound", "imuse.stopAllSounds"};
 };
 
 } // namespace Quarn

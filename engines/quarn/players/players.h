@@ -5,6 +5,7 @@
 // every player, under the player's name, and keeps what the engine set on it; it plays
 // nothing. The music set-up makes them (sound/music_setup.cpp).
 
+#include "engines/quarn/sound/music_stand_in.h"
 #include "engines/quarn/sound/sound.h"
 
 namespace Quarn {
@@ -21,6 +22,8 @@ public:
 	// A sound's volume pair and note for its next start; sounds outside the table are ignored.
 	virtual void setSoundVolume(int /*sound*/, int /*left*/, int /*right*/) {}
 	virtual void setSoundNote(int /*sound*/, int /*note*/) {}
+	// The interactive music system's commands, which the FM-Towns players take first.
+	virtual int32 doCommand(int /*numargs*/, int /*args*/[]) { return 0; }
 };
 
 // Any player, the FM-Towns ones included, so it has their operations too.
@@ -51,6 +54,19 @@ public:
 	}
 	void setMusicVolume(int vol) override { _musicVolume = vol; }
 	void setSfxVolume(int vol) override { _sfxVolume = vol; }
+	void startSound(int sound) override { _started.start(sound); }
+	void stopSound(int sound) override { _started.stop(sound); }
+	void stopAllSounds() override { _started.stopAll(); }
+	int getSoundStatus(int sound) const override { return _started.has(sound) ? 1 : 0; }
+	int getMusicTimer() override { return _musicTimer; }
+	int getCurrentCdaSound() override { return _currentCdaSound; }
+	int32 doCommand(int numargs, int args[]) override {
+		if (_started._log)
+			_started._log->record("music.doCommand", args, numargs);
+		return _commandResult;
+	}
+	// Where the calls are recorded; none until set.
+	void setCallLog(CallLog *log) { _started._log = log; }
 	void setQuality(int quality) override { _quality = quality; }
 	void toggleMusic(bool enable) override { _musicOn = enable ? 1 : 0; }
 	void toggleSoundEffects(bool enable) override { _sfxOn = enable ? 1 : 0; }
@@ -64,8 +80,12 @@ public:
 	int _cdVolumeLeft = 0, _cdVolumeRight = 0;
 	byte _soundOverride[kNumSoundOverrides][3] = {};
 	MusicEngine *wrapped() const { return _wrapped; }
+	// What the stand-in answers, for tests.
+	int _musicTimer = 0, _currentCdaSound = 0;
+	int32 _commandResult = 0;
 
 private:
+	StartedSounds _started{"music.startSound", "music.stopSound", "music.stopAllSounds"};
 	const char *_name;
 	MusicEngine *_wrapped;
 };

@@ -203,16 +203,17 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 	           (_game.id == GID_INDY3 || _game.id == GID_LOOM)) {
 		// It shares the mixer's lock.
 		player = new PlayerStandIn("Player_AD");
-	} else if (platform == Common::kPlatformDOS && musicType == MDT_ADLIB && _game.heversion >= 60 &&
-	           _game.heversion <= 62) {
+	} else if (platform == Common::kPlatformDOS && musicType == MDT_ADLIB && _game.heversion >= 60) {
 		player = new PlayerStandIn("Player_HE");
 	} else if (_game.heversion > 62) {
 		// The HE sound system plays the music.
 	} else {
 		setupIMuse(midiFlags, device);
 	}
-	if (player)
+	if (player) {
+		player->setCallLog(&_callLog);
 		_musicEngine = player;
+	}
 
 	if (musicType != MDT_TOWNS && (_game.features & GF_CD_AUDIO) && _system->getAudioCDManager()) {
 		_system->getAudioCDManager()->setVolume(255);
@@ -249,10 +250,11 @@ void QuarnEngine::setupIMuse(uint32 midiFlags, int device) {
 		adlib.name = "IMuseDriver_PCSpk";
 	}
 
-	_imuse = IMuse::create(this, native, adlib, _nativeMT32);
+	_imuse = IMuse::create(&_callLog, native, adlib, _nativeMT32);
 	_musicEngine = _imuse;
 	if (musicType == MDT_TOWNS) {
 		PlayerStandIn *towns = new PlayerStandIn("Player_Towns_v2", _imuse);
+		towns->setCallLog(&_callLog);
 		if (!towns->init())
 			error("QuarnEngine::setupMusic(): Failed to initialize FM-Towns audio driver");
 		_musicEngine = _townsPlayer = towns;

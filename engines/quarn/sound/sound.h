@@ -1,11 +1,11 @@
 #ifndef ENGINES_QUARN_SOUND_SOUND_H
 #define ENGINES_QUARN_SOUND_SOUND_H
 
-// The engine's sound front end and the music-engine base, in the least form the engine core
-// needs until engine sound is built: every call is recorded, commands are queued and dropped
-// by the sound pass, nothing plays.
+// The engine's sound front end and the interface of its music engine. Scripts queue sound
+// starts and music commands during a game step; the sound pass of the same step starts the
+// sounds newest first and hands the commands to the interactive music system. Speech, CD audio
+// and the remastered audio are not built: their entry points record the call and play nothing.
 
-#include "common/array.h"
 #include "common/serializer.h"
 #include "common/str.h"
 #include "common/types.h"
@@ -27,8 +27,17 @@ public:
 	~MusicEngine() override {}
 	// The class it is, for tests that check which player a game gets.
 	virtual const char *name() const { return "MusicEngine"; }
-	virtual void setMusicVolume(int /*vol*/) {}
+	virtual void setMusicVolume(int vol) = 0;
 	virtual void setSfxVolume(int /*vol*/) {}
+	// Starts sound resource n; a missing or unsuitable resource is ignored.
+	virtual void startSound(int sound) = 0;
+	virtual void startSoundWithTrackID(int sound, int /*track*/) { startSound(sound); }
+	virtual void stopSound(int sound) = 0;
+	virtual void stopAllSounds() = 0;
+	// Nonzero while the sound plays or the player still uses it.
+	virtual int getSoundStatus(int sound) const = 0;
+	// The player's clock, in 240ths of a second at the usual timer frequency.
+	virtual int getMusicTimer() { return 0; }
 	// The output quality of the Macintosh players.
 	virtual void setQuality(int /*quality*/) {}
 	virtual void toggleMusic(bool /*enable*/) {}
@@ -39,58 +48,102 @@ public:
 
 class Sound : public Common::Serializable {
 public:
-	Sound(QuarnEngine *vm, Audio::Mixer *mixer, bool useCDPlayer);
-	~Sound() override {}
-	// Whether pauseSounds last paused them.
-	bool isPaused() const { return _paused; }
+	enum { kSoundQueueSize = 10, kCommandQueueSize = 256, kMaxCommandWords = 16 };
 
-	// Works off the sound queues once; once a frame.
-	virtual void processSound();
-	virtual void updateMusicTimer();
-	// Lets CD audio advance; on every pass of the frame wait.
-	void updateCD();
-	virtual int isSoundRunning(int sound) const;
-	// Queues a sound to start in the frame's sound pass and makes it the last sound.
+	// One pending start; only the sound number matters here, the rest carries the HE
+	// parameters to the HE front end.
+	struct SoundQueueEntry {
+		int16 sound = 0;
+		int32 offset = 0;
+		int16 channel = 0, flags = 0, freq = 0, pan = 0, vol = 0;
+	};
+
+	// useReplacementAudioTracks: Loom without CD tracks plays its music from a track file.
+	Sound(QuarnEngine *vm, Audio::Mixer *mixer, bool useReplacementAudioTracks);
+	~Sound() override;
+	// Whether pauseSounds last paused them.
+	bool isPaused() const { return _soundsPaused; }
+
+	void saveLoadWithSerializer(Common::Serializer &s) override;
+	// Queues a start for the frame's sound pass and makes it the last sound.
 	virtual void addSoundToQueue(int sound, int offset = 0, int channel = 0, int flags = 0, int freq = 0, int pan = 0,
 	                             int vol = 0);
+	// Appends the start record; an eleventh within one step is refused with a warning.
+	virtual void addSoundToQueue2(int sound, int offset, int channel, int flags, int freq, int pan, int vol);
+	virtual void modifySound(int /*sound*/, int /*offset*/, int /*frequencyShift*/, int /*pan*/, int /*volume*/,
+	                         int /*flags*/) {}
+	virtual int isSoundRunning(int sound) const;
+	virtual bool isSoundInUse(int sound) const;
 	virtual void stopSound(int sound);
 	virtual void stopAllSounds();
-	// Appends a count and the words to the command queue; a first word of -1 runs the sound
-	// pass at once instead. A record the queue cannot hold is dropped with a warning.
-	void addCommandToQueue(const int *args, int count);
-	// Whether CD audio still plays: none plays until CD audio is built.
-	bool pollCD() const { return false; }
 	// Finds the speech and effect file of versions 5 and 6; none is looked for until speech
 	// plays, so there is none.
 	virtual void setupSound();
-	bool hasSfxFile() const { return !_sfxFilename.empty(); }
-	void pauseSounds(bool pause);
-	// Appends a sound to the start queue of the next sound pass (version-6 costume marks).
-	void addSoundToQueue2(int sound, int heOffset = 0, int heChannel = 0, int heFlags = 0);
-	// Every sound the two queues were given, in order, until engine sound plays them.
-	Common::Array<int> _queuedSounds;
-	void saveLoadWithSerializer(Common::Serializer & /*s*/) override {}
+	virtual void pauseSounds(bool pause);
+	// The sound pass: the start queue newest first, then the command queue oldest first.
+	virtual void processSoundQues();
 
-	// The sound last started (the version-0 loop reads it).
+	// Appends a count and the words to the command queue; a first word of -1 runs the sound
+	// pass at once instead. A negative count, or a record the queue cannot hold, is refused
+	// with a warning.
+	void addCommandToQueue(const int *args, int count);
+	// Once a frame, and on a room change.
+	virtual void processSound();
+	// Starts a sound resource now.
+	void triggerSound(int sound);
+	void startSoundImmediately(int sound);
+	void processSfxQueues();
+	void queueTalkSound(uint32 offset, uint32 length, int mode, int channel);
+	void stopTalkSound();
+	bool isTalkSoundPlaying() const { return false; }
+	bool hasSfxFile() const { return !_sfxFilename.empty(); }
+	bool useRemasteredAudio() const { return false; }
+	bool isSoundMenuDisabled() const { return false; }
+	// Copies the music clock into the script's music timer; once a game step.
+	virtual void updateMusicTimer();
+	void restoreAfterLoad();
+
+	// CD audio, until it is built: it takes no sound and plays nothing.
+	void updateCD();
+	bool playCDSound(int /*sound*/) { return false; }
+	bool pollCD() const { return false; }
+
+	// A start request or a start-sound command for the sound is still queued.
+	bool isSoundInQueue(int sound) const;
+
+	// The sound last queued for start (the version-0 loop reads it).
 	int _lastSound = 0;
-	// The sound last started as CD audio.
+	// The CD object's current CD sound.
 	int _currentCDSound = 0;
-	// The configured music type.
+	// The music device code that setupMusic chose.
 	int _musicType = 0;
-	// Sounds that report themselves as running, for tests.
-	int _runningSound = 0;
+	// Saved with the game; the HE front end keeps its current music in it.
+	int16 _savedMusic = 0;
 	// The speech file found; empty when there is none.
 	Common::String _sfxFilename;
-	// The command queue: records of a count and that many words, for the sound pass.
-	enum { kCommandQueueSize = 256 };
+
+	SoundQueueEntry _soundQueue[kSoundQueueSize];
+	int16 _soundQueuePos = 0;
+	// Records of a count and that many words.
 	int16 _soundCommandQue[kCommandQueueSize] = {};
-	int _soundCommandQuePos = 0;
+	int16 _soundCommandQuePos = 0;
+
+	// Pending talk requests: bit 0 request 1, bit 1 request 2.
+	uint32 _talkSoundA1 = 0, _talkSoundA2 = 0, _talkSoundB1 = 0, _talkSoundB2 = 0;
+	uint8 _talkSoundMode = 0, _talkSoundChannel = 0;
+	// Bit 0 a digital effect of the voice file plays, bit 1 speech plays.
+	uint8 _sfxFlags = 0;
 
 protected:
 	QuarnEngine *_vm;
 	Audio::Mixer *_mixer;
-	bool _useCDPlayer;
-	bool _paused = false;
+	bool _useReplacementAudioTracks;
+	bool _soundsPaused = false;
+
+private:
+	void playSampleOf39(const byte *ptr, uint32 size);
+	void playSoundBlaster(int sound, byte *ptr, uint32 size);
+	void playRaw(int sound, const byte *from, uint32 length, int rate);
 };
 
 class SoundHE : public Sound {

@@ -293,11 +293,20 @@ TEST(QuarnFrameLoop, OldVersionsGiveTheMouseInCoarseUnits) {
 TEST(QuarnFrameLoop, VersionZeroTellsTheScriptsWhetherItsSoundRuns) {
 	Harness h;
 	auto &vm = static_cast<Quarn::QuarnEngine_v0 &>(h.createEngine(Harness::record(0, 0, Common::kPlatformC64)));
-	vm._sound->_lastSound = 12;
-	vm._sound->_runningSound = 12;
+	// A front end that says which sound runs.
+	struct OneSoundRuns : Quarn::Sound {
+		explicit OneSoundRuns(Quarn::QuarnEngine *vm) : Sound(vm, nullptr, false) {}
+		int isSoundRunning(int sound) const override { return sound != 0 && sound == running; }
+		int running = 0;
+	};
+	OneSoundRuns *sound = new OneSoundRuns(&vm);
+	delete vm._sound;
+	vm._sound = sound;
+	sound->_lastSound = 12;
+	sound->running = 12;
 	h.runFrames(1);
 	EXPECT_EQ(TVAR(vm, VAR_IS_SOUND_RUNNING), 1);
-	vm._sound->_runningSound = 0;
+	sound->running = 0;
 	h.runFrames(1);
 	EXPECT_EQ(TVAR(vm, VAR_IS_SOUND_RUNNING), 0);
 }

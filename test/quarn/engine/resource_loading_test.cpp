@@ -345,8 +345,61 @@ TEST(QuarnResourceLoading, SoundPartForTheChosenDevice) {
 	std::filesystem::remove(game.dir() + "/song.dmu");
 	vm._res->nukeResource(Quarn::rtSound, 5);
 	EXPECT_DEATH(vm.getResourceAddress(Quarn::rtSound, 5), "Can't open music file song.dmu");
-	// A part claiming more than the file holds is refused before anything is allocated.
-	EXPECT_DEATH(vm.getResourceAddress(Quarn::rtSound, 6), "Resource Sound 6 of size 2147483655 does not fit");
+	// A part claiming more than its container holds is never taken.
+	EXPECT_EQ(loaded(6), "<none>");
+	EXPECT_EQ(vm._res->_types[Quarn::rtSound][6]._roomOffset, 0xFFFFFFFFu);
+}
+
+// Containers of several parts, each sound followed by a script so that none ends its file.
+const char kPartsGame[] = R"(
+game id=atlantis gid=6 version=5 features=xor pattern=atlantis.%03d method=kGenDiskNumber
+maxs variables=800 bitvariables=2048 localobjects=200 charsets=3 inventory=80
+room 1 name=lab disk=1
+end
+sound 1 room=1 hex{ 53 4f 55 20 00 00 00 1e 41 44 4c 20 00 00 00 02 a1 a2 53 42 4c 20 00 00 00 02 b1 b2 54 4f 57 53 00 00 00 02 c1 c2 }
+sound 2 room=1 hex{ 53 4f 55 20 00 00 00 14 41 44 4c 20 00 00 00 02 a1 a2 53 42 4c 20 00 00 00 02 b1 b2 }
+sound 3 room=1 hex{ 53 4f 55 20 00 00 00 14 41 44 4c 20 00 00 00 02 a1 a2 41 44 4c 20 00 00 00 02 a3 a4 }
+sound 4 room=1 hex{ 53 4f 55 20 00 00 00 14 41 44 4c 20 ff ff ff f8 a1 a2 54 4f 57 53 00 00 00 02 c1 c2 }
+sound 5 room=1 hex{ 53 4f 55 20 00 00 00 14 54 4f 57 53 00 00 00 10 c1 c2 41 44 4c 20 00 00 00 02 a1 a2 }
+sound 6 room=1 hex{ 46 4d 55 53 00 00 00 1c 46 4d 48 44 00 00 00 02 00 00 46 4d 53 43 00 00 00 0a 41 42 43 44 45 46 47 48 49 4a 00 00 }
+script 1 room=1 hex{ 01 02 03 }
+)";
+
+TEST(QuarnResourceLoading, TheBestPartOfAContainerThatLiesInsideIt) {
+	WrittenGame game(kPartsGame);
+	ASSERT_TRUE(game.ok()) << game.error();
+	writeFile(game.dir() + "/ABCDEFGH.dmu", {'D', 'M', 'U', ' ', 0, 0, 0, 8});
+	Harness h;
+	QuarnEngine &vm = h.createEngine(game.record());
+	vm.readIndexFile();
+	auto loaded = [&](int n) {
+		vm._res->nukeResource(Quarn::rtSound, n);
+		const byte *p = vm.getResourceAddress(Quarn::rtSound, n);
+		return p ? std::string((const char *)p, 4) : std::string("<none>");
+	};
+	const struct {
+		int sound, musicType;
+		const char *part;
+	} rows[] = {
+	    {1, Quarn::MDT_TOWNS, "TOWS"}, // 16 over 15 and 10
+	    {2, Quarn::MDT_TOWNS, "SBL "}, // 15 over 10
+	    {2, Quarn::MDT_ADLIB, "SBL "},   {1, Quarn::MDT_PCSPK, "<none>"},
+	    {4, Quarn::MDT_TOWNS, "<none>"}, // a part of 0xFFFFFFF8 bytes ends the walk, and is no part
+	    {5, Quarn::MDT_ADLIB, "<none>"}, // a part past its container is no part, nor what follows it
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.sound);
+		vm._sound->_musicType = r.musicType;
+		vm._res->_types[Quarn::rtSound][r.sound]._roomOffset = game.resource("sound", r.sound)->offset;
+		EXPECT_EQ(loaded(r.sound), r.part);
+	}
+	// A music file's name without a dot in its first 12 characters is cut after its eighth.
+	EXPECT_EQ(loaded(6), "DMU ");
+	// Of two equal parts the first.
+	vm._sound->_musicType = Quarn::MDT_ADLIB;
+	loaded(3);
+	EXPECT_EQ(std::string((const char *)vm.getResourceAddress(Quarn::rtSound, 3), 10),
+	          std::string("ADL \x00\x00\x00\x02\xa1\xa2", 10));
 }
 
 } // namespace

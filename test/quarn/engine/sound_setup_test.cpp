@@ -97,6 +97,8 @@ const MusicCase kMusicCases[] = {
     {"DOS AdLib Loom", 3, 0, Common::kPlatformDOS, 7, 0x408, "adlib", "Player_AD", 8},
     {"HE 60 DOS AdLib", 6, 60, Common::kPlatformDOS, 255, 0x408, "adlib", "Player_HE", 8},
     {"HE 60 DOS MIDI", 6, 60, Common::kPlatformDOS, 255, 0x408, "mt32", "IMuse", 1024},
+    {"HE 63 DOS AdLib", 6, 63, Common::kPlatformDOS, 255, 0x408, "adlib", "Player_HE", 8},
+    {"HE 63 DOS MIDI", 6, 63, Common::kPlatformDOS, 255, 0x408, "mt32", nullptr, 1024},
     {"HE 70", 6, 70, Common::kPlatformWindows, 255, 0x408, "adlib", nullptr, 8},
 };
 

@@ -361,6 +361,8 @@ Common::Error Harness::runSteps(int frames, bool startUp) {
 
 void Harness::afterFrame() {
 	++_frame;
+	if (frameHook)
+		frameHook(_frame);
 	if (hashFrames) {
 		_stateHashes.push_back(stateHash());
 		_frameHashes.push_back(frameHash());

@@ -101,6 +101,8 @@ public:
 	// test can act from inside a running script (start another one, move its code).
 	void bindOpcodeHook(byte opcode);
 	std::function<void()> opcodeHook;
+	// Called after each game step with its number (from 1).
+	std::function<void(int)> frameHook;
 	void (*hookBinder)(Quarn::QuarnEngine &vm, byte opcode) = nullptr; // set by engine creation
 
 private:

@@ -176,14 +176,15 @@ TEST_F(FormsV5, ACostumesSoundMarkPlaysTheActorsSoundOncePerFrame) {
 	}
 	a._sound[0] = 31;
 	b._sound[0] = 32;
-	vm->_sound->_queuedSounds.clear();
+	vm->_callLog.clear();
 	// Each frame draws and then steps the limbs: the second step passes the sound mark.
 	room.step();
-	EXPECT_TRUE(vm->_sound->_queuedSounds.empty());
+	EXPECT_EQ(vm->_callLog.count("sound.addSoundToQueue"), 0);
 	room.step();
 	EXPECT_EQ(a._cost.soundCounter, 0) << "cleared once the sound is queued";
 	EXPECT_EQ(b._cost.soundCounter, 0);
-	EXPECT_EQ(vm->_sound->_queuedSounds, Common::Array<int>({31})) << "the lower-numbered actor's only";
+	EXPECT_EQ(vm->_callLog.count("sound.addSoundToQueue"), 1);
+	EXPECT_TRUE(vm->_callLog.hasCall("sound.addSoundToQueue(31)")) << "the lower-numbered actor's only";
 }
 
 TEST(QuarnClassicCostume, VersionSixSoundCommandsQueueTheActorsSounds) {
@@ -194,12 +195,15 @@ TEST(QuarnClassicCostume, VersionSixSoundCommandsQueueTheActorsSounds) {
 	a._sound[0] = 40;
 	a._sound[2] = 42;
 	decode(vm, a, 1, 0); // limb 0: 0, sound 0, 1, sound 2
-	vm._sound->_queuedSounds.clear();
+	vm._sound->_soundQueuePos = 0;
 	for (int i = 0; i < 3; ++i) {
 		vm._costumeLoader->loadCostume(1);
 		vm._costumeLoader->increaseAnims(&a);
 	}
-	EXPECT_EQ(vm._sound->_queuedSounds, Common::Array<int>({40, 42, 40}));
+	ASSERT_EQ(vm._sound->_soundQueuePos, 3);
+	EXPECT_EQ(vm._sound->_soundQueue[0].sound, 40);
+	EXPECT_EQ(vm._sound->_soundQueue[1].sound, 42);
+	EXPECT_EQ(vm._sound->_soundQueue[2].sound, 40);
 	EXPECT_EQ(a._cost.soundCounter, 0) << "version 6 counts no sound";
 }
 
