@@ -101,6 +101,13 @@ void MidiParser::property(int prop, int value) {
 	}
 }
 
+Common::String MidiParser::tagText(const byte *data, uint32 available) {
+	Common::String text;
+	for (uint32 i = 0; i < 4 && i < available; ++i)
+		text += (data[i] >= 0x20 && data[i] < 0x7F) ? (char)data[i] : '?';
+	return text;
+}
+
 uint32 MidiParser::determineDataSize(Common::SeekableReadStream *) {
 	return kNotSet;
 }
@@ -145,6 +152,57 @@ bool MidiParser::readVariableLength(const byte *&data, const byte *end, uint32 &
 			break;
 	}
 	return true;
+}
+
+bool MidiParser::readEventParams(ParsedMidiEvent &info, const byte *&pos, const byte *end, int count) {
+	if (end - pos < count)
+		return false;
+	info.param1 = pos[0];
+	info.param2 = count > 1 ? pos[1] : 0;
+	pos += count;
+	return true;
+}
+
+void MidiParser::endTrackAtDataEnd(ParsedMidiEvent &info, const byte *&pos, const byte *end) {
+	info.event = 0xFF;
+	info.metaType = 0x2F;
+	info.length = 0;
+	info.data = end;
+	pos = end;
+}
+
+bool MidiParser::readSystemEvent(ParsedMidiEvent &info, const byte *&pos, const byte *end, const char *parser) {
+	// A length and that many bytes of data.
+	auto block = [&]() {
+		if (!readVariableLength(pos, end, info.length) || info.length > (uint32)(end - pos))
+			return false;
+		info.data = pos;
+		pos += info.length;
+		return true;
+	};
+	switch (info.event) {
+		case 0xF0:
+			return block();
+		case 0xF2:
+			return readEventParams(info, pos, end, 2);
+		case 0xF3:
+			return readEventParams(info, pos, end, 1);
+		case 0xF6:
+		case 0xF8:
+		case 0xFA:
+		case 0xFB:
+		case 0xFC:
+		case 0xFE:
+			return true;
+		case 0xFF:
+			if (pos >= end)
+				return false;
+			info.metaType = *pos++;
+			return block();
+		default:
+			warning("%s::parseNextEvent: Unsupported event code %x", parser, info.event);
+			return true;
+	}
 }
 
 void MidiParser::activeNote(byte channel, byte note, bool active) {
@@ -238,6 +296,7 @@ void MidiParser::hangAllActiveNotes() {
 	ParsedMidiEvent savedEvents[AUDIO_MIDIPARSER_MAXIMUM_SUBTRACKS];
 	memcpy(savedEvents, _nextSubtrackEvents, sizeof(savedEvents));
 	ParsedMidiEvent *const savedNext = _nextEvent;
+	saveDecoderState();
 
 	for (;;) {
 		bool anyPending = false;
@@ -253,6 +312,12 @@ void MidiParser::hangAllActiveNotes() {
 		}
 		// The record's event is the next one not played yet: it is looked at before reading on.
 		ParsedMidiEvent &info = *_nextEvent;
+		// Past a jump back the track repeats (for ever, perhaps): notes it has not ended by
+		// then end now.
+		if (info.loop) {
+			endNotesNow(pending);
+			break;
+		}
 		const uint32 tick = _position.subtracks[info.subtrack].lastEventTick + info.delta;
 		if (info.command() == 0x8 && info.param1 < 128) {
 			uint16 &channels = pending[info.param1];
@@ -278,6 +343,7 @@ void MidiParser::hangAllActiveNotes() {
 	_position = savedPosition;
 	memcpy(_nextSubtrackEvents, savedEvents, sizeof(savedEvents));
 	_nextEvent = savedNext;
+	restoreDecoderState();
 }
 
 void MidiParser::pickNextSubtrackEvent() {

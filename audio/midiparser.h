@@ -88,8 +88,16 @@ public:
 	MidiParser(int8 source = -1);
 	virtual ~MidiParser();
 
+	// What an XMIDI file's controller 119 calls, with the controller's value.
+	typedef void (*XMidiCallbackProc)(byte eventData, void *refCon);
+
 	// A new parser of Standard MIDI Files; the caller owns it.
 	static MidiParser *createParser_SMF(int8 source = -1);
+	// A new parser of XMIDI files; the caller owns it.
+	static MidiParser *createParser_XMIDI(XMidiCallbackProc proc = defaultXMidiCallback, void *refCon = nullptr,
+	                                      int8 source = -1);
+	// Only writes a debug line.
+	static void defaultXMidiCallback(byte eventData, void *refCon);
 
 	// Loads the size bytes at data (which stay the caller's) and selects track 0.
 	virtual bool loadMusic(const byte *data, uint32 size) = 0;
@@ -139,6 +147,14 @@ protected:
 	}
 	virtual void sendMetaEventToDriver(byte type, const byte *data, uint16 length);
 
+	// A decoder with state beyond the play positions (XMIDI's loops) keeps it across the
+	// read-ahead for note-offs, which decodes events that are played later.
+	virtual void saveDecoderState() {}
+	virtual void restoreDecoderState() {}
+
+	// Up to four bytes of a chunk tag for a warning; bytes that do not print read '?'.
+	static Common::String tagText(const byte *data, uint32 available);
+
 	// Answers whether a slot took the note (false beyond 32 notes).
 	bool hangingNote(byte channel, byte note, uint32 timeLeft, bool recycle = true);
 	void activeNote(byte channel, byte note, bool active);
@@ -147,6 +163,13 @@ protected:
 	// Reads a quantity of up to four groups of seven bits, most significant first, at most up
 	// to end; false when the data ends inside it.
 	static bool readVariableLength(const byte *&data, const byte *end, uint32 &value);
+	// Reads count (1 or 2) data bytes at pos into the record; false when the data ends first.
+	static bool readEventParams(ParsedMidiEvent &info, const byte *&pos, const byte *end, int count);
+	// Decodes what follows a status of 0xF0 or more, the same in both file kinds; false when the
+	// data ends inside it. parser names the caller in the warning for an unknown status.
+	static bool readSystemEvent(ParsedMidiEvent &info, const byte *&pos, const byte *end, const char *parser);
+	// Makes the record an end of track where the data ends inside an event.
+	static void endTrackAtDataEnd(ParsedMidiEvent &info, const byte *&pos, const byte *end);
 
 	// Restarts the active track's subtracks at their starts and decodes their first events.
 	void restartSubtracks();

@@ -8,14 +8,6 @@
 
 namespace {
 
-// Up to four bytes of a chunk tag for a warning; bytes that do not print read '?'.
-Common::String tagText(const byte *data, uint32 available) {
-	Common::String text;
-	for (uint32 i = 0; i < 4 && i < available; ++i)
-		text += (data[i] >= 0x20 && data[i] < 0x7F) ? (char)data[i] : '?';
-	return text;
-}
-
 const uint32 kHeaderSize = 14; // "MThd", its length 6, format, track count, division
 
 } // namespace
@@ -131,24 +123,6 @@ void MidiParser_SMF::parseNextEvent(ParsedMidiEvent &info) {
 	info.param1 = info.param2 = 0;
 	info.loop = info.skip = false;
 
-	// Reads count data bytes into the record; false at the end of the data.
-	auto params = [&](int count) {
-		if (end - pos < count)
-			return false;
-		info.param1 = pos[0];
-		info.param2 = count > 1 ? pos[1] : 0;
-		pos += count;
-		return true;
-	};
-	// A length and that many bytes of data.
-	auto block = [&]() {
-		if (!readVariableLength(pos, end, info.length) || info.length > (uint32)(end - pos))
-			return false;
-		info.data = pos;
-		pos += info.length;
-		return true;
-	};
-
 	bool complete = readEventDelta(pos, end, info.delta);
 	if (!complete)
 		info.delta = 0;
@@ -174,58 +148,25 @@ void MidiParser_SMF::parseNextEvent(ParsedMidiEvent &info) {
 			case 0xA:
 			case 0xB:
 			case 0xE:
-				complete = params(2);
+				complete = readEventParams(info, pos, end, 2);
 				break;
 			case 0x9:
-				complete = params(2);
+				complete = readEventParams(info, pos, end, 2);
 				if (complete && info.param2 == 0)
 					info.event = 0x80 | info.channel(); // a velocity of 0 ends the note
 				break;
 			case 0xC:
 			case 0xD:
-				complete = params(1);
+				complete = readEventParams(info, pos, end, 1);
 				break;
 			default:
-				switch (info.event) {
-					case 0xF0:
-						complete = block();
-						break;
-					case 0xF2:
-						complete = params(2);
-						break;
-					case 0xF3:
-						complete = params(1);
-						break;
-					case 0xF6:
-					case 0xF8:
-					case 0xFA:
-					case 0xFB:
-					case 0xFC:
-					case 0xFE:
-						break;
-					case 0xFF:
-						complete = pos < end;
-						if (complete) {
-							info.metaType = *pos++;
-							complete = block();
-						}
-						break;
-					default:
-						warning("MidiParser_SMF::parseNextEvent: Unsupported event code %x", info.event);
-						break;
-				}
+				complete = readSystemEvent(info, pos, end, "MidiParser_SMF");
 				break;
 		}
 	}
 
-	if (!complete) {
-		// The track ends where its data does.
-		info.event = 0xFF;
-		info.metaType = 0x2F;
-		info.length = 0;
-		info.data = end;
-		pos = end;
-	}
+	if (!complete)
+		endTrackAtDataEnd(info, pos, end);
 	position.playPos = pos;
 }
 

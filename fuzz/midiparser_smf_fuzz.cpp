@@ -5,42 +5,13 @@
 #include "common/memstream.h"
 #include "fuzz/support/fuzz_script.h"
 #include "fuzz/support/fuzz_system.h"
+#include "fuzz/support/touching_midi_sink.h"
 
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-// Reads every byte it is given, so that a pointer past the data shows.
-class TouchingSink : public MidiDriver_BASE {
-public:
-	using MidiDriver_BASE::send;
-	void send(uint32 b) override { _sum += b; }
-	uint16 sysExNoDelay(const byte *msg, uint16 length) override {
-		touch(msg, length);
-		return _sum & 1;
-	}
-	void metaEvent(byte type, const byte *data, uint16 length) override {
-		_sum += type;
-		touch(data, length);
-	}
-
-private:
-	void touch(const byte *data, uint16 length) {
-		for (uint16 i = 0; i < length; ++i)
-			_sum += data[i];
-	}
-	uint32 _sum = 0;
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
-	static FuzzSystem *system = nullptr;
-	if (!system) {
-		system = new FuzzSystem();
-		g_system = system;
-	}
+	FuzzSystem::install();
 	if (size < 1)
 		return 0;
 	FuzzSupport::Script script = {input, 1};
@@ -51,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	memcpy(data, input + 1, length);
 
 	{
-		TouchingSink sink;
+		FuzzSupport::TouchingMidiSink sink;
 		MidiParser_SMF parser;
 		parser.setMidiDriver(&sink);
 		parser.property(MidiParser::kPropertySmartJump, options & 1);

@@ -51,6 +51,7 @@ python3 fuzz/corpus/make_sjis_seeds.py
 python3 fuzz/corpus/make_video_codec_seeds.py
 python3 fuzz/corpus/make_cinepak_seeds.py
 python3 fuzz/corpus/make_svg_seeds.py
+python3 fuzz/corpus/make_miles_seeds.py
 python3 fuzz/corpus/make_amigafont_seeds.py
 python3 fuzz/corpus/make_quarn_verbs_seeds.py
 

@@ -8,6 +8,7 @@
 #include "backends/fs/posix/posix-fs-factory.h"
 #include "common/system.h"
 #include "graphics/pixelformat.h"
+#include "support/test_system.h"
 
 class FuzzSystem : public OSystem {
 public:
@@ -44,12 +45,22 @@ public:
 	uint32 getMillis(bool = false) override { return 0; }
 	void delayMillis(uint) override {}
 	void getTimeAndDate(TimeDate &td, bool = false) const override { td = TimeDate(); }
-	Common::MutexInternal *createMutex() override { return nullptr; }
+	// For the drivers that guard their state with a lock.
+	Common::MutexInternal *createMutex() override { return TestSupport::newRecursiveMutex(); }
 	Audio::Mixer *getMixer() override { return nullptr; }
 	void quit() override {}
 	void displayMessageOnOSD(const Common::U32String &) override {}
 	void displayActivityIconOnOSD(const Graphics::Surface *) override {}
 	void logMessage(LogMessageType::Type, const char *) override {}
+
+	// Installs one system for the whole run, on the first call.
+	static void install() {
+		static FuzzSystem *system = nullptr;
+		if (!system) {
+			system = new FuzzSystem();
+			g_system = system;
+		}
+	}
 };
 
 #endif

@@ -19,8 +19,10 @@ namespace TestSupport {
 
 class SmfPlayer {
 public:
-	explicit SmfPlayer(const std::string &file, uint32 timerRate = 1000000, int8 source = -1)
-	    : data(file.begin(), file.end()), parser(MidiParser::createParser_SMF(source)) {
+	// Plays through parser (taken over) when given, else through a new Standard MIDI File parser.
+	explicit SmfPlayer(const std::string &file, uint32 timerRate = 1000000, int8 source = -1,
+	                   MidiParser *custom = nullptr)
+	    : data(file.begin(), file.end()), parser(custom ? custom : MidiParser::createParser_SMF(source)) {
 		parser->setMidiDriver(&out);
 		parser->setTimerRate(timerRate);
 		loaded = parser->loadMusic(data.data(), (uint32)data.size());

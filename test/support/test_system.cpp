@@ -70,8 +70,12 @@ void TestSystem::setTimeAndDate(const TimeDate &td) {
 	_timeDate = td;
 }
 
-Common::MutexInternal *TestSystem::createMutex() {
+Common::MutexInternal *newRecursiveMutex() {
 	return new RecursiveMutex();
+}
+
+Common::MutexInternal *TestSystem::createMutex() {
+	return newRecursiveMutex();
 }
 
 Graphics::PixelFormat TestSystem::getScreenFormat() const {

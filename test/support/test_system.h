@@ -16,6 +16,9 @@
 
 namespace TestSupport {
 
+// A recursive lock for the systems of tests and fuzz targets; the caller owns it.
+Common::MutexInternal *newRecursiveMutex();
+
 struct LogLine {
 	LogMessageType::Type type;
 	std::string text;

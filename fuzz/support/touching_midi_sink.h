@@ -1,0 +1,34 @@
+#ifndef FUZZ_SUPPORT_TOUCHING_MIDI_SINK_H
+#define FUZZ_SUPPORT_TOUCHING_MIDI_SINK_H
+
+// A MIDI sink for the parser targets.
+
+#include "audio/mididrv.h"
+
+namespace FuzzSupport {
+
+// Reads every byte it is given, so that a pointer past the data shows.
+class TouchingMidiSink : public MidiDriver_BASE {
+public:
+	using MidiDriver_BASE::send;
+	void send(uint32 b) override { _sum += b; }
+	uint16 sysExNoDelay(const byte *msg, uint16 length) override {
+		touch(msg, length);
+		return _sum & 1;
+	}
+	void metaEvent(byte type, const byte *data, uint16 length) override {
+		_sum += type;
+		touch(data, length);
+	}
+
+private:
+	void touch(const byte *data, uint16 length) {
+		for (uint16 i = 0; i < length; ++i)
+			_sum += data[i];
+	}
+	uint32 _sum = 0;
+};
+
+} // namespace FuzzSupport
+
+#endif
