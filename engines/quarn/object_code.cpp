@@ -123,8 +123,42 @@ int QuarnEngine::findObject(int x, int y) const {
 	return 0;
 }
 
-int QuarnEngine::getActorFromPos(int /*x*/, int /*y*/) {
-	_callLog.record("actors.getActorFromPos");
+int QuarnEngine::getObjectOrActorXY(int object, int &x, int &y) {
+	if (object > 0 && object < _numActors) {
+		const Actor *a = derefActor(object, "getObjectOrActorXY");
+		if (!a->isInCurrentRoom())
+			return -1;
+		x = a->getRealPos().x;
+		y = a->getRealPos().y;
+		return 0;
+	}
+	switch (whereIsObject(object)) {
+		case WIO_ROOM:
+		case WIO_FLOBJECT: {
+			int dir;
+			getObjectXYPos(object, x, y, dir);
+			return 0;
+		}
+		case WIO_INVENTORY: {
+			const int owner = getObjectOwner(object);
+			if (owner > 0 && owner < _numActors && _actors[owner]->isInCurrentRoom()) {
+				x = _actors[owner]->getRealPos().x;
+				y = _actors[owner]->getRealPos().y;
+				return 0;
+			}
+			return -1;
+		}
+		default:
+			return -1;
+	}
+}
+
+int QuarnEngine::getObjectOrActorWidth(int object) {
+	if (object > 0 && object < _numActors)
+		return (int)derefActor(object, "getObjectOrActorWidth")->_width;
+	for (const RoomObject &o : _roomObjects)
+		if (o.number == object)
+			return o.width;
 	return 0;
 }
 

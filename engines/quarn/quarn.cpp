@@ -10,6 +10,7 @@
 #include "common/translation.h"
 #include "common/util.h"
 #include "engines/quarn/actors/actor.h"
+#include "engines/quarn/actors/costume.h"
 #include "engines/quarn/dialogs/dialogs.h"
 #include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/imuse/imuse.h"
@@ -303,7 +304,7 @@ QuarnEngine::~QuarnEngine() {
 		_mixer->stopAll();
 
 	if (_actors) {
-		for (int i = 0; i < _numActors; ++i)
+		for (int i = 0; i < _actorSlots; ++i)
 			delete _actors[i];
 	}
 	delete[] _actors;

@@ -16,6 +16,7 @@
 #include "common/serializer.h"
 #include "engines/engine.h"
 #include "engines/quarn/actors/actor.h"
+#include "engines/quarn/actors/boxes.h"
 #include "engines/quarn/call_log.h"
 #include "engines/quarn/detection.h"
 #include "engines/quarn/gfx/message.h"
@@ -31,6 +32,8 @@
 
 namespace Quarn {
 
+class BaseCostumeLoader;
+class BaseCostumeRenderer;
 class BaseQuarnFile;
 class Gdi;
 class IMuse;
@@ -236,9 +239,21 @@ public:
 	void drawBlastObjects();
 	void removeBlastObjects();
 
-	// Actors and objects, in the least form until they are built.
-	// The actor of a number; fatal when there is none.
+	// Actors (actors/actors.cpp). The actor of a number: fatal when there is none, or with
+	// the safe form a debug message and null.
 	Actor *derefActor(int id, const char *name);
+	Actor *derefActorSafe(int id, const char *name);
+	bool isValidActorSlot(int id) const;
+	// Shows the actors of the room just entered.
+	void showActors();
+	// Places every actor of the room again where it stands.
+	void refreshActorsInRoom();
+	void redrawAllActors();
+	// The actor who talks: 0 nobody, 255 the narrator.
+	int getTalkingActor();
+	// The number of the running script, -1 for none.
+	int runningScriptNumber() const;
+	// Walking, in its least form until it is built.
 	void walkActorToActor(int actor, int toActor, int distance);
 	void walkActorToObject(int actor, int object);
 	void setOwnerOf(int object, int owner);
@@ -257,21 +272,52 @@ public:
 	const byte *getObjectImage(const byte *obim, int state) const;
 	void updateObjectStates();
 	void processDrawQue();
+	// The actors' drawing passes (actors/actor_draw.cpp).
 	virtual void setActorRedrawFlags();
 	virtual void resetActorBgs();
 	virtual void processActors();
 	void playActorSounds();
+	// Marks for drawing every actor that shares a visible strip with another.
+	void markOverlappingActors();
+	// Whether actor a is drawn before actor b: the depth order.
+	bool drawsBefore(const Actor *a, const Actor *b) const;
 
-	// What the version-5 room instructions call of the camera, the walk boxes, the objects and
-	// the FM-Towns screen, in their least form until those are built: each is recorded with its
-	// arguments (script_v5_room_services.cpp).
+	// Walk boxes and the route table (actors/boxes.cpp).
+	// The box value that means no box: 255 in the small-header versions, else 0.
+	int invalidBox() const { return (_game.features & GF_SMALL_HEADER) ? 255 : 0; }
+	byte getNumBoxes();
+	// The record of a box; null when the room has no boxes. A box beyond them is fatal.
+	byte *getBoxBaseAddr(int box);
+	BoxCoords getBoxCoordinates(int box);
+	byte getBoxFlags(int box);
+	void setBoxFlags(int box, int value);
+	byte getMaskFromBox(int box);
+	int getBoxScale(int box);
+	void setBoxScale(int box, int scale);
+	int getScale(int box, int x, int y);
+	int getScaleFromSlot(int slot, int x, int y);
+	void convertScaleTableToScaleSlot(int slot);
+	bool checkXYInBoxBounds(int box, int x, int y);
+	// The squared distance from (x, y) to the nearest point of the box's outline, and that
+	// point; 0xFFFFFF (the point untouched) when every edge is farther than 4095 either way.
+	uint getClosestPtOnBox(const BoxCoords &box, int x, int y, int16 &outX, int16 &outY);
+	int findBoxAtPoint(int x, int y);
+	// The route table after its leading 0xFF, and where it ends; null without one.
+	const byte *getBoxMatrixBaseAddr(const byte **end = nullptr);
+	void createBoxMatrix();
+	// The box to enter next from box from on the way to box to, or -1.
+	int getNextBox(byte from, byte to);
+	virtual bool areBoxesNeighbors(int box1, int box2);
+	// Per box, a forced direction (bit 15: exactly that one; else it or its opposite).
+	uint16 _extraBoxFlags[65] = {};
+
+	// What the version-5 room instructions call of the camera, the objects and the FM-Towns
+	// screen, in their least form until those are built: each is recorded with its arguments
+	// (script_v5_room_services.cpp).
 	void setShake(bool on);
 	virtual void setCameraAt(int x, int y);
 	virtual void panCameraTo(int x, int y);
 	void setCameraNormalAt(int x);
-	void setBoxFlags(int box, int value);
-	void setBoxScale(int box, int value);
-	void createBoxMatrix();
 	virtual void loadFlObject(int object, int room);
 	void markObjectRectAsDirty(int object);
 	void towns_refreshLayers();
@@ -421,6 +467,8 @@ public:
 	Actor **_actors = nullptr;
 	Actor **_sortedActors = nullptr;
 	byte _numActors = 0;
+	// The slots resetActors made: freed by this count, whatever _numActors says later.
+	int _actorSlots = 0;
 	CharsetRenderer *_charset = nullptr;
 	BaseCostumeLoader *_costumeLoader = nullptr;
 	BaseCostumeRenderer *_costumeRenderer = nullptr;
@@ -845,6 +893,8 @@ public:
 	// The main menu asked for by a game's script; input handling opens it.
 	byte _mainMenuRequest = 0;
 	int _actorToPrintStrFor = 0;
+	// Maniac Mansion below version 2 keeps the talking actor here instead of in a variable.
+	byte _V1TalkingActor = 0;
 
 	// Room change (room.cpp).
 	void startScene(int room, Actor *a, int objectNr);
@@ -860,7 +910,6 @@ public:
 	void stopCycle(int i);
 	void initBGBuffers(int height);
 	void clearDrawObjectQue();
-	void showActors();
 	void stopTalk();
 	void fadeOut(int effect);
 	void setCurrentPalette(int palette);
@@ -896,8 +945,7 @@ public:
 	void runEntryScript();
 	uint32 _lastClickTime = 0;
 
-	// Script-side services of actors and objects (script_v5_control.cpp).
-	Actor *derefActorSafe(int id, const char *name);
+	// Script-side services of objects (script_v5_control.cpp).
 	int getObjectOwner(int object) const;
 	bool objectHasClass(int object, int cls) const;
 
@@ -916,6 +964,9 @@ public:
 	int getInventoryCount(int owner) const;
 	int findObject(int x, int y) const;
 	virtual int getActorFromPos(int x, int y);
+	// The position of an object or actor: 0 found, -1 when it has none in this room.
+	int getObjectOrActorXY(int object, int &x, int &y);
+	int getObjectOrActorWidth(int object);
 	// The name text of an object or actor, or null.
 	const byte *getObjOrActorName(int object);
 	// Finds an object's code and image blocks in a room; false when the room lacks the object.
@@ -1116,6 +1167,7 @@ public:
 	};
 	enum { kWalkToObjectStateDone = 0, kWalkToObjectStateWalk = 1, kWalkToObjectStateTurn = 2 };
 	int getCurrentLights() override { return _currentLights; }
+	bool areBoxesNeighbors(int box1, int box2) override;
 	// An actor's object identifier: actors are objects of type 2.
 	static int makeActorObjectId(int actor) { return actor | 0x200; }
 

@@ -3,6 +3,7 @@
 // are stand-ins, and the chosen classes are named for the tests until their classes arrive.
 
 #include "engines/quarn/actors/actor.h"
+#include "engines/quarn/actors/costume_classic.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/quarn.h"
 
@@ -70,11 +71,16 @@ void QuarnEngine::setupCostumeRenderer() {
 	costumeRendererNames(renderer, loader);
 	_callLog.record(renderer);
 	_callLog.record(loader);
-	// Every row gets the stand-ins until the costume code is built.
+	// Only the classic pair is built: the AKOS, version-0 and NES games get the base loader
+	// and renderer, which draw nothing, and the PC-Engine the base renderer with the classic
+	// loader.
 	delete _costumeLoader;
 	delete _costumeRenderer;
-	_costumeLoader = new BaseCostumeLoader();
-	_costumeRenderer = new BaseCostumeRenderer();
+	_costumeLoader =
+	    !strcmp(loader, "ClassicCostumeLoader") ? new ClassicCostumeLoader(this) : new BaseCostumeLoader(this);
+	_costumeRenderer = !strcmp(renderer, "ClassicCostumeRenderer")
+	                       ? (BaseCostumeRenderer *)new ClassicCostumeRenderer(this)
+	                       : new BaseCostumeRenderer(this);
 }
 
 } // namespace Quarn

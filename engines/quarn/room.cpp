@@ -151,8 +151,7 @@ void QuarnEngine::startScene(int room, Actor *a, int objectNr) {
 	if (_game.version == 1 || _game.version == 2)
 		resetSentence();
 	for (int i = 1; i < _numActors && _actors; ++i)
-		if (_actors[i])
-			_actors[i]->_visible = false;
+		_actors[i]->hideActor();
 
 	for (int i = 0; i < 256; ++i) {
 		_roomPalette[i] = (byte)i;
@@ -220,13 +219,11 @@ void QuarnEngine::startScene(int room, Actor *a, int objectNr) {
 			error("startScene: Object %d is not in room %d", objectNr, _currentRoom);
 		int x, y, dir;
 		getObjectXYPos(objectNr, x, y, dir);
-		a->_x = (int16)x;
-		a->_y = (int16)y;
-		a->_room = _currentRoom;
-		a->_facing = (int16)((dir + 180) % 360);
-		a->_moving = 0;
+		a->putActor(x, y, _currentRoom);
+		a->setDirection(dir + 180);
+		a->stopActorMoving();
 		if (_game.id == GID_SAMNMAX) {
-			_camera.curX = _camera.destX = a->_x;
+			_camera.curX = _camera.destX = a->_pos.x;
 			_callLog.record("actors.setCameraAt");
 		}
 	}
@@ -244,8 +241,7 @@ void QuarnEngine::startScene(int room, Actor *a, int objectNr) {
 	} else if (_game.version >= 5 && _game.version <= 6 && a && !_egoPositioned) {
 		int x, y, dir;
 		getObjectXYPos(objectNr, x, y, dir);
-		a->_x = (int16)x;
-		a->_y = (int16)y;
+		a->putActor(x, y);
 		a->_moving = 0;
 	}
 
@@ -326,6 +322,8 @@ void QuarnEngine::resetRoomSubBlocks() {
 	const byte *room = roomData();
 	_res->nukeResource(rtMatrix, 1);
 	_res->nukeResource(rtMatrix, 2);
+	if (_game.version >= 4)
+		memset(_extraBoxFlags, 0, sizeof(_extraBoxFlags));
 
 	if (_game.features & GF_SMALL_HEADER) {
 		const byte *boxd = findResourceData(kTagBOXD, room);
@@ -489,12 +487,6 @@ void QuarnEngine::setScaleSlot(int slot, int x1, int y1, int scale1, int x2, int
 
 void QuarnEngine::clearDrawObjectQue() {
 	_callLog.record("objects.clearDrawObjectQue");
-}
-
-void QuarnEngine::showActors() {
-	for (int i = 1; i < _numActors && _actors; ++i)
-		if (_actors[i] && _actors[i]->_room == _currentRoom)
-			_actors[i]->_visible = true;
 }
 
 void QuarnEngine::stopTalk() {

@@ -21,14 +21,6 @@ bool monkey1Family(const QuarnEngine &vm) {
 
 } // namespace
 
-Actor *QuarnEngine::derefActorSafe(int id, const char *name) {
-	if (id < 1 || id >= _numActors || !_actors) {
-		debug(2, "Invalid actor %d in %s", id, name);
-		return nullptr;
-	}
-	return _actors[id];
-}
-
 int QuarnEngine::getObjectOwner(int object) const {
 	if (object < 1 || object >= _numGlobalObjects || !_objectOwnerTable)
 		return 0;

@@ -43,7 +43,7 @@ void QuarnEngine_v5::o5_loadRoomWithEgo() {
 	const int room = checkRoomNumber(getVarOrDirectByte(0x40), "o5_loadRoomWithEgo: room");
 
 	Actor *a = derefActor(VAR(VAR_EGO), "o5_loadRoomWithEgo");
-	a->putActor(a->_x, a->_y, room);
+	a->putActor(a->_pos.x, a->_pos.y, room);
 	const int oldFacing = a->_facing;
 	_egoPositioned = false;
 	// Always immediate, whatever the opcode's bits say.
@@ -68,9 +68,9 @@ void QuarnEngine_v5::o5_loadRoomWithEgo() {
 	}
 
 	const int scaleX = _game.version < 3 ? 8 : 1;
-	_camera.destX = _camera.curX = (int16)(a->_x * scaleX);
+	_camera.destX = _camera.curX = (int16)(a->_pos.x * scaleX);
 	if ((_game.id == GID_ZAK || _game.id == GID_LOOM) && _game.platform == Common::kPlatformFMTowns)
-		setCameraAt(a->_x * scaleX, a->_y * (_game.version < 3 ? 2 : 1));
+		setCameraAt(a->_pos.x * scaleX, a->_pos.y * (_game.version < 3 ? 2 : 1));
 	setCameraFollows(a, false);
 	_fullRedraw = true;
 

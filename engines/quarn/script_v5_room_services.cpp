@@ -1,7 +1,6 @@
-// What the version-5 room instructions call of the camera, the walk boxes, the objects, the
-// actors and the FM-Towns screen, in the least form until those are built: each call is
-// recorded with its arguments. Only the camera's fields are really set, as the instructions'
-// callers read them back.
+// What the version-5 room instructions call of the camera, the objects and the FM-Towns
+// screen, in the least form until those are built: each call is recorded with its arguments.
+// Only the camera's fields are really set, as the instructions' callers read them back.
 
 #include "engines/quarn/quarn.h"
 
@@ -29,18 +28,6 @@ void QuarnEngine::setCameraNormalAt(int x) {
 	setCameraAt(x, 0);
 }
 
-void QuarnEngine::setBoxFlags(int box, int value) {
-	_callLog.record("boxes.setBoxFlags", {box, value});
-}
-
-void QuarnEngine::setBoxScale(int box, int value) {
-	_callLog.record("boxes.setBoxScale", {box, value});
-}
-
-void QuarnEngine::createBoxMatrix() {
-	_callLog.record("boxes.createBoxMatrix");
-}
-
 void QuarnEngine::loadFlObject(int object, int room) {
 	_callLog.record("objects.loadFlObject", {object, room});
 }
@@ -62,13 +49,6 @@ void QuarnEngine::towns_toggleLayers(int mask) {
 void QuarnEngine::towns_clearLayer(int layer) {
 	if (_townsScreen)
 		_callLog.record("gfx.towns.clearLayer", {layer});
-}
-
-void Actor::putActor(int x, int y, int room) {
-	_vm->_callLog.record("actors.putActor", {_number, x, y, room});
-	_x = (int16)x;
-	_y = (int16)y;
-	_room = (byte)room;
 }
 
 } // namespace Quarn

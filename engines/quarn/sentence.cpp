@@ -202,8 +202,8 @@ void QuarnEngine_v0::walkToActorOrObject(int object) {
 	int x, y;
 	if ((object >> 8) == 2) {
 		walkActorToActor(VAR(VAR_EGO), object & 0xFF, 4);
-		x = a->_x;
-		y = a->_y;
+		x = a->_pos.x;
+		y = a->_pos.y;
 	} else {
 		walkActorToObject(VAR(VAR_EGO), object);
 		int dir;
@@ -235,13 +235,13 @@ bool QuarnEngine_v0::checkPendingWalkAction() {
 	Actor *other = nullptr;
 	if ((_walkToObject >> 8) == 2) {
 		other = derefActor(_walkToObject & 0xFF, "checkPendingWalkAction(2)");
-		x = other->_x < a->_x ? other->_x + 4 : other->_x - 4;
-		y = other->_y;
+		x = other->_pos.x < a->_pos.x ? other->_pos.x + 4 : other->_pos.x - 4;
+		y = other->_pos.y;
 	} else {
 		getObjectXYPos(_walkToObject, x, y, dir);
 	}
-	const Common::Point p = a->adjustXYToBeInBox(x, y);
-	if (ABS(a->_x - p.x) <= 4 && ABS(a->_y - p.y) <= 8) {
+	const AdjustBoxResult p = a->adjustXYToBeInBox(x, y);
+	if (ABS(a->_pos.x - p.x) <= 4 && ABS(a->_pos.y - p.y) <= 8) {
 		if (other) {
 			a->faceToObject(_walkToObject);
 			if ((_walkToObject & 0xFF) != 19)

@@ -391,21 +391,6 @@ void QuarnEngine::setupQuarn(const Common::Path &macExecutable) {
 		_callLog.record("demo.openRecording");
 }
 
-void QuarnEngine::resetActors() {
-	if (_actors) {
-		for (int i = 0; i < _numActors; ++i)
-			delete _actors[i];
-	}
-	delete[] _actors;
-	delete[] _sortedActors;
-	_actors = new Actor *[_numActors ? _numActors : 1];
-	_sortedActors = new Actor *[_numActors ? _numActors : 1];
-	for (int i = 0; i < _numActors; ++i) {
-		_actors[i] = new Actor(this, i);
-		_sortedActors[i] = nullptr;
-	}
-}
-
 void QuarnEngine::resetQuarn() {
 	if (_game.platform == Common::kPlatformFMTowns) {
 		_scrollRefreshCount = 0;

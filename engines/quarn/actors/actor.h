@@ -1,55 +1,211 @@
 #ifndef ENGINES_QUARN_ACTORS_ACTOR_H
 #define ENGINES_QUARN_ACTORS_ACTOR_H
 
-// Actors and the costume classes, in the least form the engine core needs until they are
-// built: an actor knows its number and room.
+// The actors: one object per actor number, of the class of the game's version. An actor has a
+// position in a room, a costume whose limbs it animates, a facing, a walk state and its talk
+// settings. Walking and talking stand in their least form until they are built; the version-0
+// and HE classes add nothing of their own yet.
 
 #include "common/rect.h"
+#include "common/serializer.h"
 #include "common/types.h"
 
 namespace Quarn {
 
+class BaseCostumeRenderer;
 class QuarnEngine;
 
-class Actor {
-public:
-	Actor(QuarnEngine *vm, int number) : _vm(vm), _number(number) {}
-	virtual ~Actor() {}
+// The debug channel of actor messages.
+enum { kDebugActors = 8 };
 
-	// Places the actor (room 0: off stage); in its least form until actors are built
-	// (script_v5_room_services.cpp).
-	void putActor(int x, int y, int room);
-	// Walking and turning, recorded until actors are built.
-	void startWalkActor(int x, int y, int dir);
-	void stopActorMoving();
-	void turnToDirection(int newDir);
-	void faceToObject(int object);
-	// The nearest point inside the walk boxes; the point itself until boxes are built.
-	Common::Point adjustXYToBeInBox(int x, int y) const { return Common::Point((int16)x, (int16)y); }
-
-	QuarnEngine *_vm;
-	int _number;
-	byte _room = 0;
-	int16 _x = 0, _y = 0;
-	int16 _facing = 0;
-	uint16 _costume = 0;
-	byte _moving = 0;
-	bool _visible = false;
-	byte _miscflags = 0;             // version 0: kActorMiscFlag bits
-	bool _newWalkBoxEntered = false; // version 0
-};
+// The walk state flags of _moving.
+enum { WALK_NEW_LEG = 1, WALK_IN_LEG = 2, WALK_TURN = 4, WALK_LAST_LEG = 8 };
 
 // The version-0 flags byte of an actor.
 enum { kActorMiscFlagFreeze = 0x40, kActorMiscFlagHide = 0x80 };
 
-class BaseCostumeLoader {
-public:
-	virtual ~BaseCostumeLoader() {}
+// The limb animation state of an actor; each costume format gives the fields its own meaning.
+// animPos 0xFFFF is a limb that is off.
+struct CostumeData {
+	byte limbKind[16];
+	uint16 animCounter;
+	byte soundCounter;
+	byte soundPos; // version 0
+	uint16 stoppedLimbs;
+	uint16 animPos[16];
+	uint16 animStart[16];
+	uint16 animEnd[16];
+	uint16 animFrame[16];
+	uint16 jumpOffset[16];
+	uint16 jumpCount[16];
+	uint32 condOffset[16];
+
+	CostumeData() { reset(true); }
+	// Every limb off, nothing frozen, the counters 0; the jump and condition fields too when
+	// the game's costumes use them.
+	void reset(bool akos);
+	// What starting the init animation clears: the limbs, the counters and the frozen limbs.
+	void resetLimbs();
 };
 
-class BaseCostumeRenderer {
+// Where a walk goes and how far its current leg has come.
+struct ActorWalkData {
+	Common::Point dest; // x -1: none
+	byte destbox = 0;
+	int16 destdir = 0;
+	Common::Point cur;
+	byte curbox = 0;
+	Common::Point next;
+	Common::Point point3; // x 32000: none
+	int32 deltaXFactor = 0, deltaYFactor = 0;
+	uint16 xfrac = 0, yfrac = 0;
+	uint16 xAdd = 0, yAdd = 0;
+	int16 facing = 0;
+
+	void reset() {
+		*this = ActorWalkData();
+		point3.x = 32000;
+	}
+};
+
+// A point snapped into the walk boxes, with the box it lies in.
+struct AdjustBoxResult {
+	int16 x = 0, y = 0;
+	byte box = 0;
+};
+
+class Actor : public Common::Serializable {
 public:
-	virtual ~BaseCostumeRenderer() {}
+	Actor(QuarnEngine *vm, int number);
+	~Actor() override {}
+
+	// The actor's save record comes with the actors' part of the save format.
+	void saveLoadWithSerializer(Common::Serializer & /*s*/) override {}
+
+	// mode -1 resets everything, 1 also the placement, 2 the facing; any other mode the
+	// settings only.
+	virtual void hideActor();
+	virtual void initActor(int mode);
+	virtual void setupActorScale();
+	// The point in an allowed walk box nearest to (x, y): the point itself with the invalid
+	// box until walking is built.
+	virtual AdjustBoxResult adjustXYToBeInBox(int dstX, int dstY);
+	virtual void setDirection(int direction);
+	virtual void turnToDirection(int newDir);
+	virtual void prepareDrawActorCostume(BaseCostumeRenderer *bcr);
+	virtual void animateCostume();
+	virtual void setActorCostume(int c);
+	virtual void startAnimActor(int frame);
+	virtual bool isPlayer();
+
+	void putActor(int x, int y, int room);
+	void putActor(int x, int y) { putActor(x, y, _room); }
+	void showActor();
+	void adjustActorPos();
+	void animateActor(int anim);
+	void faceToObject(int object);
+	void setBox(int box);
+	bool isInCurrentRoom() const;
+	bool isInClass(int cls);
+	void classChanged(int cls, bool value);
+	int getAnimVar(byte var) const;
+	void setAnimVar(byte var, int value);
+	const byte *getActorName();
+	void remapActorPaletteColor(int color, int newColor);
+	// Draws the costume when it needs a redraw.
+	void drawActorCostume();
+	// The costume's limb state back to its start, with the AKOS fields where the game has them.
+	void resetCostumeState();
+	// The position in pixels (versions 0 to 2 hold columns of 8 and rows of 2).
+	Common::Point getRealPos() const;
+
+	// Walking, recorded until it is built.
+	void startWalkActor(int x, int y, int dir);
+	void stopActorMoving();
+	void setActorWalkSpeed(uint newSpeedX, uint newSpeedY);
+
+	QuarnEngine *_vm;
+	Common::Point _pos;
+	int32 _top = 0, _bottom = 0;
+	uint32 _width = 24;
+	byte _number;
+	uint16 _costume = 0;
+	byte _room = 0;
+	byte _talkColor = 15;
+	int32 _talkFrequency = 256;
+	byte _talkPan = 64;
+	byte _talkVolume = 127;
+	uint16 _boxscale = 255;
+	byte _scalex = 255, _scaley = 255;
+	byte _charset = 0;
+	byte _moving = 0;
+	bool _ignoreBoxes = false;
+	byte _forceClip = 0;
+	Common::Point _lastValidPos;
+	byte _initFrame = 1, _walkFrame = 2, _standFrame = 3, _talkStartFrame = 4, _talkStopFrame = 5;
+	bool _needRedraw = false;
+	bool _needBgReset = false;
+	bool _visible = false;
+	byte _shadowMode = 0;
+	bool _flip = false;
+	byte _frame = 0;
+	byte _walkbox = 0;
+	int16 _talkPosX = 0, _talkPosY = -80;
+	uint16 _talkScript = 0, _walkScript = 0;
+	bool _ignoreTurns = false;
+	bool _drawToBackBuf = false;
+	int32 _layer = 0;
+	uint16 _sound[32] = {};
+	CostumeData _cost;
+	int32 _heOffsX = 0, _heOffsY = 0;
+	bool _heSkipLimbs = false;
+	uint32 _heCondMask = 0;
+	uint32 _hePaletteNum = 0;
+	uint32 _heXmapNum = 0;
+	uint16 _palette[256] = {};
+	int32 _elevation = 0;
+	uint16 _facing = 180;
+	uint16 _targetFacing = 180;
+	uint32 _speedx = 8, _speedy = 2;
+	byte _animProgress = 0, _animSpeed = 0;
+	bool _costumeNeedsInit = false;
+	ActorWalkData _walkdata;
+	int16 _animVariable[27] = {};
+
+	// Version 0: the flags byte and the walk's new-box mark, until version-0 actors are built.
+	byte _miscflags = 0;
+	bool _newWalkBoxEntered = false;
+};
+
+class ActorHE : public Actor {
+public:
+	ActorHE(QuarnEngine *vm, int number) : Actor(vm, number) {}
+};
+
+class Actor_v3 : public Actor {
+public:
+	Actor_v3(QuarnEngine *vm, int number);
+
+	void initActor(int mode) override;
+	void setupActorScale() override;
+
+	uint32 _stepThreshold = 0;
+	int32 _stepX = 1;
+	int32 _facingXYratio;
+};
+
+class Actor_v2 : public Actor_v3 {
+public:
+	Actor_v2(QuarnEngine *vm, int number) : Actor_v3(vm, number) {}
+
+	void initActor(int mode) override;
+	void prepareDrawActorCostume(BaseCostumeRenderer *bcr) override;
+	bool isPlayer() override;
+};
+
+class Actor_v0 : public Actor_v2 {
+public:
+	Actor_v0(QuarnEngine *vm, int number) : Actor_v2(vm, number) {}
 };
 
 // The camera: normal, or following an actor.

@@ -257,8 +257,8 @@ TEST(QuarnRoomChange, RoomZeroLocalScriptsAndTheEnteringActor) {
 	    contains(fatalOf([&] { vm.runScript(201, false, false, nullptr); }), "Local script 201 is not in room 1"));
 
 	// The actor stands at the object's walk position, turned to face into the room.
-	EXPECT_EQ(vm._actors[1]->_x, 72);
-	EXPECT_EQ(vm._actors[1]->_y, 80);
+	EXPECT_EQ(vm._actors[1]->_pos.x, 72);
+	EXPECT_EQ(vm._actors[1]->_pos.y, 80);
 	EXPECT_EQ(vm._actors[1]->_room, 1);
 	EXPECT_TRUE(
 	    contains(fatalOf([&] { vm.startScene(1, vm._actors[1], 999); }), "startScene: Object 999 is not in room 1"));

@@ -619,13 +619,30 @@ TEST(ScriptV5Room, CameraLightsAndBoxes) {
 	EXPECT_EQ(runThenMark(rig, "lights 1, 1, 2"), "");
 	EXPECT_TRUE(vm._fullRedraw) << "any mode redraws";
 
+	// Boxes 1 to 4 in a row, each sharing an edge with the next (box 0 is no box).
+	vm._res->allocResTypeData(rtMatrix, 0, 10, kResModeDynamic);
+	std::vector<byte> boxes = {5, 0};
+	for (int box = 0; box < 5; ++box) {
+		const int16 left = (int16)(100 * box), right = (int16)(100 * box + 100);
+		const int16 corners[8] = {left, 0, right, 0, right, 50, left, 50}; // ul, ur, lr, ll
+		for (int16 c : corners) {
+			boxes.push_back((byte)c);
+			boxes.push_back((byte)(c >> 8));
+		}
+		boxes.insert(boxes.end(), {0, 0, 255, 0}); // mask, flags, scale
+	}
+	memcpy(vm._res->createResource(rtMatrix, 2, (uint32)boxes.size()), boxes.data(), boxes.size());
+	vm.createBoxMatrix();
+	ASSERT_EQ(vm.getNextBox(2, 4), 3);
+
 	EXPECT_EQ(runThenMark(rig, "matrixOps sub:1, B:3, B:0x80\nmatrixOps sub:2, B:3, B:120\n"
 	                           "matrixOps sub:3, B:4, B:2\nmatrixOps sub:4\nmatrixOps sub:0x25"),
 	          "");
-	EXPECT_TRUE(called(rig, "boxes.setBoxFlags(3,128)"));
-	EXPECT_TRUE(called(rig, "boxes.setBoxScale(3,120)"));
-	EXPECT_TRUE(called(rig, "boxes.setBoxScale(4,32769)")) << "slot 2 is the reference 0x8000 + 1";
-	EXPECT_EQ(vm._callLog.count("boxes.createBoxMatrix"), 1);
+	EXPECT_EQ(vm.getBoxFlags(3), 0x80);
+	EXPECT_EQ(vm.getBoxScale(3), 120);
+	EXPECT_EQ(vm.getBoxScale(4), 0x8001) << "slot 2 is the reference 0x8000 + 1";
+	EXPECT_EQ(vm.getNextBox(2, 4), -1) << "the route table is rebuilt without the invisible box";
+	EXPECT_EQ(vm.getNextBox(1, 2), 2);
 }
 
 TEST(ScriptV5Room, SystemOperations) {
@@ -677,8 +694,8 @@ TEST(ScriptV5Room, LoadRoomWithEgo) {
 		const Actor &ego = *vm._actors[3];
 		EXPECT_EQ(vm._currentRoom, 2);
 		EXPECT_EQ(ego._room, 2);
-		EXPECT_EQ(ego._x, 272) << "at the object's walk position";
-		EXPECT_EQ(ego._y, 80);
+		EXPECT_EQ(ego._pos.x, 272) << "at the object's walk position";
+		EXPECT_EQ(ego._pos.y, 80);
 		EXPECT_EQ(ego._moving, 0);
 		EXPECT_EQ(vm._camera.curX, 272);
 		EXPECT_EQ(vm._camera.destX, 272);
@@ -724,9 +741,10 @@ TEST(ScriptV5Room, LoadRoomWithEgoBeforeVersion5) {
 		EXPECT_EQ(vm._quarnVars[100], 1);
 		const Actor &ego = *vm._actors[3];
 		EXPECT_EQ(ego._room, 2);
-		EXPECT_EQ(ego._x, 272) << "put at the walk position by the instruction";
-		EXPECT_EQ(ego._y, 80);
-		EXPECT_EQ(ego._facing, 0) << "and turned away from the door";
+		EXPECT_EQ(ego._pos.x, 272) << "put at the walk position by the instruction";
+		EXPECT_EQ(ego._pos.y, 80);
+		// It is set to turn away from the door; the turn itself is the walk's, step by step.
+		EXPECT_EQ(ego._targetFacing, 0);
 		EXPECT_EQ(vm._camera.curX, 272);
 		EXPECT_EQ(vm._camera.follows, 3);
 	}

@@ -365,9 +365,7 @@ protected:
 		QuarnEngine_v0 &vm = v0();
 		giveObjectTable(vm);
 		vm._numActors = 8;
-		vm._actors = new Quarn::Actor *[8];
-		for (int i = 0; i < 8; ++i)
-			vm._actors[i] = new Quarn::Actor(&vm, i);
+		vm.resetActors();
 		TVAR(vm, VAR_EGO) = 1;
 		vm._currentMode = 2;
 		// The room's code: objects 0x0010 (open, pick-up and read code) and 0x0011 (open only).
@@ -489,11 +487,11 @@ TEST_F(SentenceV0Test, AWalkEndsBeforeTheCodeRuns) {
 	EXPECT_EQ(run(), "");
 	EXPECT_EQ(vm._walkToObjectState, QuarnEngine_v0::kWalkToObjectStateWalk) << "still walking";
 	ego->_moving = 2;
-	ego->_x = 44;
-	ego->_y = 52;
+	ego->_pos.x = 44;
+	ego->_pos.y = 52;
 	EXPECT_EQ(run(), "");
 	EXPECT_EQ(vm._walkToObjectState, QuarnEngine_v0::kWalkToObjectStateTurn) << "arrived: it turns";
-	EXPECT_EQ(vm._callLog.count("actors.turnToDirection"), 1);
+	EXPECT_EQ(ego->_targetFacing, 0) << "to the object's direction";
 	EXPECT_TRUE(ran.empty());
 	EXPECT_EQ(run(), "");
 	EXPECT_EQ(ran, std::vector<int>({0x0010})) << "the next frame runs the code";
@@ -503,7 +501,7 @@ TEST_F(SentenceV0Test, AWalkEndsBeforeTheCodeRuns) {
 	ran.clear();
 	vm.doSentence(1, 0x0010, 0);
 	EXPECT_EQ(run(), "");
-	ego->_x = 45;
+	ego->_pos.x = 45;
 	EXPECT_EQ(run(), "");
 	EXPECT_EQ(vm._walkToObjectState, QuarnEngine_v0::kWalkToObjectStateDone);
 	EXPECT_EQ(run(), "");

@@ -728,9 +728,7 @@ protected:
 		vm.redrawVerbs();
 		vm._currentMode = 2;
 		vm._numActors = 4;
-		vm._actors = new Quarn::Actor *[4];
-		for (int i = 0; i < 4; ++i)
-			vm._actors[i] = new Quarn::Actor(&vm, i);
+		vm.resetActors();
 		TVAR(vm, VAR_EGO) = 1;
 		Quarn::RoomObject o;
 		o.number = 0x0021;

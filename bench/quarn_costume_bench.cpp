@@ -1,0 +1,190 @@
+// The costume cel core's hot path: drawing 10,000 run-length cels of 64 x 80 pixels into a
+// 320 x 144 room screen behind a z-plane, unscaled and at scale 128, against SDL's
+// RLE-accelerated colour-key blit of the same 8-bit sprite (which neither scales nor masks).
+#include "engines/quarn/actors/costume.h"
+#include "engines/quarn/gfx/screen.h"
+#include "harness.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#ifdef HAVE_PEER_SDL2
+#include <SDL.h>
+#endif
+
+namespace {
+
+const int kCelW = 64, kCelH = 80, kScreenW = 320, kScreenH = 144, kCels = 10000;
+typedef std::vector<byte> Bytes;
+
+// A figure: an oval body of bands of colour with a darker outline, transparent around it.
+const Bytes &sprite() {
+	static Bytes pixels = [] {
+		Bytes p((size_t)kCelW * kCelH, 0);
+		for (int y = 0; y < kCelH; ++y) {
+			for (int x = 0; x < kCelW; ++x) {
+				const int dx = 2 * x - kCelW + 1, dy = 2 * y - kCelH + 1;
+				const int d = dx * dx * kCelH * kCelH / (kCelW * kCelW) + dy * dy;
+				if (d < kCelH * kCelH * 81 / 100)
+					p[(size_t)y * kCelW + x] = (byte)(1 + (y / 10 + (x > kCelW / 2)) % 14);
+				else if (d < kCelH * kCelH)
+					p[(size_t)y * kCelW + x] = 15;
+			}
+		}
+		return p;
+	}();
+	return pixels;
+}
+
+// The sprite as a 16-colour cel: runs column by column, continuing across the columns.
+const Bytes &celRuns() {
+	static Bytes runs = [] {
+		std::vector<byte> column;
+		for (int x = 0; x < kCelW; ++x)
+			for (int y = 0; y < kCelH; ++y)
+				column.push_back(sprite()[(size_t)y * kCelW + x]);
+		Bytes out;
+		for (size_t i = 0; i < column.size();) {
+			size_t n = 1;
+			while (i + n < column.size() && column[i + n] == column[i] && n < 255)
+				++n;
+			if (n <= 15) {
+				out.push_back((byte)(column[i] << 4 | n));
+			} else {
+				out.push_back((byte)(column[i] << 4));
+				out.push_back((byte)n);
+			}
+			i += n;
+		}
+		return out;
+	}();
+	return runs;
+}
+
+// Where cel k is drawn: spread over the screen, wholly inside it.
+int celX(int k) {
+	return (k * 37) % (kScreenW - kCelW);
+}
+int celY(int k) {
+	return (k * 11) % (kScreenH - kCelH);
+}
+
+// Draws the cel as limb 0, the way a costume renderer draws a limb, behind a mask plane.
+class CelRenderer : public Quarn::BaseCostumeRenderer {
+public:
+	explicit CelRenderer(Quarn::QuarnEngine *vm) : BaseCostumeRenderer(vm) {
+		for (int i = 0; i < 256; ++i)
+			_palette[i] = (uint16)i;
+		_mirror = true;
+		pixels.assign((size_t)kScreenW * kScreenH, 0);
+		screen.pixels = pixels.data();
+		screen.pitch = kScreenW;
+		screen.w = kScreenW;
+		screen.h = kScreenH;
+		screen.format = Graphics::PixelFormat::createFormatCLUT8();
+		// A palm trunk and a rock in front: every fifth strip and the lowest 24 rows.
+		mask.assign((size_t)(kScreenW / 8) * kScreenH, 0);
+		for (int y = 0; y < kScreenH; ++y)
+			for (int s = 0; s < kScreenW / 8; ++s)
+				mask[(size_t)y * (kScreenW / 8) + s] = (s % 5 == 2 || y >= kScreenH - 24) ? 0xFF : 0;
+	}
+
+	byte drawLimb(const Quarn::Actor *, int limb) override {
+		if (limb)
+			return 0;
+		_celWidth = kCelW;
+		_celHeight = kCelH;
+		_celSrc = celRuns().data();
+		Quarn::CelDrawState st;
+		st.scaleTable = Quarn::kSmallCostumeScaleTable;
+		st.scaleIndexMask = 255;
+		st.x = _posX;
+		st.y = _posY;
+		st.srcEnd = celRuns().data() + celRuns().size();
+		bool decode = true;
+		const byte flag = placeCel(0, 0, 16, 128, false, false, st, decode);
+		if (decode) {
+			st.maskPtr = mask.data();
+			st.maskRows = kScreenH;
+			byleRLEDecode(st);
+		}
+		return flag;
+	}
+
+	// Draws cel k at scale.
+	void draw(int k, byte scale) {
+		_posX = celX(k);
+		_posY = celY(k);
+		_scaleX = _scaleY = scale;
+		_drawTop = 0x7FFFFFFF;
+		_drawBottom = 0;
+		drawCostume(screen, kScreenW / 8, nullptr, false);
+	}
+
+	Quarn::VirtScreen screen;
+	Bytes pixels, mask;
+};
+
+QuarnTest::Harness &harness() {
+	static QuarnTest::Harness *h = [] {
+		QuarnTest::Harness *made = new QuarnTest::Harness();
+		made->createEngine(QuarnTest::Harness::record(5))._callLog.setEnabled(false);
+		return made;
+	}();
+	return *h;
+}
+
+void cels(benchmark::State &state, byte scale) {
+	CelRenderer r(harness().engine());
+	for (auto _ : state) {
+		for (int k = 0; k < kCels; ++k)
+			r.draw(k, scale);
+		benchmark::DoNotOptimize(r.pixels.data());
+	}
+	state.SetItemsProcessed(state.iterations() * kCels);
+}
+
+void celsUnscaled(benchmark::State &state) {
+	cels(state, 255);
+}
+void celsScaled(benchmark::State &state) {
+	cels(state, 128);
+}
+
+#ifdef HAVE_PEER_SDL2
+void celsColourKey(benchmark::State &state) {
+	SDL_Surface *screen = SDL_CreateRGBSurfaceWithFormat(0, kScreenW, kScreenH, 8, SDL_PIXELFORMAT_INDEX8);
+	SDL_Surface *cel = SDL_CreateRGBSurfaceWithFormat(0, kCelW, kCelH, 8, SDL_PIXELFORMAT_INDEX8);
+	// One palette for both, so that the blit copies indexes as they are.
+	SDL_SetSurfacePalette(cel, screen->format->palette);
+	for (int y = 0; y < kCelH; ++y)
+		memcpy((byte *)cel->pixels + y * cel->pitch, &sprite()[(size_t)y * kCelW], kCelW);
+	SDL_SetColorKey(cel, SDL_TRUE, 0);
+	SDL_SetSurfaceRLE(cel, 1);
+	for (auto _ : state) {
+		for (int k = 0; k < kCels; ++k) {
+			SDL_Rect at = {celX(k), celY(k), kCelW, kCelH};
+			SDL_BlitSurface(cel, nullptr, screen, &at);
+		}
+		benchmark::DoNotOptimize(screen->pixels);
+	}
+	state.SetItemsProcessed(state.iterations() * kCels);
+	SDL_FreeSurface(cel);
+	SDL_FreeSurface(screen);
+}
+#endif
+
+void registerCels() {
+	benchmark::RegisterBenchmark("Cels64x80/unscaled_masked/ours", celsUnscaled)->Unit(benchmark::kMillisecond);
+	benchmark::RegisterBenchmark("Cels64x80/scale128_masked/ours", celsScaled)->Unit(benchmark::kMillisecond);
+#ifdef HAVE_PEER_SDL2
+	benchmark::RegisterBenchmark("Cels64x80/unscaled_masked/peer", celsColourKey)->Unit(benchmark::kMillisecond);
+	benchmark::RegisterBenchmark("Cels64x80/scale128_masked/peer", celsColourKey)->Unit(benchmark::kMillisecond);
+#endif
+}
+
+const bool kRegistered = (registerCels(), true);
+
+} // namespace

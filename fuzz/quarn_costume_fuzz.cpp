@@ -1,0 +1,115 @@
+// Reads the input as a classic costume resource, dresses an actor in it and draws it the way
+// the frame loop does: an animation started in one of the four directions, drawn at an anchor,
+// scale, mask plane and shadow mode taken from the input, then stepped and drawn again. Fatal
+// errors of damaged data are expected; any other way out, or a read or write outside the
+// costume, the screen or the mask, is not.
+//
+// Input: byte 0 picks the game by its value mod 7 (version 5, version 6, the small blocks of
+// version 4, the 256-colour version 3, old-bundle version 3, the version-1 two-bit form, the
+// PC-Engine form); byte 1 the animation, byte 2 the direction (bits 0-1) and the camera
+// (bits 2-7), byte 3 the scale, bytes 4 and 5 the anchor, byte 6 the mask plane (bits 0-1)
+// and the shadow mode (bit 5), byte 7 the steps; the rest is the costume resource with its
+// block header.
+#include "engines/quarn/actors/actor.h"
+#include "engines/quarn/actors/costume.h"
+#include "engines/quarn/gfx/gdi.h"
+#include "engines/quarn/gfx/screen.h"
+#include "engines/quarn/resource.h"
+#include "engines/quarn/util.h"
+#include "fuzz/support/quarn_room_input.h"
+#include "harness.h"
+
+#include "common/textconsole.h"
+
+#include <csetjmp>
+#include <cstring>
+
+namespace {
+
+struct Game {
+	int version;
+	uint32 features;
+	Common::Platform platform;
+	byte id;
+};
+
+const Game kGames[] = {
+    {5, 0, Common::kPlatformDOS, QuarnTest::Harness::kTestGameIdByte},
+    {6, 0, Common::kPlatformDOS, QuarnTest::Harness::kTestGameIdByte},
+    {4, Quarn::GF_SMALL_HEADER, Common::kPlatformDOS, QuarnTest::Harness::kTestGameIdByte},
+    {3, Quarn::GF_SMALL_HEADER | Quarn::GF_V3_256COLORS, Common::kPlatformDOS, QuarnTest::Harness::kTestGameIdByte},
+    {3, Quarn::GF_SMALL_HEADER | Quarn::GF_OLD_BUNDLE | Quarn::GF_16COLORS, Common::kPlatformDOS,
+     QuarnTest::Harness::kTestGameIdByte},
+    {1, Quarn::GF_SMALL_HEADER | Quarn::GF_OLD_BUNDLE | Quarn::GF_16COLORS, Common::kPlatformDOS,
+     QuarnTest::Harness::kTestGameIdByte},
+    {3, Quarn::GF_SMALL_HEADER, Common::kPlatformPCEngine, Quarn::GID_LOOM},
+};
+const int kHeader = 8;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
+	if (size < kHeader)
+		return 0;
+	static QuarnTest::Harness *h = nullptr;
+	if (!h)
+		h = new QuarnTest::Harness();
+	const Game &g = kGames[input[0] % (sizeof(kGames) / sizeof(kGames[0]))];
+	// One engine per input; after a fatal error its state is simply dropped with it.
+	Quarn::QuarnEngine *vm = &h->createEngine(QuarnTest::Harness::record(g.version, 0, g.platform, g.features, g.id));
+	Common::installErrorHandler(FuzzSupport::leaveOnFatal);
+	if (setjmp(FuzzSupport::g_fatal) == 0) {
+		FuzzSupport::putRoom(*vm, nullptr, 0, 64 << 20);
+		Quarn::ResourceManager &res = *vm->_res;
+		res.allocResTypeData(Quarn::rtCostume, 0, 4, Quarn::kResModeDynamic);
+		res.allocResTypeData(Quarn::rtBuffer, 0, 10, Quarn::kResModeDynamic);
+		res.allocResTypeData(Quarn::rtActorName, 0, 4, Quarn::kResModeDynamic);
+		const uint32 costumeSize = (uint32)(size - kHeader);
+		byte *costume = res.createResource(Quarn::rtCostume, 1, costumeSize);
+		if (costumeSize)
+			memcpy(costume, input + kHeader, costumeSize);
+
+		vm->_roomWidth = 640;
+		vm->_roomHeight = 144;
+		vm->initScreens(16, 160);
+		// A room of two mask planes whose bytes come from the input.
+		Quarn::Gdi &gdi = *vm->_gdi;
+		if (!gdi._numStrips)
+			gdi.init();
+		gdi._numZBuffer = 3;
+		const int itemSize = gdi._numStrips * (vm->_roomHeight + 4);
+		byte *mask = res.createResource(Quarn::rtBuffer, 9, (uint32)(gdi._numZBuffer * itemSize));
+		for (int i = 0; i < gdi._numZBuffer * itemSize; ++i)
+			mask[i] = costumeSize ? input[kHeader + (size_t)i % costumeSize] : 0;
+		for (int p = 0; p < Quarn::kMaxMaskPlanes; ++p)
+			gdi._maskPlaneOffsets[p] = (p < gdi._numZBuffer ? p : gdi._numZBuffer - 1) * itemSize;
+		vm->_virtscr[Quarn::kRoomScreen].scrollX = (input[2] >> 2) * 8 % (vm->_roomWidth - vm->_screenWidth + 8);
+
+		vm->setupCostumeRenderer();
+		vm->_numActors = 3;
+		vm->resetActors();
+		Quarn::Actor &a = *vm->_actors[1];
+		a._costume = 1;
+		a._room = 1;
+		a._visible = true;
+		a._facing = (uint16)Quarn::oldDirToNewDir(input[2] & 3);
+		a._scalex = a._scaley = input[3];
+		a._pos = Common::Point((int16)(input[4] * 3 - 100), (int16)(input[5] - 40));
+		a._forceClip = (byte)(input[6] & 3);
+		a._shadowMode = (byte)(input[6] & 0x20);
+		a._sound[0] = 7;
+		a.startAnimActor(input[1]);
+		const int steps = 1 + input[7] % 8;
+		for (int i = 0; i < steps; ++i) {
+			a._needRedraw = true;
+			a.drawActorCostume();
+			a.animateCostume();
+		}
+		// A turn decodes the limbs again for the new direction.
+		a.setDirection(a._facing + 90);
+		a._needRedraw = true;
+		a.drawActorCostume();
+	}
+	Common::installErrorHandler(nullptr);
+	return 0;
+}
