@@ -7,8 +7,8 @@
 // channels, and calls its client's timer procedure periodically. MidiDriver_BASE is the bare
 // sink that the engine's own players implement too.
 //
-// The device functions (detectDevice and the look-ups) walk the music plug-ins of the plug-in
-// registry; they are defined with the music manager in base/.
+// The device functions (detectDevice and the look-ups) walk the music plug-ins of the installed
+// host (audio/music_device_host.h).
 
 #include "audio/musicplugin.h"
 #include "common/array.h"

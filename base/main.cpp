@@ -492,6 +492,8 @@ int vantrel_main(int argc, const char *const *argv) {
 
 	PluginMan.init();
 	PluginMan.loadAllPlugins();
+	// The host of the music-device functions, which the check below already asks.
+	MusicManager::instance();
 	checkMusicDriver(settings);
 
 	// A legacy graphics mode names a scaler and a factor; the backend's graphics mode stays.
@@ -525,7 +527,6 @@ int vantrel_main(int argc, const char *const *argv) {
 	if (!configReadable && !handleBadConfig())
 		return 1;
 
-	MusicManager::instance();
 	Common::DebugManager::instance();
 
 	Common::EventManager *eventMan = system.getEventManager();

@@ -331,7 +331,8 @@ public:
 	// The sound front end's output kind for a device's music type.
 	static int musicTypeOfDevice(int deviceMusicType);
 	void checkMidiDefects();
-	void setupIMuse(uint32 midiFlags, int device);
+	// device: the chosen device's handle, of music type deviceType.
+	void setupIMuse(uint32 midiFlags, uint32 device, int deviceType);
 	void applyMacPlayerSettings(MusicEngine *player);
 	void syncSoundSettings() override;
 	// The Macintosh menu's sound switches: 1 effects on, 2 music on; 8 all sound off.

@@ -37,6 +37,7 @@ protected:
 		PluginManager::destroy();
 		Common::ConfigManager::destroy();
 		PluginMan.loadAllPlugins();
+		MusicManager::instance();
 		g_messages = &messages;
 		GUI::MessageDialog::setResponder(recordMessage);
 	}

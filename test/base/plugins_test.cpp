@@ -29,6 +29,7 @@ protected:
 		PluginManager::destroy();
 		Common::ConfigManager::destroy();
 		PluginMan.loadAllPlugins();
+		MusicManager::instance();
 	}
 	void TearDown() override {
 		PluginManager::destroy();

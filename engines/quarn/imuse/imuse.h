@@ -4,6 +4,7 @@
 // The interactive music system, in the least form the engine core needs until it is built:
 // it plays nothing and keeps what the music set-up gave it.
 
+#include "audio/mididrv.h"
 #include "engines/quarn/sound/music_stand_in.h"
 #include "engines/quarn/sound/sound.h"
 
@@ -13,11 +14,13 @@ class QuarnEngine;
 
 // An output driver of the system, until the drivers exist: its kind and what it was told.
 struct IMuseDriverChoice {
-	const char *name = nullptr;  // none
-	bool enableGS = false;       // General MIDI with the GS extensions
-	bool towns = false;          // the game is an FM-Towns release
-	bool oldAdLibFormat = false; // the AdLib driver's property 2
-	bool samnmax = false;        // the AdLib driver's property 4
+	const char *name = nullptr;   // none
+	bool enableGS = false;        // General MIDI with the GS extensions
+	bool towns = false;           // the game is an FM-Towns release
+	bool oldAdLibFormat = false;  // the AdLib driver's property 2
+	bool samnmax = false;         // the AdLib driver's property 4
+	uint32 device = 0;            // the device handle it plays on; 0 none
+	MidiDriver *driver = nullptr; // the MIDI driver made for the device, owned by the system
 };
 
 class IMuse : public MusicEngine {
@@ -33,6 +36,11 @@ public:
 		imuse->_adlib = adlib;
 		imuse->_nativeMT32 = nativeMT32;
 		return imuse;
+	}
+
+	~IMuse() override {
+		delete _native.driver;
+		delete _adlib.driver;
 	}
 
 	const char *name() const override { return "IMuse"; }

@@ -1,8 +1,9 @@
-// The music set-up: which music device a game gets, which output kind the sound front end
-// then drives, the known releases whose MIDI music cannot play, and the music engine made for
-// the game. The players and the drivers of the interactive music system are stand-ins until
-// they are built (players/players.h, imuse/imuse.h).
+// The music set-up: which music device a game gets (the device choice of the MIDI layer), which
+// output kind the sound front end then drives, the known releases whose MIDI music cannot
+// play, and the music engine made for the game. The players and the drivers of the interactive music system are
+// stand-ins until they are built (players/players.h, imuse/imuse.h).
 
+#include "audio/mididrv.h"
 #include "audio/mixer.h"
 #include "audio/musicplugin.h"
 #include "backends/audiocd/audiocd.h"
@@ -39,47 +40,6 @@ const struct {
     {MT_TOWNS, MDT_TOWNS},         // FM-Towns
     {MT_MACINTOSH, MDT_MACINTOSH}, // Macintosh
 };
-
-// The device the game may play, until the device registry can be asked from the engine: the
-// configured device when the game plays its kind, else the game's most wanted kind, in the
-// registry's order of preference (FM-Towns, PC-98, Sega CD and Macintosh before the PC
-// devices). MT_AUTO when none is found.
-const struct {
-	const char *id; // the configuration's name of a device
-	MusicType type;
-	uint32 flag; // the game's flag for it
-} kDevices[] = {
-    {"towns", MT_TOWNS, MDT_TOWNS},
-    {"pc98", MT_PC98, MDT_PC98},
-    {"segacd", MT_SEGACD, MDT_SEGACD},
-    {"mac", MT_MACINTOSH, MDT_MACINTOSH},
-    {"adlib", MT_ADLIB, MDT_ADLIB},
-    {"pcjr", MT_PCJR, MDT_PCJR},
-    {"pcspk", MT_PCSPK, MDT_PCSPK},
-    {"C64", MT_C64, MDT_C64},
-    {"amiga", MT_AMIGA, MDT_AMIGA},
-    {"appleIIgs", MT_APPLEIIGS, MDT_APPLEIIGS},
-    {"cms", MT_CMS, MDT_CMS},
-    {"mt32", MT_MT32, MDT_MIDI},
-    {"null", MT_NULL, 0},
-    {"auto", MT_AUTO, 0},
-};
-
-MusicType chooseDevice(uint32 midiFlags) {
-	Common::String id = ConfMan.get("music_driver");
-	if (id.empty())
-		id = "auto";
-	for (const auto &d : kDevices) {
-		if (id == d.id && (d.type == MT_NULL || (d.flag & midiFlags)))
-			return d.type;
-	}
-	// CMS is never chosen unasked; the order of the table is the order of preference.
-	for (const auto &d : kDevices) {
-		if (d.type != MT_CMS && d.type != MT_MT32 && (d.flag & midiFlags))
-			return d.type;
-	}
-	return MT_AUTO;
-}
 
 bool fileMissing(const char *name) {
 	return !Common::File::exists(Common::Path(name));
@@ -143,17 +103,20 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 	_imuse = nullptr;
 	_townsPlayer = nullptr;
 
-	MusicType device = chooseDevice(midiFlags);
-	_nativeMT32 = device == MT_MT32 || ConfMan.getBool("native_mt32");
+	// The game's device flags are the device choice's flags.
+	MidiDriver::DeviceHandle device = MidiDriver::detectDevice((int)midiFlags);
+	MusicType deviceType = MidiDriver::getMusicType(device);
+	_nativeMT32 = deviceType == MT_MT32 || ConfMan.getBool("native_mt32");
 	int &musicType = _sound->_musicType;
-	musicType = musicTypeOfDevice(device);
+	musicType = musicTypeOfDevice(deviceType);
 	checkMidiDefects();
 
 	if (!_mixer || !_mixer->isReady()) {
 		warning("Sound mixer initialization failed");
 		if (musicType == MDT_PCSPK || musicType == MDT_CMS || musicType == MDT_PCJR || musicType == MDT_ADLIB) {
 			musicType = MDT_NONE;
-			device = MT_AUTO;
+			device = 0;
+			deviceType = MT_INVALID;
 			warning("MIDI driver depends on sound mixer, switching to null MIDI driver");
 		}
 	}
@@ -161,7 +124,7 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 	const Common::Platform platform = _game.platform;
 	const int version = _game.version;
 	// The PC speaker players sound like the PCjr unless the PC speaker itself was chosen.
-	const bool pcjr = device != MT_PCSPK;
+	const bool pcjr = deviceType != MT_PCSPK;
 	PlayerStandIn *player = nullptr;
 	if (platform == Common::kPlatformC64 && version <= 1) {
 		player = new PlayerStandIn("Player_SID");
@@ -208,7 +171,7 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 	} else if (_game.heversion > 62) {
 		// The HE sound system plays the music.
 	} else {
-		setupIMuse(midiFlags, device);
+		setupIMuse(midiFlags, device, deviceType);
 	}
 	if (player) {
 		player->setCallLog(&_callLog);
@@ -221,11 +184,11 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 	}
 }
 
-void QuarnEngine::setupIMuse(uint32 midiFlags, int device) {
+void QuarnEngine::setupIMuse(uint32 midiFlags, uint32 device, int deviceType) {
 	const int musicType = _sound->_musicType;
 	const bool multiMidi = ConfMan.getBool("multi_midi") && musicType > (int)MDT_PCSPK && (midiFlags & MDT_ADLIB);
 	const bool enableGS =
-	    ConfMan.getBool("enable_gs") && device != MT_MT32 && _game.id != GID_SAMNMAX && _game.id != GID_TENTACLE;
+	    ConfMan.getBool("enable_gs") && deviceType != MT_MT32 && _game.id != GID_SAMNMAX && _game.id != GID_TENTACLE;
 	const bool towns = _game.platform == Common::kPlatformFMTowns;
 
 	IMuseDriverChoice native, adlib;
@@ -239,11 +202,20 @@ void QuarnEngine::setupIMuse(uint32 midiFlags, int device) {
 		native.name = _nativeMT32 ? "IMuseDriver_MT32" : "IMuseDriver_GMidi";
 		native.enableGS = !_nativeMT32 && enableGS;
 		native.towns = towns;
+		native.device = device;
 	}
 	if (musicType == MDT_ADLIB || multiMidi) {
 		adlib.name = "MidiDriver_ADLIB";
+		// The device chosen already when it is the AdLib: a second choice would show its
+		// fall-back messages again.
+		adlib.device = deviceType == MT_ADLIB ? device : MidiDriver::detectDevice(MDT_ADLIB);
+		adlib.driver = MidiDriver::createMidi(adlib.device);
 		adlib.oldAdLibFormat = (_game.features & GF_SMALL_HEADER) != 0;
 		adlib.samnmax = _game.id == GID_SAMNMAX;
+		if (adlib.driver) {
+			adlib.driver->property(2, adlib.oldAdLibFormat);
+			adlib.driver->property(4, adlib.samnmax);
+		}
 	} else if (musicType == MDT_TOWNS) {
 		adlib.name = "IMuseDriver_FMTowns";
 	} else if (musicType == MDT_PCSPK) {

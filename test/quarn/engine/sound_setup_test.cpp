@@ -1,6 +1,7 @@
 // The music and sound set-up: the talk speed kept as a setting, the output kind of each music
 // device, the music engine each game gets with the releases whose MIDI music cannot play, and
 // the user's sound settings applied to the mixer, the music engine and the variables.
+#include "audio/mididrv.h"
 #include "audio/mixer.h"
 #include "audio/musicplugin.h"
 #include "backends/fs/temp_tree.h"
@@ -9,19 +10,38 @@
 #include "engines/quarn/imuse/imuse.h"
 #include "engines/quarn/players/players.h"
 #include "engines/quarn/sound/sound.h"
+#include "gui/message.h"
 #include "harness.h"
+#include "support/memory_archive.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 using Quarn::QuarnEngine;
 using QuarnTest::Harness;
+
+// The MT-32 emulator is usable only with its ROM files on the search path; made after the
+// harness, whose system the search path asks.
+class Mt32Roms {
+public:
+	Mt32Roms() {
+		_roms.add("MT32_CONTROL.ROM", "c");
+		_roms.add("MT32_PCM.ROM", "p");
+		SearchMan.add("mt32roms", &_roms, 0, false);
+	}
+	~Mt32Roms() { SearchMan.remove("mt32roms"); }
+
+private:
+	TestSupport::MemoryArchive _roms;
+};
 
 TEST(QuarnTalkSpeed, EverySpeedBothWaysAndThroughTheTextSpeedVariable) {
 	Harness h;
@@ -106,6 +126,7 @@ TEST(QuarnMusicSetup, EachGameGetsItsMusicEngine) {
 	for (const MusicCase &c : kMusicCases) {
 		SCOPED_TRACE(c.name);
 		Harness h;
+		Mt32Roms roms;
 		ConfMan.set("music_driver", c.driver);
 		Quarn::DetectorResult record = Harness::record(c.version, c.heversion, c.platform, 0, c.id);
 		QuarnEngine &vm = h.createEngine(record);
@@ -181,6 +202,7 @@ TEST(QuarnMusicSetup, TheDriversOfTheInteractiveMusicSystem) {
 	for (const auto &r : rows) {
 		SCOPED_TRACE(r.name);
 		Harness h;
+		Mt32Roms roms;
 		ConfMan.set("music_driver", r.driver);
 		ConfMan.setBool("multi_midi", r.multiMidi);
 		ConfMan.setBool("enable_gs", r.enableGS);
@@ -197,6 +219,89 @@ TEST(QuarnMusicSetup, TheDriversOfTheInteractiveMusicSystem) {
 		EXPECT_STREQ(vm._imuse->_sysexHandler,
 		             r.id == Quarn::GID_SAMNMAX ? "sysexHandler_SamNMax" : "sysexHandler_Quarn");
 	}
+}
+
+std::vector<std::string> *g_deviceMessages = nullptr;
+
+int recordDeviceMessage(const GUI::MessageDialog &dialog) {
+	if (g_deviceMessages)
+		g_deviceMessages->push_back(dialog.message().encode().c_str());
+	return 0;
+}
+
+std::string deviceId(MidiDriver::DeviceHandle handle) {
+	return handle ? MidiDriver::getDeviceString(handle, MidiDriver::kDeviceId).c_str() : "";
+}
+
+TEST(QuarnMusicSetup, TheDeviceIsTheOneTheDeviceChoiceGivesWithItsFallBacks) {
+	const std::string fallBack = " Attempting to fall back to the next available device...";
+	const struct {
+		const char *name;
+		bool roms;
+		const char *driver;
+		bool multiMidi;
+		uint32 midi;
+		std::vector<std::string> messages;
+		int musicType;
+		const char *native;       // the native driver, null for none
+		const char *nativeDevice; // the device it plays on, "" for none
+		const char *adlibDevice;  // the device of the AdLib-side driver, "" for none
+	} rows[] = {
+	    {"the MT-32 with its ROM files", true, "mt32", false, 0x408, {}, 1024, "IMuseDriver_MT32", "mt32", ""},
+	    {"the MT-32 without them falls back to AdLib",
+	     false,
+	     "mt32",
+	     false,
+	     0x408,
+	     {"The selected audio device 'MT-32 emulator' cannot be used. See log file for more information." + fallBack},
+	     8,
+	     nullptr,
+	     "",
+	     "adlib"},
+	    {"a device that is not there falls back too",
+	     false,
+	     "nosuch",
+	     false,
+	     0x408,
+	     {"The selected audio device 'nosuch' was not found (e.g. might be turned off or disconnected)." + fallBack},
+	     8,
+	     nullptr,
+	     "",
+	     "adlib"},
+	    {"multi MIDI: the AdLib side is chosen for the AdLib flag, silently",
+	     true,
+	     "mt32",
+	     true,
+	     0x408,
+	     {},
+	     1024,
+	     "IMuseDriver_MT32",
+	     "mt32",
+	     "adlib"},
+	    {"MIDI without a MIDI device: none", false, "auto", false, 0x400, {}, 1024, "IMuseDriver_GMidi", "", ""},
+	};
+	std::vector<std::string> messages;
+	g_deviceMessages = &messages;
+	const GUI::MessageDialog::Responder previous = GUI::MessageDialog::setResponder(recordDeviceMessage);
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.name);
+		Harness h;
+		std::unique_ptr<Mt32Roms> roms(r.roms ? new Mt32Roms : nullptr);
+		ConfMan.set("music_driver", r.driver);
+		ConfMan.setBool("multi_midi", r.multiMidi);
+		QuarnEngine &vm = h.createEngine(Harness::record(5));
+		messages.clear();
+		vm.setupMusic(r.midi, Common::Path());
+		EXPECT_EQ(messages, r.messages);
+		EXPECT_EQ(vm._sound->_musicType, r.musicType);
+		ASSERT_NE(vm._imuse, nullptr);
+		EXPECT_STREQ(vm._imuse->_native.name, r.native);
+		EXPECT_EQ(deviceId(vm._imuse->_native.device), r.nativeDevice);
+		EXPECT_EQ(deviceId(vm._imuse->_adlib.device), r.adlibDevice);
+		EXPECT_EQ(vm._nativeMT32, !strcmp(r.nativeDevice, "mt32"));
+	}
+	GUI::MessageDialog::setResponder(previous);
+	g_deviceMessages = nullptr;
 }
 
 TEST(QuarnMusicSetup, TheTargetsTempoQualityAndTheHEOptions) {
@@ -279,6 +384,7 @@ TEST(QuarnMusicSetup, ReleasesWhoseMIDIMusicCannotPlayFallBackToAdLib) {
 	for (const auto &r : rows) {
 		SCOPED_TRACE(r.name);
 		Harness h;
+		Mt32Roms roms;
 		TestSupport::TempTree folder;
 		for (const char *file : r.files)
 			folder.file(file);
@@ -318,6 +424,7 @@ TEST(QuarnMusicSetup, AMixerThatIsNotReadyLeavesTheBuiltInDevicesSilent) {
 	for (const char *driver : {"adlib", "mt32"}) {
 		SCOPED_TRACE(driver);
 		Harness h;
+		Mt32Roms roms;
 		static_cast<Audio::MixerImpl *>(h.system().getMixer())->setReady(false);
 		ConfMan.set("music_driver", driver);
 		QuarnEngine &vm = h.createEngine(Harness::record(5));

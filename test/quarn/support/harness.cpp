@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include "base/music_manager.h"
 #include "common/config-manager.h"
 #include "engines/quarn/util.h"
 
@@ -221,6 +222,9 @@ Harness::Harness() : _previousSystem(g_system) {
 	ConfMan.setActiveDomain(kTarget);
 	ConfMan.set("gameid", kTestGameId, kTarget);
 	ConfMan.setInt("random_seed", (int)kRandomSeed, kTarget);
+	// The engine's music set-up chooses among the program's own music devices.
+	if (MusicMan.getPlugins().empty())
+		PluginMan.loadAllPluginsOfType(PLUGIN_TYPE_MUSIC);
 }
 
 Harness::~Harness() {

@@ -3,10 +3,9 @@
 // user is told and the search falls back, in the end to no device (handle 0).
 
 #include "audio/mididrv.h"
-#include "base/music_manager.h"
+#include "audio/music_device_host.h"
 #include "common/config-manager.h"
 #include "common/translation.h"
-#include "gui/message.h"
 
 namespace {
 
@@ -68,13 +67,13 @@ void showFallbackMessage(const Common::U32String &message, const Common::String 
 	Common::U32String text = Common::U32String::format(message, device.c_str());
 	text += Common::U32String(" ");
 	text += _("Attempting to fall back to the next available device...");
-	GUI::MessageDialog dialog(text);
-	dialog.runModal();
+	if (const MusicDeviceHost *host = Audio::getMusicDeviceHost())
+		host->showDeviceMessage(text);
 }
 
 // The first device of one of the types (in plug-in order) whose check passes; 0 when none.
 MidiDriver::DeviceHandle findUsable(MusicType type, MusicType otherType, int checkFlags) {
-	for (const Plugin *plugin : MusicMan.getPlugins()) {
+	for (const Plugin *plugin : Audio::getMusicPlugins()) {
 		const MusicPluginObject &music = plugin->get<MusicPluginObject>();
 		for (const MusicDevice &device : music.getDevices()) {
 			if (device.getMusicType() != type && device.getMusicType() != otherType)
@@ -97,7 +96,7 @@ MusicType MidiDriver::getMusicType(DeviceHandle handle) {
 		return MT_MT32;
 	if (!handle)
 		return MT_INVALID;
-	for (const Plugin *plugin : MusicMan.getPlugins()) {
+	for (const Plugin *plugin : Audio::getMusicPlugins()) {
 		for (const MusicDevice &device : plugin->get<MusicPluginObject>().getDevices()) {
 			if (device.getHandle() == handle)
 				return device.getMusicType();
