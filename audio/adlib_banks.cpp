@@ -1,0 +1,30 @@
+// The AdLib driver's built-in banks. Only the first row of each is filled in here; the other
+// entries are silent until the generated banks replace this table.
+#include "audio/adlib.h"
+
+#define INSTR(...)                                                                                                     \
+	{                                                                                                                  \
+		{ __VA_ARGS__ }                                                                                                \
+	}
+#define ZEROS 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
+
+const AdLibInstrument g_adlibInstruments[128] = {
+    INSTR(0xC2, 0xC5, 0x2B, 0x99, 0x58, 0xC2, 0x1F, 0x1E, 0xC8, 0x7C, 0x0A, ZEROS, 0x23),
+};
+
+const AdLibInstrument g_adlibRhythmInstruments[39] = {
+    INSTR(0x1A, 0x3F, 0x15, 0x05, 0x7C, 0x02, 0x21, 0x2B, 0xE4, 0x7C, 0x0E, ZEROS, 0x06),
+};
+
+const AdLibInstrument g_adlibInstrumentsOPL3[128][2] = {
+    {INSTR(0xC2, 0xC2, 0x0A, 0x6B, 0xA0, 0xC2, 0x08, 0x0D, 0x88, 0xC8, 0x0A, ZEROS, 0x23),
+     INSTR(0x02, 0x00, 0x0C, 0x78, 0x61, 0x04, 0x4C, 0x0B, 0x9A, 0xC8, 0x04, ZEROS, 0x23)},
+};
+
+const AdLibInstrument g_adlibRhythmInstrumentsOPL3[39][2] = {
+    {INSTR(0x1A, 0x3F, 0x15, 0x05, 0xF8, 0x02, 0x21, 0x2B, 0xE4, 0xF8, 0x0E, ZEROS, 0x06),
+     INSTR(0x11, 0x18, 0x15, 0x00, 0xF8, 0x12, 0x00, 0x2B, 0x03, 0xF8, 0x06, ZEROS, 0x06)},
+};
+
+#undef ZEROS
+#undef INSTR
