@@ -328,6 +328,41 @@ TEST(AdLibDriver, DurationEndsOnTheEffectClock) {
 	EXPECT_EQ(driver.property(99, 1), 0u);
 }
 
+TEST(AdLibBanks, RowZeroIsTheDriversOwnAndEverySoundIsAudible) {
+	const auto bytes = [](const AdLibInstrument &i) { return std::vector<int>(i.data, i.data + 11); };
+	EXPECT_THAT(bytes(g_adlibInstruments[0]),
+	            ElementsAre(0xC2, 0xC5, 0x2B, 0x99, 0x58, 0xC2, 0x1F, 0x1E, 0xC8, 0x7C, 0x0A));
+	EXPECT_THAT(bytes(g_adlibRhythmInstruments[0]),
+	            ElementsAre(0x1A, 0x3F, 0x15, 0x05, 0x7C, 0x02, 0x21, 0x2B, 0xE4, 0x7C, 0x0E));
+	EXPECT_THAT(bytes(g_adlibInstrumentsOPL3[0][0]),
+	            ElementsAre(0xC2, 0xC2, 0x0A, 0x6B, 0xA0, 0xC2, 0x08, 0x0D, 0x88, 0xC8, 0x0A));
+	EXPECT_THAT(bytes(g_adlibInstrumentsOPL3[0][1]),
+	            ElementsAre(0x02, 0x00, 0x0C, 0x78, 0x61, 0x04, 0x4C, 0x0B, 0x9A, 0xC8, 0x04));
+	EXPECT_THAT(bytes(g_adlibRhythmInstrumentsOPL3[0][0]),
+	            ElementsAre(0x1A, 0x3F, 0x15, 0x05, 0xF8, 0x02, 0x21, 0x2B, 0xE4, 0xF8, 0x0E));
+	EXPECT_THAT(bytes(g_adlibRhythmInstrumentsOPL3[0][1]),
+	            ElementsAre(0x11, 0x18, 0x15, 0x00, 0xF8, 0x12, 0x00, 0x2B, 0x03, 0xF8, 0x06));
+	EXPECT_EQ(g_adlibInstruments[0].data[29], 0x23);
+	EXPECT_EQ(g_adlibRhythmInstruments[0].data[29], 0x06);
+
+	// No sound is silent at full velocity, and none uses the modulation slots.
+	const auto check = [](const AdLibInstrument &i, int index) {
+		const int loudest = (i.data[6] & 0x3F) + (((63 * ((i.data[9] >> 2) + 1)) >> 5));
+		EXPECT_GT(loudest, 0) << index;
+		for (int b = 11; b < 29; ++b)
+			EXPECT_EQ(i.data[b], 0) << index;
+	};
+	for (int p = 0; p < 128; ++p) {
+		check(g_adlibInstruments[p], p);
+		check(g_adlibInstrumentsOPL3[p][0], p);
+		check(g_adlibInstrumentsOPL3[p][1], p);
+	}
+	for (int s = 0; s < 39; ++s) {
+		check(g_adlibRhythmInstruments[s], 200 + s);
+		check(g_adlibRhythmInstrumentsOPL3[s][1], 200 + s);
+	}
+}
+
 // Modulation slots
 
 // Effect steps of the normal clock after t ticks.
