@@ -5,6 +5,7 @@
 #include "audio/adlib.h"
 #include "audio/softsynth/opl/dosbox.h"
 #include "support/audio/chip_system.h"
+#include "support/register_log.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,10 +21,7 @@ const int kRate = 44100;
 const int kSeconds = 60;
 const int kTicks = kSeconds * 250;
 
-struct Write {
-	int frame;
-	int reg, value;
-};
+using BenchSupport::Write;
 
 // Our chip, rendered by hand, writing down what it is told.
 class LoggingOpl : public ::OPL::DOSBox::OPL {
@@ -119,15 +117,7 @@ void BM_Song_Driver_And_Chip(benchmark::State &state) {
 
 template<class WriteFn, class RenderFn>
 void replay(const std::vector<Write> &log, WriteFn write, RenderFn render) {
-	int at = 0;
-	for (const Write &w : log) {
-		if (w.frame > at) {
-			render(w.frame - at);
-			at = w.frame;
-		}
-		write(w.reg, w.value);
-	}
-	render(kSeconds * kRate - at);
+	BenchSupport::replay(log, kSeconds * kRate, write, render);
 }
 
 void BM_Song_Replay_Chip(benchmark::State &state) {
