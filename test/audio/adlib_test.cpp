@@ -2,7 +2,9 @@
 // allocation and stealing, custom instruments, controllers, the effect clock and the
 // modulation slots of custom instruments.
 #include "audio/adlib.h"
+#include "support/fixture_bytes.h"
 #include "support/log_capture.h"
+#include "support/outside_tool.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -361,6 +363,22 @@ TEST(AdLibBanks, RowZeroIsTheDriversOwnAndEverySoundIsAudible) {
 		check(g_adlibRhythmInstruments[s], 200 + s);
 		check(g_adlibRhythmInstrumentsOPL3[s][1], 200 + s);
 	}
+}
+
+// The generator needs freedoom, a regeneration tool only: elsewhere the test skips itself.
+TEST(AdLibBanks, TheGeneratorReproducesTheTable) {
+	const std::string wad = "/usr/share/games/doom/freedoom2.wad";
+	const std::string top = std::string(VANTREL_TEST_DATA_DIR) + "/..";
+	if (TestSupport::runTool("test -r " + TestSupport::shellQuote(wad)) != 0)
+		GTEST_SKIP() << "freedoom not installed";
+	std::string generated;
+	ASSERT_EQ(TestSupport::runTool("python3 " + TestSupport::shellQuote(top + "/devtools/make-adlib-banks.py") + " " +
+	                                   TestSupport::shellQuote(wad),
+	                               &generated),
+	          0);
+	std::string table;
+	ASSERT_EQ(TestSupport::runTool("cat " + TestSupport::shellQuote(top + "/audio/adlib_banks.cpp"), &table), 0);
+	EXPECT_TRUE(generated == table) << "audio/adlib_banks.cpp differs from the generator's output";
 }
 
 // Modulation slots
