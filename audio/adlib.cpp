@@ -904,8 +904,9 @@ void MidiDriver_ADLIB::adlibSetParam(int channel, byte param, int value, bool pr
 
 	const ParamRow *row;
 	const byte reg = paramRegister(channel, param, row);
-	int v = (row->invert ? row->invert - value : value) << row->shift;
-	// A value past its field stays in it rather than changing the neighbouring bits.
+	// Shifted unsigned: modulation can bring a value below 0. A value past its field stays in it
+	// rather than changing the neighbouring bits.
+	uint32 v = (uint32)(row->invert ? row->invert - value : value) << row->shift;
 	if (row->mask)
 		v &= row->mask;
 	const byte *cache = primary ? _registerCache : _registerCacheSecondary;

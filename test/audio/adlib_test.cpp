@@ -466,6 +466,17 @@ TEST(AdLibModulation, LoopingEnvelopesRetriggerUntilTheirLifeEnds) {
 	EXPECT_THAT(f.chip().writesTo(0xB0), IsEmpty());
 }
 
+TEST(AdLibModulation, AValuePastItsFieldLeavesTheNeighbouringBits) {
+	ModFixture f;
+	// Slot A ramps the carrier's multiple (from 1) up by 13 and holds it; slot B, on slot A's
+	// wheel, turns that wheel to -31 at the first step, so that the second step writes 1 - 14.
+	f.play(instrument({{5, 0x01}, {11, 0x84}, {14, 62}, {16, 62}, {20, 0x8D}}));
+	EXPECT_EQ(f.chip().regs[0x23], 0x01);
+	f.stepTo(2);
+	// Only the multiple's four bits change: no tremolo, vibrato, sustain or key scaling.
+	EXPECT_EQ(f.chip().regs[0x23], 0x03);
+}
+
 TEST(AdLibModulation, RandomScalingIsTheSharedShiftRegister) {
 	MidiDriver_ADLIB::resetRandomScale();
 	std::vector<int> states;
