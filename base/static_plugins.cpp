@@ -2,6 +2,8 @@
 // are not in the program yet have placeholders under their names, which answer that they
 // are not available when asked to work (the scalers' placeholders are the scaler list's; the
 // sound chips' are here, until their drivers come).
+#include "audio/adlib.h"
+#include "audio/fmopl.h"
 #include "audio/musicplugin.h"
 #include "audio/null.h"
 #include "base/plugins.h"
@@ -12,6 +14,8 @@
 #include "engines/quarn/metaengine.h"
 #include "engines/quarn/metaengine_detection.h"
 #include "graphics/scalerplugin.h"
+
+#include <cstring>
 
 namespace {
 
@@ -46,6 +50,33 @@ public:
 		if (!quiet)
 			warning("The MT-32 emulator requires one of the two following file sets (not bundled with Vantrel):\n "
 			        "Either 'MT32_CONTROL.ROM' and 'MT32_PCM.ROM' or 'CM32L_CONTROL.ROM' and 'CM32L_PCM.ROM'");
+		return false;
+	}
+};
+
+// The AdLib emulator: a device only while an OPL emulator other than the silent one is there.
+class AdLibEmuMusicPlugin : public SingleDeviceMusicPlugin {
+public:
+	AdLibEmuMusicPlugin() : SingleDeviceMusicPlugin("AdLib emulator", "adlib", MT_ADLIB) {}
+	MusicDevices getDevices() const override {
+		return emulatorPresent() ? SingleDeviceMusicPlugin::getDevices() : MusicDevices();
+	}
+	Common::Error createInstance(MidiDriver **driver, uint32) const override {
+		if (!emulatorPresent()) {
+			*driver = nullptr;
+			return Common::kAudioDeviceInitFailed;
+		}
+		*driver = new MidiDriver_ADLIB();
+		return Common::kNoError;
+	}
+
+private:
+	static bool emulatorPresent() {
+		for (OPL::Config::OplType type : {OPL::Config::kOpl2, OPL::Config::kOpl3}) {
+			const OPL::Config::DriverEntry *entry = OPL::Config::findDriver(OPL::Config::detect(type));
+			if (entry && strcmp(entry->name, "null") != 0)
+				return true;
+		}
 		return false;
 	}
 };
@@ -95,7 +126,7 @@ MusicPluginObject *(*const kMusicPlugins[])() = {
     create<AutoMusicPlugin>,                                                                // "auto"
     create<NullMusicPlugin>,                                                                // "null"
     create<MT32EmuPlaceholderPlugin>,                                                       // "mt32"
-    PLACEHOLDER("AdLib emulator", "adlib", MT_ADLIB, false),                                // "adlib"
+    create<AdLibEmuMusicPlugin>,                                                            // "adlib"
     PLACEHOLDER("PC Speaker emulator", "pcspk", MT_PCSPK, true),                            // "pcspk"
     PLACEHOLDER("IBM PCjr emulator", "pcjr", MT_PCJR, true),                                // "pcjr"
     PLACEHOLDER("Creative Music System emulator", "cms", MT_CMS, true),                     // "cms"

@@ -7,6 +7,7 @@
 #include "audio/softsynth/opl/mame.h"
 #include "audio/softsynth/opl/nuked.h"
 #include "support/audio/chip_system.h"
+#include "support/register_log.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,10 +29,7 @@ using OPL::Config;
 const int kRate = 44100;
 const int kSeconds = 60;
 
-struct Write {
-	int frame;
-	int reg, value;
-};
+using BenchSupport::Write;
 
 // The operator registers of channel ch (0-17) for a voice of the given brightness.
 void voice(std::vector<Write> &log, int frame, int ch, int brightness) {
@@ -101,18 +99,9 @@ const std::vector<Write> &opl3Log() {
 	return log;
 }
 
-// Plays the log: render(frames) between the writes.
 template<class WriteFn, class RenderFn>
 void play(const std::vector<Write> &log, WriteFn write, RenderFn render) {
-	int at = 0;
-	for (const Write &w : log) {
-		if (w.frame > at) {
-			render(w.frame - at);
-			at = w.frame;
-		}
-		write(w.reg, w.value);
-	}
-	render(kSeconds * kRate - at);
+	BenchSupport::replay(log, kSeconds * kRate, write, render);
 }
 
 template<class Chip>

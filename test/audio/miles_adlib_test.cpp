@@ -3,6 +3,7 @@
 #include "audio/miles.h"
 #include "common/memstream.h"
 #include "support/audio/chip_system.h"
+#include "support/audio/zero_crossings.h"
 #include "support/log_capture.h"
 #include "test/audio/midi_test_system.h"
 
@@ -382,18 +383,8 @@ TEST(MilesAdLibOnEmulators, Note69SoundsAt440HzAndTheClientRuns250TimesASecond) 
 			EXPECT_GE(g_clientCalls, 250) << e->name << " " << type;
 			EXPECT_LE(g_clientCalls, 253) << e->name << " " << type;
 
-			// Rising zero crossings of the left channel over the last 0.9 s.
-			int crossings = 0, first = -1, last = -1;
-			for (size_t i = 4410 + 1; i < 44100; ++i) {
-				if (out[(i - 1) * 2] < 0 && out[i * 2] >= 0) {
-					if (first < 0)
-						first = (int)i;
-					last = (int)i;
-					++crossings;
-				}
-			}
-			ASSERT_GT(crossings, 100) << e->name << " " << type;
-			const double hz = (crossings - 1) * 44100.0 / (last - first);
+			const double hz = TestSupport::crossingsHz(out, 4410, 44100, 44100.0);
+			ASSERT_GT(hz, 0) << e->name << " " << type;
 			EXPECT_NEAR(1200 * std::log2(hz / 440.0), 0, 10) << e->name << " " << type << ": " << hz << " Hz";
 			driver.close();
 			++measured;

@@ -1,5 +1,6 @@
 // The music devices of the plug-ins: handles, texts, checks, drivers, and the choice of a
 // game's device from the user's settings.
+#include "audio/adlib.h"
 #include "audio/mididrv.h"
 #include "audio/null.h"
 #include "base/music_manager.h"
@@ -215,6 +216,22 @@ TEST_F(MusicDevicesTest, HandlesTextsAndChecksOfTheDevices) {
 	EXPECT_EQ(MidiDriver::getMusicType(12345), MT_INVALID);
 }
 
+// With the silent chip chosen there is no AdLib device, and no driver for it.
+TEST_F(MusicDevicesTest, TheAdLibDeviceNeedsAnOplEmulator) {
+	const PluginList &plugins = MusicMan.getPlugins();
+	const MusicPluginObject &plugin = plugins[3]->get<MusicPluginObject>();
+	ASSERT_STREQ(plugin.getId(), "adlib");
+	ConfMan.set("opl_driver", "null");
+	EXPECT_THAT(plugin.getDevices(), IsEmpty());
+	MidiDriver *driver = reinterpret_cast<MidiDriver *>(1);
+	EXPECT_EQ(plugin.createInstance(&driver, 0).getCode(), Common::kAudioDeviceInitFailed);
+	EXPECT_EQ(driver, nullptr);
+	EXPECT_EQ(MidiDriver::getDeviceHandle("adlib"), 0u);
+
+	ConfMan.set("opl_driver", "db");
+	EXPECT_EQ(plugin.getDevices().size(), 1u);
+}
+
 TEST_F(MusicDevicesTest, EachPluginMakesItsDriverOrNone) {
 	const struct {
 		const char *id;
@@ -224,8 +241,8 @@ TEST_F(MusicDevicesTest, EachPluginMakesItsDriverOrNone) {
 	} rows[] = {
 	    {"auto", MT_AUTO, true, Common::kNoError},
 	    {"null", MT_NULL, true, Common::kNoError},
-	    {"mt32", MT_MT32, false, Common::kAudioDeviceInitFailed},   // not built yet
-	    {"adlib", MT_ADLIB, false, Common::kAudioDeviceInitFailed}, // not built yet
+	    {"mt32", MT_MT32, false, Common::kAudioDeviceInitFailed}, // not built yet
+	    {"adlib", MT_ADLIB, false, Common::kNoError},
 	    {"pcspk", MT_PCSPK, true, Common::kNoError},
 	    {"pcjr", MT_PCJR, true, Common::kNoError},
 	    {"cms", MT_CMS, true, Common::kNoError},
@@ -258,13 +275,19 @@ TEST_F(MusicDevicesTest, EachPluginMakesItsDriverOrNone) {
 		EXPECT_EQ(result.getCode(), row.code) << row.id;
 		std::unique_ptr<MidiDriver> owned(driver);
 		EXPECT_EQ(dynamic_cast<MidiDriver_NULL *>(driver) != nullptr, row.silentDriver) << row.id;
-		if (!row.silentDriver)
+		// The AdLib emulator makes its own driver.
+		const bool ownDriver = row.type == MT_ADLIB;
+		if (ownDriver) {
+			EXPECT_NE(dynamic_cast<MidiDriver_ADLIB *>(driver), nullptr);
+		} else if (!row.silentDriver) {
 			EXPECT_EQ(driver, nullptr) << row.id;
+		}
 
 		std::unique_ptr<MidiDriver> made(MidiDriver::createMidi(device.getHandle()));
-		EXPECT_EQ(made != nullptr, row.silentDriver) << row.id;
-		if (made)
+		EXPECT_EQ(made != nullptr, row.silentDriver || ownDriver) << row.id;
+		if (made && row.silentDriver) {
 			EXPECT_EQ(made->open(), 0) << row.id;
+		}
 	}
 	EXPECT_EQ(Common::Error(Common::kUnknownError).getDesc(), "Unknown error");
 	// No device, no driver, no check passed: though its texts read "auto", handle 0 is not the
