@@ -414,7 +414,9 @@ void MidiParser::onTimer() {
 		return;
 
 	bool looped = false;
-	for (;;) {
+	for (uint32 budget = kMaxEventsPerTimerCall;; --budget) {
+		if (budget == 0)
+			return;
 		ParsedMidiEvent &info = *_nextEvent;
 		uint32 eventTick;
 		const uint32 eventTime = dueTime(info, &eventTick);

@@ -116,6 +116,20 @@ TEST(XmidiLoops, ACountedLoopPlaysItsTimesAndACountOfZeroForEver) {
 	EXPECT_EQ(closed.count("C0 07"), 1);
 }
 
+TEST(XmidiLoops, ALoopOfNoTicksForEverEndsEachTimerCall) {
+	// Loop start, a program change and loop end, all at one tick: without a bound a single timer
+	// call would never return.
+	XmiPlayer p(song(bytes({0xB0, 0x74, 0x00, 0xC0, 0x05, 0xB0, 0x75, 0x7F, 0x01, 0xFF, 0x2F, 0x00})));
+	ASSERT_TRUE(p.loaded);
+	p.tick(1);
+	const int first = p.count("C0 05");
+	EXPECT_GT(first, 0);
+	EXPECT_LE(first, (int)MidiParser::kMaxEventsPerTimerCall);
+	p.tick(1);
+	EXPECT_GT(p.count("C0 05"), first);
+	EXPECT_TRUE(p.parser->isPlaying());
+}
+
 TEST(XmidiLoops, AFifthNestedLoopOverwritesTheInnermost) {
 	TestSupport::LogCapture log;
 	std::string events;
