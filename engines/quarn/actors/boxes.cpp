@@ -514,6 +514,9 @@ void QuarnEngine::createBoxMatrix() {
 	}
 
 	byte *dst = _res->createResource(rtMatrix, 1, kBoxMatrixSize);
+	// A game without route-table slots has been warned about by the resource manager.
+	if (!dst)
+		return;
 	memset(dst, 0, kBoxMatrixSize);
 	memcpy(dst, table, (size_t)at);
 }

@@ -185,6 +185,13 @@ TEST(QuarnBoxes, TheRouteTableOfThreeBoxesInARow) {
 	EXPECT_EQ(vm.getNextBox(1, 0), 0);
 }
 
+TEST(QuarnBoxes, AGameWithoutRouteTableSlotsBuildsNone) {
+	// A bare engine, as a script alone meets it: no boxes and no slot for a route table.
+	ScriptRig rig(5);
+	rig.vm().createBoxMatrix();
+	EXPECT_EQ(rig.vm().getResourceAddress(Quarn::rtMatrix, 1), nullptr);
+}
+
 TEST(QuarnBoxes, NeighboursShareAnEdgeNotAPoint) {
 	BoxRig b(5);
 	Quarn::QuarnEngine &vm = b.vm();
