@@ -88,7 +88,7 @@ public:
 	// cable carries about 3,000 messages a second). A loop of a few ticks at a tempo near 0, or
 	// of no ticks at all, would otherwise keep the call going for ever; what is left waits for
 	// the next call, as a busy device's system-exclusive message does.
-	static const uint32 kMaxEventsPerTimerCall = 1 << 12;
+	static const uint32 kMaxEventsPerTimerCall = 1 << 10;
 
 	MidiParser(int8 source = -1);
 	virtual ~MidiParser();

@@ -31,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		if (parser.loadMusic(data, length)) {
 			if (options & 8)
 				parser.setLoopSection(options >> 4, 0);
+			// A timer call may send up to its most events: all tracks share one count of calls,
+			// so that an input of many looping tracks stays quick.
+			int callsLeft = 400;
 			for (int track = 0; track < MidiParser::kMaxTracks && parser.setTrack(track); ++track) {
 				// A timer call a tick at first, then long ones until the end; a looping piece
 				// never ends, so the calls are counted.
@@ -40,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 						parser.jumpToTick(parser.getTick() / 2, options & 0x20, true, options & 0x40);
 					if (call == 200)
 						parser.setTimerRate(0x40000000);
+					if (callsLeft-- <= 0)
+						break;
 					parser.onTimer();
 					FUZZ_CHECK(parser.getMicrosecondsPerTick() > 0);
 				}

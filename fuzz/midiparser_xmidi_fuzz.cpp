@@ -37,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		parser.property(MidiParser::kPropertySmartJump, options & 1);
 		parser.property(MidiParser::kPropertyDisableAllNotesOffMidiEvents, options & 4);
 		if (parser.loadMusic(data, length)) {
+			// A timer call may send up to its most events: all tracks share one count of calls,
+			// so that an input of many looping tracks stays quick.
+			int callsLeft = 400;
 			for (int track = 0; track < MidiParser::kMaxTracks && parser.setTrack(track); ++track) {
 				// A looping sequence never ends, so the calls are counted.
 				parser.setTimerRate(parser.getMicrosecondsPerTick());
@@ -48,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 					}
 					if (call == 200)
 						parser.setTimerRate(0x40000000);
+					if (callsLeft-- <= 0)
+						break;
 					parser.onTimer();
 					FUZZ_CHECK(parser.getMicrosecondsPerTick() > 0);
 				}
