@@ -278,12 +278,17 @@ TEST_F(MidiDumpTest, TheFileIsWrittenAfterCloseHasEndedTheTimerThreadsSends) {
 	const std::string bytes = folder.read(dumps()[0]);
 	// Each call added a note-on, 10 ms after the one before; closing ended the notes.
 	const size_t notes = (size_t)sequencer.calls;
-	ASSERT_GE(bytes.size(), kFirstEvent + notes * 4 + 16 * 3 + 4);
+	// The first delta counts the clock's steps before the procedure was installed, which the
+	// scheduler decides: it may take more than one byte.
+	size_t first = kFirstEvent;
+	while (first < bytes.size() && (bytes[first] & 0x80))
+		++first;
+	ASSERT_GE(bytes.size(), first + notes * 4 + 16 * 3 + 4);
 	EXPECT_EQ(bytes.substr(bytes.size() - 7), std::string("\xBF\x7B\x00\x00\xFF\x2F\x00", 7));
 	for (size_t i = 0; i < notes; ++i) {
-		EXPECT_EQ(bytes.substr(kFirstEvent + 4 * i + 1, 3), "\x90\x3C\x64") << i;
+		EXPECT_EQ(bytes.substr(first + 4 * i + 1, 3), "\x90\x3C\x64") << i;
 		if (i)
-			EXPECT_EQ(bytes[kFirstEvent + 4 * i], '\x0A') << i;
+			EXPECT_EQ(bytes[first + 4 * i], '\x0A') << i;
 	}
 }
 
