@@ -163,6 +163,18 @@ bool MidiParser::readEventParams(ParsedMidiEvent &info, const byte *&pos, const 
 	return true;
 }
 
+const byte *MidiParser::beginEvent(ParsedMidiEvent &info, const byte *&end) const {
+	const byte *pos = _position.subtracks[info.subtrack].playPos;
+	end = _trackEnds[_activeTrack][info.subtrack];
+	info.start = pos;
+	info.delta = 0;
+	info.length = 0;
+	info.data = nullptr;
+	info.param1 = info.param2 = 0;
+	info.loop = info.skip = false;
+	return pos;
+}
+
 void MidiParser::endTrackAtDataEnd(ParsedMidiEvent &info, const byte *&pos, const byte *end) {
 	info.event = 0xFF;
 	info.metaType = 0x2F;

@@ -173,6 +173,9 @@ protected:
 	// Decodes what follows a status of 0xF0 or more, the same in both file kinds; false when the
 	// data ends inside it. parser names the caller in the warning for an unknown status.
 	static bool readSystemEvent(ParsedMidiEvent &info, const byte *&pos, const byte *end, const char *parser);
+	// Clears the record for the next event of its subtrack and answers where that event starts;
+	// end is where the subtrack's data ends.
+	const byte *beginEvent(ParsedMidiEvent &info, const byte *&end) const;
 	// Makes the record an end of track where the data ends inside an event.
 	static void endTrackAtDataEnd(ParsedMidiEvent &info, const byte *&pos, const byte *end);
 

@@ -113,15 +113,8 @@ bool MidiParser_SMF::readEventDelta(const byte *&data, const byte *end, uint32 &
 
 void MidiParser_SMF::parseNextEvent(ParsedMidiEvent &info) {
 	SubtrackPosition &position = _position.subtracks[info.subtrack];
-	const byte *pos = position.playPos;
-	const byte *const end = _trackEnds[_activeTrack][info.subtrack];
-
-	info.start = pos;
-	info.delta = 0;
-	info.length = 0;
-	info.data = nullptr;
-	info.param1 = info.param2 = 0;
-	info.loop = info.skip = false;
+	const byte *end;
+	const byte *pos = beginEvent(info, end);
 
 	bool complete = readEventDelta(pos, end, info.delta);
 	if (!complete)

@@ -216,15 +216,8 @@ void MidiParser_XMIDI::restoreDecoderState() {
 
 void MidiParser_XMIDI::parseNextEvent(ParsedMidiEvent &info) {
 	SubtrackPosition &position = _position.subtracks[info.subtrack];
-	const byte *pos = position.playPos;
-	const byte *const end = _trackEnds[_activeTrack][info.subtrack];
-
-	info.start = pos;
-	info.delta = 0;
-	info.length = 0;
-	info.data = nullptr;
-	info.param1 = info.param2 = 0;
-	info.loop = info.skip = false;
+	const byte *end;
+	const byte *pos = beginEvent(info, end);
 
 	// The delta is the sum of the bytes before the status.
 	while (pos < end && *pos < 0x80)

@@ -5,6 +5,7 @@
 #include "common/memstream.h"
 #include "fuzz/support/fuzz_script.h"
 #include "fuzz/support/fuzz_system.h"
+#include "fuzz/support/midi_play.h"
 #include "fuzz/support/touching_midi_sink.h"
 
 #include <cstdlib>
@@ -31,24 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		if (parser.loadMusic(data, length)) {
 			if (options & 8)
 				parser.setLoopSection(options >> 4, 0);
-			// A timer call may send up to its most events: all tracks share one count of calls,
-			// so that an input of many looping tracks stays quick.
-			int callsLeft = 400;
-			for (int track = 0; track < MidiParser::kMaxTracks && parser.setTrack(track); ++track) {
-				// A timer call a tick at first, then long ones until the end; a looping piece
-				// never ends, so the calls are counted.
-				parser.setTimerRate(parser.getMicrosecondsPerTick());
-				for (int call = 0; call < 400 && parser.isPlaying(); ++call) {
-					if (call == 100 && (options & 0x10))
-						parser.jumpToTick(parser.getTick() / 2, options & 0x20, true, options & 0x40);
-					if (call == 200)
-						parser.setTimerRate(0x40000000);
-					if (callsLeft-- <= 0)
-						break;
-					parser.onTimer();
-					FUZZ_CHECK(parser.getMicrosecondsPerTick() > 0);
-				}
-			}
+			FuzzSupport::playEveryTrack(parser, [&] {
+				if (options & 0x10)
+					parser.jumpToTick(parser.getTick() / 2, options & 0x20, true, options & 0x40);
+			});
 			parser.unloadMusic();
 		}
 	}

@@ -5,6 +5,7 @@
 #include "common/memstream.h"
 #include "fuzz/support/fuzz_script.h"
 #include "fuzz/support/fuzz_system.h"
+#include "fuzz/support/midi_play.h"
 #include "fuzz/support/touching_midi_sink.h"
 
 #include <cstdlib>
@@ -37,26 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		parser.property(MidiParser::kPropertySmartJump, options & 1);
 		parser.property(MidiParser::kPropertyDisableAllNotesOffMidiEvents, options & 4);
 		if (parser.loadMusic(data, length)) {
-			// A timer call may send up to its most events: all tracks share one count of calls,
-			// so that an input of many looping tracks stays quick.
-			int callsLeft = 400;
-			for (int track = 0; track < MidiParser::kMaxTracks && parser.setTrack(track); ++track) {
-				// A looping sequence never ends, so the calls are counted.
-				parser.setTimerRate(parser.getMicrosecondsPerTick());
-				for (int call = 0; call < 400 && parser.isPlaying(); ++call) {
-					if (call == 100 && (options & 0x10)) {
-						const uint8 branch = options >> 5;
-						if (parser.hasJumpIndex(branch))
-							FUZZ_CHECK(parser.jumpToIndex(branch, options & 2));
-					}
-					if (call == 200)
-						parser.setTimerRate(0x40000000);
-					if (callsLeft-- <= 0)
-						break;
-					parser.onTimer();
-					FUZZ_CHECK(parser.getMicrosecondsPerTick() > 0);
-				}
-			}
+			FuzzSupport::playEveryTrack(parser, [&] {
+				const uint8 branch = options >> 5;
+				if ((options & 0x10) && parser.hasJumpIndex(branch))
+					FUZZ_CHECK(parser.jumpToIndex(branch, options & 2));
+			});
 			parser.unloadMusic();
 		}
 	}
