@@ -5,10 +5,11 @@
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/resource.h"
 #include "harness.h"
-#include "support/bit_writer.h"
+#include "strips.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -50,190 +51,20 @@ const Bytes &picture() {
 	return pixels;
 }
 
-// Pixel k of strip s in row order, or in column order.
+// Pixel k of strip s, row by row.
 byte rowPixel(int s, int k) {
 	return picture()[(size_t)s * kStripPixels + k];
 }
-byte columnPixel(int s, int k) {
-	return rowPixel(s, (k % kRows) * 8 + k / kRows);
-}
 
-typedef byte (*PixelAt)(int s, int k);
-
-class Bits {
-public:
-	void code(const char *bits) {
-		for (; *bits; ++bits)
-			if (*bits == '0' || *bits == '1')
-				_w.bits(*bits == '1', 1);
-	}
-	void value(uint32 v, int n) { _w.bits(v, (uint32)n); }
-	void appendTo(Bytes &out) const {
-		const std::string b = _w.bytes();
-		out.insert(out.end(), b.begin(), b.end());
-	}
-
-private:
-	TestSupport::LsbBitWriter _w;
-};
-
-Bytes raw(int s) {
-	Bytes out = {1};
-	for (int k = 0; k < kStripPixels; ++k)
-		out.push_back(rowPixel(s, k));
-	return out;
-}
-
-Bytes runPairs(int s) {
-	Bytes out = {2};
-	for (int k = 0; k < kStripPixels;) {
-		int n = 1;
-		while (k + n < kStripPixels && n < 256 && columnPixel(s, k + n) == columnPixel(s, k))
-			++n;
-		out.push_back((byte)(n - 1));
-		out.push_back(columnPixel(s, k));
-		k += n;
-	}
-	return out;
-}
-
-Bytes threeDO(int s) {
-	Bytes out = {9};
-	for (int k = 0; k < kStripPixels;) {
-		int n = 1;
-		while (k + n < kStripPixels && n < 128 && rowPixel(s, k + n) == rowPixel(s, k))
-			++n;
-		if (n >= 2) {
-			out.push_back((byte)(2 * (n - 1) + 1));
-			out.push_back(rowPixel(s, k));
-			k += n;
-			continue;
-		}
-		int m = 1;
-		while (k + m < kStripPixels && m < 128 && rowPixel(s, k + m) != rowPixel(s, k + m - 1))
-			++m;
-		out.push_back((byte)(2 * (m - 1)));
-		for (int i = 0; i < m; ++i)
-			out.push_back(rowPixel(s, k + i));
-		k += m;
-	}
-	return out;
-}
-
-Bytes delta(int s) {
-	Bytes out = {7, columnPixel(s, 0)};
-	Bits bits;
-	int col = columnPixel(s, 0), step = 1;
-	for (int k = 1; k < kStripPixels; ++k) {
-		const int c = columnPixel(s, k);
-		if (c == col) {
-			bits.code("0");
-		} else if (c == (byte)(col + step)) {
-			bits.code("10");
-			step = -step;
-		} else if (c == (byte)(col - step)) {
-			bits.code("110");
-		} else {
-			bits.code("111");
-			bits.value((uint32)c, 8);
-			step = 1;
-		}
-		col = c;
-	}
-	bits.appendTo(out);
-	return out;
-}
-
-Bytes basic(int s, int codec, PixelAt at) {
-	Bytes out = {(byte)codec, at(s, 0)};
-	Bits bits;
-	int col = at(s, 0), inc = -1;
-	for (int k = 1; k < kStripPixels; ++k) {
-		const int c = at(s, k);
-		if (c == col) {
-			bits.code("0");
-		} else if (c == (byte)(col + inc)) {
-			bits.code("110");
-		} else if (c == (byte)(col - inc)) {
-			bits.code("111");
-			inc = -inc;
-		} else {
-			bits.code("10");
-			bits.value((uint32)c, 8);
-			inc = -1;
-		}
-		col = c;
-	}
-	bits.appendTo(out);
-	return out;
-}
-
-Bytes majorMinor(int s) {
-	Bytes out = {68, rowPixel(s, 0)};
-	Bits bits;
-	int col = rowPixel(s, 0);
-	for (int k = 1; k < kStripPixels; ++k) {
-		const int c = rowPixel(s, k);
-		if (c == col) {
-			// A repeat covers the next n pixels of this colour.
-			int n = 0;
-			while (k + n < kStripPixels && n < 255 && rowPixel(s, k + n) == col)
-				++n;
-			if (n >= 3) {
-				bits.code("11 001");
-				bits.value((uint32)n, 8);
-				k += n - 1;
-				continue;
-			}
-			bits.code("0");
-		} else if (c - col >= -4 && c - col <= 3) {
-			bits.code("11");
-			bits.value((uint32)(c - col + 4), 3);
-		} else {
-			bits.code("10");
-			bits.value((uint32)c, 8);
-		}
-		col = c;
-	}
-	bits.appendTo(out);
-	return out;
-}
-
-Bytes heDelta(int s) {
-	Bytes out = {138, rowPixel(s, 0)};
-	Bits bits;
-	int col = rowPixel(s, 0);
-	for (int k = 1; k < kStripPixels; ++k) {
-		const int c = rowPixel(s, k), d = c - col;
-		if (!d) {
-			bits.code("0");
-		} else if (d >= -4 && d <= 4) {
-			bits.code("11");
-			bits.value((uint32)(d < 0 ? d + 4 : d + 3), 3);
-		} else {
-			bits.code("10");
-			bits.value((uint32)c, 8);
-		}
-		col = c;
-	}
-	bits.appendTo(out);
-	return out;
-}
-
+// The benchmark picture in one codec of each family, written by the test-game writer.
 struct Family {
 	const char *name;
-	Bytes (*encode)(int s);
+	int codec;
 };
 
 const Family kFamilies[] = {
-    {"raw", raw},
-    {"run_pairs", runPairs},
-    {"3do_runs", threeDO},
-    {"delta", delta},
-    {"basic_columns", [](int s) { return basic(s, 18, columnPixel); }},
-    {"basic_rows", [](int s) { return basic(s, 28, rowPixel); }},
-    {"major_minor", majorMinor},
-    {"he_delta", heDelta},
+    {"raw", 1},         {"run_pairs", 2},    {"3do_runs", 9},   {"delta", 7}, {"basic_columns", 18},
+    {"basic_rows", 28}, {"major_minor", 68}, {"he_delta", 138},
 };
 
 struct Encoded {
@@ -246,7 +77,13 @@ const Encoded &encoded(int family) {
 	Encoded &e = all[(size_t)family];
 	if (e.data.empty()) {
 		for (int s = 0; s < kStrips; ++s) {
-			const Bytes strip = kFamilies[family].encode(s);
+			testgame::Bytes strip;
+			std::string error;
+			if (!testgame::encodeStrip(kFamilies[family].codec, picture().data() + (size_t)s * kStripPixels, kRows,
+			                           strip, error)) {
+				fprintf(stderr, "%s: %s\n", kFamilies[family].name, error.c_str());
+				abort();
+			}
 			e.offsets.push_back((uint32)e.data.size());
 			e.sizes.push_back((uint32)strip.size());
 			e.data.insert(e.data.end(), strip.begin(), strip.end());
