@@ -140,6 +140,21 @@ TEST(SVGBitmapTest, BadDocumentsGiveAWarningAndNoBitmap) {
 	EXPECT_THAT(log.warnings(), ElementsAre("Cannot parse SVG image"));
 }
 
+// The SVG library aborts its process on this text (a glyph box of negative height); the
+// program only loses the picture.
+TEST(SVGBitmapTest, ADocumentThatAbortsTheLibraryLeavesTheProgramRunning) {
+	TestSupport::LogCapture log;
+	Rendered r("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1e-5 1e5'>"
+	           "<text font-size='1e38' y='5'>Hi</text></svg>",
+	           64, 64);
+	EXPECT_EQ(r.bitmap.w, 0);
+	EXPECT_EQ(r.bitmap.getPixels(), nullptr);
+	EXPECT_THAT(log.warnings(), ElementsAre("Cannot render SVG image"));
+	// The next picture renders as before.
+	Rendered after(kWideRed, 64, 64);
+	EXPECT_EQ(pixelAt(after.bitmap, 10, 10).a, 255);
+}
+
 TEST(SVGBitmapTest, ReadsFromTheStreamsPosition) {
 	const std::string prefix = "JUNK";
 	TestSupport::CountingReadStream stream(prefix + kWideRed);
