@@ -119,7 +119,8 @@ VANTREL_TARGET_AVX2 VANTREL_ALWAYS_INLINE __m256i blend32(__m256i dv, const byte
 
 // Thirty-two pixels a step, n at least 32. The mask of each step comes from four or five mask
 // bytes, spread to one byte a pixel in registers.
-VANTREL_TARGET_AVX2 void blendRowAvx2(byte *d, const byte *s, const byte *o, const byte *maskRow, int32 x, int n) {
+VANTREL_TARGET_AVX2 VANTREL_ALWAYS_INLINE void blendRowAvx2(byte *d, const byte *s, const byte *o, const byte *maskRow,
+                                                            int32 x, int n) {
 	// The last 32 pixels overlap the steps before them: drawing a pixel twice is the same as
 	// once, but their destination is read before any step stores, so that no load waits for
 	// a store that covers only part of it.
@@ -286,44 +287,78 @@ done:
 	return &e;
 }
 
-void CelCache::blit(const Entry &e, const CelDrawRequest &r) {
-	const Common::Rect &b = r.bounds;
-	const int32 x0 = r.shape.step > 0 ? r.x : r.x - (e.w - 1);
-	const int32 left = MAX<int32>(x0, b.left), right = MIN<int32>(x0 + e.w, b.right);
-	if (left >= right)
-		return;
-	const int32 firstRow = MAX<int32>(0, b.top - r.y), lastRow = MIN<int32>(e.h, b.bottom - r.y);
-	// Rows from here on lie below the mask plane and draw unmasked.
-	const int32 unmaskedRow = r.mask ? MAX<int32>(0, r.maskRows - r.y) : 0;
-#if VANTREL_BLIT_AVX2
-	const bool avx2 = Graphics::Internal::useAvx2();
-#endif
-	// Everything the loop reads is in locals: its stores of bytes could alias any field.
-	byte *const base = r.pixels + r.destOffset - r.x;
-	const byte *const pixels = e.pixels.data() + e.left - x0, *const opaque = e.opaque.data() + e.left - x0;
-	const int32 *const rowFrom = e.rowFrom.data(), *const rowTo = e.rowTo.data();
-	const int64 pitch = r.pitch, stride = e.stride, numStrips = r.numStrips;
-	const byte *const mask = r.mask ? r.mask + (int64)r.y * numStrips : nullptr;
-	for (int32 row = firstRow; row < lastRow; ++row) {
-		const int32 xl = MAX(left, x0 + rowFrom[row]), xr = MIN(right, x0 + rowTo[row]);
+// The rows of one draw, in locals: the stores of bytes could otherwise alias any field the loop
+// reads.
+struct BlendRows {
+	byte *base;                  // the destination of screen column 0 in picture row 0
+	const byte *pixels, *opaque; // picture row 0 at screen column 0
+	const int32 *rowFrom, *rowTo;
+	int64 pitch, stride, numStrips;
+	const byte *mask; // the mask row of picture row 0
+	int32 x0, left, right, firstRow, lastRow, unmaskedRow;
+};
+
+void blendRowsPlain(const BlendRows &p) {
+	for (int32 row = p.firstRow; row < p.lastRow; ++row) {
+		const int32 xl = MAX(p.left, p.x0 + p.rowFrom[row]), xr = MIN(p.right, p.x0 + p.rowTo[row]);
 		if (xl >= xr)
 			continue;
-		const int32 n = xr - xl;
-		byte *d = base + row * pitch + xl;
-		const int64 from = row * stride + xl;
-		const byte *s = pixels + from, *o = opaque + from;
-		const byte *maskRow = row < unmaskedRow ? mask + row * numStrips : nullptr;
-#if VANTREL_BLIT_AVX2
-		if (n >= 32 && avx2) {
-			blendRowAvx2(d, s, o, maskRow, xl, n);
-			continue;
-		}
-#endif
-		if (maskRow)
-			blendRowMasked(d, s, o, maskRow, xl, n);
+		const int64 from = row * p.stride + xl;
+		byte *d = p.base + row * p.pitch + xl;
+		if (row < p.unmaskedRow)
+			blendRowMasked(d, p.pixels + from, p.opaque + from, p.mask + row * p.numStrips, xl, xr - xl);
 		else
-			blendRow(d, s, o, n);
+			blendRow(d, p.pixels + from, p.opaque + from, xr - xl);
 	}
+}
+
+#if VANTREL_BLIT_AVX2
+VANTREL_TARGET_AVX2 void blendRowsAvx2(const BlendRows &p) {
+	for (int32 row = p.firstRow; row < p.lastRow; ++row) {
+		const int32 xl = MAX(p.left, p.x0 + p.rowFrom[row]), xr = MIN(p.right, p.x0 + p.rowTo[row]);
+		if (xl >= xr)
+			continue;
+		const int64 from = row * p.stride + xl;
+		byte *d = p.base + row * p.pitch + xl;
+		const byte *maskRow = row < p.unmaskedRow ? p.mask + row * p.numStrips : nullptr;
+		if (xr - xl >= 32)
+			blendRowAvx2(d, p.pixels + from, p.opaque + from, maskRow, xl, xr - xl);
+		else if (maskRow)
+			blendRowMasked(d, p.pixels + from, p.opaque + from, maskRow, xl, xr - xl);
+		else
+			blendRow(d, p.pixels + from, p.opaque + from, xr - xl);
+	}
+}
+#endif
+
+void CelCache::blit(const Entry &e, const CelDrawRequest &r) {
+	const Common::Rect &b = r.bounds;
+	BlendRows p;
+	p.x0 = r.shape.step > 0 ? r.x : r.x - (e.w - 1);
+	p.left = MAX<int32>(p.x0, b.left);
+	p.right = MIN<int32>(p.x0 + e.w, b.right);
+	if (p.left >= p.right)
+		return;
+	p.firstRow = MAX<int32>(0, b.top - r.y);
+	p.lastRow = MIN<int32>(e.h, b.bottom - r.y);
+	// Rows from here on lie below the mask plane and draw unmasked.
+	p.unmaskedRow = r.mask ? MAX<int32>(0, r.maskRows - r.y) : 0;
+	p.base = r.pixels + r.destOffset - r.x;
+	p.pixels = e.pixels.data() + e.left - p.x0;
+	p.opaque = e.opaque.data() + e.left - p.x0;
+	p.rowFrom = e.rowFrom.data();
+	p.rowTo = e.rowTo.data();
+	p.pitch = r.pitch;
+	p.stride = e.stride;
+	p.numStrips = r.numStrips;
+	p.mask = r.mask ? r.mask + (int64)r.y * r.numStrips : nullptr;
+#if VANTREL_BLIT_AVX2
+	if (Graphics::Internal::useAvx2()) {
+		blendRowsAvx2(p);
+		return;
+	}
+#endif
+	blendRowsPlain(p);
 }
 
 bool CelCache::draw(const CelDrawRequest &r) {
