@@ -12,9 +12,12 @@
 #include "common/rect.h"
 #include "common/types.h"
 
+#include <memory>
+
 namespace Quarn {
 
 class Actor;
+class CelCache;
 class QuarnEngine;
 struct VirtScreen;
 
@@ -71,8 +74,8 @@ protected:
 
 class BaseCostumeRenderer {
 public:
-	explicit BaseCostumeRenderer(QuarnEngine *vm = nullptr) : _vm(vm) {}
-	virtual ~BaseCostumeRenderer() {}
+	explicit BaseCostumeRenderer(QuarnEngine *vm = nullptr);
+	virtual ~BaseCostumeRenderer();
 
 	virtual void setPalette(const uint16 * /*palette*/) {}
 	virtual void setFacing(const Actor * /*a*/) {}
@@ -97,6 +100,8 @@ public:
 	// Draws the cel at _celSrc, or with a hit result tests whether (hitX, hitY) is one of its
 	// pixels.
 	void byleRLEDecode(CelDrawState &state, int hitX = 0, int hitY = 0, bool *hitResult = nullptr);
+	// Whether cels are drawn through the cache of decoded cels (tests compare both ways).
+	void setCelCacheEnabled(bool enabled);
 
 	byte _actorId = 0;
 	byte _shadowMode = 0;
@@ -118,6 +123,13 @@ protected:
 	bool _mirror = false;
 	int32 _celWidth = 0, _celHeight = 0;
 	uint16 _palette[256] = {};
+
+private:
+	// Whether a colour's pixels are the same whatever lies beneath them.
+	bool plainColour(int color) const;
+	// Draws the cel through the cache; false when the caller must draw it from its runs.
+	bool drawFromCache(const CelDrawState &st);
+	std::unique_ptr<CelCache> _celCache;
 };
 
 } // namespace Quarn

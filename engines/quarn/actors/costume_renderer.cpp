@@ -12,6 +12,7 @@
 #include "common/textconsole.h"
 #include "common/util.h"
 #include "engines/quarn/actors/actor.h"
+#include "engines/quarn/actors/cel_cache.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/quarn.h"
 
@@ -89,6 +90,16 @@ const byte kBigCostumeScaleTable[768] = {
 #undef ROWS64
 #undef ROW
 };
+
+BaseCostumeRenderer::BaseCostumeRenderer(QuarnEngine *vm) : _vm(vm), _celCache(new CelCache()) {}
+BaseCostumeRenderer::~BaseCostumeRenderer() {}
+
+void BaseCostumeRenderer::setCelCacheEnabled(bool enabled) {
+	if (!enabled)
+		_celCache.reset();
+	else if (!_celCache)
+		_celCache.reset(new CelCache());
+}
 
 byte BaseCostumeRenderer::drawCostume(const VirtScreen &vs, int numStrips, const Actor *a, bool drawToBackBuf) {
 	byte *buffer = drawToBackBuf ? vs.backBuffer : (byte *)vs.pixels;
@@ -320,6 +331,58 @@ void fillColumn(byte *p, int pitch, int rows, byte v, const byte *mp, int numStr
 
 } // namespace
 
+bool BaseCostumeRenderer::plainColour(int color) const {
+	const uint16 v = _palette[color];
+	if (!_akosRendering)
+		return !_shadowTable || (!(_shadowMode & 0x20) && v != 13);
+	switch (_shadowMode) {
+		case 1:
+			return !_shadowTable || v != 13;
+		case 2:
+			return false;
+		case 3:
+			return !_shadowTable || v > 7;
+		default:
+			return true;
+	}
+}
+
+bool BaseCostumeRenderer::drawFromCache(const CelDrawState &st) {
+	// Shadow colours depend on what lies beneath, so only plain colours are kept.
+	const int colours = 256 >> st.colorShift;
+	for (int c = 1; c < colours; ++c)
+		if (!plainColour(c))
+			return false;
+	CelDrawRequest r;
+	r.src = _celSrc;
+	r.srcEnd = st.srcEnd;
+	r.shape.repColor = st.repColor;
+	r.shape.repLen = st.repLen;
+	r.shape.colorShift = st.colorShift;
+	r.shape.runMask = st.runMask;
+	r.shape.columns = st.columnsLeft;
+	r.shape.height = _celHeight;
+	r.shape.step = st.scaleXStep;
+	r.shape.scaleTable = st.scaleTable;
+	r.shape.scaleIndexMask = st.scaleIndexMask;
+	r.shape.scaleXIndex = st.scaleXIndex;
+	r.shape.scaleYIndex = st.scaleYIndex;
+	r.shape.scaleX = _scaleX;
+	r.shape.scaleY = _scaleY;
+	r.shape.v4 = _vm->_game.version == 4;
+	r.palette = _palette;
+	r.x = st.x;
+	r.y = st.y;
+	r.destOffset = st.destOffset;
+	r.pixels = _out.pixels;
+	r.pitch = _out.pitch;
+	r.bounds = st.bounds;
+	r.mask = st.maskPtr;
+	r.maskRows = st.maskPtr ? st.maskRows : 0;
+	r.numStrips = _numStrips;
+	return _celCache->draw(r);
+}
+
 void BaseCostumeRenderer::byleRLEDecode(CelDrawState &st, int hitX, int hitY, bool *hitResult) {
 	const byte *src = _celSrc;
 	const byte *const end = st.srcEnd;
@@ -376,22 +439,6 @@ void BaseCostumeRenderer::byleRLEDecode(CelDrawState &st, int hitX, int hitY, bo
 				return v;
 		}
 	};
-	// Whether a colour's pixels are the same whatever lies beneath them.
-	auto plainColor = [&](int color) -> bool {
-		const uint16 v = _palette[color];
-		if (!_akosRendering)
-			return !_shadowTable || (!(_shadowMode & 0x20) && v != 13);
-		switch (_shadowMode) {
-			case 1:
-				return !_shadowTable || v != 13;
-			case 2:
-				return false;
-			case 3:
-				return !_shadowTable || v > 7;
-			default:
-				return true;
-		}
-	};
 	auto put = [&](int color) {
 		if (hitResult) {
 			if (color && y == hitY && x == hitX)
@@ -411,6 +458,9 @@ void BaseCostumeRenderer::byleRLEDecode(CelDrawState &st, int hitX, int hitY, bo
 		else
 			pixels[dst] = (byte)v;
 	};
+
+	if (!hitResult && bpp == 1 && _celCache && drawFromCache(st))
+		return;
 
 	int color, len;
 	if (st.repLen) {
@@ -433,7 +483,7 @@ void BaseCostumeRenderer::byleRLEDecode(CelDrawState &st, int hitX, int hitY, bo
 				dst += (int64)n * pitch;
 				y += n;
 				maskOff += (int64)n * numStrips;
-			} else if (!scaleY && !hitResult && bpp == 1 && plainColor(color)) {
+			} else if (!scaleY && !hitResult && bpp == 1 && plainColour(color)) {
 				// One colour down the column, the rows inside the screen only.
 				const int from = MAX<int>(y, b.top), to = MIN<int>(y + n, b.bottom);
 				if (from < to) {
