@@ -2,6 +2,7 @@
 // overrides and freezing, delays, the waits that repeat themselves frame by frame, sentences,
 // and the two games' corrections.
 
+#include "actors/written_room.h"
 #include "script_rig.h"
 
 #include <gtest/gtest.h>
@@ -363,3 +364,24 @@ TEST(V6ScriptControl, TheGamesCorrections) {
 }
 
 } // namespace
+
+// The example game's room entry starts its script through the stack machine's start
+// instruction; two entries step alike.
+TEST(V6ScriptControl, TheExampleGamesRoomEntryStartsItsScript) {
+	std::vector<uint64_t> hashes[2];
+	for (int run = 0; run < 2; ++run) {
+		SCOPED_TRACE(run);
+		QuarnTest::WrittenRoom room("v6_array.txt");
+		ASSERT_TRUE(room.game.ok()) << room.game.error();
+		QuarnEngine &vm = room.enter();
+		EXPECT_TRUE(vm.isScriptRunning(1));
+		EXPECT_EQ(vm._quarnVars[100], -1);
+		EXPECT_EQ(vm._quarnStackPos, 0);
+		for (int step = 0; step < 3; ++step) {
+			hashes[run].push_back(room.h.stateHash());
+			room.step();
+		}
+		EXPECT_TRUE(vm.isScriptRunning(1)) << "it waits on its break while V100 holds -1";
+	}
+	EXPECT_EQ(hashes[0], hashes[1]);
+}
