@@ -54,12 +54,10 @@ void scriptLoop(benchmark::State &state) {
 }
 BENCHMARK(scriptLoop)->Name("script_loop_2e7/ours")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-// The stack machine's form of the loop. Its script-control instructions are not built yet, so
-// the loop's end stands on the machine's own stop.
+// The stack machine's form of the loop.
 void stackScriptLoop(benchmark::State &state) {
 	QuarnTest::ScriptRig rig(6);
 	rig.vm()._callLog.setEnabled(false);
-	rig.vm()._opcodes[0x65].proc = &Quarn::QuarnEngine::stopObjectCode;
 	rig.setScript(1, "pushByte 0\nwriteWordVar V102\n"
 	                 "outer:\n"
 	                 "pushByte 0\nwriteWordVar V100\n"

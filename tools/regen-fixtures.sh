@@ -57,6 +57,7 @@ python3 fuzz/corpus/make_svg_seeds.py
 python3 fuzz/corpus/make_miles_seeds.py
 python3 fuzz/corpus/make_amigafont_seeds.py
 python3 fuzz/corpus/make_quarn_verbs_seeds.py
+python3 fuzz/corpus/make_quarn_v6_arrays_seeds.py
 python3 fuzz/corpus/make_quarn_charset_seeds.py
 
 # Seeds that are fixtures, some behind the selector byte that their target reads first.

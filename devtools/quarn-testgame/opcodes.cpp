@@ -282,7 +282,7 @@ const std::vector<OpcodeDef> kV6 = {
     {"wordArrayDec", "w", {0x5B}},
     {"if", "j", {0x5C}},
     {"ifNot", "j", {0x5D}},
-    {"startScript", "b", {0x5E}},
+    {"startScript", "", {0x5E}},
     {"startScriptQuick", "", {0x5F}},
     {"startObject", "", {0x60}},
     {"drawObject", "", {0x61}},

@@ -1220,9 +1220,6 @@ public:
 	// pushed first at element 0; a count beyond the capacity, or negative, is fatal.
 	int popArgumentList(int32 *buffer, int32 capacity);
 	int popObjectAndRoom(int32 *room);
-	// The arrays' element access; the arrays themselves are built elsewhere.
-	virtual int readArray(int array, int index, int base);
-	virtual void writeArray(int array, int index, int base, int value);
 	// The entry of an instruction that is not built yet: fatal, naming it.
 	void o6_unbuilt();
 	// Virtual, so that an engine of a later version that replaces it gets its own through the
@@ -1281,6 +1278,65 @@ public:
 	void o6_getRandomNumberRange();
 	// Moves the script pointer by the offset word that follows when cond holds, else skips it.
 	void jumpIf(bool cond);
+
+	// Script arrays (script_v6_arrays.cpp): String resources holding three host-order words
+	// (row length, element type, rows) and then the cells, row after row. An array variable
+	// holds the resource number, 0 for none.
+	enum ArrayType { kBitArray = 1, kNibbleArray = 2, kByteArray = 3, kStringArray = 4, kIntArray = 5 };
+	// A fresh array of dim2 + 1 rows of dim1 + 1 cells in the variable; its first cell.
+	byte *defineArray(int array, int type, int dim2, int dim1);
+	void freeArray(int array);
+	int findFreeArraySlot();
+	// The header of the variable's array (its byte order repaired), or null.
+	byte *lookUpArray(int array);
+	// The cell at row index, column base, and the array's type; null when the variable holds
+	// no array. A cell outside the array is fatal, naming who asked.
+	byte *arrayCell(int array, int index, int base, const char *who, int &type);
+	virtual int readArray(int array, int index, int base);
+	virtual void writeArray(int array, int index, int base, int value);
+	void readArrayFromIndexFile(Common::SeekableReadStream &in) override;
+	// Shuffles row 0 from column first to column last.
+	void shuffleArrayRange(int array, int first, int last);
+	void o6_dimArray();
+	void o6_dim2dimArray();
+	void o6_arrayOps();
+	void o6_shuffle();
+	void o6_pickVarRandom();
+	void o6_findAllObjects();
+
+	// Script control, cutscenes, delays and waits (script_v6_control.cpp).
+	int runningSlotNumber() const;
+	// Moves the script pointer by offset bytes, never out of its code.
+	void moveByOffset(int offset);
+	// Back by bytes to the instruction's start, and give up the turn.
+	void rewindAndYield(int bytes);
+	void delayAndYield(int32 ticks);
+	void o6_startScript();
+	void o6_startScriptQuick();
+	void o6_startScriptQuick2();
+	void o6_startObject();
+	void o6_startObjectQuick();
+	void o6_jumpToScript();
+	void o6_stopObjectCode();
+	void o6_stopScript();
+	void o6_stopObjectScript();
+	void o6_isScriptRunning();
+	void o6_isRoomScriptRunning();
+	void o6_cutscene();
+	void o6_endCutscene();
+	void o6_beginOverride();
+	void o6_endOverride();
+	void o6_freezeUnfreeze();
+	void o6_breakHere();
+	void o6_delay();
+	void o6_delaySeconds();
+	void o6_delayMinutes();
+	void o6_delayFrames();
+	void o6_wait();
+	void o6_doSentence();
+	void o6_stopSentence();
+	// The actor that sub-opcode 197 of the actor instructions chose last.
+	byte _actorOpsActor = 0;
 };
 
 class QuarnEngine_v60he : public QuarnEngine_v6 {

@@ -317,11 +317,9 @@ void QuarnEngine::readGlobalObjects(Common::SeekableReadStream &in) {
 		_classData[i] = in.readUint32LE();
 }
 
+// The stack-machine versions read the block themselves.
 void QuarnEngine::readArrayFromIndexFile(Common::SeekableReadStream & /*in*/) {
-	if (_game.version < 6)
-		error("readArrayFromIndexFile() not supported in pre-V6 games");
-	// The predefined arrays are made by the array code; their block is passed over until then.
-	debug(2, "AARY index block not yet handled, skipping");
+	error("readArrayFromIndexFile() not supported in pre-V6 games");
 }
 
 } // namespace Quarn

@@ -78,11 +78,7 @@ void QuarnEngine_v6::jumpIf(bool cond) {
 	if (_game.id == GID_SAMNMAX && _currentScript != 0xFF && _slots[_currentScript].number == 101 && offset == 1 &&
 	    readVar(0x8061) == 1 && enhancementEnabled(0x1))
 		offset = -18;
-	// Damaged code may aim anywhere; the pointer never leaves the resource that holds it.
-	const long target = (long)(_scriptPointer - _scriptBase) + offset;
-	if (target < 0 || target > (long)(_scriptEnd - _scriptBase))
-		error("Jump to offset %ld leaves the script's code of %ld bytes", target, (long)(_scriptEnd - _scriptBase));
-	_scriptPointer += offset;
+	moveByOffset(offset);
 }
 
 void QuarnEngine_v6::o6_jump() {

@@ -66,6 +66,8 @@ TEST(TestGameAssembler, MatchesHandAssembledBytes) {
 	    {kAsmV6, "t: dup; pop; if t", {0x0C, 0x1A, 0x5C, 0xFB, 0xFF}},
 	    {kAsmV6, "talkActor \"Hi\"", {0xBA, 0x48, 0x69, 0x00}},
 	    {kAsmV6, "dimArray sub:199, w:V110", {0xBC, 0xC7, 0x6E, 0x00}},
+	    // Every operand of the stack machine's start comes from the stack.
+	    {kAsmV6, "pushByte 1; startScript", {0x00, 0x01, 0x5E}},
 	    {kAsmHE60, "openFile \"a\"; stopObjectCode@0xBD", {0xDA, 0x61, 0x00, 0xBD}},
 	};
 	for (const AsmCase &c : cases) {

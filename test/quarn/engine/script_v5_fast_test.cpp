@@ -90,14 +90,12 @@ std::function<void(QuarnEngine &)> globals(std::vector<std::pair<int, int32>> va
 	};
 }
 
-// The stack code's set-up: globals, `depth` values on the stack, and its stop bound to the
-// machine's own (its script-control instructions are not built yet).
+// The stack code's set-up: globals and `depth` values on the stack.
 std::function<void(QuarnEngine &)> stackCode(std::vector<std::pair<int, int32>> values, int depth = 0) {
 	return [values, depth](QuarnEngine &vm) {
 		globals(values)(vm);
 		for (int i = 0; i < depth; ++i)
 			vm.push(i);
-		vm._opcodes[0x65].proc = &QuarnEngine::stopObjectCode;
 	};
 }
 

@@ -4,6 +4,7 @@
 #include "opcode_names.h"
 #include "script_rig.h"
 
+#include "common/endian.h"
 #include "common/random.h"
 #include "resource_game.h"
 
@@ -63,7 +64,7 @@ TEST(V6OpcodeTable, NamesMatchTheTranscriptionAndEmptyOrUnbuiltBytesAreFatal) {
 	ScriptRig rig(6);
 	QuarnTest::expectTableMatches(rig.vm(), VANTREL_OPCODE_NAMES_V6, 160);
 	EXPECT_TRUE(contains(runCode(rig, {0x00, 0x01, 0xC1}).fatal, "Invalid opcode 'c1' at b"));
-	EXPECT_TRUE(contains(runCode(rig, {0x6C}).fatal, "Invalid opcode '6c' at 9 (o6_breakHere is not built)"));
+	EXPECT_TRUE(contains(runCode(rig, {0xD0}).fatal, "Invalid opcode 'd0' at 9 (o6_getDateTime is not built)"));
 	// The virtual entry reaches its stand-in through the table too.
 	EXPECT_TRUE(contains(runCode(rig, {0xC9}).fatal, "(o6_kernelSetFunctions is not built)"));
 }
@@ -111,31 +112,41 @@ TEST(V6Operands, TheAccessFamilysStackEffects) {
 	}
 }
 
-// The arrays are not built yet: the array forms show what they popped, and in which order, in
-// the refusal.
+// The array forms on a two-row array whose cell (row, column) holds row * 100 + column: what
+// they pop, in which order, shows in the cell they reach.
 TEST(V6Operands, TheArrayFormsPopTheirOperandsInOrder) {
 	ScriptRig rig(6);
+	QuarnEngine_v6 &vm = v6(rig);
+	vm._numArray = 10;
+	vm._res->allocResTypeData(rtString, 0, vm._numArray, kResModeDynamic);
 	const struct {
 		const char *source;
-		std::vector<int32> below;
-		const char *refusal;
+		std::vector<int32> below, stack;
+		int row, column; // the cell checked afterwards
+		int32 cell;
 	} rows[] = {
-	    {"byteArrayRead 110", {4}, "reading array variable 110 at 0,4"},
-	    {"wordArrayRead 300", {4}, "reading array variable 300 at 0,4"},
-	    {"byteArrayIndexedRead 110", {3, 4}, "reading array variable 110 at 3,4"},
-	    {"wordArrayIndexedRead 300", {3, 4}, "reading array variable 300 at 3,4"},
-	    {"byteArrayWrite 110", {4, 9}, "writing 9 to array variable 110 at 0,4"},
-	    {"wordArrayWrite 300", {4, 9}, "writing 9 to array variable 300 at 0,4"},
-	    {"byteArrayIndexedWrite 110", {3, 4, 9}, "writing 9 to array variable 110 at 3,4"},
-	    {"wordArrayIndexedWrite 300", {3, 4, 9}, "writing 9 to array variable 300 at 3,4"},
-	    {"byteArrayInc 110", {4}, "reading array variable 110 at 0,4"},
-	    {"wordArrayDec 300", {4}, "reading array variable 300 at 0,4"},
+	    {"byteArrayRead 110", {4}, {4}, 0, 4, 4},
+	    {"wordArrayRead 300", {4}, {4}, 0, 4, 4},
+	    {"byteArrayIndexedRead 110", {1, 4}, {104}, 1, 4, 104},
+	    {"wordArrayIndexedRead 300", {1, 4}, {104}, 1, 4, 104},
+	    {"byteArrayWrite 110", {4, 9}, {}, 0, 4, 9},
+	    {"wordArrayWrite 300", {4, 9}, {}, 0, 4, 9},
+	    {"byteArrayIndexedWrite 110", {1, 4, 9}, {}, 1, 4, 9},
+	    {"wordArrayIndexedWrite 300", {1, 4, 9}, {}, 1, 4, 9},
+	    {"byteArrayInc 110", {4}, {}, 0, 4, 5},
+	    {"wordArrayDec 300", {4}, {}, 0, 4, 3},
 	};
 	for (const auto &r : rows) {
 		SCOPED_TRACE(r.source);
+		const int var = contains(r.source, "110") ? 110 : 300;
+		vm.defineArray(var, QuarnEngine_v6::kIntArray, 1, 9);
+		for (int row = 0; row < 2; ++row)
+			for (int column = 0; column < 10; ++column)
+				vm.writeArray(var, row, column, row * 100 + column);
 		const Outcome o = run(rig, r.source, r.below);
-		EXPECT_TRUE(contains(o.fatal, r.refusal)) << o.fatal;
-		EXPECT_TRUE(o.stack.empty());
+		ASSERT_EQ(o.fatal, "");
+		EXPECT_EQ(o.stack, r.stack);
+		EXPECT_EQ(vm.readArray(var, r.row, r.column), r.cell);
 	}
 }
 
@@ -375,26 +386,40 @@ TEST(V6Random, TheDrawsOrderBoundsAndTheVariable) {
 	EXPECT_EQ(vm._rnd.getRandomNumber(0x7FFF), same.getRandomNumber(0x7FFF));
 }
 
-// The example game boots through run(): its index and arrays are read, and its boot script's
-// stack instructions run up to the first instruction that is not built yet, alike on two runs.
-TEST(V6Boot, TheExampleGameRunsItsBootScriptUpToTheUnbuiltInstructions) {
+// The example game boots through run(): its index and predefined arrays are read, and its boot
+// script loops on its break, alike on two runs.
+TEST(V6Boot, TheExampleGameBootsWithItsArraysAndItsScriptYieldsEachFrame) {
 	std::ifstream in(std::string(QUARN_TESTGAME_GAMES_DIR) + "/v6_array.txt");
 	std::stringstream desc;
 	desc << in.rdbuf();
 	QuarnTest::WrittenGame game(desc.str());
 	ASSERT_TRUE(game.ok()) << game.error();
-	std::string fatal[2];
+	std::vector<uint64_t> hashes[2];
 	for (int run = 0; run < 2; ++run) {
 		SCOPED_TRACE(run);
 		ScriptRig rig([&] { return game.record(); });
-		QuarnEngine &vm = rig.vm();
-		fatal[run] = rig.expectFatal([&] { rig.harness().runGame(4); });
+		QuarnEngine_v6 &vm = v6(rig);
+		ASSERT_EQ(rig.expectFatal([&] { rig.harness().runGame(4); }), "");
 		EXPECT_TRUE(vm._setupIsComplete);
 		EXPECT_EQ(vm._quarnVars[100], -1) << "pushWord -1; writeWordVar V100";
 		EXPECT_EQ(vm._quarnStackPos, 0);
-		EXPECT_TRUE(contains(fatal[run], "o6_breakHere is not built")) << fatal[run];
+		EXPECT_TRUE(vm.isScriptRunning(1)) << "the boot script waits on its break";
+		// var=110 dim1=0 dim2=99 type=int and var=111 dim1=9 dim2=9 type=bit: in version 6 both
+		// are int arrays.
+		const struct { int var, dim1, type, dim2; } arrays[] = {{110, 100, 5, 1}, {111, 10, 5, 10}};
+		for (const auto &a : arrays) {
+			const byte *h = vm.lookUpArray(a.var);
+			ASSERT_NE(h, nullptr) << a.var;
+			EXPECT_EQ(READ_UINT16(h), a.dim1);
+			EXPECT_EQ(READ_UINT16(h + 2), a.type);
+			EXPECT_EQ(READ_UINT16(h + 4), a.dim2);
+		}
+		EXPECT_EQ(vm._quarnVars[110], 1) << "the first free array number";
+		EXPECT_EQ(vm._quarnVars[111], 2);
+		hashes[run] = rig.harness().stateHashes();
 	}
-	EXPECT_EQ(fatal[0], fatal[1]);
+	EXPECT_EQ(hashes[0].size(), 4u);
+	EXPECT_EQ(hashes[0], hashes[1]);
 }
 
 } // namespace

@@ -49,8 +49,9 @@ void MemoryCodeSource::expire(Quarn::ScriptWhere kind, int index) {
 	r.cell = r.bytes.data();
 }
 
-ScriptRig::ScriptRig(int version, uint32 features, byte id, Common::Platform platform, int enhancements) {
-	Quarn::DetectorResult record = Harness::record(version, 0, platform, features, id);
+ScriptRig::ScriptRig(int version, uint32 features, byte id, Common::Platform platform, int enhancements,
+                     int heversion) {
+	Quarn::DetectorResult record = Harness::record(version, heversion, platform, features, id);
 	ConfMan.setInt("enhancements", enhancements);
 	_vm = &_harness.createEngine(record);
 	Quarn::QuarnEngine &vm = *_vm;

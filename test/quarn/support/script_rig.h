@@ -40,7 +40,7 @@ class ScriptRig {
 public:
 	// enhancements: the active-enhancements mask the engine reads at construction.
 	explicit ScriptRig(int version, uint32 features = 0, byte id = Harness::kTestGameIdByte,
-	                   Common::Platform platform = Common::kPlatformDOS, int enhancements = 0);
+	                   Common::Platform platform = Common::kPlatformDOS, int enhancements = 0, int heversion = 0);
 	// The engine of a game on the search path, with the game's own files: game gives its record
 	// once the rig's harness stands (a written game's record() wants it). init() is the test's.
 	explicit ScriptRig(const std::function<Quarn::DetectorResult()> &game);

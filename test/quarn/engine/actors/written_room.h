@@ -50,10 +50,6 @@ public:
 	Quarn::QuarnEngine &enter(int camera = 160) {
 		Quarn::QuarnEngine &vm = h.createEngine(game.record());
 		EXPECT_EQ(vm.init().getCode(), Common::kNoError);
-		// The version-6 stop instruction is not built yet: the room's entry and exit code, one
-		// stop instruction each, gets the engine's own.
-		if (vm._game.version == 6)
-			vm._opcodes[0x65].proc = &Quarn::QuarnEngine::stopObjectCode;
 		vm.initScreens(16, 160);
 		vm.startScene(1, nullptr, 0);
 		// The pictures compare still colours: the room's cycles stay where the palette starts.
