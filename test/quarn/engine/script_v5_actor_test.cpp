@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -421,6 +422,39 @@ const Correction kCorrections[] = {
      [](ScriptRig &rig, bool met, const std::string &) {
 	     EXPECT_EQ(rig.vm()._quarnVars[100], met ? 387 : 0);
 	     EXPECT_EQ(rig.vm()._quarnVars[101], met ? 437 : 0);
+     }},
+    {"monkey vga: the Jolly Roger's actor", 5, GID_MONKEY_VGA, Common::kPlatformDOS, 0, 0x8, 10002,
+     "actorOps 9, sub:12, B:3, end\nmove V101, 1",
+     [](ScriptRig &rig, bool) {
+	     rig.vm()._roomResource = 87;
+	     actor(rig, 9)._room = 5;
+     },
+     [](ScriptRig &rig, bool met, const std::string &) {
+	     EXPECT_EQ(actor(rig, 9)._room, met ? 0 : 5);
+	     EXPECT_EQ(actor(rig, 9)._talkColor, met ? 15 : 3);
+	     EXPECT_EQ(rig.vm()._quarnVars[101], met ? 0 : 1) << "the code stops";
+     }},
+    {"atlantis: the boxes closed behind the ego", 5, GID_ATLANTIS, Common::kPlatformDOS, 0, 0x1, 10002,
+     "walkActorTo 3, 45, 137",
+     [](ScriptRig &rig, bool) {
+	     QuarnEngine &vm = rig.vm();
+	     vm._currentRoom = 60;
+	     vm._quarnVars[224] = 140;
+	     TVAR(vm, VAR_EGO) = 3;
+	     RoomObject o;
+	     o.number = 829;
+	     vm._roomObjects.push_back(o);
+	     // Sixteen boxes of version 5: a count, a pad byte, and 20 bytes a box.
+	     vm._res->allocResTypeData(rtMatrix, 0, 10, kResModeDynamic);
+	     const uint32 size = 2 + 16 * 20;
+	     byte *boxes = vm._res->createResource(rtMatrix, 2, size);
+	     memset(boxes, 0, size);
+	     boxes[0] = 16;
+     },
+     [](ScriptRig &rig, bool met, const std::string &) {
+	     for (int box : {7, 12, 15})
+		     EXPECT_EQ(rig.vm().getBoxFlags(box), met ? 128 : 0) << "box " << box;
+	     EXPECT_EQ(rig.vm().getBoxFlags(8), 0);
      }},
     {"zak: the animation of room 182", 3, GID_ZAK, Common::kPlatformDOS, GF_SMALL_HEADER, 0, 131, "animateActor 2, 246",
      [](ScriptRig &rig, bool met) {
