@@ -465,7 +465,11 @@ void QuarnEngine_v5::o5_getClosestObjActor() {
 	getResultPos();
 	const int object = getVarOrDirectWord(0x80);
 	int best = 0xFF, bestDistance = 0xFF;
-	for (int i = VAR(VAR_ACTOR_RANGE_MAX); i >= VAR(VAR_ACTOR_RANGE_MIN); --i) {
+	// Numbers that are neither an actor nor an object are never near: a range that reaches
+	// beyond both is cut there, so that a damaged range cannot keep the frame from ending.
+	const int top = MIN<int>(VAR(VAR_ACTOR_RANGE_MAX), MAX<int>(_numActors, _numGlobalObjects) - 1);
+	const int bottom = MAX<int>(VAR(VAR_ACTOR_RANGE_MIN), 0);
+	for (int i = top; i >= bottom; --i) {
 		const int d = getObjActToObjActDist(object, i);
 		if (d < bestDistance) {
 			best = i;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -313,6 +314,12 @@ TEST(ScriptV5Actors, TheClosestActorAndDistances) {
 	EXPECT_EQ(vm._quarnVars[101], 5) << "on a tie the higher number";
 	EXPECT_EQ(vm._quarnVars[102], 30);
 	EXPECT_EQ(vm._quarnVars[103], 270);
+
+	// A range beyond every actor and object is answered at once, the actor itself in it again.
+	TVAR(vm, VAR_ACTOR_RANGE_MIN) = INT_MIN;
+	TVAR(vm, VAR_ACTOR_RANGE_MAX) = INT_MAX;
+	EXPECT_EQ(runThenMark(rig, "getClosestObjActor V101, 1"), "");
+	EXPECT_EQ(vm._quarnVars[101], 1);
 }
 
 // ---- Game corrections ----
