@@ -393,6 +393,11 @@ const Correction kCorrections[] = {
      [](ScriptRig &rig, bool met, const std::string &) {
 	     EXPECT_EQ(actor(rig, 12)._pos, met ? Common::Point(174, 86) : Common::Point(176, 80));
      }},
+    {"monkey: the other place in room 76", 5, GID_MONKEY, Common::kPlatformDOS, 0, 0x8, 1, "putActor 12, 176, 78",
+     [](ScriptRig &rig, bool) { rig.vm()._currentRoom = 76; },
+     [](ScriptRig &rig, bool met, const std::string &) {
+	     EXPECT_EQ(actor(rig, 12)._pos, met ? Common::Point(172, 78) : Common::Point(176, 78));
+     }},
     {"zak fm-towns: the actor left where it is", 5, GID_ZAK, Common::kPlatformFMTowns, 0, 0x8, 201,
      "putActor 6, 136, 0",
      [](ScriptRig &rig, bool) {
