@@ -255,6 +255,8 @@ public:
 	int runningScriptNumber() const;
 	// Walking, in its least form until it is built.
 	void walkActorToActor(int actor, int toActor, int distance);
+	// Where an actor walking to another stops, distance pixels (or character cells) short.
+	Common::Point walkToActorPoint(Actor *a, Actor *to, int distance);
 	void walkActorToObject(int actor, int object);
 	void setOwnerOf(int object, int owner);
 	virtual void setCameraFollows(Actor *a, bool setCamera = false);
@@ -950,6 +952,27 @@ public:
 	int getObjectOwner(int object) const;
 	bool objectHasClass(int object, int cls) const;
 
+	// The objects' interface that the version-5 object and actor instructions call, in its
+	// least form until room objects and the camera are built: each call is recorded
+	// (object_services_stub.cpp). Class values carry the class in their low 7 bits.
+	int getState(int object);
+	void putState(int object, int state);
+	bool getClass(int object, int cls) const;
+	void putClass(int object, int cls, bool set);
+	int getOwner(int object) const;
+	void putOwner(int object, int owner);
+	// The slot of a room object (1 up), -1 when the room lacks it.
+	int getObjectIndex(int object) const;
+	void addObjectToDrawQue(int index);
+	void addObjectToInventory(int object, int room);
+	// Reads the new name from the code.
+	void setObjectName(int object);
+	int getObjX(int object);
+	int getObjY(int object);
+	int getObjActToObjActDist(int a, int b);
+	void actorFollowCamera(int actor);
+	int makeObjectId(int number) const;
+
 	// Sentences and verb entry points (sentence.cpp).
 	void doSentence(int verb, int objectA, int objectB);
 	// The offset of an object's code for a verb or event, from the start of its code block;
@@ -1059,8 +1082,55 @@ public:
 	void o5_setVarRange();
 	void o5_expression();
 
+	// Actors (script_v5_actor.cpp).
+	// Moves the script pointer over code a correction leaves out; fatal past the code's end.
+	void skipCode(int bytes);
+	void o5_putActor();
+	void o5_putActorAtObject();
+	void o5_putActorInRoom();
+	void o5_walkActorTo();
+	void o5_walkActorToObject();
+	void o5_walkActorToActor();
+	void o5_animateActor();
+	void o5_faceActor();
+	void o5_actorFollowCamera();
+	void o5_actorOps();
+	void actorOpsPalette(Actor *a, int index, int color);
+	void o5_actorFromPos();
+	void o5_getActorRoom();
+	void o5_getActorCostume();
+	void o5_getActorElevation();
+	void o5_getActorFacing();
+	void o5_getActorMoving();
+	void o5_getActorScale();
+	void o5_getActorWalkBox();
+	void o5_getActorWidth();
+	void o5_getAnimCounter();
+	void o5_getActorX();
+	void o5_getActorY();
+	void o5_getDist();
+	void o5_getClosestObjActor();
+	void o5_isActorInBox();
+
+	// Objects and the inventory (script_v5_object.cpp).
+	void o5_drawObject();
+	void o5_setState();
+	void o5_getObjectState();
+	void o5_setClass();
+	void o5_ifClassOfIs();
+	void o5_setOwnerOf();
+	void o5_getObjectOwner();
+	void o5_pickupObject();
+	void o5_findObject();
+	void o5_findInventory();
+	void o5_getInventoryCount();
+	void o5_setObjectName();
+	void o5_getVerbEntrypoint();
+	void o5_drawBox();
+
 	// Verbs and the player's input (script_v5_verbs.cpp).
 	void o5_verbOps();
+	void o5_saveRestoreVerbs();
 	void o5_cursorCommand();
 
 	// Rooms, the camera, resources and the system (script_v5_room.cpp).

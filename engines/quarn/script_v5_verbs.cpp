@@ -133,6 +133,45 @@ void QuarnEngine_v5::o5_verbOps() {
 	verbMouseOver(0);
 }
 
+void QuarnEngine_v5::o5_saveRestoreVerbs() {
+	// The whole byte selects: its parameter bits belong to the operands.
+	_opcode = fetchScriptByte();
+	const int first = getVarOrDirectByte(0x80);
+	const int last = getVarOrDirectByte(0x40);
+	const int saveId = getVarOrDirectByte(0x20);
+	switch (_opcode) {
+		case 1:
+			for (int id = first; id <= last; ++id) {
+				const int slot = getVerbSlot(id, 0);
+				if (slot && _verbs[slot].saveid == 0) {
+					_verbs[slot].saveid = (uint16)saveId;
+					drawVerb(slot, false);
+					verbMouseOver(0);
+				}
+			}
+			break;
+		case 2:
+			for (int id = first; id <= last; ++id) {
+				const int slot = getVerbSlot(id, saveId);
+				if (!slot)
+					continue;
+				if (const int live = getVerbSlot(id, 0))
+					killVerb(live);
+				_verbs[slot].saveid = 0;
+				drawVerb(slot, false);
+				verbMouseOver(0);
+			}
+			break;
+		case 3:
+			for (int id = first; id <= last; ++id)
+				if (const int slot = getVerbSlot(id, saveId))
+					killVerb(slot);
+			break;
+		default:
+			error("o5_saveRestoreVerbs: unknown subopcode %d", _opcode);
+	}
+}
+
 void QuarnEngine_v5::o5_cursorCommand() {
 	_opcode = fetchScriptByte();
 	const bool macMonkey = _game.id == GID_MONKEY && _game.platform == Common::kPlatformMacintosh;

@@ -654,10 +654,6 @@ void Actor::setActorWalkSpeed(uint newSpeedX, uint newSpeedY) {
 	_speedy = newSpeedY;
 }
 
-void QuarnEngine::walkActorToActor(int /*actor*/, int /*toActor*/, int /*distance*/) {
-	_callLog.record("actors.walkActorToActor");
-}
-
 void QuarnEngine::walkActorToObject(int /*actor*/, int /*object*/) {
 	_callLog.record("actors.walkActorToObject");
 }

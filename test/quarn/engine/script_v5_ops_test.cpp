@@ -3,6 +3,7 @@
 // its conditions met and once with its enhancement off (or its condition missed).
 
 #include "script_rig.h"
+#include "script_v5_rows.h"
 
 #include "common/config-manager.h"
 
@@ -451,18 +452,7 @@ TEST(ScriptV5Control, CutsceneUnderflowExceptionInFmTownsZak) {
 
 // ---- Game corrections ----
 
-struct Correction {
-	const char *name;
-	int version;
-	byte id;
-	Common::Platform platform;
-	uint32 features;
-	int enhancements; // for the row with the conditions met
-	int slot;
-	const char *source;
-	std::function<void(ScriptRig &, bool)> setup; // bool: the conditions are met
-	std::function<void(ScriptRig &, bool, const std::string &)> check;
-};
+using QuarnTest::Correction;
 
 const Correction kCorrections[] = {
     {"loom v3: 207 waits for 98", 3, GID_LOOM, Common::kPlatformDOS, 0x100, 0x8, 1, "startScript 207, []",
@@ -663,7 +653,7 @@ TEST(ScriptV5Corrections, EachActsOnlyWhenItsConditionsHold) {
 			prepare(rig);
 			rig.vm()._callLog.setEnabled(true);
 			c.setup(rig, met);
-			const std::string err = runAs(rig, c.slot, std::string(c.source) + "\nstopObjectCode");
+			const std::string err = runAs(rig, c.slot, c.source + "\nstopObjectCode");
 			if (!contains(c.name, "counted lines"))
 				EXPECT_EQ(err, "");
 			c.check(rig, met, err);

@@ -10,6 +10,7 @@
 #include "gfx/gfx_rig.h"
 #include "resource_game.h"
 #include "script_rig.h"
+#include "script_v5_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -22,19 +23,8 @@ using namespace Quarn;
 
 namespace {
 
-bool contains(const std::string &text, const std::string &part) {
-	return text.find(part) != std::string::npos;
-}
-
-// Runs the instruction as script 1 and then a move of 1 into V100, which shows that the
-// instruction read exactly its own operands.
-std::string runThenMark(ScriptRig &rig, const std::string &instruction) {
-	rig.vm()._quarnVars[100] = 0;
-	const std::string err = rig.runAs(1, instruction + "\nmove V100, 1\nstopObjectCode");
-	if (err.empty() && rig.vm()._quarnVars[100] != 1)
-		return "the next instruction did not run";
-	return err;
-}
+using QuarnTest::contains;
+using QuarnTest::runThenMark;
 
 bool called(ScriptRig &rig, const char *call) {
 	return rig.vm()._callLog.hasCall(call);
@@ -53,17 +43,7 @@ TEST(ScriptV5Room, EveryInstructionOfTheFamilyHasItsHandler) {
 	    "o5_resourceRoutines", "o5_setCameraAt",     "o5_panCameraTo",    "o5_lights",
 	    "o5_matrixOps",        "o5_systemOps",       "o5_startSound",     "o5_stopSound",
 	    "o5_startMusic",       "o5_stopMusic",       "o5_isSoundRunning", "o5_soundKludge"};
-	ScriptRig rig(5);
-	const OpcodeProc unbuilt = static_cast<OpcodeProc>(&QuarnEngine_v5::o5_unbuilt);
-	std::set<std::string> seen;
-	for (int b = 0; b < 256; ++b) {
-		const OpcodeEntry &e = rig.vm()._opcodes[b];
-		if (!e.desc || !family.count(e.desc))
-			continue;
-		seen.insert(e.desc);
-		EXPECT_FALSE(e.proc == unbuilt) << e.desc << " on byte " << b << " stands on the stand-in";
-	}
-	EXPECT_EQ(seen, family);
+	QuarnTest::expectFamilyBuilt(family);
 }
 
 TEST(ScriptV5Room, PseudoRoomsMapOnlyTheBytesWithTheTopBit) {

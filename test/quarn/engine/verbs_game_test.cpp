@@ -41,11 +41,10 @@ TEST(QuarnVerbsGame, AVerbAndAnObjectRunTheObjectsVerbCode) {
 
 // Every verb of every object of the written v5_play: the sentence of the verb and its object
 // starts the object's code for that verb where the writer put it (its manifest's account: the
-// code block's offset in the room and the code's offset in the block). The first instruction
-// of each verb is not built yet, so the test binds its opcode to an instruction of its own,
-// which notes where it ran and stops the object's code. The boot script cannot run yet either:
-// the test names the sentence script as its "move V33, 3" would, and enters each room as
-// loadRoom does.
+// code block's offset in the room and the code's offset in the block). The test binds the
+// opcode of each verb's first instruction to an instruction of its own, which notes where it ran
+// and stops the object's code; instead of the boot script it names the sentence script as its
+// "move V33, 3" would, and enters each room as loadRoom does.
 TEST(QuarnVerbsGame, TheV5PlayVerbsRunTheirCodeThroughASentence) {
 	WrittenGame game(QuarnTest::exampleDescription("v5_play.txt"), QUARN_TESTGAME_GAMES_DIR);
 	ASSERT_TRUE(game.ok()) << game.error();

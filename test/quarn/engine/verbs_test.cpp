@@ -890,6 +890,49 @@ TEST(QuarnVerbOps, BadVerbInstructionsAreRefused) {
 	}
 }
 
+// Verbs 7 to 9 live in slots 1 to 3, verb 8 parked under save id 2 in slot 4 as well.
+TEST(QuarnVerbOps, SavedVerbsAreParkedRestoredAndDeleted) {
+	struct Row {
+		const char *name;
+		const char *source;
+		std::vector<std::pair<int, int>> after; // verb id and save id of slots 1 to 4
+	} rows[] = {
+	    {"save parks the live verbs of the range",
+	     "saveRestoreVerbs sub:1, B:7, B:8, B:3",
+	     {{7, 3}, {8, 3}, {9, 0}, {8, 2}}},
+	    {"restore brings the parked verb back in place of the live one",
+	     "saveRestoreVerbs sub:2, B:7, B:9, B:2",
+	     {{7, 0}, {0, 0}, {9, 0}, {8, 0}}},
+	    {"delete kills the parked verbs only",
+	     "saveRestoreVerbs sub:3, B:7, B:9, B:2",
+	     {{7, 0}, {8, 0}, {9, 0}, {0, 0}}},
+	};
+	for (const Row &row : rows) {
+		SCOPED_TRACE(row.name);
+		ScriptRig rig(5);
+		QuarnEngine &vm = rig.vm();
+		RecordingVerbCanvas &canvas = prepareVerbs(vm);
+		for (int i = 0; i < 3; ++i)
+			addVerb(vm, 1 + i, 7 + i, 10 + 40 * i, 146, 40 + 40 * i, 154);
+		addVerb(vm, 4, 8, 10, 160, 40, 168).saveid = 2;
+		canvas.clear();
+		rig.setScript(1, std::string(row.source) + "\nmove V101, 1\nstopObjectCode");
+		EXPECT_EQ(rig.expectFatal([&] { vm.runScript(1, false, false, nullptr); }), "");
+		EXPECT_EQ(vm._quarnVars[101], 1) << "the instruction read its own operands";
+		for (int slot = 1; slot <= 4; ++slot) {
+			EXPECT_EQ(vm._verbs[slot].verbid, row.after[slot - 1].first) << "slot " << slot;
+			EXPECT_EQ(vm._verbs[slot].saveid, row.after[slot - 1].second) << "slot " << slot;
+		}
+	}
+	// The whole byte selects: 0x81 is no save with a variable operand.
+	ScriptRig rig(5);
+	prepareVerbs(rig.vm());
+	rig.setScriptBytes(1, {0xAB, 0x81, 0x64, 0x00, 0x01, 0x02, 0x00});
+	EXPECT_NE(rig.expectFatal([&] { rig.vm().runScript(1, false, false, nullptr); })
+	              .find("o5_saveRestoreVerbs: unknown subopcode 129"),
+	          std::string::npos);
+}
+
 TEST(QuarnVerbOps, TheCursorCommandsCountAndMirror) {
 	ScriptRig rig(5);
 	QuarnEngine &vm = rig.vm();

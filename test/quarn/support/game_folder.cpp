@@ -38,7 +38,7 @@ std::string exampleDescription(const std::string &name) {
 }
 
 std::string bootReachingTheRoom(const std::string &description, int *dropped) {
-	static const char *const kNotBuilt[] = {"actorOps ", "putActorInRoom ", "putActor ", "actorFollowCamera "};
+	static const char *const kActorSetUp[] = {"actorOps ", "putActorInRoom ", "putActor ", "actorFollowCamera "};
 	std::istringstream in(description);
 	std::string out, line;
 	bool boot = false;
@@ -49,7 +49,7 @@ std::string bootReachingTheRoom(const std::string &description, int *dropped) {
 			boot = false;
 		const size_t first = line.find_first_not_of(' ');
 		bool drop = false;
-		for (const char *op : kNotBuilt)
+		for (const char *op : kActorSetUp)
 			drop = drop || (boot && first != std::string::npos && line.compare(first, strlen(op), op) == 0);
 		if (drop)
 			++*dropped;

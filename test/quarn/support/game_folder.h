@@ -18,9 +18,8 @@ std::string writeGameFolder(const std::string &description, const char *prefix, 
 // folder QUARN_TESTGAME_GAMES_DIR.
 std::string exampleDescription(const std::string &name);
 
-// An example description whose boot script (script 1) lacks the instructions that are not
-// built yet (the actor set-up), so that it reaches its room; *dropped counts the lines taken
-// out.
+// An example description whose boot script (script 1) lacks its actor set-up, so that its room
+// shows without the ego, as the room goldens draw it; *dropped counts the lines taken out.
 std::string bootReachingTheRoom(const std::string &description, int *dropped);
 
 } // namespace QuarnTest

@@ -159,13 +159,13 @@ TEST(QuarnRoomPicture, TheV5PlayRoomsEqualTheirGoldens) {
 }
 
 // The written v5_play started as a player starts it: its boot script's own screen split and
-// room change (all but the instructions not built yet) bring room 1 to the screen as its golden
+// room change (all but its actor set-up) bring room 1 to the screen as its golden
 // shows it, through the palette the room gave the system.
 TEST(QuarnRoomPicture, TheV5PlayBootScriptShowsRoom1AsItsGolden) {
 	int dropped = 0;
 	WrittenGame game(bootReachingTheRoom(exampleDescription("v5_play.txt"), &dropped), QUARN_TESTGAME_GAMES_DIR);
 	ASSERT_TRUE(game.ok()) << game.error();
-	ASSERT_EQ(dropped, 4) << "the boot script's instructions that are not built";
+	ASSERT_EQ(dropped, 4) << "the boot script's actor set-up";
 	RGBPicture golden;
 	std::string error;
 	ASSERT_TRUE(readPPM(std::string(kGoldenDir) + "/room1_cam160.ppm", golden, &error)) << error;

@@ -83,7 +83,7 @@ TEST_F(QuarnWindow, AVersion5GameShowsItsRoomInTheWindow) {
 TEST_F(QuarnWindow, TheV5PlayGameShowsRoom1AsItsGolden) {
 	int dropped = 0;
 	const std::string description = bootReachingTheRoom(exampleDescription("v5_play.txt"), &dropped);
-	ASSERT_EQ(dropped, 4) << "the boot script's instructions that are not built";
+	ASSERT_EQ(dropped, 4) << "the boot script's actor set-up";
 	ASSERT_NE(description.find("    loadRoom 1\n"), std::string::npos);
 	std::string error;
 	_game = writeGameFolder(description, "quarn-window-play", &error, QUARN_TESTGAME_GAMES_DIR);
