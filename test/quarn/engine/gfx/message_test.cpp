@@ -383,6 +383,78 @@ TEST(QuarnMessage, ScriptMessageDialogsAndDebugLines) {
 	EXPECT_EQ(vm._sound->_talkSoundMode & 1, 1);
 }
 
+TEST(QuarnMessage, ACentredPrintBreaksAFullLineWidthLeftOfItsColumn) {
+	MessageRig m(5);
+	QuarnEngine &vm = m.vm();
+	Quarn::StringTab &st = vm._string[1];
+	st.xpos = 160;
+	st.ypos = 50;
+	st.center = true;
+	st.charset = 1;
+	vm.drawString(1, (const byte *)"AB\xFF\x01"
+	                               "CD");
+	ASSERT_EQ(m.cs->text(), "ABCD");
+	// A line of two characters measures 1 + 16 pixels.
+	EXPECT_EQ(m.cs->printed[0].left, 160 - 17 / 2);
+	EXPECT_EQ(m.cs->printed[2].left, 160 - 17);
+	EXPECT_EQ(m.cs->printed[2].top, 50 + 8);
+}
+
+struct SentenceRig : MessageRig {
+	SentenceRig() : MessageRig(2) {
+		QuarnEngine &v = vm();
+		rig.prepareActorsAndObjects();
+		name(2, "Guy");
+		name(3, "Bob");
+		v._verbs.resize(4);
+		v._verbs[2].verbid = 9;
+		verb(2, "Give");
+		v._userState = 0x20;
+		TVAR(v2(), VAR_SENTENCE_VERB) = 9;
+	}
+	void name(int actor, const char *text) {
+		byte *p = vm()._res->createResource(Quarn::rtActorName, (Quarn::ResId)actor, (uint32)strlen(text) + 1);
+		memcpy(p, text, strlen(text) + 1);
+	}
+	void verb(int slot, const char *text) {
+		byte *p = vm()._res->createResource(Quarn::rtVerb, (Quarn::ResId)slot, (uint32)strlen(text) + 1);
+		memcpy(p, text, strlen(text) + 1);
+	}
+	Quarn::QuarnEngine_v2 &v2() { return static_cast<Quarn::QuarnEngine_v2 &>(vm()); }
+};
+
+TEST(QuarnSentenceLine, VerbObjectPrepositionAndSecondObject) {
+	SentenceRig s;
+	Quarn::QuarnEngine_v2 &vm = s.v2();
+	TVAR(vm, VAR_SENTENCE_OBJECT1) = 2;
+	TVAR(vm, VAR_SENTENCE_PREPOSITION) = 4;
+	TVAR(vm, VAR_SENTENCE_OBJECT2) = 3;
+	vm.drawSentence();
+	EXPECT_EQ(s.cs->text(), "Give Guy to Bob");
+	ASSERT_FALSE(s.cs->printed.empty());
+	EXPECT_EQ(s.cs->printed[0].left, 0);
+	EXPECT_EQ(s.cs->printed[0].top, vm._virtscr[Quarn::kLowerBand].top);
+	EXPECT_EQ(vm._string[2].color, 13);
+
+	s.cs->printed.clear();
+	vm._language = Common::kLangGerman;
+	vm.drawSentence();
+	EXPECT_EQ(s.cs->text(), "Give Guy zu Bob");
+
+	s.cs->printed.clear();
+	vm._userState = 0;
+	vm.drawSentence();
+	EXPECT_EQ(s.cs->text(), "") << "the line is hidden";
+}
+
+TEST(QuarnSentenceLine, ALineKeepsFortyCharactersNotCountingFillers) {
+	SentenceRig s;
+	Quarn::QuarnEngine_v2 &vm = s.v2();
+	s.verb(2, "@@0123456789012345678901234567890123456789overflow");
+	vm.drawSentence();
+	EXPECT_EQ(s.cs->text(), "0123456789012345678901234567890123456789");
+}
+
 // The conversion.
 
 struct ConvertRig : MessageRig {
@@ -440,6 +512,16 @@ TEST(QuarnMessageConversion, OldVersionsTakeStringsFromVariables) {
 	for (int i = 0; i < 5; ++i)
 		vm._quarnVars[50 + i] = 0x4100 | (byte)chars[i];
 	EXPECT_EQ(c.convert(withWord("<", 7, 50) + ">"), "<Hi!>");
+}
+
+TEST(QuarnMessageConversion, AVersion6StringTooShortForItsHeaderHoldsNoText) {
+	ConvertRig c(6);
+	QuarnEngine &vm = c.vm();
+	vm._quarnVars[100] = 2; // names the string
+	byte *header = vm._res->createResource(Quarn::rtString, 2, 6);
+	memset(header, 'x', 6);
+	EXPECT_EQ(vm.getStringAddress(2), nullptr);
+	EXPECT_EQ(c.convert(withWord("<", 7, 100) + ">"), "<>");
 }
 
 TEST(QuarnMessageConversion, ATextMustLeaveRoomForItsEnd) {
