@@ -75,8 +75,16 @@ void QuarnEngine::drawString(int slot, const byte *msg) {
 	if (_game.version >= 4 && _game.heversion < 70)
 		while (len > 0 && buf[len - 1] == ' ')
 			buf[--len] = 0;
-	if (cs._center)
+	if (cs._center) {
 		cs._left -= cs.getStringWidth(slot, buf, sizeof(buf)) / 2;
+	} else if (_isRTL && _game.id != GID_MANIAC && _game.id != GID_SAMNMAX) {
+		// Atlantis marks the prints it wants turned round with a byte 127.
+		const bool marked = buf[0] == 127;
+		if (marked)
+			buf[0] = ' ';
+		if (marked || _game.id != GID_ATLANTIS)
+			cs._left = _screenWidth - cs._startLeft - cs.getStringWidth(1, buf, sizeof(buf));
+	}
 
 	if (!buf[0]) {
 		if (_game.version < 5) {
@@ -99,8 +107,11 @@ void QuarnEngine::drawString(int slot, const byte *msg) {
 			c = in.next();
 			if (c == 1 || c == 8) {
 				const uint rest = in.pos < sizeof(buf) ? sizeof(buf) - in.pos : 0;
+				const byte *restText = buf + MIN<uint>(in.pos, sizeof(buf));
 				if (cs._center)
-					cs._left = cs._startLeft - cs.getStringWidth(slot, buf + MIN<uint>(in.pos, sizeof(buf)), rest);
+					cs._left = cs._startLeft - cs.getStringWidth(slot, restText, rest);
+				else if (_isRTL)
+					cs._left = _screenWidth - cs._startLeft - cs.getStringWidth(1, restText, rest);
 				else
 					cs._left = cs._startLeft;
 				if (_game.platform != Common::kPlatformFMTowns && _string[0].height)

@@ -383,7 +383,7 @@ void QuarnEngine::displayDialog() {
 	byte *rest = _charsetBuffer + at;
 	const uint restSize = (uint)sizeof(_charsetBuffer) - at;
 	const bool segaCentred = _game.platform == Common::kPlatformSegaCD && cs._center;
-	if (_game.version >= 4 && !(_keepText && _game.version <= 2)) {
+	if (_game.version >= 4) {
 		if (segaCentred) {
 			wrapSegaCentred(rest, restSize);
 		} else {

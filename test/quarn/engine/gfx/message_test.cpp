@@ -458,7 +458,8 @@ TEST(QuarnSentenceLine, ALineKeepsFortyCharactersNotCountingFillers) {
 // The conversion.
 
 struct ConvertRig : MessageRig {
-	explicit ConvertRig(int version = 5) : MessageRig(version) {}
+	explicit ConvertRig(int version = 5, byte id = Harness::kTestGameIdByte, int enhancements = 0)
+	    : MessageRig(version, id, enhancements) {}
 	// A fatal error leaves the conversion by a jump: nothing of it may own memory.
 	std::string convert(const std::string &text, int size = 512) {
 		memset(out, 0xEE, sizeof(out));
@@ -503,6 +504,61 @@ TEST(QuarnMessageConversion, ExpansionsAndEscapes) {
 	};
 	for (const auto &r : rows)
 		EXPECT_EQ(c.convert(r.in), r.out);
+}
+
+// Each mended text: where it applies, and beside it a case where it does not.
+TEST(QuarnMessageConversion, TheGamesTextCorrections) {
+	static byte code[60000];
+	const struct {
+		const char *what;
+		int version;
+		byte id;
+		int enhancements;
+		Common::Language language;
+		Common::Platform platform;
+		int room, script, offset;
+		std::string in, out;
+	} rows[] = {
+	    {"a talk animation for its sound", 6, Quarn::GID_SAMNMAX, 2, Common::kLangEnglish, Common::kPlatformDOS, 52,
+	     102, 0, withWord("", 9, 0x0108), withWord("", 9, 0x0107)},
+	    {"... not in another room", 6, Quarn::GID_SAMNMAX, 2, Common::kLangEnglish, Common::kPlatformDOS, 51, 102, 0,
+	     withWord("", 9, 0x0108), withWord("", 9, 0x0108)},
+	    {"an animation the German line lacks", 6, Quarn::GID_SAMNMAX, 2, Common::kLangGerman, Common::kPlatformDOS, 56,
+	     200, 58854, "Ja.", withWord("Ja.", 9, 14)},
+	    {"... not at another place of its script", 6, Quarn::GID_SAMNMAX, 2, Common::kLangGerman, Common::kPlatformDOS,
+	     56, 200, 58855, "Ja.", "Ja."},
+	    {"a stage direction dropped", 5, Quarn::GID_ATLANTIS, 4, Common::kLangGerman, Common::kPlatformDOS, 28, 204, 0,
+	     "Gut. Across-arms ", "Gut. "},
+	    {"... not without its enhancement", 5, Quarn::GID_ATLANTIS, 0, Common::kLangGerman, Common::kPlatformDOS, 28,
+	     204, 0, "Gut. Across-arms ", "Gut. Across-arms "},
+	    {"a sharp s", 3, Quarn::GID_INDY3, 4, Common::kLangGerman, Common::kPlatformDOS, 23, 1, 0, "gro\xFF.",
+	     "gro\xE1."},
+	    {"... not in another room, where it is an unknown escape", 3, Quarn::GID_INDY3, 4, Common::kLangGerman,
+	     Common::kPlatformDOS, 22, 1, 0, "gro\xFF.", "gro"},
+	    {"the PC-Engine font's characters", 4, Quarn::GID_LOOM, 0, Common::kLangEnglish, Common::kPlatformPCEngine, 1,
+	     1, 0, "\x0F a\x1C b\x19", "\x5D\x5E a\x3E\x2A b/"},
+	    {"... not elsewhere", 4, Quarn::GID_LOOM, 0, Common::kLangEnglish, Common::kPlatformDOS, 1, 1, 0,
+	     "\x0F a\x1C b\x19", "\x0F a\x1C b\x19"},
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.what);
+		ConvertRig c(r.version, r.id, r.enhancements);
+		QuarnEngine &vm = c.vm();
+		vm._language = r.language;
+		vm._game.platform = r.platform;
+		vm._currentRoom = (byte)r.room;
+		vm._roomResource = r.room;
+		vm._currentScript = 1;
+		vm._slots[1].number = (uint16)r.script;
+		vm._slots[1].status = Quarn::ssRunning;
+		vm._slots[1].where = Quarn::WIO_GLOBAL;
+		vm._scriptBase = code;
+		vm._scriptPointer = code + r.offset;
+		vm.writeVar(0x8000 | 95, 1);
+		vm._quarnVars[171] = 997;
+		EXPECT_EQ(c.convert(r.in), r.out);
+		vm._currentScript = 0xFF;
+	}
 }
 
 TEST(QuarnMessageConversion, OldVersionsTakeStringsFromVariables) {
