@@ -401,7 +401,7 @@ TEST(QuarnMessage, ACentredPrintBreaksAFullLineWidthLeftOfItsColumn) {
 }
 
 struct SentenceRig : MessageRig {
-	SentenceRig() : MessageRig(2) {
+	explicit SentenceRig(int version = 2, byte id = Harness::kTestGameIdByte) : MessageRig(version, id) {
 		QuarnEngine &v = vm();
 		rig.prepareActorsAndObjects();
 		name(2, "Guy");
@@ -453,6 +453,58 @@ TEST(QuarnSentenceLine, ALineKeepsFortyCharactersNotCountingFillers) {
 	s.verb(2, "@@0123456789012345678901234567890123456789overflow");
 	vm.drawSentence();
 	EXPECT_EQ(s.cs->text(), "0123456789012345678901234567890123456789");
+}
+
+TEST(QuarnSentenceLine, Version1ManiacTakesThePrepositionFromTheVerb) {
+	SentenceRig s(1, Quarn::GID_MANIAC);
+	Quarn::QuarnEngine_v2 &vm = s.v2();
+	vm._verbs[2].prep = 2;
+	TVAR(vm, VAR_SENTENCE_OBJECT1) = 2;
+	TVAR(vm, VAR_SENTENCE_PREPOSITION) = 0;
+	vm.drawSentence();
+	EXPECT_EQ(s.cs->text(), "Give Guy with");
+	EXPECT_EQ(TVAR(vm, VAR_SENTENCE_PREPOSITION), 2);
+}
+
+TEST(QuarnSentenceLine, TheNesLineBreaksAfterThirtyCharacters) {
+	SentenceRig s(1, Quarn::GID_MANIAC);
+	Quarn::QuarnEngine_v2 &vm = s.v2();
+	vm._game.platform = Common::kPlatformNES;
+	vm._userState = 0x40;
+	s.verb(2, "abcdefghijklmnopqrstuvwxyz0123456789");
+	vm.drawSentence();
+	ASSERT_EQ(s.cs->text(), "abcdefghijklmnopqrstuvwxyz0123456789");
+	EXPECT_EQ(s.cs->printed[0].left, 16);
+	EXPECT_EQ(s.cs->printed[30].left, 16);
+	EXPECT_EQ(s.cs->printed[30].top, s.cs->printed[0].top + 8);
+	EXPECT_EQ(vm._string[2].color, 0);
+}
+
+TEST(QuarnMessage, AnHEGameTakesTheMessageDownWhenItsVoiceEnds) {
+	Harness h;
+	QuarnEngine &vm = h.createEngine(Harness::record(6, 60));
+	vm._haveMsg = 3;
+	vm.displayDialog();
+	EXPECT_EQ(vm._callLog.count("actors.stopTalk"), 1);
+}
+
+TEST(QuarnMessage, ABlankLineThatWouldCutTheLineBeforeItIsDropped) {
+	for (int haveMsg : {1, 0}) {
+		SCOPED_TRACE(haveMsg);
+		MessageRig m(5, Quarn::GID_MONKEY2, 2);
+		m.rig.prepareActorsAndObjects();
+		QuarnEngine &vm = m.vm();
+		vm._roomResource = 19;
+		vm._currentScript = 1;
+		vm._slots[1].number = 203;
+		vm._actorToPrintStrFor = 1;
+		TVAR(vm, VAR_EGO) = 1;
+		vm._objectOwnerTable[200] = 1;
+		TVAR(vm, VAR_HAVE_MSG) = haveMsg;
+		vm.printString(0, (const byte *)" ");
+		EXPECT_EQ(vm._callLog.count("actors.actorTalk"), haveMsg ? 0 : 1);
+		vm._currentScript = 0xFF;
+	}
 }
 
 // The conversion.
