@@ -698,4 +698,31 @@ TEST(QuarnMessageConversion, KoreanParticlesFollowTheLastSyllable) {
 	}
 }
 
+TEST(QuarnMessageConversion, KoreanVerbsBuildTheirParticles) {
+	const struct {
+		int verb;
+		std::string out;
+	} rows[] = {
+	    {11, "\xB8\xA6"},
+	    {5, "\xB8\xA6 \xC7\xE2\xC7\xD8"},
+	    {13, "\xBF\xCD"}, // particle 4 after a name without a final consonant
+	    {12, ""},
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.verb);
+		ConvertRig c(5, Quarn::GID_MONKEY_VGA);
+		QuarnEngine &vm = c.vm();
+		vm._useCJKMode = true;
+		vm._language = Common::kLangKorean;
+		vm._verbs.resize(2);
+		vm._verbs[1].verbid = (uint16)r.verb;
+		byte *text = vm._res->createResource(Quarn::rtVerb, 1, 2);
+		memcpy(text, "V", 2);
+		vm._quarnVars[100] = r.verb;
+		EXPECT_EQ(c.convert(withWord("", 5, 0x8000 | 100)), r.out);
+		// Without the particle bit the verb's own text.
+		EXPECT_EQ(c.convert(withWord("", 5, 100)), "V");
+	}
+}
+
 } // namespace
