@@ -466,6 +466,19 @@ TEST(QuarnSentenceLine, Version1ManiacTakesThePrepositionFromTheVerb) {
 	EXPECT_EQ(TVAR(vm, VAR_SENTENCE_PREPOSITION), 2);
 }
 
+TEST(QuarnSentenceLine, AnObjectWithoutCodeGivesNoPreposition) {
+	SentenceRig s(1, Quarn::GID_MANIAC);
+	Quarn::QuarnEngine_v2 &vm = s.v2();
+	vm._verbs[2].prep = 0xFF; // the object says
+	TVAR(vm, VAR_SENTENCE_OBJECT1) = 2;
+	TVAR(vm, VAR_SENTENCE_PREPOSITION) = 0;
+	vm.drawSentence();
+	EXPECT_EQ(s.cs->text(), "Give Guy");
+	EXPECT_EQ(TVAR(vm, VAR_SENTENCE_PREPOSITION), 0);
+	EXPECT_EQ(s.rig.harness().warnings(),
+	          std::vector<std::string>{"drawSentence: object 2 has no code to take its preposition from"});
+}
+
 TEST(QuarnSentenceLine, TheNesLineBreaksAfterThirtyCharacters) {
 	SentenceRig s(1, Quarn::GID_MANIAC);
 	Quarn::QuarnEngine_v2 &vm = s.v2();
