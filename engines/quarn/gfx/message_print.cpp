@@ -379,7 +379,7 @@ void QuarnEngine::displayDialog() {
 		_talkDelay = (uint16)(_msgCount * _defaultTextSpeed + defaultDelay);
 	}
 
-	const uint at = (uint)MIN<int32>(MAX<int32>(_charsetBufPos, 0), (int32)sizeof(_charsetBuffer));
+	const uint at = startAt;
 	byte *rest = _charsetBuffer + at;
 	const uint restSize = (uint)sizeof(_charsetBuffer) - at;
 	const bool segaCentred = _game.platform == Common::kPlatformSegaCD && cs._center;
