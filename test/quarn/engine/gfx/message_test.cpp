@@ -339,6 +339,21 @@ TEST(QuarnMessage, TheTalkDelayCorrectionsOfTheirGame) {
 	EXPECT_EQ(vm._actors[2]->_animProgress, 0);
 }
 
+TEST(QuarnMessage, ASegaCDCentredLineStaysInsideTheScreen) {
+	MessageRig m(5);
+	QuarnEngine &vm = m.vm();
+	vm._game.platform = Common::kPlatformSegaCD;
+	Quarn::StringTab &st = vm._string[0];
+	st.xpos = 300;
+	st.center = true;
+	st.saveDefault();
+	m.say("ABCD");
+	m.step(0);
+	ASSERT_EQ(m.cs->text(), "ABCD");
+	// 33 pixels wide: centred on 300 it would pass the right edge; it ends 16 pixels before it.
+	EXPECT_EQ(m.cs->printed[0].left, 320 - 33 - 16);
+}
+
 TEST(QuarnMessage, AnOverheadLineStandsOverItsActor) {
 	MessageRig m(5);
 	m.rig.prepareActorsAndObjects();
