@@ -59,6 +59,7 @@ python3 fuzz/corpus/make_amigafont_seeds.py
 python3 fuzz/corpus/make_quarn_verbs_seeds.py
 python3 fuzz/corpus/make_quarn_v6_arrays_seeds.py
 python3 fuzz/corpus/make_quarn_charset_seeds.py
+python3 fuzz/corpus/make_quarn_message_seeds.py
 
 # Seeds that are fixtures, some behind the selector byte that their target reads first.
 # seed TARGET NAME SELECTOR FIXTURE (the selector in hex, or - for none)

@@ -215,14 +215,52 @@ public:
 	void resetTextSlots();
 	void drawString(int slot, const byte *msg);
 	virtual void useCharset(int charset);
-	// Copies a script text for printing; the variable, verb, name and string escapes are not
-	// expanded yet (the conversion is not built): they go through as they are.
-	virtual int convertMessageToString(const byte *msg, byte *dst, int dstSize);
 	// The glyph of a double-byte character; null while no double-byte font is loaded.
 	const byte *get2byteCharPtr(int idx);
 
+	// The message printer (gfx/message_print.cpp): once a game step, as much of the message
+	// as the talk delay allows.
+	virtual void displayDialog();
+	// The next character or escape of the message: false when the part ends (code 2 or 3);
+	// code gets the character, 13 for a new line.
+	virtual bool handleNextCharsetCode(Actor *a, int *code);
+	// False when the message cannot go on (version 0).
+	bool newLine();
+	// Version 6: kind 0 talk, 1 an immediate print, 2 a debug message, 3 a message dialog.
+	virtual void printString(int kind, const byte *msg);
+	void debugMessage(const byte *msg);
+	// A script's text in a box that waits for a key; the key goes to VAR_KEYPRESS.
+	virtual void showMessageDialog(const byte *msg);
+	void applyTalkDelayCorrection();
+	void placeRightToLeft(int width);
+	void wrapSegaCentred(byte *rest, uint restSize);
+	void runTalkStartAnimation(Actor *a);
+	// The text of the last banner of the game's own interface (recorded until those are built).
+	Common::String _lastBannerText;
+	// The message state: _haveMsg 0 none, 0xFF printing, 1 printed and waiting, 3 (HE) the
+	// voice ended.
+	bool _keepText = false;
+	uint8 _msgCount = 0;
+	byte _charsetBuffer[512] = {};
+	int32 _charsetBufPos = 0;
+	bool _haveActorSpeechMsg = false;
+	bool _useTalkAnims = false;
+	Common::Rect _townsSavedStr;
+
+	// Script texts with their variables, verbs, names and strings filled in
+	// (gfx/message_convert.cpp). Each returns the bytes written before the final 0; a text
+	// that does not fit dst is fatal. depth counts the expansions that led here.
+	virtual int convertMessageToString(const byte *msg, byte *dst, int dstSize);
+	int convertMessage(const byte *msg, byte *dst, int dstSize, int depth);
+	int convertIntMessage(byte *dst, int dstSize, int var);
+	int convertVerbMessage(byte *dst, int dstSize, int var, int depth = 0);
+	int convertNameMessage(byte *dst, int dstSize, int var, int depth = 0);
+	int convertStringMessage(byte *dst, int dstSize, int var, int depth = 0);
+	// Korean: bit 0 the last inserted name or string ends in a final consonant, bit 1 it is
+	// the one that takes the other particles.
+	byte _koreanParticleFlags = 0;
+
 	// Room graphics, in the least form until they are built.
-	void displayDialog();
 	void fadeIn(int effect);
 	void drawFlashlight();
 	void updateScreenShake();
@@ -424,8 +462,8 @@ public:
 	bool isUsingOriginalGUI() const;
 	bool hasFeature(EngineFeature f) const override;
 	virtual void resetCursors() {}
-	// Shows a message of the engine's own in a dialog.
-	void showMessageDialog(const Common::U32String &message);
+	// Shows a message of the engine's own in a dialog; the dialog's answer.
+	int showMessageDialog(const Common::U32String &message);
 	// The game's own quit prompt and main menu, in their least form until the in-game menus
 	// are built.
 	void queryQuitPrompt(bool toLauncher);
@@ -1185,6 +1223,9 @@ public:
 	void resetQuarn() override;
 	void resetSentence() override;
 	void runInputScript(int clickArea, int val, int mode) override;
+	// The sentence line (gfx/sentence_line.cpp) and the preposition word of a number 0 to 4.
+	void drawSentence() override;
+	Common::String getPrepositionText(int num);
 
 	// The fixed verbs, the inventory and its highlight boxes (verbs_v2.cpp).
 	void checkExecVerbs() override;
@@ -1212,6 +1253,8 @@ public:
 	QuarnEngine_v0(OSystem *syst, const DetectorResult &dr);
 
 	void quarnLoop(int delta) override;
+	// This version builds its sentence line itself; until it does, the least form.
+	void drawSentence() override { QuarnEngine::drawSentence(); }
 	int extraFrameDelay() override;
 	void noteCameraMoved() override;
 	// The extra ticks that the frame's drawing cost on the original machine.

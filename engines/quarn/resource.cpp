@@ -386,8 +386,12 @@ uint32 QuarnEngine::getResourceRoomOffset(ResType type, int idx) {
 
 byte *QuarnEngine::getStringAddress(int n) {
 	byte *addr = getResourceAddress(rtString, n);
-	if (addr && _game.version >= 6)
+	if (addr && _game.version >= 6) {
+		// An array's text follows its header; a resource too short for one holds no text.
+		if (getResourceSize(rtString, n) <= 6)
+			return nullptr;
 		return addr + 6;
+	}
 	return addr;
 }
 

@@ -72,11 +72,11 @@ int ConfirmDialog::runModal() {
 	return GUI::MessageDialog(_message, _("Yes"), no).runModal() == 0 ? 1 : 0;
 }
 
-void QuarnEngine::showMessageDialog(const Common::U32String &message) {
+int QuarnEngine::showMessageDialog(const Common::U32String &message) {
 	_callLog.record("dialogs.message");
 	_lastMessageDialogText = message;
 	GUI::MessageDialog dialog(message);
-	runDialog(dialog);
+	return runDialog(dialog);
 }
 
 void QuarnEngine::pauseGame() {

@@ -10,10 +10,6 @@ void QuarnEngine::drawSentence() {
 	_callLog.record("text.drawSentence");
 }
 
-void QuarnEngine::displayDialog() {
-	_callLog.record("gfx.displayDialog");
-}
-
 void QuarnEngine::fadeIn(int /*effect*/) {
 	_callLog.record("gfx.fadeIn");
 }

@@ -1,6 +1,6 @@
 // The print slots and the text drawn at once through one of them (the verbs, the scripts'
-// immediate prints), the charset a script chooses, and the stand-ins of the message
-// conversion and the double-byte fonts until those are built.
+// immediate prints), the charset a script chooses, and the stand-in of the double-byte fonts
+// until those are built.
 
 #include "common/debug.h"
 #include "common/textconsole.h"
@@ -13,9 +13,6 @@
 
 namespace Quarn {
 
-namespace {
-
-// The first byte of a double-byte character in the game's language.
 bool isDoubleByteLead(const QuarnEngine &vm, int c) {
 	if (!vm._useCJKMode)
 		return false;
@@ -29,8 +26,6 @@ bool isDoubleByteLead(const QuarnEngine &vm, int c) {
 	}
 }
 
-} // namespace
-
 void QuarnEngine::resetTextSlots() {
 	for (StringTab &st : _string) {
 		st.xpos = _game.version == 3 ? 0 : 2;
@@ -40,50 +35,6 @@ void QuarnEngine::resetTextSlots() {
 		st.center = false;
 		st.saveDefault();
 	}
-}
-
-int QuarnEngine::convertMessageToString(const byte *msg, byte *dst, int dstSize) {
-	assert(dst && "dst");
-	_callLog.record("text.convertMessageToString");
-	if (!msg) {
-		debug(0, "Bad message in convertMessageToString, ignoring");
-		return 0;
-	}
-	// A resource's text ends with its resource at the latest.
-	TextCursor in(msg, bytesHeldFrom(msg));
-	int n = 0;
-	auto put = [&](byte b) {
-		if (n >= dstSize - 1)
-			error("convertMessageToString: buffer overflow");
-		dst[n++] = b;
-	};
-	for (;;) {
-		byte chr = in.next();
-		if (!chr)
-			break;
-		if (chr != 255) {
-			if (chr != '@')
-				put(chr);
-			continue;
-		}
-		chr = in.next();
-		if (!chr)
-			break;
-		if (chr == 1 || chr == 2 || chr == 3 || chr == 8) {
-			put(255);
-			put(chr);
-		} else if (chr == 9 || chr == 10 || chr == 12 || chr == 13 || chr == 14) {
-			put(255);
-			put(chr);
-			put(in.next());
-			put(in.next());
-		} else if (chr >= 4 && chr <= 7) {
-			// The values, verbs, names and strings these stand for are not filled in yet.
-			in.skip(2);
-		}
-	}
-	dst[n] = 0;
-	return n;
 }
 
 const byte *QuarnEngine::get2byteCharPtr(int /*idx*/) {
@@ -124,8 +75,16 @@ void QuarnEngine::drawString(int slot, const byte *msg) {
 	if (_game.version >= 4 && _game.heversion < 70)
 		while (len > 0 && buf[len - 1] == ' ')
 			buf[--len] = 0;
-	if (cs._center)
+	if (cs._center) {
 		cs._left -= cs.getStringWidth(slot, buf, sizeof(buf)) / 2;
+	} else if (_isRTL && _game.id != GID_MANIAC && _game.id != GID_SAMNMAX) {
+		// Atlantis marks the prints it wants turned round with a byte 127.
+		const bool marked = buf[0] == 127;
+		if (marked)
+			buf[0] = ' ';
+		if (marked || _game.id != GID_ATLANTIS)
+			cs._left = _screenWidth - cs._startLeft - cs.getStringWidth(1, buf, sizeof(buf));
+	}
 
 	if (!buf[0]) {
 		if (_game.version < 5) {
@@ -148,8 +107,11 @@ void QuarnEngine::drawString(int slot, const byte *msg) {
 			c = in.next();
 			if (c == 1 || c == 8) {
 				const uint rest = in.pos < sizeof(buf) ? sizeof(buf) - in.pos : 0;
+				const byte *restText = buf + MIN<uint>(in.pos, sizeof(buf));
 				if (cs._center)
-					cs._left = cs._startLeft - cs.getStringWidth(slot, buf + MIN<uint>(in.pos, sizeof(buf)), rest);
+					cs._left = cs._startLeft - cs.getStringWidth(slot, restText, rest);
+				else if (_isRTL)
+					cs._left = _screenWidth - cs._startLeft - cs.getStringWidth(1, restText, rest);
 				else
 					cs._left = cs._startLeft;
 				if (_game.platform != Common::kPlatformFMTowns && _string[0].height)

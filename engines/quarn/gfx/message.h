@@ -9,7 +9,12 @@
 
 namespace Quarn {
 
+class QuarnEngine;
+
 enum { kNumStringSlots = 6 };
+
+// The first byte of a double-byte character in the game's language (in CJK mode only).
+bool isDoubleByteLead(const QuarnEngine &vm, int c);
 
 struct StringSlot {
 	int16 xpos = 0;
