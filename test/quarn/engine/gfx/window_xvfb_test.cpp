@@ -1,7 +1,7 @@
 // The real program under a virtual X server: written version-5 games started from the command
 // line show their rooms in the window, scaled by the window's scaler, through the window's
 // 16-bit surface: the hand-made room as hand_room_picture.py computes it, and room 1 of v5_play
-// as the reference renderer's golden draws it.
+// as the reference renderer's golden draws it, with and without its ego.
 #ifdef VANTREL_PROGRAM
 
 #include "game_folder.h"
@@ -90,6 +90,18 @@ TEST_F(QuarnWindow, TheV5PlayGameShowsRoom1AsItsGolden) {
 	ASSERT_FALSE(_game.empty()) << error;
 	RGBPicture golden;
 	ASSERT_TRUE(readPPM(VANTREL_TEST_DATA_DIR "/fixtures/quarn/v5_play/room1_cam160.ppm", golden, &error)) << error;
+	const int roomAreaTop = 16;
+	EXPECT_EQ(windowShows(*_x, _game, scaledForWindow(golden, kFactor), 0, roomAreaTop * kFactor), "");
+}
+
+// The whole boot of v5_play, its actor set-up too: the ego stands in room 1 as its golden
+// draws it, over the room at the camera's place.
+TEST_F(QuarnWindow, TheV5PlayEgoStandsInRoom1AsItsGolden) {
+	std::string error;
+	_game = writeGameFolder(exampleDescription("v5_play.txt"), "quarn-window-ego", &error, QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_FALSE(_game.empty()) << error;
+	RGBPicture golden;
+	ASSERT_TRUE(readPPM(VANTREL_TEST_DATA_DIR "/fixtures/quarn/v5_play/boot_ego.ppm", golden, &error)) << error;
 	const int roomAreaTop = 16;
 	EXPECT_EQ(windowShows(*_x, _game, scaledForWindow(golden, kFactor), 0, roomAreaTop * kFactor), "");
 }
