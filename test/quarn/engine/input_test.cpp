@@ -304,7 +304,7 @@ TEST(QuarnInput, MarlocksMenuRequestTakesTheFrame) {
 	vm._keyPressed = Common::KeyState(Common::KEYCODE_a, 'a');
 	vm.processInput();
 	EXPECT_EQ(vm._mainMenuRequest, 0);
-	EXPECT_EQ(vm._callLog.count("hotkeys.processKeyboard"), 0) << "nothing else happens this frame";
+	EXPECT_EQ(vm._inputCode, 0) << "nothing else happens this frame: the key is not taken";
 }
 
 TEST(QuarnInput, TheDialogWaitEndsOnInput) {
