@@ -1133,11 +1133,21 @@ class QuarnEngine_v4 : public QuarnEngine_v5 {
 public:
 	QuarnEngine_v4(OSystem *syst, const DetectorResult &dr);
 	void resetQuarn() override;
+
+	// The points of Indiana Jones and the Last Crusade that the series keeps in a file of its
+	// own, one byte a puzzle (iq_points.cpp).
+	enum { kIQPointsSize = 73 };
+	void loadIQPoints(byte *dest, int length);
+	void writeIQPointsFile(const byte *bytes, int length);
+	// Merges the episode's points (string 7) into the series file; the sums go to variables
+	// 244 (Macintosh) and 245.
+	void updateIQPoints();
 };
 
 class QuarnEngine_v3 : public QuarnEngine_v4 {
 public:
 	QuarnEngine_v3(OSystem *syst, const DetectorResult &dr);
+	void processKeyboard(const Common::KeyState &key) override;
 };
 
 class QuarnEngine_v3old : public QuarnEngine_v3 {

@@ -429,4 +429,34 @@ TEST_F(QuarnHotkeys, TheMonkey2DemoReplaysItsRecordingFromRoom4) {
 	}
 }
 
+// "i" in Indiana Jones and the Last Crusade merges the episode's points into the series file
+// and shows both sums.
+TEST_F(QuarnHotkeys, IndysIQKeyMergesTheEpisodesPointsIntoTheSeries) {
+	QuarnEngine &vm = engine(3, Common::kPlatformDOS, Quarn::GID_INDY3);
+	vm._res->allocResTypeData(Quarn::rtString, 0, 10, Quarn::kResModeDynamic);
+	byte *episode = vm._res->createResource(Quarn::rtString, 7, 73);
+	ASSERT_NE(episode, nullptr);
+	episode[0] = 0x40; // none here; the series has 5
+	episode[1] = 7;
+	std::string series(73, '\0');
+	series[0] = 5;
+	series[2] = 0x40;
+	const std::string file = std::string(Harness::kTarget) + ".iq";
+	_h.saves().put(file, series);
+	vm._quarnVars[244] = 12;
+	vm.processKeyboard(key('i', 'i'));
+	EXPECT_EQ(vm._quarnVars[245], 12) << "5 + 7";
+	EXPECT_EQ(episode[0], 5) << "the series' points come back into the episode";
+	const std::string written = _h.saves().get(file);
+	ASSERT_EQ(written.size(), 73u);
+	EXPECT_EQ(written[0], 5);
+	EXPECT_EQ(written[1], 7);
+	EXPECT_EQ(vm._lastMessageDialogText.encode(), "IQ Points: Episode = 12, Series = 12");
+	EXPECT_EQ(vm._inputCode, 'i') << "the key reaches the scripts too";
+
+	_h.saves().put(file, std::string(10, '\1'));
+	static_cast<Quarn::QuarnEngine_v4 &>(vm).updateIQPoints();
+	EXPECT_EQ(_h.warnings().back(), "QuarnEngine_v4::loadIQPoints(): read 10 bytes, expected >= 73");
+}
+
 } // namespace
