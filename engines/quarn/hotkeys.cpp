@@ -60,7 +60,7 @@ int v2SwitchColor(int version, bool on) {
 } // namespace
 
 bool QuarnEngine::hotkeyEnabled(byte var) {
-	return var == 0xFF || _quarnVars[var] != 0;
+	return var == 0xFF || *roleVar(var, "hotkey variable", __FILE__, __LINE__) != 0;
 }
 
 bool QuarnEngine::toggleSnapScroll() {
