@@ -459,4 +459,50 @@ TEST_F(QuarnHotkeys, IndysIQKeyMergesTheEpisodesPointsIntoTheSeries) {
 	EXPECT_EQ(_h.warnings().back(), "QuarnEngine_v4::loadIQPoints(): read 10 bytes, expected >= 73");
 }
 
+// The prompts and menus of the games' own interfaces that their keys open.
+TEST_F(QuarnHotkeys, TheGamesOwnKeysOpenTheirPromptsAndMenus) {
+	const Common::Platform dos = Common::kPlatformDOS;
+	const struct {
+		const char *name;
+		int version, heversion;
+		Common::Platform platform;
+		int pauseKey, restartKey, mainMenuKey; // the variables' values; 0: the game has none
+		Common::KeyState k;
+		const char *call; // recorded, or null for none of them
+		int code;
+	} rows[] = {
+	    {"the restart key", 5, 0, dos, 0, 'r', 0, key('r', 'r'), "menus.queryRestartPrompt", 0},
+	    {"F8 restarts in version 2", 2, 0, dos, 0, 0, 0, key(289, 322), "menus.queryRestartPrompt", 0},
+	    {"but not on the NES", 2, 0, Common::kPlatformNES, 0, 0, 0, key(289, 322), nullptr, 322},
+	    {"the main-menu key of HE", 6, 60, dos, 0, 0, 'q', key('q', 'q'), "menus.showMainMenu", 0},
+	    {"elsewhere it is the scripts'", 6, 0, dos, 0, 0, 'q', key('q', 'q'), nullptr, 'q'},
+	    {"the Sega CD pause opens the menu", 5, 0, Common::kPlatformSegaCD, ' ', 0, 1, key(' ', ' '),
+	     "menus.showMainMenu", 0},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		QuarnEngine &vm = engine(row.version, row.platform, kAnyGame, true, row.heversion);
+		const struct {
+			byte &role;
+			byte number;
+			int value;
+		} vars[] = {{vm.VAR_PAUSE_KEY, 25, row.pauseKey},
+		            {vm.VAR_RESTART_KEY, 26, row.restartKey},
+		            {vm.VAR_MAINMENU_KEY, 27, row.mainMenuKey}};
+		for (const auto &v : vars) {
+			if (v.value) {
+				v.role = v.number;
+				vm._quarnVars[v.number] = v.value;
+			}
+		}
+		vm._callLog.clear();
+		vm.processKeyboard(row.k);
+		const int prompts = vm._callLog.count("menus.queryRestartPrompt") + vm._callLog.count("menus.showMainMenu");
+		EXPECT_EQ(prompts, row.call ? 1 : 0);
+		if (row.call)
+			EXPECT_EQ(vm._callLog.count(row.call), 1);
+		EXPECT_EQ(vm._inputCode, row.code);
+	}
+}
+
 } // namespace
