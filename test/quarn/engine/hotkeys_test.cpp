@@ -505,4 +505,32 @@ TEST_F(QuarnHotkeys, TheGamesOwnKeysOpenTheirPromptsAndMenus) {
 	}
 }
 
+TEST_F(QuarnHotkeys, LoomsDraftsMacSmoothingAndTheOldQuitKeys) {
+	for (int enhancements : {7, 511}) {
+		SCOPED_TRACE(enhancements);
+		ConfMan.setInt("enhancements", enhancements);
+		QuarnEngine &vm = engine(4, Common::kPlatformDOS, Quarn::GID_LOOM, true);
+		vm.processKeyboard(key('d', 'd', 1));
+		EXPECT_EQ(vm._callLog.count("menus.showDraftsInventory"), enhancements & 0x100 ? 1 : 0);
+		EXPECT_EQ(vm._inputCode, 4) << "the key goes on to the scripts";
+	}
+	{
+		QuarnEngine &vm = engine(5);
+		vm.processKeyboard(key('g', 'g', 2));
+		EXPECT_EQ(vm._inputCode, 'g') << "no Macintosh screen";
+		vm._macScreen = new Graphics::Surface();
+		vm.processKeyboard(key('g', 'g', 2));
+		EXPECT_FALSE(vm._useMacGraphicsSmoothing);
+		EXPECT_FALSE(ConfMan.getBool("mac_graphics_smoothing"));
+		EXPECT_TRUE(vm._fullRedraw);
+	}
+	for (const Common::KeyState &quit : {key('c', 'c', 1), key('x', 'x', 2)}) {
+		QuarnEngine &vm = engine(4, Common::kPlatformDOS, kAnyGame, true);
+		vm.processKeyboard(quit);
+		Common::Event e;
+		ASSERT_TRUE(_h.events().pollEvent(e));
+		EXPECT_EQ(e.type, Common::EVENT_QUIT);
+	}
+}
+
 } // namespace
