@@ -505,7 +505,7 @@ TEST_F(QuarnHotkeys, TheGamesOwnKeysOpenTheirPromptsAndMenus) {
 	}
 }
 
-TEST_F(QuarnHotkeys, LoomsDraftsMacSmoothingAndTheOldQuitKeys) {
+TEST_F(QuarnHotkeys, LoomsDraftsMacSmoothingTheSaveScreensPictureAndTheOldQuitKeys) {
 	for (int enhancements : {7, 511}) {
 		SCOPED_TRACE(enhancements);
 		ConfMan.setInt("enhancements", enhancements);
@@ -523,6 +523,15 @@ TEST_F(QuarnHotkeys, LoomsDraftsMacSmoothingAndTheOldQuitKeys) {
 		EXPECT_FALSE(vm._useMacGraphicsSmoothing);
 		EXPECT_FALSE(ConfMan.getBool("mac_graphics_smoothing"));
 		EXPECT_TRUE(vm._fullRedraw);
+	}
+	{
+		QuarnEngine &vm = engine(3, Common::kPlatformDOS, kAnyGame, true);
+		vm.processKeyboard(key(286, 319));
+		// The headless screen cannot be locked: the try at the picture shows in its warning.
+		EXPECT_EQ(_h.warnings(),
+		          std::vector<std::string>{"Couldn't create thumbnail from screen, aborting thumbnail save"})
+		    << "F5 takes the save screen's picture first";
+		EXPECT_EQ(vm._inputCode, 319);
 	}
 	for (const Common::KeyState &quit : {key('c', 'c', 1), key('x', 'x', 2)}) {
 		QuarnEngine &vm = engine(4, Common::kPlatformDOS, kAnyGame, true);
