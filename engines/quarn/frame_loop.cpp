@@ -272,7 +272,10 @@ void QuarnEngine::quarnLoop(int delta) {
 void QuarnEngine::loopUpdateVars() {
 	if (_game.id == GID_MONKEY2 && (_game.features & GF_DEMO) && _game.platform == Common::kPlatformDOS &&
 	    !ConfMan.getBool("disable_mi2_ni_demo"))
-		_callLog.record("demo.playback");
+		_playback.perFrameStart(*this);
+	// Any recording the user started replays too.
+	if (_playback._playing)
+		_playback.tick(*this);
 
 	const bool coarse = _game.platform == Common::kPlatformNES || _game.version <= 2;
 	VAR(VAR_CAMERA_POS_X) = coarse ? _camera.curX / 8 : _camera.curX;

@@ -210,12 +210,7 @@ void QuarnEngine::processInput() {
 
 	_mouse.x = (int16)CLIP<int>(_mouse.x, 0, _screenWidth - 1);
 	_mouse.y = (int16)CLIP<int>(_mouse.y, 0, _screenHeight - 1);
-	const VirtScreen &main = _virtscr[kRoomScreen];
-	_virtualMouse.x = (int16)(_mouse.x + main.scrollX);
-	if (_mouse.y >= main.top && _mouse.y < main.top + main.h)
-		_virtualMouse.y = (int16)(_mouse.y - main.top);
-	else
-		_virtualMouse.y = -1;
+	updateVirtualMouse();
 
 	_inputCode = 0;
 	const bool left = (_leftButtonState & 2) != 0, right = (_rightButtonState & 2) != 0;
@@ -258,11 +253,13 @@ void QuarnEngine::processInput() {
 		processKeyboard(key);
 }
 
-void QuarnEngine::processKeyboard(const Common::KeyState &key) {
-	// The least form until the hotkeys are built: every key reaches the scripts as its
-	// character.
-	_callLog.record("hotkeys.processKeyboard");
-	_inputCode = key.ascii;
+void QuarnEngine::updateVirtualMouse() {
+	const VirtScreen &main = _virtscr[kRoomScreen];
+	_virtualMouse.x = (int16)(_mouse.x + main.scrollX);
+	if (_mouse.y >= main.top && _mouse.y < main.top + main.h)
+		_virtualMouse.y = (int16)(_mouse.y - main.top);
+	else
+		_virtualMouse.y = -1;
 }
 
 void QuarnEngine::waitForGuiInput(int timeLimit, Common::KeyState *key, bool *leftClick, bool *rightClick, bool wheel) {

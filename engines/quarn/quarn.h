@@ -21,6 +21,7 @@
 #include "engines/quarn/detection.h"
 #include "engines/quarn/gfx/message.h"
 #include "engines/quarn/gfx/screen.h"
+#include "engines/quarn/input_playback.h"
 #include "engines/quarn/resource.h"
 #include "engines/quarn/room.h"
 #include "engines/quarn/script.h"
@@ -104,8 +105,47 @@ public:
 	void parseEvents();
 	virtual void clearInputState();
 	virtual void processInput();
-	// The engine's hotkeys for the frame's key; the least form until they are built.
+	// The room position of the mouse from its screen position.
+	void updateVirtualMouse();
+
+	// The engine's hotkeys for the frame's key (hotkeys.cpp): the engine acts on it, or it
+	// becomes the frame's input code.
 	virtual void processKeyboard(const Common::KeyState &key);
+	// Whether a key that the scripts can switch off through its variable is on.
+	bool hotkeyEnabled(byte var);
+	// The keys of the game's own interface; true when one acted and nothing else may.
+	bool processOriginalGuiKey(const Common::KeyState &key, bool mainMenuEnabled);
+	bool processInterfaceSwitch(const Common::KeyState &key);
+	// The key as the scripts get it; false when nothing more may happen to the code.
+	bool keyToInputCode(const Common::KeyState &key);
+	bool toggleSnapScroll();
+	void toggleInputPlayback();
+	void toggleMacGraphicsSmoothing();
+	// Stores the text mode: 0 speech only, 1 speech and subtitles, 2 subtitles only.
+	void setTextStatusMode(int mode);
+	bool _snapScroll = false;
+	// The switches of the versions-0-to-2 interface that nothing else reads.
+	bool _mouseSwitch = true, _joystickSwitch = true;
+	// The replay of recorded input (input_playback.cpp).
+	using Playback = InputPlayback;
+	Playback _playback;
+
+	// The banners and prompts of the game's own interface, in their least form until the
+	// in-game menus are built: each call is recorded and nothing is drawn (dialogs/banners.cpp).
+	Common::String getGUIString(int id);
+	Common::String getSliderString(int id, int value);
+	void showBannerAndPause(int bannerId, int32 waitTime, const char *msg, ...) GCC_PRINTF(4, 5);
+	void showOldStyleBannerAndPause(const char *msg, int color, int32 waitTime);
+	void showBannerV2(const char *msg, int color, int32 waitTime, bool wait);
+	void clearBanner();
+	// A line typed into a banner, at most maxLength characters; false when nothing was typed.
+	bool queryTextInBanner(const char *prompt, Common::String &text, int maxLength);
+	// Until the banners take the keys, the responder stands in for the user typing.
+	typedef bool (*BannerTextResponder)(const char *prompt, Common::String &text);
+	static BannerTextResponder setBannerTextResponder(BannerTextResponder responder);
+	virtual void queryRestartPrompt();
+	void showDraftsInventory();
+	Common::String _lastBannerText;
 	// Waits frame by frame for a key, a click or (when asked) the wheel; a time limit of 0 or
 	// -1 waits without one.
 	void waitForGuiInput(int timeLimit, Common::KeyState *key, bool *leftClick, bool *rightClick, bool wheel);
@@ -1201,11 +1241,21 @@ class QuarnEngine_v4 : public QuarnEngine_v5 {
 public:
 	QuarnEngine_v4(OSystem *syst, const DetectorResult &dr);
 	void resetQuarn() override;
+
+	// The points of Indiana Jones and the Last Crusade that the series keeps in a file of its
+	// own, one byte a puzzle (iq_points.cpp).
+	enum { kIQPointsSize = 73 };
+	void loadIQPoints(byte *dest, int length);
+	void writeIQPointsFile(const byte *bytes, int length);
+	// Merges the episode's points (string 7) into the series file; the sums go to variables
+	// 244 (Macintosh) and 245.
+	void updateIQPoints();
 };
 
 class QuarnEngine_v3 : public QuarnEngine_v4 {
 public:
 	QuarnEngine_v3(OSystem *syst, const DetectorResult &dr);
+	void processKeyboard(const Common::KeyState &key) override;
 };
 
 class QuarnEngine_v3old : public QuarnEngine_v3 {
@@ -1318,6 +1368,7 @@ class QuarnEngine_v6 : public QuarnEngine {
 public:
 	QuarnEngine_v6(OSystem *syst, const DetectorResult &dr);
 	void loopHandleActors() override;
+	void processKeyboard(const Common::KeyState &key) override;
 	virtual void setGuiFlag(bool flag) { _guiFlag = flag; }
 	// Schedules the game that this game's data holds, to run and come back to this moment
 	// (embedded_game.cpp); false, after telling the user, when it is not installed.

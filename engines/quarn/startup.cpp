@@ -388,7 +388,7 @@ void QuarnEngine::setupQuarn(const Common::Path &macExecutable) {
 
 	if (_game.id == GID_MONKEY2 && (_game.features & GF_DEMO) && _game.platform == Common::kPlatformDOS &&
 	    !ConfMan.getBool("disable_mi2_ni_demo"))
-		_callLog.record("demo.openRecording");
+		_playback.tryLoadDefault(*this, "demo.rec");
 }
 
 void QuarnEngine::resetQuarn() {

@@ -1,7 +1,8 @@
 // The verb interface in the real program's window on a virtual X server: in the written game
 // test/quarn/games/v5_verbs.txt, a click on its verb and then on the object runs the object's
 // verb code, and a key press reaches the game's input script. The game's scripts say what they
-// were given through the debug instruction, which the program prints at debug level 1.
+// were given through the debug instruction, which the program prints at debug level 1. The
+// engine's hotkeys give function and control keys their codes for the scripts.
 #ifdef VANTREL_PROGRAM
 
 #include "test/base/startup_support.h"
@@ -74,7 +75,7 @@ protected:
 	bool _noWindow = false;
 };
 
-TEST_F(ProgramVerbsOnXTest, AClickOnTheVerbAndTheObjectRunsItsCodeAndAKeyReachesTheGame) {
+TEST_F(ProgramVerbsOnXTest, AClickOnTheVerbAndTheObjectRunsItsCodeAndKeysReachTheGame) {
 	const std::string root = _root, display = _x->display();
 	auto start = [&]() {
 		int in = open("/dev/null", O_RDONLY);
@@ -111,6 +112,12 @@ TEST_F(ProgramVerbsOnXTest, AClickOnTheVerbAndTheObjectRunsItsCodeAndAKeyReaches
 			_x->run("xdotool windowactivate --sync " + _window + " key k");
 		} else if (step == 3 && has(out, "o5_debug(10107)")) {
 			++step;
+			_x->run("xdotool windowactivate --sync " + _window + " key F9");
+		} else if (step == 4 && has(out, "o5_debug(10323)")) {
+			++step;
+			_x->run("xdotool windowactivate --sync " + _window + " key ctrl+a");
+		} else if (step == 5 && has(out, "o5_debug(10001)")) {
+			++step;
 			kill(pid, SIGTERM);
 		}
 	});
@@ -119,6 +126,8 @@ TEST_F(ProgramVerbsOnXTest, AClickOnTheVerbAndTheObjectRunsItsCodeAndAKeyReaches
 	EXPECT_TRUE(has(r.out, "o5_debug(1001)")) << "the verb click reached the input script";
 	EXPECT_TRUE(has(r.out, "o5_debug(4242)")) << "the object's verb code ran";
 	EXPECT_TRUE(has(r.out, "o5_debug(10107)")) << "the key reached the input script";
+	EXPECT_TRUE(has(r.out, "o5_debug(10323)")) << "F9 is 323 for the scripts";
+	EXPECT_TRUE(has(r.out, "o5_debug(10001)")) << "Ctrl+a is the control code 1";
 }
 
 } // namespace

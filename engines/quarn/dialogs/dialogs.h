@@ -5,6 +5,7 @@
 // the in-game menus are built: the one-message dialogs are shown as the GUI's message boxes,
 // with the English texts of the game interface's messages.
 
+#include "common/types.h"
 #include "common/ustr.h"
 #include "gui/debugger.h"
 #include "gui/dialog.h"
@@ -63,6 +64,37 @@ public:
 
 private:
 	char _confirmKey = 'y';
+};
+
+// A value shown while its two keys change it, the key that opened it already counting; its
+// value after the run is the result. Until the in-game menus draw it, a run only records itself.
+class ValueDisplayDialog : public GUI::Dialog {
+public:
+	ValueDisplayDialog(QuarnEngine *vm, const char *label, int minValue, int maxValue, int value, uint16 increaseKey,
+	                   uint16 decreaseKey);
+	// One step for the increase or the decrease key; other keys change nothing.
+	void handleKey(uint16 ascii);
+	int getValue() const { return _value; }
+	const char *label() const { return _label; }
+	int runModal() override;
+
+private:
+	QuarnEngine *_vm;
+	const char *_label;
+	int _min, _max, _value;
+	uint16 _increaseKey, _decreaseKey;
+};
+
+// The choice of the text mode: 0 speech only, 1 speech and subtitles, 2 subtitles only. Until
+// the in-game menus draw it, a run records itself and keeps the mode it was given.
+class SubtitleSettingsDialog : public GUI::Dialog {
+public:
+	SubtitleSettingsDialog(QuarnEngine *vm, int mode) : _vm(vm), _mode(mode) {}
+	int runModal() override;
+
+private:
+	QuarnEngine *_vm;
+	int _mode;
 };
 
 } // namespace Quarn

@@ -32,4 +32,13 @@ bool MacGui::runQuitDialog(bool /*toLauncher*/) {
 	return false;
 }
 
+bool MacGui::runRestartDialog() {
+	_vm->_callLog.record("macgui.runRestartDialog");
+	return false;
+}
+
+void MacGui::runDraftsInventory() {
+	_vm->_callLog.record("macgui.runDraftsInventory");
+}
+
 } // namespace Quarn

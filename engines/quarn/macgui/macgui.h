@@ -26,6 +26,10 @@ public:
 	bool isVerbGuiActive() const { return false; }
 	// The quit confirmation; true when confirmed.
 	bool runQuitDialog(bool toLauncher);
+	// The restart confirmation; true when confirmed.
+	bool runRestartDialog();
+	// Loom's inventory of the drafts learnt.
+	void runDraftsInventory();
 	// The game palette changed.
 	void setPaletteDirty();
 

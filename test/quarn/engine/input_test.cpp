@@ -50,6 +50,9 @@ TEST(QuarnInput, FrameEventsBecomeTheInputCode) {
 		SCOPED_TRACE(row.name);
 		Harness h;
 		QuarnEngine &vm = h.createEngine(Harness::record(row.version, 0, Common::kPlatformDOS, 0, row.id));
+		// Escape reaches the scripts as the cutscene-exit key that the game names.
+		vm.VAR_CUTSCENE_EXIT_KEY = 24;
+		TVAR(vm, VAR_CUTSCENE_EXIT_KEY) = 27;
 		std::string script;
 		for (const char *p = row.events; *p;) {
 			const char *end = strchr(p, '\n');
@@ -304,7 +307,7 @@ TEST(QuarnInput, MarlocksMenuRequestTakesTheFrame) {
 	vm._keyPressed = Common::KeyState(Common::KEYCODE_a, 'a');
 	vm.processInput();
 	EXPECT_EQ(vm._mainMenuRequest, 0);
-	EXPECT_EQ(vm._callLog.count("hotkeys.processKeyboard"), 0) << "nothing else happens this frame";
+	EXPECT_EQ(vm._inputCode, 0) << "nothing else happens this frame: the key is not taken";
 }
 
 TEST(QuarnInput, TheDialogWaitEndsOnInput) {

@@ -89,6 +89,11 @@ public:
 	void updateScreen() override;
 	void delayMillis(uint msecs) override;
 	bool showMouse(bool visible) override;
+	void warpMouse(int x, int y) override { _mouseWarps.push_back(Common::Point((int16)x, (int16)y)); }
+	void displayMessageOnOSD(const Common::U32String &msg) override { _osdMessages.push_back(msg.encode().c_str()); }
+	// Where the cursor was moved, and the on-screen messages, in order.
+	const std::vector<Common::Point> &mouseWarps() const { return _mouseWarps; }
+	const std::vector<std::string> &osdMessages() const { return _osdMessages; }
 
 	ScriptedEventManager &events() { return *static_cast<ScriptedEventManager *>(_eventManager); }
 	HarnessSaveFileManager &saves() { return *static_cast<HarnessSaveFileManager *>(_savefileManager); }
@@ -113,6 +118,8 @@ public:
 private:
 	Audio::MixerImpl *_mixer = nullptr;
 	std::vector<byte> _screen;
+	std::vector<Common::Point> _mouseWarps;
+	std::vector<std::string> _osdMessages;
 	uint _screenWidth = 0, _screenHeight = 0, _bytesPerPixel = 1;
 };
 
