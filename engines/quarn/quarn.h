@@ -275,8 +275,6 @@ public:
 	void placeRightToLeft(int width);
 	void wrapSegaCentred(byte *rest, uint restSize);
 	void runTalkStartAnimation(Actor *a);
-	// The text of the last banner of the game's own interface (recorded until those are built).
-	Common::String _lastBannerText;
 	// The message state: _haveMsg 0 none, 0xFF printing, 1 printed and waiting, 3 (HE) the
 	// voice ended.
 	bool _keepText = false;

@@ -592,12 +592,11 @@ void QuarnEngine::showMessageDialog(const byte *msg) {
 		st.color = 4;
 	int key = 0;
 	if (isUsingOriginalGUI()) {
-		// The game's own banners come with its in-game menus; until then they are recorded.
-		_lastBannerText = (const char *)buf;
+		// No time-out: the banner waits for its key.
 		if (_game.version >= 5)
-			_callLog.record("menus.showBannerAndPause");
+			showBannerAndPause(0, -1, "%s", (const char *)buf);
 		else
-			_callLog.record("menus.showOldStyleBannerAndPause", {(int)st.color});
+			showOldStyleBannerAndPause((const char *)buf, st.color, -1);
 	} else {
 		key = showMessageDialog(Common::String((const char *)buf).decode(getDialogCodePage()));
 	}
