@@ -217,6 +217,7 @@ struct Camera {
 	int32 leftTrigger = 10, rightTrigger = 30;
 	byte mode = 1;
 	byte follows = 0;
+	bool movingToActor = false; // catching up with the followed actor
 };
 
 } // namespace Quarn
