@@ -113,10 +113,18 @@ void bompApplyShadow(int shadowMode, const byte *shadowPalette, uint32 shadowPal
                      byte *dst, int count, byte transparency, bool hasTable) {
 	switch (shadowMode) {
 		case 0:
+			if (hasTable && shadowPalette) {
+				for (int i = 0; i < count; ++i) {
+					const byte v = lineBuffer[i];
+					if (v != transparency)
+						dst[i] = v < shadowPaletteSize ? shadowPalette[v] : v;
+				}
+				break;
+			}
+			// A select rather than a branch: the compiler makes it a vector blend.
 			for (int i = 0; i < count; ++i) {
 				const byte v = lineBuffer[i];
-				if (v != transparency)
-					dst[i] = (hasTable && shadowPalette && v < shadowPaletteSize) ? shadowPalette[v] : v;
+				dst[i] = v == transparency ? dst[i] : v;
 			}
 			break;
 		case 1:
@@ -148,6 +156,41 @@ void bompApplyShadow(int shadowMode, const byte *shadowPalette, uint32 shadowPal
 			error("Unknown shadow mode %d", shadowMode);
 	}
 }
+
+namespace {
+
+// One line's codes put straight onto a row: the pixels from clipLeft on, width of them, colour
+// 255 left out. The same as decoding the line and copying it, for the plain draws.
+void drawLineDirect(byte *dst, const byte *src, const byte *srcEnd, int clipLeft, int width) {
+	const int end = clipLeft + width;
+	int pos = 0;
+	while (pos < end && src < srcEnd) {
+		const byte code = *src++;
+		const int num = (code >> 1) + 1;
+		const int from = MAX(pos, clipLeft);
+		if (code & 1) {
+			if (src >= srcEnd)
+				return;
+			const byte color = *src++;
+			const int to = MIN(pos + num, end);
+			if (color != 255 && from < to)
+				memset(dst + from - clipLeft, color, to - from);
+		} else {
+			const int have = (int)MIN<ptrdiff_t>(num, srcEnd - src);
+			const int to = MIN(pos + have, end);
+			for (int i = from; i < to; ++i) {
+				const byte v = src[i - pos];
+				dst[i - clipLeft] = v == 255 ? dst[i - clipLeft] : v;
+			}
+			if (have < num)
+				return;
+			src += have;
+		}
+		pos += num;
+	}
+}
+
+} // namespace
 
 void drawBomp(const BompDrawData &bd) {
 	if (!bd.dst || !bd.src || bd.srcWidth <= 0 || bd.srcHeight <= 0 || bd.dstBytesPerPixel != 1)
@@ -192,18 +235,9 @@ void drawBomp(const BompDrawData &bd) {
 	int64 maskOffset = (int64)bd.y * bd.maskPitch + dstX / 8;
 	const byte maskBit = (byte)(0x80 >> (dstX & 7));
 
-	int row = 0;
-	for (int srcLine = 0; srcLine < bd.srcHeight && row < clipBottom; ++srcLine) {
-		if (srcEnd - src < 2)
-			break;
-		const uint16 count = READ_LE_UINT16(src);
-		const byte *data = src + 2;
-		const byte *dataEnd = count <= srcEnd - data ? data + count : srcEnd;
-		src = dataEnd;
-
-		if (bd.scaleY != 255 && (bottomBits[srcLine / 8] & (0x80 >> (srcLine & 7))))
-			continue;
-
+	// Plain draws go straight from the codes to the surface; the others through the line buffer.
+	const bool plain = !bd.mirror && bd.scaleX == 255 && !bd.maskPtr && !bd.actorPalette && bd.shadowMode == 0;
+	auto drawLine = [&](const byte *data, const byte *dataEnd) {
 		if (bd.mirror) {
 			const int done = bompDecodeLineReverse(line, data, dataEnd, bd.srcWidth);
 			if (done < bd.srcWidth)
@@ -221,28 +255,46 @@ void drawBomp(const BompDrawData &bd) {
 					line[kept++] = line[i];
 		}
 
-		if (row >= clipTop) {
-			byte *pixels = line + clipLeft;
-			if (bd.maskPtr && maskOffset >= 0) {
-				byte bit = maskBit;
-				int64 at = maskOffset;
-				for (int i = 0; i < width; ++i) {
-					if ((uint64)at < bd.maskSize && (bd.maskPtr[at] & bit))
-						pixels[i] = 255;
-					bit >>= 1;
-					if (!bit) {
-						bit = 0x80;
-						++at;
-					}
+		byte *pixels = line + clipLeft;
+		if (bd.maskPtr && maskOffset >= 0) {
+			byte bit = maskBit;
+			int64 at = maskOffset;
+			for (int i = 0; i < width; ++i) {
+				if ((uint64)at < bd.maskSize && (bd.maskPtr[at] & bit))
+					pixels[i] = 255;
+				bit >>= 1;
+				if (!bit) {
+					bit = 0x80;
+					++at;
 				}
 			}
-			if (bd.actorPalette) {
-				bd.actorPalette[255] = 255;
-				for (int i = 0; i < width; ++i)
-					pixels[i] = (byte)bd.actorPalette[pixels[i]];
-			}
-			bompApplyShadow(bd.shadowMode, bd.shadowPalette, bd.shadowPaletteSize, pixels, bd.dst + dstOffset, width,
-			                255);
+		}
+		if (bd.actorPalette) {
+			bd.actorPalette[255] = 255;
+			for (int i = 0; i < width; ++i)
+				pixels[i] = (byte)bd.actorPalette[pixels[i]];
+		}
+		bompApplyShadow(bd.shadowMode, bd.shadowPalette, bd.shadowPaletteSize, pixels, bd.dst + dstOffset, width, 255);
+	};
+
+	int row = 0;
+	for (int srcLine = 0; srcLine < bd.srcHeight && row < clipBottom; ++srcLine) {
+		if (srcEnd - src < 2)
+			break;
+		const uint16 count = READ_LE_UINT16(src);
+		const byte *data = src + 2;
+		const byte *dataEnd = count <= srcEnd - data ? data + count : srcEnd;
+		src = dataEnd;
+
+		if (bd.scaleY != 255 && (bottomBits[srcLine / 8] & (0x80 >> (srcLine & 7))))
+			continue;
+
+		if (row < clipTop) {
+			// Counted, not drawn: the line need not be decoded.
+		} else if (plain) {
+			drawLineDirect(bd.dst + dstOffset, data, dataEnd, clipLeft, width);
+		} else {
+			drawLine(data, dataEnd);
 		}
 		++row;
 		dstOffset += bd.dstPitch;
