@@ -2,7 +2,9 @@
 // back with the camera following, the game step runs (scripts, actors, camera, the room's
 // strips and objects, the actor passes, the screen update), and the picture goes through the
 // SDL surface manager with the normal 3x scaler to its window on SDL's dummy driver. The figure
-// is CPU time per frame and the share of one core at 60 frames a second.
+// is CPU time per frame and the share of one core at 60 frames a second; a second run leaves
+// the scaler and the window out. On the dummy driver SDL's software renderer does the work a
+// graphics card does for a real window.
 #include "backends/graphics/surfacesdl/surfacesdl-graphics.h"
 #include "common/config-manager.h"
 #include "test/quarn/engine/resource_game.h"
@@ -22,7 +24,7 @@ std::string readGame(const char *name) {
 	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void v5PlayFrame(benchmark::State &state) {
+void v5PlayFrame(benchmark::State &state, bool present) {
 	QuarnTest::WrittenGame game(readGame("v5_play.txt"), QUARN_TESTGAME_GAMES_DIR);
 	if (!game.ok()) {
 		state.SkipWithError(game.error().c_str());
@@ -64,6 +66,8 @@ void v5PlayFrame(benchmark::State &state) {
 		ego.putActor(x, 120, 1);
 		vm.quarnLoop(4);
 		h.events().resetQuit();
+		if (!present)
+			continue;
 		manager->setPalette(vm._currentPalette, 0, 256);
 		manager->copyRectToScreen(h.system().screen().data(), 320, 0, 0, 320, 200);
 		manager->updateScreen();
@@ -80,4 +84,12 @@ void v5PlayFrame(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(v5PlayFrame)->Name("V5PlayFrame/walk_follow_3x/ours")->Unit(benchmark::kMicrosecond);
+void wholeFrame(benchmark::State &state) {
+	v5PlayFrame(state, true);
+}
+// The game step alone, without the scaler and the window: what the engine itself costs.
+void gameStep(benchmark::State &state) {
+	v5PlayFrame(state, false);
+}
+BENCHMARK(wholeFrame)->Name("V5PlayFrame/walk_follow_3x/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(gameStep)->Name("V5PlayFrame/walk_follow_step_only/ours")->Unit(benchmark::kMicrosecond);
