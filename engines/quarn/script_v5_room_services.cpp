@@ -1,4 +1,5 @@
-// What the version-5 room instructions call of the objects and the FM-Towns screen, in the least form until those are built: each call is recorded with its arguments.
+// What the version-5 room instructions call of the objects and the FM-Towns screen, in the least form until those are
+// built: each call is recorded with its arguments.
 
 #include "engines/quarn/quarn.h"
 
