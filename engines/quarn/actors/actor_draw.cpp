@@ -111,10 +111,14 @@ void QuarnEngine::processActors() {
 	// The AKOS command queue of version 6 comes with AKOS costumes.
 }
 
-void Actor::drawActorCostume() {
-	if (!_costume || !_needRedraw)
+void Actor::drawActorCostume(bool hitTestMode) {
+	if (!_costume)
 		return;
-	_needRedraw = false;
+	if (!hitTestMode) {
+		if (!_needRedraw)
+			return;
+		_needRedraw = false;
+	}
 	// A hidden actor stays in the room's list, and the overlap rule or a full redraw may mark
 	// it again: drawing it would bring it back over the background its hiding restored.
 	if (!_visible)
@@ -130,8 +134,10 @@ void Actor::drawActorCostume() {
 		if (vm._game.heversion > 61)
 			_needBgReset = true;
 	}
-	_top = bcr->_drawTop;
-	_bottom = bcr->_drawBottom;
+	if (!hitTestMode) {
+		_top = bcr->_drawTop;
+		_bottom = bcr->_drawBottom;
+	}
 }
 
 void Actor::prepareDrawActorCostume(BaseCostumeRenderer *bcr) {

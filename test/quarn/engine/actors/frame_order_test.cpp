@@ -87,6 +87,26 @@ TEST(QuarnFrameOrder, StripsThenObjectsThenActorsByDepth) {
 	}
 }
 
+TEST(QuarnFrameOrder, AHitTestAsksTheRendererWithoutARedraw) {
+	WrittenRoom room("v5_play.txt");
+	ASSERT_TRUE(room.game.ok()) << room.game.error();
+	Quarn::QuarnEngine &vm = room.enter(160);
+	Log log;
+	record(vm, log);
+	Quarn::Actor &ego = standActor(vm, 1, 1, 160, 120);
+	room.step();
+	log.clear();
+	const int top = ego._top;
+	ego._top = 7;
+	ego.drawActorCostume(true);
+	EXPECT_EQ(log, Log{"actor 1"});
+	EXPECT_FALSE(ego._needRedraw);
+	EXPECT_EQ(ego._top, 7) << "the drawn rows are a drawing's";
+	ego._top = top;
+	ego.drawActorCostume(false);
+	EXPECT_EQ(log, Log{"actor 1"}) << "outside a hit test, nothing without a redraw";
+}
+
 TEST(QuarnFrameOrder, TheActorUnderAPointOnlyInsideTheRoomsStrips) {
 	WrittenRoom room("v5_play.txt");
 	ASSERT_TRUE(room.game.ok()) << room.game.error();
