@@ -93,9 +93,18 @@ void QuarnEngine::processActors() {
 
 	for (int k = 0; k < n; ++k) {
 		Actor *a = _sortedActors[k];
-		// The rest of version 0's bookkeeping comes with its actors.
-		if (_game.version == 0 && (a->_miscflags & kActorMiscFlagHide))
-			continue;
+		if (_game.version == 0) {
+			// The talk flags' blink comes with version 0's talking actors.
+			if (a->_miscflags & kActorMiscFlagHide)
+				continue;
+			// A costume's sound mark counts every third frame while the actor is not in a leg.
+			if (a->_moving != 2 && _currentRoom != 1 && _currentRoom != 44) {
+				if (a->_cost.soundPos == 0)
+					++a->_cost.soundCounter;
+				if (a->_sound[0] & 0x3F)
+					a->_cost.soundPos = (byte)((a->_cost.soundPos + 1) % 3);
+			}
+		}
 		if (!a->_costume)
 			continue;
 		if (_game.version == 0) {

@@ -5,6 +5,7 @@
 
 #include "engines/quarn/actors/costume_classic.h"
 #include "engines/quarn/gfx/gdi.h"
+#include "script_rig.h"
 #include "written_room.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,36 @@ TEST(QuarnFrameOrder, AHitTestAsksTheRendererWithoutARedraw) {
 	ego._top = top;
 	ego.drawActorCostume(false);
 	EXPECT_EQ(log, Log{"actor 1"}) << "outside a hit test, nothing without a redraw";
+}
+
+TEST(QuarnFrameOrder, VersionZeroCountsItsSoundMarksEveryThirdFrame) {
+	const struct {
+		const char *name;
+		int room, moving, sound;
+		std::vector<int> counters; // after each of six passes
+	} rows[] = {
+	    {"standing", 3, 0, 5, {1, 1, 1, 2, 2, 2}},
+	    {"in a leg of its walk", 3, 2, 5, {0, 0, 0, 0, 0, 0}},
+	    {"in room 44", 44, 0, 5, {0, 0, 0, 0, 0, 0}},
+	    {"without a sound: every frame", 3, 0, 0x40, {1, 2, 3, 4, 5, 6}},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		ScriptRig rig(0, 0, Harness::kTestGameIdByte, Common::kPlatformC64);
+		rig.prepareActorsAndObjects();
+		Quarn::QuarnEngine &vm = rig.vm();
+		vm._currentRoom = (byte)row.room;
+		Quarn::Actor &a = *vm._actors[2];
+		a._room = (byte)row.room;
+		a._moving = (byte)row.moving;
+		a._sound[0] = (byte)row.sound;
+		std::vector<int> counters;
+		for (int i = 0; i < 6; ++i) {
+			vm.processActors();
+			counters.push_back(a._cost.soundCounter);
+		}
+		EXPECT_EQ(counters, row.counters);
+	}
 }
 
 TEST(QuarnFrameOrder, TheActorUnderAPointOnlyInsideTheRoomsStrips) {
