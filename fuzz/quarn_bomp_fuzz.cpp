@@ -67,5 +67,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	bd.shadowPalette = shadow.data();
 	bd.shadowPaletteSize = (flags & 0x20) ? 256 : (uint32)shadow.size();
 	Quarn::drawBomp(bd);
+
+	// A plain draw goes straight from the codes; through an identity palette it takes the line
+	// buffer instead. Both must give the same picture.
+	if (bd.scaleX == 255 && !bd.maskPtr && !bd.actorPalette && bd.shadowMode == 0) {
+		std::vector<byte> other((size_t)w * h);
+		std::vector<uint16> identity(256);
+		for (int i = 0; i < 256; ++i)
+			identity[i] = (uint16)i;
+		bd.dst = other.data();
+		bd.actorPalette = identity.data();
+		Quarn::drawBomp(bd);
+		if (other != screen)
+			__builtin_trap();
+	}
 	return 0;
 }

@@ -159,27 +159,31 @@ void bompApplyShadow(int shadowMode, const byte *shadowPalette, uint32 shadowPal
 
 namespace {
 
-// One line's codes put straight onto a row: the pixels from clipLeft on, width of them, colour
-// 255 left out. The same as decoding the line and copying it, for the plain draws.
-void drawLineDirect(byte *dst, const byte *src, const byte *srcEnd, int clipLeft, int width) {
+// One line of len pixels put straight onto a row from its codes: the pixels from clipLeft on,
+// width of them, colour 255 left out; mirrored, the blocks are placed from the right end. The
+// same as decoding the line and copying it, for the plain draws.
+void drawLineDirect(byte *dst, const byte *src, const byte *srcEnd, int len, int clipLeft, int width, bool mirror) {
 	const int end = clipLeft + width;
+	// Mirrored, the blocks that still matter are those right of clipLeft.
+	const int stop = mirror ? len - clipLeft : end;
 	int pos = 0;
-	while (pos < end && src < srcEnd) {
+	while (pos < stop && src < srcEnd) {
 		const byte code = *src++;
-		const int num = (code >> 1) + 1;
-		const int from = MAX(pos, clipLeft);
+		const int num = MIN((code >> 1) + 1, len - pos);
+		const int start = mirror ? len - pos - num : pos;
+		const int from = MAX(start, clipLeft);
 		if (code & 1) {
 			if (src >= srcEnd)
 				return;
 			const byte color = *src++;
-			const int to = MIN(pos + num, end);
+			const int to = MIN(start + num, end);
 			if (color != 255 && from < to)
 				memset(dst + from - clipLeft, color, to - from);
 		} else {
 			const int have = (int)MIN<ptrdiff_t>(num, srcEnd - src);
-			const int to = MIN(pos + have, end);
+			const int to = MIN(start + have, end);
 			for (int i = from; i < to; ++i) {
-				const byte v = src[i - pos];
+				const byte v = src[i - start];
 				dst[i - clipLeft] = v == 255 ? dst[i - clipLeft] : v;
 			}
 			if (have < num)
@@ -236,7 +240,7 @@ void drawBomp(const BompDrawData &bd) {
 	const byte maskBit = (byte)(0x80 >> (dstX & 7));
 
 	// Plain draws go straight from the codes to the surface; the others through the line buffer.
-	const bool plain = !bd.mirror && bd.scaleX == 255 && !bd.maskPtr && !bd.actorPalette && bd.shadowMode == 0;
+	const bool plain = bd.scaleX == 255 && !bd.maskPtr && !bd.actorPalette && bd.shadowMode == 0;
 	auto drawLine = [&](const byte *data, const byte *dataEnd) {
 		if (bd.mirror) {
 			const int done = bompDecodeLineReverse(line, data, dataEnd, bd.srcWidth);
@@ -292,7 +296,7 @@ void drawBomp(const BompDrawData &bd) {
 		if (row < clipTop) {
 			// Counted, not drawn: the line need not be decoded.
 		} else if (plain) {
-			drawLineDirect(bd.dst + dstOffset, data, dataEnd, clipLeft, width);
+			drawLineDirect(bd.dst + dstOffset, data, dataEnd, bd.srcWidth, clipLeft, width, bd.mirror);
 		} else {
 			drawLine(data, dataEnd);
 		}

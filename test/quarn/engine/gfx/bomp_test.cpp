@@ -210,6 +210,7 @@ TEST(QuarnBomp, DrawingClipsMirrorsMasksAndScales) {
 	    {"mirrored", 1, 0, true, false, false, 255, 255, "012300/060400/078900/000000"},
 	    {"behind a z-plane", 0, 0, false, true, false, 255, 255, "103000/406000/789000/000000"},
 	    {"through the actor palette", 0, 1, false, false, true, 255, 255, "000000/123000/406000/785000"},
+	    {"mirrored through the actor palette", 1, 0, true, false, true, 255, 255, "012300/060400/078500/000000"},
 	    // Of three pixels, scale 0 keeps the middle one of the table, pixel 2.
 	    {"scaled to a column and a row", 0, 0, false, false, false, 0, 0, "900000/000000/000000/000000"},
 	    {"entirely off the surface", 6, 0, false, false, false, 255, 255, "000000/000000/000000/000000"},
