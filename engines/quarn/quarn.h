@@ -339,9 +339,15 @@ public:
 	// Draws the sentence line of versions 0 to 2.
 	virtual void drawSentence();
 	void walkActors();
+	// The camera (actors/camera.cpp): the per-frame step, the follow-actor instruction's form,
+	// and the visible strips and the room area's scroll after a change of the camera.
 	virtual void moveCamera();
-	// The visible strips and the room area's scroll after a change of the camera.
+	void actorFollowCamera(int act);
 	void cameraMoved();
+	bool cameraSnaps();
+	void clampCameraToLimits(int16 &x);
+	void runScrollScript();
+	bool _snapScroll = false;
 	// Object images (actors/object_draw.cpp). Direction 0 draws every visible strip, +1 the
 	// leftmost only, -1 the rightmost only.
 	void drawRoomObjects(int arg);
@@ -349,7 +355,28 @@ public:
 	void drawObject(int slot, int arg);
 	const byte *getObjectImage(const byte *obim, int state) const;
 	void updateObjectStates();
+	// The objects to draw again this frame: slots of the room's list, 0 a removed entry.
+	enum { kMaxDrawObjects = 200, kMaxBlastObjects = 200 };
+	void addObjectToDrawQue(int slot);
+	void removeObjectFromDrawQue(int slot);
 	void processDrawQue();
+	byte _drawObjectQue[kMaxDrawObjects] = {};
+	int _drawObjectQueNr = 0;
+	// Calls of markObjectRectAsDirty and the strips they marked; the frame loop reads them.
+	uint32 _drawWorkCounters[2] = {};
+	// Version 6's blast objects: BOMP images over the finished frame, erased before the next.
+	struct BlastObject {
+		uint16 number = 0;
+		Common::Rect rect;
+		uint16 scaleX = 255, scaleY = 255;
+		uint16 image = 0;
+		uint16 mode = 0;
+	};
+	void enqueueObject(int number, int x, int y, int width, int height, int scaleX, int scaleY, int image, int mode);
+	void drawBlastObject(const BlastObject &bo);
+	void restoreBlastObjectRect(Common::Rect r);
+	BlastObject _blastObjectQueue[kMaxBlastObjects];
+	int _blastObjectQueuePos = 0;
 	// The actors' drawing passes (actors/actor_draw.cpp).
 	virtual void setActorRedrawFlags();
 	virtual void resetActorBgs();
@@ -389,13 +416,14 @@ public:
 	// Per box, a forced direction (bit 15: exactly that one; else it or its opposite).
 	uint16 _extraBoxFlags[65] = {};
 
-	// What the version-5 room instructions call of the camera, the objects and the FM-Towns
-	// screen, in their least form until those are built: each is recorded with its arguments
-	// (script_v5_room_services.cpp).
-	void setShake(bool on);
+	// The camera's script operations (actors/camera.cpp).
 	virtual void setCameraAt(int x, int y);
 	virtual void panCameraTo(int x, int y);
 	void setCameraNormalAt(int x);
+	// What the version-5 room instructions call of the objects and the FM-Towns screen, in
+	// their least form until those are built: each is recorded with its arguments
+	// (script_v5_room_services.cpp).
+	void setShake(bool on);
 	virtual void loadFlObject(int object, int room);
 	void markObjectRectAsDirty(int object);
 	void towns_refreshLayers();

@@ -485,10 +485,6 @@ void QuarnEngine::setScaleSlot(int slot, int x1, int y1, int scale1, int x2, int
 // The room graphics' and actors' parts of a room change, in their least form until those are
 // built: each is recorded.
 
-void QuarnEngine::clearDrawObjectQue() {
-	_callLog.record("objects.clearDrawObjectQue");
-}
-
 void QuarnEngine::stopTalk() {
 	_callLog.record("actors.stopTalk");
 }

@@ -1,6 +1,5 @@
-// What the version-5 room instructions call of the camera, the objects and the FM-Towns
-// screen, in the least form until those are built: each call is recorded with its arguments.
-// Only the camera's fields are really set, as the instructions' callers read them back.
+// What the version-5 room instructions call of the objects and the FM-Towns screen, in the least form until those are
+// built: each call is recorded with its arguments.
 
 #include "engines/quarn/quarn.h"
 
@@ -11,29 +10,8 @@ void QuarnEngine::setShake(bool on) {
 	_screenShakeOn = on;
 }
 
-void QuarnEngine::setCameraAt(int x, int y) {
-	_callLog.record("actors.setCameraAt", {x, y});
-	_camera.curX = _camera.destX = (int16)x;
-}
-
-void QuarnEngine::panCameraTo(int x, int y) {
-	_callLog.record("actors.panCameraTo", {x, y});
-	_camera.destX = (int16)x;
-	_camera.mode = 3;
-}
-
-void QuarnEngine::setCameraNormalAt(int x) {
-	_callLog.record("actors.setCameraNormalAt", {x});
-	_camera.mode = 1;
-	setCameraAt(x, 0);
-}
-
 void QuarnEngine::loadFlObject(int object, int room) {
 	_callLog.record("objects.loadFlObject", {object, room});
-}
-
-void QuarnEngine::markObjectRectAsDirty(int object) {
-	_callLog.record("objects.markObjectRectAsDirty", {object});
 }
 
 void QuarnEngine::towns_refreshLayers() {

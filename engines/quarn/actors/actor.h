@@ -113,7 +113,8 @@ public:
 	const byte *getActorName();
 	void remapActorPaletteColor(int color, int newColor);
 	// Draws the costume when it needs a redraw.
-	void drawActorCostume();
+	// In hit-test mode the renderer only tests a point: no redraw is asked for or noted.
+	void drawActorCostume(bool hitTestMode = false);
 	// The costume's limb state back to its start, with the AKOS fields where the game has them.
 	void resetCostumeState();
 	// The position in pixels (versions 0 to 2 hold columns of 8 and rows of 2).
@@ -217,6 +218,7 @@ struct Camera {
 	int32 leftTrigger = 10, rightTrigger = 30;
 	byte mode = 1;
 	byte follows = 0;
+	bool movingToActor = false; // catching up with the followed actor
 };
 
 } // namespace Quarn

@@ -93,9 +93,18 @@ void QuarnEngine::processActors() {
 
 	for (int k = 0; k < n; ++k) {
 		Actor *a = _sortedActors[k];
-		// The rest of version 0's bookkeeping comes with its actors.
-		if (_game.version == 0 && (a->_miscflags & kActorMiscFlagHide))
-			continue;
+		if (_game.version == 0) {
+			// The talk flags' blink comes with version 0's talking actors.
+			if (a->_miscflags & kActorMiscFlagHide)
+				continue;
+			// A costume's sound mark counts every third frame while the actor is not in a leg.
+			if (a->_moving != 2 && _currentRoom != 1 && _currentRoom != 44) {
+				if (a->_cost.soundPos == 0)
+					++a->_cost.soundCounter;
+				if (a->_sound[0] & 0x3F)
+					a->_cost.soundPos = (byte)((a->_cost.soundPos + 1) % 3);
+			}
+		}
 		if (!a->_costume)
 			continue;
 		if (_game.version == 0) {
@@ -111,10 +120,14 @@ void QuarnEngine::processActors() {
 	// The AKOS command queue of version 6 comes with AKOS costumes.
 }
 
-void Actor::drawActorCostume() {
-	if (!_costume || !_needRedraw)
+void Actor::drawActorCostume(bool hitTestMode) {
+	if (!_costume)
 		return;
-	_needRedraw = false;
+	if (!hitTestMode) {
+		if (!_needRedraw)
+			return;
+		_needRedraw = false;
+	}
 	// A hidden actor stays in the room's list, and the overlap rule or a full redraw may mark
 	// it again: drawing it would bring it back over the background its hiding restored.
 	if (!_visible)
@@ -130,8 +143,10 @@ void Actor::drawActorCostume() {
 		if (vm._game.heversion > 61)
 			_needBgReset = true;
 	}
-	_top = bcr->_drawTop;
-	_bottom = bcr->_drawBottom;
+	if (!hitTestMode) {
+		_top = bcr->_drawTop;
+		_bottom = bcr->_drawBottom;
+	}
 }
 
 void Actor::prepareDrawActorCostume(BaseCostumeRenderer *bcr) {

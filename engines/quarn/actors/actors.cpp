@@ -669,21 +669,4 @@ void QuarnEngine::setOwnerOf(int object, int owner) {
 		_objectOwnerTable[index] = (byte)((_objectOwnerTable[index] & 0xF0) | (owner & 0x0F));
 }
 
-void QuarnEngine::setCameraFollows(Actor *a, bool /*setCamera*/) {
-	_callLog.record("actors.setCameraFollows");
-	_camera.mode = 2;
-	_camera.follows = a ? (byte)a->_number : 0;
-}
-
-void QuarnEngine::moveCamera() {
-	// The camera does not step or follow yet; it keeps the visible strips in line with its
-	// position.
-	_callLog.record("actors.moveCamera");
-	cameraMoved();
-}
-
-void QuarnEngine::processDrawQue() {
-	_callLog.record("objects.processDrawQue");
-}
-
 } // namespace Quarn

@@ -1,8 +1,11 @@
 // Drawing the room's objects into the room strips over the background: which objects show,
-// in which order, and which of their strips a partly refreshed screen needs.
+// in which order, and which of their strips a partly refreshed screen needs; the queue of
+// objects whose state changed; and version 6's blast objects, BOMP images drawn over the
+// finished frame and erased before the next.
 
 #include "common/endian.h"
 #include "common/textconsole.h"
+#include "engines/quarn/gfx/bomp.h"
 #include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/quarn.h"
@@ -141,6 +144,164 @@ void QuarnEngine::drawObject(int slot, int arg) {
 	}
 
 	_gdi->drawBitmap(image, &_virtscr[kRoomScreen], first, ypos, width * 8, height, first - xpos, numstrip, flags);
+}
+
+void QuarnEngine::addObjectToDrawQue(int slot) {
+	if (_drawObjectQueNr >= kMaxDrawObjects)
+		error("Draw Object Que overflow");
+	_drawObjectQue[_drawObjectQueNr++] = (byte)slot;
+}
+
+void QuarnEngine::removeObjectFromDrawQue(int slot) {
+	for (int i = 0; i < _drawObjectQueNr; ++i)
+		if (_drawObjectQue[i] == slot)
+			_drawObjectQue[i] = 0;
+}
+
+void QuarnEngine::clearDrawObjectQue() {
+	_callLog.record("objects.clearDrawObjectQue");
+	_drawObjectQueNr = 0;
+	if (_game.version == 6)
+		_blastObjectQueuePos = 0;
+}
+
+void QuarnEngine::processDrawQue() {
+	_callLog.record("objects.processDrawQue");
+	// Objects queued while the queue is drawn are drawn too.
+	for (int i = 0; i < _drawObjectQueNr; ++i) {
+		const int slot = _drawObjectQue[i];
+		if (slot && slot <= (int)_roomObjects.size())
+			drawObject(slot, 0);
+	}
+	_drawObjectQueNr = 0;
+}
+
+void QuarnEngine::markObjectRectAsDirty(int object) {
+	_callLog.record("objects.markObjectRectAsDirty", {object});
+	++_drawWorkCounters[0];
+	for (const RoomObject &o : _roomObjects) {
+		if (o.number != object)
+			continue;
+		if (o.width) {
+			const int first = MAX(o.xPos / 8, _firstVisibleStrip);
+			const int end = MIN(o.xPos / 8 + o.width / 8, _lastVisibleStrip + 1);
+			for (int strip = first; strip < end; ++strip) {
+				if (strip >= 0 && strip < 410)
+					setGfxUsageBit(strip, kUsageBitDirty);
+				++_drawWorkCounters[1];
+			}
+		}
+		_bgNeedsRedraw = true;
+		return;
+	}
+}
+
+void QuarnEngine::enqueueObject(int number, int x, int y, int width, int height, int scaleX, int scaleY, int image,
+                                int mode) {
+	if (_blastObjectQueuePos >= kMaxBlastObjects)
+		error("enqueueObject: overflow");
+	if (number <= 0)
+		return;
+	const RoomObject *slot = nullptr;
+	for (int i = (int)_roomObjects.size(); i >= 1 && !slot; --i)
+		if (_roomObjects[i - 1].number == number)
+			slot = &_roomObjects[i - 1];
+	if (!slot)
+		return;
+
+	BlastObject &bo = _blastObjectQueue[_blastObjectQueuePos++];
+	bo.number = (uint16)number;
+	bo.rect.top = (int16)(y + _viewTop);
+	bo.rect.left = (int16)x;
+	bo.rect.bottom = (int16)(bo.rect.top + (height ? height : slot->height));
+	bo.rect.right = (int16)(x + (width ? width : slot->width));
+	bo.scaleX = (uint16)scaleX;
+	bo.scaleY = (uint16)scaleY;
+	bo.image = (uint16)image;
+	bo.mode = (uint16)mode;
+}
+
+void QuarnEngine::drawBlastObjects() {
+	_callLog.record("objects.drawBlastObjects");
+	for (int i = 0; i < _blastObjectQueuePos; ++i)
+		drawBlastObject(_blastObjectQueue[i]);
+}
+
+void QuarnEngine::drawBlastObject(const BlastObject &bo) {
+	VirtScreen *vs = &_virtscr[kRoomScreen];
+	checkRange(30, bo.number, _numGlobalObjects - 1, "blast object");
+
+	const RoomObject *slot = nullptr;
+	for (int i = (int)_roomObjects.size(); i >= 1 && !slot; --i)
+		if (_roomObjects[i - 1].number == bo.number)
+			slot = &_roomObjects[i - 1];
+	if (!slot)
+		error("drawBlastObject: getObjectIndex on BlastObject %d failed", bo.number);
+	if (!slot->obimOffset)
+		error("BlastObject object %d image not found", bo.number);
+
+	const byte *obim = roomData() + slot->obimOffset;
+	const byte *img = getObjectImage(obim, bo.image);
+	if (!img)
+		img = getObjectImage(obim, 1);
+	if (!img)
+		return;
+	const byte *bomp = findResourceData(makeTag('B', 'O', 'M', 'P'), img);
+	if (!bomp)
+		error("object %d is not a blast object", bo.number);
+	// The payload as its block header gives it, never beyond the resource.
+	uint32 size = READ_BE_UINT32(bomp - 4);
+	size = size >= 8 ? MIN(size - 8, bytesHeldFrom(bomp)) : 0;
+	if (size < kBompLinesOffset) {
+		warning("drawBlastObject: the image of object %d is too short", bo.number);
+		return;
+	}
+
+	BompDrawData bd;
+	bd.dst = vs->getPixels(0, 0);
+	bd.dstWidth = vs->w;
+	bd.dstHeight = vs->h;
+	bd.dstPitch = vs->pitch;
+	bd.dstBytesPerPixel = (byte)vs->format.bytesPerPixel;
+	bd.x = bo.rect.left;
+	bd.y = bo.rect.top;
+	bd.src = bomp + kBompLinesOffset;
+	bd.srcSize = size - kBompLinesOffset;
+	bd.srcWidth = READ_LE_UINT16(bomp + 2);
+	bd.srcHeight = READ_LE_UINT16(bomp + 4);
+	bd.scaleX = (byte)bo.scaleX;
+	bd.scaleY = (byte)bo.scaleY;
+	bd.maskPitch = _gdi->_numStrips;
+	bd.shadowMode = (bo.scaleX == 255 && bo.scaleY == 255) ? bo.mode : 0;
+	bd.shadowPalette = _shadowPalette;
+	bd.shadowPaletteSize = _shadowPalette ? 256 : 0;
+	drawBomp(bd);
+
+	markRectAsDirty(kRoomScreen, bd.x, bd.x + bd.srcWidth, bd.y, bd.y + bd.srcHeight, 0);
+}
+
+void QuarnEngine::removeBlastObjects() {
+	_callLog.record("objects.removeBlastObjects");
+	for (int i = 0; i < _blastObjectQueuePos; ++i)
+		restoreBlastObjectRect(_blastObjectQueue[i].rect);
+	_blastObjectQueuePos = 0;
+}
+
+void QuarnEngine::restoreBlastObjectRect(Common::Rect r) {
+	if (r.right < r.left || r.bottom < r.top)
+		return;
+	VirtScreen *vs = &_virtscr[kRoomScreen];
+	r.left = MAX<int16>(r.left, 0);
+	r.top = MAX<int16>(r.top, 0);
+	r.right = MIN<int16>(r.right, vs->w);
+	r.bottom = MIN<int16>(r.bottom, vs->h);
+	if (r.left >= r.right || r.top >= r.bottom)
+		return;
+
+	const int last = MIN((r.right + (vs->scrollX & 7)) / 8, _gdi->_numStrips - 1);
+	for (int strip = r.left / 8; strip <= last; ++strip)
+		_gdi->resetBackground(r.top, r.bottom, strip);
+	markRectAsDirty(kRoomScreen, r.left, r.right, r.top, r.bottom, kUsageBitRestored);
 }
 
 } // namespace Quarn

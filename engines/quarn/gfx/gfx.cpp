@@ -60,12 +60,4 @@ const byte *QuarnEngine::ditherEGA(int &, int &, int &, int &, int &) {
 	return _compositeBuf;
 }
 
-void QuarnEngine::drawBlastObjects() {
-	_callLog.record("objects.drawBlastObjects");
-}
-
-void QuarnEngine::removeBlastObjects() {
-	_callLog.record("objects.removeBlastObjects");
-}
-
 } // namespace Quarn

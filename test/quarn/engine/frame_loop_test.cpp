@@ -525,7 +525,7 @@ TEST(QuarnFrameLoop, AMovedCameraRedrawsTheRoomAndCostsVersionZeroTime) {
 	vm._currentRoom = 1;
 	vm._roomWidth = 640;
 	vm._gdi->init();
-	vm._camera.curX = 168;
+	vm._camera.curX = vm._camera.destX = 168;
 	addWaitingSlot(vm);
 	h.runFrames(1);
 	EXPECT_TRUE(vm._v0Delay.cameraMoved);

@@ -725,7 +725,8 @@ TEST(ScriptV5Room, LoadRoomWithEgoBeforeVersion5) {
 		EXPECT_EQ(ego._pos.y, 80);
 		// It is set to turn away from the door; the turn itself is the walk's, step by step.
 		EXPECT_EQ(ego._targetFacing, 0);
-		EXPECT_EQ(vm._camera.curX, 272);
+		EXPECT_EQ(vm._camera.curX, 160) << "the follow holds the camera inside the 320-pixel room's limits";
+		EXPECT_EQ(vm._camera.destX, 272) << "held to the limits by the camera's step";
 		EXPECT_EQ(vm._camera.follows, 3);
 	}
 }

@@ -55,7 +55,7 @@ public:
 		// The pictures compare still colours: the room's cycles stay where the palette starts.
 		for (auto &cycle : vm._colorCycle)
 			cycle.delay = 0;
-		vm._camera.curX = (int16)camera;
+		vm._camera.curX = vm._camera.destX = (int16)camera;
 		step();
 		return vm;
 	}

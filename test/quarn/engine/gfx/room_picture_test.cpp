@@ -50,7 +50,7 @@ const int kPlayAreaRows = 144; // v5_play's screen split: rows 16 to 160
 // on their own yet (the boot script's charset and actor instructions and setState are not
 // built), so the test does what they would: the boot script's screen split (the room area
 // from row 16, areaRows high), the room through the engine's own room change, the states into the object state table
-// and the camera's x. Scrolled, the camera begins at one end of the room instead and moves one
+// and the camera's x. Scrolled, the camera begins at one end of the room instead and pans one
 // strip a step until its view is the golden's, so that each step draws only the strip it uncovers.
 //   room:    the room area through the palette the room set (taken before a step can cycle it);
 //   zplanes: for each pixel of the room area, bit p - 1 set when z-plane p covers it.
@@ -78,12 +78,14 @@ RGBPicture goldenView(WrittenGame &game, const TestSupport::JsonValue &g, Approa
 		*error = "no scroll";
 		return out;
 	}
-	vm._camera.curX = (int16)(approach == kDirect ? g["camera"].asInt(half) : start);
+	vm._camera.curX = vm._camera.destX = (int16)(approach == kDirect ? g["camera"].asInt(half) : start);
 	byte palette[3 * 256];
 	memcpy(palette, vm._currentPalette, sizeof(palette));
 	vm.quarnLoop(4);
-	while (approach != kDirect && vm._camera.curX != target) {
-		vm._camera.curX = (int16)(vm._camera.curX + (target > vm._camera.curX ? 8 : -8));
+	// The camera pans there as a script's pan would, a strip a step.
+	if (approach != kDirect)
+		vm.panCameraTo(target, 0);
+	for (int steps = 0; approach != kDirect && vm._camera.curX != target && steps < 100; ++steps) {
 		h.events().resetQuit();
 		vm.quarnLoop(4);
 	}
