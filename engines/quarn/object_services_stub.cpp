@@ -86,10 +86,6 @@ int QuarnEngine::getObjectIndex(int object) const {
 	return -1;
 }
 
-void QuarnEngine::addObjectToDrawQue(int index) {
-	_callLog.record("objects.addObjectToDrawQue", {index});
-}
-
 void QuarnEngine::addObjectToInventory(int object, int room) {
 	_callLog.record("objects.addObjectToInventory", {object, room});
 	for (int i = 0; _inventory && i < _numInventory; ++i) {
@@ -153,10 +149,6 @@ int QuarnEngine::getObjActToObjActDist(int a, int b) {
 		y2 = r.y;
 	}
 	return MAX(ABS(x1 - x2), ABS(y1 - y2));
-}
-
-void QuarnEngine::actorFollowCamera(int actor) {
-	_callLog.record("actors.actorFollowCamera", {actor});
 }
 
 int QuarnEngine::makeObjectId(int number) const {

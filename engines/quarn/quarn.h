@@ -347,7 +347,6 @@ public:
 	bool cameraSnaps();
 	void clampCameraToLimits(int16 &x);
 	void runScrollScript();
-	bool _snapScroll = false;
 	// Object images (actors/object_draw.cpp). Direction 0 draws every visible strip, +1 the
 	// leftmost only, -1 the rightmost only.
 	void drawRoomObjects(int arg);
@@ -1057,7 +1056,7 @@ public:
 	bool objectHasClass(int object, int cls) const;
 
 	// The objects' interface that the version-5 object and actor instructions call, in its
-	// least form until room objects and the camera are built: each call is recorded
+	// least form until room objects are built: each call is recorded
 	// (object_services_stub.cpp). Class values carry the class in their low 7 bits.
 	int getState(int object);
 	void putState(int object, int state);
@@ -1067,14 +1066,12 @@ public:
 	void putOwner(int object, int owner);
 	// The slot of a room object (1 up), -1 when the room lacks it.
 	int getObjectIndex(int object) const;
-	void addObjectToDrawQue(int index);
 	void addObjectToInventory(int object, int room);
 	// Reads the new name from the code.
 	void setObjectName(int object);
 	int getObjX(int object);
 	int getObjY(int object);
 	int getObjActToObjActDist(int a, int b);
-	void actorFollowCamera(int actor);
 	int makeObjectId(int number) const;
 
 	// Sentences and verb entry points (sentence.cpp).

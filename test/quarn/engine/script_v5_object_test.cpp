@@ -53,7 +53,8 @@ TEST(ScriptV5Objects, DrawingAnObjectClearsTheStatesOfItsRectangle) {
 	EXPECT_EQ(state(rig, 21), 3);
 	EXPECT_EQ(state(rig, 20), 0) << "the other state of the same picture";
 	EXPECT_EQ(state(rig, 22), 1);
-	EXPECT_TRUE(vm._callLog.hasCall("objects.addObjectToDrawQue(2)"));
+	ASSERT_GE(vm._drawObjectQueNr, 1);
+	EXPECT_EQ(vm._drawObjectQue[vm._drawObjectQueNr - 1], 2);
 	EXPECT_EQ(vm._roomObjects[1].xPos, 16) << "drawn where it stands";
 
 	// Moved, in strips of 8, with its walk-to point; then 20 and 22 no longer share with it.
@@ -67,9 +68,9 @@ TEST(ScriptV5Objects, DrawingAnObjectClearsTheStatesOfItsRectangle) {
 	EXPECT_EQ(state(rig, 22), 0) << "moved onto the rectangle of 20 and 21";
 
 	// An object that is not in the room draws nothing and still reads its operands.
-	vm._callLog.clear();
+	const int queued = vm._drawObjectQueNr;
 	EXPECT_EQ(runThenMark(rig, "drawObject 99, sub:2, W:V101"), "");
-	EXPECT_EQ(vm._callLog.count("objects.addObjectToDrawQue"), 0);
+	EXPECT_EQ(vm._drawObjectQueNr, queued);
 	EXPECT_TRUE(contains(runThenMark(rig, "drawObject 20, sub:3"), "o5_drawObject: unknown subopcode 3"));
 }
 
@@ -232,7 +233,7 @@ const Correction kCorrections[] = {
      },
      [](ScriptRig &rig, bool met, const std::string &) {
 	     EXPECT_EQ(rig.vm()._quarnVars[101], 1);
-	     EXPECT_EQ(rig.vm()._callLog.count("objects.addObjectToDrawQue"), met ? 0 : 1);
+	     EXPECT_EQ(rig.vm()._drawObjectQueNr, met ? 0 : 1);
      }},
     {"indy3: the objects of room 87 turned off", 5, GID_INDY3, Common::kPlatformDOS, 0, 0x80, 200,
      "drawObject 899, sub:31",

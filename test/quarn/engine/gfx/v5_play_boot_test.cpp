@@ -42,7 +42,7 @@ TEST(QuarnV5Play, TheBootScriptSetsUpTheEgoAndTheVerbs) {
 	EXPECT_EQ(ego._speedy, 2u);
 	EXPECT_EQ(ego._talkColor, 15);
 	EXPECT_TRUE(ego._visible);
-	EXPECT_TRUE(vm._callLog.hasCall("actors.actorFollowCamera(1)"));
+	EXPECT_EQ(vm._camera.follows, 1);
 	for (int verb : {20, 21, 22})
 		EXPECT_NE(vm.getVerbSlot(verb, 0), 0) << "verb " << verb;
 
