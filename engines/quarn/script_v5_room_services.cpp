@@ -6,11 +6,6 @@
 
 namespace Quarn {
 
-void QuarnEngine::setShake(bool on) {
-	_callLog.record("gfx.setShake", {on ? 1 : 0});
-	_screenShakeOn = on;
-}
-
 void QuarnEngine::setCameraAt(int x, int y) {
 	_callLog.record("actors.setCameraAt", {x, y});
 	_camera.curX = _camera.destX = (int16)x;

@@ -30,7 +30,7 @@ std::string difference(const RGBPicture &a, const RGBPicture &b, const std::vect
 	for (int y = 0; y < a.height; ++y)
 		for (int x = 0; x < a.width; ++x) {
 			const size_t i = (size_t)y * a.width + x;
-			if (mask[i] != inside)
+			if (mask[i] != inside || GameWindow::underPointer(x, y))
 				continue;
 			for (int c = 0; c < 3; ++c)
 				if (abs(a.rgb[3 * i + c] - b.rgb[3 * i + c]) > kWindowChannelTolerance)
