@@ -3,6 +3,7 @@
 
 #include "engines/quarn/quarn.h"
 #include "gfx_rig.h"
+#include "room_transition_game.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,65 @@ TEST(QuarnTransitions, TheFlashlightStaysInsideTheRoomArea) {
 			EXPECT_EQ(*vs.getPixels(row.x + 8, y), 0) << "the old light is put out";
 		EXPECT_FALSE(vm._flashlight.isDrawn);
 	}
+}
+
+// The room area of the screen (rows 16 to 159) against a golden, through the palette the system
+// holds; pixels of the entries in skip are not compared.
+std::string roomAreaDifference(Harness &h, const RGBPicture &golden, int skipFrom = 256, int skipTo = -1) {
+	const std::vector<byte> &screen = h.system().screen();
+	const int width = (int)h.system().screenWidth();
+	for (int y = 0; y < golden.height; ++y)
+		for (int x = 0; x < golden.width; ++x) {
+			const byte index = screen[(size_t)(16 + y) * width + x];
+			if (index >= skipFrom && index <= skipTo)
+				continue;
+			const byte *got = &h.system().palette.colours[3 * index];
+			const uint8_t *want = &golden.rgb[((size_t)y * golden.width + x) * 3];
+			if (got[0] != want[0] || got[1] != want[1] || got[2] != want[2])
+				return std::to_string(x) + "," + std::to_string(y);
+		}
+	return "";
+}
+
+TEST(QuarnRoomTransition, V5PlayGoesFromRoom1ToRoom2ThroughTheWipe) {
+	int dropped = 0;
+	const std::string description = v5PlayThroughTheWipe(&dropped);
+	ASSERT_FALSE(description.empty());
+	WrittenGame game(description, QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_TRUE(game.ok()) << game.error();
+	RGBPicture room1, room2;
+	std::string error;
+	ASSERT_TRUE(v5PlayGolden("room1_cam160.ppm", room1, &error)) << error;
+	ASSERT_TRUE(v5PlayGolden("room2_cam160.ppm", room2, &error)) << error;
+
+	Harness h;
+	Quarn::QuarnEngine &vm = h.createEngine(game.record());
+	int lastRoom1Frame = 0, changeFrame = 0;
+	size_t changeCopiesFrom = 0;
+	std::string room1Difference = "never in room 1";
+	h.frameHook = [&](int frame) {
+		if (vm._currentRoom == 1) {
+			lastRoom1Frame = frame;
+			// The sea cycles: its entries are the cycle test's to follow.
+			room1Difference = roomAreaDifference(h, room1, 5, 7);
+			changeCopiesFrom = h.system().copies.size();
+		} else if (vm._currentRoom == 2 && !changeFrame) {
+			changeFrame = frame;
+		}
+	};
+	ASSERT_EQ(h.runGame(kRoom1Ticks + 40).getCode(), Common::kNoError);
+	ASSERT_EQ(vm._currentRoom, 2);
+	EXPECT_EQ(changeFrame, lastRoom1Frame + 1);
+	EXPECT_EQ(room1Difference, "") << "room 1 before the change";
+	EXPECT_EQ(roomAreaDifference(h, room2), "") << "room 2 after it";
+
+	// The change's frame: the wipe clears room 1 from its edges inwards (its first step the top
+	// row of blocks), then shows room 2 the same way.
+	const std::vector<Common::Rect> &c = h.system().copies;
+	ASSERT_GT(c.size(), changeCopiesFrom);
+	EXPECT_EQ(c[changeCopiesFrom], Common::Rect(0, 16, 320, 24));
+	EXPECT_EQ(std::count(c.begin() + changeCopiesFrom, c.end(), Common::Rect(0, 16, 320, 24)), 2)
+	    << "the top row of blocks once out, once in";
 }
 
 } // namespace
