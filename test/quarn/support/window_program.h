@@ -47,6 +47,19 @@ inline RGBPicture scaledForWindow(const RGBPicture &p, int factor) {
 	return out;
 }
 
+// Skips the test (or fails it where skipping is not allowed) without an X session, and skips it
+// without ImageMagick's import, which takes the window's pictures.
+#define QUARN_REQUIRE_WINDOW_SESSION(x)                                                                                \
+	do {                                                                                                               \
+		if (!(x).ok()) {                                                                                               \
+			if ((x).mayBeSkipped())                                                                                    \
+				GTEST_SKIP() << (x).error();                                                                           \
+			FAIL() << (x).error();                                                                                     \
+		}                                                                                                              \
+		if (!TestSupport::requireTool("import"))                                                                       \
+			GTEST_SKIP() << "ImageMagick missing";                                                                     \
+	} while (0)
+
 // The program, started with its own home and configuration; ended by its id.
 class Program {
 public:

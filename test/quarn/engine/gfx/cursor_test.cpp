@@ -285,4 +285,62 @@ TEST(QuarnCursor, ABompCursorIsBoundedByThePicture) {
 	EXPECT_NE(err.find("useBompCursor: cursor too big (18432)"), std::string::npos) << err;
 }
 
+// A version-6 room with object 300: 16 x 8 pixels, hotspot (3, 5), its state-1 image im01.
+Bytes roomWithCursorObject(const Bytes &im01) {
+	const Bytes cdhd = cat({le16(300), le16(0), le16(0), le16(16), le16(8), Bytes(7, 0)});
+	const Bytes imhd = cat({le16(300), le16(1), Bytes(14, 0), le16(3), le16(5)});
+	return room(320, 128, 1,
+	            {rmim(0, smap(std::vector<Bytes>(40, rawStrip(0, 128)))), block("OBCD", block("CDHD", cdhd)),
+	             block("OBIM", cat({block("IMHD", imhd), block("IM01", im01)}))});
+}
+
+TEST(QuarnCursor, AnObjectImageBecomesTheCursorAndTheScreenIsLeftAsItWas) {
+	GfxRig gfx(6);
+	QuarnEngine &vm = gfx.vm();
+	ASSERT_EQ(gfx.enterRoom(roomWithCursorObject(smap({rawStrip(9, 8), rawStrip(10, 8)}))), "");
+	Quarn::VirtScreen &vs = gfx.roomScreen();
+	for (int y = 0; y < 8; ++y)
+		memset(vs.getPixels(0, y), 77, 16);
+	EXPECT_EQ(gfx.expectFatal([&] { vm.setCursorFromImg(300, 1, 1); }), "");
+
+	const HeadlessSystem::CursorPicture &c = gfx.system().cursor;
+	ASSERT_EQ(c.w, 16u);
+	ASSERT_EQ(c.h, 8u);
+	std::vector<byte> want;
+	for (int y = 0; y < 8; ++y) {
+		want.insert(want.end(), 8, 9);
+		want.insert(want.end(), 8, 10);
+	}
+	EXPECT_EQ(c.pixels, want);
+	EXPECT_EQ(c.hotspotX, 3);
+	EXPECT_EQ(c.hotspotY, 5);
+	EXPECT_EQ(*vs.getPixels(0, 0), 77);
+	EXPECT_EQ(*vs.getPixels(15, 7), 77) << "the rows the image was drawn over are restored";
+}
+
+TEST(QuarnCursor, ObjectImagesTooLargeOrOfBompAreTheirOwnCases) {
+	{
+		GfxRig gfx(6);
+		ASSERT_EQ(gfx.enterRoom(roomWithCursorObject(cat({smap({rawStrip(9, 8), rawStrip(10, 8)}), Bytes(16400, 0)}))),
+		          "");
+		const std::string err = gfx.expectFatal([&] { gfx.vm().setCursorFromImg(300, 1, 1); });
+		EXPECT_NE(err.find("setCursorFromImg: Cursor image too large"), std::string::npos) << err;
+	}
+	{
+		GfxRig gfx(6);
+		ASSERT_EQ(gfx.enterRoom(roomWithCursorObject(block("BOMP", Bytes(20, 0)))), "");
+		EXPECT_EQ(gfx.expectFatal([&] { gfx.vm().setCursorFromImg(300, 1, 1); }), "");
+		EXPECT_TRUE(gfx.vm()._callLog.hasCall("cursor.decompressBomp(1,16,8)"));
+		EXPECT_EQ(gfx.vm()._cursor.width, 16);
+	}
+	{
+		GfxRig gfx(6);
+		ASSERT_EQ(gfx.enterRoom(roomWithCursorObject(smap({rawStrip(9, 8), rawStrip(10, 8)}))), "");
+		gfx.vm()._cursor.width = 99;
+		gfx.vm().setCursorFromImg(300, 1, 2);
+		gfx.vm().setCursorFromImg(301, 1, 1);
+		EXPECT_EQ(gfx.vm()._cursor.width, 99) << "no image of state 2, and no object 301";
+	}
+}
+
 } // namespace

@@ -41,13 +41,7 @@ std::string difference(const RGBPicture &a, const RGBPicture &b, const std::vect
 
 TEST(QuarnCycleWindow, TheV5PlayRoomCyclesItsColoursInTheWindow) {
 	TestSupport::XvfbSession x(96, 1280, 1024);
-	if (!x.ok()) {
-		if (x.mayBeSkipped())
-			GTEST_SKIP() << x.error();
-		FAIL() << x.error();
-	}
-	if (!TestSupport::requireTool("import"))
-		GTEST_SKIP() << "ImageMagick missing";
+	QUARN_REQUIRE_WINDOW_SESSION(x);
 
 	const std::string description = v5PlayWithBuiltBoot();
 	ASSERT_FALSE(description.empty());

@@ -21,13 +21,7 @@ const int kRoomAreaTop = 16;
 
 TEST(QuarnTransitionWindow, V5PlayShowsRoom1ThenRoom2AsTheirGoldens) {
 	TestSupport::XvfbSession x(96, 1280, 1024);
-	if (!x.ok()) {
-		if (x.mayBeSkipped())
-			GTEST_SKIP() << x.error();
-		FAIL() << x.error();
-	}
-	if (!TestSupport::requireTool("import"))
-		GTEST_SKIP() << "ImageMagick missing";
+	QUARN_REQUIRE_WINDOW_SESSION(x);
 
 	int dropped = 0;
 	const std::string description = v5PlayThroughTheWipe(&dropped);
