@@ -285,6 +285,56 @@ TEST(QuarnCursor, ABompCursorIsBoundedByThePicture) {
 	EXPECT_NE(err.find("useBompCursor: cursor too big (18432)"), std::string::npos) << err;
 }
 
+TEST(QuarnCursor, TheSegaCDCrosshairAndWaitAnimation) {
+	Harness h;
+	QuarnEngine &vm = h.createEngine(Harness::record(5, 0, Common::kPlatformSegaCD));
+	vm.setBuiltinCursor(2);
+	const HeadlessSystem::CursorPicture &c = h.system().cursor;
+	ASSERT_EQ(c.w, 16u);
+	EXPECT_EQ(c.hotspotX, 7);
+	EXPECT_EQ(c.pixels[0 * 16 + 7], 15);
+	EXPECT_EQ(c.pixels[8 * 16 + 1], 1);
+	EXPECT_EQ(c.pixels[8 * 16 + 7], 255);
+
+	// The wait animation steps every 200 milliseconds on the clock, through four frames.
+	vm._cursor.animate = 2;
+	vm._cursor.animateIndex = 0;
+	h.system().setMillis(5000);
+	vm.animateCursor();
+	EXPECT_EQ(vm._cursor.animateIndex, 1);
+	const std::vector<byte> frame0 = c.pixels;
+	EXPECT_EQ(frame0[7 * 16 + 3 + 4], 1) << "frame 0, row 7: XOOOXXXXOX";
+	const int shown = h.system().cursorCount;
+	h.system().setMillis(5199);
+	vm.animateCursor();
+	EXPECT_EQ(h.system().cursorCount, shown) << "not yet";
+	h.system().setMillis(5200);
+	vm.animateCursor();
+	EXPECT_EQ(h.system().cursorCount, shown + 1);
+	EXPECT_EQ(c.pixels[8 * 16 + 3 + 5], 1) << "frame 1, row 8: XOOOOXOOOX";
+	EXPECT_EQ(c.pixels[7 * 16 + 3 + 5], 15);
+}
+
+TEST(QuarnCursor, LoomRedefinesItsShapesAndHotspots) {
+	ScriptRig loom(4, 0, Quarn::GID_LOOM);
+	QuarnEngine &vm = loom.vm();
+	vm.redefineBuiltinCursorHotspot(1, 3, 4);
+	vm.redefineBuiltinCursorHotspot(4, 9, 9);
+	EXPECT_EQ(vm._cursorHotspots[2], 3);
+	EXPECT_EQ(vm._cursorHotspots[3], 4);
+
+	ScriptRig pce(4, 0, Quarn::GID_LOOM, Common::kPlatformPCEngine);
+	pce.vm().redefineBuiltinCursorFromChar(1, 'a');
+	EXPECT_EQ(pce.vm()._cursorImages[1][0], 0x8000);
+	EXPECT_EQ(pce.vm()._cursorImages[1][8], 0xF180);
+
+	ScriptRig other(4);
+	other.vm().redefineBuiltinCursorHotspot(1, 3, 4);
+	other.vm().redefineBuiltinCursorFromChar(1, 'a');
+	EXPECT_EQ(other.vm()._cursorHotspots[2], 8) << "only Loom redefines its cursors";
+	EXPECT_EQ(other.vm()._cursorImages[1][1], 0x7FFE);
+}
+
 // A version-6 room with object 300: 16 x 8 pixels, hotspot (3, 5), its state-1 image im01.
 Bytes roomWithCursorObject(const Bytes &im01) {
 	const Bytes cdhd = cat({le16(300), le16(0), le16(0), le16(16), le16(8), Bytes(7, 0)});

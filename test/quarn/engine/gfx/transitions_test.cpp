@@ -252,6 +252,39 @@ TEST(QuarnTransitions, TheFlashlightStaysInsideTheRoomArea) {
 	}
 }
 
+TEST(QuarnTransitions, TheDelayBetweenStepsByPlatformAndVariable) {
+	struct Row {
+		const char *name;
+		int version;
+		Common::Platform platform;
+		byte id;
+		int fadeVar; // -1: the game has no fade variable
+		int transition, scroll;
+	};
+	const Row rows[] = {
+	    {"the game's variable", 5, Common::kPlatformDOS, Harness::kTestGameIdByte, 7, 7, 7},
+	    {"DOS without the variable", 5, Common::kPlatformDOS, Harness::kTestGameIdByte, -1, 4, 4},
+	    {"version 1", 1, Common::kPlatformDOS, Harness::kTestGameIdByte, -1, 0, 4},
+	    {"the C64", 1, Common::kPlatformC64, Harness::kTestGameIdByte, -1, 6, 4},
+	    {"the Amiga rounds up to tens", 5, Common::kPlatformAmiga, Harness::kTestGameIdByte, 5, 20, 20},
+	    {"the Amiga without the variable", 5, Common::kPlatformAmiga, Harness::kTestGameIdByte, -1, 10, 10},
+	    {"the Amiga Zak wipes at 4", 5, Common::kPlatformAmiga, Quarn::GID_ZAK, 5, 4, 20},
+	};
+	for (const Row &row : rows) {
+		SCOPED_TRACE(row.name);
+		ScriptRig rig(row.version, 0, row.id, row.platform);
+		QuarnEngine &vm = rig.vm();
+		if (row.fadeVar < 0) {
+			vm.VAR_FADE_DELAY = 0xFF;
+		} else {
+			ASSERT_NE(vm.VAR_FADE_DELAY, 0xFF);
+			vm._quarnVars[vm.VAR_FADE_DELAY] = row.fadeVar;
+		}
+		EXPECT_EQ(vm.effectDelay(false), row.transition);
+		EXPECT_EQ(vm.effectDelay(true), row.scroll);
+	}
+}
+
 // The room area of the screen (rows 16 to 159) against a golden, through the palette the system
 // holds; pixels of the entries in skip are not compared.
 std::string roomAreaDifference(Harness &h, const RGBPicture &golden, int skipFrom = 256, int skipTo = -1) {
