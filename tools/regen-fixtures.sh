@@ -45,6 +45,7 @@ sh $fx/quarn/cursors/regen.sh
 sh $fx/quarn/costume_forms/regen.sh
 
 python3 fuzz/corpus/make_quarn_room_image_seeds.py
+python3 fuzz/corpus/make_quarn_cursor_seeds.py
 python3 fuzz/corpus/make_quarn_costume_seeds.py
 python3 fuzz/corpus/make_zip_seeds.py
 python3 fuzz/corpus/make_theme_seeds.py

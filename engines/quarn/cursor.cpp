@@ -446,7 +446,8 @@ void QuarnEngine::setCursorFromObjectStrips(const byte *image, int width, int he
 		debug(0, "setCursorFromImg: a cursor of %dx%d does not fit the room area", w, h);
 		return;
 	}
-	Common::Array<byte> saved((size_t)w * h);
+	// On the stack: a damaged image ends the game from inside the drawing.
+	byte saved[kCursorImageSize];
 	for (int y = 0; y < h; ++y)
 		memcpy(&saved[(size_t)y * w], vs.getPixels(0, y), w);
 	for (int y = 0; y < h; ++y)
