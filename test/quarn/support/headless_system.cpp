@@ -184,7 +184,7 @@ void HeadlessSystem::setShakePos(int shakeXOffset, int shakeYOffset) {
 }
 
 Graphics::Surface *HeadlessSystem::lockScreen() {
-	if (_screen.empty())
+	if (!lendScreen || _screen.empty())
 		return nullptr;
 	const Graphics::PixelFormat format = _bytesPerPixel == 1 ? Graphics::PixelFormat::createFormatCLUT8()
 	                                                         : Graphics::PixelFormat(2, 5, 6, 5, 0, 11, 5, 0, 0);

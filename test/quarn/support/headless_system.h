@@ -94,7 +94,8 @@ public:
 	                    const Graphics::PixelFormat *format = nullptr, const byte *mask = nullptr,
 	                    frac_t scaleX = 1 << 16, frac_t scaleY = 1 << 16) override;
 	void setShakePos(int shakeXOffset, int shakeYOffset) override;
-	// The screen's bytes as a surface, for the effects that move its pixels.
+	// The screen's bytes as a surface, for the effects that move its pixels, while lendScreen is
+	// on; null otherwise, as a backend that cannot lend it answers.
 	Graphics::Surface *lockScreen() override;
 	void unlockScreen() override {}
 
@@ -127,6 +128,7 @@ public:
 		frac_t scaleX = 0, scaleY = 0;
 	} cursor;
 	int cursorCount = 0;
+	bool lendScreen = false;
 	// Every shake position asked for, in order.
 	std::vector<Common::Point> shakes;
 

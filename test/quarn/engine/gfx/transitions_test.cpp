@@ -160,6 +160,7 @@ TEST(QuarnTransitions, FadeEffectsAndTheirFatalNumbers) {
 
 TEST(QuarnTransitions, AScrollMovesTheScreenAndRevealsTheRoomBandByBand) {
 	EffectRig rig;
+	rig.system().lendScreen = true;
 	rig.vm().fadeIn(130); // direction 3: the new room comes in from the left
 	const std::vector<Common::Rect> &c = rig.system().copies;
 	ASSERT_EQ(c.size(), 39u) << "p = 9, 17, ... below 320";
