@@ -7,6 +7,7 @@
 #include "gfx_rig.h"
 #include "ppm.h"
 #include "script_rig.h"
+#include "text_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -333,6 +334,20 @@ TEST(QuarnCursor, LoomRedefinesItsShapesAndHotspots) {
 	other.vm().redefineBuiltinCursorFromChar(1, 'a');
 	EXPECT_EQ(other.vm()._cursorHotspots[2], 8) << "only Loom redefines its cursors";
 	EXPECT_EQ(other.vm()._cursorImages[1][1], 0x7FFE);
+}
+
+TEST(QuarnCursor, LoomDrawsACharacterIntoAShape) {
+	TextRig rig(v5PlayPath());
+	ASSERT_EQ(rig.start(), "");
+	Quarn::QuarnEngine &vm = *rig.vm;
+	vm._game.id = Quarn::GID_LOOM; // version 5 takes charset 1, which v5_play has
+	vm._cursorImages[0][16] = 0xFFFF;
+	vm.redefineBuiltinCursorFromChar(0, 'A');
+	// Glyph 'A' of v5_play: .11.. / 1..1. / 1..1. / 1331. / 1..1. x 3 / a blank row.
+	const uint16 want[17] = {0x6000, 0x9000, 0x9000, 0xF000, 0x9000, 0x9000, 0x9000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+	for (int y = 0; y < 17; ++y)
+		EXPECT_EQ(vm._cursorImages[0][y], want[y]) << "row " << y;
+	EXPECT_FALSE(vm._useCJKMode);
 }
 
 // A version-6 room with object 300: 16 x 8 pixels, hotspot (3, 5), its state-1 image im01.
