@@ -158,18 +158,41 @@ TEST(QuarnTransitions, FadeEffectsAndTheirFatalNumbers) {
 	}
 }
 
-TEST(QuarnTransitions, AScrollMovesTheScreenAndRevealsTheRoomBandByBand) {
-	EffectRig rig;
-	rig.system().lendScreen = true;
-	rig.vm().fadeIn(130); // direction 3: the new room comes in from the left
-	const std::vector<Common::Rect> &c = rig.system().copies;
-	ASSERT_EQ(c.size(), 39u) << "p = 9, 17, ... below 320";
-	for (const Common::Rect &r : c)
-		EXPECT_EQ(r, Common::Rect(0, 16, 8, 160));
-	// Each band moved right by a band a step: screen column x now shows room column x + 7.
-	Quarn::VirtScreen &vs = rig.gfx.roomScreen();
-	for (int x : {0, 100, 311})
-		EXPECT_EQ(rig.system().screen()[(size_t)20 * 320 + x], *vs.getPixels(x + 7, 4)) << "column " << x;
+TEST(QuarnTransitions, ScrollsMoveTheScreenAndRevealTheRoomBandByBand) {
+	struct Row {
+		const char *name;
+		int effect;
+		size_t steps; // p = 9, 17, ... below the width or the height
+		Common::Rect band;
+		bool columns;  // the room moves sideways
+		int shift;     // the screen's pixel at k shows the room's at k + shift
+		int probes[3]; // k: columns, or rows of the room area
+	};
+	const Row rows[] = {
+	    {"from the left", 130, 39, Common::Rect(0, 16, 8, 160), true, 7, {1, 100, 311}},
+	    {"from the right", 131, 39, Common::Rect(312, 16, 320, 160), true, -7, {9, 100, 305}},
+	    {"from the top", 132, 17, Common::Rect(0, 16, 320, 24), false, 7, {0, 60, 128}},
+	    {"from the bottom", 133, 17, Common::Rect(0, 152, 320, 160), false, -7, {8, 60, 143}},
+	};
+	for (const Row &row : rows) {
+		SCOPED_TRACE(row.name);
+		EffectRig rig;
+		rig.system().lendScreen = true;
+		rig.vm().fadeIn(row.effect);
+		const std::vector<Common::Rect> &c = rig.system().copies;
+		ASSERT_EQ(c.size(), row.steps);
+		for (const Common::Rect &r : c)
+			EXPECT_EQ(r, row.band);
+		// Each band moved on by a band a step.
+		Quarn::VirtScreen &vs = rig.gfx.roomScreen();
+		const std::vector<byte> &screen = rig.system().screen();
+		for (int k : row.probes) {
+			if (row.columns)
+				EXPECT_EQ(screen[(size_t)20 * 320 + k], *vs.getPixels(k + row.shift, 4)) << "column " << k;
+			else
+				EXPECT_EQ(screen[(size_t)(16 + k) * 320 + 20], *vs.getPixels(20, k + row.shift)) << "row " << k;
+		}
+	}
 }
 
 TEST(QuarnTransitions, AShakeStepsEvery133MillisecondsAt60HzThroughEightOffsets) {
