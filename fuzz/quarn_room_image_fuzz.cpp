@@ -48,11 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	Common::installErrorHandler(FuzzSupport::leaveOnFatal);
 	if (setjmp(FuzzSupport::g_fatal) == 0) {
 		FuzzSupport::putRoom(*vm, input + 2, size - 2, 64 << 20);
-		vm->_res->allocResTypeData(Quarn::rtBuffer, 0, 10, Quarn::kResModeDynamic);
-		vm->_textSurface.create((int16)vm->_screenWidth, (int16)vm->_screenHeight,
-		                        Graphics::PixelFormat::createFormatCLUT8());
-		vm->clearTextSurface();
-		vm->initScreens(16, 144);
+		FuzzSupport::prepareScreens(*vm);
 		for (int i = 0; i < 256; ++i)
 			vm->_roomPalette[i] = (byte)i;
 		vm->_numGlobalObjects = 0x10000;

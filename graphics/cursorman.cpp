@@ -203,7 +203,8 @@ void CursorManager::replaceCursor(const Surface &image, int hotspotX, int hotspo
 	}
 	if (pixels || !size) {
 		cur->image.init(image.w, image.h, (int16)(image.w * image.format.bytesPerPixel), pixels, image.format);
-		if (pixels && image.getPixels())
+		// A picture of no rows or columns has nothing to copy into the kept buffer.
+		if (pixels && size && image.getPixels())
 			cur->image.copyRectToSurface(image, 0, 0, Common::Rect(image.w, image.h));
 	} else {
 		cur->image.init(0, 0, 0, nullptr, image.format);

@@ -40,10 +40,12 @@ python3 $fx/image/cicn/make_icons.py
 sh test/quarn/games/v5_play/make_pictures.sh
 sh $fx/quarn/v5_play/regen.sh
 sh $fx/quarn/charset/regen.sh
+sh $fx/quarn/cursors/regen.sh
 # The costume-form games use the v5_play pictures.
 sh $fx/quarn/costume_forms/regen.sh
 
 python3 fuzz/corpus/make_quarn_room_image_seeds.py
+python3 fuzz/corpus/make_quarn_cursor_seeds.py
 python3 fuzz/corpus/make_quarn_costume_seeds.py
 python3 fuzz/corpus/make_zip_seeds.py
 python3 fuzz/corpus/make_theme_seeds.py

@@ -299,13 +299,62 @@ public:
 	byte _koreanParticleFlags = 0;
 
 	// Room graphics, in the least form until they are built.
-	void fadeIn(int effect);
-	void drawFlashlight();
-	void updateScreenShake();
 	void towns_updateGfx();
 	void towns_processPalCycleField();
 	void showNESTitleScreens();
+
+	// Screen effects: room transitions, the shake and the flashlight (gfx/transitions.cpp).
+	void fadeIn(int effect);
+	void fadeOut(int effect);
+	void transitionEffect(int row);
+	void dissolveEffect(int blockWidth, int blockHeight);
+	void scrollEffect(int direction);
+	void unkindEffect();
+	void moveScreen(int dx, int dy, int height);
+	void setShake(bool on);
+	void updateScreenShake();
+	void drawFlashlight();
+	// The quarter ticks between the steps of an effect.
+	int effectDelay(bool scroll) const;
+	bool _shakeEnabled = false;
+	int _shakeFrame = 0;
+	uint32 _shakeNextTick = 0, _shakeTickCarry = 0;
+
+	// The mouse cursor (cursor.cpp). The operations are virtual; a version without its own
+	// form of one leaves the cursor alone.
+	struct CursorState {
+		int32 hotspotX = 0, hotspotY = 0;
+		int32 width = 0, height = 0;
+		byte animate = 0;      // 0 still, 1 the built-in animation, 2 the Sega CD wait animation
+		byte animateIndex = 0; // the animation's step counter
+	};
+	enum { kCursorImageSize = 16384, kCursorTransparent = 255 };
+	void updateCursor();
 	virtual void animateCursor() {}
+	virtual void setDefaultCursor() {}
+	virtual void setCursorTransparency(int /*color*/) {}
+	virtual void resetCursors() {}
+	virtual void setCursorHotspot(int /*x*/, int /*y*/) {}
+	virtual void grabCursor(const byte * /*src*/, int /*width*/, int /*height*/, int /*pitch*/, bool /*force*/) {}
+	virtual void setBuiltinCursor(int /*index*/) {}
+	virtual void setCursorFromImg(int /*object*/, int /*room*/, int /*state*/) {}
+	void grabCursorFromScreen(int x, int y, int width, int height);
+	void useBompCursor(const byte *bomp, int width, int height);
+	void setCursorFromObjectStrips(const byte *image, int width, int height);
+	void ditherCursor();
+	void redefineBuiltinCursorFromChar(int index, int chr);
+	void redefineBuiltinCursorHotspot(int index, int x, int y);
+	// Sets the record's picture from the wait animation's frame (the Sega CD).
+	void buildSegaWaitFrame(int frame);
+	CursorState _cursor;
+	byte _grabbedCursor[kCursorImageSize] = {};
+	// The picture before EGA dithering doubles it.
+	byte _ditherSource[kCursorImageSize] = {};
+	byte _macGrabbedCursor[4 * kCursorImageSize] = {};
+	// Versions 3 to 5: four one-bit shapes of 17 rows (bit 15 the leftmost column) and their
+	// hotspots, x then y.
+	uint16 _cursorImages[4][17] = {};
+	byte _cursorHotspots[8] = {};
 	// The outputs that branch off the screen update; the ones not built yet leave it alone.
 	void towns_drawStripToScreen(VirtScreen *vs, int dstX, int dstY, int srcX, int srcY, int width, int height);
 	void mac_drawStripToScreen(VirtScreen *vs, int top, int x, int y, int width, int height);
@@ -605,6 +654,7 @@ public:
 	int _textSurfaceMultiplier = 1;
 	int _macScreenDrawOffset = 20;
 	struct {
+		int32 x = 0, y = 0, width = 0, height = 0; // the lit rectangle: room-area pixels
 		uint16 xStrips = 0, yStrips = 0;
 		bool isDrawn = false;
 	} _flashlight;
@@ -995,7 +1045,6 @@ public:
 	bool _hasMacMenuBar = false;
 	int16 _defaultTextSpeed = 6;
 	uint32 _lastSaveTime = 0;
-	bool _screenShakeOn = false;
 	// The main menu asked for by a game's script; input handling opens it.
 	byte _mainMenuRequest = 0;
 	int _actorToPrintStrFor = 0;
@@ -1017,7 +1066,6 @@ public:
 	void initBGBuffers(int height);
 	void clearDrawObjectQue();
 	void stopTalk();
-	void fadeOut(int effect);
 	void setCurrentPalette(int palette);
 	const byte *roomData(); // the current room's resource; fatal when it cannot be had
 	// The payload size of a block found in a room, from the payload's address.
@@ -1118,6 +1166,10 @@ class QuarnEngine_v5 : public QuarnEngine {
 public:
 	QuarnEngine_v5(OSystem *syst, const DetectorResult &dr);
 	void loopHandleActors() override;
+	// The built-in cursors (cursor.cpp).
+	void animateCursor() override;
+	void resetCursors() override;
+	void setBuiltinCursor(int index) override;
 
 	// The opcode table and its operand decoders (opcodes_v5.cpp).
 	void setupOpcodes() override;
@@ -1299,6 +1351,9 @@ public:
 	// The sentence line (gfx/sentence_line.cpp) and the preposition word of a number 0 to 4.
 	void drawSentence() override;
 	Common::String getPrepositionText(int num);
+	// The crosshair and wait cursors of versions 0 to 2, in their least form until they are
+	// built: recorded.
+	void setBuiltinCursor(int index) override;
 
 	// The fixed verbs, the inventory and its highlight boxes (verbs_v2.cpp).
 	void checkExecVerbs() override;
@@ -1392,6 +1447,12 @@ public:
 	QuarnEngine_v6(OSystem *syst, const DetectorResult &dr);
 	void loopHandleActors() override;
 	void processKeyboard(const Common::KeyState &key) override;
+	// Cursors grabbed from the screen and from object images (cursor.cpp).
+	void setDefaultCursor() override;
+	void setCursorTransparency(int color) override;
+	void setCursorHotspot(int x, int y) override;
+	void grabCursor(const byte *src, int width, int height, int pitch, bool force) override;
+	void setCursorFromImg(int object, int room, int state) override;
 	virtual void setGuiFlag(bool flag) { _guiFlag = flag; }
 	// Schedules the game that this game's data holds, to run and come back to this moment
 	// (embedded_game.cpp); false, after telling the user, when it is not installed.
@@ -1560,6 +1621,9 @@ class QuarnEngine_v70he : public QuarnEngine_v60he {
 public:
 	QuarnEngine_v70he(OSystem *syst, const DetectorResult &dr);
 	~QuarnEngine_v70he() override;
+	// The arrow of 32 x 32 and the cursors of the game's executable (cursor.cpp).
+	void setDefaultCursor() override;
+	void setCursorFromImg(int object, int room, int state) override;
 	Common::Path generateFilename(int room) const override;
 	// A byte per room naming its container file, when the game has one.
 	const byte *_heV7ContainerTable = nullptr;

@@ -489,8 +489,4 @@ void QuarnEngine::stopTalk() {
 	_callLog.record("actors.stopTalk");
 }
 
-void QuarnEngine::fadeOut(int /*effect*/) {
-	_callLog.record("gfx.fadeOut");
-}
-
 } // namespace Quarn

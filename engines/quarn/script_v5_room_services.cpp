@@ -5,11 +5,6 @@
 
 namespace Quarn {
 
-void QuarnEngine::setShake(bool on) {
-	_callLog.record("gfx.setShake", {on ? 1 : 0});
-	_screenShakeOn = on;
-}
-
 void QuarnEngine::loadFlObject(int object, int room) {
 	_callLog.record("objects.loadFlObject", {object, room});
 }

@@ -434,7 +434,7 @@ void QuarnEngine::resetQuarn() {
 	if ((_game.features & GF_OLD_BUNDLE) && charsetListed(*this, 0))
 		loadCharset(0);
 
-	_screenShakeOn = false;
+	_shakeEnabled = false;
 
 	resetActors();
 
@@ -467,6 +467,7 @@ void QuarnEngine::resetQuarn() {
 	_defaultTextSpeed = 6;
 	_talkDelay = 0;
 	_cursorState = (_game.id == GID_MONKEY && _game.platform == Common::kPlatformMacintosh) ? 1 : 0;
+	_cursor.animate = 1;
 	_newEffect = 129;
 	_fullRedraw = true;
 	clearDrawObjectQue();
@@ -518,7 +519,7 @@ void QuarnEngine::restart() {
 	if (_game.id == GID_MONKEY && _game.platform == Common::kPlatformFMTowns)
 		_callLog.record("gfx.clearTownsText");
 
-	_screenShakeOn = false;
+	_shakeEnabled = false;
 	if (_sound)
 		_sound->stopAllSounds();
 

@@ -36,6 +36,14 @@ inline void putRoom(Quarn::QuarnEngine &vm, const uint8_t *data, size_t size, in
 	vm._currentRoom = 1;
 }
 
+// The screens of a game whose room area spans rows 16 to 143, with their text surface.
+inline void prepareScreens(Quarn::QuarnEngine &vm) {
+	vm._res->allocResTypeData(Quarn::rtBuffer, 0, 10, Quarn::kResModeDynamic);
+	vm._textSurface.create((int16)vm._screenWidth, (int16)vm._screenHeight, Graphics::PixelFormat::createFormatCLUT8());
+	vm.clearTextSurface();
+	vm.initScreens(16, 144);
+}
+
 } // namespace FuzzSupport
 
 #endif

@@ -99,6 +99,14 @@ TEST_F(CursorManagerTest, ReplaceChangesTheTopInPlaceAndPushesOnAnEmptyStack) {
 	EXPECT_TRUE(sys.cursorCalls()[3].format == rgb565);
 }
 
+TEST_F(CursorManagerTest, ReplacingWithAPictureOfNoRowsKeepsItsSize) {
+	const byte four[4] = {1, 2, 3, 4};
+	CursorMan.replaceCursor(four, 2, 2, 0, 0, 0);
+	CursorMan.replaceCursor(four, 12, 0, 3, 4, 0);
+	ASSERT_EQ(sys.cursorCalls().size(), 2u);
+	EXPECT_EQ(sys.calls().back(), cursorCall("pixels", 12, 0, 3, 4, 0, "1bpp"));
+}
+
 struct MaskCase {
 	const char *name;
 	std::vector<byte> mask;

@@ -10,18 +10,6 @@ void QuarnEngine::drawSentence() {
 	_callLog.record("text.drawSentence");
 }
 
-void QuarnEngine::fadeIn(int /*effect*/) {
-	_callLog.record("gfx.fadeIn");
-}
-
-void QuarnEngine::drawFlashlight() {
-	_callLog.record("gfx.drawFlashlight");
-}
-
-void QuarnEngine::updateScreenShake() {
-	_callLog.record("gfx.updateScreenShake");
-}
-
 void QuarnEngine::towns_updateGfx() {
 	if (_townsScreen)
 		_callLog.record("gfx.towns_updateGfx");

@@ -183,7 +183,7 @@ TEST(QuarnFrameLoop, AGameStepRunsItsWorkInOrder) {
 	                                       "res.increaseExpireCounter", "scripts.runQuitScript"};
 	std::vector<std::string> stepCalls;
 	for (const std::string &c : calls)
-		if (c != "sound.updateCD" && c != "gfx.updateScreenShake" && c != "scripts.runBootScript")
+		if (c != "sound.updateCD" && c != "scripts.runBootScript")
 			stepCalls.push_back(c);
 	EXPECT_EQ(stepCalls, step);
 	EXPECT_TRUE(h.system().mouseVisible);
@@ -513,9 +513,10 @@ TEST(QuarnFrameLoop, HEAndMacintoshStepsFollowEachGameStep) {
 
 	QuarnEngine &mac = h.createEngine(Harness::record(5, 0, Common::kPlatformMacintosh));
 	mac._macGui = new Quarn::MacGui(&mac, Common::Path("Monkey Island"));
+	const int updatesBefore = h.system().updateCount;
 	h.runFrames(2);
 	EXPECT_EQ(mac._callLog.count("macgui.update"), 2);
-	EXPECT_EQ(mac._callLog.count("macgui.updateWindowManager"), mac._callLog.count("gfx.updateScreenShake"))
+	EXPECT_EQ(mac._callLog.count("macgui.updateWindowManager"), h.system().updateCount - updatesBefore)
 	    << "once on every pass of the wait";
 }
 

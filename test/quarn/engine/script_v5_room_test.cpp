@@ -127,8 +127,8 @@ TEST(ScriptV5Room, RoomOperations) {
 		     EXPECT_EQ(rig.vm()._currentPalette[16], 20);
 		     EXPECT_EQ(rig.vm()._currentPalette[17], 30);
 	     }},
-	    {"shake on", "roomOps sub:5", [](ScriptRig &rig) { EXPECT_TRUE(called(rig, "gfx.setShake(1)")); }},
-	    {"shake off", "roomOps sub:6", [](ScriptRig &rig) { EXPECT_TRUE(called(rig, "gfx.setShake(0)")); }},
+	    {"shake on", "roomOps sub:5", [](ScriptRig &rig) { EXPECT_TRUE(rig.vm()._shakeEnabled); }},
+	    {"shake off", "roomOps sub:5; roomOps sub:6", [](ScriptRig &rig) { EXPECT_FALSE(rig.vm()._shakeEnabled); }},
 	    {"a scale slot, one below the script's number", "roomOps sub:7, B:100, B:20, sub:0, B:50, B:120, sub:0, B:3",
 	     [](ScriptRig &rig) {
 		     const ScaleSlot &s = rig.vm()._scaleSlots[1];
@@ -152,11 +152,11 @@ TEST(ScriptV5Room, RoomOperations) {
 	     [](ScriptRig &rig) {
 		     EXPECT_EQ(rig.vm()._switchRoomEffect, 1);
 		     EXPECT_EQ(rig.vm()._switchRoomEffect2, 2);
-		     EXPECT_EQ(rig.vm()._callLog.count("gfx.fadeIn"), 0);
+		     EXPECT_FALSE(rig.vm()._screenEffectFlag) << "no fade now";
 	     }},
 	    {"effect 0 fades in now", "roomOps sub:10, W:0",
 	     [](ScriptRig &rig) {
-		     EXPECT_EQ(rig.vm()._callLog.count("gfx.fadeIn"), 1);
+		     EXPECT_TRUE(rig.vm()._screenEffectFlag) << "faded in";
 		     EXPECT_EQ(rig.vm()._switchRoomEffect, 0);
 	     }},
 	    {"darken by colour", "roomOps sub:11, W:10, W:20, W:30, sub:0, B:1, B:200",

@@ -161,6 +161,38 @@ void HeadlessSystem::delayMillis(uint msecs) {
 	TestSystem::delayMillis(msecs);
 }
 
+void HeadlessSystem::setMouseCursor(const void *buf, uint w, uint h, int hotspotX, int hotspotY, uint32 keycolor,
+                                    const Graphics::PixelFormat *format, const byte *, frac_t scaleX, frac_t scaleY) {
+	const int bpp = format ? format->bytesPerPixel : 1;
+	if (buf)
+		cursor.pixels.assign((const byte *)buf, (const byte *)buf + (size_t)w * h * bpp);
+	else
+		cursor.pixels.clear();
+	cursor.w = w;
+	cursor.h = h;
+	cursor.hotspotX = hotspotX;
+	cursor.hotspotY = hotspotY;
+	cursor.keyColor = keycolor;
+	cursor.bytesPerPixel = bpp;
+	cursor.scaleX = scaleX;
+	cursor.scaleY = scaleY;
+	++cursorCount;
+}
+
+void HeadlessSystem::setShakePos(int shakeXOffset, int shakeYOffset) {
+	shakes.push_back(Common::Point((int16)shakeXOffset, (int16)shakeYOffset));
+}
+
+Graphics::Surface *HeadlessSystem::lockScreen() {
+	if (!lendScreen || _screen.empty())
+		return nullptr;
+	const Graphics::PixelFormat format = _bytesPerPixel == 1 ? Graphics::PixelFormat::createFormatCLUT8()
+	                                                         : Graphics::PixelFormat(2, 5, 6, 5, 0, 11, 5, 0, 0);
+	_locked.init((int16)_screenWidth, (int16)_screenHeight, (int16)(_screenWidth * _bytesPerPixel), _screen.data(),
+	             format);
+	return &_locked;
+}
+
 bool HeadlessSystem::showMouse(bool visible) {
 	const bool previous = mouseVisible;
 	mouseVisible = visible;

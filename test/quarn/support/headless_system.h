@@ -10,6 +10,7 @@
 #include "backends/graphics/graphics.h"
 #include "common/events.h"
 #include "common/rect.h"
+#include "graphics/surface.h"
 #include "support/memory_savefile_manager.h"
 #include "support/test_system.h"
 
@@ -94,6 +95,14 @@ public:
 	// Where the cursor was moved, and the on-screen messages, in order.
 	const std::vector<Common::Point> &mouseWarps() const { return _mouseWarps; }
 	const std::vector<std::string> &osdMessages() const { return _osdMessages; }
+	void setMouseCursor(const void *buf, uint w, uint h, int hotspotX, int hotspotY, uint32 keycolor,
+	                    const Graphics::PixelFormat *format = nullptr, const byte *mask = nullptr,
+	                    frac_t scaleX = 1 << 16, frac_t scaleY = 1 << 16) override;
+	void setShakePos(int shakeXOffset, int shakeYOffset) override;
+	// The screen's bytes as a surface, for the effects that move its pixels, while lendScreen is
+	// on; null otherwise, as a backend that cannot lend it answers.
+	Graphics::Surface *lockScreen() override;
+	void unlockScreen() override {}
 
 	ScriptedEventManager &events() { return *static_cast<ScriptedEventManager *>(_eventManager); }
 	HarnessSaveFileManager &saves() { return *static_cast<HarnessSaveFileManager *>(_savefileManager); }
@@ -114,12 +123,26 @@ public:
 	int updateCount = 0;
 	uint maxDelay = 0; // the longest single sleep asked for
 	bool mouseVisible = false;
+	// The last cursor the system was given, and how many it was given.
+	struct CursorPicture {
+		std::vector<byte> pixels;
+		uint w = 0, h = 0;
+		int hotspotX = 0, hotspotY = 0;
+		uint32 keyColor = 0;
+		int bytesPerPixel = 1;
+		frac_t scaleX = 0, scaleY = 0;
+	} cursor;
+	int cursorCount = 0;
+	bool lendScreen = false;
+	// Every shake position asked for, in order.
+	std::vector<Common::Point> shakes;
 
 private:
 	Audio::MixerImpl *_mixer = nullptr;
 	std::vector<byte> _screen;
 	std::vector<Common::Point> _mouseWarps;
 	std::vector<std::string> _osdMessages;
+	Graphics::Surface _locked;
 	uint _screenWidth = 0, _screenHeight = 0, _bytesPerPixel = 1;
 };
 

@@ -47,6 +47,19 @@ inline RGBPicture scaledForWindow(const RGBPicture &p, int factor) {
 	return out;
 }
 
+// Skips the test (or fails it where skipping is not allowed) without an X session, and skips it
+// without ImageMagick's import, which takes the window's pictures.
+#define QUARN_REQUIRE_WINDOW_SESSION(x)                                                                                \
+	do {                                                                                                               \
+		if (!(x).ok()) {                                                                                               \
+			if ((x).mayBeSkipped())                                                                                    \
+				GTEST_SKIP() << (x).error();                                                                           \
+			FAIL() << (x).error();                                                                                     \
+		}                                                                                                              \
+		if (!TestSupport::requireTool("import"))                                                                       \
+			GTEST_SKIP() << "ImageMagick missing";                                                                     \
+	} while (0)
+
 // The program, started with its own home and configuration; ended by its id.
 class Program {
 public:
@@ -119,6 +132,11 @@ public:
 	bool running() { return _program && _program->running(); }
 	const std::string &home() const { return _home; }
 
+	// Where the pointer stands once the window is found, in window pixels, and whether a pixel
+	// may show the game's cursor there (a cursor of up to 32 x 32 game pixels, scaled by 2).
+	static const int kPointerX = 600, kPointerY = 390;
+	static bool underPointer(int x, int y) { return abs(x - kPointerX) < 64 && abs(y - kPointerY) < 64; }
+
 	// The window's picture now; false with the reason in why (no window yet, no picture).
 	bool shot(RGBPicture &got, std::string &why) {
 		if (_window.empty()) {
@@ -129,6 +147,10 @@ public:
 				return false;
 			}
 			_window = TestSupport::splitLines(out).back();
+			// The program draws the game's cursor where the pointer is: it goes where the
+			// pictures are not compared.
+			_x.run("xdotool mousemove --window " + _window + " " + std::to_string(kPointerX) + " " +
+			       std::to_string(kPointerY));
 		}
 		if (_x.run("import -window " + _window + " -depth 8 ppm:" + TestSupport::shellQuote(_shot)) != 0) {
 			why = "no picture of window " + _window;

@@ -30,7 +30,7 @@ std::string difference(const RGBPicture &a, const RGBPicture &b, const std::vect
 	for (int y = 0; y < a.height; ++y)
 		for (int x = 0; x < a.width; ++x) {
 			const size_t i = (size_t)y * a.width + x;
-			if (mask[i] != inside)
+			if (mask[i] != inside || GameWindow::underPointer(x, y))
 				continue;
 			for (int c = 0; c < 3; ++c)
 				if (abs(a.rgb[3 * i + c] - b.rgb[3 * i + c]) > kWindowChannelTolerance)
@@ -41,13 +41,7 @@ std::string difference(const RGBPicture &a, const RGBPicture &b, const std::vect
 
 TEST(QuarnCycleWindow, TheV5PlayRoomCyclesItsColoursInTheWindow) {
 	TestSupport::XvfbSession x(96, 1280, 1024);
-	if (!x.ok()) {
-		if (x.mayBeSkipped())
-			GTEST_SKIP() << x.error();
-		FAIL() << x.error();
-	}
-	if (!TestSupport::requireTool("import"))
-		GTEST_SKIP() << "ImageMagick missing";
+	QUARN_REQUIRE_WINDOW_SESSION(x);
 
 	const std::string description = v5PlayWithBuiltBoot();
 	ASSERT_FALSE(description.empty());

@@ -1,0 +1,88 @@
+// The real program under a virtual X server goes from room 1 of v5_play to room 2 through the
+// block wipe: the window shows room 1 as its golden, then room 2 as its golden.
+#ifdef VANTREL_PROGRAM
+
+#include "room_transition_game.h"
+#include "support/outside_tool.h"
+#include "window_program.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+namespace {
+
+using namespace QuarnTest;
+
+const int kFactor = 2;
+const int kDeadlineSeconds = 120; // generous: a loaded machine keeps the X server busy
+const int kRoomAreaTop = 16;
+
+// The first pixel of the window's room area that differs from the golden beyond the window's
+// tolerance, as "x,y", skipping the golden's pixels of the colours in skip (room 1's sea cycles
+// through them); "" when there is none.
+std::string roomAreaDifference(const RGBPicture &shot, const RGBPicture &golden, const std::vector<uint32_t> &skip) {
+	const RGBPicture want = scaledForWindow(golden, kFactor);
+	const RGBPicture got = cropped(shot, 0, kRoomAreaTop * kFactor, want.width, want.height);
+	if (got.width != want.width || got.height != want.height)
+		return "no room area in a picture of " + std::to_string(shot.width) + "x" + std::to_string(shot.height);
+	for (int y = 0; y < want.height; ++y)
+		for (int x = 0; x < want.width; ++x) {
+			const uint8_t *g = &golden.rgb[((size_t)(y / kFactor) * golden.width + x / kFactor) * 3];
+			if (std::find(skip.begin(), skip.end(), (uint32_t)(g[0] << 16 | g[1] << 8 | g[2])) != skip.end())
+				continue;
+			const size_t i = ((size_t)y * want.width + x) * 3;
+			for (int c = 0; c < 3; ++c)
+				if (abs(got.rgb[i + c] - want.rgb[i + c]) > kWindowChannelTolerance)
+					return std::to_string(x) + "," + std::to_string(y);
+		}
+	return "";
+}
+
+TEST(QuarnTransitionWindow, V5PlayShowsRoom1ThenRoom2AsTheirGoldens) {
+	TestSupport::XvfbSession x(96, 1280, 1024);
+	QUARN_REQUIRE_WINDOW_SESSION(x);
+
+	int dropped = 0;
+	const std::string description = v5PlayThroughTheWipe(&dropped);
+	ASSERT_FALSE(description.empty());
+	RGBPicture room1, room2;
+	std::string error;
+	ASSERT_TRUE(v5PlayGolden("room1_cam160.ppm", room1, &error)) << error;
+	ASSERT_TRUE(v5PlayGolden("room2_cam160.ppm", room2, &error)) << error;
+	// Room 1's sea: palette entries 5 to 7, the pixels 5 to 7 of the palette picture.
+	RGBPicture palette;
+	ASSERT_TRUE(readPPM(QUARN_TESTGAME_GAMES_DIR "/v5_play/palette.ppm", palette, &error)) << error;
+	std::vector<uint32_t> sea;
+	for (int e = 5; e <= 7; ++e)
+		sea.push_back((uint32_t)(palette.rgb[3 * e] << 16 | palette.rgb[3 * e + 1] << 8 | palette.rgb[3 * e + 2]));
+
+	const std::string folder = writeGameFolder(description, "quarn-transition", &error, QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_FALSE(folder.empty()) << error;
+	int shown = 0; // the goldens seen, in order
+	std::string lastDifference = "no window";
+	{
+		GameWindow window(VANTREL_PROGRAM, x, folder, "monkey", kFactor);
+		ASSERT_TRUE(window.started());
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
+		while (shown < 2 && std::chrono::steady_clock::now() < deadline && window.running()) {
+			RGBPicture got;
+			if (!window.shot(got, lastDifference))
+				continue;
+			lastDifference = shown ? roomAreaDifference(got, room2, {}) : roomAreaDifference(got, room1, sea);
+			if (lastDifference.empty())
+				++shown;
+			else
+				lastDifference = (shown ? "room 2: " : "room 1: ") + lastDifference;
+		}
+	}
+	EXPECT_EQ(shown, 2) << lastDifference;
+	if (!getenv("VANTREL_KEEP_SHOTS"))
+		TestSupport::runTool("rm -rf " + TestSupport::shellQuote(folder));
+}
+
+} // namespace
+
+#endif
