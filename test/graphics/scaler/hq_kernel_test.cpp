@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -290,4 +291,57 @@ TEST(HQScaler, RefusesWhatItHasNoKernelsFor) {
 	Frame f(2, 2, 2, 1);
 	f.fill(0x1234);
 	EXPECT_EQ(std::vector<uint32>(4, 0x1234), scaleFrame(*s, f).px);
+}
+
+// FFmpeg's hqx on far-apart colours (test/fixtures/graphics/scaler/regen.sh): with the edges
+// repeated into our border, as hqx repeats them, every output pixel is the same, and the
+// source shows all 256 patterns.
+TEST(HQKernels, EqualFfmpegHqxOnFarApartColours) {
+	const int w = 64, h = 48;
+	const std::string src = TestSupport::fixtureBytes("graphics/scaler/hq_peer_source.bgra");
+	ASSERT_EQ((size_t)w * h * 4, src.size());
+	const auto at = [&](int x, int y) {
+		return readPixel((const uint8 *)src.data() +
+		                     ((size_t)std::min(std::max(y, 0), h - 1) * w + std::min(std::max(x, 0), w - 1)) * 4,
+		                 4);
+	};
+	Frame f(w, h, 4, 1);
+	for (int y = -1; y <= h; ++y)
+		for (int x = -1; x <= w; ++x)
+			f.set(x, y, at(x, y));
+
+	const HQScaler probe(Graphics::PixelFormat::createFormatARGB8888());
+	std::set<int> patterns;
+	const int dx[8] = {-1, 0, 1, -1, 1, -1, 0, 1}, dy[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+	for (int y = 0; y < h; ++y)
+		for (int x = 0; x < w; ++x) {
+			const uint32 m = probe.yuvTable()[hqTableIndex(kHQLayoutAlphaHigh, f.get(x, y))];
+			int pattern = 0;
+			for (int b = 0; b < 8; ++b)
+				if (yuvDiffers(m, probe.yuvTable()[hqTableIndex(kHQLayoutAlphaHigh, f.get(x + dx[b], y + dy[b]))]))
+					pattern |= 1 << b;
+			patterns.insert(pattern);
+		}
+	EXPECT_EQ(256u, patterns.size());
+
+	const struct {
+		Graphics::PixelFormat format;
+		uint32 compared;
+	} layouts[] = {{Graphics::PixelFormat::createFormatARGB8888(), 0xFFFFFFFF},
+	               {Graphics::PixelFormat::createFormatXRGB8888(), 0x00FFFFFF}};
+	for (const auto &l : layouts)
+		for (uint factor = 2; factor <= 3; ++factor) {
+			SCOPED_TRACE(testing::Message() << l.format.toString().c_str() << " x" << factor);
+			const std::string peer =
+			    TestSupport::fixtureBytes("graphics/scaler/hq_peer_hqx" + std::to_string(factor) + ".bgra");
+			ASSERT_EQ((size_t)w * h * factor * factor * 4, peer.size());
+			HQScaler s(l.format);
+			s.setFactor(factor);
+			const Picture ours = scaleFrame(s, f);
+			int differ = 0;
+			for (size_t i = 0; i < ours.px.size(); ++i)
+				if ((ours.px[i] ^ readPixel((const uint8 *)peer.data() + i * 4, 4)) & l.compared)
+					++differ;
+			EXPECT_EQ(0, differ);
+		}
 }
