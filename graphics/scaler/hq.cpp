@@ -355,6 +355,15 @@ inline void outputs(const uint32 *w, const bool *differs, uint32 *out, std::inde
 	((out[Pos] = output<L, encode(ruleAt(Factor, Pattern, (int)Pos))>(w, differs)), ...);
 }
 
+// yuvDiffers without early exits, for the pattern: with no branch to mispredict it is cheaper
+// than the look-ups it could save.
+inline bool differsAll(uint32 a, uint32 b) {
+	const int du = (int)((a >> 8) & 0xFF) - (int)((b >> 8) & 0xFF);
+	const int dv = (int)(a & 0xFF) - (int)(b & 0xFF);
+	const int dy = (int)((a >> 16) & 0xFF) - (int)((b >> 16) & 0xFF);
+	return (du > 7) | (du < -7) | (dv > 6) | (dv < -6) | (dy > 48) | (dy < -48);
+}
+
 template<class L>
 inline bool pairDiffers(const uint32 *w, const uint32 *table, int a, int b) {
 	return yuvDiffers(table[L::index(w[a])], table[L::index(w[b])]);
@@ -410,16 +419,26 @@ void kernel(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch
 			const uint32 yM = table[L::index(w[M])];
 			int pattern = 0;
 			for (int p = 0; p < 9; ++p)
-				if (p != M && w[p] != w[M] && yuvDiffers(yM, table[L::index(w[p])]))
-					pattern |= 1 << bitOf(p);
+				if (p != M)
+					pattern |= (int)((w[p] != w[M]) & differsAll(yM, table[L::index(w[p])])) << bitOf(p);
 
 			uint32 out[Factor * Factor];
+			// Every pattern has a case; the last one is the default, so that out is always set.
 			switch (pattern) {
 				HQ_CASE64(0)
 				HQ_CASE64(64)
 				HQ_CASE64(128)
-				HQ_CASE64(192)
+				HQ_CASE16(192)
+				HQ_CASE16(208)
+				HQ_CASE16(224)
+				HQ_CASE4(240)
+				HQ_CASE4(244)
+				HQ_CASE4(248)
+				HQ_CASE(252)
+				HQ_CASE(253)
+				HQ_CASE(254)
 				default:
+					block<L, Factor, 255>(w, table, out);
 					break;
 			}
 			uint8 *cell = row + (ptrdiff_t)x * Factor * px;
