@@ -25,6 +25,8 @@ enum HQLayout { kHQLayout565, kHQLayout555, kHQLayoutAlphaLow, kHQLayoutAlphaHig
 class HQScaler : public Scaler {
 public:
 	explicit HQScaler(const Graphics::PixelFormat &format);
+	HQScaler(const HQScaler &) = delete;
+	HQScaler &operator=(const HQScaler &) = delete;
 	~HQScaler() override;
 	uint increaseFactor() override;
 	uint decreaseFactor() override;
