@@ -3,10 +3,12 @@
 // libavfilter, AdvMame 2x, SuperSAI and the edge scaler at 2x are paired with FFmpeg's epx,
 // super2xsai and xbr filters, each on one thread as ours runs.
 #include "graphics/scaler/advmame.h"
+#include "graphics/scaler/hq.h"
 #include "graphics/scalerplugin.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -136,11 +138,13 @@ void edgeStatic(benchmark::State &state, int bytes) {
 // One filter between a buffer source and a sink; every iteration pushes the frame through.
 class FfmpegFilter {
 public:
-	FfmpegFilter(const char *filter, const char *pixFmt, const Art &art) {
+	FfmpegFilter(const char *filter, const char *pixFmt, const Art &art)
+	    : FfmpegFilter(filter, pixFmt, art.frame(), art.pitch, kW, kH) {}
+	FfmpegFilter(const char *filter, const char *pixFmt, const uint8 *frame, uint32 pitch, int w, int h) {
 		_graph = avfilter_graph_alloc();
 		_graph->nb_threads = 1;
 		char args[160];
-		snprintf(args, sizeof(args), "video_size=%dx%d:pix_fmt=%s:time_base=1/25:pixel_aspect=1/1", kW, kH, pixFmt);
+		snprintf(args, sizeof(args), "video_size=%dx%d:pix_fmt=%s:time_base=1/25:pixel_aspect=1/1", w, h, pixFmt);
 		AVFilterContext *scale = nullptr;
 		_ok = avfilter_graph_create_filter(&_src, avfilter_get_by_name("buffer"), "in", args, nullptr, _graph) >= 0 &&
 		      avfilter_graph_create_filter(&_sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
@@ -153,11 +157,11 @@ public:
 		      avfilter_graph_config(_graph, nullptr) >= 0;
 		// The source frame points into the bench's art, border and all, as our scalers read it.
 		_in = av_frame_alloc();
-		_in->width = kW;
-		_in->height = kH;
+		_in->width = w;
+		_in->height = h;
 		_in->format = av_get_pix_fmt(pixFmt);
-		_in->data[0] = const_cast<uint8 *>(art.frame());
-		_in->linesize[0] = (int)art.pitch;
+		_in->data[0] = const_cast<uint8 *>(frame);
+		_in->linesize[0] = (int)pitch;
 		_out = av_frame_alloc();
 	}
 	~FfmpegFilter() {
@@ -244,5 +248,125 @@ BENCHMARK_CAPTURE(runScaler, tv, "tv", 4, 2)->Name("tv_2x_32bpp");
 BENCHMARK_CAPTURE(runScalerOnNewFrames, edge3, "edge", 4, 3)->Name("edge_3x_32bpp");
 BENCHMARK_CAPTURE(edgeStatic, edge32, 4)->Name("edge_2x_static_32bpp/ours");
 BENCHMARK_CAPTURE(runScalerOnNewFrames, edge32, "edge", 4, 2)->Name("edge_2x_static_32bpp/peer");
+
+// The HQ scaler: each of its ten kernels, its table apart, and its 32-bit kernels with alpha
+// against FFmpeg's hqx (one thread) on flat art, dithered noise and a smooth photo-like picture.
+enum HQArt { kHQFlat, kHQDither, kHQPhoto };
+const char *const kHQArtNames[] = {"flat", "dither", "photo"};
+
+struct HQFrame {
+	int w, h, bpp;
+	uint32 pitch;
+	std::vector<uint8> data;
+	HQFrame(int width, int height, const Graphics::PixelFormat &fm, HQArt art)
+	    : w(width), h(height), bpp(fm.bytesPerPixel), pitch((width + 2) * fm.bytesPerPixel),
+	      data((size_t)pitch * (height + 2)) {
+		std::mt19937 rng(11);
+		const uint8 palette[6][3] = {{0, 0, 0},   {248, 0, 0},     {0, 252, 0},
+		                             {0, 0, 248}, {248, 252, 248}, {132, 130, 132}};
+		for (int y = 0; y < h + 2; ++y) {
+			int run = 0;
+			for (int x = 0; x < w + 2; ++x) {
+				uint8 r, g, b;
+				if (art == kHQFlat) {
+					if (rng() % 5 == 0)
+						run = rng() % 6;
+					if (y > 0 && rng() % 3) {
+						memcpy(&data[(size_t)y * pitch + x * bpp], &data[(size_t)(y - 1) * pitch + x * bpp], bpp);
+						continue;
+					}
+					r = palette[run][0], g = palette[run][1], b = palette[run][2];
+				} else if (art == kHQDither) {
+					// Two shades of a colour that changes every 32 columns, picked at random.
+					const int base = (x / 32) % 6, shade = rng() % 2 ? 40 : 0;
+					r = (uint8)std::min(255, palette[base][0] / 2 + shade);
+					g = (uint8)std::min(255, palette[base][1] / 2 + shade);
+					b = (uint8)std::min(255, palette[base][2] / 2 + shade);
+				} else {
+					const int noise = (int)(rng() % 9) - 4;
+					r = (uint8)(128 + 100 * std::sin(x / 23.0 + y / 41.0) + noise);
+					g = (uint8)(128 + 90 * std::sin(x / 37.0 - y / 19.0) + noise);
+					b = (uint8)(128 + 80 * std::cos((x + y) / 29.0) + noise);
+				}
+				const uint32 c = fm.RGBToColor(r, g, b);
+				memcpy(&data[(size_t)y * pitch + x * bpp], &c, bpp);
+			}
+		}
+	}
+	const uint8 *frame() const { return data.data() + pitch + bpp; }
+};
+
+const Graphics::PixelFormat kHQFormats[] = {
+    Graphics::PixelFormat::createFormatRGB565(), Graphics::PixelFormat::createFormatRGB555(),
+    Graphics::PixelFormat(4, 8, 8, 8, 8, 8, 16, 24, 0), Graphics::PixelFormat::createFormatARGB8888(),
+    Graphics::PixelFormat::createFormatXRGB8888()};
+const char *const kHQLayoutNames[] = {"565", "555", "alphalow", "alphahigh", "noalpha"};
+
+void hqOurs(benchmark::State &state, uint factor, int w, int h, HQArt art, int layout) {
+	const HQFrame f(w, h, kHQFormats[layout], art);
+	HQScaler s(kHQFormats[layout]);
+	s.setFactor(factor);
+	const uint32 outPitch = w * factor * f.bpp;
+	std::vector<uint8> out((size_t)outPitch * h * factor);
+	for (auto _ : state) {
+		s.scale(f.frame(), f.pitch, out.data(), outPitch, w, h, 0, 0);
+		benchmark::DoNotOptimize(out.data());
+	}
+	state.SetItemsProcessed(state.iterations() * w * h);
+	state.counters["per_px"] =
+	    benchmark::Counter((double)w * h, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void hqTable(benchmark::State &state, int layout) {
+	for (auto _ : state) {
+		HQScaler s(kHQFormats[layout]);
+		benchmark::DoNotOptimize(s.yuvTable());
+	}
+}
+
+#if HAVE_PEER_LIBAVFILTER && HAVE_PEER_LIBAVUTIL
+void hqPeer(benchmark::State &state, uint factor, int w, int h, HQArt art) {
+	const HQFrame f(w, h, Graphics::PixelFormat::createFormatARGB8888(), art);
+	const std::string filter = "hqx=n=" + std::to_string(factor);
+	FfmpegFilter peer(filter.c_str(), "bgra", f.frame(), f.pitch, w, h);
+	if (!peer.ok()) {
+		state.SkipWithError("the filter graph cannot be set up");
+		return;
+	}
+	for (auto _ : state)
+		if (!peer.run()) {
+			state.SkipWithError("the filter refused the frame");
+			return;
+		}
+	state.SetItemsProcessed(state.iterations() * w * h);
+}
+#endif
+
+int registerHQ() {
+	const struct { int w, h; } sizes[] = {{320, 200}, {640, 480}};
+	for (uint factor = 2; factor <= 3; ++factor) {
+		for (const auto &sz : sizes)
+			for (int art = kHQFlat; art <= kHQPhoto; ++art) {
+				const std::string name = "hq_" + std::to_string(factor) + "x_vs_hqx_" + kHQArtNames[art] + "_" +
+				                         std::to_string(sz.w) + "x" + std::to_string(sz.h);
+				benchmark::RegisterBenchmark((name + "/ours").c_str(), hqOurs, factor, sz.w, sz.h, (HQArt)art,
+				                             (int)kHQLayoutAlphaHigh);
+#if HAVE_PEER_LIBAVFILTER && HAVE_PEER_LIBAVUTIL
+				benchmark::RegisterBenchmark((name + "/peer").c_str(), hqPeer, factor, sz.w, sz.h, (HQArt)art);
+#endif
+			}
+		for (int layout = 0; layout < 5; ++layout)
+			benchmark::RegisterBenchmark(
+			    ("hq_" + std::to_string(factor) + "x_" + kHQLayoutNames[layout] + "_320x200").c_str(), hqOurs, factor,
+			    320, 200, kHQFlat, layout);
+	}
+	benchmark::RegisterBenchmark("hq_table_16bpp", hqTable, 0);
+	benchmark::RegisterBenchmark("hq_table_32bpp", hqTable, 3);
+	return 0;
+}
+const int hqRegistered = registerHQ();
+
+BENCHMARK_CAPTURE(runScaler, normal2, "normal", 4, 2)->Name("normal_2x_32bpp");
+BENCHMARK_CAPTURE(runScaler, normal3, "normal", 4, 3)->Name("normal_3x_32bpp");
 
 } // namespace

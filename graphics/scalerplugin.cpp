@@ -5,6 +5,7 @@
 #include "graphics/scaler/advmame.h"
 #include "graphics/scaler/dotmatrix.h"
 #include "graphics/scaler/edge.h"
+#include "graphics/scaler/hq.h"
 #include "graphics/scaler/normal.h"
 #include "graphics/scaler/pm.h"
 #include "graphics/scaler/sai.h"
@@ -112,7 +113,7 @@ void SourceScaler::scaleIntern(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstP
 
 // Later scalers fill their slots; the order is that of the plug-in list.
 static const ScalerPluginSlot kSlots[kScalerPluginSlots] = {{"normal", createNormalPlugin}, // plain replication
-                                                            {"hq", nullptr},            // high-quality interpolation
+                                                            {"hq", createHQPlugin},     // high-quality interpolation
                                                             {"edge", createEdgePlugin}, // edge-directed smoothing
                                                             {"advmame", createAdvMamePlugin},   // Scale2x and Scale3x
                                                             {"sai", createSAIPlugin},           // 2xSaI

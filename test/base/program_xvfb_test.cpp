@@ -326,6 +326,8 @@ TEST_F(ProgramOnXTest, TheWindowHasTheSizeOfTheScalerAndTheAspectSetting) {
 	    {{"--scaler=advmame", "--scale-factor=2"}, 640, 480}, // twice the window of factor 1
 	    {{"--scaler=normal", "--scale-factor=3", "--no-aspect-ratio"}, 960, 600},
 	    {{"--scaler=advmame", "--scale-factor=3"}, 960, 720},
+	    {{"--scaler=hq", "--scale-factor=2"}, 640, 480},
+	    {{"--scaler=hq", "--scale-factor=3", "--no-aspect-ratio"}, 960, 600},
 	};
 	for (const Case &c : cases) {
 		std::string label;
@@ -338,6 +340,7 @@ TEST_F(ProgramOnXTest, TheWindowHasTheSizeOfTheScalerAndTheAspectSetting) {
 		EXPECT_TRUE(life.sawGameAfterSplash) << program->output();
 		EXPECT_EQ(c.width, life.width);
 		EXPECT_EQ(c.height, life.height);
+		EXPECT_THAT(program->output(), testing::Not(HasSubstr("is not available"))) << program->output();
 		program->signal(SIGTERM);
 		EXPECT_EQ(0, program->waitForExit(Clock::now() + kDeadline)) << program->output();
 	}

@@ -617,6 +617,12 @@ void SurfaceSdlGraphicsManager::setGraphicsModeIntern() {
 		delete _scaler;
 		_scalerPlugin = plugin;
 		_scaler = plugin->createInstance(convertSDLPixelFormat(_hwScreen->format));
+		if (!_scaler) {
+			// A scaler that takes no pixels of this screen gives way to plain enlargement.
+			_videoMode.scalerIndex = findScalerPluginIndex("normal");
+			plugin = _scalerPlugin = scalerPluginAt(_videoMode.scalerIndex);
+			_scaler = plugin->createInstance(convertSDLPixelFormat(_hwScreen->format));
+		}
 		if (_mouseScaler) {
 			delete _mouseScaler;
 			_mouseScaler = plugin->createInstance(_cursorFormat);

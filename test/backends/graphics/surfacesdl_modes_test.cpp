@@ -8,6 +8,7 @@
 
 using testing::Contains;
 using testing::HasSubstr;
+using testing::Not;
 
 TEST_F(SurfaceManagerTest, AspectCorrectionShapesTheHardwareSize) {
 	struct Case {
@@ -129,12 +130,13 @@ TEST_F(SurfaceManagerTest, UnknownModesAreRefused) {
 	EXPECT_TRUE(m.setScaler(0, 9));
 	EXPECT_EQ(0, m.endGFXTransaction());
 	EXPECT_EQ(2u, m.getScaleFactor());
-	// A scaler that is not built yet is refused and the one in use stays.
+	// Every slot of the list now holds a built scaler: hq is taken like any other.
 	m.beginGFXTransaction();
-	EXPECT_FALSE(m.setScaler(findScalerPluginIndex("hq"), 2));
+	EXPECT_TRUE(m.setScaler(findScalerPluginIndex("hq"), 3));
 	EXPECT_EQ(0, m.endGFXTransaction());
-	EXPECT_EQ(0u, m.getScaler());
-	EXPECT_THAT(warnings(), Contains(HasSubstr("The scaler 'hq' is not available yet")));
+	EXPECT_EQ(findScalerPluginIndex("hq"), m.getScaler());
+	EXPECT_EQ(3u, m.getScaleFactor());
+	EXPECT_THAT(warnings(), Not(Contains(HasSubstr("is not available yet"))));
 }
 
 TEST_F(SurfaceManagerTest, VsyncRefusedIsRetriedWithout) {
@@ -193,7 +195,7 @@ TEST_F(SurfaceManagerTest, HotkeysCycleStretchModesAndScalers) {
 	EXPECT_EQ(2u, m.getScaleFactor());
 	e.customType = kActionNextScaleFilter;
 	EXPECT_TRUE(m.notifyEvent(e));
-	EXPECT_EQ(findScalerPluginIndex("edge"), m.getScaler()) << "the next available plug-in: hq is not built";
+	EXPECT_EQ(findScalerPluginIndex("hq"), m.getScaler()) << "the next plug-in";
 	e.customType = kActionPreviousScaleFilter;
 	EXPECT_TRUE(m.notifyEvent(e));
 	EXPECT_EQ(0u, m.getScaler());

@@ -1,6 +1,7 @@
 #include "backends/graphics/surface_manager.h"
 
 #include "graphics/scaler/aspect.h"
+#include "graphics/scaler/hq.h"
 #include "support/outside_tool.h"
 
 #include <gmock/gmock.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,6 +119,37 @@ TEST_F(SurfaceManagerTest, SixteenBitGameScreen) {
 	EXPECT_EQ(0xF800, hwPixel(30, 30));
 	EXPECT_EQ(0x07E0, hwPixel(35, 32));
 	EXPECT_EQ(0xFFFF, hwPixel(35, 35));
+}
+
+// The HQ scaler through the frame path: the screen shows what the scaler makes of the game
+// picture, wherever the window of a pixel lies inside the picture.
+TEST_F(SurfaceManagerTest, HQScaledGameScreen) {
+	const Graphics::PixelFormat f = Graphics::PixelFormat::createFormatRGB565();
+	const int w = 48, h = 30;
+	for (int factor = 2; factor <= 3; ++factor) {
+		SCOPED_TRACE(factor);
+		ASSERT_EQ(0, start(w, h, factor, false, &f));
+		TestSurfaceManager &m = manager();
+		m.beginGFXTransaction();
+		EXPECT_TRUE(m.setScaler(findScalerPluginIndex("hq"), factor));
+		ASSERT_EQ(0, m.endGFXTransaction());
+		std::mt19937 rng(factor);
+		const uint16 colours[4] = {0x0000, 0xF800, 0x07E0, 0xFFFF};
+		std::vector<uint16> px((size_t)(w + 2) * (h + 2));
+		for (uint16 &p : px)
+			p = colours[rng() % 4];
+		const uint32 pitch = (w + 2) * 2;
+		m.copyRectToScreen(px.data() + (w + 2) + 1, pitch, 0, 0, w, h);
+		m.updateScreen();
+
+		HQScaler hq(f);
+		hq.setFactor(factor);
+		std::vector<uint16> want((size_t)w * h * factor * factor);
+		hq.scale((const uint8 *)(px.data() + (w + 2) + 1), pitch, (uint8 *)want.data(), w * factor * 2, w, h, 0, 0);
+		for (int y = factor; y < (h - 1) * factor; ++y)
+			for (int x = factor; x < (w - 1) * factor; ++x)
+				ASSERT_EQ(want[(size_t)y * w * factor + x], hwPixel(x, y)) << x << "," << y;
+	}
 }
 
 TEST_F(SurfaceManagerTest, OverlayHidesTheGameUntilHidden) {

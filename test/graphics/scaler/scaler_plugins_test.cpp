@@ -21,6 +21,7 @@ struct PluginRow {
 };
 
 const PluginRow kRows[] = {
+    {"hq", "HQ", {2, 3}, 2, 1, false, false, {1, 2, 3, 4}},
     {"edge", "Edge", {2, 3}, 2, 1, false, true, {2, 4}},
     {"advmame", "AdvMame", {2, 3, 4}, 2, 4, true, false, {1, 2, 4}},
     {"sai", "SAI", {2}, 2, 2, false, false, {2, 4}},
@@ -67,12 +68,8 @@ TEST(ScalerPlugins, ListHoldsEverySlotInOrderAndOnlyTheBuiltOnesAreAvailable) {
 		EXPECT_STREQ(slots[i].id, plugins[i]->getName()) << i;
 		EXPECT_EQ(slots[i].create != nullptr, plugins[i]->isAvailable()) << slots[i].id;
 	}
-	// The high-quality scaler is not built: it keeps index 1, offers no factor, makes nothing.
-	const ScalerPluginObject *hq = plugins[findScalerPluginIndex("hq")];
 	EXPECT_EQ(1u, findScalerPluginIndex("hq"));
-	EXPECT_FALSE(hq->isAvailable());
-	EXPECT_FALSE(hq->supportsFactor(2));
-	EXPECT_EQ(nullptr, std::unique_ptr<Scaler>(hq->createInstance(formatOfSize(2))).get());
+	EXPECT_EQ(1, findScalerPluginByName("HQ"));
 	EXPECT_EQ(2u, findScalerPluginIndex("edge"));
 	EXPECT_EQ(3u, findScalerPluginIndex("advmame"));
 	EXPECT_EQ(3, findScalerPluginByName("AdvMame"));
@@ -90,10 +87,9 @@ TEST(ScalerPlugins, FactorStepsStopAtTheEnds) {
 		std::vector<uint> down; // then decreaseFactor, call by call
 	};
 	const Steps rows[] = {
-	    {"edge", {3, 3}, {2, 2}}, {"advmame", {3, 4, 4}, {3, 2, 2}},
-	    {"sai", {2}, {2}},        {"supersai", {2}, {2}},
-	    {"supereagle", {2}, {2}}, {"pm", {2}, {2}},
-	    {"dotmatrix", {2}, {2}},  {"tv", {2}, {2}},
+	    {"hq", {3, 3}, {2, 2}}, {"edge", {3, 3}, {2, 2}}, {"advmame", {3, 4, 4}, {3, 2, 2}},
+	    {"sai", {2}, {2}},      {"supersai", {2}, {2}},   {"supereagle", {2}, {2}},
+	    {"pm", {2}, {2}},       {"dotmatrix", {2}, {2}},  {"tv", {2}, {2}},
 	};
 	for (const Steps &row : rows) {
 		SCOPED_TRACE(row.id);

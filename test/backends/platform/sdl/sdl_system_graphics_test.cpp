@@ -140,13 +140,14 @@ TEST_F(SdlSystemGraphicsTest, ScalersAreChosenByNameAndTheWindowFollowsTheFactor
 	EXPECT_EQ(960, surface->getHardwareSurface()->w);
 	EXPECT_EQ(600, surface->getHardwareSurface()->h);
 
-	// A scaler that is not built, and a name that no scaler has, change nothing.
 	ASSERT_EQ(0, screen("hq", 2, &taken));
-	EXPECT_FALSE(taken);
-	EXPECT_EQ(findScalerPluginIndex("advmame"), system.getScaler());
+	EXPECT_TRUE(taken);
+	EXPECT_EQ(findScalerPluginIndex("hq"), system.getScaler());
+	EXPECT_EQ(640, surface->getHardwareSurface()->w);
+	// A name that no scaler has changes nothing.
 	ASSERT_EQ(0, screen("nonsense", 2, &taken));
 	EXPECT_FALSE(taken);
-	EXPECT_EQ(findScalerPluginIndex("advmame"), system.getScaler());
+	EXPECT_EQ(findScalerPluginIndex("hq"), system.getScaler());
 }
 
 TEST_F(SdlSystemGraphicsTest, TheSdlGraphicsKeymapReachesTheKeymapperAndAltSTakesAScreenshot) {
