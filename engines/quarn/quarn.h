@@ -471,7 +471,6 @@ public:
 	// What the version-5 room instructions call of the objects and the FM-Towns screen, in
 	// their least form until those are built: each is recorded with its arguments
 	// (script_v5_room_services.cpp).
-	void setShake(bool on);
 	virtual void loadFlObject(int object, int room);
 	void markObjectRectAsDirty(int object);
 	void towns_refreshLayers();
@@ -575,7 +574,6 @@ public:
 
 	bool isUsingOriginalGUI() const;
 	bool hasFeature(EngineFeature f) const override;
-	virtual void resetCursors() {}
 	// Shows a message of the engine's own in a dialog; the dialog's answer.
 	int showMessageDialog(const Common::U32String &message);
 	// The game's own quit prompt and main menu, in their least form until the in-game menus
