@@ -122,8 +122,8 @@ void QuarnEngine_v6::o6_roomOps() {
 			break;
 		}
 		case 180: { // save or load the temporary state
-			const int flag = pop();
 			const int slot = pop();
+			const int flag = pop();
 			_saveTemporaryState = true;
 			_saveLoadSlot = (byte)slot;
 			_saveLoadFlag = (byte)flag;
