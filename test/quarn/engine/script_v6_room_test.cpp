@@ -2,8 +2,10 @@
 // and room changes in written games: each sub-instruction as a row followed by a mark that shows
 // it popped exactly its own operands, the games' corrections, and the bad operands they refuse.
 
+#include "common/config-manager.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/sound/sound.h"
+#include "game_folder.h"
 #include "gfx/gfx_rig.h"
 #include "resource_game.h"
 #include "script_rig.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 
 using QuarnTest::ScriptRig;
@@ -572,6 +575,177 @@ TEST(ScriptV6Sound, StartSoundPopsAnOffsetFromHe60OnButNotInThePuttPuttDemo) {
 		EXPECT_EQ(e.sound, row.sound);
 		EXPECT_EQ(e.offset, row.offset);
 	}
+}
+
+} // namespace
+
+namespace {
+
+// ---- Room changes in written games ----
+
+// Rooms 1, 2 and 6; room 2 holds the door. Script 65 runs the code given, then a store of 1 into
+// V100.
+std::string roomGame(const std::string &head, const std::string &code) {
+	return head +
+	       "\nmaxs variables=800 bitvariables=2048 localobjects=200 arrays=50 verbs=100 flobjects=50 inventory=80 "
+	       "charsets=4\n"
+	       "room 1 name=a width=640 height=144\n  entry asm{ stopObjectCode }\n  exit asm{ stopObjectCode }\nend\n"
+	       "room 2 name=b width=640 height=144\n  entry asm{ stopObjectCode }\n  exit asm{ stopObjectCode }\n"
+	       "  object 100 name=\"door\" x=64 y=32 width=16 height=48 walkx=272 walky=80 dir=2\n"
+	       "end\n"
+	       "room 6 name=c width=320 height=144\n  entry asm{ stopObjectCode }\n  exit asm{ stopObjectCode }\nend\n"
+	       "script 1 asm{ stopObjectCode }\n"
+	       "script 65 asm{\n" +
+	       code + "\npushByte 1\nwriteWordVar V100\nstopObjectCode }\n";
+}
+
+const char kTentacle[] = "game id=tentacle gid=15 version=6 features=xor pattern=tentacle.%03d";
+
+// The engine of the written game, booted, with actor 3 as the ego; the result of running
+// script 65.
+struct RoomRun {
+	explicit RoomRun(const std::string &description) : game(description) {}
+	// id: the game id byte the engine takes (the written game's own record gives the test's).
+	std::string start(int enhancements = 0, byte id = QuarnTest::Harness::kTestGameIdByte) {
+		if (!game.ok())
+			return "the game: " + game.error();
+		// Set once the rig's harness stands, before the engine reads it.
+		rig.reset(new ScriptRig([&] {
+			ConfMan.setInt("enhancements", enhancements);
+			DetectorResult dr = game.record();
+			dr.game.id = id;
+			return dr;
+		}));
+		QuarnEngine &vm = rig->vm();
+		std::string err = rig->expectFatal([&] { ASSERT_EQ(vm.init().getCode(), Common::kNoError); });
+		if (!err.empty())
+			return err;
+		TVAR(vm, VAR_EGO) = 3;
+		vm._fullRedraw = false;
+		vm._callLog.clear();
+		return "";
+	}
+	std::string run() {
+		return rig->expectFatal([&] { rig->vm().runScript(65, false, false, nullptr); });
+	}
+	QuarnEngine &vm() { return rig->vm(); }
+
+	QuarnTest::WrittenGame game;
+	std::unique_ptr<ScriptRig> rig;
+};
+
+TEST(ScriptV6Room, LoadRoomWithEgo) {
+	const struct {
+		const char *x;
+		int walks; // startWalkActor calls
+	} rows[] = {{"pushWord -1", 0}, {"pushWordVar V200", 0}, {"pushWord 300", 1}};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.x);
+		RoomRun r(
+		    roomGame(kTentacle, std::string("pushWord 100\npushByte 2\n") + row.x + "\npushByte 90\nloadRoomWithEgo"));
+		ASSERT_EQ(r.start(), "");
+		QuarnEngine &vm = r.vm();
+		vm._quarnVars[200] = 0x7FFFFFFF; // the other "no walk"
+		vm._camera.curX = vm._camera.destX = 55;
+		ASSERT_EQ(r.run(), "");
+		EXPECT_EQ(vm._quarnVars[100], 1);
+		EXPECT_EQ(vm._quarnStackPos, 0);
+		const Actor &ego = *vm._actors[3];
+		EXPECT_EQ(vm._currentRoom, 2);
+		EXPECT_EQ(ego._room, 2);
+		// Where the room change put it: at the object's walk position as the room gives it.
+		int x, y, dir;
+		ASSERT_TRUE(vm.getObjectXYPos(100, x, y, dir));
+		EXPECT_EQ(ego._pos.x, x);
+		EXPECT_EQ(ego._pos.y, y);
+		EXPECT_EQ(vm._camera.curX, ego._pos.x);
+		EXPECT_EQ(vm._camera.destX, ego._pos.x);
+		EXPECT_EQ(vm._camera.follows, 3);
+		EXPECT_TRUE(vm._fullRedraw);
+		EXPECT_EQ(TVAR(vm, VAR_WALKTO_OBJ), 0);
+		EXPECT_EQ(vm._callLog.count("actors.startWalkActor"), row.walks);
+	}
+	RoomRun bad(roomGame(kTentacle, "pushWord 100\npushWord 300\npushWord -1\npushByte 90\nloadRoomWithEgo"));
+	ASSERT_EQ(bad.start(), "");
+	EXPECT_TRUE(contains(bad.run(), "o6_loadRoomWithEgo: room 300 is out of bounds (0,255)"));
+	EXPECT_EQ(bad.vm()._actors[3]->_room, 0) << "the ego stays where it was";
+}
+
+TEST(ScriptV6Room, LoadRoomAndTheCarSceneCorrection) {
+	RoomRun plain(roomGame(kTentacle, "pushByte 2\nloadRoom"));
+	ASSERT_EQ(plain.start(), "");
+	ASSERT_EQ(plain.run(), "");
+	EXPECT_EQ(plain.vm()._currentRoom, 2);
+	EXPECT_TRUE(plain.vm()._fullRedraw);
+	EXPECT_EQ(plain.vm()._quarnStackPos, 0);
+
+	RoomRun bad(roomGame(kTentacle, "pushWord 257\nloadRoom"));
+	ASSERT_EQ(bad.start(), "");
+	EXPECT_TRUE(contains(bad.run(), "o6_loadRoom: room 257 is out of bounds (0,255)"));
+	EXPECT_EQ(bad.vm()._currentRoom, 0);
+
+	// Sam & Max's script 65 entering room 6 stops the animations of actors 2, 3 and 10.
+	const struct {
+		const char *name;
+		int room, enhancements;
+		bool stops;
+	} rows[] = {{"room 6", 6, 0x20, true}, {"without the enhancement", 6, 0, false}, {"room 2", 2, 0x20, false}};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		RoomRun r(roomGame(kTentacle, "pushByte " + std::to_string(row.room) + "\nloadRoom"));
+		ASSERT_EQ(r.start(row.enhancements, GID_SAMNMAX), "");
+		QuarnEngine &vm = r.vm();
+		for (int id : {2, 3, 4, 10}) {
+			vm._actors[id]->_animSpeed = 5;
+			vm._actors[id]->_animProgress = 2;
+		}
+		ASSERT_EQ(r.run(), "");
+		EXPECT_EQ(vm._currentRoom, row.room);
+		for (int id : {2, 3, 10}) {
+			EXPECT_EQ(vm._actors[id]->_animSpeed, row.stops ? 0 : 5) << id;
+			EXPECT_EQ(vm._actors[id]->_animProgress, row.stops ? 0 : 2) << id;
+		}
+		EXPECT_EQ(vm._actors[4]->_animSpeed, 5);
+	}
+}
+
+// From HE 61 on the room change puts the camera again where it stood.
+TEST(ScriptV6Room, LoadRoomSetsTheCameraFromHe61On) {
+	for (int he : {0, 60, 61, 70}) {
+		SCOPED_TRACE(he);
+		ScriptRig rig(6, 0, QuarnTest::Harness::kTestGameIdByte, Common::kPlatformDOS, 0, he);
+		QuarnEngine &vm = rig.vm();
+		vm._camera.curX = 123;
+		vm._callLog.clear();
+		ASSERT_EQ(runThenMark(rig, "pushByte 0\nloadRoom"), "");
+		EXPECT_EQ(vm._callLog.hasCall("actors.setCameraAt(123,0)"), he >= 61);
+		EXPECT_TRUE(vm._fullRedraw);
+	}
+}
+
+// The example game's boot script enters room 1 through the stack machine's room change; the
+// room's entry starts the counting script; two runs step alike.
+TEST(ScriptV6Room, TheExampleGameEntersRoom1) {
+	QuarnTest::WrittenGame game(QuarnTest::exampleDescription("v6_room.txt"));
+	ASSERT_TRUE(game.ok()) << game.error();
+	std::vector<uint64_t> hashes[2];
+	for (int run = 0; run < 2; ++run) {
+		SCOPED_TRACE(run);
+		ScriptRig rig([&] { return game.record(); });
+		QuarnEngine &vm = rig.vm();
+		ASSERT_EQ(rig.expectFatal([&] { rig.harness().runGame(4); }), "");
+		EXPECT_EQ(vm._currentRoom, 1);
+		EXPECT_EQ(TVAR(vm, VAR_ROOM), 1);
+		EXPECT_EQ(vm._roomWidth, 640);
+		EXPECT_EQ(vm._quarnVars[101], 7) << "the entry ran";
+		EXPECT_TRUE(vm.isScriptRunning(2));
+		EXPECT_FALSE(vm.isScriptRunning(1)) << "the boot script ended after the change";
+		EXPECT_GE(vm._quarnVars[100], 3) << "the counting script runs each frame";
+		EXPECT_EQ(vm._quarnStackPos, 0);
+		hashes[run] = rig.harness().stateHashes();
+	}
+	EXPECT_EQ(hashes[0].size(), 4u);
+	EXPECT_EQ(hashes[0], hashes[1]);
 }
 
 } // namespace
