@@ -428,8 +428,16 @@ TEST(ScriptV6Room, ResourceRoutines) {
 	          "");
 	EXPECT_TRUE(res.isResourceLoaded(rtScript, 5));
 	EXPECT_TRUE(called(rig, "objects.loadFlObject(444,3)"));
-	// 118 frees a charset; one beyond the game's is refused by the charsets' own check.
-	res.createResource(rtCharset, 2, 16);
+	// 117 loads a charset and takes its colours; 118 frees it; one beyond the game's is refused
+	// by the charsets' own checks.
+	byte *charset = res.createResource(rtCharset, 2, 40);
+	for (int i = 0; i < 40; ++i)
+		charset[i] = (byte)i;
+	EXPECT_EQ(runThenMark(rig, pushes({2}) + "resourceRoutines b:117"), "");
+	EXPECT_EQ(vm._charsetData[2][1], 14);
+	EXPECT_EQ(vm._charsetData[2][15], 28);
+	EXPECT_TRUE(
+	    contains(runThenMark(rig, pushes({30}) + "resourceRoutines b:117"), "charset 30 beyond the colour table"));
 	EXPECT_EQ(runThenMark(rig, pushes({2}) + "resourceRoutines b:118"), "");
 	EXPECT_FALSE(res.isResourceLoaded(rtCharset, 2));
 	EXPECT_TRUE(contains(runThenMark(rig, pushes({12}) + "resourceRoutines b:118"), "charset 12 is out of bounds"));
