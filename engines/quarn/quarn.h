@@ -852,6 +852,8 @@ public:
 	byte _saveLoadFlag = 0;
 	int _saveLoadSlot = 0;
 	bool _saveTemporaryState = false;
+	// Whether a temporary save keeps the sound state with it.
+	int32 _saveSoundState = 0;
 	bool _loadedFromSave = false;
 	// While the game's own menu is open its saves carry the picture taken before it opened.
 	Graphics::Surface _menuThumbnail;
@@ -1583,6 +1585,31 @@ public:
 	void o6_stopSentence();
 	// The actor that sub-opcode 197 of the actor instructions chose last.
 	byte _actorOpsActor = 0;
+
+	// Rooms, the camera, boxes, palettes and resources (script_v6_room.cpp).
+	void o6_loadRoom();
+	void o6_loadRoomWithEgo();
+	void o6_pseudoRoom();
+	void o6_roomOps();
+	void o6_setBoxFlags();
+	void o6_createBoxMatrix();
+	void o6_setBoxSet();
+	// Copies the payload of the room's set-th block of the tag into the matrix resource.
+	void copyBoxSetBlock(int set, uint32 tag, int matrix, const char *what);
+	void o6_panCameraTo();
+	void o6_actorFollowCamera();
+	void o6_setCameraAt();
+	void o6_resourceRoutines();
+	void o6_getPixel();
+	void o6_drawBox();
+
+	// Sounds and music (script_v6_sound.cpp).
+	void o6_startSound();
+	void o6_stopSound();
+	void o6_startMusic();
+	void o6_stopMusic();
+	void o6_isSoundRunning();
+	void o6_soundKludge();
 };
 
 class QuarnEngine_v60he : public QuarnEngine_v6 {
