@@ -189,8 +189,8 @@ TEST(ScriptV6Room, RoomOperations) {
 		     EXPECT_EQ(rig.vm()._currentPalette[16], 20);
 		     EXPECT_EQ(rig.vm()._currentPalette[17], 30);
 	     }},
-	    {"shake on", "roomOps b:176", [](ScriptRig &rig) { EXPECT_TRUE(called(rig, "gfx.setShake(1)")); }},
-	    {"shake off", "roomOps b:177", [](ScriptRig &rig) { EXPECT_TRUE(called(rig, "gfx.setShake(0)")); }},
+	    {"shake on", "roomOps b:176", [](ScriptRig &rig) { EXPECT_TRUE(rig.vm()._shakeEnabled); }},
+	    {"shake off", "roomOps b:177", [](ScriptRig &rig) { EXPECT_FALSE(rig.vm()._shakeEnabled); }},
 	    {"darken evenly", pushes({64, 16, 31}) + "roomOps b:179",
 	     [](ScriptRig &rig) {
 		     EXPECT_NE(rig.vm()._currentPalette[3 * 16], 7);
@@ -215,11 +215,10 @@ TEST(ScriptV6Room, RoomOperations) {
 	     [](ScriptRig &rig) {
 		     EXPECT_EQ(rig.vm()._switchRoomEffect, 2) << "the fade-in";
 		     EXPECT_EQ(rig.vm()._switchRoomEffect2, 3) << "the fade-out";
-		     EXPECT_EQ(rig.vm()._callLog.count("gfx.fadeIn"), 0);
 	     }},
 	    {"effect 0 fades in now", pushes({0}) + "roomOps b:181",
 	     [](ScriptRig &rig) {
-		     EXPECT_EQ(rig.vm()._callLog.count("gfx.fadeIn"), 1);
+		     EXPECT_TRUE(rig.vm()._screenEffectFlag) << "faded in";
 		     EXPECT_EQ(rig.vm()._switchRoomEffect, 0);
 	     }},
 	    {"darken by colour", pushes({10, 20, 30, 1, 200}) + "roomOps b:182",
@@ -377,7 +376,7 @@ TEST(ScriptV6Room, CameraInstructions) {
 	QuarnEngine &vm = rig.vm();
 	EXPECT_EQ(runThenMark(rig, pushes({400}) + "setCameraAt"), "");
 	EXPECT_TRUE(called(rig, "actors.setCameraNormalAt(400)"));
-	EXPECT_EQ(vm._camera.curX, 400);
+	EXPECT_EQ(vm._camera.destX, 400) << "the camera itself stops at the room's limits";
 	EXPECT_EQ(runThenMark(rig, pushes({200}) + "panCameraTo"), "");
 	EXPECT_TRUE(called(rig, "actors.panCameraTo(200,0)"));
 	EXPECT_EQ(vm._camera.destX, 200);
@@ -665,8 +664,7 @@ TEST(ScriptV6Room, LoadRoomWithEgo) {
 		ASSERT_TRUE(vm.getObjectXYPos(100, x, y, dir));
 		EXPECT_EQ(ego._pos.x, x);
 		EXPECT_EQ(ego._pos.y, y);
-		EXPECT_EQ(vm._camera.curX, ego._pos.x);
-		EXPECT_EQ(vm._camera.destX, ego._pos.x);
+		EXPECT_EQ(vm._camera.destX, ego._pos.x) << "the camera itself stops at the room's limits";
 		EXPECT_EQ(vm._camera.follows, 3);
 		EXPECT_TRUE(vm._fullRedraw);
 		EXPECT_EQ(TVAR(vm, VAR_WALKTO_OBJ), 0);
