@@ -225,7 +225,7 @@ TEST(ScriptMachine, BadInputIsAnOrderlyFatal) {
 		const char *message;
 	} cases[] = {
 	    {"empty entry 0x2F", {0x2F}, "Invalid opcode '2f' at 9"},
-	    {"unbuilt handler", {0xD8}, "o5_printEgo is not built"},
+	    {"an unhandled text sub-opcode", {0xD8, 0x05}, "QuarnEngine_v5::decodeParseString: Unhandled case 5"},
 	    {"ends mid-instruction", {0x1A, 0x64}, "beyond the end of its resource"},
 	    {"indexed result beyond the table",
 	     {0x1A, 0x00, 0x21, 0x00, 0x03, 0x01, 0x00},
