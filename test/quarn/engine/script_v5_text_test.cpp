@@ -6,6 +6,7 @@
 #include "common/config-manager.h"
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/resource.h"
+#include "gfx/text_rig.h"
 #include "script_rig.h"
 #include "script_v5_rows.h"
 
@@ -368,6 +369,49 @@ TEST(ScriptV5Text, CharsetColoursComeFromTheList) {
 			EXPECT_EQ(vm._charsetData[2][i], r.map[i]) << i;
 		}
 	}
+}
+
+// v5_play standing in its room: the look-at verb of the shell prints its description for the
+// narrator with the position and colour its print instruction gives.
+TEST(ScriptV5Text, TheShellsDescriptionIsPrintedInV5Play) {
+	QuarnTest::TextRig rig(QuarnTest::v5PlayPath());
+	ASSERT_EQ(rig.start(), "");
+	QuarnEngine &vm = *rig.vm;
+	vm._callLog.setEnabled(true);
+	vm._quarnVars[104] = 0;
+	const StringSlot before = vm._string[0]._default;
+	vm.runObjectScript(100, 22, false, false, nullptr);
+	EXPECT_EQ(vm._quarnVars[104], 1) << "the verb's script ran past its print";
+	EXPECT_EQ(vm._callLog.count("actors.actorTalk"), 1);
+	EXPECT_EQ(vm._actorToPrintStrFor, 255);
+	EXPECT_EQ(vm._string[0].xpos, 8);
+	EXPECT_EQ(vm._string[0].ypos, 2);
+	EXPECT_EQ(vm._string[0].color, 15);
+	// The text ends the list: the defaults stay.
+	EXPECT_EQ(vm._string[0]._default.xpos, before.xpos);
+	EXPECT_EQ(vm._string[0]._default.ypos, before.ypos);
+
+	// The width of a string resource is that of its text in the current charset.
+	vm._res->allocResTypeData(rtString, 0, 10, kResModeDynamic);
+	const byte text[] = "A shell.";
+	vm.storeStringResource(rtString, 2, text);
+	vm.useCharset(1);
+	const int expected = vm._charset->getStringWidth(0, text, sizeof(text));
+	EXPECT_GT(expected, 0);
+	// getStringWidth V5, 2 as the machine would fetch it.
+	static const byte code[] = {0x67, 0x05, 0x00, 0x02, 0x00};
+	const byte *cell = code;
+	const byte *const *savedCell = vm._scriptBaseCell;
+	vm._scriptBaseCell = &cell;
+	vm._scriptBase = code;
+	vm._scriptEnd = code + sizeof(code);
+	vm._scriptPointer = code + 1;
+	vm._opcode = 0x67;
+	vm._quarnVars[5] = -1;
+	static_cast<QuarnEngine_v5 &>(vm).o5_getStringWidth();
+	vm._scriptBaseCell = savedCell;
+	EXPECT_EQ(vm._quarnVars[5], expected);
+	EXPECT_EQ(vm._scriptPointer, code + 4);
 }
 
 } // namespace
