@@ -68,6 +68,14 @@ TEST(ScriptV5Text, SettingsBecomeDefaultsUnlessTheTextEndsTheList) {
 	}
 }
 
+// A variable escape of a variable below 256 holds a 0; the text still ends only at its own 0.
+TEST(ScriptV5Text, ATextWithAVariableIsPassedOverWhole) {
+	ScriptRig rig(5);
+	prepare(rig);
+	EXPECT_EQ(runThenMark(rig, "print 255, sub:15\ndb 0x41, 0xFF, 0x04, 0x12, 0x00, 0x42, 0x00"), "");
+	EXPECT_EQ(rig.vm()._callLog.count("actors.actorTalk"), 1);
+}
+
 TEST(ScriptV5Text, ActorNumbersAbove251PickTheirSlot) {
 	const struct { int actor, slot; } rows[] = {{252, 3}, {253, 2}, {254, 1}, {251, 0}, {255, 0}};
 	for (const auto &r : rows) {
