@@ -35,7 +35,7 @@ const V5Opcode kV5Opcodes[] = {
     {"o5_animateActor", &QuarnEngine_v5::o5_animateActor, {0x11, 0x51, 0x91, 0xD1}},
     {"o5_panCameraTo", &QuarnEngine_v5::o5_panCameraTo, {0x12, 0x92}},
     {"o5_actorOps", &QuarnEngine_v5::o5_actorOps, {0x13, 0x53, 0x93, 0xD3}},
-    {"o5_print", &QuarnEngine_v5::o5_unbuilt, {0x14, 0x94}},
+    {"o5_print", &QuarnEngine_v5::o5_print, {0x14, 0x94}},
     {"o5_actorFromPos", &QuarnEngine_v5::o5_actorFromPos, {0x15, 0x55, 0x95, 0xD5}},
     {"o5_getRandomNr", &QuarnEngine_v5::o5_getRandomNr, {0x16, 0x96}},
     {"o5_and", &QuarnEngine_v5::o5_and, {0x17, 0x97}},
@@ -53,7 +53,7 @@ const V5Opcode kV5Opcodes[] = {
     {"o5_loadRoomWithEgo", &QuarnEngine_v5::o5_loadRoomWithEgo, {0x24, 0x64, 0xA4, 0xE4}},
     {"o5_pickupObject", &QuarnEngine_v5::o5_pickupObject, {0x25, 0x65, 0xA5, 0xE5}},
     {"o5_setVarRange", &QuarnEngine_v5::o5_setVarRange, {0x26, 0xA6}},
-    {"o5_stringOps", &QuarnEngine_v5::o5_unbuilt, {0x27}},
+    {"o5_stringOps", &QuarnEngine_v5::o5_stringOps, {0x27}},
     {"o5_equalZero", &QuarnEngine_v5::o5_equalZero, {0x28}},
     {"o5_setOwnerOf", &QuarnEngine_v5::o5_setOwnerOf, {0x29, 0x69, 0xA9, 0xE9}},
     {"o5_delayVariable", &QuarnEngine_v5::o5_delayVariable, {0x2B}},
@@ -93,7 +93,7 @@ const V5Opcode kV5Opcodes[] = {
     {"o5_stopScript", &QuarnEngine_v5::o5_stopScript, {0x62, 0xE2}},
     {"o5_getActorFacing", &QuarnEngine_v5::o5_getActorFacing, {0x63, 0xE3}},
     {"o5_getClosestObjActor", &QuarnEngine_v5::o5_getClosestObjActor, {0x66, 0xE6}},
-    {"o5_getStringWidth", &QuarnEngine_v5::o5_unbuilt, {0x67, 0xE7}},
+    {"o5_getStringWidth", &QuarnEngine_v5::o5_getStringWidth, {0x67, 0xE7}},
     {"o5_isScriptRunning", &QuarnEngine_v5::o5_isScriptRunning, {0x68, 0xE8}},
     {"o5_debug", &QuarnEngine_v5::o5_debug, {0x6B, 0xEB}},
     {"o5_getActorWidth", &QuarnEngine_v5::o5_getActorWidth, {0x6C, 0xEC}},
@@ -115,7 +115,7 @@ const V5Opcode kV5Opcodes[] = {
     {"o5_endCutscene", &QuarnEngine_v5::o5_endCutscene, {0xC0}},
     {"o5_decrement", &QuarnEngine_v5::o5_decrement, {0xC6}},
     {"o5_pseudoRoom", &QuarnEngine_v5::o5_pseudoRoom, {0xCC}},
-    {"o5_printEgo", &QuarnEngine_v5::o5_unbuilt, {0xD8}},
+    {"o5_printEgo", &QuarnEngine_v5::o5_printEgo, {0xD8}},
 };
 
 } // namespace

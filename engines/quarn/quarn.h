@@ -746,6 +746,7 @@ public:
 	bool _screenEffectDue = false;
 	int _newEffect = 0;
 	int8 _cursorState = 0;
+	byte _currentCursor = 0; // the built-in cursor in use, 0 to 3
 	int _haveMsg = 0;
 	byte _currentRoom = 0;
 	int _roomResource = 0;
@@ -1310,6 +1311,19 @@ public:
 	void o5_stopMusic();
 	void o5_isSoundRunning();
 	void o5_soundKludge();
+
+	// Printing and the string resources (script_v5_text.cpp).
+	void o5_print();
+	void o5_printEgo();
+	virtual void decodeParseString();
+	void o5_stringOps();
+	void o5_getStringWidth();
+	void printSpeechCue();
+	void correctTextColor(StringTab &st);
+	void loomCDSpeech();
+	void printScriptText(int slot);
+	// The text a game's correction prints instead; may change the slot's colour.
+	Common::Array<byte> correctScriptText(int slot, const Common::Array<byte> &text);
 };
 
 class QuarnEngine_v4 : public QuarnEngine_v5 {

@@ -590,13 +590,20 @@ int QuarnEngine::resourceStringLength(const byte *ptr) {
 				continue;
 			}
 			const int n = (next == 1 || next == 2 || next == 3 || next == 8) ? 2 : 4;
-			// A terminator inside the escape ends the string there.
+			// In the code an escape's argument bytes may be 0 (variable 18 is FF 04 12 00): the escape
+			// counts whole, inside the code's end. A caller's own text has no known end, so there a
+			// terminator inside the escape ends the string.
+			if (end) {
+				if (end - p < n)
+					error("String runs beyond the end of its resource");
+				p += n;
+				len += n;
+				continue;
+			}
 			int k = 1;
-			while (k < n && (!end || p + k < end) && p[k] != 0)
+			while (k < n && p[k] != 0)
 				++k;
 			if (k < n) {
-				if (end && p + k >= end)
-					error("String runs beyond the end of its resource");
 				len += k;
 				break;
 			}

@@ -229,9 +229,15 @@ void QuarnEngine_v5::o5_cursorCommand() {
 			break;
 		case 10:
 		case 11:
-		case 12:
 			// The cursor images come with the cursor code.
 			error("o5_cursorCommand: sub-opcode %d is not built", _opcode & 0x1F);
+		case 12: {
+			const int cursor = getVarOrDirectByte(0x80);
+			if ((unsigned)cursor > 3)
+				error("SO_CURSOR_SET: unsupported cursor id %d", cursor);
+			_currentCursor = (byte)cursor;
+			break;
+		}
 		default:
 			break;
 	}

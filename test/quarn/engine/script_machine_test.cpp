@@ -225,7 +225,7 @@ TEST(ScriptMachine, BadInputIsAnOrderlyFatal) {
 		const char *message;
 	} cases[] = {
 	    {"empty entry 0x2F", {0x2F}, "Invalid opcode '2f' at 9"},
-	    {"unbuilt handler", {0xD8}, "o5_printEgo is not built"},
+	    {"an unhandled text sub-opcode", {0xD8, 0x05}, "QuarnEngine_v5::decodeParseString: Unhandled case 5"},
 	    {"ends mid-instruction", {0x1A, 0x64}, "beyond the end of its resource"},
 	    {"indexed result beyond the table",
 	     {0x1A, 0x00, 0x21, 0x00, 0x03, 0x01, 0x00},
@@ -309,7 +309,8 @@ TEST(ScriptMachine, StringLengthFollowsTheEscapeRule) {
 	    {{'a', 'b', 0}, 2},
 	    {{0xFF, 0x02, 0x41, 0x00}, 3}, // the two-byte escape, then one letter
 	    {{0xFF, 0x04, 1, 2, 0x00}, 4},
-	    {{0xFF, 0x04, 0x00, 0x00}, 2}, // a terminator inside the escape ends the string
+	    {{0xFF, 0x04, 0x12, 0x00, 0x00}, 4}, // variable 18: a 0 inside the escape is its argument
+	    {{0xFF, 0x0A, 0x00, 0x00, 'a', 0x00}, 5},
 	};
 	for (const Case &c : cases) {
 		ScriptRig rig(5);
@@ -322,7 +323,16 @@ TEST(ScriptMachine, StringLengthFollowsTheEscapeRule) {
 		EXPECT_EQ(buf[c.length], 0);
 		rig.vm()._currentScript = 0xFF;
 	}
+	// A caller's own text has no known end: there a terminator inside the escape ends it.
+	{
+		ScriptRig rig(5);
+		const byte own[] = {0xFF, 0x04, 0x00, 0x00};
+		EXPECT_EQ(rig.vm().resourceStringLength(own), 2);
+	}
 	ScriptRig rig(5);
+	rig.setScriptBytes(2, {'a', 0xFF, 0x04, 0x12}); // an escape cut by the code's end
+	rig.enterScript(2);
+	EXPECT_TRUE(contains(rig.expectFatal([&] { rig.vm().resourceStringLength(nullptr); }), "beyond the end"));
 	rig.setScriptBytes(1, {'a', 'b'}); // no terminator before the end
 	rig.enterScript(1);
 	EXPECT_TRUE(contains(rig.expectFatal([&] { rig.vm().resourceStringLength(nullptr); }), "beyond the end"));

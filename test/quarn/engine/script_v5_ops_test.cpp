@@ -591,7 +591,7 @@ const Correction kCorrections[] = {
 		     EXPECT_EQ(err, "");
 		     EXPECT_EQ(var(rig, 516), 8);
 	     } else {
-		     EXPECT_TRUE(contains(err, "o5_stringOps")) << "falls through onto the next instruction: " << err;
+		     EXPECT_EQ(err, "") << "falls through onto the string instruction, which runs";
 		     EXPECT_EQ(var(rig, 516), 7);
 	     }
      }},

@@ -877,8 +877,8 @@ TEST(QuarnVerbOps, BadVerbInstructionsAreRefused) {
 	    {"no slot left", 3, "verbOps 1, sub:9, end\nverbOps 2, sub:9, end\nverbOps 3, sub:9, end", "Too many verbs"},
 	    {"no verbs at all", 0, "verbOps 1, sub:6, end", "new verb slot 0 is out of bounds (0,-1)"},
 	    {"an unknown sub-opcode", 5, "verbOps 1, sub:10, end", "o5_verbOps: unknown subopcode 10"},
-	    {"a cursor image before cursors exist", 5, "cursorCommand sub:12, B:4",
-	     "o5_cursorCommand: sub-opcode 12 is not built"},
+	    {"a cursor beyond the four built-in ones", 5, "cursorCommand sub:12, B:4",
+	     "SO_CURSOR_SET: unsupported cursor id 4"},
 	};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.name);
