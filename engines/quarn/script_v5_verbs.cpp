@@ -227,10 +227,19 @@ void QuarnEngine_v5::o5_cursorCommand() {
 					memcpy(_charsetData[charset], _charsetColorMap, sizeof(_charsetColorMap));
 			}
 			break;
-		case 10:
-		case 11:
-			// The cursor images come with the cursor code.
-			error("o5_cursorCommand: sub-opcode %d is not built", _opcode & 0x1F);
+		case 10: {
+			const int cursor = getVarOrDirectByte(0x80);
+			const int chr = getVarOrDirectByte(0x40);
+			redefineBuiltinCursorFromChar(cursor, chr);
+			break;
+		}
+		case 11: {
+			const int cursor = getVarOrDirectByte(0x80);
+			const int x = getVarOrDirectByte(0x40);
+			const int y = getVarOrDirectByte(0x20);
+			redefineBuiltinCursorHotspot(cursor, x, y);
+			break;
+		}
 		case 12: {
 			const int cursor = getVarOrDirectByte(0x80);
 			if ((unsigned)cursor > 3)

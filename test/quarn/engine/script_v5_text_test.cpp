@@ -156,6 +156,19 @@ TEST(ScriptV5Text, UnhandledSubOpcodesEndTheGame) {
 	prepare(rig);
 	EXPECT_EQ(runThenMark(rig, "cursorCommand sub:12, B:3"), "");
 	EXPECT_EQ(rig.vm()._currentCursor, 3);
+
+	// Loom redefines its built-in cursors: a hotspot, read from its operands; other games
+	// keep theirs.
+	for (byte id : {(byte)Quarn::GID_LOOM, QuarnTest::Harness::kTestGameIdByte}) {
+		ScriptRig game(4, 0, id);
+		prepare(game);
+		const byte before = game.vm()._cursorHotspots[2 * 2];
+		EXPECT_EQ(runThenMark(game, "cursorCommand sub:11, B:2, B:5, B:6"), "");
+		const bool loom = id == Quarn::GID_LOOM;
+		EXPECT_EQ(game.vm()._cursorHotspots[2 * 2], loom ? 5 : before);
+		EXPECT_EQ(game.vm()._cursorHotspots[2 * 2 + 1], loom ? 6 : game.vm()._cursorHotspots[2 * 2 + 1]);
+		EXPECT_EQ(runThenMark(game, "cursorCommand sub:10, B:1, B:65"), "") << "the character's cursor";
+	}
 }
 
 // One correction: the game, the script's place and the text before and after.
