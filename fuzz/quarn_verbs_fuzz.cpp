@@ -64,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	o.number = kObject;
 	o.obcdOffset = 3;
 	vm._roomObjects.push_back(o);
+	vm._objectOwnerTable[kObject] = Quarn::QuarnEngine::kOwnerRoom;
 	rig.expectFatal([&] {
 		for (int entry : kEntries)
 			vm.getVerbEntrypoint(kObject, entry);

@@ -249,14 +249,25 @@ public:
 	// Places every actor of the room again where it stands.
 	void refreshActorsInRoom();
 	void redrawAllActors();
-	// The actor who talks: 0 nobody, 255 the narrator.
+	// Talk (actors/actor_talk.cpp). The actor who talks: 0 nobody, 255 the narrator.
 	int getTalkingActor();
+	// Also keeps the talking actor in the backend's view.
+	void setTalkingActor(int n);
+	// Starts the message of the actor in _actorToPrintStrFor (0xFF: the narrator).
+	virtual void actorTalk(const byte *msg);
+	void resetV1ActorTalkColor();
+	// The message state that talk starts and the message printer reads.
+	byte _charsetBuffer[512] = {};
+	int _charsetBufPos = 0;
+	bool _keepText = false;
+	bool _useTalkAnims = false;
+	bool _haveActorSpeechMsg = false;
+	int _NES_lastTalkingActor = 0, _NES_talkColor = 0;
 	// The number of the running script, -1 for none.
 	int runningScriptNumber() const;
-	// Walking, in its least form until it is built.
+	// Walks that the instructions start (actors/actor_walk.cpp).
 	void walkActorToActor(int actor, int toActor, int distance);
 	void walkActorToObject(int actor, int object);
-	void setOwnerOf(int object, int owner);
 	virtual void setCameraFollows(Actor *a, bool setCamera = false);
 	// Draws the sentence line of versions 0 to 2.
 	virtual void drawSentence();
@@ -901,11 +912,50 @@ public:
 	void startScene(int room, Actor *a, int objectNr);
 	virtual void initRoomSubBlocks();
 	virtual void resetRoomSubBlocks();
+	// Room objects and the inventory (objects.cpp). Slot n of the room's list is
+	// _roomObjects[n - 1]; the list grows up to the local-object count less one.
 	virtual void resetRoomObjects();
-	virtual void resetRoomObjectsExtra() {}
-	// Where an object's code lives: WIO_ROOM, WIO_INVENTORY, WIO_FLOBJECT, or -1.
+	// One record from the code block at its offset inside base (held bytes from base).
+	void resetRoomObject(int slot, const byte *base, uint32 held);
+	virtual void resetRoomObjectsExtra();
+	int findLocalObjectSlot();
+	int getObjectIdFromImage(const byte *obim, uint32 size) const;
+	// Where an object's code lives: WIO_ROOM, WIO_INVENTORY, WIO_FLOBJECT, or WIO_NOT_FOUND.
 	int whereIsObject(int object) const;
-	bool getObjectXYPos(int object, int &x, int &y, int &dir) const;
+	// The slot of an object in the room's list, -1 when absent.
+	int getObjectIndex(int object) const;
+	// The walk-to point (version 6: the state's hotspot) and direction; false without one.
+	bool getObjectXYPos(int object, int &x, int &y, int &dir);
+	const byte *getOBIMFromObject(const RoomObject &od);
+	// The per-object tables, range-checked.
+	int getOwner(int obj) const;
+	void putOwner(int obj, int owner);
+	int getState(int obj) const;
+	void putState(int obj, int state);
+	int getObjectRoom(int obj) const;
+	bool getClass(int obj, int cls) const;
+	void putClass(int obj, int cls, bool set);
+	// The class's bit number; the small-header games keep four classes elsewhere.
+	int mapClassNumber(int cls) const;
+	bool objIsActor(int obj) const;
+	int objectIdToIndex(int obj) const;
+	int makeObjectId(int number) const;
+	void setObjectState(int obj, int state, int x, int y);
+	int getObjX(int obj);
+	int getObjY(int obj);
+	int getObjNewDir(int obj);
+	int getObjOldDir(int obj);
+	static int getDist(int x, int y, int x2, int y2);
+	int getObjActToObjActDist(int a, int b);
+	// The first free inventory entry; fatal when the inventory is full.
+	int findInventorySlot() const;
+	void addObjectToInventory(int obj, int room);
+	void clearOwnerOf(int obj);
+	// Versions 4 on close the inventory's gaps, each entry with its code copy.
+	void compactInventory();
+	void setOwnerOf(int object, int owner);
+	int findFlObjectSlot();
+	void nukeFlObjects(int min, int max);
 	void setScaleSlot(int slot, int x1, int y1, int scale1, int x2, int y2, int scale2);
 	void initColorCycles(const byte *ptr, int size);
 	void stopCycle(int i);

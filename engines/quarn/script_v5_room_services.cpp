@@ -28,10 +28,6 @@ void QuarnEngine::setCameraNormalAt(int x) {
 	setCameraAt(x, 0);
 }
 
-void QuarnEngine::loadFlObject(int object, int room) {
-	_callLog.record("objects.loadFlObject", {object, room});
-}
-
 void QuarnEngine::markObjectRectAsDirty(int object) {
 	_callLog.record("objects.markObjectRectAsDirty", {object});
 }
