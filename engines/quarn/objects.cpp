@@ -94,13 +94,13 @@ void QuarnEngine::putClass(int obj, int cls, bool set) {
 	if (_game.version == 0)
 		return;
 	checkRange(0, obj, _numGlobalObjects - 1, "object");
-	cls = mapClassNumber(cls);
+	const int bit = mapClassNumber(cls);
 	if (set)
-		_classData[obj] |= 1u << (cls - 1);
+		_classData[obj] |= 1u << (bit - 1);
 	else
-		_classData[obj] &= ~(1u << (cls - 1));
+		_classData[obj] &= ~(1u << (bit - 1));
 	if (_game.version <= 4 && obj > 0 && obj < _numActors && _actors)
-		_actors[obj]->classChanged(cls, set);
+		_actors[obj]->classChanged(cls & 0x7F, set);
 }
 
 bool QuarnEngine::objIsActor(int obj) const {
