@@ -1,6 +1,7 @@
 // Where an object's code, image and name are found, and what the inventory holds: every block
 // is read only as far as its buffer holds it.
 
+#include "common/debug.h"
 #include "common/endian.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource.h"
@@ -162,11 +163,14 @@ int QuarnEngine::getObjectOrActorWidth(int object) {
 }
 
 const byte *QuarnEngine::getObjOrActorName(int object) {
-	if (object > 0 && object < _numActors)
-		return getResourceAddress(rtActorName, object);
-	for (int i = 0; _newNames && i < _numNewNames; ++i)
-		if (_newNames[i] == object)
+	if (object > 0 && objIsActor(object))
+		return derefActor(objectIdToIndex(object), "getObjOrActorName")->getActorName();
+	for (int i = 0; _newNames && i < _numNewNames; ++i) {
+		if (_newNames[i] == object) {
+			debug(5, "Found new name for object %d at _newNames[%d]", object, i);
 			return getResourceAddress(rtObjectName, i);
+		}
+	}
 	uint32 size = 0;
 	const byte *code = getOBCDFromObject(object, true, &size);
 	if (!code)

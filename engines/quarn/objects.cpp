@@ -303,6 +303,19 @@ int QuarnEngine::getObjActToObjActDist(int a, int b) {
 	return getDist(x, y, x2, y2);
 }
 
+int QuarnEngine::getDistanceBetween(bool isObj1, int a, int x1, int y1, bool isObj2, int b, int x2, int y2) {
+	if (isObj1 && getObjectOrActorXY(a, x1, y1) == -1)
+		return -1;
+	if (isObj2 && getObjectOrActorXY(b, x2, y2) == -1)
+		return -1;
+	auto scaleOf = [&](bool isObj, int n) {
+		return isObj && n > 0 && n < _numActors ? (int)derefActor(n, "getDistanceBetween")->_scalex : 255;
+	};
+	// Two actors of scale 0 would divide by 0: they count as scale 1.
+	const int scale = MAX((scaleOf(isObj1, a) + scaleOf(isObj2, b)) / 2, 1);
+	return getDist(x1, y1, x2, y2) * 255 / scale;
+}
+
 // ---- The inventory ----
 
 int QuarnEngine::findInventorySlot() const {
@@ -397,6 +410,28 @@ void QuarnEngine::setOwnerOf(int obj, int owner) {
 	}
 	putOwner(objectIdToIndex(obj), owner);
 	runInventoryScript(_game.version == 6 ? obj : 0);
+}
+
+// ---- Names ----
+
+void QuarnEngine::setObjectName(int obj) {
+	if (objIsActor(obj))
+		error("Can't set actor %d name with new-name-of", obj);
+	for (int i = 0; _newNames && i < _numNewNames; ++i) {
+		if (_newNames[i] == obj) {
+			_res->nukeResource(rtObjectName, (ResId)i);
+			_newNames[i] = 0;
+		}
+	}
+	for (int i = 0; _newNames && i < _numNewNames; ++i) {
+		if (_newNames[i] == 0) {
+			storeStringResource(rtObjectName, i, nullptr);
+			_newNames[i] = (uint16)obj;
+			runInventoryScript(0);
+			return;
+		}
+	}
+	error("New name of %d overflows name table (max = %d)", obj, _numNewNames);
 }
 
 // ---- The room's list ----

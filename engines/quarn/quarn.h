@@ -947,6 +947,11 @@ public:
 	int getObjOldDir(int obj);
 	static int getDist(int x, int y, int x2, int y2);
 	int getObjActToObjActDist(int a, int b);
+	// The distance of two objects, actors or points, scaled by the actors' mean scale; -1
+	// when an object has no position.
+	int getDistanceBetween(bool isObj1, int a, int x1, int y1, bool isObj2, int b, int x2, int y2);
+	// Gives an object the name that follows in the script's code.
+	void setObjectName(int obj);
 	// The first free inventory entry; fatal when the inventory is full.
 	int findInventorySlot() const;
 	void addObjectToInventory(int obj, int room);

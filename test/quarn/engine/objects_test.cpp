@@ -180,6 +180,36 @@ TEST(QuarnObjects, ANameOffsetPastItsBlockGivesNoName) {
 	}
 }
 
+TEST(QuarnObjects, NewNamesAreRefusedForActorsAndBeyondTheTable) {
+	ScriptRig rig(5);
+	rig.prepareActorsAndObjects();
+	QuarnEngine &vm = rig.vm();
+	vm._numNewNames = 2;
+	vm._newNames = (uint16 *)calloc(2, sizeof(uint16)); // the engine frees it
+	vm._newNames[0] = 7;
+	vm._newNames[1] = 8;
+	EXPECT_EQ(rig.expectFatal([&] { vm.setObjectName(3); }), "Can't set actor 3 name with new-name-of");
+	EXPECT_EQ(rig.expectFatal([&] { vm.setObjectName(50); }), "New name of 50 overflows name table (max = 2)");
+}
+
+TEST(QuarnObjects, DistancesCountTheLongerAxisAtTheActorsScale) {
+	ScriptRig rig(5);
+	rig.prepareActorsAndObjects();
+	QuarnEngine &vm = rig.vm();
+	vm._currentRoom = 1;
+	Quarn::Actor &a = *vm._actors[2];
+	a._room = 1;
+	a._pos = Common::Point(100, 50);
+	EXPECT_EQ(QuarnEngine::getDist(0, 0, 30, -40), 40);
+	EXPECT_EQ(vm.getDistanceBetween(true, 2, 0, 0, false, 0, 130, 60), 30) << "scale 255 and 255";
+	a._scalex = 85;
+	EXPECT_EQ(vm.getDistanceBetween(true, 2, 0, 0, false, 0, 130, 60), 30 * 255 / 170);
+	a._scalex = 0;
+	EXPECT_EQ(vm.getDistanceBetween(true, 2, 0, 0, true, 2, 0, 0), 0) << "two scales of 0 do not divide by 0";
+	a._room = 2;
+	EXPECT_EQ(vm.getDistanceBetween(true, 2, 0, 0, false, 0, 130, 60), -1) << "not in this room";
+}
+
 TEST(QuarnObjectsDeathTest, MoreObjectsThanSlotsEndTheGame) {
 	EXPECT_DEATH(
 	    {
