@@ -13,6 +13,7 @@
 #include "engines/quarn/resource.h"
 #include "engines/quarn/util.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace Quarn {
@@ -24,6 +25,7 @@ const uint32 kTagOBIM = makeTag('O', 'B', 'I', 'M');
 const uint32 kTagCDHD = makeTag('C', 'D', 'H', 'D');
 const uint32 kTagIMHD = makeTag('I', 'M', 'H', 'D');
 const uint32 kTagBOLF = makeTag('B', 'O', 'L', 'F');
+const uint32 kTagVERB = makeTag('V', 'E', 'R', 'B');
 
 // The state a parent must have: 1 for 0x80, else the low nibble.
 byte parentStateFrom(byte b) {
@@ -566,6 +568,21 @@ void QuarnEngine::resetRoomObject(int slot, const byte *room, uint32 held) {
 			od.actorDir = c[12];
 		}
 		od.drawFlags = 1;
+		// The HE games take the flag from the image header.
+		if (_game.heversion && od.obimOffset && od.obimOffset < held) {
+			const byte *obim = room + od.obimOffset;
+			const byte *imhd = findBlockWithin(kTagIMHD, obim, blockSize(obim, held - od.obimOffset));
+			if (imhd && READ_BE_UINT32(imhd + 4) >= 8 + 7)
+				od.drawFlags = imhd[8 + 6] & 1;
+		}
+		if (_dumpScripts) {
+			const uint32 size = blockSize(room + od.obcdOffset, held - od.obcdOffset);
+			if (const byte *verb = findBlockWithin(kTagVERB, room + od.obcdOffset, size)) {
+				char prefix[32];
+				snprintf(prefix, sizeof(prefix), "roomobj-%d-", _roomResource);
+				dumpResource(prefix, od.number, verb);
+			}
+		}
 		return;
 	}
 

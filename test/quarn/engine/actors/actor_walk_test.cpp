@@ -150,6 +150,30 @@ TEST(QuarnWalk, TheBoxesDirectionRules) {
 	}
 }
 
+TEST(QuarnWalk, Versions1And2TurnByTheirTables) {
+	WalkRig r(2);
+	Actor &a = r.actor();
+	// Outside any box (flags 0): standing keeps the request; walking maps it by the leg's
+	// quadrant, and the result becomes the target.
+	struct Row {
+		byte moving;
+		int quadrant, request, want;
+	} rows[] = {{0, 0, 270, 270},
+	            {Quarn::WALK_TURN, 0, 0, 0},
+	            {Quarn::WALK_NEW_LEG, 0, 270, 0},
+	            {Quarn::WALK_NEW_LEG, 1, 90, 90},
+	            {Quarn::WALK_NEW_LEG, 2, 0, 90},
+	            {Quarn::WALK_NEW_LEG, 3, 180, 270}};
+	for (const Row &row : rows) {
+		SCOPED_TRACE(testing::Message() << (int)row.moving << " " << row.quadrant << " " << row.request);
+		a._moving = row.moving;
+		a._walkdata.facing = (int16)row.quadrant;
+		const int d = a.remapDirection(row.request, true);
+		EXPECT_EQ(d, row.want | 0x400);
+		EXPECT_EQ(a._targetFacing, row.want);
+	}
+}
+
 TEST(QuarnWalk, APointSnapsIntoTheNearestAllowedBox) {
 	WalkRig r(5);
 	// Box 1 is 40 pixels right of the first point and 100 of the second; box 2 is invisible.
