@@ -13,7 +13,6 @@
 #include "engines/quarn/resource.h"
 #include "engines/quarn/util.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace Quarn {
@@ -579,7 +578,7 @@ void QuarnEngine::resetRoomObject(int slot, const byte *room, uint32 held) {
 			const uint32 size = blockSize(room + od.obcdOffset, held - od.obcdOffset);
 			if (const byte *verb = findBlockWithin(kTagVERB, room + od.obcdOffset, size)) {
 				char prefix[32];
-				snprintf(prefix, sizeof(prefix), "roomobj-%d-", _roomResource);
+				formatShortString(prefix, "roomobj-%d-", _roomResource);
 				dumpResource(prefix, od.number, verb);
 			}
 		}

@@ -56,6 +56,48 @@ TEST(QuarnObjects, TheRoomsListComesFromItsBlocks) {
 	EXPECT_EQ(vm.whereIsObject(100), Quarn::WIO_NOT_FOUND) << "owned by a room but not in this one's list";
 }
 
+TEST(QuarnObjects, PickedUpAndFloatingObjectsCarryTheirCode) {
+	WrittenRoom room("v5_play.txt");
+	QuarnEngine &vm = room.enter();
+	uint32 size = 0;
+	const byte *code = vm.getOBCDFromObject(100, false, &size);
+	ASSERT_NE(code, nullptr);
+	const std::vector<byte> block(code, code + size);
+
+	// Picked up: the inventory holds a copy of the code block.
+	vm.addObjectToInventory(100, 1);
+	vm.putOwner(100, 1);
+	EXPECT_EQ(vm.whereIsObject(100), Quarn::WIO_INVENTORY);
+	const byte *copy = vm.getResourceAddress(Quarn::rtInventory, 0);
+	ASSERT_NE(copy, nullptr);
+	EXPECT_EQ(std::vector<byte>(copy, copy + size), block);
+	EXPECT_EQ(vm.getOBCDFromObject(100, true, &size), copy);
+
+	// Floating: in room 2 the object is loaded from room 1, with its code and image.
+	vm.putOwner(100, QuarnEngine::kOwnerRoom);
+	vm.startScene(2, nullptr, 0);
+	EXPECT_EQ(vm.whereIsObject(100), Quarn::WIO_NOT_FOUND);
+	vm.loadFlObject(100, 1);
+	const int slot = vm.getObjectIndex(100);
+	ASSERT_GT(slot, 0);
+	const RoomObject &fl = vm._roomObjects[slot - 1];
+	EXPECT_NE(fl.flObjectIndex, 0);
+	EXPECT_EQ(fl.xPos, 200);
+	EXPECT_EQ(vm.whereIsObject(100), Quarn::WIO_FLOBJECT);
+	EXPECT_EQ(vm.getOBCDOffs(100), 8u);
+	const byte *flCode = vm.getOBCDFromObject(100, false, &size);
+	ASSERT_NE(flCode, nullptr);
+	EXPECT_EQ(std::vector<byte>(flCode, flCode + size), block);
+	EXPECT_NE(vm.getOBIMFromObject(fl), nullptr);
+	vm.loadFlObject(100, 1);
+	EXPECT_EQ(vm.getObjectIndex(100), slot) << "loaded once";
+
+	const int index = fl.flObjectIndex;
+	vm.nukeFlObjects(100, 100);
+	EXPECT_EQ(vm.getObjectIndex(100), -1);
+	EXPECT_EQ(vm.getResourceAddress(Quarn::rtFlObject, index), nullptr);
+}
+
 TEST(QuarnObjects, TheObjectUnderAPointGoesThroughTheParentChain) {
 	ScriptRig rig(5);
 	rig.prepareActorsAndObjects();
