@@ -713,4 +713,54 @@ void QuarnEngine::nukeFlObjects(int min, int max) {
 	}
 }
 
+// ---- The HE 70 floating objects kept over a room change ----
+
+static_assert(sizeof(RoomObject) == QuarnEngine_v70he::kStoredRecordSize, "a kept record is one list entry");
+
+void QuarnEngine_v70he::storeFlObject(const RoomObject &od) {
+	if (_numStoredFlObjects >= kNumStoredRecords)
+		error("Too many flobjects saved on room transition");
+	memcpy(_storedRecords + _numStoredFlObjects * kStoredRecordSize, &od, sizeof(od));
+	++_numStoredFlObjects;
+}
+
+void QuarnEngine_v70he::restoreFlObjects() {
+	for (int i = 0; i < _numStoredFlObjects; ++i) {
+		const int slot = findLocalObjectSlot();
+		if (slot < 0)
+			error("loadFlObject: Local Object Table overflow");
+		memcpy(&_roomObjects[slot - 1], _storedRecords + i * kStoredRecordSize, sizeof(RoomObject));
+	}
+	_numStoredFlObjects = 0;
+}
+
+void QuarnEngine_v70he::resetRoomObjects() {
+	QuarnEngine::resetRoomObjects();
+	restoreFlObjects();
+}
+
+void QuarnEngine_v70he::resetRoomObjectsExtra() {
+	for (RoomObject &od : _roomObjects) {
+		if (od.flObjectIndex) {
+			if (_res->isLocked(rtFlObject, od.flObjectIndex))
+				storeFlObject(od);
+			else
+				_res->nukeResource(rtFlObject, od.flObjectIndex);
+		}
+		od = RoomObject();
+	}
+	if (!_currentRoom)
+		restoreFlObjects();
+}
+
+void QuarnEngine_v70he::loadFlObject(int object, int room) {
+	for (int i = 0; i < _numStoredFlObjects; ++i) {
+		RoomObject od;
+		memcpy(&od, _storedRecords + i * kStoredRecordSize, sizeof(od));
+		if (od.number == object)
+			return;
+	}
+	QuarnEngine::loadFlObject(object, room);
+}
+
 } // namespace Quarn

@@ -1383,6 +1383,14 @@ public:
 	byte *_storedRecords = nullptr;
 	int32 _heSndResId = 0;
 	int _numStoredFlObjects = 0;
+
+	// Locked floating objects outlast a room change: their records are kept and put back into
+	// the next room's list (objects.cpp).
+	void resetRoomObjects() override;
+	void resetRoomObjectsExtra() override;
+	void loadFlObject(int object, int room) override;
+	void storeFlObject(const RoomObject &od);
+	void restoreFlObjects();
 };
 
 // The engine that plays now; renderers and players read it.

@@ -98,6 +98,42 @@ TEST(QuarnObjects, PickedUpAndFloatingObjectsCarryTheirCode) {
 	EXPECT_EQ(vm.getResourceAddress(Quarn::rtFlObject, index), nullptr);
 }
 
+TEST(QuarnObjects, He70KeepsLockedFloatingObjectsOverARoomChange) {
+	ScriptRig rig([] { return Harness::record(6, 70); });
+	auto &vm = static_cast<Quarn::QuarnEngine_v70he &>(rig.vm());
+	vm._numLocalObjects = 10;
+	vm._res->allocResTypeData(Quarn::rtFlObject, 0, 4, Quarn::kResModeDynamic);
+	auto floating = [&](int number, int index, bool locked) {
+		vm._res->createResource(Quarn::rtFlObject, (Quarn::ResId)index, 16);
+		if (locked)
+			vm._res->lock(Quarn::rtFlObject, (Quarn::ResId)index);
+		RoomObject o = object(number, 8, 16, 24, 32);
+		o.flObjectIndex = (byte)index;
+		return o;
+	};
+	vm._roomObjects = {object(5, 0, 0, 8, 8), floating(60, 1, true), floating(61, 2, false)};
+	vm._currentRoom = 3;
+	vm.resetRoomObjectsExtra();
+	EXPECT_EQ(vm.getObjectIndex(60), -1) << "every list entry is cleared";
+	EXPECT_EQ(vm._numStoredFlObjects, 1);
+	EXPECT_EQ(vm.getResourceAddress(Quarn::rtFlObject, 2), nullptr) << "the unlocked one is freed";
+	EXPECT_NE(vm.getResourceAddress(Quarn::rtFlObject, 1), nullptr);
+	vm.loadFlObject(60, 7);
+	EXPECT_EQ(vm.getObjectIndex(60), -1) << "a kept object is not loaded again";
+
+	// Without a current room the kept records come back at once.
+	vm._currentRoom = 0;
+	vm.resetRoomObjectsExtra();
+	ASSERT_EQ(vm.getObjectIndex(60), 1);
+	EXPECT_EQ(vm._roomObjects[0].flObjectIndex, 1);
+	EXPECT_EQ(vm._roomObjects[0].height, 32);
+	EXPECT_EQ(vm._numStoredFlObjects, 0);
+
+	vm._numStoredFlObjects = Quarn::QuarnEngine_v70he::kNumStoredRecords;
+	vm._currentRoom = 3;
+	EXPECT_EQ(rig.expectFatal([&] { vm.resetRoomObjectsExtra(); }), "Too many flobjects saved on room transition");
+}
+
 TEST(QuarnObjects, TheObjectUnderAPointGoesThroughTheParentChain) {
 	ScriptRig rig(5);
 	rig.prepareActorsAndObjects();
