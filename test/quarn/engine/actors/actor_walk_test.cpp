@@ -226,23 +226,21 @@ TEST(QuarnWalk, AWalkWithoutARouteStandsWhereItIs) {
 
 // Version 3 plans through the gates between two boxes and stands at the destination.
 TEST(QuarnWalk, Version3WalksIntoTheNextBoxAndStands) {
-	{
-		WalkRig r(3);
-		r.setBoxes({rect(0, 0, 0, 0, 0x80), rect(0, 0, 100, 100), rect(100, 0, 200, 100)});
-		r.vm().createBoxMatrix();
-		Actor &a = r.actor();
-		a._pos = Point(50, 50);
-		a.setBox(1);
-		a.startWalkActor(170, 80, 90);
-		int frames = 0;
-		while (a._moving && frames < 200) {
-			a.walkActor();
-			++frames;
-		}
-		EXPECT_LT(frames, 200);
-		EXPECT_EQ(a._pos, Point(170, 80));
-		EXPECT_EQ(a._walkbox, 2);
+	WalkRig r(3);
+	r.setBoxes({rect(0, 0, 0, 0, 0x80), rect(0, 0, 100, 100), rect(100, 0, 200, 100)});
+	r.vm().createBoxMatrix();
+	Actor &a = r.actor();
+	a._pos = Point(50, 50);
+	a.setBox(1);
+	a.startWalkActor(170, 80, 90);
+	int frames = 0;
+	while (a._moving && frames < 200) {
+		a.walkActor();
+		++frames;
 	}
+	EXPECT_LT(frames, 200);
+	EXPECT_EQ(a._pos, Point(170, 80));
+	EXPECT_EQ(a._walkbox, 2);
 }
 
 TEST(QuarnWalk, AnActorOutsideTheRoomIsPutAtOnce) {
