@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		for (int i = 0; i < 256; ++i)
 			vm->_roomPalette[i] = (byte)i;
 		vm->_numGlobalObjects = 0x10000;
+		vm->_numLocalObjects = 200;
 		vm->_objectStateTable = (byte *)malloc(0x10000); // the engine frees it
 		memset(vm->_objectStateTable, input[1], 0x10000);
 		if (g.version <= 5)

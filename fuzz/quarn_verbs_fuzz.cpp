@@ -41,6 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		Quarn::QuarnEngine &vm = rigs[layout]->vm();
 		vm._numInventory = 2;
 		vm._inventory = (uint16 *)Quarn::reallocateZeroed(nullptr, 2, sizeof(uint16));
+		vm._numGlobalObjects = 0x100;
+		vm._objectOwnerTable = (byte *)Quarn::reallocateZeroed(nullptr, 0x100, 1);
 	}
 	QuarnTest::ScriptRig &rig = *rigs[layout];
 	Quarn::QuarnEngine &vm = rig.vm();
@@ -49,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	// First as an inventory object, then as the room's object behind a few bytes of room.
 	vm._roomObjects.clear();
 	vm._inventory[0] = kObject;
+	vm._objectOwnerTable[kObject] = 1;
 	rig.code().put(Quarn::WIO_INVENTORY, 0, block);
 	rig.expectFatal([&] {
 		for (int entry : kEntries)
@@ -64,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	o.number = kObject;
 	o.obcdOffset = 3;
 	vm._roomObjects.push_back(o);
+	vm._objectOwnerTable[kObject] = Quarn::QuarnEngine::kOwnerRoom;
 	rig.expectFatal([&] {
 		for (int entry : kEntries)
 			vm.getVerbEntrypoint(kObject, entry);

@@ -43,6 +43,8 @@ sh $fx/quarn/charset/regen.sh
 sh $fx/quarn/cursors/regen.sh
 # The costume-form games use the v5_play pictures.
 sh $fx/quarn/costume_forms/regen.sh
+# v5_play's walks from the walking model.
+sh $fx/quarn/walk/regen.sh
 
 python3 fuzz/corpus/make_quarn_room_image_seeds.py
 python3 fuzz/corpus/make_quarn_cursor_seeds.py

@@ -1,7 +1,7 @@
-// Where an object's code, image and name are found, and what the inventory holds, in the least
-// form the verbs and sentences need until room objects are built: the room's objects are those
-// its room change listed, and every block is read only as far as its buffer holds it.
+// Where an object's code, image and name are found, and what the inventory holds: every block
+// is read only as far as its buffer holds it.
 
+#include "common/debug.h"
 #include "common/endian.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource.h"
@@ -64,24 +64,34 @@ const byte *QuarnEngine::getOBCDFromObject(int object, bool inventoryToo, uint32
 	// The code comes from where the script machine reads it, so that both see the same bytes.
 	const byte *block = nullptr;
 	uint32 held = 0;
-	for (int i = (int)_roomObjects.size() - 1; i >= 0; --i) {
-		if (_roomObjects[i].number != object)
-			continue;
-		uint32 roomSize = 0;
-		const byte *const *cell = _codeSource ? _codeSource->codeCell(WIO_ROOM, _roomResource, &roomSize) : nullptr;
-		const uint32 offset = _roomObjects[i].obcdOffset;
-		if (cell && *cell && offset < roomSize) {
-			block = *cell + offset;
-			held = roomSize - offset;
+	const bool inRoom =
+	    object > 0 && (_game.version == 0 ? (object >> 8) != 0 || getObjectOwner(object & 0xFF) == kOwnerRoom
+	                                      : _objectOwnerTable && object < _numGlobalObjects &&
+	                                            _objectOwnerTable[object] == kOwnerRoom);
+	if (inRoom) {
+		const int slot = getObjectIndex(object);
+		if (slot > 0) {
+			const RoomObject &od = _roomObjects[slot - 1];
+			uint32 resSize = 0;
+			const byte *const *cell = nullptr;
+			if (od.flObjectIndex)
+				cell = _codeSource ? _codeSource->codeCell(WIO_FLOBJECT, od.flObjectIndex, &resSize) : nullptr;
+			else
+				cell = _codeSource ? _codeSource->codeCell(WIO_ROOM, _roomResource, &resSize) : nullptr;
+			const uint32 offset = od.flObjectIndex ? 8 : od.obcdOffset;
+			if (cell && *cell && offset < resSize) {
+				block = *cell + offset;
+				held = resSize - offset;
+			}
 		}
-		break;
-	}
-	for (int i = 0; !block && inventoryToo && _inventory && i < _numInventory; ++i) {
-		if (_inventory[i] != object)
-			continue;
-		const byte *const *cell = _codeSource ? _codeSource->codeCell(WIO_INVENTORY, i, &held) : nullptr;
-		block = cell ? *cell : nullptr;
-		break;
+	} else if (inventoryToo || _game.version != 0) {
+		for (int i = 0; _inventory && i < _numInventory; ++i) {
+			if (_inventory[i] != object)
+				continue;
+			const byte *const *cell = _codeSource ? _codeSource->codeCell(WIO_INVENTORY, i, &held) : nullptr;
+			block = cell ? *cell : nullptr;
+			break;
+		}
 	}
 	if (size)
 		*size = block ? blockSize(block, held) : 0;
@@ -89,10 +99,10 @@ const byte *QuarnEngine::getOBCDFromObject(int object, bool inventoryToo, uint32
 }
 
 uint32 QuarnEngine::getOBCDOffs(int object) const {
-	for (int i = (int)_roomObjects.size() - 1; i >= 0; --i)
-		if (_roomObjects[i].number == object)
-			return _roomObjects[i].obcdOffset;
-	return 0;
+	const int slot = getObjectIndex(object);
+	if (slot < 0)
+		return 0;
+	return _roomObjects[slot - 1].flObjectIndex ? 8 : _roomObjects[slot - 1].obcdOffset;
 }
 
 int QuarnEngine::findInventory(int owner, int index) const {
@@ -111,16 +121,6 @@ int QuarnEngine::getInventoryCount(int owner) const {
 		if (_inventory[i] && getObjectOwner(_inventory[i]) == owner)
 			++n;
 	return n;
-}
-
-int QuarnEngine::findObject(int x, int y) const {
-	for (const RoomObject &o : _roomObjects) {
-		if (!o.number || (_game.version >= 1 && objectHasClass(o.number, 32)))
-			continue;
-		if (x >= o.xPos && x < o.xPos + o.width && y >= o.yPos && y < o.yPos + o.height)
-			return o.number;
-	}
-	return 0;
 }
 
 int QuarnEngine::getObjectOrActorXY(int object, int &x, int &y) {
@@ -163,11 +163,14 @@ int QuarnEngine::getObjectOrActorWidth(int object) {
 }
 
 const byte *QuarnEngine::getObjOrActorName(int object) {
-	if (object > 0 && object < _numActors)
-		return getResourceAddress(rtActorName, object);
-	for (int i = 0; _newNames && i < _numNewNames; ++i)
-		if (_newNames[i] == object)
+	if (object > 0 && objIsActor(object))
+		return derefActor(objectIdToIndex(object), "getObjOrActorName")->getActorName();
+	for (int i = 0; _newNames && i < _numNewNames; ++i) {
+		if (_newNames[i] == object) {
+			debug(5, "Found new name for object %d at _newNames[%d]", object, i);
 			return getResourceAddress(rtObjectName, i);
+		}
+	}
 	uint32 size = 0;
 	const byte *code = getOBCDFromObject(object, true, &size);
 	if (!code)

@@ -374,16 +374,23 @@ public:
 	// Places every actor of the room again where it stands.
 	void refreshActorsInRoom();
 	void redrawAllActors();
-	// The actor who talks: 0 nobody, 255 the narrator.
+	// Talk (actors/actor_talk.cpp). The actor who talks: 0 nobody, 255 the narrator.
 	int getTalkingActor();
+	// Also keeps the talking actor in the backend's view.
+	void setTalkingActor(int n);
+	// Starts the message of the actor in _actorToPrintStrFor (0xFF: the narrator).
+	virtual void actorTalk(const byte *msg);
+	void resetV1ActorTalkColor();
+	// The message state that talk starts and the message printer reads stands with the
+	// printer's below.
+	int _NES_lastTalkingActor = 0, _NES_talkColor = 0;
 	// The number of the running script, -1 for none.
 	int runningScriptNumber() const;
-	// Walking, in its least form until it is built.
+	// Walks that the instructions start (actors/actor_walk.cpp).
 	void walkActorToActor(int actor, int toActor, int distance);
 	// Where an actor walking to another stops, distance pixels (or character cells) short.
 	Common::Point walkToActorPoint(Actor *a, Actor *to, int distance);
 	void walkActorToObject(int actor, int object);
-	void setOwnerOf(int object, int owner);
 	virtual void setCameraFollows(Actor *a, bool setCamera = false);
 	// Draws the sentence line of versions 0 to 2.
 	virtual void drawSentence();
@@ -1056,11 +1063,55 @@ public:
 	void startScene(int room, Actor *a, int objectNr);
 	virtual void initRoomSubBlocks();
 	virtual void resetRoomSubBlocks();
+	// Room objects and the inventory (objects.cpp). Slot n of the room's list is
+	// _roomObjects[n - 1]; the list grows up to the local-object count less one.
 	virtual void resetRoomObjects();
-	virtual void resetRoomObjectsExtra() {}
-	// Where an object's code lives: WIO_ROOM, WIO_INVENTORY, WIO_FLOBJECT, or -1.
+	// One record from the code block at its offset inside base (held bytes from base).
+	void resetRoomObject(int slot, const byte *base, uint32 held);
+	virtual void resetRoomObjectsExtra();
+	int findLocalObjectSlot();
+	int getObjectIdFromImage(const byte *obim, uint32 size) const;
+	// Where an object's code lives: WIO_ROOM, WIO_INVENTORY, WIO_FLOBJECT, or WIO_NOT_FOUND.
 	int whereIsObject(int object) const;
-	bool getObjectXYPos(int object, int &x, int &y, int &dir) const;
+	// The slot of an object in the room's list, -1 when absent.
+	int getObjectIndex(int object) const;
+	// The walk-to point (version 6: the state's hotspot) and direction; false without one.
+	bool getObjectXYPos(int object, int &x, int &y, int &dir);
+	const byte *getOBIMFromObject(const RoomObject &od);
+	// The per-object tables, range-checked.
+	int getOwner(int obj) const;
+	void putOwner(int obj, int owner);
+	int getState(int obj) const;
+	void putState(int obj, int state);
+	int getObjectRoom(int obj) const;
+	bool getClass(int obj, int cls) const;
+	void putClass(int obj, int cls, bool set);
+	// The class's bit number; the small-header games keep four classes elsewhere.
+	int mapClassNumber(int cls) const;
+	bool objIsActor(int obj) const;
+	int objectIdToIndex(int obj) const;
+	int makeObjectId(int number) const;
+	void setObjectState(int obj, int state, int x, int y);
+	int getObjX(int obj);
+	int getObjY(int obj);
+	int getObjNewDir(int obj);
+	int getObjOldDir(int obj);
+	static int getDist(int x, int y, int x2, int y2);
+	int getObjActToObjActDist(int a, int b);
+	// The distance of two objects, actors or points, scaled by the actors' mean scale; -1
+	// when an object has no position.
+	int getDistanceBetween(bool isObj1, int a, int x1, int y1, bool isObj2, int b, int x2, int y2);
+	// Gives an object the name that follows in the script's code.
+	void setObjectName(int obj);
+	// The first free inventory entry; fatal when the inventory is full.
+	int findInventorySlot() const;
+	void addObjectToInventory(int obj, int room);
+	void clearOwnerOf(int obj);
+	// Versions 4 on close the inventory's gaps, each entry with its code copy.
+	void compactInventory();
+	void setOwnerOf(int object, int owner);
+	int findFlObjectSlot();
+	void nukeFlObjects(int min, int max);
 	void setScaleSlot(int slot, int x1, int y1, int scale1, int x2, int y2, int scale2);
 	void initColorCycles(const byte *ptr, int size);
 	void stopCycle(int i);
@@ -1103,25 +1154,6 @@ public:
 	// Script-side services of objects (script_v5_control.cpp).
 	int getObjectOwner(int object) const;
 	bool objectHasClass(int object, int cls) const;
-
-	// The objects' interface that the version-5 object and actor instructions call, in its
-	// least form until room objects are built: each call is recorded
-	// (object_services_stub.cpp). Class values carry the class in their low 7 bits.
-	int getState(int object);
-	void putState(int object, int state);
-	bool getClass(int object, int cls) const;
-	void putClass(int object, int cls, bool set);
-	int getOwner(int object) const;
-	void putOwner(int object, int owner);
-	// The slot of a room object (1 up), -1 when the room lacks it.
-	int getObjectIndex(int object) const;
-	void addObjectToInventory(int object, int room);
-	// Reads the new name from the code.
-	void setObjectName(int object);
-	int getObjX(int object);
-	int getObjY(int object);
-	int getObjActToObjActDist(int a, int b);
-	int makeObjectId(int number) const;
 
 	// Sentences and verb entry points (sentence.cpp).
 	void doSentence(int verb, int objectA, int objectB);
@@ -1674,6 +1706,14 @@ public:
 	byte *_storedRecords = nullptr;
 	int32 _heSndResId = 0;
 	int _numStoredFlObjects = 0;
+
+	// Locked floating objects outlast a room change: their records are kept and put back into
+	// the next room's list (objects.cpp).
+	void resetRoomObjects() override;
+	void resetRoomObjectsExtra() override;
+	void loadFlObject(int object, int room) override;
+	void storeFlObject(const RoomObject &od);
+	void restoreFlObjects();
 };
 
 // The engine that plays now; renderers and players read it.

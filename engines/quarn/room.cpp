@@ -36,10 +36,6 @@ const uint32 kTagBOXD = makeTag('B', 'O', 'X', 'D');
 const uint32 kTagBOXM = makeTag('B', 'O', 'X', 'M');
 const uint32 kTagSCAL = makeTag('S', 'C', 'A', 'L');
 const uint32 kTagCYCL = makeTag('C', 'Y', 'C', 'L');
-const uint32 kTagOBCD = makeTag('O', 'B', 'C', 'D');
-const uint32 kTagCDHD = makeTag('C', 'D', 'H', 'D');
-const uint32 kTagOBIM = makeTag('O', 'B', 'I', 'M');
-const uint32 kTagIMHD = makeTag('I', 'M', 'H', 'D');
 
 uint32 offsetIn(const byte *room, const byte *p) {
 	return p ? (uint32)(p - room) : 0;
@@ -371,106 +367,6 @@ void QuarnEngine::resetRoomSubBlocks() {
 	}
 }
 
-void QuarnEngine::resetRoomObjects() {
-	// The least form until room objects are built: number, walk position, rectangle, parent
-	// and image of each of the room's objects, from its code and image headers.
-	_roomObjects.clear();
-	const byte *room = roomData();
-	const bool small = (_game.features & GF_SMALL_HEADER) != 0;
-	if (_game.features & GF_OLD_BUNDLE)
-		return;
-	auto parentStateOf = [](byte b) { return (byte)(b == 0x80 ? 1 : b & 0x0F); };
-	ResourceIterator it(room, bytesHeldFrom(room), small);
-	while (const byte *obcd = it.findNext(kTagOBCD)) {
-		RoomObject o;
-		o.obcdOffset = (uint32)(obcd - room);
-		if (small) {
-			const byte *c = obcd;
-			if (READ_LE_UINT32(c) < 18)
-				continue;
-			o.number = READ_LE_UINT16(c + 6);
-			o.xPos = (int16)(c[9] * 8);
-			o.yPos = (int16)((c[10] & 0x7F) * 8);
-			o.parentState = (byte)(c[10] >> 7);
-			o.width = (uint16)(c[11] * 8);
-			o.parent = c[12];
-			o.walkX = (int16)READ_LE_UINT16(c + 13);
-			o.walkY = (int16)READ_LE_UINT16(c + 15);
-			o.height = (uint16)(c[17] & 0xF8);
-			o.dir = (int16)oldDirToNewDir(c[17] & 3);
-		} else {
-			const byte *cdhd = findResourceData(kTagCDHD, obcd);
-			const int size = cdhd ? payloadSize(cdhd) : 0;
-			if (size < (_game.version >= 6 ? 17 : 13))
-				continue;
-			o.number = READ_LE_UINT16(cdhd);
-			if (_game.version >= 6) {
-				o.xPos = (int16)READ_LE_UINT16(cdhd + 2);
-				o.yPos = (int16)READ_LE_UINT16(cdhd + 4);
-				o.width = READ_LE_UINT16(cdhd + 6);
-				o.height = READ_LE_UINT16(cdhd + 8);
-				o.parentState = parentStateOf(cdhd[10]);
-				o.parent = cdhd[11];
-				o.dir = (int16)oldDirToNewDir(cdhd[16] & 3);
-			} else {
-				o.xPos = (int16)(cdhd[2] * 8);
-				o.yPos = (int16)(cdhd[3] * 8);
-				o.width = (uint16)(cdhd[4] * 8);
-				o.height = (uint16)(cdhd[5] * 8);
-				o.parentState = parentStateOf(cdhd[6]);
-				o.parent = cdhd[7];
-				o.dir = (int16)oldDirToNewDir(cdhd[12] & 3);
-				// Version 6 keeps the walk point in the image header.
-				o.walkX = (int16)READ_LE_UINT16(cdhd + 8);
-				o.walkY = (int16)READ_LE_UINT16(cdhd + 10);
-			}
-			o.drawFlags = 1;
-		}
-		_roomObjects.push_back(o);
-	}
-	// Every slot of an object's number takes its image.
-	ResourceIterator images(room, bytesHeldFrom(room), small);
-	while (const byte *obim = images.findNext(kTagOBIM)) {
-		uint16 number;
-		if (small) {
-			if (READ_LE_UINT32(obim) < 8)
-				continue;
-			number = READ_LE_UINT16(obim + 6);
-		} else {
-			const byte *imhd = findResourceData(kTagIMHD, obim);
-			if (!imhd || payloadSize(imhd) < 2)
-				continue;
-			number = READ_LE_UINT16(imhd);
-		}
-		for (RoomObject &o : _roomObjects)
-			if (o.number == number)
-				o.obimOffset = (uint32)(obim - room);
-	}
-}
-
-int QuarnEngine::whereIsObject(int object) const {
-	for (int i = 0; i < _numInventory && _inventory; ++i)
-		if (_inventory[i] == object)
-			return WIO_INVENTORY;
-	for (uint i = 0; i < _roomObjects.size(); ++i)
-		if (_roomObjects[i].number == object)
-			return WIO_ROOM;
-	return -1;
-}
-
-bool QuarnEngine::getObjectXYPos(int object, int &x, int &y, int &dir) const {
-	for (uint i = 0; i < _roomObjects.size(); ++i) {
-		if (_roomObjects[i].number == object) {
-			x = _roomObjects[i].walkX;
-			y = _roomObjects[i].walkY;
-			dir = _roomObjects[i].dir;
-			return true;
-		}
-	}
-	x = y = dir = 0;
-	return false;
-}
-
 void QuarnEngine::setScaleSlot(int slot, int x1, int y1, int scale1, int x2, int y2, int scale2) {
 	checkRange(1, slot, kNumScaleSlots, "setScaleSlot: slot");
 	ScaleSlot &s = _scaleSlots[slot - 1];
@@ -484,9 +380,5 @@ void QuarnEngine::setScaleSlot(int slot, int x1, int y1, int scale1, int x2, int
 
 // The room graphics' and actors' parts of a room change, in their least form until those are
 // built: each is recorded.
-
-void QuarnEngine::stopTalk() {
-	_callLog.record("actors.stopTalk");
-}
 
 } // namespace Quarn

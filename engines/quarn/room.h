@@ -28,19 +28,20 @@ struct ScaleSlot {
 };
 
 // An object of the current room as the room change reads it from the object's code and
-// image headers; the list's first entry is slot 1.
+// image headers; the list's first entry is slot 1, and a number of 0 is a free slot.
 struct RoomObject {
 	uint16 number = 0;
 	int16 walkX = 0, walkY = 0;
-	int16 dir = 0;
-	uint32 obimOffset = 0; // the image block in the room resource; 0 for none
+	byte actorDir = 0;      // the old direction code (0 to 3) an actor takes at the object
+	byte flObjectIndex = 0; // the floating-object resource; 0 for an object of the room
+	uint32 obimOffset = 0;  // the image block in the room resource (or the floating object's); 0 for none
 	int16 xPos = 0, yPos = 0;
 	uint16 width = 0, height = 0;
 	byte parent = 0; // the slot of the parent object; 0 for none
 	byte parentState = 0;
 	byte state = 0; // the state table's value, copied every frame
 	byte drawFlags = 0;
-	uint32 obcdOffset = 0; // of the code block, from the room resource's start
+	uint32 obcdOffset = 0; // of the code block, from the room resource's start; 8 when floating
 };
 
 // An object's code and image blocks inside a room, each with the bytes it may be read over.

@@ -47,7 +47,14 @@ enum ScriptStatus {
 	ssRunning = 2
 };
 
-enum ScriptWhere { WIO_INVENTORY = 0, WIO_ROOM = 1, WIO_GLOBAL = 2, WIO_LOCAL = 3, WIO_FLOBJECT = 4 };
+enum ScriptWhere {
+	WIO_NOT_FOUND = -1,
+	WIO_INVENTORY = 0,
+	WIO_ROOM = 1,
+	WIO_GLOBAL = 2,
+	WIO_LOCAL = 3,
+	WIO_FLOBJECT = 4
+};
 
 struct ScriptSlot {
 	uint32 offset = 0;

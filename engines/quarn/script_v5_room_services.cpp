@@ -5,10 +5,6 @@
 
 namespace Quarn {
 
-void QuarnEngine::loadFlObject(int object, int room) {
-	_callLog.record("objects.loadFlObject", {object, room});
-}
-
 void QuarnEngine::towns_refreshLayers() {
 	if (_townsScreen)
 		_callLog.record("gfx.towns_refreshLayers");

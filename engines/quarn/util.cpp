@@ -3,6 +3,8 @@
 #include "common/textconsole.h"
 
 #include <cassert>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 
 namespace Quarn {
@@ -63,6 +65,13 @@ bool isPlainFileName(const Common::String &name) {
 		if (name[i] == '/' || name[i] == '\\' || name[i] == ':')
 			return false;
 	return true;
+}
+
+void formatShortString(char (&buf)[32], const char *format, ...) {
+	va_list va;
+	va_start(va, format);
+	vsnprintf(buf, sizeof(buf), format, va);
+	va_end(va);
 }
 
 } // namespace Quarn

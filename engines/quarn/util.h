@@ -5,6 +5,7 @@
 // the three forms of a direction, a zero-filled re-allocation, and the test of a save name.
 
 #include "common/str.h"
+#include "common/types.h"
 
 #include <cstddef>
 
@@ -25,6 +26,9 @@ int normalizeAngleToDir(int eightWay, int angle);
 
 // Frees block (may be null) and returns a zero-filled block of count x size bytes, or null.
 void *reallocateZeroed(void *block, size_t count, size_t size);
+
+// printf-style formatting into a short buffer, cut to its 31 characters (dump-file prefixes).
+void formatShortString(char (&buf)[32], const char *format, ...) GCC_PRINTF(2, 3);
 
 // Whether the save-file manager takes name as one file of the save folder: not empty, no
 // separator ('/', '\\', ':') and no "..".

@@ -3,8 +3,7 @@
 
 // The actors: one object per actor number, of the class of the game's version. An actor has a
 // position in a room, a costume whose limbs it animates, a facing, a walk state and its talk
-// settings. Walking and talking stand in their least form until they are built; the version-0
-// and HE classes add nothing of their own yet.
+// settings. The version-0 walk planner and the HE classes add nothing of their own yet.
 
 #include "common/rect.h"
 #include "common/serializer.h"
@@ -87,8 +86,7 @@ public:
 	virtual void hideActor();
 	virtual void initActor(int mode);
 	virtual void setupActorScale();
-	// The point in an allowed walk box nearest to (x, y): the point itself with the invalid
-	// box until walking is built.
+	// The point in an allowed walk box nearest to (x, y), with that box.
 	virtual AdjustBoxResult adjustXYToBeInBox(int dstX, int dstY);
 	virtual void setDirection(int direction);
 	virtual void turnToDirection(int newDir);
@@ -120,10 +118,27 @@ public:
 	// The position in pixels (versions 0 to 2 hold columns of 8 and rows of 2).
 	Common::Point getRealPos() const;
 
-	// Walking, recorded until it is built.
+	// Walking (actor_walk.cpp). A leg is the straight walk from one box to the next; the
+	// factors and accumulators of _walkdata carry it from frame to frame.
 	void startWalkActor(int x, int y, int dir);
+	virtual void walkActor();
+	// Starts a leg towards next; nonzero when it started and goes on after this frame.
+	virtual int calcMovementFactor(const Common::Point &next);
+	// One step of the leg; nonzero while it goes on.
+	virtual int actorWalkStep();
+	int updateActorDirection(bool isWalking);
+	// The box's direction rules; bit 0x400 when the actor may turn gradually.
+	virtual int remapDirection(int dir, bool isWalking);
+	// cmd 1 starts walking, 2 only turns, 3 stands.
+	void startWalkAnim(int cmd, int dir);
 	void stopActorMoving();
 	void setActorWalkSpeed(uint newSpeedX, uint newSpeedY);
+	// Through which point of box1 the actor leaves for box2 on the way to box3; true when
+	// box3's destination lies straight ahead (path finding, boxes.cpp).
+	bool findPathTowards(byte box1, byte box2, byte box3, Common::Point &foundPath);
+
+	// Talk (actor_talk.cpp): the talk animation frame, or the actor's talk script.
+	void runActorTalkScript(int frame);
 
 	QuarnEngine *_vm;
 	Common::Point _pos;
@@ -181,6 +196,8 @@ public:
 class ActorHE : public Actor {
 public:
 	ActorHE(QuarnEngine *vm, int number) : Actor(vm, number) {}
+
+	bool _heTalking = false;
 };
 
 class Actor_v3 : public Actor {
@@ -189,6 +206,11 @@ public:
 
 	void initActor(int mode) override;
 	void setupActorScale() override;
+	void walkActor() override;
+	int calcMovementFactor(const Common::Point &next) override;
+	int actorWalkStep() override;
+	// The two gates between box1 and box2 and the points through them; x 32000 is none.
+	void findPathTowardsOld(byte box1, byte box2, byte finalBox, Common::Point &p2, Common::Point &p3);
 
 	uint32 _stepThreshold = 0;
 	int32 _stepX = 1;
@@ -202,6 +224,10 @@ public:
 	void initActor(int mode) override;
 	void prepareDrawActorCostume(BaseCostumeRenderer *bcr) override;
 	bool isPlayer() override;
+	AdjustBoxResult adjustXYToBeInBox(int dstX, int dstY) override;
+	void walkActor() override;
+	int actorWalkStep() override;
+	int remapDirection(int dir, bool isWalking) override;
 };
 
 class Actor_v0 : public Actor_v2 {

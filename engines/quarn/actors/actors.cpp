@@ -1,6 +1,6 @@
 // The actors: the slots the engine holds, and what scripts do to an actor: reset it, place it,
 // show and hide it, dress it in a costume, start and step its animations, and turn it. Walking
-// and talking stand in their least form until they are built: each of their calls is recorded.
+// and talking have files of their own.
 
 #include "common/debug.h"
 #include "common/textconsole.h"
@@ -70,7 +70,8 @@ void QuarnEngine::resetActors() {
 			_actors[i]->setActorCostume(i);
 		_sortedActors[i] = nullptr;
 	}
-	// Maniac Mansion's talk colours come with actor talk.
+	if (_game.id == GID_MANIAC && _game.version <= 1)
+		resetV1ActorTalkColor();
 }
 
 bool QuarnEngine::isValidActorSlot(int id) const {
@@ -103,12 +104,6 @@ Actor *QuarnEngine::derefActorSafe(int id, const char *name) {
 		return nullptr;
 	}
 	return _actors[id];
-}
-
-int QuarnEngine::getTalkingActor() {
-	if (_game.id == GID_MANIAC && _game.version <= 1 && _game.platform != Common::kPlatformNES)
-		return _V1TalkingActor;
-	return VAR(VAR_TALK_ACTOR);
 }
 
 void QuarnEngine::showActors() {
@@ -627,46 +622,6 @@ void Actor::remapActorPaletteColor(int color, int newColor) {
 			return;
 		}
 	}
-}
-
-// ---- Walking, in its least form ----
-
-AdjustBoxResult Actor::adjustXYToBeInBox(int dstX, int dstY) {
-	AdjustBoxResult r;
-	r.x = (int16)dstX;
-	r.y = (int16)dstY;
-	r.box = (byte)_vm->invalidBox();
-	return r;
-}
-
-void Actor::startWalkActor(int /*x*/, int /*y*/, int /*dir*/) {
-	_vm->_callLog.record("actors.startWalkActor");
-}
-
-void Actor::stopActorMoving() {
-	_vm->_callLog.record("actors.stopActorMoving");
-	_moving = 0;
-}
-
-void Actor::setActorWalkSpeed(uint newSpeedX, uint newSpeedY) {
-	// The current leg restarts at the new speed once walking is built.
-	_speedx = newSpeedX;
-	_speedy = newSpeedY;
-}
-
-void QuarnEngine::walkActorToObject(int /*actor*/, int /*object*/) {
-	_callLog.record("actors.walkActorToObject");
-}
-
-void QuarnEngine::walkActors() {
-	_callLog.record("actors.walkActors");
-}
-
-void QuarnEngine::setOwnerOf(int object, int owner) {
-	_callLog.record("objects.setOwnerOf");
-	const int index = _game.version == 0 ? (object & 0xFF) : object;
-	if (index >= 1 && index < _numGlobalObjects && _objectOwnerTable)
-		_objectOwnerTable[index] = (byte)((_objectOwnerTable[index] & 0xF0) | (owner & 0x0F));
 }
 
 } // namespace Quarn

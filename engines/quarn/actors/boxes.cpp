@@ -15,6 +15,7 @@
 #include "engines/quarn/resource.h"
 #include "engines/quarn/util.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace Quarn {
@@ -581,6 +582,148 @@ int QuarnEngine::getNextBox(byte from, byte to) {
 	if (ptr >= end || *ptr != 0xFF)
 		debug(0, "The box matrix apparently is truncated (room %d)", _roomResource);
 	return dest;
+}
+
+} // namespace Quarn
+
+namespace Quarn {
+
+namespace {
+
+// Whether r lies on one side of the line from p through q (the same answer for both points of
+// a gate means the line misses it).
+bool sideOf(const Common::Point &p, const Common::Point &q, const Common::Point &r) {
+	return (int64)(r.y - p.y) * (q.x - p.x) >= (int64)(r.x - p.x) * (q.y - p.y);
+}
+
+// Clamps v into [lo, hi] the games' way: first the lower bound, then the upper one.
+int clampInto(int v, int lo, int hi) {
+	if (v < lo)
+		v = lo;
+	if (v > hi)
+		v = hi;
+	return v;
+}
+
+} // namespace
+
+bool Actor::findPathTowards(byte box1nr, byte box2nr, byte box3nr, Common::Point &foundPath) {
+	QuarnEngine &vm = *_vm;
+	BoxCoords box1 = vm.getBoxCoordinates(box1nr);
+	BoxCoords box2 = vm.getBoxCoordinates(box2nr);
+	const Common::Point dest = _walkdata.dest;
+
+	for (int j = 0; j < 4; ++j) {
+		for (int i = 0; i < 4; ++i) {
+			// The shared edge is the upper edge of both, on one vertical or one horizontal line.
+			const bool vertical = box1.ul.x == box1.ur.x && box1.ul.x == box2.ul.x && box1.ul.x == box2.ur.x;
+			const bool horizontal =
+			    !vertical && box1.ul.y == box1.ur.y && box1.ul.y == box2.ul.y && box1.ul.y == box2.ur.y;
+			if (vertical || horizontal) {
+				// Along the edge: y for a vertical one, x for a horizontal one.
+				auto along = [vertical](const Common::Point &p) { return vertical ? p.y : p.x; };
+				int a1 = along(box1.ul), a2 = along(box1.ur), b1 = along(box2.ul), b2 = along(box2.ur);
+				if (a1 > a2)
+					SWAP(a1, a2);
+				if (b1 > b2)
+					SWAP(b1, b2);
+				const bool apart = b2 < a1 || b1 > a2 || ((a2 == b1 || b2 == a1) && a1 != a2 && b1 != b2);
+				if (!apart) {
+					const int edge = vertical ? box1.ul.x : box1.ul.y;
+					const int posAlong = vertical ? _pos.y : _pos.x, posAcross = vertical ? _pos.x : _pos.y;
+					const int destAlong = vertical ? dest.y : dest.x, destAcross = vertical ? dest.x : dest.y;
+					int pos = posAlong;
+					if (box2nr == box3nr && destAcross != posAcross) {
+						const int64 diffAcross = destAcross - posAcross;
+						const int64 product = (int64)(destAlong - posAlong) * (edge - posAcross);
+						int64 t = product / diffAcross;
+						if (t == 0 && !((product > 0 && diffAcross > 0) || (product < 0 && diffAcross < 0)))
+							t = -1;
+						pos = (int)(pos + t);
+					}
+					int q = clampInto(pos, b1, b2);
+					q = clampInto(q, a1, a2);
+					if (q == pos && box2nr == box3nr)
+						return true;
+					foundPath = vertical ? Common::Point((int16)edge, (int16)q) : Common::Point((int16)q, (int16)edge);
+					return false;
+				}
+			}
+			rotate(box1);
+		}
+		rotate(box2);
+	}
+	return false;
+}
+
+void Actor_v3::findPathTowardsOld(byte box1nr, byte box2nr, byte finalBox, Common::Point &p2, Common::Point &p3) {
+	QuarnEngine &vm = *_vm;
+	const BoxCoords box1 = vm.getBoxCoordinates(box1nr);
+	const BoxCoords box2 = vm.getBoxCoordinates(box2nr);
+	const Common::Point corners1[4] = {box1.ul, box1.ur, box1.lr, box1.ll};
+	const Common::Point corners2[4] = {box2.ul, box2.ur, box2.lr, box2.ll};
+
+	// The distance of every corner of one box to the other box, and the point where it comes
+	// nearest.
+	uint dist[8];
+	Common::Point closest[8];
+	for (int i = 0; i < 4; ++i) {
+		closest[i] = corners1[i];
+		dist[i] = vm.getClosestPtOnBox(box2, corners1[i].x, corners1[i].y, closest[i].x, closest[i].y);
+		closest[4 + i] = corners2[i];
+		dist[4 + i] = vm.getClosestPtOnBox(box1, corners2[i].x, corners2[i].y, closest[4 + i].x, closest[4 + i].y);
+	}
+
+	// The three nearest corners, with the side they belong to.
+	int k[3] = {0, 0, 0}, md[3];
+	bool side[3];
+	for (int j = 0; j < 3; ++j) {
+		uint best = 0xFFFF;
+		for (int i = 0; i < 8; ++i) {
+			if (dist[i] < best) {
+				best = dist[i];
+				k[j] = i;
+			}
+		}
+		side[j] = k[j] > 3;
+		dist[k[j]] = 0xFFFF;
+		md[j] = (int)sqrt((double)best);
+	}
+
+	int l1, l2;
+	if (side[0] == side[1] && ABS(md[0] - md[1]) < 4) {
+		l1 = k[0], l2 = k[1];
+	} else if (side[0] == side[1] && md[0] == md[1]) {
+		l1 = k[0], l2 = k[1];
+	} else if (side[0] == side[2] && md[0] == md[2]) {
+		l1 = k[0], l2 = k[2];
+	} else if (side[1] == side[2] && md[1] == md[2]) {
+		l1 = k[1], l2 = k[2];
+	} else if (side[0] == side[2] && ABS(md[0] - md[2]) < 4) {
+		l1 = k[0], l2 = k[2];
+	} else if (ABS(md[0] - md[2]) < 4) {
+		l1 = k[1], l2 = k[2];
+	} else if (ABS(md[0] - md[1]) < 4) {
+		l1 = k[0], l2 = k[1];
+	} else {
+		l1 = l2 = k[0];
+	}
+
+	// Each gate runs from a point of box 1 to a point of box 2.
+	auto box1Side = [&](int l) { return l < 4 ? corners1[l] : closest[l]; };
+	auto box2Side = [&](int l) { return l < 4 ? closest[l] : corners2[l - 4]; };
+	const Common::Point gateA0 = box1Side(l1), gateB0 = box1Side(l2);
+	const Common::Point gateA1 = box2Side(l1), gateB1 = box2Side(l2);
+
+	p2.x = p3.x = 32000;
+	const Common::Point pos = _pos, dest = _walkdata.dest;
+	if (box2nr == finalBox && sideOf(pos, dest, gateA0) != sideOf(pos, dest, gateB0) &&
+	    sideOf(pos, dest, gateA1) != sideOf(pos, dest, gateB1))
+		return;
+
+	p3 = closestPtOnLine(gateA1, gateB1, pos);
+	if (sideOf(pos, p3, gateA0) == sideOf(pos, p3, gateB0))
+		p2 = closestPtOnLine(gateA0, gateB0, pos);
 }
 
 } // namespace Quarn

@@ -176,11 +176,11 @@ TEST(QuarnFrameLoop, AGameStepRunsItsWorkInOrder) {
 	std::vector<std::string> calls;
 	for (const char *call : vm._callLog.calls())
 		calls.push_back(call);
-	// Input, verbs, sentences, the message printer, colour cycles, the palette fade and the
-	// actors' drawing passes are built: they leave no record between these.
-	const std::vector<std::string> step = {"sound.updateMusicTimer",    "scripts.runAllScripts",  "actors.walkActors",
-	                                       "actors.moveCamera",         "objects.processDrawQue", "sound.processSound",
-	                                       "res.increaseExpireCounter", "scripts.runQuitScript"};
+	// Input, verbs, sentences, the message printer, colour cycles, the palette fade, walking and
+	// the actors' drawing passes are built: they leave no record between these.
+	const std::vector<std::string> step = {
+	    "sound.updateMusicTimer", "scripts.runAllScripts",     "actors.moveCamera",    "objects.processDrawQue",
+	    "sound.processSound",     "res.increaseExpireCounter", "scripts.runQuitScript"};
 	std::vector<std::string> stepCalls;
 	for (const std::string &c : calls)
 		if (c != "sound.updateCD" && c != "scripts.runBootScript")

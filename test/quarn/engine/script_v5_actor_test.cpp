@@ -229,6 +229,7 @@ TEST(ScriptV5Actors, PlacementAndQueries) {
 	o.walkX = 40;
 	o.walkY = 110;
 	vm._roomObjects.push_back(o);
+	vm._objectOwnerTable[300] = 0x0F; // the room's
 	EXPECT_EQ(runThenMark(rig, "putActorAtObject 2, 301"), "");
 	EXPECT_EQ(a._pos, Common::Point(240, 120));
 	EXPECT_EQ(runThenMark(rig, "putActorAtObject 2, 300"), "");
@@ -428,6 +429,7 @@ const Correction kCorrections[] = {
 	     RoomObject o;
 	     o.number = 387;
 	     vm._roomObjects.push_back(o);
+	     vm._objectOwnerTable[387] = 0x0F;
 	     vm._objectStateTable[387] = vm._objectStateTable[437] = 1;
 	     rig.setScript(26, "move V100, L0\nmove V101, L1\nstopObjectCode");
      },
@@ -456,6 +458,7 @@ const Correction kCorrections[] = {
 	     RoomObject o;
 	     o.number = 829;
 	     vm._roomObjects.push_back(o);
+	     vm._objectOwnerTable[829] = 0x0F;
 	     // Sixteen boxes of version 5: a count, a pad byte, and 20 bytes a box.
 	     vm._res->allocResTypeData(rtMatrix, 0, 10, kResModeDynamic);
 	     const uint32 size = 2 + 16 * 20;

@@ -134,7 +134,6 @@ TEST(ScriptV5Objects, PickingUpTakesTheObjectFromTheCurrentRoom) {
 	rig.setScript(30, "move V102, L0\nstopObjectCode");
 	vm._objectStateTable[22] = 0;
 	EXPECT_EQ(runThenMark(rig, "pickupObject 22, 0"), "");
-	EXPECT_TRUE(vm._callLog.hasCall("objects.addObjectToInventory(22,7)"));
 	EXPECT_EQ(vm._objectOwnerTable[22], 2);
 	EXPECT_TRUE(vm.getClass(22, 32)) << "untouchable";
 	EXPECT_EQ(state(rig, 22), 1);

@@ -164,6 +164,7 @@ const SoundCorrection kCorrections[] = {
 	     RoomObject lamp;
 	     lamp.number = 947;
 	     vm._roomObjects.push_back(lamp);
+	     vm._objectOwnerTable[947] = QuarnEngine::kOwnerRoom;
 	     vm._bgNeedsRedraw = true;
      },
      [](ScriptRig &rig, SoundProbe &probe, bool met) {
@@ -221,6 +222,7 @@ TEST(ScriptV5Sound, TheLampOfIndy3OnTheFmTowns) {
 		RoomObject lamp;
 		lamp.number = 947;
 		vm._roomObjects.push_back(lamp);
+		vm._objectOwnerTable[947] = QuarnEngine::kOwnerRoom;
 		vm._objectStateTable[947] = (byte)row.state;
 		vm._callLog.clear();
 		EXPECT_EQ(rig.runAs(132, "move L0, " + std::to_string(row.limit) + "\nmove L12, " + std::to_string(row.count) +

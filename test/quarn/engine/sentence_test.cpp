@@ -59,8 +59,12 @@ Bytes smallCodeBlock(int sizeBytes, int tableAt, int numberAt, int object, const
 	return b;
 }
 
+void giveObjectTable(QuarnEngine &vm);
+
 void putInInventory(ScriptRig &rig, int slot, int object, const Bytes &block) {
 	QuarnEngine &vm = rig.vm();
+	if (!vm._objectOwnerTable)
+		giveObjectTable(vm);
 	if (!vm._inventory) {
 		vm._numInventory = 8;
 		vm._inventory = (uint16 *)Quarn::reallocateZeroed(nullptr, 8, sizeof(uint16));
@@ -200,6 +204,8 @@ TEST(QuarnObjectScript, AnObjectsVerbCodeRunsInAFreeSlot) {
 	o.number = 301;
 	o.obcdOffset = 40;
 	rv._roomObjects.push_back(o);
+	giveObjectTable(rv);
+	rv._objectOwnerTable[301] = Quarn::QuarnEngine::kOwnerRoom;
 	int locals[Quarn::kNumLocals] = {9};
 	EXPECT_EQ(room.expectFatal([&] { rv.runObjectScript(301, 4, false, false, locals); }), "");
 	EXPECT_EQ(var(room, 100), 9);
@@ -397,6 +403,7 @@ protected:
 		o.number = (uint16)id;
 		o.obcdOffset = at;
 		v0()._roomObjects.push_back(o);
+		v0()._objectOwnerTable[id & 0xFF] = Quarn::QuarnEngine::kOwnerRoom;
 	}
 	std::string run() {
 		return rig.expectFatal([&] { v0().checkAndRunSentenceScript(); });
@@ -424,7 +431,6 @@ TEST_F(SentenceV0Test, TwoObjectsNeitherHeldQueueAPickUpFirst) {
 	EXPECT_EQ(vm._sentenceNum, 0);
 	EXPECT_EQ(vm._walkToObjectState, QuarnEngine_v0::kWalkToObjectStateWalk);
 	EXPECT_EQ(vm._walkToObject, 0x0011);
-	EXPECT_EQ(vm._callLog.count("actors.walkActorToObject"), 1);
 }
 
 TEST_F(SentenceV0Test, TheSeventhSentenceInARowClearsTheStack) {
@@ -457,11 +463,14 @@ TEST_F(SentenceV0Test, WithoutCodeTheGameDecides) {
 	EXPECT_EQ(run(), "");
 	EXPECT_EQ(ran, std::vector<int>({3}));
 	EXPECT_EQ(TVAR(vm, VAR_ACTIVE_VERB), 6);
-	// With code: the object's code.
-	vm.doSentence(1, 0x0010, 0x0205);
+	// With code: the object's code (which only an object in the room or the inventory has),
+	// the second object held.
+	vm._objectOwnerTable[0x10] = Quarn::QuarnEngine::kOwnerRoom;
+	vm._objectOwnerTable[0x11] = 1;
+	vm.doSentence(1, 0x0010, 0x0011);
 	EXPECT_EQ(run(), "");
 	EXPECT_EQ(ran, std::vector<int>({3, 0x0010}));
-	EXPECT_EQ(TVAR(vm, VAR_ACTIVE_OBJECT2), 5);
+	EXPECT_EQ(TVAR(vm, VAR_ACTIVE_OBJECT2), 0x11);
 	// Reading needs light: in the dark the default script runs instead of the read code.
 	vm.doSentence(QuarnEngine_v0::kVerbRead, 0x0010, 0);
 	EXPECT_EQ(run(), "");
@@ -475,8 +484,11 @@ TEST_F(SentenceV0Test, WithoutCodeTheGameDecides) {
 TEST_F(SentenceV0Test, AWalkEndsBeforeTheCodeRuns) {
 	QuarnEngine_v0 &vm = v0();
 	Quarn::Actor *ego = vm._actors[1];
-	vm._roomObjects[0].walkX = 40;
-	vm._roomObjects[0].walkY = 60;
+	// Walk points are pixels; the scripts see columns of 8 and rows of 2. Direction code 3
+	// (away from the viewer) keeps the walk point rather than the object's centre.
+	vm._roomObjects[0].walkX = 40 * 8;
+	vm._roomObjects[0].walkY = 60 * 2;
+	vm._roomObjects[0].actorDir = 3;
 	vm.doSentence(1, 0x0010, 0);
 	EXPECT_EQ(run(), "");
 	EXPECT_EQ(vm._walkToObjectState, QuarnEngine_v0::kWalkToObjectStateWalk);

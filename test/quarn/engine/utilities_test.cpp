@@ -114,6 +114,14 @@ TEST(QuarnUtilities, ReallocateZeroed) {
 	free(block);
 }
 
+TEST(QuarnUtilities, FormatShortStringCutsToItsBuffer) {
+	char buf[32];
+	Quarn::formatShortString(buf, "roomobj-%d-", 12);
+	EXPECT_STREQ(buf, "roomobj-12-");
+	Quarn::formatShortString(buf, "%s", "a name far longer than the thirty-one characters");
+	EXPECT_EQ(std::string(buf), std::string("a name far longer than the thirty-one characters").substr(0, 31));
+}
+
 TEST(QuarnHarness, EventScriptLinesThatCannotBeReadAreRefused) {
 	Harness h;
 	const struct {

@@ -737,6 +737,9 @@ protected:
 		o.width = 16;
 		o.height = 16;
 		vm._roomObjects.push_back(o);
+		vm._numGlobalObjects = 256;
+		vm._objectOwnerTable = (byte *)calloc(256, 1); // the engine frees it
+		vm._objectOwnerTable[0x21] = Quarn::QuarnEngine::kOwnerRoom;
 		vm._activeVerb = QuarnEngine_v0::kVerbWalkTo;
 	}
 	QuarnEngine_v0 &v0() { return static_cast<QuarnEngine_v0 &>(rig.vm()); }
@@ -781,7 +784,7 @@ TEST_F(VerbsV0Test, WhatIsFollowsTheMouseWithoutAClick) {
 TEST_F(VerbsV0Test, AWalkClickWalksAndTheSentenceLineChoosesAKid) {
 	QuarnEngine_v0 &vm = v0();
 	clickAt(40, 16 + 80);
-	EXPECT_EQ(vm._callLog.count("actors.startWalkActor"), 1);
+	EXPECT_EQ(vm._actors[1]->_walkdata.dest, Common::Point(40, 80));
 	EXPECT_EQ(var(rig, 6), 40 / 8);
 	EXPECT_EQ(var(rig, 7), 80 / 2);
 
@@ -814,6 +817,7 @@ TEST_F(VerbsV0Test, APrepositionWaitsForTheSecondObject) {
 	key.width = 8;
 	key.height = 8;
 	vm._roomObjects.push_back(key);
+	vm._objectOwnerTable[0x22] = Quarn::QuarnEngine::kOwnerRoom;
 	clickAt(202, 16 + 42);
 	ASSERT_EQ(vm._sentenceNum, 1);
 	EXPECT_EQ(vm._sentence[0].verb, 8);

@@ -185,13 +185,15 @@ TEST(QuarnActors, PuttingShowingAndHiding) {
 	EXPECT_TRUE(b._visible);
 
 	// A talking actor leaves the talk behind when it goes to another room.
-	vm._callLog.clear();
 	TVAR(vm, VAR_TALK_ACTOR) = 5;
+	vm._haveMsg = 0xFF;
 	b.putActor(50, 60, 7);
-	EXPECT_EQ(vm._callLog.count("actors.stopTalk"), 1);
+	EXPECT_EQ(vm._haveMsg, 0);
+	EXPECT_EQ(TVAR(vm, VAR_TALK_ACTOR), 255);
 	TVAR(vm, VAR_TALK_ACTOR) = 0;
+	vm._haveMsg = 0xFF;
 	a.putActor(1, 1, 4);
-	EXPECT_EQ(vm._callLog.count("actors.stopTalk"), 1);
+	EXPECT_EQ(vm._haveMsg, 0xFF);
 }
 
 TEST(QuarnActors, TheAnimationCommands) {

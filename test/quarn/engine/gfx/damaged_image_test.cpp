@@ -28,7 +28,7 @@ Bytes fullMask() {
 Bytes roomWith(const Bytes &im00, int zplanes = 0, const std::vector<Bytes> &extra = {}, int width = 320) {
 	std::vector<Bytes> blocks = {rmim(zplanes, im00)};
 	blocks.insert(blocks.end(), extra.begin(), extra.end());
-	return room(width, kRows, 0, blocks);
+	return room(width, kRows, objectBlockCount(blocks), blocks);
 }
 
 // The strip table with strip 3's offset moved to the given value.

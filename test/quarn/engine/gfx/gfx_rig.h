@@ -80,6 +80,14 @@ inline Bytes rawStrip(int colour, int height) {
 	return s;
 }
 
+// The object count of a room's blocks: its OBCD blocks.
+inline int objectBlockCount(const std::vector<Bytes> &blocks) {
+	int n = 0;
+	for (const Bytes &b : blocks)
+		n += b.size() >= 4 && b[0] == 'O' && b[1] == 'B' && b[2] == 'C' && b[3] == 'D';
+	return n;
+}
+
 inline Bytes room(int width, int height, int objects, const std::vector<Bytes> &blocks) {
 	Bytes payload = block("RMHD", cat({le16(width), le16(height), le16(objects)}));
 	for (const Bytes &b : blocks)
@@ -158,6 +166,7 @@ public:
 		for (int i = 0; i < 256; ++i)
 			v._roomPalette[i] = (byte)i;
 		v._numGlobalObjects = 300;
+		v._numLocalObjects = 200;
 		v._objectStateTable = (byte *)calloc(300, 1); // the engine frees it
 		system().copies.clear();
 	}

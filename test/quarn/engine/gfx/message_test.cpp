@@ -123,11 +123,10 @@ TEST(QuarnMessage, AWaitShowsTheNextPartAtTheStartAfterTheDelay) {
 	EXPECT_EQ(vm._haveMsg, 1);
 	EXPECT_FALSE(vm._keepText);
 
-	const int stops = vm._callLog.count("actors.stopTalk");
 	m.step(67);
-	EXPECT_EQ(vm._callLog.count("actors.stopTalk"), stops);
+	EXPECT_EQ(vm._haveMsg, 1);
 	m.step(1);
-	EXPECT_EQ(vm._callLog.count("actors.stopTalk"), stops + 1) << "taken down once shown long enough";
+	EXPECT_EQ(vm._haveMsg, 0) << "taken down once shown long enough";
 }
 
 TEST(QuarnMessage, KeptTextContinuesRightOfThePreviousPart) {
@@ -511,9 +510,12 @@ TEST(QuarnSentenceLine, TheNesLineBreaksAfterThirtyCharacters) {
 TEST(QuarnMessage, AnHEGameTakesTheMessageDownWhenItsVoiceEnds) {
 	Harness h;
 	QuarnEngine &vm = h.createEngine(Harness::record(6, 60));
+	vm.VAR_TALK_ACTOR = 25; // the bare record lays out no variables
 	vm._haveMsg = 3;
+	vm._talkDelay = 50;
 	vm.displayDialog();
-	EXPECT_EQ(vm._callLog.count("actors.stopTalk"), 1);
+	EXPECT_EQ(vm._haveMsg, 0);
+	EXPECT_EQ(vm._talkDelay, 0) << "talk stopped";
 }
 
 TEST(QuarnMessage, ABlankLineThatWouldCutTheLineBeforeItIsDropped) {

@@ -21,7 +21,7 @@ Bytes plainRoom(const std::vector<Bytes> &extra) {
 		strips.push_back(rawStrip(i + 1, kRows));
 	std::vector<Bytes> blocks = {rmim(0, smap(strips))};
 	blocks.insert(blocks.end(), extra.begin(), extra.end());
-	return room(320, kRows, 0, blocks);
+	return room(320, kRows, objectBlockCount(blocks), blocks);
 }
 
 // The room's background drawn whole, its objects in state 0 left out.
@@ -64,7 +64,10 @@ TEST(QuarnObjectDraw, TheDrawQueueDrawsWhatIsLeftInItOnce) {
 
 TEST(QuarnObjectDraw, AnObjectsRectangleAsksForItsVisibleStrips) {
 	GfxRig rig;
-	ASSERT_EQ(rig.enterRoom(plainRoom({obcd(100, 2, 0, 2, 1), obcd(101, 38, 0, 4, 1)})), "");
+	ASSERT_EQ(rig.enterRoom(plainRoom(
+	              {obcd(100, 2, 0, 2, 1), obcd(101, 38, 0, 4, 1), obim(100, {smap({rawStrip(70, 8), rawStrip(70, 8)})}),
+	               obim(101, {smap({rawStrip(71, 8), rawStrip(71, 8), rawStrip(71, 8), rawStrip(71, 8)})})})),
+	          "");
 	Quarn::QuarnEngine &vm = rig.vm();
 	memset(vm.gfxUsageBits, 0, sizeof(vm.gfxUsageBits));
 	vm._bgNeedsRedraw = false;
@@ -122,7 +125,8 @@ class BlastRig : public GfxRig {
 public:
 	BlastRig() : GfxRig(6) {
 		EXPECT_EQ(enterRoom(plainRoom({obcd6(100, 16, 8, 16, 8), obim(100, {bomp(16, 8, 13)}), obcd6(101, 0, 0, 8, 8),
-		                               obcd6(102, 0, 0, 8, 8), obim(102, {smap({rawStrip(9, 8)})})})),
+		                               obim(101, {smap({rawStrip(9, 8)})}), obcd6(102, 0, 0, 8, 8),
+		                               obim(102, {smap({rawStrip(9, 8)})})})),
 		          "");
 		Quarn::QuarnEngine &v = vm();
 		if (!v._shadowPalette)
@@ -206,6 +210,10 @@ TEST(QuarnObjectDraw, ABlastObjectThatCannotBeDrawnStopsTheGame) {
 		bo.image = 1;
 		bo.rect = Common::Rect(0, 0, 8, 8);
 		vm._blastObjectQueuePos = 1;
+		// Rooms hold an image block for every object: take 101's away.
+		for (Quarn::RoomObject &o : vm._roomObjects)
+			if (o.number == 101)
+				o.obimOffset = 0;
 		const std::string fatal = rig.expectFatal([&] { vm.drawBlastObjects(); });
 		EXPECT_TRUE(has(fatal, row.fatal)) << fatal;
 	}

@@ -32,7 +32,7 @@ Bytes wideRoom(const std::vector<Bytes> &extra = {}) {
 		strips.push_back(rawStrip(i + 1, kRows));
 	std::vector<Bytes> blocks = {rmim(0, smap(strips))};
 	blocks.insert(blocks.end(), extra.begin(), extra.end());
-	return room(640, kRows, 0, blocks);
+	return room(640, kRows, objectBlockCount(blocks), blocks);
 }
 
 CountingGdi &countStrips(GfxRig &rig) {
