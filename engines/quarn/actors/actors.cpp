@@ -639,8 +639,8 @@ AdjustBoxResult Actor::adjustXYToBeInBox(int dstX, int dstY) {
 	return r;
 }
 
-void Actor::startWalkActor(int /*x*/, int /*y*/, int /*dir*/) {
-	_vm->_callLog.record("actors.startWalkActor");
+void Actor::startWalkActor(int x, int y, int dir) {
+	_vm->_callLog.record("actors.startWalkActor", {x, y, dir});
 }
 
 void Actor::stopActorMoving() {
