@@ -3,6 +3,7 @@
 // the bad input they refuse, and each game correction once with its conditions met and once
 // without.
 
+#include "common/random.h"
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/resource.h"
 #include "script_rig.h"
@@ -388,6 +389,97 @@ TEST(V6Actors, Queries) {
 	EXPECT_TRUE(contains(run(rig, "pushByte 200\ngetActorCostume"), "o6_getActorCostume"));
 	EXPECT_TRUE(contains(run(rig, "pushByte 200\ngetActorLayer"), "getActorLayer"));
 	EXPECT_TRUE(contains(run(rig, "pushByte 200\npushByte 1\nisActorInBox"), "o6_isActorInBox"));
+}
+
+TEST(V6Actors, AnimationsAndTheirCorrections) {
+	// A seed whose first bit is 1: tentacle's animation 13 then becomes 14, when all else holds.
+	uint32 seed = 1;
+	for (;; ++seed) {
+		Common::RandomSource r("probe");
+		r.setSeed(seed);
+		if (r.getRandomBit() == 1)
+			break;
+	}
+	for (bool met : {true, false}) {
+		SCOPED_TRACE(met);
+		ScriptRig rig(6, 0, GID_TENTACLE, Common::kPlatformDOS, met ? 0x80 : 0);
+		prepare(rig);
+		rig.vm()._roomResource = 54;
+		actor(rig, 5)._room = 1;
+		actor(rig, 5)._costume = 1;
+		rig.vm()._rnd.setSeed(seed);
+		ASSERT_EQ(run(rig, "pushByte 5\npushByte 13\nanimateActor", 80), "");
+		EXPECT_EQ(actor(rig, 5)._frame, met ? 14 : 13);
+	}
+	// Sam and Max: actor 4's animation ends its talk while it talks.
+	for (bool met : {true, false}) {
+		SCOPED_TRACE(met);
+		ScriptRig rig(6, 0, GID_SAMNMAX, Common::kPlatformDOS, met ? 0x2 : 0);
+		prepare(rig);
+		rig.vm()._roomResource = 35;
+		TVAR(rig.vm(), VAR_TALK_ACTOR) = 4;
+		ASSERT_EQ(run(rig, "pushByte 4\npushByte 14\nanimateActor", 202), "");
+		EXPECT_EQ(rig.vm()._callLog.count("actors.stopTalk"), met ? 1 : 0);
+	}
+	// A missing actor is no error.
+	ScriptRig rig(6);
+	prepare(rig);
+	EXPECT_EQ(run(rig, "pushByte 200\npushByte 14\nanimateActor"), "");
+}
+
+// Besides what the put itself does for a talking actor, the instruction ends the talk of a
+// visible one that goes to another room.
+TEST(V6Actors, PuttingATalkingActorElsewhereEndsItsTalk) {
+	int stops[2][2]; // [visible][to another room]
+	for (bool visible : {false, true}) {
+		for (int room : {1, 2}) {
+			ScriptRig rig(6);
+			prepare(rig);
+			actor(rig, 3)._room = 1;
+			actor(rig, 3)._visible = visible;
+			TVAR(rig.vm(), VAR_TALK_ACTOR) = 3;
+			ASSERT_EQ(
+			    run(rig, "pushByte 3\npushByte 10\npushByte 10\npushByte " + std::to_string(room) + "\nputActorAtXY"),
+			    "");
+			stops[visible][room - 1] = rig.vm()._callLog.count("actors.stopTalk");
+		}
+	}
+	// The put ends it once more of its own.
+	EXPECT_EQ(stops[1][1], 2);
+	EXPECT_EQ(stops[0][1], 0);
+	EXPECT_EQ(stops[1][0], 0);
+	EXPECT_EQ(stops[0][0], 0);
+}
+
+TEST(V6Actors, WalkingToAnObjectWhereItIs) {
+	ScriptRig rig(6);
+	prepare(rig);
+	RoomObject o;
+	o.number = 100;
+	o.walkX = 30;
+	o.walkY = 60;
+	o.dir = 90;
+	rig.vm()._roomObjects = {o};
+	ASSERT_EQ(run(rig, "pushByte 3\npushByte 100\npushByte 0\nwalkActorToObj"), "");
+	EXPECT_TRUE(rig.vm()._callLog.hasCall("actors.startWalkActor(30,60,90)"));
+	rig.vm()._callLog.clear();
+	ASSERT_EQ(run(rig, "pushByte 3\npushByte 101\npushByte 0\nwalkActorToObj"), "");
+	EXPECT_EQ(rig.vm()._callLog.count("actors.startWalkActor"), 0) << "an object that is nowhere";
+	EXPECT_TRUE(contains(run(rig, "pushByte 99\npushByte 100\npushByte 0\nwalkActorToObj"), "o6_walkActorToObj"));
+}
+
+TEST(V6Actors, HEVersion70RedrawsTheBackgroundToo) {
+	for (const char *code : {"pushByte 0\nactorOps sub:84", "pushByte 90\nactorOps sub:92"}) {
+		for (int he : {70, 0}) {
+			SCOPED_TRACE(std::string(code) + " " + std::to_string(he));
+			ScriptRig rig(6);
+			prepare(rig);
+			rig.vm()._game.heversion = (byte)he;
+			ASSERT_EQ(run(rig, select(3) + code), "");
+			EXPECT_EQ(actor(rig, 3)._needBgReset, he == 70);
+			EXPECT_EQ(actor(rig, 3)._needRedraw, he == 70 || std::string(code).find("92") != std::string::npos);
+		}
+	}
 }
 
 // The rig's slot numbers are its script numbers.
