@@ -169,6 +169,11 @@ TEST(V6Verbs, ImagesFromObjects) {
 	EXPECT_EQ(v.slot(2).imgindex, 31);
 	ASSERT_EQ(v.run("pushByte 32\nverbOps sub:124"), "");
 	EXPECT_EQ(v.slot(2).imgindex, 31) << "below HE 61 the image object stays";
+	VerbRig he(61);
+	he.slot(2).verbid = 40;
+	ASSERT_EQ(he.run(select(40) + "pushByte 32\nverbOps sub:124"), "");
+	EXPECT_EQ(he.slot(2).imgindex, 32);
+	EXPECT_EQ(he.slot(2).type, kImageVerbType);
 
 	// Slot 0 is written by the settings but never given an image.
 	ASSERT_EQ(v.run(select(99) + "pushByte 32\nverbOps sub:124\npushByte 33\npushByte 1\nverbOps sub:139\n"
