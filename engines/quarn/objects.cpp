@@ -240,6 +240,7 @@ int QuarnEngine::findObject(int x, int y) const {
 }
 
 void QuarnEngine::setObjectState(int obj, int state, int x, int y) {
+	_callLog.record("objects.setObjectState", {obj, state, x, y});
 	const int slot = getObjectIndex(obj);
 	if (slot < 0) {
 		debug(0, "setObjectState: no such object %d", obj);
@@ -327,6 +328,7 @@ int QuarnEngine::findInventorySlot() const {
 }
 
 void QuarnEngine::addObjectToInventory(int obj, int room) {
+	_callLog.record("objects.addObjectToInventory", {obj, room});
 	debug(1, "Adding object %d from room %d into inventory", obj, room);
 	const byte *code = nullptr;
 	uint32 size = 0;

@@ -1155,6 +1155,15 @@ public:
 	int getObjectOwner(int object) const;
 	bool objectHasClass(int object, int cls) const;
 
+	// The verb slots' save, restore and delete over a range of verb ids (script_v6_verbs.cpp).
+	void saveVerbs(int first, int last, int saveId);
+	void restoreVerbs(int first, int last, int saveId);
+	void deleteVerbs(int first, int last, int saveId);
+	// Takes the verb's slot, or the first free one, and gives it a new verb's settings.
+	int newVerbSlot(int verb);
+	// The actor's frames as a fresh costume has them (script_v6_actor.cpp).
+	void setDefaultActorFrames(Actor *a);
+
 	// Sentences and verb entry points (sentence.cpp).
 	void doSentence(int verb, int objectA, int objectB);
 	// The offset of an object's code for a verb or event, from the start of its code block;
@@ -1656,6 +1665,59 @@ public:
 	void o6_stopMusic();
 	void o6_isSoundRunning();
 	void o6_soundKludge();
+	// Actors (script_v6_actor.cpp).
+	void o6_actorOps();
+	void o6_putActorAtXY();
+	void o6_putActorAtObject();
+	void o6_walkActorTo();
+	void o6_walkActorToObj();
+	void o6_faceActor();
+	void o6_animateActor();
+	void o6_getActorMoving();
+	void o6_getActorRoom();
+	void o6_getActorWalkBox();
+	void o6_getActorCostume();
+	void o6_getActorElevation();
+	void o6_getActorWidth();
+	void o6_getActorScaleX();
+	void o6_getActorAnimCounter();
+	void o6_getActorLayer();
+	void o6_getAnimateVariable();
+	void o6_isActorInBox();
+	void o6_getActorFromXY();
+
+	// Objects, classes and the inventory (script_v6_object.cpp).
+	void o6_drawObject();
+	void o6_drawObjectAt();
+	void o6_drawBlastObject();
+	void o6_setBlastObjectWindow();
+	void o6_stampObject();
+	void o6_getState();
+	void o6_setState();
+	void o6_setOwner();
+	void o6_getOwner();
+	void o6_setClass();
+	void o6_ifClassOfIs();
+	void o6_pickupObject();
+	void o6_findInventory();
+	void o6_getInventoryCount();
+	void o6_findObject();
+	void o6_getObjectX();
+	void o6_getObjectY();
+	void o6_getObjectOldDir();
+	void o6_getObjectNewDir();
+	void o6_setObjectName();
+	void o6_distObjectObject();
+	void o6_distObjectPt();
+	void o6_distPtPt();
+
+	// Verbs (script_v6_verbs.cpp).
+	void o6_verbOps();
+	void o6_saveRestoreVerbs();
+	void o6_getVerbFromXY();
+	void o6_getVerbEntrypoint();
+	// The verb id sub-opcode 196 of the verb instructions chose last, and its slot.
+	int32 _verbOpsVerb = 0, _verbOpsSlot = 0;
 };
 
 class QuarnEngine_v60he : public QuarnEngine_v6 {

@@ -259,11 +259,7 @@ void QuarnEngine_v5::o5_actorOps() {
 				setElevation(*this, a, getVarOrDirectWord(0x80));
 				break;
 			case 10:
-				a->_initFrame = 1;
-				a->_walkFrame = 2;
-				a->_standFrame = 3;
-				a->_talkStartFrame = 4;
-				a->_talkStopFrame = 5;
+				setDefaultActorFrames(a);
 				break;
 			case 11: {
 				const int index = getVarOrDirectByte(0x80);

@@ -64,32 +64,11 @@ void QuarnEngine_v5::o5_verbOps() {
 			case 8:
 				killVerb(slot);
 				break;
-			case 9: {
-				int newSlot = getVerbSlot(verb, 0);
-				if (_game.platform == Common::kPlatformFMTowns && _game.version == 3 && newSlot)
+			case 9:
+				if (_game.platform == Common::kPlatformFMTowns && _game.version == 3 && getVerbSlot(verb, 0))
 					break;
-				if (newSlot == 0) {
-					for (newSlot = 1; newSlot < (int)_verbs.size(); ++newSlot)
-						if (_verbs[newSlot].verbid == 0)
-							break;
-					if (newSlot >= (int)_verbs.size())
-						error("Too many verbs");
-				}
-				slot = newSlot;
-				VerbSlot &nv = _verbs[slot];
-				nv.verbid = (uint16)verb;
-				nv.color = 2;
-				nv.hicolor = _game.version == 3 ? 14 : 0;
-				nv.dimcolor = 8;
-				nv.type = kTextVerbType;
-				nv.curmode = kVerbHidden;
-				nv.charset = (byte)verbCanvas().defaultCharset(0);
-				nv.saveid = 0;
-				nv.key = 0;
-				nv.center = false;
-				nv.imgindex = 0;
+				slot = newVerbSlot(verb);
 				break;
-			}
 			case 16:
 				vs.dimcolor = (byte)getVarOrDirectByte(0x80);
 				break;
@@ -141,31 +120,13 @@ void QuarnEngine_v5::o5_saveRestoreVerbs() {
 	const int saveId = getVarOrDirectByte(0x20);
 	switch (_opcode) {
 		case 1:
-			for (int id = first; id <= last; ++id) {
-				const int slot = getVerbSlot(id, 0);
-				if (slot && _verbs[slot].saveid == 0) {
-					_verbs[slot].saveid = (uint16)saveId;
-					drawVerb(slot, false);
-					verbMouseOver(0);
-				}
-			}
+			saveVerbs(first, last, saveId);
 			break;
 		case 2:
-			for (int id = first; id <= last; ++id) {
-				const int slot = getVerbSlot(id, saveId);
-				if (!slot)
-					continue;
-				if (const int live = getVerbSlot(id, 0))
-					killVerb(live);
-				_verbs[slot].saveid = 0;
-				drawVerb(slot, false);
-				verbMouseOver(0);
-			}
+			restoreVerbs(first, last, saveId);
 			break;
 		case 3:
-			for (int id = first; id <= last; ++id)
-				if (const int slot = getVerbSlot(id, saveId))
-					killVerb(slot);
+			deleteVerbs(first, last, saveId);
 			break;
 		default:
 			error("o5_saveRestoreVerbs: unknown subopcode %d", _opcode);
