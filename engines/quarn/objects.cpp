@@ -240,7 +240,6 @@ int QuarnEngine::findObject(int x, int y) const {
 }
 
 void QuarnEngine::setObjectState(int obj, int state, int x, int y) {
-	_callLog.record("objects.setObjectState", {obj, state, x, y});
 	const int slot = getObjectIndex(obj);
 	if (slot < 0) {
 		debug(0, "setObjectState: no such object %d", obj);
@@ -251,8 +250,7 @@ void QuarnEngine::setObjectState(int obj, int state, int x, int y) {
 		od.xPos = (int16)(x * 8);
 		od.yPos = (int16)(y * 8);
 	}
-	// The draw queue comes with object drawing; until then the request is recorded.
-	_callLog.record("objects.addObjectToDrawQue", {slot});
+	addObjectToDrawQue(slot);
 	putState(obj, state);
 }
 

@@ -96,7 +96,6 @@ void QuarnEngine::actorTalk(const byte *msg) {
 }
 
 void QuarnEngine::stopTalk() {
-	_callLog.record("actors.stopTalk");
 	if (_sound) {
 		_sound->stopTalkSound();
 		_sound->_sfxFlags &= ~2;

@@ -57,7 +57,6 @@ int normalizeDir(int dir) {
 // ---- Starting and stopping ----
 
 void Actor::startWalkActor(int destX, int destY, int dir) {
-	_vm->_callLog.record("actors.startWalkActor", {destX, destY, dir});
 	QuarnEngine &vm = *_vm;
 	const int version = vm._game.version;
 	AdjustBoxResult abr;

@@ -198,7 +198,6 @@ void QuarnEngine::markObjectRectAsDirty(int object) {
 
 void QuarnEngine::enqueueObject(int number, int x, int y, int width, int height, int scaleX, int scaleY, int image,
                                 int mode) {
-	_callLog.record("objects.enqueueObject", {number, x, y, width, height, scaleX, scaleY, image, mode});
 	if (_blastObjectQueuePos >= kMaxBlastObjects)
 		error("enqueueObject: overflow");
 	if (number <= 0)

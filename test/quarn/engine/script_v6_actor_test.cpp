@@ -343,8 +343,8 @@ TEST(V6Actors, WalkingToAnotherActorStopsShortOfIt) {
 		target._scalex = 255;
 		walker._ignoreBoxes = true;
 		ASSERT_EQ(run(rig, "pushByte 3\npushByte 4\npushByte " + std::to_string(r.distance) + "\nwalkActorToObj"), "");
-		const std::string call = "actors.startWalkActor(" + std::to_string(r.aimX) + ",90,-1)";
-		EXPECT_TRUE(rig.vm()._callLog.hasCall(call.c_str())) << call;
+		EXPECT_EQ(walker._walkdata.dest, Common::Point((int16)r.aimX, 90)) << "walking to " << r.aimX;
+		EXPECT_NE(walker._moving, 0);
 	}
 
 	// A target in another room is not walked to.
@@ -353,7 +353,7 @@ TEST(V6Actors, WalkingToAnotherActorStopsShortOfIt) {
 	actor(rig, 3)._room = 1;
 	actor(rig, 4)._room = 2;
 	ASSERT_EQ(run(rig, "pushByte 3\npushByte 4\npushByte 0\nwalkActorToObj"), "");
-	EXPECT_EQ(rig.vm()._callLog.count("actors.startWalkActor"), 0);
+	EXPECT_EQ(actor(rig, 3)._moving, 0);
 }
 
 TEST(V6Actors, Queries) {
@@ -419,7 +419,7 @@ TEST(V6Actors, AnimationsAndTheirCorrections) {
 		rig.vm()._roomResource = 35;
 		TVAR(rig.vm(), VAR_TALK_ACTOR) = 4;
 		ASSERT_EQ(run(rig, "pushByte 4\npushByte 14\nanimateActor", 202), "");
-		EXPECT_EQ(rig.vm()._callLog.count("actors.stopTalk"), met ? 1 : 0);
+		EXPECT_EQ(TVAR(rig.vm(), VAR_TALK_ACTOR), met ? 0xFF : 4) << "the talk ended";
 	}
 	// A missing actor is no error.
 	ScriptRig rig(6);
@@ -441,11 +441,11 @@ TEST(V6Actors, PuttingATalkingActorElsewhereEndsItsTalk) {
 			ASSERT_EQ(
 			    run(rig, "pushByte 3\npushByte 10\npushByte 10\npushByte " + std::to_string(room) + "\nputActorAtXY"),
 			    "");
-			stops[visible][room - 1] = rig.vm()._callLog.count("actors.stopTalk");
+			stops[visible][room - 1] = TVAR(rig.vm(), VAR_TALK_ACTOR) == 0xFF;
 		}
 	}
 	// The put ends it once more of its own.
-	EXPECT_GE(stops[1][1], 1);
+	EXPECT_EQ(stops[1][1], 1);
 	EXPECT_EQ(stops[0][1], 0);
 	EXPECT_EQ(stops[1][0], 0);
 	EXPECT_EQ(stops[0][0], 0);
@@ -463,10 +463,11 @@ TEST(V6Actors, WalkingToAnObjectWhereItIs) {
 	rig.vm()._objectOwnerTable[100] = 0x0F; // the room's
 	ASSERT_EQ(run(rig, "pushByte 3\npushByte 100\npushByte 0\nwalkActorToObj"), "");
 	// Version 6 takes the walk-to point from the object's image, which this one lacks.
-	EXPECT_LE(rig.vm()._callLog.count("actors.startWalkActor"), 1);
-	rig.vm()._callLog.clear();
+	actor(rig, 3)._moving = 0;
+	const Common::Point before = actor(rig, 3)._walkdata.dest;
 	ASSERT_EQ(run(rig, "pushByte 3\npushByte 101\npushByte 0\nwalkActorToObj"), "");
-	EXPECT_EQ(rig.vm()._callLog.count("actors.startWalkActor"), 0) << "an object that is nowhere";
+	EXPECT_EQ(actor(rig, 3)._moving, 0) << "an object that is nowhere";
+	EXPECT_EQ(actor(rig, 3)._walkdata.dest, before);
 	EXPECT_TRUE(contains(run(rig, "pushByte 99\npushByte 100\npushByte 0\nwalkActorToObj"), "o6_walkActorToObj"));
 }
 

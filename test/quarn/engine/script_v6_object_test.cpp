@@ -68,14 +68,16 @@ TEST(V6Objects, DrawingAndStamping) {
 	ObjectRig o;
 	QuarnEngine &vm = o.rig.vm();
 	ASSERT_EQ(o.run("pushByte 20\npushByte 0\ndrawObject"), "");
-	EXPECT_TRUE(o.called("objects.setObjectState(20,1,-1,-1)")) << "state 0 draws state 1";
-	EXPECT_EQ(vm._objectStateTable[20], 1);
+	EXPECT_EQ(vm._objectStateTable[20], 1) << "state 0 draws state 1";
+	ASSERT_GE(vm._drawObjectQueNr, 1);
+	EXPECT_EQ(vm._drawObjectQue[vm._drawObjectQueNr - 1], 1) << "queued for drawing";
+	EXPECT_EQ(vm._roomObjects[0].xPos, 16) << "where it stands";
 	ASSERT_EQ(o.run("pushByte 21\npushByte 3\ndrawObject"), "");
-	EXPECT_TRUE(o.called("objects.setObjectState(21,3,-1,-1)"));
 	EXPECT_EQ(vm._objectStateTable[21], 3);
+	EXPECT_EQ(vm._drawObjectQue[vm._drawObjectQueNr - 1], 2);
 
 	ASSERT_EQ(o.run("pushByte 20\npushByte 5\npushByte 6\ndrawObjectAt"), "");
-	EXPECT_TRUE(o.called("objects.setObjectState(20,1,5,6)"));
+	EXPECT_EQ(vm._objectStateTable[20], 1);
 	EXPECT_EQ(vm._roomObjects[0].xPos, 40);
 	EXPECT_EQ(vm._roomObjects[0].yPos, 48);
 
@@ -98,8 +100,10 @@ TEST(V6Objects, TheMoonReleaseDrawsItsObjectWhereItStands) {
 		ObjectRig o(GID_PUTTMOON, Common::kPlatform3DO);
 		o.rig.vm()._roomResource = 38;
 		ASSERT_EQ(o.run("pushByte 20\npushByte 5\npushByte 6\ndrawObjectAt", script), "");
-		EXPECT_TRUE(o.called(script == 206 ? "objects.setObjectState(20,1,-1,-1)" : "objects.setObjectState(20,1,5,6)"))
-		    << script;
+		const RoomObject &drawn = o.rig.vm()._roomObjects[0];
+		EXPECT_EQ(drawn.xPos, script == 206 ? 16 : 40) << script;
+		EXPECT_EQ(drawn.yPos, script == 206 ? 8 : 48) << script;
+		EXPECT_EQ(o.rig.vm()._objectStateTable[20], 1) << script;
 	}
 }
 
@@ -109,7 +113,15 @@ TEST(V6Objects, BlastObjectsTakeTheirListFirst) {
 	                "pushByte 7\npushByte 8\npushByte 2\ndrawBlastObject\n"
 	                "pushByte 1\npushByte 2\npushByte 3\npushByte 4\nsetBlastObjectWindow"),
 	          "");
-	EXPECT_TRUE(o.called("objects.enqueueObject(20,10,11,12,13,255,255,1,0)"));
+	QuarnEngine &vm = o.rig.vm();
+	ASSERT_EQ(vm._blastObjectQueuePos, 1);
+	const QuarnEngine::BlastObject &bo = vm._blastObjectQueue[0];
+	EXPECT_EQ(bo.number, 20);
+	EXPECT_EQ(bo.rect, Common::Rect(10, (int16)(11 + vm._viewTop), 22, (int16)(24 + vm._viewTop)));
+	EXPECT_EQ(bo.scaleX, 255);
+	EXPECT_EQ(bo.scaleY, 255);
+	EXPECT_EQ(bo.image, 1);
+	EXPECT_EQ(bo.mode, 0);
 	EXPECT_EQ(o.rig.vm()._callLog.count("objects.clearDrawObjectQue"), 0);
 }
 
