@@ -516,8 +516,7 @@ void QuarnEngine::wrapSegaCentred(byte *rest, uint restSize) {
 }
 
 void QuarnEngine::runTalkStartAnimation(Actor *a) {
-	// The actor's talk script comes with the actor talk code.
-	_callLog.record("actors.runActorTalkScript", {a->_number, a->_talkStartFrame});
+	a->runActorTalkScript(a->_talkStartFrame);
 }
 
 void QuarnEngine::printString(int kind, const byte *msg) {
@@ -546,8 +545,7 @@ void QuarnEngine::printString(int kind, const byte *msg) {
 						}
 				}
 			}
-			// The actor talk code takes the text from here.
-			_callLog.record("actors.actorTalk");
+			actorTalk(msg);
 			break;
 		}
 		case 1:

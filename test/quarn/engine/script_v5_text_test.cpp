@@ -55,7 +55,8 @@ TEST(ScriptV5Text, SettingsBecomeDefaultsUnlessTheTextEndsTheList) {
 		EXPECT_EQ(runThenMark(rig, "print 255, sub:15, s:\"Hi\""), "");
 		EXPECT_EQ(vm._string[0].xpos, 10) << "the defaults come back first";
 		EXPECT_EQ(vm._string[0].color, 5);
-		EXPECT_EQ(vm._callLog.count("actors.actorTalk"), 1);
+		EXPECT_NE(vm._haveMsg, 0) << "the narrator talks";
+		EXPECT_STREQ((const char *)vm._charsetBuffer, "Hi");
 
 		const std::string moved = version == 3
 		                              ? "print 255, sub:0, W:30, W:40, sub:6, W:9, sub:1, B:7, sub:15, s:\"Hi\""
@@ -72,8 +73,9 @@ TEST(ScriptV5Text, SettingsBecomeDefaultsUnlessTheTextEndsTheList) {
 TEST(ScriptV5Text, ATextWithAVariableIsPassedOverWhole) {
 	ScriptRig rig(5);
 	prepare(rig);
+	rig.vm()._quarnVars[0x12] = 7;
 	EXPECT_EQ(runThenMark(rig, "print 255, sub:15\ndb 0x41, 0xFF, 0x04, 0x12, 0x00, 0x42, 0x00"), "");
-	EXPECT_EQ(rig.vm()._callLog.count("actors.actorTalk"), 1);
+	EXPECT_STREQ((const char *)rig.vm()._charsetBuffer, "A7B") << "the whole text is spoken";
 }
 
 TEST(ScriptV5Text, ActorNumbersAbove251PickTheirSlot) {
@@ -305,7 +307,7 @@ TEST(ScriptV5Text, MonkeyWaitsForTheLineBeforeIt) {
 	TVAR(vm, VAR_HAVE_MSG) = 1;
 	EXPECT_EQ(rig.runAs(205, "print 255, sub:15, s:\"x\"\nmove V100, 1\nstopObjectCode"), "");
 	EXPECT_EQ(vm._quarnVars[100], 0) << "the instruction waits";
-	EXPECT_EQ(vm._callLog.count("actors.actorTalk"), 0);
+	EXPECT_NE(vm._charsetBuffer[0], 'x') << "nothing spoken yet";
 }
 
 TEST(ScriptV5Text, StringsStayInsideTheirBuffers) {
@@ -403,7 +405,7 @@ TEST(ScriptV5Text, TheShellsDescriptionIsPrintedInV5Play) {
 	const StringSlot before = vm._string[0]._default;
 	vm.runObjectScript(100, 22, false, false, nullptr);
 	EXPECT_EQ(vm._quarnVars[104], 1) << "the verb's script ran past its print";
-	EXPECT_EQ(vm._callLog.count("actors.actorTalk"), 1);
+	EXPECT_STREQ((const char *)vm._charsetBuffer, "A shell.") << "the narrator speaks the description";
 	EXPECT_EQ(vm._actorToPrintStrFor, 255);
 	EXPECT_EQ(vm._string[0].xpos, 8);
 	EXPECT_EQ(vm._string[0].ypos, 2);

@@ -360,6 +360,9 @@ TEST(QuarnMessage, AnOverheadLineStandsOverItsActor) {
 	Quarn::Actor &a = *vm._actors[3];
 	a._pos = Common::Point(200, 100);
 	a._elevation = 10;
+	a._room = (byte)vm._currentRoom;
+	a._talkScript = 40;
+	m.rig.setScript(40, "move V150, L0\nmove V151, L1\nstopObjectCode");
 	vm._string[0].overhead = true;
 	TVAR(vm, VAR_V5_TALK_STRING_Y) = -80;
 	m.say("A");
@@ -369,7 +372,8 @@ TEST(QuarnMessage, AnOverheadLineStandsOverItsActor) {
 	EXPECT_EQ(vm._string[0].xpos, 200);
 	// 100 - 10, then -80 at the actor's full scale.
 	EXPECT_EQ(vm._string[0].ypos, 10);
-	EXPECT_EQ(vm._callLog.count("actors.runActorTalkScript"), 1);
+	EXPECT_EQ(vm._quarnVars[150], 3) << "the actor's talk script ran";
+	EXPECT_EQ(vm._quarnVars[151], a._talkStartFrame);
 
 	// Kept inside the screen's margins.
 	a._pos = Common::Point(310, 20);
@@ -531,8 +535,9 @@ TEST(QuarnMessage, ABlankLineThatWouldCutTheLineBeforeItIsDropped) {
 		TVAR(vm, VAR_EGO) = 1;
 		vm._objectOwnerTable[200] = 1;
 		TVAR(vm, VAR_HAVE_MSG) = haveMsg;
+		vm._haveMsg = 0;
 		vm.printString(0, (const byte *)" ");
-		EXPECT_EQ(vm._callLog.count("actors.actorTalk"), haveMsg ? 0 : 1);
+		EXPECT_EQ(vm._haveMsg != 0, !haveMsg) << "the actor talks";
 		vm._currentScript = 0xFF;
 	}
 }
