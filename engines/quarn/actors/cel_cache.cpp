@@ -175,7 +175,8 @@ const CelCache::Entry *CelCache::find(const CelDrawRequest &r, uint32 slot) cons
 	const size_t held = (size_t)(r.srcEnd - r.src);
 	if (e->endedEarly ? held != e->runs.size() : held < e->runs.size())
 		return nullptr;
-	if (memcmp(e->runs.data(), r.src, e->runs.size()) != 0)
+	// A cel whose data ends before its first run holds no bytes to compare (and no buffer).
+	if (!e->runs.empty() && memcmp(e->runs.data(), r.src, e->runs.size()) != 0)
 		return nullptr;
 	if (memcmp(e->palette, r.palette, (size_t)e->colours * sizeof(uint16)) != 0)
 		return nullptr;

@@ -158,4 +158,17 @@ TEST(QuarnCelCache, NewRunsOrColoursAtTheSameAddressAreDecodedAgain) {
 	EXPECT_EQ(cel.pixels[10 * kScreenW + 10], 7);
 }
 
+TEST(QuarnCelCache, ACelWithoutRunsIsFoundAgainAndDrawsNothing) {
+	ScriptRig rig(5);
+	Cel cel(&rig.vm(), true);
+	cel.width = 2;
+	cel.height = 4;
+	cel.data = {0x14};
+	cel.data.clear(); // the data ends before the first run
+	const Bytes before = cel.pixels;
+	for (int i = 0; i < 2; ++i)
+		cel.draw(10, 10, 255);
+	EXPECT_EQ(cel.pixels, before);
+}
+
 } // namespace
