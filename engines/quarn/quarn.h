@@ -64,7 +64,9 @@ public:
 	void decorateErrorMessage(const char *msg, char *buf, size_t bufSize) override;
 	void pauseEngineIntern(bool pause) override;
 
-	void saveLoadWithSerializer(Common::Serializer & /*s*/) override {}
+	// The saved state: its first section, then the resources, tables and variables.
+	void saveLoadWithSerializer(Common::Serializer &s) override;
+	void saveLoadResourcesAndVariables(Common::Serializer &s);
 
 	// Frame loop.
 	Common::Error go();
