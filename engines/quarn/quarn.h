@@ -676,7 +676,7 @@ public:
 	} _flashlight;
 	byte _menuColors[26];
 	byte _currentPalette[3 * 256];
-	// The palette before the last darkening; saves keep it.
+	// The darkened palette, which saves keep beside the current one.
 	byte _darkenPalette[3 * 256] = {};
 	int _v1ColorTableMode = -1;
 	// The range of palette entries changed since the last output; min 256, max -1 is clean.
