@@ -153,7 +153,8 @@ void Actor::saveLoadWithSerializer(Common::Serializer &s) {
 	for (int i = 0; i < 16; ++i)
 		s.syncAsUint32LE(_cost.condOffset[i], 65);
 
-	if (!s.isLoading())
+	// Files before format 8 hold no actor: the reset stands as it is.
+	if (!s.isLoading() || s.getVersion() < 8)
 		return;
 
 	const GameSettings &game = _vm->_game;
