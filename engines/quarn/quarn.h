@@ -67,6 +67,11 @@ public:
 	// The saved state: its first section, then the resources, tables and variables.
 	void saveLoadWithSerializer(Common::Serializer &s) override;
 	void saveLoadResourcesAndVariables(Common::Serializer &s);
+	// The engine's scalars and records up to the scale slots; the actors and the sound object
+	// bring their own.
+	void saveLoadFirstSection(Common::Serializer &s);
+	// The room's list in saves: a record for every local-object slot, slot 0 included.
+	void syncRoomObjects(Common::Serializer &s);
 
 	// Frame loop.
 	Common::Error go();
@@ -386,6 +391,8 @@ public:
 	// The message state that talk starts and the message printer reads stands with the
 	// printer's below.
 	int _NES_lastTalkingActor = 0, _NES_talkColor = 0;
+	// The NES costume set the room loaded.
+	int32 _nesCostumeSet = 0;
 	// The number of the running script, -1 for none.
 	int runningScriptNumber() const;
 	// Walks that the instructions start (actors/actor_walk.cpp).
@@ -660,6 +667,8 @@ public:
 	bool _isIndy4Japanese = false;
 	int _textSurfaceMultiplier = 1;
 	int _macScreenDrawOffset = 20;
+	// The Macintosh screen shows 480 lines rather than 400.
+	bool _macScreenHas480Lines = false;
 	struct {
 		int32 x = 0, y = 0, width = 0, height = 0; // the lit rectangle: room-area pixels
 		uint16 xStrips = 0, yStrips = 0;
@@ -667,6 +676,8 @@ public:
 	} _flashlight;
 	byte _menuColors[26];
 	byte _currentPalette[3 * 256];
+	// The darkened palette, which saves keep beside the current one.
+	byte _darkenPalette[3 * 256] = {};
 	int _v1ColorTableMode = -1;
 	// The range of palette entries changed since the last output; min 256, max -1 is clean.
 	int32 _palDirtyMin = 256, _palDirtyMax = -1;
@@ -865,6 +876,8 @@ public:
 	// Whether a temporary save keeps the sound state with it.
 	int32 _saveSoundState = 0;
 	bool _loadedFromSave = false;
+	// A flag that saves from format 108 on carry; nothing reads it.
+	bool _savedStateFlag = false;
 	// While the game's own menu is open its saves carry the picture taken before it opened.
 	Graphics::Surface _menuThumbnail;
 

@@ -78,8 +78,9 @@ public:
 	Actor(QuarnEngine *vm, int number);
 	~Actor() override {}
 
-	// The actor's save record comes with the actors' part of the save format.
-	void saveLoadWithSerializer(Common::Serializer & /*s*/) override {}
+	// The actor's record in a save (actor_save.cpp); loading resets the actor first, so that
+	// what an older save lacks keeps its reset value.
+	void saveLoadWithSerializer(Common::Serializer &s) override;
 
 	// mode -1 resets everything, 1 also the placement, 2 the facing; any other mode the
 	// settings only.
@@ -211,6 +212,7 @@ public:
 	int actorWalkStep() override;
 	// The two gates between box1 and box2 and the points through them; x 32000 is none.
 	void findPathTowardsOld(byte box1, byte box2, byte finalBox, Common::Point &p2, Common::Point &p3);
+	void saveLoadWithSerializer(Common::Serializer &s) override;
 
 	uint32 _stepThreshold = 0;
 	int32 _stepX = 1;
@@ -232,7 +234,27 @@ public:
 
 class Actor_v0 : public Actor_v2 {
 public:
-	Actor_v0(QuarnEngine *vm, int number) : Actor_v2(vm, number) {}
+	Actor_v0(QuarnEngine *vm, int number) : Actor_v2(vm, number) {
+		for (byte &b : _boxQueue)
+			b = 255;
+	}
+
+	void saveLoadWithSerializer(Common::Serializer &s) override;
+
+	// The costume command running (255 none), the talk state (bit 7 toggles while talking)
+	// and the repeat counts of the command and of each limb. The state bits are _miscflags.
+	byte _currentCommand = 255;
+	byte _talkFlags = 0;
+	byte _frameRepeat = 0;
+	byte _limbRepeatInit[8] = {}, _limbRepeat[8] = {};
+	// The straight walk: its target, the next frame's target, and the step accumulators.
+	Common::Point _walkTarget, _walkTargetNew;
+	byte _stepModulo = 0;
+	byte _stepDirX = 0, _stepDirY = 0, _yDominant = 0;
+	byte _stepXCount = 0, _stepXInc = 0, _stepYCount = 0, _stepYInc = 0, _stepMaxInc = 0;
+	// The planned route: a stack of boxes, 255 an unused entry.
+	byte _boxQueue[16];
+	byte _boxQueueIndex = 0;
 };
 
 // The camera: normal, or following an actor.
@@ -242,6 +264,7 @@ struct Camera {
 	int16 lastX = 0, lastY = 0;
 	// Screen-strip columns: a followed actor beyond either makes the camera move.
 	int32 leftTrigger = 10, rightTrigger = 30;
+	int16 accelX = 0, accelY = 0;
 	byte mode = 1;
 	byte follows = 0;
 	bool movingToActor = false; // catching up with the followed actor
