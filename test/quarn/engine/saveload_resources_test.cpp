@@ -3,6 +3,7 @@
 // makes, and the refusal of counts, sizes and indexes that the engine's tables cannot hold.
 
 #include "actors/written_room.h"
+#include "common/config-manager.h"
 #include "common/memstream.h"
 #include "engines/quarn/imuse/imuse.h"
 #include "engines/quarn/serializer.h"
@@ -626,6 +627,26 @@ TEST(QuarnSaveResources, TheAmigaAtlantisPalettesByVersion) {
 			// Every current colour is black: the first colour from 80 on that is not white is 80.
 			EXPECT_EQ(vm._amigaFirstUsedColor, version >= 86 ? 97 : 80);
 		}
+	}
+}
+
+// Zak McKracken on the FM-Towns: the verb line moves with the 200-line setting, which also
+// clears the variables of the lines it trims.
+TEST(QuarnSaveResources, ZakOnTheFMTownsPlacesItsVerbLineByTheSetting) {
+	for (bool trim : {true, false}) {
+		SCOPED_TRACE(trim);
+		Harness h;
+		QuarnEngine &vm = makeEngine(h, 3, Common::kPlatformFMTowns, 0, Quarn::GID_ZAK);
+		ConfMan.setBool("trim_fmtowns_to_200_pixels", trim);
+		vm._verbs.resize(3);
+		vm._verbs[2].verbid = 116;
+		vm._currentRoom = 50;
+		for (int v = 108; v <= 111; ++v)
+			vm._quarnVars[v] = 5;
+		const std::string bytes = writeSection(vm, 124, Layout()) + cursorFields();
+		ASSERT_TRUE(loadSection(vm, bytes, 124).ok) << testing::PrintToString(h.warnings());
+		EXPECT_EQ(vm._verbs[2].curRect.top, trim ? 190 : 208);
+		EXPECT_EQ(vm._quarnVars[109], trim ? 0 : 5);
 	}
 }
 
