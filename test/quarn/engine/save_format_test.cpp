@@ -273,8 +273,8 @@ TEST_F(QuarnSaveFiles, TheEngineWritesAFrameThatReadsBack) {
 	const std::string bytes = writeSave(vm, "At the dock");
 	EXPECT_TRUE(_h.saves().savedCompressed(nameOf(3)));
 	const std::string thumbnail = QuarnTest::thumbnailBlock();
-	// The state is empty until the engine's serializer fills it.
-	ASSERT_EQ(bytes.size(), 44 + thumbnail.size() + 26);
+	// The engine's state follows the frame.
+	ASSERT_GT(bytes.size(), 44 + thumbnail.size() + 26);
 	EXPECT_EQ(bytes.substr(0, 44), saveHeader(124, "At the dock"));
 	EXPECT_EQ(bytes.substr(44, 4), "THMB");
 	const size_t info = bytes.find("INFO");
