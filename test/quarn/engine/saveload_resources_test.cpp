@@ -650,6 +650,31 @@ TEST(QuarnSaveResources, ZakOnTheFMTownsPlacesItsVerbLineByTheSetting) {
 	}
 }
 
+// The version-5 class's repairs: the FM-Towns 16-bit screen's saves up to 81 get the default
+// cursors back, and Loom on the PC-Engine rebuilds its 16-bit palette from the current one.
+TEST(QuarnSaveResources, TheVersion5ClassRepairsItsCursorsAndPalette) {
+	{
+		Harness h;
+		QuarnEngine &vm = makeEngine(h, 5, Common::kPlatformFMTowns);
+		vm._bytesPerPixel = 2;
+		ASSERT_TRUE(loadSection(vm, writeSection(vm, 81, Layout()) + cursorFields(), 81).ok);
+		uint16 loaded[4][17];
+		memcpy(loaded, vm._cursorImages, sizeof(loaded));
+		EXPECT_NE(loaded[0][0], 0x8000) << "not the saved image";
+		vm.resetCursors();
+		EXPECT_EQ(memcmp(loaded, vm._cursorImages, sizeof(loaded)), 0);
+	}
+	Harness h;
+	QuarnEngine &vm = makeEngine(h, 4, Common::kPlatformPCEngine, 0, Quarn::GID_LOOM);
+	vm._game.features |= Quarn::GF_16BIT_COLOR;
+	vm._currentPalette[3] = 255;
+	vm._currentPalette[4] = 0;
+	vm._currentPalette[5] = 0;
+	ASSERT_TRUE(loadSection(vm, writeSection(vm, 88, Layout()) + cursorFields(), 88).ok);
+	ASSERT_NE(vm.rgbToNativeColor(255, 0, 0), 0);
+	EXPECT_EQ(vm._16BitPalette[1], vm.rgbToNativeColor(255, 0, 0));
+}
+
 // An FM-Towns save without the FM-Towns block keeps the screen state and says so.
 TEST(QuarnSaveResources, AnFMTownsSaveWithoutItsBlockWarns) {
 	Harness h;
