@@ -24,6 +24,10 @@ public:
 
 	// True once a load ran short of data: the fields synced from then on hold no saved values.
 	bool err() const { return _loadFailed; }
+	// A reader that finds the data unusable stops the load the same way a short read does.
+	void setError() { _loadFailed = true; }
+	// The stream being loaded, for readers that measure what is left; null while saving.
+	SeekableReadStream *getLoadStream() const { return _loadStream; }
 
 	template<typename T>
 	void syncAsByte(T &val, Version minVersion = 0, Version maxVersion = kLastVersion) {

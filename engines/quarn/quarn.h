@@ -72,6 +72,29 @@ public:
 	void saveLoadFirstSection(Common::Serializer &s);
 	// The room's list in saves: a record for every local-object slot, slot 0 included.
 	void syncRoomObjects(Common::Serializer &s);
+	// Parts of the second section (saveload_resources.cpp). A load of damaged data is refused
+	// through the serializer's error state: the reader stops, and the caller finds err() set.
+	void saveResource(Common::Serializer &s, ResType type, ResId index);
+	bool loadResource(Common::Serializer &s, ResType type, ResId index);
+	bool loadSavedPayload(Common::Serializer &s, ResType type, ResId index, uint32 size);
+	// Loading: the bytes left in the file less what the charset state and the version class's
+	// fields take at the save's version; 0 while saving.
+	virtual int saveLoadVersionExtras(Common::Serializer &s);
+	// The fields a version class appends after the charset state, with their load repairs.
+	virtual void saveLoadVersionFields(Common::Serializer & /*s*/) {}
+	void refuseLoad(Common::Serializer &s, const char *format, ...) GCC_PRINTF(3, 4);
+	bool saveLoadResourceSection(Common::Serializer &s);
+	bool loadResourcesOldForm(Common::Serializer &s);
+	bool saveLoadPalettes(Common::Serializer &s);
+	bool saveLoadLocks(Common::Serializer &s);
+	bool saveLoadSoundBlock(Common::Serializer &s);
+	void syncMusicState(Common::Serializer &s);
+	bool saveLoadCharsetState(Common::Serializer &s);
+	// What the configuration gives the sound-card and video-mode variables (vars.cpp).
+	int soundCardSetting() const;
+	int videoModeSetting() const;
+	// The loaded save was made with another render mode.
+	bool _renderModeChangedOnLoad = false;
 
 	// Frame loop.
 	Common::Error go();
@@ -728,6 +751,13 @@ public:
 	byte _townsActiveLayerFlags = 0;
 	byte _townsClearLayerFlag = 1;
 	bool _townsOverrideShadowColor = false;
+	// The rest of the FM-Towns screen state that saves keep: the cycled rectangles, the area of
+	// the current message text and the charset's colour map.
+	enum { kNumCyclRects = 10 };
+	Common::Rect _cyclRects[kNumCyclRects];
+	int _numCyclRects = 0;
+	Common::Rect _curStringRect;
+	byte _townsCharsetColorMap[16] = {};
 
 	// Settings.
 	bool _useOriginalGUI = false; // start-up reads "original_gui"
@@ -1222,6 +1252,10 @@ protected:
 class QuarnEngine_v5 : public QuarnEngine {
 public:
 	QuarnEngine_v5(OSystem *syst, const DetectorResult &dr);
+	// Saves: the engine's state, then the cursor images (saveload_resources.cpp).
+	void saveLoadWithSerializer(Common::Serializer &s) override;
+	void saveLoadVersionFields(Common::Serializer &s) override;
+	int saveLoadVersionExtras(Common::Serializer &s) override;
 	void loopHandleActors() override;
 	// The built-in cursors (cursor.cpp).
 	void animateCursor() override;
@@ -1414,6 +1448,9 @@ public:
 class QuarnEngine_v2 : public QuarnEngine_v3old {
 public:
 	QuarnEngine_v2(OSystem *syst, const DetectorResult &dr);
+	// Saves: the inventory offset and the flashlight size instead of the cursor images.
+	void saveLoadVersionFields(Common::Serializer &s) override;
+	int saveLoadVersionExtras(Common::Serializer &s) override;
 
 	void resetQuarn() override;
 	void resetSentence() override;
@@ -1449,6 +1486,9 @@ public:
 class QuarnEngine_v0 : public QuarnEngine_v2 {
 public:
 	QuarnEngine_v0(OSystem *syst, const DetectorResult &dr);
+	// Saves: the version-2 fields, then the mode, the lights and the sentence being built.
+	void saveLoadVersionFields(Common::Serializer &s) override;
+	int saveLoadVersionExtras(Common::Serializer &s) override;
 
 	void quarnLoop(int delta) override;
 	// This version builds its sentence line itself; until it does, the least form.
@@ -1739,6 +1779,9 @@ class QuarnEngine_v60he : public QuarnEngine_v6 {
 public:
 	QuarnEngine_v60he(OSystem *syst, const DetectorResult &dr);
 	~QuarnEngine_v60he() override;
+	// Saves: the engine's state, then each array's owner slot.
+	void saveLoadWithSerializer(Common::Serializer &s) override;
+	void saveLoadVersionFields(Common::Serializer &s) override;
 	Common::Path generateFilename(int room) const override;
 
 	void setHETimer(int timer);
@@ -1769,6 +1812,9 @@ class QuarnEngine_v70he : public QuarnEngine_v60he {
 public:
 	QuarnEngine_v70he(OSystem *syst, const DetectorResult &dr);
 	~QuarnEngine_v70he() override;
+	void saveLoadVersionFields(Common::Serializer &s) override;
+	// The digital sound the scripts last set up, as saves keep it.
+	uint32 _heSndSoundId = 0, _heSndOffset = 0, _heSndChannel = 0, _heSndFlags = 0;
 	// The arrow of 32 x 32 and the cursors of the game's executable (cursor.cpp).
 	void setDefaultCursor() override;
 	void setCursorFromImg(int object, int room, int state) override;

@@ -145,14 +145,15 @@ bool isDefaultRoomObject(const RoomObject &od) {
 	       od.obcdOffset == d.obcdOffset;
 }
 
-// A damaged save: warned about, and the load fails.
+} // namespace
+
 void refuseLoad(Common::Serializer &s, const Common::String &reason) {
 	warning("Saved game refused: %s", reason.c_str());
 	if (Serializer *qs = dynamic_cast<Serializer *>(&s))
 		qs->refuse(reason);
+	else
+		s.setError();
 }
-
-} // namespace
 
 void QuarnEngine::saveLoadWithSerializer(Common::Serializer &s) {
 	saveLoadFirstSection(s);
@@ -370,7 +371,8 @@ void QuarnEngine::saveLoadFirstSection(Common::Serializer &s) {
 		const int64 cursorBytes = (int64)_cursor.width * _cursor.height * _bytesPerPixel;
 		const bool cursorFits = _cursor.width >= 0 && _cursor.height >= 0 && cursorBytes <= kCursorImageSize;
 		if (!cursorFits)
-			refuseLoad(s, Common::String::format("a cursor of %d x %d", (int)_cursor.width, (int)_cursor.height));
+			Quarn::refuseLoad(s,
+			                  Common::String::format("a cursor of %d x %d", (int)_cursor.width, (int)_cursor.height));
 		if (version >= 20 && cursorFits) {
 			updateCursor();
 			int x = _mouse.x, y = _mouse.y;
@@ -397,13 +399,13 @@ void QuarnEngine::saveLoadFirstSection(Common::Serializer &s) {
 	if (loading) {
 		// What indexes the engine's own tables must lie inside them.
 		if (_currentScript != 0xFF && _currentScript >= NUM_SCRIPT_SLOT)
-			refuseLoad(s, Common::String::format("running script slot %d", _currentScript));
+			Quarn::refuseLoad(s, Common::String::format("running script slot %d", _currentScript));
 		if (_cutsceneStackPos >= kMaxCutsceneNum)
-			refuseLoad(s, Common::String::format("cutscene depth %d", _cutsceneStackPos));
+			Quarn::refuseLoad(s, Common::String::format("cutscene depth %d", _cutsceneStackPos));
 		if (_numNestedScripts > kMaxScriptNesting)
-			refuseLoad(s, Common::String::format("nested call depth %d", _numNestedScripts));
+			Quarn::refuseLoad(s, Common::String::format("nested call depth %d", _numNestedScripts));
 		if (_sentenceNum < 0 || _sentenceNum > NUM_SENTENCE)
-			refuseLoad(s, Common::String::format("sentence count %d", (int)_sentenceNum));
+			Quarn::refuseLoad(s, Common::String::format("sentence count %d", (int)_sentenceNum));
 	}
 
 	for (int i = 0; i < _numActors; ++i)

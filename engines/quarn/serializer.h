@@ -18,13 +18,16 @@ public:
 	void refuse(const Common::String &reason) {
 		if (!_loadFailed)
 			_refusal = reason;
-		_loadFailed = true;
+		setError();
 	}
 	const Common::String &refusal() const { return _refusal; }
 
 private:
 	Common::String _refusal;
 };
+
+// A damaged save: the reason is warned about and the load fails as a short one does.
+void refuseLoad(Common::Serializer &s, const Common::String &reason);
 
 // A rectangle in saves: left, top, right, bottom as 16-bit signed values.
 inline void syncRect(Common::Serializer &s, Common::Rect &r, Common::Serializer::Version minVersion = 0,

@@ -373,6 +373,14 @@ int videoModeValue(const QuarnEngine &vm) {
 
 } // namespace
 
+int QuarnEngine::soundCardSetting() const {
+	return soundCardValue(*this, _sound ? _sound->_musicType : 0);
+}
+
+int QuarnEngine::videoModeSetting() const {
+	return videoModeValue(*this);
+}
+
 void QuarnEngine::resetQuarnVars() {
 	const int version = _game.version;
 	if (version == 0) {

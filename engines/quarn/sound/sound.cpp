@@ -369,6 +369,12 @@ void Sound::updateCD() {
 	_vm->_callLog.record("sound.updateCD");
 }
 
+void Sound::resumeCD(const CDStatus &status) {
+	_vm->_callLog.record("sound.resumeCD",
+	                     {(int)status.track, (int)status.start, (int)status.duration, (int)status.numLoops});
+	_cdStatus = status;
+}
+
 SoundHE::SoundHE(QuarnEngine *vm, Audio::Mixer *mixer, Common::Mutex * /*resourceMutex*/) : Sound(vm, mixer, false) {}
 
 void SoundHE::feedMixer() {

@@ -107,6 +107,12 @@ public:
 	void updateCD();
 	bool playCDSound(int /*sound*/) { return false; }
 	bool pollCD() const { return false; }
+	// The CD track as saves keep it; a load that finds one playing resumes it.
+	struct CDStatus {
+		uint32 playing = 0, track = 0, start = 0, duration = 0, numLoops = 0;
+	};
+	CDStatus getCDStatus() const { return _cdStatus; }
+	void resumeCD(const CDStatus &status);
 
 	// A start request or a start-sound command for the sound is still queued.
 	bool isSoundInQueue(int sound) const;
@@ -115,6 +121,7 @@ public:
 	int _lastSound = 0;
 	// The CD object's current CD sound.
 	int _currentCDSound = 0;
+	CDStatus _cdStatus;
 	// The music device code that setupMusic chose.
 	int _musicType = 0;
 	// Saved with the game; the HE front end keeps its current music in it.
