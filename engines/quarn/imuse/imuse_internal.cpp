@@ -15,8 +15,6 @@ namespace Quarn {
 
 namespace {
 
-const uint32 kDebugIMuse = 6;
-
 bool isTag(const byte *p, const char *tag) {
 	return !memcmp(p, tag, 4);
 }

@@ -318,7 +318,7 @@ public:
 	void stopAllSounds() override;
 	int getSoundStatus(int sound) const override;
 	int getMusicTimer() override;
-	void setQuality(int quality) { property(kPropQuality, quality); }
+	void setQuality(int quality) override { property(kPropQuality, quality); }
 	void onTimer(MidiDriver *midi);
 	void pause(bool paused) override;
 	bool isSoundActive(int sound) const override;

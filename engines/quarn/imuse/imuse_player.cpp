@@ -92,12 +92,13 @@ int Player::startSeqSound(int sound, bool resetVars) {
 		_parser = nullptr;
 	}
 	if (!_parser) {
+		// Source 255, which as a signed source is none: events arrive through plain send.
 		if (type == 1)
-			_parser = new MidiParser_RO(255);
+			_parser = new MidiParser_RO(-1);
 		else if (type == 2)
-			_parser = MidiParser::createParser_XMIDI(MidiParser::defaultXMidiCallback, nullptr, 255);
+			_parser = MidiParser::createParser_XMIDI(MidiParser::defaultXMidiCallback, nullptr, -1);
 		else
-			_parser = MidiParser::createParser_SMF(255);
+			_parser = MidiParser::createParser_SMF(-1);
 		_parserType = type;
 	}
 	_parser->setMidiDriver(this);

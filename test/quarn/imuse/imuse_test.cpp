@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 using namespace Quarn;
 using testing::ElementsAre;
@@ -581,6 +582,27 @@ TEST(ImuseBadInput, BadSysexIsSkipped) {
 	Rig sam(8, 14);
 	EXPECT_EQ(sam.cmd({17, 1, 0, 3, 8, 2, 0, 0}), 0);
 	EXPECT_EQ(sam.se->_triggers[0].command[7], 0);
+}
+
+// The driver's timer thread and the engine's thread take turns on one lock; the Sam & Max
+// trigger message takes it again inside the tick.
+TEST(ImuseThreads, TicksAndCommandsShareTheLock) {
+	Rig rig(4, 14);
+	rig.sounds[2] = wrap("MIDI", kBusy);
+	std::string looped = sysex(bytes({0x7D, 0x00, 0x07, 0xF7})) + bytes({0x83, 0x60, 0xFF, 0x7F, 0x00});
+	rig.sounds[1] = wrap("MIDI", song(looped));
+	std::thread timer([&] { rig.drv->tick(2000); });
+	for (int i = 0; i < 2000; ++i) {
+		rig.cmd({8, 1});
+		rig.cmd({17, 1, 0, 7, 8, 2});
+		rig.se->getSoundStatus(2);
+		rig.cmd({9, 2});
+	}
+	timer.join();
+	// Stopping sound 1 would fire its trigger and start sound 2 again.
+	rig.cmd({19, -1, 0, -1});
+	rig.se->stopAllSounds();
+	EXPECT_EQ(rig.se->getSoundStatus(-1), 0);
 }
 
 using ImuseDeath = testing::Test;
