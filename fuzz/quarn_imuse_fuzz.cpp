@@ -8,6 +8,7 @@
 #include "fuzz/support/fuzz_script.h"
 #include "fuzz/support/fuzz_system.h"
 #include "fuzz/support/touching_midi_sink.h"
+#include "test/support/audio/channel_pool_driver.h"
 
 #include <csetjmp>
 #include <cstdlib>
@@ -25,71 +26,34 @@ bool onFatal(const char *) {
 	return false;
 }
 
-class FuzzDriver;
-
 // Reads every value it is given, so that the sanitizers see what was sent.
 class FuzzChannel : public MidiChannel {
 public:
-	FuzzChannel(MidiDriver *drv, byte n) : _drv(drv), _n(n) {}
+	FuzzChannel(MidiDriver *drv, byte n, uint32 *sum) : _drv(drv), _n(n), _sum(sum) {}
 	MidiDriver *device() override { return _drv; }
 	byte getNumber() override { return _n; }
 	void release() override { used = false; }
-	void send(uint32 b) override { _sum += b; }
-	void noteOff(byte note) override { _sum += note; }
-	void noteOn(byte note, byte velocity) override { _sum += note + velocity; }
-	void programChange(byte program) override { _sum += program; }
-	void pitchBend(int16 bend) override { _sum += bend; }
-	void controlChange(byte control, byte value) override { _sum += control + value; }
-	void pitchBendFactor(byte value) override { _sum += value; }
+	void send(uint32 b) override { *_sum += b; }
+	void noteOff(byte note) override { *_sum += note; }
+	void noteOn(byte note, byte velocity) override { *_sum += note + velocity; }
+	void programChange(byte program) override { *_sum += program; }
+	void pitchBend(int16 bend) override { *_sum += bend; }
+	void controlChange(byte control, byte value) override { *_sum += control + value; }
+	void pitchBendFactor(byte value) override { *_sum += value; }
 	void sysEx_customInstrument(uint32 type, const byte *instr, uint32 size) override {
-		_sum += type;
+		*_sum += type;
 		for (uint32 i = 0; i < size; ++i)
-			_sum += instr[i];
+			*_sum += instr[i];
 	}
 	bool used = false;
 
 private:
 	MidiDriver *_drv;
 	byte _n;
-	volatile uint32 _sum = 0;
+	uint32 *_sum;
 };
 
-class FuzzDriver : public MidiDriver {
-public:
-	explicit FuzzDriver(int channels) : _perc(this, 9) {
-		for (int i = 0; i < channels; ++i)
-			_channels.emplace_back(new FuzzChannel(this, (byte)i));
-	}
-	int open() override { return 0; }
-	bool isOpen() const override { return true; }
-	void close() override {}
-	void send(uint32) override {}
-	void setTimerCallback(void *param, Common::TimerManager::TimerProc proc) override {
-		_param = param;
-		_proc = proc;
-	}
-	uint32 getBaseTempo() override { return 10000; }
-	MidiChannel *allocateChannel() override {
-		for (auto &c : _channels) {
-			if (!c->used) {
-				c->used = true;
-				return c.get();
-			}
-		}
-		return nullptr;
-	}
-	MidiChannel *getPercussionChannel() override { return &_perc; }
-	void tick() {
-		if (_proc)
-			_proc(_param);
-	}
-
-private:
-	std::vector<std::unique_ptr<FuzzChannel>> _channels;
-	FuzzChannel _perc;
-	void *_param = nullptr;
-	Common::TimerManager::TimerProc _proc = nullptr;
-};
+typedef TestSupport::ChannelPoolDriver<FuzzChannel, uint32> FuzzDriver;
 
 const int kGames[4] = {0, 12, 14, 15};
 

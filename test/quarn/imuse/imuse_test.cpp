@@ -258,6 +258,25 @@ TEST(ImuseChannels, StealingAndResuming) {
 	EXPECT_NE(std::find(bend, note, "c1 program 3"), note);
 }
 
+// One channel held at priority 0: a part of the same priority asking through the reassignment
+// waits, one set up by the music's part set-up takes it.
+TEST(ImuseChannels, EqualPriorityOnSetupButNotOnReassign) {
+	for (bool setup : {false, true}) {
+		Rig rig(1);
+		std::string ev = bytes({0x00, 0xC0, 0x01, 0x00, 0x90, 0x30, 0x40});
+		if (setup)
+			ev += sysex(bytes({0x7D, 0x00, 0x01}) + nibbles({1, 0, 100, 0, 0, 0, 2, 7}) + bytes({0xF7}));
+		else
+			ev += bytes({0x00, 0xC1, 0x07});
+		ev += bytes({0x00, 0x91, 0x31, 0x40, 0x83, 0x60, 0xFF, 0x7F, 0x00});
+		rig.sounds[1] = wrap("MIDI", song(ev));
+		ASSERT_EQ(rig.cmd({8, 1}), 0);
+		rig.drv->tick(2);
+		EXPECT_EQ(rig.lines("c0 noteOn 49").size(), setup ? 1u : 0u) << (setup ? "set-up" : "reassign");
+		EXPECT_EQ(rig.lines("c0 release").size(), setup ? 1u : 0u);
+	}
+}
+
 TEST(ImuseChannels, PanByDeviceAndTransposeFolding) {
 	for (bool mt32 : {true, false}) {
 		Rig rig(4, 0, mt32);
@@ -638,6 +657,14 @@ TEST(ImuseDeath, FatalTexts) {
 		    rig.drv->tick(2);
 	    },
 	    "Unknown SysEx command 99");
+	EXPECT_DEATH(
+	    {
+		    Rig rig;
+		    rig.sounds[1] = wrap("MIDI", kBusy);
+		    rig.cmd({8, 1});
+		    rig.cmd({12, 1, 0, 5, 0});
+	    },
+	    "IMuseInternal::doCommand\\(12\\) unsupported sub-command 5");
 	EXPECT_DEATH(
 	    {
 		    MidiParser_RO parser;
