@@ -49,6 +49,7 @@ IMuseInternal::IMuseInternal(QuarnEngine *vm, int soundType, bool nativeMT32, in
 	_dynamicChannels = _gameId != GID_MONKEY2 && _gameId != GID_ATLANTIS;
 	_lowLevelVolume = soundType == kIMuseTypeMacintosh;
 	_waitingParts.reserve(8);
+	_floppyVariant = vm && vm->_game.variant && !strcmp(vm->_game.variant, "Floppy");
 	if (vm && vm->_res) {
 		_soundLookup = [vm](int sound, uint32 &size) -> const byte * {
 			ResourceManager *res = vm->_res;

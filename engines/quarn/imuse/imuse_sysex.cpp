@@ -71,10 +71,8 @@ void sysexHandlerGeneric(Player *player, const byte *msg, uint16 len) {
 			return;
 		}
 		case 1:
-			// All eight bits: a channel above 15 is not a part.
-			if (len < 1 || p[0] > 15)
-				return;
-			part = player->getPart(p[0]);
+			// The part tables have sixteen channels: the channel byte is masked like the others.
+			part = chanPart();
 			if (part)
 				part->uninit();
 			return;
