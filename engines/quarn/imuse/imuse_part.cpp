@@ -5,6 +5,7 @@
 #include "common/util.h"
 #include "engines/quarn/detection.h"
 #include "engines/quarn/imuse/imuse_internal.h"
+#include "engines/quarn/resource.h"
 
 #include <cstring>
 
@@ -13,10 +14,6 @@ namespace Quarn {
 // Instruments.
 
 namespace {
-
-constexpr uint32 fourCC(char a, char b, char c, char d) {
-	return (uint32)(byte)a << 24 | (uint32)(byte)b << 16 | (uint32)(byte)c << 8 | (byte)d;
-}
 
 class InstrumentProgram : public InstrumentInternal {
 public:
@@ -62,7 +59,7 @@ public:
 	explicit InstrumentData(const byte *data) { memcpy(_data, data, kSize); }
 	void send(MidiChannel *mc) override { mc->sysEx_customInstrument(kTag, _data, kSize); }
 	void copyTo(Instrument *dest) override {
-		if (kTag == fourCC('A', 'D', 'L', ' '))
+		if (kTag == makeTag('A', 'D', 'L', ' '))
 			dest->adlib(_data);
 		else
 			dest->pcspk(_data);
@@ -72,8 +69,8 @@ public:
 	byte _data[kSize];
 };
 
-typedef InstrumentData<fourCC('A', 'D', 'L', ' '), 30> InstrumentAdLib;
-typedef InstrumentData<fourCC('S', 'P', 'K', ' '), 23> InstrumentPcSpk;
+typedef InstrumentData<makeTag('A', 'D', 'L', ' '), 30> InstrumentAdLib;
+typedef InstrumentData<makeTag('S', 'P', 'K', ' '), 23> InstrumentPcSpk;
 
 struct TimbreProgram {
 	const char name[11];
@@ -108,7 +105,7 @@ public:
 	}
 	void send(MidiChannel *mc) override {
 		if (_nativeMT32) {
-			mc->sysEx_customInstrument(fourCC('R', 'O', 'L', ' '), _data, kSize);
+			mc->sysEx_customInstrument(makeTag('R', 'O', 'L', ' '), _data, kSize);
 			return;
 		}
 		if (!_name[0])
