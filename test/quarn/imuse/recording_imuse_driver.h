@@ -9,6 +9,7 @@
 
 #include "audio/mididrv.h"
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -102,7 +103,7 @@ public:
 				_proc(_param);
 		}
 	}
-	void add(const std::string &text) { log.push_back(text + " @" + std::to_string(now)); }
+	void add(const std::string &text) { log.push_back(text + " @" + std::to_string(now.load())); }
 	// The lines without their times.
 	std::vector<std::string> texts() const {
 		std::vector<std::string> out;
@@ -119,7 +120,7 @@ public:
 	}
 
 	std::vector<std::string> log;
-	int now = 0;
+	std::atomic<int> now{0}; // moved by the ticking thread, read under the engine's lock
 	int openResult = 0;
 	int *closed = nullptr;
 
