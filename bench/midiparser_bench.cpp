@@ -3,90 +3,19 @@
 // loading the same file and walking its events with their times in seconds.
 #include "audio/midiparser.h"
 #include "common/system.h"
+#include "support/hour_smf.h"
+#include "support/smf_peer.h"
 #include "support/test_system.h"
 
 #include <benchmark/benchmark.h>
-
-#ifdef HAVE_PEER_SMF
-#include <smf.h>
-#endif
 
 #include <string>
 #include <vector>
 
 namespace {
 
-const int kDivision = 480;
-const int kQuarters = 7200; // an hour at 500000 us a quarter on average
-const int kChannels = 16;
-
-void appendQuantity(std::string &out, uint32 value) {
-	char groups[5];
-	int n = 0;
-	do {
-		groups[n++] = (char)(value & 0x7F);
-		value >>= 7;
-	} while (value);
-	while (n--)
-		out += (char)(groups[n] | (n ? 0x80 : 0));
-}
-
-void appendChunk(std::string &file, const std::string &events) {
-	const uint32 n = (uint32)events.size();
-	file += "MTrk";
-	file += (char)(n >> 24);
-	file += (char)(n >> 16);
-	file += (char)(n >> 8);
-	file += (char)n;
-	file += events;
-}
-
-// Format 1: a tempo map (every 16 bars a little faster or slower) and one track a channel, each
-// playing eighth notes with a controller change between them, in running status where it can.
-std::string hourLongFile() {
-	std::string file("MThd\0\0\0\x06\0\x01", 10);
-	file += (char)0;
-	file += (char)(kChannels + 1);
-	file += (char)(kDivision >> 8);
-	file += (char)(kDivision & 0xFF);
-
-	std::string tempo;
-	for (int section = 0; section < kQuarters / 64; ++section) {
-		const uint32 t = section % 2 ? 520000 : 480000;
-		appendQuantity(tempo, section ? 64 * kDivision : 0);
-		tempo += "\xFF\x51\x03";
-		tempo += (char)(t >> 16);
-		tempo += (char)(t >> 8);
-		tempo += (char)t;
-	}
-	tempo += std::string("\0\xFF\x2F\0", 4);
-	appendChunk(file, tempo);
-
-	for (int c = 0; c < kChannels; ++c) {
-		std::string track;
-		for (int eighth = 0; eighth < 2 * kQuarters; ++eighth) {
-			const int note = 36 + (c * 5 + eighth * 7) % 60;
-			appendQuantity(track, eighth ? kDivision / 4 : (uint32)c);
-			track += (char)(0x90 | c);
-			track += (char)note;
-			track += (char)(64 + eighth % 63);
-			appendQuantity(track, kDivision / 8);
-			track += (char)(0xB0 | c);
-			track += (char)7;
-			track += (char)(eighth % 128);
-			appendQuantity(track, kDivision / 8);
-			track += (char)(0x90 | c); // a note-on of velocity 0 ends it
-			track += (char)note;
-			track += (char)0;
-		}
-		track += std::string("\0\xFF\x2F\0", 4);
-		appendChunk(file, track);
-	}
-	return file;
-}
-
 const std::string &theFile() {
-	static const std::string file = hourLongFile();
+	static const std::string file = BenchSupport::hourLongFile();
 	return file;
 }
 
@@ -137,18 +66,12 @@ void BM_Peer(benchmark::State &state) {
 	uint32 messages = 0;
 	double lastSeconds = 0;
 	for (auto _ : state) {
-		smf_t *smf = smf_load_from_memory(file.data(), (int)file.size());
-		if (!smf) {
+		const int64_t walked = BenchSupport::walkWithLibsmf(file, lastSeconds);
+		if (walked < 0) {
 			state.SkipWithError("libsmf refused the file");
 			return;
 		}
-		messages = 0;
-		while (smf_event_t *event = smf_get_next_event(smf)) {
-			lastSeconds = event->time_seconds;
-			if (!smf_event_is_metadata(event))
-				++messages;
-		}
-		smf_delete(smf);
+		messages = (uint32)walked;
 		benchmark::DoNotOptimize(lastSeconds);
 	}
 	// The same music: as many channel messages over the same hour.

@@ -14,6 +14,7 @@ python3 $fx/audio/rate_reference.py
 sh $fx/audio/decoders/regen.sh
 sh $fx/audio/quicktime/regen.sh
 sh $fx/audio/midi/regen.sh
+sh $fx/quarn/imuse/regen.sh
 sh $fx/audio/opl/regen.sh
 python3 devtools/make-adlib-banks.py >audio/adlib_banks.cpp
 python3 $fx/common/normpath.py

@@ -1,10 +1,12 @@
 #ifndef ENGINES_QUARN_IMUSE_IMUSE_H
 #define ENGINES_QUARN_IMUSE_IMUSE_H
 
-// The interactive music system, in the least form the engine core needs until it is built:
-// it plays nothing and keeps what the music set-up gave it.
+// The interactive music system's face to the engine. The sequencer itself is IMuseInternal
+// (imuse_internal.h); this base still stands in for it where the music set-up has no driver to
+// give it yet: it plays nothing and keeps what the set-up gave it.
 
 #include "audio/mididrv.h"
+#include "common/serializer.h"
 #include "engines/quarn/sound/music_stand_in.h"
 #include "engines/quarn/sound/sound.h"
 
@@ -55,6 +57,8 @@ public:
 	void stopAllSounds() override { _started.stopAll(); }
 	int getSoundStatus(int sound) const override { return _started.has(sound) ? 1 : 0; }
 	virtual bool isSoundActive(int sound) const { return _started.has(sound); }
+	// The whole state in a saved game; fixAfterLoad lets the parts take their channels again.
+	virtual void saveLoadIMuse(Common::Serializer & /*s*/, QuarnEngine * /*vm*/, bool /*fixAfterLoad*/ = true) {}
 	int getMusicTimer() override { return _musicTimer; }
 	// 0 the tempo; 1 and 2 the HE options.
 	virtual void property(int prop, uint32 value) {
