@@ -226,6 +226,26 @@ private:
 	SDL_GLContext _context = nullptr;
 };
 
+// Reads w x h RGBA pixels of a colour texture through a framebuffer of the test's own.
+inline std::vector<uint8_t> readTexture(GLuint texture, int w, int h) {
+	std::vector<uint8_t> out(size_t(w) * h * 4, 0xEE);
+	GLuint fbo = 0;
+	glGenFramebuffers(1, &fbo);
+	glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+	EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+	glPixelStorei(GL_PACK_ALIGNMENT, 1);
+	glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+	glBindFramebuffer(GL_FRAMEBUFFER, 0);
+	glDeleteFramebuffers(1, &fbo);
+	return out;
+}
+
+inline uint32_t pixelAt(const std::vector<uint8_t> &rgba, int w, int x, int y) {
+	const uint8_t *p = &rgba[(size_t(y) * w + x) * 4];
+	return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
 } // namespace TestGL
 
 #endif
