@@ -229,6 +229,9 @@ private:
 // Reads w x h RGBA pixels of a colour texture through a framebuffer of the test's own.
 inline std::vector<uint8_t> readTexture(GLuint texture, int w, int h) {
 	std::vector<uint8_t> out(size_t(w) * h * 4, 0xEE);
+	// The drawing framebuffer stays bound for whoever draws next.
+	GLint previous = 0;
+	glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
 	GLuint fbo = 0;
 	glGenFramebuffers(1, &fbo);
 	glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -236,7 +239,7 @@ inline std::vector<uint8_t> readTexture(GLuint texture, int w, int h) {
 	EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
 	glPixelStorei(GL_PACK_ALIGNMENT, 1);
 	glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
-	glBindFramebuffer(GL_FRAMEBUFFER, 0);
+	glBindFramebuffer(GL_FRAMEBUFFER, previous);
 	glDeleteFramebuffers(1, &fbo);
 	return out;
 }
