@@ -179,7 +179,8 @@ public:
 	virtual Common::Array<int32> listAntiAliasingLevels() const { return Common::Array<int32>(); }
 	// 0: no OpenGL context; 1: desktop OpenGL.
 	virtual int getGLContextKind() const { return 0; }
-	virtual void *lookupGLFunction(const char * /*name*/) const { return nullptr; }
+	// The address of a GL entry point of the current context, or null.
+	virtual void *getGLProcAddress(const char * /*name*/) const { return nullptr; }
 	virtual bool setShader(const Common::Path & /*fileName*/) { return false; }
 	virtual const GraphicsMode *getSupportedStretchModes() const;
 	virtual int getDefaultStretchMode() const { return 0; }

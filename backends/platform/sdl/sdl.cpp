@@ -521,6 +521,10 @@ Common::MutexInternal *OSystem_SDL::createMutex() {
 	return new SdlMutexInternal();
 }
 
+void *OSystem_SDL::getGLProcAddress(const char *name) const {
+	return SDL_GL_GetProcAddress(name);
+}
+
 uint32 OSystem_SDL::getMillis(bool) {
 	return SDL_GetTicks();
 }
