@@ -42,6 +42,16 @@ std::string roomAreaDifference(const RGBPicture &shot, const RGBPicture &golden,
 	return "";
 }
 
+// Room 1's sea, which cycles: palette entries 5 to 7, the pixels 5 to 7 of the palette picture.
+bool seaColours(std::vector<uint32_t> &sea, std::string *error) {
+	RGBPicture palette;
+	if (!readPPM(QUARN_TESTGAME_GAMES_DIR "/v5_play/palette.ppm", palette, error))
+		return false;
+	for (int e = 5; e <= 7; ++e)
+		sea.push_back((uint32_t)(palette.rgb[3 * e] << 16 | palette.rgb[3 * e + 1] << 8 | palette.rgb[3 * e + 2]));
+	return true;
+}
+
 // The ego walks from 160 to the beach's right end as its boot script asks: the camera that
 // follows it ends at the room's right end, and the window shows the room there with the ego
 // standing as its golden draws them.
@@ -54,13 +64,11 @@ TEST(QuarnTransitionWindow, V5PlayFollowsTheWalkingEgoToTheRoomsRightEnd) {
 	const size_t at = description.find(follow);
 	ASSERT_NE(at, std::string::npos);
 	description.insert(at + follow.size(), "    walkActorTo 1, 600, 120\n");
-	RGBPicture end, palette;
+	RGBPicture end;
 	std::string error;
 	ASSERT_TRUE(v5PlayGolden("ego_walked_right_cam480.ppm", end, &error)) << error;
-	ASSERT_TRUE(readPPM(QUARN_TESTGAME_GAMES_DIR "/v5_play/palette.ppm", palette, &error)) << error;
 	std::vector<uint32_t> sea;
-	for (int e = 5; e <= 7; ++e)
-		sea.push_back((uint32_t)(palette.rgb[3 * e] << 16 | palette.rgb[3 * e + 1] << 8 | palette.rgb[3 * e + 2]));
+	ASSERT_TRUE(seaColours(sea, &error)) << error;
 
 	const std::string folder = writeGameFolder(description, "quarn-follow", &error, QUARN_TESTGAME_GAMES_DIR);
 	ASSERT_FALSE(folder.empty()) << error;
@@ -91,12 +99,8 @@ TEST(QuarnTransitionWindow, V5PlayShowsRoom1ThenRoom2AsTheirGoldens) {
 	std::string error;
 	ASSERT_TRUE(v5PlayGolden("room1_cam160.ppm", room1, &error)) << error;
 	ASSERT_TRUE(v5PlayGolden("room2_cam160.ppm", room2, &error)) << error;
-	// Room 1's sea: palette entries 5 to 7, the pixels 5 to 7 of the palette picture.
-	RGBPicture palette;
-	ASSERT_TRUE(readPPM(QUARN_TESTGAME_GAMES_DIR "/v5_play/palette.ppm", palette, &error)) << error;
 	std::vector<uint32_t> sea;
-	for (int e = 5; e <= 7; ++e)
-		sea.push_back((uint32_t)(palette.rgb[3 * e] << 16 | palette.rgb[3 * e + 1] << 8 | palette.rgb[3 * e + 2]));
+	ASSERT_TRUE(seaColours(sea, &error)) << error;
 
 	const std::string folder = writeGameFolder(description, "quarn-transition", &error, QUARN_TESTGAME_GAMES_DIR);
 	ASSERT_FALSE(folder.empty()) << error;
