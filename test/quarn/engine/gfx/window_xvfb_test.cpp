@@ -106,6 +106,23 @@ TEST_F(QuarnWindow, TheV5PlayEgoStandsInRoom1AsItsGolden) {
 	EXPECT_EQ(windowShows(*_x, _game, scaledForWindow(golden, kFactor), 0, roomAreaTop * kFactor), "");
 }
 
+// The shell looked at in the window: the boot script runs the shell's look-at code once the
+// ego stands (with a character delay that keeps the line up for half a minute), and the
+// window's top band and room area show the description as the golden draws it.
+TEST_F(QuarnWindow, TheV5PlayShellsDescriptionShowsAsItsGolden) {
+	std::string description = exampleDescription("v5_play.txt");
+	const std::string follow = "    actorFollowCamera 1\n";
+	const size_t at = description.find(follow);
+	ASSERT_NE(at, std::string::npos);
+	description.insert(at + follow.size(), "    move V37, 200\n    startObject 100, 22, []\n");
+	std::string error;
+	_game = writeGameFolder(description, "quarn-window-look", &error, QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_FALSE(_game.empty()) << error;
+	RGBPicture golden;
+	ASSERT_TRUE(readPPM(VANTREL_TEST_DATA_DIR "/fixtures/quarn/v5_play/look_at_shell.ppm", golden, &error)) << error;
+	EXPECT_EQ(windowShows(*_x, _game, scaledForWindow(golden, kFactor), 0, 0), "");
+}
+
 } // namespace
 
 #endif
