@@ -388,6 +388,16 @@ inline void block(const uint32 *w, const uint32 *yuv, uint32 *out) {
 #define HQ_CASE16(n) HQ_CASE4(n) HQ_CASE4(n + 4) HQ_CASE4(n + 8) HQ_CASE4(n + 12)
 #define HQ_CASE64(n) HQ_CASE16(n) HQ_CASE16(n + 16) HQ_CASE16(n + 32) HQ_CASE16(n + 48)
 
+// The window one pixel on: its middle and right columns become its left and middle ones.
+inline void slide(uint32 *a) {
+	a[NW] = a[N];
+	a[N] = a[NE];
+	a[W] = a[M];
+	a[M] = a[E];
+	a[SW] = a[S];
+	a[S] = a[SE];
+}
+
 template<class L, int Factor>
 void kernel(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height,
             const uint32 *table) {
@@ -448,18 +458,8 @@ void kernel(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch
 				for (int j = 0; j < Factor; ++j)
 					ScalerBlend::store<Pixel>(cell + i * dstStep + j * px, (Pixel)out[i * Factor + j]);
 
-			w[NW] = w[N];
-			w[N] = w[NE];
-			w[W] = w[M];
-			w[M] = w[E];
-			w[SW] = w[S];
-			w[S] = w[SE];
-			yuv[NW] = yuv[N];
-			yuv[N] = yuv[NE];
-			yuv[W] = yuv[M];
-			yuv[M] = yuv[E];
-			yuv[SW] = yuv[S];
-			yuv[S] = yuv[SE];
+			slide(w);
+			slide(yuv);
 		}
 	}
 }
