@@ -12,6 +12,7 @@ the drawing rules of the engine's formats step by step and stays plain on purpos
     render.py text DESC --room N --charset C --text TEXT [--color I] [--background I] [--width W] OUT.ppm
     render.py zplanes DESC --room N [--camera X] [--state OBJ=S ...] OUT.pgm
     (room, costume and zplanes pictures take --crop X,Y,W,H: that part of the room area)
+    (a manifest's room and costume pictures may add a band above the room area and lines of text)
     render.py goldens DESC MANIFEST      renders every golden the manifest names, beside it
 
 Exit 0 when the picture was written; 1 with a message when the description cannot be drawn.
@@ -799,13 +800,19 @@ def place_and_draw(cel, move_x, move_y, colors, colours, x, y, scale, mirror, ta
 
 def draw_text(desc, charset, text, colour, background, width):
     """printChar for each character of one line, the pen starting at the top left."""
-    font_height = charset.height
-    out = [background] * (width * font_height)
+    out = [background] * (width * charset.height)
+    draw_message(desc, charset, text, colour, 0, 0, out, width, charset.height)
+    return out, width, charset.height
+
+
+def draw_message(desc, charset, text, colour, x, y, out, width, height):
+    """One line of plain characters with the pen at x, y over a picture of width x height: a
+    glyph that would cross its left or right edge is skipped, rows outside it are cut."""
     cmap = [0] * 16
     for i, c in enumerate(charset.colors[:15]):
         cmap[1 + i] = c
     cmap[1] = colour
-    left, top, right = 0, 0, width - 1
+    left, top = x, y
     for ch in text.encode("latin-1"):
         if ch in (254, 255):
             raise RenderError("the renderer draws plain characters, no escapes")
@@ -815,12 +822,12 @@ def draw_text(desc, charset, text, colour, background, width):
         glyph = desc.picture(name, charset.line)
         top += oy
         left += ox
-        if left + glyph.width > right + 1 or left < 0:
+        if left + glyph.width > width or left < 0:
             left += glyph.width
             top -= oy
             continue
         for row in range(glyph.height):
-            if top + row >= font_height:
+            if top + row >= height:
                 break
             if top + row < 0:
                 continue
@@ -830,7 +837,6 @@ def draw_text(desc, charset, text, colour, background, width):
                     out[(top + row) * width + left + col] = cmap[v]
         left += glyph.width
         top -= oy
-    return out, width, font_height
 
 
 # ---- Output ----
@@ -886,6 +892,16 @@ def render(desc, g):
         draw_costume(desc, cost, g["anim"], g.get("steps", 0), g["at"], g.get("scale", 255), g.get("mirror", True),
                      g.get("zplane", 0), screen, out)
     w, h = SCREEN_WIDTH, room.height
+    if g["kind"] != "zplanes" and ("band" in g or "messages" in g):
+        # The screen from its top: the band above the room area, then the messages over both.
+        band = g.get("band", 0)
+        out = [g.get("background", 0)] * (w * band) + out
+        h += band
+        for m in g.get("messages", []):
+            cs = desc.charsets.get(m["charset"])
+            if cs is None:
+                raise RenderError(f"no charset {m['charset']} given by glyphs")
+            draw_message(desc, cs, m["text"], m.get("color", 15), m["at"][0], m["at"][1], out, w, h)
     if "crop" in g:
         cx, cy, cw, ch = g["crop"]
         if cx < 0 or cy < 0 or cw < 1 or ch < 1 or cx + cw > w or cy + ch > h:

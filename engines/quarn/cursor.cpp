@@ -6,6 +6,7 @@
 #include "common/endian.h"
 #include "common/system.h"
 #include "common/textconsole.h"
+#include "engines/quarn/gfx/bomp.h"
 #include "engines/quarn/gfx/charset.h"
 #include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/quarn.h"
@@ -426,9 +427,13 @@ void QuarnEngine::useBompCursor(const byte *bomp, int width, int height) {
 	_cursor.animate = 0;
 	_cursor.width = w;
 	_cursor.height = h;
-	// The BOMP decoder stands in its least form: the picture stays transparent until it comes.
-	memset(_egaDithering ? _ditherSource : _grabbedCursor, kCursorTransparent, (size_t)w * h);
-	_callLog.record("cursor.decompressBomp", {(int)(bomp != nullptr), w, h});
+	// The lines start after the block's header and the image's own; rows the data does not
+	// reach stay transparent.
+	byte *dst = _egaDithering ? _ditherSource : _grabbedCursor;
+	memset(dst, kCursorTransparent, (size_t)w * h);
+	const uint32 held = bomp ? MIN<uint32>(READ_BE_UINT32(bomp + 4), bytesHeldFrom(bomp)) : 0;
+	if (bomp && w && h && !decompressBomp(dst, bomp + 8 + kBompLinesOffset, held > 18 ? held - 18 : 0, w, h))
+		warning("useBompCursor: the cursor's lines end early");
 	if (_egaDithering)
 		ditherCursor();
 	updateCursor();
@@ -469,7 +474,8 @@ void QuarnEngine_v6::setCursorFromImg(int object, int room, int state) {
 	if (room == -1)
 		room = (_objectRoomTable && object >= 0 && object < _numGlobalObjects) ? _objectRoomTable[object] : 0;
 	ObjectBlocks blocks;
-	if (!findObjectBlocksInRoom(object, room, blocks) || !blocks.code || !blocks.image)
+	findObjectInRoom(blocks, foCodeHeader | foImageHeader | foCheckAlreadyLoaded, object, room);
+	if (!blocks.code || !blocks.image)
 		return;
 
 	const byte *imhd = findBlockWithin(makeTag('I', 'M', 'H', 'D'), blocks.image, blocks.imageSize);

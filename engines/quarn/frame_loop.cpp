@@ -261,6 +261,9 @@ void QuarnEngine::quarnLoop(int delta) {
 	_camera.lastX = _camera.curX;
 	_camera.lastY = _camera.curY;
 
+	noteDrawWork(_drawWorkCounters[0], _drawWorkCounters[1]);
+	_drawWorkCounters[0] = _drawWorkCounters[1] = 0;
+
 	_res->increaseExpireCounter();
 
 	if (!(isUsingOriginalGUI() && _game.version <= 2 && isPaused()))
@@ -370,6 +373,11 @@ int QuarnEngine_v0::extraFrameDelay() {
 
 void QuarnEngine_v0::noteCameraMoved() {
 	_v0Delay.cameraMoved = true;
+}
+
+void QuarnEngine_v0::noteDrawWork(uint32 objects, uint32 strips) {
+	_v0Delay.objectCount += (int32)objects;
+	_v0Delay.objectStripCount += (int32)strips;
 }
 
 int QuarnEngine_v0::calcV0FrameDelay() {

@@ -15,6 +15,7 @@ const uint32 kTagOBIM = makeTag('O', 'B', 'I', 'M');
 const uint32 kTagCDHD = makeTag('C', 'D', 'H', 'D');
 const uint32 kTagIMHD = makeTag('I', 'M', 'H', 'D');
 const uint32 kTagOBNA = makeTag('O', 'B', 'N', 'A');
+const uint32 kTagRMHD = makeTag('R', 'M', 'H', 'D');
 
 // A text inside [p, p + size) that ends there; null otherwise.
 const byte *textWithin(const byte *p, uint32 size) {
@@ -198,75 +199,127 @@ const byte *QuarnEngine::getObjOrActorName(int object) {
 	return offset < size ? textWithin(code + offset, size - offset) : nullptr;
 }
 
-bool QuarnEngine::findObjectBlocksInRoom(int object, int room, ObjectBlocks &blocks) {
-	blocks = ObjectBlocks();
+void QuarnEngine::findObjectInRoom(ObjectBlocks &fo, int what, int object, int room) {
+	fo = ObjectBlocks();
+	const bool wantCode = (what & foCodeHeader) != 0, wantImage = (what & foImageHeader) != 0;
+
+	// An object of the current list comes from where the list has it, floating or not.
+	if (what & foCheckAlreadyLoaded) {
+		const int slot = getObjectIndex(object);
+		if (slot > 0) {
+			const RoomObject &od = _roomObjects[slot - 1];
+			if (wantCode) {
+				// From the resource that holds it: a floating object's own, else the room's.
+				const byte *res = od.flObjectIndex ? getResourceAddress(rtFlObject, od.flObjectIndex)
+				                                   : getResourceAddress(rtRoom, _roomResource);
+				const uint32 held = res ? bytesHeldFrom(res) : 0;
+				const uint32 offset = od.flObjectIndex ? 8 : od.obcdOffset;
+				if (offset < held) {
+					fo.code = res + offset;
+					fo.codeSize = blockSize(fo.code, held - offset);
+				}
+				fo.headerSize = (_game.features & GF_SMALL_HEADER) ? MIN(smallCodeHeaderSize(), fo.codeSize) : 0;
+			}
+			if (wantImage && (fo.image = getOBIMFromObject(od)) != nullptr)
+				fo.imageSize = blockSize(fo.image, bytesHeldFrom(fo.image));
+			return;
+		}
+	}
+
 	const byte *roomPtr = getResourceAddress(rtRoom, room);
 	if (!roomPtr)
-		return false;
+		error("findObjectInRoom: failed getting roomptr to %d", room);
 	uint32 held = 0;
 	if (!_res->bytesHeldFrom(roomPtr, held))
-		return false;
+		error("findObjectInRoom: failed getting roomptr to %d", room);
+	fo.roomPtr = roomPtr;
 	auto sizeOf = [&](const byte *block) { return blockSize(block, held - (uint32)(block - roomPtr)); };
 
-	if (_game.features & GF_OLD_BUNDLE) {
+	const bool oldBundle = (_game.features & GF_OLD_BUNDLE) != 0;
+	int count = 0;
+	if (oldBundle) {
+		count = held > 20 ? roomPtr[20] : 0;
+	} else {
+		const byte *rmhd = findResourceData(kTagRMHD, roomPtr);
+		count = rmhd && payloadSize(rmhd) >= 5 ? rmhd[4] : 0;
+	}
+	if (count == 0)
+		error("findObjectInRoom: No object found in room %d", room);
+	if (count > _numLocalObjects)
+		error("findObjectInRoom: More (%d) than %d objects in room %d", count, _numLocalObjects, room);
+
+	if (oldBundle) {
 		const uint32 table = _game.version > 2 ? 29 : 28;
-		if (held <= 20)
-			return false;
-		const uint32 count = roomPtr[20];
-		if (table + 4 * count > held)
-			return false;
-		for (uint32 i = 0; i < count; ++i) {
+		if (table + 4 * (uint32)count > held)
+			error("findObjectInRoom: Not enough code blocks in room %d", room);
+		for (int i = 0; i < count; ++i) {
 			const uint32 imageOffs = READ_LE_UINT16(roomPtr + table + 2 * i);
 			const uint32 codeOffs = READ_LE_UINT16(roomPtr + table + 2 * (count + i));
 			if (codeOffs + 6 > held || READ_LE_UINT16(roomPtr + codeOffs + 4) != object)
 				continue;
-			blocks.code = roomPtr + codeOffs;
-			blocks.codeSize = sizeOf(blocks.code);
-			blocks.headerSize = MIN(smallCodeHeaderSize(), blocks.codeSize);
-			if (imageOffs && imageOffs < held) {
+			if (wantCode) {
+				fo.code = roomPtr + codeOffs;
+				fo.codeSize = sizeOf(fo.code);
+				fo.headerSize = MIN(smallCodeHeaderSize(), fo.codeSize);
+			}
+			if (wantImage && imageOffs && imageOffs < held) {
 				// The image has no size of its own: it ends where the room's next listed block starts.
 				uint32 end = held;
-				for (uint32 j = 0; j < 2 * count; ++j) {
+				for (int j = 0; j < 2 * count; ++j) {
 					const uint32 o = READ_LE_UINT16(roomPtr + table + 2 * j);
 					if (o > imageOffs && o < end)
 						end = o;
 				}
-				blocks.image = roomPtr + imageOffs;
-				blocks.imageSize = end - imageOffs;
+				fo.image = roomPtr + imageOffs;
+				fo.imageSize = end - imageOffs;
 			}
-			return true;
+			return;
 		}
-		return false;
+		return;
 	}
 
-	// The object's block of a kind: small-header blocks hold the number at byte 6, big ones in
-	// the first field of their header sub-block.
+	// Small-header blocks hold the number at byte 6, big ones in the first field of their
+	// header sub-block. Each walk looks at no more blocks than the room says it has.
 	const bool small = (_game.features & GF_SMALL_HEADER) != 0;
-	auto find = [&](uint32 tag, uint32 headerTag, const byte *&found, uint32 &foundSize) {
-		ResourceIterator it(roomPtr, bytesHeldFrom(roomPtr), small);
-		while (const byte *block = it.findNext(tag)) {
+	if (wantCode) {
+		ResourceIterator it(roomPtr, held, small);
+		for (int i = 0; i < count && !fo.code; ++i) {
+			const byte *block = it.findNext(kTagOBCD);
+			if (!block)
+				error("findObjectInRoom: Not enough code blocks in room %d", room);
 			const uint32 size = sizeOf(block);
 			int number = -1;
 			if (small) {
 				if (size >= 8)
 					number = READ_LE_UINT16(block + 6);
-			} else if (const byte *header = findBlockWithin(headerTag, block, size)) {
-				if (READ_BE_UINT32(header + 4) >= 10)
-					number = READ_LE_UINT16(header + 8);
+			} else if (const byte *cdhd = findBlockWithin(kTagCDHD, block, size)) {
+				if (READ_BE_UINT32(cdhd + 4) >= 10)
+					number = READ_LE_UINT16(cdhd + 8);
 			}
 			if (number == object) {
-				found = block;
-				foundSize = size;
-				return;
+				fo.code = block;
+				fo.codeSize = size;
 			}
 		}
-	};
-	find(kTagOBCD, kTagCDHD, blocks.code, blocks.codeSize);
-	if (!blocks.code)
-		return false;
-	blocks.headerSize = small ? MIN(smallCodeHeaderSize(), blocks.codeSize) : 0;
-	find(kTagOBIM, kTagIMHD, blocks.image, blocks.imageSize);
-	return true;
+		if (!fo.code)
+			error("findObjectInRoom: Object %d not found in room %d", object, room);
+		fo.headerSize = small ? MIN(smallCodeHeaderSize(), fo.codeSize) : 0;
+	}
+	if (wantImage) {
+		ResourceIterator it(roomPtr, held, small);
+		for (int i = 0; i < count && !fo.image; ++i) {
+			const byte *block = it.findNext(kTagOBIM);
+			if (!block)
+				error("findObjectInRoom: Not enough image blocks in room %d", room);
+			const uint32 size = sizeOf(block);
+			if (getObjectIdFromImage(block, size) == object) {
+				fo.image = block;
+				fo.imageSize = size;
+			}
+		}
+		if (!fo.image)
+			error("findObjectInRoom: Object %d image not found in room %d", object, room);
+	}
 }
 
 } // namespace Quarn

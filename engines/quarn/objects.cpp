@@ -341,10 +341,9 @@ void QuarnEngine::addObjectToInventory(int obj, int room) {
 		}
 	} else {
 		ObjectBlocks blocks;
-		if (findObjectBlocksInRoom(obj, room, blocks)) {
-			code = blocks.code;
-			size = blocks.codeSize;
-		}
+		findObjectInRoom(blocks, foCheckAlreadyLoaded | foCodeHeader, obj, room);
+		code = blocks.code;
+		size = blocks.codeSize;
 	}
 	const int i = findInventorySlot();
 	_inventory[i] = (uint16)obj;
@@ -668,10 +667,10 @@ int QuarnEngine::findFlObjectSlot() {
 void QuarnEngine::loadFlObject(int object, int room) {
 	if (getObjectIndex(object) > 0)
 		return;
-	if (!getResourceAddress(rtRoom, room))
-		error("findObjectInRoom: failed getting roomptr to %d", room);
 	ObjectBlocks blocks;
-	if (!findObjectBlocksInRoom(object, room, blocks))
+	findObjectInRoom(blocks, foCodeHeader | foImageHeader, object, room);
+	// Old bundles leave an object they lack unset.
+	if (!blocks.code)
 		error("findObjectInRoom: Object %d not found in room %d", object, room);
 	if (!blocks.image)
 		error("findObjectInRoom: Object %d image not found in room %d", object, room);

@@ -107,9 +107,11 @@ public:
 	virtual void loopHandleEffects();
 	virtual void loopHandleSound();
 
-	// Extra ticks a version adds to the frame's wait, and the note that the camera moved.
+	// Extra ticks a version adds to the frame's wait, the note that the camera moved, and the
+	// note of the step's object redraws and the strips they marked.
 	virtual int extraFrameDelay() { return 0; }
 	virtual void noteCameraMoved() {}
+	virtual void noteDrawWork(uint32 /*objects*/, uint32 /*strips*/) {}
 
 	void setTimerFrequency();
 	double getTimerFrequency() const;
@@ -1229,8 +1231,10 @@ public:
 	int getObjectOrActorWidth(int object);
 	// The name text of an object or actor, or null.
 	const byte *getObjOrActorName(int object);
-	// Finds an object's code and image blocks in a room; false when the room lacks the object.
-	bool findObjectBlocksInRoom(int object, int room, ObjectBlocks &blocks);
+	// Finds the blocks of an object that what asks for (foCodeHeader, foImageHeader,
+	// foCheckAlreadyLoaded); a room without them ends the game. Old bundles leave a missing
+	// object's blocks null instead.
+	void findObjectInRoom(ObjectBlocks &fo, int what, int object, int room);
 	// The bytes of a block from its header's size, cut to the bytes held from its start.
 	uint32 blockSize(const byte *block, uint32 held) const;
 	// The first sub-block with the tag inside a big-header block of size bytes; null when there
@@ -1495,6 +1499,7 @@ public:
 	void drawSentence() override { QuarnEngine::drawSentence(); }
 	int extraFrameDelay() override;
 	void noteCameraMoved() override;
+	void noteDrawWork(uint32 objects, uint32 strips) override;
 	// The extra ticks that the frame's drawing cost on the original machine.
 	int calcV0FrameDelay();
 

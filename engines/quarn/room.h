@@ -44,8 +44,12 @@ struct RoomObject {
 	uint32 obcdOffset = 0; // of the code block, from the room resource's start; 8 when floating
 };
 
+// What findObjectInRoom looks for: the code block, the image block, and the current list first.
+enum { foCodeHeader = 1, foImageHeader = 2, foCheckAlreadyLoaded = 4 };
+
 // An object's code and image blocks inside a room, each with the bytes it may be read over.
 struct ObjectBlocks {
+	const byte *roomPtr = nullptr; // the room searched; null when the current list had the object
 	const byte *code = nullptr;
 	uint32 codeSize = 0;
 	uint32 headerSize = 0; // the code block's header, before its verb table

@@ -247,8 +247,15 @@ void QuarnEngine::grabVerbImageFromObject(int room, int object, int slot) {
 	    _macScreen->getPixels())
 		_macScreen->fillRect(Common::Rect(232, 152, 312, 192), 0);
 
+	// A room that is not there leaves the verb as it was, as it always has.
+	if (!getResourceAddress(rtRoom, room)) {
+		warning("grabVerbImageFromObject: object %d has no image in room %d", object, room);
+		return;
+	}
 	ObjectBlocks blocks;
-	if (!findObjectBlocksInRoom(object, room, blocks) || !blocks.image) {
+	// Old bundles keep the image's size in the code block.
+	findObjectInRoom(blocks, foImageHeader | ((_game.features & GF_OLD_BUNDLE) ? foCodeHeader : 0), object, room);
+	if (!blocks.image) {
 		warning("grabVerbImageFromObject: object %d has no image in room %d", object, room);
 		return;
 	}

@@ -364,34 +364,39 @@ inline bool differsAll(uint32 a, uint32 b) {
 	return (du > 7) | (du < -7) | (dv > 6) | (dv < -6) | (dy > 48) | (dy < -48);
 }
 
-template<class L>
-inline bool pairDiffers(const uint32 *w, const uint32 *table, int a, int b) {
-	return yuvDiffers(table[L::index(w[a])], table[L::index(w[b])]);
-}
-
-// One pattern's block: its tests once each, then its outputs.
+// One pattern's block: its tests once each, on the window's table entries, then its outputs.
 template<class L, int Factor, int Pattern>
-inline void block(const uint32 *w, const uint32 *table, uint32 *out) {
+inline void block(const uint32 *w, const uint32 *yuv, uint32 *out) {
 	constexpr int tests = testsOf(Factor, Pattern);
 	bool differs[5] = {false, false, false, false, false};
 	if constexpr ((tests >> kHQPairNW) & 1)
-		differs[kHQPairNW] = pairDiffers<L>(w, table, N, W);
+		differs[kHQPairNW] = yuvDiffers(yuv[N], yuv[W]);
 	if constexpr ((tests >> kHQPairNE) & 1)
-		differs[kHQPairNE] = pairDiffers<L>(w, table, N, E);
+		differs[kHQPairNE] = yuvDiffers(yuv[N], yuv[E]);
 	if constexpr ((tests >> kHQPairWS) & 1)
-		differs[kHQPairWS] = pairDiffers<L>(w, table, W, S);
+		differs[kHQPairWS] = yuvDiffers(yuv[W], yuv[S]);
 	if constexpr ((tests >> kHQPairES) & 1)
-		differs[kHQPairES] = pairDiffers<L>(w, table, E, S);
+		differs[kHQPairES] = yuvDiffers(yuv[E], yuv[S]);
 	outputs<L, Factor, Pattern>(w, differs, out, std::make_index_sequence<Factor * Factor>());
 }
 
 #define HQ_CASE(n)                                                                                                     \
 	case n:                                                                                                            \
-		block<L, Factor, n>(w, table, out);                                                                            \
+		block<L, Factor, n>(w, yuv, out);                                                                              \
 		break;
 #define HQ_CASE4(n) HQ_CASE(n) HQ_CASE(n + 1) HQ_CASE(n + 2) HQ_CASE(n + 3)
 #define HQ_CASE16(n) HQ_CASE4(n) HQ_CASE4(n + 4) HQ_CASE4(n + 8) HQ_CASE4(n + 12)
 #define HQ_CASE64(n) HQ_CASE16(n) HQ_CASE16(n + 16) HQ_CASE16(n + 32) HQ_CASE16(n + 48)
+
+// The window one pixel on: its middle and right columns become its left and middle ones.
+inline void slide(uint32 *a) {
+	a[NW] = a[N];
+	a[N] = a[NE];
+	a[W] = a[M];
+	a[M] = a[E];
+	a[SW] = a[S];
+	a[S] = a[SE];
+}
 
 template<class L, int Factor>
 void kernel(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height,
@@ -403,24 +408,31 @@ void kernel(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch
 	for (int y = 0; y < height; ++y) {
 		const uint8 *mid = srcPtr + y * srcStep, *up = mid - srcStep, *down = mid + srcStep;
 		uint8 *row = dstPtr + (ptrdiff_t)y * Factor * dstStep;
-		uint32 w[9];
+		// The window and its table entries slide along the row: three new columns' worth of
+		// look-ups a pixel instead of nine.
+		uint32 w[9], yuv[9];
 		w[NW] = ScalerBlend::load<Pixel>(up - px);
 		w[N] = ScalerBlend::load<Pixel>(up);
 		w[W] = ScalerBlend::load<Pixel>(mid - px);
 		w[M] = ScalerBlend::load<Pixel>(mid);
 		w[SW] = ScalerBlend::load<Pixel>(down - px);
 		w[S] = ScalerBlend::load<Pixel>(down);
+		for (const int p : {NW, N, W, M, SW, S})
+			yuv[p] = table[L::index(w[p])];
 		for (int x = 0; x < width; ++x) {
 			const ptrdiff_t right = (ptrdiff_t)(x + 1) * px;
 			w[NE] = ScalerBlend::load<Pixel>(up + right);
 			w[E] = ScalerBlend::load<Pixel>(mid + right);
 			w[SE] = ScalerBlend::load<Pixel>(down + right);
+			yuv[NE] = table[L::index(w[NE])];
+			yuv[E] = table[L::index(w[E])];
+			yuv[SE] = table[L::index(w[SE])];
 
-			const uint32 yM = table[L::index(w[M])];
+			const uint32 yM = yuv[M];
 			int pattern = 0;
 			for (int p = 0; p < 9; ++p)
 				if (p != M)
-					pattern |= (int)((w[p] != w[M]) & differsAll(yM, table[L::index(w[p])])) << bitOf(p);
+					pattern |= (int)((w[p] != w[M]) & differsAll(yM, yuv[p])) << bitOf(p);
 
 			uint32 out[Factor * Factor];
 			// Every pattern has a case; the last one is the default, so that out is always set.
@@ -438,7 +450,7 @@ void kernel(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch
 				HQ_CASE(253)
 				HQ_CASE(254)
 				default:
-					block<L, Factor, 255>(w, table, out);
+					block<L, Factor, 255>(w, yuv, out);
 					break;
 			}
 			uint8 *cell = row + (ptrdiff_t)x * Factor * px;
@@ -446,12 +458,8 @@ void kernel(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch
 				for (int j = 0; j < Factor; ++j)
 					ScalerBlend::store<Pixel>(cell + i * dstStep + j * px, (Pixel)out[i * Factor + j]);
 
-			w[NW] = w[N];
-			w[N] = w[NE];
-			w[W] = w[M];
-			w[M] = w[E];
-			w[SW] = w[S];
-			w[S] = w[SE];
+			slide(w);
+			slide(yuv);
 		}
 	}
 }

@@ -18,9 +18,13 @@
 namespace Quarn {
 
 void QuarnEngine::updateObjectStates() {
-	for (RoomObject &o : _roomObjects)
-		if (o.number && _objectStateTable && o.number < _numGlobalObjects)
+	for (RoomObject &o : _roomObjects) {
+		// Version 0's objects of type 1 keep the state their list entry has.
+		if (!o.number || (_game.version == 0 && (o.number >> 8) == 1))
+			continue;
+		if (_objectStateTable && o.number < _numGlobalObjects)
 			o.state = _objectStateTable[o.number];
+	}
 }
 
 const byte *QuarnEngine::getObjectImage(const byte *obim, int state) const {
@@ -44,12 +48,16 @@ void QuarnEngine::drawRoomObjects(int arg) {
 				drawRoomObject(slot, arg);
 		return;
 	}
-	// Floating objects are not built yet: every object is a room object, so the HE games'
-	// second pass over floating objects has nothing to draw.
-	for (int slot = count; slot >= 1; --slot) {
-		const RoomObject &o = _roomObjects[slot - 1];
-		if (o.number && (o.state & mask))
-			drawRoomObject(slot, arg);
+	// The HE games draw their floating objects in a pass of their own, so they end on top.
+	const int passes = _game.heversion ? 2 : 1;
+	for (int pass = 0; pass < passes; ++pass) {
+		for (int slot = count; slot >= 1; --slot) {
+			const RoomObject &o = _roomObjects[slot - 1];
+			if (passes == 2 && (o.flObjectIndex != 0) != (pass == 1))
+				continue;
+			if (o.number && (o.state & mask))
+				drawRoomObject(slot, arg);
+		}
 	}
 }
 
@@ -88,8 +96,9 @@ void QuarnEngine::drawObject(int slot, int arg) {
 		return;
 	if (!o.obimOffset || !height)
 		return;
-	const byte *room = roomData();
-	const byte *image = getObjectImage(room + o.obimOffset, o.state);
+	// A floating object's image lies in its own resource, not in the room.
+	const byte *obim = getOBIMFromObject(o);
+	const byte *image = obim ? getObjectImage(obim, o.state) : nullptr;
 	if (!image)
 		return;
 
@@ -237,10 +246,10 @@ void QuarnEngine::drawBlastObject(const BlastObject &bo) {
 			slot = &_roomObjects[i - 1];
 	if (!slot)
 		error("drawBlastObject: getObjectIndex on BlastObject %d failed", bo.number);
-	if (!slot->obimOffset)
+	const byte *obim = slot->obimOffset ? getOBIMFromObject(*slot) : nullptr;
+	if (!obim)
 		error("BlastObject object %d image not found", bo.number);
 
-	const byte *obim = roomData() + slot->obimOffset;
 	const byte *img = getObjectImage(obim, bo.image);
 	if (!img)
 		img = getObjectImage(obim, 1);

@@ -132,8 +132,10 @@ void QuarnEngine::restoreBackground(Common::Rect rect, byte backColor) {
 }
 
 void QuarnEngine::restoreCharsetBg() {
-	_nextLeft = _string[0]._default.xpos;
-	_nextTop = _string[0]._default.ypos + _viewTop;
+	// The pen goes where slot 0 now prints: a version-5 print that gives its place with its text
+	// keeps the defaults as they were, and would otherwise print at them.
+	_nextLeft = _string[0].xpos;
+	_nextTop = _string[0].ypos + _viewTop;
 	if (!_charset || !_charset->_hasMask)
 		return;
 	_charset->_hasMask = false;

@@ -137,6 +137,28 @@ TEST(QuarnFrameLoop, VersionZeroAddsTheCostOfItsDrawing) {
 	EXPECT_EQ(vm._slots[1].delay, kLongDelay - (4 + 6) - 4);
 }
 
+// Each step hands its object redraws and their strips to the pacing and starts counting anew;
+// only version 0 paces by them.
+TEST(QuarnFrameLoop, AStepReadsAndClearsItsDrawingWork) {
+	for (const int version : {0, 5}) {
+		SCOPED_TRACE(version);
+		Harness h;
+		QuarnEngine &vm =
+		    h.createEngine(Harness::record(version, 0, version ? Common::kPlatformDOS : Common::kPlatformC64));
+		vm._drawWorkCounters[0] = 1;
+		vm._drawWorkCounters[1] = 5;
+		h.runFrames(1);
+		EXPECT_EQ(vm._drawWorkCounters[0], 0u);
+		EXPECT_EQ(vm._drawWorkCounters[1], 0u);
+		if (version == 0) {
+			auto &v0 = static_cast<Quarn::QuarnEngine_v0 &>(vm);
+			EXPECT_EQ(v0._v0Delay.objectCount, 1);
+			EXPECT_EQ(v0._v0Delay.objectStripCount, 5);
+			EXPECT_EQ(v0.calcV0FrameDelay(), 10) << "7 + 3, and 0.5 rounds";
+		}
+	}
+}
+
 TEST(QuarnFrameLoop, LateFramesRestartTheTimingOnlyPastFiftyMilliseconds) {
 	struct Case {
 		uint32 cost; // each screen update takes this long; a frame asks for 50 ms

@@ -270,6 +270,29 @@ TEST(QuarnObjects, NewNamesAreRefusedForActorsAndBeyondTheTable) {
 	EXPECT_EQ(rig.expectFatal([&] { vm.setObjectName(50); }), "New name of 50 overflows name table (max = 2)");
 }
 
+// Each frame the list takes the state table's values; version 0's objects of type 1 keep theirs.
+TEST(QuarnObjects, TheListTakesTheStatesOfTheFrame) {
+	for (const int version : {0, 5}) {
+		SCOPED_TRACE(version);
+		ScriptRig rig(version);
+		rig.prepareActorsAndObjects();
+		QuarnEngine &vm = rig.vm();
+		const int numbers[] = {5, 0x105, 0x205};
+		for (const int n : numbers) {
+			RoomObject o = object(n, 0, 0, 8, 8);
+			o.state = 9;
+			vm._roomObjects.push_back(o);
+			vm._objectStateTable[n] = (byte)(n >> 8) + 1;
+		}
+		vm._roomObjects.push_back(RoomObject());
+		vm.updateObjectStates();
+		EXPECT_EQ(vm._roomObjects[0].state, 1);
+		EXPECT_EQ(vm._roomObjects[1].state, version == 0 ? 9 : 2);
+		EXPECT_EQ(vm._roomObjects[2].state, 3);
+		EXPECT_EQ(vm._roomObjects[3].state, 0) << "a free slot stays as it is";
+	}
+}
+
 TEST(QuarnObjects, DistancesCountTheLongerAxisAtTheActorsScale) {
 	ScriptRig rig(5);
 	rig.prepareActorsAndObjects();

@@ -393,7 +393,10 @@ void putRoomWithImage(QuarnEngine &vm, int object, int widthPx, int heightPx) {
 	Bytes obim = block("IMHD", imhd);
 	const Bytes im01 = block("IM01", Bytes(16, 7));
 	obim.insert(obim.end(), im01.begin(), im01.end());
-	Bytes room = block("RMHD", Bytes(6, 0));
+	Bytes rmhd(6, 0);
+	rmhd[4] = 1; // its one object
+	vm._numLocalObjects = 200;
+	Bytes room = block("RMHD", rmhd);
 	const Bytes code = block("OBCD", block("CDHD", cdhd)), image = block("OBIM", obim);
 	room.insert(room.end(), code.begin(), code.end());
 	room.insert(room.end(), image.begin(), image.end());

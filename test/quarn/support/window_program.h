@@ -102,11 +102,11 @@ private:
 
 // The program playing a target of a game folder in a window of the X session, with a home and
 // configuration of its own (removed afterwards unless VANTREL_KEEP_SHOTS is set), scaled by
-// the normal scaler.
+// the normal scaler or the one named.
 class GameWindow {
 public:
 	GameWindow(const std::string &program, TestSupport::XvfbSession &x, const std::string &gameFolder,
-	           const std::string &target, int factor)
+	           const std::string &target, int factor, const std::string &scaler = "normal")
 	    : _x(x) {
 		char tmpl[] = "/tmp/quarn-window-home-XXXXXX";
 		if (!mkdtemp(tmpl))
@@ -114,7 +114,7 @@ public:
 		_home = tmpl;
 		_shot = _home + "/shot.ppm";
 		_program.reset(new Program(program,
-		                           {"--config=" + _home + "/vantrel.ini", "--path=" + gameFolder, "--scaler=normal",
+		                           {"--config=" + _home + "/vantrel.ini", "--path=" + gameFolder, "--scaler=" + scaler,
 		                            "--scale-factor=" + std::to_string(factor), "--no-aspect-ratio", target},
 		                           {"HOME=" + _home, "XDG_CONFIG_HOME=" + _home, "XDG_DATA_HOME=" + _home,
 		                            "XDG_CACHE_HOME=" + _home, "DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11",

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <sstream>
 
@@ -241,6 +242,95 @@ TEST(QuarnWalk, Version3WalksIntoTheNextBoxAndStands) {
 	EXPECT_LT(frames, 200);
 	EXPECT_EQ(a._pos, Point(170, 80));
 	EXPECT_EQ(a._walkbox, 2);
+}
+
+// Versions 1 and 2 keep their boxes as two rows and four x edges, in their own units, and their
+// route table in the room: a row offset per box, then each row's next box towards each box.
+void setOldBoxes(BoxRig &r, const std::vector<std::array<int, 8>> &boxes, const std::vector<std::vector<int>> &routes) {
+	Bytes out{(byte)boxes.size()};
+	for (const auto &b : boxes)
+		out.insert(out.end(), b.begin(), b.end());
+	r.setMatrix(2, out);
+	Bytes table;
+	for (size_t i = 0; i < routes.size(); ++i)
+		table.push_back((byte)(i * routes.size()));
+	for (const auto &row : routes)
+		for (int next : row)
+			table.push_back((byte)next);
+	r.setMatrix(1, table);
+}
+
+// A leg runs to the point of the actor's box nearest the next box, the last one to the
+// destination; a locked next box ends the walk at the first leg's end.
+TEST(QuarnWalk, Versions1And2WalkTheirLegsThroughTheNearestPoints) {
+	for (const int version : {1, 2}) {
+		for (const bool locked : {false, true}) {
+			SCOPED_TRACE(testing::Message() << "version " << version << (locked ? ", locked" : ""));
+			WalkRig r(version);
+			// Box 1 rows 0-12 and columns 0-10; box 2 rows 10-20 and columns 10-20.
+			setOldBoxes(r,
+			            {{0, 0, 0, 0, 0, 0, 0, 0x80},
+			             {0, 12, 0, 10, 0, 10, 0, 0},
+			             {10, 20, 10, 20, 10, 20, 0, (byte)(locked ? 0x40 : 0)}},
+			            {{0, 255, 255}, {255, 1, 2}, {255, 1, 2}});
+			Actor &a = r.actor();
+			a._pos = Point(5, 2);
+			a._facing = a._targetFacing = 90;
+			a.setBox(1);
+			a.startWalkActor(15, 18, 90);
+			std::vector<Point> legs, path;
+			int frames = 0;
+			while (a._moving && frames < 100) {
+				a.walkActor();
+				if (a._moving && (legs.empty() || legs.back() != a._walkdata.next))
+					legs.push_back(a._walkdata.next);
+				if (path.empty() || path.back() != a._pos)
+					path.push_back(a._pos);
+				++frames;
+			}
+			ASSERT_LT(frames, 100);
+			const std::vector<Point> want =
+			    locked ? std::vector<Point>{Point(10, 10)} : std::vector<Point>{Point(10, 10), Point(15, 18)};
+			EXPECT_EQ(legs, want);
+			EXPECT_EQ(a._pos, want.back());
+			// Each frame moves at most one unit on each axis, never backwards.
+			for (size_t i = 1; i < path.size(); ++i) {
+				SCOPED_TRACE(i);
+				const int dx = path[i].x - path[i - 1].x, dy = path[i].y - path[i - 1].y;
+				EXPECT_TRUE(dx >= 0 && dx <= 1 && dy >= 0 && dy <= 1) << dx << " " << dy;
+			}
+			EXPECT_EQ(a._walkbox, locked ? 1 : 2);
+			EXPECT_EQ(a._facing, locked ? 180 : 90) << "the lock drops the end direction: the leg's down stays";
+		}
+	}
+}
+
+// Facing away from the leg, the actor turns on the spot before its first step.
+TEST(QuarnWalk, Versions1And2TurnBeforeTheyStep) {
+	WalkRig r(2);
+	setOldBoxes(r, {{0, 0, 0, 0, 0, 0, 0, 0x80}, {0, 20, 0, 40, 0, 40, 0, 0}}, {{0, 255}, {255, 1}});
+	Actor &a = r.actor();
+	a._pos = Point(5, 10);
+	a._facing = a._targetFacing = 270;
+	a.setBox(1);
+	a.startWalkActor(20, 10, -1);
+	a.walkActor();
+	EXPECT_EQ(a._targetFacing, 90);
+	EXPECT_TRUE(a._moving & Quarn::WALK_TURN);
+	int turning = 0;
+	while ((a._moving & Quarn::WALK_TURN) && turning < 10) {
+		EXPECT_EQ(a._pos, Point(5, 10));
+		a.walkActor();
+		++turning;
+	}
+	EXPECT_GT(turning, 1) << "through the front, a step at a time";
+	EXPECT_EQ(a._facing, 90);
+	int frames = 0;
+	while (a._moving && frames < 100) {
+		a.walkActor();
+		++frames;
+	}
+	EXPECT_EQ(a._pos, Point(20, 10));
 }
 
 TEST(QuarnWalk, AnActorOutsideTheRoomIsPutAtOnce) {

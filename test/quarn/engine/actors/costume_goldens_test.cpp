@@ -45,6 +45,7 @@ const CostumeGolden kV5Play[] = {
     {"ego_wave_hold.ppm", 1, 24, 3, 160, 120, 255, true, 0, 160, {136, 80, 48, 48}},
     {"ego_camera480.ppm", 1, 13, 0, 500, 120, 255, true, 0, 480, {156, 80, 48, 48}},
     {"boot_ego.ppm", 1, 6, 0, 160, 120, 255, true, 0, 160, {0, 0, 320, 144}},
+    {"ego_walked_right_cam480.ppm", 1, 13, 0, 600, 120, 255, true, 2, 480, {0, 0, 320, 144}},
 };
 
 const CostumeGolden kFormsV5[] = {

@@ -392,19 +392,42 @@ TEST(QuarnCursor, ObjectImagesTooLargeOrOfBompAreTheirOwnCases) {
 		EXPECT_NE(err.find("setCursorFromImg: Cursor image too large"), std::string::npos) << err;
 	}
 	{
+		// A BOMP image: each line a run of 8 of colour 9 and 8 literal colours; the last line
+		// lacks its literals, which stay transparent.
+		Bytes lines;
+		for (int y = 0; y < 8; ++y) {
+			Bytes line = {0x0F, 9};
+			if (y < 7)
+				line = cat({line, {0x0E, 10, 11, 12, 13, 14, 15, 16, 17}});
+			lines = cat({lines, le16((int)line.size()), line});
+		}
 		GfxRig gfx(6);
-		ASSERT_EQ(gfx.enterRoom(roomWithCursorObject(block("BOMP", Bytes(20, 0)))), "");
+		ASSERT_EQ(
+		    gfx.enterRoom(roomWithCursorObject(block("BOMP", cat({le16(0), le16(16), le16(8), Bytes(4, 0), lines})))),
+		    "");
 		EXPECT_EQ(gfx.expectFatal([&] { gfx.vm().setCursorFromImg(300, 1, 1); }), "");
-		EXPECT_TRUE(gfx.vm()._callLog.hasCall("cursor.decompressBomp(1,16,8)"));
-		EXPECT_EQ(gfx.vm()._cursor.width, 16);
+		const HeadlessSystem::CursorPicture &c = gfx.system().cursor;
+		ASSERT_EQ(c.w, 16u);
+		ASSERT_EQ(c.h, 8u);
+		std::vector<byte> want;
+		for (int y = 0; y < 8; ++y) {
+			want.insert(want.end(), 8, 9);
+			for (int x = 0; x < 8; ++x)
+				want.push_back(y < 7 ? (byte)(10 + x) : 255);
+		}
+		EXPECT_EQ(c.pixels, want);
+		EXPECT_EQ(gfx.vm()._cursor.animate, 0);
+		EXPECT_FALSE(gfx.harness().warnings().empty());
+		EXPECT_EQ(gfx.harness().warnings().back(), "useBompCursor: the cursor's lines end early");
 	}
 	{
 		GfxRig gfx(6);
 		ASSERT_EQ(gfx.enterRoom(roomWithCursorObject(smap({rawStrip(9, 8), rawStrip(10, 8)}))), "");
 		gfx.vm()._cursor.width = 99;
 		gfx.vm().setCursorFromImg(300, 1, 2);
-		gfx.vm().setCursorFromImg(301, 1, 1);
-		EXPECT_EQ(gfx.vm()._cursor.width, 99) << "no image of state 2, and no object 301";
+		EXPECT_EQ(gfx.vm()._cursor.width, 99) << "no image of state 2";
+		EXPECT_EQ(gfx.expectFatal([&] { gfx.vm().setCursorFromImg(301, 1, 1); }),
+		          "findObjectInRoom: Object 301 not found in room 1");
 	}
 }
 

@@ -648,6 +648,51 @@ TEST(QuarnMessageConversion, TheGamesTextCorrections) {
 	}
 }
 
+// Indy 3 forgot the name of object 725 in room 59; object 724 beside it carries it.
+TEST(QuarnMessageConversion, Indy3sNamelessObjectBorrowsItsNeighboursName) {
+	const struct {
+		const char *what;
+		byte id;
+		int enhancements, room, object;
+		bool neighbourHere;
+		const char *name725, *out;
+	} rows[] = {
+	    {"the nameless object", Quarn::GID_INDY3, 2, 59, 725, true, "", "old book"},
+	    {"... not without its enhancement", Quarn::GID_INDY3, 0, 59, 725, true, "", ""},
+	    {"... not in another room", Quarn::GID_INDY3, 2, 58, 725, true, "", ""},
+	    {"... not in another game", Quarn::GID_LOOM, 2, 59, 725, true, "", ""},
+	    {"... not without its neighbour", Quarn::GID_INDY3, 2, 59, 725, false, "", ""},
+	    {"... not when it has a name", Quarn::GID_INDY3, 2, 59, 725, true, "diary", "diary"},
+	    {"... not for another object", Quarn::GID_INDY3, 2, 59, 726, true, "", ""},
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.what);
+		ConvertRig c(3, r.id, r.enhancements);
+		QuarnEngine &vm = c.vm();
+		c.rig.prepareActorsAndObjects();
+		vm._roomResource = r.room;
+		vm._numNewNames = 2;
+		vm._newNames = (uint16 *)calloc(2, sizeof(uint16)); // the engine frees it
+		vm._res->allocResTypeData(Quarn::rtObjectName, 0, 2, Quarn::kResModeDynamic);
+		const struct {
+			int object;
+			const char *text;
+		} names[] = {{724, "old book"}, {r.object, r.name725}};
+		for (int i = 0; i < 2; ++i) {
+			vm._newNames[i] = (uint16)names[i].object;
+			const size_t n = strlen(names[i].text) + 1;
+			memcpy(vm._res->createResource(Quarn::rtObjectName, (Quarn::ResId)i, (uint32)n), names[i].text, n);
+		}
+		// The neighbour is in the inventory, or nowhere.
+		vm._numInventory = 1;
+		vm._inventory = (uint16 *)calloc(1, sizeof(uint16)); // the engine frees it
+		vm._inventory[0] = r.neighbourHere ? 724 : 0;
+		vm._objectOwnerTable[724] = 1;
+		vm._quarnVars[100] = r.object;
+		EXPECT_EQ(c.convert(withWord("", 6, 100)), r.out);
+	}
+}
+
 TEST(QuarnMessageConversion, OldVersionsTakeStringsFromVariables) {
 	ConvertRig c(2);
 	QuarnEngine &vm = c.vm();

@@ -55,4 +55,24 @@ TEST(QuarnV5Play, TheBootScriptSetsUpTheEgoAndTheVerbs) {
 	EXPECT_EQ(firstDifference(cropped(screen, 168, 166, 64, 8), golden("text_look_at.ppm")), "");
 }
 
+// "Look at" and then the shell: the sentence runs the shell's verb code, whose print puts its
+// description in the top band over the room, as the reference renderer draws that line.
+TEST(QuarnV5Play, LookingAtTheShellShowsItsDescriptionAsTheGoldenDrawsIt) {
+	WrittenGame game(exampleDescription("v5_play.txt"), QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_TRUE(game.ok()) << game.error();
+	Harness h;
+	Quarn::QuarnEngine &vm = h.createEngine(game.record());
+	ASSERT_TRUE(h.setEventScript("frame 5: lbuttondown 180 168\n"
+	                             "frame 6: lbuttonup 180 168\n"
+	                             "frame 10: lbuttondown 208 131\n"
+	                             "frame 11: lbuttonup 208 131\n"));
+	// At frame 60 the sea's colour cycle stands where the golden has it, as in the boot above;
+	// the line, printed at frame 11, is still up.
+	ASSERT_EQ(h.runGame(60).getCode(), Common::kNoError);
+	EXPECT_EQ(vm._quarnVars[101], 22) << "the verb clicked";
+	EXPECT_EQ(vm._quarnVars[104], 1) << "the shell's look-at code ran";
+	const RGBPicture want = golden("look_at_shell.ppm");
+	EXPECT_EQ(firstDifference(cropped(h.screenPicture(), 0, 0, want.width, want.height), want), "");
+}
+
 } // namespace

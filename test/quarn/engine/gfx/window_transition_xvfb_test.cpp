@@ -1,5 +1,6 @@
 // The real program under a virtual X server goes from room 1 of v5_play to room 2 through the
-// block wipe: the window shows room 1 as its golden, then room 2 as its golden.
+// block wipe: the window shows room 1 as its golden, then room 2 as its golden; and its camera
+// follows the walking ego to the room's right end.
 #ifdef VANTREL_PROGRAM
 
 #include "room_transition_game.h"
@@ -41,6 +42,52 @@ std::string roomAreaDifference(const RGBPicture &shot, const RGBPicture &golden,
 	return "";
 }
 
+// Room 1's sea, which cycles: palette entries 5 to 7, the pixels 5 to 7 of the palette picture.
+bool seaColours(std::vector<uint32_t> &sea, std::string *error) {
+	RGBPicture palette;
+	if (!readPPM(QUARN_TESTGAME_GAMES_DIR "/v5_play/palette.ppm", palette, error))
+		return false;
+	for (int e = 5; e <= 7; ++e)
+		sea.push_back((uint32_t)(palette.rgb[3 * e] << 16 | palette.rgb[3 * e + 1] << 8 | palette.rgb[3 * e + 2]));
+	return true;
+}
+
+// The ego walks from 160 to the beach's right end as its boot script asks: the camera that
+// follows it ends at the room's right end, and the window shows the room there with the ego
+// standing as its golden draws them.
+TEST(QuarnTransitionWindow, V5PlayFollowsTheWalkingEgoToTheRoomsRightEnd) {
+	TestSupport::XvfbSession x(96, 1280, 1024);
+	QUARN_REQUIRE_WINDOW_SESSION(x);
+
+	std::string description = exampleDescription("v5_play.txt");
+	const std::string follow = "    actorFollowCamera 1\n";
+	const size_t at = description.find(follow);
+	ASSERT_NE(at, std::string::npos);
+	description.insert(at + follow.size(), "    walkActorTo 1, 600, 120\n");
+	RGBPicture end;
+	std::string error;
+	ASSERT_TRUE(v5PlayGolden("ego_walked_right_cam480.ppm", end, &error)) << error;
+	std::vector<uint32_t> sea;
+	ASSERT_TRUE(seaColours(sea, &error)) << error;
+
+	const std::string folder = writeGameFolder(description, "quarn-follow", &error, QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_FALSE(folder.empty()) << error;
+	std::string lastDifference = "no window";
+	{
+		GameWindow window(VANTREL_PROGRAM, x, folder, "monkey", kFactor);
+		ASSERT_TRUE(window.started());
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
+		while (!lastDifference.empty() && std::chrono::steady_clock::now() < deadline && window.running()) {
+			RGBPicture got;
+			if (window.shot(got, lastDifference))
+				lastDifference = roomAreaDifference(got, end, sea);
+		}
+	}
+	EXPECT_EQ(lastDifference, "");
+	if (!getenv("VANTREL_KEEP_SHOTS"))
+		TestSupport::runTool("rm -rf " + TestSupport::shellQuote(folder));
+}
+
 TEST(QuarnTransitionWindow, V5PlayShowsRoom1ThenRoom2AsTheirGoldens) {
 	TestSupport::XvfbSession x(96, 1280, 1024);
 	QUARN_REQUIRE_WINDOW_SESSION(x);
@@ -52,12 +99,8 @@ TEST(QuarnTransitionWindow, V5PlayShowsRoom1ThenRoom2AsTheirGoldens) {
 	std::string error;
 	ASSERT_TRUE(v5PlayGolden("room1_cam160.ppm", room1, &error)) << error;
 	ASSERT_TRUE(v5PlayGolden("room2_cam160.ppm", room2, &error)) << error;
-	// Room 1's sea: palette entries 5 to 7, the pixels 5 to 7 of the palette picture.
-	RGBPicture palette;
-	ASSERT_TRUE(readPPM(QUARN_TESTGAME_GAMES_DIR "/v5_play/palette.ppm", palette, &error)) << error;
 	std::vector<uint32_t> sea;
-	for (int e = 5; e <= 7; ++e)
-		sea.push_back((uint32_t)(palette.rgb[3 * e] << 16 | palette.rgb[3 * e + 1] << 8 | palette.rgb[3 * e + 2]));
+	ASSERT_TRUE(seaColours(sea, &error)) << error;
 
 	const std::string folder = writeGameFolder(description, "quarn-transition", &error, QUARN_TESTGAME_GAMES_DIR);
 	ASSERT_FALSE(folder.empty()) << error;

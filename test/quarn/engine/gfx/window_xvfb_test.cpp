@@ -4,7 +4,9 @@
 // as the reference renderer's golden draws it, with and without its ego.
 #ifdef VANTREL_PROGRAM
 
+#include "../resource_game.h"
 #include "game_folder.h"
+#include "graphics/scaler/hq.h"
 #include "hand_room.h"
 #include "hand_room_picture.h"
 #include "ppm.h"
@@ -27,10 +29,10 @@ const int kDeadlineSeconds = 90; // generous: a loaded machine keeps the X serve
 // Starts the program on the game folder under the X server and takes pictures of its window
 // until the part at (left, top) equals want, or the deadline passes; answers the last
 // difference, "" when a picture matched.
-std::string windowShows(TestSupport::XvfbSession &x, const std::string &game, const RGBPicture &want, int left,
-                        int top) {
+std::string windowShows(TestSupport::XvfbSession &x, const std::string &game, const RGBPicture &want, int left, int top,
+                        const std::string &scaler = "normal") {
 	std::string lastDifference = "no window";
-	GameWindow window(VANTREL_PROGRAM, x, game, "monkey", kFactor);
+	GameWindow window(VANTREL_PROGRAM, x, game, "monkey", kFactor, scaler);
 	if (!window.started())
 		return "the program does not start";
 	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
@@ -104,6 +106,77 @@ TEST_F(QuarnWindow, TheV5PlayEgoStandsInRoom1AsItsGolden) {
 	ASSERT_TRUE(readPPM(VANTREL_TEST_DATA_DIR "/fixtures/quarn/v5_play/boot_ego.ppm", golden, &error)) << error;
 	const int roomAreaTop = 16;
 	EXPECT_EQ(windowShows(*_x, _game, scaledForWindow(golden, kFactor), 0, roomAreaTop * kFactor), "");
+}
+
+// The shell looked at in the window: the boot script runs the shell's look-at code once the
+// ego stands (with a character delay that keeps the line up for half a minute), and the
+// window's top band and room area show the description as the golden draws it.
+TEST_F(QuarnWindow, TheV5PlayShellsDescriptionShowsAsItsGolden) {
+	std::string description = exampleDescription("v5_play.txt");
+	const std::string follow = "    actorFollowCamera 1\n";
+	const size_t at = description.find(follow);
+	ASSERT_NE(at, std::string::npos);
+	description.insert(at + follow.size(), "    move V37, 200\n    startObject 100, 22, []\n");
+	std::string error;
+	_game = writeGameFolder(description, "quarn-window-look", &error, QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_FALSE(_game.empty()) << error;
+	RGBPicture golden;
+	ASSERT_TRUE(readPPM(VANTREL_TEST_DATA_DIR "/fixtures/quarn/v5_play/look_at_shell.ppm", golden, &error)) << error;
+	EXPECT_EQ(windowShows(*_x, _game, scaledForWindow(golden, kFactor), 0, 0), "");
+}
+
+// The window through the HQ scaler: the boot screen of v5_play (its sea's colour cycle taken
+// out, so that the picture stands still), as the headless engine shows it, put through the
+// HQ scaler at 2 in RGB565 as the output does. The outermost pixels, which depend on what the
+// output puts around the screen, and the rows of the pointer are left out.
+TEST_F(QuarnWindow, TheV5PlayRoomThroughTheHqScalerAsItsGolden) {
+	std::string description = exampleDescription("v5_play.txt");
+	const std::string cycle = "  cycle 1 rate=4096 start=5 end=7\n";
+	const size_t at = description.find(cycle);
+	ASSERT_NE(at, std::string::npos);
+	description.erase(at, cycle.size());
+
+	WrittenGame game(description, QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_TRUE(game.ok()) << game.error();
+	Harness h;
+	h.createEngine(game.record());
+	ASSERT_EQ(h.runGame(60).getCode(), Common::kNoError);
+	const RGBPicture screen = h.screenPicture();
+	ASSERT_EQ(screen.width, 320);
+	ASSERT_EQ(screen.height, 200);
+
+	// The screen in RGB565 with its edges repeated into a one-pixel border.
+	const Graphics::PixelFormat f = Graphics::PixelFormat::createFormatRGB565();
+	const int w = screen.width, hgt = screen.height, pitch = (w + 2) * 2;
+	std::vector<uint8> src((size_t)pitch * (hgt + 2));
+	for (int y = -1; y <= hgt; ++y)
+		for (int x = -1; x <= w; ++x) {
+			const uint8 *c = &screen.rgb[((size_t)CLIP(y, 0, hgt - 1) * w + CLIP(x, 0, w - 1)) * 3];
+			const uint16 v = (uint16)f.RGBToColor(c[0], c[1], c[2]);
+			memcpy(&src[(size_t)(y + 1) * pitch + (x + 1) * 2], &v, 2);
+		}
+	HQScaler hq(f);
+	ASSERT_EQ(hq.setFactor(kFactor), (uint)kFactor);
+	const int outPitch = w * kFactor * 2;
+	std::vector<uint8> out((size_t)outPitch * hgt * kFactor);
+	hq.scale(src.data() + pitch + 2, pitch, out.data(), outPitch, w, hgt, 0, 0);
+	RGBPicture want;
+	want.width = w * kFactor - 4;
+	want.height = 2 * 150; // window rows 2 to 301: the top band and most of the room area
+	want.rgb.resize((size_t)want.width * want.height * 3);
+	for (int y = 0; y < want.height; ++y)
+		for (int x = 0; x < want.width; ++x) {
+			uint16 v;
+			memcpy(&v, &out[(size_t)(y + 2) * outPitch + (x + 2) * 2], 2);
+			uint8 *d = &want.rgb[((size_t)y * want.width + x) * 3];
+			f.colorToRGB(v, d[0], d[1], d[2]);
+			throughRGB565(d);
+		}
+
+	std::string error;
+	_game = writeGameFolder(description, "quarn-window-hq", &error, QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_FALSE(_game.empty()) << error;
+	EXPECT_EQ(windowShows(*_x, _game, want, 2, 2, "hq"), "");
 }
 
 } // namespace
