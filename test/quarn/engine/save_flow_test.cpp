@@ -220,14 +220,14 @@ TEST_F(QuarnSaveRoundTrip, AFreshEngineGoesOnExactlyAsTheSavedOne) {
 	Harness first;
 	QuarnEngine &vm = start(first);
 	// Pick up the shell: the verb, then the object.
-	ASSERT_TRUE(first.setEventScript("frame 5: mousemove 40 170\nframe 6: lbuttondown 40 170\n"
-	                                 "frame 7: lbuttonup 40 170\nframe 10: mousemove 48 112\n"
-	                                 "frame 11: lbuttondown 48 112\nframe 12: lbuttonup 48 112\n"));
+	ASSERT_TRUE(first.setEventScript("frame 5: mousemove 100 170\nframe 6: lbuttondown 100 170\n"
+	                                 "frame 7: lbuttonup 100 170\nframe 10: mousemove 208 132\n"
+	                                 "frame 11: lbuttondown 208 132\nframe 12: lbuttonup 208 132\n"));
 	ASSERT_EQ(first.runGame(60).getCode(), Common::kNoError);
+	ASSERT_EQ(vm.whereIsObject(100), Quarn::WIO_INVENTORY) << "the shell is picked up";
 	vm._saveLoadDescription = "on the beach";
 	Common::String fileName;
 	ASSERT_TRUE(vm.saveState(1, false, fileName));
-	const uint64_t savedState = first.stateHash();
 	first.setEventScript("");
 	ASSERT_EQ(first.runFrames(120).getCode(), Common::kNoError);
 	const std::vector<uint64_t> goesOn = first.frameHashes();
@@ -242,12 +242,12 @@ TEST_F(QuarnSaveRoundTrip, AFreshEngineGoesOnExactlyAsTheSavedOne) {
 	ASSERT_EQ(second.runGame(120).getCode(), Common::kNoError);
 	EXPECT_TRUE(loaded._loadedFromSave);
 	EXPECT_EQ(loaded._saveLoadDescription, "on the beach");
+	EXPECT_EQ(loaded.whereIsObject(100), Quarn::WIO_INVENTORY);
 	ASSERT_EQ(second.frameHashes().size(), goesOn.size());
 	int differing = 0;
 	for (size_t i = 0; i < goesOn.size(); ++i)
 		differing += second.frameHashes()[i] != goesOn[i] || second.stateHashes()[i] != statesOn[i];
 	EXPECT_EQ(differing, 0) << "of 120 frames after the load";
-	(void)savedState;
 }
 
 TEST_F(QuarnSaveRoundTrip, TheStateHashSurvivesASaveAndALoad) {
@@ -299,6 +299,47 @@ TEST_F(QuarnSaveRoundTrip, ADamagedSaveLeavesTheRunningGameAsItWas) {
 	EXPECT_EQ(h.stateHash(), running);
 	EXPECT_TRUE(vm.loadState(3, false)) << "the whole save still loads";
 	EXPECT_EQ(vm._quarnVars[103], 0);
+}
+
+TEST(QuarnAfterLoad, TheSaveStepOfEachVersionConsumesWhatALoadLeft) {
+	const struct {
+		const char *name;
+		int version;
+		byte id;
+	} rows[] = {{"version 5", 5, Harness::kTestGameIdByte},
+	            {"version 6", 6, Harness::kTestGameIdByte},
+	            {"version 3", 3, Harness::kTestGameIdByte}};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.name);
+		Harness h;
+		QuarnEngine &vm = h.createEngine(Harness::record(r.version, 0, Common::kPlatformDOS, 0, r.id));
+		vm.setupQuarnVars();
+		vm._renderModeChangedOnLoad = true;
+		vm._afterLoadFixupPending = true;
+		vm.loopHandleSaveLoad();
+		// Versions 0 to 3 have no render modes to mind.
+		EXPECT_EQ(vm._renderModeChangedOnLoad, r.version == 3);
+		if (r.version != 3) {
+			EXPECT_EQ(h.warnings().back(),
+			          "Loading savegame with a different render mode setting. Glitches might occur");
+		}
+		if (r.version != 6) {
+			EXPECT_FALSE(vm._afterLoadFixupPending);
+		}
+		EXPECT_EQ(vm._saveLoadFlag, 0);
+	}
+}
+
+// Loom's version 4 marks in variable 66 that a load redrew the screen.
+TEST(QuarnAfterLoad, LoomOfVersion4MarksTheRedraw) {
+	Harness h;
+	QuarnEngine &loom = h.createEngine(Harness::record(4, 0, Common::kPlatformDOS, 0, Quarn::GID_LOOM));
+	loom.setupQuarnVars();
+	loom.loopHandleSaveLoad();
+	EXPECT_EQ(loom._quarnVars[66], 0);
+	loom._completeScreenRedraw = true;
+	loom.loopHandleSaveLoad();
+	EXPECT_EQ(loom._quarnVars[66], 1);
 }
 
 } // namespace
