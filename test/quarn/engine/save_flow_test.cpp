@@ -139,6 +139,21 @@ TEST_F(QuarnSaveResult, TheSuccessMessageAndTheLastSaveTime) {
 	}
 }
 
+TEST_F(QuarnSaveResult, AWriteThatFailsKeepsTheOldSave) {
+	QuarnEngine &vm = engineOf(_h, 5);
+	vm._useOriginalGUI = true;
+	perform(vm, 1, 3, false);
+	const std::string good = _h.saves().get(nameOf(3));
+	ASSERT_FALSE(good.empty());
+	_h.saves().failWriting = true;
+	TVAR(vm, VAR_SAVELOAD_RESULT) = 0;
+	perform(vm, 1, 3, false);
+	_h.saves().failWriting = false;
+	EXPECT_EQ(TVAR(vm, VAR_SAVELOAD_RESULT), 202);
+	EXPECT_EQ(vm._lastMessageDialogText.encode(), Common::String("Failed to save game to file:\n\nquarn-test.s03"));
+	EXPECT_EQ(_h.saves().get(nameOf(3)), good);
+}
+
 TEST_F(QuarnSaveResult, Version6RunsItsScriptsAroundTheRequest) {
 	QuarnEngine &vm = engineOf(_h, 6);
 	vm._useOriginalGUI = true;
