@@ -148,7 +148,8 @@ void QuarnEngine_v6::loopHandleSaveLoad() {
 			setCurrentPalette(_curPalIndex);
 			if (_game.id == GID_SAMNMAX) {
 				const int object = readVar(177);
-				setCursorFromImg(object > 890 ? 94 : 93, -1, -1);
+				// The held object's image, from room 94 for the objects above 890.
+				setCursorFromImg(object, object > 890 ? 94 : 93, 1);
 				if (object > 890)
 					for (int color : {180, 178, 176, 6, 0})
 						setCursorTransparency(color);

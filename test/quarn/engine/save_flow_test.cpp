@@ -176,6 +176,29 @@ TEST_F(QuarnSaveResult, Version6RunsItsScriptsAroundTheRequest) {
 	EXPECT_TRUE(seen.empty()) << "not without a room";
 }
 
+TEST(QuarnSaveMarlock, ALoadRestartsTheBootScriptWith99Alone) {
+	Harness h;
+	QuarnEngine &vm = h.createEngine(Harness::record(5, 0, Common::kPlatformDOS, 0, Quarn::GID_DEMAKE));
+	vm.setupQuarnVars();
+	vm._saveLoadDescription = "marlock";
+	Common::String fileName;
+	ASSERT_TRUE(vm.saveState(1, false, fileName));
+	vm._slots[5].number = 7;
+	vm._slots[5].status = Quarn::ssPaused;
+	vm._slots[5].where = Quarn::WIO_GLOBAL;
+	std::vector<int> boots;
+	h.opcodeHook = [&]() {
+		boots.push_back(vm._localVars[vm._currentScript][0]);
+		vm.stopObjectCode();
+	};
+	h.bindOpcodeHook(0x00);
+	ASSERT_TRUE(vm.loadState(1, false));
+	EXPECT_EQ(boots, std::vector<int>{99});
+	for (const Quarn::ScriptSlot &slot : vm._slots)
+		EXPECT_EQ(slot.status, Quarn::ssDead);
+	EXPECT_EQ(vm._cutsceneStackPos, 0);
+}
+
 TEST(QuarnSaveSounds, ATemporaryLoadKeepsTheMusicAndAnOrdinaryOneStopsIt) {
 	Harness h;
 	QuarnEngine &vm = engineOf(h, 5);
