@@ -504,12 +504,8 @@ bool QuarnEngine::readState(Common::SeekableReadStream *in, uint32 version, Comm
 	Serializer s(in, nullptr);
 	s.setVersion(version);
 	saveLoadWithSerializer(s);
-	if (s.refused()) {
-		why = s.reason();
-		return false;
-	}
 	if (s.err()) {
-		why = "the save ends inside its state";
+		why = s.refusal().empty() ? Common::String("its state cannot be read whole") : s.refusal();
 		return false;
 	}
 	// Without its room's data the game could not go on.

@@ -1,6 +1,7 @@
 #ifndef QUARN_SERIALIZER_H
 #define QUARN_SERIALIZER_H
 
+#include "common/rect.h"
 #include "common/serializer.h"
 #include "common/str.h"
 
@@ -12,26 +13,27 @@ class Serializer : public Common::Serializer {
 public:
 	Serializer(Common::SeekableReadStream *in, Common::WriteStream *out) : Common::Serializer(in, out) {}
 
-	// Refuses the save being read (another game's, counts beyond the tables, a size above its
-	// limit): the load puts the running game back. The first reason is kept.
-	void refuse(const Common::String &why) {
-		if (!_refused)
-			_reason = why;
-		_refused = true;
+	// A loaded value that the engine cannot hold: the load fails as a short one does, and the
+	// first reason is kept.
+	void refuse(const Common::String &reason) {
+		if (!_loadFailed)
+			_refusal = reason;
 		_loadFailed = true;
 	}
-	bool refused() const { return _refused; }
-	const Common::String &reason() const { return _reason; }
-	// The engine's serializer behind the common one that the state's records take.
-	static void refuse(Common::Serializer &s, const Common::String &why) {
-		if (Serializer *own = dynamic_cast<Serializer *>(&s))
-			own->refuse(why);
-	}
+	const Common::String &refusal() const { return _refusal; }
 
 private:
-	bool _refused = false;
-	Common::String _reason;
+	Common::String _refusal;
 };
+
+// A rectangle in saves: left, top, right, bottom as 16-bit signed values.
+inline void syncRect(Common::Serializer &s, Common::Rect &r, Common::Serializer::Version minVersion = 0,
+                     Common::Serializer::Version maxVersion = Common::Serializer::kLastVersion) {
+	s.syncAsSint16LE(r.left, minVersion, maxVersion);
+	s.syncAsSint16LE(r.top, minVersion, maxVersion);
+	s.syncAsSint16LE(r.right, minVersion, maxVersion);
+	s.syncAsSint16LE(r.bottom, minVersion, maxVersion);
+}
 
 } // namespace Quarn
 
