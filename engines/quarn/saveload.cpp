@@ -630,7 +630,10 @@ void QuarnEngine::rebuildAfterLoad() {
 	_scriptBaseCell = &kNoScriptCode;
 	_drawObjectQueNr = 0;
 	_verbMouseOver = 0;
-	if (_gdi && _gdi->_numStrips)
+	// A fresh engine that loads before entering any room has no strips yet.
+	if (_gdi && !_gdi->_numStrips)
+		_gdi->init();
+	if (_gdi)
 		cameraMoved();
 	if (_roomResource)
 		initBGBuffers(_roomHeight);
