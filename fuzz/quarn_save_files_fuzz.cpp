@@ -1,5 +1,5 @@
 // Puts the input in the save folder as slot 1 of the engine's target, then reads it as the
-// menus do (its description in the dialogs' code page), loads its frame and renames it. A
+// menus do (its description in the dialogs' code page), reads its frame and renames it. A
 // rename either keeps the file as it was or gives it the new header over the same rest.
 #include "engines/quarn/quarn.h"
 #include "harness.h"
@@ -24,7 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	vm->listSavegames(marks, 2);
 	if (!marks[1])
 		abort();
-	vm->loadState(1, false);
+	{
+		Common::String fileName;
+		Common::ScopedPtr<Common::SeekableReadStream> in(vm->openSaveFileForReading(1, false, fileName));
+		Quarn::QuarnEngine::SaveFrame frame;
+		if (in)
+			Quarn::QuarnEngine::readSaveFrame(in.get(), fileName, frame);
+	}
 
 	const bool renamed = vm->changeSavegameName(1, "renamed");
 	const std::string after = h->saves().get(name);

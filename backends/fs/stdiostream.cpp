@@ -98,10 +98,15 @@ bool StdioStream::seek(int64 offs, int whence) {
 }
 
 uint32 StdioStream::read(void *ptr, uint32 len) {
+	// An empty transfer may come with no buffer at all, which fread and fwrite must not see.
+	if (len == 0)
+		return 0;
 	return (uint32)fread(ptr, 1, len, _handle);
 }
 
 uint32 StdioStream::write(const void *ptr, uint32 len) {
+	if (len == 0)
+		return 0;
 	uint32 written = (uint32)fwrite(ptr, 1, len, _handle);
 	if (written != len)
 		_writeFailed = true;

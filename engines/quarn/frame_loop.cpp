@@ -79,6 +79,8 @@ Common::Error QuarnEngine::go() {
 		if (loadState(_saveLoadSlot, _saveTemporaryState)) {
 			_loadedFromSave = true;
 			loaded = true;
+			// The first game step does what a load in the frame loop's save step does after it.
+			_afterLoadFixupPending = true;
 		}
 	}
 	if (!loaded) {

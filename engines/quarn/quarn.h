@@ -595,7 +595,30 @@ public:
 	// Reads the frame, leaving the stream at the state; false, with the warning that says
 	// why, when the file is no save of a version this engine reads.
 	static bool readSaveFrame(Common::SeekableReadStream *in, const Common::String &fileName, SaveFrame &frame);
-	virtual bool loadState(int slot, bool temporary);
+	bool loadState(int slot, bool temporary);
+	// Replaces the running game by the save; a save refused while its state is read puts the
+	// running game back as it was taken just before.
+	virtual bool loadStateWithDescription(int slot, bool temporary, Common::String &fileName);
+	// The queue of saves and loads that the frame loop performs (saveload.cpp); a second
+	// request before the next frame replaces the first.
+	void requestSave(int slot, const Common::String &description);
+	void requestLoad(int slot);
+	Common::Error saveGameState(int slot, const Common::String &desc, bool isAutosave = false) override;
+	Common::Error loadGameState(int slot) override;
+	void handleSaveLoad();
+	// What a load frees before the state is read, and rebuilds after.
+	void freeStateForLoad(bool temporary);
+	void rebuildAfterLoad();
+	// Reads the state after the frame; false with the reason when the save cannot be used.
+	bool readState(Common::SeekableReadStream *in, uint32 version, Common::String &why);
+	// A message that closes by itself after the duration (milliseconds).
+	void showTimedMessage(const Common::U32String &message, uint32 duration);
+	// Ends what a game's own save screen script would have ended (saveload_after.cpp).
+	virtual void terminateSaveMenuScript() {}
+	// A load outside the frame loop's save step; the next step does the after-load work.
+	bool _afterLoadFixupPending = false;
+	// The loaded save was made with another render mode.
+	bool _renderModeChangedOnLoad = false;
 	// Moves a manual save out of slot 0, which the autosave uses.
 	void correctSaveInSlotZero();
 	// Whether the menus may save or load now; a reason is appended to msg where the game has one.
@@ -1261,6 +1284,7 @@ public:
 	void saveLoadVersionFields(Common::Serializer &s) override;
 	int saveLoadVersionExtras(Common::Serializer &s) override;
 	void loopHandleActors() override;
+	void loopHandleSaveLoad() override;
 	// The built-in cursors (cursor.cpp).
 	void animateCursor() override;
 	void resetCursors() override;
@@ -1439,6 +1463,10 @@ class QuarnEngine_v3 : public QuarnEngine_v4 {
 public:
 	QuarnEngine_v3(OSystem *syst, const DetectorResult &dr);
 	void processKeyboard(const Common::KeyState &key) override;
+	void loopHandleSaveLoad() override;
+	void terminateSaveMenuScript() override;
+	// Closes the save screen's script that a load interrupted.
+	void closeSaveMenuScript();
 };
 
 class QuarnEngine_v3old : public QuarnEngine_v3 {
@@ -1457,6 +1485,7 @@ public:
 	int saveLoadVersionExtras(Common::Serializer &s) override;
 
 	void resetQuarn() override;
+	void terminateSaveMenuScript() override;
 	void resetSentence() override;
 	void runInputScript(int clickArea, int val, int mode) override;
 	// The sentence line (gfx/sentence_line.cpp) and the preposition word of a number 0 to 4.
@@ -1561,6 +1590,7 @@ class QuarnEngine_v6 : public QuarnEngine {
 public:
 	QuarnEngine_v6(OSystem *syst, const DetectorResult &dr);
 	void loopHandleActors() override;
+	void loopHandleSaveLoad() override;
 	void processKeyboard(const Common::KeyState &key) override;
 	// Cursors grabbed from the screen and from object images (cursor.cpp).
 	void setDefaultCursor() override;

@@ -1,8 +1,11 @@
 // Save files: the names of slots, the header, thumbnail and information section that frame
 // the serialized state, the listings that the menus and the launcher read, renaming a save,
-// the queued save or load, and moving a manual save out of the autosave slot.
+// the queue of saves and loads with the reset and rebuild around a load, and moving a manual
+// save out of the autosave slot.
 
+#include "common/config-manager.h"
 #include "common/debug.h"
+#include "common/memstream.h"
 #include "common/ptr.h"
 #include "common/savefile.h"
 #include "common/serializer.h"
@@ -10,7 +13,10 @@
 #include "common/textconsole.h"
 #include "common/translation.h"
 #include "engines/metaengine.h"
+#include "engines/quarn/gfx/charset.h"
+#include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/serializer.h"
 #include "engines/quarn/sound/sound.h"
 #include "engines/save_header.h"
 #include "graphics/thumbnail.h"
@@ -401,8 +407,7 @@ bool QuarnEngine::saveStateToStream(Common::WriteStream *out, bool writeHeader) 
 		screen.free();
 	}
 	writeInfoSection(out);
-	// The state itself: empty until the engine's serializer fills it.
-	Common::Serializer s(nullptr, out);
+	Serializer s(nullptr, out);
 	s.setVersion(kCurrentSaveVersion);
 	saveLoadWithSerializer(s);
 	return true;
@@ -470,30 +475,253 @@ bool QuarnEngine::readSaveFrame(Common::SeekableReadStream *in, const Common::St
 }
 
 bool QuarnEngine::loadState(int slot, bool temporary) {
-	_callLog.record("saveload.loadState");
 	Common::String fileName;
+	return loadStateWithDescription(slot, temporary, fileName);
+}
+
+void QuarnEngine::freeStateForLoad(bool temporary) {
+	closeRoom();
+	if (_inventory)
+		memset(_inventory, 0, (size_t)_numInventory * sizeof(uint16));
+	if (_newNames)
+		memset(_newNames, 0, (size_t)_numNewNames * sizeof(uint16));
+	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));
+	for (int type = rtFirst; type <= rtLast; ++type) {
+		if (type == rtBuffer || type == rtTemp)
+			continue;
+		// A temporary state without the sound state keeps the sounds that play on.
+		if (type == rtSound && temporary && !_saveSoundState)
+			continue;
+		for (int i = 0; i < (int)_res->_types[type].size(); ++i)
+			_res->nukeResource((ResType)type, (ResId)i);
+	}
+	resetQuarnVars();
+	if (_game.features & GF_OLD_BUNDLE)
+		loadCharset(0);
+}
+
+bool QuarnEngine::readState(Common::SeekableReadStream *in, uint32 version, Common::String &why) {
+	Serializer s(in, nullptr);
+	s.setVersion(version);
+	saveLoadWithSerializer(s);
+	if (s.err()) {
+		why = s.refusal().empty() ? Common::String("its state cannot be read whole") : s.refusal();
+		return false;
+	}
+	// Without its room's data the game could not go on.
+	if (_roomResource && !getResourceAddress(rtRoom, _roomResource)) {
+		why = Common::String::format("its room %d is not in the game", _roomResource);
+		return false;
+	}
+	return true;
+}
+
+bool QuarnEngine::loadStateWithDescription(int slot, bool temporary, Common::String &fileName) {
 	Common::ScopedPtr<Common::SeekableReadStream> in(openSaveFileForReading(slot, temporary, fileName));
 	if (!in)
 		return false;
 	SaveFrame frame;
 	if (!readSaveFrame(in.get(), fileName, frame))
 		return false;
-	// The state reader arrives with the engine's serializer; until then nothing is taken
-	// from the file, so the running game stays as it is.
-	warning("Loading slot %d is not available yet", slot);
-	return false;
+
+	// The running game is written aside first: a save that turns out damaged while its state
+	// is read gives way to it again.
+	Common::MemoryWriteStreamDynamic snapshot(DisposeAfterUse::YES);
+	{
+		Serializer s(nullptr, &snapshot);
+		s.setVersion(kCurrentSaveVersion);
+		saveLoadWithSerializer(s);
+	}
+
+	if (_sound) {
+		if (!temporary) {
+			if (_musicEngine)
+				_musicEngine->setMusicVolume(0);
+			_sound->stopAllSounds();
+		} else if (!_game.heversion) {
+			_sound->stopTalkSound();
+		}
+		if (!temporary)
+			_sound->pauseSounds(true);
+	}
+
+	freeStateForLoad(temporary);
+	Common::String why;
+	const bool loaded = readState(in.get(), frame.version, why);
+	in.reset();
+	if (!loaded) {
+		warning("Savegame '%s' is damaged (%s); the game goes on where it was", fileName.c_str(), why.c_str());
+		freeStateForLoad(temporary);
+		Common::MemoryReadStream back(snapshot.getData(), snapshot.size());
+		Common::String again;
+		if (!readState(&back, kCurrentSaveVersion, again))
+			error("The running game could not be restored after a damaged save: %s", again.c_str());
+	} else {
+		setTotalPlayTime(frame.playTime);
+		_saveLoadDescription = frame.description;
+	}
+
+	const uint32 version = loaded ? frame.version : (uint32)kCurrentSaveVersion;
+	if (_viewTop < 0)
+		_viewTop = 0;
+	if (loaded && _game.id == GID_MONKEY_VGA)
+		putState(819, 0);
+	if (version <= 29)
+		_defaultTextSpeed = (int16)(_defaultTextSpeed / 20);
+	if (version <= 21 && _res->_types[rtScaleTable].size() > 1) {
+		for (int i = 1; i < (int)_res->_types[rtScaleTable].size(); ++i)
+			if (_res->isResourceLoaded(rtScaleTable, (ResId)i))
+				convertScaleTableToScaleSlot(i);
+	}
+	resetPalette();
+	if (_game.id == GID_MANIAC && _game.version <= 1 && version <= 34)
+		resetV1ActorTalkColor();
+	if (_roomResource)
+		initRoomSubBlocks();
+	_camera.lastX = _camera.curX;
+
+	rebuildAfterLoad();
+	debug(1, "State loaded from '%s'", fileName.c_str());
+	if (_sound) {
+		_sound->pauseSounds(false);
+		_sound->restoreAfterLoad();
+	}
+
+	if (loaded && _game.id == GID_DEMAKE) {
+		_currentScript = 0xFF;
+		_mainMenuRequest = 0;
+		killAllScriptsExceptCurrent();
+		_cutsceneStackPos = 0;
+		_sentenceNum = 0;
+		if (VAR_OVERRIDE != 0xFF)
+			VAR(VAR_OVERRIDE) = 0;
+		debug(1, "GID_DEMAKE: Skripte nach dem Laden neu gestartet (boot 99)");
+		int args[kNumLocals] = {99};
+		runScript(1, false, false, args);
+	}
+	return loaded;
+}
+
+void QuarnEngine::rebuildAfterLoad() {
+	// The screens are made for the whole height once so that all of it is cleared on the
+	// system's screen, then as the save had them.
+	VirtScreen &main = _virtscr[kRoomScreen];
+	const int top = main.top, bottom = main.top + main.h;
+	initScreens(0, _screenHeight);
+	// From the first visible pixel to the buffer's end, which a scrolled window shortens.
+	if (main.getPixels()) {
+		const size_t from = (size_t)main.scrollX * main.format.bytesPerPixel;
+		const size_t all = (size_t)main.pitch * main.h;
+		if (from < all)
+			memset(main.getPixels(0, 0), 0, all - from);
+	}
+	main.setDirtyRange(0, main.h);
+	updateDirtyScreen(kRoomScreen);
+	updatePalette();
+	initScreens(top, bottom);
+
+	_completeScreenRedraw = true;
+	if (_charset)
+		_charset->_hasMask = false;
+	if (_macScreen)
+		_macScreen->fillRect(Common::Rect(_macScreen->w, _macScreen->h), 0);
+	clearTextSurface();
+
+	_scriptBaseCell = &kNoScriptCode;
+	_drawObjectQueNr = 0;
+	_verbMouseOver = 0;
+	// A fresh engine that loads before entering any room has no strips yet.
+	if (_gdi && !_gdi->_numStrips)
+		_gdi->init();
+	if (_gdi)
+		cameraMoved();
+	if (_roomResource)
+		initBGBuffers(_roomHeight);
+
+	if (VAR_ROOM_FLAG != 0xFF)
+		VAR(VAR_ROOM_FLAG) = 1;
+	if (VAR_VOICE_MODE != 0xFF)
+		VAR(VAR_VOICE_MODE) = ConfMan.getBool("subtitles") ? 1 : 0;
+}
+
+void QuarnEngine::requestSave(int slot, const Common::String &description) {
+	_saveTemporaryState = false;
+	_saveLoadSlot = slot;
+	_saveLoadFlag = 1;
+	_saveLoadDescription = description;
+}
+
+void QuarnEngine::requestLoad(int slot) {
+	_saveLoadSlot = slot;
+	_saveLoadFlag = 2;
+	_saveTemporaryState = slot == 100;
+}
+
+Common::Error QuarnEngine::saveGameState(int slot, const Common::String &desc, bool /*isAutosave*/) {
+	requestSave(slot, desc);
+	return Common::kNoError;
+}
+
+Common::Error QuarnEngine::loadGameState(int slot) {
+	requestLoad(slot);
+	return Common::kNoError;
+}
+
+void QuarnEngine::handleSaveLoad() {
+	if (!_saveLoadFlag)
+		return;
+	_callLog.record(_saveLoadFlag == 1 ? "saveload.save" : "saveload.load");
+	if (_game.version == 6 && VAR_BEFORE_SAVELOAD_SCRIPT != 0xFF && _currentRoom != 0)
+		runScript(VAR(VAR_BEFORE_SAVELOAD_SCRIPT), false, false, nullptr);
+
+	const bool saving = _saveLoadFlag == 1;
+	Common::String fileName;
+	Common::U32String failure;
+	bool done;
+	if (saving) {
+		done = saveState(_saveLoadSlot, _saveTemporaryState, fileName);
+		if (done && _saveTemporaryState && VAR_SAVELOAD_RESULT != 0xFF)
+			VAR(VAR_SAVELOAD_RESULT) = 201;
+		if (!done) {
+			failure = _("Failed to save game to file:\n\n%s");
+			if (isUsingOriginalGUI() && VAR_SAVELOAD_RESULT != 0xFF)
+				VAR(VAR_SAVELOAD_RESULT) = 202;
+		}
+		if (!_saveTemporaryState)
+			_lastSaveTime = _system->getMillis();
+	} else {
+		done = loadStateWithDescription(_saveLoadSlot, _saveTemporaryState, fileName);
+		if (done && _saveTemporaryState && VAR_SAVELOAD_RESULT != 0xFF)
+			VAR(VAR_SAVELOAD_RESULT) = 203;
+		if (!done) {
+			failure = _("Failed to load saved game from file:\n\n%s");
+			if (isUsingOriginalGUI() && VAR_SAVELOAD_RESULT != 0xFF)
+				VAR(VAR_SAVELOAD_RESULT) = 204;
+		}
+	}
+
+	if (_game.version == 6 && VAR_AFTER_SAVELOAD_SCRIPT != 0xFF && _currentRoom != 0)
+		runScript(VAR(VAR_AFTER_SAVELOAD_SCRIPT), false, false, nullptr);
+
+	if (!done) {
+		showMessageDialog(Common::U32String::format(failure, fileName.c_str()));
+	} else if (saving) {
+		if (_saveLoadSlot != 0 && !_saveTemporaryState && !isUsingOriginalGUI())
+			showTimedMessage(Common::U32String::format(_("Successfully saved game in file:\n\n%s"), fileName.c_str()),
+			                 1500);
+	} else {
+		clearInputState();
+	}
+	_saveLoadFlag = 0;
+}
+
+void QuarnEngine::showTimedMessage(const Common::U32String &message, uint32 /*duration*/) {
+	// The message boxes do not draw yet, so none waits; the box is the plain one until they do.
+	showMessageDialog(message);
 }
 
 void QuarnEngine::loopHandleSaveLoad() {
-	if (_saveLoadFlag) {
-		_callLog.record(_saveLoadFlag == 1 ? "saveload.save" : "saveload.load");
-		Common::String fileName;
-		if (_saveLoadFlag == 1)
-			saveState(_saveLoadSlot, _saveTemporaryState, fileName);
-		else
-			loadState(_saveLoadSlot, _saveTemporaryState);
-		_saveLoadFlag = 0;
-	}
+	handleSaveLoad();
 }
 
 void QuarnEngine::correctSaveInSlotZero() {

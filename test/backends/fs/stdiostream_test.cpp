@@ -32,6 +32,22 @@ TEST(StdioStream, AtomicWriteReplacesTheTargetOnlyWhenClosed) {
 	EXPECT_FALSE(tree.exists("settings.ini.tmp"));
 }
 
+// A record with nothing in it may hand over no buffer at all.
+TEST(StdioStream, EmptyTransfersWithoutABufferMoveNothing) {
+	TestSupport::TempTree tree;
+	std::unique_ptr<StdioStream> s(open(tree.path("empty.dat"), StdioStream::kOpenWriteAtomic));
+	ASSERT_NE(s, nullptr);
+	EXPECT_EQ(s->write(nullptr, 0), 0u);
+	EXPECT_FALSE(s->err());
+	EXPECT_TRUE(s->flush());
+	s.reset();
+	std::unique_ptr<StdioStream> in(open(tree.path("empty.dat"), StdioStream::kOpenRead));
+	ASSERT_NE(in, nullptr);
+	EXPECT_EQ(in->read(nullptr, 0), 0u);
+	EXPECT_FALSE(in->err());
+	EXPECT_EQ(tree.read("empty.dat"), "");
+}
+
 TEST(StdioStream, FailedAtomicWriteKeepsTheGoodFile) {
 	// /dev/full accepts the open and fails every flush, like a full disk.
 	if (access("/dev/full", W_OK) != 0)

@@ -335,15 +335,22 @@ TEST_F(QuarnSaveFiles, RefusedSavesNeverReplaceTheOldOne) {
 
 TEST_F(QuarnSaveFiles, LoadingReadsTheFrameAndLeavesTheGameAsItIs) {
 	QuarnEngine &vm = _h.createEngine(Harness::record(5));
+	vm.setupQuarnVars();
 	vm.setTotalPlayTime(5000);
 	put(2, saveBytes(100, "x", ""));
 	EXPECT_FALSE(vm.loadState(2, false));
 	EXPECT_EQ(_h.warnings().back(), "Info section could not be found");
-	put(2, saveBytes(124, "fine", infoSection()));
-	EXPECT_FALSE(vm.loadState(2, false));
-	EXPECT_EQ(_h.warnings().back(), "Loading slot 2 is not available yet");
 	EXPECT_EQ(vm.getTotalPlayTime() / 1000, 5u) << "the file's play time is not taken";
 	EXPECT_EQ(vm._saveLoadDescription, "");
+	// A whole save: its play time and description are the game's now.
+	vm._saveLoadDescription = "fine";
+	Common::String fileName;
+	ASSERT_TRUE(vm.saveState(2, false, fileName));
+	vm._saveLoadDescription.clear();
+	vm.setTotalPlayTime(9000);
+	EXPECT_TRUE(vm.loadState(2, false));
+	EXPECT_EQ(vm._saveLoadDescription, "fine");
+	EXPECT_EQ(vm.getTotalPlayTime() / 1000, 5u);
 	// No file: nothing to say.
 	const size_t warnings = _h.warnings().size();
 	EXPECT_FALSE(vm.loadState(9, true));

@@ -1,0 +1,188 @@
+// The real program under a virtual X server saves and loads a game: in the written v5_play
+// (its boot naming F5 its main-menu key), a click on the verb "Pick up" and one on the shell
+// pick it up, Alt+1 saves in slot 1, Alt+X quits; started again, Ctrl+1 loads the slot and the
+// room shows without the shell, the ego where it stood, as the golden draws it. The program's
+// debug output at level 1, with the scripts' channel, tells each step that the one before was
+// done.
+#ifdef VANTREL_PROGRAM
+
+#include "game_folder.h"
+#include "ppm.h"
+#include "support/outside_tool.h"
+#include "support/xvfb_session.h"
+#include "test/base/startup_support.h"
+#include "window_program.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+using namespace QuarnTest;
+
+const char *const kWindowClass = "vantrel-save-test";
+const int kFactor = 2;
+const int kDeadlineSeconds = 60; // for a picture; generous on a loaded machine
+
+bool has(const std::string &text, const std::string &part, size_t from = 0) {
+	return text.find(part, from) != std::string::npos;
+}
+
+class QuarnSaveOnX : public testing::Test {
+protected:
+	void SetUp() override {
+		_x.reset(new TestSupport::XvfbSession(96, 1280, 1024));
+		QUARN_REQUIRE_WINDOW_SESSION(*_x);
+		char tmpl[] = "/tmp/quarn-save-x-XXXXXX";
+		ASSERT_NE(mkdtemp(tmpl), nullptr);
+		_root = tmpl;
+		for (const char *dir : {"/home", "/config", "/data", "/cache", "/saves"})
+			ASSERT_EQ(mkdir((_root + dir).c_str(), 0755), 0) << dir;
+		std::string error;
+		// The game names its main-menu key, as every game does: the engine offers saving and
+		// loading only then.
+		std::string description = exampleDescription("v5_play.txt");
+		const std::string ego = "    move V1, 1";
+		const size_t at = description.find(ego);
+		ASSERT_NE(at, std::string::npos);
+		description.insert(at, "    move V50, 319\n");
+		_game = writeGameFolder(description, "quarn-save-x", &error, QUARN_TESTGAME_GAMES_DIR);
+		ASSERT_FALSE(_game.empty()) << error;
+		RGBPicture golden;
+		ASSERT_TRUE(readPPM(VANTREL_TEST_DATA_DIR "/fixtures/quarn/v5_play/pickup_ego.ppm", golden, &error)) << error;
+		_want = scaledForWindow(golden, kFactor);
+	}
+	void TearDown() override {
+		if (getenv("VANTREL_KEEP_SHOTS"))
+			return;
+		for (const std::string &dir : {_root, _game})
+			if (!dir.empty())
+				TestSupport::runTool("rm -rf " + TestSupport::shellQuote(dir));
+	}
+
+	// Runs the program once; watch gets its output as it grows.
+	StartupTest::ChildResult play(const std::function<void(const std::string &, pid_t)> &watch) {
+		_window.clear();
+		const std::string root = _root, game = _game, display = _x->display();
+		auto start = [root, game, display]() {
+			std::vector<std::string> env = {"HOME=" + root + "/home",
+			                                "XDG_CONFIG_HOME=" + root + "/config",
+			                                "XDG_DATA_HOME=" + root + "/data",
+			                                "XDG_CACHE_HOME=" + root + "/cache",
+			                                "DISPLAY=" + display,
+			                                "SDL_VIDEODRIVER=x11",
+			                                "SDL_AUDIODRIVER=dummy",
+			                                std::string("SDL_VIDEO_X11_WMCLASS=") + kWindowClass,
+			                                "LP_NUM_THREADS=0",
+			                                "PATH=/usr/bin:/bin",
+			                                "ASAN_OPTIONS=detect_leaks=0"};
+			StartupTest::execProgram("/usr/bin/timeout",
+			                         {"timeout", "150", VANTREL_PROGRAM, "-d1", "--debugflags=SCRIPTS",
+			                          "--config=" + root + "/vantrel.ini", "--savepath=" + root + "/saves",
+			                          "--path=" + game, "--scaler=normal", "--scale-factor=" + std::to_string(kFactor),
+			                          "--no-aspect-ratio", "monkey"},
+			                         env);
+		};
+		return StartupTest::runInChildWatched(start, watch);
+	}
+
+	bool findWindow() {
+		std::string out;
+		if (_x->run("timeout 30 xdotool search --sync --onlyvisible --class " + std::string(kWindowClass), &out) != 0)
+			return false;
+		std::istringstream ids(out);
+		return (bool)(ids >> _window);
+	}
+	void xdo(const std::string &command) { _x->run("xdotool " + command); }
+	// The pointer goes to the centre of a game pixel and clicks.
+	void clickGamePixel(int x, int y) {
+		xdo("mousemove --window " + _window + " " + std::to_string(x * kFactor + 1) + " " +
+		    std::to_string(y * kFactor + 1) + " click 1");
+	}
+	void key(const std::string &keys) { xdo("windowactivate --sync " + _window + " key " + keys); }
+
+	// Pictures of the window until its room area is the golden or the deadline passes; the
+	// last difference, "" on a match. The pointer waits below the room area.
+	std::string roomAreaShowsGolden() {
+		xdo("mousemove --window " + _window + " " + std::to_string(GameWindow::kPointerX) + " " +
+		    std::to_string(GameWindow::kPointerY));
+		const std::string shot = _root + "/shot.ppm";
+		std::string last = "no picture";
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
+		while (std::chrono::steady_clock::now() < deadline) {
+			RGBPicture got;
+			if (_x->run("import -window " + _window + " -depth 8 ppm:" + TestSupport::shellQuote(shot)) != 0 ||
+			    !readPPM(shot, got, &last))
+				continue;
+			last = firstDifference(cropped(got, 0, 16 * kFactor, _want.width, _want.height), _want,
+			                       kWindowChannelTolerance);
+			if (last.empty())
+				break;
+		}
+		return last;
+	}
+
+	std::unique_ptr<TestSupport::XvfbSession> _x;
+	std::string _root, _game, _window;
+	RGBPicture _want;
+};
+
+TEST_F(QuarnSaveOnX, PickedUpSavedQuitAndLoadedTheShellStaysGone) {
+	// The first run: pick the shell up, save with Alt+1, quit with Alt+X.
+	int step = 0;
+	size_t mark = 0;
+	std::string pickedUp = "not reached", afterLoad = "not reached";
+	StartupTest::ChildResult r = play([&](const std::string &out, pid_t pid) {
+		if (step == 0 && has(out, "Loading room 1")) {
+			++step;
+			if (!findWindow()) {
+				kill(pid, SIGTERM);
+				return;
+			}
+			mark = out.size();
+			clickGamePixel(100, 170); // "Pick up"
+		} else if (step == 1 && has(out, "runScript(Global-2)", mark)) {
+			++step;
+			mark = out.size();
+			clickGamePixel(208, 132); // the shell
+		} else if (step == 2 && has(out, "runScript(Global-3)", mark)) {
+			++step;
+			pickedUp = roomAreaShowsGolden();
+			key("alt+1");
+		} else if (step == 3 && has(out, "State saved as 'monkey.s01'")) {
+			++step;
+			key("alt+x");
+		}
+	});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	EXPECT_EQ(pickedUp, "") << "the shell was picked up";
+	ASSERT_EQ(step, 4) << r.out;
+	EXPECT_EQ(r.status, 0) << "Alt+X ends the program\n" << r.out;
+
+	// The second run: load with Ctrl+1.
+	step = 0;
+	r = play([&](const std::string &out, pid_t pid) {
+		if (step == 0 && has(out, "Loading room 1")) {
+			++step;
+			if (!findWindow()) {
+				kill(pid, SIGTERM);
+				return;
+			}
+			key("ctrl+1");
+		} else if (step == 1 && has(out, "State loaded from 'monkey.s01'")) {
+			++step;
+			afterLoad = roomAreaShowsGolden();
+			kill(pid, SIGTERM);
+		}
+	});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	EXPECT_EQ(step, 2) << r.out;
+	EXPECT_EQ(afterLoad, "") << "the loaded game shows the room without the shell";
+}
+
+} // namespace
+
+#endif
