@@ -799,13 +799,19 @@ def place_and_draw(cel, move_x, move_y, colors, colours, x, y, scale, mirror, ta
 
 def draw_text(desc, charset, text, colour, background, width):
     """printChar for each character of one line, the pen starting at the top left."""
-    font_height = charset.height
-    out = [background] * (width * font_height)
+    out = [background] * (width * charset.height)
+    draw_line(desc, charset, text, colour, out, width, charset.height, 0, 0)
+    return out, width, charset.height
+
+
+def draw_line(desc, charset, text, colour, out, width, height, x, y):
+    """One line of text drawn into a picture of width x height, the pen starting at (x, y)."""
     cmap = [0] * 16
     for i, c in enumerate(charset.colors[:15]):
         cmap[1 + i] = c
     cmap[1] = colour
-    left, top, right = 0, 0, width - 1
+    left, top, right = x, y, width - 1
+    font_height = y + charset.height
     for ch in text.encode("latin-1"):
         if ch in (254, 255):
             raise RenderError("the renderer draws plain characters, no escapes")
@@ -820,7 +826,7 @@ def draw_text(desc, charset, text, colour, background, width):
             top -= oy
             continue
         for row in range(glyph.height):
-            if top + row >= font_height:
+            if top + row >= min(font_height, height):
                 break
             if top + row < 0:
                 continue
@@ -830,7 +836,6 @@ def draw_text(desc, charset, text, colour, background, width):
                     out[(top + row) * width + left + col] = cmap[v]
         left += glyph.width
         top -= oy
-    return out, width, font_height
 
 
 # ---- Output ----
@@ -879,6 +884,12 @@ def render(desc, g):
         pal = None
     else:
         out = room_area(screen)
+    for t in g.get("texts", []):
+        # A line printed over the room: its pen at "at" in the room area.
+        cs = desc.charsets.get(t["charset"])
+        if cs is None:
+            raise RenderError(f"no charset {t['charset']} given by glyphs")
+        draw_line(desc, cs, t["text"], t.get("color", 15), out, SCREEN_WIDTH, room.height, *t["at"])
     if g["kind"] == "costume":
         cost = desc.costumes.get(g["costume"])
         if cost is None:

@@ -560,6 +560,21 @@ int QuarnEngine::pop() {
 	return _vmStack[--_quarnStackPos];
 }
 
+Common::Array<byte> QuarnEngine::inlineScriptText(int &len) {
+	len = resourceStringLength(nullptr);
+	Common::Array<byte> text;
+	text.resize((uint)len + 1);
+	memcpy(text.data(), _scriptPointer, (size_t)len);
+	text[len] = 0;
+	return text;
+}
+
+void QuarnEngine::stepOverInlineText(uint32 at, int len) {
+	if (*_scriptBaseCell != _scriptBase)
+		rebaseScriptPointer();
+	_scriptPointer = _scriptBase + at + len + 1;
+}
+
 int QuarnEngine::resourceStringLength(const byte *ptr) {
 	const byte *end;
 	if (!ptr) {

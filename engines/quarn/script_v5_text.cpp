@@ -217,19 +217,14 @@ void QuarnEngine_v5::loomCDSpeech() {
 }
 
 void QuarnEngine_v5::printScriptText(int slot) {
-	const int len = resourceStringLength(nullptr);
-	Text text;
-	text.resize((uint)len);
-	memcpy(text.data(), _scriptPointer, (size_t)len);
-	const Text printed = correctScriptText(slot, text);
-	Text terminated = printed;
+	int len = 0;
+	Text text = inlineScriptText(len);
+	text.pop_back();
+	Text terminated = correctScriptText(slot, text);
 	terminated.push_back(0);
-	// Printing may load resources: the text is a copy and the pointer moves by offset.
 	const uint32 at = codeOffset();
 	printString(slot, terminated.data());
-	if (*_scriptBaseCell != _scriptBase)
-		rebaseScriptPointer();
-	_scriptPointer = _scriptBase + at + len + 1;
+	stepOverInlineText(at, len);
 	if (_game.version <= 3) {
 		StringTab &st = _string[slot];
 		st._default.xpos = st.xpos;
