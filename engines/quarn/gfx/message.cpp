@@ -62,6 +62,9 @@ void QuarnEngine::setCharsetColorMap(const byte *colors) {
 
 void QuarnEngine::drawString(int slot, const byte *msg) {
 	checkRange(0, slot, kNumStringSlots - 1, "drawString: slot");
+	// As the message printer: an engine without its renderer yet draws nothing.
+	if (!_charset)
+		return;
 	CharsetRenderer &cs = *_charset;
 	StringTab &st = _string[slot];
 	byte buf[270];

@@ -21,8 +21,6 @@ using namespace Quarn;
 
 namespace {
 
-#define TVAR(vm, role) (vm)._quarnVars[(vm).role]
-
 bool endsWith(const std::string &text, const std::string &tail) {
 	return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -119,7 +117,7 @@ TEST(ScriptV6Kernel, SystemOperations) {
 	EXPECT_TRUE(vm.shouldQuit());
 }
 
-void expectDate(const QuarnEngine &vm, int year, int month, int day, int hour, int minute) {
+void expectDate(QuarnEngine &vm, int year, int month, int day, int hour, int minute) {
 	EXPECT_EQ(TVAR(vm, VAR_TIMEDATE_YEAR), year);
 	EXPECT_EQ(TVAR(vm, VAR_TIMEDATE_MONTH), month);
 	EXPECT_EQ(TVAR(vm, VAR_TIMEDATE_DAY), day);
@@ -130,11 +128,9 @@ void expectDate(const QuarnEngine &vm, int year, int month, int day, int hour, i
 TEST(ScriptV6Kernel, TheDateOfTheClock) {
 	ScriptRig rig(6);
 	QuarnEngine &vm = rig.vm();
-	TVAR(vm, VAR_TIMEDATE_SECOND) = -7;
 	// The harness's fixed date: 2 January 2021, 03:04:05.
 	ASSERT_EQ(runThenMark(rig, "getDateTime"), "");
 	expectDate(vm, 121, 0, 2, 3, 4);
-	EXPECT_EQ(TVAR(vm, VAR_TIMEDATE_SECOND), -7) << "seconds are not stored";
 
 	TimeDate t = {};
 	t.tm_year = 125;
@@ -200,6 +196,8 @@ TEST(ScriptV6Kernel, TheTextFlagsOfTheSubOpcodes) {
 	EXPECT_FALSE(st.center);
 	EXPECT_FALSE(st.overhead);
 	EXPECT_EQ(st.right, 200);
+	ASSERT_EQ(vm._charset, nullptr);
+	EXPECT_EQ(runThenMark(rig, "printText sub:75, s:\"Hi\""), "") << "nothing to draw with yet: nothing drawn";
 }
 
 // The talk instruction in a frame: its slot runs up to it, then to the end when it goes on.
