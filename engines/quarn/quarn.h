@@ -969,9 +969,14 @@ public:
 	int pop();
 	int resourceStringLength(const byte *ptr);
 	void copyScriptString(byte *dst, int dstSize);
-	// The text that follows the instruction, copied with its terminator (printing and talking
-	// may load resources under it); len is its length before the terminator.
-	Common::Array<byte> inlineScriptText(int &len);
+	// The text that follows the instruction, copied into _inlineText (printing and talking may
+	// load resources under the code); len is its length before the terminator. The copy ends in
+	// kInlineTextEnd zeros, so that an escape cut short by the end reads as ended, never past it.
+	enum { kInlineTextEnd = 4 };
+	const byte *inlineScriptText(int &len);
+	// Held by the engine, not by the instruction, so that a fatal error while printing leaves
+	// no copy behind.
+	Common::Array<byte> _inlineText;
 	// Past an inline text of len bytes that began at code offset at, the code maybe moved since.
 	void stepOverInlineText(uint32 at, int len);
 	virtual void setupOpcodes() {}

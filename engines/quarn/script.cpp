@@ -560,13 +560,12 @@ int QuarnEngine::pop() {
 	return _vmStack[--_quarnStackPos];
 }
 
-Common::Array<byte> QuarnEngine::inlineScriptText(int &len) {
+const byte *QuarnEngine::inlineScriptText(int &len) {
 	len = resourceStringLength(nullptr);
-	Common::Array<byte> text;
-	text.resize((uint)len + 1);
-	memcpy(text.data(), _scriptPointer, (size_t)len);
-	text[len] = 0;
-	return text;
+	_inlineText.resize((uint)len + kInlineTextEnd);
+	memcpy(_inlineText.data(), _scriptPointer, (size_t)len);
+	memset(_inlineText.data() + len, 0, kInlineTextEnd);
+	return _inlineText.data();
 }
 
 void QuarnEngine::stepOverInlineText(uint32 at, int len) {

@@ -218,12 +218,17 @@ void QuarnEngine_v5::loomCDSpeech() {
 
 void QuarnEngine_v5::printScriptText(int slot) {
 	int len = 0;
-	Text text = inlineScriptText(len);
-	text.pop_back();
-	Text terminated = correctScriptText(slot, text);
-	terminated.push_back(0);
+	{
+		const byte *copy = inlineScriptText(len);
+		Text text;
+		text.resize((uint)len);
+		memcpy(text.data(), copy, (size_t)len);
+		_inlineText = correctScriptText(slot, text);
+		for (int i = 0; i < kInlineTextEnd; ++i)
+			_inlineText.push_back(0);
+	}
 	const uint32 at = codeOffset();
-	printString(slot, terminated.data());
+	printString(slot, _inlineText.data());
 	stepOverInlineText(at, len);
 	if (_game.version <= 3) {
 		StringTab &st = _string[slot];

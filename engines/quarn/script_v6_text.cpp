@@ -41,9 +41,9 @@ void QuarnEngine_v6::decodeParseString(int slot, bool withActor) {
 			break;
 		case 75: {
 			int len = 0;
-			const Common::Array<byte> text = inlineScriptText(len);
+			const byte *text = inlineScriptText(len);
 			const uint32 at = (uint32)(_scriptPointer - _scriptBase);
-			printString(slot, text.data());
+			printString(slot, text);
 			stepOverInlineText(at, len);
 			break;
 		}
@@ -110,7 +110,7 @@ void QuarnEngine_v6::talkInstruction(bool ego) {
 	_actorToPrintStrFor = (ego ? VAR(VAR_EGO) : pop()) & 0xFF;
 
 	int len = 0;
-	const Common::Array<byte> text = inlineScriptText(len);
+	const byte *text = inlineScriptText(len);
 	const uint32 at = (uint32)(_scriptPointer - _scriptBase);
 	if (_game.id == GID_TENTACLE && runningSlotNumber() == 307 && VAR(VAR_EGO) != 2 && _actorToPrintStrFor == 2 &&
 	    enhancementEnabled(0x2)) {
@@ -118,7 +118,7 @@ void QuarnEngine_v6::talkInstruction(bool ego) {
 		return;
 	}
 	_string[0].loadDefault();
-	actorTalk(text.data());
+	actorTalk(text);
 	if (_game.id == GID_TENTACLE && runningSlotNumber() == 9 && _currentScript != 0xFF &&
 	    _localVars[_currentScript][0] == 216 && _actorToPrintStrFor == 4 && enhancementEnabled(0x80)) {
 		// Again at once, in the form that waits for this line to end.

@@ -219,6 +219,12 @@ TEST(ScriptV6Kernel, TalkingStepsOverTheTextAndTheEgoWaitsWithoutLeavingItsNumbe
 	EXPECT_STREQ((const char *)vm._charsetBuffer, "Hello");
 	EXPECT_NE(vm._haveMsg, 0);
 
+	// A text that ends inside an escape: its copy reads as ended there, never beyond.
+	t.rig.setScriptBytes(
+	    1, {0x00, 0xFF, 0xBA, 'H', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x0A, 0x07, 0x00, 0x65});
+	ASSERT_EQ(t.rig.expectFatal([&] { vm.runScript(1, false, false, nullptr); }), "");
+	EXPECT_EQ(vm._charsetBuffer[0], 'H');
+
 	// Waiting for the message shown: every turn runs the instruction again and pops nothing.
 	for (const char *code : {"pushByte 255\ntalkActor \"Bye\"", "talkEgo \"Bye\""}) {
 		SCOPED_TRACE(code);
