@@ -813,6 +813,7 @@ def draw_message(desc, charset, text, colour, x, y, out, width, height):
         cmap[1 + i] = c
     cmap[1] = colour
     left, top = x, y
+    font_bottom = y + charset.height
     for ch in text.encode("latin-1"):
         if ch in (254, 255):
             raise RenderError("the renderer draws plain characters, no escapes")
@@ -827,7 +828,7 @@ def draw_message(desc, charset, text, colour, x, y, out, width, height):
             top -= oy
             continue
         for row in range(glyph.height):
-            if top + row >= height:
+            if top + row >= min(font_bottom, height):
                 break
             if top + row < 0:
                 continue
@@ -885,6 +886,12 @@ def render(desc, g):
         pal = None
     else:
         out = room_area(screen)
+    for t in g.get("texts", []):
+        # A line printed over the room: its pen at "at" in the room area.
+        cs = desc.charsets.get(t["charset"])
+        if cs is None:
+            raise RenderError(f"no charset {t['charset']} given by glyphs")
+        draw_message(desc, cs, t["text"], t.get("color", 15), t["at"][0], t["at"][1], out, SCREEN_WIDTH, room.height)
     if g["kind"] == "costume":
         cost = desc.costumes.get(g["costume"])
         if cost is None:

@@ -287,6 +287,8 @@ public:
 	void resetTextSlots();
 	void drawString(int slot, const byte *msg);
 	virtual void useCharset(int charset);
+	// The current charset's 16 colours, kept too as the colours of text slot 1's charset.
+	void setCharsetColorMap(const byte *colors);
 	// The glyph of a double-byte character; null while no double-byte font is loaded.
 	const byte *get2byteCharPtr(int idx);
 
@@ -1035,6 +1037,16 @@ public:
 	int pop();
 	int resourceStringLength(const byte *ptr);
 	void copyScriptString(byte *dst, int dstSize);
+	// The text that follows the instruction, copied into _inlineText (printing and talking may
+	// load resources under the code); len is its length before the terminator. The copy ends in
+	// kInlineTextEnd zeros, so that an escape cut short by the end reads as ended, never past it.
+	enum { kInlineTextEnd = 4 };
+	const byte *inlineScriptText(int &len);
+	// Held by the engine, not by the instruction, so that a fatal error while printing leaves
+	// no copy behind.
+	Common::Array<byte> _inlineText;
+	// Past an inline text of len bytes that began at code offset at, the code maybe moved since.
+	void stepOverInlineText(uint32 at, int len);
 	virtual void setupOpcodes() {}
 
 	// Script variables (vars.cpp).
@@ -1616,8 +1628,8 @@ public:
 	// The entry of an instruction that is not built yet: fatal, naming it.
 	void o6_unbuilt();
 	// Virtual, so that an engine of a later version that replaces it gets its own through the
-	// table; it stands on o6_unbuilt until it is built.
-	virtual void o6_kernelSetFunctions() { o6_unbuilt(); }
+	// table (script_v6_kernel.cpp).
+	virtual void o6_kernelSetFunctions();
 	void o6_pushByte();
 	void o6_pushWord();
 	void o6_pushByteVar();
@@ -1808,6 +1820,33 @@ public:
 	void o6_getVerbEntrypoint();
 	// The verb id sub-opcode 196 of the verb instructions chose last, and its slot.
 	int32 _verbOpsVerb = 0, _verbOpsSlot = 0;
+
+	// The cursor, the system and the date (script_v6_system.cpp).
+	void o6_cursorCommand();
+	void o6_systemOps();
+	void o6_getDateTime();
+
+	// Printing and talking (script_v6_text.cpp).
+	// Runs one text sub-opcode on the text slot; withActor: sub-opcode 254 pops the actor.
+	virtual void decodeParseString(int slot, bool withActor);
+	void o6_printLine();
+	void o6_printText();
+	void o6_printDebug();
+	void o6_printSystem();
+	void o6_printActor();
+	void o6_printEgo();
+	void o6_talkActor();
+	void o6_talkEgo();
+	void o6_stopTalking();
+	// The talk instruction; ego: the ego talks, taken only when an actor is taken.
+	void talkInstruction(bool ego);
+	// The next talk instruction only waits for the message shown and steps over its text.
+	bool _talkWaitPending = false;
+
+	// The kernel's numbered operations and queries (script_v6_kernel.cpp).
+	void o6_kernelGetFunctions();
+	// 1 when the key, or one of the keys of a keypad group, is held.
+	int isKeyDown(int code);
 };
 
 class QuarnEngine_v60he : public QuarnEngine_v6 {

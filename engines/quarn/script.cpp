@@ -560,6 +560,20 @@ int QuarnEngine::pop() {
 	return _vmStack[--_quarnStackPos];
 }
 
+const byte *QuarnEngine::inlineScriptText(int &len) {
+	len = resourceStringLength(nullptr);
+	_inlineText.resize((uint)len + kInlineTextEnd);
+	memcpy(_inlineText.data(), _scriptPointer, (size_t)len);
+	memset(_inlineText.data() + len, 0, kInlineTextEnd);
+	return _inlineText.data();
+}
+
+void QuarnEngine::stepOverInlineText(uint32 at, int len) {
+	if (*_scriptBaseCell != _scriptBase)
+		rebaseScriptPointer();
+	_scriptPointer = _scriptBase + at + len + 1;
+}
+
 int QuarnEngine::resourceStringLength(const byte *ptr) {
 	const byte *end;
 	if (!ptr) {

@@ -217,19 +217,19 @@ void QuarnEngine_v5::loomCDSpeech() {
 }
 
 void QuarnEngine_v5::printScriptText(int slot) {
-	const int len = resourceStringLength(nullptr);
-	Text text;
-	text.resize((uint)len);
-	memcpy(text.data(), _scriptPointer, (size_t)len);
-	const Text printed = correctScriptText(slot, text);
-	Text terminated = printed;
-	terminated.push_back(0);
-	// Printing may load resources: the text is a copy and the pointer moves by offset.
+	int len = 0;
+	{
+		const byte *copy = inlineScriptText(len);
+		Text text;
+		text.resize((uint)len);
+		memcpy(text.data(), copy, (size_t)len);
+		_inlineText = correctScriptText(slot, text);
+		for (int i = 0; i < kInlineTextEnd; ++i)
+			_inlineText.push_back(0);
+	}
 	const uint32 at = codeOffset();
-	printString(slot, terminated.data());
-	if (*_scriptBaseCell != _scriptBase)
-		rebaseScriptPointer();
-	_scriptPointer = _scriptBase + at + len + 1;
+	printString(slot, _inlineText.data());
+	stepOverInlineText(at, len);
 	if (_game.version <= 3) {
 		StringTab &st = _string[slot];
 		st._default.xpos = st.xpos;

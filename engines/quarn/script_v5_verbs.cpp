@@ -181,11 +181,10 @@ void QuarnEngine_v5::o5_cursorCommand() {
 				    _game.id == GID_MONKEY && _game.platform == Common::kPlatformFMTowns && !enhancementEnabled(0x8)
 				        ? 2
 				        : 1;
+				byte colors[16];
 				for (int i = 0; i < 16; ++i)
-					_charsetColorMap[i] = (byte)(table[i * step] & 0xFF);
-				const int charset = _string[1]._default.charset;
-				if (charset < (int)ARRAYSIZE(_charsetData))
-					memcpy(_charsetData[charset], _charsetColorMap, sizeof(_charsetColorMap));
+					colors[i] = (byte)(table[i * step] & 0xFF);
+				setCharsetColorMap(colors);
 			}
 			break;
 		case 10: {

@@ -53,8 +53,18 @@ void QuarnEngine::useCharset(int charset) {
 	memcpy(_charsetColorMap, _charsetData[charset], sizeof(_charsetColorMap));
 }
 
+void QuarnEngine::setCharsetColorMap(const byte *colors) {
+	memcpy(_charsetColorMap, colors, sizeof(_charsetColorMap));
+	const int charset = _string[1]._default.charset;
+	if (charset < (int)ARRAYSIZE(_charsetData))
+		memcpy(_charsetData[charset], _charsetColorMap, sizeof(_charsetColorMap));
+}
+
 void QuarnEngine::drawString(int slot, const byte *msg) {
 	checkRange(0, slot, kNumStringSlots - 1, "drawString: slot");
+	// As the message printer: an engine without its renderer yet draws nothing.
+	if (!_charset)
+		return;
 	CharsetRenderer &cs = *_charset;
 	StringTab &st = _string[slot];
 	byte buf[270];

@@ -60,13 +60,10 @@ Outcome run(ScriptRig &rig, const std::string &source, const std::vector<int32> 
 	return runCode(rig, ScriptRig::assemble(6, source), below);
 }
 
-TEST(V6OpcodeTable, NamesMatchTheTranscriptionAndEmptyOrUnbuiltBytesAreFatal) {
+TEST(V6OpcodeTable, NamesMatchTheTranscriptionAndEmptyBytesAreFatal) {
 	ScriptRig rig(6);
 	QuarnTest::expectTableMatches(rig.vm(), VANTREL_OPCODE_NAMES_V6, 160);
 	EXPECT_TRUE(contains(runCode(rig, {0x00, 0x01, 0xC1}).fatal, "Invalid opcode 'c1' at b"));
-	EXPECT_TRUE(contains(runCode(rig, {0xD0}).fatal, "Invalid opcode 'd0' at 9 (o6_getDateTime is not built)"));
-	// The virtual entry reaches its stand-in through the table too.
-	EXPECT_TRUE(contains(runCode(rig, {0xC9}).fatal, "(o6_kernelSetFunctions is not built)"));
 }
 
 TEST(V6Operands, TheAccessFamilysStackEffects) {

@@ -9,6 +9,7 @@
 #include "gfx/gfx_rig.h"
 #include "resource_game.h"
 #include "script_rig.h"
+#include "script_v6_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -25,29 +26,11 @@ bool contains(const std::string &text, const std::string &part) {
 	return text.find(part) != std::string::npos;
 }
 
-// Runs the code as script 1 and then a store of 1 into V100: the store runs and the stack is
-// empty only when the code took exactly what it pushed.
 std::string runThenMark(ScriptRig &rig, const std::string &code) {
-	QuarnEngine &vm = rig.vm();
-	vm._quarnVars[100] = 0;
-	vm._quarnStackPos = 0;
-	const std::string err = rig.runAs(1, code + "\npushByte 1\nwriteWordVar V100\nstopObjectCode");
-	if (!err.empty())
-		return err;
-	if (vm._quarnVars[100] != 1)
-		return "the next instruction did not run";
-	if (vm._quarnStackPos != 0)
-		return "the stack keeps " + std::to_string(vm._quarnStackPos) + " values";
-	return "";
+	return QuarnTest::runThenMarkV6(rig, code);
 }
 
-// The pushes of the values, in order, as the stack instructions want them.
-std::string pushes(std::initializer_list<int> values) {
-	std::string s;
-	for (int v : values)
-		s += "pushWord " + std::to_string(v) + "\n";
-	return s;
-}
+using QuarnTest::pushes;
 
 bool called(ScriptRig &rig, const char *call) {
 	return rig.vm()._callLog.hasCall(call);

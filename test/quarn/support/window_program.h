@@ -159,6 +159,17 @@ public:
 		return readPPM(_shot, got, &why);
 	}
 
+	// A click of the left button at the centre of game pixel (x, y), the window scaled by
+	// factor; the pointer then goes back where the pictures are not compared. False before the
+	// window is found.
+	bool click(int x, int y, int factor) {
+		if (_window.empty())
+			return false;
+		const std::string at = std::to_string(x * factor + factor / 2) + " " + std::to_string(y * factor + factor / 2);
+		return _x.run("xdotool mousemove --window " + _window + " " + at + " click 1 mousemove --window " + _window +
+		              " " + std::to_string(kPointerX) + " " + std::to_string(kPointerY)) == 0;
+	}
+
 private:
 	TestSupport::XvfbSession &_x;
 	std::string _home, _shot, _window;
