@@ -274,6 +274,17 @@ protected:
 	// The message box of a fatal error, once it is shown; 0 when none came before the
 	// deadline. The box is titled "Vantrel" and has no class; the program's window has that
 	// title too until the game's caption comes, but the class "vantrel".
+	// The engine's own message box comes first, drawn in the game's window: Return answers it,
+	// and then the fatal error's native box shows.
+	Window answerGameBoxThenWaitForMessageBox(RunningProgram &program, Clock::time_point deadline) {
+		Window box = 0;
+		while (!box && program.running() && Clock::now() < deadline) {
+			_x->run("xdotool key Return");
+			box = waitForMessageBox(program, std::min(deadline, Clock::now() + std::chrono::seconds(2)));
+		}
+		return box;
+	}
+
 	Window waitForMessageBox(RunningProgram &program, Clock::time_point deadline) {
 		while (Clock::now() < deadline && program.running()) {
 			program.pump(20);
@@ -353,7 +364,7 @@ TEST_F(ProgramOnXTest, AFatalErrorAsksItsMessageBoxAndThenEndsWithStatusOne) {
 	std::unique_ptr<RunningProgram> program = start({});
 	ASSERT_TRUE(program->started());
 	const Clock::time_point deadline = Clock::now() + kDeadline;
-	Window box = waitForMessageBox(*program, deadline);
+	Window box = answerGameBoxThenWaitForMessageBox(*program, deadline);
 	ASSERT_NE(0u, box) << "no message box; the program said:\n" << program->output();
 	EXPECT_TRUE(program->running()) << "the program waits for the box";
 	// Return answers the box once it has the focus; a key that came before is asked again.
@@ -369,7 +380,7 @@ TEST_F(ProgramOnXTest, AFatalErrorAsksItsMessageBoxAndThenEndsWithStatusOne) {
 	// Nobody answers: a termination signal still ends the program.
 	program = start({});
 	ASSERT_TRUE(program->started());
-	ASSERT_NE(0u, waitForMessageBox(*program, Clock::now() + kDeadline)) << program->output();
+	ASSERT_NE(0u, answerGameBoxThenWaitForMessageBox(*program, Clock::now() + kDeadline)) << program->output();
 	program->signal(SIGTERM);
 	EXPECT_TRUE(program->endsBefore(Clock::now() + kDeadline));
 }
