@@ -33,8 +33,11 @@ Common::Array<Common::U32String> oneOrNone(const Common::U32String &label) {
 
 void displayErrorDialog(const Common::U32String &text) {
 	show(LogMessageType::kError, text);
-	if (GuiManager::windowAvailable() && !g_messageResponder)
-		MessageDialog(text).runModal();
+	if (GuiManager::windowAvailable() && !g_messageResponder) {
+		// The line is in the log already: the box runs without logging it again.
+		MessageDialog box(text);
+		box.Dialog::runModal();
+	}
 }
 
 void displayErrorDialog(const Common::Error &error, const Common::U32String &text) {
