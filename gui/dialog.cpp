@@ -32,6 +32,9 @@ Dialog::~Dialog() {}
 
 int Dialog::runModal() {
 	open();
+	// A dialog the full stack refused runs no loop (it would run the top one's).
+	if (!_visible)
+		return _result;
 	g_gui.runLoop();
 	return _result;
 }

@@ -319,10 +319,12 @@ void GuiManager::openDialog(Dialog *dialog) {
 		// The stack is full: the dialog stays closed rather than overwrite what lies past it.
 		warning("Too many open dialogs: refusing to open more than %d", (int)kMaxDialogs);
 		dialog->_visible = false;
+		dialog->_result = -1;
 		return;
 	}
+	// The tooltip is not on the stack: the dialog under it loses the focus.
 	if (!_dialogStack.empty())
-		getTopDialog()->lostFocus();
+		_dialogStack.top()->lostFocus();
 
 	dialog->receivedFocus(_lastMousePosition.x - dialog->_x, _lastMousePosition.y - dialog->_y);
 

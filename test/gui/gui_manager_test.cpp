@@ -66,6 +66,13 @@ TEST(GuiThemeTest, AnUnknownThemeFallsBackAndTheSameThemeIsNotReloaded) {
 	d.close();
 }
 
+TEST(GuiThemeTest, AMissingIconPackOnlyWarns) {
+	TestSupport::GuiRig rig;
+	rig.recreate();
+	EXPECT_THAT(rig.warnings(), Contains("generateZipSet: Could not find 'gui-icons.dat'"));
+	EXPECT_EQ(rig.gui().getStackSize(), 0);
+}
+
 TEST(GuiThemeDeathTest, NoThemeAtAllEndsTheProgram) {
 	testing::FLAGS_gtest_death_test_style = "threadsafe";
 	// An overlay of no pixels gives the theme engine nothing to load into.
@@ -93,6 +100,9 @@ TEST(GuiStackTest, AnEleventhDialogIsRefused) {
 	EXPECT_FALSE(dialogs.back()->isVisible());
 	EXPECT_THAT(rig.warnings(), Contains("Too many open dialogs: refusing to open more than 10"));
 	EXPECT_EQ(rig.gui().getTopDialog(), dialogs[9].get());
+	RecordingDialog twelfth;
+	EXPECT_EQ(twelfth.runModal(), -1);
+	EXPECT_EQ(rig.events().quitsForExhaustion(), 0) << "no loop ran";
 	rig.gui().closeAllDialogs();
 	EXPECT_EQ(rig.gui().getStackSize(), 0);
 }
@@ -272,6 +282,21 @@ TEST(GuiTooltipTest, ShownAfterTheRestAndAgainOnlyAfterSevenSeconds) {
 	rig.events().key(Common::KEYCODE_ESCAPE, 27);
 	EXPECT_EQ(d.runModal(), -1);
 	EXPECT_EQ(shownAt.size(), 1u);
+}
+
+TEST(GuiTooltipTest, AClickOnTheShownTooltipStillClicksTheWidget) {
+	TestSupport::GuiRig rig;
+	RecordingDialog d(0, 0, 640, 480);
+	new GUI::ButtonWidget(&d, 100, 100, 80, 20, Common::U32String("B"), Common::U32String("Help"), GUI::fourCC("BTN1"));
+	rig.events().move(110, 110);
+	rig.events().idle(1300);
+	rig.events().call([&] { ASSERT_NE(rig.gui().getTooltip(), nullptr); });
+	rig.events().down(110, 110);
+	rig.events().up(110, 110);
+	rig.events().key(Common::KEYCODE_ESCAPE, 27);
+	EXPECT_EQ(d.runModal(), -1);
+	ASSERT_EQ(d.commands.size(), 1u);
+	EXPECT_EQ(d.commands[0].cmd, GUI::fourCC("BTN1"));
 }
 
 TEST(GuiTooltipTest, NoneOverAPressedWidget) {
