@@ -189,6 +189,34 @@ TEST_F(HarnessOnXTest, TheGalleryReportsButtonsTheCheckBoxAndTheSliderEnds) {
 	EXPECT_THAT(out, HasSubstr("command clos 0"));
 }
 
+TEST_F(HarnessOnXTest, ATooltipShowsOnceTheMouseRestsOverAButton) {
+	ASSERT_TRUE(start("gallery")) << (_program ? _program->output() : "");
+	ASSERT_TRUE(drawnSoon());
+	const Rect second = rect("button1");
+	const int mx = second.x + 10, my = second.y + 10;
+	const TestSupport::XImageGrab before = _probe->grab(_window);
+	moveTo(mx, my);
+	const Clock::time_point moved = Clock::now();
+	// Below and right of the mouse, outside the button: only the tooltip paints there.
+	int wx0, wy0, wx1, wy1;
+	toWindow(second.x + 30, second.y + second.h + 8, wx0, wy0);
+	toWindow(second.x + 60, second.y + second.h + 14, wx1, wy1);
+	bool shown = false;
+	const Clock::time_point deadline = Clock::now() + kDeadline;
+	while (!shown && Clock::now() < deadline && _program->running()) {
+		const TestSupport::XImageGrab now = _probe->grab(_window);
+		for (int y = wy0; y < wy1 && !shown; ++y)
+			for (int x = wx0; x < wx1 && !shown; ++x)
+				shown = now.at(x, y) != before.at(x, y);
+		_program->pump(50);
+	}
+	EXPECT_TRUE(shown);
+	EXPECT_GE(Clock::now() - moved, std::chrono::milliseconds(1250));
+	key("Escape");
+	key("Escape");
+	EXPECT_EQ(finish(), 0) << _program->output();
+}
+
 } // namespace
 
 #endif
