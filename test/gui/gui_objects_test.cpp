@@ -267,9 +267,12 @@ TEST(DialogTest, RemovingAContainerForgetsWhatWasInsideIt) {
 	GUI::ContainerWidget *box = new GUI::ContainerWidget(&d, 0, 0, 100, 100);
 	ProbeWidget *inner = new ProbeWidget(box, 0, 0, 50, 50, GUI::kWidgetEnabled);
 	d.setFocusWidget(inner);
+	d.registerTickleWidget(inner);
 	d.handleMouseDown(5, 5, 1, 1);
 	d.removeWidget(box);
 	EXPECT_EQ(d.getFocusWidget(), nullptr);
+	// No tick reaches a widget on its way out.
+	EXPECT_EQ(d.getTickleWidget(), nullptr);
 	EXPECT_EQ(d.getDragWidget(), nullptr);
 	EXPECT_EQ(d.getCaptureWidget(), nullptr);
 	delete box;
