@@ -38,7 +38,7 @@ namespace {
 
 // Stands in for the launcher until it exists: without a target there is nothing to run.
 void launcherDialog() {
-	g_gui._launched = true;
+	GUI::GuiManager::setLaunched(true);
 	if (Common::ConfigManager::Domain *transient = ConfMan.getDomain(Common::ConfigManager::kTransientDomain))
 		transient->clear();
 	printf("No game was given and the launcher is not available yet: start a game with %s TARGET\n",
@@ -523,6 +523,10 @@ int vantrel_main(int argc, const char *const *argv) {
 	if (!requestedGfxMode.empty() && !legacyMode)
 		applyRequestedGraphicsMode(system, requestedGfxMode, settings);
 	setupGraphics(system);
+	// SDL's dummy and offscreen drivers show nothing: message boxes stay console lines there.
+	const char *videoDriver = getenv("SDL_VIDEODRIVER");
+	GUI::GuiManager::setWindowAvailable(!videoDriver ||
+	                                    (strcmp(videoDriver, "dummy") != 0 && strcmp(videoDriver, "offscreen") != 0));
 
 	if (!configReadable && !handleBadConfig())
 		return 1;

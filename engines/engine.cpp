@@ -51,6 +51,7 @@ Engine::Engine(OSystem *syst)
       _running(*this) {
 	g_engine = this;
 	g_runningEngine = &_running;
+	GUI::GuiManager::setEngineRunning(true);
 	s_quitRequested = false;
 	Common::installErrorFormatter(defaultErrorFormatter);
 	Common::installErrorHandler(defaultErrorHandler);
@@ -71,6 +72,7 @@ Engine::Engine(OSystem *syst)
 }
 
 Engine::~Engine() {
+	GUI::GuiManager::setEngineRunning(false);
 	if (_mixer)
 		_mixer->stopAll();
 	delete _debugger;

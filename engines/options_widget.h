@@ -1,38 +1,15 @@
 #ifndef ENGINES_OPTIONS_WIDGET_H
 #define ENGINES_OPTIONS_WIDGET_H
 
-// An engine's tab in the options dialogs. Until the GUI draws widgets, a tab is the model
-// behind it: it loads its settings from the target and saves them back.
+// An engine's tab in the options dialogs: it loads its settings from the target and saves
+// them back. Until the options dialogs host it, it draws nothing of its own.
 
 #include "common/array.h"
 #include "common/str.h"
 #include "engines/metaengine.h"
+#include "gui/widget.h"
 
 namespace GUI {
-
-class GuiObject {
-public:
-	virtual ~GuiObject() {}
-};
-
-class OptionsContainerWidget : public GuiObject {
-public:
-	OptionsContainerWidget(GuiObject *boss, const Common::String &name, const Common::String &domain)
-	    : _boss(boss), _name(name), _domain(domain) {}
-
-	virtual void load() {}
-	// False when nothing was written.
-	virtual bool save() { return false; }
-
-	GuiObject *boss() const { return _boss; }
-	const Common::String &layoutName() const { return _name; }
-	const Common::String &domain() const { return _domain; }
-
-protected:
-	GuiObject *_boss;
-	Common::String _name;
-	Common::String _domain;
-};
 
 // One checkbox per extra option, each a boolean setting of the target.
 class ExtraGuiOptionsWidget : public OptionsContainerWidget {

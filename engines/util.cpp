@@ -41,7 +41,7 @@ void pollOneEvent() {
 
 // The splash of a game started directly; a new 3D window is mapped only once an event was polled.
 void maybeShowSplash(bool mapWindowFirst = false) {
-	if (g_splashShown || g_gui._launched)
+	if (g_splashShown || GUI::GuiManager::launched())
 		return;
 	if (mapWindowFirst)
 		pollOneEvent();

@@ -10,6 +10,7 @@
 #include "image/bmp.h"
 
 #include "support/outside_tool.h"
+#include "support/running_program.h"
 #include "support/xvfb_session.h"
 
 #include <gmock/gmock.h>
@@ -33,6 +34,7 @@ namespace {
 
 using testing::HasSubstr;
 using Clock = std::chrono::steady_clock;
+using TestSupport::RunningProgram;
 
 // A loaded machine can keep the program (an ASan build) and the X server busy for long.
 const std::chrono::seconds kDeadline(90);
@@ -41,108 +43,6 @@ const uint32_t kSplashBackground = 0xCC6600; // red 204, green 102, blue 0
 const uint32_t kBlack = 0x000000;
 // RGB565 on the way to the window costs up to 7 in a channel; the GL renderer may round.
 const int kTolerance = 10;
-
-// The program, started by the test itself so that it can be watched and stopped; its
-// standard output and error are collected as they come.
-class RunningProgram {
-public:
-	RunningProgram(const std::vector<std::string> &args, const std::vector<std::string> &env, const std::string &dir) {
-		int fds[2];
-		if (pipe(fds) != 0)
-			return;
-		_pid = fork();
-		if (_pid == 0) {
-			close(fds[0]);
-			dup2(fds[1], STDOUT_FILENO);
-			dup2(fds[1], STDERR_FILENO);
-			const int in = open("/dev/null", O_RDONLY);
-			dup2(in, STDIN_FILENO);
-			if (chdir(dir.c_str()) != 0)
-				_exit(97);
-			std::vector<std::string> argv = {VANTREL_PROGRAM};
-			argv.insert(argv.end(), args.begin(), args.end());
-			std::vector<std::string> envCopy = env;
-			std::vector<char *> cargv, cenv;
-			for (std::string &a : argv)
-				cargv.push_back(&a[0]);
-			cargv.push_back(nullptr);
-			for (std::string &e : envCopy)
-				cenv.push_back(&e[0]);
-			cenv.push_back(nullptr);
-			execve(VANTREL_PROGRAM, cargv.data(), cenv.data());
-			_exit(96);
-		}
-		close(fds[1]);
-		_out = fds[0];
-		fcntl(_out, F_SETFL, O_NONBLOCK);
-	}
-	~RunningProgram() {
-		if (_pid > 0 && _status == kRunning) {
-			kill(_pid, SIGKILL);
-			waitpid(_pid, nullptr, 0);
-		}
-		if (_out >= 0)
-			close(_out);
-	}
-
-	bool started() const { return _pid > 0; }
-	const std::string &output() const { return _output; }
-	bool running() {
-		reap();
-		return _status == kRunning;
-	}
-
-	// Collects what the program wrote, waiting up to the time for something to come.
-	void pump(int waitMs) {
-		struct pollfd p = {_out, POLLIN, 0};
-		if (poll(&p, 1, waitMs) <= 0)
-			return;
-		char buf[4096];
-		ssize_t n;
-		while ((n = read(_out, buf, sizeof(buf))) > 0)
-			_output.append(buf, n);
-	}
-
-	// Whether the program ends by itself before the time.
-	bool endsBefore(Clock::time_point time) {
-		while (running() && Clock::now() < time)
-			pump(50);
-		return !running();
-	}
-
-	// The exit status once the program ended by itself before the deadline, else -1 (it is
-	// killed then).
-	int waitForExit(Clock::time_point deadline) {
-		if (!endsBefore(deadline)) {
-			kill(_pid, SIGKILL);
-			waitpid(_pid, nullptr, 0);
-			_status = kKilled;
-		}
-		pump(0);
-		return _status;
-	}
-
-	void signal(int sig) {
-		if (running())
-			kill(_pid, sig);
-	}
-
-private:
-	static const int kRunning = -2, kKilled = -1;
-
-	void reap() {
-		if (_pid <= 0 || _status != kRunning)
-			return;
-		int status;
-		if (waitpid(_pid, &status, WNOHANG) == _pid)
-			_status = WIFEXITED(status) ? WEXITSTATUS(status) : kKilled;
-	}
-
-	pid_t _pid = -1;
-	int _out = -1;
-	int _status = kRunning;
-	std::string _output;
-};
 
 // The program's logo as the splash shows it: centred in the window, its colours on the way
 // through the 16-bit screen.
@@ -242,7 +142,7 @@ protected:
 		std::vector<std::string> all = {"--path=" + _game};
 		all.insert(all.end(), args.begin(), args.end());
 		all.push_back("monkey");
-		return std::unique_ptr<RunningProgram>(new RunningProgram(all, env, _root));
+		return std::unique_ptr<RunningProgram>(new RunningProgram(VANTREL_PROGRAM, all, env, _root));
 	}
 
 	// Watches the program's window until it has shown the splash and then the game's screen,
@@ -274,6 +174,17 @@ protected:
 	// The message box of a fatal error, once it is shown; 0 when none came before the
 	// deadline. The box is titled "Vantrel" and has no class; the program's window has that
 	// title too until the game's caption comes, but the class "vantrel".
+	// The engine's own message box comes first, drawn in the game's window: Return answers it,
+	// and then the fatal error's native box shows.
+	Window answerGameBoxThenWaitForMessageBox(RunningProgram &program, Clock::time_point deadline) {
+		Window box = 0;
+		while (!box && program.running() && Clock::now() < deadline) {
+			_x->run("xdotool key Return");
+			box = waitForMessageBox(program, std::min(deadline, Clock::now() + std::chrono::seconds(2)));
+		}
+		return box;
+	}
+
 	Window waitForMessageBox(RunningProgram &program, Clock::time_point deadline) {
 		while (Clock::now() < deadline && program.running()) {
 			program.pump(20);
@@ -353,7 +264,7 @@ TEST_F(ProgramOnXTest, AFatalErrorAsksItsMessageBoxAndThenEndsWithStatusOne) {
 	std::unique_ptr<RunningProgram> program = start({});
 	ASSERT_TRUE(program->started());
 	const Clock::time_point deadline = Clock::now() + kDeadline;
-	Window box = waitForMessageBox(*program, deadline);
+	Window box = answerGameBoxThenWaitForMessageBox(*program, deadline);
 	ASSERT_NE(0u, box) << "no message box; the program said:\n" << program->output();
 	EXPECT_TRUE(program->running()) << "the program waits for the box";
 	// Return answers the box once it has the focus; a key that came before is asked again.
@@ -369,9 +280,41 @@ TEST_F(ProgramOnXTest, AFatalErrorAsksItsMessageBoxAndThenEndsWithStatusOne) {
 	// Nobody answers: a termination signal still ends the program.
 	program = start({});
 	ASSERT_TRUE(program->started());
-	ASSERT_NE(0u, waitForMessageBox(*program, Clock::now() + kDeadline)) << program->output();
+	ASSERT_NE(0u, answerGameBoxThenWaitForMessageBox(*program, Clock::now() + kDeadline)) << program->output();
 	program->signal(SIGTERM);
 	EXPECT_TRUE(program->endsBefore(Clock::now() + kDeadline));
+}
+
+// A target whose folder holds no game: the error is shown in a real box in the program's
+// window; Return closes it, and the program goes on to the launcher's place.
+TEST_F(ProgramOnXTest, AFailedStartShowsItsErrorInABoxThatReturnCloses) {
+	std::unique_ptr<RunningProgram> program = start({"--path=" + _root + "/home"});
+	ASSERT_TRUE(program->started());
+	const Clock::time_point deadline = Clock::now() + kDeadline;
+	bool boxShown = false;
+	Window window = 0;
+	while (!boxShown && Clock::now() < deadline && program->running()) {
+		program->pump(20);
+		for (Window w : _probe->windowsOfClass("vantrel")) {
+			const TestSupport::XImageGrab img = _probe->grab(w);
+			// The box draws over the cleared screen: the window is no longer one colour.
+			if (!img.empty() && !uniform(img, img.at(0, 0))) {
+				boxShown = true;
+				window = w;
+			}
+		}
+	}
+	ASSERT_TRUE(boxShown) << program->output();
+	EXPECT_THAT(program->output(), HasSubstr("Error running game: Game data not found"));
+	EXPECT_TRUE(program->running()) << "the program waits for the box";
+	char id[32];
+	snprintf(id, sizeof(id), "%lu", window);
+	while (program->running() && Clock::now() < deadline) {
+		_x->run(std::string("xdotool windowactivate --sync ") + id + " key Return");
+		program->endsBefore(std::min(deadline, Clock::now() + std::chrono::seconds(2)));
+	}
+	EXPECT_EQ(1, program->waitForExit(deadline)) << program->output();
+	EXPECT_THAT(program->output(), HasSubstr("the launcher is not available yet"));
 }
 
 } // namespace

@@ -63,6 +63,7 @@ protected:
 	void TearDown() override {
 		resetSplashScreenForTests();
 		GUI::GuiManager::destroy();
+		GUI::GuiManager::setLaunched(false);
 		Graphics::FontManager::destroy();
 		Common::ConfigManager::destroy();
 	}
@@ -97,7 +98,7 @@ TEST_F(SplashTest, ShownOnceForAGameStartedDirectly) {
 TEST_F(SplashTest, NoneAfterTheLauncherWasOpened) {
 	SplashSystem system(640, 480, 1.0f);
 	StartupTest::SystemScope scope(&system);
-	g_gui._launched = true;
+	GUI::GuiManager::setLaunched(true);
 	ASSERT_EQ(initGraphics(320, 200).getCode(), Common::kNoError);
 	EXPECT_FALSE(splashScreenShown());
 	EXPECT_EQ(system.copies, 0);

@@ -28,6 +28,8 @@ protected:
 	    : sys(Graphics::PixelFormat::createFormatRGB565(), 640, 480),
 	      engine("builtin", GUI::ThemeEngine::kGfxStandard) {
 		g_gui.setTheme(&engine);
+		// The manager's own start-up (translations, icon packs, its theme) is not under test.
+		sys.clearLog();
 	}
 	~LayoutTest() override { GUI::GuiManager::destroy(); }
 

@@ -162,11 +162,30 @@ void redrawAll(GUI::ThemeEngine &engine, const std::vector<FakeDialog> &stack) {
 	engine.updateScreen();
 }
 
+namespace {
+
+// Holds the chain; it is never drawn or given input.
+class ChainBoss : public GUI::GuiObject {
+public:
+	ChainBoss() : GUI::GuiObject(0, 0, 0, 0) {}
+	bool isVisible() const override { return true; }
+	void handleMouseWheel(int, int, int) override {}
+	void releaseFocus() override {}
+	void registerTickleWidget(GUI::Widget *) override {}
+};
+
+} // namespace
+
+FakeWidgetChain::FakeWidgetChain() : _boss(new ChainBoss()) {}
+
+FakeWidgetChain::~FakeWidgetChain() {}
+
 FakeWidget &FakeWidgetChain::add(const std::string &name, int minW, int minH) {
-	_widgets.push_back(std::unique_ptr<FakeWidget>(new FakeWidget(name, minW, minH)));
-	if (_widgets.size() > 1)
-		_widgets[_widgets.size() - 2]->_next = _widgets.back().get();
-	return *_widgets.back();
+	return *new FakeWidget(_boss.get(), name, minW, minH);
+}
+
+GUI::Widget *FakeWidgetChain::first() {
+	return _boss->getFirstWidget();
 }
 
 ThemeRig::ThemeRig(const Graphics::PixelFormat &format, int16 width, int16 height)

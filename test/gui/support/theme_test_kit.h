@@ -100,27 +100,30 @@ void redrawAll(GUI::ThemeEngine &engine, const std::vector<FakeDialog> &stack);
 // A widget of the chain that reports a minimum size.
 class FakeWidget : public GUI::Widget {
 public:
-	FakeWidget(const std::string &name, int minW = -1, int minH = -1)
-	    : GUI::Widget(Common::String(name.c_str())), _minW(minW), _minH(minH) {}
+	FakeWidget(GUI::GuiObject *boss, const std::string &name, int minW = -1, int minH = -1)
+	    : GUI::Widget(boss, Common::String(name.c_str())), _minW(minW), _minH(minH) {}
 	void getMinSize(int &width, int &height) override {
-		if (_minW != -1)
-			width = _minW;
-		if (_minH != -1)
-			height = _minH;
+		width = _minW;
+		height = _minH;
 	}
+
+protected:
+	void drawWidget() override {}
 
 private:
 	int _minW, _minH;
 };
 
-// A dialog's widgets linked as siblings, in the order added.
+// A dialog's widgets linked as siblings, the last added first, owned by a boss of their own.
 class FakeWidgetChain {
 public:
+	FakeWidgetChain();
+	~FakeWidgetChain();
 	FakeWidget &add(const std::string &name, int minW = -1, int minH = -1);
-	GUI::Widget *first() { return _widgets.empty() ? nullptr : _widgets.front().get(); }
+	GUI::Widget *first();
 
 private:
-	std::vector<std::unique_ptr<FakeWidget>> _widgets;
+	std::unique_ptr<GUI::GuiObject> _boss;
 };
 
 // A test's themes and the engine it loads: the system object, a temporary folder holding the

@@ -1,0 +1,125 @@
+// A test-only program: the real SDL backend and the GUI library, one dialog in the window.
+//   gui-harness --dialog=message   a box with "OK" and "Cancel"; prints "result N"
+//   gui-harness --dialog=gallery   buttons, a check box and a slider; prints each command
+// Before it waits for input it prints "ready", the overlay's size and every button's and
+// slider's overlay rectangle, so that a test can aim its clicks.
+#include "backends/keymapper/keymapper.h"
+#include "backends/platform/sdl/posix/posix.h"
+#include "base/commandLine.h"
+#include "common/config-manager.h"
+#include "common/events.h"
+#include "gui/dialog.h"
+#include "gui/gui-manager.h"
+#include "gui/message.h"
+#include "gui/widget.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void printRect(const char *what, int index, const GUI::Widget *w) {
+	printf("%s %d %d %d %d %d\n", what, index, w->getAbsX(), w->getAbsY(), w->getWidth(), w->getHeight());
+}
+
+void announce(GUI::Dialog &dialog) {
+	printf("overlay %d %d\n", g_system->getOverlayWidth(), g_system->getOverlayHeight());
+	int buttons = 0;
+	for (GUI::Widget *w = dialog.getFirstWidget(); w; w = w->_next) {
+		if (w->getType() == GUI::kButtonWidget)
+			printRect("button", buttons++, w);
+		else if (w->getType() == GUI::kSliderWidget)
+			printRect("slider", 0, w);
+		else if (w->getType() == GUI::kCheckboxWidget)
+			printRect("checkbox", 0, w);
+	}
+	printf("ready\n");
+	fflush(stdout);
+}
+
+// Announces itself once it is laid out and on screen.
+class AnnouncedMessage : public GUI::MessageDialog {
+public:
+	AnnouncedMessage()
+	    : GUI::MessageDialog(Common::U32String("Is this the harness?"), Common::U32String("OK"),
+	                         Common::U32String("Cancel")) {}
+	void handleTickle() override {
+		if (!_announced) {
+			_announced = true;
+			announce(*this);
+		}
+		GUI::MessageDialog::handleTickle();
+	}
+
+private:
+	bool _announced = false;
+};
+
+class Gallery : public GUI::Dialog {
+public:
+	Gallery() : GUI::Dialog(40, 40, 400, 300) {
+		new GUI::ButtonWidget(this, 20, 20, 100, 24, Common::U32String("First"), Common::U32String(),
+		                      GUI::fourCC("BTN1"));
+		new GUI::ButtonWidget(this, 140, 20, 100, 24, Common::U32String("Second"),
+		                      Common::U32String("The second button"), GUI::fourCC("BTN2"));
+		new GUI::CheckboxWidget(this, 20, 70, 200, 20, Common::U32String("Check me"), Common::U32String(),
+		                        GUI::fourCC("CHEK"));
+		GUI::SliderWidget *s = new GUI::SliderWidget(this, 20, 120, 201, 20, Common::U32String(), GUI::fourCC("SLID"));
+		s->setMinValue(0);
+		s->setMaxValue(100);
+		new GUI::ButtonWidget(this, 280, 250, 100, 24, Common::U32String("Close"), Common::U32String(), GUI::kCloseCmd);
+	}
+	void handleCommand(GUI::CommandSender *sender, uint32 cmd, uint32 data) override {
+		printf("command %c%c%c%c %u\n", (char)(cmd >> 24), (char)(cmd >> 16), (char)(cmd >> 8), (char)cmd, data);
+		fflush(stdout);
+		GUI::Dialog::handleCommand(sender, cmd, data);
+	}
+	void handleTickle() override {
+		if (!_announced) {
+			_announced = true;
+			announce(*this);
+		}
+		GUI::Dialog::handleTickle();
+	}
+
+private:
+	bool _announced = false;
+};
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+	const char *which = "message";
+	for (int i = 1; i < argc; ++i)
+		if (!strncmp(argv[i], "--dialog=", 9))
+			which = argv[i] + 9;
+
+	g_system = new OSystem_POSIX();
+	g_system->init();
+	Base::registerDefaults();
+	g_system->initBackend();
+	g_system->beginGFXTransaction();
+	g_system->initSize(640, 480);
+	g_system->endGFXTransaction();
+	Common::EventManager *events = g_system->getEventManager();
+	events->init();
+	if (Common::Keymapper *keymapper = events->getKeymapper())
+		keymapper->registerHardwareInputSet(g_system->getHardwareInputSet(), nullptr);
+	GUI::GuiManager::setWindowAvailable(true);
+
+	int status = 0;
+	if (!strcmp(which, "gallery")) {
+		Gallery gallery;
+		printf("result %d\n", gallery.runModal());
+	} else if (!strcmp(which, "message")) {
+		AnnouncedMessage box;
+		printf("result %d\n", box.runModal());
+	} else {
+		fprintf(stderr, "unknown dialog '%s'\n", which);
+		status = 2;
+	}
+	fflush(stdout);
+	GUI::GuiManager::destroy();
+	g_system->destroy();
+	return status;
+}
