@@ -93,8 +93,6 @@ public:
 	// What the configuration gives the sound-card and video-mode variables (vars.cpp).
 	int soundCardSetting() const;
 	int videoModeSetting() const;
-	// The loaded save was made with another render mode.
-	bool _renderModeChangedOnLoad = false;
 
 	// Frame loop.
 	Common::Error go();
