@@ -376,9 +376,9 @@ bool QuarnEngine::saveLoadLocks(Common::Serializer &s) {
 }
 
 void QuarnEngine::syncMusicState(Common::Serializer &s) {
-	// iMUSE keeps its players in the block too; its save entry point takes over this call.
+	// iMUSE keeps its players in the block too, through its own save entry point.
 	if (_imuse && (_saveSoundState != 0 || !_saveTemporaryState))
-		_imuse->saveLoadWithSerializer(s);
+		_imuse->saveLoadIMuse(s, this);
 	if (_musicEngine && _musicEngine != _imuse)
 		_musicEngine->saveLoadWithSerializer(s);
 }

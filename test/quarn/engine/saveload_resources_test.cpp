@@ -774,4 +774,40 @@ TEST(QuarnSaveResources, TheSoundBlockIsSkippedToItsEnd) {
 	}
 }
 
+// iMUSE's part of the sound block goes through its own save entry point, given the engine so the
+// parts can take their channels again; a temporary save leaves it out unless the game asked.
+TEST(QuarnSaveResources, TheMusicStateGoesThroughTheIMuseEntryPoint) {
+	struct Recording : Quarn::IMuse {
+		QuarnEngine *vm = nullptr;
+		bool fix = false;
+		void saveLoadIMuse(Common::Serializer &s, QuarnEngine *engine, bool fixAfterLoad) override {
+			byte mark = 0x5A;
+			s.syncAsByte(mark);
+			vm = engine;
+			fix = fixAfterLoad;
+		}
+	};
+	const struct {
+		int saveSoundState;
+		bool temporary, saved;
+	} cases[] = {{0, false, true}, {1, false, true}, {1, true, true}, {0, true, false}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.saveSoundState << " " << c.temporary);
+		Harness h;
+		QuarnEngine &vm = makeEngine(h, 5, Common::kPlatformDOS);
+		Recording imuse;
+		Quarn::IMuse *was = vm._imuse;
+		vm._imuse = &imuse;
+		vm._saveSoundState = c.saveSoundState;
+		vm._saveTemporaryState = c.temporary;
+		Common::MemoryWriteStreamDynamic out(DisposeAfterUse::YES);
+		Common::Serializer save(nullptr, &out);
+		vm.syncMusicState(save);
+		vm._imuse = was;
+		EXPECT_EQ(out.size(), c.saved ? 1u : 0u);
+		EXPECT_EQ(imuse.vm, c.saved ? &vm : nullptr);
+		EXPECT_EQ(imuse.fix, c.saved);
+	}
+}
+
 } // namespace
