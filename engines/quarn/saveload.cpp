@@ -20,6 +20,7 @@
 #include "engines/quarn/sound/sound.h"
 #include "engines/save_header.h"
 #include "graphics/thumbnail.h"
+#include "gui/message.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -604,9 +605,10 @@ bool QuarnEngine::loadStateWithDescription(int slot, bool temporary, Common::Str
 
 void QuarnEngine::rebuildAfterLoad() {
 	// The screens are made for the whole height once so that all of it is cleared on the
-	// system's screen, then as the save had them.
+	// system's screen, then with the lines the save gave (not the screens as they stand: a
+	// fresh engine has its start-up screens there).
 	VirtScreen &main = _virtscr[kRoomScreen];
-	const int top = main.top, bottom = main.top + main.h;
+	const int top = _roomAreaTop, bottom = _roomAreaBottom;
 	initScreens(0, _screenHeight);
 	// From the first visible pixel to the buffer's end, which a scrolled window shortens.
 	if (main.getPixels()) {
@@ -715,9 +717,10 @@ void QuarnEngine::handleSaveLoad() {
 	_saveLoadFlag = 0;
 }
 
-void QuarnEngine::showTimedMessage(const Common::U32String &message, uint32 /*duration*/) {
-	// The message boxes do not draw yet, so none waits; the box is the plain one until they do.
-	showMessageDialog(message);
+void QuarnEngine::showTimedMessage(const Common::U32String &message, uint32 duration) {
+	_lastMessageDialogText = message;
+	GUI::TimedMessageDialog dialog(message, duration);
+	runDialog(dialog);
 }
 
 void QuarnEngine::loopHandleSaveLoad() {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -335,14 +336,21 @@ TEST_F(QuarnSaveRoundTrip, ADamagedSaveLeavesTheRunningGameAsItWas) {
 		EXPECT_FALSE(vm.loadState(4, false));
 		EXPECT_EQ(h.stateHash(), running);
 	}
-	// Another game's save: its checksum differs.
+	EXPECT_TRUE(vm.loadState(3, false)) << "the whole save still loads";
+	EXPECT_EQ(vm._quarnVars[103], 0);
+	// Another release of the game: its checksum differs, and it loads with a warning.
 	std::string other = whole;
 	other[stateStart] ^= 0x5A;
 	h.saves().put(nameOf(5), other);
-	EXPECT_FALSE(vm.loadState(5, false));
-	EXPECT_EQ(h.stateHash(), running);
-	EXPECT_TRUE(vm.loadState(3, false)) << "the whole save still loads";
+	vm._quarnVars[103] = 5;
+	const size_t warned = h.warnings().size();
+	EXPECT_TRUE(vm.loadState(5, false));
 	EXPECT_EQ(vm._quarnVars[103], 0);
+	const std::vector<std::string> warnings = h.warnings();
+	ASSERT_GT(warnings.size(), warned);
+	EXPECT_NE(std::find(warnings.begin() + warned, warnings.end(),
+	                    "Game was saved with different gamedata - you may encounter problems"),
+	          warnings.end());
 }
 
 TEST(QuarnAfterLoad, TheSaveStepOfEachVersionConsumesWhatALoadLeft) {

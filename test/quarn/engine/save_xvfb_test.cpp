@@ -134,7 +134,7 @@ TEST_F(QuarnSaveOnX, PickedUpSavedQuitAndLoadedTheShellStaysGone) {
 	// The first run: pick the shell up, save with Alt+1, quit with Alt+X.
 	int step = 0;
 	size_t mark = 0;
-	std::string pickedUp = "not reached", afterLoad = "not reached";
+	std::string pickedUp = "not reached", afterLoad = "not reached", savedBoxClosed = "not reached";
 	StartupTest::ChildResult r = play([&](const std::string &out, pid_t pid) {
 		if (step == 0 && has(out, "Loading room 1")) {
 			++step;
@@ -154,11 +154,14 @@ TEST_F(QuarnSaveOnX, PickedUpSavedQuitAndLoadedTheShellStaysGone) {
 			key("alt+1");
 		} else if (step == 3 && has(out, "State saved as 'monkey.s01'")) {
 			++step;
+			// The timed box that says the game is saved takes the keys until it closes.
+			savedBoxClosed = roomAreaShowsGolden();
 			key("alt+x");
 		}
 	});
 	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
 	EXPECT_EQ(pickedUp, "") << "the shell was picked up";
+	EXPECT_EQ(savedBoxClosed, "") << "the saved message closes by itself";
 	ASSERT_EQ(step, 4) << r.out;
 	EXPECT_EQ(r.status, 0) << "Alt+X ends the program\n" << r.out;
 
