@@ -13,7 +13,6 @@ namespace {
 const uint32 kTagOBCD = makeTag('O', 'B', 'C', 'D');
 const uint32 kTagOBIM = makeTag('O', 'B', 'I', 'M');
 const uint32 kTagCDHD = makeTag('C', 'D', 'H', 'D');
-const uint32 kTagIMHD = makeTag('I', 'M', 'H', 'D');
 const uint32 kTagOBNA = makeTag('O', 'B', 'N', 'A');
 const uint32 kTagRMHD = makeTag('R', 'M', 'H', 'D');
 

@@ -13,7 +13,6 @@ namespace Quarn {
 namespace {
 
 typedef Common::Serializer::Version Version;
-const Version kLast = Common::Serializer::kLastVersion;
 
 void syncScriptSlot(Common::Serializer &s, ScriptSlot &slot) {
 	s.syncAsUint32LE(slot.offset, 8);

@@ -313,19 +313,19 @@ void QuarnEngine_v5::roomOpsTownsDisplay(int control) {
 void QuarnEngine_v5::roomOpsSaveOrLoadString(bool save) {
 	const char *what = save ? "SO_SAVE_STRING" : "SO_LOAD_STRING";
 	const int string = getVarOrDirectByte(0x80);
-	// The name in the code only names the file in messages; the file is the target's own.
-	Common::String codeName;
+	// The name in the code only names the file in messages; the file is the target's own. It
+	// is kept on the stack, so an unsupported name's fatal end leaves nothing behind.
+	char codeName[64];
+	size_t nameLength = 0;
 	byte c;
 	while ((c = fetchScriptByte()) != 0)
-		codeName += (char)c;
+		if (nameLength + 1 < sizeof(codeName))
+			codeName[nameLength++] = (char)c;
+	codeName[nameLength] = 0;
+	if (_game.id != GID_ATLANTIS && _game.id != GID_MONKEY && _game.id != GID_MONKEY2)
+		error("%s: Unsupported filename %s", what, codeName);
 
-	Common::String fileName;
-	if (_game.id == GID_ATLANTIS)
-		fileName = _targetName + ".iq";
-	else if (_game.id == GID_MONKEY || _game.id == GID_MONKEY2)
-		fileName = _targetName + ".cfg";
-	else
-		error("%s: Unsupported filename %s", what, codeName.c_str());
+	const Common::String fileName = _targetName + (_game.id == GID_ATLANTIS ? ".iq" : ".cfg");
 	if (!isPlainFileName(fileName)) {
 		warning("%s: %s is not a plain file name of the save folder", what, fileName.c_str());
 		return;
