@@ -79,8 +79,10 @@ Common::Error QuarnEngine::go() {
 		if (loadState(_saveLoadSlot, _saveTemporaryState)) {
 			_loadedFromSave = true;
 			loaded = true;
-			// The first game step does what a load in the frame loop's save step does after it.
+			// The first game step does what a load in the frame loop's save step does after it,
+			// without reading the same save a second time.
 			_afterLoadFixupPending = true;
+			_saveLoadFlag = 0;
 		}
 	}
 	if (!loaded) {
