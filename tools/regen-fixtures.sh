@@ -31,6 +31,7 @@ sh $fx/graphics/quantizer/regen.sh
 sh $fx/graphics/scaler/regen.sh
 python3 $fx/graphics/testcard/regen.py
 sh $fx/graphics/yuv/regen.sh
+sh $fx/gui/theme/widgets/regen.sh
 sh $fx/winfont/regen.sh
 python3 $fx/common/formats/installshield_cab/make_cabinets.py
 python3 $fx/common/formats/macres/regen.py
