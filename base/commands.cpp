@@ -46,9 +46,6 @@ bool inList(const char *const (&list)[N], const Common::String &key) {
 	return false;
 }
 
-// Commands whose subsystems are not in the program yet.
-const char *const kUnavailableCommands[] = {"list-themes"};
-
 } // namespace
 
 Common::Path executableFolder() {
@@ -121,13 +118,6 @@ bool processSettings(Common::String &command, Common::StringMap &settings, Commo
 		case kNotAGameCommand:
 			break;
 	}
-	if (inList(kUnavailableCommands, command)) {
-		printf("The command '--%s' is not available yet\n", command.c_str());
-		fflush(stdout);
-		err = Common::Error(Common::kUnknownError, "not available yet");
-		return exitAfterCommand;
-	}
-
 	if (!command.empty()) {
 		if (ConfMan.hasGameDomain(command)) {
 			ConfMan.setActiveDomain(command);

@@ -111,6 +111,8 @@ CommandOutcome runGameCommand(Common::String &command, const Common::StringMap &
 		printStats(engine);
 	else if (command == "list-audio-devices")
 		listAudioDevices();
+	else if (command == "list-themes")
+		listThemes();
 	else if (command == "list-saves")
 		listSaves(valueOf(settings, "game"), err);
 	else if (command == "detect")

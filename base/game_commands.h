@@ -33,6 +33,8 @@ void listAllDebugFlags();
 void dumpAllDetectionEntries();
 void printStats(const Common::String &engineFilter);
 void listAudioDevices();
+// The built-in theme, then every theme found on the theme path and the search path.
+void listThemes();
 // The saves of the target or game named, or of every target; err gets codes 14 and 15.
 void listSaves(const Common::String &game, Common::Error &err);
 

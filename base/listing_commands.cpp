@@ -14,6 +14,7 @@
 #include "common/tokenizer.h"
 #include "engines/metaengine.h"
 #include "engines/savestate.h"
+#include "gui/theme-engine.h"
 
 #include <cstdio>
 
@@ -438,6 +439,15 @@ void listSaves(const Common::String &game, Common::Error &err) {
 	if (!printed && game.empty() && err.getCode() == Common::kNoError)
 		printf("No save states could be found.\n");
 	fflush(stdout);
+}
+
+void listThemes() {
+	GUI::ThemeEngine::ThemeDescList themes;
+	GUI::ThemeEngine::listUsableThemes(themes);
+	fputs("Theme          Description\n", stdout);
+	fputs("-------------- ------------------------------------------------\n", stdout);
+	for (const GUI::ThemeEngine::ThemeDescriptor &theme : themes)
+		printf("%-14s %s\n", theme.id.c_str(), theme.name.c_str());
 }
 
 void listAudioDevices() {

@@ -18,6 +18,7 @@ sh $fx/quarn/imuse/regen.sh
 sh $fx/audio/opl/regen.sh
 python3 devtools/make-adlib-banks.py >audio/adlib_banks.cpp
 python3 tools/make-shaders-pack.py
+python3 devtools/theme/make-render.py
 python3 $fx/common/normpath.py
 python3 $fx/common/random_sequence.py
 python3 $fx/common/codepages/python_codecs.py >$fx/common/codepages/python_codecs.txt
@@ -31,6 +32,7 @@ sh $fx/graphics/quantizer/regen.sh
 sh $fx/graphics/scaler/regen.sh
 python3 $fx/graphics/testcard/regen.py
 sh $fx/graphics/yuv/regen.sh
+sh $fx/gui/theme/widgets/regen.sh
 sh $fx/winfont/regen.sh
 python3 $fx/common/formats/installshield_cab/make_cabinets.py
 python3 $fx/common/formats/macres/regen.py

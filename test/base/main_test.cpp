@@ -196,11 +196,9 @@ TEST_F(MainTest, DumpingAllDialogsRunsNoGame) {
 }
 
 TEST_F(MainTest, ACommandEndsTheProgramWithItsCode) {
-	StartupTest::ChildResult r = run({"-c", _cfg, "--list-themes"});
+	StartupTest::ChildResult r = run({"-c", _cfg, "--auto-detect", "--recursive"});
 	EXPECT_EQ(r.status, 17);
-	EXPECT_EQ(r.out, "Creating configuration file: " + _cfg +
-	                     "\nThe command '--list-themes' is not available yet\nWARNING: Unknown error (not available "
-	                     "yet)!\n");
+	EXPECT_THAT(r.out, HasSubstr("ERROR: Autodetection not supported with --recursive"));
 	r = run({"-c", _cfg, "--version"});
 	EXPECT_EQ(r.status, 0);
 }
@@ -209,7 +207,8 @@ TEST_F(MainTest, TheRealCommandLineWinsOverTheSystemsStartArguments) {
 	StartupTest::ChildResult r = run({"-c", _cfg}, [](StartupTest::StartupSystem &s) { s.startArgs = {"--version"}; });
 	EXPECT_EQ(r.status, 0);
 	EXPECT_THAT(r.out, HasSubstr("Using SDL backend"));
-	r = run({"-c", _cfg, "--list-themes"}, [](StartupTest::StartupSystem &s) { s.startArgs = {"--version"}; });
+	r = run({"-c", _cfg, "--auto-detect", "--recursive"},
+	        [](StartupTest::StartupSystem &s) { s.startArgs = {"--version"}; });
 	EXPECT_EQ(r.status, 17);
 	EXPECT_THAT(r.out, Not(HasSubstr("Using SDL backend")));
 	// A bad start argument is a usage error like one typed.

@@ -90,6 +90,37 @@ TEST_F(ProgramTest, VersionAndHelp) {
 	EXPECT_EQ(r.out, golden.str());
 }
 
+TEST_F(ProgramTest, ListThemesNamesTheBuiltinOneFirstThenThoseOnTheThemePath) {
+	const std::string themes = _root + "/data/themes";
+	ASSERT_EQ(system(("mkdir -p '" + themes + "/green'").c_str()), 0);
+	std::ofstream(themes + "/green/THEMERC") << "[VANTREL_STX0.9.24:Green]\n";
+	std::ofstream(themes + "/green/green.stx") << "<?xml version = '1.0'?><render_info/>\n";
+	// A theme of another format version is left out.
+	ASSERT_EQ(system(("mkdir -p '" + themes + "/old'").c_str()), 0);
+	std::ofstream(themes + "/old/THEMERC") << "[VANTREL_STX0.8:Old]\n";
+	const std::string header = "Theme          Description\n"
+	                           "-------------- ------------------------------------------------\n"
+	                           "builtin        Vantrel Classic Theme (Builtin Version)\n";
+
+	// A theme folder is listed by the scan of the theme path and again by the scan of itself.
+	writeConfig("[vantrel]\nthemepath=" + themes + "\n");
+	StartupTest::ChildResult r = program({"--list-themes"}, false);
+	EXPECT_EQ(r.status, 0);
+	EXPECT_EQ(r.out, header + "green-unpacked Green (unpacked)\ngreen          Green\n");
+
+	// The command runs before the command line's settings are stored: its theme path is not
+	// yet the one scanned.
+	writeConfig("");
+	r = program({"--themepath=" + themes, "--list-themes"}, false);
+	EXPECT_EQ(r.status, 0);
+	EXPECT_EQ(r.out, header);
+
+	// Without a theme path nor a "gui/themes" folder, only the built-in theme.
+	r = program({"--list-themes"}, false);
+	EXPECT_EQ(r.status, 0);
+	EXPECT_EQ(r.out, header);
+}
+
 TEST_F(ProgramTest, WithoutATargetOneLineAndStatusZero) {
 	StartupTest::ChildResult r = program({});
 	EXPECT_EQ(r.status, 0);

@@ -2,6 +2,7 @@
 // xdotool types and clicks into it, and the answers come back on its standard output.
 #if defined(GUI_HARNESS) && defined(HAVE_X11)
 
+#include "support/fixture_bytes.h"
 #include "support/outside_tool.h"
 #include "support/running_program.h"
 #include "support/x11_probe.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -21,6 +23,36 @@ using Clock = std::chrono::steady_clock;
 using testing::HasSubstr;
 
 const std::chrono::seconds kDeadline(90);
+
+// Where two PPM pictures first differ in the top bits of each channel (the overlay's own
+// bits: the window's 8-bit expansion of them may round otherwise than ours), with the count
+// of differing pixels; "" when equal.
+std::string firstDifference(const std::string &got, const std::string &want, const int bits[3]) {
+	if (got.size() != want.size())
+		return "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size());
+	const size_t header = want.find("255\n") + 4;
+	size_t first = std::string::npos, count = 0;
+	auto differs = [&](size_t i) {
+		for (int c = 0; c < 3; ++c)
+			if (((uint8_t)got[i + c] >> (8 - bits[c])) != ((uint8_t)want[i + c] >> (8 - bits[c])))
+				return true;
+		return false;
+	};
+	for (size_t i = header; i + 2 < want.size(); i += 3)
+		if (differs(i)) {
+			if (first == std::string::npos)
+				first = i;
+			++count;
+		}
+	if (!count)
+		return "";
+	auto rgb = [](const std::string &s, size_t i) {
+		return std::to_string((uint8_t)s[i]) + "," + std::to_string((uint8_t)s[i + 1]) + "," +
+		       std::to_string((uint8_t)s[i + 2]);
+	};
+	return std::to_string(count) + " pixels differ, the first (pixel " + std::to_string((first - header) / 3) + ") " +
+	       rgb(got, first) + " in the window, " + rgb(want, first) + " drawn";
+}
 
 struct Rect {
 	int x = 0, y = 0, w = 0, h = 0;
@@ -50,7 +82,7 @@ protected:
 	}
 
 	// Starts the harness and waits until its dialog is up and its window mapped.
-	bool start(const std::string &dialog) {
+	bool start(const std::string &dialog, const std::vector<std::string> &more = {}) {
 		const std::vector<std::string> env = {"HOME=" + _root,
 		                                      "XDG_CONFIG_HOME=" + _root,
 		                                      "XDG_CACHE_HOME=" + _root,
@@ -62,7 +94,9 @@ protected:
 		                                      "LP_NUM_THREADS=0",
 		                                      "PATH=/usr/bin:/bin",
 		                                      "ASAN_OPTIONS=detect_leaks=0"};
-		_program.reset(new TestSupport::RunningProgram(GUI_HARNESS, {"--dialog=" + dialog}, env, _root));
+		std::vector<std::string> args = {"--dialog=" + dialog};
+		args.insert(args.end(), more.begin(), more.end());
+		_program.reset(new TestSupport::RunningProgram(GUI_HARNESS, args, env, _root));
 		const Clock::time_point deadline = Clock::now() + kDeadline;
 		while (Clock::now() < deadline && _program->running()) {
 			_program->pump(20);
@@ -213,6 +247,63 @@ TEST_F(HarnessOnXTest, ATooltipShowsOnceTheMouseRestsOverAButton) {
 	EXPECT_TRUE(shown);
 	EXPECT_GE(Clock::now() - moved, std::chrono::milliseconds(1250));
 	key("Escape");
+	key("Escape");
+	EXPECT_EQ(finish(), 0) << _program->output();
+}
+
+TEST_F(HarnessOnXTest, TheWindowShowsTheSheetAsItWasDrawnInTheProgram) {
+	if (!TestSupport::requireTool("import"))
+		GTEST_SKIP() << "ImageMagick not installed";
+	const std::string dump = _root + "/dump.ppm", shot = _root + "/shot.ppm";
+	ASSERT_TRUE(start("sheet", {"--dump=" + dump})) << (_program ? _program->output() : "");
+	std::ifstream in(dump, std::ios::binary);
+	std::stringstream drawn;
+	drawn << in.rdbuf();
+	ASSERT_GT(drawn.str().size(), 100u) << _program->output();
+	int bits[3] = {0, 0, 0};
+	{
+		const std::string out = _program->output();
+		std::istringstream line(out.substr(out.find("bits ") + 5));
+		line >> bits[0] >> bits[1] >> bits[2];
+		ASSERT_TRUE(bits[0] >= 5 && bits[1] >= 5 && bits[2] >= 5) << out;
+	}
+
+	// The window shows the frame once SDL has presented it; until the deadline, each picture
+	// of it is held against the dump.
+	std::string last = "no picture";
+	const Clock::time_point deadline = Clock::now() + kDeadline;
+	while (Clock::now() < deadline && _program->running()) {
+		if (_x->run("import -window " + windowId() + " -depth 8 ppm:" + TestSupport::shellQuote(shot)) != 0) {
+			_program->pump(50);
+			continue;
+		}
+		std::ifstream pic(shot, std::ios::binary);
+		std::stringstream got;
+		got << pic.rdbuf();
+		last = firstDifference(got.str(), drawn.str(), bits);
+		if (last.empty())
+			break;
+		_program->pump(50);
+	}
+	EXPECT_EQ(last, "") << "window picture differs from the dump";
+
+	// The program drew what the in-process golden of its renderer and overlay format holds.
+	const std::string out = _program->output();
+	std::string renderer;
+	int bytes = 0;
+	std::istringstream(out.substr(out.find("renderer ") + 9)) >> renderer;
+	std::istringstream(out.substr(out.find("bytes ") + 6)) >> bytes;
+	const std::string golden = TestSupport::fixturePath("gui/theme/widgets/" + renderer + "-" +
+	                                                    (bytes == 4 ? "argb8888" : "rgb565") + "-640x480.png");
+	const std::string converted = _root + "/golden.ppm";
+	ASSERT_EQ(TestSupport::runTool("convert " + TestSupport::shellQuote(golden) +
+	                               " -depth 8 ppm:" + TestSupport::shellQuote(converted)),
+	          0)
+	    << golden;
+	std::ifstream gin(converted, std::ios::binary);
+	std::stringstream want;
+	want << gin.rdbuf();
+	EXPECT_EQ(firstDifference(drawn.str(), want.str(), bits), "") << golden;
 	key("Escape");
 	EXPECT_EQ(finish(), 0) << _program->output();
 }

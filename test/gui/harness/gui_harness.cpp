@@ -1,6 +1,8 @@
 // A test-only program: the real SDL backend and the GUI library, one dialog in the window.
 //   gui-harness --dialog=message   a box with "OK" and "Cancel"; prints "result N"
 //   gui-harness --dialog=gallery   buttons, a check box and a slider; prints each command
+//   gui-harness --dialog=sheet --dump=FILE   every widget state over the whole overlay; writes
+//                                  the overlay as drawn to FILE (PPM) before "ready"
 // Before it waits for input it prints "ready", the overlay's size and every button's and
 // slider's overlay rectangle, so that a test can aim its clicks.
 #include "backends/keymapper/keymapper.h"
@@ -8,10 +10,12 @@
 #include "base/commandLine.h"
 #include "common/config-manager.h"
 #include "common/events.h"
+#include "graphics/cursorman.h"
 #include "gui/dialog.h"
 #include "gui/gui-manager.h"
 #include "gui/message.h"
 #include "gui/widget.h"
+#include "test/gui/sheet/widget_sheet.h"
 
 #include <cstdio>
 #include <cstring>
@@ -86,13 +90,76 @@ private:
 	bool _announced = false;
 };
 
+// The whole sheet as one widget, drawn in both layers by the dialog.
+class SheetWidget : public GUI::Widget {
+public:
+	SheetWidget(GUI::GuiObject *boss, int w, int h) : GUI::Widget(boss, 0, 0, w, h) {}
+
+protected:
+	void drawWidget() override { TestSupport::drawWidgetSheet(*g_gui.theme(), Common::Rect(_x, _y, _x + _w, _y + _h)); }
+};
+
+// The overlay as 8-bit r, g, b.
+bool dumpOverlay(const char *path) {
+	Graphics::Surface s;
+	s.create(g_system->getOverlayWidth(), g_system->getOverlayHeight(), g_system->getOverlayFormat());
+	g_system->grabOverlay(s);
+	FILE *f = fopen(path, "wb");
+	if (!f) {
+		s.free();
+		return false;
+	}
+	fprintf(f, "P6\n%d %d\n255\n", s.w, s.h);
+	for (int y = 0; y < s.h; ++y)
+		for (int x = 0; x < s.w; ++x) {
+			uint8 rgb[3];
+			s.format.colorToRGB(s.getPixel(x, y), rgb[0], rgb[1], rgb[2]);
+			fwrite(rgb, 1, 3, f);
+		}
+	s.free();
+	return fclose(f) == 0;
+}
+
+class Sheet : public GUI::Dialog {
+public:
+	explicit Sheet(const char *dump)
+	    : GUI::Dialog(0, 0, g_system->getOverlayWidth(), g_system->getOverlayHeight()), _dump(dump) {
+		new SheetWidget(this, _w, _h);
+	}
+	void handleTickle() override {
+		// The pointer would be drawn into the window's picture.
+		if (_tickles == 0)
+			CursorMan.showMouse(false);
+		// The second tickle comes after the first frame went to the window.
+		if (++_tickles == 2) {
+			if (_dump && !dumpOverlay(_dump))
+				printf("cannot write %s\n", _dump);
+			const Graphics::PixelFormat f = g_system->getOverlayFormat();
+			printf("overlay %d %d\nbits %d %d %d\nbytes %d\nrenderer %s\n", g_system->getOverlayWidth(),
+			       g_system->getOverlayHeight(), 8 - f.rLoss, 8 - f.gLoss, 8 - f.bLoss, f.bytesPerPixel,
+			       g_gui.theme()->getGraphicsMode() == GUI::ThemeEngine::kGfxAntialias ? "antialias" : "normal");
+			printf("ready\n");
+			fflush(stdout);
+		}
+		GUI::Dialog::handleTickle();
+	}
+
+private:
+	const char *_dump;
+	int _tickles = 0;
+};
+
 } // namespace
 
 int main(int argc, char *argv[]) {
 	const char *which = "message";
-	for (int i = 1; i < argc; ++i)
+	const char *dump = nullptr;
+	for (int i = 1; i < argc; ++i) {
 		if (!strncmp(argv[i], "--dialog=", 9))
 			which = argv[i] + 9;
+		else if (!strncmp(argv[i], "--dump=", 7))
+			dump = argv[i] + 7;
+	}
 
 	g_system = new OSystem_POSIX();
 	g_system->init();
@@ -111,6 +178,9 @@ int main(int argc, char *argv[]) {
 	if (!strcmp(which, "gallery")) {
 		Gallery gallery;
 		printf("result %d\n", gallery.runModal());
+	} else if (!strcmp(which, "sheet")) {
+		Sheet sheet(dump);
+		printf("result %d\n", sheet.runModal());
 	} else if (!strcmp(which, "message")) {
 		AnnouncedMessage box;
 		printf("result %d\n", box.runModal());
