@@ -8,6 +8,7 @@
 #include "common/config-manager.h"
 #include "engines/quarn/imuse/imuse_internal.h"
 #include "engines/quarn/sound/sound.h"
+#include "game_folder.h"
 #include "resource_game.h"
 #include "script_rig.h"
 #include "support/audio/smf_bytes.h"
@@ -25,16 +26,6 @@ namespace {
 using namespace Quarn;
 using QuarnTest::WrittenGame;
 
-std::string hexOf(const std::string &bytes) {
-	std::string s;
-	char b[4];
-	for (unsigned char c : bytes) {
-		snprintf(b, sizeof(b), " %02x", c);
-		s += b;
-	}
-	return s;
-}
-
 // A game whose sound 1 is the mido-made song as a "MIDI" block, and whose boot script is given.
 std::string songGame(const std::string &bootScript) {
 	const std::string smf = TestSupport::fixtureBytes("quarn/imuse/song.mid");
@@ -44,7 +35,7 @@ std::string songGame(const std::string &bootScript) {
 	       "maxs variables=800 bitvariables=2048 localobjects=200 charsets=3 inventory=80\n"
 	       "room 1 name=lab disk=1\n  entry asm{ stopObjectCode }\n  exit asm{ stopObjectCode }\nend\n"
 	       "sound 1 room=1 hex{" +
-	       hexOf(sound) + " }\nscript 1 room=1 asm{\n" + bootScript + "\n}\n";
+	       QuarnTest::hexPayload(sound) + " }\nscript 1 room=1 asm{\n" + bootScript + "\n}\n";
 }
 
 // Its record, for a game whose devices are AdLib and MIDI.
