@@ -45,7 +45,14 @@ class PauseDialog;
 class Player_Towns;
 class QuarnMenuDialog;
 class ResourceManager;
+class QuarnEngine;
 class Sound;
+struct IMuseDriverChoice;
+
+// What setupMusic makes the music system with (imuse/imuse.h); tests put a recording one in
+// before the set-up.
+typedef IMuse *(*IMuseFactory)(QuarnEngine *vm, IMuseDriverChoice &native, IMuseDriverChoice &adlib, int soundType,
+                               bool nativeMT32);
 
 // A role variable: the variable whose number the role field holds; fatal when the running
 // version has none.
@@ -681,6 +688,8 @@ public:
 	Sound *_sound = nullptr;
 	MusicEngine *_musicEngine = nullptr;
 	IMuse *_imuse = nullptr;
+	// Makes _imuse in setupMusic; null: the sequencer itself.
+	IMuseFactory _imuseFactory = nullptr;
 	Actor **_actors = nullptr;
 	Actor **_sortedActors = nullptr;
 	byte _numActors = 0;

@@ -89,6 +89,11 @@ IMuseInternal *IMuseInternal::create(QuarnEngine *vm, MidiDriver *nativeDriver, 
 	return i;
 }
 
+IMuse *IMuse::create(QuarnEngine *vm, MidiDriver *nativeDriver, MidiDriver *adlibDriver, int soundType,
+                     bool nativeMT32) {
+	return IMuseInternal::create(vm, nativeDriver, adlibDriver, soundType, nativeMT32);
+}
+
 void IMuseInternal::initMidiDriver(TimerCallbackInfo *info) {
 	const int result = info->driver->open();
 	if (result)

@@ -291,10 +291,6 @@ struct TimerCallbackInfo {
 	MidiDriver *driver = nullptr;
 };
 
-typedef void (*SysexHandler)(Player *, const byte *, uint16);
-void sysexHandlerGeneric(Player *player, const byte *msg, uint16 len);
-void sysexHandlerSamnmax(Player *player, const byte *msg, uint16 len);
-
 class IMuseInternal : public IMuse {
 public:
 	// Where the sequencer finds a sound's bytes: null when the sound is missing or not loaded.
@@ -319,15 +315,15 @@ public:
 	int getSoundStatus(int sound) const override;
 	int getMusicTimer() override;
 	void setQuality(int quality) override { property(kPropQuality, quality); }
-	void onTimer(MidiDriver *midi);
+	void onTimer(MidiDriver *midi) override;
 	void pause(bool paused) override;
 	bool isSoundActive(int sound) const override;
 	int32 doCommand(int numargs, int args[]) override;
 	int32 doCommand(int a, int b, int c, int d, int e, int f, int g, int h);
-	void clearQueue();
+	void clearQueue() override;
 	void property(int prop, uint32 value) override;
-	void setSysexHandler(int id, SysexHandler handler);
-	int startSoundWithNoteOffset(int sound, int offset);
+	void setSysexHandler(int id, SysexHandler handler) override;
+	int startSoundWithNoteOffset(int sound, int offset) override;
 
 	// Internal operations, all with the lock held.
 	int startSoundInternal(int sound, int offset = 0);

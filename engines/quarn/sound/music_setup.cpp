@@ -1,7 +1,8 @@
 // The music set-up: which music device a game gets (the device choice of the MIDI layer), which
 // output kind the sound front end then drives, the known releases whose MIDI music cannot
-// play, and the music engine made for the game. The players and the drivers of the interactive music system are
-// stand-ins until they are built (players/players.h, imuse/imuse.h).
+// play, and the music engine made for the game. The platform players are stand-ins until they
+// are built (players/players.h); of the interactive music system's drivers only the AdLib one
+// exists, so the native drivers are chosen but not made.
 
 #include "audio/mididrv.h"
 #include "audio/mixer.h"
@@ -50,6 +51,14 @@ Common::String hexOf(const byte (&md5)[16]) {
 	for (byte b : md5)
 		hex += Common::String::format("%02x", b);
 	return hex;
+}
+
+// The sequencer, which takes over the drivers made for the choices.
+IMuse *makeSequencer(QuarnEngine *vm, IMuseDriverChoice &native, IMuseDriverChoice &adlib, int soundType,
+                     bool nativeMT32) {
+	MidiDriver *nativeDriver = native.driver, *adlibDriver = adlib.driver;
+	native.driver = adlib.driver = nullptr;
+	return IMuse::create(vm, nativeDriver, adlibDriver, soundType, nativeMT32);
 }
 
 // A setting of the running target's own domain.
@@ -222,7 +231,8 @@ void QuarnEngine::setupIMuse(uint32 midiFlags, uint32 device, int deviceType) {
 		adlib.name = "IMuseDriver_PCSpk";
 	}
 
-	_imuse = IMuse::create(&_callLog, native, adlib, _nativeMT32);
+	// The device codes are the sequencer's sound types.
+	_imuse = (_imuseFactory ? _imuseFactory : makeSequencer)(this, native, adlib, musicType, _nativeMT32);
 	_musicEngine = _imuse;
 	if (musicType == MDT_TOWNS) {
 		PlayerStandIn *towns = new PlayerStandIn("Player_Towns_v2", _imuse);
@@ -234,7 +244,7 @@ void QuarnEngine::setupIMuse(uint32 midiFlags, uint32 device, int deviceType) {
 		_musicEngine->setQuality(ConfMan.getInt("mac_snd_quality"));
 	}
 
-	_imuse->setSysexHandler(0x7D, _game.id == GID_SAMNMAX ? "sysexHandler_SamNMax" : "sysexHandler_Quarn");
+	_imuse->setSysexHandler(0x7D, _game.id == GID_SAMNMAX ? sysexHandlerSamnmax : sysexHandlerGeneric);
 	if (targetHas(_targetName, "tempo"))
 		_imuse->property(0, (uint32)ConfMan.getInt("tempo"));
 	if (_game.heversion >= 60) {

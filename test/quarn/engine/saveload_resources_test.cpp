@@ -9,6 +9,7 @@
 #include "engines/quarn/serializer.h"
 #include "engines/quarn/sound/sound.h"
 #include "gui/message.h"
+#include "recording_imuse.h"
 
 #include <gtest/gtest.h>
 
@@ -777,7 +778,7 @@ TEST(QuarnSaveResources, TheSoundBlockIsSkippedToItsEnd) {
 // iMUSE's part of the sound block goes through its own save entry point, given the engine so the
 // parts can take their channels again; a temporary save leaves it out unless the game asked.
 TEST(QuarnSaveResources, TheMusicStateGoesThroughTheIMuseEntryPoint) {
-	struct Recording : Quarn::IMuse {
+	struct Recording : QuarnTest::RecordingIMuse {
 		QuarnEngine *vm = nullptr;
 		bool fix = false;
 		void saveLoadIMuse(Common::Serializer &s, QuarnEngine *engine, bool fixAfterLoad) override {

@@ -7,6 +7,7 @@
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/imuse/imuse.h"
 #include "engines/quarn/verbs.h"
+#include "recording_imuse.h"
 #include "script_rig.h"
 #include "script_v6_rows.h"
 
@@ -293,9 +294,9 @@ TEST(ScriptV6Kernel, KernelSetFunctions) {
 	EXPECT_EQ(vm._currentPalette[3 * 8], 11) << "from the first to the second";
 
 	// The music command goes to the music system; its answer is a signed 16-bit result.
-	std::unique_ptr<IMuse> imuse(IMuse::create(&vm._callLog, {}, {}, false));
-	imuse->_commandResult = 0x18000;
-	vm._imuse = imuse.get();
+	QuarnTest::RecordingIMuse imuse(&vm._callLog);
+	imuse._commandResult = 0x18000;
+	vm._imuse = &imuse;
 	vm._callLog.setEnabled(true);
 	vm._callLog.clear();
 	ASSERT_EQ(runThenMark(rig, list({122, 4, 9, -1}) + "kernelSetFunctions"), "");

@@ -1,5 +1,5 @@
-// The sound front end on a written version-5 game with the interactive music system's stand-in
-// as its music engine: the two queues and the sound pass, the results and the music timer, the
+// The sound front end on a written version-5 game with a recording music system in place of
+// the sequencer: the two queues and the sound pass, the results and the music timer, the
 // digitised sounds it plays itself with their bounds, and its part of a save.
 #include "audio/mixer.h"
 #include "common/config-manager.h"
@@ -7,6 +7,7 @@
 #include "common/system.h"
 #include "engines/quarn/imuse/imuse.h"
 #include "engines/quarn/sound/sound.h"
+#include "recording_imuse.h"
 #include "resource_game.h"
 #include "script_rig.h"
 
@@ -89,12 +90,13 @@ struct FrontEnd {
 
 	FrontEnd() {
 		ConfMan.set("music_driver", "adlib");
+		vm._imuseFactory = QuarnTest::RecordingIMuse::create;
 		EXPECT_EQ(rig.expectFatal([&] { EXPECT_EQ(vm.init().getCode(), Common::kNoError); }), "");
 		vm._callLog.setEnabled(true);
 		vm._callLog.clear();
 	}
 	Sound &sound() { return *vm._sound; }
-	IMuse &imuse() { return *vm._imuse; }
+	QuarnTest::RecordingIMuse &imuse() { return QuarnTest::recordingIMuse(vm); }
 	// What reached the music engine, in order.
 	Calls music() const {
 		Calls out;
@@ -361,6 +363,7 @@ BootRun runBootingGame() {
 	QuarnTest::Harness h;
 	ConfMan.set("music_driver", "adlib");
 	QuarnEngine &vm = h.createEngine(game.record());
+	vm._imuseFactory = QuarnTest::RecordingIMuse::create;
 	vm._callLog.setEnabled(true);
 	BootRun run;
 	size_t seen = 0;

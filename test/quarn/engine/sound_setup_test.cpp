@@ -1,17 +1,19 @@
 // The music and sound set-up: the talk speed kept as a setting, the output kind of each music
 // device, the music engine each game gets with the releases whose MIDI music cannot play, and
 // the user's sound settings applied to the mixer, the music engine and the variables.
+#include "audio/adlib.h"
 #include "audio/mididrv.h"
 #include "audio/mixer.h"
 #include "audio/musicplugin.h"
 #include "backends/fs/temp_tree.h"
 #include "common/config-manager.h"
 #include "common/searchman.h"
-#include "engines/quarn/imuse/imuse.h"
+#include "engines/quarn/imuse/imuse_internal.h"
 #include "engines/quarn/players/players.h"
 #include "engines/quarn/sound/sound.h"
 #include "gui/message.h"
 #include "harness.h"
+#include "recording_imuse.h"
 #include "support/memory_archive.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,7 @@ namespace {
 
 using Quarn::QuarnEngine;
 using QuarnTest::Harness;
+using QuarnTest::recordingIMuse;
 
 // The MT-32 emulator is usable only with its ROM files on the search path; made after the
 // harness, whose system the search path asks.
@@ -91,17 +94,17 @@ struct MusicCase {
 };
 
 const MusicCase kMusicCases[] = {
-    {"v5 DOS AdLib", 5, 0, Common::kPlatformDOS, 255, 0x408, "adlib", "IMuse", 8},
-    {"v5 DOS, the default device", 5, 0, Common::kPlatformDOS, 255, 0x408, "auto", "IMuse", 8},
-    {"v5 DOS MT-32", 5, 0, Common::kPlatformDOS, 255, 0x408, "mt32", "IMuse", 1024},
-    {"no music", 5, 0, Common::kPlatformDOS, 255, 0x408, "null", "IMuse", 0},
-    {"a device the game cannot play", 5, 0, Common::kPlatformDOS, 255, 0x8, "mt32", "IMuse", 8},
+    {"v5 DOS AdLib", 5, 0, Common::kPlatformDOS, 255, 0x408, "adlib", "IMuseInternal", 8},
+    {"v5 DOS, the default device", 5, 0, Common::kPlatformDOS, 255, 0x408, "auto", "IMuseInternal", 8},
+    {"v5 DOS MT-32", 5, 0, Common::kPlatformDOS, 255, 0x408, "mt32", "IMuseInternal", 1024},
+    {"no music", 5, 0, Common::kPlatformDOS, 255, 0x408, "null", "IMuseInternal", 0},
+    {"a device the game cannot play", 5, 0, Common::kPlatformDOS, 255, 0x8, "mt32", "IMuseInternal", 8},
     {"C64 v0", 0, 0, Common::kPlatformC64, 8, 0x10, "auto", "Player_SID", 16},
     {"NES v1", 1, 0, Common::kPlatformNES, 8, 0, "auto", "Player_NES", 1024},
     {"Amiga v2", 2, 0, Common::kPlatformAmiga, 16, 0x20, "auto", "Player_V2A", 32},
     {"Amiga v3", 3, 0, Common::kPlatformAmiga, 5, 0x20, "auto", "Player_V3A", 32},
     {"Amiga v4", 4, 0, Common::kPlatformAmiga, 7, 0x20, "auto", "Player_V4A", 32},
-    {"Amiga v5", 5, 0, Common::kPlatformAmiga, 11, 0x20, "auto", "IMuse", 32},
+    {"Amiga v5", 5, 0, Common::kPlatformAmiga, 11, 0x20, "auto", "IMuseInternal", 32},
     {"PC-Engine v3", 3, 0, Common::kPlatformPCEngine, 7, 0, "auto", "Player_PCE", 1024},
     {"Macintosh Indiana Jones 3", 3, 0, Common::kPlatformMacintosh, 5, 0x4000, "auto", "Indy3MacSnd", 16384},
     {"Macintosh Monkey Island", 5, 0, Common::kPlatformMacintosh, 11, 0x4000, "auto", "LoomMonkeyMacSnd", 16384},
@@ -116,7 +119,7 @@ const MusicCase kMusicCases[] = {
     {"FM-Towns v5", 5, 0, Common::kPlatformFMTowns, 6, 0x80, "auto", "Player_Towns_v2", 128},
     {"DOS AdLib Loom", 3, 0, Common::kPlatformDOS, 7, 0x408, "adlib", "Player_AD", 8},
     {"HE 60 DOS AdLib", 6, 60, Common::kPlatformDOS, 255, 0x408, "adlib", "Player_HE", 8},
-    {"HE 60 DOS MIDI", 6, 60, Common::kPlatformDOS, 255, 0x408, "mt32", "IMuse", 1024},
+    {"HE 60 DOS MIDI", 6, 60, Common::kPlatformDOS, 255, 0x408, "mt32", "IMuseInternal", 1024},
     {"HE 63 DOS AdLib", 6, 63, Common::kPlatformDOS, 255, 0x408, "adlib", "Player_HE", 8},
     {"HE 63 DOS MIDI", 6, 63, Common::kPlatformDOS, 255, 0x408, "mt32", nullptr, 1024},
     {"HE 70", 6, 70, Common::kPlatformWindows, 255, 0x408, "adlib", nullptr, 8},
@@ -138,8 +141,20 @@ TEST(QuarnMusicSetup, EachGameGetsItsMusicEngine) {
 		}
 		ASSERT_NE(vm._musicEngine, nullptr);
 		EXPECT_STREQ(vm._musicEngine->name(), c.engine);
-		EXPECT_EQ(vm._imuse != nullptr, !strcmp(c.engine, "IMuse") || !strcmp(c.engine, "Player_Towns_v2"));
+		EXPECT_EQ(vm._imuse != nullptr, !strcmp(c.engine, "IMuseInternal") || !strcmp(c.engine, "Player_Towns_v2"));
 		EXPECT_EQ(vm._townsPlayer != nullptr, c.platform == Common::kPlatformFMTowns);
+		if (vm._imuse) {
+			// The sequencer plays on the device's music type, through the AdLib driver, opened,
+			// where the device is the AdLib; the native drivers are not made.
+			auto &se = static_cast<Quarn::IMuseInternal &>(*vm._imuse);
+			EXPECT_EQ(se.soundType(), c.musicType);
+			EXPECT_EQ(se._nativeDriver, nullptr);
+			ASSERT_EQ(se._adlibDriver != nullptr, c.musicType == 8);
+			if (se._adlibDriver) {
+				EXPECT_NE(dynamic_cast<MidiDriver_ADLIB *>(se._adlibDriver), nullptr);
+				EXPECT_TRUE(se._adlibDriver->isOpen());
+			}
+		}
 		EXPECT_TRUE(vm._lastMessageDialogText.empty());
 	}
 }
@@ -208,16 +223,20 @@ TEST(QuarnMusicSetup, TheDriversOfTheInteractiveMusicSystem) {
 		ConfMan.setBool("enable_gs", r.enableGS);
 		ConfMan.setBool("native_mt32", r.nativeMT32Setting);
 		QuarnEngine &vm = h.createEngine(Harness::record(5, r.heversion, r.platform, 0, r.id));
+		vm._imuseFactory = QuarnTest::RecordingIMuse::create;
 		vm.setupMusic(r.midi, Common::Path());
 		ASSERT_NE(vm._imuse, nullptr);
-		EXPECT_STREQ(vm._imuse->_native.name, r.native);
-		EXPECT_STREQ(vm._imuse->_adlib.name, r.adlib);
-		EXPECT_EQ(vm._imuse->_native.enableGS, r.gs);
+		QuarnTest::RecordingIMuse &imuse = recordingIMuse(vm);
+		EXPECT_STREQ(imuse._native.name, r.native);
+		EXPECT_STREQ(imuse._adlib.name, r.adlib);
+		EXPECT_EQ(imuse._adlib.driver != nullptr, r.adlib && !strcmp(r.adlib, "MidiDriver_ADLIB"));
+		EXPECT_EQ(imuse._native.enableGS, r.gs);
 		EXPECT_EQ(vm._nativeMT32, r.nativeMT32);
-		EXPECT_EQ(vm._imuse->_nativeMT32, r.nativeMT32);
-		EXPECT_EQ(vm._imuse->_sysexId, 0x7D);
-		EXPECT_STREQ(vm._imuse->_sysexHandler,
-		             r.id == Quarn::GID_SAMNMAX ? "sysexHandler_SamNMax" : "sysexHandler_Quarn");
+		EXPECT_EQ(imuse._nativeMT32, r.nativeMT32);
+		EXPECT_EQ(imuse._soundType, vm._sound->_musicType);
+		EXPECT_EQ(imuse._sysexId, 0x7D);
+		EXPECT_EQ(imuse._sysexHandler,
+		          r.id == Quarn::GID_SAMNMAX ? &Quarn::sysexHandlerSamnmax : &Quarn::sysexHandlerGeneric);
 	}
 }
 
@@ -290,14 +309,15 @@ TEST(QuarnMusicSetup, TheDeviceIsTheOneTheDeviceChoiceGivesWithItsFallBacks) {
 		ConfMan.set("music_driver", r.driver);
 		ConfMan.setBool("multi_midi", r.multiMidi);
 		QuarnEngine &vm = h.createEngine(Harness::record(5));
+		vm._imuseFactory = QuarnTest::RecordingIMuse::create;
 		messages.clear();
 		vm.setupMusic(r.midi, Common::Path());
 		EXPECT_EQ(messages, r.messages);
 		EXPECT_EQ(vm._sound->_musicType, r.musicType);
 		ASSERT_NE(vm._imuse, nullptr);
-		EXPECT_STREQ(vm._imuse->_native.name, r.native);
-		EXPECT_EQ(deviceId(vm._imuse->_native.device), r.nativeDevice);
-		EXPECT_EQ(deviceId(vm._imuse->_adlib.device), r.adlibDevice);
+		EXPECT_STREQ(recordingIMuse(vm)._native.name, r.native);
+		EXPECT_EQ(deviceId(recordingIMuse(vm)._native.device), r.nativeDevice);
+		EXPECT_EQ(deviceId(recordingIMuse(vm)._adlib.device), r.adlibDevice);
 		EXPECT_EQ(vm._nativeMT32, !strcmp(r.nativeDevice, "mt32"));
 	}
 	GUI::MessageDialog::setResponder(previous);
@@ -309,12 +329,21 @@ TEST(QuarnMusicSetup, TheTargetsTempoQualityAndTheHEOptions) {
 	ConfMan.setInt("tempo", 150, Harness::kTarget);
 	ConfMan.set("music_driver", "adlib");
 	QuarnEngine &he = h.createEngine(Harness::record(6, 60, Common::kPlatformWindows));
+	he._imuseFactory = QuarnTest::RecordingIMuse::create;
 	he.setupMusic(0x408, Common::Path());
 	ASSERT_NE(he._imuse, nullptr);
-	EXPECT_EQ(he._imuse->_properties[0], 150u);
-	EXPECT_EQ(he._imuse->_properties[1], 1u);
-	EXPECT_EQ(he._imuse->_properties[2], 1u);
-	EXPECT_TRUE(he._imuse->_adlib.oldAdLibFormat == false);
+	EXPECT_EQ(recordingIMuse(he)._properties[0], 150u);
+	EXPECT_EQ(recordingIMuse(he)._properties[1], 1u);
+	EXPECT_EQ(recordingIMuse(he)._properties[2], 1u);
+	EXPECT_TRUE(recordingIMuse(he)._adlib.oldAdLibFormat == false);
+	// And the sequencer takes them: the tempo, one player, recycled.
+	QuarnEngine &real = h.createEngine(Harness::record(6, 60, Common::kPlatformWindows));
+	real.setupMusic(0x408, Common::Path());
+	auto &se = static_cast<Quarn::IMuseInternal &>(*real._imuse);
+	EXPECT_EQ(se.tempoPercent(), 150);
+	EXPECT_EQ(se._playerLimit, 1);
+	EXPECT_TRUE(se._recyclePlayers);
+	EXPECT_EQ(se._sysexHandler, &Quarn::sysexHandlerGeneric);
 
 	// The Macintosh players take the quality and the target's mute switches.
 	ConfMan.setInt("mac_snd_quality", 3, Harness::kTarget);
@@ -415,7 +444,7 @@ TEST(QuarnMusicSetup, ReleasesWhoseMIDIMusicCannotPlayFallBackToAdLib) {
 			EXPECT_STREQ(vm._musicEngine->name(), "Player_AD");
 		} else {
 			ASSERT_NE(vm._imuse, nullptr);
-			EXPECT_STREQ(vm._imuse->_adlib.name, "MidiDriver_ADLIB");
+			EXPECT_NE(static_cast<Quarn::IMuseInternal *>(vm._imuse)->_adlibDriver, nullptr);
 		}
 	}
 }
@@ -450,11 +479,12 @@ protected:
 		QuarnEngine &vm = _h.createEngine(Harness::record(version, 0, Common::kPlatformDOS, 0, id));
 		vm.setupQuarnVars();
 		ConfMan.set("music_driver", "adlib");
+		vm._imuseFactory = QuarnTest::RecordingIMuse::create;
 		vm.setupMusic(0x408, Common::Path());
 		vm._setupIsComplete = true;
 		return vm;
 	}
-	Quarn::IMuse &music(QuarnEngine &vm) { return *vm._imuse; }
+	QuarnTest::RecordingIMuse &music(QuarnEngine &vm) { return recordingIMuse(vm); }
 
 	Harness _h;
 };

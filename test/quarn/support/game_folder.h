@@ -22,6 +22,18 @@ std::string exampleDescription(const std::string &name);
 // shows without the ego, as the room goldens draw it; *dropped counts the lines taken out.
 std::string bootReachingTheRoom(const std::string &description, int *dropped);
 
+// Bytes as a description's hex payload: " 4d 49 44 49 ...", for inside hex{ }.
+inline std::string hexPayload(const std::string &bytes) {
+	static const char digits[] = "0123456789abcdef";
+	std::string s;
+	for (unsigned char c : bytes) {
+		s += ' ';
+		s += digits[c >> 4];
+		s += digits[c & 15];
+	}
+	return s;
+}
+
 } // namespace QuarnTest
 
 #endif
