@@ -1,5 +1,7 @@
 // The GUI in the real window on a virtual X server: the harness program shows one dialog,
-// xdotool types and clicks into it, and the answers come back on its standard output.
+// xdotool types and clicks into it, and the answers come back on its standard output. The
+// window's pictures are taken with ImageMagick's import and held against the overlay the
+// harness dumped, or against each other, with compare -metric AE.
 #if defined(GUI_HARNESS) && defined(HAVE_X11)
 
 #include "support/outside_tool.h"
@@ -14,6 +16,8 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -50,7 +54,7 @@ protected:
 	}
 
 	// Starts the harness and waits until its dialog is up and its window mapped.
-	bool start(const std::string &dialog) {
+	bool start(const std::string &dialog, bool dump = false) {
 		const std::vector<std::string> env = {"HOME=" + _root,
 		                                      "XDG_CONFIG_HOME=" + _root,
 		                                      "XDG_CACHE_HOME=" + _root,
@@ -62,7 +66,10 @@ protected:
 		                                      "LP_NUM_THREADS=0",
 		                                      "PATH=/usr/bin:/bin",
 		                                      "ASAN_OPTIONS=detect_leaks=0"};
-		_program.reset(new TestSupport::RunningProgram(GUI_HARNESS, {"--dialog=" + dialog}, env, _root));
+		std::vector<std::string> args = {"--dialog=" + dialog};
+		if (dump)
+			args.push_back("--dump=" + dumpPath());
+		_program.reset(new TestSupport::RunningProgram(GUI_HARNESS, args, env, _root));
 		const Clock::time_point deadline = Clock::now() + kDeadline;
 		while (Clock::now() < deadline && _program->running()) {
 			_program->pump(20);
@@ -134,6 +141,60 @@ protected:
 
 	int finish() { return _program->waitForExit(Clock::now() + kDeadline); }
 
+	// The overlay as the harness drew it, before the first frame reached the window.
+	std::string dumpPath() const { return _root + "/overlay.ppm"; }
+
+	// The window's picture now, as a file.
+	std::string shot() {
+		const std::string path = _root + "/shot-" + std::to_string(++_shots) + ".ppm";
+		EXPECT_EQ(_x->run("import -window " + windowId() + " -depth 8 ppm:" + TestSupport::shellQuote(path)), 0);
+		return path;
+	}
+
+	// The part r (window pixels) of a picture, as a file of its own.
+	std::string crop(const std::string &picture, const Rect &r) {
+		const std::string path = _root + "/crop-" + std::to_string(++_shots) + ".ppm";
+		const std::string geometry =
+		    std::to_string(r.w) + "x" + std::to_string(r.h) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y);
+		EXPECT_EQ(TestSupport::runTool("convert " + TestSupport::shellQuote(picture) + " -crop " + geometry +
+		                               " +repage ppm:" + TestSupport::shellQuote(path)),
+		          0);
+		return path;
+	}
+
+	// How many pixels of two pictures differ (ImageMagick's absolute error, a small fuzz for the
+	// rounding of 16-bit colours), the rectangles masked out of both; -1 when compare fails.
+	long differingPixels(const std::string &a, const std::string &b, const std::vector<Rect> &masks = {}) {
+		std::string draw;
+		for (const Rect &r : masks)
+			draw += " -draw 'rectangle " + std::to_string(r.x) + "," + std::to_string(r.y) + " " +
+			        std::to_string(r.x + r.w - 1) + "," + std::to_string(r.y + r.h - 1) + "'";
+		const std::string ma = _root + "/mask-a.ppm", mb = _root + "/mask-b.ppm";
+		for (const auto &io : {std::make_pair(a, ma), std::make_pair(b, mb)})
+			if (TestSupport::runTool("convert " + TestSupport::shellQuote(io.first) + " -fill black" + draw +
+			                         " ppm:" + TestSupport::shellQuote(io.second)) != 0)
+				return -1;
+		std::string out;
+		// compare answers 1 when the pictures differ; its figure goes to the standard error.
+		const int status = TestSupport::runTool("compare -metric AE -fuzz 2% " + TestSupport::shellQuote(ma) + " " +
+		                                            TestSupport::shellQuote(mb) + " null: 2>&1",
+		                                        &out);
+		if (status != 0 && status != 1)
+			return -1;
+		try {
+			return (long)std::stod(out);
+		} catch (...) {
+			return -1;
+		}
+	}
+
+	// The square of window pixels the cursor covers with the pointer at overlay (ox, oy).
+	Rect cursorArea(int ox, int oy) {
+		int wx, wy;
+		toWindow(ox, oy, wx, wy);
+		return Rect{wx - 8, wy - 8, 17, 17};
+	}
+
 	std::unique_ptr<TestSupport::XvfbSession> _x;
 	std::unique_ptr<TestSupport::X11Probe> _probe;
 	std::unique_ptr<TestSupport::RunningProgram> _program;
@@ -141,6 +202,7 @@ protected:
 	Window _window = 0;
 	int _overlayW = 0, _overlayH = 0;
 	std::map<std::string, Rect> _rects;
+	int _shots = 0;
 };
 
 TEST_F(HarnessOnXTest, TheMessageBoxAnswersReturnEscapeAndItsSecondButton) {
@@ -162,6 +224,31 @@ TEST_F(HarnessOnXTest, TheMessageBoxAnswersReturnEscapeAndItsSecondButton) {
 		EXPECT_EQ(finish(), 0) << _program->output();
 		EXPECT_THAT(_program->output(), HasSubstr(c.result)) << c.input;
 	}
+}
+
+TEST_F(HarnessOnXTest, TheWindowShowsTheBoxAsDrawnUnderTheCrossCursor) {
+	ASSERT_TRUE(start("message", true)) << (_program ? _program->output() : "");
+	ASSERT_TRUE(drawnSoon());
+	// The pointer rests left of the box, where the overlay is plain.
+	const Rect box = rect("button0");
+	const int px = 16, py = box.y;
+	moveTo(px, py);
+	const Rect cursor = cursorArea(px, py);
+	// The cursor is drawn with the next frame that follows the move.
+	std::string picture;
+	long cross = 0;
+	const Clock::time_point deadline = Clock::now() + kDeadline;
+	while (cross <= 0 && Clock::now() < deadline && _program->running()) {
+		picture = shot();
+		cross = differingPixels(crop(dumpPath(), cursor), crop(picture, cursor));
+		_program->pump(50);
+	}
+	// Without the cursor the window shows the overlay exactly as drawn.
+	EXPECT_EQ(differingPixels(dumpPath(), picture, {cursor}), 0);
+	// The cross: row and column 7 of 15 pixels, each without its three middle pixels.
+	EXPECT_EQ(cross, 24);
+	key("Return");
+	EXPECT_EQ(finish(), 0) << _program->output();
 }
 
 TEST_F(HarnessOnXTest, TheGalleryReportsButtonsTheCheckBoxAndTheSliderEnds) {

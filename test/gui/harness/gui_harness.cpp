@@ -2,7 +2,8 @@
 //   gui-harness --dialog=message   a box with "OK" and "Cancel"; prints "result N"
 //   gui-harness --dialog=gallery   buttons, a check box and a slider; prints each command
 // Before it waits for input it prints "ready", the overlay's size and every button's and
-// slider's overlay rectangle, so that a test can aim its clicks.
+// slider's overlay rectangle, so that a test can aim its clicks. With --dump=PATH it first
+// writes the overlay as drawn (a binary PPM), for a test to hold the window's picture against.
 #include "backends/keymapper/keymapper.h"
 #include "backends/platform/sdl/posix/posix.h"
 #include "base/commandLine.h"
@@ -13,16 +14,46 @@
 #include "gui/message.h"
 #include "gui/widget.h"
 
+#include "graphics/surface.h"
+
 #include <cstdio>
 #include <cstring>
 
 namespace {
+
+const char *g_dumpPath = nullptr;
+
+void dumpOverlay(const char *path) {
+	Graphics::Surface s;
+	s.create(g_system->getOverlayWidth(), g_system->getOverlayHeight(), g_system->getOverlayFormat());
+	g_system->grabOverlay(s);
+	FILE *f = fopen(path, "wb");
+	if (!f) {
+		fprintf(stderr, "cannot write '%s'\n", path);
+		s.free();
+		return;
+	}
+	fprintf(f, "P6\n%d %d\n255\n", s.w, s.h);
+	for (int y = 0; y < s.h; ++y)
+		for (int x = 0; x < s.w; ++x) {
+			const byte *p = static_cast<const byte *>(s.getBasePtr(x, y));
+			const uint32 c = s.format.bytesPerPixel == 2 ? *reinterpret_cast<const uint16 *>(p)
+			                                             : *reinterpret_cast<const uint32 *>(p);
+			uint8 rgb[3];
+			s.format.colorToRGB(c, rgb[0], rgb[1], rgb[2]);
+			fwrite(rgb, 1, 3, f);
+		}
+	fclose(f);
+	s.free();
+}
 
 void printRect(const char *what, int index, const GUI::Widget *w) {
 	printf("%s %d %d %d %d %d\n", what, index, w->getAbsX(), w->getAbsY(), w->getWidth(), w->getHeight());
 }
 
 void announce(GUI::Dialog &dialog) {
+	if (g_dumpPath)
+		dumpOverlay(g_dumpPath);
 	printf("overlay %d %d\n", g_system->getOverlayWidth(), g_system->getOverlayHeight());
 	int buttons = 0;
 	for (GUI::Widget *w = dialog.getFirstWidget(); w; w = w->_next) {
@@ -93,6 +124,8 @@ int main(int argc, char *argv[]) {
 	for (int i = 1; i < argc; ++i)
 		if (!strncmp(argv[i], "--dialog=", 9))
 			which = argv[i] + 9;
+		else if (!strncmp(argv[i], "--dump=", 7))
+			g_dumpPath = argv[i] + 7;
 
 	g_system = new OSystem_POSIX();
 	g_system->init();
