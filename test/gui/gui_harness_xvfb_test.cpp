@@ -33,7 +33,8 @@ struct Rect {
 class HarnessOnXTest : public testing::Test {
 protected:
 	void SetUp() override {
-		_x.reset(new TestSupport::XvfbSession(96));
+		// Room for a window twice the overlay's size.
+		_x.reset(new TestSupport::XvfbSession(96, 1600, 1200));
 		if (!_x->ok()) {
 			if (_x->mayBeSkipped())
 				GTEST_SKIP() << _x->error();
@@ -249,6 +250,37 @@ TEST_F(HarnessOnXTest, TheWindowShowsTheBoxAsDrawnUnderTheCrossCursor) {
 	EXPECT_EQ(cross, 24);
 	key("Return");
 	EXPECT_EQ(finish(), 0) << _program->output();
+}
+
+TEST_F(HarnessOnXTest, AResizedWindowShowsTheBoxStretchedAndClicksStillFindTheirButtons) {
+	ASSERT_TRUE(start("message", true)) << (_program ? _program->output() : "");
+	ASSERT_TRUE(drawnSoon());
+	ASSERT_EQ(xdo("windowsize --sync " + windowId() + " 1280 960"), 0);
+	// The overlay keeps the size the game screen gives it; the window shows it stretched,
+	// pixel for pixel twice.
+	const std::string twice = _root + "/overlay-twice.ppm";
+	ASSERT_EQ(TestSupport::runTool("convert " + TestSupport::shellQuote(dumpPath()) +
+	                               " -sample 200% ppm:" + TestSupport::shellQuote(twice)),
+	          0);
+	const int px = 16, py = 16;
+	moveTo(px, py);
+	long differing = -1;
+	const Clock::time_point deadline = Clock::now() + kDeadline;
+	while (differing != 0 && Clock::now() < deadline && _program->running()) {
+		const TestSupport::XImageGrab img = _probe->grab(_window);
+		if (img.width == 1280 && img.height == 960) {
+			const Rect c = cursorArea(px, py);
+			differing = differingPixels(twice, shot(), {Rect{c.x - 8, c.y - 8, c.w + 16, c.h + 16}});
+		}
+		_program->pump(50);
+	}
+	EXPECT_EQ(differing, 0);
+	EXPECT_EQ(_overlayW, 640);
+	// A click on the stretched second button reaches it.
+	const Rect r = rect("button0");
+	clickAt(r.x + r.w / 2, r.y + r.h / 2);
+	EXPECT_EQ(finish(), 0) << _program->output();
+	EXPECT_THAT(_program->output(), HasSubstr("result 1"));
 }
 
 TEST_F(HarnessOnXTest, TheGalleryReportsButtonsTheCheckBoxAndTheSliderEnds) {
