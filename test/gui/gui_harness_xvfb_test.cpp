@@ -28,7 +28,13 @@ const std::chrono::seconds kDeadline(90);
 
 struct Rect {
 	int x = 0, y = 0, w = 0, h = 0;
+	bool empty() const { return w <= 0 || h <= 0; }
+	bool inside(const Rect &o) const { return x >= o.x && y >= o.y && x + w <= o.x + o.w && y + h <= o.y + o.h; }
 };
+
+std::ostream &operator<<(std::ostream &os, const Rect &r) {
+	return os << r.w << "x" << r.h << "+" << r.x << "+" << r.y;
+}
 
 class HarnessOnXTest : public testing::Test {
 protected:
@@ -189,6 +195,34 @@ protected:
 		}
 	}
 
+	// The smallest rectangle (window pixels) that holds every pixel where two pictures differ,
+	// the rectangles masked out of both; empty when none does.
+	Rect changedArea(const std::string &a, const std::string &b, const std::vector<Rect> &masks) {
+		if (differingPixels(a, b, masks) <= 0)
+			return Rect();
+		std::string out;
+		// The masked pictures of the count above; their difference, trimmed to what is not black.
+		TestSupport::runTool("convert " + TestSupport::shellQuote(_root + "/mask-a.ppm") + " " +
+		                         TestSupport::shellQuote(_root + "/mask-b.ppm") +
+		                         " -compose difference -composite -threshold 2% -format %@ info:",
+		                     &out);
+		Rect r;
+		if (sscanf(out.c_str(), "%dx%d+%d+%d", &r.w, &r.h, &r.x, &r.y) != 4)
+			return Rect();
+		return r;
+	}
+
+	// Window pixels of an overlay rectangle.
+	Rect inWindow(const Rect &o) {
+		Rect r;
+		toWindow(o.x, o.y, r.x, r.y);
+		int right, bottom;
+		toWindow(o.x + o.w, o.y + o.h, right, bottom);
+		r.w = right - r.x;
+		r.h = bottom - r.y;
+		return r;
+	}
+
 	// The square of window pixels the cursor covers with the pointer at overlay (ox, oy).
 	Rect cursorArea(int ox, int oy) {
 		int wx, wy;
@@ -308,11 +342,55 @@ TEST_F(HarnessOnXTest, TheGalleryReportsButtonsTheCheckBoxAndTheSliderEnds) {
 	EXPECT_THAT(out, HasSubstr("command clos 0"));
 }
 
+TEST_F(HarnessOnXTest, TheGalleryRepaintsOnlyTheCheckBoxAndTheSliderItMoves) {
+	ASSERT_TRUE(start("gallery", true)) << (_program ? _program->output() : "");
+	ASSERT_TRUE(drawnSoon());
+	// The pointer rests on the dialog away from every widget between the steps.
+	const int restX = 300, restY = 230;
+	const Rect cursor = cursorArea(restX, restY);
+	moveTo(restX, restY);
+	const Rect check = inWindow(rect("checkbox0")), slider = inWindow(rect("slider0"));
+	// Each step waits until the window holds its picture: the changes inside the widget it
+	// touched, against the overlay as first drawn.
+	auto settlesInside = [&](const std::string &command, const std::vector<Rect> &masks, const Rect &widget) {
+		Rect changed;
+		const Clock::time_point deadline = Clock::now() + kDeadline;
+		while (Clock::now() < deadline && _program->running()) {
+			_program->pump(50);
+			if (_program->output().find(command) == std::string::npos)
+				continue;
+			changed = changedArea(dumpPath(), shot(), masks);
+			if (!changed.empty() && changed.inside(widget))
+				return true;
+		}
+		ADD_FAILURE() << command << ": changed " << changed << ", widget " << widget;
+		return false;
+	};
+	const Rect c = rect("checkbox0");
+	clickAt(c.x + 5, c.y + 5);
+	moveTo(restX, restY);
+	EXPECT_TRUE(settlesInside("command CHEK 1", {cursor}, check));
+	const Rect s = rect("slider0");
+	moveTo(s.x + 100, s.y + s.h / 2);
+	xdo("mousedown 1");
+	moveTo(s.x + s.w + 60, s.y + s.h / 2);
+	xdo("mouseup 1");
+	moveTo(restX, restY);
+	EXPECT_TRUE(settlesInside("command SLID 100", {cursor, check}, slider));
+	key("Escape");
+	EXPECT_EQ(finish(), 0) << _program->output();
+}
+
 TEST_F(HarnessOnXTest, ATooltipShowsOnceTheMouseRestsOverAButton) {
 	ASSERT_TRUE(start("gallery")) << (_program ? _program->output() : "");
 	ASSERT_TRUE(drawnSoon());
 	const Rect second = rect("button1");
 	const int mx = second.x + 10, my = second.y + 10;
+	// The pointer comes from a resting place on the dialog, where its cursor is masked.
+	const int restX = 300, restY = 230;
+	moveTo(restX, restY);
+	_program->pump(100);
+	const std::string beforeShot = shot();
 	const TestSupport::XImageGrab before = _probe->grab(_window);
 	moveTo(mx, my);
 	const Clock::time_point moved = Clock::now();
@@ -331,6 +409,14 @@ TEST_F(HarnessOnXTest, ATooltipShowsOnceTheMouseRestsOverAButton) {
 	}
 	EXPECT_TRUE(shown);
 	EXPECT_GE(Clock::now() - moved, std::chrono::milliseconds(1250));
+	// Besides the hovered button and the cursors, only the tooltip changed: below and right of
+	// the mouse, inside the window.
+	const Rect tip = changedArea(beforeShot, shot(), {cursorArea(restX, restY), cursorArea(mx, my), inWindow(second)});
+	int wx, wy;
+	toWindow(mx, my, wx, wy);
+	const TestSupport::XImageGrab img = _probe->grab(_window);
+	EXPECT_FALSE(tip.empty());
+	EXPECT_TRUE(tip.inside(Rect{wx, wy, img.width - wx, img.height - wy})) << tip;
 	key("Escape");
 	key("Escape");
 	EXPECT_EQ(finish(), 0) << _program->output();
