@@ -223,11 +223,12 @@ protected:
 		return r;
 	}
 
-	// The square of window pixels the cursor covers with the pointer at overlay (ox, oy).
-	Rect cursorArea(int ox, int oy) {
+	// The square of window pixels the cursor covers with the pointer at overlay (ox, oy), the
+	// cursor drawn scale times its size.
+	Rect cursorArea(int ox, int oy, int scale = 1) {
 		int wx, wy;
 		toWindow(ox, oy, wx, wy);
-		return Rect{wx - 8, wy - 8, 17, 17};
+		return Rect{wx - 8 * scale, wy - 8 * scale, 17 * scale, 17 * scale};
 	}
 
 	std::unique_ptr<TestSupport::XvfbSession> _x;
@@ -313,6 +314,50 @@ TEST_F(HarnessOnXTest, AResizedWindowShowsTheBoxStretchedAndClicksStillFindTheir
 	// A click on the stretched second button reaches it.
 	const Rect r = rect("button0");
 	clickAt(r.x + r.w / 2, r.y + r.h / 2);
+	EXPECT_EQ(finish(), 0) << _program->output();
+	EXPECT_THAT(_program->output(), HasSubstr("result 1"));
+}
+
+TEST_F(HarnessOnXTest, AScaleChangeReflowsTheBoxIntoTheLargerOverlay) {
+	ASSERT_TRUE(start("message", true)) << (_program ? _program->output() : "");
+	ASSERT_TRUE(drawnSoon());
+	ASSERT_EQ(_overlayW, 640);
+	const Rect before = rect("button0");
+	// The graphics keys' larger scale factor: a new mode, a larger overlay, a screen change.
+	// Its binding is Ctrl+Alt+PLUS; X has plus only shifted (which SDL reports as EQUALS), so
+	// the key gets it unshifted. (Ctrl+Alt+KP_Add is the X server's own video-mode switch.)
+	ASSERT_EQ(_x->run("xmodmap -e 'keycode 21 = plus equal'"), 0);
+	key("ctrl+alt+plus");
+	const Clock::time_point deadline = Clock::now() + kDeadline;
+	auto reflowed = [&] {
+		const std::string &out = _program->output();
+		const size_t larger = out.find("overlay 1280 960\n");
+		return larger != std::string::npos && out.find("reflowed\n", larger) != std::string::npos;
+	};
+	while (!reflowed() && Clock::now() < deadline && _program->running())
+		_program->pump(50);
+	ASSERT_TRUE(reflowed()) << _program->output();
+	readRects();
+	EXPECT_EQ(_overlayW, 1280);
+	EXPECT_EQ(_overlayH, 960);
+	// The box is laid out again in the middle of the larger overlay.
+	const Rect after = rect("button0");
+	EXPECT_EQ(after.x + after.w / 2 - 640, before.x + before.w / 2 - 320);
+	EXPECT_GT(after.y, before.y);
+	// The window follows, and shows the overlay as drawn after the reflow.
+	const int px = 16, py = 16;
+	long differing = -1;
+	while (differing != 0 && Clock::now() < deadline && _program->running()) {
+		const TestSupport::XImageGrab img = _probe->grab(_window);
+		if (img.width == 1280 && img.height == 960) {
+			moveTo(px, py);
+			// The cursor follows the scale factor.
+			differing = differingPixels(dumpPath(), shot(), {cursorArea(px, py, 2)});
+		}
+		_program->pump(50);
+	}
+	EXPECT_EQ(differing, 0);
+	clickAt(after.x + after.w / 2, after.y + after.h / 2);
 	EXPECT_EQ(finish(), 0) << _program->output();
 	EXPECT_THAT(_program->output(), HasSubstr("result 1"));
 }

@@ -1,5 +1,6 @@
 // A test-only program: the real SDL backend and the GUI library, one dialog in the window.
-//   gui-harness --dialog=message   a box with "OK" and "Cancel"; prints "result N"
+//   gui-harness --dialog=message   a box with "OK" and "Cancel"; prints "result N"; after a
+//                                  screen change its new layout and "reflowed"
 //   gui-harness --dialog=gallery   buttons, a check box and a slider; prints each command
 // Before it waits for input it prints "ready", the overlay's size and every button's and
 // slider's overlay rectangle, so that a test can aim its clicks. With --dump=PATH it first
@@ -51,7 +52,8 @@ void printRect(const char *what, int index, const GUI::Widget *w) {
 	printf("%s %d %d %d %d %d\n", what, index, w->getAbsX(), w->getAbsY(), w->getWidth(), w->getHeight());
 }
 
-void announce(GUI::Dialog &dialog) {
+// Prints the layout (after dumping the overlay when asked), then the word.
+void announce(GUI::Dialog &dialog, const char *word) {
 	if (g_dumpPath)
 		dumpOverlay(g_dumpPath);
 	printf("overlay %d %d\n", g_system->getOverlayWidth(), g_system->getOverlayHeight());
@@ -64,26 +66,32 @@ void announce(GUI::Dialog &dialog) {
 		else if (w->getType() == GUI::kCheckboxWidget)
 			printRect("checkbox", 0, w);
 	}
-	printf("ready\n");
+	printf("%s\n", word);
 	fflush(stdout);
 }
 
-// Announces itself once it is laid out and on screen.
+// Announces itself once it is laid out and on screen, and again in the frame after a screen
+// change laid it out anew (the redraw comes after the reflow).
 class AnnouncedMessage : public GUI::MessageDialog {
 public:
 	AnnouncedMessage()
 	    : GUI::MessageDialog(Common::U32String("Is this the harness?"), Common::U32String("OK"),
 	                         Common::U32String("Cancel")) {}
 	void handleTickle() override {
-		if (!_announced) {
+		if (!_announced || _reflowed) {
+			announce(*this, _announced ? "reflowed" : "ready");
 			_announced = true;
-			announce(*this);
+			_reflowed = false;
 		}
 		GUI::MessageDialog::handleTickle();
 	}
+	void reflowLayout() override {
+		GUI::MessageDialog::reflowLayout();
+		_reflowed = _announced;
+	}
 
 private:
-	bool _announced = false;
+	bool _announced = false, _reflowed = false;
 };
 
 class Gallery : public GUI::Dialog {
@@ -108,7 +116,7 @@ public:
 	void handleTickle() override {
 		if (!_announced) {
 			_announced = true;
-			announce(*this);
+			announce(*this, "ready");
 		}
 		GUI::Dialog::handleTickle();
 	}
@@ -136,8 +144,14 @@ int main(int argc, char *argv[]) {
 	g_system->endGFXTransaction();
 	Common::EventManager *events = g_system->getEventManager();
 	events->init();
-	if (Common::Keymapper *keymapper = events->getKeymapper())
+	// As the program's start-up does: the hardware inputs and the global keymaps (the
+	// graphics keys change the scale factor).
+	if (Common::Keymapper *keymapper = events->getKeymapper()) {
 		keymapper->registerHardwareInputSet(g_system->getHardwareInputSet(), nullptr);
+		Common::KeymapArray globalKeymaps = g_system->getGlobalKeymaps();
+		for (uint i = 0; i < globalKeymaps.size(); ++i)
+			keymapper->addGlobalKeymap(globalKeymaps[i]);
+	}
 	GUI::GuiManager::setWindowAvailable(true);
 
 	int status = 0;
