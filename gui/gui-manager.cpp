@@ -30,6 +30,13 @@ uint32 GuiManager::getMillis() {
 	return _clock ? _clock->getMillis() : g_system->getMillis();
 }
 
+void GuiManager::delayMillis(uint ms) {
+	if (_clock)
+		_clock->delayMillis(ms);
+	else
+		g_system->delayMillis(ms);
+}
+
 GuiManager::GuiManager()
     : _system(g_system), _theme(nullptr), _ownsTheme(false), _redrawStatus(kRedrawNone), _lastScreenChangeID(0),
       _baseWidth(0), _baseHeight(0), _scaleFactor(1.0f), _guiModeActive(false), _useStdCursor(false), _useRTL(false),
@@ -634,6 +641,7 @@ void GuiManager::runLoop() {
 	}
 
 	const bool engineRuns = _engineRunning;
+	bool presentWaited = false;
 	while (activeDialog == getTopDialog() && !eventMan->shouldQuit() &&
 	       !(engineRuns && eventMan->shouldReturnToLauncher())) {
 		const uint32 frameStart = getMillis();
@@ -669,22 +677,19 @@ void GuiManager::runLoop() {
 		if (!_dialogStack.empty())
 			redraw();
 
-		if (_system->hasFeature(OSystem::kFeatureVerticalSync) &&
-		    _system->getFeatureState(OSystem::kFeatureVerticalSync)) {
-			if (_clock)
-				_clock->delayMillis(1);
-			else
-				_system->delayMillis(1);
-		} else {
-			const uint32 spent = getMillis() - frameStart;
-			if (spent < (uint32)kFrameMillis) {
-				if (_clock)
-					_clock->delayMillis(kFrameMillis - spent);
-				else
-					_system->delayMillis(kFrameMillis - spent);
-			}
-		}
+		// With vsync the present paces the loop. A backend presents nothing while nothing
+		// changed (an idle dialog) and comes back at once: then the frame is paced here as
+		// without vsync, instead of waking the loop every millisecond.
+		const bool vsync = _system->hasFeature(OSystem::kFeatureVerticalSync) &&
+		                   _system->getFeatureState(OSystem::kFeatureVerticalSync);
+		const uint32 spent = getMillis() - frameStart;
+		if (vsync && presentWaited)
+			delayMillis(1);
+		else if (spent < (uint32)kFrameMillis)
+			delayMillis(kFrameMillis - spent);
+		const uint32 presentStart = getMillis();
 		_system->updateScreen();
+		presentWaited = getMillis() - presentStart >= (uint32)kPresentWaitMillis;
 	}
 
 	if ((eventMan->shouldQuit() || (engineRuns && eventMan->shouldReturnToLauncher())) &&

@@ -46,6 +46,7 @@ enum {
 	kTooltipSameWidgetDelay = 7000,
 	kCursorAnimateDelay = 250,
 	kFrameMillis = 16,
+	kPresentWaitMillis = 2, // an update at least this long waited for the display
 	kMaxDialogs = 10
 };
 
@@ -128,6 +129,7 @@ public:
 	// Null goes back to the system's clock.
 	static void setClock(GuiClock *clock) { _clock = clock; }
 	static uint32 getMillis();
+	static void delayMillis(uint ms);
 
 	// Set when the launcher is built; the start-up logo shows only before. Kept apart from
 	// the manager so that asking never loads a theme.

@@ -1,5 +1,7 @@
 // The GUI in the real window on a virtual X server: the harness program shows one dialog,
-// xdotool types and clicks into it, and the answers come back on its standard output.
+// xdotool types and clicks into it, and the answers come back on its standard output. The
+// window's pictures are taken with ImageMagick's import and held against the overlay the
+// harness dumped, or against each other, with compare -metric AE.
 #if defined(GUI_HARNESS) && defined(HAVE_X11)
 
 #include "support/fixture_bytes.h"
@@ -16,6 +18,8 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -56,12 +60,20 @@ std::string firstDifference(const std::string &got, const std::string &want, con
 
 struct Rect {
 	int x = 0, y = 0, w = 0, h = 0;
+	bool empty() const { return w <= 0 || h <= 0; }
+	bool inside(const Rect &o) const { return x >= o.x && y >= o.y && x + w <= o.x + o.w && y + h <= o.y + o.h; }
+	Rect grown(int n) const { return Rect{x - n, y - n, w + 2 * n, h + 2 * n}; }
 };
+
+std::ostream &operator<<(std::ostream &os, const Rect &r) {
+	return os << r.w << "x" << r.h << "+" << r.x << "+" << r.y;
+}
 
 class HarnessOnXTest : public testing::Test {
 protected:
 	void SetUp() override {
-		_x.reset(new TestSupport::XvfbSession(96));
+		// Room for a window twice the overlay's size.
+		_x.reset(new TestSupport::XvfbSession(96, 1600, 1200));
 		if (!_x->ok()) {
 			if (_x->mayBeSkipped())
 				GTEST_SKIP() << _x->error();
@@ -82,7 +94,8 @@ protected:
 	}
 
 	// Starts the harness and waits until its dialog is up and its window mapped.
-	bool start(const std::string &dialog, const std::vector<std::string> &more = {}) {
+	// With dump the harness writes its overlay to dumpPath(); more are further arguments.
+	bool start(const std::string &dialog, bool dump = false, const std::vector<std::string> &more = {}) {
 		const std::vector<std::string> env = {"HOME=" + _root,
 		                                      "XDG_CONFIG_HOME=" + _root,
 		                                      "XDG_CACHE_HOME=" + _root,
@@ -95,6 +108,8 @@ protected:
 		                                      "PATH=/usr/bin:/bin",
 		                                      "ASAN_OPTIONS=detect_leaks=0"};
 		std::vector<std::string> args = {"--dialog=" + dialog};
+		if (dump)
+			args.push_back("--dump=" + dumpPath());
 		args.insert(args.end(), more.begin(), more.end());
 		_program.reset(new TestSupport::RunningProgram(GUI_HARNESS, args, env, _root));
 		const Clock::time_point deadline = Clock::now() + kDeadline;
@@ -168,6 +183,89 @@ protected:
 
 	int finish() { return _program->waitForExit(Clock::now() + kDeadline); }
 
+	// The overlay as the harness drew it, before the first frame reached the window.
+	std::string dumpPath() const { return _root + "/overlay.ppm"; }
+
+	// The window's picture now, as a file.
+	std::string shot() {
+		const std::string path = _root + "/shot-" + std::to_string(++_shots) + ".ppm";
+		EXPECT_EQ(_x->run("import -window " + windowId() + " -depth 8 ppm:" + TestSupport::shellQuote(path)), 0);
+		return path;
+	}
+
+	// The part r (window pixels) of a picture, as a file of its own.
+	std::string crop(const std::string &picture, const Rect &r) {
+		const std::string path = _root + "/crop-" + std::to_string(++_shots) + ".ppm";
+		const std::string geometry =
+		    std::to_string(r.w) + "x" + std::to_string(r.h) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y);
+		EXPECT_EQ(TestSupport::runTool("convert " + TestSupport::shellQuote(picture) + " -crop " + geometry +
+		                               " +repage ppm:" + TestSupport::shellQuote(path)),
+		          0);
+		return path;
+	}
+
+	// How many pixels of two pictures differ (ImageMagick's absolute error, a small fuzz for the
+	// rounding of 16-bit colours), the rectangles masked out of both; -1 when compare fails.
+	long differingPixels(const std::string &a, const std::string &b, const std::vector<Rect> &masks = {}) {
+		std::string draw;
+		for (const Rect &r : masks)
+			draw += " -draw 'rectangle " + std::to_string(r.x) + "," + std::to_string(r.y) + " " +
+			        std::to_string(r.x + r.w - 1) + "," + std::to_string(r.y + r.h - 1) + "'";
+		const std::string ma = _root + "/mask-a.ppm", mb = _root + "/mask-b.ppm";
+		for (const auto &io : {std::make_pair(a, ma), std::make_pair(b, mb)})
+			if (TestSupport::runTool("convert " + TestSupport::shellQuote(io.first) + " -fill black" + draw +
+			                         " ppm:" + TestSupport::shellQuote(io.second)) != 0)
+				return -1;
+		std::string out;
+		// compare answers 1 when the pictures differ; its figure goes to the standard error.
+		const int status = TestSupport::runTool("compare -metric AE -fuzz 2% " + TestSupport::shellQuote(ma) + " " +
+		                                            TestSupport::shellQuote(mb) + " null: 2>&1",
+		                                        &out);
+		if (status != 0 && status != 1)
+			return -1;
+		try {
+			return (long)std::stod(out);
+		} catch (...) {
+			return -1;
+		}
+	}
+
+	// The smallest rectangle (window pixels) that holds every pixel where two pictures differ,
+	// the rectangles masked out of both; empty when none does.
+	Rect changedArea(const std::string &a, const std::string &b, const std::vector<Rect> &masks) {
+		if (differingPixels(a, b, masks) <= 0)
+			return Rect();
+		std::string out;
+		// The masked pictures of the count above; their difference, trimmed to what is not black.
+		TestSupport::runTool("convert " + TestSupport::shellQuote(_root + "/mask-a.ppm") + " " +
+		                         TestSupport::shellQuote(_root + "/mask-b.ppm") +
+		                         " -compose difference -composite -threshold 2% -format %@ info:",
+		                     &out);
+		Rect r;
+		if (sscanf(out.c_str(), "%dx%d+%d+%d", &r.w, &r.h, &r.x, &r.y) != 4)
+			return Rect();
+		return r;
+	}
+
+	// Window pixels of an overlay rectangle.
+	Rect inWindow(const Rect &o) {
+		Rect r;
+		toWindow(o.x, o.y, r.x, r.y);
+		int right, bottom;
+		toWindow(o.x + o.w, o.y + o.h, right, bottom);
+		r.w = right - r.x;
+		r.h = bottom - r.y;
+		return r;
+	}
+
+	// The square of window pixels the cursor covers with the pointer at overlay (ox, oy), the
+	// cursor drawn scale times its size.
+	Rect cursorArea(int ox, int oy, int scale = 1) {
+		int wx, wy;
+		toWindow(ox, oy, wx, wy);
+		return Rect{wx - 8 * scale, wy - 8 * scale, 17 * scale, 17 * scale};
+	}
+
 	std::unique_ptr<TestSupport::XvfbSession> _x;
 	std::unique_ptr<TestSupport::X11Probe> _probe;
 	std::unique_ptr<TestSupport::RunningProgram> _program;
@@ -175,6 +273,7 @@ protected:
 	Window _window = 0;
 	int _overlayW = 0, _overlayH = 0;
 	std::map<std::string, Rect> _rects;
+	int _shots = 0;
 };
 
 TEST_F(HarnessOnXTest, TheMessageBoxAnswersReturnEscapeAndItsSecondButton) {
@@ -196,6 +295,106 @@ TEST_F(HarnessOnXTest, TheMessageBoxAnswersReturnEscapeAndItsSecondButton) {
 		EXPECT_EQ(finish(), 0) << _program->output();
 		EXPECT_THAT(_program->output(), HasSubstr(c.result)) << c.input;
 	}
+}
+
+TEST_F(HarnessOnXTest, TheWindowShowsTheBoxAsDrawnUnderTheCrossCursor) {
+	ASSERT_TRUE(start("message", true)) << (_program ? _program->output() : "");
+	ASSERT_TRUE(drawnSoon());
+	// The pointer rests left of the box, where the overlay is plain.
+	const Rect box = rect("button0");
+	const int px = 16, py = box.y;
+	moveTo(px, py);
+	const Rect cursor = cursorArea(px, py);
+	// The cursor is drawn with the next frame that follows the move.
+	std::string picture;
+	long cross = 0;
+	const Clock::time_point deadline = Clock::now() + kDeadline;
+	while (cross <= 0 && Clock::now() < deadline && _program->running()) {
+		picture = shot();
+		cross = differingPixels(crop(dumpPath(), cursor), crop(picture, cursor));
+		_program->pump(50);
+	}
+	// Without the cursor the window shows the overlay exactly as drawn.
+	EXPECT_EQ(differingPixels(dumpPath(), picture, {cursor}), 0);
+	// The cross: row and column 7 of 15 pixels, each without its three middle pixels.
+	EXPECT_EQ(cross, 24);
+	key("Return");
+	EXPECT_EQ(finish(), 0) << _program->output();
+}
+
+TEST_F(HarnessOnXTest, AResizedWindowShowsTheBoxStretchedAndClicksStillFindTheirButtons) {
+	ASSERT_TRUE(start("message", true)) << (_program ? _program->output() : "");
+	ASSERT_TRUE(drawnSoon());
+	ASSERT_EQ(xdo("windowsize --sync " + windowId() + " 1280 960"), 0);
+	// The overlay keeps the size the game screen gives it; the window shows it stretched,
+	// pixel for pixel twice.
+	const std::string twice = _root + "/overlay-twice.ppm";
+	ASSERT_EQ(TestSupport::runTool("convert " + TestSupport::shellQuote(dumpPath()) +
+	                               " -sample 200% ppm:" + TestSupport::shellQuote(twice)),
+	          0);
+	const int px = 16, py = 16;
+	moveTo(px, py);
+	long differing = -1;
+	const Clock::time_point deadline = Clock::now() + kDeadline;
+	while (differing != 0 && Clock::now() < deadline && _program->running()) {
+		const TestSupport::XImageGrab img = _probe->grab(_window);
+		if (img.width == 1280 && img.height == 960) {
+			const Rect c = cursorArea(px, py);
+			differing = differingPixels(twice, shot(), {Rect{c.x - 8, c.y - 8, c.w + 16, c.h + 16}});
+		}
+		_program->pump(50);
+	}
+	EXPECT_EQ(differing, 0);
+	EXPECT_EQ(_overlayW, 640);
+	// A click on the stretched second button reaches it.
+	const Rect r = rect("button0");
+	clickAt(r.x + r.w / 2, r.y + r.h / 2);
+	EXPECT_EQ(finish(), 0) << _program->output();
+	EXPECT_THAT(_program->output(), HasSubstr("result 1"));
+}
+
+TEST_F(HarnessOnXTest, AScaleChangeReflowsTheBoxIntoTheLargerOverlay) {
+	ASSERT_TRUE(start("message", true)) << (_program ? _program->output() : "");
+	ASSERT_TRUE(drawnSoon());
+	ASSERT_EQ(_overlayW, 640);
+	const Rect before = rect("button0");
+	// The graphics keys' larger scale factor: a new mode, a larger overlay, a screen change.
+	// Its binding is Ctrl+Alt+PLUS; X has plus only shifted (which SDL reports as EQUALS), so
+	// the key gets it unshifted. (Ctrl+Alt+KP_Add is the X server's own video-mode switch.)
+	ASSERT_EQ(_x->run("xmodmap -e 'keycode 21 = plus equal'"), 0);
+	key("ctrl+alt+plus");
+	const Clock::time_point deadline = Clock::now() + kDeadline;
+	auto reflowed = [&] {
+		const std::string &out = _program->output();
+		const size_t larger = out.find("overlay 1280 960\n");
+		return larger != std::string::npos && out.find("reflowed\n", larger) != std::string::npos;
+	};
+	while (!reflowed() && Clock::now() < deadline && _program->running())
+		_program->pump(50);
+	ASSERT_TRUE(reflowed()) << _program->output();
+	readRects();
+	EXPECT_EQ(_overlayW, 1280);
+	EXPECT_EQ(_overlayH, 960);
+	// The box is laid out again in the middle of the larger overlay.
+	const Rect after = rect("button0");
+	EXPECT_EQ(after.x + after.w / 2 - 640, before.x + before.w / 2 - 320);
+	EXPECT_GT(after.y, before.y);
+	// The window follows, and shows the overlay as drawn after the reflow.
+	const int px = 16, py = 16;
+	long differing = -1;
+	while (differing != 0 && Clock::now() < deadline && _program->running()) {
+		const TestSupport::XImageGrab img = _probe->grab(_window);
+		if (img.width == 1280 && img.height == 960) {
+			moveTo(px, py);
+			// The cursor follows the scale factor.
+			differing = differingPixels(dumpPath(), shot(), {cursorArea(px, py, 2)});
+		}
+		_program->pump(50);
+	}
+	EXPECT_EQ(differing, 0);
+	clickAt(after.x + after.w / 2, after.y + after.h / 2);
+	EXPECT_EQ(finish(), 0) << _program->output();
+	EXPECT_THAT(_program->output(), HasSubstr("result 1"));
 }
 
 TEST_F(HarnessOnXTest, TheGalleryReportsButtonsTheCheckBoxAndTheSliderEnds) {
@@ -223,11 +422,56 @@ TEST_F(HarnessOnXTest, TheGalleryReportsButtonsTheCheckBoxAndTheSliderEnds) {
 	EXPECT_THAT(out, HasSubstr("command clos 0"));
 }
 
+TEST_F(HarnessOnXTest, TheGalleryRepaintsOnlyTheCheckBoxAndTheSliderItMoves) {
+	ASSERT_TRUE(start("gallery", true)) << (_program ? _program->output() : "");
+	ASSERT_TRUE(drawnSoon());
+	// The pointer rests on the dialog away from every widget between the steps.
+	const int restX = 300, restY = 230;
+	const Rect cursor = cursorArea(restX, restY);
+	moveTo(restX, restY);
+	// The built-in theme's check mark is a cross of stroke 2, which reaches a pixel past its box.
+	const Rect check = inWindow(rect("checkbox0")).grown(1), slider = inWindow(rect("slider0"));
+	// Each step waits until the window holds its picture: the changes inside the widget it
+	// touched, against the overlay as first drawn.
+	auto settlesInside = [&](const std::string &command, const std::vector<Rect> &masks, const Rect &widget) {
+		Rect changed;
+		const Clock::time_point deadline = Clock::now() + kDeadline;
+		while (Clock::now() < deadline && _program->running()) {
+			_program->pump(50);
+			if (_program->output().find(command) == std::string::npos)
+				continue;
+			changed = changedArea(dumpPath(), shot(), masks);
+			if (!changed.empty() && changed.inside(widget))
+				return true;
+		}
+		ADD_FAILURE() << command << ": changed " << changed << ", widget " << widget;
+		return false;
+	};
+	const Rect c = rect("checkbox0");
+	clickAt(c.x + 5, c.y + 5);
+	moveTo(restX, restY);
+	EXPECT_TRUE(settlesInside("command CHEK 1", {cursor}, check));
+	const Rect s = rect("slider0");
+	moveTo(s.x + 100, s.y + s.h / 2);
+	xdo("mousedown 1");
+	moveTo(s.x + s.w + 60, s.y + s.h / 2);
+	xdo("mouseup 1");
+	moveTo(restX, restY);
+	EXPECT_TRUE(settlesInside("command SLID 100", {cursor, check}, slider));
+	key("Escape");
+	EXPECT_EQ(finish(), 0) << _program->output();
+}
+
 TEST_F(HarnessOnXTest, ATooltipShowsOnceTheMouseRestsOverAButton) {
 	ASSERT_TRUE(start("gallery")) << (_program ? _program->output() : "");
 	ASSERT_TRUE(drawnSoon());
 	const Rect second = rect("button1");
 	const int mx = second.x + 10, my = second.y + 10;
+	// The pointer comes from a resting place on the dialog, where its cursor is masked.
+	const int restX = 300, restY = 230;
+	moveTo(restX, restY);
+	_program->pump(100);
+	const std::string beforeShot = shot();
 	const TestSupport::XImageGrab before = _probe->grab(_window);
 	moveTo(mx, my);
 	const Clock::time_point moved = Clock::now();
@@ -246,6 +490,14 @@ TEST_F(HarnessOnXTest, ATooltipShowsOnceTheMouseRestsOverAButton) {
 	}
 	EXPECT_TRUE(shown);
 	EXPECT_GE(Clock::now() - moved, std::chrono::milliseconds(1250));
+	// Besides the hovered button and the cursors, only the tooltip changed: below and right of
+	// the mouse, inside the window.
+	const Rect tip = changedArea(beforeShot, shot(), {cursorArea(restX, restY), cursorArea(mx, my), inWindow(second)});
+	int wx, wy;
+	toWindow(mx, my, wx, wy);
+	const TestSupport::XImageGrab img = _probe->grab(_window);
+	EXPECT_FALSE(tip.empty());
+	EXPECT_TRUE(tip.inside(Rect{wx, wy, img.width - wx, img.height - wy})) << tip;
 	key("Escape");
 	key("Escape");
 	EXPECT_EQ(finish(), 0) << _program->output();
@@ -255,7 +507,7 @@ TEST_F(HarnessOnXTest, TheWindowShowsTheSheetAsItWasDrawnInTheProgram) {
 	if (!TestSupport::requireTool("import"))
 		GTEST_SKIP() << "ImageMagick not installed";
 	const std::string dump = _root + "/dump.ppm", shot = _root + "/shot.ppm";
-	ASSERT_TRUE(start("sheet", {"--dump=" + dump})) << (_program ? _program->output() : "");
+	ASSERT_TRUE(start("sheet", false, {"--dump=" + dump})) << (_program ? _program->output() : "");
 	std::ifstream in(dump, std::ios::binary);
 	std::stringstream drawn;
 	drawn << in.rdbuf();

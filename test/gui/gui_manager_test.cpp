@@ -215,6 +215,31 @@ TEST(GuiLoopTest, TheGuiKeymapIsRegisteredOnceAndGuiModeComesAndGoes) {
 	EXPECT_EQ(mapper->enabledKeymapType(), Common::Keymap::kKeymapTypeGame);
 }
 
+TEST(GuiLoopTest, FramesLastSixteenMillisecondsUnlessThePresentWaited) {
+	struct Case {
+		bool vsync;
+		uint32 presentMs;
+		int minFrames, maxFrames;
+	} cases[] = {
+	    {false, 0, 11, 14}, // 16 ms a frame
+	    {true, 0, 11, 14},  // nothing presented, nothing waited: still 16 ms, not 1
+	    {true, 17, 10, 13}, // the present waited: 1 ms of sleep and 17 of present
+	};
+	for (const Case &c : cases) {
+		TestSupport::GuiRig rig;
+		rig.system().setFeature(OSystem::kFeatureVerticalSync, c.vsync);
+		rig.system().setPresentMillis(c.presentMs);
+		RecordingDialog d;
+		rig.events().idle(180);
+		rig.events().key(Common::KEYCODE_ESCAPE, 27);
+		const int before = rig.system().updates();
+		d.runModal();
+		const int frames = rig.system().updates() - before;
+		EXPECT_GE(frames, c.minFrames) << c.vsync << " " << c.presentMs;
+		EXPECT_LE(frames, c.maxFrames) << c.vsync << " " << c.presentMs;
+	}
+}
+
 TEST(GuiLoopTest, ClicksCountWithin499MsAndTwoPixels) {
 	struct Case {
 		uint32 gap;

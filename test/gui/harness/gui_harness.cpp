@@ -1,10 +1,12 @@
 // A test-only program: the real SDL backend and the GUI library, one dialog in the window.
-//   gui-harness --dialog=message   a box with "OK" and "Cancel"; prints "result N"
+//   gui-harness --dialog=message   a box with "OK" and "Cancel"; prints "result N"; after a
+//                                  screen change its new layout and "reflowed"
 //   gui-harness --dialog=gallery   buttons, a check box and a slider; prints each command
 //   gui-harness --dialog=sheet --dump=FILE   every widget state over the whole overlay; writes
 //                                  the overlay as drawn to FILE (PPM) before "ready"
 // Before it waits for input it prints "ready", the overlay's size and every button's and
-// slider's overlay rectangle, so that a test can aim its clicks.
+// slider's overlay rectangle, so that a test can aim its clicks. With --dump=PATH it first
+// writes the overlay as drawn (a binary PPM), for a test to hold the window's picture against.
 #include "backends/keymapper/keymapper.h"
 #include "backends/platform/sdl/posix/posix.h"
 #include "base/commandLine.h"
@@ -17,16 +19,47 @@
 #include "gui/widget.h"
 #include "test/gui/sheet/widget_sheet.h"
 
+#include "graphics/surface.h"
+
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
+const char *g_dumpPath = nullptr;
+
+bool dumpOverlay(const char *path) {
+	Graphics::Surface s;
+	s.create(g_system->getOverlayWidth(), g_system->getOverlayHeight(), g_system->getOverlayFormat());
+	g_system->grabOverlay(s);
+	FILE *f = fopen(path, "wb");
+	if (!f) {
+		fprintf(stderr, "cannot write '%s'\n", path);
+		s.free();
+		return false;
+	}
+	fprintf(f, "P6\n%d %d\n255\n", s.w, s.h);
+	for (int y = 0; y < s.h; ++y)
+		for (int x = 0; x < s.w; ++x) {
+			const byte *p = static_cast<const byte *>(s.getBasePtr(x, y));
+			const uint32 c = s.format.bytesPerPixel == 2 ? *reinterpret_cast<const uint16 *>(p)
+			                                             : *reinterpret_cast<const uint32 *>(p);
+			uint8 rgb[3];
+			s.format.colorToRGB(c, rgb[0], rgb[1], rgb[2]);
+			fwrite(rgb, 1, 3, f);
+		}
+	s.free();
+	return fclose(f) == 0;
+}
+
 void printRect(const char *what, int index, const GUI::Widget *w) {
 	printf("%s %d %d %d %d %d\n", what, index, w->getAbsX(), w->getAbsY(), w->getWidth(), w->getHeight());
 }
 
-void announce(GUI::Dialog &dialog) {
+// Prints the layout (after dumping the overlay when asked), then the word.
+void announce(GUI::Dialog &dialog, const char *word) {
+	if (g_dumpPath)
+		dumpOverlay(g_dumpPath);
 	printf("overlay %d %d\n", g_system->getOverlayWidth(), g_system->getOverlayHeight());
 	int buttons = 0;
 	for (GUI::Widget *w = dialog.getFirstWidget(); w; w = w->_next) {
@@ -37,26 +70,32 @@ void announce(GUI::Dialog &dialog) {
 		else if (w->getType() == GUI::kCheckboxWidget)
 			printRect("checkbox", 0, w);
 	}
-	printf("ready\n");
+	printf("%s\n", word);
 	fflush(stdout);
 }
 
-// Announces itself once it is laid out and on screen.
+// Announces itself once it is laid out and on screen, and again in the frame after a screen
+// change laid it out anew (the redraw comes after the reflow).
 class AnnouncedMessage : public GUI::MessageDialog {
 public:
 	AnnouncedMessage()
 	    : GUI::MessageDialog(Common::U32String("Is this the harness?"), Common::U32String("OK"),
 	                         Common::U32String("Cancel")) {}
 	void handleTickle() override {
-		if (!_announced) {
+		if (!_announced || _reflowed) {
+			announce(*this, _announced ? "reflowed" : "ready");
 			_announced = true;
-			announce(*this);
+			_reflowed = false;
 		}
 		GUI::MessageDialog::handleTickle();
 	}
+	void reflowLayout() override {
+		GUI::MessageDialog::reflowLayout();
+		_reflowed = _announced;
+	}
 
 private:
-	bool _announced = false;
+	bool _announced = false, _reflowed = false;
 };
 
 class Gallery : public GUI::Dialog {
@@ -81,7 +120,7 @@ public:
 	void handleTickle() override {
 		if (!_announced) {
 			_announced = true;
-			announce(*this);
+			announce(*this, "ready");
 		}
 		GUI::Dialog::handleTickle();
 	}
@@ -98,27 +137,6 @@ public:
 protected:
 	void drawWidget() override { TestSupport::drawWidgetSheet(*g_gui.theme(), Common::Rect(_x, _y, _x + _w, _y + _h)); }
 };
-
-// The overlay as 8-bit r, g, b.
-bool dumpOverlay(const char *path) {
-	Graphics::Surface s;
-	s.create(g_system->getOverlayWidth(), g_system->getOverlayHeight(), g_system->getOverlayFormat());
-	g_system->grabOverlay(s);
-	FILE *f = fopen(path, "wb");
-	if (!f) {
-		s.free();
-		return false;
-	}
-	fprintf(f, "P6\n%d %d\n255\n", s.w, s.h);
-	for (int y = 0; y < s.h; ++y)
-		for (int x = 0; x < s.w; ++x) {
-			uint8 rgb[3];
-			s.format.colorToRGB(s.getPixel(x, y), rgb[0], rgb[1], rgb[2]);
-			fwrite(rgb, 1, 3, f);
-		}
-	s.free();
-	return fclose(f) == 0;
-}
 
 class Sheet : public GUI::Dialog {
 public:
@@ -158,7 +176,7 @@ int main(int argc, char *argv[]) {
 		if (!strncmp(argv[i], "--dialog=", 9))
 			which = argv[i] + 9;
 		else if (!strncmp(argv[i], "--dump=", 7))
-			dump = argv[i] + 7;
+			dump = g_dumpPath = argv[i] + 7;
 	}
 
 	g_system = new OSystem_POSIX();
@@ -170,8 +188,14 @@ int main(int argc, char *argv[]) {
 	g_system->endGFXTransaction();
 	Common::EventManager *events = g_system->getEventManager();
 	events->init();
-	if (Common::Keymapper *keymapper = events->getKeymapper())
+	// As the program's start-up does: the hardware inputs and the global keymaps (the
+	// graphics keys change the scale factor).
+	if (Common::Keymapper *keymapper = events->getKeymapper()) {
 		keymapper->registerHardwareInputSet(g_system->getHardwareInputSet(), nullptr);
+		Common::KeymapArray globalKeymaps = g_system->getGlobalKeymaps();
+		for (uint i = 0; i < globalKeymaps.size(); ++i)
+			keymapper->addGlobalKeymap(globalKeymaps[i]);
+	}
 	GUI::GuiManager::setWindowAvailable(true);
 
 	int status = 0;

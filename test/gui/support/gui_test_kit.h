@@ -111,6 +111,13 @@ public:
 	void setDisplayScale(float f) { _displayScale = f; }
 	float getDisplayScaleFactor() const override { return _displayScale; }
 	uint32 getMillis(bool = false) override { return _clock.getMillis(); }
+	// Each update counts; one that waits for the display takes presentMillis of the clock.
+	void updateScreen() override {
+		++_updates;
+		_clock.advance(_presentMillis);
+	}
+	void setPresentMillis(uint32 ms) { _presentMillis = ms; }
+	int updates() const { return _updates; }
 
 	GuiTestClock &clock() { return _clock; }
 	ScriptedEventManager &events() { return *_events; }
@@ -122,6 +129,8 @@ private:
 	std::vector<std::string> _openedUrls;
 	int _screenChangeId = 0;
 	float _displayScale = 1.0f;
+	uint32 _presentMillis = 0;
+	int _updates = 0;
 };
 
 // What a receiver got, in order.
