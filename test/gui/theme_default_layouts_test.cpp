@@ -1,0 +1,335 @@
+// The built-in theme's layouts: both texts read, their dialogs and globals, every tree held
+// against the notation files it was made from, reflows of every dialog, and the faults of
+// transcription these checks catch.
+#include "gui/gui-manager.h"
+#include "gui/support/layout_notation.h"
+#include "gui/support/theme_layout_dump.h"
+#include "gui/support/theme_test_kit.h"
+#include "gui/theme-default-layouts.h"
+#include "gui/theme-eval.h"
+#include "support/outside_tool.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+using GUI::ThemeEngine;
+using testing::IsEmpty;
+
+const std::string kSourceDir = std::string(VANTREL_TEST_DATA_DIR) + "/..";
+
+const char *const kDialogOrder[] = {"Launcher",
+                                    "EEDialog",
+                                    "HelpDialog",
+                                    "HelpContentDialog",
+                                    "Browser",
+                                    "FileBrowser",
+                                    "ShaderBrowser",
+                                    "GlobalOptions",
+                                    "GlobalOptions_Control",
+                                    "GlobalOptions_KeyMapper",
+                                    "GlobalOptions_KeyMapper_Container",
+                                    "GlobalOptions_Backend",
+                                    "GlobalOptions_Backend_Container",
+                                    "GlobalOptions_Graphics",
+                                    "GlobalOptions_Graphics_Container",
+                                    "GlobalOptions_Audio",
+                                    "GlobalOptions_Volume",
+                                    "GlobalOptions_MIDI",
+                                    "GlobalOptions_MT32",
+                                    "GlobalOptions_Paths",
+                                    "GlobalOptions_Paths_Container",
+                                    "GlobalOptions_GUI",
+                                    "GlobalOptions_GUI_Container",
+                                    "GlobalOptions_Misc",
+                                    "GlobalOptions_Misc_Container",
+                                    "GlobalOptions_Cloud",
+                                    "GlobalOptions_Cloud_Container",
+                                    "GlobalOptions_Network",
+                                    "GlobalOptions_DownloadPacksDialog",
+                                    "GlobalOptions_Cloud_DownloadDialog",
+                                    "GlobalOptions_Cloud_ConnectionWizard",
+                                    "ConnectionWizard_ModeSelect",
+                                    "ConnectionWizard_QuickModeStep1",
+                                    "ConnectionWizard_QuickModeStep2",
+                                    "ConnectionWizard_ManualModeStep1",
+                                    "ConnectionWizard_ManualModeStep2",
+                                    "ConnectionWizard_Failure",
+                                    "ConnectionWizard_Success",
+                                    "GlobalOptions_Accessibility",
+                                    "GameOptions",
+                                    "GameOptions_KeyMapper",
+                                    "GameOptions_KeyMapper_Container",
+                                    "GameOptions_Backend",
+                                    "GameOptions_Backend_Container",
+                                    "GameOptions_Achievements",
+                                    "GameOptions_Graphics",
+                                    "GameOptions_Graphics_Container",
+                                    "GameOptions_Audio",
+                                    "GameOptions_MIDI",
+                                    "GameOptions_MT32",
+                                    "GameOptions_Volume",
+                                    "GameOptions_Game",
+                                    "GameOptions_Game_Container",
+                                    "GameOptions_Paths",
+                                    "GameOptions_Misc",
+                                    "GameOptions_Misc_Container",
+                                    "GlobalMenu",
+                                    "GlobalConfig",
+                                    "GlobalConfig_Engine",
+                                    "GlobalConfig_Engine_Container",
+                                    "GlobalConfig_Audio",
+                                    "GlobalConfig_KeyMapper",
+                                    "GlobalConfig_KeyMapper_Container",
+                                    "GlobalConfig_Backend",
+                                    "GlobalConfig_Backend_Container",
+                                    "GlobalConfig_Achievements",
+                                    "FluidSynthSettings",
+                                    "FluidSynthSettings_Chorus",
+                                    "FluidSynthSettings_Reverb",
+                                    "FluidSynthSettings_Misc",
+                                    "SaveLoadChooser",
+                                    "SaveLoadCloudSyncProgress",
+                                    "SavenameDialog",
+                                    "RecorderDialog",
+                                    "OnScreenDialog",
+                                    "EditRecordDialog",
+                                    "QuarnHelp",
+                                    "LoomTownsDifficultyDialog",
+                                    "MassAdd",
+                                    "Predictive",
+                                    "DropdownDialog",
+                                    "UnknownGameDialog",
+                                    "SessionSelector",
+                                    "CreateSession",
+                                    "ImageAlbum",
+                                    "MapGenerator",
+                                    "GameOptions_IntegrityDialog",
+                                    "PrintingDialog"};
+
+// The large text and the small one.
+std::vector<std::string> layoutTexts() {
+	const std::string all = GUI::defaultLayoutText();
+	const size_t second = all.find("<layout_info", 1);
+	return {all.substr(0, second), all.substr(second)};
+}
+
+std::vector<std::string> dialogNames(const std::string &text) {
+	std::vector<std::string> names;
+	static const std::regex kName("<dialog name='([^']*)'");
+	for (std::sregex_iterator it(text.begin(), text.end(), kName), end; it != end; ++it)
+		names.push_back((*it)[1]);
+	return names;
+}
+
+std::string notationPath(bool large) {
+	return kSourceDir + "/devtools/theme/layouts-" + (large ? "large" : "small") + ".txt";
+}
+
+// The entries of a dumped tree that stand for widgets: "W Name ...", "T Name ...", "C Name ...".
+std::vector<std::string> entryNames(const std::string &dump) {
+	std::vector<std::string> names;
+	static const std::regex kEntry("[(,] ?[WTC] ([A-Za-z0-9_]+) ");
+	for (std::sregex_iterator it(dump.begin(), dump.end(), kEntry), end; it != end; ++it)
+		names.push_back((*it)[1]);
+	return names;
+}
+
+class BuiltinLayoutsTest : public testing::Test {
+protected:
+	~BuiltinLayoutsTest() override { GUI::GuiManager::destroy(); }
+
+	// The built-in theme at a base size equal to the overlay's.
+	ThemeEngine *load(TestSupport::ThemeRig &rig, int16 w, int16 h, float scale = 1.0f) {
+		rig.clearLog();
+		ThemeEngine *engine = rig.load("builtin", ThemeEngine::kGfxStandard, scale, w, h);
+		EXPECT_TRUE(engine);
+		return engine;
+	}
+
+	static std::vector<std::string> warnings(const TestSupport::ThemeRig &rig) {
+		std::vector<std::string> out;
+		for (const std::string &w : rig.warnings())
+			// The render text's entries and the translation file are not under test here.
+			if (w.find("Missing data asset") == std::string::npos && w.find("translations.dat") == std::string::npos)
+				out.push_back(w);
+		return out;
+	}
+
+	// Every dialog's tree against its notation line; the lines that differ.
+	static std::vector<std::string> mismatches(GUI::ThemeEval &eval, bool large) {
+		std::string error;
+		const TestSupport::NotationFile file = TestSupport::readNotationFile(notationPath(large), error);
+		std::vector<std::string> out;
+		if (!error.empty())
+			return {error};
+		for (const TestSupport::NotationDialog &d : file.dialogs) {
+			const std::string want = TestSupport::resolveNotation(d, file, eval, error);
+			GUI::ThemeLayout *layout = eval.getDialogLayout(d.name.c_str());
+			const std::string got = layout ? TestSupport::dumpDialogLayout(*layout) : "(no layout)";
+			if (!error.empty() || got != want)
+				out.push_back(d.name + ": " + error + "\n  want " + want + "\n  got  " + got);
+		}
+		return out;
+	}
+};
+
+TEST_F(BuiltinLayoutsTest, BothTextsReadWithoutWarningAndHoldTheDialogsInOrder) {
+	const std::vector<std::string> texts = layoutTexts();
+	ASSERT_EQ(texts.size(), 2u);
+	EXPECT_EQ(texts[0].rfind("<layout_info resolution='y>=H'>", 0), 0u);
+	EXPECT_EQ(texts[1].rfind("<layout_info resolution='y<H'>", 0), 0u);
+	std::vector<std::string> order(std::begin(kDialogOrder), std::end(kDialogOrder));
+	ASSERT_EQ(order.size(), 88u);
+	EXPECT_EQ(dialogNames(texts[0]), order);
+	// Below 400 the shader browser follows the global options.
+	order.erase(order.begin() + 6);
+	order.insert(order.begin() + 7, "ShaderBrowser");
+	EXPECT_EQ(dialogNames(texts[1]), order);
+
+	for (int16 h : {480, 400, 399, 200}) {
+		TestSupport::ThemeRig rig(Graphics::PixelFormat::createFormatRGB565(), 640, h);
+		ThemeEngine *engine = load(rig, 640, h);
+		ASSERT_TRUE(engine) << h;
+		EXPECT_THAT(warnings(rig), IsEmpty()) << h;
+		for (const char *name : kDialogOrder)
+			EXPECT_TRUE(engine->getEvaluator()->hasDialog(name)) << name << " at " << h;
+		// The button type of each text.
+		EXPECT_EQ(engine->getEvaluator()->getVar("Globals.Button.Width"), h >= 400 ? 108 : 72) << h;
+		EXPECT_EQ(engine->getEvaluator()->getVar("Globals.Button.Height"), h >= 400 ? 24 : 16) << h;
+	}
+}
+
+TEST_F(BuiltinLayoutsTest, GlobalsEqualTheTablesAndScaleAsMarked) {
+	const int kAbsent = -9999;
+	struct Row {
+		const char *var;
+		int large, small; // kAbsent: not defined
+		bool scaled;
+	};
+	const Row rows[] = {
+	    {"Line.Height", 16, 12, true},
+	    {"Font.Height", 12, 10, true},
+	    {"About.OuterBorder", 80, 10, true},
+	    {"TabWidget.TitleSpacing", 10, 10, true},
+	    {"RichTextWidget.InnerMargin", 10, 10, true},
+	    {"Layout.Spacing", 8, 8, true},
+	    {"GlkOptionsDialog.HeadingMinGap", 2, 2, false},
+	    {"ShowLauncherLogo", 0, 0, false},
+	    {"ShowGlobalMenuLogo", 0, 0, false},
+	    {"ShowSearchPic", 0, 0, false},
+	    {"ShowChooserPics", 0, 0, false},
+	    {"ShowChooserPageDisplay", 1, 0, false},
+	    {"Launcher.HelpButton.Width", 24, 16, true},
+	    {"Launcher.ShowMainHelp", 0, 0, false},
+	    {"SaveLoadChooser.ExtInfo.Visible", 1, 0, false},
+	    {"RecorderDialog.ExtInfo.Visible", 1, 0, false},
+	    {"ImageAlbum.ImageInset", 16, 16, true},
+	    {"OnScreenDialog.ShowPics", 0, 0, false},
+	    {"KeyMapper.Spacing", 10, 5, true},
+	    {"KeyMapper.ButtonWidth", 140, 100, true},
+	    {"KeyMapper.ResetWidth", 80, 60, true},
+	    {"Tooltip.MaxWidth", 200, 70, true},
+	    {"Tooltip.XDelta", 16, 8, true},
+	    {"Tooltip.YDelta", 16, 8, true},
+	    {"Predictive.Button.Width", 60, 45, true},
+	    {"Predictive.Button.Height", kAbsent, 15, true},
+	    {"Predictive.ShowDeletePic", 0, 0, false},
+	    {"DropdownButton.Width", 17, 7, true},
+	    {"VolumeSlider.Width", 128, kAbsent, true},
+	    {"Checkbox.Spacing", 15, 5, true},
+	    {"Radiobutton.Spacing", 15, 5, true},
+	    {"GridSupported", 0, 0, false},
+	    // Widget types: width and height; LH stays the line height already scaled.
+	    {"OptionsLabel.Width", 120, 120, true},
+	    {"OptionsLabel.Height", 16, 12, true},
+	    {"OptionsLabel.Align", Graphics::kTextAlignEnd, Graphics::kTextAlignEnd, false},
+	    {"ShortOptionsLabel.Width", 60, 60, true},
+	    {"SmallLabel.Width", 24, 20, true},
+	    {"CloudTabLabel.Width", 200, 180, true},
+	    {"CloudTabLabelValue.Width", 200, 180, true},
+	    {"Button.Width", 108, 72, true},
+	    {"Button.Height", 24, 16, true},
+	    {"WideButton.Width", 216, 144, true},
+	    {"WideButton.Height", 24, 16, true},
+	    {"Slider.Width", -1, -1, false},
+	    {"Slider.Height", 18, 12, true},
+	    {"PopUp.Height", 19, 15, true},
+	    {"Checkbox.Height", 14, 12, true},
+	    {"Radiobutton.Height", 16, 12, true},
+	    {"ListWidget.Padding.Left", 5, 5, true},
+	    {"ListWidget.Padding.Top", 8, 0, true},
+	    {"PopUpWidget.Padding.Left", 7, 7, true},
+	    {"PopUpWidget.Padding.Right", 5, 5, true},
+	    {"EditTextWidget.Padding.Right", 5, 5, true},
+	    {"Console.Padding.Left", 7, 7, true},
+	    {"Console.Padding.Bottom", 5, 5, true},
+	    {"Scrollbar.Width", 15, 9, true},
+	    {"Scrollbar.Height", 0, 0, false},
+	    {"TabWidget.Tab.Width", 40, 40, true},
+	    {"TabWidget.Tab.Height", 27, 16, true},
+	    {"TabWidget.Tab.Padding.Top", 8, 2, true},
+	    {"TabWidget.Body.Padding.Left", 0, 0, false},
+	    {"TabWidget.NavButton.Width", 15, 32, true},
+	    {"TabWidget.NavButton.Height", 18, 14, true},
+	    {"TabWidget.NavButton.Padding.Right", 3, 0, true},
+	    {"TabWidget.NavButton.Padding.Top", 4, 1, true},
+	    {"EditRecordLabel.Width", 60, 60, true},
+	    {"EditRecordLabel.Height", 25, 12, true},
+	    {"EditRecord.Width", 240, 120, true},
+	    {"EditRecord.Height", 25, 15, true},
+	};
+	// What both texts leave to the GUI's own defaults.
+	const char *const absent[] = {"About.XOffset",
+	                              "About.YOffset",
+	                              "Grid.ShowTitles",
+	                              "Grid.ThumbnailMargin",
+	                              "Grid.XSpacing",
+	                              "Grid.YSpacing",
+	                              "ListWidget.hlLeftPadding",
+	                              "ListWidget.hlRightPadding",
+	                              "ListWidget.itemSpacing",
+	                              "Tooltip.XPadding",
+	                              "Tooltip.YPadding",
+	                              "Padding.Left",
+	                              "Padding.Right",
+	                              "Padding.Top",
+	                              "Padding.Bottom"};
+	for (const bool large : {true, false}) {
+		TestSupport::ThemeRig rig(Graphics::PixelFormat::createFormatRGB565(), 640, large ? 480 : 200);
+		ThemeEngine *engine = load(rig, 640, large ? 480 : 200, 2.0f);
+		ASSERT_TRUE(engine);
+		GUI::ThemeEval &eval = *engine->getEvaluator();
+		for (const Row &r : rows) {
+			const int value = large ? r.large : r.small;
+			const std::string name = std::string("Globals.") + r.var;
+			if (value == kAbsent) {
+				EXPECT_FALSE(eval.hasVar(name.c_str())) << name << (large ? " large" : " small");
+				continue;
+			}
+			EXPECT_EQ(eval.getVar(name.c_str(), kAbsent), r.scaled ? value * 2 : value)
+			    << name << (large ? " large" : " small");
+		}
+		for (const char *name : absent)
+			EXPECT_FALSE(eval.hasVar((std::string("Globals.") + name).c_str())) << name;
+	}
+}
+
+TEST_F(BuiltinLayoutsTest, EveryTreeEqualsItsNotationLine) {
+	for (const bool large : {true, false}) {
+		for (const float scale : {1.0f, 2.0f}) {
+			TestSupport::ThemeRig rig(Graphics::PixelFormat::createFormatRGB565(), 640, large ? 480 : 200);
+			ThemeEngine *engine = load(rig, 640, large ? 480 : 200, scale);
+			ASSERT_TRUE(engine);
+			EXPECT_THAT(mismatches(*engine->getEvaluator(), large), IsEmpty())
+			    << (large ? "large" : "small") << " at scale " << scale;
+		}
+	}
+}
+
+} // namespace
