@@ -332,4 +332,115 @@ TEST_F(BuiltinLayoutsTest, EveryTreeEqualsItsNotationLine) {
 	}
 }
 
+TEST_F(BuiltinLayoutsTest, EveryDialogReflowsOverItsWholeWidgetChain) {
+	struct Screen {
+		int16 w, h;
+	};
+	for (const Screen screen : {Screen{640, 480}, Screen{320, 200}}) {
+		SCOPED_TRACE(std::to_string(screen.w) + "x" + std::to_string(screen.h));
+		TestSupport::ThemeRig rig(Graphics::PixelFormat::createFormatRGB565(), screen.w, screen.h);
+		ThemeEngine *engine = load(rig, screen.w, screen.h);
+		ASSERT_TRUE(engine);
+		g_gui.setTheme(engine);
+		GUI::ThemeEval &eval = *engine->getEvaluator();
+		rig.clearLog();
+		// In the texts' order, so that a dialog over another's widget finds it placed.
+		for (const char *name : kDialogOrder) {
+			const std::vector<std::string> entries = entryNames(TestSupport::dumpDialogLayout(*eval.getDialogLayout(name)));
+			TestSupport::FakeWidgetChain chain;
+			for (const std::string &entry : entries)
+				chain.add(std::string(name) + "." + entry);
+			eval.reflowDialogLayout(name, chain.first());
+			int16 x, y, w, h;
+			ASSERT_TRUE(eval.getWidgetData((std::string("Dialog.") + name).c_str(), x, y, w, h)) << name;
+			// The drop-down dialog's size comes from the code that opens it.
+			if (!strcmp(name, "DropdownDialog"))
+				continue;
+			EXPECT_TRUE(x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= screen.w && y + h <= screen.h)
+			    << name << " at " << x << "," << y << " " << w << "x" << h;
+			for (const std::string &entry : entries) {
+				const std::string full = std::string(name) + "." + entry;
+				EXPECT_TRUE(eval.getWidgetData(full.c_str(), x, y, w, h)) << full;
+				EXPECT_TRUE(w >= 0 && h >= 0) << full << " " << w << "x" << h;
+			}
+		}
+		EXPECT_THAT(warnings(rig), IsEmpty());
+		g_gui.setTheme(nullptr);
+	}
+}
+
+TEST_F(BuiltinLayoutsTest, TheDialogsThatDifferMostBetweenTheSizes) {
+	struct Geometry {
+		int16 x = -99, y = -99, w = -99, h = -99;
+	};
+	for (const bool large : {true, false}) {
+		SCOPED_TRACE(large ? "large" : "small");
+		const int16 sw = large ? 640 : 320, sh = large ? 480 : 200;
+		TestSupport::ThemeRig rig(Graphics::PixelFormat::createFormatRGB565(), sw, sh);
+		ThemeEngine *engine = load(rig, sw, sh);
+		ASSERT_TRUE(engine);
+		g_gui.setTheme(engine);
+		GUI::ThemeEval &eval = *engine->getEvaluator();
+		auto reflow = [&](const char *dialog, std::vector<std::string> entries) {
+			TestSupport::FakeWidgetChain chain;
+			for (const std::string &e : entries)
+				chain.add(std::string(dialog) + "." + e);
+			eval.reflowDialogLayout(dialog, chain.first());
+		};
+		auto at = [&](const std::string &name) {
+			Geometry g;
+			EXPECT_TRUE(eval.getWidgetData(name.c_str(), g.x, g.y, g.w, g.h)) << name;
+			return g;
+		};
+		int16 x, y, w, h;
+
+		// The options dialog over the centre: its size less twice the inset.
+		reflow("GlobalConfig", {"TabWidget", "Cancel", "Ok"});
+		const Geometry config = at("Dialog.GlobalConfig");
+		EXPECT_EQ(config.w, large ? 484 : 290);
+		// Below 400 the 210 rows are cut to the screen.
+		EXPECT_EQ(config.h, large ? 334 : 200);
+		EXPECT_EQ(config.x, (sw - config.w) / 2);
+		EXPECT_EQ(config.y, (sh - config.h) / 2);
+
+		// The launcher's view switches exist below 400 only.
+		EXPECT_EQ(eval.getWidgetData("Launcher.ListSwitch", x, y, w, h), !large);
+		EXPECT_EQ(eval.getWidgetData("Launcher.GridSwitch", x, y, w, h), !large);
+
+		// The save chooser below 400: no page display, no thumbnail, the list across the dialog.
+		reflow("SaveLoadChooser", {"Title", "PageDisplay", "List", "Thumbnail", "ListSwitch", "GridSwitch", "Delete",
+		                           "Cancel", "Choose"});
+		EXPECT_EQ(eval.getWidgetData("SaveLoadChooser.PageDisplay", x, y, w, h), large);
+		EXPECT_EQ(eval.getWidgetData("SaveLoadChooser.Thumbnail", x, y, w, h), large);
+		const Geometry chooser = at("Dialog.SaveLoadChooser");
+		const Geometry list = at("SaveLoadChooser.List");
+		if (large)
+			EXPECT_EQ(list.w, chooser.w - 16 - 16 - 180);
+		else
+			EXPECT_EQ(list.w, chooser.w - 16);
+
+		// The volume tab: one row of sliders and the mute box above 400, four rows below.
+		GUI::ThemeLayout *volume = eval.getDialogLayout("GlobalOptions_Volume");
+		ASSERT_TRUE(volume);
+		const GUI::ThemeLayout *top = volume->getChildren()[0];
+		EXPECT_EQ(top->getLayoutType(), large ? GUI::ThemeLayout::kLayoutHorizontal : GUI::ThemeLayout::kLayoutVertical);
+		EXPECT_EQ(top->getChildren().size(), large ? 2u : 4u);
+
+		// The game's audio tab: its check box, then copies of the global tab's four rows.
+		const GUI::ThemeLayout *audio = eval.getDialogLayout("GameOptions_Audio")->getChildren()[0];
+		ASSERT_EQ(audio->getChildren().size(), 5u);
+		EXPECT_STREQ(audio->getChildren()[0]->getName(), "EnableTabCheckbox");
+		const GUI::ThemeLayout *global = eval.getDialogLayout("GlobalOptions_Audio")->getChildren()[0];
+		for (uint i = 0; i < 4; ++i)
+			EXPECT_EQ(TestSupport::dumpLayoutNode(*audio->getChildren()[i + 1]),
+			          TestSupport::dumpLayoutNode(*global->getChildren()[i]));
+		EXPECT_NE(audio->getChildren()[1], global->getChildren()[0]);
+
+		// The drop-down dialog has a head and no tree.
+		EXPECT_TRUE(eval.getDialogLayout("DropdownDialog")->getChildren().empty());
+		EXPECT_EQ(eval.getVar("Dialog.DropdownDialog.Shading"), ThemeEngine::kShadingLuminance);
+		g_gui.setTheme(nullptr);
+	}
+}
+
 } // namespace
