@@ -1354,7 +1354,7 @@ const char *defaultLayoutText() {
 	       "    </layout>\n"
 	       "  </dialog>\n"
 	       "</layout_info>\n"
-	       "<layout_info resolution='y<H'>\n"
+	       "<layout_info resolution='y&lt;H'>\n"
 	       "  <globals>\n"
 	       "    <def var='Line.Height' value='12' scalable='yes'/>\n"
 	       "    <def var='Font.Height' value='10' scalable='yes'/>\n"

@@ -296,7 +296,8 @@ def xml_globals(lines, out):
 
 def xml_text(path, resolution):
     globals_, dialogs = read_file(path)
-    out = ["<layout_info resolution='%s'>" % resolution]
+    # Escaped, so that the text stays well-formed XML.
+    out = ["<layout_info resolution='%s'>" % resolution.replace('&', '&amp;').replace('<', '&lt;')]
     xml_globals(globals_, out)
     for d in dialogs:
         attrs = "name='%s' overlays='%s'" % (d.name, d.overlays)

@@ -140,6 +140,25 @@ std::vector<std::string> entryNames(const std::string &dump) {
 	return names;
 }
 
+std::string readSource(const std::string &relative) {
+	std::ifstream in(kSourceDir + "/" + relative, std::ios::binary);
+	std::ostringstream out;
+	out << in.rdbuf();
+	return out.str();
+}
+
+// xmllint's verdict on the text in a root of its own against the layout schema: "" when valid.
+std::string schemaErrors(const std::string &text) {
+	TestSupport::TempFile file("<theme>\n" + text + "</theme>\n", ".xml");
+	std::string out;
+	const int status = TestSupport::runTool(
+	    "xmllint --noout --relaxng " +
+	        TestSupport::shellQuote(std::string(VANTREL_TEST_DATA_DIR) + "/fixtures/gui/theme-layout.rng") + " " +
+	        TestSupport::shellQuote(file.path()) + " 2>&1",
+	    &out);
+	return status == 0 ? "" : out;
+}
+
 class BuiltinLayoutsTest : public testing::Test {
 protected:
 	~BuiltinLayoutsTest() override { GUI::GuiManager::destroy(); }
@@ -158,6 +177,26 @@ protected:
 			// The render text's entries and the translation file are not under test here.
 			if (w.find("Missing data asset") == std::string::npos && w.find("translations.dat") == std::string::npos)
 				out.push_back(w);
+		return out;
+	}
+
+	// What the checks below find wrong with a layout text: the reader's errors and warnings,
+	// the trees that differ from the notation file, the schema's complaints.
+	std::vector<std::string> faults(const std::string &text, bool large) {
+		TestSupport::ThemeRig rig(Graphics::PixelFormat::createFormatRGB565(), 640, large ? 480 : 200);
+		const std::string folder = rig.writeTheme("t", TestSupport::renderInfo("") + text);
+		rig.clearLog();
+		ThemeEngine *engine = rig.load(folder, ThemeEngine::kGfxStandard, 1.0f, 640, large ? 480 : 200);
+		std::vector<std::string> out = warnings(rig);
+		if (engine) {
+			for (const std::string &m : mismatches(*engine->getEvaluator(), large))
+				out.push_back(m);
+		}
+		if (TestSupport::requireTool("xmllint")) {
+			const std::string schema = schemaErrors(text);
+			if (!schema.empty())
+				out.push_back(schema);
+		}
 		return out;
 	}
 
@@ -183,7 +222,7 @@ TEST_F(BuiltinLayoutsTest, BothTextsReadWithoutWarningAndHoldTheDialogsInOrder) 
 	const std::vector<std::string> texts = layoutTexts();
 	ASSERT_EQ(texts.size(), 2u);
 	EXPECT_EQ(texts[0].rfind("<layout_info resolution='y>=H'>", 0), 0u);
-	EXPECT_EQ(texts[1].rfind("<layout_info resolution='y<H'>", 0), 0u);
+	EXPECT_EQ(texts[1].rfind("<layout_info resolution='y&lt;H'>", 0), 0u);
 	std::vector<std::string> order(std::begin(kDialogOrder), std::end(kDialogOrder));
 	ASSERT_EQ(order.size(), 88u);
 	EXPECT_EQ(dialogNames(texts[0]), order);
@@ -346,7 +385,8 @@ TEST_F(BuiltinLayoutsTest, EveryDialogReflowsOverItsWholeWidgetChain) {
 		rig.clearLog();
 		// In the texts' order, so that a dialog over another's widget finds it placed.
 		for (const char *name : kDialogOrder) {
-			const std::vector<std::string> entries = entryNames(TestSupport::dumpDialogLayout(*eval.getDialogLayout(name)));
+			const std::vector<std::string> entries =
+			    entryNames(TestSupport::dumpDialogLayout(*eval.getDialogLayout(name)));
 			TestSupport::FakeWidgetChain chain;
 			for (const std::string &entry : entries)
 				chain.add(std::string(name) + "." + entry);
@@ -408,8 +448,8 @@ TEST_F(BuiltinLayoutsTest, TheDialogsThatDifferMostBetweenTheSizes) {
 		EXPECT_EQ(eval.getWidgetData("Launcher.GridSwitch", x, y, w, h), !large);
 
 		// The save chooser below 400: no page display, no thumbnail, the list across the dialog.
-		reflow("SaveLoadChooser", {"Title", "PageDisplay", "List", "Thumbnail", "ListSwitch", "GridSwitch", "Delete",
-		                           "Cancel", "Choose"});
+		reflow("SaveLoadChooser",
+		       {"Title", "PageDisplay", "List", "Thumbnail", "ListSwitch", "GridSwitch", "Delete", "Cancel", "Choose"});
 		EXPECT_EQ(eval.getWidgetData("SaveLoadChooser.PageDisplay", x, y, w, h), large);
 		EXPECT_EQ(eval.getWidgetData("SaveLoadChooser.Thumbnail", x, y, w, h), large);
 		const Geometry chooser = at("Dialog.SaveLoadChooser");
@@ -423,7 +463,8 @@ TEST_F(BuiltinLayoutsTest, TheDialogsThatDifferMostBetweenTheSizes) {
 		GUI::ThemeLayout *volume = eval.getDialogLayout("GlobalOptions_Volume");
 		ASSERT_TRUE(volume);
 		const GUI::ThemeLayout *top = volume->getChildren()[0];
-		EXPECT_EQ(top->getLayoutType(), large ? GUI::ThemeLayout::kLayoutHorizontal : GUI::ThemeLayout::kLayoutVertical);
+		EXPECT_EQ(top->getLayoutType(),
+		          large ? GUI::ThemeLayout::kLayoutHorizontal : GUI::ThemeLayout::kLayoutVertical);
 		EXPECT_EQ(top->getChildren().size(), large ? 2u : 4u);
 
 		// The game's audio tab: its check box, then copies of the global tab's four rows.
@@ -440,6 +481,63 @@ TEST_F(BuiltinLayoutsTest, TheDialogsThatDifferMostBetweenTheSizes) {
 		EXPECT_TRUE(eval.getDialogLayout("DropdownDialog")->getChildren().empty());
 		EXPECT_EQ(eval.getVar("Dialog.DropdownDialog.Shading"), ThemeEngine::kShadingLuminance);
 		g_gui.setTheme(nullptr);
+	}
+}
+
+TEST_F(BuiltinLayoutsTest, TheCommittedTextIsTheConvertersOutput) {
+	if (!TestSupport::requireTool("python3"))
+		GTEST_SKIP() << "python3 not installed";
+	std::string out;
+	ASSERT_EQ(TestSupport::runTool("python3 " + TestSupport::shellQuote(kSourceDir + "/devtools/theme/make-layouts.py"),
+	                               &out),
+	          0);
+	EXPECT_EQ(out, readSource("gui/theme-default-layouts.cpp"))
+	    << "run: python3 devtools/theme/make-layouts.py >gui/theme-default-layouts.cpp";
+}
+
+TEST_F(BuiltinLayoutsTest, BothTextsAreValidAgainstTheLayoutSchema) {
+	if (!TestSupport::requireTool("xmllint"))
+		GTEST_SKIP() << "xmllint not installed";
+	for (const std::string &text : layoutTexts())
+		EXPECT_EQ(schemaErrors(text), "");
+	EXPECT_EQ(schemaErrors(GUI::defaultLayoutText()), "");
+}
+
+TEST_F(BuiltinLayoutsTest, TranscriptionFaultsAreCaught) {
+	const std::vector<std::string> texts = layoutTexts();
+	ASSERT_THAT(faults(texts[0], true), IsEmpty());
+	ASSERT_THAT(faults(texts[1], false), IsEmpty());
+	struct Fault {
+		const char *what;
+		bool large;
+		std::vector<std::pair<std::string, std::string>> edits;
+	};
+	const std::string subToggle = "align='center'>\n        <widget name='subToggleDesc'";
+	const std::string subSpeed = "align='center'>\n        <widget name='subSubtitleSpeedDesc'";
+	const Fault cases[] = {
+	    {"a key in another case", true, {{"<widget name='GameList'/>", "<Widget name='GameList'/>"}}},
+	    {"a variable without Globals.", true, {{"height='Globals.Line.Height'", "height='Line.Height'"}}},
+	    {"paddings in another order", true, {{"padding='16,16,8,8'", "padding='8,8,16,16'"}}},
+	    {"a delta on the wrong row",
+	     false,
+	     {{"spacing='3' " + subToggle, "spacing='6' " + subToggle},
+	      {"spacing='6' " + subSpeed, "spacing='3' " + subSpeed}}},
+	    {"a slider without rtl='no'",
+	     true,
+	     {{"<widget name='grKbdMouseSpeedSlider' type='Slider' rtl='no'/>",
+	       "<widget name='grKbdMouseSpeedSlider' type='Slider'/>"}}},
+	};
+	for (const Fault &f : cases) {
+		// Our reader takes keys in any case: only the schema sees that one.
+		if (f.edits[0].second.find("<Widget") == 0 && !TestSupport::toolAvailable("xmllint"))
+			continue;
+		std::string text = texts[f.large ? 0 : 1];
+		for (const auto &edit : f.edits) {
+			const size_t at = text.find(edit.first);
+			ASSERT_NE(at, std::string::npos) << f.what << ": " << edit.first;
+			text.replace(at, edit.first.size(), edit.second);
+		}
+		EXPECT_THAT(faults(text, f.large), testing::Not(IsEmpty())) << f.what;
 	}
 }
 
