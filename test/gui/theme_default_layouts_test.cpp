@@ -493,6 +493,12 @@ TEST_F(BuiltinLayoutsTest, TheCommittedTextIsTheConvertersOutput) {
 	          0);
 	EXPECT_EQ(out, readSource("gui/theme-default-layouts.cpp"))
 	    << "run: python3 devtools/theme/make-layouts.py >gui/theme-default-layouts.cpp";
+	// The smaller trees are the larger ones with the listed changes made.
+	ASSERT_EQ(TestSupport::runTool("python3 " + TestSupport::shellQuote(kSourceDir + "/devtools/theme/expand-small.py"),
+	                               &out),
+	          0);
+	EXPECT_EQ(out, readSource("devtools/theme/layouts-small.txt"))
+	    << "run: python3 devtools/theme/expand-small.py >devtools/theme/layouts-small.txt";
 }
 
 TEST_F(BuiltinLayoutsTest, BothTextsAreValidAgainstTheLayoutSchema) {
