@@ -77,6 +77,9 @@ bool ThemeParser::handleKey_widget(ParserNode *node) {
 
 	ThemeEval *eval = _theme->getEvaluator();
 	const Common::String name = property(node, "name");
+	// Only a "globals" key written in another case leaves a widget outside any dialog.
+	if (!eval->hasOpenLayout())
+		return parserError("Widget '" + name + "' stands outside any dialog.");
 	// A theme variable's value as it stands, or one integer, scaled.
 	auto readSize = [&](const char *key, int &out) {
 		const Common::String *text = findProperty(node, key);

@@ -491,13 +491,15 @@ TEST_F(BuiltinLayoutsTest, TheCommittedTextIsTheConvertersOutput) {
 	ASSERT_EQ(TestSupport::runTool("python3 " + TestSupport::shellQuote(kSourceDir + "/devtools/theme/make-layouts.py"),
 	                               &out),
 	          0);
-	EXPECT_EQ(out, readSource("gui/theme-default-layouts.cpp"))
+	// Compared whole: the texts are too long for a useful difference.
+	EXPECT_TRUE(out == readSource("gui/theme-default-layouts.cpp"))
 	    << "run: python3 devtools/theme/make-layouts.py >gui/theme-default-layouts.cpp";
 	// The smaller trees are the larger ones with the listed changes made.
+	std::string small;
 	ASSERT_EQ(TestSupport::runTool("python3 " + TestSupport::shellQuote(kSourceDir + "/devtools/theme/expand-small.py"),
-	                               &out),
+	                               &small),
 	          0);
-	EXPECT_EQ(out, readSource("devtools/theme/layouts-small.txt"))
+	EXPECT_TRUE(small == readSource("devtools/theme/layouts-small.txt"))
 	    << "run: python3 devtools/theme/expand-small.py >devtools/theme/layouts-small.txt";
 }
 

@@ -137,6 +137,8 @@ TEST_F(ThemeLayoutKeysTest, EachDamagedKeyGetsItsErrorAndRefusesTheTheme) {
 	    {dialog + "<layout type='vertical'><import layout='Dialog.Later'/></layout></dialog>"
 	              "<dialog name='Later' overlays='screen'><layout type='vertical'/></dialog>",
 	     "Imported layout was not found: Dialog.Later"},
+	    // The table takes keys in any case, but only "globals" holds global widgets.
+	    {"<GLOBALS><widget name='W' size='1,2'/></GLOBALS>", "Widget 'W' stands outside any dialog."},
 	    // Failures without a message of their own.
 	    {"<dialog name='D' overlays='screen' inset='x'/>", "Unhandled exception when parsing 'dialog' key."},
 	    {"<dialog name='D' overlays='screen_center' size='10'/>", "Unhandled exception when parsing 'dialog' key."},

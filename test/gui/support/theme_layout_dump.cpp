@@ -47,7 +47,7 @@ std::string dumpLayoutNode(const GUI::ThemeLayout &node) {
 		case ThemeLayout::kLayoutHorizontal: {
 			const auto &stacked = static_cast<const GUI::ThemeLayoutStacked &>(node);
 			const Common::Rect &pad = node.getPadding();
-			// The padding rectangle holds left, right, top, bottom in that order of its fields.
+			// In the theme's order: left, right, top, bottom.
 			std::string out = node.getLayoutType() == ThemeLayout::kLayoutVertical ? "V" : "H";
 			out += "[sp " + std::to_string(stacked.getSpacing()) + "; pad " + std::to_string(pad.left) + "," +
 			       std::to_string(pad.right) + "," + std::to_string(pad.top) + "," + std::to_string(pad.bottom) + "; " +
