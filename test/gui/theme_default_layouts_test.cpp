@@ -213,6 +213,13 @@ protected:
 			const std::string got = layout ? TestSupport::dumpDialogLayout(*layout) : "(no layout)";
 			if (!error.empty() || got != want)
 				out.push_back(d.name + ": " + error + "\n  want " + want + "\n  got  " + got);
+			// The shading is a variable of its own.
+			const int shading = eval.getVar(("Dialog." + d.name + ".Shading").c_str(), -1);
+			const int wantShading = d.shading == "dim"         ? ThemeEngine::kShadingDim
+			                        : d.shading == "luminance" ? ThemeEngine::kShadingLuminance
+			                                                   : -1;
+			if (shading != wantShading)
+				out.push_back(d.name + ": shading " + std::to_string(shading) + ", not " + d.shading);
 		}
 		return out;
 	}
@@ -530,6 +537,10 @@ TEST_F(BuiltinLayoutsTest, TranscriptionFaultsAreCaught) {
 	     false,
 	     {{"spacing='3' " + subToggle, "spacing='6' " + subToggle},
 	      {"spacing='6' " + subSpeed, "spacing='3' " + subSpeed}}},
+	    {"a shading left out",
+	     true,
+	     {{"<dialog name='MassAdd' overlays='screen_center' shading='dim'>",
+	       "<dialog name='MassAdd' overlays='screen_center'>"}}},
 	    {"a slider without rtl='no'",
 	     true,
 	     {{"<widget name='grKbdMouseSpeedSlider' type='Slider' rtl='no'/>",
