@@ -8,6 +8,7 @@
 #include "common/util.h"
 #include "graphics/cursorman.h"
 #include "graphics/fontman.h"
+#include "gui/theme-default-layouts.h"
 #include "gui/theme-default.h"
 #include "gui/theme-eval.h"
 #include "gui/theme-parser.h"
@@ -172,7 +173,7 @@ bool ThemeEngine::loadThemeXML(const Common::String &themeId) {
 }
 
 bool ThemeEngine::loadDefaultXML() {
-	const Common::String text = Common::String("<?xml version = '1.0'?>") + defaultThemeText();
+	const Common::String text = Common::String("<?xml version = '1.0'?>") + defaultThemeText() + defaultLayoutText();
 	if (!_parser->loadBuffer((const byte *)text.c_str(), text.size()))
 		return false;
 	_themeName = "Vantrel Classic Theme (Builtin Version)";

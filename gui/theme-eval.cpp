@@ -149,8 +149,13 @@ ThemeEval &ThemeEval::closeLayout() {
 }
 
 ThemeEval &ThemeEval::closeDialog() {
-	if (!_curLayout.empty())
+	// Layouts a theme left open end with their dialog, so the next dialog starts clean.
+	while (!_curLayout.empty()) {
+		const bool isMain = _curLayout.back()->getLayoutType() == ThemeLayout::kLayoutMain;
 		_curLayout.pop_back();
+		if (isMain)
+			break;
+	}
 	return *this;
 }
 

@@ -57,6 +57,9 @@ public:
 	ThemeEval &closeLayout();
 	ThemeEval &closeDialog();
 
+	// Whether a dialog is open for the building steps.
+	bool hasOpenLayout() const { return !_curLayout.empty(); }
+
 	// "Dialog.Launcher.GameList", "Launcher.GameList" and "Launcher" all ask for the launcher.
 	bool hasDialog(const Common::String &name) const;
 

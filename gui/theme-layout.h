@@ -74,6 +74,10 @@ public:
 	int16 getWidth() const { return _w; }
 	int16 getHeight() const { return _h; }
 	bool getRTL() const { return _useRTL; }
+	// The sizes and alignment the theme gave, before any reflow.
+	int16 getDefaultWidth() const { return _defaultW; }
+	int16 getDefaultHeight() const { return _defaultH; }
+	Graphics::TextAlign getTextHAlign() const { return _textHAlign; }
 
 protected:
 	// Copies the fields every node has; the children are the subclass's business.
@@ -106,6 +110,7 @@ public:
 	bool addChild(ThemeLayout *child) override;
 
 	const Common::String &getOverlays() const { return _overlays; }
+	int32 getInset() const { return _inset; }
 
 private:
 	int16 _defaultX, _defaultY;
@@ -129,6 +134,7 @@ public:
 	int16 getParentHeight();
 
 	int8 getSpacing() const { return _spacing; }
+	ItemAlign getItemAlign() const { return _itemAlign; }
 
 private:
 	int16 roomAbove(bool width);

@@ -105,8 +105,10 @@ private:
 	int scaled(int v) const { return v > 0 ? scaledEdge(v) : v; }
 	// Any value multiplied by the scale factor, truncated, held within int.
 	int scaledEdge(int v) const;
-	// The layout keys are not read yet.
-	bool layoutKeyPending(ParserNode *node);
+	// Size, position, padding and text alignment of a global widget, stored under prefix.
+	bool parseCommonLayoutProps(ParserNode *node, const Common::String &prefix);
+	// Reports the evaluator's refusal of the last building step, if any.
+	bool layoutStepOk();
 
 	static bool hasProperty(const ParserNode *node, const char *name);
 	static Common::String property(const ParserNode *node, const char *name);

@@ -19,6 +19,9 @@ sh $fx/audio/opl/regen.sh
 python3 devtools/make-adlib-banks.py >audio/adlib_banks.cpp
 python3 tools/make-shaders-pack.py
 python3 devtools/theme/make-render.py
+python3 devtools/theme/expand-small.py >devtools/theme/layouts-small.txt.new
+mv devtools/theme/layouts-small.txt.new devtools/theme/layouts-small.txt
+python3 devtools/theme/make-layouts.py >gui/theme-default-layouts.cpp
 python3 $fx/common/normpath.py
 python3 $fx/common/random_sequence.py
 python3 $fx/common/codepages/python_codecs.py >$fx/common/codepages/python_codecs.txt

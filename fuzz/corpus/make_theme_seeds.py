@@ -3,7 +3,7 @@
 #   theme_parser_fuzz/*: a selector byte (scale and base height) and a small theme text
 #   theme_header_fuzz/*: THEMERC first lines
 #   theme_zip_fuzz/theme.zip: a theme zip of THEMERC and one text (the zip tool)
-import os, subprocess, tempfile
+import os, subprocess, sys, tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
 
@@ -30,6 +30,16 @@ def write(path, data):
         f.write(data)
 
 write(os.path.join(here, 'theme_parser_fuzz/small.stx'), b'\x06' + THEME.encode())
+# The built-in layout texts: the large one at base 400, the small one at 200, both at scale 1.5.
+sys.path.insert(0, os.path.join(here, '..', '..', 'devtools', 'theme'))
+import layout_notation  # noqa: E402
+layouts = os.path.join(here, '..', '..', 'devtools', 'theme')
+large = layout_notation.xml_text(os.path.join(layouts, 'layouts-large.txt'), 'y>=H')
+small = layout_notation.xml_text(os.path.join(layouts, 'layouts-small.txt'), 'y<H')
+header = "<?xml version='1.0'?>\n"
+write(os.path.join(here, 'theme_parser_fuzz/layouts-large.stx'), b'\x04' + (header + large).encode())
+write(os.path.join(here, 'theme_parser_fuzz/layouts-small.stx'), b'\x00' + (header + small).encode())
+write(os.path.join(here, 'theme_parser_fuzz/layouts-both.stx'), b'\x05' + (header + large + small).encode())
 write(os.path.join(here, 'theme_parser_fuzz/scaled.stx'), b'\x02' + THEME.encode())
 for name, line in [('plain', '[VANTREL_STX0.9.24:Test Theme]'), ('fields', '[VANTREL_STX0.9.24:A:B]'),
                    ('bom', '\ufeff[VANTREL_STX0.9.24:Name]')]:

@@ -105,8 +105,11 @@ TEST(ButtonTest, ADropdownWithoutEntriesIsAPlainButtonAndItsArrowWaitsForThePopu
 	d.open();
 	GUI::DropdownButtonWidget *b =
 	    new GUI::DropdownButtonWidget(&d, 10, 10, 100, 20, false, Common::U32String("Drop"), Common::U32String(), kCmd);
+	// The arrow is as wide as the theme says, from the right edge.
+	const int arrow = rig.gui().xmlEval()->getVar("Globals.DropdownButton.Width");
 	EXPECT_TRUE(b->isInDropDown(95, 5));
-	EXPECT_FALSE(b->isInDropDown(86, 5));
+	EXPECT_TRUE(b->isInDropDown(100 - arrow, 5));
+	EXPECT_FALSE(b->isInDropDown(100 - arrow - 1, 5));
 	d.handleMouseDown(105, 15, 1, 1);
 	d.handleMouseUp(105, 15, 1, 1);
 	EXPECT_THAT(d.commands, ElementsAre(RecordedCommand{kCmd, 0}));
@@ -294,6 +297,8 @@ TEST(ClearButtonDeathTest, AThemeWithoutTheVariableIsFatal) {
 	    {
 		    TestSupport::GuiRig rig;
 		    RecordingDialog d;
+		    // The built-in theme has the variable: a theme without any.
+		    rig.gui().xmlEval()->reset();
 		    GUI::addClearButton(&d, "", kCmd);
 	    },
 	    "CRITICAL: Missing variable: 'Globals.ShowSearchPic'");
