@@ -3,6 +3,7 @@
 // in 32-bit pixels with both renderers, against cairo drawing the same shapes.
 #include "backends/fs/posix/posix-fs-factory.h"
 #include "graphics/vector_renderer/renderer_spec.h"
+#include "gui/theme-default-layouts.h"
 #include "gui/theme-default.h"
 #include "gui/theme-engine.h"
 #include "gui/theme-parser.h"
@@ -57,7 +58,8 @@ BenchSystem &system(int16 w = 640, int16 h = 480) {
 
 // The bytes the engine hands its parser for the built-in theme.
 const std::string &builtinText() {
-	static const std::string text = std::string("<?xml version = '1.0'?>") + GUI::defaultThemeText();
+	static const std::string text =
+	    std::string("<?xml version = '1.0'?>") + GUI::defaultThemeText() + GUI::defaultLayoutText();
 	return text;
 }
 
@@ -78,7 +80,11 @@ void parseOurs(benchmark::State &state) {
 
 #ifdef HAVE_PEER_LIBXML_2_0
 void parseLibxml2(benchmark::State &state) {
-	const std::string &text = builtinText();
+	// The render and layout sections are two top-level elements: an XML document needs one root,
+	// so libxml2 reads them inside a synthetic one (13 more bytes).
+	const std::string &ours = builtinText();
+	const std::string declaration = "<?xml version = '1.0'?>";
+	const std::string text = declaration + "<r>" + ours.substr(declaration.size()) + "</r>";
 	for (auto _ : state) {
 		xmlDocPtr doc = xmlReadMemory(text.data(), (int)text.size(), "builtin.stx", nullptr, XML_PARSE_NONET);
 		if (!doc)

@@ -107,7 +107,6 @@ bool GuiManager::loadNewTheme(const Common::String &id, ThemeEngine::GraphicsMod
 	}
 	_theme = newTheme;
 	_ownsTheme = true;
-	addBuiltinGlobals();
 	_useStdCursor = !_theme->usesCursor();
 
 	if (_guiModeActive) {
@@ -120,26 +119,6 @@ bool GuiManager::loadNewTheme(const Common::String &id, ThemeEngine::GraphicsMod
 		_dialogStack[i]->reflowLayout();
 	redrawFull();
 	return true;
-}
-
-void GuiManager::addBuiltinGlobals() {
-	// The built-in theme's text has no layouts yet: the global sizes its layouts give stand in,
-	// so that message boxes get buttons and tooltips their offsets.
-	ThemeEval *eval = _theme->getEvaluator();
-	if (!eval || _theme->getThemeId() != "builtin")
-		return;
-	const bool small = _baseHeight < 400;
-	struct Global {
-		const char *name;
-		int normal, lowres;
-	};
-	static const Global globals[] = {{"Globals.Button.Width", 108, 72},
-	                                 {"Globals.Button.Height", 24, 16},
-	                                 {"Globals.Tooltip.MaxWidth", 200, 70},
-	                                 {"Globals.Tooltip.XDelta", 16, 8},
-	                                 {"Globals.Tooltip.YDelta", 16, 8}};
-	for (const Global &g : globals)
-		eval->setVar(g.name, (int)((float)(small ? g.lowres : g.normal) * _scaleFactor));
 }
 
 ThemeEval *GuiManager::xmlEval() {
@@ -403,7 +382,6 @@ void GuiManager::screenChange() {
 	computeScaleFactor();
 	if (_theme) {
 		_theme->refresh();
-		addBuiltinGlobals();
 	}
 	for (uint i = 0; i < _dialogStack.size(); ++i)
 		_dialogStack[i]->reflowLayout();

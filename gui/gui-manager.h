@@ -167,7 +167,6 @@ private:
 		Dialog *parent;
 	};
 
-	void addBuiltinGlobals();
 	void openDialog(Dialog *dialog);
 	void closeTopDialog();
 	void redrawInternal();
