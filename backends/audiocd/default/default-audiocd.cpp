@@ -170,9 +170,10 @@ bool DefaultAudioCDManager::openConfiguredDrive() {
 	const long index = strtol(begin, &end, 0);
 	if (end == begin)
 		return !value.empty() && openDriveByPath(Common::Path::fromConfig(value));
-	if (*end != '\0' || errno == ERANGE || index < 0 || index > 0x7fffffffL) {
+	if (*end != '\0' || errno == ERANGE || index > 0x7fffffffL) {
 		warning("Invalid CD drive \"%s\"", value.c_str());
 		return false;
 	}
-	return openDriveByIndex((int)index);
+	// A negative index asks for no drive.
+	return index >= 0 && openDriveByIndex((int)index);
 }
