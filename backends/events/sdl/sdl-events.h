@@ -33,7 +33,8 @@ public:
 	// moved for real.
 	void fakeWarpMouse(const int x, const int y);
 	void setEngineRunning(const bool value) { _engineRunning = value; }
-	bool isJoystickConnected() const { return false; }
+	// A joystick or a game controller is open.
+	bool isJoystickConnected() const { return _joystick || _controller; }
 	// Not owned; null detaches.
 	void setGraphicsManager(SdlGraphicsLink *gm) { _graphicsManager = gm; }
 	// The system object's feature 33; the source itself never reads it.
@@ -53,6 +54,11 @@ public:
 	// Wheel motions beyond this many notches are refused.
 	static const int kMaxWheelNotches = 100;
 
+	// The program's joystick button of an SDL button of a raw joystick or a game
+	// controller; -1 for the buttons it has none for.
+	static int mapJoystickButton(int sdlButton);
+	static int mapControllerButton(int sdlButton);
+
 protected:
 	virtual void preprocessSdlEvent(SDL_Event & /*ev*/) {}
 	virtual bool dispatchSdlEvent(SDL_Event &ev, Common::Event &event);
@@ -66,6 +72,23 @@ protected:
 	// A platform's own key handling; none here.
 	virtual bool remapKey(SDL_Event & /*ev*/, Common::Event & /*event*/) { return false; }
 	virtual void translateModifiers(Uint16 mod, Common::Event &event);
+
+	virtual bool handleJoystickButtonDown(SDL_Event &ev, Common::Event &event);
+	virtual bool handleJoystickButtonUp(SDL_Event &ev, Common::Event &event);
+	virtual bool handleJoystickAxis(SDL_Event &ev, Common::Event &event);
+	virtual bool handleJoystickHat(SDL_Event &ev, Common::Event &event);
+	virtual bool handleJoystickAdded(const SDL_JoyDeviceEvent &device, Common::Event &event);
+	virtual bool handleJoystickRemoved(const SDL_JoyDeviceEvent &device, Common::Event &event);
+	virtual bool handleControllerButton(const SDL_Event &ev, Common::Event &event, bool buttonUp);
+	virtual bool handleControllerAxis(const SDL_Event &ev, Common::Event &event);
+
+	// Opens the joystick the setting "joystick_num" names, and the mapping database.
+	void setupJoysticks();
+	void loadControllerDatabase();
+	void openJoystick(int index);
+	void closeJoystick();
+	// "joystick_num", -1 (off) when it is no number.
+	static int configuredJoystick();
 
 	bool handleTextInput(SDL_Event &ev, Common::Event &event);
 	bool handleWheel(SDL_Event &ev, Common::Event &event);
@@ -86,6 +109,10 @@ protected:
 	Common::Event _fakeKeyUp;
 	int _wheelRepeats;
 	Common::Event _wheelEvent;
+	SDL_Joystick *_joystick;         // owned; at most one of the two is open
+	SDL_GameController *_controller; // owned
+	bool _joystickSubsystemsStarted;
+	uint8 _lastHatPosition;
 };
 
 #endif

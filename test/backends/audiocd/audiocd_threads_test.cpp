@@ -131,9 +131,9 @@ TEST_F(AudioCDThreads, StoppingUnderASlowDriveNeverHoldsUpTheAudioCallback) {
 		while (!done) {
 			const auto begin = std::chrono::steady_clock::now();
 			pulled.pull(1024);
-			const long micros = (long)std::chrono::duration_cast<std::chrono::microseconds>(
-			                        std::chrono::steady_clock::now() - begin)
-			                        .count();
+			const long micros =
+			    (long)std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin)
+			        .count();
 			if (micros > longestMicros)
 				longestMicros = micros;
 		}

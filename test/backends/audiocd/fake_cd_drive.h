@@ -23,9 +23,9 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
 #include <vector>
 
 namespace TestSupport {
@@ -50,9 +50,9 @@ public:
 	std::vector<FakeTrack> tracks = {{0, true}, {150, false}, {9000, false}};
 	int leadOut = 9750;
 	int firstTrackNumber = 1;
-	int failFrom = -1;     // reads of this frame and later fail with EIO
-	bool failToc = false;  // the header request fails
-	int readDelayMs = 0;   // a slow drive: each read off the test's thread takes this long
+	int failFrom = -1;    // reads of this frame and later fail with EIO
+	bool failToc = false; // the header request fails
+	int readDelayMs = 0;  // a slow drive: each read off the test's thread takes this long
 	// Block devices: path -> device number; one more path may stand for the same device.
 	std::map<std::string, dev_t> devices = {{"/dev/cdrom", makedev(11, 0)}};
 	std::map<dev_t, bool> isCD = {{makedev(11, 0), true}};
@@ -165,63 +165,63 @@ private:
 			return -1;
 		}
 		switch (request) {
-		case CDROM_GET_CAPABILITY:
-			return CDC_PLAY_AUDIO;
-		case CDROMREADTOCHDR: {
-			if (d->failToc) {
-				errno = EIO;
-				return -1;
-			}
-			cdrom_tochdr *hdr = (cdrom_tochdr *)arg;
-			hdr->cdth_trk0 = (__u8)d->firstTrackNumber;
-			hdr->cdth_trk1 = (__u8)(d->firstTrackNumber + d->tracks.size() - 1);
-			return 0;
-		}
-		case CDROMREADTOCENTRY: {
-			cdrom_tocentry *entry = (cdrom_tocentry *)arg;
-			EXPECT_EQ(entry->cdte_format, CDROM_MSF);
-			int frame;
-			bool data = false;
-			if (entry->cdte_track == CDROM_LEADOUT) {
-				frame = d->leadOut;
-			} else {
-				const int index = entry->cdte_track - d->firstTrackNumber;
-				if (index < 0 || index >= (int)d->tracks.size()) {
-					errno = EINVAL;
+			case CDROM_GET_CAPABILITY:
+				return CDC_PLAY_AUDIO;
+			case CDROMREADTOCHDR: {
+				if (d->failToc) {
+					errno = EIO;
 					return -1;
 				}
-				frame = d->tracks[index].startFrame;
-				data = d->tracks[index].data;
+				cdrom_tochdr *hdr = (cdrom_tochdr *)arg;
+				hdr->cdth_trk0 = (__u8)d->firstTrackNumber;
+				hdr->cdth_trk1 = (__u8)(d->firstTrackNumber + d->tracks.size() - 1);
+				return 0;
 			}
-			entry->cdte_ctrl = data ? CDROM_DATA_TRACK : 0;
-			toMsf(frame, &entry->cdte_addr.msf);
-			return 0;
-		}
-		case CDROMREADRAW: {
-			const cdrom_msf *msf = (const cdrom_msf *)arg;
-			const int frame = msf->cdmsf_min0 * 4500 + msf->cdmsf_sec0 * 75 + msf->cdmsf_frame0;
-			++d->readsWaiting;
-			d->changed.notify_all();
-			d->changed.wait(guard, [d] { return d->gateOpen; });
-			--d->readsWaiting;
-			if (d->readDelayMs && std::this_thread::get_id() != d->testThread) {
-				// The drive's own slowness, not a wait of the test.
-				guard.unlock();
-				std::this_thread::sleep_for(std::chrono::milliseconds(d->readDelayMs));
-				guard.lock();
+			case CDROMREADTOCENTRY: {
+				cdrom_tocentry *entry = (cdrom_tocentry *)arg;
+				EXPECT_EQ(entry->cdte_format, CDROM_MSF);
+				int frame;
+				bool data = false;
+				if (entry->cdte_track == CDROM_LEADOUT) {
+					frame = d->leadOut;
+				} else {
+					const int index = entry->cdte_track - d->firstTrackNumber;
+					if (index < 0 || index >= (int)d->tracks.size()) {
+						errno = EINVAL;
+						return -1;
+					}
+					frame = d->tracks[index].startFrame;
+					data = d->tracks[index].data;
+				}
+				entry->cdte_ctrl = data ? CDROM_DATA_TRACK : 0;
+				toMsf(frame, &entry->cdte_addr.msf);
+				return 0;
 			}
-			if (d->failFrom >= 0 && frame >= d->failFrom) {
-				errno = EIO;
+			case CDROMREADRAW: {
+				const cdrom_msf *msf = (const cdrom_msf *)arg;
+				const int frame = msf->cdmsf_min0 * 4500 + msf->cdmsf_sec0 * 75 + msf->cdmsf_frame0;
+				++d->readsWaiting;
+				d->changed.notify_all();
+				d->changed.wait(guard, [d] { return d->gateOpen; });
+				--d->readsWaiting;
+				if (d->readDelayMs && std::this_thread::get_id() != d->testThread) {
+					// The drive's own slowness, not a wait of the test.
+					guard.unlock();
+					std::this_thread::sleep_for(std::chrono::milliseconds(d->readDelayMs));
+					guard.lock();
+				}
+				if (d->failFrom >= 0 && frame >= d->failFrom) {
+					errno = EIO;
+					return -1;
+				}
+				d->framesRead.push_back(frame);
+				d->changed.notify_all();
+				fakeDiscFrame(frame, (int16 *)arg);
+				return 0;
+			}
+			default:
+				errno = EINVAL;
 				return -1;
-			}
-			d->framesRead.push_back(frame);
-			d->changed.notify_all();
-			fakeDiscFrame(frame, (int16 *)arg);
-			return 0;
-		}
-		default:
-			errno = EINVAL;
-			return -1;
 		}
 	}
 };

@@ -87,7 +87,8 @@ TEST_F(LinuxAudioCDTest, TheDataTrackAndTracksBeyondTheDiscAreRefused) {
 	const struct {
 		int track;
 		const char *warning;
-	} rows[] = {{0, "Track 0 is not audio"}, {3, "No such track 3"}, {-1, "No such track -1"}, {200, "No such track 200"}};
+	} rows[] = {
+	    {0, "Track 0 is not audio"}, {3, "No such track 3"}, {-1, "No such track -1"}, {200, "No such track 200"}};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.track);
 		log.clear();
@@ -148,8 +149,7 @@ TEST_F(LinuxAudioCDTest, AReadFailureMidTrackWarnsAndEndsTheChannel) {
 	EXPECT_EQ(playOut(20 * 44100), 101 * 588) << "the silent first frame and 100 read";
 	cd->update();
 	EXPECT_FALSE(cd->isPlaying());
-	EXPECT_THAT(log.warnings(),
-	            ElementsAre("Failed to CD read audio: Input/output error", "Failed to read CD audio"));
+	EXPECT_THAT(log.warnings(), ElementsAre("Failed to CD read audio: Input/output error", "Failed to read CD audio"));
 }
 
 TEST_F(LinuxAudioCDTest, SeekingALoopedDiscTrackRereadsFromItsStart) {
@@ -175,11 +175,21 @@ TEST_F(LinuxAudioCDTest, TheCdromSettingPicksADriveOnlyWhenItIsOne) {
 		const char *path; // the game's folder, or null
 		const char *opened;
 	} rows[] = {
-	    {"0", nullptr, "/dev/cdrom"},    {"0", "/game", "/dev/block/11:1"},  {"1", "/game", "/dev/cdrom"},
-	    {"0x1", "/game", "/dev/cdrom"},  {"2", "/game", nullptr},            {"-1", "/game", nullptr},
-	    {"/dev/sr1", nullptr, "/dev/sr1"}, {"/game", nullptr, "/dev/block/11:1"}, {"/dev/sda", nullptr, nullptr},
-	    {"0", "/home/game", "/dev/cdrom"}, {"", nullptr, nullptr},            {"abc", nullptr, nullptr},
-	    {"1abc", nullptr, nullptr},      {"/dev/null", nullptr, nullptr},   {"/etc/hostname", nullptr, nullptr},
+	    {"0", nullptr, "/dev/cdrom"},
+	    {"0", "/game", "/dev/block/11:1"},
+	    {"1", "/game", "/dev/cdrom"},
+	    {"0x1", "/game", "/dev/cdrom"},
+	    {"2", "/game", nullptr},
+	    {"-1", "/game", nullptr},
+	    {"/dev/sr1", nullptr, "/dev/sr1"},
+	    {"/game", nullptr, "/dev/block/11:1"},
+	    {"/dev/sda", nullptr, nullptr},
+	    {"0", "/home/game", "/dev/cdrom"},
+	    {"", nullptr, nullptr},
+	    {"abc", nullptr, nullptr},
+	    {"1abc", nullptr, nullptr},
+	    {"/dev/null", nullptr, nullptr},
+	    {"/etc/hostname", nullptr, nullptr},
 	    {"99999999999999999999", nullptr, nullptr},
 	};
 	for (const auto &row : rows) {
