@@ -247,14 +247,30 @@ bool SdlEventSource::pollEvent(Event &event) {
 		return true;
 	}
 
+	releaseTapClicks();
 	SDL_Event ev;
 	while (SDL_PollEvent(&ev)) {
-		preprocessSdlEvent(ev);
-		if (dispatchSdlEvent(ev, event))
+		if (processSdlEvent(ev, event))
 			return true;
 		event = Event();
 	}
 	return false;
+}
+
+bool SdlEventSource::processSdlEvent(SDL_Event &ev, Event &event) {
+	preprocessSdlEvent(ev);
+	// Finger events become mouse events here, or push them; the coordinates come from the
+	// graphics manager's window.
+	const bool finger = ev.type == SDL_FINGERDOWN || ev.type == SDL_FINGERUP || ev.type == SDL_FINGERMOTION;
+	if (finger && _graphicsManager && isTouchDeviceActive(ev.tfinger.touchId)) {
+		if (ev.type == SDL_FINGERDOWN)
+			handleFingerDown(ev);
+		else if (ev.type == SDL_FINGERMOTION)
+			handleFingerMotion(ev);
+		else if (handleFingerUp(ev, event))
+			return true;
+	}
+	return dispatchSdlEvent(ev, event);
 }
 
 bool SdlEventSource::dispatchSdlEvent(SDL_Event &ev, Event &event) {

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <map>
+
 // What the event source asks of the active SDL graphics manager, which attaches itself
 // while it is active.
 class SdlGraphicsLink {
@@ -82,6 +84,39 @@ protected:
 	virtual bool handleControllerButton(const SDL_Event &ev, Common::Event &event, bool buttonUp);
 	virtual bool handleControllerAxis(const SDL_Event &ev, Common::Event &event);
 
+	// Fingers as mouse input: taps click, two- and three-finger gestures right-click, drag
+	// and toggle the virtual keyboard.
+	enum { kMaxFingers = 3, kTapMaxMillis = 250, kTapMaxPixels = 10, kDragAfterMillis = 250, kTapReleaseMillis = 50 };
+	struct FingerState {
+		int32 id; // -1: a free slot
+		uint32 timeLastDown;
+		int lastX, lastY;           // window pixels
+		float lastDownX, lastDownY; // 0..1 of the touch area
+		FingerState() : id(-1), timeLastDown(0), lastX(0), lastY(0), lastDownX(0), lastDownY(0) {}
+	};
+	struct TouchPanelState {
+		FingerState fingers[kMaxFingers];
+		int multiFingerDragging;          // 0, 1 (left button held) or 2 (right button held)
+		uint32 leftTapTime, rightTapTime; // a tap whose release is due; 0 for none
+		int hiresDX, hiresDY;             // sixteenths of a pixel
+		bool tapMade;
+		TouchPanelState()
+		    : multiFingerDragging(0), leftTapTime(0), rightTapTime(0), hiresDX(0), hiresDY(0), tapMade(false) {}
+	};
+
+	// Reads one SDL event as pollEvent does: fingers first, then the dispatch.
+	bool processSdlEvent(SDL_Event &ev, Common::Event &event);
+	virtual bool isTouchpadMode(SDL_TouchID touchId);
+	virtual bool isTouchDeviceActive(SDL_TouchID /*touchId*/) { return true; }
+	void getTouchAreaSize(int &width, int &height) const;
+	void convertTouchToWindow(float x, float y, int &windowX, int &windowY) const;
+	void handleFingerDown(SDL_Event &ev);
+	bool handleFingerUp(SDL_Event &ev, Common::Event &event);
+	void handleFingerMotion(SDL_Event &ev);
+	void releaseTapClicks();
+	// SDL's clock, which the finger events' timestamps follow.
+	virtual uint32 getTicks() const { return SDL_GetTicks(); }
+
 	// Opens the joystick the setting "joystick_num" names, and the mapping database.
 	void setupJoysticks();
 	void loadControllerDatabase();
@@ -113,6 +148,7 @@ protected:
 	SDL_GameController *_controller; // owned
 	bool _joystickSubsystemsStarted;
 	uint8 _lastHatPosition;
+	std::map<SDL_TouchID, TouchPanelState> _touchPanels;
 };
 
 #endif
