@@ -1,5 +1,8 @@
+#include "backends/events/default/default-events.h"
 #include "backends/events/sdl/sdl-events.h"
 #include "backends/fs/temp_tree.h"
+#include "backends/keymapper/hardware-input.h"
+#include "backends/keymapper/keymapper.h"
 #include "support/null_event_manager.h"
 #include "support/outside_tool.h"
 
@@ -39,10 +42,15 @@ struct PushedEvents : TestSupport::NullEventManager {
 	void pushEvent(const Event &event) override { pushed.push_back(event); }
 };
 
+// Offers the joystick inputs while the source has a device open, as the SDL system does.
 struct JoystickSystem : TestSupport::PosixFsSystem {
 	PushedEvents events;
+	SdlEventSource *source = nullptr;
 	JoystickSystem() { _eventManager = &events; }
 	~JoystickSystem() override { _eventManager = nullptr; }
+	Common::HardwareInputSet *getHardwareInputSet() override {
+		return Common::createStandardHardwareInputSet(source && source->isJoystickConnected());
+	}
 };
 
 std::string describe(const Event &e) {
@@ -245,6 +253,30 @@ TEST_F(SdlJoystickTest, PluggingTheConfiguredDeviceInAndOutChangesTheInputs) {
 	EXPECT_THAT(drain(), ElementsAre("changed"));
 	EXPECT_FALSE(source->isJoystickConnected());
 	EXPECT_THAT(debugLines(), Contains(HasSubstr("matches currently used joystick, closing current joystick")));
+}
+
+TEST_F(SdlJoystickTest, TheEventManagerOffersTheJoystickInputsWhileADeviceIsPlugged) {
+	makeSource();
+	system.source = source.get();
+	DefaultEventManager manager(source.get());
+	manager.getKeymapper()->registerHardwareInputSet(system.getHardwareInputSet(), nullptr);
+	const auto offersJoyA = [&] {
+		return manager.getKeymapper()->getHardwareInputs()->findHardwareInput("JOY_A").type !=
+		       Common::kHardwareInputTypeInvalid;
+	};
+	const auto pollAll = [&] {
+		Event e;
+		for (int i = 0; i < 4; ++i)
+			manager.pollEvent(e);
+	};
+	EXPECT_FALSE(offersJoyA());
+	ASSERT_EQ(SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0), 0);
+	pollAll();
+	EXPECT_TRUE(offersJoyA());
+	ASSERT_EQ(SDL_JoystickDetachVirtual(0), 0);
+	pollAll();
+	EXPECT_FALSE(offersJoyA());
+	system.source = nullptr;
 }
 
 TEST_F(SdlJoystickTest, AMappingFileTurnsARawJoystickIntoAController) {
