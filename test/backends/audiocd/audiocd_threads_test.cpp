@@ -160,7 +160,7 @@ TEST_F(AudioCDThreads, StoppingUnderASlowDriveNeverHoldsUpTheAudioCallback) {
 	drive.openGate();
 
 	// Then whole stops through the manager while every read-ahead read takes 100 ms.
-	drive.readDelayMs = 100;
+	drive.setReadDelay(100);
 	for (int i = 0; i < 3; ++i) {
 		const size_t before = drive.reads().size();
 		ASSERT_TRUE(cd.play(1, -1, 0, 0));

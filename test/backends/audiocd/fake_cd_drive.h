@@ -87,6 +87,10 @@ public:
 		gateOpen = true;
 		changed.notify_all();
 	}
+	void setReadDelay(int ms) {
+		std::lock_guard<std::mutex> guard(lock);
+		readDelayMs = ms;
+	}
 	bool waitUntilAReadWaits() {
 		std::unique_lock<std::mutex> guard(lock);
 		return changed.wait_for(guard, std::chrono::seconds(60), [this] { return readsWaiting > 0; });
