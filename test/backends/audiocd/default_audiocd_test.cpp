@@ -152,13 +152,13 @@ TEST_F(DefaultAudioCDTest, VolumeAndBalanceReachThePlayingChannel) {
 }
 
 TEST_F(DefaultAudioCDTest, BrokenTrackFilesNeverPlay) {
-	std::string wav;
 	ASSERT_TRUE(folder.addTone("whole.wav", 1, 441));
+	std::string wav;
 	{
 		FILE *f = fopen(folder.path("whole.wav").c_str(), "rb");
 		ASSERT_NE(f, nullptr);
-		char buffer[64];
-		wav.assign(buffer, fread(buffer, 1, sizeof(buffer), f));
+		std::vector<char> bytes(1 << 20);
+		wav.assign(bytes.data(), fread(bytes.data(), 1, bytes.size(), f));
 		fclose(f);
 	}
 	folder.addBytes("track6.wav", wav.substr(0, 30)); // cut inside the header
@@ -171,6 +171,12 @@ TEST_F(DefaultAudioCDTest, BrokenTrackFilesNeverPlay) {
 		EXPECT_FALSE(cd.isPlaying());
 	}
 	EXPECT_FALSE(cd.play(9, 1, 0, 0)) << "no file at all";
+
+	// A whole header over a tenth of the second it announces: what is there plays, then ends.
+	folder.addBytes("track10.wav", wav.substr(0, 44 + 4410 * 4));
+	if (cd.play(10, 1, 0, 0))
+		EXPECT_LE(pulled.drain(10 * 44100), 4410);
+	EXPECT_FALSE(cd.isPlaying());
 }
 
 TEST_F(DefaultAudioCDTest, ACueSheetPlaysTheTrackHoldingTheFrame) {
