@@ -70,7 +70,7 @@ void Engine::errorAddOnNotRunnable(const Common::String &addOnName, const Common
 
 bool Engine::checkCD() {
 	AudioCDManager *cd = _system->getAudioCDManager();
-	if (!cd || cd->existExtractedCDAudioFiles(1) || !cd->isDataAndCDAudioReadFromSameCD())
+	if (!cd || cd->hasTrackFiles(1) || !cd->dataAndAudioShareDisc())
 		return false;
 	tell(_("You appear to be playing this game directly\nfrom the CD. This is known to cause problems,\nand it is "
 	       "therefore recommended that you copy\nthe data files to your hard disk instead.\nSee the documentation (CD "

@@ -8,7 +8,8 @@ class NullAudioCDManager : public AudioCDManager {
 public:
 	bool open() override { return false; }
 	void close() override {}
-	bool play(int track, int numLoops, int startFrame, int duration, bool /*onlyEmulate*/ = false) override {
+	bool play(int track, int numLoops, int startFrame, int duration, bool /*onlyEmulate*/ = false,
+	          Audio::Mixer::SoundType /*soundType*/ = Audio::Mixer::kMusicSoundType) override {
 		_status.track = track;
 		_status.numLoops = numLoops;
 		_status.start = startFrame;
@@ -21,7 +22,6 @@ public:
 	void stop() override {}
 	void update() override {}
 	TrackStatus getStatus() const override { return _status; }
-	bool hasTrackFiles() override { return false; }
 
 private:
 	TrackStatus _status;

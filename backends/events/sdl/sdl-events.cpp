@@ -201,9 +201,19 @@ uint16 SdlEventSource::firstCharacter(const char *text) {
 
 SdlEventSource::SdlEventSource()
     : _scrollLock(false), _engineRunning(false), _mouseX(0), _mouseY(0), _lastScreenID(0), _graphicsManager(nullptr),
-      _queuedFakeMouseMove(false), _systemFeatureFlag(true), _queuedFakeKeyUp(false), _wheelRepeats(0) {}
+      _queuedFakeMouseMove(false), _systemFeatureFlag(true), _queuedFakeKeyUp(false), _wheelRepeats(0),
+      _joystick(nullptr), _controller(nullptr), _joystickSubsystemsStarted(false), _lastHatPosition(0) {
+	setupJoysticks();
+}
 
-SdlEventSource::~SdlEventSource() {}
+SdlEventSource::~SdlEventSource() {
+	closeJoystick();
+	// One quit for each start: SDL counts them per subsystem.
+	if (_joystickSubsystemsStarted) {
+		SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+		SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+	}
+}
 
 void SdlEventSource::fakeWarpMouse(const int x, const int y) {
 	_queuedFakeMouseMove = true;
@@ -237,14 +247,30 @@ bool SdlEventSource::pollEvent(Event &event) {
 		return true;
 	}
 
+	releaseTapClicks();
 	SDL_Event ev;
 	while (SDL_PollEvent(&ev)) {
-		preprocessSdlEvent(ev);
-		if (dispatchSdlEvent(ev, event))
+		if (processSdlEvent(ev, event))
 			return true;
 		event = Event();
 	}
 	return false;
+}
+
+bool SdlEventSource::processSdlEvent(SDL_Event &ev, Event &event) {
+	preprocessSdlEvent(ev);
+	// Finger events become mouse events here, or push them; the coordinates come from the
+	// graphics manager's window.
+	const bool finger = ev.type == SDL_FINGERDOWN || ev.type == SDL_FINGERUP || ev.type == SDL_FINGERMOTION;
+	if (finger && _graphicsManager && isTouchDeviceActive(ev.tfinger.touchId)) {
+		if (ev.type == SDL_FINGERDOWN)
+			handleFingerDown(ev);
+		else if (ev.type == SDL_FINGERMOTION)
+			handleFingerMotion(ev);
+		else if (handleFingerUp(ev, event))
+			return true;
+	}
+	return dispatchSdlEvent(ev, event);
 }
 
 bool SdlEventSource::dispatchSdlEvent(SDL_Event &ev, Event &event) {
@@ -278,10 +304,42 @@ bool SdlEventSource::dispatchSdlEvent(SDL_Event &ev, Event &event) {
 			event.path = ev.drop.file ? ev.drop.file : "";
 			SDL_free(ev.drop.file);
 			return true;
+		case SDL_JOYDEVICEADDED:
+			return handleJoystickAdded(ev.jdevice, event);
+		case SDL_JOYDEVICEREMOVED:
+			return handleJoystickRemoved(ev.jdevice, event);
 		default:
-			// Joysticks and game controllers are not opened: their events are dropped.
-			return false;
+			break;
 	}
+	// A device's events count only while it is open the way they come: the raw events
+	// that SDL also sends for a game controller are dropped.
+	if (_joystick) {
+		switch (ev.type) {
+			case SDL_JOYBUTTONDOWN:
+				return handleJoystickButtonDown(ev, event);
+			case SDL_JOYBUTTONUP:
+				return handleJoystickButtonUp(ev, event);
+			case SDL_JOYAXISMOTION:
+				return handleJoystickAxis(ev, event);
+			case SDL_JOYHATMOTION:
+				return handleJoystickHat(ev, event);
+			default:
+				break;
+		}
+	}
+	if (_controller) {
+		switch (ev.type) {
+			case SDL_CONTROLLERBUTTONDOWN:
+				return handleControllerButton(ev, event, false);
+			case SDL_CONTROLLERBUTTONUP:
+				return handleControllerButton(ev, event, true);
+			case SDL_CONTROLLERAXISMOTION:
+				return handleControllerAxis(ev, event);
+			default:
+				break;
+		}
+	}
+	return false;
 }
 
 void SdlEventSource::translateModifiers(Uint16 mod, Event &event) {

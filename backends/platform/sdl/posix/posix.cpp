@@ -1,6 +1,6 @@
 #include "backends/platform/sdl/posix/posix.h"
 
-#include "backends/audiocd/null/null-audiocd.h"
+#include "backends/audiocd/linux/linux-audiocd.h"
 #include "backends/fs/posix/posix-fs-factory.h"
 #include "backends/fs/posix/posix-fs.h"
 #include "backends/platform/sdl/posix/spawn-opener.h"
@@ -48,8 +48,7 @@ bool OSystem_POSIX::hasFeature(Feature f) {
 }
 
 AudioCDManager *OSystem_POSIX::createAudioCDManager() {
-	// The drive is played once the CD player exists; until then no track plays.
-	return new NullAudioCDManager();
+	return new LinuxAudioCDManager();
 }
 
 Common::Path OSystem_POSIX::getDefaultConfigFileName() {
