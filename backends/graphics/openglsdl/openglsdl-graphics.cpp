@@ -120,8 +120,12 @@ void OpenGLSdlGraphicsManager::getDrawableSize(int &width, int &height) const {
 		SDL_GL_GetDrawableSize(_window->getSDLWindow(), &width, &height);
 }
 
+float OpenGLSdlGraphicsManager::windowDpiFactor() const {
+	return _window ? _window->getSdlDpiScalingFactor() : 1.0f;
+}
+
 float OpenGLSdlGraphicsManager::dpiFactor() const {
-	const float f = _window ? _window->getSdlDpiScalingFactor() : 1.0f;
+	const float f = windowDpiFactor();
 	return (std::isnan(f) || f <= 0.0f) ? 1.0f : f;
 }
 
@@ -425,7 +429,7 @@ bool OpenGLSdlGraphicsManager::setupWindowAndContext(int width, int height) {
 void OpenGLSdlGraphicsManager::notifyResize(const int width, const int height) {
 	int currentWidth = 0, currentHeight = 0;
 	getDrawableSize(currentWidth, currentHeight);
-	float scale = _window ? _window->getSdlDpiScalingFactor() : 1.0f;
+	float scale = windowDpiFactor();
 	const bool dumper = appBool("dumper_force_resize");
 	if (dumper) {
 		currentWidth = width;

@@ -60,6 +60,8 @@ protected:
 	virtual bool engineDrawsAnySize() const { return OpenGL::engineDrawsAnyResolution(); }
 	// The drawable size of the window in pixels; 0 x 0 without one.
 	virtual void getDrawableSize(int &width, int &height) const;
+	// Drawable pixels per window unit as SDL reports them.
+	virtual float windowDpiFactor() const;
 	// Drawable pixels per window unit, within what can be meant: not a number, zero or
 	// negative read as 1.
 	float dpiFactor() const;
