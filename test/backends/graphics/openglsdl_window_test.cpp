@@ -38,6 +38,10 @@ public:
 protected:
 	bool setupWindowAndContext(int width, int height) override {
 		asked.push_back({width, height});
+		if (failures > 0) {
+			--failures;
+			return false;
+		}
 		return true;
 	}
 	Common::Rect getDesktopResolution() const override { return desktop; }
@@ -51,6 +55,8 @@ protected:
 
 public:
 	float dpi = 1.0f;
+	int failures = 0;
+	Common::U32String message() const { return _osdMessageText; }
 };
 
 class OpenGLSdlWindowTest : public testing::Test {
@@ -169,6 +175,40 @@ TEST_F(OpenGLSdlWindowTest, ResizesAreWrittenAfterAQuietSecond) {
 	std::ifstream in(_tree.path("vantrel.ini").c_str());
 	const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 	EXPECT_NE(text.find("last_window_width=810"), std::string::npos) << text;
+}
+
+// A hotkey resize that cannot be made goes back to the old scale with a message; the run goes on.
+TEST_F(OpenGLSdlWindowTest, FailedHotkeyResizeRestoresTheScale) {
+	PolicyManager *m = make(1920, 1080);
+	m->initSize(320, 200, nullptr);
+	ASSERT_TRUE(m->setupVideoMode(320, 200, true, 0));
+	m->windowW = 640;
+	m->windowH = 400;
+	Common::Event e;
+	e.type = Common::EVENT_CUSTOM_BACKEND_ACTION_START;
+	e.customType = kActionIncreaseScaleFactor;
+	m->asked.clear();
+	ASSERT_TRUE(m->notifyEvent(e));
+	EXPECT_EQ(m->getWindowScale(), 3);
+	EXPECT_EQ(m->asked.back(), std::make_pair(960, 600));
+	EXPECT_EQ(m->message().encode(), "Resolution: 640x400");
+
+	m->failures = 1;
+	m->asked.clear();
+	ASSERT_TRUE(m->notifyEvent(e));
+	EXPECT_EQ(m->getWindowScale(), 3) << "the scale before the failed step";
+	ASSERT_EQ(m->asked.size(), 2u);
+	EXPECT_EQ(m->asked[0], std::make_pair(960, 600)) << "640 / 320 + 1 = 3 again: the drawable did not grow";
+	EXPECT_EQ(m->asked[1], std::make_pair(960, 600));
+	EXPECT_EQ(m->message().encode(), "Could not resize the window");
+	EXPECT_EQ(_system.quitCount(), 0);
+
+	// Smaller from scale 1 stays at 1.
+	m->windowW = 320;
+	m->windowH = 200;
+	e.customType = kActionDecreaseScaleFactor;
+	ASSERT_TRUE(m->notifyEvent(e));
+	EXPECT_EQ(m->getWindowScale(), 1);
 }
 
 // A factor out of reason is replaced (by 2, as the resize rule says); not a number reads as 1.
