@@ -389,7 +389,7 @@ bool OpenGLSdlGraphicsManager::setupWindowAndContext(int width, int height) {
 				used = (int)i;
 				break;
 			}
-			_glContext = SDL_GL_CreateContext(_window->getSDLWindow());
+			_glContext = createContext(_window->getSDLWindow(), f, samples);
 			if (!_glContext) {
 				warning("SDL_GL_CreateContext failed: %s", SDL_GetError());
 				continue;
