@@ -344,6 +344,16 @@ bool OpenGLSdlGraphicsManager::setupWindowAndContext(int width, int height) {
 	}
 
 	int samples = aaSupported ? _antialiasing : 0;
+	if (samples > 0) {
+		// A count the driver never offered would only fail or give another one.
+		bool offered = false;
+		for (int32 level : g_system->listAntiAliasingLevels())
+			offered |= level == samples;
+		if (!offered) {
+			warning("Anti-aliasing with %d samples is not supported; drawing without it", samples);
+			samples = 0;
+		}
+	}
 	int used = -1;
 	for (;;) {
 		for (uint i = 0; i < candidates.size() && used < 0; ++i) {

@@ -105,6 +105,11 @@ TEST(OpenGLContextReal, MultisamplingIsGivenUpBeforeTheWindow) {
 	EXPECT_EQ(m.getContextAntialiasing(), 0);
 	EXPECT_THAT(s.warnings(),
 	            ::testing::Contains("Couldn't create a 24-bit visual with AA, using to 24-bit without AA instead"));
+	// A count that was never offered is not asked for.
+	s.system.clearLog();
+	ASSERT_TRUE(m.setupVideoMode(320, 200, true, 3));
+	EXPECT_EQ(m.getContextAntialiasing(), 0);
+	EXPECT_THAT(s.warnings(), ::testing::Contains("Anti-aliasing with 3 samples is not supported; drawing without it"));
 	// Another count than the live context's makes the window and the context anew.
 	m.refuseSamples = false;
 	ASSERT_TRUE(m.setupVideoMode(320, 200, true, 0));
