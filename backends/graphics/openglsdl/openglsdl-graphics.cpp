@@ -90,7 +90,8 @@ OpenGLSdlGraphicsManager::OpenGLSdlGraphicsManager(SdlEventSource *eventSource, 
 }
 
 OpenGLSdlGraphicsManager::~OpenGLSdlGraphicsManager() {
-	flushSettings();
+	// Nothing is written here: at exit the configuration may be gone already, and writing a
+	// fresh one would replace the user's file. The system object flushes before it ends.
 	if (_glContext) {
 		notifyContextDestroy();
 		SDL_GL_DeleteContext(_glContext);
@@ -98,8 +99,13 @@ OpenGLSdlGraphicsManager::~OpenGLSdlGraphicsManager() {
 	}
 }
 
+void OpenGLSdlGraphicsManager::deactivateManager() {
+	flushSettings();
+	SdlGraphicsManager::deactivateManager();
+}
+
 void OpenGLSdlGraphicsManager::flushSettings() {
-	if (!_settingsPending)
+	if (!_settingsPending || !g_system || !Common::ConfigManager::hasInstance())
 		return;
 	_settingsPending = false;
 	ConfMan.flushToDisk();

@@ -32,6 +32,8 @@ public:
 	}
 	using SdlGraphicsManager::saveScreenshot;
 	void destroyingWindow() override;
+	// Remembered window sizes are written before the output goes.
+	void deactivateManager() override;
 	bool canSwitchFullscreen() const override { return true; }
 
 	struct VideoMode {
