@@ -202,6 +202,10 @@ void OpenGLGraphicsManager::setMouseCursor(const void *buf, uint w, uint h, int 
 		return;
 	}
 
+	// Textures need a context: before the first mode there is nothing to draw into.
+	if (!_pipeline)
+		return;
+
 	const Graphics::PixelFormat inputFormat = format ? *format : Graphics::PixelFormat::createFormatCLUT8();
 	const bool scaled = _cursorScaleX != 0 || _cursorScaleY != 0;
 	const bool wantScaler =
@@ -458,7 +462,7 @@ void OpenGLGraphicsManager::displayActivityIconOnOSD(const Graphics::Surface *ic
 		_osdIconSurface = nullptr;
 		_forceRedraw = true;
 	}
-	if (!icon || icon->w <= 0 || icon->h <= 0 || !icon->getPixels())
+	if (!icon || icon->w <= 0 || icon->h <= 0 || !icon->getPixels() || !_pipeline)
 		return;
 	Graphics::Surface *converted = icon->convertTo(_defaultFormatAlpha);
 	if (!converted)

@@ -103,6 +103,23 @@ TEST(OpenGLManagerSettings, FormatsAndFeaturesFollowTheContext) {
 	OpenGLContext.reset();
 }
 
+// Before the first mode there is no context: pictures handed over make no texture.
+TEST(OpenGLManagerSettings, PicturesBeforeAContextAreDropped) {
+	TestGL::SystemScope scope;
+	TestGLManager m(nullptr);
+	const byte pixels[4] = {1, 2, 3, 4};
+	m.setMouseCursor(pixels, 2, 2, 0, 0, 0);
+	EXPECT_EQ(m.getCursorSurface(), nullptr);
+	Graphics::Surface icon;
+	icon.create(2, 2, kRGBA);
+	m.displayActivityIconOnOSD(&icon);
+	icon.free();
+	EXPECT_EQ(m.getOSDIconSurface(), nullptr);
+	m.displayMessageOnOSD(Common::U32String("later"));
+	m.updateScreen();
+	EXPECT_FALSE(m.lastUpdateDrew());
+}
+
 // With no mode that ever worked, giving up ends the run with a failure and the message.
 TEST(OpenGLManagerDeath, FirstModeFailingEndsTheRun) {
 	TestGL::SystemScope scope;
