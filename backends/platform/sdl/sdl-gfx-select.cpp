@@ -48,7 +48,18 @@ void OSystem_SDL::detectOpenGLFeatures() {
 	SDL_DestroyWindow(window);
 }
 
-void OSystem_SDL::detectAntiAliasingSupport() {
+// Five probe windows with contexts are slow, and several programs starting at once on one
+// software renderer stalled in them: the probe waits until a caller needs the answer.
+Common::Array<int32> OSystem_SDL::listAntiAliasingLevels() const {
+	if (!_antiAliasDetected) {
+		_antiAliasDetected = true;
+		if (_oglType)
+			detectAntiAliasingSupport();
+	}
+	return _antiAliasLevels;
+}
+
+void OSystem_SDL::detectAntiAliasingSupport() const {
 	_antiAliasLevels.clear();
 	for (int samples = 2; samples <= 32; samples *= 2) {
 		debugNoNewline(2, "Checking SDL Antialiasing Support With %d Samples... ", samples);

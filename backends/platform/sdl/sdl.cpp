@@ -64,7 +64,7 @@ const char *const kHelpPages[] = {
 
 OSystem_SDL::OSystem_SDL()
     : _inited(false), _initedSDL(false), _eventSource(nullptr), _eventSourceWrapper(nullptr), _window(nullptr),
-      _logger(nullptr), _graphicsMode(0), _oglType(0), _supportsShaders(false) {
+      _logger(nullptr), _graphicsMode(0), _oglType(0), _supportsShaders(false), _antiAliasDetected(false) {
 	for (int i = 0; i < GraphicsManagerCount; ++i) {
 		_firstMode[i] = 0;
 		_lastMode[i] = -1;
@@ -161,7 +161,6 @@ void OSystem_SDL::initBackend() {
 
 	if (!_graphicsManager) {
 		detectOpenGLFeatures();
-		detectAntiAliasingSupport();
 		setupGraphicsModes();
 		chooseFirstGraphicsManager();
 	}

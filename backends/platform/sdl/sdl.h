@@ -73,8 +73,8 @@ public:
 	bool setGraphicsMode(int mode, uint flags = 0) override;
 	int getGraphicsMode() const override;
 	using ModularGraphicsBackend::setGraphicsMode;
-	// The multisample counts that a context could be made with, found at start-up.
-	Common::Array<int32> listAntiAliasingLevels() const override { return _antiAliasLevels; }
+	// The multisample counts that a context could be made with, probed when first asked.
+	Common::Array<int32> listAntiAliasingLevels() const override;
 	// The kind of OpenGL the machine offers (OpenGL::ContextType), 0 for none.
 	int getOpenGLType() const { return _oglType; }
 
@@ -100,7 +100,7 @@ protected:
 	void chooseFirstGraphicsManager();
 	// What OpenGL a hidden probe window gets, and which multisample counts work.
 	virtual void detectOpenGLFeatures();
-	virtual void detectAntiAliasingSupport();
+	virtual void detectAntiAliasingSupport() const;
 	// Replaces the manager by one of the other kind that shows the mode; on failure the
 	// previous manager is made again. Either way the manager is left in an open transaction.
 	bool switchGraphicsManager(GraphicsManagerType type, int mode, uint flags);
@@ -138,7 +138,8 @@ protected:
 	bool _supports3D[GraphicsManagerCount];
 	int _oglType;
 	bool _supportsShaders;
-	Common::Array<int32> _antiAliasLevels;
+	mutable Common::Array<int32> _antiAliasLevels;
+	mutable bool _antiAliasDetected;
 };
 
 #endif
