@@ -5,12 +5,12 @@
 #include "graphics/opengl/pipeline.h"
 
 #include <cassert>
+#include <cstring>
 
 namespace OpenGL {
 
 Framebuffer::Framebuffer()
-    : _viewport(), _pipeline(nullptr), _clearColor(), _blendState(kBlendModeDisabled), _scissorTestState(false),
-      _scissorBox() {}
+    : _viewport(), _pipeline(nullptr), _clearColor(), _blendState(kBlendOff), _scissorTestState(false), _scissorBox() {}
 
 void Framebuffer::activate(Pipeline *pipeline) {
 	assert(pipeline);
@@ -38,7 +38,9 @@ void Framebuffer::setClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
 		applyClearColor();
 }
 
-void Framebuffer::enableBlend(BlendMode mode) {
+void Framebuffer::setBlendMode(BlendMode mode) {
+	if ((uint)mode > kBlendMaskInvert)
+		return;
 	_blendState = mode;
 	if (isActive())
 		applyBlendState();
@@ -57,6 +59,23 @@ void Framebuffer::setScissorBox(GLint x, GLint y, GLsizei w, GLsizei h) {
 	_scissorBox[3] = h;
 	if (isActive())
 		applyScissorBox();
+}
+
+void Framebuffer::copyRenderStateFrom(const Framebuffer &other, uint copyMask) {
+	if (copyMask & kCopyMaskClearColor)
+		memcpy(_clearColor, other._clearColor, sizeof(_clearColor));
+	if (copyMask & kCopyMaskBlendState)
+		_blendState = other._blendState;
+	if (copyMask & kCopyMaskScissorState)
+		_scissorTestState = other._scissorTestState;
+	if (copyMask & kCopyMaskScissorBox)
+		memcpy(_scissorBox, other._scissorBox, sizeof(_scissorBox));
+	if (isActive()) {
+		applyClearColor();
+		applyBlendState();
+		applyScissorTest();
+		applyScissorBox();
+	}
 }
 
 void Framebuffer::applyViewport() {
@@ -85,21 +104,34 @@ void Framebuffer::applyClearColor() {
 }
 
 void Framebuffer::applyBlendState() {
+	if (_blendState == kBlendOff) {
+		GL_CALL(glDisable(GL_BLEND));
+		return;
+	}
+	GL_CALL(glEnable(GL_BLEND));
 	switch (_blendState) {
-		case kBlendModeDisabled:
-			GL_CALL(glDisable(GL_BLEND));
+		case kBlendOpaque:
+			// Older drivers lack constant colours: plain replacement is the nearest.
+			if (!glBlendColor) {
+				GL_CALL(glDisable(GL_BLEND));
+				break;
+			}
+			GL_CALL(glBlendColor(1.0f, 1.0f, 1.0f, 0.0f));
+			GL_CALL(glBlendFunc(GL_CONSTANT_COLOR, GL_ONE_MINUS_CONSTANT_COLOR));
 			break;
-		case kBlendModeOpaque:
-			GL_CALL(glEnable(GL_BLEND));
-			GL_CALL(glBlendFunc(GL_ONE, GL_ZERO));
-			break;
-		case kBlendModeTraditionalTransparency:
-			GL_CALL(glEnable(GL_BLEND));
+		case kBlendAlpha:
 			GL_CALL(glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
 			break;
-		case kBlendModePremultipliedTransparency:
-			GL_CALL(glEnable(GL_BLEND));
+		case kBlendPremultiplied:
 			GL_CALL(glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA));
+			break;
+		case kBlendAdditive:
+			GL_CALL(glBlendFunc(GL_ONE, GL_ONE));
+			break;
+		case kBlendMaskInvert:
+			GL_CALL(glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA));
+			break;
+		default:
 			break;
 	}
 }
@@ -113,6 +145,24 @@ void Framebuffer::applyScissorTest() {
 
 void Framebuffer::applyScissorBox() {
 	GL_CALL(glScissor(_scissorBox[0], _scissorBox[1], _scissorBox[2], _scissorBox[3]));
+}
+
+bool Backbuffer::setSize(uint width, uint height) {
+	_viewport[0] = 0;
+	_viewport[1] = 0;
+	_viewport[2] = width;
+	_viewport[3] = height;
+	setOrthographic(width, height, true);
+	if (isActive()) {
+		applyViewport();
+		applyProjectionMatrix();
+	}
+	return true;
+}
+
+void Backbuffer::activateInternal() {
+	if (OpenGLContext.framebufferObjectSupported)
+		GL_CALL(glBindFramebuffer(GL_FRAMEBUFFER, 0));
 }
 
 TextureTarget::TextureTarget() : _texture(GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE), _glFBO(0), _needUpdate(true) {}

@@ -2,7 +2,8 @@
 #define GRAPHICS_OPENGL_FRAMEBUFFER_H
 
 // A render destination: viewport, projection, clear colour, blending and scissor, applied
-// when a pipeline activates it. The texture target renders into a texture of its own.
+// when a pipeline activates it (while inactive, changes are only recorded). The back buffer
+// is the window's own; the texture target renders into a texture of its own.
 
 #include "graphics/opengl/opengl-sys.h"
 #include "graphics/opengl/texture.h"
@@ -15,10 +16,22 @@ class Pipeline;
 class Framebuffer {
 public:
 	enum BlendMode {
-		kBlendModeDisabled = 0,
-		kBlendModeOpaque,
-		kBlendModeTraditionalTransparency,
-		kBlendModePremultipliedTransparency,
+		kBlendOff = 0,
+		// Colour from the source, alpha kept from the destination.
+		kBlendOpaque = 1,
+		kBlendAlpha = 2,
+		kBlendPremultiplied = 3,
+		kBlendAdditive = 4,
+		// Inverts the destination where the source is white.
+		kBlendMaskInvert = 5,
+	};
+
+	// Bits of copyRenderStateFrom.
+	enum CopyMask {
+		kCopyMaskClearColor = 1,
+		kCopyMaskBlendState = 2,
+		kCopyMaskScissorState = 4,
+		kCopyMaskScissorBox = 16,
 	};
 
 	Framebuffer();
@@ -30,11 +43,18 @@ public:
 	bool isActive() const { return _pipeline != nullptr; }
 
 	void setClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a);
-	void enableBlend(BlendMode mode);
+	// A value past kBlendMaskInvert changes nothing.
+	void setBlendMode(BlendMode mode);
 	void enableScissorTest(bool enable);
 	void setScissorBox(GLint x, GLint y, GLsizei w, GLsizei h);
+	// Takes the states of the mask from other; while active, re-applies all four.
+	void copyRenderStateFrom(const Framebuffer &other, uint copyMask);
 	const Math::Matrix4 &getProjectionMatrix() const { return _projectionMatrix; }
 	const GLint *getViewport() const { return _viewport; }
+	BlendMode getBlendMode() const { return _blendState; }
+	bool getScissorTest() const { return _scissorTestState; }
+	const GLint *getScissorBox() const { return _scissorBox; }
+	const GLfloat *getClearColor() const { return _clearColor; }
 
 	virtual bool setSize(uint width, uint height) = 0;
 
@@ -62,6 +82,15 @@ private:
 	BlendMode _blendState;
 	bool _scissorTestState;
 	GLint _scissorBox[4];
+};
+
+// The window's buffer: window pixels with the origin at the top left.
+class Backbuffer : public Framebuffer {
+public:
+	bool setSize(uint width, uint height) override;
+
+protected:
+	void activateInternal() override;
 };
 
 // Renders into its own RGBA texture through a framebuffer object made on first activation.

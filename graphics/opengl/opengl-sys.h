@@ -23,6 +23,7 @@
 	X(glClearColor)                                                                                                    \
 	X(glClear)                                                                                                         \
 	X(glBlendFunc)                                                                                                     \
+	X(glBlendColor)                                                                                                    \
 	X(glPixelStorei)                                                                                                   \
 	X(glReadPixels)                                                                                                    \
 	X(glGenTextures)                                                                                                   \
@@ -135,6 +136,7 @@ VANTREL_GL_FUNCTIONS(VANTREL_GL_DECLARE)
 #define glClearColor glad_glClearColor
 #define glClear glad_glClear
 #define glBlendFunc glad_glBlendFunc
+#define glBlendColor glad_glBlendColor
 #define glPixelStorei glad_glPixelStorei
 #define glReadPixels glad_glReadPixels
 #define glGenTextures glad_glGenTextures

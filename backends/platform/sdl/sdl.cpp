@@ -4,6 +4,7 @@
 #include "backends/events/default/console-confirmation.h"
 #include "backends/events/default/default-events.h"
 #include "backends/events/sdl/sdl-events.h"
+#include "backends/graphics/openglsdl/openglsdl-graphics.h"
 #include "backends/graphics/surfacesdl/surfacesdl-graphics.h"
 #include "backends/keymapper/hardware-input.h"
 #include "backends/keymapper/keymap.h"
@@ -63,7 +64,7 @@ const char *const kHelpPages[] = {
 
 OSystem_SDL::OSystem_SDL()
     : _inited(false), _initedSDL(false), _eventSource(nullptr), _eventSourceWrapper(nullptr), _window(nullptr),
-      _logger(nullptr), _graphicsMode(0) {
+      _logger(nullptr), _graphicsMode(0), _oglType(0), _supportsShaders(false), _antiAliasDetected(false) {
 	for (int i = 0; i < GraphicsManagerCount; ++i) {
 		_firstMode[i] = 0;
 		_lastMode[i] = -1;
@@ -159,6 +160,7 @@ void OSystem_SDL::initBackend() {
 	}
 
 	if (!_graphicsManager) {
+		detectOpenGLFeatures();
 		setupGraphicsModes();
 		chooseFirstGraphicsManager();
 	}
@@ -208,8 +210,8 @@ SdlGraphicsManager *OSystem_SDL::createGraphicsManager(SdlEventSource *source, S
 			debug(1, "creating SurfaceSDL graphics manager");
 			return new SurfaceSdlGraphicsManager(source, window);
 		case GraphicsManagerOpenGL:
-			// The OpenGL manager is not built yet: its range of the mode list stays empty.
-			return nullptr;
+			debug(1, "creating OpenGL graphics manager");
+			return new OpenGLSdlGraphicsManager(source, window);
 		default:
 			assert(!"type >= GraphicsManagerSurfaceSDL && type < GraphicsManagerCount");
 			return nullptr;
@@ -259,6 +261,11 @@ void OSystem_SDL::chooseFirstGraphicsManager() {
 		for (int type = 0; type < GraphicsManagerCount && !_graphicsManager; ++type) {
 			for (int i = _firstMode[type]; i <= _lastMode[type]; ++i) {
 				if (wanted.equalsIgnoreCase(_graphicsModes[i].name)) {
+					// Without OpenGL its output could not open a window at all.
+					if (type == GraphicsManagerOpenGL && !_oglType) {
+						warning("OpenGL is not available; the SDL surface output is used");
+						break;
+					}
 					_graphicsManager = createGraphicsManager(_eventSource, _window, (GraphicsManagerType)type);
 					if (_graphicsManager)
 						_graphicsMode = i;
@@ -331,10 +338,16 @@ bool OSystem_SDL::setGraphicsMode(int mode, uint flags) {
 				return false;
 		}
 	}
-	// Every mode is one of the surface manager's while it is the only kind built: a switch of
-	// manager comes with the OpenGL manager.
-	_graphicsMode = mode;
-	return _graphicsManager && _graphicsManager->setGraphicsMode(_graphicsModeIds[mode], flags);
+	int target = -1;
+	for (int type = 0; type < GraphicsManagerCount && target < 0; ++type)
+		if (mode >= _firstMode[type] && mode <= _lastMode[type])
+			target = type;
+	const bool sameKind = target < 0 || (_graphicsMode >= _firstMode[target] && _graphicsMode <= _lastMode[target]);
+	if (sameKind || !sdlGraphicsManager()) {
+		_graphicsMode = mode;
+		return _graphicsManager && _graphicsManager->setGraphicsMode(_graphicsModeIds[mode], flags);
+	}
+	return switchGraphicsManager((GraphicsManagerType)target, mode, flags);
 }
 
 Common::KeymapArray OSystem_SDL::getGlobalKeymaps() {
@@ -364,6 +377,8 @@ void OSystem_SDL::engineInit() {
 }
 
 void OSystem_SDL::engineDone() {
+	if (OpenGLSdlGraphicsManager *gl = dynamic_cast<OpenGLSdlGraphicsManager *>(_graphicsManager))
+		gl->flushSettings();
 	allowWindowSizeReset(sdlGraphicsManager());
 	SDL_EnableScreenSaver();
 	_eventSource->setEngineRunning(false);
@@ -414,6 +429,9 @@ bool OSystem_SDL::getFeatureState(Feature f) {
 }
 
 void OSystem_SDL::quit() {
+	// Window sizes the OpenGL output remembers are written while the configuration exists.
+	if (OpenGLSdlGraphicsManager *gl = dynamic_cast<OpenGLSdlGraphicsManager *>(_graphicsManager))
+		gl->flushSettings();
 	destroy();
 	exit(0);
 }

@@ -73,6 +73,10 @@ public:
 	bool setGraphicsMode(int mode, uint flags = 0) override;
 	int getGraphicsMode() const override;
 	using ModularGraphicsBackend::setGraphicsMode;
+	// The multisample counts that a context could be made with, probed when first asked.
+	Common::Array<int32> listAntiAliasingLevels() const override;
+	// The kind of OpenGL the machine offers (OpenGL::ContextType), 0 for none.
+	int getOpenGLType() const { return _oglType; }
 
 	virtual Common::Path getDefaultIconsPath();
 	virtual Common::Path getDefaultDLCsPath();
@@ -94,6 +98,12 @@ protected:
 	void setupGraphicsModes();
 	// The first manager, of the kind whose mode "gfx_mode" names.
 	void chooseFirstGraphicsManager();
+	// What OpenGL a hidden probe window gets, and which multisample counts work.
+	virtual void detectOpenGLFeatures();
+	virtual void detectAntiAliasingSupport() const;
+	// Replaces the manager by one of the other kind that shows the mode; on failure the
+	// previous manager is made again. Either way the manager is left in an open transaction.
+	bool switchGraphicsManager(GraphicsManagerType type, int mode, uint flags);
 	// The graphics manager in use as the SDL manager it is; null for any other output.
 	SdlGraphicsManager *sdlGraphicsManager() const;
 	// The exit confirmation that the event manager asks; the terminal's until the GUI's exists.
@@ -126,6 +136,10 @@ protected:
 	int _lastMode[GraphicsManagerCount];
 	int _defaultMode[GraphicsManagerCount];
 	bool _supports3D[GraphicsManagerCount];
+	int _oglType;
+	bool _supportsShaders;
+	mutable Common::Array<int32> _antiAliasLevels;
+	mutable bool _antiAliasDetected;
 };
 
 #endif

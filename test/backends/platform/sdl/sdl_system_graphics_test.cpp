@@ -79,13 +79,20 @@ TEST_F(SdlSystemGraphicsTest, StartUpInstallsTheSurfaceManagerActiveAndItsModesA
 	EXPECT_STREQ("surfacesdl", modes[0].name);
 	EXPECT_STREQ("SDL Surface", modes[0].description);
 	EXPECT_EQ(0, modes[0].id);
-	EXPECT_EQ(nullptr, modes[1].name) << "the OpenGL manager adds no modes until it is built";
+	// The OpenGL output's mode follows, numbered on across both outputs.
+	ASSERT_NE(nullptr, modes[1].name);
+	EXPECT_STREQ("opengl", modes[1].name);
+	EXPECT_EQ(1, modes[1].id);
+	EXPECT_EQ(nullptr, modes[2].name);
 	EXPECT_EQ(0, system.getDefaultGraphicsMode());
 	EXPECT_EQ(0, system.getGraphicsMode());
 	system.beginGFXTransaction();
 	EXPECT_TRUE(system.setGraphicsMode("SurfaceSDL"));
-	EXPECT_FALSE(system.setGraphicsMode(1, 0)) << "beyond the list";
-	EXPECT_FALSE(system.setGraphicsMode(0, 1)) << "no manager renders 3D";
+	EXPECT_FALSE(system.setGraphicsMode(2, 0)) << "beyond the list";
+	EXPECT_FALSE(system.setGraphicsMode(1, 0)) << "no OpenGL on the dummy driver";
+	EXPECT_NE(nullptr, dynamic_cast<SurfaceSdlGraphicsManager *>(system.graphics())) << "nothing was switched";
+	EXPECT_FALSE(system.setGraphicsMode(0, 1)) << "only OpenGL renders 3D, and there is none";
+	EXPECT_EQ(0, system.getOpenGLType());
 	system.endGFXTransaction();
 
 	// Active: it sees the events before the event manager does.
