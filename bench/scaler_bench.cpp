@@ -171,12 +171,18 @@ public:
 	}
 	bool ok() const { return _ok; }
 	void setSource(const Art &art) { _in->data[0] = const_cast<uint8 *>(art.frame()); }
-	bool run() {
+	// The output rows are copied into kept, when given, as packed rows of rowBytes.
+	bool run(std::vector<uint8> *kept = nullptr, size_t rowBytes = 0) {
 		_in->pts = _pts++;
 		if (av_buffersrc_add_frame_flags(_src, _in, AV_BUFFERSRC_FLAG_KEEP_REF) < 0 ||
 		    av_buffersink_get_frame(_sink, _out) < 0)
 			return false;
 		benchmark::DoNotOptimize(_out->data[0]);
+		if (kept) {
+			kept->resize(rowBytes * _out->height);
+			for (int y = 0; y < _out->height; ++y)
+				memcpy(kept->data() + rowBytes * y, _out->data[0] + (ptrdiff_t)_out->linesize[0] * y, rowBytes);
+		}
 		av_frame_unref(_out);
 		return true;
 	}
@@ -342,6 +348,150 @@ void hqPeer(benchmark::State &state, uint factor, int w, int h, HQArt art) {
 }
 #endif
 
+#if HAVE_PEER_LIBAVFILTER && HAVE_PEER_LIBAVUTIL
+// Natural pictures against hqx, as a report: the share of equal output pixels, and each
+// differing one put under its pattern and explained, where it can be, as rounding (no channel
+// off by more than 2) or as a colour test decided the other way (with a pattern bit or the
+// rule's pair test flipped the tables give a pixel that close to hqx's).
+struct NaturalPicture {
+	int w = 0, h = 0;
+	std::vector<uint32> px; // 0xFFRRGGBB, the edges repeated into a border of one pixel
+	uint32 at(int x, int y) const { return px[(size_t)(y + 1) * (w + 2) + (x + 1)]; }
+};
+
+bool readNaturalPicture(const char *name, NaturalPicture &pic) {
+	const std::string path = std::string(VANTREL_SCALER_FIXTURES) + "/" + name;
+	FILE *f = fopen(path.c_str(), "rb");
+	if (!f)
+		return false;
+	int maxval = 0;
+	const bool header = fscanf(f, "P6 %d %d %d", &pic.w, &pic.h, &maxval) == 3 && fgetc(f) != EOF;
+	std::vector<uint8> rgb(header && maxval == 255 && pic.w > 0 && pic.h > 0 && pic.w <= 4096 && pic.h <= 4096
+	                           ? (size_t)pic.w * pic.h * 3
+	                           : 0);
+	const bool ok = !rgb.empty() && fread(rgb.data(), 1, rgb.size(), f) == rgb.size();
+	fclose(f);
+	if (!ok)
+		return false;
+	pic.px.resize((size_t)(pic.w + 2) * (pic.h + 2));
+	for (int y = -1; y <= pic.h; ++y)
+		for (int x = -1; x <= pic.w; ++x) {
+			const uint8 *c =
+			    &rgb[((size_t)std::min(std::max(y, 0), pic.h - 1) * pic.w + std::min(std::max(x, 0), pic.w - 1)) * 3];
+			pic.px[(size_t)(y + 1) * (pic.w + 2) + (x + 1)] = 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
+		}
+	return true;
+}
+
+// What the case tables give for one output position, with the pattern and the pair test given.
+uint32 ruleValue(int factor, int pattern, int pos, const uint32 *w, bool pairDiffers) {
+	const HQRule r = hqRule(factor, pattern, pos);
+	const HQValue &v = r.test != kHQPairNone && pairDiffers ? r.ifDiffers : r.otherwise;
+	if (v.blend == kHQCopy)
+		return w[4];
+	return hqBlend(kHQLayoutAlphaHigh, (HQBlend)v.blend, w[v.arg[0]], w[v.arg[1]], w[v.arg[2]]);
+}
+
+void hqNaturalReport(benchmark::State &state, const char *name, uint factor) {
+	NaturalPicture pic;
+	if (!readNaturalPicture(name, pic)) {
+		state.SkipWithError("the picture cannot be read");
+		return;
+	}
+	const uint32 pitch = (pic.w + 2) * 4;
+	const uint8 *frame = (const uint8 *)pic.px.data() + pitch + 4;
+	const std::string filter = "hqx=n=" + std::to_string(factor);
+	FfmpegFilter peer(filter.c_str(), "bgra", frame, pitch, pic.w, pic.h);
+	const int ow = pic.w * factor, oh = pic.h * factor;
+	std::vector<uint8> theirs;
+	if (!peer.ok() || !peer.run(&theirs, (size_t)ow * 4)) {
+		state.SkipWithError("the filter refused the picture");
+		return;
+	}
+	HQScaler s(Graphics::PixelFormat::createFormatARGB8888());
+	s.setFactor(factor);
+	std::vector<uint32> ours((size_t)ow * oh);
+	for (auto _ : state)
+		s.scale(frame, pitch, (uint8 *)ours.data(), ow * 4, pic.w, pic.h, 0, 0);
+
+	struct Count {
+		int differ = 0, decision = 0, rounding = 0;
+	};
+	std::vector<Count> byPattern(256);
+	const int pairs[5][2] = {{0, 0}, {1, 3}, {1, 5}, {3, 7}, {5, 7}};
+	const int dx[9] = {-1, 0, 1, -1, 0, 1, -1, 0, 1}, dy[9] = {-1, -1, -1, 0, 0, 0, 1, 1, 1};
+	const int bitOf[9] = {0, 1, 2, 3, -1, 4, 5, 6, 7};
+	const uint32 *table = s.yuvTable();
+	int differ = 0;
+	for (int y = 0; y < pic.h; ++y)
+		for (int x = 0; x < pic.w; ++x) {
+			uint32 w[9], yuv[9];
+			for (int p = 0; p < 9; ++p) {
+				w[p] = pic.at(x + dx[p], y + dy[p]);
+				yuv[p] = table[hqTableIndex(kHQLayoutAlphaHigh, w[p])];
+			}
+			int pattern = 0;
+			for (int p = 0; p < 9; ++p)
+				if (p != 4 && yuvDiffers(yuv[4], yuv[p]))
+					pattern |= 1 << bitOf[p];
+			for (uint pos = 0; pos < factor * factor; ++pos) {
+				const size_t o = (size_t)(y * factor + pos / factor) * ow + x * factor + pos % factor;
+				uint32 their;
+				memcpy(&their, &theirs[o * 4], 4);
+				if (ours[o] == their)
+					continue;
+				++differ;
+				Count &c = byPattern[pattern];
+				++c.differ;
+				// Rounding: our own rule's value, no channel off by more than 2. A decision: the
+				// value of one colour test decided the other way is that close.
+				const auto near = [](uint32 a, uint32 b) {
+					for (int shift = 0; shift < 32; shift += 8)
+						if (std::abs((int)((a >> shift) & 0xFF) - (int)((b >> shift) & 0xFF)) > 2)
+							return false;
+					return true;
+				};
+				if (near(ours[o], their)) {
+					++c.rounding;
+					continue;
+				}
+				bool decided = false;
+				for (int test = 0; test < 2 && !decided; ++test)
+					for (int flip = -1; flip < 8 && !decided; ++flip) {
+						const int alt = flip < 0 ? pattern : pattern ^ (1 << flip);
+						const HQRule r = hqRule(factor, alt, pos);
+						const bool pair =
+						    r.test != kHQPairNone && yuvDiffers(yuv[pairs[r.test][0]], yuv[pairs[r.test][1]]);
+						if ((flip >= 0 || test) && near(ruleValue(factor, alt, pos, w, pair != (test == 1)), their))
+							decided = true;
+					}
+				if (decided)
+					++c.decision;
+			}
+		}
+	const size_t total = ours.size();
+	std::printf("\nHQ%ux on %s (%dx%d): %zu of %zu output pixels equal hqx's (%.2f %%)\n", factor, name, pic.w, pic.h,
+	            total - differ, total, 100.0 * (double)(total - differ) / (double)total);
+	if (differ) {
+		Count all;
+		for (const Count &c : byPattern) {
+			all.decision += c.decision;
+			all.rounding += c.rounding;
+		}
+		std::printf("of the %d that differ: %d a YUV decision, %d rounding, %d other\n", differ, all.decision,
+		            all.rounding, differ - all.decision - all.rounding);
+		std::printf("%8s %8s %14s %9s %6s\n", "pattern", "differ", "YUV decision", "rounding", "other");
+		for (int p = 0; p < 256; ++p) {
+			const Count &c = byPattern[p];
+			if (c.differ)
+				std::printf("%8d %8d %14d %9d %6d\n", p, c.differ, c.decision, c.rounding,
+				            c.differ - c.decision - c.rounding);
+		}
+	}
+	state.counters["equal_pct"] = 100.0 * (double)(total - differ) / (double)total;
+}
+#endif
+
 int registerHQ() {
 	const struct { int w, h; } sizes[] = {{320, 200}, {640, 480}};
 	for (uint factor = 2; factor <= 3; ++factor) {
@@ -360,6 +510,13 @@ int registerHQ() {
 			    ("hq_" + std::to_string(factor) + "x_" + kHQLayoutNames[layout] + "_320x200").c_str(), hqOurs, factor,
 			    320, 200, kHQFlat, layout);
 	}
+#if HAVE_PEER_LIBAVFILTER && HAVE_PEER_LIBAVUTIL
+	for (uint factor = 2; factor <= 3; ++factor)
+		for (const char *picture : {"natural_rose.ppm", "natural_plasma.ppm"})
+			benchmark::RegisterBenchmark(("hq_" + std::to_string(factor) + "x_natural_report_" + picture).c_str(),
+			                             hqNaturalReport, picture, factor)
+			    ->Iterations(1);
+#endif
 	benchmark::RegisterBenchmark("hq_table_16bpp", hqTable, 0);
 	benchmark::RegisterBenchmark("hq_table_32bpp", hqTable, 3);
 	return 0;

@@ -17,6 +17,7 @@ sh $fx/audio/midi/regen.sh
 sh $fx/quarn/imuse/regen.sh
 sh $fx/audio/opl/regen.sh
 python3 devtools/make-adlib-banks.py >audio/adlib_banks.cpp
+python3 tools/make-shaders-pack.py
 python3 $fx/common/normpath.py
 python3 $fx/common/random_sequence.py
 python3 $fx/common/codepages/python_codecs.py >$fx/common/codepages/python_codecs.txt

@@ -344,10 +344,14 @@ template<class L, uint64 Rule>
 inline uint32 output(const uint32 *w, const bool *differs) {
 	constexpr int test = Rule & 15;
 	constexpr uint64 ifDiffers = (Rule >> 4) & 0xFFFF, otherwise = (Rule >> 20) & 0xFFFF;
-	if constexpr (test == kHQPairNone)
+	if constexpr (test == kHQPairNone) {
 		return valueOf<L, otherwise>(w);
-	else
-		return differs[test] ? valueOf<L, ifDiffers>(w) : valueOf<L, otherwise>(w);
+	} else {
+		// Both values and a mask: which one wins depends on the art, and a branch on it is
+		// mispredicted as often as not.
+		const uint32 a = valueOf<L, ifDiffers>(w), b = valueOf<L, otherwise>(w);
+		return b ^ ((a ^ b) & (0u - (uint32)differs[test]));
+	}
 }
 
 template<class L, int Factor, int Pattern, size_t... Pos>
@@ -364,19 +368,29 @@ inline bool differsAll(uint32 a, uint32 b) {
 	return (du > 7) | (du < -7) | (dv > 6) | (dv < -6) | (dy > 48) | (dy < -48);
 }
 
+// Bit p of the pattern is set where neighbour p differs from the middle. Equal pixels have equal
+// table entries, so comparing the entries alone gives the same bits.
+inline int patternOf(const uint32 *yuv) {
+	int pattern = 0;
+	for (int p = 0; p < 9; ++p)
+		if (p != M)
+			pattern |= (int)differsAll(yuv[M], yuv[p]) << bitOf(p);
+	return pattern;
+}
+
 // One pattern's block: its tests once each, on the window's table entries, then its outputs.
 template<class L, int Factor, int Pattern>
 inline void block(const uint32 *w, const uint32 *yuv, uint32 *out) {
 	constexpr int tests = testsOf(Factor, Pattern);
 	bool differs[5] = {false, false, false, false, false};
 	if constexpr ((tests >> kHQPairNW) & 1)
-		differs[kHQPairNW] = yuvDiffers(yuv[N], yuv[W]);
+		differs[kHQPairNW] = differsAll(yuv[N], yuv[W]);
 	if constexpr ((tests >> kHQPairNE) & 1)
-		differs[kHQPairNE] = yuvDiffers(yuv[N], yuv[E]);
+		differs[kHQPairNE] = differsAll(yuv[N], yuv[E]);
 	if constexpr ((tests >> kHQPairWS) & 1)
-		differs[kHQPairWS] = yuvDiffers(yuv[W], yuv[S]);
+		differs[kHQPairWS] = differsAll(yuv[W], yuv[S]);
 	if constexpr ((tests >> kHQPairES) & 1)
-		differs[kHQPairES] = yuvDiffers(yuv[E], yuv[S]);
+		differs[kHQPairES] = differsAll(yuv[E], yuv[S]);
 	outputs<L, Factor, Pattern>(w, differs, out, std::make_index_sequence<Factor * Factor>());
 }
 
@@ -428,11 +442,7 @@ void kernel(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch
 			yuv[E] = table[L::index(w[E])];
 			yuv[SE] = table[L::index(w[SE])];
 
-			const uint32 yM = yuv[M];
-			int pattern = 0;
-			for (int p = 0; p < 9; ++p)
-				if (p != M)
-					pattern |= (int)((w[p] != w[M]) & differsAll(yM, yuv[p])) << bitOf(p);
+			const int pattern = patternOf(yuv);
 
 			uint32 out[Factor * Factor];
 			// Every pattern has a case; the last one is the default, so that out is always set.
