@@ -90,7 +90,8 @@ OpenGLSdlGraphicsManager::OpenGLSdlGraphicsManager(SdlEventSource *eventSource, 
 }
 
 OpenGLSdlGraphicsManager::~OpenGLSdlGraphicsManager() {
-	flushSettings();
+	// Nothing is written here: at exit the configuration may be gone already, and writing a
+	// fresh one would replace the user's file. The system object flushes before it ends.
 	if (_glContext) {
 		notifyContextDestroy();
 		SDL_GL_DeleteContext(_glContext);
@@ -98,8 +99,13 @@ OpenGLSdlGraphicsManager::~OpenGLSdlGraphicsManager() {
 	}
 }
 
+void OpenGLSdlGraphicsManager::deactivateManager() {
+	flushSettings();
+	SdlGraphicsManager::deactivateManager();
+}
+
 void OpenGLSdlGraphicsManager::flushSettings() {
-	if (!_settingsPending)
+	if (!_settingsPending || !g_system || !Common::ConfigManager::hasInstance())
 		return;
 	_settingsPending = false;
 	ConfMan.flushToDisk();
@@ -344,6 +350,16 @@ bool OpenGLSdlGraphicsManager::setupWindowAndContext(int width, int height) {
 	}
 
 	int samples = aaSupported ? _antialiasing : 0;
+	if (samples > 0) {
+		// A count the driver never offered would only fail or give another one.
+		bool offered = false;
+		for (int32 level : g_system->listAntiAliasingLevels())
+			offered |= level == samples;
+		if (!offered) {
+			warning("Anti-aliasing with %d samples is not supported; drawing without it", samples);
+			samples = 0;
+		}
+	}
 	int used = -1;
 	for (;;) {
 		for (uint i = 0; i < candidates.size() && used < 0; ++i) {
@@ -389,7 +405,7 @@ bool OpenGLSdlGraphicsManager::setupWindowAndContext(int width, int height) {
 				used = (int)i;
 				break;
 			}
-			_glContext = SDL_GL_CreateContext(_window->getSDLWindow());
+			_glContext = createContext(_window->getSDLWindow(), f, samples);
 			if (!_glContext) {
 				warning("SDL_GL_CreateContext failed: %s", SDL_GetError());
 				continue;

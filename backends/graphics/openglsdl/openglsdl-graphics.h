@@ -20,7 +20,7 @@ public:
 	void setFeatureState(OSystem::Feature f, bool enable) override;
 	bool getFeatureState(OSystem::Feature f) const override;
 
-	void initSize(uint w, uint h, const Graphics::PixelFormat *format) override;
+	void initSize(uint w, uint h, const Graphics::PixelFormat *format = nullptr) override;
 	void updateScreen() override;
 	float getHiDPIScreenFactor() const override;
 
@@ -32,6 +32,8 @@ public:
 	}
 	using SdlGraphicsManager::saveScreenshot;
 	void destroyingWindow() override;
+	// Remembered window sizes are written before the output goes.
+	void deactivateManager() override;
 	bool canSwitchFullscreen() const override { return true; }
 
 	struct VideoMode {
@@ -56,6 +58,11 @@ protected:
 	// format gave both.
 	virtual bool setupWindowAndContext(int width, int height);
 	virtual Common::Rect getDesktopResolution() const;
+	// SDL_GL_CreateContext, with the attributes already set for the candidate format and
+	// sample count.
+	virtual SDL_GLContext createContext(SDL_Window *window, const Graphics::PixelFormat & /*format*/, int /*samples*/) {
+		return SDL_GL_CreateContext(window);
+	}
 	virtual bool engineRunning() const { return OpenGL::engineIsRunning(); }
 	virtual bool engineDrawsAnySize() const { return OpenGL::engineDrawsAnyResolution(); }
 	// The drawable size of the window in pixels; 0 x 0 without one.

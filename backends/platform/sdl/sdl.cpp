@@ -378,6 +378,8 @@ void OSystem_SDL::engineInit() {
 }
 
 void OSystem_SDL::engineDone() {
+	if (OpenGLSdlGraphicsManager *gl = dynamic_cast<OpenGLSdlGraphicsManager *>(_graphicsManager))
+		gl->flushSettings();
 	allowWindowSizeReset(sdlGraphicsManager());
 	SDL_EnableScreenSaver();
 	_eventSource->setEngineRunning(false);
@@ -428,6 +430,9 @@ bool OSystem_SDL::getFeatureState(Feature f) {
 }
 
 void OSystem_SDL::quit() {
+	// Window sizes the OpenGL output remembers are written while the configuration exists.
+	if (OpenGLSdlGraphicsManager *gl = dynamic_cast<OpenGLSdlGraphicsManager *>(_graphicsManager))
+		gl->flushSettings();
 	destroy();
 	exit(0);
 }

@@ -63,20 +63,8 @@ void startScreen(GraphicsManager &m) {
 }
 
 TEST(OpenGLEqualReal, ScreenshotsEqualTheSurfaceOutput) {
-	if (!TestSupport::inRerun("VANTREL_GLEQ_CHILD")) {
-		TestSupport::XvfbSession x(96, 1280, 1024);
-		if (!x.ok()) {
-			if (x.mayBeSkipped())
-				GTEST_SKIP() << x.error();
-			FAIL() << x.error();
-		}
-		TestSupport::rerunCurrentTest("VANTREL_GL_DISPLAY=" + x.display() +
-		                                  " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0",
-		                              "VANTREL_GLEQ_CHILD");
+	if (!inXvfbChild("VANTREL_GLEQ_CHILD"))
 		return;
-	}
-	setenv("DISPLAY", getenv("VANTREL_GL_DISPLAY"), 1);
-	setenv("SDL_VIDEODRIVER", "x11", 1);
 	ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
 	OSystem *previous = g_system;
 	GLFileSystem system;

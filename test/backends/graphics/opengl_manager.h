@@ -19,6 +19,28 @@
 #include <cstdio>
 #include <string>
 
+// In the parent: starts Xvfb and runs the current test again in a child with env, then
+// answers false. In the child: points SDL at that server and answers true.
+inline bool inXvfbChild(const char *marker, const std::string &env = std::string()) {
+	if (!TestSupport::inRerun(marker)) {
+		TestSupport::XvfbSession x(96, 1280, 1024);
+		if (!x.ok()) {
+			if (x.mayBeSkipped())
+				[&x] { GTEST_SKIP() << x.error(); }();
+			else
+				ADD_FAILURE() << x.error();
+			return false;
+		}
+		TestSupport::rerunCurrentTest("VANTREL_GL_DISPLAY=" + x.display() +
+		                                  " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 " + env,
+		                              marker);
+		return false;
+	}
+	setenv("DISPLAY", getenv("VANTREL_GL_DISPLAY") ? getenv("VANTREL_GL_DISPLAY") : "", 1);
+	setenv("SDL_VIDEODRIVER", "x11", 1);
+	return true;
+}
+
 // The GL test system with a file system, for screenshots.
 class GLFileSystem : public TestGL::GLSystem {
 public:
@@ -41,22 +63,8 @@ public:
 
 	// In the parent: starts Xvfb, runs the current test in a child with env, answers false.
 	bool enter(int width, int height, const std::string &env = std::string()) {
-		if (!TestSupport::inRerun("VANTREL_GLM_CHILD")) {
-			TestSupport::XvfbSession x(96, 1280, 1024);
-			if (!x.ok()) {
-				if (x.mayBeSkipped())
-					[&x] { GTEST_SKIP() << x.error(); }();
-				else
-					ADD_FAILURE() << x.error();
-				return false;
-			}
-			TestSupport::rerunCurrentTest("VANTREL_GL_DISPLAY=" + x.display() +
-			                                  " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 " + env,
-			                              "VANTREL_GLM_CHILD");
+		if (!inXvfbChild("VANTREL_GLM_CHILD", env))
 			return false;
-		}
-		setenv("DISPLAY", getenv("VANTREL_GL_DISPLAY") ? getenv("VANTREL_GL_DISPLAY") : "", 1);
-		setenv("SDL_VIDEODRIVER", "x11", 1);
 		if (SDL_Init(SDL_INIT_VIDEO) != 0) {
 			ADD_FAILURE() << "SDL_Init: " << SDL_GetError();
 			return false;

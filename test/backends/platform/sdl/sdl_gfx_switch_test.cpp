@@ -7,8 +7,17 @@
 #include "backends/platform/test_home.h"
 #include "common/config-manager.h"
 
+#include "backends/keymapper/keymap.h"
+#include "backends/keymapper/keymapper.h"
+
 #include "../../rerun_self.h"
+#include "support/outside_tool.h"
+
+#include <SDL_syswm.h>
+
 #include "support/xvfb_session.h"
+#include <chrono>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +164,62 @@ TEST_F(SdlGfxSwitchTest, MesaOffersOpenGLAndTheOutputsSwitch) {
 	EXPECT_TRUE(system.setGraphicsMode(1, 0));
 	EXPECT_EQ(gl, system.graphics());
 	system.endGFXTransaction();
+}
+
+// The hotkey on the real keyboard road: X delivers ctrl+alt and the keypad's plus, the keymapper makes the
+// action, and the OpenGL window grows by one step of the game size, as the X server says.
+TEST_F(SdlGfxSwitchTest, CtrlAltPlusGrowsTheOpenGLWindow) {
+	if (!inXChild())
+		return;
+	ConfMan.set("gfx_mode", "opengl");
+	SwitchProbeSystem &system = start();
+	OpenGLSdlGraphicsManager *gl = dynamic_cast<OpenGLSdlGraphicsManager *>(system.graphics());
+	ASSERT_NE(nullptr, gl);
+	gameScreen(320, 200);
+	system.updateScreen();
+	Common::Keymapper *keymapper = system.getEventManager()->getKeymapper();
+	keymapper->registerHardwareInputSet(system.getHardwareInputSet(), nullptr);
+	for (Common::Keymap *keymap : system.getGlobalKeymaps())
+		keymapper->addGlobalKeymap(keymap);
+
+	SDL_Window *window = gl->getWindow()->getSDLWindow();
+	ASSERT_NE(nullptr, window);
+	int w = 0, h = 0;
+	SDL_GetWindowSize(window, &w, &h);
+	EXPECT_EQ(640, w) << "half the 1280 desktop, at least 640";
+	EXPECT_EQ(480, h);
+	SDL_SysWMinfo info;
+	SDL_VERSION(&info.version);
+	ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info));
+	const std::string id = std::to_string((unsigned long)info.info.x11.window);
+
+	// Events are handled until the condition holds, within a bound.
+	auto pumpUntil = [&](const std::function<bool()> &done) {
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+		Common::Event e;
+		while (!done() && std::chrono::steady_clock::now() < deadline) {
+			while (system.getEventManager()->pollEvent(e)) {
+			}
+			SDL_WaitEventTimeout(nullptr, 20);
+		}
+		return done();
+	};
+	ASSERT_EQ(0, TestSupport::runTool("xdotool windowactivate --sync " + id));
+	ASSERT_TRUE(pumpUntil([] { return SDL_GetKeyboardFocus() != nullptr; }));
+	// The server's own keymap turns ctrl+alt+KP_Add into a video-mode switch: the key is
+	// given back its plain meaning first.
+	ASSERT_EQ(0, TestSupport::runTool("xmodmap -e 'keycode 86 = KP_Add'"));
+	ASSERT_EQ(0, TestSupport::runTool("xdotool key ctrl+alt+KP_Add"));
+	ASSERT_TRUE(pumpUntil([&] {
+		SDL_GetWindowSize(window, &w, &h);
+		return w == 960;
+	})) << w
+	    << "x" << h << " scale " << gl->getWindowScale();
+	EXPECT_EQ(3, gl->getWindowScale());
+	std::string out;
+	ASSERT_EQ(0, TestSupport::runTool("xwininfo -id " + id, &out));
+	EXPECT_NE(std::string::npos, out.find("Width: 960")) << out;
+	EXPECT_NE(std::string::npos, out.find("Height: 600")) << out;
 }
 
 } // namespace
