@@ -114,7 +114,8 @@
 	X(glRenderbufferStorage)                                                                                           \
 	X(glRenderbufferStorageMultisample)                                                                                \
 	X(glCheckFramebufferStatus)                                                                                        \
-	X(glBlitFramebuffer)
+	X(glBlitFramebuffer)                                                                                               \
+	X(glGenerateMipmap)
 
 // The pointer types are taken before the names below turn into the pointers.
 #define VANTREL_GL_DECLARE(name)                                                                                       \
@@ -228,6 +229,7 @@ VANTREL_GL_FUNCTIONS(VANTREL_GL_DECLARE)
 #define glRenderbufferStorageMultisample glad_glRenderbufferStorageMultisample
 #define glCheckFramebufferStatus glad_glCheckFramebufferStatus
 #define glBlitFramebuffer glad_glBlitFramebuffer
+#define glGenerateMipmap glad_glGenerateMipmap
 
 namespace OpenGL {
 

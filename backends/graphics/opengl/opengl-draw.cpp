@@ -2,6 +2,8 @@
 // messages, the drawing of a frame with its blend states, and screenshots.
 #include "backends/graphics/opengl/opengl-graphics.h"
 
+#include "backends/graphics/opengl/libretro-pipeline.h"
+
 #include "common/config-manager.h"
 #include "common/file.h"
 #include "common/text-to-speech.h"
@@ -496,7 +498,7 @@ void OpenGLGraphicsManager::updateScreen() {
 		    _cursorVisible && ((_cursor && _cursor->isDirty()) || (_cursorMask && _cursorMask->isDirty()));
 		if (!_forceRedraw && !_cursorNeedsRedraw && !_gameScreen->isDirty() &&
 		    !(_overlayVisible && _overlay && _overlay->isDirty()) && !cursorChanged && !_osdMessageSurface &&
-		    !_osdIconSurface)
+		    !_osdIconSurface && !(_libretroPipeline && _libretroPipeline->isAnimated()))
 			return;
 	} else {
 		_renderer3d->leave3D();
@@ -521,6 +523,8 @@ void OpenGLGraphicsManager::drawFrame() {
 	}
 	if (_overlay)
 		_overlay->updateGLTexture();
+	if (_libretroPipeline)
+		_libretroPipeline->beginScaling();
 	_pipeline->activate();
 
 	if (!_renderer3d || _renderer3d->hasTexture())
@@ -528,7 +532,7 @@ void OpenGLGraphicsManager::drawFrame() {
 
 	if (!_overlayVisible)
 		_targetBuffer->enableScissorTest(true);
-	const bool cursorToDraw = _cursorVisible && _cursor;
+	bool cursorToDraw = _cursorVisible && _cursor;
 
 	_targetBuffer->setBlendMode(Framebuffer::kBlendOpaque);
 	const Common::Rect &g = _gameDrawRect;
@@ -536,6 +540,16 @@ void OpenGLGraphicsManager::drawFrame() {
 		_pipeline->drawTexture(_gameScreen->getGLTexture(), g.left, g.top, g.width(), g.height());
 	else if (_renderer3d && _renderer3d->hasTexture())
 		_pipeline->drawTexture(_renderer3d->getGLTexture(), g.left, g.top, g.width(), g.height());
+
+	if (_libretroPipeline) {
+		// Over the game the cursor goes through the preset's passes with the picture.
+		if (!_overlayVisible && cursorToDraw) {
+			drawCursor();
+			_targetBuffer->enableScissorTest(false);
+			cursorToDraw = false;
+		}
+		_libretroPipeline->finishScaling();
+	}
 
 	if (_overlayVisible) {
 		_targetBuffer->setBlendMode(Framebuffer::kBlendAlpha);

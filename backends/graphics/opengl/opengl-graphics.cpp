@@ -2,7 +2,11 @@
 // life of the GL context and the choice of texture kind for each picture.
 #include "backends/graphics/opengl/opengl-graphics.h"
 
+#include "backends/graphics/opengl/libretro-pipeline.h"
+
 #include "common/config-manager.h"
+#include "common/formats/pack-set.h"
+#include "common/searchman.h"
 #include "common/textconsole.h"
 #include "common/translation.h"
 #include "engines/engine.h"
@@ -412,14 +416,27 @@ OSystem::TransactionError OpenGLGraphicsManager::endGFXTransaction() {
 
 bool OpenGLGraphicsManager::loadShader(const Common::Path &fileName) {
 	if (!_libretroPipeline) {
-		// Presets are not drawn yet: the picture goes on without one.
+		// This context cannot run presets: the picture goes on without one.
 		if (!fileName.empty() && fileName != _warnedShader) {
 			warning("Libretro is not supported");
 			_warnedShader = fileName;
 		}
 		return true;
 	}
-	return fileName.empty();
+	if (fileName.empty()) {
+		_libretroPipeline->close();
+		return true;
+	}
+	// Looked for only when a preset is asked for: no pack is no reason to warn.
+	Common::SearchSet packs;
+	Common::generateZipSet(packs, "shaders.dat", "shaders*.dat", "iconspath");
+	if (!_libretroPipeline->open(fileName, packs)) {
+		warning("Failed to load shader %s", fileName.toString('/').c_str());
+		return false;
+	}
+	// The new passes need the sizes they scale between.
+	recalculateDisplayAreas();
+	return true;
 }
 
 // --- The context
@@ -435,7 +452,12 @@ void OpenGLGraphicsManager::notifyContextCreate(ContextType type, Framebuffer *t
 
 	OpenGLContext.initialize(type);
 
-	if (OpenGLContext.shadersSupported) {
+	if (OpenGLContext.shadersSupported && OpenGLContext.multitextureSupported &&
+	    OpenGLContext.framebufferObjectSupported) {
+		ShaderMan.notifyCreate();
+		_libretroPipeline = new LibRetroPipeline();
+		_pipeline = _libretroPipeline;
+	} else if (OpenGLContext.shadersSupported) {
 		ShaderMan.notifyCreate();
 		_pipeline = new ShaderPipeline(ShaderMan.query(kDefault));
 	} else {
@@ -546,6 +568,11 @@ void OpenGLGraphicsManager::recalculateDisplayAreas() {
 
 	WindowedGraphicsManager::recalculateDisplayAreas();
 
+	if (_libretroPipeline) {
+		const Texture &scaled = _gameScreen ? _gameScreen->getGLTexture() : _renderer3d->getGLTexture();
+		_libretroPipeline->setDisplaySizes(scaled.getLogicalWidth(), scaled.getLogicalHeight(), _gameDrawRect);
+	}
+
 	if (_targetBuffer)
 		_targetBuffer->setScissorBox(_gameDrawRect.left, _windowHeight - _gameDrawRect.height() - _gameDrawRect.top,
 		                             _gameDrawRect.width(), _gameDrawRect.height());
@@ -562,6 +589,11 @@ void OpenGLGraphicsManager::recalculateDisplayAreas() {
 void OpenGLGraphicsManager::updateLinearFiltering() {
 	const bool filtering = _currentState.filtering;
 	const int rotation = _rotationMode;
+	if (_libretroPipeline) {
+		_libretroPipeline->setLinearFiltering(filtering);
+		if (rotation != _previousRotation)
+			_libretroPipeline->setRotation(rotation);
+	}
 	Surface *surfaces[] = {_gameScreen, _cursor, _cursorMask, _overlay};
 	for (Surface *s : surfaces) {
 		if (!s)

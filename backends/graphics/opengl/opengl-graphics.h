@@ -24,6 +24,7 @@ namespace OpenGL {
 
 class Surface;
 class Pipeline;
+class LibRetroPipeline;
 class Renderer3D;
 
 // The running engine as the output sees it; the engine framework sits above the backends,
@@ -185,8 +186,8 @@ protected:
 	int16 _shakeOffsetScaledX, _shakeOffsetScaledY;
 
 	Pipeline *_pipeline;
-	// Stays null until a shader-preset pipeline exists; presets are then loaded into it.
-	Pipeline *_libretroPipeline;
+	// The same object as _pipeline when that is the shader-preset pipeline, else null.
+	LibRetroPipeline *_libretroPipeline;
 	Graphics::PixelFormat _defaultFormat, _defaultFormatAlpha;
 	Framebuffer *_targetBuffer;
 	Surface *_gameScreen;

@@ -1,4 +1,4 @@
-// Every other output line of a source line darkened, as on a television; STRENGTH is how much.
+// Every other line of the input darkened, as on a television; STRENGTH is how much.
 #pragma parameter STRENGTH "Scanline strength" 0.5 0.0 1.0 0.05
 #if defined(VERTEX)
 attribute vec2 VertexCoord;
@@ -25,8 +25,8 @@ uniform float STRENGTH;
 
 void main() {
 	vec4 colour = texture2D(Texture, vTexCoord);
-	// The fragment's row within its source texel: the lower half is the dark line.
-	float row = fract(vTexCoord.y * TextureSize.y);
-	gl_FragColor = row >= 0.5 ? vec4(colour.rgb * (1.0 - STRENGTH), colour.a) : colour;
+	// Odd lines of the input are the dark ones.
+	float line = mod(floor(vTexCoord.y * TextureSize.y), 2.0);
+	gl_FragColor = line >= 1.0 ? vec4(colour.rgb * (1.0 - STRENGTH), colour.a) : colour;
 }
 #endif

@@ -3,6 +3,8 @@
 // Mesa's reduced capabilities lead to.
 
 #include "backends/graphics/opengl_manager.h"
+
+#include "backends/graphics/opengl/libretro-pipeline.h"
 #include "backends/graphics/openglsdl/openglsdl-graphics.h"
 #include "backends/platform/sdl/sdl-window.h"
 #include "common/config-manager.h"
@@ -133,7 +135,8 @@ TEST(OpenGLContextReal, OpenGLES2ThroughEGL) {
 	m.initSize(320, 200);
 	ASSERT_EQ(m.endGFXTransaction(), OSystem::kTransactionSuccess);
 	EXPECT_EQ(OpenGLContext.type, OpenGL::kContextGLES2);
-	EXPECT_NE(dynamic_cast<const OpenGL::ShaderPipeline *>(m.getPipeline()), nullptr);
+	// Shaders, multitexturing and framebuffer objects: the pipeline that can run presets.
+	EXPECT_NE(dynamic_cast<const OpenGL::LibRetroPipeline *>(m.getPipeline()), nullptr);
 	const byte red[3] = {255, 0, 0};
 	m.setPalette(red, 1, 1);
 	m.fillScreen(1);

@@ -4,10 +4,13 @@
 
 #include "backends/graphics/opengl_manager.h"
 
+#include "common/config-manager.h"
 #include "common/file.h"
 #include "graphics/font.h"
 #include "graphics/fontman.h"
 #include "graphics/opengl/texture_surface.h"
+
+#include "test/backends/fs/temp_tree.h"
 
 #include <gmock/gmock.h>
 
@@ -216,6 +219,52 @@ TEST(OpenGLDrawReal, ScreenshotRowsArePadded) {
 	// A window without area has nothing to read.
 	m.resize(0, 0);
 	EXPECT_FALSE(m.saveScreenshot(Common::Path(path.c_str())));
+}
+
+} // namespace
+
+namespace {
+
+// The program's pack found through "iconspath": the scanlines preset doubles the card and
+// darkens every other line of the doubled picture, so rows of the window alternate between
+// the card's colour and a darker one; clearing the preset brings the plain card back.
+TEST(OpenGLDrawReal, APresetFromThePackDrawsItsScanlines) {
+	GLWindow win;
+	if (!win.enter(640, 400))
+		return;
+	TestSupport::TempTree icons;
+	{
+		std::ifstream in(std::string(VANTREL_TEST_DATA_DIR) + "/../dists/shaders.dat", std::ios::binary);
+		icons.file("shaders.dat", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+	}
+	ConfMan.set("iconspath", icons.root().c_str());
+	TestGLManager m(&win);
+	startGame(m);
+	ASSERT_TRUE(m.hasFeature(OSystem::kFeatureShaderPipeline));
+	m.beginGFXTransaction();
+	m.setShader(Common::Path("scanlines.glslp"));
+	ASSERT_EQ(m.endGFXTransaction(), OSystem::kTransactionSuccess);
+	m.updateScreen();
+	// Inside one card square of red: lines alternate, one as the card, one half as bright.
+	int plain = 0, dark = 0;
+	for (int y = 0; y < 20; ++y) {
+		const uint32_t p = windowPixel(400, 4, y);
+		if (p == rgb(255, 0, 0))
+			++plain;
+		else if ((p >> 16) < 160 && (p >> 16) > 100 && (p & 0xFFFF) == 0)
+			++dark;
+	}
+	EXPECT_EQ(10, plain);
+	EXPECT_EQ(10, dark);
+
+	m.beginGFXTransaction();
+	m.setShader(Common::Path());
+	ASSERT_EQ(m.endGFXTransaction(), OSystem::kTransactionSuccess);
+	m.updateScreen();
+	for (int y = 0; y < 20; ++y)
+		EXPECT_EQ(rgb(255, 0, 0), windowPixel(400, 4, y)) << y;
+	ConfMan.removeKey("iconspath", Common::ConfigManager::kApplicationDomain);
+	EXPECT_THAT(win.system().warnings(), ::testing::IsEmpty());
 }
 
 } // namespace

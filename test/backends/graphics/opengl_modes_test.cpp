@@ -176,13 +176,13 @@ TEST(OpenGLManagerReal, RequestsRollbackAndChangeIds) {
 	EXPECT_TRUE(m.getFeatureState(OSystem::kFeatureLinearFiltering));
 	EXPECT_EQ(m.getGameSurface(), before);
 
-	// A shader preset is not drawn yet: it warns once and the mode stands.
+	// A preset that cannot be found is dropped with a warning, and the mode stands.
 	m.beginGFXTransaction();
 	m.setShader(Common::Path("crt.glslp"));
-	EXPECT_EQ(m.endGFXTransaction(), OSystem::kTransactionSuccess);
+	EXPECT_EQ(m.endGFXTransaction(), OSystem::kTransactionShaderFailed);
 	m.beginGFXTransaction();
 	EXPECT_EQ(m.endGFXTransaction(), OSystem::kTransactionSuccess);
-	EXPECT_EQ(win.system().warnings(), std::vector<std::string>({"Libretro is not supported"}));
+	EXPECT_THAT(win.system().warnings(), ::testing::Contains("Failed to load shader crt.glslp"));
 }
 
 TEST(OpenGLManagerReal, OverlayFollowsTheWindowWithinTheTextureLimit) {
