@@ -1,5 +1,6 @@
 #include "engines/advancedDetector.h"
 
+#include "common/algorithm.h"
 #include "common/chartype.h"
 #include "common/config-manager.h"
 #include "common/debug-channels.h"
@@ -9,11 +10,13 @@
 #include "common/formats/installshield_cab.h"
 #include "common/formats/installshieldv3_archive.h"
 #include "common/formats/macresman.h"
+#include "common/gui_options.h"
 #include "common/md5.h"
 #include "common/ptr.h"
 #include "common/punycode.h"
 #include "common/searchman.h"
 #include "common/textconsole.h"
+#include "engines/engine.h"
 
 #include <sys/stat.h>
 
@@ -948,4 +951,65 @@ void AdvancedMetaEngineDetectionBase::dumpDetectionEntries() const {
 		}
 		printf(")\n\n");
 	}
+}
+
+// ---------------------------------------------------------------------------------------
+// Creation side
+
+Common::Error AdvancedMetaEngineBase::createInstance(OSystem *syst, Engine **engine, const DetectedGame &gameDescriptor,
+                                                     const void *meDescriptor) {
+	assert(engine);
+	ConfMan.setAndFlush("guioptions", gameDescriptor.getGUIOptions());
+
+	switch (gameDescriptor.supportLevel) {
+		case kSupportUnstable:
+			if (!Engine::confirmUnsupportedGameStart(Common::String()))
+				return Common::kUserCanceled;
+			break;
+		case kSupportTesting:
+			Engine::warnTestingGame();
+			break;
+		case kSupportUnstableWithReason:
+			if (!Engine::confirmUnsupportedGameStart(gameDescriptor.extra))
+				return Common::kUserCanceled;
+			break;
+		case kSupportUnsupported:
+			Engine::showUnsupportedGameError(gameDescriptor.extra);
+			return Common::kUserCanceled;
+		case kSupportStable:
+			break;
+	}
+
+	debug(0, "Running %s", gameDescriptor.description.c_str());
+	Common::Array<Common::Path> paths;
+	for (FilePropertiesMap::const_iterator it = gameDescriptor.matchedFiles.begin();
+	     it != gameDescriptor.matchedFiles.end(); ++it)
+		paths.push_back(it->_key);
+	Common::sort(paths.begin(), paths.end());
+	for (uint i = 0; i < paths.size(); ++i) {
+		const FileProperties &props = gameDescriptor.matchedFiles.getVal(paths[i]);
+		debug(0, "%s: %s, %llu bytes.", paths[i].toString('/').c_str(), props.md5.c_str(),
+		      (unsigned long long)props.size);
+	}
+	return createInstance(syst, engine, meDescriptor);
+}
+
+ExtraGuiOptions AdvancedMetaEngineBase::getExtraGuiOptions(const Common::String &target) const {
+	ExtraGuiOptions options;
+	const ADExtraGuiOptionRow *rows = getAdvancedExtraGuiOptions();
+	if (!rows)
+		return options;
+	if (target.empty()) {
+		for (const ADExtraGuiOptionRow *row = rows; row->guioFlag; ++row)
+			options.push_back(row->option);
+		return options;
+	}
+	if (!ConfMan.hasGameDomain(target))
+		return options;
+	const Common::String guiOptions = Common::parseGameGUIOptions(ConfMan.get("guioptions", target));
+	for (const ADExtraGuiOptionRow *row = rows; row->guioFlag; ++row) {
+		if (guiOptions.contains(row->guioFlag))
+			options.push_back(row->option);
+	}
+	return options;
 }
