@@ -78,21 +78,6 @@ Common::StringArray splitArchiveRow(const char *name) {
 	return parts;
 }
 
-// The (device, inode) of a real folder; false for a symbolic link or what cannot be asked.
-bool realFolderId(const Common::FSNode &node, std::pair<uint64, uint64> &id) {
-	struct stat st;
-	const Common::String path = node.getPath().toString('/');
-	if (lstat(path.c_str(), &st) != 0) {
-		// Not a file of the host's file system (a test's own node): no link, no loop.
-		id = std::make_pair(0, 0);
-		return true;
-	}
-	if (S_ISLNK(st.st_mode))
-		return false;
-	id = std::make_pair((uint64)st.st_dev, (uint64)st.st_ino);
-	return true;
-}
-
 Common::Path keyOf(const Common::String &name, bool fullPaths, const Common::Path &parentPath) {
 	const Common::Path bare(name, Common::Path::kNoSeparator);
 	return fullPaths && !parentPath.empty() ? parentPath.join(bare) : bare;
@@ -107,6 +92,20 @@ int64 hashStream(Common::SeekableReadStream &stream, uint32 md5Bytes, bool tail,
 }
 
 } // namespace
+
+bool folderIdentity(const Common::FSNode &node, std::pair<uint64, uint64> &id) {
+	struct stat st;
+	const Common::String path = node.getPath().toString('/');
+	if (lstat(path.c_str(), &st) != 0) {
+		// Not a file of the host's file system: no link, and no loop to guard against.
+		id = std::make_pair(0, 0);
+		return true;
+	}
+	if (S_ISLNK(st.st_mode))
+		return false;
+	id = std::make_pair((uint64)st.st_dev, (uint64)st.st_ino);
+	return true;
+}
 
 Common::String md5ModePrefix(uint32 mode) {
 	Common::String s;
@@ -479,7 +478,7 @@ void AdvancedMetaEngineDetectionBase::composeFileMapIn(FileMap &allFiles, const 
 			if (!_globs.contains(name))
 				continue;
 			std::pair<uint64, uint64> id;
-			if (!realFolderId(*file, id))
+			if (!folderIdentity(*file, id))
 				continue;
 			if (id.first || id.second) {
 				bool seen = false;

@@ -19,6 +19,8 @@
 #include "engines/game.h"
 #include "engines/metaengine.h"
 
+#include <utility>
+
 struct ADFileEntry {
 	const char *fileName; // '|' first: an escaped path; "type:archive:member" in archive rows
 	uint16 fileType;      // the engine's own; the detector does not read it
@@ -99,6 +101,10 @@ struct ADFileBasedFallbackRow {
 // A short target name from an extra text, at most about budget characters; fatal when the
 // text holds no word that counts.
 Common::String shortNameFromExtra(const char *extra, int budget);
+
+// The (device, inode) of a folder of the host, (0, 0) for one that is not; false for a
+// symbolic link, which folder walks do not follow, so that a loop ends.
+bool folderIdentity(const Common::FSNode &node, std::pair<uint64, uint64> &id);
 
 // The checksum's mode letters as a table row writes them: "r" or "d", "t", "A".
 Common::String md5ModePrefix(uint32 mode);

@@ -5,6 +5,7 @@
 // sets, with its protected parts opened for the tests.
 
 #include "engines/advancedDetector.h"
+#include "engines/engine.h"
 
 #include <functional>
 
@@ -46,6 +47,92 @@ protected:
 
 private:
 	const char *_name;
+};
+
+// The add-on engine: a base game and its add-ons, each add-on named by one "addon.dat".
+// Checksums are md5sum's of the contents in the comments.
+const PlainGameDescriptor kAddOnGameIds[] = {
+    {"adbase", "Add-on Base"}, {"adaddon", "Add-on Episodes"}, {"adextra", "Add-on Extra"}, {nullptr, nullptr}};
+
+const ADGameEntry kAddOnGames[] = {
+    {"adbase",
+     "",
+     {{"base.dat", 0, "e1e610177b4199bb2cc4c97fb0ab3cec", 9}},
+     Common::kLangUnknown, // "base game"
+     Common::kPlatformUnknown,
+     0,
+     ""},
+    {"adaddon",
+     "Episode One",
+     {{"addon.dat", 0, "32f853f8d3583bbd9fea9e103397849e", 9}}, // "addon one"
+     Common::kLangUnknown,
+     Common::kPlatformUnknown,
+     kADEntryAddOn | kADEntryTargetFromExtra,
+     ""},
+    {"adaddon",
+     "Episode Two",
+     {{"addon.dat", 0, "7a6a099359db10a6bc63b6842cb6d63c", 9}}, // "addon two"
+     Common::kLangUnknown,
+     Common::kPlatformUnknown,
+     kADEntryAddOn | kADEntryTargetFromExtra,
+     ""},
+    {"adextra",
+     "Bonus",
+     {{"addon.dat", 0, "7a6a099359db10a6bc63b6842cb6d63c", 9}}, // "addon two" as well
+     Common::kLangUnknown,
+     Common::kPlatformUnknown,
+     kADEntryAddOn | kADEntryTesting,
+     ""},
+    {"adextra",
+     "Solo",
+     {{"solo.dat", 0, "3905d7917f2b3429490b01cfb60d8f5b", 6}}, // "readme"
+     Common::kLangUnknown,
+     Common::kPlatformUnknown,
+     kADEntryAddOn,
+     ""},
+    {"adbase", "Loose", {{"loose.dat", 0, nullptr, AD_NO_SIZE}}, Common::kLangUnknown, Common::kPlatformUnknown, 0, ""},
+    {nullptr, nullptr, {}, Common::kLangUnknown, Common::kPlatformUnknown, 0, nullptr}};
+
+class AddOnDetection : public TestADDetection {
+public:
+	AddOnDetection() : TestADDetection(kAddOnGames, kAddOnGameIds, "addontest") {}
+};
+
+// What the add-on engine is told to do.
+struct AddOnEngineScript {
+	bool warnsOnUnmatched = false;
+	int runs = 0;
+};
+
+inline AddOnEngineScript &addOnScript() {
+	static AddOnEngineScript script;
+	return script;
+}
+
+class AddOnEngine : public Engine {
+public:
+	explicit AddOnEngine(OSystem *syst) : Engine(syst) {}
+	Common::Error run() override {
+		++addOnScript().runs;
+		return Common::kNoError;
+	}
+	bool handlesAddOns() const override { return true; }
+	bool warnsOnUnmatchedAddOn(const Common::FSDirectory &) const override { return addOnScript().warnsOnUnmatched; }
+};
+
+class AddOnMetaEngine : public AdvancedMetaEngineBase {
+public:
+	const char *getName() const override { return "addontest"; }
+	using AdvancedMetaEngineBase::createInstance;
+	Common::Error createInstance(OSystem *syst, Engine **engine, const void *desc) override {
+		const ADGameEntry *entry = static_cast<const ADGameEntry *>(desc);
+		if (entry && (entry->flags & kADEntryAddOn)) {
+			Engine::errorAddOnNotRunnable(entry->extra, kAddOnGameIds[0].description);
+			return Common::kUserCanceled;
+		}
+		*engine = new AddOnEngine(syst);
+		return Common::kNoError;
+	}
 };
 
 } // namespace TestSupport
