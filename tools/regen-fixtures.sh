@@ -22,6 +22,7 @@ python3 $fx/common/random_sequence.py
 python3 $fx/common/codepages/python_codecs.py >$fx/common/codepages/python_codecs.txt
 sh $fx/common/compression/regen.sh
 sh $fx/common/formats/zip/regen.sh
+sh $fx/engines/achievements/regen.sh
 sh $fx/common/formats/quicktime/regen.sh
 sh $fx/common/formats/winexe/regen.sh
 sh $fx/graphics/cursors/regen.sh
