@@ -53,6 +53,7 @@ python3 fuzz/corpus/make_quarn_room_image_seeds.py
 python3 fuzz/corpus/make_quarn_cursor_seeds.py
 python3 fuzz/corpus/make_quarn_costume_seeds.py
 python3 fuzz/corpus/make_zip_seeds.py
+python3 fuzz/corpus/make_advanced_detector_seeds.py
 python3 fuzz/corpus/make_theme_seeds.py
 python3 fuzz/corpus/make_panorama_seeds.py
 python3 fuzz/corpus/make_cursor_seeds.py
