@@ -76,7 +76,8 @@ struct Fixture {
 		}
 		table.push_back({nullptr, nullptr, {}, Common::kLangUnknown, Common::kPlatformUnknown, 0, nullptr});
 		Common::FSNode(Common::Path(dir.c_str())).getChildren(list, Common::FSNode::kListFilesOnly, true);
-		atexit([] { (void)!system(("rm -rf '" + fixture().dir + "'").c_str()); });
+		static const std::string *removeAtExit = new std::string(dir);
+		atexit([] { (void)!system(("rm -rf '" + *removeAtExit + "'").c_str()); });
 	}
 	static Fixture &fixture() {
 		static Fixture f;

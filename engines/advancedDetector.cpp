@@ -754,6 +754,8 @@ DetectedGames AdvancedMetaEngineDetectionBase::detectGames(const Common::FSList 
 		ADDetectedGame fallback = fallbackDetect(allFiles, fslist, &extraInfo);
 		if (fallback.desc) {
 			DetectedGame game = toDetectedGame(fallback, extraInfo);
+			if (!extraInfo)
+				game.suggestedTarget += "-fallback";
 			if (_flags & kADFlagFallbackReplaces)
 				detected.clear();
 			detected.push_back(game);

@@ -78,10 +78,13 @@ Common::Error Engine::updateAddOnTargets(MetaEngine &metaEngine, AddOnTargetRegi
 		Common::String value;
 		if (!domain.tryGetVal("parent", value) || value != parent)
 			continue;
+		// A hand-edited file may lose a key; the other add-ons are still looked after.
 		Common::String pathText;
-		if (!domain.tryGetVal("path", pathText)) {
-			// A hand-edited file may lose the key; the other add-ons are still looked after.
-			warning("Add-on target '%s' has no path; it is left alone", it->_key.c_str());
+		const char *missing = !domain.tryGetVal("path", pathText) ? "path"
+		                      : !domain.contains("gameid")        ? "gameid"
+		                                                          : nullptr;
+		if (missing) {
+			warning("Add-on target '%s' has no %s; it is left alone", it->_key.c_str(), missing);
 			continue;
 		}
 		const Common::Path path = Common::Path::fromConfig(pathText);

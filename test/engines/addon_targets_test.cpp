@@ -132,6 +132,12 @@ TEST_F(AddOnScan, StaleAddOnsGoOthersStay) {
 	ConfMan.set("path", tree.path("nothere").c_str(), "other");
 	ConfMan.addGameDomain("nopath");
 	ConfMan.set("parent", "base", "nopath");
+	ConfMan.set("gameid", "adaddon", "nopath");
+	ConfMan.addGameDomain("nogameid");
+	ConfMan.set("parent", "base", "nogameid");
+	ConfMan.set("path", tree.path("base/gone").c_str(), "nogameid");
+	for (const char *name : {"gone", "nowfile", "other"})
+		ConfMan.set("gameid", "adaddon", name);
 
 	system.clearLog();
 	ASSERT_EQ(scan().getCode(), Common::kNoError);
@@ -139,8 +145,10 @@ TEST_F(AddOnScan, StaleAddOnsGoOthersStay) {
 	EXPECT_FALSE(ConfMan.hasGameDomain("nowfile")) << "a folder that became a file is stale";
 	EXPECT_TRUE(ConfMan.hasGameDomain("other"));
 	EXPECT_TRUE(ConfMan.hasGameDomain("nopath"));
+	EXPECT_TRUE(ConfMan.hasGameDomain("nogameid"));
 	EXPECT_THAT(TestSupport::warningTexts(system),
-	            testing::Contains("Add-on target 'nopath' has no path; it is left alone"));
+	            testing::IsSupersetOf({"Add-on target 'nopath' has no path; it is left alone",
+	                                   "Add-on target 'nogameid' has no gameid; it is left alone"}));
 	const std::string file = tree.read("vantrel.ini");
 	EXPECT_THAT(file, Not(HasSubstr("[gone]")));
 	EXPECT_THAT(file, HasSubstr("[other]"));

@@ -430,6 +430,7 @@ TEST(AdvancedDetector, FileNameFallback) {
 	EXPECT_EQ(games[0].gameId, "two");
 	EXPECT_TRUE(games[0].hasUnknownFiles);
 	EXPECT_TRUE(games[0].canBeAdded) << "a fallback game stays addable";
+	EXPECT_EQ(games[0].suggestedTarget, "two-fallback");
 	EXPECT_EQ(games[0].matchedFiles.size(), 2u);
 	EXPECT_EQ(games[0].matchedFiles.getVal(Common::Path("b")).md5, MD5_BRAVO);
 }
