@@ -502,8 +502,10 @@ void AdvancedMetaEngineDetectionBase::composeFileMapIn(FileMap &allFiles, const 
 			name = Common::punycode_encodefilename(raw.decode());
 			key = keyOf(name, fullPaths, parentPath);
 		}
-		debugChannel(9, Common::kDebugGlobalDetection, "$$ ['%s'] ['%s'] in '%s", key.toString('/').c_str(),
-		             name.c_str(), fslist.begin()->getParent().getPath().toString('/').c_str());
+		// The folder's name costs a node per file: only made when the line prints.
+		if (g_debugLevel == 11 || (g_debugLevel >= 9 && DebugMan.isDebugChannelEnabled(Common::kDebugGlobalDetection)))
+			debugChannel(9, Common::kDebugGlobalDetection, "$$ ['%s'] ['%s'] in '%s", key.toString('/').c_str(),
+			             name.c_str(), fslist.begin()->getParent().getPath().toString('/').c_str());
 		allFiles.setVal(key, *file);
 		allFiles.setVal(Common::Path(name, Common::Path::kNoSeparator), *file);
 	}

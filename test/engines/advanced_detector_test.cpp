@@ -10,6 +10,7 @@
 #include "common/md5.h"
 #include "engines/advancedDetector.h"
 #include "support/ad_test_engine.h"
+#include "support/clickteam_writer.h"
 #include "support/fixture_bytes.h"
 #include "support/fs_test_helpers.h"
 #include "support/memory_fs.h"
@@ -322,6 +323,31 @@ TEST_F(ArchiveRows, ATruncatedCabinetIsAMissingFile) {
 	    {nullptr, nullptr, {}, NO_LANG, NO_PLAT, 0, nullptr}};
 	TestADDetection d(table, kIds);
 	EXPECT_TRUE(d.detectGames(list()).empty());
+}
+
+TEST_F(ArchiveRows, ClickteamMembersWholeAndTail) {
+	TestSupport::ClickteamWriter w;
+	TestSupport::ClickteamWriter::File inside;
+	inside.name = "inside.txt";
+	inside.contents = "inside";
+	w.files = {inside};
+	fs.add("/g/setup.exe", w.bytes());
+	static const ADGameEntry table[] = {
+	    {"one",
+	     "",
+	     {{"clk:setup.exe:inside.txt", 0, "A:8eff8a7207b9986f30e40084714f7f15", 6},   // md5sum of "insi"
+	      {"clk:setup.exe:inside.txt", 0, "tA:9c62ad1fc551d04b815c8573285b65b2", 6}}, // of "side"
+	     NO_LANG,
+	     NO_PLAT,
+	     0,
+	     ""},
+	    {nullptr, nullptr, {}, NO_LANG, NO_PLAT, 0, nullptr}};
+	TestADDetection d(table, kIds);
+	d.setMd5Bytes(4);
+	DetectedGames games = d.detectGames(list());
+	ASSERT_EQ(games.size(), 1u);
+	EXPECT_FALSE(games[0].hasUnknownFiles);
+	EXPECT_EQ(fs.opens("/g/setup.exe"), 1);
 }
 
 TEST(AdvancedDetector, CachesReadEachFileOncePerModeAndByteCount) {
