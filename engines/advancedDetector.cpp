@@ -523,12 +523,16 @@ ADDetectedGames AdvancedMetaEngineDetectionBase::detectGame(const Common::FSNode
 	typedef Common::HashMap<Common::String, FileProperties, Common::IgnoreCase_Hash, Common::IgnoreCase_EqualTo>
 	    PropsMap;
 	PropsMap filesProps;
+	// The key of every file row, in table order, for the matching below.
+	Common::Array<Common::String> rowKeys;
 	for (uint i = 0; entryAt(i).gameId; ++i) {
 		const ADGameEntry &g = entryAt(i);
 		for (uint f = 0; f < kADMaxFiles && g.files[f].fileName; ++f) {
 			const uint32 mode = md5ModeOfFile(g, g.files[f]);
-			const Common::String key =
-			    Common::String::format("%s:%s", md5PrefixForKey(mode).c_str(), g.files[f].fileName);
+			Common::String key = md5PrefixForKey(mode);
+			key += ':';
+			key += g.files[f].fileName;
+			rowKeys.push_back(key);
 			if (filesProps.contains(key))
 				continue;
 			FileProperties props;
@@ -538,6 +542,7 @@ ADDetectedGames AdvancedMetaEngineDetectionBase::detectGame(const Common::FSNode
 			filesProps.setVal(key, props);
 		}
 	}
+	uint nextRowKey = 0;
 
 	ADDetectedGames matched;
 	int maxFilesMatched = 0;
@@ -545,6 +550,8 @@ ADDetectedGames AdvancedMetaEngineDetectionBase::detectGame(const Common::FSNode
 	bool gotAnyMatchesWithAllFiles = false;
 	for (uint i = 0; entryAt(i).gameId; ++i) {
 		const ADGameEntry &g = entryAt(i);
+		const uint rowBase = nextRowKey;
+		nextRowKey += fileRowCount(g);
 		if (language != Common::kLangUnknown && g.language != Common::kLangUnknown && g.language != language &&
 		    !(language == Common::kLangEnglish && (g.flags & kADEntryAlsoEnglish)) &&
 		    !(language == Common::kLangChineseSimplified && g.language == Common::kLangChineseTraditional &&
@@ -568,8 +575,7 @@ ADDetectedGames AdvancedMetaEngineDetectionBase::detectGame(const Common::FSNode
 		for (uint f = 0; f < kADMaxFiles && g.files[f].fileName; ++f) {
 			const ADFileEntry &row = g.files[f];
 			++fileCount;
-			const Common::String key =
-			    Common::String::format("%s:%s", md5PrefixForKey(md5ModeOfFile(g, row)).c_str(), row.fileName);
+			const Common::String &key = rowKeys[rowBase + f];
 			PropsMap::const_iterator found = filesProps.find(key);
 			if (found == filesProps.end() || found->_value.size == -1) {
 				allFilesPresent = false;
