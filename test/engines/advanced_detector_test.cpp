@@ -243,6 +243,22 @@ TEST(AdvancedDetector, ForkModes) {
 	EXPECT_EQ(r.md5, res.computeResourceForkMD5(5000, true));
 	EXPECT_EQ(r.size, res.getResourceDataSize());
 	EXPECT_EQ(r.md5Mode, (uint32)(kMD5ModeResourceFork | kMD5ModeTail));
+
+	// A row of an entry in resource-fork mode matches by the fork's checksum and size.
+	const std::string forkMd5 = res.computeResourceForkMD5(5000, false).c_str();
+	const ADGameEntry forkTable[] = {{"one",
+	                                  "",
+	                                  {{"test.bin", 0, forkMd5.c_str(), res.getResourceDataSize()}},
+	                                  NO_LANG,
+	                                  NO_PLAT,
+	                                  kADEntryResourceForkMD5,
+	                                  ""},
+	                                 {nullptr, nullptr, {}, NO_LANG, NO_PLAT, 0, nullptr}};
+	TestADDetection rf(forkTable, kIds);
+	ADCacheMan.clear();
+	DetectedGames games = rf.detectGames(list);
+	ASSERT_EQ(games.size(), 1u);
+	EXPECT_FALSE(games[0].hasUnknownFiles);
 }
 
 TEST(AdvancedDetector, Md5ModeOfRows) {
