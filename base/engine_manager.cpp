@@ -1,4 +1,5 @@
 #include "base/engine_manager.h"
+#include "engines/advancedDetector.h"
 
 #include "common/config-manager.h"
 #include "common/debug-channels.h"
@@ -88,6 +89,8 @@ QualifiedGameDescriptor EngineManager::findTarget(const Common::String &target) 
 
 DetectionResults EngineManager::detectGames(const Common::FSList &fslist, uint32 skipADFlags, bool skipIncomplete) {
 	DetectedGames candidates;
+	// The detector's caches are keyed by paths inside one folder.
+	ADCacheMan.clear();
 	// The folder of the list, made (a system call) once for all the games found in it.
 	Common::FSNode folder;
 	bool haveFolder = false;

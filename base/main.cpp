@@ -374,6 +374,20 @@ Common::Error detectPlugin(const Common::String &debugFlags, const Plugin **dete
 	return err;
 }
 
+namespace {
+
+// The add-on scan reaches the engine manager through this.
+class EngineManagerAddOns : public Engine::AddOnTargetRegistry {
+public:
+	MetaEngineDetection *findDetection(const Common::String &engineId) override {
+		const Plugin *plugin = EngineMan.findDetectionPlugin(engineId);
+		return plugin ? &plugin->get<MetaEngineDetection>() : nullptr;
+	}
+	Common::String createTarget(const DetectedGame &game) override { return EngineMan.createTargetForGame(game); }
+};
+
+} // namespace
+
 Common::Error runGame(const Plugin *enginePlugin, OSystem &system, const DetectedGame &game, const void *descriptor) {
 	assert(enginePlugin);
 
@@ -399,6 +413,10 @@ Common::Error runGame(const Plugin *enginePlugin, OSystem &system, const Detecte
 	if (err.getCode() == Common::kNoError) {
 		metaEngine.registerDefaultSettings(target);
 		err = metaEngine.createInstance(&system, &engine, game, descriptor);
+		if (engine && err.getCode() == Common::kNoError && engine->handlesAddOns()) {
+			EngineManagerAddOns addOns;
+			err = engine->updateAddOnTargets(metaEngine, addOns);
+		}
 	}
 
 	if (!engine || err.getCode() != Common::kNoError) {

@@ -10,6 +10,7 @@
 #include "common/fs.h"
 #include "common/list.h"
 #include "common/singleton.h"
+#include "common/str-array.h"
 #include "common/str.h"
 #include "common/types.h"
 #include "common/ustr.h"
@@ -17,14 +18,17 @@
 #include "graphics/hotspots.h"
 
 class MetaEngine;
+class MetaEngineDetection;
 class OSystem;
 class Engine;
+struct DetectedGame;
 
 namespace Audio {
 class Mixer;
 } // namespace Audio
 
 namespace Common {
+class FSDirectory;
 class EventManager;
 class SaveFileManager;
 class SeekableReadStream;
@@ -112,7 +116,33 @@ public:
 	bool warnBeforeOverwritingAutosave();
 	// Runs the dialog with the engine paused.
 	virtual int runDialog(GUI::Dialog &dialog);
+	// Add-ons: engines that play them from sub-folders of the game's folder switch this on.
 	virtual bool handlesAddOns() const { return false; }
+	virtual bool isAddOnCandidate(const Common::FSDirectory & /*folder*/) const { return true; }
+	virtual bool warnsOnUnmatchedAddOn(const Common::FSDirectory & /*folder*/) const { return false; }
+
+	// What the add-on scan needs of the engine manager, which the engines do not link.
+	class AddOnTargetRegistry {
+	public:
+		virtual ~AddOnTargetRegistry() {}
+		// The detection of that engine, or null when it is not there.
+		virtual MetaEngineDetection *findDetection(const Common::String &engineId) = 0;
+		// The name of a new target for the game.
+		virtual Common::String createTarget(const DetectedGame &game) = 0;
+	};
+	// Keeps one target per add-on found below the active target's folder; kUserCanceled
+	// when the user stopped it.
+	Common::Error updateAddOnTargets(MetaEngine &metaEngine, AddOnTargetRegistry &registry);
+	// True when an add-on that is not fully supported may be used.
+	static bool confirmUnsupportedAddOn(const Common::String &description);
+
+	// The chooser between add-ons that one folder matches; until the GUI draws a chooser,
+	// the responder answers (cancel, -1, when none is installed). Returns the previous one.
+	typedef int (*AddOnChooser)(const Common::U32String &title, const Common::U32StringArray &items);
+	static AddOnChooser setAddOnChooser(AddOnChooser chooser);
+
+	// Whether extracted audio files of the CD track exist.
+	static bool hasExtractedCDAudioTrack(int track);
 
 	// The hotspot overlay: engines that know their hotspots report them and call drawHotspots
 	// after their screen updates.

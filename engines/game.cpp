@@ -104,7 +104,7 @@ static Common::U32String maybeTranslate(const char *text, bool translate) {
 }
 
 // The key's prefix says how the checksum was taken: head or tail, which fork, inside an archive.
-static Common::String md5PrefixForKey(uint32 mode) {
+Common::String md5PrefixForKey(uint32 mode) {
 	Common::String prefix = (mode & kMD5ModeTail) ? "t" : "f";
 	if ((mode & kMD5ModeForkMask) == kMD5ModeResourceFork)
 		prefix += "r";

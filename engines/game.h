@@ -65,6 +65,9 @@ struct FileProperties {
 	FileProperties() : size(-1), md5Mode(kMD5Head) {}
 };
 
+// The mode letters of a report or cache key: "t" or "f", then "r" or "d", then "A".
+Common::String md5PrefixForKey(uint32 mode);
+
 typedef Common::HashMap<Common::Path, FileProperties, Common::Path::IgnoreCase_Hash, Common::Path::IgnoreCase_EqualTo>
     FilePropertiesMap;
 

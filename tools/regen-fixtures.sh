@@ -27,6 +27,7 @@ python3 $fx/common/random_sequence.py
 python3 $fx/common/codepages/python_codecs.py >$fx/common/codepages/python_codecs.txt
 sh $fx/common/compression/regen.sh
 sh $fx/common/formats/zip/regen.sh
+sh $fx/engines/achievements/regen.sh
 sh $fx/common/formats/quicktime/regen.sh
 sh $fx/common/formats/winexe/regen.sh
 sh $fx/graphics/cursors/regen.sh
@@ -58,6 +59,7 @@ python3 fuzz/corpus/make_quarn_room_image_seeds.py
 python3 fuzz/corpus/make_quarn_cursor_seeds.py
 python3 fuzz/corpus/make_quarn_costume_seeds.py
 python3 fuzz/corpus/make_zip_seeds.py
+python3 fuzz/corpus/make_advanced_detector_seeds.py
 python3 fuzz/corpus/make_theme_seeds.py
 python3 fuzz/corpus/make_panorama_seeds.py
 python3 fuzz/corpus/make_cursor_seeds.py
