@@ -40,7 +40,7 @@ Engine::AddOnChooser Engine::setAddOnChooser(AddOnChooser chooser) {
 
 bool Engine::hasExtractedCDAudioTrack(int track) {
 	AudioCDManager *cd = g_system ? g_system->getAudioCDManager() : nullptr;
-	return cd && track >= 0 && cd->existExtractedCDAudioFiles((uint)track);
+	return cd && track >= 0 && cd->hasTrackFiles(track);
 }
 
 bool Engine::confirmUnsupportedAddOn(const Common::String &description) {
