@@ -104,6 +104,7 @@ public:
 	// The window's picture as a 24-bit BMP; false for a file that cannot be written or a
 	// window without area.
 	bool saveScreenshot(const Common::Path &filename) const;
+	using WindowedGraphicsManager::saveScreenshot;
 
 	// The GL side of a texture format: false when GL cannot take the format as it is.
 	bool getGLPixelFormat(const Graphics::PixelFormat &format, GLenum &glIntFormat, GLenum &glFormat,
