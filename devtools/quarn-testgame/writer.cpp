@@ -1600,9 +1600,12 @@ private:
 			     (i + 1 < _out.blocks.size() ? ",\n" : "\n");
 		}
 		m += "  ],\n  \"damage\": [\n";
-		static const char *const kinds[] = {"setsize", "zerolength",  "truncate",  "insert",      "droproom",
-		                                    "swaptag", "noxor",       "allow",     "stripoffset", "truncstrip",
-		                                    "codec",   "zplanetable", "celoffset", "boxcount"};
+		// In the order of DamageKind.
+		static const char *const kinds[] = {"setsize",   "zerolength",  "truncate",   "insert",    "droproom",
+		                                    "swaptag",   "noxor",       "allow",      "signature", "track",
+		                                    "sector",    "stripoffset", "truncstrip", "codec",     "zplanetable",
+		                                    "celoffset", "boxcount"};
+		static_assert(sizeof(kinds) / sizeof(kinds[0]) == kDamageBoxCount + 1, "a name for every damage kind");
 		for (size_t i = 0; i < _g.damages.size(); ++i) {
 			const Damage &d = _g.damages[i];
 			m += "    {\"kind\": \"" + std::string(kinds[d.kind]) + "\", \"selector\": " + json(d.selector) +
