@@ -430,17 +430,20 @@ void QuarnEngine_v4::loadCharset(int no) {
 		error("loadCharset(%d): Missing file charset: %s", no, name);
 	uint32 size = v3 ? file.readUint16LE() : file.readUint32LE();
 	// The 11 bytes of the header that follow a version-4 size belong to the resource.
-	if (!v3 && size > 0xFFFFFFFFu - 11)
-		error("loadCharset(%d): %s gives the bad size %u", no, name, size);
-	if (!v3)
+	const bool wraps = !v3 && size > 0xFFFFFFFFu - 11;
+	if (!v3 && !wraps)
 		size += 11;
-	if (file.eos() || (int64)size > file.size() - file.pos())
+	const bool fits = !wraps && !file.eos() && (int64)size <= file.size() - file.pos();
+	byte *ptr = fits ? _res->createResource(rtCharset, (ResId)no, size) : nullptr;
+	const bool read = ptr && file.read(ptr, size) == size;
+	// The file is closed before a fatal end, which leaves no handler to close it.
+	file.close();
+	if (wraps)
+		error("loadCharset(%d): %s gives the bad size %u", no, name, size);
+	if (!fits || (ptr && !read))
 		error("loadCharset(%d): %s holds fewer bytes than its size says", no, name);
-	byte *ptr = _res->createResource(rtCharset, (ResId)no, size);
 	if (!ptr)
 		return;
-	if (file.read(ptr, size) != size)
-		error("loadCharset(%d): %s holds fewer bytes than its size says", no, name);
 
 	// A French release of Monkey Island shipped with a broken a-grave in its fifth charset.
 	if (!v3 && (_game.id == GID_MONKEY_EGA || _game.id == GID_MONKEY_VGA) && no == 4 && size == 4857 &&
