@@ -232,29 +232,35 @@ TEST(QuarnDiskImage, DetectionFindsThePairsAndSkipsAStrayDiskOne) {
 }
 
 TEST(QuarnDiskImage, AGameStartsFromItsImages) {
-	WrittenGame game(diskGame(kLayouts[0].head));
-	ASSERT_TRUE(game.ok()) << game.error();
-	Harness h;
-	Quarn::DetectorResult dr = game.record();
-	dr.game.id = Quarn::GID_MANIAC;
-	dr.game.version = 0;
-	dr.game.platform = Common::kPlatformC64;
-	dr.fp.genMethod = Quarn::kGenUnchanged;
-	QuarnEngine &vm = h.createEngine(dr);
-	ASSERT_EQ(vm.init().getCode(), Common::kNoError);
-	EXPECT_EQ(vm._numGlobalObjects, 256);
-	EXPECT_EQ(vm._numScripts, 160);
-	EXPECT_EQ(vm._res->_types[Quarn::rtSound][3]._roomOffset, game.resource("sound", 3)->offset);
-	for (int room : {1, 3}) {
-		const testgame::ResourceRecord *r = game.resource("room", room);
-		const byte *p = vm.getResourceAddress(Quarn::rtRoom, room);
-		ASSERT_NE(p, nullptr) << room;
-		EXPECT_EQ(std::vector<byte>(p, p + r->size), game.writtenBytes(*r)) << room;
+	Quarn::DetectorResult dr;
+	for (const Layout *l : {&kLayouts[2], &kLayouts[0]}) {
+		SCOPED_TRACE(l->name);
+		WrittenGame game(diskGame(l->head));
+		ASSERT_TRUE(game.ok()) << game.error();
+		Harness h;
+		dr = game.record();
+		dr.game.id = l->id;
+		dr.game.version = 0;
+		dr.game.platform = l->platform;
+		dr.game.features = l->features;
+		dr.fp.genMethod = Quarn::kGenUnchanged;
+		QuarnEngine &vm = h.createEngine(dr);
+		ASSERT_EQ(vm.init().getCode(), Common::kNoError);
+		EXPECT_EQ(vm._numGlobalObjects, 256);
+		EXPECT_EQ(vm._numScripts, l->features ? 55 : 160);
+		EXPECT_EQ(vm._numSounds, l->features ? 40 : 70);
+		EXPECT_EQ(vm._res->_types[Quarn::rtSound][3]._roomOffset, game.resource("sound", 3)->offset);
+		for (int room : {1, 3}) {
+			const testgame::ResourceRecord *r = game.resource("room", room);
+			const byte *p = vm.getResourceAddress(Quarn::rtRoom, room);
+			ASSERT_NE(p, nullptr) << room;
+			EXPECT_EQ(std::vector<byte>(p, p + r->size), game.writtenBytes(*r)) << room;
+		}
+		const byte *script = vm.getResourceAddress(Quarn::rtScript, 1);
+		ASSERT_NE(script, nullptr);
+		EXPECT_EQ(std::vector<byte>(script, script + game.resource("script", 1)->size),
+		          game.writtenBytes(*game.resource("script", 1)));
 	}
-	const byte *script = vm.getResourceAddress(Quarn::rtScript, 1);
-	ASSERT_NE(script, nullptr);
-	EXPECT_EQ(std::vector<byte>(script, script + game.resource("script", 1)->size),
-	          game.writtenBytes(*game.resource("script", 1)));
 
 	// A damaged pair ends the start with a message.
 	WrittenGame bad(diskGame(kLayouts[0].head, "damage signature 2\n"));
