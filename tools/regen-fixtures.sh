@@ -58,6 +58,11 @@ sh $fx/quarn/walk/regen.sh
 python3 fuzz/corpus/make_quarn_room_image_seeds.py
 python3 fuzz/corpus/make_quarn_cursor_seeds.py
 python3 fuzz/corpus/make_quarn_costume_seeds.py
+# The disk-image and old-index seeds are laid out by the test-game writer of a build.
+writer=${QUARN_TESTGAME:-build/asan/devtools/quarn-testgame/quarn-testgame}
+if [ -x "$writer" ]; then
+	python3 fuzz/corpus/make_quarn_disk_image_seeds.py "$writer"
+fi
 python3 fuzz/corpus/make_zip_seeds.py
 python3 fuzz/corpus/make_advanced_detector_seeds.py
 python3 fuzz/corpus/make_theme_seeds.py

@@ -10,6 +10,7 @@ AsmFamily asmFamilyFor(int version, int heversion) {
 	if (heversion > 0)
 		return kAsmHE60;
 	switch (version) {
+		case 0:
 		case 1:
 		case 2:
 			return kAsmV2;

@@ -1,5 +1,6 @@
 // The description reader: line-based statements, '#' comments, payloads in braces that may span lines.
 #include "assembler.h"
+#include "disk_image.h"
 #include "game.h"
 #include "strips.h"
 #include "writer.h"
@@ -296,7 +297,7 @@ private:
 				if (!intArg(t, t.value, 0, 255, g.id))
 					return false;
 			} else if (t.text == "version") {
-				if (!intArg(t, t.value, 1, 6, g.version))
+				if (!intArg(t, t.value, 0, 6, g.version))
 					return false;
 			} else if (t.text == "he") {
 				if (!intArg(t, t.value, 0, 255, g.heversion))
@@ -325,7 +326,12 @@ private:
 		if (g.gameid.empty())
 			return fail(st.line, "the game id is empty");
 		if (!methodGiven)
-			g.method = g.heversion ? "kGenHEPc" : (g.version >= 5 ? "kGenDiskNumber" : "kGenRoomNumber");
+			g.method = g.heversion ? "kGenHEPc"
+			                       : (g.version >= 5   ? "kGenDiskNumber"
+			                          : g.version == 0 ? "kGenUnchanged"
+			                                           : "kGenRoomNumber");
+		if (g.pattern.empty() && g.version == 0)
+			g.pattern = diskImageName(g, 1);
 		if (g.pattern.empty())
 			g.pattern = g.heversion
 			                ? g.gameid
@@ -1006,6 +1012,14 @@ private:
 			d.tag = tk[2].text;
 			if (d.tag != "dircount" && d.tag != "scriptsize")
 				return fail(st.line, "damage allow takes dircount or scriptsize");
+		} else if (kind == "signature") {
+			d.kind = kDamageSignature;
+			if (!argc(1) || !intArg(tk[2], tk[2].text, 1, 2, d.disk))
+				return false;
+		} else if (kind == "track" || kind == "sector") {
+			d.kind = kind == "track" ? kDamageTrack : kDamageSector;
+			if (!argc(2) || !num(tk[2], tk[2].text, 1, 58, d.value) || !intArg(tk[3], tk[3].text, 0, 255, d.disk))
+				return false;
 		} else if (!pictureDamage(st, kind, d)) {
 			return false;
 			return fail(st.line, "unknown damage '" + kind + "'");

@@ -174,6 +174,9 @@ enum DamageKind {
 	kDamageSwapTag,
 	kDamageNoXor,
 	kDamageAllow,
+	kDamageSignature, // the disk image's signature
+	kDamageTrack,     // a room's track byte in the disk image's index
+	kDamageSector,    // a room's sector byte
 	kDamageStripOffset,
 	kDamageTruncStrip,
 	kDamageCodec,

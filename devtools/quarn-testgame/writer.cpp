@@ -1,5 +1,7 @@
 #include "writer.h"
 
+#include "disk_image.h"
+
 #include "bytes.h"
 #include "costume.h"
 #include "images.h"
@@ -118,6 +120,13 @@ public:
 		bool ok = _out.layout == kLayoutBig ? writeBig() : _out.layout == kLayoutSmall ? writeSmall() : writeOld();
 		if (!ok)
 			return false;
+		if (_info.version == 0) {
+			std::map<int, int> disks;
+			for (const Room &r : _g.rooms)
+				disks[r.number] = r.disk;
+			if (!packDiskImages(_g, disks, _out, _diag))
+				return false;
+		}
 		if (!damage())
 			return false;
 		finish();
@@ -353,6 +362,9 @@ private:
 			snprintf(buf, sizeof(buf), "disk%02d.lec", disk);
 			return buf;
 		}
+		// The images of version 0 hold the files of the classic layout.
+		if (_info.version == 0)
+			return formatPattern("%02d.LFL", room, _info.gameid, name) ? name : "";
 		if (m == "kGenUnchanged")
 			return _info.pattern;
 		if (room == 0)
@@ -1028,7 +1040,7 @@ private:
 		size_t n = r.objects.size();
 		_cur = &_facts[r.number];
 		b.assign(header, 0);
-		if (_info.version == 1) {
+		if (_info.version <= 1) {
 			b[4] = (uint8_t)(r.width / 8);
 			b[5] = (uint8_t)(r.height / 8);
 		} else {
@@ -1071,7 +1083,7 @@ private:
 		}
 		append(b, _roomData[r.number].boxes.bytes);
 		append(b, _roomData[r.number].matrix.bytes);
-		if (_info.version != 1)
+		if (_info.version > 1)
 			set16(b, 10, (uint32_t)b.size());
 		append(b, r.image.bytes);
 		for (size_t i = 0; i < n; ++i) {
@@ -1117,7 +1129,10 @@ private:
 	}
 
 	bool writeOld() {
-		if (_info.version == 1 && counts1() < 0)
+		if (_info.version <= 1 && counts1() < 0)
+			return false;
+		// The old version 3 keeps its charsets in files of their own, as the later layouts do.
+		if (_info.version == 3 && !writeCharsetFiles())
 			return false;
 		for (const auto &fr : _fileRooms) {
 			if (fr.second.size() != 1)
@@ -1130,6 +1145,8 @@ private:
 				return false;
 			static const char *const tags[] = {"SC", "SO", "CO"};
 			for (const Resource *res : roomResources(r.number)) {
+				if (res->kind == kResCharset && _info.version == 3)
+					continue;
 				if (res->kind == kResCharset)
 					return fail(res->line, "this version's charsets are built in");
 				size_t pos = b.size();
@@ -1165,7 +1182,7 @@ private:
 			rec.count = count;
 			_out.blocks.push_back(rec);
 		};
-		bool classic = _info.version == 1;
+		bool classic = _info.version <= 1;
 		put16(b, classic ? (_info.platform == "c64" ? 0x0132 : _info.platform == "nes" ? 0x4643 : 0x0A31) : 0x0100);
 		size_t pos = b.size();
 		if (!classic)
@@ -1214,6 +1231,11 @@ private:
 
 	// The classic index has no counts: they are fixed per game and platform.
 	int counts1() {
+		int fixed[5];
+		if (_info.version == 0 && !diskImageCounts(_info, fixed)) {
+			fail(_info.line, "a version-0 game is maniac or zak on c64, or maniac on apple2");
+			return -1;
+		}
 		struct Row {
 			const char *game;
 			const char *platform;
@@ -1223,6 +1245,8 @@ private:
 		            {"zak", "c64", 775, 59, 38, 155, 127},
 		            {"zak", "", 775, 61, 37, 155, 120}};
 		for (const Row &row : rows) {
+			if (_info.version == 0)
+				break;
 			if (_info.gameid != row.game || (row.platform[0] && _info.platform != row.platform))
 				continue;
 			int *fields[] = {&_numObjects, &_numRooms, &_num[kResCostume], &_num[kResScript], &_num[kResSound]};
@@ -1234,6 +1258,17 @@ private:
 					           ? 0
 					           : -1;
 				*fields[i] = values[i];
+			}
+			return 1;
+		}
+		if (_info.version == 0) {
+			int *fields[] = {&_numObjects, &_numRooms, &_num[kResCostume], &_num[kResScript], &_num[kResSound]};
+			for (int i = 0; i < 5; ++i) {
+				if (*fields[i] > fixed[i]) {
+					fail(_info.line, "the disk index of " + _info.gameid + " holds fewer entries than the game uses");
+					return -1;
+				}
+				*fields[i] = fixed[i];
 			}
 			return 1;
 		}
@@ -1335,7 +1370,8 @@ private:
 	bool damage() {
 		std::vector<const Damage *> late;
 		for (const Damage &d : _g.damages) {
-			if (d.kind == kDamageAllow || d.kind == kDamageNoXor)
+			if (d.kind == kDamageAllow || d.kind == kDamageNoXor || d.kind == kDamageSignature ||
+			    d.kind == kDamageTrack || d.kind == kDamageSector)
 				continue;
 			if (d.kind >= kDamageStripOffset) {
 				if (!pictureDamage(d))
@@ -1508,7 +1544,8 @@ private:
 			if (f.xorApplied)
 				for (uint8_t &c : f.data)
 					c ^= f.xorKey;
-			if (f.name == _out.indexFile)
+			// The index of a disk image is the one its reader extracts, summed when packed.
+			if (f.name == _out.indexFile && _info.version != 0)
 				_out.indexMd5 = md5Hex(
 				    std::vector<uint8_t>(f.data.begin(), f.data.begin() + std::min<size_t>(f.data.size(), 1048576)));
 		}
@@ -1563,9 +1600,12 @@ private:
 			     (i + 1 < _out.blocks.size() ? ",\n" : "\n");
 		}
 		m += "  ],\n  \"damage\": [\n";
-		static const char *const kinds[] = {"setsize", "zerolength",  "truncate",  "insert",      "droproom",
-		                                    "swaptag", "noxor",       "allow",     "stripoffset", "truncstrip",
-		                                    "codec",   "zplanetable", "celoffset", "boxcount"};
+		// In the order of DamageKind.
+		static const char *const kinds[] = {"setsize",   "zerolength",  "truncate",   "insert",    "droproom",
+		                                    "swaptag",   "noxor",       "allow",      "signature", "track",
+		                                    "sector",    "stripoffset", "truncstrip", "codec",     "zplanetable",
+		                                    "celoffset", "boxcount"};
+		static_assert(sizeof(kinds) / sizeof(kinds[0]) == kDamageBoxCount + 1, "a name for every damage kind");
 		for (size_t i = 0; i < _g.damages.size(); ++i) {
 			const Damage &d = _g.damages[i];
 			m += "    {\"kind\": \"" + std::string(kinds[d.kind]) + "\", \"selector\": " + json(d.selector) +

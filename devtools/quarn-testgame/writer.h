@@ -43,6 +43,8 @@ struct ResourceRecord {
 struct Output {
 	Layout layout = kLayoutBig;
 	std::vector<OutFile> files;
+	// The files a disk image holds, as its reader extracts them (before XOR).
+	std::vector<OutFile> inner;
 	std::vector<BlockRecord> blocks;
 	std::vector<ResourceRecord> resources;
 	std::string indexFile;

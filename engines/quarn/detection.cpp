@@ -10,10 +10,13 @@
 #include "common/hash-str.h"
 #include "common/hashmap.h"
 #include "common/md5.h"
+#include "common/memstream.h"
 #include "common/ptr.h"
+#include "common/searchman.h"
 #include "common/textconsole.h"
 #include "common/translation.h"
 #include "engines/quarn/detection_tables.h"
+#include "engines/quarn/file.h"
 
 #include <cstring>
 #include <sys/stat.h>
@@ -255,6 +258,41 @@ struct DetectionState {
 	DescMap map;
 };
 
+// The index extracted from a pair of disk images, whose checksum identifies the release; null
+// when the images cannot be read (the reader has said why).
+Common::SeekableReadStream *openDiskImageIndex(const PatternEntry &gfp, const DetectorDesc &d) {
+	const Common::String name = d.node.getName();
+	Common::String second = name;
+	for (uint i = 0; i < second.size(); ++i) {
+		if (second[i] == '1') {
+			second.setChar('2', i);
+			break;
+		}
+	}
+	GameSettings game;
+	memset(&game, 0, sizeof(game));
+	game.gameid = gfp.gameid;
+	game.id = equalsIgnoreCase(gfp.gameid, "maniac") ? GID_MANIAC : GID_ZAK;
+	game.platform = gfp.platform;
+	game.features = !strcmp(gfp.pattern, "maniacdemo.d64") ? GF_DEMO : 0;
+
+	SearchMan.addDirectory("tmpDiskImgDir", d.node.getParent(), 0, 1, false);
+	QuarnDiskImage image(name.c_str(), second.c_str(), game);
+	Common::SeekableReadStream *index = nullptr;
+	if (image.open(Common::Path(name)) && image.openSubFile(Common::Path("00.LFL"))) {
+		debug(0, "Success");
+		const uint32 size = (uint32)image.size();
+		byte *bytes = (byte *)malloc(size ? size : 1);
+		if (bytes && image.read(bytes, size) == size)
+			index = new Common::MemoryReadStream(bytes, size, DisposeAfterUse::YES);
+		else
+			free(bytes);
+	}
+	debugChannel(2, Common::kDebugGlobalDetection, "Falling back to disk-based detection");
+	SearchMan.remove("tmpDiskImgDir");
+	return index;
+}
+
 // Hashes the detection file once; true when it can take part in detection at all.
 bool checksumStep(DetectionState &st, const PatternEntry &gfp, const Common::String &file, DetectorDesc &d,
                   DetectorResult &dr, Common::Platform &plat, bool rebelMac) {
@@ -264,7 +302,14 @@ bool checksumStep(DetectionState &st, const PatternEntry &gfp, const Common::Str
 		d.unusable = true;
 		return false;
 	}
-	Common::ScopedPtr<Common::SeekableReadStream> stream(d.node.createReadStream());
+	const bool diskImage = endsWithIgnoreCase(file, ".d64") || endsWithIgnoreCase(file, ".dsk");
+	Common::ScopedPtr<Common::SeekableReadStream> stream(diskImage ? openDiskImageIndex(gfp, d)
+	                                                               : d.node.createReadStream());
+	if (!stream && diskImage) {
+		warning("QUARN detector: the disk images of '%s' cannot be read, skipped", path.c_str());
+		d.unusable = true;
+		return false;
+	}
 	if (!stream) {
 		warning("QUARN detector: cannot read '%s', skipped", path.c_str());
 		d.unusable = true;
@@ -499,11 +544,8 @@ void detectGames(const Common::FSList &fslist, DetectorResultList &results, cons
 			}
 		}
 
-		if (endsWithIgnoreCase(file, ".d64") || endsWithIgnoreCase(file, ".dsk") || endsWithIgnoreCase(file, ".prg")) {
-			debugChannel(2, Common::kDebugGlobalDetection,
-			             "QUARN detector: disk and ROM images are not supported yet, "
-			             "skipping '%s'",
-			             file.c_str());
+		if (endsWithIgnoreCase(file, ".prg")) {
+			warning("QUARN detector: the NES ROM image '%s' cannot be read yet, skipped", file.c_str());
 			continue;
 		}
 

@@ -12,6 +12,7 @@
 #include "common/platform.h"
 #include "common/str.h"
 #include "common/stream.h"
+#include "engines/quarn/detection.h"
 
 namespace Quarn {
 
@@ -127,6 +128,53 @@ public:
 
 private:
 	Common::HashMap<Common::String, PAKFile> _pakIndex;
+};
+
+// The floppy images of the Commodore 64 and Apple II releases, presented as the game's files:
+// "00.LFL" is the index and "NN.LFL" room NN, each extracted into memory when opened. A damaged
+// image (wrong signature, a position off its disk, a missing second disk) is refused with a
+// warning rather than ending the program, so that detection can pass over it.
+class QuarnDiskImage : public BaseQuarnFile {
+public:
+	QuarnDiskImage(const char *disk1, const char *disk2, const GameSettings &game);
+	~QuarnDiskImage() override;
+
+	// Opens disk 1 (and disk 2 unless the layout has one disk) and checks their signatures;
+	// the path is not used.
+	bool open(const Common::Path &path) override;
+	bool openSubFile(const Common::Path &path) override;
+	void close() override;
+
+	int64 pos() const override;
+	int64 size() const override;
+	bool eos() const override;
+	void clearErr() override;
+	bool seek(int64 offset, int whence = SEEK_SET) override;
+	uint32 read(void *dataPtr, uint32 dataSize) override;
+
+	// The first sector of a track, or -1 for a track the disk does not have.
+	static int firstSectorOfTrack(bool apple, int track);
+	static int sectorsOfTrack(bool apple, int track);
+
+private:
+	bool openDisk(int disk);
+	// The disk's bytes at a sector; false (with a warning) when they lie off the disk.
+	bool seekSector(int track, int sector, const char *what);
+	bool copy(Common::WriteStream *out, uint32 n, uint32 &length);
+	bool extractIndex(Common::WriteStream *out, uint32 &length);
+	bool extractRoom(Common::WriteStream *out, int room, uint32 &length);
+	void keep(byte *buf, uint32 length);
+
+	bool isApple() const { return _game.platform == Common::kPlatformApple2GS; }
+
+	Common::SeekableReadStream *_stream = nullptr;
+	byte *_buf = nullptr;
+	GameSettings _game;
+	Common::String _disk1, _disk2;
+	int _openedDisk = 0;
+	int _numGlobalObjects = 0, _numRooms = 0, _numCostumes = 0, _numScripts = 0, _numSounds = 0;
+	const int *_resourcesPerFile = nullptr;
+	byte _roomDisks[59] = {}, _roomTracks[59] = {}, _roomSectors[59] = {};
 };
 
 } // namespace Quarn

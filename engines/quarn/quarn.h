@@ -873,6 +873,7 @@ public:
 	bool openResourceFile(const Common::Path &filename, byte encByte);
 	bool openFile(BaseQuarnFile &file, const Common::Path &filename, bool resourceFile = false);
 	BaseQuarnFile *instantiateFile(bool readDirectory = true);
+	Common::Error openDiskImages();
 	NORETURN_PRE void askForDisk(const Common::Path &filename) NORETURN_POST;
 	int loadResource(ResType type, int index);
 	virtual void loadCharset(int no);
@@ -1468,6 +1469,16 @@ public:
 	QuarnEngine_v4(OSystem *syst, const DetectorResult &dr);
 	void resetQuarn() override;
 
+	// The index of two-letter blocks, the fixed table limits and the charset files
+	// (resource_index_old.cpp); the old version 3 and the older versions read theirs apart.
+	void readIndexFile() override;
+	void readSmallIndexBlock(uint16 tag, Common::SeekableReadStream &in);
+	int readResTypeList(ResType type, Common::SeekableReadStream &in) override;
+	void readGlobalObjects(Common::SeekableReadStream &in) override;
+	void readMAXS(int blockSize, Common::SeekableReadStream &in) override;
+	void loadCharset(int no) override;
+	void redirectDisk09Sounds();
+
 	// The points of Indiana Jones and the Last Crusade that the series keeps in a file of its
 	// own, one byte a puzzle (iq_points.cpp).
 	enum { kIQPointsSize = 73 };
@@ -1491,6 +1502,10 @@ public:
 class QuarnEngine_v3old : public QuarnEngine_v3 {
 public:
 	QuarnEngine_v3old(OSystem *syst, const DetectorResult &dr);
+	// The fixed layout with its counts in front of each list (resource_index_old.cpp).
+	void readIndexFile() override;
+	void readCountedIndex(int objectRecordSize);
+	int readResTypeList(ResType type, Common::SeekableReadStream &in) override;
 	// The flat rooms of versions 0 to 2 and of this version (room_flat.cpp).
 	void initRoomSubBlocks() override;
 	void resetRoomSubBlocks() override;
@@ -1499,6 +1514,12 @@ public:
 class QuarnEngine_v2 : public QuarnEngine_v3old {
 public:
 	QuarnEngine_v2(OSystem *syst, const DetectorResult &dr);
+	// The index chosen by its magic number: the classic layout of fixed counts or the enhanced
+	// one, read as the old version 3 reads its own (resource_index_old.cpp).
+	void readIndexFile() override;
+	void readClassicIndexFile();
+	void readGlobalObjects(Common::SeekableReadStream &in) override;
+	void loadCharset(int no) override;
 	// Saves: the inventory offset and the flashlight size instead of the cursor images.
 	void saveLoadVersionFields(Common::Serializer &s) override;
 	int saveLoadVersionExtras(Common::Serializer &s) override;

@@ -175,6 +175,34 @@ Common::Error notSupportedYet(const char *what) {
 
 } // namespace
 
+// The floppy images of the Commodore 64 and Apple II releases hold the game's files; a damaged
+// pair ends the start with a message rather than part-way into the game.
+Common::Error QuarnEngine::openDiskImages() {
+	const char *disk1, *disk2;
+	if (_game.platform == Common::kPlatformApple2GS) {
+		disk1 = "maniac1.dsk";
+		disk2 = "maniac2.dsk";
+	} else if (_game.id == GID_MANIAC && (_game.features & GF_DEMO)) {
+		disk1 = disk2 = "maniacdemo.d64";
+	} else if (_game.id == GID_MANIAC) {
+		disk1 = "maniac1.d64";
+		disk2 = "maniac2.d64";
+	} else {
+		disk1 = "zak1.d64";
+		disk2 = "zak2.d64";
+	}
+	delete _fileHandle;
+	_fileHandle = new QuarnDiskImage(disk1, disk2, _game);
+	_containerFile = Common::Path(disk1);
+	_filenamePattern.pattern = "%.2d.LFL";
+	_filenamePattern.genMethod = kGenRoomNumber;
+	if (!_fileHandle->open(_containerFile))
+		return Common::Error(Common::kReadingFailed,
+		                     Common::String::format("The disk images of this game (%s) cannot be read", disk1));
+	_fileHandle->close();
+	return Common::kNoError;
+}
+
 Common::Error QuarnEngine::run() {
 	const Common::Error err = init();
 	if (err.getCode() != Common::kNoError)
@@ -223,13 +251,17 @@ Common::Error QuarnEngine::init() {
 						error("Only Maniac Mansion was released for the NES, not game %d", _game.id);
 					return notSupportedYet("NES");
 				case Common::kPlatformC64:
-					if (_game.id != GID_MANIAC && _game.id != GID_ZAK)
+				case Common::kPlatformApple2GS: {
+					const bool apple = _game.platform == Common::kPlatformApple2GS;
+					if (!apple && _game.id != GID_MANIAC && _game.id != GID_ZAK)
 						error("Only Maniac Mansion and Zak McKracken were released for the C64, not game %d", _game.id);
-					return notSupportedYet("C64 disk image");
-				case Common::kPlatformApple2GS:
-					if (_game.id != GID_MANIAC)
+					if (apple && _game.id != GID_MANIAC)
 						error("Only Maniac Mansion was released for the Apple II, not game %d", _game.id);
-					return notSupportedYet("Apple II disk image");
+					const Common::Error err = openDiskImages();
+					if (err.getCode() != Common::kNoError)
+						return err;
+					break;
+				}
 				case Common::kPlatformMacintosh:
 					if (_game.version < 5 || _game.heversion != 0)
 						error("A Macintosh container holds games of version 5 and 6 only, not version %d (HE %d)",
@@ -238,18 +270,12 @@ Common::Error QuarnEngine::init() {
 				default:
 					error("kGenUnchanged used with unsupported platform");
 			}
+			break;
 		default:
 			delete _fileHandle;
 			_fileHandle = instantiateFile();
 			break;
 	}
-
-	// Versions 0 to 4 keep their index in formats of their own, whose readers are not built:
-	// the index reader of the later versions would misread it.
-	if (_game.version < 5)
-		return Common::Error(
-		    Common::kUnsupportedGameidError,
-		    Common::String::format("The index file of version %d games is not read yet", (int)_game.version));
 
 	if (_game.platform == Common::kPlatformFMTowns && _forceFMTownsHiResMode)
 		_textSurfaceMultiplier = 2;

@@ -438,30 +438,39 @@ TEST(QuarnStartUp, TheResetPlacesTheCameraTriggersAndTheVersionsAddTheirOwn) {
 	EXPECT_EQ(TVAR(vm, VAR_SENTENCE_PREPOSITION), 0);
 }
 
-TEST(QuarnStartUp, TheIndexFilesOfVersionsZeroToFourAreNotReadYet) {
+TEST(QuarnStartUp, TheOldVersionsReadTheirIndexAndStartTheirBootScript) {
 	const struct {
 		const char *game;
-		int version;
-	} rows[] = {{"v1_classic.txt", 1},
-	            {"v2_enhanced.txt", 2},
-	            {"v3_old.txt", 3},
-	            {"v3_256colors.txt", 3},
-	            {"v4_minimal.txt", 4}};
+		byte id;
+		const char *extra; // the charsets the reset loads
+		const char *fatal; // of the boot script; "" when it runs
+	} rows[] = {{"v1_classic.txt", Quarn::GID_ZAK, "", ""},
+	            {"v2_enhanced.txt", Quarn::GID_MANIAC, "", ""},
+	            {"v3_old.txt", Quarn::GID_LOOM, "charset 0 zeros{16}\n", "Script 2 not found"},
+	            {"v3_256colors.txt", Quarn::GID_INDY3, "", ""},
+	            {"v4_minimal.txt", Quarn::GID_MONKEY_EGA, "charset 1 zeros{20}\n", ""}};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.game);
 		std::ifstream in(std::string(QUARN_TESTGAME_GAMES_DIR) + "/" + row.game);
 		std::stringstream description;
 		description << in.rdbuf();
-		WrittenGame game(description.str());
+		WrittenGame game(description.str() + row.extra);
 		ASSERT_TRUE(game.ok()) << game.error();
 		Harness h;
-		QuarnEngine &vm = h.createEngine(game.record());
+		Quarn::DetectorResult dr = game.record();
+		dr.game.id = row.id;
+		QuarnEngine &vm = h.createEngine(dr);
 		Common::Error err;
-		EXPECT_EQ(fatalOf([&] { err = vm.run(); }), "");
-		EXPECT_EQ(err.getCode(), Common::kUnsupportedGameidError);
-		EXPECT_EQ(std::string(err.getDesc().c_str()), "Game id not supported (The index file of version " +
-		                                                  std::to_string(row.version) + " games is not read yet)");
-		EXPECT_FALSE(vm._setupIsComplete);
+		EXPECT_EQ(fatalOf([&] { err = vm.init(); }), "");
+		EXPECT_EQ(err.getCode(), Common::kNoError);
+		EXPECT_TRUE(vm._setupIsComplete);
+		EXPECT_GT(vm._numRooms, 1);
+		// The boot script runs up to its first break, or stops with its own fault.
+		const std::string fatal = fatalOf([&] { vm.runBootScript(); });
+		if (*row.fatal)
+			EXPECT_TRUE(contains(fatal, row.fatal)) << fatal;
+		else
+			EXPECT_EQ(fatal, "");
 	}
 }
 
@@ -477,7 +486,6 @@ TEST(QuarnStartUp, OtherPackagingsAreNotSupportedYet) {
 	    {Quarn::kGenDiskNumberSteam, Common::kPlatformWindows, Quarn::GID_LOOM, 0, "Steam", false},
 	    {Quarn::kGenUnchanged, Common::kPlatformNES, Quarn::GID_MANIAC, 0, "NES", false},
 	    {Quarn::kGenUnchanged, Common::kPlatformNES, Quarn::GID_ZAK, 0, "Only Maniac Mansion", true},
-	    {Quarn::kGenUnchanged, Common::kPlatformC64, Quarn::GID_ZAK, 0, "C64", false},
 	    {Quarn::kGenUnchanged, Common::kPlatformC64, Quarn::GID_LOOM, 0, "released for the C64", true},
 	    {Quarn::kGenUnchanged, Common::kPlatformApple2GS, Quarn::GID_ZAK, 0, "Apple II", true},
 	    {Quarn::kGenUnchanged, Common::kPlatformMacintosh, Quarn::GID_TENTACLE, 0, "Macintosh container", false},

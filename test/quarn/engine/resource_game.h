@@ -78,9 +78,10 @@ public:
 
 	// The bytes of a resource as the writer placed them, XOR removed.
 	std::vector<byte> writtenBytes(const testgame::ResourceRecord &r) const {
-		for (const testgame::OutFile &f : out.files)
-			if (f.name == r.file)
-				return std::vector<byte>(f.plain.begin() + r.pos, f.plain.begin() + r.pos + r.size);
+		for (const std::vector<testgame::OutFile> *files : {&out.files, &out.inner})
+			for (const testgame::OutFile &f : *files)
+				if (f.name == r.file)
+					return std::vector<byte>(f.plain.begin() + r.pos, f.plain.begin() + r.pos + r.size);
 		return {};
 	}
 
