@@ -104,9 +104,10 @@ protected:
 	}
 	void key(const std::string &keys) { xdo("windowactivate --sync " + _window + " key " + keys); }
 
-	// Pictures of the window until its room area is the golden or the deadline passes; the
-	// last difference, "" on a match. The pointer waits below the room area.
-	std::string roomAreaShowsGolden() {
+	// Pictures of the window until its room area is the golden (or, with covered, until it is
+	// not) or the deadline passes; the last difference, "" on a match. The pointer waits below
+	// the room area.
+	std::string roomAreaShowsGolden(bool covered = false) {
 		xdo("mousemove --window " + _window + " " + std::to_string(GameWindow::kPointerX) + " " +
 		    std::to_string(GameWindow::kPointerY));
 		const std::string shot = _root + "/shot.ppm";
@@ -119,10 +120,10 @@ protected:
 				continue;
 			last = firstDifference(cropped(got, 0, 16 * kFactor, _want.width, _want.height), _want,
 			                       kWindowChannelTolerance);
-			if (last.empty())
-				break;
+			if (last.empty() != covered)
+				return covered ? "" : last;
 		}
-		return last;
+		return covered ? "the room area was never covered" : last;
 	}
 
 	std::unique_ptr<TestSupport::XvfbSession> _x;
@@ -154,8 +155,11 @@ TEST_F(QuarnSaveOnX, PickedUpSavedQuitAndLoadedTheShellStaysGone) {
 			key("alt+1");
 		} else if (step == 3 && has(out, "State saved as 'monkey.s01'")) {
 			++step;
-			// The timed box that says the game is saved takes the keys until it closes.
-			savedBoxClosed = roomAreaShowsGolden();
+			// The timed box that says the game is saved takes the keys until it closes: it is
+			// seen over the room first, then gone.
+			savedBoxClosed = roomAreaShowsGolden(true);
+			if (savedBoxClosed.empty())
+				savedBoxClosed = roomAreaShowsGolden();
 			key("alt+x");
 		}
 	});
