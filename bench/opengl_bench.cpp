@@ -1,7 +1,9 @@
 // The texture surfaces' conversion and upload against SDL's conversion and a raw upload loop,
-// on Mesa's software renderer in a hidden window of a private X server. Without Xvfb or a
-// context every case skips with the reason.
+// and whole frames of the OpenGL output against SDL's own OpenGL renderer, on Mesa's software
+// renderer in a private X server. Without Xvfb or a context every case skips with the reason.
+#include "backends/graphics/opengl/opengl-graphics.h"
 #include "graphics/opengl/context.h"
+#include "graphics/opengl/framebuffer.h"
 #include "graphics/opengl/opengl-sys.h"
 #include "graphics/opengl/texture_surface.h"
 
@@ -105,6 +107,7 @@ public:
 
 	bool ok() const { return _ok; }
 	const std::string &why() const { return _why; }
+	SDL_GLContext context() const { return _context; }
 
 	~BenchGL() {
 		if (g_system == &_system) {
@@ -298,5 +301,146 @@ BENCHMARK(uploadPeer)->Name("rgba_upload/peer")->Args({320, 200})->Args({640, 48
 // means a small change costs at most 2 % of a frame).
 BENCHMARK(dirtyRect)->Name("dirty_10x10_vs_full_frame/ours")->Args({320, 200})->Args({640, 480});
 BENCHMARK(fullFrame)->Name("dirty_10x10_vs_full_frame/peer")->Args({320, 200})->Args({640, 480});
+
+// Whole frames of the OpenGL output in a 640 x 480 window, vsync off: the game writes a
+// changed frame, the output uploads it, draws it and swaps.
+class BenchOutput : public OpenGL::OpenGLGraphicsManager {
+public:
+	explicit BenchOutput(SDL_Window *window) : _win(window) {}
+	~BenchOutput() override {
+		if (_made)
+			notifyContextDestroy();
+	}
+	bool setupVideoMode(uint, uint, bool, int) override {
+		if (!_made) {
+			_windowWidth = 640;
+			_windowHeight = 480;
+			notifyContextCreate(OpenGL::kContextGL, new OpenGL::Backbuffer(),
+			                    Graphics::PixelFormat(3, 8, 8, 8, 0, 0, 8, 16, 0), kRGBA);
+			_made = true;
+		}
+		return true;
+	}
+	void presentFrame() override { SDL_GL_SwapWindow(_win); }
+	void setSystemMousePosition(const int, const int) override {}
+	bool lastDrew() const { return lastUpdateDrew(); }
+
+private:
+	SDL_Window *_win;
+	bool _made = false;
+};
+
+const int kOutW = 640, kOutH = 480;
+
+SDL_Window *outputWindow(benchmark::State &state, const char *title) {
+	SDL_Window *w = SDL_CreateWindow(title, 0, 0, kOutW, kOutH, SDL_WINDOW_OPENGL);
+	if (!w)
+		state.SkipWithError((std::string("no window: ") + SDL_GetError()).c_str());
+	return w;
+}
+
+// Two frames of noise the loop alternates between, so that every frame is a change.
+struct Frames {
+	std::vector<byte> a, b;
+	Frames(size_t bytes) : a(bytes), b(bytes) {
+		std::mt19937 rng(3);
+		for (size_t i = 0; i < bytes; ++i) {
+			a[i] = (byte)rng();
+			b[i] = (byte)rng();
+		}
+	}
+	const byte *at(int64_t n) const { return (n & 1 ? b : a).data(); }
+};
+
+void outputFrames(benchmark::State &state, bool paletted) {
+	if (!haveGL(state))
+		return;
+	SDL_Window *win = outputWindow(state, "ours");
+	if (!win)
+		return;
+	SDL_GL_MakeCurrent(win, BenchGL::get().context());
+	SDL_GL_SetSwapInterval(0);
+	{
+		BenchOutput out(win);
+		const Graphics::PixelFormat clut8 = Graphics::PixelFormat::createFormatCLUT8();
+		out.beginGFXTransaction();
+		out.initSize(kOutW, kOutH, paletted ? &clut8 : &kRGBA);
+		out.setFeatureState(OSystem::kFeatureLinearFiltering, false);
+		if (out.endGFXTransaction() != OSystem::kTransactionSuccess) {
+			state.SkipWithError("the output refused the mode");
+		} else {
+			const int bpp = paletted ? 1 : 4;
+			const Frames frames(size_t(kOutW) * kOutH * bpp);
+			if (paletted) {
+				byte palette[256 * 3];
+				for (int i = 0; i < 256 * 3; ++i)
+					palette[i] = (byte)(i * 37 + 11);
+				out.setPalette(palette, 0, 256);
+			}
+			int64_t n = 0;
+			for (auto _ : state) {
+				out.copyRectToScreen(frames.at(n++), kOutW * bpp, 0, 0, kOutW, kOutH);
+				out.updateScreen();
+			}
+			glFinish();
+			// With nothing changed the next frame draws and uploads nothing.
+			out.updateScreen();
+			out.updateScreen();
+			state.counters["idle_frame_drew"] = out.lastDrew() ? 1 : 0;
+		}
+	}
+	SDL_GL_MakeCurrent(nullptr, nullptr);
+	SDL_DestroyWindow(win);
+	state.SetItemsProcessed(state.iterations());
+}
+void outputRGBA(benchmark::State &state) {
+	outputFrames(state, false);
+}
+void outputPaletted(benchmark::State &state) {
+	outputFrames(state, true);
+}
+
+// SDL's OpenGL renderer with a streaming texture: update, copy, present.
+void sdlRendererFrames(benchmark::State &state) {
+	if (!haveGL(state))
+		return;
+	SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+	SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+	SDL_Window *win = outputWindow(state, "peer");
+	if (!win)
+		return;
+	SDL_Renderer *r = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED);
+	SDL_Texture *t =
+	    r ? SDL_CreateTexture(r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, kOutW, kOutH) : nullptr;
+	if (!t) {
+		state.SkipWithError((std::string("no SDL renderer: ") + SDL_GetError()).c_str());
+	} else {
+		const Frames frames(size_t(kOutW) * kOutH * 4);
+		int64_t n = 0;
+		for (auto _ : state) {
+			SDL_UpdateTexture(t, nullptr, frames.at(n++), kOutW * 4);
+			SDL_RenderCopy(r, t, nullptr, nullptr);
+			SDL_RenderPresent(r);
+		}
+		SDL_DestroyTexture(t);
+	}
+	if (r)
+		SDL_DestroyRenderer(r);
+	SDL_DestroyWindow(win);
+	// The bench's own context is current again for the cases after this one.
+	state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(outputRGBA)->Name("output_frame_640x480_rgba/ours")->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(sdlRendererFrames)->Name("output_frame_640x480_rgba/peer")->Iterations(2000)->Unit(benchmark::kMicrosecond);
+// The paletted frame against our RGBA one: the ratio is what the palette costs (at most 1.3).
+BENCHMARK(outputPaletted)
+    ->Name("output_frame_640x480_paletted_vs_rgba/ours")
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(outputRGBA)
+    ->Name("output_frame_640x480_paletted_vs_rgba/peer")
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
