@@ -93,6 +93,41 @@ protected:
 			TestSupport::runTool("rm -rf " + TestSupport::shellQuote(_root));
 	}
 
+	// After a change that makes the overlay 1280 x 960: the box is laid out again in its
+	// middle, the window shows the overlay as drawn after the reflow (the cursor twice as
+	// large) and a click on the moved button answers.
+	void expectReflowedInto1280x960(const Rect &before, int firstW) {
+		const Clock::time_point deadline = Clock::now() + kDeadline;
+		auto reflowed = [&] {
+			const std::string &out = _program->output();
+			const size_t larger = out.find("overlay 1280 960\n");
+			return larger != std::string::npos && out.find("reflowed\n", larger) != std::string::npos;
+		};
+		while (!reflowed() && Clock::now() < deadline && _program->running())
+			_program->pump(50);
+		ASSERT_TRUE(reflowed()) << _program->output();
+		readRects();
+		EXPECT_EQ(_overlayW, 1280);
+		EXPECT_EQ(_overlayH, 960);
+		const Rect after = rect("button0");
+		EXPECT_EQ(after.x + after.w / 2 - 640, before.x + before.w / 2 - firstW / 2);
+		EXPECT_GT(after.y, before.y);
+		const int px = 16, py = 16;
+		long differing = -1;
+		while (differing != 0 && Clock::now() < deadline && _program->running()) {
+			const TestSupport::XImageGrab img = _probe->grab(_window);
+			if (img.width == 1280 && img.height == 960) {
+				moveTo(px, py);
+				differing = differingPixels(dumpPath(), shot(), {cursorArea(px, py, 2)});
+			}
+			_program->pump(50);
+		}
+		EXPECT_EQ(differing, 0);
+		clickAt(after.x + after.w / 2, after.y + after.h / 2);
+		EXPECT_EQ(finish(), 0) << _program->output();
+		EXPECT_THAT(_program->output(), HasSubstr("result 1"));
+	}
+
 	// Starts the harness and waits until its dialog is up and its window mapped.
 	// With dump the harness writes its overlay to dumpPath(); more are further arguments.
 	bool start(const std::string &dialog, bool dump = false, const std::vector<std::string> &more = {}) {
@@ -353,6 +388,21 @@ TEST_F(HarnessOnXTest, AResizedWindowShowsTheBoxStretchedAndClicksStillFindTheir
 	EXPECT_THAT(_program->output(), HasSubstr("result 1"));
 }
 
+// Through the OpenGL output the overlay is the window's size: a window made larger by the
+// window manager gives a screen change, the box is laid out again in the middle of the larger
+// overlay, the window shows the overlay as drawn after the reflow, and a click on the moved
+// button reaches it.
+TEST_F(HarnessOnXTest, AResizedOpenGLWindowReflowsTheBoxIntoTheLargerOverlay) {
+	ASSERT_TRUE(start("message", true, {"--gfx-mode=opengl"})) << (_program ? _program->output() : "");
+	ASSERT_TRUE(drawnSoon());
+	// The first window size comes from the desktop's; the overlay is the window's.
+	const int firstW = _overlayW;
+	ASSERT_LT(firstW, 1280);
+	const Rect before = rect("button0");
+	ASSERT_EQ(xdo("windowsize --sync " + windowId() + " 1280 960"), 0);
+	expectReflowedInto1280x960(before, firstW);
+}
+
 TEST_F(HarnessOnXTest, AScaleChangeReflowsTheBoxIntoTheLargerOverlay) {
 	ASSERT_TRUE(start("message", true)) << (_program ? _program->output() : "");
 	ASSERT_TRUE(drawnSoon());
@@ -363,38 +413,7 @@ TEST_F(HarnessOnXTest, AScaleChangeReflowsTheBoxIntoTheLargerOverlay) {
 	// the key gets it unshifted. (Ctrl+Alt+KP_Add is the X server's own video-mode switch.)
 	ASSERT_EQ(_x->run("xmodmap -e 'keycode 21 = plus equal'"), 0);
 	key("ctrl+alt+plus");
-	const Clock::time_point deadline = Clock::now() + kDeadline;
-	auto reflowed = [&] {
-		const std::string &out = _program->output();
-		const size_t larger = out.find("overlay 1280 960\n");
-		return larger != std::string::npos && out.find("reflowed\n", larger) != std::string::npos;
-	};
-	while (!reflowed() && Clock::now() < deadline && _program->running())
-		_program->pump(50);
-	ASSERT_TRUE(reflowed()) << _program->output();
-	readRects();
-	EXPECT_EQ(_overlayW, 1280);
-	EXPECT_EQ(_overlayH, 960);
-	// The box is laid out again in the middle of the larger overlay.
-	const Rect after = rect("button0");
-	EXPECT_EQ(after.x + after.w / 2 - 640, before.x + before.w / 2 - 320);
-	EXPECT_GT(after.y, before.y);
-	// The window follows, and shows the overlay as drawn after the reflow.
-	const int px = 16, py = 16;
-	long differing = -1;
-	while (differing != 0 && Clock::now() < deadline && _program->running()) {
-		const TestSupport::XImageGrab img = _probe->grab(_window);
-		if (img.width == 1280 && img.height == 960) {
-			moveTo(px, py);
-			// The cursor follows the scale factor.
-			differing = differingPixels(dumpPath(), shot(), {cursorArea(px, py, 2)});
-		}
-		_program->pump(50);
-	}
-	EXPECT_EQ(differing, 0);
-	clickAt(after.x + after.w / 2, after.y + after.h / 2);
-	EXPECT_EQ(finish(), 0) << _program->output();
-	EXPECT_THAT(_program->output(), HasSubstr("result 1"));
+	expectReflowedInto1280x960(before, 640);
 }
 
 TEST_F(HarnessOnXTest, TheGalleryReportsButtonsTheCheckBoxAndTheSliderEnds) {

@@ -171,17 +171,21 @@ private:
 
 int main(int argc, char *argv[]) {
 	const char *which = "message";
-	const char *dump = nullptr;
+	const char *dump = nullptr, *gfxMode = nullptr;
 	for (int i = 1; i < argc; ++i) {
 		if (!strncmp(argv[i], "--dialog=", 9))
 			which = argv[i] + 9;
 		else if (!strncmp(argv[i], "--dump=", 7))
 			dump = g_dumpPath = argv[i] + 7;
+		else if (!strncmp(argv[i], "--gfx-mode=", 11))
+			gfxMode = argv[i] + 11;
 	}
 
 	g_system = new OSystem_POSIX();
 	g_system->init();
 	Base::registerDefaults();
+	if (gfxMode)
+		ConfMan.set("gfx_mode", gfxMode);
 	g_system->initBackend();
 	g_system->beginGFXTransaction();
 	g_system->initSize(640, 480);
