@@ -213,6 +213,37 @@ TEST(LibRetroPipelineReal, PresetParametersOverrideTheShaders) {
 	EXPECT_THAT(gl.system().warnings(), IsEmpty());
 }
 
+// On OpenGL ES the version line is rewritten (120 becomes 100 on an ES 2 context, 130 becomes
+// 300 es on an ES 3 one) and the pass compiles and draws there.
+void drawsOnOpenGLES(int esMajor, const std::string &source) {
+	TestGL::RealContext gl;
+	if (!gl.enter(OpenGL::kContextGLES2, "", esMajor))
+		return;
+	Rig rig(4, 4);
+	rig.pack->add("es.glsl", source);
+	ASSERT_TRUE(rig.open("shaders = 1\nshader0 = es.glsl\nfilter_linear0 = false\n"));
+	rig.pipeline.setDisplaySizes(2, 2, Common::Rect(0, 0, 4, 4));
+	const Picture green(2, 2, [](int, int) { return 0x00FF00FFu; });
+	rig.frame(green);
+	EXPECT_EQ(0x00FF00FFu, rig.at(1, 1));
+	EXPECT_THAT(gl.system().warnings(), IsEmpty());
+}
+
+TEST(LibRetroPipelineReal, Version120IsCompiledAs100OnOpenGLES2) {
+	drawsOnOpenGLES(2, "#version 120\n" + passSource("", "gl_FragColor = texture2D(Texture, vTex);"));
+}
+
+TEST(LibRetroPipelineReal, Version130IsCompiledAs300esOnOpenGLES3) {
+	drawsOnOpenGLES(3, "#version 130\n"
+	                   "#if defined(VERTEX)\n"
+	                   "in vec2 VertexCoord;\nin vec2 TexCoord;\nout vec2 vTex;\nuniform mat4 MVPMatrix;\n"
+	                   "void main() { gl_Position = MVPMatrix * vec4(VertexCoord, 0.0, 1.0); vTex = TexCoord; }\n"
+	                   "#elif defined(FRAGMENT)\n"
+	                   "precision mediump float;\nin vec2 vTex;\nuniform sampler2D Texture;\nout vec4 FragColor;\n"
+	                   "void main() { FragColor = texture(Texture, vTex); }\n"
+	                   "#endif\n");
+}
+
 TEST(LibRetroPipelineReal, ThePacksPresetsLoadAndTheScanlinesShow) {
 	TestGL::RealContext gl;
 	if (!gl.enter(OpenGL::kContextGL))
