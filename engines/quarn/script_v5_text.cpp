@@ -222,7 +222,9 @@ void QuarnEngine_v5::printScriptText(int slot) {
 		const byte *copy = inlineScriptText(len);
 		Text text;
 		text.resize((uint)len);
-		memcpy(text.data(), copy, (size_t)len);
+		// An empty text has no buffer to copy into.
+		if (len > 0)
+			memcpy(text.data(), copy, (size_t)len);
 		_inlineText = correctScriptText(slot, text);
 		for (int i = 0; i < kInlineTextEnd; ++i)
 			_inlineText.push_back(0);
