@@ -7,6 +7,7 @@
 #include "common/config-manager.h"
 #include "engines/quarn/detection_internal.h"
 #include "engines/quarn/detection_tables.h"
+#include "support/temp_folders.h"
 #include "support/test_system.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +22,8 @@
 #include <vector>
 
 namespace {
+
+using BenchSupport::removeAtExit;
 
 const int64_t kFileBytes = int64_t(2) << 30;
 const int kGameFolders = 2000;
@@ -43,16 +46,6 @@ void setUp() {
 std::string tempDir() {
 	char name[] = "/tmp/vantrel-detect-bench-XXXXXX";
 	return mkdtemp(name);
-}
-
-void removeAtExit(const std::string &path) {
-	static std::vector<std::string> paths;
-	paths.push_back(path);
-	if (paths.size() == 1)
-		atexit([] {
-			for (const std::string &p : paths)
-				(void)!system(("rm -rf '" + p + "'").c_str());
-		});
 }
 
 // Generated in pieces, never held in memory whole.

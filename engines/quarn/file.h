@@ -133,7 +133,9 @@ private:
 // The floppy images of the Commodore 64 and Apple II releases, presented as the game's files:
 // "00.LFL" is the index and "NN.LFL" room NN, each extracted into memory when opened. A damaged
 // image (wrong signature, a position off its disk, a missing second disk) is refused with a
-// warning rather than ending the program, so that detection can pass over it.
+// warning rather than ending the program, so that detection can pass over it. Each disk file is
+// read once, whole, on its first use and kept until destruction (close() keeps it), because the
+// engine reopens the pair for every room.
 class QuarnDiskImage : public BaseQuarnFile {
 public:
 	QuarnDiskImage(const char *disk1, const char *disk2, const GameSettings &game);
@@ -158,6 +160,7 @@ public:
 
 private:
 	bool openDisk(int disk);
+	bool readDisk(int disk, const Common::String &name);
 	// The disk's bytes at a sector; false (with a warning) when they lie off the disk.
 	bool seekSector(int track, int sector, const char *what);
 	bool copy(Common::WriteStream *out, uint32 n, uint32 &length);
@@ -175,6 +178,9 @@ private:
 	int _numGlobalObjects = 0, _numRooms = 0, _numCostumes = 0, _numScripts = 0, _numSounds = 0;
 	const int *_resourcesPerFile = nullptr;
 	byte _roomDisks[59] = {}, _roomTracks[59] = {}, _roomSectors[59] = {};
+	// The bytes of disks 1 and 2 once read; null until then.
+	byte *_diskBytes[2] = {};
+	uint32 _diskSizes[2] = {};
 };
 
 } // namespace Quarn

@@ -36,6 +36,9 @@ const int kZakResourcesPerFile[59] = {0, 29, 12, 14, 13, 4, 4, 10, 7,  4,  14, 1
 
 // A room file is at most what one disk holds.
 const uint32 kMaxExtracted = kC64Tracks * 21 * kSectorSize;
+// The last sector of a disk plus the longest room lies well within this; the rest of a larger
+// file is never reached, so it is not read.
+const int64 kMaxDiskBytes = 512 * 1024;
 
 int diskNumber(int d) {
 	if (d == 1 || d == '1')
@@ -75,6 +78,8 @@ QuarnDiskImage::QuarnDiskImage(const char *disk1, const char *disk2, const GameS
 QuarnDiskImage::~QuarnDiskImage() {
 	delete _stream;
 	free(_buf);
+	free(_diskBytes[0]);
+	free(_diskBytes[1]);
 }
 
 int QuarnDiskImage::sectorsOfTrack(bool apple, int track) {
@@ -102,6 +107,26 @@ int QuarnDiskImage::firstSectorOfTrack(bool apple, int track) {
 	return first;
 }
 
+// One read of the whole file: detection and every room the engine loads reopen the pair.
+bool QuarnDiskImage::readDisk(int disk, const Common::String &name) {
+	Common::SeekableReadStream *file = SearchMan.createReadStreamForMember(Common::Path::fromString(name));
+	if (!file)
+		return false;
+	const int64 size = file->size();
+	const uint32 n = size < 0 ? 0 : (uint32)(size < kMaxDiskBytes ? size : kMaxDiskBytes);
+	byte *bytes = (byte *)malloc(n ? n : 1);
+	const bool ok = size >= 0 && bytes && file->read(bytes, n) == n;
+	delete file;
+	if (!ok) {
+		free(bytes);
+		warning("QuarnDiskImage: reading %s failed", name.c_str());
+		return false;
+	}
+	_diskBytes[disk - 1] = bytes;
+	_diskSizes[disk - 1] = n;
+	return true;
+}
+
 bool QuarnDiskImage::openDisk(int d) {
 	const int disk = diskNumber(d);
 	if (!disk) {
@@ -112,13 +137,15 @@ bool QuarnDiskImage::openDisk(int d) {
 		return true;
 	const Common::String &name = disk == 1 ? _disk1 : _disk2;
 	delete _baseStream;
-	_baseStream = SearchMan.createReadStreamForMember(Common::Path::fromString(name));
-	_openedDisk = _baseStream ? disk : 0;
-	if (!_baseStream) {
+	_baseStream = nullptr;
+	_openedDisk = 0;
+	if (!_diskBytes[disk - 1] && !readDisk(disk, name)) {
 		_fileName.clear();
 		warning("QuarnDiskImage::open(): cannot open disk (%d)", disk);
 		return false;
 	}
+	_baseStream = new Common::MemoryReadStream(_diskBytes[disk - 1], _diskSizes[disk - 1]);
+	_openedDisk = disk;
 	_fileName = name;
 	return true;
 }
@@ -205,7 +232,8 @@ bool QuarnDiskImage::extractRoom(Common::WriteStream *out, int room, uint32 &len
 	if (!openDisk(_roomDisks[room]) || !seekSector(_roomTracks[room], _roomSectors[room], what))
 		return false;
 	for (int copied = 0; copied < resources;) {
-		if (_baseStream->size() - _baseStream->pos() < 2) {
+		// Markers count towards the cap too, or a run of them would grow the file unchecked.
+		if (_baseStream->size() - _baseStream->pos() < 2 || length + 2 > kMaxExtracted) {
 			warning("QuarnDiskImage: room %d runs past the end of %s", room, _fileName.c_str());
 			return false;
 		}

@@ -11,7 +11,7 @@
 #include "backends/fs/abstract-fs.h"
 #include "backends/fs/fs-factory.h"
 #include "common/memstream.h"
-#include "support/test_system.h"
+#include "support/scoped_fs_system.h"
 
 #include <map>
 #include <set>
@@ -140,16 +140,9 @@ private:
 };
 
 // A test system over the memory file system, installed as g_system for its scope.
-class MemoryFsSystem : public TestSystem {
+class MemoryFsSystem : public ScopedFsSystem {
 public:
-	explicit MemoryFsSystem(const MemoryFs &fs) : _previous(g_system) {
-		_fsFactory = new MemoryFsFactory(fs);
-		g_system = this;
-	}
-	~MemoryFsSystem() override { g_system = _previous; }
-
-private:
-	OSystem *_previous;
+	explicit MemoryFsSystem(const MemoryFs &fs) : ScopedFsSystem(new MemoryFsFactory(fs)) {}
 };
 
 } // namespace TestSupport

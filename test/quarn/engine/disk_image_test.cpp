@@ -1,6 +1,7 @@
 // The Commodore 64 and Apple II disk images, on pairs the test-game writer lays out: the index
-// and rooms they extract, the disk geometry, detection over a folder of them, a game started
-// from them, and one damaged copy for each fault the reader refuses.
+// and rooms they extract, the disk geometry, detection over a folder of them (each image file
+// read once), a game started from them, and one damaged copy for each fault the reader refuses.
+#include "backends/fs/posix/posix-fs-factory.h"
 #include "common/fs.h"
 #include "common/md5.h"
 #include "common/memstream.h"
@@ -9,6 +10,7 @@
 #include "engines/quarn/detection_tables.h"
 #include "engines/quarn/resource.h"
 #include "resource_game.h"
+#include "support/counting_fs.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -229,6 +231,59 @@ TEST(QuarnDiskImage, DetectionFindsThePairsAndSkipsAStrayDiskOne) {
 	EXPECT_THAT(detectIn(c64.dir()), testing::ElementsAre("zak/V1/c64"));
 	EXPECT_THAT(h.warnings(), testing::Contains("QUARN detector: the disk images of '" + c64.dir() +
 	                                            "/maniac1.d64' cannot be read, skipped"));
+}
+
+// Detection reads every image file of a folder once, in one read; an image pair that the engine
+// reopens for each room is read from its files only the first time.
+TEST(QuarnDiskImage, EachImageFileIsReadOnce) {
+	char tmpl[] = "/tmp/vantrel-image-reads-XXXXXX";
+	ASSERT_NE(mkdtemp(tmpl), nullptr);
+	const std::string dir = tmpl;
+	std::vector<std::string> images;
+	for (const Layout &l : kLayouts) {
+		WrittenGame game(diskGame(l.head));
+		ASSERT_TRUE(game.ok()) << game.error();
+		for (const char *disk : {l.disk1, l.disk2}) {
+			if (std::find(images.begin(), images.end(), disk) == images.end()) {
+				std::filesystem::copy_file(game.dir() + "/" + disk, dir + "/" + disk);
+				images.push_back(disk);
+			}
+		}
+	}
+	TestSupport::CountingFs counts;
+	{
+		TestSupport::CountingFsSystem system(counts, new POSIXFilesystemFactory());
+		EXPECT_THAT(detectIn(dir),
+		            testing::ElementsAre("maniac/C64/c64", "maniac/Apple II/2gs", "maniac/C64 Demo/c64", "zak/V1/c64"));
+	}
+	for (const std::string &image : images) {
+		SCOPED_TRACE(image);
+		const TestSupport::FileCounts c = counts.of(dir + "/" + image);
+		EXPECT_EQ(c.opens, 1);
+		EXPECT_EQ(c.reads, 1);
+		EXPECT_LE(c.bytes, std::filesystem::file_size(dir + "/" + image));
+	}
+	std::filesystem::remove_all(dir);
+
+	counts.clear();
+	TestSupport::CountingFsSystem system(counts, new POSIXFilesystemFactory());
+	WrittenGame game(diskGame(kLayouts[0].head));
+	ASSERT_TRUE(game.ok()) << game.error();
+	// An oversized disk 1 still serves its rooms; what lies past any sector's reach is not read.
+	const std::string big = game.dir() + "/maniac1.d64";
+	std::filesystem::resize_file(big, 1024 * 1024);
+	std::unique_ptr<QuarnDiskImage> image = imageOf(game, kLayouts[0]);
+	for (int load = 0; load < 3; ++load) {
+		ASSERT_TRUE(image->open(Common::Path("maniac1.d64")));
+		EXPECT_TRUE(image->openSubFile(Common::Path("01.LFL")));
+		EXPECT_TRUE(image->openSubFile(Common::Path("03.LFL")));
+		image->close();
+	}
+	for (const char *disk : {"maniac1.d64", "maniac2.d64"}) {
+		EXPECT_EQ(counts.of(game.dir() + "/" + disk).opens, 1) << disk;
+		EXPECT_EQ(counts.of(game.dir() + "/" + disk).reads, 1) << disk;
+	}
+	EXPECT_LT(counts.of(big).bytes, std::filesystem::file_size(big));
 }
 
 TEST(QuarnDiskImage, AGameStartsFromItsImages) {

@@ -1,0 +1,261 @@
+// Detection over a tree of 200 folders of Commodore 64 and Apple II disk-image pairs, written by
+// the test-game writer, and of NES-ROM-sized files, against md5sum run over the same files. A
+// counted pass tells how often detection opened and read each image file.
+#include "backends/fs/posix/posix-fs-factory.h"
+#include "base/game_commands.h"
+#include "base/plugins.h"
+#include "support/counting_fs.h"
+#include "support/temp_folders.h"
+#include "support/test_system.h"
+
+#include "game.h"
+#include "writer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+using BenchSupport::removeAtExit;
+
+const int kImageFolders = 200;
+const int kRomFolders = 20;
+const size_t kRomBytes = 256 * 1024;
+
+// Our detection reads through the plain POSIX file system, or through the counting one over it.
+class BenchSystem : public TestSupport::TestSystem {
+public:
+	BenchSystem() : _counting(_counts, new POSIXFilesystemFactory()) { _fsFactory = new POSIXFilesystemFactory(); }
+
+	FilesystemFactory *getFilesystemFactory() override {
+		return _countReads ? static_cast<FilesystemFactory *>(&_counting) : _fsFactory;
+	}
+	// As the real backend does: the text goes out, nothing is kept.
+	void logMessage(LogMessageType::Type, const char *message) override { fputs(message, stdout); }
+
+	void countReads(bool on) { _countReads = on; }
+	TestSupport::CountingFs &counts() { return _counts; }
+
+private:
+	TestSupport::CountingFs _counts;
+	TestSupport::CountingFsFactory _counting;
+	bool _countReads = false;
+};
+
+BenchSystem *benchSystem() {
+	static BenchSystem *system = [] {
+		BenchSystem *s = new BenchSystem();
+		g_system = s;
+		PluginMan.loadAllPlugins();
+		return s;
+	}();
+	return system;
+}
+
+// The writer's four layouts of version 0; each folder's sound differs so that no two pairs
+// are the same bytes.
+const char *const kLayoutHeads[] = {"maniac gid=8 platform=c64", "maniac gid=8 platform=apple2",
+                                    "maniac gid=8 platform=c64 features=demo|xor", "zak gid=16 platform=c64"};
+
+std::string description(int folder) {
+	const std::string head = kLayoutHeads[folder % 4];
+	char sound[64];
+	snprintf(sound, sizeof(sound), "sound 3 hex{ %02X %02X 03 }\n", folder & 0xFF, folder >> 8);
+	return "game id=" + head + " version=0" + (head.find("features") == std::string::npos ? " features=xor" : "") +
+	       "\nroom 1 width=320 height=136\n  entry asm{ stopObjectCode }\n  exit asm{ stopObjectCode }\nend\n"
+	       "room 3 width=320 height=136 disk=2\nend\n"
+	       "script 1 asm{ stopObjectCode }\n" +
+	       sound;
+}
+
+bool writeFile(const std::string &path, const void *data, size_t size) {
+	FILE *f = fopen(path.c_str(), "wb");
+	if (!f)
+		return false;
+	const bool ok = fwrite(data, 1, size, f) == size;
+	return fclose(f) == 0 && ok;
+}
+
+struct Tree {
+	std::string root;
+	std::vector<std::string> images; // every .d64 and .dsk
+	std::vector<std::string> roms;
+	uint64_t bytes = 0;
+};
+
+const Tree &tree() {
+	static Tree t = [] {
+		Tree t;
+		char name[] = "/tmp/vantrel-detection-bench-XXXXXX";
+		if (!mkdtemp(name))
+			abort();
+		t.root = name;
+		removeAtExit(t.root);
+		for (int i = 0; i < kImageFolders; ++i) {
+			testgame::Game game;
+			testgame::Diag diag;
+			testgame::Output out;
+			if (!testgame::parseDescription(description(i), game, diag) || !testgame::writeGame(game, out, diag)) {
+				fprintf(stderr, "the writer refused folder %d: %s\n", i, diag.text().c_str());
+				abort();
+			}
+			const std::string folder = t.root + "/pair" + std::to_string(i);
+			mkdir(folder.c_str(), 0755);
+			for (const testgame::OutFile &f : out.files) {
+				const std::string path = folder + "/" + f.name;
+				if (!writeFile(path, f.data.data(), f.data.size()))
+					abort();
+				t.images.push_back(path);
+				t.bytes += f.data.size();
+			}
+		}
+		// The seven names of the NES release, at the size of its ROM.
+		const char *const romNames[] = {"Maniac Mansion (E).prg", "Maniac Mansion (F).prg", "Maniac Mansion (SW).prg",
+		                                "Maniac Mansion (U).prg", "Maniac Mansion (G).prg", "Maniac Mansion (I).prg",
+		                                "Maniac Mansion (Sp).prg"};
+		std::vector<unsigned char> rom(kRomBytes);
+		uint32_t x = 1;
+		for (int i = 0; i < kRomFolders; ++i) {
+			for (unsigned char &b : rom) {
+				x = x * 1103515245 + 12345;
+				b = (unsigned char)(x >> 24);
+			}
+			const std::string folder = t.root + "/rom" + std::to_string(i);
+			mkdir(folder.c_str(), 0755);
+			const std::string path = folder + "/" + romNames[i % 7];
+			if (!writeFile(path, rom.data(), rom.size()))
+				abort();
+			t.roms.push_back(path);
+			t.bytes += rom.size();
+		}
+		return t;
+	}();
+	return t;
+}
+
+// Runs code with the standard output and error sent to /dev/null.
+template<typename F>
+void quietly(F code) {
+	fflush(stdout);
+	fflush(stderr);
+	const int savedOut = dup(1), savedErr = dup(2);
+	const int null = open("/dev/null", O_WRONLY);
+	dup2(null, 1);
+	dup2(null, 2);
+	close(null);
+	code();
+	fflush(stdout);
+	fflush(stderr);
+	dup2(savedOut, 1);
+	dup2(savedErr, 2);
+	close(savedOut);
+	close(savedErr);
+}
+
+double cpuSeconds() {
+	timespec ts;
+	clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+	return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+size_t detectTree() {
+	return Base::listGamesInFolderTree(Common::FSNode(Common::Path(tree().root.c_str())), "", "", true).size();
+}
+
+void detectionOurs(benchmark::State &state) {
+	BenchSystem *system = benchSystem();
+	const Tree &t = tree();
+	size_t games = 0;
+	double cpu = 0;
+	for (auto _ : state) {
+		const auto start = std::chrono::steady_clock::now();
+		const double cpuStart = cpuSeconds();
+		quietly([&] { games = detectTree(); });
+		cpu += cpuSeconds() - cpuStart;
+		state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+	}
+
+	// One more run through the counting file system.
+	system->counts().clear();
+	system->countReads(true);
+	quietly([&] { detectTree(); });
+	system->countReads(false);
+	int maxOpens = 0, maxReads = 0, romReads = 0;
+	for (const std::string &image : t.images) {
+		const TestSupport::FileCounts c = system->counts().of(image);
+		maxOpens = std::max(maxOpens, c.opens);
+		maxReads = std::max(maxReads, c.reads);
+	}
+	for (const std::string &rom : t.roms)
+		romReads = std::max(romReads, system->counts().of(rom).reads);
+
+	state.counters["games"] = double(games);
+	state.counters["cpu_ms"] = cpu * 1000.0 / double(state.iterations());
+	state.counters["image_max_opens"] = maxOpens;
+	state.counters["image_max_reads"] = maxReads;
+	state.counters["rom_max_reads"] = romReads;
+	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(t.bytes));
+}
+BENCHMARK(detectionOurs)
+    ->Name("detect_200_image_pairs_and_roms/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+
+// md5sum over every image and ROM file, one process per iteration: its wall time, and the CPU
+// time the kernel charged it.
+void detectionPeer(benchmark::State &state) {
+	const Tree &t = tree();
+	std::vector<std::string> args{"md5sum"};
+	args.insert(args.end(), t.images.begin(), t.images.end());
+	args.insert(args.end(), t.roms.begin(), t.roms.end());
+	std::vector<char *> argv;
+	for (std::string &a : args)
+		argv.push_back(&a[0]);
+	argv.push_back(nullptr);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+	double cpu = 0;
+	for (auto _ : state) {
+		const auto start = std::chrono::steady_clock::now();
+		pid_t pid;
+		if (posix_spawnp(&pid, "md5sum", &actions, nullptr, argv.data(), environ) != 0) {
+			state.SkipWithError("md5sum cannot be started");
+			break;
+		}
+		int status = 0;
+		struct rusage ru;
+		if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+			state.SkipWithError("md5sum failed");
+			break;
+		}
+		state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+		cpu +=
+		    double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
+	}
+	posix_spawn_file_actions_destroy(&actions);
+	state.counters["cpu_ms"] = state.iterations() ? cpu * 1000.0 / double(state.iterations()) : 0;
+	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(t.bytes));
+}
+BENCHMARK(detectionPeer)
+    ->Name("detect_200_image_pairs_and_roms/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+
+} // namespace
