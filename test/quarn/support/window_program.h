@@ -9,10 +9,12 @@
 #include "support/outside_tool.h"
 #include "support/xvfb_session.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -84,9 +86,19 @@ public:
 	~Program() {
 		if (_pid <= 0)
 			return;
+		// A program that does not end on SIGTERM (stuck in its shut-down on a loaded machine)
+		// must not hold the test until CTest's timeout.
 		kill(_pid, SIGTERM);
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
 		int status;
-		waitpid(_pid, &status, 0);
+		while (waitpid(_pid, &status, WNOHANG) == 0) {
+			if (std::chrono::steady_clock::now() >= deadline) {
+				kill(_pid, SIGKILL);
+				waitpid(_pid, &status, 0);
+				break;
+			}
+			poll(nullptr, 0, 20);
+		}
 	}
 	Program(const Program &) = delete;
 	Program &operator=(const Program &) = delete;
@@ -152,7 +164,7 @@ public:
 			_x.run("xdotool mousemove --window " + _window + " " + std::to_string(kPointerX) + " " +
 			       std::to_string(kPointerY));
 		}
-		if (_x.run("import -window " + _window + " -depth 8 ppm:" + TestSupport::shellQuote(_shot)) != 0) {
+		if (_x.run("timeout 30 import -window " + _window + " -depth 8 ppm:" + TestSupport::shellQuote(_shot)) != 0) {
 			why = "no picture of window " + _window;
 			return false;
 		}
