@@ -21,7 +21,10 @@ Common::Rect area(int16 x, int16 y, int w, int h) {
 // A list with a few rows, the second selected, and its scroll bar.
 class ListStandIn : public GUI::Widget {
 public:
-	ListStandIn(GUI::GuiObject *boss, const char *name) : GUI::Widget(boss, name) { setEnabled(true); }
+	ListStandIn(GUI::GuiObject *boss, const char *name) : GUI::Widget(boss, name) {
+		_type = kListStandIn;
+		setEnabled(true);
+	}
 
 protected:
 	void drawWidget() override {
@@ -44,6 +47,7 @@ class EditStandIn : public GUI::Widget {
 public:
 	EditStandIn(GUI::GuiObject *boss, const char *name, const char *content)
 	    : GUI::Widget(boss, name), _content(content) {
+		_type = GUI::kEditTextWidget;
 		setEnabled(true);
 	}
 
@@ -63,6 +67,7 @@ class PopUpStandIn : public GUI::Widget {
 public:
 	PopUpStandIn(GUI::GuiObject *boss, const char *name, const char *selected)
 	    : GUI::Widget(boss, name), _selected(selected) {
+		_type = kPopUpStandIn;
 		setEnabled(true);
 	}
 
@@ -79,28 +84,35 @@ class TabStandIn : public GUI::OptionsContainerWidget {
 public:
 	TabStandIn(GUI::GuiObject *boss, const char *name, const char *contentLayout)
 	    : GUI::OptionsContainerWidget(boss, name, contentLayout, Common::String()) {
+		_type = GUI::kTabWidget;
 		setEnabled(true);
 		static const char *const titles[] = {"Graphics", "Audio", "Volume", "MIDI", "MT-32", "Paths", "GUI", "Misc"};
 		for (const char *t : titles)
 			_titles.push_back(text(t));
 	}
-	int16 getChildY() const override { return (int16)(getAbsY() + tabHeight()); }
+	int16 getChildY() const override {
+		return (int16)(getAbsY() + g_gui.xmlEval()->getVar("Globals.TabWidget.Tab.Height", 27));
+	}
 
-protected:
-	void drawWidget() override {
+	TabRow row() const {
 		ThemeEngine &theme = *g_gui.theme();
 		GUI::ThemeEval &eval = *g_gui.xmlEval();
 		const int minWidth = eval.getVar("Globals.TabWidget.Tab.Width", 40);
 		const int spacing = eval.getVar("Globals.TabWidget.TitleSpacing", 10);
-		Common::Array<int> widths;
+		TabRow r{eval.getVar("Globals.TabWidget.Tab.Height", 27), Common::Array<int>(), 1};
 		for (const Common::U32String &t : _titles)
-			widths.push_back(MAX(minWidth, theme.getStringWidth(t) + 2 * spacing));
-		theme.drawTab(area(_x, _y, _w, _h), tabHeight(), widths, _titles, 1, false, Graphics::kTextAlignVTop);
+			r.widths.push_back(MAX(minWidth, theme.getStringWidth(t) + 2 * spacing));
+		return r;
+	}
+
+protected:
+	void drawWidget() override {
+		const TabRow r = row();
+		g_gui.theme()->drawTab(area(_x, _y, _w, _h), r.height, r.widths, _titles, r.active, false,
+		                       Graphics::kTextAlignVTop);
 	}
 
 private:
-	int tabHeight() const { return g_gui.xmlEval()->getVar("Globals.TabWidget.Tab.Height", 27); }
-
 	Common::Array<Common::U32String> _titles;
 };
 
@@ -113,6 +125,10 @@ GUI::StaticTextWidget *label(GUI::GuiObject *boss, const char *name, const char 
 }
 
 } // namespace
+
+TabRow tabRowOf(const GUI::Widget &tab) {
+	return static_cast<const TabStandIn &>(tab).row();
+}
 
 LauncherLayoutDialog::LauncherLayoutDialog() : GUI::Dialog("Launcher") {
 	setBackground(ThemeEngine::kDialogBackgroundMain);

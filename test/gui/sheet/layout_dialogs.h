@@ -8,10 +8,24 @@
 // so it is opened over the launcher. The program drawn under Xvfb and the redraw benchmark
 // share them.
 
+#include "gui/commands.h"
 #include "gui/dialog.h"
 #include "gui/widget.h"
 
 namespace TestSupport {
+
+// The type codes of the stand-ins (a tab strip is GUI::kTabWidget, an edit field
+// GUI::kEditTextWidget).
+constexpr uint32 kListStandIn = GUI::fourCC("LIST");
+constexpr uint32 kPopUpStandIn = GUI::fourCC("POPU");
+
+// What the tab stand-in draws: its strip's height, the widths of its tabs and the active one.
+struct TabRow {
+	int height;
+	Common::Array<int> widths;
+	int active;
+};
+TabRow tabRowOf(const GUI::Widget &tab);
 
 class LauncherLayoutDialog : public GUI::Dialog {
 public:
