@@ -2,12 +2,17 @@
 // the whole load an engine makes of it, and a full redraw of an options dialog at 1280 x 960
 // in 32-bit pixels with both renderers, against cairo drawing the same shapes.
 #include "backends/fs/posix/posix-fs-factory.h"
+#include "common/config-manager.h"
 #include "graphics/vector_renderer/renderer_spec.h"
+#include "gui/gui-manager.h"
+#include "gui/support/gui_test_kit.h"
 #include "gui/theme-default-layouts.h"
 #include "gui/theme-default.h"
 #include "gui/theme-engine.h"
 #include "gui/theme-parser.h"
+#include "gui/widget.h"
 #include "support/graphics/vector_test_kit.h"
+#include "test/gui/sheet/layout_dialogs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -114,69 +119,111 @@ struct Entry {
 	uint32 dynamic;
 };
 
-// An options dialog at 1280 x 960 (the GUI at scale 2): its background, a tab strip, two
-// columns of labelled pop-ups, check boxes and sliders, an edit field, a list with its scroll
-// bar, separators and the dialog's buttons.
-std::vector<Entry> optionsDialog() {
-	std::vector<Entry> out;
-	auto add = [&](GUI::DrawData dd, int x, int y, int w, int h, uint32 dynamic = 0) {
-		out.push_back(Entry{dd, Common::Rect((int16)x, (int16)y, (int16)(x + w), (int16)(y + h)), dynamic});
+// The global options (its audio tab open) at 1280 x 960 in 32-bit pixels: the GUI at scale 2
+// over a base of 640 x 480, laid out by the built-in layouts. The launcher is laid out too, as
+// the options take their place from its game list, but only the options are on the stack.
+class OptionsScene {
+public:
+	explicit OptionsScene(ThemeEngine::GraphicsMode mode) : _scale(setScale()), _rig(1280, 960, argb()) {
+		g_gui.loadNewTheme("builtin", mode, true);
+		_launcher.reflowLayout();
+		_options.open();
+		_rig.system().clearLog();
+	}
+	~OptionsScene() {
+		_options.close();
+		ConfMan.removeKey("gui_scale", Common::ConfigManager::kTransientDomain);
+	}
+
+	bool ready() const { return g_gui.theme() && g_gui.theme()->isThemeLoaded() && _options.getWidth() > 0; }
+	// The whole stack drawn again, as after a dialog opened: the overlay cleared and grabbed,
+	// the shading, both layers of the options, the changed areas to the overlay.
+	void redraw() {
+		g_gui.redrawFull();
+		_rig.system().clearCopies();
+	}
+	// What the options draw, as the theme's drawing operations choose it for widgets at rest;
+	// the labels are left out (the peer has no bitmap fonts).
+	std::vector<Entry> entries() const;
+
+private:
+	static Graphics::PixelFormat argb() { return Graphics::PixelFormat::createFormatARGB8888(); }
+	static bool setScale() {
+		ConfMan.set("gui_scale", "200", Common::ConfigManager::kTransientDomain);
+		return true;
+	}
+	static void addWidget(const GUI::Widget &w, std::vector<Entry> &out);
+
+	bool _scale;
+	TestSupport::GuiRig _rig;
+	TestSupport::LauncherLayoutDialog _launcher;
+	TestSupport::GlobalOptionsLayoutDialog _options;
+};
+
+Common::Rect box(int x, int y, int w, int h) {
+	return Common::Rect((int16)x, (int16)y, (int16)(x + w), (int16)(y + h));
+}
+
+void OptionsScene::addWidget(const GUI::Widget &w, std::vector<Entry> &out) {
+	const int x = w.getAbsX(), y = w.getAbsY(), width = w.getWidth(), height = w.getHeight();
+	const Common::Rect r = box(x, y, width, height);
+	auto add = [&](GUI::DrawData dd, const Common::Rect &at, uint32 dynamic = 0) {
+		out.push_back(Entry{dd, at, dynamic});
 	};
-	add(GUI::kDDDefaultBackground, 40, 40, 1200, 880);
-	add(GUI::kDDTabBackground, 60, 60, 1160, 48);
-	for (int i = 0; i < 9; ++i)
-		add(i == 2 ? GUI::kDDTabActive : GUI::kDDTabInactive, 60 + i * 128, 60, 124, 48);
-	for (int col = 0; col < 2; ++col) {
-		const int x = 80 + col * 580;
-		for (int row = 0; row < 6; ++row)
-			add(GUI::kDDPopUpIdle, x + 220, 140 + row * 56, 320, 40);
-		for (int row = 0; row < 4; ++row)
-			add(row % 2 ? GUI::kDDCheckboxSelected : GUI::kDDCheckboxDefault, x, 490 + row * 48, 28, 28);
-		for (int row = 0; row < 3; ++row) {
-			add(GUI::kDDWidgetBackgroundSlider, x + 220, 690 + row * 48, 320, 32);
-			add(GUI::kDDSliderFull, x + 220, 690 + row * 48, 160, 32);
+	switch (w.getType()) {
+		case GUI::kButtonWidget:
+			add(GUI::kDDButtonIdle, r);
+			break;
+		case GUI::kRadiobuttonWidget: {
+			const int side = MIN(height, g_gui.theme()->getFontHeight());
+			add(static_cast<const GUI::RadiobuttonWidget &>(w).getState() ? GUI::kDDRadiobuttonSelected
+			                                                              : GUI::kDDRadiobuttonDefault,
+			    box(x, y, side, side));
+			break;
 		}
+		case GUI::kSliderWidget: {
+			GUI::SliderWidget &slider = const_cast<GUI::SliderWidget &>(static_cast<const GUI::SliderWidget &>(w));
+			add(GUI::kDDWidgetBackgroundSlider, r);
+			add(GUI::kDDSliderFull, box(x, y, CLIP(slider.valueToPos(slider._value), 0, width), height));
+			break;
+		}
+		case TestSupport::kPopUpStandIn:
+			add(GUI::kDDPopUpIdle, r);
+			break;
+		case GUI::kTabWidget: {
+			const TestSupport::TabRow row = TestSupport::tabRowOf(w);
+			add(GUI::kDDTabBackground, box(x, y, width, row.height));
+			int offset = 0, activeOffset = -1;
+			for (uint i = 0; i < row.widths.size(); ++i) {
+				if (x + offset + row.widths[i] <= r.right) {
+					if ((int)i == row.active)
+						activeOffset = offset;
+					else
+						add(GUI::kDDTabInactive, box(x + offset, y, row.widths[i], row.height));
+				}
+				offset += row.widths[i];
+			}
+			if (activeOffset >= 0) {
+				const int right = x + activeOffset + row.widths[row.active];
+				add(GUI::kDDTabActive, box(x + activeOffset, y, row.widths[row.active], row.height),
+				    ((uint32)(activeOffset & 0x7FFF) << 16) | (uint32)MAX(0, r.right - right));
+			}
+			break;
+		}
+		default:
+			break;
 	}
-	add(GUI::kDDWidgetBackgroundEditText, 300, 850, 600, 40);
-	add(GUI::kDDWidgetBackgroundDefault, 1000, 480, 200, 300);
-	add(GUI::kDDScrollbarBase, 1170, 480, 30, 300);
-	add(GUI::kDDScrollbarButtonIdle, 1170, 480, 30, 31, Graphics::VectorRenderer::kTriangleTop);
-	add(GUI::kDDScrollbarButtonIdle, 1170, 749, 30, 31, Graphics::VectorRenderer::kTriangleBottom);
-	add(GUI::kDDScrollbarHandleIdle, 1172, 560, 26, 80);
-	for (int i = 0; i < 2; ++i)
-		add(GUI::kDDSeparator, 80, 470 + i * 200, 1120, 8);
-	for (int i = 0; i < 3; ++i)
-		add(i == 0 ? GUI::kDDButtonHover : GUI::kDDButtonIdle, 860 + i * 124 - 200, 850, 116, 48);
+	for (const GUI::Widget *child = w.getFirstWidget(); child; child = child->_next)
+		addWidget(*child, out);
+}
+
+std::vector<Entry> OptionsScene::entries() const {
+	std::vector<Entry> out;
+	out.push_back(Entry{GUI::kDDDefaultBackground,
+	                    box(_options.getAbsX(), _options.getAbsY(), _options.getWidth(), _options.getHeight()), 0});
+	for (const GUI::Widget *w = _options.getFirstWidget(); w; w = w->_next)
+		addWidget(*w, out);
 	return out;
-}
-
-// The engine a redraw runs on: the built-in theme at base size 640 x 480 and scale 2.
-ThemeEngine &redrawEngine(ThemeEngine::GraphicsMode mode) {
-	static ThemeEngine *engines[3] = {nullptr, nullptr, nullptr};
-	system(1280, 960);
-	if (!engines[mode]) {
-		engines[mode] = new ThemeEngine("builtin", mode);
-		engines[mode]->setBaseResolution(640, 480, 2.0f);
-		engines[mode]->init();
-	}
-	return *engines[mode];
-}
-
-// Both layers as the GUI draws them: the background into the back buffer, the copy to the
-// screen, the foreground on it, and the dirty rectangles to the overlay.
-void redraw(ThemeEngine &e, const std::vector<Entry> &entries) {
-	e.clearAll();
-	e.drawToBackbuffer();
-	e.resetClipRect();
-	e.setLayerToDraw(GUI::kDrawLayerBackground);
-	for (const Entry &entry : entries)
-		e.drawDD(entry.dd, entry.r, entry.dynamic);
-	e.drawToScreen();
-	e.copyBackBufferToScreen();
-	e.setLayerToDraw(GUI::kDrawLayerForeground);
-	for (const Entry &entry : entries)
-		e.drawDD(entry.dd, entry.r, entry.dynamic);
-	e.updateScreen();
 }
 
 // The shapes alone, straight onto the screen surface, as cairo draws them: no clearing, no
@@ -192,23 +239,24 @@ void shapes(ThemeEngine &e, const std::vector<Entry> &entries) {
 }
 
 void shapesOurs(benchmark::State &state, ThemeEngine::GraphicsMode mode) {
-	ThemeEngine &e = redrawEngine(mode);
-	const std::vector<Entry> entries = optionsDialog();
+	OptionsScene scene(mode);
+	ThemeEngine &e = *g_gui.theme();
+	const std::vector<Entry> entries = scene.entries();
 	for (auto _ : state) {
 		shapes(e, entries);
 		benchmark::ClobberMemory();
 	}
+	state.counters["entries"] = (double)entries.size();
 }
 
 void redrawOurs(benchmark::State &state, ThemeEngine::GraphicsMode mode) {
-	ThemeEngine &e = redrawEngine(mode);
-	if (!e.isThemeLoaded()) {
-		state.SkipWithError("the built-in theme did not load");
+	OptionsScene scene(mode);
+	if (!scene.ready()) {
+		state.SkipWithError("the options did not lay out");
 		return;
 	}
-	const std::vector<Entry> entries = optionsDialog();
 	for (auto _ : state) {
-		redraw(e, entries);
+		scene.redraw();
 		benchmark::ClobberMemory();
 	}
 }
@@ -216,7 +264,7 @@ void redrawOurs(benchmark::State &state, ThemeEngine::GraphicsMode mode) {
 #ifdef HAVE_PEER_CAIRO
 // A shape the renderer was asked for, with the colours and modes its step set.
 struct Shape {
-	enum Kind { kSquare, kBevel, kTriangle, kLine, kCircle, kTab, kFill } kind;
+	enum Kind { kSquare, kBevel, kTriangle, kLine, kCircle, kTab, kFill, kDim } kind;
 	int x, y, w, h, r;
 	int orientation;
 	uint32 fg, bg, bevelColor;
@@ -275,6 +323,11 @@ void source(cairo_t *cr, uint32 argb) {
 
 void drawCairo(cairo_t *cr, const Shape &s) {
 	switch (s.kind) {
+		case Shape::kDim:
+			// Every channel halved: black over the whole surface at half opacity.
+			cairo_set_source_rgba(cr, 0, 0, 0, 0.5);
+			cairo_paint(cr);
+			break;
 		case Shape::kFill:
 			source(cr, s.fg);
 			cairo_paint(cr);
@@ -356,8 +409,15 @@ void drawCairo(cairo_t *cr, const Shape &s) {
 	}
 }
 
-void redrawCairo(benchmark::State &state, cairo_antialias_t antialias) {
-	const std::vector<Shape> shapes = recordShapes(redrawEngine(ThemeEngine::kGfxStandard), optionsDialog());
+// The options' shapes; with shading, the dimming of the whole surface under them first.
+void redrawCairo(benchmark::State &state, cairo_antialias_t antialias, bool shading) {
+	std::vector<Shape> shapes;
+	{
+		OptionsScene scene(ThemeEngine::kGfxStandard);
+		shapes = recordShapes(*g_gui.theme(), scene.entries());
+	}
+	if (shading)
+		shapes.insert(shapes.begin(), Shape{Shape::kDim, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
 	cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1280, 960);
 	cairo_t *cr = cairo_create(surface);
 	cairo_set_antialias(cr, antialias);
@@ -390,13 +450,15 @@ const bool registered = [] {
 	                             ThemeEngine::kGfxAntialias)
 	    ->Unit(benchmark::kMicrosecond);
 #ifdef HAVE_PEER_CAIRO
-	benchmark::RegisterBenchmark("options_shapes_1280x960_32_vs_cairo/peer", redrawCairo, CAIRO_ANTIALIAS_NONE)
+	benchmark::RegisterBenchmark("options_shapes_1280x960_32_vs_cairo/peer", redrawCairo, CAIRO_ANTIALIAS_NONE, false)
 	    ->Unit(benchmark::kMicrosecond);
-	benchmark::RegisterBenchmark("options_shapes_1280x960_32_aa_vs_cairo_aa/peer", redrawCairo, CAIRO_ANTIALIAS_DEFAULT)
+	benchmark::RegisterBenchmark("options_shapes_1280x960_32_aa_vs_cairo_aa/peer", redrawCairo, CAIRO_ANTIALIAS_DEFAULT,
+	                             false)
 	    ->Unit(benchmark::kMicrosecond);
-	benchmark::RegisterBenchmark("options_redraw_1280x960_32_vs_cairo/peer", redrawCairo, CAIRO_ANTIALIAS_NONE)
+	benchmark::RegisterBenchmark("options_redraw_1280x960_32_vs_cairo/peer", redrawCairo, CAIRO_ANTIALIAS_NONE, true)
 	    ->Unit(benchmark::kMicrosecond);
-	benchmark::RegisterBenchmark("options_redraw_1280x960_32_aa_vs_cairo_aa/peer", redrawCairo, CAIRO_ANTIALIAS_DEFAULT)
+	benchmark::RegisterBenchmark("options_redraw_1280x960_32_aa_vs_cairo_aa/peer", redrawCairo, CAIRO_ANTIALIAS_DEFAULT,
+	                             true)
 	    ->Unit(benchmark::kMicrosecond);
 #endif
 	return true;

@@ -376,6 +376,13 @@ void ThemeEngine::drawDD(DrawData dd, const Common::Rect &r, uint32 dynamic, boo
 	if (entry._layer != _layerToDraw)
 		return;
 
+	// A fill covers the whole clipping rectangle and a bitmap may reach past the area.
+	Common::Rect changed = dirty;
+	for (Common::List<Graphics::DrawStep>::const_iterator step = entry._steps.begin(); step != entry._steps.end();
+	     ++step)
+		if (step->drawFunction == &Graphics::VectorRenderer::stepFill || step->blitSrc)
+			changed = _clip;
+	takeBackBufferTiles(changed);
 	for (Common::List<Graphics::DrawStep>::const_iterator step = entry._steps.begin(); step != entry._steps.end();
 	     ++step)
 		_vectorRenderer->drawStep(area, _clip, *step, dynamic);
@@ -400,6 +407,7 @@ void ThemeEngine::drawDDText(TextData textId, TextColor colorId, const Common::R
 
 	if (restoreBg)
 		restoreBackground(dirty);
+	takeBackBufferTiles(dirty);
 	setTextColor(colorId);
 	_vectorRenderer->drawString(_texts[textId]->_fontPtr, text, area, alignH, alignV, deltax, ellipsis, dirty);
 	addDirtyRect(dirty);

@@ -27,9 +27,9 @@ const uint ThemeEngine::_rendererModesSize = ARRAYSIZE(ThemeEngine::_rendererMod
 
 ThemeEngine::ThemeEngine(const Common::String &id, GraphicsMode mode)
     : _activeCursor(0), _useCursor(false), _system(g_system), _vectorRenderer(nullptr), _parser(nullptr),
-      _themeEval(nullptr), _layerToDraw(kDrawLayerBackground), _bytesPerPixel(0), _graphicsMode(mode), _baseWidth(640),
-      _baseHeight(480), _scaleFactor(1.0f), _scaleChanged(false), _font(nullptr), _missingColorWarned(0),
-      _initOk(false), _themeOk(false), _enabled(false), _themeArchive(nullptr) {
+      _themeEval(nullptr), _backTilesInScreen(0), _backTilesX(0), _layerToDraw(kDrawLayerBackground), _bytesPerPixel(0),
+      _graphicsMode(mode), _baseWidth(640), _baseHeight(480), _scaleFactor(1.0f), _scaleChanged(false), _font(nullptr),
+      _missingColorWarned(0), _initOk(false), _themeOk(false), _enabled(false), _themeArchive(nullptr) {
 	memset(_widgets, 0, sizeof(_widgets));
 	memset(_texts, 0, sizeof(_texts));
 	memset(_textColors, 0, sizeof(_textColors));
@@ -110,6 +110,7 @@ void ThemeEngine::setGraphicsMode(GraphicsMode mode) {
 	_backBuffer.create(width, height, _overlayFormat);
 	_screen.free();
 	_screen.create(width, height, _overlayFormat);
+	resetBackBufferTiles();
 
 	delete _vectorRenderer;
 	_vectorRenderer = Graphics::createRenderer(mode);
@@ -206,7 +207,9 @@ void ThemeEngine::clearAll() {
 	if (!_initOk)
 		return;
 	_system->clearOverlay();
+	// The grab fills the whole back buffer: no tile of it is in the screen any more.
 	_system->grabOverlay(_backBuffer.rawSurface());
+	resetBackBufferTiles();
 }
 
 void ThemeEngine::dropBitmapsAndCursors() {
@@ -317,6 +320,7 @@ void ThemeEngine::restoreCursor() {
 void ThemeEngine::drawDebugFrame(const char *name, const Common::Rect &r) {
 	if (!_screen.getPixels() || !r.isValidRect())
 		return;
+	takeBackBufferTiles(Common::Rect(r.left, r.top, r.right + 1, r.bottom + 1));
 	if (_font)
 		_font->drawString(&_screen, Common::String(name), r.left, r.top, r.width(), 0xFFFF, Graphics::kTextAlignRight,
 		                  0, true);

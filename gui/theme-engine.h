@@ -314,8 +314,9 @@ public:
 	float getScaleFactor() const { return _scaleFactor; }
 	ThemeEval *getEvaluator() { return _themeEval; }
 	ThemeParser *getParser() { return _parser; }
-	const Graphics::ManagedSurface &getScreenSurface() const { return _screen; }
-	const Graphics::ManagedSurface &getBackBuffer() const { return _backBuffer; }
+	// Both with every pixel in place (see _backInScreen).
+	const Graphics::ManagedSurface &getScreenSurface();
+	const Graphics::ManagedSurface &getBackBuffer();
 	const Common::List<Common::Rect> &getDirtyRects() const { return _dirtyScreen; }
 
 	// --- draw data and text data, registered while a theme loads ---
@@ -440,6 +441,11 @@ private:
 	void openThemeArchive();
 	// The extents of every entry and the restore margins of their parents.
 	void calcDrawDataExtents(const Common::String &themeId);
+	// Before either surface changes inside r: the back buffer takes its tiles there back from
+	// the screen (see _backInScreen).
+	void takeBackBufferTiles(const Common::Rect &r);
+	// All tiles the back buffer's own again: both surfaces were just made.
+	void resetBackBufferTiles();
 	// Draws nothing outside the screen: r with each edge clamped into it.
 	Common::Rect clipToScreen(const Common::Rect &r) const;
 	Common::Rect clipToClip(const Common::Rect &r) const;
@@ -473,6 +479,15 @@ private:
 
 	Graphics::ManagedSurface _screen;
 	Graphics::ManagedSurface _backBuffer;
+	// The copy of the back buffer to the screen trades the two surfaces' pixels instead of
+	// copying them: afterwards the back buffer's pixels of a tile are those the screen holds,
+	// until the first change of either surface in that tile takes them back. A full redraw then
+	// copies only the tiles the foreground pass draws on (the next clear grabs the whole back
+	// buffer anew). One flag per tile of kBackTileW x kBackTileH pixels, row by row.
+	enum { kBackTileW = 64, kBackTileH = 16 };
+	Common::Array<byte> _backInScreen;
+	uint _backTilesInScreen;
+	int _backTilesX;
 	DrawLayer _layerToDraw;
 	int32 _bytesPerPixel;
 	GraphicsMode _graphicsMode;

@@ -329,6 +329,7 @@ void ThemeEngine::drawChar(const Common::Rect &r, byte ch, const Graphics::Font 
 		drawDD(kDDTextSelectionFocusBackground, r);
 	if (area.isEmpty())
 		return;
+	takeBackBufferTiles(area);
 	// Through a view of the area: a glyph larger than its box stays inside it.
 	Graphics::Surface view = _screen.rawSurface().getSubArea(area);
 	font->drawChar(&view, ch, 0, 0, pixel);
@@ -338,15 +339,18 @@ void ThemeEngine::drawChar(const Common::Rect &r, byte ch, const Graphics::Font 
 void ThemeEngine::drawSurface(const Common::Point &p, const Graphics::ManagedSurface &surface, bool themeTrans) {
 	if (!_initOk || !_themeOk || _layerToDraw != kDrawLayerForeground || _clip.isEmpty())
 		return;
+	const Common::Rect drawn = clipToClip(edges(p.y, p.x, p.y + surface.h, p.x + surface.w));
+	takeBackBufferTiles(drawn);
 	_vectorRenderer->setClippingRect(_clip);
 	_vectorRenderer->blitManagedSurface(&surface, p, themeTrans ? Graphics::ALPHA_ON_OFF : Graphics::ALPHA_OPAQUE);
-	addDirtyRect(clipToClip(edges(p.y, p.x, p.y + surface.h, p.x + surface.w)));
+	addDirtyRect(drawn);
 }
 
 void ThemeEngine::drawFoldIndicator(const Common::Rect &r, bool expanded) {
 	if (!_initOk || !_themeOk || _layerToDraw != kDrawLayerForeground || !r.isValidRect())
 		return;
 	const int w = r.width(), h = r.height();
+	takeBackBufferTiles(r);
 	_vectorRenderer->setClippingRect(_clip);
 	_vectorRenderer->setFillMode(Graphics::VectorRenderer::kFillModeForeground);
 	setTextColor(kTextColorNormal);

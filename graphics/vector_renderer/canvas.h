@@ -52,6 +52,12 @@ public:
 		for (int i = 0; i < n; ++i)
 			p[i] = f(p[i]);
 	}
+	// Hands the run of n pixels from (x, y) to f(first pixel, count) in one piece.
+	template<class F>
+	void runSpan(int x, int y, int n, F f) const {
+		if (n > 0)
+			f(at(x, y), n);
+	}
 
 private:
 	const VectorRendererSpec<PixelType> &_r;
@@ -100,6 +106,12 @@ public:
 		int a, b;
 		if (cutRow(x, y, n, a, b))
 			_d.mapSpan(a, y, b - a, f);
+	}
+	template<class F>
+	void runSpan(int x, int y, int n, F f) const {
+		int a, b;
+		if (cutRow(x, y, n, a, b))
+			_d.runSpan(a, y, b - a, f);
 	}
 
 private:

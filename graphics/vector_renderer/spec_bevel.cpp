@@ -5,8 +5,38 @@
 #include "graphics/managed_surface.h"
 #include "graphics/vector_renderer/canvas.h"
 #include "graphics/vector_renderer/renderer_spec.h"
+#include "graphics/vector_renderer/simd.h"
 
 namespace Graphics {
+
+namespace {
+
+// The inside's darkening: each pixel p becomes ((p & clear) >> 2) + add.
+template<typename PixelType>
+VANTREL_VR_INLINE void darkenRun(PixelType *p, int n, uint32 clear, uint32 add) {
+	for (int i = 0; i < n; ++i)
+		p[i] = (PixelType)(((p[i] & clear) >> 2) + add);
+}
+
+#if VANTREL_VR_AVX2
+template<typename PixelType>
+VANTREL_VR_TARGET_AVX2 void darkenRunAVX2(PixelType *p, int n, uint32 clear, uint32 add) {
+	darkenRun(p, n, clear, add);
+}
+#endif
+
+template<typename PixelType>
+void darken(PixelType *p, int n, uint32 clear, uint32 add) {
+#if VANTREL_VR_AVX2
+	if (processorHasAVX2()) {
+		darkenRunAVX2(p, n, clear, add);
+		return;
+	}
+#endif
+	darkenRun(p, n, clear, add);
+}
+
+} // namespace
 
 template<typename PixelType>
 void VectorRendererSpec<PixelType>::drawBeveledSquare(int x, int y, int w, int h) {
@@ -39,20 +69,13 @@ void VectorRendererSpec<PixelType>::bevelWalk(Canvas &c, int x, int y, int w, in
 			// A black background darkens the inside to a quarter.
 			const uint32 low = (3u << f.rShift) | (3u << f.gShift) | (3u << f.bShift);
 			const bool overlayAlpha = g_system && g_system->hasFeature(OSystem::kFeatureOverlaySupportsAlpha);
-			if (overlayAlpha) {
-				// Alpha becomes a quarter plus three quarters of full scale: a transparent
-				// pixel ends 3/4 opaque, an opaque one stays opaque.
-				const uint32 clear = ~(low | (3u << (f.aShift & 31)));
-				const uint32 add = 3u << ((uint32)(f.aShift + 6 - f.aLoss) & 31);
-				for (int row = y; row < y + h; ++row)
-					c.mapSpan(x, row, w, [clear, add](PixelType p) { return (PixelType)(((p & clear) >> 2) + add); });
-			} else {
-				const uint32 clear = ~(low | _alphaMask);
-				const PixelType alpha = _alphaMask;
-				for (int row = y; row < y + h; ++row)
-					c.mapSpan(x, row, w,
-					          [clear, alpha](PixelType p) { return (PixelType)(((p & clear) >> 2) | alpha); });
-			}
+			// With an overlay alpha, alpha becomes a quarter plus three quarters of full scale (a
+			// transparent pixel ends 3/4 opaque, an opaque one stays opaque); without, it is full.
+			// The shifted value has no alpha bits in the second case, so adding the mask sets them.
+			const uint32 clear = overlayAlpha ? ~(low | (3u << (f.aShift & 31))) : ~(low | (uint32)_alphaMask);
+			const uint32 add = overlayAlpha ? 3u << ((uint32)(f.aShift + 6 - f.aLoss) & 31) : (uint32)_alphaMask;
+			for (int row = y; row < y + h; ++row)
+				c.runSpan(x, row, w, [clear, add](PixelType *p, int n) { darken(p, n, clear, add); });
 		} else {
 			for (int row = y; row < y + h; ++row)
 				c.blendSpan(x, row, w, _bgColor, 200);

@@ -301,6 +301,42 @@ protected:
 		return Rect{wx - 8 * scale, wy - 8 * scale, 17 * scale, 17 * scale};
 	}
 
+	// Starts the harness on the dialog with a dump of its overlay, then waits until a picture of
+	// the window equals the dump in the overlay's own channel bits (SDL's widening of 5 or 6 bits
+	// to 8 rounds otherwise than ours). drawn gets the dump, bits the overlay's channel widths.
+	void expectWindowShowsDump(const std::string &dialog, std::string &drawn, int bits[3]) {
+		const std::string dump = _root + "/dump.ppm", picture = _root + "/shot.ppm";
+		ASSERT_TRUE(start(dialog, false, {"--dump=" + dump})) << (_program ? _program->output() : "");
+		std::ifstream in(dump, std::ios::binary);
+		std::stringstream bytes;
+		bytes << in.rdbuf();
+		drawn = bytes.str();
+		ASSERT_GT(drawn.size(), 100u) << _program->output();
+		const std::string out = _program->output();
+		std::istringstream line(out.substr(out.find("bits ") + 5));
+		line >> bits[0] >> bits[1] >> bits[2];
+		ASSERT_TRUE(bits[0] >= 5 && bits[1] >= 5 && bits[2] >= 5) << out;
+
+		// The window shows the frame once SDL has presented it; until the deadline, each picture
+		// of it is held against the dump.
+		std::string last = "no picture";
+		const Clock::time_point deadline = Clock::now() + kDeadline;
+		while (Clock::now() < deadline && _program->running()) {
+			if (_x->run("import -window " + windowId() + " -depth 8 ppm:" + TestSupport::shellQuote(picture)) != 0) {
+				_program->pump(50);
+				continue;
+			}
+			std::ifstream pic(picture, std::ios::binary);
+			std::stringstream got;
+			got << pic.rdbuf();
+			last = firstDifference(got.str(), drawn, bits);
+			if (last.empty())
+				break;
+			_program->pump(50);
+		}
+		EXPECT_EQ(last, "") << "window picture differs from the dump";
+	}
+
 	std::unique_ptr<TestSupport::XvfbSession> _x;
 	std::unique_ptr<TestSupport::X11Probe> _probe;
 	std::unique_ptr<TestSupport::RunningProgram> _program;
@@ -525,38 +561,9 @@ TEST_F(HarnessOnXTest, ATooltipShowsOnceTheMouseRestsOverAButton) {
 TEST_F(HarnessOnXTest, TheWindowShowsTheSheetAsItWasDrawnInTheProgram) {
 	if (!TestSupport::requireTool("import"))
 		GTEST_SKIP() << "ImageMagick not installed";
-	const std::string dump = _root + "/dump.ppm", shot = _root + "/shot.ppm";
-	ASSERT_TRUE(start("sheet", false, {"--dump=" + dump})) << (_program ? _program->output() : "");
-	std::ifstream in(dump, std::ios::binary);
-	std::stringstream drawn;
-	drawn << in.rdbuf();
-	ASSERT_GT(drawn.str().size(), 100u) << _program->output();
-	int bits[3] = {0, 0, 0};
-	{
-		const std::string out = _program->output();
-		std::istringstream line(out.substr(out.find("bits ") + 5));
-		line >> bits[0] >> bits[1] >> bits[2];
-		ASSERT_TRUE(bits[0] >= 5 && bits[1] >= 5 && bits[2] >= 5) << out;
-	}
-
-	// The window shows the frame once SDL has presented it; until the deadline, each picture
-	// of it is held against the dump.
-	std::string last = "no picture";
-	const Clock::time_point deadline = Clock::now() + kDeadline;
-	while (Clock::now() < deadline && _program->running()) {
-		if (_x->run("import -window " + windowId() + " -depth 8 ppm:" + TestSupport::shellQuote(shot)) != 0) {
-			_program->pump(50);
-			continue;
-		}
-		std::ifstream pic(shot, std::ios::binary);
-		std::stringstream got;
-		got << pic.rdbuf();
-		last = firstDifference(got.str(), drawn.str(), bits);
-		if (last.empty())
-			break;
-		_program->pump(50);
-	}
-	EXPECT_EQ(last, "") << "window picture differs from the dump";
+	std::string drawn;
+	int bits[3];
+	ASSERT_NO_FATAL_FAILURE(expectWindowShowsDump("sheet", drawn, bits));
 
 	// The program drew what the in-process golden of its renderer and overlay format holds.
 	const std::string out = _program->output();
@@ -574,9 +581,24 @@ TEST_F(HarnessOnXTest, TheWindowShowsTheSheetAsItWasDrawnInTheProgram) {
 	std::ifstream gin(converted, std::ios::binary);
 	std::stringstream want;
 	want << gin.rdbuf();
-	EXPECT_EQ(firstDifference(drawn.str(), want.str(), bits), "") << golden;
+	EXPECT_EQ(firstDifference(drawn, want.str(), bits), "") << golden;
 	key("Escape");
 	EXPECT_EQ(finish(), 0) << _program->output();
+}
+
+// The launcher as the built-in layouts place it, and the global options over it (the launcher
+// dimmed behind, the options' background darkened): the window shows each as drawn.
+TEST_F(HarnessOnXTest, TheWindowShowsTheLaidOutLauncherAndGlobalOptionsAsDrawn) {
+	if (!TestSupport::requireTool("import"))
+		GTEST_SKIP() << "ImageMagick not installed";
+	for (const char *dialog : {"launcher", "options"}) {
+		SCOPED_TRACE(dialog);
+		std::string drawn;
+		int bits[3];
+		ASSERT_NO_FATAL_FAILURE(expectWindowShowsDump(dialog, drawn, bits));
+		key("Escape");
+		EXPECT_EQ(finish(), 0) << _program->output();
+	}
 }
 
 } // namespace

@@ -471,3 +471,65 @@ TEST_F(ThemeDrawingTest, ACharacterStaysInsideItsAreaAndFontsFallBack) {
 }
 
 } // namespace
+
+namespace {
+
+// After the copy to the screen the two surfaces share the back buffer's pixels until either
+// changes; what the overlay shows must be what plain copies would give. Observed through the
+// overlay only (reading a surface would settle the sharing first).
+TEST_F(ThemeDrawingTest, TheBackBufferKeepsItsPictureWhileTheScreenSharesIt) {
+	ThemeEngine &e = synthetic();
+	const Common::Rect near(10, 10, 40, 30), far(200, 150, 240, 170), late(300, 300, 340, 320);
+	auto backgroundPass = [&](const std::vector<Common::Rect> &buttons) {
+		e.drawToBackbuffer();
+		e.resetClipRect();
+		e.setLayerToDraw(GUI::kDrawLayerBackground);
+		for (const Common::Rect &r : buttons)
+			e.drawButton(r, Common::U32String());
+		e.drawToScreen();
+		e.copyBackBufferToScreen();
+		e.setLayerToDraw(GUI::kDrawLayerForeground);
+		// The copy marks nothing; the dialog's redraw covers the screen.
+		e.addDirtyRect(Common::Rect(0, 0, 640, 480));
+	};
+	auto at = [&](const Common::Rect &r) {
+		e.updateScreen();
+		return drawDataAt(r.left + 2, r.top + 2);
+	};
+
+	e.clearAll();
+	e.drawToBackbuffer();
+	e.resetClipRect();
+	e.setLayerToDraw(GUI::kDrawLayerBackground);
+	e.drawDialogBackground(Common::Rect(0, 0, 640, 480), ThemeEngine::kDialogBackgroundPlain);
+	backgroundPass({near, far});
+	// The foreground pass over one button; the other keeps the back buffer's idle state.
+	e.drawButton(near, Common::U32String(), ThemeEngine::kStateHighlight);
+	EXPECT_EQ(at(near), GUI::kDDButtonHover);
+	EXPECT_EQ(at(far), GUI::kDDButtonIdle);
+	EXPECT_EQ(at(late), GUI::kDDPlainColorBackground);
+
+	// Back to idle: the restore finds the idle button under the hover state.
+	e.drawButton(near, Common::U32String(), ThemeEngine::kStateEnabled);
+	EXPECT_EQ(at(near), GUI::kDDButtonIdle);
+	// Hover again, then a redraw of the top dialog only: the back buffer, drawn into where the
+	// screen held its pixels, gets a third button, and keeps the first two.
+	e.drawButton(far, Common::U32String(), ThemeEngine::kStatePressed);
+	EXPECT_EQ(at(far), GUI::kDDButtonPressed);
+	backgroundPass({late});
+	EXPECT_EQ(at(late), GUI::kDDButtonIdle);
+	EXPECT_EQ(at(far), GUI::kDDButtonIdle);
+	e.drawButton(far, Common::U32String(), ThemeEngine::kStateHighlight);
+	e.drawButton(far, Common::U32String(), ThemeEngine::kStateEnabled);
+	e.drawButton(late, Common::U32String(), ThemeEngine::kStateEnabled);
+	EXPECT_EQ(at(far), GUI::kDDButtonIdle);
+	EXPECT_EQ(at(late), GUI::kDDButtonIdle);
+	EXPECT_EQ(at(near), GUI::kDDButtonIdle);
+
+	// The surfaces themselves, settled: the back buffer holds the background pass only.
+	const Graphics::ManagedSurface &back = e.getBackBuffer();
+	EXPECT_EQ(back.getPixel(far.left + 2, far.top + 2), TestSupport::distinctPixel(back.format, GUI::kDDButtonIdle));
+	EXPECT_EQ(back.getPixel(5, 5), TestSupport::distinctPixel(back.format, GUI::kDDPlainColorBackground));
+}
+
+} // namespace

@@ -4,6 +4,8 @@
 //   gui-harness --dialog=gallery   buttons, a check box and a slider; prints each command
 //   gui-harness --dialog=sheet --dump=FILE   every widget state over the whole overlay; writes
 //                                  the overlay as drawn to FILE (PPM) before "ready"
+//   gui-harness --dialog=launcher --dump=FILE   the launcher as the built-in layouts place it
+//   gui-harness --dialog=options --dump=FILE    the global options over that launcher
 // Before it waits for input it prints "ready", the overlay's size and every button's and
 // slider's overlay rectangle, so that a test can aim its clicks. With --dump=PATH it first
 // writes the overlay as drawn (a binary PPM), for a test to hold the window's picture against.
@@ -17,6 +19,7 @@
 #include "gui/gui-manager.h"
 #include "gui/message.h"
 #include "gui/widget.h"
+#include "test/gui/sheet/layout_dialogs.h"
 #include "test/gui/sheet/widget_sheet.h"
 
 #include "graphics/surface.h"
@@ -138,6 +141,24 @@ protected:
 	void drawWidget() override { TestSupport::drawWidgetSheet(*g_gui.theme(), Common::Rect(_x, _y, _x + _w, _y + _h)); }
 };
 
+// Once the first frame went to the window (the second tickle comes after it): the overlay to
+// the dump, then what the test needs to know of it, then "ready".
+void announceDrawn(int &tickles, const char *dump) {
+	// The pointer would be drawn into the window's picture.
+	if (tickles == 0)
+		CursorMan.showMouse(false);
+	if (++tickles != 2)
+		return;
+	if (dump && !dumpOverlay(dump))
+		printf("cannot write %s\n", dump);
+	const Graphics::PixelFormat f = g_system->getOverlayFormat();
+	printf("overlay %d %d\nbits %d %d %d\nbytes %d\nrenderer %s\n", g_system->getOverlayWidth(),
+	       g_system->getOverlayHeight(), 8 - f.rLoss, 8 - f.gLoss, 8 - f.bLoss, f.bytesPerPixel,
+	       g_gui.theme()->getGraphicsMode() == GUI::ThemeEngine::kGfxAntialias ? "antialias" : "normal");
+	printf("ready\n");
+	fflush(stdout);
+}
+
 class Sheet : public GUI::Dialog {
 public:
 	explicit Sheet(const char *dump)
@@ -145,26 +166,49 @@ public:
 		new SheetWidget(this, _w, _h);
 	}
 	void handleTickle() override {
-		// The pointer would be drawn into the window's picture.
-		if (_tickles == 0)
-			CursorMan.showMouse(false);
-		// The second tickle comes after the first frame went to the window.
-		if (++_tickles == 2) {
-			if (_dump && !dumpOverlay(_dump))
-				printf("cannot write %s\n", _dump);
-			const Graphics::PixelFormat f = g_system->getOverlayFormat();
-			printf("overlay %d %d\nbits %d %d %d\nbytes %d\nrenderer %s\n", g_system->getOverlayWidth(),
-			       g_system->getOverlayHeight(), 8 - f.rLoss, 8 - f.gLoss, 8 - f.bLoss, f.bytesPerPixel,
-			       g_gui.theme()->getGraphicsMode() == GUI::ThemeEngine::kGfxAntialias ? "antialias" : "normal");
-			printf("ready\n");
-			fflush(stdout);
-		}
+		announceDrawn(_tickles, _dump);
 		GUI::Dialog::handleTickle();
 	}
 
 private:
 	const char *_dump;
 	int _tickles = 0;
+};
+
+// A dialog that announces itself once drawn.
+template<class D>
+class Shown : public D {
+public:
+	explicit Shown(const char *dump) : _dump(dump) {}
+	void handleTickle() override {
+		announceDrawn(_tickles, _dump);
+		D::handleTickle();
+	}
+
+private:
+	const char *_dump;
+	int _tickles = 0;
+};
+
+// The options dialog takes its place from the launcher's game list: the launcher opens it
+// over itself, and closes once it is closed.
+class LauncherUnderOptions : public TestSupport::LauncherLayoutDialog {
+public:
+	explicit LauncherUnderOptions(const char *dump) : _dump(dump) {}
+	void handleTickle() override {
+		if (!_opened) {
+			_opened = true;
+			Shown<TestSupport::GlobalOptionsLayoutDialog> options(_dump);
+			printf("options %d\n", options.runModal());
+			close();
+			return;
+		}
+		TestSupport::LauncherLayoutDialog::handleTickle();
+	}
+
+private:
+	const char *_dump;
+	bool _opened = false;
 };
 
 } // namespace
@@ -209,6 +253,12 @@ int main(int argc, char *argv[]) {
 	} else if (!strcmp(which, "sheet")) {
 		Sheet sheet(dump);
 		printf("result %d\n", sheet.runModal());
+	} else if (!strcmp(which, "launcher")) {
+		Shown<TestSupport::LauncherLayoutDialog> launcher(dump);
+		printf("result %d\n", launcher.runModal());
+	} else if (!strcmp(which, "options")) {
+		LauncherUnderOptions launcher(dump);
+		printf("result %d\n", launcher.runModal());
 	} else if (!strcmp(which, "message")) {
 		AnnouncedMessage box;
 		printf("result %d\n", box.runModal());

@@ -105,9 +105,8 @@ bool ScriptedEventManager::pollEvent(Common::Event &event) {
 	return false;
 }
 
-GuiTestSystem::GuiTestSystem(int16 width, int16 height)
-    : ThemeTestSystem(Graphics::PixelFormat::createFormatRGB565(), width, height),
-      _events(new ScriptedEventManager(_clock)) {
+GuiTestSystem::GuiTestSystem(int16 width, int16 height, const Graphics::PixelFormat &format)
+    : ThemeTestSystem(format, width, height), _events(new ScriptedEventManager(_clock)) {
 	_eventManager = _events.get();
 }
 
@@ -127,7 +126,8 @@ bool GuiTestSystem::hasFeature(Feature f) {
 	return ThemeTestSystem::hasFeature(f);
 }
 
-GuiRig::GuiRig(int16 width, int16 height) : _system(width, height), _debugLevel(g_debugLevel) {
+GuiRig::GuiRig(int16 width, int16 height, const Graphics::PixelFormat &format)
+    : _system(width, height, format), _debugLevel(g_debugLevel) {
 	GUI::GuiManager::setClock(&_system.clock());
 	g_gui;
 	_system.clearLog();

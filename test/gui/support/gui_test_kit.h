@@ -95,7 +95,8 @@ private:
 
 class GuiTestSystem : public ThemeTestSystem {
 public:
-	GuiTestSystem(int16 width, int16 height);
+	GuiTestSystem(int16 width, int16 height,
+	              const Graphics::PixelFormat &format = Graphics::PixelFormat::createFormatRGB565());
 	~GuiTestSystem() override;
 
 	void setFeature(Feature f, bool on);
@@ -203,7 +204,8 @@ private:
 // A fresh GUI manager over the built-in theme on an in-memory overlay.
 class GuiRig {
 public:
-	explicit GuiRig(int16 width = 640, int16 height = 480);
+	explicit GuiRig(int16 width = 640, int16 height = 480,
+	                const Graphics::PixelFormat &format = Graphics::PixelFormat::createFormatRGB565());
 	~GuiRig();
 	GuiRig(const GuiRig &) = delete;
 	GuiRig &operator=(const GuiRig &) = delete;
