@@ -655,7 +655,9 @@ const Graphics::PixelFormat &OpenGLGraphicsManager::paletteTextureFormat(bool wa
 	// upload. The alpha companion of a 24-bit window keeps every colour bit, and the opaque
 	// blend of the game screen ignores the texture's alpha, so the picture is the same.
 	const Graphics::PixelFormat &d = _defaultFormat, &a = _defaultFormatAlpha;
-	if (d.bytesPerPixel == 3 && a.bytesPerPixel == 4 && a.rLoss == d.rLoss && a.gLoss == d.gLoss && a.bLoss == d.bLoss)
+	GLenum intFormat, glFormat, glType;
+	if (d.bytesPerPixel == 3 && a.bytesPerPixel == 4 && a.rLoss == d.rLoss && a.gLoss == d.gLoss &&
+	    a.bLoss == d.bLoss && getGLPixelFormat(a, intFormat, glFormat, glType))
 		return a;
 	return d;
 }
