@@ -648,6 +648,20 @@ bool OpenGLGraphicsManager::getGLPixelFormat(const Graphics::PixelFormat &f, GLe
 	return false;
 }
 
+const Graphics::PixelFormat &OpenGLGraphicsManager::paletteTextureFormat(bool wantAlpha) const {
+	if (wantAlpha)
+		return _defaultFormatAlpha;
+	// Drivers widen 24-bit pixels to 32 on every upload, at ten times the cost of a 32-bit
+	// upload. The alpha companion of a 24-bit window keeps every colour bit, and the opaque
+	// blend of the game screen ignores the texture's alpha, so the picture is the same.
+	const Graphics::PixelFormat &d = _defaultFormat, &a = _defaultFormatAlpha;
+	GLenum intFormat, glFormat, glType;
+	if (d.bytesPerPixel == 3 && a.bytesPerPixel == 4 && a.rLoss == d.rLoss && a.gLoss == d.gLoss &&
+	    a.bLoss == d.bLoss && getGLPixelFormat(a, intFormat, glFormat, glType))
+		return a;
+	return d;
+}
+
 Surface *OpenGLGraphicsManager::createSurface(const Graphics::PixelFormat &format, bool wantAlpha, bool wantScaler,
                                               bool wantMask) {
 	GLenum intFormat, glFormat, glType;
@@ -660,7 +674,7 @@ Surface *OpenGLGraphicsManager::createSurface(const Graphics::PixelFormat &forma
 		if (OpenGLContext.shadersSupported && OpenGLContext.multitextureSupported &&
 		    OpenGLContext.framebufferObjectSupported && OpenGLContext.textureLookupPrecision > 8 && !wantMask)
 			return new TextureSurfaceCLUT8GPU();
-		const Graphics::PixelFormat &virt = wantAlpha ? _defaultFormatAlpha : _defaultFormat;
+		const Graphics::PixelFormat &virt = paletteTextureFormat(wantAlpha);
 		if (!getGLPixelFormat(virt, intFormat, glFormat, glType))
 			return nullptr;
 		return new FakeTextureSurface(intFormat, glFormat, glType, virt, format);

@@ -167,6 +167,8 @@ protected:
 	// A new texture surface of the kind the format and the context call for; null when none fits.
 	Surface *createSurface(const Graphics::PixelFormat &format, bool wantAlpha = false, bool wantScaler = false,
 	                       bool wantMask = false);
+	// The texture format a converting surface turns palette indices into.
+	const Graphics::PixelFormat &paletteTextureFormat(bool wantAlpha) const;
 	bool loadShader(const Common::Path &fileName);
 	void updateLinearFiltering();
 	void updateCursorPalette();

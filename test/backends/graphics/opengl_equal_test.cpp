@@ -1,15 +1,19 @@
 // The OpenGL output against the surface output under a real X server: the same paletted
 // game screen (and then the same GUI overlay), filtering off, gives the same screenshot
-// pixel for pixel.
+// pixel for pixel, and what xwd reads of the OpenGL window is that picture too.
 
 #include "backends/graphics/opengl_manager.h"
 #include "backends/graphics/openglsdl/openglsdl-graphics.h"
 #include "backends/graphics/surfacesdl/surfacesdl-graphics.h"
 #include "backends/platform/sdl/sdl-window.h"
 #include "common/config-manager.h"
+#include "support/outside_tool.h"
 
 #include <fstream>
 #include <iterator>
+
+// Last: Xlib's macros clash with the headers above.
+#include <SDL_syswm.h>
 
 namespace {
 
@@ -55,6 +59,33 @@ std::vector<unsigned char> readFile(const std::string &path) {
 	return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The pixels of an image file as raw RGB, top row first, through ImageMagick.
+std::vector<unsigned char> rgbOf(const std::string &image, const std::string &raw) {
+	if (TestSupport::runTool("convert " + TestSupport::shellQuote(image) + " -depth 8 " +
+	                         TestSupport::shellQuote("rgb:" + raw)) != 0)
+		return std::vector<unsigned char>();
+	std::vector<unsigned char> out = readFile(raw);
+	remove(raw.c_str());
+	return out;
+}
+
+// What the X server shows in the OpenGL window, read by xwd into the file. The window is made
+// for the OpenGL flags just before: the frame is drawn again once it is shown, and the
+// server has taken the swap before xwd asks.
+bool dumpWindow(OpenGLSdlGraphicsManager &gl, SDL_Window *window, const std::string &file) {
+	SDL_SysWMinfo info;
+	SDL_VERSION(&info.version);
+	if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+		return false;
+	const std::string id = std::to_string((unsigned long)info.info.x11.window);
+	if (TestSupport::runTool("xdotool windowactivate --sync " + id) != 0)
+		return false;
+	gl.notifyVideoExpose();
+	gl.updateScreen();
+	XSync(info.info.x11.display, 0);
+	return TestSupport::runTool("xwd -silent -id " + id + " -out " + TestSupport::shellQuote(file)) == 0;
+}
+
 void startScreen(GraphicsManager &m) {
 	m.beginGFXTransaction();
 	m.initSize(320, 200);
@@ -78,6 +109,8 @@ TEST(OpenGLEqualReal, ScreenshotsEqualTheSurfaceOutput) {
 	const std::string dir = testing::TempDir();
 	const std::string names[4] = {dir + "/eq-surface.bmp", dir + "/eq-gl.bmp", dir + "/eq-surface-gui.bmp",
 	                              dir + "/eq-gl-gui.bmp"};
+	const std::string dumps[2] = {dir + "/eq-gl.xwd", dir + "/eq-gl-gui.xwd"};
+	const bool withXwd = TestSupport::requireTool("xwd") && TestSupport::requireTool("convert");
 	{
 		SdlWindow window;
 		{
@@ -96,9 +129,15 @@ TEST(OpenGLEqualReal, ScreenshotsEqualTheSurfaceOutput) {
 			drawCard(gl);
 			gl.updateScreen();
 			ASSERT_TRUE(gl.saveScreenshot(Common::Path(names[1].c_str())));
+			if (withXwd) {
+				ASSERT_TRUE(dumpWindow(gl, window.getSDLWindow(), dumps[0]));
+			}
 			drawOverlay(gl);
 			gl.updateScreen();
 			ASSERT_TRUE(gl.saveScreenshot(Common::Path(names[3].c_str())));
+			if (withXwd) {
+				ASSERT_TRUE(dumpWindow(gl, window.getSDLWindow(), dumps[1]));
+			}
 		}
 	}
 	for (int pair = 0; pair < 2; ++pair) {
@@ -111,8 +150,22 @@ TEST(OpenGLEqualReal, ScreenshotsEqualTheSurfaceOutput) {
 			if (a[i] != b[i] && differ++ == 0)
 				first = i;
 		EXPECT_EQ(differ, 0u) << "first at pixel " << (first - 54) / 3;
+		if (!withXwd)
+			continue;
+		SCOPED_TRACE("xwd");
+		const std::vector<unsigned char> shot = rgbOf(names[pair * 2], dir + "/eq-shot.rgb");
+		const std::vector<unsigned char> shown = rgbOf(dumps[pair], dir + "/eq-shown.rgb");
+		ASSERT_EQ(shot.size(), 640u * 3 * 400);
+		ASSERT_EQ(shown.size(), shot.size());
+		differ = 0;
+		for (size_t i = 0; i < shot.size(); ++i)
+			if (shot[i] != shown[i] && differ++ == 0)
+				first = i;
+		EXPECT_EQ(differ, 0u) << "first at pixel " << first / 3;
 	}
 	for (const std::string &n : names)
+		remove(n.c_str());
+	for (const std::string &n : dumps)
 		remove(n.c_str());
 	Common::ConfigManager::destroy();
 	g_system = previous;

@@ -121,9 +121,7 @@ public:
 			SDL_GL_GetDrawableSize(_win->window(), &w, &h);
 			_windowWidth = w;
 			_windowHeight = h;
-			notifyContextCreate(OpenGL::kContextGL, new OpenGL::Backbuffer(),
-			                    Graphics::PixelFormat(3, 8, 8, 8, 0, 0, 8, 16, 0),
-			                    Graphics::PixelFormat(4, 8, 8, 8, 8, 0, 8, 16, 24));
+			notifyContextCreate(OpenGL::kContextGL, new OpenGL::Backbuffer(), windowFormat, alphaFormat);
 			_contextMade = true;
 		}
 		return true;
@@ -151,6 +149,9 @@ public:
 	std::vector<Request> requests;
 	bool lastResizable = false;
 	int lastAntialiasing = -1;
+	// The formats handed over with the context: those of a 24-bit window unless a test says.
+	Graphics::PixelFormat windowFormat = Graphics::PixelFormat(3, 8, 8, 8, 0, 0, 8, 16, 0);
+	Graphics::PixelFormat alphaFormat = Graphics::PixelFormat(4, 8, 8, 8, 8, 0, 8, 16, 24);
 	int refuseModes = 0;
 	int presents = 0;
 

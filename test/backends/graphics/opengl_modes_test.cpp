@@ -250,4 +250,37 @@ TEST(OpenGLManagerReal, SurfaceKinds) {
 	EXPECT_THAT(win.system().warnings(), ::testing::IsEmpty());
 }
 
+// A paletted game screen converted on the CPU goes into a texture that keeps every colour
+// bit of the window's format: a 32-bit one beside a 24-bit window (uploads of 24-bit pixels
+// are widened by the driver), the window's own 16-bit format beside a 16-bit one.
+TEST(OpenGLManagerReal, PalettedGameTextureFollowsTheWindow) {
+	GLWindow win;
+	if (!win.enter(320, 200))
+		return;
+	struct Case {
+		Graphics::PixelFormat window, alpha;
+		GLenum glFormat, glType;
+	};
+	const Case cases[] = {
+	    {Graphics::PixelFormat(3, 8, 8, 8, 0, 0, 8, 16, 0), kRGBA, GL_RGBA, GL_UNSIGNED_BYTE},
+	    {Graphics::PixelFormat(2, 5, 6, 5, 0, 11, 5, 0, 0), Graphics::PixelFormat(2, 5, 5, 5, 1, 11, 6, 1, 0), GL_RGB,
+	     GL_UNSIGNED_SHORT_5_6_5},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.window.toString().c_str());
+		TestGLManager m(&win);
+		m.windowFormat = c.window;
+		m.alphaFormat = c.alpha;
+		m.beginGFXTransaction();
+		m.initSize(320, 200);
+		ASSERT_EQ(m.endGFXTransaction(), OSystem::kTransactionSuccess);
+		if (OpenGLContext.textureLookupPrecision > 8)
+			GTEST_SKIP() << "the palette is looked up on the GPU here";
+		const OpenGL::Texture &t = m.getGameSurface()->getGLTexture();
+		EXPECT_EQ(t.getGLFormat(), c.glFormat);
+		EXPECT_EQ(t.getGLType(), c.glType);
+		EXPECT_EQ(m.getGameSurface()->getFormat(), Graphics::PixelFormat::createFormatCLUT8());
+	}
+}
+
 } // namespace
