@@ -312,7 +312,7 @@ TEST(QuarnDiskImage, TheProgramDetectsFoldersOfImages) {
 	const std::string stray = detect(root + "/stray", err);
 	EXPECT_THAT(stray, testing::Not(testing::HasSubstr("quarn:maniac")));
 	EXPECT_THAT(err, testing::HasSubstr("signature not found in disk 1"));
-	EXPECT_THAT(err, testing::HasSubstr("the NES ROM image 'Maniac Mansion (U).prg' cannot be read yet"));
+	EXPECT_THAT(err, testing::HasSubstr("Maniac Mansion (U).prg' cannot be read, skipped"));
 	std::filesystem::remove_all(root);
 }
 #endif
