@@ -65,6 +65,8 @@ public:
 	}
 	~InstalledROM() { QuarnNESFile::setKnownROMs(_previous, _previousCount); }
 
+	void locate(int kind, int number, uint32 offset, uint16 length) { _kinds[kind][number] = {offset, length}; }
+
 	// Lists one more resource at the end of a room file.
 	void append(int file, int kind, int number) {
 		std::vector<Quarn::NESRoomResource> &list = _lists[file - 1];
@@ -272,6 +274,58 @@ TEST(QuarnNESFile, DamagedROMsAndTablesAreRefusedWithAWarning) {
 		}
 		EXPECT_THAT(h.warnings(), testing::Contains(testing::StartsWith(row.warning)));
 	}
+}
+
+TEST(QuarnNESFile, TitleScreensAreReadWhereTheTablesPutThem) {
+	WrittenGame game(nesGame());
+	ASSERT_TRUE(game.ok()) << game.error();
+	Harness h;
+	game.record();
+	// Screen 0: two words, one tile (a run of 16), a 2x1 name table (literals), a 1x1 attribute
+	// block (a skipped control byte, then a run longer than wanted), a byte, the palette, a byte.
+	const std::vector<byte> screen = {0x11, 0x22, 0x33, 0x44, 0x00, 0x10, 0xAA,       // tiles
+	                                  0,    0,    0,    0x01, 0x00, 0x82, 0x05, 0x06, // name table
+	                                  0,    0,    0,    0x00, 0x00, 0x00, 0x03, 0x07, // attributes
+	                                  0x99, 0,    1,    2,    3,    4,    5,    6,    7,
+	                                  8,    9,    10,   11,   12,   13,   14,   15,   0x99}; // palette
+	const std::vector<byte> sprites(96, 0x5A), palette(16, 0x21);
+	const std::string path = game.dir() + "/" + kROMName;
+	const uint32 at = (uint32)std::filesystem::file_size(path);
+	{
+		std::ofstream f(path, std::ios::binary | std::ios::app);
+		for (const std::vector<byte> *part : {&screen, &sprites, &palette})
+			f.write((const char *)part->data(), (std::streamsize)part->size());
+	}
+	std::ifstream in(path, std::ios::binary);
+	Common::Array<byte> all;
+	for (int c; (c = in.get()) != EOF;)
+		all.push_back((byte)c);
+	Common::MemoryReadStream hashed(all.data(), all.size());
+	InstalledROM installed(game.out, Common::computeStreamMD5AsString(hashed).c_str());
+	installed.locate(Quarn::kNESTitleScreen, 0, at, (uint16)screen.size());
+	// Screen 1 lies in the ROM's last bytes: its tiles run out.
+	installed.locate(Quarn::kNESTitleScreen, 1, at + (uint32)screen.size() + 96 + 10, 6);
+	installed.locate(Quarn::kNESTitleSprites, 0, at + (uint32)screen.size(), 96);
+	installed.locate(Quarn::kNESTitlePalette, 0, at + (uint32)screen.size() + 96, 16);
+
+	QuarnNESFile rom;
+	QuarnNESFile::NESTitleScreen title;
+	EXPECT_FALSE(rom.loadTitleScreen(0, title)); // not open yet
+	ASSERT_TRUE(rom.open(Common::Path(kROMName)));
+	ASSERT_TRUE(rom.loadTitleScreen(0, title));
+	EXPECT_EQ(std::vector<byte>(title.tiles.begin(), title.tiles.end()), std::vector<byte>(16, 0xAA));
+	EXPECT_EQ(std::vector<byte>(title.nameTable.begin(), title.nameTable.end()), std::vector<byte>({5, 6}));
+	EXPECT_EQ(std::vector<byte>(title.attributes.begin(), title.attributes.end()), std::vector<byte>({7}));
+	ASSERT_EQ(title.palette.size(), 16u);
+	EXPECT_EQ(title.palette[15], 15);
+	EXPECT_FALSE(rom.loadTitleScreen(1, title)) << "the ROM ends inside screen 1's data";
+	EXPECT_FALSE(rom.loadTitleScreen(2, title));
+	Common::Array<byte> block;
+	ASSERT_TRUE(rom.loadTitleSprites(block));
+	EXPECT_EQ(block.size(), 96u);
+	ASSERT_TRUE(rom.loadTitlePalette(block));
+	EXPECT_EQ(block.size(), 16u);
+	EXPECT_EQ(block[0], 0x21);
 }
 
 std::vector<std::string> detectIn(const std::string &dir, const Quarn::MD5Table &table) {
