@@ -275,7 +275,8 @@ public:
 	bool loadTitlePalette(Common::Array<byte> &out);
 
 	// The ROMs open() accepts; the built-in list names the seven releases without tables. The
-	// previous list is returned, so that a caller can put it back.
+	// previous list is returned, so that a caller can put it back. Only the tests install a
+	// list with tables today: until the releases' tables exist, their games cannot start.
 	static const NESROM *setKnownROMs(const NESROM *roms, uint count, uint *previousCount = nullptr);
 	static const NESROM *builtInROMs(uint &count);
 

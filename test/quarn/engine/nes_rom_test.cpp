@@ -107,6 +107,21 @@ const testgame::OutFile *innerFile(const testgame::Output &out, const std::strin
 	return nullptr;
 }
 
+TEST(QuarnNESFile, TheSevenReleasesAreKnownByTheirChecksumsAlone) {
+	uint count;
+	const Quarn::NESROM *roms = QuarnNESFile::builtInROMs(count);
+	ASSERT_EQ(count, 7u);
+	EXPECT_STREQ(roms[0].md5, "3905799e081b80a61d4460b7b733c206");
+	EXPECT_STREQ(roms[0].name, "USA");
+	EXPECT_STREQ(roms[6].md5, "54a68a5f5e3c86da42b7ca5f51e79b1d");
+	EXPECT_STREQ(roms[6].name, "Italy");
+	for (uint i = 0; i < count; ++i) {
+		EXPECT_EQ(strlen(roms[i].md5), 32u) << i;
+		EXPECT_EQ(roms[i].tables, nullptr) << i;
+		EXPECT_EQ(roms[i].debugLevel, i < 3 ? 1 : 2) << i;
+	}
+}
+
 TEST(QuarnNESFile, TheIndexAndRoomFilesAreBuiltFromTheROM) {
 	WrittenGame game(nesGame());
 	ASSERT_TRUE(game.ok()) << game.error();
