@@ -343,6 +343,34 @@ TEST(QuarnNESFile, TitleScreensAreReadWhereTheTablesPutThem) {
 	EXPECT_EQ(block[0], 0x21);
 }
 
+TEST(QuarnNESFile, ARoomFilePastTheIndexsOffsetsIsRefused) {
+	WrittenGame game(nesGame());
+	ASSERT_TRUE(game.ok()) << game.error();
+	Harness h;
+	game.record();
+	// Two costumes of 40000 bytes (the same bytes twice) push room file 1 past 16-bit offsets.
+	const std::string path = game.dir() + "/" + kROMName;
+	const uint32 at = (uint32)std::filesystem::file_size(path);
+	std::ofstream(path, std::ios::binary | std::ios::app) << std::string(40000, '\x11');
+	std::ifstream in(path, std::ios::binary);
+	const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	Common::MemoryReadStream hashed((const byte *)bytes.data(), (uint32)bytes.size());
+	InstalledROM installed(game.out, Common::computeStreamMD5AsString(hashed).c_str());
+	installed.locate(Quarn::kNESCostume, 10, at, 40000);
+	installed.locate(Quarn::kNESCostume, 11, at, 40000);
+	installed.append(1, Quarn::kNESCostume, 10);
+	installed.append(1, Quarn::kNESCostume, 11);
+	installed.append(1, Quarn::kNESCostume, 12);
+
+	QuarnNESFile rom;
+	ASSERT_TRUE(rom.open(Common::Path(kROMName)));
+	// The room file itself is built whole: its length is not held in 16 bits.
+	ASSERT_TRUE(rom.openSubFile(Common::Path("01.LFL")));
+	EXPECT_GT(rom.size(), 80000);
+	EXPECT_FALSE(rom.openSubFile(Common::Path("00.LFL")));
+	EXPECT_THAT(h.warnings(), testing::Contains(testing::StartsWith("QuarnNESFile: resource 12 of kind 5 lies at 80")));
+}
+
 std::vector<std::string> detectIn(const std::string &dir, const Quarn::MD5Table &table) {
 	Common::FSList files;
 	EXPECT_TRUE(Common::FSNode(Common::Path(dir.c_str())).getChildren(files, Common::FSNode::kListAll, true));
