@@ -7,7 +7,7 @@
 #include "engines/quarn/file.h"
 #include "test/support/memory_archive.h"
 
-#include "fuzz/support/fuzz_script.h"
+#include "fuzz/support/quarn_built_file.h"
 
 #include <cstring>
 #include <string>
@@ -35,17 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	Quarn::QuarnDiskImage image("disk1", "disk2", game);
 	if (!image.open(Common::Path("disk1")))
 		return 0;
-	for (int n = 0; n <= 59; ++n) {
-		char name[16];
-		snprintf(name, sizeof(name), "%02d.LFL", n);
-		if (!image.openSubFile(Common::Path(name)))
-			continue;
-		byte buf[256];
-		uint32 total = 0, got;
-		image.setEnc(0xFF);
-		while ((got = image.read(buf, sizeof(buf))) > 0)
-			total += got;
-		FUZZ_CHECK(total == image.size());
-	}
+	for (int n = 0; n <= 59; ++n)
+		FuzzSupport::openAndReadWhole(image, n);
 	return 0;
 }

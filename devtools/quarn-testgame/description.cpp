@@ -1020,6 +1020,11 @@ private:
 			d.kind = kind == "track" ? kDamageTrack : kDamageSector;
 			if (!argc(2) || !num(tk[2], tk[2].text, 1, 58, d.value) || !intArg(tk[3], tk[3].text, 0, 255, d.disk))
 				return false;
+		} else if (kind == "byte") {
+			d.kind = kDamageByte;
+			if (!argc(2) || !num(tk[3], tk[3].text, 0, 255, d.value))
+				return false;
+			d.selector = tk[2].text;
 		} else if (!pictureDamage(st, kind, d)) {
 			return false;
 			return fail(st.line, "unknown damage '" + kind + "'");

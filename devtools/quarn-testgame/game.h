@@ -177,6 +177,7 @@ enum DamageKind {
 	kDamageSignature, // the disk image's signature
 	kDamageTrack,     // a room's track byte in the disk image's index
 	kDamageSector,    // a room's sector byte
+	kDamageByte,      // one byte of a file
 	kDamageStripOffset,
 	kDamageTruncStrip,
 	kDamageCodec,

@@ -1,6 +1,7 @@
 #include "writer.h"
 
 #include "disk_image.h"
+#include "nes_rom.h"
 
 #include "bytes.h"
 #include "costume.h"
@@ -127,6 +128,8 @@ public:
 			if (!packDiskImages(_g, disks, _out, _diag))
 				return false;
 		}
+		if (_info.platform == "nes" && !packRom(_g, _out, _diag))
+			return false;
 		if (!damage())
 			return false;
 		finish();
@@ -362,8 +365,8 @@ private:
 			snprintf(buf, sizeof(buf), "disk%02d.lec", disk);
 			return buf;
 		}
-		// The images of version 0 hold the files of the classic layout.
-		if (_info.version == 0)
+		// The images of version 0 and the NES ROM hold the files of the classic layout.
+		if (_info.version == 0 || _info.platform == "nes")
 			return formatPattern("%02d.LFL", room, _info.gameid, name) ? name : "";
 		if (m == "kGenUnchanged")
 			return _info.pattern;
@@ -1040,7 +1043,11 @@ private:
 		size_t n = r.objects.size();
 		_cur = &_facts[r.number];
 		b.assign(header, 0);
-		if (_info.version <= 1) {
+		if (_info.version <= 1 && _info.platform == "nes") {
+			// The NES rooms count their size in 16-bit tile counts.
+			set16(b, 4, r.width / 8);
+			set16(b, 6, r.height / 8);
+		} else if (_info.version <= 1) {
 			b[4] = (uint8_t)(r.width / 8);
 			b[5] = (uint8_t)(r.height / 8);
 		} else {
@@ -1382,6 +1389,11 @@ private:
 				late.push_back(&d);
 				continue;
 			}
+			if (d.kind == kDamageByte) {
+				if (!setByte(d))
+					return false;
+				continue;
+			}
 			if (d.kind == kDamageDropRoom) {
 				if (!dropRoom(d))
 					return false;
@@ -1453,6 +1465,21 @@ private:
 			else
 				c.f->plain.insert(c.f->plain.begin() + c.pos, c.d->data.begin(), c.d->data.end());
 		}
+		return true;
+	}
+
+	// FILE@POS: the byte there, before XOR.
+	bool setByte(const Damage &d) {
+		const size_t at = d.selector.rfind('@');
+		int64_t pos;
+		if (at == std::string::npos || !parseNumberSimple(d.selector.substr(at + 1), pos))
+			return fail(d.line, "damage byte takes FILE@POS");
+		OutFile *f = file(d.selector.substr(0, at));
+		if (!f)
+			return fail(d.line, "no file '" + d.selector.substr(0, at) + "'");
+		if ((size_t)pos >= f->plain.size())
+			return fail(d.line, "position " + std::to_string(pos) + " lies beyond the file");
+		f->plain[(size_t)pos] = (uint8_t)d.value;
 		return true;
 	}
 
@@ -1545,7 +1572,9 @@ private:
 				for (uint8_t &c : f.data)
 					c ^= f.xorKey;
 			// The index of a disk image is the one its reader extracts, summed when packed.
-			if (f.name == _out.indexFile && _info.version != 0)
+			if (f.name == _out.indexFile && _info.platform == "nes")
+				_out.romMd5 = md5Hex(f.data);
+			else if (f.name == _out.indexFile && _info.version != 0)
 				_out.indexMd5 = md5Hex(
 				    std::vector<uint8_t>(f.data.begin(), f.data.begin() + std::min<size_t>(f.data.size(), 1048576)));
 		}
@@ -1559,6 +1588,24 @@ private:
 		     "},\n";
 		m += "  \"layout\": \"" + std::string(layouts[_out.layout]) + "\",\n";
 		m += "  \"index\": {\"file\": " + json(_out.indexFile) + ", \"md5\": \"" + _out.indexMd5 + "\"},\n";
+		if (!_out.romMd5.empty()) {
+			m += "  \"rom\": {\"md5\": \"" + _out.romMd5 + "\", \"resources\": [";
+			for (size_t i = 0; i < _out.romResources.size(); ++i) {
+				const RomResource &r = _out.romResources[i];
+				m += std::string(i ? ", " : "") + "[" + std::to_string(r.kind) + ", " + std::to_string(r.number) +
+				     ", " + std::to_string(r.offset) + ", " + std::to_string(r.length) + "]";
+			}
+			m += "],\n    \"roomFiles\": [";
+			for (size_t i = 0; i < _out.romRoomFiles.size(); ++i) {
+				const RomRoomFile &f = _out.romRoomFiles[i];
+				m += std::string(i ? ", " : "") + "[" + std::to_string(f.number) + ", [";
+				for (size_t k = 0; k < f.resources.size(); ++k)
+					m += std::string(k ? ", " : "") + "[" + std::to_string(f.resources[k].first) + ", " +
+					     std::to_string(f.resources[k].second) + "]";
+				m += "]]";
+			}
+			m += "]},\n";
+		}
 		m += "  \"counts\": {\"rooms\": " + std::to_string(_numRooms) +
 		     ", \"scripts\": " + std::to_string(_num[kResScript]) + ", \"sounds\": " + std::to_string(_num[kResSound]) +
 		     ", \"costumes\": " + std::to_string(_num[kResCostume]) +
@@ -1601,10 +1648,10 @@ private:
 		}
 		m += "  ],\n  \"damage\": [\n";
 		// In the order of DamageKind.
-		static const char *const kinds[] = {"setsize",   "zerolength",  "truncate",   "insert",    "droproom",
-		                                    "swaptag",   "noxor",       "allow",      "signature", "track",
-		                                    "sector",    "stripoffset", "truncstrip", "codec",     "zplanetable",
-		                                    "celoffset", "boxcount"};
+		static const char *const kinds[] = {"setsize",     "zerolength", "truncate",    "insert",     "droproom",
+		                                    "swaptag",     "noxor",      "allow",       "signature",  "track",
+		                                    "sector",      "byte",       "stripoffset", "truncstrip", "codec",
+		                                    "zplanetable", "celoffset",  "boxcount"};
 		static_assert(sizeof(kinds) / sizeof(kinds[0]) == kDamageBoxCount + 1, "a name for every damage kind");
 		for (size_t i = 0; i < _g.damages.size(); ++i) {
 			const Damage &d = _g.damages[i];

@@ -6,6 +6,7 @@
 #include "game.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testgame {
@@ -40,6 +41,17 @@ struct ResourceRecord {
 	uint32_t offset = 0; // as the directory holds it
 };
 
+// The NES ROM's table: where each resource lies, and what each room file holds in order.
+struct RomResource {
+	int kind = 0, number = 0;
+	uint32_t offset = 0, length = 0;
+};
+
+struct RomRoomFile {
+	int number = 0;
+	std::vector<std::pair<int, int>> resources; // kind, number
+};
+
 struct Output {
 	Layout layout = kLayoutBig;
 	std::vector<OutFile> files;
@@ -49,6 +61,10 @@ struct Output {
 	std::vector<ResourceRecord> resources;
 	std::string indexFile;
 	std::string indexMd5;
+	// The NES ROM: its table and the MD5 of the whole file as written.
+	std::vector<RomResource> romResources;
+	std::vector<RomRoomFile> romRoomFiles;
+	std::string romMd5;
 	std::string manifest;
 };
 

@@ -293,6 +293,30 @@ Common::SeekableReadStream *openDiskImageIndex(const PatternEntry &gfp, const De
 	return index;
 }
 
+// The index built from an NES ROM, whose checksum identifies the release. Null with refused
+// unset when the ROM is known but its tables are not, so that the release is still offered.
+Common::SeekableReadStream *openROMIndex(const DetectorDesc &d, bool &refused) {
+	const Common::String name = d.node.getName();
+	SearchMan.addDirectory("tmpDiskImgDir", d.node.getParent(), 0, 1, false);
+	QuarnNESFile rom;
+	Common::SeekableReadStream *index = nullptr;
+	refused = !rom.open(Common::Path(name));
+	if (!refused && rom.hasTables()) {
+		if (rom.openSubFile(Common::Path("00.LFL"))) {
+			debug(0, "Success");
+			byte *bytes = (byte *)malloc(QuarnNESFile::kIndexSize);
+			if (bytes && rom.read(bytes, QuarnNESFile::kIndexSize) == QuarnNESFile::kIndexSize)
+				index = new Common::MemoryReadStream(bytes, QuarnNESFile::kIndexSize, DisposeAfterUse::YES);
+			else
+				free(bytes);
+		}
+		refused = !index;
+	}
+	debugChannel(2, Common::kDebugGlobalDetection, "Falling back to disk-based detection");
+	SearchMan.remove("tmpDiskImgDir");
+	return index;
+}
+
 // Hashes the detection file once; true when it can take part in detection at all.
 bool checksumStep(DetectionState &st, const PatternEntry &gfp, const Common::String &file, DetectorDesc &d,
                   DetectorResult &dr, Common::Platform &plat, bool rebelMac) {
@@ -303,8 +327,19 @@ bool checksumStep(DetectionState &st, const PatternEntry &gfp, const Common::Str
 		return false;
 	}
 	const bool diskImage = endsWithIgnoreCase(file, ".d64") || endsWithIgnoreCase(file, ".dsk");
-	Common::ScopedPtr<Common::SeekableReadStream> stream(diskImage ? openDiskImageIndex(gfp, d)
-	                                                               : d.node.createReadStream());
+	const bool rom = endsWithIgnoreCase(file, ".prg");
+	bool refused = false;
+	Common::ScopedPtr<Common::SeekableReadStream> stream(rom         ? openROMIndex(d, refused)
+	                                                     : diskImage ? openDiskImageIndex(gfp, d)
+	                                                                 : d.node.createReadStream());
+	if (rom && refused) {
+		warning("QUARN detector: the NES ROM image '%s' cannot be read, skipped", path.c_str());
+		d.unusable = true;
+		return false;
+	}
+	// A known ROM without tables is offered by its name alone.
+	if (rom && !stream)
+		return true;
 	if (!stream && diskImage) {
 		warning("QUARN detector: the disk images of '%s' cannot be read, skipped", path.c_str());
 		d.unusable = true;
@@ -542,11 +577,6 @@ void detectGames(const Common::FSList &fslist, DetectorResultList &results, cons
 			} else {
 				continue;
 			}
-		}
-
-		if (endsWithIgnoreCase(file, ".prg")) {
-			warning("QUARN detector: the NES ROM image '%s' cannot be read yet, skipped", file.c_str());
-			continue;
 		}
 
 		DetectorResult dr;

@@ -3,9 +3,13 @@
 #include "engines/quarn/file.h"
 
 #include "common/formats/macresman.h"
+#include "common/memstream.h"
 #include "common/searchman.h"
 #include "common/textconsole.h"
 #include "engines/quarn/quarn.h"
+
+#include <cstdlib>
+#include <cstring>
 
 namespace Quarn {
 
@@ -25,6 +29,68 @@ void BaseQuarnFile::xorBytes(void *dataPtr, uint32 n) const {
 	byte *p = (byte *)dataPtr;
 	for (uint32 i = 0; i < n; ++i)
 		p[i] ^= _xorByte;
+}
+
+int BaseQuarnFile::roomNumberOf(const Common::Path &path) {
+	const Common::String name = path.baseName();
+	const char *dot = strrchr(name.c_str(), '.');
+	if (!dot || dot - name.c_str() < 2)
+		return -1;
+	const char hi = dot[-2], lo = dot[-1];
+	if (hi < '0' || hi > '9' || lo < '0' || lo > '9')
+		return -1;
+	return (hi - '0') * 10 + (lo - '0');
+}
+
+BuiltQuarnFile::~BuiltQuarnFile() {
+	discard();
+}
+
+void BuiltQuarnFile::discard() {
+	delete _stream;
+	_stream = nullptr;
+	free(_buf);
+	_buf = nullptr;
+}
+
+void BuiltQuarnFile::keep(byte *buf, uint32 length) {
+	discard();
+	_buf = buf;
+	_stream = new Common::MemoryReadStream(_buf, length);
+}
+
+void BuiltQuarnFile::close() {
+	discard();
+	BaseQuarnFile::close();
+}
+
+int64 BuiltQuarnFile::pos() const {
+	return _stream ? _stream->pos() : 0;
+}
+
+int64 BuiltQuarnFile::size() const {
+	return _stream ? _stream->size() : 0;
+}
+
+bool BuiltQuarnFile::eos() const {
+	return _stream ? _stream->eos() : true;
+}
+
+void BuiltQuarnFile::clearErr() {
+	if (_stream)
+		_stream->clearErr();
+}
+
+bool BuiltQuarnFile::seek(int64 offset, int whence) {
+	return _stream && _stream->seek(offset, whence);
+}
+
+uint32 BuiltQuarnFile::read(void *dataPtr, uint32 dataSize) {
+	if (!_stream)
+		return 0;
+	const uint32 got = _stream->read(dataPtr, dataSize);
+	xorBytes(dataPtr, got);
+	return got;
 }
 
 QuarnFile::QuarnFile(const QuarnEngine *vm) : QuarnFile(vm->_game.platform) {}

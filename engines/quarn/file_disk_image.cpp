@@ -76,8 +76,6 @@ QuarnDiskImage::QuarnDiskImage(const char *disk1, const char *disk2, const GameS
 }
 
 QuarnDiskImage::~QuarnDiskImage() {
-	delete _stream;
-	free(_buf);
 	free(_diskBytes[0]);
 	free(_diskBytes[1]);
 }
@@ -254,13 +252,6 @@ bool QuarnDiskImage::extractRoom(Common::WriteStream *out, int room, uint32 &len
 	return true;
 }
 
-void QuarnDiskImage::keep(byte *buf, uint32 length) {
-	delete _stream;
-	free(_buf);
-	_buf = buf;
-	_stream = new Common::MemoryReadStream(_buf, length);
-}
-
 bool QuarnDiskImage::open(const Common::Path & /*path*/) {
 	const bool apple = isApple();
 	if (!openDisk(1))
@@ -289,15 +280,8 @@ bool QuarnDiskImage::open(const Common::Path & /*path*/) {
 bool QuarnDiskImage::openSubFile(const Common::Path &path) {
 	if (!_baseStream)
 		return false;
-	const Common::String name = path.baseName();
-	const char *dot = strrchr(name.c_str(), '.');
-	if (!dot || dot - name.c_str() < 2)
-		return false;
-	const char hi = dot[-2], lo = dot[-1];
-	if (hi < '0' || hi > '9' || lo < '0' || lo > '9')
-		return false;
-	const int n = (hi - '0') * 10 + (lo - '0');
-	if (n != 0 && n >= _numRooms)
+	const int n = roomNumberOf(path);
+	if (n < 0 || (n != 0 && n >= _numRooms))
 		return false;
 
 	Common::MemoryWriteStreamDynamic out(DisposeAfterUse::NO);
@@ -315,41 +299,8 @@ bool QuarnDiskImage::openSubFile(const Common::Path &path) {
 }
 
 void QuarnDiskImage::close() {
-	delete _stream;
-	_stream = nullptr;
-	free(_buf);
-	_buf = nullptr;
 	_openedDisk = 0;
-	BaseQuarnFile::close();
-}
-
-int64 QuarnDiskImage::pos() const {
-	return _stream ? _stream->pos() : 0;
-}
-
-int64 QuarnDiskImage::size() const {
-	return _stream ? _stream->size() : 0;
-}
-
-bool QuarnDiskImage::eos() const {
-	return _stream ? _stream->eos() : true;
-}
-
-void QuarnDiskImage::clearErr() {
-	if (_stream)
-		_stream->clearErr();
-}
-
-bool QuarnDiskImage::seek(int64 offset, int whence) {
-	return _stream && _stream->seek(offset, whence);
-}
-
-uint32 QuarnDiskImage::read(void *dataPtr, uint32 dataSize) {
-	if (!_stream)
-		return 0;
-	const uint32 got = _stream->read(dataPtr, dataSize);
-	xorBytes(dataPtr, got);
-	return got;
+	BuiltQuarnFile::close();
 }
 
 } // namespace Quarn

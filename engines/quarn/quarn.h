@@ -874,6 +874,7 @@ public:
 	bool openFile(BaseQuarnFile &file, const Common::Path &filename, bool resourceFile = false);
 	BaseQuarnFile *instantiateFile(bool readDirectory = true);
 	Common::Error openDiskImages();
+	Common::Error openNESROM();
 	NORETURN_PRE void askForDisk(const Common::Path &filename) NORETURN_POST;
 	int loadResource(ResType type, int index);
 	virtual void loadCharset(int no);

@@ -203,6 +203,26 @@ Common::Error QuarnEngine::openDiskImages() {
 	return Common::kNoError;
 }
 
+// The NES release's files are built from its ROM, once it is identified and its tables are known.
+Common::Error QuarnEngine::openNESROM() {
+	delete _fileHandle;
+	QuarnNESFile *rom = new QuarnNESFile();
+	_fileHandle = rom;
+	_containerFile = Common::Path(_filenamePattern.pattern ? _filenamePattern.pattern : "");
+	const Common::String name = _containerFile.toString('/');
+	_filenamePattern.pattern = "%.2d.LFL";
+	_filenamePattern.genMethod = kGenRoomNumber;
+	if (!rom->open(_containerFile))
+		return Common::Error(Common::kReadingFailed,
+		                     Common::String::format("The NES ROM of this game (%s) cannot be read", name.c_str()));
+	const bool playable = rom->hasTables();
+	rom->close();
+	if (!playable)
+		return Common::Error(Common::kUnsupportedGameidError,
+		                     "This NES release cannot be played yet: the tables of its ROM are not known");
+	return Common::kNoError;
+}
+
 Common::Error QuarnEngine::run() {
 	const Common::Error err = init();
 	if (err.getCode() != Common::kNoError)
@@ -249,7 +269,12 @@ Common::Error QuarnEngine::init() {
 				case Common::kPlatformNES:
 					if (_game.id != GID_MANIAC)
 						error("Only Maniac Mansion was released for the NES, not game %d", _game.id);
-					return notSupportedYet("NES");
+					{
+						const Common::Error err = openNESROM();
+						if (err.getCode() != Common::kNoError)
+							return err;
+						break;
+					}
 				case Common::kPlatformC64:
 				case Common::kPlatformApple2GS: {
 					const bool apple = _game.platform == Common::kPlatformApple2GS;

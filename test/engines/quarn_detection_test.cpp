@@ -413,12 +413,16 @@ TEST_F(QuarnDetect, UnreadableFileIsSkippedWithAWarning) {
 TEST_F(QuarnDetect, UnreadableImagesAndROMsAreSkippedWithAWarning) {
 	put("maniac1.d64", "disk");
 	put("Maniac Mansion (E).prg", "rom");
+	Common::MemoryReadStream rom((const byte *)"rom", 3);
 	EXPECT_THAT(detect(), IsEmpty());
 	const std::vector<std::string> w = _log.warnings();
 	auto has = [&w](const std::string &text) { return std::find(w.begin(), w.end(), text) != w.end(); };
 	EXPECT_TRUE(has("QUARN detector: the disk images of '" + _tree.path("maniac1.d64") + "' cannot be read, skipped"));
 	EXPECT_TRUE(has("QuarnDiskImage::open(): signature not found in disk 1"));
-	EXPECT_TRUE(has("QUARN detector: the NES ROM image 'Maniac Mansion (E).prg' cannot be read yet, skipped"));
+	EXPECT_TRUE(has("QUARN detector: the NES ROM image '" + _tree.path("Maniac Mansion (E).prg") +
+	                "' cannot be read, skipped"));
+	EXPECT_TRUE(
+	    has("Unsupported Maniac Mansion ROM, md5: " + std::string(Common::computeStreamMD5AsString(rom).c_str())));
 }
 
 // The language guess of each marker.

@@ -484,7 +484,6 @@ TEST(QuarnStartUp, OtherPackagingsAreNotSupportedYet) {
 		bool fatal;
 	} rows[] = {
 	    {Quarn::kGenDiskNumberSteam, Common::kPlatformWindows, Quarn::GID_LOOM, 0, "Steam", false},
-	    {Quarn::kGenUnchanged, Common::kPlatformNES, Quarn::GID_MANIAC, 0, "NES", false},
 	    {Quarn::kGenUnchanged, Common::kPlatformNES, Quarn::GID_ZAK, 0, "Only Maniac Mansion", true},
 	    {Quarn::kGenUnchanged, Common::kPlatformC64, Quarn::GID_LOOM, 0, "released for the C64", true},
 	    {Quarn::kGenUnchanged, Common::kPlatformApple2GS, Quarn::GID_ZAK, 0, "Apple II", true},

@@ -367,7 +367,37 @@ TEST(QuarnDiskImage, TheProgramDetectsFoldersOfImages) {
 	const std::string stray = detect(root + "/stray", err);
 	EXPECT_THAT(stray, testing::Not(testing::HasSubstr("quarn:maniac")));
 	EXPECT_THAT(err, testing::HasSubstr("signature not found in disk 1"));
-	EXPECT_THAT(err, testing::HasSubstr("the NES ROM image 'Maniac Mansion (U).prg' cannot be read yet"));
+	EXPECT_THAT(err, testing::HasSubstr("Maniac Mansion (U).prg' cannot be read, skipped"));
+	std::filesystem::remove_all(root);
+}
+
+// The real program starts a written C64 game: the index and room 1 load, and the boot script
+// loads the room and quits, so the program ends by itself.
+TEST(QuarnDiskImage, TheProgramStartsAGameFromItsImages) {
+	// The boot script in bytes: load room 1, quit, stop.
+	WrittenGame game("game id=maniac gid=8 platform=c64 version=0 features=xor\n"
+	                 "room 1 width=320 height=136\n  entry asm{ stopObjectCode }\n  exit asm{ stopObjectCode }\nend\n"
+	                 "script 1 asm{ db 0x72, 1, 0x98, 3, 0x00 }\n");
+	ASSERT_TRUE(game.ok()) << game.error();
+	char tmpl[] = "/tmp/vantrel-c64-run-XXXXXX";
+	ASSERT_NE(mkdtemp(tmpl), nullptr);
+	const std::string root = tmpl;
+	for (const char *dir : {"/home", "/config", "/data", "/cache"})
+		std::filesystem::create_directories(root + dir);
+	const std::string cmd = "cd '" + root + "' && env -i HOME='" + root + "/home' XDG_CONFIG_HOME='" + root +
+	                        "/config' XDG_DATA_HOME='" + root + "/data' XDG_CACHE_HOME='" + root +
+	                        "/cache' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy PATH=/usr/bin:/bin timeout 120 " +
+	                        VANTREL_PROGRAM + " -d2 --config='" + root + "/vantrel.ini' --path='" + game.dir() +
+	                        "' maniac >out.txt 2>&1 </dev/null";
+	const int status = system(cmd.c_str());
+	const std::string out = readText(root + "/out.txt");
+	ASSERT_TRUE(WIFEXITED(status)) << out;
+	EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+	const size_t index = out.find("C64 V1 game detected"), room = out.find("Loading room 1");
+	EXPECT_NE(index, std::string::npos) << out;
+	EXPECT_NE(room, std::string::npos) << out;
+	EXPECT_LT(index, room) << out;
+	EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
 	std::filesystem::remove_all(root);
 }
 #endif

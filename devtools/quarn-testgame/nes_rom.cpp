@@ -1,0 +1,192 @@
+#include "nes_rom.h"
+
+#include "md5.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace testgame {
+
+const int kRomKindCounts[18] = {0, 1, 56, 180, 84, 28, 40, 2, 2, 2, 2, 2, 2, 1, 1, 2, 1, 1};
+
+namespace {
+
+enum { kObjects = 1, kRoom = 2, kScript = 3, kSound = 4, kCostume = 5, kRoomGraphics = 6 };
+const size_t kObjectBytes = 775;
+// The run-length graphics every room gets: 1 tile of 16 bytes, one run of zeros.
+const Bytes kGraphics = {0x01, 0x10, 0x00};
+
+OutFile *findFile(Output &out, const std::string &name) {
+	for (OutFile &f : out.files)
+		if (f.name == name)
+			return &f;
+	return nullptr;
+}
+
+// The index's directory parts (room-file bytes, then 16-bit offsets) and each kind's first slot.
+struct Slot {
+	size_t part, slots, first;
+};
+
+bool slotOf(int kind, int number, Slot &s) {
+	switch (kind) {
+		case kRoom:
+			s = {0, 55, 0};
+			return number < 55;
+		case kCostume:
+			s = {165, 80, 0};
+			return number < 25;
+		case kRoomGraphics:
+			s = {165, 80, 37};
+			return number < 40;
+		case kScript:
+			s = {405, 200, 0};
+			return number < 200;
+		case kSound:
+			s = {1005, 100, 0};
+			return number < 100;
+		default:
+			return false;
+	}
+}
+
+} // namespace
+
+bool packRom(const Game &game, Output &out, Diag &diag) {
+	const GameInfo &info = game.info;
+	const std::string &romName = info.pattern;
+	if (info.gameid != "maniac" || info.version != 1 || romName.size() < 5 ||
+	    romName.compare(romName.size() - 4, 4, ".prg") != 0)
+		return diag.fail(info.line, "an NES game is maniac of version 1 whose pattern names its ROM (.prg)");
+	OutFile *index = findFile(out, "00.LFL");
+	if (!index || index->plain.size() < 2 + kObjectBytes)
+		return diag.fail(info.line, "the classic index has not the NES layout");
+
+	Bytes rom(16, 0xEA); // filler: no resource starts at 0, and no iNES header
+	auto place = [&](int kind, int number, const Bytes &bytes) {
+		out.romResources.push_back({kind, number, (uint32_t)rom.size(), (uint32_t)bytes.size()});
+		rom.insert(rom.end(), bytes.begin(), bytes.end());
+	};
+	place(kObjects, 0, Bytes(index->plain.begin() + 2, index->plain.begin() + 2 + kObjectBytes));
+
+	Bytes dir(1305, 0);
+	auto slot = [&](int kind, int number, int file, uint32_t offset) {
+		Slot s;
+		if (!slotOf(kind, number, s))
+			return false;
+		dir[s.part + s.first + number] = (uint8_t)file;
+		dir[s.part + s.slots + 2 * (s.first + number)] = offset & 0xFF;
+		dir[s.part + s.slots + 2 * (s.first + number) + 1] = (uint8_t)(offset >> 8);
+		return true;
+	};
+
+	std::vector<OutFile> inner;
+	std::vector<ResourceRecord> records;
+	for (int n = 1; n <= 54; ++n) {
+		char name[16];
+		snprintf(name, sizeof(name), "%02d.LFL", n);
+		RomRoomFile row;
+		row.number = n;
+		Bytes file; // as the reader builds it, XOR removed
+		std::vector<ResourceRecord> mine;
+		for (const ResourceRecord &r : out.resources)
+			if (r.file == name)
+				mine.push_back(r);
+		std::sort(mine.begin(), mine.end(),
+		          [](const ResourceRecord &a, const ResourceRecord &b) { return a.pos < b.pos; });
+		const OutFile *written = findFile(out, name);
+		if (mine.empty() || mine.front().type != "room") {
+			// No room here: its entries stay empty, and its slots point at the file's start.
+			row.resources.push_back({kRoom, n});
+			slot(kRoom, n, n, 0);
+			if (n < 40) {
+				row.resources.push_back({kRoomGraphics, n});
+				slot(kRoomGraphics, n, n, 0);
+			}
+			out.romRoomFiles.push_back(row);
+			continue;
+		}
+		for (size_t i = 0; i < mine.size(); ++i) {
+			ResourceRecord r = mine[i];
+			const Bytes chunk(written->plain.begin() + r.pos, written->plain.begin() + r.pos + r.size);
+			int kind, skip;
+			if (r.type == "room") {
+				kind = kRoom, skip = 0;
+			} else if (r.type == "script") {
+				kind = kScript, skip = 0;
+			} else if (r.type == "costume") {
+				kind = kCostume, skip = 2;
+			} else if (r.type == "sound") {
+				kind = kSound, skip = 4; // the ROM's sounds carry no tag
+			} else {
+				return diag.fail(info.line, "the NES ROM holds no " + r.type + " resources");
+			}
+			if (r.number >= kRomKindCounts[kind] || !slot(kind, r.number, n, (uint32_t)file.size()))
+				return diag.fail(info.line,
+				                 r.type + " " + std::to_string(r.number) + " has no place in the NES tables");
+			const Bytes bytes(chunk.begin() + skip, chunk.end());
+			place(kind, r.number, bytes);
+			row.resources.push_back({kind, r.number});
+			r.pos = file.size();
+			r.offset = (uint32_t)file.size();
+			r.room = n;
+			if (skip)
+				put16(file, (uint32_t)bytes.size() + 2);
+			if (kind == kSound)
+				r.tag.clear();
+			file.insert(file.end(), bytes.begin(), bytes.end());
+			r.size = file.size() - r.pos;
+			records.push_back(r);
+			if (kind == kRoom) {
+				if (n < 40) {
+					slot(kRoomGraphics, n, n, (uint32_t)file.size());
+					place(kRoomGraphics, n, kGraphics);
+					row.resources.push_back({kRoomGraphics, n});
+					put16(file, (uint32_t)kGraphics.size() + 2);
+					file.insert(file.end(), kGraphics.begin(), kGraphics.end());
+				}
+			}
+			if (file.size() > 0xFFFF)
+				return diag.fail(info.line, "room file " + std::to_string(n) + " is past the index's 16-bit offsets");
+		}
+		// The two closing bytes are not inverted in the ROM's files.
+		file.push_back(0x2E ^ 0xFF);
+		file.push_back(0x0A ^ 0xFF);
+		OutFile f;
+		f.name = name;
+		f.plain = file;
+		f.xorKey = 0xFF;
+		inner.push_back(f);
+		out.romRoomFiles.push_back(row);
+	}
+
+	// The index as the reader builds it: its signature, then the objects and directory inverted.
+	Bytes built = {0xBC, 0xB9};
+	for (size_t i = 0; i < kObjectBytes; ++i)
+		built.push_back((uint8_t)~index->plain[2 + i]);
+	for (uint8_t b : dir)
+		built.push_back((uint8_t)~b);
+	OutFile idx;
+	idx.name = "00.LFL";
+	for (uint8_t b : built)
+		idx.plain.push_back((uint8_t)~b);
+	idx.xorKey = 0xFF;
+	inner.insert(inner.begin(), idx);
+
+	std::vector<OutFile> kept;
+	for (OutFile &f : out.files)
+		if (f.name.size() != 6 || f.name.compare(2, 4, ".LFL") != 0)
+			kept.push_back(f);
+	OutFile romFile;
+	romFile.name = romName;
+	romFile.plain = rom;
+	kept.push_back(romFile);
+	out.files = kept;
+	out.inner = inner;
+	out.resources = records;
+	out.indexFile = romName;
+	out.indexMd5 = md5Hex(built);
+	return true;
+}
+
+} // namespace testgame

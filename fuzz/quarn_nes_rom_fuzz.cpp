@@ -1,0 +1,89 @@
+// Reads the input as an NES ROM and builds the index, every room file and the title data; each
+// built file must read back whole, and no input may end the program.
+//
+// The ROM is the whole input; the reader is given it as a known ROM whose tables lie in the
+// input's first 102 bytes: for each resource of kResources in order, a 32-bit offset and a
+// 16-bit length (little-endian). Room files 1 and 2 hold the resources listed below; the others
+// only their empty room entries.
+#include "common/md5.h"
+#include "common/memstream.h"
+#include "common/searchman.h"
+#include "engines/quarn/file.h"
+#include "test/support/memory_archive.h"
+
+#include "fuzz/support/quarn_built_file.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+const int kKindCounts[Quarn::kNESKinds] = {0, 1, 56, 180, 84, 28, 40, 2, 2, 2, 2, 2, 2, 1, 1, 2, 1, 1};
+
+const Quarn::NESRoomResource kResources[] = {
+    {1, 0}, {2, 1}, {6, 1}, {3, 1},  {4, 1},  {5, 0},  {14, 0}, {2, 2},  {6, 2},
+    {4, 2}, {7, 0}, {8, 0}, {13, 0}, {15, 0}, {15, 1}, {16, 0}, {17, 0},
+};
+const size_t kHeaderSize = sizeof(kResources) / sizeof(kResources[0]) * 6;
+
+const Quarn::NESRoomResource kFile1[] = {{2, 1}, {6, 1}, {3, 1}, {4, 1}, {5, 0}, {14, 0}, {0, 0}};
+const Quarn::NESRoomResource kFile2[] = {{2, 2}, {6, 2}, {4, 2}, {7, 0}, {8, 0}, {13, 0}, {0, 0}};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
+	if (size < kHeaderSize || size > 1024 * 1024)
+		return 0;
+	static TestSupport::MemoryArchive *files = [] {
+		TestSupport::MemoryArchive *a = new TestSupport::MemoryArchive();
+		SearchMan.add("fuzz", a, 0, true);
+		return a;
+	}();
+	files->add("rom.prg", std::string((const char *)input, size));
+
+	static Quarn::NESResource entries[Quarn::kNESKinds][180];
+	static Quarn::NESRoomResource others[54][2];
+	static Quarn::NESRoomFile roomFiles[55];
+	Quarn::NESROMTables tables;
+	memset(entries, 0, sizeof(entries));
+	for (int k = 1; k < Quarn::kNESKinds; ++k)
+		tables.kinds[k] = {entries[k], (uint)kKindCounts[k]};
+	tables.kinds[0] = {nullptr, 0};
+	for (size_t i = 0; i < sizeof(kResources) / sizeof(kResources[0]); ++i) {
+		const uint8_t *p = input + 6 * i;
+		entries[kResources[i].kind][kResources[i].number] = {
+		    (uint32)(p[0] | p[1] << 8 | p[2] << 16 | (uint32)p[3] << 24), (uint16)(p[4] | p[5] << 8)};
+	}
+	roomFiles[0] = {1, kFile1};
+	roomFiles[1] = {2, kFile2};
+	for (int n = 3; n <= 54; ++n) {
+		others[n - 1][0] = {2, n};
+		others[n - 1][1] = {0, 0};
+		roomFiles[n - 1] = {n, others[n - 1]};
+	}
+	roomFiles[54] = {-1, nullptr};
+	tables.roomFiles = roomFiles;
+
+	Common::MemoryReadStream whole(input, (uint32)size);
+	const Common::String md5 = Common::computeStreamMD5AsString(whole);
+	const Quarn::NESROM rom = {md5.c_str(), "Fuzz", 1, &tables};
+	uint previousCount;
+	const Quarn::NESROM *previous = Quarn::QuarnNESFile::setKnownROMs(&rom, 1, &previousCount);
+
+	Quarn::QuarnNESFile file;
+	if (file.open(Common::Path("rom.prg"))) {
+		for (int n = 0; n <= 55; ++n)
+			if (FuzzSupport::openAndReadWhole(file, n))
+				FUZZ_CHECK(n != 0 || file.size() == Quarn::QuarnNESFile::kIndexSize);
+		Quarn::QuarnNESFile::NESTitleScreen title;
+		Common::Array<byte> block;
+		for (int screen = 0; screen < 3; ++screen)
+			if (file.loadTitleScreen(screen, title))
+				FUZZ_CHECK(title.palette.size() == 16);
+		if (file.loadTitleSprites(block))
+			FUZZ_CHECK(block.size() == entries[16][0].length);
+		file.loadTitlePalette(block);
+	}
+	Quarn::QuarnNESFile::setKnownROMs(previous, previousCount);
+	return 0;
+}
