@@ -1,21 +1,28 @@
 // A whole frame of v5_play as the player sees it: the ego walks across the 640-pixel beach and
 // back with the camera following, the game step runs (scripts, actors, camera, the room's
-// strips and objects, the actor passes, the screen update), and the picture goes through the
-// SDL surface manager with the normal 3x scaler to its window on SDL's dummy driver. The figure
-// is CPU time per frame and the share of one core at 60 frames a second; a second run leaves
-// the scaler and the window out. On the dummy driver SDL's software renderer does the work a
-// graphics card does for a real window.
+// strips and objects, the actor passes, the colour cycle of the sea, the screen update), and
+// what the engine gave its system (the changed rectangles, the palette when it changed) goes
+// on to an output with the normal 3x scaler: the SDL surface manager on SDL's dummy driver,
+// where SDL's software renderer does the work a graphics card does for a real window, the
+// same manager in a window of an X server, and the OpenGL output there (on Xvfb: Mesa's
+// software renderer). The figure is CPU time per frame of all the process's threads (Mesa
+// draws on worker threads) and the share of one core at 60 frames a second; a last run leaves
+// the output out.
+#include "backends/graphics/openglsdl/openglsdl-graphics.h"
 #include "backends/graphics/surfacesdl/surfacesdl-graphics.h"
 #include "common/config-manager.h"
+#include "support/test_system.h"
 #include "test/quarn/engine/resource_game.h"
 
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -24,7 +31,50 @@ std::string readGame(const char *name) {
 	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void v5PlayFrame(benchmark::State &state, bool present) {
+enum class Output { kNone, kSurfaceDummy, kSurfaceX11, kOpenGLX11 };
+
+// The window cases draw on the X server of DISPLAY (a private one: `Xvfb :99 &` and
+// DISPLAY=:99); Mesa uses as many worker threads as LP_NUM_THREADS lets it.
+const char *xDisplay(std::string &why) {
+	const char *display = getenv("DISPLAY");
+	if (!display || !*display) {
+		why = "no DISPLAY: run under an X server such as Xvfb";
+		return nullptr;
+	}
+	return display;
+}
+
+// The OpenGL output finds its functions through the system object while it makes its context.
+class GLProcSystem : public TestSupport::TestSystem {
+public:
+	void *getGLProcAddress(const char *name) const override { return SDL_GL_GetProcAddress(name); }
+};
+
+// What the engine handed its system in one step goes on to the output, as the backend would
+// have received it.
+void forwardFrame(QuarnTest::HeadlessSystem &sys, GraphicsManager &out, int &paletteSets) {
+	if (sys.palette.setCount != paletteSets) {
+		paletteSets = sys.palette.setCount;
+		out.setPalette(sys.palette.colours, 0, 256);
+	}
+	const int pitch = (int)sys.screenWidth();
+	for (const Common::Rect &r : sys.copies)
+		out.copyRectToScreen(sys.screen().data() + (size_t)r.top * pitch + r.left, pitch, r.left, r.top, r.width(),
+		                     r.height());
+	sys.copies.clear();
+	out.updateScreen();
+}
+
+void v5PlayFrame(benchmark::State &state, Output output) {
+	std::string why;
+	const char *display = nullptr;
+	if (output == Output::kSurfaceX11 || output == Output::kOpenGLX11) {
+		display = xDisplay(why);
+		if (!display) {
+			state.SkipWithError(why.c_str());
+			return;
+		}
+	}
 	QuarnTest::WrittenGame game(readGame("v5_play.txt"), QUARN_TESTGAME_GAMES_DIR);
 	if (!game.ok()) {
 		state.SkipWithError(game.error().c_str());
@@ -46,18 +96,42 @@ void v5PlayFrame(benchmark::State &state, bool present) {
 	ego.startAnimActor(ego._standFrame);
 	vm.setCameraFollows(&ego, false);
 
-	setenv("SDL_VIDEODRIVER", "dummy", 1);
-	SDL_InitSubSystem(SDL_INIT_VIDEO);
-	for (const char *key : {"aspect_ratio", "fullscreen", "filtering", "vsync"})
-		ConfMan.registerDefault(key, false);
-	SdlWindow *window = new SdlWindow();
-	SurfaceSdlGraphicsManager *manager = new SurfaceSdlGraphicsManager(nullptr, window);
-	manager->beginGFXTransaction();
-	manager->initSize(320, 200, nullptr);
-	manager->setScaler(0, 3);
-	manager->endGFXTransaction();
+	SdlWindow *window = nullptr;
+	GraphicsManager *manager = nullptr;
+	if (output != Output::kNone) {
+		setenv("SDL_VIDEODRIVER", display ? "x11" : "dummy", 1);
+		if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+			state.SkipWithError(SDL_GetError());
+			return;
+		}
+		for (const char *key : {"aspect_ratio", "fullscreen", "filtering", "vsync"})
+			ConfMan.registerDefault(key, false);
+		window = new SdlWindow();
+		GLProcSystem glSystem;
+		OSystem *harnessSystem = g_system;
+		if (output == Output::kOpenGLX11) {
+			g_system = &glSystem;
+			manager = new OpenGLSdlGraphicsManager(nullptr, window);
+		} else {
+			manager = new SurfaceSdlGraphicsManager(nullptr, window);
+		}
+		manager->beginGFXTransaction();
+		manager->initSize(320, 200, nullptr);
+		manager->setScaler(0, 3);
+		const OSystem::TransactionError err = manager->endGFXTransaction();
+		g_system = harnessSystem;
+		if (err != OSystem::kTransactionSuccess) {
+			state.SkipWithError("the output refused the mode");
+			delete manager;
+			delete window;
+			SDL_QuitSubSystem(SDL_INIT_VIDEO);
+			return;
+		}
+	}
+	const SurfaceSdlGraphicsManager *surface = dynamic_cast<SurfaceSdlGraphicsManager *>(manager);
 
-	int x = 160, dx = 4;
+	int paletteSets = -1, x = 160, dx = 4;
+	int64_t wholeFrames = 0;
 	const std::clock_t start = std::clock();
 	for (auto _ : state) {
 		x += dx;
@@ -66,30 +140,46 @@ void v5PlayFrame(benchmark::State &state, bool present) {
 		ego.putActor(x, 120, 1);
 		vm.quarnLoop(4);
 		h.events().resetQuit();
-		if (!present)
+		if (!manager) {
+			h.system().copies.clear();
 			continue;
-		manager->setPalette(vm._currentPalette, 0, 256);
-		manager->copyRectToScreen(h.system().screen().data(), 320, 0, 0, 320, 200);
-		manager->updateScreen();
+		}
+		forwardFrame(h.system(), *manager, paletteSets);
+		if (surface && surface->lastRenderedArea() >= 960 * 600)
+			++wholeFrames;
 	}
 	const double cpuPerFrame = double(std::clock() - start) / CLOCKS_PER_SEC / double(state.iterations());
 	state.counters["cpu_ms_per_frame"] = cpuPerFrame * 1000.0;
 	state.counters["core_percent_at_60Hz"] = cpuPerFrame * 60.0 * 100.0;
 	state.counters["camera_x"] = vm._camera.curX;
+	state.counters["palette_sets_per_frame"] = double(h.system().palette.setCount) / double(state.iterations());
+	// Frames the surface manager converted whole into its window.
+	if (surface)
+		state.counters["whole_frames_percent"] = 100.0 * double(wholeFrames) / double(state.iterations());
 
-	delete manager;
-	delete window;
-	SDL_QuitSubSystem(SDL_INIT_VIDEO);
+	if (manager) {
+		delete manager;
+		delete window;
+		SDL_QuitSubSystem(SDL_INIT_VIDEO);
+	}
 }
 
 } // namespace
 
-void wholeFrame(benchmark::State &state) {
-	v5PlayFrame(state, true);
+void surfaceDummy(benchmark::State &state) {
+	v5PlayFrame(state, Output::kSurfaceDummy);
+}
+void surfaceX11(benchmark::State &state) {
+	v5PlayFrame(state, Output::kSurfaceX11);
+}
+void openglX11(benchmark::State &state) {
+	v5PlayFrame(state, Output::kOpenGLX11);
 }
 // The game step alone, without the scaler and the window: what the engine itself costs.
 void gameStep(benchmark::State &state) {
-	v5PlayFrame(state, false);
+	v5PlayFrame(state, Output::kNone);
 }
-BENCHMARK(wholeFrame)->Name("V5PlayFrame/walk_follow_3x/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(surfaceDummy)->Name("V5PlayFrame/walk_follow_3x/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(surfaceX11)->Name("V5PlayFrame/walk_follow_3x_surface_x11/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(openglX11)->Name("V5PlayFrame/walk_follow_3x_opengl_x11/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(gameStep)->Name("V5PlayFrame/walk_follow_step_only/ours")->Unit(benchmark::kMicrosecond);

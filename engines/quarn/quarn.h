@@ -692,6 +692,8 @@ public:
 	IMuseFactory _imuseFactory = nullptr;
 	Actor **_actors = nullptr;
 	Actor **_sortedActors = nullptr;
+	// Version 0: how often a talking actor's blink was drawn.
+	uint32 _talkRedrawCounter = 0;
 	byte _numActors = 0;
 	// The slots resetActors made: freed by this count, whatever _numActors says later.
 	int _actorSlots = 0;

@@ -51,7 +51,8 @@ SurfaceSdlGraphicsManager::SurfaceSdlGraphicsManager(SdlEventSource *source, Sdl
       _transactionMode(kTransactionNone), _scalerPlugin(nullptr), _scaler(nullptr), _mouseScaler(nullptr),
       _maxExtraPixels(0), _extraPixels(0), _useOldSrc(false), _screenChangeCount(0), _screenIsLocked(false),
       _numDirtyRects(0), _paletteDirtyStart(0), _paletteDirtyEnd(0), _overlayWasVisibleForOldSource(false),
-      _lastUpdatePresented(false), _enableFocusRectDebugCode(false), _enableFocusRect(false), _mouseKeyColor(0),
+      _lastUpdatePresented(false), _rendererKeepsFrame(false), _windowOutputWidth(0), _windowOutputHeight(0),
+      _lastRenderedArea(0), _enableFocusRectDebugCode(false), _enableFocusRect(false), _mouseKeyColor(0),
       _disableMouseKeyColor(false), _cursorTargetScaleX(0), _cursorTargetScaleY(0), _osdMessageAlpha(0),
       _osdMessageFadeStartTime(0), _displayModeWidth(0), _displayModeHeight(0) {
 	_currentPalette = (SDL_Color *)calloc(256, sizeof(SDL_Color));
@@ -61,6 +62,7 @@ SurfaceSdlGraphicsManager::SurfaceSdlGraphicsManager(SdlEventSource *source, Sdl
 	memset(&_mouseLastRect, 0, sizeof(_mouseLastRect));
 	memset(&_mouseNextRect, 0, sizeof(_mouseNextRect));
 	memset(_dirtyRectList, 0, sizeof(_dirtyRectList));
+	memset(&_cursorHwRect, 0, sizeof(_cursorHwRect));
 
 	_videoMode.setup = false;
 	if (ConfMan.hasKey("use_sdl_debug_focusrect"))
@@ -524,6 +526,9 @@ SDL_Surface *SurfaceSdlGraphicsManager::SDL_SetVideoMode(int width, int height, 
 	}
 	if (!_renderer)
 		return nullptr;
+	SDL_RendererInfo info;
+	_rendererKeepsFrame = SDL_GetRendererInfo(_renderer, &info) == 0 && info.name && !strcmp(info.name, "software");
+	_windowPictureRect = Common::Rect();
 
 	int dw = 0, dh = 0;
 	SDL_GL_GetDrawableSize(_window->getSDLWindow(), &dw, &dh);
@@ -559,6 +564,7 @@ void SurfaceSdlGraphicsManager::recreateScreenTexture() {
 	if (_screenTexture)
 		SDL_DestroyTexture(_screenTexture);
 	_screenTexture = texture;
+	_windowPictureRect = Common::Rect();
 }
 
 void SurfaceSdlGraphicsManager::unloadGFXMode() {
@@ -643,6 +649,8 @@ void SurfaceSdlGraphicsManager::setGraphicsModeIntern() {
 void SurfaceSdlGraphicsManager::handleResizeImpl(const int width, const int height) {
 	SdlGraphicsManager::handleResizeImpl(width, height);
 	recalculateDisplayAreas();
+	// A new window size is a new window surface, whose pixels SDL does not keep.
+	_windowPictureRect = Common::Rect();
 }
 
 Graphics::PixelFormat SurfaceSdlGraphicsManager::convertSDLPixelFormat(const SDL_PixelFormat *in) {

@@ -77,7 +77,10 @@ public:
 	using SdlGraphicsManager::saveScreenshot;
 
 	bool notifyEvent(const Common::Event &event) override;
-	void notifyVideoExpose() override { _forceRedraw = true; }
+	void notifyVideoExpose() override {
+		_forceRedraw = true;
+		_windowPictureRect = Common::Rect();
+	}
 	void notifyResize(const int width, const int height) override { handleResize(width, height); }
 	bool canSwitchFullscreen() const override { return true; }
 
@@ -97,6 +100,7 @@ public:
 	const SDL_Rect *getDirtyRects() const { return _dirtyRectList; }
 	// Whether the last update presented a frame.
 	bool lastUpdatePresented() const { return _lastUpdatePresented; }
+	int lastRenderedArea() const { return _lastRenderedArea; }
 	uint8 getOSDMessageAlpha() const { return _osdMessageAlpha; }
 	SDL_Surface *getOSDMessageSurface() const { return _osdMessageSurface; }
 	SDL_Surface *getMouseSurface() const { return _mouseSurface; }
@@ -173,7 +177,12 @@ protected:
 	                          const Graphics::PixelFormat *format, const byte *mask, frac_t scaleX, frac_t scaleY,
 	                          bool disableKeyColor);
 	void drawFocusRect(int width, int height, int scale);
-	void presentFrame();
+	// Marks the areas of the game screen that show any of the flagged palette entries.
+	void markPaletteUsers(const bool *changed);
+	// Where the cursor lands on the hardware surface; false when none is drawn.
+	bool cursorHardwareRect(SDL_Rect &r) const;
+	// Uploads the listed hardware areas (all of it without a list) and renders the frame.
+	void presentFrame(const SDL_Rect *areas, int count);
 
 	// Output objects, owned.
 	SDL_Surface *_hwScreen;
@@ -217,6 +226,14 @@ protected:
 	uint _paletteDirtyStart, _paletteDirtyEnd;
 	bool _overlayWasVisibleForOldSource;
 	bool _lastUpdatePresented;
+	// The software renderer draws into the window's own surface, which keeps the last frame:
+	// only the changed areas need converting into it. _windowPictureRect is where the last
+	// whole frame went (empty when the window holds none), _cursorHwRect the last cursor.
+	bool _rendererKeepsFrame;
+	Common::Rect _windowPictureRect;
+	int _windowOutputWidth, _windowOutputHeight; // the renderer's output then
+	SDL_Rect _cursorHwRect;
+	int _lastRenderedArea; // pixels the last frame converted into the window
 
 	bool _enableFocusRectDebugCode;
 	bool _enableFocusRect;

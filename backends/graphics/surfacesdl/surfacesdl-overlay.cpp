@@ -302,17 +302,9 @@ void SurfaceSdlGraphicsManager::updateMouseRects() {
 }
 
 void SurfaceSdlGraphicsManager::drawMouse() {
-	if (!_cursorVisible || !_mouseSurface || _mouseCurState.w == 0 || _mouseCurState.h == 0)
-		return;
-	int x = _mouseNextRect.x, y = _mouseNextRect.y;
-	if (!_overlayInGUI) {
-		if (_videoMode.aspectRatioCorrection)
-			y = real2Aspect(y);
-		x *= _videoMode.scaleFactor;
-		y *= _videoMode.scaleFactor;
-	}
-	SDL_Rect dst = {x, y, _mouseSurface->w, _mouseSurface->h};
-	blitOrDie(_mouseSurface, nullptr, _hwScreen, &dst);
+	SDL_Rect dst;
+	if (cursorHardwareRect(dst))
+		blitOrDie(_mouseSurface, nullptr, _hwScreen, &dst);
 }
 
 // --- On-screen messages

@@ -153,6 +153,53 @@ void SurfaceSdlGraphicsManager::addDirtyRect(int x, int y, int w, int h, bool in
 	}
 }
 
+void SurfaceSdlGraphicsManager::markPaletteUsers(const bool *changed) {
+	if (_forceRedraw)
+		return;
+	const int w = MIN(_videoMode.screenWidth, _screen->w), h = MIN(_videoMode.screenHeight, _screen->h);
+	int lo = 0, hi = 255;
+	while (!changed[lo])
+		++lo;
+	while (!changed[hi])
+		--hi;
+	const uint8 span = (uint8)(hi - lo);
+	lockOrDie(_screen);
+	// Rows that hold a changed entry become dirty in bands, each as wide as its rows' uses.
+	int bandTop = -1, bandLeft = w, bandRight = -1;
+	for (int y = 0; y <= h && !_forceRedraw; ++y) {
+		int left = w, right = -1;
+		if (y < h) {
+			const byte *row = (const byte *)_screen->pixels + (size_t)y * _screen->pitch;
+			// Most rows hold nothing of the changed range: a test without branches passes them fast.
+			uint8 inRange = 0;
+			for (int x = 0; x < w; ++x)
+				inRange |= (uint8)(row[x] - lo) <= span;
+			if (!inRange)
+				left = 0;
+			while (left > 0 && !changed[row[w - left]])
+				--left;
+			if (left > 0) {
+				left = w - left;
+				right = w - 1;
+				while (!changed[row[right]])
+					--right;
+			}
+		}
+		if (right >= 0) {
+			if (bandTop < 0)
+				bandTop = y;
+			bandLeft = MIN(bandLeft, left);
+			bandRight = MAX(bandRight, right);
+		} else if (bandTop >= 0) {
+			addDirtyRect(bandLeft, bandTop, bandRight - bandLeft + 1, y - bandTop);
+			bandTop = -1;
+			bandLeft = w;
+			bandRight = -1;
+		}
+	}
+	SDL_UnlockSurface(_screen);
+}
+
 void SurfaceSdlGraphicsManager::setFocusRectangle(const Common::Rect &rect) {
 	if (!_enableFocusRectDebugCode)
 		return;
@@ -189,11 +236,25 @@ void SurfaceSdlGraphicsManager::internUpdateScreen() {
 		return;
 
 	if (_paletteDirtyEnd != 0) {
-		if (_screen->format->palette)
-			SDL_SetPaletteColors(_screen->format->palette, _currentPalette + _paletteDirtyStart, _paletteDirtyStart,
+		SDL_Palette *palette = _screen->format->palette;
+		// Only the pixels of entries whose colour changed need converting again (a colour cycle
+		// moves a few entries every frame); while the overlay covers the game it is redrawn whole.
+		bool changed[256] = {};
+		bool anyChanged = false;
+		if (palette) {
+			for (uint i = _paletteDirtyStart; i < _paletteDirtyEnd && i < (uint)palette->ncolors; ++i) {
+				const SDL_Color &was = palette->colors[i], &now = _currentPalette[i];
+				changed[i] = was.r != now.r || was.g != now.g || was.b != now.b || was.a != now.a;
+				anyChanged |= changed[i];
+			}
+			SDL_SetPaletteColors(palette, _currentPalette + _paletteDirtyStart, _paletteDirtyStart,
 			                     _paletteDirtyEnd - _paletteDirtyStart);
+		}
 		_paletteDirtyEnd = 0;
-		_forceRedraw = true;
+		if (!palette || _overlayVisible)
+			_forceRedraw = true;
+		else if (anyChanged)
+			markPaletteUsers(changed);
 	}
 
 	SDL_Surface *srcSurf, *origSurf;
@@ -225,6 +286,7 @@ void SurfaceSdlGraphicsManager::internUpdateScreen() {
 	updateOSD();
 
 	bool drawPicture = true;
+	const bool wholeFrame = _forceRedraw;
 	if (_forceRedraw) {
 		_numDirtyRects = 1;
 		_dirtyRectList[0].x = 0;
@@ -257,8 +319,10 @@ void SurfaceSdlGraphicsManager::internUpdateScreen() {
 		const Graphics::PixelFormat hwFormat = convertSDLPixelFormat(_hwScreen->format);
 		for (int i = 0; i < _numDirtyRects; ++i) {
 			SDL_Rect &r = _dirtyRectList[i];
-			if (r.x >= width || r.y >= height || r.w <= 0 || r.h <= 0)
+			if (r.x >= width || r.y >= height || r.w <= 0 || r.h <= 0) {
+				r.w = 0; // nothing of it reaches the hardware surface
 				continue;
+			}
 			const int w = MIN(r.w, width - r.x), h = MIN(r.h, height - r.y);
 			const int dx = r.x * scale, dy = r.y * scale;
 			const int cy = aspect ? real2Aspect(dy) : dy;
@@ -283,7 +347,35 @@ void SurfaceSdlGraphicsManager::internUpdateScreen() {
 	if (_enableFocusRect && !_overlayInGUI)
 		drawFocusRect(width, height, scale);
 
-	presentFrame();
+	// Only what changed goes on to the texture and the window: the scaled rectangles and the
+	// cursor's old and new places. A frame drawn whole, or with a picture drawn over all of
+	// it (messages, the focus frame), goes whole.
+	SDL_Rect areas[kMaxDirtyRects + 2];
+	int count = 0;
+	SDL_Rect cursor = {0, 0, 0, 0};
+	const bool cursorDrawn = cursorHardwareRect(cursor);
+	// A texture or window just made holds nothing to build on.
+	bool whole = wholeFrame || !drawPicture || _enableFocusRect || _osdMessageSurface || _osdIconSurface ||
+	             _windowPictureRect.isEmpty();
+	if (!whole) {
+		const SDL_Rect bounds = {0, 0, _hwScreen->w, _hwScreen->h};
+		int64 area = 0;
+		const auto add = [&](const SDL_Rect &r) {
+			SDL_Rect c;
+			if (r.w > 0 && r.h > 0 && SDL_IntersectRect(&r, &bounds, &c)) {
+				areas[count++] = c;
+				area += (int64)c.w * c.h;
+			}
+		};
+		for (int i = 0; i < _numDirtyRects; ++i)
+			add(_dirtyRectList[i]);
+		add(_cursorHwRect);
+		if (cursorDrawn)
+			add(cursor);
+		whole = area >= (int64)bounds.w * bounds.h;
+	}
+	_cursorHwRect = cursorDrawn ? cursor : SDL_Rect{0, 0, 0, 0};
+	presentFrame(whole ? nullptr : areas, count);
 	if (overlay)
 		_scaler->setFactor(oldFactor);
 	_numDirtyRects = 0;
@@ -293,10 +385,49 @@ void SurfaceSdlGraphicsManager::internUpdateScreen() {
 	_lastUpdatePresented = true;
 }
 
-void SurfaceSdlGraphicsManager::presentFrame() {
-	SDL_UpdateTexture(_screenTexture, nullptr, _hwScreen->pixels, _hwScreen->pitch);
-	SDL_RenderClear(_renderer);
+bool SurfaceSdlGraphicsManager::cursorHardwareRect(SDL_Rect &r) const {
+	if (!_cursorVisible || !_mouseSurface || _mouseCurState.w == 0 || _mouseCurState.h == 0)
+		return false;
+	int x = _mouseNextRect.x, y = _mouseNextRect.y;
+	if (!_overlayInGUI) {
+		if (_videoMode.aspectRatioCorrection)
+			y = real2Aspect(y);
+		x *= _videoMode.scaleFactor;
+		y *= _videoMode.scaleFactor;
+	}
+	r = {x, y, _mouseSurface->w, _mouseSurface->h};
+	return true;
+}
+
+void SurfaceSdlGraphicsManager::presentFrame(const SDL_Rect *areas, int count) {
 	const Common::Rect &r = _overlayVisible ? _overlayDrawRect : _gameDrawRect;
+	const int pitch = _hwScreen->pitch, bpp = _hwScreen->format->BytesPerPixel;
+	int outW = 0, outH = 0;
+	SDL_GetRendererOutputSize(_renderer, &outW, &outH);
+	if (areas) {
+		int uploaded = 0;
+		for (int i = 0; i < count; ++i) {
+			const SDL_Rect &a = areas[i];
+			SDL_UpdateTexture(_screenTexture, &a,
+			                  (const byte *)_hwScreen->pixels + (size_t)a.y * pitch + (size_t)a.x * bpp, pitch);
+			uploaded += a.w * a.h;
+		}
+		// Converting only the changed areas into the window needs the last frame still there, drawn
+		// at the same place and size, unstretched and unturned.
+		if (_rendererKeepsFrame && _rotationMode == 0 && r == _windowPictureRect && outW == _windowOutputWidth &&
+		    outH == _windowOutputHeight && r.width() == _hwScreen->w && r.height() == _hwScreen->h) {
+			for (int i = 0; i < count; ++i) {
+				const SDL_Rect &a = areas[i];
+				const SDL_Rect dst = {a.x + r.left, a.y + r.top, a.w, a.h};
+				SDL_RenderCopy(_renderer, _screenTexture, &a, &dst);
+			}
+			_lastRenderedArea = uploaded;
+			return;
+		}
+	} else {
+		SDL_UpdateTexture(_screenTexture, nullptr, _hwScreen->pixels, pitch);
+	}
+	SDL_RenderClear(_renderer);
 	SDL_Rect dst = {r.left, r.top, r.width(), r.height()};
 	if (_rotationMode == 0) {
 		SDL_RenderCopy(_renderer, _screenTexture, nullptr, &dst);
@@ -307,6 +438,10 @@ void SurfaceSdlGraphicsManager::presentFrame() {
 		SDL_Rect turned = {r.left - d, r.top + d, r.height(), r.width()};
 		SDL_RenderCopyEx(_renderer, _screenTexture, nullptr, &turned, _rotationMode, nullptr, SDL_FLIP_NONE);
 	}
+	_lastRenderedArea = r.width() * r.height();
+	_windowPictureRect = r;
+	_windowOutputWidth = outW;
+	_windowOutputHeight = outH;
 }
 
 void SurfaceSdlGraphicsManager::drawFocusRect(int width, int height, int scale) {

@@ -94,7 +94,12 @@ void QuarnEngine::processActors() {
 	for (int k = 0; k < n; ++k) {
 		Actor *a = _sortedActors[k];
 		if (_game.version == 0) {
-			// The talk flags' blink comes with version 0's talking actors.
+			// A talking actor's flags flip between 1 and 255 each frame: the mouth's blink.
+			Actor_v0 *a0 = static_cast<Actor_v0 *>(a);
+			if (a0->_talkFlags & 1) {
+				a0->_talkFlags ^= 0xFE;
+				++_talkRedrawCounter;
+			}
 			if (a->_miscflags & kActorMiscFlagHide)
 				continue;
 			// A costume's sound mark counts every third frame while the actor is not in a leg.

@@ -266,3 +266,134 @@ TEST_F(SurfaceManagerTest, RotatedPresentation) {
 	m.updateScreen();
 	EXPECT_TRUE(m.lastUpdatePresented());
 }
+
+namespace {
+
+// The window's pixels as the renderer holds them, in the hardware surface's format.
+std::vector<uint16> windowPixels(SDL_Renderer *renderer, int w, int h) {
+	std::vector<uint16> px((size_t)w * h);
+	const SDL_Rect all = {0, 0, w, h};
+	EXPECT_EQ(0, SDL_RenderReadPixels(renderer, &all, SDL_PIXELFORMAT_RGB565, px.data(), w * 2)) << SDL_GetError();
+	return px;
+}
+
+std::vector<uint16> hardwarePixels(SDL_Surface *s) {
+	std::vector<uint16> px((size_t)s->w * s->h);
+	for (int y = 0; y < s->h; ++y)
+		memcpy(&px[(size_t)y * s->w], (const uint8 *)s->pixels + y * s->pitch, (size_t)s->w * 2);
+	return px;
+}
+
+} // namespace
+
+TEST_F(SurfaceManagerTest, OnlyChangedAreasReachTheWindow) {
+	ASSERT_EQ(0, start(320, 200, 2, false));
+	TestSurfaceManager &m = manager();
+	setRampPalette(m);
+	byte screen[320 * 200];
+	for (int i = 0; i < 320 * 200; ++i)
+		screen[i] = (byte)(i * 7);
+	m.copyRectToScreen(screen, 320, 0, 0, 320, 200);
+	byte image[6 * 6];
+	memset(image, 250, sizeof(image));
+	m.setMouseCursor(image, 6, 6, 3, 3, 0, nullptr, nullptr, 1 << 16, 1 << 16);
+	m.showMouse(true);
+	m.setCursorPos(100, 100);
+	m.updateScreen();
+	ASSERT_EQ(640, m.getGameDrawRect().width());
+	ASSERT_EQ(400, m.getGameDrawRect().height());
+	EXPECT_EQ(640 * 400, m.lastRenderedArea()) << "the first frame is whole";
+
+	// Changes here and there, the cursor moving over them: each frame converts little, and
+	// the window always shows what the hardware surface holds.
+	std::mt19937 rng(7);
+	for (int frame = 0; frame < 12; ++frame) {
+		SCOPED_TRACE(frame);
+		for (int k = 0; k < 3; ++k) {
+			const int w = 1 + (int)(rng() % 20), h = 1 + (int)(rng() % 20);
+			const int x = (int)(rng() % (320 - w)), y = (int)(rng() % (200 - h));
+			byte block[20 * 20];
+			memset(block, (int)(rng() & 255), sizeof(block));
+			m.copyRectToScreen(block, 20, x, y, w, h);
+		}
+		m.setCursorPos((int)(rng() % 640), (int)(rng() % 400));
+		m.updateScreen();
+		ASSERT_TRUE(m.lastUpdatePresented());
+		EXPECT_LT(m.lastRenderedArea(), 640 * 400 / 4);
+		ASSERT_EQ(hardwarePixels(m.getHardwareSurface()), windowPixels(m.renderer(), 640, 400));
+	}
+
+	// The cursor leaving the picture takes its last place with it.
+	m.showMouse(false);
+	m.updateScreen();
+	EXPECT_EQ(hardwarePixels(m.getHardwareSurface()), windowPixels(m.renderer(), 640, 400));
+
+	// A stretched picture goes whole, after every change.
+	m.notifyResize(1280, 800);
+	const int stretched = m.getGameDrawRect().width() * m.getGameDrawRect().height();
+	ASSERT_GT(stretched, 640 * 400);
+	for (int frame = 0; frame < 2; ++frame) {
+		m.copyRectToScreen(screen, 320, 10, 10, 4, 4);
+		m.updateScreen();
+		EXPECT_EQ(stretched, m.lastRenderedArea()) << frame;
+	}
+	// Back at its own size the window's surface is new: one whole frame, then the small ones.
+	m.notifyResize(640, 400);
+	for (int frame = 0; frame < 2; ++frame) {
+		m.copyRectToScreen(screen, 320, 10, 10, 4, 4);
+		m.updateScreen();
+	}
+	EXPECT_LT(m.lastRenderedArea(), 640 * 400 / 4);
+	EXPECT_EQ(hardwarePixels(m.getHardwareSurface()), windowPixels(m.renderer(), 640, 400));
+}
+
+TEST_F(SurfaceManagerTest, PaletteChangeRedrawsTheEntriesUsers) {
+	ASSERT_EQ(0, start(320, 200, 2, false));
+	TestSurfaceManager &m = manager();
+	byte pal[256 * 3];
+	for (int i = 0; i < 256; ++i)
+		pal[i * 3] = pal[i * 3 + 1] = pal[i * 3 + 2] = (byte)i;
+	m.setPalette(pal, 0, 256);
+	// Entries 5 to 7 (a sea) only in rows 50 to 59, columns 100 to 199; the rest above 7.
+	byte screen[320 * 200];
+	for (int y = 0; y < 200; ++y)
+		for (int x = 0; x < 320; ++x)
+			screen[y * 320 + x] =
+			    (y >= 50 && y < 60 && x >= 100 && x < 200) ? (byte)(5 + x % 3) : (byte)(8 + (x + y) % 200);
+	m.copyRectToScreen(screen, 320, 0, 0, 320, 200);
+	m.updateScreen();
+
+	const auto expectPicture = [&]() {
+		for (int y = 0; y < 400; ++y)
+			for (int x = 0; x < 640; ++x) {
+				const byte *c = &pal[3 * screen[(y / 2) * 320 + x / 2]];
+				ASSERT_EQ(rgb565(c[0], c[1], c[2]), hwPixel(x, y)) << x << "," << y;
+			}
+		EXPECT_EQ(hardwarePixels(m.getHardwareSurface()), windowPixels(m.renderer(), 640, 400));
+	};
+	for (int turn = 0; turn < 3; ++turn) {
+		SCOPED_TRACE(turn);
+		// The three entries rotate, as a colour cycle turns them.
+		byte first[3];
+		memcpy(first, pal + 15, 3);
+		memmove(pal + 15, pal + 18, 6);
+		memcpy(pal + 21, first, 3);
+		pal[15] = (byte)(200 + turn); // a colour that no other entry has
+		m.setPalette(pal + 15, 5, 3);
+		EXPECT_FALSE(m.isForcedRedraw()) << "a palette change alone redraws no more than its users";
+		m.updateScreen();
+		ASSERT_TRUE(m.lastUpdatePresented());
+		EXPECT_LT(m.lastRenderedArea(), 640 * 400 / 10);
+		expectPicture();
+	}
+	// The same colours again change nothing.
+	m.setPalette(pal, 0, 256);
+	m.updateScreen();
+	EXPECT_FALSE(m.lastUpdatePresented());
+	// Colours used all over: the whole screen.
+	pal[3 * 100] = 1;
+	m.setPalette(pal, 0, 256);
+	m.updateScreen();
+	EXPECT_EQ(640 * 400, m.lastRenderedArea());
+	expectPicture();
+}

@@ -138,6 +138,38 @@ TEST(QuarnFrameOrder, VersionZeroCountsItsSoundMarksEveryThirdFrame) {
 	}
 }
 
+TEST(QuarnFrameOrder, VersionZeroTalkFlagsBlinkEachPass) {
+	const struct {
+		const char *name;
+		byte talkFlags, stateFlags;
+		std::vector<int> flags; // after each of four passes
+		uint32 redraws;
+	} rows[] = {
+	    {"talking", 1, 0, {255, 1, 255, 1}, 4},
+	    {"talking while hidden: the blink comes before the skip", 1, Quarn::kActorMiscFlagHide, {255, 1, 255, 1}, 4},
+	    {"silent", 0, 0, {0, 0, 0, 0}, 0},
+	    {"bit 0 clear: left alone", 0x80, 0, {0x80, 0x80, 0x80, 0x80}, 0},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		ScriptRig rig(0, 0, Harness::kTestGameIdByte, Common::kPlatformC64);
+		rig.prepareActorsAndObjects();
+		Quarn::QuarnEngine &vm = rig.vm();
+		vm._currentRoom = 3;
+		Quarn::Actor_v0 &a = *static_cast<Quarn::Actor_v0 *>(vm._actors[2]);
+		a._room = 3;
+		a._talkFlags = row.talkFlags;
+		a._miscflags = row.stateFlags;
+		std::vector<int> flags;
+		for (int i = 0; i < 4; ++i) {
+			vm.processActors();
+			flags.push_back(a._talkFlags);
+		}
+		EXPECT_EQ(flags, row.flags);
+		EXPECT_EQ(vm._talkRedrawCounter, row.redraws);
+	}
+}
+
 TEST(QuarnFrameOrder, TheActorUnderAPointOnlyInsideTheRoomsStrips) {
 	WrittenRoom room("v5_play.txt");
 	ASSERT_TRUE(room.game.ok()) << room.game.error();
