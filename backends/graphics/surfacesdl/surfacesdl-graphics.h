@@ -6,6 +6,7 @@
 // RGB565 surface that is uploaded to one streaming texture.
 
 #include "backends/graphics/sdl/sdl-graphics.h"
+#include "common/array.h"
 #include "common/mutex.h"
 #include "graphics/scalerplugin.h"
 #include "graphics/surface.h"
@@ -97,6 +98,8 @@ public:
 	const SDL_Rect *getDirtyRects() const { return _dirtyRectList; }
 	// Whether the last update presented a frame.
 	bool lastUpdatePresented() const { return _lastUpdatePresented; }
+	// How many pixels of the hardware surface the last presented frame uploaded.
+	int getLastUploadPixels() const { return _lastUploadPixels; }
 	uint8 getOSDMessageAlpha() const { return _osdMessageAlpha; }
 	SDL_Surface *getOSDMessageSurface() const { return _osdMessageSurface; }
 	SDL_Surface *getMouseSurface() const { return _mouseSurface; }
@@ -165,15 +168,20 @@ protected:
 
 	void blitCursor();
 	void updateMouseRects();
-	void drawMouse();
+	// Answers the hardware area drawn on (w = 0 when none).
+	SDL_Rect drawMouse();
 	void updateOSD();
 	void drawOSD();
 	void removeOSDMessage();
 	void setMouseCursorIntern(const void *buf, uint w, uint h, int hotspotX, int hotspotY, uint32 keycolor,
 	                          const Graphics::PixelFormat *format, const byte *mask, frac_t scaleX, frac_t scaleY,
 	                          bool disableKeyColor);
+	static Common::Array<byte> surfacePixels(SDL_Surface *s);
+	// Whether the cursor surface, just rebuilt, draws as it did with the given pixels.
+	bool cursorLooksLike(const Common::Array<byte> &before);
 	void drawFocusRect(int width, int height, int scale);
-	void presentFrame();
+	// Uploads the whole hardware surface, or only the given rectangles of it.
+	void presentFrame(const SDL_Rect *changed = nullptr, int count = 0);
 
 	// Output objects, owned.
 	SDL_Surface *_hwScreen;
@@ -217,6 +225,10 @@ protected:
 	uint _paletteDirtyStart, _paletteDirtyEnd;
 	bool _overlayWasVisibleForOldSource;
 	bool _lastUpdatePresented;
+	// The texture holds what the hardware surface held at the last upload, so a frame in
+	// which only the cursor changed uploads only the cursor's area.
+	bool _textureCurrent;
+	int _lastUploadPixels;
 
 	bool _enableFocusRectDebugCode;
 	bool _enableFocusRect;

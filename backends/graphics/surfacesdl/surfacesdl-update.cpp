@@ -12,6 +12,15 @@
 
 using namespace SurfaceSdl;
 
+namespace {
+
+bool contains(const SDL_Rect &outer, const SDL_Rect &inner) {
+	return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+	       inner.y + inner.h <= outer.y + outer.h;
+}
+
+} // namespace
+
 // --- Screen and palette
 
 void SurfaceSdlGraphicsManager::copyRectToScreen(const void *buf, int pitch, int x, int y, int w, int h) {
@@ -220,9 +229,12 @@ void SurfaceSdlGraphicsManager::internUpdateScreen() {
 		_overlayWasVisibleForOldSource = _useOldSrc;
 	}
 
+	// Nothing but the cursor may change the picture this frame.
+	const bool othersClean = !_forceRedraw && _numDirtyRects == 0;
 	if (_cursorNeedsRedraw || _cursorFormat.aBits() > 1)
 		updateMouseRects();
 	updateOSD();
+	const bool cursorOnly = othersClean && !_forceRedraw && _textureCurrent;
 
 	bool drawPicture = true;
 	if (_forceRedraw) {
@@ -278,12 +290,29 @@ void SurfaceSdlGraphicsManager::internUpdateScreen() {
 		SDL_UnlockSurface(srcSurf);
 	}
 
-	drawMouse();
+	const SDL_Rect mouse = drawMouse();
 	drawOSD();
 	if (_enableFocusRect && !_overlayInGUI)
 		drawFocusRect(width, height, scale);
 
-	presentFrame();
+	if (cursorOnly) {
+		// The texture already holds the rest: upload what the cursor's rectangles and the
+		// cursor itself touched.
+		SDL_Rect changed[kMaxDirtyRects + 1];
+		int n = 0;
+		for (int i = 0; drawPicture && i < _numDirtyRects; ++i)
+			changed[n++] = _dirtyRectList[i];
+		if (mouse.w > 0 && mouse.h > 0) {
+			bool covered = false;
+			for (int i = 0; i < n && !covered; ++i)
+				covered = contains(changed[i], mouse);
+			if (!covered)
+				changed[n++] = mouse;
+		}
+		presentFrame(changed, n);
+	} else {
+		presentFrame();
+	}
 	if (overlay)
 		_scaler->setFactor(oldFactor);
 	_numDirtyRects = 0;
@@ -293,8 +322,24 @@ void SurfaceSdlGraphicsManager::internUpdateScreen() {
 	_lastUpdatePresented = true;
 }
 
-void SurfaceSdlGraphicsManager::presentFrame() {
-	SDL_UpdateTexture(_screenTexture, nullptr, _hwScreen->pixels, _hwScreen->pitch);
+void SurfaceSdlGraphicsManager::presentFrame(const SDL_Rect *changed, int count) {
+	if (!changed) {
+		SDL_UpdateTexture(_screenTexture, nullptr, _hwScreen->pixels, _hwScreen->pitch);
+		_lastUploadPixels = _hwScreen->w * _hwScreen->h;
+		_textureCurrent = true;
+	} else {
+		const SDL_Rect bounds = {0, 0, _hwScreen->w, _hwScreen->h};
+		const int bpp = _hwScreen->format->BytesPerPixel;
+		_lastUploadPixels = 0;
+		for (int i = 0; i < count; ++i) {
+			SDL_Rect r;
+			if (!SDL_IntersectRect(&changed[i], &bounds, &r))
+				continue;
+			const byte *from = (const byte *)_hwScreen->pixels + (size_t)r.y * _hwScreen->pitch + (size_t)r.x * bpp;
+			SDL_UpdateTexture(_screenTexture, &r, from, _hwScreen->pitch);
+			_lastUploadPixels += r.w * r.h;
+		}
+	}
 	SDL_RenderClear(_renderer);
 	const Common::Rect &r = _overlayVisible ? _overlayDrawRect : _gameDrawRect;
 	SDL_Rect dst = {r.left, r.top, r.width(), r.height()};

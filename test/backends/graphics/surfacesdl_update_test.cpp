@@ -266,3 +266,71 @@ TEST_F(SurfaceManagerTest, RotatedPresentation) {
 	m.updateScreen();
 	EXPECT_TRUE(m.lastUpdatePresented());
 }
+
+namespace {
+
+// What the window shows, 16-bit, against the hardware surface.
+int windowPixelsDifferingFromTheSurface(TestSurfaceManager &m) {
+	SDL_Surface *hw = m.getHardwareSurface();
+	std::vector<uint16> window((size_t)hw->w * hw->h);
+	if (SDL_RenderReadPixels(m.renderer(), nullptr, SDL_PIXELFORMAT_RGB565, window.data(), hw->w * 2) != 0)
+		return -1;
+	int differing = 0;
+	for (int y = 0; y < hw->h; ++y)
+		for (int x = 0; x < hw->w; ++x)
+			differing +=
+			    window[(size_t)y * hw->w + x] != *(const uint16 *)((const uint8 *)hw->pixels + y * hw->pitch + x * 2);
+	return differing;
+}
+
+} // namespace
+
+// A frame in which only the cursor moved uploads only where it was and is; the window still
+// shows exactly the hardware surface, over the game and over the overlay.
+TEST_F(SurfaceManagerTest, CursorOnlyFramesUploadOnlyTheCursorsArea) {
+	for (const bool overlay : {false, true}) {
+		SCOPED_TRACE(overlay ? "overlay" : "game");
+		delete _manager;
+		_manager = nullptr;
+		ASSERT_EQ(0, start(320, 240, 2, false));
+		TestSurfaceManager &m = manager();
+		setRampPalette(m);
+		std::vector<byte> picture(320 * 240);
+		for (size_t i = 0; i < picture.size(); ++i)
+			picture[i] = (byte)(i * 7);
+		m.copyRectToScreen(picture.data(), 320, 0, 0, 320, 240);
+		if (overlay) {
+			m.showOverlay(true);
+			m.clearOverlay();
+		}
+		byte image[8 * 8];
+		memset(image, 200, sizeof(image));
+		m.setMouseCursor(image, 8, 8, 0, 0, 0, nullptr, nullptr, 0, 0);
+		m.showMouse(true);
+		m.setCursorPos(100, 100);
+		m.updateScreen();
+		SDL_Surface *hw = m.getHardwareSurface();
+		EXPECT_EQ(hw->w * hw->h, m.getLastUploadPixels());
+		EXPECT_EQ(0, windowPixelsDifferingFromTheSurface(m));
+
+		for (const Common::Point p : {Common::Point(300, 200), Common::Point(0, 0), Common::Point(639, 479)}) {
+			m.setCursorPos(p.x, p.y);
+			m.updateScreen();
+			ASSERT_TRUE(m.lastUpdatePresented());
+			// The old and the new place of an 8 x 8 cursor with their borders, far from all.
+			EXPECT_GT(m.getLastUploadPixels(), 0);
+			EXPECT_LE(m.getLastUploadPixels(), 2 * 36 * 36) << p.x << "," << p.y;
+			EXPECT_EQ(0, windowPixelsDifferingFromTheSurface(m)) << p.x << "," << p.y;
+		}
+
+		// Anything else changing uploads the whole surface again.
+		byte px = 3;
+		m.copyRectToScreen(&px, 1, 10, 10, 1, 1);
+		if (overlay)
+			m.copyRectToOverlay(&picture[0], 2, 10, 10, 1, 1);
+		m.setCursorPos(50, 50);
+		m.updateScreen();
+		EXPECT_EQ(hw->w * hw->h, m.getLastUploadPixels());
+		EXPECT_EQ(0, windowPixelsDifferingFromTheSurface(m));
+	}
+}
