@@ -257,54 +257,69 @@ R MixerImpl::fromChannel(SoundHandle handle, R def, Op op) {
 }
 
 void MixerImpl::removeChannel(int index) {
-	delete _channels[index];
+	delete detachChannel(index);
+}
+
+Channel *MixerImpl::detachChannel(int index) {
+	Channel *channel = _channels[index];
 	_channels[index] = nullptr;
+	return channel;
+}
+
+void MixerImpl::deleteChannels(Channel *const *channels, int count) {
+	for (int i = 0; i < count; ++i)
+		delete channels[i];
 }
 
 void MixerImpl::playStream(SoundType type, SoundHandle *handle, AudioStream *stream, int id, byte volume, int8 balance,
                            DisposeAfterUse::Flag autofreeStream, bool permanent, bool reverseStereo) {
-	Common::StackLock lock(_mutex);
-
 	if (stream == nullptr) {
 		warning("stream is 0");
 		return;
 	}
 
-	assert(_mixerReady);
-
-	// The sound already playing under this id wins.
-	if (id != -1) {
-		for (Channel *channel : _channels) {
-			if (channel && channel->getId() == id) {
-				if (autofreeStream == DisposeAfterUse::YES)
-					delete stream;
-				return;
-			}
-		}
-	}
-
+	// The channel and its converter are made before the lock is taken, so the audio thread
+	// never waits for their allocation; the rate and the channel layout never change.
 	Channel *chan = new Channel(this, _clock, &_rateTrace, type, stream, autofreeStream, reverseStereo, id, permanent);
 	if (!chan->isValid()) {
 		delete chan;
 		return;
 	}
-	chan->setVolume(volume);
-	chan->setBalance(balance);
 
-	for (int i = 0; i != kNumChannels; ++i) {
-		if (_channels[i] == nullptr) {
-			_channels[i] = chan;
-			SoundHandle chanHandle;
-			chanHandle._val = (uint32)i + (uint32)_handleSeed * kNumChannels;
-			chan->setHandle(chanHandle);
-			_handleSeed = (int32)((uint32)_handleSeed + 1);
-			if (handle)
-				*handle = chanHandle;
-			return;
+	{
+		Common::StackLock lock(_mutex);
+		assert(_mixerReady);
+
+		// The sound already playing under this id wins.
+		bool taken = false;
+		if (id != -1) {
+			for (Channel *channel : _channels) {
+				if (channel && channel->getId() == id) {
+					taken = true;
+					break;
+				}
+			}
+		}
+
+		if (!taken) {
+			chan->setVolume(volume);
+			chan->setBalance(balance);
+			for (int i = 0; i != kNumChannels; ++i) {
+				if (_channels[i] == nullptr) {
+					_channels[i] = chan;
+					SoundHandle chanHandle;
+					chanHandle._val = (uint32)i + (uint32)_handleSeed * kNumChannels;
+					chan->setHandle(chanHandle);
+					_handleSeed = (int32)((uint32)_handleSeed + 1);
+					if (handle)
+						*handle = chanHandle;
+					return;
+				}
+			}
+			warning("MixerImpl::out of mixer slots");
 		}
 	}
-
-	warning("MixerImpl::out of mixer slots");
+	// Refused: deleting the channel frees the stream when it was handed over.
 	delete chan;
 }
 
@@ -348,25 +363,39 @@ int MixerImpl::mixCallback(byte *samples, uint len) {
 }
 
 void MixerImpl::stopAll() {
-	Common::StackLock lock(_mutex);
-	for (int i = 0; i != kNumChannels; ++i) {
-		if (_channels[i] && !_channels[i]->isPermanent())
-			removeChannel(i);
+	Channel *stopped[kNumChannels];
+	int count = 0;
+	{
+		Common::StackLock lock(_mutex);
+		for (int i = 0; i != kNumChannels; ++i) {
+			if (_channels[i] && !_channels[i]->isPermanent())
+				stopped[count++] = detachChannel(i);
+		}
 	}
+	deleteChannels(stopped, count);
 }
 
 void MixerImpl::stopID(int id) {
-	Common::StackLock lock(_mutex);
-	for (int i = 0; i != kNumChannels; ++i) {
-		if (_channels[i] && _channels[i]->getId() == id)
-			removeChannel(i);
+	Channel *stopped[kNumChannels];
+	int count = 0;
+	{
+		Common::StackLock lock(_mutex);
+		for (int i = 0; i != kNumChannels; ++i) {
+			if (_channels[i] && _channels[i]->getId() == id)
+				stopped[count++] = detachChannel(i);
+		}
 	}
+	deleteChannels(stopped, count);
 }
 
 void MixerImpl::stopHandle(SoundHandle handle) {
-	Common::StackLock lock(_mutex);
-	if (channelFor(handle))
-		removeChannel((int)(handle._val % kNumChannels));
+	Channel *stopped = nullptr;
+	{
+		Common::StackLock lock(_mutex);
+		if (channelFor(handle))
+			stopped = detachChannel((int)(handle._val % kNumChannels));
+	}
+	delete stopped;
 }
 
 void MixerImpl::pauseAll(bool paused) {

@@ -174,6 +174,11 @@ private:
 	template<typename R, typename Op>
 	R fromChannel(SoundHandle handle, R def, Op op);
 	void removeChannel(int index);
+	// Takes the channel out of its slot under the lock, to be deleted after the lock is
+	// released: a stream's destructor may take its time, and the audio thread waits for
+	// nobody's clean-up.
+	Channel *detachChannel(int index);
+	static void deleteChannels(Channel *const *channels, int count);
 
 	struct SoundTypeSettings {
 		bool mute;

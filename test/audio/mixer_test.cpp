@@ -7,7 +7,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -316,6 +321,83 @@ TEST_F(MixerTest, LoopChannel) {
 	EXPECT_TRUE(mixer.isSoundHandleActive(h));
 	mixer.stopHandle(h);
 	EXPECT_EQ(deleted, 1);
+}
+
+// A stream that runs a hook when the mixer first asks its rate (making its channel) and
+// when it is deleted.
+class HookedStream : public Audio::AudioStream {
+public:
+	std::function<void()> onRate, onDelete;
+	~HookedStream() override {
+		if (onDelete)
+			onDelete();
+	}
+	int readBuffer(int16 *, const int) override { return 0; }
+	bool isStereo() const override { return false; }
+	int getRate() const override {
+		if (onRate) {
+			std::function<void()> hook;
+			hook.swap(const_cast<HookedStream *>(this)->onRate);
+			hook();
+		}
+		return 8000;
+	}
+	bool endOfData() const override { return false; }
+};
+
+// Mixes once on another thread, as the audio thread would, and answers whether that
+// finished: it cannot while the calling thread holds the mixer's lock.
+bool mixesMeanwhile(MixerImpl &mixer) {
+	struct State {
+		std::mutex lock;
+		std::condition_variable done;
+		bool finished = false;
+	};
+	auto state = std::make_shared<State>();
+	std::thread audio([&mixer, state] {
+		int16_t out[2];
+		mixer.mixCallback((byte *)out, sizeof(out));
+		std::lock_guard<std::mutex> guard(state->lock);
+		state->finished = true;
+		state->done.notify_all();
+	});
+	std::unique_lock<std::mutex> guard(state->lock);
+	const bool finished = state->done.wait_for(guard, std::chrono::seconds(10), [&] { return state->finished; });
+	guard.unlock();
+	if (finished)
+		audio.join();
+	else
+		audio.detach(); // it goes on once the lock is free
+	return finished;
+}
+
+// Making a channel and deleting a stopped one's stream happen outside the mixer's lock:
+// the audio thread mixes meanwhile instead of waiting for either.
+TEST_F(MixerTest, StreamsAreMadeAndDeletedWithoutTheMixersLock) {
+	const struct {
+		const char *how;
+		std::function<void(MixerImpl &, SoundHandle)> stop;
+	} stops[] = {
+	    {"stopHandle", [](MixerImpl &m, SoundHandle h) { m.stopHandle(h); }},
+	    {"stopID", [](MixerImpl &m, SoundHandle) { m.stopID(5); }},
+	    {"stopAll", [](MixerImpl &m, SoundHandle) { m.stopAll(); }},
+	};
+	for (const auto &c : stops) {
+		HookedStream *stream = new HookedStream();
+		bool mixedWhilePlaying = false, mixedWhileDeleting = false, deleted = false;
+		stream->onRate = [&] { mixedWhilePlaying = mixesMeanwhile(mixer); };
+		stream->onDelete = [&] {
+			deleted = true;
+			mixedWhileDeleting = mixesMeanwhile(mixer);
+		};
+		const SoundHandle h = play(stream, 5);
+		EXPECT_TRUE(mixedWhilePlaying) << c.how;
+		ASSERT_TRUE(mixer.isSoundHandleActive(h)) << c.how;
+		c.stop(mixer, h);
+		EXPECT_TRUE(deleted) << c.how;
+		EXPECT_TRUE(mixedWhileDeleting) << c.how;
+		EXPECT_FALSE(mixer.isSoundHandleActive(h)) << c.how;
+	}
 }
 
 TEST(MixerDeathTest, CallerErrors) {

@@ -6,6 +6,7 @@
 // RGB565 surface that is uploaded to one streaming texture.
 
 #include "backends/graphics/sdl/sdl-graphics.h"
+#include "common/array.h"
 #include "common/mutex.h"
 #include "graphics/scalerplugin.h"
 #include "graphics/surface.h"
@@ -101,6 +102,8 @@ public:
 	// Whether the last update presented a frame.
 	bool lastUpdatePresented() const { return _lastUpdatePresented; }
 	int lastRenderedArea() const { return _lastRenderedArea; }
+	// How many pixels of the hardware surface the last presented frame uploaded.
+	int getLastUploadPixels() const { return _lastUploadPixels; }
 	uint8 getOSDMessageAlpha() const { return _osdMessageAlpha; }
 	SDL_Surface *getOSDMessageSurface() const { return _osdMessageSurface; }
 	SDL_Surface *getMouseSurface() const { return _mouseSurface; }
@@ -169,6 +172,7 @@ protected:
 
 	void blitCursor();
 	void updateMouseRects();
+	// Answers the hardware area drawn on (w = 0 when none).
 	void drawMouse();
 	void updateOSD();
 	void drawOSD();
@@ -176,6 +180,9 @@ protected:
 	void setMouseCursorIntern(const void *buf, uint w, uint h, int hotspotX, int hotspotY, uint32 keycolor,
 	                          const Graphics::PixelFormat *format, const byte *mask, frac_t scaleX, frac_t scaleY,
 	                          bool disableKeyColor);
+	static Common::Array<byte> surfacePixels(SDL_Surface *s);
+	// Whether the cursor surface, just rebuilt, draws as it did with the given pixels.
+	bool cursorLooksLike(const Common::Array<byte> &before);
 	void drawFocusRect(int width, int height, int scale);
 	// Marks the areas of the game screen that show any of the flagged palette entries.
 	void markPaletteUsers(const bool *changed);
@@ -234,6 +241,9 @@ protected:
 	int _windowOutputWidth, _windowOutputHeight; // the renderer's output then
 	SDL_Rect _cursorHwRect;
 	int _lastRenderedArea; // pixels the last frame converted into the window
+	// The texture holds what the hardware surface held at the last upload.
+	bool _textureCurrent;
+	int _lastUploadPixels; // pixels of the hardware surface the last frame uploaded
 
 	bool _enableFocusRectDebugCode;
 	bool _enableFocusRect;

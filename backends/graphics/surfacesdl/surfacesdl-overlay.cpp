@@ -131,6 +131,8 @@ void SurfaceSdlGraphicsManager::setMouseCursorIntern(const void *buf, uint w, ui
 		return;
 	}
 
+	const MousePos oldState = _mouseCurState;
+	const frac_t oldScaleX = _cursorTargetScaleX, oldScaleY = _cursorTargetScaleY;
 	const Graphics::PixelFormat newFormat = format ? *format : Graphics::PixelFormat::createFormatCLUT8();
 	if (newFormat.bytesPerPixel <= 3)
 		assert(keycolor < (1U << (newFormat.bytesPerPixel * 8)));
@@ -192,6 +194,15 @@ void SurfaceSdlGraphicsManager::setMouseCursorIntern(const void *buf, uint w, ui
 			}
 		}
 	}
+	// A cursor replaced by one that looks the same (an animation frame in an equal colour)
+	// needs no new frame on screen.
+	const bool mayLookTheSame = !_cursorNeedsRedraw && _mouseSurface && !keyChanged && !formatChanged &&
+	                            oldState.hotX == _mouseCurState.hotX && oldState.hotY == _mouseCurState.hotY &&
+	                            oldScaleX == _cursorTargetScaleX && oldScaleY == _cursorTargetScaleY;
+	Common::Array<byte> before;
+	if (mayLookTheSame)
+		before = surfacePixels(_mouseSurface);
+
 	lockOrDie(_mouseOrigSurface);
 	Graphics::copyBlit((byte *)_mouseOrigSurface->pixels + border * _mouseOrigSurface->pitch +
 	                       border * _cursorFormat.bytesPerPixel,
@@ -199,6 +210,47 @@ void SurfaceSdlGraphicsManager::setMouseCursorIntern(const void *buf, uint w, ui
 	                   _cursorFormat.bytesPerPixel);
 	SDL_UnlockSurface(_mouseOrigSurface);
 	blitCursor();
+
+	if (mayLookTheSame && _mouseSurface && _mouseCurState.rW == oldState.rW && _mouseCurState.rH == oldState.rH &&
+	    _mouseCurState.rHotX == oldState.rHotX && _mouseCurState.rHotY == oldState.rHotY && cursorLooksLike(before))
+		_cursorNeedsRedraw = false;
+}
+
+Common::Array<byte> SurfaceSdlGraphicsManager::surfacePixels(SDL_Surface *s) {
+	const size_t row = (size_t)s->w * s->format->BytesPerPixel;
+	Common::Array<byte> out;
+	out.resize((uint)(row * s->h));
+	lockOrDie(s);
+	for (int y = 0; y < s->h; ++y)
+		memcpy(&out[(uint)(y * row)], (const byte *)s->pixels + (size_t)y * s->pitch, row);
+	SDL_UnlockSurface(s);
+	return out;
+}
+
+bool SurfaceSdlGraphicsManager::cursorLooksLike(const Common::Array<byte> &before) {
+	const Common::Array<byte> now = surfacePixels(_mouseSurface);
+	if (now.size() != before.size())
+		return false;
+	if (!memcmp(now.data(), before.data(), now.size()))
+		return true;
+	// Paletted: other indices of the same colour look the same, unless one of them is the
+	// transparent one.
+	const SDL_Palette *palette = _mouseSurface->format->palette;
+	if (!palette || _mouseSurface->format->BytesPerPixel != 1)
+		return false;
+	for (uint i = 0; i < now.size(); ++i) {
+		const byte a = before[i], b = now[i];
+		if (a == b)
+			continue;
+		if (!_disableMouseKeyColor && (a == _mouseKeyColor || b == _mouseKeyColor))
+			return false;
+		if ((int)a >= palette->ncolors || (int)b >= palette->ncolors)
+			return false;
+		const SDL_Color &ca = palette->colors[a], &cb = palette->colors[b];
+		if (ca.r != cb.r || ca.g != cb.g || ca.b != cb.b)
+			return false;
+	}
+	return true;
 }
 
 void SurfaceSdlGraphicsManager::setCursorPalette(const byte *colors, uint start, uint num) {

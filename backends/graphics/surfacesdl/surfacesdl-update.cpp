@@ -355,7 +355,8 @@ void SurfaceSdlGraphicsManager::internUpdateScreen() {
 	SDL_Rect cursor = {0, 0, 0, 0};
 	const bool cursorDrawn = cursorHardwareRect(cursor);
 	// A texture or window just made holds nothing to build on.
-	bool whole = wholeFrame || !drawPicture || _enableFocusRect || _osdMessageSurface || _osdIconSurface ||
+	// A frame in which only the cursor changed takes the cursor's old and new places.
+	bool whole = wholeFrame || !_textureCurrent || _enableFocusRect || _osdMessageSurface || _osdIconSurface ||
 	             _windowPictureRect.isEmpty();
 	if (!whole) {
 		const SDL_Rect bounds = {0, 0, _hwScreen->w, _hwScreen->h};
@@ -412,6 +413,7 @@ void SurfaceSdlGraphicsManager::presentFrame(const SDL_Rect *areas, int count) {
 			                  (const byte *)_hwScreen->pixels + (size_t)a.y * pitch + (size_t)a.x * bpp, pitch);
 			uploaded += a.w * a.h;
 		}
+		_lastUploadPixels = uploaded;
 		// Converting only the changed areas into the window needs the last frame still there, drawn
 		// at the same place and size, unstretched and unturned.
 		if (_rendererKeepsFrame && _rotationMode == 0 && r == _windowPictureRect && outW == _windowOutputWidth &&
@@ -426,6 +428,8 @@ void SurfaceSdlGraphicsManager::presentFrame(const SDL_Rect *areas, int count) {
 		}
 	} else {
 		SDL_UpdateTexture(_screenTexture, nullptr, _hwScreen->pixels, pitch);
+		_lastUploadPixels = _hwScreen->w * _hwScreen->h;
+		_textureCurrent = true;
 	}
 	SDL_RenderClear(_renderer);
 	SDL_Rect dst = {r.left, r.top, r.width(), r.height()};

@@ -95,6 +95,7 @@ bool DefaultTimerManager::installTimerProc(TimerProc callback, int32 interval, v
 	slot->nextFireTime = _system->getMillis(true) + interval / 1000;
 	slot->nextFireTimeMicro = interval % 1000;
 	insertPrioQueue(_head, slot);
+	proceduresChanged(true);
 	return true;
 }
 
@@ -118,4 +119,5 @@ void DefaultTimerManager::removeTimerProc(TimerProc callback) {
 		else
 			++i;
 	}
+	proceduresChanged(_head->next != nullptr);
 }

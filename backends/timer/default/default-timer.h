@@ -30,6 +30,10 @@ protected:
 	// The same at the given time of the clock; calls nothing of the system object, so a
 	// timer thread may run it while that object is torn down.
 	void runDue(uint32 now);
+	// Called under the lock after every install and removal: whether a procedure is left.
+	// A manager with a thread of its own lets it rest while there is nothing to run.
+	virtual void proceduresChanged(bool /*any*/) {}
+	Common::Mutex &mutex() { return _mutex; }
 
 private:
 	typedef Common::HashMap<Common::String, TimerProc, Common::IgnoreCase_Hash, Common::IgnoreCase_EqualTo>

@@ -5,7 +5,9 @@
 
 #include <SDL.h>
 
-// Calls the handler from an SDL timer every 10 ms, on SDL's timer thread.
+// Calls the handler from an SDL timer every 10 ms, on SDL's timer thread, while at least one
+// procedure is installed: with none, the thread sleeps instead of waking a hundred times a
+// second for nothing.
 class SdlTimerManager : public DefaultTimerManager {
 public:
 	SdlTimerManager();
@@ -13,11 +15,18 @@ public:
 
 	void stopThread() override;
 
+	// Whether the 10 ms SDL timer is armed.
+	bool isTicking();
+
+protected:
+	void proceduresChanged(bool any) override;
+
 private:
 	static Uint32 timerCallback(Uint32 interval, void *param);
 
-	SDL_TimerID _timerID;
+	SDL_TimerID _timerID; // under the manager's lock
 	bool _subsystemStarted;
+	bool _stopped; // under the manager's lock
 };
 
 #endif

@@ -232,3 +232,55 @@ TEST_F(SurfaceManagerTest, ScreenshotFolderThatCannotBeWritten) {
 	m.saveScreenshot();
 	EXPECT_THAT(warnings(), Contains(HasSubstr("Could not save screenshot in directory '/nonexistent/vantrel-shots'")));
 }
+
+// A cursor replaced by one that draws the same (other indices of an equal colour) asks for
+// no new frame; any visible change does.
+TEST_F(SurfaceManagerTest, ACursorThatLooksTheSameIsNotDrawnAgain) {
+	ASSERT_EQ(0, start(320, 200, 2, false));
+	TestSurfaceManager &m = manager();
+	// Indices 0 and 1 white, 2 grey, 3 white again; 255 is the key.
+	const byte palette[] = {255, 255, 255, 255, 255, 255, 171, 171, 171, 255, 255, 255};
+	m.setCursorPalette(palette, 0, 4);
+	auto cross = [&](byte colour, int hotspot, byte key) {
+		byte image[16 * 16];
+		memset(image, 255, sizeof(image));
+		for (int i = 0; i < 16; ++i)
+			image[16 * 7 + i] = image[16 * i + 7] = colour;
+		m.setMouseCursor(image, 16, 16, hotspot, hotspot, key, nullptr, nullptr, 0, 0);
+	};
+	m.showMouse(true);
+	cross(0, 7, 255);
+	m.updateScreen();
+	ASSERT_FALSE(m.cursorNeedsRedraw());
+
+	const struct {
+		byte colour;
+		int hotspot;
+		byte key;
+		bool redraw;
+		const char *what;
+	} cases[] = {
+	    {1, 7, 255, false, "white as white"},
+	    {3, 7, 255, false, "white again"},
+	    {2, 7, 255, true, "grey"},
+	    {0, 7, 255, true, "back to white"},
+	    {0, 7, 255, false, "the very same"},
+	    {0, 6, 255, true, "another hotspot"},
+	    {0, 6, 0, true, "another key"},
+	    {255, 6, 0, true, "the key's index drawn"},
+	};
+	for (const auto &c : cases) {
+		cross(c.colour, c.hotspot, c.key);
+		EXPECT_EQ(c.redraw, m.cursorNeedsRedraw()) << c.what;
+		m.updateScreen();
+		EXPECT_EQ(c.redraw, m.lastUpdatePresented()) << c.what;
+	}
+
+	// A new palette shows the other index as it is.
+	const byte split[] = {255, 255, 255, 0, 0, 0};
+	m.setCursorPalette(split, 0, 2);
+	cross(0, 7, 255);
+	m.updateScreen();
+	cross(1, 7, 255);
+	EXPECT_TRUE(m.cursorNeedsRedraw());
+}

@@ -284,6 +284,16 @@ std::vector<uint16> hardwarePixels(SDL_Surface *s) {
 	return px;
 }
 
+// What the window shows, 16-bit, against the hardware surface.
+int windowPixelsDifferingFromTheSurface(TestSurfaceManager &m) {
+	SDL_Surface *hw = m.getHardwareSurface();
+	const std::vector<uint16> window = windowPixels(m.renderer(), hw->w, hw->h), surface = hardwarePixels(hw);
+	int differing = 0;
+	for (size_t i = 0; i < window.size(); ++i)
+		differing += window[i] != surface[i];
+	return differing;
+}
+
 } // namespace
 
 TEST_F(SurfaceManagerTest, OnlyChangedAreasReachTheWindow) {
@@ -396,4 +406,55 @@ TEST_F(SurfaceManagerTest, PaletteChangeRedrawsTheEntriesUsers) {
 	m.updateScreen();
 	EXPECT_EQ(640 * 400, m.lastRenderedArea());
 	expectPicture();
+}
+
+// A frame in which only the cursor moved uploads only where it was and is; the window still
+// shows exactly the hardware surface, over the game and over the overlay.
+TEST_F(SurfaceManagerTest, CursorOnlyFramesUploadOnlyTheCursorsArea) {
+	for (const bool overlay : {false, true}) {
+		SCOPED_TRACE(overlay ? "overlay" : "game");
+		delete _manager;
+		_manager = nullptr;
+		ASSERT_EQ(0, start(320, 240, 2, false));
+		TestSurfaceManager &m = manager();
+		setRampPalette(m);
+		std::vector<byte> picture(320 * 240);
+		for (size_t i = 0; i < picture.size(); ++i)
+			picture[i] = (byte)(i * 7);
+		m.copyRectToScreen(picture.data(), 320, 0, 0, 320, 240);
+		if (overlay) {
+			m.showOverlay(true);
+			m.clearOverlay();
+		}
+		byte image[8 * 8];
+		memset(image, 200, sizeof(image));
+		m.setMouseCursor(image, 8, 8, 0, 0, 0, nullptr, nullptr, 0, 0);
+		m.showMouse(true);
+		m.setCursorPos(100, 100);
+		m.updateScreen();
+		SDL_Surface *hw = m.getHardwareSurface();
+		EXPECT_EQ(hw->w * hw->h, m.getLastUploadPixels());
+		EXPECT_EQ(0, windowPixelsDifferingFromTheSurface(m));
+
+		for (const Common::Point p : {Common::Point(300, 200), Common::Point(0, 0), Common::Point(639, 479)}) {
+			m.setCursorPos(p.x, p.y);
+			m.updateScreen();
+			ASSERT_TRUE(m.lastUpdatePresented());
+			// The old and the new place of an 8 x 8 cursor with their borders, far from all.
+			EXPECT_GT(m.getLastUploadPixels(), 0);
+			EXPECT_LE(m.getLastUploadPixels(), 2 * 36 * 36) << p.x << "," << p.y;
+			EXPECT_EQ(0, windowPixelsDifferingFromTheSurface(m)) << p.x << "," << p.y;
+		}
+
+		// A small change beside the cursor's move takes its own area too, not the whole surface.
+		byte px = 3;
+		m.copyRectToScreen(&px, 1, 10, 10, 1, 1);
+		if (overlay)
+			m.copyRectToOverlay(&picture[0], 2, 10, 10, 1, 1);
+		m.setCursorPos(50, 50);
+		m.updateScreen();
+		EXPECT_GT(m.getLastUploadPixels(), 0);
+		EXPECT_LT(m.getLastUploadPixels(), hw->w * hw->h / 4);
+		EXPECT_EQ(0, windowPixelsDifferingFromTheSurface(m));
+	}
 }

@@ -157,11 +157,24 @@ void countProc(void *refCon) {
 	counter->changed.notify_all();
 }
 
-TEST(SdlTimerManager, ATenMillisecondProcedureRunsAHundredTimesASecond) {
-	SdlClockSystem system;
-	OSystem *previous = g_system;
-	g_system = &system;
-	ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
+// The real timer thread, on SDL's clock as the real backend's.
+class SdlTimerManagerTest : public testing::Test {
+protected:
+	void SetUp() override {
+		_previous = g_system;
+		g_system = &_system;
+		ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
+	}
+	void TearDown() override {
+		SDL_QuitSubSystem(SDL_INIT_TIMER);
+		g_system = _previous;
+	}
+
+	SdlClockSystem _system;
+	OSystem *_previous = nullptr;
+};
+
+TEST_F(SdlTimerManagerTest, ATenMillisecondProcedureRunsAHundredTimesASecond) {
 	Counter counter;
 	uint32 start, reached;
 	{
@@ -178,8 +191,66 @@ TEST(SdlTimerManager, ATenMillisecondProcedureRunsAHundredTimesASecond) {
 	// machine makes the handler catch up rather than drop runs.
 	EXPECT_GE(reached - start, 1000u);
 	EXPECT_GE(counter.count, 100);
-	SDL_QuitSubSystem(SDL_INIT_TIMER);
-	g_system = previous;
+}
+
+void otherCountProc(void *refCon) {
+	countProc(refCon);
+}
+
+// Removes itself from inside the handler, on the timer thread, once it ran.
+struct SelfRemoving {
+	SdlTimerManager *timer;
+	Counter counter;
+};
+
+void selfRemovingProc(void *refCon) {
+	SelfRemoving *s = static_cast<SelfRemoving *>(refCon);
+	s->timer->removeTimerProc(selfRemovingProc);
+	countProc(&s->counter);
+}
+
+bool waitForCount(Counter &counter, int n) {
+	std::unique_lock<std::mutex> guard(counter.lock);
+	return counter.changed.wait_for(guard, std::chrono::seconds(60), [&] { return counter.count >= n; });
+}
+
+TEST_F(SdlTimerManagerTest, TicksOnlyWhileAProcedureIsInstalled) {
+	{
+		SdlTimerManager timer;
+		EXPECT_FALSE(timer.isTicking());
+
+		Counter first, second;
+		timer.installTimerProc(countProc, 10000, &first, "first");
+		EXPECT_TRUE(timer.isTicking());
+		ASSERT_TRUE(waitForCount(first, 2));
+		timer.installTimerProc(otherCountProc, 10000, &second, "second");
+		timer.removeTimerProc(countProc);
+		EXPECT_TRUE(timer.isTicking()) << "one procedure is left";
+		timer.removeTimerProc(otherCountProc);
+		EXPECT_FALSE(timer.isTicking());
+		timer.removeTimerProc(countProc);
+		EXPECT_FALSE(timer.isTicking()) << "removing what is not there arms nothing";
+
+		// Installed again, it runs again; removed from inside its own run, the timer rests.
+		const int before = [&] {
+			std::lock_guard<std::mutex> guard(first.lock);
+			return first.count;
+		}();
+		timer.installTimerProc(countProc, 10000, &first, "first");
+		ASSERT_TRUE(waitForCount(first, before + 1));
+		timer.removeTimerProc(countProc);
+
+		SelfRemoving self;
+		self.timer = &timer;
+		timer.installTimerProc(selfRemovingProc, 10000, &self, "self");
+		ASSERT_TRUE(waitForCount(self.counter, 1));
+		EXPECT_FALSE(timer.isTicking());
+
+		// After the thread stopped, an install arms nothing.
+		timer.stopThread();
+		timer.installTimerProc(countProc, 10000, &first, "first");
+		EXPECT_FALSE(timer.isTicking());
+	}
 }
 
 } // namespace
