@@ -12,6 +12,7 @@
 #include "test/backends/fs/temp_tree.h"
 
 #include "gl_harness.h"
+#include "uncounted_driver.h"
 
 #include <gmock/gmock.h>
 
@@ -283,6 +284,63 @@ TEST(LibRetroPipelineReal, ThePacksPresetsLoadAndTheScanlinesShow) {
 		EXPECT_EQ(4, bright);
 	}
 	EXPECT_THAT(fs.warnings(), IsEmpty());
+	EXPECT_THAT(gl.system().warnings(), IsEmpty());
+}
+
+// Once the caches and the ring of earlier frames have settled, a frame through any preset of
+// the pack allocates nothing of ours; what the driver allocates inside its calls is left out.
+TEST(LibRetroPipelineReal, FramesAfterWarmUpAllocateNothing) {
+	if (!TestSupport::AllocationProbe::available()) {
+		GTEST_SKIP() << "allocations are counted through the sanitizer runtime";
+	}
+	TestGL::RealContext gl;
+	if (!gl.enter(OpenGL::kContextGL))
+		return;
+	TestSupport::FsLogCapture fs;
+	{
+		// The counter sees our allocations and not those inside an excluded scope.
+		TestSupport::AllocationCounter counter;
+		delete new int(1);
+		{
+			TestSupport::AllocationCounter::Excluded driver;
+			delete new int(2);
+		}
+		EXPECT_EQ(1u, counter.count());
+	}
+	ShaderContext shaders;
+	const std::string pack = std::string(VANTREL_TEST_DATA_DIR) + "/../dists/shaders.dat";
+	Common::SearchSet set;
+	set.add("shaders.dat", Common::openZipArchive(Common::FSNode(Common::Path(pack.c_str()))));
+	OpenGL::TextureTarget output;
+	ASSERT_TRUE(output.setSize(640, 400));
+	const Picture picture(320, 200, [](int x, int y) { return (uint32)(x * 0x10203 + y * 0x30201) << 8 | 0xFF; });
+	for (const char *name :
+	     {"passthrough.glslp", "scanlines.glslp", "phosphor.glslp", "bright-sharp.glslp", "amber.glslp"}) {
+		SCOPED_TRACE(name);
+		OpenGL::LibRetroPipeline p;
+		p.setFramebuffer(&output);
+		ASSERT_TRUE(p.open(Common::Path(name), set));
+		p.setDisplaySizes(320, 200, Common::Rect(0, 0, 640, 400));
+		const auto frame = [&] {
+			p.beginScaling();
+			p.setColor(1, 1, 1, 1);
+			p.activate();
+			p.drawTexture(picture.texture, 0, 0, 640, 400);
+			p.finishScaling();
+		};
+		for (int i = 0; i < 10; ++i)
+			frame();
+		size_t allocations;
+		{
+			TestGL::DriverUncounted driver;
+			TestSupport::AllocationCounter counter;
+			for (int i = 0; i < 20; ++i)
+				frame();
+			allocations = counter.count();
+		}
+		EXPECT_EQ(0u, allocations);
+		EXPECT_EQ(30u, p.frameCount());
+	}
 	EXPECT_THAT(gl.system().warnings(), IsEmpty());
 }
 
