@@ -33,19 +33,14 @@
 
 namespace {
 
-using BenchGLSupport::PrivateXServer;
+using BenchGLSupport::BenchGL;
 using BenchGLSupport::readBack;
 
 const int kInW = 320, kInH = 200, kOutW = 1280, kOutH = 800;
 const int kFrames = 600;
 const float kStrength = 0.5f; // the preset's own value of the scanlines' parameter
 
-class BenchSystem : public TestSupport::TestSystem {
-public:
-	void *getGLProcAddress(const char *name) const override { return SDL_GL_GetProcAddress(name); }
-};
-
-// The context of the whole run, the pack, and the picture every frame shows.
+// The pack, its pass sources, and the picture every frame shows.
 class Rig {
 public:
 	static Rig &get() {
@@ -62,43 +57,18 @@ public:
 		_picture.reset();
 		if (_ok)
 			ShaderMan.notifyDestroy();
-		OpenGLContext.reset();
-		if (g_system == &_system)
-			g_system = nullptr;
-		if (_context)
-			SDL_GL_DeleteContext(_context);
-		if (_window)
-			SDL_DestroyWindow(_window);
-		if (_sdl)
-			SDL_Quit();
 	}
 
 private:
 	Rig() {
-		std::string display;
-		if (!_x.start(display, _why))
-			return;
-		setenv("DISPLAY", display.c_str(), 1);
-		setenv("SDL_VIDEODRIVER", "x11", 1);
-		setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
 		// One renderer thread: on a shared machine the worker threads' waits swamp the figures.
 		setenv("LP_NUM_THREADS", "0", 0);
-		if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-			_why = std::string("SDL_Init: ") + SDL_GetError();
+		if (!BenchGL::get().ok()) {
+			_why = BenchGL::get().why();
 			return;
 		}
-		_sdl = true;
-		_window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-		_context = _window ? SDL_GL_CreateContext(_window) : nullptr;
-		if (!_context) {
-			_why = std::string("no GL context: ") + SDL_GetError();
-			return;
-		}
-		if (!g_system)
-			g_system = &_system;
-		OpenGLContext.initialize(OpenGL::kContextGL);
-		if (OpenGLContext.type != OpenGL::kContextGL || !OpenGLContext.framebufferObjectSupported) {
-			_why = "no desktop GL with framebuffer objects";
+		if (!OpenGLContext.framebufferObjectSupported) {
+			_why = "no framebuffer objects";
 			return;
 		}
 		std::ifstream in(VANTREL_SOURCE_DIR "/dists/shaders.dat", std::ios::binary);
@@ -140,12 +110,8 @@ private:
 		_ok = true;
 	}
 
-	PrivateXServer _x;
-	BenchSystem _system;
-	bool _ok = false, _sdl = false;
+	bool _ok = false;
 	std::string _why;
-	SDL_Window *_window = nullptr;
-	SDL_GLContext _context = nullptr;
 	Common::SearchSet _pack;
 	std::string _passthrough, _scanlines;
 	std::unique_ptr<OpenGL::Texture> _picture;
@@ -195,20 +161,28 @@ struct OursRig {
 	}
 };
 
-void ours(benchmark::State &state) {
+// Null, with the case skipped, when there is no context or the preset does not load.
+std::unique_ptr<OursRig> oursRig(benchmark::State &state) {
 	if (!haveRig(state))
-		return;
-	OursRig rig;
-	if (!rig.ok) {
+		return nullptr;
+	std::unique_ptr<OursRig> rig(new OursRig());
+	if (!rig->ok) {
 		state.SkipWithError("the preset did not load");
-		return;
+		return nullptr;
 	}
+	return rig;
+}
+
+void ours(benchmark::State &state) {
+	std::unique_ptr<OursRig> rig = oursRig(state);
+	if (!rig)
+		return;
 	for (auto _ : state) {
-		rig.frame();
+		rig->frame();
 		glFinish();
 	}
 	state.SetItemsProcessed(state.iterations());
-	shown(true) = readBack(rig.output.getTexture().getGLTexture(), kOutW, kOutH);
+	shown(true) = readBack(rig->output.getTexture().getGLTexture(), kOutW, kOutH);
 	compareSides(state);
 }
 
@@ -392,13 +366,9 @@ VANTREL_GL_FUNCTIONS(BENCH_TIMED_REAL)
 // Our frames again, with the GL calls timed: what remains is our code's own CPU time. The
 // frame counters give it per frame, as microseconds and as a share of a 60 Hz frame.
 void oursCPU(benchmark::State &state) {
-	if (!haveRig(state))
+	std::unique_ptr<OursRig> rig = oursRig(state);
+	if (!rig)
 		return;
-	OursRig rig;
-	if (!rig.ok) {
-		state.SkipWithError("the preset did not load");
-		return;
-	}
 #define BENCH_TIMED_SWAP(name)                                                                                         \
 	timed_##name = glad_##name;                                                                                        \
 	if (glad_##name)                                                                                                   \
@@ -411,7 +381,7 @@ void oursCPU(benchmark::State &state) {
 	for (auto _ : state) {
 		const auto start = std::chrono::steady_clock::now();
 		const double gl = timeInGL();
-		rig.frame();
+		rig->frame();
 		const auto drawn = std::chrono::steady_clock::now();
 		glInFrames += timeInGL() - gl;
 		glFinish();

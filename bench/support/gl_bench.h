@@ -1,11 +1,20 @@
 #ifndef BENCH_SUPPORT_GL_BENCH_H
 #define BENCH_SUPPORT_GL_BENCH_H
 
-// What the GL benchmarks share: a private X server for their context, and the pixels of a
-// texture read back to check that both sides drew the same picture.
+// What the GL benchmarks share: one desktop context on Mesa's software renderer in a private X
+// server, and the pixels of a texture read back to check that both sides drew the same picture.
 
 #include "common/types.h"
+#include "graphics/opengl/context.h"
 #include "graphics/opengl/opengl-sys.h"
+
+#include "support/test_system.h"
+
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -92,6 +101,77 @@ inline std::vector<byte> readBack(GLuint texture, int w, int h) {
 	glBindFramebuffer(GL_FRAMEBUFFER, 0);
 	glDeleteFramebuffers(1, &fbo);
 	return out;
+}
+class BenchSystem : public TestSupport::TestSystem {
+public:
+	void *getGLProcAddress(const char *name) const override { return SDL_GL_GetProcAddress(name); }
+};
+
+// One desktop context for the whole run, made on first use.
+class BenchGL {
+public:
+	static BenchGL &get() {
+		static BenchGL gl;
+		return gl;
+	}
+
+	bool ok() const { return _ok; }
+	const std::string &why() const { return _why; }
+	SDL_GLContext context() const { return _context; }
+
+	~BenchGL() {
+		if (g_system == &_system) {
+			OpenGLContext.reset();
+			g_system = nullptr;
+		}
+		if (_context)
+			SDL_GL_DeleteContext(_context);
+		if (_window)
+			SDL_DestroyWindow(_window);
+		if (_sdl)
+			SDL_Quit();
+	}
+
+private:
+	BenchGL() {
+		std::string display;
+		if (!_x.start(display, _why))
+			return;
+		setenv("DISPLAY", display.c_str(), 1);
+		setenv("SDL_VIDEODRIVER", "x11", 1);
+		setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+		if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+			_why = std::string("SDL_Init: ") + SDL_GetError();
+			return;
+		}
+		_sdl = true;
+		_window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+		_context = _window ? SDL_GL_CreateContext(_window) : nullptr;
+		if (!_context) {
+			_why = std::string("no GL context: ") + SDL_GetError();
+			return;
+		}
+		if (!g_system)
+			g_system = &_system;
+		OpenGLContext.initialize(OpenGL::kContextGL);
+		_ok = OpenGLContext.type == OpenGL::kContextGL;
+		if (!_ok)
+			_why = "the GL entry points did not load";
+	}
+
+	PrivateXServer _x;
+	BenchSystem _system;
+	bool _ok = false, _sdl = false;
+	std::string _why;
+	SDL_Window *_window = nullptr;
+	SDL_GLContext _context = nullptr;
+};
+
+inline bool haveGL(benchmark::State &state) {
+	if (BenchGL::get().ok())
+		return true;
+	state.SkipWithError(("skipped: " + BenchGL::get().why()).c_str());
+	return false;
 }
 
 } // namespace BenchGLSupport
