@@ -242,9 +242,9 @@ void ortho(GLuint p, float w, float h) {
 	glUniformMatrix4fv(glGetUniformLocation(p, "MVPMatrix"), 1, GL_FALSE, m);
 }
 
-// With sameFlow the minimal program also takes the pipeline's two extra steps: the picture
-// first copied into an input target of its own size, and the last pass rendered into a target
-// that is then copied into the cleared output.
+// With sameFlow the minimal program also takes the pipeline's two extra steps: the picture is
+// first copied into an input target of its own size (where the output draws the game and its
+// cursor), and the output is cleared around the picture before the last pass draws into it.
 void peerFrames(benchmark::State &state, bool sameFlow) {
 	if (!haveRig(state))
 		return;
@@ -254,9 +254,9 @@ void peerFrames(benchmark::State &state, bool sameFlow) {
 		state.SkipWithError("the pass sources did not compile");
 		return;
 	}
-	GLuint doubled = 0, out = 0, input = 0, last = 0;
+	GLuint doubled = 0, out = 0, input = 0;
 	const GLuint fbo0 = target(kInW * 2, kInH * 2, doubled), fbo1 = target(kOutW, kOutH, out);
-	const GLuint fboIn = target(kInW, kInH, input), fboLast = target(kOutW, kOutH, last);
+	const GLuint fboIn = target(kInW, kInH, input);
 	glUseProgram(copy);
 	glUniform1i(glGetUniformLocation(copy, "Texture"), 0);
 	glUseProgram(pass0);
@@ -302,20 +302,14 @@ void peerFrames(benchmark::State &state, bool sameFlow) {
 		glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad0);
 		glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, tex);
 		glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-		glBindFramebuffer(GL_FRAMEBUFFER, sameFlow ? fboLast : fbo1);
+		glBindFramebuffer(GL_FRAMEBUFFER, fbo1);
 		glViewport(0, 0, kOutW, kOutH);
+		if (sameFlow)
+			glClear(GL_COLOR_BUFFER_BIT);
 		glUseProgram(pass1);
 		glBindTexture(GL_TEXTURE_2D, doubled);
 		glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad1);
 		glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-		if (sameFlow) {
-			glBindFramebuffer(GL_FRAMEBUFFER, fbo1);
-			glClear(GL_COLOR_BUFFER_BIT);
-			glUseProgram(copy);
-			ortho(copy, kOutW, kOutH);
-			glBindTexture(GL_TEXTURE_2D, last);
-			glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-		}
 		glFinish();
 	}
 	glDisableVertexAttribArray(0);
@@ -325,9 +319,9 @@ void peerFrames(benchmark::State &state, bool sameFlow) {
 	state.SetItemsProcessed(state.iterations());
 	shown(false) = readBack(out, kOutW, kOutH);
 	compareSides(state);
-	for (GLuint fbo : {fbo0, fbo1, fboIn, fboLast})
+	for (GLuint fbo : {fbo0, fbo1, fboIn})
 		glDeleteFramebuffers(1, &fbo);
-	for (GLuint t : {doubled, out, input, last})
+	for (GLuint t : {doubled, out, input})
 		glDeleteTextures(1, &t);
 	for (GLuint p : {pass0, pass1, copy})
 		glDeleteProgram(p);
@@ -403,7 +397,7 @@ void oursCPU(benchmark::State &state) {
 BENCHMARK(ours)->Name("scanlines_320x200_to_1280x800/ours")->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(peer)->Name("scanlines_320x200_to_1280x800/peer")->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 // The same passes with the pipeline's own picture flow on both sides: the ratio is what our
-// code adds beyond the GL work the flow itself costs.
+// code adds beyond the GL work of that flow.
 BENCHMARK(ours)->Name("scanlines_same_flow/ours")->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(peerSameFlow)->Name("scanlines_same_flow/peer")->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(oursCPU)->Name("scanlines_our_cpu_per_frame")->Iterations(kFrames)->Unit(benchmark::kMicrosecond);

@@ -121,7 +121,9 @@ TEST(LibRetroPipelineReal, APlainPassShowsThePictureTexelForTexelAndRotated) {
 		return;
 	Rig rig(8, 4);
 	rig.pack->add("copy.glsl", kCopy);
-	ASSERT_TRUE(rig.open("shaders = 1\nshader0 = copy.glsl\nfilter_linear0 = false\n"));
+	// The first pass's picture is read as well: the last one draws straight into the output.
+	ASSERT_TRUE(rig.open("shaders = 2\nshader0 = copy.glsl\nfilter_linear0 = false\nscale_type0 = viewport\n"
+	                     "shader1 = copy.glsl\nfilter_linear1 = false\n"));
 	rig.pipeline.setDisplaySizes(4, 2, Common::Rect(0, 0, 8, 4));
 	// Every pixel of its own colour: red by column, green by row.
 	const Picture picture(4, 2,
@@ -154,6 +156,44 @@ TEST(LibRetroPipelineReal, APlainPassShowsThePictureTexelForTexelAndRotated) {
 	rig.pipeline.setRotation(45);
 	rig.frame(picture);
 	EXPECT_EQ(upright, rig.read());
+	EXPECT_THAT(gl.system().warnings(), IsEmpty());
+}
+
+// A last pass of the output's size draws straight into the output; one of another size is drawn
+// into its target and copied there. Both show the same picture, upright and turned half round.
+TEST(LibRetroPipelineReal, TheLastPassShowsTheSameDrawnStraightOrCopied) {
+	TestGL::RealContext gl;
+	if (!gl.enter(OpenGL::kContextGL))
+		return;
+	const Picture picture(
+	    4, 2, [](int x, int y) { return (uint32)(0x40 * x + 0x10) << 24 | (uint32)(0x80 * y) << 16 | 0xFF; });
+	for (int rotation : {0, 180}) {
+		SCOPED_TRACE(rotation);
+		std::vector<uint8_t> shown[2];
+		for (int copied = 0; copied < 2; ++copied) {
+			Rig rig(8, 4);
+			rig.pack->add("copy.glsl", kCopy);
+			ASSERT_TRUE(rig.open(copied ? "shaders = 1\nshader0 = copy.glsl\nscale_type0 = source\n"
+			                            : "shaders = 1\nshader0 = copy.glsl\n"));
+			rig.pipeline.setDisplaySizes(4, 2, Common::Rect(0, 0, 8, 4));
+			rig.pipeline.setRotation(rotation);
+			EXPECT_EQ(copied ? 4u : 8u, rig.pipeline.passTexture(0).getLogicalWidth());
+			rig.frame(picture);
+			shown[copied] = rig.read();
+			// What the target holds is the picture only when it is copied from there.
+			const uint32 corner =
+			    TestGL::pixelAt(TestGL::readTexture(rig.pipeline.passTexture(0).getGLTexture(), 1, 1), 1, 0, 0);
+			if (copied)
+				EXPECT_NE(0u, corner & 0xFF);
+		}
+		EXPECT_EQ(shown[1], shown[0]);
+		// Each picture pixel covers 2 x 2 output pixels, no two alike.
+		for (int y = 0; y < 4; y += 2)
+			for (int x = 0; x < 8; x += 2) {
+				EXPECT_EQ(TestGL::pixelAt(shown[0], 8, x, y), TestGL::pixelAt(shown[0], 8, x + 1, y + 1));
+				EXPECT_NE(TestGL::pixelAt(shown[0], 8, x, y), TestGL::pixelAt(shown[0], 8, (x + 2) % 8, y));
+			}
+	}
 	EXPECT_THAT(gl.system().warnings(), IsEmpty());
 }
 
