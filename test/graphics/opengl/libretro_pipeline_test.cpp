@@ -294,8 +294,9 @@ TEST(LibRetroPipelineReal, ThePacksPresetsLoadAndTheScanlinesShow) {
 	const std::string pack = std::string(VANTREL_TEST_DATA_DIR) + "/../dists/shaders.dat";
 	Common::SearchSet set;
 	set.add("shaders.dat", Common::openZipArchive(Common::FSNode(Common::Path(pack.c_str()))));
-	OpenGL::TextureTarget output;
+	OpenGL::TextureTarget output, small;
 	ASSERT_TRUE(output.setSize(8, 8));
+	ASSERT_TRUE(small.setSize(64, 40));
 	for (const char *name :
 	     {"passthrough.glslp", "scanlines.glslp", "phosphor.glslp", "bright-sharp.glslp", "amber.glslp"}) {
 		SCOPED_TRACE(name);
@@ -322,6 +323,20 @@ TEST(LibRetroPipelineReal, ThePacksPresetsLoadAndTheScanlinesShow) {
 		}
 		EXPECT_EQ(4, dark);
 		EXPECT_EQ(4, bright);
+
+		// Shown at the picture's own size the doubled lines are sampled exactly between two:
+		// every pixel alike, not one triangle of the quad dark and the other bright.
+		const Picture big(64, 40, [](int, int) { return 0xFFFFFFFFu; });
+		p.setFramebuffer(&small);
+		p.setDisplaySizes(64, 40, Common::Rect(0, 0, 64, 40));
+		p.beginScaling();
+		p.activate();
+		p.drawTexture(big.texture, 0, 0, 64, 40);
+		p.finishScaling();
+		const std::vector<uint8_t> half = TestGL::readTexture(small.getTexture().getGLTexture(), 64, 40);
+		for (int y = 0; y < 40; ++y)
+			for (int x = 0; x < 64; ++x)
+				ASSERT_EQ(TestGL::pixelAt(half, 64, 0, 0), TestGL::pixelAt(half, 64, x, y)) << x << "," << y;
 	}
 	EXPECT_THAT(fs.warnings(), IsEmpty());
 	EXPECT_THAT(gl.system().warnings(), IsEmpty());
