@@ -6,6 +6,7 @@
 // probe sees nothing; tests then fall back on what they can check otherwise.
 
 #include <cstddef>
+#include <pthread.h>
 
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void *, size_t),
                                                          void (*free_hook)(const volatile void *))
@@ -13,17 +14,19 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(con
 
 namespace TestSupport {
 
+// The runtime keeps a handful of hook slots and never frees one: each probe's hooks are
+// installed once a process, and the probe switches them on and off.
 class AllocationProbe {
 public:
 	AllocationProbe() {
 		largestRef() = 0;
-		if (available())
-			__sanitizer_install_malloc_and_free_hooks(&onMalloc, &onFree);
+		if (available()) {
+			static const int installed = __sanitizer_install_malloc_and_free_hooks(&onMalloc, &onFree);
+			(void)installed;
+		}
+		activeRef() = true;
 	}
-	~AllocationProbe() {
-		if (available())
-			__sanitizer_install_malloc_and_free_hooks(nullptr, nullptr);
-	}
+	~AllocationProbe() { activeRef() = false; }
 	AllocationProbe(const AllocationProbe &) = delete;
 	AllocationProbe &operator=(const AllocationProbe &) = delete;
 
@@ -35,9 +38,63 @@ private:
 		static size_t largest = 0;
 		return largest;
 	}
+	static bool &activeRef() {
+		static bool active = false;
+		return active;
+	}
 	static void onMalloc(const volatile void *, size_t size) {
-		if (size > largestRef())
+		if (activeRef() && size > largestRef())
 			largestRef() = size;
+	}
+	static void onFree(const volatile void *) {}
+};
+
+// Counts the heap allocations of one thread while the counter is alive, leaving out those made
+// while an Excluded scope of that thread is open (calls into a driver that allocates for
+// itself).
+class AllocationCounter {
+public:
+	AllocationCounter() {
+		state().count = 0;
+		state().thread = pthread_self();
+		if (AllocationProbe::available()) {
+			static const int installed = __sanitizer_install_malloc_and_free_hooks(&onMalloc, &onFree);
+			(void)installed;
+		}
+		state().on = true;
+	}
+	~AllocationCounter() { state().on = false; }
+	AllocationCounter(const AllocationCounter &) = delete;
+	AllocationCounter &operator=(const AllocationCounter &) = delete;
+
+	size_t count() const { return state().count; }
+
+	class Excluded {
+	public:
+		Excluded() { ++depth(); }
+		~Excluded() { --depth(); }
+		Excluded(const Excluded &) = delete;
+		Excluded &operator=(const Excluded &) = delete;
+	};
+
+private:
+	struct State {
+		bool on = false;
+		pthread_t thread{};
+		size_t count = 0;
+	};
+	static State &state() {
+		static State s;
+		return s;
+	}
+	static int &depth() {
+		static thread_local int d = 0;
+		return d;
+	}
+	static void onMalloc(const volatile void *, size_t) {
+		State &s = state();
+		if (s.on && !depth() && pthread_equal(s.thread, pthread_self()))
+			++s.count;
 	}
 	static void onFree(const volatile void *) {}
 };

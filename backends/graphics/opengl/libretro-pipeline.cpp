@@ -74,8 +74,8 @@ Graphics::Surface *decodeWith(Common::SeekableReadStream *stream) {
 
 LibRetroPipeline::LibRetroPipeline()
     : _inputPipeline(ShaderMan.query(kDefault)), _outputPipeline(ShaderMan.query(kDefault)), _scalingActive(false),
-      _shaderPreset(nullptr), _inputWidth(0), _inputHeight(0), _linearFiltering(false), _rotation(0), _animated(false),
-      _frameCount(0), _currentTarget(0xFFFFFFFF) {}
+      _shaderPreset(nullptr), _inputWidth(0), _inputHeight(0), _linearFiltering(false), _plainColour(false),
+      _rotation(0), _animated(false), _frameCount(0), _currentTarget(0xFFFFFFFF) {}
 
 LibRetroPipeline::~LibRetroPipeline() {
 	close();
@@ -333,7 +333,7 @@ void LibRetroPipeline::buildTexCoords(uint p, const Common::StringArray &aliases
 	pass.texCoords.clear();
 	const auto add = [&pass](const Common::String &name, uint32 type, uint32 index) {
 		if (pass.shader->addAttribute(name.c_str()))
-			pass.texCoords.push_back(Pass::TexCoordAttribute{name, type, index});
+			pass.texCoords.push_back(Pass::TexCoordAttribute{name, type, index, {}});
 	};
 	add("TexCoord", kTypePass, p);
 	add("OrigTexCoord", kTypePass, 0);
@@ -505,6 +505,7 @@ void LibRetroPipeline::setupPassUniforms(uint i) {
 void LibRetroPipeline::setColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
 	_inputPipeline.setColor(r, g, b, a);
 	_outputPipeline.setColor(r, g, b, a);
+	_plainColour = r == 1 && g == 1 && b == 1 && a == 1;
 }
 
 void LibRetroPipeline::activateInternal() {
@@ -557,18 +558,32 @@ const Texture &LibRetroPipeline::sourceTexture(uint32 type, uint32 index) const 
 	return _inputTargets[(n + _currentTarget - index - 1) % n]->getTexture();
 }
 
-void LibRetroPipeline::renderPass(const Pass &pass) {
+void LibRetroPipeline::renderPass(Pass &pass, const GLfloat *outputQuad) {
 	FakePipeline fake;
 	pass.shader->use();
-	pass.target->activate(&fake);
+	if (!outputQuad)
+		pass.target->activate(&fake);
+	// The last pass may draw into its target one frame and into the output the next.
+	if (&pass == &_passes.back() && pass.shader->getUniformLocation("MVPMatrix") != -1)
+		pass.shader->setUniform("MVPMatrix", outputQuad ? activeFramebuffer->getProjectionMatrix()
+		                                                : pass.target->getProjectionMatrix());
 	if (pass.hasFrameCount) {
 		const uint32 mod = pass.shaderPass->frameCountMod;
 		pass.shader->setUniform("FrameCount", (int)(mod ? _frameCount % mod : _frameCount));
 	}
-	pass.shader->enableVertexAttribute("VertexCoord", 2, GL_FLOAT, GL_FALSE, 0, pass.vertexCoord);
-	for (const Pass::TexCoordAttribute &a : pass.texCoords) {
+	pass.shader->enableVertexAttribute("VertexCoord", 2, GL_FLOAT, GL_FALSE, 0,
+	                                   outputQuad ? outputQuad : pass.vertexCoord);
+	for (Pass::TexCoordAttribute &a : pass.texCoords) {
 		const Texture &t = a.type == kTypePrev ? *_passes[0].inputTexture : sourceTexture(a.type, a.index);
-		pass.shader->enableVertexAttribute(a.name.c_str(), 2, GL_FLOAT, GL_FALSE, 0, t.getTexCoords());
+		const GLfloat *coords = t.getTexCoords();
+		if (outputQuad) {
+			// The target holds the pass's picture upside down and the final copy turns it back:
+			// drawn straight, each corner of the output quad takes the opposite corner's.
+			for (int k = 0; k < 8; ++k)
+				a.turned[k] = coords[(k + 4) % 8];
+			coords = a.turned;
+		}
+		pass.shader->enableVertexAttribute(a.name.c_str(), 2, GL_FLOAT, GL_FALSE, 0, coords);
 	}
 	// The pointers are recorded; making the program current again hands them to GL.
 	pass.shader->use(true);
@@ -581,18 +596,27 @@ void LibRetroPipeline::renderPass(const Pass &pass) {
 		sourceTexture(s.type, s.index).bind();
 	}
 	GL_CALL(glDrawArrays(GL_TRIANGLE_STRIP, 0, 4));
-	pass.target->deactivate();
+	if (!outputQuad)
+		pass.target->deactivate();
 	Shader::unbind();
+}
+
+// A last pass whose picture would only be copied into the output texel for texel draws there
+// itself: sized as the output rectangle, unturned or turned half round, in plain colour. That
+// saves a copy of the whole output a frame.
+bool LibRetroPipeline::lastPassDrawsToOutput() const {
+	if (!activeFramebuffer || !_plainColour || (_rotation != 0 && _rotation != 180))
+		return false;
+	const Texture &t = _passes.back().target->getTexture();
+	return (int)t.getLogicalWidth() == _outputRect.width() && (int)t.getLogicalHeight() == _outputRect.height();
 }
 
 void LibRetroPipeline::finishScaling() {
 	if (!_scalingActive)
 		return;
-	for (const Pass &pass : _passes)
-		renderPass(pass);
-	++_frameCount;
-	_currentTarget = (_currentTarget + 1) % _inputTargets.size();
-	_passes[0].inputTexture = &_inputTargets[_currentTarget]->getTexture();
+	const bool direct = lastPassDrawsToOutput();
+	for (uint i = 0; i + (direct ? 1 : 0) < _passes.size(); ++i)
+		renderPass(_passes[i], nullptr);
 
 	if (activeFramebuffer) {
 		activeFramebuffer->activate(this);
@@ -625,8 +649,19 @@ void LibRetroPipeline::finishScaling() {
 			break;
 		}
 	}
-	const Texture &result = _passes.back().target->getTexture();
-	_outputPipeline.drawTexture(result, v, result.getTexCoords());
+	if (direct) {
+		renderPass(_passes.back(), v);
+		// The output's own program again, for the overlay and the messages drawn next.
+		_outputPipeline.deactivate();
+		_outputPipeline.activate();
+	} else {
+		const Texture &result = _passes.back().target->getTexture();
+		_outputPipeline.drawTexture(result, v, result.getTexCoords());
+	}
+
+	++_frameCount;
+	_currentTarget = (_currentTarget + 1) % _inputTargets.size();
+	_passes[0].inputTexture = &_inputTargets[_currentTarget]->getTexture();
 	_scalingActive = false;
 }
 

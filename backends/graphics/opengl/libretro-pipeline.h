@@ -88,6 +88,8 @@ private:
 		struct TexCoordAttribute {
 			Common::String name;
 			uint32 type, index;
+			// The coordinates in the corner order of a draw straight into the output.
+			GLfloat turned[8];
 		};
 
 		const LibRetro::ShaderPass *shaderPass = nullptr;
@@ -111,7 +113,9 @@ private:
 	bool setupFBOs();
 	void setupPassUniforms(uint p);
 	void setupInputProjection(LibRetroTextureTarget &target) const;
-	void renderPass(const Pass &pass);
+	// With outputQuad the pass draws there, into the output framebuffer, not into its target.
+	void renderPass(Pass &pass, const GLfloat *outputQuad);
+	bool lastPassDrawsToOutput() const;
 	const Texture &sourceTexture(uint32 type, uint32 index) const;
 	void resize();
 
@@ -121,6 +125,7 @@ private:
 	uint _inputWidth, _inputHeight;
 	Common::Rect _outputRect;
 	bool _linearFiltering;
+	bool _plainColour;
 	int _rotation;
 	bool _animated;
 	uint32 _frameCount;

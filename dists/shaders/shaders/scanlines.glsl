@@ -25,8 +25,10 @@ uniform float STRENGTH;
 
 void main() {
 	vec4 colour = texture2D(Texture, vTexCoord);
-	// Odd lines of the input are the dark ones.
-	float line = mod(floor(vTexCoord.y * TextureSize.y), 2.0);
+	// Odd lines of the input are the dark ones. An output of half the input's height samples
+	// exactly between two lines, where rounding would pick either one triangle by triangle:
+	// the small bias settles on the even line there.
+	float line = mod(floor(vTexCoord.y * TextureSize.y - 0.01), 2.0);
 	gl_FragColor = line >= 1.0 ? vec4(colour.rgb * (1.0 - STRENGTH), colour.a) : colour;
 }
 #endif

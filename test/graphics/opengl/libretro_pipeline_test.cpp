@@ -12,6 +12,7 @@
 #include "test/backends/fs/temp_tree.h"
 
 #include "gl_harness.h"
+#include "uncounted_driver.h"
 
 #include <gmock/gmock.h>
 
@@ -120,7 +121,9 @@ TEST(LibRetroPipelineReal, APlainPassShowsThePictureTexelForTexelAndRotated) {
 		return;
 	Rig rig(8, 4);
 	rig.pack->add("copy.glsl", kCopy);
-	ASSERT_TRUE(rig.open("shaders = 1\nshader0 = copy.glsl\nfilter_linear0 = false\n"));
+	// The first pass's picture is read as well: the last one draws straight into the output.
+	ASSERT_TRUE(rig.open("shaders = 2\nshader0 = copy.glsl\nfilter_linear0 = false\nscale_type0 = viewport\n"
+	                     "shader1 = copy.glsl\nfilter_linear1 = false\n"));
 	rig.pipeline.setDisplaySizes(4, 2, Common::Rect(0, 0, 8, 4));
 	// Every pixel of its own colour: red by column, green by row.
 	const Picture picture(4, 2,
@@ -153,6 +156,44 @@ TEST(LibRetroPipelineReal, APlainPassShowsThePictureTexelForTexelAndRotated) {
 	rig.pipeline.setRotation(45);
 	rig.frame(picture);
 	EXPECT_EQ(upright, rig.read());
+	EXPECT_THAT(gl.system().warnings(), IsEmpty());
+}
+
+// A last pass of the output's size draws straight into the output; one of another size is drawn
+// into its target and copied there. Both show the same picture, upright and turned half round.
+TEST(LibRetroPipelineReal, TheLastPassShowsTheSameDrawnStraightOrCopied) {
+	TestGL::RealContext gl;
+	if (!gl.enter(OpenGL::kContextGL))
+		return;
+	const Picture picture(
+	    4, 2, [](int x, int y) { return (uint32)(0x40 * x + 0x10) << 24 | (uint32)(0x80 * y) << 16 | 0xFF; });
+	for (int rotation : {0, 180}) {
+		SCOPED_TRACE(rotation);
+		std::vector<uint8_t> shown[2];
+		for (int copied = 0; copied < 2; ++copied) {
+			Rig rig(8, 4);
+			rig.pack->add("copy.glsl", kCopy);
+			ASSERT_TRUE(rig.open(copied ? "shaders = 1\nshader0 = copy.glsl\nscale_type0 = source\n"
+			                            : "shaders = 1\nshader0 = copy.glsl\n"));
+			rig.pipeline.setDisplaySizes(4, 2, Common::Rect(0, 0, 8, 4));
+			rig.pipeline.setRotation(rotation);
+			EXPECT_EQ(copied ? 4u : 8u, rig.pipeline.passTexture(0).getLogicalWidth());
+			rig.frame(picture);
+			shown[copied] = rig.read();
+			// What the target holds is the picture only when it is copied from there.
+			const uint32 corner =
+			    TestGL::pixelAt(TestGL::readTexture(rig.pipeline.passTexture(0).getGLTexture(), 1, 1), 1, 0, 0);
+			if (copied)
+				EXPECT_NE(0u, corner & 0xFF);
+		}
+		EXPECT_EQ(shown[1], shown[0]);
+		// Each picture pixel covers 2 x 2 output pixels, no two alike.
+		for (int y = 0; y < 4; y += 2)
+			for (int x = 0; x < 8; x += 2) {
+				EXPECT_EQ(TestGL::pixelAt(shown[0], 8, x, y), TestGL::pixelAt(shown[0], 8, x + 1, y + 1));
+				EXPECT_NE(TestGL::pixelAt(shown[0], 8, x, y), TestGL::pixelAt(shown[0], 8, (x + 2) % 8, y));
+			}
+	}
 	EXPECT_THAT(gl.system().warnings(), IsEmpty());
 }
 
@@ -253,8 +294,9 @@ TEST(LibRetroPipelineReal, ThePacksPresetsLoadAndTheScanlinesShow) {
 	const std::string pack = std::string(VANTREL_TEST_DATA_DIR) + "/../dists/shaders.dat";
 	Common::SearchSet set;
 	set.add("shaders.dat", Common::openZipArchive(Common::FSNode(Common::Path(pack.c_str()))));
-	OpenGL::TextureTarget output;
+	OpenGL::TextureTarget output, small;
 	ASSERT_TRUE(output.setSize(8, 8));
+	ASSERT_TRUE(small.setSize(64, 40));
 	for (const char *name :
 	     {"passthrough.glslp", "scanlines.glslp", "phosphor.glslp", "bright-sharp.glslp", "amber.glslp"}) {
 		SCOPED_TRACE(name);
@@ -281,8 +323,79 @@ TEST(LibRetroPipelineReal, ThePacksPresetsLoadAndTheScanlinesShow) {
 		}
 		EXPECT_EQ(4, dark);
 		EXPECT_EQ(4, bright);
+
+		// Shown at the picture's own size the doubled lines are sampled exactly between two:
+		// every pixel alike, not one triangle of the quad dark and the other bright.
+		const Picture big(64, 40, [](int, int) { return 0xFFFFFFFFu; });
+		p.setFramebuffer(&small);
+		p.setDisplaySizes(64, 40, Common::Rect(0, 0, 64, 40));
+		p.beginScaling();
+		p.activate();
+		p.drawTexture(big.texture, 0, 0, 64, 40);
+		p.finishScaling();
+		const std::vector<uint8_t> half = TestGL::readTexture(small.getTexture().getGLTexture(), 64, 40);
+		for (int y = 0; y < 40; ++y)
+			for (int x = 0; x < 64; ++x)
+				ASSERT_EQ(TestGL::pixelAt(half, 64, 0, 0), TestGL::pixelAt(half, 64, x, y)) << x << "," << y;
 	}
 	EXPECT_THAT(fs.warnings(), IsEmpty());
+	EXPECT_THAT(gl.system().warnings(), IsEmpty());
+}
+
+// Once the caches and the ring of earlier frames have settled, a frame through any preset of
+// the pack allocates nothing of ours; what the driver allocates inside its calls is left out.
+TEST(LibRetroPipelineReal, FramesAfterWarmUpAllocateNothing) {
+	if (!TestSupport::AllocationProbe::available()) {
+		GTEST_SKIP() << "allocations are counted through the sanitizer runtime";
+	}
+	TestGL::RealContext gl;
+	if (!gl.enter(OpenGL::kContextGL))
+		return;
+	TestSupport::FsLogCapture fs;
+	{
+		// The counter sees our allocations and not those inside an excluded scope.
+		TestSupport::AllocationCounter counter;
+		delete new int(1);
+		{
+			TestSupport::AllocationCounter::Excluded driver;
+			delete new int(2);
+		}
+		EXPECT_EQ(1u, counter.count());
+	}
+	ShaderContext shaders;
+	const std::string pack = std::string(VANTREL_TEST_DATA_DIR) + "/../dists/shaders.dat";
+	Common::SearchSet set;
+	set.add("shaders.dat", Common::openZipArchive(Common::FSNode(Common::Path(pack.c_str()))));
+	OpenGL::TextureTarget output;
+	ASSERT_TRUE(output.setSize(640, 400));
+	const Picture picture(320, 200, [](int x, int y) { return (uint32)(x * 0x10203 + y * 0x30201) << 8 | 0xFF; });
+	for (const char *name :
+	     {"passthrough.glslp", "scanlines.glslp", "phosphor.glslp", "bright-sharp.glslp", "amber.glslp"}) {
+		SCOPED_TRACE(name);
+		OpenGL::LibRetroPipeline p;
+		p.setFramebuffer(&output);
+		ASSERT_TRUE(p.open(Common::Path(name), set));
+		p.setDisplaySizes(320, 200, Common::Rect(0, 0, 640, 400));
+		const auto frame = [&] {
+			p.beginScaling();
+			p.setColor(1, 1, 1, 1);
+			p.activate();
+			p.drawTexture(picture.texture, 0, 0, 640, 400);
+			p.finishScaling();
+		};
+		for (int i = 0; i < 10; ++i)
+			frame();
+		size_t allocations;
+		{
+			TestGL::DriverUncounted driver;
+			TestSupport::AllocationCounter counter;
+			for (int i = 0; i < 20; ++i)
+				frame();
+			allocations = counter.count();
+		}
+		EXPECT_EQ(0u, allocations);
+		EXPECT_EQ(30u, p.frameCount());
+	}
 	EXPECT_THAT(gl.system().warnings(), IsEmpty());
 }
 
