@@ -226,10 +226,11 @@ std::vector<Entry> OptionsScene::entries() const {
 	return out;
 }
 
-// The shapes alone, straight onto the screen surface, as cairo draws them: no clearing, no
-// copies between the buffers and to the overlay.
+// The shapes alone, as cairo draws them: no clearing, no copies between the buffers and to the
+// overlay. They go into the back buffer, where background entries restore nothing (on the
+// screen each would first copy its area back from the back buffer, in both passes).
 void shapes(ThemeEngine &e, const std::vector<Entry> &entries) {
-	e.drawToScreen();
+	e.drawToBackbuffer();
 	e.resetClipRect();
 	for (GUI::DrawLayer layer : {GUI::kDrawLayerBackground, GUI::kDrawLayerForeground}) {
 		e.setLayerToDraw(layer);
