@@ -373,22 +373,31 @@ void cell(const uint8 *src, ptrdiff_t srcStep, uint32 tests, uint8 *dst, ptrdiff
 	 ...);
 }
 
-typedef void (*Cell)(const uint8 *src, ptrdiff_t srcStep, uint32 tests, uint8 *dst, ptrdiff_t dstStep);
+// The blocks of a list of pixels of one row that share a pattern: columns xs[0..count), their
+// pair tests at tests[x]; src and dst are the row's column 0.
+typedef void (*Run)(const uint16 *xs, int count, const uint8 *src, ptrdiff_t srcStep, const uint8 *tests, uint8 *dst,
+                    ptrdiff_t dstStep);
 
 template<class L, int Factor, int Pattern>
-void cellOf(const uint8 *src, ptrdiff_t srcStep, uint32 tests, uint8 *dst, ptrdiff_t dstStep) {
-	cell<L, Factor, Pattern>(src, srcStep, tests, dst, dstStep, std::make_index_sequence<Factor * Factor>());
+void runOf(const uint16 *xs, int count, const uint8 *src, ptrdiff_t srcStep, const uint8 *tests, uint8 *dst,
+           ptrdiff_t dstStep) {
+	const ptrdiff_t px = sizeof(typename L::Pixel);
+	for (int i = 0; i < count; ++i) {
+		const int x = xs[i];
+		cell<L, Factor, Pattern>(src + x * px, srcStep, tests[x], dst + x * Factor * px, dstStep,
+		                         std::make_index_sequence<Factor * Factor>());
+	}
 }
 
-// The 256 blocks of a kernel, by pattern. A call through this table keeps the row loop small;
+// The 256 runs of a kernel, by pattern. A call through this table keeps the row loop small;
 // one switch over all of them inlined ran out of registers and spilled the window.
 template<class L, int Factor, size_t... P>
-constexpr std::array<Cell, 256> cellsOf(std::index_sequence<P...>) {
-	return {{&cellOf<L, Factor, (int)P>...}};
+constexpr std::array<Run, 256> runsOf(std::index_sequence<P...>) {
+	return {{&runOf<L, Factor, (int)P>...}};
 }
 template<class L, int Factor>
-struct Cells {
-	static constexpr std::array<Cell, 256> table = cellsOf<L, Factor>(std::make_index_sequence<256>());
+struct Runs {
+	static constexpr std::array<Run, 256> table = runsOf<L, Factor>(std::make_index_sequence<256>());
 };
 
 // yuvDiffers without early exits: with no branch to mispredict it is cheaper than the look-ups
@@ -434,8 +443,10 @@ void pixelKernel(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dst
 			uint32 yuv[9];
 			for (int p = 0; p < 9; ++p)
 				yuv[p] = table[L::index(ScalerBlend::load<Pixel>(s + (p / 3 - 1) * srcStep + (p % 3 - 1) * px))];
-			Cells<L, Factor>::table[patternOf(yuv)](
-			    s, srcStep, testsOf(yuv), dstPtr + (ptrdiff_t)y * Factor * dstStep + x * Factor * px, dstStep);
+			const uint16 first = 0;
+			const uint8 tests = (uint8)testsOf(yuv);
+			Runs<L, Factor>::table[patternOf(yuv)](&first, 1, s, srcStep, &tests,
+			                                       dstPtr + (ptrdiff_t)y * Factor * dstStep + x * Factor * px, dstStep);
 		}
 }
 
@@ -516,6 +527,55 @@ void patternsRow(const RowPairs &up, const uint8 *across, const RowPairs &low, u
 	}
 }
 
+const struct Columns {
+	uint16 x[kStrip];
+	constexpr Columns() : x() {
+		for (int i = 0; i < kStrip; ++i)
+			x[i] = (uint16)i;
+	}
+} kColumns;
+
+// The blocks of a row of n pixels. Smooth pictures have long runs of one pattern, each taken in
+// one call. Where the pattern changes often, as on drawn art, a call for every run would go to
+// a target the processor cannot guess, so the pixels are first sorted by pattern (in a row the
+// blocks are independent) and each pattern's pixels are taken together.
+void walkRow(const Run *runs, const uint8 *pattern, const uint8 *tests, int n, const uint8 *src, ptrdiff_t srcStep,
+             uint8 *dst, ptrdiff_t dstStep) {
+	int changes = 0;
+	for (int x = 1; x < n; ++x)
+		changes += pattern[x] != pattern[x - 1];
+	if (changes * 8 < n) {
+		for (int x = 0; x < n;) {
+			const int from = x, p = pattern[x];
+			while (++x < n && pattern[x] == p) {
+			}
+			runs[p](kColumns.x + from, x - from, src, srcStep, tests, dst, dstStep);
+		}
+		return;
+	}
+	uint16 count[256] = {}, start[256], order[kStrip];
+	uint8 used[256];
+	int kinds = 0;
+	for (int x = 0; x < n; ++x) {
+		const int p = pattern[x];
+		used[kinds] = (uint8)p;
+		kinds += count[p]++ == 0;
+	}
+	int at = 0;
+	for (int k = 0; k < kinds; ++k) {
+		start[used[k]] = (uint16)at;
+		at += count[used[k]];
+	}
+	for (int x = 0; x < n; ++x)
+		order[start[pattern[x]]++] = (uint16)x;
+	at = 0;
+	for (int k = 0; k < kinds; ++k) {
+		const int p = used[k];
+		runs[p](order + at, count[p], src, srcStep, tests, dst, dstStep);
+		at += count[p];
+	}
+}
+
 // The table entries of columns -1 to n of a row, at index column + 1.
 template<class L>
 void lookUpRow(const uint8 *row, int n, const uint32 *table, uint32 *out) {
@@ -550,8 +610,7 @@ void kernel(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch
 			differsRow(mid, mid + 1, across, n + 1);
 			patternsRow(*up, across, *low, pattern, tests, n);
 			uint8 *dst = dstPtr + (ptrdiff_t)y * Factor * dstStep + (ptrdiff_t)x0 * Factor * px;
-			for (int x = 0; x < n; ++x, src += px, dst += Factor * px)
-				Cells<L, Factor>::table[pattern[x]](src, srcStep, tests[x], dst, dstStep);
+			walkRow(Runs<L, Factor>::table.data(), pattern, tests, n, src, srcStep, dst, dstStep);
 			std::swap(up, low);
 			uint32 *const oldAbove = above;
 			above = mid;

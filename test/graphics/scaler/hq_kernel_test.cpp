@@ -200,12 +200,18 @@ TEST(HQKernels, RowWalkEqualsThePixelWalk) {
 			for (const int w : widths)
 				for (const int h : heights)
 					for (int spare = 0; spare < 2; ++spare) {
+						// Noise, or patches whose rows have long runs of one pattern.
+						const bool patches = spare;
 						SCOPED_TRACE(testing::Message() << c.fixture << " x" << factor << " " << w << "x" << h
-						                                << (spare ? " with spare bytes" : ""));
+						                                << (spare ? " patches, spare bytes" : " noise"));
 						const HQScaler s(c.format);
 						const int bpp = c.format.bytesPerPixel;
 						Frame art(w, h, bpp, 1);
 						paintArt(art, c.format, (uint32)(w * 31 + h * 7 + factor));
+						if (patches)
+							for (int y = -1; y <= h; ++y)
+								for (int x = -1; x <= w; ++x)
+									art.set(x, y, art.get(x / 9 * 9 - 1, y / 2 * 2 - 1));
 						const uint32 rowBytes = (uint32)(w + 2) * bpp, srcPitch = rowBytes + spare * (bpp + 1);
 						const size_t srcBytes = (size_t)srcPitch * (h + 1) + rowBytes;
 						const uint32 dstPitch = (uint32)(w * factor * bpp) + spare * 3;
