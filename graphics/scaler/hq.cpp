@@ -373,20 +373,19 @@ void cell(const uint8 *src, ptrdiff_t srcStep, uint32 tests, uint8 *dst, ptrdiff
 	 ...);
 }
 
-// The blocks of a list of pixels of one row that share a pattern: columns xs[0..count), their
-// pair tests at tests[x]; src and dst are the row's column 0.
-typedef void (*Run)(const uint16 *xs, int count, const uint8 *src, ptrdiff_t srcStep, const uint8 *tests, uint8 *dst,
+// The blocks of a chain of pixels of one row that share a pattern: from column first through
+// next[] to kEndOfChain, their pair tests at tests[x]; src and dst are the row's column 0.
+const uint16 kEndOfChain = 0xFFFF;
+typedef void (*Run)(int first, const uint16 *next, const uint8 *src, ptrdiff_t srcStep, const uint8 *tests, uint8 *dst,
                     ptrdiff_t dstStep);
 
 template<class L, int Factor, int Pattern>
-void runOf(const uint16 *xs, int count, const uint8 *src, ptrdiff_t srcStep, const uint8 *tests, uint8 *dst,
+void runOf(int first, const uint16 *next, const uint8 *src, ptrdiff_t srcStep, const uint8 *tests, uint8 *dst,
            ptrdiff_t dstStep) {
 	const ptrdiff_t px = sizeof(typename L::Pixel);
-	for (int i = 0; i < count; ++i) {
-		const int x = xs[i];
+	for (int x = first; x != kEndOfChain; x = next[x])
 		cell<L, Factor, Pattern>(src + x * px, srcStep, tests[x], dst + x * Factor * px, dstStep,
 		                         std::make_index_sequence<Factor * Factor>());
-	}
 }
 
 // The 256 runs of a kernel, by pattern. A call through this table keeps the row loop small;
@@ -443,9 +442,9 @@ void pixelKernel(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dst
 			uint32 yuv[9];
 			for (int p = 0; p < 9; ++p)
 				yuv[p] = table[L::index(ScalerBlend::load<Pixel>(s + (p / 3 - 1) * srcStep + (p % 3 - 1) * px))];
-			const uint16 first = 0;
+			const uint16 end = kEndOfChain;
 			const uint8 tests = (uint8)testsOf(yuv);
-			Runs<L, Factor>::table[patternOf(yuv)](&first, 1, s, srcStep, &tests,
+			Runs<L, Factor>::table[patternOf(yuv)](0, &end, s, srcStep, &tests,
 			                                       dstPtr + (ptrdiff_t)y * Factor * dstStep + x * Factor * px, dstStep);
 		}
 }
@@ -527,53 +526,57 @@ void patternsRow(const RowPairs &up, const uint8 *across, const RowPairs &low, u
 	}
 }
 
-const struct Columns {
-	uint16 x[kStrip];
-	constexpr Columns() : x() {
-		for (int i = 0; i < kStrip; ++i)
-			x[i] = (uint16)i;
+// How many times the pattern changes along a row of n.
+int changesOf(const uint8 *pattern, int n) {
+	int x = 1, same = 0;
+#if defined(__SSE2__)
+	// Each lane counts its equal neighbours; at most 16 rounds, so no lane overflows.
+	__m128i count = _mm_setzero_si128();
+	for (; x + 16 <= n; x += 16) {
+		const __m128i here = _mm_loadu_si128((const __m128i *)(pattern + x));
+		const __m128i left = _mm_loadu_si128((const __m128i *)(pattern + x - 1));
+		count = _mm_sub_epi8(count, _mm_cmpeq_epi8(here, left));
 	}
-} kColumns;
+	const __m128i sums = _mm_sad_epu8(count, _mm_setzero_si128());
+	same = _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+#endif
+	for (; x < n; ++x)
+		same += pattern[x] == pattern[x - 1];
+	return n - 1 - same;
+}
 
 // The blocks of a row of n pixels. Smooth pictures have long runs of one pattern, each taken in
 // one call. Where the pattern changes often, as on drawn art, a call for every run would go to
-// a target the processor cannot guess, so the pixels are first sorted by pattern (in a row the
+// a target the processor cannot guess, so the pixels are first chained by pattern (in a row the
 // blocks are independent) and each pattern's pixels are taken together.
 void walkRow(const Run *runs, const uint8 *pattern, const uint8 *tests, int n, const uint8 *src, ptrdiff_t srcStep,
              uint8 *dst, ptrdiff_t dstStep) {
-	int changes = 0;
-	for (int x = 1; x < n; ++x)
-		changes += pattern[x] != pattern[x - 1];
-	if (changes * 8 < n) {
+	uint16 next[kStrip];
+	if (changesOf(pattern, n) * 8 < n) {
+		for (int x = 0; x < n; ++x)
+			next[x] = (uint16)(x + 1);
 		for (int x = 0; x < n;) {
 			const int from = x, p = pattern[x];
 			while (++x < n && pattern[x] == p) {
 			}
-			runs[p](kColumns.x + from, x - from, src, srcStep, tests, dst, dstStep);
+			next[x - 1] = kEndOfChain;
+			runs[p](from, next, src, srcStep, tests, dst, dstStep);
 		}
 		return;
 	}
-	uint16 count[256] = {}, start[256], order[kStrip];
+	uint16 head[256];
 	uint8 used[256];
+	memset(head, 0xFF, sizeof(head));
 	int kinds = 0;
 	for (int x = 0; x < n; ++x) {
 		const int p = pattern[x];
 		used[kinds] = (uint8)p;
-		kinds += count[p]++ == 0;
+		kinds += head[p] == kEndOfChain;
+		next[x] = head[p];
+		head[p] = (uint16)x;
 	}
-	int at = 0;
-	for (int k = 0; k < kinds; ++k) {
-		start[used[k]] = (uint16)at;
-		at += count[used[k]];
-	}
-	for (int x = 0; x < n; ++x)
-		order[start[pattern[x]]++] = (uint16)x;
-	at = 0;
-	for (int k = 0; k < kinds; ++k) {
-		const int p = used[k];
-		runs[p](order + at, count[p], src, srcStep, tests, dst, dstStep);
-		at += count[p];
-	}
+	for (int k = 0; k < kinds; ++k)
+		runs[used[k]](head[used[k]], next, src, srcStep, tests, dst, dstStep);
 }
 
 // The table entries of columns -1 to n of a row, at index column + 1.
