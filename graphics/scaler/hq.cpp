@@ -309,7 +309,7 @@ struct LayoutNoAlpha {
 };
 
 template<class L, int Blend, int A, int B, int C>
-inline uint32 value(const uint32 *w) {
+[[gnu::always_inline]] inline uint32 value(const uint32 *w) {
 	typedef typename L::Blend Bl;
 	if constexpr (Blend == kHQCopy)
 		return w[M];
@@ -334,7 +334,7 @@ inline uint32 value(const uint32 *w) {
 }
 
 template<class L, uint64 Value>
-inline uint32 valueOf(const uint32 *w) {
+[[gnu::always_inline]] inline uint32 valueOf(const uint32 *w) {
 	return value<L, Value & 15, (Value >> 4) & 15, (Value >> 8) & 15, (Value >> 12) & 15>(w);
 }
 
@@ -345,7 +345,7 @@ inline bool pairDiffers(uint32 tests) {
 }
 
 template<class L, uint64 Rule>
-inline uint32 output(const uint32 *w, uint32 tests) {
+[[gnu::always_inline]] inline uint32 output(const uint32 *w, uint32 tests) {
 	constexpr int test = Rule & 15;
 	constexpr uint64 ifDiffers = (Rule >> 4) & 0xFFFF, otherwise = (Rule >> 20) & 0xFFFF;
 	if constexpr (test == kHQPairNone) {
@@ -359,10 +359,11 @@ inline uint32 output(const uint32 *w, uint32 tests) {
 }
 
 // One pattern's block, stored straight into the destination. The window is read where it
-// stands; the loads that no output of the pattern needs are dropped by the compiler.
+// stands; the loads that no output of the pattern needs are dropped by the compiler. Inlined
+// into each loop that runs it, so that the loop keeps its pointers in registers.
 template<class L, int Factor, int Pattern, size_t... Pos>
-void cell(const uint8 *src, ptrdiff_t srcStep, uint32 tests, uint8 *dst, ptrdiff_t dstStep,
-          std::index_sequence<Pos...>) {
+[[gnu::always_inline]] inline void cell(const uint8 *src, ptrdiff_t srcStep, uint32 tests, uint8 *dst,
+                                        ptrdiff_t dstStep, std::index_sequence<Pos...>) {
 	typedef typename L::Pixel Pixel;
 	const ptrdiff_t px = sizeof(Pixel);
 	uint32 w[9];
@@ -373,30 +374,40 @@ void cell(const uint8 *src, ptrdiff_t srcStep, uint32 tests, uint8 *dst, ptrdiff
 	 ...);
 }
 
-// The blocks of a chain of pixels of one row that share a pattern: from column first through
-// next[] to kEndOfChain, their pair tests at tests[x]; src and dst are the row's column 0.
+// Columns a strip holds: the row buffers stay on the stack and in the first-level cache.
+const int kStrip = 256;
+// Rows whose blocks are taken together.
+const int kBand = 4;
+
+// The blocks of a chain of pixels of a band of rows that share a pattern: from index first
+// through next[] to kEndOfChain, pixel i standing in row i / kStrip and column i % kStrip of
+// the band, its pair tests at tests[i]; src and dst are the band's first row and column.
 const uint16 kEndOfChain = 0xFFFF;
 typedef void (*Run)(int first, const uint16 *next, const uint8 *src, ptrdiff_t srcStep, const uint8 *tests, uint8 *dst,
                     ptrdiff_t dstStep);
 
-template<class L, int Factor, int Pattern>
+// A chain within one row (Band false) spares the row's address arithmetic.
+template<class L, int Factor, bool Band, int Pattern>
 void runOf(int first, const uint16 *next, const uint8 *src, ptrdiff_t srcStep, const uint8 *tests, uint8 *dst,
            ptrdiff_t dstStep) {
 	const ptrdiff_t px = sizeof(typename L::Pixel);
-	for (int x = first; x != kEndOfChain; x = next[x])
-		cell<L, Factor, Pattern>(src + x * px, srcStep, tests[x], dst + x * Factor * px, dstStep,
+	for (int i = first; i != kEndOfChain; i = next[i]) {
+		const ptrdiff_t row = Band ? i / kStrip : 0, x = Band ? i % kStrip : i;
+		cell<L, Factor, Pattern>(src + row * srcStep + x * px, srcStep, tests[i],
+		                         dst + row * Factor * dstStep + x * Factor * px, dstStep,
 		                         std::make_index_sequence<Factor * Factor>());
+	}
 }
 
 // The 256 runs of a kernel, by pattern. A call through this table keeps the row loop small;
 // one switch over all of them inlined ran out of registers and spilled the window.
-template<class L, int Factor, size_t... P>
+template<class L, int Factor, bool Band, size_t... P>
 constexpr std::array<Run, 256> runsOf(std::index_sequence<P...>) {
-	return {{&runOf<L, Factor, (int)P>...}};
+	return {{&runOf<L, Factor, Band, (int)P>...}};
 }
-template<class L, int Factor>
+template<class L, int Factor, bool Band = false>
 struct Runs {
-	static constexpr std::array<Run, 256> table = runsOf<L, Factor>(std::make_index_sequence<256>());
+	static constexpr std::array<Run, 256> table = runsOf<L, Factor, Band>(std::make_index_sequence<256>());
 };
 
 // yuvDiffers without early exits: with no branch to mispredict it is cheaper than the look-ups
@@ -456,9 +467,6 @@ void pixelKernel(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dst
 // the rising diagonal at x, W and E from the horizontals of row y at x - 1 and x, and SW, S, SE
 // likewise from rows y and y + 1; the pair tests are diagonals too. So each row is looked up
 // once, each pair is tested once, a few columns at a time, and only the blocks are per pixel.
-
-// Columns a strip holds: the row buffers stay on the stack and in the first-level cache.
-const int kStrip = 256;
 
 // out[i] is 0xFF where a[i] and b[i] differ, else 0.
 void differsRow(const uint32 *a, const uint32 *b, uint8 *out, int n) {
@@ -545,22 +553,29 @@ int changesOf(const uint8 *pattern, int n) {
 	return n - 1 - same;
 }
 
-// The blocks of a row of n pixels. Smooth pictures have long runs of one pattern, each taken in
-// one call. Where the pattern changes often, as on drawn art, a call for every run would go to
-// a target the processor cannot guess, so the pixels are first chained by pattern (in a row the
-// blocks are independent) and each pattern's pixels are taken together.
-void walkRow(const Run *runs, const uint8 *pattern, const uint8 *tests, int n, const uint8 *src, ptrdiff_t srcStep,
-             uint8 *dst, ptrdiff_t dstStep) {
-	uint16 next[kStrip];
-	if (changesOf(pattern, n) * 8 < n) {
-		for (int x = 0; x < n; ++x)
-			next[x] = (uint16)(x + 1);
-		for (int x = 0; x < n;) {
-			const int from = x, p = pattern[x];
-			while (++x < n && pattern[x] == p) {
+// The blocks of a band of rows of n pixels. Smooth pictures have long runs of one pattern, each
+// taken in one call. Where the pattern changes often, as on drawn art, a call for every run
+// would go to a target the processor cannot guess, so the pixels are first chained by pattern
+// (the blocks are independent) and each pattern's pixels of the whole band are taken together.
+void walkBand(const Run *rowRuns, const Run *bandRuns, const uint8 *pattern, const uint8 *tests, int n, int rows,
+              int factor, const uint8 *src, ptrdiff_t srcStep, uint8 *dst, ptrdiff_t dstStep) {
+	uint16 next[kBand * kStrip];
+	int changes = 0;
+	for (int r = 0; r < rows; ++r)
+		changes += changesOf(pattern + r * kStrip, n);
+	if (changes * 8 < n * rows) {
+		for (int r = 0; r < rows; ++r) {
+			const uint8 *row = pattern + r * kStrip;
+			for (int x = 0; x < n; ++x)
+				next[x] = (uint16)(x + 1);
+			for (int x = 0; x < n;) {
+				const int from = x, p = row[x];
+				while (++x < n && row[x] == p) {
+				}
+				next[x - 1] = kEndOfChain;
+				rowRuns[p](from, next, src + r * srcStep, srcStep, tests + r * kStrip, dst + r * factor * dstStep,
+				           dstStep);
 			}
-			next[x - 1] = kEndOfChain;
-			runs[p](from, next, src, srcStep, tests, dst, dstStep);
 		}
 		return;
 	}
@@ -568,15 +583,16 @@ void walkRow(const Run *runs, const uint8 *pattern, const uint8 *tests, int n, c
 	uint8 used[256];
 	memset(head, 0xFF, sizeof(head));
 	int kinds = 0;
-	for (int x = 0; x < n; ++x) {
-		const int p = pattern[x];
-		used[kinds] = (uint8)p;
-		kinds += head[p] == kEndOfChain;
-		next[x] = head[p];
-		head[p] = (uint16)x;
-	}
+	for (int r = 0; r < rows; ++r)
+		for (int i = r * kStrip; i < r * kStrip + n; ++i) {
+			const int p = pattern[i];
+			used[kinds] = (uint8)p;
+			kinds += head[p] == kEndOfChain;
+			next[i] = head[p];
+			head[p] = (uint16)i;
+		}
 	for (int k = 0; k < kinds; ++k)
-		runs[used[k]](head[used[k]], next, src, srcStep, tests, dst, dstStep);
+		bandRuns[used[k]](head[used[k]], next, src, srcStep, tests, dst, dstStep);
 }
 
 // The table entries of columns -1 to n of a row, at index column + 1.
@@ -595,30 +611,34 @@ void kernel(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch
 	const ptrdiff_t px = sizeof(Pixel), srcStep = stepOf<L>(srcPitch), dstStep = stepOf<L>(dstPitch);
 	uint32 rows[3][kStrip + 2];
 	RowPairs pairs[2];
-	uint8 across[kStrip + 1], pattern[kStrip], tests[kStrip];
+	uint8 across[kStrip + 1], pattern[kBand * kStrip], tests[kBand * kStrip];
 	for (int x0 = 0; x0 < width; x0 += kStrip) {
 		const int n = std::min(kStrip, width - x0);
 		const uint8 *col = srcPtr + x0 * px;
 		uint32 *above = rows[0], *mid = rows[1], *below = rows[2];
 		RowPairs *up = &pairs[0], *low = &pairs[1];
-		for (int y = 0; y < height; ++y) {
-			const uint8 *src = col + y * srcStep;
-			if (y == 0) {
-				lookUpRow<L>(src - srcStep, n, table, above);
-				lookUpRow<L>(src, n, table, mid);
-				pairRows(above, mid, *up, n);
+		for (int y0 = 0; y0 < height; y0 += kBand) {
+			const int band = std::min(kBand, height - y0);
+			for (int r = 0; r < band; ++r) {
+				const uint8 *src = col + (y0 + r) * srcStep;
+				if (y0 + r == 0) {
+					lookUpRow<L>(src - srcStep, n, table, above);
+					lookUpRow<L>(src, n, table, mid);
+					pairRows(above, mid, *up, n);
+				}
+				lookUpRow<L>(src + srcStep, n, table, below);
+				pairRows(mid, below, *low, n);
+				differsRow(mid, mid + 1, across, n + 1);
+				patternsRow(*up, across, *low, pattern + r * kStrip, tests + r * kStrip, n);
+				std::swap(up, low);
+				uint32 *const oldAbove = above;
+				above = mid;
+				mid = below;
+				below = oldAbove;
 			}
-			lookUpRow<L>(src + srcStep, n, table, below);
-			pairRows(mid, below, *low, n);
-			differsRow(mid, mid + 1, across, n + 1);
-			patternsRow(*up, across, *low, pattern, tests, n);
-			uint8 *dst = dstPtr + (ptrdiff_t)y * Factor * dstStep + (ptrdiff_t)x0 * Factor * px;
-			walkRow(Runs<L, Factor>::table.data(), pattern, tests, n, src, srcStep, dst, dstStep);
-			std::swap(up, low);
-			uint32 *const oldAbove = above;
-			above = mid;
-			mid = below;
-			below = oldAbove;
+			walkBand(Runs<L, Factor>::table.data(), Runs<L, Factor, true>::table.data(), pattern, tests, n, band,
+			         Factor, col + y0 * srcStep, srcStep,
+			         dstPtr + (ptrdiff_t)y0 * Factor * dstStep + (ptrdiff_t)x0 * Factor * px, dstStep);
 		}
 	}
 }

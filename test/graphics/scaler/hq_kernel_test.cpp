@@ -190,11 +190,11 @@ TEST(HQKernels, ReadAndWriteOnlyTheirAreas) {
 
 // The row walk (its pair tests shared between pixels, many columns at a time) gives what the
 // walk one pixel at a time gives, on narrow rows that leave columns over after every group,
-// rows across the strips it works in, and pitches with bytes to spare. The source ends or starts
-// at a protected page and the destination's spare bytes are canaries.
+// rows across the strips and bands of rows it works in, and pitches with bytes to spare. The
+// source ends or starts at a protected page and the destination's spare bytes are canaries.
 TEST(HQKernels, RowWalkEqualsThePixelWalk) {
 	const int widths[] = {1, 2, 3, 15, 16, 17, 256, 257, 300};
-	const int heights[] = {1, 3};
+	const int heights[] = {1, 3, 6};
 	for (const LayoutCase &c : kCases)
 		for (int factor = 2; factor <= 3; ++factor)
 			for (const int w : widths)
