@@ -579,8 +579,10 @@ void walkBand(const Run *rowRuns, const Run *bandRuns, const uint8 *pattern, con
 		}
 		return;
 	}
+	// Each pixel writes its pattern at used[kinds] and keeps it only if it is new, so once all
+	// 256 have turned up the following pixels write one past them.
 	uint16 head[256];
-	uint8 used[256];
+	uint8 used[256 + 1];
 	memset(head, 0xFF, sizeof(head));
 	int kinds = 0;
 	for (int r = 0; r < rows; ++r)

@@ -236,6 +236,42 @@ TEST(HQKernels, RowWalkEqualsThePixelWalk) {
 					}
 }
 
+// A band of rows (4 rows of a strip of 256 columns) in which every one of the 256 patterns turns
+// up before its last pixel: black and white noise, the first seed that shows them.
+TEST(HQKernels, RowWalkTakesABandWithEveryPattern) {
+	const int w = 256, h = 4;
+	const Graphics::PixelFormat fm = Graphics::PixelFormat::createFormatRGB565();
+	Frame art(w, h, 2, 1);
+	bool found = false;
+	for (uint32 seed = 1; seed < 5000 && !found; ++seed) {
+		std::mt19937 rng(seed);
+		for (int y = -1; y <= h; ++y)
+			for (int x = -1; x <= w; ++x)
+				art.set(x, y, rng() % 2 ? 0xFFFF : 0x0000);
+		// All 256 before the band's last pixel, row by row.
+		std::set<int> patterns;
+		for (int i = 0; i < w * h - 1; ++i) {
+			const int x = i % w, y = i / w;
+			int pattern = 0, bit = 0;
+			for (int dy = -1; dy <= 1; ++dy)
+				for (int dx = -1; dx <= 1; ++dx)
+					if (dx || dy)
+						pattern |= (art.get(x + dx, y + dy) != art.get(x, y)) << bit++;
+			patterns.insert(pattern);
+		}
+		found = patterns.size() == 256;
+	}
+	ASSERT_TRUE(found);
+	const HQScaler s(fm);
+	for (int factor = 2; factor <= 3; ++factor) {
+		const uint32 dstPitch = (uint32)(w * factor * 2);
+		std::vector<uint8> want((size_t)dstPitch * h * factor), got(want.size());
+		hqKernelPerPixel(kHQLayout565, factor, art.pixels(), art.pitch(), want.data(), dstPitch, w, h, s.yuvTable());
+		hqKernel(kHQLayout565, factor, art.pixels(), art.pitch(), got.data(), dstPitch, w, h, s.yuvTable());
+		EXPECT_EQ(want, got) << "x" << factor;
+	}
+}
+
 // A pitch that is not a whole number of pixels loses its remainder.
 TEST(HQKernels, OddPitchesDropTheirRemainder) {
 	for (const LayoutCase &c : kCases)
