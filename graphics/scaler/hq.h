@@ -88,6 +88,10 @@ HQRule hqRule(int factor, int pattern, int position);
 // factor by factor pixels. Pitches are in bytes; a remainder of a pixel is dropped.
 void hqKernel(HQLayout layout, int factor, const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch,
               int width, int height, const uint32 *yuvTable);
+// The same, one pixel at a time with a window and tests of its own: slower, and what the row
+// walk of hqKernel is held against.
+void hqKernelPerPixel(HQLayout layout, int factor, const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch,
+                      int width, int height, const uint32 *yuvTable);
 
 PluginObject *createHQPlugin();
 
