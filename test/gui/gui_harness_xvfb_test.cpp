@@ -301,6 +301,23 @@ protected:
 		return Rect{wx - 8 * scale, wy - 8 * scale, 17 * scale, 17 * scale};
 	}
 
+	// Moves the pointer to overlay (px, py), where the dumped overlay is plain, and waits for
+	// the frame that draws the cursor there (it also takes it off where it was). picture gets
+	// the window's picture then; the answer is how many pixels the cursor changed, 0 when it
+	// never showed.
+	long restPointer(int px, int py, std::string &picture) {
+		moveTo(px, py);
+		const Rect cursor = cursorArea(px, py);
+		long cross = 0;
+		const Clock::time_point deadline = Clock::now() + kDeadline;
+		while (cross <= 0 && Clock::now() < deadline && _program->running()) {
+			picture = shot();
+			cross = differingPixels(crop(dumpPath(), cursor), crop(picture, cursor));
+			_program->pump(50);
+		}
+		return cross;
+	}
+
 	// Starts the harness on the dialog with a dump of its overlay, then waits until a picture of
 	// the window equals the dump in the overlay's own channel bits (SDL's widening of 5 or 6 bits
 	// to 8 rounds otherwise than ours). drawn gets the dump, bits the overlay's channel widths.
@@ -374,17 +391,9 @@ TEST_F(HarnessOnXTest, TheWindowShowsTheBoxAsDrawnUnderTheCrossCursor) {
 	// The pointer rests left of the box, where the overlay is plain.
 	const Rect box = rect("button0");
 	const int px = 16, py = box.y;
-	moveTo(px, py);
 	const Rect cursor = cursorArea(px, py);
-	// The cursor is drawn with the next frame that follows the move.
 	std::string picture;
-	long cross = 0;
-	const Clock::time_point deadline = Clock::now() + kDeadline;
-	while (cross <= 0 && Clock::now() < deadline && _program->running()) {
-		picture = shot();
-		cross = differingPixels(crop(dumpPath(), cursor), crop(picture, cursor));
-		_program->pump(50);
-	}
+	const long cross = restPointer(px, py, picture);
 	// Without the cursor the window shows the overlay exactly as drawn.
 	EXPECT_EQ(differingPixels(dumpPath(), picture, {cursor}), 0);
 	// The cross: row and column 7 of 15 pixels, each without its three middle pixels.
@@ -518,15 +527,14 @@ TEST_F(HarnessOnXTest, TheGalleryRepaintsOnlyTheCheckBoxAndTheSliderItMoves) {
 }
 
 TEST_F(HarnessOnXTest, ATooltipShowsOnceTheMouseRestsOverAButton) {
-	ASSERT_TRUE(start("gallery")) << (_program ? _program->output() : "");
+	ASSERT_TRUE(start("gallery", true)) << (_program ? _program->output() : "");
 	ASSERT_TRUE(drawnSoon());
 	const Rect second = rect("button1");
 	const int mx = second.x + 10, my = second.y + 10;
 	// The pointer comes from a resting place on the dialog, where its cursor is masked.
 	const int restX = 300, restY = 230;
-	moveTo(restX, restY);
-	_program->pump(100);
-	const std::string beforeShot = shot();
+	std::string beforeShot;
+	ASSERT_GT(restPointer(restX, restY, beforeShot), 0);
 	const TestSupport::XImageGrab before = _probe->grab(_window);
 	moveTo(mx, my);
 	const Clock::time_point moved = Clock::now();
