@@ -322,9 +322,9 @@ protected:
 	// the window equals the dump in the overlay's own channel bits (SDL's widening of 5 or 6 bits
 	// to 8 rounds otherwise than ours). drawn gets the dump, bits the overlay's channel widths.
 	void expectWindowShowsDump(const std::string &dialog, std::string &drawn, int bits[3]) {
-		const std::string dump = _root + "/dump.ppm", picture = _root + "/shot.ppm";
-		ASSERT_TRUE(start(dialog, false, {"--dump=" + dump})) << (_program ? _program->output() : "");
-		std::ifstream in(dump, std::ios::binary);
+		const std::string picture = _root + "/shot.ppm";
+		ASSERT_TRUE(start(dialog, true)) << (_program ? _program->output() : "");
+		std::ifstream in(dumpPath(), std::ios::binary);
 		std::stringstream bytes;
 		bytes << in.rdbuf();
 		drawn = bytes.str();
