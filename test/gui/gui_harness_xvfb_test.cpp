@@ -58,6 +58,14 @@ std::string firstDifference(const std::string &got, const std::string &want, con
 	       rgb(got, first) + " in the window, " + rgb(want, first) + " drawn";
 }
 
+// Empty when the file cannot be read.
+std::string fileBytes(const std::string &path) {
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream bytes;
+	bytes << in.rdbuf();
+	return bytes.str();
+}
+
 struct Rect {
 	int x = 0, y = 0, w = 0, h = 0;
 	bool empty() const { return w <= 0 || h <= 0; }
@@ -324,10 +332,7 @@ protected:
 	void expectWindowShowsDump(const std::string &dialog, std::string &drawn, int bits[3]) {
 		const std::string picture = _root + "/shot.ppm";
 		ASSERT_TRUE(start(dialog, true)) << (_program ? _program->output() : "");
-		std::ifstream in(dumpPath(), std::ios::binary);
-		std::stringstream bytes;
-		bytes << in.rdbuf();
-		drawn = bytes.str();
+		drawn = fileBytes(dumpPath());
 		ASSERT_GT(drawn.size(), 100u) << _program->output();
 		const std::string out = _program->output();
 		std::istringstream line(out.substr(out.find("bits ") + 5));
@@ -343,10 +348,7 @@ protected:
 				_program->pump(50);
 				continue;
 			}
-			std::ifstream pic(picture, std::ios::binary);
-			std::stringstream got;
-			got << pic.rdbuf();
-			last = firstDifference(got.str(), drawn, bits);
+			last = firstDifference(fileBytes(picture), drawn, bits);
 			if (last.empty())
 				break;
 			_program->pump(50);
@@ -586,10 +588,7 @@ TEST_F(HarnessOnXTest, TheWindowShowsTheSheetAsItWasDrawnInTheProgram) {
 	                               " -depth 8 ppm:" + TestSupport::shellQuote(converted)),
 	          0)
 	    << golden;
-	std::ifstream gin(converted, std::ios::binary);
-	std::stringstream want;
-	want << gin.rdbuf();
-	EXPECT_EQ(firstDifference(drawn, want.str(), bits), "") << golden;
+	EXPECT_EQ(firstDifference(drawn, fileBytes(converted), bits), "") << golden;
 	key("Escape");
 	EXPECT_EQ(finish(), 0) << _program->output();
 }
