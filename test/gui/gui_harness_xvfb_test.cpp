@@ -58,6 +58,14 @@ std::string firstDifference(const std::string &got, const std::string &want, con
 	       rgb(got, first) + " in the window, " + rgb(want, first) + " drawn";
 }
 
+// Empty when the file cannot be read.
+std::string fileBytes(const std::string &path) {
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream bytes;
+	bytes << in.rdbuf();
+	return bytes.str();
+}
+
 struct Rect {
 	int x = 0, y = 0, w = 0, h = 0;
 	bool empty() const { return w <= 0 || h <= 0; }
@@ -301,16 +309,30 @@ protected:
 		return Rect{wx - 8 * scale, wy - 8 * scale, 17 * scale, 17 * scale};
 	}
 
+	// Moves the pointer to overlay (px, py), where the dumped overlay is plain, and waits for
+	// the frame that draws the cursor there (it also takes it off where it was). picture gets
+	// the window's picture then; the answer is how many pixels the cursor changed, 0 when it
+	// never showed.
+	long restPointer(int px, int py, std::string &picture) {
+		moveTo(px, py);
+		const Rect cursor = cursorArea(px, py);
+		long cross = 0;
+		const Clock::time_point deadline = Clock::now() + kDeadline;
+		while (cross <= 0 && Clock::now() < deadline && _program->running()) {
+			picture = shot();
+			cross = differingPixels(crop(dumpPath(), cursor), crop(picture, cursor));
+			_program->pump(50);
+		}
+		return cross;
+	}
+
 	// Starts the harness on the dialog with a dump of its overlay, then waits until a picture of
 	// the window equals the dump in the overlay's own channel bits (SDL's widening of 5 or 6 bits
 	// to 8 rounds otherwise than ours). drawn gets the dump, bits the overlay's channel widths.
 	void expectWindowShowsDump(const std::string &dialog, std::string &drawn, int bits[3]) {
-		const std::string dump = _root + "/dump.ppm", picture = _root + "/shot.ppm";
-		ASSERT_TRUE(start(dialog, false, {"--dump=" + dump})) << (_program ? _program->output() : "");
-		std::ifstream in(dump, std::ios::binary);
-		std::stringstream bytes;
-		bytes << in.rdbuf();
-		drawn = bytes.str();
+		const std::string picture = _root + "/shot.ppm";
+		ASSERT_TRUE(start(dialog, true)) << (_program ? _program->output() : "");
+		drawn = fileBytes(dumpPath());
 		ASSERT_GT(drawn.size(), 100u) << _program->output();
 		const std::string out = _program->output();
 		std::istringstream line(out.substr(out.find("bits ") + 5));
@@ -326,10 +348,7 @@ protected:
 				_program->pump(50);
 				continue;
 			}
-			std::ifstream pic(picture, std::ios::binary);
-			std::stringstream got;
-			got << pic.rdbuf();
-			last = firstDifference(got.str(), drawn, bits);
+			last = firstDifference(fileBytes(picture), drawn, bits);
 			if (last.empty())
 				break;
 			_program->pump(50);
@@ -374,17 +393,9 @@ TEST_F(HarnessOnXTest, TheWindowShowsTheBoxAsDrawnUnderTheCrossCursor) {
 	// The pointer rests left of the box, where the overlay is plain.
 	const Rect box = rect("button0");
 	const int px = 16, py = box.y;
-	moveTo(px, py);
 	const Rect cursor = cursorArea(px, py);
-	// The cursor is drawn with the next frame that follows the move.
 	std::string picture;
-	long cross = 0;
-	const Clock::time_point deadline = Clock::now() + kDeadline;
-	while (cross <= 0 && Clock::now() < deadline && _program->running()) {
-		picture = shot();
-		cross = differingPixels(crop(dumpPath(), cursor), crop(picture, cursor));
-		_program->pump(50);
-	}
+	const long cross = restPointer(px, py, picture);
 	// Without the cursor the window shows the overlay exactly as drawn.
 	EXPECT_EQ(differingPixels(dumpPath(), picture, {cursor}), 0);
 	// The cross: row and column 7 of 15 pixels, each without its three middle pixels.
@@ -518,15 +529,14 @@ TEST_F(HarnessOnXTest, TheGalleryRepaintsOnlyTheCheckBoxAndTheSliderItMoves) {
 }
 
 TEST_F(HarnessOnXTest, ATooltipShowsOnceTheMouseRestsOverAButton) {
-	ASSERT_TRUE(start("gallery")) << (_program ? _program->output() : "");
+	ASSERT_TRUE(start("gallery", true)) << (_program ? _program->output() : "");
 	ASSERT_TRUE(drawnSoon());
 	const Rect second = rect("button1");
 	const int mx = second.x + 10, my = second.y + 10;
 	// The pointer comes from a resting place on the dialog, where its cursor is masked.
 	const int restX = 300, restY = 230;
-	moveTo(restX, restY);
-	_program->pump(100);
-	const std::string beforeShot = shot();
+	std::string beforeShot;
+	ASSERT_GT(restPointer(restX, restY, beforeShot), 0);
 	const TestSupport::XImageGrab before = _probe->grab(_window);
 	moveTo(mx, my);
 	const Clock::time_point moved = Clock::now();
@@ -578,10 +588,7 @@ TEST_F(HarnessOnXTest, TheWindowShowsTheSheetAsItWasDrawnInTheProgram) {
 	                               " -depth 8 ppm:" + TestSupport::shellQuote(converted)),
 	          0)
 	    << golden;
-	std::ifstream gin(converted, std::ios::binary);
-	std::stringstream want;
-	want << gin.rdbuf();
-	EXPECT_EQ(firstDifference(drawn, want.str(), bits), "") << golden;
+	EXPECT_EQ(firstDifference(drawn, fileBytes(converted), bits), "") << golden;
 	key("Escape");
 	EXPECT_EQ(finish(), 0) << _program->output();
 }

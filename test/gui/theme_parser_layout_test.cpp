@@ -21,14 +21,7 @@ protected:
 		const std::string folder = rig.writeTheme("t" + std::to_string(++_count), stx);
 		rig.clearLog();
 		engine = rig.load(folder, ThemeEngine::kGfxStandard, scale, baseW, baseH);
-		for (const TestSupport::LogLine &line : rig.system().logLines()) {
-			const size_t at = line.text.find("Parser error: ");
-			if (at != std::string::npos) {
-				const std::string rest = line.text.substr(at + 14);
-				return rest.substr(0, rest.find("\n\n"));
-			}
-		}
-		return "";
+		return rig.parserError();
 	}
 
 	// A variable the load left in the evaluator (it keeps them whether the load ended well or not).

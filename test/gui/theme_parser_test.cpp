@@ -27,16 +27,7 @@ protected:
 		return parserError();
 	}
 
-	std::string parserError() {
-		for (const TestSupport::LogLine &line : rig.system().logLines()) {
-			const size_t at = line.text.find("Parser error: ");
-			if (at != std::string::npos) {
-				const std::string rest = line.text.substr(at + 14);
-				return rest.substr(0, rest.find("\n\n"));
-			}
-		}
-		return "";
-	}
+	std::string parserError() { return rig.parserError(); }
 
 	// The warnings but those of the draw data a small theme leaves out.
 	std::vector<std::string> warnings() const {

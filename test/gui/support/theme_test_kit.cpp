@@ -203,6 +203,17 @@ ThemeRig::~ThemeRig() {
 	g_debugLevel = _debugLevel;
 }
 
+std::string ThemeRig::parserError() const {
+	for (const LogLine &line : _system.logLines()) {
+		const size_t at = line.text.find("Parser error: ");
+		if (at != std::string::npos) {
+			const std::string rest = line.text.substr(at + 14);
+			return rest.substr(0, rest.find("\n\n"));
+		}
+	}
+	return "";
+}
+
 std::string ThemeRig::writeTheme(const std::string &folder, const std::string &stx, const std::string &header) {
 	const std::string path = _tree.path(folder);
 	writeFile(path + "/THEMERC", header + "\n");

@@ -152,6 +152,8 @@ public:
 
 	// The warnings so far, without "WARNING: " and "!\n".
 	std::vector<std::string> warnings() const { return warningTexts(_system); }
+	// The first parser error logged so far, without its context lines; "" when none.
+	std::string parserError() const;
 	void clearLog() { _system.clearLog(); }
 
 private:
