@@ -10,7 +10,6 @@
 #include "common/hash-str.h"
 #include "common/hashmap.h"
 #include "common/md5.h"
-#include "common/memstream.h"
 #include "common/ptr.h"
 #include "common/searchman.h"
 #include "common/textconsole.h"
@@ -258,6 +257,17 @@ struct DetectionState {
 	DescMap map;
 };
 
+// The whole of a built index file, or null when it does not read back whole.
+Common::SeekableReadStream *readBuiltIndex(BaseQuarnFile &file) {
+	const uint32 size = (uint32)file.size();
+	Common::SeekableReadStream *index = file.readStream(size);
+	if (index && index->size() != (int64)size) {
+		delete index;
+		index = nullptr;
+	}
+	return index;
+}
+
 // The index extracted from a pair of disk images, whose checksum identifies the release; null
 // when the images cannot be read (the reader has said why).
 Common::SeekableReadStream *openDiskImageIndex(const PatternEntry &gfp, const DetectorDesc &d) {
@@ -281,12 +291,7 @@ Common::SeekableReadStream *openDiskImageIndex(const PatternEntry &gfp, const De
 	Common::SeekableReadStream *index = nullptr;
 	if (image.open(Common::Path(name)) && image.openSubFile(Common::Path("00.LFL"))) {
 		debug(0, "Success");
-		const uint32 size = (uint32)image.size();
-		byte *bytes = (byte *)malloc(size ? size : 1);
-		if (bytes && image.read(bytes, size) == size)
-			index = new Common::MemoryReadStream(bytes, size, DisposeAfterUse::YES);
-		else
-			free(bytes);
+		index = readBuiltIndex(image);
 	}
 	debugChannel(2, Common::kDebugGlobalDetection, "Falling back to disk-based detection");
 	SearchMan.remove("tmpDiskImgDir");
@@ -304,11 +309,7 @@ Common::SeekableReadStream *openROMIndex(const DetectorDesc &d, bool &refused) {
 	if (!refused && rom.hasTables()) {
 		if (rom.openSubFile(Common::Path("00.LFL"))) {
 			debug(0, "Success");
-			byte *bytes = (byte *)malloc(QuarnNESFile::kIndexSize);
-			if (bytes && rom.read(bytes, QuarnNESFile::kIndexSize) == QuarnNESFile::kIndexSize)
-				index = new Common::MemoryReadStream(bytes, QuarnNESFile::kIndexSize, DisposeAfterUse::YES);
-			else
-				free(bytes);
+			index = readBuiltIndex(rom);
 		}
 		refused = !index;
 	}

@@ -133,6 +133,13 @@ private:
 	Common::HashMap<Common::String, PAKFile> _pakIndex;
 };
 
+// The counts of the classic index of versions 0 and 1, which the file does not hold; false for
+// a game other than Maniac Mansion and Zak McKracken.
+struct ClassicIndexCounts {
+	int objects, rooms, costumes, scripts, sounds;
+};
+bool classicIndexCounts(const GameSettings &game, ClassicIndexCounts &c);
+
 // A game file built in memory out of an image (the floppies or the NES ROM): reads go to the
 // built bytes, XORed like any other file's.
 class BuiltQuarnFile : public BaseQuarnFile {

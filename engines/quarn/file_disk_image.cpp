@@ -52,27 +52,26 @@ int diskNumber(int d) {
 
 QuarnDiskImage::QuarnDiskImage(const char *disk1, const char *disk2, const GameSettings &game)
     : _game(game), _disk1(disk1), _disk2(disk2) {
-	if (_game.id == GID_MANIAC) {
-		_numGlobalObjects = 256;
-		_numRooms = 55;
-		_numCostumes = 25;
-		if (_game.features & GF_DEMO) {
-			_numScripts = 55;
-			_numSounds = 40;
-			_resourcesPerFile = kManiacDemoResourcesPerFile;
-		} else {
-			_numScripts = 160;
-			_numSounds = 70;
-			_resourcesPerFile = kManiacResourcesPerFile;
-		}
-	} else {
-		_numGlobalObjects = 775;
-		_numRooms = 59;
-		_numCostumes = 38;
-		_numScripts = 155;
-		_numSounds = 127;
-		_resourcesPerFile = kZakResourcesPerFile;
+	// The images hold Maniac Mansion or the Commodore 64 Zak McKracken, whose index has 59 rooms.
+	GameSettings layout = _game;
+	layout.version = 0;
+	if (layout.id != GID_MANIAC) {
+		layout.id = GID_ZAK;
+		layout.platform = Common::kPlatformC64;
 	}
+	ClassicIndexCounts c;
+	classicIndexCounts(layout, c);
+	_numGlobalObjects = c.objects;
+	_numRooms = c.rooms;
+	_numCostumes = c.costumes;
+	_numScripts = c.scripts;
+	_numSounds = c.sounds;
+	if (layout.id == GID_ZAK)
+		_resourcesPerFile = kZakResourcesPerFile;
+	else if (_game.features & GF_DEMO)
+		_resourcesPerFile = kManiacDemoResourcesPerFile;
+	else
+		_resourcesPerFile = kManiacResourcesPerFile;
 }
 
 QuarnDiskImage::~QuarnDiskImage() {

@@ -38,12 +38,17 @@ uint32 widenOffset(uint16 offset) {
 	return offset == 0xFFFF ? 0xFFFFFFFF : offset;
 }
 
-// The counts of the classic index, which the file does not hold.
-struct ClassicCounts {
-	int objects, rooms, costumes, scripts, sounds;
-};
+constexpr uint16 blockTag(char a, char b) {
+	return (uint16)((byte)a | ((byte)b << 8));
+}
 
-bool classicCounts(const GameSettings &game, ClassicCounts &c) {
+// The sounds that the corrected DISK09.LEC of the EGA Monkey Island holds in room 94.
+const uint32 kDisk09Offsets[] = {28957, 23427, 35913, 49919, 51918, 53643, 55368, 57093,  58818, 62502,
+                                 73,    66844, 71991, 83107, 91566, 95614, 98650, 105020, 112519};
+
+} // namespace
+
+bool classicIndexCounts(const GameSettings &game, ClassicIndexCounts &c) {
 	if (game.id == GID_MANIAC) {
 		if (game.version == 0 && (game.features & GF_DEMO))
 			c = {256, 55, 25, 55, 40};
@@ -64,16 +69,6 @@ bool classicCounts(const GameSettings &game, ClassicCounts &c) {
 	}
 	return false;
 }
-
-constexpr uint16 blockTag(char a, char b) {
-	return (uint16)((byte)a | ((byte)b << 8));
-}
-
-// The sounds that the corrected DISK09.LEC of the EGA Monkey Island holds in room 94.
-const uint32 kDisk09Offsets[] = {28957, 23427, 35913, 49919, 51918, 53643, 55368, 57093,  58818, 62502,
-                                 73,    66844, 71991, 83107, 91566, 95614, 98650, 105020, 112519};
-
-} // namespace
 
 // ---- Versions 0 to 2 ----
 
@@ -123,8 +118,8 @@ void QuarnEngine_v2::readIndexFile() {
 }
 
 void QuarnEngine_v2::readClassicIndexFile() {
-	ClassicCounts c;
-	if (!classicCounts(_game, c))
+	ClassicIndexCounts c;
+	if (!classicIndexCounts(_game, c))
 		error("The classic index file belongs to Maniac Mansion or Zak McKracken, not to game %d", _game.id);
 	_numGlobalObjects = c.objects;
 	_numRooms = c.rooms;

@@ -721,6 +721,8 @@ void QuarnEngine::showTimedMessage(const Common::U32String &message, uint32 dura
 	_lastMessageDialogText = message;
 	GUI::TimedMessageDialog dialog(message, duration);
 	runDialog(dialog);
+	// Said once the box is gone, so that a watcher knows when keys reach the game again.
+	debug(1, "Timed message closed");
 }
 
 void QuarnEngine::loopHandleSaveLoad() {

@@ -104,10 +104,9 @@ protected:
 	}
 	void key(const std::string &keys) { xdo("windowactivate --sync " + _window + " key " + keys); }
 
-	// Pictures of the window until its room area is the golden (or, with covered, until it is
-	// not) or the deadline passes; the last difference, "" on a match. The pointer waits below
-	// the room area.
-	std::string roomAreaShowsGolden(bool covered = false) {
+	// Pictures of the window until its room area is the golden or the deadline passes; the last
+	// difference, "" on a match. The pointer waits below the room area.
+	std::string roomAreaShowsGolden() {
 		xdo("mousemove --window " + _window + " " + std::to_string(GameWindow::kPointerX) + " " +
 		    std::to_string(GameWindow::kPointerY));
 		const std::string shot = _root + "/shot.ppm";
@@ -120,10 +119,10 @@ protected:
 				continue;
 			last = firstDifference(cropped(got, 0, 16 * kFactor, _want.width, _want.height), _want,
 			                       kWindowChannelTolerance);
-			if (last.empty() != covered)
-				return covered ? "" : last;
+			if (last.empty())
+				break;
 		}
-		return covered ? "the room area was never covered" : last;
+		return last;
 	}
 
 	std::unique_ptr<TestSupport::XvfbSession> _x;
@@ -155,18 +154,21 @@ TEST_F(QuarnSaveOnX, PickedUpSavedQuitAndLoadedTheShellStaysGone) {
 			key("alt+1");
 		} else if (step == 3 && has(out, "State saved as 'monkey.s01'")) {
 			++step;
-			// The timed box that says the game is saved takes the keys until it closes: it is
-			// seen over the room first, then gone.
-			savedBoxClosed = roomAreaShowsGolden(true);
-			if (savedBoxClosed.empty())
-				savedBoxClosed = roomAreaShowsGolden();
+			mark = out.find("State saved as 'monkey.s01'");
+		}
+		// Both lines may come in one piece of output.
+		if (step == 4 && has(out, "Timed message closed", mark)) {
+			// The timed box that says the game is saved takes the keys until it closes; a
+			// picture cannot tell a box not yet open from one already gone, the log can.
+			++step;
+			savedBoxClosed = roomAreaShowsGolden();
 			key("alt+x");
 		}
 	});
 	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
 	EXPECT_EQ(pickedUp, "") << "the shell was picked up";
 	EXPECT_EQ(savedBoxClosed, "") << "the saved message closes by itself";
-	ASSERT_EQ(step, 4) << r.out;
+	ASSERT_EQ(step, 5) << r.out;
 	EXPECT_EQ(r.status, 0) << "Alt+X ends the program\n" << r.out;
 
 	// The second run: load with Ctrl+1.
