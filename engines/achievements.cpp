@@ -307,7 +307,8 @@ float AchievementsManager::getFloatInSection(const String &section, const String
 		return 0;
 	String value;
 	_iniFile->getKey(id, section, value);
-	return (float)strtod(value.c_str(), nullptr);
+	// A value beyond float range reads as infinity; narrowing a double would be undefined.
+	return strtof(value.c_str(), nullptr);
 }
 
 String AchievementsManager::getStatRaw(const String &id) const {
