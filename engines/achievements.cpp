@@ -35,7 +35,7 @@ String keyValue(const INIFile &ini, const String &section, const String &key) {
 
 } // namespace
 
-AchievementsManager::AchievementsManager() : _iniFile(nullptr), _backupPending(false) {
+AchievementsManager::AchievementsManager() : _iniFile(nullptr), _unreadableStateRead(false), _backupPending(false) {
 	unsetActiveDomain();
 }
 
@@ -74,12 +74,15 @@ bool AchievementsManager::setActiveDomain(const AchievementsGameInfo &info) {
 	if (in) {
 		if (!_iniFile->loadFromStream(*in)) {
 			warning("AchievementsManager: '%s' is damaged; a copy is kept as '%s.bak'", name.c_str(), name.c_str());
+			// Until a copy is made the file is not written again, even when its bytes cannot be had.
+			_backupPending = true;
 			ScopedPtr<SeekableReadStream> raw(saveFileMan->openRawFile(name));
-			if (raw) {
-				_unreadableState.resize((uint32)raw->size());
+			const int64 size = raw ? raw->size() : -1;
+			_unreadableStateRead = size >= 0 && size <= 0xFFFFFFFF;
+			if (_unreadableStateRead) {
+				_unreadableState.resize((uint32)size);
 				if (!_unreadableState.empty())
-					raw->read(_unreadableState.begin(), _unreadableState.size());
-				_backupPending = true;
+					_unreadableStateRead = raw->read(_unreadableState.begin(), _unreadableState.size()) == size;
 			}
 		}
 		delete in;
@@ -104,6 +107,7 @@ bool AchievementsManager::unsetActiveDomain() {
 	_descriptions.clear();
 	_stats.clear();
 	_unreadableState.clear();
+	_unreadableStateRead = false;
 	_backupPending = false;
 	return true;
 }
@@ -186,9 +190,10 @@ void AchievementsManager::save() {
 	if (!_iniFile)
 		return;
 	SaveFileManager *saveFileMan = g_system->getSavefileManager();
-	if (_backupPending && saveFileMan) {
+	if (_backupPending) {
 		const String backup = _iniFileName + ".bak";
-		ScopedPtr<OutSaveFile> out(saveFileMan->openForSaving(backup, false));
+		ScopedPtr<OutSaveFile> out(saveFileMan && _unreadableStateRead ? saveFileMan->openForSaving(backup, false)
+		                                                               : nullptr);
 		if (out) {
 			if (!_unreadableState.empty())
 				out->write(_unreadableState.begin(), _unreadableState.size());
@@ -302,7 +307,8 @@ float AchievementsManager::getFloatInSection(const String &section, const String
 		return 0;
 	String value;
 	_iniFile->getKey(id, section, value);
-	return (float)strtod(value.c_str(), nullptr);
+	// A value beyond float range reads as infinity; narrowing a double would be undefined.
+	return strtof(value.c_str(), nullptr);
 }
 
 String AchievementsManager::getStatRaw(const String &id) const {

@@ -73,6 +73,7 @@ private:
 	HashMap<String, Array<AchievementDescription>> _descriptions;
 	// The bytes of a state file that did not read back, kept until they are backed up.
 	Array<byte> _unreadableState;
+	bool _unreadableStateRead; // whole: a copy of them may stand for the file
 	bool _backupPending;
 };
 

@@ -27,6 +27,11 @@ public:
 		_savefileManager = saves;
 	}
 	void displayMessageOnOSD(const Common::U32String &msg) override { osd.push_back(msg.encode().c_str()); }
+	void useSaves(TestSupport::MemorySaveFileManager *m) {
+		delete _savefileManager;
+		saves = m;
+		_savefileManager = m;
+	}
 	TestSupport::MemorySaveFileManager *saves; // owned by the system
 	std::vector<std::string> osd;
 };
@@ -190,6 +195,28 @@ TEST_F(Achievements, ADamagedStateFileIsBackedUpAndFailedSavesWarn) {
 	system.clearLog();
 	AchMan.setIntStat("STEPS", 3);
 	EXPECT_THAT(TestSupport::warningTexts(system), ElementsAre("AchievementsManager: cannot save 'galaxy-42.dat'"));
+}
+
+// Loading works, but the stored bytes themselves cannot be had for a copy.
+class NoRawSaves : public TestSupport::MemorySaveFileManager {
+public:
+	Common::InSaveFile *openForLoading(const Common::String &name) override {
+		return MemorySaveFileManager::openRawFile(name);
+	}
+	Common::InSaveFile *openRawFile(const Common::String &) override { return nullptr; }
+};
+
+TEST_F(Achievements, ADamagedStateFileWithoutACopyIsNeverOverwritten) {
+	system.useSaves(new NoRawSaves());
+	const std::string damaged = "[achievements]\nWIN=true\n[broken\n";
+	system.saves->put("galaxy-42.dat", damaged);
+	system.clearLog();
+	ASSERT_TRUE(AchMan.setActiveDomain(info(1, "42")));
+	AchMan.setIntStat("STEPS", 3);
+	EXPECT_EQ(system.saves->get("galaxy-42.dat"), damaged);
+	EXPECT_FALSE(system.saves->has("galaxy-42.dat.bak"));
+	EXPECT_THAT(TestSupport::warningTexts(system),
+	            testing::Contains("AchievementsManager: cannot keep a copy of 'galaxy-42.dat'; it is left as it is"));
 }
 
 } // namespace
