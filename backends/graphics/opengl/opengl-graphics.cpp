@@ -77,7 +77,7 @@ OpenGLGraphicsManager::OpenGLGraphicsManager()
       _cursorHotYScaled(0), _cursorDrawWidth(0), _cursorDrawHeight(0), _cursorScaleX(0), _cursorScaleY(0),
       _cursorKeyColor(0), _cursorKeyEnabled(true), _cursorPaletteOn(false), _cursorPalette(), _osdMessagePending(false),
       _osdMessageSurface(nullptr), _osdIconSurface(nullptr), _osdMessageOpacity(0), _osdMessageFadeStart(0),
-      _lastUpdateDrew(false), _scalerPlugins(getScalerPlugins()), _previousRotation(0), _previousFiltering(true) {
+      _lastUpdateDrew(false), _scalerPlugins(getScalerPlugins()), _previousRotation(0) {
 	OpenGLContext.reset();
 }
 
@@ -602,7 +602,6 @@ void OpenGLGraphicsManager::updateLinearFiltering() {
 		s->setRotation(rotation);
 	}
 	_previousRotation = rotation;
-	_previousFiltering = filtering;
 }
 
 // --- Texture kinds
