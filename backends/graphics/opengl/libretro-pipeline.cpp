@@ -241,20 +241,17 @@ bool LibRetroPipeline::loadPasses(Common::SearchSet &archives) {
 			warning("LibRetroPipeline::loadPasses: Could not read file '%s'", shown.c_str());
 			return false;
 		}
-		Common::String text;
-		{
-			std::vector<char> bytes((size_t)size + 1, 0);
-			const uint32 got = stream->read(bytes.data(), (uint32)size);
-			delete stream;
-			if (got != (uint32)size) {
-				warning("LibRetroPipeline::loadPasses: Could not read file '%s'", shown.c_str());
-				return false;
-			}
-			text = Common::String(bytes.data(), (uint32)size);
+		// One byte more, so that an empty file still has a buffer to point at.
+		std::vector<char> bytes((size_t)size + 1, 0);
+		const uint32 got = stream->read(bytes.data(), (uint32)size);
+		delete stream;
+		if (got != (uint32)size) {
+			warning("LibRetroPipeline::loadPasses: Could not read file '%s'", shown.c_str());
+			return false;
 		}
 		PassSource source;
 		Common::String error;
-		if (!preparePassSource(text.c_str(), text.size(), gles2, source, parameters, kMaxPresetParameters, error)) {
+		if (!preparePassSource(bytes.data(), (size_t)size, gles2, source, parameters, kMaxPresetParameters, error)) {
 			warning("LibRetroPipeline::loadPasses: Could not read file '%s': %s", shown.c_str(), error.c_str());
 			return false;
 		}
