@@ -197,7 +197,7 @@ float OpenGLSdlGraphicsManager::getHiDPIScreenFactor() const {
 
 void OpenGLSdlGraphicsManager::updateScreen() {
 	if (_forcedFrameInterval != 0) {
-		const uint32 now = SDL_GetTicks();
+		const uint32 now = getTicks();
 		if (_forceRedraw)
 			_lastForcedFrame = now;
 		else if ((int32)(now - _lastForcedFrame) > _forcedFrameInterval) {

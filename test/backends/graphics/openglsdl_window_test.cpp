@@ -57,6 +57,8 @@ public:
 	float dpi = 1.0f;
 	int failures = 0;
 	Common::U32String message() const { return _osdMessageText; }
+	bool redrawForced() const { return _forceRedraw; }
+	void clearRedraw() { _forceRedraw = false; }
 };
 
 class OpenGLSdlWindowTest : public testing::Test {
@@ -175,6 +177,23 @@ TEST_F(OpenGLSdlWindowTest, ResizesAreWrittenAfterAQuietSecond) {
 	std::ifstream in(_tree.path("vantrel.ini").c_str());
 	const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 	EXPECT_NE(text.find("last_window_width=810"), std::string::npos) << text;
+}
+
+// "force_frame_update" forces a frame once its interval has gone by on the manager's clock.
+TEST_F(OpenGLSdlWindowTest, ForcedFramesFollowTheClock) {
+	ConfMan.setInt("force_frame_update", 100, Common::ConfigManager::kApplicationDomain);
+	PolicyManager *m = make(1920, 1080);
+	m->ticks = 1000;
+	m->clearRedraw();
+	m->updateScreen();
+	EXPECT_TRUE(m->redrawForced());
+	m->clearRedraw();
+	m->ticks = 1100;
+	m->updateScreen();
+	EXPECT_FALSE(m->redrawForced()) << "not more than the interval yet";
+	m->ticks = 1101;
+	m->updateScreen();
+	EXPECT_TRUE(m->redrawForced());
 }
 
 // A hotkey resize that cannot be made goes back to the old scale with a message; the run goes on.
