@@ -309,7 +309,10 @@ bool OpenGLSdlGraphicsManager::setupVideoMode(uint width, uint height, bool resi
 }
 
 bool OpenGLSdlGraphicsManager::setupWindowAndContext(int width, int height) {
-	const bool aaSupported = g_system && !g_system->listAntiAliasingLevels().empty();
+	// The levels cost probe contexts on first ask: a window without multisampling, made
+	// after one without it, never asks.
+	const bool wantAA = _antialiasing > 0 || _contextAntialiasing > 0;
+	const bool aaSupported = wantAA && g_system && !g_system->listAntiAliasingLevels().empty();
 	if (aaSupported && _glContext && _contextAntialiasing != _antialiasing && _window)
 		_window->destroyWindow();
 
