@@ -492,6 +492,11 @@ void OpenGLGraphicsManager::notifyContextCreate(ContextType type, Framebuffer *t
 		_osdMessageSurface->recreate();
 	if (_osdIconSurface)
 		_osdIconSurface->recreate();
+
+	// The new pipeline has no preset: a context made again outside a transaction (a window
+	// made anew for its size) loads it here; a transaction loads it right after.
+	if (_transactionMode == kTransactionNone && !_currentState.shader.empty())
+		loadShader(_currentState.shader);
 }
 
 void OpenGLGraphicsManager::notifyContextDestroy() {

@@ -112,6 +112,12 @@ public:
 	void presentFrame() override { ++presents; }
 	void setSystemMousePosition(const int, const int) override {}
 
+	// The context goes and comes again outside a transaction, as when the window is made anew.
+	void remakeContext() {
+		notifyContextDestroy();
+		notifyContextCreate(OpenGL::kContextGL, new OpenGL::Backbuffer(), windowFormat, alphaFormat);
+	}
+
 	// The window took another size.
 	void resize(int w, int h) {
 		SDL_SetWindowSize(_win->window(), w, h);
