@@ -82,13 +82,8 @@ LibRetroPipeline::~LibRetroPipeline() {
 }
 
 void LibRetroPipeline::close() {
-	for (LibRetroTexture &t : _textures) {
-		if (t.textureData) {
-			t.textureData->free();
-			delete t.textureData;
-		}
+	for (LibRetroTexture &t : _textures)
 		delete t.glTexture;
-	}
 	_textures.clear();
 	for (Pass &p : _passes) {
 		delete p.shader;
@@ -139,9 +134,7 @@ Common::SeekableReadStream *LibRetroPipeline::openFile(const Common::String &fil
 	return archives.createReadStreamForMemberAfter(path, _shaderPreset->container);
 }
 
-LibRetroPipeline::LibRetroTexture LibRetroPipeline::loadTexture(const Common::String &fileName,
-                                                                Common::SearchSet &archives) const {
-	LibRetroTexture result;
+Texture *LibRetroPipeline::loadTexture(const Common::String &fileName, Common::SearchSet &archives) const {
 	Common::Path resolved;
 	const Common::String shown =
 	    resolvePresetFile(*_shaderPreset, fileName, resolved) ? resolved.toString('/') : fileName;
@@ -149,7 +142,7 @@ LibRetroPipeline::LibRetroTexture LibRetroPipeline::loadTexture(const Common::St
 	const uint32 dot = base.findLastOf('.');
 	if (base.empty() || dot == Common::String::npos) {
 		warning("LibRetroPipeline::loadTexture: File name '%s' misses extension", shown.c_str());
-		return result;
+		return nullptr;
 	}
 	const Common::String extension = base.substr(dot + 1);
 	typedef Graphics::Surface *(*Loader)(Common::SeekableReadStream *);
@@ -165,46 +158,42 @@ LibRetroPipeline::LibRetroTexture LibRetroPipeline::loadTexture(const Common::St
 			continue;
 		Common::String opened;
 		Common::SeekableReadStream *stream = openFile(fileName, archives, opened);
-		if (!stream) {
+		Graphics::Surface *decoded = nullptr;
+		if (!stream)
 			warning("LibRetroPipeline::loadViaImageDecoder: Invalid file path '%s'", opened.c_str());
-		} else {
-			result.textureData = l.loader(stream);
-		}
-		if (!result.textureData) {
+		else
+			decoded = l.loader(stream);
+		if (!decoded) {
 			warning("LibRetroPipeline::loadTexture: Loader for '%s' could not load file '%s'", l.extension,
 			        shown.c_str());
-			return result;
+			return nullptr;
 		}
-		const Graphics::Surface &s = *result.textureData;
+		// The pixels live in the texture once uploaded: the decoded copy goes at once.
+		Texture *texture = nullptr;
+		const Graphics::Surface &s = *decoded;
 		if (s.w <= 0 || s.h <= 0 || s.w > OpenGLContext.maxTextureSize || s.h > OpenGLContext.maxTextureSize ||
 		    (uint64)s.w * s.h > kMaxLookUpPixels) {
 			warning("LibRetroPipeline::loadTexture: '%s' is too large (%dx%d)", shown.c_str(), s.w, s.h);
-			result.textureData->free();
-			delete result.textureData;
-			result.textureData = nullptr;
-			return result;
+		} else {
+			texture = new Texture(GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, true);
+			texture->setSize(s.w, s.h);
+			texture->updateArea(Common::Rect(s.w, s.h), s);
 		}
-		result.glTexture = new Texture(GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, true);
-		result.glTexture->setSize(s.w, s.h);
-		result.glTexture->updateArea(Common::Rect(s.w, s.h), s);
-		return result;
+		decoded->free();
+		delete decoded;
+		return texture;
 	}
 	warning("LibRetroPipeline::loadTexture: No loader for file '%s' present", shown.c_str());
-	return result;
+	return nullptr;
 }
 
 bool LibRetroPipeline::loadTextures(Common::SearchSet &archives) {
 	for (const ShaderTexture &st : _shaderPreset->textures) {
-		LibRetroTexture t = loadTexture(st.fileName, archives);
+		LibRetroTexture t;
 		t.id = st.id;
-		if (!t.textureData || !t.glTexture) {
-			if (t.textureData) {
-				t.textureData->free();
-				delete t.textureData;
-			}
-			delete t.glTexture;
+		t.glTexture = loadTexture(st.fileName, archives);
+		if (!t.glTexture)
 			return false;
-		}
 		t.glTexture->enableLinearFiltering(st.filteringMode == kFilteringModeLinear);
 		t.glTexture->setWrapMode((OpenGL::WrapMode)st.wrapMode);
 		_textures.push_back(t);
@@ -241,20 +230,17 @@ bool LibRetroPipeline::loadPasses(Common::SearchSet &archives) {
 			warning("LibRetroPipeline::loadPasses: Could not read file '%s'", shown.c_str());
 			return false;
 		}
-		Common::String text;
-		{
-			std::vector<char> bytes((size_t)size + 1, 0);
-			const uint32 got = stream->read(bytes.data(), (uint32)size);
-			delete stream;
-			if (got != (uint32)size) {
-				warning("LibRetroPipeline::loadPasses: Could not read file '%s'", shown.c_str());
-				return false;
-			}
-			text = Common::String(bytes.data(), (uint32)size);
+		// One byte more, so that an empty file still has a buffer to point at.
+		std::vector<char> bytes((size_t)size + 1, 0);
+		const uint32 got = stream->read(bytes.data(), (uint32)size);
+		delete stream;
+		if (got != (uint32)size) {
+			warning("LibRetroPipeline::loadPasses: Could not read file '%s'", shown.c_str());
+			return false;
 		}
 		PassSource source;
 		Common::String error;
-		if (!preparePassSource(text.c_str(), text.size(), gles2, source, parameters, kMaxPresetParameters, error)) {
+		if (!preparePassSource(bytes.data(), (size_t)size, gles2, source, parameters, kMaxPresetParameters, error)) {
 			warning("LibRetroPipeline::loadPasses: Could not read file '%s': %s", shown.c_str(), error.c_str());
 			return false;
 		}

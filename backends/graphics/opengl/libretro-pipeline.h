@@ -23,10 +23,6 @@ class SearchSet;
 class SeekableReadStream;
 } // namespace Common
 
-namespace Graphics {
-struct Surface;
-}
-
 namespace OpenGL {
 
 // An input target whose projection the pipeline sets itself.
@@ -75,7 +71,6 @@ protected:
 private:
 	struct LibRetroTexture {
 		Common::String id;
-		Graphics::Surface *textureData = nullptr;
 		Texture *glTexture = nullptr;
 	};
 
@@ -105,7 +100,8 @@ private:
 
 	Common::SeekableReadStream *openFile(const Common::String &fileName, Common::SearchSet &archives,
 	                                     Common::String &shown) const;
-	LibRetroTexture loadTexture(const Common::String &fileName, Common::SearchSet &archives) const;
+	// The uploaded look-up image; null, with a warning, when it cannot be read.
+	Texture *loadTexture(const Common::String &fileName, Common::SearchSet &archives) const;
 	bool loadTextures(Common::SearchSet &archives);
 	bool loadPasses(Common::SearchSet &archives);
 	void buildTexCoords(uint p, const Common::StringArray &aliases);

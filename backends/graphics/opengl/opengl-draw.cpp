@@ -25,30 +25,6 @@ namespace OpenGL {
 
 namespace {
 
-// A channel of bits width widened to 8 bits by repeating its top bits.
-uint8 expandChannel(uint v, uint bits) {
-	switch (bits) {
-		case 0:
-			return 0;
-		case 1:
-			return v ? 255 : 0;
-		case 2:
-			return (uint8)(v * 85);
-		case 3:
-			return (uint8)((v * 36) | (v >> 1));
-		case 4:
-			return (uint8)(v * 17);
-		case 5:
-			return (uint8)((v << 3) | (v >> 2));
-		case 6:
-			return (uint8)((v << 2) | (v >> 4));
-		case 7:
-			return (uint8)((v << 1) | (v >> 6));
-		default:
-			return (uint8)v;
-	}
-}
-
 uint32 readPixel(const byte *p, uint bpp) {
 	if (bpp == 2) {
 		uint16 v;
@@ -277,12 +253,8 @@ void OpenGLGraphicsManager::setMouseCursor(const void *buf, uint w, uint h, int 
 					const uint32 pixel = readPixel(src + (y * w + x) * bpp, bpp);
 					uint32 out = 0;
 					if (!(_cursorKeyEnabled && pixel == keycolor)) {
-						const Graphics::PixelFormat &f = inputFormat;
-						uint8 r = expandChannel((pixel >> f.rShift) & (0xFFu >> f.rLoss), f.rBits());
-						uint8 g = expandChannel((pixel >> f.gShift) & (0xFFu >> f.gLoss), f.gBits());
-						uint8 b = expandChannel((pixel >> f.bShift) & (0xFFu >> f.bLoss), f.bBits());
-						const uint8 a =
-						    f.aBits() ? expandChannel((pixel >> f.aShift) & (0xFFu >> f.aLoss), f.aBits()) : 255;
+						uint8 a, r, g, b;
+						inputFormat.colorToARGB(pixel, a, r, g, b);
 						if (a != 255) {
 							r = (uint8)(r * a / 255);
 							g = (uint8)(g * a / 255);

@@ -77,7 +77,7 @@ OpenGLGraphicsManager::OpenGLGraphicsManager()
       _cursorHotYScaled(0), _cursorDrawWidth(0), _cursorDrawHeight(0), _cursorScaleX(0), _cursorScaleY(0),
       _cursorKeyColor(0), _cursorKeyEnabled(true), _cursorPaletteOn(false), _cursorPalette(), _osdMessagePending(false),
       _osdMessageSurface(nullptr), _osdIconSurface(nullptr), _osdMessageOpacity(0), _osdMessageFadeStart(0),
-      _lastUpdateDrew(false), _scalerPlugins(getScalerPlugins()), _previousRotation(0), _previousFiltering(true) {
+      _lastUpdateDrew(false), _scalerPlugins(getScalerPlugins()), _previousRotation(0) {
 	OpenGLContext.reset();
 }
 
@@ -492,6 +492,11 @@ void OpenGLGraphicsManager::notifyContextCreate(ContextType type, Framebuffer *t
 		_osdMessageSurface->recreate();
 	if (_osdIconSurface)
 		_osdIconSurface->recreate();
+
+	// The new pipeline has no preset: a context made again outside a transaction (a window
+	// made anew for its size) loads it here; a transaction loads it right after.
+	if (_transactionMode == kTransactionNone && !_currentState.shader.empty())
+		loadShader(_currentState.shader);
 }
 
 void OpenGLGraphicsManager::notifyContextDestroy() {
@@ -602,7 +607,6 @@ void OpenGLGraphicsManager::updateLinearFiltering() {
 		s->setRotation(rotation);
 	}
 	_previousRotation = rotation;
-	_previousFiltering = filtering;
 }
 
 // --- Texture kinds

@@ -221,7 +221,6 @@ protected:
 
 	const ScalerPluginArray &_scalerPlugins;
 	int _previousRotation;
-	bool _previousFiltering;
 };
 
 } // namespace OpenGL

@@ -197,7 +197,7 @@ float OpenGLSdlGraphicsManager::getHiDPIScreenFactor() const {
 
 void OpenGLSdlGraphicsManager::updateScreen() {
 	if (_forcedFrameInterval != 0) {
-		const uint32 now = SDL_GetTicks();
+		const uint32 now = getTicks();
 		if (_forceRedraw)
 			_lastForcedFrame = now;
 		else if ((int32)(now - _lastForcedFrame) > _forcedFrameInterval) {
@@ -309,7 +309,10 @@ bool OpenGLSdlGraphicsManager::setupVideoMode(uint width, uint height, bool resi
 }
 
 bool OpenGLSdlGraphicsManager::setupWindowAndContext(int width, int height) {
-	const bool aaSupported = g_system && !g_system->listAntiAliasingLevels().empty();
+	// The levels cost probe contexts on first ask: a window without multisampling, made
+	// after one without it, never asks.
+	const bool wantAA = _antialiasing > 0 || _contextAntialiasing > 0;
+	const bool aaSupported = wantAA && g_system && !g_system->listAntiAliasingLevels().empty();
 	if (aaSupported && _glContext && _contextAntialiasing != _antialiasing && _window)
 		_window->destroyWindow();
 

@@ -257,6 +257,11 @@ TEST(OpenGLDrawReal, APresetFromThePackDrawsItsScanlines) {
 	EXPECT_EQ(10, plain);
 	EXPECT_EQ(10, dark);
 
+	// A context made again keeps the preset.
+	m.remakeContext();
+	m.updateScreen();
+	EXPECT_NE(windowPixel(400, 4, 0), windowPixel(400, 4, 1));
+
 	m.beginGFXTransaction();
 	m.setShader(Common::Path());
 	ASSERT_EQ(m.endGFXTransaction(), OSystem::kTransactionSuccess);

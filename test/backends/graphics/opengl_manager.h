@@ -19,26 +19,9 @@
 #include <cstdio>
 #include <string>
 
-// In the parent: starts Xvfb and runs the current test again in a child with env, then
-// answers false. In the child: points SDL at that server and answers true.
+// The manager's tests want a screen larger than their largest window.
 inline bool inXvfbChild(const char *marker, const std::string &env = std::string()) {
-	if (!TestSupport::inRerun(marker)) {
-		TestSupport::XvfbSession x(96, 1280, 1024);
-		if (!x.ok()) {
-			if (x.mayBeSkipped())
-				[&x] { GTEST_SKIP() << x.error(); }();
-			else
-				ADD_FAILURE() << x.error();
-			return false;
-		}
-		TestSupport::rerunCurrentTest("VANTREL_GL_DISPLAY=" + x.display() +
-		                                  " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 " + env,
-		                              marker);
-		return false;
-	}
-	setenv("DISPLAY", getenv("VANTREL_GL_DISPLAY") ? getenv("VANTREL_GL_DISPLAY") : "", 1);
-	setenv("SDL_VIDEODRIVER", "x11", 1);
-	return true;
+	return TestGL::enterXvfbChild(marker, env, 1280, 1024);
 }
 
 // The GL test system with a file system, for screenshots.
@@ -128,6 +111,12 @@ public:
 	}
 	void presentFrame() override { ++presents; }
 	void setSystemMousePosition(const int, const int) override {}
+
+	// The context goes and comes again outside a transaction, as when the window is made anew.
+	void remakeContext() {
+		notifyContextDestroy();
+		notifyContextCreate(OpenGL::kContextGL, new OpenGL::Backbuffer(), windowFormat, alphaFormat);
+	}
 
 	// The window took another size.
 	void resize(int w, int h) {

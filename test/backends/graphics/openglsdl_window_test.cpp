@@ -21,6 +21,12 @@ namespace {
 class FileTestSystem : public TestSupport::TestSystem {
 public:
 	FileTestSystem() { _fsFactory = new POSIXFilesystemFactory(); }
+	// Asking is what costs: the real system probes the driver with contexts on first ask.
+	Common::Array<int32> listAntiAliasingLevels() const override {
+		++levelQueries;
+		return Common::Array<int32>(1, 4);
+	}
+	mutable int levelQueries = 0;
 };
 
 class PolicyManager : public OpenGLSdlGraphicsManager {
@@ -38,6 +44,8 @@ public:
 protected:
 	bool setupWindowAndContext(int width, int height) override {
 		asked.push_back({width, height});
+		if (realWindow)
+			return OpenGLSdlGraphicsManager::setupWindowAndContext(width, height);
 		if (failures > 0) {
 			--failures;
 			return false;
@@ -56,7 +64,10 @@ protected:
 public:
 	float dpi = 1.0f;
 	int failures = 0;
+	bool realWindow = false;
 	Common::U32String message() const { return _osdMessageText; }
+	bool redrawForced() const { return _forceRedraw; }
+	void clearRedraw() { _forceRedraw = false; }
 };
 
 class OpenGLSdlWindowTest : public testing::Test {
@@ -175,6 +186,36 @@ TEST_F(OpenGLSdlWindowTest, ResizesAreWrittenAfterAQuietSecond) {
 	std::ifstream in(_tree.path("vantrel.ini").c_str());
 	const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 	EXPECT_NE(text.find("last_window_width=810"), std::string::npos) << text;
+}
+
+// "force_frame_update" forces a frame once its interval has gone by on the manager's clock.
+TEST_F(OpenGLSdlWindowTest, ForcedFramesFollowTheClock) {
+	ConfMan.setInt("force_frame_update", 100, Common::ConfigManager::kApplicationDomain);
+	PolicyManager *m = make(1920, 1080);
+	m->ticks = 1000;
+	m->clearRedraw();
+	m->updateScreen();
+	EXPECT_TRUE(m->redrawForced());
+	m->clearRedraw();
+	m->ticks = 1100;
+	m->updateScreen();
+	EXPECT_FALSE(m->redrawForced()) << "not more than the interval yet";
+	m->ticks = 1101;
+	m->updateScreen();
+	EXPECT_TRUE(m->redrawForced());
+}
+
+// The multisample levels are asked for only when a window wants them. (The dummy driver has
+// no OpenGL: the window itself is not made.)
+TEST_F(OpenGLSdlWindowTest, MultisampleLevelsAreAskedForOnlyWhenWanted) {
+	for (const int samples : {0, 4}) {
+		SCOPED_TRACE(samples);
+		PolicyManager *m = make(1920, 1080);
+		m->realWindow = true;
+		_system.levelQueries = 0;
+		EXPECT_FALSE(m->setupVideoMode(320, 200, true, samples));
+		EXPECT_EQ(_system.levelQueries > 0, samples > 0);
+	}
 }
 
 // A hotkey resize that cannot be made goes back to the old scale with a message; the run goes on.

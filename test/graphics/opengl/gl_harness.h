@@ -152,6 +152,29 @@ inline void CallRecorder::stop() {
 	_on = false;
 }
 
+// In the parent: starts Xvfb of width x height and runs the current test again in a child
+// with env, then answers false. In the child: points SDL at that server and answers true.
+inline bool enterXvfbChild(const char *marker, const std::string &env, int width = 1024, int height = 768) {
+	if (!TestSupport::inRerun(marker)) {
+		TestSupport::XvfbSession x(96, width, height);
+		if (!x.ok()) {
+			if (x.mayBeSkipped())
+				[&x] { GTEST_SKIP() << x.error(); }();
+			else
+				ADD_FAILURE() << x.error();
+			return false;
+		}
+		// The test main drops DISPLAY: the child takes it from a variable of its own.
+		TestSupport::rerunCurrentTest("VANTREL_GL_DISPLAY=" + x.display() +
+		                                  " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 " + env,
+		                              marker);
+		return false;
+	}
+	setenv("DISPLAY", getenv("VANTREL_GL_DISPLAY") ? getenv("VANTREL_GL_DISPLAY") : "", 1);
+	setenv("SDL_VIDEODRIVER", "x11", 1);
+	return true;
+}
+
 // A hidden window with a current context of the kind asked for, in a child process.
 class RealContext {
 public:
@@ -169,25 +192,8 @@ public:
 	// In the parent: starts Xvfb, runs the current test in a child with env and answers
 	// false. In the child: makes the context and answers true.
 	bool enter(OpenGL::ContextType type, const std::string &env = std::string(), int esMajor = 2) {
-		if (!TestSupport::inRerun("VANTREL_GL_CHILD")) {
-			TestSupport::XvfbSession x(96);
-			if (!x.ok()) {
-				if (x.mayBeSkipped())
-					[&x] { GTEST_SKIP() << x.error(); }();
-				else
-					ADD_FAILURE() << x.error();
-				return false;
-			}
-			// The test main drops DISPLAY: the child takes it from a variable of its own.
-			TestSupport::rerunCurrentTest("VANTREL_GL_DISPLAY=" + x.display() +
-			                                  " LIBGL_ALWAYS_SOFTWARE=1 "
-			                                  "ASAN_OPTIONS=detect_leaks=0 " +
-			                                  env,
-			                              "VANTREL_GL_CHILD");
+		if (!enterXvfbChild("VANTREL_GL_CHILD", env))
 			return false;
-		}
-		setenv("DISPLAY", getenv("VANTREL_GL_DISPLAY") ? getenv("VANTREL_GL_DISPLAY") : "", 1);
-		setenv("SDL_VIDEODRIVER", "x11", 1);
 		if (type != OpenGL::kContextGL)
 			SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
 		if (SDL_Init(SDL_INIT_VIDEO) != 0) {
