@@ -314,6 +314,10 @@ int OSystem_SDL::getGraphicsMode() const {
 	return _graphicsManager ? ModularGraphicsBackend::getGraphicsMode() : 0;
 }
 
+bool OSystem_SDL::isModeOf(GraphicsManagerType type, int mode) const {
+	return mode >= _firstMode[type] && mode <= _lastMode[type];
+}
+
 bool OSystem_SDL::setGraphicsMode(int mode, uint flags) {
 	const bool render3D = (flags & 1) != 0;
 	if (_graphicsModes.size() <= 1) {
@@ -326,12 +330,9 @@ bool OSystem_SDL::setGraphicsMode(int mode, uint flags) {
 	if (render3D) {
 		// Only a kind that renders 3D takes the mode; when none does, nothing can.
 		const GraphicsManagerType surface = GraphicsManagerSurfaceSDL;
-		const bool inSurfaceRange = mode >= _firstMode[surface] && mode <= _lastMode[surface];
-		if (!(_supports3D[surface] && inSurfaceRange)) {
+		if (!(_supports3D[surface] && isModeOf(surface, mode))) {
 			if (_supports3D[GraphicsManagerOpenGL])
-				mode = (mode >= _firstMode[GraphicsManagerOpenGL] && mode <= _lastMode[GraphicsManagerOpenGL])
-				           ? mode
-				           : _firstMode[GraphicsManagerOpenGL];
+				mode = isModeOf(GraphicsManagerOpenGL, mode) ? mode : _firstMode[GraphicsManagerOpenGL];
 			else if (_supports3D[surface])
 				mode = _firstMode[surface];
 			else
@@ -340,9 +341,9 @@ bool OSystem_SDL::setGraphicsMode(int mode, uint flags) {
 	}
 	int target = -1;
 	for (int type = 0; type < GraphicsManagerCount && target < 0; ++type)
-		if (mode >= _firstMode[type] && mode <= _lastMode[type])
+		if (isModeOf((GraphicsManagerType)type, mode))
 			target = type;
-	const bool sameKind = target < 0 || (_graphicsMode >= _firstMode[target] && _graphicsMode <= _lastMode[target]);
+	const bool sameKind = target < 0 || isModeOf((GraphicsManagerType)target, _graphicsMode);
 	if (sameKind || !sdlGraphicsManager()) {
 		_graphicsMode = mode;
 		return _graphicsManager && _graphicsManager->setGraphicsMode(_graphicsModeIds[mode], flags);
