@@ -44,12 +44,9 @@ Common::StringArray DefaultAudioCDManager::collectTrackFileNames(int track) {
 }
 
 bool DefaultAudioCDManager::hasTrackFiles(int track) {
-	static const char *const kExtensions[] = {"m4a", "wav"};
 	for (const Common::String &name : collectTrackFileNames(track)) {
-		for (const char *extension : kExtensions) {
-			if (Common::File::exists(Common::Path(name + "." + extension)))
-				return true;
-		}
+		if (Audio::SeekableAudioStream::hasStreamFile(Common::Path(name)))
+			return true;
 	}
 	return false;
 }
