@@ -20,6 +20,7 @@
 #include "common/fs.h"
 #include "common/searchman.h"
 #include "common/textconsole.h"
+#include "graphics/opengl/context.h"
 
 #include <clocale>
 #include <csignal>
@@ -406,9 +407,10 @@ bool OSystem_SDL::hasFeature(Feature f) {
 		case kFeatureCpuAltivec:
 			return SDL_HasAltiVec();
 		case kFeatureGameOpenGL:
+			// What the start-up probe found; OpenGL ES 1 cannot run a game's renderer.
+			return _oglType != 0 && OpenGLContext.type != OpenGL::kContextGLES;
 		case kFeatureGameShaders:
-			// OpenGL is probed for once the OpenGL manager is built; the surface manager renders no 3D.
-			return false;
+			return _supportsShaders;
 		default:
 			return _graphicsManager && ModularGraphicsBackend::hasFeature(f);
 	}
