@@ -26,18 +26,30 @@ Timestamp convertTimeToStreamPos(const Timestamp &where, int rate, bool isStereo
 
 // --- Compressed audio files ---
 
-SeekableAudioStream *SeekableAudioStream::openStreamFile(const Common::Path &basename) {
-	static const struct {
-		const char *description;
-		const char *extension;
-		SeekableAudioStream *(*open)(Common::SeekableReadStream *stream, DisposeAfterUse::Flag disposeAfterUse);
-	} kFormats[] = {
-	    {"MPEG-4 Audio", ".m4a", makeQuickTimeStream},
-	    {"WAV", ".wav", makeWAVStream},
-	};
+namespace {
 
+const struct {
+	const char *description;
+	const char *extension;
+	SeekableAudioStream *(*open)(Common::SeekableReadStream *stream, DisposeAfterUse::Flag disposeAfterUse);
+} kStreamFileFormats[] = {
+    {"MPEG-4 Audio", ".m4a", makeQuickTimeStream},
+    {"WAV", ".wav", makeWAVStream},
+};
+
+} // namespace
+
+bool SeekableAudioStream::hasStreamFile(const Common::Path &basename) {
+	for (const auto &format : kStreamFileFormats) {
+		if (Common::File::exists(basename.append(format.extension)))
+			return true;
+	}
+	return false;
+}
+
+SeekableAudioStream *SeekableAudioStream::openStreamFile(const Common::Path &basename) {
 	Common::File *file = new Common::File();
-	for (const auto &format : kFormats) {
+	for (const auto &format : kStreamFileFormats) {
 		if (!file->open(basename.append(format.extension)))
 			continue;
 		// The decoder owns the file from here on, also when it refuses it; a refused file

@@ -48,6 +48,8 @@ public:
 	// path holds, opened by its decoder; null when there is none or its decoder refuses it
 	// (a refused file ends the search). The caller owns the result.
 	static SeekableAudioStream *openStreamFile(const Common::Path &basename);
+	// Whether the search path holds a file openStreamFile would try, not yet decoded.
+	static bool hasStreamFile(const Common::Path &basename);
 };
 
 class LoopableAudioStream : public virtual AudioStream {

@@ -44,25 +44,23 @@ Common::StringArray DefaultAudioCDManager::collectTrackFileNames(int track) {
 }
 
 bool DefaultAudioCDManager::hasTrackFiles(int track) {
-	static const char *const kExtensions[] = {"m4a", "wav"};
 	for (const Common::String &name : collectTrackFileNames(track)) {
-		for (const char *extension : kExtensions) {
-			if (Common::File::exists(Common::Path(name + "." + extension)))
-				return true;
-		}
+		if (Audio::SeekableAudioStream::hasStreamFile(Common::Path(name)))
+			return true;
 	}
 	return false;
 }
 
 bool DefaultAudioCDManager::playTrackStream(Audio::SeekableAudioStream *stream, int startFrame, int duration,
                                             int numLoops, Audio::Mixer::SoundType soundType, bool permanent) {
-	const Audio::Timestamp start(0, (uint)MAX(startFrame, 0), kFramesPerSecond);
+	const uint first = (uint)MAX(startFrame, 0);
+	const Audio::Timestamp start(0, first, kFramesPerSecond);
 	const Audio::Timestamp length = stream->getLength();
 	Audio::Timestamp end = length;
 	// A range past the track's end ends with the track, so that a start at or after the
-	// end is refused, not played as nothing.
-	if (duration > 0 && Audio::Timestamp(0, (uint)(MAX(startFrame, 0) + duration), kFramesPerSecond) < length)
-		end = Audio::Timestamp(0, (uint)(MAX(startFrame, 0) + duration), kFramesPerSecond);
+	// end is refused, not played as nothing. Two ints add up within a uint.
+	if (duration > 0 && Audio::Timestamp(0, first + (uint)duration, kFramesPerSecond) < length)
+		end = Audio::Timestamp(0, first + (uint)duration, kFramesPerSecond);
 	// 0 and 1 both play once; -1 becomes 0, which loops for ever (as does anything below).
 	const int loops = numLoops < 1 ? MAX(numLoops + 1, 0) : numLoops;
 	// Null when the range is empty: the wrapper warns and deletes the stream.

@@ -116,9 +116,7 @@ bool OSystem_SDL::switchGraphicsManager(GraphicsManagerType type, int mode, uint
 	const SdlGraphicsManager::State state = old->getState();
 	const int oldMode = _graphicsMode;
 	const GraphicsManagerType oldType =
-	    oldMode >= _firstMode[GraphicsManagerOpenGL] && oldMode <= _lastMode[GraphicsManagerOpenGL]
-	        ? GraphicsManagerOpenGL
-	        : GraphicsManagerSurfaceSDL;
+	    isModeOf(GraphicsManagerOpenGL, oldMode) ? GraphicsManagerOpenGL : GraphicsManagerSurfaceSDL;
 
 	debug(1, "switching graphics manager");
 	old->deactivateManager();

@@ -20,6 +20,7 @@
 #include "common/fs.h"
 #include "common/searchman.h"
 #include "common/textconsole.h"
+#include "graphics/opengl/context.h"
 
 #include <clocale>
 #include <csignal>
@@ -314,6 +315,10 @@ int OSystem_SDL::getGraphicsMode() const {
 	return _graphicsManager ? ModularGraphicsBackend::getGraphicsMode() : 0;
 }
 
+bool OSystem_SDL::isModeOf(GraphicsManagerType type, int mode) const {
+	return mode >= _firstMode[type] && mode <= _lastMode[type];
+}
+
 bool OSystem_SDL::setGraphicsMode(int mode, uint flags) {
 	const bool render3D = (flags & 1) != 0;
 	if (_graphicsModes.size() <= 1) {
@@ -326,12 +331,9 @@ bool OSystem_SDL::setGraphicsMode(int mode, uint flags) {
 	if (render3D) {
 		// Only a kind that renders 3D takes the mode; when none does, nothing can.
 		const GraphicsManagerType surface = GraphicsManagerSurfaceSDL;
-		const bool inSurfaceRange = mode >= _firstMode[surface] && mode <= _lastMode[surface];
-		if (!(_supports3D[surface] && inSurfaceRange)) {
+		if (!(_supports3D[surface] && isModeOf(surface, mode))) {
 			if (_supports3D[GraphicsManagerOpenGL])
-				mode = (mode >= _firstMode[GraphicsManagerOpenGL] && mode <= _lastMode[GraphicsManagerOpenGL])
-				           ? mode
-				           : _firstMode[GraphicsManagerOpenGL];
+				mode = isModeOf(GraphicsManagerOpenGL, mode) ? mode : _firstMode[GraphicsManagerOpenGL];
 			else if (_supports3D[surface])
 				mode = _firstMode[surface];
 			else
@@ -340,9 +342,9 @@ bool OSystem_SDL::setGraphicsMode(int mode, uint flags) {
 	}
 	int target = -1;
 	for (int type = 0; type < GraphicsManagerCount && target < 0; ++type)
-		if (mode >= _firstMode[type] && mode <= _lastMode[type])
+		if (isModeOf((GraphicsManagerType)type, mode))
 			target = type;
-	const bool sameKind = target < 0 || (_graphicsMode >= _firstMode[target] && _graphicsMode <= _lastMode[target]);
+	const bool sameKind = target < 0 || isModeOf((GraphicsManagerType)target, _graphicsMode);
 	if (sameKind || !sdlGraphicsManager()) {
 		_graphicsMode = mode;
 		return _graphicsManager && _graphicsManager->setGraphicsMode(_graphicsModeIds[mode], flags);
@@ -405,9 +407,10 @@ bool OSystem_SDL::hasFeature(Feature f) {
 		case kFeatureCpuAltivec:
 			return SDL_HasAltiVec();
 		case kFeatureGameOpenGL:
+			// What the start-up probe found; OpenGL ES 1 cannot run a game's renderer.
+			return _oglType != 0 && OpenGLContext.type != OpenGL::kContextGLES;
 		case kFeatureGameShaders:
-			// OpenGL is probed for once the OpenGL manager is built; the surface manager renders no 3D.
-			return false;
+			return _supportsShaders;
 		default:
 			return _graphicsManager && ModularGraphicsBackend::hasFeature(f);
 	}

@@ -91,7 +91,7 @@ public:
 protected:
 	virtual void initSDL();
 	virtual GraphicsManagerType getDefaultGraphicsManager() const { return GraphicsManagerSurfaceSDL; }
-	// A new, inactive manager of the kind; null for a kind that is not built yet (OpenGL).
+	// A new, inactive manager of the kind.
 	virtual SdlGraphicsManager *createGraphicsManager(SdlEventSource *source, SdlWindow *window,
 	                                                  GraphicsManagerType type);
 	// Builds the combined mode list from a temporary manager of each kind.
@@ -104,6 +104,8 @@ protected:
 	// Replaces the manager by one of the other kind that shows the mode; on failure the
 	// previous manager is made again. Either way the manager is left in an open transaction.
 	bool switchGraphicsManager(GraphicsManagerType type, int mode, uint flags);
+	// Whether the mode of the combined list is one of the kind's.
+	bool isModeOf(GraphicsManagerType type, int mode) const;
 	// The graphics manager in use as the SDL manager it is; null for any other output.
 	SdlGraphicsManager *sdlGraphicsManager() const;
 	// The exit confirmation that the event manager asks; the terminal's until the GUI's exists.

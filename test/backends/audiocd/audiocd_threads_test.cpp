@@ -16,7 +16,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 using TestSupport::FakeDrive;
@@ -124,9 +126,12 @@ TEST_F(AudioCDThreads, StoppingUnderASlowDriveNeverHoldsUpTheAudioCallback) {
 	LinuxAudioCDManager cd(FakeDrive::calls(), &pulled.mixer, &timer);
 	ASSERT_TRUE(cd.open());
 
-	// The audio thread: mixes without pause and keeps the longest callback.
+	// The audio thread: mixes without pause, counts its callbacks and keeps the longest.
 	std::atomic<bool> done{false};
 	std::atomic<long> longestMicros{0};
+	std::mutex pullLock;
+	std::condition_variable pulledMore;
+	long pulls = 0;
 	std::thread audio([&] {
 		while (!done) {
 			const auto begin = std::chrono::steady_clock::now();
@@ -136,8 +141,17 @@ TEST_F(AudioCDThreads, StoppingUnderASlowDriveNeverHoldsUpTheAudioCallback) {
 			        .count();
 			if (micros > longestMicros)
 				longestMicros = micros;
+			std::lock_guard<std::mutex> guard(pullLock);
+			++pulls;
+			pulledMore.notify_all();
 		}
 	});
+	// Whether the audio thread finishes a few more callbacks.
+	const auto audioGoesOn = [&] {
+		std::unique_lock<std::mutex> guard(pullLock);
+		const long from = pulls;
+		return pulledMore.wait_for(guard, std::chrono::seconds(60), [&] { return pulls >= from + 3; });
+	};
 
 	// A read held back inside the timer thread: deleting the stream, as the mixer does,
 	// must not wait for it, nor may the callbacks.
@@ -159,21 +173,26 @@ TEST_F(AudioCDThreads, StoppingUnderASlowDriveNeverHoldsUpTheAudioCallback) {
 	pulled.pull(1024);
 	drive.openGate();
 
-	// Then whole stops through the manager while every read-ahead read takes 100 ms.
-	drive.setReadDelay(100);
+	// Then whole stops through the manager while a read-ahead read is held at the drive: the
+	// stop waits for that tick, and the audio callbacks go on meanwhile. Counted callbacks,
+	// not their length, so that a loaded machine gives the same answer.
 	for (int i = 0; i < 3; ++i) {
 		const size_t before = drive.reads().size();
 		ASSERT_TRUE(cd.play(1, -1, 0, 0));
 		ASSERT_TRUE(drive.waitForReads(before + 77)) << "the first second, then the timer's";
-		cd.stop();
+		drive.closeGate();
+		ASSERT_TRUE(drive.waitUntilAReadWaits());
+		std::thread stopper([&] { cd.stop(); });
+		EXPECT_TRUE(audioGoesOn()) << "an audio callback waited for the drive while a stream stopped";
+		drive.openGate();
+		stopper.join();
+		EXPECT_FALSE(cd.isPlaying());
 	}
 	done = true;
 	audio.join();
 	timer.stopThread();
 	printf("Longest audio callback while streams stopped: %ld us\n", (long)longestMicros);
 	RecordProperty("longest_callback_us", (int)longestMicros);
-	// A callback that waited for a read would take 100 ms.
-	EXPECT_LT(longestMicros, 100000);
 }
 
 } // namespace

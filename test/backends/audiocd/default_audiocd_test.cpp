@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -125,7 +126,8 @@ TEST_F(DefaultAudioCDTest, StartAndDurationCutTheTrackInFrames) {
 
 TEST_F(DefaultAudioCDTest, AStartAtOrAfterTheEndPlaysNothing) {
 	ASSERT_TRUE(folder.addTone("track4.wav", 2, 441));
-	const struct { int start, duration; } rows[] = {{150, 0}, {300, 0}, {150, 75}};
+	// The last rows overflow start + duration as ints.
+	const struct { int start, duration; } rows[] = {{150, 0}, {300, 0}, {150, 75}, {INT_MAX, 75}, {INT_MAX, INT_MAX}};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.start);
 		log.clear();

@@ -52,7 +52,6 @@ public:
 	int firstTrackNumber = 1;
 	int failFrom = -1;    // reads of this frame and later fail with EIO
 	bool failToc = false; // the header request fails
-	int readDelayMs = 0;  // a slow drive: each read off the test's thread takes this long
 	// Block devices: path -> device number; one more path may stand for the same device.
 	std::map<std::string, dev_t> devices = {{"/dev/cdrom", makedev(11, 0)}};
 	std::map<dev_t, bool> isCD = {{makedev(11, 0), true}};
@@ -87,10 +86,6 @@ public:
 		gateOpen = true;
 		changed.notify_all();
 	}
-	void setReadDelay(int ms) {
-		std::lock_guard<std::mutex> guard(lock);
-		readDelayMs = ms;
-	}
 	bool waitUntilAReadWaits() {
 		std::unique_lock<std::mutex> guard(lock);
 		return changed.wait_for(guard, std::chrono::seconds(60), [this] { return readsWaiting > 0; });
@@ -107,7 +102,6 @@ public:
 	std::mutex lock;
 	std::condition_variable changed;
 	bool gateOpen = true;
-	std::thread::id testThread = std::this_thread::get_id();
 	int readsWaiting = 0;
 
 private:
@@ -208,12 +202,6 @@ private:
 				d->changed.notify_all();
 				d->changed.wait(guard, [d] { return d->gateOpen; });
 				--d->readsWaiting;
-				if (d->readDelayMs && std::this_thread::get_id() != d->testThread) {
-					// The drive's own slowness, not a wait of the test.
-					guard.unlock();
-					std::this_thread::sleep_for(std::chrono::milliseconds(d->readDelayMs));
-					guard.lock();
-				}
 				if (d->failFrom >= 0 && frame >= d->failFrom) {
 					errno = EIO;
 					return -1;

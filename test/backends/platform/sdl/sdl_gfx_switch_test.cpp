@@ -109,6 +109,8 @@ TEST_F(SdlGfxSwitchTest, DummyDriverOffersNoOpenGL) {
 	ConfMan.set("gfx_mode", "OpenGL");
 	SwitchProbeSystem &system = start();
 	EXPECT_EQ(0, system.getOpenGLType());
+	EXPECT_FALSE(system.hasFeature(OSystem::kFeatureGameOpenGL));
+	EXPECT_FALSE(system.hasFeature(OSystem::kFeatureGameShaders));
 	EXPECT_TRUE(system.listAntiAliasingLevels().empty());
 	EXPECT_NE(nullptr, dynamic_cast<SurfaceSdlGraphicsManager *>(system.graphics()));
 	EXPECT_EQ(0, system.combinedMode());
@@ -135,6 +137,7 @@ TEST_F(SdlGfxSwitchTest, MesaOffersOpenGLAndTheOutputsSwitch) {
 	ConfMan.set("gfx_mode", "OpenGL");
 	SwitchProbeSystem &system = start();
 	EXPECT_EQ(1, system.getOpenGLType()) << "desktop OpenGL";
+	EXPECT_TRUE(system.hasFeature(OSystem::kFeatureGameOpenGL)) << "a game may render through it";
 	for (int32 samples : system.listAntiAliasingLevels())
 		EXPECT_TRUE(samples == 2 || samples == 4 || samples == 8 || samples == 16 || samples == 32) << samples;
 	OpenGLSdlGraphicsManager *gl = dynamic_cast<OpenGLSdlGraphicsManager *>(system.graphics());
