@@ -5,6 +5,7 @@
 // runtime's allocation hooks. Without a sanitizer runtime available() is false and the
 // probe sees nothing; tests then fall back on what they can check otherwise.
 
+#include <atomic>
 #include <cstddef>
 #include <pthread.h>
 
@@ -15,7 +16,8 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(con
 namespace TestSupport {
 
 // The runtime keeps a handful of hook slots and never frees one: each probe's hooks are
-// installed once a process, and the probe switches them on and off.
+// installed once a process, and the probe switches them on and off. The hooks run on every
+// thread (a driver's workers too), so what they share is atomic.
 class AllocationProbe {
 public:
 	AllocationProbe() {
@@ -34,17 +36,21 @@ public:
 	size_t largest() const { return largestRef(); }
 
 private:
-	static size_t &largestRef() {
-		static size_t largest = 0;
+	static std::atomic<size_t> &largestRef() {
+		static std::atomic<size_t> largest{0};
 		return largest;
 	}
-	static bool &activeRef() {
-		static bool active = false;
+	static std::atomic<bool> &activeRef() {
+		static std::atomic<bool> active{false};
 		return active;
 	}
 	static void onMalloc(const volatile void *, size_t size) {
-		if (activeRef() && size > largestRef())
-			largestRef() = size;
+		if (!activeRef())
+			return;
+		std::atomic<size_t> &largest = largestRef();
+		size_t seen = largest.load();
+		while (size > seen && !largest.compare_exchange_weak(seen, size)) {
+		}
 	}
 	static void onFree(const volatile void *) {}
 };
@@ -55,6 +61,7 @@ private:
 class AllocationCounter {
 public:
 	AllocationCounter() {
+		state().on = false;
 		state().count = 0;
 		state().thread = pthread_self();
 		if (AllocationProbe::available()) {
@@ -78,9 +85,10 @@ public:
 	};
 
 private:
+	// Only the counted thread changes count; the others read on and thread.
 	struct State {
-		bool on = false;
-		pthread_t thread{};
+		std::atomic<bool> on{false};
+		std::atomic<pthread_t> thread{};
 		size_t count = 0;
 	};
 	static State &state() {

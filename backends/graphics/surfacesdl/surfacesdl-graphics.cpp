@@ -52,10 +52,9 @@ SurfaceSdlGraphicsManager::SurfaceSdlGraphicsManager(SdlEventSource *source, Sdl
       _maxExtraPixels(0), _extraPixels(0), _useOldSrc(false), _screenChangeCount(0), _screenIsLocked(false),
       _numDirtyRects(0), _paletteDirtyStart(0), _paletteDirtyEnd(0), _overlayWasVisibleForOldSource(false),
       _lastUpdatePresented(false), _rendererKeepsFrame(false), _windowOutputWidth(0), _windowOutputHeight(0),
-      _lastRenderedArea(0), _textureCurrent(false), _lastUploadPixels(0), _enableFocusRectDebugCode(false),
-      _enableFocusRect(false), _mouseKeyColor(0), _disableMouseKeyColor(false), _cursorTargetScaleX(0),
-      _cursorTargetScaleY(0), _osdMessageAlpha(0), _osdMessageFadeStartTime(0), _displayModeWidth(0),
-      _displayModeHeight(0) {
+      _lastRenderedArea(0), _lastUploadPixels(0), _enableFocusRectDebugCode(false), _enableFocusRect(false),
+      _mouseKeyColor(0), _disableMouseKeyColor(false), _cursorTargetScaleX(0), _cursorTargetScaleY(0),
+      _osdMessageAlpha(0), _osdMessageFadeStartTime(0), _displayModeWidth(0), _displayModeHeight(0) {
 	_currentPalette = (SDL_Color *)calloc(256, sizeof(SDL_Color));
 	_cursorPalette = (SDL_Color *)calloc(256, sizeof(SDL_Color));
 	memset(&_transactionDetails, 0, sizeof(_transactionDetails));
@@ -508,7 +507,7 @@ SDL_Surface *SurfaceSdlGraphicsManager::SDL_SetVideoMode(int width, int height, 
 	if (_screenTexture)
 		SDL_DestroyTexture(_screenTexture);
 	_screenTexture = nullptr;
-	_textureCurrent = false;
+	_windowPictureRect = Common::Rect();
 	if (_renderer)
 		SDL_DestroyRenderer(_renderer);
 	_renderer = nullptr;
@@ -530,7 +529,6 @@ SDL_Surface *SurfaceSdlGraphicsManager::SDL_SetVideoMode(int width, int height, 
 		return nullptr;
 	SDL_RendererInfo info;
 	_rendererKeepsFrame = SDL_GetRendererInfo(_renderer, &info) == 0 && info.name && !strcmp(info.name, "software");
-	_windowPictureRect = Common::Rect();
 
 	int dw = 0, dh = 0;
 	SDL_GL_GetDrawableSize(_window->getSDLWindow(), &dw, &dh);
@@ -539,7 +537,6 @@ SDL_Surface *SurfaceSdlGraphicsManager::SDL_SetVideoMode(int width, int height, 
 	handleResizeImpl(dw, dh);
 
 	SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, _videoMode.filtering ? "linear" : "nearest");
-	_textureCurrent = false;
 	_screenTexture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
 	if (!_screenTexture) {
 		SDL_DestroyRenderer(_renderer);
@@ -550,7 +547,6 @@ SDL_Surface *SurfaceSdlGraphicsManager::SDL_SetVideoMode(int width, int height, 
 	if (!screen) {
 		SDL_DestroyTexture(_screenTexture);
 		_screenTexture = nullptr;
-		_textureCurrent = false;
 		SDL_DestroyRenderer(_renderer);
 		_renderer = nullptr;
 	}
@@ -569,7 +565,6 @@ void SurfaceSdlGraphicsManager::recreateScreenTexture() {
 		SDL_DestroyTexture(_screenTexture);
 	_screenTexture = texture;
 	_windowPictureRect = Common::Rect();
-	_textureCurrent = false;
 }
 
 void SurfaceSdlGraphicsManager::unloadGFXMode() {
@@ -577,7 +572,7 @@ void SurfaceSdlGraphicsManager::unloadGFXMode() {
 	if (_screenTexture)
 		SDL_DestroyTexture(_screenTexture);
 	_screenTexture = nullptr;
-	_textureCurrent = false;
+	_windowPictureRect = Common::Rect();
 	if (_renderer)
 		SDL_DestroyRenderer(_renderer);
 	_renderer = nullptr;

@@ -235,14 +235,13 @@ protected:
 	bool _lastUpdatePresented;
 	// The software renderer draws into the window's own surface, which keeps the last frame:
 	// only the changed areas need converting into it. _windowPictureRect is where the last
-	// whole frame went (empty when the window holds none), _cursorHwRect the last cursor.
+	// whole frame went (empty when the window or a new texture holds none), _cursorHwRect the
+	// last cursor.
 	bool _rendererKeepsFrame;
 	Common::Rect _windowPictureRect;
 	int _windowOutputWidth, _windowOutputHeight; // the renderer's output then
 	SDL_Rect _cursorHwRect;
 	int _lastRenderedArea; // pixels the last frame converted into the window
-	// The texture holds what the hardware surface held at the last upload.
-	bool _textureCurrent;
 	int _lastUploadPixels; // pixels of the hardware surface the last frame uploaded
 
 	bool _enableFocusRectDebugCode;

@@ -354,10 +354,10 @@ void SurfaceSdlGraphicsManager::internUpdateScreen() {
 	int count = 0;
 	SDL_Rect cursor = {0, 0, 0, 0};
 	const bool cursorDrawn = cursorHardwareRect(cursor);
-	// A texture or window just made holds nothing to build on.
+	// A texture or window just made holds nothing to build on (no picture rect yet).
 	// A frame in which only the cursor changed takes the cursor's old and new places.
-	bool whole = wholeFrame || !_textureCurrent || _enableFocusRect || _osdMessageSurface || _osdIconSurface ||
-	             _windowPictureRect.isEmpty();
+	bool whole =
+	    wholeFrame || _enableFocusRect || _osdMessageSurface || _osdIconSurface || _windowPictureRect.isEmpty();
 	if (!whole) {
 		const SDL_Rect bounds = {0, 0, _hwScreen->w, _hwScreen->h};
 		int64 area = 0;
@@ -429,7 +429,6 @@ void SurfaceSdlGraphicsManager::presentFrame(const SDL_Rect *areas, int count) {
 	} else {
 		SDL_UpdateTexture(_screenTexture, nullptr, _hwScreen->pixels, pitch);
 		_lastUploadPixels = _hwScreen->w * _hwScreen->h;
-		_textureCurrent = true;
 	}
 	SDL_RenderClear(_renderer);
 	SDL_Rect dst = {r.left, r.top, r.width(), r.height()};
