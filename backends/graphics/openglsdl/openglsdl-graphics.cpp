@@ -558,8 +558,8 @@ bool OpenGLSdlGraphicsManager::resizeByHotkey(bool larger) {
 		int scale;
 		if (larger)
 			scale = MAX(a / rw, b / rh) + 1;
-		else
-			scale = MIN((a - 1) / rw, (b - 1) / rh) + 1 - 1;
+		else // one below the smallest scale that covers the window
+			scale = MIN((a - 1) / rw, (b - 1) / rh);
 		if (scale <= 0)
 			scale = 1;
 		_allowWindowSizeReset = true;
