@@ -99,6 +99,8 @@ TEST(OpenGLContextReal, FormatsFallBackInOrder) {
 struct MultisampleRig {
 	MultisampleRig() {
 		s.system.levels.push_back(4);
+		// As the system does: the window then tells the manager before it goes.
+		m.activateManager();
 		m.initSize(320, 200, nullptr);
 	}
 	Session s;
@@ -122,7 +124,7 @@ TEST(OpenGLContextReal, MultisamplingIsGivenUpBeforeTheWindow) {
 	ASSERT_TRUE(m.setupVideoMode(320, 200, true, 3));
 	EXPECT_EQ(m.getContextAntialiasing(), 0);
 	EXPECT_THAT(s.warnings(), ::testing::Contains("Anti-aliasing with 3 samples is not supported; drawing without it"));
-	// Another count than the live context's makes the window and the context anew.
+	// Asking for none keeps the live context, which has none.
 	m.refuseSamples = false;
 	ASSERT_TRUE(m.setupVideoMode(320, 200, true, 0));
 	EXPECT_TRUE(m.hasContext());
