@@ -107,10 +107,9 @@ bool LibRetroPipeline::open(const Common::Path &preset, Common::SearchSet &archi
 		close();
 		return false;
 	}
-	setupFBOs();
-	for (uint i = 0; i < _passes.size(); ++i)
-		setupPassUniforms(i);
-	return true;
+	// Sized for the display at once; passes that cannot take its sizes are no preset.
+	resize();
+	return _shaderPreset != nullptr;
 }
 
 Common::SeekableReadStream *LibRetroPipeline::openFile(const Common::String &fileName, Common::SearchSet &archives,

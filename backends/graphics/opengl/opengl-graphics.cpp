@@ -434,8 +434,6 @@ bool OpenGLGraphicsManager::loadShader(const Common::Path &fileName) {
 		warning("Failed to load shader %s", fileName.toString('/').c_str());
 		return false;
 	}
-	// The new passes need the sizes they scale between.
-	recalculateDisplayAreas();
 	return true;
 }
 

@@ -32,9 +32,9 @@ struct FormatPair {
 OpenGLSdlGraphicsManager::OpenGLSdlGraphicsManager(SdlEventSource *eventSource, SdlWindow *window)
     : SdlGraphicsManager(eventSource, window), _glContextProfileMask(0), _glContextMajor(0), _glContextMinor(0),
       _contextType(OpenGL::kContextGL), _glContext(nullptr), _resizable(true), _antialiasing(0),
-      _contextAntialiasing(-1), _forcedFrameInterval(0), _lastForcedFrame(0), _requestedWidth(0), _requestedHeight(0),
-      _windowScale(2), _vsync(false), _fullscreen(false), _fullscreenWidth(0), _fullscreenHeight(0),
-      _settingsPending(false), _settingsChangedAt(0) {
+      _contextAntialiasing(-1), _unofferedAntialiasing(0), _forcedFrameInterval(0), _lastForcedFrame(0),
+      _requestedWidth(0), _requestedHeight(0), _windowScale(2), _vsync(false), _fullscreen(false), _fullscreenWidth(0),
+      _fullscreenHeight(0), _settingsPending(false), _settingsChangedAt(0) {
 	bool failed = false;
 	if (SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &_glContextProfileMask) != 0) {
 		_glContextProfileMask = 0;
@@ -313,7 +313,24 @@ bool OpenGLSdlGraphicsManager::setupWindowAndContext(int width, int height) {
 	// after one without it, never asks.
 	const bool wantAA = _antialiasing > 0 || _contextAntialiasing > 0;
 	const bool aaSupported = wantAA && g_system && !g_system->listAntiAliasingLevels().empty();
-	if (aaSupported && _glContext && _contextAntialiasing != _antialiasing && _window)
+	int samples = aaSupported ? _antialiasing : 0;
+	int unoffered = 0;
+	if (samples > 0) {
+		// A count the driver never offered would only fail or give another one.
+		bool offered = false;
+		for (int32 level : g_system->listAntiAliasingLevels())
+			offered |= level == samples;
+		if (!offered) {
+			unoffered = samples;
+			samples = 0;
+		}
+	}
+	// Said once while the same count is asked: those modes keep the window as it is.
+	if (unoffered && unoffered != _unofferedAntialiasing)
+		warning("Anti-aliasing with %d samples is not supported; drawing without it", unoffered);
+	_unofferedAntialiasing = unoffered;
+	// Against the samples the context would be made with, not those asked for.
+	if (aaSupported && _glContext && _contextAntialiasing != samples && _window)
 		_window->destroyWindow();
 
 	if (_fullscreen) {
@@ -352,17 +369,6 @@ bool OpenGLSdlGraphicsManager::setupWindowAndContext(int width, int height) {
 		    {Graphics::PixelFormat(2, 5, 5, 5, 1, 11, 6, 1, 0), Graphics::PixelFormat(2, 5, 5, 5, 1, 11, 6, 1, 0)});
 	}
 
-	int samples = aaSupported ? _antialiasing : 0;
-	if (samples > 0) {
-		// A count the driver never offered would only fail or give another one.
-		bool offered = false;
-		for (int32 level : g_system->listAntiAliasingLevels())
-			offered |= level == samples;
-		if (!offered) {
-			warning("Anti-aliasing with %d samples is not supported; drawing without it", samples);
-			samples = 0;
-		}
-	}
 	int used = -1;
 	for (;;) {
 		for (uint i = 0; i < candidates.size() && used < 0; ++i) {
@@ -552,8 +558,8 @@ bool OpenGLSdlGraphicsManager::resizeByHotkey(bool larger) {
 		int scale;
 		if (larger)
 			scale = MAX(a / rw, b / rh) + 1;
-		else
-			scale = MIN((a - 1) / rw, (b - 1) / rh) + 1 - 1;
+		else // one below the smallest scale that covers the window
+			scale = MIN((a - 1) / rw, (b - 1) / rh);
 		if (scale <= 0)
 			scale = 1;
 		_allowWindowSizeReset = true;

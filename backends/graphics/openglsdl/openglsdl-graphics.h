@@ -85,6 +85,8 @@ private:
 	bool _resizable;
 	int _antialiasing;
 	int _contextAntialiasing;
+	// The count last asked for that the driver does not offer; 0 when none.
+	int _unofferedAntialiasing;
 	int _forcedFrameInterval;
 	uint32 _lastForcedFrame;
 	uint _requestedWidth, _requestedHeight;

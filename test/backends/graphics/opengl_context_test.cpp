@@ -13,6 +13,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -94,15 +95,26 @@ TEST(OpenGLContextReal, FormatsFallBackInOrder) {
 	}
 }
 
+// A manager for a 320x200 game on a driver that offers 4 samples.
+struct MultisampleRig {
+	MultisampleRig() {
+		s.system.levels.push_back(4);
+		// As the system does: the window then tells the manager before it goes.
+		m.activateManager();
+		m.initSize(320, 200, nullptr);
+	}
+	Session s;
+	SdlWindow window;
+	RefusingManager m{&window};
+};
+
 TEST(OpenGLContextReal, MultisamplingIsGivenUpBeforeTheWindow) {
 	if (!inXvfbChild("VANTREL_GLCTX_CHILD"))
 		return;
-	Session s;
-	s.system.levels.push_back(4);
-	SdlWindow window;
-	RefusingManager m(&window);
+	MultisampleRig rig;
+	Session &s = rig.s;
+	RefusingManager &m = rig.m;
 	m.refuseSamples = true;
-	m.initSize(320, 200, nullptr);
 	ASSERT_TRUE(m.setupVideoMode(320, 200, true, 4));
 	EXPECT_EQ(m.getContextAntialiasing(), 0);
 	EXPECT_THAT(s.warnings(),
@@ -112,11 +124,34 @@ TEST(OpenGLContextReal, MultisamplingIsGivenUpBeforeTheWindow) {
 	ASSERT_TRUE(m.setupVideoMode(320, 200, true, 3));
 	EXPECT_EQ(m.getContextAntialiasing(), 0);
 	EXPECT_THAT(s.warnings(), ::testing::Contains("Anti-aliasing with 3 samples is not supported; drawing without it"));
-	// Another count than the live context's makes the window and the context anew.
+	// Asking for none keeps the live context, which has none.
 	m.refuseSamples = false;
 	ASSERT_TRUE(m.setupVideoMode(320, 200, true, 0));
 	EXPECT_TRUE(m.hasContext());
 	EXPECT_EQ(m.getContextAntialiasing(), 0);
+}
+
+// A count the driver does not offer is drawn without: the window made for it stays through
+// later modes that ask the same, and the user is told once.
+TEST(OpenGLContextReal, UnofferedSampleCountKeepsTheWindow) {
+	if (!inXvfbChild("VANTREL_GLCTX_CHILD"))
+		return;
+	MultisampleRig rig;
+	Session &s = rig.s;
+	RefusingManager &m = rig.m;
+	const SdlWindow &window = rig.window;
+	ASSERT_TRUE(m.setupVideoMode(320, 200, true, 3));
+	ASSERT_NE(window.getSDLWindow(), nullptr);
+	const Uint32 id = SDL_GetWindowID(window.getSDLWindow());
+	for (int i = 0; i < 2; ++i) {
+		SCOPED_TRACE(i);
+		ASSERT_TRUE(m.setupVideoMode(320, 200, true, 3));
+		ASSERT_NE(window.getSDLWindow(), nullptr);
+		EXPECT_EQ(SDL_GetWindowID(window.getSDLWindow()), id) << "the window was made again";
+		EXPECT_EQ(m.getContextAntialiasing(), 0);
+	}
+	const std::vector<std::string> w = s.warnings();
+	EXPECT_EQ(std::count(w.begin(), w.end(), "Anti-aliasing with 3 samples is not supported; drawing without it"), 1);
 }
 
 // Asked for OpenGL ES 2, SDL gives it through EGL and the output draws with shaders.

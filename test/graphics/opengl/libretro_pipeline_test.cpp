@@ -115,6 +115,30 @@ TEST(LibRetroPipelineReal, PassSizesFollowTheirScalesFromTheUnroundedSize) {
 	EXPECT_THAT(gl.system().warnings(), IsEmpty());
 }
 
+// Opened while the display's sizes are known, the passes are sized for them at once; passes
+// that cannot take them fail the preset instead of leaving it sized for something else.
+TEST(LibRetroPipelineReal, OpeningSizesThePassesForTheDisplay) {
+	TestGL::RealContext gl;
+	if (!gl.enter(OpenGL::kContextGL))
+		return;
+	Rig rig(8, 4);
+	rig.pack->add("copy.glsl", kCopy);
+	const std::string preset = "shaders = 2\nshader0 = copy.glsl\nscale_type0 = viewport\nshader1 = copy.glsl\n";
+	if (OpenGLContext.maxTextureSize > 8192) {
+		// One viewport pass of 9000 x 9000 is more than all passes together may take.
+		rig.pipeline.setDisplaySizes(4, 2, Common::Rect(0, 0, 9000, 9000));
+		EXPECT_FALSE(rig.open(preset, "large.glslp"));
+		EXPECT_FALSE(rig.pipeline.hasPreset());
+		EXPECT_THAT(gl.system().warnings(), Contains(HasSubstr("the passes cannot be sized for 4x2")));
+		gl.system().clearLog();
+	}
+	rig.pipeline.setDisplaySizes(4, 2, Common::Rect(0, 0, 8, 4));
+	ASSERT_TRUE(rig.open(preset));
+	EXPECT_EQ(8u, rig.pipeline.passTexture(0).getLogicalWidth());
+	EXPECT_EQ(4u, rig.pipeline.passTexture(0).getLogicalHeight());
+	EXPECT_THAT(gl.system().warnings(), IsEmpty());
+}
+
 TEST(LibRetroPipelineReal, APlainPassShowsThePictureTexelForTexelAndRotated) {
 	TestGL::RealContext gl;
 	if (!gl.enter(OpenGL::kContextGL))

@@ -10,12 +10,11 @@
 #include "backends/keymapper/keymap.h"
 #include "backends/keymapper/keymapper.h"
 
-#include "../../rerun_self.h"
+#include "../../../graphics/opengl/gl_harness.h"
 #include "support/outside_tool.h"
 
 #include <SDL_syswm.h>
 
-#include "support/xvfb_session.h"
 #include <chrono>
 #include <functional>
 
@@ -79,25 +78,7 @@ protected:
 	}
 
 	// In the parent: runs the current test again in a child on an X server with Mesa.
-	bool inXChild() {
-		if (!TestSupport::inRerun("VANTREL_GFXSW_CHILD")) {
-			TestSupport::XvfbSession x(96, 1280, 1024);
-			if (!x.ok()) {
-				if (x.mayBeSkipped())
-					[&x] { GTEST_SKIP() << x.error(); }();
-				else
-					ADD_FAILURE() << x.error();
-				return false;
-			}
-			TestSupport::rerunCurrentTest("VANTREL_GL_DISPLAY=" + x.display() +
-			                                  " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0",
-			                              "VANTREL_GFXSW_CHILD");
-			return false;
-		}
-		setenv("DISPLAY", getenv("VANTREL_GL_DISPLAY"), 1);
-		setenv("SDL_VIDEODRIVER", "x11", 1);
-		return true;
-	}
+	bool inXChild() { return TestGL::enterXvfbChild("VANTREL_GFXSW_CHILD", std::string(), 1280, 1024); }
 
 	TestSupport::TempTree _tree;
 	TestSupport::TestHome _home;
