@@ -2,6 +2,7 @@
 // its per-pixel path, and the edge scaler on an unchanged frame with its full analysis. With
 // libavfilter, AdvMame 2x, SuperSAI and the edge scaler at 2x are paired with FFmpeg's epx,
 // super2xsai and xbr filters, each on one thread as ours runs.
+#include "graphics/blit/cpu_features.h"
 #include "graphics/scaler/advmame.h"
 #include "graphics/scaler/hq.h"
 #include "graphics/scalerplugin.h"
@@ -308,16 +309,18 @@ const Graphics::PixelFormat kHQFormats[] = {
     Graphics::PixelFormat::createFormatXRGB8888()};
 const char *const kHQLayoutNames[] = {"565", "555", "alphalow", "alphahigh", "noalpha"};
 
-void hqOurs(benchmark::State &state, uint factor, int w, int h, HQArt art, int layout) {
+void hqOurs(benchmark::State &state, uint factor, int w, int h, HQArt art, int layout, bool vectors) {
 	const HQFrame f(w, h, kHQFormats[layout], art);
 	HQScaler s(kHQFormats[layout]);
 	s.setFactor(factor);
 	const uint32 outPitch = w * factor * f.bpp;
 	std::vector<uint8> out((size_t)outPitch * h * factor);
+	Graphics::Internal::allowVectorBlits(vectors);
 	for (auto _ : state) {
 		s.scale(f.frame(), f.pitch, out.data(), outPitch, w, h, 0, 0);
 		benchmark::DoNotOptimize(out.data());
 	}
+	Graphics::Internal::allowVectorBlits(true);
 	state.SetItemsProcessed(state.iterations() * w * h);
 	state.counters["per_px"] =
 	    benchmark::Counter((double)w * h, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -500,7 +503,7 @@ int registerHQ() {
 				const std::string name = "hq_" + std::to_string(factor) + "x_vs_hqx_" + kHQArtNames[art] + "_" +
 				                         std::to_string(sz.w) + "x" + std::to_string(sz.h);
 				benchmark::RegisterBenchmark((name + "/ours").c_str(), hqOurs, factor, sz.w, sz.h, (HQArt)art,
-				                             (int)kHQLayoutAlphaHigh);
+				                             (int)kHQLayoutAlphaHigh, true);
 #if HAVE_PEER_LIBAVFILTER && HAVE_PEER_LIBAVUTIL
 				benchmark::RegisterBenchmark((name + "/peer").c_str(), hqPeer, factor, sz.w, sz.h, (HQArt)art);
 #endif
@@ -508,7 +511,10 @@ int registerHQ() {
 		for (int layout = 0; layout < 5; ++layout)
 			benchmark::RegisterBenchmark(
 			    ("hq_" + std::to_string(factor) + "x_" + kHQLayoutNames[layout] + "_320x200").c_str(), hqOurs, factor,
-			    320, 200, kHQFlat, layout);
+			    320, 200, kHQFlat, layout, true);
+		// The plain blocks, as on a processor without AVX2.
+		benchmark::RegisterBenchmark(("hq_" + std::to_string(factor) + "x_alphahigh_320x200_plain").c_str(), hqOurs,
+		                             factor, 320, 200, kHQFlat, (int)kHQLayoutAlphaHigh, false);
 	}
 #if HAVE_PEER_LIBAVFILTER && HAVE_PEER_LIBAVUTIL
 	for (uint factor = 2; factor <= 3; ++factor)

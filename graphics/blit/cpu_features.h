@@ -1,8 +1,9 @@
 #ifndef GRAPHICS_BLIT_CPU_FEATURES_H
 #define GRAPHICS_BLIT_CPU_FEATURES_H
 
-// Which instruction-set forms the blit loops may use. The plain forms are always there;
-// the AVX2 forms are compiled per function, so the rest of the program stays baseline.
+// Which instruction-set forms the blit loops (and the HQ scaler's blocks) may use. The plain
+// forms are always there; the AVX2 forms are compiled per function or file, so the rest of the
+// program stays baseline.
 
 #include "common/types.h"
 

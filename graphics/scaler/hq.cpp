@@ -1,6 +1,8 @@
 #include "graphics/scaler/hq.h"
+#include "graphics/scaler/hq_intern.h"
 
 #include "common/textconsole.h"
+#include "graphics/blit/cpu_features.h"
 #include "graphics/scaler/pixel_blend.h"
 
 #include <algorithm>
@@ -14,329 +16,6 @@
 #endif
 
 namespace {
-
-// Window positions in reading order.
-enum { NW = 0, N = 1, NE = 2, W = 3, M = 4, E = 5, SW = 6, S = 7, SE = 8 };
-
-// ---------------------------------------------------------------------------------------------
-// The case tables, as data. A corner's rule depends on the bits of its own three neighbours
-// (NW, N, W for the top left), and in four of their combinations also on the other five bits
-// through a second table. The other corners and edges are the top left ones turned.
-
-constexpr HQValue val(HQBlend blend, int a = M, int b = M, int c = M) {
-	return HQValue{(uint8)blend, {(uint8)a, (uint8)b, (uint8)c}};
-}
-constexpr HQRule plain(HQValue v) {
-	return HQRule{kHQPairNone, v, v};
-}
-constexpr HQRule choose(HQPair pair, HQValue ifDiffers, HQValue otherwise) {
-	return HQRule{(uint8)pair, ifDiffers, otherwise};
-}
-
-// Factor 2, top left output; numbered from 1.
-constexpr HQRule k2xRules[15] = {
-    plain(val(kHQCopy)),
-    plain(val(kHQBlend211, M, W, N)),
-    plain(val(kHQBlend211, M, NW, N)),
-    plain(val(kHQBlend211, M, NW, W)),
-    plain(val(kHQBlend31, M, NW)),
-    plain(val(kHQBlend31, M, N)),
-    plain(val(kHQBlend31, M, W)),
-    choose(kHQPairWS, val(kHQBlend31, M, N), val(kHQBlend521, M, W, N)),
-    choose(kHQPairNE, val(kHQBlend31, M, W), val(kHQBlend521, M, N, W)),
-    choose(kHQPairNW, val(kHQBlend31, M, NW), val(kHQBlend211, M, W, N)),
-    choose(kHQPairNW, val(kHQBlend31, M, NW), val(kHQBlend611, M, W, N)),
-    choose(kHQPairNW, val(kHQBlend31, M, NW), val(kHQBlend233, M, W, N)),
-    choose(kHQPairNW, val(kHQCopy), val(kHQBlend211, M, W, N)),
-    choose(kHQPairNW, val(kHQCopy), val(kHQBlend233, M, W, N)),
-    choose(kHQPairNW, val(kHQCopy), val(kHQBlend1411, M, W, N)),
-};
-
-// Factor 3: rules 1 to 12 of the top left corner, 13 to 20 of the top edge.
-constexpr HQRule k3xRules[21] = {
-    plain(val(kHQCopy)),
-    plain(val(kHQBlend211, M, W, N)),
-    plain(val(kHQBlend31, M, NW)),
-    plain(val(kHQBlend31, M, W)),
-    plain(val(kHQBlend31, M, N)),
-    choose(kHQPairNE, val(kHQBlend31, M, W), val(kHQBlend211, M, W, N)),
-    choose(kHQPairWS, val(kHQBlend31, M, N), val(kHQBlend211, M, W, N)),
-    choose(kHQPairNW, val(kHQBlend31, M, NW), val(kHQBlend211, M, W, N)),
-    choose(kHQPairNW, val(kHQBlend31, M, NW), val(kHQBlend277, M, W, N)),
-    choose(kHQPairNW, val(kHQBlend31, M, NW), val(kHQBlend11, W, N)),
-    choose(kHQPairNW, val(kHQCopy), val(kHQBlend211, M, W, N)),
-    choose(kHQPairNW, val(kHQCopy), val(kHQBlend277, M, W, N)),
-    choose(kHQPairNW, val(kHQCopy), val(kHQBlend11, W, N)),
-    plain(val(kHQBlend31, M, N)),
-    plain(val(kHQCopy)),
-    choose(kHQPairNW, val(kHQCopy), val(kHQBlend71, M, N)),
-    choose(kHQPairNE, val(kHQCopy), val(kHQBlend71, M, N)),
-    choose(kHQPairNW, val(kHQCopy), val(kHQBlend31, M, N)),
-    choose(kHQPairNE, val(kHQCopy), val(kHQBlend31, M, N)),
-    choose(kHQPairNW, val(kHQCopy), val(kHQBlend31, N, M)),
-    choose(kHQPairNE, val(kHQCopy), val(kHQBlend31, N, M)),
-};
-
-// The top left corner by (NW << 2 | N << 1 | W): a rule, or kColumn + c where column c of the
-// second table decides. The columns stand for NW N W = 101, 110, 011, 111.
-enum { kColumn = 100 };
-constexpr uint8 k2xCornerFirst[8] = {1, 2, 3, kColumn + 2, 1, kColumn + 0, kColumn + 1, kColumn + 3};
-constexpr uint8 k3xCornerFirst[8] = {1, 2, 2, kColumn + 2, 1, kColumn + 0, kColumn + 1, kColumn + 3};
-
-// Second tables of the top left corner, rows by (NE << 4 | E << 3 | SW << 2 | S << 1 | SE).
-constexpr uint8 k2xCornerSecond[32][4] = {
-    {5, 6, 9, 12},  {5, 6, 9, 12},  {7, 6, 12, 12}, {5, 6, 10, 12}, {5, 6, 11, 13}, {5, 6, 11, 13}, {7, 6, 4, 12},
-    {5, 6, 10, 12}, {5, 8, 12, 12}, {5, 6, 10, 12}, {5, 6, 10, 12}, {5, 6, 10, 12}, {5, 8, 10, 12}, {5, 6, 10, 13},
-    {5, 6, 10, 12}, {5, 6, 4, 12},  {5, 6, 11, 13}, {5, 6, 11, 13}, {7, 6, 10, 12}, {5, 6, 10, 13}, {5, 6, 10, 14},
-    {5, 6, 10, 14}, {7, 6, 4, 14},  {5, 6, 4, 14},  {5, 8, 4, 12},  {5, 6, 10, 12}, {5, 6, 10, 12}, {5, 6, 4, 12},
-    {5, 8, 4, 14},  {5, 6, 4, 14},  {7, 8, 4, 14},  {5, 6, 4, 14}};
-constexpr uint8 k3xCornerSecond[32][4] = {
-    {4, 3, 8, 11}, {4, 3, 8, 11},  {6, 3, 11, 11}, {4, 3, 7, 11}, {4, 3, 9, 12}, {4, 3, 9, 12}, {6, 3, 2, 11},
-    {4, 3, 7, 11}, {4, 5, 11, 11}, {4, 3, 7, 11},  {4, 3, 7, 11}, {4, 3, 7, 11}, {4, 5, 7, 11}, {4, 3, 7, 12},
-    {4, 3, 7, 11}, {4, 3, 2, 11},  {4, 3, 9, 12},  {4, 3, 9, 12}, {6, 3, 7, 11}, {4, 3, 7, 12}, {4, 3, 7, 10},
-    {4, 3, 7, 10}, {6, 3, 2, 10},  {4, 3, 2, 10},  {4, 5, 2, 11}, {4, 3, 7, 11}, {4, 3, 7, 11}, {4, 3, 2, 11},
-    {4, 5, 2, 10}, {4, 3, 2, 10},  {6, 5, 2, 10},  {4, 3, 2, 10}};
-
-// The top edge of factor 3 where N differs (rule 13 where it does not), rows by
-// (W << 4 | E << 3 | SW << 2 | S << 1 | SE), columns by (NE << 1 | NW).
-constexpr uint8 k3xEdge[32][4] = {
-    {14, 14, 14, 14}, {14, 14, 14, 14}, {14, 14, 14, 14}, {14, 14, 14, 14}, {14, 14, 14, 14}, {14, 14, 14, 14},
-    {14, 14, 14, 14}, {14, 14, 14, 14}, {16, 20, 16, 20}, {18, 14, 18, 14}, {16, 14, 16, 16}, {14, 14, 16, 14},
-    {16, 20, 16, 20}, {18, 14, 18, 14}, {14, 14, 16, 20}, {14, 14, 16, 14}, {15, 15, 19, 19}, {15, 15, 19, 19},
-    {15, 15, 14, 15}, {14, 15, 14, 19}, {17, 17, 14, 14}, {17, 17, 14, 14}, {14, 15, 14, 14}, {14, 15, 14, 14},
-    {14, 15, 16, 14}, {14, 15, 16, 14}, {14, 15, 16, 14}, {14, 15, 16, 16}, {14, 15, 16, 14}, {14, 17, 18, 14},
-    {14, 15, 16, 15}, {14, 15, 16, 14}};
-
-// Turns of the window: the position each position goes to, a quarter clockwise, a half turn,
-// a quarter anticlockwise.
-constexpr uint8 kTurns[4][9] = {
-    {0, 1, 2, 3, 4, 5, 6, 7, 8}, {2, 5, 8, 1, 4, 7, 0, 3, 6}, {8, 7, 6, 5, 4, 3, 2, 1, 0}, {6, 3, 0, 7, 4, 1, 8, 5, 2}};
-
-constexpr int bitOf(int position) {
-	return position < M ? position : position - 1;
-}
-constexpr bool bitSet(int pattern, int position) {
-	return (pattern >> bitOf(position)) & 1;
-}
-
-// The pattern as the turned window sees it.
-constexpr int turnPattern(int pattern, int turn) {
-	int out = 0;
-	for (int p = 0; p < 9; ++p)
-		if (p != M && bitSet(pattern, kTurns[turn][p]))
-			out |= 1 << bitOf(p);
-	return out;
-}
-
-constexpr uint8 pairOf(int a, int b) {
-	const int lo = a < b ? a : b, hi = a < b ? b : a;
-	return lo == N && hi == W ? kHQPairNW : lo == N && hi == E ? kHQPairNE : lo == W && hi == S ? kHQPairWS : kHQPairES;
-}
-
-constexpr HQValue turnValue(HQValue v, int turn) {
-	return HQValue{v.blend, {kTurns[turn][v.arg[0]], kTurns[turn][v.arg[1]], kTurns[turn][v.arg[2]]}};
-}
-
-constexpr HQRule turnRule(HQRule r, int turn) {
-	const uint8 test = r.test == kHQPairNone ? (uint8)kHQPairNone
-	                   : r.test == kHQPairNW ? pairOf(kTurns[turn][N], kTurns[turn][W])
-	                   : r.test == kHQPairNE ? pairOf(kTurns[turn][N], kTurns[turn][E])
-	                   : r.test == kHQPairWS ? pairOf(kTurns[turn][W], kTurns[turn][S])
-	                                         : pairOf(kTurns[turn][E], kTurns[turn][S]);
-	return HQRule{test, turnValue(r.ifDiffers, turn), turnValue(r.otherwise, turn)};
-}
-
-constexpr int cornerRuleNumber(int factor, int pattern) {
-	const int first = (bitSet(pattern, NW) << 2) | (bitSet(pattern, N) << 1) | bitSet(pattern, W);
-	const int pick = factor == 2 ? k2xCornerFirst[first] : k3xCornerFirst[first];
-	if (pick < kColumn)
-		return pick;
-	const int row = (bitSet(pattern, NE) << 4) | (bitSet(pattern, E) << 3) | (bitSet(pattern, SW) << 2) |
-	                (bitSet(pattern, S) << 1) | bitSet(pattern, SE);
-	return factor == 2 ? k2xCornerSecond[row][pick - kColumn] : k3xCornerSecond[row][pick - kColumn];
-}
-
-constexpr int edgeRuleNumber(int pattern) {
-	if (!bitSet(pattern, N))
-		return 13;
-	const int row = (bitSet(pattern, W) << 4) | (bitSet(pattern, E) << 3) | (bitSet(pattern, SW) << 2) |
-	                (bitSet(pattern, S) << 1) | bitSet(pattern, SE);
-	return k3xEdge[row][(bitSet(pattern, NE) << 1) | bitSet(pattern, NW)];
-}
-
-// Where each output comes from: the turn, and whether it is a corner (else an edge).
-struct Source {
-	int turn;
-	bool corner;
-};
-constexpr Source k2xSources[4] = {{0, true}, {1, true}, {3, true}, {2, true}};
-constexpr Source k3xSources[9] = {{0, true},  {0, false}, {1, true},  {3, false}, {0, false},
-                                  {1, false}, {3, true},  {2, false}, {2, true}};
-
-constexpr HQRule ruleAt(int factor, int pattern, int pos) {
-	if (factor == 3 && pos == 4)
-		return plain(val(kHQCopy));
-	const Source s = factor == 2 ? k2xSources[pos] : k3xSources[pos];
-	const int turned = turnPattern(pattern, s.turn);
-	const HQRule base = factor == 2 ? k2xRules[cornerRuleNumber(2, turned)]
-	                    : s.corner  ? k3xRules[cornerRuleNumber(3, turned)]
-	                                : k3xRules[edgeRuleNumber(turned)];
-	return turnRule(base, s.turn);
-}
-
-// A rule in one number, to be a template argument: the test, then each value's blend and
-// arguments in four bits each.
-constexpr uint64 encodeValue(HQValue v) {
-	return v.blend | (uint64)v.arg[0] << 4 | (uint64)v.arg[1] << 8 | (uint64)v.arg[2] << 12;
-}
-constexpr uint64 encode(HQRule r) {
-	return r.test | encodeValue(r.ifDiffers) << 4 | encodeValue(r.otherwise) << 20;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Blends. Every weight total is a power of two, so the division is a shift; masks keep the
-// fields of a packed pixel apart so that all of them are blended at once.
-
-// 16-bit fields: each blend is the floor of the weighted mean of every field.
-template<uint32 L1, uint32 L1s1, uint32 L1s2, uint32 L2, uint32 L2s1, uint32 L3, uint32 RB, uint32 G>
-struct Blend16 {
-	static uint32 b11(uint32 p1, uint32 p2) { return ((p1 + p2) - ((p1 ^ p2) & L1)) >> 1; }
-	static uint32 b31(uint32 p1, uint32 p2) {
-		const uint32 rem = ((p1 & L2) + (p2 & L2) + ((p1 << 1) & L1s1)) & L2;
-		return ((p1 * 3 + p2) - rem) >> 2;
-	}
-	static uint32 b71(uint32 p1, uint32 p2) {
-		const uint32 rem = ((p1 & L3) + (p2 & L3) + ((p1 << 2) & L1s2) + ((p1 << 1) & L2s1)) & L3;
-		return ((p1 * 7 + p2) - rem) >> 3;
-	}
-	static uint32 b211(uint32 p1, uint32 p2, uint32 p3) {
-		const uint32 rem = (((p1 << 1) & L1s1) + (p2 & L2) + (p3 & L2)) & L2;
-		return ((p1 * 2 + p2 + p3) - rem) >> 2;
-	}
-	static uint32 b521(uint32 p1, uint32 p2, uint32 p3) {
-		const uint32 rem = ((p1 & L3) + ((p1 << 2) & L1s2) + ((p2 << 1) & L2s1) + (p3 & L3)) & L3;
-		return ((p1 * 5 + p2 * 2 + p3) - rem) >> 3;
-	}
-	static uint32 b611(uint32 p1, uint32 p2, uint32 p3) {
-		const uint32 rem = ((p2 & L3) + (p3 & L3) + 2 * ((p1 & L2) + ((p1 << 1) & L1s1))) & L3;
-		return ((p1 * 6 + p2 + p3) - rem) >> 3;
-	}
-	// Red and blue apart from green, so that no field's sum reaches the next.
-	template<int K, uint32 W1, uint32 W2, uint32 W3>
-	static uint32 split(uint32 p1, uint32 p2, uint32 p3) {
-		const uint32 rb = (p1 & RB) * W1 + (p2 & RB) * W2 + (p3 & RB) * W3;
-		const uint32 g = (p1 & G) * W1 + (p2 & G) * W2 + (p3 & G) * W3;
-		return ((rb & (RB << K)) | (g & (G << K))) >> K;
-	}
-	static uint32 b233(uint32 p1, uint32 p2, uint32 p3) { return split<3, 2, 3, 3>(p1, p2, p3); }
-	static uint32 b1411(uint32 p1, uint32 p2, uint32 p3) { return split<4, 14, 1, 1>(p1, p2, p3); }
-	static uint32 b277(uint32 p1, uint32 p2, uint32 p3) { return split<4, 2, 7, 7>(p1, p2, p3); }
-};
-typedef Blend16<0x0821, 0x1042, 0x2084, 0x1863, 0x30C6, 0x38E7, 0xF81F, 0x07E0> Blend565;
-typedef Blend16<0x0421, 0x0842, 0x1084, 0x0C63, 0x18C6, 0x1CE7, 0x7C1F, 0x03E0> Blend555;
-
-// Bytes: the high parts are weighted exactly; the rounding term is made from the low bits of
-// the first two arguments only, the second standing in for the third. Without alpha the top
-// byte is cleared in the blends of total 2 and 4 and blended as a byte in the others.
-template<bool NoAlpha>
-struct Blend32 {
-	static const uint32 kTop = NoAlpha ? 0x00FFFFFF : 0xFFFFFFFF;
-	static uint32 hi1(uint32 p) { return (p >> 1) & (0x7F7F7F7F & kTop); }
-	static uint32 hi2(uint32 p) { return (p >> 2) & (0x3F3F3F3F & kTop); }
-	static uint32 hi3(uint32 p) { return (p >> 3) & 0x1F1F1F1F; }
-	static uint32 hi4(uint32 p) { return (p >> 4) & 0x0F0F0F0F; }
-	static uint32 dbl2(uint32 p) { return (p >> 1) & (0x7E7E7E7E & kTop); }
-	static uint32 dbl3(uint32 p) { return (p >> 2) & 0x3E3E3E3E; }
-	static uint32 dbl4(uint32 p) { return (p >> 3) & 0x1E1E1E1E; }
-	static const uint32 kL1 = 0x01010101 & kTop, kL2 = 0x03030303 & kTop, kL3 = 0x07070707, kL4 = 0x0F0F0F0F;
-
-	static uint32 b11(uint32 p1, uint32 p2) { return hi1(p1) + hi1(p2) + (p1 & p2 & kL1); }
-	static uint32 b31(uint32 p1, uint32 p2) {
-		return 3 * hi2(p1) + hi2(p2) + (((3 * (p1 & kL2) + (p2 & kL2)) >> 2) & kL2);
-	}
-	static uint32 b71(uint32 p1, uint32 p2) {
-		return 7 * hi3(p1) + hi3(p2) + (((7 * (p1 & kL3) + (p2 & kL3)) >> 3) & kL3);
-	}
-	static uint32 b211(uint32 p1, uint32 p2, uint32 p3) {
-		return dbl2(p1) + hi2(p2) + hi2(p3) + (((2 * (p1 & kL2) + 2 * (p2 & kL2)) >> 2) & kL2);
-	}
-	static uint32 b521(uint32 p1, uint32 p2, uint32 p3) {
-		return 5 * hi3(p1) + dbl3(p2) + hi3(p3) + (((5 * (p1 & kL3) + 3 * (p2 & kL3)) >> 3) & kL3);
-	}
-	static uint32 b611(uint32 p1, uint32 p2, uint32 p3) {
-		return 6 * hi3(p1) + hi3(p2) + hi3(p3) + (((3 * (p1 & kL3) + (p2 & kL3)) >> 2) & kL3);
-	}
-	static uint32 b233(uint32 p1, uint32 p2, uint32 p3) {
-		return dbl3(p1) + 3 * hi3(p2) + 3 * hi3(p3) + ((((p1 & kL3) + 3 * (p2 & kL3)) >> 2) & kL3);
-	}
-	static uint32 b1411(uint32 p1, uint32 p2, uint32 p3) {
-		return 14 * hi4(p1) + hi4(p2) + hi4(p3) + (((14 * (p1 & kL4) + 2 * (p2 & kL4)) >> 4) & kL4);
-	}
-	static uint32 b277(uint32 p1, uint32 p2, uint32 p3) {
-		return dbl4(p1) + 7 * hi4(p2) + 7 * hi4(p3) + ((((p1 & kL4) + 7 * (p2 & kL4)) >> 3) & kL4);
-	}
-};
-
-// ---------------------------------------------------------------------------------------------
-// The layouts: pixel size, table index, blends.
-
-struct Layout565 {
-	typedef uint16 Pixel;
-	typedef Blend565 Blend;
-	static uint32 index(uint32 p) { return p; }
-};
-struct Layout555 {
-	typedef uint16 Pixel;
-	typedef Blend555 Blend;
-	static uint32 index(uint32 p) { return p; }
-};
-// Colour in bytes 3, 2, 1 as blue, green, red of RGB565.
-struct LayoutAlphaLow {
-	typedef uint32 Pixel;
-	typedef Blend32<false> Blend;
-	static uint32 index(uint32 p) { return (p >> 27) | (p & 0xF800) | ((p >> 13) & 0x7E0); }
-};
-// Colour in bytes 2, 1, 0 as red, green, blue of RGB565.
-struct LayoutAlphaHigh {
-	typedef uint32 Pixel;
-	typedef Blend32<false> Blend;
-	static uint32 index(uint32 p) { return ((p >> 8) & 0xF800) | ((p >> 5) & 0x7E0) | ((p >> 3) & 0x1F); }
-};
-struct LayoutNoAlpha {
-	typedef uint32 Pixel;
-	typedef Blend32<true> Blend;
-	static uint32 index(uint32 p) { return LayoutAlphaHigh::index(p); }
-};
-
-template<class L, int Blend, int A, int B, int C>
-[[gnu::always_inline]] inline uint32 value(const uint32 *w) {
-	typedef typename L::Blend Bl;
-	if constexpr (Blend == kHQCopy)
-		return w[M];
-	else if constexpr (Blend == kHQBlend11)
-		return Bl::b11(w[A], w[B]);
-	else if constexpr (Blend == kHQBlend31)
-		return Bl::b31(w[A], w[B]);
-	else if constexpr (Blend == kHQBlend71)
-		return Bl::b71(w[A], w[B]);
-	else if constexpr (Blend == kHQBlend211)
-		return Bl::b211(w[A], w[B], w[C]);
-	else if constexpr (Blend == kHQBlend521)
-		return Bl::b521(w[A], w[B], w[C]);
-	else if constexpr (Blend == kHQBlend611)
-		return Bl::b611(w[A], w[B], w[C]);
-	else if constexpr (Blend == kHQBlend233)
-		return Bl::b233(w[A], w[B], w[C]);
-	else if constexpr (Blend == kHQBlend1411)
-		return Bl::b1411(w[A], w[B], w[C]);
-	else
-		return Bl::b277(w[A], w[B], w[C]);
-}
-
-template<class L, uint64 Value>
-[[gnu::always_inline]] inline uint32 valueOf(const uint32 *w) {
-	return value<L, Value & 15, (Value >> 4) & 15, (Value >> 8) & 15, (Value >> 12) & 15>(w);
-}
 
 // The pair tests of a pixel, bit p for pair p, and whether pair Test differs.
 template<int Test>
@@ -375,7 +54,7 @@ template<class L, int Factor, int Pattern, size_t... Pos>
 }
 
 // Columns a strip holds: the row buffers stay on the stack and in the first-level cache.
-const int kStrip = 256;
+const int kStrip = kHQStrip;
 // Rows whose blocks are taken together.
 const int kBand = 4;
 
@@ -606,11 +285,34 @@ void lookUpRow(const uint8 *row, int n, const uint32 *table, uint32 *out) {
 		out[i] = table[L::index(ScalerBlend::load<Pixel>(p))];
 }
 
+// The selection words of a factor's outputs, by (tests >> 1) << 8 | pattern: for each output the
+// index of its value among the candidates.
+std::array<uint32, 4096> selectionWords(int factor) {
+	const CandidateTable &t = factor == 2 ? k2xCandidates : k3xCandidates;
+	std::array<uint32, 4096> words{};
+	for (int i = 0; i < 4096; ++i) {
+		const int pattern = i & 0xFF, tests = (i >> 8) << 1;
+		for (int pos = 0; pos < factor * factor; ++pos) {
+			const HQRule r = ruleAt(factor, pattern, pos);
+			const bool differs = r.test != kHQPairNone && ((tests >> r.test) & 1);
+			words[i] |= (uint32)indexOf(t.pos[pos], differs ? r.ifDiffers : r.otherwise) << t.shift[pos];
+		}
+	}
+	return words;
+}
+
+const uint32 *selectionTable(int factor) {
+	static const std::array<uint32, 4096> words2 = selectionWords(2), words3 = selectionWords(3);
+	return factor == 2 ? words2.data() : words3.data();
+}
+
 template<class L, int Factor>
 void kernel(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height,
             const uint32 *table) {
 	typedef typename L::Pixel Pixel;
 	const ptrdiff_t px = sizeof(Pixel), srcStep = stepOf<L>(srcPitch), dstStep = stepOf<L>(dstPitch);
+	const HQBandBlocks vector = Graphics::Internal::useAvx2() ? hqAvx2Blocks(L::kId, Factor) : nullptr;
+	const uint32 *select = vector ? selectionTable(Factor) : nullptr;
 	uint32 rows[3][kStrip + 2];
 	RowPairs pairs[2];
 	uint8 across[kStrip + 1], pattern[kBand * kStrip], tests[kBand * kStrip];
@@ -638,9 +340,14 @@ void kernel(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch
 				mid = below;
 				below = oldAbove;
 			}
-			walkBand(Runs<L, Factor>::table.data(), Runs<L, Factor, true>::table.data(), pattern, tests, n, band,
-			         Factor, col + y0 * srcStep, srcStep,
-			         dstPtr + (ptrdiff_t)y0 * Factor * dstStep + (ptrdiff_t)x0 * Factor * px, dstStep);
+			const uint8 *bandSrc = col + y0 * srcStep;
+			uint8 *bandDst = dstPtr + (ptrdiff_t)y0 * Factor * dstStep + (ptrdiff_t)x0 * Factor * px;
+			if (vector)
+				vector(HQBand{pattern, tests, n, band, bandSrc, srcStep, bandDst, dstStep, select,
+				              Runs<L, Factor>::table.data()});
+			else
+				walkBand(Runs<L, Factor>::table.data(), Runs<L, Factor, true>::table.data(), pattern, tests, n, band,
+				         Factor, bandSrc, srcStep, bandDst, dstStep);
 		}
 	}
 }

@@ -1,5 +1,6 @@
 // The HQ kernels against a plain model (test/fixtures/graphics/scaler/hq_model.py), and the walk
 // over a rectangle: what it reads, what it writes, pitches, symmetry and the inputs it refuses.
+#include "graphics/blit/cpu_features.h"
 #include "graphics/scaler/hq.h"
 #include "scaler_frames.h"
 
@@ -188,52 +189,66 @@ TEST(HQKernels, ReadAndWriteOnlyTheirAreas) {
 		hqKernel(kHQLayout565, factor, none.forbidden(), 100, none.forbidden(), 100, 5, 0, s.yuvTable());
 }
 
-// The row walk (its pair tests shared between pixels, many columns at a time) gives what the
-// walk one pixel at a time gives, on narrow rows that leave columns over after every group,
-// rows across the strips and bands of rows it works in, and pitches with bytes to spare. The
-// source ends or starts at a protected page and the destination's spare bytes are canaries.
+// Runs a body with the vector blocks (where the processor has them) and with the plain ones.
+template<class Body>
+void withAndWithoutVectors(Body body) {
+	for (const bool vectors : {true, false}) {
+		SCOPED_TRACE(vectors ? "vector blocks" : "plain blocks");
+		Graphics::Internal::allowVectorBlits(vectors);
+		body();
+	}
+	Graphics::Internal::allowVectorBlits(true);
+}
+
+// The row walk (its pair tests shared between pixels, many columns at a time, its blocks eight
+// pixels at a time where the processor has vectors) gives what the walk one pixel at a time
+// gives, on narrow rows that leave columns over after every group, rows across the strips and
+// bands of rows it works in, and pitches with bytes to spare. The source ends or starts at a
+// protected page and the destination's spare bytes are canaries.
 TEST(HQKernels, RowWalkEqualsThePixelWalk) {
-	const int widths[] = {1, 2, 3, 15, 16, 17, 256, 257, 300};
-	const int heights[] = {1, 3, 6};
-	for (const LayoutCase &c : kCases)
-		for (int factor = 2; factor <= 3; ++factor)
-			for (const int w : widths)
-				for (const int h : heights)
-					for (int spare = 0; spare < 2; ++spare) {
-						// Noise, or patches whose rows have long runs of one pattern.
-						const bool patches = spare;
-						SCOPED_TRACE(testing::Message() << c.fixture << " x" << factor << " " << w << "x" << h
-						                                << (spare ? " patches, spare bytes" : " noise"));
-						const HQScaler s(c.format);
-						const int bpp = c.format.bytesPerPixel;
-						Frame art(w, h, bpp, 1);
-						paintArt(art, c.format, (uint32)(w * 31 + h * 7 + factor));
-						if (patches)
-							for (int y = -1; y <= h; ++y)
-								for (int x = -1; x <= w; ++x)
-									art.set(x, y, art.get(x / 9 * 9 - 1, y / 2 * 2 - 1));
-						const uint32 rowBytes = (uint32)(w + 2) * bpp, srcPitch = rowBytes + spare * (bpp + 1);
-						const size_t srcBytes = (size_t)srcPitch * (h + 1) + rowBytes;
-						const uint32 dstPitch = (uint32)(w * factor * bpp) + spare * 3;
-						const size_t dstBytes = (size_t)dstPitch * h * factor;
-						std::vector<uint8> want(dstBytes, 0xA5);
-						for (int atEnd = 0; atEnd < 2; ++atEnd) {
-							GuardedBuffer src(srcBytes);
-							uint8 *base = atEnd ? src.atEnd(srcBytes) : src.atStart();
-							for (int y = 0; y < h + 2; ++y)
-								memcpy(base + (size_t)y * srcPitch,
-								       art.pixels() + (ptrdiff_t)(y - 1) * art.pitch() - bpp, rowBytes);
-							if (!atEnd)
-								hqKernelPerPixel(c.layout, factor, base + srcPitch + bpp, srcPitch, want.data(),
-								                 dstPitch, w, h, s.yuvTable());
-							GuardedBuffer dst(dstBytes);
-							uint8 *out = atEnd ? dst.atEnd(dstBytes) : dst.atStart();
-							memset(out, 0xA5, dstBytes);
-							hqKernel(c.layout, factor, base + srcPitch + bpp, srcPitch, out, dstPitch, w, h,
-							         s.yuvTable());
-							ASSERT_EQ(0, memcmp(want.data(), out, dstBytes));
+	withAndWithoutVectors([] {
+		const int widths[] = {1, 2, 3, 7, 8, 9, 15, 16, 17, 256, 257, 300};
+		const int heights[] = {1, 3, 6};
+		for (const LayoutCase &c : kCases)
+			for (int factor = 2; factor <= 3; ++factor)
+				for (const int w : widths)
+					for (const int h : heights)
+						for (int spare = 0; spare < 2; ++spare) {
+							// Noise, or patches whose rows have long runs of one pattern.
+							const bool patches = spare;
+							SCOPED_TRACE(testing::Message() << c.fixture << " x" << factor << " " << w << "x" << h
+							                                << (spare ? " patches, spare bytes" : " noise"));
+							const HQScaler s(c.format);
+							const int bpp = c.format.bytesPerPixel;
+							Frame art(w, h, bpp, 1);
+							paintArt(art, c.format, (uint32)(w * 31 + h * 7 + factor));
+							if (patches)
+								for (int y = -1; y <= h; ++y)
+									for (int x = -1; x <= w; ++x)
+										art.set(x, y, art.get(x / 9 * 9 - 1, y / 2 * 2 - 1));
+							const uint32 rowBytes = (uint32)(w + 2) * bpp, srcPitch = rowBytes + spare * (bpp + 1);
+							const size_t srcBytes = (size_t)srcPitch * (h + 1) + rowBytes;
+							const uint32 dstPitch = (uint32)(w * factor * bpp) + spare * 3;
+							const size_t dstBytes = (size_t)dstPitch * h * factor;
+							std::vector<uint8> want(dstBytes, 0xA5);
+							for (int atEnd = 0; atEnd < 2; ++atEnd) {
+								GuardedBuffer src(srcBytes);
+								uint8 *base = atEnd ? src.atEnd(srcBytes) : src.atStart();
+								for (int y = 0; y < h + 2; ++y)
+									memcpy(base + (size_t)y * srcPitch,
+									       art.pixels() + (ptrdiff_t)(y - 1) * art.pitch() - bpp, rowBytes);
+								if (!atEnd)
+									hqKernelPerPixel(c.layout, factor, base + srcPitch + bpp, srcPitch, want.data(),
+									                 dstPitch, w, h, s.yuvTable());
+								GuardedBuffer dst(dstBytes);
+								uint8 *out = atEnd ? dst.atEnd(dstBytes) : dst.atStart();
+								memset(out, 0xA5, dstBytes);
+								hqKernel(c.layout, factor, base + srcPitch + bpp, srcPitch, out, dstPitch, w, h,
+								         s.yuvTable());
+								ASSERT_EQ(0, memcmp(want.data(), out, dstBytes));
+							}
 						}
-					}
+	});
 }
 
 // A band of rows (4 rows of a strip of 256 columns) in which every one of the 256 patterns turns
@@ -263,13 +278,16 @@ TEST(HQKernels, RowWalkTakesABandWithEveryPattern) {
 	}
 	ASSERT_TRUE(found);
 	const HQScaler s(fm);
-	for (int factor = 2; factor <= 3; ++factor) {
-		const uint32 dstPitch = (uint32)(w * factor * 2);
-		std::vector<uint8> want((size_t)dstPitch * h * factor), got(want.size());
-		hqKernelPerPixel(kHQLayout565, factor, art.pixels(), art.pitch(), want.data(), dstPitch, w, h, s.yuvTable());
-		hqKernel(kHQLayout565, factor, art.pixels(), art.pitch(), got.data(), dstPitch, w, h, s.yuvTable());
-		EXPECT_EQ(want, got) << "x" << factor;
-	}
+	withAndWithoutVectors([&] {
+		for (int factor = 2; factor <= 3; ++factor) {
+			const uint32 dstPitch = (uint32)(w * factor * 2);
+			std::vector<uint8> want((size_t)dstPitch * h * factor), got(want.size());
+			hqKernelPerPixel(kHQLayout565, factor, art.pixels(), art.pitch(), want.data(), dstPitch, w, h,
+			                 s.yuvTable());
+			hqKernel(kHQLayout565, factor, art.pixels(), art.pitch(), got.data(), dstPitch, w, h, s.yuvTable());
+			EXPECT_EQ(want, got) << "x" << factor;
+		}
+	});
 }
 
 // A pitch that is not a whole number of pixels loses its remainder.
