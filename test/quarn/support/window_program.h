@@ -159,11 +159,12 @@ public:
 				return false;
 			}
 			_window = TestSupport::splitLines(out).back();
-			// The program draws the game's cursor where the pointer is: it goes where the
-			// pictures are not compared.
-			_x.run("xdotool mousemove --window " + _window + " " + std::to_string(kPointerX) + " " +
-			       std::to_string(kPointerY));
 		}
+		// The program draws the game's cursor where the pointer is: it goes where the pictures
+		// are not compared, before every picture, since the window found may not be mapped yet
+		// and the window manager can still move it. Once it stands, the pointer stays put.
+		_x.run("xdotool mousemove --window " + _window + " " + std::to_string(kPointerX) + " " +
+		       std::to_string(kPointerY));
 		if (_x.run("timeout 30 import -window " + _window + " -depth 8 ppm:" + TestSupport::shellQuote(_shot)) != 0) {
 			why = "no picture of window " + _window;
 			return false;

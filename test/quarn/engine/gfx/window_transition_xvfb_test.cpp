@@ -72,18 +72,19 @@ TEST(QuarnTransitionWindow, V5PlayFollowsTheWalkingEgoToTheRoomsRightEnd) {
 
 	const std::string folder = writeGameFolder(description, "quarn-follow", &error, QUARN_TESTGAME_GAMES_DIR);
 	ASSERT_FALSE(folder.empty()) << error;
-	std::string lastDifference = "no window";
+	// The last picture's difference, kept apart from a later picture that could not be taken.
+	std::string lastDifference = "no picture", lastShotError;
 	{
 		GameWindow window(VANTREL_PROGRAM, x, folder, "monkey", kFactor);
 		ASSERT_TRUE(window.started());
 		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
 		while (!lastDifference.empty() && std::chrono::steady_clock::now() < deadline && window.running()) {
 			RGBPicture got;
-			if (window.shot(got, lastDifference))
+			if (window.shot(got, lastShotError))
 				lastDifference = roomAreaDifference(got, end, sea);
 		}
 	}
-	EXPECT_EQ(lastDifference, "");
+	EXPECT_EQ(lastDifference, "") << lastShotError;
 	if (!getenv("VANTREL_KEEP_SHOTS"))
 		TestSupport::runTool("rm -rf " + TestSupport::shellQuote(folder));
 }
