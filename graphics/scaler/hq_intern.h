@@ -3,8 +3,8 @@
 
 // What the HQ kernels share: the case tables, the blends and the layouts, and the hand-over to
 // the vector blocks. Included by the plain kernels and by the vector file, which is built for
-// another processor: so that no function compiled for one is linked into the other, everything
-// here has internal linkage, a copy in each file.
+// another processor: so that no function compiled for one is linked into the other, every
+// function here but the hand-over has internal linkage, a copy in each file.
 
 #include "graphics/scaler/hq.h"
 
