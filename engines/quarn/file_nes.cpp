@@ -429,6 +429,10 @@ bool QuarnNESFile::openSubFile(const Common::Path &path) {
 	if (!(n == 0 ? buildIndex(data) : buildRoomFile(n, data)))
 		return false;
 	byte *buf = (byte *)malloc(data.size());
+	if (!buf) {
+		warning("QuarnNESFile: no memory for the %u bytes of %s", data.size(), path.toString('/').c_str());
+		return false;
+	}
 	memcpy(buf, data.data(), data.size());
 	keep(buf, data.size());
 	return true;

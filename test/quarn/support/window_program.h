@@ -9,6 +9,7 @@
 #include "support/outside_tool.h"
 #include "support/xvfb_session.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -84,7 +85,8 @@ public:
 		posix_spawn_file_actions_destroy(&actions);
 	}
 	~Program() {
-		if (_pid <= 0)
+		// Once reaped, the id may already belong to another process: it gets no signal.
+		if (_pid <= 0 || _reaped)
 			return;
 		// A program that does not end on SIGTERM (stuck in its shut-down on a loaded machine)
 		// must not hold the test until CTest's timeout.
@@ -104,12 +106,18 @@ public:
 	Program &operator=(const Program &) = delete;
 	pid_t pid() const { return _pid; }
 	bool running() {
+		if (_pid <= 0 || _reaped)
+			return false;
 		int status;
-		return _pid > 0 && waitpid(_pid, &status, WNOHANG) == 0;
+		const pid_t r = waitpid(_pid, &status, WNOHANG);
+		if (r == _pid || (r < 0 && errno == ECHILD))
+			_reaped = true;
+		return r == 0;
 	}
 
 private:
 	pid_t _pid = -1;
+	bool _reaped = false;
 };
 
 // The program playing a target of a game folder in a window of the X session, with a home and
