@@ -114,8 +114,9 @@ protected:
 		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
 		while (std::chrono::steady_clock::now() < deadline) {
 			RGBPicture got;
-			if (_x->run("import -window " + _window + " -depth 8 ppm:" + TestSupport::shellQuote(shot)) != 0 ||
-			    !readPPM(shot, got, &last))
+			// import may hang on a busy X server: it is given up, and the loop tries again.
+			const std::string import = "timeout 30 import -window " + _window + " -depth 8 ppm:";
+			if (_x->run(import + TestSupport::shellQuote(shot)) != 0 || !readPPM(shot, got, &last))
 				continue;
 			last = firstDifference(cropped(got, 0, 16 * kFactor, _want.width, _want.height), _want,
 			                       kWindowChannelTolerance);
