@@ -22,11 +22,24 @@ env -i HOME="$home" XDG_CONFIG_HOME="$home" XDG_CACHE_HOME="$home" XDG_DATA_HOME
 	DISPLAY="$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0 PATH=/usr/bin:/bin \
 	ASAN_OPTIONS=detect_leaks=0 "$harness" --dialog=message >"$home/harness.out" 2>&1 &
 harnessPid=$!
+stop() {
+	kill "$harnessPid" "$wm" "$xvfb" 2>/dev/null
+	wait "$harnessPid" "$wm" "$xvfb" 2>/dev/null
+	rm -rf "$home"
+}
 # The harness prints "ready" once its first frame is on the window.
-for _ in $(seq 100); do
-	grep -q '^ready' "$home/harness.out" && break
+ready=no
+for _ in $(seq 300); do
+	grep -q '^ready' "$home/harness.out" && ready=yes && break
+	kill -0 "$harnessPid" 2>/dev/null || break
 	sleep 0.1
 done
+if [ "$ready" = no ]; then
+	echo "the harness did not come up:" >&2
+	cat "$home/harness.out" >&2
+	stop
+	exit 1
+fi
 window=$(DISPLAY=$display xdotool search --sync --pid "$harnessPid" | head -n 1)
 DISPLAY=$display xdotool mousemove --window "$window" 300 200
 sleep 1
@@ -38,6 +51,4 @@ else
 	perf stat -e task-clock -p "$harnessPid" -- sleep 10 2>&1 | grep -E 'task-clock'
 fi
 
-kill "$harnessPid" "$wm" "$xvfb" 2>/dev/null
-wait "$harnessPid" "$wm" "$xvfb" 2>/dev/null
-rm -rf "$home"
+stop

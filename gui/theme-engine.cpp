@@ -320,7 +320,9 @@ void ThemeEngine::restoreCursor() {
 void ThemeEngine::drawDebugFrame(const char *name, const Common::Rect &r) {
 	if (!_screen.getPixels() || !r.isValidRect())
 		return;
-	takeBackBufferTiles(Common::Rect(r.left, r.top, r.right + 1, r.bottom + 1));
+	// The name is a line of the font high, which may reach below a flat frame.
+	const int textBottom = _font ? r.top + _font->getFontHeight() : r.top;
+	takeBackBufferTiles(Common::Rect(r.left, r.top, r.right + 1, (int16)MAX<int>(r.bottom + 1, textBottom)));
 	if (_font)
 		_font->drawString(&_screen, Common::String(name), r.left, r.top, r.width(), 0xFFFF, Graphics::kTextAlignRight,
 		                  0, true);

@@ -314,8 +314,9 @@ public:
 	float getScaleFactor() const { return _scaleFactor; }
 	ThemeEval *getEvaluator() { return _themeEval; }
 	ThemeParser *getParser() { return _parser; }
-	// Both with every pixel in place (see _backInScreen).
-	const Graphics::ManagedSurface &getScreenSurface();
+	const Graphics::ManagedSurface &getScreenSurface() const { return _screen; }
+	// With every pixel in place: its tiles are taken back from the screen first (see
+	// _backInScreen).
 	const Graphics::ManagedSurface &getBackBuffer();
 	const Common::List<Common::Rect> &getDirtyRects() const { return _dirtyScreen; }
 

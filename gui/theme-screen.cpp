@@ -58,11 +58,6 @@ void ThemeEngine::takeBackBufferTiles(const Common::Rect &r) {
 		}
 }
 
-const Graphics::ManagedSurface &ThemeEngine::getScreenSurface() {
-	takeBackBufferTiles(Common::Rect(_screen.w, _screen.h));
-	return _screen;
-}
-
 const Graphics::ManagedSurface &ThemeEngine::getBackBuffer() {
 	takeBackBufferTiles(Common::Rect(_screen.w, _screen.h));
 	return _backBuffer;

@@ -45,13 +45,6 @@ public:
 		if (n > 0)
 			_r.fillGradientRow(at(x, y), n, ditherX, row);
 	}
-	// Replaces each of n pixels p by f(p).
-	template<class F>
-	void mapSpan(int x, int y, int n, F f) const {
-		PixelType *p = at(x, y);
-		for (int i = 0; i < n; ++i)
-			p[i] = f(p[i]);
-	}
 	// Hands the run of n pixels from (x, y) to f(first pixel, count) in one piece.
 	template<class F>
 	void runSpan(int x, int y, int n, F f) const {
@@ -100,12 +93,6 @@ public:
 		int a, b;
 		if (cutRow(x, y, n, a, b))
 			_d.gradientSpan(a, y, b - a, ditherX + (a - x), row);
-	}
-	template<class F>
-	void mapSpan(int x, int y, int n, F f) const {
-		int a, b;
-		if (cutRow(x, y, n, a, b))
-			_d.mapSpan(a, y, b - a, f);
 	}
 	template<class F>
 	void runSpan(int x, int y, int n, F f) const {

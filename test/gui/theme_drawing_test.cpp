@@ -532,4 +532,28 @@ TEST_F(ThemeDrawingTest, TheBackBufferKeepsItsPictureWhileTheScreenSharesIt) {
 	EXPECT_EQ(back.getPixel(5, 5), TestSupport::distinctPixel(back.format, GUI::kDDPlainColorBackground));
 }
 
+// A debug frame's name may reach below a flat frame, into tiles the frame does not touch: a
+// restore of the whole screen takes it off there too.
+TEST_F(ThemeDrawingTest, ARestoreTakesOffADebugFrameWhoseNameReachesPastItsFrame) {
+	ThemeEngine &e = synthetic();
+	e.clearAll();
+	e.drawToBackbuffer();
+	e.resetClipRect();
+	e.setLayerToDraw(GUI::kDrawLayerBackground);
+	e.drawDialogBackground(Common::Rect(0, 0, 640, 480), ThemeEngine::kDialogBackgroundPlain);
+	e.drawToScreen();
+	e.copyBackBufferToScreen();
+	e.setLayerToDraw(GUI::kDrawLayerForeground);
+	// Two lines high, just above the edge between two rows of tiles.
+	const Common::Rect frame(8, 12, 200, 14);
+	e.drawDebugFrame("MMMMMMMM", frame);
+	e.restoreBackground(Common::Rect(0, 0, 640, 480));
+	e.updateScreen();
+	int marked = 0;
+	for (int y = frame.top; y < frame.top + 32; ++y)
+		for (int x = frame.left; x <= frame.right; ++x)
+			marked += drawDataAt(x, y) != GUI::kDDPlainColorBackground;
+	EXPECT_EQ(marked, 0);
+}
+
 } // namespace

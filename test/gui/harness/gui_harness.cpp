@@ -159,20 +159,12 @@ void announceDrawn(int &tickles, const char *dump) {
 	fflush(stdout);
 }
 
+// The sheet over the whole overlay.
 class Sheet : public GUI::Dialog {
 public:
-	explicit Sheet(const char *dump)
-	    : GUI::Dialog(0, 0, g_system->getOverlayWidth(), g_system->getOverlayHeight()), _dump(dump) {
+	Sheet() : GUI::Dialog(0, 0, g_system->getOverlayWidth(), g_system->getOverlayHeight()) {
 		new SheetWidget(this, _w, _h);
 	}
-	void handleTickle() override {
-		announceDrawn(_tickles, _dump);
-		GUI::Dialog::handleTickle();
-	}
-
-private:
-	const char *_dump;
-	int _tickles = 0;
 };
 
 // A dialog that announces itself once drawn.
@@ -251,7 +243,7 @@ int main(int argc, char *argv[]) {
 		Gallery gallery;
 		printf("result %d\n", gallery.runModal());
 	} else if (!strcmp(which, "sheet")) {
-		Sheet sheet(dump);
+		Shown<Sheet> sheet(dump);
 		printf("result %d\n", sheet.runModal());
 	} else if (!strcmp(which, "launcher")) {
 		Shown<TestSupport::LauncherLayoutDialog> launcher(dump);
