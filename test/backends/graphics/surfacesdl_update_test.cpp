@@ -458,3 +458,34 @@ TEST_F(SurfaceManagerTest, CursorOnlyFramesUploadOnlyTheCursorsArea) {
 		EXPECT_EQ(0, windowPixelsDifferingFromTheSurface(m));
 	}
 }
+
+// A turn of the picture shows with the next frame, drawn whole: the window holds the picture
+// turned the old way, and the changed areas alone would land on it upright.
+TEST_F(SurfaceManagerTest, ATurnRedrawsTheWindowWhole) {
+	ASSERT_EQ(0, start(320, 200, 2, false));
+	TestSurfaceManager &m = manager();
+	setRampPalette(m);
+	std::vector<byte> screen(320 * 200);
+	for (size_t i = 0; i < screen.size(); ++i)
+		screen[i] = (byte)(i * 7);
+	m.copyRectToScreen(screen.data(), 320, 0, 0, 320, 200);
+	m.updateScreen();
+	byte px = 3;
+	for (const Common::RotationMode turn : {Common::kRotation180, Common::kRotationNormal}) {
+		SCOPED_TRACE(turn);
+		ASSERT_TRUE(m.setRotationMode(turn));
+		m.updateScreen();
+		EXPECT_TRUE(m.lastUpdatePresented()) << "the turn waited for a change of the picture";
+		EXPECT_EQ(640 * 400, m.lastRenderedArea());
+		m.copyRectToScreen(&px, 1, 10, 10, 1, 1);
+		++px;
+		m.updateScreen();
+	}
+	EXPECT_LT(m.lastRenderedArea(), 640 * 400 / 4);
+	EXPECT_EQ(0, windowPixelsDifferingFromTheSurface(m));
+
+	// The same turn again changes nothing.
+	ASSERT_TRUE(m.setRotationMode(Common::kRotationNormal));
+	m.updateScreen();
+	EXPECT_FALSE(m.lastUpdatePresented());
+}
