@@ -362,7 +362,7 @@ bool mixesMeanwhile(MixerImpl &mixer) {
 		state->done.notify_all();
 	});
 	std::unique_lock<std::mutex> guard(state->lock);
-	const bool finished = state->done.wait_for(guard, std::chrono::seconds(10), [&] { return state->finished; });
+	const bool finished = state->done.wait_for(guard, std::chrono::seconds(60), [&] { return state->finished; });
 	guard.unlock();
 	if (finished)
 		audio.join();

@@ -82,6 +82,12 @@ public:
 		_forceRedraw = true;
 		_windowPictureRect = Common::Rect();
 	}
+	// The window holds the picture turned the old way: the next frame is drawn whole.
+	bool setRotationMode(Common::RotationMode rotation) override {
+		if ((int)rotation != _rotationMode)
+			notifyVideoExpose();
+		return SdlGraphicsManager::setRotationMode(rotation);
+	}
 	void notifyResize(const int width, const int height) override { handleResize(width, height); }
 	bool canSwitchFullscreen() const override { return true; }
 

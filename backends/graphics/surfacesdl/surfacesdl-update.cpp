@@ -348,16 +348,15 @@ void SurfaceSdlGraphicsManager::internUpdateScreen() {
 		drawFocusRect(width, height, scale);
 
 	// Only what changed goes on to the texture and the window: the scaled rectangles and the
-	// cursor's old and new places. A frame drawn whole, or with a picture drawn over all of
-	// it (messages, the focus frame), goes whole.
+	// cursor's old and new places. A frame drawn whole (every frame is while a message shows:
+	// updateOSD forces it), or with the focus frame drawn over it, goes whole.
 	SDL_Rect areas[kMaxDirtyRects + 2];
 	int count = 0;
 	SDL_Rect cursor = {0, 0, 0, 0};
 	const bool cursorDrawn = cursorHardwareRect(cursor);
 	// A texture or window just made holds nothing to build on (no picture rect yet).
 	// A frame in which only the cursor changed takes the cursor's old and new places.
-	bool whole =
-	    wholeFrame || _enableFocusRect || _osdMessageSurface || _osdIconSurface || _windowPictureRect.isEmpty();
+	bool whole = wholeFrame || _enableFocusRect || _windowPictureRect.isEmpty();
 	if (!whole) {
 		const SDL_Rect bounds = {0, 0, _hwScreen->w, _hwScreen->h};
 		int64 area = 0;

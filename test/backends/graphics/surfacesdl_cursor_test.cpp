@@ -148,6 +148,7 @@ TEST_F(SurfaceManagerTest, MessageFadesOnTheTestClock) {
 		m.updateScreen();
 		EXPECT_EQ(s.alpha, m.getOSDMessageAlpha()) << s.ticks;
 		EXPECT_TRUE(m.lastUpdatePresented()) << "a shown message redraws every frame";
+		EXPECT_EQ(640 * 400, m.lastRenderedArea()) << "whole, the message over it";
 	}
 	EXPECT_EQ(nullptr, m.getOSDMessageSurface());
 	m.updateScreen();

@@ -294,16 +294,22 @@ int windowPixelsDifferingFromTheSurface(TestSurfaceManager &m) {
 	return differing;
 }
 
+// A picture in which neighbours differ, on the grey ramp, over the whole game screen.
+std::vector<byte> showBusyPicture(GraphicsManager &m, int w, int h) {
+	setRampPalette(m);
+	std::vector<byte> picture((size_t)w * h);
+	for (size_t i = 0; i < picture.size(); ++i)
+		picture[i] = (byte)(i * 7);
+	m.copyRectToScreen(picture.data(), w, 0, 0, w, h);
+	return picture;
+}
+
 } // namespace
 
 TEST_F(SurfaceManagerTest, OnlyChangedAreasReachTheWindow) {
 	ASSERT_EQ(0, start(320, 200, 2, false));
 	TestSurfaceManager &m = manager();
-	setRampPalette(m);
-	byte screen[320 * 200];
-	for (int i = 0; i < 320 * 200; ++i)
-		screen[i] = (byte)(i * 7);
-	m.copyRectToScreen(screen, 320, 0, 0, 320, 200);
+	const std::vector<byte> screen = showBusyPicture(m, 320, 200);
 	byte image[6 * 6];
 	memset(image, 250, sizeof(image));
 	m.setMouseCursor(image, 6, 6, 3, 3, 0, nullptr, nullptr, 1 << 16, 1 << 16);
@@ -343,14 +349,14 @@ TEST_F(SurfaceManagerTest, OnlyChangedAreasReachTheWindow) {
 	const int stretched = m.getGameDrawRect().width() * m.getGameDrawRect().height();
 	ASSERT_GT(stretched, 640 * 400);
 	for (int frame = 0; frame < 2; ++frame) {
-		m.copyRectToScreen(screen, 320, 10, 10, 4, 4);
+		m.copyRectToScreen(screen.data(), 320, 10, 10, 4, 4);
 		m.updateScreen();
 		EXPECT_EQ(stretched, m.lastRenderedArea()) << frame;
 	}
 	// Back at its own size the window's surface is new: one whole frame, then the small ones.
 	m.notifyResize(640, 400);
 	for (int frame = 0; frame < 2; ++frame) {
-		m.copyRectToScreen(screen, 320, 10, 10, 4, 4);
+		m.copyRectToScreen(screen.data(), 320, 10, 10, 4, 4);
 		m.updateScreen();
 	}
 	EXPECT_LT(m.lastRenderedArea(), 640 * 400 / 4);
@@ -417,11 +423,7 @@ TEST_F(SurfaceManagerTest, CursorOnlyFramesUploadOnlyTheCursorsArea) {
 		_manager = nullptr;
 		ASSERT_EQ(0, start(320, 240, 2, false));
 		TestSurfaceManager &m = manager();
-		setRampPalette(m);
-		std::vector<byte> picture(320 * 240);
-		for (size_t i = 0; i < picture.size(); ++i)
-			picture[i] = (byte)(i * 7);
-		m.copyRectToScreen(picture.data(), 320, 0, 0, 320, 240);
+		const std::vector<byte> picture = showBusyPicture(m, 320, 240);
 		if (overlay) {
 			m.showOverlay(true);
 			m.clearOverlay();
@@ -457,4 +459,31 @@ TEST_F(SurfaceManagerTest, CursorOnlyFramesUploadOnlyTheCursorsArea) {
 		EXPECT_LT(m.getLastUploadPixels(), hw->w * hw->h / 4);
 		EXPECT_EQ(0, windowPixelsDifferingFromTheSurface(m));
 	}
+}
+
+// A turn of the picture shows with the next frame, drawn whole: the window holds the picture
+// turned the old way, and the changed areas alone would land on it upright.
+TEST_F(SurfaceManagerTest, ATurnRedrawsTheWindowWhole) {
+	ASSERT_EQ(0, start(320, 200, 2, false));
+	TestSurfaceManager &m = manager();
+	showBusyPicture(m, 320, 200);
+	m.updateScreen();
+	byte px = 3;
+	for (const Common::RotationMode turn : {Common::kRotation180, Common::kRotationNormal}) {
+		SCOPED_TRACE(turn);
+		ASSERT_TRUE(m.setRotationMode(turn));
+		m.updateScreen();
+		EXPECT_TRUE(m.lastUpdatePresented()) << "the turn waited for a change of the picture";
+		EXPECT_EQ(640 * 400, m.lastRenderedArea());
+		m.copyRectToScreen(&px, 1, 10, 10, 1, 1);
+		++px;
+		m.updateScreen();
+	}
+	EXPECT_LT(m.lastRenderedArea(), 640 * 400 / 4);
+	EXPECT_EQ(0, windowPixelsDifferingFromTheSurface(m));
+
+	// The same turn again changes nothing.
+	ASSERT_TRUE(m.setRotationMode(Common::kRotationNormal));
+	m.updateScreen();
+	EXPECT_FALSE(m.lastUpdatePresented());
 }

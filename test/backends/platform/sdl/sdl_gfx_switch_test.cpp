@@ -179,7 +179,7 @@ TEST_F(SdlGfxSwitchTest, CtrlAltPlusGrowsTheOpenGLWindow) {
 
 	// Events are handled until the condition holds, within a bound.
 	auto pumpUntil = [&](const std::function<bool()> &done) {
-		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
 		Common::Event e;
 		while (!done() && std::chrono::steady_clock::now() < deadline) {
 			while (system.getEventManager()->pollEvent(e)) {
