@@ -1,4 +1,5 @@
 // Whole-surface work: fills, clearing, shading, overlay copies, blits and text.
+#include "graphics/blit/cpu_features.h"
 #include "renderer_harness.h"
 #include "support/dirty_recorder.h"
 
@@ -221,4 +222,31 @@ TEST(VectorSurfaceOps, TextIsPlacedInsideItsDrawingRectangle) {
 	r->drawString(&font, text, Common::Rect(0, 0, 40, 12), Graphics::kTextAlignRight, Graphics::kTextAlignVTop, 5,
 	              false, Common::Rect());
 	EXPECT_EQ(font.cells[0].first, 5 + (40 - 10) - 6);
+}
+
+// The AVX2 forms of the whole-surface loops (the shadings, the bevel's darkening) give the
+// plain forms' pixels; rows are long enough for whole vector groups and a tail. On a processor
+// without AVX2 both runs are plain.
+TEST(VectorSurfaceOps, VectorFormsGiveThePlainFormsPixels) {
+	for (const TestSupport::KitFormat &k : TestSupport::guiFormats()) {
+		std::vector<uint32> pixels[2];
+		for (int plain = 0; plain < 2; ++plain) {
+			Graphics::Internal::allowVectorBlits(!plain);
+			FakeOverlaySystem sys(k.format);
+			Scene s(k.format, false, 67, 13);
+			for (int y = 0; y < 13; ++y)
+				for (int x = 0; x < 67; ++x)
+					s.surface.set(x, y, (0x9E3779B9u * (uint32)(y * 67 + x + 1)) >> (32 - 8 * k.format.bytesPerPixel));
+			s.r().applyScreenShading(VectorRenderer::kShadingDim);
+			s.r().applyScreenShading(VectorRenderer::kShadingLuminance);
+			s.r().setBackgroundColor(0, 0, 0);
+			s.r().setBevelSize(0);
+			s.r().drawBeveledSquare(2, 1, 63, 11);
+			for (int y = 0; y < 13; ++y)
+				for (int x = 0; x < 67; ++x)
+					pixels[plain].push_back(s.at(x, y));
+		}
+		Graphics::Internal::allowVectorBlits(true);
+		EXPECT_EQ(pixels[0], pixels[1]) << k.name;
+	}
 }
