@@ -262,6 +262,21 @@ TEST(OpenGLDrawReal, APresetFromThePackDrawsItsScanlines) {
 	m.updateScreen();
 	EXPECT_NE(windowPixel(400, 4, 0), windowPixel(400, 4, 1));
 
+	// And the screen's turn: the new context's preset draws the picture turned as before.
+	const std::vector<unsigned char> upright = windowPixels(640, 400);
+	m.beginGFXTransaction();
+	m.turn(180);
+	ASSERT_EQ(m.endGFXTransaction(), OSystem::kTransactionSuccess);
+	m.updateScreen();
+	const std::vector<unsigned char> turned = windowPixels(640, 400);
+	EXPECT_NE(turned, upright);
+	m.remakeContext();
+	m.updateScreen();
+	EXPECT_TRUE(windowPixels(640, 400) == turned) << "the preset lost the turn with the context";
+	m.beginGFXTransaction();
+	m.turn(0);
+	ASSERT_EQ(m.endGFXTransaction(), OSystem::kTransactionSuccess);
+
 	m.beginGFXTransaction();
 	m.setShader(Common::Path());
 	ASSERT_EQ(m.endGFXTransaction(), OSystem::kTransactionSuccess);
