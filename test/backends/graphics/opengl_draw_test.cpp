@@ -201,7 +201,9 @@ TEST(OpenGLDrawReal, ScreenshotRowsArePadded) {
 	TestGLManager m(&win);
 	startGame(m);
 	m.updateScreen();
-	const std::string path = std::string(testing::TempDir()) + "/glshot.bmp";
+	// A folder of this run's own: runs of other checkouts may share the machine's /tmp.
+	const TestSupport::TempTree tmp;
+	const std::string path = tmp.path("glshot.bmp");
 	ASSERT_TRUE(m.saveScreenshot(Common::Path(path.c_str())));
 	std::ifstream in(path, std::ios::binary);
 	const std::vector<unsigned char> bmp((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
