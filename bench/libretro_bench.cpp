@@ -17,6 +17,7 @@
 
 #include "support/gl_bench.h"
 #include "support/test_system.h"
+#include "test/graphics/opengl/guarded_driver.h"
 
 #include <benchmark/benchmark.h>
 
@@ -339,23 +340,11 @@ double &timeInGL() {
 	return seconds;
 }
 
-template<class F>
-struct Timed;
-template<class R, class... A>
-struct Timed<R (*)(A...)> {
-	template<R (**real)(A...)>
-	static R call(A... a) {
-		struct Clock {
-			std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-			~Clock() { timeInGL() += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
-		} clock;
-		return (*real)(a...);
-	}
+// Adds the time until it goes to timeInGL: alive around each GL call of a GuardedDriver.
+struct GLCallClock {
+	std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+	~GLCallClock() { timeInGL() += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
 };
-
-#define BENCH_TIMED_REAL(name) static vantrel_gl_##name##_t timed_##name;
-VANTREL_GL_FUNCTIONS(BENCH_TIMED_REAL)
-#undef BENCH_TIMED_REAL
 
 // Our frames again, with the GL calls timed: what remains is our code's own CPU time. The
 // frame counters give it per frame, as microseconds and as a share of a 60 Hz frame.
@@ -363,28 +352,22 @@ void oursCPU(benchmark::State &state) {
 	std::unique_ptr<OursRig> rig = oursRig(state);
 	if (!rig)
 		return;
-#define BENCH_TIMED_SWAP(name)                                                                                         \
-	timed_##name = glad_##name;                                                                                        \
-	if (glad_##name)                                                                                                   \
-		glad_##name = &Timed<vantrel_gl_##name##_t>::call<&timed_##name>;
-	VANTREL_GL_FUNCTIONS(BENCH_TIMED_SWAP)
-#undef BENCH_TIMED_SWAP
 	timeInGL() = 0;
 	// The finishes are timed too, but they lie outside the frames' clock and are left out.
 	double frames = 0, glInFrames = 0, whole = 0;
-	for (auto _ : state) {
-		const auto start = std::chrono::steady_clock::now();
-		const double gl = timeInGL();
-		rig->frame();
-		const auto drawn = std::chrono::steady_clock::now();
-		glInFrames += timeInGL() - gl;
-		glFinish();
-		frames += std::chrono::duration<double>(drawn - start).count();
-		whole += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	{
+		TestGL::GuardedDriver<GLCallClock> timed;
+		for (auto _ : state) {
+			const auto start = std::chrono::steady_clock::now();
+			const double gl = timeInGL();
+			rig->frame();
+			const auto drawn = std::chrono::steady_clock::now();
+			glInFrames += timeInGL() - gl;
+			glFinish();
+			frames += std::chrono::duration<double>(drawn - start).count();
+			whole += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		}
 	}
-#define BENCH_TIMED_RESTORE(name) glad_##name = timed_##name;
-	VANTREL_GL_FUNCTIONS(BENCH_TIMED_RESTORE)
-#undef BENCH_TIMED_RESTORE
 	const double n = (double)state.iterations();
 	const double oursPerFrame = (frames - glInFrames) / n;
 	state.counters["our_cpu_us"] = oursPerFrame * 1e6;

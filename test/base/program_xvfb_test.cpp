@@ -9,35 +9,22 @@
 #include "graphics/surface.h"
 #include "image/bmp.h"
 
-#include "support/outside_tool.h"
-#include "support/running_program.h"
-#include "support/xvfb_session.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
-#include <fcntl.h>
-#include <fstream>
 #include <memory>
-#include <poll.h>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
-#include "support/x11_probe.h"
+#include "test/base/program_on_x.h"
 
 namespace {
 
+using ProgramOnX::Clock;
+using ProgramOnX::kDeadline;
 using testing::HasSubstr;
-using Clock = std::chrono::steady_clock;
 using TestSupport::RunningProgram;
-
-// A loaded machine can keep the program (an ASan build) and the X server busy for long.
-const std::chrono::seconds kDeadline(90);
 
 const uint32_t kSplashBackground = 0xCC6600; // red 204, green 102, blue 0
 const uint32_t kBlack = 0x000000;
@@ -97,52 +84,24 @@ struct WindowLife {
 	bool sawGameAfterSplash = false;
 };
 
-class ProgramOnXTest : public testing::Test {
+class ProgramOnXTest : public ProgramOnX::Fixture {
 protected:
+	ProgramOnXTest() : Fixture("xe2e") {}
 	void SetUp() override {
-		_x.reset(new TestSupport::XvfbSession(96));
-		if (!_x->ok()) {
-			if (_x->mayBeSkipped())
-				GTEST_SKIP() << _x->error();
-			FAIL() << _x->error();
-		}
-		_probe.reset(new TestSupport::X11Probe(_x->display()));
-		ASSERT_TRUE(_probe->ok());
-		char tmpl[] = "/tmp/vantrel-xe2e-XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr);
-		_root = tmpl;
-		for (const char *dir : {"/home", "/config", "/config/vantrel", "/data", "/cache", "/game"})
-			ASSERT_EQ(mkdir((_root + dir).c_str(), 0755), 0) << dir;
-		std::ifstream dat(VANTREL_SOURCE_DIR "/dists/translations.dat", std::ios::binary);
-		std::ofstream(_root + "/translations.dat", std::ios::binary) << dat.rdbuf();
+		Fixture::SetUp();
+		if (!ready())
+			return;
+		ASSERT_EQ(mkdir((_root + "/game").c_str(), 0755), 0);
+		copyDist("translations.dat", _root + "/translations.dat");
 		_game = _root + "/game/v5";
-		const std::string write = std::string(QUARN_TESTGAME_PATH) + " " QUARN_TESTGAME_GAMES_DIR "/v5_two_rooms.txt " +
-		                          TestSupport::shellQuote(_game) + " > /dev/null";
-		ASSERT_EQ(system(write.c_str()), 0);
-	}
-	void TearDown() override {
-		_probe.reset();
-		_x.reset();
-		if (!_root.empty())
-			TestSupport::runTool("rm -rf " + TestSupport::shellQuote(_root));
+		writeGame("v5_two_rooms.txt", _game);
 	}
 
 	std::unique_ptr<RunningProgram> start(const std::vector<std::string> &args) {
-		// Leak checking stays with the runs on SDL's dummy driver: on X, SDL unloads Mesa at
-		// exit, whose own start-up allocations LeakSanitizer then reports.
-		const std::vector<std::string> env = {"HOME=" + _root + "/home",
-		                                      "XDG_CONFIG_HOME=" + _root + "/config",
-		                                      "XDG_DATA_HOME=" + _root + "/data",
-		                                      "XDG_CACHE_HOME=" + _root + "/cache",
-		                                      "DISPLAY=" + _x->display(),
-		                                      "SDL_AUDIODRIVER=dummy",
-		                                      "LP_NUM_THREADS=0",
-		                                      "PATH=/usr/bin:/bin",
-		                                      "ASAN_OPTIONS=detect_leaks=0"};
 		std::vector<std::string> all = {"--path=" + _game};
 		all.insert(all.end(), args.begin(), args.end());
 		all.push_back("monkey");
-		return std::unique_ptr<RunningProgram>(new RunningProgram(VANTREL_PROGRAM, all, env, _root));
+		return run(all);
 	}
 
 	// Watches the program's window until it has shown the splash and then the game's screen,
@@ -199,9 +158,7 @@ protected:
 	// game's first palette entry, black. A game with a room picture compares its golden here.
 	static bool expectGameScreen(const TestSupport::XImageGrab &img) { return uniform(img, kBlack); }
 
-	std::unique_ptr<TestSupport::XvfbSession> _x;
-	std::unique_ptr<TestSupport::X11Probe> _probe;
-	std::string _root, _game;
+	std::string _game;
 };
 
 TEST_F(ProgramOnXTest, AWrittenGameOpensItsWindowShowsTheSplashThenItsScreenAndQuitsOnCtrlQ) {

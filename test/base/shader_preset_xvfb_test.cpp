@@ -4,30 +4,20 @@
 // says so.
 #if defined(VANTREL_PROGRAM) && defined(HAVE_X11)
 
-#include "support/outside_tool.h"
-#include "support/running_program.h"
-#include "support/xvfb_session.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
-#include <vector>
 
-#include "support/x11_probe.h"
+#include "test/base/program_on_x.h"
 
 namespace {
 
+using ProgramOnX::Clock;
+using ProgramOnX::kDeadline;
 using testing::HasSubstr;
-using Clock = std::chrono::steady_clock;
 using TestSupport::RunningProgram;
-
-// A loaded machine can keep the program (an ASan build) and the software renderer busy for long.
-const std::chrono::seconds kDeadline(90);
 
 // Window pixels inside flat areas of the beach that neither the colour cycle (the sea), the
 // ego nor the cursor reach: sky and sand. At scale factor 1 the 320 x 200 screen is drawn at
@@ -84,55 +74,25 @@ Lines look(const TestSupport::XImageGrab &img) {
 	return l;
 }
 
-class ShaderPresetOnXTest : public testing::Test {
+class ShaderPresetOnXTest : public ProgramOnX::Fixture {
 protected:
+	ShaderPresetOnXTest() : Fixture("shader") {}
 	void SetUp() override {
-		_x.reset(new TestSupport::XvfbSession(96));
-		if (!_x->ok()) {
-			if (_x->mayBeSkipped())
-				GTEST_SKIP() << _x->error();
-			FAIL() << _x->error();
-		}
-		_probe.reset(new TestSupport::X11Probe(_x->display()));
-		ASSERT_TRUE(_probe->ok());
-		char tmpl[] = "/tmp/vantrel-shader-XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr);
-		_root = tmpl;
-		for (const char *dir : {"/home", "/config", "/config/vantrel", "/data", "/cache", "/icons"})
-			ASSERT_EQ(mkdir((_root + dir).c_str(), 0755), 0) << dir;
-		std::ifstream pack(VANTREL_SOURCE_DIR "/dists/shaders.dat", std::ios::binary);
-		ASSERT_TRUE(pack.good());
-		std::ofstream(_root + "/icons/shaders.dat", std::ios::binary) << pack.rdbuf();
+		Fixture::SetUp();
+		if (!ready())
+			return;
+		ASSERT_EQ(mkdir((_root + "/icons").c_str(), 0755), 0);
+		copyDist("shaders.dat", _root + "/icons/shaders.dat");
 		_game = _root + "/game";
-		const std::string write = std::string(QUARN_TESTGAME_PATH) + " " QUARN_TESTGAME_GAMES_DIR "/v5_play.txt " +
-		                          TestSupport::shellQuote(_game) + " > /dev/null";
-		ASSERT_EQ(system(write.c_str()), 0);
-	}
-	void TearDown() override {
-		_probe.reset();
-		_x.reset();
-		if (!_root.empty())
-			TestSupport::runTool("rm -rf " + TestSupport::shellQuote(_root));
+		writeGame("v5_play.txt", _game);
 	}
 
 	std::unique_ptr<RunningProgram> start(const std::string &shader) {
-		const std::vector<std::string> env = {"HOME=" + _root + "/home",
-		                                      "XDG_CONFIG_HOME=" + _root + "/config",
-		                                      "XDG_DATA_HOME=" + _root + "/data",
-		                                      "XDG_CACHE_HOME=" + _root + "/cache",
-		                                      "DISPLAY=" + _x->display(),
-		                                      "SDL_AUDIODRIVER=dummy",
-		                                      "LIBGL_ALWAYS_SOFTWARE=1",
-		                                      "LP_NUM_THREADS=0",
-		                                      "PATH=/usr/bin:/bin",
-		                                      "ASAN_OPTIONS=detect_leaks=0"};
 		// Scale factor 1: the passes get the game's own 320 x 200, the first doubles it to the
 		// 640 x 400 of the picture in the window, so the second darkens whole window rows.
-		return std::unique_ptr<RunningProgram>(
-		    new RunningProgram(VANTREL_PROGRAM,
-		                       {"--path=" + _game, "--gfx-mode=opengl", "--scale-factor=1", "--no-aspect-ratio",
-		                        "--iconspath=" + _root + "/icons", "--shader=" + shader, "monkey"},
-		                       env, _root));
+		return run({"--path=" + _game, "--gfx-mode=opengl", "--scale-factor=1", "--no-aspect-ratio",
+		            "--iconspath=" + _root + "/icons", "--shader=" + shader, "monkey"},
+		           {"LIBGL_ALWAYS_SOFTWARE=1"});
 	}
 
 	// Pictures of the program's window until the room shows and want says yes about it, or the
@@ -152,9 +112,7 @@ protected:
 		return last;
 	}
 
-	std::unique_ptr<TestSupport::XvfbSession> _x;
-	std::unique_ptr<TestSupport::X11Probe> _probe;
-	std::string _root, _game;
+	std::string _game;
 };
 
 TEST_F(ShaderPresetOnXTest, TheScanlinesPresetDarkensEveryOtherRowOfTheWindow) {

@@ -77,7 +77,7 @@ OpenGLGraphicsManager::OpenGLGraphicsManager()
       _cursorHotYScaled(0), _cursorDrawWidth(0), _cursorDrawHeight(0), _cursorScaleX(0), _cursorScaleY(0),
       _cursorKeyColor(0), _cursorKeyEnabled(true), _cursorPaletteOn(false), _cursorPalette(), _osdMessagePending(false),
       _osdMessageSurface(nullptr), _osdIconSurface(nullptr), _osdMessageOpacity(0), _osdMessageFadeStart(0),
-      _lastUpdateDrew(false), _scalerPlugins(getScalerPlugins()), _previousRotation(0) {
+      _lastUpdateDrew(false), _scalerPlugins(getScalerPlugins()) {
 	OpenGLContext.reset();
 }
 
@@ -594,8 +594,9 @@ void OpenGLGraphicsManager::updateLinearFiltering() {
 	const int rotation = _rotationMode;
 	if (_libretroPipeline) {
 		_libretroPipeline->setLinearFiltering(filtering);
-		if (rotation != _previousRotation)
-			_libretroPipeline->setRotation(rotation);
+		// The pipeline sizes its passes again only when the turn changes; one made with a new
+		// context starts unturned, so it is always told.
+		_libretroPipeline->setRotation(rotation);
 	}
 	Surface *surfaces[] = {_gameScreen, _cursor, _cursorMask, _overlay};
 	for (Surface *s : surfaces) {
@@ -604,7 +605,6 @@ void OpenGLGraphicsManager::updateLinearFiltering() {
 		s->enableLinearFiltering(filtering);
 		s->setRotation(rotation);
 	}
-	_previousRotation = rotation;
 }
 
 // --- Texture kinds

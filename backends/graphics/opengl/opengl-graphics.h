@@ -220,7 +220,6 @@ protected:
 	Common::Path _warnedShader;
 
 	const ScalerPluginArray &_scalerPlugins;
-	int _previousRotation;
 };
 
 } // namespace OpenGL

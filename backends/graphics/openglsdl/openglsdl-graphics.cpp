@@ -312,13 +312,15 @@ bool OpenGLSdlGraphicsManager::setupWindowAndContext(int width, int height) {
 	// The levels cost probe contexts on first ask: a window without multisampling, made
 	// after one without it, never asks.
 	const bool wantAA = _antialiasing > 0 || _contextAntialiasing > 0;
-	const bool aaSupported = wantAA && g_system && !g_system->listAntiAliasingLevels().empty();
+	const Common::Array<int32> levels =
+	    wantAA && g_system ? g_system->listAntiAliasingLevels() : Common::Array<int32>();
+	const bool aaSupported = !levels.empty();
 	int samples = aaSupported ? _antialiasing : 0;
 	int unoffered = 0;
 	if (samples > 0) {
 		// A count the driver never offered would only fail or give another one.
 		bool offered = false;
-		for (int32 level : g_system->listAntiAliasingLevels())
+		for (int32 level : levels)
 			offered |= level == samples;
 		if (!offered) {
 			unoffered = samples;

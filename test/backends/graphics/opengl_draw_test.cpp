@@ -201,7 +201,9 @@ TEST(OpenGLDrawReal, ScreenshotRowsArePadded) {
 	TestGLManager m(&win);
 	startGame(m);
 	m.updateScreen();
-	const std::string path = std::string(testing::TempDir()) + "/glshot.bmp";
+	// A folder of this run's own: runs of other checkouts may share the machine's /tmp.
+	const TestSupport::TempTree tmp;
+	const std::string path = tmp.path("glshot.bmp");
 	ASSERT_TRUE(m.saveScreenshot(Common::Path(path.c_str())));
 	std::ifstream in(path, std::ios::binary);
 	const std::vector<unsigned char> bmp((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -261,6 +263,21 @@ TEST(OpenGLDrawReal, APresetFromThePackDrawsItsScanlines) {
 	m.remakeContext();
 	m.updateScreen();
 	EXPECT_NE(windowPixel(400, 4, 0), windowPixel(400, 4, 1));
+
+	// And the screen's turn: the new context's preset draws the picture turned as before.
+	const std::vector<unsigned char> upright = windowPixels(640, 400);
+	m.beginGFXTransaction();
+	m.turn(180);
+	ASSERT_EQ(m.endGFXTransaction(), OSystem::kTransactionSuccess);
+	m.updateScreen();
+	const std::vector<unsigned char> turned = windowPixels(640, 400);
+	EXPECT_NE(turned, upright);
+	m.remakeContext();
+	m.updateScreen();
+	EXPECT_TRUE(windowPixels(640, 400) == turned) << "the preset lost the turn with the context";
+	m.beginGFXTransaction();
+	m.turn(0);
+	ASSERT_EQ(m.endGFXTransaction(), OSystem::kTransactionSuccess);
 
 	m.beginGFXTransaction();
 	m.setShader(Common::Path());

@@ -8,6 +8,7 @@
 #include "backends/platform/sdl/sdl-window.h"
 #include "common/config-manager.h"
 #include "support/outside_tool.h"
+#include "test/backends/fs/temp_tree.h"
 
 #include <fstream>
 #include <iterator>
@@ -106,7 +107,9 @@ TEST(OpenGLEqualReal, ScreenshotsEqualTheSurfaceOutput) {
 	// output's window at factor 2.
 	ConfMan.setInt("last_window_width", 640, Common::ConfigManager::kApplicationDomain);
 	ConfMan.setInt("last_window_height", 400, Common::ConfigManager::kApplicationDomain);
-	const std::string dir = testing::TempDir();
+	// A folder of this run's own: runs of other checkouts may share the machine's /tmp.
+	const TestSupport::TempTree tmp;
+	const std::string &dir = tmp.root();
 	const std::string names[4] = {dir + "/eq-surface.bmp", dir + "/eq-gl.bmp", dir + "/eq-surface-gui.bmp",
 	                              dir + "/eq-gl-gui.bmp"};
 	const std::string dumps[2] = {dir + "/eq-gl.xwd", dir + "/eq-gl-gui.xwd"};
@@ -163,10 +166,6 @@ TEST(OpenGLEqualReal, ScreenshotsEqualTheSurfaceOutput) {
 				first = i;
 		EXPECT_EQ(differ, 0u) << "first at pixel " << first / 3;
 	}
-	for (const std::string &n : names)
-		remove(n.c_str());
-	for (const std::string &n : dumps)
-		remove(n.c_str());
 	Common::ConfigManager::destroy();
 	g_system = previous;
 	SDL_Quit();

@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // The manager's tests want a screen larger than their largest window.
 inline bool inXvfbChild(const char *marker, const std::string &env = std::string()) {
@@ -118,6 +119,9 @@ public:
 		notifyContextCreate(OpenGL::kContextGL, new OpenGL::Backbuffer(), windowFormat, alphaFormat);
 	}
 
+	// The screen's turn, in degrees, as the system's rotation setting gives it.
+	void turn(int degrees) { _rotationMode = degrees; }
+
 	// The window took another size.
 	void resize(int w, int h) {
 		SDL_SetWindowSize(_win->window(), w, h);
@@ -148,6 +152,15 @@ private:
 	GLWindow *_win;
 	bool _contextMade = false;
 };
+
+// The whole back buffer as RGBA bytes, bottom row first.
+inline std::vector<unsigned char> windowPixels(int width, int height) {
+	std::vector<unsigned char> p(size_t(width) * height * 4);
+	glPixelStorei(GL_PACK_ALIGNMENT, 1);
+	glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+	glPixelStorei(GL_PACK_ALIGNMENT, 4);
+	return p;
+}
 
 // Window pixels read back from the back buffer, top row first, as 0xRRGGBB.
 inline uint32_t windowPixel(int windowHeight, int x, int y) {

@@ -215,6 +215,7 @@ TEST_F(OpenGLSdlWindowTest, MultisampleLevelsAreAskedForOnlyWhenWanted) {
 		_system.levelQueries = 0;
 		EXPECT_FALSE(m->setupVideoMode(320, 200, true, samples));
 		EXPECT_EQ(_system.levelQueries > 0, samples > 0);
+		EXPECT_LE(_system.levelQueries, 1) << "one window asks once";
 	}
 }
 

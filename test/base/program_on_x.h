@@ -1,0 +1,107 @@
+#ifndef TEST_BASE_PROGRAM_ON_X_H
+#define TEST_BASE_PROGRAM_ON_X_H
+
+// The real program on a virtual X server, as a user starts it on a desktop: a private tree of
+// home, configuration, data and cache folders for it, the written test games, and a probe
+// of the server's windows.
+#if defined(VANTREL_PROGRAM) && defined(HAVE_X11)
+
+#include "support/outside_tool.h"
+#include "support/running_program.h"
+#include "support/xvfb_session.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+// Last: Xlib's macros clash with the headers above.
+#include "support/x11_probe.h"
+
+namespace ProgramOnX {
+
+using Clock = std::chrono::steady_clock;
+
+// A loaded machine can keep the program (an ASan build) and the X server busy for long.
+const std::chrono::seconds kDeadline(90);
+
+class Fixture : public testing::Test {
+protected:
+	// The root's folders are made under /tmp/vantrel-<name>-XXXXXX.
+	explicit Fixture(const char *name) : _name(name) {}
+
+	// A derived SetUp goes on only when neither skipped nor failed here.
+	void SetUp() override {
+		_x.reset(new TestSupport::XvfbSession(96));
+		if (!_x->ok()) {
+			if (_x->mayBeSkipped())
+				GTEST_SKIP() << _x->error();
+			FAIL() << _x->error();
+		}
+		_probe.reset(new TestSupport::X11Probe(_x->display()));
+		ASSERT_TRUE(_probe->ok());
+		std::string tmpl = "/tmp/vantrel-" + _name + "-XXXXXX";
+		ASSERT_NE(mkdtemp(&tmpl[0]), nullptr);
+		_root = tmpl;
+		for (const char *dir : {"/home", "/config", "/config/vantrel", "/data", "/cache"})
+			ASSERT_EQ(mkdir((_root + dir).c_str(), 0755), 0) << dir;
+	}
+	void TearDown() override {
+		_probe.reset();
+		_x.reset();
+		if (!_root.empty())
+			TestSupport::runTool("rm -rf " + TestSupport::shellQuote(_root));
+	}
+	bool ready() const { return !IsSkipped() && !HasFatalFailure(); }
+
+	// A file of the source tree's dists/ copied to the root, or below it.
+	static void copyDist(const char *name, const std::string &to) {
+		std::ifstream in(std::string(VANTREL_SOURCE_DIR "/dists/") + name, std::ios::binary);
+		ASSERT_TRUE(in.good()) << name;
+		std::ofstream(to, std::ios::binary) << in.rdbuf();
+	}
+
+	// The game of a script under the test games, written into the folder.
+	static void writeGame(const char *script, const std::string &folder) {
+		const std::string write = std::string(QUARN_TESTGAME_PATH) + " " QUARN_TESTGAME_GAMES_DIR "/" + script + " " +
+		                          TestSupport::shellQuote(folder) + " > /dev/null";
+		ASSERT_EQ(system(write.c_str()), 0) << script;
+	}
+
+	// The program with the arguments, its folders in the root, on this server.
+	std::unique_ptr<TestSupport::RunningProgram> run(const std::vector<std::string> &args,
+	                                                 const std::vector<std::string> &extraEnv = {}) {
+		// Leak checking stays with the runs on SDL's dummy driver: on X, SDL unloads Mesa at
+		// exit, whose own start-up allocations LeakSanitizer then reports.
+		std::vector<std::string> env = {"HOME=" + _root + "/home",
+		                                "XDG_CONFIG_HOME=" + _root + "/config",
+		                                "XDG_DATA_HOME=" + _root + "/data",
+		                                "XDG_CACHE_HOME=" + _root + "/cache",
+		                                "DISPLAY=" + _x->display(),
+		                                "SDL_AUDIODRIVER=dummy",
+		                                "LP_NUM_THREADS=0",
+		                                "PATH=/usr/bin:/bin",
+		                                "ASAN_OPTIONS=detect_leaks=0"};
+		env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+		return std::unique_ptr<TestSupport::RunningProgram>(
+		    new TestSupport::RunningProgram(VANTREL_PROGRAM, args, env, _root));
+	}
+
+	std::unique_ptr<TestSupport::XvfbSession> _x;
+	std::unique_ptr<TestSupport::X11Probe> _probe;
+	std::string _root;
+
+private:
+	const std::string _name;
+};
+
+} // namespace ProgramOnX
+
+#endif
+
+#endif
