@@ -12,7 +12,7 @@
 #include "common/textconsole.h"
 #include "engines/metaengine.h"
 #include "engines/quarn/metaengine.h"
-#include "engines/quarn/metaengine_detection.h"
+#include "engines/quarn/detection/metaengine_detection.h"
 #include "graphics/scalerplugin.h"
 
 #include <cstring>

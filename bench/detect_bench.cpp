@@ -5,8 +5,8 @@
 #include "base/game_commands.h"
 #include "base/plugins.h"
 #include "common/config-manager.h"
-#include "engines/quarn/detection_internal.h"
-#include "engines/quarn/detection_tables.h"
+#include "engines/quarn/detection/detection_internal.h"
+#include "engines/quarn/detection/detection_tables.h"
 #include "support/temp_folders.h"
 #include "support/test_system.h"
 

@@ -5,7 +5,7 @@
 // BDF font's own glyphs, each a 1-bit glyph of its advance's width and the font's height.
 #include "common/endian.h"
 #include "engines/quarn/gfx/charset.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 #include "harness.h"
 #include "support/bdf_fixture.h"
 #include "support/freetype_peer.h"

@@ -3,7 +3,7 @@
 // text surface against memcpy of the same bytes and SDL's colour-key blit of the text.
 #include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/gfx/screen.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 #include "harness.h"
 #include "strips.h"
 

@@ -3,7 +3,7 @@
 // hundred on every load expires the oldest (constant expiry). Once with a directory of just
 // the 2,000 scripts, once with 7,999 script slots, whose expiry scan visits every slot.
 #include "common/searchman.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 #include "game_folder.h"
 #include "harness.h"
 

@@ -3,7 +3,7 @@
 // local script and object tables to boxes, scale slots and colour cycles. The room's resource
 // stays loaded, as it does while a game moves between rooms it has just visited.
 #include "common/searchman.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 #include "game_folder.h"
 #include "harness.h"
 

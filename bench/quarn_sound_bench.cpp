@@ -1,7 +1,7 @@
 // A game step's sound pass with both queues full: ten starts of loaded sounds and sixteen
 // commands of sixteen words for the interactive music system's stand-in.
 #include "common/config-manager.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 #include "engines/quarn/sound/sound.h"
 #include "harness.h"
 

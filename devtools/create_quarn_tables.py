@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes engines/quarn/detection_tables.cpp, the adventure engine's detection tables.
+"""Writes engines/quarn/detection/detection_tables.cpp, the adventure engine's detection tables.
 
     devtools/create_quarn_tables.py SOURCE.md [-o OUT]
 
@@ -286,7 +286,7 @@ def parse_filenames(part, platforms, languages):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("source")
-    ap.add_argument("-o", "--output", default=os.path.join(ROOT, "engines/quarn/detection_tables.cpp"))
+    ap.add_argument("-o", "--output", default=os.path.join(ROOT, "engines/quarn/detection/detection_tables.cpp"))
     args = ap.parse_args()
     with open(args.source, encoding="utf-8") as f:
         text = f.read()

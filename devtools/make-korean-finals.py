@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes engines/quarn/input_korean.h: the final-consonant index of each of the 2350 Hangul
+"""Writes engines/quarn/input/input_korean.h: the final-consonant index of each of the 2350 Hangul
 syllables of KS X 1001, in the code's order (lead bytes 0xB0 to 0xC8, trail bytes 0xA1 to
 0xFE), taken from Python's EUC-KR codec.
 
@@ -26,7 +26,7 @@ def finals():
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("-o", default=os.path.join(ROOT, "engines", "quarn", "input_korean.h"))
+    parser.add_argument("-o", default=os.path.join(ROOT, "engines", "quarn", "input", "input_korean.h"))
     args = parser.parse_args()
     values = finals()
     lines = [

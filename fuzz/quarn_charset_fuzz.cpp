@@ -8,7 +8,7 @@
 #include "script_rig.h"
 
 #include "engines/quarn/gfx/charset.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 
 #include <cstring>
 #include <vector>

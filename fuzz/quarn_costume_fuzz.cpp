@@ -14,7 +14,7 @@
 #include "engines/quarn/actors/costume.h"
 #include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/gfx/screen.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 #include "engines/quarn/util.h"
 #include "fuzz/support/quarn_room_input.h"
 #include "harness.h"

@@ -7,7 +7,7 @@
 // dithering; byte 1 is the image state asked for; the rest is the room resource.
 #include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/gfx/screen.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 #include "fuzz/support/quarn_room_input.h"
 #include "harness.h"
 

@@ -4,8 +4,8 @@
 #include "backends/fs/posix/posix-fs-factory.h"
 #include "common/md5.h"
 #include "common/memstream.h"
-#include "engines/quarn/detection_internal.h"
-#include "engines/quarn/detection_tables.h"
+#include "engines/quarn/detection/detection_internal.h"
+#include "engines/quarn/detection/detection_tables.h"
 #include "support/test_system.h"
 
 #include "fuzz/support/fuzz_script.h"

@@ -4,7 +4,7 @@
 // Input: byte 0 picks the layout (bits 0-1: maniac, the maniac demo, zak, maniac on the Apple
 // II), bytes 1 and 2 the length of disk 1 (LE); then disk 1 and disk 2.
 #include "common/searchman.h"
-#include "engines/quarn/file.h"
+#include "engines/quarn/resource/file.h"
 #include "test/support/memory_archive.h"
 
 #include "fuzz/support/quarn_built_file.h"

@@ -5,8 +5,8 @@
 // Input: byte 0 picks the game (0 the classic zak, 1 the C64 zak, 2 the enhanced version 2, 3 the
 // old version 3, 4 version 3 in blocks, 5 version 4, 6 the PC-Engine loom, 7 the FM-Towns indy3),
 // the rest is the index file (XOR removed); it also serves as the first room file and charset.
-#include "engines/quarn/file.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/file.h"
+#include "engines/quarn/resource/resource.h"
 #include "harness.h"
 
 #include "common/searchman.h"

@@ -11,7 +11,7 @@
 
 #include "common/config-manager.h"
 #include "engines/quarn/gfx/charset.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "common/md5.h"
 #include "common/memstream.h"
 #include "common/searchman.h"
-#include "engines/quarn/file.h"
+#include "engines/quarn/resource/file.h"
 #include "test/support/memory_archive.h"
 
 #include "fuzz/support/quarn_built_file.h"

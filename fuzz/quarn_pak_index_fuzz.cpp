@@ -1,7 +1,7 @@
 // Reads the input as a PAK container in both entry forms and opens every indexed member,
 // checking that each window lies within the container.
 #include "common/searchman.h"
-#include "engines/quarn/file.h"
+#include "engines/quarn/resource/file.h"
 #include "test/support/memory_archive.h"
 
 #include "fuzz/support/fuzz_script.h"

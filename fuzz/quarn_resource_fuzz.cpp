@@ -8,8 +8,8 @@
 // With bit 2 of byte 0 set the rest is one small-header sound instead: byte 1 picks the device,
 // byte 2 the bundle form and the game, and the bytes from 3 on are the resource, read, started
 // and also converted as AdLib data.
-#include "engines/quarn/file.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/file.h"
+#include "engines/quarn/resource/resource.h"
 #include "engines/quarn/sound/adlib_convert.h"
 #include "engines/quarn/sound/sound.h"
 #include "harness.h"

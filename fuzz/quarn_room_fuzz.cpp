@@ -7,7 +7,7 @@
 // Input: byte 0 picks the layout by its value mod 5: the blocks of version 5, the small
 // blocks of version 4, the flat rooms of the old version 3, version 2 and version 0; the rest
 // is the room resource.
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 #include "fuzz/support/quarn_room_input.h"
 #include "harness.h"
 

@@ -3,7 +3,7 @@
 // reader either loads it or refuses it; it never writes past a table.
 #include "common/memstream.h"
 #include "engines/quarn/quarn.h"
-#include "engines/quarn/serializer.h"
+#include "engines/quarn/saveload/serializer.h"
 #include "gui/message.h"
 #include "harness.h"
 

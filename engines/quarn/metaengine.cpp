@@ -11,8 +11,8 @@
 #include "common/textconsole.h"
 #include "common/translation.h"
 #include "engines/game.h"
-#include "engines/quarn/detection_internal.h"
-#include "engines/quarn/detection_tables.h"
+#include "engines/quarn/detection/detection_internal.h"
+#include "engines/quarn/detection/detection_tables.h"
 #include "engines/quarn/quarn.h"
 #include "gui/message.h"
 

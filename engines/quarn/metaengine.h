@@ -5,7 +5,7 @@
 // version class and answers for the engine while it is not running.
 
 #include "engines/metaengine.h"
-#include "engines/quarn/detection.h"
+#include "engines/quarn/detection/detection.h"
 
 #include <functional>
 

@@ -15,7 +15,7 @@
 #include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/imuse/imuse.h"
 #include "engines/quarn/macgui/macgui.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 #include "engines/quarn/sound/sound.h"
 #include "engines/quarn/util.h"
 

@@ -5,7 +5,7 @@
 // the code that the resource manager holds.
 
 #include "common/types.h"
-#include "engines/quarn/script.h"
+#include "engines/quarn/script/script.h"
 
 namespace Quarn {
 

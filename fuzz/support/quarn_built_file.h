@@ -2,7 +2,7 @@
 #define FUZZ_SUPPORT_QUARN_BUILT_FILE_H
 
 // The files a disk or ROM image builds: each that opens must read back whole.
-#include "engines/quarn/file.h"
+#include "engines/quarn/resource/file.h"
 #include "fuzz/support/fuzz_script.h"
 
 #include <cstdio>

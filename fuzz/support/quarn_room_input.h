@@ -9,7 +9,7 @@
 //   Common::installErrorHandler(nullptr);
 
 #include "engines/quarn/quarn.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 
 #include <csetjmp>
 #include <cstring>

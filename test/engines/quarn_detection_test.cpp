@@ -6,9 +6,9 @@
 #include "common/md5.h"
 #include "common/memstream.h"
 #include "common/punycode.h"
-#include "engines/quarn/detection_internal.h"
-#include "engines/quarn/detection_tables.h"
-#include "engines/quarn/metaengine_detection.h"
+#include "engines/quarn/detection/detection_internal.h"
+#include "engines/quarn/detection/detection_tables.h"
+#include "engines/quarn/detection/metaengine_detection.h"
 #include "support/fs_test_helpers.h"
 #include "support/unprivileged.h"
 

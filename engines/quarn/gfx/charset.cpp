@@ -7,7 +7,7 @@
 #include "common/textconsole.h"
 #include "engines/quarn/gfx/palette_tables.h"
 #include "engines/quarn/quarn.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 #include "engines/quarn/util.h"
 
 #include <cstring>

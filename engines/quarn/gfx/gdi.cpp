@@ -11,7 +11,7 @@
 #include "common/textconsole.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/quarn.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 
 #include <cassert>
 #include <cstdarg>

@@ -10,7 +10,7 @@
 #include "engines/quarn/gfx/palette_tables.h"
 #include "engines/quarn/macgui/macgui.h"
 #include "engines/quarn/quarn.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 #include "engines/quarn/util.h"
 
 #include <cassert>

@@ -5,7 +5,7 @@
 #include "common/endian.h"
 #include "common/textconsole.h"
 #include "engines/quarn/quarn.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 #include "engines/quarn/util.h"
 
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/quarn.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include "common/textconsole.h"
 #include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/quarn.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 #include "graphics/blit/cpu_features.h"
 
 #include <cassert>

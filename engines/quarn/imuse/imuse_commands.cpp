@@ -3,7 +3,7 @@
 #include "common/debug.h"
 #include "common/str.h"
 #include "common/textconsole.h"
-#include "engines/quarn/detection.h"
+#include "engines/quarn/detection/detection.h"
 #include "engines/quarn/imuse/imuse_internal.h"
 
 namespace Quarn {

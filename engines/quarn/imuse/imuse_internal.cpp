@@ -5,9 +5,9 @@
 #include "common/endian.h"
 #include "common/system.h"
 #include "common/textconsole.h"
-#include "engines/quarn/detection.h"
+#include "engines/quarn/detection/detection.h"
 #include "engines/quarn/quarn.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 
 #include <cstring>
 

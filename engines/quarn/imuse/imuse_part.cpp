@@ -3,9 +3,9 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/util.h"
-#include "engines/quarn/detection.h"
+#include "engines/quarn/detection/detection.h"
 #include "engines/quarn/imuse/imuse_internal.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 
 #include <cstring>
 

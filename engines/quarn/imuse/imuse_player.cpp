@@ -3,7 +3,7 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/textconsole.h"
-#include "engines/quarn/detection.h"
+#include "engines/quarn/detection/detection.h"
 #include "engines/quarn/imuse/imuse_internal.h"
 #include "engines/quarn/imuse/midiparser_ro.h"
 

@@ -2,7 +2,7 @@
 
 #include "common/debug.h"
 #include "common/endian.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 
 #include <cstring>
 

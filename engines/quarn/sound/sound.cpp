@@ -10,7 +10,7 @@
 #include "engines/quarn/imuse/imuse.h"
 #include "engines/quarn/players/players.h"
 #include "engines/quarn/quarn.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "common/config-manager.h"
 #include "engines/quarn/quarn.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 #include "engines/quarn/sound/sound.h"
 
 namespace Quarn {

@@ -4,7 +4,7 @@
 #include "common/config-manager.h"
 #include "common/md5.h"
 #include "common/memstream.h"
-#include "engines/quarn/detection_internal.h"
+#include "engines/quarn/detection/detection_internal.h"
 #include "engines/quarn/metaengine.h"
 #include "harness.h"
 #include "support/fs_test_helpers.h"

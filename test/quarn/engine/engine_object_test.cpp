@@ -3,7 +3,7 @@
 // context that fatal errors carry.
 #include "common/config-manager.h"
 #include "common/textconsole.h"
-#include "engines/quarn/file.h"
+#include "engines/quarn/resource/file.h"
 #include "engines/quarn/gfx/gdi.h"
 #include "harness.h"
 

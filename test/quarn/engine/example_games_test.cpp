@@ -1,8 +1,8 @@
 // The example games stand for games detection knows: a real engine finds their detection file and
 // takes them as the version they are written in.
 
-#include "engines/quarn/detection_internal.h"
-#include "engines/quarn/detection_tables.h"
+#include "engines/quarn/detection/detection_internal.h"
+#include "engines/quarn/detection/detection_tables.h"
 #include "game.h"
 #include "game_folder.h"
 #include "resource_game.h"

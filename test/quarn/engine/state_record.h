@@ -6,7 +6,7 @@
 // save and load of one record through the engine's serializer.
 
 #include "common/memstream.h"
-#include "engines/quarn/serializer.h"
+#include "engines/quarn/saveload/serializer.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 // The sequencer inside an engine: its sounds come from the resource table, never loaded by it.
 #include "engines/quarn/imuse/imuse_internal.h"
 #include "engines/quarn/quarn.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 #include "recording_imuse_driver.h"
 #include "script_rig.h"
 #include "support/audio/smf_bytes.h"

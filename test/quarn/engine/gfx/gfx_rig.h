@@ -10,7 +10,7 @@
 #include "common/endian.h"
 #include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/gfx/screen.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 #include "script_rig.h"
 
 #include <string>

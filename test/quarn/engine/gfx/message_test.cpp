@@ -4,7 +4,7 @@
 
 #include "common/config-manager.h"
 #include "engines/quarn/gfx/charset.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 #include "engines/quarn/sound/sound.h"
 #include "script_rig.h"
 

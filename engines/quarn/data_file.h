@@ -1,7 +1,0 @@
-#ifndef ENGINES_QUARN_DATA_FILE_H
-#define ENGINES_QUARN_DATA_FILE_H
-
-// The game-data streams live in engines/quarn/file.h.
-#include "engines/quarn/file.h"
-
-#endif

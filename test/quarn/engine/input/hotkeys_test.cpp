@@ -1,0 +1,545 @@
+// The engine's hotkeys: what each version makes of a key as the scripts' input code, the keys
+// that the engine acts on itself (its dialogs, the cutscene skip, volumes and text speed), the
+// switches and prompts of the games' own interfaces, the version-6 forms, and the key that
+// starts and stops a replay of recorded input.
+#include "common/config-manager.h"
+#include "game_folder.h"
+#include "gui/main-menu.h"
+#include "gui/message.h"
+#include "harness.h"
+#include "../resource_game.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Quarn::QuarnEngine;
+using QuarnTest::Harness;
+
+const byte kAnyGame = Harness::kTestGameIdByte;
+
+Common::KeyState key(int code, int ascii, byte flags = 0) {
+	return Common::KeyState((Common::KeyCode)code, (uint16)ascii, flags);
+}
+
+std::vector<std::string> g_boxes;
+int answerNo(const GUI::MessageDialog &dialog) {
+	g_boxes.push_back(dialog.message().encode().c_str());
+	return 1;
+}
+int g_menus = 0;
+int countMenu(Engine &) {
+	++g_menus;
+	return -1;
+}
+
+class QuarnHotkeys : public testing::Test {
+protected:
+	void SetUp() override {
+		g_boxes.clear();
+		g_menus = 0;
+		GUI::MessageDialog::setResponder(answerNo);
+		MainMenuDialog::setResponder(countMenu);
+	}
+	void TearDown() override {
+		GUI::MessageDialog::setResponder(nullptr);
+		MainMenuDialog::setResponder(nullptr);
+		QuarnEngine::setBannerTextResponder(nullptr);
+	}
+	QuarnEngine &engine(int version, Common::Platform platform = Common::kPlatformDOS, byte id = kAnyGame,
+	                    bool original = false, int heversion = 0, uint32 features = 0) {
+		QuarnEngine &vm = _h.createEngine(Harness::record(version, heversion, platform, features, id));
+		vm._useOriginalGUI = original;
+		return vm;
+	}
+	Harness _h;
+};
+
+TEST_F(QuarnHotkeys, EachVersionMakesItsInputCodeOfAKey) {
+	const Common::Platform dos = Common::kPlatformDOS, sega = Common::kPlatformSegaCD;
+	const struct {
+		const char *name;
+		int version;
+		Common::Platform platform;
+		byte id;
+		bool original;
+		int cursor;
+		Common::KeyState k;
+		int code;
+	} rows[] = {
+	    {"F1", 5, dos, kAnyGame, false, 0, key(282, 0), 315},
+	    {"F9", 5, dos, kAnyGame, false, 0, key(290, 0), 323},
+	    {"Shift+F8 is no restart", 5, dos, kAnyGame, false, 0, key(289, 0, 4), 322},
+	    {"Ctrl+a in version 5", 5, dos, kAnyGame, false, 0, key('a', 'a', 1), 1},
+	    {"Ctrl+z in version 3", 3, dos, kAnyGame, false, 0, key('z', 'z', 1), 26},
+	    {"Ctrl+a in version 2 is its character", 2, dos, kAnyGame, false, 0, key('a', 'a', 1), 'a'},
+	    {"the lock bits do not count", 5, dos, kAnyGame, false, 0, key('a', 'a', 1 | 0x10), 1},
+	    {"Alt+a in Monkey Island 2", 5, dos, Quarn::GID_MONKEY2, false, 0, key('a', 'a', 2), 251},
+	    {"Sega CD cursor up", 5, sega, Quarn::GID_MONKEY, false, 0, key(273, 0), '6'},
+	    {"Sega CD cursor right", 5, sega, Quarn::GID_MONKEY, false, 0, key(275, 0), '9'},
+	    {"Sega CD keypad 8", 5, sega, Quarn::GID_MONKEY, false, 0, key(264, '8'), '6'},
+	    {"Sega CD keypad 5 gives nothing", 5, sega, Quarn::GID_MONKEY, false, 0, key(261, '5'), 0},
+	    {"keypad 5 elsewhere", 5, dos, kAnyGame, false, 0, key(261, '5'), '5'},
+	    {"cursor up, the game's interface", 5, dos, kAnyGame, true, 0, key(273, 0), 328},
+	    {"cursor left, Loom on the PC Engine", 4, Common::kPlatformPCEngine, Quarn::GID_LOOM, false, 0, key(276, 0),
+	     331},
+	    {"cursor keys give nothing otherwise", 5, dos, kAnyGame, false, 0, key(274, 0), 0},
+	    {"Delete, the game's interface", 5, dos, kAnyGame, true, 0, key(127, 127), 339},
+	    {"Delete otherwise", 5, dos, kAnyGame, false, 0, key(127, 127), 127},
+	    {"Return while the cursor shows", 5, dos, kAnyGame, false, 1, key(13, 13), 0x8000},
+	    {"Return while it is hidden", 5, dos, kAnyGame, false, 0, key(13, 13), 13},
+	    {"Return on the Sega CD", 5, sega, Quarn::GID_MONKEY, false, 0, key(13, 13), 0x8000},
+	    {"Return in version 3", 3, dos, kAnyGame, false, 1, key(13, 13), 0x8000},
+	    {"Tab while the cursor shows", 5, dos, kAnyGame, false, 1, key(9, 9), 0x4000},
+	    {"Tab in version 3", 3, dos, kAnyGame, false, 1, key(9, 9), 9},
+	    {"Ctrl+m is Return", 5, dos, kAnyGame, false, 1, key('m', 'm', 1), 0x8000},
+	    {"Escape with Shift", 5, dos, kAnyGame, false, 0, key(27, 27, 4), 27},
+	    {"Escape skips without a key variable", 5, dos, kAnyGame, false, 0, key(27, 27), 0},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		QuarnEngine &vm = engine(row.version, row.platform, row.id, row.original);
+		vm._cursorState = (int8)row.cursor;
+		vm._inputCode = 0;
+		vm.processKeyboard(row.k);
+		EXPECT_EQ(vm._inputCode, row.code);
+	}
+}
+
+TEST_F(QuarnHotkeys, AKeyEventReachesTheScriptsThroughTheFrame) {
+	QuarnEngine &vm = engine(5);
+	ASSERT_TRUE(_h.setEventScript("frame 2: keydown 290 323\n"));
+	_h.runFrames(2);
+	EXPECT_EQ(vm._inputCode, 323);
+	ASSERT_TRUE(_h.setEventScript("frame 1: keydown 97 97 2\n"));
+	_h.runFrames(1);
+	EXPECT_EQ(vm._inputCode, 'a') << "Alt+a outside Monkey Island 2";
+}
+
+TEST_F(QuarnHotkeys, EscapeSkipsOnlyWhereACutsceneHasAnOverridePoint) {
+	for (int exitKey : {0, 27}) {
+		for (bool overridePoint : {false, true}) {
+			SCOPED_TRACE(std::to_string(exitKey) + (overridePoint ? " with" : " without") + " an override point");
+			QuarnEngine &vm = engine(5);
+			vm.VAR_CUTSCENE_EXIT_KEY = 24;
+			TVAR(vm, VAR_CUTSCENE_EXIT_KEY) = exitKey;
+			vm._cutsceneStackPos = 1;
+			vm._cutsceneSlot[1] = 3;
+			vm._cutsceneOffset[1] = overridePoint ? 0x40 : 0;
+			vm._slots[3].offset = 0x10;
+			vm._slots[3].status = Quarn::ssPaused;
+			vm.processKeyboard(key(27, 27));
+			const bool skipped = exitKey != 0 && overridePoint;
+			EXPECT_EQ(vm._slots[3].offset, skipped ? 0x40u : 0x10u);
+			EXPECT_EQ(vm._slots[3].status, skipped ? Quarn::ssRunning : Quarn::ssPaused);
+			EXPECT_EQ(TVAR(vm, VAR_OVERRIDE), skipped ? 1 : 0);
+			EXPECT_EQ(vm._inputCode, 27) << "the key reaches the scripts either way";
+		}
+	}
+}
+
+TEST_F(QuarnHotkeys, TheEnginesOwnKeysOpenItsDialogs) {
+	QuarnEngine &vm = engine(5);
+	vm.processKeyboard(key(289, 0));
+	vm.processKeyboard(key(' ', ' '));
+	EXPECT_EQ(g_boxes, (std::vector<std::string>{"Are you sure you want to restart? (y/n)",
+	                                             "Game paused, press SPACE to continue.  "}));
+	vm.processKeyboard(key(286, 0));
+	EXPECT_EQ(g_menus, 1) << "F5 opens the main menu";
+	EXPECT_EQ(vm._inputCode, 0);
+
+	// Switched off by their variables, the keys reach the scripts.
+	vm.VAR_RESTART_KEY = 25;
+	vm.VAR_PAUSE_KEY = 26;
+	vm.VAR_MAINMENU_KEY = 27;
+	vm.processKeyboard(key(289, 0));
+	EXPECT_EQ(vm._inputCode, 322);
+	vm.processKeyboard(key(' ', ' '));
+	EXPECT_EQ(vm._inputCode, ' ');
+	vm.processKeyboard(key(286, 0));
+	EXPECT_EQ(vm._inputCode, 319);
+	EXPECT_EQ(g_boxes.size(), 2u);
+	EXPECT_EQ(g_menus, 1);
+
+	vm._talkDelay = 50;
+	vm.processKeyboard(key('.', '.'));
+	EXPECT_EQ(vm._talkDelay, 0);
+}
+
+TEST_F(QuarnHotkeys, BracketsAndPlusAndMinusChangeTheStoredSettings) {
+	const struct {
+		char k;
+		int volume, talkSpeed; // before
+		int wantVolume, wantTalkSpeed;
+	} rows[] = {
+	    {'[', 128, 5, 112, 5}, {']', 128, 5, 144, 5}, {']', 250, 5, 256, 5}, {'[', 0, 5, 0, 5},
+	    {'+', 128, 5, 128, 6}, {'-', 128, 5, 128, 4}, {'-', 128, 0, 128, 0}, {'+', 128, 9, 128, 9},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(std::string(1, row.k) + " " + std::to_string(row.volume) + " " + std::to_string(row.talkSpeed));
+		QuarnEngine &vm = engine(5);
+		vm.VAR_CHARINC = 28;
+		ConfMan.setInt("music_volume", row.volume);
+		vm.setTalkSpeed(row.talkSpeed);
+		vm._callLog.clear();
+		vm.processKeyboard(key(row.k, row.k));
+		EXPECT_EQ(ConfMan.getInt("music_volume"), row.wantVolume);
+		EXPECT_EQ(vm.getTalkSpeed(), row.wantTalkSpeed);
+		if (row.k == '+' || row.k == '-')
+			EXPECT_EQ(TVAR(vm, VAR_CHARINC), 9 - row.wantTalkSpeed);
+		EXPECT_EQ(vm._callLog.count("menus.valueDisplayDialog"), 1);
+		EXPECT_EQ(vm._inputCode, 0);
+	}
+}
+
+TEST_F(QuarnHotkeys, CtrlRSwitchesSnapScrollingInVersions2To4) {
+	for (int version : {2, 4, 5}) {
+		SCOPED_TRACE(version);
+		QuarnEngine &vm = engine(version);
+		vm.VAR_CAMERA_FAST_X = 29;
+		vm.processKeyboard(key('r', 'r', 1));
+		const bool acts = version <= 4;
+		EXPECT_EQ(vm._snapScroll, acts);
+		EXPECT_EQ(TVAR(vm, VAR_CAMERA_FAST_X), acts ? 1 : 0);
+		if (acts)
+			EXPECT_EQ(_h.system().osdMessages().back(), "Snap scroll on");
+		else
+			EXPECT_EQ(vm._inputCode, 18) << "Ctrl+r for the scripts";
+	}
+}
+
+// The switches of the games' own interfaces: the state they flip and the text and banner they
+// show.
+TEST_F(QuarnHotkeys, TheSwitchesOfTheGamesOwnInterfaces) {
+	const Common::Platform dos = Common::kPlatformDOS, towns = Common::kPlatformFMTowns;
+	const struct {
+		const char *name;
+		int version, heversion;
+		Common::Platform platform;
+		byte id;
+		int room;
+		Common::KeyState k;
+		const char *text;   // the interface string asked for, or null
+		const char *banner; // the banner call, or null
+		int sound, snap, mouse;
+		int code; // what reaches the scripts
+	} rows[] = {
+	    {"sound off in a quiet room of FM-Towns Zak", 3, 0, towns, Quarn::GID_ZAK, 50, key('s', 'S', 4), nullptr,
+	     nullptr, 1, 0, 1, 'S'},
+	    {"sound off elsewhere", 3, 0, towns, Quarn::GID_ZAK, 49, key('s', 'S', 4), "menus.getGUIString(50)",
+	     "menus.showOldStyleBannerAndPause(9,90)", 0, 0, 1, 0},
+	    {"sound in DOS Zak's quiet room", 3, 0, dos, Quarn::GID_ZAK, 50, key('s', 'S', 4), "menus.getGUIString(50)",
+	     "menus.showOldStyleBannerAndPause(9,90)", 0, 0, 1, 0},
+	    {"snap scrolling in version 2", 2, 0, dos, kAnyGame, 1, key('s', 'S', 4), "menus.getGUIString(41)",
+	     "menus.showBannerV2(2,90,0)", 1, 1, 1, 0},
+	    {"sound in version 2", 2, 0, dos, kAnyGame, 1, key(287, 0, 1), "menus.getGUIString(50)",
+	     "menus.showBannerV2(4,90,0)", 0, 0, 1, 0},
+	    {"the mouse in version 1", 1, 0, dos, kAnyGame, 1, key('m', 'M', 4), "menus.getGUIString(46)",
+	     "menus.showBannerV2(2,90,0)", 1, 0, 0, 0},
+	    {"a text in version 1", 1, 0, dos, kAnyGame, 1, key('v', 'V', 4), "menus.getGUIString(51)",
+	     "menus.showBannerV2(5,90,0)", 1, 0, 1, 0},
+	    {"snap scrolling in version 3", 3, 0, dos, kAnyGame, 1, key('i', 'i', 2), "menus.getGUIString(41)",
+	     "menus.showOldStyleBannerAndPause(9,90)", 1, 1, 1, 0},
+	    {"snap scrolling in version 4", 4, 0, dos, kAnyGame, 1, key('r', 'r', 1), "menus.getGUIString(41)",
+	     "menus.showOldStyleBannerAndPause(9,90)", 1, 1, 1, 0},
+	    {"the joystick text in version 4", 4, 0, dos, kAnyGame, 1, key('j', 'J', 4), "menus.getGUIString(43)",
+	     "menus.showOldStyleBannerAndPause(2,90)", 1, 0, 1, 0},
+	    {"the mouse text in version 5", 5, 0, dos, kAnyGame, 1, key('m', 'M', 4), "menus.getGUIString(44)",
+	     "menus.showBannerAndPause(0,90)", 1, 0, 1, 0},
+	    {"Ctrl+n in version 6", 6, 0, dos, kAnyGame, 1, key('n', 'n', 1), "menus.getGUIString(44)",
+	     "menus.showBannerAndPause(0,90)", 1, 0, 1, 0},
+	    {"Ctrl+n in HE is the scripts'", 6, 60, dos, kAnyGame, 1, key('n', 'n', 1), nullptr, nullptr, 1, 0, 1, 14},
+	    {"Shift+s on the NES", 2, 0, Common::kPlatformNES, kAnyGame, 1, key('s', 'S', 4), nullptr, nullptr, 1, 0, 1,
+	     'S'},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		QuarnEngine &vm = engine(row.version, row.platform, row.id, true, row.heversion);
+		vm._currentRoom = (byte)row.room;
+		vm._callLog.clear();
+		vm.processKeyboard(row.k);
+		if (row.text)
+			EXPECT_TRUE(vm._callLog.hasCall(row.text));
+		if (row.banner)
+			EXPECT_TRUE(vm._callLog.hasCall(row.banner));
+		if (!row.banner)
+			EXPECT_EQ(vm._callLog.count("menus.getGUIString"), 0);
+		EXPECT_EQ(vm._soundEnabled, row.sound);
+		EXPECT_EQ(vm._snapScroll, row.snap != 0);
+		EXPECT_EQ(vm._mouseSwitch, row.mouse != 0);
+		EXPECT_EQ(vm._inputCode, row.code);
+	}
+}
+
+TEST_F(QuarnHotkeys, TheGamesOwnTextSpeedVoiceAndPauseKeys) {
+	{
+		SCOPED_TRACE("version 2: + lowers the talk speed");
+		QuarnEngine &vm = engine(2, Common::kPlatformDOS, kAnyGame, true);
+		vm.setTalkSpeed(5);
+		vm.processKeyboard(key('=', '+', 4));
+		EXPECT_EQ(vm.getTalkSpeed(), 4);
+		EXPECT_EQ(ConfMan.getInt("original_gui_text_speed"), 4);
+		EXPECT_TRUE(vm._callLog.hasCall("menus.getSliderString(2,5)"));
+		EXPECT_TRUE(vm._callLog.hasCall("menus.showBannerV2(14,60,0)"));
+	}
+	{
+		SCOPED_TRACE("version 5: + lowers the delay per character");
+		QuarnEngine &vm = engine(5, Common::kPlatformDOS, kAnyGame, true);
+		vm.VAR_CHARINC = 28;
+		TVAR(vm, VAR_CHARINC) = 3;
+		vm.processKeyboard(key('=', '+', 4));
+		EXPECT_EQ(TVAR(vm, VAR_CHARINC), 2);
+		EXPECT_EQ(vm.getTalkSpeed(), 7);
+		EXPECT_EQ(ConfMan.getInt("original_gui_text_speed"), 7);
+		EXPECT_TRUE(vm._callLog.hasCall("menus.getSliderString(2,2)"));
+		EXPECT_EQ(vm._callLog.count("menus.clearBanner"), 1);
+		EXPECT_FALSE(vm.isPaused());
+	}
+	{
+		SCOPED_TRACE("version 5 talkie: Ctrl+t steps the text mode");
+		QuarnEngine &vm = engine(5, Common::kPlatformDOS, kAnyGame, true, 0, 0x40000);
+		for (int mode : {1, 2, 0}) {
+			vm._callLog.clear();
+			vm.processKeyboard(key('t', 't', 1));
+			EXPECT_EQ(vm._voiceMode, mode);
+			EXPECT_EQ(ConfMan.getInt("original_gui_text_status"), mode);
+			EXPECT_EQ(ConfMan.getBool("speech_mute"), mode == 2);
+			EXPECT_EQ(ConfMan.getBool("subtitles"), mode != 0);
+			EXPECT_TRUE(vm._callLog.hasCall(mode == 1   ? "menus.getGUIString(23)"
+			                                : mode == 2 ? "menus.getGUIString(24)"
+			                                            : "menus.getGUIString(25)"));
+		}
+	}
+	{
+		SCOPED_TRACE("the pause key hides the cursor while the pause text shows");
+		QuarnEngine &vm = engine(5, Common::kPlatformDOS, kAnyGame, true);
+		vm.VAR_PAUSE_KEY = 26;
+		TVAR(vm, VAR_PAUSE_KEY) = 'p';
+		vm._cursorState = 1;
+		vm.processKeyboard(key('p', 'p'));
+		EXPECT_TRUE(vm._callLog.hasCall("menus.getGUIString(0)"));
+		EXPECT_TRUE(vm._callLog.hasCall("menus.showBannerAndPause(0,-1)"));
+		EXPECT_EQ(vm._cursorState, 1);
+		EXPECT_EQ(vm._inputCode, 0);
+	}
+	{
+		SCOPED_TRACE("the memory information");
+		QuarnEngine &vm = engine(5, Common::kPlatformDOS, kAnyGame, true);
+		vm.processKeyboard(key('k', 'k', 1));
+		EXPECT_TRUE(vm._callLog.hasCall("menus.getGUIString(30)"));
+		EXPECT_TRUE(vm._callLog.hasCall("menus.showBannerAndPause(0,120)"));
+	}
+}
+
+TEST_F(QuarnHotkeys, Version6ChangesTheVolumesAndTheTextMode) {
+	{
+		QuarnEngine &vm = engine(6, Common::kPlatformDOS, kAnyGame, true);
+		ConfMan.setInt("music_volume", 100);
+		// The key after the first ends the changing.
+		Common::Event next;
+		next.type = Common::EVENT_KEYDOWN;
+		next.kbd = key('x', 'x');
+		_h.events().pushEvent(next);
+		vm.processKeyboard(key('o', 'O', 4));
+		EXPECT_EQ(ConfMan.getInt("music_volume"), 84);
+		EXPECT_TRUE(vm._callLog.hasCall("menus.getSliderString(27,84)"));
+		EXPECT_EQ(vm._inputCode, 0);
+	}
+	{
+		QuarnEngine &vm = engine(6);
+		vm._voiceMode = 2;
+		vm.processKeyboard(key('t', 't', 1));
+		EXPECT_TRUE(vm._callLog.hasCall("menus.subtitleSettingsDialog(2)"));
+		EXPECT_TRUE(ConfMan.getBool("speech_mute"));
+		EXPECT_TRUE(ConfMan.getBool("subtitles"));
+		EXPECT_EQ(vm._inputCode, 0);
+	}
+}
+
+std::string g_typed;
+bool typeName(const char *, Common::String &text) {
+	text = g_typed.c_str();
+	return true;
+}
+
+TEST_F(QuarnHotkeys, ShiftF10StartsAndStopsAReplayOnDos) {
+	QuarnTest::WrittenGame game(QuarnTest::exampleDescription("v5_minimal.txt"));
+	ASSERT_TRUE(game.ok()) << game.error();
+	{
+		std::ofstream out(game.dir() + "/session.rec", std::ios::binary);
+		out << std::string("\x01\xFF\x20\x0A\x14\x20\x0B\x15", 8);
+	}
+	QuarnEngine &vm = _h.createEngine(game.record());
+	QuarnEngine::setBannerTextResponder(typeName);
+	const Common::KeyState shiftF10 = key(291, 0, 4);
+
+	g_typed = "missing.rec";
+	vm.processKeyboard(shiftF10);
+	EXPECT_FALSE(vm._playback._playing);
+	EXPECT_EQ(vm._lastBannerText, "Can't open playback file 'missing.rec'");
+
+	g_typed = "session.rec";
+	vm.processKeyboard(shiftF10);
+	ASSERT_TRUE(vm._playback._playing);
+	EXPECT_EQ(vm._playback._events.size(), 2u);
+	EXPECT_TRUE(vm._callLog.hasCall("menus.queryTextInBanner(63)"));
+
+	vm._keyPressed = key('a', 'a');
+	vm.processKeyboard(shiftF10);
+	EXPECT_FALSE(vm._playback._playing);
+	EXPECT_TRUE(vm._playback._events.empty());
+	EXPECT_EQ(vm._keyPressed.keycode, Common::KEYCODE_INVALID) << "the input state is cleared";
+	EXPECT_EQ(vm._lastBannerText, "Done with record/playback of 'session.rec'");
+
+	QuarnEngine &amiga = _h.createEngine(Harness::record(5, 0, Common::kPlatformAmiga));
+	amiga.processKeyboard(shiftF10);
+	EXPECT_EQ(amiga._callLog.count("menus.queryTextInBanner"), 0) << "only on DOS";
+}
+
+// The DOS demo of Monkey Island 2 loads "demo.rec" by itself, sets its variables in room 3 and
+// replays from room 4 on; a setting switches that off.
+TEST_F(QuarnHotkeys, TheMonkey2DemoReplaysItsRecordingFromRoom4) {
+	QuarnTest::WrittenGame game(QuarnTest::exampleDescription("v5_minimal.txt"));
+	ASSERT_TRUE(game.ok()) << game.error();
+	{
+		std::ofstream out(game.dir() + "/demo.rec", std::ios::binary);
+		out << std::string("\x01\xFF\x20\x0A\x14\x20\x0B\x15", 8);
+	}
+	for (bool disabled : {false, true}) {
+		SCOPED_TRACE(disabled ? "disabled" : "enabled");
+		Quarn::DetectorResult record = game.record();
+		record.game.id = Quarn::GID_MONKEY2;
+		record.game.features |= Quarn::GF_DEMO;
+		QuarnEngine &vm = _h.createEngine(record);
+		ConfMan.setBool("disable_mi2_ni_demo", disabled);
+		vm._currentRoom = 3;
+		vm.loopUpdateVars();
+		EXPECT_EQ(vm._playback._loaded, !disabled);
+		EXPECT_EQ(vm._quarnVars[56], disabled ? 0 : 203);
+		EXPECT_EQ(TVAR(vm, VAR_OVERRIDE), disabled ? 0 : 1);
+		EXPECT_FALSE(vm._playback._playing);
+		vm._currentRoom = 4;
+		vm.loopUpdateVars();
+		EXPECT_EQ(vm._playback._playing, !disabled);
+		EXPECT_EQ(vm._playback._nextEvent, disabled ? 0u : 1u) << "the first record plays in the same frame";
+	}
+}
+
+// "i" in Indiana Jones and the Last Crusade merges the episode's points into the series file
+// and shows both sums.
+TEST_F(QuarnHotkeys, IndysIQKeyMergesTheEpisodesPointsIntoTheSeries) {
+	QuarnEngine &vm = engine(3, Common::kPlatformDOS, Quarn::GID_INDY3);
+	vm._res->allocResTypeData(Quarn::rtString, 0, 10, Quarn::kResModeDynamic);
+	byte *episode = vm._res->createResource(Quarn::rtString, 7, 73);
+	ASSERT_NE(episode, nullptr);
+	episode[0] = 0x40; // none here; the series has 5
+	episode[1] = 7;
+	std::string series(73, '\0');
+	series[0] = 5;
+	series[2] = 0x40;
+	const std::string file = std::string(Harness::kTarget) + ".iq";
+	_h.saves().put(file, series);
+	vm._quarnVars[244] = 12;
+	vm.processKeyboard(key('i', 'i'));
+	EXPECT_EQ(vm._quarnVars[245], 12) << "5 + 7";
+	EXPECT_EQ(episode[0], 5) << "the series' points come back into the episode";
+	const std::string written = _h.saves().get(file);
+	ASSERT_EQ(written.size(), 73u);
+	EXPECT_EQ(written[0], 5);
+	EXPECT_EQ(written[1], 7);
+	EXPECT_EQ(vm._lastMessageDialogText.encode(), "IQ Points: Episode = 12, Series = 12");
+	EXPECT_EQ(vm._inputCode, 'i') << "the key reaches the scripts too";
+
+	_h.saves().put(file, std::string(10, '\1'));
+	static_cast<Quarn::QuarnEngine_v4 &>(vm).updateIQPoints();
+	EXPECT_EQ(_h.warnings().back(), "QuarnEngine_v4::loadIQPoints(): read 10 bytes, expected >= 73");
+}
+
+// The prompts and menus of the games' own interfaces that their keys open.
+TEST_F(QuarnHotkeys, TheGamesOwnKeysOpenTheirPromptsAndMenus) {
+	const Common::Platform dos = Common::kPlatformDOS;
+	const struct {
+		const char *name;
+		int version, heversion;
+		Common::Platform platform;
+		int pauseKey, restartKey, mainMenuKey; // the variables' values; 0: the game has none
+		Common::KeyState k;
+		const char *call; // recorded, or null for none of them
+		int code;
+	} rows[] = {
+	    {"the restart key", 5, 0, dos, 0, 'r', 0, key('r', 'r'), "menus.queryRestartPrompt", 0},
+	    {"F8 restarts in version 2", 2, 0, dos, 0, 0, 0, key(289, 322), "menus.queryRestartPrompt", 0},
+	    {"but not on the NES", 2, 0, Common::kPlatformNES, 0, 0, 0, key(289, 322), nullptr, 322},
+	    {"the main-menu key of HE", 6, 60, dos, 0, 0, 'q', key('q', 'q'), "menus.showMainMenu", 0},
+	    {"elsewhere it is the scripts'", 6, 0, dos, 0, 0, 'q', key('q', 'q'), nullptr, 'q'},
+	    {"the Sega CD pause opens the menu", 5, 0, Common::kPlatformSegaCD, ' ', 0, 1, key(' ', ' '),
+	     "menus.showMainMenu", 0},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		QuarnEngine &vm = engine(row.version, row.platform, kAnyGame, true, row.heversion);
+		const struct {
+			byte &role;
+			byte number;
+			int value;
+		} vars[] = {{vm.VAR_PAUSE_KEY, 25, row.pauseKey},
+		            {vm.VAR_RESTART_KEY, 26, row.restartKey},
+		            {vm.VAR_MAINMENU_KEY, 27, row.mainMenuKey}};
+		for (const auto &v : vars) {
+			if (v.value) {
+				v.role = v.number;
+				vm._quarnVars[v.number] = v.value;
+			}
+		}
+		vm._callLog.clear();
+		vm.processKeyboard(row.k);
+		const int prompts = vm._callLog.count("menus.queryRestartPrompt") + vm._callLog.count("menus.showMainMenu");
+		EXPECT_EQ(prompts, row.call ? 1 : 0);
+		if (row.call)
+			EXPECT_EQ(vm._callLog.count(row.call), 1);
+		EXPECT_EQ(vm._inputCode, row.code);
+	}
+}
+
+TEST_F(QuarnHotkeys, LoomsDraftsMacSmoothingTheSaveScreensPictureAndTheOldQuitKeys) {
+	for (int enhancements : {7, 511}) {
+		SCOPED_TRACE(enhancements);
+		ConfMan.setInt("enhancements", enhancements);
+		QuarnEngine &vm = engine(4, Common::kPlatformDOS, Quarn::GID_LOOM, true);
+		vm.processKeyboard(key('d', 'd', 1));
+		EXPECT_EQ(vm._callLog.count("menus.showDraftsInventory"), enhancements & 0x100 ? 1 : 0);
+		EXPECT_EQ(vm._inputCode, 4) << "the key goes on to the scripts";
+	}
+	{
+		QuarnEngine &vm = engine(5);
+		vm.processKeyboard(key('g', 'g', 2));
+		EXPECT_EQ(vm._inputCode, 'g') << "no Macintosh screen";
+		vm._macScreen = new Graphics::Surface();
+		vm.processKeyboard(key('g', 'g', 2));
+		EXPECT_FALSE(vm._useMacGraphicsSmoothing);
+		EXPECT_FALSE(ConfMan.getBool("mac_graphics_smoothing"));
+		EXPECT_TRUE(vm._fullRedraw);
+	}
+	{
+		QuarnEngine &vm = engine(3, Common::kPlatformDOS, kAnyGame, true);
+		vm.processKeyboard(key(286, 319));
+		// The headless screen cannot be locked: the try at the picture shows in its warning.
+		EXPECT_EQ(_h.warnings(),
+		          std::vector<std::string>{"Couldn't create thumbnail from screen, aborting thumbnail save"})
+		    << "F5 takes the save screen's picture first";
+		EXPECT_EQ(vm._inputCode, 319);
+	}
+	for (const Common::KeyState &quit : {key('c', 'c', 1), key('x', 'x', 2)}) {
+		QuarnEngine &vm = engine(4, Common::kPlatformDOS, kAnyGame, true);
+		vm.processKeyboard(quit);
+		Common::Event e;
+		ASSERT_TRUE(_h.events().pollEvent(e));
+		EXPECT_EQ(e.type, Common::EVENT_QUIT);
+	}
+}
+
+} // namespace

@@ -1,0 +1,398 @@
+// Saving and loading the whole state: the queue that the frame loop performs, the result
+// variable that the games' own menus read, the messages, the temporary state of slot 100 and
+// its sounds, damaged saves that leave the running game as it was, and round trips of the
+// written game v5_play through a fresh engine.
+#include "../actors/written_room.h"
+#include "common/config-manager.h"
+#include "engines/quarn/quarn.h"
+#include "engines/quarn/sound/sound.h"
+#include "harness.h"
+#include "save_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Quarn::QuarnEngine;
+using QuarnTest::Harness;
+
+// An engine with the version's own variable layout, which a load's reset needs.
+QuarnEngine &engineOf(Harness &h, int version) {
+	QuarnEngine &vm = h.createEngine(Harness::record(version));
+	vm.setupQuarnVars();
+	return vm;
+}
+
+std::string nameOf(int slot, bool temporary = false) {
+	return QuarnEngine::makeSavegameName(Harness::kTarget, slot, temporary).c_str();
+}
+
+TEST(QuarnSaveQueue, RequestsFromEveryEntryWaitForTheFrameLoop) {
+	Harness h;
+	QuarnEngine &vm = engineOf(h, 5);
+	vm.requestSave(4, "From the debugger");
+	EXPECT_EQ(vm._saveLoadFlag, 1);
+	EXPECT_EQ(vm._saveLoadSlot, 4);
+	EXPECT_FALSE(vm._saveTemporaryState);
+	EXPECT_EQ(vm._saveLoadDescription, "From the debugger");
+	EXPECT_FALSE(h.saves().has(nameOf(4))) << "nothing is written before the save step";
+
+	// A second request replaces the first; slot 100 is the temporary state.
+	const struct {
+		int slot;
+		bool temporary;
+	} loads[] = {{3, false}, {100, true}, {0, false}};
+	for (const auto &l : loads) {
+		EXPECT_EQ(vm.loadGameState(l.slot).getCode(), Common::kNoError);
+		EXPECT_EQ(vm._saveLoadFlag, 2);
+		EXPECT_EQ(vm._saveLoadSlot, l.slot);
+		EXPECT_EQ(vm._saveTemporaryState, l.temporary) << l.slot;
+	}
+	vm._saveTemporaryState = true;
+	EXPECT_EQ(vm.saveGameState(6, "From the menu", false).getCode(), Common::kNoError);
+	EXPECT_EQ(vm._saveLoadFlag, 1);
+	EXPECT_FALSE(vm._saveTemporaryState);
+
+	vm.loopHandleSaveLoad();
+	EXPECT_EQ(vm._saveLoadFlag, 0);
+	EXPECT_EQ(h.saves().get(nameOf(6)).substr(0, 44), QuarnTest::saveHeader(124, "From the menu"));
+}
+
+class QuarnSaveResult : public testing::Test {
+protected:
+	// Runs the queued request as the frame loop's save step does.
+	void perform(QuarnEngine &vm, int flag, int slot, bool temporary) {
+		vm._saveLoadFlag = (byte)flag;
+		vm._saveLoadSlot = slot;
+		vm._saveTemporaryState = temporary;
+		vm._saveLoadDescription = "result";
+		vm._lastMessageDialogText.clear();
+		vm.loopHandleSaveLoad();
+		EXPECT_EQ(vm._saveLoadFlag, 0);
+	}
+	Harness _h;
+};
+
+TEST_F(QuarnSaveResult, TheResultVariableTakes201To204) {
+	QuarnEngine &vm = engineOf(_h, 5);
+	vm._useOriginalGUI = true;
+	const int kUntouched = 77;
+	const struct {
+		const char *name;
+		int flag, slot;
+		bool temporary, refuseSaving;
+		int result;
+		bool failureShown;
+	} rows[] = {
+	    {"temporary save", 1, 100, true, false, 201, false},
+	    {"temporary load", 2, 100, true, false, 203, false},
+	    {"ordinary save: no result", 1, 5, false, false, kUntouched, false},
+	    {"failed save", 1, 5, false, true, 202, true},
+	    {"failed load of a missing slot", 2, 9, false, false, 204, true},
+	    {"failed temporary load", 2, 101, true, false, 204, true},
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.name);
+		TVAR(vm, VAR_SAVELOAD_RESULT) = kUntouched;
+		_h.saves().refuseSaving = r.refuseSaving;
+		perform(vm, r.flag, r.slot, r.temporary);
+		EXPECT_EQ(TVAR(vm, VAR_SAVELOAD_RESULT), r.result);
+		EXPECT_EQ(!vm._lastMessageDialogText.empty(), r.failureShown);
+	}
+	EXPECT_TRUE(_h.saves().has(nameOf(100, true))) << "slot 100's temporary file";
+	EXPECT_FALSE(_h.saves().has(nameOf(100)));
+	_h.saves().refuseSaving = false;
+
+	// Without the game's own interface a failure is only the message.
+	vm._useOriginalGUI = false;
+	TVAR(vm, VAR_SAVELOAD_RESULT) = kUntouched;
+	perform(vm, 2, 9, false);
+	EXPECT_EQ(TVAR(vm, VAR_SAVELOAD_RESULT), kUntouched);
+	EXPECT_EQ(vm._lastMessageDialogText.encode(),
+	          Common::String("Failed to load saved game from file:\n\nquarn-test.s09"));
+}
+
+TEST_F(QuarnSaveResult, TheSuccessMessageAndTheLastSaveTime) {
+	QuarnEngine &vm = engineOf(_h, 5);
+	const struct {
+		const char *name;
+		int slot;
+		bool temporary, originalGUI, shown, timed;
+	} rows[] = {
+	    {"an ordinary save", 3, false, false, true, true},
+	    {"slot 0", 0, false, false, false, true},
+	    {"a temporary save", 3, true, false, false, false},
+	    {"with the game's own interface", 3, false, true, false, true},
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.name);
+		vm._useOriginalGUI = r.originalGUI;
+		vm._lastSaveTime = 1;
+		_h.system().advanceMillis(10);
+		perform(vm, 1, r.slot, r.temporary);
+		EXPECT_EQ(std::string(vm._lastMessageDialogText.encode().c_str()),
+		          r.shown ? "Successfully saved game in file:\n\n" + nameOf(r.slot) : std::string());
+		EXPECT_EQ(vm._lastSaveTime, r.timed ? _h.system().getMillis() : 1u);
+	}
+}
+
+TEST_F(QuarnSaveResult, AWriteThatFailsKeepsTheOldSave) {
+	QuarnEngine &vm = engineOf(_h, 5);
+	vm._useOriginalGUI = true;
+	perform(vm, 1, 3, false);
+	const std::string good = _h.saves().get(nameOf(3));
+	ASSERT_FALSE(good.empty());
+	_h.saves().failWriting = true;
+	TVAR(vm, VAR_SAVELOAD_RESULT) = 0;
+	perform(vm, 1, 3, false);
+	_h.saves().failWriting = false;
+	EXPECT_EQ(TVAR(vm, VAR_SAVELOAD_RESULT), 202);
+	EXPECT_EQ(vm._lastMessageDialogText.encode(), Common::String("Failed to save game to file:\n\nquarn-test.s03"));
+	EXPECT_EQ(_h.saves().get(nameOf(3)), good);
+}
+
+TEST_F(QuarnSaveResult, Version6RunsItsScriptsAroundTheRequest) {
+	QuarnEngine &vm = engineOf(_h, 6);
+	vm._useOriginalGUI = true;
+	vm._currentRoom = 1;
+	// The scripts see the result: the after-script runs once the load has failed.
+	std::vector<int> seen;
+	_h.opcodeHook = [&]() {
+		seen.push_back(TVAR(vm, VAR_SAVELOAD_RESULT));
+		vm.stopObjectCode();
+	};
+	_h.bindOpcodeHook(0x00); // the boot stub's one instruction
+	TVAR(vm, VAR_BEFORE_SAVELOAD_SCRIPT) = 9;
+	TVAR(vm, VAR_AFTER_SAVELOAD_SCRIPT) = 9;
+	TVAR(vm, VAR_SAVELOAD_RESULT) = 0;
+	perform(vm, 2, 9, false);
+	EXPECT_EQ(seen, (std::vector<int>{0, 204}));
+	seen.clear();
+	vm._currentRoom = 0;
+	perform(vm, 2, 9, false);
+	EXPECT_TRUE(seen.empty()) << "not without a room";
+}
+
+TEST(QuarnSaveMarlock, ALoadRestartsTheBootScriptWith99Alone) {
+	Harness h;
+	QuarnEngine &vm = h.createEngine(Harness::record(5, 0, Common::kPlatformDOS, 0, Quarn::GID_DEMAKE));
+	vm.setupQuarnVars();
+	vm._saveLoadDescription = "marlock";
+	Common::String fileName;
+	ASSERT_TRUE(vm.saveState(1, false, fileName));
+	vm._slots[5].number = 7;
+	vm._slots[5].status = Quarn::ssPaused;
+	vm._slots[5].where = Quarn::WIO_GLOBAL;
+	std::vector<int> boots;
+	h.opcodeHook = [&]() {
+		boots.push_back(vm._localVars[vm._currentScript][0]);
+		vm.stopObjectCode();
+	};
+	h.bindOpcodeHook(0x00);
+	ASSERT_TRUE(vm.loadState(1, false));
+	EXPECT_EQ(boots, std::vector<int>{99});
+	for (const Quarn::ScriptSlot &slot : vm._slots)
+		EXPECT_EQ(slot.status, Quarn::ssDead);
+	EXPECT_EQ(vm._cutsceneStackPos, 0);
+}
+
+TEST(QuarnSaveSounds, ATemporaryLoadKeepsTheMusicAndAnOrdinaryOneStopsIt) {
+	Harness h;
+	QuarnEngine &vm = engineOf(h, 5);
+	Common::String fileName;
+	vm._saveLoadDescription = "sounds";
+	ASSERT_TRUE(vm.saveState(100, true, fileName));
+	ASSERT_TRUE(vm.saveState(2, false, fileName));
+	ASSERT_NE(vm._sound, nullptr);
+
+	// A sound resource made by the game stays through a temporary load without the sound state.
+	vm._saveSoundState = 0;
+	vm._res->allocResTypeData(Quarn::rtSound, 0, 4, Quarn::kResModeDynamic);
+	byte *sound = vm._res->createResource(Quarn::rtSound, 1, 4);
+	ASSERT_NE(sound, nullptr);
+	EXPECT_TRUE(vm.loadStateWithDescription(100, true, fileName));
+	EXPECT_EQ(fileName.c_str(), nameOf(100, true));
+	EXPECT_TRUE(vm._res->isResourceLoaded(Quarn::rtSound, 1));
+	EXPECT_FALSE(vm._sound->isPaused()) << "the sounds were never paused";
+
+	vm._saveSoundState = 1;
+	EXPECT_TRUE(vm.loadStateWithDescription(100, true, fileName));
+	EXPECT_FALSE(vm._res->isResourceLoaded(Quarn::rtSound, 1)) << "the temporary state holds the sounds";
+
+	vm._res->createResource(Quarn::rtSound, 1, 4);
+	vm._saveSoundState = 0;
+	EXPECT_TRUE(vm.loadStateWithDescription(2, false, fileName));
+	EXPECT_FALSE(vm._res->isResourceLoaded(Quarn::rtSound, 1)) << "an ordinary load frees every sound";
+	EXPECT_FALSE(vm._sound->isPaused()) << "paused for the load and resumed after it";
+	EXPECT_EQ(vm._saveLoadDescription, "sounds");
+	EXPECT_TRUE(vm._completeScreenRedraw);
+}
+
+TEST(QuarnSaveSounds, ATemporarySavePausesTheEngineButNotItsSounds) {
+	Harness h;
+	QuarnEngine &vm = engineOf(h, 5);
+	vm._saveLoadDescription = "t";
+	Common::String fileName;
+	ASSERT_TRUE(vm.saveState(100, true, fileName));
+	EXPECT_TRUE(vm._pauseSoundsWithEngine) << "back to normal after the save";
+	EXPECT_FALSE(vm._sound->isPaused());
+}
+
+// v5_play played to a moment: the ego stands on the beach and the shell is picked up.
+class QuarnSaveRoundTrip : public testing::Test {
+protected:
+	QuarnSaveRoundTrip() : _game(QuarnTest::readGameText("v5_play.txt"), QUARN_TESTGAME_GAMES_DIR) {}
+
+	QuarnEngine &start(Harness &h) {
+		QuarnEngine &vm = h.createEngine(_game.record());
+		EXPECT_TRUE(_game.ok()) << _game.error();
+		return vm;
+	}
+	QuarnTest::WrittenGame _game;
+};
+
+TEST_F(QuarnSaveRoundTrip, AFreshEngineGoesOnExactlyAsTheSavedOne) {
+	Harness first;
+	QuarnEngine &vm = start(first);
+	// Pick up the shell: the verb, then the object.
+	ASSERT_TRUE(first.setEventScript("frame 5: mousemove 100 170\nframe 6: lbuttondown 100 170\n"
+	                                 "frame 7: lbuttonup 100 170\nframe 10: mousemove 208 132\n"
+	                                 "frame 11: lbuttondown 208 132\nframe 12: lbuttonup 208 132\n"));
+	ASSERT_EQ(first.runGame(60).getCode(), Common::kNoError);
+	ASSERT_EQ(vm.whereIsObject(100), Quarn::WIO_INVENTORY) << "the shell is picked up";
+	vm._saveLoadDescription = "on the beach";
+	Common::String fileName;
+	ASSERT_TRUE(vm.saveState(1, false, fileName));
+	// The frame loop starts again by booting, so the saved engine goes on from its own save:
+	// nothing that the save leaves out may tell the two apart.
+	first.setEventScript("");
+	vm.requestLoad(1);
+	ASSERT_EQ(first.runFrames(120).getCode(), Common::kNoError);
+	const std::vector<uint64_t> goesOn = first.frameHashes();
+	const std::vector<uint64_t> statesOn = first.stateHashes();
+	const std::string save = first.saves().get(nameOf(1));
+
+	Harness second;
+	second.saves().put(nameOf(1), save);
+	ConfMan.setInt("save_slot", 1, Harness::kTarget);
+	QuarnEngine &loaded = start(second);
+	// Start-up loads the slot; the frame loop's first step does the after-load work.
+	ASSERT_EQ(second.runGame(120).getCode(), Common::kNoError);
+	EXPECT_TRUE(loaded._loadedFromSave);
+	EXPECT_EQ(loaded._callLog.count("saveload.load"), 0) << "the start-up load is not read again by the save step";
+	EXPECT_EQ(loaded._saveLoadDescription, "on the beach");
+	EXPECT_EQ(loaded.whereIsObject(100), Quarn::WIO_INVENTORY);
+	ASSERT_EQ(second.frameHashes().size(), goesOn.size());
+	int frames = 0, states = 0;
+	for (size_t i = 0; i < goesOn.size(); ++i) {
+		frames += second.frameHashes()[i] != goesOn[i];
+		states += second.stateHashes()[i] != statesOn[i];
+	}
+	EXPECT_EQ(frames, 0) << "pictures that differ, of 120 after the load";
+	EXPECT_EQ(states, 0) << "states that differ, of 120 after the load";
+}
+
+TEST_F(QuarnSaveRoundTrip, TheStateHashSurvivesASaveAndALoad) {
+	Harness first;
+	QuarnEngine &vm = start(first);
+	ASSERT_EQ(first.runGame(20).getCode(), Common::kNoError);
+	vm._quarnVars[103] = 1;
+	vm._slots[3].number = 2;
+	vm._slots[3].status = Quarn::ssPaused;
+	vm._saveLoadDescription = "hash";
+	Common::String fileName;
+	ASSERT_TRUE(vm.saveState(2, false, fileName));
+	const uint64_t saved = first.stateHash();
+
+	Harness second;
+	second.saves().put(nameOf(2), first.saves().get(nameOf(2)));
+	QuarnEngine &fresh = start(second);
+	ASSERT_EQ(fresh.init().getCode(), Common::kNoError);
+	ASSERT_TRUE(fresh.loadState(2, false));
+	EXPECT_EQ(second.stateHash(), saved);
+}
+
+TEST_F(QuarnSaveRoundTrip, ADamagedSaveLeavesTheRunningGameAsItWas) {
+	Harness h;
+	QuarnEngine &vm = start(h);
+	ASSERT_EQ(h.runGame(20).getCode(), Common::kNoError);
+	vm._saveLoadDescription = "whole";
+	Common::String fileName;
+	ASSERT_TRUE(vm.saveState(3, false, fileName));
+	const std::string whole = h.saves().get(nameOf(3));
+	const size_t stateStart = whole.find("INFO") + 26;
+	ASSERT_LT(stateStart, whole.size()) << "the state follows the frame";
+
+	// The running game moves on from the save, and every cut of the save is refused.
+	vm._quarnVars[103] = 5;
+	const uint64_t running = h.stateHash();
+	const size_t step = (whole.size() - stateStart) / 40 + 1;
+	for (size_t cut = stateStart; cut < whole.size(); cut += step) {
+		SCOPED_TRACE(cut);
+		h.saves().put(nameOf(4), whole.substr(0, cut));
+		EXPECT_FALSE(vm.loadState(4, false));
+		EXPECT_EQ(h.stateHash(), running);
+	}
+	EXPECT_TRUE(vm.loadState(3, false)) << "the whole save still loads";
+	EXPECT_EQ(vm._quarnVars[103], 0);
+	// Another release of the game: its checksum differs, and it loads with a warning.
+	std::string other = whole;
+	other[stateStart] ^= 0x5A;
+	h.saves().put(nameOf(5), other);
+	vm._quarnVars[103] = 5;
+	const size_t warned = h.warnings().size();
+	EXPECT_TRUE(vm.loadState(5, false));
+	EXPECT_EQ(vm._quarnVars[103], 0);
+	const std::vector<std::string> warnings = h.warnings();
+	ASSERT_GT(warnings.size(), warned);
+	EXPECT_NE(std::find(warnings.begin() + warned, warnings.end(),
+	                    "Game was saved with different gamedata - you may encounter problems"),
+	          warnings.end());
+}
+
+TEST(QuarnAfterLoad, TheSaveStepOfEachVersionConsumesWhatALoadLeft) {
+	const struct {
+		const char *name;
+		int version;
+		byte id;
+	} rows[] = {{"version 5", 5, Harness::kTestGameIdByte},
+	            {"version 6", 6, Harness::kTestGameIdByte},
+	            {"version 3", 3, Harness::kTestGameIdByte}};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.name);
+		Harness h;
+		QuarnEngine &vm = h.createEngine(Harness::record(r.version, 0, Common::kPlatformDOS, 0, r.id));
+		vm.setupQuarnVars();
+		vm._renderModeChangedOnLoad = true;
+		vm._afterLoadFixupPending = true;
+		vm.loopHandleSaveLoad();
+		// Versions 0 to 3 have no render modes to mind.
+		EXPECT_EQ(vm._renderModeChangedOnLoad, r.version == 3);
+		if (r.version != 3) {
+			EXPECT_EQ(h.warnings().back(),
+			          "Loading savegame with a different render mode setting. Glitches might occur");
+		}
+		if (r.version != 6) {
+			EXPECT_FALSE(vm._afterLoadFixupPending);
+		}
+		EXPECT_EQ(vm._saveLoadFlag, 0);
+	}
+}
+
+// Loom's version 4 marks in variable 66 that a load redrew the screen.
+TEST(QuarnAfterLoad, LoomOfVersion4MarksTheRedraw) {
+	Harness h;
+	QuarnEngine &loom = h.createEngine(Harness::record(4, 0, Common::kPlatformDOS, 0, Quarn::GID_LOOM));
+	loom.setupQuarnVars();
+	loom.loopHandleSaveLoad();
+	EXPECT_EQ(loom._quarnVars[66], 0);
+	loom._completeScreenRedraw = true;
+	loom.loopHandleSaveLoad();
+	EXPECT_EQ(loom._quarnVars[66], 1);
+}
+
+} // namespace
