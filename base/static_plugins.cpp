@@ -11,8 +11,8 @@
 #include "common/file.h"
 #include "common/textconsole.h"
 #include "engines/metaengine.h"
-#include "engines/quarn/metaengine.h"
 #include "engines/quarn/detection/metaengine_detection.h"
+#include "engines/quarn/metaengine.h"
 #include "graphics/scalerplugin.h"
 
 #include <cstring>

@@ -8,6 +8,7 @@
 #include "script_rig.h"
 
 #include "common/memstream.h"
+#include "engines/quarn/quarn_v6.h"
 
 #include <climits>
 #include <cstring>

@@ -10,6 +10,7 @@ cd "$top"
 tools/deps.sh build test
 jobs=$(nproc)
 tools/check-format.sh
+python3 tools/check-quarn-includes.py
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON \
 	-DCMAKE_CXX_FLAGS="-O1" -DVANTREL_BENCH=OFF >/dev/null

@@ -13,7 +13,9 @@
 #include "engines/game.h"
 #include "engines/quarn/detection/detection_internal.h"
 #include "engines/quarn/detection/detection_tables.h"
+#include "engines/quarn/he/quarn_he.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v0.h"
 #include "gui/message.h"
 
 #include <cassert>

@@ -3,6 +3,7 @@
 // count the time spent paused.
 
 #include "common/system.h"
+#include "engines/quarn/he/quarn_he.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/sound/sound.h"
 

@@ -7,6 +7,7 @@
 #include "common/formats/macresman.h"
 #include "common/memstream.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v5.h"
 #include "support/fs_test_helpers.h"
 #include "support/memory_savefile_manager.h"
 #include "test/base/startup_support.h"

@@ -12,6 +12,7 @@
 #include "common/util.h"
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v0.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/util.h"
 

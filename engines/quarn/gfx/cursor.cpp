@@ -9,7 +9,9 @@
 #include "engines/quarn/gfx/bomp.h"
 #include "engines/quarn/gfx/charset.h"
 #include "engines/quarn/gfx/gdi.h"
+#include "engines/quarn/he/quarn_he.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v2.h"
 #include "engines/quarn/resource/resource.h"
 #include "graphics/cursorman.h"
 

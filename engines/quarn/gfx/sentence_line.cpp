@@ -3,6 +3,7 @@
 
 #include "common/textconsole.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v2.h"
 #include "engines/quarn/resource/resource.h"
 
 #include <cstring>

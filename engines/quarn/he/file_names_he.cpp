@@ -3,6 +3,7 @@
 // with the target's name so that two games never share a file.
 
 #include "common/debug.h"
+#include "engines/quarn/he/quarn_he.h"
 #include "engines/quarn/quarn.h"
 
 namespace Quarn {

@@ -8,6 +8,7 @@
 #include "engines/quarn/dialogs/dialogs.h"
 #include "engines/quarn/macgui/macgui.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v6.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/sound/sound.h"
 #include "graphics/thumbnail.h"

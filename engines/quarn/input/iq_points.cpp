@@ -4,6 +4,7 @@
 #include "common/savefile.h"
 #include "common/textconsole.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v3.h"
 
 #include <cstring>
 

@@ -2,6 +2,7 @@
 // file, a positive number a room (through the disk the index gives it), negative numbers the
 // further files of the HE games.
 #include "common/textconsole.h"
+#include "engines/quarn/he/quarn_he.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource/resource.h"
 

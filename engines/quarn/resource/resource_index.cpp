@@ -5,8 +5,8 @@
 #include "common/endian.h"
 #include "common/substream.h"
 #include "common/textconsole.h"
-#include "engines/quarn/resource/data_file.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/resource/data_file.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/util.h"
 

@@ -7,8 +7,8 @@
 #include "common/memstream.h"
 #include "common/textconsole.h"
 #include "common/ustr.h"
-#include "engines/quarn/resource/data_file.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/resource/data_file.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/util.h"
 

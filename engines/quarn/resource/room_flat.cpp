@@ -7,6 +7,7 @@
 #include "common/textconsole.h"
 #include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v3.h"
 #include "engines/quarn/resource/resource.h"
 
 #include <cstring>

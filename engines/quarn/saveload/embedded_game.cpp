@@ -7,6 +7,7 @@
 #include "common/textconsole.h"
 #include "common/translation.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v6.h"
 #include "gui/message.h"
 
 namespace Quarn {

@@ -15,6 +15,7 @@
 #include "engines/metaengine.h"
 #include "engines/quarn/gfx/charset.h"
 #include "engines/quarn/gfx/gdi.h"
+#include "engines/quarn/he/quarn_he.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/saveload/serializer.h"
 #include "engines/quarn/sound/sound.h"

@@ -6,6 +6,8 @@
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/gfx/charset.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v2.h"
+#include "engines/quarn/quarn_v6.h"
 #include "engines/quarn/sound/sound.h"
 
 namespace Quarn {

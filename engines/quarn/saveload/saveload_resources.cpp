@@ -11,8 +11,10 @@
 #include "common/serializer.h"
 #include "common/textconsole.h"
 #include "engines/quarn/gfx/charset.h"
+#include "engines/quarn/he/quarn_he.h"
 #include "engines/quarn/imuse/imuse.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v0.h"
 #include "engines/quarn/saveload/serializer.h"
 #include "engines/quarn/sound/sound.h"
 

@@ -2,6 +2,7 @@
 
 #include "common/textconsole.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v5.h"
 
 namespace Quarn {
 

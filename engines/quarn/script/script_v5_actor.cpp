@@ -3,6 +3,7 @@
 
 #include "common/util.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v5.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/util.h"
 

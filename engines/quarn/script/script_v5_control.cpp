@@ -5,6 +5,7 @@
 #include "common/debug.h"
 #include "common/textconsole.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v5.h"
 
 namespace Quarn {
 

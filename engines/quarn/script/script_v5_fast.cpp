@@ -13,6 +13,8 @@
 #include "common/debug.h"
 #include "common/util.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v5.h"
+#include "engines/quarn/quarn_v6.h"
 
 namespace Quarn {
 

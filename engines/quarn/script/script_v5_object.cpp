@@ -3,6 +3,7 @@
 // keep them.
 
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v5.h"
 #include "engines/quarn/util.h"
 
 namespace Quarn {

@@ -8,6 +8,7 @@
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/players/players.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v5.h"
 #include "engines/quarn/util.h"
 
 #include <climits>

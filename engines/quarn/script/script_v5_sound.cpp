@@ -4,6 +4,7 @@
 #include "common/debug.h"
 #include "engines/quarn/players/players.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v5.h"
 #include "engines/quarn/sound/sound.h"
 
 namespace Quarn {

@@ -6,6 +6,7 @@
 #include "common/textconsole.h"
 #include "engines/quarn/gfx/charset.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v5.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/sound/sound.h"
 

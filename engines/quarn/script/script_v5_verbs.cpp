@@ -4,6 +4,7 @@
 #include "common/config-manager.h"
 #include "common/textconsole.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v5.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/util.h"
 

@@ -4,6 +4,7 @@
 #include "common/textconsole.h"
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v6.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/util.h"
 

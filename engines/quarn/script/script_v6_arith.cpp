@@ -4,6 +4,7 @@
 #include "common/debug.h"
 #include "common/textconsole.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v6.h"
 
 #include <climits>
 

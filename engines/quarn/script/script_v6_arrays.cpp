@@ -6,6 +6,7 @@
 #include "common/stream.h"
 #include "common/textconsole.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v6.h"
 #include "engines/quarn/resource/resource.h"
 
 #include <climits>

@@ -5,8 +5,9 @@
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/imuse/imuse.h"
-#include "engines/quarn/quarn.h"
 #include "engines/quarn/input/verbs.h"
+#include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v6.h"
 
 namespace Quarn {
 

@@ -3,6 +3,7 @@
 
 #include "common/textconsole.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v6.h"
 #include "engines/quarn/util.h"
 
 namespace Quarn {

@@ -8,6 +8,7 @@
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v6.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/util.h"
 

@@ -2,6 +2,7 @@
 // command lists to the sound system. The sound front end does the work; these decode the stack.
 
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v6.h"
 #include "engines/quarn/sound/sound.h"
 
 namespace Quarn {

@@ -3,10 +3,11 @@
 
 #include "common/array.h"
 #include "common/textconsole.h"
+#include "engines/quarn/input/verbs.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v6.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/util.h"
-#include "engines/quarn/input/verbs.h"
 
 namespace Quarn {
 

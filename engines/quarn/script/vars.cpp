@@ -6,6 +6,7 @@
 #include "common/textconsole.h"
 #include "common/util.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v0.h"
 #include "engines/quarn/sound/sound.h"
 #include "engines/quarn/util.h"
 

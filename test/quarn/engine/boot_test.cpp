@@ -6,6 +6,7 @@
 #include "common/endian.h"
 #include "common/textconsole.h"
 #include "engines/quarn/dialogs/dialogs.h"
+#include "engines/quarn/quarn_v2.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/sound/sound.h"
 #include "resource_game.h"

@@ -5,7 +5,9 @@
 #include "common/md5.h"
 #include "common/memstream.h"
 #include "engines/quarn/detection/detection_internal.h"
+#include "engines/quarn/he/quarn_he.h"
 #include "engines/quarn/metaengine.h"
+#include "engines/quarn/quarn_v0.h"
 #include "harness.h"
 #include "support/fs_test_helpers.h"
 

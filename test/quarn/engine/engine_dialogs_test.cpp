@@ -3,6 +3,7 @@
 // of the game that Day of the Tentacle holds.
 #include "common/config-manager.h"
 #include "engines/quarn/dialogs/dialogs.h"
+#include "engines/quarn/he/quarn_he.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/sound/sound.h"
 #include "gui/message.h"

@@ -3,8 +3,10 @@
 // context that fatal errors carry.
 #include "common/config-manager.h"
 #include "common/textconsole.h"
-#include "engines/quarn/resource/file.h"
 #include "engines/quarn/gfx/gdi.h"
+#include "engines/quarn/he/quarn_he.h"
+#include "engines/quarn/quarn_v0.h"
+#include "engines/quarn/resource/file.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>

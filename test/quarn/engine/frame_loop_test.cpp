@@ -3,7 +3,9 @@
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "engines/quarn/gfx/gdi.h"
+#include "engines/quarn/he/quarn_he.h"
 #include "engines/quarn/macgui/macgui.h"
+#include "engines/quarn/quarn_v0.h"
 #include "engines/quarn/sound/sound.h"
 #include "harness.h"
 

@@ -2,6 +2,8 @@
 
 #include "base/music_manager.h"
 #include "common/config-manager.h"
+#include "engines/quarn/he/quarn_he.h"
+#include "engines/quarn/quarn_v0.h"
 #include "engines/quarn/util.h"
 
 #include <cstring>

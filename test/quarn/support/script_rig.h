@@ -9,6 +9,7 @@
 //   rig.setScript(1, "move V100, 7\nstopObjectCode");
 //   std::string err = rig.expectFatal([&] { rig.vm().runScript(1, false, false, nullptr); });
 
+#include "engines/quarn/quarn_v5.h"
 #include "harness.h"
 
 #include <csetjmp>

@@ -2,8 +2,9 @@
 // through the parent chain, where an object is, the inventory's gaps by version, owners and
 // classes, and the damaged lists: too many objects, a looping parent chain, a name past its block.
 
-#include "written_room.h"
+#include "engines/quarn/he/quarn_he.h"
 #include "script_rig.h"
+#include "written_room.h"
 
 #include <gtest/gtest.h>
 

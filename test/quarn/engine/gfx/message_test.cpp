@@ -4,6 +4,7 @@
 
 #include "common/config-manager.h"
 #include "engines/quarn/gfx/charset.h"
+#include "engines/quarn/quarn_v2.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/sound/sound.h"
 #include "script_rig.h"

@@ -2,12 +2,13 @@
 // that the engine acts on itself (its dialogs, the cutscene skip, volumes and text speed), the
 // switches and prompts of the games' own interfaces, the version-6 forms, and the key that
 // starts and stops a replay of recorded input.
+#include "../resource_game.h"
 #include "common/config-manager.h"
+#include "engines/quarn/quarn_v3.h"
 #include "game_folder.h"
 #include "gui/main-menu.h"
 #include "gui/message.h"
 #include "harness.h"
-#include "../resource_game.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Recorded input: reading a recording (its marker, its records, damaged files), replaying its
 // records into the engine frame by frame, the typed warp commands, the demo's own start, and a
 // recorded session of v5_play that replays to the frames of the live run it was recorded from.
+#include "../resource_game.h"
 #include "common/config-manager.h"
 #include "common/file.h"
 #include "game_folder.h"
 #include "harness.h"
-#include "../resource_game.h"
 #include "support/fs_test_helpers.h"
 
 #include <gtest/gtest.h>

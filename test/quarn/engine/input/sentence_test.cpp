@@ -1,6 +1,7 @@
 // Sentences and verb entry points: the stack and the sentence script, every layout of an
 // object's verb table with its bounds, the start of object code (runObjectScript and
 // startObject), and the version-0 sentences the engine runs itself.
+#include "engines/quarn/quarn_v0.h"
 #include "engines/quarn/util.h"
 #include "script_rig.h"
 

@@ -2,8 +2,8 @@
 // frame's events, a click on the verb and one in the room make the sentence whose script starts
 // the object's verb code, and a key reaches the input script; in v5_play every verb of every
 // object starts its code from a sentence.
-#include "game_folder.h"
 #include "../resource_game.h"
+#include "game_folder.h"
 #include "support/json_value.h"
 
 #include <gtest/gtest.h>

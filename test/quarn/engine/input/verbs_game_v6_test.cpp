@@ -2,9 +2,9 @@
 // actor and builds a verb through the stack machine's instructions, and through run() and the
 // frame's events a click on the verb and one on the lamp run the lamp's verb code.
 
+#include "../resource_game.h"
 #include "engines/quarn/actors/actor.h"
 #include "game_folder.h"
-#include "../resource_game.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // every version's table, the verb under the mouse, drawing and highlighting through the canvas,
 // image verbs, the fixed verbs, inventory and highlight boxes of versions 1 and 2, the sentences
 // version 0 builds from clicks, and the verb and cursor instructions.
+#include "engines/quarn/quarn_v0.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/util.h"
 #include "recording_verb_canvas.h"

@@ -1,15 +1,15 @@
 // The Commodore 64 and Apple II disk images, on pairs the test-game writer lays out: the index
 // and rooms they extract, the disk geometry, detection over a folder of them (each image file
 // read once), a game started from them, and one damaged copy for each fault the reader refuses.
+#include "../resource_game.h"
 #include "backends/fs/posix/posix-fs-factory.h"
 #include "common/fs.h"
 #include "common/md5.h"
 #include "common/memstream.h"
-#include "engines/quarn/resource/data_file.h"
 #include "engines/quarn/detection/detection_internal.h"
 #include "engines/quarn/detection/detection_tables.h"
+#include "engines/quarn/resource/data_file.h"
 #include "engines/quarn/resource/resource.h"
-#include "../resource_game.h"
 #include "support/counting_fs.h"
 
 #include <gmock/gmock.h>

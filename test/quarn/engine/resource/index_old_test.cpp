@@ -2,12 +2,12 @@
 // test-game writer lays out: counts and directories against the writer's numbers, the layouts
 // of the two consoles, the data fixes on their unchanged paths, and one damaged copy for each
 // fault the readers must stop at.
+#include "../resource_game.h"
 #include "common/file.h"
 #include "common/memstream.h"
 #include "engines/quarn/resource/data_file.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/sound/sound.h"
-#include "../resource_game.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 // The NES ROM image, on ROMs the test-game writer lays out to a table of its own, which the
 // tests install as the reader's known ROM: the index and room files it builds, the checksum
 // gate, detection, a game started from the ROM, and one damaged copy for each fault refused.
+#include "../resource_game.h"
 #include "common/fs.h"
 #include "common/md5.h"
 #include "common/memstream.h"
-#include "engines/quarn/resource/data_file.h"
 #include "engines/quarn/detection/detection_internal.h"
+#include "engines/quarn/resource/data_file.h"
 #include "engines/quarn/resource/resource.h"
 #include "nes_rom.h"
-#include "../resource_game.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The index of versions 5 and 6 and the loading of rooms and resources, on games the
 // test-game writer lays out: counts, directories and loaded blocks against the writer's
 // numbers, and one damaged copy for each fault the readers must stop at.
+#include "../resource_game.h"
 #include "engines/quarn/resource/data_file.h"
 #include "engines/quarn/resource/resource.h"
-#include "../resource_game.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

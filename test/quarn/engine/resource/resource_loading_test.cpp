@@ -1,9 +1,9 @@
 // Loading through the script machine's variables and strings, data files inside Macintosh and
 // PAK containers, and the corrections applied to known faulty game data right after loading.
+#include "../resource_game.h"
 #include "engines/quarn/resource/file.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/sound/sound.h"
-#include "../resource_game.h"
 
 #include <gtest/gtest.h>
 

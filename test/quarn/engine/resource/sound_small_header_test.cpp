@@ -1,9 +1,9 @@
 // The sound resources of the small-header and old-bundle games: the part each device gets,
 // the AdLib part converted or kept, and the resources that hold nothing to load.
+#include "../resource_game.h"
 #include "engines/quarn/resource/file.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/sound/sound.h"
-#include "../resource_game.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // menus, renaming, and the save files that HE scripts name.
 #include "common/config-manager.h"
 #include "common/memstream.h"
+#include "engines/quarn/he/quarn_he.h"
 #include "engines/quarn/quarn.h"
 #include "graphics/surface.h"
 #include "harness.h"

@@ -1,8 +1,8 @@
 // The first section of the saved state: a round trip restores every field, and saves of older
 // formats, written here byte by byte as the format lays them out, load with their conversions.
+#include "../state_record.h"
 #include "engines/quarn/sound/sound.h"
 #include "harness.h"
-#include "../state_record.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "script_rig.h"
 
 #include "common/config-manager.h"
+#include "engines/quarn/quarn_v5.h"
 #include "engines/quarn/resource/resource.h"
 
 #include <gtest/gtest.h>

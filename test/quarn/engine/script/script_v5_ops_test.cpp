@@ -6,6 +6,7 @@
 #include "script_v5_rows.h"
 
 #include "common/config-manager.h"
+#include "engines/quarn/quarn_v2.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // so that a row that reads too much or too little shows), the layouts of version 3 and of the
 // FM-Towns releases, the text files of the save folder, and the bad operands they refuse.
 
+#include "../gfx/gfx_rig.h"
+#include "../resource_game.h"
 #include "common/config-manager.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/players/players.h"
 #include "engines/quarn/util.h"
-#include "../gfx/gfx_rig.h"
-#include "../resource_game.h"
 #include "script_rig.h"
 #include "script_v5_rows.h"
 

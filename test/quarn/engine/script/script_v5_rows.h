@@ -4,6 +4,7 @@
 // What the version-5 instruction tests share: the mark that shows an instruction read exactly
 // its operands, the row of a game correction, and the sweep over the opcode table.
 
+#include "engines/quarn/quarn_v5.h"
 #include "script_rig.h"
 
 #include <gtest/gtest.h>

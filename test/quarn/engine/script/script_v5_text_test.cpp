@@ -3,10 +3,11 @@
 // and once not, the string resources and their safety area, the charset colours, and the
 // sub-opcodes that end the game.
 
+#include "../gfx/text_rig.h"
 #include "common/config-manager.h"
 #include "engines/quarn/actors/actor.h"
+#include "engines/quarn/quarn_v5.h"
 #include "engines/quarn/resource/resource.h"
-#include "../gfx/text_rig.h"
 #include "script_rig.h"
 #include "script_v5_rows.h"
 

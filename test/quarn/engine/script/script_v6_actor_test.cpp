@@ -5,6 +5,7 @@
 
 #include "common/random.h"
 #include "engines/quarn/actors/actor.h"
+#include "engines/quarn/quarn_v6.h"
 #include "engines/quarn/resource/resource.h"
 #include "script_rig.h"
 

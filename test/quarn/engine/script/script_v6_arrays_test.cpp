@@ -6,6 +6,7 @@
 #include "common/endian.h"
 #include "common/memstream.h"
 #include "common/random.h"
+#include "engines/quarn/quarn_v6.h"
 
 #include <gtest/gtest.h>
 

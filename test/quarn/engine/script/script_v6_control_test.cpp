@@ -3,6 +3,7 @@
 // and the two games' corrections.
 
 #include "../actors/written_room.h"
+#include "engines/quarn/quarn_v6.h"
 #include "script_rig.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/imuse/imuse.h"
 #include "engines/quarn/input/verbs.h"
+#include "engines/quarn/quarn_v6.h"
 #include "recording_imuse.h"
 #include "script_rig.h"
 #include "script_v6_rows.h"

@@ -4,9 +4,10 @@
 #include "opcode_names.h"
 #include "script_rig.h"
 
+#include "../resource_game.h"
 #include "common/endian.h"
 #include "common/random.h"
-#include "../resource_game.h"
+#include "engines/quarn/quarn_v6.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,13 @@
 // and room changes in written games: each sub-instruction as a row followed by a mark that shows
 // it popped exactly its own operands, the games' corrections, and the bad operands they refuse.
 
-#include "common/config-manager.h"
-#include "engines/quarn/gfx/screen.h"
-#include "engines/quarn/sound/sound.h"
-#include "game_folder.h"
 #include "../gfx/gfx_rig.h"
 #include "../resource_game.h"
+#include "common/config-manager.h"
+#include "engines/quarn/gfx/screen.h"
+#include "engines/quarn/quarn_v6.h"
+#include "engines/quarn/sound/sound.h"
+#include "game_folder.h"
 #include "script_rig.h"
 #include "script_v6_rows.h"
 

@@ -2,8 +2,9 @@
 // verb in its own or the first free slot, each setting, names from the code and from string
 // arrays, parking and bringing back, the look-ups, and the bad input they refuse.
 
-#include "engines/quarn/resource/resource.h"
 #include "engines/quarn/input/verbs.h"
+#include "engines/quarn/quarn_v6.h"
+#include "engines/quarn/resource/resource.h"
 #include "recording_verb_canvas.h"
 #include "script_rig.h"
 
