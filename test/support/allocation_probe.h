@@ -161,7 +161,6 @@ private:
 	}
 };
 
-
 } // namespace TestSupport
 
 #endif

@@ -88,31 +88,33 @@ TEST(QuarnExampleGames, TheTwoRoomGameKeepsItsCount) {
 // yet: the versions below 5 run the version-5 table until theirs are built.
 struct ExampleRow {
 	const char *example;
-	const char *target; // the one of the variant the example is written as
+	const char *target;  // the one of the variant the example is written as
 	const char *reaches; // "" the entry's stopObjectCode; else the byte of its first unbuilt instruction
 };
 
-void PrintTo(const ExampleRow &row, std::ostream *os) { *os << row.example; }
+void PrintTo(const ExampleRow &row, std::ostream *os) {
+	*os << row.example;
+}
 
 const ExampleRow kExampleRows[] = {
-    {"costume_forms_v5.txt", "monkey", ""},
-    {"costume_forms_v6.txt", "tentacle", ""},
-    {"he60_minimal.txt", "puttputt", "DA"}, // openFile: HE 60's file instructions
-    {"v1_classic.txt", "zak-v1", ""},
-    {"v1_maniac.txt", "maniac-v1", ""},
-    {"v2_enhanced.txt", "maniac-v2", "2C"}, // assignVarByte: the version-2 table
-    {"v3_256colors.txt", "indy3-vga", ""},
-    {"v3_old.txt", "loom-ega", ""},
-    {"v4_minimal.txt", "monkey-ega", "5C"}, // oldRoomEffect: the version-4 table
-    {"v5_minimal.txt", "monkey", ""},
-    {"v5_play.txt", "monkey", ""},
-    {"v5_spinning_boot.txt", "monkey", ""},
-    {"v5_two_rooms.txt", "monkey", ""},
-    {"v5_verbs.txt", "monkey", ""},
-    {"v6_array.txt", "tentacle", ""},
-    {"v6_print.txt", "tentacle", ""},
-    {"v6_room.txt", "tentacle", ""},
-    {"v6_verbs.txt", "tentacle", ""},
+    {"costume_forms_v5.txt", "monkey", ""},   // the costumes' beach
+    {"costume_forms_v6.txt", "tentacle", ""}, // the same in version 6
+    {"he60_minimal.txt", "puttputt", "DA"},   // openFile: HE 60's file instructions
+    {"v1_classic.txt", "zak-v1", ""},         // the classic index of Zak McKracken
+    {"v1_maniac.txt", "maniac-v1", ""},       // and of Maniac Mansion
+    {"v2_enhanced.txt", "maniac-v2", "2C"},   // assignVarByte: the version-2 table
+    {"v3_256colors.txt", "indy3-vga", ""},    // small headers
+    {"v3_old.txt", "loom-ega", ""},           // the old bundle
+    {"v4_minimal.txt", "monkey-ega", "5C"},   // oldRoomEffect: the version-4 table
+    {"v5_minimal.txt", "monkey", ""},         // one room
+    {"v5_play.txt", "monkey", ""},            // the playable game's beach
+    {"v5_spinning_boot.txt", "monkey", ""},   // its boot script spins after the room
+    {"v5_two_rooms.txt", "monkey", ""},       // the entry starts the boot script again
+    {"v5_verbs.txt", "monkey", ""},           // the verb interface
+    {"v6_array.txt", "tentacle", ""},         // the entry starts the boot script again
+    {"v6_print.txt", "tentacle", ""},         // the charset and a printed line
+    {"v6_room.txt", "tentacle", ""},          // a room twice the screen wide
+    {"v6_verbs.txt", "tentacle", ""},         // the verb interface
 };
 
 class EachExampleGame : public QuarnTest::UserProgram, public testing::WithParamInterface<ExampleRow> {};

@@ -22,7 +22,9 @@ struct OldGameRow {
 	std::vector<std::string> targets;
 };
 
-void PrintTo(const OldGameRow &row, std::ostream *os) { *os << row.name; }
+void PrintTo(const OldGameRow &row, std::ostream *os) {
+	*os << row.name;
+}
 
 const char kOldCharset[] = "charset 0 zeros{16}\n";
 const char kCharset1[] = "charset 1 zeros{16}\n";
@@ -37,11 +39,20 @@ const OldGameRow kOldGameRows[] = {
     {"ZakV2", "id=zak gid=16 version=2", "1 58", "", {"zak-v2"}},
     {"LoomV3Old", "id=loom gid=7 version=3", "1 84", kOldCharset, {"loom-ega", "loom-ega-demo"}},
     {"Indy3V3Old", "id=indy3 gid=5 version=3", "1 84 98", kOldCharset, {"indy3-ega"}},
-    {"Indy3V3In256Colours", "id=indy3 gid=5 version=3 features=v3_256colors", "1 48 60 93 98", kCharset1,
+    {"Indy3V3In256Colours",
+     "id=indy3 gid=5 version=3 features=v3_256colors",
+     "1 48 60 93 98",
+     kCharset1,
      {"indy3-vga", "indy3-steam", "indy3-fm"}},
-    {"LoomV4", "id=loom gid=7 version=4 pattern=%03d.LFL", "1", "charset 1 zeros{16}\ncharset 3 zeros{16}\n",
+    {"LoomV4",
+     "id=loom gid=7 version=4 pattern=%03d.LFL",
+     "1",
+     "charset 1 zeros{16}\ncharset 3 zeros{16}\n",
      {"loom-vga"}},
-    {"MonkeyV4OnTwoDisks", "id=monkey gid=9 version=4 features=16colors pattern=%03d.LFL", "1 2:2", kCharset1,
+    {"MonkeyV4OnTwoDisks",
+     "id=monkey gid=9 version=4 features=16colors pattern=%03d.LFL",
+     "1 2:2",
+     kCharset1,
      {"monkey-vga", "monkey-vga-demo", "monkey-ega", "monkey-ega-st", "monkey-ega-demo"}},
     {"PassV4", "id=pass gid=13 version=4 features=16colors pattern=%03d.LFL", "1", kCharset1, {"pass"}},
 };
