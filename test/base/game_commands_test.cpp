@@ -191,9 +191,9 @@ TEST_F(GameCommands, AddMakesATargetOfEveryCandidateUnderItsSuggestedName) {
 		int skipped;                      // candidates whose name was taken by an earlier one
 	};
 	const Case cases[] = {
-	    // A version-1 index: every version-0 and version-1 variant of the game is plausible.
+	    // The Commodore 64 index: every version-0 and version-1 variant of the game is plausible.
 	    {"00.LFL",
-	     std::string("\xCE\xF5\xFF\xFF\xFF\xFF", 6),
+	     std::string("\xCD\xFE\xFF\xFF\xFF\xFF", 6),
 	     {"maniac-2gs", "maniac-c64", "maniac-demo-c64", "maniac-v1", "maniac-v1-demo", "maniac-nes"},
 	     0},
 	    // The CD, SE, Mac and SE Talkie variants all suggest the game id.

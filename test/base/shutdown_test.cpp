@@ -15,6 +15,7 @@
 #include "gui/gui-manager.h"
 #include "test/backends/platform/shutdown_probe.h"
 #include "test/base/startup_support.h"
+#include "test/support/allocation_probe.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -60,6 +61,34 @@ public:
 	void stopThreads() override { atStop.push_back(managersPresent()); }
 	std::vector<std::vector<bool>> atStop;
 };
+
+TEST(Teardown, DestroysTheManagersInItsOrder) {
+	if (!TestSupport::AllocationProbe::available())
+		GTEST_SKIP() << "needs the sanitizer runtime's free hook";
+	StoppingSystem system;
+	StartupTest::SystemScope scope(&system);
+	makeEveryManager();
+	// Plug-ins, GUI, configuration, debug channels, on-screen messages, search path,
+	// translations, music, cursors, fonts, engines.
+	const std::vector<const void *> managers = {&PluginManager::instance(),
+	                                            &GUI::GuiManager::instance(),
+	                                            &Common::ConfigManager::instance(),
+	                                            &Common::DebugManager::instance(),
+	                                            &Common::OSDMessageQueue::instance(),
+	                                            &Common::SearchManager::instance(),
+	                                            &Common::MainTranslationManager::instance(),
+	                                            &MusicManager::instance(),
+	                                            &Graphics::CursorManager::instance(),
+	                                            &Graphics::FontManager::instance(),
+	                                            &EngineManager::instance()};
+	std::vector<int> order;
+	{
+		TestSupport::FreeOrder watch(managers);
+		teardown();
+		order = watch.order();
+	}
+	EXPECT_THAT(order, ElementsAre(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10));
+}
 
 TEST(Teardown, StopsTheThreadsFirstThenDestroysEveryManager) {
 	StoppingSystem system;

@@ -267,10 +267,39 @@ TEST_F(QuarnDetect, ZakVersionOneNeedsItsRoom58) {
 	put("00.LFL", kV1Head);
 	put("58.LFL", "r");
 	EXPECT_THAT(variants(detect()), ElementsAre("zak/V1"));
-	// Without room 58 it is Maniac Mansion of version 0 and 1.
+	// Without room 58 it is the plain version-1 Maniac Mansion: the version-0 releases index with
+	// another head, the NES one lies in its ROM, the demo's files are named ".MAN".
 	unlink(_tree.path("58.LFL").c_str());
+	EXPECT_THAT(variants(detect()), ElementsAre("maniac/V1"));
+	// The Commodore 64 head still stands for either version.
+	put("00.LFL", std::string("\xCD\xFE\x00\x00\x00\x00", 6));
 	EXPECT_THAT(variants(detect()), ElementsAre("maniac/Apple II", "maniac/C64", "maniac/C64 Demo", "maniac/V1",
 	                                            "maniac/V1 Demo", "maniac/NES"));
+}
+
+// The version-4 index alone: the disks and the charset tell Loom, Passport to Adventure and
+// Monkey Island apart.
+TEST_F(QuarnDetect, VersionFourGamesByTheirFiles) {
+	const struct {
+		std::vector<const char *> files;
+		std::vector<std::string> variants;
+	} rows[] = {
+	    {{"DISK01.LEC"}, {"pass/(null)"}},
+	    {{"DISK01.LEC", "903.LFL"}, {"loom/VGA"}},
+	    {{"DISK01.LEC", "DISK02.LEC"},
+	     {"monkey/VGA", "monkey/VGA Demo", "monkey/EGA", "monkey/No AdLib", "monkey/Demo"}},
+	    {{"DISK01.LEC", "DISK02.LEC", "903.LFL"},
+	     {"monkey/VGA", "monkey/VGA Demo", "monkey/EGA", "monkey/No AdLib", "monkey/Demo"}},
+	};
+	put("000.LFL", "an unknown index");
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.files.size());
+		for (const char *file : row.files)
+			put(file, "d");
+		EXPECT_THAT(variants(detect()), testing::ElementsAreArray(row.variants));
+		for (const char *file : row.files)
+			unlink(_tree.path(file).c_str());
+	}
 }
 
 TEST_F(QuarnDetect, MarlockFromItsFirstDisk) {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <pthread.h>
+#include <vector>
 
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void *, size_t),
                                                          void (*free_hook)(const volatile void *))
@@ -105,6 +106,59 @@ private:
 			++s.count;
 	}
 	static void onFree(const volatile void *) {}
+};
+
+// The order in which watched blocks go back to the heap while the watch is alive: each freed
+// block's index in the watched list. Up to 16 blocks.
+class FreeOrder {
+public:
+	explicit FreeOrder(const std::vector<const void *> &watched) {
+		for (size_t i = 0; i < kWatched; ++i)
+			slots()[i] = i < watched.size() ? watched[i] : nullptr;
+		count() = 0;
+		if (AllocationProbe::available()) {
+			static const int installed = __sanitizer_install_malloc_and_free_hooks(&onMalloc, &onFree);
+			(void)installed;
+		}
+		active() = true;
+	}
+	~FreeOrder() { active() = false; }
+	std::vector<int> order() const {
+		std::vector<int> seen;
+		for (int i = 0; i < count() && i < (int)kWatched; ++i)
+			seen.push_back(freed()[i]);
+		return seen;
+	}
+
+private:
+	static const size_t kWatched = 16;
+	static std::atomic<const void *> *slots() {
+		static std::atomic<const void *> s[kWatched];
+		return s;
+	}
+	static std::atomic<int> *freed() {
+		static std::atomic<int> f[kWatched];
+		return f;
+	}
+	static std::atomic<int> &count() {
+		static std::atomic<int> c{0};
+		return c;
+	}
+	static std::atomic<bool> &active() {
+		static std::atomic<bool> a{false};
+		return a;
+	}
+	static void onMalloc(const volatile void *, size_t) {}
+	static void onFree(const volatile void *p) {
+		if (!active())
+			return;
+		for (size_t i = 0; i < kWatched; ++i)
+			if (slots()[i] && slots()[i] == (const void *)p) {
+				const int at = count()++;
+				if (at < (int)kWatched)
+					freed()[at] = (int)i;
+			}
+	}
 };
 
 } // namespace TestSupport

@@ -140,6 +140,11 @@ bool hasSpeechFile(const Common::FSList &fslist, const char *gameid) {
 	return false;
 }
 
+// The index files of the plain-file releases of versions 1 to 4.
+bool isPlainIndex(const Common::String &file) {
+	return file.equalsIgnoreCase("00.LFL") || file.equalsIgnoreCase("000.LFL");
+}
+
 // The plausibility rules of an unknown copy.
 bool testGame(const GameSettings &g, const Common::String &file, const DetectorDesc &d, const DescMap &map) {
 	Common::File f;
@@ -148,6 +153,10 @@ bool testGame(const GameSettings &g, const Common::String &file, const DetectorD
 		return false;
 	}
 	auto has = [&map](const char *name) { return map.contains(name); };
+
+	// The remastered releases keep their data in a container, never in plain files.
+	if (isPlainIndex(file) && (g.features & GF_PAK_CONTAINER))
+		return false;
 
 	if (file.equalsIgnoreCase("maniac1.d64") || file.equalsIgnoreCase("maniac1.dsk") ||
 	    file.equalsIgnoreCase("zak1.d64"))
@@ -165,6 +174,11 @@ bool testGame(const GameSettings &g, const Common::String &file, const DetectorD
 			return true;
 		if ((b[0] == 0xCE && b[1] == 0xF5) || (b[0] == 0xCD && b[1] == 0xFE)) {
 			if (g.version > 1)
+				return false;
+			// CE F5 is the index of the plain version-1 files: the version-0 releases index with
+			// CD FE or CD FF, the NES one is read from its ROM image and the version-1 demo's
+			// files are named ".MAN", so none of them is such a copy.
+			if (b[0] == 0xCE && (g.version == 0 || g.platform == Common::kPlatformNES || (g.features & GF_DEMO)))
 				return false;
 			if (g.id == GID_MANIAC)
 				return !has("58.LFL");
@@ -213,9 +227,11 @@ bool testGame(const GameSettings &g, const Common::String &file, const DetectorD
 				return !has("903.LFL") && !has("DISK02.LEC");
 			case GID_LOOM:
 				return !has("DISK02.LEC") && has("903.LFL");
+			// The floppy releases of Monkey Island span several disks; a copy on one disk is
+			// Loom (with its charset 903) or Passport to Adventure.
 			case GID_MONKEY_EGA:
 			case GID_MONKEY_VGA:
-				return true;
+				return has("DISK02.LEC");
 			default:
 				return false;
 		}
@@ -424,7 +440,10 @@ void fuzzyMatch(DetectionState &st, const PatternEntry &gfp, const Common::Strin
 			dr.game.platform = plat;
 		if (gfp.variant) {
 			if (equalsIgnoreCase(gfp.variant, g->variant)) {
-				st.results.push_back(dr);
+				// A row that names its variant still shares the plain index of the games beside
+				// it ("000.LFL" of Loom's VGA release): the index's rules decide there too.
+				if (!isPlainIndex(file) || testGame(*g, file, d, st.map))
+					st.results.push_back(dr);
 				return;
 			}
 			continue;

@@ -440,22 +440,23 @@ TEST(QuarnStartUp, TheResetPlacesTheCameraTriggersAndTheVersionsAddTheirOwn) {
 }
 
 TEST(QuarnStartUp, TheOldVersionsReadTheirIndexAndStartTheirBootScript) {
+	// The boot scripts load a room; versions 2 and 4 run the version-5 table until theirs are
+	// built, so their rooms' entry code (script 10002) stops on an instruction it lacks.
 	const struct {
 		const char *game;
 		byte id;
-		const char *extra; // the charsets the reset loads
 		const char *fatal; // of the boot script; "" when it runs
-	} rows[] = {{"v1_classic.txt", Quarn::GID_ZAK, "", ""},
-	            {"v2_enhanced.txt", Quarn::GID_MANIAC, "", ""},
-	            {"v3_old.txt", Quarn::GID_LOOM, "charset 0 zeros{16}\n", "Script 2 not found"},
-	            {"v3_256colors.txt", Quarn::GID_INDY3, "", ""},
-	            {"v4_minimal.txt", Quarn::GID_MONKEY_EGA, "charset 1 zeros{20}\n", ""}};
+	} rows[] = {{"v1_classic.txt", Quarn::GID_ZAK, ""},
+	            {"v2_enhanced.txt", Quarn::GID_MANIAC, "(1:10002:"},
+	            {"v3_old.txt", Quarn::GID_LOOM, ""},
+	            {"v3_256colors.txt", Quarn::GID_INDY3, ""},
+	            {"v4_minimal.txt", Quarn::GID_MONKEY_EGA, "(1:10002:0x351): Invalid opcode '5c'"}};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.game);
 		std::ifstream in(std::string(QUARN_TESTGAME_GAMES_DIR) + "/" + row.game);
 		std::stringstream description;
 		description << in.rdbuf();
-		WrittenGame game(description.str() + row.extra);
+		WrittenGame game(description.str());
 		ASSERT_TRUE(game.ok()) << game.error();
 		Harness h;
 		Quarn::DetectorResult dr = game.record();

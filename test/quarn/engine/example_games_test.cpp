@@ -1,17 +1,21 @@
 // The example games stand for games detection knows: a real engine finds their detection file and
-// takes them as the version they are written in.
+// takes them as the version they are written in; and the real program, given each as a user gives
+// it a game, starts it and enters its room.
 
 #include "engines/quarn/detection/detection_internal.h"
 #include "engines/quarn/detection/detection_tables.h"
 #include "game.h"
 #include "game_folder.h"
 #include "resource_game.h"
+#include "user_program.h"
 #include "writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -77,5 +81,75 @@ TEST(QuarnExampleGames, TheTwoRoomGameKeepsItsCount) {
 	EXPECT_NE(TVAR(vm, VAR_VIRT_MOUSE_X), 5) << "the engine's own variable follows the mouse";
 	EXPECT_EQ(vm._quarnVars[100], 5);
 }
+
+#ifdef VANTREL_PROGRAM
+
+// The entry code's end, or the instruction (by its byte) that this version's table does not have
+// yet: the versions below 5 run the version-5 table until theirs are built.
+struct ExampleRow {
+	const char *example;
+	const char *target;  // the one of the variant the example is written as
+	const char *reaches; // "" the entry's stopObjectCode; else the byte of its first unbuilt instruction
+};
+
+void PrintTo(const ExampleRow &row, std::ostream *os) {
+	*os << row.example;
+}
+
+const ExampleRow kExampleRows[] = {
+    {"costume_forms_v5.txt", "monkey", ""},   // the costumes' beach
+    {"costume_forms_v6.txt", "tentacle", ""}, // the same in version 6
+    {"he60_minimal.txt", "puttputt", "DA"},   // openFile: HE 60's file instructions
+    {"v1_classic.txt", "zak-v1", ""},         // the classic index of Zak McKracken
+    {"v1_maniac.txt", "maniac-v1", ""},       // and of Maniac Mansion
+    {"v2_enhanced.txt", "maniac-v2", "2C"},   // assignVarByte: the version-2 table
+    {"v3_256colors.txt", "indy3-vga", ""},    // small headers
+    {"v3_old.txt", "loom-ega", ""},           // the old bundle
+    {"v4_minimal.txt", "monkey-ega", "5C"},   // oldRoomEffect: the version-4 table
+    {"v5_minimal.txt", "monkey", ""},         // one room
+    {"v5_play.txt", "monkey", ""},            // the playable game's beach
+    {"v5_spinning_boot.txt", "monkey", ""},   // its boot script spins after the room
+    {"v5_two_rooms.txt", "monkey", ""},       // the entry starts the boot script again
+    {"v5_verbs.txt", "monkey", ""},           // the verb interface
+    {"v6_array.txt", "tentacle", ""},         // the entry starts the boot script again
+    {"v6_print.txt", "tentacle", ""},         // the charset and a printed line
+    {"v6_room.txt", "tentacle", ""},          // a room twice the screen wide
+    {"v6_verbs.txt", "tentacle", ""},         // the verb interface
+};
+
+class EachExampleGame : public QuarnTest::UserProgram, public testing::WithParamInterface<ExampleRow> {};
+
+TEST_P(EachExampleGame, IsAddedStartedAndItsRoomEntered) {
+	const ExampleRow &row = GetParam();
+	const std::vector<std::string> targets = writeAndAdd(std::string(QUARN_TESTGAME_GAMES_DIR) + "/" + row.example);
+	ASSERT_NE(std::find(targets.begin(), targets.end(), row.target), targets.end())
+	    << "--add made no target " << row.target;
+	const std::string entry = "^Script 10002, offset 0x[0-9a-f]+: \\[";
+	const std::regex stop(*row.reaches ? entry + row.reaches + "\\]"
+	                                   : entry + "[0-9A-F]+\\] o[56]_stopObjectCode\\(\\)$");
+	bool stopped = false;
+	const StartupTest::ChildResult r = run({"--debuglevel=1", "--debugflags=OPCODES", row.target}, &stop, &stopped);
+	EXPECT_TRUE(stopped) << tail(r.out);
+	EXPECT_EQ(r.out.find("Error running game"), std::string::npos);
+}
+
+// Every example of the folder has its row.
+TEST(QuarnExampleGames, EachHasItsRowInTheProgramTest) {
+	std::set<std::string> rows;
+	for (const ExampleRow &row : kExampleRows)
+		rows.insert(row.example);
+	for (const auto &entry : std::filesystem::directory_iterator(QUARN_TESTGAME_GAMES_DIR))
+		if (entry.path().extension() == ".txt")
+			EXPECT_TRUE(rows.count(entry.path().filename().string())) << entry.path().filename();
+}
+
+INSTANTIATE_TEST_SUITE_P(QuarnExampleGames, EachExampleGame, testing::ValuesIn(kExampleRows),
+                         [](const testing::TestParamInfo<ExampleRow> &info) {
+	                         std::string name = info.param.example;
+	                         name = name.substr(0, name.find('.'));
+	                         return name;
+                         });
+
+#endif
 
 } // namespace

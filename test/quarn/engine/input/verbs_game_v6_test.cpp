@@ -19,15 +19,7 @@ TEST(QuarnVerbsGameV6, AVerbAndAnObjectRunTheObjectsVerbCode) {
 	ASSERT_TRUE(game.ok()) << game.error();
 	Harness h;
 	QuarnEngine &vm = h.createEngine(game.record());
-	// The boot script's dummy does what the charset, cursor and room instructions will do.
 	ASSERT_EQ(vm.init().getCode(), Common::kNoError);
-	h.bindOpcodeHook(0xBD);
-	h.opcodeHook = [&] {
-		vm.useCharset(1);
-		vm._cursorState = 1;
-		vm._userPut = 1;
-		vm.startScene(1, nullptr, 0);
-	};
 	// The verb "Use" stands at (16, 150); the lamp covers (16, 32) to (48, 64) of the room,
 	// whose first screen row is 16.
 	ASSERT_TRUE(h.setEventScript("frame 2: mousemove 20 152\n"

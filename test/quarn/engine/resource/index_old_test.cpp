@@ -187,7 +187,7 @@ TEST(QuarnOldIndexFile, ObjectRecordsOfEachLayout) {
 	{
 		std::ofstream tail(indy.dir() + "/00.LFL", std::ios::app | std::ios::binary);
 		for (int i = 0; i < 32; ++i)
-			tail.put((char)0xFF);
+			tail.put(0);
 	}
 	QuarnEngine &towns = h.createEngine(recordOf(indy, Common::kPlatformFMTowns));
 	towns.readIndexFile();
@@ -300,20 +300,20 @@ TEST(QuarnOldIndexFile, CharsetFilesOfVersionsThreeAndFour) {
 	ASSERT_TRUE(v4.ok()) << v4.error();
 	QuarnEngine &vm4 = h.createEngine(recordOf(v4));
 	vm4.readIndexFile();
-	vm4.loadCharset(0);
-	EXPECT_EQ(vm4.getResourceSize(Quarn::rtCharset, 0), 20);
+	vm4.loadCharset(1);
+	EXPECT_EQ(vm4.getResourceSize(Quarn::rtCharset, 1), 20);
 	EXPECT_DEATH(vm4.loadCharset(5), "charset 5 is out of bounds \\(0,4\\)");
 	const struct {
 		const char *name;
 		std::vector<byte> size;
 		const char *message;
 	} bad[] = {
-	    {"size + 11 wraps", {0xF8, 0xFF, 0xFF, 0xFF}, "loadCharset\\(0\\): 900.LFL gives the bad size 4294967288"},
-	    {"past the file", {0x0A, 0x00, 0x00, 0x00}, "loadCharset\\(0\\): 900.LFL holds fewer bytes"}};
+	    {"size + 11 wraps", {0xF8, 0xFF, 0xFF, 0xFF}, "loadCharset\\(1\\): 901.LFL gives the bad size 4294967288"},
+	    {"past the file", {0x0A, 0x00, 0x00, 0x00}, "loadCharset\\(1\\): 901.LFL holds fewer bytes"}};
 	for (const auto &b : bad) {
 		SCOPED_TRACE(b.name);
-		poke(v4, "900.LFL", 0, b.size);
-		EXPECT_DEATH(vm4.loadCharset(0), b.message);
+		poke(v4, "901.LFL", 0, b.size);
+		EXPECT_DEATH(vm4.loadCharset(1), b.message);
 	}
 }
 
