@@ -9,17 +9,29 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 tools/deps.sh build test
 jobs=$(nproc)
+# Each phase's time, said as it ends and again at the close, to keep CI within its limit.
+phases=()
+start=$SECONDS
+phase() {
+	phases+=("$1: $((SECONDS - start)) s")
+	echo "phase ${phases[-1]}"
+	start=$SECONDS
+}
+trap 'printf "phase times:\n"; printf "  %s\n" "${phases[@]}"' EXIT
 tools/check-format.sh
 python3 tools/check-quarn-includes.py
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON \
 	-DCMAKE_CXX_FLAGS="-O1" -DVANTREL_BENCH=OFF >/dev/null
 cmake --build build/asan -j "$jobs"
+phase "sanitizer build"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd build/asan && ctest --output-on-failure -j "$jobs" --timeout 600)
+phase "sanitizer tests"
 # Then each test program as one process, every test twice, so that leaks between tests show.
 tools/repeat-tests.sh build/asan "$jobs"
+phase "repeated tests"
 
 # ThreadSanitizer over the test programs of the areas whose code runs on several threads
 # (strings, managers and mutexes in common; the mixer, queues and rate converter in audio;
@@ -30,6 +42,7 @@ tools/repeat-tests.sh build/asan "$jobs"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_TSAN=ON \
 	-DCMAKE_CXX_FLAGS="-O1" -DVANTREL_BENCH=OFF >/dev/null
 cmake --build build/tsan -j "$jobs" --target test_common test_audio test_backends test_graphics test_base test_quarn_imuse
+phase "thread-sanitizer build"
 (cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
 	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^(common|audio|backends)$' -E 'DeathTest|Xvfb|OnX')
 (cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
@@ -38,15 +51,19 @@ cmake --build build/tsan -j "$jobs" --target test_common test_audio test_backend
 	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^base$' -R '^Teardown\.')
 (cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
 	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^imuse$' -R 'ImuseThreads')
+phase "thread-sanitizer tests"
 
 # The benchmarks are built (so they never rot) but not run here.
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF >/dev/null
 cmake --build build/bench -j "$jobs"
+phase "benchmarks build"
 
 fuzz_seconds=${FUZZ_SECONDS:-20}
 if [ "$fuzz_seconds" -gt 0 ]; then
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \
 		-DVANTREL_FUZZ=ON -DVANTREL_TESTS=OFF -DVANTREL_BENCH=OFF >/dev/null
 	cmake --build build/fuzz -j "$jobs"
+	phase "fuzz build"
 	tools/fuzz.sh build/fuzz "$fuzz_seconds"
+	phase "fuzz runs"
 fi
