@@ -648,8 +648,11 @@ public:
 	// Shows a message of the engine's own in a dialog; the dialog's answer.
 	int showMessageDialog(const Common::U32String &message);
 	// The game's own quit prompt and main menu, in their least form until the in-game menus
-	// are built.
+	// are built: the prompt takes every request as answered with yes.
 	void queryQuitPrompt(bool toLauncher);
+	// A quit or return to the launcher that was answered with yes: it is asked no more and
+	// goes on.
+	void carryOutQuitRequest(bool toLauncher);
 	void showMainMenu();
 	// The code page of the game's texts in the engine's dialogs.
 	Common::CodePage getDialogCodePage() const;
