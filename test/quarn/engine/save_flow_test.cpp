@@ -254,6 +254,18 @@ protected:
 		EXPECT_TRUE(_game.ok()) << _game.error();
 		return vm;
 	}
+	// The game after 20 frames, saved in slot 3 as "whole"; the save, and where its state starts
+	// (the size of the save when there is none).
+	std::string savedInSlot3(Harness &h, QuarnEngine &vm, size_t &stateStart) {
+		EXPECT_EQ(h.runGame(20).getCode(), Common::kNoError);
+		vm._saveLoadDescription = "whole";
+		Common::String fileName;
+		EXPECT_TRUE(vm.saveState(3, false, fileName));
+		const std::string whole = h.saves().get(nameOf(3));
+		const size_t info = whole.find("INFO");
+		stateStart = info == std::string::npos ? whole.size() : info + 26;
+		return whole;
+	}
 	QuarnTest::WrittenGame _game;
 };
 
@@ -321,12 +333,8 @@ TEST_F(QuarnSaveRoundTrip, TheStateHashSurvivesASaveAndALoad) {
 TEST_F(QuarnSaveRoundTrip, ADamagedSaveLeavesTheRunningGameAsItWas) {
 	Harness h;
 	QuarnEngine &vm = start(h);
-	ASSERT_EQ(h.runGame(20).getCode(), Common::kNoError);
-	vm._saveLoadDescription = "whole";
-	Common::String fileName;
-	ASSERT_TRUE(vm.saveState(3, false, fileName));
-	const std::string whole = h.saves().get(nameOf(3));
-	const size_t stateStart = whole.find("INFO") + 26;
+	size_t stateStart = 0;
+	const std::string whole = savedInSlot3(h, vm, stateStart);
 	ASSERT_LT(stateStart, whole.size()) << "the state follows the frame";
 
 	// The running game moves on from the save, and every cut of the save is refused.
@@ -362,13 +370,10 @@ TEST_F(QuarnSaveRoundTrip, ADamagedSaveLeavesTheRunningGameAsItWas) {
 TEST_F(QuarnSaveRoundTrip, NoCutDamagedOrRelabelledSaveEndsTheProgram) {
 	Harness h;
 	QuarnEngine &vm = start(h);
-	ASSERT_EQ(h.runGame(20).getCode(), Common::kNoError);
-	vm._saveLoadDescription = "whole";
+	size_t stateStart = 0;
+	const std::string whole = savedInSlot3(h, vm, stateStart);
+	ASSERT_LT(stateStart, whole.size()) << "the state follows the frame";
 	Common::String fileName;
-	ASSERT_TRUE(vm.saveState(3, false, fileName));
-	const std::string whole = h.saves().get(nameOf(3));
-	const size_t stateStart = whole.find("INFO") + 26;
-	ASSERT_LT(stateStart, whole.size());
 
 	// The seeds of the save-loading fuzz target: its first byte picks the version (75 on), the
 	// state follows. Written on request: VANTREL_WRITE_FUZZ_SEEDS=fuzz/corpus/quarn_save_load_fuzz.
