@@ -204,8 +204,8 @@ TEST_F(ProgramTest, WithTheGamesOwnInterfaceASignalStillEndsTheGame) {
 	for (const char *example : {"v5_two_rooms.txt", "v5_spinning_boot.txt"}) {
 		SCOPED_TRACE(example);
 		const std::string game = _root + "/game/" + example;
-		const std::string write =
-		    std::string(QUARN_TESTGAME_PATH) + " " QUARN_TESTGAME_GAMES_DIR "/" + example + " '" + game + "' > /dev/null";
+		const std::string write = std::string(QUARN_TESTGAME_PATH) + " " QUARN_TESTGAME_GAMES_DIR "/" + example + " '" +
+		                          game + "' > /dev/null";
 		ASSERT_EQ(system(write.c_str()), 0);
 		writeConfig("[monkey]\nengineid=quarn\ngameid=monkey\npath=" + game + "\noriginal_gui=true\n");
 		// Ended by the signal, not by timeout's kill (status -1, or 124 and 137 from timeout).

@@ -762,7 +762,11 @@ TEST(QuarnMessageConversion, ExpansionsThatMultiplyAreBoundedAndWarnedOnce) {
 	    // Three a level would be 3^8 of them.
 	    {"nested", {times(3, 1), "", "", "a"}, times(1, 1), 512, "", "nested deeper than 8"},
 	    // Each string 1 makes 85 expansions and 64 letters: the fourth is cut after its first.
-	    {"many", {times(4, 2), times(4, 3), times(4, 4), "a"}, times(4, 1), 512, std::string(192, 'a'),
+	    {"many",
+	     {times(4, 2), times(4, 3), times(4, 4), "a"},
+	     times(4, 1),
+	     512,
+	     std::string(192, 'a'),
 	     "more than 256 in one text"},
 	    {"full buffer", {"a" + times(2, 1), "", "", "a"}, times(1, 1), 8, "aaaaaaa", "into a full buffer"},
 	};
