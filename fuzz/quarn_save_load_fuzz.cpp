@@ -37,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		h->hashFrames = false;
 		if (h->runGame(3).getCode() != Common::kNoError)
 			abort();
+		// Kept on, the engine's call log would grow with every input until no memory is left.
+		if (vm->_callLog.isEnabled())
+			abort();
 	}
 	// From version 75 on the thumbnail block may be absent.
 	const uint32 version = 75 + input[0] % (Quarn::QuarnEngine::kCurrentSaveVersion - 74);

@@ -326,13 +326,16 @@ public:
 
 	// Script texts with their variables, verbs, names and strings filled in
 	// (gfx/message_convert.cpp). Each returns the bytes written before the final 0; a text
-	// that does not fit dst is fatal. depth counts the expansions that led here.
+	// that does not fit dst is fatal. depth counts the expansions that led here; a text at depth
+	// 0 starts the count of expansions that one text may make.
 	virtual int convertMessageToString(const byte *msg, byte *dst, int dstSize);
 	int convertMessage(const byte *msg, byte *dst, int dstSize, int depth);
 	int convertIntMessage(byte *dst, int dstSize, int var);
 	int convertVerbMessage(byte *dst, int dstSize, int var, int depth = 0);
 	int convertNameMessage(byte *dst, int dstSize, int var, int depth = 0);
 	int convertStringMessage(byte *dst, int dstSize, int var, int depth = 0);
+	int _messageExpansions = 0;        // made so far by the text being converted
+	bool _messageExpansionCut = false; // one of them was left out, and warned about
 	// Korean: bit 0 the last inserted name or string ends in a final consonant, bit 1 it is
 	// the one that takes the other particles.
 	byte _koreanParticleFlags = 0;
@@ -648,8 +651,11 @@ public:
 	// Shows a message of the engine's own in a dialog; the dialog's answer.
 	int showMessageDialog(const Common::U32String &message);
 	// The game's own quit prompt and main menu, in their least form until the in-game menus
-	// are built.
+	// are built: the prompt takes every request as answered with yes.
 	void queryQuitPrompt(bool toLauncher);
+	// A quit or return to the launcher that was answered with yes: it is asked no more and
+	// goes on.
+	void carryOutQuitRequest(bool toLauncher);
 	void showMainMenu();
 	// The code page of the game's texts in the engine's dialogs.
 	Common::CodePage getDialogCodePage() const;

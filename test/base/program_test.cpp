@@ -197,6 +197,25 @@ TEST_F(ProgramTest, AGameWhoseScriptNeverYieldsStillEndsOnASignal) {
 	EXPECT_THAT(r.out, testing::Not(HasSubstr("Error running game")));
 }
 
+// With the game's own interface a quit request goes to the game's prompt, which nobody can
+// answer yet: a termination signal must still end the game, in a room and in a script that
+// never yields alike.
+TEST_F(ProgramTest, WithTheGamesOwnInterfaceASignalStillEndsTheGame) {
+	for (const char *example : {"v5_two_rooms.txt", "v5_spinning_boot.txt"}) {
+		SCOPED_TRACE(example);
+		const std::string game = _root + "/game/" + example;
+		const std::string write = std::string(QUARN_TESTGAME_PATH) + " " QUARN_TESTGAME_GAMES_DIR "/" + example + " '" +
+		                          game + "' > /dev/null";
+		ASSERT_EQ(system(write.c_str()), 0);
+		writeConfig("[monkey]\nengineid=quarn\ngameid=monkey\npath=" + game + "\noriginal_gui=true\n");
+		// Ended by the signal, not by timeout's kill (status -1, or 124 and 137 from timeout).
+		StartupTest::ChildResult r = program({"monkey"}, true, "QUARN gameid 'monkey'");
+		EXPECT_EQ(r.status, 0) << r.out;
+		EXPECT_THAT(r.out, testing::Not(HasSubstr("Error running game")));
+		EXPECT_THAT(readConfig(), HasSubstr("original_gui=true"));
+	}
+}
+
 TEST_F(ProgramTest, ABadConfigurationFileIsLeftAloneWithoutAConsole) {
 	const std::string bad = "[vantrel\nnot a setting\n";
 	writeConfig(bad);

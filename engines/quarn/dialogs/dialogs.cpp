@@ -4,6 +4,7 @@
 
 #include "engines/quarn/dialogs/dialogs.h"
 
+#include "common/events.h"
 #include "common/textconsole.h"
 #include "common/translation.h"
 #include "engines/quarn/quarn.h"
@@ -148,8 +149,25 @@ Common::CodePage QuarnEngine::getDialogCodePage() const {
 	}
 }
 
-void QuarnEngine::queryQuitPrompt(bool /*toLauncher*/) {
+void QuarnEngine::queryQuitPrompt(bool toLauncher) {
 	_callLog.record("menus.queryQuitPrompt");
+	// Until the prompt is drawn nobody could answer it: the window's close, Ctrl+Q and a
+	// termination signal would never end the game.
+	_quitByScript = false;
+	carryOutQuitRequest(toLauncher);
+}
+
+void QuarnEngine::carryOutQuitRequest(bool toLauncher) {
+	_quitConfirmedByPrompt = true;
+	if (!toLauncher) {
+		quitGame();
+		return;
+	}
+	if (_eventMan) {
+		Common::Event event;
+		event.type = Common::EVENT_RETURN_TO_LAUNCHER;
+		_eventMan->pushEvent(event);
+	}
 }
 
 void QuarnEngine::showMainMenu() {

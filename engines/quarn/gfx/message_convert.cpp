@@ -17,8 +17,9 @@ namespace Quarn {
 namespace {
 
 // Names and strings may name further names and strings; a text that names itself would never
-// end.
+// end, and one that names itself twice at every level would take work that doubles with each.
 const int kMaxExpansionDepth = 8;
+const int kMaxExpansions = 256; // in one text, at every depth
 
 // The particles by number, two bytes of code page 949 each; 0 none.
 const uint16 kKoreanParticles[12] = {
@@ -75,6 +76,10 @@ int QuarnEngine::convertMessage(const byte *msg, byte *dst, int dstSize, int dep
 	}
 	if (dstSize < 1)
 		error("convertMessageToString: buffer overflow");
+	if (depth == 0) {
+		_messageExpansions = 0;
+		_messageExpansionCut = false;
+	}
 	// The translations of the Korean releases come with the translation bundles.
 
 	// A resource's text ends with its resource at the latest.
@@ -133,11 +138,21 @@ int QuarnEngine::convertMessage(const byte *msg, byte *dst, int dstSize, int dep
 				case 6:
 				case 7: {
 					const int var = in.le16();
-					if (depth >= kMaxExpansionDepth) {
-						warning("convertMessageToString: expansions nested deeper than %d; the rest is dropped",
-						        kMaxExpansionDepth);
+					// A full buffer can take no more text; what is left out is warned about once a text.
+					Common::String cut;
+					if (depth >= kMaxExpansionDepth)
+						cut = Common::String::format("nested deeper than %d", kMaxExpansionDepth);
+					else if (_messageExpansions >= kMaxExpansions)
+						cut = Common::String::format("more than %d in one text", kMaxExpansions);
+					else if (out.restSize() <= 1)
+						cut = "into a full buffer";
+					if (!cut.empty()) {
+						if (!_messageExpansionCut)
+							warning("convertMessageToString: expansions %s; the rest is dropped", cut.c_str());
+						_messageExpansionCut = true;
 						break;
 					}
+					++_messageExpansions;
 					if (code == 5)
 						out.n += convertVerbMessage(out.rest(), out.restSize(), var, depth + 1);
 					else if (code == 6)

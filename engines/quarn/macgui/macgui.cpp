@@ -27,9 +27,11 @@ void MacGui::setPaletteDirty() {
 	_vm->_callLog.record("macgui.setPaletteDirty");
 }
 
-bool MacGui::runQuitDialog(bool /*toLauncher*/) {
+bool MacGui::runQuitDialog(bool toLauncher) {
 	_vm->_callLog.record("macgui.runQuitDialog");
-	return false;
+	// The question is not drawn yet: the request is taken as confirmed, so that it ends the game.
+	_vm->carryOutQuitRequest(toLauncher);
+	return true;
 }
 
 bool MacGui::runRestartDialog() {

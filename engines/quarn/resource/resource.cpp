@@ -30,9 +30,9 @@ bool typeInRange(ResType type) {
 
 } // namespace
 
-const char *nameOfResType(ResType type) {
+const char *nameOfResType(int type) {
 	static char buf[100];
-	if (typeInRange(type))
+	if (type >= rtFirst && type <= rtLast)
 		return kResTypeNames[type];
 	snprintf(buf, sizeof(buf), "rt%d", (int)type);
 	return buf;

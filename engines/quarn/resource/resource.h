@@ -52,7 +52,8 @@ typedef uint16 ResId;
 
 enum ResTypeMode { kResModeDynamic = 0, kResModeStatic = 1, kResModeSound = 2 };
 
-const char *nameOfResType(ResType type);
+// The type's name; a number from damaged data, which no type holds, as "rt<number>".
+const char *nameOfResType(int type);
 
 // A four-character code as the data holds it, read big-endian.
 constexpr uint32 makeTag(char a, char b, char c, char d) {

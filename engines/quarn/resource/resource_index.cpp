@@ -142,6 +142,7 @@ void QuarnEngine::readIndexFile() {
 	BaseQuarnFile &file = *_fileHandle;
 	const int64 fileSize = file.size();
 
+	bool haveMAXS = false;
 	// Version 5 first takes the counts from the directories; then every block is read.
 	for (int pass = _game.version == 5 ? 0 : 1; pass < 2; ++pass) {
 		file.clearErr();
@@ -176,10 +177,14 @@ void QuarnEngine::readIndexFile() {
 				debug(2, "Reading index block of type '%s', size %d", tagToString(tag, buf), (int)size);
 				Common::SeekableSubReadStream payload(&file, (uint32)(start + 8), (uint32)(start + size));
 				readIndexBlock(tag, size, payload);
+				haveMAXS = haveMAXS || tag == makeTag('M', 'A', 'X', 'S');
 			}
 			file.seek(start + size, SEEK_SET);
 		}
 	}
+	// Without it the variables and tables were never made: the game could not start.
+	if (!haveMAXS)
+		error("The index file has no whole MAXS block");
 	closeRoom();
 }
 

@@ -185,7 +185,7 @@ bool QuarnEngine::saveLoadResourceSection(Common::Serializer &s) {
 			if (idx == kEndOfList)
 				break;
 			if (idx >= _res->_types[type].size()) {
-				refuseLoad(s, "%s %d is beyond the %d slots of its type", nameOfResType((ResType)type), idx,
+				refuseLoad(s, "%s %d is beyond the %d slots of its type", nameOfResType(type), idx,
 				           (int)_res->_types[type].size());
 				return false;
 			}
@@ -370,7 +370,7 @@ bool QuarnEngine::saveLoadLocks(Common::Serializer &s) {
 		if (s.err())
 			return false;
 		if (type < rtFirst || type > rtLast || idx >= _res->_types[type].size()) {
-			refuseLoad(s, "a lock of %s %d, which has no slot", nameOfResType((ResType)type), idx);
+			refuseLoad(s, "a lock of %s %d, which has no slot", nameOfResType(type), idx);
 			return false;
 		}
 		_res->lock((ResType)type, (ResId)idx);

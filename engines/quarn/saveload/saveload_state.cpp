@@ -396,6 +396,12 @@ void QuarnEngine::saveLoadFirstSection(Common::Serializer &s) {
 	}
 
 	if (loading) {
+		// The rebuild makes the screens from the room area's lines: they must lie on the screen,
+		// with room for the verb band below them.
+		const int bandShift = _game.platform == Common::kPlatformNES && _roomAreaBottom != _screenHeight ? 16 : 0;
+		if (_roomAreaTop < 0 || _roomAreaTop > _roomAreaBottom || _roomAreaBottom + bandShift > _screenHeight)
+			Quarn::refuseLoad(s, Common::String::format("a room area from line %d to line %d", (int)_roomAreaTop,
+			                                            (int)_roomAreaBottom));
 		// What indexes the engine's own tables must lie inside them.
 		if (_currentScript != 0xFF && _currentScript >= NUM_SCRIPT_SLOT)
 			Quarn::refuseLoad(s, Common::String::format("running script slot %d", _currentScript));

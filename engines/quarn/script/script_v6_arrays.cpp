@@ -18,6 +18,9 @@ namespace {
 
 enum { kHeaderSize = 6, kPickListCapacity = 100, kRowListCapacity = 128 };
 
+// The widest range of a row: its columns are counted in 16 bits.
+const int64 kMaxShuffleRange = 0xFFFF;
+
 // The header words sit in the host's order; read and written bytewise, since nothing promises
 // their alignment.
 uint16 headerWord(const byte *h, int word) {
@@ -195,10 +198,13 @@ void QuarnEngine_v6::shuffleArrayRange(int array, int first, int last) {
 	// A reversed range has nothing to shuffle.
 	if (range <= 0)
 		return;
-	// Both ends inside the array bound every draw, and with them the number of rounds.
+	// Both ends inside the array bound every draw.
 	readArray(array, 0, first);
 	readArray(array, 0, last);
-	for (int64 round = 0; round < 2 * range; ++round) {
+	// The scripts shuffle within a row, where twice its widest range is enough rounds; a range
+	// across a whole large array would hold the game inside one instruction for minutes.
+	const int64 rounds = MIN<int64>(2 * range, 2 * kMaxShuffleRange);
+	for (int64 round = 0; round < rounds; ++round) {
 		const int i = first + (int)_rnd.getRandomNumber((uint)range);
 		const int j = first + (int)_rnd.getRandomNumber((uint)range);
 		const int a = readArray(array, 0, i);

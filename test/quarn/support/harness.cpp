@@ -291,7 +291,9 @@ Quarn::QuarnEngine &Harness::createEngine(const Quarn::DetectorResult &record) {
 		vm._opcodes[0].proc = &Quarn::QuarnEngine::stopObjectCode;
 		vm._opcodes[0].desc = "stopObjectCode";
 	}
+#ifndef QUARN_HARNESS_WITHOUT_CALL_LOG
 	vm._callLog.setEnabled(true);
+#endif
 	return vm;
 }
 

@@ -42,6 +42,7 @@ public:
 
 	// Quits at once, as if a quit event had just been handled.
 	void requestQuit() { _quit = 1; }
+	void requestReturnToLauncher() { _returnToLauncher = 1; }
 	size_t pending() const { return _queue.size(); }
 	void clear() { _queue.clear(); }
 

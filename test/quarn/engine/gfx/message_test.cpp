@@ -743,6 +743,49 @@ TEST(QuarnMessageConversion, AStringThatNamesItselfStopsExpanding) {
 	          std::vector<std::string>{"convertMessageToString: expansions nested deeper than 8; the rest is dropped"});
 }
 
+// Strings that name others several times at every level would take work that multiplies
+// with each: one text makes at most 256 expansions, none deeper than 8 and none into a full
+// buffer, and what is left out is warned about once.
+TEST(QuarnMessageConversion, ExpansionsThatMultiplyAreBoundedAndWarnedOnce) {
+	auto times = [](int n, int string) {
+		std::string s;
+		for (int i = 0; i < n; ++i)
+			s += withWord("", 7, string);
+		return s;
+	};
+	const struct {
+		const char *name;
+		std::vector<std::string> strings; // strings 1 on
+		std::string text;
+		int size;
+		std::string out, warning;
+	} rows[] = {
+	    // Three a level would be 3^8 of them.
+	    {"nested", {times(3, 1), "", "", "a"}, times(1, 1), 512, "", "nested deeper than 8"},
+	    // Each string 1 makes 85 expansions and 64 letters: the fourth is cut after its first.
+	    {"many",
+	     {times(4, 2), times(4, 3), times(4, 4), "a"},
+	     times(4, 1),
+	     512,
+	     std::string(192, 'a'),
+	     "more than 256 in one text"},
+	    {"full buffer", {"a" + times(2, 1), "", "", "a"}, times(1, 1), 8, "aaaaaaa", "into a full buffer"},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		ConvertRig c;
+		for (size_t i = 0; i < row.strings.size(); ++i)
+			c.putString((int)i + 1, row.strings[i]);
+		EXPECT_EQ(c.convert(row.text, row.size), row.out);
+		const std::vector<std::string> once{"convertMessageToString: expansions " + row.warning +
+		                                    "; the rest is dropped"};
+		EXPECT_EQ(c.rig.harness().warnings(), once);
+		// The next text has its own count.
+		EXPECT_EQ(c.convert("<" + times(2, 4) + ">"), "<aa>");
+		EXPECT_EQ(c.rig.harness().warnings(), once);
+	}
+}
+
 TEST(QuarnMessageConversion, KoreanParticlesFollowTheLastSyllable) {
 	// A syllable that ends in the consonant that takes no particle 0, and one that ends in
 	// another.

@@ -234,18 +234,22 @@ TEST(QuarnInput, TheMousePositionFollowsTheScreenMode) {
 	}
 }
 
-TEST(QuarnInput, QuitWithTheGamesOwnInterfaceAsksFirst) {
+// Until the game's own prompts are drawn, a request that reaches them is taken as answered
+// with yes: it comes back once as a confirmed event and ends the game.
+TEST(QuarnInput, QuitWithTheGamesOwnInterfaceGoesThroughItsPrompt) {
 	const struct {
 		const char *name;
 		Common::Platform platform;
-		bool confirmed, menu, banner;
-		bool stillQuits, prompt, duringBanner;
+		bool confirmed, menu, banner, mac, toLauncher;
+		bool stillQuits, prompt, macPrompt, duringBanner;
 	} rows[] = {
-	    {"asks", Common::kPlatformDOS, false, false, false, false, true, false},
-	    {"confirmed", Common::kPlatformDOS, true, false, false, true, false, false},
-	    {"from the game's menu", Common::kPlatformDOS, false, true, false, true, false, false},
-	    {"during a banner", Common::kPlatformDOS, false, false, true, false, false, true},
-	    {"NES", Common::kPlatformNES, false, false, false, true, false, false},
+	    {"prompt", Common::kPlatformDOS, false, false, false, false, false, false, true, false, false},
+	    {"prompt, to the launcher", Common::kPlatformDOS, false, false, false, false, true, false, true, false, false},
+	    {"Macintosh", Common::kPlatformMacintosh, false, false, false, true, false, false, false, true, false},
+	    {"confirmed", Common::kPlatformDOS, true, false, false, false, false, true, false, false, false},
+	    {"from the game's menu", Common::kPlatformDOS, false, true, false, false, false, true, false, false, false},
+	    {"during a banner", Common::kPlatformDOS, false, false, true, false, false, false, false, false, true},
+	    {"NES", Common::kPlatformNES, false, false, false, false, false, true, false, false, false},
 	};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.name);
@@ -255,15 +259,38 @@ TEST(QuarnInput, QuitWithTheGamesOwnInterfaceAsksFirst) {
 		vm._quitConfirmedByPrompt = row.confirmed;
 		vm._gameMenuActive = row.menu;
 		vm._messageBannerActive = row.banner;
+		vm._quitByScript = true;
+		Quarn::MacGui mac(&vm, Common::Path("Game"));
+		if (row.mac)
+			vm._macGui = &mac;
 		vm._inputCode = 0x8000;
-		h.events().requestQuit();
+		if (row.toLauncher)
+			h.events().requestReturnToLauncher();
+		else
+			h.events().requestQuit();
 		Common::Event quit;
-		quit.type = Common::EVENT_QUIT;
+		quit.type = row.toLauncher ? Common::EVENT_RETURN_TO_LAUNCHER : Common::EVENT_QUIT;
 		vm.parseEvent(quit);
 		EXPECT_EQ(vm._inputCode, 0) << "the input is cleared";
-		EXPECT_EQ(h.events().shouldQuit() != 0, row.stillQuits);
 		EXPECT_EQ(vm._callLog.count("menus.queryQuitPrompt"), row.prompt ? 1 : 0);
+		EXPECT_EQ(vm._callLog.count("macgui.runQuitDialog"), row.macPrompt ? 1 : 0);
 		EXPECT_EQ(vm._quitDuringBanner, row.duringBanner);
+		const bool answered = row.prompt || row.macPrompt;
+		if (answered) {
+			EXPECT_TRUE(vm._quitConfirmedByPrompt);
+			EXPECT_EQ(vm._quitByScript, !row.prompt) << "the prompt clears the script's quit";
+			// The answer comes back as one event of the request's kind, which goes through.
+			ASSERT_EQ(h.events().pending(), 1u);
+			Common::Event again;
+			ASSERT_TRUE(h.events().pollEvent(again));
+			EXPECT_EQ(again.type, quit.type);
+			vm.parseEvent(again);
+			EXPECT_EQ(vm._callLog.count("menus.queryQuitPrompt") + vm._callLog.count("macgui.runQuitDialog"), 1);
+		} else {
+			EXPECT_EQ(h.events().shouldQuit() != 0, row.stillQuits);
+		}
+		EXPECT_EQ(vm.shouldQuit(), row.stillQuits || answered);
+		vm._macGui = nullptr;
 	}
 }
 

@@ -234,6 +234,11 @@ TEST(QuarnIndexFile, DamagedCopiesStopWithTheirMessages) {
 	    {"wrong resource tag", v5 + "damage swaptag script:4 SCRX\n",
 	     "Unknown res tag 'SCRX' encountered \\(expected 'SCRP'\\) while trying to load res \\(Script,4\\) in room 3",
 	     Quarn::rtScript, 4},
+	    // Without the limits the game's variables would be reached before they exist.
+	    {"MAXS past the file's end", v5 + "damage setsize index:MAXS 100000\n",
+	     "The index file has no whole MAXS block", Quarn::rtInvalid, 0},
+	    {"version-6 MAXS past the file's end", v6Game("features=xor", "damage setsize index:MAXS 100000\n"),
+	     "The index file has no whole MAXS block", Quarn::rtInvalid, 0},
 	    {"missing data file", v5, "", Quarn::rtInvalid, 0},
 	};
 	for (const DamageCase &c : cases) {

@@ -289,8 +289,9 @@ TEST(QuarnResourceManager, NamesOfTypes) {
 	EXPECT_STREQ(nameOfResType(rtRoom), "Room");
 	EXPECT_STREQ(nameOfResType(rtSpoolBuffer), "SpoolBuffer");
 	EXPECT_STREQ(nameOfResType(rtObjectName), "ObjectName");
-	EXPECT_STREQ(nameOfResType((ResType)0), "rt0");
-	EXPECT_STREQ(nameOfResType((ResType)30), "rt30");
+	// Numbers from damaged data that no type holds are named as numbers.
+	for (int type : {0, 30, 64, 255})
+		EXPECT_EQ(std::string(nameOfResType(type)), "rt" + std::to_string(type));
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -252,6 +254,18 @@ protected:
 		EXPECT_TRUE(_game.ok()) << _game.error();
 		return vm;
 	}
+	// The game after 20 frames, saved in slot 3 as "whole"; the save, and where its state starts
+	// (the size of the save when there is none).
+	std::string savedInSlot3(Harness &h, QuarnEngine &vm, size_t &stateStart) {
+		EXPECT_EQ(h.runGame(20).getCode(), Common::kNoError);
+		vm._saveLoadDescription = "whole";
+		Common::String fileName;
+		EXPECT_TRUE(vm.saveState(3, false, fileName));
+		const std::string whole = h.saves().get(nameOf(3));
+		const size_t info = whole.find("INFO");
+		stateStart = info == std::string::npos ? whole.size() : info + 26;
+		return whole;
+	}
 	QuarnTest::WrittenGame _game;
 };
 
@@ -319,12 +333,8 @@ TEST_F(QuarnSaveRoundTrip, TheStateHashSurvivesASaveAndALoad) {
 TEST_F(QuarnSaveRoundTrip, ADamagedSaveLeavesTheRunningGameAsItWas) {
 	Harness h;
 	QuarnEngine &vm = start(h);
-	ASSERT_EQ(h.runGame(20).getCode(), Common::kNoError);
-	vm._saveLoadDescription = "whole";
-	Common::String fileName;
-	ASSERT_TRUE(vm.saveState(3, false, fileName));
-	const std::string whole = h.saves().get(nameOf(3));
-	const size_t stateStart = whole.find("INFO") + 26;
+	size_t stateStart = 0;
+	const std::string whole = savedInSlot3(h, vm, stateStart);
 	ASSERT_LT(stateStart, whole.size()) << "the state follows the frame";
 
 	// The running game moves on from the save, and every cut of the save is refused.
@@ -352,6 +362,79 @@ TEST_F(QuarnSaveRoundTrip, ADamagedSaveLeavesTheRunningGameAsItWas) {
 	EXPECT_NE(std::find(warnings.begin() + warned, warnings.end(),
 	                    "Game was saved with different gamedata - you may encounter problems"),
 	          warnings.end());
+}
+
+// Saves cut short, with damaged fields, or labelled with another version, which the reader
+// takes in another layout: each loads or is refused, and none ends the program. The fields
+// that the rebuild after a load makes the screens from get the values their type can hold.
+TEST_F(QuarnSaveRoundTrip, NoCutDamagedOrRelabelledSaveEndsTheProgram) {
+	Harness h;
+	QuarnEngine &vm = start(h);
+	size_t stateStart = 0;
+	const std::string whole = savedInSlot3(h, vm, stateStart);
+	ASSERT_LT(stateStart, whole.size()) << "the state follows the frame";
+	Common::String fileName;
+
+	// The seeds of the save-loading fuzz target: its first byte picks the version (75 on), the
+	// state follows. Written on request: VANTREL_WRITE_FUZZ_SEEDS=fuzz/corpus/quarn_save_load_fuzz.
+	if (const char *seeds = getenv("VANTREL_WRITE_FUZZ_SEEDS")) {
+		for (uint32 version : {124u, 121u, 120u}) {
+			std::ofstream seed(std::string(seeds) + "/v5_play-as-" + std::to_string(version) + ".bin",
+			                   std::ios::binary);
+			seed << (char)(version - 75) << whole.substr(stateStart);
+		}
+	}
+
+	// Where a field lies in the save: the two bytes that change with it.
+	auto offsetOf = [&](int &field) {
+		const int kept = field;
+		field = 0x5A5A;
+		EXPECT_TRUE(vm.saveState(4, false, fileName));
+		field = kept;
+		const std::string changed = h.saves().get(nameOf(4));
+		size_t at = stateStart;
+		while (at < whole.size() && at < changed.size() && whole[at] == changed[at])
+			++at;
+		EXPECT_EQ(changed.substr(at, 2), "\x5A\x5A");
+		return at;
+	};
+	std::vector<size_t> fields = {offsetOf(vm._roomAreaTop), offsetOf(vm._roomAreaBottom)};
+
+	std::vector<std::pair<std::string, std::string>> saves;
+	for (uint32 version = QuarnEngine::kFirstSaveVersion; version < QuarnEngine::kCurrentSaveVersion; ++version) {
+		std::string relabelled = whole;
+		for (int i = 0; i < 4; ++i)
+			relabelled[8 + i] = (char)(version >> (8 * i));
+		saves.push_back({"version " + std::to_string(version), relabelled});
+	}
+	for (size_t at = stateStart; at + 1 < whole.size(); at += 61)
+		fields.push_back(at);
+	for (size_t at : fields)
+		for (const char *value : {"\xFF\x7F", "\x00\x80", "\xFF\xFF", "\x00\x01"}) {
+			std::string damaged = whole;
+			damaged.replace(at, 2, value, 2);
+			saves.push_back({"damaged at " + std::to_string(at), damaged});
+		}
+	for (size_t cut = stateStart; cut < whole.size(); cut += 97)
+		saves.push_back({"cut at " + std::to_string(cut), whole.substr(0, cut)});
+
+	int loaded = 0;
+	for (const auto &save : saves) {
+		SCOPED_TRACE(save.first);
+		h.saves().put(nameOf(4), save.second);
+		if (vm.loadState(4, false)) {
+			++loaded;
+			// The game goes on from itself again.
+			ASSERT_TRUE(vm.loadState(3, false));
+		}
+	}
+	EXPECT_GT(loaded, 0) << "some damage lies where any value will do";
+	for (size_t i = 0; i < 2; ++i) {
+		std::string upsideDown = whole;
+		upsideDown.replace(fields[i], 2, i == 0 ? "\xC8\x00" : "\x08\x00", 2);
+		h.saves().put(nameOf(4), upsideDown);
+		EXPECT_FALSE(vm.loadState(4, false)) << "a room area that ends above its start";
+	}
 }
 
 TEST(QuarnAfterLoad, TheSaveStepOfEachVersionConsumesWhatALoadLeft) {

@@ -715,7 +715,7 @@ TEST(QuarnSaveResources, BadCountsSizesAndIndexesAreRefused) {
 	    {"size past the file", group(Quarn::rtString, Bytes().u16(1).u32(0x7FFFFFF0).b), "", 3, "", 2, "claims"},
 	    {"empty payload", group(Quarn::rtString, Bytes().u16(1).u32(0).b), "", 3, "", 2, "has no data"},
 	    {"lock past the slots", "", Bytes().u8(Quarn::rtString).u16(9).u8(0xFF).b, 3, "", 2, "a lock of"},
-	    {"lock of no type", "", Bytes().u8(40).u16(1).u8(0xFF).b, 3, "", 2, "a lock of"},
+	    {"lock of no type", "", Bytes().u8(64).u16(1).u8(0xFF).b, 3, "", 2, "a lock of rt64 1, which has no slot"},
 	    {"too many rectangles", "", "", 11, "", 2, "FM-Towns rectangles"},
 	    {"sound block past the file", "", "", 3, Bytes().be32(5000).b, 2, "the sound data claims"},
 	    {"charset out of range", "", "", 3, "", 9, "charset 9"},

@@ -120,8 +120,9 @@ void eachField(QuarnEngine &vm, const FieldVisitor &f) {
 	visit(f, "shakeEnabled", vm._shakeEnabled, 0, 1);
 	visit(f, "shakeFrame", vm._shakeFrame, 0, 0x7FFFFFFF);
 	visit(f, "keepText", vm._keepText, 0, 1);
-	visit(f, "roomAreaTop", vm._roomAreaTop, kI16Lo, kI16Hi);
-	visit(f, "roomAreaBottom", vm._roomAreaBottom, kI16Lo, kI16Hi);
+	// A room area that lies on the screen: the load refuses any other.
+	visit(f, "roomAreaTop", vm._roomAreaTop, 0, 100);
+	visit(f, "roomAreaBottom", vm._roomAreaBottom, 100, 200);
 	visit(f, "nesCostumeSet", vm._nesCostumeSet, 0, kU16);
 	for (int i = 0; i < vm._numActors; ++i)
 		visit(f, "actor" + std::to_string(i) + ".pos.x", vm._actors[i]->_pos.x, kI16Lo, kI16Hi);
@@ -661,11 +662,15 @@ TEST(SaveStateSection, MacintoshVersion3SavesOfSomeFormatsMoveUp) {
 		SCOPED_TRACE(c.version);
 		Harness h;
 		QuarnEngine &vm = makeEngine(h, 3, Common::kPlatformMacintosh);
-		ASSERT_TRUE(loadSection(vm, oldSection(c.version, OldState()), c.version));
+		// Counted from the top border, the room area starts 20 lines further down.
+		OldState st;
+		st.screenTop = 36;
+		st.screenBottom = 164;
+		ASSERT_TRUE(loadSection(vm, oldSection(c.version, st), c.version));
 		EXPECT_EQ(vm._camera.curY, 50 - c.shift);
 		EXPECT_EQ(vm._camera.lastY, 60 - c.shift);
-		EXPECT_EQ(vm._roomAreaTop, 16 - c.shift);
-		EXPECT_EQ(vm._roomAreaBottom, 144 - c.shift);
+		EXPECT_EQ(vm._roomAreaTop, 36 - c.shift);
+		EXPECT_EQ(vm._roomAreaBottom, 164 - c.shift);
 	}
 }
 

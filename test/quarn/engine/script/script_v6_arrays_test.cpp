@@ -338,6 +338,27 @@ TEST(V6Arrays, ShuffleKeepsTheValuesAndItsRange) {
 	EXPECT_EQ(a.run("shuffle 110", {-1, 3}), "readArray: array 110 out of bounds: [-1,0] exceeds [10,1]");
 }
 
+// A range across a whole array of 4 MB would take 4 million rounds inside one instruction: the
+// shuffle does the rounds of a row's widest range, and still only moves values about.
+TEST(V6Arrays, AShuffleAcrossAHugeArrayIsBounded) {
+	ArrayRig a;
+	QuarnEngine_v6 &vm = a.vm();
+	vm.defineArray(110, QuarnEngine_v6::kIntArray, 1999, 999);
+	const int last = 2000 * 1000 - 1;
+	vm.writeArray(110, 0, last, 7);
+	Common::RandomSource same("test");
+	same.setSeed(7);
+	vm._rnd.setSeed(7);
+	ASSERT_EQ(a.run("shuffle 110", {0, last}), "");
+	for (int draw = 0; draw < 2 * 2 * 0xFFFF; ++draw)
+		same.getRandomNumber((uint32)last);
+	EXPECT_EQ(vm._rnd.getRandomNumber(1000), same.getRandomNumber(1000)) << "the draws of 2 x 65535 rounds";
+	int sevens = 0;
+	for (int i = 0; i <= last; ++i)
+		sevens += vm.readArray(110, 0, i) == 7;
+	EXPECT_EQ(sevens, 1);
+}
+
 // Three values dealt one per call: the first three calls deal each once, and no value comes
 // twice in a row, not even across a reshuffle.
 TEST(V6Arrays, PickVarRandomDealsEachValueOnceWithoutRepeatingAcrossRounds) {
