@@ -7,26 +7,29 @@
 
 namespace GUI {
 
-// The manager is made on first use by a run, not by a constructor: programs and tests without
-// a window build dialogs without ever loading a theme.
-static void checkManagerScreen() {
-	if (GuiManager::hasInstance())
+// The manager is made, and told of a screen change, before the base scales the dialog's
+// size, so that "gui_scale" reaches the first dialog too. A run without a window never draws
+// a dialog: it loads no theme for one.
+static void readyManager() {
+	if (GuiManager::hasInstance() || GuiManager::windowAvailable())
 		g_gui.checkScreenChange();
 }
 
-Dialog::Dialog(int x, int y, int w, int h, bool scale)
-    : GuiObject(x, y, w, h, scale), _mouseWidget(nullptr), _focusedWidget(nullptr), _dragWidget(nullptr),
-      _captureWidget(nullptr), _tickleWidget(nullptr), _visible(false),
-      _backgroundType(ThemeEngine::kDialogBackgroundDefault), _result(-1), _inMouseWheel(false) {
-	checkManagerScreen();
+template<class T>
+static const T &withReadyManager(const T &value) {
+	readyManager();
+	return value;
 }
 
+Dialog::Dialog(int x, int y, int w, int h, bool scale)
+    : GuiObject(x, y, w, h, withReadyManager(scale)), _mouseWidget(nullptr), _focusedWidget(nullptr),
+      _dragWidget(nullptr), _captureWidget(nullptr), _tickleWidget(nullptr), _visible(false),
+      _backgroundType(ThemeEngine::kDialogBackgroundDefault), _result(-1), _inMouseWheel(false) {}
+
 Dialog::Dialog(const Common::String &name)
-    : GuiObject(name), _mouseWidget(nullptr), _focusedWidget(nullptr), _dragWidget(nullptr), _captureWidget(nullptr),
-      _tickleWidget(nullptr), _visible(false), _backgroundType(ThemeEngine::kDialogBackgroundDefault), _result(-1),
-      _inMouseWheel(false) {
-	checkManagerScreen();
-}
+    : GuiObject(withReadyManager(name)), _mouseWidget(nullptr), _focusedWidget(nullptr), _dragWidget(nullptr),
+      _captureWidget(nullptr), _tickleWidget(nullptr), _visible(false),
+      _backgroundType(ThemeEngine::kDialogBackgroundDefault), _result(-1), _inMouseWheel(false) {}
 
 Dialog::~Dialog() {}
 

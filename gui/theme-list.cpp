@@ -73,6 +73,30 @@ Common::String canonicalFolder(const Common::FSNode &node) {
 	return result;
 }
 
+// Whether a folder lies inside the root folder or is the root itself, both as the file
+// system resolves them.
+bool folderInside(const Common::String &folder, const Common::String &root) {
+	if (root.empty())
+		return false;
+	if (folder == root || root == "/")
+		return true;
+	return folder.hasPrefix(root) && folder.size() > root.size() && folder[root.size()] == '/';
+}
+
+// The folders a theme's "%using" lines may reach: the folder the themes are listed from and
+// the theme's own parent, so that its siblings stay reachable wherever it was loaded from.
+Common::Array<Common::String> usingRoots(const Common::FSNode &theme) {
+	Common::Array<Common::String> roots;
+	const Common::FSNode listed(ConfMan.hasKey("themepath") ? ConfMan.getPath("themepath")
+	                                                        : Common::Path("gui/themes"));
+	if (listed.exists() && listed.isDirectory())
+		roots.push_back(canonicalFolder(listed));
+	const Common::FSNode parent = theme.getParent();
+	if (parent.exists() && parent.isDirectory())
+		roots.push_back(canonicalFolder(parent));
+	return roots;
+}
+
 } // namespace
 
 bool ThemeEngine::themeConfigParseHeader(Common::String header, Common::String &themeName) {
@@ -293,6 +317,7 @@ Common::SearchSet *ThemeEngine::openUnpackedTheme(const Common::FSNode &node) {
 
 	Common::SearchSet *set = new Common::SearchSet();
 	set->addDirectory(node.getName(), node, 0, 1, false);
+	const Common::Array<Common::String> roots = usingRoots(node);
 	int priority = 1;
 	while (!rc->eos() && !rc->err()) {
 		Common::String line = rc->readLine();
@@ -303,10 +328,21 @@ Common::SearchSet *ThemeEngine::openUnpackedTheme(const Common::FSNode &node) {
 		folder.trim();
 		const Common::Path path = Common::Path(node.getPath().toString('/') + "/" + folder).normalize();
 		const Common::FSNode used(path);
-		if (used.exists() && used.isDirectory())
-			set->addDirectory(used.getName(), used, priority++, 1, false);
-		else
+		if (!used.exists() || !used.isDirectory()) {
 			debug("ThemeEngine: Parsed path: %s from THEMERC doesn't exist", path.toString('/').c_str());
+			continue;
+		}
+		// A theme from outside must not read files from anywhere else on the machine.
+		const Common::String real = canonicalFolder(used);
+		bool inside = false;
+		for (uint i = 0; i < roots.size() && !inside; ++i)
+			inside = folderInside(real, roots[i]);
+		if (!inside) {
+			warning("ThemeEngine: Parsed path: %s from THEMERC lies outside the theme folders, ignored",
+			        path.toString('/').c_str());
+			continue;
+		}
+		set->addDirectory(used.getName(), used, priority++, 1, false);
 	}
 	delete rc;
 	return set;

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace Graphics {
 
@@ -415,14 +416,12 @@ WinFont *WinFont::scaleFont(const WinFont *src, int newSize) {
 	const float scale = (float)newSize / (float)src->_pixHeight;
 	const int64 height = nearest(src->_pixHeight * scale);
 	// Every new glyph box must fit the 16-bit fields, and all of them a sane amount of memory.
-	int64 pixels = 0, srcWidest = 0, widest = 0;
+	int64 pixels = 0;
 	bool fits = height <= 0x7FFF && nearest(src->_maxWidth * scale) <= 0xFFFF;
 	for (uint16 i = 0; fits && i < src->_glyphCount; ++i) {
 		const int64 w = nearest(src->_glyphs[i].width * scale);
 		fits = w <= 0x7FFF;
 		pixels += w * height;
-		srcWidest = MAX<int64>(srcWidest, src->_glyphs[i].width);
-		widest = MAX(widest, w);
 	}
 	if (!fits || pixels > kMaxScaledPixels) {
 		warning("WinFont::scaleFont(): Requested size %d is too large for this font", newSize);
@@ -442,16 +441,6 @@ WinFont *WinFont::scaleFont(const WinFont *src, int newSize) {
 	font->_weight = src->_weight;
 	font->_name = src->_name;
 
-	// The scratch holds the source glyph drawn whole and the resampled one, the coverage
-	// array one int per target pixel: sized to the font, not to the requested size, so that
-	// a wide font never reaches past them.
-	Surface scratch;
-	scratch.create((int16)MIN<int64>(MAX<int64>(MAX(srcWidest, widest), 1), 0x7FFF),
-	               (int16)MIN<int64>(MAX<int64>(MAX<int64>(src->_pixHeight, height), 1), 0x7FFF),
-	               PixelFormat::createFormatCLUT8());
-	const int64 arraySize = MAX<int64>(height * widest, 1);
-	int *coverage = new int[(size_t)arraySize];
-
 	font->_glyphCount = src->_glyphCount;
 	font->_glyphs = new Glyph[src->_glyphCount];
 	memset(font->_glyphs, 0, sizeof(Glyph) * src->_glyphCount);
@@ -461,16 +450,25 @@ WinFont *WinFont::scaleFont(const WinFont *src, int newSize) {
 		to.width = (uint16)nearest(from.width * scale);
 		to.offset = from.offset;
 		to.bitmap = new byte[(size_t)to.width * font->_pixHeight + 1]();
+		// The scratch holds this glyph drawn whole and resampled, the coverage one int per
+		// target pixel: sized to this glyph, so that one wide glyph does not make every other
+		// glyph clear its size, and the work stays that of the pixels the glyphs hold. Past the
+		// glyph the source draws (the default one for the sentinel) the scratch would be 0.
+		const uint32 chr = (uint32)src->_firstChar + i;
+		const int64 drawn = MIN<int64>(from.width, src->_glyphs[src->glyphIndex(chr)].width);
+		Surface scratch;
+		scratch.create((int16)MIN<int64>(MAX<int64>(MAX<int64>(drawn, to.width), 1), 0x7FFF),
+		               (int16)MIN<int64>(MAX<int64>(MAX<int64>(src->_pixHeight, height), 1), 0x7FFF),
+		               PixelFormat::createFormatCLUT8());
+		std::vector<int> coverage((size_t)MAX<int64>((int64)to.width * height, 1));
 		// The sentinel has no bits: the source draws its default glyph for that code.
-		src->resampleGlyph(&scratch, coverage, (int)arraySize, to.width, font->_pixHeight, 0, 0,
-		                   (src->_pixHeight * from.width) / 3, (uint32)src->_firstChar + i, src->_pixHeight, from.width,
-		                   scale);
+		src->resampleGlyph(&scratch, coverage.data(), (int)coverage.size(), to.width, font->_pixHeight, 0, 0,
+		                   (int)((int64)src->_pixHeight * from.width / 3), chr, src->_pixHeight, from.width, scale);
 		for (int r = 0; r < font->_pixHeight; ++r)
 			memcpy(to.bitmap + r * to.width, scratch.getBasePtr(0, r), to.width);
+		scratch.free();
 	}
 
-	delete[] coverage;
-	scratch.free();
 	return font;
 }
 

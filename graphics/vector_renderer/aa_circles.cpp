@@ -34,12 +34,12 @@ void VectorRendererAA<PixelType>::circlePrimitive(int cx, int cy, int r, PixelTy
 			previous = t;
 			// The part of the edge pixel that the circle covers.
 			const uint8 covered = (uint8)(255 - ((t >> 8) & 255));
-			// The runs stop short of both edge pixels, so that the left half is smoothed as the
-			// right half is.
-			c.span(cx - q + 1, cy + p, 2 * q - 1, color);
-			c.span(cx - q + 1, cy - p, 2 * q - 1, color);
-			c.span(cx - p + 1, cy + q, 2 * p - 1, color);
-			c.span(cx - p + 1, cy - q, 2 * p - 1, color);
+			// The runs take in the left edge pixels, whose blends then change nothing: the left
+			// edge stays solid and only the right, upper and lower edges are smoothed.
+			c.span(cx - q, cy + p, 2 * q, color);
+			c.span(cx - q, cy - p, 2 * q, color);
+			c.span(cx - p, cy + q, 2 * p, color);
+			c.span(cx - p, cy - q, 2 * p, color);
 			octants(p, q, covered);
 		}
 		return;

@@ -34,8 +34,10 @@ void VectorRendererSpec<PixelType>::drawTab(int x, int y, int r, int w, int h, i
 	if (r < 0)
 		return;
 
+	// A radius above half the width turns the corner spans round: their end pixels reach left
+	// to x + width - r + 1 and (gradient) right to x + r - 1.
 	auto filled = [&](int width, PixelType color, FillMode fill) {
-		if (needsClipping(box, PixelBox{x, y, x + width + 1, y + h}))
+		if (needsClipping(box, PixelBox{MIN(x, x + width - r + 1), y, MAX(x + width + 1, x + r), y + h}))
 			tabPrimitiveClipped(x, y, width, h, r, color, fill, 0, 0, flag);
 		else
 			tabPrimitive(x, y, width, h, r, color, fill, 0, 0, flag);
@@ -47,7 +49,7 @@ void VectorRendererSpec<PixelType>::drawTab(int x, int y, int r, int w, int h, i
 		case kFillModeBackground:
 		case kFillModeGradient: {
 			// The shadow passes move right by the accumulated intensity, up to offset + 1 pixels.
-			const int64 reach = ((int64)s * 65536 + _shadowIntensity) / 65536;
+			const int64 reach = MAX<int64>(((int64)s * 65536 + _shadowIntensity) / 65536, 0);
 			const PixelBox shadow{x, y, (int)(x + reach + w - 1), MAX(y + r, y + h + s - r + 1)};
 			if (needsClipping(box, shadow))
 				tabShadowClipped(x, y, w - 2, h, r, s, _shadowIntensity, flag);

@@ -26,7 +26,8 @@ void VectorRendererSpec<PixelType>::drawTriangle(int x, int y, int w, int h, Tri
 	const bool vertical = o == kTriangleTop || o == kTriangleBottom;
 	const bool inverted = o == kTriangleBottom || o == kTriangleRight;
 
-	// A triangle pointing up or left lies one row or column past its box's top-left corner.
+	// A triangle pointing up or left lies one row or column past its box's top-left corner;
+	// a flat one's base line is one pixel longer than the box.
 	const PixelBox box{x, y, x + w, y + h};
 	PixelBox extent = box;
 	if (!inverted) {
@@ -38,6 +39,10 @@ void VectorRendererSpec<PixelType>::drawTriangle(int x, int y, int w, int h, Tri
 			extent.right++;
 		}
 	}
+	if (vertical && w / 2 > h)
+		extent.right++;
+	if (!vertical && h / 2 > w)
+		extent.bottom++;
 	const bool clipped = needsClipping(box, extent);
 	auto triangle = [&](PixelType c, FillMode fill) {
 		if (vertical) {
@@ -93,7 +98,9 @@ void VectorRendererSpec<PixelType>::triangleWalk(Canvas &c, int x, int y, int w,
 		}
 	};
 
-	for (int i = 0; i < w; ++i)
+	// A flat triangle's base line reaches one pixel past the box, to column x + w.
+	const int base = hw > h ? w + 1 : w;
+	for (int i = 0; i < base; ++i)
 		c.blend(x + i, row, color, 50);
 	if (h == 1)
 		return;

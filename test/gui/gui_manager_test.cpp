@@ -50,6 +50,28 @@ TEST(GuiScaleTest, TheLayoutsNeverGetLessThan320By200) {
 	}
 }
 
+TEST(GuiScaleTest, TheFirstDialogIsScaledByGuiScale) {
+	// 200 on 640 x 480 is a factor of 2, whether the dialog makes the manager or finds it
+	// with a screen change pending.
+	for (bool managerFirst : {false, true}) {
+		TestSupport::GuiRig rig;
+		GUI::GuiManager::setWindowAvailable(true);
+		ConfMan.set("gui_scale", "200", Common::ConfigManager::kTransientDomain);
+		if (managerFirst)
+			rig.system().bumpScreenChange();
+		else
+			GUI::GuiManager::destroy();
+		RecordingDialog d(10, 20, 100, 50);
+		GUI::Dialog scaled(10, 20, 100, 50, true);
+		GUI::GuiManager::setWindowAvailable(false);
+		ASSERT_TRUE(GUI::GuiManager::hasInstance()) << managerFirst;
+		EXPECT_FLOAT_EQ(rig.gui().getScaleFactor(), 2.0f) << managerFirst;
+		EXPECT_EQ(scaled.getWidth(), 200) << managerFirst;
+		EXPECT_EQ(scaled.getHeight(), 100) << managerFirst;
+		EXPECT_EQ(d.getWidth(), 100) << "unscaled " << managerFirst;
+	}
+}
+
 TEST(GuiThemeTest, AnUnknownThemeFallsBackAndTheSameThemeIsNotReloaded) {
 	ConfMan.set("gui_theme", "no-such-theme", Common::ConfigManager::kTransientDomain);
 	TestSupport::GuiRig rig;

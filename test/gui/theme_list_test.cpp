@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace {
 
 using GUI::ThemeEngine;
@@ -215,6 +217,48 @@ TEST_F(ThemeListTest, UsingFoldersJoinAFolderThemeByPriority) {
 	EXPECT_TRUE(missingNamed);
 
 	EXPECT_EQ(ThemeEngine::openUnpackedTheme(Common::FSNode(Common::Path(themes().c_str()))), nullptr);
+}
+
+TEST_F(ThemeListTest, UsingFoldersStayInsideTheThemeFolders) {
+	// Below "themepath" a theme may join any folder of it; outside it only its own siblings.
+	// Folders elsewhere, also through a link, are refused with a warning.
+	const std::string outside = rig.tree().path("outside");
+	TestSupport::writeFile(outside + "/secret.txt", "outside");
+	TestSupport::writeFile(themes() + "/common/common.txt", "common");
+	ASSERT_EQ(symlink(outside.c_str(), (themes() + "/link").c_str()), 0);
+	const std::string deep = themes() + "/set/deep";
+	TestSupport::writeFile(deep + "/THEMERC", header("Deep") +
+	                                              "\n%using ../../../outside\n%using ../../common\n"
+	                                              "%using ../../link\n%using ../../../../../../../../" +
+	                                              outside.substr(1) + "\n");
+	ConfMan.set("themepath", themes().c_str(), Common::ConfigManager::kTransientDomain);
+	// A theme loaded by its path from a folder of its own.
+	const std::string loose = rig.tree().path("elsewhere/loose");
+	TestSupport::writeFile(rig.tree().path("elsewhere/sibling/sibling.txt"), "sibling");
+	TestSupport::writeFile(loose + "/THEMERC", header("Loose") + "\n%using ../sibling\n%using ../../outside\n");
+
+	struct Case {
+		std::string folder;
+		std::vector<std::string> found, refused;
+	};
+	const std::vector<Case> cases = {
+	    {deep, {"common.txt"}, {"secret.txt"}},
+	    {loose, {"sibling.txt"}, {"secret.txt"}},
+	};
+	for (const Case &c : cases) {
+		rig.system().clearLog();
+		std::unique_ptr<Common::SearchSet> set(
+		    ThemeEngine::openUnpackedTheme(Common::FSNode(Common::Path(c.folder.c_str()))));
+		ASSERT_TRUE(set) << c.folder;
+		for (const std::string &f : c.found)
+			EXPECT_TRUE(set->hasFile(Common::Path(f.c_str()))) << c.folder << " " << f;
+		for (const std::string &f : c.refused)
+			EXPECT_FALSE(set->hasFile(Common::Path(f.c_str()))) << c.folder << " " << f;
+		const std::vector<std::string> warnings = TestSupport::warningTexts(rig.system());
+		EXPECT_FALSE(warnings.empty()) << c.folder;
+		for (const std::string &w : warnings)
+			EXPECT_THAT(w, testing::HasSubstr("from THEMERC lies outside the theme folders, ignored")) << c.folder;
+	}
 }
 
 } // namespace

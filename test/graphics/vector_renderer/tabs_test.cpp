@@ -178,3 +178,28 @@ TEST(VectorTabs, OutlinesAndBaseLinesStayOnTheSurface) {
 		EXPECT_EQ(s.surface.guardDamage(), "") << fl.name;
 	}
 }
+
+TEST(VectorTabs, InteriorAndShadowOfARadiusAsWideAsTheTabStayOnTheSurface) {
+	// With the interior two pixels narrower than the tab, a radius equal to the tab's width
+	// puts the corner rows' ends left of the tab, at x - 1: at x = 0 that is the last pixel of
+	// the row above (and the byte before the buffer on row 0). The right column is never drawn.
+	for (const Flavour &fl : VectorTest::allFlavours()) {
+		for (VectorRenderer::FillMode fill : {VectorRenderer::kFillModeBackground, VectorRenderer::kFillModeGradient}) {
+			for (int y : {0, 2}) {
+				for (int w : {3, 6, 9}) {
+					for (int shadow : {-2, 0, 2}) {
+						TabScene s(fl, 20, 14, 0);
+						const uint32 bg = s.at(0, 0);
+						s.r().setFillMode(fill);
+						s.r().setGradientColors(0, 0, 255, 0, 255, 0);
+						s.r().setStrokeWidth(0);
+						s.r().drawTab(0, y, w, w, 10, shadow);
+						EXPECT_EQ(s.surface.guardDamage(), "") << fl.name << " w " << w << " y " << y;
+						for (int row = 0; row < 14; ++row)
+							EXPECT_EQ(s.at(19, row), bg) << fl.name << " w " << w << " y " << y << " row " << row;
+					}
+				}
+			}
+		}
+	}
+}

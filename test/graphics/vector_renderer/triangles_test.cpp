@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -159,10 +160,13 @@ TEST(VectorTriangles, EveryShapeStaysInItsBoxAndOnTheSurface) {
 		int x, y, w, h;
 		VectorRenderer::TriangleOrientation o;
 	};
-	// Flat ones (w / 2 > h, h / 2 > w), ones ending on the far edges, ones off the near edges.
+	// Flat ones (w / 2 > h, h / 2 > w), whose base line is one pixel longer than the box, also
+	// with that pixel past the surface; ones ending on the far edges, ones off the near edges.
 	const std::vector<Case> cases = {
 	    {1, 1, 18, 4, VectorRenderer::kTriangleTop},     {1, 1, 18, 4, VectorRenderer::kTriangleBottom},
 	    {1, 1, 3, 16, VectorRenderer::kTriangleLeft},    {1, 1, 3, 16, VectorRenderer::kTriangleRight},
+	    {2, 1, 18, 4, VectorRenderer::kTriangleBottom},  {1, 2, 3, 18, VectorRenderer::kTriangleRight},
+	    {2, 16, 18, 4, VectorRenderer::kTriangleTop},    {16, 2, 4, 18, VectorRenderer::kTriangleLeft},
 	    {4, 12, 8, 8, VectorRenderer::kTriangleTop},     {12, 4, 8, 8, VectorRenderer::kTriangleLeft},
 	    {-3, -2, 8, 8, VectorRenderer::kTriangleBottom}, {-3, 5, 8, 8, VectorRenderer::kTriangleRight},
 	};
@@ -176,13 +180,18 @@ TEST(VectorTriangles, EveryShapeStaysInItsBoxAndOnTheSurface) {
 				s.r().setStrokeWidth(1);
 				s.r().drawTriangle(c.x, c.y, c.w, c.h, c.o);
 				EXPECT_EQ(s.surface.guardDamage(), "") << fl.name;
-				// The box, moved one row (column) for the triangles that point up (left).
+				// The box, moved one row (column) for the triangles that point up (left), and the
+				// pixel a flat base line has past it.
 				const bool up = c.o == VectorRenderer::kTriangleTop, left = c.o == VectorRenderer::kTriangleLeft;
+				const bool vertical = up || c.o == VectorRenderer::kTriangleBottom;
+				const int baseRow = up ? c.y + c.h : c.y, baseColumn = left ? c.x + c.w : c.x;
 				for (int y = 0; y < 20; ++y) {
 					for (int x = 0; x < 20; ++x) {
 						const bool inBox =
 						    x >= c.x + left && x < c.x + c.w + left && y >= c.y + up && y < c.y + c.h + up;
-						if (!inBox)
+						const bool baseEnd = vertical ? c.w / 2 > c.h && y == baseRow && x == c.x + c.w
+						                              : c.h / 2 > c.w && x == baseColumn && y == c.y + c.h;
+						if (!inBox && !baseEnd)
 							EXPECT_EQ(s.at(x, y), s.ink.bg) << fl.name << " " << x << "," << y;
 					}
 				}
@@ -196,6 +205,16 @@ TEST(VectorTriangles, FlatTrianglesNarrowTowardTheirApex) {
 	s.r().setFillMode(VectorRenderer::kFillModeForeground);
 	s.r().setStrokeWidth(0);
 	s.r().drawTriangle(2, 1, 20, 5, VectorRenderer::kTriangleTop);
+	// The base line is w + 1 pixels, columns x to x + w.
+	std::vector<int> base(24, 0);
+	std::fill(base.begin() + 2, base.begin() + 23, over(50));
+	EXPECT_EQ(rowChannels(s, 6, 0, 24), base);
+	InkScene t(kARGB, false, 8, 24);
+	t.r().setFillMode(VectorRenderer::kFillModeForeground);
+	t.r().setStrokeWidth(0);
+	t.r().drawTriangle(1, 2, 5, 20, VectorRenderer::kTriangleRight);
+	for (int y = 0; y < 24; ++y)
+		EXPECT_EQ(t.at(1, y) & 0xFF, (uint32)(y >= 2 && y <= 22 ? over(50) : 0)) << y;
 	int previous = 21;
 	for (int row = 5; row >= 2; --row) {
 		int covered = 0;
