@@ -106,10 +106,13 @@ MusicType MidiDriver::getMusicType(DeviceHandle handle) {
 }
 
 MidiDriver::DeviceHandle MidiDriver::detectDevice(int flags) {
+	// An empty setting is the automatic choice too.
 	Common::String selected = settingOr("music_driver", "auto");
+	if (selected.empty())
+		selected = "auto";
 	if ((flags & kMusicFlagPreferFluid) && selected == "auto")
 		selected = "fluidsynth";
-	const DeviceHandle hdl = getDeviceHandle(selected.empty() ? Common::String("auto") : selected);
+	const DeviceHandle hdl = getDeviceHandle(selected);
 	g_forcedMT32 = false;
 	const MusicType selectedType = getMusicType(hdl);
 

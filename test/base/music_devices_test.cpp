@@ -141,7 +141,14 @@ TEST_F(MusicDevicesTest, TheDeviceIsChosenFromTheSettingsAndTheKindsTheGamePlays
 	     "",
 	     {"The selected audio device 'MT-32 emulator' cannot be used. See log file for more information." + kFallBack},
 	     false},
-	    // No plug-in offers "fluidsynth".
+	    // No plug-in offers "fluidsynth", which an empty setting means too.
+	    {{{"music_driver", ""}},
+	     false,
+	     0x2008,
+	     "adlib",
+	     {"The selected audio device 'fluidsynth' was not found (e.g. might be turned off or disconnected)." +
+	      kFallBack},
+	     false},
 	    {{},
 	     false,
 	     0x2008,
