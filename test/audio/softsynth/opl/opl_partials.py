@@ -5,13 +5,15 @@
 # and its neighbours, peaks closer than 60 cents taken as one; the fundamental is the highest frequency of which every partial is a
 # whole multiple within 30 cents, the lowest partial or one of its first 16 fractions, so a
 # sound whose lowest harmonic is weak is still heard at it.
-# Usage: opl_partials.py FILE RATE SEGMENT_FRAMES SKIP_FRAMES
+# With --partials each line lists the partials instead.
+# Usage: opl_partials.py FILE RATE SEGMENT_FRAMES SKIP_FRAMES [--partials]
 import math
 import sys
 
 import numpy as np
 
 path, rate, segment, skip = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+list_partials = sys.argv[5:] == ['--partials']
 samples = np.fromfile(path, dtype='<i2').astype(np.float64)
 lowest = 30.0  # Hz: below every note the tests play
 highest = 4000.0  # Hz: the partials that give a pitch
@@ -54,4 +56,8 @@ def fundamental(found):
 
 
 for start in range(0, len(samples) - segment + 1, segment):
-    print('%.3f' % fundamental(partials(samples[start + skip:start + segment])))
+    found = partials(samples[start + skip:start + segment])
+    if list_partials:
+        print(' '.join('%.3f' % f for f in found) if found else '0')
+    else:
+        print('%.3f' % fundamental(found))
