@@ -1,6 +1,7 @@
 // The real program plays a written game's four-part song through the AdLib driver: rendered
 // through SDL's disk audio driver, the bass, the chords, the flute and the clarinet sound at
-// their notes (numpy's FFT measures them).
+// their notes (numpy's FFT measures them); with --dump-midi the song's notes are left in
+// dump.mid, which mido reads back.
 #ifdef VANTREL_PROGRAM
 
 #include "common/types.h"
@@ -31,8 +32,8 @@ double cents(double hz, int note) {
 	return 1200 * std::log2(hz / (440.0 * std::pow(2.0, (note - 69) / 12.0)));
 }
 
-// A written game whose boot script plays the four-part song to its end and quits; the
-// program runs in a fresh home of its own, from the folder root.
+// A written game whose boot script plays the four-part song to its end and
+// quits; the program runs in a fresh home of its own, from the folder root.
 class FourPartSong : public testing::Test {
 protected:
 	void SetUp() override {
@@ -94,7 +95,8 @@ TEST_F(FourPartSong, EveryPartSoundsAtItsNotesThroughTheDiskAudioDriver) {
 	ASSERT_EQ(r.status, 0) << r.out;
 	EXPECT_EQ(r.out.find("Sanitizer"), std::string::npos) << r.out;
 
-	// The left channel of the device's 16-bit stereo, from the song's first sound on.
+	// The left channel of the device's 16-bit stereo, from the song's first sound
+	// on.
 	std::ifstream in(_root + "/out.raw", std::ios::binary);
 	const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 	std::vector<int16> mono;
@@ -131,8 +133,9 @@ TEST_F(FourPartSong, EveryPartSoundsAtItsNotesThroughTheDiskAudioDriver) {
 			    << "half second " << i << ", note " << notes[0] << ": " << hz << " Hz";
 			continue;
 		}
-		// Notes together: nothing sounds below the lowest, and each of the others has a partial
-		// of its own (the bass, 20 dB below the rest when all play, is measured alone).
+		// Notes together: nothing sounds below the lowest, and each of the others
+		// has a partial of its own (the bass, 20 dB below the rest when all play,
+		// is measured alone).
 		EXPECT_GT(cents(found[0], notes[0]), -50.0) << "half second " << i << ": " << partials[i];
 		const bool everyPart = notes.size() > 3;
 		for (int note : notes) {
@@ -144,6 +147,33 @@ TEST_F(FourPartSong, EveryPartSoundsAtItsNotesThroughTheDiskAudioDriver) {
 			EXPECT_TRUE(heard) << "half second " << i << ", note " << note << ": " << partials[i];
 		}
 	}
+}
+
+// The notes mido reads from a MIDI file's note-ons, in order, one line.
+const char kMidoNotes[] = R"(
+import sys, mido
+print(' '.join(str(m.note) for m in mido.MidiFile(sys.argv[1]) if m.type == 'note_on' and m.velocity))
+)";
+
+TEST_F(FourPartSong, DumpMidiLeavesTheSongsNotesInDumpMid) {
+	const std::string python = TestSupport::pythonWithModule("mido");
+	if (!TestSupport::checkAvailable(!python.empty(), "python3 with mido"))
+		GTEST_SKIP() << "mido not installed";
+	const StartupTest::ChildResult r = play({"--music-driver=adlib", "--dump-midi"});
+	ASSERT_EQ(r.status, 0) << r.out;
+
+	std::string notes;
+	TestSupport::TempFile script(kMidoNotes, ".py");
+	ASSERT_EQ(TestSupport::runTool(python + " " + TestSupport::shellQuote(script.path()) + " " +
+	                                   TestSupport::shellQuote(_root + "/dump.mid"),
+	                               &notes),
+	          0)
+	    << notes;
+	std::string expected;
+	for (const std::vector<int> &line : songNotes())
+		for (int note : line)
+			expected += (expected.empty() ? "" : " ") + std::to_string(note);
+	EXPECT_EQ(TestSupport::splitLines(notes), std::vector<std::string>{expected});
 }
 
 } // namespace
