@@ -5,6 +5,7 @@
 #include "audio/mididrv.h"
 #include "audio/music_device_host.h"
 #include "common/config-manager.h"
+#include "common/textconsole.h"
 #include "common/translation.h"
 
 namespace {
@@ -137,6 +138,13 @@ MidiDriver::DeviceHandle MidiDriver::detectDevice(int flags) {
 		if (checkDevice(result, checkFlags, false))
 			return result;
 		failed = getDeviceString(hdl, kDeviceName);
+		showFallbackMessage(_("The selected audio device '%s' cannot be used. See log file for more information."),
+		                    failed);
+	} else if (selectedType != MT_INVALID && selectedType != MT_AUTO) {
+		// A device the user chose for a game that plays no music of its kind: the user is told
+		// as for one that fails its check, rather than hearing another without a word.
+		failed = getDeviceString(hdl, kDeviceName);
+		warning("The game plays no music on the audio device '%s'", failed.c_str());
 		showFallbackMessage(_("The selected audio device '%s' cannot be used. See log file for more information."),
 		                    failed);
 	}

@@ -92,8 +92,20 @@ TEST_F(MusicDevicesTest, TheDeviceIsChosenFromTheSettingsAndTheKindsTheGamePlays
 	    // The FM-Towns before every PC device.
 	    {{}, false, 0x0189, "towns", {}, false},
 	    {{{"music_driver", "towns"}}, false, 0x0080, "towns", {}, false},
-	    // A device the game cannot play is passed over without a word.
-	    {{{"music_driver", "adlib"}}, false, 0x0001, "pcspk", {}, false},
+	    // A chosen device the game cannot play is reported, and the next that fits taken.
+	    {{{"music_driver", "adlib"}},
+	     false,
+	     0x0001,
+	     "pcspk",
+	     {"The selected audio device 'AdLib emulator' cannot be used. See log file for more information." + kFallBack},
+	     false},
+	    {{{"music_driver", "pcspk"}},
+	     false,
+	     0x0008,
+	     "adlib",
+	     {"The selected audio device 'PC Speaker emulator' cannot be used. See log file for more information." +
+	      kFallBack},
+	     false},
 	    // CMS plays only when chosen.
 	    {{}, false, 0x0002, "auto", {}, false},
 	    {{{"music_driver", "cms"}}, false, 0x0002, "cms", {}, false},

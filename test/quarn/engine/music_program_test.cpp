@@ -1,7 +1,8 @@
 // The real program plays a written game's four-part song through the AdLib driver: rendered
 // through SDL's disk audio driver, the bass, the chords, the flute and the clarinet sound at
 // their notes (numpy's FFT measures them); with --dump-midi the song's notes are left in
-// dump.mid, which mido reads back.
+// dump.mid, which mido reads back; and a chosen device that the game has no music for is
+// reported before the AdLib plays.
 #ifdef VANTREL_PROGRAM
 
 #include "common/types.h"
@@ -174,6 +175,29 @@ TEST_F(FourPartSong, DumpMidiLeavesTheSongsNotesInDumpMid) {
 		for (int note : line)
 			expected += (expected.empty() ? "" : " ") + std::to_string(note);
 	EXPECT_EQ(TestSupport::splitLines(notes), std::vector<std::string>{expected});
+}
+
+// A device chosen for a game that has no music for it: the user is told, on the console, and
+// the song plays on the AdLib, the game's own kind.
+TEST_F(FourPartSong, AChosenDeviceTheGameCannotPlayIsReportedAndTheAdLibPlays) {
+	const struct {
+		const char *option, *name;
+	} devices[] = {{"--music-driver=mt32", "MT-32 emulator"}, {"--music-driver=pcspk", "PC Speaker emulator"}};
+	for (const auto &d : devices) {
+		const StartupTest::ChildResult r = play({d.option}, "disk");
+		ASSERT_EQ(r.status, 0) << r.out;
+		EXPECT_NE(r.out.find(std::string("The selected audio device '") + d.name +
+		                     "' cannot be used. See log file for more information. Attempting to fall back to the "
+		                     "next available device..."),
+		          std::string::npos)
+		    << r.out;
+		std::ifstream in(_root + "/out.raw", std::ios::binary);
+		const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		int loud = 0;
+		for (size_t i = 0; i + 2 <= raw.size(); i += 2)
+			loud += std::abs((int16)((uint8)raw[i] | (uint8)raw[i + 1] << 8)) > 1000;
+		EXPECT_GT(loud, kRate) << d.option << ": the song is heard";
+	}
 }
 
 } // namespace
