@@ -61,6 +61,16 @@ IMuse *makeSequencer(QuarnEngine *vm, IMuseDriverChoice &native, IMuseDriverChoi
 	return IMuse::create(vm, nativeDriver, adlibDriver, soundType, nativeMT32);
 }
 
+// The device of the AdLib side: the one chosen already when it is the AdLib, else the AdLib
+// device found quietly, since a second choice would tell the user again of the device the
+// first has reported.
+MidiDriver::DeviceHandle adlibDevice(MidiDriver::DeviceHandle chosen, int chosenType) {
+	if (chosenType == MT_ADLIB)
+		return chosen;
+	const MidiDriver::DeviceHandle adlib = MidiDriver::getDeviceHandle("adlib");
+	return adlib && MidiDriver::checkDevice(adlib, 0, true) ? adlib : 0;
+}
+
 // A setting of the running target's own domain.
 bool targetHas(const Common::String &target, const char *key) {
 	return !target.empty() && ConfMan.hasKey(key, target);
@@ -215,9 +225,7 @@ void QuarnEngine::setupIMuse(uint32 midiFlags, uint32 device, int deviceType) {
 	}
 	if (musicType == MDT_ADLIB || multiMidi) {
 		adlib.name = "MidiDriver_ADLIB";
-		// The device chosen already when it is the AdLib: a second choice would show its
-		// fall-back messages again.
-		adlib.device = deviceType == MT_ADLIB ? device : MidiDriver::detectDevice(MDT_ADLIB);
+		adlib.device = adlibDevice(device, deviceType);
 		adlib.driver = MidiDriver::createMidi(adlib.device);
 		adlib.oldAdLibFormat = (_game.features & GF_SMALL_HEADER) != 0;
 		adlib.samnmax = _game.id == GID_SAMNMAX;
