@@ -168,7 +168,7 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 	} else if (_game.id == GID_MANIAC && version == 1) {
 		player = new PlayerStandIn("Player_V1");
 		player->_pcjr = pcjr;
-	} else if (version == 1 || version == 2 ||
+	} else if (version <= 2 ||
 	           ((musicType == MDT_PCSPK || musicType == MDT_PCJR) && (version == 3 || version == 4))) {
 		player = new PlayerStandIn("Player_V2");
 		player->_pcjr = pcjr;
@@ -185,7 +185,8 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 	           (_game.id == GID_INDY3 || _game.id == GID_LOOM)) {
 		// It shares the mixer's lock.
 		player = new PlayerStandIn("Player_AD");
-	} else if (platform == Common::kPlatformDOS && musicType == MDT_ADLIB && _game.heversion >= 60) {
+	} else if (platform == Common::kPlatformDOS && musicType == MDT_ADLIB && _game.heversion >= 60 &&
+	           _game.heversion <= 62) {
 		player = new PlayerStandIn("Player_HE");
 	} else if (_game.heversion > 62) {
 		// The HE sound system plays the music.
