@@ -140,9 +140,10 @@ MidiDriver::DeviceHandle MidiDriver::detectDevice(int flags) {
 		failed = getDeviceString(hdl, kDeviceName);
 		showFallbackMessage(_("The selected audio device '%s' cannot be used. See log file for more information."),
 		                    failed);
-	} else if (selectedType != MT_INVALID && selectedType != MT_AUTO) {
+	} else if (flags && selectedType != MT_INVALID && selectedType != MT_AUTO) {
 		// A device the user chose for a game that plays no music of its kind: the user is told
-		// as for one that fails its check, rather than hearing another without a word.
+		// as for one that fails its check, rather than hearing another without a word. A game
+		// of no music kinds at all has none to fall back to.
 		failed = getDeviceString(hdl, kDeviceName);
 		warning("The game plays no music on the audio device '%s'", failed.c_str());
 		showFallbackMessage(_("The selected audio device '%s' cannot be used. See log file for more information."),
