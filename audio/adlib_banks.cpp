@@ -7,14 +7,15 @@
 //
 // Mapping of a GENMIDI voice to the 30 bytes: 0/5 the operator's 0x20 byte, the multipliers
 // of the two scaled alike so that the voice sounds the note it is given where the driver's
-// frequencies put it, at multiple 2 (see retune in the generator); 1/6 its key-scale
-// bits and its loudness (63 - level; an audible operator starts at half of it and gains the
-// rest from the velocity through the sensitivity in the high bits of 4/9, which keep the
-// waveform in their low bits); 2/7 and 3/8 the complements of 0x60 and 0x80; 10 feedback and
-// connection. Bytes 11-28 (modulation) stay zero; byte 29, the duration, is chosen by the
-// instrument family: 37 programs and 37 percussion sounds have one. OPL3 second-bank voices are GENMIDI's second voices, or else the first
-// voice 8 steps quieter. GENMIDI's fine tuning, fixed percussion notes and note offsets have
-// no place in the layout: percussion sounds at the key's own pitch. Sound 38 (key 85) is ours.
+// frequencies put it, at multiple 2 (see retune in the generator); 1/6 its key-scale bits and
+// its loudness (63 - level; an audible operator starts at half of it and gains the rest from
+// the velocity through the sensitivity in the high bits of 4/9, which keep the waveform in
+// their low bits); 2/7 and 3/8 the complements of 0x60 and 0x80; 10 feedback and connection.
+// Bytes 11-28 (modulation) stay zero; byte 29, the duration, is chosen by the instrument
+// family: 37 programs and 37 percussion sounds have one. OPL3 second-bank voices are
+// GENMIDI's second voices, or else the first voice 8 steps quieter. GENMIDI's fine tuning,
+// fixed percussion notes and note offsets have no place in the layout: percussion sounds at
+// the key's own pitch. Sound 38 (key 85) is ours.
 // Row 0 of each bank is the driver's own.
 #include "audio/adlib.h"
 

@@ -168,8 +168,7 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 	} else if (_game.id == GID_MANIAC && version == 1) {
 		player = new PlayerStandIn("Player_V1");
 		player->_pcjr = pcjr;
-	} else if (version <= 2 ||
-	           ((musicType == MDT_PCSPK || musicType == MDT_PCJR) && (version == 3 || version == 4))) {
+	} else if (version <= 2 || ((musicType == MDT_PCSPK || musicType == MDT_PCJR) && (version == 3 || version == 4))) {
 		player = new PlayerStandIn("Player_V2");
 		player->_pcjr = pcjr;
 	} else if (musicType == MDT_CMS) {
