@@ -137,17 +137,25 @@ void AdLibPart::send(uint32 b) {
 	_owner->send(_channel, b);
 }
 
+void AdLibPart::dump(byte status, byte first, byte second) {
+	if (_owner)
+		_owner->dumpPartMessage(_channel, status, first, second);
+}
+
 void AdLibPart::noteOff(byte note) {
+	dump(0x80, note);
 	_owner->partKeyOff(this, note);
 }
 
 void AdLibPart::noteOn(byte note, byte velocity) {
+	dump(0x90, note, velocity);
 	_owner->partKeyOn(this, &_partInstr, note, velocity, &_partInstrSecondary, _pan);
 }
 
 void AdLibPart::programChange(byte program) {
 	if (program > 127)
 		return;
+	dump(0xC0, program);
 	_program = program;
 	if (_owner && _owner->_opl3Mode) {
 		_partInstr = g_adlibInstrumentsOPL3[program][0];
@@ -159,6 +167,7 @@ void AdLibPart::programChange(byte program) {
 
 void AdLibPart::pitchBend(int16 bend) {
 	_pitchBend = bend;
+	dump(0xE0, (bend + 0x2000) & 0x7F, ((bend + 0x2000) >> 7) & 0x7F);
 	_owner->retune(this);
 }
 
@@ -207,6 +216,7 @@ void AdLibPart::controlChange(byte control, byte value) {
 
 void AdLibPart::modulationWheel(byte value) {
 	_modWheel = value;
+	dump(0xB0, 1, value);
 	for (AdLibFmVoice *voice = _voice; voice; voice = voice->next) {
 		if (voice->envA.stage && voice->targetA.followsWheel)
 			voice->envA.wheel = (int8)(value >> 2);
@@ -217,7 +227,13 @@ void AdLibPart::modulationWheel(byte value) {
 
 void AdLibPart::volume(byte value) {
 	_volEff = value;
+	dump(0xB0, 7, value);
 	_owner->partUpdateVolume(this);
+}
+
+void AdLibPart::panPosition(byte value) {
+	_pan = value;
+	dump(0xB0, 10, value);
 }
 
 void AdLibPart::pitchBendFactor(byte value) {
@@ -237,6 +253,7 @@ void AdLibPart::detune(int16 value) {
 
 void AdLibPart::sustain(bool value) {
 	_pedal = value;
+	dump(0xB0, 64, value ? 127 : 0);
 	if (value)
 		return;
 	for (AdLibFmVoice *voice = _voice; voice;) {
@@ -248,6 +265,7 @@ void AdLibPart::sustain(bool value) {
 }
 
 void AdLibPart::allNotesOff() {
+	dump(0xB0, 123, 0);
 	while (_voice)
 		_owner->freeVoice(_voice);
 }
@@ -281,12 +299,14 @@ void AdLibPercussionChannel::init(MidiDriver_ADLIB *owner, byte channel) {
 }
 
 void AdLibPercussionChannel::noteOff(byte note) {
+	dump(0x80, note);
 	if (_customInstruments[note])
 		note = _notes[note];
 	_owner->partKeyOff(this, note);
 }
 
 void AdLibPercussionChannel::noteOn(byte note, byte velocity) {
+	dump(0x90, note, velocity);
 	if (!_owner->_opl3Mode && _customInstruments[note]) {
 		_owner->partKeyOn(this, _customInstruments[note], _notes[note], velocity, nullptr, _pan);
 		return;
@@ -401,6 +421,11 @@ void MidiDriver_ADLIB::close() {
 	_registerCache = nullptr;
 	delete[] _registerCacheSecondary;
 	_registerCacheSecondary = nullptr;
+}
+
+// Parts past channel 15 share the channel numbers of the first ones in the dump.
+void MidiDriver_ADLIB::dumpPartMessage(byte channel, byte status, byte first, byte second) {
+	dumpSentMessage((uint32)(status | (channel & 0x0F)) | (uint32)first << 8 | (uint32)second << 16);
 }
 
 void MidiDriver_ADLIB::send(uint32 b) {

@@ -94,7 +94,7 @@ public:
 
 	void modulationWheel(byte value) override;
 	void volume(byte value) override;
-	void panPosition(byte value) override { _pan = value; }
+	void panPosition(byte value) override;
 	void pitchBendFactor(byte value) override;
 	void transpose(int8 value) override;
 	void detune(int16 value) override;
@@ -108,6 +108,8 @@ public:
 
 protected:
 	void init(MidiDriver_ADLIB *owner, byte channel);
+	// Records the operation in the MIDI dump as the channel message it stands for.
+	void dump(byte status, byte first, byte second = 0);
 
 	AdLibFmVoice *_voice; // the newest voice
 	int16 _pitchBend;
@@ -190,6 +192,7 @@ protected:
 
 private:
 	void onTimer();
+	void dumpPartMessage(byte channel, byte status, byte first, byte second);
 
 	void partKeyOn(AdLibPart *part, const AdLibInstrument *instr, byte note, byte velocity,
 	               const AdLibInstrument *second, byte pan);

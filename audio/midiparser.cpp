@@ -103,8 +103,9 @@ void MidiParser::property(int prop, int value) {
 
 Common::String MidiParser::tagText(const byte *data, uint32 available) {
 	Common::String text;
-	for (uint32 i = 0; i < 4 && i < available; ++i)
-		text += (data[i] >= 0x20 && data[i] < 0x7F) ? (char)data[i] : '?';
+	// The bytes as they are; a zero byte ends the text, as it would a printed character.
+	for (uint32 i = 0; i < 4 && i < available && data[i]; ++i)
+		text += (char)data[i];
 	return text;
 }
 

@@ -157,7 +157,7 @@ protected:
 	virtual void saveDecoderState() {}
 	virtual void restoreDecoderState() {}
 
-	// Up to four bytes of a chunk tag for a warning; bytes that do not print read '?'.
+	// Up to four bytes of a chunk tag for a warning, quoted raw.
 	static Common::String tagText(const byte *data, uint32 available);
 
 	// Answers whether a slot took the note (false beyond 32 notes).

@@ -5,6 +5,7 @@
 #include "audio/mididrv.h"
 #include "audio/music_device_host.h"
 #include "common/config-manager.h"
+#include "common/textconsole.h"
 #include "common/translation.h"
 
 namespace {
@@ -106,10 +107,13 @@ MusicType MidiDriver::getMusicType(DeviceHandle handle) {
 }
 
 MidiDriver::DeviceHandle MidiDriver::detectDevice(int flags) {
+	// An empty setting is the automatic choice too.
 	Common::String selected = settingOr("music_driver", "auto");
+	if (selected.empty())
+		selected = "auto";
 	if ((flags & kMusicFlagPreferFluid) && selected == "auto")
 		selected = "fluidsynth";
-	const DeviceHandle hdl = getDeviceHandle(selected.empty() ? Common::String("auto") : selected);
+	const DeviceHandle hdl = getDeviceHandle(selected);
 	g_forcedMT32 = false;
 	const MusicType selectedType = getMusicType(hdl);
 
@@ -134,6 +138,14 @@ MidiDriver::DeviceHandle MidiDriver::detectDevice(int flags) {
 		if (checkDevice(result, checkFlags, false))
 			return result;
 		failed = getDeviceString(hdl, kDeviceName);
+		showFallbackMessage(_("The selected audio device '%s' cannot be used. See log file for more information."),
+		                    failed);
+	} else if (flags && selectedType != MT_INVALID && selectedType != MT_AUTO) {
+		// A device the user chose for a game that plays no music of its kind: the user is told
+		// as for one that fails its check, rather than hearing another without a word. A game
+		// of no music kinds at all has none to fall back to.
+		failed = getDeviceString(hdl, kDeviceName);
+		warning("The game plays no music on the audio device '%s'", failed.c_str());
 		showFallbackMessage(_("The selected audio device '%s' cannot be used. See log file for more information."),
 		                    failed);
 	}

@@ -9,6 +9,7 @@ voices. The first voice of each becomes the OPL2 instrument and the first-bank O
 the second (double-voice entries only) the second-bank one. Row 0 of every bank is the
 driver's own and is written as it stands.
 """
+import math
 import struct
 import sys
 
@@ -41,7 +42,7 @@ def genmidi(path):
     sys.exit('no GENMIDI lump in ' + path)
 
 
-def voices(entry):
+def voices(entry, carrier_pitched=False):
     """The entry's voices as (modulator, carrier, feedback): operators are dicts of register values."""
     flags = struct.unpack_from('<H', entry, 0)[0]
     out = []
@@ -49,8 +50,42 @@ def voices(entry):
         b = entry[4 + 16 * v:4 + 16 * (v + 1)]
         mod = {'20': b[0], '60': b[1], '80': b[2], 'E0': b[3], 'ksl': b[4], 'level': b[5]}
         car = {'20': b[7], '60': b[8], '80': b[9], 'E0': b[10], 'ksl': b[11], 'level': b[12]}
-        out.append((mod, car, b[6]))
+        out.append(retune(mod, car, b[6], carrier_pitched))
     return out
+
+
+# The frequency multiple that each value of an operator's multiplier field gives, in halves.
+HALVES = [1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 20, 24, 24, 30, 30]
+# The fundamental the driver's frequencies expect of a voice: multiple 2, in halves.
+NOTE = 4
+
+
+# Programs whose modulator is too faint for its sidebands to be heard: the carrier alone gives
+# their pitch (glockenspiel, music box, vibraphone, whistle, rain, shamisen), as the FFT of
+# the bank's test finds.
+CARRIER_PITCHED = {9, 10, 11, 78, 96, 106}
+
+
+def retune(mod, car, feedback, carrier_pitched=False):
+    """The voice with its multipliers scaled so that it sounds the note it is given.
+
+    A voice's partials are the sums and differences of whole multiples of its two operators'
+    frequencies, so it sounds at their greatest common divisor; an operator of waveform 2 or 3
+    (the rectified sines) repeats twice a period, at twice its frequency. The driver's
+    frequencies put the note at multiple 2, where the bank's voices put it at 1. Both
+    multiples are scaled alike, so the voice keeps its timbre; where the field holds no such
+    pair, the pair of that fundamental whose ratio is nearest is taken.
+    """
+    def heard(op, field):
+        return HALVES[field] * (2 if op['E0'] & 2 else 1)
+
+    m, c = heard(mod, mod['20'] & 0x0F), heard(car, car['20'] & 0x0F)
+    pitch = (lambda a, b: b) if carrier_pitched else math.gcd
+    pairs = [(fm, fc) for fm in range(16) for fc in range(16) if pitch(heard(mod, fm), heard(car, fc)) == NOTE]
+    # The nearest ratio, then the nearest carrier, then the lower fields.
+    fm, fc = min(pairs, key=lambda p: (abs(math.log(heard(mod, p[0]) / heard(car, p[1]) * c / m)),
+                                       abs(math.log(heard(car, p[1]) * pitch(m, c) / (c * NOTE)))) + p)
+    return dict(mod, **{'20': (mod['20'] & 0xF0) | fm}), dict(car, **{'20': (car['20'] & 0xF0) | fc}), feedback
 
 
 def operator(op, audible, opl3):
@@ -93,11 +128,16 @@ def quieter(instr, steps):
 
 def program_duration(program):
     """Byte 29 by instrument family: the struck and plucked ones fade on their own."""
+    if 104 <= program <= 108:  # sitar, banjo, shamisen, koto, kalimba
+        return 0x18
     family = program // 8
     return {0: 0x23, 1: 0x18, 3: 0x30, 14: 0x10}.get(family, 0)
 
 
 def percussion_duration(key):
+    """The open hi-hat and the open triangle ring until their key is let go."""
+    if key in (46, 81):
+        return 0
     return 0x14 if key in (49, 51, 52, 55, 57, 59) else 0x06
 
 
@@ -105,7 +145,7 @@ def main():
     entries = genmidi(WAD)
     gm, gm3, rhythm, rhythm3 = [], [], [], []
     for program in range(128):
-        v = voices(entries[program])
+        v = voices(entries[program], program in CARRIER_PITCHED)
         d = program_duration(program)
         gm.append(instrument(v[0], d))
         first = instrument(v[0], d, True)
@@ -138,14 +178,17 @@ def main():
 // Redistribution and use in source and binary forms, with or without modification, are
 // permitted provided that the conditions of /usr/share/doc/freedoom/copyright are met.
 //
-// Mapping of a GENMIDI voice to the 30 bytes: 0/5 the operator's 0x20 byte; 1/6 its key-scale
-// bits and its loudness (63 - level; an audible operator starts at half of it and gains the
-// rest from the velocity through the sensitivity in the high bits of 4/9, which keep the
-// waveform in their low bits); 2/7 and 3/8 the complements of 0x60 and 0x80; 10 feedback and
-// connection. Bytes 11-28 (modulation) stay zero; byte 29, the duration, is chosen by the
-// instrument family. OPL3 second-bank voices are GENMIDI's second voices, or else the first
-// voice 8 steps quieter. GENMIDI's fine tuning, fixed percussion notes and note offsets have
-// no place in the layout: percussion sounds at the key's own pitch. Sound 38 (key 85) is ours.
+// Mapping of a GENMIDI voice to the 30 bytes: 0/5 the operator's 0x20 byte, the multipliers
+// of the two scaled alike so that the voice sounds the note it is given where the driver's
+// frequencies put it, at multiple 2 (see retune in the generator); 1/6 its key-scale bits and
+// its loudness (63 - level; an audible operator starts at half of it and gains the rest from
+// the velocity through the sensitivity in the high bits of 4/9, which keep the waveform in
+// their low bits); 2/7 and 3/8 the complements of 0x60 and 0x80; 10 feedback and connection.
+// Bytes 11-28 (modulation) stay zero; byte 29, the duration, is chosen by the instrument
+// family: 37 programs and 37 percussion sounds have one. OPL3 second-bank voices are
+// GENMIDI's second voices, or else the first voice 8 steps quieter. GENMIDI's fine tuning,
+// fixed percussion notes and note offsets have no place in the layout: percussion sounds at
+// the key's own pitch. Sound 38 (key 85) is ours.
 // Row 0 of each bank is the driver's own.
 #include "audio/adlib.h"
 

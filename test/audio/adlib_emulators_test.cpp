@@ -1,8 +1,10 @@
 // The AdLib driver on every real OPL emulator: a General MIDI song through the Standard MIDI
-// File parser sounds the same whatever the size of the mixer's buffers, and a held note has
-// the pitch its F-number gives.
+// File parser sounds the same whatever the size of the mixer's buffers, a held note has the
+// pitch its F-number gives, and every melodic program of the built-in banks sounds the note
+// it is given, as numpy's FFT measures it.
 #include "audio/adlib.h"
 #include "audio/midiparser.h"
+#include "softsynth/opl/opl_render.h"
 #include "support/audio/chip_system.h"
 #include "support/audio/zero_crossings.h"
 #include "support/fixture_bytes.h"
@@ -10,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -115,6 +119,58 @@ TEST(AdLibOnEmulators, Note69HasItsFNumbersPitch) {
 		driver.close();
 	}
 	EXPECT_GE(measured, 3);
+}
+
+// The lowest strong partial of each line of opl_partials.py, 0 for a silent segment.
+std::vector<double> fundamentals(const std::vector<int16> &mono, int segment, int skip) {
+	const std::string bytes((const char *)mono.data(), mono.size() * sizeof(int16));
+	TestSupport::TempFile file(bytes, ".raw");
+	std::vector<double> out;
+	for (const std::string &line : TestSupport::runOplScript(
+	         "opl_partials.py", file.path() + " 44100 " + std::to_string(segment) + " " + std::to_string(skip)))
+		out.push_back(std::atof(line.c_str()));
+	return out;
+}
+
+// The programs without a pitch to measure: noise, or a sound gone within 0.1 s.
+const std::set<int> kUnpitched = {
+    113, // agogo: dies away in 0.1 s
+    118, // synth drum: noise
+    121, // breath noise
+    122, // seashore: noise
+    125, // helicopter: dies away in 0.1 s
+    126, // applause: noise
+};
+
+TEST(AdLibBanks, EveryMelodicProgramSoundsNote69At440Hz) {
+	if (!TestSupport::requireNumpy())
+		GTEST_SKIP() << "python3 with numpy not installed";
+	const int kSegment = 16384, kSkip = 4096;
+	for (bool opl3 : {false, true}) {
+		SCOPED_TRACE(opl3 ? "OPL3 bank" : "OPL2 bank");
+		std::vector<int16> mono;
+		for (int program = 0; program < 128; ++program) {
+			TestSupport::ChipSystem system(44100, false);
+			EmulatedDriver driver(::OPL::Config::parse("db"));
+			driver.property(MidiDriver_ADLIB::PROP_SCUMM_OPL3, opl3);
+			ASSERT_EQ(driver.open(), 0);
+			MidiChannel *part = driver.allocateChannel();
+			part->volume(127);
+			part->programChange((byte)program);
+			part->noteOn(69, 127);
+			const std::vector<int16> out = system.mix(kSegment);
+			mono.insert(mono.end(), out.begin(), out.end());
+			driver.close();
+		}
+		const std::vector<double> hz = fundamentals(mono, kSegment, kSkip);
+		ASSERT_EQ(hz.size(), 128u);
+		for (int program = 0; program < 128; ++program) {
+			if (kUnpitched.count(program))
+				continue;
+			const double cents = hz[(size_t)program] > 0 ? 1200 * std::log2(hz[(size_t)program] / 440.0) : 99999;
+			EXPECT_LT(std::fabs(cents), 50.0) << "program " << program << ": " << hz[(size_t)program] << " Hz";
+		}
+	}
 }
 
 } // namespace

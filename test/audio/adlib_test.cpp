@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -346,6 +347,11 @@ TEST(AdLibBanks, RowZeroIsTheDriversOwnAndEverySoundIsAudible) {
 	            ElementsAre(0x11, 0x18, 0x15, 0x00, 0xF8, 0x12, 0x00, 0x2B, 0x03, 0xF8, 0x06));
 	EXPECT_EQ(g_adlibInstruments[0].data[29], 0x23);
 	EXPECT_EQ(g_adlibRhythmInstruments[0].data[29], 0x06);
+	const auto timed = [](const AdLibInstrument *bank, int n) {
+		return std::count_if(bank, bank + n, [](const AdLibInstrument &i) { return i.data[29] != 0; });
+	};
+	EXPECT_EQ(timed(g_adlibInstruments, 128), 37);
+	EXPECT_EQ(timed(g_adlibRhythmInstruments, 39), 37);
 
 	// No sound is silent at full velocity, and none uses the modulation slots.
 	const auto check = [](const AdLibInstrument &i, int index) {

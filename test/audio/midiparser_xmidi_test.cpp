@@ -164,6 +164,42 @@ TEST(XmidiBranches, JumpsGoToTheTracksBranchesAndRefuseOthers) {
 	                        "MidiParser-XMIDI: jumpToIndex called with invalid sequence branch index 6"));
 }
 
+// A driver that jumps to branch 5 when it is sent the program change 1.
+struct JumpingDriver : TestSupport::RecordingMidiDriver {
+	void send(uint32 b) override {
+		RecordingMidiDriver::send(b);
+		if ((b & 0xFFFF) == 0x01C0)
+			parser->jumpToIndex(5);
+	}
+	MidiParser *parser = nullptr;
+};
+
+// A jump made while the timer call plays ends that call: going on would read past the
+// branch's first event and play the rest at the old position's times.
+TEST(XmidiBranches, AJumpFromTheDriverPlaysTheWholeBranchFromTheNextCall) {
+	// C0 01 at tick 0, C0 02 at tick 2; branch 5: C0 03 and, 1 tick on, C0 04.
+	const std::string events =
+	    bytes({0xC0, 0x01, 0x02, 0xC0, 0x02, 0xC0, 0x03, 0x01, 0xC0, 0x04, 0x10, 0xFF, 0x2F, 0x00});
+	const std::string rbrn = iffChunk("RBRN", bytes({0x01, 0x00, 0x05, 0x00, 0x05, 0x00, 0x00, 0x00}));
+	const std::string file = xmiFile({xmiSequence({rbrn, iffChunk("EVNT", events)})});
+	const std::vector<byte> data(file.begin(), file.end());
+	JumpingDriver out;
+	std::unique_ptr<MidiParser> parser(MidiParser::createParser_XMIDI(recordCallback, nullptr));
+	out.parser = parser.get();
+	parser->setMidiDriver(&out);
+	parser->setTimerRate(kTick);
+	ASSERT_TRUE(parser->loadMusic(data.data(), (uint32)data.size()));
+	for (uint32 call = 1; call <= 4; ++call) {
+		out.time = call;
+		parser->onTimer();
+	}
+	std::vector<std::string> played;
+	for (const auto &e : out.events)
+		if (e.text.compare(2, 6, " 7B 00") != 0) // the notes-off of the jump
+			played.push_back(e.text + "@" + std::to_string(e.time));
+	EXPECT_THAT(played, ElementsAre("C0 01@1", "C0 03@2", "C0 04@2"));
+}
+
 TEST(XmidiCallbacks, Controller119CallsTheGameAndOthersWarn) {
 	TestSupport::LogCapture log;
 	g_callbacks.clear();
@@ -240,6 +276,10 @@ TEST(XmidiFiles, BadFilesAreRefusedWithTheirWarnings) {
 	    {"empty", "", false, {}},
 	    {"a sequence without directory", seq, true, {"XMIDI doesn't have XDIR"}},
 	    {"another form type", iffChunk("FORM", "ABCD" + evnt), false, {"Expected 'XDIR' but found 'ABCD'"}},
+	    {"a form type that does not print",
+	     iffChunk("FORM", "X\x7F\xC4R" + evnt),
+	     false,
+	     {"Expected 'XDIR' but found 'X\x7F\xC4R'"}},
 	    {"an INFO of one byte",
 	     iffChunk("FORM", "XDIR" + iffChunk("INFO", bytes({0x01}))) + iffChunk("CAT ", "XMID" + seq),
 	     false,

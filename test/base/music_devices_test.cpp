@@ -92,8 +92,20 @@ TEST_F(MusicDevicesTest, TheDeviceIsChosenFromTheSettingsAndTheKindsTheGamePlays
 	    // The FM-Towns before every PC device.
 	    {{}, false, 0x0189, "towns", {}, false},
 	    {{{"music_driver", "towns"}}, false, 0x0080, "towns", {}, false},
-	    // A device the game cannot play is passed over without a word.
-	    {{{"music_driver", "adlib"}}, false, 0x0001, "pcspk", {}, false},
+	    // A chosen device the game cannot play is reported, and the next that fits taken.
+	    {{{"music_driver", "adlib"}},
+	     false,
+	     0x0001,
+	     "pcspk",
+	     {"The selected audio device 'AdLib emulator' cannot be used. See log file for more information." + kFallBack},
+	     false},
+	    {{{"music_driver", "pcspk"}},
+	     false,
+	     0x0008,
+	     "adlib",
+	     {"The selected audio device 'PC Speaker emulator' cannot be used. See log file for more information." +
+	      kFallBack},
+	     false},
 	    // CMS plays only when chosen.
 	    {{}, false, 0x0002, "auto", {}, false},
 	    {{{"music_driver", "cms"}}, false, 0x0002, "cms", {}, false},
@@ -141,7 +153,14 @@ TEST_F(MusicDevicesTest, TheDeviceIsChosenFromTheSettingsAndTheKindsTheGamePlays
 	     "",
 	     {"The selected audio device 'MT-32 emulator' cannot be used. See log file for more information." + kFallBack},
 	     false},
-	    // No plug-in offers "fluidsynth".
+	    // No plug-in offers "fluidsynth", which an empty setting means too.
+	    {{{"music_driver", ""}},
+	     false,
+	     0x2008,
+	     "adlib",
+	     {"The selected audio device 'fluidsynth' was not found (e.g. might be turned off or disconnected)." +
+	      kFallBack},
+	     false},
 	    {{},
 	     false,
 	     0x2008,

@@ -61,6 +61,16 @@ IMuse *makeSequencer(QuarnEngine *vm, IMuseDriverChoice &native, IMuseDriverChoi
 	return IMuse::create(vm, nativeDriver, adlibDriver, soundType, nativeMT32);
 }
 
+// The device of the AdLib side: the one chosen already when it is the AdLib, else the AdLib
+// device found quietly, since a second choice would tell the user again of the device the
+// first has reported.
+MidiDriver::DeviceHandle adlibDevice(MidiDriver::DeviceHandle chosen, int chosenType) {
+	if (chosenType == MT_ADLIB)
+		return chosen;
+	const MidiDriver::DeviceHandle adlib = MidiDriver::getDeviceHandle("adlib");
+	return adlib && MidiDriver::checkDevice(adlib, 0, true) ? adlib : 0;
+}
+
 // A setting of the running target's own domain.
 bool targetHas(const Common::String &target, const char *key) {
 	return !target.empty() && ConfMan.hasKey(key, target);
@@ -158,8 +168,7 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 	} else if (_game.id == GID_MANIAC && version == 1) {
 		player = new PlayerStandIn("Player_V1");
 		player->_pcjr = pcjr;
-	} else if (version == 1 || version == 2 ||
-	           ((musicType == MDT_PCSPK || musicType == MDT_PCJR) && (version == 3 || version == 4))) {
+	} else if (version <= 2 || ((musicType == MDT_PCSPK || musicType == MDT_PCJR) && (version == 3 || version == 4))) {
 		player = new PlayerStandIn("Player_V2");
 		player->_pcjr = pcjr;
 	} else if (musicType == MDT_CMS) {
@@ -175,7 +184,8 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 	           (_game.id == GID_INDY3 || _game.id == GID_LOOM)) {
 		// It shares the mixer's lock.
 		player = new PlayerStandIn("Player_AD");
-	} else if (platform == Common::kPlatformDOS && musicType == MDT_ADLIB && _game.heversion >= 60) {
+	} else if (platform == Common::kPlatformDOS && musicType == MDT_ADLIB && _game.heversion >= 60 &&
+	           _game.heversion <= 62) {
 		player = new PlayerStandIn("Player_HE");
 	} else if (_game.heversion > 62) {
 		// The HE sound system plays the music.
@@ -215,9 +225,7 @@ void QuarnEngine::setupIMuse(uint32 midiFlags, uint32 device, int deviceType) {
 	}
 	if (musicType == MDT_ADLIB || multiMidi) {
 		adlib.name = "MidiDriver_ADLIB";
-		// The device chosen already when it is the AdLib: a second choice would show its
-		// fall-back messages again.
-		adlib.device = deviceType == MT_ADLIB ? device : MidiDriver::detectDevice(MDT_ADLIB);
+		adlib.device = adlibDevice(device, deviceType);
 		adlib.driver = MidiDriver::createMidi(adlib.device);
 		adlib.oldAdLibFormat = (_game.features & GF_SMALL_HEADER) != 0;
 		adlib.samnmax = _game.id == GID_SAMNMAX;

@@ -5,7 +5,6 @@
 #ifdef VANTREL_PROGRAM
 
 #include "game_folder.h"
-#include "support/audio/smf_bytes.h"
 #include "support/fixture_bytes.h"
 #include "support/outside_tool.h"
 #include "test/base/startup_support.h"
@@ -18,17 +17,8 @@
 namespace {
 
 TEST(QuarnIMuseProgram, ASongPlaysToItsEndOnTheAudioThread) {
-	std::string description = QuarnTest::exampleDescription("v5_two_rooms.txt");
-	const std::string boot = "    move V100, 5\n  again:\n    breakHere\n    isLess V100, 10, again\n";
-	const size_t at = description.find(boot);
-	ASSERT_NE(at, std::string::npos);
-	description.replace(at, boot.size(),
-	                    "    startSound 9\n  again:\n    breakHere\n    isSoundRunning V101, 9\n"
-	                    "    isNotEqual V101, 1, again\n    systemOps 3\n");
-	const std::string smf = TestSupport::fixtureBytes("quarn/imuse/song.mid");
-	ASSERT_FALSE(smf.empty());
-	description +=
-	    "sound 9 room=1 hex{" + QuarnTest::hexPayload("MIDI" + TestSupport::be32((uint32)smf.size()) + smf) + " }\n";
+	const std::string description = QuarnTest::songGameDescription(TestSupport::fixtureBytes("quarn/imuse/song.mid"));
+	ASSERT_FALSE(description.empty());
 	std::string error;
 	const std::string game = QuarnTest::writeGameFolder(description, "quarn-imuse-program", &error);
 	ASSERT_FALSE(game.empty()) << error;

@@ -111,6 +111,7 @@ const MusicCase kMusicCases[] = {
     {"Apple II", 0, 0, Common::kPlatformApple2GS, 8, 0, "auto", "Player_AppleII", 1024},
     {"Maniac Mansion v1", 1, 0, Common::kPlatformDOS, 8, 0x5, "auto", "Player_V1", 4},
     {"v2", 2, 0, Common::kPlatformDOS, 16, 0x5, "pcspk", "Player_V2", 1},
+    {"v0 of no player of its own", 0, 0, Common::kPlatformDOS, 8, 0x5, "pcspk", "Player_V2", 1},
     {"v4 PCjr", 4, 0, Common::kPlatformDOS, 7, 0x4, "pcjr", "Player_V2", 4},
     {"v4 CMS", 4, 0, Common::kPlatformDOS, 7, 0xE, "cms", "Player_V2CMS", 2},
     {"Sega CD", 5, 0, Common::kPlatformSegaCD, 11, 0x200, "auto", nullptr, 1024},
@@ -120,7 +121,8 @@ const MusicCase kMusicCases[] = {
     {"DOS AdLib Loom", 3, 0, Common::kPlatformDOS, 7, 0x408, "adlib", "Player_AD", 8},
     {"HE 60 DOS AdLib", 6, 60, Common::kPlatformDOS, 255, 0x408, "adlib", "Player_HE", 8},
     {"HE 60 DOS MIDI", 6, 60, Common::kPlatformDOS, 255, 0x408, "mt32", "IMuseInternal", 1024},
-    {"HE 63 DOS AdLib", 6, 63, Common::kPlatformDOS, 255, 0x408, "adlib", "Player_HE", 8},
+    {"HE 62 DOS AdLib", 6, 62, Common::kPlatformDOS, 255, 0x408, "adlib", "Player_HE", 8},
+    {"HE 63 DOS AdLib", 6, 63, Common::kPlatformDOS, 255, 0x408, "adlib", nullptr, 8},
     {"HE 63 DOS MIDI", 6, 63, Common::kPlatformDOS, 255, 0x408, "mt32", nullptr, 1024},
     {"HE 70", 6, 70, Common::kPlatformWindows, 255, 0x408, "adlib", nullptr, 8},
 };

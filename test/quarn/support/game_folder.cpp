@@ -2,6 +2,7 @@
 
 #include "writer.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -35,6 +36,20 @@ std::string exampleDescription(const std::string &name) {
 	std::stringstream text;
 	text << in.rdbuf();
 	return text.str();
+}
+
+std::string songGameDescription(const std::string &smf) {
+	std::string description = exampleDescription("v5_two_rooms.txt");
+	const std::string boot = "    move V100, 5\n  again:\n    breakHere\n    isLess V100, 10, again\n";
+	const size_t at = description.find(boot);
+	if (at == std::string::npos || smf.empty())
+		return std::string();
+	description.replace(at, boot.size(),
+	                    "    startSound 9\n  again:\n    breakHere\n    isSoundRunning V101, 9\n"
+	                    "    isNotEqual V101, 1, again\n    systemOps 3\n");
+	const uint32_t size = (uint32_t)smf.size();
+	const std::string be32 = {(char)(size >> 24), (char)(size >> 16), (char)(size >> 8), (char)size};
+	return description + "sound 9 room=1 hex{" + hexPayload("MIDI" + be32 + smf) + " }\n";
 }
 
 std::string bootReachingTheRoom(const std::string &description, int *dropped) {

@@ -22,6 +22,10 @@ std::string exampleDescription(const std::string &name);
 // shows without the ego, as the room goldens draw it; *dropped counts the lines taken out.
 std::string bootReachingTheRoom(const std::string &description, int *dropped);
 
+// The example "v5_two_rooms.txt" whose boot script plays the Standard MIDI File smf as sound 9
+// until it ends and then quits; empty when the example's boot script has changed.
+std::string songGameDescription(const std::string &smf);
+
 // Bytes as a description's hex payload: " 4d 49 44 49 ...", for inside hex{ }.
 inline std::string hexPayload(const std::string &bytes) {
 	static const char digits[] = "0123456789abcdef";
