@@ -742,7 +742,8 @@ public:
 	int32 _palDirtyMin = 256, _palDirtyMax = -1;
 	int32 _palChangeCount = 0;
 	int32 _curPalIndex = 0;
-	uint16 _16BitPalette[256] = {};
+	// The output colours of the 16-bit games; saves hold all 512 entries.
+	uint16 _16BitPalette[512] = {};
 	// The colour cycles: delay 0 is off; bit 1 of flags cycles backwards.
 	struct ColorCycle {
 		uint16 delay = 0;
@@ -1530,6 +1531,11 @@ public:
 	void resetQuarn() override;
 	void terminateSaveMenuScript() override;
 	void resetSentence() override;
+	// Sets the user-state bits of flags: the interface bits, freezing, input and cursor; then
+	// redraws the verb area (cutscene.cpp).
+	void applyUserState(int flags);
+	// The inventory is drawn again, and in versions 1 and 2 the sentence line.
+	void inventoryChanged(int item) override;
 	void runInputScript(int clickArea, int val, int mode) override;
 	// The sentence line (gfx/sentence_line.cpp) and the preposition word of a number 0 to 4.
 	void drawSentence() override;
@@ -1567,6 +1573,12 @@ public:
 	int saveLoadVersionExtras(Common::Serializer &s) override;
 
 	void quarnLoop(int delta) override;
+	// The save menu's script ends with the cutscene it opened (cutscene.cpp).
+	void terminateSaveMenuScript() override;
+	// The interface mode 0 to 3 and what it shows; and the cutscene end of this version, which
+	// restores the mode and room the cutscene began with.
+	void setMode(byte mode);
+	void o_endCutscene();
 	// This version builds its sentence line itself; until it does, the least form.
 	void drawSentence() override { QuarnEngine::drawSentence(); }
 	int extraFrameDelay() override;
@@ -1632,6 +1644,8 @@ public:
 class QuarnEngine_v6 : public QuarnEngine {
 public:
 	QuarnEngine_v6(OSystem *syst, const DetectorResult &dr);
+	// The reset gives the game its default cursor, which the scripts may change later.
+	void resetQuarn() override;
 	void loopHandleActors() override;
 	void loopHandleSaveLoad() override;
 	void processKeyboard(const Common::KeyState &key) override;
@@ -1888,6 +1902,7 @@ public:
 	void saveLoadWithSerializer(Common::Serializer &s) override;
 	void saveLoadVersionFields(Common::Serializer &s) override;
 	Common::Path generateFilename(int room) const override;
+	void resetQuarn() override;
 
 	void setHETimer(int timer);
 	int getHETimer(int timer);
