@@ -177,6 +177,17 @@ TEST_F(QuarnSaveResult, Version6RunsItsScriptsAroundTheRequest) {
 	EXPECT_TRUE(seen.empty()) << "not without a room";
 }
 
+TEST(QuarnSaveFlow, ALongDescriptionIsSavedCutAndListed) {
+	Harness h;
+	QuarnEngine &vm = engineOf(h, 5);
+	vm._saveLoadDescription = "The captain's quarters, before the storm";
+	Common::String fileName;
+	ASSERT_TRUE(vm.saveState(1, false, fileName));
+	Common::String listed;
+	EXPECT_TRUE(vm.getSavegameName(1, listed));
+	EXPECT_EQ(listed, "The captain's quarters, before ");
+}
+
 TEST(QuarnSaveMarlock, ALoadRestartsTheBootScriptWith99Alone) {
 	Harness h;
 	QuarnEngine &vm = h.createEngine(Harness::record(5, 0, Common::kPlatformDOS, 0, Quarn::GID_DEMAKE));
