@@ -236,28 +236,38 @@ std::string objectCasesGame() {
 	return d;
 }
 
-TEST(QuarnRoomPicture, TheRenderersObjectRulesHoldInTheEngine) {
-	if (!TestSupport::requireTool("python3"))
-		GTEST_SKIP() << "python3 not installed";
-	const std::string text = objectCasesGame();
+// The room of a description at each camera x, its picture and its z-planes, as the reference
+// renderer draws them and as the engine shows them.
+void expectTheEngineDrawsAsTheRenderer(const std::string &text, int areaRows, std::initializer_list<int> cameras) {
 	WrittenGame game(text);
 	ASSERT_TRUE(game.ok()) << game.error();
 	TestSupport::TempFile description(text, ".txt"), room("", ".ppm"), planes("", ".pgm");
 	const std::string render = std::string("python3 ") + VANTREL_SOURCE_DIR "/devtools/quarn-testgame/render.py ";
 	for (const char *kind : {"room", "zplanes"}) {
-		SCOPED_TRACE(kind);
-		const std::string &out = std::string(kind) == "room" ? room.path() : planes.path();
-		ASSERT_EQ(TestSupport::runTool(render + kind + " " + TestSupport::shellQuote(description.path()) +
-		                               " --room 1 " + TestSupport::shellQuote(out)),
-		          0);
-		RGBPicture want;
-		std::string error;
-		ASSERT_TRUE(readPPM(out, want, &error)) << error;
-		TestSupport::JsonValue g;
-		ASSERT_TRUE(TestSupport::JsonValue::parse(std::string("{\"kind\": \"") + kind + "\", \"room\": 1}", g));
-		EXPECT_EQ(firstDifference(goldenView(game, g, kDirect, 16, &error), want), "");
-		EXPECT_EQ(error, "");
+		for (const int camera : cameras) {
+			SCOPED_TRACE(std::string(kind) + " at " + std::to_string(camera));
+			const std::string &out = std::string(kind) == "room" ? room.path() : planes.path();
+			ASSERT_EQ(TestSupport::runTool(render + kind + " " + TestSupport::shellQuote(description.path()) +
+			                               " --room 1 --camera " + std::to_string(camera) + " " +
+			                               TestSupport::shellQuote(out)),
+			          0);
+			RGBPicture want;
+			std::string error;
+			ASSERT_TRUE(readPPM(out, want, &error)) << error;
+			TestSupport::JsonValue g;
+			ASSERT_TRUE(TestSupport::JsonValue::parse(
+			    std::string("{\"kind\": \"") + kind + "\", \"room\": 1, \"camera\": " + std::to_string(camera) + "}",
+			    g));
+			EXPECT_EQ(firstDifference(goldenView(game, g, kDirect, areaRows, &error), want), "");
+			EXPECT_EQ(error, "");
+		}
 	}
+}
+
+TEST(QuarnRoomPicture, TheRenderersObjectRulesHoldInTheEngine) {
+	if (!TestSupport::requireTool("python3"))
+		GTEST_SKIP() << "python3 not installed";
+	expectTheEngineDrawsAsTheRenderer(objectCasesGame(), 16, {160});
 }
 
 // ---- A room of a 16-colour version-4 game ----
@@ -302,30 +312,7 @@ std::string sixteenColourGame() {
 TEST(QuarnRoomPicture, ASixteenColourVersion4RoomIsDrawnAsTheRendererDrawsIt) {
 	if (!TestSupport::requireTool("python3"))
 		GTEST_SKIP() << "python3 not installed";
-	const std::string text = sixteenColourGame();
-	WrittenGame game(text);
-	ASSERT_TRUE(game.ok()) << game.error();
-	TestSupport::TempFile description(text, ".txt"), room("", ".ppm"), planes("", ".pgm");
-	const std::string render = std::string("python3 ") + VANTREL_SOURCE_DIR "/devtools/quarn-testgame/render.py ";
-	for (const char *kind : {"room", "zplanes"}) {
-		for (const int camera : {160, 176}) {
-			SCOPED_TRACE(std::string(kind) + " at " + std::to_string(camera));
-			const std::string &out = std::string(kind) == "room" ? room.path() : planes.path();
-			ASSERT_EQ(TestSupport::runTool(render + kind + " " + TestSupport::shellQuote(description.path()) +
-			                               " --room 1 --camera " + std::to_string(camera) + " " +
-			                               TestSupport::shellQuote(out)),
-			          0);
-			RGBPicture want;
-			std::string error;
-			ASSERT_TRUE(readPPM(out, want, &error)) << error;
-			TestSupport::JsonValue g;
-			ASSERT_TRUE(TestSupport::JsonValue::parse(
-			    std::string("{\"kind\": \"") + kind + "\", \"room\": 1, \"camera\": " + std::to_string(camera) + "}",
-			    g));
-			EXPECT_EQ(firstDifference(goldenView(game, g, kDirect, 16, &error), want), "");
-			EXPECT_EQ(error, "");
-		}
-	}
+	expectTheEngineDrawsAsTheRenderer(sixteenColourGame(), 16, {160, 176});
 }
 
 } // namespace
