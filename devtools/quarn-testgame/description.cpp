@@ -677,8 +677,6 @@ private:
 				return fail(t.line, "unknown image word '" + t.text + "'");
 			}
 		}
-		if (spec.codecs.empty())
-			return fail(st.line, "the image needs codecs=N[,N...]");
 		return true;
 	}
 
@@ -695,6 +693,7 @@ private:
 		r.palette.present = true;
 		r.palette.line = st.line;
 		r.palette.bytes = pic.rgb;
+		r.paletteFromFile = true;
 		return true;
 	}
 

@@ -143,6 +143,7 @@ struct Room {
 	std::vector<RawBlock> blocks;
 	std::vector<int> sounds, scripts; // resources listed in a flat room header (versions 1 and 2)
 	ImageSpec picture;                // the room image from a picture
+	bool paletteFromFile = false;     // the palette's bytes are a file's entries, not the block's bytes
 	int transparent = -1;             // TRNS
 	std::vector<CycleSpec> cycles;
 	std::vector<Box> boxList;

@@ -3,6 +3,8 @@
 #include "bytes.h"
 #include "strips.h"
 
+#include <algorithm>
+
 namespace testgame {
 
 namespace {
@@ -64,7 +66,9 @@ bool buildSmap(const Game &game, const ImageSpec &spec, const Picture &pic, cons
 	return true;
 }
 
-bool buildZPlane(const Game &game, const Picture &mask, const std::string &path, int line, Bytes &zp, Diag &diag) {
+// The strip table and masks of a z-plane whose offsets count from a header of header bytes.
+bool buildZPlane(const Game &game, const Picture &mask, const std::string &path, int line, uint32_t header, Bytes &zp,
+                 Diag &diag) {
 	int strips = mask.width / 8, h = mask.height;
 	int entries = strips;
 	const Damage *d = damageAt(game, kDamageZPlaneTable, path);
@@ -92,43 +96,107 @@ bool buildZPlane(const Game &game, const Picture &mask, const std::string &path,
 		}
 		if (!any)
 			continue; // offset 0: no mask in this strip
-		if (8 + zp.size() > 0xFFFF)
+		if (header + zp.size() > 0xFFFF)
 			return diag.fail(line, "the z-plane passes the 64 KiB its 16-bit offsets reach");
-		set16(zp, (size_t)2 * s, (uint32_t)(8 + zp.size()));
+		set16(zp, (size_t)2 * s, (uint32_t)(header + zp.size()));
 		encodeMaskStrip(rows.data(), h, zp);
 	}
 	return true;
+}
+
+// The image's picture as colour numbers, of a size that strips can hold.
+bool imagePicture(const Game &game, const ImageSpec &spec, const Bytes &palette, int width, int height, Picture &pic,
+                  Diag &diag) {
+	if (width % 8 || width < 8)
+		return diag.fail(spec.line, "an image is a whole number of 8-pixel strips wide, not " + std::to_string(width));
+	if (height < 1)
+		return diag.fail(spec.line, "an image has at least one row");
+	return picturePixels(game, spec.picture, palette, width, height, spec.line, "picture", pic, diag);
+}
+
+// The picture of z-plane i of the image, of the image's size.
+const Picture *zplanePicture(const Game &game, const ImageSpec &spec, size_t i, int width, int height, Diag &diag) {
+	auto it = game.pictures.find(spec.zplanes[i]);
+	if (it == game.pictures.end()) {
+		diag.fail(spec.line, "no picture '" + spec.zplanes[i] + "'");
+		return nullptr;
+	}
+	const Picture &mask = it->second;
+	if (mask.width != width || mask.height != height) {
+		diag.fail(spec.line, "the z-plane '" + spec.zplanes[i] + "' is " + std::to_string(mask.width) + "x" +
+		                         std::to_string(mask.height) + ", the image " + std::to_string(width) + "x" +
+		                         std::to_string(height));
+		return nullptr;
+	}
+	return &mask;
 }
 
 } // namespace
 
 bool buildImageBlocks(const Game &game, const ImageSpec &spec, const Bytes &palette, int width, int height,
                       const std::string &parentPath, std::vector<SubBlock> &out, Diag &diag) {
-	if (width % 8 || width < 8)
-		return diag.fail(spec.line, "an image is a whole number of 8-pixel strips wide, not " + std::to_string(width));
-	if (height < 1)
-		return diag.fail(spec.line, "an image has at least one row");
+	if (spec.codecs.empty())
+		return diag.fail(spec.line, "the image needs codecs=N[,N...]");
 	Picture pic;
-	if (!picturePixels(game, spec.picture, palette, width, height, spec.line, "picture", pic, diag))
+	if (!imagePicture(game, spec, palette, width, height, pic, diag))
 		return false;
 	out.clear();
 	out.push_back({"SMAP", Bytes()});
 	if (!buildSmap(game, spec, pic, parentPath, out.back().data, diag))
 		return false;
 	for (size_t i = 0; i < spec.zplanes.size(); ++i) {
-		auto it = game.pictures.find(spec.zplanes[i]);
-		if (it == game.pictures.end())
-			return diag.fail(spec.line, "no picture '" + spec.zplanes[i] + "'");
-		const Picture &mask = it->second;
-		if (mask.width != width || mask.height != height)
-			return diag.fail(spec.line, "the z-plane '" + spec.zplanes[i] + "' is " + std::to_string(mask.width) + "x" +
-			                                std::to_string(mask.height) + ", the image " + std::to_string(width) + "x" +
-			                                std::to_string(height));
+		const Picture *mask = zplanePicture(game, spec, i, width, height, diag);
+		if (!mask)
+			return false;
 		std::string tag = "ZP0" + std::to_string(i + 1);
 		out.push_back({tag, Bytes()});
-		if (!buildZPlane(game, mask, parentPath + "/" + tag, spec.line, out.back().data, diag))
+		if (!buildZPlane(game, *mask, parentPath + "/" + tag, spec.line, 8, out.back().data, diag))
 			return false;
 	}
+	return true;
+}
+
+bool buildSixteenColourImage(const Game &game, const ImageSpec &spec, const Bytes &palette, int width, int height,
+                             Bytes &out, Diag &diag) {
+	if (!spec.codecs.empty())
+		return diag.fail(spec.line, "the strips of a 16-colour game have one form: give no codecs");
+	if (spec.zplanes.size() > 3)
+		return diag.fail(spec.line, "a 16-colour image has at most 3 z-planes");
+	Picture pic;
+	if (!imagePicture(game, spec, palette, width, height, pic, diag))
+		return false;
+	// The image's 16-bit size, its strips' 16-bit offsets from its start, then the strips.
+	const int strips = width / 8;
+	out.assign((size_t)2 + 2 * strips, 0);
+	std::vector<uint8_t> px((size_t)8 * height);
+	for (int s = 0; s < strips; ++s) {
+		for (int y = 0; y < height; ++y)
+			for (int x = 0; x < 8; ++x)
+				px[(size_t)y * 8 + x] = pic.at(8 * s + x, y);
+		set16(out, (size_t)2 + 2 * s, (uint32_t)std::min<size_t>(out.size(), 0xFFFF));
+		std::string error;
+		if (!encodeSixteenColourStrip(px.data(), height, out, error))
+			return diag.fail(spec.line, "strip " + std::to_string(s) + " of '" + spec.picture + "': " + error);
+	}
+	if (out.size() > 0xFFFF)
+		return diag.fail(spec.line, "the 16-colour image passes the 64 KiB its 16-bit size reaches");
+	set16(out, 0, (uint32_t)out.size());
+	// Each z-plane follows with its own 16-bit size first; a zero size ends the list.
+	for (size_t i = 0; i < spec.zplanes.size(); ++i) {
+		const Picture *mask = zplanePicture(game, spec, i, width, height, diag);
+		if (!mask)
+			return false;
+		Bytes zp;
+		if (!buildZPlane(game, *mask, "", spec.line, 2, zp, diag))
+			return false;
+		if (2 + zp.size() > 0xFFFF)
+			return diag.fail(spec.line,
+			                 "z-plane " + std::to_string(i + 1) + " passes the 64 KiB its 16-bit size reaches");
+		put16(out, (uint32_t)(2 + zp.size()));
+		append(out, zp);
+	}
+	if (spec.zplanes.size() < 3)
+		put16(out, 0);
 	return true;
 }
 

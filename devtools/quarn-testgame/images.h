@@ -1,5 +1,6 @@
 // Room and object images of versions 5 and 6: a picture cut into strips (SMAP) and its z-plane
-// masks (ZP01 to ZP04), with the picture damage that acts while they are written.
+// masks (ZP01 to ZP04), with the picture damage that acts while they are written; and the room
+// image of the 16-colour version-4 games.
 #ifndef QUARN_TESTGAME_IMAGES_H
 #define QUARN_TESTGAME_IMAGES_H
 
@@ -19,6 +20,11 @@ struct SubBlock {
 // height are the image's size, which the picture and its z-planes must have.
 bool buildImageBlocks(const Game &game, const ImageSpec &spec, const Bytes &palette, int width, int height,
                       const std::string &parentPath, std::vector<SubBlock> &out, Diag &diag);
+
+// The room image of a 16-colour version-4 game, as the room's BM block holds it: its 16-bit
+// size and strip offsets, the strips in 16-colour runs, then up to 3 z-planes.
+bool buildSixteenColourImage(const Game &game, const ImageSpec &spec, const Bytes &palette, int width, int height,
+                             Bytes &out, Diag &diag);
 
 } // namespace testgame
 

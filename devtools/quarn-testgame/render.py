@@ -255,6 +255,7 @@ class Room:
         self.width, self.height = 320, 144
         self.transparent = 255
         self.palette = None
+        self.palette_is_block = False  # bytes as the block holds them, not a file's entries
         self.image = None
         self.objects = []
 
@@ -383,6 +384,7 @@ class Description:
                 elif kw == "palette":
                     if st[1].kind == "hex":
                         room.palette = hex_bytes(st[1].body, line)
+                        room.palette_is_block = True
                     elif st[1].text == "file":
                         pic = read_netpbm(self.file_bytes(st[1].value, line), st[1].value)
                         room.palette = bytes(c for px in pic.rgb for c in px)
@@ -427,11 +429,25 @@ class Description:
 
 # ---- Palettes ----
 
-def room_palette(desc, room):
-    """The entries the engine holds after entering the room; None where it keeps an earlier colour."""
+def palette_entries(desc, room):
+    """The RGB bytes of the room's palette block: in version 4 a palette given as bytes begins with
+    its 16-bit size in bytes, which the entries follow."""
     data = room.palette
     if data is None:
-        data = bytes(i for i in range(256) for _ in range(3))  # the writer's grey ramp
+        return bytes(i for i in range(256) for _ in range(3))  # the writer's grey ramp
+    if desc.version == 4 and room.palette_is_block:
+        if len(data) < 2:
+            raise RenderError(f"room {room.number}: a palette block without its size")
+        count = (data[0] | data[1] << 8) // 3
+        if 2 + 3 * count > len(data):
+            raise RenderError(f"room {room.number}: a palette of {count} colours in {len(data) - 2} bytes")
+        return data[2:2 + 3 * count]
+    return data
+
+
+def room_palette(desc, room):
+    """The entries the engine holds after entering the room; None where it keeps an earlier colour."""
+    data = palette_entries(desc, room)
     pal = [None] * 256
     for i in range(min(256, len(data) // 3)):
         rgb = tuple(data[3 * i:3 * i + 3])
@@ -447,7 +463,7 @@ def indexed(desc, room, name, line):
     pic = desc.picture(name, line)
     if pic.pixels is not None:
         return pic
-    data = room.palette if room.palette is not None else bytes(i for i in range(256) for _ in range(3))
+    data = palette_entries(desc, room)
     first = {}
     for i in range(len(data) // 3 - 1, -1, -1):
         first[tuple(data[3 * i:3 * i + 3])] = i
@@ -467,6 +483,8 @@ def mask_bits(desc, name, line):
 # ---- Room and objects ----
 
 def codec_checks_transparency(codec):
+    if codec is None:  # a 16-colour game's strips have no codec and draw every pixel
+        return False
     family = codec // 10
     return codec in (8, 149) or family in (3, 4, 8, 12, 14)
 
@@ -506,7 +524,7 @@ class RoomScreen:
         planes = [mask_bits(self.desc, name, image.line) for name in image.zplanes]
         w = self.room.width
         for s in range(first, first + count):
-            codec = image.codecs[s % len(image.codecs)]
+            codec = image.codecs[s % len(image.codecs)] if image.codecs else None
             for yy in range(height):
                 if y + yy >= self.room.height:
                     raise RenderError(f"line {image.line}: the image runs below the room")

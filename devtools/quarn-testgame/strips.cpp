@@ -414,6 +414,21 @@ bool encodeStrip(int codec, const uint8_t *pixels, int height, Bytes &out, std::
 	return true;
 }
 
+bool encodeSixteenColourStrip(const uint8_t *pixels, int height, Bytes &out, std::string &error) {
+	for (int i = 0; i < 8 * height; ++i)
+		if (pixels[i] >= 16) {
+			error = "colour " + std::to_string(pixels[i]) + " at " + std::to_string(i % 8) + "," +
+			        std::to_string(i / 8) + " of the strip is not one of a 16-colour game's";
+			return false;
+		}
+	// Codec 10's runs, less the codec byte.
+	const size_t start = out.size();
+	if (!encodeStrip(10, pixels, height, out, error))
+		return false;
+	out.erase(out.begin() + (ptrdiff_t)start);
+	return true;
+}
+
 void encodeMaskStrip(const uint8_t *rows, int height, Bytes &out) {
 	std::vector<uint8_t> s(rows, rows + height);
 	for (size_t i = 0; i < s.size();) {

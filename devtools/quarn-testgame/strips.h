@@ -27,6 +27,9 @@ CodecInfo codecInfo(int codec);
 // pixels: 8 × height colour numbers, row by row. Appends the codec byte and the strip's data.
 bool encodeStrip(int codec, const uint8_t *pixels, int height, Bytes &out, std::string &error);
 
+// A strip of a 16-colour game: the 16-colour runs alone, without a codec byte; colours below 16.
+bool encodeSixteenColourStrip(const uint8_t *pixels, int height, Bytes &out, std::string &error);
+
 // One strip of a z-plane: height bytes, one a row (bit 7 the leftmost pixel), as mask runs.
 void encodeMaskStrip(const uint8_t *rows, int height, Bytes &out);
 

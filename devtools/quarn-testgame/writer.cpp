@@ -19,6 +19,7 @@ namespace {
 
 const uint32_t kFeatureXor = 0x10;
 const uint32_t kFeatureV3Colors = 0x100;
+const uint32_t kFeature16Colors = 0x80;
 
 // The engine of versions 1 to 5 sets the XOR feature itself, except for the 256-colour version-3
 // releases; version 6 takes it from the detection record.
@@ -156,6 +157,18 @@ private:
 	}
 
 	Bytes roomPalette(const Room &r) const { return r.palette.present ? r.palette.bytes : defaultPalette(); }
+	// The colours a version-4 palette block holds after its 16-bit size in bytes, for PPM pictures.
+	Bytes smallPaletteEntries(const Room &r) const {
+		if (!r.palette.present || r.paletteFromFile)
+			return roomPalette(r);
+		const Bytes &b = r.palette.bytes;
+		const size_t bytes = b.size() >= 2 ? (size_t)(b[0] | b[1] << 8) / 3 * 3 : 0;
+		return Bytes(b.begin() + std::min<size_t>(b.size(), 2), b.begin() + std::min(b.size(), 2 + bytes));
+	}
+	// Version 4 with 16 colours: room images of the small-header form with 16-bit sizes.
+	bool sixteenColourRooms() const {
+		return _out.layout == kLayoutSmall && _info.version == 4 && (_info.features & kFeature16Colors);
+	}
 
 	bool encodeResources() {
 		for (const Resource &res : _g.resources) {
@@ -193,9 +206,11 @@ private:
 				if (!o.states.empty() && (o.x % 8 || o.y % 8 || o.width % 8 || o.height % 8))
 					return fail(o.line, "an object with pictures lies on the 8-pixel grid: x, y, width and height");
 			}
-			if ((r.picture.present || hasStates) && _out.layout != kLayoutBig)
-				return fail(r.picture.present ? r.picture.line : r.line,
-				            "images from pictures are written for versions 5 and 6");
+			if (hasStates && _out.layout != kLayoutBig)
+				return fail(r.line, "object images from pictures are written for versions 5 and 6");
+			if (r.picture.present && _out.layout != kLayoutBig && !sixteenColourRooms())
+				return fail(r.picture.line, "images from pictures are written for versions 5 and 6 and the 16-colour "
+				                            "version-4 games");
 			if (r.picture.present && r.image.present)
 				return fail(r.picture.line, "the image is given twice");
 			if (!r.cycles.empty()) {
@@ -828,7 +843,14 @@ private:
 		e.block("PA", r.palette.present ? r.palette.bytes : defaultPalette());
 		if (r.scale.present)
 			e.block("SA", r.scale.bytes);
-		e.block("BM", r.image.bytes);
+		if (r.picture.present) {
+			Bytes image;
+			if (!buildSixteenColourImage(_g, r.picture, smallPaletteEntries(r), r.width, r.height, image, _diag))
+				return false;
+			e.block("BM", image);
+		} else {
+			e.block("BM", r.image.bytes);
+		}
 		for (const Object &o : r.objects) {
 			_cur->objects[o.id].image = (uint32_t)(e.begin("OI") - _cur->start);
 			put16(b, o.id);

@@ -21,7 +21,8 @@ void QuarnEngine::pauseEngineIntern(bool pause) {
 	}
 	_scrollRefreshCount = 0;
 	towns_updateGfx();
-	// The shake timer starts again with the screen shake, which keeps none yet.
+	// The shake counts from now: a pause must not be caught up in one burst of frames.
+	_shakeNextTick = _shakeTickCarry = 0;
 	_system->updateScreen();
 	if (_sound && _pauseSoundsWithEngine && _soundsPausedByEngine)
 		_sound->pauseSounds(false);

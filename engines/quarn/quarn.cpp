@@ -354,7 +354,7 @@ void QuarnEngine::decorateErrorMessage(const char *msg, char *buf, size_t bufSiz
 
 int32 *QuarnEngine::roleVar(byte var, const char *name, const char *file, int line) {
 	if (var == 0xFF || !_quarnVars || var >= _numVariables)
-		error("Illegal access to variable %s in file %s, line %d", name, file, line);
+		error("Illegal access to variable %s in file %s, line %d", name, sourceFileName(file), line);
 	return &_quarnVars[var];
 }
 

@@ -565,9 +565,9 @@ public:
 	static void writeSaveHeader(Common::WriteStream *out, SaveGameHeader &header);
 	// False when the 44 bytes are not all there, the stream failed or the tag is wrong.
 	static bool readSaveHeader(Common::SeekableReadStream *in, SaveGameHeader &header);
-	// Puts the description into the header; false, with a warning, when it does not fit its
-	// 31 characters and the terminating zero.
-	static bool setSaveDescription(SaveGameHeader &header, const Common::String &description);
+	// Puts the description into the header: its first 31 bytes at most, cut before a UTF-8
+	// character that would not fit whole, and the terminating zero.
+	static void setSaveDescription(SaveGameHeader &header, const Common::String &description);
 	// The description of a save in a readable stream; false when it is not a save of a
 	// version this engine reads (the description then says why).
 	static bool readSavegameDescription(Common::SeekableReadStream *in, Common::String &desc, int heversion);
@@ -748,7 +748,8 @@ public:
 	int32 _palDirtyMin = 256, _palDirtyMax = -1;
 	int32 _palChangeCount = 0;
 	int32 _curPalIndex = 0;
-	uint16 _16BitPalette[256] = {};
+	// The output colours of the 16-bit games; saves hold all 512 entries.
+	uint16 _16BitPalette[512] = {};
 	// The colour cycles: delay 0 is off; bit 1 of flags cycles backwards.
 	struct ColorCycle {
 		uint16 delay = 0;

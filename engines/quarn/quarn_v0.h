@@ -15,6 +15,12 @@ public:
 	int saveLoadVersionExtras(Common::Serializer &s) override;
 
 	void quarnLoop(int delta) override;
+	// The save menu's script ends with the cutscene it opened (cutscene.cpp).
+	void terminateSaveMenuScript() override;
+	// The interface mode 0 to 3 and what it shows; and the cutscene end of this version, which
+	// restores the mode and room the cutscene began with.
+	void setMode(byte mode);
+	void o_endCutscene();
 	// This version builds its sentence line itself; until it does, the least form.
 	void drawSentence() override { QuarnEngine::drawSentence(); }
 	int extraFrameDelay() override;

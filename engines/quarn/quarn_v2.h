@@ -23,6 +23,11 @@ public:
 	void resetQuarn() override;
 	void terminateSaveMenuScript() override;
 	void resetSentence() override;
+	// Sets the user-state bits of flags: the interface bits, freezing, input and cursor; then
+	// redraws the verb area (cutscene.cpp).
+	void applyUserState(int flags);
+	// The inventory is drawn again, and in versions 1 and 2 the sentence line.
+	void inventoryChanged(int item) override;
 	void runInputScript(int clickArea, int val, int mode) override;
 	// The sentence line (gfx/sentence_line.cpp) and the preposition word of a number 0 to 4.
 	void drawSentence() override;

@@ -10,6 +10,8 @@ namespace Quarn {
 class QuarnEngine_v6 : public QuarnEngine {
 public:
 	QuarnEngine_v6(OSystem *syst, const DetectorResult &dr);
+	// The reset gives the game its default cursor, which the scripts may change later.
+	void resetQuarn() override;
 	void loopHandleActors() override;
 	void loopHandleSaveLoad() override;
 	void processKeyboard(const Common::KeyState &key) override;

@@ -74,7 +74,7 @@ int QuarnEngine::payloadSize(const byte *payload) const {
 const byte *QuarnEngine::roomData() {
 	const byte *room = getResourceAddress(rtRoom, _roomResource);
 	if (!room)
-		error("Room %d: data not found (%s:%d)", _roomResource, __FILE__, __LINE__);
+		error("Room %d: data not found (%s:%d)", _roomResource, sourceFileName(__FILE__), __LINE__);
 	return room;
 }
 

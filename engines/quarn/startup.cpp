@@ -444,6 +444,8 @@ void QuarnEngine::setupQuarn(const Common::Path &macExecutable) {
 }
 
 void QuarnEngine::resetQuarn() {
+	if ((_game.features & GF_16BIT_COLOR) || _game.platform == Common::kPlatformFMTowns)
+		memset(_16BitPalette, 0, sizeof(_16BitPalette));
 	if (_game.platform == Common::kPlatformFMTowns) {
 		_scrollRefreshCount = 0;
 		delete _townsScreen;
@@ -530,6 +532,17 @@ void QuarnEngine::resetQuarn() {
 		resetTextSlots();
 	_mouse = Common::Point(104, 56);
 	_lastSaveTime = _system->getMillis();
+}
+
+void QuarnEngine_v6::resetQuarn() {
+	QuarnEngine::resetQuarn();
+	setDefaultCursor();
+}
+
+void QuarnEngine_v60he::resetQuarn() {
+	QuarnEngine_v6::resetQuarn();
+	if (_game.id == GID_FUNPACK)
+		setCursorHotspot(16, 16);
 }
 
 // The reset of the versions whose index is not read yet: it runs once their readers come.

@@ -6,8 +6,21 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace Quarn {
+
+const char *sourceFileName(const char *file) {
+	// The build names the sources absolute, or from the build folder when a compiler cache
+	// rewrites the paths below its base folder.
+	static const char *const kRoots[] = {VANTREL_SOURCE_ROOT, VANTREL_SOURCE_FROM_BUILD};
+	for (const char *root : kRoots) {
+		const size_t n = strlen(root);
+		if (n && !strncmp(file, root, n))
+			return file + n;
+	}
+	return file;
+}
 
 int checkRange(int min, int value, int max, const char *desc) {
 	if (value < min || value > max)

@@ -11,6 +11,10 @@
 
 namespace Quarn {
 
+// A source file's name as the compiler gives it (__FILE__), from the source root: messages
+// do not show the folder the program was built in.
+const char *sourceFileName(const char *file);
+
 // The value when it lies in [min, max]; otherwise the game ends with a fatal error.
 int checkRange(int min, int value, int max, const char *desc);
 

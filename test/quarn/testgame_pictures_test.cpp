@@ -307,6 +307,63 @@ TEST(TestGameImages, RoomAndObjectImagesDecodeToTheirPictures) {
 	EXPECT_EQ(imhd.size(), 26u);
 }
 
+// A 16-colour version-4 room: its BM block holds the image's 16-bit size and strip offsets, the
+// strips as 16-colour runs without a codec byte, then the z-plane with its 16-bit size and a
+// zero size after it.
+TEST(TestGameImages, TheSixteenColourRoomImageOfVersion4) {
+	const char text[] = R"(
+game id=ega version=4 features=16colors pattern=%03d.LFL
+picture sky rows{
+  0123456789abcdef01234567
+  1111111122222222ffffffff
+  0f0f0f0f0f0f0f0f12121212
+  7777777777777777fedcba98
+}
+picture z1 key="X=1" rows{
+  ........XXXXXXXX........
+  ........................
+  ........XXXXXXXX........
+  ........................
+}
+room 1 width=24 height=4
+  image picture=sky zplanes=z1
+end
+)";
+	Output out;
+	Diag diag;
+	Game game;
+	ASSERT_TRUE(build(text, out, diag, &game)) << diag.text();
+	const Picture &pic = game.pictures["sky"];
+	const Bytes bm = payloadOf(out, "room:1/BM");
+	ASSERT_GE(bm.size(), 8u);
+	const uint32_t size = le16(bm, 0);
+	ASSERT_LE(size, bm.size());
+	EXPECT_EQ(le16(bm, 2), 8u) << "the first strip follows the size and three offsets";
+	for (int s = 0; s < 3; ++s) {
+		const uint32_t off = le16(bm, 2 + 2 * s), end = s < 2 ? le16(bm, 4 + 2 * s) : size;
+		ASSERT_LT(off, end);
+		Bytes strip = {10};
+		strip.insert(strip.end(), bm.begin() + off, bm.begin() + end);
+		std::vector<uint8_t> px((size_t)8 * pic.height, 0xEE);
+		bool ok;
+		decodeStrip(strip.data(), strip.size(), pic.height, 255, px, ok);
+		ASSERT_TRUE(ok) << "strip " << s;
+		for (int y = 0; y < pic.height; ++y)
+			for (int x = 0; x < 8; ++x)
+				EXPECT_EQ(px[y * 8 + x], pic.at(8 * s + x, y)) << "strip " << s << " at " << x << "," << y;
+	}
+	const Bytes plane(bm.begin() + size, bm.end());
+	ASSERT_GE(plane.size(), 10u);
+	const uint32_t planeSize = le16(plane, 0);
+	ASSERT_EQ(planeSize + 2, plane.size()) << "one z-plane, then the zero that ends the list";
+	EXPECT_EQ(le16(plane, planeSize), 0u);
+	EXPECT_EQ(le16(plane, 2), 0u) << "strip 0 has no mask";
+	EXPECT_EQ(le16(plane, 6), 0u) << "nor strip 2";
+	std::vector<uint8_t> rows;
+	ASSERT_TRUE(decodeMaskStrip(plane.data() + le16(plane, 4), planeSize - le16(plane, 4), 4, rows));
+	EXPECT_EQ(rows, (std::vector<uint8_t>{0xFF, 0, 0xFF, 0}));
+}
+
 TEST(TestGameImages, PalettePicturesMapToTheirFirstEntry) {
 	// Two entries share a colour: the first wins.
 	const std::string text = "game version=5\npicture p file=p.ppm\nroom 1 width=8 height=1\n"
@@ -577,6 +634,7 @@ TEST(TestGameDamage, PictureDirectivesDamageWhatTheyName) {
 
 TEST(TestGameDescription, RefusesPicturesItCannotEncode) {
 	const std::string room = "game version=5\npicture p rows{ 0123456789abcdef }\npicture q rows{ 01234567 }\n";
+	const std::string ega = "game version=4 features=16colors\npicture q rows{ 01234567 }\nroom 1 width=8 height=1\n";
 	const struct {
 		std::string text;
 		int line;
@@ -592,6 +650,14 @@ TEST(TestGameDescription, RefusesPicturesItCannotEncode) {
 	    {room + "room 1\n object 3 x=4 width=8 height=1\n  state 1 picture=q codecs=1\nend\n", 5, "8-pixel grid"},
 	    {"game version=4\npicture q rows{ 01234567 }\nroom 1 width=8 height=1\n  image picture=q codecs=1\nend\n", 4,
 	     "versions 5 and 6"},
+	    {ega + "  image picture=q\nend\n", 0, ""},
+	    {ega + "  image picture=q codecs=10\nend\n", 4, "give no codecs"},
+	    {ega + "  image picture=q zplanes=q,q,q,q\nend\n", 4, "at most 3 z-planes"},
+	    {"game version=4 features=16colors\npicture q key=\"g=16\" rows{ 0123456g }\nroom 1 width=8 height=1\n"
+	     "  image picture=q\nend\n",
+	     4, "not one of a 16-colour game's"},
+	    {ega + " object 3 width=8 height=8\n  state 1 picture=q\nend\n", 3, "object images from pictures"},
+	    {room + "room 1 width=16 height=1\n  image picture=p\nend\n", 5, "needs codecs"},
 	    {room + "costume 1\n  colors 0 1\nend\nroom 1\nend\n", 4, "this costume format has 16 colours"},
 	    {room + "costume 1\n  colors 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n  cel 0 0 key=\"z=16\" rows{ z }\n  "
 	            "commands 0\n"

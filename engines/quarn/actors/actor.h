@@ -111,6 +111,12 @@ public:
 	void setAnimVar(byte var, int value);
 	const byte *getActorName();
 	void remapActorPaletteColor(int color, int newColor);
+	// Tints the costume's own colours (AKPL, with their RGBS values) by r, g and b out of 256,
+	// each entry the nearest colour of the palette within threshold.
+	void remapActorPalette(int r, int g, int b, int threshold);
+	// The AKPL block of the actor's costume, with the costume in akos; none, with the caller's
+	// debug message, when either is missing.
+	const byte *findCostumePalette(const char *caller, const byte **akos);
 	// Draws the costume when it needs a redraw.
 	// In hit-test mode the renderer only tests a point: no redraw is asked for or noted.
 	void drawActorCostume(bool hitTestMode = false);

@@ -600,27 +600,58 @@ const byte *Actor::getActorName() {
 	return name;
 }
 
-void Actor::remapActorPaletteColor(int color, int newColor) {
+const byte *Actor::findCostumePalette(const char *caller, const byte **akos) {
 	QuarnEngine &vm = *_vm;
-	const byte *akos = _costume ? vm.getResourceAddress(rtCostume, _costume) : nullptr;
-	if (!akos) {
-		debugChannel(kDebugActors, "Actor::remapActorPaletteColor: Can't remap actor %d, costume %d not found", _number,
-		             _costume);
-		return;
+	*akos = _costume ? vm.getResourceAddress(rtCostume, _costume) : nullptr;
+	if (!*akos) {
+		debugChannel(kDebugActors, "Actor::%s: Can't remap actor %d, costume %d not found", caller, _number, _costume);
+		return nullptr;
 	}
-	const byte *akpl = vm.findResourceData(makeTag('A', 'K', 'P', 'L'), akos);
-	if (!akpl) {
-		debugChannel(kDebugActors,
-		             "Actor::remapActorPaletteColor: Can't remap actor %d, costume %d doesn't contain an AKPL block",
+	const byte *akpl = vm.findResourceData(makeTag('A', 'K', 'P', 'L'), *akos);
+	if (!akpl)
+		debugChannel(kDebugActors, "Actor::%s: Can't remap actor %d, costume %d doesn't contain an AKPL block", caller,
 		             _number, _costume);
+	return akpl;
+}
+
+void Actor::remapActorPaletteColor(int color, int newColor) {
+	const byte *akos;
+	const byte *akpl = findCostumePalette("remapActorPaletteColor", &akos);
+	if (!akpl)
 		return;
-	}
-	const int size = MIN(vm.getResourceDataSize(akpl - 8), 256);
+	const int size = MIN(_vm->getResourceDataSize(akpl), 256);
 	for (int i = 0; i < size; ++i) {
 		if (akpl[i] == color) {
 			_palette[i] = (uint16)newColor;
 			return;
 		}
+	}
+}
+
+void Actor::remapActorPalette(int r, int g, int b, int threshold) {
+	QuarnEngine &vm = *_vm;
+	if (!isInCurrentRoom()) {
+		debugChannel(kDebugActors, "Actor::remapActorPalette: Actor %d not in current room", _number);
+		return;
+	}
+	const byte *akos;
+	const byte *akpl = findCostumePalette("remapActorPalette", &akos);
+	if (!akpl)
+		return;
+	const byte *rgbs = vm.findResourceData(makeTag('R', 'G', 'B', 'S'), akos);
+	if (!rgbs) {
+		debugChannel(kDebugActors,
+		             "Actor::remapActorPalette: Can't remap actor %d costume %d doesn't contain an RGB block", _number,
+		             _costume);
+		return;
+	}
+	// Entries past the colours the RGBS block holds keep theirs.
+	const int count = MIN(MIN(vm.getResourceDataSize(akpl), 256), vm.getResourceDataSize(rgbs) / 3);
+	for (int i = 0; i < count; ++i) {
+		if (_shadowMode && akpl[i] <= 15)
+			continue;
+		const byte *c = rgbs + 3 * i;
+		_palette[i] = (uint16)vm.remapPaletteColor(r * c[0] / 256, g * c[1] / 256, b * c[2] / 256, threshold);
 	}
 }
 

@@ -42,10 +42,12 @@ void QuarnEngine::initBGBuffers(int height) {
 		if (!_roomImageOffset)
 			error("Room %d has no image", _roomResource);
 		const byte *image = room + _roomImageOffset;
+		// The 16-colour games give their images a 16-bit size.
+		const bool sixteen = (_game.features & GF_16COLORS) != 0;
 		uint32 held = 0;
-		if (!_res->bytesHeldFrom(image, held) || held < 4)
+		if (!_res->bytesHeldFrom(image, held) || held < (sixteen ? 2u : 4u))
 			error("Room %d: its image holds no size", _roomResource);
-		const uint32 imageSize = READ_LE_UINT32(image);
+		const uint32 imageSize = sixteen ? READ_LE_UINT16(image) : READ_LE_UINT32(image);
 		if (imageSize == 0 || imageSize > held)
 			error("Room %d: an image of %u bytes where %u are held", _roomResource, imageSize, held);
 		int planes = 0;

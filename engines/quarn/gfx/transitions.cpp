@@ -279,7 +279,10 @@ void QuarnEngine::scrollEffect(int dir) {
 	const int delay = effectDelay(true);
 	const int step = 8;
 
-	// A band of the room area goes to the system screen at (dx, dy) of the room area.
+	// A band of the room area goes to the system screen at (dx, dy) of the room area. moveScreen
+	// moves the room area's rows, not the screen's from row 0, so the edge it opens lies at the
+	// room area's own last or first rows: counted from the system screen's top instead, a band
+	// would land `top` rows inside the moved picture and leave the opened edge stale.
 	auto copyBand = [&](int sx, int sy, int dx, int dy, int bw, int bh) {
 		if (towns)
 			towns_drawStripToScreen(&vs, dx, vs.top + dy, sx, sy, bw, bh);

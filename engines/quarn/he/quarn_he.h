@@ -15,6 +15,7 @@ public:
 	void saveLoadWithSerializer(Common::Serializer &s) override;
 	void saveLoadVersionFields(Common::Serializer &s) override;
 	Common::Path generateFilename(int room) const override;
+	void resetQuarn() override;
 
 	void setHETimer(int timer);
 	int getHETimer(int timer);

@@ -16,20 +16,20 @@ const uint32 kDebugIMuse = 6;
 
 int32 IMuseInternal::doCommand(int numargs, int args[]) {
 	Common::StackLock lock(_mutex);
-	return doCommandInternal(numargs, args);
+	return doCommand_internal(numargs, args);
 }
 
 int32 IMuseInternal::doCommand(int a, int b, int c, int d, int e, int f, int g, int h) {
 	int args[16] = {a, b, c, d, e, f, g, h};
-	return doCommandInternal(8, args);
+	return doCommand_internal(8, args);
 }
 
-int32 IMuseInternal::doCommandInternal(int a, int b, int c, int d, int e, int f, int g, int h) {
+int32 IMuseInternal::doCommand_internal(int a, int b, int c, int d, int e, int f, int g, int h) {
 	int args[16] = {a, b, c, d, e, f, g, h};
-	return doCommandInternal(8, args);
+	return doCommand_internal(8, args);
 }
 
-int32 IMuseInternal::doCommandInternal(int numargs, int a[]) {
+int32 IMuseInternal::doCommand_internal(int numargs, int a[]) {
 	if (numargs < 1)
 		return -1;
 	// Code 17 reads up to the twelfth argument; a caller's shorter array reads as zeros.
@@ -317,7 +317,7 @@ void IMuseInternal::handleMarker(uint id, byte data) {
 		// The words are sixteen-bit: -1 stays -1.
 		int args[16] = {(int16)c[1], (int16)c[2], (int16)c[3], (int16)c[4], (int16)c[5], (int16)c[6], (int16)c[7], 0};
 		_queueEnd = (_queueEnd + 1) & 63;
-		doCommandInternal(8, args);
+		doCommand_internal(8, args);
 	}
 }
 
@@ -403,7 +403,7 @@ int IMuseInternal::processTriggers(int sound) {
 		t.sound = 0;
 		int args[16] = {};
 		memcpy(args, t.command, sizeof(t.command));
-		doCommandInternal(8, args);
+		doCommand_internal(8, args);
 		result = 0;
 	}
 	return result;

@@ -550,7 +550,7 @@ void IMuseInternal::handleDeferredCommands(MidiDriver *midi) {
 			continue;
 		}
 		d.timeLeft = 0;
-		doCommandInternal(d.a, d.b, d.c, d.d, d.e, d.f, 0, 0);
+		doCommand_internal(d.a, d.b, d.c, d.d, d.e, d.f, 0, 0);
 	}
 }
 

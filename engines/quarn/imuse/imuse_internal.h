@@ -339,8 +339,8 @@ public:
 	int setChannelVolume(uint chan, uint vol);
 	uint16 channelVolume(uint index) const;
 	int setVolumeChannel(int sound, int channel);
-	int32 doCommandInternal(int numargs, int args[]);
-	int32 doCommandInternal(int a, int b, int c, int d, int e, int f, int g, int h);
+	int32 doCommand_internal(int numargs, int args[]);
+	int32 doCommand_internal(int a, int b, int c, int d, int e, int f, int g, int h);
 	Part *allocatePart(byte pri, MidiDriver *midi);
 	void reassignChannels(MidiDriver *midi);
 	MidiChannel *allocateChannel(MidiDriver *midi, byte prio);

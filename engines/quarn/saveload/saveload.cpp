@@ -120,16 +120,21 @@ void QuarnEngine::writeSaveHeader(Common::WriteStream *out, SaveGameHeader &head
 	out->write(header.description, sizeof(header.description));
 }
 
-bool QuarnEngine::setSaveDescription(SaveGameHeader &header, const Common::String &description) {
-	// A longer text would be cut, in UTF-8 perhaps inside a character: the save is refused.
-	if (description.size() >= sizeof(header.description)) {
-		warning("The save description '%s' is longer than %d bytes", description.c_str(),
-		        (int)sizeof(header.description) - 1);
-		return false;
+void QuarnEngine::setSaveDescription(SaveGameHeader &header, const Common::String &description) {
+	const size_t field = sizeof(header.description) - 1;
+	size_t n = description.size();
+	if (n > field) {
+		n = field;
+		// A character cut in two would read back as a broken one: the cut goes before it.
+		const byte *text = (const byte *)description.c_str();
+		size_t lead = n;
+		while (lead > 0 && n - lead < 3 && (text[lead] & 0xC0) == 0x80)
+			--lead;
+		if (lead < n && (text[lead] & 0xC0) == 0xC0)
+			n = lead;
 	}
 	memset(header.description, 0, sizeof(header.description));
-	memcpy(header.description, description.c_str(), description.size());
-	return true;
+	memcpy(header.description, description.c_str(), n);
 }
 
 void QuarnEngine::writeInfoSection(Common::WriteStream *out) {
@@ -339,8 +344,9 @@ bool QuarnEngine::changeSavegameName(int slot, const char *newDescription) {
 	const Common::String fileName = makeSavegameName(slot, false);
 	SaveGameHeader header;
 	// Everything that can refuse the new name does so before the old file is touched.
-	if (!isValidSlot(slot) || !_saveFileMan || !setSaveDescription(header, newDescription))
+	if (!isValidSlot(slot) || !_saveFileMan)
 		return false;
+	setSaveDescription(header, newDescription);
 
 	Common::ScopedPtr<Common::InSaveFile> in(_saveFileMan->openForLoading(fileName));
 	if (!in) {
@@ -352,7 +358,7 @@ bool QuarnEngine::changeSavegameName(int slot, const char *newDescription) {
 		warning("QuarnEngine::changeSavegameName(): Invalid savegame '%s', aborting...", fileName.c_str());
 		return false;
 	}
-	if (!strncmp(old.description, newDescription, sizeof(old.description)))
+	if (!strncmp(old.description, header.description, sizeof(old.description)))
 		return true;
 
 	const int64 restSize = in->size() - kSaveHeaderSize;
@@ -395,8 +401,7 @@ bool QuarnEngine::changeSavegameName(int slot, const char *newDescription) {
 bool QuarnEngine::saveStateToStream(Common::WriteStream *out, bool writeHeader) {
 	if (writeHeader) {
 		SaveGameHeader header;
-		if (!setSaveDescription(header, _saveLoadDescription))
-			return false;
+		setSaveDescription(header, _saveLoadDescription);
 		writeSaveHeader(out, header);
 	}
 	const SaveThumbnailCodec &thumbnails = getSaveThumbnailCodec();
@@ -417,12 +422,6 @@ bool QuarnEngine::saveStateToStream(Common::WriteStream *out, bool writeHeader) 
 
 bool QuarnEngine::saveState(int slot, bool temporary, Common::String &fileName) {
 	fileName = makeSavegameName(slot, temporary);
-	// A description that does not fit is refused before any file is opened.
-	SaveGameHeader header;
-	if (!setSaveDescription(header, _saveLoadDescription)) {
-		debug(1, "State save as '%s' FAILED", fileName.c_str());
-		return false;
-	}
 	if (_game.heversion && _sound)
 		_sound->stopAllSounds();
 	bool saved = false;

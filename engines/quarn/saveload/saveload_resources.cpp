@@ -246,7 +246,7 @@ bool QuarnEngine::saveLoadPalettes(Common::Serializer &s) {
 	const Common::Platform platform = _game.platform;
 	const bool towns = platform == Common::kPlatformFMTowns;
 
-	// Row 94: the 256 entries held, then the half of the saved table that no output uses.
+	// Row 94: the whole table of 512 entries.
 	const bool has16BitPalette = (_game.features & GF_16BIT_COLOR) || towns;
 	bool palette16Present = true;
 	if (towns)
@@ -256,7 +256,6 @@ bool QuarnEngine::saveLoadPalettes(Common::Serializer &s) {
 	if (has16BitPalette && palette16Present) {
 		for (uint16 &entry : _16BitPalette)
 			s.syncAsUint16LE(entry);
-		s.skip(256 * 2);
 	}
 
 	// Rows 95 and 96: the FM-Towns screen state.

@@ -232,4 +232,84 @@ void QuarnEngine::runQuitScript() {
 	runScript(script, false, false, args);
 }
 
+// ---- The user state of versions 0 to 2 ----
+
+void QuarnEngine_v2::applyUserState(int flags) {
+	const bool nes = _game.platform == Common::kPlatformNES;
+	if (flags & 0x04)
+		_userState = (uint16)(nes ? ((_userState & ~0xE0) | (flags & 0xE0)) : (flags & 0xE0));
+	if (flags & 0x01) {
+		if (flags & 0x08)
+			freezeScripts(0);
+		else
+			unfreezeScripts();
+	}
+	if (flags & 0x02) {
+		if (nes)
+			_userState = (uint16)((_userState & ~0x10) | (flags & 0x10));
+		_userPut = _cursorState = (int8)((flags & 0x10) ? 1 : 0);
+	}
+	const VirtScreen &verbs = _virtscr[kLowerBand];
+	restoreBackground(Common::Rect(nes ? 16 : 0, verbs.top, verbs.w - 1, verbs.top + 8 * 88));
+	redrawVerbs();
+	inventoryChanged(0);
+}
+
+void QuarnEngine_v2::inventoryChanged(int item) {
+	(void)item;
+	redrawV2Inventory();
+	if (_game.version >= 1)
+		drawSentence();
+}
+
+void QuarnEngine_v0::setMode(byte mode) {
+	_currentMode = mode;
+	switch (mode) {
+		case 0:
+		case 1:
+			if ((_game.features & GF_DEMO) && readVar(11) != 0)
+				_drawDemo = true;
+			_redrawSentenceLine = false;
+			applyUserState(mode == 0 ? 6 : 0x1F);
+			break;
+		case 2:
+		case 3:
+			if (_game.features & GF_DEMO) {
+				initVerbSlots();
+				_activeVerb = kVerbWalkTo;
+				_redrawSentenceLine = true;
+				_drawDemo = false;
+			}
+			applyUserState(0xF7);
+			break;
+		default:
+			error("Invalid mode: %d", mode);
+	}
+}
+
+void QuarnEngine_v0::o_endCutscene() {
+	_cutsceneStackPos = 0;
+	VAR(VAR_OVERRIDE) = 0;
+	_cutsceneSlot[0] = 0;
+	_cutsceneOffset[0] = 0;
+	setMode((byte)_cutsceneData[0]);
+	// Mode 1 goes back to the room the cutscene began in; the others to the ego.
+	if (_currentMode == 1) {
+		startScene(_cutsceneData[2], nullptr, 0);
+		unfreezeScripts();
+		return;
+	}
+	unfreezeScripts();
+	actorFollowCamera(VAR(VAR_EGO));
+	setMode((byte)_cutsceneData[0]);
+	_redrawSentenceLine = true;
+}
+
+void QuarnEngine_v0::terminateSaveMenuScript() {
+	stopScript(128);
+	o_endCutscene();
+	if (_currentScript != 0xFF)
+		stopObjectCode();
+}
+
 } // namespace Quarn

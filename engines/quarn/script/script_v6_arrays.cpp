@@ -326,8 +326,9 @@ void QuarnEngine_v6::o6_findAllObjects() {
 	const int n = _numLocalObjects;
 	defineArray(0, kIntArray, 0, n + 1);
 	writeArray(0, 0, 0, n);
+	// Column i lists slot i of the room's list, which is _roomObjects[i - 1].
 	for (int i = 1; i < n; ++i)
-		writeArray(0, 0, i, i < (int)_roomObjects.size() ? _roomObjects[i].number : 0);
+		writeArray(0, 0, i, i <= (int)_roomObjects.size() ? _roomObjects[i - 1].number : 0);
 	push(readVar(0));
 }
 

@@ -439,6 +439,49 @@ TEST(QuarnStartUp, TheResetPlacesTheCameraTriggersAndTheVersionsAddTheirOwn) {
 	EXPECT_EQ(TVAR(vm, VAR_SENTENCE_PREPOSITION), 0);
 }
 
+// Version 6 and the HE games start with their default cursor; the 16-bit games' table of 512
+// output colours starts empty on every reset.
+TEST(QuarnStartUp, TheResetGivesTheDefaultCursorAndAnEmpty16BitPalette) {
+	const struct {
+		const char *name;
+		int version, heversion;
+		byte id;
+		uint32 w, h;
+		int hotspotX, hotspotY;
+	} rows[] = {
+	    {"version 5 has none", 5, 0, Quarn::GID_MONKEY, 0, 0, 0, 0},
+	    {"version 6", 6, 0, Quarn::GID_SAMNMAX, 16, 13, 7, 6},
+	    {"HE 60", 6, 60, Quarn::GID_HE_ANY, 16, 13, 7, 6},
+	    {"HE 70", 6, 70, Quarn::GID_HE_ANY, 32, 32, 2, 2},
+	    {"the HE fun pack", 6, 70, Quarn::GID_FUNPACK, 32, 32, 16, 16},
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.name);
+		Harness h;
+		QuarnEngine &vm = h.createEngine(Harness::record(r.version, r.heversion, Common::kPlatformDOS, 0, r.id));
+		vm.setupQuarnVars();
+		const int given = h.system().cursorCount;
+		vm.resetQuarn();
+		EXPECT_EQ(h.system().cursorCount > given, r.w != 0);
+		EXPECT_EQ(h.system().cursor.w, r.w);
+		EXPECT_EQ(h.system().cursor.h, r.h);
+		EXPECT_EQ(vm._cursor.hotspotX, r.hotspotX);
+		EXPECT_EQ(vm._cursor.hotspotY, r.hotspotY);
+	}
+	// The FM-Towns output composes in 16 bits, as the 16-bit colour games do.
+	for (const Common::Platform platform : {Common::kPlatformDOS, Common::kPlatformFMTowns}) {
+		SCOPED_TRACE(platform);
+		Harness h;
+		QuarnEngine &vm = h.createEngine(Harness::record(5, 0, platform));
+		vm.setupQuarnVars();
+		vm._16BitPalette[3] = vm._16BitPalette[511] = 0x7FFF;
+		vm.resetQuarn();
+		const uint16 kept = platform == Common::kPlatformFMTowns ? 0 : 0x7FFF;
+		EXPECT_EQ(vm._16BitPalette[3], kept);
+		EXPECT_EQ(vm._16BitPalette[511], kept);
+	}
+}
+
 TEST(QuarnStartUp, TheOldVersionsReadTheirIndexAndStartTheirBootScript) {
 	// The boot scripts load a room; versions 2 and 4 run the version-5 table until theirs are
 	// built, so their rooms' entry code (script 10002) stops on an instruction it lacks.

@@ -191,6 +191,25 @@ TEST(QuarnPause, ResumingMovesTheRunningHETimersPastThePause) {
 	EXPECT_FALSE(vm._heTimersPaused);
 }
 
+// A shake that ran before a pause of ten seconds takes one step after it, not the 75 it missed.
+TEST(QuarnPause, ResumingRestartsTheShakeTimer) {
+	Harness h;
+	QuarnEngine &vm = h.createEngine(Harness::record(5));
+	vm._shakeTimerFrequency = 60.0;
+	h.system().setMillis(1000);
+	vm.setShake(true);
+	vm.updateScreenShake();
+	h.system().setMillis(1100);
+	{
+		PauseToken pause = vm.pauseEngine();
+		h.system().setMillis(11100);
+	}
+	const size_t before = h.system().shakes.size();
+	vm.updateScreenShake();
+	EXPECT_EQ(h.system().shakes.size(), before + 1);
+	EXPECT_EQ(vm._shakeNextTick, 11233u) << "the next step 133 ms after the resume";
+}
+
 TEST(QuarnPause, TheSoundsPauseWithTheEngineUnlessTheyWereAlreadyOrATemporarySaveKeepsThem) {
 	const struct {
 		const char *name;

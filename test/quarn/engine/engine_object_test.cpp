@@ -321,6 +321,19 @@ TEST(QuarnEngineObjectDeathTest, ARoleVariableTheVersionLacksIsFatal) {
 	    testing::ExitedWithCode(1), "Illegal access to variable VAR_TMR_1 in file quarn.cpp, line 99!");
 }
 
+// The engine's own access names its file from the source root.
+TEST(QuarnEngineObjectDeathTest, TheFatalMessageNamesTheFileFromTheSourceRoot) {
+	EXPECT_EXIT(
+	    {
+		    Harness h;
+		    QuarnEngine &vm = h.createEngine(Harness::record(5));
+		    vm.VAR_CURRENT_LIGHTS = 0xFF;
+		    vm.getCurrentLights();
+	    },
+	    testing::ExitedWithCode(1),
+	    "Illegal access to variable VAR_CURRENT_LIGHTS in file engines/quarn/gfx/room_image\\.cpp, line [0-9]+!");
+}
+
 TEST(QuarnEngineObject, EveryClassIsTornDownWithoutLeaks) {
 	// AddressSanitizer's leak check holds the destructors to their promise.
 	Harness h;

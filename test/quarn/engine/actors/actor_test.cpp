@@ -375,6 +375,85 @@ TEST(QuarnActors, ANewCostumeInitialisesThePalette) {
 	}
 }
 
+// A costume of the AKOS form with its palette block (AKPL) and its colours (RGBS, n entries).
+std::vector<byte> akosWithPalette(const std::vector<byte> &akpl, const std::vector<byte> &rgbs) {
+	std::vector<byte> out;
+	auto block = [&out](const char *tag, const std::vector<byte> &data) {
+		out.insert(out.end(), tag, tag + 4);
+		const uint32 size = (uint32)data.size() + 8;
+		for (int shift = 24; shift >= 0; shift -= 8)
+			out.push_back((byte)(size >> shift));
+		out.insert(out.end(), data.begin(), data.end());
+	};
+	std::vector<byte> inner;
+	std::swap(out, inner);
+	block("AKPL", akpl);
+	if (!rgbs.empty())
+		block("RGBS", rgbs);
+	std::swap(out, inner);
+	block("AKOS", inner);
+	return out;
+}
+
+// Each costume colour becomes the palette's nearest to its own RGB tinted by r, g, b / 256; in
+// shadow mode the first 16 colours keep theirs, and a short RGBS block tints what it holds.
+TEST(QuarnActors, RemappingTheActorPaletteTintsTheCostumesColours) {
+	const std::vector<byte> akpl = {5, 20, 30, 12};
+	const std::vector<byte> rgbs = {200, 100, 40, 80, 160, 240, 128, 64, 32, 252, 252, 252};
+	const struct {
+		const char *name;
+		byte shadowMode;
+		int room;
+		std::vector<byte> rgbs;
+		std::vector<uint16> palette;
+	} rows[] = {
+	    {"every colour", 0, 1, rgbs, {60, 61, 62, 63}},
+	    {"shadow mode keeps colours 0 to 15", 1, 1, rgbs, {200, 61, 62, 203}},
+	    {"an RGBS block of two colours", 0, 1, std::vector<byte>(rgbs.begin(), rgbs.begin() + 6), {60, 61, 202, 203}},
+	    {"no RGBS block", 0, 1, {}, {200, 201, 202, 203}},
+	    {"an actor in another room", 0, 2, rgbs, {200, 201, 202, 203}},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		ActorRig r(6);
+		Quarn::QuarnEngine &vm = r.vm();
+		for (int i = 0; i < 256; ++i) {
+			vm._currentPalette[3 * i] = vm._currentPalette[3 * i + 2] = 252;
+			vm._currentPalette[3 * i + 1] = 0;
+		}
+		// Half of each RGBS colour.
+		const byte wanted[4][3] = {{100, 50, 20}, {40, 80, 120}, {64, 32, 16}, {124, 124, 124}};
+		for (int i = 0; i < 4; ++i)
+			memcpy(&vm._currentPalette[3 * (60 + i)], wanted[i], 3);
+		const std::vector<byte> costume = akosWithPalette(akpl, row.rgbs);
+		memcpy(vm._res->createResource(Quarn::rtCostume, 3, (uint32)costume.size()), costume.data(), costume.size());
+		Actor &a = r.actor(2);
+		a._costume = 3;
+		a._room = (byte)row.room;
+		a._shadowMode = row.shadowMode;
+		for (int i = 0; i < 256; ++i)
+			a._palette[i] = (uint16)(200 + i);
+		a.remapActorPalette(128, 128, 128, -1);
+		EXPECT_EQ(std::vector<uint16>(a._palette, a._palette + 4), row.palette);
+		EXPECT_EQ(a._palette[4], 204) << "past the costume's colours";
+	}
+}
+
+// The costume colour found in AKPL is replaced in the actor's palette; the search stays in the block.
+TEST(QuarnActors, RemappingOneCostumeColour) {
+	ActorRig r(6);
+	const std::vector<byte> costume = akosWithPalette({5, 20, 30, 20}, {7, 7, 7});
+	memcpy(r.vm()._res->createResource(Quarn::rtCostume, 3, (uint32)costume.size()), costume.data(), costume.size());
+	Actor &a = r.actor(2);
+	a._costume = 3;
+	a.remapActorPaletteColor(20, 99);
+	EXPECT_EQ(a._palette[1], 99);
+	EXPECT_NE(a._palette[3], 99) << "only the first entry of the colour";
+	a.remapActorPaletteColor('R', 98); // the first byte of the next block's tag
+	for (int i = 0; i < 256; ++i)
+		EXPECT_NE(a._palette[i], 98) << i;
+}
+
 TEST(QuarnActors, ScaleClassesAndTheAnimationVariables) {
 	ActorRig r(5);
 	Quarn::QuarnEngine &vm = r.vm();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -235,28 +236,83 @@ std::string objectCasesGame() {
 	return d;
 }
 
-TEST(QuarnRoomPicture, TheRenderersObjectRulesHoldInTheEngine) {
-	if (!TestSupport::requireTool("python3"))
-		GTEST_SKIP() << "python3 not installed";
-	const std::string text = objectCasesGame();
+// The room of a description at each camera x, its picture and its z-planes, as the reference
+// renderer draws them and as the engine shows them.
+void expectTheEngineDrawsAsTheRenderer(const std::string &text, int areaRows, std::initializer_list<int> cameras) {
 	WrittenGame game(text);
 	ASSERT_TRUE(game.ok()) << game.error();
 	TestSupport::TempFile description(text, ".txt"), room("", ".ppm"), planes("", ".pgm");
 	const std::string render = std::string("python3 ") + VANTREL_SOURCE_DIR "/devtools/quarn-testgame/render.py ";
 	for (const char *kind : {"room", "zplanes"}) {
-		SCOPED_TRACE(kind);
-		const std::string &out = std::string(kind) == "room" ? room.path() : planes.path();
-		ASSERT_EQ(TestSupport::runTool(render + kind + " " + TestSupport::shellQuote(description.path()) +
-		                               " --room 1 " + TestSupport::shellQuote(out)),
-		          0);
-		RGBPicture want;
-		std::string error;
-		ASSERT_TRUE(readPPM(out, want, &error)) << error;
-		TestSupport::JsonValue g;
-		ASSERT_TRUE(TestSupport::JsonValue::parse(std::string("{\"kind\": \"") + kind + "\", \"room\": 1}", g));
-		EXPECT_EQ(firstDifference(goldenView(game, g, kDirect, 16, &error), want), "");
-		EXPECT_EQ(error, "");
+		for (const int camera : cameras) {
+			SCOPED_TRACE(std::string(kind) + " at " + std::to_string(camera));
+			const std::string &out = std::string(kind) == "room" ? room.path() : planes.path();
+			ASSERT_EQ(TestSupport::runTool(render + kind + " " + TestSupport::shellQuote(description.path()) +
+			                               " --room 1 --camera " + std::to_string(camera) + " " +
+			                               TestSupport::shellQuote(out)),
+			          0);
+			RGBPicture want;
+			std::string error;
+			ASSERT_TRUE(readPPM(out, want, &error)) << error;
+			TestSupport::JsonValue g;
+			ASSERT_TRUE(TestSupport::JsonValue::parse(
+			    std::string("{\"kind\": \"") + kind + "\", \"room\": 1, \"camera\": " + std::to_string(camera) + "}",
+			    g));
+			EXPECT_EQ(firstDifference(goldenView(game, g, kDirect, areaRows, &error), want), "");
+			EXPECT_EQ(error, "");
+		}
 	}
+}
+
+TEST(QuarnRoomPicture, TheRenderersObjectRulesHoldInTheEngine) {
+	if (!TestSupport::requireTool("python3"))
+		GTEST_SKIP() << "python3 not installed";
+	expectTheEngineDrawsAsTheRenderer(objectCasesGame(), 16, {160});
+}
+
+// ---- A room of a 16-colour version-4 game ----
+
+// A room whose strips use every 16-colour run: single-colour runs and copies of the pixel to
+// the left (strips of one colour a row), alternating pairs (rows of two colours by turns) and
+// short runs of changing colours, with two z-planes.
+std::string sixteenColourGame() {
+	std::string d = "game id=monkey gid=9 version=4 features=xor|16colors pattern=%03d.LFL\n";
+	d += "picture bg rows{\n";
+	for (int y = 0; y < 16; ++y) {
+		d += "    ";
+		for (int x = 0; x < 336; ++x) {
+			int c = (x / 8 + y) % 16; // one colour a strip row
+			if (x >= 96 && x < 200)
+				c = y % 2 ? 5 : 10; // pairs down each column
+			else if (x >= 200 && x < 280)
+				c = (x / 3 + y / 2 + (x % 5 == 0 ? 7 : 0)) % 16; // changing colours
+			d += "0123456789abcdef"[c];
+		}
+		d += "\n";
+	}
+	d += "}\n";
+	d += "picture zp1 key=\"X=1\" rows{\n" + pictureRows(336, std::vector<std::string>(16, "..X.X..X")) + "}\n";
+	d += "picture zp2 key=\"X=1\" rows{\n" + pictureRows(336, std::vector<std::string>(16, ".XX.....")) + "}\n";
+	d += "room 1 width=336 height=16\n";
+	// The palette block: its size in bytes, then 16 colours.
+	d += "  palette hex{ 30 00";
+	for (int i = 0; i < 16; ++i) {
+		char rgb[16];
+		snprintf(rgb, sizeof(rgb), " %02x %02x %02x", i * 16, 255 - i * 16, i * 37 % 256);
+		d += rgb;
+	}
+	d += " }\n";
+	d += "  image picture=bg zplanes=zp1,zp2\n";
+	d += "  entry asm{ stopObjectCode }\nend\n";
+	// The reset of version 4 loads charset 1.
+	d += "charset 1 bpp=1 height=8\nend\n";
+	return d;
+}
+
+TEST(QuarnRoomPicture, ASixteenColourVersion4RoomIsDrawnAsTheRendererDrawsIt) {
+	if (!TestSupport::requireTool("python3"))
+		GTEST_SKIP() << "python3 not installed";
+	expectTheEngineDrawsAsTheRenderer(sixteenColourGame(), 16, {160, 176});
 }
 
 } // namespace

@@ -179,6 +179,17 @@ TEST_F(QuarnSaveResult, Version6RunsItsScriptsAroundTheRequest) {
 	EXPECT_TRUE(seen.empty()) << "not without a room";
 }
 
+TEST(QuarnSaveFlow, ALongDescriptionIsSavedCutAndListed) {
+	Harness h;
+	QuarnEngine &vm = engineOf(h, 5);
+	vm._saveLoadDescription = "The captain's quarters, before the storm";
+	Common::String fileName;
+	ASSERT_TRUE(vm.saveState(1, false, fileName));
+	Common::String listed;
+	EXPECT_TRUE(vm.getSavegameName(1, listed));
+	EXPECT_EQ(listed, "The captain's quarters, before ");
+}
+
 TEST(QuarnSaveMarlock, ALoadRestartsTheBootScriptWith99Alone) {
 	Harness h;
 	QuarnEngine &vm = h.createEngine(Harness::record(5, 0, Common::kPlatformDOS, 0, Quarn::GID_DEMAKE));
@@ -463,6 +474,47 @@ TEST(QuarnAfterLoad, TheSaveStepOfEachVersionConsumesWhatALoadLeft) {
 			EXPECT_FALSE(vm._afterLoadFixupPending);
 		}
 		EXPECT_EQ(vm._saveLoadFlag, 0);
+	}
+}
+
+// A load into the save room of version 0 closes the menu its own way: script 128 stops, the
+// cutscene ends back in the mode it began in, and the script that ran the menu ends.
+TEST(QuarnAfterLoad, Version0ClosesItsSaveMenuWithItsOwnCutsceneEnd) {
+	for (const byte mode : {2, 3}) {
+		SCOPED_TRACE(mode);
+		Harness h;
+		QuarnEngine &engine = h.createEngine(Harness::record(0, 0, Common::kPlatformApple2, 0, Quarn::GID_MANIAC));
+		auto &vm = static_cast<Quarn::QuarnEngine_v0 &>(engine);
+		vm.setupQuarnVars();
+		vm._numActors = 25;
+		vm.resetQuarn();
+		const struct { int slot, number; } running[] = {{1, 128}, {2, 133}, {3, 130}};
+		for (const auto &r : running) {
+			vm._slots[r.slot].number = (uint16)r.number;
+			vm._slots[r.slot].status = Quarn::ssRunning;
+			vm._slots[r.slot].where = Quarn::WIO_GLOBAL;
+		}
+		vm._currentScript = 3;
+		TVAR(vm, VAR_EGO) = 3;
+		vm.setMode(0);
+		EXPECT_EQ(vm._userPut, 0) << "the cutscene's mode takes the input";
+		vm._cutsceneData[0] = mode;
+		vm._cutsceneData[2] = 0;
+		vm._cutsceneStackPos = 1;
+		vm._cutsceneOffset[0] = 40;
+		TVAR(vm, VAR_OVERRIDE) = 1;
+		vm.terminateSaveMenuScript();
+		EXPECT_EQ(vm._slots[1].status, Quarn::ssDead) << "script 128";
+		EXPECT_EQ(vm._slots[2].status, Quarn::ssRunning) << "version 2's menu script is another game's";
+		EXPECT_EQ(vm._slots[3].status, Quarn::ssDead) << "the script that ran the menu";
+		EXPECT_EQ(vm._currentMode, mode);
+		EXPECT_EQ(vm._userPut, 1);
+		EXPECT_EQ(vm._cursorState, 1);
+		EXPECT_EQ(vm._userState & 0xE0, 0xE0) << "verbs, inventory and sentence line shown";
+		EXPECT_EQ(vm._cutsceneStackPos, 0);
+		EXPECT_EQ(vm._cutsceneOffset[0], 0);
+		EXPECT_EQ(TVAR(vm, VAR_OVERRIDE), 0);
+		EXPECT_TRUE(vm._redrawSentenceLine);
 	}
 }
 

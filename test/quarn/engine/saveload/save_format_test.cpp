@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,7 @@ TEST(QuarnSaveFormat, SlotNames) {
 
 TEST(QuarnSaveFormat, TheHeaderRoundTripsAndACutOneIsRefusedAtEveryByte) {
 	QuarnEngine::SaveGameHeader header;
-	ASSERT_TRUE(QuarnEngine::setSaveDescription(header, "The dock"));
+	QuarnEngine::setSaveDescription(header, "The dock");
 	header.version = 3; // the writer sets its own
 	Common::MemoryWriteStreamDynamic out(DisposeAfterUse::YES);
 	QuarnEngine::writeSaveHeader(&out, header);
@@ -91,15 +92,32 @@ TEST(QuarnSaveFormat, TheHeaderRoundTripsAndACutOneIsRefusedAtEveryByte) {
 	EXPECT_FALSE(QuarnEngine::readSaveHeader(&wrongTag, back));
 }
 
-TEST(QuarnSaveFormat, ADescriptionLongerThanItsFieldIsRefused) {
-	Harness h;
-	QuarnEngine::SaveGameHeader header;
-	const std::string fits(31, 'a');
-	ASSERT_TRUE(QuarnEngine::setSaveDescription(header, fits.c_str()));
-	EXPECT_EQ(std::string(header.description), fits);
-	EXPECT_FALSE(QuarnEngine::setSaveDescription(header, (fits + "b").c_str()));
-	EXPECT_EQ(h.warnings().back(), "The save description '" + fits + "b' is longer than 31 bytes");
-	EXPECT_EQ(std::string(header.description), fits) << "the header keeps what it had";
+// The field keeps 31 bytes and its zero; a longer text keeps what fits, never half a character.
+TEST(QuarnSaveFormat, ADescriptionIsCutToItsFieldAtAWholeCharacter) {
+	const std::string a29(29, 'a');
+	const struct {
+		const char *name;
+		std::string description, stored;
+	} rows[] = {
+	    {"31 bytes fit", std::string(31, 'a'), std::string(31, 'a')},
+	    {"32 bytes lose the last", std::string(32, 'a'), std::string(31, 'a')},
+	    {"a long text keeps its first 31", std::string(80, 'b'), std::string(31, 'b')},
+	    {"a two-byte character ending at byte 31 stays", a29 + "\xC3\xA9" + "b", a29 + "\xC3\xA9"},
+	    {"a two-byte character across the end goes", a29 + "a\xC3\xA9", a29 + "a"},
+	    {"a three-byte character across the end goes", a29 + "\xE2\x82\xAC", a29},
+	    {"a four-byte character across the end goes", std::string(28, 'a') + "\xF0\x9F\x90\x99", std::string(28, 'a')},
+	    {"a four-byte character ending at byte 31 stays", std::string(27, 'a') + "\xF0\x9F\x90\x99" + "z",
+	     std::string(27, 'a') + "\xF0\x9F\x90\x99"},
+	    {"stray continuation bytes are cut as bytes", std::string(40, '\x80'), std::string(31, '\x80')},
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.name);
+		QuarnEngine::SaveGameHeader header;
+		memset(header.description, 'x', sizeof(header.description));
+		QuarnEngine::setSaveDescription(header, r.description.c_str());
+		EXPECT_EQ(std::string(header.description), r.stored);
+		EXPECT_EQ(header.description[31], 0);
+	}
 }
 
 TEST(QuarnSaveFormat, DescriptionsInListings) {
@@ -316,8 +334,10 @@ TEST_F(QuarnSaveFiles, RefusedSavesNeverReplaceTheOldOne) {
 	const std::string good = writeSave(vm, "good");
 	Common::String fileName;
 
-	vm._saveLoadDescription = std::string(32, 'L').c_str();
+	vm._saveLoadDescription = "refused";
+	_h.saves().refuseSaving = true;
 	EXPECT_FALSE(vm.saveState(3, false, fileName));
+	_h.saves().refuseSaving = false;
 	EXPECT_EQ(file(3), good);
 
 	vm._saveLoadDescription = "fine";
@@ -412,7 +432,6 @@ TEST_F(QuarnSaveFiles, RenamingASave) {
 	    {"no file", 4, "x", "QuarnEngine::changeSavegameName(): Could not open savegame 'quarn-test.s04', aborting..."},
 	    {"a header cut short", 2, "x",
 	     "QuarnEngine::changeSavegameName(): Invalid savegame 'quarn-test.s02', aborting..."},
-	    {"a name too long", 1, std::string(32, 'n'), nullptr},
 	    {"a slot out of range", 256, "x", "Save slot 256 is out of range (0 to 255)"},
 	};
 	for (const auto &r : refusals) {
@@ -425,6 +444,10 @@ TEST_F(QuarnSaveFiles, RenamingASave) {
 	EXPECT_EQ(file(1), renamed);
 	EXPECT_EQ(file(2), old.substr(0, 43));
 	EXPECT_FALSE(_h.saves().has(nameOf(4)));
+
+	// A name longer than the field keeps its first 31 bytes.
+	EXPECT_TRUE(vm.changeSavegameName(1, std::string(32, 'n').c_str()));
+	EXPECT_EQ(file(1), saveHeader(80, std::string(31, 'n')) + old.substr(44));
 }
 
 TEST(QuarnHEFiles, ScriptFileNames) {

@@ -88,7 +88,7 @@ std::string writeSection(const QuarnEngine &vm, uint32 v, const Layout &l) {
 	else if (g.platform == Common::kPlatformPCEngine)
 		pal16 = v <= 87;
 	if (has16 && pal16)
-		out.u16(0x1234).fill(511 * 2);
+		out.u16(0x1234).fill(510 * 2).u16(0x4321); // the first and the last of the 512 entries
 	bool block = towns ? (v >= 82 && v <= 87) : (v >= 82 && v <= 86);
 	if (towns && v >= 88) {
 		out.u8(l.townsFlag);
@@ -397,6 +397,7 @@ TEST(QuarnSaveResources, SavesOfEachVersionBoundaryLoadWhole) {
 		                         : ((c.features & Quarn::GF_16BIT_COLOR) &&
 		                            (c.platform != Common::kPlatformPCEngine || c.version <= 87));
 		EXPECT_EQ(vm._16BitPalette[0], pal16 ? 0x1234 : 0);
+		EXPECT_EQ(vm._16BitPalette[511], pal16 ? 0x4321 : 0);
 		EXPECT_EQ(vm._cursorHotspots[7], c.version >= 44 ? 8 : 0);
 	}
 }

@@ -390,14 +390,16 @@ TEST(V6Arrays, FindAllObjectsListsTheRoomsObjects) {
 	ArrayRig a;
 	QuarnEngine_v6 &vm = a.vm();
 	vm._currentRoom = 4;
-	vm._numLocalObjects = 4;
+	vm._numLocalObjects = 5;
+	// Slots 1 to 3 of the room's list hold objects 100, 101 and 102; slot 4 is empty.
 	vm._roomObjects.resize(4);
-	vm._roomObjects[1].number = 20;
-	vm._roomObjects[3].number = 22;
+	vm._roomObjects[0].number = 100;
+	vm._roomObjects[1].number = 101;
+	vm._roomObjects[2].number = 102;
 	vm.defineArray(0, QuarnEngine_v6::kIntArray, 0, 1);
 	ASSERT_EQ(a.run("findAllObjects", {4}), "");
 	EXPECT_EQ(a.stack(), std::vector<int32>{2});
-	EXPECT_EQ(a.row0(0, 5), (std::vector<int32>{4, 20, 0, 22, 0}));
+	EXPECT_EQ(a.row0(0, 7), (std::vector<int32>{5, 100, 101, 102, 0, 0, 0}));
 	EXPECT_TRUE(vm._res->isResourceLoaded(rtString, 1)) << "the array variable 0 held is left allocated";
 	EXPECT_EQ(a.run("findAllObjects", {3}), "o6_findAllObjects: current room is not 3");
 }
