@@ -5,6 +5,7 @@
 #include "common/endian.h"
 #include "common/file.h"
 #include "common/textconsole.h"
+#include "engines/quarn/gfx/charset.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/sound/sound.h"
 #include "engines/quarn/util.h"
@@ -415,8 +416,12 @@ bool QuarnEngine::isResourceInUse(ResType type, int idx) const {
 				    (slot.where == WIO_GLOBAL || slot.where == WIO_LOCAL))
 					return true;
 			return false;
+		case rtCostume:
+			return isCostumeInUse(idx);
 		case rtSound:
 			return (_game.heversion >= 60 && idx == 1) || (_sound && _sound->isSoundRunning(idx) != 0);
+		case rtCharset:
+			return _charset && _charset->_curId == idx;
 		case rtImage:
 			return _res->_types[type][(ResId)idx].isModified();
 		case rtSpoolBuffer:
