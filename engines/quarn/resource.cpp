@@ -466,7 +466,7 @@ bool QuarnEngine::isResourceInUse(ResType type, int idx) const {
 		case rtCostume:
 			return isCostumeInUse(idx);
 		case rtSound:
-			return (_game.heversion >= 60 && idx == 1) || (_sound && _sound->isSoundRunning(idx) != 0);
+			return (_game.heversion >= 60 && idx == 1) || (_sound && _sound->isSoundInUse(idx));
 		case rtCharset:
 			return _charset && _charset->_curId == idx;
 		case rtImage:
