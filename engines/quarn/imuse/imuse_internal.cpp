@@ -517,9 +517,12 @@ void IMuseInternal::pause(bool paused) {
 		return;
 	const byte kept = _musicVolumeEff;
 	if (paused) {
+		// The volume channels follow the music volume, so their players fall silent too.
 		_musicVolumeEff = 0;
+		recomputeChannelVolumes();
 		updateVolumes();
 		_musicVolumeEff = kept;
+		recomputeChannelVolumes();
 	} else {
 		updateVolumes();
 	}
