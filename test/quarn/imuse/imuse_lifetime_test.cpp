@@ -36,7 +36,8 @@ using QuarnTest::WrittenGame;
 std::string longSong() {
 	std::string track = TestSupport::bytes({0x00, 0xC0, 0x01});
 	for (int i = 0; i < 200; ++i)
-		track += TestSupport::bytes({0x00, 0x90, (byte)(0x30 + i % 24), 0x40, 0x83, 0x60, 0x80, (byte)(0x30 + i % 24), 0x00});
+		track += TestSupport::bytes(
+		    {0x00, 0x90, (byte)(0x30 + i % 24), 0x40, 0x83, 0x60, 0x80, (byte)(0x30 + i % 24), 0x00});
 	return TestSupport::smfFile(0, 480, {track + TestSupport::endOfTrack()});
 }
 
