@@ -16,6 +16,14 @@
 // - the log: the log writer's mutex;
 // - the debug channels: the debug manager's lock;
 // - the strings' shared counts and the code-page tables: one lock each.
+// One order: a thread that holds several of these took them in this order, so no two threads
+// ever wait on each other:
+//   the timer manager's (held while its procedures run), the engine's resource mutex, the
+//   mixer's (which the music sequencer shares), a queuing stream's, the resource manager's
+//   sound-slot lock (nothing is taken inside it).
+// So code under the mixer's mutex (the audio thread's music, a sound it starts) never takes
+// the resource mutex: it reaches a sound's bytes through the sound-slot lock and holds them
+// by a pin, while the main thread's expiry may ask the mixer with the resource mutex held.
 // Everything else (the configuration, the search path, the GUI, graphics, events, the other
 // managers) belongs to the main thread. Of one kind each: an object that lives within the
 // system object's life takes a Common::Mutex; one that may exist before or after it (the

@@ -858,6 +858,8 @@ public:
 	virtual byte *getStringAddress(int n);
 	byte *getStringAddressVar(int var);
 	virtual bool isResourceInUse(ResType type, int index) const;
+	// True when an actor in the current room wears the costume.
+	bool isCostumeInUse(int costume) const;
 	void nukeCharset(int i);
 	void storeStringResource(ResType type, int index, const byte *source);
 	void dumpResource(const char *tag, int index, const byte *ptr, int length = -1);

@@ -212,6 +212,15 @@ void Actor::resetCostumeState() {
 	_cost.reset((_vm->_game.features & GF_NEW_COSTUMES) != 0);
 }
 
+bool QuarnEngine::isCostumeInUse(int costume) const {
+	if (!_roomResource || !_actors)
+		return false;
+	for (int i = 1; i < _numActors && i < _actorSlots; ++i)
+		if (_actors[i] && _actors[i]->isInCurrentRoom() && _actors[i]->_costume == costume)
+			return true;
+	return false;
+}
+
 bool Actor::isInCurrentRoom() const {
 	return _room == _vm->_currentRoom;
 }

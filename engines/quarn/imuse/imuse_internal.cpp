@@ -51,15 +51,9 @@ IMuseInternal::IMuseInternal(QuarnEngine *vm, int soundType, bool nativeMT32, in
 	_waitingParts.reserve(8);
 	_floppyVariant = vm && vm->_game.variant && !strcmp(vm->_game.variant, "Floppy");
 	if (vm && vm->_res) {
-		_soundLookup = [vm](int sound, uint32 &size) -> const byte * {
-			ResourceManager *res = vm->_res;
-			Common::StackLock lock(res->_resourceMutex);
-			if (sound < 0 || (uint)sound >= res->_types[rtSound].size())
-				return nullptr;
-			const ResourceManager::Resource &r = res->_types[rtSound][sound];
-			size = r._size;
-			return r._address;
-		};
+		// Never the resource mutex: the sequencer runs under the mixer's, which comes after it.
+		_soundLookup = [vm](int sound, uint32 &size) { return vm->_res->pinSound(sound, size); };
+		_soundRelease = [vm](const byte *bytes) { vm->_res->unpinSound(bytes); };
 	}
 }
 
@@ -143,17 +137,45 @@ void IMuseInternal::initialize(MidiDriver *nativeDriver, MidiDriver *adlibDriver
 	_initialized = true;
 }
 
-const byte *IMuseInternal::soundBytes(int sound, uint32 &size) const {
-	size = 0;
-	if (!_soundLookup)
-		return nullptr;
-	const byte *p = _soundLookup(sound, size);
-	return p ? p : nullptr;
+SoundData::SoundData(const IMuseInternal &se, int sound) {
+	if (!se._soundLookup)
+		return;
+	uint32 size = 0;
+	_bytes = se._soundLookup(sound, size);
+	if (_bytes) {
+		_se = &se;
+		_size = size;
+	}
 }
 
-const byte *IMuseInternal::findStartOfSound(int sound, int kinds, uint32 *left) const {
-	uint32 size;
-	const byte *ptr = soundBytes(sound, size);
+SoundData &SoundData::operator=(SoundData &&other) noexcept {
+	if (this != &other) {
+		release();
+		take(other);
+	}
+	return *this;
+}
+
+void SoundData::take(SoundData &other) {
+	_se = other._se;
+	_bytes = other._bytes;
+	_size = other._size;
+	other._se = nullptr;
+	other._bytes = nullptr;
+	other._size = 0;
+}
+
+void SoundData::release() {
+	if (_bytes && _se->_soundRelease)
+		_se->_soundRelease(_bytes);
+	_se = nullptr;
+	_bytes = nullptr;
+	_size = 0;
+}
+
+const byte *IMuseInternal::findStartOfSound(const SoundData &data, int sound, int kinds, uint32 *left) const {
+	const byte *ptr = data.bytes();
+	const uint32 size = data.size();
 	if (!ptr) {
 		debug(1, "IMuseInternal::findStartOfSound(): Sound %d doesn't exist", sound);
 		return nullptr;
@@ -228,21 +250,18 @@ static bool classify(const IMuseInternal &se, const byte *ptr, uint32 size, int 
 }
 
 bool IMuseInternal::soundIsMidi(int sound) const {
-	uint32 size;
-	const byte *p = soundBytes(sound, size);
-	return classify(*this, p, size, kKindMidi);
+	const SoundData data(*this, sound);
+	return classify(*this, data.bytes(), data.size(), kKindMidi);
 }
 
 bool IMuseInternal::soundIsMT32(int sound) const {
-	uint32 size;
-	const byte *p = soundBytes(sound, size);
-	return classify(*this, p, size, kKindMT32);
+	const SoundData data(*this, sound);
+	return classify(*this, data.bytes(), data.size(), kKindMT32);
 }
 
 bool IMuseInternal::soundHasPercussion(int sound) const {
-	uint32 size;
-	const byte *p = soundBytes(sound, size);
-	return classify(*this, p, size, kKindPercussion);
+	const SoundData data(*this, sound);
+	return classify(*this, data.bytes(), data.size(), kKindPercussion);
 }
 
 MidiDriver *IMuseInternal::chooseDriver(int sound) const {
@@ -301,7 +320,8 @@ int IMuseInternal::startSoundInternal(int sound, int offset) {
 		if (t.sound && t.id && (t.command[0] & 0xFF) == 8 && t.command[1] == sound && soundStatus(t.sound, true))
 			return 0;
 	}
-	if (!findStartOfSound(sound, 3)) {
+	const SoundData data(*this, sound);
+	if (!findStartOfSound(data, sound, 3)) {
 		debug(2, "IMuseInternal::startSound(): Couldn't find sound %d", sound);
 		return 0;
 	}
@@ -312,7 +332,7 @@ int IMuseInternal::startSoundInternal(int sound, int offset) {
 	Player *player = findActivePlayer(sound);
 	if (!player) {
 		uint32 left = 0;
-		const byte *mdhd = findStartOfSound(sound, 4, &left);
+		const byte *mdhd = findStartOfSound(data, sound, 4, &left);
 		byte priority = 128;
 		if (mdhd && left >= 11 && READ_BE_UINT32(mdhd + 4) && mdhd[10])
 			priority = mdhd[10];
@@ -497,9 +517,12 @@ void IMuseInternal::pause(bool paused) {
 		return;
 	const byte kept = _musicVolumeEff;
 	if (paused) {
+		// The volume channels follow the music volume, so their players fall silent too.
 		_musicVolumeEff = 0;
+		recomputeChannelVolumes();
 		updateVolumes();
 		_musicVolumeEff = kept;
+		recomputeChannelVolumes();
 	} else {
 		updateVolumes();
 	}

@@ -20,6 +20,30 @@ class IMuseInternal;
 class Part;
 class Player;
 
+// A sound's bytes, held while this lives: the engine frees no sound that is held, so what a
+// player reads on the audio thread stays there until the player lets it go.
+class SoundData {
+public:
+	SoundData() {}
+	SoundData(const IMuseInternal &se, int sound);
+	~SoundData() { release(); }
+	SoundData(SoundData &&other) noexcept { take(other); }
+	SoundData &operator=(SoundData &&other) noexcept;
+	SoundData(const SoundData &) = delete;
+	SoundData &operator=(const SoundData &) = delete;
+
+	const byte *bytes() const { return _bytes; }
+	uint32 size() const { return _size; }
+
+private:
+	void release();
+	void take(SoundData &other);
+
+	const IMuseInternal *_se = nullptr;
+	const byte *_bytes = nullptr;
+	uint32 _size = 0;
+};
+
 enum {
 	kPropTempoPercent = 0,
 	kPropPlayerLimit = 1,
@@ -250,6 +274,8 @@ public:
 	bool _isMIDI = false, _isMT32 = false, _hasPercussion = false;
 	IMuseInternal *_se = nullptr;
 	uint _volChan = 0xFFFF;
+	// The bytes the parser reads, held from the start of the sound to its end.
+	SoundData _data;
 
 	static uint16 _activeNotes[128];
 
@@ -296,6 +322,8 @@ public:
 	// Where the sequencer finds a sound's bytes: null when the sound is missing or not loaded.
 	// Never loads anything (it runs on the timer or audio thread).
 	typedef std::function<const byte *(int sound, uint32 &size)> SoundLookup;
+	// Lets go of what a lookup answered; none: the bytes outlive the sequencer.
+	typedef std::function<void(const byte *bytes)> SoundRelease;
 
 	// vm may be null: then gameId and speechPlaying say what the engine would.
 	IMuseInternal(QuarnEngine *vm, int soundType, bool nativeMT32, int gameId = -1);
@@ -330,7 +358,8 @@ public:
 	int stopSoundInternal(int sound);
 	int stopAllSoundsInternal();
 	int soundStatus(int sound, bool ignoreFadeouts) const;
-	const byte *findStartOfSound(int sound, int kinds, uint32 *left = nullptr) const;
+	// Where the music of sound's bytes starts; the answer lives as long as data holds them.
+	const byte *findStartOfSound(const SoundData &data, int sound, int kinds, uint32 *left = nullptr) const;
 	bool soundIsMidi(int sound) const;
 	bool soundIsMT32(int sound) const;
 	bool soundHasPercussion(int sound) const;
@@ -371,6 +400,7 @@ public:
 
 	// Tests and engines without a resource manager give their sounds here.
 	SoundLookup _soundLookup;
+	SoundRelease _soundRelease;
 	// Whether the engine's speech sound plays (the Sam & Max ducking).
 	std::function<bool()> _speechPlaying;
 	bool _floppyVariant = false;
@@ -410,7 +440,7 @@ public:
 	bool _lowLevelVolume;
 
 private:
-	const byte *soundBytes(int sound, uint32 &size) const;
+	friend class SoundData;
 	Player *allocatePlayer(byte priority);
 	void initMidiDriver(TimerCallbackInfo *info);
 	static void midiTimerCallback(void *param);

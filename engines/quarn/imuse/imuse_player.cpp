@@ -8,6 +8,7 @@
 #include "engines/quarn/imuse/midiparser_ro.h"
 
 #include <cstring>
+#include <utility>
 
 namespace Quarn {
 
@@ -25,7 +26,8 @@ Player::~Player() {
 }
 
 bool Player::startSound(int sound, MidiDriver *midi) {
-	if (!_se->findStartOfSound(sound, 3))
+	const SoundData data(*_se, sound);
+	if (!_se->findStartOfSound(data, sound, 3))
 		error("Player::startSound(): Couldn't find start of sound %d", sound);
 
 	_isMT32 = _se->soundIsMT32(sound);
@@ -45,7 +47,7 @@ bool Player::startSound(int sound, MidiDriver *midi) {
 	_detune = 0;
 
 	uint32 left = 0;
-	const byte *mdhd = _se->findStartOfSound(sound, 4, &left);
+	const byte *mdhd = _se->findStartOfSound(data, sound, 4, &left);
 	if (mdhd && left >= 16 && READ_BE_UINT32(mdhd + 4) && (mdhd[10] || mdhd[11] || mdhd[15])) {
 		_priority = mdhd[10];
 		_volume = mdhd[11];
@@ -62,6 +64,9 @@ bool Player::startSound(int sound, MidiDriver *midi) {
 	if (startSeqSound(sound, true) != 0) {
 		_active = false;
 		_midi = nullptr;
+		if (_parser)
+			_parser->unloadMusic();
+		_data = SoundData();
 		return false;
 	}
 	debugChannel(kDebugIMuse, "Starting music %d", sound);
@@ -77,8 +82,9 @@ int Player::startSeqSound(int sound, bool resetVars) {
 		_loopToTick = 0;
 		_loopFromTick = 0;
 	}
+	SoundData data(*_se, sound);
 	uint32 left = 0;
-	const byte *ptr = _se->findStartOfSound(sound, 3, &left);
+	const byte *ptr = _se->findStartOfSound(data, sound, 3, &left);
 	if (!ptr)
 		return -1;
 
@@ -103,15 +109,20 @@ int Player::startSeqSound(int sound, bool resetVars) {
 	}
 	_parser->setMidiDriver(this);
 	_parser->property(MidiParser::kPropertySmartJump, 1);
-	if (!_parser->loadMusic(ptr, left))
+	const bool loaded = _parser->loadMusic(ptr, left);
+	// The parser reads these bytes now; the ones it read before may go.
+	_data = std::move(data);
+	if (!loaded) {
+		_parser->unloadMusic();
 		return -1;
+	}
 	_parser->setTrack(_trackIndex);
 
 	byte speed = _speed;
 	if (resetVars) {
 		speed = _se->samnmaxRules() ? 64 : 128;
 		uint32 mleft = 0;
-		const byte *mdhd = _se->findStartOfSound(sound, 4, &mleft);
+		const byte *mdhd = _se->findStartOfSound(_data, sound, 4, &mleft);
 		if (mdhd && mleft >= 16 && READ_BE_UINT32(mdhd + 4) && mdhd[15])
 			speed = mdhd[15];
 	}
@@ -134,6 +145,7 @@ void Player::clear() {
 		_parser->unloadMusic();
 		_parser->setMidiDriver(nullptr);
 	}
+	_data = SoundData();
 	uninitParts();
 	const int id = _id;
 	_active = false;

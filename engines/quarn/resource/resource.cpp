@@ -5,6 +5,7 @@
 #include "common/endian.h"
 #include "common/file.h"
 #include "common/textconsole.h"
+#include "engines/quarn/gfx/charset.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/sound/sound.h"
 #include "engines/quarn/util.h"
@@ -66,6 +67,49 @@ ResourceManager::~ResourceManager() {
 	freeResources();
 	for (int i = rtLast; i >= 0; --i)
 		_types[i].clear();
+	// The players went before the manager; a pin left over is one of theirs never released.
+	for (auto &pin : _pins)
+		if (pin.second.dropped)
+			free(const_cast<byte *>(pin.first));
+}
+
+void ResourceManager::dropBuffer(Resource &res) {
+	Common::StackLock lock(_pinMutex);
+	auto pin = _pins.find(res._address);
+	if (pin != _pins.end()) {
+		pin->second.dropped = true;
+		res._address = nullptr;
+	}
+	res.nuke();
+}
+
+void ResourceManager::clearTable(TypeTable &table) {
+	Common::StackLock lock(_pinMutex);
+	table.clear();
+}
+
+const byte *ResourceManager::pinSound(int index, uint32 &size) {
+	Common::StackLock lock(_pinMutex);
+	size = 0;
+	const TypeTable &table = _types[rtSound];
+	if (index < 0 || (uint)index >= table.size() || !table[index]._address)
+		return nullptr;
+	const Resource &res = table[index];
+	++_pins[res._address].count;
+	size = res._size;
+	return res._address;
+}
+
+void ResourceManager::unpinSound(const byte *address) {
+	Common::StackLock lock(_pinMutex);
+	auto pin = _pins.find(address);
+	if (pin == _pins.end())
+		error("unpinSound: %p is not pinned", (const void *)address);
+	if (--pin->second.count > 0)
+		return;
+	if (pin->second.dropped)
+		free(const_cast<byte *>(address));
+	_pins.erase(pin);
 }
 
 void ResourceManager::allocResTypeData(ResType type, uint32 tag, int num, ResTypeMode mode) {
@@ -84,8 +128,9 @@ void ResourceManager::allocResTypeData(ResType type, uint32 tag, int num, ResTyp
 			_buffers.erase(table[i]._address);
 			_totalAllocated -= table[i]._size;
 		}
-		table[i].nuke();
+		dropBuffer(table[i]);
 	}
+	Common::StackLock pinLock(_pinMutex);
 	table.clear();
 	table._mode = mode;
 	table._tag = tag;
@@ -133,8 +178,11 @@ byte *ResourceManager::createResource(ResType type, ResId index, uint32 size) {
 	if (!ptr)
 		error("createResource(%s,%d): Out of memory while allocating %d", nameOfResType(type), (int)index, (int)size);
 	_totalAllocated += size;
-	res._address = ptr;
-	res._size = size;
+	{
+		Common::StackLock pinLock(_pinMutex);
+		res._address = ptr;
+		res._size = size;
+	}
 	_buffers[ptr] = size;
 	setCounter(res, 1);
 	--_vm->_insideCreateResource;
@@ -156,7 +204,7 @@ void ResourceManager::nukeResource(ResType type, ResId index) {
 	}
 	_buffers.erase(res._address);
 	_totalAllocated -= res._size;
-	res.nuke();
+	dropBuffer(res);
 }
 
 void ResourceManager::freeResources() {
@@ -165,7 +213,7 @@ void ResourceManager::freeResources() {
 		for (int i = (int)table.size() - 1; i >= 0; --i)
 			if (isResourceLoaded((ResType)type, i))
 				nukeResource((ResType)type, i);
-		table.clear();
+		clearTable(table);
 	}
 }
 
@@ -415,8 +463,12 @@ bool QuarnEngine::isResourceInUse(ResType type, int idx) const {
 				    (slot.where == WIO_GLOBAL || slot.where == WIO_LOCAL))
 					return true;
 			return false;
+		case rtCostume:
+			return isCostumeInUse(idx);
 		case rtSound:
-			return (_game.heversion >= 60 && idx == 1) || (_sound && _sound->isSoundRunning(idx) != 0);
+			return (_game.heversion >= 60 && idx == 1) || (_sound && _sound->isSoundInUse(idx));
+		case rtCharset:
+			return _charset && _charset->_curId == idx;
 		case rtImage:
 			return _res->_types[type][(ResId)idx].isModified();
 		case rtSpoolBuffer:

@@ -9,6 +9,10 @@
 // the resource mutex, and each change that depends on what it read (ageing, expiry, a slot
 // made or freed) is one locked step. The rest (the modified and off-heap status bits, the
 // rooms and offsets of the index, the shape of the tables) belongs to the main thread.
+// The music players are the exception: they run under the mixer's mutex, which comes after the
+// resource mutex, so they never take it. They reach a sound through pinSound, under a lock of
+// its own that every change of a slot's buffer also takes, and hold it by its pin: a buffer
+// taken out of its slot while pinned lives on until its last pin is released.
 
 #include "common/array.h"
 #include "common/mutex.h"
@@ -135,6 +139,11 @@ public:
 	// holds it.
 	bool bytesHeldFrom(const byte *p, uint32 &bytes) const;
 
+	// The buffer and size of sound `index`, pinned, or null when it is not loaded; every
+	// non-null answer is released once with unpinSound. Any thread, any lock held.
+	const byte *pinSound(int index, uint32 &size);
+	void unpinSound(const byte *address);
+
 	// The engine's resource mutex (recursive, as every platform mutex here is); see above for
 	// what it guards.
 	Common::Mutex &_resourceMutex;
@@ -146,10 +155,21 @@ public:
 
 private:
 	void setCounter(Resource &res, byte counter);
+	// Frees a slot's buffer, or leaves it to its pins.
+	void dropBuffer(Resource &res);
+	void clearTable(TypeTable &table);
 
 	QuarnEngine *_vm;
 	// Every live buffer by its address, for the bounds of block walks.
 	std::map<const byte *, uint32> _buffers;
+
+	// Taken last, with nothing taken inside it: the slots' buffers as the players see them.
+	Common::Mutex _pinMutex;
+	struct Pin {
+		int count = 0;
+		bool dropped = false; // no slot holds it: freed with its last pin
+	};
+	std::map<const byte *, Pin> _pins;
 };
 
 // The block of a small-header resource whose tag has the two-letter form of tag; null when

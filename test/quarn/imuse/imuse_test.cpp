@@ -226,6 +226,23 @@ TEST(ImusePlayers, VolumesPauseAndProperties) {
 	EXPECT_EQ(rig.se->_playerLimit, 8);
 }
 
+// A player a script put on a volume channel takes its volume from that channel: the pause
+// silences it too, and the resume gives its volume back.
+TEST(ImusePlayers, PauseSilencesAPlayerOnAVolumeChannel) {
+	Rig rig;
+	rig.sounds[1] = wrap("MIDI", kBusy);
+	ASSERT_EQ(rig.cmd({8, 1}), 0);
+	ASSERT_EQ(rig.cmd({16, 1, 2}), 0);
+	ASSERT_EQ(rig.se->_players[0]._volChan, 2u);
+	rig.drv->tick(1);
+	const std::string before = rig.lines("c0 cc 7").back();
+	rig.drv->log.clear();
+	rig.se->pause(true);
+	EXPECT_THAT(rig.lines("c0 cc 7"), ElementsAre("c0 cc 7 0"));
+	rig.se->pause(false);
+	EXPECT_THAT(rig.lines("c0 cc 7"), ElementsAre("c0 cc 7 0", before));
+}
+
 TEST(ImusePlayers, PauseOnNativeMT32SendsAllNotesOff) {
 	Rig rig(8, 0, true);
 	rig.se->pause(true);
