@@ -236,6 +236,7 @@ Common::Error QuarnEngine::init() {
 	addInstallerPack(_game);
 
 	ConfMan.registerDefault("original_gui", true);
+	// The registered default is the options dialog's; the engine's own interface is off unless set.
 	if (!_targetName.empty() && ConfMan.hasKey("original_gui", _targetName))
 		_useOriginalGUI = ConfMan.getBool("original_gui");
 	_enableAudioOverride = ConfMan.getBool("audio_override");

@@ -172,6 +172,25 @@ TEST_F(ProgramTest, ASyntheticGameStartsHeadlessAndEndsWhenTheUserQuits) {
 	EXPECT_THAT(r.out, testing::Not(HasSubstr("Error running game")));
 }
 
+// A hand-edited number that is no number: the game starts, one warning names the key and the
+// file, and the default is taken.
+TEST_F(ProgramTest, AMalformedNumberInTheFileIsWarnedAboutOnceAndTheGameRuns) {
+	const std::string game = _root + "/game";
+	const std::string write = std::string(QUARN_TESTGAME_PATH) + " " QUARN_TESTGAME_GAMES_DIR "/v5_two_rooms.txt '" +
+	                          game + "/v5' > /dev/null";
+	ASSERT_EQ(system(write.c_str()), 0);
+	writeConfig("[vantrel]\nmusic_volume=loud\nsubtitles=often\n");
+	StartupTest::ChildResult r = program({"--path=" + game + "/v5", "monkey"}, true, "QUARN gameid 'monkey'");
+	EXPECT_EQ(r.status, 0) << r.out;
+	EXPECT_THAT(r.out, testing::Not(HasSubstr("Error running game")));
+	for (const std::string key : {"music_volume=loud", "subtitles=often"}) {
+		const std::string warning = "The setting " + key + " in " + _ini + " is not a valid ";
+		const size_t first = r.out.find(warning);
+		EXPECT_NE(first, std::string::npos) << key << "\n" << r.out;
+		EXPECT_EQ(r.out.find(warning, first + 1), std::string::npos) << "warned once\n" << r.out;
+	}
+}
+
 TEST_F(ProgramTest, AFifoInPlaceOfADataFileIsRefusedNotWaitedOn) {
 	const std::string game = _root + "/game/v5";
 	const std::string write =

@@ -256,10 +256,10 @@ void QuarnEngine::setupIMuse(uint32 midiFlags, uint32 device, int deviceType) {
 void QuarnEngine::applyMacPlayerSettings(MusicEngine *player) {
 	if (ConfMan.getBool("mac_v3_low_quality_music"))
 		player->setQuality(1);
-	else if (targetHas(_targetName, "mac_snd_quality"))
+	else if (ConfMan.hasKey("mac_snd_quality"))
 		player->setQuality(ConfMan.getInt("mac_snd_quality"));
-	player->toggleMusic(!(ConfMan.hasKey("music_mute") && ConfMan.getBool("music_mute")));
-	player->toggleSoundEffects(!(ConfMan.hasKey("mute") && ConfMan.getBool("mute")));
+	player->toggleMusic(!ConfMan.getBoolOr("music_mute", false));
+	player->toggleSoundEffects(!ConfMan.getBoolOr("mute", false));
 }
 
 } // namespace Quarn
