@@ -102,18 +102,15 @@ TEST_F(ProgramTest, ListThemesNamesTheBuiltinOneFirstThenThoseOnTheThemePath) {
 	                           "-------------- ------------------------------------------------\n"
 	                           "builtin        Vantrel Classic Theme (Builtin Version)\n";
 
-	// A theme folder is listed by the scan of the theme path and again by the scan of itself.
+	// A theme folder is listed once, whether the file or the command line names the theme path.
 	writeConfig("[vantrel]\nthemepath=" + themes + "\n");
 	StartupTest::ChildResult r = program({"--list-themes"}, false);
 	EXPECT_EQ(r.status, 0);
-	EXPECT_EQ(r.out, header + "green-unpacked Green (unpacked)\ngreen          Green\n");
-
-	// The command runs before the command line's settings are stored: its theme path is not
-	// yet the one scanned.
+	EXPECT_EQ(r.out, header + "green-unpacked Green (unpacked)\n");
 	writeConfig("");
 	r = program({"--themepath=" + themes, "--list-themes"}, false);
 	EXPECT_EQ(r.status, 0);
-	EXPECT_EQ(r.out, header);
+	EXPECT_EQ(r.out, header + "green-unpacked Green (unpacked)\n");
 
 	// Without a theme path nor a "gui/themes" folder, only the built-in theme.
 	r = program({"--list-themes"}, false);
