@@ -416,7 +416,8 @@ void QuarnEngine::setupQuarn(const Common::Path &macExecutable) {
 
 	setupCostumeRenderer();
 
-	if (!_targetName.empty() && ConfMan.hasKey("save_slot", _targetName)) {
+	// The command line and a chained game give the slot for this run only, outside the target's domain.
+	if (!_targetName.empty() && ConfMan.hasKey("save_slot")) {
 		_saveLoadFlag = 2;
 		_saveLoadSlot = ConfMan.getInt("save_slot");
 		_saveTemporaryState = false;
