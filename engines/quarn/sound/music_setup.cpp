@@ -61,11 +61,6 @@ IMuse *makeSequencer(QuarnEngine *vm, IMuseDriverChoice &native, IMuseDriverChoi
 	return IMuse::create(vm, nativeDriver, adlibDriver, soundType, nativeMT32);
 }
 
-// A setting of the running target's own domain.
-bool targetHas(const Common::String &target, const char *key) {
-	return !target.empty() && ConfMan.hasKey(key, target);
-}
-
 } // namespace
 
 int QuarnEngine::musicTypeOfDevice(int deviceMusicType) {
@@ -240,12 +235,13 @@ void QuarnEngine::setupIMuse(uint32 midiFlags, uint32 device, int deviceType) {
 		if (!towns->init())
 			error("QuarnEngine::setupMusic(): Failed to initialize FM-Towns audio driver");
 		_musicEngine = _townsPlayer = towns;
-	} else if (musicType == MDT_MACINTOSH && targetHas(_targetName, "mac_snd_quality")) {
+	} else if (musicType == MDT_MACINTOSH && ConfMan.hasKey("mac_snd_quality")) {
 		_musicEngine->setQuality(ConfMan.getInt("mac_snd_quality"));
 	}
 
 	_imuse->setSysexHandler(0x7D, _game.id == GID_SAMNMAX ? sysexHandlerSamnmax : sysexHandlerGeneric);
-	if (targetHas(_targetName, "tempo"))
+	// Through the whole lookup: "--tempo" is a setting of this run only.
+	if (ConfMan.hasKey("tempo"))
 		_imuse->property(0, (uint32)ConfMan.getInt("tempo"));
 	if (_game.heversion >= 60) {
 		_imuse->property(1, 1);

@@ -301,7 +301,8 @@ TEST_F(OpenGLSdlWindowTest, VerticalSyncFollowsTheSettingOrItsDefault) {
 		ConfMan.registerDefault("vsync", true);
 		if (c.value)
 			ConfMan.set("vsync", c.value, Common::ConfigManager::kTransientDomain);
-		EXPECT_EQ(make(1920, 1080)->getFeatureState(OSystem::kFeatureVerticalSync), c.want) << (c.value ? c.value : "unset");
+		EXPECT_EQ(make(1920, 1080)->getFeatureState(OSystem::kFeatureVerticalSync), c.want)
+		    << (c.value ? c.value : "unset");
 	}
 }
 
