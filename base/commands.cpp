@@ -57,6 +57,39 @@ Common::Path executableFolder() {
 	return Common::Path(buf).getParent();
 }
 
+namespace {
+
+// Stores the options for this run or the next game, and the data folders of a source tree
+// that no setting names.
+void storeOptions(const Common::StringMap &settings) {
+	for (Common::StringMap::const_iterator it = settings.begin(); it != settings.end(); ++it) {
+		if (inList(kNeverStored, it->_key))
+			continue;
+		Common::String key = it->_key;
+		for (uint i = 0; i < key.size(); ++i) {
+			if (key[i] == '-')
+				key.setChar('_', i);
+		}
+		const char *domain = inList(kSessionKeys, it->_key) ? Common::ConfigManager::kSessionDomain
+		                                                    : Common::ConfigManager::kTransientDomain;
+		ConfMan.set(key, it->_value, domain);
+	}
+
+	// Resolved beside the executable, never the current folder, which may hold anything.
+	const Common::Path base = executableFolder();
+	if (!base.empty()) {
+		for (const DataFolderFallback &fallback : kDataFolderFallbacks) {
+			if (ConfMan.hasKey(fallback.key))
+				continue;
+			Common::FSNode node(base.join(fallback.folder, '/'));
+			if (node.exists() && node.isDirectory() && node.isReadable())
+				ConfMan.setPath(fallback.key, node.getPath(), Common::ConfigManager::kSessionDomain);
+		}
+	}
+}
+
+} // namespace
+
 QualifiedGameDescriptor findQualifiedGame(const Common::String &gameName) {
 	Common::StringTokenizer tokenizer(gameName, ":");
 	Common::StringArray tokens = tokenizer.split();
@@ -98,6 +131,8 @@ bool processSettings(Common::String &command, Common::StringMap &settings, Commo
 	}
 
 	const bool exitAfterCommand = !settings.contains("exit") || settings["exit"] == "true";
+	// Before any command runs, so that a command works with the options given with it.
+	storeOptions(settings);
 
 	if (command == "version") {
 		fputs(versionText().c_str(), stdout);
@@ -128,31 +163,6 @@ bool processSettings(Common::String &command, Common::StringMap &settings, Commo
 				      "accepted values.",
 				      command.c_str());
 			ConfMan.setActiveDomain(createTemporaryTarget(game.engineId, game.gameId));
-		}
-	}
-
-	for (Common::StringMap::const_iterator it = settings.begin(); it != settings.end(); ++it) {
-		if (inList(kNeverStored, it->_key))
-			continue;
-		Common::String key = it->_key;
-		for (uint i = 0; i < key.size(); ++i) {
-			if (key[i] == '-')
-				key.setChar('_', i);
-		}
-		const char *domain = inList(kSessionKeys, it->_key) ? Common::ConfigManager::kSessionDomain
-		                                                    : Common::ConfigManager::kTransientDomain;
-		ConfMan.set(key, it->_value, domain);
-	}
-
-	// Resolved beside the executable, never the current folder, which may hold anything.
-	const Common::Path base = executableFolder();
-	if (!base.empty()) {
-		for (const DataFolderFallback &fallback : kDataFolderFallbacks) {
-			if (ConfMan.hasKey(fallback.key))
-				continue;
-			Common::FSNode node(base.join(fallback.folder, '/'));
-			if (node.exists() && node.isDirectory() && node.isReadable())
-				ConfMan.setPath(fallback.key, node.getPath(), Common::ConfigManager::kSessionDomain);
 		}
 	}
 

@@ -453,8 +453,7 @@ Common::Error runGame(const Plugin *enginePlugin, OSystem &system, const Detecte
 	}
 
 	const Common::String previousLanguage = TransMan.currentLanguageCode();
-	if (ConfMan.hasKey("gui_use_game_language") && ConfMan.getBool("gui_use_game_language") &&
-	    ConfMan.hasKey("language")) {
+	if (ConfMan.getBoolOr("gui_use_game_language", false) && ConfMan.hasKey("language")) {
 		TransMan.setLanguage(ConfMan.get("language"));
 		if (Common::TextToSpeechManager *tts = system.getTextToSpeechManager())
 			tts->setSpeechLanguage(ConfMan.get("language"));
@@ -556,7 +555,7 @@ int vantrel_main(int argc, const char *const *argv) {
 	Common::OSDMessageQueue::instance().registerEventSource();
 	setUpKeymapper(system, *eventMan);
 
-	const bool dumpAllDialogs = ConfMan.hasKey("dump_all_dialogs") && ConfMan.getBool("dump_all_dialogs");
+	const bool dumpAllDialogs = ConfMan.getBoolOr("dump_all_dialogs", false);
 	if (dumpAllDialogs)
 		warning("Dumping the dialogs is not available yet");
 

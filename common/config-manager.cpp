@@ -474,70 +474,137 @@ bool ConfigManager::hasDefault(const String &key) const {
 	return _defaultsDomain.contains(key);
 }
 
-const String &ConfigManager::get(const String &key) const {
-	if (_transientDomain.contains(key))
+const String &ConfigManager::lookUp(const String &key, const String &domName, ValueSource &source) const {
+	source = kFoundForThisRun;
+	if (domName.empty() && _transientDomain.contains(key))
 		return _transientDomain[key];
 	if (_sessionDomain.contains(key))
 		return _sessionDomain[key];
-	if (_activeDomain && _activeDomain->contains(key))
-		return (*_activeDomain)[key];
+
+	source = kFoundInFile;
+	if (domName.empty()) {
+		if (_activeDomain && _activeDomain->contains(key))
+			return (*_activeDomain)[key];
+	} else {
+		const Domain *domain = getDomain(domName);
+		if (!domain)
+			error("ConfigManager::get(%s,%s) called on non-existent domain", key.c_str(), domName.c_str());
+		if (domain->contains(key))
+			return (*domain)[key];
+	}
 	if (_appDomain.contains(key))
 		return _appDomain[key];
+
+	source = kFoundInDefaults;
 	if (_defaultsDomain.contains(key))
 		return _defaultsDomain[key];
+	source = kFoundNowhere;
 	return emptyString();
+}
+
+const String &ConfigManager::get(const String &key) const {
+	ValueSource source;
+	return lookUp(key, String(), source);
 }
 
 const String &ConfigManager::get(const String &key, const String &domName) const {
-	if (domName.empty())
-		return get(key);
+	ValueSource source;
+	return lookUp(key, domName, source);
+}
 
-	if (_sessionDomain.contains(key))
-		return _sessionDomain[key];
+const String *ConfigManager::registeredFallback(const String &key, ValueSource source) const {
+	if (source == kFoundInDefaults || !_defaultsDomain.contains(key))
+		return nullptr;
+	return &_defaultsDomain[key];
+}
 
-	const Domain *domain = getDomain(domName);
-	if (!domain)
-		error("ConfigManager::get(%s,%s) called on non-existent domain", key.c_str(), domName.c_str());
+void ConfigManager::warnMalformed(const String &key, const String &value, ValueSource source, const char *kind,
+                                  const String &taken) const {
+	HashMap<String, String, IgnoreCase_Hash, IgnoreCase_EqualTo>::const_iterator it = _warnedValues.find(key);
+	if (it != _warnedValues.end() && it->_value == value)
+		return;
+	_warnedValues.setVal(key, value);
 
-	if (domain->contains(key))
-		return (*domain)[key];
-	if (_appDomain.contains(key))
-		return _appDomain[key];
-	if (_defaultsDomain.contains(key))
-		return _defaultsDomain[key];
-	return emptyString();
+	String where;
+	if (source == kFoundForThisRun)
+		where = "given for this run";
+	else if (source == kFoundInDefaults)
+		where = "registered as a default";
+	else if (!_filename.empty() || g_system)
+		where = "in " + nativeName(getConfigFileName());
+	else
+		where = "in the configuration";
+	warning("The setting %s=%s %s is not a valid %s; using %s", key.c_str(), value.c_str(), where.c_str(), kind,
+	        taken.c_str());
+}
+
+// A number at the start of the text, read by strtol or strtof; the empty text is 0, and text
+// after the number is ignored.
+template<typename T, typename Reader>
+static bool parseNumber(const String &text, T &out, Reader read) {
+	if (text.empty()) {
+		out = T();
+		return true;
+	}
+	char *end;
+	const T value = (T)read(text.c_str(), &end);
+	if (end == text.c_str())
+		return false;
+	out = value;
+	return true;
+}
+
+static bool parseInteger(const String &text, int &out) {
+	return parseNumber(text, out, [](const char *s, char **end) { return strtol(s, end, 0); });
+}
+
+static bool parseFloat(const String &text, float &out) {
+	return parseNumber(text, out, [](const char *s, char **end) { return strtof(s, end); });
 }
 
 int ConfigManager::getInt(const String &key, const String &domName) const {
-	const String &value = get(key, domName);
-	if (value.empty())
-		return 0;
-
-	char *errpos;
-	long ivalue = strtol(value.c_str(), &errpos, 0);
-	if (value.c_str() == errpos)
-		error("ConfigManager::getInt(%s,%s): '%s' is not a valid integer", key.c_str(), domName.c_str(), errpos);
-	return (int)ivalue;
+	ValueSource source;
+	const String &value = lookUp(key, domName, source);
+	int result;
+	if (parseInteger(value, result))
+		return result;
+	const String *fallback = registeredFallback(key, source);
+	if (!fallback || !parseInteger(*fallback, result))
+		result = 0;
+	warnMalformed(key, value, source, "integer", String::format("%d", result));
+	return result;
 }
 
 bool ConfigManager::getBool(const String &key, const String &domName) const {
-	const String &value = get(key, domName);
-	bool val;
-	if (parseBool(value, val))
-		return val;
-	error("ConfigManager::getBool(%s,%s): '%s' is not a valid bool", key.c_str(), domName.c_str(), value.c_str());
+	return getBoolOr(key, false, domName);
+}
+
+bool ConfigManager::getBoolOr(const String &key, bool absent, const String &domName) const {
+	ValueSource source;
+	const String &value = lookUp(key, domName, source);
+	if (value.empty())
+		return absent;
+	bool result;
+	if (parseBool(value, result))
+		return result;
+	const String *fallback = registeredFallback(key, source);
+	if (!fallback || fallback->empty() || !parseBool(*fallback, result))
+		result = absent;
+	warnMalformed(key, value, source, "bool", result ? "true" : "false");
+	return result;
 }
 
 float ConfigManager::getFloat(const String &key, const String &domName) const {
-	const String &value = get(key, domName);
-	if (value.empty())
-		return 0.0f;
-
-	char *errpos;
-	float fvalue = strtof(value.c_str(), &errpos);
-	if (value.c_str() == errpos)
-		error("ConfigManager::getFloat(%s,%s): '%s' is not a valid float", key.c_str(), domName.c_str(), errpos);
-	return fvalue;
+	ValueSource source;
+	const String &value = lookUp(key, domName, source);
+	float result;
+	if (parseFloat(value, result))
+		return result;
+	const String *fallback = registeredFallback(key, source);
+	if (!fallback || !parseFloat(*fallback, result))
+		result = 0.0f;
+	warnMalformed(key, value, source, "number", String::format("%g", result));
+	return result;
 }
 
 Path ConfigManager::getPath(const String &key, const String &domName) const {

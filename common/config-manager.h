@@ -103,9 +103,15 @@ public:
 	// Stores the value and writes the file, unless nothing changes.
 	void setAndFlush(const String &key, const String &value);
 
+	// A value that is no number (or bool) is a slip of a hand-edited file, not a reason to stop:
+	// it is warned about once, naming the key and where it was set, and the registered default
+	// (else 0 or false) is taken. An empty value is 0 or false.
 	int getInt(const String &key, const String &domName = String()) const;
 	bool getBool(const String &key, const String &domName = String()) const;
 	float getFloat(const String &key, const String &domName = String()) const;
+	// A bool setting that may be absent, read through the lookup of get (registered defaults
+	// included): absent when nothing holds it, or when its text is no bool and no default is registered.
+	bool getBoolOr(const String &key, bool absent, const String &domName = String()) const;
 	Path getPath(const String &key, const String &domName = String()) const;
 	void setInt(const String &key, int value, const String &domName = String());
 	void setBool(const String &key, bool value, const String &domName = String());
@@ -150,6 +156,16 @@ private:
 	// Whether set may store this key and value; warns when not.
 	static bool isStorable(const String &key, const String &value);
 
+	// Where a lookup found its value.
+	enum ValueSource { kFoundNowhere, kFoundForThisRun, kFoundInFile, kFoundInDefaults };
+	// The value that get answers, and where it was found.
+	const String &lookUp(const String &key, const String &domName, ValueSource &source) const;
+	// The registered default's text, when the value looked up is not it.
+	const String *registeredFallback(const String &key, ValueSource source) const;
+	// Warns once per key and text that the value is no `kind`, saying what is taken instead.
+	void warnMalformed(const String &key, const String &value, ValueSource source, const char *kind,
+	                   const String &taken) const;
+
 	Domain _transientDomain;
 	DomainMap _gameDomains;
 	DomainMap _miscDomains;
@@ -166,6 +182,8 @@ private:
 	Path _filename;
 	// Set when the file exists but could not be read: it is not replaced by a partial one.
 	bool _writeBlocked;
+	// The malformed text last warned about, by key.
+	mutable HashMap<String, String, IgnoreCase_Hash, IgnoreCase_EqualTo> _warnedValues;
 };
 
 } // namespace Common

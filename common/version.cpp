@@ -5,7 +5,7 @@
 namespace Common {
 
 String versionString() {
-	return String("2026.4.0") + VANTREL_REVISION;
+	return String(VANTREL_VERSION) + VANTREL_REVISION;
 }
 
 String fullVersion() {

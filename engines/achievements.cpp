@@ -241,8 +241,7 @@ bool AchievementsManager::setAchievement(const String &id) {
 	_iniFile->setKey(id, "achievements", "true");
 	save();
 
-	const bool quiet =
-	    ConfMan.hasKey("disable_achievement_unlocked_osd") && ConfMan.getBool("disable_achievement_unlocked_osd");
+	const bool quiet = ConfMan.getBoolOr("disable_achievement_unlocked_osd", false);
 	if (!quiet && !displayed.empty()) {
 		U32String text = _("Achievement unlocked!");
 		text += U32String("\n");

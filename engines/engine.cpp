@@ -139,7 +139,7 @@ void Engine::syncSoundSettings() {
 	const int sfxVolume = ConfMan.getInt("sfx_volume");
 	const int speechVolume = ConfMan.getInt("speech_volume");
 
-	const bool mute = ConfMan.hasKey("mute") && ConfMan.getBool("mute");
+	const bool mute = ConfMan.getBoolOr("mute", false);
 	const bool speechMute = mute || ConfMan.getBool("speech_mute");
 
 	if (!_mixer)
@@ -155,10 +155,7 @@ void Engine::syncSoundSettings() {
 }
 
 void Engine::flipMute() {
-	bool mute = true;
-	if (ConfMan.hasKey("mute"))
-		mute = !ConfMan.getBool("mute");
-	ConfMan.setBool("mute", mute);
+	ConfMan.setBool("mute", !ConfMan.getBoolOr("mute", false));
 	syncSoundSettings();
 }
 

@@ -44,7 +44,7 @@ bool Engine::hasExtractedCDAudioTrack(int track) {
 }
 
 bool Engine::confirmUnsupportedAddOn(const Common::String &description) {
-	if (ConfMan.hasKey("enable_unsupported_game_warning") && !ConfMan.getBool("enable_unsupported_game_warning"))
+	if (!ConfMan.getBoolOr("enable_unsupported_game_warning", true))
 		return true;
 	GUI::SpeechScope speech;
 	Common::Array<Common::U32String> alternatives;

@@ -11,7 +11,7 @@ namespace {
 
 // A boolean setting that nothing sets reads as on.
 bool warningsWanted() {
-	return !ConfMan.hasKey("enable_unsupported_game_warning") || ConfMan.getBool("enable_unsupported_game_warning");
+	return ConfMan.getBoolOr("enable_unsupported_game_warning", true);
 }
 
 void tell(const Common::U32String &text) {

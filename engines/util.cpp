@@ -327,7 +327,7 @@ void Engine::drawHotspots() {
 	Graphics::Surface surface;
 	surface.create(overlayWidth, overlayHeight, format);
 	_system->grabOverlay(surface);
-	const bool showText = !ConfMan.hasKey("show_hotspot_text") || ConfMan.getBool("show_hotspot_text");
+	const bool showText = ConfMan.getBoolOr("show_hotspot_text", true);
 	Graphics::HotspotOverlay painter;
 	painter.draw(&surface, hotspots, gameWidth, gameHeight, overlayWidth, overlayHeight, format,
 	             ConfMan.getInt("hotspot_marker"), showText);

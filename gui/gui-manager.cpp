@@ -179,9 +179,9 @@ void GuiManager::initTextToSpeech() {
 	if (!tts)
 		return;
 	const Common::String &app = Common::ConfigManager::kApplicationDomain;
-	tts->enable(ConfMan.hasKey("tts_enabled", app) && ConfMan.getBool("tts_enabled", app));
+	tts->enable(ConfMan.getBoolOr("tts_enabled", false, app));
 	tts->setSpeechLanguage(TransMan.currentLanguageCode());
-	const bool muted = ConfMan.hasKey("mute", app) && ConfMan.getBool("mute", app);
+	const bool muted = ConfMan.getBoolOr("mute", false, app);
 	tts->setSpeechVolume(muted ? 0 : ConfMan.getInt("speech_volume", app) * 100 / 256);
 	int voice = tts->defaultVoiceIndex();
 	if (ConfMan.hasKey("tts_voice", app)) {

@@ -208,6 +208,8 @@ void ThemeEngine::listUsableThemesIn(const Common::FSNode &node, ThemeDescList &
 	Common::FSList children;
 	if (!node.getChildren(children, Common::FSNode::kListAll, true))
 		return;
+	// Folder themes listed here; the scan below them would list each again under a second id.
+	Common::Array<Common::Path> listedFolders;
 	for (uint i = 0; i < children.size(); ++i) {
 		const Common::FSNode &child = children[i];
 		if (isZipName(child.getPath().baseName())) {
@@ -220,6 +222,7 @@ void ThemeEngine::listUsableThemesIn(const Common::FSNode &node, ThemeDescList &
 				continue;
 			desc.name = name + " (unpacked)";
 			desc.id = child.getName() + "-unpacked";
+			listedFolders.push_back(child.getPath());
 		}
 		desc.filename = child.getPath();
 		list.push_back(desc);
@@ -231,8 +234,13 @@ void ThemeEngine::listUsableThemesIn(const Common::FSNode &node, ThemeDescList &
 	if (!node.getChildren(folders, Common::FSNode::kListDirectoriesOnly, true))
 		return;
 	const int below = depth == -1 ? -1 : depth - 1;
-	for (uint i = 0; i < folders.size(); ++i)
-		listUsableThemesIn(folders[i], list, below, visited, level + 1);
+	for (uint i = 0; i < folders.size(); ++i) {
+		bool listed = false;
+		for (uint j = 0; j < listedFolders.size() && !listed; ++j)
+			listed = listedFolders[j] == folders[i].getPath();
+		if (!listed)
+			listUsableThemesIn(folders[i], list, below, visited, level + 1);
+	}
 }
 
 void ThemeEngine::listUsableThemesIn(Common::Archive &archive, ThemeDescList &list) {

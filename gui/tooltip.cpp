@@ -37,7 +37,7 @@ void Tooltip::setup(Widget *widget, int x, int y) {
 
 	const Common::String &app = Common::ConfigManager::kApplicationDomain;
 	Common::TextToSpeechManager *tts = g_system->getTextToSpeechManager();
-	if (tts && ConfMan.hasKey("tts_enabled", app) && ConfMan.getBool("tts_enabled", app))
+	if (tts && ConfMan.getBoolOr("tts_enabled", false, app))
 		tts->speak(widget->getTooltip(), Common::TextToSpeechManager::INTERRUPT_NO_REPEAT);
 }
 

@@ -152,7 +152,7 @@ void Widget::linkToBoss() {
 
 void Widget::read(const Common::U32String &text) {
 	const Common::String &app = Common::ConfigManager::kApplicationDomain;
-	if (!ConfMan.hasKey("tts_enabled", app) || !ConfMan.getBool("tts_enabled", app))
+	if (!ConfMan.getBoolOr("tts_enabled", false, app))
 		return;
 	Common::TextToSpeechManager *tts = g_system ? g_system->getTextToSpeechManager() : nullptr;
 	if (tts && !text.empty())

@@ -3,22 +3,12 @@
 #include "common/str.h"
 #include "common/stream.h"
 #include "common/system.h"
+#include "common/version.h"
 
 #include <cstring>
 
-#ifndef VANTREL_VERSION
-#define VANTREL_VERSION "unknown"
-#endif
-#ifndef VANTREL_REVISION
-#define VANTREL_REVISION "unknown"
-#endif
-
 namespace Backends {
 namespace Log {
-
-const char *versionBanner() {
-	return "Vantrel " VANTREL_VERSION " (" VANTREL_REVISION ", " __DATE__ " " __TIME__ ")";
-}
 
 const char *featureBanner() {
 	return "RGB SDL2 OpenGL (with shaders) ";
@@ -40,7 +30,7 @@ void Log::open(Common::WriteStream *stream) {
 	_stream = stream;
 	_startOfLine = true;
 	if (_stream) {
-		printLocked(versionBanner(), true);
+		printLocked(Common::fullVersion().c_str(), true);
 		printLocked("\n", true);
 		printLocked(featureBanner(), true);
 		printLocked("\n", true);

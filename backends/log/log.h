@@ -38,8 +38,7 @@ private:
 	Common::MutexInternal *_lock;
 };
 
-// The program's version text for the banner, and the features compiled in.
-const char *versionBanner();
+// The features compiled in, the banner's second line; the first is the version text of "--version".
 const char *featureBanner();
 
 } // namespace Log

@@ -67,7 +67,7 @@ bool renderModeAllowed(const QuarnEngine &vm, Common::RenderMode mode) {
 	}
 }
 
-// Reads a setting of a platform only when the target itself holds it.
+// A setting that only the target itself may hold.
 bool targetHas(const Common::String &target, const char *key) {
 	return !target.empty() && ConfMan.hasKey(key, target);
 }
@@ -114,8 +114,7 @@ void readPlatformSettings(QuarnEngine &vm, const Common::String &target) {
 	switch (vm._game.platform) {
 		case Common::kPlatformAmiga:
 			ConfMan.registerDefault("amiga_pal_system", false);
-			if (targetHas(target, "amiga_pal_system"))
-				vm._useAmigaPALSystem = ConfMan.getBool("amiga_pal_system");
+			vm._useAmigaPALSystem = ConfMan.getBoolOr("amiga_pal_system", vm._useAmigaPALSystem);
 			break;
 		case Common::kPlatformC64:
 			ConfMan.registerDefault("c64_sid_type", "ntsc");
@@ -131,20 +130,17 @@ void readPlatformSettings(QuarnEngine &vm, const Common::String &target) {
 			break;
 		case Common::kPlatformMacintosh:
 			ConfMan.registerDefault("mac_graphics_smoothing", true);
-			if (targetHas(target, "mac_graphics_smoothing"))
-				vm._useMacGraphicsSmoothing = ConfMan.getBool("mac_graphics_smoothing");
+			vm._useMacGraphicsSmoothing = ConfMan.getBoolOr("mac_graphics_smoothing", vm._useMacGraphicsSmoothing);
 			ConfMan.registerDefault("gamma_correction", true);
 			break;
 		case Common::kPlatformSegaCD:
 			ConfMan.registerDefault("enable_sega_shadow_mode", false);
-			if (targetHas(target, "enable_sega_shadow_mode"))
-				vm._enableSegaShadowMode = ConfMan.getBool("enable_sega_shadow_mode");
+			vm._enableSegaShadowMode = ConfMan.getBoolOr("enable_sega_shadow_mode", vm._enableSegaShadowMode);
 			break;
 		default:
 			break;
 	}
-	if (targetHas(target, "gamma_correction"))
-		vm._enableGammaCorrection = ConfMan.getBool("gamma_correction");
+	vm._enableGammaCorrection = ConfMan.getBoolOr("gamma_correction", vm._enableGammaCorrection);
 }
 
 // "subtitles" from its old negated form, and the voice mode the settings give.
@@ -189,7 +185,7 @@ void chooseRenderMode(QuarnEngine &vm) {
 }
 
 // The screen's size, and the FM-Towns settings that go with it.
-void chooseScreenSize(QuarnEngine &vm, const Common::String &target) {
+void chooseScreenSize(QuarnEngine &vm) {
 	const GameSettings &game = vm._game;
 	vm._screenWidth = 320;
 	vm._screenHeight = 200;
@@ -204,10 +200,8 @@ void chooseScreenSize(QuarnEngine &vm, const Common::String &target) {
 	if (game.platform == Common::kPlatformFMTowns) {
 		ConfMan.registerDefault("force_fmtowns_hires_mode", false);
 		ConfMan.registerDefault("smooth_scroll", true);
-		if (targetHas(target, "force_fmtowns_hires_mode"))
-			vm._forceFMTownsHiResMode = ConfMan.getBool("force_fmtowns_hires_mode");
-		if (targetHas(target, "smooth_scroll"))
-			vm._enableSmoothScrolling = ConfMan.getBool("smooth_scroll");
+		vm._forceFMTownsHiResMode = ConfMan.getBoolOr("force_fmtowns_hires_mode", vm._forceFMTownsHiResMode);
+		vm._enableSmoothScrolling = ConfMan.getBoolOr("smooth_scroll", vm._enableSmoothScrolling);
 	}
 }
 
@@ -277,7 +271,7 @@ QuarnEngine::QuarnEngine(OSystem *syst, const DetectorResult &dr)
 
 	readSubtitleSettings(*this);
 	chooseRenderMode(*this);
-	chooseScreenSize(*this, _targetName);
+	chooseScreenSize(*this);
 	allocateScreenBuffers(*this);
 	setV1ColorTable(_renderMode);
 

@@ -237,6 +237,7 @@ Common::Error QuarnEngine::init() {
 	addInstallerPack(_game);
 
 	ConfMan.registerDefault("original_gui", true);
+	// The registered default is the options dialog's; the engine's own interface is off unless set.
 	if (!_targetName.empty() && ConfMan.hasKey("original_gui", _targetName))
 		_useOriginalGUI = ConfMan.getBool("original_gui");
 	_enableAudioOverride = ConfMan.getBool("audio_override");
@@ -416,7 +417,8 @@ void QuarnEngine::setupQuarn(const Common::Path &macExecutable) {
 
 	setupCostumeRenderer();
 
-	if (!_targetName.empty() && ConfMan.hasKey("save_slot", _targetName)) {
+	// The command line and a chained game give the slot for this run only, outside the target's domain.
+	if (!_targetName.empty() && ConfMan.hasKey("save_slot")) {
 		_saveLoadFlag = 2;
 		_saveLoadSlot = ConfMan.getInt("save_slot");
 		_saveTemporaryState = false;

@@ -414,15 +414,7 @@ TEST_F(GameCommands, Md5macOfAMacBinaryFile) {
 
 namespace {
 
-// A save of the adventure engine's format: header, description, an information section.
-std::string quarnSave(const std::string &description) {
-	std::string bytes = std::string("VNTR") + std::string(4, '\0') + std::string("\x7C\0\0\0", 4);
-	std::string desc = description;
-	desc.resize(32, '\0');
-	bytes += desc;
-	const std::string info("INFO\0\0\0\x02\0\0\0\x1A\0\0\0\0\0\0\0\xB4\x09\x03\x07\xE8\x0E\x05", 26);
-	return bytes + info + "state";
-}
+using StartupTest::quarnSave;
 
 class SavesSystem : public StartupTest::StartupSystem {
 public:

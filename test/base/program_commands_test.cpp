@@ -2,6 +2,8 @@
 // as the in-process tests.
 #ifdef VANTREL_PROGRAM
 
+#include "test/base/startup_support.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -88,6 +90,24 @@ TEST_F(ProgramCommands, AddMakesATargetOfEveryCandidate) {
 		EXPECT_THAT(ini, HasSubstr(std::string("[") + target + "]\n"));
 	EXPECT_THAT(ini,
 	            HasSubstr("[maniac-v1]\nplatform=pc\ngameid=maniac\ndescription=Maniac Mansion (V1/DOS)\nextra=V1\n"));
+}
+
+// A command works with the options given with it: the save folder of the command line is the
+// one listed, as the same folder set in the file is.
+TEST_F(ProgramCommands, ListSavesReadsTheSaveFolderOfTheCommandLine) {
+	ASSERT_EQ(system(("mkdir -p '" + _root + "/saves'").c_str()), 0);
+	std::ofstream(_root + "/saves/monkey.s01", std::ios::binary) << StartupTest::quarnSave("on the beach");
+	const std::string target = "[monkey]\nengineid=quarn\ngameid=monkey\n";
+	const std::string listed = "Save states for target 'monkey' (gameid 'quarn:monkey'):\n"
+	                           "  Slot Description                                           \n"
+	                           "  ---- ------------------------------------------------------\n"
+	                           "  1    on the beach\n";
+	std::ofstream(_root + "/config/vantrel/vantrel.ini") << "[vantrel]\nsavepath=" + _root + "/saves\n" + target;
+	EXPECT_EQ(program("--list-saves --game=monkey"), 0);
+	EXPECT_EQ(_out, listed);
+	std::ofstream(_root + "/config/vantrel/vantrel.ini") << target;
+	EXPECT_EQ(program("--savepath=" + _root + "/saves --list-saves --game=monkey"), 0);
+	EXPECT_EQ(_out, listed);
 }
 
 TEST_F(ProgramCommands, Md5) {

@@ -102,18 +102,15 @@ TEST_F(ProgramTest, ListThemesNamesTheBuiltinOneFirstThenThoseOnTheThemePath) {
 	                           "-------------- ------------------------------------------------\n"
 	                           "builtin        Vantrel Classic Theme (Builtin Version)\n";
 
-	// A theme folder is listed by the scan of the theme path and again by the scan of itself.
+	// A theme folder is listed once, whether the file or the command line names the theme path.
 	writeConfig("[vantrel]\nthemepath=" + themes + "\n");
 	StartupTest::ChildResult r = program({"--list-themes"}, false);
 	EXPECT_EQ(r.status, 0);
-	EXPECT_EQ(r.out, header + "green-unpacked Green (unpacked)\ngreen          Green\n");
-
-	// The command runs before the command line's settings are stored: its theme path is not
-	// yet the one scanned.
+	EXPECT_EQ(r.out, header + "green-unpacked Green (unpacked)\n");
 	writeConfig("");
 	r = program({"--themepath=" + themes, "--list-themes"}, false);
 	EXPECT_EQ(r.status, 0);
-	EXPECT_EQ(r.out, header);
+	EXPECT_EQ(r.out, header + "green-unpacked Green (unpacked)\n");
 
 	// Without a theme path nor a "gui/themes" folder, only the built-in theme.
 	r = program({"--list-themes"}, false);
@@ -170,6 +167,25 @@ TEST_F(ProgramTest, ASyntheticGameStartsHeadlessAndEndsWhenTheUserQuits) {
 	EXPECT_EQ(r.status, 0) << r.out;
 	EXPECT_THAT(r.out, HasSubstr("User picked target 'monkey' (engine ID 'quarn', game ID 'monkey')"));
 	EXPECT_THAT(r.out, testing::Not(HasSubstr("Error running game")));
+}
+
+// A hand-edited number that is no number: the game starts, one warning names the key and the
+// file, and the default is taken.
+TEST_F(ProgramTest, AMalformedNumberInTheFileIsWarnedAboutOnceAndTheGameRuns) {
+	const std::string game = _root + "/game";
+	const std::string write = std::string(QUARN_TESTGAME_PATH) + " " QUARN_TESTGAME_GAMES_DIR "/v5_two_rooms.txt '" +
+	                          game + "/v5' > /dev/null";
+	ASSERT_EQ(system(write.c_str()), 0);
+	writeConfig("[vantrel]\nmusic_volume=loud\nsubtitles=often\n");
+	StartupTest::ChildResult r = program({"--path=" + game + "/v5", "monkey"}, true, "QUARN gameid 'monkey'");
+	EXPECT_EQ(r.status, 0) << r.out;
+	EXPECT_THAT(r.out, testing::Not(HasSubstr("Error running game")));
+	for (const std::string key : {"music_volume=loud", "subtitles=often"}) {
+		const std::string warning = "The setting " + key + " in " + _ini + " is not a valid ";
+		const size_t first = r.out.find(warning);
+		EXPECT_NE(first, std::string::npos) << key << "\n" << r.out;
+		EXPECT_EQ(r.out.find(warning, first + 1), std::string::npos) << "warned once\n" << r.out;
+	}
 }
 
 TEST_F(ProgramTest, AFifoInPlaceOfADataFileIsRefusedNotWaitedOn) {

@@ -196,13 +196,14 @@ TEST_F(SettingsTest, CommandsEndTheProgramUnlessNoExit) {
 	EXPECT_TRUE(process(command, settings, err));
 	EXPECT_EQ(err.getCode(), Common::kNoError);
 	EXPECT_THAT(_out, HasSubstr("Using SDL backend with SDL "));
-	EXPECT_FALSE(ConfMan.hasKey("fullscreen")) << "a command stores no option";
+	EXPECT_EQ(ConfMan.get("fullscreen", Common::ConfigManager::kSessionDomain), "true")
+	    << "a command runs with the options given with it";
 
 	settings["exit"] = "false";
 	command = "list-all-engines";
 	EXPECT_FALSE(process(command, settings, err));
 	EXPECT_THAT(_out, HasSubstr("quarn           QUARN [v0-v6 games]\n"));
-	EXPECT_FALSE(ConfMan.hasKey("fullscreen"));
+	EXPECT_TRUE(ConfMan.hasKey("fullscreen"));
 }
 
 TEST_F(SettingsTest, DataFolderFallbacksAreNotTakenFromTheCurrentFolder) {

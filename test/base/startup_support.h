@@ -278,6 +278,16 @@ public:
 };
 
 // A fresh plug-in manager with the program's plug-ins and the test engine.
+// A save of the adventure engine's format: header, description, an information section.
+inline std::string quarnSave(const std::string &description) {
+	std::string bytes = std::string("VNTR") + std::string(4, '\0') + std::string("\x7C\0\0\0", 4);
+	std::string desc = description;
+	desc.resize(32, '\0');
+	bytes += desc;
+	const std::string info("INFO\0\0\0\x02\0\0\0\x1A\0\0\0\0\0\0\0\xB4\x09\x03\x07\xE8\x0E\x05", 26);
+	return bytes + info + "state";
+}
+
 inline void loadPluginsWithTestEngine() {
 	PluginManager::destroy();
 	PluginMan.addPluginProvider(new TestPluginProvider());

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -365,12 +366,76 @@ TEST(ConfigManager, NumbersAndBooleans) {
 	EXPECT_FALSE(cfg.getBool("missing"));
 }
 
-TEST(ConfigManagerDeathTest, UnparseableValuesAndMissingDomainsAreFatal) {
+// A hand-edited value that is no number never ends the program: one warning names the key,
+// its text and the file it is in, and the registered default (else 0 or false) is taken.
+TEST(ConfigManager, MalformedValuesWarnOnceAndTakeTheDefault) {
+	const struct {
+		const char *key, *text, *registered; // registered: nullptr for none
+		std::function<std::string(Common::ConfigManager &, const char *)> read;
+		const char *want, *taken; // what the read answers, what the warning says it uses
+	} cases[] = {
+	    {"music_volume", "loud", "192", [](auto &c, auto k) { return std::to_string(c.getInt(k)); }, "192", "192"},
+	    {"talkspeed", "fast", nullptr, [](auto &c, auto k) { return std::to_string(c.getInt(k)); }, "0", "0"},
+	    {"subtitles", "maybe", "true", [](auto &c, auto k) { return c.getBool(k) ? "1" : "0"; }, "1", "true"},
+	    {"mute", "maybe", nullptr, [](auto &c, auto k) { return c.getBool(k) ? "1" : "0"; }, "0", "false"},
+	    {"gamma", "dark", "1.5", [](auto &c, auto k) { return std::to_string(c.getFloat(k)); }, "1.500000", "1.5"},
+	    // A default that is itself no number gives way to 0.
+	    {"output_rate", "hi", "hi", [](auto &c, auto k) { return std::to_string(c.getInt(k)); }, "0", "0"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.key);
+		TestSupport::FsLogCapture log;
+		TestSupport::TempTree dir;
+		writeTree(dir, "vantrel.ini", std::string("[vantrel]\n") + c.key + "=" + c.text + "\n");
+		const std::string file = dir.path("vantrel.ini");
+		Common::ConfigManager cfg;
+		ASSERT_TRUE(cfg.loadConfigFile(pathOf(file), Common::Path()));
+		if (c.registered)
+			cfg.registerDefault(c.key, c.registered);
+		EXPECT_EQ(c.read(cfg, c.key), c.want);
+		EXPECT_EQ(c.read(cfg, c.key), c.want) << "read twice";
+		ASSERT_EQ(log.warnings().size(), 1u);
+		EXPECT_THAT(log.warnings()[0], HasSubstr(std::string(c.key) + "=" + c.text));
+		EXPECT_THAT(log.warnings()[0], HasSubstr(file));
+		EXPECT_THAT(log.warnings()[0], HasSubstr(std::string("; using ") + c.taken));
+	}
+}
+
+// The same slip given on the command line is said to be so; a new bad text warns again.
+TEST(ConfigManager, AMalformedValueOfThisRunIsNamedSo) {
+	TestSupport::LogCapture log;
 	Common::ConfigManager cfg;
-	cfg.set("word", "abc");
-	EXPECT_DEATH(cfg.getInt("word"), "ConfigManager::getInt\\(word,\\): 'abc' is not a valid integer");
-	EXPECT_DEATH(cfg.getBool("word"), "ConfigManager::getBool\\(word,\\): 'abc' is not a valid bool");
-	EXPECT_DEATH(cfg.getFloat("word"), "ConfigManager::getFloat\\(word,\\): 'abc' is not a valid float");
+	cfg.set("music_volume", "loud", Common::ConfigManager::kTransientDomain);
+	EXPECT_EQ(cfg.getInt("music_volume"), 0);
+	cfg.set("music_volume", "louder", Common::ConfigManager::kSessionDomain);
+	cfg.getDomain(Common::ConfigManager::kTransientDomain)->clear();
+	EXPECT_EQ(cfg.getInt("music_volume"), 0);
+	EXPECT_EQ(cfg.getInt("music_volume"), 0);
+	ASSERT_EQ(log.warnings().size(), 2u);
+	EXPECT_THAT(log.warnings()[0], HasSubstr("music_volume=loud given for this run"));
+	EXPECT_THAT(log.warnings()[1], HasSubstr("music_volume=louder given for this run"));
+}
+
+// A bool that may be absent: the registered default counts as present, an absent key gives the
+// caller's answer, and a named domain is read as get reads it.
+TEST(ConfigManager, ABoolThatMayBeAbsentIsReadThroughTheLookup) {
+	Common::ConfigManager cfg;
+	cfg.addGameDomain("game");
+	cfg.registerDefault("vsync", true);
+	EXPECT_TRUE(cfg.getBoolOr("vsync", false)) << "the registered default";
+	EXPECT_TRUE(cfg.getBoolOr("nothing", true));
+	EXPECT_FALSE(cfg.getBoolOr("nothing", false));
+	cfg.set("tts_enabled", "true", "vantrel");
+	EXPECT_TRUE(cfg.getBoolOr("tts_enabled", false, "game")) << "the application domain under a game's";
+	cfg.set("tts_enabled", "false", "game");
+	EXPECT_FALSE(cfg.getBoolOr("tts_enabled", true, "game"));
+	cfg.set("original_gui", "true", Common::ConfigManager::kTransientDomain);
+	cfg.setActiveDomain("game");
+	EXPECT_TRUE(cfg.getBoolOr("original_gui", false)) << "the command line's value for the next game";
+}
+
+TEST(ConfigManagerDeathTest, MissingDomainsAreFatal) {
+	Common::ConfigManager cfg;
 	EXPECT_DEATH(cfg.get("k", "nosuch"), "ConfigManager::get\\(k,nosuch\\) called on non-existent domain");
 	EXPECT_DEATH(cfg.set("k", "v", "nosuch"), "ConfigManager::set\\(k,v,nosuch\\) called on non-existent domain");
 	EXPECT_DEATH(cfg.removeKey("k", "nosuch"), "ConfigManager::removeKey\\(k, nosuch\\) called on non-existent domain");

@@ -128,19 +128,17 @@ TEST_F(ThemeListTest, IdsNamesDuplicatesAndOrderOverAFolderTree) {
 	EXPECT_TRUE(found[0].filename.empty());
 	std::vector<std::string> sorted(ids.begin() + 1, ids.end());
 	std::sort(sorted.begin(), sorted.end());
-	ASSERT_THAT(sorted, ElementsAre("Gamma", "alpha", "alpha-unpacked", "beta", "delta", "delta-unpacked", "epsilon"));
+	// A folder theme is listed once, under the id that names it as a folder.
+	ASSERT_THAT(sorted, ElementsAre("Gamma", "alpha-unpacked", "beta", "delta-unpacked", "epsilon"));
 
 	const auto &alpha = found[indexOf(found, "alpha-unpacked")];
 	EXPECT_EQ(alpha.name, "Alpha (unpacked)");
 	EXPECT_EQ(std::string(alpha.filename.toString().c_str()), themes() + "/alpha");
-	EXPECT_EQ(found[indexOf(found, "alpha")].name, "Alpha");
 	EXPECT_EQ(found[indexOf(found, "Gamma")].name, "Gamma");
 	EXPECT_EQ(std::string(found[indexOf(found, "beta")].filename.toString().c_str()), themes() + "/beta.zip");
 	EXPECT_EQ(std::string(found[indexOf(found, "epsilon")].filename.toString().c_str()), "epsilon.zip");
 	// The folder's own entries come before the scans below it, the search path last.
-	EXPECT_LT(indexOf(found, "alpha-unpacked"), indexOf(found, "alpha"));
 	EXPECT_LT(indexOf(found, "beta"), indexOf(found, "delta-unpacked"));
-	EXPECT_LT(indexOf(found, "delta-unpacked"), indexOf(found, "delta"));
 	EXPECT_EQ(indexOf(found, "epsilon"), (int)found.size() - 1);
 }
 

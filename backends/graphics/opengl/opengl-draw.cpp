@@ -423,7 +423,7 @@ void OpenGLGraphicsManager::buildOSDMessage() {
 	_osdMessageFadeStart = (int32)(g_system->getMillis() + 2000);
 
 	const char *app = Common::ConfigManager::kApplicationDomain;
-	if (ConfMan.hasKey("tts_enabled", app) && ConfMan.getBool("tts_enabled", app)) {
+	if (ConfMan.getBoolOr("tts_enabled", false, app)) {
 		Common::TextToSpeechManager *tts = g_system->getTextToSpeechManager();
 		if (tts)
 			tts->speak(text);

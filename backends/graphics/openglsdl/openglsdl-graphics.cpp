@@ -16,7 +16,7 @@ const uint32 kFullscreenFlags = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DE
 
 bool appBool(const char *key) {
 	const char *app = Common::ConfigManager::kApplicationDomain;
-	return ConfMan.hasKey(key, app) && ConfMan.getBool(key, app);
+	return ConfMan.getBoolOr(key, false, app);
 }
 
 int roundToInt(float v) {
@@ -67,7 +67,7 @@ OpenGLSdlGraphicsManager::OpenGLSdlGraphicsManager(SdlEventSource *eventSource, 
 		_contextType = OpenGL::kContextGL;
 	}
 
-	_vsync = ConfMan.hasKey("vsync") && ConfMan.getBool("vsync");
+	_vsync = ConfMan.getBool("vsync");
 	ConfMan.registerDefault("opengl_discrete_window_resolutions", false);
 
 	const Common::Rect desktop = getDesktopResolution();

@@ -329,7 +329,7 @@ void SdlGraphicsManager::saveScreenshot() {
 			debug("Saved screenshot '%s' in current directory", name.c_str());
 		else
 			debug("Saved screenshot '%s' in directory '%s'", name.c_str(), dir.c_str());
-		if (!ConfMan.hasKey("disable_saved_screenshot_osd") || !ConfMan.getBool("disable_saved_screenshot_osd"))
+		if (!ConfMan.getBoolOr("disable_saved_screenshot_osd", false))
 			displayMessageOnOSD(Common::U32String::format(_("Saved screenshot '%s'"), name.c_str()));
 	} else {
 		if (dir.empty())

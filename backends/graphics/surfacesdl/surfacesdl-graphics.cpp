@@ -29,7 +29,7 @@ bool sameVideoMode(const Graphics::PixelFormat &a, const Graphics::PixelFormat &
 
 // A setting that is not there reads as off.
 bool confBool(const char *key) {
-	return !ConfMan.get(key).empty() && ConfMan.getBool(key);
+	return ConfMan.getBoolOr(key, false);
 }
 
 bool modeInTable(const OSystem::GraphicsMode *table, int id) {

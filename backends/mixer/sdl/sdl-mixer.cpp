@@ -106,7 +106,7 @@ SDL_AudioSpec SdlMixerManager::getAudioSpec(uint32 outputRate) {
 }
 
 void SdlMixerManager::init() {
-	if (ConfMan.hasKey("disable_sdl_audio") && ConfMan.getBool("disable_sdl_audio")) {
+	if (ConfMan.getBoolOr("disable_sdl_audio", false)) {
 		warning("SDL audio subsystem was forcibly disabled by disable_sdl_audio option");
 		return;
 	}

@@ -427,7 +427,7 @@ void OSystem_SDL::setFeatureState(Feature f, bool enable) {
 
 bool OSystem_SDL::getFeatureState(Feature f) {
 	if (f == kFeatureTouchpadMouse)
-		return ConfMan.hasKey("touchpad_mouse_mode") && ConfMan.getBool("touchpad_mouse_mode");
+		return ConfMan.getBoolOr("touchpad_mouse_mode", false);
 	return _graphicsManager && ModularGraphicsBackend::getFeatureState(f);
 }
 

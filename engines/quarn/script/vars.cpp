@@ -337,8 +337,7 @@ int soundCardValue(const QuarnEngine &vm, int musicType) {
 			if (g.id == GID_MONKEY)
 				return 0xFFFF;
 			if (g.id == GID_INDY3)
-				return (ConfMan.hasKey("mac_v3_low_quality_music") && ConfMan.getBool("mac_v3_low_quality_music")) ? 10
-				                                                                                                   : 11;
+				return ConfMan.getBoolOr("mac_v3_low_quality_music", false) ? 10 : 11;
 			return g.version < 6 ? 4 : 0;
 		default:
 			if (g.platform == Common::kPlatformDOS &&

@@ -71,11 +71,6 @@ MidiDriver::DeviceHandle adlibDevice(MidiDriver::DeviceHandle chosen, int chosen
 	return adlib && MidiDriver::checkDevice(adlib, 0, true) ? adlib : 0;
 }
 
-// A setting of the running target's own domain.
-bool targetHas(const Common::String &target, const char *key) {
-	return !target.empty() && ConfMan.hasKey(key, target);
-}
-
 } // namespace
 
 int QuarnEngine::musicTypeOfDevice(int deviceMusicType) {
@@ -248,12 +243,13 @@ void QuarnEngine::setupIMuse(uint32 midiFlags, uint32 device, int deviceType) {
 		if (!towns->init())
 			error("QuarnEngine::setupMusic(): Failed to initialize FM-Towns audio driver");
 		_musicEngine = _townsPlayer = towns;
-	} else if (musicType == MDT_MACINTOSH && targetHas(_targetName, "mac_snd_quality")) {
+	} else if (musicType == MDT_MACINTOSH && ConfMan.hasKey("mac_snd_quality")) {
 		_musicEngine->setQuality(ConfMan.getInt("mac_snd_quality"));
 	}
 
 	_imuse->setSysexHandler(0x7D, _game.id == GID_SAMNMAX ? sysexHandlerSamnmax : sysexHandlerGeneric);
-	if (targetHas(_targetName, "tempo"))
+	// Through the whole lookup: "--tempo" is a setting of this run only.
+	if (ConfMan.hasKey("tempo"))
 		_imuse->property(0, (uint32)ConfMan.getInt("tempo"));
 	if (_game.heversion >= 60) {
 		_imuse->property(1, 1);
@@ -264,10 +260,10 @@ void QuarnEngine::setupIMuse(uint32 midiFlags, uint32 device, int deviceType) {
 void QuarnEngine::applyMacPlayerSettings(MusicEngine *player) {
 	if (ConfMan.getBool("mac_v3_low_quality_music"))
 		player->setQuality(1);
-	else if (targetHas(_targetName, "mac_snd_quality"))
+	else if (ConfMan.hasKey("mac_snd_quality"))
 		player->setQuality(ConfMan.getInt("mac_snd_quality"));
-	player->toggleMusic(!(ConfMan.hasKey("music_mute") && ConfMan.getBool("music_mute")));
-	player->toggleSoundEffects(!(ConfMan.hasKey("mute") && ConfMan.getBool("mute")));
+	player->toggleMusic(!ConfMan.getBoolOr("music_mute", false));
+	player->toggleSoundEffects(!ConfMan.getBoolOr("mute", false));
 }
 
 } // namespace Quarn

@@ -13,7 +13,7 @@ namespace Quarn {
 namespace {
 
 bool isTrue(const char *key) {
-	return ConfMan.hasKey(key) && ConfMan.getBool(key);
+	return ConfMan.getBoolOr(key, false);
 }
 
 } // namespace

@@ -290,4 +290,20 @@ TEST_F(OpenGLSdlWindowTest, FeaturesAndContextKind) {
 	EXPECT_EQ(m->getWindowScale(), 1);
 }
 
+// "vsync" is read through the whole lookup, its registered default included.
+TEST_F(OpenGLSdlWindowTest, VerticalSyncFollowsTheSettingOrItsDefault) {
+	const struct {
+		const char *value; // nullptr: not set
+		bool want;
+	} cases[] = {{nullptr, true}, {"false", false}, {"true", true}};
+	for (const auto &c : cases) {
+		resetConfig();
+		ConfMan.registerDefault("vsync", true);
+		if (c.value)
+			ConfMan.set("vsync", c.value, Common::ConfigManager::kTransientDomain);
+		EXPECT_EQ(make(1920, 1080)->getFeatureState(OSystem::kFeatureVerticalSync), c.want)
+		    << (c.value ? c.value : "unset");
+	}
+}
+
 } // namespace

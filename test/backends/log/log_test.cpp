@@ -2,6 +2,7 @@
 #include "support/log_capture.h"
 
 #include "common/stream.h"
+#include "common/version.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -55,9 +56,10 @@ TEST(LogFile, StampsEveryLineBetweenTheBannerAndTheClosingLine) {
 	EXPECT_TRUE(deleted);
 	const std::string s = kStamp;
 	EXPECT_THAT(linesOf(text),
-	            ElementsAre(s + Backends::Log::versionBanner(), s + "RGB SDL2 OpenGL (with shaders) ",
+	            ElementsAre(s + Common::fullVersion().c_str(), s + "RGB SDL2 OpenGL (with shaders) ",
 	                        s + "--- Log opened.", s + "a", s + "bc", "plain", s + "--- Log closed successfully."));
-	EXPECT_THAT(Backends::Log::versionBanner(), StartsWith("Vantrel "));
+	// The version that "--version" prints, the one the project's version names.
+	EXPECT_THAT(Common::fullVersion().c_str(), StartsWith("Vantrel 2026.4.0"));
 }
 
 TEST(LogFile, ReopeningClosesTheOldFileAndANullStreamLeavesTheWriterClosed) {

@@ -326,13 +326,19 @@ TEST(QuarnMusicSetup, TheDeviceIsTheOneTheDeviceChoiceGivesWithItsFallBacks) {
 	g_deviceMessages = nullptr;
 }
 
-TEST(QuarnMusicSetup, TheTargetsTempoQualityAndTheHEOptions) {
-	Harness h;
-	ConfMan.setInt("tempo", 150, Harness::kTarget);
+// An HE 60 engine on the AdLib device whose music set-up hands its sequencer to a recorder.
+QuarnEngine &recordedHE(Harness &h) {
 	ConfMan.set("music_driver", "adlib");
 	QuarnEngine &he = h.createEngine(Harness::record(6, 60, Common::kPlatformWindows));
 	he._imuseFactory = QuarnTest::RecordingIMuse::create;
 	he.setupMusic(0x408, Common::Path());
+	return he;
+}
+
+TEST(QuarnMusicSetup, TheTargetsTempoQualityAndTheHEOptions) {
+	Harness h;
+	ConfMan.setInt("tempo", 150, Harness::kTarget);
+	QuarnEngine &he = recordedHE(h);
 	ASSERT_NE(he._imuse, nullptr);
 	EXPECT_EQ(recordingIMuse(he)._properties[0], 150u);
 	EXPECT_EQ(recordingIMuse(he)._properties[1], 1u);
@@ -360,6 +366,19 @@ TEST(QuarnMusicSetup, TheTargetsTempoQualityAndTheHEOptions) {
 	QuarnEngine &indy = h.createEngine(Harness::record(3, 0, Common::kPlatformMacintosh, 0, Quarn::GID_INDY3));
 	indy.setupMusic(0x4000, Common::Path());
 	EXPECT_EQ(static_cast<Quarn::PlayerStandIn *>(indy._musicEngine)->_quality, 1);
+}
+
+// The command line gives them for this run only, outside the target's domain.
+TEST(QuarnMusicSetup, TheTempoAndQualityOfTheCommandLine) {
+	Harness h;
+	ConfMan.set("tempo", "200", Common::ConfigManager::kTransientDomain);
+	ConfMan.set("mac_snd_quality", "5", Common::ConfigManager::kTransientDomain);
+	QuarnEngine &he = recordedHE(h);
+	ASSERT_NE(he._imuse, nullptr);
+	EXPECT_EQ(recordingIMuse(he)._properties[0], 200u);
+	QuarnEngine &loom = h.createEngine(Harness::record(3, 0, Common::kPlatformMacintosh, 0, Quarn::GID_LOOM));
+	loom.setupMusic(0x4000, Common::Path());
+	EXPECT_EQ(static_cast<Quarn::PlayerStandIn *>(loom._musicEngine)->_quality, 5);
 }
 
 TEST(QuarnMusicSetup, ReleasesWhoseMIDIMusicCannotPlayFallBackToAdLib) {

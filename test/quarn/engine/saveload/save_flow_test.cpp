@@ -303,7 +303,8 @@ TEST_F(QuarnSaveRoundTrip, AFreshEngineGoesOnExactlyAsTheSavedOne) {
 
 	Harness second;
 	second.saves().put(nameOf(1), save);
-	ConfMan.setInt("save_slot", 1, Harness::kTarget);
+	// Where the command line's "--save-slot" and a chained game put it: for this run only.
+	ConfMan.setInt("save_slot", 1, Common::ConfigManager::kTransientDomain);
 	QuarnEngine &loaded = start(second);
 	// Start-up loads the slot; the frame loop's first step does the after-load work.
 	ASSERT_EQ(second.runGame(120).getCode(), Common::kNoError);

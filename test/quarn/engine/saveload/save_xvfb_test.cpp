@@ -1,9 +1,9 @@
-// The real program under a virtual X server saves and loads a game: in the written v5_play
-// (its boot naming F5 its main-menu key), a click on the verb "Pick up" and one on the shell
-// pick it up, Alt+1 saves in slot 1, Alt+X quits; started again, Ctrl+1 loads the slot and the
-// room shows without the shell, the ego where it stood, as the golden draws it. The program's
-// debug output at level 1, with the scripts' channel, tells each step that the one before was
-// done.
+// The real program under a virtual X server saves and loads a game: in the written v5_play,
+// as it stands (its boot names F5 its main-menu key), a click on the verb "Pick up" and one on
+// the shell pick it up, Alt+1 saves in slot 1, Alt+X quits; started again, Ctrl+1 loads the
+// slot, and started with "--save-slot=1" the program loads it by itself: each time the room
+// shows without the shell, the ego where it stood, as the golden draws it. The program's debug
+// output at level 1, with the scripts' channel, tells each step that the one before was done.
 #ifdef VANTREL_PROGRAM
 
 #include "game_folder.h"
@@ -42,14 +42,7 @@ protected:
 		for (const char *dir : {"/home", "/config", "/data", "/cache", "/saves"})
 			ASSERT_EQ(mkdir((_root + dir).c_str(), 0755), 0) << dir;
 		std::string error;
-		// The game names its main-menu key, as every game does: the engine offers saving and
-		// loading only then.
-		std::string description = exampleDescription("v5_play.txt");
-		const std::string ego = "    move V1, 1";
-		const size_t at = description.find(ego);
-		ASSERT_NE(at, std::string::npos);
-		description.insert(at, "    move V50, 319\n");
-		_game = writeGameFolder(description, "quarn-save-x", &error, QUARN_TESTGAME_GAMES_DIR);
+		_game = writeGameFolder(exampleDescription("v5_play.txt"), "quarn-save-x", &error, QUARN_TESTGAME_GAMES_DIR);
 		ASSERT_FALSE(_game.empty()) << error;
 		RGBPicture golden;
 		ASSERT_TRUE(readPPM(VANTREL_TEST_DATA_DIR "/fixtures/quarn/v5_play/pickup_ego.ppm", golden, &error)) << error;
@@ -63,11 +56,12 @@ protected:
 				TestSupport::runTool("rm -rf " + TestSupport::shellQuote(dir));
 	}
 
-	// Runs the program once; watch gets its output as it grows.
-	StartupTest::ChildResult play(const std::function<void(const std::string &, pid_t)> &watch) {
+	// Runs the program once, the options before the target; watch gets its output as it grows.
+	StartupTest::ChildResult play(const std::function<void(const std::string &, pid_t)> &watch,
+	                              const std::vector<std::string> &options = {}) {
 		_window.clear();
 		const std::string root = _root, game = _game, display = _x->display();
-		auto start = [root, game, display]() {
+		auto start = [root, game, display, options]() {
 			std::vector<std::string> env = {"HOME=" + root + "/home",
 			                                "XDG_CONFIG_HOME=" + root + "/config",
 			                                "XDG_DATA_HOME=" + root + "/data",
@@ -79,12 +73,20 @@ protected:
 			                                "LP_NUM_THREADS=0",
 			                                "PATH=/usr/bin:/bin",
 			                                "ASAN_OPTIONS=detect_leaks=0"};
-			StartupTest::execProgram("/usr/bin/timeout",
-			                         {"timeout", "150", VANTREL_PROGRAM, "-d1", "--debugflags=SCRIPTS",
-			                          "--config=" + root + "/vantrel.ini", "--savepath=" + root + "/saves",
-			                          "--path=" + game, "--scaler=normal", "--scale-factor=" + std::to_string(kFactor),
-			                          "--no-aspect-ratio", "monkey"},
-			                         env);
+			std::vector<std::string> args = {"timeout",
+			                                 "150",
+			                                 VANTREL_PROGRAM,
+			                                 "-d1",
+			                                 "--debugflags=SCRIPTS",
+			                                 "--config=" + root + "/vantrel.ini",
+			                                 "--savepath=" + root + "/saves",
+			                                 "--path=" + game,
+			                                 "--scaler=normal",
+			                                 "--scale-factor=" + std::to_string(kFactor),
+			                                 "--no-aspect-ratio"};
+			args.insert(args.end(), options.begin(), options.end());
+			args.push_back("monkey");
+			StartupTest::execProgram("/usr/bin/timeout", args, env);
 		};
 		return StartupTest::runInChildWatched(start, watch);
 	}
@@ -191,6 +193,28 @@ TEST_F(QuarnSaveOnX, PickedUpSavedQuitAndLoadedTheShellStaysGone) {
 	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
 	EXPECT_EQ(step, 2) << r.out;
 	EXPECT_EQ(afterLoad, "") << "the loaded game shows the room without the shell";
+
+	// The third run: the command line names the slot, and start-up loads it instead of booting.
+	step = 0;
+	afterLoad = "not reached";
+	r = play(
+	    [&](const std::string &out, pid_t pid) {
+		    if (step == 0 && has(out, "runScript(Global-1)")) {
+			    kill(pid, SIGTERM); // booted: the slot was not loaded
+			    step = -1;
+		    } else if (step == 0 && has(out, "State loaded from 'monkey.s01'")) {
+			    ++step;
+			    if (!findWindow()) {
+				    kill(pid, SIGTERM);
+				    return;
+			    }
+			    afterLoad = roomAreaShowsGolden();
+			    kill(pid, SIGTERM);
+		    }
+	    },
+	    {"--save-slot=1"});
+	EXPECT_EQ(step, 1) << "--save-slot=1 loads the slot\n" << r.out;
+	EXPECT_EQ(afterLoad, "") << "the game loaded at start shows the room without the shell";
 }
 
 } // namespace
