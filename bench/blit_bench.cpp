@@ -56,11 +56,16 @@ void copyBlitOurs(benchmark::State &state) {
 	state.SetBytesProcessed(state.iterations() * kW * kH * 4);
 }
 
+// Through a pointer the compiler cannot see through, so the peer is the C library's memcpy
+// and not an inlined copy of a known size.
+void *(*volatile g_peerCopy)(void *, const void *, size_t) = memcpy;
+
 void copyBlitPeer(benchmark::State &state) {
 	RowBuffers b((uint)state.range(0));
 	for (auto _ : state) {
+		void *(*const copy)(void *, const void *, size_t) = g_peerCopy;
 		for (uint y = 0; y < kH; ++y)
-			memcpy(b.dst + y * RowBuffers::kPitch, b.src + y * RowBuffers::kPitch, kW * 4);
+			copy(b.dst + y * RowBuffers::kPitch, b.src + y * RowBuffers::kPitch, kW * 4);
 		benchmark::DoNotOptimize(b.dst);
 	}
 	state.SetBytesProcessed(state.iterations() * kW * kH * 4);

@@ -1,9 +1,14 @@
 // Detection over a tree of 200 folders of Commodore 64 and Apple II disk-image pairs, written by
-// the test-game writer, and of NES-ROM-sized files, against md5sum run over the same files. A
-// counted pass tells how often detection opened and read each image file.
+// the test-game writer, and of NES-ROM-sized files, against md5sum run over the bytes detection
+// hashes: each ROM whole and the index built from each pair. A counted pass tells how often
+// detection opened and read each image file.
 #include "backends/fs/posix/posix-fs-factory.h"
 #include "base/game_commands.h"
 #include "base/plugins.h"
+#include "common/ptr.h"
+#include "common/searchman.h"
+#include "engines/quarn/detection/detection.h"
+#include "engines/quarn/resource/file.h"
 #include "support/counting_fs.h"
 #include "support/temp_folders.h"
 #include "support/test_system.h"
@@ -92,9 +97,9 @@ bool writeFile(const std::string &path, const void *data, size_t size) {
 
 struct Tree {
 	std::string root;
-	std::vector<std::string> images; // every .d64 and .dsk
+	std::vector<std::string> folders; // the pairs' folders, in the order of their layouts
+	std::vector<std::string> images;  // every .d64 and .dsk
 	std::vector<std::string> roms;
-	uint64_t bytes = 0;
 };
 
 const Tree &tree() {
@@ -115,12 +120,12 @@ const Tree &tree() {
 			}
 			const std::string folder = t.root + "/pair" + std::to_string(i);
 			mkdir(folder.c_str(), 0755);
+			t.folders.push_back(folder);
 			for (const testgame::OutFile &f : out.files) {
 				const std::string path = folder + "/" + f.name;
 				if (!writeFile(path, f.data.data(), f.data.size()))
 					abort();
 				t.images.push_back(path);
-				t.bytes += f.data.size();
 			}
 		}
 		// The seven names of the NES release, at the size of its ROM.
@@ -140,7 +145,6 @@ const Tree &tree() {
 			if (!writeFile(path, rom.data(), rom.size()))
 				abort();
 			t.roms.push_back(path);
-			t.bytes += rom.size();
 		}
 		return t;
 	}();
@@ -176,8 +180,96 @@ size_t detectTree() {
 	return Base::listGamesInFolderTree(Common::FSNode(Common::Path(tree().root.c_str())), "", "", true).size();
 }
 
+// One pass of detection through the counting file system: what it opened and read of each file.
+const TestSupport::CountingFs &countedPass() {
+	static TestSupport::CountingFs counts = [] {
+		BenchSystem *system = benchSystem();
+		system->counts().clear();
+		system->countReads(true);
+		quietly([&] { detectTree(); });
+		system->countReads(false);
+		return system->counts();
+	}();
+	return counts;
+}
+
+uint64_t bytesRead() {
+	uint64_t total = 0;
+	for (const auto &file : countedPass().files)
+		total += file.second.bytes;
+	return total;
+}
+
+// What detection hashes of a pair: the index the engine's disk reader builds from it.
+std::vector<unsigned char> builtIndex(const std::string &folder, int layout) {
+	struct Layout {
+		const char *gameid, *disk1, *disk2;
+		byte id;
+		Common::Platform platform;
+		uint32 features;
+	};
+	// The writer's names for kLayoutHeads, in its order.
+	const Layout kLayouts[] = {
+	    {"maniac", "maniac1.d64", "maniac2.d64", Quarn::GID_MANIAC, Common::kPlatformC64, 0},
+	    {"maniac", "maniac1.dsk", "maniac2.dsk", Quarn::GID_MANIAC, Common::kPlatformApple2GS, 0},
+	    {"maniac", "maniacdemo.d64", "maniacdemo.d64", Quarn::GID_MANIAC, Common::kPlatformC64, Quarn::GF_DEMO},
+	    {"zak", "zak1.d64", "zak2.d64", Quarn::GID_ZAK, Common::kPlatformC64, 0},
+	};
+	const Layout &l = kLayouts[layout];
+	Quarn::GameSettings game;
+	memset(&game, 0, sizeof(game));
+	game.gameid = l.gameid;
+	game.id = l.id;
+	game.platform = l.platform;
+	game.features = l.features;
+	SearchMan.addDirectory("peerDiskImages", Common::FSNode(Common::Path(folder.c_str())), 0, 1, false);
+	Quarn::QuarnDiskImage image(l.disk1, l.disk2, game);
+	std::vector<unsigned char> index;
+	if (image.open(Common::Path(l.disk1)) && image.openSubFile(Common::Path("00.LFL"))) {
+		index.resize((size_t)image.size());
+		index.resize(image.read(index.data(), (uint32)index.size()));
+	}
+	SearchMan.remove("peerDiskImages");
+	return index;
+}
+
+// The peer's files: each ROM, and each pair's built index written out; made once.
+struct HashedFiles {
+	std::vector<std::string> files;
+	uint64_t bytes = 0;
+};
+
+HashedFiles writeHashedFiles() {
+	benchSystem();
+	const Tree &t = tree();
+	char name[] = "/tmp/vantrel-detection-bench-peer-XXXXXX";
+	if (!mkdtemp(name))
+		abort();
+	removeAtExit(name);
+	HashedFiles h;
+	for (size_t i = 0; i < t.folders.size(); ++i) {
+		std::vector<unsigned char> index;
+		quietly([&] { index = builtIndex(t.folders[i], int(i % 4)); });
+		if (index.empty())
+			abort();
+		const std::string copy = std::string(name) + "/index" + std::to_string(i);
+		if (!writeFile(copy, index.data(), index.size()))
+			abort();
+		h.files.push_back(copy);
+		h.bytes += index.size();
+	}
+	h.files.insert(h.files.end(), t.roms.begin(), t.roms.end());
+	h.bytes += t.roms.size() * kRomBytes;
+	return h;
+}
+
+const HashedFiles &hashedFiles() {
+	static const HashedFiles h = writeHashedFiles();
+	return h;
+}
+
 void detectionOurs(benchmark::State &state) {
-	BenchSystem *system = benchSystem();
+	benchSystem();
 	const Tree &t = tree();
 	size_t games = 0;
 	double cpu = 0;
@@ -189,26 +281,23 @@ void detectionOurs(benchmark::State &state) {
 		state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 	}
 
-	// One more run through the counting file system.
-	system->counts().clear();
-	system->countReads(true);
-	quietly([&] { detectTree(); });
-	system->countReads(false);
+	const TestSupport::CountingFs &counts = countedPass();
 	int maxOpens = 0, maxReads = 0, romReads = 0;
 	for (const std::string &image : t.images) {
-		const TestSupport::FileCounts c = system->counts().of(image);
+		const TestSupport::FileCounts c = counts.of(image);
 		maxOpens = std::max(maxOpens, c.opens);
 		maxReads = std::max(maxReads, c.reads);
 	}
 	for (const std::string &rom : t.roms)
-		romReads = std::max(romReads, system->counts().of(rom).reads);
+		romReads = std::max(romReads, counts.of(rom).reads);
 
 	state.counters["games"] = double(games);
 	state.counters["cpu_ms"] = cpu * 1000.0 / double(state.iterations());
 	state.counters["image_max_opens"] = maxOpens;
 	state.counters["image_max_reads"] = maxReads;
 	state.counters["rom_max_reads"] = romReads;
-	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(t.bytes));
+	state.counters["read_bytes"] = double(bytesRead());
+	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(hashedFiles().bytes));
 }
 BENCHMARK(detectionOurs)
     ->Name("detect_200_image_pairs_and_roms/ours")
@@ -216,13 +305,12 @@ BENCHMARK(detectionOurs)
     ->UseManualTime()
     ->Iterations(10);
 
-// md5sum over every image and ROM file, one process per iteration: its wall time, and the CPU
+// md5sum over the bytes detection hashes, one process per iteration: its wall time, and the CPU
 // time the kernel charged it.
 void detectionPeer(benchmark::State &state) {
-	const Tree &t = tree();
+	const HashedFiles &hashed = hashedFiles();
 	std::vector<std::string> args{"md5sum"};
-	args.insert(args.end(), t.images.begin(), t.images.end());
-	args.insert(args.end(), t.roms.begin(), t.roms.end());
+	args.insert(args.end(), hashed.files.begin(), hashed.files.end());
 	std::vector<char *> argv;
 	for (std::string &a : args)
 		argv.push_back(&a[0]);
@@ -250,7 +338,7 @@ void detectionPeer(benchmark::State &state) {
 	}
 	posix_spawn_file_actions_destroy(&actions);
 	state.counters["cpu_ms"] = state.iterations() ? cpu * 1000.0 / double(state.iterations()) : 0;
-	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(t.bytes));
+	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(hashed.bytes));
 }
 BENCHMARK(detectionPeer)
     ->Name("detect_200_image_pairs_and_roms/peer")

@@ -8,8 +8,15 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
+
+// The C++ library counts a shared pointer's owners without atomics while the process has
+// had no second thread; ours always counts atomically, as a program with threads must.
+struct SecondThread {
+	SecondThread() { std::thread([] {}).join(); }
+} secondThread;
 
 // Long enough for the heap on both sides; the size of a typical path or message.
 const char kLongText[] = "engines/quarn/resources/room-graphics/strip-decoder-table-0042.dat";
