@@ -60,10 +60,9 @@ Common::Path OSystem_POSIX::getDefaultConfigFileName() {
 			return Common::Path(legacy);
 	}
 
-	// Folders made for the configuration are the user's alone, as the XDG base directories
-	// ask. A missing XDG_CONFIG_HOME is made too: a file in a folder that does not exist is
-	// never saved.
-	const mode_t kPrivate = 0700;
+	// A missing XDG_CONFIG_HOME is made too: a file in a folder that does not exist is never
+	// saved.
+	const mode_t kPrivate = kPrivateDirectoryMode;
 	Common::String prefix;
 	if (const char *configHome = nonEmptyEnv("XDG_CONFIG_HOME")) {
 		prefix = configHome;
@@ -87,6 +86,8 @@ Common::Path OSystem_POSIX::getCacheFolder(const char *folder) {
 	Common::String relative;
 	if (const char *cacheHome = nonEmptyEnv("XDG_CACHE_HOME")) {
 		root = cacheHome;
+		// A missing XDG_CACHE_HOME is made, or no log would ever be written.
+		createDirectoryTree(root, nullptr, kPrivateDirectoryMode);
 	} else if (const char *home = getenv("HOME")) {
 		root = home;
 		relative = ".cache/";
@@ -95,7 +96,7 @@ Common::Path OSystem_POSIX::getCacheFolder(const char *folder) {
 	}
 	relative += "vantrel/";
 	relative += folder;
-	if (!createDirectoryTree(relative, root.c_str()))
+	if (!createDirectoryTree(relative, root.c_str(), kPrivateDirectoryMode))
 		return Common::Path();
 	return Common::Path::fromString(root).join(Common::Path(relative));
 }
