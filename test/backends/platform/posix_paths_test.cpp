@@ -240,6 +240,19 @@ TEST_F(PosixPathsTest, SavePathFromTheEnvironment) {
 	EXPECT_EQ(std::string(ConfMan.get("savepath").c_str()), "/given");
 }
 
+// Run from its build tree, with nothing installed, the program finds its own data files.
+TEST_F(PosixPathsTest, TheBuildTreeSearchesTheDataFilesOfItsSourceTree) {
+	TestSupport::SavedEnvironment saved({"SNAP", "APPDIR"});
+	unsetenv("SNAP");
+	unsetenv("APPDIR");
+	OSystem_POSIX system;
+	Common::SearchSet set;
+	system.addSysArchivesToSearchSet(set, 0);
+	EXPECT_TRUE(set.hasArchive(VANTREL_SOURCE_DIR "/dists"));
+	for (const char *file : {"translations.dat", "encoding.dat", "shaders.dat"})
+		EXPECT_TRUE(set.hasFile(Common::Path(file))) << file;
+}
+
 TEST_F(PosixPathsTest, DataFolderUnderASnapOrAppImageRoot) {
 	TestSupport::TempTree tree;
 	tree.dir("usr");
