@@ -65,7 +65,8 @@ const char *const kHelpPages[] = {
 
 OSystem_SDL::OSystem_SDL()
     : _inited(false), _initedSDL(false), _eventSource(nullptr), _eventSourceWrapper(nullptr), _window(nullptr),
-      _logger(nullptr), _graphicsMode(0), _oglType(0), _supportsShaders(false), _antiAliasDetected(false) {
+      _logger(nullptr), _graphicsMode(0), _oglType(0), _supportsShaders(false), _antiAliasDetected(false),
+      _openGLMissingWarned(false) {
 	for (int i = 0; i < GraphicsManagerCount; ++i) {
 		_firstMode[i] = 0;
 		_lastMode[i] = -1;
@@ -161,7 +162,11 @@ void OSystem_SDL::initBackend() {
 	}
 
 	if (!_graphicsManager) {
+		debug(2, "SDL Video Detecting OpenGL Features...");
 		detectOpenGLFeatures();
+		// The multisample probe waits for its first caller (listAntiAliasingLevels).
+		debug(2, "SDL Video Detecting Anti-aliasing Support...");
+		debug(2, "SDL Video OpenGL Feature Detection Complete");
 		setupGraphicsModes();
 		chooseFirstGraphicsManager();
 	}
@@ -170,6 +175,10 @@ void OSystem_SDL::initBackend() {
 		_savefileManager = new DefaultSaveFileManager();
 
 	if (!_mixerManager) {
+		// A renderer first: the audio thread that the device starts reads SDL's hints, which
+		// the first renderer adds to.
+		if (SdlGraphicsManager *graphics = sdlGraphicsManager())
+			graphics->prepareRenderer();
 		SdlMixerManager *sdlMixer = new SdlMixerManager();
 		sdlMixer->init();
 		if (sdlMixer->getMixer()) {
@@ -264,7 +273,7 @@ void OSystem_SDL::chooseFirstGraphicsManager() {
 				if (wanted.equalsIgnoreCase(_graphicsModes[i].name)) {
 					// Without OpenGL its output could not open a window at all.
 					if (type == GraphicsManagerOpenGL && !_oglType) {
-						warning("OpenGL is not available; the SDL surface output is used");
+						warnOpenGLMissing("OpenGL is not available; the SDL surface output is used");
 						break;
 					}
 					_graphicsManager = createGraphicsManager(_eventSource, _window, (GraphicsManagerType)type);
@@ -283,6 +292,14 @@ void OSystem_SDL::chooseFirstGraphicsManager() {
 	// A name that no mode has gives the surface manager.
 	if (!_graphicsManager)
 		_graphicsManager = new SurfaceSdlGraphicsManager(_eventSource, _window);
+}
+
+// Every later request for the OpenGL output meets the same answer: it is said once a run.
+void OSystem_SDL::warnOpenGLMissing(const char *text) {
+	if (_openGLMissingWarned)
+		return;
+	_openGLMissingWarned = true;
+	warning("%s", text);
 }
 
 SdlGraphicsManager *OSystem_SDL::sdlGraphicsManager() const {
@@ -421,6 +438,11 @@ void OSystem_SDL::setFeatureState(Feature f, bool enable) {
 		ConfMan.setBool("touchpad_mouse_mode", enable);
 		return;
 	}
+	if (f == kFeatureEventSourceFlag) {
+		if (_eventSource)
+			_eventSource->setSystemFeatureFlag(enable);
+		return;
+	}
 	if (_graphicsManager)
 		ModularGraphicsBackend::setFeatureState(f, enable);
 }
@@ -428,6 +450,8 @@ void OSystem_SDL::setFeatureState(Feature f, bool enable) {
 bool OSystem_SDL::getFeatureState(Feature f) {
 	if (f == kFeatureTouchpadMouse)
 		return ConfMan.hasKey("touchpad_mouse_mode") && ConfMan.getBool("touchpad_mouse_mode");
+	if (f == kFeatureEventSourceFlag)
+		return _eventSource && _eventSource->getSystemFeatureFlag();
 	return _graphicsManager && ModularGraphicsBackend::getFeatureState(f);
 }
 

@@ -6,6 +6,8 @@
 #include "backends/platform/sdl/posix/posix.h"
 #include "backends/platform/test_home.h"
 #include "common/config-manager.h"
+#include "common/debug.h"
+#include "common/textconsole.h"
 
 #include "backends/keymapper/keymap.h"
 #include "backends/keymapper/keymapper.h"
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <functional>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,6 +42,19 @@ protected:
 	                                          GraphicsManagerType type) override;
 };
 
+// Whether the audio device was open when each renderer was made.
+std::vector<std::string> g_renderers;
+class NotingSurface : public SurfaceSdlGraphicsManager {
+public:
+	using SurfaceSdlGraphicsManager::SurfaceSdlGraphicsManager;
+
+protected:
+	SDL_Renderer *createRenderer(SDL_Window *window, uint32 flags) override {
+		g_renderers.push_back(SDL_GetAudioStatus() == SDL_AUDIO_STOPPED ? "audio closed" : "audio open");
+		return SurfaceSdlGraphicsManager::createRenderer(window, flags);
+	}
+};
+
 class RefusingOpenGL : public OpenGLSdlGraphicsManager {
 public:
 	using OpenGLSdlGraphicsManager::OpenGLSdlGraphicsManager;
@@ -49,6 +65,8 @@ SdlGraphicsManager *SwitchProbeSystem::createGraphicsManager(SdlEventSource *sou
                                                              GraphicsManagerType type) {
 	if (fakeRefusingOpenGL && type == GraphicsManagerOpenGL)
 		return new RefusingOpenGL(source, window);
+	if (type == GraphicsManagerSurfaceSDL)
+		return new NotingSurface(source, window);
 	return OSystem_POSIX::createGraphicsManager(source, window, type);
 }
 
@@ -95,6 +113,65 @@ TEST_F(SdlGfxSwitchTest, DummyDriverOffersNoOpenGL) {
 	EXPECT_TRUE(system.listAntiAliasingLevels().empty());
 	EXPECT_NE(nullptr, dynamic_cast<SurfaceSdlGraphicsManager *>(system.graphics()));
 	EXPECT_EQ(0, system.combinedMode());
+}
+
+std::vector<std::string> g_watched;
+void watchWarningsAndDetection(LogMessageType::Type type, int level, uint32, const char *text) {
+	if (type == LogMessageType::kWarning || (type == LogMessageType::kDebug && level == 2))
+		g_watched.push_back(text);
+}
+
+// Start-up says at level 2 that it looks for OpenGL, and that OpenGL is missing once however
+// often the OpenGL output is asked for.
+TEST_F(SdlGfxSwitchTest, MissingOpenGLIsSaidOnceAndTheDetectionIsLogged) {
+	const int oldLevel = g_debugLevel;
+	const Common::LogWatcher oldWatcher = Common::currentLogWatcher();
+	g_debugLevel = 2;
+	g_watched.clear();
+	Common::installLogWatcher(watchWarningsAndDetection);
+	ConfMan.set("gfx_mode", "OpenGL");
+	SwitchProbeSystem &system = start();
+	gameScreen(320, 200);
+	for (int i = 0; i < 3; ++i) {
+		system.beginGFXTransaction();
+		system.setGraphicsMode("OpenGL");
+		system.endGFXTransaction();
+	}
+	Common::installLogWatcher(oldWatcher);
+	g_debugLevel = oldLevel;
+	std::vector<std::string> detection, missing;
+	for (const std::string &line : g_watched) {
+		if (line.compare(0, 10, "SDL Video ") == 0)
+			detection.push_back(line);
+		if (line.find("OpenGL is not available") != std::string::npos)
+			missing.push_back(line);
+	}
+	EXPECT_THAT(detection, testing::ElementsAre("SDL Video Detecting OpenGL Features...\n",
+	                                            "SDL Video Detecting Anti-aliasing Support...\n",
+	                                            "SDL Video OpenGL Feature Detection Complete\n"));
+	EXPECT_THAT(missing, testing::ElementsAre("OpenGL is not available; the SDL surface output is used"));
+}
+
+// SDL adds to its hints when the first renderer is made, and the audio thread reads them as it
+// starts: a renderer is made before the audio device opens.
+TEST_F(SdlGfxSwitchTest, ARendererIsMadeBeforeTheAudioDeviceOpens) {
+	g_renderers.clear();
+	SwitchProbeSystem &system = start();
+	ASSERT_NE(SDL_AUDIO_STOPPED, SDL_GetAudioStatus()) << "the test needs SDL's audio";
+	gameScreen(320, 200);
+	ASSERT_FALSE(g_renderers.empty());
+	EXPECT_EQ("audio closed", g_renderers.front());
+	(void)system;
+}
+
+// Feature 33 is the event source's flag: true at start, kept as it is set.
+TEST_F(SdlGfxSwitchTest, FeatureThirtyThreeIsTheEventSourcesFlag) {
+	SwitchProbeSystem &system = start();
+	EXPECT_TRUE(system.getFeatureState(OSystem::kFeatureEventSourceFlag));
+	system.setFeatureState(OSystem::kFeatureEventSourceFlag, false);
+	EXPECT_FALSE(system.getFeatureState(OSystem::kFeatureEventSourceFlag));
+	system.setFeatureState(OSystem::kFeatureEventSourceFlag, true);
+	EXPECT_TRUE(system.getFeatureState(OSystem::kFeatureEventSourceFlag));
 }
 
 // A switch the new output refuses brings back the old one with its screen, inside the
