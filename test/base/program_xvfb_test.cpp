@@ -270,6 +270,18 @@ TEST_F(ProgramOnXTest, AFatalErrorAsksItsMessageBoxAndThenEndsWithStatusOne) {
 	EXPECT_TRUE(program->endsBefore(Clock::now() + kDeadline));
 }
 
+// SDL's dummy driver with an X display at hand: the fatal error shows no box (its window is
+// none X has) and the program ends with status 1 and the error's text.
+TEST_F(ProgramOnXTest, AFatalErrorOnTheDummyDriverEndsWithStatusOneAndNoBox) {
+	ASSERT_EQ(0, unlink((_game + "/monkey.001").c_str()));
+	std::unique_ptr<RunningProgram> program = run({"--path=" + _game, "monkey"}, {"SDL_VIDEODRIVER=dummy"});
+	ASSERT_TRUE(program->started());
+	EXPECT_EQ(1, program->waitForExit(Clock::now() + kDeadline)) << program->output();
+	EXPECT_THAT(program->output(), HasSubstr("Cannot find file: 'monkey.001'!"));
+	// An AddressSanitizer build ends a crash with status 1 too.
+	EXPECT_THAT(program->output(), testing::Not(HasSubstr("SEGV")));
+}
+
 // A target whose folder holds no game: the error is shown in a real box in the program's
 // window; Return closes it, and the program goes on to the launcher's place.
 TEST_F(ProgramOnXTest, AFailedStartShowsItsErrorInABoxThatReturnCloses) {

@@ -26,6 +26,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <unistd.h>
 
@@ -483,6 +484,11 @@ void OSystem_SDL::logMessage(LogMessageType::Type type, const char *message) {
 }
 
 void OSystem_SDL::messageBox(LogMessageType::Type type, const char *message) {
+	// A window of SDL's dummy or offscreen driver is none the desktop has (SDL's box would
+	// crash taking it for a parent), and no one looks at such a run: the console line is all.
+	const char *driver = SDL_GetCurrentVideoDriver();
+	if (driver && (!strcmp(driver, "dummy") || !strcmp(driver, "offscreen")))
+		return;
 	Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
 	if (type == LogMessageType::kError) {
 		flags = SDL_MESSAGEBOX_ERROR;
