@@ -14,9 +14,9 @@
 
 #include <csignal>
 #include <fstream>
-#include <sys/stat.h>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "test/base/program_on_x.h"
@@ -190,7 +190,7 @@ TEST_F(ProgramOnXTest, AWrittenGameOpensItsWindowShowsTheSplashThenItsScreenAndQ
 TEST_F(ProgramOnXTest, AltSWritesTheScreenshotIntoThePicturesFolder) {
 	ASSERT_EQ(0, mkdir((_root + "/home/Pictures").c_str(), 0755));
 	std::ofstream(_root + "/config/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-	                                                 << "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n";
+	                                                << "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n";
 	Logo logo;
 	std::unique_ptr<RunningProgram> program = start({});
 	ASSERT_TRUE(program->started());

@@ -501,8 +501,8 @@ SDL_Renderer *SurfaceSdlGraphicsManager::createRenderer(SDL_Window *window, uint
 }
 
 void SurfaceSdlGraphicsManager::prepareRenderer() {
-	SDL_Window *probe = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 32, 32,
-	                                     SDL_WINDOW_HIDDEN);
+	SDL_Window *probe =
+	    SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 32, 32, SDL_WINDOW_HIDDEN);
 	if (!probe)
 		return;
 	if (SDL_Renderer *renderer = createRenderer(probe, 0))

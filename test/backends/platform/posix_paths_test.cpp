@@ -165,7 +165,10 @@ TEST_F(PosixPathsTest, CacheFoldersAndLogFile) {
 	     {{"HOME", "@/home"}, {"XDG_CACHE_HOME", ""}},
 	     nullptr,
 	     "@/home/.cache/vantrel/logs/vantrel.log"},
-	    {"a missing XDG_CACHE_HOME is made", {{"XDG_CACHE_HOME", "@/gone/c"}}, nullptr, "@/gone/c/vantrel/logs/vantrel.log"},
+	    {"a missing XDG_CACHE_HOME is made",
+	     {{"XDG_CACHE_HOME", "@/gone/c"}},
+	     nullptr,
+	     "@/gone/c/vantrel/logs/vantrel.log"},
 	    {"nothing set", {}, nullptr, ""},
 	    {"home that does not exist", {{"HOME", "@/nowhere"}}, nullptr, ""},
 	};
