@@ -81,10 +81,6 @@ public:
 	void notifyActiveAreaChanged() override;
 	virtual void destroyingWindow() {}
 	virtual bool canSwitchFullscreen() const { return false; }
-	// Makes and drops a renderer of the kind the output will use, on a hidden window. SDL
-	// adds to its list of hints when the first renderer is made, and the audio thread reads
-	// that list as it starts: the system object calls this before it opens the audio device.
-	virtual void prepareRenderer() {}
 
 	void beforeWindowDestroyed() override { destroyingWindow(); }
 

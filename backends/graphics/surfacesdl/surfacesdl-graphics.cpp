@@ -500,16 +500,6 @@ SDL_Renderer *SurfaceSdlGraphicsManager::createRenderer(SDL_Window *window, uint
 	return SDL_CreateRenderer(window, -1, flags);
 }
 
-void SurfaceSdlGraphicsManager::prepareRenderer() {
-	SDL_Window *probe =
-	    SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 32, 32, SDL_WINDOW_HIDDEN);
-	if (!probe)
-		return;
-	if (SDL_Renderer *renderer = createRenderer(probe, 0))
-		SDL_DestroyRenderer(renderer);
-	SDL_DestroyWindow(probe);
-}
-
 SDL_Surface *SurfaceSdlGraphicsManager::SDL_SetVideoMode(int width, int height, int bpp, uint32 flags) {
 	(void)bpp;
 	if (_screenTexture)

@@ -35,7 +35,6 @@ public:
 	bool setScaler(uint mode, int factor) override;
 	uint getScaler() const override;
 	uint getScaleFactor() const override;
-	void prepareRenderer() override;
 
 	Graphics::PixelFormat getScreenFormat() const override { return _screenFormat; }
 	Common::List<Graphics::PixelFormat> getSupportedFormats() const override;

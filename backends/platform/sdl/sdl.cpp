@@ -176,10 +176,6 @@ void OSystem_SDL::initBackend() {
 		_savefileManager = new DefaultSaveFileManager();
 
 	if (!_mixerManager) {
-		// A renderer first: the audio thread that the device starts reads SDL's hints, which
-		// the first renderer adds to.
-		if (SdlGraphicsManager *graphics = sdlGraphicsManager())
-			graphics->prepareRenderer();
 		SdlMixerManager *sdlMixer = new SdlMixerManager();
 		sdlMixer->init();
 		if (sdlMixer->getMixer()) {

@@ -42,19 +42,6 @@ protected:
 	                                          GraphicsManagerType type) override;
 };
 
-// Whether the audio device was open when each renderer was made.
-std::vector<std::string> g_renderers;
-class NotingSurface : public SurfaceSdlGraphicsManager {
-public:
-	using SurfaceSdlGraphicsManager::SurfaceSdlGraphicsManager;
-
-protected:
-	SDL_Renderer *createRenderer(SDL_Window *window, uint32 flags) override {
-		g_renderers.push_back(SDL_GetAudioStatus() == SDL_AUDIO_STOPPED ? "audio closed" : "audio open");
-		return SurfaceSdlGraphicsManager::createRenderer(window, flags);
-	}
-};
-
 class RefusingOpenGL : public OpenGLSdlGraphicsManager {
 public:
 	using OpenGLSdlGraphicsManager::OpenGLSdlGraphicsManager;
@@ -65,8 +52,6 @@ SdlGraphicsManager *SwitchProbeSystem::createGraphicsManager(SdlEventSource *sou
                                                              GraphicsManagerType type) {
 	if (fakeRefusingOpenGL && type == GraphicsManagerOpenGL)
 		return new RefusingOpenGL(source, window);
-	if (type == GraphicsManagerSurfaceSDL)
-		return new NotingSurface(source, window);
 	return OSystem_POSIX::createGraphicsManager(source, window, type);
 }
 
@@ -150,18 +135,6 @@ TEST_F(SdlGfxSwitchTest, MissingOpenGLIsSaidOnceAndTheDetectionIsLogged) {
 	                                            "SDL Video Detecting Anti-aliasing Support...\n",
 	                                            "SDL Video OpenGL Feature Detection Complete\n"));
 	EXPECT_THAT(missing, testing::ElementsAre("OpenGL is not available; the SDL surface output is used"));
-}
-
-// SDL adds to its hints when the first renderer is made, and the audio thread reads them as it
-// starts: a renderer is made before the audio device opens.
-TEST_F(SdlGfxSwitchTest, ARendererIsMadeBeforeTheAudioDeviceOpens) {
-	g_renderers.clear();
-	SwitchProbeSystem &system = start();
-	ASSERT_NE(SDL_AUDIO_STOPPED, SDL_GetAudioStatus()) << "the test needs SDL's audio";
-	gameScreen(320, 200);
-	ASSERT_FALSE(g_renderers.empty());
-	EXPECT_EQ("audio closed", g_renderers.front());
-	(void)system;
 }
 
 // Feature 33 is the event source's flag: true at start, kept as it is set.
