@@ -25,6 +25,7 @@
 #include "graphics/cursorman.h"
 #include "graphics/fontman.h"
 #include "graphics/osd_message_queue.h"
+#include "graphics/scalerplugin.h"
 #include "gui/gui-manager.h"
 #include "gui/message.h"
 
@@ -317,11 +318,61 @@ void teardown() {
 	EngineManager::destroy();
 }
 
+namespace {
+
+// The scaler and factor of the settings as the output is asked for them. --help lists old
+// names such as "tv2x" beside the scalers' own: they stand for their scaler at their factor
+// unless a factor is given. A name no scaler has asks for the default scaler.
+struct ScalerRequest {
+	Common::String name;
+	int factor;
+	bool known;
+};
+
+ScalerRequest scalerRequest() {
+	ScalerRequest request = {ConfMan.get("scaler"), ConfMan.getInt("scale_factor"), true};
+	if (request.name.equalsIgnoreCase("default") || findScalerPluginByName(request.name.c_str()) >= 0)
+		return request;
+	if (const ScalerManager::LegacyGraphicsMode *old = ScalerManager::findLegacyGraphicsMode(request.name)) {
+		request.name = old->scaler;
+		if (request.factor == -1)
+			request.factor = old->factor;
+		return request;
+	}
+	request.known = false;
+	return request;
+}
+
+// What the output took in place of a scaler or factor it does not have is said once a run.
+void reportScalerTaken(OSystem &system, const ScalerRequest &request) {
+	const ScalerPluginArray &plugins = getScalerPlugins();
+	const uint index = system.getScaler();
+	if (index >= plugins.size())
+		return;
+	const char *taken = plugins[index]->getName();
+	const uint factor = system.getScaleFactor();
+	Common::String text;
+	if (!request.known)
+		text = Common::String::format("Unknown scaler '%s'; the scaler '%s' at factor %u is used",
+		                              ConfMan.get("scaler").c_str(), taken, factor);
+	else if (request.factor != -1 && (uint)request.factor != factor)
+		text = Common::String::format("The scaler '%s' has no factor %d; factor %u is used", taken, request.factor,
+		                              factor);
+	static Common::String said;
+	if (!text.empty() && text != said) {
+		said = text;
+		warning("%s", text.c_str());
+	}
+}
+
+} // namespace
+
 void setupGraphics(OSystem &system) {
+	const ScalerRequest scaler = scalerRequest();
 	system.beginGFXTransaction();
 	system.setGraphicsMode(ConfMan.get("gfx_mode").c_str());
 	system.setStretchMode(ConfMan.get("stretch_mode").c_str());
-	system.setScaler(ConfMan.get("scaler").c_str(), ConfMan.getInt("scale_factor"));
+	system.setScaler(scaler.known ? scaler.name.c_str() : "default", scaler.factor);
 	system.setShader(ConfMan.getPath("shader"));
 	system.setRotationMode(ConfMan.getInt("rotation_mode"));
 	system.initSize(320, 200);
@@ -330,6 +381,7 @@ void setupGraphics(OSystem &system) {
 	system.setFeatureState(OSystem::kFeatureLinearFiltering, ConfMan.getBool("filtering"));
 	system.setFeatureState(OSystem::kFeatureVerticalSync, ConfMan.getBool("vsync"));
 	system.endGFXTransaction();
+	reportScalerTaken(system, scaler);
 	system.setWindowCaption(Base::fullVersion().decode());
 	system.fillScreen(0);
 }

@@ -123,7 +123,8 @@ public:
 		kFeatureCpuSSE41 = 29,
 		kFeatureCpuAVX2 = 30,
 		kFeatureCpuAltivec = 31,
-		kFeatureScreenRotation = 32 // "rotation_mode" is offered
+		kFeatureScreenRotation = 32, // "rotation_mode" is offered
+		kFeatureEventSourceFlag = 33 // a flag the SDL event source keeps for the system
 	};
 
 	// Bits of the result of endGFXTransaction: the changes that did not take effect.

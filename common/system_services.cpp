@@ -80,6 +80,9 @@ void OSystem::addSysArchivesToSearchSet(Common::SearchSet &s, int priority) {
 
 Common::SeekableReadStream *OSystem::createConfigReadStream() {
 	Common::FSNode file(getDefaultConfigFileName());
+	// A first start has no file yet: that is no fault to warn about.
+	if (!file.exists())
+		return nullptr;
 	return file.createReadStream();
 }
 

@@ -27,9 +27,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	}
 	return 0;
 }
-
-// Text elements reach fontconfig through pango; its caches hold their entries through encoded
-// offsets that LeakSanitizer cannot follow, so they read as leaks of the library's own.
-extern "C" const char *__lsan_default_suppressions() {
-	return "leak:libfontconfig.so\n";
-}

@@ -172,6 +172,14 @@ const ScalerPluginArray &getScalerPlugins() {
 	return holder.plugins;
 }
 
+const ScalerPluginObject *scalerPluginAt(const ScalerPluginArray &plugins, uint index) {
+	assert(index < plugins.size());
+	const ScalerPluginObject *plugin = plugins[index];
+	if (!plugin)
+		error("Invalid cast of plugin %s", index < kScalerPluginSlots ? kSlots[index].id : "");
+	return plugin;
+}
+
 int findScalerPluginByName(const char *name) {
 	if (!name)
 		return -1;

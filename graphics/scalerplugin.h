@@ -118,6 +118,9 @@ const ScalerPluginSlot *getScalerPluginSlots();
 // scaler to the graphics output and to the scaler manager.
 typedef Common::Array<const ScalerPluginObject *> ScalerPluginArray;
 const ScalerPluginArray &getScalerPlugins();
+// The entry of the list at the index, which must lie inside it. An entry that holds no scaler
+// plug-in ends the program with "Invalid cast of plugin %s" and its slot's name.
+const ScalerPluginObject *scalerPluginAt(const ScalerPluginArray &plugins, uint index);
 // The index of the plug-in with that id, 0 when none has it.
 uint findScalerPluginIndex(const char *id);
 // The index of the plug-in of that name compared without regard to case, -1 when none has it.

@@ -1,5 +1,7 @@
 #include "backends/graphics/graphics.h"
 
+#include "common/config-manager.h"
+
 static const OSystem::GraphicsMode kNoModes[] = {{"NONE", "Normal", 0}, {nullptr, nullptr, 0}};
 
 const OSystem::GraphicsMode *GraphicsManager::getSupportedGraphicsModes() const {
@@ -17,4 +19,12 @@ Common::Rect GraphicsManager::getSafeOverlayArea(int16 *width, int16 *height) co
 	if (height)
 		*height = h;
 	return Common::Rect(w, h);
+}
+
+void GraphicsManager::speakOSDMessage(const Common::U32String &text, Common::TextToSpeechManager::Action action) {
+	const char *app = Common::ConfigManager::kApplicationDomain;
+	if (!ConfMan.getBoolOr("tts_enabled", false, app))
+		return;
+	if (Common::TextToSpeechManager *tts = g_system->getTextToSpeechManager())
+		tts->speak(text, action);
 }

@@ -8,6 +8,7 @@
 #include "common/noncopyable.h"
 #include "common/rect.h"
 #include "common/system.h"
+#include "common/text-to-speech.h"
 #include "graphics/mode.h"
 #include "graphics/pixelformat.h"
 
@@ -100,6 +101,11 @@ public:
 	virtual void displayActivityIconOnOSD(const Graphics::Surface * /*icon*/) {}
 	virtual void saveScreenshot() {}
 	virtual bool lockMouse(bool /*lock*/) { return false; }
+
+protected:
+	// The last step of showing an on-screen message, the same in every output: it is read
+	// aloud when "tts_enabled" is on in the application domain and the system can speak.
+	static void speakOSDMessage(const Common::U32String &text, Common::TextToSpeechManager::Action action);
 };
 
 #endif

@@ -595,6 +595,8 @@ public:
 
 	// The frame of a save: header, thumbnail and information section, then the state.
 	bool saveState(int slot, bool temporary, Common::String &fileName);
+	// The failed save's file with its folder and the reason, for the message box.
+	Common::String saveFailureText(const Common::String &fileName) const;
 	bool saveStateToStream(Common::WriteStream *out, bool writeHeader);
 	// What the frame of a save tells before its state.
 	struct SaveFrame {

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +49,7 @@ protected:
 		                        args + " >out.txt 2>err.txt </dev/null";
 		const int status = system(cmd.c_str());
 		_out = readAll(_root + "/out.txt");
+		_err = readAll(_root + "/err.txt");
 		for (size_t at = _out.find(_root); at != std::string::npos; at = _out.find(_root, at))
 			_out.replace(at, _root.size(), "@DIR@");
 		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -57,7 +59,7 @@ protected:
 		return readAll(std::string(VANTREL_TEST_DATA_DIR) + "/fixtures/base/" + name);
 	}
 
-	std::string _root, _out;
+	std::string _root, _out, _err;
 };
 
 TEST_F(ProgramCommands, DetectAddAndListTargets) {
@@ -108,6 +110,15 @@ TEST_F(ProgramCommands, ListSavesReadsTheSaveFolderOfTheCommandLine) {
 	std::ofstream(_root + "/config/vantrel/vantrel.ini") << target;
 	EXPECT_EQ(program("--savepath=" + _root + "/saves --list-saves --game=monkey"), 0);
 	EXPECT_EQ(_out, listed);
+}
+
+// A first start as the README gives it: fresh folders, and a working folder that holds none of
+// the program's own data files.
+TEST_F(ProgramCommands, AFreshStartFindsTheProgramsOwnFiles) {
+	ASSERT_EQ(0, unlink((_root + "/config/vantrel/vantrel.ini").c_str()));
+	program("");
+	EXPECT_THAT(_out + _err, HasSubstr("launcher")) << _err;
+	EXPECT_THAT(_err, testing::Not(HasSubstr("WARNING"))) << _err;
 }
 
 TEST_F(ProgramCommands, Md5) {

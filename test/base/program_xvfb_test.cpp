@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "test/base/program_on_x.h"
@@ -183,6 +185,32 @@ TEST_F(ProgramOnXTest, AWrittenGameOpensItsWindowShowsTheSplashThenItsScreenAndQ
 	EXPECT_THAT(program->output(), testing::Not(HasSubstr("Error running game")));
 }
 
+// Alt+S puts the screenshot into the desktop's pictures folder that user-dirs.dirs names, not
+// into the working folder.
+TEST_F(ProgramOnXTest, AltSWritesTheScreenshotIntoThePicturesFolder) {
+	ASSERT_EQ(0, mkdir((_root + "/home/Pictures").c_str(), 0755));
+	std::ofstream(_root + "/config/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+	                                                << "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n";
+	Logo logo;
+	std::unique_ptr<RunningProgram> program = start({});
+	ASSERT_TRUE(program->started());
+	const WindowLife life = watch(*program, logo);
+	ASSERT_TRUE(life.sawGameAfterSplash) << program->output();
+
+	const std::string shot = _root + "/home/Pictures/Vantrel Screenshots/vantrel-monkey-00000.bmp";
+	char id[32];
+	snprintf(id, sizeof(id), "%lu", life.id);
+	EXPECT_EQ(0, _x->run(std::string("xdotool windowactivate --sync ") + id + " key alt+s"));
+	const Clock::time_point deadline = Clock::now() + kDeadline;
+	struct stat st;
+	while (stat(shot.c_str(), &st) != 0 && program->running() && Clock::now() < deadline)
+		program->pump(50);
+	EXPECT_EQ(0, stat(shot.c_str(), &st)) << program->output();
+	EXPECT_NE(0, stat((_root + "/vantrel-monkey-00000.bmp").c_str(), &st)) << "written into the working folder";
+	program->signal(SIGTERM);
+	EXPECT_EQ(0, program->waitForExit(Clock::now() + kDeadline)) << program->output();
+}
+
 TEST_F(ProgramOnXTest, TheWindowHasTheSizeOfTheScalerAndTheAspectSetting) {
 	Logo logo;
 	struct Case {
@@ -240,6 +268,18 @@ TEST_F(ProgramOnXTest, AFatalErrorAsksItsMessageBoxAndThenEndsWithStatusOne) {
 	ASSERT_NE(0u, answerGameBoxThenWaitForMessageBox(*program, Clock::now() + kDeadline)) << program->output();
 	program->signal(SIGTERM);
 	EXPECT_TRUE(program->endsBefore(Clock::now() + kDeadline));
+}
+
+// SDL's dummy driver with an X display at hand: the fatal error shows no box (its window is
+// none X has) and the program ends with status 1 and the error's text.
+TEST_F(ProgramOnXTest, AFatalErrorOnTheDummyDriverEndsWithStatusOneAndNoBox) {
+	ASSERT_EQ(0, unlink((_game + "/monkey.001").c_str()));
+	std::unique_ptr<RunningProgram> program = run({"--path=" + _game, "monkey"}, {"SDL_VIDEODRIVER=dummy"});
+	ASSERT_TRUE(program->started());
+	EXPECT_EQ(1, program->waitForExit(Clock::now() + kDeadline)) << program->output();
+	EXPECT_THAT(program->output(), HasSubstr("Cannot find file: 'monkey.001'!"));
+	// An AddressSanitizer build ends a crash with status 1 too.
+	EXPECT_THAT(program->output(), testing::Not(HasSubstr("SEGV")));
 }
 
 // A target whose folder holds no game: the error is shown in a real box in the program's

@@ -56,8 +56,13 @@ public:
 		calls.push_back("caption");
 	}
 
+	// What the output took, as the test says.
+	uint getScaler() const override { return takenScaler; }
+	uint getScaleFactor() const override { return takenFactor; }
+
 	std::vector<std::string> calls;
 	TransactionError transactionResult = kTransactionSuccess;
+	uint takenScaler = 0, takenFactor = 2;
 };
 
 class RunGameTest : public testing::Test {
@@ -199,6 +204,40 @@ TEST_F(RunGameTest, GraphicsSetUpAppliesTheSettingsInOneTransaction) {
 	                                       "rotation 0", "size 320x200 clut8", "feature 1 on", "feature 0 off",
 	                                       "feature 2 off", "feature 14 on", "end", "caption", "fill 0"));
 	EXPECT_THAT(_system.lastCaption, HasSubstr("Vantrel 2026.4.0"));
+}
+
+// Every name --help lists is a scaler; a scaler or factor the output replaces is said once.
+TEST_F(RunGameTest, TheScalerSettingIsTakenOrItsReplacementSaid) {
+	const struct {
+		const char *scaler, *factor;
+		uint takenScaler, takenFactor;
+		const char *asked;
+		const char *warning; // empty: none
+	} rows[] = {
+	    {"hq", "3", 1, 3, "scaler hq 3", ""},
+	    {"tv2x", "-1", 9, 2, "scaler tv 2", ""},
+	    {"hq3x", "2", 1, 2, "scaler hq 2", ""},
+	    {"default", "-1", 0, 2, "scaler default -1", ""},
+	    {"nosuch", "-1", 0, 2, "scaler default -1", "Unknown scaler 'nosuch'; the scaler 'normal' at factor 2 is used"},
+	    {"hq", "4", 1, 2, "scaler hq 4", "The scaler 'hq' has no factor 4; factor 2 is used"},
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(std::string(r.scaler) + " " + r.factor);
+		ConfMan.set("scaler", r.scaler);
+		ConfMan.set("scale_factor", r.factor);
+		_system.takenScaler = r.takenScaler;
+		_system.takenFactor = r.takenFactor;
+		for (int run = 0; run < 2; ++run) {
+			_system.calls.clear();
+			setupGraphics(_system);
+			EXPECT_THAT(_system.calls, testing::Contains(r.asked));
+		}
+		std::vector<std::string> expected;
+		if (*r.warning)
+			expected.push_back(r.warning);
+		EXPECT_EQ(StartupTest::warningsOf(_system), expected) << "once for the two set-ups";
+		_system.clearLog();
+	}
 }
 
 } // namespace

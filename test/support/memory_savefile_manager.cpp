@@ -72,8 +72,13 @@ void MemorySaveFileManager::store(const std::string &name, const std::string &by
 }
 
 Common::OutSaveFile *MemorySaveFileManager::openForSaving(const Common::String &name, bool compress) {
-	if (isLocked(name) || refuseSaving)
+	if (isLocked(name))
 		return nullptr;
+	if (refuseSaving) {
+		setError(Common::kWritePermissionDenied,
+		         Common::String::format("Failed to create savefile '%s': Permission denied", name.c_str()));
+		return nullptr;
+	}
 	std::map<std::string, Entry>::const_iterator it = _files.find(fold(name.c_str()));
 	const std::string stored = it == _files.end() ? std::string(name.c_str()) : it->second.name;
 	return new Common::OutSaveFile(new MemorySaveStream(this, stored, compress));

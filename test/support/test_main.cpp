@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "common/debug.h"
+#include "lsan_suppressions.h"
 #include "support/test_system.h"
 
 namespace {
@@ -36,9 +37,7 @@ int main(int argc, char **argv) {
 	return result;
 }
 
-// Leaks of system libraries that the tests cannot free, for LeakSanitizer. SDL's X11
-// driver asks D-Bus for input methods and the screen saver; libdbus keeps a buffer for the
-// life of the process.
+// Leaks of system libraries that the tests cannot free, for LeakSanitizer.
 extern "C" const char *__lsan_default_suppressions() {
-	return "leak:libdbus-1.so\n";
+	return kLsanSuppressions;
 }

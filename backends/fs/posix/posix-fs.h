@@ -53,4 +53,8 @@ private:
 // existing directory) with the given mode. True when the whole path is a directory afterwards.
 bool createDirectoryTree(const Common::String &dir, const char *prefix, mode_t mode = 0755);
 
+// The mode of the folders the program makes for the user's own files (configuration, saves,
+// caches and logs): the XDG base directories are the user's alone.
+const mode_t kPrivateDirectoryMode = 0700;
+
 #endif

@@ -422,12 +422,7 @@ void OpenGLGraphicsManager::buildOSDMessage() {
 	_osdMessageOpacity = 80;
 	_osdMessageFadeStart = (int32)(g_system->getMillis() + 2000);
 
-	const char *app = Common::ConfigManager::kApplicationDomain;
-	if (ConfMan.getBoolOr("tts_enabled", false, app)) {
-		Common::TextToSpeechManager *tts = g_system->getTextToSpeechManager();
-		if (tts)
-			tts->speak(text);
-	}
+	speakOSDMessage(text, Common::TextToSpeechManager::INTERRUPT);
 }
 
 void OpenGLGraphicsManager::displayActivityIconOnOSD(const Graphics::Surface *icon) {

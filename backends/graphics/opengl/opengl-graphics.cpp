@@ -206,11 +206,7 @@ uint OpenGLGraphicsManager::getDefaultScaler() const {
 }
 
 const ScalerPluginObject *OpenGLGraphicsManager::scalerPluginAt(uint index) const {
-	assert(index < _scalerPlugins.size());
-	const ScalerPluginObject *plugin = _scalerPlugins[index];
-	if (!plugin)
-		error("Invalid cast of plugin %u", index);
-	return plugin;
+	return ::scalerPluginAt(_scalerPlugins, index);
 }
 
 bool OpenGLGraphicsManager::setScaler(uint mode, int factor) {

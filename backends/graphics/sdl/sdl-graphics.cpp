@@ -9,6 +9,7 @@
 
 #include "backends/keymapper/action.h"
 #include "backends/keymapper/keymap.h"
+#include "backends/platform/sdl/sdl.h"
 
 #include <SDL.h>
 
@@ -296,6 +297,10 @@ bool SdlGraphicsManager::notifyEvent(const Common::Event &event) {
 }
 
 Common::Path SdlGraphicsManager::getScreenshotsPath() const {
+	// The system object knows the desktop's pictures folder; the setting alone is for a
+	// system of another kind.
+	if (OSystem_SDL *system = dynamic_cast<OSystem_SDL *>(g_system))
+		return system->getScreenshotsPath();
 	return ConfMan.getPath("screenshotpath");
 }
 

@@ -240,9 +240,7 @@ uint SurfaceSdlGraphicsManager::getDefaultScaler() const {
 }
 
 const ScalerPluginObject *SurfaceSdlGraphicsManager::scalerPluginAt(uint index) const {
-	const ScalerPluginArray &plugins = getScalerPlugins();
-	assert(index < plugins.size());
-	return plugins[index];
+	return ::scalerPluginAt(getScalerPlugins(), index);
 }
 
 bool SurfaceSdlGraphicsManager::setScaler(uint mode, int factor) {

@@ -422,6 +422,7 @@ void SurfaceSdlGraphicsManager::displayMessageOnOSD(const Common::U32String &msg
 	SDL_SetSurfaceBlendMode(_osdMessageSurface, SDL_BLENDMODE_BLEND);
 	SDL_SetSurfaceRLE(_osdMessageSurface, 1);
 	_forceRedraw = true;
+	speakOSDMessage(msg, Common::TextToSpeechManager::QUEUE);
 }
 
 void SurfaceSdlGraphicsManager::updateOSD() {

@@ -109,7 +109,7 @@ bool startManager(SdlGraphicsManager *m, int id, uint flags, const SdlGraphicsMa
 
 bool OSystem_SDL::switchGraphicsManager(GraphicsManagerType type, int mode, uint flags) {
 	if (type == GraphicsManagerOpenGL && !_oglType) {
-		warning("OpenGL is not available; the SDL surface output stays");
+		warnOpenGLMissing("OpenGL is not available; the SDL surface output stays");
 		return false;
 	}
 	SdlGraphicsManager *old = sdlGraphicsManager();

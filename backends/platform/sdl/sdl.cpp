@@ -26,6 +26,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <unistd.h>
 
@@ -65,7 +66,8 @@ const char *const kHelpPages[] = {
 
 OSystem_SDL::OSystem_SDL()
     : _inited(false), _initedSDL(false), _eventSource(nullptr), _eventSourceWrapper(nullptr), _window(nullptr),
-      _logger(nullptr), _graphicsMode(0), _oglType(0), _supportsShaders(false), _antiAliasDetected(false) {
+      _logger(nullptr), _graphicsMode(0), _oglType(0), _supportsShaders(false), _antiAliasDetected(false),
+      _openGLMissingWarned(false) {
 	for (int i = 0; i < GraphicsManagerCount; ++i) {
 		_firstMode[i] = 0;
 		_lastMode[i] = -1;
@@ -161,7 +163,11 @@ void OSystem_SDL::initBackend() {
 	}
 
 	if (!_graphicsManager) {
+		debug(2, "SDL Video Detecting OpenGL Features...");
 		detectOpenGLFeatures();
+		// The multisample probe waits for its first caller (listAntiAliasingLevels).
+		debug(2, "SDL Video Detecting Anti-aliasing Support...");
+		debug(2, "SDL Video OpenGL Feature Detection Complete");
 		setupGraphicsModes();
 		chooseFirstGraphicsManager();
 	}
@@ -264,7 +270,7 @@ void OSystem_SDL::chooseFirstGraphicsManager() {
 				if (wanted.equalsIgnoreCase(_graphicsModes[i].name)) {
 					// Without OpenGL its output could not open a window at all.
 					if (type == GraphicsManagerOpenGL && !_oglType) {
-						warning("OpenGL is not available; the SDL surface output is used");
+						warnOpenGLMissing("OpenGL is not available; the SDL surface output is used");
 						break;
 					}
 					_graphicsManager = createGraphicsManager(_eventSource, _window, (GraphicsManagerType)type);
@@ -283,6 +289,14 @@ void OSystem_SDL::chooseFirstGraphicsManager() {
 	// A name that no mode has gives the surface manager.
 	if (!_graphicsManager)
 		_graphicsManager = new SurfaceSdlGraphicsManager(_eventSource, _window);
+}
+
+// Every later request for the OpenGL output meets the same answer: it is said once a run.
+void OSystem_SDL::warnOpenGLMissing(const char *text) {
+	if (_openGLMissingWarned)
+		return;
+	_openGLMissingWarned = true;
+	warning("%s", text);
 }
 
 SdlGraphicsManager *OSystem_SDL::sdlGraphicsManager() const {
@@ -421,6 +435,11 @@ void OSystem_SDL::setFeatureState(Feature f, bool enable) {
 		ConfMan.setBool("touchpad_mouse_mode", enable);
 		return;
 	}
+	if (f == kFeatureEventSourceFlag) {
+		if (_eventSource)
+			_eventSource->setSystemFeatureFlag(enable);
+		return;
+	}
 	if (_graphicsManager)
 		ModularGraphicsBackend::setFeatureState(f, enable);
 }
@@ -428,6 +447,8 @@ void OSystem_SDL::setFeatureState(Feature f, bool enable) {
 bool OSystem_SDL::getFeatureState(Feature f) {
 	if (f == kFeatureTouchpadMouse)
 		return ConfMan.getBoolOr("touchpad_mouse_mode", false);
+	if (f == kFeatureEventSourceFlag)
+		return _eventSource && _eventSource->getSystemFeatureFlag();
 	return _graphicsManager && ModularGraphicsBackend::getFeatureState(f);
 }
 
@@ -459,6 +480,11 @@ void OSystem_SDL::logMessage(LogMessageType::Type type, const char *message) {
 }
 
 void OSystem_SDL::messageBox(LogMessageType::Type type, const char *message) {
+	// A window of SDL's dummy or offscreen driver is none the desktop has (SDL's box would
+	// crash taking it for a parent), and no one looks at such a run: the console line is all.
+	const char *driver = SDL_GetCurrentVideoDriver();
+	if (driver && (!strcmp(driver, "dummy") || !strcmp(driver, "offscreen")))
+		return;
 	Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
 	if (type == LogMessageType::kError) {
 		flags = SDL_MESSAGEBOX_ERROR;

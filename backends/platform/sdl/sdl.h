@@ -106,6 +106,8 @@ protected:
 	bool switchGraphicsManager(GraphicsManagerType type, int mode, uint flags);
 	// Whether the mode of the combined list is one of the kind's.
 	bool isModeOf(GraphicsManagerType type, int mode) const;
+	// The warning that OpenGL is missing, given the first time only.
+	void warnOpenGLMissing(const char *text);
 	// The graphics manager in use as the SDL manager it is; null for any other output.
 	SdlGraphicsManager *sdlGraphicsManager() const;
 	// The exit confirmation that the event manager asks; the terminal's until the GUI's exists.
@@ -142,6 +144,7 @@ protected:
 	bool _supportsShaders;
 	mutable Common::Array<int32> _antiAliasLevels;
 	mutable bool _antiAliasDetected;
+	bool _openGLMissingWarned;
 };
 
 #endif

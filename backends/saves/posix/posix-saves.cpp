@@ -35,12 +35,15 @@ POSIXSaveFileManager::POSIXSaveFileManager() {
 		Common::String relative;
 		if (const char *dataHome = nonEmptyEnv("XDG_DATA_HOME")) {
 			prefix = dataHome;
+			// A missing XDG_DATA_HOME is made: without it the saves would land in the
+			// working folder.
+			createDirectoryTree(prefix, nullptr, kPrivateDirectoryMode);
 		} else if (const char *home = nonEmptyEnv("HOME")) {
 			prefix = home;
 			relative = ".local/share";
 		}
 		relative += relative.empty() ? "vantrel/saves" : "/vantrel/saves";
-		if (!prefix.empty() && createDirectoryTree(relative, prefix.c_str()))
+		if (!prefix.empty() && createDirectoryTree(relative, prefix.c_str(), kPrivateDirectoryMode))
 			savePath = Common::Path::fromString(prefix).join(Common::Path(relative));
 	}
 

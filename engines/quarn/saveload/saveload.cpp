@@ -5,6 +5,7 @@
 
 #include "common/config-manager.h"
 #include "common/debug.h"
+#include "common/fs.h"
 #include "common/memstream.h"
 #include "common/ptr.h"
 #include "common/savefile.h"
@@ -422,6 +423,9 @@ bool QuarnEngine::saveStateToStream(Common::WriteStream *out, bool writeHeader) 
 
 bool QuarnEngine::saveState(int slot, bool temporary, Common::String &fileName) {
 	fileName = makeSavegameName(slot, temporary);
+	// What the manager reports after this save is its reason, not an older one's.
+	if (_saveFileMan)
+		_saveFileMan->clearError();
 	if (_game.heversion && _sound)
 		_sound->stopAllSounds();
 	bool saved = false;
@@ -705,7 +709,9 @@ void QuarnEngine::handleSaveLoad() {
 	if (_game.version == 6 && VAR_AFTER_SAVELOAD_SCRIPT != 0xFF && _currentRoom != 0)
 		runScript(VAR(VAR_AFTER_SAVELOAD_SCRIPT), false, false, nullptr);
 
-	if (!done) {
+	if (!done && saving) {
+		showMessageDialog(Common::U32String::format(failure, saveFailureText(fileName).c_str()));
+	} else if (!done) {
 		showMessageDialog(Common::U32String::format(failure, fileName.c_str()));
 	} else if (saving) {
 		if (_saveLoadSlot != 0 && !_saveTemporaryState && !isUsingOriginalGUI())
@@ -715,6 +721,16 @@ void QuarnEngine::handleSaveLoad() {
 		clearInputState();
 	}
 	_saveLoadFlag = 0;
+}
+
+// The file with its folder, then why it could not be written: a user must know where to look.
+Common::String QuarnEngine::saveFailureText(const Common::String &fileName) const {
+	const Common::Path folder = Common::FSNode(ConfMan.getPath("savepath")).getPath();
+	Common::String text = folder.join(fileName).toString('/');
+	const Common::String reason = _saveFileMan ? _saveFileMan->getErrorDesc() : Common::String();
+	text += "\n\n";
+	text += reason.empty() ? Common::String("The file could not be written.") : reason;
+	return text;
 }
 
 void QuarnEngine::showTimedMessage(const Common::U32String &message, uint32 duration) {

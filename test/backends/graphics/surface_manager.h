@@ -8,6 +8,7 @@
 
 #include "backends/fs/posix/posix-fs-factory.h"
 #include "common/config-manager.h"
+#include "common/text-to-speech.h"
 #include "support/test_system.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,11 @@ public:
 	// Translations and screenshots reach the files.
 	GfxTestSystem() { _fsFactory = new POSIXFilesystemFactory(); }
 	bool hasFeature(Feature f) override { return f == kFeatureFullscreen || f == kFeatureVerticalSync; }
+	// The system's text-to-speech manager from now on; the system owns it.
+	void installSpeech(Common::TextToSpeechManager *speech) {
+		delete _textToSpeechManager;
+		_textToSpeechManager = speech;
+	}
 };
 
 class TestSurfaceManager : public SurfaceSdlGraphicsManager {

@@ -156,6 +156,28 @@ TEST_F(SurfaceManagerTest, MessageFadesOnTheTestClock) {
 	EXPECT_FALSE(m.lastUpdatePresented()) << "gone: frames are idle again";
 }
 
+class RecordingSpeech : public Common::TextToSpeechManager {
+public:
+	bool speak(const Common::U32String &text, Action action) override {
+		said.push_back(std::string(text.encode().c_str()) + (action == QUEUE ? " (queued)" : " (other)"));
+		return true;
+	}
+	std::vector<std::string> said;
+};
+
+// A message is read aloud, queued, only while text-to-speech is on for the whole program.
+TEST_F(SurfaceManagerTest, MessagesAreSpokenWhenTextToSpeechIsOn) {
+	RecordingSpeech *speech = new RecordingSpeech();
+	_system.installSpeech(speech);
+	ASSERT_EQ(0, start(320, 200, 2, false));
+	TestSurfaceManager &m = manager();
+	m.displayMessageOnOSD(Common::U32String("Unheard"));
+	ConfMan.setBool("tts_enabled", true, Common::ConfigManager::kApplicationDomain);
+	m.displayMessageOnOSD(Common::U32String("Two\nlines"));
+	m.displayMessageOnOSD(Common::U32String(""));
+	EXPECT_EQ(std::vector<std::string>{"Two\nlines (queued)"}, speech->said);
+}
+
 TEST_F(SurfaceManagerTest, MessageSizeAndEmptyText) {
 	ASSERT_EQ(0, start(320, 200, 2, false));
 	TestSurfaceManager &m = manager();

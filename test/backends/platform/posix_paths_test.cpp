@@ -133,6 +133,28 @@ TEST_F(PosixPathsTest, ConfigurationFoldersAreMadePrivate) {
 	umask(oldMask);
 }
 
+// The save, cache and log folders hold the user's own files, as the configuration's does.
+TEST_F(PosixPathsTest, DataAndCacheFoldersAreMadePrivate) {
+	const mode_t oldMask = umask(022);
+	TestSupport::TempTree tree;
+	tree.dir("home");
+	tree.dir("shared"); // made by someone else: left as it is
+	Environment env(tree.root(),
+	                {{"HOME", "@/home"}, {"XDG_DATA_HOME", "@/shared/d"}, {"XDG_CACHE_HOME", "@/shared/c"}});
+	OSystem_POSIX system;
+	system.getDefaultLogFileName();
+	{ POSIXSaveFileManager saves; }
+	umask(oldMask);
+	struct stat st;
+	ASSERT_EQ(stat(tree.path("shared").c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 07777, 0755u);
+	for (const char *made : {"shared/d", "shared/d/vantrel", "shared/d/vantrel/saves", "shared/c", "shared/c/vantrel",
+	                         "shared/c/vantrel/logs"}) {
+		ASSERT_EQ(stat(tree.path(made).c_str(), &st), 0) << made;
+		EXPECT_EQ(st.st_mode & 07777, 0700u) << made;
+	}
+}
+
 TEST_F(PosixPathsTest, CacheFoldersAndLogFile) {
 	const std::vector<PathCase> logCases = {
 	    {"XDG_CACHE_HOME",
@@ -143,6 +165,10 @@ TEST_F(PosixPathsTest, CacheFoldersAndLogFile) {
 	     {{"HOME", "@/home"}, {"XDG_CACHE_HOME", ""}},
 	     nullptr,
 	     "@/home/.cache/vantrel/logs/vantrel.log"},
+	    {"a missing XDG_CACHE_HOME is made",
+	     {{"XDG_CACHE_HOME", "@/gone/c"}},
+	     nullptr,
+	     "@/gone/c/vantrel/logs/vantrel.log"},
 	    {"nothing set", {}, nullptr, ""},
 	    {"home that does not exist", {{"HOME", "@/nowhere"}}, nullptr, ""},
 	};
@@ -167,6 +193,10 @@ TEST_F(PosixPathsTest, DefaultSaveFolder) {
 	         {{"HOME", "@/home"}, {"XDG_DATA_HOME", "@/d"}},
 	         [](TestSupport::TempTree &t) { t.dir("d"); },
 	         "@/d/vantrel/saves"},
+	        {"a missing XDG_DATA_HOME is made",
+	         {{"HOME", "@/home"}, {"XDG_DATA_HOME", "@/gone/d"}},
+	         nullptr,
+	         "@/gone/d/vantrel/saves"},
 	        {"home's .local/share", {{"HOME", "@/home"}}, nullptr, "@/home/.local/share/vantrel/saves"},
 	        {"nothing set", {}, nullptr, ""},
 	        {"overlong folder is not registered",
@@ -211,6 +241,19 @@ TEST_F(PosixPathsTest, SavePathFromTheEnvironment) {
 	ConfMan.set("savepath", "/given", Common::ConfigManager::kTransientDomain);
 	POSIXSaveFileManager saves;
 	EXPECT_EQ(std::string(ConfMan.get("savepath").c_str()), "/given");
+}
+
+// Run from its build tree, with nothing installed, the program finds its own data files.
+TEST_F(PosixPathsTest, TheBuildTreeSearchesTheDataFilesOfItsSourceTree) {
+	TestSupport::SavedEnvironment saved({"SNAP", "APPDIR"});
+	unsetenv("SNAP");
+	unsetenv("APPDIR");
+	OSystem_POSIX system;
+	Common::SearchSet set;
+	system.addSysArchivesToSearchSet(set, 0);
+	EXPECT_TRUE(set.hasArchive(VANTREL_SOURCE_DIR "/dists"));
+	for (const char *file : {"translations.dat", "encoding.dat", "shaders.dat"})
+		EXPECT_TRUE(set.hasFile(Common::Path(file))) << file;
 }
 
 TEST_F(PosixPathsTest, DataFolderUnderASnapOrAppImageRoot) {

@@ -80,6 +80,15 @@ TEST(ScalerPlugins, ListHoldsEverySlotInOrderAndOnlyTheBuiltOnesAreAvailable) {
 	EXPECT_EQ(4u, getMaxScalerExtraPixels());
 }
 
+// Both outputs take their plug-in through one look-up, whose fatal error names the plug-in.
+TEST(ScalerPluginsDeathTest, AnEntryWithoutScalerNamesItsPlugin) {
+	const ScalerPluginArray &plugins = getScalerPlugins();
+	EXPECT_EQ(plugins[1], scalerPluginAt(plugins, 1));
+	ScalerPluginArray broken = plugins;
+	broken[1] = nullptr;
+	EXPECT_DEATH(scalerPluginAt(broken, 1), "Invalid cast of plugin hq!");
+}
+
 TEST(ScalerPlugins, FactorStepsStopAtTheEnds) {
 	struct Steps {
 		const char *id;

@@ -6,7 +6,7 @@
 #include "common/config-manager.h"
 #include "engines/quarn/imuse/imuse_internal.h"
 #include "engines/quarn/quarn.h"
-#include "engines/quarn/resource.h"
+#include "engines/quarn/resource/resource.h"
 #include "engines/quarn/sound/sound.h"
 #include "game_folder.h"
 #include "support/audio/smf_bytes.h"

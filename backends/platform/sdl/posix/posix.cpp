@@ -11,6 +11,7 @@
 #include "common/stream.h"
 #include "common/textconsole.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -24,6 +25,26 @@ const char *const kConfigFile = "vantrel.ini";
 const char *nonEmptyEnv(const char *name) {
 	const char *value = getenv(name);
 	return value && *value ? value : nullptr;
+}
+
+// The program's own data files: the source tree's for a program run from its build tree, which
+// has nothing installed yet; the installed share folder otherwise.
+Common::String ownDataFolder() {
+#if defined(VANTREL_BUILD_TREE) && defined(VANTREL_SOURCE_DATA_DIR) && defined(VANTREL_INSTALLED_DATA_DIR)
+	char exe[PATH_MAX];
+	const ssize_t length = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+	char *tree = realpath(VANTREL_BUILD_TREE, nullptr);
+	bool inTree = false;
+	if (length > 0 && tree) {
+		exe[length] = '\0';
+		const size_t treeLength = strlen(tree);
+		inTree = !strncmp(exe, tree, treeLength) && exe[treeLength] == '/';
+	}
+	free(tree);
+	return inTree ? VANTREL_SOURCE_DATA_DIR : VANTREL_INSTALLED_DATA_DIR;
+#else
+	return Common::String();
+#endif
 }
 
 } // End of anonymous namespace
@@ -60,10 +81,9 @@ Common::Path OSystem_POSIX::getDefaultConfigFileName() {
 			return Common::Path(legacy);
 	}
 
-	// Folders made for the configuration are the user's alone, as the XDG base directories
-	// ask. A missing XDG_CONFIG_HOME is made too: a file in a folder that does not exist is
-	// never saved.
-	const mode_t kPrivate = 0700;
+	// A missing XDG_CONFIG_HOME is made too: a file in a folder that does not exist is never
+	// saved.
+	const mode_t kPrivate = kPrivateDirectoryMode;
 	Common::String prefix;
 	if (const char *configHome = nonEmptyEnv("XDG_CONFIG_HOME")) {
 		prefix = configHome;
@@ -87,6 +107,8 @@ Common::Path OSystem_POSIX::getCacheFolder(const char *folder) {
 	Common::String relative;
 	if (const char *cacheHome = nonEmptyEnv("XDG_CACHE_HOME")) {
 		root = cacheHome;
+		// A missing XDG_CACHE_HOME is made, or no log would ever be written.
+		createDirectoryTree(root, nullptr, kPrivateDirectoryMode);
 	} else if (const char *home = getenv("HOME")) {
 		root = home;
 		relative = ".cache/";
@@ -95,7 +117,7 @@ Common::Path OSystem_POSIX::getCacheFolder(const char *folder) {
 	}
 	relative += "vantrel/";
 	relative += folder;
-	if (!createDirectoryTree(relative, root.c_str()))
+	if (!createDirectoryTree(relative, root.c_str(), kPrivateDirectoryMode))
 		return Common::Path();
 	return Common::Path::fromString(root).join(Common::Path(relative));
 }
@@ -195,6 +217,13 @@ void OSystem_POSIX::addSysArchivesToSearchSet(Common::SearchSet &s, int priority
 		Common::FSNode dataNode(Common::Path::fromString(root).join(Common::Path("usr/local/share/vantrel")));
 		if (dataNode.exists() && dataNode.isDirectory())
 			s.addDirectory(dataNode.getPath().toString('/'), dataNode, priority, 4, false);
+	}
+	// The SDL rule adds the fixed share folder; this one is where this build's files are.
+	const Common::String own = ownDataFolder();
+	if (!own.empty() && own != "/usr/local/share/vantrel") {
+		Common::FSNode ownNode{Common::Path::fromString(own)};
+		if (ownNode.exists() && ownNode.isDirectory())
+			s.addDirectory(own, ownNode, priority, 4, false);
 	}
 	OSystem_SDL::addSysArchivesToSearchSet(s, priority);
 }

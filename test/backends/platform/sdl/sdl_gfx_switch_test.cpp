@@ -6,6 +6,8 @@
 #include "backends/platform/sdl/posix/posix.h"
 #include "backends/platform/test_home.h"
 #include "common/config-manager.h"
+#include "common/debug.h"
+#include "common/textconsole.h"
 
 #include "backends/keymapper/keymap.h"
 #include "backends/keymapper/keymapper.h"
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <functional>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,6 +98,53 @@ TEST_F(SdlGfxSwitchTest, DummyDriverOffersNoOpenGL) {
 	EXPECT_TRUE(system.listAntiAliasingLevels().empty());
 	EXPECT_NE(nullptr, dynamic_cast<SurfaceSdlGraphicsManager *>(system.graphics()));
 	EXPECT_EQ(0, system.combinedMode());
+}
+
+std::vector<std::string> g_watched;
+void watchWarningsAndDetection(LogMessageType::Type type, int level, uint32, const char *text) {
+	if (type == LogMessageType::kWarning || (type == LogMessageType::kDebug && level == 2))
+		g_watched.push_back(text);
+}
+
+// Start-up says at level 2 that it looks for OpenGL, and that OpenGL is missing once however
+// often the OpenGL output is asked for.
+TEST_F(SdlGfxSwitchTest, MissingOpenGLIsSaidOnceAndTheDetectionIsLogged) {
+	const int oldLevel = g_debugLevel;
+	const Common::LogWatcher oldWatcher = Common::currentLogWatcher();
+	g_debugLevel = 2;
+	g_watched.clear();
+	Common::installLogWatcher(watchWarningsAndDetection);
+	ConfMan.set("gfx_mode", "OpenGL");
+	SwitchProbeSystem &system = start();
+	gameScreen(320, 200);
+	for (int i = 0; i < 3; ++i) {
+		system.beginGFXTransaction();
+		system.setGraphicsMode("OpenGL");
+		system.endGFXTransaction();
+	}
+	Common::installLogWatcher(oldWatcher);
+	g_debugLevel = oldLevel;
+	std::vector<std::string> detection, missing;
+	for (const std::string &line : g_watched) {
+		if (line.compare(0, 10, "SDL Video ") == 0)
+			detection.push_back(line);
+		if (line.find("OpenGL is not available") != std::string::npos)
+			missing.push_back(line);
+	}
+	EXPECT_THAT(detection, testing::ElementsAre("SDL Video Detecting OpenGL Features...\n",
+	                                            "SDL Video Detecting Anti-aliasing Support...\n",
+	                                            "SDL Video OpenGL Feature Detection Complete\n"));
+	EXPECT_THAT(missing, testing::ElementsAre("OpenGL is not available; the SDL surface output is used"));
+}
+
+// Feature 33 is the event source's flag: true at start, kept as it is set.
+TEST_F(SdlGfxSwitchTest, FeatureThirtyThreeIsTheEventSourcesFlag) {
+	SwitchProbeSystem &system = start();
+	EXPECT_TRUE(system.getFeatureState(OSystem::kFeatureEventSourceFlag));
+	system.setFeatureState(OSystem::kFeatureEventSourceFlag, false);
+	EXPECT_FALSE(system.getFeatureState(OSystem::kFeatureEventSourceFlag));
+	system.setFeatureState(OSystem::kFeatureEventSourceFlag, true);
+	EXPECT_TRUE(system.getFeatureState(OSystem::kFeatureEventSourceFlag));
 }
 
 // A switch the new output refuses brings back the old one with its screen, inside the

@@ -153,8 +153,32 @@ TEST_F(QuarnSaveResult, AWriteThatFailsKeepsTheOldSave) {
 	perform(vm, 1, 3, false);
 	_h.saves().failWriting = false;
 	EXPECT_EQ(TVAR(vm, VAR_SAVELOAD_RESULT), 202);
-	EXPECT_EQ(vm._lastMessageDialogText.encode(), Common::String("Failed to save game to file:\n\nquarn-test.s03"));
 	EXPECT_EQ(_h.saves().get(nameOf(3)), good);
+}
+
+// The box of a failed save says where the file was to go and why it could not be written.
+TEST_F(QuarnSaveResult, AFailedSaveNamesItsFolderAndTheReason) {
+	QuarnEngine &vm = engineOf(_h, 5);
+	ConfMan.setPath("savepath", Common::Path("/saves/here"), Common::ConfigManager::kTransientDomain);
+	const struct {
+		const char *name;
+		bool refuse, failWriting;
+		const char *reason;
+	} rows[] = {
+	    {"the file cannot be made", true, false, "Failed to create savefile 'quarn-test.s03': Permission denied"},
+	    {"the writing fails", false, true, "The file could not be written."},
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.name);
+		_h.saves().refuseSaving = r.refuse;
+		_h.saves().failWriting = r.failWriting;
+		perform(vm, 1, 3, false);
+		EXPECT_EQ(std::string(vm._lastMessageDialogText.encode().c_str()),
+		          std::string("Failed to save game to file:\n\n/saves/here/quarn-test.s03\n\n") + r.reason);
+	}
+	_h.saves().refuseSaving = false;
+	_h.saves().failWriting = false;
+	ConfMan.removeKey("savepath", Common::ConfigManager::kTransientDomain);
 }
 
 TEST_F(QuarnSaveResult, Version6RunsItsScriptsAroundTheRequest) {
