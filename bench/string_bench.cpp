@@ -15,7 +15,9 @@ namespace {
 // The C++ library counts a shared pointer's owners without atomics while the process has
 // had no second thread; ours always counts atomically, as a program with threads must.
 struct SecondThread {
-	SecondThread() { std::thread([] {}).join(); }
+	SecondThread() {
+		std::thread([] {}).join();
+	}
 } secondThread;
 
 // Long enough for the heap on both sides; the size of a typical path or message.
