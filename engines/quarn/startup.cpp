@@ -14,6 +14,7 @@
 #include "common/textconsole.h"
 #include "common/translation.h"
 #include "engines/quarn/dialogs/dialogs.h"
+#include "engines/quarn/he/quarn_he.h"
 #include "engines/quarn/macgui/macgui.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/quarn_v2.h"

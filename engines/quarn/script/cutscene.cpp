@@ -5,6 +5,7 @@
 #include "common/system.h"
 #include "common/textconsole.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v0.h"
 #include "engines/quarn/quarn_v2.h"
 #include "engines/quarn/resource/resource.h"
 

@@ -5,6 +5,7 @@
 #include "../actors/written_room.h"
 #include "common/config-manager.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v0.h"
 #include "engines/quarn/sound/sound.h"
 #include "harness.h"
 #include "save_bytes.h"
