@@ -1,0 +1,217 @@
+#include "writer_internal.h"
+
+namespace testgame {
+
+bool Writer::writeSmallObjectCode(Emitter &e, const Object &o) {
+	Bytes &b = e.bytes();
+	size_t oc = e.begin("OC");
+	ObjectFacts &facts = _cur->objects[o.id];
+	facts.code = (uint32_t)(oc - _cur->start);
+	put16(b, o.id);
+	b.push_back(0);
+	b.push_back((uint8_t)(o.x / 8));
+	b.push_back((uint8_t)((o.y / 8) | (o.parentState ? 0x80 : 0)));
+	b.push_back((uint8_t)(o.width / 8));
+	b.push_back((uint8_t)o.parent);
+	put16(b, (uint16_t)o.walkX);
+	put16(b, (uint16_t)o.walkY);
+	b.push_back((uint8_t)((o.height & 0xF8) | (o.dir & 7)));
+	size_t nameOffsetPos = b.size();
+	b.push_back(0);
+	size_t code = b.size() + 3 * o.verbs.size() + 1 + o.name.size() + 1;
+	for (const Verb &v : o.verbs) {
+		if (code - oc > 0xFFFF)
+			return fail(v.line, "verb code lies beyond the 16-bit offset");
+		b.push_back((uint8_t)v.verb);
+		put16(b, (uint32_t)(code - oc));
+		facts.verbs.push_back({v.verb, (uint32_t)(code - oc)});
+		code += v.code.bytes.size();
+	}
+	b.push_back(0);
+	if (b.size() - oc > 0xFF)
+		return fail(o.line, "the object name lies beyond its one-byte offset");
+	b[nameOffsetPos] = (uint8_t)(b.size() - oc);
+	b.insert(b.end(), o.name.begin(), o.name.end());
+	b.push_back(0);
+	for (const Verb &v : o.verbs)
+		append(b, v.code.bytes);
+	e.end();
+	return true;
+}
+
+bool Writer::writeSmallRoom(Emitter &e, const Room &r) {
+	Bytes &b = e.bytes();
+	_cur = &_facts[r.number];
+	_cur->start = e.begin("RO", "room:" + std::to_string(r.number));
+	e.begin("HD");
+	put16(b, r.width);
+	put16(b, r.height);
+	put16(b, (uint32_t)r.objects.size());
+	e.end();
+	const RoomData &rd = _roomData[r.number];
+	if (rd.cycles.present)
+		e.block("CC", rd.cycles.bytes);
+	if (rd.boxes.present || rd.matrix.present) {
+		Bytes bx = rd.boxes.bytes;
+		append(bx, rd.matrix.bytes);
+		e.block("BX", bx);
+	}
+	e.block("PA", r.palette.present ? r.palette.bytes : defaultPalette());
+	if (r.scale.present)
+		e.block("SA", r.scale.bytes);
+	if (r.picture.present) {
+		Bytes image;
+		if (!buildSixteenColourImage(_g, r.picture, smallPaletteEntries(r), r.width, r.height, image, _diag))
+			return false;
+		e.block("BM", image);
+	} else {
+		e.block("BM", r.image.bytes);
+	}
+	for (const Object &o : r.objects) {
+		_cur->objects[o.id].image = (uint32_t)(e.begin("OI") - _cur->start);
+		put16(b, o.id);
+		append(b, o.image.bytes);
+		e.end();
+	}
+	for (const Object &o : r.objects)
+		if (!writeSmallObjectCode(e, o))
+			return false;
+	_cur->exit = (uint32_t)(e.pos() + 6 - _cur->start);
+	e.block("EX", r.exit.bytes);
+	_cur->entry = (uint32_t)(e.pos() + 6 - _cur->start);
+	e.block("EN", r.entry.bytes);
+	return roomTail(e, r, "LS", 2);
+}
+
+bool Writer::writeSmallRoomAndResources(Emitter &e, const std::string &name, const Room &r, size_t base) {
+	size_t roomPos = e.pos();
+	if (!writeSmallRoom(e, r))
+		return false;
+	recordResource("room", r.number, name, _out.blocks.back(), r.disk,
+	               (uint32_t)(_info.version == 4 ? roomPos - 8 : 0));
+	static const char *const tags[] = {"SC", "SO", "CO"};
+	for (const Resource *res : roomResources(r.number)) {
+		if (res->kind == kResCharset)
+			continue;
+		size_t pos = e.pos();
+		e.block(tags[res->kind], dataOf(*res), std::string(resKindName(res->kind)) + ":" + std::to_string(res->number));
+		_placed[res->kind][res->number] = {r.number, (uint32_t)(pos - base)};
+		recordResource(resKindName(res->kind), res->number, name, _out.blocks.back(), r.number, (uint32_t)(pos - base));
+	}
+	return true;
+}
+
+bool Writer::writeCharsetFiles() {
+	for (const Resource &res : _g.resources) {
+		if (res.kind != kResCharset)
+			continue;
+		int limit = _info.version == 3 ? 2 : 4;
+		if (res.number > limit)
+			return fail(res.line, "charset " + std::to_string(res.number) + " is above " + std::to_string(limit));
+		char buf[32];
+		snprintf(buf, sizeof(buf), _info.version == 3 ? "%02d.LFL" : "%03d.LFL",
+		         _info.version == 3 ? 99 - res.number : 900 + res.number);
+		OutFile &f = newFile(buf, 0);
+		Bytes &b = f.plain;
+		const Bytes &data = dataOf(res);
+		size_t n = data.size();
+		if (_info.version == 3) {
+			if (n > 0xFFFF && !_g.allows("scriptsize"))
+				return fail(res.line, "a charset of version 3 holds at most 65535 bytes");
+			put16(b, (uint32_t)n);
+		} else {
+			if (n < 11)
+				return fail(res.line, "a version-4 charset holds at least 11 bytes");
+			put32(b, (uint32_t)(n - 11));
+		}
+		append(b, data);
+		BlockRecord rec;
+		rec.path = std::string("charset:") + std::to_string(res.number);
+		rec.file = f.name;
+		rec.tag = "";
+		rec.pos = 0;
+		rec.size = b.size();
+		_out.blocks.push_back(rec);
+		recordResource("charset", res.number, f.name, rec, 0, 0);
+	}
+	return true;
+}
+
+bool Writer::writeSmall() {
+	if (!writeCharsetFiles())
+		return false;
+	for (const auto &fr : _fileRooms) {
+		OutFile &f = newFile(fr.first, _info.version == 4 ? 0x69 : 0xFF);
+		Emitter e(_out, fr.first, f.plain, kLayoutSmall);
+		Bytes &b = f.plain;
+		if (_info.version == 4) {
+			std::string disk = "disk:" + fr.first;
+			e.begin("LE", disk + "/LE");
+			e.begin("FO", disk + "/FO");
+			b.push_back((uint8_t)fr.second.size());
+			size_t list = b.size();
+			for (const Room *r : fr.second) {
+				b.push_back((uint8_t)r->number);
+				put32(b, 0);
+			}
+			e.end((int64_t)fr.second.size());
+			for (size_t i = 0; i < fr.second.size(); ++i) {
+				const Room &r = *fr.second[i];
+				size_t lf = e.begin("LF", "lflf:" + std::to_string(r.number));
+				put16(b, r.number);
+				set32(b, list + 5 * i + 1, (uint32_t)lf);
+				_roomPos[r.number] = (uint32_t)lf;
+				if (!writeSmallRoomAndResources(e, fr.first, r, lf + 8))
+					return false;
+				e.end();
+			}
+			e.end();
+		} else {
+			if (fr.second.size() != 1)
+				return fail(fr.second[1]->line, "version 3 keeps one room a file");
+			_roomPos[fr.second[0]->number] = 0;
+			if (!writeSmallRoomAndResources(e, fr.first, *fr.second[0], 0))
+				return false;
+		}
+	}
+	OutFile &f = newFile(_out.indexFile, _info.version == 4 ? 0 : 0xFF);
+	Bytes &b = f.plain;
+	Emitter e(_out, f.name, b, kLayoutSmall);
+	roomNames(e, "RN");
+	e.begin("0R", "index:0R");
+	put16(b, _numRooms);
+	for (int i = 0; i < _numRooms; ++i) {
+		const Room *r = room(i);
+		b.push_back((uint8_t)(r ? r->disk : 0));
+		put32(b, 0);
+	}
+	e.end(_numRooms);
+	const struct {
+		const char *tag;
+		ResKind kind;
+	} dirs[] = {{"0S", kResScript}, {"0N", kResSound}, {"0C", kResCostume}};
+	for (const auto &d : dirs) {
+		e.begin(d.tag, std::string("index:") + d.tag);
+		put16(b, _num[d.kind]);
+		for (int i = 0; i < _num[d.kind]; ++i) {
+			auto it = _placed[d.kind].find(i);
+			b.push_back((uint8_t)(it == _placed[d.kind].end() ? 0 : it->second.room));
+			put32(b, it == _placed[d.kind].end() ? 0 : it->second.offset);
+		}
+		e.end(_num[d.kind]);
+	}
+	e.begin("0O", "index:0O");
+	put16(b, _numObjects);
+	for (int i = 0; i < _numObjects; ++i) {
+		uint32_t c;
+		int os = ownerState(i, &c);
+		b.push_back((uint8_t)(c & 0xFF));
+		b.push_back((uint8_t)((c >> 8) & 0xFF));
+		b.push_back((uint8_t)((c >> 16) & 0xFF));
+		b.push_back((uint8_t)os);
+	}
+	e.end(_numObjects);
+	return true;
+}
+
+} // namespace testgame
