@@ -6,6 +6,12 @@
 // visibility and cursor bookkeeping. Pure arithmetic; no SDL.
 
 #include "backends/graphics/graphics.h"
+#include "common/array.h"
+#include "common/ustr.h"
+
+namespace Graphics {
+class Font;
+}
 
 enum {
 	kStretchModeCenter = 0,
@@ -59,6 +65,21 @@ protected:
 	void populateDisplayAreaDrawRect(const frac_t displayAspect, int width, int height, const Common::Rect &safeArea,
 	                                 Common::Rect &drawRect) const;
 	void handleResize(const int width, const int height);
+
+	// The on-screen message box of both outputs: the text's lines (a text not ending in a
+	// newline keeps its last line), 2 pixels between them, 7 pixels of margin around, cut to
+	// the space given.
+	struct OSDMessageLayout {
+		Common::Array<Common::U32String> lines;
+		int lineHeight;
+		int width;
+		int height;
+	};
+	static OSDMessageLayout layOutOSDMessage(const Graphics::Font &font, const Common::U32String &text, int maxWidth,
+	                                         int maxHeight);
+	// Draws the lines in the colour, each centred across the box with an ellipsis when too long.
+	static void drawOSDMessage(const Graphics::Font &font, const OSDMessageLayout &layout, Graphics::Surface *dst,
+	                           uint32 color);
 
 	int _windowWidth;
 	int _windowHeight;
