@@ -3,6 +3,7 @@
 #include "common/textconsole.h"
 #include "common/util.h"
 #include "graphics/font.h"
+#include "graphics/scalerplugin.h"
 
 namespace {
 
@@ -355,4 +356,12 @@ void WindowedGraphicsManager::drawOSDMessage(const Graphics::Font &font, const O
 	for (uint i = 0; i < layout.lines.size(); ++i)
 		font.drawString(dst, layout.lines[i], 0, 7 + (int)i * layout.lineHeight, layout.width, color,
 		                Graphics::kTextAlignCenter, 0, true);
+}
+
+int WindowedGraphicsManager::chooseScaleFactor(const ScalerPluginObject &scaler, int factor, int fallback) {
+	if (scaler.supportsFactor((uint)factor))
+		return factor;
+	if (scaler.supportsFactor((uint)fallback))
+		return fallback;
+	return (int)scaler.getDefaultFactor();
 }

@@ -9,6 +9,8 @@
 #include "common/array.h"
 #include "common/ustr.h"
 
+class ScalerPluginObject;
+
 namespace Graphics {
 class Font;
 }
@@ -65,6 +67,10 @@ protected:
 	void populateDisplayAreaDrawRect(const frac_t displayAspect, int width, int height, const Common::Rect &safeArea,
 	                                 Common::Rect &drawRect) const;
 	void handleResize(const int width, const int height);
+
+	// The factor a scaler runs at, by the rule of both outputs: the one asked for when the
+	// scaler has it, else the fallback when it has that, else the scaler's default.
+	static int chooseScaleFactor(const ScalerPluginObject &scaler, int factor, int fallback);
 
 	// The on-screen message box of both outputs: the text's lines (a text not ending in a
 	// newline keeps its last line), 2 pixels between them, 7 pixels of margin around, cut to

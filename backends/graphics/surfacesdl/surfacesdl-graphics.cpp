@@ -258,10 +258,7 @@ bool SurfaceSdlGraphicsManager::setScaler(uint mode, int factor) {
 		warning("The scaler '%s' is not available yet", plugin->getName());
 		return false;
 	}
-	int newFactor = factor;
-	if (!plugin->supportsFactor((uint)factor))
-		newFactor = plugin->supportsFactor((uint)_videoMode.scaleFactor) ? _videoMode.scaleFactor
-		                                                                 : (int)plugin->getDefaultFactor();
+	const int newFactor = chooseScaleFactor(*plugin, factor, _videoMode.scaleFactor);
 	if (_oldVideoMode.setup && _oldVideoMode.scaleFactor != newFactor && newFactor == factor)
 		_transactionDetails.needHotswap = true;
 	_transactionDetails.needUpdatescreen = true;
