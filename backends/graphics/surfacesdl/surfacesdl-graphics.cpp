@@ -6,6 +6,7 @@
 #include "common/config-manager.h"
 #include "common/textconsole.h"
 #include "common/translation.h"
+#include "graphics/scaler/aspect.h"
 
 #include <cstring>
 
@@ -440,8 +441,8 @@ void SurfaceSdlGraphicsManager::setupHardwareSize() {
 	_videoMode.hardwareWidth = _videoMode.overlayWidth;
 	_videoMode.hardwareHeight = _videoMode.overlayHeight;
 	if (_videoMode.aspectRatioCorrection) {
-		const int h = _videoMode.screenHeight * _videoMode.scaleFactor;
-		_videoMode.overlayHeight = _videoMode.hardwareHeight = h + (h + 1) / 5;
+		_videoMode.overlayHeight = _videoMode.hardwareHeight =
+		    real2Aspect(_videoMode.screenHeight * _videoMode.scaleFactor);
 	}
 }
 

@@ -276,7 +276,7 @@ void SurfaceSdlGraphicsManager::blitCursor() {
 	const bool aspect = targetScale && _videoMode.aspectRatioCorrection;
 	if (aspect) {
 		rH += (int)(((int64)h * sy) / (5 * 65536));
-		rHotY += (rHotY + 1) / 5;
+		rHotY = real2Aspect(rHotY);
 	}
 	_mouseCurState.vW = (int16)w;
 	_mouseCurState.vH = (int16)h;
