@@ -1,6 +1,6 @@
 #include "backends/modular-backend.h"
 
-#include "backends/audiocd/audiocd.h"
+#include "audio/audiocd.h"
 #include "backends/graphics/graphics.h"
 #include "backends/mixer/mixer.h"
 #include "common/events.h"

@@ -1,6 +1,6 @@
 #include "common/system.h"
 
-#include "backends/audiocd/audiocd.h"
+#include "audio/audiocd.h"
 #include "backends/fs/fs-factory.h"
 #include "common/alloc.h"
 #include "common/encoding.h"

@@ -1,6 +1,6 @@
 // Add-ons found in sub-folders of a game's folder, each kept as a target of its own that
 // names the base game's target as its "parent".
-#include "backends/audiocd/audiocd.h"
+#include "audio/audiocd.h"
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/fs.h"

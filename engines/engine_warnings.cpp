@@ -1,5 +1,5 @@
 // The fixed messages shown before or while a game starts.
-#include "backends/audiocd/audiocd.h"
+#include "audio/audiocd.h"
 #include "common/config-manager.h"
 #include "common/system.h"
 #include "common/translation.h"

@@ -3,7 +3,9 @@
 
 resource/ reads the game's files and knows nothing of what runs them; script/ runs the
 scripts over resources, pictures, actors and sound; saveload/ may reach everything, so
-nothing but the engine object reaches into it. Exits 1 and names each include that breaks it.
+nothing but the engine object reaches into it. The engine and the graphics library know the
+framework, never a backend: of backends/ they may include only the keymapper, which is the
+framework's input mapping. Exits 1 and names each include that breaks it.
 """
 import os
 import re
@@ -43,6 +45,25 @@ for dirpath, _, names in os.walk(root):
             if there in FORBIDDEN.get(here, ()):
                 line = text.count('\n', 0, m.start()) + 1
                 faults.append('%s:%d: %s/ may not include %s/' % (os.path.relpath(path, top), line, here, there))
+
+# The engine and the graphics library reach the platform through the system interface only.
+backend = re.compile(r'^\s*#\s*include\s*"backends/([^/"]+)/[^"]*"', re.M)
+for layer in (root, os.path.join(top, 'engines'), os.path.join(top, 'graphics')):
+    for dirpath, _, names in os.walk(layer):
+        if layer != root and os.path.commonpath([dirpath, root]) == root:
+            continue
+        for name in sorted(names):
+            if not name.endswith(('.h', '.cpp')):
+                continue
+            path = os.path.join(dirpath, name)
+            with open(path, encoding='utf-8') as f:
+                text = f.read()
+            for m in backend.finditer(text):
+                if m.group(1) == 'keymapper':
+                    continue
+                line = text.count('\n', 0, m.start()) + 1
+                faults.append('%s:%d: a backend header; reach it through the system interface' %
+                              (os.path.relpath(path, top), line))
 
 # No cycle among the stages, however long.
 def reach(a, seen):

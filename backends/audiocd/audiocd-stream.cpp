@@ -1,5 +1,6 @@
 #include "backends/audiocd/audiocd-stream.h"
 
+#include "common/mutex.h"
 #include "common/system.h"
 #include "common/textconsole.h"
 
@@ -20,7 +21,7 @@ struct ReadAhead {
 	Common::TimerManager *timer = nullptr;
 	int slot = -1; // index of the timer procedure, -1 while none is installed
 
-	mutable std::mutex queueMutex;
+	Common::Mutex queueMutex;  // lives within the system object's life, like the stream
 	std::deque<int16 *> queue; // oldest first, owned
 	int framesRead = 0;        // from the track's start; a seek moves it
 	uint32 generation = 0;     // grows with every seek, so a frame read before it is dropped
@@ -47,7 +48,7 @@ void ReadAhead::fillQueue() {
 		int pos;
 		uint32 gen;
 		{
-			std::lock_guard<std::mutex> lock(queueMutex);
+			Common::StackLock lock(queueMutex);
 			if (queue.size() >= (size_t)kQueueFrames)
 				return;
 			pos = framesRead;
@@ -60,7 +61,7 @@ void ReadAhead::fillQueue() {
 		std::unique_ptr<int16[]> frame(new int16[kSamplesPerFrame]);
 		const bool ok = source->readRawFrame(first + pos, frame.get());
 
-		std::lock_guard<std::mutex> lock(queueMutex);
+		Common::StackLock lock(queueMutex);
 		if (gen != generation)
 			continue; // sought meanwhile: the frame is from the old position
 		if (!ok) {
@@ -89,6 +90,7 @@ const Common::TimerManager::TimerProc kTicks[kMaxReaders] = {
     readAheadTick<4>, readAheadTick<5>, readAheadTick<6>, readAheadTick<7>,
 };
 
+// The slots outlive any one system object, so their lock is the standard one.
 std::mutex g_registryMutex;
 bool g_slotInUse[kMaxReaders];
 std::vector<ReadAhead *> g_retired;
@@ -169,7 +171,7 @@ int AudioCDStream::endFrame() const {
 bool AudioCDStream::takeQueuedFrame() {
 	int16 *frame;
 	{
-		std::lock_guard<std::mutex> lock(_reader->queueMutex);
+		Common::StackLock lock(_reader->queueMutex);
 		if (_reader->queue.empty())
 			return false;
 		frame = _reader->queue.front();
@@ -188,7 +190,7 @@ bool AudioCDStream::endOfData() const {
 		return true;
 	if (!_reader->failed)
 		return false;
-	std::lock_guard<std::mutex> lock(_reader->queueMutex);
+	Common::StackLock lock(_reader->queueMutex);
 	return _reader->queue.empty();
 }
 
@@ -218,7 +220,7 @@ bool AudioCDStream::seek(const Audio::Timestamp &where) {
 	if (frame > length)
 		frame = length;
 	{
-		std::lock_guard<std::mutex> lock(_reader->queueMutex);
+		Common::StackLock lock(_reader->queueMutex);
 		_reader->clearQueue();
 		_reader->framesRead = frame;
 		++_reader->generation;

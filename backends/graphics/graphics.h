@@ -6,6 +6,7 @@
 
 #include "common/list.h"
 #include "common/noncopyable.h"
+#include "common/palette-manager.h"
 #include "common/rect.h"
 #include "common/system.h"
 #include "common/text-to-speech.h"
@@ -15,14 +16,6 @@
 namespace Graphics {
 struct Surface;
 }
-
-// The game palette: 3 bytes (R, G, B) an entry.
-class PaletteManager : Common::NonCopyable {
-public:
-	virtual ~PaletteManager() {}
-	virtual void setPalette(const byte *colors, uint start, uint num) = 0;
-	virtual void grabPalette(byte *colors, uint start, uint num) const = 0;
-};
 
 class GraphicsManager : public PaletteManager {
 public:

@@ -2,6 +2,8 @@
 
 #include "common/textconsole.h"
 #include "common/util.h"
+#include "graphics/font.h"
+#include "graphics/scalerplugin.h"
 
 namespace {
 
@@ -323,4 +325,43 @@ Common::Rect WindowedGraphicsManager::getSafeOverlayArea(int16 *width, int16 *he
 		default:
 			return makeRect(x1, y1, x2, y2);
 	}
+}
+
+WindowedGraphicsManager::OSDMessageLayout WindowedGraphicsManager::layOutOSDMessage(const Graphics::Font &font,
+                                                                                    const Common::U32String &text,
+                                                                                    int maxWidth, int maxHeight) {
+	OSDMessageLayout layout;
+	Common::U32String line;
+	for (uint i = 0; i < text.size(); ++i) {
+		if (text[i] == '\n') {
+			layout.lines.push_back(line);
+			line.clear();
+		} else {
+			line += text[i];
+		}
+	}
+	if (!line.empty())
+		layout.lines.push_back(line);
+	layout.lineHeight = font.getFontHeight() + 2;
+	int width = 0;
+	for (uint i = 0; i < layout.lines.size(); ++i)
+		width = MAX(width, font.getStringWidth(layout.lines[i]) + 14);
+	layout.width = MIN(width, maxWidth);
+	layout.height = MIN((int)layout.lines.size() * layout.lineHeight + 12, maxHeight);
+	return layout;
+}
+
+void WindowedGraphicsManager::drawOSDMessage(const Graphics::Font &font, const OSDMessageLayout &layout,
+                                             Graphics::Surface *dst, uint32 color) {
+	for (uint i = 0; i < layout.lines.size(); ++i)
+		font.drawString(dst, layout.lines[i], 0, 7 + (int)i * layout.lineHeight, layout.width, color,
+		                Graphics::kTextAlignCenter, 0, true);
+}
+
+int WindowedGraphicsManager::chooseScaleFactor(const ScalerPluginObject &scaler, int factor, int fallback) {
+	if (scaler.supportsFactor((uint)factor))
+		return factor;
+	if (scaler.supportsFactor((uint)fallback))
+		return fallback;
+	return (int)scaler.getDefaultFactor();
 }

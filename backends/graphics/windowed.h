@@ -6,6 +6,14 @@
 // visibility and cursor bookkeeping. Pure arithmetic; no SDL.
 
 #include "backends/graphics/graphics.h"
+#include "common/array.h"
+#include "common/ustr.h"
+
+class ScalerPluginObject;
+
+namespace Graphics {
+class Font;
+}
 
 enum {
 	kStretchModeCenter = 0,
@@ -59,6 +67,25 @@ protected:
 	void populateDisplayAreaDrawRect(const frac_t displayAspect, int width, int height, const Common::Rect &safeArea,
 	                                 Common::Rect &drawRect) const;
 	void handleResize(const int width, const int height);
+
+	// The factor a scaler runs at, by the rule of both outputs: the one asked for when the
+	// scaler has it, else the fallback when it has that, else the scaler's default.
+	static int chooseScaleFactor(const ScalerPluginObject &scaler, int factor, int fallback);
+
+	// The on-screen message box of both outputs: the text's lines (a text not ending in a
+	// newline keeps its last line), 2 pixels between them, 7 pixels of margin around, cut to
+	// the space given.
+	struct OSDMessageLayout {
+		Common::Array<Common::U32String> lines;
+		int lineHeight;
+		int width;
+		int height;
+	};
+	static OSDMessageLayout layOutOSDMessage(const Graphics::Font &font, const Common::U32String &text, int maxWidth,
+	                                         int maxHeight);
+	// Draws the lines in the colour, each centred across the box with an ellipsis when too long.
+	static void drawOSDMessage(const Graphics::Font &font, const OSDMessageLayout &layout, Graphics::Surface *dst,
+	                           uint32 color);
 
 	int _windowWidth;
 	int _windowHeight;

@@ -1,7 +1,7 @@
 #include "graphics/scaler/thumbnail_intern.h"
 
-#include "backends/graphics/graphics.h"
 #include "common/endian.h"
+#include "common/palette-manager.h"
 #include "common/system.h"
 #include "common/textconsole.h"
 #include "graphics/managed_surface.h"

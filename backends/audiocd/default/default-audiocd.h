@@ -1,7 +1,7 @@
 #ifndef BACKENDS_AUDIOCD_DEFAULT_DEFAULT_AUDIOCD_H
 #define BACKENDS_AUDIOCD_DEFAULT_DEFAULT_AUDIOCD_H
 
-#include "backends/audiocd/audiocd.h"
+#include "audio/audiocd.h"
 #include "common/str-array.h"
 
 namespace Audio {

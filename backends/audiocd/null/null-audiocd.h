@@ -1,7 +1,7 @@
 #ifndef BACKENDS_AUDIOCD_NULL_NULL_AUDIOCD_H
 #define BACKENDS_AUDIOCD_NULL_NULL_AUDIOCD_H
 
-#include "backends/audiocd/audiocd.h"
+#include "audio/audiocd.h"
 
 // A CD player without tracks: nothing plays, the requests are remembered for getStatus.
 class NullAudioCDManager : public AudioCDManager {

@@ -378,45 +378,25 @@ void OpenGLGraphicsManager::buildOSDMessage() {
 	_osdMessageText.clear();
 	_osdMessagePending = false;
 
-	Common::Array<Common::U32String> lines;
-	Common::U32String line;
-	for (uint i = 0; i < text.size(); ++i) {
-		if (text[i] == '\n') {
-			lines.push_back(line);
-			line.clear();
-		} else {
-			line += text[i];
-		}
-	}
-	lines.push_back(line);
-
 	const Graphics::Font *font = getOsdFont();
 	if (!font)
 		return;
-	const int lineHeight = font->getFontHeight() + 2;
-	int width = 0;
-	for (uint i = 0; i < lines.size(); ++i)
-		width = MAX(width, font->getStringWidth(lines[i]) + 14);
-	int height = (int)lines.size() * lineHeight + 12;
-	width = MIN(width, (int)_gameDrawRect.width());
-	height = MIN(height, (int)_gameDrawRect.height());
+	const OSDMessageLayout layout =
+	    layOutOSDMessage(*font, text, (int)_gameDrawRect.width(), (int)_gameDrawRect.height());
 
 	delete _osdMessageSurface;
 	_osdMessageSurface = nullptr;
 	// Before the first mode there is nowhere to show it.
-	if (width <= 0 || height <= 0)
+	if (layout.width <= 0 || layout.height <= 0)
 		return;
 	_osdMessageSurface = createSurface(_defaultFormatAlpha);
 	assert(_osdMessageSurface);
 	_osdMessageSurface->enableLinearFiltering(true);
 	_osdMessageSurface->setRotation(_rotationMode);
-	_osdMessageSurface->allocate(width, height);
+	_osdMessageSurface->allocate(layout.width, layout.height);
 	const Graphics::PixelFormat &f = _osdMessageSurface->getFormat();
 	_osdMessageSurface->fill(f.ARGBToColor(255, 40, 40, 40));
-	const uint32 white = f.ARGBToColor(255, 255, 255, 255);
-	for (uint i = 0; i < lines.size(); ++i)
-		font->drawString(_osdMessageSurface->getSurface(), lines[i], 0, 7 + (int)i * lineHeight, width, white,
-		                 Graphics::kTextAlignCenter, 0, true);
+	drawOSDMessage(*font, layout, _osdMessageSurface->getSurface(), f.ARGBToColor(255, 255, 255, 255));
 	_osdMessageSurface->flagDirty();
 
 	_osdMessageOpacity = 80;

@@ -211,18 +211,8 @@ const ScalerPluginObject *OpenGLGraphicsManager::scalerPluginAt(uint index) cons
 
 bool OpenGLGraphicsManager::setScaler(uint mode, int factor) {
 	assert(_transactionMode != kTransactionNone);
-	int newFactor;
-	if (factor == -1) {
-		newFactor = (int)getDefaultScaleFactor();
-	} else {
-		const ScalerPluginObject *plugin = scalerPluginAt(mode);
-		if (plugin->supportsFactor((uint)factor))
-			newFactor = factor;
-		else if (plugin->supportsFactor((uint)_oldState.scaleFactor))
-			newFactor = _oldState.scaleFactor;
-		else
-			newFactor = (int)plugin->getDefaultFactor();
-	}
+	const int newFactor = factor == -1 ? (int)getDefaultScaleFactor()
+	                                   : chooseScaleFactor(*scalerPluginAt(mode), factor, _oldState.scaleFactor);
 	_currentState.scalerIndex = mode;
 	_currentState.scaleFactor = newFactor;
 	return true;

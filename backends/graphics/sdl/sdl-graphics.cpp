@@ -6,6 +6,7 @@
 #include "common/system.h"
 #include "common/textconsole.h"
 #include "common/translation.h"
+#include "graphics/scaler/aspect.h"
 
 #include "backends/keymapper/action.h"
 #include "backends/keymapper/keymap.h"
@@ -243,10 +244,10 @@ void SdlGraphicsManager::initSizeHint(const Graphics::ModeList &modes) {
 		const bool aspect = !ConfMan.get("aspect_ratio").empty() && ConfMan.getBool("aspect_ratio");
 		if (aspect && w == 320 && h == 200) {
 			w = 320 * scale;
-			h = 240 * scale;
+			h = real2Aspect(200 * scale);
 		} else {
 			if (aspect && w == 640 && h == 400)
-				h = 480;
+				h = real2Aspect(400);
 			if (!(useDefault && w > 320)) {
 				w *= scale;
 				h *= scale;

@@ -6,6 +6,7 @@
 #include "common/config-manager.h"
 #include "common/textconsole.h"
 #include "common/translation.h"
+#include "graphics/scaler/aspect.h"
 
 #include <cstring>
 
@@ -256,10 +257,7 @@ bool SurfaceSdlGraphicsManager::setScaler(uint mode, int factor) {
 		warning("The scaler '%s' is not available yet", plugin->getName());
 		return false;
 	}
-	int newFactor = factor;
-	if (!plugin->supportsFactor((uint)factor))
-		newFactor = plugin->supportsFactor((uint)_videoMode.scaleFactor) ? _videoMode.scaleFactor
-		                                                                 : (int)plugin->getDefaultFactor();
+	const int newFactor = chooseScaleFactor(*plugin, factor, _videoMode.scaleFactor);
 	if (_oldVideoMode.setup && _oldVideoMode.scaleFactor != newFactor && newFactor == factor)
 		_transactionDetails.needHotswap = true;
 	_transactionDetails.needUpdatescreen = true;
@@ -441,8 +439,8 @@ void SurfaceSdlGraphicsManager::setupHardwareSize() {
 	_videoMode.hardwareWidth = _videoMode.overlayWidth;
 	_videoMode.hardwareHeight = _videoMode.overlayHeight;
 	if (_videoMode.aspectRatioCorrection) {
-		const int h = _videoMode.screenHeight * _videoMode.scaleFactor;
-		_videoMode.overlayHeight = _videoMode.hardwareHeight = h + (h + 1) / 5;
+		_videoMode.overlayHeight = _videoMode.hardwareHeight =
+		    real2Aspect(_videoMode.screenHeight * _videoMode.scaleFactor);
 	}
 }
 

@@ -276,7 +276,7 @@ void SurfaceSdlGraphicsManager::blitCursor() {
 	const bool aspect = targetScale && _videoMode.aspectRatioCorrection;
 	if (aspect) {
 		rH += (int)(((int64)h * sy) / (5 * 65536));
-		rHotY += (rHotY + 1) / 5;
+		rHotY = real2Aspect(rHotY);
 	}
 	_mouseCurState.vW = (int16)w;
 	_mouseCurState.vH = (int16)h;
@@ -379,41 +379,18 @@ void SurfaceSdlGraphicsManager::displayMessageOnOSD(const Common::U32String &msg
 	removeOSDMessage();
 
 	const Graphics::Font *font = FontMan.getFontByUsage(Graphics::FontManager::kUsageLocalized);
-	Common::Array<Common::U32String> lines;
-	Common::U32String line;
-	for (uint i = 0; i < msg.size(); ++i) {
-		if (msg[i] == '\n') {
-			lines.push_back(line);
-			line.clear();
-		} else {
-			line += msg[i];
-		}
-	}
-	if (!line.empty())
-		lines.push_back(line);
-	if (lines.empty())
+	const OSDMessageLayout layout = layOutOSDMessage(*font, msg, _hwScreen->w, _hwScreen->h);
+	if (layout.lines.empty() || layout.width <= 0 || layout.height <= 0)
 		return;
 
-	const int lineHeight = font->getFontHeight() + 2;
-	int width = 0;
-	for (uint i = 0; i < lines.size(); ++i)
-		width = MAX(width, font->getStringWidth(lines[i]) + 14);
-	int height = lineHeight * (int)lines.size() + 12;
-	width = MIN(width, _hwScreen->w);
-	height = MIN(height, _hwScreen->h);
-	if (width <= 0 || height <= 0)
-		return;
-
-	_osdMessageSurface = createSurfaceLike(width, height, _hwScreen);
+	_osdMessageSurface = createSurfaceLike(layout.width, layout.height, _hwScreen);
 	if (!_osdMessageSurface)
 		error("displayMessageOnOSD: allocating the message surface failed");
 	if (SDL_LockSurface(_osdMessageSurface) != 0)
 		error("displayMessageOnOSD: SDL_LockSurface failed: %s", SDL_GetError());
 	SDL_FillRect(_osdMessageSurface, nullptr, SDL_MapRGB(_osdMessageSurface->format, 64, 64, 64));
 	Graphics::Surface dst = describe(_osdMessageSurface, convertSDLPixelFormat(_osdMessageSurface->format));
-	const uint32 white = SDL_MapRGB(_osdMessageSurface->format, 255, 255, 255);
-	for (uint i = 0; i < lines.size(); ++i)
-		font->drawString(&dst, lines[i], 0, 7 + (int)i * lineHeight, width, white, Graphics::kTextAlignCenter, 0, true);
+	drawOSDMessage(*font, layout, &dst, SDL_MapRGB(_osdMessageSurface->format, 255, 255, 255));
 	SDL_UnlockSurface(_osdMessageSurface);
 
 	_osdMessageAlpha = 204;

@@ -2,9 +2,9 @@
 // darken and grey entries, and once a frame the entries changed since the last frame go to the
 // backend through the platform's filters.
 
-#include "backends/graphics/graphics.h"
 #include "common/config-manager.h"
 #include "common/endian.h"
+#include "common/palette-manager.h"
 #include "common/system.h"
 #include "common/textconsole.h"
 #include "engines/quarn/gfx/palette_tables.h"

@@ -4,10 +4,10 @@
 // are built (players/players.h); of the interactive music system's drivers only the AdLib one
 // exists, so the native drivers are chosen but not made.
 
+#include "audio/audiocd.h"
 #include "audio/mididrv.h"
 #include "audio/mixer.h"
 #include "audio/musicplugin.h"
-#include "backends/audiocd/audiocd.h"
 #include "common/config-manager.h"
 #include "common/file.h"
 #include "common/system.h"

@@ -1,11 +1,13 @@
 #include "backends/audiocd/audiocd-stream.h"
 #include "backends/audiocd/fake_cd_drive.h"
 #include "support/log_capture.h"
+#include "support/test_system.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -162,6 +164,45 @@ TEST_F(AudioCDStreamTest, StreamsOverlapEachWithItsOwnReadAhead) {
 	second.readBuffer(buffer, AudioCD::kSamplesPerFrame * 10);
 	timer.tick(20);
 	EXPECT_GT(otherReads, before) << "the other stream reads on";
+}
+
+// A system whose mutexes count how often they are taken.
+class CountingLocksSystem : public TestSupport::TestSystem {
+public:
+	Common::MutexInternal *createMutex() override { return new Counted(TestSupport::newRecursiveMutex(), &locks); }
+	std::atomic<int> locks{0};
+
+private:
+	class Counted : public Common::MutexInternal {
+	public:
+		Counted(Common::MutexInternal *inner, std::atomic<int> *locks) : _inner(inner), _locks(locks) {}
+		bool lock() override {
+			++*_locks;
+			return _inner->lock();
+		}
+		bool unlock() override { return _inner->unlock(); }
+
+	private:
+		std::unique_ptr<Common::MutexInternal> _inner;
+		std::atomic<int> *_locks;
+	};
+};
+
+TEST_F(AudioCDStreamTest, TheReadAheadQueueIsGuardedByAMutexOfTheSystem) {
+	CountingLocksSystem system;
+	OSystem *previous = g_system;
+	g_system = &system;
+	{
+		AudioCDStream stream(new PatternSource(0, 150, &reads), &timer);
+		const int afterFirstSecond = system.locks;
+		EXPECT_GT(afterFirstSecond, 0) << "filling the queue locks it";
+		int16 buffer[AudioCD::kSamplesPerFrame * 2];
+		stream.readBuffer(buffer, AudioCD::kSamplesPerFrame * 2);
+		timer.tick();
+		EXPECT_GT(system.locks, afterFirstSecond) << "taking a frame and the timer's reading lock it too";
+	}
+	AudioCDStream::reapStoppedReaders();
+	g_system = previous;
 }
 
 } // namespace

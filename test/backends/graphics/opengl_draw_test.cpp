@@ -194,6 +194,29 @@ TEST(OpenGLDrawReal, MessageFadesFromEightyPercent) {
 	EXPECT_FALSE(m.lastUpdateDrew());
 }
 
+TEST(OpenGLDrawReal, MessageLinesEndAtTheLastTextAsInTheSurfaceOutput) {
+	GLWindow win;
+	if (!win.enter(640, 400))
+		return;
+	TestGLManager m(&win);
+	startGame(m);
+	const Graphics::Font *font = FontMan.getFontByUsage(Graphics::FontManager::kUsageLocalized);
+	ASSERT_NE(font, nullptr);
+	struct Row {
+		const char *text;
+		int lines;
+	};
+	for (const Row &r : {Row{"One", 1}, Row{"One\n", 1}, Row{"One\n\nThree", 3}, Row{"One\nTwo\n", 2}}) {
+		m.displayMessageOnOSD(Common::U32String(r.text));
+		m.updateScreen();
+		ASSERT_NE(m.getOSDMessageSurface(), nullptr) << r.text;
+		EXPECT_EQ((int)m.getOSDMessageSurface()->getHeight(), r.lines * (font->getFontHeight() + 2) + 12) << r.text;
+	}
+	m.displayMessageOnOSD(Common::U32String(""));
+	m.updateScreen();
+	EXPECT_EQ(m.getOSDMessageSurface(), nullptr) << "an empty text makes no box";
+}
+
 TEST(OpenGLDrawReal, ScreenshotRowsArePadded) {
 	GLWindow win;
 	if (!win.enter(641, 100))

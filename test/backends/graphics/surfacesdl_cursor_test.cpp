@@ -188,6 +188,9 @@ TEST_F(SurfaceManagerTest, MessageSizeAndEmptyText) {
 	// "Two lines" advancing 8 + 11 + 7 + 4 + 3 + 3 + 7 + 7 + 7.
 	EXPECT_EQ(2 * (12 + 2) + 12, s->h);
 	EXPECT_EQ(57 + 14, s->w);
+	m.displayMessageOnOSD(Common::U32String("One\nTwo lines\n"));
+	s = m.getOSDMessageSurface();
+	EXPECT_EQ(2 * (12 + 2) + 12, s->h) << "a closing newline adds no line";
 	m.displayMessageOnOSD(Common::U32String(""));
 	EXPECT_EQ(s, m.getOSDMessageSurface()) << "an empty text changes nothing";
 	m.displayMessageOnOSD(Common::U32String(std::string(500, 'x').c_str()));

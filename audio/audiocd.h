@@ -1,5 +1,5 @@
-#ifndef BACKENDS_AUDIOCD_AUDIOCD_H
-#define BACKENDS_AUDIOCD_AUDIOCD_H
+#ifndef AUDIO_AUDIOCD_H
+#define AUDIO_AUDIOCD_H
 
 #include "audio/mixer.h"
 #include "common/noncopyable.h"
