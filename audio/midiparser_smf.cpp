@@ -69,7 +69,8 @@ bool MidiParser_SMF::loadMusic(const byte *data, uint32 size) {
 	for (int i = 0; i < chunks; ++i) {
 		const uint32 left = (uint32)(end - pos);
 		if (left >= 4 && memcmp(pos, "MTrk", 4)) {
-			warning("Position: %p ('%c')", (const void *)pos, tagText(pos, 1)[0]);
+			// A zero byte quotes as nothing.
+			warning("Position: %p ('%s')", (const void *)pos, tagText(pos, 1).c_str());
 			warning("Hit invalid block '%s' while scanning for track locations", tagText(pos, left).c_str());
 			return false;
 		}

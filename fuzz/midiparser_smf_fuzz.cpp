@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		if (parser.loadMusic(data, length)) {
 			if (options & 8)
 				parser.setLoopSection(options >> 4, 0);
-			FuzzSupport::playEveryTrack(parser, [&] {
+			FuzzSupport::playEveryTrack(parser, sink, length, [&] {
 				if (options & 0x10)
 					parser.jumpToTick(parser.getTick() / 2, options & 0x20, true, options & 0x40);
 			});

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		parser.property(MidiParser::kPropertySmartJump, options & 1);
 		parser.property(MidiParser::kPropertyDisableAllNotesOffMidiEvents, options & 4);
 		if (parser.loadMusic(data, length)) {
-			FuzzSupport::playEveryTrack(parser, [&] {
+			FuzzSupport::playEveryTrack(parser, sink, length, [&] {
 				const uint8 branch = options >> 5;
 				if ((options & 0x10) && parser.hasJumpIndex(branch))
 					FUZZ_CHECK(parser.jumpToIndex(branch, options & 2));

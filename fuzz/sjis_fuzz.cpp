@@ -13,17 +13,26 @@
 
 namespace {
 
-// Every glyph handed out is read whole (as ASan sees the data file's tables); a set of codes
-// around the lead and trail boundaries is drawn in one mode chosen by the input.
-void drawEverything(Graphics::FontSJISBase &font, int glyphBytes, int halfBytes, uint8 seed) {
+// Every glyph handed out is read whole (as ASan sees the data file's tables): the single-byte
+// codes, and a row (one lead byte, every trail) and a column (every lead, one trail) that the
+// input picks, so that a run sweeps every code while an input stays quick. The boundary leads
+// and the picked one are drawn with a set of trails around the boundaries, in one mode chosen
+// by the input.
+void drawEverything(Graphics::FontSJISBase &font, int glyphBytes, int halfBytes, uint8 seed, uint8 row,
+                    uint8 column) {
 	volatile uint8 sink = 0;
-	for (uint32 ch = 0; ch <= 0xFFFF; ++ch) {
-		const uint8 *g = font.getGlyphData((uint16)ch);
+	auto read = [&](uint16 ch) {
+		const uint8 *g = font.getGlyphData(ch);
 		if (!g)
-			continue;
+			return;
 		const int n = ch <= 0xFF ? halfBytes : glyphBytes;
 		for (int i = 0; i < n; ++i)
 			sink = sink + g[i];
+	};
+	for (uint32 i = 0; i <= 0xFF; ++i) {
+		read((uint16)i);
+		read((uint16)(row | i << 8));
+		read((uint16)(i | column << 8));
 	}
 	// Room for the widest cell (18 x 18) and the left shadow of mode 3.
 	std::vector<uint16> canvas(24 * 24, 0);
@@ -31,13 +40,19 @@ void drawEverything(Graphics::FontSJISBase &font, int glyphBytes, int halfBytes,
 	font.toggleFatPrint(seed & 0x40);
 	font.toggleFlippedMode(seed & 0x80);
 	FUZZ_CHECK(font.getFontHeight() <= 18 && font.getWideCharWidth() <= 18);
+	static const uint8 kLeads[] = {0x00, 0x1F, 0x20, 0x7F, 0x80, 0x81, 0x84, 0x88, 0x9F,
+	                               0xA0, 0xDF, 0xE0, 0xEA, 0xEF, 0xF0, 0xFC, 0xFD, 0xFF};
 	static const uint8 kTrails[] = {0x00, 0x3F, 0x40, 0x7E, 0x7F, 0x80, 0x9E, 0x9F, 0xBE, 0xDE, 0xFC, 0xFD, 0xFF};
-	for (uint32 lead = 0; lead <= 0xFF; ++lead)
+	auto drawLead = [&](uint8 lead) {
 		for (uint8 trail : kTrails) {
 			const uint16 ch = (uint16)(lead | trail << 8);
 			const int maxW = (lead & 3) ? -1 : (int)(lead % 19);
 			font.drawChar(&canvas[24 + 1], ch, 48, 2, 1, 2, maxW, (lead & 4) ? -1 : 9);
 		}
+	};
+	for (uint8 lead : kLeads)
+		drawLead(lead);
+	drawLead(row);
 }
 
 } // namespace
@@ -94,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (sel != 2)
 		loaded = font->loadData();
 	if (loaded)
-		drawEverything(*font, glyphBytes, halfBytes, size > 1 ? data[1] : 0);
+		drawEverything(*font, glyphBytes, halfBytes, size > 1 ? data[1] : 0, data[size - 1], size > 2 ? data[size - 2] : 0);
 	SearchMan.remove("sjis-fuzz");
 	return 0;
 }

@@ -389,6 +389,15 @@ TEST(SmfLoading, FilesCutShortOverlongOrWrongAreRefusedWithTheirWarning) {
 	EXPECT_THAT(log.warnings(), ElementsAre(StartsWith("Position: "), "Hit invalid block 'MTrX' while scanning for "
 	                                                                  "track locations"));
 	EXPECT_THAT(log.warnings()[0], testing::EndsWith(" ('M')"));
+
+	// A chunk that starts with a zero byte quotes nothing and is refused like any other.
+	std::string zeroBlock = good;
+	zeroBlock[14] = '\0';
+	TestSupport::LogCapture zeroLog;
+	SmfPlayer zero(zeroBlock);
+	EXPECT_FALSE(zero.loaded);
+	EXPECT_THAT(zeroLog.warnings(),
+	            ElementsAre(testing::EndsWith(" ('')"), "Hit invalid block '' while scanning for track locations"));
 }
 
 TEST(SmfLoading, ALoadReplacesThePieceBefore) {
