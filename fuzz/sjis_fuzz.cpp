@@ -18,8 +18,7 @@ namespace {
 // input picks, so that a run sweeps every code while an input stays quick. The boundary leads
 // and the picked one are drawn with a set of trails around the boundaries, in one mode chosen
 // by the input.
-void drawEverything(Graphics::FontSJISBase &font, int glyphBytes, int halfBytes, uint8 seed, uint8 row,
-                    uint8 column) {
+void drawEverything(Graphics::FontSJISBase &font, int glyphBytes, int halfBytes, uint8 seed, uint8 row, uint8 column) {
 	volatile uint8 sink = 0;
 	auto read = [&](uint16 ch) {
 		const uint8 *g = font.getGlyphData(ch);
@@ -109,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (sel != 2)
 		loaded = font->loadData();
 	if (loaded)
-		drawEverything(*font, glyphBytes, halfBytes, size > 1 ? data[1] : 0, data[size - 1], size > 2 ? data[size - 2] : 0);
+		drawEverything(*font, glyphBytes, halfBytes, size > 1 ? data[1] : 0, data[size - 1],
+		               size > 2 ? data[size - 2] : 0);
 	SearchMan.remove("sjis-fuzz");
 	return 0;
 }
