@@ -381,6 +381,11 @@ def verify_old(name, files, manifest, index_name):
         covered = 0
         for res in sorted((r for r in manifest["resources"] if r["file"] == fname), key=lambda r: r["pos"]):
             check(res["pos"] == covered, f"{name}/{fname}: {res['type']} {res['number']} at {res['pos']}, expected {covered}")
+            if res["type"] == "charset":
+                # A charset file of its own: a 16-bit size of what follows, as in the small layout.
+                check(le16(disk, 0) + 2 == len(disk), f"{name}: charset file {fname} size field")
+                covered = len(disk)
+                continue
             check(le16(disk, res["pos"]) == res["size"], f"{name}/{fname}: {res['type']} {res['number']} size field")
             covered = res["pos"] + res["size"]
             if res["type"] == "room":

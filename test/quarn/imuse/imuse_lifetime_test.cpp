@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -61,22 +63,45 @@ Quarn::DetectorResult tentacleRecord(WrittenGame &game) {
 	return record;
 }
 
-// The audio thread: mixes buffers until told to stop.
+// The audio thread: mixes one buffer for each one the main thread grants, so that it reads the
+// song while the engine steps, and the song lasts as many frames however fast the machine mixes.
 class AudioThread {
 public:
 	explicit AudioThread(Audio::MixerImpl &mixer)
 	    : _thread([this, &mixer] {
 		      std::vector<int16> buffer(2 * 512);
-		      while (!_stop.load())
+		      for (;;) {
+			      {
+				      std::unique_lock<std::mutex> lock(_lock);
+				      _granted.wait(lock, [this] { return _stop || _credits > 0; });
+				      if (_stop)
+					      return;
+				      --_credits;
+			      }
 			      mixer.mixCallback((byte *)buffer.data(), (uint)(buffer.size() * sizeof(int16)));
+		      }
 	      }) {}
 	~AudioThread() {
-		_stop.store(true);
+		{
+			std::lock_guard<std::mutex> lock(_lock);
+			_stop = true;
+		}
+		_granted.notify_one();
 		_thread.join();
+	}
+	void grant(int buffers) {
+		{
+			std::lock_guard<std::mutex> lock(_lock);
+			_credits += buffers;
+		}
+		_granted.notify_one();
 	}
 
 private:
-	std::atomic<bool> _stop{false};
+	std::mutex _lock;
+	std::condition_variable _granted;
+	int _credits = 0;
+	bool _stop = false;
 	std::thread _thread;
 };
 
@@ -100,9 +125,12 @@ TEST(ImuseThreads, ATemporaryLoadNeverFreesTheSongUnderItsPlayer) {
 	Audio::MixerImpl &mixer = mixerOf(h);
 	int loadsUnderTheSong = 0;
 	std::vector<int16> buffer(2 * 2940);
+	auto audio = std::make_unique<AudioThread>(mixer);
 	h.frameHook = [&](int frame) {
-		// The main thread's own mix right after each step reads whatever a load just left.
+		// The main thread's own mix right after each step reads whatever a load just left; the
+		// audio thread mixes two buffers more while the next step runs.
 		mixer.mixCallback((byte *)buffer.data(), (uint)(buffer.size() * sizeof(int16)));
+		audio->grant(2);
 		if (frame % 15)
 			return;
 		if (vm._imuse && vm._imuse->getSoundStatus(1) && vm.getResourceAddress(rtSound, 1))
@@ -111,10 +139,8 @@ TEST(ImuseThreads, ATemporaryLoadNeverFreesTheSongUnderItsPlayer) {
 		vm._saveLoadSlot = 1;
 		vm._saveLoadFlag = 2;
 	};
-	{
-		AudioThread audio(mixer);
-		EXPECT_EQ(h.runGame(300).getCode(), Common::kNoError);
-	}
+	EXPECT_EQ(h.runGame(300).getCode(), Common::kNoError);
+	audio.reset();
 	EXPECT_GE(loadsUnderTheSong, 15) << "the song was freed and loaded again while it played";
 	EXPECT_TRUE(vm._saveSoundState);
 	h.destroyEngine();
