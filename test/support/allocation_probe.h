@@ -152,12 +152,16 @@ private:
 	static void onFree(const volatile void *p) {
 		if (!active())
 			return;
-		for (size_t i = 0; i < kWatched; ++i)
-			if (slots()[i] && slots()[i] == (const void *)p) {
+		// Each watched block counts at its first free only: a runtime without quarantine may hand
+		// the same address out again, and that block's free is not the manager's.
+		for (size_t i = 0; i < kWatched; ++i) {
+			const void *expected = (const void *)p;
+			if (expected && slots()[i].compare_exchange_strong(expected, nullptr)) {
 				const int at = count()++;
 				if (at < (int)kWatched)
 					freed()[at] = (int)i;
 			}
+		}
 	}
 };
 
