@@ -38,7 +38,8 @@ phase "repeated tests"
 # ThreadSanitizer over the test programs of the areas whose code runs on several threads
 # (strings, managers and mutexes in common; the mixer, queues and rate converter in audio;
 # the log, timers and mixer managers in backends; the on-screen message queue in graphics;
-# the run's end with sounds and timer procedures alive in base).
+# the run's end with sounds and timer procedures alive, and the real program starting on SDL's
+# disk audio driver, in base).
 # Death tests fork and are left to the run above; so are the tests on a real X server, whose
 # uninstrumented Mesa and X11 libraries ThreadSanitizer cannot see into.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_TSAN=ON \
@@ -50,7 +51,7 @@ phase "thread-sanitizer build"
 (cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
 	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^graphics$' -R 'OSDMessageQueue' -E 'DeathTest')
 (cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^base$' -R '^Teardown\.')
+	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^base$' -R '^(Teardown\.|ProgramTest\.AGameStartsOnTheDiskAudioDriver)')
 (cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
 	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^imuse$' -R 'ImuseThreads')
 phase "thread-sanitizer tests"

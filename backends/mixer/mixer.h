@@ -12,6 +12,12 @@ public:
 
 	virtual void init() = 0;
 	Audio::MixerImpl *getMixer() { return _mixer; }
+	// Hands the mixer, with its channels, to the caller; the manager keeps none.
+	Audio::MixerImpl *releaseMixer() {
+		Audio::MixerImpl *mixer = _mixer;
+		_mixer = nullptr;
+		return mixer;
+	}
 
 	virtual void suspendAudio() = 0;
 	// 0 when resumed, -1 when the device could not be reopened, -2 when it was not suspended.

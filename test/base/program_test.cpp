@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -62,6 +63,13 @@ protected:
 			                                "SDL_AUDIODRIVER=dummy",
 			                                "PATH=/usr/bin:/bin",
 			                                "ASAN_OPTIONS=detect_leaks=1"};
+			for (const std::string &extra : _env) {
+				const std::string key = extra.substr(0, extra.find('=') + 1);
+				env.erase(std::remove_if(env.begin(), env.end(),
+				                         [&](const std::string &e) { return e.compare(0, key.size(), key) == 0; }),
+				          env.end());
+				env.push_back(extra);
+			}
 			// A program deaf to the signal is killed 10 s after it.
 			std::vector<std::string> argv = {"timeout", "--kill-after=10", "60", VANTREL_PROGRAM};
 			argv.insert(argv.end(), args.begin(), args.end());
@@ -73,6 +81,7 @@ protected:
 	}
 
 	std::string _root, _ini;
+	std::vector<std::string> _env; // added to, or overriding, the program's environment
 };
 
 TEST_F(ProgramTest, VersionAndHelp) {
@@ -229,6 +238,25 @@ TEST_F(ProgramTest, WithTheGamesOwnInterfaceASignalStillEndsTheGame) {
 		EXPECT_EQ(r.status, 0) << r.out;
 		EXPECT_THAT(r.out, testing::Not(HasSubstr("Error running game")));
 		EXPECT_THAT(readConfig(), HasSubstr("original_gui=true"));
+	}
+}
+
+// SDL's disk audio driver starts a real device thread, which reads SDL's hints as it starts; the
+// first graphics set-up makes the renderer, which changes them. ThreadSanitizer judges.
+TEST_F(ProgramTest, AGameStartsOnTheDiskAudioDriverWithoutARace) {
+	const std::string game = _root + "/game";
+	const std::string write = std::string(QUARN_TESTGAME_PATH) + " " QUARN_TESTGAME_GAMES_DIR "/v5_two_rooms.txt '" +
+	                          game + "/v5' > /dev/null";
+	ASSERT_EQ(system(write.c_str()), 0);
+	_env = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + _root + "/audio.raw",
+	        "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"};
+	for (int round = 0; round < 3 && !HasFailure(); ++round) {
+		StartupTest::ChildResult r = program({"--path=" + game + "/v5", "monkey"}, true, "QUARN gameid 'monkey'");
+		EXPECT_EQ(r.status, 0) << r.out;
+		EXPECT_THAT(r.out, testing::Not(HasSubstr("ThreadSanitizer"))) << r.out;
+		EXPECT_THAT(r.out, HasSubstr("You are using the SDL disk i/o audio driver!"));
+		struct stat st;
+		EXPECT_EQ(stat((_root + "/audio.raw").c_str(), &st), 0) << "the device was opened";
 	}
 }
 

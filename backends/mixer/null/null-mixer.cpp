@@ -25,6 +25,13 @@ void NullMixerManager::init() {
 	_mixer->setReady(true);
 }
 
+void NullMixerManager::takeOver(Audio::MixerImpl *mixer) {
+	assert(mixer && !_mixer);
+	_mixer = mixer;
+	_outputRate = (int)mixer->getOutputRate();
+	_mixer->setReady(true);
+}
+
 void NullMixerManager::update(uint8 callbackPeriod) {
 	if (_audioSuspended)
 		return;
@@ -38,8 +45,9 @@ void NullMixerManager::startTimer(Common::TimerManager *timer) {
 	if (_timer || !timer)
 		return;
 	_timer = timer;
-	// One buffer lasts 512 frames of 22050 Hz.
-	const int32 bufferMicros = (int32)((_samples / 4) * 1000000LL / _outputRate);
+	// One buffer lasts its frames at the mixer's rate.
+	const int frameBytes = _mixer && !_mixer->getOutputStereo() ? 2 : 4;
+	const int32 bufferMicros = (int32)((_samples / frameBytes) * 1000000LL / _outputRate);
 	_timer->installTimerProc(timerProc, bufferMicros, this, "NullMixerManager");
 }
 

@@ -17,6 +17,9 @@ public:
 	~NullMixerManager() override;
 
 	void init() override;
+	// Drives, at its own rate, a mixer made for another output whose device failed; the
+	// mixer's users keep the mixer they hold.
+	void takeOver(Audio::MixerImpl *mixer);
 	void suspendAudio() override;
 	int resumeAudio() override;
 	bool isNullDevice() const override { return true; }
@@ -31,7 +34,7 @@ public:
 	void startTimer(Common::TimerManager *timer);
 
 	static const int kOutputRate = 22050;
-	static const int kSamples = 2048; // bytes a buffer: 512 stereo frames of 16 bits
+	static const int kSamples = 2048; // bytes a buffer: 512 stereo or 1024 mono frames of 16 bits
 
 private:
 	static void timerProc(void *refCon);

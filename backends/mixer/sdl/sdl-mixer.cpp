@@ -120,43 +120,30 @@ void SdlMixerManager::init() {
 	_isSubsystemInitialized = true;
 	debug(1, "Using SDL Audio Driver \"%s\"", SDL_GetCurrentAudioDriver());
 
-	if (openDevice(&desired, &_obtained) != 0) {
-		warning("Could not open audio device: %s", SDL_GetError());
-		return;
-	}
-	_isAudioOpen = true;
-
-	// Without an out-parameter SDL converts to what was asked for, so a device of another
-	// format or with more than two channels still gets 16-bit mono or stereo from us.
-	const bool formatDiffers = _obtained.format != desired.format;
-	const bool channelsUnusable = _obtained.channels != 1 && _obtained.channels != 2;
-	if (formatDiffers || channelsUnusable) {
-		if (formatDiffers)
-			debug(1, "SDL mixer sound format: %d differs from desired: %d", _obtained.format, desired.format);
-		else
-			debug(1, "SDL mixer output channels: %d, converting to %d", _obtained.channels, desired.channels);
-		SDL_CloseAudio();
-		_isAudioOpen = false;
-		if (openDevice(&desired, nullptr) != 0) {
-			warning("Could not open audio device: %s", SDL_GetError());
-			return;
-		}
-		_isAudioOpen = true;
-		_obtained = desired;
-	}
-
+	// The device is opened later (openAudio), with no out-parameter: SDL converts to exactly
+	// what is asked, so the mixer's rate is known now.
+	_obtained = desired;
 	debug(1, "Output sample rate: %d Hz", _obtained.freq);
-	if (_obtained.freq != desired.freq)
-		warning("SDL mixer output sample rate: %d differs from desired: %d", _obtained.freq, desired.freq);
 	debug(1, "Output buffer size: %d samples", _obtained.samples);
-	if (_obtained.samples != desired.samples)
-		warning("SDL mixer output buffer size: %d differs from desired: %d", _obtained.samples, desired.samples);
 	debug(1, "Output channels: %d", _obtained.channels);
 
-	_mixer = new Audio::MixerImpl(_obtained.freq, _obtained.channels >= 2, desired.samples, 2, true, SDL_GetTicks);
+	_mixer = new Audio::MixerImpl(_obtained.freq, _obtained.channels >= 2, _obtained.samples, 2, true, SDL_GetTicks);
 	assert(_mixer);
 	_mixer->setReady(true);
+}
+
+bool SdlMixerManager::openAudio() {
+	if (!_mixer)
+		return false;
+	if (_isAudioOpen || _audioSuspended)
+		return true;
+	if (openDevice(&_obtained, nullptr) != 0) {
+		warning("Could not open audio device: %s", SDL_GetError());
+		return false;
+	}
+	_isAudioOpen = true;
 	startAudio();
+	return true;
 }
 
 int SdlMixerManager::openDevice(SDL_AudioSpec *desired, SDL_AudioSpec *obtained) {

@@ -5,14 +5,19 @@
 
 #include <SDL.h>
 
-// Opens the SDL audio device; SDL's audio thread pulls the mixed sound through the callback.
-// Without a mixer after init, audio was disabled or could not be opened.
+// The SDL audio output: init starts SDL's audio and makes the mixer, openAudio opens the
+// device, whose thread then pulls the mixed sound through the callback. Without a mixer after
+// init, audio was disabled or SDL's audio could not start.
 class SdlMixerManager : public MixerManager {
 public:
 	SdlMixerManager();
 	~SdlMixerManager() override;
 
 	void init() override;
+	// Opens the device and starts playback; false, with a warning, when it cannot be opened.
+	// The device's thread reads SDL's hints as it starts: opened once the window and its
+	// renderer exist, it cannot meet their making.
+	bool openAudio();
 	void suspendAudio() override;
 	int resumeAudio() override;
 	// Closing the device joins SDL's audio thread.

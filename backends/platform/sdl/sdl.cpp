@@ -67,7 +67,7 @@ const char *const kHelpPages[] = {
 OSystem_SDL::OSystem_SDL()
     : _inited(false), _initedSDL(false), _eventSource(nullptr), _eventSourceWrapper(nullptr), _window(nullptr),
       _logger(nullptr), _graphicsMode(0), _oglType(0), _supportsShaders(false), _antiAliasDetected(false),
-      _openGLMissingWarned(false) {
+      _openGLMissingWarned(false), _audioOutputOpened(false) {
 	for (int i = 0; i < GraphicsManagerCount; ++i) {
 		_firstMode[i] = 0;
 		_lastMode[i] = -1;
@@ -117,10 +117,31 @@ OSystem_SDL::~OSystem_SDL() {
 void OSystem_SDL::stopThreads() {
 	// The audio thread first: it mixes streams that timer procedures may still feed. The silent
 	// mixer's pacing runs on the timer and goes with it.
+	_audioOutputOpened = true;
 	if (_mixerManager)
 		_mixerManager->stopAudio();
 	if (DefaultTimerManager *timer = dynamic_cast<DefaultTimerManager *>(_timerManager))
 		timer->stopThread();
+}
+
+OSystem::TransactionError OSystem_SDL::endGFXTransaction() {
+	const TransactionError result = ModularGraphicsBackend::endGFXTransaction();
+	openAudioOutput();
+	return result;
+}
+
+void OSystem_SDL::openAudioOutput() {
+	if (_audioOutputOpened || !_mixerManager || !_timerManager)
+		return;
+	_audioOutputOpened = true;
+	SdlMixerManager *sdlMixer = dynamic_cast<SdlMixerManager *>(_mixerManager);
+	if (!sdlMixer || sdlMixer->openAudio())
+		return;
+	NullMixerManager *nullMixer = new NullMixerManager(SDL_GetTicks);
+	nullMixer->takeOver(sdlMixer->releaseMixer());
+	delete sdlMixer;
+	_mixerManager = nullMixer;
+	nullMixer->startTimer(_timerManager);
 }
 
 void OSystem_SDL::initSDL() {

@@ -36,6 +36,8 @@ public:
 	void engineDone() override;
 	// The audio device, then the timer thread.
 	void stopThreads() override;
+	// The first transaction makes the window and its renderer; the audio device opens after it.
+	TransactionError endGFXTransaction() override;
 
 	bool hasFeature(Feature f) override;
 	void setFeatureState(Feature f, bool enable) override;
@@ -113,6 +115,8 @@ protected:
 	// The exit confirmation that the event manager asks; the terminal's until the GUI's exists.
 	virtual ExitConfirmation *getExitConfirmation();
 	virtual AudioCDManager *createAudioCDManager();
+	// Opens the mixer's device once; when it fails, the silent output takes the mixer over.
+	void openAudioOutput();
 	// The stream of the log file, or null when there is none; sets _logFilePath.
 	virtual Common::WriteStream *createLogFile();
 	virtual uint getSystemDoubleClickTime() const { return 0; }
@@ -145,6 +149,8 @@ protected:
 	mutable Common::Array<int32> _antiAliasLevels;
 	mutable bool _antiAliasDetected;
 	bool _openGLMissingWarned;
+	// Set once the audio device was opened, or could no longer be.
+	bool _audioOutputOpened;
 };
 
 #endif

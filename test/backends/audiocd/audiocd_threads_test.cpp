@@ -64,6 +64,7 @@ TEST_F(AudioCDThreads, StreamsStopAndOverlapWhilePlaying) {
 	SdlMixerManager mixer;
 	mixer.init();
 	ASSERT_NE(mixer.getMixer(), nullptr);
+	ASSERT_TRUE(mixer.openAudio());
 	{
 		LinuxAudioCDManager cd(FakeDrive::calls(), mixer.getMixer(), &timer);
 		ASSERT_TRUE(cd.open());

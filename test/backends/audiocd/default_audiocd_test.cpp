@@ -240,6 +240,7 @@ TEST_F(DefaultAudioCDTest, ATrackRangePlaysThroughTheDiskDevice) {
 		SdlMixerManager manager;
 		manager.init();
 		ASSERT_NE(manager.getMixer(), nullptr);
+		ASSERT_TRUE(manager.openAudio());
 		DefaultAudioCDManager sdlCD(manager.getMixer());
 		// Silence beside the track, watched: once it was taken, the track played out.
 		const size_t watch = 6 * 44100 * 2;

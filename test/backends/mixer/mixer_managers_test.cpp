@@ -149,25 +149,27 @@ protected:
 	void startAudio() override {}
 };
 
-TEST_F(MixerManagerTest, ADeviceOfAnotherLayoutIsReopenedForSdlToConvert) {
+// SDL converts to what is asked, whatever the device: the mixer is made at the asked rate and
+// layout before the device opens, and the device is opened once.
+TEST_F(MixerManagerTest, TheDeviceIsOpenedOnceForSdlToConvertToTheMixersLayout) {
 	const struct {
 		int channels;
 		Uint16 format;
-		bool reopened;
-	} cases[] = {{2, AUDIO_S16SYS, false},
-	             {1, AUDIO_S16SYS, false},
-	             {6, AUDIO_S16SYS, true},
-	             {0, AUDIO_S16SYS, true},
-	             {2, AUDIO_F32SYS, true}};
+	} cases[] = {{2, AUDIO_S16SYS}, {1, AUDIO_S16SYS}, {6, AUDIO_S16SYS}, {0, AUDIO_S16SYS}, {2, AUDIO_F32SYS}};
 	for (const auto &c : cases) {
+		_log.clear();
 		OfferingMixer manager;
 		manager.offeredChannels = c.channels;
 		manager.offeredFormat = c.format;
 		manager.init();
 		ASSERT_NE(manager.getMixer(), nullptr) << c.channels;
-		EXPECT_EQ(manager.askedWithOut, c.reopened ? std::vector<bool>({true, false}) : std::vector<bool>({true}))
-		    << c.channels;
-		EXPECT_EQ(manager.getMixer()->getOutputStereo(), c.reopened || c.channels == 2) << c.channels;
+		EXPECT_TRUE(manager.askedWithOut.empty()) << "not opened by init";
+		EXPECT_EQ(manager.getMixer()->getOutputRate(), 44100u);
+		EXPECT_TRUE(manager.getMixer()->getOutputStereo());
+		EXPECT_TRUE(manager.openAudio());
+		EXPECT_TRUE(manager.openAudio()) << "already open";
+		EXPECT_EQ(manager.askedWithOut, std::vector<bool>({false})) << c.channels;
+		EXPECT_TRUE(_log.warnings().empty()) << c.channels;
 	}
 }
 
@@ -217,6 +219,7 @@ void playToDisk(const std::string &file) {
 		SdlMixerManager manager;
 		manager.init();
 		ASSERT_NE(manager.getMixer(), nullptr);
+		ASSERT_TRUE(manager.openAudio());
 		const int rate = manager.getMixer()->getOutputRate();
 		WatchedStream *stream = new WatchedStream(leftTone(rate), rate, true, rate);
 		Audio::SoundHandle handle;

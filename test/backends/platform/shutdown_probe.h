@@ -85,6 +85,10 @@ public:
 		g_system = system;
 		system->init();
 		system->initBackend();
+		// The main routine's first graphics set-up, after which the audio device opens.
+		system->beginGFXTransaction();
+		system->initSize(320, 200);
+		system->endGFXTransaction();
 		_mixer = system->getMixer();
 		for (Audio::SoundHandle &handle : _handles)
 			_mixer->playStream(Audio::Mixer::kSFXSoundType, &handle, new EndlessSound(_mixes, _callbacks));

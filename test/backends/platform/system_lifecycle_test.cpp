@@ -13,6 +13,7 @@
 #include "backends/saves/posix/posix-saves.h"
 #include "backends/timer/sdl/sdl-timer.h"
 #include "backends/watched_stream.h"
+#include "support/outside_tool.h"
 
 #include "common/config-manager.h"
 #include "common/events.h"
@@ -108,6 +109,13 @@ public:
 		return s;
 	}
 	MixerManager *mixerManager() { return _mixerManager; }
+	bool hasRenderer() const { return _window->getSDLWindow() && SDL_GetRenderer(_window->getSDLWindow()); }
+	// The main routine's first graphics set-up, in short.
+	void firstGraphicsSetup() {
+		beginGFXTransaction();
+		initSize(320, 200);
+		endGFXTransaction();
+	}
 
 protected:
 	Common::WriteStream *createLogFile() override {
@@ -197,6 +205,54 @@ TEST_F(SystemLifecycleTest, AMissingAudioDriverInstallsTheNullMixerAndTheTimerDr
 	system->getMixer()->stopHandle(handle);
 	system->destroy();
 	delete sound;
+}
+
+// The device's thread reads SDL's hints as it starts, which the renderer's making changes: the
+// device opens only once the first graphics set-up has made the window and its renderer.
+TEST_F(SystemLifecycleTest, TheAudioDeviceOpensAfterTheFirstGraphicsSetUpAtTheRateAskedFor) {
+	TestSupport::TempFile file("", ".raw");
+	setenv("SDL_AUDIODRIVER", "disk", 1);
+	setenv("SDL_DISKAUDIOFILE", file.path().c_str(), 1);
+	ProbeSystem *system = start();
+	system->initBackend();
+	ASSERT_NE(system->getMixer(), nullptr);
+	EXPECT_FALSE(system->mixerManager()->isNullDevice());
+	EXPECT_EQ(system->getMixer()->getOutputRate(), 44100u) << "known before the device opens";
+	EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_STOPPED) << "no device before the window";
+	EXPECT_FALSE(system->hasRenderer());
+	system->firstGraphicsSetup();
+	EXPECT_TRUE(system->hasRenderer());
+	EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_PLAYING);
+	system->destroy();
+	setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+// A device that cannot be opened once the mixer exists: the mixer that its users hold plays
+// on, at its rate, pulled by the timer.
+TEST_F(SystemLifecycleTest, ADeviceThatFailsToOpenLeavesTheMixerToTheTimer) {
+	setenv("SDL_AUDIODRIVER", "disk", 1);
+	setenv("SDL_DISKAUDIOFILE", _tree.path("no/such/folder/out.raw").c_str(), 1);
+	ProbeSystem *system = start();
+	system->initBackend();
+	Audio::Mixer *mixer = system->getMixer();
+	ASSERT_NE(mixer, nullptr);
+	system->firstGraphicsSetup();
+	setenv("SDL_AUDIODRIVER", "dummy", 1);
+	ASSERT_TRUE(system->mixerManager()->isNullDevice());
+	EXPECT_EQ(system->getMixer(), mixer);
+	EXPECT_EQ(mixer->getOutputRate(), 44100u);
+	// 0.1 s at 44100 Hz.
+	TestSupport::WatchedStream *sound =
+	    new TestSupport::WatchedStream(std::vector<int16_t>(8820, 100), 44100, true, 8820);
+	Audio::SoundHandle handle;
+	mixer->playStream(Audio::Mixer::kPlainSoundType, &handle, sound, -1, Audio::Mixer::kMaxChannelVolume, 0,
+	                  DisposeAfterUse::NO, false, false);
+	EXPECT_TRUE(sound->waitUntilReached());
+	mixer->stopHandle(handle);
+	system->destroy();
+	delete sound;
+	EXPECT_THAT(_tree.read("home/.cache/vantrel/logs/vantrel.log"),
+	            HasSubstr("WARNING: Could not open audio device: "));
 }
 
 TEST_F(SystemLifecycleTest, LogFileHoldsBannerStampedLinesAndClosingLineUnderAFakeClock) {
