@@ -79,6 +79,15 @@ void ThemeEngine::setBaseResolution(int16 width, int16 height, float scale) {
 }
 
 bool ThemeEngine::init() {
+	initSurfaces();
+	if (!_themeArchive && !_themeFile.empty())
+		openThemeArchive();
+
+	loadTheme(_themeFile.empty() ? _themeId : _themeFile.toString('/'));
+	return _initOk ? _themeOk : false;
+}
+
+void ThemeEngine::initSurfaces() {
 	_initOk = false;
 	_overlayFormat = _system->getOverlayFormat();
 	setGraphicsMode(_graphicsMode);
@@ -87,12 +96,33 @@ bool ThemeEngine::init() {
 	Graphics::FontManager &fonts = FontMan;
 	_font = fonts.getFontByUsage(_screen.w > 399 && _screen.h > 299 ? Graphics::FontManager::kUsageBigGUI
 	                                                                : Graphics::FontManager::kUsageGUI);
+}
 
-	if (!_themeArchive && !_themeFile.empty())
-		openThemeArchive();
-
-	loadTheme(_themeFile.empty() ? _themeId : _themeFile.toString('/'));
-	return _initOk ? _themeOk : false;
+bool ThemeEngine::initFrom(const ThemeEngine &loaded) {
+	assert(loaded._themeId == _themeId && loaded._themeOk);
+	initSurfaces();
+	if (_themeOk)
+		unloadTheme();
+	for (int i = 0; i < kDrawDataMAX; ++i)
+		_widgets[i] = loaded._widgets[i] ? new WidgetDrawData(*loaded._widgets[i]) : nullptr;
+	// The fonts are the font manager's, shared by both engines.
+	for (int i = 0; i < kTextDataMAX; ++i) {
+		delete _texts[i];
+		_texts[i] = loaded._texts[i] ? new TextDrawData(*loaded._texts[i]) : nullptr;
+	}
+	for (int i = 0; i < kTextColorMAX; ++i)
+		_textColors[i] = loaded._textColors[i] ? new TextColorData(*loaded._textColors[i]) : nullptr;
+	_langExtraFonts = loaded._langExtraFonts;
+	// Nothing draws into a bitmap or cursor after loading: the surfaces are shared.
+	_bitmaps = loaded._bitmaps;
+	for (int i = 0; i < 2; ++i)
+		_cursors[i] = loaded._cursors[i];
+	_useCursor = loaded._useCursor;
+	_themeEval->copyFrom(*loaded._themeEval);
+	_themeName = loaded._themeName;
+	_missingColorWarned = 0;
+	_themeOk = true;
+	return _initOk;
 }
 
 void ThemeEngine::setGraphicsMode(GraphicsMode mode) {

@@ -283,6 +283,9 @@ public:
 	void setBaseResolution(int16 width, int16 height, float scale);
 	// True when both surfaces exist and the theme loaded.
 	bool init();
+	// As init, with the theme that loaded, an engine of the same theme and base resolution
+	// whose init succeeded, holds copied instead of read again.
+	bool initFrom(const ThemeEngine &loaded);
 	// After a screen change: surfaces, renderer and theme again at the overlay's size.
 	void refresh();
 	void enable();
@@ -439,6 +442,8 @@ private:
 	// The active theme cursor (with its palette) pushed on the cursor stack, or put in place of
 	// its top.
 	void passActiveCursor(bool push);
+	// The surfaces, renderer and font of init; the theme is left as it is.
+	void initSurfaces();
 	void openThemeArchive();
 	// The extents of every entry and the restore margins of their parents.
 	void calcDrawDataExtents(const Common::String &themeId);

@@ -218,4 +218,14 @@ void ThemeEval::reset() {
 	_error.clear();
 }
 
+void ThemeEval::copyFrom(const ThemeEval &other) {
+	assert(other._curLayout.empty());
+	reset();
+	_vars = other._vars;
+	_scaleFactor = other._scaleFactor;
+	_error = other._error;
+	for (LayoutsMap::const_iterator it = other._layouts.begin(); it != other._layouts.end(); ++it)
+		_layouts[it->_key] = it->_value->cloneTree();
+}
+
 } // namespace GUI

@@ -70,6 +70,8 @@ public:
 
 	// Forgets the theme: its variables and trees; the built-in variables and the scale stay.
 	void reset();
+	// The variables, trees and scale of a finished theme in place of this one's.
+	void copyFrom(const ThemeEval &other);
 
 	// The first building step refused since the last call, or empty; cleared by the call.
 	Common::String takeError();
@@ -79,7 +81,8 @@ public:
 
 private:
 	typedef Common::HashMap<Common::String, int> VariablesMap;
-	typedef Common::HashMap<Common::String, ThemeLayout *> LayoutsMap;
+	// Every tree is a dialog's main layout.
+	typedef Common::HashMap<Common::String, ThemeLayoutMain *> LayoutsMap;
 
 	void buildBuiltinVars();
 	// Takes node under the innermost open layout; a refused node is kept aside until the next

@@ -144,6 +144,16 @@ ThemeLayoutMain::ThemeLayoutMain(const Common::String &name, const Common::Strin
 	_x = _y = -1;
 }
 
+ThemeLayoutMain *ThemeLayoutMain::cloneTree() const {
+	ThemeLayoutMain *clone = new ThemeLayoutMain(_name, _overlays, _defaultW, _defaultH, _inset);
+	copyBaseTo(clone);
+	clone->_defaultX = _defaultX;
+	clone->_defaultY = _defaultY;
+	for (uint i = 0; i < _children.size(); ++i)
+		clone->_children.push_back(_children[i]->makeClone(clone));
+	return clone;
+}
+
 void ThemeLayoutMain::resetLayout() {
 	ThemeLayout::resetLayout();
 	_x = _defaultX;

@@ -111,6 +111,8 @@ public:
 
 	const Common::String &getOverlays() const { return _overlays; }
 	int32 getInset() const { return _inset; }
+	// A copy of the whole tree, a root of its own.
+	ThemeLayoutMain *cloneTree() const;
 
 private:
 	int16 _defaultX, _defaultY;

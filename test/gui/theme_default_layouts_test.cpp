@@ -7,6 +7,7 @@
 #include "gui/support/theme_test_kit.h"
 #include "gui/theme-default-layouts.h"
 #include "gui/theme-eval.h"
+#include "gui/theme-parser.h"
 #include "support/outside_tool.h"
 
 #include <gmock/gmock.h>
@@ -375,6 +376,50 @@ TEST_F(BuiltinLayoutsTest, EveryTreeEqualsItsNotationLine) {
 			EXPECT_THAT(mismatches(*engine->getEvaluator(), large), IsEmpty())
 			    << (large ? "large" : "small") << " at scale " << scale;
 		}
+	}
+}
+
+// An engine started from a copy of a loaded one holds the same theme without reading it again,
+// and owns it: what is read into or dropped from the copy leaves the loaded engine as it was.
+TEST_F(BuiltinLayoutsTest, AnEngineStartedFromALoadedOneHoldsTheSameThemeApart) {
+	// Each entry's steps, text data and colour.
+	const auto drawData = [](const ThemeEngine &engine) {
+		std::vector<std::string> out;
+		for (int dd = 0; dd < GUI::kDrawDataMAX; ++dd) {
+			const GUI::WidgetDrawData *d = engine.getDrawData((GUI::DrawData)dd);
+			std::string line = d ? std::to_string(d->_steps.size()) : "-";
+			if (d) {
+				for (const Graphics::DrawStep &step : d->_steps)
+					line += " " + std::to_string(step.fgColor.r) + "," + std::to_string(step.radius);
+				line += " t" + std::to_string(d->_textDataId) + " c" + std::to_string(d->_textColorId);
+			}
+			out.push_back(line);
+		}
+		return out;
+	};
+	for (const bool large : {true, false}) {
+		SCOPED_TRACE(large ? "large" : "small");
+		TestSupport::ThemeRig rig(Graphics::PixelFormat::createFormatRGB565(), 640, large ? 480 : 200);
+		ThemeEngine *loaded = load(rig, 640, large ? 480 : 200, 2.0f);
+		ASSERT_TRUE(loaded);
+		const std::vector<std::string> entries = drawData(*loaded);
+		{
+			ThemeEngine copy("builtin", ThemeEngine::kGfxStandard);
+			copy.setBaseResolution(640, large ? 480 : 200, 2.0f);
+			ASSERT_TRUE(copy.initFrom(*loaded));
+			EXPECT_THAT(mismatches(*copy.getEvaluator(), large), IsEmpty());
+			EXPECT_EQ(drawData(copy), entries);
+
+			const std::string text = TestSupport::renderInfo(TestSupport::syntheticDrawData());
+			GUI::ThemeParser &parser = *copy.getParser();
+			ASSERT_TRUE(parser.loadBuffer((const byte *)text.data(), (uint32)text.size()));
+			EXPECT_TRUE(parser.parse());
+			parser.close();
+			EXPECT_NE(drawData(copy), entries);
+			copy.getEvaluator()->reset();
+		}
+		EXPECT_THAT(mismatches(*loaded->getEvaluator(), large), IsEmpty());
+		EXPECT_EQ(drawData(*loaded), entries);
 	}
 }
 
