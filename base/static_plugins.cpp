@@ -3,6 +3,7 @@
 // are not available when asked to work (the scalers' placeholders are the scaler list's; the
 // sound chips' are here, until their drivers come).
 #include "audio/adlib.h"
+#include "audio/cms.h"
 #include "audio/fmopl.h"
 #include "audio/musicplugin.h"
 #include "audio/null.h"
@@ -130,7 +131,7 @@ MusicPluginObject *(*const kMusicPlugins[])() = {
     create<AdLibEmuMusicPlugin>,                                                            // "adlib"
     create<PCSpeakerMusicPlugin>,                                                           // "pcspk"
     create<PCjrMusicPlugin>,                                                                // "pcjr"
-    PLACEHOLDER("Creative Music System emulator", "cms", MT_CMS, true),                     // "cms"
+    create<CMSMusicPlugin>,                                                                 // "cms"
     PLACEHOLDER("C64 Audio emulator", "C64", MT_C64, true),                                 // "C64"
     PLACEHOLDER("Amiga Audio emulator", "amiga", MT_AMIGA, true),                           // "amiga"
     PLACEHOLDER("Apple II GS emulator (NOT IMPLEMENTED)", "appleIIgs", MT_APPLEIIGS, true), // "appleIIgs"
