@@ -1,17 +1,15 @@
 #include "audio/softsynth/cms.h"
 
 #include "support/audio/chip_system.h"
+#include "support/audio/sox_frequency.h"
 #include "support/outside_tool.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -146,24 +144,9 @@ TEST(CMSChip, SoxHearsTheToneAtItsFrequency) {
 	std::unique_ptr<CMS::CMS> card = makeCard();
 	tone(*card, 3, 128);
 	const std::vector<int16> out = render(*card, kRate);
-	char path[] = "/tmp/vantrel-cms-XXXXXX";
-	const int fd = mkstemp(path);
-	ASSERT_GE(fd, 0);
-	close(fd);
-	std::ofstream(path, std::ios::binary).write((const char *)out.data(), (std::streamsize)(out.size() * 2));
 	const double expected = 7159090.0 * 8 / (512.0 * 383);
-	// Band-passed to its fundamental first (the wave stands above 0): sox's estimate is meant
-	// for a sine.
-	const std::string cmd = std::string("sox -t raw -r 44100 -e signed -b 16 -c 2 ") + path +
-	                        " -n remix 1 highpass 20 sinc -" + std::to_string((int)(expected * 1.5)) + " stat 2>&1";
-	FILE *p = popen(cmd.c_str(), "r");
-	ASSERT_NE(p, nullptr);
-	char line[256];
-	double measured = -1;
-	while (fgets(line, sizeof(line), p))
-		sscanf(line, "Rough frequency: %lf", &measured);
-	pclose(p);
-	unlink(path);
+	const double measured = TestSupport::soxRoughFrequency(
+	    out, kRate, 2, "remix 1 highpass 20 sinc -" + std::to_string((int)(expected * 1.5)));
 	EXPECT_NEAR(measured, expected, expected * 0.01);
 }
 

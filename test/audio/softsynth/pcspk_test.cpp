@@ -1,16 +1,13 @@
 #include "audio/softsynth/pcspk.h"
 
 #include "support/audio/chip_system.h"
+#include "support/audio/sox_frequency.h"
 #include "support/outside_tool.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -144,22 +141,8 @@ TEST(PCSpeakerStream, SoxHearsTheRequestedFrequency) {
 		PCSpeakerStream s(44100);
 		s.play(PCSpeaker::kWaveFormSquare, freq, 1000, 100);
 		const std::vector<int16> out = read(s, 44100);
-		char path[] = "/tmp/vantrel-pcspk-XXXXXX";
-		const int fd = mkstemp(path);
-		ASSERT_GE(fd, 0);
-		close(fd);
-		std::ofstream(path, std::ios::binary).write((const char *)out.data(), (std::streamsize)(out.size() * 2));
-		// Low-passed to its fundamental first: sox's estimate is meant for a sine.
-		const std::string cmd = std::string("sox -t raw -r 44100 -e signed -b 16 -c 1 ") + path + " -n sinc -" +
-		                        std::to_string(freq * 3 / 2) + " stat 2>&1";
-		FILE *p = popen(cmd.c_str(), "r");
-		ASSERT_NE(p, nullptr);
-		char line[256];
-		double measured = -1;
-		while (fgets(line, sizeof(line), p))
-			sscanf(line, "Rough frequency: %lf", &measured);
-		pclose(p);
-		unlink(path);
+		const double measured =
+		    TestSupport::soxRoughFrequency(out, 44100, 1, "sinc -" + std::to_string(freq * 3 / 2));
 		// The period is whole samples: 44100 / freq rounded down, one more sample a cycle.
 		const double rendered = 44100.0 / (44100 / freq + 1);
 		EXPECT_NEAR(measured, rendered, rendered * 0.01) << freq;
