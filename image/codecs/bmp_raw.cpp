@@ -2,13 +2,14 @@
 
 #include "common/textconsole.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace Image {
 
 BitmapRawDecoder::BitmapRawDecoder(int width, int height, int bitsPerPixel, bool ignoreAlpha, bool flip)
     : _width(width), _height(height), _bitsPerPixel(bitsPerPixel), _ignoreAlpha(ignoreAlpha), _flip(flip),
-      _usable(false) {
+      _usable(false), _blank(false) {
 	// Even an empty surface tells its caller the codec's format.
 	_surface.format = getPixelFormat();
 	// Outside data chooses the depth and size: what cannot be decoded gives a warning and an
@@ -22,7 +23,17 @@ BitmapRawDecoder::BitmapRawDecoder(int width, int height, int bitsPerPixel, bool
 		return;
 	}
 	_usable = true;
-	_surface.create((int16)width, (int16)height, getPixelFormat());
+	// Left undefined until the first frame: a whole frame writes every byte, and what a short
+	// first frame leaves is cleared then.
+	_surface.format = getPixelFormat();
+	_surface.w = (int16)width;
+	_surface.h = (int16)height;
+	_surface.pitch = (int16)(width * _surface.format.bytesPerPixel);
+	if (width && height) {
+		_surface.pixels = malloc((size_t)_surface.pitch * height);
+		assert(_surface.pixels);
+	}
+	_blank = true;
 }
 
 BitmapRawDecoder::~BitmapRawDecoder() {
@@ -60,11 +71,38 @@ Graphics::PixelFormat BitmapRawDecoder::getPixelFormat() const {
 const Graphics::Surface *BitmapRawDecoder::decodeFrame(Common::SeekableReadStream &stream) {
 	if (!_usable || !_surface.pixels)
 		return &_surface;
-	_bytes.load(stream);
 	const int bytesPerPixel = getPixelFormat().bytesPerPixel;
 	byte *pixels = (byte *)_surface.pixels;
 	const int pitch = _surface.pitch;
 
+	if (_bitsPerPixel >= 8) {
+		// Whole bytes a pixel: each row goes from the stream into the surface, copied once.
+		const int rowBytes = _width * bytesPerPixel;
+		const int padding = (rowBytes % 4) ? 4 - (rowBytes % 4) : 0;
+		const bool topFirst = _bitsPerPixel == 8 && _flip;
+		for (int i = 0; i < _height; ++i) {
+			const int y = topFirst ? i : _height - 1 - i;
+			byte *row = pixels + (ptrdiff_t)y * pitch;
+			const uint32 got = stream.read(row, (uint32)rowBytes);
+			if (got != (uint32)rowBytes) {
+				stream.seek(0, SEEK_CUR); // a short frame leaves the stream at its end, as the others do
+				if (_blank) {
+					memset(row + got, 0, rowBytes - got);
+					for (int j = i + 1; j < _height; ++j)
+						memset(pixels + (ptrdiff_t)(topFirst ? j : _height - 1 - j) * pitch, 0, rowBytes);
+				}
+				break;
+			}
+			stream.skip(padding);
+		}
+		_blank = false;
+		return &_surface;
+	}
+	if (_blank) {
+		memset(pixels, 0, (size_t)pitch * _height);
+		_blank = false;
+	}
+	_bytes.load(stream);
 	if (_bitsPerPixel == 1) {
 		const int dataBytes = (_width + 7) / 8;
 		// One-bit rows are padded to 2 bytes, not 4, and a set bit is index 15.
@@ -82,7 +120,7 @@ const Graphics::Surface *BitmapRawDecoder::decodeFrame(Common::SeekableReadStrea
 			}
 			_bytes.skip(padding);
 		}
-	} else if (_bitsPerPixel == 4) {
+	} else {
 		const int dataBytes = (_width + 1) / 2;
 		const int padding = (dataBytes % 4) ? 4 - (dataBytes % 4) : 0;
 		for (int y = _height - 1; y >= 0; --y) {
@@ -93,15 +131,6 @@ const Graphics::Surface *BitmapRawDecoder::decodeFrame(Common::SeekableReadStrea
 				if (i * 2 + 1 < _width)
 					row[i * 2 + 1] = b & 0x0F;
 			}
-			_bytes.skip(padding);
-		}
-	} else {
-		const int rowBytes = _width * bytesPerPixel;
-		const int padding = (rowBytes % 4) ? 4 - (rowBytes % 4) : 0;
-		const bool topFirst = _bitsPerPixel == 8 && _flip;
-		for (int i = 0; i < _height; ++i) {
-			const int y = topFirst ? i : _height - 1 - i;
-			_bytes.read(pixels + (ptrdiff_t)y * pitch, (uint32)rowBytes);
 			_bytes.skip(padding);
 		}
 	}

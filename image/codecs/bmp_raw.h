@@ -28,6 +28,7 @@ private:
 	bool _ignoreAlpha;
 	bool _flip; // 8-bit rows only: the top row comes first
 	bool _usable;
+	bool _blank; // no frame has defined the pixels yet
 	FrameBytes _bytes;
 };
 

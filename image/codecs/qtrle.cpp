@@ -77,14 +77,28 @@ template<int kBytes>
 struct TrueColorMode {
 	enum { U = 1, B = kBytes };
 	byte *pixels;
+	// The caller has checked that the bytes are there.
 	void copy(FrameBytes::Cursor &bytes, int64 p, int count, int64, int) {
-		bytes.read(pixels + p * kBytes, (uint32)count * kBytes);
+		memcpy(pixels + p * kBytes, bytes.current(), (size_t)count * kBytes);
+		bytes.at += (size_t)count * kBytes;
 	}
 	void run(FrameBytes::Cursor &bytes, int64 p, int count, int64, int) {
-		byte unit[kBytes];
-		bytes.read(unit, kBytes);
+		const byte *unit = bytes.current();
+		bytes.at += kBytes;
 		byte *dst = pixels + p * kBytes;
-		for (int i = 0; i < count; ++i, dst += kBytes)
+		byte *const end = dst + (size_t)count * kBytes;
+		if (kBytes == 3 && count >= 3) {
+			// Sixteen, then eight bytes of the repeating pattern a store, moving five, then two
+			// pixels on: no store passes the run's end.
+			byte pattern[16];
+			for (int i = 0; i < 16; ++i)
+				pattern[i] = unit[i % 3];
+			for (; end - dst >= 16; dst += 15)
+				memcpy(dst, pattern, 16);
+			for (; end - dst >= 8; dst += 6)
+				memcpy(dst, pattern, 8);
+		}
+		for (; dst < end; dst += kBytes)
 			memcpy(dst, unit, kBytes);
 	}
 };

@@ -96,6 +96,12 @@ TEST(BitmapRaw, AShortFrameLeavesThePreviousPixels) {
 	decode(codec, {1, 1, 1, 1, 2, 2, 2, 2});
 	// Only the bottom row and half of the top one arrive.
 	EXPECT_THAT(rows(decode(codec, {3, 3, 3, 3, 4, 4})), ElementsAre("04040202", "03030303"));
+
+	// What a short first frame leaves is black, bottom-up and top-first alike.
+	Image::BitmapRawDecoder bottomUp(4, 3, 8), topFirst(4, 3, 8, false, true), wide(1, 2, 24);
+	EXPECT_THAT(rows(decode(bottomUp, {5, 5, 5, 5, 6})), ElementsAre("00000000", "06000000", "05050505"));
+	EXPECT_THAT(rows(decode(topFirst, {5, 5, 5, 5, 6})), ElementsAre("05050505", "06000000", "00000000"));
+	EXPECT_THAT(rows(decode(wide, {}), 3, 2), ElementsAre("000000", "000000"));
 }
 
 TEST(BitmapRaw, HeightZeroReadsNothing) {

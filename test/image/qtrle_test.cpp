@@ -63,6 +63,30 @@ TEST(QTRLE, UnitsOfEveryDepth) {
 	}
 }
 
+TEST(QTRLE, ATrueColourRunOfAnyLengthFillsJustItsPixels) {
+	// Runs are filled several pixels a store: none may reach past its last pixel.
+	const int width = 140;
+	for (int count = 2; count <= 128; ++count) { // -1 would end the line
+		Image::QTRLEDecoder codec(width, 1, 24);
+		Bytes background = {1};
+		for (int left = width; left > 0; left -= 127) {
+			const int n = left < 127 ? left : 127;
+			background.push_back((byte)n);
+			for (int i = 0; i < n; ++i)
+				background.insert(background.end(), {(byte)i, (byte)(i + 1), (byte)(i + 2)});
+		}
+		background.push_back(0xFF);
+		const std::vector<std::string> before = rows(decode(codec, frame(background)), width * 3, 1);
+		// Skip to pixel 3, then the run.
+		const std::vector<std::string> after =
+		    rows(decode(codec, frame({4, (byte)(256 - count), 0xA1, 0xB2, 0xC3, 0xFF})), width * 3, 1);
+		std::string expected = before[0];
+		for (int i = 0; i < count; ++i)
+			expected.replace((3 + i) * 6, 6, "a1b2c3");
+		ASSERT_EQ(after[0], expected) << "a run of " << count;
+	}
+}
+
 TEST(QTRLE, ALineRangeUpdatesOnlyItsLines) {
 	TestSupport::LogCapture log;
 	Image::QTRLEDecoder codec(10, 4, 8);
