@@ -163,4 +163,10 @@ int EmulatedChip::readBuffer(int16 *buffer, const int numSamples) {
 	return numSamples;
 }
 
+ChipSlot::ChipSlot(bool &taken, const char *whenTaken) : _taken(taken) {
+	if (_taken)
+		error("%s", whenTaken);
+	_taken = true;
+}
+
 } // namespace Audio

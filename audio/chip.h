@@ -89,6 +89,18 @@ private:
 	SoundHandle _soundHandle;   // the mixer channel that plays the chip
 };
 
+// Holds the one place of a kind of chip for its owner's life: a second one is fatal.
+class ChipSlot {
+public:
+	ChipSlot(bool &taken, const char *whenTaken);
+	~ChipSlot() { _taken = false; }
+	ChipSlot(const ChipSlot &) = delete;
+	ChipSlot &operator=(const ChipSlot &) = delete;
+
+private:
+	bool &_taken;
+};
+
 } // namespace Audio
 
 #endif

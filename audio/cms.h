@@ -24,6 +24,7 @@ public:
 
 private:
 	static bool _instanceExists;
+	Audio::ChipSlot _slot;
 };
 
 class Config {

@@ -9,15 +9,9 @@ namespace CMS {
 
 bool CMS::_instanceExists = false;
 
-CMS::CMS() {
-	if (_instanceExists)
-		error("There are multiple CMS output instances running.");
-	_instanceExists = true;
-}
+CMS::CMS() : _slot(_instanceExists, "There are multiple CMS output instances running.") {}
 
-CMS::~CMS() {
-	_instanceExists = false;
-}
+CMS::~CMS() {}
 
 CMS *Config::create() {
 	return new DOSBoxCMS();
