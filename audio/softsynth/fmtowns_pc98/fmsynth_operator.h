@@ -1,0 +1,89 @@
+#ifndef AUDIO_SOFTSYNTH_FMTOWNS_PC98_FMSYNTH_OPERATOR_H
+#define AUDIO_SOFTSYNTH_FMTOWNS_PC98_FMSYNTH_OPERATOR_H
+
+#include "audio/softsynth/fmtowns_pc98/fmsynth_tables.h"
+
+// One FM operator: a sine oscillator read as a log attenuation, with its envelope.
+class TownsPC98_FmSynthOperator {
+public:
+	enum EnvelopeState { kIdle = 0, kAttack = 1, kDecay = 2, kSustain = 3, kRelease = 4 };
+
+	TownsPC98_FmSynthOperator(const TownsPC98_FmSynthTables &tables, int rateShift);
+
+	void reset();
+	void keyOn();
+	void keyOff();
+
+	// Frequency register bytes; the low byte applies the latched high byte and clears it.
+	void frequencyHigh(uint8 value) { _frequencyLatch = (uint16)((value & 0x3F) << 8); }
+	void frequencyLow(uint8 value);
+
+	void detuneMultiple(uint8 value);
+	void totalLevel(uint8 value) { _totalLevel = (value & 0x7F) << 3; }
+	// Answers true when the key-scale shift changed, so the channel must recalculate.
+	bool keyScaleAttack(uint8 value);
+	void decayRate(uint8 value);
+	void sustainRate(uint8 value);
+	void sustainLevelRelease(uint8 value);
+	void ssgEnvelope(uint8 value);
+	void feedbackLevel(int fb) { _feedbackShift = fb ? fb + 6 : 0; }
+
+	// Phase increment and key scaling from the current frequency and detune.
+	void recalculate();
+
+	// One internal sample. S1 passes its feedback pair and hands on last sample's output.
+	void generate(int32 modulation, int32 *feedback, int32 *destination);
+
+	int envelopeState() const { return _state; }
+	int32 envelopeLevel() const { return _level; }
+	bool isKeyOn() const { return _key; }
+	uint8 keyCode() const { return _keyCode; }
+	uint32 phaseIncrement() const { return _phaseIncrement; }
+
+private:
+	struct RateEntry {
+		uint8 index;
+		uint8 shift;
+	};
+
+	void recalculateRates();
+	RateEntry rateFor(int n) const;
+	RateEntry attackEntry() const;
+	void envelopeTick();
+	// Runs one state's rule at the current tick; attack may run the next state's rule too.
+	void runState();
+	void enterAfterAttack() { _state = _sustainLevel ? kDecay : kSustain; }
+	bool ssgOn() const { return (_ssgMode & 8) != 0; }
+
+	const TownsPC98_FmSynthTables &_tables;
+
+	int _state = kIdle;
+	bool _key = false;
+	int _feedbackShift = 0;
+	int _multiple = 1;
+	int32 _totalLevel = 1016;
+	uint8 _keyScaleShift = 3;
+	uint8 _keyScaleValue = 0;
+	int _attackRate = 0;
+	int _decayRate = 0;
+	int _sustainRate = 0;
+	int _releaseRate = 0;
+	int _ssgMode = 0;
+	uint32 _tickCount = 0;
+	int32 _sustainLevel = 0;
+	uint8 _amplitudeModulation = 0; // kept, no effect
+	uint32 _phaseBase = 0;
+	uint16 _frequencyLatch = 0;
+	uint8 _keyCode = 0;
+	uint32 _phase = 0;
+	uint32 _phaseIncrement = 0;
+	int _ssgFlags = 0;
+	uint8 _ssgSpeedShift = 0;
+	const int32 *_detuneRow;
+	const int _tickIncrement;
+	int _tickAccumulator = 0;
+	int32 _level = 1023;
+	RateEntry _attack = {144, 0}, _decay = {144, 0}, _sustain = {144, 0}, _release = {144, 0};
+};
+
+#endif
