@@ -1,11 +1,7 @@
 #include "audio/softsynth/fmtowns_pc98/fmsynth_operator.h"
 
-namespace {
-const int kTickThreshold = 144;
-} // namespace
-
 TownsPC98_FmSynthOperator::TownsPC98_FmSynthOperator(const TownsPC98_FmSynthTables &tables, int rateShift)
-    : _tables(tables), _detuneRow(tables.detune), _tickIncrement(48 >> rateShift) {
+    : _tables(tables), _detuneRow(tables.detune), _ticks(48 >> rateShift, 144) {
 	reset();
 }
 
@@ -187,9 +183,7 @@ void TownsPC98_FmSynthOperator::runState() {
 }
 
 void TownsPC98_FmSynthOperator::envelopeTick() {
-	_tickAccumulator += _tickIncrement;
-	while (_tickAccumulator >= kTickThreshold) {
-		_tickAccumulator -= kTickThreshold;
+	for (int n = _ticks.advance(); n > 0; --n) {
 		++_tickCount;
 		runState();
 	}

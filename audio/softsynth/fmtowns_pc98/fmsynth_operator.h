@@ -2,6 +2,7 @@
 #define AUDIO_SOFTSYNTH_FMTOWNS_PC98_FMSYNTH_OPERATOR_H
 
 #include "audio/softsynth/fmtowns_pc98/fmsynth_tables.h"
+#include "audio/softsynth/fmtowns_pc98/towns_pc98_part.h"
 
 // One FM operator: a sine oscillator read as a log attenuation, with its envelope.
 class TownsPC98_FmSynthOperator {
@@ -80,8 +81,7 @@ private:
 	int _ssgFlags = 0;
 	uint8 _ssgSpeedShift = 0;
 	const int32 *_detuneRow;
-	const int _tickIncrement;
-	int _tickAccumulator = 0;
+	TownsPC98_TickClock _ticks;
 	int32 _level = 1023;
 	RateEntry _attack = {144, 0}, _decay = {144, 0}, _sustain = {144, 0}, _release = {144, 0};
 };

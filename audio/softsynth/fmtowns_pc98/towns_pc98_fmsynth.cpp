@@ -43,6 +43,7 @@ TownsPC98_FmSynth::TownsPC98_FmSynth(Audio::Mixer *mixer, EmuType type)
       _mixer(mixer) {
 	_timers[0].cb = _timers[1].cb = &_timerIdle;
 	std::memset(_registers, 0, sizeof(_registers));
+	_volume.setVolumes(255, 255);
 }
 
 TownsPC98_FmSynth::~TownsPC98_FmSynth() {
@@ -53,6 +54,8 @@ TownsPC98_FmSynth::~TownsPC98_FmSynth() {
 	}
 	Common::StackLock lock(_mutex);
 	_channels.clear();
+	_ssg.reset();
+	_prc.reset();
 	_tables.reset();
 	_renderBuffer.clear();
 }
@@ -69,6 +72,10 @@ bool TownsPC98_FmSynth::init() {
 		for (Channel &c : _channels)
 			for (std::unique_ptr<TownsPC98_FmSynthOperator> &op : c.ops)
 				op.reset(new TownsPC98_FmSynthOperator(*_tables, _rateShift));
+		if (_numSSG)
+			_ssg.reset(new TownsPC98_FmSynthSquareWaveSource(_rateShift));
+		if (_hasPercussion)
+			_prc.reset(new TownsPC98_FmSynthPercussionSource(kPC98RhythmData, kPC98RhythmDataSize, _rateShift));
 		_timers[0].cb = &_timerCbA;
 		_timers[1].cb = &_timerCbB;
 	}
@@ -93,6 +100,10 @@ void TownsPC98_FmSynth::reset() {
 	}
 	std::memset(_registers, 0, sizeof(_registers));
 	writeRegInternal(0, 0x27, 0x30);
+	if (_ssg)
+		_ssg->reset();
+	if (_prc)
+		_prc->reset();
 }
 
 void TownsPC98_FmSynth::writeReg(uint8 part, uint8 regAddress, uint8 value) {
@@ -118,8 +129,14 @@ void TownsPC98_FmSynth::writeRegInternal(uint8 part, uint8 reg, uint8 value) {
 	if (reg < 0x30) {
 		if (part != 0)
 			return;
+		if (reg < 0x10) {
+			if (_ssg)
+				_ssg->writeReg(reg & 0x0F, value);
+			return;
+		}
 		if (reg < 0x20) {
-			// The square-wave and rhythm parts come with the PC-98 types.
+			if (_prc)
+				_prc->writeReg(reg & 0x0F, value);
 			return;
 		}
 		Timer &a = _timers[0];
@@ -276,14 +293,20 @@ void TownsPC98_FmSynth::expireTimer(int t) {
 
 void TownsPC98_FmSynth::setVolumeIntern(int volA, int volB) {
 	Common::StackLock lock(_mutex);
-	_musicVolume = (uint16)std::min(volA, 256);
-	_effectVolume = (uint16)std::min(volB, 256);
+	_volume.setVolumes(volA, volB);
+	if (_ssg)
+		_ssg->setVolumeIntern(volA, volB);
+	if (_prc)
+		_prc->setVolumeIntern(volA, volB);
 }
 
 void TownsPC98_FmSynth::setVolumeChannelMasks(int channelMaskA, int channelMaskB) {
 	Common::StackLock lock(_mutex);
-	_musicMask = (uint32)channelMaskA;
-	_effectMask = (uint32)channelMaskB;
+	_volume.setMasks(channelMaskA, channelMaskB);
+	if (_ssg)
+		_ssg->setVolumeChannelMasks(channelMaskA >> _numChan, channelMaskB >> _numChan);
+	if (_prc)
+		_prc->setVolumeChannelMasks(channelMaskA >> (_numChan + _numSSG), channelMaskB >> (_numChan + _numSSG));
 }
 
 namespace {
@@ -380,6 +403,10 @@ void TownsPC98_FmSynth::renderChunk(int32 *buffer, int length) {
 	std::fill(buffer, buffer + 2 * length, 0);
 	for (int i = 0; i < _numChan; ++i)
 		renderChannel(_channels[i], i, buffer, length);
+	if (_ssg)
+		_ssg->nextTick(buffer, (uint32)length);
+	if (_prc)
+		_prc->nextTick(buffer, (uint32)length);
 	nextTickEx(buffer, (uint32)length);
 }
 
@@ -456,11 +483,7 @@ void TownsPC98_FmSynth::renderChannel(Channel &c, int index, int32 *buffer, int 
 			break;
 		}
 
-		int32 s = (o * 4) / divisor;
-		if (_musicMask & bit)
-			s = s * _musicVolume / 256;
-		if (_effectMask & bit)
-			s = s * _effectVolume / 256;
+		const int32 s = _volume.scale((o * 4) / divisor, bit);
 		if (c.enableLeft)
 			buffer[2 * i] += s;
 		if (c.enableRight)

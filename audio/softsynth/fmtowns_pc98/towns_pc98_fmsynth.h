@@ -4,6 +4,8 @@
 #include "audio/audiostream.h"
 #include "audio/mixer.h"
 #include "audio/softsynth/fmtowns_pc98/fmsynth_operator.h"
+#include "audio/softsynth/fmtowns_pc98/towns_pc98_percussion.h"
+#include "audio/softsynth/fmtowns_pc98/towns_pc98_squarewave.h"
 #include "common/func.h"
 #include "common/mutex.h"
 
@@ -53,6 +55,8 @@ protected:
 	virtual void onTimerB() = 0;
 
 	const TownsPC98_FmSynthOperator &fmOperator(int channel, int op) const { return *_channels[channel].ops[op]; }
+	const TownsPC98_FmSynthSquareWaveSource *squareWave() const { return _ssg.get(); }
+	const TownsPC98_FmSynthPercussionSource *percussion() const { return _prc.get(); }
 
 	Common::Mutex &_mutex;
 	// How often the audio thread holds the lock while rendering, so a timer client can give
@@ -104,6 +108,8 @@ private:
 	bool _counterTaken = false; // the pending sample at _renderPos has already been taken off
 	const float _ratio;
 
+	std::unique_ptr<TownsPC98_FmSynthSquareWaveSource> _ssg;
+	std::unique_ptr<TownsPC98_FmSynthPercussionSource> _prc;
 	std::unique_ptr<TownsPC98_FmSynthTables> _tables;
 	std::vector<Channel> _channels;
 
@@ -112,10 +118,7 @@ private:
 	Common::Functor0Mem<void, TownsPC98_FmSynth> _timerCbB;
 	Timer _timers[2];
 
-	uint32 _musicMask = 0;
-	uint32 _effectMask = 0;
-	uint16 _musicVolume = 255;
-	uint16 _effectVolume = 255;
+	TownsPC98_VolumeControl _volume;
 
 	std::vector<int32> _renderBuffer; // interleaved stereo internal samples
 	int _pending = 0;                 // rendered internal samples not yet emitted

@@ -2,13 +2,27 @@
 # Computes the FM synthesizer's tables from their formulas with numpy and compares them with
 # the program's, which the test writes as little-endian int32 arrays in this order:
 # frequency (4096), detune (256), sine (1024), level (6656), rate index (130), rate shift
-# (130), for the given rate shift and channel count. Prints "ok" or the first differences.
+# (130), for the given rate shift and channel count; or, with "square", the square-wave
+# part's volume (16) and envelope (32) amplitudes. Prints "ok" or the first differences.
 import sys
 
 import numpy as np
 
-path, rs, six = sys.argv[1], int(sys.argv[2]), sys.argv[3] == "6"
+path = sys.argv[1]
 got = np.fromfile(path, dtype="<i4")
+
+if sys.argv[2] == "square":
+    # The square-wave part's 16 volume and 32 envelope amplitudes, in single precision.
+    vol = [73770, 37586, 27458, 21451, 15864, 12371, 8922, 6796, 4763, 3521, 2403, 1737, 1123, 762, 438, 251]
+    env = [103350, 73770, 52657, 37586, 32125, 27458, 24269, 21451, 18447, 15864, 14009, 12371, 10506, 8922,
+           7787, 6796, 5689, 4763, 4095, 3521, 2909, 2403, 2043, 1737, 1397, 1123, 925, 762, 578, 438, 332, 251]
+    f = np.float32
+    a = f(1) / np.array(vol + env, dtype=f)
+    want = np.trunc(a / ((a + f(0.0012484394)) + f(0.001)) * f(32767)).astype(np.int64)
+    print("ok" if np.array_equal(got, want) else f"{list(got)} != {list(want)}")
+    sys.exit(0)
+
+rs, six = int(sys.argv[2]), sys.argv[3] == "6"
 
 freq = np.arange(4096, dtype=np.int64) << (11 - rs)
 
