@@ -47,17 +47,21 @@ TownsPC98_FmSynth::TownsPC98_FmSynth(Audio::Mixer *mixer, EmuType type)
 }
 
 TownsPC98_FmSynth::~TownsPC98_FmSynth() {
-	if (_ready) {
-		_mixer->stopHandle(_soundHandle);
-		_ready = false;
-		_timers[0].cb = _timers[1].cb = &_timerIdle;
-	}
+	stopPlaying();
 	Common::StackLock lock(_mutex);
 	_channels.clear();
 	_ssg.reset();
 	_prc.reset();
 	_tables.reset();
 	_renderBuffer.clear();
+}
+
+void TownsPC98_FmSynth::stopPlaying() {
+	if (!_ready)
+		return;
+	_mixer->stopHandle(_soundHandle);
+	_ready = false;
+	_timers[0].cb = _timers[1].cb = &_timerIdle;
 }
 
 bool TownsPC98_FmSynth::init() {

@@ -54,6 +54,9 @@ protected:
 	virtual void onTimerA() = 0;
 	virtual void onTimerB() = 0;
 
+	// Takes the synthesizer off the mixer, so a derived chip can free its own parts first.
+	void stopPlaying();
+
 	const TownsPC98_FmSynthOperator &fmOperator(int channel, int op) const { return *_channels[channel].ops[op]; }
 	const TownsPC98_FmSynthSquareWaveSource *squareWave() const { return _ssg.get(); }
 	const TownsPC98_FmSynthPercussionSource *percussion() const { return _prc.get(); }
