@@ -13,7 +13,7 @@ const uint32 kRecord = 6;
 
 } // namespace
 
-EuphonyPlayer::EuphonyPlayer(Audio::Mixer *mixer) {
+EuphonyPlayer::EuphonyPlayer(Audio::Mixer *mixer) : _mixer(mixer) {
 	_eDriver = new EuphonyDriver(mixer, this);
 	_drivers[0] = _eDriver;
 	_drivers[1] = new Type0Driver();
@@ -51,12 +51,14 @@ bool EuphonyPlayer::init() {
 	}
 	if (!_drivers[0] || !_drivers[1])
 		return false;
+	Common::StackLock lock(_mixer->mutex());
 	_pendingEvents.clear();
 	reset();
 	return true;
 }
 
 void EuphonyPlayer::reset() {
+	Common::StackLock lock(_mixer->mutex());
 	_eDriver->reset();
 	TownsAudioInterface *chip = _eDriver->chip();
 	chip->callback(21, 255, 1);
@@ -80,6 +82,7 @@ void EuphonyPlayer::reset() {
 }
 
 int EuphonyPlayer::startTrack(const uint8 *data, int trackSize, int barLen) {
+	Common::StackLock lock(_mixer->mutex());
 	if (_playing)
 		return 2;
 	_musicStart = data;
@@ -93,6 +96,7 @@ int EuphonyPlayer::startTrack(const uint8 *data, int trackSize, int barLen) {
 }
 
 void EuphonyPlayer::stop() {
+	Common::StackLock lock(_mixer->mutex());
 	if (!_playing)
 		return;
 	_playerUpdatesLeft = 0;
@@ -112,6 +116,7 @@ bool inRange(int v, int lo, int hi) {
 } // namespace
 
 int EuphonyPlayer::setPartEnable(int part, int enable) {
+	Common::StackLock lock(_mixer->mutex());
 	if (!inRange(part, 0, 31) || !(enable == 0 || enable == 0xFF || enable == -1))
 		return 3;
 	_partConfig_enable[part] = (uint8)enable;
@@ -119,6 +124,7 @@ int EuphonyPlayer::setPartEnable(int part, int enable) {
 }
 
 int EuphonyPlayer::setPartType(int part, int type) {
+	Common::StackLock lock(_mixer->mutex());
 	if (!inRange(part, 0, 31) || !inRange(type, -1, 7))
 		return 3;
 	_partConfig_type[part] = (uint8)type;
@@ -126,6 +132,7 @@ int EuphonyPlayer::setPartType(int part, int type) {
 }
 
 int EuphonyPlayer::setPartChannel(int part, int channel) {
+	Common::StackLock lock(_mixer->mutex());
 	if (!inRange(part, 0, 31) || !inRange(channel, -1, 15))
 		return 3;
 	_partConfig_ordr[part] = (uint8)channel;
@@ -133,6 +140,7 @@ int EuphonyPlayer::setPartChannel(int part, int channel) {
 }
 
 int EuphonyPlayer::setPartVolume(int part, int volume) {
+	Common::StackLock lock(_mixer->mutex());
 	if (!inRange(part, 0, 31) || !inRange(volume, -40, 40))
 		return 3;
 	_partConfig_volume[part] = (int8)volume;
@@ -140,6 +148,7 @@ int EuphonyPlayer::setPartVolume(int part, int volume) {
 }
 
 int EuphonyPlayer::setPartTranspose(int part, int trans) {
+	Common::StackLock lock(_mixer->mutex());
 	if (!inRange(part, 0, 31) || !inRange(trans, -40, 40))
 		return 3;
 	_partConfig_transpose[part] = (int8)trans;
@@ -147,11 +156,27 @@ int EuphonyPlayer::setPartTranspose(int part, int trans) {
 }
 
 int EuphonyPlayer::setTempo(int tempo) {
+	Common::StackLock lock(_mixer->mutex());
 	if (tempo > 250)
 		return 3;
 	_defaultTempo = _trackTempo = tempo;
 	resetTempo();
 	return 0;
+}
+
+void EuphonyPlayer::setLooping(bool loop) {
+	Common::StackLock lock(_mixer->mutex());
+	_loop = loop;
+}
+
+void EuphonyPlayer::resume() {
+	Common::StackLock lock(_mixer->mutex());
+	_suspendParsing = false;
+}
+
+bool EuphonyPlayer::isPlaying() const {
+	Common::StackLock lock(_mixer->mutex());
+	return _playing;
 }
 
 void EuphonyPlayer::resetTempo() {

@@ -7,7 +7,8 @@
 #include <memory>
 
 // Plays FM-Towns songs in the Euphony event format: 6-byte records in bars, up to 32 parts,
-// each through an output driver to a MIDI channel. The chip's timer A is its clock.
+// each through an output driver to a MIDI channel. The chip's timer A is its clock; the
+// operations take the chip's lock, as the clock holds it.
 class EuphonyPlayer : public TownsAudioInterfacePluginDriver {
 public:
 	explicit EuphonyPlayer(Audio::Mixer *mixer);
@@ -28,10 +29,10 @@ public:
 	int setPartVolume(int part, int volume);
 	int setPartTranspose(int part, int trans);
 	int setTempo(int tempo);
-	void setLooping(bool loop) { _loop = loop; }
-	void resume() { _suspendParsing = false; }
+	void setLooping(bool loop);
+	void resume();
 
-	bool isPlaying() const { return _playing; }
+	bool isPlaying() const;
 	EuphonyDriver *driver() { return _eDriver; }
 
 	void timerCallback(int timerId) override;
@@ -94,6 +95,8 @@ private:
 	uint32 _musicPos = 0;
 	uint32 _musicTrackSize = 0;
 
+	// The chip's lock, the mixer's: the clock runs on the audio thread.
+	Audio::Mixer *_mixer;
 	EuphonyDriver *_eDriver;
 	EuphonyBaseDriver *_drivers[3];
 };

@@ -82,10 +82,10 @@ bool TownsPC98_FmSynth::init() {
 			_prc.reset(new TownsPC98_FmSynthPercussionSource(kPC98RhythmData, kPC98RhythmDataSize, _rateShift));
 		_timers[0].cb = &_timerCbA;
 		_timers[1].cb = &_timerCbB;
+		_ready = true;
 	}
 	_mixer->playStream(Audio::Mixer::kPlainSoundType, &_soundHandle, this, -1, Audio::Mixer::kMaxChannelVolume, 0,
 	                   DisposeAfterUse::NO, true);
-	_ready = true;
 	return true;
 }
 
