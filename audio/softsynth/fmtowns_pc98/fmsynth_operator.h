@@ -86,4 +86,52 @@ private:
 	RateEntry _attack = {144, 0}, _decay = {144, 0}, _sustain = {144, 0}, _release = {144, 0};
 };
 
+// Inline: it runs for every operator at every internal sample.
+inline void TownsPC98_FmSynthOperator::envelopeTick() {
+	for (int n = _ticks.advance(); n > 0; --n) {
+		++_tickCount;
+		runState();
+	}
+}
+
+inline void TownsPC98_FmSynthOperator::generate(int32 modulation, int32 *feedback, int32 *destination) {
+	if (_state == kIdle)
+		return;
+
+	envelopeTick();
+
+	int32 level = _level;
+	if (_state != kRelease && ssgOn() && (_ssgFlags & 4))
+		level ^= 1023;
+	const int32 attenuation = _totalLevel + level;
+	if (_ssgFlags & 0x40)
+		_ssgFlags ^= 0x10;
+	if (_ssgFlags & 2)
+		_ssgFlags ^= 4;
+
+	uint32 phaseMod;
+	if (feedback) {
+		phaseMod = _feedbackShift ? ((uint32)(feedback[0] + feedback[1]) << _feedbackShift) : 0;
+		feedback[0] = feedback[1];
+	} else {
+		phaseMod = (uint32)modulation << 15;
+	}
+
+	int32 out = 0;
+	if (attenuation <= 831) {
+		const int32 n = _tables.sine[(((_phase & 0xFFFF0000u) + phaseMod) >> 16) & 1023] + (attenuation << 3);
+		if (n <= 6655)
+			out = _tables.level[n];
+	}
+
+	if (feedback) {
+		feedback[1] = out;
+		_phase += _phaseIncrement;
+		*destination += feedback[0];
+	} else {
+		_phase += _phaseIncrement;
+		*destination += out;
+	}
+}
+
 #endif

@@ -1,5 +1,7 @@
 #include "audio/softsynth/fmtowns_pc98/pcm_common.h"
 
+#include <algorithm>
+
 void PCMChannel_Base::resetChannel() {
 	_panLeft = _panRight = 7;
 	_level = 0;
@@ -59,7 +61,8 @@ void PCMChannel_Base::advance() {
 }
 
 PCMDevice_Base::PCMDevice_Base(int samplingRate, int outputLevel, int numChannels)
-    : _intRate(1963636224u / (uint32)samplingRate), _outputLevel(outputLevel), _channels((size_t)numChannels, nullptr) {}
+    : _intRate(1963636224u / (uint32)samplingRate), _outputLevel(outputLevel),
+      _channels((size_t)std::max(0, std::min(numChannels, 8)), nullptr) {}
 
 void PCMDevice_Base::assignChannel(uint8 id, PCMChannel_Base *channel) {
 	if (id < _channels.size())
@@ -67,17 +70,28 @@ void PCMDevice_Base::assignChannel(uint8 id, PCMChannel_Base *channel) {
 }
 
 void PCMDevice_Base::mixBlock(int32 *buffer, uint32 frames) {
+	// Whether a channel sounds changes only with its ticks within a block: asked after them.
+	bool sounding[8] = {};
+	const size_t count = _channels.size();
+	auto refresh = [&] {
+		for (size_t n = 0; n < count; ++n)
+			sounding[n] = _channels[n] && _channels[n]->isSounding();
+	};
+	refresh();
 	for (uint32 f = 0; f < frames; ++f) {
 		_timer += _extRate;
-		while (_timer >= _intRate) {
-			_timer -= _intRate;
-			for (PCMChannel_Base *c : _channels)
-				if (c)
-					c->advance();
+		if (_timer >= _intRate) {
+			while (_timer >= _intRate) {
+				_timer -= _intRate;
+				for (PCMChannel_Base *c : _channels)
+					if (c)
+						c->advance();
+			}
+			refresh();
 		}
 
 		int32 left = 0, right = 0;
-		for (size_t n = 0; n < _channels.size(); ++n) {
+		for (size_t n = 0; n < count; ++n) {
 			PCMChannel_Base *c = _channels[n];
 			if (!c || !c->isActive())
 				continue;
@@ -88,7 +102,7 @@ void PCMDevice_Base::mixBlock(int32 *buffer, uint32 frames) {
 			l = l * vol / 256;
 			r = r * vol / 256;
 			// A channel found stopped is heard this one last frame.
-			if (!c->isSounding())
+			if (!sounding[n])
 				c->deactivate();
 			left += l;
 			right += r;

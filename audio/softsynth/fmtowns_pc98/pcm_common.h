@@ -56,6 +56,7 @@ private:
 // synthesizer's internal-rate stereo blocks.
 class PCMDevice_Base {
 public:
+	// At most eight channels.
 	PCMDevice_Base(int samplingRate, int outputLevel, int numChannels);
 
 	void assignChannel(uint8 id, PCMChannel_Base *channel);

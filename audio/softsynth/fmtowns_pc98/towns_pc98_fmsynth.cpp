@@ -415,19 +415,33 @@ void TownsPC98_FmSynth::renderChunk(int32 *buffer, int length) {
 }
 
 void TownsPC98_FmSynth::renderChannel(Channel &c, int index, int32 *buffer, int length) {
-	TownsPC98_FmSynthOperator &s1 = *c.ops[0], &s2 = *c.ops[1], &s3 = *c.ops[2], &s4 = *c.ops[3];
 	if (c.updateEnvelopeParameters) {
 		c.updateEnvelopeParameters = false;
 		for (std::unique_ptr<TownsPC98_FmSynthOperator> &op : c.ops)
 			op->recalculate();
 	}
+	// One loop per algorithm, so the choice is made once a chunk.
+	switch (c.algorithm) {
+	case 0: renderAlgorithm<0>(c, index, buffer, length); break;
+	case 1: renderAlgorithm<1>(c, index, buffer, length); break;
+	case 2: renderAlgorithm<2>(c, index, buffer, length); break;
+	case 3: renderAlgorithm<3>(c, index, buffer, length); break;
+	case 4: renderAlgorithm<4>(c, index, buffer, length); break;
+	case 5: renderAlgorithm<5>(c, index, buffer, length); break;
+	case 6: renderAlgorithm<6>(c, index, buffer, length); break;
+	default: renderAlgorithm<7>(c, index, buffer, length); break;
+	}
+}
 
+template<int kAlgorithm>
+void TownsPC98_FmSynth::renderAlgorithm(Channel &c, int index, int32 *buffer, int length) {
+	TownsPC98_FmSynthOperator &s1 = *c.ops[0], &s2 = *c.ops[1], &s3 = *c.ops[2], &s4 = *c.ops[3];
 	const int32 divisor = (_numSSG + _numChan - 3) / 3;
 	const uint32 bit = 1u << index;
 	int32 &z = c.delay;
 	for (int i = 0; i < length; ++i) {
 		int32 a = 0, b = 0, o = 0;
-		switch (c.algorithm) {
+		switch (kAlgorithm) {
 		case 0:
 			s1.generate(0, c.feedbuf, &a);
 			s3.generate(z, nullptr, &b);

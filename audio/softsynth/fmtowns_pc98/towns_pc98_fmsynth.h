@@ -97,6 +97,8 @@ private:
 
 	void renderChunk(int32 *buffer, int length);
 	void renderChannel(Channel &channel, int index, int32 *buffer, int length);
+	template<int kAlgorithm>
+	void renderAlgorithm(Channel &channel, int index, int32 *buffer, int length);
 	// Emits pending internal samples at the output rate; answers the frames written.
 	int emitPending(int16 *out, int frames);
 

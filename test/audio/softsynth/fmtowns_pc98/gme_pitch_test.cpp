@@ -4,6 +4,7 @@
 #include "audio/softsynth/fmtowns_pc98/towns_pc98_fmsynth.h"
 
 #include "support/audio/chip_system.h"
+#include "support/audio/vgm_writer.h"
 #include "support/outside_tool.h"
 #include "test/audio/softsynth/opl/opl_render.h"
 
@@ -77,37 +78,15 @@ std::vector<int16> ours() {
 
 // The same writes as a VGM file for a YM2612 at our clock.
 std::string vgm() {
-	std::string data;
-	auto command = [&](const Write &w) {
-		data += (char)(w.part ? 0x53 : 0x52);
-		data += (char)w.reg;
-		data += (char)w.value;
-	};
+	TestSupport::VgmWriter v;
 	for (const Write &w : patch())
-		command(w);
+		v.write(w.part, w.reg, w.value);
 	for (int block = 1; block <= 7; ++block) {
 		for (const Write &w : note(block))
-			command(w);
-		for (int left = kSegment; left > 0; left -= 65535) {
-			const int n = std::min(left, 65535);
-			data += (char)0x61;
-			data += (char)(n & 0xFF);
-			data += (char)(n >> 8);
-		}
+			v.write(w.part, w.reg, w.value);
+		v.wait(kSegment);
 	}
-	data += (char)0x66;
-	std::string header(0x100, '\0');
-	auto le32 = [&](size_t at, uint32 v) {
-		for (int i = 0; i < 4; ++i)
-			header[at + i] = (char)(v >> (8 * i));
-	};
-	header.replace(0, 4, "Vgm ");
-	le32(0x04, (uint32)(header.size() + data.size() - 4));
-	le32(0x08, 0x150);
-	le32(0x18, 7 * kSegment);
-	le32(0x2C, kClock);
-	le32(0x34, 0x100 - 0x34);
-	return header + data;
+	return v.file(kClock);
 }
 
 std::vector<double> pitches(const std::vector<int16> &mono) {
