@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -224,6 +226,42 @@ void fourHandles() {
 	TownsAudioInterface same(&system.mixer(), &a);
 	TownsAudioInterface none(&system.mixer(), nullptr);
 	TownsAudioInterface second(&system.mixer(), &b);
+}
+
+// A driver with a lock of its own, as the engine's players have: the chip calls it from the
+// audio thread with its own holds given up, while another thread sends commands and reads
+// the driver's state under that lock.
+class LockingDriver : public TownsAudioInterfacePluginDriver {
+public:
+	void timerCallback(int timerId) override {
+		std::lock_guard<std::mutex> lock(mutex);
+		++calls[timerId];
+	}
+	std::mutex mutex;
+	int calls[2] = {0, 0};
+};
+
+TEST(TownsAudioThreads, ExternalMutexDriverBesideAnotherThread) {
+	ChipSystem system;
+	LockingDriver driver;
+	TownsAudioInterface chip(&system.mixer(), &driver, true);
+	ASSERT_TRUE(chip.init());
+	ASSERT_EQ(chip.callback(21, 1, 1000), 0);
+	std::thread audio([&] {
+		for (int i = 0; i < 40; ++i)
+			system.mix(1024);
+	});
+	int seen = 0;
+	for (int i = 0; i < 200; ++i) {
+		chip.callback(1, i % 6, 40 + i % 40, 100);
+		chip.callback(2, i % 6);
+		std::lock_guard<std::mutex> lock(driver.mutex);
+		seen = std::max(seen, driver.calls[0]);
+	}
+	audio.join();
+	std::lock_guard<std::mutex> lock(driver.mutex);
+	EXPECT_GE(driver.calls[0], seen);
+	EXPECT_GT(driver.calls[0], 100); // 40 x 1024 frames of a 48-sample timer
 }
 
 TEST(TownsAudioDeathTest, SecondDriverConflicts) {
