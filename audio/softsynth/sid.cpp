@@ -47,7 +47,7 @@ const uint32 kNoiseSeed = 0x7FFFF8;
 } // namespace
 
 SID::SID(::SID::SidType type)
-    : _type(type), _clock(type == ::SID::NTSC ? kNtscClock : kPalClock),
+    : _clock(type == ::SID::NTSC ? kNtscClock : kPalClock),
       _frameCycles(type == ::SID::NTSC ? 17095 : 19656) {
 	_cyclesPerSample = (uint32)(_clock / getRate() * 65536.0 + 0.5);
 	reset();

@@ -45,7 +45,6 @@ private:
 	int waveform(const Voice &v, int index) const;
 	int filterAndMix(const int voices[3]);
 
-	const ::SID::SidType _type;
 	const double _clock;
 	const uint32 _frameCycles;
 	uint32 _cyclesPerSample;

@@ -65,6 +65,7 @@ TEST(EuphonySong, PlaysThroughTheDiskDriverAtItsPitch) {
 	{
 		SdlMixerManager manager;
 		manager.init();
+		ASSERT_TRUE(manager.openAudio()); // the program opens it after its first graphics set-up
 		ASSERT_NE(manager.getMixer(), nullptr);
 		ASSERT_EQ(manager.getMixer()->getOutputRate(), 44100u);
 		{
