@@ -15,11 +15,14 @@ void setKinetic(const char *value) {
 }
 
 // Ticks every frame until the scroller rests; answers the time it took.
-uint32 runToRest(TestSupport::GuiRig &rig, GUI::KineticScroller &s, float &shown) {
+uint32 runToRest(TestSupport::GuiRig &rig, GUI::KineticScroller &s, float &shown, bool *sprang = nullptr) {
 	const uint32 start = rig.clock().getMillis();
 	for (int frame = 0; frame < 100000; ++frame) {
 		rig.clock().advance(16);
-		if (!s.tick(rig.clock().getMillis(), shown))
+		const bool more = s.tick(rig.clock().getMillis(), shown);
+		if (sprang)
+			*sprang |= s.getState() == GUI::KineticScroller::kSpring;
+		if (!more)
 			break;
 	}
 	return rig.clock().getMillis() - start;
@@ -111,13 +114,7 @@ TEST(KineticScrollerTest, AMomentumPastTheEndSpringsBackToRestExactlyThere) {
 	s.fling(2.0f);
 	float shown = 500;
 	bool sprang = false;
-	for (int frame = 0; frame < 1000; ++frame) {
-		rig.clock().advance(16);
-		const bool more = s.tick(rig.clock().getMillis(), shown);
-		sprang |= s.getState() == GUI::KineticScroller::kSpring;
-		if (!more)
-			break;
-	}
+	runToRest(rig, s, shown, &sprang);
 	EXPECT_TRUE(sprang);
 	EXPECT_EQ(s.getState(), GUI::KineticScroller::kIdle);
 	EXPECT_EQ(s.getPosition(), 600.0f);
