@@ -177,6 +177,12 @@ void KineticScroller::addWheelImpulse(uint32 time, float delta) {
 	float velocity = delta / (float)dt;
 	if (_state == kMomentum)
 		velocity += powf(kMomentumDecay, (float)(time - _startTime)) * _velocity * kWheelCarryOver;
+	// A lone notch of a small step is too slow to fling: it steps at once, else it would be lost.
+	if (fabsf(velocity) < kMinFlingSpeed) {
+		_state = kIdle;
+		_position = clamped(_position + delta);
+		return;
+	}
 	flingAt(time, velocity);
 }
 

@@ -140,6 +140,15 @@ TEST(KineticScrollerTest, WheelNotchesCountAtLeast20MsAndCarryAFifthOfTheRunning
 	// Earlier than the last notch: 200 ms, and the running speed decayed over an unsigned age.
 	s.addWheelImpulse(rig.clock().getMillis() - 5, 40);
 	EXPECT_FLOAT_EQ(s.getVelocity(), 0.2f);
+
+	// 14 pixels over 200 ms is below the fling minimum: the notch steps at once, not never.
+	s.reset();
+	s.setLimits(400, 10000, 14);
+	const float before = s.getPosition();
+	rig.clock().advance(1000);
+	s.scrollByWheel(1, 1);
+	EXPECT_EQ(s.getState(), GUI::KineticScroller::kIdle);
+	EXPECT_EQ(s.getPosition(), before + 14);
 }
 
 } // namespace
