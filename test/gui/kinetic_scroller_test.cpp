@@ -52,10 +52,7 @@ TEST(KineticScrollerTest, AMalformedSettingWarnsOnceAndReadsTheDefault) {
 	s.drag(rig.clock().getMillis(), -50);
 	s.drag(rig.clock().getMillis(), -50);
 	EXPECT_EQ(s.getPosition(), -100.0f); // kinetic: not clamped
-	int warned = 0;
-	for (const std::string &w : rig.warnings())
-		warned += w.find("gui_kinetic_scrolling") != std::string::npos;
-	EXPECT_EQ(warned, 1);
+	EXPECT_EQ(rig.warningsContaining("gui_kinetic_scrolling"), 1);
 }
 
 TEST(KineticScrollerTest, VelocityIsTheWeightedMeanOfTheLatestSteps) {

@@ -90,10 +90,7 @@ TEST(TabWidgetTest, IndicesOutsideTheTabsWarnAndChangeNothing) {
 	}
 	EXPECT_EQ(r.tabs->getActiveTab(), 0);
 	EXPECT_EQ(r.tabs->getTabCount(), 3);
-	int warned = 0;
-	for (const std::string &w : r.rig.warnings())
-		warned += w.find("no tab") != std::string::npos;
-	EXPECT_EQ(warned, 9);
+	EXPECT_EQ(r.rig.warningsContaining("no tab"), 9);
 }
 
 TEST(TabWidgetTest, TheRightButtonScrollsToTheEndWithoutChangingTheActiveTab) {
