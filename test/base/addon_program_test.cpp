@@ -137,6 +137,16 @@ TEST_F(AddOnProgram, AnUnmatchedFolderIsReportedWhenTheEngineAsks) {
 	EXPECT_THAT(r.out, HasSubstr("[runs 1]"));
 }
 
+TEST_F(AddOnProgram, AnUnknownVariantOfAnAddOnIsReportedAndTheGameStarts) {
+	file("base/ep3/addon.dat", "addon 3!!");
+	StartupTest::ChildResult r = run("base", 0);
+	EXPECT_THAT(r.out, HasSubstr("/base/ep3' seems to be an unknown game variant."));
+	EXPECT_THAT(r.out, HasSubstr("{\"addon.dat\", 0, \""));
+	EXPECT_THAT(r.out, Not(HasSubstr("[dialog The game in"))) << "the report's own dialog, not a message box";
+	EXPECT_THAT(r.out, HasSubstr("[runs 1]"));
+	EXPECT_THAT(config(), Not(HasSubstr("ep3")));
+}
+
 TEST_F(AddOnProgram, AnAddOnStartedAloneIsRefused) {
 	std::ofstream(_cfg, std::ios::app) << "[alone]\nengineid=addontest\ngameid=adaddon\npath=" << _dir << "/base/ep1\n";
 	StartupTest::ChildResult r = run("alone", 0);
