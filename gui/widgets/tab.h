@@ -35,6 +35,8 @@ public:
 	int getActiveTab() const { return _activeTab; }
 	int getTabCount() const { return (int)_tabs.size(); }
 	int getLastVisible() const { return _lastVisibleTab; }
+	int getTabHeight() const { return _tabHeight; }
+	int getTabWidth(int tabID) const { return _tabs[tabID].width; }
 	bool navButtonsVisible() const { return _navButtonsVisible; }
 	ButtonWidget *navLeft() const { return _navLeft; }
 	ButtonWidget *navRight() const { return _navRight; }
