@@ -224,6 +224,19 @@ TEST(EditableTest, CaretPositionsOutsideTheTextWarnAndAreClamped) {
 	EXPECT_EQ(r.rig.warningsContaining("setCaretPos"), 2);
 }
 
+TEST(EditTextTest, AKeystrokeRedrawsTheFieldAlone) {
+	FieldRig r(std::string(200, 'w').c_str(), 300);
+	GUI::ButtonWidget *neighbour = new GUI::ButtonWidget(&r.dialog, 10, 50, 80, 20, u("OK"));
+	r.dialog.drawDialog(GUI::kDrawLayerForeground);
+	ASSERT_FALSE(neighbour->needsRedraw());
+	ASSERT_FALSE(r.field->needsRedraw());
+	const GUI::GuiManager::RedrawStatus before = r.rig.gui().getRedrawStatus();
+	r.key(Common::KEYCODE_x, 'x');
+	EXPECT_TRUE(r.field->needsRedraw());
+	EXPECT_FALSE(neighbour->needsRedraw());
+	EXPECT_EQ(r.rig.gui().getRedrawStatus(), before) << "no redraw of the dialog asked for";
+}
+
 TEST(EditTextTest, EscapeReturnsToTheBackupSendsTheChangeAndLosesFocus) {
 	FieldRig r;
 	r.key(Common::KEYCODE_x, 'x');
