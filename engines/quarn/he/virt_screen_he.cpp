@@ -152,7 +152,8 @@ void QuarnEngine_v60he::virtScreenLoad(int resIdx, int x1, int y1, int x2, int y
 		}
 	}
 done:
-	markRectAsDirty(kRoomScreen, x1, x2, y1, y2 + 1, 95);
+	// The rows of the virtual screen that were painted, so that they show.
+	markRectAsDirty(kRoomScreen, x1, x2, y1 - vs.top, y2 + 1 - vs.top, 95);
 }
 
 void QuarnEngine_v60he::o60_kernelGetFunctions() {

@@ -584,7 +584,10 @@ TEST(HEScreenRectangles, SavePaintOverAndLoadRestoresThePixels) {
 	for (int y = 0; y < vs.h; ++y)
 		for (int x = 0; x < vs.w; ++x)
 			*vs.getBackPixels(x, y) = *vs.getPixels(x, y) = 0xEE;
+	vs.clearDirty();
 	EXPECT_EQ(r.load(id, 5, top + 10, 60, top + 40), "");
+	EXPECT_EQ(vs.dirtyTop[1], 10) << "the rows painted are the ones to show";
+	EXPECT_EQ(vs.dirtyBottom[1], 41);
 	std::vector<byte> front, back;
 	for (int y = 10; y <= 40; ++y)
 		for (int x = 5; x <= 60; ++x) {
