@@ -312,11 +312,12 @@ TEST(HE60Instructions, TheDifferencesOfHE61And62) {
 		int byteArrayType; // of a byte array defined
 		bool effectsSet;   // roomOps 181
 		bool shadowSet;    // roomOps 183 (the rig has no shadow table to set)
+		bool yPoppedFirst; // getPixel
 	} rows[] = {
-	    {60, QuarnEngine_v6::kIntArray, true, true},
-	    {61, QuarnEngine_v6::kByteArray, true, false},
-	    {62, QuarnEngine_v6::kByteArray, true, false},
-	    {70, QuarnEngine_v6::kByteArray, false, false},
+	    {60, QuarnEngine_v6::kIntArray, true, true, true},
+	    {61, QuarnEngine_v6::kByteArray, true, false, false},
+	    {62, QuarnEngine_v6::kByteArray, true, false, false},
+	    {70, QuarnEngine_v6::kByteArray, false, false, true},
 	};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.heversion);
@@ -330,6 +331,10 @@ TEST(HE60Instructions, TheDifferencesOfHE61And62) {
 		const size_t warned = r.rig.harness().warnings().size();
 		EXPECT_EQ(r.run(pushes({255, 255, 255, 5, 5}) + "roomOps sub:183"), "");
 		EXPECT_EQ(r.rig.harness().warnings().size() > warned, row.shadowSet);
+		VirtScreen &vs = vm._virtscr[kRoomScreen];
+		*vs.getPixels(5, 30) = 77;
+		const int at = r.value(pushes({5, vs.top + 30}) + "getPixel");
+		EXPECT_EQ(at == 77, row.yPoppedFirst) << at;
 	}
 }
 
