@@ -151,6 +151,8 @@ TEST(HEOpcodeTable, EveryNewHE70HandlerTakesItsOwnOperands) {
 	HERig r(70);
 	QuarnEngine &vm = r.rig.vm();
 	TVAR(vm, VAR_SOUND_CHANNEL) = 1;
+	for (ResType type : {rtSound, rtImage, rtRoom, rtRoomImage})
+		vm._res->allocResTypeData(type, 0, 10, kResModeDynamic);
 	const char *rows[] = {
 	    "soundOps70 sub:9\nsoundOps70 sub:56\nsoundOps70 sub:164\nsoundOps70 sub:222\nsoundOps70 sub:245",
 	    "pushByte 3\npushByte 1\npushByte 2\nsoundOps70 sub:23",
@@ -160,7 +162,11 @@ TEST(HEOpcodeTable, EveryNewHE70HandlerTakesItsOwnOperands) {
 	    "pushByte 1\ngetActorRoom\npop\npushByte 200\ngetActorRoom\npop",
 	    "pushByte 5\nresourceRoutines 108\npushByte 5\nresourceRoutines 112\nresourceRoutines 116",
 	    "pushByte 5\nresourceRoutines 120\npushByte 20\nresourceRoutines 233\npushByte 20\nresourceRoutines 235",
-	    "pushByte 5\nisResourceLoaded 229\npop",
+	    "pushByte 5\nisResourceLoaded 229\npop\npushByte 5\nisResourceLoaded 18\npop",
+	    "pushByte 5\nresourceRoutines 105\npushByte 5\nresourceRoutines 109\npushByte 5\nresourceRoutines 113",
+	    "pushWord 130\nresourceRoutines 111\npushWord 130\nresourceRoutines 115",
+	    "pushByte 5\nresourceRoutines 202\npushByte 5\nresourceRoutines 159\npushByte 5\nresourceRoutines 192",
+	    "pushByte 5\nresourceRoutines 203\nresourceRoutines 239",
 	    "pushByte 1\nreadINI \"TextOn\"\npop\npushByte 2\nreadINI \"nothing\"\npop",
 	    "pushByte 7\npushByte 1\nwriteINI s:\"he_test_number\"",
 	    "pushByte 0\npushByte 2\nwriteINI s:\"he_test_text\", s:\"text\"",
@@ -196,6 +202,11 @@ TEST(HE60Instructions, StatesScrollLimitsAndScales) {
 	EXPECT_TRUE(a._needRedraw) << "a redraw all the same";
 	EXPECT_EQ(r.run("pushWord 0x150\nactorOps sub:92"), "");
 	EXPECT_EQ(a._scalex, 0x50);
+	EXPECT_EQ(r.run(pushes({10, 20, 300, 140}) + "actorOps sub:30"), "");
+	EXPECT_EQ(r.vm()._actorClipOverride, Common::Rect(10, 20, 300, 140)) << "every actor's default";
+
+	EXPECT_EQ(r.run("pushWord 22050\nsoundOps 0xE0"), "");
+	EXPECT_EQ(static_cast<SoundHE *>(vm._sound)->_oneShotFrequency, 22050u) << "the next sound's rate";
 }
 
 TEST(HE60Instructions, ColourCycleDelayKeepsToItsRange) {
@@ -626,6 +637,14 @@ TEST(HEScreenRectangles, NarrowWideAndDamagedRectangles) {
 	cut[1] = 9;
 	EXPECT_EQ(r.load(vm.readVar(110), 0, top, 300, top + 50), "");
 	EXPECT_EQ(r.load(19, 0, top, 10, top + 10), "") << "no array";
+
+	// A noisy picture packs to more than an array's 16-bit dimension holds: refused.
+	vm.initVirtScreen(kRoomScreen, 0, 640, 480, true, false);
+	for (int y = 0; y < 480; ++y)
+		for (int x = 0; x < 640; ++x)
+			*r.vs().getBackPixels(x, y) = (byte)(x * 7 + y * 13 + (x * y) % 5);
+	EXPECT_EQ(r.save(0, 0, 639, 479), 0);
+	EXPECT_TRUE(contains(r.rig.harness().warnings().back(), "is refused"));
 	EXPECT_EQ(r.run(pushes({3, 1, 2, 3}) + "kernelSetFunctions"), "") << "function 3: nothing";
 	EXPECT_TRUE(contains(r.run(pushes({2, 1}) + "kernelSetFunctions"), "default case 2 (param count 1)"));
 	EXPECT_TRUE(contains(r.run(pushes({2, 1}) + "kernelGetFunctions"), "o60_kernelGetFunctions: default case 2"));
