@@ -434,6 +434,16 @@ TEST(HEFiles, DeleteAndRenameInTheSaveFolder) {
 	EXPECT_EQ(r.run("deleteFile \"*\\\\B.DAT\""), "");
 	EXPECT_FALSE(saves.has(b));
 	EXPECT_EQ(r.run("deleteFile \"*\\\\B.DAT\""), "") << "nothing left to delete";
+
+	saves.put(a, "ab");
+	for (const char *more : {"c", "d"}) {
+		Common::SeekableWriteStream *out = r.vm().openSaveFileByNameForAppend("c:\\A.DAT");
+		ASSERT_NE(out, nullptr);
+		out->write(more, 1);
+		out->finalize();
+		delete out;
+	}
+	EXPECT_EQ(saves.get(a), "abcd") << "appended after the old contents";
 }
 
 TEST(HEFiles, TheFatherBearGamesNegateTheirSizes) {
