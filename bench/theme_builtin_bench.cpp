@@ -187,7 +187,7 @@ void OptionsScene::addWidget(const GUI::Widget &w, std::vector<Entry> &out) {
 			add(GUI::kDDSliderFull, box(x, y, CLIP(slider.valueToPos(slider._value), 0, width), height));
 			break;
 		}
-		case TestSupport::kPopUpStandIn:
+		case GUI::kPopUpWidget:
 			add(GUI::kDDPopUpIdle, r);
 			break;
 		case GUI::kTabWidget: {

@@ -13,6 +13,7 @@
 #include "engines/metaengine.h"
 #include "gui/gui-manager.h"
 #include "gui/message.h"
+#include "gui/unknown-game-dialog.h"
 
 namespace {
 
@@ -22,12 +23,13 @@ int chooseAddOn(const Common::U32String &title, const Common::U32StringArray &it
 	return g_addOnChooser ? g_addOnChooser(title, items) : -1;
 }
 
-// The report of an unknown variant, with the request to send it in.
+// The report of an unknown variant, with the request to send it in. An add-on is never added
+// from here, so the dialog offers no "Add anyway".
 void reportUnknownAddOn(const DetectedGame &game) {
 	GUI::SpeechScope speech;
-	GUI::MessageDialog(generateUnknownGameReport(game, true, true), _("OK"), Common::Array<Common::U32String>(),
-	                   Graphics::kTextAlignLeft)
-	    .runModal();
+	DetectedGame shown = game;
+	shown.canBeAdded = false;
+	GUI::UnknownGameDialog(shown).runModal();
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // Runs the input as a version-5 global script for a few frames under an instruction budget:
 // it must end cleanly or with an orderly fatal error, never a sanitizer report or a hang. It
 // runs twice, with the fast forms and with the table's handlers alone, and both runs must end
-// alike; then the same as version-6 code. Every run starts from a fresh engine, so that what
-// one run left behind (slots, nesting, pointers into its code, settings) cannot reach the next.
+// alike; then the same as version-6 code, and as the code of HE 60 and HE 70 games. Every run
+// starts from a fresh engine and fresh settings, so that what one run left behind (slots,
+// nesting, pointers into its code, settings a script wrote) cannot reach the next.
 #include "script_rig.h"
 
 #include "common/config-manager.h"
@@ -18,8 +19,11 @@ struct Outcome {
 	QuarnTest::MachineState state;
 };
 
-Outcome run(const std::vector<byte> &code, bool forms, int version) {
-	QuarnTest::ScriptRig rig(version);
+Outcome run(const std::vector<byte> &code, bool forms, int version, int heversion) {
+	for (const char *domain : {Common::ConfigManager::kApplicationDomain, Common::ConfigManager::kTransientDomain,
+	                           Common::ConfigManager::kSessionDomain})
+		ConfMan.getDomain(domain)->clear();
+	QuarnTest::ScriptRig rig(version, 0, QuarnTest::Harness::kTestGameIdByte, Common::kPlatformDOS, 0, heversion);
 	Quarn::QuarnEngine &vm = rig.vm();
 	vm._callLog.setEnabled(false);
 	if (!forms)
@@ -42,11 +46,14 @@ Outcome run(const std::vector<byte> &code, bool forms, int version) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	const std::vector<byte> code(input, input + size);
-	for (int version : {5, 6}) {
-		const Outcome fast = run(code, true, version), handlers = run(code, false, version);
+	const struct {
+		int version, heversion;
+	} kinds[] = {{5, 0}, {6, 0}, {6, 60}, {6, 70}};
+	for (const auto &k : kinds) {
+		const Outcome fast = run(code, true, k.version, k.heversion), handlers = run(code, false, k.version, k.heversion);
 		if (fast.fatal != handlers.fatal || !(fast.state == handlers.state)) {
-			fprintf(stderr, "Version %d: the fast forms and the handlers end apart: \"%s\" against \"%s\"\n", version,
-			        fast.fatal.c_str(), handlers.fatal.c_str());
+			fprintf(stderr, "Version %d (HE %d): the fast forms and the handlers end apart: \"%s\" against \"%s\"\n",
+			        k.version, k.heversion, fast.fatal.c_str(), handlers.fatal.c_str());
 			abort();
 		}
 	}

@@ -35,6 +35,7 @@ constexpr uint32 kScrollBarWidget = fourCC("SCRB");
 constexpr uint32 kScrollContainerWidget = fourCC("SCTR");
 constexpr uint32 kTabWidget = fourCC("TABW");
 constexpr uint32 kEditTextWidget = fourCC("EDIT");
+constexpr uint32 kPopUpWidget = fourCC("POPU");
 
 } // namespace GUI
 

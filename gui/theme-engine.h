@@ -248,7 +248,8 @@ public:
 		kScrollbarStateNo = 0,
 		kScrollbarStateUp = 1,
 		kScrollbarStateDown = 2,
-		kScrollbarStateSlider = 3
+		kScrollbarStateSlider = 3,
+		kScrollbarStateSinglePage = 4 // nothing highlighted: all entries fit
 	};
 	enum ShadingStyle {
 		kShadingNone = Graphics::VectorRenderer::kShadingNone,

@@ -5,6 +5,7 @@
 #include "gui/gui-manager.h"
 #include "gui/theme-eval.h"
 #include "gui/widget.h"
+#include "gui/widgets/popup.h"
 
 namespace GUI {
 
@@ -404,10 +405,18 @@ void DropdownButtonWidget::handleMouseMoved(int x, int y, int) {
 
 void DropdownButtonWidget::handleMouseUp(int x, int y, int button, int clickCount) {
 	if (isEnabled() && !_entries.empty() && _duringPress && isInDropDown(x, y)) {
-		// The list opens in a pop-up, which is not part of the toolkit yet: the arrow does
-		// nothing until then.
+		PopUpDialog popup(this, "DropdownDialog", getAbsX() + x, getAbsY() + y);
+		popup.setPosition(getAbsX(), getAbsY() + _h);
+		popup.setLineHeight(_h);
+		popup.setPadding(_dropdownWidth, _dropdownWidth);
+		for (const Entry &e : _entries)
+			popup.appendEntry(e.label);
+		const int chosen = popup.runModal();
 		setUnpressedState();
 		_duringPress = false;
+		// The command may close the dialog and trash this button: nothing of it is used after.
+		if (chosen >= 0 && chosen < (int)_entries.size())
+			sendCommand(_entries[chosen].cmd, 0);
 		return;
 	}
 	ButtonWidget::handleMouseUp(x, y, button, clickCount);

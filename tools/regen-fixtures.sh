@@ -48,6 +48,7 @@ python3 $fx/image/cicn/make_icons.py
 sh test/quarn/games/v5_play/make_pictures.sh
 sh $fx/quarn/v5_play/regen.sh
 sh $fx/quarn/v6_print/regen.sh
+sh $fx/quarn/he60_rectangles/regen.sh
 sh $fx/quarn/charset/regen.sh
 sh $fx/quarn/cursors/regen.sh
 # The costume-form games use the v5_play pictures.

@@ -7,6 +7,8 @@
 namespace testgame {
 
 AsmFamily asmFamilyFor(int version, int heversion) {
+	if (heversion >= 70)
+		return kAsmHE70;
 	if (heversion > 0)
 		return kAsmHE60;
 	switch (version) {
@@ -184,7 +186,7 @@ private:
 	int _bitCount = 0;
 
 	bool oldFamily() const { return _family == kAsmV2; }
-	bool stackFamily() const { return _family == kAsmV6 || _family == kAsmHE60; }
+	bool stackFamily() const { return _family == kAsmV6 || _family == kAsmHE60 || _family == kAsmHE70; }
 
 	static std::string stripComment(const std::string &text) {
 		bool quoted = false;

@@ -302,8 +302,8 @@ private:
 			} else if (t.text == "he") {
 				if (!intArg(t, t.value, 0, 255, g.heversion))
 					return false;
-				if (g.heversion != 0 && g.heversion != 60)
-					return fail(t.line, "only HE version 60 is written");
+				if (g.heversion != 0 && g.heversion != 60 && g.heversion != 70)
+					return fail(t.line, "only HE versions 60 and 70 are written");
 			} else if (t.text == "platform")
 				g.platform = t.value;
 			else if (t.text == "language")

@@ -403,22 +403,43 @@ const std::vector<OpcodeDef> kV6 = {
     {"getObjectNewDir", "", {0xED}},
 };
 
-// HE 60 starts from the version-6 table and adds its file and sound instructions.
+// HE 60 starts from the version-6 table, drops six of its instructions and adds its file,
+// sound, array and screen-rectangle instructions.
+const std::vector<uint8_t> kHE60Cleared = {0x63, 0x64, 0x9A, 0xAC, 0xEC, 0xED};
 const std::vector<OpcodeDef> kHE60Changes = {
+    {"setState", "", {0x70}},
+    {"isSoundRunning", "", {0x98}},
     {"roomOps", "*", {0x9C}},
     {"actorOps", "*", {0x9D}},
     {"stopObjectCode", "", {0x65, 0x66, 0xBD}},
+    {"kernelGetFunctions", "", {0xC8}},
+    {"kernelSetFunctions", "", {0xC9}},
     {"closeFile", "", {0xD9}},
     {"openFile", "s", {0xDA}},
     {"readFile", "", {0xDB}},
     {"writeFile", "", {0xDC}},
     {"deleteFile", "s", {0xDE}},
     {"rename", "ss", {0xDF}},
-    {"soundOps", "*", {0xE0}},
+    {"soundOps", "b", {0xE0}},
     {"localizeArrayToScript", "", {0xE2}},
     {"seekFilePos", "", {0xE9}},
-    {"redimArray", "*", {0xEA}},
+    {"redimArray", "bw", {0xEA}},
     {"readFilePos", "", {0xEB}},
+};
+
+// HE 70 replaces five HE 60 instructions and adds six.
+const std::vector<OpcodeDef> kHE70Changes = {
+    {"soundOps70", "*", {0x74}},
+    {"pickupObject", "", {0x84}},
+    {"getActorRoom", "", {0x8C}},
+    {"resourceRoutines", "b", {0x9B}},
+    {"systemOps", "*", {0xAE}},
+    {"getStringLen", "", {0xEE}},
+    {"isResourceLoaded", "b", {0xF2}},
+    {"readINI", "s", {0xF3}},
+    {"writeINI", "*", {0xF4}},
+    {"createDirectory", "s", {0xF9}},
+    {"setSystemMessage", "bs", {0xFA}},
 };
 
 std::vector<OpcodeDef> build(AsmFamily family) {
@@ -452,8 +473,12 @@ std::vector<OpcodeDef> build(AsmFamily family) {
 		case kAsmV6:
 			return kV6;
 		case kAsmHE60:
+		case kAsmHE70:
 			table = kV6;
+			replace({{"", "", kHE60Cleared}});
 			replace(kHE60Changes);
+			if (family == kAsmHE70)
+				replace(kHE70Changes);
 			break;
 		case kAsmV5:
 			return kV5;
@@ -477,7 +502,8 @@ std::vector<OpcodeDef> build(AsmFamily family) {
 
 const std::vector<OpcodeDef> &opcodeTable(AsmFamily family) {
 	static const std::vector<OpcodeDef> tables[] = {build(kAsmV2), build(kAsmV3), build(kAsmV4),
-	                                                build(kAsmV5), build(kAsmV6), build(kAsmHE60)};
+	                                                build(kAsmV5), build(kAsmV6), build(kAsmHE60),
+	                                                build(kAsmHE70)};
 	return tables[family];
 }
 

@@ -8,7 +8,7 @@
 
 namespace testgame {
 
-enum AsmFamily { kAsmV2, kAsmV3, kAsmV4, kAsmV5, kAsmV6, kAsmHE60 };
+enum AsmFamily { kAsmV2, kAsmV3, kAsmV4, kAsmV5, kAsmV6, kAsmHE60, kAsmHE70 };
 
 // Operand letters of a signature (one letter per operand read from the code):
 //   B  byte operand governed by the next parameter bit (variable or immediate byte)

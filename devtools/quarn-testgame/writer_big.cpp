@@ -187,6 +187,13 @@ bool Writer::writeBigDisk(const std::string &name, const std::vector<const Room 
 	return true;
 }
 
+// HE 70 directories carry a third column that the engine reads past.
+void Writer::heDirectoryColumn(Bytes &b, int count) {
+	if (_info.heversion >= 70)
+		for (int i = 0; i < count; ++i)
+			put32(b, 0);
+}
+
 void Writer::bigDirectory(Emitter &e, const std::string &tag, ResKind kind) {
 	Bytes &b = e.bytes();
 	e.begin(tag, "index:" + tag);
@@ -195,6 +202,7 @@ void Writer::bigDirectory(Emitter &e, const std::string &tag, ResKind kind) {
 		b.push_back((uint8_t)(_placed[kind].count(i) ? _placed[kind][i].room : 0));
 	for (int i = 0; i < _num[kind]; ++i)
 		put32(b, _placed[kind].count(i) ? _placed[kind][i].offset : 0);
+	heDirectoryColumn(b, _num[kind]);
 	e.end(_num[kind]);
 }
 
@@ -247,6 +255,7 @@ bool Writer::writeBig() {
 	}
 	for (int i = 0; i < _numRooms; ++i)
 		put32(b, 0); // the open disk file's list gives the offsets
+	heDirectoryColumn(b, _numRooms);
 	e.end(_numRooms);
 	bigDirectory(e, "DSCR", kResScript);
 	bigDirectory(e, "DSOU", kResSound);

@@ -218,6 +218,7 @@ private:
 	bool writeBigDisk(const std::string &name, const std::vector<const Room *> &rooms);
 
 	void bigDirectory(Emitter &e, const std::string &tag, ResKind kind);
+	void heDirectoryColumn(Bytes &b, int count);
 
 	bool writeBig();
 

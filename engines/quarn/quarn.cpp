@@ -450,8 +450,11 @@ QuarnEngine_v60he::QuarnEngine_v60he(OSystem *syst, const DetectorResult &dr) : 
 }
 
 QuarnEngine_v60he::~QuarnEngine_v60he() {
+	// A file a script left open keeps what it wrote.
 	for (int i = 0; i < kNumFileSlots; ++i) {
 		delete _hInFileTable[i];
+		if (_hOutFileTable[i])
+			_hOutFileTable[i]->finalize();
 		delete _hOutFileTable[i];
 	}
 }

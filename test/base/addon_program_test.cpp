@@ -5,6 +5,7 @@
 #include "engines/engine.h"
 #include "gui/message.h"
 #include "support/ad_test_engine.h"
+#include "test/base/addon_plugins.h"
 #include "test/base/startup_support.h"
 
 #include <gmock/gmock.h>
@@ -17,16 +18,6 @@ namespace {
 
 using testing::HasSubstr;
 using testing::Not;
-
-class AddOnPluginProvider : public PluginProvider {
-public:
-	PluginList getPlugins() override {
-		PluginList plugins;
-		plugins.push_back(new StaticPlugin(new TestSupport::AddOnMetaEngine(), PLUGIN_TYPE_ENGINE));
-		plugins.push_back(new StaticPlugin(new TestSupport::AddOnDetection(), PLUGIN_TYPE_ENGINE_DETECTION));
-		return plugins;
-	}
-};
 
 int g_choice = 0;
 int choose(const Common::U32String &title, const Common::U32StringArray &items) {
@@ -77,7 +68,7 @@ protected:
 			Engine::setAddOnChooser(choose);
 			GUI::MessageDialog::setResponder(answer);
 			TestSupport::addOnScript().warnsOnUnmatched = warnUnmatched;
-			PluginMan.addPluginProvider(new AddOnPluginProvider());
+			PluginMan.addPluginProvider(new TestSupport::AddOnPluginProvider());
 			const char *argv[] = {"vantrel", "-c", cfg.c_str(), target.c_str()};
 			int status = vantrel_main(4, argv);
 			printf("[runs %d]\n", TestSupport::addOnScript().runs);
@@ -135,6 +126,16 @@ TEST_F(AddOnProgram, AnUnmatchedFolderIsReportedWhenTheEngineAsks) {
 	                             "/base/extras' looks like an add-on for the game 'base', but Vantrel could not find "
 	                             "any matching add-on in it.]"));
 	EXPECT_THAT(r.out, HasSubstr("[runs 1]"));
+}
+
+TEST_F(AddOnProgram, AnUnknownVariantOfAnAddOnIsReportedAndTheGameStarts) {
+	file("base/ep3/addon.dat", "addon 3!!");
+	StartupTest::ChildResult r = run("base", 0);
+	EXPECT_THAT(r.out, HasSubstr("/base/ep3' seems to be an unknown game variant."));
+	EXPECT_THAT(r.out, HasSubstr("{\"addon.dat\", 0, \""));
+	EXPECT_THAT(r.out, Not(HasSubstr("[dialog The game in"))) << "the report's own dialog, not a message box";
+	EXPECT_THAT(r.out, HasSubstr("[runs 1]"));
+	EXPECT_THAT(config(), Not(HasSubstr("ep3")));
 }
 
 TEST_F(AddOnProgram, AnAddOnStartedAloneIsRefused) {

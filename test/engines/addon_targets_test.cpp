@@ -195,8 +195,14 @@ TEST_F(AddOnScan, UnknownVariantIsReportedAndSkipped) {
 	tree.dir("base/odd");
 	tree.file("base/odd/solo.dat", "not solo"); // the right name, an unknown checksum
 	ASSERT_EQ(scan().getCode(), Common::kNoError);
-	ASSERT_EQ(g_shown.size(), 1u);
-	EXPECT_THAT(g_shown[0], HasSubstr("solo.dat"));
+	// The report's own dialog, which logs its text: no message box.
+	EXPECT_THAT(g_shown, IsEmpty());
+	std::vector<std::string> reports;
+	for (const TestSupport::LogLine &l : system.logLines())
+		if (l.text.find("seems to be an unknown game variant") != std::string::npos)
+			reports.push_back(l.text);
+	ASSERT_EQ(reports.size(), 1u);
+	EXPECT_THAT(reports[0], HasSubstr("solo.dat"));
 	EXPECT_EQ(ConfMan.getGameDomains().size(), 1u);
 }
 

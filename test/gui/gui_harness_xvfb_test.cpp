@@ -176,7 +176,10 @@ protected:
 		while (in >> word) {
 			if (word == "overlay") {
 				in >> _overlayW >> _overlayH;
-			} else if (word == "button" || word == "slider" || word == "checkbox") {
+			} else if (word == "line") {
+				in >> _lineHeight;
+			} else if (word == "button" || word == "slider" || word == "checkbox" || word == "popup" ||
+			           word == "edit") {
 				int i;
 				Rect r;
 				in >> i >> r.x >> r.y >> r.w >> r.h;
@@ -193,6 +196,7 @@ protected:
 	}
 
 	int xdo(const std::string &args) { return _x->run("xdotool " + args); }
+	int _lineHeight = 0;
 	std::string windowId() const { return std::to_string(_window); }
 
 	void key(const std::string &name) { xdo("windowactivate --sync " + windowId() + " key " + name); }
@@ -488,6 +492,32 @@ TEST_F(HarnessOnXTest, TheGalleryReportsButtonsTheCheckBoxAndTheSliderEnds) {
 	EXPECT_THAT(out, HasSubstr("command clos 0"));
 }
 
+TEST_F(HarnessOnXTest, AClickOpensThePopUpAndAnotherChoosesTypedAndPastedTextLandInTheField) {
+	if (!TestSupport::requireTool("xclip"))
+		GTEST_SKIP() << "xclip not installed";
+	ASSERT_TRUE(start("fields")) << (_program ? _program->output() : "");
+	ASSERT_GT(_lineHeight, 0);
+	const Rect popup = rect("popup0"), field = rect("edit0");
+	// The list opens with the selected first entry over the field; the click's own release
+	// leaves it open.
+	clickAt(popup.x + 10, popup.y + 5);
+	clickAt(popup.x + 10, popup.y + 1 + 2 * _lineHeight + _lineHeight / 2);
+	clickAt(field.x + field.w - 10, field.y + field.h / 2);
+	xdo("type --delay 20 abc");
+	// A line feed in the clipboard is refused like a typed one.
+	const std::string clip = _root + "/clipboard.txt";
+	std::ofstream(clip) << "XY\nZ";
+	// xclip stays behind to serve the selection: nothing of it may hold our pipe.
+	ASSERT_EQ(_x->run("xclip -selection clipboard -i " + TestSupport::shellQuote(clip) + " >/dev/null 2>&1"), 0);
+	key("ctrl+v");
+	key("Return");
+	key("Escape");
+	EXPECT_EQ(finish(), 0) << _program->output();
+	const std::string out = _program->output();
+	EXPECT_THAT(out, HasSubstr("command CHOS 3"));
+	EXPECT_THAT(out, HasSubstr("text xabcXYZ"));
+}
+
 TEST_F(HarnessOnXTest, TheGalleryRepaintsOnlyTheCheckBoxAndTheSliderItMoves) {
 	ASSERT_TRUE(start("gallery", true)) << (_program ? _program->output() : "");
 	ASSERT_TRUE(drawnSoon());
@@ -603,6 +633,9 @@ TEST_F(HarnessOnXTest, TheWindowShowsTheLaidOutLauncherAndGlobalOptionsAsDrawn) 
 		std::string drawn;
 		int bits[3];
 		ASSERT_NO_FATAL_FAILURE(expectWindowShowsDump(dialog, drawn, bits));
+		// The launcher's search field has the focus: its first Escape only leaves the field.
+		if (!strcmp(dialog, "launcher"))
+			key("Escape");
 		key("Escape");
 		EXPECT_EQ(finish(), 0) << _program->output();
 	}

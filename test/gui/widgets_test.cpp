@@ -99,7 +99,7 @@ TEST(ButtonTest, PictureButtonsRefusePalettesAndFallBackToTheIdlePicture) {
 	d.close();
 }
 
-TEST(ButtonTest, ADropdownWithoutEntriesIsAPlainButtonAndItsArrowWaitsForThePopup) {
+TEST(ButtonTest, ADropdownWithoutEntriesIsAPlainButton) {
 	TestSupport::GuiRig rig;
 	RecordingDialog d(0, 0, 300, 200);
 	d.open();
@@ -113,12 +113,6 @@ TEST(ButtonTest, ADropdownWithoutEntriesIsAPlainButtonAndItsArrowWaitsForThePopu
 	d.handleMouseDown(105, 15, 1, 1);
 	d.handleMouseUp(105, 15, 1, 1);
 	EXPECT_THAT(d.commands, ElementsAre(RecordedCommand{kCmd, 0}));
-
-	b->appendEntry(Common::U32String("More"), GUI::fourCC("MORE"));
-	d.handleMouseDown(105, 15, 1, 1);
-	d.handleMouseUp(105, 15, 1, 1);
-	EXPECT_EQ(d.commands.size(), 1u);
-	EXPECT_EQ(b->getState(), GUI::ThemeEngine::kStateEnabled);
 	d.close();
 }
 

@@ -69,6 +69,10 @@ TEST(TestGameAssembler, MatchesHandAssembledBytes) {
 	    // Every operand of the stack machine's start comes from the stack.
 	    {kAsmV6, "pushByte 1; startScript", {0x00, 0x01, 0x5E}},
 	    {kAsmHE60, "openFile \"a\"; stopObjectCode@0xBD", {0xDA, 0x61, 0x00, 0xBD}},
+	    {kAsmHE60, "redimArray 202, 110; soundOps 0xE0", {0xEA, 0xCA, 0x6E, 0x00, 0xE0, 0xE0}},
+	    // HE 70: its sound instruction beside HE 60's, and the settings.
+	    {kAsmHE70, "soundOps70 sub:232; soundOps 0xDE", {0x74, 0xE8, 0xE0, 0xDE}},
+	    {kAsmHE70, "readINI \"a\"; writeINI s:\"b\", s:\"c\"", {0xF3, 0x61, 0x00, 0xF4, 0x62, 0x00, 0x63, 0x00}},
 	};
 	for (const AsmCase &c : cases) {
 		Bytes out;
@@ -102,6 +106,8 @@ TEST(TestGameAssembler, RefusesWhatNoEntryTakes) {
 	    {kAsmV6, "pushByte 256", 1, "out of range"},
 	    {kAsmV6, "talkActor \"a\\x00b\"", 1, "0 byte"},
 	    {kAsmHE60, "dummy", 1, "unknown instruction"},
+	    {kAsmHE60, "soundKludge", 1, "unknown instruction"},
+	    {kAsmHE60, "readINI \"a\"", 1, "unknown instruction"},
 	};
 	for (const auto &c : cases) {
 		Bytes out;

@@ -204,7 +204,18 @@ class ActorHE : public Actor {
 public:
 	ActorHE(QuarnEngine *vm, int number) : Actor(vm, number) {}
 
+	// Draws the actor once into the room's background, so that it stays there, and once
+	// as usual.
+	void drawActorToBackBuf(int x, int y);
+
 	bool _heTalking = false;
+	// The texts queued for the actor to say, each with where and in which colour.
+	struct TalkQueueEntry {
+		int16 posX = 0, posY = 0, color = 0;
+		byte sentence[128] = {};
+	};
+	enum { kTalkQueueSize = 16 };
+	TalkQueueEntry _heTalkQueue[kTalkQueueSize];
 };
 
 class Actor_v3 : public Actor {

@@ -154,6 +154,18 @@ void Actor::drawActorCostume(bool hitTestMode) {
 	}
 }
 
+void ActorHE::drawActorToBackBuf(int x, int y) {
+	const Common::Point at = _pos;
+	_pos = Common::Point((int16)x, (int16)y);
+	_drawToBackBuf = true;
+	_needRedraw = true;
+	drawActorCostume();
+	_drawToBackBuf = false;
+	_needRedraw = true;
+	drawActorCostume();
+	_pos = at;
+}
+
 void Actor::prepareDrawActorCostume(BaseCostumeRenderer *bcr) {
 	QuarnEngine &vm = *_vm;
 	const GameSettings &game = vm._game;

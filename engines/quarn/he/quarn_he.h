@@ -3,6 +3,7 @@
 
 // The engines of the HE games, versions 60 and 70.
 
+#include "common/rect.h"
 #include "engines/quarn/quarn_v6.h"
 
 namespace Quarn {
@@ -34,9 +35,54 @@ public:
 	Common::String convertSavePath(const Common::String &name) const;
 	Common::String convertOldSavePath(const Common::String &name) const;
 
+	// The scripts' own files: opened from the save folder first, then from the game's files.
+	Common::SeekableReadStream *openSaveFileByNameForReading(const Common::String &name);
+	Common::SeekableReadStream *openFileForReading(const Common::String &name);
+	Common::SeekableWriteStream *openSaveFileByNameForWriting(const Common::String &name);
+	Common::SeekableWriteStream *openSaveFileByNameForAppend(const Common::String &name);
+	void deleteSaveFile(const Common::String &name);
+	void renameSaveFile(const Common::String &from, const Common::String &to);
+
 	enum { kNumFileSlots = 17 };
+	// A slot holds at most one file, read or written; the slot number is the script's handle.
 	Common::SeekableReadStream *_hInFileTable[kNumFileSlots];
-	Common::WriteStream *_hOutFileTable[kNumFileSlots];
+	Common::SeekableWriteStream *_hOutFileTable[kNumFileSlots];
+
+	// The table edits of the HE games (he/script_v60he.cpp).
+	void setupOpcodes() override;
+	void decodeParseString(int slot, bool withActor) override;
+	void redimArray(int arrayVar, int newX, int newY, int type);
+	void swapObjects(int object1, int object2);
+	// The inline text at the code pointer, expanded into a buffer of bufSize bytes and stepped
+	// over.
+	Common::String expandInlineText(int bufSize);
+	void o60_setState();
+	void o60_isSoundRunning();
+	void o60_roomOps();
+	void o60_actorOps();
+	void o60_soundOps();
+	void o60_localizeArrayToScript();
+	void o60_redimArray();
+
+	// The file instructions (he/script_v60he_files.cpp).
+	void o60_openFile();
+	void o60_closeFile();
+	void o60_readFile();
+	void o60_writeFile();
+	void o60_seekFilePos();
+	void o60_readFilePos();
+	void o60_deleteFile();
+	void o60_rename();
+
+	// Screen rectangles kept packed in byte arrays (he/virt_screen_he.cpp).
+	void o60_kernelGetFunctions();
+	void o60_kernelSetFunctions();
+	int32 virtScreenSave(byte *dst, int x1, int y1, int x2, int y2);
+	static int32 virtScreenSavePack(byte *dst, const byte *src, int len, int unused);
+	void virtScreenLoad(int resIdx, int x1, int y1, int x2, int y2);
+
+	// The default clipping rectangle of the actors that set none (actor sub-op 30).
+	Common::Rect _actorClipOverride;
 	uint32 _heTimers[16];
 	int16 _heDrawWidth = 0, _heDrawHeight = 0;
 };
@@ -48,6 +94,22 @@ public:
 	void saveLoadVersionFields(Common::Serializer &s) override;
 	// The digital sound the scripts last set up, as saves keep it.
 	uint32 _heSndSoundId = 0, _heSndOffset = 0, _heSndChannel = 0, _heSndFlags = 0;
+	// The frequency of the request being built; the request sent passes a fixed one.
+	int32 _heSndFrequency = 0;
+
+	// The table edits of HE 70 (he/script_v70he.cpp).
+	void setupOpcodes() override;
+	void o70_soundOps();
+	void o70_pickupObject();
+	void o70_getActorRoom();
+	void o70_resourceRoutines();
+	void o70_systemOps();
+	void o70_getStringLen();
+	void o70_isResourceLoaded();
+	void o70_readINI();
+	void o70_writeINI();
+	void o70_createDirectory();
+	void o70_setSystemMessage();
 	// The arrow of 32 x 32 and the cursors of the game's executable (cursor.cpp).
 	void setDefaultCursor() override;
 	void setCursorFromImg(int object, int room, int state) override;

@@ -9,6 +9,7 @@
 #include "common/textconsole.h"
 #include "engines/quarn/imuse/imuse.h"
 #include "engines/quarn/players/players.h"
+#include "engines/quarn/util.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource/resource.h"
 
@@ -376,6 +377,14 @@ void Sound::resumeCD(const CDStatus &status) {
 }
 
 SoundHE::SoundHE(QuarnEngine *vm, Audio::Mixer *mixer, Common::Mutex * /*resourceMutex*/) : Sound(vm, mixer, false) {}
+
+void SoundHE::setSoundVar(int sound, int var, int value) {
+	checkRange(0, var, 25, "sound variable");
+	// The HE mixer keeps no variables yet, and plays no sound that could hold one.
+	if (!isSoundRunning(sound))
+		return;
+	debug(7, "setSoundVar: sound %d variable %d = %d", sound, var, value);
+}
 
 void SoundHE::feedMixer() {
 	_vm->_callLog.record("soundHE.frame");

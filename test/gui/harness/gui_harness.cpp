@@ -6,6 +6,8 @@
 //                                  the overlay as drawn to FILE (PPM) before "ready"
 //   gui-harness --dialog=launcher --dump=FILE   the launcher as the built-in layouts place it
 //   gui-harness --dialog=options --dump=FILE    the global options over that launcher
+//   gui-harness --dialog=fields    a pop-up of five entries and a text field; prints each
+//                                  command, and "text T" when Return confirms the field
 // Before it waits for input it prints "ready", the overlay's size and every button's and
 // slider's overlay rectangle, so that a test can aim its clicks. With --dump=PATH it first
 // writes the overlay as drawn (a binary PPM), for a test to hold the window's picture against.
@@ -19,6 +21,8 @@
 #include "gui/gui-manager.h"
 #include "gui/message.h"
 #include "gui/widget.h"
+#include "gui/widgets/edittext.h"
+#include "gui/widgets/popup.h"
 #include "test/gui/sheet/layout_dialogs.h"
 #include "test/gui/sheet/widget_sheet.h"
 
@@ -72,6 +76,10 @@ void announce(GUI::Dialog &dialog, const char *word) {
 			printRect("slider", 0, w);
 		else if (w->getType() == GUI::kCheckboxWidget)
 			printRect("checkbox", 0, w);
+		else if (w->getType() == GUI::kPopUpWidget)
+			printRect("popup", 0, w);
+		else if (w->getType() == GUI::kEditTextWidget)
+			printRect("edit", 0, w);
 	}
 	printf("%s\n", word);
 	fflush(stdout);
@@ -129,6 +137,39 @@ public:
 	}
 
 private:
+	bool _announced = false;
+};
+
+// A choice field and a text field, as the options dialogs use them.
+class Fields : public GUI::Dialog {
+public:
+	Fields() : GUI::Dialog(40, 40, 400, 300) {
+		GUI::PopUpWidget *choice =
+		    new GUI::PopUpWidget(this, 20, 20, 200, 20, Common::U32String(), GUI::fourCC("CHOS"));
+		for (uint32 i = 1; i <= 5; ++i)
+			choice->appendEntry(Common::String::format("Entry %u", i), i);
+		choice->setSelected(0);
+		_field = new GUI::EditTextWidget(this, 20, 80, 300, 20, Common::U32String("x"), Common::U32String(), 0,
+		                                 GUI::fourCC("DONE"));
+	}
+	void handleCommand(GUI::CommandSender *sender, uint32 cmd, uint32 data) override {
+		printf("command %c%c%c%c %u\n", (char)(cmd >> 24), (char)(cmd >> 16), (char)(cmd >> 8), (char)cmd, data);
+		if (cmd == GUI::fourCC("DONE"))
+			printf("text %s\n", _field->getEditString().encode().c_str());
+		fflush(stdout);
+		GUI::Dialog::handleCommand(sender, cmd, data);
+	}
+	void handleTickle() override {
+		if (!_announced) {
+			_announced = true;
+			printf("line %d\n", g_gui.getFontHeight() + 2);
+			announce(*this, "ready");
+		}
+		GUI::Dialog::handleTickle();
+	}
+
+private:
+	GUI::EditTextWidget *_field;
 	bool _announced = false;
 };
 
@@ -242,6 +283,9 @@ int main(int argc, char *argv[]) {
 	if (!strcmp(which, "gallery")) {
 		Gallery gallery;
 		printf("result %d\n", gallery.runModal());
+	} else if (!strcmp(which, "fields")) {
+		Fields fields;
+		printf("result %d\n", fields.runModal());
 	} else if (!strcmp(which, "sheet")) {
 		Shown<Sheet> sheet(dump);
 		printf("result %d\n", sheet.runModal());

@@ -3,6 +3,11 @@
 #include "gui/gui-manager.h"
 #include "gui/theme-eval.h"
 #include "gui/widget.h"
+#include "gui/widgets/edittext.h"
+#include "gui/widgets/popup.h"
+#include "gui/widgets/tab.h"
+
+#include <cstring>
 
 namespace TestSupport {
 
@@ -42,79 +47,12 @@ protected:
 	}
 };
 
-// An edit field holding a text.
-class EditStandIn : public GUI::Widget {
-public:
-	EditStandIn(GUI::GuiObject *boss, const char *name, const char *content)
-	    : GUI::Widget(boss, name), _content(content) {
-		_type = GUI::kEditTextWidget;
-		setEnabled(true);
-	}
-
-protected:
-	void drawWidget() override {
-		ThemeEngine &theme = *g_gui.theme();
-		theme.drawWidgetBackground(area(_x, _y, _w, _h), ThemeEngine::kWidgetBackgroundEditText);
-		theme.drawText(area((int16)(_x + 2), _y, _w - 4, _h), _content, _state, Graphics::kTextAlignLeft,
-		               ThemeEngine::kTextInversionNone, 0, false);
-	}
-
-private:
-	Common::U32String _content;
-};
-
-class PopUpStandIn : public GUI::Widget {
-public:
-	PopUpStandIn(GUI::GuiObject *boss, const char *name, const char *selected)
-	    : GUI::Widget(boss, name), _selected(selected) {
-		_type = kPopUpStandIn;
-		setEnabled(true);
-	}
-
-protected:
-	void drawWidget() override { g_gui.theme()->drawPopUpWidget(area(_x, _y, _w, _h), _selected, 0, _state, false); }
-
-private:
-	Common::U32String _selected;
-};
-
-// The tab strip, the audio tab active; the audio tab's entries are its children, placed by
-// their own layout below the strip.
-class TabStandIn : public GUI::OptionsContainerWidget {
-public:
-	TabStandIn(GUI::GuiObject *boss, const char *name, const char *contentLayout)
-	    : GUI::OptionsContainerWidget(boss, name, contentLayout, Common::String()) {
-		_type = GUI::kTabWidget;
-		setEnabled(true);
-		static const char *const titles[] = {"Graphics", "Audio", "Volume", "MIDI", "MT-32", "Paths", "GUI", "Misc"};
-		for (const char *t : titles)
-			_titles.push_back(text(t));
-	}
-	int16 getChildY() const override {
-		return (int16)(getAbsY() + g_gui.xmlEval()->getVar("Globals.TabWidget.Tab.Height", 27));
-	}
-
-	TabRow row() const {
-		ThemeEngine &theme = *g_gui.theme();
-		GUI::ThemeEval &eval = *g_gui.xmlEval();
-		const int minWidth = eval.getVar("Globals.TabWidget.Tab.Width", 40);
-		const int spacing = eval.getVar("Globals.TabWidget.TitleSpacing", 10);
-		TabRow r{eval.getVar("Globals.TabWidget.Tab.Height", 27), Common::Array<int>(), 1};
-		for (const Common::U32String &t : _titles)
-			r.widths.push_back(MAX(minWidth, theme.getStringWidth(t) + 2 * spacing));
-		return r;
-	}
-
-protected:
-	void drawWidget() override {
-		const TabRow r = row();
-		g_gui.theme()->drawTab(area(_x, _y, _w, _h), r.height, r.widths, _titles, r.active, false,
-		                       Graphics::kTextAlignVTop);
-	}
-
-private:
-	Common::Array<Common::U32String> _titles;
-};
+GUI::PopUpWidget *popUp(GUI::GuiObject *boss, const char *name, const char *selected) {
+	GUI::PopUpWidget *p = new GUI::PopUpWidget(boss, name);
+	p->appendEntry(Common::String(selected), 0);
+	p->setSelected(0);
+	return p;
+}
 
 GUI::ButtonWidget *button(GUI::GuiObject *boss, const char *name, const char *label) {
 	return new GUI::ButtonWidget(boss, name, text(label));
@@ -126,8 +64,12 @@ GUI::StaticTextWidget *label(GUI::GuiObject *boss, const char *name, const char 
 
 } // namespace
 
-TabRow tabRowOf(const GUI::Widget &tab) {
-	return static_cast<const TabStandIn &>(tab).row();
+TabRow tabRowOf(const GUI::Widget &widget) {
+	const GUI::TabWidget &tab = static_cast<const GUI::TabWidget &>(widget);
+	TabRow r{tab.getTabHeight(), Common::Array<int>(), tab.getActiveTab() - tab.getFirstVisible()};
+	for (int i = tab.getFirstVisible(); i <= tab.getLastVisible() && i < tab.getTabCount(); ++i)
+		r.widths.push_back(tab.getTabWidth(i));
+	return r;
 }
 
 LauncherLayoutDialog::LauncherLayoutDialog() : GUI::Dialog("Launcher") {
@@ -135,10 +77,10 @@ LauncherLayoutDialog::LauncherLayoutDialog() : GUI::Dialog("Launcher") {
 	button(this, "Launcher.HelpButton", "?");
 	label(this, "Launcher.Version", "Vantrel");
 	label(this, "Launcher.SearchDesc", "Search:");
-	new EditStandIn(this, "Launcher.Search", "lantern");
+	new GUI::EditTextWidget(this, "Launcher.Search", text("lantern"));
 	button(this, "Launcher.SearchClearButton", "C");
 	label(this, "Launcher.laGroupPopupDesc", "Group:");
-	new PopUpStandIn(this, "Launcher.laGroupPopup", "Engine");
+	popUp(this, "Launcher.laGroupPopup", "Engine");
 	new ListStandIn(this, "Launcher.GameList");
 	static const char *const buttons[][2] = {
 	    {"LoadGameButton", "Load..."},      {"AddGameButton", "Add Game..."},       {"DownloadGamesButton", "Download"},
@@ -149,15 +91,20 @@ LauncherLayoutDialog::LauncherLayoutDialog() : GUI::Dialog("Launcher") {
 }
 
 GlobalOptionsLayoutDialog::GlobalOptionsLayoutDialog() : GUI::Dialog("GlobalOptions") {
-	TabStandIn *tab = new TabStandIn(this, "GlobalOptions.TabWidget", "GlobalOptions_Audio");
+	GUI::TabWidget *tab = new GUI::TabWidget(this, "GlobalOptions.TabWidget");
+	// Only the audio tab has entries; it is the one shown.
+	static const char *const titles[] = {"Graphics", "Audio", "Volume", "MIDI", "MT-32", "Paths", "GUI", "Misc"};
+	for (const char *t : titles)
+		tab->addTab(text(t), strcmp(t, "Audio") ? Common::String() : Common::String("GlobalOptions_Audio"));
+	tab->setActiveTab(1);
 	button(this, "GlobalOptions.Cancel", "Cancel");
 	button(this, "GlobalOptions.Apply", "Apply");
 	button(this, "GlobalOptions.Ok", "OK");
 
 	label(tab, "GlobalOptions_Audio.auMidiPopupDesc", "Music device:");
-	new PopUpStandIn(tab, "GlobalOptions_Audio.auMidiPopup", "AdLib emulator");
+	popUp(tab, "GlobalOptions_Audio.auMidiPopup", "AdLib emulator");
 	label(tab, "GlobalOptions_Audio.auOPLPopupDesc", "AdLib emulator:");
-	new PopUpStandIn(tab, "GlobalOptions_Audio.auOPLPopup", "MAME OPL emulator");
+	popUp(tab, "GlobalOptions_Audio.auOPLPopup", "MAME OPL emulator");
 	label(tab, "GlobalOptions_Audio.subToggleDesc", "Text and speech:");
 	_subtitles = new GUI::RadiobuttonGroup(tab);
 	new GUI::RadiobuttonWidget(tab, "GlobalOptions_Audio.subToggleSpeechOnly", _subtitles, 0, text("Speech"));

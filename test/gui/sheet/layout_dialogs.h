@@ -4,7 +4,7 @@
 // The launcher and the global options (its audio tab open) as the built-in layouts place
 // them: every entry is a widget named by its layout name, of the toolkit's own class where the
 // toolkit has one, otherwise a stand-in that draws with the theme's operation of its kind
-// (list, edit field, pop-up, tab strip). The options dialog overlays the launcher's game list,
+// (the game list). The options dialog overlays the launcher's game list,
 // so it is opened over the launcher. The program drawn under Xvfb and the redraw benchmark
 // share them.
 
@@ -14,12 +14,11 @@
 
 namespace TestSupport {
 
-// The type codes of the stand-ins (a tab strip is GUI::kTabWidget, an edit field
-// GUI::kEditTextWidget).
+// The type code of the list's stand-in.
 constexpr uint32 kListStandIn = GUI::fourCC("LIST");
-constexpr uint32 kPopUpStandIn = GUI::fourCC("POPU");
 
-// What the tab stand-in draws: its strip's height, the widths of its tabs and the active one.
+// What a tab widget draws of its row: the height, the widths of the visible tabs and the
+// active one among them.
 struct TabRow {
 	int height;
 	Common::Array<int> widths;

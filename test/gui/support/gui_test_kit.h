@@ -217,6 +217,12 @@ public:
 	// Drops the manager; the next use makes a new one from the settings as they are then.
 	void recreate();
 	std::vector<std::string> warnings() const { return warningTexts(_system); }
+	int warningsContaining(const char *text) const {
+		int n = 0;
+		for (const std::string &w : warnings())
+			n += w.find(text) != std::string::npos;
+		return n;
+	}
 
 private:
 	GuiTestSystem _system;

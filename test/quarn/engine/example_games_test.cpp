@@ -99,7 +99,8 @@ void PrintTo(const ExampleRow &row, std::ostream *os) {
 const ExampleRow kExampleRows[] = {
     {"costume_forms_v5.txt", "monkey", ""},   // the costumes' beach
     {"costume_forms_v6.txt", "tentacle", ""}, // the same in version 6
-    {"he60_minimal.txt", "puttputt", "DA"},   // openFile: HE 60's file instructions
+    {"he60_minimal.txt", "puttputt", ""},     // its entry opens a file that is not there
+    {"he60_rectangles.txt", "puttputt", ""},  // a screen rectangle packed and painted back
     {"v1_classic.txt", "zak-v1", ""},         // the classic index of Zak McKracken
     {"v1_maniac.txt", "maniac-v1", ""},       // and of Maniac Mansion
     {"v2_enhanced.txt", "maniac-v2", "2C"},   // assignVarByte: the version-2 table

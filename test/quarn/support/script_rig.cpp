@@ -78,10 +78,10 @@ ScriptRig::~ScriptRig() {
 	Common::installErrorHandler(nullptr);
 }
 
-std::vector<byte> ScriptRig::assemble(int version, const std::string &source) {
+std::vector<byte> ScriptRig::assemble(int version, const std::string &source, int heversion) {
 	testgame::Bytes out;
 	testgame::Diag diag;
-	if (!testgame::assemble(testgame::asmFamilyFor(version, 0), source, 1, out, diag)) {
+	if (!testgame::assemble(testgame::asmFamilyFor(version, heversion), source, 1, out, diag)) {
 		fprintf(stderr, "assembly failed, line %d: %s\n", diag.line, diag.message.c_str());
 		abort();
 	}
@@ -89,7 +89,7 @@ std::vector<byte> ScriptRig::assemble(int version, const std::string &source) {
 }
 
 void ScriptRig::setScript(int n, const std::string &source) {
-	setScriptBytes(n, assemble(_vm->_game.version, source));
+	setScriptBytes(n, assemble(_vm->_game.version, source, _vm->_game.heversion));
 }
 
 void ScriptRig::setScriptBytes(int n, const std::vector<byte> &code) {
@@ -133,7 +133,7 @@ std::string ScriptRig::expectFatal(const std::function<void()> &f) {
 
 std::string ScriptRig::runAs(int number, const std::string &source, const int *args) {
 	Quarn::QuarnEngine &vm = *_vm;
-	const std::vector<byte> code = assemble(vm._game.version, source);
+	const std::vector<byte> code = assemble(vm._game.version, source, vm._game.heversion);
 	return expectFatal([&] {
 		if (number < 10000) {
 			setScriptBytes(number, code);

@@ -57,7 +57,7 @@ public:
 	void setScriptBytes(int n, const std::vector<byte> &code);
 	// The room's code resource: local scripts at the given offsets.
 	void setRoom(const std::vector<byte> &bytes, const std::vector<uint32> &localOffsets);
-	static std::vector<byte> assemble(int version, const std::string &source);
+	static std::vector<byte> assemble(int version, const std::string &source, int heversion = 0);
 
 	// Runs source as script `number`: a global script below the rig's global count, or a
 	// room's exit or entry code for 10001 and 10002 (at kRoomCodeAt of the rig's room, a

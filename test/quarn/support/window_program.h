@@ -9,6 +9,8 @@
 #include "support/outside_tool.h"
 #include "support/xvfb_session.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -195,6 +197,22 @@ private:
 	TestSupport::XvfbSession &_x;
 	std::string _home, _shot, _window;
 	std::unique_ptr<Program> _program;
+};
+
+// A test of a game in a window: its X session (the test is skipped without one) and the game's
+// folder, removed afterwards unless VANTREL_KEEP_SHOTS is set.
+class WindowGameTest : public testing::Test {
+protected:
+	void SetUp() override {
+		_x.reset(new TestSupport::XvfbSession(96, 1280, 1024));
+		QUARN_REQUIRE_WINDOW_SESSION(*_x);
+	}
+	void TearDown() override {
+		if (!_game.empty() && !getenv("VANTREL_KEEP_SHOTS"))
+			TestSupport::runTool("rm -rf " + TestSupport::shellQuote(_game));
+	}
+	std::unique_ptr<TestSupport::XvfbSession> _x;
+	std::string _game;
 };
 
 } // namespace QuarnTest

@@ -26,19 +26,7 @@ const int kRoomAreaTop = 16;
 // The game's "Look at" and the shell, in screen pixels.
 const int kVerbX = 20, kVerbY = 168, kShellX = 208, kShellY = 124;
 
-class QuarnV6PrintWindow : public testing::Test {
-protected:
-	void SetUp() override {
-		_x.reset(new TestSupport::XvfbSession(96, 1280, 1024));
-		QUARN_REQUIRE_WINDOW_SESSION(*_x);
-	}
-	void TearDown() override {
-		if (!_game.empty() && !getenv("VANTREL_KEEP_SHOTS"))
-			TestSupport::runTool("rm -rf " + TestSupport::shellQuote(_game));
-	}
-	std::unique_ptr<TestSupport::XvfbSession> _x;
-	std::string _game;
-};
+using QuarnV6PrintWindow = WindowGameTest;
 
 RGBPicture windowGolden(const std::string &file) {
 	RGBPicture p;

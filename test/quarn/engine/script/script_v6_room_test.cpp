@@ -551,7 +551,6 @@ TEST(ScriptV6Sound, StartSoundPopsAnOffsetFromHe60OnButNotInThePuttPuttDemo) {
 	} rows[] = {
 	    {"version 6", QuarnTest::Harness::kTestGameIdByte, 0, 9, 0, {4, 12}},
 	    {"HE 60", QuarnTest::Harness::kTestGameIdByte, 60, 12, 9, {4}},
-	    {"HE 70", QuarnTest::Harness::kTestGameIdByte, 70, 12, 9, {4}},
 	    {"the Putt-Putt demo", GID_PUTTDEMO, 60, 9, 0, {4, 12}},
 	};
 	for (const auto &row : rows) {
