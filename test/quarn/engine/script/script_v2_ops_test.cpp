@@ -3,6 +3,7 @@
 // bad input they stop at, and the games' corrections once met and once missed.
 
 #include "opcode_names.h"
+#include "opcodes.h"
 #include "script_rig.h"
 #include "script_v5_rows.h"
 
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <vector>
 #include <string>
 
 using QuarnTest::contains;
@@ -542,6 +545,206 @@ TEST(ScriptV4Instructions, Corrections) {
 		rig.vm()._objectStateTable[367] = 0;
 		EXPECT_EQ(rig.runAs(363, "ifState 367, 1, skip\nmove V31, 1\nskip:\nstopObjectCode"), "");
 		EXPECT_EQ(var(rig, 31), met ? 1 : 0);
+	}
+}
+
+// ---- The games' corrections, each once met and once missed ----
+
+struct OldCorrection {
+	const char *name;
+	int version;
+	byte id;
+	uint32 features;
+	int enhancements; // for the row with the conditions met
+	int slot;
+	std::string code;
+	std::function<void(ScriptRig &, bool)> setup; // bool: the conditions are met
+	std::function<void(ScriptRig &, bool)> check;
+};
+
+TEST(ScriptV2Corrections, EachFiresWhereItsConditionsHoldAndNowhereElse) {
+	const OldCorrection rows[] = {
+	    {"Maniac's script 4 keeps variable 34", 2, GID_MANIAC, 0, 0x80, 4, "assignVarByte V34, 0",
+	     [](ScriptRig &r, bool) {
+		     QuarnEngine_v2 &vm = v2(r);
+		     vm._quarnVars[vm.VAR_CLICK_AREA] = 5;
+	     },
+	     [](ScriptRig &r, bool met) { EXPECT_EQ(var(r, 34), met ? 1 : 0); }},
+	    {"Maniac's script 87 waits for 88", 2, GID_MANIAC, 0, 0, 1, "startScript 87",
+	     [](ScriptRig &r, bool met) {
+		     r.setScript(87, "move V50, 1\nstopObjectCode");
+		     if (met) {
+			     r.vm()._slots[60].status = ssRunning;
+			     r.vm()._slots[60].where = WIO_GLOBAL;
+			     r.vm()._slots[60].number = 88;
+		     }
+	     },
+	     [](ScriptRig &r, bool met) { EXPECT_EQ(var(r, 50), met ? 0 : 1); }},
+	    {"Zak's script 115 walks the ego", 1, GID_ZAK, 0, 0, 115, "walkActorTo V60, 10, 10",
+	     [](ScriptRig &r, bool met) {
+		     r.vm()._quarnVars[r.vm().VAR_EGO] = 3;
+		     r.vm()._quarnVars[60] = met ? 249 : 4;
+	     },
+	     [](ScriptRig &r, bool met) {
+		     EXPECT_EQ(r.vm()._actors[3]->_walkdata.dest.x, met ? 10 : 0);
+		     EXPECT_EQ(r.vm()._actors[4]->_walkdata.dest.x, met ? 0 : 10);
+	     }},
+	    {"the Maniac demo's talk colour 1 is 15", 2, GID_MANIAC, GF_DEMO, 0, 1, "actorOps 2, 1, sub:5",
+	     [](ScriptRig &, bool) {}, [](ScriptRig &r, bool) { EXPECT_EQ(r.vm()._actors[2]->_talkColor, 15); }},
+	    {"Maniac version 1 translates its lights", 1, GID_MANIAC, 0, 0, 1, "lights V60, 0, 0",
+	     [](ScriptRig &r, bool met) { r.vm()._quarnVars[60] = met ? 2 : 3; },
+	     [](ScriptRig &r, bool met) { EXPECT_EQ(r.vm()._quarnVars[r.vm().VAR_CURRENT_LIGHTS], met ? 11 : 0); }},
+	    {"Zak's actor 7 leaving", 2, GID_ZAK, 0, 0, 1, "putActorInRoom 7, 3",
+	     [](ScriptRig &r, bool met) {
+		     r.vm()._currentRoom = 5;
+		     r.vm()._objectStateTable[344] = met ? 0x04 : 0;
+	     },
+	     [](ScriptRig &r, bool met) { EXPECT_EQ(var(r, 245), met ? 24 : 0); }},
+	    {"Maniac's room 4 clears object 157", 2, GID_MANIAC, 0, 0, 163, "stopScript 143",
+	     [](ScriptRig &r, bool met) {
+		     r.vm()._roomResource = met ? 4 : 5;
+		     r.vm()._objectStateTable[157] = 0x0C;
+		     r.vm()._slots[60].status = ssRunning;
+		     r.vm()._slots[60].where = WIO_GLOBAL;
+		     r.vm()._slots[60].number = 143;
+	     },
+	     [](ScriptRig &r, bool met) {
+		     EXPECT_EQ(r.vm()._objectStateTable[157], met ? 0x04 : 0x0C);
+		     EXPECT_EQ(r.vm()._slots[60].status, ssDead);
+	     }},
+	    {"the Italian Maniac's verb 15 stands on the screen", 2, GID_MANIAC, 0, 0x04, 1,
+	     "verbOps b:9, b:2, b:200, B:14, b:1, s:\"Use\"",
+	     [](ScriptRig &r, bool) {
+		     r.vm()._language = Common::kLangItalian;
+		     r.vm()._numVerbs = 30;
+		     r.vm()._verbs.resize(30);
+	     },
+	     [](ScriptRig &r, bool met) { EXPECT_EQ(r.vm()._verbs[15].curRect.top, met ? 168 : 1600); }},
+	};
+	for (const OldCorrection &c : rows) {
+		for (bool met : {true, false}) {
+			SCOPED_TRACE(std::string(c.name) + (met ? ": conditions met" : ": conditions missed"));
+			// The demo's colour has no enhancement: its missed row is the full release.
+			const bool demoRow = c.features == GF_DEMO;
+			ScriptRig rig(c.version, demoRow && !met ? 0 : c.features, c.id, Common::kPlatformDOS,
+			              met ? c.enhancements : 0);
+			rig.prepareActorsAndObjects();
+			c.setup(rig, met);
+			EXPECT_EQ(rig.runAs(c.slot, c.code + "\nstopObjectCode"), "");
+			if (demoRow && !met)
+				EXPECT_EQ(rig.vm()._actors[2]->_talkColor, 1);
+			else
+				c.check(rig, met);
+		}
+	}
+}
+
+// ---- Operand lengths ----
+
+// Every byte of the tables of versions 2, 3 and 4, its operands of value 1 in the forms its
+// parameter bits give (a jump of 0 lands on the next instruction either way), then a move of 1
+// into V100: the move runs only when the instruction read exactly its operands.
+std::vector<byte> sweepInstruction(const testgame::OpcodeDef &def, byte opcode, bool oneByteVars) {
+	std::vector<byte> out = {opcode};
+	int bit = 0;
+	const auto var = [&] {
+		out.push_back(1);
+		if (!oneByteVars)
+			out.push_back(0);
+	};
+	for (const char *c = def.sig; *c; ++c) {
+		switch (*c) {
+			case 'B':
+			case 'P':
+			case 'W': {
+				const bool isVar = opcode & (0x80 >> bit++);
+				if (isVar)
+					var();
+				else
+					out.push_back(1);
+				if (!isVar && *c == 'W')
+					out.push_back(0);
+				break;
+			}
+			case 'r':
+			case 'R':
+			case 'v':
+				var();
+				break;
+			case 'b':
+				out.push_back(1);
+				break;
+			case 'w':
+			case 'j':
+				out.push_back(*c == 'w');
+				out.push_back(0);
+				break;
+			case 'l':
+				out.push_back(0xFF);
+				break;
+			case 's':
+			case 'm':
+				out.push_back('A');
+				out.push_back(0);
+				break;
+			default:
+				return {};
+		}
+	}
+	return out;
+}
+
+TEST(ScriptOldTables, EveryInstructionReadsExactlyItsOperands) {
+	// Bytes with a '*' signature have rows of their own. These leave the sweep's reach: rooms and
+	// files the rig lacks, the yields and waits, a following jump the override takes as its own,
+	// object 1 (an actor) named, string 1 (none) measured.
+	const std::set<std::string> elsewhere = {
+	    "loadRoom",       "loadRoomWithEgo", "restart",         "systemOps", "cutscene",   "endCutscene",
+	    "breakHere",      "delay",           "delayVariable",   "stopObjectCode", "chainScript", "waitForMessage",
+	    "print",          "printEgo",        "pickupObject",    "saveLoadGame",   "beginOverride",
+	    "setObjectName",  "getStringWidth"};
+	const struct {
+		int version;
+		testgame::AsmFamily family;
+	} families[] = {{2, testgame::kAsmV2}, {3, testgame::kAsmV3}, {4, testgame::kAsmV4}};
+	for (const auto &f : families) {
+		int swept = 0;
+		for (const testgame::OpcodeDef &def : testgame::opcodeTable(f.family)) {
+			if (elsewhere.count(def.name))
+				continue;
+			for (byte opcode : def.bytes) {
+				std::vector<byte> code = sweepInstruction(def, opcode, f.version <= 2);
+				if (code.empty())
+					continue;
+				SCOPED_TRACE(std::to_string(f.version) + " " + def.name + " " + std::to_string(opcode));
+				// Indiana Jones's version 3: its actor wait reads the actor the sweep gives.
+				const bool indyWait = f.version == 3 && std::string(def.name) == "waitForActor";
+				ScriptRig rig(f.version, 0, indyWait ? GID_INDY3 : QuarnTest::Harness::kTestGameIdByte);
+				prepareObjects(rig);
+				QuarnEngine &vm = rig.vm();
+				vm._quarnVars[1] = 1;
+				if (vm.VAR_SENTENCE_SCRIPT != 0xFF)
+					vm._quarnVars[vm.VAR_SENTENCE_SCRIPT] = 250;
+				vm._numVerbs = 30;
+				vm._verbs.resize(30);
+				rig.setScript(1, "stopObjectCode");
+				rig.setScript(2, "stopObjectCode");
+				const std::vector<byte> mark =
+				    f.version <= 2 ? std::vector<byte>{0x1A, 100, 1, 0, 0x00} : std::vector<byte>{0x1A, 100, 0, 1, 0, 0x00};
+				code.insert(code.end(), mark.begin(), mark.end());
+				rig.setScriptBytes(3, code);
+				vm._quarnVars[100] = 0;
+				const std::string fatal = rig.expectFatal([&] {
+					vm.runScript(3, false, false, nullptr);
+					for (int frame = 0; frame < 3 && vm._quarnVars[100] == 0; ++frame)
+						vm.runAllScripts();
+				});
+				EXPECT_EQ(fatal, "");
+				EXPECT_EQ(vm._quarnVars[100], 1);
+				++swept;
+			}
+		}
+		EXPECT_GT(swept, 150) << f.version;
 	}
 }
 
