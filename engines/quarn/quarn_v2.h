@@ -49,13 +49,24 @@ public:
 
 	// The opcode table and its operand decoders (opcodes_v2.cpp): one-byte variable numbers
 	// and result positions; variables 14 to 16 name another variable in versions 1 and 2.
+	// The decoders stand here, final, so that the handlers of this class inline them.
 	void setupOpcodes() override;
-	int getVar() override;
-	void getResultPos() override;
+	int getVar() final { return QuarnEngine_v2::readVar(fetchScriptByte()); }
+	void getResultPos() final { _resultVarNumber = fetchScriptByte(); }
+	int getVarOrDirectByte(byte mask) final { return (_opcode & mask) ? QuarnEngine_v2::getVar() : fetchScriptByte(); }
+	int getVarOrDirectWord(byte mask) final {
+		return (_opcode & mask) ? QuarnEngine_v2::getVar() : fetchScriptWordSigned();
+	}
 	void fetchIndirectResultPos();
 	int getActiveObject();
-	int readVar(uint var) override;
-	void writeVar(uint var, int value) override;
+	// A plain variable without a trace is read at once; the rest goes the long way.
+	int readVar(uint var) final {
+		if (var < (uint)_numVariables && (var - 14u > 2u || _game.version == 0) && g_debugLevel < 0)
+			return _quarnVars[var];
+		return readVarLongWay(var);
+	}
+	int readVarLongWay(uint var);
+	void writeVar(uint var, int value) final;
 	void decodeParseString() override;
 	// The variable an in-place instruction changes, range-checked as readVar checks it.
 	int32 &varCell(int var);

@@ -56,6 +56,8 @@ public:
 	// The string resource that holds a slot's description in version 3.
 	int saveNameString(int slot) const;
 	char _saveLoadVarsFilename[256] = {};
+	bool _bootingFromLoad = false; // the boot script after a load outside the save room runs
+
 };
 
 class QuarnEngine_v3 : public QuarnEngine_v4 {

@@ -137,14 +137,6 @@ void QuarnEngine_v2::setupOpcodes() {
 	bindOpcodeRows(_opcodes, kV2Opcodes);
 }
 
-int QuarnEngine_v2::getVar() {
-	return readVar(fetchScriptByte());
-}
-
-void QuarnEngine_v2::getResultPos() {
-	_resultVarNumber = fetchScriptByte();
-}
-
 void QuarnEngine_v2::fetchIndirectResultPos() {
 	const int v = fetchScriptByte();
 	_resultVarNumber = varCell(v);
@@ -167,7 +159,7 @@ int32 &QuarnEngine_v2::bitVarCell(int n) {
 	return _quarnVars[var];
 }
 
-int QuarnEngine_v2::readVar(uint var) {
+int QuarnEngine_v2::readVarLongWay(uint var) {
 	// Versions 1 and 2 read 14, 15 and 16 as pointers to another variable.
 	if (_game.version != 0 && var >= 14 && var <= 16 && (int)var < _numVariables)
 		var = (uint)_quarnVars[var];

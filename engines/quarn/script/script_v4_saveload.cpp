@@ -91,9 +91,14 @@ void QuarnEngine_v4::o4_saveLoadGame() {
 			} else if (_currentRoom == saveRoom()) {
 				result = kLoadedInSaveRoom;
 			} else {
-				// Elsewhere the game starts anew from the save, as its boot script expects.
+				// Elsewhere the game starts anew from the save, as its boot script expects. A boot
+				// script that loads again would nest without end: refused.
+				if (_bootingFromLoad)
+					error("o4_saveLoadGame: the boot script of a load loads again");
 				_afterLoadFixupPending = true;
+				_bootingFromLoad = true;
 				runBootScript();
+				_bootingFromLoad = false;
 				loadState(slot, false);
 				_gameMenuActive = false;
 				updateScriptPtr();

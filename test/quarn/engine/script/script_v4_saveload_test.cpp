@@ -125,6 +125,18 @@ TEST(ScriptOldSaves, AVersionTwoSaveLoadsInTheSaveRoomElseTheGameBootsFromIt) {
 	}
 }
 
+TEST(ScriptOldSaves, ABootScriptThatLoadsAgainIsRefused) {
+	// The boot script saves once, then loads outside the save room: the load runs it again, which
+	// loads again.
+	ScriptRig rig(2);
+	prepare(rig);
+	rig.vm()._currentRoom = 7;
+	const std::string fatal = rig.runAs(1, "isNotEqual V5, 1, again\nassignVarByte V5, 1\n"
+	                                       "saveLoadGame r:V30, B:0x81\nagain:\nsaveLoadGame r:V31, B:0x41\n"
+	                                       "stopObjectCode");
+	EXPECT_TRUE(contains(fatal, "o4_saveLoadGame: the boot script of a load loads again")) << fatal;
+}
+
 TEST(ScriptOldSaves, AVersionThreeSaveIsNamedByItsStringResource) {
 	ScriptRig rig(3);
 	prepare(rig);
