@@ -33,23 +33,17 @@ void timeLoop(benchmark::State &state, QuarnTest::ScriptRig &rig) {
 	    double(kIterations) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The loop in the source that versions 2 and 5 share.
+std::string loopSource() {
+	return "move V102, 0\nouter:\nmove V100, 0\ninner:\nadd V101, 3\nincrement V100\nisLess V100, " +
+	       std::to_string(kInner - 1) + ", inner\nincrement V102\nisLess V102, " + std::to_string(kOuter - 1) +
+	       ", outer\nstopObjectCode";
+}
+
 void scriptLoop(benchmark::State &state) {
 	QuarnTest::ScriptRig rig(5);
 	rig.vm()._callLog.setEnabled(false);
-	rig.setScript(1, "move V102, 0\n"
-	                 "outer:\n"
-	                 "move V100, 0\n"
-	                 "inner:\n"
-	                 "add V101, 3\n"
-	                 "increment V100\n"
-	                 "isLess V100, " +
-	                     std::to_string(kInner - 1) +
-	                     ", inner\n"
-	                     "increment V102\n"
-	                     "isLess V102, " +
-	                     std::to_string(kOuter - 1) +
-	                     ", outer\n"
-	                     "stopObjectCode");
+	rig.setScript(1, loopSource());
 	timeLoop(state, rig);
 }
 BENCHMARK(scriptLoop)->Name("script_loop_2e7/ours")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
@@ -58,20 +52,7 @@ BENCHMARK(scriptLoop)->Name("script_loop_2e7/ours")->Unit(benchmark::kMillisecon
 void v2ScriptLoop(benchmark::State &state) {
 	QuarnTest::ScriptRig rig(2);
 	rig.vm()._callLog.setEnabled(false);
-	rig.setScript(1, "move V102, 0\n"
-	                 "outer:\n"
-	                 "move V100, 0\n"
-	                 "inner:\n"
-	                 "add V101, 3\n"
-	                 "increment V100\n"
-	                 "isLess V100, " +
-	                     std::to_string(kInner - 1) +
-	                     ", inner\n"
-	                     "increment V102\n"
-	                     "isLess V102, " +
-	                     std::to_string(kOuter - 1) +
-	                     ", outer\n"
-	                     "stopObjectCode");
+	rig.setScript(1, loopSource());
 	timeLoop(state, rig);
 }
 BENCHMARK(v2ScriptLoop)
