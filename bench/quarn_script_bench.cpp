@@ -1,7 +1,7 @@
 // The script machine's speed: a version-5 loop of add, increment and compare-jump, the same
-// loop in version-2 code (one-byte variables, no fast forms) and in version-6 stack code, run through the script rig, against the loop in Lua 5.4 over a
-// numbered table (the lua5.4 program, run as a process; its own clock times the loop alone). Both sides are timed by
-// hand, ours around the run alone, so that their names pair as one case.
+// loop in version-2 code (one-byte variables, no fast forms) and in version-6 stack code, run through the script rig,
+// against the loop in Lua 5.4 over a numbered table (the lua5.4 program, run as a process; its own clock times the loop
+// alone). Both sides are timed by hand, ours around the run alone, so that their names pair as one case.
 #include "script_rig.h"
 
 #include <benchmark/benchmark.h>
@@ -55,11 +55,7 @@ void v2ScriptLoop(benchmark::State &state) {
 	rig.setScript(1, loopSource());
 	timeLoop(state, rig);
 }
-BENCHMARK(v2ScriptLoop)
-    ->Name("script_loop_v2_2e7/ours")
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(3);
+BENCHMARK(v2ScriptLoop)->Name("script_loop_v2_2e7/ours")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // The stack machine's form of the loop.
 void stackScriptLoop(benchmark::State &state) {

@@ -57,7 +57,6 @@ public:
 	int saveNameString(int slot) const;
 	char _saveLoadVarsFilename[256] = {};
 	bool _bootingFromLoad = false; // the boot script after a load outside the save room runs
-
 };
 
 class QuarnEngine_v3 : public QuarnEngine_v4 {

@@ -14,21 +14,21 @@ namespace Quarn {
 namespace {
 
 const OpcodeRow<QuarnEngine_v4> kV4Opcodes[] = {
-    {"o4_ifState", &QuarnEngine_v4::o4_ifState, {0x0F, 0x4F, 0x8F, 0xCF}},                      // object, state, jump
-    {"o4_ifNotState", &QuarnEngine_v4::o4_ifNotState, {0x2F, 0x6F, 0xAF, 0xEF}},                // object, state, jump
-    {"o4_saveLoadGame", &QuarnEngine_v4::o4_saveLoadGame, {0x22, 0xA2}},                        // res, slot and mode
-    {"o5_drawObject", &QuarnEngine_v4::o5_drawObject, {0x25, 0x45, 0x65, 0xA5, 0xC5, 0xE5}},    // object, sub-opcodes
-    {"o4_pickupObject", &QuarnEngine_v4::o4_pickupObject, {0x50, 0xD0}},                        // object
-    {"o4_oldRoomEffect", &QuarnEngine_v4::o4_oldRoomEffect, {0x5C, 0xDC}},                      // sub-opcode, value
-    {"o4_saveLoadVars", &QuarnEngine_v4::o4_saveLoadVars, {0xA7}},                              // sub-opcodes
+    {"o4_ifState", &QuarnEngine_v4::o4_ifState, {0x0F, 0x4F, 0x8F, 0xCF}},                   // object, state, jump
+    {"o4_ifNotState", &QuarnEngine_v4::o4_ifNotState, {0x2F, 0x6F, 0xAF, 0xEF}},             // object, state, jump
+    {"o4_saveLoadGame", &QuarnEngine_v4::o4_saveLoadGame, {0x22, 0xA2}},                     // res, slot and mode
+    {"o5_drawObject", &QuarnEngine_v4::o5_drawObject, {0x25, 0x45, 0x65, 0xA5, 0xC5, 0xE5}}, // object, sub-opcodes
+    {"o4_pickupObject", &QuarnEngine_v4::o4_pickupObject, {0x50, 0xD0}},                     // object
+    {"o4_oldRoomEffect", &QuarnEngine_v4::o4_oldRoomEffect, {0x5C, 0xDC}},                   // sub-opcode, value
+    {"o4_saveLoadVars", &QuarnEngine_v4::o4_saveLoadVars, {0xA7}},                           // sub-opcodes
 };
 
 // Version 4 has no instruction on these bytes.
 const byte kV4Cleared[] = {0x3B, 0x4C, 0xBB};
 
 const OpcodeRow<QuarnEngine_v3> kV3Opcodes[] = {
-    {"o3_waitForActor", &QuarnEngine_v3::o3_waitForActor, {0x3B, 0xBB}},       // actor
-    {"o3_waitForSentence", &QuarnEngine_v3::o3_waitForSentence, {0x4C}},       //
+    {"o3_waitForActor", &QuarnEngine_v3::o3_waitForActor, {0x3B, 0xBB}}, // actor
+    {"o3_waitForSentence", &QuarnEngine_v3::o3_waitForSentence, {0x4C}}, //
 };
 
 const OpcodeRow<QuarnEngine_v3> kV3BoxFlags[] = {

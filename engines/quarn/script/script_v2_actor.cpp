@@ -29,8 +29,8 @@ void QuarnEngine_v2::o2_putActorInRoom() {
 		a->putActor(0, 0, 0);
 	}
 	// A correction of Zak McKracken's own: actor 7 leaving while object 344 is locked.
-	if (_game.id == GID_ZAK && _game.version <= 2 && act == 7 && room != 10 && room != 16 &&
-	    (getState(344) & 0x04) && _currentRoom != 10)
+	if (_game.id == GID_ZAK && _game.version <= 2 && act == 7 && room != 10 && room != 16 && (getState(344) & 0x04) &&
+	    _currentRoom != 10)
 		writeVar(245, 24);
 }
 
@@ -97,9 +97,9 @@ void QuarnEngine_v2::o2_actorOps() {
 			a->setActorCostume(arg);
 			break;
 		case 5:
-			a->_talkColor = (byte)(_game.id == GID_MANIAC && _game.version == 2 && (_game.features & GF_DEMO) && arg == 1
-			                           ? 15
-			                           : arg);
+			a->_talkColor =
+			    (byte)(_game.id == GID_MANIAC && _game.version == 2 && (_game.features & GF_DEMO) && arg == 1 ? 15
+			                                                                                                  : arg);
 			break;
 		default:
 			error("o2_actorOps: opcode %d not yet supported", _opcode);

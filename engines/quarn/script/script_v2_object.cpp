@@ -36,23 +36,55 @@ void QuarnEngine_v2::ifStateBitsClear(byte mask) {
 	jumpRelative((getState(getActiveObject()) & mask) == 0);
 }
 
-void QuarnEngine_v2::o2_setStatePickupable() { setObjectStateBits(0x01); }
-void QuarnEngine_v2::o2_setStateUntouchable() { setObjectStateBits(0x02); }
-void QuarnEngine_v2::o2_setStateLocked() { setObjectStateBits(0x04); }
-void QuarnEngine_v2::o2_setStateIntrinsicOn() { setObjectStateBits(0x08); }
-void QuarnEngine_v2::o2_setStateUnpickupable() { clearObjectStateBits(0x01); }
-void QuarnEngine_v2::o2_setStateTouchable() { clearObjectStateBits(0x02); }
-void QuarnEngine_v2::o2_setStateUnlocked() { clearObjectStateBits(0x04); }
-void QuarnEngine_v2::o2_setStateIntrinsicOff() { clearObjectStateBits(0x08); }
+void QuarnEngine_v2::o2_setStatePickupable() {
+	setObjectStateBits(0x01);
+}
+void QuarnEngine_v2::o2_setStateUntouchable() {
+	setObjectStateBits(0x02);
+}
+void QuarnEngine_v2::o2_setStateLocked() {
+	setObjectStateBits(0x04);
+}
+void QuarnEngine_v2::o2_setStateIntrinsicOn() {
+	setObjectStateBits(0x08);
+}
+void QuarnEngine_v2::o2_setStateUnpickupable() {
+	clearObjectStateBits(0x01);
+}
+void QuarnEngine_v2::o2_setStateTouchable() {
+	clearObjectStateBits(0x02);
+}
+void QuarnEngine_v2::o2_setStateUnlocked() {
+	clearObjectStateBits(0x04);
+}
+void QuarnEngine_v2::o2_setStateIntrinsicOff() {
+	clearObjectStateBits(0x08);
+}
 // Each test is named after the condition under which it jumps.
-void QuarnEngine_v2::o2_ifStateUnpickupable() { ifStateBitsSet(0x01); }
-void QuarnEngine_v2::o2_ifStateTouchable() { ifStateBitsSet(0x02); }
-void QuarnEngine_v2::o2_ifStateUnlocked() { ifStateBitsSet(0x04); }
-void QuarnEngine_v2::o2_ifStateIntrinsicOff() { ifStateBitsSet(0x08); }
-void QuarnEngine_v2::o2_ifStatePickupable() { ifStateBitsClear(0x01); }
-void QuarnEngine_v2::o2_ifStateUntouchable() { ifStateBitsClear(0x02); }
-void QuarnEngine_v2::o2_ifStateLocked() { ifStateBitsClear(0x04); }
-void QuarnEngine_v2::o2_ifStateIntrinsicOn() { ifStateBitsClear(0x08); }
+void QuarnEngine_v2::o2_ifStateUnpickupable() {
+	ifStateBitsSet(0x01);
+}
+void QuarnEngine_v2::o2_ifStateTouchable() {
+	ifStateBitsSet(0x02);
+}
+void QuarnEngine_v2::o2_ifStateUnlocked() {
+	ifStateBitsSet(0x04);
+}
+void QuarnEngine_v2::o2_ifStateIntrinsicOff() {
+	ifStateBitsSet(0x08);
+}
+void QuarnEngine_v2::o2_ifStatePickupable() {
+	ifStateBitsClear(0x01);
+}
+void QuarnEngine_v2::o2_ifStateUntouchable() {
+	ifStateBitsClear(0x02);
+}
+void QuarnEngine_v2::o2_ifStateLocked() {
+	ifStateBitsClear(0x04);
+}
+void QuarnEngine_v2::o2_ifStateIntrinsicOn() {
+	ifStateBitsClear(0x08);
+}
 
 void QuarnEngine_v2::o2_drawObject() {
 	const int object = getVarOrDirectWord(0x80);
@@ -73,8 +105,8 @@ void QuarnEngine_v2::o2_drawObject() {
 	// Drawing an object switches off every other one with exactly its rectangle.
 	for (int i = (int)_roomObjects.size(); i > 0; --i) {
 		const RoomObject &other = _roomObjects[i - 1];
-		if (i != slot && other.number && other.xPos == od.xPos && other.yPos == od.yPos &&
-		    other.width == od.width && other.height == od.height)
+		if (i != slot && other.number && other.xPos == od.xPos && other.yPos == od.yPos && other.width == od.width &&
+		    other.height == od.height)
 			putState(other.number, getState(other.number) & ~0x08);
 	}
 	putState(od.number, getState(od.number) | 0x08);

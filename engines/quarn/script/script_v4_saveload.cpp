@@ -72,8 +72,7 @@ void QuarnEngine_v4::o4_saveLoadGame() {
 			if (marks[slot])
 				in.reset(openSaveFileForReading(slot, false, name));
 			result = in ? kSlotUsed : kSlotEmpty;
-			if (result == kSlotEmpty && slot == 0 && _game.id == GID_LOOM &&
-			    _game.platform == Common::kPlatformFMTowns)
+			if (result == kSlotEmpty && slot == 0 && _game.id == GID_LOOM && _game.platform == Common::kPlatformFMTowns)
 				for (bool m : marks)
 					if (m)
 						result = kSlotUsed;
@@ -166,8 +165,7 @@ void QuarnEngine_v4::saveLoadVars(bool saving) {
 				getResultPos();
 				const int a = _resultVarNumber;
 				getResultPos();
-				debug(0, saving ? "stub saveVars: vars %d -> %d" : "stub loadVars: vars %d -> %d", a,
-				      _resultVarNumber);
+				debug(0, saving ? "stub saveVars: vars %d -> %d" : "stub loadVars: vars %d -> %d", a, _resultVarNumber);
 				break;
 			}
 			case 2: {

@@ -16,8 +16,8 @@
 
 #include <functional>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 using QuarnTest::contains;
 using QuarnTest::ScriptRig;
@@ -201,8 +201,7 @@ TEST(ScriptV2Flow, EdgeCases) {
 		     EXPECT_EQ(var(r, 30), 8);
 		     EXPECT_EQ(var(r, 33), 1);
 	     }},
-	    {"bit variables", "setBitVar 0x300, 3, 1\ngetBitVar V31, 0x300, 3\ngetBitVar V32, 0x300, 4",
-	     [](ScriptRig &) {},
+	    {"bit variables", "setBitVar 0x300, 3, 1\ngetBitVar V31, 0x300, 3\ngetBitVar V32, 0x300, 4", [](ScriptRig &) {},
 	     [](ScriptRig &r) {
 		     EXPECT_EQ(var(r, 31), 1);
 		     EXPECT_EQ(var(r, 32), 0);
@@ -325,7 +324,8 @@ TEST(ScriptV2Actors, EdgeCases) {
 TEST(ScriptV2Actors, BadInputIsFatal) {
 	ScriptRig rig(2);
 	rig.prepareActorsAndObjects();
-	EXPECT_TRUE(contains(rig.runAs(1, "actorOps 2, 1, sub:9\nstopObjectCode"), "o2_actorOps: opcode 9 not yet supported"));
+	EXPECT_TRUE(
+	    contains(rig.runAs(1, "actorOps 2, 1, sub:9\nstopObjectCode"), "o2_actorOps: opcode 9 not yet supported"));
 	EXPECT_TRUE(contains(rig.runAs(1, "putActor 200, 1, 1\nstopObjectCode"), "Invalid actor 200 in o2_putActor"));
 }
 
@@ -337,10 +337,14 @@ TEST(ScriptV2Objects, StateBitsAndTheirTests) {
 		int before, after;
 		bool jumps;
 	} rows[] = {
-	    {"setStateLocked 20", 0, 0x04, false},         {"setStateUnlocked 20", 0x0F, 0x0B, false},
-	    {"setStateIntrinsicOn 20", 0, 0x08, false},    {"setStateUnpickupable 20", 0x01, 0, false},
-	    {"ifStateLocked 20, skip", 0x04, 0x04, true},  {"ifStateLocked 20, skip", 0, 0, false},
-	    {"ifStateUnlocked 20, skip", 0x04, 0x04, false}, {"ifStateUnlocked 20, skip", 0, 0, true},
+	    {"setStateLocked 20", 0, 0x04, false},
+	    {"setStateUnlocked 20", 0x0F, 0x0B, false},
+	    {"setStateIntrinsicOn 20", 0, 0x08, false},
+	    {"setStateUnpickupable 20", 0x01, 0, false},
+	    {"ifStateLocked 20, skip", 0x04, 0x04, true},
+	    {"ifStateLocked 20, skip", 0, 0, false},
+	    {"ifStateUnlocked 20, skip", 0x04, 0x04, false},
+	    {"ifStateUnlocked 20, skip", 0, 0, true},
 	    {"ifStateIntrinsicOn V30, skip", 0x08, 0x08, true},
 	};
 	for (const auto &row : rows) {
@@ -367,8 +371,11 @@ TEST(ScriptV2Objects, CodeBlockBytes) {
 	const struct {
 		const char *code;
 		bool continues;
-	} classes[] = {{"ifClassOfIs 20, 0", true}, {"ifClassOfIs 20, 5", true}, {"ifClassOfIs 20, 2", false},
-	               {"ifClassOfIs 23, 0", false}, {"ifClassOfIs 99, 0", false}};
+	} classes[] = {{"ifClassOfIs 20, 0", true},
+	               {"ifClassOfIs 20, 5", true},
+	               {"ifClassOfIs 20, 2", false},
+	               {"ifClassOfIs 23, 0", false},
+	               {"ifClassOfIs 99, 0", false}};
 	for (const auto &row : classes) {
 		SCOPED_TRACE(row.code);
 		EXPECT_EQ(rig.runAs(1, std::string(row.code) + ", skip\nmove V31, 1\nskip:\nstopObjectCode"), "");
@@ -402,8 +409,11 @@ TEST(ScriptV2Verbs, CreatedVerbsTakeTheirKeys) {
 		Common::Platform platform;
 		int s;
 		byte key;
-	} rows[] = {{Common::kPlatformDOS, 14, 'b'}, {Common::kPlatformDOS, 15, 0}, {Common::kPlatformDOS, 0, 'q'},
-	            {Common::kPlatformNES, 11, 'v'}, {Common::kPlatformNES, 12, 0}};
+	} rows[] = {{Common::kPlatformDOS, 14, 'b'},
+	            {Common::kPlatformDOS, 15, 0},
+	            {Common::kPlatformDOS, 0, 'q'},
+	            {Common::kPlatformNES, 11, 'v'},
+	            {Common::kPlatformNES, 12, 0}};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.s);
 		ScriptRig rig(2, 0, QuarnTest::Harness::kTestGameIdByte, row.platform);
@@ -478,7 +488,8 @@ TEST(ScriptV2Rooms, EdgeCases) {
 		     EXPECT_EQ(r.vm()._quarnVars[r.vm().VAR_CAMERA_MAX_X], r.vm()._roomWidth - r.vm()._screenWidth / 2);
 	     }},
 	    {"room colour of version 2", "roomOps 7, 3, sub:2", [](ScriptRig &r) { EXPECT_EQ(r.vm()._roomPalette[3], 7); }},
-	    {"lights mode 0", "lights 5, 0, 0", [](ScriptRig &r) { EXPECT_EQ(r.vm()._quarnVars[r.vm().VAR_CURRENT_LIGHTS], 5); }},
+	    {"lights mode 0", "lights 5, 0, 0",
+	     [](ScriptRig &r) { EXPECT_EQ(r.vm()._quarnVars[r.vm().VAR_CURRENT_LIGHTS], 5); }},
 	    {"lights mode 1 is the flashlight", "lights 6, 4, 1",
 	     [](ScriptRig &r) {
 		     EXPECT_EQ(r.vm()._flashlight.xStrips, 6);
@@ -698,11 +709,11 @@ TEST(ScriptOldTables, EveryInstructionReadsExactlyItsOperands) {
 	// Bytes with a '*' signature have rows of their own. These leave the sweep's reach: rooms and
 	// files the rig lacks, the yields and waits, a following jump the override takes as its own,
 	// object 1 (an actor) named, string 1 (none) measured.
-	const std::set<std::string> elsewhere = {
-	    "loadRoom",       "loadRoomWithEgo", "restart",         "systemOps", "cutscene",   "endCutscene",
-	    "breakHere",      "delay",           "delayVariable",   "stopObjectCode", "chainScript", "waitForMessage",
-	    "print",          "printEgo",        "pickupObject",    "saveLoadGame",   "beginOverride",
-	    "setObjectName",  "getStringWidth"};
+	const std::set<std::string> elsewhere = {"loadRoom",      "loadRoomWithEgo", "restart",       "systemOps",
+	                                         "cutscene",      "endCutscene",     "breakHere",     "delay",
+	                                         "delayVariable", "stopObjectCode",  "chainScript",   "waitForMessage",
+	                                         "print",         "printEgo",        "pickupObject",  "saveLoadGame",
+	                                         "beginOverride", "setObjectName",   "getStringWidth"};
 	const struct {
 		int version;
 		testgame::AsmFamily family;
@@ -729,8 +740,8 @@ TEST(ScriptOldTables, EveryInstructionReadsExactlyItsOperands) {
 				vm._verbs.resize(30);
 				rig.setScript(1, "stopObjectCode");
 				rig.setScript(2, "stopObjectCode");
-				const std::vector<byte> mark =
-				    f.version <= 2 ? std::vector<byte>{0x1A, 100, 1, 0, 0x00} : std::vector<byte>{0x1A, 100, 0, 1, 0, 0x00};
+				const std::vector<byte> mark = f.version <= 2 ? std::vector<byte>{0x1A, 100, 1, 0, 0x00}
+				                                              : std::vector<byte>{0x1A, 100, 0, 1, 0, 0x00};
 				code.insert(code.end(), mark.begin(), mark.end());
 				rig.setScriptBytes(3, code);
 				vm._quarnVars[100] = 0;

@@ -174,8 +174,8 @@ TEST(ScriptOldSaves, ManiacOfVersionOneKnowsTwoParameters) {
 	EXPECT_TRUE(contains(rig.runAs(2, "saveLoadGame r:V30, B:3\nstopObjectCode"), "o4_saveLoadGame: unknown param 3"));
 	ScriptRig other(2);
 	prepare(other);
-	EXPECT_TRUE(
-	    contains(other.runAs(2, "saveLoadGame r:V30, B:0x61\nstopObjectCode"), "o4_saveLoadGame: unknown subopcode 96"));
+	EXPECT_TRUE(contains(other.runAs(2, "saveLoadGame r:V30, B:0x61\nstopObjectCode"),
+	                     "o4_saveLoadGame: unknown subopcode 96"));
 }
 
 TEST(ScriptOldSaves, LoadVarsNamesTheSavesInStringResources) {
