@@ -165,6 +165,13 @@ TEST(ScriptV2Decoders, BadVariableNumbersAreFatal) {
 	}
 }
 
+TEST(ScriptV2Decoders, AMessageByteWithBit7EndsInASpace) {
+	ScriptRig rig(2);
+	rig.prepareActorsAndObjects();
+	EXPECT_EQ(rig.runAs(1, "db 0x14, 0xFF, 0xC1, 0x41, 0xC2, 0\nstopObjectCode"), "");
+	EXPECT_STREQ((const char *)rig.vm()._charsetBuffer, "A AB ");
+}
+
 TEST(ScriptV2Decoders, AMessageStopsAtItsBufferWithAWarning) {
 	ScriptRig rig(2);
 	rig.prepareActorsAndObjects();
