@@ -1,7 +1,7 @@
-// The script machine's speed: a version-5 loop of add, increment and compare-jump, and the same
-// loop in version-6 stack code, run through the script rig, against the loop in Lua 5.4 over a
-// numbered table (the lua5.4 program, run as a process; its own clock times the loop alone). Both sides are timed by
-// hand, ours around the run alone, so that their names pair as one case.
+// The script machine's speed: a version-5 loop of add, increment and compare-jump, the same
+// loop in version-2 code (one-byte variables, no fast forms) and in version-6 stack code, run through the script rig,
+// against the loop in Lua 5.4 over a numbered table (the lua5.4 program, run as a process; its own clock times the loop
+// alone). Both sides are timed by hand, ours around the run alone, so that their names pair as one case.
 #include "script_rig.h"
 
 #include <benchmark/benchmark.h>
@@ -33,26 +33,29 @@ void timeLoop(benchmark::State &state, QuarnTest::ScriptRig &rig) {
 	    double(kIterations) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The loop in the source that versions 2 and 5 share.
+std::string loopSource() {
+	return "move V102, 0\nouter:\nmove V100, 0\ninner:\nadd V101, 3\nincrement V100\nisLess V100, " +
+	       std::to_string(kInner - 1) + ", inner\nincrement V102\nisLess V102, " + std::to_string(kOuter - 1) +
+	       ", outer\nstopObjectCode";
+}
+
 void scriptLoop(benchmark::State &state) {
 	QuarnTest::ScriptRig rig(5);
 	rig.vm()._callLog.setEnabled(false);
-	rig.setScript(1, "move V102, 0\n"
-	                 "outer:\n"
-	                 "move V100, 0\n"
-	                 "inner:\n"
-	                 "add V101, 3\n"
-	                 "increment V100\n"
-	                 "isLess V100, " +
-	                     std::to_string(kInner - 1) +
-	                     ", inner\n"
-	                     "increment V102\n"
-	                     "isLess V102, " +
-	                     std::to_string(kOuter - 1) +
-	                     ", outer\n"
-	                     "stopObjectCode");
+	rig.setScript(1, loopSource());
 	timeLoop(state, rig);
 }
 BENCHMARK(scriptLoop)->Name("script_loop_2e7/ours")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The loop in version-2 code: the add works in place, the compare is unsigned 16-bit.
+void v2ScriptLoop(benchmark::State &state) {
+	QuarnTest::ScriptRig rig(2);
+	rig.vm()._callLog.setEnabled(false);
+	rig.setScript(1, loopSource());
+	timeLoop(state, rig);
+}
+BENCHMARK(v2ScriptLoop)->Name("script_loop_v2_2e7/ours")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // The stack machine's form of the loop.
 void stackScriptLoop(benchmark::State &state) {
@@ -112,6 +115,7 @@ void luaLoop(benchmark::State &state) {
 	    double(kIterations) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(luaLoop)->Name("script_loop_2e7/peer")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(luaLoop)->Name("script_loop_v2_2e7/peer")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(luaLoop)->Name("script_loop_v6_2e7/peer")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace

@@ -1,9 +1,10 @@
 // Runs the input as a version-5 global script for a few frames under an instruction budget:
 // it must end cleanly or with an orderly fatal error, never a sanitizer report or a hang. It
 // runs twice, with the fast forms and with the table's handlers alone, and both runs must end
-// alike; then the same as version-6 code, and as the code of HE 60 and HE 70 games. Every run
-// starts from a fresh engine and fresh settings, so that what one run left behind (slots,
-// nesting, pointers into its code, settings a script wrote) cannot reach the next.
+// alike; then the same as version-6 code, as the code of HE 60 and HE 70 games, and once each
+// as version-2, 3 and 4 code, whose tables have no fast forms. Every run starts from a fresh
+// engine and fresh settings, so that what one run left behind (slots, nesting, pointers into
+// its code, settings a script wrote) cannot reach the next.
 #include "script_rig.h"
 
 #include "common/config-manager.h"
@@ -57,5 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 			abort();
 		}
 	}
+	for (int version : {2, 3, 4})
+		run(code, false, version, 0);
 	return 0;
 }

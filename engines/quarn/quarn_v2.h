@@ -47,6 +47,129 @@ public:
 	// The verb screen's row, relative to its top line, of a screen row.
 	int verbScreenRow(int y);
 
+	// The opcode table and its operand decoders (opcodes_v2.cpp): one-byte variable numbers
+	// and result positions; variables 14 to 16 name another variable in versions 1 and 2.
+	// The decoders stand here, final, so that the handlers of this class inline them.
+	void setupOpcodes() override;
+	int getVar() final { return QuarnEngine_v2::readVar(fetchScriptByte()); }
+	void getResultPos() final { _resultVarNumber = fetchScriptByte(); }
+	int getVarOrDirectByte(byte mask) final { return (_opcode & mask) ? QuarnEngine_v2::getVar() : fetchScriptByte(); }
+	int getVarOrDirectWord(byte mask) final {
+		return (_opcode & mask) ? QuarnEngine_v2::getVar() : fetchScriptWordSigned();
+	}
+	void fetchIndirectResultPos();
+	int getActiveObject();
+	// A plain variable without a trace is read at once; the rest goes the long way.
+	int readVar(uint var) final {
+		if (var < (uint)_numVariables && (var - 14u > 2u || _game.version == 0) && g_debugLevel < 0)
+			return _quarnVars[var];
+		return readVarLongWay(var);
+	}
+	int readVarLongWay(uint var);
+	void writeVar(uint var, int value) final;
+	void decodeParseString() override;
+	// The variable an in-place instruction changes, range-checked as readVar checks it.
+	int32 &varCell(int var);
+	// The bit variable of number n, range-checked: bit n & 15 of variable n >> 4.
+	int32 &bitVarCell(int n);
+
+	// Flow, variables, scripts and cutscenes (script_v2_control.cpp).
+	void o2_assignVarByte();
+	void o2_assignVarWordIndirect();
+	// Adds (sign 1) or subtracts the operand in place, the result position read plainly or
+	// through a variable.
+	void addInPlace(bool indirect, int sign);
+	void o2_add();
+	void o2_subtract();
+	void o2_addIndirect();
+	void o2_subIndirect();
+	void o2_setBitVar();
+	void o2_getBitVar();
+	void o2_isGreater();
+	void o2_isGreaterEqual();
+	void o2_isLess();
+	void o2_isLessEqual();
+	void o2_startScript();
+	void o2_chainScript();
+	void o2_stopScript();
+	void stopScriptV2(int script);
+	void o2_delay();
+	void o2_waitForActor();
+	void o2_waitForSentence();
+	void o2_waitForMessage();
+	void o2_cutscene();
+	void o2_endCutscene();
+	void o2_beginOverride();
+	void o2_restart();
+	void o2_dummy();
+
+	// Actors (script_v2_actor.cpp).
+	void o2_putActor();
+	void o2_putActorInRoom();
+	void o2_putActorAtObject();
+	void o2_walkActorTo();
+	void o2_walkActorToObject();
+	void o2_actorOps();
+	void o2_getActorX();
+	void o2_getActorY();
+	void o2_getActorElevation();
+	void o2_setActorElevation();
+	void o2_getActorWalkBox();
+	void o2_actorFromPos();
+	void o2_switchCostumeSet();
+
+	// Objects (script_v2_object.cpp): the state bits 0x01 pickupable, 0x02 untouchable,
+	// 0x04 locked, 0x08 intrinsic.
+	void setObjectStateBits(byte mask);
+	void clearObjectStateBits(byte mask);
+	void ifStateBitsSet(byte mask);
+	void ifStateBitsClear(byte mask);
+	void o2_setStatePickupable();
+	void o2_setStateUntouchable();
+	void o2_setStateLocked();
+	void o2_setStateIntrinsicOn();
+	void o2_setStateUnpickupable();
+	void o2_setStateTouchable();
+	void o2_setStateUnlocked();
+	void o2_setStateIntrinsicOff();
+	void o2_ifStateUnpickupable();
+	void o2_ifStateTouchable();
+	void o2_ifStateUnlocked();
+	void o2_ifStateIntrinsicOff();
+	void o2_ifStatePickupable();
+	void o2_ifStateUntouchable();
+	void o2_ifStateLocked();
+	void o2_ifStateIntrinsicOn();
+	void o2_drawObject();
+	void o2_pickupObject();
+	void o2_setOwnerOf();
+	void o2_setObjPreposition();
+	void o2_getObjPreposition();
+	void o2_ifClassOfIs();
+	void o2_findObject();
+	// Byte 6 (class) or 12 (preposition) of an object's code block, null when it has none or
+	// the block is shorter than 13 bytes.
+	byte *objectCodeByte(int object, int offset);
+
+	// Verbs and sentences (script_v2_verbs.cpp).
+	void o2_verbOps();
+	void o2_doSentence();
+	void o2_drawSentence();
+	void runInventoryScript(int item) override;
+
+	// Rooms, the camera, lights, resources and the cursor (script_v2_room.cpp).
+	void o2_loadRoomWithEgo();
+	void o2_roomOps();
+	void o2_lights();
+	void o2_setCameraAt();
+	void o2_panCameraTo();
+	void o2_resourceRoutines();
+	void o2_cursorCommand();
+
+	// The expanded message, a 512-byte buffer as the originals had.
+	enum { kMessageBufferSize = 512 };
+	bool _restarting = false;
+
 	enum { kNumV2MouseOverBoxes = 7 };
 	V2MouseoverBox _mouseOverBoxesV2[kNumV2MouseOverBoxes];
 	int8 _mouseOverBoxV2 = -1;

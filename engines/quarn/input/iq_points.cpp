@@ -73,6 +73,21 @@ void QuarnEngine_v4::updateIQPoints() {
 	writeIQPointsFile(series, kIQPointsSize);
 }
 
+void QuarnEngine_v4::zeroSeriesIQPoints() {
+	if (!_saveFileMan || !getResourceAddress(rtString, 7))
+		return;
+	const int length = getResourceSize(rtString, 7);
+	Common::OutSaveFile *file = _saveFileMan->openForSaving(iqPointsFileName(getTargetName()), true);
+	if (!file)
+		return;
+	Common::Array<byte> zeros(length > 0 ? (uint)length : 0u, 0);
+	if (length > 0)
+		file->write(zeros.data(), (uint32)length);
+	file->finalize();
+	delete file;
+	updateIQPoints();
+}
+
 void QuarnEngine_v3::processKeyboard(const Common::KeyState &key) {
 	QuarnEngine::processKeyboard(key);
 	if (isUsingOriginalGUI() || _game.id != GID_INDY3 || _game.platform == Common::kPlatformFMTowns ||

@@ -3,19 +3,14 @@
 #include "common/textconsole.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/quarn_v5.h"
+#include "engines/quarn/script/opcode_rows.h"
 
 namespace Quarn {
 
 namespace {
 
-struct V5Opcode {
-	const char *name;
-	void (QuarnEngine_v5::*proc)();
-	byte bytes[8]; // the bytes it fills, ended by the first 0 after the first entry
-};
-
 // Instructions whose handlers are not built yet stand on o5_unbuilt, so that none runs silently.
-const V5Opcode kV5Opcodes[] = {
+const OpcodeRow<QuarnEngine_v5> kV5Opcodes[] = {
     {"o5_stopObjectCode", &QuarnEngine_v5::o5_stopObjectCode, {0x00, 0xA0}},
     {"o5_putActor", &QuarnEngine_v5::o5_putActor, {0x01, 0x21, 0x41, 0x61, 0x81, 0xA1, 0xC1, 0xE1}},
     {"o5_startMusic", &QuarnEngine_v5::o5_startMusic, {0x02, 0x82}},
@@ -122,15 +117,7 @@ const V5Opcode kV5Opcodes[] = {
 } // namespace
 
 void QuarnEngine_v5::setupOpcodes() {
-	for (const V5Opcode &op : kV5Opcodes) {
-		for (int i = 0; i < 8; ++i) {
-			if (i > 0 && op.bytes[i] == 0)
-				break;
-			OpcodeEntry &e = _opcodes[op.bytes[i]];
-			e.proc = static_cast<OpcodeProc>(op.proc);
-			e.desc = op.name;
-		}
-	}
+	bindOpcodeRows(_opcodes, kV5Opcodes);
 	if (_game.id == GID_MONKEY && _game.platform == Common::kPlatformSegaCD && _language == Common::kLangEnglish &&
 	    enhancementEnabled(0x2)) {
 		_opcodes[0x1A].proc = static_cast<OpcodeProc>(&QuarnEngine_v5::o5_move_segafix);

@@ -111,7 +111,7 @@ void QuarnEngine_v5::o5_isLessEqual() {
 
 void QuarnEngine_v5::o5_equalZero() {
 	const uint32 after = codeOffset();
-	const uint varWord = fetchScriptWord();
+	const uint varWord = fetchVarWord();
 	const int a = readVar(varWord);
 	if (_game.id == GID_LOOM && _game.platform == Common::kPlatformPCEngine && currentSlotNumber() == 109 &&
 	    enhancementEnabled(0x2) && varWord == 0x805C && a == 1 && VAR(VAR_HAVE_MSG) != 0) {
@@ -122,7 +122,7 @@ void QuarnEngine_v5::o5_equalZero() {
 }
 
 void QuarnEngine_v5::o5_notEqualZero() {
-	const uint varWord = fetchScriptWord();
+	const uint varWord = fetchVarWord();
 	int a = readVar(varWord);
 	const int slotNr = currentSlotNumber();
 

@@ -483,17 +483,17 @@ TEST(QuarnStartUp, TheResetGivesTheDefaultCursorAndAnEmpty16BitPalette) {
 }
 
 TEST(QuarnStartUp, TheOldVersionsReadTheirIndexAndStartTheirBootScript) {
-	// The boot scripts load a room; versions 2 and 4 run the version-5 table until theirs are
-	// built, so their rooms' entry code (script 10002) stops on an instruction it lacks.
+	// The boot scripts load a room, whose entry code runs to its end in each version's own
+	// instruction set.
 	const struct {
 		const char *game;
 		byte id;
 		const char *fatal; // of the boot script; "" when it runs
 	} rows[] = {{"v1_classic.txt", Quarn::GID_ZAK, ""},
-	            {"v2_enhanced.txt", Quarn::GID_MANIAC, "(1:10002:"},
+	            {"v2_enhanced.txt", Quarn::GID_MANIAC, ""},
 	            {"v3_old.txt", Quarn::GID_LOOM, ""},
 	            {"v3_256colors.txt", Quarn::GID_INDY3, ""},
-	            {"v4_minimal.txt", Quarn::GID_MONKEY_EGA, "(1:10002:0x351): Invalid opcode '5c'"}};
+	            {"v4_minimal.txt", Quarn::GID_MONKEY_EGA, ""}};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.game);
 		std::ifstream in(std::string(QUARN_TESTGAME_GAMES_DIR) + "/" + row.game);

@@ -101,6 +101,33 @@ TEST_P(EachOldGame, IsAddedAsItsVariantsAndEachStartsItsBootScript) {
 INSTANTIATE_TEST_SUITE_P(QuarnOldGames, EachOldGame, testing::ValuesIn(kOldGameRows),
                          [](const testing::TestParamInfo<OldGameRow> &info) { return std::string(info.param.name); });
 
+using OldGameSaves = QuarnTest::UserProgram;
+
+// A version-2 game whose save room saves at its entry, from its own script, as a user starts
+// it: the save appears in the save folder, and the user's SIGTERM then ends the program cleanly.
+TEST_F(OldGameSaves, AVersionTwoEntrySavesIntoTheSaveFolder) {
+	const std::vector<std::string> targets =
+	    writeTextAndAdd("game id=maniac gid=8 version=2 pattern=%02d.LFL\n"
+	                    "room 1 width=320 height=128\n  entry asm{ stopObjectCode }\nend\n"
+	                    "room 50 width=320 height=128\n"
+	                    "  entry asm{ saveLoadGame r:V30, B:0x81; isEqual V30, 0, failed; move V31, 1; failed: "
+	                    "stopObjectCode }\nend\n"
+	                    "script 1 asm{ loadRoom 50; stopObjectCode }\nscript 5 asm{ stopObjectCode }\n");
+	ASSERT_FALSE(targets.empty());
+	const std::string saves = _root + "/saves";
+	ASSERT_EQ(mkdir(saves.c_str(), 0755), 0);
+	const std::regex end("^Script 10002, offset 0x[0-9a-f]+: \\[0\\] o5_stopObjectCode\\(\\)$");
+	bool stopped = false;
+	const StartupTest::ChildResult r =
+	    run({"--debuglevel=1", "--debugflags=OPCODES", "--savepath=" + saves, targets[0]}, &end, &stopped);
+	EXPECT_TRUE(stopped) << tail(r.out);
+	EXPECT_EQ(r.status, 0) << tail(r.out);
+	EXPECT_NE(r.out.find("[1A] o5_move()"), std::string::npos) << "the save succeeded: " << tail(r.out);
+	struct stat st;
+	EXPECT_EQ(stat((saves + "/" + targets[0] + ".s02").c_str(), &st), 0) << tail(r.out);
+	EXPECT_EQ(r.out.find("Sanitizer"), std::string::npos) << tail(r.out);
+}
+
 } // namespace
 
 #endif

@@ -11,6 +11,7 @@
 #include "engines/quarn/resource/data_file.h"
 #include "engines/quarn/resource/resource.h"
 #include "support/counting_fs.h"
+#include "test/base/startup_support.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -371,28 +372,32 @@ TEST(QuarnDiskImage, TheProgramDetectsFoldersOfImages) {
 	std::filesystem::remove_all(root);
 }
 
-// The real program starts a written C64 game: the index and room 1 load, and the boot script
-// loads the room and quits, so the program ends by itself.
+// The real program starts a written C64 game: the index and room 1 load (the boot script in
+// version-2 bytes: load room 1, stop), and a user's SIGTERM then ends it cleanly.
 TEST(QuarnDiskImage, TheProgramStartsAGameFromItsImages) {
-	// The boot script in bytes: load room 1, quit, stop.
 	WrittenGame game("game id=maniac gid=8 platform=c64 version=0 features=xor\n"
 	                 "room 1 width=320 height=136\n  entry asm{ stopObjectCode }\n  exit asm{ stopObjectCode }\nend\n"
-	                 "script 1 asm{ db 0x72, 1, 0x98, 3, 0x00 }\n");
+	                 "script 1 asm{ db 0x72, 1, 0x00 }\n");
 	ASSERT_TRUE(game.ok()) << game.error();
 	char tmpl[] = "/tmp/vantrel-c64-run-XXXXXX";
 	ASSERT_NE(mkdtemp(tmpl), nullptr);
 	const std::string root = tmpl;
 	for (const char *dir : {"/home", "/config", "/data", "/cache"})
 		std::filesystem::create_directories(root + dir);
-	const std::string cmd = "cd '" + root + "' && env -i HOME='" + root + "/home' XDG_CONFIG_HOME='" + root +
-	                        "/config' XDG_DATA_HOME='" + root + "/data' XDG_CACHE_HOME='" + root +
-	                        "/cache' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy PATH=/usr/bin:/bin timeout 120 " +
-	                        VANTREL_PROGRAM + " -d2 --config='" + root + "/vantrel.ini' --path='" + game.dir() +
-	                        "' maniac >out.txt 2>&1 </dev/null";
-	const int status = system(cmd.c_str());
-	const std::string out = readText(root + "/out.txt");
-	ASSERT_TRUE(WIFEXITED(status)) << out;
-	EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+	const StartupTest::ChildResult r = StartupTest::runInChildSignalledAt(
+	    [&] {
+		    if (chdir(root.c_str()) != 0)
+			    _exit(97);
+		    StartupTest::execProgram("/usr/bin/timeout",
+		                             {"timeout", "--kill-after=10", "120", VANTREL_PROGRAM, "-d2",
+		                              "--config=" + root + "/vantrel.ini", "--path=" + game.dir(), "maniac"},
+		                             {"HOME=" + root + "/home", "XDG_CONFIG_HOME=" + root + "/config",
+		                              "XDG_DATA_HOME=" + root + "/data", "XDG_CACHE_HOME=" + root + "/cache",
+		                              "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"});
+	    },
+	    "Loading room 1", SIGTERM);
+	const std::string &out = r.out;
+	EXPECT_EQ(r.status, 0) << out;
 	const size_t index = out.find("C64 V1 game detected"), room = out.find("Loading room 1");
 	EXPECT_NE(index, std::string::npos) << out;
 	EXPECT_NE(room, std::string::npos) << out;

@@ -112,8 +112,12 @@ TEST(ScriptMachine, SlotStartedThisFrameIsSkippedWhenReached) {
 		QuarnEngine &vm = rig.vm();
 		rig.harness().bindOpcodeHook(0x2F);
 		rig.harness().opcodeHook = [&] { vm.runScript(2, false, false, nullptr); };
-		rig.setScriptBytes(1, {0x80, 0x2F, 0x80, 0x00});                   // break, start 2, break, stop
-		rig.setScriptBytes(2, {0x46, 0x65, 0x00, 0x80, 0x18, 0xF9, 0xFF}); // increment V101, break, loop
+		rig.setScriptBytes(1, {0x80, 0x2F, 0x80, 0x00}); // break, start 2, break, stop
+		// increment V101, break, loop: a variable number is a word in version 5, a byte in 2
+		if (version >= 3)
+			rig.setScriptBytes(2, {0x46, 0x65, 0x00, 0x80, 0x18, 0xF9, 0xFF});
+		else
+			rig.setScriptBytes(2, {0x46, 0x65, 0x80, 0x18, 0xFA, 0xFF});
 		vm.runScript(1, false, false, nullptr);
 		vm.runAllScripts();
 		EXPECT_EQ(vm._slots[2].number, 2) << version;

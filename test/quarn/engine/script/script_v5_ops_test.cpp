@@ -675,7 +675,7 @@ TEST(ScriptV5Corrections, ManiacDemoTestWhileScript173Runs) {
 			vm._slots[60].number = 173;
 		}
 		// The version-2 form of the test reads its variable as a byte.
-		rig.setScriptBytes(1, {0x48, 100, 180, 0, 5, 0, 0x1A, 101, 0, 1, 0, 0x00});
+		rig.setScriptBytes(1, {0x48, 100, 180, 0, 4, 0, 0x1A, 101, 1, 0, 0x00});
 		EXPECT_EQ(rig.expectFatal([&] { vm.runScript(1, false, false, nullptr); }), "");
 		EXPECT_EQ(var(rig, 101), running ? 1 : 0);
 	}
