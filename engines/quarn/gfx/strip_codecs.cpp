@@ -275,8 +275,9 @@ bool sixteenColourRuns(Strip s, bool leftNeighbour) {
 }
 
 // Codecs 64 to 128: the major/minor stream in row order, a run at a time.
+// Out of line, as colourStream is, so that the dispatch's own values leave its registers free.
 template<bool Trans>
-bool majorMinor(Strip s, MapWrite w) {
+__attribute__((noinline)) bool majorMinor(Strip s, MapWrite w) {
 	MajMinBitReader reader;
 	reader.setup(s.shift, s.src, s.end);
 	byte *row = s.dst;
@@ -284,6 +285,16 @@ bool majorMinor(Strip s, MapWrite w) {
 	auto put = [&](byte col, int n) {
 		const byte out = w.value(col);
 		const bool skip = Trans && col == s.transparent;
+		// Most runs are one pixel: the colour changes by a code at nearly every pixel.
+		if (n == 1) {
+			if (!skip)
+				row[x * s.bpp] = out;
+			if (++x == 8) {
+				x = 0;
+				row += s.pitch;
+			}
+			return;
+		}
 		while (n > 0) {
 			const int k = n < 8 - x ? n : 8 - x;
 			n -= k;
@@ -308,8 +319,9 @@ bool majorMinor(Strip s, MapWrite w) {
 // The bit-stream codecs whose colour starts in byte 0 and changes by one code after each
 // pixel; Step reads the code and answers the next colour. A 0 keeps the colour in every one
 // of them, so a run of 0s is one run of pixels.
+// Out of line: inlined into the dispatch, its colour and step lived on the stack.
 template<bool Column, bool Trans, class Step>
-bool colourStream(Strip s, Step step, MapWrite w) {
+__attribute__((noinline)) bool colourStream(Strip s, Step step, MapWrite w) {
 	if (s.src >= s.end)
 		return false;
 	byte col = s.src[0], out = w.value(col);
@@ -323,13 +335,23 @@ bool colourStream(Strip s, Step step, MapWrite w) {
 		byte *p = line;
 		for (int i = 0; i < inner;) {
 			if (!run) {
-				if (const uint32 zeros = bits.zeroRun((uint32)left)) {
+				// A code starts with a 1: most pixels of a busy picture change colour, and need
+				// not count zeros first.
+				bits.need(32);
+				const uint32 zeros = bits.peek(1) ? 0 : bits.zeroRun((uint32)left);
+				if (zeros) {
 					bits.consume((int)zeros);
 					run = (int)zeros;
 				} else {
+					// One pixel of the new colour, without the run's bookkeeping.
 					col = step(bits, col);
 					out = w.value(col);
-					run = 1;
+					if (!Trans || col != s.transparent)
+						*p = out;
+					p += innerStep;
+					--left;
+					++i;
+					continue;
 				}
 			}
 			int n = run < inner - i ? run : inner - i;
