@@ -83,23 +83,42 @@ private:
 	int _pitch, _height, _bpp, _rows, _cols;
 };
 
-// Eight pixels across, then the next row.
-class RowCursor {
+// Eight pixels across, then the next row, handed out a row's stretch at a time.
+class RowStretches {
 public:
-	RowCursor(Strip s) : _row(s.dst), _pitch(s.pitch), _bpp(s.bpp), _x(0), _rows(s.height) {}
-	bool done() const { return _rows == 0; }
-	byte *at() const { return _row + _x * _bpp; }
-	void advance() {
+	explicit RowStretches(const Strip &s) : _row(s.dst), _pitch(s.pitch), _bpp(s.bpp) {}
+	// The next pixel alone.
+	byte *one() {
+		byte *p = _row + _x * _bpp;
 		if (++_x == 8) {
 			_x = 0;
 			_row += _pitch;
-			--_rows;
 		}
+		return p;
+	}
+	// Calls f(first, k) for the next n pixels: first the address of the stretch's first, k
+	// its pixels, up to a row's end.
+	template<class F>
+	void put(int n, F f) {
+		while (n > 0) {
+			const int k = n < 8 - _x ? n : 8 - _x;
+			f(_row + _x * _bpp, k);
+			n -= k;
+			_x += k;
+			if (_x == 8) {
+				_x = 0;
+				_row += _pitch;
+			}
+		}
+	}
+
+	void skip(int n) {
+		put(n, [](byte *, int) {});
 	}
 
 private:
 	byte *_row;
-	int _pitch, _bpp, _x, _rows;
+	int _pitch, _bpp, _x = 0;
 };
 
 template<bool Trans, class W>
@@ -192,11 +211,12 @@ bool dictionaryRuns(Strip s) {
 	return true;
 }
 
-// Codecs 8 and 9: counted literal runs and single-colour runs, row order.
+// Codecs 8 and 9: counted literal runs and single-colour runs, row order. A run is put down a
+// row's stretch at a time rather than a pixel and a cursor step at a time.
 template<bool Trans>
 bool threeDORuns(Strip s) {
-	RowCursor cur(s);
 	const byte *src = s.src;
+	RowStretches rows(s);
 	int left = 8 * s.height;
 	while (left > 0) {
 		if (src >= s.end)
@@ -209,18 +229,23 @@ bool threeDORuns(Strip s) {
 		if (a & 1) {
 			if (src >= s.end)
 				return false;
-			const byte c = *src++;
-			for (; count > 0; --count, cur.advance())
-				if (!Trans || c != s.transparent)
-					*cur.at() = s.map[c];
+			const byte c = *src++, mapped = s.map[c];
+			if (!Trans || c != s.transparent)
+				rows.put(count, [&](byte *p, int k) {
+					for (int j = 0; j < k; ++j)
+						p[j * s.bpp] = mapped;
+				});
+			else
+				rows.skip(count);
 		} else {
 			if (s.end - src < count)
 				return false;
-			for (; count > 0; --count, cur.advance()) {
-				const byte c = *src++;
-				if (!Trans || c != s.transparent)
-					*cur.at() = s.map[c];
-			}
+			rows.put(count, [&](byte *p, int k) {
+				for (int j = 0; j < k; ++j)
+					if (!Trans || src[j] != s.transparent)
+						p[j * s.bpp] = s.map[src[j]];
+				src += k;
+			});
 		}
 	}
 	return true;
@@ -280,35 +305,22 @@ template<bool Trans>
 __attribute__((noinline)) bool majorMinor(Strip s, MapWrite w) {
 	MajMinBitReader reader;
 	reader.setup(s.shift, s.src, s.end);
-	byte *row = s.dst;
-	int x = 0;
+	RowStretches rows(s);
 	auto put = [&](byte col, int n) {
 		const byte out = w.value(col);
 		const bool skip = Trans && col == s.transparent;
 		// Most runs are one pixel: the colour changes by a code at nearly every pixel.
 		if (n == 1) {
+			byte *p = rows.one();
 			if (!skip)
-				row[x * s.bpp] = out;
-			if (++x == 8) {
-				x = 0;
-				row += s.pitch;
-			}
+				*p = out;
 			return;
 		}
-		while (n > 0) {
-			const int k = n < 8 - x ? n : 8 - x;
-			n -= k;
-			if (!skip) {
-				byte *p = row + x * s.bpp;
-				for (int j = 0; j < k; ++j, p += s.bpp)
-					*p = out;
-			}
-			x += k;
-			if (x == 8) {
-				x = 0;
-				row += s.pitch;
-			}
-		}
+		rows.put(n, [&](byte *p, int k) {
+			if (!skip)
+				for (int j = 0; j < k; ++j)
+					p[j * s.bpp] = out;
+		});
 	};
 	// The code after the strip's last pixel would be read for nothing.
 	reader.decode(8 * s.height - 1, put);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -453,9 +454,34 @@ std::vector<int> decodeBitByBit(int codec, const std::vector<byte> &data, int pi
 	return out;
 }
 
-TEST(QuarnStripCodecs, RandomBitStreamsDecodeAsTheirCodesReadOneBitAtATime) {
+// Codecs 8 and 9 read a header at a time: a / 2 + 1 pixels, one colour when bit 0 is set, else
+// as many colour bytes. A strip cut short leaves its last pixels as they were (-1).
+std::vector<int> decodeThreeDO(const std::vector<byte> &data, int pixels, bool &over) {
+	std::vector<int> out;
+	size_t at = 1;
+	over = false;
+	while ((int)out.size() < pixels) {
+		if (at >= data.size()) {
+			over = true;
+			break;
+		}
+		const int a = data[at++];
+		const int count = std::min(a / 2 + 1, pixels - (int)out.size());
+		if (a & 1 ? at >= data.size() : data.size() - at < (size_t)count) {
+			over = true;
+			break;
+		}
+		for (int k = 0; k < count; ++k)
+			out.push_back(a & 1 ? data[at] : data[at + k]);
+		at += a & 1 ? 1 : count;
+	}
+	out.resize(pixels, -1);
+	return out;
+}
+
+TEST(QuarnStripCodecs, RandomStreamsDecodeAsTheirCodesReadOneAtATime) {
 	std::mt19937 rng(131);
-	const int codecs[] = {7, 14, 16, 18, 24, 28, 34, 38, 44, 48, 64, 68, 84, 88, 104, 108, 124, 128, 134, 138, 143, 148};
+	const int codecs[] = {7, 8, 9, 14, 16, 18, 24, 28, 34, 38, 44, 48, 64, 68, 84, 88, 104, 108, 124, 128, 134, 138, 143, 148};
 	for (int codec : codecs) {
 		for (int round = 0; round < 40; ++round) {
 			Case c{"random", {}, 1 + (int)(rng() % 60), {}, Quarn::kStripOpaque};
@@ -472,19 +498,22 @@ TEST(QuarnStripCodecs, RandomBitStreamsDecodeAsTheirCodesReadOneBitAtATime) {
 			}
 			SCOPED_TRACE(testing::Message() << "codec " << codec << ", round " << round);
 			bool over = false;
-			const std::vector<int> colours = decodeBitByBit(codec, c.data, 8 * c.height, over);
-			const bool column = codec == 7 || (codec < 64 && (codec / 10) % 2 == 1);
-			const bool transparent = (codec >= 34 && codec <= 48) || (codec >= 84 && codec <= 88) ||
+			const bool threeDO = codec == 8 || codec == 9;
+			const std::vector<int> colours = threeDO ? decodeThreeDO(c.data, 8 * c.height, over)
+			                                         : decodeBitByBit(codec, c.data, 8 * c.height, over);
+			const bool column = codec == 7 || (codec > 9 && codec < 64 && (codec / 10) % 2 == 1);
+			const bool transparent = codec == 8 || (codec >= 34 && codec <= 48) || (codec >= 84 && codec <= 88) ||
 			                         (codec >= 124 && codec <= 128) || codec >= 143;
 			const Decoded d = Decoder(c).decode(c.data);
 			EXPECT_EQ(d.result, over ? Quarn::kStripTruncated
 			                         : transparent ? Quarn::kStripTransparent : Quarn::kStripOpaque);
 			// A strip whose colour is missing writes nothing.
-			if (c.data.size() < 2 && !(codec >= 64 && codec <= 128))
+			if (c.data.size() < 2 && !(codec >= 64 && codec <= 128) && !threeDO)
 				continue;
 			for (int k = 0; k < 8 * c.height; ++k) {
 				const int x = column ? k / c.height : k % 8, y = column ? k % c.height : k / 8;
-				const int want = transparent && colours[k] == c.transparent ? kFill : mapped(colours[k]);
+				const bool kept = colours[k] < 0 || (transparent && colours[k] == c.transparent);
+				const int want = kept ? kFill : mapped(colours[k]);
 				ASSERT_EQ(d.pixel(x, y), want) << "pixel " << k << " of " << 8 * c.height;
 			}
 		}
