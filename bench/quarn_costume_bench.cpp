@@ -1,6 +1,8 @@
 // The costume cel core's hot path: drawing 10,000 run-length cels of 64 x 80 pixels into a
 // 320 x 144 room screen behind a z-plane, unscaled and at scale 128, against SDL's
-// RLE-accelerated colour-key blit of the same 8-bit sprite (which neither scales nor masks).
+// RLE-accelerated colour-key blit of the same 8-bit sprite (which does not scale), masked the
+// way a blitter layers a sprite behind the scenery: a second colour-key blit of the room's
+// pixels in front of the z-plane over the cel's rectangle.
 #include "engines/quarn/actors/costume.h"
 #include "engines/quarn/gfx/screen.h"
 #include "harness.h"
@@ -63,6 +65,11 @@ const Bytes &celRuns() {
 	return runs;
 }
 
+// A palm trunk and a rock in front: every fifth strip and the lowest 24 rows.
+bool inFront(int x, int y) {
+	return (x / 8) % 5 == 2 || y >= kScreenH - 24;
+}
+
 // Where cel k is drawn: spread over the screen, wholly inside it.
 int celX(int k) {
 	return (k * 37) % (kScreenW - kCelW);
@@ -84,11 +91,10 @@ public:
 		screen.w = kScreenW;
 		screen.h = kScreenH;
 		screen.format = Graphics::PixelFormat::createFormatCLUT8();
-		// A palm trunk and a rock in front: every fifth strip and the lowest 24 rows.
 		mask.assign((size_t)(kScreenW / 8) * kScreenH, 0);
 		for (int y = 0; y < kScreenH; ++y)
 			for (int s = 0; s < kScreenW / 8; ++s)
-				mask[(size_t)y * (kScreenW / 8) + s] = (s % 5 == 2 || y >= kScreenH - 24) ? 0xFF : 0;
+				mask[(size_t)y * (kScreenW / 8) + s] = inFront(8 * s, y) ? 0xFF : 0;
 	}
 
 	byte drawLimb(const Quarn::Actor *, int limb) override {
@@ -163,14 +169,25 @@ void celsColourKey(benchmark::State &state) {
 		memcpy((byte *)cel->pixels + y * cel->pitch, &sprite()[(size_t)y * kCelW], kCelW);
 	SDL_SetColorKey(cel, SDL_TRUE, 0);
 	SDL_SetSurfaceRLE(cel, 1);
+	// The room's pixels (colour 0) where the z-plane is, and the key colour 255 elsewhere.
+	SDL_Surface *front = SDL_CreateRGBSurfaceWithFormat(0, kScreenW, kScreenH, 8, SDL_PIXELFORMAT_INDEX8);
+	SDL_SetSurfacePalette(front, screen->format->palette);
+	for (int y = 0; y < kScreenH; ++y)
+		for (int x = 0; x < kScreenW; ++x)
+			((byte *)front->pixels)[y * front->pitch + x] = inFront(x, y) ? 0 : 255;
+	SDL_SetColorKey(front, SDL_TRUE, 255);
+	SDL_SetSurfaceRLE(front, 1);
 	for (auto _ : state) {
 		for (int k = 0; k < kCels; ++k) {
 			SDL_Rect at = {celX(k), celY(k), kCelW, kCelH};
 			SDL_BlitSurface(cel, nullptr, screen, &at);
+			SDL_Rect behind = at;
+			SDL_BlitSurface(front, &at, screen, &behind);
 		}
 		benchmark::DoNotOptimize(screen->pixels);
 	}
 	state.SetItemsProcessed(state.iterations() * kCels);
+	SDL_FreeSurface(front);
 	SDL_FreeSurface(cel);
 	SDL_FreeSurface(screen);
 }

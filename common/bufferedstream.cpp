@@ -10,17 +10,19 @@ namespace Common {
 
 namespace {
 
-class BufferedReadStream : public WrappingReadStream {
+// Base as for WrappingReadStream.
+template<class Base>
+class BufferedReadStream : public WrappingReadStream<Base> {
 public:
 	BufferedReadStream(ReadStream *parentStream, byte *buf, uint32 bufSize, DisposeAfterUse::Flag disposeParentStream)
-	    : WrappingReadStream(parentStream, disposeParentStream), _buf(buf), _pos(0), _bufSize(0),
+	    : WrappingReadStream<Base>(parentStream, disposeParentStream), _buf(buf), _pos(0), _bufSize(0),
 	      _realBufSize(bufSize) {}
 	~BufferedReadStream() override { free(_buf); }
 
 	BufferedReadStream(const BufferedReadStream &) = delete;
 	BufferedReadStream &operator=(const BufferedReadStream &) = delete;
 
-	bool eos() const override { return _eos; }
+	bool eos() const override { return this->_eos; }
 	uint32 read(void *dataPtr, uint32 dataSize) override;
 
 protected:
@@ -30,7 +32,8 @@ protected:
 	uint32 _realBufSize; // capacity of _buf
 };
 
-uint32 BufferedReadStream::read(void *dataPtr, uint32 dataSize) {
+template<class Base>
+uint32 BufferedReadStream<Base>::read(void *dataPtr, uint32 dataSize) {
 	byte *dst = (byte *)dataPtr;
 	uint32 buffered = _bufSize - _pos;
 	if (dataSize <= buffered) {
@@ -48,9 +51,9 @@ uint32 BufferedReadStream::read(void *dataPtr, uint32 dataSize) {
 	_pos = _bufSize;
 
 	if (dataSize > _realBufSize) {
-		uint32 got = _parentStream->read(dst, dataSize);
-		if (_parentStream->eos())
-			_eos = true;
+		uint32 got = this->_parentStream->read(dst, dataSize);
+		if (this->_parentStream->eos())
+			this->_eos = true;
 		// Keep the tail of what was read, consumed, so a short step back still hits the buffer.
 		uint32 kept = got < _realBufSize ? got : _realBufSize;
 		if (kept)
@@ -59,11 +62,11 @@ uint32 BufferedReadStream::read(void *dataPtr, uint32 dataSize) {
 		return buffered + got;
 	}
 
-	_bufSize = _parentStream->read(_buf, _realBufSize);
+	_bufSize = this->_parentStream->read(_buf, _realBufSize);
 	_pos = 0;
 	if (_bufSize < dataSize) {
-		if (_parentStream->eos())
-			_eos = true;
+		if (this->_parentStream->eos())
+			this->_eos = true;
 		dataSize = _bufSize;
 	}
 	if (dataSize)
@@ -72,11 +75,12 @@ uint32 BufferedReadStream::read(void *dataPtr, uint32 dataSize) {
 	return buffered + dataSize;
 }
 
-class BufferedSeekableReadStream : public BufferedReadStream, virtual public SeekableReadStream {
+class BufferedSeekableReadStream : public BufferedReadStream<SeekableReadStream> {
 public:
 	BufferedSeekableReadStream(SeekableReadStream *parentStream, byte *buf, uint32 bufSize,
 	                           DisposeAfterUse::Flag disposeParentStream)
-	    : BufferedReadStream(parentStream, buf, bufSize, disposeParentStream), _seekableParent(parentStream) {}
+	    : BufferedReadStream<SeekableReadStream>(parentStream, buf, bufSize, disposeParentStream),
+	      _seekableParent(parentStream) {}
 
 	int64 pos() const override { return _seekableParent->pos() - (_bufSize - _pos); }
 	int64 size() const override { return _seekableParent->size(); }
@@ -216,7 +220,7 @@ ReadStream *bufferReadStream(ReadStream *parentStream, uint32 bufSize, DisposeAf
 	byte *buf = allocateBuffer(bufSize, parentStream, disposeParentStream);
 	if (!buf)
 		return nullptr;
-	return new BufferedReadStream(parentStream, buf, bufSize, disposeParentStream);
+	return new BufferedReadStream<ReadStream>(parentStream, buf, bufSize, disposeParentStream);
 }
 
 SeekableReadStream *bufferSeekableReadStream(SeekableReadStream *parentStream, uint32 bufSize,

@@ -13,7 +13,7 @@ namespace Common {
 
 // Reads a block of memory. With DisposeAfterUse::YES the block, which must come from
 // malloc, is freed with the stream; a shared reference may keep the block alive instead.
-class MemoryReadStream : virtual public SeekableReadStream {
+class MemoryReadStream : public SeekableReadStream {
 public:
 	MemoryReadStream(const byte *dataPtr, uint32 dataSize, DisposeAfterUse::Flag disposeMemory = DisposeAfterUse::NO)
 	    : _ptrOrig(dataPtr), _disposeMemory(disposeMemory), _size(dataSize), _eos(false) {

@@ -176,7 +176,9 @@ private:
 	}
 };
 
-class SeekableReadStream : virtual public ReadStream {
+// ReadStream is a plain base: a virtual one would cost every inline reader a load of its
+// offset and keep its window pointer from staying in a register.
+class SeekableReadStream : public ReadStream {
 public:
 	virtual int64 pos() const = 0;
 	virtual int64 size() const = 0;

@@ -4,24 +4,30 @@
 
 namespace Common {
 
-SubReadStream::SubReadStream(ReadStream *parentStream, uint32 end, DisposeAfterUse::Flag disposeParentStream)
-    : WrappingReadStream(parentStream, disposeParentStream), _pos(0), _end(end) {
+template<class Base>
+SubReadStreamOf<Base>::SubReadStreamOf(ReadStream *parentStream, uint32 end, DisposeAfterUse::Flag disposeParentStream)
+    : WrappingReadStream<Base>(parentStream, disposeParentStream), _pos(0), _end(end) {
 	assert(parentStream);
 }
 
-uint32 SubReadStream::read(void *dataPtr, uint32 dataSize) {
+template<class Base>
+uint32 SubReadStreamOf<Base>::read(void *dataPtr, uint32 dataSize) {
 	if (dataSize > _end - _pos) {
 		dataSize = _end - _pos;
-		_eos = true;
+		this->_eos = true;
 	}
-	dataSize = _parentStream->read(dataPtr, dataSize);
+	dataSize = this->_parentStream->read(dataPtr, dataSize);
 	_pos += dataSize;
 	return dataSize;
 }
 
+template class SubReadStreamOf<ReadStream>;
+template class SubReadStreamOf<SeekableReadStream>;
+
 SeekableSubReadStream::SeekableSubReadStream(SeekableReadStream *parentStream, uint32 begin, uint32 end,
                                              DisposeAfterUse::Flag disposeParentStream)
-    : SubReadStream(parentStream, end, disposeParentStream), _seekableParent(parentStream), _begin(begin) {
+    : SubReadStreamOf<SeekableReadStream>(parentStream, end, disposeParentStream), _seekableParent(parentStream),
+      _begin(begin) {
 	assert(_begin <= _end);
 	_pos = _begin;
 	_seekableParent->seek(_pos);

@@ -11,13 +11,14 @@ namespace Common {
 
 class Mutex;
 
-// The next `end` bytes of a parent read stream, from where the parent stands now.
-class SubReadStream : public WrappingReadStream {
+// The next `end` bytes of a parent read stream, from where the parent stands now; Base as
+// for WrappingReadStream.
+template<class Base>
+class SubReadStreamOf : public WrappingReadStream<Base> {
 public:
-	SubReadStream(ReadStream *parentStream, uint32 end,
-	              DisposeAfterUse::Flag disposeParentStream = DisposeAfterUse::NO);
+	SubReadStreamOf(ReadStream *parentStream, uint32 end, DisposeAfterUse::Flag disposeParentStream);
 
-	bool eos() const override { return _eos || _parentStream->eos(); }
+	bool eos() const override { return this->_eos || this->_parentStream->eos(); }
 	uint32 read(void *dataPtr, uint32 dataSize) override;
 
 protected:
@@ -25,10 +26,17 @@ protected:
 	uint32 _end;
 };
 
+class SubReadStream : public SubReadStreamOf<ReadStream> {
+public:
+	SubReadStream(ReadStream *parentStream, uint32 end,
+	              DisposeAfterUse::Flag disposeParentStream = DisposeAfterUse::NO)
+	    : SubReadStreamOf<ReadStream>(parentStream, end, disposeParentStream) {}
+};
+
 // The bytes [begin, end) of a seekable parent; position 0 is the parent's begin, and the
 // stream starts there. The window is not checked against the parent: bytes the parent
 // does not have read short and set eos().
-class SeekableSubReadStream : public SubReadStream, virtual public SeekableReadStream {
+class SeekableSubReadStream : public SubReadStreamOf<SeekableReadStream> {
 public:
 	SeekableSubReadStream(SeekableReadStream *parentStream, uint32 begin, uint32 end,
 	                      DisposeAfterUse::Flag disposeParentStream = DisposeAfterUse::NO);

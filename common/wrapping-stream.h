@@ -7,8 +7,10 @@
 namespace Common {
 
 // What every read stream over a parent stream shares: the parent, owned or not; the wrapper's
-// own end of stream; and the parent's error state, which is the wrapper's.
-class WrappingReadStream : virtual public ReadStream {
+// own end of stream; and the parent's error state, which is the wrapper's. Base is ReadStream
+// or SeekableReadStream, so that a seekable wrapper has one ReadStream without a virtual base.
+template<class Base = ReadStream>
+class WrappingReadStream : public Base {
 public:
 	bool err() const override { return _parentStream->err(); }
 	void clearErr() override {

@@ -8,7 +8,12 @@
 #include "engines/quarn/actors/costume.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace Quarn {
 
@@ -194,6 +199,160 @@ void drawLineDirect(byte *dst, const byte *src, const byte *srcEnd, int len, int
 	}
 }
 
+// Copies n >= 1 bytes in stores of the widest size that fits, the last one overlapping the one
+// before it where n is not a multiple: spans are short, and a call to memcpy costs more than
+// they do.
+void copySpan(byte *dst, const byte *src, int n) {
+#ifdef __SSE2__
+	if (n >= 16) {
+		const __m128i last = _mm_loadu_si128((const __m128i *)(src + n - 16));
+		for (int i = 0; i + 16 < n; i += 16)
+			_mm_storeu_si128((__m128i *)(dst + i), _mm_loadu_si128((const __m128i *)(src + i)));
+		_mm_storeu_si128((__m128i *)(dst + n - 16), last);
+		return;
+	}
+#else
+	if (n >= 16) {
+		memcpy(dst, src, n);
+		return;
+	}
+#endif
+	if (n >= 8) {
+		const uint64 a = READ_UINT64(src), b = READ_UINT64(src + n - 8);
+		WRITE_UINT64(dst, a);
+		WRITE_UINT64(dst + n - 8, b);
+	} else if (n >= 4) {
+		const uint32 a = READ_UINT32(src), b = READ_UINT32(src + n - 4);
+		WRITE_UINT32(dst, a);
+		WRITE_UINT32(dst + n - 4, b);
+	} else {
+		const byte a = src[0], b = src[n / 2], c = src[n - 1];
+		dst[0] = a;
+		dst[n / 2] = b;
+		dst[n - 1] = c;
+	}
+}
+
+// Calls f(row, data, dataEnd) for each line the vertical scale keeps, up to rows of them, and
+// returns the end of the last line read.
+template<typename F>
+const byte *forEachKeptLine(const BompDrawData &bd, const byte *bottomBits, int rows, F f) {
+	const byte *src = bd.src;
+	const byte *const srcEnd = bd.src + bd.srcSize;
+	int row = 0;
+	for (int srcLine = 0; srcLine < bd.srcHeight && row < rows; ++srcLine) {
+		if (srcEnd - src < 2)
+			break;
+		const uint16 count = READ_LE_UINT16(src);
+		const byte *data = src + 2;
+		const byte *dataEnd = count <= srcEnd - data ? data + count : srcEnd;
+		src = dataEnd;
+		if (bd.scaleY != 255 && (bottomBits[srcLine / 8] & (0x80 >> (srcLine & 7))))
+			continue;
+		f(row++, data, dataEnd);
+	}
+	return src;
+}
+
+// Decodes a line of the image into line (its width long; 255 where the codes do not reach),
+// mirrored as asked, and compacts it to the pixels the horizontal scale keeps.
+void decodeDrawnLine(byte *line, const byte *data, const byte *dataEnd, const BompDrawData &bd, const byte *rightBits) {
+	if (bd.mirror) {
+		const int done = bompDecodeLineReverse(line, data, dataEnd, bd.srcWidth);
+		if (done < bd.srcWidth)
+			memset(line, 0xFF, bd.srcWidth - done);
+	} else {
+		const int done = bompDecodeLine(line, data, dataEnd, bd.srcWidth, true);
+		if (done < bd.srcWidth)
+			memset(line + done, 0xFF, bd.srcWidth - done);
+	}
+	if (bd.scaleX != 255) {
+		int kept = 0;
+		for (int i = 0; i < bd.srcWidth; ++i)
+			if (!(rightBits[i / 8] & (0x80 >> (i & 7))))
+				line[kept++] = line[i];
+	}
+}
+
+// Images drawn again and again (a blast object each frame, an object used as the cursor) are
+// decoded once, scaled and mirrored as asked, and later draws only clip and blend rows. A
+// picture is found again only when the bytes it came from, their size and the way it was drawn
+// are all the same, so an image freed and another loaded at the same address never reuses it.
+struct BompPicture {
+	// How the picture was drawn, and the line bytes it was decoded from.
+	struct Key {
+		uint32 srcSize;
+		int32 srcWidth, srcHeight;
+		byte scaleX, scaleY;
+		bool mirror;
+
+		explicit Key(const BompDrawData &bd)
+		    : srcSize(bd.srcSize), srcWidth(bd.srcWidth), srcHeight(bd.srcHeight), scaleX(bd.scaleX),
+		      scaleY(bd.scaleY), mirror(bd.mirror) {}
+		bool operator==(const Key &o) const {
+			return srcSize == o.srcSize && srcWidth == o.srcWidth && srcHeight == o.srcHeight && scaleX == o.scaleX &&
+			       scaleY == o.scaleY && mirror == o.mirror;
+		}
+	};
+	Key key;
+	std::vector<byte> lines;
+	// w x h pixels as the stretches of each row that are drawn (colour 255 is not), in the
+	// order they are copied: each its first column and its length (LE16) and then its pixels;
+	// row r's are the bytes from rowStart[r] up to rowStart[r + 1].
+	int32 w = 0, h = 0;
+	std::vector<byte> spans;
+	std::vector<uint32> rowStart;
+
+	explicit BompPicture(const BompDrawData &bd) : key(bd) {}
+	bool drawnFrom(const BompDrawData &bd) const {
+		return key == Key(bd) && (lines.empty() || memcmp(lines.data(), bd.src, lines.size()) == 0);
+	}
+};
+
+const uint32 kPictureSlots = 16;
+// Larger images are drawn line by line each time.
+const int64 kMaxPictureArea = 320 * 200;
+
+// The picture of the image w kept columns wide, at most rows kept rows high.
+const BompPicture &bompPicture(const BompDrawData &bd, const byte *rightBits, const byte *bottomBits, int32 w,
+                               int32 rows) {
+	static std::unique_ptr<BompPicture> slots[kPictureSlots];
+	uint64 hash = (uint64)(uintptr_t)bd.src ^ (uint64)bd.srcWidth << 40 ^ (uint64)bd.srcHeight << 24 ^
+	             (uint64)bd.scaleX << 16 ^ (uint64)bd.scaleY << 8 ^ (uint64)bd.mirror << 62;
+	hash *= 0x9E3779B97F4A7C15ULL;
+	std::unique_ptr<BompPicture> &slot = slots[(hash >> 58) % kPictureSlots];
+	if (slot && slot->drawnFrom(bd))
+		return *slot;
+	if (!slot)
+		slot.reset(new BompPicture(bd));
+	BompPicture &p = *slot;
+	p.key = BompPicture::Key(bd);
+	p.w = w;
+	p.h = 0;
+	p.spans.clear();
+	p.rowStart.assign(1, 0);
+	std::vector<byte> line((size_t)bd.srcWidth);
+	const byte *end = forEachKeptLine(bd, bottomBits, rows, [&](int row, const byte *data, const byte *dataEnd) {
+		decodeDrawnLine(line.data(), data, dataEnd, bd, rightBits);
+		for (int32 x = 0; x < w;) {
+			if (line[x] == 255) {
+				++x;
+				continue;
+			}
+			const int32 from = x;
+			while (x < w && line[x] != 255)
+				++x;
+			const byte head[4] = {(byte)from, (byte)(from >> 8), (byte)(x - from), (byte)((x - from) >> 8)};
+			p.spans.insert(p.spans.end(), head, head + 4);
+			p.spans.insert(p.spans.end(), line.data() + from, line.data() + x);
+		}
+		p.rowStart.push_back((uint32)p.spans.size());
+		p.h = row + 1;
+	});
+	p.lines.assign(bd.src, end);
+	return p;
+}
+
 } // namespace
 
 void drawBomp(const BompDrawData &bd) {
@@ -207,59 +366,73 @@ void drawBomp(const BompDrawData &bd) {
 	int clipBottom = MIN<int64>(bd.srcHeight, (int64)bd.dstHeight - bd.y);
 
 	byte bottomBits[64], rightBits[64];
+	int keptX = bd.srcWidth, keptY = bd.srcHeight;
 	if (bd.scaleY != 255) {
-		const int h = setupBompScale(bottomBits, bd.srcHeight, bd.scaleY);
-		if (h < 0) {
+		keptY = setupBompScale(bottomBits, bd.srcHeight, bd.scaleY);
+		if (keptY < 0) {
 			warning("drawBomp: an image %d rows high cannot be scaled", bd.srcHeight);
 			return;
 		}
-		clipBottom = MIN(clipBottom, h);
+		clipBottom = MIN(clipBottom, keptY);
 	}
 	if (bd.scaleX != 255) {
-		const int w = setupBompScale(rightBits, bd.srcWidth, bd.scaleX);
-		if (w < 0) {
+		keptX = setupBompScale(rightBits, bd.srcWidth, bd.scaleX);
+		if (keptX < 0) {
 			warning("drawBomp: an image %d pixels wide cannot be scaled", bd.srcWidth);
 			return;
 		}
-		clipRight = MIN(clipRight, w);
+		clipRight = MIN(clipRight, keptX);
 	}
 	const int width = clipRight - clipLeft;
 	if (width <= 0 || clipBottom <= 0)
 		return;
+	const int64 dstRow0 = (int64)bd.y * bd.dstPitch + dstX;
+
+	const bool plain = !bd.maskPtr && !bd.actorPalette && bd.shadowMode == 0;
+	if (plain && (int64)keptX * keptY <= kMaxPictureArea) {
+		const BompPicture &p = bompPicture(bd, rightBits, bottomBits, keptX, keptY);
+		const bool whole = clipLeft == 0 && width == p.w;
+		for (int row = clipTop; row < MIN(clipBottom, p.h); ++row) {
+			byte *dst = bd.dst + dstRow0 + (int64)row * bd.dstPitch - clipLeft;
+			const byte *span = p.spans.data() + p.rowStart[row];
+			const byte *const spansEnd = p.spans.data() + p.rowStart[row + 1];
+			while (span < spansEnd) {
+				const int start = READ_LE_UINT16(span), n = READ_LE_UINT16(span + 2);
+				const byte *pixels = span + 4 - start;
+				span += 4 + n;
+				if (whole) {
+					copySpan(dst + start, pixels + start, n);
+					continue;
+				}
+				const int from = MAX(clipLeft, start), to = MIN(clipLeft + width, start + n);
+				if (from < to)
+					copySpan(dst + from, pixels + from, to - from);
+			}
+		}
+		return;
+	}
 
 	// One line buffer for every row, kept between draws.
 	static std::vector<byte> lineBuffer;
 	if (lineBuffer.size() < (size_t)bd.srcWidth)
 		lineBuffer.resize((size_t)bd.srcWidth);
 	byte *line = lineBuffer.data();
-
-	const byte *src = bd.src;
-	const byte *const srcEnd = bd.src + bd.srcSize;
-	int64 dstOffset = (int64)bd.y * bd.dstPitch + dstX;
-	int64 maskOffset = (int64)bd.y * bd.maskPitch + dstX / 8;
+	const int64 maskRow0 = (int64)bd.y * bd.maskPitch + dstX / 8;
 	const byte maskBit = (byte)(0x80 >> (dstX & 7));
 
-	// Plain draws go straight from the codes to the surface; the others through the line buffer.
-	const bool plain = bd.scaleX == 255 && !bd.maskPtr && !bd.actorPalette && bd.shadowMode == 0;
-	auto drawLine = [&](const byte *data, const byte *dataEnd) {
-		if (bd.mirror) {
-			const int done = bompDecodeLineReverse(line, data, dataEnd, bd.srcWidth);
-			if (done < bd.srcWidth)
-				memset(line, 0xFF, bd.srcWidth - done);
-		} else {
-			const int done = bompDecodeLine(line, data, dataEnd, bd.srcWidth, true);
-			if (done < bd.srcWidth)
-				memset(line + done, 0xFF, bd.srcWidth - done);
+	forEachKeptLine(bd, bottomBits, clipBottom, [&](int row, const byte *data, const byte *dataEnd) {
+		// Rows above the surface are counted, not drawn: their lines need not be decoded.
+		if (row < clipTop)
+			return;
+		byte *dst = bd.dst + dstRow0 + (int64)row * bd.dstPitch;
+		// Plain draws of images too large to keep go straight from the codes to the surface.
+		if (plain && bd.scaleX == 255) {
+			drawLineDirect(dst, data, dataEnd, bd.srcWidth, clipLeft, width, bd.mirror);
+			return;
 		}
-
-		if (bd.scaleX != 255) {
-			int kept = 0;
-			for (int i = 0; i < bd.srcWidth; ++i)
-				if (!(rightBits[i / 8] & (0x80 >> (i & 7))))
-					line[kept++] = line[i];
-		}
-
+		decodeDrawnLine(line, data, dataEnd, bd, rightBits);
 		byte *pixels = line + clipLeft;
+		const int64 maskOffset = maskRow0 + (int64)row * bd.maskPitch;
 		if (bd.maskPtr && maskOffset >= 0) {
 			byte bit = maskBit;
 			int64 at = maskOffset;
@@ -278,32 +451,8 @@ void drawBomp(const BompDrawData &bd) {
 			for (int i = 0; i < width; ++i)
 				pixels[i] = (byte)bd.actorPalette[pixels[i]];
 		}
-		bompApplyShadow(bd.shadowMode, bd.shadowPalette, bd.shadowPaletteSize, pixels, bd.dst + dstOffset, width, 255);
-	};
-
-	int row = 0;
-	for (int srcLine = 0; srcLine < bd.srcHeight && row < clipBottom; ++srcLine) {
-		if (srcEnd - src < 2)
-			break;
-		const uint16 count = READ_LE_UINT16(src);
-		const byte *data = src + 2;
-		const byte *dataEnd = count <= srcEnd - data ? data + count : srcEnd;
-		src = dataEnd;
-
-		if (bd.scaleY != 255 && (bottomBits[srcLine / 8] & (0x80 >> (srcLine & 7))))
-			continue;
-
-		if (row < clipTop) {
-			// Counted, not drawn: the line need not be decoded.
-		} else if (plain) {
-			drawLineDirect(bd.dst + dstOffset, data, dataEnd, bd.srcWidth, clipLeft, width, bd.mirror);
-		} else {
-			drawLine(data, dataEnd);
-		}
-		++row;
-		dstOffset += bd.dstPitch;
-		maskOffset += bd.maskPitch;
-	}
+		bompApplyShadow(bd.shadowMode, bd.shadowPalette, bd.shadowPaletteSize, pixels, dst, width, 255);
+	});
 }
 
 } // namespace Quarn

@@ -62,8 +62,10 @@ private:
 	// 0 keeps the colour, 1 0 reads one, 1 1 and three bits v move it by v - 4, or with v = 4
 	// start a repeat of the next 8 bits, less one.
 	void code() {
-		// A run of 0 codes keeps the colour as a repeat of the same length would.
-		if (const uint32 zeros = _bits.zeroRun(32)) {
+		// A run of 0 codes keeps the colour as a repeat of the same length would. A code that
+		// starts with a 1 needs no count of zeros.
+		_bits.need(32);
+		if (const uint32 zeros = _bits.peek(1) ? 0 : _bits.zeroRun(32)) {
 			_bits.consume((int)zeros);
 			if (zeros >= 2) {
 				_repeatMode = true;

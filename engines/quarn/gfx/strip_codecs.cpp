@@ -83,23 +83,42 @@ private:
 	int _pitch, _height, _bpp, _rows, _cols;
 };
 
-// Eight pixels across, then the next row.
-class RowCursor {
+// Eight pixels across, then the next row, handed out a row's stretch at a time.
+class RowStretches {
 public:
-	RowCursor(Strip s) : _row(s.dst), _pitch(s.pitch), _bpp(s.bpp), _x(0), _rows(s.height) {}
-	bool done() const { return _rows == 0; }
-	byte *at() const { return _row + _x * _bpp; }
-	void advance() {
+	explicit RowStretches(const Strip &s) : _row(s.dst), _pitch(s.pitch), _bpp(s.bpp) {}
+	// The next pixel alone.
+	byte *one() {
+		byte *p = _row + _x * _bpp;
 		if (++_x == 8) {
 			_x = 0;
 			_row += _pitch;
-			--_rows;
 		}
+		return p;
+	}
+	// Calls f(first, k) for the next n pixels: first the address of the stretch's first, k
+	// its pixels, up to a row's end.
+	template<class F>
+	void put(int n, F f) {
+		while (n > 0) {
+			const int k = n < 8 - _x ? n : 8 - _x;
+			f(_row + _x * _bpp, k);
+			n -= k;
+			_x += k;
+			if (_x == 8) {
+				_x = 0;
+				_row += _pitch;
+			}
+		}
+	}
+
+	void skip(int n) {
+		put(n, [](byte *, int) {});
 	}
 
 private:
 	byte *_row;
-	int _pitch, _bpp, _x, _rows;
+	int _pitch, _bpp, _x = 0;
 };
 
 template<bool Trans, class W>
@@ -192,11 +211,12 @@ bool dictionaryRuns(Strip s) {
 	return true;
 }
 
-// Codecs 8 and 9: counted literal runs and single-colour runs, row order.
+// Codecs 8 and 9: counted literal runs and single-colour runs, row order. A run is put down a
+// row's stretch at a time rather than a pixel and a cursor step at a time.
 template<bool Trans>
 bool threeDORuns(Strip s) {
-	RowCursor cur(s);
 	const byte *src = s.src;
+	RowStretches rows(s);
 	int left = 8 * s.height;
 	while (left > 0) {
 		if (src >= s.end)
@@ -209,18 +229,23 @@ bool threeDORuns(Strip s) {
 		if (a & 1) {
 			if (src >= s.end)
 				return false;
-			const byte c = *src++;
-			for (; count > 0; --count, cur.advance())
-				if (!Trans || c != s.transparent)
-					*cur.at() = s.map[c];
+			const byte c = *src++, mapped = s.map[c];
+			if (!Trans || c != s.transparent)
+				rows.put(count, [&](byte *p, int k) {
+					for (int j = 0; j < k; ++j)
+						p[j * s.bpp] = mapped;
+				});
+			else
+				rows.skip(count);
 		} else {
 			if (s.end - src < count)
 				return false;
-			for (; count > 0; --count, cur.advance()) {
-				const byte c = *src++;
-				if (!Trans || c != s.transparent)
-					*cur.at() = s.map[c];
-			}
+			rows.put(count, [&](byte *p, int k) {
+				for (int j = 0; j < k; ++j)
+					if (!Trans || src[j] != s.transparent)
+						p[j * s.bpp] = s.map[src[j]];
+				src += k;
+			});
 		}
 	}
 	return true;
@@ -275,29 +300,27 @@ bool sixteenColourRuns(Strip s, bool leftNeighbour) {
 }
 
 // Codecs 64 to 128: the major/minor stream in row order, a run at a time.
+// Out of line, as colourStream is, so that the dispatch's own values leave its registers free.
 template<bool Trans>
-bool majorMinor(Strip s, MapWrite w) {
+__attribute__((noinline)) bool majorMinor(Strip s, MapWrite w) {
 	MajMinBitReader reader;
 	reader.setup(s.shift, s.src, s.end);
-	byte *row = s.dst;
-	int x = 0;
+	RowStretches rows(s);
 	auto put = [&](byte col, int n) {
 		const byte out = w.value(col);
 		const bool skip = Trans && col == s.transparent;
-		while (n > 0) {
-			const int k = n < 8 - x ? n : 8 - x;
-			n -= k;
-			if (!skip) {
-				byte *p = row + x * s.bpp;
-				for (int j = 0; j < k; ++j, p += s.bpp)
-					*p = out;
-			}
-			x += k;
-			if (x == 8) {
-				x = 0;
-				row += s.pitch;
-			}
+		// Most runs are one pixel: the colour changes by a code at nearly every pixel.
+		if (n == 1) {
+			byte *p = rows.one();
+			if (!skip)
+				*p = out;
+			return;
 		}
+		rows.put(n, [&](byte *p, int k) {
+			if (!skip)
+				for (int j = 0; j < k; ++j)
+					p[j * s.bpp] = out;
+		});
 	};
 	// The code after the strip's last pixel would be read for nothing.
 	reader.decode(8 * s.height - 1, put);
@@ -308,8 +331,9 @@ bool majorMinor(Strip s, MapWrite w) {
 // The bit-stream codecs whose colour starts in byte 0 and changes by one code after each
 // pixel; Step reads the code and answers the next colour. A 0 keeps the colour in every one
 // of them, so a run of 0s is one run of pixels.
+// Out of line: inlined into the dispatch, its colour and step lived on the stack.
 template<bool Column, bool Trans, class Step>
-bool colourStream(Strip s, Step step, MapWrite w) {
+__attribute__((noinline)) bool colourStream(Strip s, Step step, MapWrite w) {
 	if (s.src >= s.end)
 		return false;
 	byte col = s.src[0], out = w.value(col);
@@ -323,13 +347,23 @@ bool colourStream(Strip s, Step step, MapWrite w) {
 		byte *p = line;
 		for (int i = 0; i < inner;) {
 			if (!run) {
-				if (const uint32 zeros = bits.zeroRun((uint32)left)) {
+				// A code starts with a 1: most pixels of a busy picture change colour, and need
+				// not count zeros first.
+				bits.need(32);
+				const uint32 zeros = bits.peek(1) ? 0 : bits.zeroRun((uint32)left);
+				if (zeros) {
 					bits.consume((int)zeros);
 					run = (int)zeros;
 				} else {
+					// One pixel of the new colour, without the run's bookkeeping.
 					col = step(bits, col);
 					out = w.value(col);
-					run = 1;
+					if (!Trans || col != s.transparent)
+						*p = out;
+					p += innerStep;
+					--left;
+					++i;
+					continue;
 				}
 			}
 			int n = run < inner - i ? run : inner - i;

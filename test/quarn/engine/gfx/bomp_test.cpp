@@ -1,11 +1,14 @@
 // BOMP images: the line codes forwards and mirrored, whole images, the scale bit tables, the
-// shadow modes, and drawing with clipping, scaling, a z-plane and an actor palette; damaged
-// lines never read or write outside what they are given.
+// shadow modes, and drawing with clipping, scaling, a z-plane and an actor palette, kept
+// pictures against the lines drawn one pixel at a time; damaged lines never read or write
+// outside what they are given.
 
 #include "engines/quarn/gfx/bomp.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 namespace {
@@ -252,6 +255,165 @@ TEST(QuarnBomp, DamagedOrOversizedImagesDrawOnlyWhatIsThere) {
 	bd.scaleX = 255; // unscaled, it is clipped as any image
 	Quarn::drawBomp(bd);
 	EXPECT_EQ(wide.rows(), "123000/406000/789000/000000");
+}
+
+
+// The drawing as the algorithm reads: each line decoded, compacted, masked, through the palette
+// and the shadow step, one pixel at a time.
+void drawBompPlainly(const BompDrawData &bd) {
+	const int clipLeft = std::max(0, -bd.x), dstX = std::max(bd.x, 0), clipTop = std::max(0, -bd.y);
+	int clipRight = std::min(bd.srcWidth, bd.dstWidth - bd.x), clipBottom = std::min(bd.srcHeight, bd.dstHeight - bd.y);
+	byte bottom[64] = {}, right[64] = {};
+	if (bd.scaleY != 255)
+		clipBottom = std::min(clipBottom, Quarn::setupBompScale(bottom, bd.srcHeight, bd.scaleY));
+	if (bd.scaleX != 255)
+		clipRight = std::min(clipRight, Quarn::setupBompScale(right, bd.srcWidth, bd.scaleX));
+	const int width = clipRight - clipLeft;
+	if (width <= 0 || clipBottom <= 0)
+		return;
+	const byte *src = bd.src, *end = bd.src + bd.srcSize;
+	int row = 0;
+	for (int srcLine = 0; srcLine < bd.srcHeight && row < clipBottom && end - src >= 2; ++srcLine) {
+		const int count = src[0] | src[1] << 8;
+		const byte *data = src + 2, *dataEnd = std::min(data + count, end);
+		src = dataEnd;
+		if (bd.scaleY != 255 && (bottom[srcLine / 8] & (0x80 >> (srcLine & 7))))
+			continue;
+		Bytes line(bd.srcWidth, 0xFF);
+		if (bd.mirror) {
+			const int done = Quarn::bompDecodeLineReverse(line.data(), data, dataEnd, bd.srcWidth);
+			std::fill(line.begin(), line.end() - done, 0xFF);
+		} else {
+			const int done = Quarn::bompDecodeLine(line.data(), data, dataEnd, bd.srcWidth, true);
+			std::fill(line.begin() + done, line.end(), 0xFF);
+		}
+		if (bd.scaleX != 255) {
+			Bytes kept;
+			for (int i = 0; i < bd.srcWidth; ++i)
+				if (!(right[i / 8] & (0x80 >> (i & 7))))
+					kept.push_back(line[i]);
+			line = kept;
+		}
+		const int y = bd.y + row;
+		if (row >= clipTop) {
+			for (int i = 0; i < width; ++i) {
+				byte v = line[clipLeft + i];
+				const int x = dstX + i;
+				const int64_t maskAt = (int64_t)y * bd.maskPitch + x / 8;
+				if (bd.maskPtr && maskAt >= 0 && (uint64_t)maskAt < bd.maskSize && (bd.maskPtr[maskAt] & (0x80 >> (x & 7))))
+					v = 255;
+				if (bd.actorPalette)
+					v = v == 255 ? 255 : (byte)bd.actorPalette[v];
+				Quarn::bompApplyShadow(bd.shadowMode, bd.shadowPalette, bd.shadowPaletteSize, &v,
+				                       bd.dst + (int64_t)y * bd.dstPitch + x, 1, 255);
+			}
+		}
+		++row;
+	}
+}
+
+// Random lines of runs and literal blocks, colours 0 and 255 among them, some cut short.
+Bytes randomBomp(std::mt19937 &rng, int w, int h) {
+	auto colour = [&] {
+		const int pick = (int)(rng() % 8);
+		return (byte)(pick == 0 ? 255 : pick == 1 ? 0 : rng() % 256);
+	};
+	Bytes out;
+	for (int y = 0; y < h; ++y) {
+		Bytes codes;
+		for (int x = 0; x < w + (int)(rng() % 3) - 1;) {
+			const int n = 1 + (int)(rng() % (rng() % 4 ? 20 : 128));
+			if (rng() % 3) {
+				codes.push_back((byte)((n - 1) << 1 | 1));
+				codes.push_back(colour());
+			} else {
+				codes.push_back((byte)((n - 1) << 1));
+				for (int i = 0; i < n; ++i)
+					codes.push_back(colour());
+			}
+			x += n;
+		}
+		if (rng() % 10 == 0)
+			codes.resize(rng() % (codes.size() + 1));
+		out.push_back((byte)codes.size());
+		out.push_back((byte)(codes.size() >> 8));
+		out.insert(out.end(), codes.begin(), codes.end());
+	}
+	return out;
+}
+
+TEST(QuarnBomp, KeptPicturesDrawAsTheLinesDo) {
+	std::mt19937 rng(131);
+	const int kSurfaceW = 48, kSurfaceH = 32;
+	uint16 palette[256];
+	for (int i = 0; i < 256; ++i)
+		palette[i] = (uint16)((i * 7 + 3) % 256);
+	Bytes shadow(8 * 256);
+	for (size_t i = 0; i < shadow.size(); ++i)
+		shadow[i] = (byte)(i * 13);
+	Bytes mask((size_t)kSurfaceH * kSurfaceW / 8);
+	for (byte &m : mask)
+		m = (byte)rng();
+	for (int round = 0; round < 600; ++round) {
+		SCOPED_TRACE(round);
+		// Now and then an image too large to keep.
+		const bool large = round % 50 == 0;
+		const int w = large ? 500 + (int)(rng() % 12) : 1 + (int)(rng() % 70), h = large ? 140 : 1 + (int)(rng() % 40);
+		Bytes image = randomBomp(rng, w, h);
+		if (rng() % 8 == 0)
+			image.resize(rng() % (image.size() + 1));
+		Bytes surface((size_t)kSurfaceW * kSurfaceH);
+		for (byte &p : surface)
+			p = (byte)rng();
+		Bytes plain = surface;
+
+		BompDrawData bd;
+		bd.dstWidth = kSurfaceW;
+		bd.dstHeight = kSurfaceH;
+		bd.dstPitch = kSurfaceW;
+		bd.src = image.data();
+		bd.srcSize = (uint32)image.size();
+		bd.srcWidth = w;
+		bd.srcHeight = h;
+		bd.x = (int)(rng() % (kSurfaceW + w)) - w;
+		bd.y = (int)(rng() % (kSurfaceH + h)) - h;
+		bd.mirror = rng() % 2;
+		if (rng() % 2 && w <= 512)
+			bd.scaleX = (byte)rng();
+		if (rng() % 2)
+			bd.scaleY = (byte)rng();
+		// Most draws plain, the way blast objects are drawn; the others through each step.
+		if (rng() % 4 == 0) {
+			bd.maskPtr = mask.data();
+			bd.maskPitch = kSurfaceW / 8;
+			bd.maskSize = (uint32)mask.size();
+		}
+		if (rng() % 4 == 0)
+			bd.actorPalette = palette;
+		if (rng() % 4 == 0) {
+			bd.shadowMode = rng() % 2 ? 1 : 3;
+			bd.shadowPalette = shadow.data();
+			bd.shadowPaletteSize = (uint32)shadow.size();
+		}
+
+		// Drawn twice: the second draw finds the picture the first kept.
+		for (int pass = 0; pass < 2; ++pass) {
+			bd.dst = surface.data();
+			Quarn::drawBomp(bd);
+			bd.dst = plain.data();
+			drawBompPlainly(bd);
+			ASSERT_EQ(surface, plain) << "pass " << pass << ", " << w << " x " << h << " at " << bd.x << ", " << bd.y;
+		}
+		// Other bytes at the same address are another picture.
+		if (!image.empty()) {
+			image[rng() % image.size()] ^= (byte)(1 + rng() % 255);
+			bd.dst = surface.data();
+			Quarn::drawBomp(bd);
+			bd.dst = plain.data();
+			drawBompPlainly(bd);
+			ASSERT_EQ(surface, plain) << "changed in place";
+		}
+	}
 }
 
 } // namespace

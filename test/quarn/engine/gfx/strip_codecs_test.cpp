@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -380,6 +382,142 @@ TEST(QuarnMajMinBitReader, LinesGoOutAtTheirStrideAndSkipsKeepTheStream) {
 	EXPECT_FALSE(r.overrun());
 	r.skip(40);
 	EXPECT_TRUE(r.overrun()) << "codes past the stream's end are made up, and said to be";
+}
+
+// The bit-stream codecs read one bit at a time, as their codes are written: bits past the end
+// read as 0 and mark the strip cut short. Answers the colours in pixel order.
+struct BitByBit {
+	const std::vector<byte> &data;
+	size_t at = 16; // the stream starts after the codec and the first colour
+	bool over = false;
+	uint32 get(int n) {
+		uint32 v = 0;
+		for (int k = 0; k < n; ++k, ++at) {
+			if (at / 8 >= data.size())
+				over = true;
+			else
+				v |= (uint32)((data[at / 8] >> (at % 8)) & 1) << k;
+		}
+		return v;
+	}
+};
+
+std::vector<int> decodeBitByBit(int codec, const std::vector<byte> &data, int pixels, bool &over) {
+	static const int kHEDelta[8] = {-4, -3, -2, -1, 1, 2, 3, 4};
+	BitByBit b{data};
+	const int shift = codec % 10;
+	const bool majMin = codec >= 64 && codec <= 128, heDelta = codec >= 134;
+	int col = data.size() >= 2 ? data[1] : 0, inc = -1, step = 1, repeat = 0;
+	bool forever = false;
+	std::vector<int> out;
+	for (int k = 0; k < pixels; ++k) {
+		out.push_back(col);
+		if (k == pixels - 1)
+			break;
+		if (forever || repeat > 0) {
+			--repeat;
+			continue;
+		}
+		if (!b.get(1))
+			continue;
+		if (codec == 7) {
+			if (!b.get(1)) {
+				col += step;
+				step = -step;
+			} else if (!b.get(1)) {
+				col -= step;
+			} else {
+				step = 1;
+				col = (int)b.get(8);
+			}
+		} else if (!b.get(1)) {
+			col = (int)b.get(shift);
+			inc = -1;
+		} else if (majMin) {
+			const int v = (int)b.get(3);
+			if (v != 4) {
+				col += v - 4;
+			} else {
+				repeat = (int)b.get(8) - 1;
+				forever = repeat <= 0;
+			}
+		} else if (heDelta) {
+			col += kHEDelta[b.get(3)];
+		} else {
+			if (b.get(1))
+				inc = -inc;
+			col += inc;
+		}
+		col &= 0xFF;
+	}
+	over = b.over || data.size() < 2;
+	return out;
+}
+
+// Codecs 8 and 9 read a header at a time: a / 2 + 1 pixels, one colour when bit 0 is set, else
+// as many colour bytes. A strip cut short leaves its last pixels as they were (-1).
+std::vector<int> decodeThreeDO(const std::vector<byte> &data, int pixels, bool &over) {
+	std::vector<int> out;
+	size_t at = 1;
+	over = false;
+	while ((int)out.size() < pixels) {
+		if (at >= data.size()) {
+			over = true;
+			break;
+		}
+		const int a = data[at++];
+		const int count = std::min(a / 2 + 1, pixels - (int)out.size());
+		if (a & 1 ? at >= data.size() : data.size() - at < (size_t)count) {
+			over = true;
+			break;
+		}
+		for (int k = 0; k < count; ++k)
+			out.push_back(a & 1 ? data[at] : data[at + k]);
+		at += a & 1 ? 1 : count;
+	}
+	out.resize(pixels, -1);
+	return out;
+}
+
+TEST(QuarnStripCodecs, RandomStreamsDecodeAsTheirCodesReadOneAtATime) {
+	std::mt19937 rng(131);
+	const int codecs[] = {7, 8, 9, 14, 16, 18, 24, 28, 34, 38, 44, 48, 64, 68, 84, 88, 104, 108, 124, 128, 134, 138, 143, 148};
+	for (int codec : codecs) {
+		for (int round = 0; round < 40; ++round) {
+			Case c{"random", {}, 1 + (int)(rng() % 60), {}, Quarn::kStripOpaque};
+			c.transparent = (int)(rng() % 4);
+			c.data.push_back((byte)codec);
+			const size_t n = rng() % (size_t)(c.height * 12 + 2);
+			// Sparse bits as well as dense ones, so that runs of 0 codes come long and short.
+			const uint32 density = rng() % 4;
+			for (size_t i = 0; i < n; ++i) {
+				byte v = (byte)rng();
+				for (uint32 k = 0; k < density; ++k)
+					v &= (byte)rng();
+				c.data.push_back(v);
+			}
+			SCOPED_TRACE(testing::Message() << "codec " << codec << ", round " << round);
+			bool over = false;
+			const bool threeDO = codec == 8 || codec == 9;
+			const std::vector<int> colours = threeDO ? decodeThreeDO(c.data, 8 * c.height, over)
+			                                         : decodeBitByBit(codec, c.data, 8 * c.height, over);
+			const bool column = codec == 7 || (codec > 9 && codec < 64 && (codec / 10) % 2 == 1);
+			const bool transparent = codec == 8 || (codec >= 34 && codec <= 48) || (codec >= 84 && codec <= 88) ||
+			                         (codec >= 124 && codec <= 128) || codec >= 143;
+			const Decoded d = Decoder(c).decode(c.data);
+			EXPECT_EQ(d.result, over ? Quarn::kStripTruncated
+			                         : transparent ? Quarn::kStripTransparent : Quarn::kStripOpaque);
+			// A strip whose colour is missing writes nothing.
+			if (c.data.size() < 2 && !(codec >= 64 && codec <= 128) && !threeDO)
+				continue;
+			for (int k = 0; k < 8 * c.height; ++k) {
+				const int x = column ? k / c.height : k % 8, y = column ? k % c.height : k / 8;
+				const bool kept = colours[k] < 0 || (transparent && colours[k] == c.transparent);
+				const int want = kept ? kFill : mapped(colours[k]);
+				ASSERT_EQ(d.pixel(x, y), want) << "pixel " << k << " of " << 8 * c.height;
+			}
+		}
+	}
 }
 
 } // namespace
