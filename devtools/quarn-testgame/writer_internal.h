@@ -240,6 +240,8 @@ private:
 	bool oldObjectCode(Bytes &b, const Object &o, size_t &codePos);
 
 	bool writeOldRoom(Bytes &b, const Room &r, const std::string &file);
+	// A version-2 picture of width x height from its description, mask from its first z-plane.
+	bool columnPicture(const ImageSpec &spec, int width, int height, Bytes &out);
 
 	bool writeOld();
 
