@@ -68,6 +68,9 @@ RGBPicture goldenView(WrittenGame &game, const TestSupport::JsonValue &g, Approa
 	}
 	const int top = 16, bottom = top + areaRows;
 	vm.initScreens(top, bottom);
+	// The old versions start dark until their boot script turns the lights on.
+	if (vm._game.version <= 2)
+		TVAR(vm, VAR_CURRENT_LIGHTS) = 11;
 	vm.startScene(g["room"].asInt(), nullptr, 0);
 	for (const auto &state : g["states"].members())
 		vm._objectStateTable[atoi(state.first.c_str())] = (byte)state.second.asInt();
@@ -159,6 +162,27 @@ TEST(QuarnRoomPicture, TheV5PlayRoomsEqualTheirGoldens) {
 	EXPECT_GE(compared["room"], 5);
 	EXPECT_GE(compared["zplanes"], 3);
 	EXPECT_GE(scrolled, 8);
+}
+
+// The written version-2 game: its room and chest, drawn from their column streams, equal the
+// reference renderer's goldens, with the chest shown and hidden, and the mask.
+TEST(QuarnRoomPicture, TheV2PicturesRoomEqualsItsGoldens) {
+	const std::string dir = VANTREL_TEST_DATA_DIR "/fixtures/quarn/v2_pictures";
+	TestSupport::JsonValue manifest;
+	std::string error;
+	ASSERT_TRUE(TestSupport::JsonValue::parseFile(dir + "/manifest.json", manifest, &error)) << error;
+	WrittenGame game(exampleDescription("v2_pictures.txt"), QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_TRUE(game.ok()) << game.error();
+	int compared = 0;
+	for (const TestSupport::JsonValue &g : manifest["goldens"].items()) {
+		SCOPED_TRACE(g["file"].asString());
+		RGBPicture golden;
+		ASSERT_TRUE(readPPM(dir + "/" + g["file"].asString(), golden, &error)) << error;
+		EXPECT_EQ(firstDifference(goldenView(game, g, kDirect, 128, &error), golden), "");
+		ASSERT_EQ(error, "");
+		++compared;
+	}
+	EXPECT_EQ(compared, 3);
 }
 
 // The written v5_play started as a player starts it: its boot script's own screen split and
