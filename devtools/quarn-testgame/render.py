@@ -284,6 +284,7 @@ class Description:
     def __init__(self, path):
         self.folder = os.path.dirname(os.path.abspath(path))
         self.version = 5
+        self.gid = 18
         self.pictures = {}
         self.rooms = {}
         self.costumes = {}
@@ -345,6 +346,7 @@ class Description:
             keys = {t.text: t.value for t in st[1:] if t.value is not None}
             if kw == "game":
                 self.version = number(keys.get("version", "5"), line)
+                self.gid = number(keys.get("gid", "18"), line)
             elif kw == "picture":
                 name, _ = self.picture_words(st[2:], line)
                 self.pictures[st[1].text] = self.pictures.pop(name)
@@ -451,8 +453,19 @@ EGA_PALETTE = [(0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), 
                (255, 85, 255), (255, 255, 85), (255, 255, 255)]
 
 
+# The EGA colour of each version-1 colour number, by game.
+V1_COLOUR_MAPS = {
+    "zak": [0, 15, 4, 3, 5, 2, 1, 14, 12, 6, 13, 8, 7, 10, 9, 7],
+    "maniac": [0, 15, 4, 3, 5, 2, 1, 14, 12, 6, 12, 8, 7, 10, 9, 8],
+}
+
+
 def room_palette(desc, room):
     """The entries the engine holds after entering the room; None where it keeps an earlier colour."""
+    if desc.version <= 1:
+        # Version 1 stores the room's colour numbers; the game's map turns them into EGA colours.
+        colour_map = V1_COLOUR_MAPS["zak" if desc.gid == 16 else "maniac"]
+        return [EGA_PALETTE[colour_map[i]] for i in range(16)] + [None] * 240
     if desc.version <= 2:
         return EGA_PALETTE + [None] * 240
     data = palette_entries(desc, room)

@@ -1,5 +1,6 @@
 #include "writer_internal.h"
 
+#include "cell_pictures.h"
 #include "column_pictures.h"
 #include "disk_image.h"
 
@@ -82,6 +83,45 @@ bool Writer::columnPicture(const ImageSpec &spec, int width, int height, Bytes &
 	return true;
 }
 
+bool Writer::cellPictures(const Room &r, CellRoom &out) {
+	auto find = [&](const std::string &name, int line, const Picture *&pic) {
+		auto it = _g.pictures.find(name);
+		pic = it == _g.pictures.end() ? nullptr : &it->second;
+		return pic ? true : fail(line, "no picture '" + name + "'");
+	};
+	auto image = [&](const ImageSpec &spec, int width, int height, CellImage &img) {
+		if (!spec.codecs.empty())
+			return fail(spec.line, "version-1 pictures take no codecs");
+		if (spec.zplanes.size() > 1)
+			return fail(spec.line, "a version-1 picture has one mask (zplanes=NAME)");
+		if (!find(spec.picture, spec.line, img.picture) ||
+		    (!spec.zplanes.empty() && !find(spec.zplanes[0], spec.line, img.mask)))
+			return false;
+		if (img.picture->width != width || img.picture->height != height)
+			return fail(spec.line, "the picture '" + spec.picture + "' is " + std::to_string(img.picture->width) + "x" +
+			                           std::to_string(img.picture->height) + ", the image " + std::to_string(width) +
+			                           "x" + std::to_string(height));
+		return true;
+	};
+	CellImage room;
+	if (!image(r.picture, r.width, r.height, room))
+		return false;
+	std::vector<CellImage> objects;
+	for (const Object &o : r.objects) {
+		if (o.states.empty())
+			continue;
+		if (o.states.size() > 1 || o.states.begin()->first != 1)
+			return fail(o.line, "an object of this version has one picture: state 1");
+		objects.emplace_back();
+		if (!image(o.states.begin()->second, o.width, o.height, objects.back()))
+			return false;
+	}
+	std::string error;
+	if (!encodeCellRoom(room, objects, out, error))
+		return fail(r.picture.line, "picture '" + r.picture.picture + "': " + error);
+	return true;
+}
+
 bool Writer::writeOldRoom(Bytes &b, const Room &r, const std::string &file) {
 	// The rooms of this layout are one flat record: there is nowhere to put a block.
 	if (!r.blocks.empty())
@@ -138,6 +178,8 @@ bool Writer::writeOldRoom(Bytes &b, const Room &r, const std::string &file) {
 	}
 	append(b, _roomData[r.number].boxes.bytes);
 	append(b, _roomData[r.number].matrix.bytes);
+	const bool cells = _info.version == 1 && _info.platform != "nes" && r.picture.present;
+	CellRoom cellRoom;
 	if (_info.version == 2) {
 		// Every version-2 room has a picture: one of colour 0 when the description gives none
 		// and the room's size allows it.
@@ -156,18 +198,33 @@ bool Writer::writeOldRoom(Bytes &b, const Room &r, const std::string &file) {
 		if (!picture.empty())
 			set16(b, 10, (uint32_t)b.size());
 		append(b, picture);
+	} else if (cells) {
+		if (!cellPictures(r, cellRoom))
+			return false;
+		std::copy(cellRoom.colours, cellRoom.colours + 4, b.begin() + 6);
+		const Bytes *parts[4] = {&cellRoom.chars, &cellRoom.picMap, &cellRoom.colourMap, &cellRoom.maskMap};
+		for (int i = 0; i < 4; ++i) {
+			set16(b, 10 + 2 * i, (uint32_t)b.size());
+			append(b, *parts[i]);
+		}
+		set16(b, 18, (uint32_t)b.size());
+		put16(b, cellRoom.maskLength);
+		append(b, cellRoom.maskChars);
 	} else {
 		if (_info.version > 1)
 			set16(b, 10, (uint32_t)b.size());
 		append(b, r.image.bytes);
 	}
+	size_t cellObject = 0;
 	for (size_t i = 0; i < n; ++i) {
 		const Object &o = r.objects[i];
 		Bytes image = o.image.bytes;
 		if (!o.states.empty()) {
 			if (o.states.size() > 1 || o.states.begin()->first != 1)
-				return fail(o.line, "a version-2 object has one picture: state 1");
-			if (!columnPicture(o.states.begin()->second, o.width, o.height, image))
+				return fail(o.line, "an object of this version has one picture: state 1");
+			if (cells)
+				image = cellRoom.objects[cellObject++];
+			else if (!columnPicture(o.states.begin()->second, o.width, o.height, image))
 				return false;
 		}
 		if (o.image.present || !o.states.empty()) {

@@ -58,9 +58,13 @@ const int kPlayAreaRows = 144; // v5_play's screen split: rows 16 to 160
 enum Approach { kDirect, kFromTheLeftEnd, kFromTheRightEnd };
 
 RGBPicture goldenView(WrittenGame &game, const TestSupport::JsonValue &g, Approach approach, int areaRows,
-                      std::string *error) {
+                      std::string *error, byte id = 0) {
 	Harness h;
-	Quarn::QuarnEngine &vm = h.createEngine(game.record());
+	Quarn::DetectorResult record = game.record();
+	// The classic index of version 1 names no game: detection takes it from its variant row.
+	if (id)
+		record.game.id = id;
+	Quarn::QuarnEngine &vm = h.createEngine(record);
 	RGBPicture out;
 	if (vm.init().getCode() != Common::kNoError) {
 		*error = "the engine does not start";
@@ -164,25 +168,33 @@ TEST(QuarnRoomPicture, TheV5PlayRoomsEqualTheirGoldens) {
 	EXPECT_GE(scrolled, 8);
 }
 
-// The written version-2 game: its room and chest, drawn from their column streams, equal the
-// reference renderer's goldens, with the chest shown and hidden, and the mask.
-TEST(QuarnRoomPicture, TheV2PicturesRoomEqualsItsGoldens) {
-	const std::string dir = VANTREL_TEST_DATA_DIR "/fixtures/quarn/v2_pictures";
-	TestSupport::JsonValue manifest;
-	std::string error;
-	ASSERT_TRUE(TestSupport::JsonValue::parseFile(dir + "/manifest.json", manifest, &error)) << error;
-	WrittenGame game(exampleDescription("v2_pictures.txt"), QUARN_TESTGAME_GAMES_DIR);
-	ASSERT_TRUE(game.ok()) << game.error();
-	int compared = 0;
-	for (const TestSupport::JsonValue &g : manifest["goldens"].items()) {
-		SCOPED_TRACE(g["file"].asString());
-		RGBPicture golden;
-		ASSERT_TRUE(readPPM(dir + "/" + g["file"].asString(), golden, &error)) << error;
-		EXPECT_EQ(firstDifference(goldenView(game, g, kDirect, 128, &error), golden), "");
-		ASSERT_EQ(error, "");
-		++compared;
+// The written version-1 and version-2 games: their rooms and chests, drawn from character cells
+// and from column streams, equal the reference renderer's goldens, with the chest shown and
+// hidden, and the masks.
+TEST(QuarnRoomPicture, TheOldVersionsRoomsEqualTheirGoldens) {
+	const struct {
+		const char *game;
+		int areaRows; // the version's screen split
+	} rows[] = {{"v1_pictures", 136}, {"v2_pictures", 128}};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.game);
+		const std::string dir = std::string(VANTREL_TEST_DATA_DIR "/fixtures/quarn/") + row.game;
+		TestSupport::JsonValue manifest;
+		std::string error;
+		ASSERT_TRUE(TestSupport::JsonValue::parseFile(dir + "/manifest.json", manifest, &error)) << error;
+		WrittenGame game(exampleDescription(std::string(row.game) + ".txt"), QUARN_TESTGAME_GAMES_DIR);
+		ASSERT_TRUE(game.ok()) << game.error();
+		int compared = 0;
+		for (const TestSupport::JsonValue &g : manifest["goldens"].items()) {
+			SCOPED_TRACE(g["file"].asString());
+			RGBPicture golden;
+			ASSERT_TRUE(readPPM(dir + "/" + g["file"].asString(), golden, &error)) << error;
+			EXPECT_EQ(firstDifference(goldenView(game, g, kDirect, row.areaRows, &error, Quarn::GID_MANIAC), golden), "");
+			ASSERT_EQ(error, "");
+			++compared;
+		}
+		EXPECT_EQ(compared, 3);
 	}
-	EXPECT_EQ(compared, 3);
 }
 
 // The written v5_play started as a player starts it: its boot script's own screen split and

@@ -96,17 +96,25 @@ TEST_F(QuarnWindow, TheV5PlayGameShowsRoom1AsItsGolden) {
 	EXPECT_EQ(windowShows(*_x, _game, scaledForWindow(golden, kFactor), 0, roomAreaTop * kFactor), "");
 }
 
-// The written v2_pictures started as a player starts it: its boot script lights and enters room
-// 1, which shows its column-stream picture and chest as the golden draws them.
-TEST_F(QuarnWindow, TheV2PicturesGameShowsItsRoomAsItsGolden) {
-	std::string error;
-	_game = writeGameFolder(exampleDescription("v2_pictures.txt"), "quarn-window-v2", &error, QUARN_TESTGAME_GAMES_DIR);
-	ASSERT_FALSE(_game.empty()) << error;
-	RGBPicture golden;
-	ASSERT_TRUE(readPPM(VANTREL_TEST_DATA_DIR "/fixtures/quarn/v2_pictures/room1.ppm", golden, &error)) << error;
-	const int roomAreaTop = 16;
-	EXPECT_EQ(windowShows(*_x, _game, scaledForWindow(golden, kFactor), 0, roomAreaTop * kFactor, "normal", "maniac"),
-	          "");
+// The written v1_pictures and v2_pictures started as a player starts them: their boot scripts
+// light and enter room 1, which shows its cells or column streams and the chest as the goldens
+// draw them.
+TEST_F(QuarnWindow, TheOldVersionsGamesShowTheirRoomsAsTheirGoldens) {
+	for (const char *name : {"v1_pictures", "v2_pictures"}) {
+		SCOPED_TRACE(name);
+		std::string error;
+		_game = writeGameFolder(exampleDescription(std::string(name) + ".txt"), "quarn-window-old", &error,
+		                        QUARN_TESTGAME_GAMES_DIR);
+		ASSERT_FALSE(_game.empty()) << error;
+		RGBPicture golden;
+		ASSERT_TRUE(readPPM(std::string(VANTREL_TEST_DATA_DIR "/fixtures/quarn/") + name + "/room1.ppm", golden, &error))
+		    << error;
+		const int roomAreaTop = 16;
+		EXPECT_EQ(windowShows(*_x, _game, scaledForWindow(golden, kFactor), 0, roomAreaTop * kFactor, "normal", "maniac"),
+		          "");
+		TearDown();
+		_game.clear();
+	}
 }
 
 // The whole boot of v5_play, its actor set-up too: the ego stands in room 1 as its golden
