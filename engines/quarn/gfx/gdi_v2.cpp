@@ -42,12 +42,31 @@ struct MaskRuns {
 		}
 		return pos < held;
 	}
-	byte take() {
-		const byte v = src[pos];
-		if (!run || count == 1)
-			++pos;
-		--count;
-		return v;
+	// The next n mask bytes, the first `rows` of them written to dst a stride apart; false at
+	// the end of the data.
+	bool copy(int n, byte *dst, int stride, int rows) {
+		for (int row = 0; row < n;) {
+			if (!ready())
+				return false;
+			const int k = MIN(count, n - row);
+			const int w = MAX(0, MIN(k, rows - row));
+			if (run) {
+				for (int i = 0; i < w; ++i)
+					dst[(int64)(row + i) * stride] = src[pos];
+				count -= k;
+				if (!count)
+					++pos;
+			} else {
+				if (held - pos < (uint32)k)
+					return false;
+				for (int i = 0; i < w; ++i)
+					dst[(int64)(row + i) * stride] = src[pos + i];
+				pos += k;
+				count -= k;
+			}
+			row += k;
+		}
+		return true;
 	}
 };
 
@@ -78,6 +97,33 @@ struct ColourRuns {
 			run = src[pos++];
 		}
 		return true;
+	}
+
+	// Takes as many of the next `want` rows as the current run covers, as that many steps
+	// would; -1 at the end of the data. fresh tells whether a new run was read.
+	bool fresh = false;
+	int take(int want) {
+		fresh = false;
+		if (run == 1) {
+			if (!step())
+				return -1;
+			fresh = true;
+			// The read row is the run's first; a run of 0 never ends.
+			if (run <= 0) {
+				run -= want - 1;
+				return want;
+			}
+			const int n = MIN<int>(run, want);
+			run = run - n + 1;
+			return n;
+		}
+		if (run <= 0) {
+			run -= want;
+			return want;
+		}
+		const int n = MIN<int>(run - 1, want);
+		run -= n;
+		return n;
 	}
 };
 
@@ -127,15 +173,12 @@ void GdiV2::generateStripTable(const byte *src, uint32 held, int width, int heig
 
 	MaskRuns m{src, held, c.pos, 0, false};
 	for (int strip = 0; strip < width / 8; ++strip) {
-		for (int y = 0; y < height; ++y) {
-			if (!m.ready())
-				damaged("its mask ends in strip %d", strip);
-			if (y == 0) {
-				table->zoffsets[strip] = (int32)m.pos;
-				table->zrun[strip] = m.count | (m.run ? 0x80 : 0);
-			}
-			m.take();
-		}
+		if (!m.ready())
+			damaged("its mask ends in strip %d", strip);
+		table->zoffsets[strip] = (int32)m.pos;
+		table->zrun[strip] = m.count | (m.run ? 0x80 : 0);
+		if (!m.copy(height, nullptr, 0, 0))
+			damaged("its mask ends in strip %d", strip);
 	}
 }
 
@@ -169,27 +212,59 @@ void GdiV2::prepareDrawBitmap(const byte *image, VirtScreen *vs, int x, int y, i
 		from = left;
 	}
 	byte colour = _roomColorMap[c.code & 0x0F];
-	// Skipped columns fill the table as drawn ones do, so that a picture drawn from a later
-	// strip shows what it shows when drawn whole.
-	byte dither[kMaxRows] = {};
+	const byte blank[kMaxRows] = {};
+	// Drawn columns gather, a strip of up to 8 at a time, column by column, and go to the
+	// buffer a row at a time: single bytes a pitch apart would cost a store each.
+	byte gathered[8][kMaxRows];
+	int group = left;
+	auto flush = [&](int end) {
+		for (int j = group; j < end; ++j) {
+			const int64 at = base + (j - left);
+			if (y < 0 || at < 0 || at + (int64)(height - 1) * pitch >= bufferSize)
+				continue; // a column outside the buffer is not written
+			byte *dst = buffer + at;
+			const byte *src = gathered[j - group];
+			for (int row = 0; row < height; ++row)
+				dst[(int64)row * pitch] = src[row];
+		}
+		group = end;
+	};
+	auto flushWhole = [&](int end) {
+		const int64 at = base + (group - left);
+		if (end - group != 8 || y < 0 || at < 0 || at + 7 + (int64)(height - 1) * pitch >= bufferSize)
+			return flush(end);
+		byte *dst = buffer + at;
+		for (int row = 0; row < height; ++row, dst += pitch)
+			for (int j = 0; j < 8; ++j)
+				dst[j] = gathered[j][row];
+		group = end;
+	};
+	// A dither run repeats the column before; the first one repeats a column of colour 0.
+	// Skipped columns are decoded as drawn ones are, so that a picture drawn from a later strip
+	// shows what it shows when drawn whole.
+	byte spare[2][kMaxRows];
+	const byte *previous = blank;
 	for (int col = from; col < right; ++col) {
-		byte *dst = nullptr;
-		if (col >= left) {
-			const int64 at = base + (col - left);
-			if (y >= 0 && at >= 0 && at + (int64)(height - 1) * pitch < bufferSize)
-				dst = buffer + at;
-		}
-		for (int row = 0; row < height; ++row) {
-			const uint32 before = c.pos;
-			if (!c.step())
+		byte *column = col >= left ? gathered[(col - left) & 7] : spare[col & 1];
+		// A run at a time: the rows it covers in this column take its colour, or the column before's.
+		for (int row = 0; row < height;) {
+			const int n = c.take(height - row);
+			if (n < 0)
 				damaged("its picture ends in column %d", col);
-			if (c.pos != before)
+			if (c.fresh)
 				colour = _roomColorMap[c.code];
-			if (!c.dither)
-				dither[row] = colour;
-			if (dst)
-				dst[(int64)row * pitch] = dither[row];
+			// Runs are short: loops cost less than calls.
+			if (c.dither)
+				for (int i = row; i < row + n; ++i)
+					column[i] = previous[i];
+			else
+				for (int i = row; i < row + n; ++i)
+					column[i] = colour;
+			row += n;
 		}
+		previous = column;
+		if (col >= left && (((col - left) & 7) == 7 || col == right - 1))
+			flushWhole(col + 1);
 	}
 
 	MaskRuns m{image, held, c.pos, 0, false};
@@ -218,13 +293,8 @@ void GdiV2::prepareDrawBitmap(const byte *image, VirtScreen *vs, int x, int y, i
 			if (rows > 0)
 				dst = getMaskBuffer(mx, y, 1);
 		}
-		for (int row = 0; row < height; ++row) {
-			if (!m.ready())
-				damaged("its mask ends in strip %d", strip);
-			const byte v = m.take();
-			if (row < rows)
-				dst[(int64)row * _numStrips] = v;
-		}
+		if (!m.copy(height, dst, _numStrips, rows))
+			damaged("its mask ends in strip %d", strip);
 	}
 }
 
