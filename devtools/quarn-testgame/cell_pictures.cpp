@@ -212,7 +212,7 @@ bool encodeCellRoom(const CellImage &room, const std::vector<CellImage> &objects
 			for (int r = 0; r < 8; ++r)
 				for (int i = 0; i < 8; ++i)
 					if (maskSet(*img.mask, cx * 8 + i, cy * 8 + r))
-						mc[r] &= (uint8_t)~(0x80 >> i); // stored inverted
+						mc[r] &= (uint8_t) ~(0x80 >> i); // stored inverted
 		const int ki = chars.add(c), mi = masks.add(mc);
 		if (ki > 255 || mi > 255) {
 			error = ki > 255 ? "the pictures need more than 256 characters" : "the masks need more than 256 characters";

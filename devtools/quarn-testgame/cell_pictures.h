@@ -18,10 +18,10 @@ struct CellImage {
 };
 
 struct CellRoom {
-	uint8_t colours[4] = {};                        // the room's three colours, and 0
+	uint8_t colours[4] = {};                            // the room's three colours, and 0
 	Bytes chars, picMap, colourMap, maskMap, maskChars; // packed
-	uint32_t maskLength = 8;                        // the mask characters' stored length
-	std::vector<Bytes> objects;                     // packed planes, one an object
+	uint32_t maskLength = 8;                            // the mask characters' stored length
+	std::vector<Bytes> objects;                         // packed planes, one an object
 };
 
 // The room's picture and its objects' as one character set. Refuses what cells cannot hold:

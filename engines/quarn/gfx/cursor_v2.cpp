@@ -117,7 +117,7 @@ void QuarnEngine_v2::setBuiltinCursor(int index) {
 	else
 		colour = kPCColours[index];
 
-	const Shape shape = platform == Common::kPlatformApple2GS ? Shape{24, 24, 20, 11, 10, kApple2GSCrosshair}
+	const Shape shape = platform == Common::kPlatformApple2GS  ? Shape{24, 24, 20, 11, 10, kApple2GSCrosshair}
 	                    : platform == Common::kPlatformAtariST ? Shape{16, 16, 16, 8, 8, kAtariCrosshair}
 	                    : platform == Common::kPlatformAmiga   ? Shape{16, 15, 15, 7, 7, kAmigaCrosshair}
 	                                                           : Shape{24, 23, 21, 11, 10, kPCCrosshair};

@@ -134,8 +134,8 @@ bool GdiV1::drawStrip(byte *dst, VirtScreen *vs, int, int, int, int height, int 
 			_v1Colors[1] = _roomColorMap[1];
 			_v1Colors[2] = _roomColorMap[2];
 		}
-		const byte pen[4] = {_colorMap[_v1Colors[0] & 15], _colorMap[_v1Colors[1] & 15],
-		                     _colorMap[_v1Colors[2] & 15], _colorMap[_v1Colors[3] & 15]};
+		const byte pen[4] = {_colorMap[_v1Colors[0] & 15], _colorMap[_v1Colors[1] & 15], _colorMap[_v1Colors[2] & 15],
+		                     _colorMap[_v1Colors[3] & 15]};
 		const byte *rows = _v1CharMap + k * 8;
 		for (int row = 0; row < 8; ++row, dst += pitch) {
 			const byte bits = rows[row];

@@ -112,14 +112,14 @@ TEST(QuarnOldCursor, ThePauseSnailTakesItsPlatformsPicture) {
 		Common::RenderMode mode;
 		uint w, h;
 		int hotspotX, hotspotY;
-		int x, y;  // a pixel of the picture
+		int x, y;   // a pixel of the picture
 		byte pixel; // and its value
 	} rows[] = {
-	    {"DOS", Common::kPlatformDOS, Common::kRenderDefault, 24, 21, 11, 10, 0, 2, 15},     // CC0000
+	    {"DOS", Common::kPlatformDOS, Common::kRenderDefault, 24, 21, 11, 10, 0, 2, 15}, // CC0000
 	    {"CGA", Common::kPlatformDOS, Common::kRenderCGA, 24, 21, 11, 10, 1, 2, 3},
-	    {"C64", Common::kPlatformC64, Common::kRenderDefault, 24, 21, 11, 10, 23, 15, 1},   // 003FFB
+	    {"C64", Common::kPlatformC64, Common::kRenderDefault, 24, 21, 11, 10, 23, 15, 1},       // 003FFB
 	    {"Hercules", Common::kPlatformDOS, Common::kRenderHercG, 48, 42, 22, 20, 1, 5, kClear}, // a lower row
-	    {"Amiga", Common::kPlatformAmiga, Common::kRenderDefault, 16, 16, 7, 7, 1, 9, 6},   // 0f 06 0f
+	    {"Amiga", Common::kPlatformAmiga, Common::kRenderDefault, 16, 16, 7, 7, 1, 9, 6},       // 0f 06 0f
 	    {"Atari ST", Common::kPlatformAtariST, Common::kRenderDefault, 16, 16, 8, 8, 0, 5, 15},
 	};
 	for (const auto &row : rows) {

@@ -39,11 +39,10 @@ struct V1Room {
 
 	V1Room() : pic(640, 0), colour(640, 0), maskMap(640, 0) {}
 	Bytes bytes() {
-		Bytes parts[5] = {packedChars.empty() ? packV1(chars) : packedChars,
-		                  packedPic.empty() ? packV1(pic) : packedPic,
-		                  packedColour.empty() ? packV1(colour) : packedColour,
-		                  packedMask.empty() ? packV1(maskMap) : packedMask,
-		                  packedMaskChars.empty() ? packV1(maskChars) : packedMaskChars};
+		Bytes parts[5] = {
+		    packedChars.empty() ? packV1(chars) : packedChars, packedPic.empty() ? packV1(pic) : packedPic,
+		    packedColour.empty() ? packV1(colour) : packedColour, packedMask.empty() ? packV1(maskMap) : packedMask,
+		    packedMaskChars.empty() ? packV1(maskChars) : packedMaskChars};
 		parts[4] = cat({le16(maskLength >= 0 ? maskLength : (int)maskChars.size() + 8), parts[4]});
 		Bytes out = flatHeader();
 		out[4] = (byte)wide;
@@ -123,7 +122,7 @@ TEST(QuarnV1RoomPicture, MaskCharactersAreStoredInverted) {
 	OldRoomRig rig(1);
 	ASSERT_EQ(rig.show(r.bytes()), "");
 	for (int row = 0; row < 8; ++row)
-		EXPECT_EQ(rig.mask(4, 16 + row, 1), (byte)~(0x0F ^ row)) << row;
+		EXPECT_EQ(rig.mask(4, 16 + row, 1), (byte) ~(0x0F ^ row)) << row;
 	EXPECT_EQ(rig.mask(4, 8, 1), 0x00) << "a stored set byte is no mask";
 	EXPECT_EQ(rig.mask(3, 16, 1), 0x00);
 }
@@ -134,7 +133,7 @@ TEST(QuarnV1RoomPicture, RunsPastTheirMapAreCutAndTheNextMapReadsOn) {
 	// common colour 0 (0) for the last cell only.
 	Bytes pic(4, 0);
 	for (int i = 0; i < 9; ++i)
-		pic = cat({pic, {0x7F, 1}}); // 9 × 64 = 576
+		pic = cat({pic, {0x7F, 1}});          // 9 × 64 = 576
 	pic = cat({pic, {0x40 + 62, 1}, {0x9F}}); // 63 more, then 32 of common 0
 	r.packedPic = pic;
 	for (int row = 0; row < 8; ++row)
@@ -163,7 +162,10 @@ TEST(QuarnV1RoomPicture, RoomsTheirTablesCannotHoldAreRefused) {
 	     "Room 1: a mask character set of length 7; 8 to 4104 fit"},
 	    {"mask length 5000", [](V1Room &r) { r.maskLength = 5000; },
 	     "Room 1: a mask character set of length 5000; 8 to 4104 fit"},
-	    {"a colour map cut short", [](V1Room &r) { r.packedColour = Bytes({0, 0, 0, 0, 0x3F}); },
+	    {"a colour map cut short",
+	     [](V1Room &r) {
+		     r.packedColour = Bytes({0, 0, 0, 0, 0x3F});
+	     },
 	     "Room 1: its colour map (at "},
 	};
 	for (const auto &row : rows) {
@@ -181,8 +183,8 @@ TEST(QuarnV1RoomPicture, RoomsTheirTablesCannotHoldAreRefused) {
 // colour runs, or a dither run of the whole column where it equals the one before it.
 struct V2Picture {
 	int width, height;
-	std::vector<byte> px; // column by column
-	std::vector<byte> mask; // strip by strip, a byte a row
+	std::vector<byte> px;     // column by column
+	std::vector<byte> mask;   // strip by strip, a byte a row
 	std::vector<bool> dither; // per column: written as one dither run
 	V2Picture(int w, int h) : width(w), height(h), px((size_t)w * h, 0), mask((size_t)(w / 8) * h, 0), dither(w) {}
 	byte &at(int x, int y) { return px[(size_t)x * height + y]; }
@@ -288,7 +290,8 @@ TEST(QuarnV2RoomPicture, AnObjectDrawnFromALaterStripShowsWhatItShowsWhole) {
 	ASSERT_EQ(rig.expectFatal([&] {
 		vm._gdi->drawBitmap(image.data(), &vs, 4, 40, 16, 16, 0, 2, Quarn::kDrawObjectImage);
 		vm._gdi->drawBitmap(image.data(), &vs, 21, 40, 16, 16, 1, 1, Quarn::kDrawObjectImage);
-	}), "");
+	}),
+	          "");
 	vm._gdi->setDetachedImage(nullptr, 0);
 	for (int x = 0; x < 16; ++x)
 		for (int y = 0; y < 16; ++y)

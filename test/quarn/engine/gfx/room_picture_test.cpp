@@ -189,7 +189,8 @@ TEST(QuarnRoomPicture, TheOldVersionsRoomsEqualTheirGoldens) {
 			SCOPED_TRACE(g["file"].asString());
 			RGBPicture golden;
 			ASSERT_TRUE(readPPM(dir + "/" + g["file"].asString(), golden, &error)) << error;
-			EXPECT_EQ(firstDifference(goldenView(game, g, kDirect, row.areaRows, &error, Quarn::GID_MANIAC), golden), "");
+			EXPECT_EQ(firstDifference(goldenView(game, g, kDirect, row.areaRows, &error, Quarn::GID_MANIAC), golden),
+			          "");
 			ASSERT_EQ(error, "");
 			++compared;
 		}

@@ -107,11 +107,13 @@ TEST_F(QuarnWindow, TheOldVersionsGamesShowTheirRoomsAsTheirGoldens) {
 		                        QUARN_TESTGAME_GAMES_DIR);
 		ASSERT_FALSE(_game.empty()) << error;
 		RGBPicture golden;
-		ASSERT_TRUE(readPPM(std::string(VANTREL_TEST_DATA_DIR "/fixtures/quarn/") + name + "/room1.ppm", golden, &error))
+		ASSERT_TRUE(
+		    readPPM(std::string(VANTREL_TEST_DATA_DIR "/fixtures/quarn/") + name + "/room1.ppm", golden, &error))
 		    << error;
 		const int roomAreaTop = 16;
-		EXPECT_EQ(windowShows(*_x, _game, scaledForWindow(golden, kFactor), 0, roomAreaTop * kFactor, "normal", "maniac"),
-		          "");
+		EXPECT_EQ(
+		    windowShows(*_x, _game, scaledForWindow(golden, kFactor), 0, roomAreaTop * kFactor, "normal", "maniac"),
+		    "");
 		TearDown();
 		_game.clear();
 	}
