@@ -211,6 +211,7 @@ void GdiV2::prepareDrawBitmap(const byte *image, VirtScreen *vs, int x, int y, i
 		c.code = (byte)table->color[stripnr];
 		from = left;
 	}
+	// A run going on from the strip before is mapped as a run read here would be.
 	byte colour = _roomColorMap[c.code & 0x0F];
 	const byte blank[kMaxRows] = {};
 	// Drawn columns gather, a strip of up to 8 at a time, column by column, and go to the

@@ -306,6 +306,33 @@ TEST(QuarnV2RoomPicture, AnObjectDrawnFromALaterStripShowsWhatItShowsWhole) {
 	EXPECT_EQ(rig.back(160, 40), bands().px[160 * 128 + 40]) << "the strip before it is the room's";
 }
 
+TEST(QuarnV2RoomPicture, ARunIntoAStripDrawnAloneTakesTheRoomColourMap) {
+	// Columns 0 to 6 of colour 1, then one run of colour 5 over column 7 and 127 rows of column
+	// 8, the first of strip 1; the rest of colour 2; no mask.
+	Bytes picture;
+	for (int x = 0; x < 7; ++x)
+		picture = cat({picture, {0x01, 128}});
+	picture = cat({picture, {0x05, 255}, {0x12}});
+	for (int x = 9; x < 320; ++x)
+		picture = cat({picture, {0x02, 128}});
+	for (int s = 0; s < 40; ++s)
+		picture = cat({picture, {0x80 | 127, 0, 0x81, 0}});
+	Bytes room = flatHeader();
+	const Bytes w = le16(320), h = le16(128), at = le16(28);
+	room[4] = w[0], room[5] = w[1], room[6] = h[0], room[7] = h[1], room[10] = at[0], room[11] = at[1];
+	OldRoomRig rig(2);
+	ASSERT_EQ(rig.show(cat({room, picture})), "");
+	EXPECT_EQ(rig.back(8, 126), 5);
+	EXPECT_EQ(rig.back(8, 127), 2);
+
+	rig.vm()._roomPalette[5] = 9;
+	ASSERT_EQ(rig.expectFatal([&] { rig.vm().redrawBgStrip(1, 1); }), "");
+	for (int y = 0; y < 127; ++y)
+		ASSERT_EQ(rig.back(8, y), 9) << y;
+	EXPECT_EQ(rig.back(8, 127), 2);
+	EXPECT_EQ(rig.back(7, 0), 5) << "strip 0 is not drawn again";
+}
+
 TEST(QuarnV2RoomPicture, PicturesTheirTablesCannotHoldAreRefused) {
 	V2Picture tall(320, 200);
 	V2Picture wide(1300, 16);
