@@ -3,8 +3,9 @@
 // a camera step of one strip, and the copy to the screen. Fatal errors of damaged data are
 // expected; any other way out, or a read or write outside the data, is not.
 //
-// Input: byte 0 picks the game by its value mod 6: version 5, version 6, HE 60, the small
-// blocks of version 4, the 256-colour version 3, the 16-colour flat rooms of version 3;
+// Input: byte 0 picks the game by its value mod 8: version 5, version 6, HE 60, the small
+// blocks of version 4, the 256-colour version 3, the 16-colour flat rooms of version 3, the
+// character-cell rooms of version 1, the column streams of version 2;
 // byte 1 is the state of every object; the rest is the room resource.
 #include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/gfx/screen.h"
@@ -31,6 +32,8 @@ const Game kGames[] = {
     {4, 0, Quarn::GF_SMALL_HEADER},
     {3, 0, Quarn::GF_SMALL_HEADER | Quarn::GF_V3_256COLORS},
     {3, 0, Quarn::GF_SMALL_HEADER | Quarn::GF_OLD_BUNDLE | Quarn::GF_16COLORS},
+    {1, 0, Quarn::GF_SMALL_HEADER | Quarn::GF_OLD_BUNDLE | Quarn::GF_16COLORS},
+    {2, 0, Quarn::GF_SMALL_HEADER | Quarn::GF_OLD_BUNDLE | Quarn::GF_16COLORS},
 };
 
 } // namespace
@@ -41,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	static QuarnTest::Harness *h = nullptr;
 	if (!h)
 		h = new QuarnTest::Harness();
-	const Game &g = kGames[input[0] % 6];
+	const Game &g = kGames[input[0] % 8];
 	// One engine per input; after a fatal error its state is simply dropped with it.
 	Quarn::QuarnEngine *vm =
 	    &h->createEngine(QuarnTest::Harness::record(g.version, g.heversion, Common::kPlatformDOS, g.features));
@@ -49,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	if (setjmp(FuzzSupport::g_fatal) == 0) {
 		FuzzSupport::putRoom(*vm, input + 2, size - 2, 64 << 20);
 		FuzzSupport::prepareScreens(*vm);
+		vm->setV1ColorTable(Common::kRenderDefault);
 		for (int i = 0; i < 256; ++i)
 			vm->_roomPalette[i] = (byte)i;
 		vm->_numGlobalObjects = 0x10000;

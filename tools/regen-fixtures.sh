@@ -47,6 +47,9 @@ python3 $fx/image/cicn/make_icons.py
 # The v5_play pictures (ImageMagick), then the goldens the reference renderer draws of the game.
 sh test/quarn/games/v5_play/make_pictures.sh
 sh $fx/quarn/v5_play/regen.sh
+# The pictures and goldens of the version-1 and version-2 games (each regen draws both).
+sh $fx/quarn/v1_pictures/regen.sh
+sh $fx/quarn/v2_pictures/regen.sh
 sh $fx/quarn/v6_print/regen.sh
 sh $fx/quarn/he60_rectangles/regen.sh
 sh $fx/quarn/charset/regen.sh

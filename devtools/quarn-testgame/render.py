@@ -284,6 +284,7 @@ class Description:
     def __init__(self, path):
         self.folder = os.path.dirname(os.path.abspath(path))
         self.version = 5
+        self.gid = 18
         self.pictures = {}
         self.rooms = {}
         self.costumes = {}
@@ -345,6 +346,7 @@ class Description:
             keys = {t.text: t.value for t in st[1:] if t.value is not None}
             if kw == "game":
                 self.version = number(keys.get("version", "5"), line)
+                self.gid = number(keys.get("gid", "18"), line)
             elif kw == "picture":
                 name, _ = self.picture_words(st[2:], line)
                 self.pictures[st[1].text] = self.pictures.pop(name)
@@ -445,8 +447,27 @@ def palette_entries(desc, room):
     return data
 
 
+# The 16 colours the DOS games of versions 1 and 2 show, by colour number.
+EGA_PALETTE = [(0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170, 0, 170), (170, 85, 0),
+               (170, 170, 170), (85, 85, 85), (85, 85, 255), (85, 255, 85), (85, 255, 255), (255, 85, 85),
+               (255, 85, 255), (255, 255, 85), (255, 255, 255)]
+
+
+# The EGA colour of each version-1 colour number, by game.
+V1_COLOUR_MAPS = {
+    "zak": [0, 15, 4, 3, 5, 2, 1, 14, 12, 6, 13, 8, 7, 10, 9, 7],
+    "maniac": [0, 15, 4, 3, 5, 2, 1, 14, 12, 6, 12, 8, 7, 10, 9, 8],
+}
+
+
 def room_palette(desc, room):
     """The entries the engine holds after entering the room; None where it keeps an earlier colour."""
+    if desc.version <= 1:
+        # Version 1 stores the room's colour numbers; the game's map turns them into EGA colours.
+        colour_map = V1_COLOUR_MAPS["zak" if desc.gid == 16 else "maniac"]
+        return [EGA_PALETTE[colour_map[i]] for i in range(16)] + [None] * 240
+    if desc.version <= 2:
+        return EGA_PALETTE + [None] * 240
     data = palette_entries(desc, room)
     pal = [None] * 256
     for i in range(min(256, len(data) // 3)):
@@ -552,7 +573,8 @@ class RoomScreen:
         # From the last slot down to slot 1; slot k is the room's k-th object.
         for slot in range(len(objs), 0, -1):
             o = objs[slot - 1]
-            if (state_of[o.number] & 15) == 0:
+            # Versions 1 and 2 show an object while bit 3 of its state is set.
+            if (state_of[o.number] & (8 if self.desc.version <= 2 else 15)) == 0:
                 continue
             rec, drawn = o, True
             while rec.parent:
@@ -574,7 +596,8 @@ class RoomScreen:
         x, w = o.x // 8, o.width // 8
         if x > self.last_strip or x + w < self.first_strip:
             return
-        image = o.states.get(state)
+        # Objects of version 2 have one picture, whatever their state.
+        image = o.states.get(1 if self.desc.version <= 2 else state)
         if image is None:
             return
         strips = [i for i in range(x, x + w) if self.first_strip <= i <= self.last_strip]

@@ -82,11 +82,12 @@ bool Writer::prepareRooms() {
 			if (!o.states.empty() && (o.x % 8 || o.y % 8 || o.width % 8 || o.height % 8))
 				return fail(o.line, "an object with pictures lies on the 8-pixel grid: x, y, width and height");
 		}
-		if (hasStates && _out.layout != kLayoutBig)
-			return fail(r.line, "object images from pictures are written for versions 5 and 6");
-		if (r.picture.present && _out.layout != kLayoutBig && !sixteenColourRooms())
-			return fail(r.picture.line, "images from pictures are written for versions 5 and 6 and the 16-colour "
-			                            "version-4 games");
+		const bool columns = _info.version <= 2 && _info.version >= 1 && _info.platform != "nes";
+		if (hasStates && _out.layout != kLayoutBig && !columns)
+			return fail(r.line, "object images from pictures are written for versions 1, 2, 5 and 6");
+		if (r.picture.present && _out.layout != kLayoutBig && !sixteenColourRooms() && !columns)
+			return fail(r.picture.line, "images from pictures are written for versions 1, 2, 5 and 6 and the "
+			                            "16-colour version-4 games");
 		if (r.picture.present && r.image.present)
 			return fail(r.picture.line, "the image is given twice");
 		if (!r.cycles.empty()) {

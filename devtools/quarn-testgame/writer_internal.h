@@ -19,6 +19,8 @@
 
 namespace testgame {
 
+struct CellRoom;
+
 const uint32_t kFeatureXor = 0x10;
 const uint32_t kFeatureV3Colors = 0x100;
 const uint32_t kFeature16Colors = 0x80;
@@ -241,6 +243,10 @@ private:
 	bool oldObjectCode(Bytes &b, const Object &o, size_t &codePos);
 
 	bool writeOldRoom(Bytes &b, const Room &r, const std::string &file);
+	// A version-2 picture of width x height from its description, mask from its first z-plane.
+	bool columnPicture(const ImageSpec &spec, int width, int height, Bytes &out);
+	// A version-1 room's picture and its objects' in one character set.
+	bool cellPictures(const Room &r, CellRoom &out);
 
 	bool writeOld();
 

@@ -1,5 +1,7 @@
 #include "writer_internal.h"
 
+#include "cell_pictures.h"
+#include "column_pictures.h"
 #include "disk_image.h"
 
 namespace testgame {
@@ -53,6 +55,70 @@ bool Writer::oldObjectCode(Bytes &b, const Object &o, size_t &codePos) {
 	if (b.size() - start > 0xFFFF)
 		return fail(o.line, "an object's code holds at most 65535 bytes");
 	set16(b, start, (uint32_t)(b.size() - start));
+	return true;
+}
+
+bool Writer::columnPicture(const ImageSpec &spec, int width, int height, Bytes &out) {
+	if (!spec.codecs.empty())
+		return fail(spec.line, "version-2 pictures take no codecs");
+	if (spec.zplanes.size() > 1)
+		return fail(spec.line, "a version-2 picture has one mask (zplanes=NAME)");
+	auto find = [&](const std::string &name) -> const Picture * {
+		auto it = _g.pictures.find(name);
+		return it == _g.pictures.end() ? nullptr : &it->second;
+	};
+	const Picture *pic = find(spec.picture);
+	if (!pic)
+		return fail(spec.line, "no picture '" + spec.picture + "'");
+	const Picture *mask = spec.zplanes.empty() ? nullptr : find(spec.zplanes[0]);
+	if (!spec.zplanes.empty() && !mask)
+		return fail(spec.line, "no picture '" + spec.zplanes[0] + "'");
+	if (pic->width != width || pic->height != height)
+		return fail(spec.line, "the picture '" + spec.picture + "' is " + std::to_string(pic->width) + "x" +
+		                           std::to_string(pic->height) + ", the image " + std::to_string(width) + "x" +
+		                           std::to_string(height));
+	std::string error;
+	if (!encodeColumnPicture(*pic, mask, out, error))
+		return fail(spec.line, "picture '" + spec.picture + "': " + error);
+	return true;
+}
+
+bool Writer::cellPictures(const Room &r, CellRoom &out) {
+	auto find = [&](const std::string &name, int line, const Picture *&pic) {
+		auto it = _g.pictures.find(name);
+		pic = it == _g.pictures.end() ? nullptr : &it->second;
+		return pic ? true : fail(line, "no picture '" + name + "'");
+	};
+	auto image = [&](const ImageSpec &spec, int width, int height, CellImage &img) {
+		if (!spec.codecs.empty())
+			return fail(spec.line, "version-1 pictures take no codecs");
+		if (spec.zplanes.size() > 1)
+			return fail(spec.line, "a version-1 picture has one mask (zplanes=NAME)");
+		if (!find(spec.picture, spec.line, img.picture) ||
+		    (!spec.zplanes.empty() && !find(spec.zplanes[0], spec.line, img.mask)))
+			return false;
+		if (img.picture->width != width || img.picture->height != height)
+			return fail(spec.line, "the picture '" + spec.picture + "' is " + std::to_string(img.picture->width) + "x" +
+			                           std::to_string(img.picture->height) + ", the image " + std::to_string(width) +
+			                           "x" + std::to_string(height));
+		return true;
+	};
+	CellImage room;
+	if (!image(r.picture, r.width, r.height, room))
+		return false;
+	std::vector<CellImage> objects;
+	for (const Object &o : r.objects) {
+		if (o.states.empty())
+			continue;
+		if (o.states.size() > 1 || o.states.begin()->first != 1)
+			return fail(o.line, "an object of this version has one picture: state 1");
+		objects.emplace_back();
+		if (!image(o.states.begin()->second, o.width, o.height, objects.back()))
+			return false;
+	}
+	std::string error;
+	if (!encodeCellRoom(room, objects, out, error))
+		return fail(r.picture.line, "picture '" + r.picture.picture + "': " + error);
 	return true;
 }
 
@@ -112,15 +178,59 @@ bool Writer::writeOldRoom(Bytes &b, const Room &r, const std::string &file) {
 	}
 	append(b, _roomData[r.number].boxes.bytes);
 	append(b, _roomData[r.number].matrix.bytes);
-	if (_info.version > 1)
-		set16(b, 10, (uint32_t)b.size());
-	append(b, r.image.bytes);
+	const bool cells = _info.version == 1 && _info.platform != "nes" && r.picture.present;
+	CellRoom cellRoom;
+	if (_info.version == 2) {
+		// Every version-2 room has a picture: one of colour 0 when the description gives none
+		// and the room's size allows it.
+		Bytes picture = r.image.bytes;
+		if (r.picture.present) {
+			if (!columnPicture(r.picture, r.width, r.height, picture))
+				return false;
+		} else if (!r.image.present && r.width % 8 == 0 && r.width <= 960 && r.height >= 1 && r.height <= 128) {
+			Picture blank;
+			blank.width = r.width;
+			blank.height = r.height;
+			blank.pixels.assign((size_t)r.width * r.height, 0);
+			std::string error;
+			encodeColumnPicture(blank, nullptr, picture, error);
+		}
+		if (!picture.empty())
+			set16(b, 10, (uint32_t)b.size());
+		append(b, picture);
+	} else if (cells) {
+		if (!cellPictures(r, cellRoom))
+			return false;
+		std::copy(cellRoom.colours, cellRoom.colours + 4, b.begin() + 6);
+		const Bytes *parts[4] = {&cellRoom.chars, &cellRoom.picMap, &cellRoom.colourMap, &cellRoom.maskMap};
+		for (int i = 0; i < 4; ++i) {
+			set16(b, 10 + 2 * i, (uint32_t)b.size());
+			append(b, *parts[i]);
+		}
+		set16(b, 18, (uint32_t)b.size());
+		put16(b, cellRoom.maskLength);
+		append(b, cellRoom.maskChars);
+	} else {
+		if (_info.version > 1)
+			set16(b, 10, (uint32_t)b.size());
+		append(b, r.image.bytes);
+	}
+	size_t cellObject = 0;
 	for (size_t i = 0; i < n; ++i) {
 		const Object &o = r.objects[i];
-		if (o.image.present) {
+		Bytes image = o.image.bytes;
+		if (!o.states.empty()) {
+			if (o.states.size() > 1 || o.states.begin()->first != 1)
+				return fail(o.line, "an object of this version has one picture: state 1");
+			if (cells)
+				image = cellRoom.objects[cellObject++];
+			else if (!columnPicture(o.states.begin()->second, o.width, o.height, image))
+				return false;
+		}
+		if (o.image.present || !o.states.empty()) {
 			set16(b, header + 2 * i, (uint32_t)b.size());
 			_cur->objects[o.id].image = (uint32_t)b.size();
-			append(b, o.image.bytes);
+			append(b, image);
 		}
 	}
 	for (size_t i = 0; i < n; ++i) {

@@ -379,6 +379,9 @@ public:
 	virtual void setCursorHotspot(int /*x*/, int /*y*/) {}
 	virtual void grabCursor(const byte * /*src*/, int /*width*/, int /*height*/, int /*pitch*/, bool /*force*/) {}
 	virtual void setBuiltinCursor(int /*index*/) {}
+	// The wait cursor the old-style pause banner shows (versions 0 to 2). That banner is not
+	// built yet: only tests call this.
+	virtual void buildCursorImage() {}
 	virtual void setCursorFromImg(int /*object*/, int /*room*/, int /*state*/) {}
 	void grabCursorFromScreen(int x, int y, int width, int height);
 	void useBompCursor(const byte *bomp, int width, int height);

@@ -199,10 +199,10 @@ void QuarnEngine::startScene(int room, Actor *a, int objectNr) {
 		VAR(VAR_CAMERA_MAX_X) = _roomWidth - _screenWidth / 2;
 
 	_camera.mode = 1;
-	if (_game.version >= 3) {
+	if (_game.version >= 3)
 		_camera.curX = _camera.destX = (int16)(_screenWidth / 2);
-		_camera.curY = _camera.destY = (int16)(_screenHeight / 2);
-	}
+	// Every version centres the view's rows: an old room at y 0 would show 100 rows down.
+	_camera.curY = _camera.destY = (int16)(_screenHeight / 2);
 
 	if (_roomResource == 0)
 		return;

@@ -635,6 +635,25 @@ TEST(TestGameDamage, PictureDirectivesDamageWhatTheyName) {
 TEST(TestGameDescription, RefusesPicturesItCannotEncode) {
 	const std::string room = "game version=5\npicture p rows{ 0123456789abcdef }\npicture q rows{ 01234567 }\n";
 	const std::string ega = "game version=4 features=16colors\npicture q rows{ 01234567 }\nroom 1 width=8 height=1\n";
+	const std::string v2 = "game id=maniac gid=8 version=2\npicture q rows{ 01234567 }\n"
+	                       "picture g key=\"g=16\" rows{ 0123456g }\n"
+	                       "picture o rows{ 01234567\n01234567\n01234567\n01234567\n01234567\n01234567\n"
+	                       "01234567\n01234567 }\nroom 1 width=8 height=1\n";
+	// Two cells of 8 x 8 double-wide pixels: colours 0 to 3 fit; 0, 1, 2 with 8 and 9 leave no three
+	// room colours that give each cell one of its own below 8.
+	std::string v1 = "game id=maniac gid=8 version=1\n";
+	for (const char *p : {"ok 0011223300112233", "odd 0111223300112233", "eight 0011228800112299"}) {
+		const std::string name(p, strchr(p, ' ')), row(strchr(p, ' ') + 1);
+		v1 += "picture " + name + " rows{ " + row;
+		for (int i = 1; i < 8; ++i)
+			v1 += "\n" + row;
+		v1 += " }\n";
+	}
+	v1 += "room 1 width=16 height=8\n"; // line 26
+	std::string tall = "game version=2\npicture t rows{\n";
+	for (int i = 0; i < 129; ++i)
+		tall += "01234567\n";
+	tall += "}\nroom 1 width=8 height=129\n  image picture=t\nend\n";
 	const struct {
 		std::string text;
 		int line;
@@ -649,7 +668,7 @@ TEST(TestGameDescription, RefusesPicturesItCannotEncode) {
 	     "taller than its room"},
 	    {room + "room 1\n object 3 x=4 width=8 height=1\n  state 1 picture=q codecs=1\nend\n", 5, "8-pixel grid"},
 	    {"game version=4\npicture q rows{ 01234567 }\nroom 1 width=8 height=1\n  image picture=q codecs=1\nend\n", 4,
-	     "versions 5 and 6"},
+	     "versions 1, 2, 5 and 6"},
 	    {ega + "  image picture=q\nend\n", 0, ""},
 	    {ega + "  image picture=q codecs=10\nend\n", 4, "give no codecs"},
 	    {ega + "  image picture=q zplanes=q,q,q,q\nend\n", 4, "at most 3 z-planes"},
@@ -658,6 +677,17 @@ TEST(TestGameDescription, RefusesPicturesItCannotEncode) {
 	     4, "not one of a 16-colour game's"},
 	    {ega + " object 3 width=8 height=8\n  state 1 picture=q\nend\n", 3, "object images from pictures"},
 	    {room + "room 1 width=16 height=1\n  image picture=p\nend\n", 5, "needs codecs"},
+	    {v2 + "  image picture=q zplanes=q\n object 3 width=8 height=8\n  state 1 picture=o zplanes=o\nend\n", 0, ""},
+	    {v2 + " object 3 width=8 height=8\n  state 1 picture=q\nend\n", 14, "is 8x1, the image 8x8"},
+	    {v2 + "  image picture=g\nend\n", 13, "colours 0 to 15"},
+	    {v2 + "  image picture=q codecs=1\nend\n", 13, "take no codecs"},
+	    {v2 + "  image picture=q zplanes=q,q\nend\n", 13, "one mask"},
+	    {v2 + " object 3 width=8 height=8\n  state 2 picture=o\nend\n", 13, "one picture: state 1"},
+	    {tall, 134, "1 to 128 rows high"},
+	    {v1 + "  image picture=ok\nend\n", 0, ""},
+	    {v1 + "  image picture=odd\nend\n", 27, "differ: version-1 pixels are two wide"},
+	    {v1 + "  image picture=eight\nend\n", 27, "below 8"},
+	    {v1 + "  image picture=ok codecs=1\nend\n", 27, "take no codecs"},
 	    {room + "costume 1\n  colors 0 1\nend\nroom 1\nend\n", 4, "this costume format has 16 colours"},
 	    {room + "costume 1\n  colors 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n  cel 0 0 key=\"z=16\" rows{ z }\n  "
 	            "commands 0\n"

@@ -263,10 +263,6 @@ void QuarnEngine_v5::animateCursor() {
 	++_cursor.animateIndex;
 }
 
-void QuarnEngine_v2::setBuiltinCursor(int index) {
-	_callLog.record("cursor.setBuiltinCursorV2", {index});
-}
-
 void QuarnEngine::redefineBuiltinCursorFromChar(int index, int chr) {
 	// The Macintosh release draws its cursors from its own resources.
 	if (_game.id != GID_LOOM || _game.platform == Common::kPlatformMacintosh || index < 0 || index > 3)

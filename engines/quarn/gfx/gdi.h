@@ -112,7 +112,7 @@ public:
 	const char *name() const override { return "GdiHE16bit"; }
 };
 
-// The tile, version 1 and PC-Engine decoders are not built yet: their strips draw nothing.
+// The tile and PC-Engine decoders are not built yet: their strips draw nothing.
 class GdiNES : public Gdi {
 public:
 	explicit GdiNES(QuarnEngine *vm) : Gdi(vm) {}
@@ -129,21 +129,65 @@ public:
 	void decodeMask(int, int, int, int, int, int, const byte *const *, bool, byte) override {}
 };
 
+// Versions 0 and 1: rooms of 8 x 8 character cells in four colours, the fourth one per cell.
 class GdiV1 : public Gdi {
 public:
 	explicit GdiV1(QuarnEngine *vm) : Gdi(vm) {}
 	const char *name() const override { return "GdiV1"; }
-	bool drawStrip(byte *, VirtScreen *, int, int, int, int, int, const byte *, uint32) override { return false; }
-	void decodeMask(int, int, int, int, int, int, const byte *const *, bool, byte) override {}
+	bool drawStrip(byte *dst, VirtScreen *vs, int x, int y, int width, int height, int stripnr, const byte *smap,
+	               uint32 smapSize) override;
+	void decodeMask(int x, int y, int width, int height, int stripnr, int numPlanes, const byte *const *planes,
+	                bool transparent, byte flags) override;
+	void prepareDrawBitmap(const byte *image, VirtScreen *vs, int x, int y, int width, int height, int stripnr,
+	                       int numstrip) override;
+	void setRenderModeColorMap(const byte *map) override { _colorMap = map; }
+	byte remapColorToRenderMode(byte color) override;
+	void roomChanged(const byte *roomData) override;
+
+	byte _v1Colors[4] = {};
+	byte _v1CharMap[2048] = {};
+	byte _v1ObjectMap[2048] = {};
+	byte _v1PicMap[4096] = {};
+	byte _v1ColorMap[4096] = {};
+	byte _v1MaskMap[4096] = {};
+	byte _v1MaskChar[4096] = {};
+	const byte *_colorMap = nullptr; // 16 entries
+
+private:
+	// Decodes size bytes of the run format from src (held bytes there); false when it ends first.
+	bool decodeV1Gfx(const byte *src, uint32 held, byte *dst, uint32 size) const;
+	// The room's cells: its height in cells, and the object's cell size while one is drawn.
+	int _cellsHigh = 0;
+	int _objectCellsWide = 0, _objectCellsHigh = 0;
 };
 
-// Version 2 decodes whole pictures before the strip loop; its strip steps do nothing.
+// Where each strip of a version-2 picture begins: the colour stream's offset, run and colour,
+// and the mask stream's offset and remaining count (bit 7 for a run).
+struct StripTable {
+	int32 offsets[160];
+	int32 run[160];
+	int32 color[160];
+	int32 zoffsets[120];
+	int32 zrun[120];
+};
+
+// Version 2 decodes whole pictures column by column before the strip loop; its strip steps
+// do nothing.
 class GdiV2 : public Gdi {
 public:
-	explicit GdiV2(QuarnEngine *vm) : Gdi(vm) {}
+	explicit GdiV2(QuarnEngine *vm);
+	~GdiV2() override;
 	const char *name() const override { return "GdiV2"; }
 	bool drawStrip(byte *, VirtScreen *, int, int, int, int, int, const byte *, uint32) override { return false; }
 	void decodeMask(int, int, int, int, int, int, const byte *const *, bool, byte) override {}
+	void prepareDrawBitmap(const byte *image, VirtScreen *vs, int x, int y, int width, int height, int stripnr,
+	                       int numstrip) override;
+	void roomChanged(const byte *roomData) override;
+
+	StripTable *_roomStrips;
+
+private:
+	void generateStripTable(const byte *src, uint32 held, int width, int height, StripTable *table) const;
 };
 
 } // namespace Quarn

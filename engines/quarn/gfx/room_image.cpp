@@ -86,7 +86,9 @@ byte *QuarnEngine::getMaskBuffer(int x, int y, int z) {
 }
 
 void QuarnEngine::redrawBgStrip(int start, int num) {
-	if (!_roomResource || !_roomImageOffset)
+	// The oldest rooms are their own picture: their maps lie at offsets the header gives.
+	const bool wholeRoom = _game.version <= 1 && _game.platform != Common::kPlatformNES;
+	if (!_roomResource || (!_roomImageOffset && !wholeRoom))
 		return;
 	const int s = _firstVisibleStrip + start;
 	for (int i = 0; i < num; ++i)

@@ -103,7 +103,9 @@ const ExampleRow kExampleRows[] = {
     {"he60_rectangles.txt", "puttputt", ""},  // a screen rectangle packed and painted back
     {"v1_classic.txt", "zak-v1", ""},         // the classic index of Zak McKracken
     {"v1_maniac.txt", "maniac-v1", ""},       // and of Maniac Mansion
+    {"v1_pictures.txt", "maniac-v1", ""},     // a room of cells and an object from pictures
     {"v2_enhanced.txt", "maniac-v2", "2C"},   // assignVarByte: the version-2 table
+    {"v2_pictures.txt", "maniac-v2", ""},     // a room and an object from pictures
     {"v3_256colors.txt", "indy3-vga", ""},    // small headers
     {"v3_old.txt", "loom-ega", ""},           // the old bundle
     {"v4_minimal.txt", "monkey-ega", "5C"},   // oldRoomEffect: the version-4 table

@@ -58,9 +58,13 @@ const int kPlayAreaRows = 144; // v5_play's screen split: rows 16 to 160
 enum Approach { kDirect, kFromTheLeftEnd, kFromTheRightEnd };
 
 RGBPicture goldenView(WrittenGame &game, const TestSupport::JsonValue &g, Approach approach, int areaRows,
-                      std::string *error) {
+                      std::string *error, byte id = 0) {
 	Harness h;
-	Quarn::QuarnEngine &vm = h.createEngine(game.record());
+	Quarn::DetectorResult record = game.record();
+	// The classic index of version 1 names no game: detection takes it from its variant row.
+	if (id)
+		record.game.id = id;
+	Quarn::QuarnEngine &vm = h.createEngine(record);
 	RGBPicture out;
 	if (vm.init().getCode() != Common::kNoError) {
 		*error = "the engine does not start";
@@ -68,6 +72,9 @@ RGBPicture goldenView(WrittenGame &game, const TestSupport::JsonValue &g, Approa
 	}
 	const int top = 16, bottom = top + areaRows;
 	vm.initScreens(top, bottom);
+	// The old versions start dark until their boot script turns the lights on.
+	if (vm._game.version <= 2)
+		TVAR(vm, VAR_CURRENT_LIGHTS) = 11;
 	vm.startScene(g["room"].asInt(), nullptr, 0);
 	for (const auto &state : g["states"].members())
 		vm._objectStateTable[atoi(state.first.c_str())] = (byte)state.second.asInt();
@@ -159,6 +166,36 @@ TEST(QuarnRoomPicture, TheV5PlayRoomsEqualTheirGoldens) {
 	EXPECT_GE(compared["room"], 5);
 	EXPECT_GE(compared["zplanes"], 3);
 	EXPECT_GE(scrolled, 8);
+}
+
+// The written version-1 and version-2 games: their rooms and chests, drawn from character cells
+// and from column streams, equal the reference renderer's goldens, with the chest shown and
+// hidden, and the masks.
+TEST(QuarnRoomPicture, TheOldVersionsRoomsEqualTheirGoldens) {
+	const struct {
+		const char *game;
+		int areaRows; // the version's screen split
+	} rows[] = {{"v1_pictures", 136}, {"v2_pictures", 128}};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.game);
+		const std::string dir = std::string(VANTREL_TEST_DATA_DIR "/fixtures/quarn/") + row.game;
+		TestSupport::JsonValue manifest;
+		std::string error;
+		ASSERT_TRUE(TestSupport::JsonValue::parseFile(dir + "/manifest.json", manifest, &error)) << error;
+		WrittenGame game(exampleDescription(std::string(row.game) + ".txt"), QUARN_TESTGAME_GAMES_DIR);
+		ASSERT_TRUE(game.ok()) << game.error();
+		int compared = 0;
+		for (const TestSupport::JsonValue &g : manifest["goldens"].items()) {
+			SCOPED_TRACE(g["file"].asString());
+			RGBPicture golden;
+			ASSERT_TRUE(readPPM(dir + "/" + g["file"].asString(), golden, &error)) << error;
+			EXPECT_EQ(firstDifference(goldenView(game, g, kDirect, row.areaRows, &error, Quarn::GID_MANIAC), golden),
+			          "");
+			ASSERT_EQ(error, "");
+			++compared;
+		}
+		EXPECT_EQ(compared, 3);
+	}
 }
 
 // The written v5_play started as a player starts it: its boot script's own screen split and

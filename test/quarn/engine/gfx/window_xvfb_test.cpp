@@ -30,9 +30,9 @@ const int kDeadlineSeconds = 90; // generous: a loaded machine keeps the X serve
 // until the part at (left, top) equals want, or the deadline passes; answers the last
 // difference, "" when a picture matched.
 std::string windowShows(TestSupport::XvfbSession &x, const std::string &game, const RGBPicture &want, int left, int top,
-                        const std::string &scaler = "normal") {
+                        const std::string &scaler = "normal", const std::string &target = "monkey") {
 	std::string lastDifference = "no window";
-	GameWindow window(VANTREL_PROGRAM, x, game, "monkey", kFactor, scaler);
+	GameWindow window(VANTREL_PROGRAM, x, game, target, kFactor, scaler);
 	if (!window.started())
 		return "the program does not start";
 	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
@@ -94,6 +94,29 @@ TEST_F(QuarnWindow, TheV5PlayGameShowsRoom1AsItsGolden) {
 	ASSERT_TRUE(readPPM(VANTREL_TEST_DATA_DIR "/fixtures/quarn/v5_play/room1_cam160.ppm", golden, &error)) << error;
 	const int roomAreaTop = 16;
 	EXPECT_EQ(windowShows(*_x, _game, scaledForWindow(golden, kFactor), 0, roomAreaTop * kFactor), "");
+}
+
+// The written v1_pictures and v2_pictures started as a player starts them: their boot scripts
+// light and enter room 1, which shows its cells or column streams and the chest as the goldens
+// draw them.
+TEST_F(QuarnWindow, TheOldVersionsGamesShowTheirRoomsAsTheirGoldens) {
+	for (const char *name : {"v1_pictures", "v2_pictures"}) {
+		SCOPED_TRACE(name);
+		std::string error;
+		_game = writeGameFolder(exampleDescription(std::string(name) + ".txt"), "quarn-window-old", &error,
+		                        QUARN_TESTGAME_GAMES_DIR);
+		ASSERT_FALSE(_game.empty()) << error;
+		RGBPicture golden;
+		ASSERT_TRUE(
+		    readPPM(std::string(VANTREL_TEST_DATA_DIR "/fixtures/quarn/") + name + "/room1.ppm", golden, &error))
+		    << error;
+		const int roomAreaTop = 16;
+		EXPECT_EQ(
+		    windowShows(*_x, _game, scaledForWindow(golden, kFactor), 0, roomAreaTop * kFactor, "normal", "maniac"),
+		    "");
+		TearDown();
+		_game.clear();
+	}
 }
 
 // The whole boot of v5_play, its actor set-up too: the ego stands in room 1 as its golden
