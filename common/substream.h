@@ -28,8 +28,7 @@ protected:
 
 class SubReadStream : public SubReadStreamOf<ReadStream> {
 public:
-	SubReadStream(ReadStream *parentStream, uint32 end,
-	              DisposeAfterUse::Flag disposeParentStream = DisposeAfterUse::NO)
+	SubReadStream(ReadStream *parentStream, uint32 end, DisposeAfterUse::Flag disposeParentStream = DisposeAfterUse::NO)
 	    : SubReadStreamOf<ReadStream>(parentStream, end, disposeParentStream) {}
 };
 

@@ -24,10 +24,10 @@ public:
 
 // Keys that edit, move or confirm, and a few that only type.
 const Common::KeyCode kKeys[] = {
-    Common::KEYCODE_BACKSPACE, Common::KEYCODE_DELETE, Common::KEYCODE_LEFT,     Common::KEYCODE_RIGHT,
-    Common::KEYCODE_HOME,      Common::KEYCODE_END,    Common::KEYCODE_UP,       Common::KEYCODE_DOWN,
-    Common::KEYCODE_RETURN,    Common::KEYCODE_ESCAPE, Common::KEYCODE_KP4,      Common::KEYCODE_KP6,
-    Common::KEYCODE_KP_PERIOD, Common::KEYCODE_INSERT, Common::KEYCODE_PAGEUP,   Common::KEYCODE_a};
+    Common::KEYCODE_BACKSPACE, Common::KEYCODE_DELETE, Common::KEYCODE_LEFT,   Common::KEYCODE_RIGHT,
+    Common::KEYCODE_HOME,      Common::KEYCODE_END,    Common::KEYCODE_UP,     Common::KEYCODE_DOWN,
+    Common::KEYCODE_RETURN,    Common::KEYCODE_ESCAPE, Common::KEYCODE_KP4,    Common::KEYCODE_KP6,
+    Common::KEYCODE_KP_PERIOD, Common::KEYCODE_INSERT, Common::KEYCODE_PAGEUP, Common::KEYCODE_a};
 
 void checkField(const GUI::EditTextWidget &f) {
 	const int len = (int)f.getEditString().size();

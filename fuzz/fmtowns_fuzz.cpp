@@ -55,16 +55,36 @@ void runCommands(Audio::MixerImpl &mixer, FuzzSupport::Script &script) {
 		int left = 0, right = 0;
 		uint8 byteOut = 0;
 		switch (command) {
-		case 5: chip.callback(5, b | (a & 0x40), c & 0x7F, data.get(), size); break;
-		case 20: chip.callback(20, a, b, &byteOut); break;
-		case 32: chip.callback(32, (uint32)c, size, data.get()); break;
-		case 34: chip.callback(34, data.get(), size); break;
-		case 37: chip.callback(37, 0x40 | (a & 7), b, c & 0x7F, data.get(), size); break;
-		case 54: chip.callback(54, b, data.get(), size); break;
-		case 69: chip.callback(69, a, &left, &right); break;
-		case 82: chip.setSoundEffectChanMask(c); break;
-		case 83: mix(mixer, 512 + c % 4096); break;
-		default: chip.callback(command, (a & 1) ? 0x40 | (b & 7) : b % 6, c & 0xFF, (c >> 8) & 0xFF); break;
+			case 5:
+				chip.callback(5, b | (a & 0x40), c & 0x7F, data.get(), size);
+				break;
+			case 20:
+				chip.callback(20, a, b, &byteOut);
+				break;
+			case 32:
+				chip.callback(32, (uint32)c, size, data.get());
+				break;
+			case 34:
+				chip.callback(34, data.get(), size);
+				break;
+			case 37:
+				chip.callback(37, 0x40 | (a & 7), b, c & 0x7F, data.get(), size);
+				break;
+			case 54:
+				chip.callback(54, b, data.get(), size);
+				break;
+			case 69:
+				chip.callback(69, a, &left, &right);
+				break;
+			case 82:
+				chip.setSoundEffectChanMask(c);
+				break;
+			case 83:
+				mix(mixer, 512 + c % 4096);
+				break;
+			default:
+				chip.callback(command, (a & 1) ? 0x40 | (b & 7) : b % 6, c & 0xFF, (c >> 8) & 0xFF);
+				break;
 		}
 	}
 	mix(mixer, 4096);

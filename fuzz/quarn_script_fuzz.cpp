@@ -47,11 +47,10 @@ Outcome run(const std::vector<byte> &code, bool forms, int version, int heversio
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	const std::vector<byte> code(input, input + size);
-	const struct {
-		int version, heversion;
-	} kinds[] = {{5, 0}, {6, 0}, {6, 60}, {6, 70}};
+	const struct { int version, heversion; } kinds[] = {{5, 0}, {6, 0}, {6, 60}, {6, 70}};
 	for (const auto &k : kinds) {
-		const Outcome fast = run(code, true, k.version, k.heversion), handlers = run(code, false, k.version, k.heversion);
+		const Outcome fast = run(code, true, k.version, k.heversion),
+		              handlers = run(code, false, k.version, k.heversion);
 		if (fast.fatal != handlers.fatal || !(fast.state == handlers.state)) {
 			fprintf(stderr, "Version %d (HE %d): the fast forms and the handlers end apart: \"%s\" against \"%s\"\n",
 			        k.version, k.heversion, fast.fatal.c_str(), handlers.fatal.c_str());

@@ -8,9 +8,9 @@
 namespace GUI {
 
 static const float kVelocityWeightDecay = 0.6f;
-static const float kMomentumDecay = 0.998f;                 // per millisecond
+static const float kMomentumDecay = 0.998f;                    // per millisecond
 static const float kInvLnMomentumDecay = -499.50628662109375f; // 1 / ln(0.998)
-static const float kMinFlingSpeed = 0.1f;                   // pixels per millisecond
+static const float kMinFlingSpeed = 0.1f;                      // pixels per millisecond
 static const float kMomentumStopSpeed = 0.01f;
 static const float kSpringStopOffset = 0.1f;
 static const float kSpringStopSpeed = 0.01f;
@@ -22,9 +22,9 @@ static const uint32 kWheelMaxDt = 200;
 static const float kWheelCarryOver = 0.2f;
 
 KineticScroller::KineticScroller()
-    : _samples(), _head(0), _count(0), _lastWheelTime(0), _state(kIdle), _startTime(0), _position(0),
-      _startPosition(0), _maximum(0), _step(1.0f), _viewHeight(0), _velocity(0), _springRate(kSpringRate),
-      _springOffset(0), _springCoefficient(0) {}
+    : _samples(), _head(0), _count(0), _lastWheelTime(0), _state(kIdle), _startTime(0), _position(0), _startPosition(0),
+      _maximum(0), _step(1.0f), _viewHeight(0), _velocity(0), _springRate(kSpringRate), _springOffset(0),
+      _springCoefficient(0) {}
 
 bool KineticScroller::enabled() {
 	// A malformed value warns once and reads as the registered default.

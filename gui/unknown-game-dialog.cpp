@@ -126,8 +126,7 @@ Common::String UnknownGameDialog::generateBugtrackerURL() const {
 		site = kDefaultWebsite;
 	if (!site.hasSuffix("/"))
 		site += "/";
-	const Common::String head =
-	    site + "unknowngame?engine=" + encodeUrlString(_game.engineId) + "&description=";
+	const Common::String head = site + "unknowngame?engine=" + encodeUrlString(_game.engineId) + "&description=";
 	const Common::String report = generateUnknownGameReport(_game, false, false).encode();
 
 	// Whole lines only, while the address stays within what browsers and servers take.

@@ -113,8 +113,8 @@ void Paula::enableChannel(byte channel) {
 	c.offsetFraction = 0;
 }
 
-void Paula::setChannelData(byte channel, const int8 *data, const int8 *dataRepeat, uint32 length,
-                           uint32 lengthRepeat, int32 offset) {
+void Paula::setChannelData(byte channel, const int8 *data, const int8 *dataRepeat, uint32 length, uint32 lengthRepeat,
+                           int32 offset) {
 	Channel &c = voice(channel);
 	c.data = data;
 	c.dataRepeat = dataRepeat;

@@ -231,8 +231,8 @@ void SAA1099::mixInto(int16 *buffer, int frames) {
 			const Channel &c = _channels[i];
 			// Tone, noise, or the tone gated by the noise; nothing when neither is enabled.
 			const bool noise = _noise[i / 3].lfsr & 1;
-			const int on = (c.frequencyEnable | c.noiseEnable) & (!c.frequencyEnable | c.level) &
-			               (!c.noiseEnable | noise);
+			const int on =
+			    (c.frequencyEnable | c.noiseEnable) & (!c.frequencyEnable | c.level) & (!c.noiseEnable | noise);
 			sum[0] += c.out[0] & -on;
 			sum[1] += c.out[1] & -on;
 		}

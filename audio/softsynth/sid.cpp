@@ -47,8 +47,7 @@ const uint32 kNoiseSeed = 0x7FFFF8;
 } // namespace
 
 SID::SID(::SID::SidType type)
-    : _clock(type == ::SID::NTSC ? kNtscClock : kPalClock),
-      _frameCycles(type == ::SID::NTSC ? 17095 : 19656) {
+    : _clock(type == ::SID::NTSC ? kNtscClock : kPalClock), _frameCycles(type == ::SID::NTSC ? 17095 : 19656) {
 	_cyclesPerSample = (uint32)(_clock / getRate() * 65536.0 + 0.5);
 	reset();
 }
@@ -255,8 +254,8 @@ void SID::generateSamples(int16 *buffer, int numSamples) {
 		const uint32 cycles = _sampleOffset >> 16;
 		_sampleOffset &= 0xFFFF;
 		clockVoices(cycles);
-		_cyclesLeftInFrame = cycles >= _cyclesLeftInFrame ? _frameCycles - (cycles - _cyclesLeftInFrame)
-		                                                  : _cyclesLeftInFrame - cycles;
+		_cyclesLeftInFrame =
+		    cycles >= _cyclesLeftInFrame ? _frameCycles - (cycles - _cyclesLeftInFrame) : _cyclesLeftInFrame - cycles;
 		int voices[3];
 		for (int i = 0; i < 3; ++i)
 			voices[i] = ((waveform(_voices[i], i) - 0x800) * _voices[i].envelope) >> 4;

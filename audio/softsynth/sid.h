@@ -53,7 +53,7 @@ private:
 	Voice _voices[3];
 	uint16 _cutoff; // 11 bits
 	byte _resonanceRouting, _modeVolume;
-	float _low, _band;             // the filter's state
+	float _low, _band;                 // the filter's state
 	float _externalLow, _externalHigh; // the RC filter's
 };
 

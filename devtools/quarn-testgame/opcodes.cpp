@@ -429,17 +429,10 @@ const std::vector<OpcodeDef> kHE60Changes = {
 
 // HE 70 replaces five HE 60 instructions and adds six.
 const std::vector<OpcodeDef> kHE70Changes = {
-    {"soundOps70", "*", {0x74}},
-    {"pickupObject", "", {0x84}},
-    {"getActorRoom", "", {0x8C}},
-    {"resourceRoutines", "b", {0x9B}},
-    {"systemOps", "*", {0xAE}},
-    {"getStringLen", "", {0xEE}},
-    {"isResourceLoaded", "b", {0xF2}},
-    {"readINI", "s", {0xF3}},
-    {"writeINI", "*", {0xF4}},
-    {"createDirectory", "s", {0xF9}},
-    {"setSystemMessage", "bs", {0xFA}},
+    {"soundOps70", "*", {0x74}},       {"pickupObject", "", {0x84}},       {"getActorRoom", "", {0x8C}},
+    {"resourceRoutines", "b", {0x9B}}, {"systemOps", "*", {0xAE}},         {"getStringLen", "", {0xEE}},
+    {"isResourceLoaded", "b", {0xF2}}, {"readINI", "s", {0xF3}},           {"writeINI", "*", {0xF4}},
+    {"createDirectory", "s", {0xF9}},  {"setSystemMessage", "bs", {0xFA}},
 };
 
 std::vector<OpcodeDef> build(AsmFamily family) {
@@ -501,9 +494,8 @@ std::vector<OpcodeDef> build(AsmFamily family) {
 } // namespace
 
 const std::vector<OpcodeDef> &opcodeTable(AsmFamily family) {
-	static const std::vector<OpcodeDef> tables[] = {build(kAsmV2), build(kAsmV3), build(kAsmV4),
-	                                                build(kAsmV5), build(kAsmV6), build(kAsmHE60),
-	                                                build(kAsmHE70)};
+	static const std::vector<OpcodeDef> tables[] = {build(kAsmV2), build(kAsmV3),   build(kAsmV4),  build(kAsmV5),
+	                                                build(kAsmV6), build(kAsmHE60), build(kAsmHE70)};
 	return tables[family];
 }
 

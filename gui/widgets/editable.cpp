@@ -344,12 +344,13 @@ bool EditableWidget::handleKeyDown(Common::KeyState state) {
 	if (!(state.flags & Common::KBD_NUM)) {
 		static const struct {
 			Common::KeyCode from, to;
-		} keypad[] = {{Common::KEYCODE_KP0, Common::KEYCODE_INSERT},   {Common::KEYCODE_KP1, Common::KEYCODE_END},
-		              {Common::KEYCODE_KP2, Common::KEYCODE_DOWN},     {Common::KEYCODE_KP3, Common::KEYCODE_PAGEDOWN},
-		              {Common::KEYCODE_KP4, Common::KEYCODE_LEFT},     {Common::KEYCODE_KP5, Common::KEYCODE_INVALID},
-		              {Common::KEYCODE_KP6, Common::KEYCODE_RIGHT},    {Common::KEYCODE_KP7, Common::KEYCODE_HOME},
-		              {Common::KEYCODE_KP8, Common::KEYCODE_UP},       {Common::KEYCODE_KP9, Common::KEYCODE_PAGEUP},
-		              {Common::KEYCODE_KP_PERIOD, Common::KEYCODE_DELETE}};
+		} keypad[] = {
+		    {Common::KEYCODE_KP0, Common::KEYCODE_INSERT},      {Common::KEYCODE_KP1, Common::KEYCODE_END},
+		    {Common::KEYCODE_KP2, Common::KEYCODE_DOWN},        {Common::KEYCODE_KP3, Common::KEYCODE_PAGEDOWN},
+		    {Common::KEYCODE_KP4, Common::KEYCODE_LEFT},        {Common::KEYCODE_KP5, Common::KEYCODE_INVALID},
+		    {Common::KEYCODE_KP6, Common::KEYCODE_RIGHT},       {Common::KEYCODE_KP7, Common::KEYCODE_HOME},
+		    {Common::KEYCODE_KP8, Common::KEYCODE_UP},          {Common::KEYCODE_KP9, Common::KEYCODE_PAGEUP},
+		    {Common::KEYCODE_KP_PERIOD, Common::KEYCODE_DELETE}};
 		for (const auto &k : keypad)
 			if (state.keycode == k.from) {
 				state.keycode = k.to;

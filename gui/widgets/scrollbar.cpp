@@ -7,11 +7,7 @@ namespace GUI {
 // Owners may hold millions of pixel rows: products of positions and heights are 64-bit.
 typedef int64_t Wide;
 
-enum {
-	kRepeatInitialDelay = 500,
-	kRepeatDelay = 100,
-	kRepeatSteps = 3
-};
+enum { kRepeatInitialDelay = 500, kRepeatDelay = 100, kRepeatSteps = 3 };
 
 ScrollBarWidget::ScrollBarWidget(GuiObject *boss, int x, int y, int w, int h)
     : Widget(boss, x, y, w, h), CommandSender(boss), _part(kNoPart), _sliderHeight(0), _sliderPos(0),

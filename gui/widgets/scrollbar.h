@@ -17,9 +17,9 @@ public:
 		kNoPart = 0,
 		kUpArrowPart = 1,
 		kDownArrowPart = 2,
-		kSliderPart = 3,   // the handle
-		kPageUpPart = 4,   // track above the handle
-		kPageDownPart = 5  // track below it
+		kSliderPart = 3,  // the handle
+		kPageUpPart = 4,  // track above the handle
+		kPageDownPart = 5 // track below it
 	};
 
 	ScrollBarWidget(GuiObject *boss, int x, int y, int w, int h);

@@ -290,8 +290,8 @@ bool TabWidget::handleKeyDown(Common::KeyState state) {
 }
 
 void TabWidget::handleMouseMoved(int x, int y, int) {
-	const bool inRow = _rowPosition == Graphics::kTextAlignVBottom ? (y >= _h && y < _h + _tabHeight)
-	                                                                : (y >= 0 && y < _tabHeight);
+	const bool inRow =
+	    _rowPosition == Graphics::kTextAlignVBottom ? (y >= _h && y < _h + _tabHeight) : (y >= 0 && y < _tabHeight);
 	if (!inRow || x < 0)
 		return;
 	const int tab = tabAt(x);

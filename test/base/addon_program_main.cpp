@@ -8,8 +8,8 @@
 #include "gui/dialog.h"
 #include "gui/gui-manager.h"
 #include "gui/unknown-game-dialog.h"
-#include "gui/widgets/scrollcontainer.h"
 #include "gui/widget.h"
+#include "gui/widgets/scrollcontainer.h"
 #include "support/ad_test_engine.h"
 #include "test/base/addon_plugins.h"
 

@@ -50,12 +50,17 @@ protected:
 
 	// Waits for "ready" and the window; reads the rectangles the program printed.
 	bool start() {
-		std::vector<std::string> env = {"HOME=" + _root + "/home", "XDG_CONFIG_HOME=" + _root + "/config",
-		                                "XDG_DATA_HOME=" + _root + "/data", "XDG_CACHE_HOME=" + _root + "/cache",
-		                                "DISPLAY=" + _x->display(), "SDL_AUDIODRIVER=dummy", "LP_NUM_THREADS=0",
-		                                "PATH=" + _root + "/bin:/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0"};
-		_program.reset(new TestSupport::RunningProgram(ADDON_PROGRAM, {"-c", _root + "/vantrel.ini", "base"}, env,
-		                                               _root));
+		std::vector<std::string> env = {"HOME=" + _root + "/home",
+		                                "XDG_CONFIG_HOME=" + _root + "/config",
+		                                "XDG_DATA_HOME=" + _root + "/data",
+		                                "XDG_CACHE_HOME=" + _root + "/cache",
+		                                "DISPLAY=" + _x->display(),
+		                                "SDL_AUDIODRIVER=dummy",
+		                                "LP_NUM_THREADS=0",
+		                                "PATH=" + _root + "/bin:/usr/bin:/bin",
+		                                "ASAN_OPTIONS=detect_leaks=0"};
+		_program.reset(
+		    new TestSupport::RunningProgram(ADDON_PROGRAM, {"-c", _root + "/vantrel.ini", "base"}, env, _root));
 		const Clock::time_point deadline = Clock::now() + ProgramOnX::kDeadline;
 		while (Clock::now() < deadline && _program->running()) {
 			_program->pump(50);

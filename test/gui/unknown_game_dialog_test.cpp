@@ -128,8 +128,8 @@ TEST(UnknownGameDialogTest, TheWheelScrollsTheReportFromAnywhereInTheDialog) {
 TEST(UnknownGameDialogTest, TheReportAddressIsPercentEncodedAndCutAtALineEnd) {
 	struct Case {
 		const char *text, *encoded;
-	} cases[] = {{"a b", "a%20b"},   {"&", "%26"}, {"/", "%2F"},
-	             {"\xC3\xA9", "%C3%A9"}, {"Az09-._~", "Az09-._~"}, {"\n", "%0A"}};
+	} cases[] = {{"a b", "a%20b"},         {"&", "%26"}, {"/", "%2F"}, {"\xC3\xA9", "%C3%A9"},
+	             {"Az09-._~", "Az09-._~"}, {"\n", "%0A"}};
 	for (const Case &c : cases)
 		EXPECT_EQ(GUI::UnknownGameDialog::encodeUrlString(c.text), Common::String(c.encoded)) << c.text;
 

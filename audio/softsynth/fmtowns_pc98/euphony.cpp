@@ -201,8 +201,7 @@ void EuphonyPlayer::timerCallback(int timerId) {
 	updatePulseCounters();
 	while (_playerUpdatesLeft) {
 		--_playerUpdatesLeft;
-		if (++_tickCounter >
-		    ((_barLength & 15) + 1) * kTicksPerBeat[(_barLength >> 4) & 7] - 1) {
+		if (++_tickCounter > ((_barLength & 15) + 1) * kTicksPerBeat[(_barLength >> 4) & 7] - 1) {
 			++_barCounter;
 			_tickCounter = 0;
 		}
@@ -331,26 +330,29 @@ bool EuphonyPlayer::parseEvent() {
 	const uint8 status = e[0];
 	if (status >= 0xF0) {
 		switch (((status - 0xF0) >> 1) + 7) {
-		case 7: eventSysex(); break;
-		case 8:
-			++_parseToBar;
-			_barLength = e[1];
-			break;
-		case 11:
-			_trackTempo = (e[5] << 7) | (e[4] & 0x7F);
-			resetTempo();
-			break;
-		case 13: {
-			const uint8 part = e[1];
-			if (part < 32 && _partConfig_enable[part]) {
-				if (e[4] == 1)
-					_partConfig_type[part] = e[5];
-				else if (e[4] == 2)
-					_partConfig_ordr[part] = e[5];
+			case 7:
+				eventSysex();
+				break;
+			case 8:
+				++_parseToBar;
+				_barLength = e[1];
+				break;
+			case 11:
+				_trackTempo = (e[5] << 7) | (e[4] & 0x7F);
+				resetTempo();
+				break;
+			case 13: {
+				const uint8 part = e[1];
+				if (part < 32 && _partConfig_enable[part]) {
+					if (e[4] == 1)
+						_partConfig_type[part] = e[5];
+					else if (e[4] == 2)
+						_partConfig_ordr[part] = e[5];
+				}
+				break;
 			}
-			break;
-		}
-		default: break;
+			default:
+				break;
 		}
 		return false;
 	}
@@ -364,13 +366,21 @@ bool EuphonyPlayer::parseEvent() {
 		return false;
 	}
 	switch (status & 0xF0) {
-	case 0x90: return eventNoteOn();
-	case 0xA0: eventChannel(3, true); break;
-	case 0xB0:
-	case 0xE0: eventChannel(3, false); break;
-	case 0xC0:
-	case 0xD0: eventChannel(2, false); break;
-	default: break;
+		case 0x90:
+			return eventNoteOn();
+		case 0xA0:
+			eventChannel(3, true);
+			break;
+		case 0xB0:
+		case 0xE0:
+			eventChannel(3, false);
+			break;
+		case 0xC0:
+		case 0xD0:
+			eventChannel(2, false);
+			break;
+		default:
+			break;
 	}
 	return false;
 }

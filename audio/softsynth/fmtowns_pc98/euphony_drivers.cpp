@@ -123,17 +123,26 @@ void EuphonyDriver::send(uint8 command) {
 	if (_message.size() != length)
 		return;
 	switch (_message[0] & 0xF0) {
-	case 0x80: noteOff(); break;
-	case 0x90:
-		if (_message[2])
-			noteOn();
-		else
+		case 0x80:
 			noteOff();
-		break;
-	case 0xB0: controlChange(); break;
-	case 0xC0: programChange(); break;
-	case 0xE0: pitchWheel(); break;
-	default: break;
+			break;
+		case 0x90:
+			if (_message[2])
+				noteOn();
+			else
+				noteOff();
+			break;
+		case 0xB0:
+			controlChange();
+			break;
+		case 0xC0:
+			programChange();
+			break;
+		case 0xE0:
+			pitchWheel();
+			break;
+		default:
+			break;
 	}
 }
 
@@ -189,16 +198,19 @@ void EuphonyDriver::controlChange() {
 	const int m = _message[0] & 0x0F;
 	const uint8 value = _message[2] & 0x7F;
 	switch (_message[1]) {
-	case 7:
-		for (int8 c = _partToChanMapping[m]; c != -1; c = _channels[(size_t)c].next)
-			_intf->callback(8, c, value);
-		break;
-	case 10:
-		for (int8 c = _partToChanMapping[m]; c != -1; c = _channels[(size_t)c].next)
-			_intf->callback(3, c, value);
-		break;
-	case 64: sustain(_message[2]); break;
-	default: break;
+		case 7:
+			for (int8 c = _partToChanMapping[m]; c != -1; c = _channels[(size_t)c].next)
+				_intf->callback(8, c, value);
+			break;
+		case 10:
+			for (int8 c = _partToChanMapping[m]; c != -1; c = _channels[(size_t)c].next)
+				_intf->callback(3, c, value);
+			break;
+		case 64:
+			sustain(_message[2]);
+			break;
+		default:
+			break;
 	}
 }
 

@@ -121,63 +121,72 @@ void TownsPC98_FmSynthOperator::recalculateRates() {
 void TownsPC98_FmSynthOperator::runState() {
 	const RateEntry *rate;
 	switch (_state) {
-	case kAttack: rate = &_attack; break;
-	case kDecay: rate = &_decay; break;
-	case kSustain: rate = &_sustain; break;
-	case kRelease: rate = &_release; break;
-	default: return;
+		case kAttack:
+			rate = &_attack;
+			break;
+		case kDecay:
+			rate = &_decay;
+			break;
+		case kSustain:
+			rate = &_sustain;
+			break;
+		case kRelease:
+			rate = &_release;
+			break;
+		default:
+			return;
 	}
 	if (_tickCount & ((1u << rate->shift) - 1))
 		return;
 	const int32 inc = TownsPC98_FmSynthTables::kIncrement[rate->index + ((_tickCount >> rate->shift) & 7)];
 
 	switch (_state) {
-	case kAttack:
-		if (_keyScaleValue + 2 * _attackRate > 61) {
-			// The fastest attacks reach full level in one tick and go on at once.
-			_level = 0;
-			enterAfterAttack();
-			runState();
-			return;
-		}
-		// Arithmetic shift of a negative step, as the chip's adder does it.
-		_level += (inc * (-_level - 1)) >> 4;
-		if (_level <= 0) {
-			_level = 0;
-			enterAfterAttack();
-		}
-		break;
-	case kDecay:
-		_level += inc << _ssgSpeedShift;
-		if (_level >= _sustainLevel)
-			_state = kSustain;
-		break;
-	case kSustain: {
-		_level += inc << _ssgSpeedShift;
-		const int32 target = ssgOn() ? 832 : 1023;
-		if (_level >= target) {
-			_level = target;
-			if (ssgOn()) {
-				_level = 1023;
-				if (_ssgFlags & 1) {
-					if (!(_ssgFlags & 0x10))
-						_ssgFlags |= 0x40;
-				} else {
-					_ssgFlags &= ~0x40;
-					_level = 511;
-					_phase = 0;
-					_state = kAttack;
+		case kAttack:
+			if (_keyScaleValue + 2 * _attackRate > 61) {
+				// The fastest attacks reach full level in one tick and go on at once.
+				_level = 0;
+				enterAfterAttack();
+				runState();
+				return;
+			}
+			// Arithmetic shift of a negative step, as the chip's adder does it.
+			_level += (inc * (-_level - 1)) >> 4;
+			if (_level <= 0) {
+				_level = 0;
+				enterAfterAttack();
+			}
+			break;
+		case kDecay:
+			_level += inc << _ssgSpeedShift;
+			if (_level >= _sustainLevel)
+				_state = kSustain;
+			break;
+		case kSustain: {
+			_level += inc << _ssgSpeedShift;
+			const int32 target = ssgOn() ? 832 : 1023;
+			if (_level >= target) {
+				_level = target;
+				if (ssgOn()) {
+					_level = 1023;
+					if (_ssgFlags & 1) {
+						if (!(_ssgFlags & 0x10))
+							_ssgFlags |= 0x40;
+					} else {
+						_ssgFlags &= ~0x40;
+						_level = 511;
+						_phase = 0;
+						_state = kAttack;
+					}
 				}
 			}
+			break;
 		}
-		break;
-	}
-	case kRelease:
-		_level += inc;
-		if (_level >= 1023) {
-			_level = 1023;
-			_state = kIdle;
-		}
-		break;
+		case kRelease:
+			_level += inc;
+			if (_level >= 1023) {
+				_level = 1023;
+				_state = kIdle;
+			}
+			break;
 	}
 }

@@ -9,12 +9,12 @@
 struct TownsPC98_FmSynthTables {
 	TownsPC98_FmSynthTables(int rateShift, bool sixChannels);
 
-	int32 frequency[4096];   // phase base per doubled F-number, block 7
-	int32 detune[8 * 32];    // per DT row and key code
-	int32 sine[1024];        // 2 x log attenuation, bit 0 the sign
-	int32 level[13 * 512];   // log attenuation back to a signed amplitude
-	uint8 rateIndex[130];    // start of an effective rate's row in kIncrement
-	uint8 rateShift[130];    // how many ticks an effective rate waits between steps
+	int32 frequency[4096]; // phase base per doubled F-number, block 7
+	int32 detune[8 * 32];  // per DT row and key code
+	int32 sine[1024];      // 2 x log attenuation, bit 0 the sign
+	int32 level[13 * 512]; // log attenuation back to a signed amplitude
+	uint8 rateIndex[130];  // start of an effective rate's row in kIncrement
+	uint8 rateShift[130];  // how many ticks an effective rate waits between steps
 
 	// Envelope steps, rows of 8; row 18 (index 144) never moves.
 	static const uint8 kIncrement[152];

@@ -67,8 +67,8 @@ public:
 	void mixBlock(int32 *buffer, uint32 frames);
 
 private:
-	const uint32 _intRate;            // hardware tick threshold
-	const uint32 _extRate = 0x4800;   // 72 x 256 per internal sample
+	const uint32 _intRate;          // hardware tick threshold
+	const uint32 _extRate = 0x4800; // 72 x 256 per internal sample
 	const int _outputLevel;
 	uint32 _timer = 0;
 	uint16 _musicVolume = 256;

@@ -22,12 +22,11 @@ const uint16 kFrequency[12] = {652, 692, 732, 778, 824, 872, 924, 980, 1038, 109
 const uint8 kCarrier[8] = {0x10, 0x10, 0x10, 0x10, 0x30, 0x70, 0x70, 0xF0};
 
 // The instrument every FM record holds after a reset: name, then bytes 8 to 33.
-const uint8 kDefaultInstrument[34] = {
-    'E',  'L',  'E',  'P',  'I',  'A',  'N',  'O',                   // name
-    0x01, 0x0A, 0x02, 0x01, 0x1E, 0x32, 0x05, 0x00,                   // detune/multiple, total level
-    0x9C, 0xDC, 0x9C, 0xDC, 0x07, 0x03, 0x14, 0x08,                   // key scale/attack, decay
-    0x00, 0x03, 0x05, 0x05, 0x55, 0x45, 0x27, 0xA7,                   // sustain rate, level/release
-    0x04, 0xC0};                                                      // feedback/algorithm, sides
+const uint8 kDefaultInstrument[34] = {'E',  'L',  'E',  'P',  'I',  'A',  'N',  'O',  // name
+                                      0x01, 0x0A, 0x02, 0x01, 0x1E, 0x32, 0x05, 0x00, // detune/multiple, total level
+                                      0x9C, 0xDC, 0x9C, 0xDC, 0x07, 0x03, 0x14, 0x08, // key scale/attack, decay
+                                      0x00, 0x03, 0x05, 0x05, 0x55, 0x45, 0x27, 0xA7, // sustain rate, level/release
+                                      0x04, 0xC0};                                    // feedback/algorithm, sides
 
 const int kFmInstrumentSize = 48;
 const int kPcmInstrumentSize = 128;
@@ -194,88 +193,88 @@ int TownsAudioInterfaceInternal::_refCount = 0;
 
 // The commands by number.
 const TownsAudioInterfaceInternal::Command TownsAudioInterfaceInternal::kCommands[82] = {
-    &TownsAudioInterfaceInternal::intf_reset,                    // 0: FM and PCM reset
-    &TownsAudioInterfaceInternal::intf_keyOn,                    // 1: key on (FM or PCM)
-    &TownsAudioInterfaceInternal::intf_keyOff,                   // 2: key off
-    &TownsAudioInterfaceInternal::intf_setPanPos,                // 3: pan
-    &TownsAudioInterfaceInternal::intf_setInstrument,            // 4: instrument
-    &TownsAudioInterfaceInternal::intf_loadInstrument,           // 5: load an instrument
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 6
-    &TownsAudioInterfaceInternal::intf_setPitch,                 // 7: pitch, signed
-    &TownsAudioInterfaceInternal::intf_setLevel,                 // 8: level
-    &TownsAudioInterfaceInternal::intf_chanOff,                  // 9: channel off
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 10
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 11
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 12
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 13
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 14
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 15
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 16
-    &TownsAudioInterfaceInternal::intf_writeReg,                 // 17: chip register write
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 18
-    &TownsAudioInterfaceInternal::intf_writeRegBuffer,           // 19: saved register write
-    &TownsAudioInterfaceInternal::intf_readRegBuffer,            // 20: saved register read
-    &TownsAudioInterfaceInternal::intf_setTimerA,                // 21: timer A
-    &TownsAudioInterfaceInternal::intf_setTimerB,                // 22: timer B
-    &TownsAudioInterfaceInternal::intf_enableTimerA,             // 23: timer A on
-    &TownsAudioInterfaceInternal::intf_enableTimerB,             // 24: timer B on
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 25
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 26
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 27
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 28
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 29
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 30
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 31
-    &TownsAudioInterfaceInternal::intf_loadSamples,              // 32: samples into wave memory
-    &TownsAudioInterfaceInternal::intf_reserveEffectChannels,    // 33: reserve effect channels
-    &TownsAudioInterfaceInternal::intf_loadWaveTable,            // 34: load a wave
-    &TownsAudioInterfaceInternal::intf_unloadWaveTable,          // 35: unload a wave, or all
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 36
-    &TownsAudioInterfaceInternal::intf_pcmPlayEffect,            // 37: play an effect
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 38
-    &TownsAudioInterfaceInternal::intf_pcmChanOff,               // 39: stop a PCM channel
-    &TownsAudioInterfaceInternal::intf_pcmEffectPlaying,         // 40: effect playing?
-    &TownsAudioInterfaceInternal::intf_pcmDeactivateAll,         // 41: all PCM channels off
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 42
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 43
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 44
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 45
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 46
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 47
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 48
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 49
-    &TownsAudioInterfaceInternal::intf_fmKeyOn,                  // 50: FM key on
-    &TownsAudioInterfaceInternal::intf_fmKeyOff,                 // 51: FM key off
-    &TownsAudioInterfaceInternal::intf_fmSetPanPos,              // 52: FM pan
-    &TownsAudioInterfaceInternal::intf_fmSetInstrument,          // 53: FM instrument
-    &TownsAudioInterfaceInternal::intf_fmLoadInstrument,         // 54: load an FM instrument
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 55
-    &TownsAudioInterfaceInternal::intf_fmSetPitch,               // 56: FM pitch, unsigned
-    &TownsAudioInterfaceInternal::intf_fmSetLevel,               // 57: FM level
-    &TownsAudioInterfaceInternal::intf_fmReset,                  // 58: FM reset
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 59
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 60
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 61
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 62
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 63
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 64
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 65
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 66
-    &TownsAudioInterfaceInternal::intf_setOutputVolume,          // 67: output levels
-    &TownsAudioInterfaceInternal::intf_resetOutputVolume,        // 68: output levels off
-    &TownsAudioInterfaceInternal::intf_getOutputVolume,          // 69: read output levels
-    &TownsAudioInterfaceInternal::intf_setOutputMute,            // 70: output mutes
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 71
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 72
-    &TownsAudioInterfaceInternal::intf_noEffect,                 // 73
-    &TownsAudioInterfaceInternal::intf_noEffect,                 // 74
-    &TownsAudioInterfaceInternal::intf_noEffect,                 // 75
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 76
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 77
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 78
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 79
+    &TownsAudioInterfaceInternal::intf_reset,                      // 0: FM and PCM reset
+    &TownsAudioInterfaceInternal::intf_keyOn,                      // 1: key on (FM or PCM)
+    &TownsAudioInterfaceInternal::intf_keyOff,                     // 2: key off
+    &TownsAudioInterfaceInternal::intf_setPanPos,                  // 3: pan
+    &TownsAudioInterfaceInternal::intf_setInstrument,              // 4: instrument
+    &TownsAudioInterfaceInternal::intf_loadInstrument,             // 5: load an instrument
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 6
+    &TownsAudioInterfaceInternal::intf_setPitch,                   // 7: pitch, signed
+    &TownsAudioInterfaceInternal::intf_setLevel,                   // 8: level
+    &TownsAudioInterfaceInternal::intf_chanOff,                    // 9: channel off
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 10
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 11
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 12
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 13
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 14
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 15
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 16
+    &TownsAudioInterfaceInternal::intf_writeReg,                   // 17: chip register write
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 18
+    &TownsAudioInterfaceInternal::intf_writeRegBuffer,             // 19: saved register write
+    &TownsAudioInterfaceInternal::intf_readRegBuffer,              // 20: saved register read
+    &TownsAudioInterfaceInternal::intf_setTimerA,                  // 21: timer A
+    &TownsAudioInterfaceInternal::intf_setTimerB,                  // 22: timer B
+    &TownsAudioInterfaceInternal::intf_enableTimerA,               // 23: timer A on
+    &TownsAudioInterfaceInternal::intf_enableTimerB,               // 24: timer B on
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 25
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 26
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 27
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 28
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 29
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 30
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 31
+    &TownsAudioInterfaceInternal::intf_loadSamples,                // 32: samples into wave memory
+    &TownsAudioInterfaceInternal::intf_reserveEffectChannels,      // 33: reserve effect channels
+    &TownsAudioInterfaceInternal::intf_loadWaveTable,              // 34: load a wave
+    &TownsAudioInterfaceInternal::intf_unloadWaveTable,            // 35: unload a wave, or all
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 36
+    &TownsAudioInterfaceInternal::intf_pcmPlayEffect,              // 37: play an effect
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 38
+    &TownsAudioInterfaceInternal::intf_pcmChanOff,                 // 39: stop a PCM channel
+    &TownsAudioInterfaceInternal::intf_pcmEffectPlaying,           // 40: effect playing?
+    &TownsAudioInterfaceInternal::intf_pcmDeactivateAll,           // 41: all PCM channels off
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 42
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 43
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 44
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 45
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 46
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 47
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 48
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 49
+    &TownsAudioInterfaceInternal::intf_fmKeyOn,                    // 50: FM key on
+    &TownsAudioInterfaceInternal::intf_fmKeyOff,                   // 51: FM key off
+    &TownsAudioInterfaceInternal::intf_fmSetPanPos,                // 52: FM pan
+    &TownsAudioInterfaceInternal::intf_fmSetInstrument,            // 53: FM instrument
+    &TownsAudioInterfaceInternal::intf_fmLoadInstrument,           // 54: load an FM instrument
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 55
+    &TownsAudioInterfaceInternal::intf_fmSetPitch,                 // 56: FM pitch, unsigned
+    &TownsAudioInterfaceInternal::intf_fmSetLevel,                 // 57: FM level
+    &TownsAudioInterfaceInternal::intf_fmReset,                    // 58: FM reset
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 59
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 60
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 61
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 62
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 63
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 64
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 65
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 66
+    &TownsAudioInterfaceInternal::intf_setOutputVolume,            // 67: output levels
+    &TownsAudioInterfaceInternal::intf_resetOutputVolume,          // 68: output levels off
+    &TownsAudioInterfaceInternal::intf_getOutputVolume,            // 69: read output levels
+    &TownsAudioInterfaceInternal::intf_setOutputMute,              // 70: output mutes
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 71
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 72
+    &TownsAudioInterfaceInternal::intf_noEffect,                   // 73
+    &TownsAudioInterfaceInternal::intf_noEffect,                   // 74
+    &TownsAudioInterfaceInternal::intf_noEffect,                   // 75
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 76
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 77
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 78
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 79
     &TownsAudioInterfaceInternal::intf_pcmUpdateEnvelopeGenerator, // 80: PCM envelopes one step
-    &TownsAudioInterfaceInternal::intf_notImpl,                  // 81
+    &TownsAudioInterfaceInternal::intf_notImpl,                    // 81
 };
 
 TownsAudioInterfaceInternal::TownsAudioInterfaceInternal(Audio::Mixer *mixer, TownsAudioInterface *owner,
@@ -477,7 +476,13 @@ int TownsAudioInterfaceInternal::intf_keyOn(va_list &args) {
 
 int TownsAudioInterfaceInternal::intf_keyOff(va_list &args) {
 	const int chan = va_arg(args, int);
-	return byChannel(chan, [](TownsAudio_PCMChannel &c) { c.keyOff(); return 0; }, [&] { return fmKeyOff(chan); });
+	return byChannel(
+	    chan,
+	    [](TownsAudio_PCMChannel &c) {
+		    c.keyOff();
+		    return 0;
+	    },
+	    [&] { return fmKeyOff(chan); });
 }
 
 int TownsAudioInterfaceInternal::intf_setPanPos(va_list &args) {
@@ -550,7 +555,13 @@ int TownsAudioInterfaceInternal::intf_setLevel(va_list &args) {
 
 int TownsAudioInterfaceInternal::intf_chanOff(va_list &args) {
 	const int chan = va_arg(args, int);
-	return byChannel(chan, [](TownsAudio_PCMChannel &c) { c.stop(); return 0; }, [&] { return fmChanOff(chan); });
+	return byChannel(
+	    chan,
+	    [](TownsAudio_PCMChannel &c) {
+		    c.stop();
+		    return 0;
+	    },
+	    [&] { return fmChanOff(chan); });
 }
 
 namespace {
@@ -897,13 +908,13 @@ int TownsAudioInterfaceInternal::fmKeyOn(int chan, int note, int velo) {
 }
 
 int TownsAudioInterfaceInternal::fmKeyOff(int chan) {
-	_fmChanPlaying &= (uint8)~(1 << chan);
+	_fmChanPlaying &= (uint8) ~(1 << chan);
 	bufferedWriteReg(0, 0x28, FmChannel(chan).key);
 	return 0;
 }
 
 int TownsAudioInterfaceInternal::fmChanOff(int chan) {
-	_fmChanPlaying &= (uint8)~(1 << chan);
+	_fmChanPlaying &= (uint8) ~(1 << chan);
 	const FmChannel c(chan);
 	for (int r = 0x80 + c.index; r < 0x90; r += 4)
 		writeReg(c.part, (uint8)r, (uint8)(_fmSaveReg[c.part][(size_t)r] | 0x0F));

@@ -200,28 +200,28 @@ void TownsAudio_PCMChannel::updateEnvelopeGenerator() {
 		return;
 
 	switch (_envState) {
-	case kEnvAttacking:
-		if (((_envCurrentLevel + _envStep) >> 8) > _envTotalLevel) {
-			envDecay();
+		case kEnvAttacking:
+			if (((_envCurrentLevel + _envStep) >> 8) > _envTotalLevel) {
+				envDecay();
+				return;
+			}
+			_envCurrentLevel = narrow16(_envCurrentLevel + _envStep);
+			break;
+		case kEnvDecaying:
+			if (((_envCurrentLevel - _envStep) >> 8) < _envSustainLevel) {
+				envSustain();
+				return;
+			}
+			_envCurrentLevel = narrow16(_envCurrentLevel - _envStep);
+			break;
+		case kEnvSustaining:
+		case kEnvReleasing:
+			_envCurrentLevel = narrow16(_envCurrentLevel - _envStep);
+			if (_envCurrentLevel <= 0)
+				_envCurrentLevel = 0;
+			break;
+		default:
 			return;
-		}
-		_envCurrentLevel = narrow16(_envCurrentLevel + _envStep);
-		break;
-	case kEnvDecaying:
-		if (((_envCurrentLevel - _envStep) >> 8) < _envSustainLevel) {
-			envSustain();
-			return;
-		}
-		_envCurrentLevel = narrow16(_envCurrentLevel - _envStep);
-		break;
-	case kEnvSustaining:
-	case kEnvReleasing:
-		_envCurrentLevel = narrow16(_envCurrentLevel - _envStep);
-		if (_envCurrentLevel <= 0)
-			_envCurrentLevel = 0;
-		break;
-	default:
-		return;
 	}
 	setVolume((uint8)(((_envCurrentLevel >> 8) << 1) & 0xFF));
 }

@@ -27,20 +27,12 @@ const int kOperatorOrder[4] = {0, 2, 1, 3};
 } // namespace
 
 TownsPC98_FmSynth::TownsPC98_FmSynth(Audio::Mixer *mixer, EmuType type)
-    : _mutex(mixer->mutex()),
-      _numChan(kChipTypes[type].channels),
-      _numSSG(kChipTypes[type].squareWaveChannels),
-      _hasPercussion(kChipTypes[type].percussion),
-      _rateShift(kChipTypes[type].rateShift),
-      _clock(kChipTypes[type].clock),
-      _outputRate((int)mixer->getOutputRate()),
-      _stepFactor(_outputRate * 72),
-      _counter(_stepFactor),
-      _ratio((float)((double)_clock / 72.0 / _outputRate)),
-      _timerIdle(this, &TownsPC98_FmSynth::idleTimerCallback),
-      _timerCbA(this, &TownsPC98_FmSynth::onTimerA),
-      _timerCbB(this, &TownsPC98_FmSynth::onTimerB),
-      _mixer(mixer) {
+    : _mutex(mixer->mutex()), _numChan(kChipTypes[type].channels), _numSSG(kChipTypes[type].squareWaveChannels),
+      _hasPercussion(kChipTypes[type].percussion), _rateShift(kChipTypes[type].rateShift),
+      _clock(kChipTypes[type].clock), _outputRate((int)mixer->getOutputRate()), _stepFactor(_outputRate * 72),
+      _counter(_stepFactor), _ratio((float)((double)_clock / 72.0 / _outputRate)),
+      _timerIdle(this, &TownsPC98_FmSynth::idleTimerCallback), _timerCbA(this, &TownsPC98_FmSynth::onTimerA),
+      _timerCbB(this, &TownsPC98_FmSynth::onTimerB), _mixer(mixer) {
 	_timers[0].cb = _timers[1].cb = &_timerIdle;
 	std::memset(_registers, 0, sizeof(_registers));
 	_volume.setVolumes(255, 255);
@@ -145,19 +137,28 @@ void TownsPC98_FmSynth::writeRegInternal(uint8 part, uint8 reg, uint8 value) {
 		}
 		Timer &a = _timers[0];
 		switch (reg) {
-		case 0x22:
-			if (value & 8)
-				warning("TownsPC98_FmSynth: TRYING TO USE LFO (NOT SUPPORTED)");
-			break;
-		case 0x24: a.value = (uint16)((a.value & 3) | (value << 2)); break;
-		case 0x25: a.value = (uint16)((a.value & 0x3FC) | (value & 3)); break;
-		case 0x26: _timers[1].value = value; break;
-		case 0x27: startTimers(value); break;
-		case 0x2B:
-			if (value & 0x80)
-				warning("TownsPC98_FmSynth: TRYING TO USE DAC (NOT SUPPORTED)");
-			break;
-		default: break;
+			case 0x22:
+				if (value & 8)
+					warning("TownsPC98_FmSynth: TRYING TO USE LFO (NOT SUPPORTED)");
+				break;
+			case 0x24:
+				a.value = (uint16)((a.value & 3) | (value << 2));
+				break;
+			case 0x25:
+				a.value = (uint16)((a.value & 0x3FC) | (value & 3));
+				break;
+			case 0x26:
+				_timers[1].value = value;
+				break;
+			case 0x27:
+				startTimers(value);
+				break;
+			case 0x2B:
+				if (value & 0x80)
+					warning("TownsPC98_FmSynth: TRYING TO USE DAC (NOT SUPPORTED)");
+				break;
+			default:
+				break;
 		}
 		return;
 	}
@@ -181,19 +182,29 @@ void TownsPC98_FmSynth::writeRegInternal(uint8 part, uint8 reg, uint8 value) {
 	if (reg < 0xA0) {
 		TownsPC98_FmSynthOperator &op = *c.ops[kOperatorOrder[(reg >> 2) & 3]];
 		switch (reg & 0xF0) {
-		case 0x30:
-			op.detuneMultiple(value);
-			c.updateEnvelopeParameters = true;
-			break;
-		case 0x40: op.totalLevel(value); break;
-		case 0x50:
-			if (op.keyScaleAttack(value))
+			case 0x30:
+				op.detuneMultiple(value);
 				c.updateEnvelopeParameters = true;
-			break;
-		case 0x60: op.decayRate(value); break;
-		case 0x70: op.sustainRate(value); break;
-		case 0x80: op.sustainLevelRelease(value); break;
-		default: op.ssgEnvelope(value); break;
+				break;
+			case 0x40:
+				op.totalLevel(value);
+				break;
+			case 0x50:
+				if (op.keyScaleAttack(value))
+					c.updateEnvelopeParameters = true;
+				break;
+			case 0x60:
+				op.decayRate(value);
+				break;
+			case 0x70:
+				op.sustainRate(value);
+				break;
+			case 0x80:
+				op.sustainLevelRelease(value);
+				break;
+			default:
+				op.ssgEnvelope(value);
+				break;
 		}
 	} else if (reg < 0xB4) {
 		c.ops[0]->feedbackLevel((value >> 3) & 7);
@@ -276,7 +287,8 @@ void TownsPC98_FmSynth::startTimers(uint8 value) {
 			continue;
 		timer.smpPerCb = timerPeriod(t);
 		if (timer.smpPerCb < 1) {
-			warning(t == 0 ? "TownsPC98_FmSynth: Invalid Timer A setting: %d" : "TownsPC98_FmSynth: Invalid Timer B setting: %d",
+			warning(t == 0 ? "TownsPC98_FmSynth: Invalid Timer A setting: %d"
+			               : "TownsPC98_FmSynth: Invalid Timer B setting: %d",
 			        timer.value);
 			timer.smpPerCb = 1;
 		}
@@ -422,14 +434,30 @@ void TownsPC98_FmSynth::renderChannel(Channel &c, int index, int32 *buffer, int 
 	}
 	// One loop per algorithm, so the choice is made once a chunk.
 	switch (c.algorithm) {
-	case 0: renderAlgorithm<0>(c, index, buffer, length); break;
-	case 1: renderAlgorithm<1>(c, index, buffer, length); break;
-	case 2: renderAlgorithm<2>(c, index, buffer, length); break;
-	case 3: renderAlgorithm<3>(c, index, buffer, length); break;
-	case 4: renderAlgorithm<4>(c, index, buffer, length); break;
-	case 5: renderAlgorithm<5>(c, index, buffer, length); break;
-	case 6: renderAlgorithm<6>(c, index, buffer, length); break;
-	default: renderAlgorithm<7>(c, index, buffer, length); break;
+		case 0:
+			renderAlgorithm<0>(c, index, buffer, length);
+			break;
+		case 1:
+			renderAlgorithm<1>(c, index, buffer, length);
+			break;
+		case 2:
+			renderAlgorithm<2>(c, index, buffer, length);
+			break;
+		case 3:
+			renderAlgorithm<3>(c, index, buffer, length);
+			break;
+		case 4:
+			renderAlgorithm<4>(c, index, buffer, length);
+			break;
+		case 5:
+			renderAlgorithm<5>(c, index, buffer, length);
+			break;
+		case 6:
+			renderAlgorithm<6>(c, index, buffer, length);
+			break;
+		default:
+			renderAlgorithm<7>(c, index, buffer, length);
+			break;
 	}
 }
 
@@ -442,63 +470,63 @@ void TownsPC98_FmSynth::renderAlgorithm(Channel &c, int index, int32 *buffer, in
 	for (int i = 0; i < length; ++i) {
 		int32 a = 0, b = 0, o = 0;
 		switch (kAlgorithm) {
-		case 0:
-			s1.generate(0, c.feedbuf, &a);
-			s3.generate(z, nullptr, &b);
-			z = 0;
-			s2.generate(a, nullptr, &z);
-			s4.generate(b, nullptr, &o);
-			break;
-		case 1:
-			s1.generate(0, c.feedbuf, &a);
-			s3.generate(z, nullptr, &b);
-			s2.generate(0, nullptr, &a);
-			s4.generate(b, nullptr, &o);
-			z = a;
-			break;
-		case 2:
-			s1.generate(0, c.feedbuf, &b);
-			s3.generate(z, nullptr, &b);
-			s2.generate(0, nullptr, &a);
-			s4.generate(b, nullptr, &o);
-			z = a;
-			break;
-		case 3:
-			// S4 hears the last sample's S2 and this sample's S3 together.
-			s1.generate(0, c.feedbuf, &b);
-			s3.generate(0, nullptr, &z);
-			s2.generate(b, nullptr, &a);
-			s4.generate(z, nullptr, &o);
-			z = a;
-			break;
-		case 4:
-			s1.generate(0, c.feedbuf, &a);
-			s3.generate(0, nullptr, &b);
-			s2.generate(a, nullptr, &o);
-			s4.generate(b, nullptr, &o);
-			z = 0;
-			break;
-		case 5:
-			s1.generate(0, c.feedbuf, &a);
-			s3.generate(z, nullptr, &o);
-			s2.generate(a, nullptr, &o);
-			s4.generate(a, nullptr, &o);
-			z = a;
-			break;
-		case 6:
-			s1.generate(0, c.feedbuf, &a);
-			s3.generate(0, nullptr, &o);
-			s2.generate(a, nullptr, &o);
-			s4.generate(0, nullptr, &o);
-			z = 0;
-			break;
-		default:
-			s1.generate(0, c.feedbuf, &o);
-			s3.generate(0, nullptr, &o);
-			s2.generate(0, nullptr, &o);
-			s4.generate(0, nullptr, &o);
-			z = 0;
-			break;
+			case 0:
+				s1.generate(0, c.feedbuf, &a);
+				s3.generate(z, nullptr, &b);
+				z = 0;
+				s2.generate(a, nullptr, &z);
+				s4.generate(b, nullptr, &o);
+				break;
+			case 1:
+				s1.generate(0, c.feedbuf, &a);
+				s3.generate(z, nullptr, &b);
+				s2.generate(0, nullptr, &a);
+				s4.generate(b, nullptr, &o);
+				z = a;
+				break;
+			case 2:
+				s1.generate(0, c.feedbuf, &b);
+				s3.generate(z, nullptr, &b);
+				s2.generate(0, nullptr, &a);
+				s4.generate(b, nullptr, &o);
+				z = a;
+				break;
+			case 3:
+				// S4 hears the last sample's S2 and this sample's S3 together.
+				s1.generate(0, c.feedbuf, &b);
+				s3.generate(0, nullptr, &z);
+				s2.generate(b, nullptr, &a);
+				s4.generate(z, nullptr, &o);
+				z = a;
+				break;
+			case 4:
+				s1.generate(0, c.feedbuf, &a);
+				s3.generate(0, nullptr, &b);
+				s2.generate(a, nullptr, &o);
+				s4.generate(b, nullptr, &o);
+				z = 0;
+				break;
+			case 5:
+				s1.generate(0, c.feedbuf, &a);
+				s3.generate(z, nullptr, &o);
+				s2.generate(a, nullptr, &o);
+				s4.generate(a, nullptr, &o);
+				z = a;
+				break;
+			case 6:
+				s1.generate(0, c.feedbuf, &a);
+				s3.generate(0, nullptr, &o);
+				s2.generate(a, nullptr, &o);
+				s4.generate(0, nullptr, &o);
+				z = 0;
+				break;
+			default:
+				s1.generate(0, c.feedbuf, &o);
+				s3.generate(0, nullptr, &o);
+				s2.generate(0, nullptr, &o);
+				s4.generate(0, nullptr, &o);
+				z = 0;
+				break;
 		}
 
 		const int32 s = _volume.scale((o * 4) / divisor, bit);

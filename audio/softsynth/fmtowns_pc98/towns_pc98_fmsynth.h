@@ -18,9 +18,9 @@
 class TownsPC98_FmSynth : public Audio::AudioStream {
 public:
 	enum EmuType {
-		kTypeTowns = 0,   // six FM channels
-		kType26 = 1,      // PC-98: three FM channels, three square-wave channels
-		kType86 = 2       // PC-98: six FM channels, square wave and rhythm
+		kTypeTowns = 0, // six FM channels
+		kType26 = 1,    // PC-98: three FM channels, three square-wave channels
+		kType86 = 2     // PC-98: six FM channels, square wave and rhythm
 	};
 
 	TownsPC98_FmSynth(Audio::Mixer *mixer, EmuType type);
@@ -108,8 +108,8 @@ private:
 	const int _rateShift;
 	const int _clock;
 	const int _outputRate;
-	const int _stepFactor;     // output rate x 72, taken off per internal sample
-	int _counter;              // the output counter; a frame is due when it falls to 0
+	const int _stepFactor;      // output rate x 72, taken off per internal sample
+	int _counter;               // the output counter; a frame is due when it falls to 0
 	bool _counterTaken = false; // the pending sample at _renderPos has already been taken off
 	const float _ratio;
 

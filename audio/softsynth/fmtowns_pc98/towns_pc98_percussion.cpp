@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-const int16 TownsPC98_RhythmAdpcm::kStep[49] = {
-    16,  17,  19,  21,  23,  25,  28,  31,  34,  37,  41,  45,  50,  55,  60,  66,  73,
-    80,  88,  97,  107, 118, 130, 143, 157, 173, 190, 209, 230, 253, 279, 307, 337, 371,
-    408, 449, 494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552};
+const int16 TownsPC98_RhythmAdpcm::kStep[49] = {16,  17,  19,  21,  23,  25,   28,   31,   34,   37,  41,  45,  50,
+                                                55,  60,  66,  73,  80,  88,   97,   107,  118,  130, 143, 157, 173,
+                                                190, 209, 230, 253, 279, 307,  337,  371,  408,  449, 494, 544, 598,
+                                                658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552};
 
 const int8 TownsPC98_RhythmAdpcm::kAdjust[8] = {-1, -1, -1, -1, 2, 5, 7, 9};
 
@@ -17,8 +17,7 @@ int16 TownsPC98_RhythmAdpcm::decode(uint8 nibble) {
 	return sample;
 }
 
-TownsPC98_FmSynthPercussionSource::TownsPC98_FmSynthPercussionSource(const uint8 *data, uint32 dataSize,
-                                                                     int rateShift)
+TownsPC98_FmSynthPercussionSource::TownsPC98_FmSynthPercussionSource(const uint8 *data, uint32 dataSize, int rateShift)
     : _ticks(48 >> rateShift, 144) {
 	for (int i = 0; i < 6; ++i) {
 		Instrument &r = _rhythm[i];

@@ -7,11 +7,10 @@
 void TownsPC98_FmSynthSquareWaveSource::volumeTables(int32 *volume16, int32 *envelope32) {
 	// Resistances of the output stage; each level is its share against the load.
 	static const float kVolume[16] = {73770, 37586, 27458, 21451, 15864, 12371, 8922, 6796,
-	                                  4763, 3521, 2403, 1737, 1123, 762, 438, 251};
-	static const float kEnvelope[32] = {103350, 73770, 52657, 37586, 32125, 27458, 24269, 21451,
-	                                    18447, 15864, 14009, 12371, 10506, 8922, 7787, 6796,
-	                                    5689, 4763, 4095, 3521, 2909, 2403, 2043, 1737,
-	                                    1397, 1123, 925, 762, 578, 438, 332, 251};
+	                                  4763,  3521,  2403,  1737,  1123,  762,   438,  251};
+	static const float kEnvelope[32] = {103350, 73770, 52657, 37586, 32125, 27458, 24269, 21451, 18447, 15864, 14009,
+	                                    12371,  10506, 8922,  7787,  6796,  5689,  4763,  4095,  3521,  2909,  2403,
+	                                    2043,   1737,  1397,  1123,  925,   762,   578,   438,   332,   251};
 	auto level = [](float v) {
 		const float a = 1.0f / v;
 		const float sum = (a + 0.0012484394f) + 0.001f;

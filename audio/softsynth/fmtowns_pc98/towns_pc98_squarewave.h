@@ -41,8 +41,8 @@ private:
 	uint8 _noiseOutput = 1;
 	int _noiseCounter = 0;
 
-	uint8 _envState = 31;       // the step, counting down
-	uint8 _attackInvert = 0;    // 0 or 31
+	uint8 _envState = 31;    // the step, counting down
+	uint8 _attackInvert = 0; // 0 or 31
 	uint8 _envOut = 31;
 	bool _envRunning = true;
 	bool _envContinue = false;

@@ -287,8 +287,8 @@ struct BompPicture {
 		bool mirror;
 
 		explicit Key(const BompDrawData &bd)
-		    : srcSize(bd.srcSize), srcWidth(bd.srcWidth), srcHeight(bd.srcHeight), scaleX(bd.scaleX),
-		      scaleY(bd.scaleY), mirror(bd.mirror) {}
+		    : srcSize(bd.srcSize), srcWidth(bd.srcWidth), srcHeight(bd.srcHeight), scaleX(bd.scaleX), scaleY(bd.scaleY),
+		      mirror(bd.mirror) {}
 		bool operator==(const Key &o) const {
 			return srcSize == o.srcSize && srcWidth == o.srcWidth && srcHeight == o.srcHeight && scaleX == o.scaleX &&
 			       scaleY == o.scaleY && mirror == o.mirror;
@@ -318,7 +318,7 @@ const BompPicture &bompPicture(const BompDrawData &bd, const byte *rightBits, co
                                int32 rows) {
 	static std::unique_ptr<BompPicture> slots[kPictureSlots];
 	uint64 hash = (uint64)(uintptr_t)bd.src ^ (uint64)bd.srcWidth << 40 ^ (uint64)bd.srcHeight << 24 ^
-	             (uint64)bd.scaleX << 16 ^ (uint64)bd.scaleY << 8 ^ (uint64)bd.mirror << 62;
+	              (uint64)bd.scaleX << 16 ^ (uint64)bd.scaleY << 8 ^ (uint64)bd.mirror << 62;
 	hash *= 0x9E3779B97F4A7C15ULL;
 	std::unique_ptr<BompPicture> &slot = slots[(hash >> 58) % kPictureSlots];
 	if (slot && slot->drawnFrom(bd))

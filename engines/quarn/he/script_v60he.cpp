@@ -49,9 +49,9 @@ const HEOpcode kHE60Opcodes[] = {
     {0xDF, "o60_rename", &QuarnEngine_v60he::o60_rename},                         // two inline names
     {0xE0, "o60_soundOps", &QuarnEngine_v60he::o60_soundOps},                     // volume, frequency
     {0xE2, "o60_localizeArrayToScript", &QuarnEngine_v60he::o60_localizeArrayToScript}, // freed with the slot
-    {0xE9, "o60_seekFilePos", &QuarnEngine_v60he::o60_seekFilePos},               // offset, whence
-    {0xEA, "o60_redimArray", &QuarnEngine_v60he::o60_redimArray},                 // reshape in place
-    {0xEB, "o60_readFilePos", &QuarnEngine_v60he::o60_readFilePos},               // position of a slot
+    {0xE9, "o60_seekFilePos", &QuarnEngine_v60he::o60_seekFilePos},                     // offset, whence
+    {0xEA, "o60_redimArray", &QuarnEngine_v60he::o60_redimArray},                       // reshape in place
+    {0xEB, "o60_readFilePos", &QuarnEngine_v60he::o60_readFilePos},                     // position of a slot
 };
 
 } // namespace

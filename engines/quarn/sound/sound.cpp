@@ -9,9 +9,9 @@
 #include "common/textconsole.h"
 #include "engines/quarn/imuse/imuse.h"
 #include "engines/quarn/players/players.h"
-#include "engines/quarn/util.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource/resource.h"
+#include "engines/quarn/util.h"
 
 #include <cstdlib>
 #include <cstring>

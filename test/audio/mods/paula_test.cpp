@@ -13,9 +13,9 @@ namespace {
 // The chip with its register setters open to the test and a hook as its interrupt work.
 class TestPaula : public Audio::Paula {
 public:
-	using Paula::Paula;
 	using Paula::enableChannel;
 	using Paula::getChannelDmaCount;
+	using Paula::Paula;
 	using Paula::setAudioFilter;
 	using Paula::setChannelData;
 	using Paula::setChannelInterrupt;

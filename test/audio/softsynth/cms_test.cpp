@@ -65,9 +65,7 @@ TEST(CMSChip, AToneSoundsAtItsOctaveAndFrequencyWithItsLevel) {
 		EXPECT_EQ(*std::max_element(right.begin(), right.end()), 0) << "amplitude's high nibble is the right";
 	}
 	// Rising edges over a second: the tone's frequency, (7159090 << o) / (512 (511 - f)).
-	const struct {
-		int octave, frequency;
-	} rows[] = {{0, 0}, {3, 128}, {5, 255}, {7, 200}};
+	const struct { int octave, frequency; } rows[] = {{0, 0}, {3, 128}, {5, 255}, {7, 200}};
 	for (const auto &r : rows) {
 		card->reset();
 		tone(*card, r.octave, r.frequency);
@@ -122,9 +120,7 @@ TEST(CMSChip, EnvelopesShapeTheirChannelAndRunOnTheExternalClock) {
 	card->writeReg(0x1C, 0x01);
 	// Envelope 0 on the external clock, mode 6 (single attack), the right side mirrored.
 	card->writeReg(0x18, 0x80 | 0x20 | (6 << 1) | 0x01);
-	const auto peak = [&](int which) {
-		return maxOf(side(render(*card, 500), which));
-	};
+	const auto peak = [&](int which) { return maxOf(side(render(*card, 500), which)); };
 	EXPECT_EQ(peak(0), 0) << "the attack starts at level 0";
 	for (int i = 0; i < 5; ++i)
 		card->write(0x221, 0x18); // each selection of register 0x18 is one clock

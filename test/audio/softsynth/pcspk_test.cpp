@@ -77,14 +77,13 @@ TEST(PCSpeakerStream, StopEndsAnEndlessToneOrLetsItSoundItsDelay) {
 TEST(PCSpeakerStream, QueuedTonesPlayInTurnAndRestsAreSilent) {
 	TestSupport::ChipSystem sys;
 	PCSpeakerStream s(1000);
-	s.playQueue(PCSpeaker::kWaveFormSquare, 0, 3000, 10); // frequency 0: the low level held
+	s.playQueue(PCSpeaker::kWaveFormSquare, 0, 3000, 10);  // frequency 0: the low level held
 	s.playQueue(PCSpeaker::kWaveFormSquare, 100, 400, 10); // 0.4 samples: skipped
 	s.playQueue(PCSpeaker::kWaveFormSilence, 100, 2000, 10);
 	s.playQueue(PCSpeaker::kWaveFormSquare, 250, 4000, 1);
 	s.playQueue(7, 100, 2000, 10); // no such waveform: a rest, never a read past the table
 	EXPECT_TRUE(s.isPlaying());
-	EXPECT_EQ(runs(read(s, 14)),
-	          (std::vector<std::pair<int, int>>{{-1280, 3}, {0, 2}, {127, 2}, {-128, 2}, {0, 5}}));
+	EXPECT_EQ(runs(read(s, 14)), (std::vector<std::pair<int, int>>{{-1280, 3}, {0, 2}, {127, 2}, {-128, 2}, {0, 5}}));
 	EXPECT_FALSE(s.isPlaying());
 }
 
@@ -141,8 +140,7 @@ TEST(PCSpeakerStream, SoxHearsTheRequestedFrequency) {
 		PCSpeakerStream s(44100);
 		s.play(PCSpeaker::kWaveFormSquare, freq, 1000, 100);
 		const std::vector<int16> out = read(s, 44100);
-		const double measured =
-		    TestSupport::soxRoughFrequency(out, 44100, 1, "sinc -" + std::to_string(freq * 3 / 2));
+		const double measured = TestSupport::soxRoughFrequency(out, 44100, 1, "sinc -" + std::to_string(freq * 3 / 2));
 		// The period is whole samples: 44100 / freq rounded down, one more sample a cycle.
 		const double rendered = 44100.0 / (44100 / freq + 1);
 		EXPECT_NEAR(measured, rendered, rendered * 0.01) << freq;

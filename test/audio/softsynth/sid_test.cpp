@@ -102,10 +102,12 @@ TEST(SIDChip, EnvelopesTakeTheirRatesTime) {
 	voice1(*chip, 0x3A00, 0x40, 0x86, 0x00);
 	const std::vector<int> p = peaks(render(*chip, kRate));
 	const int top = *std::max_element(p.begin(), p.end());
-	const int attackEnd = (int)(std::find_if(p.begin(), p.end(), [&](int v) { return v >= top * 98 / 100; }) - p.begin());
+	const int attackEnd =
+	    (int)(std::find_if(p.begin(), p.end(), [&](int v) { return v >= top * 98 / 100; }) - p.begin());
 	EXPECT_NEAR(attackEnd, 100, 10);
 	// The exponential decay falls to a tenth well before its full time, and to silence by it.
-	const int tenth = (int)(std::find_if(p.begin() + attackEnd, p.end(), [&](int v) { return v <= top / 10; }) - p.begin());
+	const int tenth =
+	    (int)(std::find_if(p.begin() + attackEnd, p.end(), [&](int v) { return v <= top / 10; }) - p.begin());
 	EXPECT_LT(tenth - attackEnd, 204);
 	EXPECT_LT(p[attackEnd + 300], top / 50);
 

@@ -139,7 +139,8 @@ GuiRig::~GuiRig() {
 	Graphics::CursorManager::instance().popAllCursors();
 	Graphics::CursorManager::destroy();
 	Graphics::FontManager::destroy();
-	for (const char *key : {"gui_scale", "guiRTL", "gui_theme", "gui_language", "tts_enabled", "gui_kinetic_scrolling"}) {
+	for (const char *key :
+	     {"gui_scale", "guiRTL", "gui_theme", "gui_language", "tts_enabled", "gui_kinetic_scrolling"}) {
 		ConfMan.removeKey(key, Common::ConfigManager::kTransientDomain);
 		ConfMan.removeKey(key, Common::ConfigManager::kApplicationDomain);
 	}

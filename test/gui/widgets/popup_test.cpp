@@ -143,9 +143,8 @@ TEST(PopUpTest, TheDropDownArrowSendsTheChosenEntrysCommandAndCancelNothing) {
 		TestSupport::GuiRig rig;
 		RecordingDialog d(0, 0, 400, 300);
 		d.open();
-		GUI::DropdownButtonWidget *b = new GUI::DropdownButtonWidget(&d, 50, 50, 120, 20, false,
-		                                                             Common::U32String("Add"), Common::U32String(),
-		                                                             GUI::fourCC("MAIN"));
+		GUI::DropdownButtonWidget *b = new GUI::DropdownButtonWidget(
+		    &d, 50, 50, 120, 20, false, Common::U32String("Add"), Common::U32String(), GUI::fourCC("MAIN"));
 		for (int i = 0; i < 5; ++i)
 			b->appendEntry(Common::U32String(Common::String::format("More %d", i)), GUI::fourCC("OPT0") + i);
 		const int arrowX = 50 + 120 - 5;

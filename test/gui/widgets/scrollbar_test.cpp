@@ -52,10 +52,10 @@ TEST(ScrollBarTest, HandleGeometryAndPageClicks) {
 		int entries, perPage, h, pos;
 		int sliderHeight, sliderPos;
 	} cases[] = {
-	    {1000, 10, 200, 0, 17, 17},        // the computed 1 pixel is raised to the arrow height
-	    {100, 50, 200, 50, 83, 100},       // half the track, at the end
+	    {1000, 10, 200, 0, 17, 17},  // the computed 1 pixel is raised to the arrow height
+	    {100, 50, 200, 50, 83, 100}, // half the track, at the end
 	    {2000000, 1000, 200, 1999000, 17, 166},
-	    {100, 10, 10, 50, 17, 0},          // a track of -24 pixels: the handle never goes above 0
+	    {100, 10, 10, 50, 17, 0}, // a track of -24 pixels: the handle never goes above 0
 	};
 	for (const Case &c : cases) {
 		BarRig r(c.entries, c.perPage, c.pos, c.h);

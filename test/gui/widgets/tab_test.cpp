@@ -23,8 +23,8 @@ struct TabRig {
 		tabs = new GUI::TabWidget(&dialog, 10, 10, width, 150);
 		for (int i = 0; i < count; ++i) {
 			tabs->addTab(Common::U32String(Common::String::format("T%d", i)), Common::String());
-			labels.push_back(new GUI::StaticTextWidget(tabs, 5, 5, 50, 16, Common::U32String("x"),
-			                                           Graphics::kTextAlignLeft));
+			labels.push_back(
+			    new GUI::StaticTextWidget(tabs, 5, 5, 50, 16, Common::U32String("x"), Graphics::kTextAlignLeft));
 		}
 		tabs->setActiveTab(0);
 		tabs->reflowLayout();

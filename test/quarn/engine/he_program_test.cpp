@@ -46,7 +46,8 @@ protected:
 // The scores are written as a word, read back and written again beside them; the file is then
 // renamed. The game is saved by name with V103 = 7, V103 becomes 9 and the save is loaded: the
 // script goes on from the save with 7, which it writes out.
-const char kHE60Game[] = R"(game id=puttputt gid=18 version=6 he=60 platform=windows features=xor pattern=puttputt method=kGenHEPc
+const char kHE60Game[] =
+    R"(game id=puttputt gid=18 version=6 he=60 platform=windows features=xor pattern=puttputt method=kGenHEPc
 room 1
   entry asm{
       pushByte 2
@@ -147,7 +148,8 @@ TEST_F(HEProgram, ScoreFilesAndSavesByNameLiveInTheSaveFolder) {
 
 // HE 70's rooms take their images from a directory the index reader skips yet: the boot
 // script does the work.
-const char kHE70Game[] = R"(game id=puttmoon gid=21 version=6 he=70 platform=windows features=xor pattern=puttmoon method=kGenHEPc
+const char kHE70Game[] =
+    R"(game id=puttmoon gid=21 version=6 he=70 platform=windows features=xor pattern=puttmoon method=kGenHEPc
 room 1
   entry asm{ stopObjectCode }
   exit asm{ stopObjectCode }

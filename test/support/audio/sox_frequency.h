@@ -15,8 +15,7 @@
 
 namespace TestSupport {
 
-inline double soxRoughFrequency(const std::vector<int16> &samples, int rate, int channels,
-                                const std::string &effects) {
+inline double soxRoughFrequency(const std::vector<int16> &samples, int rate, int channels, const std::string &effects) {
 	char path[] = "/tmp/vantrel-sox-tone-XXXXXX";
 	const int fd = mkstemp(path);
 	if (fd < 0)

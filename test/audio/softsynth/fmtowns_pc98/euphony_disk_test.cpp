@@ -76,10 +76,10 @@ TEST(EuphonySong, PlaysThroughTheDiskDriverAtItsPitch) {
 			ASSERT_EQ(player.setTempo(120), 0);
 			// Program 1, then note 69 for 200 ticks, then the end.
 			const uint8 song[] = {
-			    0xC0, 0, 0, 0, 1, 0,           // program change
-			    0x90, 0, 1, 0, 69, 100,        // note on at tick 1
-			    0x00, 8, 12, 0, 0, 64,         // its duration: 200 ticks
-			    0xFE, 0, 0, 0, 0, 0,           // end
+			    0xC0, 0, 0,  0, 1,  0,   // program change
+			    0x90, 0, 1,  0, 69, 100, // note on at tick 1
+			    0x00, 8, 12, 0, 0,  64,  // its duration: 200 ticks
+			    0xFE, 0, 0,  0, 0,  0,   // end
 			};
 			ASSERT_EQ(player.startTrack(song, (int)sizeof(song), 0x33), 0);
 			EXPECT_TRUE(player.waitForEnd());

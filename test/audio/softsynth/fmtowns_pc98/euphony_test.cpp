@@ -139,9 +139,9 @@ TEST_F(Euphony, PartsTransposeAndDisable) {
 		int (EuphonyPlayer::*set)(int, int);
 		int part, value;
 	} bad[] = {
-	    {&EuphonyPlayer::setPartEnable, 32, 0},   {&EuphonyPlayer::setPartEnable, 0, 1},
-	    {&EuphonyPlayer::setPartType, 0, 8},      {&EuphonyPlayer::setPartType, 0, -2},
-	    {&EuphonyPlayer::setPartChannel, 0, 16},  {&EuphonyPlayer::setPartVolume, 0, 41},
+	    {&EuphonyPlayer::setPartEnable, 32, 0},     {&EuphonyPlayer::setPartEnable, 0, 1},
+	    {&EuphonyPlayer::setPartType, 0, 8},        {&EuphonyPlayer::setPartType, 0, -2},
+	    {&EuphonyPlayer::setPartChannel, 0, 16},    {&EuphonyPlayer::setPartVolume, 0, 41},
 	    {&EuphonyPlayer::setPartTranspose, 0, -41}, {&EuphonyPlayer::setPartTranspose, -1, 0},
 	};
 	for (const Bad &b : bad)

@@ -43,11 +43,20 @@ void playChannel0(Synth &s, uint8 algorithm = 7, uint8 totalLevel = 0) {
 	for (uint8 r = 0x30; r < 0xA0; r += 4) {
 		uint8 v = 0;
 		switch (r & 0xF0) {
-		case 0x30: v = 0x01; break;
-		case 0x40: v = totalLevel; break;
-		case 0x50: v = 0x1F; break;
-		case 0x80: v = 0x0F; break;
-		default: break;
+			case 0x30:
+				v = 0x01;
+				break;
+			case 0x40:
+				v = totalLevel;
+				break;
+			case 0x50:
+				v = 0x1F;
+				break;
+			case 0x80:
+				v = 0x0F;
+				break;
+			default:
+				break;
 		}
 		s.writeReg(0, r, v);
 	}
@@ -347,7 +356,8 @@ TEST(TownsFmSynth, TablesMatchTheirFormulas) {
 		all.insert(all.end(), t.rateShift, t.rateShift + 130);
 		TestSupport::TempFile file(std::string((const char *)all.data(), all.size() * 4), ".bin");
 		std::string out;
-		const std::string script = std::string(VANTREL_SOURCE_DIR) + "/test/audio/softsynth/fmtowns_pc98/fmsynth_tables.py";
+		const std::string script =
+		    std::string(VANTREL_SOURCE_DIR) + "/test/audio/softsynth/fmtowns_pc98/fmsynth_tables.py";
 		ASSERT_EQ(TestSupport::runTool(python + " " + TestSupport::shellQuote(script) + " " + file.path() + " " +
 		                                   std::to_string(row.rateShift) + (row.six ? " 6" : " 3"),
 		                               &out),

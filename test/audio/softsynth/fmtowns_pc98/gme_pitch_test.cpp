@@ -92,9 +92,9 @@ std::string vgm() {
 std::vector<double> pitches(const std::vector<int16> &mono) {
 	TestSupport::TempFile file(std::string((const char *)mono.data(), mono.size() * 2), ".raw");
 	std::vector<double> out;
-	for (const std::string &line : TestSupport::runOplScript(
-	         "opl_pitch.py", file.path() + " " + std::to_string(kRate) + " " + std::to_string(kSegment) + " " +
-	                             std::to_string(kSkip)))
+	for (const std::string &line :
+	     TestSupport::runOplScript("opl_pitch.py", file.path() + " " + std::to_string(kRate) + " " +
+	                                                   std::to_string(kSegment) + " " + std::to_string(kSkip)))
 		out.push_back(std::atof(line.c_str()));
 	return out;
 }

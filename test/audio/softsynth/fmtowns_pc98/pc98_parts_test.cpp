@@ -96,7 +96,8 @@ TEST(PC98SquareWave, VolumeTablesMatchTheirFormula) {
 	TestSupport::TempFile file(std::string((const char *)tables, sizeof(tables)), ".bin");
 	std::string out;
 	const std::string script = std::string(VANTREL_SOURCE_DIR) + "/test/audio/softsynth/fmtowns_pc98/fmsynth_tables.py";
-	ASSERT_EQ(TestSupport::runTool(python + " " + TestSupport::shellQuote(script) + " " + file.path() + " square", &out), 0);
+	ASSERT_EQ(
+	    TestSupport::runTool(python + " " + TestSupport::shellQuote(script) + " " + file.path() + " square", &out), 0);
 	EXPECT_EQ(out, "ok\n");
 }
 

@@ -114,12 +114,12 @@ TEST_F(TownsAudio, FmPitchBends) {
 	struct Row {
 		int command, note, pitch, frequency;
 	} rows[] = {
-	    {7, 61, -8192, 0x1A8C},  // clamped to 616: an octave down, same F-number
-	    {7, 72, -8192, 0x2268},  // F-number 1232 drops to 616 in its own block
-	    {7, 13, -8192, 0x0268},  // block 0 has no octave below
-	    {7, 61, -1, 0x228C},     // command 7 reads a signed pitch: -1 bends by nothing
-	    {56, 61, -1, 0x2A8C},    // command 56 reads it unsigned: 65535, the whole upward range
-	    {7, 107, 8191, 0x3C8C},  // past the top of block 7
+	    {7, 61, -8192, 0x1A8C}, // clamped to 616: an octave down, same F-number
+	    {7, 72, -8192, 0x2268}, // F-number 1232 drops to 616 in its own block
+	    {7, 13, -8192, 0x0268}, // block 0 has no octave below
+	    {7, 61, -1, 0x228C},    // command 7 reads a signed pitch: -1 bends by nothing
+	    {56, 61, -1, 0x2A8C},   // command 56 reads it unsigned: 65535, the whole upward range
+	    {7, 107, 8191, 0x3C8C}, // past the top of block 7
 	    {7, 61, 0, 0x228C},
 	};
 	for (const Row &row : rows) {
@@ -265,7 +265,8 @@ TEST(TownsAudioThreads, ExternalMutexDriverBesideAnotherThread) {
 }
 
 TEST(TownsAudioDeathTest, SecondDriverConflicts) {
-	EXPECT_EXIT(fourHandles(), testing::ExitedWithCode(1), "TownsAudioInterfaceInternal::addNewRef\\(\\): Plugin driver conflict!");
+	EXPECT_EXIT(fourHandles(), testing::ExitedWithCode(1),
+	            "TownsAudioInterfaceInternal::addNewRef\\(\\): Plugin driver conflict!");
 }
 
 // A PCM instrument 0 whose one split covers every note with wave 1 and the given envelope.

@@ -67,11 +67,11 @@ TEST(TownsPcmChannel, NoteStepFollowsTheIntervalTables) {
 		uint8 note;
 		uint16 step;
 	} rows[] = {
-	    {72, 4096},                        // an octave up
-	    {48, 1024},                        // an octave down
-	    {60, 2048},                        // the base note
+	    {72, 4096},                         // an octave up
+	    {48, 1024},                         // an octave down
+	    {60, 2048},                         // the base note
 	    {61, 2048 + ((2048 * 3895) >> 16)}, // a semitone up
-	    {59, (2048 * 61856) >> 16},        // a semitone down
+	    {59, (2048 * 61856) >> 16},         // a semitone down
 	};
 	for (const Row &row : rows)
 		EXPECT_EQ(TownsAudio_PCMChannel::noteStep(row.note, w), row.step) << (int)row.note;

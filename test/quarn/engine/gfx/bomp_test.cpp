@@ -257,7 +257,6 @@ TEST(QuarnBomp, DamagedOrOversizedImagesDrawOnlyWhatIsThere) {
 	EXPECT_EQ(wide.rows(), "123000/406000/789000/000000");
 }
 
-
 // The drawing as the algorithm reads: each line decoded, compacted, masked, through the palette
 // and the shadow step, one pixel at a time.
 void drawBompPlainly(const BompDrawData &bd) {
@@ -300,7 +299,8 @@ void drawBompPlainly(const BompDrawData &bd) {
 				byte v = line[clipLeft + i];
 				const int x = dstX + i;
 				const int64_t maskAt = (int64_t)y * bd.maskPitch + x / 8;
-				if (bd.maskPtr && maskAt >= 0 && (uint64_t)maskAt < bd.maskSize && (bd.maskPtr[maskAt] & (0x80 >> (x & 7))))
+				if (bd.maskPtr && maskAt >= 0 && (uint64_t)maskAt < bd.maskSize &&
+				    (bd.maskPtr[maskAt] & (0x80 >> (x & 7))))
 					v = 255;
 				if (bd.actorPalette)
 					v = v == 255 ? 255 : (byte)bd.actorPalette[v];

@@ -481,7 +481,8 @@ std::vector<int> decodeThreeDO(const std::vector<byte> &data, int pixels, bool &
 
 TEST(QuarnStripCodecs, RandomStreamsDecodeAsTheirCodesReadOneAtATime) {
 	std::mt19937 rng(131);
-	const int codecs[] = {7, 8, 9, 14, 16, 18, 24, 28, 34, 38, 44, 48, 64, 68, 84, 88, 104, 108, 124, 128, 134, 138, 143, 148};
+	const int codecs[] = {7,  8,  9,  14, 16,  18,  24,  28,  34,  38,  44,  48,
+	                      64, 68, 84, 88, 104, 108, 124, 128, 134, 138, 143, 148};
 	for (int codec : codecs) {
 		for (int round = 0; round < 40; ++round) {
 			Case c{"random", {}, 1 + (int)(rng() % 60), {}, Quarn::kStripOpaque};
@@ -499,14 +500,15 @@ TEST(QuarnStripCodecs, RandomStreamsDecodeAsTheirCodesReadOneAtATime) {
 			SCOPED_TRACE(testing::Message() << "codec " << codec << ", round " << round);
 			bool over = false;
 			const bool threeDO = codec == 8 || codec == 9;
-			const std::vector<int> colours = threeDO ? decodeThreeDO(c.data, 8 * c.height, over)
-			                                         : decodeBitByBit(codec, c.data, 8 * c.height, over);
+			const std::vector<int> colours =
+			    threeDO ? decodeThreeDO(c.data, 8 * c.height, over) : decodeBitByBit(codec, c.data, 8 * c.height, over);
 			const bool column = codec == 7 || (codec > 9 && codec < 64 && (codec / 10) % 2 == 1);
 			const bool transparent = codec == 8 || (codec >= 34 && codec <= 48) || (codec >= 84 && codec <= 88) ||
 			                         (codec >= 124 && codec <= 128) || codec >= 143;
 			const Decoded d = Decoder(c).decode(c.data);
-			EXPECT_EQ(d.result, over ? Quarn::kStripTruncated
-			                         : transparent ? Quarn::kStripTransparent : Quarn::kStripOpaque);
+			EXPECT_EQ(d.result, over          ? Quarn::kStripTruncated
+			                    : transparent ? Quarn::kStripTransparent
+			                                  : Quarn::kStripOpaque);
 			// A strip whose colour is missing writes nothing.
 			if (c.data.size() < 2 && !(codec >= 64 && codec <= 128) && !threeDO)
 				continue;

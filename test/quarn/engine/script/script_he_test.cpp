@@ -358,7 +358,9 @@ struct FileRig : HERig {
 	int open(const std::string &name, int mode) {
 		return value("pushByte " + std::to_string(mode) + "\nopenFile " + quoted(name));
 	}
-	std::string saved(const std::string &name) { return rig.harness().saves().get(vm().convertSavePath(name.c_str()).c_str()); }
+	std::string saved(const std::string &name) {
+		return rig.harness().saves().get(vm().convertSavePath(name.c_str()).c_str());
+	}
 };
 
 TEST(HEFiles, WriteReadSeekAndPosition) {
