@@ -35,7 +35,7 @@ void timeLoop(benchmark::State &state, QuarnTest::ScriptRig &rig) {
 
 void scriptLoop(benchmark::State &state) {
 	QuarnTest::ScriptRig rig(5);
-	rig.vm()._callLog.setEnabled(false);
+	rig.vm()._noteCall.watch(nullptr);
 	rig.setScript(1, "move V102, 0\n"
 	                 "outer:\n"
 	                 "move V100, 0\n"
@@ -57,7 +57,7 @@ BENCHMARK(scriptLoop)->Name("script_loop_2e7/ours")->Unit(benchmark::kMillisecon
 // The stack machine's form of the loop.
 void stackScriptLoop(benchmark::State &state) {
 	QuarnTest::ScriptRig rig(6);
-	rig.vm()._callLog.setEnabled(false);
+	rig.vm()._noteCall.watch(nullptr);
 	rig.setScript(1, "pushByte 0\nwriteWordVar V102\n"
 	                 "outer:\n"
 	                 "pushByte 0\nwriteWordVar V100\n"

@@ -21,7 +21,6 @@ struct Outcome {
 Outcome run(const std::vector<byte> &code, bool forms, int version) {
 	QuarnTest::ScriptRig rig(version);
 	Quarn::QuarnEngine &vm = rig.vm();
-	vm._callLog.setEnabled(false);
 	if (!forms)
 		rig.handlersOnly();
 	ConfMan.setBool("subtitles", true);

@@ -264,7 +264,7 @@ void QuarnEngine_v5::animateCursor() {
 }
 
 void QuarnEngine_v2::setBuiltinCursor(int index) {
-	_callLog.record("cursor.setBuiltinCursorV2", {index});
+	_noteCall("cursor.setBuiltinCursorV2", {index});
 }
 
 void QuarnEngine::redefineBuiltinCursorFromChar(int index, int chr) {
@@ -504,7 +504,7 @@ void QuarnEngine_v6::setCursorFromImg(int object, int room, int state) {
 
 void QuarnEngine_v70he::setCursorFromImg(int object, int /*room*/, int /*state*/) {
 	// The cursors of the game's executable come with its resource reader, not built yet.
-	_callLog.record("cursor.resExtractorSetCursor", {object});
+	_noteCall("cursor.resExtractorSetCursor", {object});
 }
 
 } // namespace Quarn
