@@ -231,7 +231,6 @@ void QuarnEngine::enqueueObject(int number, int x, int y, int width, int height,
 }
 
 void QuarnEngine::drawBlastObjects() {
-	_noteCall("objects.drawBlastObjects");
 	for (int i = 0; i < _blastObjectQueuePos; ++i)
 		drawBlastObject(_blastObjectQueue[i]);
 }
@@ -290,7 +289,6 @@ void QuarnEngine::drawBlastObject(const BlastObject &bo) {
 }
 
 void QuarnEngine::removeBlastObjects() {
-	_noteCall("objects.removeBlastObjects");
 	for (int i = 0; i < _blastObjectQueuePos; ++i)
 		restoreBlastObjectRect(_blastObjectQueue[i].rect);
 	_blastObjectQueuePos = 0;

@@ -37,9 +37,7 @@ const uint32 kCDResourceMinSize = 32;
 } // namespace
 
 Sound::Sound(QuarnEngine *vm, Audio::Mixer *mixer, bool useReplacementAudioTracks)
-    : _vm(vm), _mixer(mixer), _useReplacementAudioTracks(useReplacementAudioTracks) {
-	_vm->_noteCall("sound.create");
-}
+    : _vm(vm), _mixer(mixer), _useReplacementAudioTracks(useReplacementAudioTracks) {}
 
 Sound::~Sound() {}
 
@@ -227,7 +225,6 @@ void Sound::startSoundImmediately(int sound) {
 }
 
 void Sound::stopSound(int sound) {
-	_vm->_noteCall("sound.stopSound", {sound});
 	if (sound != 0 && sound == _currentCDSound)
 		_vm->_noteCall("sound.stopCD");
 	if (_vm->_game.version <= 6 && _mixer)
@@ -241,7 +238,6 @@ void Sound::stopSound(int sound) {
 }
 
 void Sound::stopAllSounds() {
-	_vm->_noteCall("sound.stopAllSounds");
 	if (_currentCDSound != 0)
 		_vm->_noteCall("sound.stopCD");
 	for (SoundQueueEntry &e : _soundQueue)
@@ -324,7 +320,6 @@ void Sound::processSfxQueues() {
 }
 
 void Sound::queueTalkSound(uint32 offset, uint32 length, int mode, int channel) {
-	_vm->_noteCall("sound.queueTalkSound", {(int)offset, (int)length, mode, channel});
 	if (mode == 1) {
 		_talkSoundA1 = offset;
 		_talkSoundB1 = length;
@@ -339,7 +334,6 @@ void Sound::queueTalkSound(uint32 offset, uint32 length, int mode, int channel) 
 void Sound::stopTalkSound() {
 	if (!(_sfxFlags & 2))
 		return;
-	_vm->_noteCall("sound.stopTalkSound");
 	if (_vm->_game.heversion >= 60)
 		stopSound(1);
 	_sfxFlags &= ~2;
@@ -371,7 +365,7 @@ void Sound::updateCD() {
 
 void Sound::resumeCD(const CDStatus &status) {
 	_vm->_noteCall("sound.resumeCD",
-	                     {(int)status.track, (int)status.start, (int)status.duration, (int)status.numLoops});
+	               {(int)status.track, (int)status.start, (int)status.duration, (int)status.numLoops});
 	_cdStatus = status;
 }
 

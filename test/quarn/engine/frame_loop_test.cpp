@@ -223,7 +223,8 @@ TEST(QuarnFrameLoop, AQuitEventEndsTheLoopAndRunsTheQuitScript) {
 	EXPECT_EQ(h.framesRun(), 3);
 	EXPECT_EQ(QuarnTest::calls(vm).count("scripts.runQuitScript"), 1);
 	EXPECT_EQ(QuarnTest::calls(vm).count("scripts.runAllScripts"), 3);
-	EXPECT_EQ(QuarnTest::calls(vm).count("res.increaseExpireCounter"), 2) << "the step that saw the quit ends after its scripts";
+	EXPECT_EQ(QuarnTest::calls(vm).count("res.increaseExpireCounter"), 2)
+	    << "the step that saw the quit ends after its scripts";
 }
 
 TEST(QuarnFrameLoop, ACompleteRedrawReappliesTheSoundSettingsOnceStartUpIsComplete) {

@@ -32,9 +32,7 @@ public:
 		text += ')';
 		_withArguments.push_back(text);
 	}
-	void record(const char *name, std::initializer_list<int> args) {
-		calledWith(name, args.begin(), (int)args.size());
-	}
+	void record(const char *name, std::initializer_list<int> args) { calledWith(name, args.begin(), (int)args.size()); }
 
 	const Common::Array<const char *> &calls() const { return _calls; }
 	// The calls noted with their arguments, in order.

@@ -19,8 +19,8 @@
 // rbuttonup X Y, wheelup, wheeldown, actionstart N, actionend N (custom engine actions).
 // Blank lines and lines starting with '#' are skipped.
 
-#include "engines/quarn/quarn.h"
 #include "call_recorder.h"
+#include "engines/quarn/quarn.h"
 #include "headless_system.h"
 #include "ppm.h"
 

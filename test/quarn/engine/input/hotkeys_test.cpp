@@ -311,8 +311,8 @@ TEST_F(QuarnHotkeys, TheGamesOwnTextSpeedVoiceAndPauseKeys) {
 			EXPECT_EQ(ConfMan.getBool("speech_mute"), mode == 2);
 			EXPECT_EQ(ConfMan.getBool("subtitles"), mode != 0);
 			EXPECT_TRUE(QuarnTest::calls(vm).hasCall(mode == 1   ? "menus.getGUIString(23)"
-			                                : mode == 2 ? "menus.getGUIString(24)"
-			                                            : "menus.getGUIString(25)"));
+			                                         : mode == 2 ? "menus.getGUIString(24)"
+			                                                     : "menus.getGUIString(25)"));
 		}
 	}
 	{
@@ -498,7 +498,8 @@ TEST_F(QuarnHotkeys, TheGamesOwnKeysOpenTheirPromptsAndMenus) {
 		}
 		QuarnTest::calls(vm).clear();
 		vm.processKeyboard(row.k);
-		const int prompts = QuarnTest::calls(vm).count("menus.queryRestartPrompt") + QuarnTest::calls(vm).count("menus.showMainMenu");
+		const int prompts =
+		    QuarnTest::calls(vm).count("menus.queryRestartPrompt") + QuarnTest::calls(vm).count("menus.showMainMenu");
 		EXPECT_EQ(prompts, row.call ? 1 : 0);
 		if (row.call)
 			EXPECT_EQ(QuarnTest::calls(vm).count(row.call), 1);

@@ -285,7 +285,9 @@ TEST(QuarnInput, QuitWithTheGamesOwnInterfaceGoesThroughItsPrompt) {
 			ASSERT_TRUE(h.events().pollEvent(again));
 			EXPECT_EQ(again.type, quit.type);
 			vm.parseEvent(again);
-			EXPECT_EQ(QuarnTest::calls(vm).count("menus.queryQuitPrompt") + QuarnTest::calls(vm).count("macgui.runQuitDialog"), 1);
+			EXPECT_EQ(QuarnTest::calls(vm).count("menus.queryQuitPrompt") +
+			              QuarnTest::calls(vm).count("macgui.runQuitDialog"),
+			          1);
 		} else {
 			EXPECT_EQ(h.events().shouldQuit() != 0, row.stillQuits);
 		}
