@@ -168,7 +168,6 @@ void QuarnEngine::removeObjectFromDrawQue(int slot) {
 }
 
 void QuarnEngine::clearDrawObjectQue() {
-	_noteCall("objects.clearDrawObjectQue");
 	_drawObjectQueNr = 0;
 	if (_game.version == 6)
 		_blastObjectQueuePos = 0;

@@ -154,6 +154,7 @@ TEST(ScriptV5Objects, StatesAndLookups) {
 	prepare(rig);
 	QuarnEngine &vm = rig.vm();
 	vm._bgNeedsRedraw = true;
+	vm._drawObjectQueNr = 1; // a pending draw, which a clear of the queue drops
 	EXPECT_EQ(runThenMark(rig, "setState 22, 4\ngetObjectState V101, 22\nfindObject V102, 85, 10\n"
 	                           "findObject V103, 5, 5"),
 	          "");
@@ -162,7 +163,7 @@ TEST(ScriptV5Objects, StatesAndLookups) {
 	EXPECT_EQ(vm._quarnVars[102], 22);
 	EXPECT_EQ(vm._quarnVars[103], 0);
 	EXPECT_TRUE(QuarnTest::calls(vm).hasCall("objects.markObjectRectAsDirty(22)"));
-	EXPECT_EQ(QuarnTest::calls(vm).count("objects.clearDrawObjectQue"), 1) << "the background is redrawn anyway";
+	EXPECT_EQ(vm._drawObjectQueNr, 0) << "the background is redrawn anyway";
 	EXPECT_TRUE(contains(runThenMark(rig, "setState 1000, 1"), "object 1000 is out of bounds (0,999)"));
 	EXPECT_TRUE(contains(runThenMark(rig, "getObjectState V101, -1"), "object -1 is out of bounds (0,999)"));
 }

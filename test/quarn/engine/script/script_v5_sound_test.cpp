@@ -166,13 +166,14 @@ const SoundCorrection kCorrections[] = {
 	     vm._roomObjects.push_back(lamp);
 	     vm._objectOwnerTable[947] = QuarnEngine::kOwnerRoom;
 	     vm._bgNeedsRedraw = true;
+	     vm._drawObjectQueNr = 1; // a pending draw, which a clear of the queue drops
      },
      [](ScriptRig &rig, SoundProbe &probe, bool met) {
 	     QuarnEngine &vm = rig.vm();
 	     EXPECT_EQ(probe.calls, Calls{"queue 58"});
 	     EXPECT_EQ(vm._objectStateTable[947], met ? 1 : 0);
 	     EXPECT_EQ(QuarnTest::calls(vm).hasCall("objects.markObjectRectAsDirty(947)"), met);
-	     EXPECT_EQ(QuarnTest::calls(vm).count("objects.clearDrawObjectQue"), met ? 1 : 0);
+	     EXPECT_EQ(vm._drawObjectQueNr, met ? 0 : 1);
      }},
     {"monkey cd: the music of room 43 plays on", 5, GID_MONKEY, Common::kPlatformDOS, GF_CD_AUDIO, 0x10, 10001,
      "stopSound 126",
