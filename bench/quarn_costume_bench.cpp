@@ -136,7 +136,7 @@ public:
 QuarnTest::Harness &harness() {
 	static QuarnTest::Harness *h = [] {
 		QuarnTest::Harness *made = new QuarnTest::Harness();
-		made->createEngine(QuarnTest::Harness::record(5))._callLog.setEnabled(false);
+		made->createEngine(QuarnTest::Harness::record(5))._noteCall.watch(nullptr);
 		return made;
 	}();
 	return *h;

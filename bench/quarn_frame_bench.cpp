@@ -83,7 +83,7 @@ void v5PlayFrame(benchmark::State &state, Output output) {
 	QuarnTest::Harness h;
 	h.hashFrames = false;
 	Quarn::QuarnEngine &vm = h.createEngine(game.record());
-	vm._callLog.setEnabled(false);
+	vm._noteCall.watch(nullptr);
 	if (vm.init().getCode() != Common::kNoError) {
 		state.SkipWithError("the engine does not start");
 		return;

@@ -42,7 +42,7 @@ std::string loopSource() {
 
 void scriptLoop(benchmark::State &state) {
 	QuarnTest::ScriptRig rig(5);
-	rig.vm()._callLog.setEnabled(false);
+	rig.vm()._noteCall.watch(nullptr);
 	rig.setScript(1, loopSource());
 	timeLoop(state, rig);
 }
@@ -51,7 +51,7 @@ BENCHMARK(scriptLoop)->Name("script_loop_2e7/ours")->Unit(benchmark::kMillisecon
 // The loop in version-2 code: the add works in place, the compare is unsigned 16-bit.
 void v2ScriptLoop(benchmark::State &state) {
 	QuarnTest::ScriptRig rig(2);
-	rig.vm()._callLog.setEnabled(false);
+	rig.vm()._noteCall.watch(nullptr);
 	rig.setScript(1, loopSource());
 	timeLoop(state, rig);
 }
@@ -60,7 +60,7 @@ BENCHMARK(v2ScriptLoop)->Name("script_loop_v2_2e7/ours")->Unit(benchmark::kMilli
 // The stack machine's form of the loop.
 void stackScriptLoop(benchmark::State &state) {
 	QuarnTest::ScriptRig rig(6);
-	rig.vm()._callLog.setEnabled(false);
+	rig.vm()._noteCall.watch(nullptr);
 	rig.setScript(1, "pushByte 0\nwriteWordVar V102\n"
 	                 "outer:\n"
 	                 "pushByte 0\nwriteWordVar V100\n"

@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		h->hashFrames = false;
 		if (h->runGame(3).getCode() != Common::kNoError)
 			abort();
-		// Kept on, the engine's call log would grow with every input until no memory is left.
-		if (vm->_callLog.isEnabled())
+		// A recorder would grow with every input until no memory is left.
+		if (vm->_noteCall.watcher())
 			abort();
 	}
 	// From version 75 on the thumbnail block may be absent.

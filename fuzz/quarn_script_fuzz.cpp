@@ -26,7 +26,6 @@ Outcome run(const std::vector<byte> &code, bool forms, int version, int heversio
 		ConfMan.getDomain(domain)->clear();
 	QuarnTest::ScriptRig rig(version, 0, QuarnTest::Harness::kTestGameIdByte, Common::kPlatformDOS, 0, heversion);
 	Quarn::QuarnEngine &vm = rig.vm();
-	vm._callLog.setEnabled(false);
 	if (!forms)
 		rig.handlersOnly();
 	ConfMan.setBool("subtitles", true);

@@ -173,7 +173,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
 	QuarnTest::ScriptRig rig(6, 0, QuarnTest::Harness::kTestGameIdByte, Common::kPlatformDOS, 0, he ? 61 : 0);
 	Quarn::QuarnEngine &vm = rig.vm();
-	vm._callLog.setEnabled(false);
 	vm._numArray = 12;
 	vm._res->allocResTypeData(Quarn::rtString, 0, vm._numArray, Quarn::kResModeDynamic);
 	if (he)

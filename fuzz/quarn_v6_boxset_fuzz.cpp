@@ -12,7 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		return 0;
 	QuarnTest::ScriptRig rig(6);
 	Quarn::QuarnEngine &vm = rig.vm();
-	vm._callLog.setEnabled(false);
 	vm._res->allocResTypeData(Quarn::rtRoom, 0, 10, Quarn::kResModeDynamic);
 	vm._res->allocResTypeData(Quarn::rtMatrix, 0, 10, Quarn::kResModeDynamic);
 	// The room block's header, then the input as its payload; the header's size may lie.

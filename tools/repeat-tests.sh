@@ -2,6 +2,7 @@
 # Runs every test program of a build once more as one whole process, each test twice in a row
 # (--gtest_repeat=2): a test that leaves state behind for a later one (a static, a setting, a
 # singleton) fails here, where ctest, which gives each test a process of its own, passes it.
+# Tests that only start another program and watch it are left out (the list below).
 # Usage: tools/repeat-tests.sh BUILD_DIR [JOBS]
 set -euo pipefail
 build=$1
@@ -11,16 +12,39 @@ jobs=${2:-$(nproc)}
 # its test is mended.
 declare -A skip=(
 )
+# Tests that start the real program (or the GUI harness), under Xvfb or not, and judge it from
+# outside: what they test runs in a process of its own, started afresh each time, so sharing
+# this one shows nothing of it, and ctest has run them already. They are a third of the
+# engine's run and most of its waiting, so the run here leaves them out.
+declare -A outside=(
+	[test_quarn]='QuarnWindow.*:QuarnCycleWindow.*:QuarnTransitionWindow.*:QuarnV6PrintWindow.*:QuarnSaveOnX.*:QuarnIMuseProgram.*:FourPartSong.*:QuarnOldGames/EachOldGame.*:QuarnExampleGames/EachExampleGame.*:QuarnDiskImage.TheProgram*'
+	[test_base]='ProgramTest.*:ProgramCommands.*:ProgramOnXTest.*:ProgramVerbsOnXTest.*:ShaderPresetOnXTest.*'
+	[test_gui]='HarnessOnXTest.*'
+)
 
 logs="$build/repeat-logs"
 rm -rf "$logs"
 mkdir -p "$logs"
 
 run_one() {
-	local bin=$1 name filter=''
+	local bin=$1 name filter='' left
 	name=$(basename "$bin")
-	if [ -n "${skip[$name]:-}" ]; then
-		filter="--gtest_filter=-${skip[$name]}"
+	left="${skip[$name]:-}"
+	if [ -n "${outside[$name]:-}" ]; then
+		left="${left:+$left:}${outside[$name]}"
+		# A pattern that names no test any more would hide a renamed one from this run.
+		local pattern patterns listed
+		IFS=: read -ra patterns <<<"${outside[$name]}"
+		for pattern in "${patterns[@]}"; do
+			listed=$(cd "$(dirname "$bin")" && "./$name" --gtest_list_tests --gtest_filter="$pattern")
+			if ! grep -q '^  ' <<<"$listed"; then
+				echo "repeated: $name FAILED: $pattern, left out as a test of the program, names no test"
+				return 1
+			fi
+		done
+	fi
+	if [ -n "$left" ]; then
+		filter="--gtest_filter=-$left"
 	fi
 	# Where ctest runs it, with the same drivers.
 	if (cd "$(dirname "$bin")" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
@@ -33,8 +57,8 @@ run_one() {
 		return 1
 	fi
 }
-# The programs run side by side, each in a shell of its own, which gets the list as text.
-skip_list=$(declare -p skip)
+# The programs run side by side, each in a shell of its own, which gets the lists as text.
+skip_list="$(declare -p skip); $(declare -p outside)"
 export -f run_one
 export logs skip_list
 

@@ -31,7 +31,8 @@ export LSAN_OPTIONS="suppressions=$top/tools/lsan-suppressions.txt"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd build/asan && ctest --output-on-failure -j "$jobs" --timeout 600)
 phase "sanitizer tests"
-# Then each test program as one process, every test twice, so that leaks between tests show.
+# Then each test program as one process, every test twice, so that leaks between tests show
+# (those that start the real program and watch it from outside aside).
 tools/repeat-tests.sh build/asan "$jobs"
 phase "repeated tests"
 

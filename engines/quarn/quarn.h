@@ -17,7 +17,7 @@
 #include "engines/engine.h"
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/actors/boxes.h"
-#include "engines/quarn/call_log.h"
+#include "engines/quarn/call_watcher.h"
 #include "engines/quarn/detection/detection.h"
 #include "engines/quarn/gfx/message.h"
 #include "engines/quarn/gfx/screen.h"
@@ -1306,8 +1306,8 @@ public:
 	// Strips and their usage bits.
 	uint32 gfxUsageBits[410 * 3];
 
-	// Calls made into the subsystems that stand in their least form.
-	CallLog _callLog;
+	// Calls made into the subsystems that stand in their least form, for a test to watch.
+	CallSeam _noteCall;
 
 protected:
 	bool isMacM68kIMuse() const { return false; }

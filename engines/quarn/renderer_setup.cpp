@@ -54,7 +54,7 @@ void QuarnEngine::costumeRendererNames(const char *&renderer, const char *&loade
 void QuarnEngine::setupCharsetRenderer(const Common::Path &macFontFile) {
 	int verticalOffset;
 	const char *name = charsetRendererName(!macFontFile.empty(), verticalOffset);
-	_callLog.record(name);
+	_noteCall(name);
 	delete _charset;
 	if (!strcmp(name, "CharsetRendererClassic")) {
 		_charset = new CharsetRendererClassic(this, verticalOffset);
@@ -69,8 +69,8 @@ void QuarnEngine::setupCharsetRenderer(const Common::Path &macFontFile) {
 void QuarnEngine::setupCostumeRenderer() {
 	const char *renderer, *loader;
 	costumeRendererNames(renderer, loader);
-	_callLog.record(renderer);
-	_callLog.record(loader);
+	_noteCall(renderer);
+	_noteCall(loader);
 	// Only the classic pair is built: the AKOS, version-0 and NES games get the base loader
 	// and renderer, which draw nothing, and the PC-Engine the base renderer with the classic
 	// loader.

@@ -220,16 +220,16 @@ void QuarnEngine::startScene(int room, Actor *a, int objectNr) {
 		a->stopActorMoving();
 		if (_game.id == GID_SAMNMAX) {
 			_camera.curX = _camera.destX = a->_pos.x;
-			_callLog.record("actors.setCameraAt");
+			_noteCall("actors.setCameraAt");
 		}
 	}
 
 	if (_game.id == GID_ZAK && _game.platform == Common::kPlatformFMTowns && room == 138 && !a)
-		_callLog.record("boxes.setBoxFlags(4,0)");
+		_noteCall("boxes.setBoxFlags(4,0)");
 
 	showActors();
 	_egoPositioned = false;
-	_callLog.record("gfx.clearRectList");
+	_noteCall("gfx.clearRectList");
 	runEntryScript();
 
 	if (_game.version == 1 || _game.version == 2) {
@@ -359,7 +359,7 @@ void QuarnEngine::resetRoomSubBlocks() {
 	if (_roomPalsOffset || _roomClutOffset)
 		setCurrentPalette(0);
 	if (_game.id == GID_TENTACLE && VAR(VAR_VIDEOMODE) == 13)
-		_callLog.record("gfx.findPalInPals");
+		_noteCall("gfx.findPalInPals");
 
 	if (_game.version >= 4 && _game.heversion <= 62) {
 		const byte *cycl = findResourceData(kTagCYCL, room);

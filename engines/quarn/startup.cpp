@@ -361,7 +361,7 @@ Common::Error QuarnEngine::init() {
 	if (sixteen && !(_system->getScreenFormat() == format))
 		return Common::Error(Common::kUnsupportedColorMode);
 	if (_game.platform == Common::kPlatformNES)
-		_callLog.record("gfx.fillScreenNES");
+		_noteCall("gfx.fillScreenNES");
 	_outputPixelFormat = format;
 
 	setupQuarn(macExecutable);
@@ -530,7 +530,7 @@ void QuarnEngine::resetQuarn() {
 	clearDrawObjectQue();
 
 	if (_game.platform == Common::kPlatformNES)
-		_callLog.record("gfx.setupNESScreen");
+		_noteCall("gfx.setupNESScreen");
 	else
 		resetTextSlots();
 	_mouse = Common::Point(104, 56);
@@ -570,7 +570,7 @@ void QuarnEngine_v2::resetSentence() {
 }
 
 void QuarnEngine::runBootScript() {
-	_callLog.record("scripts.runBootScript");
+	_noteCall("scripts.runBootScript");
 	int args[kNumLocals] = {};
 	args[0] = _bootParam;
 	if (_game.id == GID_MANIAC && (_game.features & GF_DEMO) && _game.platform != Common::kPlatformC64)
@@ -585,7 +585,7 @@ void QuarnEngine::restart() {
 	killAllScriptsExceptCurrent();
 
 	if (_game.id == GID_MONKEY && _game.platform == Common::kPlatformFMTowns)
-		_callLog.record("gfx.clearTownsText");
+		_noteCall("gfx.clearTownsText");
 
 	_shakeEnabled = false;
 	if (_sound)

@@ -35,7 +35,7 @@ void QuarnEngine::runScrollScript() {
 }
 
 void QuarnEngine::setCameraAt(int x, int y) {
-	_callLog.record("actors.setCameraAt", {x, y});
+	_noteCall("actors.setCameraAt", {x, y});
 	if (_camera.mode != kCameraFollowActor || ABS(x - _camera.curX) > _screenWidth / 2)
 		_camera.curX = (int16)x;
 	_camera.destX = (int16)x;
@@ -50,7 +50,7 @@ void QuarnEngine::setCameraAt(int x, int y) {
 }
 
 void QuarnEngine::setCameraFollows(Actor *a, bool setCamera) {
-	_callLog.record("actors.setCameraFollows");
+	_noteCall("actors.setCameraFollows");
 	if (!a)
 		return;
 	_camera.mode = kCameraFollowActor;
@@ -82,7 +82,7 @@ void QuarnEngine::actorFollowCamera(int act) {
 }
 
 void QuarnEngine::setCameraNormalAt(int x) {
-	_callLog.record("actors.setCameraNormalAt", {x});
+	_noteCall("actors.setCameraNormalAt", {x});
 	_camera.mode = 1;
 	_camera.curX = (int16)x;
 	setCameraAt(x, 0);
@@ -90,14 +90,14 @@ void QuarnEngine::setCameraNormalAt(int x) {
 }
 
 void QuarnEngine::panCameraTo(int x, int y) {
-	_callLog.record("actors.panCameraTo", {x, y});
+	_noteCall("actors.panCameraTo", {x, y});
 	_camera.destX = (int16)x;
 	_camera.mode = kCameraPan;
 	_camera.movingToActor = false;
 }
 
 void QuarnEngine::moveCamera() {
-	_callLog.record("actors.moveCamera");
+	_noteCall("actors.moveCamera");
 	const int16 old = _camera.curX;
 	const bool snap = cameraSnaps();
 

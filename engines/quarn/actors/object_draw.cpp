@@ -168,14 +168,13 @@ void QuarnEngine::removeObjectFromDrawQue(int slot) {
 }
 
 void QuarnEngine::clearDrawObjectQue() {
-	_callLog.record("objects.clearDrawObjectQue");
 	_drawObjectQueNr = 0;
 	if (_game.version == 6)
 		_blastObjectQueuePos = 0;
 }
 
 void QuarnEngine::processDrawQue() {
-	_callLog.record("objects.processDrawQue");
+	_noteCall("objects.processDrawQue");
 	// Objects queued while the queue is drawn are drawn too.
 	for (int i = 0; i < _drawObjectQueNr; ++i) {
 		const int slot = _drawObjectQue[i];
@@ -186,7 +185,7 @@ void QuarnEngine::processDrawQue() {
 }
 
 void QuarnEngine::markObjectRectAsDirty(int object) {
-	_callLog.record("objects.markObjectRectAsDirty", {object});
+	_noteCall("objects.markObjectRectAsDirty", {object});
 	++_drawWorkCounters[0];
 	for (const RoomObject &o : _roomObjects) {
 		if (o.number != object)
@@ -231,7 +230,6 @@ void QuarnEngine::enqueueObject(int number, int x, int y, int width, int height,
 }
 
 void QuarnEngine::drawBlastObjects() {
-	_callLog.record("objects.drawBlastObjects");
 	for (int i = 0; i < _blastObjectQueuePos; ++i)
 		drawBlastObject(_blastObjectQueue[i]);
 }
@@ -290,7 +288,6 @@ void QuarnEngine::drawBlastObject(const BlastObject &bo) {
 }
 
 void QuarnEngine::removeBlastObjects() {
-	_callLog.record("objects.removeBlastObjects");
 	for (int i = 0; i < _blastObjectQueuePos; ++i)
 		restoreBlastObjectRect(_blastObjectQueue[i].rect);
 	_blastObjectQueuePos = 0;

@@ -20,12 +20,12 @@ QuarnEngine::BannerTextResponder g_bannerTextResponder = nullptr;
 } // namespace
 
 Common::String QuarnEngine::getGUIString(int id) {
-	_callLog.record("menus.getGUIString", {id});
+	_noteCall("menus.getGUIString", {id});
 	return Common::String();
 }
 
 Common::String QuarnEngine::getSliderString(int id, int value) {
-	_callLog.record("menus.getSliderString", {id, value});
+	_noteCall("menus.getSliderString", {id, value});
 	return Common::String();
 }
 
@@ -36,26 +36,26 @@ void QuarnEngine::showBannerAndPause(int bannerId, int32 waitTime, const char *m
 	vsnprintf(text, sizeof(text), msg, args);
 	va_end(args);
 	_lastBannerText = text;
-	_callLog.record("menus.showBannerAndPause", {bannerId, (int)waitTime});
+	_noteCall("menus.showBannerAndPause", {bannerId, (int)waitTime});
 }
 
 void QuarnEngine::showOldStyleBannerAndPause(const char *msg, int color, int32 waitTime) {
 	_lastBannerText = msg;
-	_callLog.record("menus.showOldStyleBannerAndPause", {color, (int)waitTime});
+	_noteCall("menus.showOldStyleBannerAndPause", {color, (int)waitTime});
 }
 
 void QuarnEngine::showBannerV2(const char *msg, int color, int32 waitTime, bool wait) {
 	_lastBannerText = msg;
-	_callLog.record("menus.showBannerV2", {color, (int)waitTime, wait ? 1 : 0});
+	_noteCall("menus.showBannerV2", {color, (int)waitTime, wait ? 1 : 0});
 }
 
 void QuarnEngine::clearBanner() {
-	_callLog.record("menus.clearBanner");
+	_noteCall("menus.clearBanner");
 }
 
 bool QuarnEngine::queryTextInBanner(const char *prompt, Common::String &text, int maxLength) {
 	_lastBannerText = prompt;
-	_callLog.record("menus.queryTextInBanner", {maxLength});
+	_noteCall("menus.queryTextInBanner", {maxLength});
 	text.clear();
 	if (g_bannerTextResponder && g_bannerTextResponder(prompt, text) && (int)text.size() > maxLength)
 		text = Common::String(text.c_str(), (uint32)maxLength);
@@ -69,11 +69,11 @@ QuarnEngine::BannerTextResponder QuarnEngine::setBannerTextResponder(BannerTextR
 }
 
 void QuarnEngine::queryRestartPrompt() {
-	_callLog.record("menus.queryRestartPrompt");
+	_noteCall("menus.queryRestartPrompt");
 }
 
 void QuarnEngine::showDraftsInventory() {
-	_callLog.record("menus.showDraftsInventory");
+	_noteCall("menus.showDraftsInventory");
 }
 
 ValueDisplayDialog::ValueDisplayDialog(QuarnEngine *vm, const char *label, int minValue, int maxValue, int value,
@@ -89,12 +89,12 @@ void ValueDisplayDialog::handleKey(uint16 ascii) {
 }
 
 int ValueDisplayDialog::runModal() {
-	_vm->_callLog.record("menus.valueDisplayDialog", {_value});
+	_vm->_noteCall("menus.valueDisplayDialog", {_value});
 	return _value;
 }
 
 int SubtitleSettingsDialog::runModal() {
-	_vm->_callLog.record("menus.subtitleSettingsDialog", {_mode});
+	_vm->_noteCall("menus.subtitleSettingsDialog", {_mode});
 	return _mode;
 }
 

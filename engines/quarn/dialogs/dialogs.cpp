@@ -74,7 +74,7 @@ int ConfirmDialog::runModal() {
 }
 
 int QuarnEngine::showMessageDialog(const Common::U32String &message) {
-	_callLog.record("dialogs.message");
+	_noteCall("dialogs.message");
 	_lastMessageDialogText = message;
 	GUI::MessageDialog dialog(message);
 	return runDialog(dialog);
@@ -150,7 +150,7 @@ Common::CodePage QuarnEngine::getDialogCodePage() const {
 }
 
 void QuarnEngine::queryQuitPrompt(bool toLauncher) {
-	_callLog.record("menus.queryQuitPrompt");
+	_noteCall("menus.queryQuitPrompt");
 	// Until the prompt is drawn nobody could answer it: the window's close, Ctrl+Q and a
 	// termination signal would never end the game.
 	_quitByScript = false;
@@ -171,7 +171,7 @@ void QuarnEngine::carryOutQuitRequest(bool toLauncher) {
 }
 
 void QuarnEngine::showMainMenu() {
-	_callLog.record("menus.showMainMenu");
+	_noteCall("menus.showMainMenu");
 }
 
 } // namespace Quarn

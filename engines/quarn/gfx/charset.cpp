@@ -355,7 +355,7 @@ void CharsetRendererPC::drawBits1(Graphics::Surface &dest, int x, int y, const b
 }
 
 void LeastCharsetRenderer::printChar(int /*chr*/, bool /*ignoreCharsetMask*/) {
-	_vm->_callLog.record("text.printChar");
+	_vm->_noteCall("text.printChar");
 	_left += 8;
 }
 

@@ -500,7 +500,7 @@ void QuarnEngine_v6::setCursorFromImg(int object, int room, int state) {
 
 void QuarnEngine_v70he::setCursorFromImg(int object, int /*room*/, int /*state*/) {
 	// The cursors of the game's executable come with its resource reader, not built yet.
-	_callLog.record("cursor.resExtractorSetCursor", {object});
+	_noteCall("cursor.resExtractorSetCursor", {object});
 }
 
 } // namespace Quarn

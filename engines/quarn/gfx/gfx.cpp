@@ -7,44 +7,44 @@
 namespace Quarn {
 
 void QuarnEngine::drawSentence() {
-	_callLog.record("text.drawSentence");
+	_noteCall("text.drawSentence");
 }
 
 void QuarnEngine::towns_updateGfx() {
 	if (_townsScreen)
-		_callLog.record("gfx.towns_updateGfx");
+		_noteCall("gfx.towns_updateGfx");
 }
 
 void QuarnEngine::towns_processPalCycleField() {
-	_callLog.record("gfx.towns_processPalCycleField");
+	_noteCall("gfx.towns_processPalCycleField");
 }
 
 void QuarnEngine::showNESTitleScreens() {
-	_callLog.record("gfx.showNESTitleScreens");
+	_noteCall("gfx.showNESTitleScreens");
 }
 
 void QuarnEngine::towns_drawStripToScreen(VirtScreen *, int, int, int, int, int, int) {
-	_callLog.record("gfx.towns_drawStripToScreen");
+	_noteCall("gfx.towns_drawStripToScreen");
 }
 
 void QuarnEngine::mac_drawStripToScreen(VirtScreen *, int, int, int, int, int) {
-	_callLog.record("gfx.mac_drawStripToScreen");
+	_noteCall("gfx.mac_drawStripToScreen");
 }
 
 void QuarnEngine::mac_drawComposite(const byte *, int, int, int, int, int) {
-	_callLog.record("gfx.mac_drawComposite");
+	_noteCall("gfx.mac_drawComposite");
 }
 
 const byte *QuarnEngine::convertForRenderMode(VirtScreen *, int &, int &, int &, int &, int &) {
 	// The default render mode leaves the composite as it is; the CGA and Hercules forms are
 	// not built yet.
 	if (_renderMode != Common::kRenderDefault)
-		_callLog.record("gfx.convertForRenderMode");
+		_noteCall("gfx.convertForRenderMode");
 	return _compositeBuf;
 }
 
 const byte *QuarnEngine::ditherEGA(int &, int &, int &, int &, int &) {
-	_callLog.record("gfx.ditherEGA");
+	_noteCall("gfx.ditherEGA");
 	return _compositeBuf;
 }
 

@@ -38,7 +38,7 @@ void QuarnEngine::resetTextSlots() {
 }
 
 const byte *QuarnEngine::get2byteCharPtr(int /*idx*/) {
-	_callLog.record("text.get2byteCharPtr");
+	_noteCall("text.get2byteCharPtr");
 	return nullptr;
 }
 

@@ -414,7 +414,7 @@ void QuarnEngine::displayDialog() {
 					++waits;
 				++i;
 			}
-		_callLog.record("sound.findRemasteredSpeech", {_currentRoom, talker, waits});
+		_noteCall("sound.findRemasteredSpeech", {_currentRoom, talker, waits});
 	}
 
 	const bool macIndy3 = _game.id == GID_INDY3 && _macGui;
@@ -440,7 +440,7 @@ void QuarnEngine::displayDialog() {
 		cs._left = _nextLeft;
 		cs._top = _nextTop;
 		if (macIndy3 && firstOfPart && cs._firstChar)
-			_callLog.record("macgui.initTextAreaForActor", {talker, cs.getColor()});
+			_noteCall("macgui.initTextAreaForActor", {talker, cs.getColor()});
 
 		if (isDoubleByteLead(*this, c)) {
 			const uint trailAt = (uint)_charsetBufPos;
@@ -476,7 +476,7 @@ void QuarnEngine::displayDialog() {
 		}
 	}
 	if (macIndy3)
-		_callLog.record("macgui.printCharToTextArea");
+		_noteCall("macgui.printCharToTextArea");
 
 	if (_game.platform == Common::kPlatformFMTowns && (c == 0 || c == 2 || c == 3))
 		_townsSavedStr = cs._str;

@@ -161,7 +161,7 @@ void QuarnEngine::setCurrentPalette(int palIndex) {
 	}
 	if (_game.platform == Common::kPlatformFMTowns) {
 		// The FM-Towns palette setter belongs to its layers, which are not built yet.
-		_callLog.record("gfx.towns_setPaletteFromPtr");
+		_noteCall("gfx.towns_setPaletteFromPtr");
 		setPaletteFromPtr(pal, -1);
 		return;
 	}

@@ -146,7 +146,7 @@ void QuarnEngine::restoreCharsetBg() {
 
 	if (_game.id == GID_INDY3 && _macGui && vs->number == kUpperBand) {
 		// The Macintosh interface owns this text box; it clears it once it is built.
-		_callLog.record("macgui.clearTextArea");
+		_noteCall("macgui.clearTextArea");
 		return;
 	}
 	if (!vs->h)
@@ -210,7 +210,7 @@ void QuarnEngine::drawBox(int x, int y, int x2, int y2, int color) {
 	if (towns && (_game.id == GID_MONKEY2 || _game.id == GID_ATLANTIS) && (color == 254 || color == 255)) {
 		// The repaint rectangles belong to the FM-Towns layers, which are not built yet.
 		if (color == 254)
-			_callLog.record("gfx.towns_addRepaintRect");
+			_noteCall("gfx.towns_addRepaintRect");
 		return;
 	}
 	if (_game.heversion >= 60) {
@@ -237,7 +237,7 @@ void QuarnEngine::drawBox(int x, int y, int x2, int y2, int color) {
 		color = (color & 15) * 17;
 		// The layer-0 fill waits for the FM-Towns layers.
 		if (!(_game.version == 3 && vs->number == kUpperBand))
-			_callLog.record("gfx.towns_fillLayer0");
+			_noteCall("gfx.towns_fillLayer0");
 		if (vs->number == kBannerStrip) {
 			const int w = MIN(width * m, vs->w - left * m), h = MIN(height * m, vs->h - top * m);
 			if (w > 0 && h > 0)

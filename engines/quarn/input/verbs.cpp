@@ -346,7 +346,7 @@ VirtScreen *LeastVerbCanvas::findVirtScreen(int y) {
 }
 
 Common::Rect LeastVerbCanvas::drawText(int /*textSlot*/, const VerbTextStyle &style, const byte *text) {
-	_vm->_callLog.record("text.drawString");
+	_vm->_noteCall("text.drawString");
 	int chars = 0;
 	while (text[chars])
 		++chars;
@@ -356,16 +356,16 @@ Common::Rect LeastVerbCanvas::drawText(int /*textSlot*/, const VerbTextStyle &st
 }
 
 void LeastVerbCanvas::restoreBackground(const Common::Rect & /*rect*/, byte /*colour*/) {
-	_vm->_callLog.record("gfx.restoreBackground");
+	_vm->_noteCall("gfx.restoreBackground");
 }
 
 void LeastVerbCanvas::drawImageStrip(VirtScreen & /*vs*/, const byte * /*image*/, uint32 /*imageSize*/, int /*column*/,
                                      int /*row*/, int /*width*/, int /*height*/, int /*strip*/, bool /*transparent*/) {
-	_vm->_callLog.record("gdi.drawBitmap");
+	_vm->_noteCall("gdi.drawBitmap");
 }
 
 void LeastVerbCanvas::markRectAsDirty(VirtScreen & /*vs*/, const Common::Rect & /*rect*/) {
-	_vm->_callLog.record("gfx.markRectAsDirty");
+	_vm->_noteCall("gfx.markRectAsDirty");
 }
 
 int LeastVerbCanvas::townsTextTransparentColour() {

@@ -74,7 +74,7 @@ public:
 };
 
 // The least form: screens as far as the engine lays them out today, text measured as eight
-// pixels a character, every drawing call recorded in the engine's call log.
+// pixels a character, every drawing call noted through the engine's call seam.
 class LeastVerbCanvas : public VerbCanvas {
 public:
 	explicit LeastVerbCanvas(QuarnEngine *vm) : _vm(vm) {}

@@ -60,13 +60,7 @@ public:
 	int getSoundStatus(int sound) const override { return _started.has(sound) ? 1 : 0; }
 	int getMusicTimer() override { return _musicTimer; }
 	int getCurrentCdaSound() override { return _currentCdaSound; }
-	int32 doCommand(int numargs, int args[]) override {
-		if (_started._log)
-			_started._log->record("music.doCommand", args, numargs);
-		return _commandResult;
-	}
-	// Where the calls are recorded; none until set.
-	void setCallLog(CallLog *log) { _started._log = log; }
+	int32 doCommand(int, int[]) override { return _commandResult; }
 	void setQuality(int quality) override { _quality = quality; }
 	void toggleMusic(bool enable) override { _musicOn = enable ? 1 : 0; }
 	void toggleSoundEffects(bool enable) override { _sfxOn = enable ? 1 : 0; }
@@ -85,7 +79,7 @@ public:
 	int32 _commandResult = 0;
 
 private:
-	StartedSounds _started{"music.startSound", "music.stopSound", "music.stopAllSounds"};
+	StartedSounds _started;
 	const char *_name;
 	MusicEngine *_wrapped;
 };

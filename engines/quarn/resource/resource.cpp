@@ -285,7 +285,7 @@ void ResourceManager::setResourceCounter(ResType type, ResId index, byte counter
 }
 
 void ResourceManager::increaseExpireCounter() {
-	_vm->_callLog.record("res.increaseExpireCounter");
+	_vm->_noteCall("res.increaseExpireCounter");
 	++_expireTick;
 	if (_expireTick == 0)
 		increaseResourceCounters();

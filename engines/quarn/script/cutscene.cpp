@@ -219,7 +219,7 @@ void QuarnEngine::runEntryScript() {
 }
 
 void QuarnEngine::runQuitScript() {
-	_callLog.record("scripts.runQuitScript");
+	_noteCall("scripts.runQuitScript");
 	if (VAR_QUIT_SCRIPT == 0xFF)
 		return;
 	const int script = VAR(VAR_QUIT_SCRIPT);

@@ -3,6 +3,7 @@
 #include "common/textconsole.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/quarn_v5.h"
+#include "engines/quarn/script/instruction_rules.h"
 #include "engines/quarn/script/opcode_rows.h"
 
 namespace Quarn {
@@ -179,8 +180,8 @@ void QuarnEngine_v5::jumpRelative(bool cond) {
 }
 
 // o5_jumpRelative, o5_move, o5_add, o5_increment and o5_isLess have fast forms
-// (script_v5_fast.cpp) for plain operands: a game's correction added to one of them names the
-// game there too.
+// (script_v5_fast.cpp) for plain operands, which share their rules (instruction_rules.h): a
+// game's correction added to one of them names the game there too.
 
 void QuarnEngine_v5::o5_jumpRelative() {
 	jumpRelative(false);
@@ -201,7 +202,7 @@ void QuarnEngine_v5::o5_breakHere() {
 
 void QuarnEngine_v5::o5_move() {
 	getResultPos();
-	setResult(getVarOrDirectWord(0x80));
+	setResult(Rule::move(0, getVarOrDirectWord(0x80)));
 }
 
 void QuarnEngine_v5::o5_add() {
@@ -224,18 +225,18 @@ void QuarnEngine_v5::o5_add() {
 	           _currentRoom == 35 && val == 1 && r == 248 && enhancementEnabled(0x80)) {
 		val = 0;
 	}
-	setResult((int32)((uint32)readVar(r) + (uint32)val));
+	setResult(Rule::add(readVar(r), val));
 }
 
 void QuarnEngine_v5::o5_increment() {
 	getResultPos();
-	setResult((int32)((uint32)readVar(_resultVarNumber) + 1u));
+	setResult(Rule::increment(readVar(_resultVarNumber), 0));
 }
 
 void QuarnEngine_v5::o5_isLess() {
 	const int16 a = (int16)getVar();
 	const int16 b = (int16)getVarOrDirectWord(0x80);
-	jumpRelative(b < a);
+	jumpRelative(Rule::isLess(a, b));
 }
 
 void QuarnEngine_v5::o5_move_segafix() {

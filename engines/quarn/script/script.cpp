@@ -223,7 +223,7 @@ const char *QuarnEngine::getOpcodeName(int i) const {
 }
 
 void QuarnEngine::runAllScripts() {
-	_callLog.record("scripts.runAllScripts");
+	_noteCall("scripts.runAllScripts");
 	for (int i = 0; i < NUM_SCRIPT_SLOT; ++i)
 		_slots[i].ranThisFrame = false;
 	_currentScript = 0xFF;

@@ -6,6 +6,7 @@
 #include "common/textconsole.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/quarn_v5.h"
+#include "engines/quarn/script/instruction_rules.h"
 
 #include <climits>
 
@@ -28,7 +29,8 @@ int32 wrapDiv(int32 a, int32 b) {
 } // namespace
 
 // The tests, o5_subtract and o5_decrement have fast forms (script_v5_fast.cpp) for plain
-// operands: a game's correction added to one of them names the game there too.
+// operands, which share their rules (instruction_rules.h): a game's correction added to one of
+// them names the game there too.
 
 uint QuarnEngine_v5::fetchVarWord() {
 	return _game.version <= 2 ? fetchScriptByte() : fetchScriptWord();
@@ -72,25 +74,25 @@ void QuarnEngine_v5::o5_isEqual() {
 	           isScriptRunning(173)) {
 		b = 100;
 	}
-	jumpRelative(b == a);
+	jumpRelative(Rule::isEqual(a, b));
 }
 
 void QuarnEngine_v5::o5_isNotEqual() {
 	const int16 a = (int16)getVar();
 	const int16 b = (int16)getVarOrDirectWord(0x80);
-	jumpRelative(b != a);
+	jumpRelative(Rule::isNotEqual(a, b));
 }
 
 void QuarnEngine_v5::o5_isGreater() {
 	const int16 a = (int16)getVar();
 	const int16 b = (int16)getVarOrDirectWord(0x80);
-	jumpRelative(b > a);
+	jumpRelative(Rule::isGreater(a, b));
 }
 
 void QuarnEngine_v5::o5_isGreaterEqual() {
 	const int16 a = (int16)getVar();
 	const int16 b = (int16)getVarOrDirectWord(0x80);
-	jumpRelative(b >= a);
+	jumpRelative(Rule::isGreaterEqual(a, b));
 }
 
 void QuarnEngine_v5::o5_isLessEqual() {
@@ -106,7 +108,7 @@ void QuarnEngine_v5::o5_isLessEqual() {
 	if (_game.id == GID_LOOM && _game.version >= 4 && _language == Common::kLangEnglish && slotNr == 95 &&
 	    VAR_MUSIC_TIMER != 0xFF && varWord == VAR_MUSIC_TIMER && b == 1708 && enhancementEnabled(0x8))
 		b = 1815;
-	jumpRelative(b <= a);
+	jumpRelative(Rule::isLessEqual(a, b));
 }
 
 void QuarnEngine_v5::o5_equalZero() {
@@ -118,7 +120,7 @@ void QuarnEngine_v5::o5_equalZero() {
 		rewindAndBreak(after);
 		return;
 	}
-	jumpRelative(a == 0);
+	jumpRelative(Rule::equalZero(a));
 }
 
 void QuarnEngine_v5::o5_notEqualZero() {
@@ -141,13 +143,13 @@ void QuarnEngine_v5::o5_notEqualZero() {
 	           _roomResource == 8 && slotNr == 10002 && varWord == 0x8141 && enhancementEnabled(0x80)) {
 		a = a ? 0 : 1;
 	}
-	jumpRelative(a != 0);
+	jumpRelative(Rule::notEqualZero(a));
 }
 
 void QuarnEngine_v5::o5_subtract() {
 	getResultPos();
 	const int a = getVarOrDirectWord(0x80);
-	setResult(wrapSub(readVar(_resultVarNumber), a));
+	setResult(Rule::subtract(readVar(_resultVarNumber), a));
 }
 
 void QuarnEngine_v5::o5_multiply() {
@@ -176,7 +178,7 @@ void QuarnEngine_v5::o5_or() {
 
 void QuarnEngine_v5::o5_decrement() {
 	getResultPos();
-	setResult(wrapSub(readVar(_resultVarNumber), 1));
+	setResult(Rule::decrement(readVar(_resultVarNumber), 0));
 }
 
 void QuarnEngine_v5::o5_getRandomNr() {

@@ -82,11 +82,11 @@ void QuarnEngine_v5::o5_startScript() {
 	runScript(script, (op & 0x20) != 0, (op & 0x40) != 0, list);
 
 	if (updateIQ)
-		_callLog.record("iq.updatePoints");
+		_noteCall("iq.updatePoints");
 	if (_game.id == GID_MONKEY_VGA && _roomResource == 39 && script == 211 && enhancementEnabled(0x80)) {
 		const Actor *a = derefActorSafe(12, "o5_startScript");
 		if (a && (a->_room != _roomResource || a->_costume == 0))
-			_callLog.record("actors.rebuildLargeMonkey");
+			_noteCall("actors.rebuildLargeMonkey");
 	}
 }
 

@@ -3,8 +3,8 @@
 // the code bytes and back to back, without a call per instruction, while their operands are
 // plain: an immediate, a local, a bit, or a global variable whose access is
 // only its array cell, each also indexed. Each form does what its handler does with such
-// operands. Anything else (a variable bound to a setting, a number out of range, a jump out of
-// the code, a game's correction, a trace) leaves the instruction to its handler, which reads it
+// operands, by the rule both call (instruction_rules.h). Anything else (a variable bound to a setting, a number out of
+// range, a jump out of the code, a game's correction, a trace) leaves the instruction to its handler, which reads it
 // from its opcode byte as always: a form decides before it changes anything.
 //
 // The code is decoded afresh at every run, so code that moves, is reloaded or is rewritten in
@@ -15,6 +15,7 @@
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/quarn_v5.h"
 #include "engines/quarn/quarn_v6.h"
+#include "engines/quarn/script/instruction_rules.h"
 
 namespace Quarn {
 
@@ -388,9 +389,9 @@ void QuarnEngine::runFastForms() {
 			pos = (size_t)(at - base);
 			return true;
 		};
-		const auto step = [&](uint ref, int32 by) FORM_STEP -> bool {
+		const auto step = [&](uint ref, auto f) FORM_STEP -> bool {
 			int32 v;
-			if (!fv.read(ref, v) || !fv.write(ref, wrapAdd(v, by)))
+			if (!fv.read(ref, v) || !fv.write(ref, f(v, 0)))
 				return false;
 			pos = (size_t)(at - base);
 			return true;
@@ -403,11 +404,10 @@ void QuarnEngine::runFastForms() {
 			pos = (size_t)(at - base);
 			return true;
 		};
-		const auto branch = [&](bool onZero) FORM_STEP -> bool {
+		const auto branch = [&](auto jumps) FORM_STEP -> bool {
 			if (sp < 1)
 				return false;
-			const bool taken = (stack[sp - 1] == 0) == onZero;
-			if (!jump(!taken))
+			if (!jump(!jumps(stack[sp - 1])))
 				return false;
 			--sp;
 			return true;
@@ -416,43 +416,43 @@ void QuarnEngine::runFastForms() {
 		bool done;
 		switch (_opcodes[op].proc.form()) {
 			case kFormMove:
-				done = assign(false, true, [](int32, int32 v) { return v; });
+				done = assign(false, true, Rule::move);
 				break;
 			case kFormAdd:
-				done = assign(true, true, wrapAdd);
+				done = assign(true, true, Rule::add);
 				break;
 			case kFormSubtract:
-				done = assign(true, true, wrapSub);
+				done = assign(true, true, Rule::subtract);
 				break;
 			case kFormIncrement:
-				done = assign(true, false, [](int32 r, int32) { return wrapAdd(r, 1); });
+				done = assign(true, false, Rule::increment);
 				break;
 			case kFormDecrement:
-				done = assign(true, false, [](int32 r, int32) { return wrapSub(r, 1); });
+				done = assign(true, false, Rule::decrement);
 				break;
 			case kFormIsEqual:
-				done = test([](int16 var, int16 val) { return val == var; });
+				done = test(Rule::isEqual);
 				break;
 			case kFormIsNotEqual:
-				done = test([](int16 var, int16 val) { return val != var; });
+				done = test(Rule::isNotEqual);
 				break;
 			case kFormIsGreater:
-				done = test([](int16 var, int16 val) { return val > var; });
+				done = test(Rule::isGreater);
 				break;
 			case kFormIsGreaterEqual:
-				done = test([](int16 var, int16 val) { return val >= var; });
+				done = test(Rule::isGreaterEqual);
 				break;
 			case kFormIsLess:
-				done = test([](int16 var, int16 val) { return val < var; });
+				done = test(Rule::isLess);
 				break;
 			case kFormIsLessEqual:
-				done = test([](int16 var, int16 val) { return val <= var; });
+				done = test(Rule::isLessEqual);
 				break;
 			case kFormEqualZero:
-				done = testZero([](int32 var) { return var == 0; });
+				done = testZero(Rule::equalZero);
 				break;
 			case kFormNotEqualZero:
-				done = testZero([](int32 var) { return var != 0; });
+				done = testZero(Rule::notEqualZero);
 				break;
 			case kFormJump:
 				done = jump(false);
@@ -476,16 +476,16 @@ void QuarnEngine::runFastForms() {
 				done = store(word());
 				break;
 			case kFormByteVarInc:
-				done = step(*at++, 1);
+				done = step(*at++, Rule::increment);
 				break;
 			case kFormWordVarInc:
-				done = step(word(), 1);
+				done = step(word(), Rule::increment);
 				break;
 			case kFormByteVarDec:
-				done = step(*at++, -1);
+				done = step(*at++, Rule::decrement);
 				break;
 			case kFormWordVarDec:
-				done = step(word(), -1);
+				done = step(word(), Rule::decrement);
 				break;
 			case kFormDup:
 				done = sp >= 1 && pushValue(stack[sp - 1]);
@@ -500,54 +500,54 @@ void QuarnEngine::runFastForms() {
 			case kFormNot:
 				done = sp >= 1;
 				if (done) {
-					stack[sp - 1] = stack[sp - 1] == 0;
+					stack[sp - 1] = Rule::logicalNot(stack[sp - 1]);
 					pos = (size_t)(at - base);
 				}
 				break;
 			case kFormEq:
-				done = binary([](int32 b, int32 a) -> int32 { return b == a; });
+				done = binary(Rule::eq);
 				break;
 			case kFormNeq:
-				done = binary([](int32 b, int32 a) -> int32 { return b != a; });
+				done = binary(Rule::neq);
 				break;
 			case kFormGt:
-				done = binary([](int32 b, int32 a) -> int32 { return b > a; });
+				done = binary(Rule::gt);
 				break;
 			case kFormLt:
-				done = binary([](int32 b, int32 a) -> int32 { return b < a; });
+				done = binary(Rule::lt);
 				break;
 			case kFormLe:
-				done = binary([](int32 b, int32 a) -> int32 { return b <= a; });
+				done = binary(Rule::le);
 				break;
 			case kFormGe:
-				done = binary([](int32 b, int32 a) -> int32 { return b >= a; });
+				done = binary(Rule::ge);
 				break;
 			case kFormPlus:
-				done = binary(wrapAdd);
+				done = binary(Rule::plus);
 				break;
 			case kFormMinus:
-				done = binary(wrapSub);
+				done = binary(Rule::minus);
 				break;
 			case kFormTimes:
-				done = binary(wrapMul);
+				done = binary(Rule::times);
 				break;
 			case kFormLand:
-				done = binary([](int32 b, int32 a) -> int32 { return b && a; });
+				done = binary(Rule::land);
 				break;
 			case kFormLor:
-				done = binary([](int32 b, int32 a) -> int32 { return b || a; });
+				done = binary(Rule::lor);
 				break;
 			case kFormBand:
-				done = binary([](int32 b, int32 a) -> int32 { return b & a; });
+				done = binary(Rule::band);
 				break;
 			case kFormBor:
-				done = binary([](int32 b, int32 a) -> int32 { return b | a; });
+				done = binary(Rule::bor);
 				break;
 			case kFormIf:
-				done = branch(false);
+				done = branch(Rule::ifJumps);
 				break;
 			case kFormIfNot:
-				done = branch(true);
+				done = branch(Rule::ifNotJumps);
 				break;
 			default:
 				done = false;

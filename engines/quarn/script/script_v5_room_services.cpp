@@ -7,17 +7,17 @@ namespace Quarn {
 
 void QuarnEngine::towns_refreshLayers() {
 	if (_townsScreen)
-		_callLog.record("gfx.towns_refreshLayers");
+		_noteCall("gfx.towns_refreshLayers");
 }
 
 void QuarnEngine::towns_toggleLayers(int mask) {
 	if (_townsScreen)
-		_callLog.record("gfx.towns.toggleLayers", {mask});
+		_noteCall("gfx.towns.toggleLayers", {mask});
 }
 
 void QuarnEngine::towns_clearLayer(int layer) {
 	if (_townsScreen)
-		_callLog.record("gfx.towns.clearLayer", {layer});
+		_noteCall("gfx.towns.clearLayer", {layer});
 }
 
 } // namespace Quarn

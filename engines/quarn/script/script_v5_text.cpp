@@ -95,7 +95,7 @@ void QuarnEngine_v5::printSpeechCue() {
 		if (_localScriptOffsets && local >= 0 && local <= 56)
 			offset -= (int)(_localScriptOffsets[local] & 0xFFFF);
 	}
-	_callLog.record("sound.remasteredSpeechCue", {s.number, offset});
+	_noteCall("sound.remasteredSpeechCue", {s.number, offset});
 }
 
 void QuarnEngine_v5::o5_print() {
@@ -200,8 +200,8 @@ void QuarnEngine_v5::loomCDSpeech() {
 		error("QuarnEngine_v5::decodeParseString: Unhandled case 8");
 	if ((uint16)offset == 0 && (uint16)delay == 0) {
 		VAR(VAR_MUSIC_TIMER) = 0;
-		_callLog.record("sound.stopCD");
-		_callLog.record("sound.stopCDTimer");
+		_noteCall("sound.stopCD");
+		_noteCall("sound.stopCDTimer");
 		return;
 	}
 	int start = (int)(offset * 7.5 - 22500 - 150);
@@ -213,8 +213,8 @@ void QuarnEngine_v5::loomCDSpeech() {
 	const int duration = (int)(delay * 7.5 + 5);
 	// The CD player zeroes the music timer as it starts its own.
 	VAR(VAR_MUSIC_TIMER) = 0;
-	_callLog.record("sound.playCDTrack", {1, 1, start, duration});
-	_callLog.record("sound.startCDTimer");
+	_noteCall("sound.playCDTrack", {1, 1, start, duration});
+	_noteCall("sound.startCDTimer");
 }
 
 void QuarnEngine_v5::printScriptText(int slot) {

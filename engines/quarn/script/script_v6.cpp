@@ -4,6 +4,7 @@
 #include "common/textconsole.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/quarn_v6.h"
+#include "engines/quarn/script/instruction_rules.h"
 
 namespace Quarn {
 
@@ -307,12 +308,12 @@ void QuarnEngine_v6::o6_wordArrayIndexedWrite() {
 
 void QuarnEngine_v6::o6_byteVarInc() {
 	const uint var = fetchScriptByte();
-	writeVar(var, wrapAdd(readVar(var), 1));
+	writeVar(var, Rule::increment(readVar(var), 0));
 }
 
 void QuarnEngine_v6::o6_wordVarInc() {
 	const uint var = fetchScriptWord();
-	writeVar(var, wrapAdd(readVar(var), 1));
+	writeVar(var, Rule::increment(readVar(var), 0));
 }
 
 void QuarnEngine_v6::o6_byteArrayInc() {
@@ -329,12 +330,12 @@ void QuarnEngine_v6::o6_wordArrayInc() {
 
 void QuarnEngine_v6::o6_byteVarDec() {
 	const uint var = fetchScriptByte();
-	writeVar(var, wrapSub(readVar(var), 1));
+	writeVar(var, Rule::decrement(readVar(var), 0));
 }
 
 void QuarnEngine_v6::o6_wordVarDec() {
 	const uint var = fetchScriptWord();
-	writeVar(var, wrapSub(readVar(var), 1));
+	writeVar(var, Rule::decrement(readVar(var), 0));
 }
 
 void QuarnEngine_v6::o6_byteArrayDec() {

@@ -5,6 +5,7 @@
 #include "common/textconsole.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/quarn_v6.h"
+#include "engines/quarn/script/instruction_rules.h"
 
 #include <climits>
 
@@ -43,25 +44,25 @@ enum { kListCapacity = 100 };
 		push(expr);                                                                                                    \
 	}
 
-V6_BINARY_OP(o6_eq, b == a)
-V6_BINARY_OP(o6_neq, b != a)
-V6_BINARY_OP(o6_gt, b > a)
-V6_BINARY_OP(o6_lt, b < a)
-V6_BINARY_OP(o6_le, b <= a)
-V6_BINARY_OP(o6_ge, b >= a)
-V6_BINARY_OP(o6_add, wrapAdd(b, a))
-V6_BINARY_OP(o6_sub, wrapSub(b, a))
-V6_BINARY_OP(o6_mul, wrapMul(b, a))
+V6_BINARY_OP(o6_eq, Rule::eq(b, a))
+V6_BINARY_OP(o6_neq, Rule::neq(b, a))
+V6_BINARY_OP(o6_gt, Rule::gt(b, a))
+V6_BINARY_OP(o6_lt, Rule::lt(b, a))
+V6_BINARY_OP(o6_le, Rule::le(b, a))
+V6_BINARY_OP(o6_ge, Rule::ge(b, a))
+V6_BINARY_OP(o6_add, Rule::plus(b, a))
+V6_BINARY_OP(o6_sub, Rule::minus(b, a))
+V6_BINARY_OP(o6_mul, Rule::times(b, a))
 V6_BINARY_OP(o6_div, quotient(b, a))
-V6_BINARY_OP(o6_land, b &&a)
-V6_BINARY_OP(o6_lor, b || a)
-V6_BINARY_OP(o6_band, b &a)
-V6_BINARY_OP(o6_bor, b | a)
+V6_BINARY_OP(o6_land, Rule::land(b, a))
+V6_BINARY_OP(o6_lor, Rule::lor(b, a))
+V6_BINARY_OP(o6_band, Rule::band(b, a))
+V6_BINARY_OP(o6_bor, Rule::bor(b, a))
 
 #undef V6_BINARY_OP
 
 void QuarnEngine_v6::o6_not() {
-	push(pop() == 0);
+	push(Rule::logicalNot(pop()));
 }
 
 void QuarnEngine_v6::o6_abs() {
@@ -87,11 +88,11 @@ void QuarnEngine_v6::o6_jump() {
 }
 
 void QuarnEngine_v6::o6_if() {
-	jumpIf(pop() != 0);
+	jumpIf(Rule::ifJumps(pop()));
 }
 
 void QuarnEngine_v6::o6_ifNot() {
-	jumpIf(pop() == 0);
+	jumpIf(Rule::ifNotJumps(pop()));
 }
 
 void QuarnEngine_v6::o6_isAnyOf() {

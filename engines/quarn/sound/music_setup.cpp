@@ -187,10 +187,8 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 	} else {
 		setupIMuse(midiFlags, device, deviceType);
 	}
-	if (player) {
-		player->setCallLog(&_callLog);
+	if (player)
 		_musicEngine = player;
-	}
 
 	if (musicType != MDT_TOWNS && (_game.features & GF_CD_AUDIO) && _system->getAudioCDManager()) {
 		_system->getAudioCDManager()->setVolume(255);
@@ -239,7 +237,6 @@ void QuarnEngine::setupIMuse(uint32 midiFlags, uint32 device, int deviceType) {
 	_musicEngine = _imuse;
 	if (musicType == MDT_TOWNS) {
 		PlayerStandIn *towns = new PlayerStandIn("Player_Towns_v2", _imuse);
-		towns->setCallLog(&_callLog);
 		if (!towns->init())
 			error("QuarnEngine::setupMusic(): Failed to initialize FM-Towns audio driver");
 		_musicEngine = _townsPlayer = towns;

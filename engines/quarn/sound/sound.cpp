@@ -38,9 +38,7 @@ const uint32 kCDResourceMinSize = 32;
 } // namespace
 
 Sound::Sound(QuarnEngine *vm, Audio::Mixer *mixer, bool useReplacementAudioTracks)
-    : _vm(vm), _mixer(mixer), _useReplacementAudioTracks(useReplacementAudioTracks) {
-	_vm->_callLog.record("sound.create");
-}
+    : _vm(vm), _mixer(mixer), _useReplacementAudioTracks(useReplacementAudioTracks) {}
 
 Sound::~Sound() {}
 
@@ -50,7 +48,7 @@ void Sound::saveLoadWithSerializer(Common::Serializer &s) {
 }
 
 void Sound::addSoundToQueue(int sound, int offset, int channel, int flags, int freq, int pan, int vol) {
-	_vm->_callLog.record("sound.addSoundToQueue", {sound});
+	_vm->_noteCall("sound.addSoundToQueue", {sound});
 	if (_vm->VAR_LAST_SOUND != 0xFF)
 		VM_VAR(VAR_LAST_SOUND) = sound;
 	_lastSound = sound;
@@ -87,7 +85,7 @@ void Sound::addCommandToQueue(const int *args, int count) {
 }
 
 void Sound::processSound() {
-	_vm->_callLog.record("sound.processSound");
+	_vm->_noteCall("sound.processSound");
 	if (_vm->_game.heversion < 80)
 		processSfxQueues();
 	processSoundQues();
@@ -209,7 +207,7 @@ void Sound::triggerSound(int sound) {
 		}
 		if (sound == _currentCDSound && pollCD())
 			return;
-		_vm->_callLog.record("sound.playCDTrackOf", {sound});
+		_vm->_noteCall("sound.playCDTrackOf", {sound});
 		return;
 	}
 
@@ -228,9 +226,8 @@ void Sound::startSoundImmediately(int sound) {
 }
 
 void Sound::stopSound(int sound) {
-	_vm->_callLog.record("sound.stopSound", {sound});
 	if (sound != 0 && sound == _currentCDSound)
-		_vm->_callLog.record("sound.stopCD");
+		_vm->_noteCall("sound.stopCD");
 	if (_vm->_game.version <= 6 && _mixer)
 		_mixer->stopID(sound);
 	if (_vm->_musicEngine)
@@ -242,9 +239,8 @@ void Sound::stopSound(int sound) {
 }
 
 void Sound::stopAllSounds() {
-	_vm->_callLog.record("sound.stopAllSounds");
 	if (_currentCDSound != 0)
-		_vm->_callLog.record("sound.stopCD");
+		_vm->_noteCall("sound.stopCD");
 	for (SoundQueueEntry &e : _soundQueue)
 		e = SoundQueueEntry();
 	_soundQueuePos = 0;
@@ -301,11 +297,11 @@ bool Sound::isSoundInUse(int sound) const {
 }
 
 void Sound::setupSound() {
-	_vm->_callLog.record("sound.setupSound");
+	_vm->_noteCall("sound.setupSound");
 }
 
 void Sound::pauseSounds(bool pause) {
-	_vm->_callLog.record(pause ? "sound.pause" : "sound.resume");
+	_vm->_noteCall(pause ? "sound.pause" : "sound.resume");
 	if (_vm->_imuse)
 		_vm->_imuse->pause(pause);
 	_soundsPaused = pause;
@@ -318,14 +314,13 @@ void Sound::processSfxQueues() {
 		return;
 	// Speech is not built: a pending request is taken and plays nothing.
 	if (_talkSoundMode & 1)
-		_vm->_callLog.record("sound.startTalkSound", {(int)_talkSoundA1, (int)_talkSoundB1, 1});
+		_vm->_noteCall("sound.startTalkSound", {(int)_talkSoundA1, (int)_talkSoundB1, 1});
 	if (_talkSoundMode & 2)
-		_vm->_callLog.record("sound.startTalkSound", {(int)_talkSoundA2, (int)_talkSoundB2, 2});
+		_vm->_noteCall("sound.startTalkSound", {(int)_talkSoundA2, (int)_talkSoundB2, 2});
 	_talkSoundMode = 0;
 }
 
 void Sound::queueTalkSound(uint32 offset, uint32 length, int mode, int channel) {
-	_vm->_callLog.record("sound.queueTalkSound", {(int)offset, (int)length, mode, channel});
 	if (mode == 1) {
 		_talkSoundA1 = offset;
 		_talkSoundB1 = length;
@@ -340,14 +335,13 @@ void Sound::queueTalkSound(uint32 offset, uint32 length, int mode, int channel) 
 void Sound::stopTalkSound() {
 	if (!(_sfxFlags & 2))
 		return;
-	_vm->_callLog.record("sound.stopTalkSound");
 	if (_vm->_game.heversion >= 60)
 		stopSound(1);
 	_sfxFlags &= ~2;
 }
 
 void Sound::updateMusicTimer() {
-	_vm->_callLog.record("sound.updateMusicTimer");
+	_vm->_noteCall("sound.updateMusicTimer");
 	if (_vm->_game.features & GF_CD_AUDIO) {
 		// No CD audio plays, so its clock stands at 0.
 		VM_VAR(VAR_MUSIC_TIMER) = 0;
@@ -363,16 +357,16 @@ void Sound::updateMusicTimer() {
 }
 
 void Sound::restoreAfterLoad() {
-	_vm->_callLog.record("sound.restoreAfterLoad");
+	_vm->_noteCall("sound.restoreAfterLoad");
 }
 
 void Sound::updateCD() {
-	_vm->_callLog.record("sound.updateCD");
+	_vm->_noteCall("sound.updateCD");
 }
 
 void Sound::resumeCD(const CDStatus &status) {
-	_vm->_callLog.record("sound.resumeCD",
-	                     {(int)status.track, (int)status.start, (int)status.duration, (int)status.numLoops});
+	_vm->_noteCall("sound.resumeCD",
+	               {(int)status.track, (int)status.start, (int)status.duration, (int)status.numLoops});
 	_cdStatus = status;
 }
 
@@ -387,7 +381,7 @@ void SoundHE::setSoundVar(int sound, int var, int value) {
 }
 
 void SoundHE::feedMixer() {
-	_vm->_callLog.record("soundHE.frame");
+	_vm->_noteCall("soundHE.frame");
 }
 
 } // namespace Quarn

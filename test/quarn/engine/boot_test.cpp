@@ -239,7 +239,7 @@ TEST(QuarnRoomChange, RoomZeroLocalScriptsAndTheEnteringActor) {
 	ASSERT_TRUE(rg.game.ok()) << rg.game.error();
 	Harness h;
 	QuarnEngine &vm = rg.start(h);
-	vm._callLog.clear();
+	QuarnTest::calls(vm).clear();
 	EXPECT_EQ(fatalOf([&] { vm.startScene(1, vm._actors[1], 100); }), "");
 	// The code offsets where the writer put the blocks, from the room's start.
 	const size_t roomPos = blockPos(rg.game, "room:1");
@@ -265,13 +265,13 @@ TEST(QuarnRoomChange, RoomZeroLocalScriptsAndTheEnteringActor) {
 	    contains(fatalOf([&] { vm.startScene(1, vm._actors[1], 999); }), "startScene: Object 999 is not in room 1"));
 
 	// Room 0 clears the room and reads nothing.
-	vm._callLog.clear();
+	QuarnTest::calls(vm).clear();
 	EXPECT_EQ(fatalOf([&] { vm.startScene(0, nullptr, 0); }), "");
 	EXPECT_EQ(vm._currentRoom, 0);
 	EXPECT_EQ(vm._roomEntryCodeOffset, 0u);
 	EXPECT_EQ(vm._roomExitCodeOffset, 0u);
 	EXPECT_EQ(vm._numObjectsInRoom, 0);
-	EXPECT_EQ(vm._callLog.count("gdi.roomChanged"), 0);
+	EXPECT_EQ(QuarnTest::calls(vm).count("gdi.roomChanged"), 0);
 }
 
 TEST(QuarnRoomChange, RoomsAbove127GoThroughTheMapper) {
@@ -380,14 +380,14 @@ TEST(QuarnStartUp, SubtitlesTalkSpeedAndDebuggerOnceTheIndexIsRead) {
 		if (row.talkspeed >= 0)
 			ConfMan.setInt("talkspeed", row.talkspeed, Harness::kTarget);
 		QuarnEngine &vm = rg.start(h);
-		EXPECT_EQ(vm._callLog.count("sound.setupSound"), 1);
+		EXPECT_EQ(QuarnTest::calls(vm).count("sound.setupSound"), 1);
 		EXPECT_FALSE(vm._sound->hasSfxFile());
 		EXPECT_TRUE(ConfMan.getBool("subtitles", Harness::kTarget));
 		EXPECT_EQ(ConfMan.getInt("talkspeed", Harness::kTarget), row.wantTalkspeed);
 		EXPECT_NE(dynamic_cast<Quarn::QuarnDebugger *>(vm.getDebugger()), nullptr);
 		// A restart finds the speech file again.
 		vm.restart();
-		EXPECT_EQ(vm._callLog.count("sound.setupSound"), 2);
+		EXPECT_EQ(QuarnTest::calls(vm).count("sound.setupSound"), 2);
 	}
 }
 

@@ -100,12 +100,12 @@ TEST_F(QuarnEngineDialogs, TheRestartQuestion) {
 	ASSERT_TRUE(game.ok()) << game.error();
 	QuarnEngine &vm = _h.createEngine(game.record());
 	ASSERT_EQ(vm.init().getCode(), Common::kNoError);
-	vm._callLog.clear();
+	QuarnTest::calls(vm).clear();
 	_boxes.answers = {1};
 	vm.confirmRestartDialog();
-	EXPECT_EQ(vm._callLog.count("scripts.runBootScript"), 0);
+	EXPECT_EQ(QuarnTest::calls(vm).count("scripts.runBootScript"), 0);
 	vm.confirmRestartDialog();
-	EXPECT_EQ(vm._callLog.count("scripts.runBootScript"), 1);
+	EXPECT_EQ(QuarnTest::calls(vm).count("scripts.runBootScript"), 1);
 	EXPECT_EQ(_boxes.texts.back(), "Are you sure you want to restart? (y/n)");
 }
 
@@ -229,14 +229,14 @@ TEST(QuarnPause, TheSoundsPauseWithTheEngineUnlessTheyWereAlreadyOrATemporarySav
 			vm._sound->pauseSounds(true);
 		vm._pauseSoundsWithEngine = r.withEngine;
 		vm._scrollRefreshCount = 5;
-		vm._callLog.clear();
+		QuarnTest::calls(vm).clear();
 		const int updates = h.system().updateCount;
 		{
 			PauseToken pause = vm.pauseEngine();
 			EXPECT_EQ(vm._soundsPausedByEngine, r.pauses == 1);
 		}
-		EXPECT_EQ(vm._callLog.count("sound.pause"), r.pauses);
-		EXPECT_EQ(vm._callLog.count("sound.resume"), r.resumes);
+		EXPECT_EQ(QuarnTest::calls(vm).count("sound.pause"), r.pauses);
+		EXPECT_EQ(QuarnTest::calls(vm).count("sound.resume"), r.resumes);
 		EXPECT_EQ(vm._sound->isPaused(), r.pausedAfter);
 		EXPECT_EQ(vm._scrollRefreshCount, 0);
 		EXPECT_EQ(h.system().updateCount, updates + 1) << "the screen is brought up to date";
@@ -282,9 +282,9 @@ TEST(QuarnRenderers, TheCharsetRendererOfEachGame) {
 		int offset = 99;
 		EXPECT_STREQ(vm.charsetRendererName(r.macFont, offset), r.renderer);
 		EXPECT_EQ(offset, r.offset);
-		vm._callLog.clear();
+		QuarnTest::calls(vm).clear();
 		vm.setupCharsetRenderer(r.macFont ? Common::Path("Indy") : Common::Path());
-		EXPECT_EQ(vm._callLog.count(r.renderer), 1);
+		EXPECT_EQ(QuarnTest::calls(vm).count(r.renderer), 1);
 		EXPECT_NE(vm._charset, nullptr);
 	}
 }

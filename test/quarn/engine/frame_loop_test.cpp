@@ -198,7 +198,7 @@ TEST(QuarnFrameLoop, AGameStepRunsItsWorkInOrder) {
 	vm._cursorState = 1;
 	h.runFrames(1);
 	std::vector<std::string> calls;
-	for (const char *call : vm._callLog.calls())
+	for (const char *call : QuarnTest::calls(vm).calls())
 		calls.push_back(call);
 	// Input, verbs, sentences, the message printer, colour cycles, the palette fade, walking and
 	// the actors' drawing passes are built: they leave no record between these.
@@ -221,9 +221,10 @@ TEST(QuarnFrameLoop, AQuitEventEndsTheLoopAndRunsTheQuitScript) {
 	ASSERT_TRUE(h.setEventScript("frame 3: quit\n"));
 	EXPECT_EQ(h.runFrames(100).getCode(), Common::kNoError);
 	EXPECT_EQ(h.framesRun(), 3);
-	EXPECT_EQ(vm._callLog.count("scripts.runQuitScript"), 1);
-	EXPECT_EQ(vm._callLog.count("scripts.runAllScripts"), 3);
-	EXPECT_EQ(vm._callLog.count("res.increaseExpireCounter"), 2) << "the step that saw the quit ends after its scripts";
+	EXPECT_EQ(QuarnTest::calls(vm).count("scripts.runQuitScript"), 1);
+	EXPECT_EQ(QuarnTest::calls(vm).count("scripts.runAllScripts"), 3);
+	EXPECT_EQ(QuarnTest::calls(vm).count("res.increaseExpireCounter"), 2)
+	    << "the step that saw the quit ends after its scripts";
 }
 
 TEST(QuarnFrameLoop, ACompleteRedrawReappliesTheSoundSettingsOnceStartUpIsComplete) {
@@ -246,20 +247,20 @@ TEST(QuarnFrameLoop, APausedEngineWaitsButRunsNoStep) {
 	TVAR(vm, VAR_TIMER_NEXT) = 3;
 	{
 		PauseToken pause = vm.pauseEngine();
-		EXPECT_EQ(vm._callLog.count("sound.pause"), 1);
+		EXPECT_EQ(QuarnTest::calls(vm).count("sound.pause"), 1);
 		h.system().events().clear();
 		// Nothing counts the steps now; quit from the wait instead.
 		ASSERT_TRUE(h.setEventScript(""));
 		Common::Event quit;
 		quit.type = Common::EVENT_QUIT;
 		h.system().setMillis(0);
-		vm._callLog.clear();
+		QuarnTest::calls(vm).clear();
 		h.events().pushEvent(quit);
 		vm.go();
-		EXPECT_EQ(vm._callLog.count("scripts.runAllScripts"), 0);
-		EXPECT_EQ(vm._callLog.count("scripts.runQuitScript"), 1);
+		EXPECT_EQ(QuarnTest::calls(vm).count("scripts.runAllScripts"), 0);
+		EXPECT_EQ(QuarnTest::calls(vm).count("scripts.runQuitScript"), 1);
 	}
-	EXPECT_EQ(vm._callLog.count("sound.resume"), 1);
+	EXPECT_EQ(QuarnTest::calls(vm).count("sound.resume"), 1);
 }
 
 TEST(QuarnFrameLoop, TheSameRunTwiceGivesTheSameHashes) {
@@ -533,14 +534,14 @@ TEST(QuarnFrameLoop, HEAndMacintoshStepsFollowEachGameStep) {
 	Harness h;
 	QuarnEngine &he = h.createEngine(Harness::record(6, 60));
 	h.runFrames(3);
-	EXPECT_EQ(he._callLog.count("soundHE.frame"), 3);
+	EXPECT_EQ(QuarnTest::calls(he).count("soundHE.frame"), 3);
 
 	QuarnEngine &mac = h.createEngine(Harness::record(5, 0, Common::kPlatformMacintosh));
 	mac._macGui = new Quarn::MacGui(&mac, Common::Path("Monkey Island"));
 	const int updatesBefore = h.system().updateCount;
 	h.runFrames(2);
-	EXPECT_EQ(mac._callLog.count("macgui.update"), 2);
-	EXPECT_EQ(mac._callLog.count("macgui.updateWindowManager"), h.system().updateCount - updatesBefore)
+	EXPECT_EQ(QuarnTest::calls(mac).count("macgui.update"), 2);
+	EXPECT_EQ(QuarnTest::calls(mac).count("macgui.updateWindowManager"), h.system().updateCount - updatesBefore)
 	    << "once on every pass of the wait";
 }
 

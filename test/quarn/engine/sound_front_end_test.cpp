@@ -92,15 +92,14 @@ struct FrontEnd {
 		ConfMan.set("music_driver", "adlib");
 		vm._imuseFactory = QuarnTest::RecordingIMuse::create;
 		EXPECT_EQ(rig.expectFatal([&] { EXPECT_EQ(vm.init().getCode(), Common::kNoError); }), "");
-		vm._callLog.setEnabled(true);
-		vm._callLog.clear();
+		QuarnTest::calls(vm).clear();
 	}
 	Sound &sound() { return *vm._sound; }
 	QuarnTest::RecordingIMuse &imuse() { return QuarnTest::recordingIMuse(vm); }
 	// What reached the music engine, in order.
 	Calls music() const {
 		Calls out;
-		for (const auto &c : vm._callLog.callsWithArguments())
+		for (const auto &c : QuarnTest::calls(vm).callsWithArguments())
 			if (c.hasPrefix("imuse."))
 				out.push_back(c.c_str());
 		return out;
@@ -294,7 +293,7 @@ TEST(QuarnSoundFrontEnd, CDResourcesOfTheWrongTypeWarn) {
 		memcpy(p, res.data(), res.size());
 		f.sound().triggerSound(12);
 	}
-	EXPECT_TRUE(f.vm._callLog.hasCall("sound.playCDTrackOf(12)"));
+	EXPECT_TRUE(QuarnTest::calls(f.vm).hasCall("sound.playCDTrackOf(12)"));
 	EXPECT_EQ(f.rig.harness().warnings(),
 	          (std::vector<std::string>{
 	              "Quarn::Sound::triggerSound: encountered audio resource with chunk type 'SOUN' and sound type 3"}));
@@ -364,12 +363,11 @@ BootRun runBootingGame() {
 	ConfMan.set("music_driver", "adlib");
 	QuarnEngine &vm = h.createEngine(game.record());
 	vm._imuseFactory = QuarnTest::RecordingIMuse::create;
-	vm._callLog.setEnabled(true);
 	BootRun run;
 	size_t seen = 0;
 	h.frameHook = [&](int) {
 		Calls frame;
-		const auto &calls = vm._callLog.callsWithArguments();
+		const auto &calls = QuarnTest::calls(vm).callsWithArguments();
 		for (; seen < calls.size(); ++seen)
 			if (calls[seen].hasPrefix("imuse."))
 				frame.push_back(calls[seen].c_str());

@@ -291,8 +291,9 @@ Quarn::QuarnEngine &Harness::createEngine(const Quarn::DetectorResult &record) {
 		vm._opcodes[0].proc = &Quarn::QuarnEngine::stopObjectCode;
 		vm._opcodes[0].desc = "stopObjectCode";
 	}
-#ifndef QUARN_HARNESS_WITHOUT_CALL_LOG
-	vm._callLog.setEnabled(true);
+#ifndef QUARN_HARNESS_WITHOUT_CALL_RECORDER
+	_calls.clear();
+	vm._noteCall.watch(&_calls);
 #endif
 	return vm;
 }

@@ -1,13 +1,14 @@
 #ifndef TEST_QUARN_SUPPORT_RECORDING_IMUSE_H
 #define TEST_QUARN_SUPPORT_RECORDING_IMUSE_H
 
-// A music system that plays nothing: it writes what the engine asks of it into a call log
+// A music system that plays nothing: it writes what the engine asks of it into a call recorder
 // ("imuse.startSound(3)", "imuse.doCommand(271,8,1)"), keeps the driver choices and settings
 // the music set-up gave it, and answers what the test sets. An engine gets one in place of the
 // sequencer when the test sets its factory before the set-up:
 //   vm._imuseFactory = QuarnTest::RecordingIMuse::create;
 //   vm.init();
 
+#include "call_recorder.h"
 #include "engines/quarn/imuse/imuse.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/sound/music_stand_in.h"
@@ -18,7 +19,7 @@ class RecordingIMuse : public Quarn::IMuse {
 public:
 	enum { kNumProperties = 3 };
 
-	explicit RecordingIMuse(Quarn::CallLog *log = nullptr) { _started._log = log; }
+	explicit RecordingIMuse(CallRecorder *log = nullptr) : _log(log) {}
 	~RecordingIMuse() override {
 		delete _native.driver;
 		delete _adlib.driver;
@@ -27,7 +28,7 @@ public:
 	// An IMuseFactory: takes the drivers of the choices.
 	static Quarn::IMuse *create(Quarn::QuarnEngine *vm, Quarn::IMuseDriverChoice &native,
 	                            Quarn::IMuseDriverChoice &adlib, int soundType, bool nativeMT32) {
-		RecordingIMuse *r = new RecordingIMuse(vm ? &vm->_callLog : nullptr);
+		RecordingIMuse *r = new RecordingIMuse(vm ? static_cast<CallRecorder *>(vm->_noteCall.watcher()) : nullptr);
 		r->_native = native;
 		r->_adlib = adlib;
 		native.driver = adlib.driver = nullptr;
@@ -38,19 +39,27 @@ public:
 
 	const char *name() const override { return "RecordingIMuse"; }
 	int32 doCommand(int numargs, int args[]) override {
-		if (_started._log)
-			_started._log->record("imuse.doCommand", args, numargs);
+		if (_log)
+			_log->calledWith("imuse.doCommand", args, numargs);
 		return _commandResult;
 	}
 	void onTimer(MidiDriver *) override {}
 	void pause(bool paused) override { _paused = paused; }
-	void startSound(int sound) override { _started.start(sound); }
+	void startSound(int sound) override { start(sound); }
 	int startSoundWithNoteOffset(int sound, int) override {
-		_started.start(sound);
+		start(sound);
 		return 1;
 	}
-	void stopSound(int sound) override { _started.stop(sound); }
-	void stopAllSounds() override { _started.stopAll(); }
+	void stopSound(int sound) override {
+		if (_log)
+			_log->record("imuse.stopSound", {sound});
+		_started.stop(sound);
+	}
+	void stopAllSounds() override {
+		if (_log)
+			_log->record("imuse.stopAllSounds", {});
+		_started.stopAll();
+	}
 	int getSoundStatus(int sound) const override { return _started.has(sound) ? 1 : 0; }
 	bool isSoundActive(int sound) const override { return _started.has(sound); }
 	int getMusicTimer() override { return _musicTimer; }
@@ -79,7 +88,14 @@ public:
 	bool _paused = false;
 
 private:
-	Quarn::StartedSounds _started{"imuse.startSound", "imuse.stopSound", "imuse.stopAllSounds"};
+	void start(int sound) {
+		if (_log)
+			_log->record("imuse.startSound", {sound});
+		_started.start(sound);
+	}
+
+	CallRecorder *_log;
+	Quarn::StartedSounds _started;
 };
 
 // The engine's music system as the recording one.

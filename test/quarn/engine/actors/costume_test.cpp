@@ -176,15 +176,15 @@ TEST_F(FormsV5, ACostumesSoundMarkPlaysTheActorsSoundOncePerFrame) {
 	}
 	a._sound[0] = 31;
 	b._sound[0] = 32;
-	vm->_callLog.clear();
+	QuarnTest::calls(*vm).clear();
 	// Each frame draws and then steps the limbs: the second step passes the sound mark.
 	room.step();
-	EXPECT_EQ(vm->_callLog.count("sound.addSoundToQueue"), 0);
+	EXPECT_EQ(QuarnTest::calls(*vm).count("sound.addSoundToQueue"), 0);
 	room.step();
 	EXPECT_EQ(a._cost.soundCounter, 0) << "cleared once the sound is queued";
 	EXPECT_EQ(b._cost.soundCounter, 0);
-	EXPECT_EQ(vm->_callLog.count("sound.addSoundToQueue"), 1);
-	EXPECT_TRUE(vm->_callLog.hasCall("sound.addSoundToQueue(31)")) << "the lower-numbered actor's only";
+	EXPECT_EQ(QuarnTest::calls(*vm).count("sound.addSoundToQueue"), 1);
+	EXPECT_TRUE(QuarnTest::calls(*vm).hasCall("sound.addSoundToQueue(31)")) << "the lower-numbered actor's only";
 }
 
 TEST(QuarnClassicCostume, VersionSixSoundCommandsQueueTheActorsSounds) {

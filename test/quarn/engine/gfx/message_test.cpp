@@ -391,7 +391,7 @@ TEST(QuarnMessage, ScriptMessageDialogsAndDebugLines) {
 	vm._useOriginalGUI = true;
 	vm.printString(3, (const byte *)"Hello");
 	EXPECT_EQ(vm._lastBannerText, "Hello");
-	EXPECT_EQ(vm._callLog.count("menus.showBannerAndPause"), 1);
+	EXPECT_EQ(QuarnTest::calls(vm).count("menus.showBannerAndPause"), 1);
 	EXPECT_EQ(vm._string[3].color, 4) << "colour 0 shows as 4";
 
 	// A debug line that starts with a voice sample queues it.

@@ -29,7 +29,6 @@ TEST(QuarnV5Play, TheBootScriptSetsUpTheEgoAndTheVerbs) {
 	ASSERT_TRUE(game.ok()) << game.error();
 	Harness h;
 	Quarn::QuarnEngine &vm = h.createEngine(game.record());
-	vm._callLog.setEnabled(true);
 	ASSERT_TRUE(h.setEventScript("frame 3: mousemove 92 168\n")); // over "Pick up"
 	ASSERT_EQ(h.runGame(60).getCode(), Common::kNoError);
 

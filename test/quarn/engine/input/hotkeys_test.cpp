@@ -186,13 +186,13 @@ TEST_F(QuarnHotkeys, BracketsAndPlusAndMinusChangeTheStoredSettings) {
 		vm.VAR_CHARINC = 28;
 		ConfMan.setInt("music_volume", row.volume);
 		vm.setTalkSpeed(row.talkSpeed);
-		vm._callLog.clear();
+		QuarnTest::calls(vm).clear();
 		vm.processKeyboard(key(row.k, row.k));
 		EXPECT_EQ(ConfMan.getInt("music_volume"), row.wantVolume);
 		EXPECT_EQ(vm.getTalkSpeed(), row.wantTalkSpeed);
 		if (row.k == '+' || row.k == '-')
 			EXPECT_EQ(TVAR(vm, VAR_CHARINC), 9 - row.wantTalkSpeed);
-		EXPECT_EQ(vm._callLog.count("menus.valueDisplayDialog"), 1);
+		EXPECT_EQ(QuarnTest::calls(vm).count("menus.valueDisplayDialog"), 1);
 		EXPECT_EQ(vm._inputCode, 0);
 	}
 }
@@ -261,14 +261,14 @@ TEST_F(QuarnHotkeys, TheSwitchesOfTheGamesOwnInterfaces) {
 		SCOPED_TRACE(row.name);
 		QuarnEngine &vm = engine(row.version, row.platform, row.id, true, row.heversion);
 		vm._currentRoom = (byte)row.room;
-		vm._callLog.clear();
+		QuarnTest::calls(vm).clear();
 		vm.processKeyboard(row.k);
 		if (row.text)
-			EXPECT_TRUE(vm._callLog.hasCall(row.text));
+			EXPECT_TRUE(QuarnTest::calls(vm).hasCall(row.text));
 		if (row.banner)
-			EXPECT_TRUE(vm._callLog.hasCall(row.banner));
+			EXPECT_TRUE(QuarnTest::calls(vm).hasCall(row.banner));
 		if (!row.banner)
-			EXPECT_EQ(vm._callLog.count("menus.getGUIString"), 0);
+			EXPECT_EQ(QuarnTest::calls(vm).count("menus.getGUIString"), 0);
 		EXPECT_EQ(vm._soundEnabled, row.sound);
 		EXPECT_EQ(vm._snapScroll, row.snap != 0);
 		EXPECT_EQ(vm._mouseSwitch, row.mouse != 0);
@@ -284,8 +284,8 @@ TEST_F(QuarnHotkeys, TheGamesOwnTextSpeedVoiceAndPauseKeys) {
 		vm.processKeyboard(key('=', '+', 4));
 		EXPECT_EQ(vm.getTalkSpeed(), 4);
 		EXPECT_EQ(ConfMan.getInt("original_gui_text_speed"), 4);
-		EXPECT_TRUE(vm._callLog.hasCall("menus.getSliderString(2,5)"));
-		EXPECT_TRUE(vm._callLog.hasCall("menus.showBannerV2(14,60,0)"));
+		EXPECT_TRUE(QuarnTest::calls(vm).hasCall("menus.getSliderString(2,5)"));
+		EXPECT_TRUE(QuarnTest::calls(vm).hasCall("menus.showBannerV2(14,60,0)"));
 	}
 	{
 		SCOPED_TRACE("version 5: + lowers the delay per character");
@@ -296,23 +296,23 @@ TEST_F(QuarnHotkeys, TheGamesOwnTextSpeedVoiceAndPauseKeys) {
 		EXPECT_EQ(TVAR(vm, VAR_CHARINC), 2);
 		EXPECT_EQ(vm.getTalkSpeed(), 7);
 		EXPECT_EQ(ConfMan.getInt("original_gui_text_speed"), 7);
-		EXPECT_TRUE(vm._callLog.hasCall("menus.getSliderString(2,2)"));
-		EXPECT_EQ(vm._callLog.count("menus.clearBanner"), 1);
+		EXPECT_TRUE(QuarnTest::calls(vm).hasCall("menus.getSliderString(2,2)"));
+		EXPECT_EQ(QuarnTest::calls(vm).count("menus.clearBanner"), 1);
 		EXPECT_FALSE(vm.isPaused());
 	}
 	{
 		SCOPED_TRACE("version 5 talkie: Ctrl+t steps the text mode");
 		QuarnEngine &vm = engine(5, Common::kPlatformDOS, kAnyGame, true, 0, 0x40000);
 		for (int mode : {1, 2, 0}) {
-			vm._callLog.clear();
+			QuarnTest::calls(vm).clear();
 			vm.processKeyboard(key('t', 't', 1));
 			EXPECT_EQ(vm._voiceMode, mode);
 			EXPECT_EQ(ConfMan.getInt("original_gui_text_status"), mode);
 			EXPECT_EQ(ConfMan.getBool("speech_mute"), mode == 2);
 			EXPECT_EQ(ConfMan.getBool("subtitles"), mode != 0);
-			EXPECT_TRUE(vm._callLog.hasCall(mode == 1   ? "menus.getGUIString(23)"
-			                                : mode == 2 ? "menus.getGUIString(24)"
-			                                            : "menus.getGUIString(25)"));
+			EXPECT_TRUE(QuarnTest::calls(vm).hasCall(mode == 1   ? "menus.getGUIString(23)"
+			                                         : mode == 2 ? "menus.getGUIString(24)"
+			                                                     : "menus.getGUIString(25)"));
 		}
 	}
 	{
@@ -322,8 +322,8 @@ TEST_F(QuarnHotkeys, TheGamesOwnTextSpeedVoiceAndPauseKeys) {
 		TVAR(vm, VAR_PAUSE_KEY) = 'p';
 		vm._cursorState = 1;
 		vm.processKeyboard(key('p', 'p'));
-		EXPECT_TRUE(vm._callLog.hasCall("menus.getGUIString(0)"));
-		EXPECT_TRUE(vm._callLog.hasCall("menus.showBannerAndPause(0,-1)"));
+		EXPECT_TRUE(QuarnTest::calls(vm).hasCall("menus.getGUIString(0)"));
+		EXPECT_TRUE(QuarnTest::calls(vm).hasCall("menus.showBannerAndPause(0,-1)"));
 		EXPECT_EQ(vm._cursorState, 1);
 		EXPECT_EQ(vm._inputCode, 0);
 	}
@@ -331,8 +331,8 @@ TEST_F(QuarnHotkeys, TheGamesOwnTextSpeedVoiceAndPauseKeys) {
 		SCOPED_TRACE("the memory information");
 		QuarnEngine &vm = engine(5, Common::kPlatformDOS, kAnyGame, true);
 		vm.processKeyboard(key('k', 'k', 1));
-		EXPECT_TRUE(vm._callLog.hasCall("menus.getGUIString(30)"));
-		EXPECT_TRUE(vm._callLog.hasCall("menus.showBannerAndPause(0,120)"));
+		EXPECT_TRUE(QuarnTest::calls(vm).hasCall("menus.getGUIString(30)"));
+		EXPECT_TRUE(QuarnTest::calls(vm).hasCall("menus.showBannerAndPause(0,120)"));
 	}
 }
 
@@ -347,14 +347,14 @@ TEST_F(QuarnHotkeys, Version6ChangesTheVolumesAndTheTextMode) {
 		_h.events().pushEvent(next);
 		vm.processKeyboard(key('o', 'O', 4));
 		EXPECT_EQ(ConfMan.getInt("music_volume"), 84);
-		EXPECT_TRUE(vm._callLog.hasCall("menus.getSliderString(27,84)"));
+		EXPECT_TRUE(QuarnTest::calls(vm).hasCall("menus.getSliderString(27,84)"));
 		EXPECT_EQ(vm._inputCode, 0);
 	}
 	{
 		QuarnEngine &vm = engine(6);
 		vm._voiceMode = 2;
 		vm.processKeyboard(key('t', 't', 1));
-		EXPECT_TRUE(vm._callLog.hasCall("menus.subtitleSettingsDialog(2)"));
+		EXPECT_TRUE(QuarnTest::calls(vm).hasCall("menus.subtitleSettingsDialog(2)"));
 		EXPECT_TRUE(ConfMan.getBool("speech_mute"));
 		EXPECT_TRUE(ConfMan.getBool("subtitles"));
 		EXPECT_EQ(vm._inputCode, 0);
@@ -387,7 +387,7 @@ TEST_F(QuarnHotkeys, ShiftF10StartsAndStopsAReplayOnDos) {
 	vm.processKeyboard(shiftF10);
 	ASSERT_TRUE(vm._playback._playing);
 	EXPECT_EQ(vm._playback._events.size(), 2u);
-	EXPECT_TRUE(vm._callLog.hasCall("menus.queryTextInBanner(63)"));
+	EXPECT_TRUE(QuarnTest::calls(vm).hasCall("menus.queryTextInBanner(63)"));
 
 	vm._keyPressed = key('a', 'a');
 	vm.processKeyboard(shiftF10);
@@ -398,7 +398,7 @@ TEST_F(QuarnHotkeys, ShiftF10StartsAndStopsAReplayOnDos) {
 
 	QuarnEngine &amiga = _h.createEngine(Harness::record(5, 0, Common::kPlatformAmiga));
 	amiga.processKeyboard(shiftF10);
-	EXPECT_EQ(amiga._callLog.count("menus.queryTextInBanner"), 0) << "only on DOS";
+	EXPECT_EQ(QuarnTest::calls(amiga).count("menus.queryTextInBanner"), 0) << "only on DOS";
 }
 
 // The DOS demo of Monkey Island 2 loads "demo.rec" by itself, sets its variables in room 3 and
@@ -496,12 +496,13 @@ TEST_F(QuarnHotkeys, TheGamesOwnKeysOpenTheirPromptsAndMenus) {
 				vm._quarnVars[v.number] = v.value;
 			}
 		}
-		vm._callLog.clear();
+		QuarnTest::calls(vm).clear();
 		vm.processKeyboard(row.k);
-		const int prompts = vm._callLog.count("menus.queryRestartPrompt") + vm._callLog.count("menus.showMainMenu");
+		const int prompts =
+		    QuarnTest::calls(vm).count("menus.queryRestartPrompt") + QuarnTest::calls(vm).count("menus.showMainMenu");
 		EXPECT_EQ(prompts, row.call ? 1 : 0);
 		if (row.call)
-			EXPECT_EQ(vm._callLog.count(row.call), 1);
+			EXPECT_EQ(QuarnTest::calls(vm).count(row.call), 1);
 		EXPECT_EQ(vm._inputCode, row.code);
 	}
 }
@@ -512,7 +513,7 @@ TEST_F(QuarnHotkeys, LoomsDraftsMacSmoothingTheSaveScreensPictureAndTheOldQuitKe
 		ConfMan.setInt("enhancements", enhancements);
 		QuarnEngine &vm = engine(4, Common::kPlatformDOS, Quarn::GID_LOOM, true);
 		vm.processKeyboard(key('d', 'd', 1));
-		EXPECT_EQ(vm._callLog.count("menus.showDraftsInventory"), enhancements & 0x100 ? 1 : 0);
+		EXPECT_EQ(QuarnTest::calls(vm).count("menus.showDraftsInventory"), enhancements & 0x100 ? 1 : 0);
 		EXPECT_EQ(vm._inputCode, 4) << "the key goes on to the scripts";
 	}
 	{

@@ -772,7 +772,7 @@ TEST_F(VerbsV0Test, ClickingAnObjectTwiceExecutesItsVerb) {
 	EXPECT_EQ(vm._sentence[0].objectA, 0x0021);
 	EXPECT_EQ(vm._activeVerb, QuarnEngine_v0::kVerbWalkTo) << "the interface returns to walking";
 	EXPECT_EQ(vm._activeObject, 0);
-	EXPECT_GE(vm._callLog.count("text.drawSentence"), 1);
+	EXPECT_GE(QuarnTest::calls(vm).count("text.drawSentence"), 1);
 }
 
 TEST_F(VerbsV0Test, WhatIsFollowsTheMouseWithoutAClick) {
@@ -799,7 +799,7 @@ TEST_F(VerbsV0Test, AWalkClickWalksAndTheSentenceLineChoosesAKid) {
 	clickAt(150, 145 + 2);
 	EXPECT_EQ(TVAR(vm, VAR_EGO), 2);
 	EXPECT_EQ(vm._activeVerb, QuarnEngine_v0::kVerbWalkTo);
-	EXPECT_EQ(vm._callLog.count("actors.setCameraFollows"), 1);
+	EXPECT_EQ(QuarnTest::calls(vm).count("actors.setCameraFollows"), 1);
 
 	// F1 to F3 choose as well.
 	vm._quarnVars[99] = 3;

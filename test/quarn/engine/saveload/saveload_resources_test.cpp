@@ -292,7 +292,7 @@ TEST(QuarnSaveResources, EveryRowRoundTripsAtTheCurrentVersion) {
 	EXPECT_EQ(vm._cursorImages[3][15], 0x1234);
 	EXPECT_EQ(vm._cursorHotspots[7], 11);
 	EXPECT_EQ(vm._sound->_cdStatus.track, 4u);
-	EXPECT_TRUE(vm._callLog.hasCall("sound.resumeCD(4,100,200,2)"));
+	EXPECT_TRUE(QuarnTest::calls(vm).hasCall("sound.resumeCD(4,100,200,2)"));
 	EXPECT_EQ(saveSection(vm), saved);
 }
 

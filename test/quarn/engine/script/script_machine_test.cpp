@@ -77,7 +77,7 @@ TEST(ScriptMachine, AScriptThatNeverYieldsStillHearsTheQuit) {
 		EXPECT_EQ(err.getCode(), Common::kNoError);
 		EXPECT_EQ(rig.harness().framesRun(), row.frames);
 		EXPECT_EQ(vm._slots[1].status, ssRunning) << "the script gave up its turn, nothing more";
-		EXPECT_EQ(vm._callLog.count("scripts.runQuitScript"), 1);
+		EXPECT_EQ(QuarnTest::calls(vm).count("scripts.runQuitScript"), 1);
 	}
 }
 

@@ -6,6 +6,8 @@
 
 #include "script_rig.h"
 
+#include "engines/quarn/script/instruction_rules.h"
+
 #include "common/config-manager.h"
 #include "common/debug-channels.h"
 
@@ -331,6 +333,36 @@ TEST_F(FastFormsOnV5, SpotResults) {
 	});
 	EXPECT_TRUE(contains(err, "variable (writing) 900 is out of bounds (0,799)")) << err;
 	EXPECT_EQ(vm._quarnVars[100], 1);
+}
+
+// The one rule each instruction has, which both routes call: the edges where a second copy
+// would most likely differ (wrapping, the 16-bit compares, the zero tests on the whole value).
+TEST(InstructionRules, WrapAndCompareAtTheEdges) {
+	const struct {
+		const char *name;
+		int32 got, want;
+	} rows[] = {
+	    {"add wraps", Rule::add(INT32_MAX, 1), INT32_MIN},
+	    {"subtract wraps", Rule::subtract(INT32_MIN, 1), INT32_MAX},
+	    {"increment wraps", Rule::increment(INT32_MAX, 7), INT32_MIN},
+	    {"decrement wraps", Rule::decrement(INT32_MIN, 7), INT32_MAX},
+	    {"move takes the value", Rule::move(5, -3), -3},
+	    {"isLess: value below variable", Rule::isLess((int16)0x10005, 4), 1},
+	    {"isGreaterEqual on equal", Rule::isGreaterEqual(-2, -2), 1},
+	    {"isNotEqual on 16 bits", Rule::isNotEqual((int16)0x18000, -32768), 0},
+	    {"equalZero on the whole value", Rule::equalZero(0x10000), 0},
+	    {"notEqualZero on the whole value", Rule::notEqualZero(0x10000), 1},
+	    {"times wraps", Rule::times(0x10000, 0x10000), 0},
+	    {"minus: first pushed less last", Rule::minus(10, 3), 7},
+	    {"lt: first pushed below last", Rule::lt(2, 3), 1},
+	    {"land of two truths", Rule::land(2, 4), 1},
+	    {"band", Rule::band(6, 3), 2},
+	    {"not of a truth", Rule::logicalNot(-1), 0},
+	    {"if jumps on a truth", Rule::ifJumps(-1), 1},
+	    {"ifNot jumps on zero", Rule::ifNotJumps(0), 1},
+	};
+	for (const auto &r : rows)
+		EXPECT_EQ(r.got, r.want) << r.name;
 }
 
 // A game's correction lives in its handler: a game that has one keeps the handler for that

@@ -38,7 +38,6 @@ void prepare(ScriptRig &rig) {
 	vm._roomObjects = {object(20, 16, 8, 24, 16), object(21, 16, 8, 24, 16), object(22, 80, 8, 24, 16)};
 	for (int o : {20, 21, 22})
 		vm._objectStateTable[o] = 1;
-	vm._callLog.setEnabled(true);
 }
 
 int state(ScriptRig &rig, int object) {
@@ -137,7 +136,7 @@ TEST(ScriptV5Objects, PickingUpTakesTheObjectFromTheCurrentRoom) {
 	EXPECT_EQ(vm._objectOwnerTable[22], 2);
 	EXPECT_TRUE(vm.getClass(22, 32)) << "untouchable";
 	EXPECT_EQ(state(rig, 22), 1);
-	EXPECT_TRUE(vm._callLog.hasCall("objects.markObjectRectAsDirty(22)"));
+	EXPECT_TRUE(QuarnTest::calls(vm).hasCall("objects.markObjectRectAsDirty(22)"));
 	EXPECT_EQ(vm._quarnVars[102], 1) << "the inventory script ran with 1";
 	EXPECT_EQ(runThenMark(rig, "getObjectOwner V103, 22\nfindInventory V104, 2, 1\ngetInventoryCount V105, 2\n"
 	                           "setOwnerOf 22, 3\ngetInventoryCount V106, 2"),
@@ -155,6 +154,7 @@ TEST(ScriptV5Objects, StatesAndLookups) {
 	prepare(rig);
 	QuarnEngine &vm = rig.vm();
 	vm._bgNeedsRedraw = true;
+	vm._drawObjectQueNr = 1; // a pending draw, which a clear of the queue drops
 	EXPECT_EQ(runThenMark(rig, "setState 22, 4\ngetObjectState V101, 22\nfindObject V102, 85, 10\n"
 	                           "findObject V103, 5, 5"),
 	          "");
@@ -162,8 +162,8 @@ TEST(ScriptV5Objects, StatesAndLookups) {
 	EXPECT_EQ(vm._quarnVars[101], 4);
 	EXPECT_EQ(vm._quarnVars[102], 22);
 	EXPECT_EQ(vm._quarnVars[103], 0);
-	EXPECT_TRUE(vm._callLog.hasCall("objects.markObjectRectAsDirty(22)"));
-	EXPECT_EQ(vm._callLog.count("objects.clearDrawObjectQue"), 1) << "the background is redrawn anyway";
+	EXPECT_TRUE(QuarnTest::calls(vm).hasCall("objects.markObjectRectAsDirty(22)"));
+	EXPECT_EQ(vm._drawObjectQueNr, 0) << "the background is redrawn anyway";
 	EXPECT_TRUE(contains(runThenMark(rig, "setState 1000, 1"), "object 1000 is out of bounds (0,999)"));
 	EXPECT_TRUE(contains(runThenMark(rig, "getObjectState V101, -1"), "object -1 is out of bounds (0,999)"));
 }

@@ -471,7 +471,7 @@ const Correction kCorrections[] = {
      [](ScriptRig &rig, bool met, const std::string &) {
 	     EXPECT_EQ(var(rig, 100), met ? 29 : 5);
 	     EXPECT_EQ(var(rig, 101), met ? 10 : 6);
-	     EXPECT_EQ(rig.vm()._callLog.count("iq.updatePoints"), 1);
+	     EXPECT_EQ(QuarnTest::calls(rig.vm()).count("iq.updatePoints"), 1);
      }},
     {"loom v3: the shepherds' positions", 3, GID_LOOM, Common::kPlatformDOS, 0x100, 0x80, 423, "startScript 232, [0]",
      [](ScriptRig &rig, bool) {
@@ -486,7 +486,7 @@ const Correction kCorrections[] = {
 	     rig.setScript(211, "stopObjectCode");
      },
      [](ScriptRig &rig, bool met, const std::string &) {
-	     EXPECT_EQ(rig.vm()._callLog.count("actors.rebuildLargeMonkey"), met ? 1 : 0);
+	     EXPECT_EQ(QuarnTest::calls(rig.vm()).count("actors.rebuildLargeMonkey"), met ? 1 : 0);
      }},
     {"atlantis: the stop waits for the message", 5, GID_ATLANTIS, Common::kPlatformDOS, 0, 0x80, 213,
      "stopScript 164\nmove V100, 1",
@@ -652,7 +652,6 @@ TEST(ScriptV5Corrections, EachActsOnlyWhenItsConditionsHold) {
 			SCOPED_TRACE(std::string(c.name) + (met ? ": conditions met" : ": enhancement off"));
 			ScriptRig rig(c.version, c.features, c.id, c.platform, met ? c.enhancements : 0);
 			prepare(rig);
-			rig.vm()._callLog.setEnabled(true);
 			c.setup(rig, met);
 			const std::string err = runAs(rig, c.slot, c.source + "\nstopObjectCode");
 			if (!contains(c.name, "counted lines"))

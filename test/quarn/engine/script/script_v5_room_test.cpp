@@ -27,7 +27,7 @@ using QuarnTest::contains;
 using QuarnTest::runThenMark;
 
 bool called(ScriptRig &rig, const char *call) {
-	return rig.vm()._callLog.hasCall(call);
+	return QuarnTest::calls(rig.vm()).hasCall(call);
 }
 
 // Empty slots of the kinds the resource instructions reach.
@@ -83,7 +83,7 @@ void prepareRoomOps(ScriptRig &rig) {
 	vm._quarnVars[6] = 300;
 	vm._quarnVars[10] = 256;
 	vm._colorCycle[1].delay = 9;
-	vm._callLog.clear();
+	QuarnTest::calls(vm).clear();
 }
 
 // Whether the instruction left the colours, the shadow table and the fade as the service
@@ -249,18 +249,18 @@ TEST(ScriptV5Room, FmTownsDisplayControls) {
 	} rows[] = {
 	    {8,
 	     [](QuarnEngine &vm) {
-		     EXPECT_EQ(vm._callLog.count("gfx.towns_drawStripToScreen"), 1);
-		     EXPECT_EQ(vm._callLog.count("gfx.towns_refreshLayers"), 1);
+		     EXPECT_EQ(QuarnTest::calls(vm).count("gfx.towns_drawStripToScreen"), 1);
+		     EXPECT_EQ(QuarnTest::calls(vm).count("gfx.towns_refreshLayers"), 1);
 	     }},
 	    {9,
 	     [](QuarnEngine &vm) {
 		     EXPECT_EQ(vm._townsActiveLayerFlags, 2);
-		     EXPECT_TRUE(vm._callLog.hasCall("gfx.towns.toggleLayers(2)"));
+		     EXPECT_TRUE(QuarnTest::calls(vm).hasCall("gfx.towns.toggleLayers(2)"));
 	     }},
-	    {10, [](QuarnEngine &vm) { EXPECT_TRUE(vm._callLog.hasCall("gfx.towns.toggleLayers(3)")); }},
-	    {12, [](QuarnEngine &vm) { EXPECT_TRUE(vm._callLog.hasCall("gfx.towns.toggleLayers(0)")); }},
-	    {13, [](QuarnEngine &vm) { EXPECT_TRUE(vm._callLog.hasCall("gfx.towns.toggleLayers(1)")); }},
-	    {11, [](QuarnEngine &vm) { EXPECT_TRUE(vm._callLog.hasCall("gfx.towns.clearLayer(1)")); }},
+	    {10, [](QuarnEngine &vm) { EXPECT_TRUE(QuarnTest::calls(vm).hasCall("gfx.towns.toggleLayers(3)")); }},
+	    {12, [](QuarnEngine &vm) { EXPECT_TRUE(QuarnTest::calls(vm).hasCall("gfx.towns.toggleLayers(0)")); }},
+	    {13, [](QuarnEngine &vm) { EXPECT_TRUE(QuarnTest::calls(vm).hasCall("gfx.towns.toggleLayers(1)")); }},
+	    {11, [](QuarnEngine &vm) { EXPECT_TRUE(QuarnTest::calls(vm).hasCall("gfx.towns.clearLayer(1)")); }},
 	    // The flags start as 0x10, or 0x13 for the clearing ones.
 	    {16, [](QuarnEngine &vm) { EXPECT_EQ(vm._townsScreenFlags, 0x12); }},
 	    {17, [](QuarnEngine &vm) { EXPECT_EQ(vm._townsScreenFlags, 0x11); }},
@@ -296,7 +296,7 @@ TEST(ScriptV5Room, FmTownsDisplayControls) {
 		vm._textSurface.free();
 		vm._textSurface.create(640, 400, Graphics::PixelFormat::createFormatCLUT8());
 		vm._textSurface.fillRect(Common::Rect(640, 400), 7);
-		vm._callLog.clear();
+		QuarnTest::calls(vm).clear();
 		ASSERT_EQ(runThenMark(rig, "roomOps sub:10, W:" + std::to_string(row.control)), "");
 		row.check(vm);
 	}
@@ -668,7 +668,7 @@ TEST(ScriptV5Room, LoadRoomWithEgo) {
 		ASSERT_EQ(rig.expectFatal([&] { ASSERT_EQ(vm.init().getCode(), Common::kNoError); }), "");
 		TVAR(vm, VAR_EGO) = 3;
 		vm._actors[3]->_facing = 90;
-		vm._callLog.clear();
+		QuarnTest::calls(vm).clear();
 		ASSERT_EQ(rig.expectFatal([&] { vm.runScript(5, false, false, nullptr); }), "");
 		EXPECT_EQ(vm._quarnVars[100], 1);
 		const Actor &ego = *vm._actors[3];
@@ -746,10 +746,10 @@ TEST(ScriptV5Room, LoadRoomAndRestart) {
 	EXPECT_TRUE(vm._fullRedraw);
 	// A restart clears every variable and boots again.
 	vm._quarnVars[700] = 5;
-	vm._callLog.clear();
+	QuarnTest::calls(vm).clear();
 	ASSERT_EQ(rig.expectFatal([&] { vm.runScript(6, false, false, nullptr); }), "");
 	EXPECT_EQ(vm._quarnVars[700], 0);
-	EXPECT_EQ(vm._callLog.count("scripts.runBootScript"), 1);
+	EXPECT_EQ(QuarnTest::calls(vm).count("scripts.runBootScript"), 1);
 }
 
 } // namespace

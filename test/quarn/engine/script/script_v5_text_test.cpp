@@ -28,7 +28,6 @@ const uint32 kSETalkie = 0x40000;
 void prepare(ScriptRig &rig) {
 	rig.prepareActorsAndObjects();
 	rig.vm()._res->allocResTypeData(rtString, 0, 50, kResModeDynamic);
-	rig.vm()._callLog.setEnabled(true);
 }
 
 TEST(ScriptV5Text, NoVersion5InstructionStandsOnTheStandIn) {
@@ -52,7 +51,7 @@ TEST(ScriptV5Text, SettingsBecomeDefaultsUnlessTheTextEndsTheList) {
 		EXPECT_TRUE(vm._string[0]._default.center);
 		EXPECT_FALSE(vm._string[0]._default.overhead) << "centring after overhead takes it back";
 
-		vm._callLog.clear();
+		QuarnTest::calls(vm).clear();
 		EXPECT_EQ(runThenMark(rig, "print 255, sub:15, s:\"Hi\""), "");
 		EXPECT_EQ(vm._string[0].xpos, 10) << "the defaults come back first";
 		EXPECT_EQ(vm._string[0].color, 5);
@@ -120,7 +119,7 @@ TEST(ScriptV5Text, LoomPlaysItsSpeechFromTheCD) {
 		EXPECT_EQ(runThenMark(rig, "print 255, sub:8, W:" + std::to_string(r.offset) +
 		                               ", W:" + std::to_string(r.delay) + ", end"),
 		          "");
-		EXPECT_TRUE(rig.vm()._callLog.hasCall(r.call));
+		EXPECT_TRUE(QuarnTest::calls(rig.vm()).hasCall(r.call));
 		EXPECT_EQ(TVAR(rig.vm(), VAR_MUSIC_TIMER), 0);
 		ConfMan.removeKey("loom_playback_adjustment", ConfMan.getActiveDomainName());
 	}
@@ -128,8 +127,8 @@ TEST(ScriptV5Text, LoomPlaysItsSpeechFromTheCD) {
 	prepare(rig);
 	TVAR(rig.vm(), VAR_MUSIC_TIMER) = 9;
 	EXPECT_EQ(runThenMark(rig, "print 255, sub:8, W:0, W:0, end"), "");
-	EXPECT_EQ(rig.vm()._callLog.count("sound.stopCD"), 1);
-	EXPECT_EQ(rig.vm()._callLog.count("sound.playCDTrack"), 0);
+	EXPECT_EQ(QuarnTest::calls(rig.vm()).count("sound.stopCD"), 1);
+	EXPECT_EQ(QuarnTest::calls(rig.vm()).count("sound.playCDTrack"), 0);
 	EXPECT_EQ(TVAR(rig.vm(), VAR_MUSIC_TIMER), 0);
 }
 
@@ -401,7 +400,6 @@ TEST(ScriptV5Text, TheShellsDescriptionIsPrintedInV5Play) {
 	QuarnTest::TextRig rig(QuarnTest::v5PlayPath());
 	ASSERT_EQ(rig.start(), "");
 	QuarnEngine &vm = *rig.vm;
-	vm._callLog.setEnabled(true);
 	vm._quarnVars[104] = 0;
 	const StringSlot before = vm._string[0]._default;
 	vm.runObjectScript(100, 22, false, false, nullptr);

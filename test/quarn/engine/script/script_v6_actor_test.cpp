@@ -31,7 +31,6 @@ void prepare(ScriptRig &rig) {
 	rig.prepareActorsAndObjects();
 	rig.vm()._res->allocResTypeData(rtActorName, 0, 13, kResModeDynamic);
 	rig.vm()._currentRoom = 1;
-	rig.vm()._callLog.setEnabled(true);
 }
 
 Actor &actor(ScriptRig &rig, int n) {

@@ -40,7 +40,6 @@ struct ObjectRig {
 		vm._numInventory = 8;
 		vm._inventory = inventory = (uint16 *)calloc(8, sizeof(uint16));
 		TVAR(vm, VAR_EGO) = 3;
-		vm._callLog.setEnabled(true);
 	}
 	// Runs source as script `number` and then a mark in V100; "" when all went well and the
 	// stack is level.
@@ -59,7 +58,7 @@ struct ObjectRig {
 		EXPECT_EQ(run(source + "\nwriteWordVar V101"), "") << source;
 		return rig.vm()._quarnVars[101];
 	}
-	bool called(const std::string &call) { return rig.vm()._callLog.hasCall(call.c_str()); }
+	bool called(const std::string &call) { return QuarnTest::calls(rig.vm()).hasCall(call.c_str()); }
 	ScriptRig rig;
 	uint16 *inventory = nullptr; // the engine's, freed with it
 };
@@ -89,10 +88,10 @@ TEST(V6Objects, DrawingAndStamping) {
 	ASSERT_EQ(o.run("pushByte 21\npushWord -1\npushByte 9\npushByte 2\nstampObject"), "");
 	EXPECT_EQ(vm._roomObjects[1].xPos, 16);
 	EXPECT_EQ(vm._objectStateTable[21], 2);
-	vm._callLog.clear();
+	QuarnTest::calls(vm).clear();
 	ASSERT_EQ(o.run("pushWord 300\npushByte 1\npushByte 1\npushByte 2\nstampObject"), "");
 	EXPECT_EQ(vm._objectStateTable[300], 0);
-	EXPECT_EQ(vm._callLog.count("objects.putState"), 0);
+	EXPECT_EQ(QuarnTest::calls(vm).count("objects.putState"), 0);
 }
 
 TEST(V6Objects, TheMoonReleaseDrawsItsObjectWhereItStands) {
@@ -109,6 +108,8 @@ TEST(V6Objects, TheMoonReleaseDrawsItsObjectWhereItStands) {
 
 TEST(V6Objects, BlastObjectsTakeTheirListFirst) {
 	ObjectRig o;
+	// A draw left pending, which a clear of the queue would drop.
+	o.rig.vm()._drawObjectQueNr = 1;
 	ASSERT_EQ(o.run("pushByte 20\npushByte 10\npushByte 11\npushByte 12\npushByte 13\n"
 	                "pushByte 7\npushByte 8\npushByte 2\ndrawBlastObject\n"
 	                "pushByte 1\npushByte 2\npushByte 3\npushByte 4\nsetBlastObjectWindow"),
@@ -122,25 +123,26 @@ TEST(V6Objects, BlastObjectsTakeTheirListFirst) {
 	EXPECT_EQ(bo.scaleY, 255);
 	EXPECT_EQ(bo.image, 1);
 	EXPECT_EQ(bo.mode, 0);
-	EXPECT_EQ(o.rig.vm()._callLog.count("objects.clearDrawObjectQue"), 0);
+	EXPECT_EQ(vm._drawObjectQueNr, 1) << "the draw queue is kept";
 }
 
 TEST(V6Objects, StateAndOwner) {
 	ObjectRig o;
 	QuarnEngine &vm = o.rig.vm();
-	const int before = vm._callLog.count("objects.clearDrawObjectQue");
+	// A draw left pending, which a clear of the queue drops.
+	vm._drawObjectQueNr = 1;
 	ASSERT_EQ(o.run("pushByte 20\npushByte 4\nsetState"), "");
 	EXPECT_EQ(vm._objectStateTable[20], 4);
 	EXPECT_TRUE(o.called("objects.markObjectRectAsDirty(20)"));
 	// Marking the object's rectangle asks for the background, which clears the draw queue.
-	EXPECT_EQ(vm._callLog.count("objects.clearDrawObjectQue"), before + 1);
+	EXPECT_EQ(vm._drawObjectQueNr, 0);
 	ASSERT_EQ(o.run("pushByte 20\npushByte 7\nsetOwner"), "");
-	const int cleared = vm._callLog.count("objects.clearDrawObjectQue");
+	vm._drawObjectQueNr = 1;
 	EXPECT_EQ(o.result("pushByte 20\ngetState"), 4);
 	EXPECT_EQ(o.result("pushByte 20\ngetOwner"), 7);
 	vm._bgNeedsRedraw = true;
 	ASSERT_EQ(o.run("pushByte 20\npushByte 1\nsetState"), "");
-	EXPECT_EQ(vm._callLog.count("objects.clearDrawObjectQue"), cleared + 1);
+	EXPECT_EQ(vm._drawObjectQueNr, 0);
 
 	EXPECT_TRUE(contains(o.run("pushWord 1000\ngetState"), "object 1000 is out of bounds (0,999)"));
 	EXPECT_TRUE(contains(o.run("pushByte 20\npushWord 256\nsetState"), "state 256 is out of bounds (0,255)"));
@@ -182,13 +184,14 @@ TEST(V6Objects, PickingUp) {
 	QuarnEngine &vm = o.rig.vm();
 	TVAR(vm, VAR_INVENTORY_SCRIPT) = 5;
 	o.rig.setScript(5, "pushByte 1\nwriteWordVar V102\nstopObjectCode");
+	vm._drawObjectQueNr = 1; // a pending draw, which the pick-up's redraw drops
 	ASSERT_EQ(o.run("pushByte 20\npushByte 0\npickupObject"), "");
 	EXPECT_EQ(o.inventory[0], 20);
 	EXPECT_TRUE(o.called("objects.addObjectToInventory(20,1)")) << "room 0 is the current room";
 	EXPECT_EQ(vm._objectOwnerTable[20], 3);
 	EXPECT_NE(vm._classData[20] & (1u << 31), 0u) << "untouchable";
 	EXPECT_EQ(vm._objectStateTable[20], 1);
-	EXPECT_EQ(vm._callLog.count("objects.clearDrawObjectQue"), 1);
+	EXPECT_EQ(vm._drawObjectQueNr, 0);
 	EXPECT_EQ(vm._quarnVars[102], 1) << "the inventory script ran";
 
 	// Already held: only the owner changes and the script runs.
@@ -196,12 +199,12 @@ TEST(V6Objects, PickingUp) {
 	vm._objectStateTable[20] = 2;
 	vm._quarnVars[102] = 0;
 	TVAR(vm, VAR_EGO) = 4;
-	vm._callLog.clear();
+	QuarnTest::calls(vm).clear();
 	ASSERT_EQ(o.run("pushByte 20\npushByte 7\npickupObject"), "");
 	EXPECT_EQ(vm._objectOwnerTable[20], 4);
 	EXPECT_EQ(vm._classData[20], 0u);
 	EXPECT_EQ(vm._objectStateTable[20], 2);
-	EXPECT_EQ(vm._callLog.count("objects.addObjectToInventory"), 0);
+	EXPECT_EQ(QuarnTest::calls(vm).count("objects.addObjectToInventory"), 0);
 	EXPECT_EQ(o.inventory[1], 0);
 	EXPECT_EQ(vm._quarnVars[102], 1);
 

@@ -34,7 +34,7 @@ std::string runThenMark(ScriptRig &rig, const std::string &code) {
 using QuarnTest::pushes;
 
 bool called(ScriptRig &rig, const char *call) {
-	return rig.vm()._callLog.hasCall(call);
+	return QuarnTest::calls(rig.vm()).hasCall(call);
 }
 
 void allocateResources(QuarnEngine &vm) {
@@ -115,7 +115,7 @@ void prepareRoomOps(ScriptRig &rig) {
 	vm._shadowPalette = (byte *)calloc(256, 1);
 	vm._roomWidth = 640;
 	vm._colorCycle[1].delay = 9;
-	vm._callLog.clear();
+	QuarnTest::calls(vm).clear();
 }
 
 // Whether the instruction left the colours, the shadow table and the fade as the service
@@ -403,7 +403,7 @@ TEST(ScriptV6Room, ResourceRoutines) {
 		EXPECT_EQ(res._types[t][7]._flags & kResCounterMask, 127) << nameOfResType(t);
 	EXPECT_TRUE(res.isLocked(rtCostume, 7));
 	// 100 to 103 on loaded resources leave them be; 119 pops the room on top, then the object.
-	vm._callLog.clear();
+	QuarnTest::calls(vm).clear();
 	EXPECT_EQ(runThenMark(rig, pushes({5}) + "resourceRoutines b:100\n" + pushes({5}) + "resourceRoutines b:101\n" +
 	                               pushes({5}) + "resourceRoutines b:102\n" + pushes({5}) + "resourceRoutines b:103"),
 	          "");
@@ -533,10 +533,10 @@ TEST(ScriptV6Sound, StartsStopsQueriesAndCommands) {
 	EXPECT_EQ(runThenMark(rig, pushes({0}) + "soundKludge\n" + pushes({5, 6, 2}) + "soundKludge"), "");
 	EXPECT_EQ(std::vector<int16>(probe->_soundCommandQue, probe->_soundCommandQue + probe->_soundCommandQuePos),
 	          (std::vector<int16>{0, 2, 5, 6}));
-	vm._callLog.clear();
+	QuarnTest::calls(vm).clear();
 	probe->_soundQueuePos = 0;
 	EXPECT_EQ(runThenMark(rig, pushes({-1, 1}) + "soundKludge"), "");
-	EXPECT_EQ(vm._callLog.count("sound.processSound"), 1);
+	EXPECT_EQ(QuarnTest::calls(vm).count("sound.processSound"), 1);
 	EXPECT_TRUE(contains(runThenMark(rig, pushes({17}) + "soundKludge"), "Too many items 17 in stack list, max 16"));
 }
 
@@ -612,7 +612,7 @@ struct RoomRun {
 			return err;
 		TVAR(vm, VAR_EGO) = 3;
 		vm._fullRedraw = false;
-		vm._callLog.clear();
+		QuarnTest::calls(vm).clear();
 		return "";
 	}
 	std::string run() {
@@ -706,9 +706,9 @@ TEST(ScriptV6Room, LoadRoomSetsTheCameraFromHe61On) {
 		ScriptRig rig(6, 0, QuarnTest::Harness::kTestGameIdByte, Common::kPlatformDOS, 0, he);
 		QuarnEngine &vm = rig.vm();
 		vm._camera.curX = 123;
-		vm._callLog.clear();
+		QuarnTest::calls(vm).clear();
 		ASSERT_EQ(runThenMark(rig, "pushByte 0\nloadRoom"), "");
-		EXPECT_EQ(vm._callLog.hasCall("actors.setCameraAt(123,0)"), he >= 61);
+		EXPECT_EQ(QuarnTest::calls(vm).hasCall("actors.setCameraAt(123,0)"), he >= 61);
 		EXPECT_TRUE(vm._fullRedraw);
 	}
 }
