@@ -1,8 +1,12 @@
 #ifndef COMMON_SERIALIZER_H
 #define COMMON_SERIALIZER_H
 
+#include "common/endian.h"
 #include "common/stream.h"
 #include "common/types.h"
+
+#include <cstring>
+#include <type_traits>
 
 namespace Common {
 
@@ -79,6 +83,31 @@ public:
 		_bytesSynced += 4;
 	}
 
+	// Arrays of one width: one version check and one stream call for the whole array (a
+	// chunk at a time where the element's width differs from the stored one), moving the
+	// same bytes as the element-wise calls. A cut stream gives what those give: the bytes
+	// it holds, zeros after them, and err().
+	template<typename T>
+	void syncArrayAsByte(T *vals, uint32 count, Version minVersion = 0, Version maxVersion = kLastVersion) {
+		syncArray<byte, byte>(vals, count, minVersion, maxVersion);
+	}
+	template<typename T>
+	void syncArrayAsUint16LE(T *vals, uint32 count, Version minVersion = 0, Version maxVersion = kLastVersion) {
+		syncArray<uint16, uint16>(vals, count, minVersion, maxVersion);
+	}
+	template<typename T>
+	void syncArrayAsSint16LE(T *vals, uint32 count, Version minVersion = 0, Version maxVersion = kLastVersion) {
+		syncArray<uint16, int16>(vals, count, minVersion, maxVersion);
+	}
+	template<typename T>
+	void syncArrayAsUint32LE(T *vals, uint32 count, Version minVersion = 0, Version maxVersion = kLastVersion) {
+		syncArray<uint32, uint32>(vals, count, minVersion, maxVersion);
+	}
+	template<typename T>
+	void syncArrayAsSint32LE(T *vals, uint32 count, Version minVersion = 0, Version maxVersion = kLastVersion) {
+		syncArray<uint32, int32>(vals, count, minVersion, maxVersion);
+	}
+
 	void syncBytes(byte *buf, uint32 size, Version minVersion = 0, Version maxVersion = kLastVersion) {
 		if (!inRange(minVersion, maxVersion))
 			return;
@@ -124,6 +153,19 @@ protected:
 	}
 	static void assignLoaded(bool &val, byte b) { val = (b != 0); }
 
+	template<typename W>
+	static W fromLE(const byte *b) {
+		W v = 0;
+		for (size_t i = 0; i < sizeof(W); ++i)
+			v = (W)(v | ((W)b[i] << (8 * i)));
+		return v;
+	}
+	template<typename W>
+	static void toLE(byte *b, W v) {
+		for (size_t i = 0; i < sizeof(W); ++i)
+			b[i] = (byte)(v >> (8 * i));
+	}
+
 	template<typename W, typename T>
 	void syncLE(T &val, Version minVersion, Version maxVersion) {
 		if (!inRange(minVersion, maxVersion))
@@ -131,14 +173,9 @@ protected:
 		byte b[sizeof(W)] = {};
 		if (_loadStream) {
 			loadBytes(b, sizeof(W));
-			W v = 0;
-			for (size_t i = 0; i < sizeof(W); ++i)
-				v = (W)(v | ((W)b[i] << (8 * i)));
-			val = (T)v;
+			val = (T)fromLE<W>(b);
 		} else {
-			const W v = (W)val;
-			for (size_t i = 0; i < sizeof(W); ++i)
-				b[i] = (byte)(v >> (8 * i));
+			toLE<W>(b, (W)val);
 			_saveStream->write(b, sizeof(W));
 		}
 		_bytesSynced += sizeof(W);
@@ -151,17 +188,63 @@ protected:
 		byte b[sizeof(U)] = {};
 		if (_loadStream) {
 			loadBytes(b, sizeof(U));
-			U v = 0;
-			for (size_t i = 0; i < sizeof(U); ++i)
-				v = (U)(v | ((U)b[i] << (8 * i)));
-			val = (T)(S)v;
+			val = (T)(S)fromLE<U>(b);
 		} else {
-			const U v = (U)(S)val;
-			for (size_t i = 0; i < sizeof(U); ++i)
-				b[i] = (byte)(v >> (8 * i));
+			toLE<U>(b, (U)(S)val);
 			_saveStream->write(b, sizeof(U));
 		}
 		_bytesSynced += sizeof(U);
+	}
+
+	// A short read leaves the rest zero, as a single field's read does.
+	void loadBytesOrZeros(byte *buf, uint32 size) {
+		const uint32 got = _loadStream->read(buf, size);
+		if (got < size)
+			memset(buf + got, 0, size - got);
+		if (got != size)
+			_loadFailed = true;
+	}
+
+	// W is the stored width, S the type a value passes through on its way (signed or not).
+	template<typename W, typename S, typename T>
+	void syncArray(T *vals, uint32 count, Version minVersion, Version maxVersion) {
+		if (!inRange(minVersion, maxVersion))
+			return;
+		assert(count <= 0xFFFFFFFFu / sizeof(W));
+		const uint32 size = count * (uint32)sizeof(W);
+#if defined(VANTREL_LITTLE_ENDIAN)
+		// An integer array of the stored width holds the stored bytes already.
+		if constexpr (std::is_integral<T>::value && !std::is_same<T, bool>::value && sizeof(T) == sizeof(W)) {
+			if (_loadStream)
+				loadBytesOrZeros((byte *)vals, size);
+			else
+				_saveStream->write(vals, size);
+			_bytesSynced += size;
+			return;
+		}
+#endif
+		convertArray<W, S>(vals, count);
+		_bytesSynced += size;
+	}
+
+	// Through a buffer of whole elements, so that each transfer is one stream call.
+	template<typename W, typename S, typename T>
+	void convertArray(T *vals, uint32 count) {
+		byte chunk[256];
+		const uint32 perChunk = sizeof(chunk) / sizeof(W);
+		for (uint32 done = 0; done < count;) {
+			const uint32 n = count - done < perChunk ? count - done : perChunk;
+			if (_loadStream) {
+				loadBytesOrZeros(chunk, n * (uint32)sizeof(W));
+				for (uint32 i = 0; i < n; ++i)
+					vals[done + i] = (T)(S)fromLE<W>(chunk + i * sizeof(W));
+			} else {
+				for (uint32 i = 0; i < n; ++i)
+					toLE<W>(chunk + i * sizeof(W), (W)(S)vals[done + i]);
+				_saveStream->write(chunk, n * (uint32)sizeof(W));
+			}
+			done += n;
+		}
 	}
 
 	SeekableReadStream *_loadStream;

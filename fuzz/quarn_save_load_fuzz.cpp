@@ -53,5 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	const uint64_t before = h->stateHash();
 	if (!vm->loadState(1, false) && h->stateHash() != before)
 		abort(); // a refused save changed the running game
+	// The system keeps every line logged; kept across inputs they would grow without end and
+	// leave each input with more allocations than frees, which has it run again for a leak check.
+	h->system().clearLog();
 	return 0;
 }

@@ -9,6 +9,7 @@
 #include "common/encoding.h"
 #include "common/events.h"
 #include "common/keyboard.h"
+#include "common/memstream.h"
 #include "common/ptr.h"
 #include "common/random.h"
 #include "common/rect.h"
@@ -626,6 +627,8 @@ public:
 	void rebuildAfterLoad();
 	// Reads the state after the frame; false with the reason when the save cannot be used.
 	bool readState(Common::SeekableReadStream *in, uint32 version, Common::String &why);
+	// The running game as a load writes it aside (saveload.cpp).
+	Common::MemoryWriteStreamDynamic _setAsideState{DisposeAfterUse::YES};
 	// A message that closes by itself after the duration (milliseconds).
 	void showTimedMessage(const Common::U32String &message, uint32 duration);
 	// Ends what a game's own save screen script would have ended (saveload_after.cpp).

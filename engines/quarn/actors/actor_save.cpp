@@ -14,18 +14,6 @@ void syncPoint(Common::Serializer &s, Common::Point &p, Common::Serializer::Vers
 	s.syncAsSint16LE(p.y, minVersion);
 }
 
-void syncUint16Array(Common::Serializer &s, uint16 *a, int count, Common::Serializer::Version minVersion = 0,
-                     Common::Serializer::Version maxVersion = Common::Serializer::kLastVersion) {
-	for (int i = 0; i < count; ++i)
-		s.syncAsUint16LE(a[i], minVersion, maxVersion);
-}
-
-void syncByteArray(Common::Serializer &s, uint16 *a, int count, Common::Serializer::Version minVersion,
-                   Common::Serializer::Version maxVersion) {
-	for (int i = 0; i < count; ++i)
-		s.syncAsByte(a[i], minVersion, maxVersion);
-}
-
 // Pixel coordinates of old saves into the columns of 8 and rows of 2 of versions 0 to 2.
 void shrinkPoint(Common::Point &p) {
 	p.x = (int16)(p.x >> 3);
@@ -77,14 +65,12 @@ void Actor::saveLoadWithSerializer(Common::Serializer &s) {
 	s.syncAsByte(_scaley, 8);
 	s.syncAsByte(_charset, 8);
 
-	syncByteArray(s, _sound, 8, 8, 36);
-	syncByteArray(s, _sound, 32, 37, 61);
-	syncUint16Array(s, _sound, 32, 62);
+	s.syncArrayAsByte(_sound, 8, 8, 36);
+	s.syncArrayAsByte(_sound, 32, 37, 61);
+	s.syncArrayAsUint16LE(_sound, 32, 62);
 
-	for (int i = 0; i < 8; ++i)
-		s.syncAsUint16LE(_animVariable[i], 8, 40);
-	for (int i = 0; i < 27; ++i)
-		s.syncAsUint16LE(_animVariable[i], 41);
+	s.syncArrayAsUint16LE(_animVariable, 8, 8, 40);
+	s.syncArrayAsUint16LE(_animVariable, 27, 41);
 
 	s.syncAsSint16LE(_targetFacing, 8);
 	s.syncAsByte(_moving, 8);
@@ -103,9 +89,9 @@ void Actor::saveLoadWithSerializer(Common::Serializer &s) {
 	s.syncAsByte(_flip, 32);
 	s.syncAsByte(_heSkipLimbs, 32);
 
-	syncByteArray(s, _palette, 64, 8, 9);
-	syncByteArray(s, _palette, 256, 10, 79);
-	syncUint16Array(s, _palette, 256, 80);
+	s.syncArrayAsByte(_palette, 64, 8, 9);
+	s.syncArrayAsByte(_palette, 256, 10, 79);
+	s.syncArrayAsUint16LE(_palette, 256, 80);
 	s.skip(1, 8, 9);
 
 	s.syncAsByte(_shadowMode, 8);
@@ -144,14 +130,13 @@ void Actor::saveLoadWithSerializer(Common::Serializer &s) {
 
 	s.syncBytes(_cost.limbKind, 16, 8);
 	s.syncAsUint16LE(_cost.stoppedLimbs, 8);
-	syncUint16Array(s, _cost.animPos, 16, 8);
-	syncUint16Array(s, _cost.animStart, 16, 8);
-	syncUint16Array(s, _cost.animEnd, 16, 8);
-	syncUint16Array(s, _cost.animFrame, 16, 8);
-	syncUint16Array(s, _cost.jumpOffset, 16, 65);
-	syncUint16Array(s, _cost.jumpCount, 16, 65);
-	for (int i = 0; i < 16; ++i)
-		s.syncAsUint32LE(_cost.condOffset[i], 65);
+	s.syncArrayAsUint16LE(_cost.animPos, 16, 8);
+	s.syncArrayAsUint16LE(_cost.animStart, 16, 8);
+	s.syncArrayAsUint16LE(_cost.animEnd, 16, 8);
+	s.syncArrayAsUint16LE(_cost.animFrame, 16, 8);
+	s.syncArrayAsUint16LE(_cost.jumpOffset, 16, 65);
+	s.syncArrayAsUint16LE(_cost.jumpCount, 16, 65);
+	s.syncArrayAsUint32LE(_cost.condOffset, 16, 65);
 
 	// Files before format 8 hold no actor: the reset stands as it is.
 	if (!s.isLoading() || s.getVersion() < 8)

@@ -530,13 +530,16 @@ bool QuarnEngine::loadStateWithDescription(int slot, bool temporary, Common::Str
 		return false;
 
 	// The running game is written aside first: a save that turns out damaged while its state
-	// is read gives way to it again.
-	Common::MemoryWriteStreamDynamic snapshot(DisposeAfterUse::YES);
+	// is read gives way to it again. The buffer stays from load to load, written over from its
+	// start, so that it is not grown afresh each time; what this load wrote ends at pos().
+	Common::MemoryWriteStreamDynamic &snapshot = _setAsideState;
+	snapshot.seek(0);
 	{
 		Serializer s(nullptr, &snapshot);
 		s.setVersion(kCurrentSaveVersion);
 		saveLoadWithSerializer(s);
 	}
+	const uint32 setAsideSize = (uint32)snapshot.pos();
 
 	if (_sound) {
 		if (!temporary) {
@@ -557,7 +560,7 @@ bool QuarnEngine::loadStateWithDescription(int slot, bool temporary, Common::Str
 	if (!loaded) {
 		warning("Savegame '%s' is damaged (%s); the game goes on where it was", fileName.c_str(), why.c_str());
 		freeStateForLoad(temporary);
-		Common::MemoryReadStream back(snapshot.getData(), snapshot.size());
+		Common::MemoryReadStream back(snapshot.getData(), setAsideSize);
 		Common::String again;
 		if (!readState(&back, kCurrentSaveVersion, again))
 			error("The running game could not be restored after a damaged save: %s", again.c_str());

@@ -254,8 +254,7 @@ bool QuarnEngine::saveLoadPalettes(Common::Serializer &s) {
 	else if (platform == Common::kPlatformPCEngine)
 		palette16Present = version <= 87;
 	if (has16BitPalette && palette16Present) {
-		for (uint16 &entry : _16BitPalette)
-			s.syncAsUint16LE(entry);
+		s.syncArrayAsUint16LE(_16BitPalette, ARRAYSIZE(_16BitPalette));
 	}
 
 	// Rows 95 and 96: the FM-Towns screen state.
@@ -308,8 +307,7 @@ bool QuarnEngine::saveLoadPalettes(Common::Serializer &s) {
 		if (_palManipIntermediatePal.size() < 768)
 			_palManipIntermediatePal.resize(768, 0);
 		s.syncBytes(_palManipPalette.data(), 768);
-		for (uint i = 0; i < 768; ++i)
-			s.syncAsUint16LE(_palManipIntermediatePal[i]);
+		s.syncArrayAsUint16LE(_palManipIntermediatePal.data(), 768);
 	}
 	if (loading && version <= 9)
 		_palManipCounter = 0;
@@ -515,8 +513,8 @@ void QuarnEngine::saveLoadResourcesAndVariables(Common::Serializer &s) {
 		return;
 
 	// Row 102.
-	for (int i = 0; i < _numGlobalObjects; ++i)
-		s.syncAsUint32LE(_classData[i]);
+	if (_numGlobalObjects > 0)
+		s.syncArrayAsUint32LE(_classData, (uint32)_numGlobalObjects);
 
 	// Rows 103 and 104, with the variables two games keep through a load.
 	int32 keptTentacle[5] = {};
@@ -530,11 +528,11 @@ void QuarnEngine::saveLoadResourcesAndVariables(Common::Serializer &s) {
 	const bool checkSoundCard = loading && _game.platform == Common::kPlatformDOS && _game.version <= 6 &&
 	                            _game.heversion <= 69 && VAR_SOUNDCARD != 0xFF && VAR_SOUNDCARD < _numVariables;
 	const int soundCardBefore = checkSoundCard ? _quarnVars[VAR_SOUNDCARD] : 0;
-	for (int i = 0; i < _numRoomVariables; ++i)
-		s.syncAsSint32LE(_roomVars[i], 38);
-	for (int i = 0; i < _numVariables; ++i) {
-		s.syncAsSint16LE(_quarnVars[i], 8, 14);
-		s.syncAsSint32LE(_quarnVars[i], 15);
+	if (_numRoomVariables > 0)
+		s.syncArrayAsSint32LE(_roomVars, (uint32)_numRoomVariables, 38);
+	if (_numVariables > 0) {
+		s.syncArrayAsSint16LE(_quarnVars, (uint32)_numVariables, 8, 14);
+		s.syncArrayAsSint32LE(_quarnVars, (uint32)_numVariables, 15);
 	}
 	if (loading && s.err())
 		return;
@@ -619,8 +617,7 @@ void QuarnEngine_v5::saveLoadWithSerializer(Common::Serializer &s) {
 
 void QuarnEngine_v5::saveLoadVersionFields(Common::Serializer &s) {
 	for (auto &image : _cursorImages)
-		for (int row = 0; row < 16; ++row)
-			s.syncAsUint16LE(image[row], 44);
+		s.syncArrayAsUint16LE(image, 16, 44);
 	s.syncBytes(_cursorHotspots, sizeof(_cursorHotspots), 44);
 	if (!s.isLoading() || s.err())
 		return;

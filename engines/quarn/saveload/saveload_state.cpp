@@ -183,24 +183,19 @@ void QuarnEngine::saveLoadFirstSection(Common::Serializer &s) {
 		s.skip(4 * (uint32)MAX<int32>(_numLocalScripts, 0));
 
 	// The local variables: fewer slots, fewer cells and narrower cells in older saves.
+	// Whole rows are one run of cells in memory.
+	const uint32 rowCells = ARRAYSIZE(_localVars[0]);
 	if (version >= 20) {
-		for (int i = 0; i < 80; ++i)
-			for (int j = 0; j < 26; ++j)
-				s.syncAsSint32LE(_localVars[i][j]);
+		s.syncArrayAsSint32LE(&_localVars[0][0], 80 * rowCells);
 	} else if (version >= 18) {
-		for (int i = 0; i < 40; ++i)
-			for (int j = 0; j < 26; ++j)
-				s.syncAsSint32LE(_localVars[i][j]);
+		s.syncArrayAsSint32LE(&_localVars[0][0], 40 * rowCells);
 	} else if (version >= 15) {
-		for (int i = 0; i < 38; ++i)
-			for (int j = 0; j < 26; ++j)
-				s.syncAsUint16LE(_localVars[i][j]);
+		s.syncArrayAsUint16LE(&_localVars[0][0], 38 * rowCells);
 		s.skip(24);
 	} else if (version >= 8) {
 		const int slots = version == 8 ? 25 : 40;
 		for (int i = 0; i < slots; ++i)
-			for (int j = 0; j < 17; ++j)
-				s.syncAsUint16LE(_localVars[i][j]);
+			s.syncArrayAsUint16LE(_localVars[i], 17);
 	}
 
 	s.syncBytes(_resourceMapper, 128, 8);
@@ -249,11 +244,9 @@ void QuarnEngine::saveLoadFirstSection(Common::Serializer &s) {
 	s.syncAsByte(_sentenceNum, 8);
 
 	s.syncAsByte(_cutsceneStackPos, 8);
-	for (int i = 0; i < kMaxCutsceneNum; ++i)
-		s.syncAsUint32LE(_cutsceneOffset[i], 8);
+	s.syncArrayAsUint32LE(_cutsceneOffset, kMaxCutsceneNum, 8);
 	s.syncBytes(_cutsceneSlot, kMaxCutsceneNum, 8);
-	for (int i = 0; i < kMaxCutsceneNum; ++i)
-		s.syncAsSint16LE(_cutsceneData[i], 8);
+	s.syncArrayAsSint16LE(_cutsceneData, kMaxCutsceneNum, 8);
 	s.syncAsUint16LE(_cutsceneStartSlot, 8);
 	s.syncAsByte(_numNestedScripts, 8);
 	s.syncAsByte(_userPut, 8);
@@ -264,12 +257,10 @@ void QuarnEngine::saveLoadFirstSection(Common::Serializer &s) {
 
 	// The grabbed cursor: 8192 bytes of it are kept.
 	if (_bytesPerPixel == 2 && version >= 107) {
-		for (int i = 0; i < 4096; ++i) {
-			uint16 pixel;
-			memcpy(&pixel, _grabbedCursor + 2 * i, 2);
-			s.syncAsUint16LE(pixel);
-			memcpy(_grabbedCursor + 2 * i, &pixel, 2);
-		}
+		uint16 pixels[4096];
+		memcpy(pixels, _grabbedCursor, sizeof(pixels));
+		s.syncArrayAsUint16LE(pixels, 4096);
+		memcpy(_grabbedCursor, pixels, sizeof(pixels));
 	} else {
 		s.syncBytes(_grabbedCursor, 8192, 20);
 		uint16 probe;
@@ -325,8 +316,7 @@ void QuarnEngine::saveLoadFirstSection(Common::Serializer &s) {
 	s.syncAsSint16LE(_palManipCounter, 10);
 
 	const int usageWords = version >= 14 ? 410 * 3 : version >= 10 ? 410 : 200;
-	for (int i = 0; i < usageWords; ++i)
-		s.syncAsUint32LE(gfxUsageBits[i], 8);
+	s.syncArrayAsUint32LE(gfxUsageBits, usageWords, 8);
 	s.skip(1, 8, 50);
 	s.syncBytes(_currentPalette, 768, 8);
 	s.syncBytes(_darkenPalette, 768, 53);
