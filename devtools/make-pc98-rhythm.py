@@ -92,10 +92,12 @@ def main():
     print('// rim shot), dedicated to the public domain (CC0 1.0).')
     print('#include "audio/softsynth/fmtowns_pc98/towns_pc98_percussion.h"')
     print()
+    print('// clang-format off')
     print('const uint8 kPC98RhythmData[kPC98RhythmDataSize] = {')
     for k in range(0, len(b), 16):
         print('    ' + ' '.join('0x%02X,' % v for v in b[k:k + 16]))
     print('};')
+    print('// clang-format on')
 
 
 main()
