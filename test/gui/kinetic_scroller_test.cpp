@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 void setKinetic(const char *value) {
@@ -46,7 +48,10 @@ TEST(KineticScrollerTest, OffClampsEveryCallAndNothingAnimates) {
 
 TEST(KineticScrollerTest, AMalformedSettingWarnsOnceAndReadsTheDefault) {
 	TestSupport::GuiRig rig;
-	setKinetic("sometimes");
+	// A text of its own each run: the settings warn once per key and text in a process.
+	static int run = 0;
+	const std::string malformed = "sometimes-" + std::to_string(++run);
+	setKinetic(malformed.c_str());
 	GUI::KineticScroller s;
 	s.setLimits(400, 1000, 16);
 	s.drag(rig.clock().getMillis(), -50);
