@@ -6,6 +6,8 @@
 #include "common/rect.h"
 #include "engines/quarn/quarn_v6.h"
 
+#include <cstring>
+
 namespace Quarn {
 
 class QuarnEngine_v60he : public QuarnEngine_v6 {
@@ -53,9 +55,19 @@ public:
 	void decodeParseString(int slot, bool withActor) override;
 	void redimArray(int arrayVar, int newX, int newY, int type);
 	void swapObjects(int object1, int object2);
-	// The inline text at the code pointer, expanded into a buffer of bufSize bytes and stepped
-	// over.
-	Common::String expandInlineText(int bufSize);
+	// An expanded inline text, held on the stack: a fatal error in the instruction that reads it
+	// (a damaged script, an empty stack) leaves nothing behind on the heap.
+	struct InlineText {
+		enum { kCapacity = 512 };
+		char text[kCapacity];
+		const char *c_str() const { return text; }
+		size_t size() const { return strlen(text); }
+		bool operator==(const char *other) const { return strcmp(text, other) == 0; }
+		operator Common::String() const { return Common::String(text); }
+	};
+	// The inline text at the code pointer, expanded into a buffer of bufSize bytes (at most
+	// 512) and stepped over.
+	InlineText expandInlineText(int bufSize);
 	void o60_setState();
 	void o60_isSoundRunning();
 	void o60_roomOps();

@@ -68,17 +68,18 @@ void QuarnEngine_v60he::setupOpcodes() {
 	}
 }
 
-Common::String QuarnEngine_v60he::expandInlineText(int bufSize) {
+QuarnEngine_v60he::InlineText QuarnEngine_v60he::expandInlineText(int bufSize) {
+	if (bufSize > InlineText::kCapacity)
+		bufSize = InlineText::kCapacity;
 	int len = 0;
 	const byte *text = inlineScriptText(len);
 	const uint32 at = (uint32)(_scriptPointer - _scriptBase);
-	Common::Array<byte> buf;
-	buf.resize((uint)bufSize);
-	memset(buf.data(), 0, (size_t)bufSize);
-	convertMessageToString(text, buf.data(), bufSize);
-	buf[(uint)bufSize - 1] = 0;
+	InlineText out;
+	memset(out.text, 0, sizeof(out.text));
+	convertMessageToString(text, (byte *)out.text, bufSize);
+	out.text[bufSize - 1] = 0;
 	stepOverInlineText(at, len);
-	return Common::String((const char *)buf.data());
+	return out;
 }
 
 void QuarnEngine_v60he::o60_setState() {
@@ -342,7 +343,7 @@ void QuarnEngine_v60he::o60_actorOps() {
 			a->_needBgReset = true;
 			break;
 		case 225: {
-			const Common::String text = expandInlineText(512);
+			const InlineText text = expandInlineText(512);
 			const int slot = pop();
 			if (slot < 0 || slot >= ActorHE::kTalkQueueSize) {
 				warning("o60_actorOps: talk queue slot %d of actor %d out of range", slot, a->_number);

@@ -101,7 +101,7 @@ void QuarnEngine_v60he::renameSaveFile(const Common::String &from, const Common:
 }
 
 void QuarnEngine_v60he::o60_openFile() {
-	const Common::String name = expandInlineText(100);
+	const InlineText name = expandInlineText(100);
 	debug(1, "Trying to open file '%s'", name.c_str());
 	const int mode = pop();
 	int slot = 0;
@@ -242,14 +242,14 @@ void QuarnEngine_v60he::o60_readFilePos() {
 }
 
 void QuarnEngine_v60he::o60_deleteFile() {
-	const Common::String name = expandInlineText(100);
+	const InlineText name = expandInlineText(100);
 	debug(1, "o60_deleteFile (\"%s\")", name.c_str());
 	deleteSaveFile(name);
 }
 
 void QuarnEngine_v60he::o60_rename() {
-	const Common::String from = expandInlineText(100);
-	const Common::String to = expandInlineText(100);
+	const InlineText from = expandInlineText(100);
+	const InlineText to = expandInlineText(100);
 	debug(1, "o60_rename (\"%s\" to \"%s\")", from.c_str(), to.c_str());
 	renameSaveFile(from, to);
 }

@@ -279,7 +279,7 @@ void QuarnEngine_v70he::o70_systemOps() {
 		}
 		case 251:
 		case 252: {
-			const Common::String s = expandInlineText(256);
+			const InlineText s = expandInlineText(256);
 			debug(0, sub == 251 ? "Start executable (%s)" : "Start game (%s)", s.c_str());
 			break;
 		}
@@ -324,7 +324,7 @@ void QuarnEngine_v70he::o70_isResourceLoaded() {
 }
 
 void QuarnEngine_v70he::o70_readINI() {
-	const Common::String option = expandInlineText(kINIBufferSize);
+	const InlineText option = expandInlineText(kINIBufferSize);
 	const int type = pop();
 	switch (type) {
 		case 1:
@@ -336,14 +336,14 @@ void QuarnEngine_v70he::o70_readINI() {
 				push(ConfMan.getInt(option));
 			break;
 		case 2: {
-			// The text, as the script's buffer would hold it.
-			Common::String value = ConfMan.get(option);
-			if (value.size() > kINIBufferSize - 1)
-				value = Common::String(value.c_str(), kINIBufferSize - 1);
+			// The text, as the script's buffer would hold it (on the stack: defining the array
+			// may end the game).
+			char value[kINIBufferSize];
+			Common::strlcpy(value, ConfMan.get(option).c_str(), sizeof(value));
 			writeVar(0, 0);
-			const int len = (int)strlen(value.c_str());
+			const int len = (int)strlen(value);
 			byte *data = defineArray(0, kStringArray, 0, len);
-			memcpy(data, value.c_str(), (size_t)len);
+			memcpy(data, value, (size_t)len);
 			data[len] = 0;
 			push(readVar(0));
 			break;
@@ -357,7 +357,7 @@ void QuarnEngine_v70he::o70_readINI() {
 void QuarnEngine_v70he::o70_writeINI() {
 	const int type = pop();
 	const int value = pop();
-	const Common::String option = expandInlineText(kINIBufferSize);
+	const InlineText option = expandInlineText(kINIBufferSize);
 	switch (type) {
 		case 1:
 			debug(1, "o70_writeINI: Option %s Value %d", option.c_str(), value);
@@ -368,7 +368,7 @@ void QuarnEngine_v70he::o70_writeINI() {
 			ConfMan.setInt(option, value);
 			break;
 		case 2: {
-			const Common::String text = expandInlineText(kINIBufferSize);
+			const InlineText text = expandInlineText(kINIBufferSize);
 			debug(1, "o70_writeINI: Option %s String %s", option.c_str(), text.c_str());
 			if (isPathSetting(option)) {
 				warning("o70_writeINI: the setting \"%s\" is not the game's to change", option.c_str());
@@ -383,13 +383,13 @@ void QuarnEngine_v70he::o70_writeINI() {
 }
 
 void QuarnEngine_v70he::o70_createDirectory() {
-	const Common::String name = expandInlineText(100);
+	const InlineText name = expandInlineText(100);
 	debug(1, "stub o70_createDirectory(%s)", name.c_str());
 }
 
 void QuarnEngine_v70he::o70_setSystemMessage() {
 	const int sub = fetchScriptByte();
-	const Common::String text = expandInlineText(255);
+	const InlineText text = expandInlineText(255);
 	switch (sub) {
 		case 240:
 		case 241:
