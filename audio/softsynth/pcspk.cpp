@@ -25,7 +25,7 @@ const int kGeneratorCount = sizeof(kGenerators) / sizeof(kGenerators[0]);
 
 PCSpeakerStream::PCSpeakerStream(int rate)
     : _rate(rate), _wave(PCSpeaker::kWaveFormSquare), _playForever(false), _wavePeriod(0), _oscSamples(0),
-      _remainingSamples(0), _mixedSamples(0), _volume(20), _commandActive(false) {}
+      _remainingSamples(0), _volume(20), _commandActive(false) {}
 
 PCSpeakerStream::~PCSpeakerStream() {}
 
@@ -42,7 +42,6 @@ void PCSpeakerStream::play(int wave, int freq, int32 length, byte volume) {
 	_wavePeriod = freq > 0 ? _rate / freq : 0;
 	_playForever = length == -1;
 	_remainingSamples = _playForever ? 1 : (int32)((int64)length * _rate / 1000);
-	_mixedSamples = 0;
 	_volume = volume;
 }
 
@@ -107,7 +106,6 @@ int PCSpeakerStream::readBuffer(int16 *buffer, const int numSamples) {
 			_oscSamples = 0;
 		if (!_playForever)
 			--_remainingSamples;
-		++_mixedSamples;
 		if (_remainingSamples == 0)
 			_commandActive = false;
 	}

@@ -50,7 +50,6 @@ private:
 	int32 _wavePeriod;
 	int32 _oscSamples;
 	int32 _remainingSamples;
-	int32 _mixedSamples;
 	byte _volume;
 	Common::List<Command> _commands;
 	bool _commandActive;

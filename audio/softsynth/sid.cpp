@@ -46,9 +46,11 @@ const uint32 kNoiseSeed = 0x7FFFF8;
 
 } // namespace
 
-SID::SID(::SID::SidType type)
-    : _clock(type == ::SID::NTSC ? kNtscClock : kPalClock), _frameCycles(type == ::SID::NTSC ? 17095 : 19656) {
-	_cyclesPerSample = (uint32)(_clock / getRate() * 65536.0 + 0.5);
+SID::SID(::SID::SidType type) : _clock(type == ::SID::NTSC ? kNtscClock : kPalClock), _rate((float)getRate()) {
+	_cyclesPerSample = (uint32)(_clock / _rate * 65536.0 + 0.5);
+	// The external RC filter: a low pass near 16 kHz and a high pass near 16 Hz.
+	_externalLowAlpha = 1.0f - expf(-2.0f * (float)M_PI * 16000.0f / _rate);
+	_externalHighAlpha = 1.0f - expf(-2.0f * (float)M_PI * 16.0f / _rate);
 	reset();
 }
 
@@ -69,7 +71,7 @@ void SID::reset() {
 	_low = _band = 0;
 	_externalLow = _externalHigh = 0;
 	_sampleOffset = 0;
-	_cyclesLeftInFrame = _frameCycles;
+	updateFilter();
 }
 
 void SID::writeReg(int reg, int value) {
@@ -119,12 +121,15 @@ void SID::writeReg(int reg, int value) {
 	switch (reg) {
 		case 0x15:
 			_cutoff = (uint16)((_cutoff & 0x7F8) | (value & 7));
+			updateFilter();
 			break;
 		case 0x16:
 			_cutoff = (uint16)((_cutoff & 7) | value << 3);
+			updateFilter();
 			break;
 		case 0x17:
 			_resonanceRouting = (byte)value;
+			updateFilter();
 			break;
 		default:
 			_modeVolume = (byte)value;
@@ -213,6 +218,15 @@ int SID::waveform(const Voice &v, int index) const {
 	return out;
 }
 
+void SID::updateFilter() {
+	// A state-variable filter; the 6581's cut-off runs from about 30 Hz to 12 kHz.
+	const float cutoff = (30.0f + (float)_cutoff * 5.8f) * 0.97f;
+	_filterW = 2.0f * sinf((float)M_PI * cutoff / _rate);
+	if (_filterW > 1.4f)
+		_filterW = 1.4f;
+	_filterQ = 1.0f / (0.707f + (float)(_resonanceRouting >> 4) / 15.0f * 1.3f);
+}
+
 int SID::filterAndMix(const int voices[3]) {
 	float filtered = 0, direct = 0;
 	for (int i = 0; i < 3; ++i) {
@@ -221,15 +235,9 @@ int SID::filterAndMix(const int voices[3]) {
 		else if (i != 2 || !(_modeVolume & 0x80)) // voice 3 off takes it out of the unfiltered path
 			direct += (float)voices[i];
 	}
-	// A state-variable filter; the 6581's cut-off runs from about 30 Hz to 12 kHz.
-	const float cutoff = (30.0f + (float)_cutoff * 5.8f) * 0.97f;
-	float w = 2.0f * sinf((float)M_PI * cutoff / (float)getRate());
-	if (w > 1.4f)
-		w = 1.4f;
-	const float q = 1.0f / (0.707f + (float)(_resonanceRouting >> 4) / 15.0f * 1.3f);
-	const float high = filtered - _low - q * _band;
-	_band += w * high;
-	_low += w * _band;
+	const float high = filtered - _low - _filterQ * _band;
+	_band += _filterW * high;
+	_low += _filterW * _band;
 	float out = direct;
 	if (_modeVolume & 0x10)
 		out += _low;
@@ -238,12 +246,8 @@ int SID::filterAndMix(const int voices[3]) {
 	if (_modeVolume & 0x40)
 		out += high;
 	out *= (float)(_modeVolume & 0x0F) / 15.0f;
-	// The external RC filter: a low pass near 16 kHz and a high pass near 16 Hz.
-	const float rate = (float)getRate();
-	const float lowAlpha = 1.0f - expf(-2.0f * (float)M_PI * 16000.0f / rate);
-	const float highAlpha = 1.0f - expf(-2.0f * (float)M_PI * 16.0f / rate);
-	_externalLow += (out - _externalLow) * lowAlpha;
-	_externalHigh += (_externalLow - _externalHigh) * highAlpha;
+	_externalLow += (out - _externalLow) * _externalLowAlpha;
+	_externalHigh += (_externalLow - _externalHigh) * _externalHighAlpha;
 	const int sample = (int)(_externalLow - _externalHigh) / 11;
 	return sample > 32767 ? 32767 : sample < -32768 ? -32768 : sample;
 }
@@ -254,8 +258,6 @@ void SID::generateSamples(int16 *buffer, int numSamples) {
 		const uint32 cycles = _sampleOffset >> 16;
 		_sampleOffset &= 0xFFFF;
 		clockVoices(cycles);
-		_cyclesLeftInFrame =
-		    cycles >= _cyclesLeftInFrame ? _frameCycles - (cycles - _cyclesLeftInFrame) : _cyclesLeftInFrame - cycles;
 		int voices[3];
 		for (int i = 0; i < 3; ++i)
 			voices[i] = ((waveform(_voices[i], i) - 0x800) * _voices[i].envelope) >> 4;

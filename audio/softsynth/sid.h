@@ -44,17 +44,20 @@ private:
 	void clockEnvelope(Voice &v, uint32 cycles);
 	int waveform(const Voice &v, int index) const;
 	int filterAndMix(const int voices[3]);
+	// The filter's coefficients follow its registers.
+	void updateFilter();
 
 	const double _clock;
-	const uint32 _frameCycles;
+	const float _rate; // the mixer's, fixed for its life
 	uint32 _cyclesPerSample;
 	uint32 _sampleOffset; // 16-bit fraction of a cycle
-	uint32 _cyclesLeftInFrame;
 	Voice _voices[3];
 	uint16 _cutoff; // 11 bits
 	byte _resonanceRouting, _modeVolume;
 	float _low, _band;                 // the filter's state
 	float _externalLow, _externalHigh; // the RC filter's
+	float _filterW, _filterQ;
+	float _externalLowAlpha, _externalHighAlpha;
 };
 
 } // namespace Resid
