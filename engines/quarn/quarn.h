@@ -1063,7 +1063,7 @@ public:
 	int32 fetchScriptDWordSigned() { return (int32)fetchScriptDWord(); }
 	void push(int value);
 	int pop();
-	int resourceStringLength(const byte *ptr);
+	int resourceStringLength(const byte *ptr, const byte *end = nullptr);
 	void copyScriptString(byte *dst, int dstSize);
 	// The text that follows the instruction, copied into _inlineText (printing and talking may
 	// load resources under the code); len is its length before the terminator. The copy ends in

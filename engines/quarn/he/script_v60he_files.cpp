@@ -15,8 +15,10 @@ namespace Quarn {
 
 namespace {
 
-// A path that climbs out of the game's folder.
+// A path that climbs out of the game's folder, or starts at the root.
 bool climbsOut(const Common::String &path) {
+	if (path.hasPrefix("/"))
+		return true;
 	Common::String component;
 	for (uint i = 0; i <= path.size(); ++i) {
 		if (i == path.size() || path[i] == '/') {
@@ -192,10 +194,16 @@ void QuarnEngine_v60he::o60_writeFile() {
 			warning("o60_writeFile: %d is no array", (uint16)value);
 			return;
 		}
-		uint16 dim1, dim2;
+		// The header's size, in the array's own element width, and never past its bytes.
+		const int32 held = (int32)getResourceSize(rtString, (uint16)value) - 6;
+		if (held <= 0)
+			return;
+		uint16 dim1, type, dim2;
 		memcpy(&dim1, h, 2);
+		memcpy(&type, h + 2, 2);
 		memcpy(&dim2, h + 4, 2);
-		out->write(h + 6, (uint32)dim1 * dim2);
+		const int64 bytes = (int64)dim1 * dim2 * (type == kIntArray ? 2 : 1);
+		out->write(h + 6, (uint32)MIN<int64>(bytes, held));
 	}
 }
 

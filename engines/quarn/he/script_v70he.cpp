@@ -150,7 +150,7 @@ void QuarnEngine_v70he::o70_resourceRoutines() {
 		case 235: {
 			const int index = getObjectIndex(pop());
 			if (index != -1) {
-				const ResId fl = _roomObjects[index].flObjectIndex;
+				const ResId fl = _roomObjects[index - 1].flObjectIndex; // the index counts from 1
 				if (sub == 233)
 					_res->lock(rtFlObject, fl);
 				else
@@ -293,7 +293,8 @@ void QuarnEngine_v70he::o70_getStringLen() {
 	const byte *s = getStringAddress(n & 0xFFFF);
 	if (!s)
 		error("o70_getStringLen: Reference to zeroed array pointer (%d)", n);
-	push(resourceStringLength(s));
+	// Never past the array's bytes, whatever the script wrote into them.
+	push(resourceStringLength(s, s + MAX<int>(0, getResourceSize(rtString, n & 0xFFFF) - 6)));
 }
 
 void QuarnEngine_v70he::o70_isResourceLoaded() {

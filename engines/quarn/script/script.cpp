@@ -574,17 +574,14 @@ void QuarnEngine::stepOverInlineText(uint32 at, int len) {
 	_scriptPointer = _scriptBase + at + len + 1;
 }
 
-int QuarnEngine::resourceStringLength(const byte *ptr) {
-	const byte *end;
+int QuarnEngine::resourceStringLength(const byte *ptr, const byte *end) {
 	if (!ptr) {
 		if (_scriptBaseCell && *_scriptBaseCell != _scriptBase)
 			rebaseScriptPointer();
 		ptr = _scriptPointer;
 		end = _scriptEnd;
-	} else {
-		// A caller's own text: no end is known, so only the terminator bounds it.
-		end = nullptr;
 	}
+	// Otherwise a caller's own text, bounded by the end it gives (or by its terminator alone).
 	const bool germanIndy3Fix = enhancementEnabled(0x1) && _game.id == GID_INDY3 && _language == Common::kLangGerman;
 	const byte *p = ptr;
 	int len = 0;

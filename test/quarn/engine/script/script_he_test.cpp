@@ -421,6 +421,8 @@ TEST(HEFiles, NamesThatLeaveTheFolderAndMissingFiles) {
 	r.rig.harness().saves().put(r.vm().convertSavePath("x").c_str(), "secret");
 	EXPECT_EQ(r.open("..\\x", 1), -1);
 	EXPECT_EQ(r.open("a\\..\\..\\x", 1), -1);
+	EXPECT_EQ(r.open("/etc/hostname", 1), -1) << "a rooted name";
+	EXPECT_EQ(r.open("\\etc\\hostname", 1), -1);
 	EXPECT_EQ(r.open("x", 1), 0) << "the same file by its own name";
 	EXPECT_EQ(r.open("missing.dat", 1), -1);
 }
