@@ -108,16 +108,7 @@ void UnknownGameDialog::handleMouseWheel(int x, int y, int direction) {
 }
 
 Common::String UnknownGameDialog::encodeUrlString(const Common::String &text) {
-	Common::String encoded;
-	for (uint i = 0; i < text.size(); ++i) {
-		const byte c = (byte)text[i];
-		if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-		    c == '_' || c == '~')
-			encoded += (char)c;
-		else
-			encoded += Common::String::format("%%%02X", c);
-	}
-	return encoded;
+	return Common::percentEncode(text);
 }
 
 Common::String UnknownGameDialog::generateBugtrackerURL() const {

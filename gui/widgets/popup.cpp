@@ -169,7 +169,8 @@ void PopUpDialog::handleKeyDown(Common::KeyState state) {
 	switch (state.keycode) {
 		case Common::KEYCODE_RETURN:
 		case Common::KEYCODE_KP_ENTER:
-			setResult(_selection);
+			// A separator reached by Home, End or the keys is no choice.
+			setResult(_selection >= 0 && _selection < count && !_entries[_selection].empty() ? _selection : -1);
 			close();
 			return;
 		case Common::KEYCODE_ESCAPE:

@@ -138,6 +138,21 @@ TEST(PopUpTest, UpAndDownWithNothingSelectedTakeTheLastAndTheFirst) {
 	empty.close();
 }
 
+// Home can land on a leading separator: Return then chooses nothing.
+TEST(PopUpTest, ReturnOnASeparatorChoosesNothing) {
+	for (const bool onSeparator : {true, false}) {
+		TestSupport::GuiRig rig;
+		RecordingDialog d(0, 0, 300, 200);
+		GUI::PopUpDialog list(new GUI::PopUpWidget(&d, 10, 10, 100, 20), Common::String(), -1, -1);
+		for (const char *label : {"", "B"})
+			list.appendEntry(Common::U32String(label));
+		list.open();
+		list.handleKeyDown(Common::KeyState(onSeparator ? Common::KEYCODE_HOME : Common::KEYCODE_END));
+		list.handleKeyDown(Common::KeyState(Common::KEYCODE_RETURN));
+		EXPECT_EQ(list.getResult(), onSeparator ? -1 : 1);
+	}
+}
+
 TEST(PopUpTest, TheDropDownArrowSendsTheChosenEntrysCommandAndCancelNothing) {
 	for (bool cancel : {false, true}) {
 		TestSupport::GuiRig rig;

@@ -23,7 +23,12 @@ public:
 	using EuphonyPlayer::EuphonyPlayer;
 	void timerCallback(int timerId) override {
 		EuphonyPlayer::timerCallback(timerId);
-		if (isPlaying())
+		// Only a song that was seen playing can end: ticks before its start say nothing.
+		if (isPlaying()) {
+			_started = true;
+			return;
+		}
+		if (!_started)
 			return;
 		std::lock_guard<std::mutex> lock(_m);
 		_ended = true;
@@ -38,6 +43,7 @@ private:
 	std::mutex _m;
 	std::condition_variable _cv;
 	bool _ended = false;
+	bool _started = false; // the audio thread's alone
 };
 
 // One sine operator (S1, multiple 1) at full level, the others silent.
