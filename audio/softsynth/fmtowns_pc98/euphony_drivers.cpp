@@ -1,7 +1,7 @@
 #include "audio/softsynth/fmtowns_pc98/euphony_drivers.h"
 
 EuphonyDriver::EuphonyDriver(Audio::Mixer *mixer, TownsAudioInterfacePluginDriver *driver)
-    : _intf(new TownsAudioInterface(mixer, driver)) {
+    : _mixer(mixer), _intf(new TownsAudioInterface(mixer, driver)) {
 	for (int i = 0; i < 16; ++i) {
 		_partToChanMapping[i] = -1;
 		_sustainChannels[i] = 0;
@@ -20,6 +20,8 @@ bool EuphonyDriver::init() {
 }
 
 void EuphonyDriver::reset() {
+	// The audio thread's sequencer reads the channel map: change it under the mixer's lock.
+	Common::StackLock lock(_mixer->mutex());
 	_intf->callback(0);
 	_intf->callback(74);
 	_intf->callback(70, 0);
@@ -37,6 +39,7 @@ void EuphonyDriver::reset() {
 }
 
 int EuphonyDriver::assignChipChannel(int chipChannel, int midiChannel) {
+	Common::StackLock lock(_mixer->mutex());
 	if (chipChannel < 0 || chipChannel > 127 || midiChannel < 0 || midiChannel > 15 || _channels.empty())
 		return 3;
 	Channel &c = _channels[(size_t)chipChannel];

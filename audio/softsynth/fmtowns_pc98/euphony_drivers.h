@@ -60,6 +60,7 @@ private:
 	std::vector<Channel> _channels;
 	int8 _partToChanMapping[16];
 	uint8 _sustainChannels[16];
+	Audio::Mixer *_mixer;
 	std::unique_ptr<TownsAudioInterface> _intf;
 	bool _initialized = false;
 };
