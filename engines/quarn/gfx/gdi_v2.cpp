@@ -152,7 +152,7 @@ void GdiV2::roomChanged(const byte *room) {
 
 void GdiV2::generateStripTable(const byte *src, uint32 held, int width, int height, StripTable *table) const {
 	memset(table, 0, sizeof(*table));
-	if (width > kColourStrips * 8 || width / 8 > kMaskStrips)
+	if (width / 8 > kMaskStrips)
 		damaged("a picture %d pixels wide; at most %d fit", width, kMaskStrips * 8);
 	if (height > kMaxRows)
 		damaged("a picture of %d rows; at most %d fit", height, kMaxRows);
