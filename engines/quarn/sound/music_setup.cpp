@@ -14,6 +14,7 @@
 #include "common/textconsole.h"
 #include "common/translation.h"
 #include "engines/quarn/imuse/imuse.h"
+#include "engines/quarn/players/player_ad.h"
 #include "engines/quarn/players/players.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/sound/sound.h"
@@ -139,6 +140,7 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 	const int version = _game.version;
 	// The PC speaker players sound like the PCjr unless the PC speaker itself was chosen.
 	const bool pcjr = deviceType != MT_PCSPK;
+	MusicEngine *engine = nullptr;
 	PlayerStandIn *player = nullptr;
 	if (platform == Common::kPlatformC64 && version <= 1) {
 		player = new PlayerStandIn("Player_SID");
@@ -178,7 +180,7 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 	} else if (platform == Common::kPlatformDOS && musicType == MDT_ADLIB &&
 	           (_game.id == GID_INDY3 || _game.id == GID_LOOM)) {
 		// It shares the mixer's lock.
-		player = new PlayerStandIn("Player_AD");
+		engine = new Player_AD(this, _mixer->mutex());
 	} else if (platform == Common::kPlatformDOS && musicType == MDT_ADLIB && _game.heversion >= 60 &&
 	           _game.heversion <= 62) {
 		player = new PlayerStandIn("Player_HE");
@@ -188,7 +190,9 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 		setupIMuse(midiFlags, device, deviceType);
 	}
 	if (player)
-		_musicEngine = player;
+		engine = player;
+	if (engine)
+		_musicEngine = engine;
 
 	if (musicType != MDT_TOWNS && (_game.features & GF_CD_AUDIO) && _system->getAudioCDManager()) {
 		_system->getAudioCDManager()->setVolume(255);
