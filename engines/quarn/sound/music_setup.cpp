@@ -15,6 +15,7 @@
 #include "common/translation.h"
 #include "engines/quarn/imuse/imuse.h"
 #include "engines/quarn/players/player_ad.h"
+#include "engines/quarn/players/player_v2.h"
 #include "engines/quarn/players/players.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/sound/sound.h"
@@ -166,8 +167,8 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 		player = new PlayerStandIn("Player_V1");
 		player->_pcjr = pcjr;
 	} else if (version <= 2 || ((musicType == MDT_PCSPK || musicType == MDT_PCJR) && (version == 3 || version == 4))) {
-		player = new PlayerStandIn("Player_V2");
-		player->_pcjr = pcjr;
+		if (_mixer)
+			engine = new Player_V2(this, _mixer, pcjr);
 	} else if (musicType == MDT_CMS) {
 		player = new PlayerStandIn("Player_V2CMS");
 	} else if (platform == Common::kPlatform3DO || platform == Common::kPlatformSegaCD) {

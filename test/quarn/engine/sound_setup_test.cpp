@@ -9,6 +9,7 @@
 #include "common/config-manager.h"
 #include "common/searchman.h"
 #include "engines/quarn/imuse/imuse_internal.h"
+#include "engines/quarn/players/player_v2base.h"
 #include "engines/quarn/players/players.h"
 #include "engines/quarn/sound/sound.h"
 #include "gui/message.h"
@@ -177,7 +178,9 @@ TEST(QuarnMusicSetup, SpeakerPlayersSoundLikeThePCjrUnlessThePCSpeakerIsChosen) 
 		ConfMan.set("music_driver", driver);
 		QuarnEngine &vm = h.createEngine(Harness::record(2, 0, Common::kPlatformDOS, 0, Quarn::GID_ZAK));
 		vm.setupMusic(0x5, Common::Path());
-		EXPECT_EQ(static_cast<Quarn::PlayerStandIn *>(vm._musicEngine)->_pcjr, !strcmp(driver, "pcjr")) << driver;
+		auto *player = dynamic_cast<Quarn::Player_V2Base *>(vm._musicEngine);
+		ASSERT_NE(player, nullptr) << driver;
+		EXPECT_EQ(player->isPCjr(), !strcmp(driver, "pcjr")) << driver;
 	}
 }
 

@@ -7,7 +7,7 @@
 #include "engines/quarn/players/player_ad.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource/resource.h"
-#include "harness.h"
+#include "sound_rig.h"
 #include "ticked_chips.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +19,8 @@
 namespace {
 
 using namespace Quarn;
-using QuarnTest::Harness;
+using QuarnTest::Bytes;
 using QuarnTest::TickedOpl;
-using Bytes = std::vector<int>;
 
 // A music resource: header with its instruments (channel byte, 16-byte record), then events.
 Bytes music(int tempo, bool loops, const std::vector<std::pair<int, Bytes>> &instruments, const Bytes &events,
@@ -48,24 +47,9 @@ const int kFirstEvent = 41;
 // A melodic instrument: C0 = 0x01 (additive), modulator 21 41 61 81 E1, carrier 22 10 62 82 E2.
 const Bytes kPiano = {0, 0, 0x01, 0x21, 0x41, 0x61, 0x81, 0xE1, 0x22, 0x10, 0x62, 0x82, 0xE2, 0};
 
-struct Rig {
-	Harness h;
-	QuarnEngine &vm;
-	TickedOpl *chip = new TickedOpl();
-	Player_AD *player = nullptr;
-	explicit Rig(byte game = GID_INDY3) : vm(h.createEngine(Harness::record(3, 0, Common::kPlatformDOS, 0, game))) {
-		ConfMan.setInt("music_volume", 255);
-		ConfMan.setInt("sfx_volume", 255);
-		ConfMan.setBool("mute", false);
-		vm._res->allocResTypeData(rtSound, makeTag('S', 'O', 'U', 'N'), 16, kResModeDynamic);
-		player = new Player_AD(&vm, mixerMutex, chip);
-	}
+struct Rig : QuarnTest::SoundRig {
+	explicit Rig(byte game = GID_INDY3) : SoundRig(3, game), player(new Player_AD(&vm, mixerMutex, chip)) {}
 	~Rig() { delete player; }
-	void put(int sound, const Bytes &bytes) {
-		byte *p = vm._res->createResource(rtSound, (ResId)sound, (uint32)bytes.size());
-		for (size_t i = 0; i < bytes.size(); ++i)
-			p[i] = (byte)bytes[i];
-	}
 	// The log's lines since the last call.
 	std::vector<std::string> take() {
 		std::vector<std::string> out;
@@ -76,6 +60,8 @@ struct Rig {
 		return std::find(log.begin(), log.end(), line) != log.end();
 	}
 	Common::Mutex mixerMutex;
+	TickedOpl *chip = new TickedOpl();
+	Player_AD *player;
 };
 
 // The tick of the first write of a line, counting from now; -1 when it does not come.
