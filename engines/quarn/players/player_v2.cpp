@@ -89,17 +89,12 @@ void Player_V2::startSound(int sound) {
 
 void Player_V2::stopSound(int sound) {
 	Common::StackLock lock(_mutex);
-	if (_nextNr == sound) {
-		_nextNr = 0;
-		_nextData = nullptr;
-		_nextSize = 0;
-	}
+	if (_nextNr == sound)
+		forgetNext();
 	if (_currentNr == sound) {
 		for (int i = 0; i < 4; i++)
 			clearChannel(i);
-		_currentNr = 0;
-		_currentData = nullptr;
-		_currentSize = 0;
+		forgetCurrent();
 		chainNextSound();
 	}
 }
@@ -108,9 +103,8 @@ void Player_V2::stopAllSounds() {
 	Common::StackLock lock(_mutex);
 	for (int i = 0; i < 4; i++)
 		clearChannel(i);
-	_nextNr = _currentNr = 0;
-	_nextData = _currentData = nullptr;
-	_nextSize = _currentSize = 0;
+	forgetCurrent();
+	forgetNext();
 }
 
 int Player_V2::getSoundStatus(int sound) const {

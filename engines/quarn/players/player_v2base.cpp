@@ -458,9 +458,7 @@ void Player_V2Base::chainNextSound() {
 	const int sound = _nextNr;
 	const byte *data = _nextData;
 	const uint32 size = _nextSize;
-	_nextNr = 0;
-	_nextData = nullptr;
-	_nextSize = 0;
+	forgetNext();
 	chainSound(sound, data, size);
 }
 
@@ -734,9 +732,7 @@ bool Player_V2Base::allChannelsIdle() const {
 }
 
 void Player_V2Base::endSound() {
-	_currentNr = 0;
-	_currentData = nullptr;
-	_currentSize = 0;
+	forgetCurrent();
 	chainNextSound();
 }
 

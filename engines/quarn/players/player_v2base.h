@@ -63,6 +63,17 @@ protected:
 	// Whether a resource holds the header the sequencer reads.
 	bool holdsHeader(uint32 size) const { return size >= (uint32)_headerLength + 18; }
 
+	void forgetCurrent() {
+		_currentNr = 0;
+		_currentData = nullptr;
+		_currentSize = 0;
+	}
+	void forgetNext() {
+		_nextNr = 0;
+		_nextData = nullptr;
+		_nextSize = 0;
+	}
+
 	const bool _isV3Game;
 	QuarnEngine *_vm;
 	const bool _pcjr;

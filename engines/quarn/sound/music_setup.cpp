@@ -15,6 +15,7 @@
 #include "common/translation.h"
 #include "engines/quarn/imuse/imuse.h"
 #include "engines/quarn/players/player_ad.h"
+#include "engines/quarn/players/player_v1.h"
 #include "engines/quarn/players/player_v2.h"
 #include "engines/quarn/players/players.h"
 #include "engines/quarn/quarn.h"
@@ -164,8 +165,8 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 	} else if (platform == Common::kPlatformApple2GS && version == 0) {
 		player = new PlayerStandIn("Player_AppleII");
 	} else if (_game.id == GID_MANIAC && version == 1) {
-		player = new PlayerStandIn("Player_V1");
-		player->_pcjr = pcjr;
+		if (_mixer)
+			engine = new Player_V1(this, _mixer, pcjr);
 	} else if (version <= 2 || ((musicType == MDT_PCSPK || musicType == MDT_PCJR) && (version == 3 || version == 4))) {
 		if (_mixer)
 			engine = new Player_V2(this, _mixer, pcjr);
