@@ -6,6 +6,7 @@
 #include "common/func.h"
 #include "common/textconsole.h"
 #include "engines/quarn/imuse/imuse.h"
+#include "engines/quarn/players/sound_resource.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource/resource.h"
 
@@ -91,11 +92,10 @@ void Player_AD::setMusicVolume(int /*vol*/) {
 
 void Player_AD::startSound(int sound) {
 	Common::StackLock lock(_mutex);
-	const byte *data = _vm->getResourceAddress(rtSound, sound);
+	uint32 size;
+	const byte *data = soundResource(_vm, sound, size);
 	if (!data)
 		return;
-	const int held = _vm->getResourceSize(rtSound, sound);
-	const uint32 size = held > 0 ? (uint32)held : 0;
 	if (size < 3) {
 		warning("Player_AD: sound %d is too short", sound);
 		return;

@@ -3,6 +3,7 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/textconsole.h"
+#include "engines/quarn/players/sound_resource.h"
 #include "engines/quarn/quarn.h"
 
 #include <cstring>
@@ -51,7 +52,7 @@ void Player_V1::setMplex(int mplex) {
 void Player_V1::startSound(int sound) {
 	Common::StackLock lock(_mutex);
 	uint32 size;
-	const byte *data = soundData(sound, size);
+	const byte *data = soundResource(_vm, sound, size);
 	if (!data)
 		return;
 	const int base = priorityOffset(data, size);

@@ -1,6 +1,7 @@
 #include "engines/quarn/players/player_v2.h"
 
 #include "common/textconsole.h"
+#include "engines/quarn/players/sound_resource.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource/resource.h"
 
@@ -48,55 +49,22 @@ void Player_V2::setMusicVolume(int vol) {
 	_volumeTable[15] = 0;
 }
 
-const byte *Player_V2::soundData(int sound, uint32 &size) {
-	const byte *data = _vm->getResourceAddress(rtSound, sound);
-	if (!data)
-		return nullptr;
-	const int held = _vm->getResourceSize(rtSound, sound);
-	size = held > 0 ? (uint32)held : 0;
-	return data;
-}
-
 void Player_V2::startSound(int sound) {
 	Common::StackLock lock(_mutex);
 	uint32 size;
-	const byte *data = soundData(sound, size);
+	const byte *data = soundResource(_vm, sound, size);
 	if (!data)
 		return;
 	if (!holdsHeader(size)) {
 		warning("Player_V2: sound %d is too short", sound);
 		return;
 	}
-	const int priority = priorityOf(data);
-	const int currentPriority = _currentData ? priorityOf(_currentData) : 0;
-	const int nextPriority = _nextData ? priorityOf(_nextData) : 0;
-
-	if (_currentNr && currentPriority > priority) {
-		if (restartableOf(data) && sound != _currentNr && nextPriority <= priority) {
-			_nextNr = sound;
-			_nextData = data;
-			_nextSize = size;
-		}
-		return;
-	}
-	if (_currentNr && restartableOf(_currentData) && _currentNr != sound && nextPriority <= currentPriority) {
-		_nextNr = _currentNr;
-		_nextData = _currentData;
-		_nextSize = _currentSize;
-	}
-	chainSound(sound, data, size);
+	startEffect(sound, data, size);
 }
 
 void Player_V2::stopSound(int sound) {
 	Common::StackLock lock(_mutex);
-	if (_nextNr == sound)
-		forgetNext();
-	if (_currentNr == sound) {
-		for (int i = 0; i < 4; i++)
-			clearChannel(i);
-		forgetCurrent();
-		chainNextSound();
-	}
+	stopEffect(sound);
 }
 
 void Player_V2::stopAllSounds() {

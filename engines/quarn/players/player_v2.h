@@ -43,8 +43,6 @@ protected:
 	void squareGenerator(int channel, int freq, int vol, int noiseFeedback, int16 *sample, uint len);
 	// The filter, in place over both halves of every frame.
 	void lowPassFilter(int16 *data, uint len);
-	// The sound's bytes and size from the engine; null when missing.
-	const byte *soundData(int sound, uint32 &size);
 	// Moves the tick length to a new value (the version-1 player's changing rate).
 	void setTickLength(uint32 length) { _nextTickLength = length; }
 

@@ -723,6 +723,38 @@ void Player_V2Base::executeCommands(int i) {
 		endSound();
 }
 
+void Player_V2Base::startEffect(int sound, const byte *data, uint32 size) {
+	const int priority = priorityOf(data);
+	const int currentPriority = _currentData ? priorityOf(_currentData) : 0;
+	const int nextPriority = _nextData ? priorityOf(_nextData) : 0;
+
+	if (_currentNr && currentPriority > priority) {
+		if (restartableOf(data) && sound != _currentNr && nextPriority <= priority) {
+			_nextNr = sound;
+			_nextData = data;
+			_nextSize = size;
+		}
+		return;
+	}
+	if (_currentNr && restartableOf(_currentData) && _currentNr != sound && nextPriority <= currentPriority) {
+		_nextNr = _currentNr;
+		_nextData = _currentData;
+		_nextSize = _currentSize;
+	}
+	chainSound(sound, data, size);
+}
+
+void Player_V2Base::stopEffect(int sound) {
+	if (_nextNr == sound)
+		forgetNext();
+	if (_currentNr == sound) {
+		for (int i = 0; i < 4; i++)
+			clearChannel(i);
+		forgetCurrent();
+		chainNextSound();
+	}
+}
+
 bool Player_V2Base::allChannelsIdle() const {
 	for (int c = 0; c < 4; ++c) {
 		if (_channels[c].w[kTimeLeft])

@@ -63,6 +63,13 @@ protected:
 	// Whether a resource holds the header the sequencer reads.
 	bool holdsHeader(uint32 size) const { return size >= (uint32)_headerLength + 18; }
 
+	// The queue rule of a new effect: a weaker one waits when it may restart, a stronger one
+	// plays at once and queues the interrupted one when that may restart.
+	void startEffect(int sound, const byte *data, uint32 size);
+	// A queued effect of that number leaves the queue; the current one stops and the queued one
+	// follows.
+	void stopEffect(int sound);
+
 	void forgetCurrent() {
 		_currentNr = 0;
 		_currentData = nullptr;

@@ -17,6 +17,7 @@
 #include "engines/quarn/players/player_ad.h"
 #include "engines/quarn/players/player_v1.h"
 #include "engines/quarn/players/player_v2.h"
+#include "engines/quarn/players/player_v2cms.h"
 #include "engines/quarn/players/players.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/sound/sound.h"
@@ -171,7 +172,7 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 		if (_mixer)
 			engine = new Player_V2(this, _mixer, pcjr);
 	} else if (musicType == MDT_CMS) {
-		player = new PlayerStandIn("Player_V2CMS");
+		engine = new Player_V2CMS(this);
 	} else if (platform == Common::kPlatform3DO || platform == Common::kPlatformSegaCD) {
 		// These releases play their music from CD.
 	} else if (platform == Common::kPlatformFMTowns && (version == 3 || _game.id == GID_MONKEY)) {
