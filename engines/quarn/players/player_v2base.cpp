@@ -6,7 +6,6 @@
 #include "engines/quarn/players/speaker_noise.h"
 #include "engines/quarn/quarn.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace Quarn {
@@ -392,8 +391,7 @@ const int8 *modulationValues() {
 		int8 v[kModulationValues];
 		Table() {
 			for (int i = 0; i < 256; ++i) {
-				const int s = (int)(127 * sin(2 * M_PI * i / 256));
-				v[i] = (int8)(s > 126 ? 126 : s < -126 ? -126 : s);
+				v[i] = speakerSine()[i];
 				v[256 + i] = (int8)(uint8)i;
 			}
 			v[512] = -120;

@@ -1,5 +1,7 @@
 #include "engines/quarn/players/speaker_noise.h"
 
+#include <cmath>
+
 namespace Quarn {
 
 // clang-format off
@@ -22,5 +24,18 @@ const int8 kSpeakerNoise[256] = {
 	-106,  115,   14,  -39,   22,   47,  103,  104,  -44,   -9,   74,   74,  -48,   87,  104,  118,
 };
 // clang-format on
+
+const int8 *speakerSine() {
+	static const struct Table {
+		int8 v[256];
+		Table() {
+			for (int i = 0; i < 256; ++i) {
+				const int s = (int)(127 * sin(2 * M_PI * i / 256));
+				v[i] = (int8)(s > 126 ? 126 : s < -126 ? -126 : s);
+			}
+		}
+	} table;
+	return table.v;
+}
 
 } // namespace Quarn

@@ -1,8 +1,8 @@
 // The music set-up: which music device a game gets (the device choice of the MIDI layer), which
 // output kind the sound front end then drives, the known releases whose MIDI music cannot
-// play, and the music engine made for the game. The platform players are stand-ins until they
-// are built (players/players.h); of the interactive music system's drivers only the AdLib one
-// exists, so the native drivers are chosen but not made.
+// play, and the music engine made for the game. The platform players not built yet are
+// stand-ins (players/players.h); of the interactive music system's drivers the AdLib and PC
+// speaker ones exist, so the native drivers are chosen but not made.
 
 #include "audio/audiocd.h"
 #include "audio/mididrv.h"
@@ -13,6 +13,7 @@
 #include "common/system.h"
 #include "common/textconsole.h"
 #include "common/translation.h"
+#include "engines/quarn/imuse/drivers/pcspk.h"
 #include "engines/quarn/imuse/imuse.h"
 #include "engines/quarn/players/player_ad.h"
 #include "engines/quarn/players/player_v1.h"
@@ -237,6 +238,8 @@ void QuarnEngine::setupIMuse(uint32 midiFlags, uint32 device, int deviceType) {
 		adlib.name = "IMuseDriver_FMTowns";
 	} else if (musicType == MDT_PCSPK) {
 		adlib.name = "IMuseDriver_PCSpk";
+		if (_mixer)
+			adlib.driver = new IMuseDriver_PCSpk(_mixer);
 	}
 
 	// The device codes are the sequencer's sound types.

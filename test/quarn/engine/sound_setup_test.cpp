@@ -234,7 +234,8 @@ TEST(QuarnMusicSetup, TheDriversOfTheInteractiveMusicSystem) {
 		QuarnTest::RecordingIMuse &imuse = recordingIMuse(vm);
 		EXPECT_STREQ(imuse._native.name, r.native);
 		EXPECT_STREQ(imuse._adlib.name, r.adlib);
-		EXPECT_EQ(imuse._adlib.driver != nullptr, r.adlib && !strcmp(r.adlib, "MidiDriver_ADLIB"));
+		EXPECT_EQ(imuse._adlib.driver != nullptr,
+		          r.adlib && (!strcmp(r.adlib, "MidiDriver_ADLIB") || !strcmp(r.adlib, "IMuseDriver_PCSpk")));
 		EXPECT_EQ(imuse._native.enableGS, r.gs);
 		EXPECT_EQ(vm._nativeMT32, r.nativeMT32);
 		EXPECT_EQ(imuse._nativeMT32, r.nativeMT32);
