@@ -17,12 +17,12 @@ const int kTimerClock = 1193000;
 
 } // namespace
 
-Player_V1::Player_V1(QuarnEngine *vm, Audio::Mixer *mixer, bool pcjr) : Player_V2(vm, mixer, pcjr) {
-	Common::StackLock lock(_mutex);
+Player_V1::Player_V1(QuarnEngine *vm, Audio::Mixer *mixer, bool pcjr) : Player_V2(vm, mixer, pcjr, false) {
 	_mplexStep = (int)(((int64)_sampleRate << 16) / kTimerClock);
 	for (int i = 0; i < 4; ++i)
 		clearChannel(i);
 	setMplex(3000);
+	startStream();
 }
 
 void Player_V1::clearChannel(int channel) {

@@ -21,6 +21,8 @@ public:
 	};
 
 	Player_V1(QuarnEngine *vm, Audio::Mixer *mixer, bool pcjr);
+	// The mixer's thread calls this player's overrides until the stream stops.
+	~Player_V1() override { stopStream(); }
 
 	const char *name() const override { return "Player_V1"; }
 	void startSound(int sound) override;

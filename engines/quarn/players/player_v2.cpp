@@ -17,7 +17,7 @@ const int kTicksPerSecond = 236;
 
 } // namespace
 
-Player_V2::Player_V2(QuarnEngine *vm, Audio::Mixer *mixer, bool pcjr)
+Player_V2::Player_V2(QuarnEngine *vm, Audio::Mixer *mixer, bool pcjr, bool startStream)
     : Player_V2Base(vm, pcjr), _mixer(mixer), _sampleRate((int)mixer->getOutputRate()) {
 	_freqStep = (int)(((int64)_sampleRate << 16) / (pcjr ? kPCjrClock : kSpeakerClock));
 	_decay = 0xA000;
@@ -25,14 +25,17 @@ Player_V2::Player_V2(QuarnEngine *vm, Audio::Mixer *mixer, bool pcjr)
 		_decay = (int)(((int64)_decay * _decay) >> 16);
 	_nextTickLength = (uint32)(((int64)_sampleRate << 16) / kTicksPerSecond);
 	setMusicVolume(255);
+	if (startStream)
+		this->startStream();
+}
+
+void Player_V2::startStream() {
 	_mixer->playStream(Audio::Mixer::kPlainSoundType, &_soundHandle, this, -1, Audio::Mixer::kMaxChannelVolume, 0,
 	                   DisposeAfterUse::NO, true);
 }
 
 Player_V2::~Player_V2() {
-	// Not under the player's lock: the mixer holds its own while it reads the stream, and the
-	// read takes the player's.
-	_mixer->stopHandle(_soundHandle);
+	stopStream();
 }
 
 void Player_V2::setMusicVolume(int vol) {

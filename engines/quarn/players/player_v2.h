@@ -15,7 +15,7 @@ namespace Quarn {
 
 class Player_V2 : public Audio::AudioStream, public Player_V2Base {
 public:
-	Player_V2(QuarnEngine *vm, Audio::Mixer *mixer, bool pcjr);
+	Player_V2(QuarnEngine *vm, Audio::Mixer *mixer, bool pcjr) : Player_V2(vm, mixer, pcjr, true) {}
 	~Player_V2() override;
 
 	const char *name() const override { return "Player_V2"; }
@@ -35,6 +35,14 @@ public:
 	uint32 tickLength() const { return _nextTickLength; }
 
 protected:
+	// startStream: whether the mixer plays the stream at once; a derived player starts it itself
+	// once it is whole, since the mixer's thread calls its overrides.
+	Player_V2(QuarnEngine *vm, Audio::Mixer *mixer, bool pcjr, bool startStream);
+	void startStream();
+	// Not under the player's lock: the mixer holds its own while it reads the stream, and the
+	// read takes the player's. A derived player stops it in its own destructor.
+	void stopStream() { _mixer->stopHandle(_soundHandle); }
+
 	virtual void generateSpkSamples(int16 *data, uint len);
 	virtual void generatePCjrSamples(int16 *data, uint len);
 

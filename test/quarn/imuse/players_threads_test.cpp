@@ -7,7 +7,7 @@
 #include "engines/quarn/players/player_v1.h"
 #include "engines/quarn/players/player_v2.h"
 #include "engines/quarn/players/player_v2cms.h"
-#include "sound_rig.h"
+#include "quarn/engine/players/sound_rig.h"
 
 #include <gtest/gtest.h>
 
