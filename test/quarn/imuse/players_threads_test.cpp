@@ -100,6 +100,8 @@ TEST(QuarnPlayerThreads, EachPlayerDestroyedWhileTheMixerPlays) {
 		rounds(r, [&] {
 			IMuseDriver_PCSpk driver(r.mixer());
 			driver.open();
+			// The sequencer drives it under the mixer's lock.
+			Common::StackLock lock(r.mixer()->mutex());
 			MidiChannel *c = driver.allocateChannel();
 			c->volume(100);
 			c->noteOn(60, 100);
