@@ -11,6 +11,7 @@
 #include "support/memory_archive.h"
 #include "support/memory_fs.h"
 
+#include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -411,5 +412,53 @@ TEST(Mt32LibraryTest, WithoutTheLibraryTheDeviceIsUnusable) {
 	EXPECT_EQ(plugin.createInstance(&driver, 0).getCode(), Common::kAudioDeviceInitFailed);
 	EXPECT_EQ(driver, nullptr);
 }
+
+#ifdef FAKE_LIBMT32EMU
+// What a handler is told, in order.
+class RecordingHandler : public MT32Emu::IReportHandler {
+public:
+	void printDebug(const char *text) override { told.push_back(std::string("debug ") + text); }
+	void showLCDMessage(const char *message) override { told.push_back(std::string("lcd ") + message); }
+	std::vector<std::string> told;
+};
+
+TEST(Mt32LibraryTest, TheLoadedFunctionsGetTheDriversCallsAndReportBack) {
+	Common::String why;
+	std::unique_ptr<MT32Emu::Library> library(MT32Emu::loadLibrary(FAKE_LIBMT32EMU, why));
+	ASSERT_NE(library, nullptr) << why.c_str();
+	RecordingHandler handler;
+	{
+		std::unique_ptr<MT32Emu::Synth> synth(library->createContext(handler));
+		ASSERT_NE(synth, nullptr);
+		const byte control[] = {'c', 't', 'l'}, pcm[] = {'p', 'c', 'm'};
+		EXPECT_EQ(synth->addROMData(control, sizeof(control)), MT32Emu::kReturnAddedControlROM);
+		EXPECT_EQ(synth->addROMData(pcm, sizeof(pcm)), MT32Emu::kReturnAddedPCMROM);
+		EXPECT_EQ(synth->openSynth(), MT32Emu::kReturnOk);
+		EXPECT_EQ(synth->getActualStereoOutputSamplerate(), 32000u);
+		synth->setOutputGain(0.5f);
+		synth->setReverbOutputGain(0.5f);
+		synth->setMIDIDelayModeImmediate();
+		synth->playMsg(0x7F3C90);
+		const byte sysex[] = {0xF0, 0x41, 0xF7};
+		synth->playSysex(sysex, sizeof(sysex));
+		const byte write[] = {0x00, 0x00, 0x04, 12};
+		synth->writeSysex(3, write, sizeof(write));
+		int16 frames[4] = {};
+		synth->renderBit16s(frames, 2);
+		EXPECT_EQ(frames[3], 4);
+		synth->closeSynth();
+	}
+	using Calls = const char *(*)();
+	void *handle = dlopen(FAKE_LIBMT32EMU, RTLD_NOW | RTLD_NOLOAD);
+	ASSERT_NE(handle, nullptr);
+	const Calls calls = reinterpret_cast<Calls>(dlsym(handle, "fake_mt32emu_calls"));
+	ASSERT_NE(calls, nullptr);
+	EXPECT_STREQ(calls(), "create version=0\nrom ctl digest=none\nrom pcm digest=none\nopen overflow=0\ngain "
+	                      "0.50\nreverb 0.50\ndelay 0\nmsg 7F3C90\nsysex 3 first=F0\nwrite 3 4 last=0C\nrender "
+	                      "2\nclose\nfree\n");
+	dlclose(handle);
+	EXPECT_THAT(handler.told, ElementsAre("debug opening at 32000 Hz", "lcd FAKE UNIT"));
+}
+#endif
 
 } // namespace
