@@ -1,7 +1,7 @@
 // The plug-ins linked into the program, in the order of each type's list. Subsystems that
 // are not in the program yet have placeholders under their names, which answer that they
 // are not available when asked to work (the scalers' placeholders are the scaler list's; the
-// sound chips' are here, until their drivers come).
+// Apple II GS's is here).
 #include "audio/adlib.h"
 #include "audio/cms.h"
 #include "audio/fmopl.h"
@@ -9,10 +9,10 @@
 #include "audio/musicplugin.h"
 #include "audio/null.h"
 #include "audio/sid.h"
+#include "audio/softsynth/mt32.h"
 #include "audio/softsynth/pcspk.h"
 #include "base/plugins.h"
 #include "common/config-manager.h"
-#include "common/file.h"
 #include "common/textconsole.h"
 #include "engines/metaengine.h"
 #include "engines/quarn/detection/metaengine_detection.h"
@@ -41,21 +41,6 @@ public:
 
 private:
 	bool _nullDriver;
-};
-
-// The MT-32 emulator's device is judged by its ROM files, which the user supplies.
-class MT32EmuPlaceholderPlugin : public PlaceholderMusicPlugin {
-public:
-	MT32EmuPlaceholderPlugin() : PlaceholderMusicPlugin("MT-32 emulator", "mt32", MT_MT32, false) {}
-	bool checkDevice(uint32, int, bool quiet) const override {
-		if ((Common::File::exists("MT32_CONTROL.ROM") && Common::File::exists("MT32_PCM.ROM")) ||
-		    (Common::File::exists("CM32L_CONTROL.ROM") && Common::File::exists("CM32L_PCM.ROM")))
-			return true;
-		if (!quiet)
-			warning("The MT-32 emulator requires one of the two following file sets (not bundled with Vantrel):\n "
-			        "Either 'MT32_CONTROL.ROM' and 'MT32_PCM.ROM' or 'CM32L_CONTROL.ROM' and 'CM32L_PCM.ROM'");
-		return false;
-	}
 };
 
 // The AdLib emulator: a device only while an OPL emulator other than the silent one is there.
@@ -129,7 +114,7 @@ MusicPluginObject *create() {
 MusicPluginObject *(*const kMusicPlugins[])() = {
     create<AutoMusicPlugin>,                                                                // "auto"
     create<NullMusicPlugin>,                                                                // "null"
-    create<MT32EmuPlaceholderPlugin>,                                                       // "mt32"
+    create<MT32EmuMusicPlugin>,                                                             // "mt32"
     create<AdLibEmuMusicPlugin>,                                                            // "adlib"
     create<PCSpeakerMusicPlugin>,                                                           // "pcspk"
     create<PCjrMusicPlugin>,                                                                // "pcjr"

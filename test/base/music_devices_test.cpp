@@ -3,11 +3,13 @@
 #include "audio/adlib.h"
 #include "audio/mididrv.h"
 #include "audio/null.h"
+#include "audio/softsynth/mt32.h"
 #include "base/music_manager.h"
 #include "base/plugins.h"
 #include "common/config-manager.h"
 #include "common/searchman.h"
 #include "gui/message.h"
+#include "support/audio/fake_mt32emu.h"
 #include "support/memory_archive.h"
 #include "test/backends/fs/temp_tree.h"
 
@@ -65,6 +67,7 @@ protected:
 
 	TestSupport::FsLogCapture log; // the search path holds the current folder
 	std::vector<std::string> messages;
+	TestSupport::FakeMt32Library mt32Library; // the emulation library, which is not installed here
 
 private:
 	TestSupport::MemoryArchive _roms;
@@ -201,6 +204,24 @@ TEST_F(MusicDevicesTest, TheMt32CheckNamesTheRomFilesItLacks) {
 	EXPECT_TRUE(MidiDriver::checkDevice(mt32, 0, false));
 }
 
+TEST_F(MusicDevicesTest, WithoutTheEmulationLibraryTheMt32FallsBackToTheAdLib) {
+	Common::String why;
+	if (MT32Emu::Library *real = MT32Emu::loadLibrary(MT32Emu::kLibraryFileName, why)) {
+		delete real;
+		GTEST_SKIP() << "the emulation library is installed";
+	}
+	MT32Emu::setLibrary(nullptr);
+	addMt32Roms();
+	ConfMan.set("music_driver", "mt32", Common::ConfigManager::kSessionDomain);
+	EXPECT_EQ(idOf(MidiDriver::detectDevice(0x0408)), "adlib");
+	EXPECT_THAT(messages, ElementsAre("The selected audio device 'MT-32 emulator' cannot be used. See log file for "
+	                                  "more information." +
+	                                  kFallBack));
+	// (The first translated text of a process may warn too.)
+	EXPECT_THAT(log.warnings(), testing::Contains(testing::StartsWith("The MT-32 emulator needs the library "
+	                                                                  "libmt32emu.so.2, which could not be loaded: ")));
+}
+
 TEST_F(MusicDevicesTest, HandlesTextsAndChecksOfTheDevices) {
 	// The driver id, the complete id and the complete name name one device.
 	const MidiDriver::DeviceHandle mt32 = Common::String("mt32").hash();
@@ -260,7 +281,7 @@ TEST_F(MusicDevicesTest, EachPluginMakesItsDriverOrNone) {
 	} rows[] = {
 	    {"auto", MT_AUTO, true, Common::kNoError},
 	    {"null", MT_NULL, true, Common::kNoError},
-	    {"mt32", MT_MT32, false, Common::kAudioDeviceInitFailed}, // not built yet
+	    {"mt32", MT_MT32, false, Common::kNoError},
 	    {"adlib", MT_ADLIB, false, Common::kNoError},
 	    {"pcspk", MT_PCSPK, true, Common::kNoError},
 	    {"pcjr", MT_PCJR, true, Common::kNoError},
@@ -295,9 +316,11 @@ TEST_F(MusicDevicesTest, EachPluginMakesItsDriverOrNone) {
 		std::unique_ptr<MidiDriver> owned(driver);
 		EXPECT_EQ(dynamic_cast<MidiDriver_NULL *>(driver) != nullptr, row.silentDriver) << row.id;
 		// The AdLib emulator makes its own driver.
-		const bool ownDriver = row.type == MT_ADLIB;
-		if (ownDriver) {
+		const bool ownDriver = row.type == MT_ADLIB || row.type == MT_MT32;
+		if (row.type == MT_ADLIB) {
 			EXPECT_NE(dynamic_cast<MidiDriver_ADLIB *>(driver), nullptr);
+		} else if (row.type == MT_MT32) {
+			EXPECT_NE(dynamic_cast<MidiDriver_MT32 *>(driver), nullptr);
 		} else if (!row.silentDriver) {
 			EXPECT_EQ(driver, nullptr) << row.id;
 		}

@@ -15,6 +15,7 @@
 #include "gui/message.h"
 #include "harness.h"
 #include "recording_imuse.h"
+#include "support/audio/fake_mt32emu.h"
 #include "support/memory_archive.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +33,8 @@ using Quarn::QuarnEngine;
 using QuarnTest::Harness;
 using QuarnTest::recordingIMuse;
 
-// The MT-32 emulator is usable only with its ROM files on the search path; made after the
-// harness, whose system the search path asks.
+// The MT-32 emulator is usable only with its ROM files on the search path and its emulation
+// library (a fake here); made after the harness, whose system the search path asks.
 class Mt32Roms {
 public:
 	Mt32Roms() {
@@ -45,6 +46,7 @@ public:
 
 private:
 	TestSupport::MemoryArchive _roms;
+	TestSupport::FakeMt32Library _library;
 };
 
 TEST(QuarnTalkSpeed, EverySpeedBothWaysAndThroughTheTextSpeedVariable) {

@@ -1,0 +1,346 @@
+// The TFMX player over modules written here: a header, the tables, track steps, patterns and
+// macros, each placed at offsets the writer chooses.
+#include "audio/mods/tfmx.h"
+
+#include "common/memstream.h"
+#include "support/audio/chip_system.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class TestTfmx : public Audio::Tfmx {
+public:
+	TestTfmx() : Tfmx(44100, false) {}
+	using Paula::playing;
+	using Paula::voice;
+	using Tfmx::interrupt;
+};
+
+typedef std::array<byte, 4> Entry;
+Entry cmd(byte a, byte b, byte c, byte d) {
+	return Entry{{a, b, c, d}};
+}
+
+// A module of the layout with table offsets: effects at 0x200, pattern and macro tables at
+// 0x600 and 0x800, track steps at 0xA00, then the patterns and the macros.
+struct ModuleWriter {
+	uint16 flags = 0;
+	uint16 first = 0, last = 0, tempo = 125; // subsong 0
+	std::vector<std::array<byte, 16>> steps;
+	std::vector<std::vector<Entry>> patterns, macros;
+	std::vector<std::array<byte, 8>> effects;
+
+	void step(std::initializer_list<std::pair<byte, byte>> slots) {
+		std::array<byte, 16> s;
+		s.fill(0xFF);
+		for (size_t i = 0; i < 8; ++i)
+			s[2 * i + 1] = 0;
+		size_t i = 0;
+		for (const auto &slot : slots) {
+			s[2 * i] = slot.first;
+			s[2 * i + 1] = slot.second;
+			++i;
+		}
+		steps.push_back(s);
+	}
+	void command(uint16 command, uint16 w2 = 0, uint16 w3 = 0) {
+		std::array<byte, 16> s = {};
+		const uint16 words[4] = {0xEFFE, command, w2, w3};
+		for (int i = 0; i < 4; ++i) {
+			s[2 * i] = (byte)(words[i] >> 8);
+			s[2 * i + 1] = (byte)words[i];
+		}
+		steps.push_back(s);
+	}
+
+	std::string bytes() const {
+		std::string out(0xA00, '\0');
+		auto put16 = [&](size_t at, uint32 v) {
+			out[at] = (char)(v >> 8);
+			out[at + 1] = (char)v;
+		};
+		auto put32 = [&](size_t at, uint32 v) {
+			put16(at, v >> 16);
+			put16(at + 2, v & 0xFFFF);
+		};
+		out.replace(0, 10, "TFMX-SONG ");
+		put16(0x0A, flags);
+		put16(0x100, first);
+		put16(0x140, last);
+		put16(0x180, tempo);
+		put32(0x1D0, 0xA00);
+		put32(0x1D4, 0x600);
+		put32(0x1D8, 0x800);
+		for (size_t i = 0; i < effects.size(); ++i)
+			out.replace(0x200 + 8 * i, 8, std::string(effects[i].begin(), effects[i].end()));
+		for (const auto &s : steps)
+			out += std::string(s.begin(), s.end());
+		auto lists = [&](const std::vector<std::vector<Entry>> &list, size_t table) {
+			for (size_t i = 0; i < list.size(); ++i) {
+				put32(table + 4 * i, (uint32)out.size());
+				for (const Entry &e : list[i])
+					out += std::string(e.begin(), e.end());
+			}
+		};
+		lists(patterns, 0x600);
+		lists(macros, 0x800);
+		return out;
+	}
+};
+
+const std::string kSamples(256, '\x40');
+
+bool load(Audio::Tfmx &player, const std::string &module, const std::string &samples = kSamples) {
+	Common::MemoryReadStream m((const byte *)module.data(), (uint32)module.size());
+	Common::MemoryReadStream s((const byte *)samples.data(), (uint32)samples.size());
+	return player.load(m, s);
+}
+
+// One pattern that plays a note of macro 0 and ends.
+ModuleWriter oneNote() {
+	ModuleWriter w;
+	w.step({{0, 0}});
+	w.patterns = {{cmd(0x80, 0, 0, 0), cmd(0xF0, 0, 0, 0)}};
+	w.macros = {{cmd(0x04, 0, 0, 0)}};
+	return w;
+}
+
+TEST(Tfmx, TheTempoSetsTheTimerAndTheSpeed) {
+	TestSupport::ChipSystem sys;
+	const struct {
+		uint16 tempo, flags;
+		uint32 timer;
+		uint16 speed;
+	} rows[] = {{125, 0, 14323, 0}, {6, 2, 11822, 6}, {6, 0, 14320, 6}, {16, 2, 111903, 0}};
+	for (const auto &r : rows) {
+		ModuleWriter w = oneNote();
+		w.tempo = r.tempo;
+		w.flags = r.flags;
+		TestTfmx player;
+		ASSERT_TRUE(load(player, w.bytes()));
+		player.doSong(0);
+		EXPECT_EQ(player.getTimerValue(), r.timer) << r.tempo;
+		EXPECT_EQ(player.getPatternSpeed(), r.speed) << r.tempo;
+		EXPECT_EQ(player.getSongIndex(), 0);
+		EXPECT_TRUE(player.playing());
+	}
+	EXPECT_THAT(sys.warnings(), IsEmpty());
+}
+
+// Passes over pattern 0, which writes signal 0 once a pass, until the song stops.
+int passes(TestTfmx &player, uint16 *signal) {
+	int count = 0;
+	for (int tick = 0; tick < 500 && player.getSongIndex() >= 0 && player.playing(); ++tick) {
+		*signal = 0;
+		player.interrupt();
+		count += *signal;
+	}
+	return count;
+}
+
+TEST(Tfmx, TheTrackLoopRepeatsItsCountAndZeroOnce) {
+	TestSupport::ChipSystem sys;
+	const struct {
+		uint16 count;
+		int passes;
+	} rows[] = {{0, 2}, {1, 2}, {3, 4}};
+	for (const auto &r : rows) {
+		ModuleWriter w;
+		w.step({{0, 0}});
+		w.command(1, 0, r.count); // back to step 0
+		w.command(0);             // stop
+		w.last = 2;
+		w.patterns = {{cmd(0xFD, 0, 0, 1), cmd(0xF3, 0, 0, 0), cmd(0xF0, 0, 0, 0)}};
+		w.macros = {{cmd(0x04, 0, 0, 0)}};
+		TestTfmx player;
+		ASSERT_TRUE(load(player, w.bytes()));
+		uint16 signal = 0;
+		player.setSignalPtr(&signal, 1);
+		player.doSong(0);
+		EXPECT_EQ(passes(player, &signal), r.passes) << r.count;
+		EXPECT_FALSE(player.playing()) << "the stop step ends the output";
+	}
+}
+
+TEST(Tfmx, AWaitingNoteIsTransposedAndWaitsItsTicks) {
+	TestSupport::ChipSystem sys;
+	ModuleWriter w;
+	w.step({{0, 3}});
+	w.patterns = {{cmd(0x85, 0, 0, 5), cmd(0xFD, 0, 0, 1), cmd(0xF4, 0, 0, 0)}};
+	w.macros = {{cmd(0x08, 0, 0, 0), cmd(0x07, 0, 0, 0)}}; // the note's period, then stop
+	TestTfmx player;
+	ASSERT_TRUE(load(player, w.bytes()));
+	uint16 signal = 0;
+	player.setSignalPtr(&signal, 1);
+	player.doSong(0);
+	int signalledAt = 0;
+	for (int tick = 1; tick <= 10 && !signalledAt; ++tick) {
+		player.interrupt();
+		if (signal)
+			signalledAt = tick;
+	}
+	// Note 0x85 + 3 is note 8; the wait of 5 ticks follows the tick that played it.
+	EXPECT_EQ(player.voice(0).period, 1077);
+	EXPECT_EQ(signalledAt, 7);
+}
+
+TEST(Tfmx, AnEffectPlaysOnTheChannelOfItsEntry) {
+	TestSupport::ChipSystem sys;
+	ModuleWriter w = oneNote();
+	// Note, macro, volume and channel with a song, fine tune, channel without one, priority.
+	w.effects = {{{0x10, 0, 0x01, 0, 0x02, 0x20, 0, 0}}, {{0xFB, 0, 0, 0, 0, 0, 0, 0}}};
+	TestTfmx player;
+	ASSERT_TRUE(load(player, w.bytes()));
+	EXPECT_EQ(player.doSfx(0), 2);
+	player.doSong(0);
+	EXPECT_EQ(player.doSfx(0, true), 1);
+	EXPECT_EQ(player.doSfx(1), -1);
+	EXPECT_THAT(sys.warnings(), ElementsAre("Tfmx: custom patterns are not supported"));
+}
+
+TEST(Tfmx, TheSongSoundsThroughTheMixerAtItsTempo) {
+	TestSupport::ChipSystem sys;
+	ModuleWriter w;
+	w.step({{0, 0}});
+	w.patterns = {{cmd(0x18, 0, 0xF0, 0), cmd(0xF3, 255, 0, 0), cmd(0xF0, 0, 0, 0)}};
+	// Samples from 0, 16 words of them, the note's period, volume 64, on, then wait.
+	w.macros = {{cmd(0x02, 0, 0, 0), cmd(0x03, 0, 0, 16), cmd(0x08, 0, 0, 0), cmd(0x0E, 0, 0, 64), cmd(0x01, 0, 0, 0),
+	             cmd(0x04, 0, 0xFF, 0xFF)}};
+	TestTfmx player;
+	ASSERT_TRUE(load(player, w.bytes()));
+	player.doSong(0);
+	std::vector<int16> out(44100);
+	ASSERT_EQ(player.readBuffer(out.data(), (int)out.size()), (int)out.size());
+	// 709379 / 14323 ticks a second.
+	EXPECT_NEAR((double)player.getTicks(), 709379.0 / 14323.0, 1.0);
+	EXPECT_EQ(player.voice(0).period, 428);
+	int loud = 0;
+	for (int16 v : out)
+		loud += v > 1000;
+	// The loop of 32 bytes sounds but for its first 4, which loading silences.
+	EXPECT_GT(loud, 35000);
+	EXPECT_LT(loud, 40000);
+}
+
+TEST(Tfmx, ALockedChannelRefusesLowerPrioritiesAndTheSameEffectAgain) {
+	TestSupport::ChipSystem sys;
+	ModuleWriter w;
+	w.step({{0, 0}});
+	// The song locks channel 1 for 20 ticks, then waits.
+	w.patterns = {{cmd(0xFC, 1, 1, 20), cmd(0xF3, 100, 0, 0), cmd(0xF0, 0, 0, 0)}};
+	w.macros = {{cmd(0x04, 0, 0, 0)}};
+	w.effects = {{{0x10, 0, 0x01, 0, 0x01, 0x20, 0, 0}},
+	             {{0x10, 0, 0x01, 0, 0x01, 0x10, 0, 0}},
+	             {{0x10, 0, 0x01, 0, 0x01, 0xA0, 0, 0}}};
+	TestTfmx player;
+	ASSERT_TRUE(load(player, w.bytes()));
+	player.doSong(0);
+	player.interrupt();            // the lock
+	EXPECT_EQ(player.doSfx(0), 1); // priority 0x20 over none
+	player.interrupt();
+	EXPECT_EQ(player.doSfx(1), -1); // lower, while the lock time runs
+	EXPECT_EQ(player.doSfx(0), 1);  // the same effect may restart
+	player.interrupt();
+	EXPECT_EQ(player.doSfx(2), 1); // as high, another index
+	player.interrupt();
+	EXPECT_EQ(player.doSfx(2), -1); // the same, with "not again" set
+	EXPECT_EQ(player.doSfx(2, true), 1);
+}
+
+TEST(Tfmx, RefusedFilesLeaveThePlayerAsItWas) {
+	TestSupport::ChipSystem sys;
+	TestTfmx player;
+	const std::string good = oneNote().bytes();
+	ASSERT_TRUE(load(player, good));
+	std::string noMagic = good;
+	noMagic[0] = 'X';
+	std::string tableOutside = good;
+	tableOutside[0x1D6] = 0x7F; // pattern table at 0x7F0600
+	const struct {
+		std::string module, samples, warning;
+	} rows[] = {
+	    {good.substr(0, 511), kSamples, "Tfmx: File is not a Tfmx Module"},
+	    {noMagic, kSamples, "Tfmx: File is not a Tfmx Module"},
+	    {good, std::string(2, '\0'), "Tfmx: Can't load Samplefile"},
+	    {tableOutside, kSamples, "Tfmx: Encountered IO-Error"},
+	};
+	for (const auto &r : rows) {
+		sys.clearLog();
+		EXPECT_FALSE(load(player, r.module, r.samples));
+		EXPECT_THAT(sys.warnings(), ElementsAre(r.warning));
+	}
+	player.doSong(0);
+	EXPECT_TRUE(player.playing()) << "the data loaded first is still there";
+}
+
+TEST(Tfmx, BadMacrosStopTheirChannelAndNothingLoops) {
+	TestSupport::ChipSystem sys;
+	const struct {
+		const char *name;
+		std::vector<Entry> macro;
+		std::vector<std::string> warnings;
+	} rows[] = {
+	    {"a jump to itself", {cmd(0x06, 0, 0, 0)}, {"Tfmx: a macro runs without end on channel 0; the channel stops"}},
+	    {"a start past the samples",
+	     {cmd(0x02, 0x01, 0x00, 0x00)},
+	     {"Tfmx: a sample starts past the sample data on channel 0; the channel stops"}},
+	    {"20000 words",
+	     {cmd(0x03, 0, 0x4E, 0x20), cmd(0x07, 0, 0, 0)},
+	     {"Paula: sample length of 20000 words is cut to 16383"}},
+	    {"a read past the module",
+	     {cmd(0x0A, 0, 0, 0)},
+	     {"Tfmx: a macro reads past the module on channel 0; the channel stops"}},
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.name);
+		sys.clearLog();
+		ModuleWriter w;
+		w.step({{0, 0}});
+		w.patterns = {{cmd(0x00, 0, 0, 0), cmd(0xF3, 50, 0, 0), cmd(0xF0, 0, 0, 0)}};
+		w.macros = {r.macro};
+		TestTfmx player;
+		ASSERT_TRUE(load(player, w.bytes()));
+		player.doSong(0);
+		for (int tick = 0; tick < 5; ++tick)
+			player.interrupt();
+		EXPECT_EQ(sys.warnings(), r.warnings);
+	}
+}
+
+TEST(Tfmx, BadPatternsStopTheSongInsteadOfReadingOnOrSpinning) {
+	TestSupport::ChipSystem sys;
+	const struct {
+		Entry entry;
+		const char *warning;
+	} rows[] = {
+	    // No end: the next entry lies past the file.
+	    {cmd(0xFF, 0, 0, 0), "Tfmx: a pattern reads past the module; the song stops"},
+	    // A pattern that ends at once, on a track of one step, ends again and again.
+	    {cmd(0xF0, 0, 0, 0), "Tfmx: the patterns run without end; the song stops"},
+	};
+	for (const auto &r : rows) {
+		sys.clearLog();
+		ModuleWriter w;
+		w.step({{0, 0}});
+		w.patterns = {{r.entry}};
+		w.macros = {{cmd(0x04, 0, 0, 0)}};
+		TestTfmx player;
+		ASSERT_TRUE(load(player, w.bytes()));
+		player.doSong(0);
+		player.interrupt();
+		EXPECT_EQ(player.getSongIndex(), -1);
+		EXPECT_FALSE(player.playing());
+		EXPECT_THAT(sys.warnings(), ElementsAre(r.warning));
+	}
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+// The SID against sidplayfp: a PSID file whose init routine writes a register log into the
+// chip is rendered by sidplayfp (reSID, PAL, the 6581), and the same log written into our chip
+// sounds at the same pitch.
+#include "audio/softsynth/sid.h"
+
+#include "support/audio/chip_system.h"
+#include "support/audio/zero_crossings.h"
+#include "support/outside_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kRate = 44100;
+
+// Registers 0x00 to 0x18, written in that order.
+typedef std::vector<byte> RegisterLog;
+
+// A PSID of version 2 loaded at $1000: init copies the log into $D400.., play returns.
+std::string psid(const RegisterLog &log) {
+	std::string h(0x7C, '\0');
+	auto put16 = [&](size_t at, uint16 v) {
+		h[at] = (char)(v >> 8);
+		h[at + 1] = (char)v;
+	};
+	h.replace(0, 4, "PSID");
+	put16(0x04, 2);
+	put16(0x06, 0x7C);
+	put16(0x08, 0x1000); // load address
+	put16(0x0A, 0x1000); // init
+	put16(0x0C, 0x100E); // play
+	put16(0x0E, 1);      // songs
+	put16(0x10, 1);      // start song
+	put16(0x76, 0x14);   // PAL, 6581
+	const byte code[] = {
+	    0xA2, 0x00,       // LDX #0
+	    0xBD, 0x0F, 0x10, // LDA $100F,X
+	    0x9D, 0x00, 0xD4, // STA $D400,X
+	    0xE8,             // INX
+	    0xE0, 0x19,       // CPX #25
+	    0xD0, 0xF5,       // BNE $1002
+	    0x60,             // RTS
+	    0x60,             // play: RTS
+	};
+	std::string data((const char *)code, sizeof(code));
+	data += std::string(log.begin(), log.end());
+	return h + data;
+}
+
+// The samples of a 16-bit mono WAV file; empty when it is not one.
+std::vector<int16> wavSamples(const std::string &wav) {
+	std::vector<int16> out;
+	size_t at = 12;
+	while (wav.size() >= 12 && at + 8 <= wav.size()) {
+		const uint32 size =
+		    (byte)wav[at + 4] | (byte)wav[at + 5] << 8 | (byte)wav[at + 6] << 16 | (uint32)(byte)wav[at + 7] << 24;
+		if (!wav.compare(at, 4, "data")) {
+			const size_t n = std::min<size_t>(size, wav.size() - at - 8) / 2;
+			out.resize(n);
+			memcpy(out.data(), wav.data() + at + 8, n * 2);
+			return out;
+		}
+		at += 8 + size + (size & 1);
+	}
+	return out;
+}
+
+std::vector<int16> stereo(const std::vector<int16> &mono) {
+	std::vector<int16> out;
+	for (int16 s : mono) {
+		out.push_back(s);
+		out.push_back(s);
+	}
+	return out;
+}
+
+TEST(SIDAgainstSidplayfp, AToneHasThePitchOfReSid) {
+	if (!TestSupport::requireTool("sidplayfp"))
+		GTEST_SKIP() << "sidplayfp not installed";
+	for (int frequency : {0x1CD6, 0x0E6B, 0x3A00}) { // about 434, 217 and 872 Hz
+		SCOPED_TRACE(frequency);
+		RegisterLog log(25, 0);
+		log[0x00] = (byte)frequency;
+		log[0x01] = (byte)(frequency >> 8);
+		log[0x04] = 0x11; // triangle, gate
+		log[0x05] = 0x00;
+		log[0x06] = 0xF0;
+		log[0x18] = 0x0F;
+
+		const TestSupport::TempFile tune(psid(log), ".sid");
+		const TestSupport::TempFile wav("", ".wav");
+		const std::string command =
+		    "sidplayfp -q -m -f44100 -vpf -mof --resid -t2 -w" + wav.path() + " " + tune.path() + " >/dev/null 2>&1";
+		ASSERT_EQ(TestSupport::runTool(command), 0) << command;
+		const std::vector<int16> peer = wavSamples(wav.read());
+		ASSERT_GE(peer.size(), (size_t)kRate) << "sidplayfp wrote no sound";
+
+		TestSupport::ChipSystem sys(kRate);
+		std::unique_ptr<SID::SID> chip(SID::Config::create(SID::PAL));
+		ASSERT_TRUE(chip->init());
+		chip->setCallbackFrequency(50);
+		for (int reg = 0; reg < 25; ++reg)
+			chip->writeReg(reg, log[reg]);
+		std::vector<int16> ours(kRate);
+		dynamic_cast<Audio::AudioStream &>(*chip).readBuffer(ours.data(), (int)ours.size());
+
+		const double peerHz = TestSupport::crossingsHz(stereo(peer), kRate / 10, kRate, kRate);
+		const double ourHz = TestSupport::crossingsHz(stereo(ours), kRate / 10, kRate, kRate);
+		ASSERT_GT(peerHz, 0);
+		const double cents = 1200.0 * std::log2(ourHz / peerHz);
+		EXPECT_LT(std::fabs(cents), 2.0) << ourHz << " Hz against " << peerHz << " Hz";
+	}
+}
+
+} // namespace
