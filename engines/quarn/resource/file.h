@@ -190,8 +190,7 @@ public:
 
 private:
 	bool openDisk(int disk);
-	// Reads the disk file whole, or (for the index alone) just its bytes from..from+length;
-	// the rest of the kept bytes stays zero and is never reached.
+	// Reads the disk file whole, or (for the index alone) just its bytes from..from+length.
 	bool readDisk(int disk, const Common::String &name, int64 from, int64 length);
 	// The disk's bytes at a sector; false (with a warning) when they lie off the disk.
 	bool seekSector(int track, int sector, const char *what);

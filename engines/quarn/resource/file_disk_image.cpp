@@ -112,12 +112,16 @@ bool QuarnDiskImage::readDisk(int disk, const Common::String &name, int64 from, 
 		return false;
 	const int64 size = file->size();
 	const uint32 n = size < 0 ? 0 : (uint32)(size < kMaxDiskBytes ? size : kMaxDiskBytes);
-	const int64 end = std::min<int64>(n, from + length);
-	const uint32 wanted = end > from ? (uint32)(end - from) : 0;
-	// Only a part is read: the rest is zeros, past what the index-only reader looks at.
-	byte *bytes = (byte *)(wanted == n ? malloc(n ? n : 1) : calloc(n ? n : 1, 1));
+	// The part read ends the kept bytes: every check of the index-only reader then finds the
+	// ends it would find in the whole file. What lies before the part is zeros, never reached.
+	const uint32 end = (uint32)std::min<int64>(n, from + length);
+	const uint32 start = (uint32)std::min<int64>(end, from);
+	const uint32 wanted = end - start;
+	byte *bytes = (byte *)malloc(end ? end : 1);
+	if (bytes)
+		memset(bytes, 0, start);
 	const bool ok = size >= 0 && bytes &&
-	                (wanted == 0 || ((from == 0 || file->seek(from)) && file->read(bytes + from, wanted) == wanted));
+	                (wanted == 0 || ((start == 0 || file->seek(start)) && file->read(bytes + start, wanted) == wanted));
 	delete file;
 	if (!ok) {
 		free(bytes);
@@ -125,7 +129,7 @@ bool QuarnDiskImage::readDisk(int disk, const Common::String &name, int64 from, 
 		return false;
 	}
 	_diskBytes[disk - 1] = bytes;
-	_diskSizes[disk - 1] = n;
+	_diskSizes[disk - 1] = end;
 	return true;
 }
 
