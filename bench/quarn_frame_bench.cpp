@@ -7,7 +7,9 @@
 // same manager in a window of an X server, and the OpenGL output there (on Xvfb: Mesa's
 // software renderer). The figure is CPU time per frame of all the process's threads (Mesa
 // draws on worker threads) and the share of one core at 60 frames a second; a last run leaves
-// the output out.
+// the output out. The peer is a minimal SDL program presenting the same frames in a window of
+// the same size: each frame goes whole through its palette into a 320 x 200 texture that SDL's
+// renderer stretches to the window.
 #include "backends/graphics/openglsdl/openglsdl-graphics.h"
 #include "backends/graphics/surfacesdl/surfacesdl-graphics.h"
 #include "common/config-manager.h"
@@ -19,9 +21,11 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 namespace {
@@ -31,7 +35,59 @@ std::string readGame(const char *name) {
 	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-enum class Output { kNone, kSurfaceDummy, kSurfaceX11, kOpenGLX11 };
+enum class Output { kNone, kSurfaceDummy, kSurfaceX11, kOpenGLX11, kPeerX11 };
+
+// The minimal SDL program: a window, the default renderer, a streaming texture of the game's
+// size; the 8-bit frame is converted by SDL's blit through the palette.
+struct PeerWindow {
+	SDL_Window *window = nullptr;
+	SDL_Renderer *renderer = nullptr;
+	SDL_Texture *texture = nullptr;
+	SDL_Surface *indexed = nullptr, *converted = nullptr;
+
+	bool open(int width, int height, int scale) {
+		window = SDL_CreateWindow("peer", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width * scale,
+		                          height * scale, 0);
+		renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+		texture = renderer
+		              ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height)
+		              : nullptr;
+		indexed = SDL_CreateRGBSurfaceWithFormat(0, width, height, 8, SDL_PIXELFORMAT_INDEX8);
+		converted = SDL_CreateRGBSurfaceWithFormat(0, width, height, 16, SDL_PIXELFORMAT_RGB565);
+		return texture && indexed && converted;
+	}
+
+	void present(QuarnTest::HeadlessSystem &sys, int &paletteSets) {
+		if (sys.palette.setCount != paletteSets) {
+			paletteSets = sys.palette.setCount;
+			SDL_Color colours[256];
+			for (int i = 0; i < 256; ++i)
+				colours[i] = {sys.palette.colours[3 * i], sys.palette.colours[3 * i + 1],
+				              sys.palette.colours[3 * i + 2], 255};
+			SDL_SetPaletteColors(indexed->format->palette, colours, 0, 256);
+		}
+		sys.copies.clear();
+		const int pitch = (int)sys.screenWidth();
+		for (int y = 0; y < indexed->h; ++y)
+			memcpy((byte *)indexed->pixels + (size_t)y * indexed->pitch, sys.screen().data() + (size_t)y * pitch,
+			       (size_t)indexed->w);
+		SDL_BlitSurface(indexed, nullptr, converted, nullptr);
+		SDL_UpdateTexture(texture, nullptr, converted->pixels, converted->pitch);
+		SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+		SDL_RenderPresent(renderer);
+	}
+
+	~PeerWindow() {
+		SDL_FreeSurface(converted);
+		SDL_FreeSurface(indexed);
+		if (texture)
+			SDL_DestroyTexture(texture);
+		if (renderer)
+			SDL_DestroyRenderer(renderer);
+		if (window)
+			SDL_DestroyWindow(window);
+	}
+};
 
 // The window cases draw on the X server of DISPLAY (a private one: `Xvfb :99 &` and
 // DISPLAY=:99); Mesa uses as many worker threads as LP_NUM_THREADS lets it.
@@ -68,7 +124,7 @@ void forwardFrame(QuarnTest::HeadlessSystem &sys, GraphicsManager &out, int &pal
 void v5PlayFrame(benchmark::State &state, Output output) {
 	std::string why;
 	const char *display = nullptr;
-	if (output == Output::kSurfaceX11 || output == Output::kOpenGLX11) {
+	if (output == Output::kSurfaceX11 || output == Output::kOpenGLX11 || output == Output::kPeerX11) {
 		display = xDisplay(why);
 		if (!display) {
 			state.SkipWithError(why.c_str());
@@ -98,7 +154,24 @@ void v5PlayFrame(benchmark::State &state, Output output) {
 
 	SdlWindow *window = nullptr;
 	GraphicsManager *manager = nullptr;
-	if (output != Output::kNone) {
+	std::unique_ptr<PeerWindow> peer;
+	if (output == Output::kPeerX11) {
+		setenv("SDL_VIDEODRIVER", "x11", 1);
+		if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+			state.SkipWithError(SDL_GetError());
+			return;
+		}
+		peer.reset(new PeerWindow());
+		if (!peer->open(320, 200, 3)) {
+			state.SkipWithError(SDL_GetError());
+			peer.reset();
+			SDL_QuitSubSystem(SDL_INIT_VIDEO);
+			return;
+		}
+		SDL_RendererInfo info;
+		if (SDL_GetRendererInfo(peer->renderer, &info) == 0)
+			state.SetLabel(info.name);
+	} else if (output != Output::kNone) {
 		setenv("SDL_VIDEODRIVER", display ? "x11" : "dummy", 1);
 		if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
 			state.SkipWithError(SDL_GetError());
@@ -140,6 +213,10 @@ void v5PlayFrame(benchmark::State &state, Output output) {
 		ego.putActor(x, 120, 1);
 		vm.quarnLoop(4);
 		h.events().resetQuit();
+		if (peer) {
+			peer->present(h.system(), paletteSets);
+			continue;
+		}
 		if (!manager) {
 			h.system().copies.clear();
 			continue;
@@ -162,6 +239,10 @@ void v5PlayFrame(benchmark::State &state, Output output) {
 		delete window;
 		SDL_QuitSubSystem(SDL_INIT_VIDEO);
 	}
+	if (peer) {
+		peer.reset();
+		SDL_QuitSubSystem(SDL_INIT_VIDEO);
+	}
 }
 
 } // namespace
@@ -180,6 +261,10 @@ void gameStep(benchmark::State &state) {
 	v5PlayFrame(state, Output::kNone);
 }
 BENCHMARK(surfaceDummy)->Name("V5PlayFrame/walk_follow_3x/ours")->Unit(benchmark::kMicrosecond);
+void peerX11(benchmark::State &state) {
+	v5PlayFrame(state, Output::kPeerX11);
+}
 BENCHMARK(surfaceX11)->Name("V5PlayFrame/walk_follow_3x_surface_x11/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(peerX11)->Name("V5PlayFrame/walk_follow_3x_surface_x11/peer")->Unit(benchmark::kMicrosecond);
 BENCHMARK(openglX11)->Name("V5PlayFrame/walk_follow_3x_opengl_x11/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(gameStep)->Name("V5PlayFrame/walk_follow_step_only/ours")->Unit(benchmark::kMicrosecond);

@@ -1,44 +1,27 @@
 #include "graphics/svg.h"
 
+#include "common/running_program.h"
 #include "common/stream.h"
 #include "common/textconsole.h"
+#include "graphics/svg-renderer/svg_render_protocol.h"
 
-#include <cairo.h>
-#include <librsvg/rsvg.h>
-
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <sys/mman.h>
+#include <mutex>
+#include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char **environ;
+
 namespace Graphics {
 
+using namespace SvgRender;
+
 namespace {
-
-const double kDpi = 96.0;
-// A rendering that takes longer has hung.
-const unsigned kRenderSeconds = 30;
-
-// The intrinsic size in pixels: width and height, else the viewBox. False when neither gives
-// a positive size.
-bool intrinsicSize(RsvgHandle *handle, double *width, double *height) {
-	if (rsvg_handle_get_intrinsic_size_in_pixels(handle, width, height) && *width > 0 && *height > 0)
-		return true;
-	gboolean hasWidth, hasHeight, hasViewBox;
-	RsvgLength w, h;
-	RsvgRectangle viewBox;
-	rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &w, &hasHeight, &h, &hasViewBox, &viewBox);
-	if (hasViewBox && viewBox.width > 0 && viewBox.height > 0) {
-		*width = viewBox.width;
-		*height = viewBox.height;
-		return true;
-	}
-	return false;
-}
 
 // Cairo's premultiplied native-endian ARGB words become bytes R, G, B, A, not premultiplied.
 void unpremultiply(byte *pixels, int width, int height, int pitch) {
@@ -61,74 +44,88 @@ void unpremultiply(byte *pixels, int width, int height, int pitch) {
 	}
 }
 
-// How a rendering ended; the values are the exit codes of the rendering process.
-enum RenderResult { kRendered = 0, kNotParsed = 10, kNoSize = 11, kNotRendered = 12 };
-
-// Renders the document into premultiplied cairo pixels of width x height.
-RenderResult renderHere(const byte *text, uint32 size, int width, int height, byte *pixels, int pitch) {
-	GError *err = nullptr;
-	RsvgHandle *handle = rsvg_handle_new_from_data(text, size, &err);
-	if (err)
-		g_error_free(err);
-	if (!handle)
-		return kNotParsed;
-	rsvg_handle_set_dpi(handle, kDpi);
-	double imageWidth = 0, imageHeight = 0;
-	if (!intrinsicSize(handle, &imageWidth, &imageHeight)) {
-		g_object_unref(handle);
-		return kNoSize;
-	}
-	const float scale = std::min((float)width / (float)imageWidth, (float)height / (float)imageHeight);
-	cairo_surface_t *target = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, pitch);
-	cairo_t *cr = cairo_create(target);
-	const RsvgRectangle viewport = {0, 0, imageWidth * scale, imageHeight * scale};
-	err = nullptr;
-	const bool rendered = rsvg_handle_render_document(handle, cr, &viewport, &err);
-	if (err)
-		g_error_free(err);
-	cairo_destroy(cr);
-	cairo_surface_flush(target);
-	cairo_surface_destroy(target);
-	g_object_unref(handle);
-	return rendered ? kRendered : kNotRendered;
+// The helper program: the build tree's for a program run from its build tree, the installed
+// one otherwise.
+const char *rendererPath() {
+#if defined(VANTREL_SVG_RENDERER_BUILT) && defined(VANTREL_SVG_RENDERER_INSTALLED) && defined(VANTREL_BUILD_TREE)
+	return Common::runsFromFolder(VANTREL_BUILD_TREE) ? VANTREL_SVG_RENDERER_BUILT : VANTREL_SVG_RENDERER_INSTALLED;
+#else
+	return "vantrel-svg";
+#endif
 }
 
-// Renders in a child process over shared pixels: the SVG library aborts the whole process on
-// some damaged documents (its internal assertions cannot be caught), and a theme file must
-// never end the program. Falls back to rendering here when no process can be made.
-RenderResult renderApart(const byte *text, uint32 size, int width, int height, byte *pixels, int pitch) {
-	const size_t bytes = (size_t)pitch * (size_t)height;
-	void *shared = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-	if (shared == MAP_FAILED)
-		return renderHere(text, size, width, height, pixels, pitch);
-	const pid_t child = fork();
-	if (child < 0) {
-		munmap(shared, bytes);
-		return renderHere(text, size, width, height, pixels, pitch);
+// The running helper, started on the first picture and kept for the next ones; one that
+// ended (the library aborted, a rendering hung) is started again for the next picture.
+class Renderer {
+public:
+	Result render(const byte *text, uint32 size, int width, int height, byte *pixels, int pitch) {
+		std::lock_guard<std::mutex> hold(_lock);
+		if (_socket < 0 && !start())
+			return kNotRendered;
+		const Request request = {(uint32)width, (uint32)height, (uint32)pitch, size};
+		uint32 code = kNotRendered;
+		if (!sendAll(_socket, &request, sizeof(request)) || !sendAll(_socket, text, size) ||
+		    !receiveAll(_socket, &code, sizeof(code)) ||
+		    (code == kRendered && !receiveAll(_socket, pixels, (size_t)pitch * (size_t)height))) {
+			stop();
+			return kNotRendered;
+		}
+		return code == kRendered || code == kNotParsed || code == kNoSize ? (Result)code : kNotRendered;
 	}
-	if (child == 0) {
-		// The parent's crash handlers (a sanitizer's, a fuzzer's) must not report the
-		// library's abort as the program's; a renderer that hangs is stopped.
-		for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP})
-			signal(sig, SIG_DFL);
-		alarm(kRenderSeconds);
-		_exit(renderHere(text, size, width, height, (byte *)shared, pitch));
+
+private:
+	bool start() {
+		int ends[2];
+		if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+			return false;
+		posix_spawn_file_actions_t actions;
+		posix_spawn_file_actions_init(&actions);
+		posix_spawn_file_actions_adddup2(&actions, ends[1], 0);
+		// The program's crash handlers do not reach the helper, nor do signals it ignores or
+		// blocks: the library's abort must end the helper as an abort does.
+		posix_spawnattr_t attr;
+		posix_spawnattr_init(&attr);
+		sigset_t all, none;
+		sigfillset(&all);
+		sigemptyset(&none);
+		posix_spawnattr_setsigdefault(&attr, &all);
+		posix_spawnattr_setsigmask(&attr, &none);
+		posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+		char name[] = "vantrel-svg";
+		char *argv[] = {name, nullptr};
+		pid_t child = -1;
+		const int failed = posix_spawn(&child, rendererPath(), &actions, &attr, argv, environ);
+		posix_spawnattr_destroy(&attr);
+		posix_spawn_file_actions_destroy(&actions);
+		close(ends[1]);
+		if (failed) {
+			close(ends[0]);
+			return false;
+		}
+		_socket = ends[0];
+		_child = child;
+		return true;
 	}
-	int status = 0;
-	pid_t waited;
-	do
-		waited = waitpid(child, &status, 0);
-	while (waited < 0 && errno == EINTR);
-	RenderResult result = kNotRendered;
-	if (waited == child && WIFEXITED(status)) {
-		const int code = WEXITSTATUS(status);
-		if (code == kRendered || code == kNotParsed || code == kNoSize)
-			result = (RenderResult)code;
+
+	// Closing the socket ends a helper that waits for a request; one that renders still is
+	// ended by its own alarm.
+	void stop() {
+		close(_socket);
+		_socket = -1;
+		while (waitpid(_child, nullptr, 0) < 0 && errno == EINTR) {
+		}
+		_child = -1;
 	}
-	if (result == kRendered)
-		memcpy(pixels, shared, bytes);
-	munmap(shared, bytes);
-	return result;
+
+	std::mutex _lock;
+	int _socket = -1;
+	pid_t _child = -1;
+};
+
+Renderer &renderer() {
+	// Never destroyed: the helper ends when the program's end of the socket closes with it.
+	static Renderer *kept = new Renderer;
+	return *kept;
 }
 
 } // namespace
@@ -149,11 +146,11 @@ SVGBitmap::SVGBitmap(Common::SeekableReadStream *in, int width, int height)
 
 	const int64 length = in->size() - in->pos();
 	byte *text = length > 0 && length < 0x7FFFFFFF ? (byte *)malloc((size_t)length + 1) : nullptr;
-	RenderResult result = kNotParsed;
+	Result result = kNotParsed;
 	if (text) {
 		const uint32 got = in->read(text, (uint32)length);
 		text[got] = 0;
-		result = renderApart(text, got, w, h, (byte *)getPixels(), pitch);
+		result = renderer().render(text, got, w, h, (byte *)getPixels(), pitch);
 		::free(text);
 	}
 	switch (result) {

@@ -303,7 +303,7 @@ Common::SeekableReadStream *openDiskImageIndex(const PatternEntry &gfp, const De
 	game.features = !strcmp(gfp.pattern, "maniacdemo.d64") ? GF_DEMO : 0;
 
 	SearchMan.addDirectory("tmpDiskImgDir", d.node.getParent(), 0, 1, false);
-	QuarnDiskImage image(name.c_str(), second.c_str(), game);
+	QuarnDiskImage image(name.c_str(), second.c_str(), game, QuarnDiskImage::kIndexOnly);
 	Common::SeekableReadStream *index = nullptr;
 	if (image.open(Common::Path(name)) && image.openSubFile(Common::Path("00.LFL"))) {
 		debug(0, "Success");

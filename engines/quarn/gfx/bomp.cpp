@@ -202,7 +202,7 @@ void drawLineDirect(byte *dst, const byte *src, const byte *srcEnd, int len, int
 // Copies n >= 1 bytes in stores of the widest size that fits, the last one overlapping the one
 // before it where n is not a multiple: spans are short, and a call to memcpy costs more than
 // they do.
-void copySpan(byte *dst, const byte *src, int n) {
+inline __attribute__((always_inline)) void copySpan(byte *dst, const byte *src, int n) {
 #ifdef __SSE2__
 	if (n >= 16) {
 		const __m128i last = _mm_loadu_si128((const __m128i *)(src + n - 16));
@@ -392,10 +392,16 @@ void drawBomp(const BompDrawData &bd) {
 	if (plain && (int64)keptX * keptY <= kMaxPictureArea) {
 		const BompPicture &p = bompPicture(bd, rightBits, bottomBits, keptX, keptY);
 		const bool whole = clipLeft == 0 && width == p.w;
-		for (int row = clipTop; row < MIN(clipBottom, p.h); ++row) {
-			byte *dst = bd.dst + dstRow0 + (int64)row * bd.dstPitch - clipLeft;
-			const byte *span = p.spans.data() + p.rowStart[row];
-			const byte *const spansEnd = p.spans.data() + p.rowStart[row + 1];
+		// Locals, so that the pixel stores (which may alias anything) do not reload them each row.
+		const int64 pitch = bd.dstPitch;
+		const byte *const spans = p.spans.data();
+		const uint32 *const rowStart = p.rowStart.data();
+		const int lastRow = MIN(clipBottom, p.h);
+		int64 rowAt = dstRow0 + (int64)clipTop * pitch - clipLeft;
+		for (int row = clipTop; row < lastRow; ++row, rowAt += pitch) {
+			byte *const dst = bd.dst + rowAt;
+			const byte *span = spans + rowStart[row];
+			const byte *const spansEnd = spans + rowStart[row + 1];
 			while (span < spansEnd) {
 				const int start = READ_LE_UINT16(span), n = READ_LE_UINT16(span + 2);
 				const byte *pixels = span + 4 - start;

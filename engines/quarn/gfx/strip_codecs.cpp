@@ -381,15 +381,15 @@ __attribute__((noinline)) bool colourStream(Strip s, Step step, MapWrite w) {
 }
 
 // The steps are asked for a code when the next bit is 1, except at the data's end, where
-// the bit that is not there reads as 0.
+// the bit that is not there reads as 0; the window then holds at least 32 bits, so a step
+// reads its code (at most 11 bits) without asking for more.
 
 // Codec 7: 0 keeps, 1 0 adds the step and negates it, 1 1 0 subtracts it, 1 1 1 reads a
 // colour and resets it.
 struct DeltaStep {
 	int step = 1;
 	byte operator()(StripBitReader &bits, byte col) {
-		bits.need(11);
-		const uint32 c = bits.peek(3);
+		const uint32 c = bits.peek(11);
 		if (!(c & 1)) {
 			bits.consume(1);
 			return col;
@@ -400,11 +400,13 @@ struct DeltaStep {
 			step = -step;
 			return col;
 		}
-		bits.consume(3);
-		if (!(c & 4))
+		if (!(c & 4)) {
+			bits.consume(3);
 			return (byte)(col - step);
+		}
+		bits.consume(11);
 		step = 1;
-		return (byte)bits.bits(8);
+		return (byte)(c >> 3);
 	}
 };
 
@@ -414,7 +416,6 @@ struct BasicStep {
 	int shift;
 	int inc = -1;
 	byte operator()(StripBitReader &bits, byte col) {
-		bits.need(11);
 		const uint32 c = bits.peek(11);
 		if (!(c & 1)) {
 			bits.consume(1);
@@ -437,7 +438,6 @@ struct HEDeltaStep {
 	int shift;
 	byte operator()(StripBitReader &bits, byte col) {
 		static const int8 kDelta[8] = {-4, -3, -2, -1, 1, 2, 3, 4};
-		bits.need(10);
 		const uint32 code = bits.peek(10);
 		if (!(code & 1)) {
 			bits.consume(1);

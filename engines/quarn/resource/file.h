@@ -169,10 +169,13 @@ private:
 // image (wrong signature, a position off its disk, a missing second disk) is refused with a
 // warning rather than ending the program, so that detection can pass over it. Each disk file is
 // read once, whole, on its first use and kept until destruction (close() keeps it), because the
-// engine reopens the pair for every room.
+// engine reopens the pair for every room. Detection, which needs only the index, opens the pair
+// for the index alone: then only the signatures and the index are read, and rooms do not open.
 class QuarnDiskImage : public BuiltQuarnFile {
 public:
-	QuarnDiskImage(const char *disk1, const char *disk2, const GameSettings &game);
+	enum Use { kWholeGame, kIndexOnly };
+
+	QuarnDiskImage(const char *disk1, const char *disk2, const GameSettings &game, Use use = kWholeGame);
 	~QuarnDiskImage() override;
 
 	// Opens disk 1 (and disk 2 unless the layout has one disk) and checks their signatures;
@@ -187,16 +190,20 @@ public:
 
 private:
 	bool openDisk(int disk);
-	bool readDisk(int disk, const Common::String &name);
+	// Reads the disk file whole, or (for the index alone) just its bytes from..from+length.
+	bool readDisk(int disk, const Common::String &name, int64 from, int64 length);
 	// The disk's bytes at a sector; false (with a warning) when they lie off the disk.
 	bool seekSector(int track, int sector, const char *what);
 	bool copy(Common::WriteStream *out, uint32 n, uint32 &length);
 	bool extractIndex(Common::WriteStream *out, uint32 &length);
+	// The index's bytes after its signature.
+	uint32 indexBody() const;
 	bool extractRoom(Common::WriteStream *out, int room, uint32 &length);
 
 	bool isApple() const { return _game.platform == Common::kPlatformApple2GS; }
 
 	GameSettings _game;
+	Use _use;
 	Common::String _disk1, _disk2;
 	int _openedDisk = 0;
 	int _numGlobalObjects = 0, _numRooms = 0, _numCostumes = 0, _numScripts = 0, _numSounds = 0;

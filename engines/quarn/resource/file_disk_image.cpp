@@ -8,6 +8,7 @@
 #include "common/searchman.h"
 #include "common/textconsole.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -50,8 +51,8 @@ int diskNumber(int d) {
 
 } // namespace
 
-QuarnDiskImage::QuarnDiskImage(const char *disk1, const char *disk2, const GameSettings &game)
-    : _game(game), _disk1(disk1), _disk2(disk2) {
+QuarnDiskImage::QuarnDiskImage(const char *disk1, const char *disk2, const GameSettings &game, Use use)
+    : _game(game), _use(use), _disk1(disk1), _disk2(disk2) {
 	// The images hold Maniac Mansion or the Commodore 64 Zak McKracken, whose index has 59 rooms.
 	GameSettings layout = _game;
 	layout.version = 0;
@@ -104,15 +105,23 @@ int QuarnDiskImage::firstSectorOfTrack(bool apple, int track) {
 	return first;
 }
 
-// One read of the whole file: detection and every room the engine loads reopen the pair.
-bool QuarnDiskImage::readDisk(int disk, const Common::String &name) {
+// One read of the file: detection and every room the engine loads reopen the pair.
+bool QuarnDiskImage::readDisk(int disk, const Common::String &name, int64 from, int64 length) {
 	Common::SeekableReadStream *file = SearchMan.createReadStreamForMember(Common::Path::fromString(name));
 	if (!file)
 		return false;
 	const int64 size = file->size();
 	const uint32 n = size < 0 ? 0 : (uint32)(size < kMaxDiskBytes ? size : kMaxDiskBytes);
-	byte *bytes = (byte *)malloc(n ? n : 1);
-	const bool ok = size >= 0 && bytes && file->read(bytes, n) == n;
+	// The part read ends the kept bytes: every check of the index-only reader then finds the
+	// ends it would find in the whole file. What lies before the part is zeros, never reached.
+	const uint32 end = (uint32)std::min<int64>(n, from + length);
+	const uint32 start = (uint32)std::min<int64>(end, from);
+	const uint32 wanted = end - start;
+	byte *bytes = (byte *)malloc(end ? end : 1);
+	if (bytes)
+		memset(bytes, 0, start);
+	const bool ok = size >= 0 && bytes &&
+	                (wanted == 0 || ((start == 0 || file->seek(start)) && file->read(bytes + start, wanted) == wanted));
 	delete file;
 	if (!ok) {
 		free(bytes);
@@ -120,7 +129,7 @@ bool QuarnDiskImage::readDisk(int disk, const Common::String &name) {
 		return false;
 	}
 	_diskBytes[disk - 1] = bytes;
-	_diskSizes[disk - 1] = n;
+	_diskSizes[disk - 1] = end;
 	return true;
 }
 
@@ -136,7 +145,13 @@ bool QuarnDiskImage::openDisk(int d) {
 	delete _baseStream;
 	_baseStream = nullptr;
 	_openedDisk = 0;
-	if (!_diskBytes[disk - 1] && !readDisk(disk, name)) {
+	int64 from = 0, length = kMaxDiskBytes;
+	if (_use == kIndexOnly) {
+		const bool apple = isApple();
+		from = disk == 1 ? (apple ? kAppleIndexPos : 0) : (apple ? kAppleDisk2SignaturePos : 0);
+		length = disk == 1 ? 2 + (int64)indexBody() : 2;
+	}
+	if (!_diskBytes[disk - 1] && !readDisk(disk, name, from, length)) {
 		_fileName.clear();
 		warning("QuarnDiskImage::open(): cannot open disk (%d)", disk);
 		return false;
@@ -193,8 +208,7 @@ bool QuarnDiskImage::extractIndex(Common::WriteStream *out, uint32 &length) {
 		warning("QuarnDiskImage: %s holds no index", _disk1.c_str());
 		return false;
 	}
-	const uint32 lists = (uint32)(_numCostumes + _numScripts + _numSounds);
-	const uint32 body = (uint32)_numGlobalObjects + 3 * (uint32)_numRooms + 3 * lists;
+	const uint32 body = indexBody();
 	if ((int64)body > _baseStream->size() - _baseStream->pos()) {
 		warning("QuarnDiskImage: the index runs past the end of %s", _disk1.c_str());
 		return false;
@@ -216,7 +230,12 @@ bool QuarnDiskImage::extractIndex(Common::WriteStream *out, uint32 &length) {
 		_roomTracks[i] = _baseStream->readByte();
 	}
 	_baseStream->seek(rooms);
-	return copy(out, 3 * (uint32)_numRooms + 3 * lists, length);
+	return copy(out, body - (uint32)_numGlobalObjects, length);
+}
+
+uint32 QuarnDiskImage::indexBody() const {
+	const uint32 lists = (uint32)(_numCostumes + _numScripts + _numSounds);
+	return (uint32)_numGlobalObjects + 3 * (uint32)_numRooms + 3 * lists;
 }
 
 bool QuarnDiskImage::extractRoom(Common::WriteStream *out, int room, uint32 &length) {
@@ -280,7 +299,7 @@ bool QuarnDiskImage::openSubFile(const Common::Path &path) {
 	if (!_baseStream)
 		return false;
 	const int n = roomNumberOf(path);
-	if (n < 0 || (n != 0 && n >= _numRooms))
+	if (n < 0 || (n != 0 && (n >= _numRooms || _use == kIndexOnly)))
 		return false;
 
 	Common::MemoryWriteStreamDynamic out(DisposeAfterUse::NO);

@@ -7,11 +7,11 @@
 #include "backends/saves/posix/posix-saves.h"
 #include "common/config-manager.h"
 #include "common/fs.h"
+#include "common/running_program.h"
 #include "common/searchman.h"
 #include "common/stream.h"
 #include "common/textconsole.h"
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -31,17 +31,7 @@ const char *nonEmptyEnv(const char *name) {
 // has nothing installed yet; the installed share folder otherwise.
 Common::String ownDataFolder() {
 #if defined(VANTREL_BUILD_TREE) && defined(VANTREL_SOURCE_DATA_DIR) && defined(VANTREL_INSTALLED_DATA_DIR)
-	char exe[PATH_MAX];
-	const ssize_t length = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-	char *tree = realpath(VANTREL_BUILD_TREE, nullptr);
-	bool inTree = false;
-	if (length > 0 && tree) {
-		exe[length] = '\0';
-		const size_t treeLength = strlen(tree);
-		inTree = !strncmp(exe, tree, treeLength) && exe[treeLength] == '/';
-	}
-	free(tree);
-	return inTree ? VANTREL_SOURCE_DATA_DIR : VANTREL_INSTALLED_DATA_DIR;
+	return Common::runsFromFolder(VANTREL_BUILD_TREE) ? VANTREL_SOURCE_DATA_DIR : VANTREL_INSTALLED_DATA_DIR;
 #else
 	return Common::String();
 #endif

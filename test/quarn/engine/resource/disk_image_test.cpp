@@ -287,6 +287,29 @@ TEST(QuarnDiskImage, EachImageFileIsReadOnce) {
 	EXPECT_LT(counts.of(big).bytes, std::filesystem::file_size(big));
 }
 
+// Detection hashes the index alone: of each pair it reads disk 1's signature and index and disk
+// 2's signature, and an image opened for the index opens no room.
+TEST(QuarnDiskImage, DetectionReadsTheIndexAndTheSignaturesOnly) {
+	for (const Layout &l : kLayouts) {
+		SCOPED_TRACE(l.name);
+		WrittenGame game(diskGame(l.head));
+		ASSERT_TRUE(game.ok()) << game.error();
+		TestSupport::CountingFs counts;
+		TestSupport::CountingFsSystem system(counts, new POSIXFilesystemFactory());
+		EXPECT_EQ(detectIn(game.dir()).size(), 1u);
+		EXPECT_EQ(counts.of(game.dir() + "/" + l.disk1).bytes, l.indexSize);
+		if (strcmp(l.disk1, l.disk2) != 0)
+			EXPECT_EQ(counts.of(game.dir() + "/" + l.disk2).bytes, 2u);
+
+		game.record();
+		QuarnDiskImage image(l.disk1, l.disk2, settingsOf(l.id, l.platform, l.features), QuarnDiskImage::kIndexOnly);
+		ASSERT_TRUE(image.open(Common::Path(l.disk1)));
+		EXPECT_TRUE(image.openSubFile(Common::Path("00.LFL")));
+		EXPECT_EQ(image.size(), (int64)l.indexSize);
+		EXPECT_FALSE(image.openSubFile(Common::Path("01.LFL")));
+	}
+}
+
 TEST(QuarnDiskImage, AGameStartsFromItsImages) {
 	Quarn::DetectorResult dr;
 	for (const Layout *l : {&kLayouts[2], &kLayouts[0]}) {
