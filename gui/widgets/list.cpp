@@ -66,6 +66,7 @@ void ListWidget::init() {
 	_filterMatcher = defaultFilterMatcher;
 	_filterMatcherArg = nullptr;
 	_rangeAnchor = -1;
+	_mappedView = false;
 	_scrollBar = new ScrollBarWidget(this, _w - _scrollBarWidth, 0, _scrollBarWidth, _h);
 	_scrollBar->setTarget(this);
 	_scroller = new KineticScroller();
@@ -142,13 +143,13 @@ void ListWidget::append(const Common::U32String &s) {
 }
 
 int ListWidget::getSelected() const {
-	if (_filter.empty() || _selectedItem < 0)
-		return _selectedItem;
-	return dataIndexAt(_selectedItem);
+	if (_selectedItem < 0)
+		return -1;
+	return MAX(-1, dataIndexAt(_selectedItem));
 }
 
 int ListWidget::findDataIndex(int dataIndex) const {
-	if (_indexMap.empty())
+	if (!_mappedView && _indexMap.empty())
 		return dataIndex;
 	for (uint i = 0; i < _indexMap.size(); ++i)
 		if (_indexMap[i] == dataIndex)
@@ -225,38 +226,54 @@ bool ListWidget::defaultFilterMatcher(void *, int, const Common::U32String &item
 	return item.contains(token);
 }
 
-void ListWidget::setFilter(const Common::U32String &filter, bool redraw) {
+bool ListWidget::takeFilter(const Common::U32String &filter) {
 	// A filter typed while an entry is edited drops the edit.
 	if (_editMode)
 		abortEditMode();
 	Common::U32String f = filter;
 	f.toLowercase();
 	if (f == _filter)
-		return;
+		return false;
 	_filter = f;
-	_list.clear();
-	_indexMap.clear();
+	return true;
+}
+
+void ListWidget::setFilter(const Common::U32String &filter, bool redraw) {
+	if (!takeFilter(filter))
+		return;
 	if (_filter.empty()) {
+		_list.clear();
+		_indexMap.clear();
 		for (const ListData &d : _dataList)
 			_list.push_back(d.text);
 	} else {
-		const Common::U32StringArray tokens =
-		    Common::U32StringTokenizer(_filter, Common::U32String(U" \t\r\n\f\v")).split();
-		for (uint i = 0; i < _dataList.size(); ++i) {
-			Common::U32String item = _dataList[i].plainText;
-			item.toLowercase();
-			bool matches = true;
-			for (const Common::U32String &t : tokens)
-				if (!_filterMatcher(_filterMatcherArg, (int)i, item, t)) {
-					matches = false;
-					break;
-				}
-			if (matches) {
-				_list.push_back(_dataList[i].text);
-				_indexMap.push_back((int)i);
+		filterEntries();
+	}
+	filteredViewToTop(redraw);
+}
+
+void ListWidget::filterEntries() {
+	_list.clear();
+	_indexMap.clear();
+	const Common::U32StringArray tokens =
+	    Common::U32StringTokenizer(_filter, Common::U32String(U" \t\r\n\f\v")).split();
+	for (uint i = 0; i < _dataList.size(); ++i) {
+		Common::U32String item = _dataList[i].plainText;
+		item.toLowercase();
+		bool matches = true;
+		for (const Common::U32String &t : tokens)
+			if (!_filterMatcher(_filterMatcherArg, (int)i, item, t)) {
+				matches = false;
+				break;
 			}
+		if (matches) {
+			_list.push_back(_dataList[i].text);
+			_indexMap.push_back((int)i);
 		}
 	}
+}
+
+void ListWidget::filteredViewToTop(bool redraw) {
 	_currentPos = 0;
 	_scrollPos = 0;
 	_scroller->setPosition(0, false);
@@ -516,12 +533,12 @@ void ListWidget::handleMouseUp(int x, int y, int button, int clickCount) {
 		_scroller->release();
 		registerTickleWidget(this);
 	} else if (!stoppedScroller && _mouseDown) {
-		selectRowByClick(findItem(x, y));
+		clickRow(findItem(x, y));
 	}
 	_mouseDown = _isDragging = false;
 	if (!stoppedScroller && clickCount == 2) {
 		const int item = findItem(x, y);
-		if (item >= 0 && item == _selectedItem)
+		if (item >= 0 && item == _selectedItem && isItemSelectable(item))
 			sendCommand(kListCmdDoubleClicked, (uint32)_selectedItem);
 	}
 }
@@ -936,46 +953,53 @@ void ListWidget::drawWidget() {
 	const Common::Rect old = theme->swapClipRect(clip.findIntersectingRect(theme->getClipRect()));
 	const int rowH = getRowHeight();
 	const int first = MAX(0, (int)_scrollPos / rowH);
+	// Above the first row the rubber band moves the rows down.
 	const int offset = _scrollPos < 0 ? (int)_scrollPos : (int)_scrollPos % rowH;
-	const Common::Rect edit = getEditRect();
-	const bool rtl = g_gui.useRTL();
-	const int size = (int)_list.size();
-	for (int i = 0; i <= _entriesPerPage && first + i < size; ++i) {
-		const int pos = first + i;
-		const int y = _y + _topPadding + i * rowH - offset;
-		const ThemeEngine::TextInversionState inverted =
-		    isItemSelected(pos) ? _inversion : ThemeEngine::kTextInversionNone;
-		const ThemeEngine::WidgetStateInfo state = getItemState(pos);
-		Common::Rect r(_x + edit.left, y, _x + edit.right, y + rowH);
-		int pad = _leftPadding;
-		if (!rtl) {
-			if (_numbering >= 0) {
-				const Common::U32String number = Common::U32String(Common::String::format("%2d. ", pos + _numbering));
-				theme->drawText(Common::Rect(_x + _hlLeftPadding, y, _x + _leftPadding + edit.left, y + rowH), number,
-				                state, Graphics::kTextAlignLeft, inverted, _leftPadding, true);
-				pad = 0;
-			}
-		} else {
-			if (_scrollBar->isVisible())
-				r.translate(_scrollBarWidth, 0);
-			if (_numbering >= 0) {
-				r.translate(-(_leftPadding + edit.left - _hlLeftPadding), 0);
-				const Common::U32String number = Common::U32String(Common::String::format(" .%2d", pos + _numbering));
-				theme->drawText(Common::Rect(r.right, y, r.right + _leftPadding + edit.left - _hlLeftPadding, y + rowH),
-				                number, state, Graphics::kTextAlignLeft, inverted, 0, true);
-				pad = 0;
-			}
-		}
-		if (pos == _selectedItem && _editMode) {
-			adjustOffset();
-			drawFormattedText(r, _editString, state, _drawAlign, inverted, pad - _editScrollOffset, true, _editColor);
-		} else {
-			drawFormattedText(r, _list[pos], state, _drawAlign, inverted, pad, true, -1);
-		}
-	}
+	for (int i = 0; i <= _entriesPerPage && first + i < (int)_list.size(); ++i)
+		drawRow(first + i, _y + _topPadding + i * rowH - offset);
 	theme->swapClipRect(old);
 	if (_editMode)
 		EditableWidget::drawWidget();
+}
+
+void ListWidget::drawRow(int pos, int y) {
+	ThemeEngine *theme = g_gui.theme();
+	const int rowH = getRowHeight();
+	const Common::Rect edit = getEditRect();
+	const ThemeEngine::TextInversionState inverted = isItemSelected(pos) ? _inversion : ThemeEngine::kTextInversionNone;
+	const ThemeEngine::WidgetStateInfo state = getItemState(pos);
+	Common::Rect r(_x + edit.left, y, _x + edit.right, y + rowH);
+	int pad = _leftPadding;
+	if (!g_gui.useRTL()) {
+		if (_numbering >= 0) {
+			const Common::U32String number = Common::U32String(Common::String::format("%2d. ", pos + _numbering));
+			theme->drawText(Common::Rect(_x + _hlLeftPadding, y, _x + _leftPadding + edit.left, y + rowH), number,
+			                state, Graphics::kTextAlignLeft, inverted, _leftPadding, true);
+			pad = 0;
+		}
+	} else {
+		if (_scrollBar->isVisible())
+			r.translate(_scrollBarWidth, 0);
+		if (_numbering >= 0) {
+			const int numberW = _leftPadding + edit.left - _hlLeftPadding;
+			r.translate(-numberW, 0);
+			const Common::U32String number = Common::U32String(Common::String::format(" .%2d", pos + _numbering));
+			theme->drawText(Common::Rect(r.right, y, r.right + numberW, y + rowH), number, state,
+			                Graphics::kTextAlignLeft, inverted, 0, true);
+			pad = 0;
+		}
+	}
+	drawRowText(pos, r, pad, state, inverted);
+}
+
+void ListWidget::drawRowText(int pos, const Common::Rect &r, int pad, ThemeEngine::WidgetStateInfo state,
+                             ThemeEngine::TextInversionState inverted) {
+	if (pos == _selectedItem && _editMode) {
+		adjustOffset();
+		drawFormattedText(r, _editString, state, _drawAlign, inverted, pad - _editScrollOffset, true, _editColor);
+	} else {
+		drawFormattedText(r, _list[pos], state, _drawAlign, inverted, pad, true, -1);
+	}
 }
 
 } // namespace GUI

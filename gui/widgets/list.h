@@ -125,11 +125,17 @@ public:
 
 protected:
 	void drawWidget() override;
+	// One row at y, numbered when asked.
+	virtual void drawRow(int pos, int y);
+	void drawRowText(int pos, const Common::Rect &r, int pad, ThemeEngine::WidgetStateInfo state,
+	                 ThemeEngine::TextInversionState inverted);
 	void scrollBarRecalc();
 	void applyScrollPos();
 	void clampCurrentPos();
 	// Clicks on a row: the marks by the modifiers, then 'Lsch' and 'LIsc'.
 	void selectRowByClick(int item);
+	// A release on a row that neither dragged nor stopped a glide.
+	virtual void clickRow(int item) { selectRowByClick(item); }
 	void quickSelect();
 	// The plain text of a visible row.
 	Common::U32String plainTextAt(int pos) const;
@@ -138,6 +144,11 @@ protected:
 		return _indexMap.empty() ? pos : (pos >= 0 && pos < (int)_indexMap.size() ? _indexMap[pos] : -1);
 	}
 	void setOnScreenKeyboard(bool on);
+	// Lower-cases and stores a new filter (leaving edit mode); false when it is the same.
+	bool takeFilter(const Common::U32String &filter);
+	// The entries that match every word of the filter, flat.
+	void filterEntries();
+	void filteredViewToTop(bool redraw);
 	Dialog *owningDialog() const;
 
 	Common::U32StringArray _list;
@@ -173,6 +184,8 @@ protected:
 	FilterMatcher _filterMatcher;
 	void *_filterMatcherArg;
 	int _rangeAnchor;
+	// Every visible row goes through _indexMap, also without a filter (the grouped list).
+	bool _mappedView;
 
 private:
 	void init();
