@@ -180,4 +180,24 @@ TEST(BrowserTest, AFolderItCannotReadListsNothing) {
 		GTEST_SKIP() << "could not drop root";
 }
 
+TEST(BrowserTest, AFolderOfTwentyThousandFilesListsInOrder) {
+	BrowserRig r;
+	r.tree.dir("many");
+	for (int i = 0; i < 20000; ++i) {
+		char name[32];
+		snprintf(name, sizeof name, "many/f%05d", 19999 - i);
+		std::ofstream(r.tree.path(name));
+	}
+	r.lastPath(r.tree.path("many"));
+	GUI::BrowserDialog d(Common::U32String("Pick"), false);
+	d.open();
+	const Common::U32StringArray &rows = d.list()->getList();
+	ASSERT_EQ(rows.size(), 20000u);
+	EXPECT_EQ(rows[0], Common::U32String("f00000"));
+	EXPECT_EQ(rows[19999], Common::U32String("f19999"));
+	d.list()->setSelected(12345);
+	d.handleCommand(nullptr, GUI::kChooseCmd, 0);
+	EXPECT_EQ(d.chosenNode().getPath().toString('/'), r.tree.path("many/f12345").c_str());
+}
+
 } // namespace
