@@ -25,6 +25,7 @@ struct ShaderRig {
 	TestSupport::TempTree tree;
 	explicit ShaderRig(bool packs = true) {
 		tree.dir("packs");
+		tree.dir("big");
 		if (packs) {
 			std::ifstream in(VANTREL_SOURCE_DIR "/dists/shaders.dat", std::ios::binary);
 			std::ofstream(tree.path("packs/shaders.dat"), std::ios::binary) << in.rdbuf();
@@ -112,6 +113,19 @@ TEST(ShaderBrowserTest, AFilePickThatIsCancelledChangesNothing) {
 	EXPECT_EQ(r.rig.gui().getTopDialog(), &d);
 	d.close();
 	GUI::ShaderBrowserDialog::setFilePicker(old);
+}
+
+TEST(ShaderBrowserTest, APackOfFiveThousandPresetsListsEveryOneOnce) {
+	ShaderRig r(false);
+	for (int i = 0; i < 5000; ++i)
+		std::ofstream(r.tree.path("big/p" + std::to_string(10000 + i) + ".glslp")) << "shaders = 0\n";
+	ASSERT_TRUE(TestSupport::zipFolder(r.tree.path("big"), r.tree.path("packs/shaders-big.dat")));
+	GUI::ShaderBrowserDialog d{Common::Path()};
+	d.open();
+	ASSERT_EQ(d.list()->getList().size(), 5000u);
+	EXPECT_EQ(d.list()->getList()[0], Common::U32String("p10000.glslp"));
+	EXPECT_EQ(d.list()->getList()[4999], Common::U32String("p14999.glslp"));
+	d.close();
 }
 
 } // namespace
