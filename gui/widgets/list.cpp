@@ -334,6 +334,8 @@ void ListWidget::scrollToCurrent() {
 	_scrollPos = (float)(_currentPos * getRowHeight());
 	_scrollBar->_currentPos = (int)_scrollPos;
 	_scrollBar->recalc();
+	// A glide would carry the row just brought into view away again.
+	_scroller->reset();
 	_scroller->setPosition(_scrollPos, false);
 }
 

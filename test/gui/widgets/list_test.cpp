@@ -92,6 +92,15 @@ struct ListRig {
 				out.push_back((int)i);
 		return out;
 	}
+	// A quick drag upwards, released: the list glides on down its rows.
+	void fling() {
+		dialog.handleMouseDown(50, rowY(8), 1, 1);
+		for (int y = rowY(8) - 20; y >= rowY(1); y -= 20) {
+			rig.clock().advance(10);
+			dialog.handleMouseMoved(50, y, 1);
+		}
+		dialog.handleMouseUp(50, rowY(1), 1, 1);
+	}
 	void settle() {
 		for (int i = 0; i < 2000 && dialog.getTickleWidget() == list; ++i) {
 			rig.clock().advance(16);
@@ -335,12 +344,7 @@ TEST(ListMouseTest, FivePixelsSelectAndSixScroll) {
 
 TEST(ListMouseTest, AClickWhileTheListGlidesOnlyStopsIt) {
 	ListRig r(100);
-	r.dialog.handleMouseDown(50, r.rowY(8), 1, 1);
-	for (int y = r.rowY(8) - 20; y >= r.rowY(1); y -= 20) {
-		r.rig.clock().advance(10);
-		r.dialog.handleMouseMoved(50, y, 1);
-	}
-	r.dialog.handleMouseUp(50, r.rowY(1), 1, 1);
+	r.fling();
 	ASSERT_EQ(r.list->scroller()->getState(), GUI::KineticScroller::kMomentum);
 	ASSERT_EQ(r.dialog.getTickleWidget(), r.list);
 	r.rig.clock().advance(16);
@@ -350,6 +354,17 @@ TEST(ListMouseTest, AClickWhileTheListGlidesOnlyStopsIt) {
 	EXPECT_EQ(r.list->scroller()->getState(), GUI::KineticScroller::kIdle);
 	EXPECT_EQ(r.list->getSelected(), -1);
 	EXPECT_TRUE(r.dialog.commands.empty());
+}
+
+TEST(ListMouseTest, ASelectionByKeyStopsAGlideWithTheRowInView) {
+	ListRig r(100);
+	r.fling();
+	ASSERT_EQ(r.list->scroller()->getState(), GUI::KineticScroller::kMomentum);
+	r.key(Common::KEYCODE_HOME);
+	r.settle();
+	EXPECT_EQ(r.list->getSelected(), 0);
+	EXPECT_EQ(r.list->getCurrentScrollPos(), 0);
+	EXPECT_EQ(r.list->scroller()->getState(), GUI::KineticScroller::kIdle);
 }
 
 TEST(ListMouseTest, CtrlAndShiftClicksMarkWithMultiSelection) {
