@@ -11,16 +11,27 @@
 #include "engines/engine.h"
 #include "engines/game.h"
 #include "engines/metaengine.h"
+#include "gui/chooser.h"
 #include "gui/gui-manager.h"
 #include "gui/message.h"
 #include "gui/unknown-game-dialog.h"
+#include "gui/widgets/list.h"
 
 namespace {
 
 Engine::AddOnChooser g_addOnChooser = nullptr;
 
+// The user picks one of the candidates; a test installs a responder in the dialog's place.
 int chooseAddOn(const Common::U32String &title, const Common::U32StringArray &items) {
-	return g_addOnChooser ? g_addOnChooser(title, items) : -1;
+	if (g_addOnChooser)
+		return g_addOnChooser(title, items);
+	// Without a window there is no one to ask: the start is cancelled.
+	if (!GUI::GuiManager::windowAvailable())
+		return -1;
+	GUI::SpeechScope speech;
+	GUI::ChooserDialog dialog(title);
+	dialog.setList(items);
+	return dialog.runModal();
 }
 
 // The report of an unknown variant, with the request to send it in. An add-on is never added
@@ -150,7 +161,8 @@ Common::Error Engine::updateAddOnTargets(MetaEngine &metaEngine, AddOnTargetRegi
 		} else {
 			Common::U32StringArray items;
 			for (uint i = 0; i < candidates.size(); ++i) {
-				Common::U32String item = candidates[i].description.decode();
+				// The description is shown as it stands, colour codes and all.
+				Common::U32String item = GUI::ListWidget::escapeString(candidates[i].description.decode());
 				if (candidates[i].hasUnknownFiles) {
 					item += Common::U32String(" - ");
 					item += _("Unknown variant");

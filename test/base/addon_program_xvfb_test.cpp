@@ -1,6 +1,6 @@
-// The unknown-game dialog of an add-on scan in the program's real window: the main routine
-// with the table-driven add-on engine, started with a target whose folder holds an unknown
-// variant of an add-on, on a virtual X server.
+// The add-on scan's dialogs in the program's real window: the main routine with the
+// table-driven add-on engine, started with a target whose folder holds an unknown variant of
+// an add-on, or one add-on that several entries match, on a virtual X server.
 #include "test/base/program_on_x.h"
 
 #if defined(VANTREL_PROGRAM) && defined(HAVE_X11) && defined(ADDON_PROGRAM)
@@ -48,8 +48,9 @@ protected:
 		std::ofstream(path) << text;
 	}
 
-	// Waits for "ready" and the window; reads the rectangles the program printed.
-	bool start() {
+	// Starts the program and waits for the marker and the window; reads the rectangles the
+	// program printed.
+	bool launch(const char *marker) {
 		std::vector<std::string> env = {"HOME=" + _root + "/home",
 		                                "XDG_CONFIG_HOME=" + _root + "/config",
 		                                "XDG_DATA_HOME=" + _root + "/data",
@@ -64,7 +65,7 @@ protected:
 		const Clock::time_point deadline = Clock::now() + ProgramOnX::kDeadline;
 		while (Clock::now() < deadline && _program->running()) {
 			_program->pump(50);
-			if (_program->output().find("ready\n") == std::string::npos)
+			if (_program->output().find(marker) == std::string::npos)
 				continue;
 			// SDL names the window's class after the program that runs.
 			for (const char *cls : {"vantrel", "addon-program"})
@@ -84,14 +85,18 @@ protected:
 			std::string word;
 			in >> word;
 			Rect r;
+			int row;
 			if (word == "overlay")
 				in >> _overlayW >> _overlayH;
 			else if ((word == "copy" || word == "report" || word == "close" || word == "text") &&
 			         (in >> r.x >> r.y >> r.w >> r.h))
 				_rects[word] = r;
+			else if (word == "row" && (in >> row >> r.x >> r.y >> r.w >> r.h))
+				_rects["row" + std::to_string(row)] = r;
 		}
-		return _overlayW > 0 && _rects.count("copy") && _rects.count("report");
+		return _overlayW > 0;
 	}
+	bool start() { return launch("\nready\n") && _rects.count("copy") && _rects.count("report"); }
 
 	std::string id() const { return std::to_string(_window); }
 	// The middle of an overlay rectangle in window pixels.
@@ -100,11 +105,11 @@ protected:
 		wx = (r.x + r.w / 2) * img.width / _overlayW;
 		wy = (r.y + r.h / 2) * img.height / _overlayH;
 	}
-	void click(const char *what, int button = 1) {
+	void click(const std::string &what, int button = 1, int times = 1) {
 		int wx, wy;
 		middle(_rects[what], wx, wy);
 		ASSERT_EQ(_x->run("xdotool mousemove --window " + id() + " " + std::to_string(wx) + " " + std::to_string(wy) +
-		                  " click " + std::to_string(button)),
+		                  " click --repeat " + std::to_string(times) + " --delay 80 " + std::to_string(button)),
 		          0);
 	}
 	// The text's pixels now.
@@ -168,6 +173,22 @@ TEST_F(AddOnDialogOnX, TheReportScrollsCopiesAndOpensItsFormAndEscapeStartsTheGa
 	ASSERT_EQ(_x->run("xdotool windowactivate --sync " + id() + " key Escape"), 0);
 	EXPECT_EQ(_program->waitForExit(Clock::now() + ProgramOnX::kDeadline), 0) << _program->output();
 	EXPECT_THAT(_program->output(), HasSubstr("[runs 1]"));
+}
+
+// One add-on file that three entries match: the chooser lists them.
+TEST_F(AddOnDialogOnX, ADoubleClickOnTheSecondAddOnCreatesItsTargetAndStartsTheGame) {
+	ASSERT_EQ(TestSupport::runTool("rm -rf " + TestSupport::shellQuote(_root + "/base/odd")), 0);
+	file("base/trio/trio.dat", "addon three");
+	ASSERT_TRUE(launch("chooser ready\n")) << (_program ? _program->output() : "");
+	ASSERT_TRUE(_rects.count("row0") && _rects.count("row1") && _rects.count("row2")) << _program->output();
+	click("row1", 1, 2);
+	EXPECT_EQ(_program->waitForExit(Clock::now() + ProgramOnX::kDeadline), 0) << _program->output();
+	EXPECT_THAT(_program->output(), HasSubstr("[runs 1]"));
+	std::ifstream in(_root + "/vantrel.ini");
+	std::stringstream cfg;
+	cfg << in.rdbuf();
+	EXPECT_THAT(cfg.str(), HasSubstr("[triotwo-addon]"));
+	EXPECT_THAT(cfg.str(), testing::Not(HasSubstr("[trioone-addon]")));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "support/x11_probe.h"
 #include "support/xvfb_session.h"
 
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -179,7 +180,7 @@ protected:
 			} else if (word == "line") {
 				in >> _lineHeight;
 			} else if (word == "button" || word == "slider" || word == "checkbox" || word == "popup" ||
-			           word == "edit") {
+			           word == "edit" || word == "list") {
 				int i;
 				Rect r;
 				in >> i >> r.x >> r.y >> r.w >> r.h;
@@ -639,6 +640,63 @@ TEST_F(HarnessOnXTest, TheWindowShowsTheLaidOutLauncherAndGlobalOptionsAsDrawn) 
 		key("Escape");
 		EXPECT_EQ(finish(), 0) << _program->output();
 	}
+}
+
+// The last "scroll N" the harness printed, 0 before any.
+int lastScroll(const std::string &out) {
+	const size_t at = out.rfind("scroll ");
+	return at == std::string::npos ? 0 : atoi(out.c_str() + at + 7);
+}
+
+TEST_F(HarnessOnXTest, AChooserOfTwoHundredRowsScrollsTypesAheadAndTakesADoubleClick) {
+	ASSERT_TRUE(start("chooser")) << (_program ? _program->output() : "");
+	const Rect list = rect("list0");
+	ASSERT_GT(list.h, 0) << _program->output();
+	auto waitUntil = [&](const std::function<bool()> &done) {
+		const Clock::time_point deadline = Clock::now() + kDeadline;
+		while (!done() && Clock::now() < deadline && _program->running())
+			_program->pump(50);
+		return done();
+	};
+
+	// Three wheel notches down.
+	moveTo(list.x + 30, list.y + list.h / 2);
+	for (int i = 0; i < 3; ++i)
+		xdo("click 5");
+	EXPECT_TRUE(waitUntil([&] { return lastScroll(_program->output()) > 0; })) << _program->output();
+	EXPECT_TRUE(waitUntil([&] {
+		const int now = lastScroll(_program->output());
+		_program->pump(200);
+		return lastScroll(_program->output()) == now;
+	}));
+	const int afterWheel = lastScroll(_program->output());
+
+	// A drag upwards moves the content further down.
+	moveTo(list.x + 30, list.y + list.h - 10);
+	xdo("mousedown 1");
+	for (int dy = 10; dy <= 80; dy += 10)
+		moveTo(list.x + 30, list.y + list.h - 10 - dy);
+	xdo("mouseup 1");
+	EXPECT_TRUE(waitUntil([&] { return lastScroll(_program->output()) > afterWheel + 40; })) << _program->output();
+	EXPECT_TRUE(waitUntil([&] {
+		const int now = lastScroll(_program->output());
+		_program->pump(200);
+		return lastScroll(_program->output()) == now;
+	}));
+
+	// Typing selects the row that begins with the typed text and brings it into view.
+	xdo("windowactivate --sync " + windowId());
+	xdo("type --delay 30 'Row 150'");
+	ASSERT_TRUE(waitUntil([&] { return _program->output().find("selected 150 ") != std::string::npos; }))
+	    << _program->output();
+	const std::string &out = _program->output();
+	const int y = atoi(out.c_str() + out.rfind("selected 150 ") + 13);
+	ASSERT_GT(y, list.y);
+	ASSERT_LT(y, list.y + list.h);
+	moveTo(list.x + 30, y);
+	xdo("click --repeat 2 --delay 80 1");
+	EXPECT_EQ(finish(), 0) << _program->output();
+	EXPECT_THAT(_program->output(), HasSubstr("result 150"));
 }
 
 } // namespace

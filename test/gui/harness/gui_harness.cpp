@@ -17,11 +17,13 @@
 #include "common/config-manager.h"
 #include "common/events.h"
 #include "graphics/cursorman.h"
+#include "gui/chooser.h"
 #include "gui/dialog.h"
 #include "gui/gui-manager.h"
 #include "gui/message.h"
 #include "gui/widget.h"
 #include "gui/widgets/edittext.h"
+#include "gui/widgets/list.h"
 #include "gui/widgets/popup.h"
 #include "test/gui/sheet/layout_dialogs.h"
 #include "test/gui/sheet/widget_sheet.h"
@@ -80,6 +82,8 @@ void announce(GUI::Dialog &dialog, const char *word) {
 			printRect("popup", 0, w);
 		else if (w->getType() == GUI::kEditTextWidget)
 			printRect("edit", 0, w);
+		else if (w->getType() == GUI::kListWidget)
+			printRect("list", 0, w);
 	}
 	printf("%s\n", word);
 	fflush(stdout);
@@ -171,6 +175,47 @@ public:
 private:
 	GUI::EditTextWidget *_field;
 	bool _announced = false;
+};
+
+// A chooser of 200 rows that reports how far its list scrolled and where the selected row
+// stands on screen.
+class AnnouncedChooser : public GUI::ChooserDialog {
+public:
+	AnnouncedChooser() : GUI::ChooserDialog(Common::U32String("Pick a row")) {
+		Common::U32StringArray rows;
+		for (int i = 0; i < 200; ++i)
+			rows.push_back(Common::U32String(Common::String::format("Row %03d", i)));
+		setList(rows);
+	}
+	void handleTickle() override {
+		GUI::ChooserDialog::handleTickle();
+		if (!_announced) {
+			_announced = true;
+			printf("line %d\n", list()->getRowHeight());
+			announce(*this, "ready");
+		}
+		const int scroll = (int)list()->getScrollPos();
+		if (scroll != _scroll) {
+			_scroll = scroll;
+			printf("scroll %d\n", scroll);
+			fflush(stdout);
+		}
+	}
+	void handleCommand(GUI::CommandSender *sender, uint32 cmd, uint32 data) override {
+		if (cmd == GUI::kListCmdSelectionChanged) {
+			const GUI::ListWidget *l = list();
+			int y = 0;
+			while (y < l->getHeight() && l->findItem(0, y) != (int)data)
+				++y;
+			printf("selected %d %d\n", (int)data, l->getAbsY() + y + l->getRowHeight() / 2);
+			fflush(stdout);
+		}
+		GUI::ChooserDialog::handleCommand(sender, cmd, data);
+	}
+
+private:
+	bool _announced = false;
+	int _scroll = 0;
 };
 
 // The whole sheet as one widget, drawn in both layers by the dialog.
@@ -295,6 +340,9 @@ int main(int argc, char *argv[]) {
 	} else if (!strcmp(which, "options")) {
 		LauncherUnderOptions launcher(dump);
 		printf("result %d\n", launcher.runModal());
+	} else if (!strcmp(which, "chooser")) {
+		AnnouncedChooser chooser;
+		printf("result %d\n", chooser.runModal());
 	} else if (!strcmp(which, "message")) {
 		AnnouncedMessage box;
 		printf("result %d\n", box.runModal());

@@ -4,6 +4,7 @@
 #include "gui/theme-eval.h"
 #include "gui/widget.h"
 #include "gui/widgets/edittext.h"
+#include "gui/widgets/list.h"
 #include "gui/widgets/popup.h"
 #include "gui/widgets/tab.h"
 
@@ -23,29 +24,17 @@ Common::Rect area(int16 x, int16 y, int w, int h) {
 	return Common::Rect(x, y, (int16)(x + w), (int16)(y + h));
 }
 
-// A list with a few rows, the second selected, and its scroll bar.
-class ListStandIn : public GUI::Widget {
-public:
-	ListStandIn(GUI::GuiObject *boss, const char *name) : GUI::Widget(boss, name) {
-		_type = kListStandIn;
-		setEnabled(true);
-	}
-
-protected:
-	void drawWidget() override {
-		ThemeEngine &theme = *g_gui.theme();
-		const int bar = g_gui.xmlEval()->getVar("Globals.Scrollbar.Width", 15);
-		theme.drawWidgetBackground(area(_x, _y, _w, _h), ThemeEngine::kWidgetBackgroundBorder);
-		const int line = theme.getFontHeight() + 2;
-		static const char *const games[] = {"Castle of the Drowned Bell", "Marlock Island", "The Tin Lantern",
-		                                    "Weather Over Quarn"};
-		for (int i = 0; i < 4 && (i + 1) * line + 4 < _h; ++i)
-			theme.drawText(area((int16)(_x + 4), (int16)(_y + 3 + i * line), _w - bar - 8, line), text(games[i]),
-			               _state, Graphics::kTextAlignLeft,
-			               i == 1 ? ThemeEngine::kTextInversionFocus : ThemeEngine::kTextInversionNone, 0, true);
-		theme.drawScrollbar(area((int16)(_x + _w - bar), _y, bar, _h), 0, _h / 3, ThemeEngine::kScrollbarStateNo);
-	}
-};
+// The game list: a few rows, the second selected.
+void gameList(GUI::GuiObject *boss, const char *name) {
+	GUI::ListWidget *list = new GUI::ListWidget(boss, name);
+	list->setNumberingMode(-1);
+	list->setEditable(false);
+	Common::U32StringArray games;
+	for (const char *g : {"Castle of the Drowned Bell", "Marlock Island", "The Tin Lantern", "Weather Over Quarn"})
+		games.push_back(text(g));
+	list->setList(games);
+	list->setSelected(1);
+}
 
 GUI::PopUpWidget *popUp(GUI::GuiObject *boss, const char *name, const char *selected) {
 	GUI::PopUpWidget *p = new GUI::PopUpWidget(boss, name);
@@ -81,7 +70,7 @@ LauncherLayoutDialog::LauncherLayoutDialog() : GUI::Dialog("Launcher") {
 	button(this, "Launcher.SearchClearButton", "C");
 	label(this, "Launcher.laGroupPopupDesc", "Group:");
 	popUp(this, "Launcher.laGroupPopup", "Engine");
-	new ListStandIn(this, "Launcher.GameList");
+	gameList(this, "Launcher.GameList");
 	static const char *const buttons[][2] = {
 	    {"LoadGameButton", "Load..."},      {"AddGameButton", "Add Game..."},       {"DownloadGamesButton", "Download"},
 	    {"EditGameButton", "Edit Game..."}, {"RemoveGameButton", "Remove Game"},    {"QuitButton", "Quit"},

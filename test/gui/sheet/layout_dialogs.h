@@ -2,9 +2,8 @@
 #define TEST_GUI_SHEET_LAYOUT_DIALOGS_H
 
 // The launcher and the global options (its audio tab open) as the built-in layouts place
-// them: every entry is a widget named by its layout name, of the toolkit's own class where the
-// toolkit has one, otherwise a stand-in that draws with the theme's operation of its kind
-// (the game list). The options dialog overlays the launcher's game list,
+// them: every entry is a widget named by its layout name, of the toolkit's own class. The
+// options dialog overlays the launcher's game list,
 // so it is opened over the launcher. The program drawn under Xvfb and the redraw benchmark
 // share them.
 
@@ -13,9 +12,6 @@
 #include "gui/widget.h"
 
 namespace TestSupport {
-
-// The type code of the list's stand-in.
-constexpr uint32 kListStandIn = GUI::fourCC("LIST");
 
 // What a tab widget draws of its row: the height, the widths of the visible tabs and the
 // active one among them.

@@ -66,7 +66,9 @@ public:
 	void purgeKeyboardEvents() override {}
 	Common::Point getMousePos() const override { return _mouse; }
 	int getButtonState() const override { return 0; }
-	int getModifierState() const override { return 0; }
+	int getModifierState() const override { return _modifiers; }
+	// The Ctrl, Alt and Shift flags clicks see from now on.
+	void setModifierState(int flags) { _modifiers = flags; }
 	int shouldQuit() const override { return _quit ? 1 : 0; }
 	int shouldReturnToLauncher() const override { return _rtl ? 1 : 0; }
 	void resetReturnToLauncher() override { _rtl = false; }
@@ -88,6 +90,7 @@ private:
 	GuiTestClock &_clock;
 	std::deque<Step> _script;
 	bool _quit = false, _rtl = false;
+	int _modifiers = 0;
 	int _exhausted = 0;
 	Common::Point _mouse;
 	std::unique_ptr<Common::Keymapper> _keymapper;
