@@ -279,6 +279,20 @@ bool Debugger::parseWords(const Common::StringArray &words) {
 	return true;
 }
 
+int32 *Debugger::arrayElement(const Var &var, const char *name) {
+	const char *open = strchr(name, '[');
+	int index;
+	if (!open) {
+		debugPrintf("You must access this array as %s[element]\n", name);
+		return nullptr;
+	}
+	if (!readIndex(open + 1, var.arraySize, index)) {
+		debugPrintf("%s is out of range (array is %d elements big)\n", name, var.arraySize);
+		return nullptr;
+	}
+	return *(int32 *const *)var.variable + index;
+}
+
 bool Debugger::accessVariable(const Var &var, int argc, const char **argv) {
 	const char *name = argv[0];
 	if (argc < 2) {
@@ -298,17 +312,10 @@ bool Debugger::accessVariable(const Var &var, int argc, const char **argv) {
 			case kVarString:
 				debugPrintf("(string)%s = %s\n", name, ((const Common::String *)var.variable)->c_str());
 				break;
-			case kVarIntArray: {
-				const char *open = strchr(name, '[');
-				int index;
-				if (!open)
-					debugPrintf("You must access this array as %s[element]\n", name);
-				else if (!readIndex(open + 1, var.arraySize, index))
-					debugPrintf("%s is out of range (array is %d elements big)\n", name, var.arraySize);
-				else
-					debugPrintf("(int)%s = %d\n", name, (*(int32 *const *)var.variable)[index]);
+			case kVarIntArray:
+				if (int32 *element = arrayElement(var, name))
+					debugPrintf("(int)%s = %d\n", name, *element);
 				break;
-			}
 			default:
 				debugPrintf("%s = (unknown type)\n", name);
 				break;
@@ -341,20 +348,12 @@ bool Debugger::accessVariable(const Var &var, int argc, const char **argv) {
 			}
 			break;
 		}
-		case kVarIntArray: {
-			const char *open = strchr(name, '[');
-			int index;
-			if (!open) {
-				debugPrintf("You must access this array as %s[element]\n", name);
-			} else if (!readIndex(open + 1, var.arraySize, index)) {
-				debugPrintf("%s is out of range (array is %d elements big)\n", name, var.arraySize);
-			} else {
-				int32 *array = *(int32 *const *)var.variable;
-				array[index] = (int32)strtol(value, nullptr, 10);
-				debugPrintf("(int)%s = %d\n", name, array[index]);
+		case kVarIntArray:
+			if (int32 *element = arrayElement(var, name)) {
+				*element = (int32)strtol(value, nullptr, 10);
+				debugPrintf("(int)%s = %d\n", name, *element);
 			}
 			break;
-		}
 		default:
 			debugPrintf("Failed to set variable %s to %s - unknown type\n", var.name.c_str(), value);
 			break;

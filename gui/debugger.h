@@ -99,6 +99,8 @@ protected:
 private:
 	void enter();
 	bool parseWords(const Common::StringArray &words);
+	// The element an array variable's word names, or null after saying why not.
+	int32 *arrayElement(const Var &var, const char *name);
 	bool accessVariable(const Var &var, int argc, const char **argv);
 
 	bool cmdExit(int argc, const char **argv);
