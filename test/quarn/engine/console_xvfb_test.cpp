@@ -1,8 +1,10 @@
 // The real program under a virtual X server opens the debugger's console over the written
 // v5_play: Ctrl+Alt+D slides it in (the window's picture changes), "help" lists the commands,
 // "exit" gives the game back, Alt+X ends the program with status 0, and the save folder then
-// holds the console's history. The console's output reaches the program's debug output, which
-// tells each step that the one before was done.
+// holds the console's history. A damaged instruction in the room's entry script opens the
+// console with the error; without a window the program ends with status 1 instead. The
+// console's output reaches the program's debug output, which tells each step that the one
+// before was done.
 #ifdef VANTREL_PROGRAM
 
 #include "game_folder.h"
@@ -52,16 +54,30 @@ protected:
 				TestSupport::runTool("rm -rf " + TestSupport::shellQuote(dir));
 	}
 
-	StartupTest::ChildResult play(const std::function<void(const std::string &, pid_t)> &watch) {
+	// The example with the beach's entry script made an instruction no version-5 game has.
+	void damageTheGame() {
+		TestSupport::runTool("rm -rf " + TestSupport::shellQuote(_game));
+		std::string text = exampleDescription("v5_play.txt");
+		const std::string entry = "  entry asm{ stopObjectCode }";
+		const size_t at = text.find(entry);
+		ASSERT_NE(at, std::string::npos);
+		text.replace(at, entry.size(), "  entry hex{2f}");
+		std::string error;
+		_game = writeGameFolder(text, "quarn-console-x", &error, QUARN_TESTGAME_GAMES_DIR);
+		ASSERT_FALSE(_game.empty()) << error;
+	}
+
+	StartupTest::ChildResult play(const std::function<void(const std::string &, pid_t)> &watch,
+	                              const char *videoDriver = "x11") {
 		_window.clear();
-		const std::string root = _root, game = _game, display = _x->display();
-		auto start = [root, game, display]() {
+		const std::string root = _root, game = _game, display = _x->display(), driver = videoDriver;
+		auto start = [root, game, display, driver]() {
 			std::vector<std::string> env = {"HOME=" + root + "/home",
 			                                "XDG_CONFIG_HOME=" + root + "/config",
 			                                "XDG_DATA_HOME=" + root + "/data",
 			                                "XDG_CACHE_HOME=" + root + "/cache",
 			                                "DISPLAY=" + display,
-			                                "SDL_VIDEODRIVER=x11",
+			                                "SDL_VIDEODRIVER=" + driver,
 			                                "SDL_AUDIODRIVER=dummy",
 			                                std::string("SDL_VIDEO_X11_WMCLASS=") + kWindowClass,
 			                                "LP_NUM_THREADS=0",
@@ -103,9 +119,9 @@ protected:
 		           0 &&
 		       readPPM(file, got, &error);
 	}
-	// Pictures until two in a row are alike and differ from `before` (a slide has ended); ""
-	// when they did.
-	std::string pictureSettlesAwayFrom(const RGBPicture &before) {
+	// Pictures until two in a row are alike and differ from `before`, when given (a slide has
+	// ended); "" when they did.
+	std::string pictureSettlesAwayFrom(const RGBPicture *before) {
 		std::string last = "no picture";
 		RGBPicture previous;
 		bool havePrevious = false;
@@ -114,7 +130,7 @@ protected:
 			RGBPicture got;
 			if (!shot(got))
 				continue;
-			if (firstDifference(got, before, kWindowChannelTolerance).empty()) {
+			if (before && firstDifference(got, *before, kWindowChannelTolerance).empty()) {
 				last = "the window did not change";
 			} else if (havePrevious && firstDifference(got, previous, kWindowChannelTolerance).empty()) {
 				return "";
@@ -162,7 +178,7 @@ TEST_F(QuarnConsoleOnX, CtrlAltDOpensTheConsoleHelpListsExitReturnsAndTheHistory
 			key("ctrl+alt+d");
 		} else if (step == 1 && has(out, "Debugger started, type 'exit' to return to the game.", mark)) {
 			++step;
-			slidIn = pictureSettlesAwayFrom(game);
+			slidIn = pictureSettlesAwayFrom(&game);
 			mark = out.size();
 			type("help");
 			key("Return");
@@ -186,6 +202,37 @@ TEST_F(QuarnConsoleOnX, CtrlAltDOpensTheConsoleHelpListsExitReturnsAndTheHistory
 	std::stringstream text;
 	text << history.rdbuf();
 	EXPECT_EQ(text.str(), "help\nexit\n");
+}
+
+TEST_F(QuarnConsoleOnX, ADamagedInstructionOpensTheConsoleWithTheErrorOrEndsHeadless) {
+	damageTheGame();
+	int step = 0;
+	std::string slidIn = "not reached";
+	StartupTest::ChildResult r = play([&](const std::string &out, pid_t pid) {
+		if (step == 0 && has(out, "ERROR: ") && has(out, "Invalid opcode '2f'")) {
+			++step;
+			if (!findWindow()) {
+				kill(pid, SIGTERM);
+				return;
+			}
+			slidIn = pictureSettlesAwayFrom(nullptr);
+			type("exit");
+			key("Return");
+		}
+	});
+	ASSERT_EQ(step, 1) << "the console shows the error\n" << r.out;
+	EXPECT_EQ(slidIn, "") << "the console comes to rest";
+	EXPECT_EQ(r.status, 1) << "leaving the console ends the program with the error's status\n" << r.out;
+
+	// Without a window no console could be answered: the error ends the program at once.
+	const auto started = std::chrono::steady_clock::now();
+	r = play([](const std::string &, pid_t) {}, "dummy");
+	const auto seconds =
+	    std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
+	EXPECT_EQ(r.status, 1) << r.out;
+	EXPECT_TRUE(has(r.out, "Invalid opcode '2f'")) << r.out;
+	EXPECT_FALSE(has(r.out, "Debugger started")) << r.out;
+	EXPECT_LT(seconds, 30) << r.out;
 }
 
 } // namespace
