@@ -736,9 +736,9 @@ void ConsoleDialog::putcIntern(int c) {
 	}
 	cell(_currentPos) = (char)c;
 	_currentPos++;
+	// The scroll bar changes only with a new line.
 	if (_currentPos % kCharsPerLine == _pageWidth)
 		nextLine();
-	updateScrollBuffer();
 }
 
 void ConsoleDialog::print(const char *str) {
