@@ -5,6 +5,7 @@
 #include "common/searchman.h"
 #include "gui/console.h"
 #include "gui/debugger.h"
+#include "support/temp_folders.h"
 #include "support/test_system.h"
 
 #include <benchmark/benchmark.h>
@@ -44,11 +45,7 @@ const std::string &folder() {
 			fclose(fp);
 		}
 	}
-	atexit([] {
-		std::string cmd = "rm -rf '" + root + "'";
-		if (system(cmd.c_str()) != 0)
-			fprintf(stderr, "cannot remove %s\n", root.c_str());
-	});
+	BenchSupport::removeAtExit(root);
 	return root;
 }
 
