@@ -58,6 +58,8 @@ struct DebuggerRig {
 	TestSupport::GuiRig rig;
 	std::unique_ptr<TestDebugger> debugger;
 
+	const bool hadWindow = GUI::GuiManager::windowAvailable();
+
 	DebuggerRig() {
 		rig.system().installSaves(new TestSupport::MemorySaveFileManager());
 		GUI::GuiManager::setWindowAvailable(true);
@@ -66,7 +68,7 @@ struct DebuggerRig {
 	}
 	~DebuggerRig() {
 		debugger.reset();
-		GUI::GuiManager::setWindowAvailable(false);
+		GUI::GuiManager::setWindowAvailable(hadWindow);
 	}
 	// What the debugger printed for this line.
 	std::string run(const std::string &line, bool *stays = nullptr) {
