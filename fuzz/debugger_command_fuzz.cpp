@@ -2,6 +2,7 @@
 // no more than 256 words, no word holding a blank unless it was quoted, and no command or
 // variable access that reads or writes outside what it names.
 #include "common/debug.h"
+#include "common/searchman.h"
 #include "gui/debugger.h"
 #include "gui/gui-manager.h"
 #include "support/fuzz_script.h"
@@ -37,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static ThemeFuzzSystem fuzzSystem;
 	static FuzzDebugger *debugger = nullptr;
 	if (!debugger) {
+		// md5 and exec read the search path: the fuzzer's own folder stays out of it.
+		SearchMan.remove(".");
 		g_gui;
 		debugger = new FuzzDebugger();
 	}
