@@ -111,7 +111,8 @@ void Engine::Running::flipMute() {
 
 bool Engine::Running::openDebugger() {
 	GUI::Debugger *debugger = _engine.getOrCreateDebugger();
-	if (!debugger || debugger->isActive())
+	// Headless there is nothing to show the console in and nothing to answer it.
+	if (!debugger || debugger->isActive() || !debugger->canOpenConsole())
 		return false;
 	debugger->attach();
 	debugger->onFrame();

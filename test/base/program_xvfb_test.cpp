@@ -132,28 +132,17 @@ protected:
 		return life;
 	}
 
-	// The message box of a fatal error, once it is shown; 0 when none came before the
-	// deadline. The box is titled "Vantrel" and has no class; the program's window has that
-	// title too until the game's caption comes, but the class "vantrel".
 	// The engine's own message box comes first, drawn in the game's window: Return answers it,
-	// and then the fatal error's native box shows.
-	Window answerGameBoxThenWaitForMessageBox(RunningProgram &program, Clock::time_point deadline) {
-		Window box = 0;
-		while (!box && program.running() && Clock::now() < deadline) {
+	// and then the fatal error's console shows its text. Return in the console only prints a
+	// new prompt.
+	bool answerGameBoxThenWaitForConsole(RunningProgram &program, const std::string &text, Clock::time_point deadline) {
+		while (program.running() && Clock::now() < deadline) {
+			if (program.output().find(text) != std::string::npos)
+				return true;
 			_x->run("xdotool key Return");
-			box = waitForMessageBox(program, std::min(deadline, Clock::now() + std::chrono::seconds(2)));
+			program.pump(200);
 		}
-		return box;
-	}
-
-	Window waitForMessageBox(RunningProgram &program, Clock::time_point deadline) {
-		while (Clock::now() < deadline && program.running()) {
-			program.pump(20);
-			for (Window w : _probe->windowsNamed("Vantrel"))
-				if (_probe->classOf(w).empty() && _probe->viewable(w))
-					return w;
-		}
-		return 0;
+		return program.output().find(text) != std::string::npos;
 	}
 
 	// The game's screen. The written game draws no room yet: the screen stays cleared to the
@@ -242,21 +231,19 @@ TEST_F(ProgramOnXTest, TheWindowHasTheSizeOfTheScalerAndTheAspectSetting) {
 	}
 }
 
-// The program's own fatal errors show their message box, as the program's errors are meant
-// to, and wait for it: answered, the program ends with status 1 and the error's text.
-TEST_F(ProgramOnXTest, AFatalErrorAsksItsMessageBoxAndThenEndsWithStatusOne) {
+// A fatal error while the game runs opens the debugger's console with the error's text, and
+// the program waits in it: left with Escape, the program ends with status 1.
+TEST_F(ProgramOnXTest, AFatalErrorOpensTheConsoleWithItsTextAndLeavingItEndsWithStatusOne) {
 	ASSERT_EQ(0, unlink((_game + "/monkey.001").c_str()));
+	const std::string shown = "ERROR: Cannot find file: 'monkey.001'!";
 	std::unique_ptr<RunningProgram> program = start({});
 	ASSERT_TRUE(program->started());
 	const Clock::time_point deadline = Clock::now() + kDeadline;
-	Window box = answerGameBoxThenWaitForMessageBox(*program, deadline);
-	ASSERT_NE(0u, box) << "no message box; the program said:\n" << program->output();
-	EXPECT_TRUE(program->running()) << "the program waits for the box";
-	// Return answers the box once it has the focus; a key that came before is asked again.
-	char id[32];
-	snprintf(id, sizeof(id), "%lu", box);
+	ASSERT_TRUE(answerGameBoxThenWaitForConsole(*program, shown, deadline)) << program->output();
+	EXPECT_TRUE(program->running()) << "the program waits in the console";
+	// Keys are ignored while the console slides in; an Escape that came too early is sent again.
 	while (program->running() && Clock::now() < deadline) {
-		EXPECT_EQ(0, _x->run(std::string("xdotool windowactivate --sync ") + id + " key Return"));
+		_x->run("xdotool key Escape");
 		program->endsBefore(std::min(deadline, Clock::now() + std::chrono::seconds(2)));
 	}
 	EXPECT_EQ(1, program->waitForExit(deadline)) << program->output();
@@ -265,7 +252,7 @@ TEST_F(ProgramOnXTest, AFatalErrorAsksItsMessageBoxAndThenEndsWithStatusOne) {
 	// Nobody answers: a termination signal still ends the program.
 	program = start({});
 	ASSERT_TRUE(program->started());
-	ASSERT_NE(0u, answerGameBoxThenWaitForMessageBox(*program, Clock::now() + kDeadline)) << program->output();
+	ASSERT_TRUE(answerGameBoxThenWaitForConsole(*program, shown, Clock::now() + kDeadline)) << program->output();
 	program->signal(SIGTERM);
 	EXPECT_TRUE(program->endsBefore(Clock::now() + kDeadline));
 }

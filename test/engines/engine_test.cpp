@@ -5,6 +5,7 @@
 #include "common/events.h"
 #include "engines/engine.h"
 #include "engines/metaengine.h"
+#include "gui/debugger.h"
 #include "gui/gui-manager.h"
 #include "gui/main-menu.h"
 #include "gui/message.h"
@@ -190,6 +191,18 @@ TEST_F(EngineTest, WithoutAConsoleAFatalErrorEndsWithTheSystemsMessage) {
 		    error("Broken data in room %d", 3);
 	    },
 	    testing::ExitedWithCode(1), "Broken data in room 3!");
+}
+
+// Headless, the global debugger key finds no console to open: the request is not consumed and
+// nothing waits for input.
+TEST_F(EngineTest, WithoutAWindowTheDebuggerKeyOpensNothing) {
+	ASSERT_FALSE(GUI::GuiManager::windowAvailable());
+	CountingEngine engine(&_system);
+	ASSERT_NE(g_runningEngine, nullptr);
+	EXPECT_FALSE(g_runningEngine->openDebugger());
+	ASSERT_NE(engine.getDebugger(), nullptr);
+	EXPECT_FALSE(engine.getDebugger()->isActive());
+	EXPECT_FALSE(engine.isPaused());
 }
 
 class SaveNames : public MetaEngine {

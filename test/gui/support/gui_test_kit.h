@@ -121,6 +121,11 @@ public:
 		_clock.advance(_presentMillis);
 	}
 	void setPresentMillis(uint32 ms) { _presentMillis = ms; }
+	// The system owns the manager, as a backend's own.
+	void installSaves(Common::SaveFileManager *saves) {
+		delete _savefileManager;
+		_savefileManager = saves;
+	}
 	int updates() const { return _updates; }
 
 	GuiTestClock &clock() { return _clock; }

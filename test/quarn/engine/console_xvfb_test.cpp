@@ -1,0 +1,240 @@
+// The real program under a virtual X server opens the debugger's console over the written
+// v5_play: Ctrl+Alt+D slides it in (the window's picture changes), "help" lists the commands,
+// "exit" gives the game back, Alt+X ends the program with status 0, and the save folder then
+// holds the console's history. A damaged instruction in the room's entry script opens the
+// console with the error; without a window the program ends with status 1 instead. The
+// console's output reaches the program's debug output, which tells each step that the one
+// before was done.
+#ifdef VANTREL_PROGRAM
+
+#include "game_folder.h"
+#include "ppm.h"
+#include "support/outside_tool.h"
+#include "support/xvfb_session.h"
+#include "test/base/startup_support.h"
+#include "window_program.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+using namespace QuarnTest;
+
+const char *const kWindowClass = "vantrel-console-test";
+const int kDeadlineSeconds = 60; // for a picture; generous on a loaded machine
+
+bool has(const std::string &text, const std::string &part, size_t from = 0) {
+	return text.find(part, from) != std::string::npos;
+}
+
+class QuarnConsoleOnX : public testing::Test {
+protected:
+	void SetUp() override {
+		_x.reset(new TestSupport::XvfbSession(96, 1280, 1024));
+		QUARN_REQUIRE_WINDOW_SESSION(*_x);
+		char tmpl[] = "/tmp/quarn-console-x-XXXXXX";
+		ASSERT_NE(mkdtemp(tmpl), nullptr);
+		_root = tmpl;
+		for (const char *dir : {"/home", "/config", "/data", "/cache", "/saves"})
+			ASSERT_EQ(mkdir((_root + dir).c_str(), 0755), 0) << dir;
+		std::string error;
+		_game = writeGameFolder(exampleDescription("v5_play.txt"), "quarn-console-x", &error, QUARN_TESTGAME_GAMES_DIR);
+		ASSERT_FALSE(_game.empty()) << error;
+	}
+	void TearDown() override {
+		if (getenv("VANTREL_KEEP_SHOTS"))
+			return;
+		for (const std::string &dir : {_root, _game})
+			if (!dir.empty())
+				TestSupport::runTool("rm -rf " + TestSupport::shellQuote(dir));
+	}
+
+	// The example with the beach's entry script made an instruction no version-5 game has.
+	void damageTheGame() {
+		TestSupport::runTool("rm -rf " + TestSupport::shellQuote(_game));
+		std::string text = exampleDescription("v5_play.txt");
+		const std::string entry = "  entry asm{ stopObjectCode }";
+		const size_t at = text.find(entry);
+		ASSERT_NE(at, std::string::npos);
+		text.replace(at, entry.size(), "  entry hex{2f}");
+		std::string error;
+		_game = writeGameFolder(text, "quarn-console-x", &error, QUARN_TESTGAME_GAMES_DIR);
+		ASSERT_FALSE(_game.empty()) << error;
+	}
+
+	StartupTest::ChildResult play(const std::function<void(const std::string &, pid_t)> &watch,
+	                              const char *videoDriver = "x11") {
+		_window.clear();
+		const std::string root = _root, game = _game, display = _x->display(), driver = videoDriver;
+		auto start = [root, game, display, driver]() {
+			std::vector<std::string> env = {"HOME=" + root + "/home",
+			                                "XDG_CONFIG_HOME=" + root + "/config",
+			                                "XDG_DATA_HOME=" + root + "/data",
+			                                "XDG_CACHE_HOME=" + root + "/cache",
+			                                "DISPLAY=" + display,
+			                                "SDL_VIDEODRIVER=" + driver,
+			                                "SDL_AUDIODRIVER=dummy",
+			                                std::string("SDL_VIDEO_X11_WMCLASS=") + kWindowClass,
+			                                "LP_NUM_THREADS=0",
+			                                "PATH=/usr/bin:/bin",
+			                                "ASAN_OPTIONS=detect_leaks=0"};
+			std::vector<std::string> args = {"timeout",
+			                                 "150",
+			                                 VANTREL_PROGRAM,
+			                                 "-d1",
+			                                 "--config=" + root + "/vantrel.ini",
+			                                 "--savepath=" + root + "/saves",
+			                                 "--path=" + game,
+			                                 "--scaler=normal",
+			                                 "--scale-factor=2",
+			                                 "--no-aspect-ratio",
+			                                 "monkey"};
+			StartupTest::execProgram("/usr/bin/timeout", args, env);
+		};
+		return StartupTest::runInChildWatched(start, watch);
+	}
+
+	bool findWindow() {
+		std::string out;
+		if (_x->run("timeout 30 xdotool search --sync --onlyvisible --class " + std::string(kWindowClass), &out) != 0)
+			return false;
+		std::istringstream ids(out);
+		return (bool)(ids >> _window);
+	}
+	void xdo(const std::string &command) { _x->run("xdotool " + command); }
+	void key(const std::string &keys) { xdo("windowactivate --sync " + _window + " key " + keys); }
+	void type(const std::string &text) {
+		xdo("windowactivate --sync " + _window + " type --delay 30 " + TestSupport::shellQuote(text));
+	}
+	bool shot(RGBPicture &got) {
+		const std::string file = _root + "/shot.ppm";
+		std::string error;
+		// import may hang on a busy X server: it is given up, and the caller tries again.
+		return _x->run("timeout 30 import -window " + _window + " -depth 8 ppm:" + TestSupport::shellQuote(file)) ==
+		           0 &&
+		       readPPM(file, got, &error);
+	}
+	// Pictures until two in a row are alike and differ from `before`, when given (a slide has
+	// ended); "" when they did.
+	std::string pictureSettlesAwayFrom(const RGBPicture *before) {
+		std::string last = "no picture";
+		RGBPicture previous;
+		bool havePrevious = false;
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
+		while (std::chrono::steady_clock::now() < deadline) {
+			RGBPicture got;
+			if (!shot(got))
+				continue;
+			if (before && firstDifference(got, *before, kWindowChannelTolerance).empty()) {
+				last = "the window did not change";
+			} else if (havePrevious && firstDifference(got, previous, kWindowChannelTolerance).empty()) {
+				return "";
+			} else {
+				last = "the window did not settle";
+			}
+			previous = got;
+			havePrevious = true;
+		}
+		return last;
+	}
+
+	// Pictures until one is `want` again; the last difference, "" on a match.
+	std::string pictureReturnsTo(const RGBPicture &want) {
+		std::string last = "no picture";
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
+		while (std::chrono::steady_clock::now() < deadline) {
+			RGBPicture got;
+			if (!shot(got))
+				continue;
+			last = firstDifference(got, want, kWindowChannelTolerance);
+			if (last.empty())
+				break;
+		}
+		return last;
+	}
+
+	std::unique_ptr<TestSupport::XvfbSession> _x;
+	std::string _root, _game, _window;
+};
+
+TEST_F(QuarnConsoleOnX, CtrlAltDOpensTheConsoleHelpListsExitReturnsAndTheHistoryIsKept) {
+	int step = 0;
+	size_t mark = 0;
+	RGBPicture game;
+	std::string slidIn = "not reached", slidOut = "not reached";
+	StartupTest::ChildResult r = play([&](const std::string &out, pid_t pid) {
+		if (step == 0 && has(out, "Loading room 1")) {
+			++step;
+			if (!findWindow() || !shot(game)) {
+				kill(pid, SIGTERM);
+				return;
+			}
+			mark = out.size();
+			key("ctrl+alt+d");
+		} else if (step == 1 && has(out, "Debugger started, type 'exit' to return to the game.", mark)) {
+			++step;
+			slidIn = pictureSettlesAwayFrom(&game);
+			mark = out.size();
+			type("help");
+			key("Return");
+		} else if (step == 2 && has(out, "Commands are:", mark) && has(out, "debuglevel", mark)) {
+			++step;
+			mark = out.size();
+			type("exit");
+			key("Return");
+			// The console slides up; the game has the keys again once its picture is gone.
+			slidOut = pictureReturnsTo(game);
+			key("alt+x");
+		}
+	});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	EXPECT_EQ(slidIn, "") << "the console slides in over the game";
+	EXPECT_EQ(slidOut, "") << "exit gives the game its window back";
+	ASSERT_EQ(step, 3) << r.out;
+	EXPECT_EQ(r.status, 0) << "Alt+X ends the program after exit\n" << r.out;
+
+	std::ifstream history(_root + "/saves/vantrel-history.txt");
+	std::stringstream text;
+	text << history.rdbuf();
+	EXPECT_EQ(text.str(), "help\nexit\n");
+}
+
+TEST_F(QuarnConsoleOnX, ADamagedInstructionOpensTheConsoleWithTheErrorOrEndsHeadless) {
+	damageTheGame();
+	int step = 0;
+	std::string slidIn = "not reached";
+	StartupTest::ChildResult r = play([&](const std::string &out, pid_t pid) {
+		if (step == 0 && has(out, "ERROR: ") && has(out, "Invalid opcode '2f'")) {
+			++step;
+			if (!findWindow()) {
+				kill(pid, SIGTERM);
+				return;
+			}
+			slidIn = pictureSettlesAwayFrom(nullptr);
+			type("exit");
+			key("Return");
+		}
+	});
+	ASSERT_EQ(step, 1) << "the console shows the error\n" << r.out;
+	EXPECT_EQ(slidIn, "") << "the console comes to rest";
+	EXPECT_EQ(r.status, 1) << "leaving the console ends the program with the error's status\n" << r.out;
+
+	// Without a window no console could be answered: the error ends the program at once.
+	const auto started = std::chrono::steady_clock::now();
+	r = play([](const std::string &, pid_t) {}, "dummy");
+	const auto seconds =
+	    std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
+	EXPECT_EQ(r.status, 1) << r.out;
+	EXPECT_TRUE(has(r.out, "Invalid opcode '2f'")) << r.out;
+	EXPECT_FALSE(has(r.out, "Debugger started")) << r.out;
+	EXPECT_LT(seconds, 30) << r.out;
+}
+
+} // namespace
+
+#endif
