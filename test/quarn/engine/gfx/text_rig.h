@@ -66,12 +66,20 @@ inline std::string v5PlayWithBuiltBoot() {
 class TextRig {
 public:
 	explicit TextRig(const std::string &path) : game(readTextFile(path), path.substr(0, path.find_last_of('/'))) {}
+	// A description given as text, its pictures read from dir.
+	TextRig(const std::string &text, const std::string &dir) : game(text, dir) {}
 
-	// "" once the game has started and stands in room 1.
-	std::string start() {
+	// "" once the game has started and stands in room 1. asDescribed: with the game id and
+	// language of the description, where the harness's record otherwise has its own.
+	std::string start(bool asDescribed = false) {
 		if (!game.ok())
 			return game.error();
-		vm = &h.createEngine(game.record());
+		Quarn::DetectorResult record = game.record();
+		if (asDescribed) {
+			record.game.id = (byte)game.info.id;
+			record.language = Common::parseLanguage(game.info.language.c_str());
+		}
+		vm = &h.createEngine(record);
 		if (vm->init().getCode() != Common::kNoError)
 			return "the game does not start";
 		vm->startScene(1, nullptr, 0);
