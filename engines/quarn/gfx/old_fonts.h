@@ -8,12 +8,7 @@
 
 namespace Quarn {
 
-enum {
-	kOldBaseFontChars = 128,
-	kOldLatinGlyphCount = 42,
-	kOldHebrewGlyphCount = 27,
-	kOldRussianGlyphCount = 240
-};
+enum { kOldBaseFontChars = 128, kOldLatinGlyphCount = 42, kOldHebrewGlyphCount = 27, kOldRussianGlyphCount = 240 };
 
 extern const byte kOldBaseFont[kOldBaseFontChars * 8];      // also the English games' font
 extern const byte kOldLatinGlyphs[kOldLatinGlyphCount * 8]; // the Latin languages' replacements

@@ -35,7 +35,7 @@ TEST(QuarnOldCharset, LinesEqualTheirGoldens) {
 		const char *game, *manifest;
 		int goldens;
 	} rows[] = {{"old_text_v3.txt", "manifest_v3.json", 2},
-	            {"old_text_v2.txt", "manifest_v2_en.json", 1},
+	            {"old_text_v2.txt", "manifest_v2_en.json", 2},
 	            {"old_text_v2_de.txt", "manifest_v2_de.json", 1}};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.game);
@@ -96,13 +96,10 @@ TEST(QuarnOldCharset, ColoursAndShadowsFollowTheGame) {
 		int shadowMode;
 	} rows[] = {
 	    {"old_text_v3.txt", kAsWritten, 0x4F, false, 15, 3}, // the EGA Loom outlines off the room
-	    {"old_text_v3.txt", kAsWritten, 0x4F, true, 15, 0},
-	    {"old_text_v3.txt", kAsWritten, 0x8E, false, 14, 1},
+	    {"old_text_v3.txt", kAsWritten, 0x4F, true, 15, 0},   {"old_text_v3.txt", kAsWritten, 0x8E, false, 14, 1},
 	    {"old_text_v3.txt", kTowns256, 0x00, false, 0x88, 0}, // the FM-Towns' colour 0
-	    {"old_text_v3.txt", kTowns256, 0x93, false, 0x33, 1},
-	    {"old_text_v3.txt", kPc256, 0x9F, false, 15, 1},
-	    {"old_text_v3.txt", kIndy256, 0x9F, false, 0x1F, 1},
-	    {"old_text_v2.txt", kAsWritten, 0x85, false, 5, 1},
+	    {"old_text_v3.txt", kTowns256, 0x93, false, 0x33, 1}, {"old_text_v3.txt", kPc256, 0x9F, false, 15, 1},
+	    {"old_text_v3.txt", kIndy256, 0x9F, false, 0x1F, 1},  {"old_text_v2.txt", kAsWritten, 0x85, false, 5, 1},
 	    {"old_text_v2.txt", kAsWritten, 0x4F, false, 15, 0},
 	};
 	for (const auto &r : rows) {
@@ -147,8 +144,8 @@ TEST(QuarnOldCharset, ThePenSkipsWhatDoesNotFitAndWhatTheCharsetLacks) {
 		const char *game;
 		int right, chr, left, strRight;
 	} rows[] = {
-	    {"old_text_v3.txt", 31, 'W', 8, 8},   {"old_text_v3.txt", 6, 'W', 0, 0}, {"old_text_v3.txt", 31, 'c', 0, 0},
-	    {"old_text_v3.txt", 31, 200, 0, 0},   {"old_text_v2.txt", 31, 200, 8, 8}, {"old_text_v2_de.txt", 31, 255, 8, 8},
+	    {"old_text_v3.txt", 31, 'W', 8, 8}, {"old_text_v3.txt", 6, 'W', 0, 0},  {"old_text_v3.txt", 31, 'c', 0, 0},
+	    {"old_text_v3.txt", 31, 200, 0, 0}, {"old_text_v2.txt", 31, 200, 8, 8}, {"old_text_v2_de.txt", 31, 255, 8, 8},
 	    {"old_text_v2.txt", 6, 'A', 0, 0},
 	};
 	for (const auto &r : rows) {
@@ -186,6 +183,26 @@ TEST(QuarnOldCharset, DamagedCharsetsAreCutToWhatTheyHold) {
 			cs.printChar(chr, true);
 		EXPECT_EQ(cs.getCharWidth(200), 0);
 	}
+}
+
+} // namespace
+
+namespace {
+
+// Played through run(): the verb the boot script makes shows in the built-in font.
+TEST(QuarnOldCharset, AVersion2VerbShowsOnTheScreenAsItsGolden) {
+	WrittenGame game(v2PicturesWithAVerb(), QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_TRUE(game.ok()) << game.error();
+	Harness h;
+	Quarn::DetectorResult record = game.record();
+	record.game.id = Quarn::GID_MANIAC;
+	h.createEngine(record);
+	ASSERT_EQ(h.runGame(5).getCode(), Common::kNoError);
+	const RGBPicture screen = h.screenPicture();
+	RGBPicture golden;
+	std::string error;
+	ASSERT_TRUE(readPPM(goldenPath("old_text", "v2_open.ppm"), golden, &error)) << error;
+	EXPECT_EQ(firstDifference(cropped(screen, kV2VerbLeft, kV2VerbTop, 32, 8), golden), "");
 }
 
 } // namespace

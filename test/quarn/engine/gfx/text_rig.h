@@ -63,6 +63,18 @@ inline std::string v5PlayWithBuiltBoot() {
 	return text.replace(from, to - from, boot);
 }
 
+// The v2_pictures game whose boot script makes the verb "Open" in verb slot 0, at column 2 of
+// text row 18, once it stands in room 1; kV2VerbLeft and kV2VerbTop are its place on the screen.
+const int kV2VerbLeft = 16, kV2VerbTop = 144;
+inline std::string v2PicturesWithAVerb() {
+	std::string text = readTextFile(std::string(QUARN_TESTGAME_GAMES_DIR) + "/v2_pictures.txt");
+	const std::string load = "    loadRoom 1\n";
+	const size_t at = text.find(load);
+	if (at == std::string::npos)
+		return "";
+	return text.insert(at + load.size(), "    verbOps b:9, b:2, b:18, B:0, b:0, s:\"Open\"\n");
+}
+
 class TextRig {
 public:
 	explicit TextRig(const std::string &path) : game(readTextFile(path), path.substr(0, path.find_last_of('/'))) {}
