@@ -35,8 +35,8 @@ TEST(QuarnOldCharset, LinesEqualTheirGoldens) {
 		const char *game, *manifest;
 		int goldens;
 	} rows[] = {{"old_text_v3.txt", "manifest_v3.json", 2},
-	            {"old_text_v2.txt", "manifest_v2_en.json", 2},
-	            {"old_text_v2_de.txt", "manifest_v2_de.json", 1}};
+	            {"old_text_v2.txt", "manifest_v2_en.json", 3},
+	            {"old_text_v2_de.txt", "manifest_v2_de.json", 2}};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.game);
 		TextRig rig(oldTextPath(row.game));
@@ -203,6 +203,30 @@ TEST(QuarnOldCharset, AVersion2VerbShowsOnTheScreenAsItsGolden) {
 	std::string error;
 	ASSERT_TRUE(readPPM(goldenPath("old_text", "v2_open.ppm"), golden, &error)) << error;
 	EXPECT_EQ(firstDifference(cropped(screen, kV2VerbLeft, kV2VerbTop, 32, 8), golden), "");
+}
+
+// The sentence line the script draws, in English and in German with its preposition and font.
+TEST(QuarnOldCharset, TheVersion2SentenceLineShowsAsItsGoldens) {
+	const struct {
+		Common::Language language;
+		const char *golden;
+	} rows[] = {{Common::kLangEnglish, "v2_sentence.ppm"}, {Common::kLangGerman, "v2_sentence_de.ppm"}};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.golden);
+		WrittenGame game(v2PicturesWithASentence(), QUARN_TESTGAME_GAMES_DIR);
+		ASSERT_TRUE(game.ok()) << game.error();
+		Harness h;
+		Quarn::DetectorResult record = game.record();
+		record.game.id = Quarn::GID_MANIAC;
+		record.language = r.language;
+		Quarn::QuarnEngine &vm = h.createEngine(record);
+		ASSERT_EQ(h.runGame(5).getCode(), Common::kNoError);
+		RGBPicture golden;
+		std::string error;
+		ASSERT_TRUE(readPPM(goldenPath("old_text", r.golden), golden, &error)) << error;
+		EXPECT_EQ(firstDifference(cropped(h.screenPicture(), 0, vm._virtscr[Quarn::kLowerBand].top, 160, 8), golden),
+		          "");
+	}
 }
 
 } // namespace

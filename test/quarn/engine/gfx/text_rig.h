@@ -75,6 +75,19 @@ inline std::string v2PicturesWithAVerb() {
 	return text.insert(at + load.size(), "    verbOps b:9, b:2, b:18, B:0, b:0, s:\"Open\"\n");
 }
 
+// The same game with a sentence line: the verb "Use" (verb 10, slot 1) with the chest for both
+// objects and preposition 2, drawn by the script at the top of the verb band.
+inline std::string v2PicturesWithASentence() {
+	std::string text = v2PicturesWithAVerb();
+	const std::string verb = "s:\"Open\"\n";
+	const size_t at = text.find(verb);
+	if (at == std::string::npos)
+		return "";
+	return text.insert(at + verb.size(), "    verbOps b:10, b:8, b:18, B:1, b:0, s:\"Use\"\n"
+	                                     "    move V26, 10\n    move V27, 40\n    move V28, 40\n    move V29, 2\n"
+	                                     "    cursorCommand 0x2400\n    drawSentence\n");
+}
+
 class TextRig {
 public:
 	explicit TextRig(const std::string &path) : game(readTextFile(path), path.substr(0, path.find_last_of('/'))) {}
