@@ -1021,6 +1021,9 @@ def render(desc, g):
         w = g.get("width", 320)
         out = [g.get("background", 0)] * (w * cs.height)
         draw_any_message(desc, cs, g["text"], g.get("color", 15), 0, 0, out, w, cs.height)
+        if desc.version <= 1:
+            # The colour map belongs to the room pictures: text colours are EGA colours.
+            pal = EGA_PALETTE + [None] * 240
         return out, w, cs.height, pal
     if g["kind"] not in ("room", "costume", "zplanes"):
         raise RenderError(f"unknown kind '{g['kind']}'")

@@ -36,7 +36,8 @@ TEST(QuarnOldCharset, LinesEqualTheirGoldens) {
 		int goldens;
 	} rows[] = {{"old_text_v3.txt", "manifest_v3.json", 2},
 	            {"old_text_v2.txt", "manifest_v2_en.json", 3},
-	            {"old_text_v2_de.txt", "manifest_v2_de.json", 2}};
+	            {"old_text_v2_de.txt", "manifest_v2_de.json", 2},
+	            {"old_text_v1.txt", "manifest_v1.json", 1}};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.game);
 		TextRig rig(oldTextPath(row.game));
