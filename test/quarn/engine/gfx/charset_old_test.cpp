@@ -225,8 +225,8 @@ TEST(QuarnOldCharset, TheVersion2SentenceLineShowsAsItsGoldens) {
 		RGBPicture golden;
 		std::string error;
 		ASSERT_TRUE(readPPM(goldenPath("old_text", r.golden), golden, &error)) << error;
-		EXPECT_EQ(firstDifference(cropped(h.screenPicture(), 0, vm._virtscr[Quarn::kLowerBand].top, 160, 8), golden),
-		          "");
+		EXPECT_EQ(vm._virtscr[Quarn::kLowerBand].top, kV2SentenceTop);
+		EXPECT_EQ(firstDifference(cropped(h.screenPicture(), 0, kV2SentenceTop, 160, 8), golden), "");
 	}
 }
 

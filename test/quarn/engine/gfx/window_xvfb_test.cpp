@@ -133,6 +133,17 @@ TEST_F(QuarnWindow, AVersion2GamesVerbShowsInTheBuiltInFontAsItsGolden) {
 	          "");
 }
 
+// And with the sentence line its script draws.
+TEST_F(QuarnWindow, AVersion2GamesSentenceLineShowsAsItsGolden) {
+	std::string error;
+	_game = writeGameFolder(v2PicturesWithASentence(), "quarn-window-v2-sentence", &error, QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_FALSE(_game.empty()) << error;
+	RGBPicture golden;
+	ASSERT_TRUE(readPPM(VANTREL_TEST_DATA_DIR "/fixtures/quarn/old_text/v2_sentence.ppm", golden, &error)) << error;
+	EXPECT_EQ(
+	    windowShows(*_x, _game, scaledForWindow(golden, kFactor), 0, kV2SentenceTop * kFactor, "normal", "maniac"), "");
+}
+
 // The whole boot of v5_play, its actor set-up too: the ego stands in room 1 as its golden
 // draws it, over the room at the camera's place.
 TEST_F(QuarnWindow, TheV5PlayEgoStandsInRoom1AsItsGolden) {
