@@ -77,8 +77,7 @@ inline std::string v2PicturesWithAVerb() {
 
 // The same game with a sentence line: the verb "Use" (verb 10, slot 1) with the chest for both
 // objects and preposition 2, drawn by the script (with the user state that shows it) at the top
-// of the verb band, screen row
-// kV2SentenceTop.
+// of the verb band, screen row kV2SentenceTop.
 const int kV2SentenceTop = 144;
 inline std::string v2PicturesWithASentence() {
 	std::string text = v2PicturesWithAVerb();
