@@ -1,10 +1,12 @@
-// Any bytes as a classic charset resource, and a text drawn with it: measuring, breaking,
-// printing character by character (into a virtual screen or the text surface) and drawing
-// through a print slot must keep every read inside the charset and the text, and every write
-// inside the screens.
+// Any bytes as a classic or version-3 charset resource, and a text drawn with it or with a
+// built-in font of versions 1 and 2: measuring, breaking, printing character by character (into
+// a virtual screen or the text surface) and drawing through a print slot must keep every read
+// inside the charset, the font and the text, and every write inside the screens.
 //
-// Input: a flags byte (bit 0: removable text, bit 1: version 6, bit 2: CGA colours), the pen's
-// column and row, a colour, the text's length, the text, then the charset resource.
+// Input: a flags byte (bit 0: removable text, bit 1: version 6, or version 3 with bit 7, bit 2:
+// CGA colours, bit 7: the renderers of versions 1 to 3, the built-in font's language from the
+// pen's row without bit 1), the pen's column and row, a colour, the text's length, the text,
+// then the charset resource.
 #include "script_rig.h"
 
 #include "engines/quarn/gfx/charset.h"
@@ -16,6 +18,10 @@
 namespace {
 
 const int kHeader = 5;
+
+const Common::Language kOldFontLanguages[] = {Common::kLangEnglish, Common::kLangGerman,  Common::kLangFrench,
+                                              Common::kLangItalian, Common::kLangSpanish, Common::kLangRussian,
+                                              Common::kLangHebrew,  Common::kLangCatalan};
 
 } // namespace
 
@@ -34,6 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 			vm._res->_types[Quarn::rtCharset][(Quarn::ResId)i]._roomOffset = 0xFFFFFFFF;
 		vm._charset = new Quarn::CharsetRendererClassic(&vm);
 	}
+	// The renderers live from input to input, made once each: a fatal error leaves nothing behind.
+	static Quarn::CharsetRenderer *classic = rig->vm()._charset;
+	static Quarn::CharsetRendererV3 *v3 = new Quarn::CharsetRendererV3(&rig->vm());
+	static Quarn::CharsetRendererV2 *v2[8] = {};
+	static const uint32 features = rig->vm()._game.features;
 	Quarn::QuarnEngine &vm = rig->vm();
 	const byte flags = input[0];
 	const int left = input[1] + (flags & 8 ? 256 : 0), top = input[2], colour = input[3];
@@ -42,7 +53,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	const byte *charset = text + textLength;
 	const size_t charsetSize = size - kHeader - textLength;
 
-	vm._game.version = flags & 2 ? 6 : 5;
+	const bool old = (flags & 0x80) != 0;
+	vm._game.version = old ? (flags & 2 ? 3 : 2) : flags & 2 ? 6 : 5;
+	vm._game.features = old ? features | Quarn::GF_16COLORS : features;
+	if (!old) {
+		vm._charset = classic;
+	} else if (flags & 2) {
+		vm._charset = v3;
+	} else {
+		Quarn::CharsetRendererV2 *&font = v2[top & 7];
+		if (!font)
+			font = new Quarn::CharsetRendererV2(&vm, kOldFontLanguages[top & 7]);
+		vm._charset = font;
+	}
 	vm._renderMode = flags & 4 ? Common::kRenderCGA : Common::kRenderDefault;
 	vm._res->nukeResource(Quarn::rtCharset, 1);
 	byte *res = vm._res->createResource(Quarn::rtCharset, 1, (uint32)charsetSize);

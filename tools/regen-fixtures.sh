@@ -53,6 +53,7 @@ sh $fx/quarn/v2_pictures/regen.sh
 sh $fx/quarn/v6_print/regen.sh
 sh $fx/quarn/he60_rectangles/regen.sh
 sh $fx/quarn/charset/regen.sh
+sh $fx/quarn/old_text/regen.sh
 sh $fx/quarn/cursors/regen.sh
 # The costume-form games use the v5_play pictures.
 sh $fx/quarn/costume_forms/regen.sh

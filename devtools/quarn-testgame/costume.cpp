@@ -142,6 +142,24 @@ bool encodeCostume(const CostumeSpec &spec, const std::map<std::string, Picture>
 	return true;
 }
 
+namespace {
+
+// The glyph's picture of colour numbers; null (and the reason told) when there is none.
+const Picture *glyphPicture(const GlyphSpec &gl, const std::map<std::string, Picture> &pictures, Diag &diag) {
+	const Picture *pic = findPicture(pictures, gl.picture);
+	if (!pic) {
+		diag.fail(gl.line, "no picture '" + gl.picture + "'");
+		return nullptr;
+	}
+	if (pic->isRgb) {
+		diag.fail(gl.line, "a glyph holds colour numbers: give it as a PGM file or as rows");
+		return nullptr;
+	}
+	return pic;
+}
+
+} // namespace
+
 bool encodeCharset(const CharsetSpec &spec, const std::map<std::string, Picture> &pictures, int version, Bytes &out,
                    Diag &diag) {
 	if (spec.bpp != 1 && spec.bpp != 2 && spec.bpp != 4 && spec.bpp != 8)
@@ -165,11 +183,9 @@ bool encodeCharset(const CharsetSpec &spec, const std::map<std::string, Picture>
 	put16(out, (uint32_t)numChars);
 	out.resize(out.size() + 4 * (size_t)numChars, 0);
 	for (const GlyphSpec &gl : spec.glyphs) {
-		const Picture *pic = findPicture(pictures, gl.picture);
+		const Picture *pic = glyphPicture(gl, pictures, diag);
 		if (!pic)
-			return diag.fail(gl.line, "no picture '" + gl.picture + "'");
-		if (pic->isRgb)
-			return diag.fail(gl.line, "a glyph holds colour numbers: give it as a PGM file or as rows");
+			return false;
 		if (pic->width > 255 || pic->height > 255)
 			return diag.fail(gl.line, "a glyph is at most 255 pixels wide and high");
 		size_t offset = out.size() - g;
@@ -198,6 +214,44 @@ bool encodeCharset(const CharsetSpec &spec, const std::map<std::string, Picture>
 		}
 		if (bits)
 			out.push_back((uint8_t)(acc << (8 - bits)));
+	}
+	return true;
+}
+
+bool encodeCharsetV3(const CharsetSpec &spec, const std::map<std::string, Picture> &pictures, Bytes &out, Diag &diag) {
+	if (spec.bpp != 1)
+		return diag.fail(spec.line, "a version-3 charset has 1 bit a pixel");
+	if (!spec.colours.empty())
+		return diag.fail(spec.line, "a version-3 charset has no colour map");
+	int numChars = 0;
+	for (const GlyphSpec &gl : spec.glyphs)
+		numChars = std::max(numChars, gl.code + 1);
+	if (numChars > 255)
+		return diag.fail(spec.line, "a version-3 charset holds at most 255 characters");
+	// 4 bytes nobody reads, the count, the height, the widths and 8 rows of glyph a character.
+	out.assign(4, 0);
+	out.push_back((uint8_t)numChars);
+	out.push_back((uint8_t)spec.height);
+	const size_t widths = out.size(), glyphs = widths + (size_t)numChars;
+	out.resize(glyphs + 8 * (size_t)numChars, 0);
+	for (const GlyphSpec &gl : spec.glyphs) {
+		const Picture *pic = glyphPicture(gl, pictures, diag);
+		if (!pic)
+			return false;
+		if (pic->width > 8 || pic->height > 8)
+			return diag.fail(gl.line, "a version-3 glyph is at most 8 pixels wide and high");
+		if (gl.x || gl.y)
+			return diag.fail(gl.line, "a version-3 glyph has no offsets");
+		out[widths + gl.code] = (uint8_t)pic->width;
+		for (int y = 0; y < pic->height; ++y)
+			for (int x = 0; x < pic->width; ++x) {
+				const uint8_t v = pic->pixels[(size_t)y * pic->width + x];
+				if (v > 1)
+					return diag.fail(gl.line, "glyph " + std::to_string(gl.code) + " uses the value " +
+					                              std::to_string(v) + ", above what 1 bit holds");
+				if (v)
+					out[glyphs + 8 * (size_t)gl.code + y] |= (uint8_t)(0x80 >> x);
+			}
 	}
 	return true;
 }

@@ -23,6 +23,9 @@ bool encodeCostume(const CostumeSpec &spec, const std::map<std::string, Picture>
 bool encodeCharset(const CharsetSpec &spec, const std::map<std::string, Picture> &pictures, int version, Bytes &out,
                    Diag &diag);
 
+// A version-3 charset: a width a character and glyphs of 8 one-byte rows.
+bool encodeCharsetV3(const CharsetSpec &spec, const std::map<std::string, Picture> &pictures, Bytes &out, Diag &diag);
+
 } // namespace testgame
 
 #endif

@@ -285,6 +285,8 @@ class Description:
         self.folder = os.path.dirname(os.path.abspath(path))
         self.version = 5
         self.gid = 18
+        self.language = "en"
+        self.features = ""
         self.pictures = {}
         self.rooms = {}
         self.costumes = {}
@@ -347,6 +349,8 @@ class Description:
             if kw == "game":
                 self.version = number(keys.get("version", "5"), line)
                 self.gid = number(keys.get("gid", "18"), line)
+                self.language = keys.get("language", "en")
+                self.features = keys.get("features", "")
             elif kw == "picture":
                 name, _ = self.picture_words(st[2:], line)
                 self.pictures[st[1].text] = self.pictures.pop(name)
@@ -466,7 +470,7 @@ def room_palette(desc, room):
         # Version 1 stores the room's colour numbers; the game's map turns them into EGA colours.
         colour_map = V1_COLOUR_MAPS["zak" if desc.gid == 16 else "maniac"]
         return [EGA_PALETTE[colour_map[i]] for i in range(16)] + [None] * 240
-    if desc.version <= 2:
+    if desc.version <= 2 or (desc.version == 3 and "16colors" in desc.features):
         return EGA_PALETTE + [None] * 240
     data = palette_entries(desc, room)
     pal = [None] * 256
@@ -881,6 +885,107 @@ def draw_message(desc, charset, text, colour, x, y, out, width, height):
         top -= oy
 
 
+# ---- The text of versions 1 to 3 ----
+
+# Where the generator put the built-in fonts of versions 1 and 2.
+OLD_FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "engines", "quarn", "gfx",
+                         "old_fonts.cpp")
+
+# The German games' replacements of version 1 and 2: (character, glyph of the Latin table).
+GERMAN_MAP = [(36, 0), (37, 1), (39, 2), (61, 3), (91, 4), (92, 5), (93, 6), (123, 7), (124, 8), (125, 9), (126, 10)]
+
+
+def old_font_tables():
+    """The generated glyph tables by name, each a list of 8-byte glyphs."""
+    tables, name = {}, None
+    with open(OLD_FONTS) as f:
+        for text in f:
+            if text.startswith("const byte "):
+                name = text.split()[2].split("[")[0]
+                tables[name] = []
+            elif name and text.strip().startswith("0x"):
+                tables[name].append(bytes(int(v, 16) for v in text.split("//")[0].replace(",", " ").split()))
+    return tables
+
+
+class BuiltinFont:
+    """The 8 x 8 font of a version 1 or 2 game: the base font with its language's replacements."""
+    height = 8
+
+    def __init__(self, desc):
+        tables = old_font_tables()
+        self.rows = list(tables["kOldBaseFont"])
+        if desc.language == "de":
+            pairs = GERMAN_MAP
+        elif desc.language == "en":
+            pairs = [(39, 2)] if desc.version == 1 and "demo" not in desc.features else []
+        else:
+            raise RenderError(f"the built-in font of language '{desc.language}' is not drawn here")
+        for code, glyph in pairs:
+            self.rows[code] = tables["kOldLatinGlyphs"][glyph]
+
+    def glyph(self, ch):
+        return 8, (self.rows[ch] if ch < len(self.rows) else None)
+
+
+class V3Font:
+    """A version-3 charset given by glyphs: each glyph's width from its picture, 8 rows a glyph."""
+
+    def __init__(self, desc, charset):
+        self.height = charset.height
+        self.widths, self.rows = {}, {}
+        for ch, (name, ox, oy) in charset.glyphs.items():
+            pic = desc.picture(name, charset.line)
+            if ox or oy or pic.width > 8 or pic.height > 8:
+                raise RenderError(f"line {charset.line}: glyph {ch} does not fit a version-3 charset")
+            self.widths[ch] = pic.width
+            self.rows[ch] = bytes(sum(0x80 >> x for x in range(pic.width) if y < pic.height and pic.at(x, y))
+                                  for y in range(8))
+
+    def glyph(self, ch):
+        return self.widths.get(ch, 0), self.rows.get(ch)
+
+
+def text_font(desc, number):
+    """What draws the texts of charset number: the description's charset, or the built-in font."""
+    if desc.version <= 2:
+        return BuiltinFont(desc)
+    cs = desc.charsets.get(number)
+    if cs is None:
+        raise RenderError(f"no charset {number} given by glyphs")
+    return V3Font(desc, cs) if desc.version == 3 else cs
+
+
+def draw_old_message(font, text, colour, x, y, out, width, height):
+    """One line in 16 colours with the pen at x, y: a character that would pass the right edge is
+    skipped without moving the pen, one the charset lacks takes no room."""
+    if colour & 0xC0:
+        raise RenderError("shadowed or outlined text is not drawn here")
+    left = x
+    for ch in text.encode("latin-1"):
+        if ch in (254, 255):
+            raise RenderError("the renderer draws plain characters, no escapes")
+        if ch == ord("@"):
+            continue
+        w, rows = font.glyph(ch)
+        if left + w > width:
+            continue
+        for r in range(8 if rows else 0):
+            if y + r >= height:
+                break
+            for c in range(w):
+                if y + r >= 0 and rows[r] & (0x80 >> c):
+                    out[(y + r) * width + left + c] = colour & 15
+        left += w
+
+
+def draw_any_message(desc, font, text, colour, x, y, out, width, height):
+    if isinstance(font, (BuiltinFont, V3Font)):
+        draw_old_message(font, text, colour, x, y, out, width, height)
+    else:
+        draw_message(desc, font, text, colour, x, y, out, width, height)
+
+
 # ---- Output ----
 
 def write_ppm(path, indexes, width, height, palette):
@@ -912,11 +1017,14 @@ def render(desc, g):
     pal = room_palette(desc, room)
     states = {int(k): v for k, v in g.get("states", {}).items()}
     if g["kind"] == "text":
-        cs = desc.charsets.get(g["charset"])
-        if cs is None:
-            raise RenderError(f"no charset {g['charset']} given by glyphs")
-        out, w, h = draw_text(desc, cs, g["text"], g.get("color", 15), g.get("background", 0), g.get("width", 320))
-        return out, w, h, pal
+        cs = text_font(desc, g["charset"])
+        w = g.get("width", 320)
+        out = [g.get("background", 0)] * (w * cs.height)
+        draw_any_message(desc, cs, g["text"], g.get("color", 15), 0, 0, out, w, cs.height)
+        if desc.version <= 1:
+            # The colour map belongs to the room pictures: text colours are EGA colours.
+            pal = EGA_PALETTE + [None] * 240
+        return out, w, cs.height, pal
     if g["kind"] not in ("room", "costume", "zplanes"):
         raise RenderError(f"unknown kind '{g['kind']}'")
     screen = RoomScreen(desc, room, g.get("camera", 160), states)
@@ -929,10 +1037,8 @@ def render(desc, g):
         out = room_area(screen)
     for t in g.get("texts", []):
         # A line printed over the room: its pen at "at" in the room area.
-        cs = desc.charsets.get(t["charset"])
-        if cs is None:
-            raise RenderError(f"no charset {t['charset']} given by glyphs")
-        draw_message(desc, cs, t["text"], t.get("color", 15), t["at"][0], t["at"][1], out, SCREEN_WIDTH, room.height)
+        cs = text_font(desc, t["charset"])
+        draw_any_message(desc, cs, t["text"], t.get("color", 15), t["at"][0], t["at"][1], out, SCREEN_WIDTH, room.height)
     if g["kind"] == "costume":
         cost = desc.costumes.get(g["costume"])
         if cost is None:
@@ -946,10 +1052,8 @@ def render(desc, g):
         out = [g.get("background", 0)] * (w * band) + out
         h += band
         for m in g.get("messages", []):
-            cs = desc.charsets.get(m["charset"])
-            if cs is None:
-                raise RenderError(f"no charset {m['charset']} given by glyphs")
-            draw_message(desc, cs, m["text"], m.get("color", 15), m["at"][0], m["at"][1], out, w, h)
+            cs = text_font(desc, m["charset"])
+            draw_any_message(desc, cs, m["text"], m.get("color", 15), m["at"][0], m["at"][1], out, w, h)
     if "crop" in g:
         cx, cy, cw, ch = g["crop"]
         if cx < 0 or cy < 0 or cw < 1 or ch < 1 or cx + cw > w or cy + ch > h:

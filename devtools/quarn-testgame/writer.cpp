@@ -56,9 +56,10 @@ bool Writer::encodeResources() {
 			if (!encodeCostume(res.costume, _g.pictures, _info.version, out, _costumeLayouts[res.number], _diag))
 				return false;
 		} else if (res.charset.present) {
-			if (_info.version < 4)
-				return fail(res.line, "charsets from glyphs are written for versions 4 to 6");
-			if (!encodeCharset(res.charset, _g.pictures, _info.version, out, _diag))
+			if (_info.version < 3)
+				return fail(res.line, "charsets from glyphs are written for versions 3 to 6");
+			if (_info.version == 3 ? !encodeCharsetV3(res.charset, _g.pictures, out, _diag)
+			                       : !encodeCharset(res.charset, _g.pictures, _info.version, out, _diag))
 				return false;
 		}
 	}

@@ -1,6 +1,7 @@
 // The renderers of a game's text and costumes, chosen once at start-up from the game's
-// version, platform and language. The classic charset renderer is built; the other renderers
-// are stand-ins, and the chosen classes are named for the tests until their classes arrive.
+// version, platform and language. The classic charset renderer and those of versions 1 to 3
+// are built; the other renderers are stand-ins, and the chosen classes are named for the tests
+// until their classes arrive.
 
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/actors/costume_classic.h"
@@ -56,8 +57,14 @@ void QuarnEngine::setupCharsetRenderer(const Common::Path &macFontFile) {
 	const char *name = charsetRendererName(!macFontFile.empty(), verticalOffset);
 	_noteCall(name);
 	delete _charset;
-	if (!strcmp(name, "CharsetRendererClassic")) {
+	_charset = nullptr;
+	if (!strcmp(name, "CharsetRendererClassic"))
 		_charset = new CharsetRendererClassic(this, verticalOffset);
+	else if (!strcmp(name, "CharsetRendererV3"))
+		_charset = new CharsetRendererV3(this);
+	else if (!strcmp(name, "CharsetRendererV2"))
+		_charset = new CharsetRendererV2(this, _language);
+	if (_charset) {
 		_verbCanvas.reset(new ScreenVerbCanvas(this));
 	} else {
 		// The other renderers are not built yet: their text is measured but not drawn, and the

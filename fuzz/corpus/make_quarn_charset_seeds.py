@@ -45,3 +45,19 @@ for bpp in (1, 2, 4, 8):
     g = {c: (w, h, xo, yo, [min(v * (bpp * 3 - 1), (1 << bpp) - 1) for v in px]) for c, (w, h, xo, yo, px) in glyphs.items()}
     with open(os.path.join(out, "bpp%d" % bpp), "wb") as f:
         f.write(seed(1 if bpp == 2 else 0, 10, top, 25, text, charset(bpp, 8, g)))
+
+
+def charset_v3(widths, height=8):
+    """A version-3 charset: 4 unread bytes, the count, the height, the widths, 8 rows a glyph."""
+    rows = bytearray()
+    for w in widths:
+        rows += bytes((0xFF << (8 - w)) & 0xFF if y % 2 == 0 else 0x81 for y in range(8))
+    return bytes(4) + bytes([len(widths), height]) + bytes(widths) + rows
+
+
+# Version 3 with its charset, then version 2's built-in fonts in English, German and Russian.
+with open(os.path.join(out, "v3"), "wb") as f:
+    f.write(seed(0x82, 10, 150, 0x4F, text, charset_v3([3, 8, 5, 0, 7] * 25)))
+for language, name in ((0, "v2_en"), (1, "v2_de"), (5, "v2_ru")):
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(seed(0x80, 10, 144 + language, 0x85, text + b"[]{}~\x80\xc8", b""))

@@ -175,6 +175,10 @@ TEST(TestGameDescription, BadDescriptionsNameTheirLine) {
 	    {"game version=5\nroom 1\n image zeros{16000000}\n palette zeros{1000000}\nend\n", 4, "pass 16 MiB"},
 	    {"game version=5\nroom 1\n block LSCR asm{\n  loadRoom 999\n }\nend\n", 4, "out of range"},
 	    {"game id=zak version=2\nroom 1\n block OC hex{ 00 }\nend\n", 3, "has no room blocks"},
+	    {"game id=loom version=3\nroom 1\nend\ncharset 0 bpp=2\nend\n", 4, "1 bit a pixel"},
+	    {"game id=loom version=3\nroom 1\nend\ncharset 0\n glyph 65 rows{ 111111111 }\nend\n", 5, "at most 8 pixels"},
+	    {"game id=loom version=3\nroom 1\nend\ncharset 0\n glyph 65 x=1 rows{ 1 }\nend\n", 5, "no offsets"},
+	    {"game id=maniac version=2\nroom 1\nend\ncharset 0\n glyph 65 rows{ 1 }\nend\n", 4, "versions 3 to 6"},
 	};
 	for (const auto &c : cases) {
 		Output out;

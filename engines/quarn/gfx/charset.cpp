@@ -36,7 +36,7 @@ bool CharsetRenderer::isKoreanMode() const {
 	return _vm->_useCJKMode && _vm->_language == Common::kLangKorean;
 }
 
-void CharsetRenderer::setColor(byte color) {
+void CharsetRenderer::setColor(byte color, bool /*shadowFlag*/) {
 	_color = color;
 	translateColor();
 }
@@ -230,17 +230,24 @@ void CharsetRenderer::saveLoadWithSerializer(Common::Serializer &s) {
 	setColor(_color);
 }
 
-void CharsetRendererCommon::setCurID(int32 id) {
-	if (id == -1)
-		return;
+const byte *CharsetRendererCommon::selectCharset(int32 id, uint32 &size) {
 	QuarnEngine &vm = *_vm;
 	checkRange(0, id, vm._numCharsets - 1, "charset");
 	_curId = id;
 	const byte *res = vm.getResourceAddress(rtCharset, id);
 	if (!res)
 		error("CharsetRendererCommon::setCurID: charset %d not found", id);
+	size = (uint32)vm.getResourceSize(rtCharset, id);
+	return res;
+}
+
+void CharsetRendererCommon::setCurID(int32 id) {
+	if (id == -1)
+		return;
+	QuarnEngine &vm = *_vm;
+	uint32 size;
+	const byte *res = selectCharset(id, size);
 	const uint32 skip = vm._game.version == 4 ? 17 : 29;
-	const uint32 size = (uint32)vm.getResourceSize(rtCharset, id);
 	_fontPtr = nullptr;
 	_fontSize = 0;
 	_bitsPerPixel = _fontHeight = _numChars = 0;

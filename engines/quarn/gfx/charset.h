@@ -9,6 +9,7 @@
 // Texts are read with their size: escapes carry argument bytes that may be 0, so a text's end
 // is only known from its buffer.
 
+#include "common/language.h"
 #include "common/rect.h"
 #include "common/serializer.h"
 #include "common/types.h"
@@ -52,7 +53,8 @@ public:
 	virtual int getFontHeight() = 0;
 	virtual int getCharHeight(byte /*chr*/) { return getFontHeight(); }
 	virtual int getCharWidth(uint16 chr) = 0;
-	virtual void setColor(byte color);
+	// shadowFlag: the text lies on the room screen (the EGA Loom's outlined colours ask it).
+	virtual void setColor(byte color, bool shadowFlag = false);
 	virtual byte getColor() { return _color; }
 	virtual void setShadowMode(int /*mode*/) {}
 
@@ -97,6 +99,10 @@ public:
 	int32 _numChars = 0;
 	byte _shadowColor = 0;
 	int32 _shadowMode = 0; // 0 none, 1 right and below, 2 right, 3 outline
+
+protected:
+	// Makes charset id the current one: its resource, which must be there, and its size.
+	const byte *selectCharset(int32 id, uint32 &size);
 };
 
 class CharsetRendererPC : public CharsetRendererCommon {
@@ -139,6 +145,39 @@ protected:
 	const byte *findGlyph(uint16 chr);
 
 	int _verticalOffset;
+};
+
+// The 1-bit charsets of version 3: eight bytes a glyph, one a row, with a width table.
+class CharsetRendererV3 : public CharsetRendererPC {
+public:
+	explicit CharsetRendererV3(QuarnEngine *vm) : CharsetRendererPC(vm) {}
+	void printChar(int chr, bool ignoreCharsetMask) override;
+	void drawChar(int chr, Graphics::Surface &s, int x, int y) override;
+	void setCurID(int32 id) override;
+	void setColor(byte color, bool shadowFlag = false) override;
+	int getCharWidth(uint16 chr) override;
+
+	virtual int getDrawWidthIntern(uint16 chr) { return getCharWidth(chr); }
+	virtual int getDrawHeightIntern(uint16 /*chr*/) { return 8; }
+	virtual void setDrawCharIntern(uint16 /*chr*/) {}
+
+	const byte *_widthTable = nullptr;
+
+protected:
+	// The glyph's eight bytes, or null for a character the charset does not hold.
+	const byte *glyph(int chr) const;
+};
+
+// The built-in fonts of versions 1 and 2, chosen by the game's language; every character is 8
+// pixels wide.
+class CharsetRendererV2 : public CharsetRendererV3 {
+public:
+	CharsetRendererV2(QuarnEngine *vm, Common::Language language);
+	void setCurID(int32 /*id*/) override {}
+	int getCharWidth(uint16 /*chr*/) override { return 8; }
+
+private:
+	byte _fontBuffer[128 * 8] = {}; // a font built from the base font and a language's map
 };
 
 // The renderers that are not built yet: text is measured as eight pixels a character and

@@ -11,21 +11,6 @@
 
 namespace Quarn {
 
-namespace {
-
-// A surface over a virtual screen's visible window (or its back buffer), for the glyph loops.
-// It is filled in place: a surface returned and copied for every character costs more than
-// drawing the character.
-void setScreenView(Graphics::Surface &s, VirtScreen &vs, bool backBuffer) {
-	s.w = vs.w;
-	s.h = vs.h;
-	s.pitch = vs.pitch;
-	s.format = vs.format;
-	s.pixels = backBuffer ? vs.getBackPixels(0, 0) : vs.getPixels(0, 0);
-}
-
-} // namespace
-
 const byte *CharsetRendererClassic::findGlyph(uint16 chr) {
 	if (!_fontPtr || (_bitsPerPixel != 1 && _bitsPerPixel != 2 && _bitsPerPixel != 4 && _bitsPerPixel != 8))
 		return nullptr;
@@ -209,7 +194,7 @@ void CharsetRendererClassic::printCharIntern(bool is2byte, const byte *charPtr, 
 	Graphics::Surface *target = &view;
 	int x, y;
 	if (onScreen) {
-		setScreenView(view, *vs, blitAlso);
+		vs->viewInto(view, blitAlso);
 		x = _left;
 		y = _top - vs->top;
 	} else {
@@ -229,7 +214,7 @@ void CharsetRendererClassic::printCharIntern(bool is2byte, const byte *charPtr, 
 		return;
 	// The character goes to the front buffer from the back buffer, as far as it is on screen.
 	Graphics::Surface front;
-	setScreenView(front, *vs, false);
+	vs->viewInto(front);
 	const int left = MAX(x, 0), top = MAX(y, 0);
 	const int right = MIN<int>(x + width, front.w), bottom = MIN<int>(y + height, front.h);
 	const int bpp = front.format.bytesPerPixel;

@@ -78,6 +78,8 @@ void QuarnEngine::drawString(int slot, const byte *msg) {
 	cs.setColor(st.color);
 	cs._disableOffsX = cs._firstChar = true;
 	cs.setCurID(st.charset);
+	const VirtScreen *textScreen = findVirtScreen(cs._top);
+	const bool onRoomScreen = textScreen && textScreen->number == kRoomScreen;
 	if (_game.version >= 5 && cs._curId >= 0 && cs._curId < (int)ARRAYSIZE(_charsetData))
 		memcpy(_charsetColorMap, _charsetData[cs._curId], 4);
 	const int fontHeight = cs.getFontHeight();
@@ -130,7 +132,7 @@ void QuarnEngine::drawString(int slot, const byte *msg) {
 					cs._top += fontHeight;
 			} else if (c == 12) {
 				const int color = in.le16();
-				cs.setColor(color == 0xFF ? st.color : (byte)color);
+				cs.setColor(color == 0xFF ? st.color : (byte)color, onRoomScreen);
 			} else if (c == 9 || c == 10 || c == 13 || c == 14) {
 				in.skip(2);
 			}

@@ -49,6 +49,15 @@ struct VirtScreen : Graphics::Surface {
 	// Screen column x (relative to the visible window) of row y.
 	byte *getPixels(int x, int y) { return (byte *)pixels + y * pitch + (scrollX + x) * format.bytesPerPixel; }
 	byte *getBackPixels(int x, int y) { return backBuffer + y * pitch + (scrollX + x) * format.bytesPerPixel; }
+	// Fills s in place as a surface over the visible window (or the back buffer's): a surface
+	// returned and copied for every character costs more than drawing the character.
+	void viewInto(Graphics::Surface &s, bool back = false) {
+		s.w = w;
+		s.h = h;
+		s.pitch = pitch;
+		s.format = format;
+		s.pixels = back ? getBackPixels(0, 0) : getPixels(0, 0);
+	}
 
 	void setDirtyRange(int t, int b) {
 		for (int i = 0; i < kMaxScreenStrips; ++i) {

@@ -63,15 +63,50 @@ inline std::string v5PlayWithBuiltBoot() {
 	return text.replace(from, to - from, boot);
 }
 
+// The v2_pictures game whose boot script makes the verb "Open" in verb slot 0, at column 2 of
+// text row 19, once it stands in room 1; kV2VerbLeft and kV2VerbTop are its place on the screen.
+const int kV2VerbLeft = 16, kV2VerbTop = 152;
+inline std::string v2PicturesWithAVerb() {
+	std::string text = readTextFile(std::string(QUARN_TESTGAME_GAMES_DIR) + "/v2_pictures.txt");
+	const std::string load = "    loadRoom 1\n";
+	const size_t at = text.find(load);
+	if (at == std::string::npos)
+		return "";
+	return text.insert(at + load.size(), "    verbOps b:9, b:2, b:19, B:0, b:0, s:\"Open\"\n");
+}
+
+// The same game with a sentence line: the verb "Use" (verb 10, slot 1) with the chest for both
+// objects and preposition 2, drawn by the script (with the user state that shows it) at the top
+// of the verb band, screen row kV2SentenceTop.
+const int kV2SentenceTop = 144;
+inline std::string v2PicturesWithASentence() {
+	std::string text = v2PicturesWithAVerb();
+	const std::string verb = "s:\"Open\"\n";
+	const size_t at = text.find(verb);
+	if (at == std::string::npos)
+		return "";
+	return text.insert(at + verb.size(), "    verbOps b:10, b:8, b:19, B:1, b:0, s:\"Use\"\n"
+	                                     "    move V26, 10\n    move V27, 40\n    move V28, 40\n    move V29, 2\n"
+	                                     "    cursorCommand 0x2400\n    drawSentence\n");
+}
+
 class TextRig {
 public:
 	explicit TextRig(const std::string &path) : game(readTextFile(path), path.substr(0, path.find_last_of('/'))) {}
+	// A description given as text, its pictures read from dir.
+	TextRig(const std::string &text, const std::string &dir) : game(text, dir) {}
 
-	// "" once the game has started and stands in room 1.
-	std::string start() {
+	// "" once the game has started and stands in room 1. asDescribed: with the game id and
+	// language of the description, where the harness's record otherwise has its own.
+	std::string start(bool asDescribed = false) {
 		if (!game.ok())
 			return game.error();
-		vm = &h.createEngine(game.record());
+		Quarn::DetectorResult record = game.record();
+		if (asDescribed) {
+			record.game.id = (byte)game.info.id;
+			record.language = Common::parseLanguage(game.info.language.c_str());
+		}
+		vm = &h.createEngine(record);
 		if (vm->init().getCode() != Common::kNoError)
 			return "the game does not start";
 		vm->startScene(1, nullptr, 0);

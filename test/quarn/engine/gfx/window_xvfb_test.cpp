@@ -11,6 +11,7 @@
 #include "hand_room_picture.h"
 #include "ppm.h"
 #include "support/outside_tool.h"
+#include "text_rig.h"
 #include "window_program.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,30 @@ TEST_F(QuarnWindow, TheOldVersionsGamesShowTheirRoomsAsTheirGoldens) {
 		TearDown();
 		_game.clear();
 	}
+}
+
+// The written v2_pictures with a verb, started as "maniac": the verb shows in the built-in font
+// as its golden draws it.
+TEST_F(QuarnWindow, AVersion2GamesVerbShowsInTheBuiltInFontAsItsGolden) {
+	std::string error;
+	_game = writeGameFolder(v2PicturesWithAVerb(), "quarn-window-v2-verb", &error, QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_FALSE(_game.empty()) << error;
+	RGBPicture golden;
+	ASSERT_TRUE(readPPM(VANTREL_TEST_DATA_DIR "/fixtures/quarn/old_text/v2_open.ppm", golden, &error)) << error;
+	EXPECT_EQ(windowShows(*_x, _game, scaledForWindow(golden, kFactor), kV2VerbLeft * kFactor, kV2VerbTop * kFactor,
+	                      "normal", "maniac"),
+	          "");
+}
+
+// And with the sentence line its script draws.
+TEST_F(QuarnWindow, AVersion2GamesSentenceLineShowsAsItsGolden) {
+	std::string error;
+	_game = writeGameFolder(v2PicturesWithASentence(), "quarn-window-v2-sentence", &error, QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_FALSE(_game.empty()) << error;
+	RGBPicture golden;
+	ASSERT_TRUE(readPPM(VANTREL_TEST_DATA_DIR "/fixtures/quarn/old_text/v2_sentence.ppm", golden, &error)) << error;
+	EXPECT_EQ(
+	    windowShows(*_x, _game, scaledForWindow(golden, kFactor), 0, kV2SentenceTop * kFactor, "normal", "maniac"), "");
 }
 
 // The whole boot of v5_play, its actor set-up too: the ego stands in room 1 as its golden
