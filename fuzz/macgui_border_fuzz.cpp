@@ -14,10 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		return 0;
 	static const Graphics::PixelFormat clut8 = Graphics::PixelFormat::createFormatCLUT8();
 	static const Graphics::PixelFormat rgba(4, 8, 8, 8, 8, 0, 8, 16, 24);
-	static Graphics::MacWindowManager wm8(Graphics::MacGUIConstants::kWMModeNoDesktop, nullptr,
-	                                      Common::kLangUnknown, &clut8);
-	static Graphics::MacWindowManager wm32(Graphics::MacGUIConstants::kWMModeNoDesktop, nullptr,
-	                                       Common::kLangUnknown, &rgba);
+	static Graphics::MacWindowManager wm8(Graphics::MacGUIConstants::kWMModeNoDesktop, nullptr, Common::kLangUnknown,
+	                                      &clut8);
+	static Graphics::MacWindowManager wm32(Graphics::MacGUIConstants::kWMModeNoDesktop, nullptr, Common::kLangUnknown,
+	                                       &rgba);
 	Graphics::MacWindowManager &wm = (data[2] & 1) ? wm32 : wm8;
 	const int w = data[0] + 1, h = data[1] + 1;
 	const uint32 flags = (data[2] >> 1) & 7;
