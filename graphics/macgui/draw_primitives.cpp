@@ -67,6 +67,28 @@ void MacDrawPrimitives<T>::drawPoint(int x, int y, uint32 color, void *data) {
 }
 
 template<typename T>
+void MacDrawPrimitives<T>::drawHLine(int x1, int x2, int y, uint32 color, void *data) {
+	MacPlotData *p = (MacPlotData *)data;
+	if (p->thickness != 0x10001 || p->invert || p->mask) {
+		Primitives::drawHLine(x1, x2, y, color, data);
+		return;
+	}
+	const byte *pat = patternOf(p);
+	ManagedSurface *s = p->surface;
+	if (!pat || !s || y < 0 || y >= s->h)
+		return;
+	const int from = MAX(MIN(x1, x2), 0), to = MIN(MAX(x1, x2), s->w - 1);
+	if (from > to)
+		return;
+	const byte row = pat[((y + p->fillOriginY) % 8 + 8) % 8];
+	T *pixel = (T *)s->getBasePtr(from, y);
+	for (int x = from; x <= to; x++) {
+		const int px = ((x + p->fillOriginX) % 8 + 8) % 8;
+		*pixel++ = (T)((row & (0x80 >> px)) ? color : p->bgColor);
+	}
+}
+
+template<typename T>
 void MacDrawPrimitives<T>::drawPolygonScan(const int *polyX, const int *polyY, int npoints, const Common::Rect &bbox,
                                            uint32 color, void *data) {
 	if (npoints < 1)

@@ -39,6 +39,9 @@ template<typename T>
 class MacDrawPrimitives : public Primitives {
 public:
 	void drawPoint(int x, int y, uint32 color, void *data) override;
+	// A one-pixel pen without mask or inversion fills the run in one pass; anything else
+	// plots point by point.
+	void drawHLine(int x1, int x2, int y, uint32 color, void *data) override;
 	void drawPolygonScan(const int *polyX, const int *polyY, int npoints, const Common::Rect &bbox, uint32 color,
 	                     void *data) override;
 };

@@ -121,6 +121,17 @@ TEST_F(MacWindowTest, HitTestsOfTheFrame) {
 		SCOPED_TRACE(testing::Message() << row.x << "," << row.y);
 		EXPECT_EQ(w->isInBorder(row.x, row.y), row.part);
 	}
+
+	// With a frame 1 wide on the left and 19 high at the top, the bottom strip starts 1 left of
+	// the content, not 19.
+	setBundle(MacGuiTest::programBundle());
+	auto framed = makeManager(Graphics::PixelFormat::createFormatCLUT8());
+	Graphics::MacWindow *f = framed->addWindow(true, false, false);
+	f->setBorderType(0);
+	f->setDimensions(Common::Rect(100, 100, 300, 300));
+	const Common::Rect inner = f->getInnerDimensions();
+	EXPECT_EQ(f->isInScroll(inner.left - 1, inner.bottom), kBorderScrollLeft);
+	EXPECT_EQ(f->isInScroll(inner.left - 5, inner.bottom), kBorderBorder);
 }
 
 TEST_F(MacWindowTest, OverlappingDirtyRectanglesMergeAndTouchingOnesStayApart) {
