@@ -1,8 +1,29 @@
-# vantrel_area(NAME [DEPS...]): the static library vantrel_NAME from every .cpp below NAME/.
-# Sources are globbed so that adding a file needs no edit here; CONFIGURE_DEPENDS re-globs on build.
+# vantrel_area(NAME [DIR FOLDER] [DEPS...]): the static library vantrel_NAME from every .cpp
+# below FOLDER/ (NAME/ by default), leaving out the folders of areas of their own. Sources are
+# globbed so that adding a file needs no edit here; CONFIGURE_DEPENDS re-globs on build.
+# VANTREL_AREA_DIR_NAME holds the folder, which its tests mirror below test/.
 set(VANTREL_AREAS "" CACHE INTERNAL "")
+# Folders inside an area that are areas of their own.
+set(VANTREL_NESTED_AREAS graphics/macgui)
+# Takes out of the list VAR the files below BASE/ of the nested areas other than DIR's own.
+function(vantrel_leave_out_nested var base dir)
+	set(files ${${var}})
+	foreach(nested IN LISTS VANTREL_NESTED_AREAS)
+		if(NOT nested STREQUAL dir)
+			list(FILTER files EXCLUDE REGEX "^${base}/${nested}/")
+		endif()
+	endforeach()
+	set(${var} ${files} PARENT_SCOPE)
+endfunction()
 function(vantrel_area name)
-	file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${name}/*.cpp")
+	cmake_parse_arguments(PARSE_ARGV 1 area "" "DIR" "")
+	set(dir "${name}")
+	if(area_DIR)
+		set(dir "${area_DIR}")
+	endif()
+	file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
+	vantrel_leave_out_nested(srcs "${PROJECT_SOURCE_DIR}" "${dir}")
+	set(VANTREL_AREA_DIR_${name} "${dir}" CACHE INTERNAL "")
 	if(NOT srcs)
 		return()
 	endif()
@@ -18,7 +39,7 @@ function(vantrel_area name)
 		endif()
 	endif()
 	target_link_libraries(vantrel_${name} PUBLIC Threads::Threads)
-	foreach(dep IN LISTS ARGN)
+	foreach(dep IN LISTS area_UNPARSED_ARGUMENTS)
 		if(TARGET vantrel_${dep})
 			target_link_libraries(vantrel_${name} PUBLIC vantrel_${dep})
 		endif()

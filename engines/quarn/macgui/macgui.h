@@ -1,11 +1,17 @@
 #ifndef ENGINES_QUARN_MACGUI_MACGUI_H
 #define ENGINES_QUARN_MACGUI_MACGUI_H
 
-// The emulation of the Macintosh releases' interface, in the least form the engine core
-// needs until it is built: every call is recorded.
+// The emulation of the Macintosh releases' interface. Its window manager is real: made at
+// initialisation, it gets the game's palette and draws on every pass of the frame wait, and
+// every event goes through it. Menus, dialogs and the games' own variants are not built yet:
+// those calls are recorded.
 
 #include "common/events.h"
 #include "common/path.h"
+
+namespace Graphics {
+class MacWindowManager;
+}
 
 namespace Quarn {
 
@@ -14,7 +20,7 @@ class QuarnEngine;
 class MacGui {
 public:
 	MacGui(QuarnEngine *vm, const Common::Path &resourceFile);
-	virtual ~MacGui() {}
+	virtual ~MacGui();
 
 	bool initialize();
 	// Advances the interface by the frame's delta of ticks.
@@ -24,7 +30,7 @@ public:
 	bool handleEvent(const Common::Event &event);
 	// True while the interface's own verbs cover the verb screen.
 	bool isVerbGuiActive() const { return false; }
-	// The quit confirmation; true when confirmed.
+	// The quit request: it is carried out, as with "confirm_exit" off. True when it goes on.
 	bool runQuitDialog(bool toLauncher);
 	// The restart confirmation; true when confirmed.
 	bool runRestartDialog();
@@ -33,9 +39,20 @@ public:
 	// The game palette changed.
 	void setPaletteDirty();
 
+	// Null before initialize.
+	Graphics::MacWindowManager *getWindowManager() { return _windowManager; }
+
 private:
+	static void activateMenuCallback(void *data);
+	void pushArrowCursor();
+	void popArrowCursor();
+
 	QuarnEngine *_vm;
 	Common::Path _resourceFile;
+	Graphics::MacWindowManager *_windowManager = nullptr;
+	bool _paletteDirty = true;
+	bool _cursorWasPushed = false;
+	bool _cursorWasVisible = false;
 };
 
 } // namespace Quarn

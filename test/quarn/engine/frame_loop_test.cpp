@@ -7,6 +7,7 @@
 #include "engines/quarn/macgui/macgui.h"
 #include "engines/quarn/quarn_v0.h"
 #include "engines/quarn/sound/sound.h"
+#include "graphics/macgui/window_manager.h"
 #include "harness.h"
 
 #include <gmock/gmock.h>
@@ -538,11 +539,14 @@ TEST(QuarnFrameLoop, HEAndMacintoshStepsFollowEachGameStep) {
 
 	QuarnEngine &mac = h.createEngine(Harness::record(5, 0, Common::kPlatformMacintosh));
 	mac._macGui = new Quarn::MacGui(&mac, Common::Path("Monkey Island"));
-	const int updatesBefore = h.system().updateCount;
+	ASSERT_TRUE(mac._macGui->initialize());
+	// The window manager takes the game's palette at its next pass: white is entry 9 there.
+	memset(mac._currentPalette, 0, sizeof(mac._currentPalette));
+	memset(mac._currentPalette + 3 * 9, 255, 3);
+	mac._macGui->setPaletteDirty();
 	h.runFrames(2);
 	EXPECT_EQ(QuarnTest::calls(mac).count("macgui.update"), 2);
-	EXPECT_EQ(QuarnTest::calls(mac).count("macgui.updateWindowManager"), h.system().updateCount - updatesBefore)
-	    << "once on every pass of the wait";
+	EXPECT_EQ(mac._macGui->getWindowManager()->_colorWhite, 9u) << "the wait's pass gave the palette";
 }
 
 TEST(QuarnFrameLoop, AMovedCameraRedrawsTheRoomAndCostsVersionZeroTime) {

@@ -273,7 +273,6 @@ TEST(QuarnInput, QuitWithTheGamesOwnInterfaceGoesThroughItsPrompt) {
 		vm.parseEvent(quit);
 		EXPECT_EQ(vm._inputCode, 0) << "the input is cleared";
 		EXPECT_EQ(QuarnTest::calls(vm).count("menus.queryQuitPrompt"), row.prompt ? 1 : 0);
-		EXPECT_EQ(QuarnTest::calls(vm).count("macgui.runQuitDialog"), row.macPrompt ? 1 : 0);
 		EXPECT_EQ(vm._quitDuringBanner, row.duringBanner);
 		const bool answered = row.prompt || row.macPrompt;
 		if (answered) {
@@ -285,9 +284,8 @@ TEST(QuarnInput, QuitWithTheGamesOwnInterfaceGoesThroughItsPrompt) {
 			ASSERT_TRUE(h.events().pollEvent(again));
 			EXPECT_EQ(again.type, quit.type);
 			vm.parseEvent(again);
-			EXPECT_EQ(QuarnTest::calls(vm).count("menus.queryQuitPrompt") +
-			              QuarnTest::calls(vm).count("macgui.runQuitDialog"),
-			          1);
+			EXPECT_EQ(QuarnTest::calls(vm).count("menus.queryQuitPrompt"), row.prompt ? 1 : 0);
+			EXPECT_EQ(h.events().pending(), 0u) << "the request that came back is not asked again";
 		} else {
 			EXPECT_EQ(h.events().shouldQuit() != 0, row.stillQuits);
 		}

@@ -1,0 +1,205 @@
+// The window toolkit in the real window on a virtual X server: the harness shows framed
+// windows, xdotool clicks and drags in them, and the harness says on its standard output what
+// changed. The window's picture (ImageMagick's import) is held against the frame the harness
+// dumped, and the clipboard is read and filled by xclip.
+#if defined(MACGUI_HARNESS) && defined(HAVE_X11)
+
+#include "support/outside_tool.h"
+#include "support/running_program.h"
+#include "support/x11_probe.h"
+#include "support/xvfb_session.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using testing::HasSubstr;
+
+const std::chrono::seconds kDeadline(90);
+
+// Three windows, the last in front: back, middle and front.
+const std::vector<std::string> kThreeWindows = {"--window=20,40,260,200,Back", "--window=200,120,260,200,Middle",
+                                                "--window=380,200,240,220,Front"};
+
+class MacGuiHarnessOnXTest : public testing::Test {
+protected:
+	void SetUp() override {
+		_x.reset(new TestSupport::XvfbSession(96, 1600, 1200));
+		if (!_x->ok()) {
+			if (_x->mayBeSkipped())
+				GTEST_SKIP() << _x->error();
+			FAIL() << _x->error();
+		}
+		_probe.reset(new TestSupport::X11Probe(_x->display()));
+		ASSERT_TRUE(_probe->ok());
+		char tmpl[] = "/tmp/vantrel-macguix-XXXXXX";
+		ASSERT_NE(mkdtemp(tmpl), nullptr);
+		_root = tmpl;
+	}
+	void TearDown() override {
+		if (_program) {
+			_program->signal(SIGTERM);
+			_program->waitForExit(Clock::now() + kDeadline);
+		}
+		_program.reset();
+		_probe.reset();
+		_x.reset();
+		if (!_root.empty())
+			TestSupport::runTool("rm -rf " + TestSupport::shellQuote(_root));
+	}
+
+	bool start(std::vector<std::string> args) {
+		const std::vector<std::string> env = {
+		    "HOME=" + _root,          "XDG_CONFIG_HOME=" + _root,      "XDG_CACHE_HOME=" + _root,
+		    "XDG_DATA_HOME=" + _root, "DISPLAY=" + _x->display(),      "SDL_VIDEODRIVER=x11",
+		    "SDL_AUDIODRIVER=dummy",  "SDL_VIDEO_X11_WMCLASS=vantrel", "LP_NUM_THREADS=0",
+		    "PATH=/usr/bin:/bin",     "ASAN_OPTIONS=detect_leaks=0"};
+		args.push_back("--dump=" + dumpPath());
+		_program.reset(new TestSupport::RunningProgram(MACGUI_HARNESS, args, env, _root));
+		if (!waitFor("ready\n"))
+			return false;
+		const Clock::time_point deadline = Clock::now() + kDeadline;
+		while (Clock::now() < deadline && _program->running()) {
+			for (Window w : _probe->windowsOfClass("vantrel"))
+				if (_probe->viewable(w)) {
+					_window = w;
+					return true;
+				}
+			_program->pump(20);
+		}
+		return false;
+	}
+
+	// Waits until the output holds the text after what was seen before.
+	bool waitFor(const std::string &text) {
+		const Clock::time_point deadline = Clock::now() + kDeadline;
+		while (Clock::now() < deadline && _program->running()) {
+			const size_t at = _program->output().find(text, _seen);
+			if (at != std::string::npos) {
+				_seen = at + text.size();
+				return true;
+			}
+			_program->pump(20);
+		}
+		return _program->output().find(text, _seen) != std::string::npos;
+	}
+
+	// Window pixels of a screen point.
+	void toWindow(int sx, int sy, int &wx, int &wy) {
+		const TestSupport::XImageGrab img = _probe->grab(_window);
+		wx = sx * img.width / 640 + img.width / 1280;
+		wy = sy * img.height / 480 + img.height / 960;
+	}
+	int xdo(const std::string &args) { return _x->run("xdotool " + args); }
+	std::string windowId() const { return std::to_string(_window); }
+	void moveTo(int sx, int sy) {
+		int wx, wy;
+		toWindow(sx, sy, wx, wy);
+		xdo("mousemove --window " + windowId() + " " + std::to_string(wx) + " " + std::to_string(wy));
+	}
+	void clickAt(int sx, int sy) {
+		moveTo(sx, sy);
+		xdo("click 1");
+	}
+	void dragFromTo(int x0, int y0, int x1, int y1) {
+		moveTo(x0, y0);
+		xdo("mousedown 1");
+		moveTo((x0 + x1) / 2, (y0 + y1) / 2);
+		moveTo(x1, y1);
+		xdo("mouseup 1");
+	}
+
+	std::string dumpPath() const { return _root + "/frame.ppm"; }
+
+	// Pixels where the window, brought to 640 x 480, differs from the dumped frame (a small fuzz
+	// for the server's rounding of colours), with the cursor's square at screen (cx, cy) masked
+	// out of both; -1 when a tool fails.
+	long differingFromDump(int cx, int cy) {
+		const std::string shot = _root + "/shot.ppm", a = _root + "/a.ppm", b = _root + "/b.ppm";
+		if (_x->run("import -window " + windowId() + " -depth 8 ppm:" + TestSupport::shellQuote(shot)) != 0)
+			return -1;
+		const std::string mask = " -fill black -draw 'rectangle " + std::to_string(cx - 2) + "," +
+		                         std::to_string(cy - 2) + " " + std::to_string(cx + 14) + "," +
+		                         std::to_string(cy + 18) + "'";
+		if (TestSupport::runTool("convert " + TestSupport::shellQuote(shot) + " -sample 640x480! " + mask +
+		                         " ppm:" + TestSupport::shellQuote(a)) != 0 ||
+		    TestSupport::runTool("convert " + TestSupport::shellQuote(dumpPath()) + mask +
+		                         " ppm:" + TestSupport::shellQuote(b)) != 0)
+			return -1;
+		std::string out;
+		const int status = TestSupport::runTool("compare -metric AE -fuzz 2% " + TestSupport::shellQuote(a) + " " +
+		                                            TestSupport::shellQuote(b) + " null: 2>&1",
+		                                        &out);
+		if (status != 0 && status != 1)
+			return -1;
+		try {
+			return (long)std::stod(out);
+		} catch (...) {
+			return -1;
+		}
+	}
+
+	std::unique_ptr<TestSupport::XvfbSession> _x;
+	std::unique_ptr<TestSupport::X11Probe> _probe;
+	std::unique_ptr<TestSupport::RunningProgram> _program;
+	std::string _root;
+	Window _window = 0;
+	size_t _seen = 0;
+};
+
+TEST_F(MacGuiHarnessOnXTest, ThreeFramedWindowsShowAsDrawnAndAnswerTheMouse) {
+	ASSERT_TRUE(start(kThreeWindows)) << _program->output();
+	// The pointer rests on the desktop; the frames, titles and desktop are the dumped frame.
+	moveTo(620, 20);
+	long differing = -1;
+	const Clock::time_point deadline = Clock::now() + kDeadline;
+	while (differing != 0 && Clock::now() < deadline && _program->running()) {
+		differing = differingFromDump(620, 20);
+		_program->pump(50);
+	}
+	EXPECT_EQ(differing, 0);
+
+	// A click in the back window's content raises it.
+	clickAt(60, 100);
+	EXPECT_TRUE(waitFor("active 0\n")) << _program->output();
+	// Its title bar drags it by 30, 20.
+	dragFromTo(150, 48, 180, 68);
+	EXPECT_TRUE(waitFor("window 0 50 60 260 200\n")) << _program->output();
+	// Its bottom-right frame corner resizes it, never below 70 x 70.
+	dragFromTo(309, 259, 5, 5);
+	EXPECT_TRUE(waitFor("window 0 50 60 70 70\n")) << _program->output();
+	// The close box (content left + 8, content top - 15, 11 square) closes it.
+	clickAt(51 + 13, 79 - 10);
+	EXPECT_TRUE(waitFor("closed 0\n")) << _program->output();
+}
+
+TEST_F(MacGuiHarnessOnXTest, TheIBeamOverEditableContentAndTheClipboardBothWays) {
+	std::vector<std::string> args = kThreeWindows;
+	args.push_back("--editable");
+	args.push_back("--copy=Hello from the toolkit");
+	ASSERT_TRUE(start(args)) << _program->output();
+	moveTo(500, 300); // inside the front window's content
+	EXPECT_TRUE(waitFor("cursor 1\n")) << _program->output();
+	moveTo(620, 20);
+	EXPECT_TRUE(waitFor("cursor 0\n")) << _program->output();
+
+	std::string text;
+	EXPECT_EQ(_x->run("xclip -o -selection clipboard", &text), 0);
+	EXPECT_EQ(text, "Hello from the toolkit");
+	const std::string other = _root + "/other.txt";
+	EXPECT_EQ(TestSupport::runTool("printf 'From elsewhere' > " + TestSupport::shellQuote(other)), 0);
+	// xclip stays to serve the selection until the server goes: its output is not ours to wait on.
+	EXPECT_EQ(_x->run("xclip -i -selection clipboard " + TestSupport::shellQuote(other) + " >/dev/null 2>&1"), 0);
+	xdo("windowactivate --sync " + windowId() + " key p");
+	EXPECT_TRUE(waitFor("paste From elsewhere\n")) << _program->output();
+}
+
+} // namespace
+
+#endif
