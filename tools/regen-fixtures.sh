@@ -17,6 +17,7 @@ sh $fx/audio/midi/regen.sh
 sh $fx/quarn/imuse/regen.sh
 sh $fx/audio/opl/regen.sh
 python3 devtools/make-adlib-banks.py >audio/adlib_banks.cpp
+python3 devtools/make-gui-strings.py >engines/quarn/dialogs/gui_string_tables.cpp
 python3 tools/make-shaders-pack.py
 python3 devtools/theme/make-render.py
 python3 devtools/theme/expand-small.py >devtools/theme/layouts-small.txt.new

@@ -20,6 +20,7 @@
 #include "engines/quarn/actors/boxes.h"
 #include "engines/quarn/call_watcher.h"
 #include "engines/quarn/detection/detection.h"
+#include "engines/quarn/dialogs/gui_strings.h"
 #include "engines/quarn/gfx/message.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/input/input_playback.h"
@@ -168,21 +169,76 @@ public:
 	using Playback = InputPlayback;
 	Playback _playback;
 
-	// The banners and prompts of the game's own interface, in their least form until the
-	// in-game menus are built: each call is recorded and nothing is drawn (dialogs/banners.cpp).
-	Common::String getGUIString(int id);
+	// The games' own menus, banners and prompts, drawn into the game screen in the game's font
+	// and colours (dialogs/gfx_gui*.cpp).
+	struct GuiControl {
+		int32 left = -1, top = 0, right = 0, bottom = 0; // inclusive; left -1: absent
+		int32 fillColor = 0, topEdgeColor = 0, bottomEdgeColor = 0, leftEdgeColor = 0, rightEdgeColor = 0;
+		int32 textColor = 0, highlightTextColor = 0, highlightFillColor = 0;
+		bool centerText = false;
+		Common::String label;
+		bool doubleFrame = false; // the framed, bevelled style
+	};
+	enum { kGuiControlCount = 30 };
+	GuiControl _guiControls[kGuiControlCount];
+	int _guiMenuState = 0;        // 0 main page, 1 save, 2 load, 3 to 5 the game's own states
+	int _selectedSlotControl = 0; // the slot row 1 to 9 chosen, 0 none
+	int _saveSlotPage = 0;
+	bool _inGuiMenu = false;
+	// The palette index of a colour slot of the menus and banners.
+	virtual int getBannerColor(int slot);
+	// A negative right or bottom is a width or height.
+	void setUpGuiControl(int id, int fillColor, int textColor, int topEdgeColor, int bottomEdgeColor, int leftEdgeColor,
+	                     int rightEdgeColor, int highlightTextColor, int highlightFillColor, int left, int top,
+	                     int right, int bottom, const char *label, bool centerText, bool doubleFrame);
+	void drawGuiControl(int id, bool highlighted);
+	// The lowest id whose box holds the point, -1 for none.
+	int findGuiControlAt(int x, int y) const;
+	// The pause message's state: a banner box left up (wait 0) keeps the rows under it here.
+	Common::Array<byte> _bannerSavedRows;
+	int _bannerSaveTop = 78;
+	int _bannerSavedFirstRow = 0, _bannerSavedRowWidth = 0; // in the room's screen
+	bool _savedShakeState = false;
+	// The screens under a menu or banner while it is up.
+	Common::Array<byte> _guiTextCopy, _guiMainCopy, _guiVerbCopy;
+	bool _guiScreensCopied = false;
+	void saveScreensBeforeGui();
+	void restoreScreensAfterGui();
+	void copyScreensBeforeGui();
+	void copyScreensBackAfterGui();
+	// The text of a menu string id, from the game where it has one; empty without an entry.
+	virtual Common::String getGUIString(int id);
+	virtual int getGuiFontHeight(const char *text);
+	virtual int getGuiStringWidth(const char *text);
+	// One line of game text through print slot 5; clip's right edge, or the screen's, ends it.
+	virtual void drawGuiText(const char *text, const Common::Rect *clip, int x, int y, int color, bool center);
+	// A text after the message conversion, at most 511 bytes.
+	Common::String expandGuiMessage(const char *msg);
+	// A slider's text with its bar, written into out (at most outSize bytes with its end).
+	void getSliderString(int id, int value, char *out, int outSize);
 	Common::String getSliderString(int id, int value);
-	void showBannerAndPause(int bannerId, int32 waitTime, const char *msg, ...) GCC_PRINTF(4, 5);
-	void showOldStyleBannerAndPause(const char *msg, int color, int32 waitTime);
-	void showBannerV2(const char *msg, int color, int32 waitTime, bool wait);
+	// The banner of versions 5 and 6: text is expanded by the message conversion, then its
+	// conversions are filled with args (formatGuiText); at most 511 bytes.
+	Common::KeyState showBannerAndPause(int bannerId, int32 waitTime, const char *text,
+	                                    std::initializer_list<GuiTextArg> args = {});
+	Common::KeyState showOldStyleBannerAndPause(const char *msg, int color, int32 waitTime);
+	Common::KeyState drawOldStyleBanner(const char *msg, int color, int32 waitTime);
+	// The message of versions 0 to 2, on the sentence line or spoken as actor text.
+	Common::KeyState printMessageAndWait(const char *msg, int color, int32 waitTime, bool onSentenceLine);
 	void clearBanner();
 	// A line typed into a banner, at most maxLength characters; false when nothing was typed.
-	bool queryTextInBanner(const char *prompt, Common::String &text, int maxLength);
-	// Until the banners take the keys, the responder stands in for the user typing.
-	typedef bool (*BannerTextResponder)(const char *prompt, Common::String &text);
-	static BannerTextResponder setBannerTextResponder(BannerTextResponder responder);
+	bool queryTextInBanner(int bannerId, const char *prompt, Common::String &text, int maxLength);
 	virtual void queryRestartPrompt();
+	// The banner of the games shown on a Macintosh screen, and the swap of the banner strip with
+	// the FM-Towns layer: least forms until those screens are built (they draw nothing).
+	Common::KeyState mac_showBannerAndPause(const char *msg, int32 waitTime);
+	void towns_swapVirtScreenArea(VirtScreen *vs);
+	// The fan translation of a game text (the text itself while none is loaded), and the
+	// right-to-left order of a Hebrew text (kept as it is until the translation code is built).
+	virtual void translateText(const byte *text, byte *trText, int trTextSize);
+	virtual void fakeBidiString(byte *ltext, bool ignoreVerb, int ltextSize);
 	void showDraftsInventory();
+	// The last text a banner showed, after its values were filled in.
 	Common::String _lastBannerText;
 	// Waits frame by frame for a key, a click or (when asked) the wheel; a time limit of 0 or
 	// -1 waits without one.
@@ -318,6 +374,9 @@ public:
 	// The message state: _haveMsg 0 none, 0xFF printing, 1 printed and waiting, 3 (HE) the
 	// voice ended.
 	bool _keepText = false;
+	// The next removal of the last message clears its screen even with no text recorded: a menu
+	// put the picture back under it.
+	bool _forceCharsetBgRestore = false;
 	uint8 _msgCount = 0;
 	byte _charsetBuffer[512] = {};
 	int32 _charsetBufPos = 0;
@@ -658,9 +717,8 @@ public:
 	bool hasFeature(EngineFeature f) const override;
 	// Shows a message of the engine's own in a dialog; the dialog's answer.
 	int showMessageDialog(const Common::U32String &message);
-	// The game's own quit prompt and main menu, in their least form until the in-game menus
-	// are built: the prompt takes every request as answered with yes.
-	void queryQuitPrompt(bool toLauncher);
+	// The game's own quit question; with "confirm_exit" off a request is answered yes at once.
+	virtual void queryQuitPrompt(bool toLauncher);
 	// A quit or return to the launcher that was answered with yes: it is asked no more and
 	// goes on.
 	void carryOutQuitRequest(bool toLauncher);
@@ -678,7 +736,7 @@ public:
 	bool displayMessageYesNo(const char *format, ...) GCC_PRINTF(2, 3);
 	bool displayMessageOKQuit(const char *format, ...) GCC_PRINTF(2, 3);
 	// A banner of the game's own interface is on the screen; the charset renderers ask.
-	bool isMessageBannerActive() const { return _messageBannerActive; }
+	bool isMessageBannerActive() const { return _bannerShowing; }
 	// The last pause of the engine paused the sounds (pause.cpp).
 	bool _soundsPausedByEngine = false;
 	// The renderers of the game's text and costumes, chosen once at start-up (renderer_setup.cpp).
@@ -976,7 +1034,7 @@ public:
 	byte _leftButtonState = 0, _rightButtonState = 0; // bit 0 held, bit 1 clicked since the last frame
 	uint16 _inputCode = 0;                            // 0 none, 1 to 511 a key, 0x8000 left click, 0x4000 right click
 	int32 _wheelInput = 0;                            // 8 up, 9 down
-	bool _messageBannerActive = false;
+	bool _bannerShowing = false;
 	bool _quitDuringBanner = false;
 	bool _quitConfirmedByPrompt = false;
 	bool _gameMenuActive = false;

@@ -105,10 +105,15 @@ public:
 	int findFreeArraySlot();
 	// The header of the variable's array (its byte order repaired), or null.
 	byte *lookUpArray(int array);
+	// Where the element lies among the array's cells, -1 outside them.
+	int64 arrayCellOffset(const byte *header, int array, int index, int base);
 	// The cell at row index, column base, and the array's type; null when the variable holds
 	// no array. A cell outside the array is fatal, naming who asked.
 	byte *arrayCell(int array, int index, int base, const char *who, int &type);
 	virtual int readArray(int array, int index, int base);
+	// The element, or fallback where the array or the element does not exist.
+	int readArrayOr(int array, int index, int base, int fallback);
+	int getBannerColor(int slot) override;
 	virtual void writeArray(int array, int index, int base, int value);
 	void readArrayFromIndexFile(Common::SeekableReadStream &in) override;
 	// Shuffles row 0 from column first to column last.

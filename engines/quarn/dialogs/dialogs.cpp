@@ -17,17 +17,6 @@ namespace Quarn {
 
 namespace {
 
-// The game interface's messages 1 to 6 in English; the games' own texts and the other
-// languages come with the in-game menus.
-const char *const kGuiMessages[] = {
-    "Insert Disk %c and Press Button to Continue.", // 1
-    "Unable to Find %s, (%c%d) Press Button.",      // 2
-    "Error reading disk %c, (%c%d) Press Button.",  // 3
-    "Game paused, press SPACE to continue.  ",      // 4, the pause
-    "Are you sure you want to restart? (y/n)y",     // 5, the restart question
-    "Are you sure you want to quit? (y/n)y",        // 6, the quit question
-};
-
 // The text of a message box, cut at 1023 characters.
 Common::U32String formatMessage(const char *format, va_list args) {
 	char text[1024];
@@ -45,12 +34,6 @@ int runMessageBox(QuarnEngine &vm, const Common::U32String &text, const Common::
 }
 
 } // namespace
-
-Common::U32String InfoDialog::lookUpGuiMessage(int stringNumber) {
-	if (stringNumber < 1 || stringNumber > (int)ARRAYSIZE(kGuiMessages))
-		return Common::U32String();
-	return Common::U32String(kGuiMessages[stringNumber - 1]);
-}
 
 int InfoDialog::runModal() {
 	GUI::MessageDialog(_message).runModal();
@@ -147,14 +130,6 @@ Common::CodePage QuarnEngine::getDialogCodePage() const {
 		default:
 			return Common::kDos850;
 	}
-}
-
-void QuarnEngine::queryQuitPrompt(bool toLauncher) {
-	_noteCall("menus.queryQuitPrompt");
-	// Until the prompt is drawn nobody could answer it: the window's close, Ctrl+Q and a
-	// termination signal would never end the game.
-	_quitByScript = false;
-	carryOutQuitRequest(toLauncher);
 }
 
 void QuarnEngine::carryOutQuitRequest(bool toLauncher) {

@@ -2,9 +2,11 @@
 #define ENGINES_QUARN_DIALOGS_DIALOGS_H
 
 // The engine's own dialogs and its debugger, in the least form the engine core needs until
-// the in-game menus are built: the one-message dialogs are shown as the GUI's message boxes,
-// with the English texts of the game interface's messages.
+// the engine's dialogs are built: the one-message dialogs are shown as the GUI's message boxes,
+// with the texts of the games' own menus and prompts.
 
+#include "common/language.h"
+#include "common/str.h"
 #include "common/types.h"
 #include "common/ustr.h"
 #include "gui/debugger.h"
@@ -13,6 +15,7 @@
 namespace Quarn {
 
 class QuarnEngine;
+struct ResString;
 
 class QuarnMenuDialog {
 public:
@@ -27,12 +30,18 @@ protected:
 class InfoDialog : public GUI::Dialog {
 public:
 	InfoDialog(QuarnEngine *vm, const Common::U32String &message) : _vm(vm), _message(message) {}
-	// The message is the game interface's message of that number (0: none).
-	InfoDialog(QuarnEngine *vm, int stringNumber) : _vm(vm), _message(lookUpGuiMessage(stringNumber)) {}
+	// The message is the games' menu string of that number (0: none).
+	InfoDialog(QuarnEngine *vm, int stringNumber) : _vm(vm) { _message = lookUpGuiMessage(stringNumber); }
 	void setInfoText(const Common::U32String &message) { _message = message; }
 	const Common::U32String &message() const { return _message; }
 	int runModal() override;
-	static Common::U32String lookUpGuiMessage(int stringNumber);
+	// The built-in text of string index + 1 for the game's version and the language.
+	const ResString &getStaticResString(Common::Language language, int index);
+	// The menu string in the game's bytes, its own where it has one unless forceBuiltIn; empty
+	// for string 0.
+	Common::String getPlainEngineString(int stringNo, bool forceBuiltIn = false);
+	// The finished text of a message dialog.
+	Common::U32String lookUpGuiMessage(int stringNo);
 
 protected:
 	QuarnEngine *_vm;

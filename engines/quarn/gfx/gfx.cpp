@@ -48,4 +48,14 @@ const byte *QuarnEngine::ditherEGA(int &, int &, int &, int &, int &) {
 	return _compositeBuf;
 }
 
+Common::KeyState QuarnEngine::mac_showBannerAndPause(const char *msg, int32 waitTime) {
+	_lastBannerText = msg ? msg : "";
+	_noteCall("gfx.mac_showBannerAndPause", {(int)waitTime});
+	return Common::KeyState();
+}
+
+void QuarnEngine::towns_swapVirtScreenArea(VirtScreen *vs) {
+	_noteCall("gfx.towns_swapVirtScreenArea", {vs ? (int)vs->number : -1});
+}
+
 } // namespace Quarn

@@ -341,4 +341,12 @@ int QuarnEngine::convertStringMessage(byte *dst, int dstSize, int var, int depth
 	return n;
 }
 
+void QuarnEngine::translateText(const byte *text, byte *trText, int trTextSize) {
+	if (!trText || trTextSize <= 0)
+		return;
+	Common::strlcpy((char *)trText, text ? (const char *)text : "", (size_t)trTextSize);
+}
+
+void QuarnEngine::fakeBidiString(byte * /*ltext*/, bool /*ignoreVerb*/, int /*ltextSize*/) {}
+
 } // namespace Quarn

@@ -592,7 +592,7 @@ void QuarnEngine::showMessageDialog(const byte *msg) {
 	if (isUsingOriginalGUI()) {
 		// No time-out: the banner waits for its key.
 		if (_game.version >= 5)
-			showBannerAndPause(0, -1, "%s", (const char *)buf);
+			showBannerAndPause(0, -1, "%s", {(const char *)buf});
 		else
 			showOldStyleBannerAndPause((const char *)buf, st.color, -1);
 	} else {

@@ -136,8 +136,9 @@ void QuarnEngine::restoreCharsetBg() {
 	// keeps the defaults as they were, and would otherwise print at them.
 	_nextLeft = _string[0].xpos;
 	_nextTop = _string[0].ypos + _viewTop;
-	if (!_charset || !_charset->_hasMask)
+	if (!_charset || (!_charset->_hasMask && !_forceCharsetBgRestore))
 		return;
+	_forceCharsetBgRestore = false;
 	_charset->_hasMask = false;
 	_charset->_str.left = -1;
 	_charset->_left = -1;

@@ -35,22 +35,6 @@ bool variantIs(const GameSettings &game, const char *variant) {
 	return game.variant && !strcmp(game.variant, variant);
 }
 
-// Puts the numbers in place of the text's "%d"s, in order: the interface's texts are data, never
-// a format.
-Common::String fillNumbers(const Common::String &text, int first, int second = 0) {
-	Common::String out;
-	int used = 0;
-	for (uint i = 0; i < text.size(); ++i) {
-		if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 'd' && used < 2) {
-			out += Common::String::format("%d", used++ == 0 ? first : second);
-			++i;
-		} else {
-			out += text[i];
-		}
-	}
-	return out;
-}
-
 // The colours of the version-0 to 2 switches' texts.
 int v2SwitchColor(int version, bool on) {
 	if (version == 2)
@@ -76,15 +60,15 @@ void QuarnEngine::toggleInputPlayback() {
 		const Common::String name = _playback._fileName;
 		_playback.reset();
 		clearInputState();
-		showBannerAndPause(0, -1, "Done with record/playback of '%s'", name.c_str());
+		showBannerAndPause(0, -1, "Done with record/playback of '%s'", {name.c_str()});
 		return;
 	}
 	Common::String name;
-	queryTextInBanner("Enter playback file name:", name, 63);
+	queryTextInBanner(0, "Enter playback file name:", name, 63);
 	if (!name.empty() && _playback.load(Common::Path(name)))
 		_playback.start(*this);
 	else
-		showBannerAndPause(0, -1, "Can't open playback file '%s'", name.c_str());
+		showBannerAndPause(0, -1, "Can't open playback file '%s'", {name.c_str()});
 }
 
 void QuarnEngine::processKeyboard(const Common::KeyState &key) {
@@ -224,7 +208,7 @@ bool QuarnEngine::processOriginalGuiKey(const Common::KeyState &key, bool mainMe
 		if (version <= 4)
 			showOldStyleBannerAndPause(text.c_str(), 12, -1);
 		else
-			showBannerAndPause(0, -1, "%s", text.c_str());
+			showBannerAndPause(0, -1, text.c_str());
 		_cursorState = savedCursor;
 		_system->showMouse(_cursorState > 0);
 		return true;
@@ -233,7 +217,7 @@ bool QuarnEngine::processOriginalGuiKey(const Common::KeyState &key, bool mainMe
 		if (nes)
 			runScript(163, false, false, nullptr);
 		else
-			showBannerV2(getGUIString(0).c_str(), 0, -1, true);
+			printMessageAndWait(getGUIString(0).c_str(), 0, -1, true);
 		return true;
 	}
 
@@ -258,7 +242,7 @@ bool QuarnEngine::processOriginalGuiKey(const Common::KeyState &key, bool mainMe
 		if (version == 5)
 			_voiceMode = mode;
 		static const int kModeText[3] = {25, 23, 24};
-		showBannerAndPause(0, 120, "%s", getGUIString(kModeText[mode]).c_str());
+		showBannerAndPause(0, 120, getGUIString(kModeText[mode]).c_str());
 		setTextStatusMode(mode);
 		ConfMan.flushToDisk();
 		syncSoundSettings();
@@ -281,7 +265,7 @@ bool QuarnEngine::processOriginalGuiKey(const Common::KeyState &key, bool mainMe
 			if (version == 4)
 				showOldStyleBannerAndPause(text.c_str(), 9, 0);
 			else
-				showBannerAndPause(0, 0, "%s", text.c_str());
+				showBannerAndPause(0, 0, text.c_str());
 			next.reset();
 			waitForGuiInput(60, &next, nullptr, nullptr, false);
 			_keyPressed.reset();
@@ -296,7 +280,7 @@ bool QuarnEngine::processOriginalGuiKey(const Common::KeyState &key, bool mainMe
 		ConfMan.setInt("original_gui_text_speed", speed);
 		syncSoundSettings();
 		const int color = faster ? (version == 2 ? 14 : 7) : (version == 2 ? 4 : 2);
-		showBannerV2(getSliderString(2, 9 - speed).c_str(), color, 60, false);
+		printMessageAndWait(getSliderString(2, 9 - speed).c_str(), color, 60, false);
 		return true;
 	}
 
@@ -306,9 +290,10 @@ bool QuarnEngine::processOriginalGuiKey(const Common::KeyState &key, bool mainMe
 		    (_game.id == GID_TENTACLE ||
 		     (_game.id == GID_SAMNMAX && (variantIs(_game, "Floppy") || (_game.features & GF_DEMO)))) &&
 		    VAR_V6_EMSSPACE != 0xFF;
-		const Common::String text =
-		    withEms ? fillNumbers(getGUIString(62), kb, VAR(VAR_V6_EMSSPACE)) : fillNumbers(getGUIString(30), kb);
-		showBannerAndPause(0, 120, "%s", text.c_str());
+		if (withEms)
+			showBannerAndPause(0, 120, getGUIString(62).c_str(), {kb, VAR(VAR_V6_EMSSPACE)});
+		else
+			showBannerAndPause(0, 120, getGUIString(30).c_str(), {kb});
 		return true;
 	}
 	if (version <= 4 && (is(key, Common::KEYCODE_c, Common::KBD_CTRL) || is(key, Common::KEYCODE_x, Common::KBD_ALT))) {
@@ -354,13 +339,13 @@ bool QuarnEngine::processInterfaceSwitch(const Common::KeyState &key) {
 	// An old-style banner of versions 3 and 4, 90 ticks.
 	auto oldStyle = [&](int text, int color) { showOldStyleBannerAndPause(getGUIString(text).c_str(), color, 90); };
 	auto v2Switch = [&](bool on, int onText) {
-		showBannerV2(getGUIString(on ? onText : onText + 1).c_str(), v2SwitchColor(version, on), 90, false);
+		printMessageAndWait(getGUIString(on ? onText : onText + 1).c_str(), v2SwitchColor(version, on), 90, false);
 	};
 
 	if (version <= 2) {
 		if (version == 2 && shift && code == Common::KEYCODE_s) {
 			const bool on = toggleSnapScroll();
-			showBannerV2(getGUIString(on ? 41 : 42).c_str(), on ? 2 : 14, 90, false);
+			printMessageAndWait(getGUIString(on ? 41 : 42).c_str(), on ? 2 : 14, 90, false);
 			return true;
 		}
 		if (shift && code == Common::KEYCODE_m) {
@@ -382,7 +367,7 @@ bool QuarnEngine::processInterfaceSwitch(const Common::KeyState &key) {
 		                                             Common::KEYCODE_h, Common::KEYCODE_t};
 		for (int i = 0; version >= 1 && shift && i < 5; ++i) {
 			if (code == kTextKeys[i]) {
-				showBannerV2(getGUIString(51 + i).c_str(), version == 1 ? 5 : 2, 90, false);
+				printMessageAndWait(getGUIString(51 + i).c_str(), version == 1 ? 5 : 2, 90, false);
 				return true;
 			}
 		}
@@ -412,14 +397,14 @@ bool QuarnEngine::processInterfaceSwitch(const Common::KeyState &key) {
 		if (version == 4)
 			oldStyle(text, 2);
 		else if (!_macGui)
-			showBannerAndPause(0, 90, "%s", getGUIString(text).c_str());
+			showBannerAndPause(0, 90, getGUIString(text).c_str());
 		else
 			return false;
 		return true;
 	}
 	if (version == 6 && (is(key, Common::KEYCODE_j, Common::KBD_CTRL) ||
 	                     (!_game.heversion && is(key, Common::KEYCODE_n, Common::KBD_CTRL)))) {
-		showBannerAndPause(0, 90, "%s", getGUIString(code == Common::KEYCODE_j ? 43 : 44).c_str());
+		showBannerAndPause(0, 90, getGUIString(code == Common::KEYCODE_j ? 43 : 44).c_str());
 		return true;
 	}
 	return false;
@@ -461,7 +446,7 @@ void QuarnEngine_v6::processKeyboard(const Common::KeyState &key) {
 				int volume = ConfMan.getInt(v.setting);
 				volume = next.keycode == v.down ? MAX(volume - 16, 0) : MIN(volume + 16, 127);
 				ConfMan.setInt(v.setting, volume);
-				showBannerAndPause(0, 0, "%s", getSliderString(v.slider, volume).c_str());
+				showBannerAndPause(0, 0, getSliderString(v.slider, volume).c_str());
 				next.reset();
 				waitForGuiInput(-1, &next, nullptr, nullptr, false);
 				_keyPressed.reset();

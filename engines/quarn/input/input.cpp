@@ -146,7 +146,7 @@ void QuarnEngine::parseEvent(const Common::Event &event) {
 				_eventMan->resetQuit();
 				_eventMan->resetReturnToLauncher();
 			}
-			if (_messageBannerActive)
+			if (_bannerShowing)
 				_quitDuringBanner = true;
 			else if (_macGui)
 				_macGui->runQuitDialog(toLauncher);

@@ -130,20 +130,25 @@ byte *QuarnEngine_v6::lookUpArray(int array) {
 	return h;
 }
 
+int64 QuarnEngine_v6::arrayCellOffset(const byte *h, int array, int index, int base) {
+	const int id = readVar((uint)array);
+	const int dim1 = headerWord(h, kDim1), dim2 = headerWord(h, kDim2);
+	// 64 bits: a far row must not wrap into a near cell.
+	const int64 offset = (int64)base + (int64)index * dim1;
+	const int64 held = ((int64)getResourceSize(rtString, id) - kHeaderSize) / elementSize(headerWord(h, kType));
+	return offset < 0 || offset >= (int64)dim1 * dim2 || offset >= held ? -1 : offset;
+}
+
 byte *QuarnEngine_v6::arrayCell(int array, int index, int base, const char *who, int &type) {
 	byte *h = lookUpArray(array);
 	if (!h)
 		return nullptr;
-	const int id = readVar((uint)array);
-	const int dim1 = headerWord(h, kDim1), dim2 = headerWord(h, kDim2);
 	type = headerWord(h, kType);
-	const int size = elementSize(type);
-	// 64 bits: a far row must not wrap into a near cell.
-	const int64 offset = (int64)base + (int64)index * dim1;
-	const int64 held = ((int64)getResourceSize(rtString, id) - kHeaderSize) / size;
-	if (offset < 0 || offset >= (int64)dim1 * dim2 || offset >= held)
-		error("%s: array %d out of bounds: [%d,%d] exceeds [%d,%d]", who, array, base, index, dim1, dim2);
-	return h + kHeaderSize + offset * size;
+	const int64 offset = arrayCellOffset(h, array, index, base);
+	if (offset < 0)
+		error("%s: array %d out of bounds: [%d,%d] exceeds [%d,%d]", who, array, base, index, headerWord(h, kDim1),
+		      headerWord(h, kDim2));
+	return h + kHeaderSize + offset * elementSize(type);
 }
 
 int QuarnEngine_v6::readArray(int array, int index, int base) {
@@ -157,6 +162,13 @@ int QuarnEngine_v6::readArray(int array, int index, int base) {
 		return v;
 	}
 	return *cell;
+}
+
+int QuarnEngine_v6::readArrayOr(int array, int index, int base, int fallback) {
+	const byte *h = lookUpArray(array);
+	if (!h || arrayCellOffset(h, array, index, base) < 0)
+		return fallback;
+	return readArray(array, index, base);
 }
 
 void QuarnEngine_v6::writeArray(int array, int index, int base, int value) {

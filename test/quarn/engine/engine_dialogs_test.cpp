@@ -89,7 +89,8 @@ TEST_F(QuarnEngineDialogs, TheQuitQuestion) {
 	EXPECT_EQ(Quarn::ConfirmDialog(&vm, 5).confirmKey(), 'y');
 	EXPECT_EQ(Quarn::ConfirmDialog(&vm, 5).message(), Common::U32String("Are you sure you want to restart? (y/n)"));
 	EXPECT_TRUE(Quarn::InfoDialog(&vm, 0).message().empty());
-	EXPECT_TRUE(Quarn::InfoDialog(&vm, 47).message().empty());
+	// Past the tables is a number no caller may pass.
+	EXPECT_DEATH(Quarn::InfoDialog(&vm, 47), "getStaticResString: string 47 has no built-in text");
 }
 
 TEST_F(QuarnEngineDialogs, TheRestartQuestion) {

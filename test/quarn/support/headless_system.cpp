@@ -15,6 +15,13 @@ bool ScriptedEventManager::exitRequestPending() {
 }
 
 bool ScriptedEventManager::pollEvent(Common::Event &event) {
+	const bool open = _typingGate ? _typingGate() : !_typedOnce || g_system->getMillis() != _typedAt;
+	if (_queue.empty() && !_typed.empty() && open) {
+		_queue.push_back(_typed.front());
+		_typed.pop_front();
+		_typedOnce = true;
+		_typedAt = g_system->getMillis();
+	}
 	if (_queue.empty())
 		return false;
 	event = _queue.front();

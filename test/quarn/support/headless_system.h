@@ -15,6 +15,7 @@
 #include "support/test_system.h"
 
 #include <deque>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ class ScriptedEventManager : public Common::EventManager {
 public:
 	bool pollEvent(Common::Event &event) override;
 	void pushEvent(const Common::Event &event) override { _queue.push_back(event); }
+	// An event delivered as a user types, one key at a time while the engine waits: after the
+	// queue's, and only while the gate says the last one was taken (without a gate: no two at
+	// the same moment of the clock).
+	void pushTyped(const Common::Event &event) { _typed.push_back(event); }
+	void setTypingGate(std::function<bool()> gate) { _typingGate = std::move(gate); }
 	void purgeMouseEvents() override;
 	void purgeKeyboardEvents() override;
 	Common::Point getMousePos() const override { return _mouse; }
@@ -44,10 +50,16 @@ public:
 	void requestQuit() { _quit = 1; }
 	void requestReturnToLauncher() { _returnToLauncher = 1; }
 	size_t pending() const { return _queue.size(); }
-	void clear() { _queue.clear(); }
+	void clear() {
+		_queue.clear();
+		_typed.clear();
+	}
 
 private:
-	std::deque<Common::Event> _queue;
+	std::deque<Common::Event> _queue, _typed;
+	bool _typedOnce = false;
+	uint32 _typedAt = 0;
+	std::function<bool()> _typingGate;
 	Common::Point _mouse;
 	int _buttons = 0;
 	int _modifiers = 0;

@@ -389,6 +389,10 @@ TEST(QuarnMessage, ScriptMessageDialogsAndDebugLines) {
 	MessageRig m(6);
 	QuarnEngine &vm = m.vm();
 	vm._useOriginalGUI = true;
+	Common::Event key; // the key that takes the banner away
+	key.type = Common::EVENT_KEYDOWN;
+	key.kbd = Common::KeyState(Common::KEYCODE_SPACE, ' ');
+	m.rig.harness().events().pushEvent(key);
 	vm.printString(3, (const byte *)"Hello");
 	EXPECT_EQ(vm._lastBannerText, "Hello");
 	EXPECT_EQ(QuarnTest::calls(vm).count("menus.showBannerAndPause"), 1);

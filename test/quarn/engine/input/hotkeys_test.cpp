@@ -49,12 +49,25 @@ protected:
 	void TearDown() override {
 		GUI::MessageDialog::setResponder(nullptr);
 		MainMenuDialog::setResponder(nullptr);
-		QuarnEngine::setBannerTextResponder(nullptr);
+	}
+	// Keys the banners will read, one event each.
+	void pressKeys(const std::string &keys) {
+		for (char c : keys) {
+			Common::Event event;
+			event.type = Common::EVENT_KEYDOWN;
+			event.kbd = key(c == '\r' ? Common::KEYCODE_RETURN : c, c);
+			_h.events().pushTyped(event);
+			// The next key once the engine has taken this one.
+			_h.events().setTypingGate([this] { return !_h.engine() || _h.engine()->_keyPressed.keycode == 0; });
+		}
 	}
 	QuarnEngine &engine(int version, Common::Platform platform = Common::kPlatformDOS, byte id = kAnyGame,
 	                    bool original = false, int heversion = 0, uint32 features = 0) {
 		QuarnEngine &vm = _h.createEngine(Harness::record(version, heversion, platform, features, id));
 		vm._useOriginalGUI = original;
+		// The old versions' messages are spoken by the narrator, whose variable the rig lacks.
+		if (version <= 2 && version > 0)
+			vm.VAR_TALK_ACTOR = 41;
 		return vm;
 	}
 	Harness _h;
@@ -224,34 +237,34 @@ TEST_F(QuarnHotkeys, TheSwitchesOfTheGamesOwnInterfaces) {
 		byte id;
 		int room;
 		Common::KeyState k;
-		const char *text;   // the interface string asked for, or null
+		const char *text;   // the text the banner shows, or null
 		const char *banner; // the banner call, or null
 		int sound, snap, mouse;
 		int code; // what reaches the scripts
 	} rows[] = {
 	    {"sound off in a quiet room of FM-Towns Zak", 3, 0, towns, Quarn::GID_ZAK, 50, key('s', 'S', 4), nullptr,
 	     nullptr, 1, 0, 1, 'S'},
-	    {"sound off elsewhere", 3, 0, towns, Quarn::GID_ZAK, 49, key('s', 'S', 4), "menus.getGUIString(50)",
+	    {"sound off elsewhere", 3, 0, towns, Quarn::GID_ZAK, 49, key('s', 'S', 4), "Sounds Off",
 	     "menus.showOldStyleBannerAndPause(9,90)", 0, 0, 1, 0},
-	    {"sound in DOS Zak's quiet room", 3, 0, dos, Quarn::GID_ZAK, 50, key('s', 'S', 4), "menus.getGUIString(50)",
+	    {"sound in DOS Zak's quiet room", 3, 0, dos, Quarn::GID_ZAK, 50, key('s', 'S', 4), "Sounds Off",
 	     "menus.showOldStyleBannerAndPause(9,90)", 0, 0, 1, 0},
-	    {"snap scrolling in version 2", 2, 0, dos, kAnyGame, 1, key('s', 'S', 4), "menus.getGUIString(41)",
-	     "menus.showBannerV2(2,90,0)", 1, 1, 1, 0},
-	    {"sound in version 2", 2, 0, dos, kAnyGame, 1, key(287, 0, 1), "menus.getGUIString(50)",
-	     "menus.showBannerV2(4,90,0)", 0, 0, 1, 0},
-	    {"the mouse in version 1", 1, 0, dos, kAnyGame, 1, key('m', 'M', 4), "menus.getGUIString(46)",
-	     "menus.showBannerV2(2,90,0)", 1, 0, 0, 0},
-	    {"a text in version 1", 1, 0, dos, kAnyGame, 1, key('v', 'V', 4), "menus.getGUIString(51)",
-	     "menus.showBannerV2(5,90,0)", 1, 0, 1, 0},
-	    {"snap scrolling in version 3", 3, 0, dos, kAnyGame, 1, key('i', 'i', 2), "menus.getGUIString(41)",
+	    {"snap scrolling in version 2", 2, 0, dos, kAnyGame, 1, key('s', 'S', 4), "Snap Scroll On",
+	     "menus.printMessageAndWait(2,90,0)", 1, 1, 1, 0},
+	    {"sound in version 2", 2, 0, dos, kAnyGame, 1, key(287, 0, 1), "Sounds Off",
+	     "menus.printMessageAndWait(4,90,0)", 0, 0, 1, 0},
+	    {"the mouse in version 1", 1, 0, dos, kAnyGame, 1, key('m', 'M', 4), "Mouse Off",
+	     "menus.printMessageAndWait(2,90,0)", 1, 0, 0, 0},
+	    {"a text in version 1", 1, 0, dos, kAnyGame, 1, key('v', 'V', 4), "VGA Graphics",
+	     "menus.printMessageAndWait(5,90,0)", 1, 0, 1, 0},
+	    {"snap scrolling in version 3", 3, 0, dos, kAnyGame, 1, key('i', 'i', 2), "Screen reposition instantly",
 	     "menus.showOldStyleBannerAndPause(9,90)", 1, 1, 1, 0},
-	    {"snap scrolling in version 4", 4, 0, dos, kAnyGame, 1, key('r', 'r', 1), "menus.getGUIString(41)",
+	    {"snap scrolling in version 4", 4, 0, dos, kAnyGame, 1, key('r', 'r', 1), "Horizontal Screen Snap",
 	     "menus.showOldStyleBannerAndPause(9,90)", 1, 1, 1, 0},
-	    {"the joystick text in version 4", 4, 0, dos, kAnyGame, 1, key('j', 'J', 4), "menus.getGUIString(43)",
+	    {"the joystick text in version 4", 4, 0, dos, kAnyGame, 1, key('j', 'J', 4), "Recalibrating Joystick",
 	     "menus.showOldStyleBannerAndPause(2,90)", 1, 0, 1, 0},
-	    {"the mouse text in version 5", 5, 0, dos, kAnyGame, 1, key('m', 'M', 4), "menus.getGUIString(44)",
+	    {"the mouse text in version 5", 5, 0, dos, kAnyGame, 1, key('m', 'M', 4), "Mouse Mode",
 	     "menus.showBannerAndPause(0,90)", 1, 0, 1, 0},
-	    {"Ctrl+n in version 6", 6, 0, dos, kAnyGame, 1, key('n', 'n', 1), "menus.getGUIString(44)",
+	    {"Ctrl+n in version 6", 6, 0, dos, kAnyGame, 1, key('n', 'n', 1), "Mouse Mode",
 	     "menus.showBannerAndPause(0,90)", 1, 0, 1, 0},
 	    {"Ctrl+n in HE is the scripts'", 6, 60, dos, kAnyGame, 1, key('n', 'n', 1), nullptr, nullptr, 1, 0, 1, 14},
 	    {"Shift+s on the NES", 2, 0, Common::kPlatformNES, kAnyGame, 1, key('s', 'S', 4), nullptr, nullptr, 1, 0, 1,
@@ -264,11 +277,11 @@ TEST_F(QuarnHotkeys, TheSwitchesOfTheGamesOwnInterfaces) {
 		QuarnTest::calls(vm).clear();
 		vm.processKeyboard(row.k);
 		if (row.text)
-			EXPECT_TRUE(QuarnTest::calls(vm).hasCall(row.text));
+			EXPECT_EQ(vm._lastBannerText, row.text);
 		if (row.banner)
 			EXPECT_TRUE(QuarnTest::calls(vm).hasCall(row.banner));
 		if (!row.banner)
-			EXPECT_EQ(QuarnTest::calls(vm).count("menus.getGUIString"), 0);
+			EXPECT_TRUE(vm._lastBannerText.empty());
 		EXPECT_EQ(vm._soundEnabled, row.sound);
 		EXPECT_EQ(vm._snapScroll, row.snap != 0);
 		EXPECT_EQ(vm._mouseSwitch, row.mouse != 0);
@@ -284,8 +297,8 @@ TEST_F(QuarnHotkeys, TheGamesOwnTextSpeedVoiceAndPauseKeys) {
 		vm.processKeyboard(key('=', '+', 4));
 		EXPECT_EQ(vm.getTalkSpeed(), 4);
 		EXPECT_EQ(ConfMan.getInt("original_gui_text_speed"), 4);
-		EXPECT_TRUE(QuarnTest::calls(vm).hasCall("menus.getSliderString(2,5)"));
-		EXPECT_TRUE(QuarnTest::calls(vm).hasCall("menus.showBannerV2(14,60,0)"));
+		EXPECT_EQ(vm._lastBannerText, "TextRate 5");
+		EXPECT_TRUE(QuarnTest::calls(vm).hasCall("menus.printMessageAndWait(14,60,0)"));
 	}
 	{
 		SCOPED_TRACE("version 5: + lowers the delay per character");
@@ -296,7 +309,8 @@ TEST_F(QuarnHotkeys, TheGamesOwnTextSpeedVoiceAndPauseKeys) {
 		EXPECT_EQ(TVAR(vm, VAR_CHARINC), 2);
 		EXPECT_EQ(vm.getTalkSpeed(), 7);
 		EXPECT_EQ(ConfMan.getInt("original_gui_text_speed"), 7);
-		EXPECT_TRUE(QuarnTest::calls(vm).hasCall("menus.getSliderString(2,2)"));
+		// The bar of ten with its marker on segment 9 - 2.
+		EXPECT_EQ(vm._lastBannerText, "Text Speed   Slow  \v\v\v\v\v\v\v\f\v\v  Fast");
 		EXPECT_EQ(QuarnTest::calls(vm).count("menus.clearBanner"), 1);
 		EXPECT_FALSE(vm.isPaused());
 	}
@@ -310,9 +324,9 @@ TEST_F(QuarnHotkeys, TheGamesOwnTextSpeedVoiceAndPauseKeys) {
 			EXPECT_EQ(ConfMan.getInt("original_gui_text_status"), mode);
 			EXPECT_EQ(ConfMan.getBool("speech_mute"), mode == 2);
 			EXPECT_EQ(ConfMan.getBool("subtitles"), mode != 0);
-			EXPECT_TRUE(QuarnTest::calls(vm).hasCall(mode == 1   ? "menus.getGUIString(23)"
-			                                         : mode == 2 ? "menus.getGUIString(24)"
-			                                                     : "menus.getGUIString(25)"));
+			EXPECT_EQ(vm._lastBannerText, mode == 1   ? "Voice and Text"
+			                              : mode == 2 ? "Text Display Only"
+			                                          : "Voice Only");
 		}
 	}
 	{
@@ -321,8 +335,9 @@ TEST_F(QuarnHotkeys, TheGamesOwnTextSpeedVoiceAndPauseKeys) {
 		vm.VAR_PAUSE_KEY = 26;
 		TVAR(vm, VAR_PAUSE_KEY) = 'p';
 		vm._cursorState = 1;
+		pressKeys(" ");
 		vm.processKeyboard(key('p', 'p'));
-		EXPECT_TRUE(QuarnTest::calls(vm).hasCall("menus.getGUIString(0)"));
+		EXPECT_EQ(vm._lastBannerText, "Game paused, press SPACE to continue.  ");
 		EXPECT_TRUE(QuarnTest::calls(vm).hasCall("menus.showBannerAndPause(0,-1)"));
 		EXPECT_EQ(vm._cursorState, 1);
 		EXPECT_EQ(vm._inputCode, 0);
@@ -331,7 +346,7 @@ TEST_F(QuarnHotkeys, TheGamesOwnTextSpeedVoiceAndPauseKeys) {
 		SCOPED_TRACE("the memory information");
 		QuarnEngine &vm = engine(5, Common::kPlatformDOS, kAnyGame, true);
 		vm.processKeyboard(key('k', 'k', 1));
-		EXPECT_TRUE(QuarnTest::calls(vm).hasCall("menus.getGUIString(30)"));
+		EXPECT_EQ(vm._lastBannerText, Common::String::format("Heap %dK", (int)(vm._res->_totalAllocated / 1024)));
 		EXPECT_TRUE(QuarnTest::calls(vm).hasCall("menus.showBannerAndPause(0,120)"));
 	}
 }
@@ -347,7 +362,8 @@ TEST_F(QuarnHotkeys, Version6ChangesTheVolumesAndTheTextMode) {
 		_h.events().pushEvent(next);
 		vm.processKeyboard(key('o', 'O', 4));
 		EXPECT_EQ(ConfMan.getInt("music_volume"), 84);
-		EXPECT_TRUE(QuarnTest::calls(vm).hasCall("menus.getSliderString(27,84)"));
+		// 84 / 15: the marker on segment 5 of the nine.
+		EXPECT_EQ(vm._lastBannerText, "Music Volume    Low  \v\v\v\v\v\f\v\v\v  High");
 		EXPECT_EQ(vm._inputCode, 0);
 	}
 	{
@@ -361,12 +377,6 @@ TEST_F(QuarnHotkeys, Version6ChangesTheVolumesAndTheTextMode) {
 	}
 }
 
-std::string g_typed;
-bool typeName(const char *, Common::String &text) {
-	text = g_typed.c_str();
-	return true;
-}
-
 TEST_F(QuarnHotkeys, ShiftF10StartsAndStopsAReplayOnDos) {
 	QuarnTest::WrittenGame game(QuarnTest::exampleDescription("v5_minimal.txt"));
 	ASSERT_TRUE(game.ok()) << game.error();
@@ -375,21 +385,22 @@ TEST_F(QuarnHotkeys, ShiftF10StartsAndStopsAReplayOnDos) {
 		out << std::string("\x01\xFF\x20\x0A\x14\x20\x0B\x15", 8);
 	}
 	QuarnEngine &vm = _h.createEngine(game.record());
-	QuarnEngine::setBannerTextResponder(typeName);
 	const Common::KeyState shiftF10 = key(291, 0, 4);
 
-	g_typed = "missing.rec";
+	// The name typed into the banner, then a key that takes the answer's banner away.
+	pressKeys("missing.rec\r ");
 	vm.processKeyboard(shiftF10);
 	EXPECT_FALSE(vm._playback._playing);
 	EXPECT_EQ(vm._lastBannerText, "Can't open playback file 'missing.rec'");
 
-	g_typed = "session.rec";
+	pressKeys("session.rec\r");
 	vm.processKeyboard(shiftF10);
 	ASSERT_TRUE(vm._playback._playing);
 	EXPECT_EQ(vm._playback._events.size(), 2u);
 	EXPECT_TRUE(QuarnTest::calls(vm).hasCall("menus.queryTextInBanner(63)"));
 
 	vm._keyPressed = key('a', 'a');
+	pressKeys(" ");
 	vm.processKeyboard(shiftF10);
 	EXPECT_FALSE(vm._playback._playing);
 	EXPECT_TRUE(vm._playback._events.empty());
@@ -497,7 +508,9 @@ TEST_F(QuarnHotkeys, TheGamesOwnKeysOpenTheirPromptsAndMenus) {
 			}
 		}
 		QuarnTest::calls(vm).clear();
+		pressKeys("n"); // the answer to a question
 		vm.processKeyboard(row.k);
+		_h.events().clear();
 		const int prompts =
 		    QuarnTest::calls(vm).count("menus.queryRestartPrompt") + QuarnTest::calls(vm).count("menus.showMainMenu");
 		EXPECT_EQ(prompts, row.call ? 1 : 0);

@@ -234,8 +234,8 @@ TEST(QuarnInput, TheMousePositionFollowsTheScreenMode) {
 	}
 }
 
-// Until the game's own prompts are drawn, a request that reaches them is taken as answered
-// with yes: it comes back once as a confirmed event and ends the game.
+// A request the game's own script made is carried out by its prompt without a question:
+// it comes back once as a confirmed event and ends the game.
 TEST(QuarnInput, QuitWithTheGamesOwnInterfaceGoesThroughItsPrompt) {
 	const struct {
 		const char *name;
@@ -258,7 +258,7 @@ TEST(QuarnInput, QuitWithTheGamesOwnInterfaceGoesThroughItsPrompt) {
 		vm._useOriginalGUI = true;
 		vm._quitConfirmedByPrompt = row.confirmed;
 		vm._gameMenuActive = row.menu;
-		vm._messageBannerActive = row.banner;
+		vm._bannerShowing = row.banner;
 		vm._quitByScript = true;
 		Quarn::MacGui mac(&vm, Common::Path("Game"));
 		if (row.mac)
