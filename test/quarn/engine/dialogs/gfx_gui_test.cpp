@@ -2,6 +2,7 @@
 // and version and the game's own in their place, the controls' table and drawing, the slider
 // bars, the banner box drawn over the paused game and taken away again, typing into a banner,
 // and the quit and restart questions.
+#include "../resource_game.h"
 #include "common/config-manager.h"
 #include "common/encoding.h"
 #include "common/memstream.h"
@@ -9,7 +10,6 @@
 #include "engines/quarn/dialogs/dialogs.h"
 #include "engines/quarn/dialogs/gui_strings.h"
 #include "engines/quarn/quarn_v6.h"
-#include "../resource_game.h"
 #include "game_folder.h"
 #include "harness.h"
 
@@ -122,13 +122,17 @@ TEST_F(QuarnGuiStrings, TheBuiltInAndTheGamesOwnTexts) {
 	{
 		SCOPED_TRACE("the game's own string; at signs and control codes left out; a '/' text");
 		QuarnEngine &vm = engine(5, Common::kLangEnglish);
-		putString(vm, 4, "Pa@use\xFF\x01\x02\x03" "d!");
+		putString(vm, 4,
+		          "Pa@use\xFF\x01\x02\x03"
+		          "d!");
 		putString(vm, 6, "/quit.1/");
 		EXPECT_EQ(utf8(Quarn::InfoDialog(&vm, 4).message()), "Paused!");
 		EXPECT_EQ(utf8(Quarn::InfoDialog(&vm, 6).message()), "/quit.1/") << "as the translation gives it";
 		putString(vm, 5, "cut\xFF\x01");
 		EXPECT_EQ(utf8(Quarn::InfoDialog(&vm, 5).message()), "cut") << "a code at the end stops there";
-		EXPECT_EQ(vm.getGUIString(0), "Pa@use\xFF\x01\x02\x03" "d!") << "the menus take the game's bytes";
+		EXPECT_EQ(vm.getGUIString(0), "Pa@use\xFF\x01\x02\x03"
+		                              "d!")
+		    << "the menus take the game's bytes";
 		EXPECT_EQ(vm.getGUIString(4), "/quit.1/");
 	}
 	{
@@ -194,7 +198,8 @@ TEST_F(QuarnGuiStrings, EveryTableDecodesAsIconvReadsIt) {
 		for (int i = 0; i < t.count; ++i) {
 			const std::string bytes = t.row[i].string;
 			SCOPED_TRACE(bytes);
-			EXPECT_EQ(utf8(Common::String(bytes.c_str()).decode(vm.getDialogCodePage())), iconvToUtf8(bytes, t.iconvName));
+			EXPECT_EQ(utf8(Common::String(bytes.c_str()).decode(vm.getDialogCodePage())),
+			          iconvToUtf8(bytes, t.iconvName));
 		}
 	}
 }
@@ -205,11 +210,10 @@ TEST_F(QuarnGuiStrings, SlidersAndTheCheckedFormatter) {
 		int id, value;
 		const char *text;
 	} rows[] = {
-	    {2, 9, "Text Speed   Slow  \f\v\v\v\v\v\v\v\v\v  Fast"},  // the marker at the first segment
-	    {27, 127, "Roland Volume    Low  \v\v\v\v\v\v\v\v\f  High"}, // and at the ninth
-	    {2, 300, "Text Speed   Slow  \f\v\v\v\v\v\v\v\v\v  Fast"},  // kept in 0 to 9
-	    {27, -5, "Roland Volume    Low  \f\v\v\v\v\v\v\v\v  High"},
-	    {5, 3, "Save"}, // no bar: the text as it is
+	    {2, 9, "Text Speed   Slow  \f\v\v\v\v\v\v\v\v\v  Fast"},                     // the marker at the first segment
+	    {27, 127, "Roland Volume    Low  \v\v\v\v\v\v\v\v\f  High"},                 // and at the ninth
+	    {2, 300, "Text Speed   Slow  \f\v\v\v\v\v\v\v\v\v  Fast"},                   // kept in 0 to 9
+	    {27, -5, "Roland Volume    Low  \f\v\v\v\v\v\v\v\v  High"},  {5, 3, "Save"}, // no bar: the text as it is
 	};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.text);
