@@ -484,6 +484,11 @@ byte AkosRenderer::paintCelMajMin(int xCur, int yCur) {
 	_drawTop = MIN<int32>(_drawTop, top);
 	_drawBottom = MAX<int32>(_drawBottom, bottom);
 
+	// A colour holds at most 8 bits: a wider code is damage.
+	if (_celSrc[0] > 8) {
+		warning("Costume %d: a codec-16 cel reads colours of %d bits", _costumeId, _celSrc[0]);
+		return 0;
+	}
 	const int width = right - left;
 	// Unmirrored, the cel's first column is drawn at the right edge.
 	const int firstColumn = _mirror ? skipLeft : skipRight;

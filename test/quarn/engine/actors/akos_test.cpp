@@ -481,6 +481,20 @@ TEST(QuarnAkos, DamagedCostumesDrawNothingOrAreBounded) {
 		EXPECT_EQ(r.fatal([&] { r.draw(10, 5); }), "");
 	}
 	EXPECT_EQ(r.row(5, 8, 3), ".21") << "the one layer there is";
+
+	// A codec-16 cel whose colours would be 9 bits wide.
+	AkosRig r16;
+	AkosCostume wide = oneCel(16);
+	r16.put(wide);
+	const Bytes built = wide.build();
+	byte *res = r16.vm().getResourceAddress(Quarn::rtCostume, 1);
+	for (size_t i = 0; i + 4 <= built.size(); ++i)
+		if (!memcmp(&built[i], "AKCD", 4))
+			res[i + 8] = 9;
+	r16.limb(0, 0);
+	EXPECT_EQ(r16.fatal([&] { r16.draw(10, 5); }), "");
+	EXPECT_EQ(r16.row(5), std::string(kW, '.'));
+	EXPECT_TRUE(contains(r16.warned(), "reads colours of 9 bits")) << r16.warned();
 	EXPECT_TRUE(contains(r.warned(), "lies past its AKCI or AKCD block")) << r.warned();
 	EXPECT_TRUE(contains(r.warned(), "runs past its AKSQ block")) << r.warned();
 }
