@@ -3,6 +3,7 @@
 // programs with their jumps, skips and the command queue, and damaged costumes refused or
 // bounded. Also the HE actors' conditions, costume changes and background stamp.
 
+#include "akos_bytes.h"
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/actors/costume_akos.h"
 #include "engines/quarn/gfx/screen.h"
@@ -138,31 +139,19 @@ struct AkosCostume {
 			const Bytes d = encodeCel(c.rows, codec == 32 ? 1 : codec);
 			akcd.insert(akcd.end(), d.begin(), d.end());
 		}
-		Bytes out = {'A', 'K', 'O', 'S', 0, 0, 0, 0};
-		auto block = [&](const char *tag, const Bytes &data) {
-			if (data.empty())
-				return;
-			out.insert(out.end(), tag, tag + 4);
-			const uint32 n = (uint32)data.size() + 8;
-			for (int s = 24; s >= 0; s -= 8)
-				out.push_back((byte)(n >> s));
-			out.insert(out.end(), data.begin(), data.end());
-		};
-		block("AKHD", akhd);
-		block("AKPL", akpl);
-		block("AKSQ", aksq);
-		block("AKCH", akch);
-		block("AKOF", akof);
-		block("AKCI", akci);
-		block("AKCD", akcd);
-		block("AKCT", akct);
-		block("AKST", akst);
-		block("AKSF", aksf);
-		block("AKFO", akfo);
-		const uint32 n = (uint32)out.size();
-		for (int s = 0; s < 4; ++s)
-			out[4 + s] = (byte)(n >> (24 - 8 * s));
-		return out;
+		AkosBytes out;
+		out.block("AKHD", akhd);
+		out.block("AKPL", akpl);
+		out.block("AKSQ", aksq);
+		out.block("AKCH", akch);
+		out.block("AKOF", akof);
+		out.block("AKCI", akci);
+		out.block("AKCD", akcd);
+		out.block("AKCT", akct);
+		out.block("AKST", akst);
+		out.block("AKSF", aksf);
+		out.block("AKFO", akfo);
+		return out.finish();
 	}
 };
 
