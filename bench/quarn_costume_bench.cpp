@@ -198,37 +198,12 @@ void celsColourKey(benchmark::State &state) {
 }
 #endif
 
-// The sprite as a codec-16 stream: 8-bit colours, a colour kept by one 0 bit, a new one read
-// whole; 255 is transparent (the HE 61 palette's entry 0).
+// The sprite as a codec-16 stream, 255 transparent (the HE 61 palette's entry 0).
 Bytes majMin() {
-	Bytes out = {8};
-	uint32 acc = 0;
-	int count = 0;
-	auto bit = [&](int v) {
-		acc |= (uint32)(v & 1) << count;
-		if (++count == 8) {
-			out.push_back((byte)acc);
-			acc = count = 0;
-		}
-	};
-	byte last = 0;
-	for (size_t i = 0; i < sprite().size(); ++i) {
-		const byte v = sprite()[i] ? sprite()[i] : 255;
-		if (!i) {
-			out.push_back(v);
-		} else if (v == last) {
-			bit(0);
-		} else {
-			bit(1);
-			bit(0);
-			for (int b = 0; b < 8; ++b)
-				bit(v >> b);
-		}
-		last = v;
-	}
-	for (int b = 0; b < 16; ++b)
-		bit(0);
-	return out;
+	Bytes px(sprite());
+	for (byte &p : px)
+		p = p ? p : 255;
+	return QuarnTest::majMinStream(px);
 }
 
 // An AKOS costume of one 64 x 80 cel in the codec, shown by limb 0.

@@ -9,6 +9,7 @@
 //   const std::vector<byte> &resource = akos.finish();
 
 #include "common/types.h"
+#include "support/bit_writer.h"
 
 #include <vector>
 
@@ -40,6 +41,28 @@ private:
 	}
 	std::vector<byte> _out;
 };
+
+// Pixels of 8-bit colours as a codec-16 stream: the colour bits (8), the first colour, then
+// per further pixel one 0 bit for the colour kept, or 1 0 and the new colour's 8 bits.
+inline std::vector<byte> majMinStream(const std::vector<byte> &pixels) {
+	std::vector<byte> out = {8};
+	if (pixels.empty())
+		return out;
+	out.push_back(pixels[0]);
+	TestSupport::LsbBitWriter bits;
+	for (size_t i = 1; i < pixels.size(); ++i) {
+		if (pixels[i] == pixels[i - 1]) {
+			bits.bits(0, 1);
+		} else {
+			bits.bits(1, 2);
+			bits.bits(pixels[i], 8);
+		}
+	}
+	bits.bits(0, 16);
+	const std::string b = bits.bytes();
+	out.insert(out.end(), b.begin(), b.end());
+	return out;
+}
 
 } // namespace QuarnTest
 

@@ -72,32 +72,13 @@ Bytes encodeCel(const Rows &rows, int codec) {
 			}
 		}
 	} else {
-		out.push_back(8); // bits of a new colour
-		uint32 acc = 0;
-		int count = 0;
-		auto bit = [&](int v) {
-			acc |= (uint32)(v & 1) << count;
-			if (++count == 8) {
-				out.push_back((byte)acc);
-				acc = 0;
-				count = 0;
-			}
-		};
+		std::vector<byte> px;
 		for (int y = 0; y < h; ++y)
 			for (int x = 0; x < w; ++x) {
 				const int c = colourAt(rows, x, y);
-				const byte v = c ? (byte)c : 255;
-				if (!x && !y) {
-					out.push_back(v);
-					continue;
-				}
-				bit(1);
-				bit(0);
-				for (int i = 0; i < 8; ++i)
-					bit(v >> i);
+				px.push_back(c ? (byte)c : 255);
 			}
-		for (int i = 0; i < 8; ++i)
-			bit(0);
+		out = majMinStream(px);
 	}
 	return out;
 }
