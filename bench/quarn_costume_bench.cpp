@@ -2,9 +2,14 @@
 // 320 x 144 room screen behind a z-plane, unscaled and at scale 128, against SDL's
 // RLE-accelerated colour-key blit of the same 8-bit sprite (which does not scale), masked the
 // way a blitter layers a sprite behind the scenery: a second colour-key blit of the room's
-// pixels in front of the z-plane over the cel's rectangle.
+// pixels in front of the z-plane over the cel's rectangle. Beside them the same figure as an
+// AKOS cel of codecs 1 and 16, drawn by the AKOS renderer of an HE 61 game.
+#include "akos_bytes.h"
+#include "engines/quarn/actors/actor.h"
 #include "engines/quarn/actors/costume.h"
+#include "engines/quarn/actors/costume_akos.h"
 #include "engines/quarn/gfx/screen.h"
+#include "engines/quarn/resource/resource.h"
 #include "harness.h"
 
 #include <benchmark/benchmark.h>
@@ -193,7 +198,87 @@ void celsColourKey(benchmark::State &state) {
 }
 #endif
 
+// The sprite as a codec-16 stream, 255 transparent (the HE 61 palette's entry 0).
+Bytes majMin() {
+	Bytes px(sprite());
+	for (byte &p : px)
+		p = p ? p : 255;
+	return QuarnTest::majMinStream(px);
+}
+
+// An AKOS costume of one 64 x 80 cel in the codec, shown by limb 0.
+Bytes akosCostume(int codec) {
+	const Bytes cel = codec == 1 ? celRuns() : majMin();
+	QuarnTest::AkosBytes out;
+	Bytes akhd(12, 0);
+	akhd[4] = 8;
+	akhd[8] = (byte)codec;
+	Bytes akpl;
+	for (int i = 0; i < 16; ++i)
+		akpl.push_back((byte)i);
+	const Bytes akof = {0, 0, 0, 0, 0, 0};
+	const Bytes akci = {kCelW, 0, kCelH, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+	out.block("AKHD", akhd);
+	out.block("AKPL", akpl);
+	out.block("AKSQ", Bytes{0});
+	out.block("AKOF", akof);
+	out.block("AKCI", akci);
+	out.block("AKCD", cel);
+	return out.finish();
+}
+
+QuarnTest::Harness &akosHarness() {
+	static QuarnTest::Harness *h = [] {
+		QuarnTest::Harness *made = new QuarnTest::Harness();
+		Quarn::QuarnEngine &vm = made->createEngine(QuarnTest::Harness::record(6, 61, Common::kPlatformWindows));
+		vm._noteCall.watch(nullptr);
+		vm._res->allocResTypeData(Quarn::rtCostume, 0, 4, Quarn::kResModeDynamic);
+		vm._numActors = 2;
+		vm.resetActors();
+		return made;
+	}();
+	return *h;
+}
+
+void akosCels(benchmark::State &state, int codec) {
+	Quarn::QuarnEngine &vm = *akosHarness().engine();
+	const Bytes costume = akosCostume(codec);
+	memcpy(vm._res->createResource(Quarn::rtCostume, 1, (uint32)costume.size()), costume.data(), costume.size());
+	Quarn::Actor &a = *vm._actors[1];
+	a._costume = 1;
+	a._facing = 90;
+	a._cost.limbKind[0] = 2;
+	a._cost.animPos[0] = 0;
+	for (uint16 &p : a._palette)
+		p = 0xFF;
+	Quarn::AkosRenderer r(&vm);
+	CelRenderer target(&vm);
+	r.setCostume(1, 0);
+	r.setPalette(a._palette);
+	r.setFacing(&a);
+	for (auto _ : state) {
+		for (int k = 0; k < kCels; ++k) {
+			r._posX = celX(k);
+			r._posY = celY(k);
+			r._drawTop = 0x7FFFFFFF;
+			r._drawBottom = 0;
+			r.drawCostume(target.screen, kScreenW / 8, &a, false);
+		}
+		benchmark::DoNotOptimize(target.pixels.data());
+	}
+	state.SetItemsProcessed(state.iterations() * kCels);
+}
+
+void akosCodec1(benchmark::State &state) {
+	akosCels(state, 1);
+}
+void akosCodec16(benchmark::State &state) {
+	akosCels(state, 16);
+}
+
 void registerCels() {
+	benchmark::RegisterBenchmark("Cels64x80/akos_codec1/ours", akosCodec1)->Unit(benchmark::kMillisecond);
+	benchmark::RegisterBenchmark("Cels64x80/akos_codec16/ours", akosCodec16)->Unit(benchmark::kMillisecond);
 	benchmark::RegisterBenchmark("Cels64x80/unscaled_masked/ours", celsUnscaled)->Unit(benchmark::kMillisecond);
 	benchmark::RegisterBenchmark("Cels64x80/scale128_masked/ours", celsScaled)->Unit(benchmark::kMillisecond);
 #ifdef HAVE_PEER_SDL2

@@ -1,13 +1,14 @@
-// Reads the input as a classic costume resource, dresses an actor in it and draws it the way
+// Reads the input as a classic or AKOS costume resource, dresses an actor in it and draws it the way
 // the frame loop does: an animation started in one of the four directions, drawn at an anchor,
 // scale, mask plane and shadow mode taken from the input, then stepped and drawn again. Fatal
 // errors of damaged data are expected; any other way out, or a read or write outside the
 // costume, the screen or the mask, is not.
 //
-// Input: byte 0 picks the game by its value mod 7 (version 5, version 6, the small blocks of
+// Input: byte 0 picks the game by its value mod 10 (version 5, version 6, the small blocks of
 // version 4, the 256-colour version 3, old-bundle version 3, the version-1 two-bit form, the
-// PC-Engine form); byte 1 the animation, byte 2 the direction (bits 0-1) and the camera
-// (bits 2-7), byte 3 the scale, bytes 4 and 5 the anchor, byte 6 the mask plane (bits 0-1)
+// PC-Engine form, and the AKOS costumes of HE 60, 61 and 70, whose limb programs run under
+// their step budget and whose command queue is emptied after each step); byte 1 the animation, byte 2 the direction
+// (bits 0-1) and the camera (bits 2-7), byte 3 the scale, bytes 4 and 5 the anchor, byte 6 the mask plane (bits 0-1)
 // and the shadow mode (bit 5), byte 7 the steps; the rest is the costume resource with its
 // block header.
 #include "engines/quarn/actors/actor.h"
@@ -27,22 +28,25 @@
 namespace {
 
 struct Game {
-	int version;
+	int version, heversion;
 	uint32 features;
 	Common::Platform platform;
 	byte id;
 };
 
 const Game kGames[] = {
-    {5, 0, Common::kPlatformDOS, QuarnTest::Harness::kTestGameIdByte},
-    {6, 0, Common::kPlatformDOS, QuarnTest::Harness::kTestGameIdByte},
-    {4, Quarn::GF_SMALL_HEADER, Common::kPlatformDOS, QuarnTest::Harness::kTestGameIdByte},
-    {3, Quarn::GF_SMALL_HEADER | Quarn::GF_V3_256COLORS, Common::kPlatformDOS, QuarnTest::Harness::kTestGameIdByte},
-    {3, Quarn::GF_SMALL_HEADER | Quarn::GF_OLD_BUNDLE | Quarn::GF_16COLORS, Common::kPlatformDOS,
+    {5, 0, 0, Common::kPlatformDOS, QuarnTest::Harness::kTestGameIdByte},
+    {6, 0, 0, Common::kPlatformDOS, QuarnTest::Harness::kTestGameIdByte},
+    {4, 0, Quarn::GF_SMALL_HEADER, Common::kPlatformDOS, QuarnTest::Harness::kTestGameIdByte},
+    {3, 0, Quarn::GF_SMALL_HEADER | Quarn::GF_V3_256COLORS, Common::kPlatformDOS, QuarnTest::Harness::kTestGameIdByte},
+    {3, 0, Quarn::GF_SMALL_HEADER | Quarn::GF_OLD_BUNDLE | Quarn::GF_16COLORS, Common::kPlatformDOS,
      QuarnTest::Harness::kTestGameIdByte},
-    {1, Quarn::GF_SMALL_HEADER | Quarn::GF_OLD_BUNDLE | Quarn::GF_16COLORS, Common::kPlatformDOS,
+    {1, 0, Quarn::GF_SMALL_HEADER | Quarn::GF_OLD_BUNDLE | Quarn::GF_16COLORS, Common::kPlatformDOS,
      QuarnTest::Harness::kTestGameIdByte},
-    {3, Quarn::GF_SMALL_HEADER, Common::kPlatformPCEngine, Quarn::GID_LOOM},
+    {3, 0, Quarn::GF_SMALL_HEADER, Common::kPlatformPCEngine, Quarn::GID_LOOM},
+    {6, 60, 0, Common::kPlatformWindows, QuarnTest::Harness::kTestGameIdByte},
+    {6, 61, 0, Common::kPlatformWindows, QuarnTest::Harness::kTestGameIdByte},
+    {6, 70, 0, Common::kPlatformWindows, QuarnTest::Harness::kTestGameIdByte},
 };
 const int kHeader = 8;
 
@@ -56,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		h = new QuarnTest::Harness();
 	const Game &g = kGames[input[0] % (sizeof(kGames) / sizeof(kGames[0]))];
 	// One engine per input; after a fatal error its state is simply dropped with it.
-	Quarn::QuarnEngine *vm = &h->createEngine(QuarnTest::Harness::record(g.version, 0, g.platform, g.features, g.id));
+	Quarn::QuarnEngine *vm =
+	    &h->createEngine(QuarnTest::Harness::record(g.version, g.heversion, g.platform, g.features, g.id));
 	Common::installErrorHandler(FuzzSupport::leaveOnFatal);
 	if (setjmp(FuzzSupport::g_fatal) == 0) {
 		FuzzSupport::putRoom(*vm, nullptr, 0, 64 << 20);
@@ -96,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		a._scalex = a._scaley = input[3];
 		a._pos = Common::Point((int16)(input[4] * 3 - 100), (int16)(input[5] - 40));
 		a._forceClip = (byte)(input[6] & 3);
-		a._shadowMode = (byte)(input[6] & 0x20);
+		a._shadowMode = (byte)(g.heversion ? (input[6] >> 5) & 3 : input[6] & 0x20);
 		a._sound[0] = 7;
 		a.startAnimActor(input[1]);
 		const int steps = 1 + input[7] % 8;
@@ -104,6 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 			a._needRedraw = true;
 			a.drawActorCostume();
 			a.animateCostume();
+			if (g.heversion)
+				vm->akos_processQueue();
 		}
 		// A turn decodes the limbs again for the new direction.
 		a.setDirection(a._facing + 90);

@@ -445,8 +445,10 @@ QuarnEngine_v60he::QuarnEngine_v60he(OSystem *syst, const DetectorResult &dr) : 
 	memset(_heTimers, 0, sizeof(_heTimers));
 	_heDrawWidth = 640;
 	_heDrawHeight = 480;
-	if (_game.heversion > 60)
-		_game.features |= GF_NEW_COSTUMES;
+	// Every HE version this program runs dresses its actors in AKOS costumes, HE 60 with rules
+	// of its own (its scale table, its sound numbers, its transparent colour).
+	_game.features |= GF_NEW_COSTUMES;
+	_defaultActorClipRect = Common::Rect(0, 0, 640, 480);
 }
 
 QuarnEngine_v60he::~QuarnEngine_v60he() {

@@ -539,9 +539,26 @@ public:
 	void restoreBlastObjectRect(Common::Rect r);
 	BlastObject _blastObjectQueue[kMaxBlastObjects];
 	int _blastObjectQueuePos = 0;
+	// The AKOS command queue (actors/akos_sequencer.cpp): effects the costume programs ask
+	// for, run newest first when the frame's actor pass empties it. Entry 0 never holds one;
+	// a 32nd entry in one frame is fatal.
+	struct AkosQueueEntry {
+		int16 cmd = 0, actor = 0, param1 = 0, param2 = 0;
+	};
+	AkosQueueEntry _akosQueue[32];
+	int16 _akosQueuePos = 0;
+	void akos_queCommand(byte cmd, Actor *a, int param1, int param2);
+	virtual void akos_processQueue();
+	// The HE actors' clipping rectangles (actors/actor_he.cpp): actor -1 sets the default that
+	// initActor gives; all four -1 give an actor the default. Stored only: no drawing reads it.
+	void setActorClippingRect(int actor, int left, int top, int right, int bottom);
+	Common::Rect _defaultActorClipRect;
 	// The actors' drawing passes (actors/actor_draw.cpp).
 	virtual void setActorRedrawFlags();
 	virtual void resetActorBgs();
+	// Restores the background under the actors drawn over each visible strip that need it:
+	// those that moved or asked for it, or with onlyBgReset only those that asked.
+	void restoreActorBackgrounds(bool onlyBgReset);
 	virtual void processActors();
 	void playActorSounds();
 	// Marks for drawing every actor that shares a visible strip with another.

@@ -4,6 +4,7 @@
 // until their classes arrive.
 
 #include "engines/quarn/actors/actor.h"
+#include "engines/quarn/actors/costume_akos.h"
 #include "engines/quarn/actors/costume_classic.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/quarn.h"
@@ -78,11 +79,15 @@ void QuarnEngine::setupCostumeRenderer() {
 	costumeRendererNames(renderer, loader);
 	_noteCall(renderer);
 	_noteCall(loader);
-	// Only the classic pair is built: the AKOS, version-0 and NES games get the base loader
-	// and renderer, which draw nothing, and the PC-Engine the base renderer with the classic
-	// loader.
+	// The version-0 and NES games get the base loader and renderer, which draw nothing, and the
+	// PC-Engine the base renderer with the classic loader: their forms are not built yet.
 	delete _costumeLoader;
 	delete _costumeRenderer;
+	if (!strcmp(loader, "AkosCostumeLoader")) {
+		_costumeLoader = new AkosCostumeLoader(this);
+		_costumeRenderer = new AkosRenderer(this);
+		return;
+	}
 	_costumeLoader =
 	    !strcmp(loader, "ClassicCostumeLoader") ? new ClassicCostumeLoader(this) : new BaseCostumeLoader(this);
 	_costumeRenderer = !strcmp(renderer, "ClassicCostumeRenderer")

@@ -2,7 +2,9 @@
 """Writes the seed costumes of quarn_costume_fuzz: a classic costume of two limbs (a looping
 walk of two cels with a count mark, and a body that plays once and holds) for version 5
 (format 0x58, large block), version 6 (format 0x61 with a cel that takes its pixels from
-another) and the small blocks of version 4 (format 0x59, 32 colours). Each seed starts with
+another) and the small blocks of version 4 (format 0x59, 32 colours); and AKOS costumes of
+each codec for HE 60, 61 and 70, whose limb programs set variables, test them, jump, queue
+sounds and draw layered cels under conditions. Each seed starts with
 the target's 8 bytes: game, animation, direction and camera, scale, anchor x and y, mask plane
 and shadow, steps."""
 import os
@@ -75,6 +77,63 @@ def small(payload):
     return struct.pack("<I", 6 + len(payload) - 6) + b"CO" + payload[6:]
 
 
+def block(tag, data):
+    return tag + struct.pack(">I", 8 + len(data)) + data
+
+
+def akos_cel(codec, width, height, colours):
+    """A cel of vertical bands: column runs of 16 colours (1), BOMP lines (5), or the
+    major/minor stream that reads a new 8-bit colour for every pixel (16)."""
+    if codec == 1:
+        return b"".join(bytes([colours[x % len(colours)] << 4, height]) for x in range(width))
+    if codec == 5:
+        out = b""
+        for _ in range(height):
+            line = bytes([(width - 1) << 1]) + bytes(colours[x % len(colours)] for x in range(width))
+            out += struct.pack("<H", len(line)) + line
+        return out
+    bits = []
+    for y in range(height):
+        for x in range(width):
+            if x or y:
+                c = colours[x % len(colours)]
+                bits += [1, 0] + [(c >> i) & 1 for i in range(8)]
+    bits += [0] * 8
+    stream = bytes(sum(bits[i + j] << j for j in range(8) if i + j < len(bits)) for i in range(0, len(bits), 8))
+    return bytes([8, colours[0]]) + stream
+
+
+def akos(codec):
+    """Two cels; limb 0 loops a program of commands around them, limb 1 draws two layers under
+    conditions; animations 0 to 7 all start both."""
+    cels = [akos_cel(codec, 8, 12, [1, 2]), akos_cel(codec, 6, 10, [3, 4, 5])]
+    akof, akci, akcd = b"", b"", b""
+    for i, c in enumerate(cels):
+        akof += struct.pack("<IH", len(akcd), len(akci))
+        akci += struct.pack("<HHhhhh", 8 - 2 * i, 12 - 2 * i, -4, -12, 1, 0)
+        akcd += c
+    # var 1 = 2; cel 0; var 1 += -1; a false test skips to C09F; jump back while var 1 != 0.
+    loop = struct.pack(">H", 0xC010) + struct.pack("<hB", 2, 1) + bytes([0])
+    loop += struct.pack(">H", 0xC040) + struct.pack("<hB", -1, 1)
+    loop += struct.pack(">H", 0xC090) + struct.pack("<hB", 5, 1) + struct.pack(">H", 0xC042) + bytes([3])
+    loop += struct.pack(">H", 0xC09F) + bytes([1])
+    loop += struct.pack(">H", 0xC071) + struct.pack("<HBh", 6, 1, 0) + struct.pack(">H", 0x8001)
+    layers_at = len(loop)
+    layers = struct.pack(">H", 0xC021) + bytes([0, 2, 1, 0, 2])
+    layers += struct.pack("<hh", 0, 0) + bytes([0]) + struct.pack("<hh", 4, -3) + struct.pack(">H", 0x8001)
+    layers = layers[:2] + bytes([len(layers)]) + layers[3:]
+    aksq = loop + layers
+    definition = struct.pack("<HBHHBHH", 0xC000, 2, 0, layers_at - 1, 3, layers_at, len(layers))
+    akch = struct.pack("<8H", *([16] * 8)) + definition
+    akct = struct.pack("<II", 0x40000001, 0x80000002)
+    akst = struct.pack("<IIII", 0, 0, layers_at, 0)
+    body = block(b"AKHD", struct.pack("<HBBHHH", 1, 0, 0, 8, 0, codec) + bytes(2))
+    body += block(b"AKPL", bytes(range(16)))
+    body += block(b"AKSQ", aksq) + block(b"AKCH", akch) + block(b"AKOF", akof)
+    body += block(b"AKCI", akci) + block(b"AKCD", akcd) + block(b"AKCT", akct) + block(b"AKST", akst)
+    return b"AKOS" + struct.pack(">I", 8 + len(body)) + body
+
+
 def seed(game, body, anim=1, direction=2, scale=255, x=60, y=120, mask=0, steps=4):
     return bytes([game, anim, direction, scale, x, y, mask, steps]) + body
 
@@ -85,6 +144,9 @@ seeds = {
     "v5_scaled_masked": seed(0, big(costume(0x58, 16, False), False), direction=1, scale=128, mask=1),
     "v6_redirect": seed(1, big(costume(0x61, 32, True), True), direction=0, x=50),
     "v4_small": seed(2, small(costume(0x59, 32, False)), scale=0, mask=0x22),
+    "he60_akos_codec1": seed(7, akos(1), anim=0, direction=1, scale=128),
+    "he61_akos_codec16": seed(8, akos(16), anim=0, direction=0, mask=1),
+    "he70_akos_codec5": seed(9, akos(5), anim=1, direction=3, mask=0x20),
 }
 for name, data in seeds.items():
     with open(os.path.join(out, name), "wb") as f:

@@ -3,7 +3,7 @@
 
 // The actors: one object per actor number, of the class of the game's version. An actor has a
 // position in a room, a costume whose limbs it animates, a facing, a walk state and its talk
-// settings. The version-0 walk planner and the HE classes add nothing of their own yet.
+// settings. The version-0 walk planner adds nothing of its own yet.
 
 #include "common/rect.h"
 #include "common/serializer.h"
@@ -16,6 +16,14 @@ class QuarnEngine;
 
 // The debug channel of actor messages.
 enum { kDebugActors = 8 };
+
+// The _top of an actor that drew nothing.
+const int32 kNothingDrawn = 2147483647;
+
+// Whether a room strip has usage bits (the rooms hold at most 410 strips).
+inline bool stripExists(int strip) {
+	return strip >= 0 && strip < 410;
+}
 
 // The walk state flags of _moving.
 enum { WALK_NEW_LEG = 1, WALK_IN_LEG = 2, WALK_TURN = 4, WALK_LAST_LEG = 8 };
@@ -200,15 +208,34 @@ public:
 	bool _newWalkBoxEntered = false;
 };
 
+// The actors of the HE games: a talking flag and a mask of conditions that the AKOS costume
+// programs set and test, a clipping rectangle, drawing offsets handed to the renderer, a
+// costume change that hides or shows every limb, and a stamp into the room's background.
 class ActorHE : public Actor {
 public:
 	ActorHE(QuarnEngine *vm, int number) : Actor(vm, number) {}
 
-	// Draws the actor once into the room's background, so that it stays there, and once
-	// as usual.
-	void drawActorToBackBuf(int x, int y);
+	void hideActor() override;
+	void initActor(int mode) override;
+	void prepareDrawActorCostume(BaseCostumeRenderer *bcr) override;
+	void setActorCostume(int c) override;
 
-	bool _heTalking = false;
+	// Condition n is bit n - 1: 1 to 10 the talk conditions (1 holds while no other does),
+	// 17 to 32 the user conditions 1 to 16. A slot outside its range is fatal.
+	void setCondition(int slot, int set);
+	bool isConditionSet(int slot) const;
+	void setUserCondition(int slot, int set);
+	bool isUserConditionSet(int slot) const;
+	// Makes slot the only talk condition; the user conditions stay.
+	void setTalkCondition(int slot);
+	bool isTalkConditionSet(int slot) const;
+
+	// Draws the actor at (x, y) once into the room's background, so that it stays there, and
+	// once as usual; its extent covers where it was and where it is drawn.
+	void drawActorToBackground(int x, int y);
+
+	Common::Rect _heClipRect;
+	bool _heIsTalking = false;
 	// The texts queued for the actor to say, each with where and in which colour.
 	struct TalkQueueEntry {
 		int16 posX = 0, posY = 0, color = 0;

@@ -11,16 +11,6 @@
 
 namespace Quarn {
 
-namespace {
-
-const int32 kNothingDrawn = 2147483647;
-
-bool stripExists(int strip) {
-	return strip >= 0 && strip < 410;
-}
-
-} // namespace
-
 void QuarnEngine::markOverlappingActors() {
 	for (int i = 0; i < _gdi->_numStrips; ++i) {
 		const int strip = _firstVisibleStrip + i;
@@ -43,6 +33,10 @@ void QuarnEngine::setActorRedrawFlags() {
 }
 
 void QuarnEngine::resetActorBgs() {
+	restoreActorBackgrounds(false);
+}
+
+void QuarnEngine::restoreActorBackgrounds(bool onlyBgReset) {
 	for (int i = 0; i < _gdi->_numStrips; ++i) {
 		const int strip = _firstVisibleStrip + i;
 		if (!stripExists(strip))
@@ -51,10 +45,12 @@ void QuarnEngine::resetActorBgs() {
 		clearGfxUsageBit(strip, kUsageBitRestored);
 		for (int j = 1; j < _numActors; ++j) {
 			const Actor *a = _actors[j];
-			if (!testGfxUsageBit(strip, j) || !((a->_top != kNothingDrawn && a->_needRedraw) || a->_needBgReset))
+			const bool drawn = a->_top != kNothingDrawn;
+			const bool reset = onlyBgReset ? a->_needBgReset : ((drawn && a->_needRedraw) || a->_needBgReset);
+			if (!testGfxUsageBit(strip, j) || !reset)
 				continue;
 			clearGfxUsageBit(strip, j);
-			if (a->_bottom >= a->_top)
+			if (onlyBgReset ? (drawn && a->_top < a->_bottom) : a->_bottom >= a->_top)
 				_gdi->resetBackground(a->_top, a->_bottom, i);
 		}
 	}
@@ -122,7 +118,8 @@ void QuarnEngine::processActors() {
 		if (_game.heversion == 62 || _game.heversion == 70)
 			markOverlappingActors();
 	}
-	// The AKOS command queue of version 6 comes with AKOS costumes.
+	if (_game.version == 6 && (_game.features & GF_NEW_COSTUMES))
+		akos_processQueue();
 }
 
 void Actor::drawActorCostume(bool hitTestMode) {
@@ -152,18 +149,6 @@ void Actor::drawActorCostume(bool hitTestMode) {
 		_top = bcr->_drawTop;
 		_bottom = bcr->_drawBottom;
 	}
-}
-
-void ActorHE::drawActorToBackBuf(int x, int y) {
-	const Common::Point at = _pos;
-	_pos = Common::Point((int16)x, (int16)y);
-	_drawToBackBuf = true;
-	_needRedraw = true;
-	drawActorCostume();
-	_drawToBackBuf = false;
-	_needRedraw = true;
-	drawActorCostume();
-	_pos = at;
 }
 
 void Actor::prepareDrawActorCostume(BaseCostumeRenderer *bcr) {

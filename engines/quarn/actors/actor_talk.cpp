@@ -60,7 +60,7 @@ void QuarnEngine::actorTalk(const byte *msg) {
 			stopTalk();
 		setTalkingActor(a->_number);
 		if (_game.heversion)
-			static_cast<ActorHE *>(a)->_heTalking = true;
+			static_cast<ActorHE *>(a)->_heIsTalking = true;
 		// Loom's empty messages are pauses, not speech (but for the FM-Towns release).
 		if (!_string[0].no_talk_anim &&
 		    (_game.id != GID_LOOM || _game.platform == Common::kPlatformFMTowns || _charsetBuffer[0] != 0)) {
@@ -111,7 +111,7 @@ void QuarnEngine::stopTalk() {
 			_useTalkAnims = false;
 		}
 		if (_game.heversion)
-			static_cast<ActorHE *>(a)->_heTalking = false;
+			static_cast<ActorHE *>(a)->_heIsTalking = false;
 		else
 			setTalkingActor(0xFF);
 	}

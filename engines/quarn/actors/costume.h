@@ -100,6 +100,9 @@ public:
 	// Draws the cel at _celSrc, or with a hit result tests whether (hitX, hitY) is one of its
 	// pixels.
 	void byleRLEDecode(CelDrawState &state, int hitX = 0, int hitY = 0, bool *hitResult = nullptr);
+	// Sets the state's z-plane mask: the plane from the first visible strip on and the rows of
+	// it that lie inside the mask buffer; none when the plane is not there.
+	void setupCelMask(CelDrawState &st) const;
 	// Whether cels are drawn through the cache of decoded cels (tests compare both ways).
 	void setCelCacheEnabled(bool enabled);
 

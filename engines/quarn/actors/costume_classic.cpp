@@ -433,20 +433,7 @@ byte ClassicCostumeRenderer::paintLimbCel(int xCur, int yCur, int32 dataPos) {
 	if (!decode)
 		return flag;
 
-	// The mask plane from the first visible strip on, and the rows of it that lie inside it.
-	const Gdi *gdi = _vm->_gdi;
-	const VirtScreen &vs = _vm->_virtscr[kRoomScreen];
-	if (gdi && _zPlane < kMaxMaskPlanes && _numStrips > 0 && _vm->getResourceAddress(rtBuffer, 9)) {
-		const int64 first = vs.scrollX / 8;
-		const int64 plane = (int64)gdi->_numStrips * (_vm->_roomHeight + 4);
-		const int64 widest = first + (_out.w - 1) / 8;
-		const int64 held = (int64)_vm->getResourceSize(rtBuffer, 9) - gdi->_maskPlaneOffsets[_zPlane];
-		const int64 limit = MIN(plane, held);
-		if (widest < limit) {
-			st.maskPtr = _vm->getMaskBuffer(0, 0, _zPlane);
-			st.maskRows = (int32)((limit - 1 - widest) / _numStrips + 1);
-		}
-	}
+	setupCelMask(st);
 
 	// The two-bit cels of version 1, the Amiga's rows and the PC-Engine's tiles are drawn by
 	// renderers of their own, which are not built yet.

@@ -13,6 +13,7 @@
 #include "common/util.h"
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/actors/cel_cache.h"
+#include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/quarn.h"
 
@@ -381,6 +382,22 @@ bool BaseCostumeRenderer::drawFromCache(const CelDrawState &st) {
 	r.maskRows = st.maskPtr ? st.maskRows : 0;
 	r.numStrips = _numStrips;
 	return _celCache->draw(r);
+}
+
+void BaseCostumeRenderer::setupCelMask(CelDrawState &st) const {
+	const Gdi *gdi = _vm->_gdi;
+	const VirtScreen &vs = _vm->_virtscr[kRoomScreen];
+	if (gdi && _zPlane < kMaxMaskPlanes && _numStrips > 0 && _vm->getResourceAddress(rtBuffer, 9)) {
+		const int64 first = vs.scrollX / 8;
+		const int64 plane = (int64)gdi->_numStrips * (_vm->_roomHeight + 4);
+		const int64 widest = first + (_out.w - 1) / 8;
+		const int64 held = (int64)_vm->getResourceSize(rtBuffer, 9) - gdi->_maskPlaneOffsets[_zPlane];
+		const int64 limit = MIN(plane, held);
+		if (widest < limit) {
+			st.maskPtr = _vm->getMaskBuffer(0, 0, _zPlane);
+			st.maskRows = (int32)((limit - 1 - widest) / _numStrips + 1);
+		}
+	}
 }
 
 void BaseCostumeRenderer::byleRLEDecode(CelDrawState &st, int hitX, int hitY, bool *hitResult) {

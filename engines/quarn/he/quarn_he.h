@@ -93,8 +93,6 @@ public:
 	static int32 virtScreenSavePack(byte *dst, const byte *src, int len, int unused);
 	void virtScreenLoad(int resIdx, int x1, int y1, int x2, int y2);
 
-	// The default clipping rectangle of the actors that set none (actor sub-op 30).
-	Common::Rect _actorClipOverride;
 	uint32 _heTimers[16];
 	int16 _heDrawWidth = 0, _heDrawHeight = 0;
 };
@@ -108,6 +106,13 @@ public:
 	uint32 _heSndSoundId = 0, _heSndOffset = 0, _heSndChannel = 0, _heSndFlags = 0;
 	// The frequency of the request being built; the request sent passes a fixed one.
 	int32 _heSndFrequency = 0;
+
+	// The actor passes of HE 70 (he/actors_v70he.cpp): actors over strips that others share
+	// and the frame changed are drawn again until nothing changes, only those that asked for it
+	// get their background back, and the actor found under a point is the one standing lowest.
+	void setActorRedrawFlags() override;
+	void resetActorBgs() override;
+	int getActorFromPos(int x, int y) override;
 
 	// The table edits of HE 70 (he/script_v70he.cpp).
 	void setupOpcodes() override;

@@ -310,7 +310,7 @@ void QuarnEngine_v60he::o60_actorOps() {
 			const int right = pop();
 			const int top = pop();
 			const int left = pop();
-			_actorClipOverride = Common::Rect((int16)left, (int16)top, (int16)right, (int16)bottom);
+			setActorClippingRect(-1, left, top, right, bottom);
 			break;
 		}
 		case 86: {
@@ -335,7 +335,7 @@ void QuarnEngine_v60he::o60_actorOps() {
 				a->_needBgReset = true;
 			break;
 		case 218:
-			a->drawActorToBackBuf(a->_pos.x, a->_pos.y);
+			a->drawActorToBackground(a->_pos.x, a->_pos.y);
 			break;
 		case 219:
 			a->_drawToBackBuf = false;

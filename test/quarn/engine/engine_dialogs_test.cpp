@@ -297,7 +297,7 @@ TEST(QuarnRenderers, TheCostumeRendererAndLoaderOfEachGame) {
 		const char *renderer, *loader;
 	} rows[] = {
 	    {6, 61, Common::kPlatformWindows, "AkosRenderer", "AkosCostumeLoader"},
-	    {6, 60, Common::kPlatformWindows, "ClassicCostumeRenderer", "ClassicCostumeLoader"},
+	    {6, 60, Common::kPlatformWindows, "AkosRenderer", "AkosCostumeLoader"},
 	    {0, 0, Common::kPlatformC64, "V0CostumeRenderer", "V0CostumeLoader"},
 	    {1, 0, Common::kPlatformNES, "NESCostumeRenderer", "NESCostumeLoader"},
 	    {3, 0, Common::kPlatformPCEngine, "PCEngineCostumeRenderer", "ClassicCostumeLoader"},

@@ -54,7 +54,7 @@ const ClassCase kClassCases[] = {
     {"v5 PC-Engine 16-bit", 5, 0, Common::kPlatformPCEngine, 0x8000, is<Quarn::QuarnEngine_v5>,
      is<Quarn::QuarnEngine_v4>, 0x8010, 8, "GdiPCEngine"},
     {"v6", 6, 0, Common::kPlatformDOS, 0, is<Quarn::QuarnEngine_v6>, is<Quarn::QuarnEngine_v60he>, 0, 8, "Gdi"},
-    {"HE 60", 6, 60, Common::kPlatformDOS, 0, is<Quarn::QuarnEngine_v60he>, is<Quarn::QuarnEngine_v70he>, 0, 8,
+    {"HE 60", 6, 60, Common::kPlatformDOS, 0, is<Quarn::QuarnEngine_v60he>, is<Quarn::QuarnEngine_v70he>, 0x4, 8,
      "GdiHE"},
     {"HE 61", 6, 61, Common::kPlatformWindows, 0, is<Quarn::QuarnEngine_v60he>, is<Quarn::QuarnEngine_v70he>, 0x4, 8,
      "GdiHE"},

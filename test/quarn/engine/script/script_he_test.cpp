@@ -203,7 +203,7 @@ TEST(HE60Instructions, StatesScrollLimitsAndScales) {
 	EXPECT_EQ(r.run("pushWord 0x150\nactorOps sub:92"), "");
 	EXPECT_EQ(a._scalex, 0x50);
 	EXPECT_EQ(r.run(pushes({10, 20, 300, 140}) + "actorOps sub:30"), "");
-	EXPECT_EQ(r.vm()._actorClipOverride, Common::Rect(10, 20, 300, 140)) << "every actor's default";
+	EXPECT_EQ(r.vm()._defaultActorClipRect, Common::Rect(10, 20, 300, 140)) << "every actor's default";
 
 	EXPECT_EQ(r.run("pushWord 22050\nsoundOps 0xE0"), "");
 	EXPECT_EQ(static_cast<SoundHE *>(vm._sound)->_oneShotFrequency, 22050u) << "the next sound's rate";

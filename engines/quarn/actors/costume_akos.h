@@ -1,0 +1,95 @@
+#ifndef ENGINES_QUARN_ACTORS_COSTUME_AKOS_H
+#define ENGINES_QUARN_ACTORS_COSTUME_AKOS_H
+
+// The AKOS costumes of the HE games: tagged blocks of cels in one of three pixel codecs, and
+// per limb a small program (AKSQ) of cel positions and commands that the loader steps once per
+// animation tick. Effects on the world go into the engine's AKOS command queue.
+//
+// Every read of a block stays inside it: a cel, a condition word or a jump target outside its
+// block draws nothing or ends the limb's run with a warning.
+
+#include "engines/quarn/actors/costume.h"
+
+namespace Quarn {
+
+// One block of the costume: its data after the 8-byte header and the bytes it holds.
+struct AkosBlock {
+	const byte *data = nullptr;
+	uint32 size = 0;
+
+	explicit operator bool() const { return data != nullptr; }
+	bool holds(int64 pos, int64 bytes) const { return data && pos >= 0 && bytes >= 0 && pos + bytes <= (int64)size; }
+};
+
+// The blocks of one costume resource, found by their tags and cut to the resource.
+struct AkosBlocks {
+	AkosBlock akhd, akof, akci, akcd, aksq, akch, akpl, rgbs, akct, aksf, akst, akfo;
+
+	// Locates the blocks of costume; false when the costume is not there.
+	bool locate(QuarnEngine *vm, int costume);
+	uint16 animCount() const;
+	uint16 codec() const;
+	byte flags() const;
+};
+
+// The mask of a cel number in a two-byte code.
+enum { AKC_CelMask = 0x0FFF };
+
+class AkosCostumeLoader : public BaseCostumeLoader {
+public:
+	explicit AkosCostumeLoader(QuarnEngine *vm) : BaseCostumeLoader(vm) {}
+
+	void loadCostume(int id) override;
+	byte increaseAnims(Actor *a) override;
+	void costumeDecodeData(Actor *a, int frame, uint usemask) override;
+	bool hasManyDirections(int id) override;
+
+	const AkosBlocks &blocks() const { return _blocks; }
+
+private:
+	// One step of a limb's program; whether its picture changed.
+	bool akos_increaseAnim(Actor *a, int limb);
+
+	AkosBlocks _blocks;
+	int _costumeId = -1;
+};
+
+class AkosRenderer : public BaseCostumeRenderer {
+public:
+	explicit AkosRenderer(QuarnEngine *vm) : BaseCostumeRenderer(vm) { _akosRendering = true; }
+
+	void setPalette(const uint16 *palette) override;
+	void setFacing(const Actor *a) override;
+	void setCostume(int costume, int shadow) override;
+	byte drawLimb(const Actor *a, int limb) override;
+	void markAsDirty(const Common::Rect &rect, CelDrawState &state, bool &decode) override;
+
+	uint16 _codec = 0;
+	bool _useActorPalette = false;
+	bool _actorHitMode = false;
+	int16 _actorHitX = 0, _actorHitY = 0;
+	bool _actorHitResult = false;
+
+private:
+	// Points _celSrc and the cel size at cel number cel; false when the cel lies outside.
+	bool selectCel(int cel);
+	byte paintCel(int xCur, int yCur);
+	byte paintCelByleRLE(int xCur, int yCur);
+	byte paintCelCDATRLE(int xCur, int yCur);
+	byte paintCelMajMin(int xCur, int yCur);
+	// The layered draw at AKSQ position pos of a command; the OR of its layers' flags.
+	byte drawLayers(const Actor *a, int limb, uint32 pos, uint16 code);
+	// The rectangle of a cel drawn as codecs 5 and 16 place it, marked dirty.
+	struct CelBox {
+		int left, top, right, bottom;
+	};
+	CelBox celRect(int xCur, int yCur, int leftAdjust);
+
+	AkosBlocks _blocks;
+	const byte *_celEnd = nullptr;
+	int _costumeId = -1;
+};
+
+} // namespace Quarn
+
+#endif

@@ -1,0 +1,737 @@
+// The AKOS costumes of the HE games on hand-made costumes: the three codecs drawing the same
+// picture, layered cels with their conditions and extra move, the palette rules, the limb
+// programs with their jumps, skips and the command queue, and damaged costumes refused or
+// bounded. Also the HE actors' conditions, costume changes and background stamp.
+
+#include "akos_bytes.h"
+#include "engines/quarn/actors/actor.h"
+#include "engines/quarn/actors/costume_akos.h"
+#include "engines/quarn/gfx/screen.h"
+#include "engines/quarn/he/quarn_he.h"
+#include "engines/quarn/resource/resource.h"
+#include "script_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace QuarnTest;
+using Quarn::ActorHE;
+typedef std::vector<byte> Bytes;
+
+void le16(Bytes &b, int v) {
+	b.push_back((byte)v);
+	b.push_back((byte)(v >> 8));
+}
+void le32(Bytes &b, uint32 v) {
+	le16(b, (int)(v & 0xFFFF));
+	le16(b, (int)(v >> 16));
+}
+void be16(Bytes &b, int v) {
+	b.push_back((byte)(v >> 8));
+	b.push_back((byte)v);
+}
+
+// A picture as rows of colour digits, '.' transparent.
+typedef std::vector<std::string> Rows;
+
+int colourAt(const Rows &rows, int x, int y) {
+	const char c = rows[y][x];
+	return c == '.' ? 0 : c <= '9' ? c - '0' : c - 'A' + 10;
+}
+
+// The picture in the codec's form: column runs of 16 colours (1), BOMP lines with 255
+// transparent (5, each pixel a run of its own), or the major/minor stream of 8-bit colours with 255 transparent (16).
+Bytes encodeCel(const Rows &rows, int codec) {
+	const int w = (int)rows[0].size(), h = (int)rows.size();
+	Bytes out;
+	if (codec == 1) {
+		std::vector<int> px;
+		for (int x = 0; x < w; ++x)
+			for (int y = 0; y < h; ++y)
+				px.push_back(colourAt(rows, x, y));
+		for (size_t i = 0; i < px.size();) {
+			size_t n = 1;
+			while (i + n < px.size() && px[i + n] == px[i] && n < 15)
+				++n;
+			out.push_back((byte)(px[i] << 4 | n));
+			i += n;
+		}
+	} else if (codec == 5) {
+		// Runs of one pixel each, so that a mirrored line is the line reversed.
+		for (int y = 0; y < h; ++y) {
+			le16(out, 2 * w);
+			for (int x = 0; x < w; ++x) {
+				const int c = colourAt(rows, x, y);
+				out.push_back(1);
+				out.push_back(c ? (byte)c : 255);
+			}
+		}
+	} else {
+		std::vector<byte> px;
+		for (int y = 0; y < h; ++y)
+			for (int x = 0; x < w; ++x) {
+				const int c = colourAt(rows, x, y);
+				px.push_back(c ? (byte)c : 255);
+			}
+		out = majMinStream(px);
+	}
+	return out;
+}
+
+struct Cel {
+	Rows rows;
+	int relX = 0, relY = 0, moveX = 0, moveY = 0;
+};
+
+// An AKOS costume built from its parts; blocks left empty are left out.
+struct AkosCostume {
+	int flags = 0, anims = 8, codec = 1;
+	std::vector<Cel> cels;
+	Bytes aksq, akch, akpl, akct, akst, aksf, akfo;
+	// Replaces a cel's AKOF entry with an offset of its own.
+	std::map<int, uint32> akofOverride;
+
+	AkosCostume() {
+		for (int i = 0; i < 16; ++i)
+			akpl.push_back((byte)i);
+	}
+	Bytes build() const {
+		Bytes akhd(12, 0), akof, akci, akcd;
+		akhd[2] = (byte)flags;
+		akhd[4] = (byte)anims;
+		akhd[8] = (byte)codec;
+		akhd[9] = (byte)(codec >> 8);
+		for (size_t i = 0; i < cels.size(); ++i) {
+			const Cel &c = cels[i];
+			const auto o = akofOverride.find((int)i);
+			le32(akof, o != akofOverride.end() ? o->second : (uint32)akcd.size());
+			le16(akof, (int)akci.size());
+			le16(akci, (int)c.rows[0].size());
+			le16(akci, (int)c.rows.size());
+			le16(akci, c.relX);
+			le16(akci, c.relY);
+			le16(akci, c.moveX);
+			le16(akci, c.moveY);
+			const Bytes d = encodeCel(c.rows, codec == 32 ? 1 : codec);
+			akcd.insert(akcd.end(), d.begin(), d.end());
+		}
+		AkosBytes out;
+		out.block("AKHD", akhd);
+		out.block("AKPL", akpl);
+		out.block("AKSQ", aksq);
+		out.block("AKCH", akch);
+		out.block("AKOF", akof);
+		out.block("AKCI", akci);
+		out.block("AKCD", akcd);
+		out.block("AKCT", akct);
+		out.block("AKST", akst);
+		out.block("AKSF", aksf);
+		out.block("AKFO", akfo);
+		return out.finish();
+	}
+};
+
+const int kW = 40, kH = 20;
+const byte kBackground = 0xEE;
+
+// An HE engine with its AKOS loader and renderer, actor 1 in room 1 wearing costume 1, and a
+// surface of kW x kH to draw into.
+struct AkosRig {
+	explicit AkosRig(int heversion = 60) : rig(6, 0, Harness::kTestGameIdByte, Common::kPlatformWindows, 0, heversion) {
+		rig.prepareActorsAndObjects();
+		Quarn::QuarnEngine &e = vm();
+		e._res->allocResTypeData(Quarn::rtCostume, 0, 10, Quarn::kResModeDynamic);
+		e._currentRoom = e._roomResource = 1;
+		e.setupCostumeRenderer();
+		pixels.assign(kW * kH, kBackground);
+		screen.pixels = pixels.data();
+		screen.pitch = kW;
+		screen.w = kW;
+		screen.h = kH;
+		screen.format = Graphics::PixelFormat::createFormatCLUT8();
+		ActorHE &a = actor();
+		a._room = 1;
+		a._costume = 1;
+		a._facing = 270; // old direction 0: not mirrored
+		for (uint16 &p : a._palette)
+			p = 0xFF;
+	}
+	Quarn::QuarnEngine &vm() { return rig.vm(); }
+	ActorHE &actor(int n = 1) { return *static_cast<ActorHE *>(vm()._actors[n]); }
+	Quarn::AkosCostumeLoader &loader() { return static_cast<Quarn::AkosCostumeLoader &>(*vm()._costumeLoader); }
+	Quarn::AkosRenderer &renderer() { return static_cast<Quarn::AkosRenderer &>(*vm()._costumeRenderer); }
+
+	void put(const AkosCostume &c, int number = 1) {
+		const Bytes b = c.build();
+		memcpy(vm()._res->createResource(Quarn::rtCostume, (Quarn::ResId)number, (uint32)b.size()), b.data(), b.size());
+	}
+	// Limb 0 running from position start to end, of the kind.
+	void limb(int start, int end, int kind = 2, int limbNo = 0) {
+		Quarn::CostumeData &c = actor()._cost;
+		c.limbKind[limbNo] = (byte)kind;
+		c.animPos[limbNo] = c.animStart[limbNo] = (uint16)start;
+		c.animEnd[limbNo] = (uint16)end;
+	}
+	// Draws the actor's limbs with the anchor at (x, y); the draw flags.
+	byte draw(int x, int y) {
+		Quarn::AkosRenderer &r = renderer();
+		r.setCostume(actor()._costume, 0);
+		r.setPalette(actor()._palette);
+		r.setFacing(&actor());
+		r._posX = x;
+		r._posY = y;
+		r._drawTop = 0x7FFFFFFF;
+		r._drawBottom = 0;
+		return r.drawCostume(screen, kW / 8, &actor(), false);
+	}
+	// Row y of the surface from x, as colour digits ('.' the background).
+	std::string row(int y, int x = 0, int n = kW) const {
+		std::string s;
+		for (int i = x; i < x + n; ++i) {
+			const byte p = pixels[y * kW + i];
+			s += p == kBackground ? '.' : p < 10 ? (char)('0' + p) : p < 16 ? (char)('A' + p - 10) : '#';
+		}
+		return s;
+	}
+	void clear() { pixels.assign(kW * kH, kBackground); }
+	std::string fatal(const std::function<void()> &f) { return rig.expectFatal(f); }
+	// Every warning so far, one a line.
+	std::string warned() const {
+		std::string all;
+		for (const std::string &w : const_cast<ScriptRig &>(rig).harness().warnings())
+			all += w + "\n";
+		return all;
+	}
+
+	ScriptRig rig;
+	Quarn::VirtScreen screen;
+	std::vector<byte> pixels;
+};
+
+bool contains(const std::string &text, const std::string &part) {
+	return text.find(part) != std::string::npos;
+}
+
+const Rows kPicture = {"12.", "345", ".6."};
+
+// One cel, drawn by AKSQ's position 0.
+AkosCostume oneCel(int codec, const Rows &rows = kPicture) {
+	AkosCostume c;
+	c.codec = codec;
+	c.cels.push_back(Cel{rows, 0, 0, 0, 0});
+	c.aksq = {0x00};
+	return c;
+}
+
+// ---- Drawing ----
+
+TEST(QuarnAkos, EachCodecDrawsTheSamePictureMirroredAndNot) {
+	// Unmirrored, the cel's first column stands at the anchor and the rest to its left.
+	const Rows unmirrored = {".21", "543", ".6."};
+	for (int codec : {1, 5, 16})
+		for (bool mirror : {false, true}) {
+			SCOPED_TRACE(testing::Message() << "codec " << codec << (mirror ? " mirrored" : ""));
+			AkosRig r;
+			r.put(oneCel(codec));
+			r.limb(0, 0);
+			r.actor()._facing = mirror ? 90 : 270;
+			r.draw(10, 5);
+			const Rows &want = mirror ? kPicture : unmirrored;
+			const int left = mirror ? 10 : 8;
+			for (int y = 0; y < 3; ++y)
+				EXPECT_EQ(r.row(5 + y, left - 1, 5), "." + want[y] + ".") << y;
+			EXPECT_EQ(r.row(4), std::string(kW, '.'));
+			EXPECT_EQ(r.row(8), std::string(kW, '.'));
+		}
+}
+
+TEST(QuarnAkos, ACelCutAtTheScreensEdgesDrawsOnlyWhatIsOnIt) {
+	for (int codec : {1, 5, 16}) {
+		SCOPED_TRACE(codec);
+		AkosRig r;
+		r.put(oneCel(codec));
+		r.limb(0, 0);
+		r.actor()._facing = 90;
+		r.draw(kW - 2, -1);
+		EXPECT_EQ(r.row(0, kW - 3, 3), ".34");
+		EXPECT_EQ(r.row(1, kW - 3, 3), "..6");
+		r.clear();
+		r.draw(-1, kH - 1);
+		EXPECT_EQ(r.row(kH - 1, 0, 3), "2..");
+	}
+}
+
+TEST(QuarnAkos, LayeredDrawsAndTheirConditions) {
+	// Each layer a one-pixel cel of its own colour at its own x; C021 with conditions from AKCT.
+	auto layered = [](const std::vector<uint32> &words, uint32 condBits, const std::vector<int> &list) {
+		AkosRig r;
+		AkosCostume c;
+		c.codec = 1;
+		for (int i = 0; i < 4; ++i)
+			c.cels.push_back(Cel{{std::string(1, (char)('1' + i))}, 0, 0, 0, 0});
+		Bytes q;
+		be16(q, 0xC021);
+		q.push_back(0); // length, patched below
+		q.push_back((byte)list.size());
+		q.insert(q.end(), list.begin(), list.end());
+		q.push_back(4);
+		for (int i = 0; i < 4; ++i) {
+			le16(q, 2 * i);
+			le16(q, 0);
+			q.push_back((byte)i);
+		}
+		q[2] = (byte)q.size();
+		c.aksq = q;
+		for (uint32 w : words)
+			le32(c.akct, w);
+		r.put(c);
+		r.limb(0, 0);
+		r.actor()._heCondMask = condBits;
+		r.draw(10, 2);
+		return r.row(2, 4, 7);
+	};
+	const uint32 k01 = 0x40000000, k10 = 0x80000000;
+	const struct {
+		const char *name;
+		std::vector<uint32> words;
+		uint32 condBits;
+		std::vector<int> list;
+		const char *row; // columns 4 to 10: layer 3 at 4, layer 0 at 10
+	} rows[] = {
+	    {"words of 0 draw", {0, 0, 0, 0}, 0, {}, "4.3.2.1"},
+	    {"01 with low bits 3 and both set", {k01 | 3, k01 | 3, k01 | 3, k01 | 3}, 3, {}, "4.3.2.1"},
+	    {"01 with low bits 3 and one set", {k01 | 3, k01 | 3, k01 | 3, k01 | 3}, 1, {}, "......."},
+	    {"10 with low bits 3 and neither set", {k10 | 3, k10 | 3, k10 | 3, k10 | 3}, 4, {}, "4.3.2.1"},
+	    {"10 with low bits 3 and one set", {k10 | 3, k10 | 3, k10 | 3, k10 | 3}, 2, {}, "......."},
+	    {"00 with low bits 3 and one set", {3, 3, 3, 3}, 2, {}, "4.3.2.1"},
+	    {"00 with low bits 3 and neither set", {3, 3, 3, 3}, 4, {}, "......."},
+	    // The list sends layers 0 and 1 to the words of 2 and 3; layers 2 and 3 keep theirs.
+	    {"the layer list", {0, 0, 1, 2}, 1, {2, 3}, "..3...1"},
+	    {"a list of 33 draws nothing", {0, 0, 0, 0}, 0, std::vector<int>(33, 0), "......."},
+	};
+	for (const auto &row : rows)
+		EXPECT_EQ(layered(row.words, row.condBits, row.list), row.row) << row.name;
+}
+
+TEST(QuarnAkos, TheExtraMoveOfALayeredDrawMovesTheNextLimbsNotItsLastLayer) {
+	AkosRig r;
+	AkosCostume c;
+	c.codec = 1;
+	c.cels.push_back(Cel{{"1"}, 0, 0, 0, 0});
+	c.cels.push_back(Cel{{"2"}, 0, 0, 0, 0});
+	// Limb 0: C025 moving 5 to the right, one layer of cel 0; limb 1: cel 1.
+	Bytes q;
+	be16(q, 0xC025);
+	le16(q, 5);
+	le16(q, 0);
+	q.push_back(1);
+	le16(q, 0);
+	le16(q, 0);
+	q.push_back(0);
+	const int second = (int)q.size();
+	q.push_back(1);
+	c.aksq = q;
+	r.put(c);
+	r.limb(0, 0);
+	r.limb(second, second, 2, 1);
+	r.actor()._facing = 90;
+	r.draw(10, 2);
+	EXPECT_EQ(r.row(2, 9, 8), ".1....2.");
+}
+
+TEST(QuarnAkos, Codec32DrawsNoLayerAndNoSingleCel) {
+	AkosRig r;
+	AkosCostume c = oneCel(32);
+	Bytes q;
+	be16(q, 0xC020);
+	q.push_back(1);
+	le16(q, 0);
+	le16(q, 0);
+	q.push_back(0);
+	const int single = (int)q.size();
+	q.push_back(0);
+	c.aksq = q;
+	r.put(c);
+	r.limb(0, 0);
+	EXPECT_EQ(r.fatal([&] { r.draw(10, 5); }), "");
+	for (int y = 0; y < kH; ++y)
+		EXPECT_EQ(r.row(y), std::string(kW, '.')) << y;
+	r.limb(single, single);
+	EXPECT_TRUE(contains(r.fatal([&] { r.draw(10, 5); }), "akos_drawLimb: invalid _codec 32"));
+}
+
+TEST(QuarnAkos, ThePaletteRules) {
+	// 256 colours with the actor's entry 0 set: codec 5 goes through the palette.
+	AkosRig r;
+	AkosCostume c = oneCel(5, {"12"});
+	c.akpl.assign(256, 0);
+	for (int i = 0; i < 256; ++i)
+		c.akpl[i] = (byte)i;
+	r.put(c);
+	r.limb(0, 0);
+	r.actor()._palette[0] = 0;
+	r.actor()._palette[1] = 7;
+	r.actor()._palette[2] = 9;
+	r.draw(10, 5);
+	EXPECT_EQ(r.row(5, 9, 2), "97");
+	EXPECT_FALSE(r.renderer()._useActorPalette) << "cleared after the cel";
+	// With entry 0 of 255 the colours stay the cel's own.
+	r.clear();
+	r.actor()._palette[0] = 0xFF;
+	r.draw(10, 5);
+	EXPECT_EQ(r.row(5, 9, 2), "21");
+
+	AkosRig big;
+	AkosCostume c300 = oneCel(1);
+	c300.akpl.assign(300, 1);
+	big.put(c300);
+	big.limb(0, 0);
+	EXPECT_TRUE(contains(big.fatal([&] { big.draw(10, 5); }), "akos_setPalette: 300 is too many colors"));
+}
+
+TEST(QuarnAkos, ShadowModesPerCodec) {
+	const struct {
+		int codec, mode;
+		const char *fatal;
+	} rows[] = {
+	    {1, 0, ""},
+	    {1, 1, ""},
+	    {1, 3, ""},
+	    {1, 4, ""},
+	    {1, 2, "shadowMode 2 not implemented"},
+	    {5, 0, ""},
+	    {5, 1, ""},
+	    {5, 3, ""},
+	    {5, 2, "Unknown shadow mode 2"},
+	    {5, 4, "Unknown shadow mode 4"},
+	    {16, 1, ""},
+	    {16, 3, ""},
+	    {16, 2, "Unknown shadow mode 2"},
+	    {16, 5, "Unknown shadow mode 5"},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(testing::Message() << "codec " << row.codec << " mode " << row.mode);
+		AkosRig r;
+		r.put(oneCel(row.codec));
+		r.limb(0, 0);
+		r.renderer()._shadowMode = (byte)row.mode;
+		const std::string err = r.fatal([&] { r.draw(10, 5); });
+		if (*row.fatal)
+			EXPECT_TRUE(contains(err, row.fatal)) << err;
+		else
+			EXPECT_EQ(err, "");
+	}
+}
+
+TEST(QuarnAkos, DamagedCostumesDrawNothingOrAreBounded) {
+	// A cel whose AKOF offset lies past AKCD, a cel number past AKOF, and a layered draw of 255
+	// layers in a program that holds one.
+	AkosRig r;
+	AkosCostume c = oneCel(1);
+	c.cels.push_back(Cel{kPicture, 0, 0, 0, 0});
+	c.akofOverride[1] = 100000;
+	Bytes q = {0x01};
+	be16(q, 0x8000 + 7);
+	const int layers = (int)q.size();
+	be16(q, 0xC020);
+	q.push_back(255);
+	le16(q, 0);
+	le16(q, 0);
+	q.push_back(0);
+	c.aksq = q;
+	r.put(c);
+	for (int pos : {0, 1, layers}) {
+		SCOPED_TRACE(pos);
+		r.limb(pos, pos);
+		EXPECT_EQ(r.fatal([&] { r.draw(10, 5); }), "");
+	}
+	EXPECT_EQ(r.row(5, 8, 3), ".21") << "the one layer there is";
+
+	// A codec-16 cel whose colours would be 9 bits wide.
+	AkosRig r16;
+	AkosCostume wide = oneCel(16);
+	r16.put(wide);
+	const Bytes built = wide.build();
+	byte *res = r16.vm().getResourceAddress(Quarn::rtCostume, 1);
+	for (size_t i = 0; i + 4 <= built.size(); ++i)
+		if (!memcmp(&built[i], "AKCD", 4))
+			res[i + 8] = 9;
+	r16.limb(0, 0);
+	EXPECT_EQ(r16.fatal([&] { r16.draw(10, 5); }), "");
+	EXPECT_EQ(r16.row(5), std::string(kW, '.'));
+	EXPECT_TRUE(contains(r16.warned(), "reads colours of 9 bits")) << r16.warned();
+	EXPECT_TRUE(contains(r.warned(), "lies past its AKCI or AKCD block")) << r.warned();
+	EXPECT_TRUE(contains(r.warned(), "runs past its AKSQ block")) << r.warned();
+}
+
+// ---- The limb programs ----
+
+// AKSQ bytes from codes: values below 0x80 are one byte, the rest two big-endian bytes;
+// operands as (value | kByte) for one byte and (value | kWord) for a little-endian word.
+const uint32 kByte = 0x10000000, kWord = 0x20000000;
+Bytes program(const std::vector<uint32> &codes) {
+	Bytes q;
+	for (uint32 v : codes) {
+		if (v & kByte)
+			q.push_back((byte)v);
+		else if (v & kWord)
+			le16(q, (int)(v & 0xFFFF));
+		else if (v < 0x80)
+			q.push_back((byte)v);
+		else
+			be16(q, (int)v);
+	}
+	return q;
+}
+
+uint32 B(int v) {
+	return kByte | (uint32)(v & 0xFF);
+}
+uint32 W(int v) {
+	return kWord | (uint32)(v & 0xFFFF);
+}
+
+struct Sequencer : AkosRig {
+	explicit Sequencer(const Bytes &aksq, int kind = 2, int start = 0, int end = -1, int heversion = 60)
+	    : AkosRig(heversion) {
+		AkosCostume c = oneCel(1);
+		c.aksq = aksq;
+		put(c);
+		limb(start, end < 0 ? (int)aksq.size() - 1 : end, kind);
+		loader().loadCostume(1);
+	}
+	// One animation tick: whether the limb changed.
+	bool tick() { return loader().increaseAnims(&actor()) != 0; }
+	int pos() { return actor()._cost.animPos[0]; }
+};
+
+TEST(QuarnAkosSequencer, LoopsAndHoldsAtTheEnd) {
+	const Bytes q = program({0, 1, 2});
+	Sequencer loop(q, 2), hold(q, 3);
+	for (int i = 0; i < 2; ++i) {
+		loop.tick();
+		hold.tick();
+	}
+	EXPECT_EQ(loop.pos(), 2);
+	EXPECT_EQ(hold.pos(), 2);
+	EXPECT_TRUE(loop.tick());
+	EXPECT_EQ(loop.pos(), 0) << "a loop goes back to its start";
+	EXPECT_FALSE(hold.tick());
+	EXPECT_EQ(hold.pos(), 2) << "a once-played sequence stays on its last cel";
+}
+
+TEST(QuarnAkosSequencer, CommandsBetweenCels) {
+	// Var 5 = 3; var 5 += 4; a false test skips the jump and the cel up to C09F; then var 5 = 9.
+	Sequencer s(program({0, 0xC010, W(3), B(5), 0xC040, W(4), B(5), 0xC090, W(1), B(5), 0xC030, W(0), 1, 0xC09F, 0xC010,
+	                     W(9), B(6), 2}),
+	            2, 0, 40);
+	EXPECT_TRUE(s.tick());
+	EXPECT_EQ(s.actor().getAnimVar(5), 7);
+	EXPECT_EQ(s.actor().getAnimVar(6), 9) << "the commands after C09F ran";
+	EXPECT_EQ(s.pos(), 28) << "on the cel after them";
+
+	// A true jump ends the run on its target.
+	Sequencer j(program({0, 0xC070, W(6), B(5), W(0), 1, 2}), 2, 0, 40);
+	EXPECT_TRUE(j.tick());
+	EXPECT_EQ(j.pos(), 6) << "var 5 is 0: the jump went to cel 2";
+}
+
+TEST(QuarnAkosSequencer, TheQueueRunsNewestFirstAndHoldsThirtyOne) {
+	// C080 (start animation 3) then C086 (hide): the hide runs first, so the start finds the
+	// actor in room 0 and starts nothing.
+	Sequencer s(program({0, 0xC080, B(3), 0xC086, 1}), 2, 0, 40);
+	s.actor()._visible = true;
+	s.tick();
+	ASSERT_EQ(s.vm()._akosQueuePos, 2);
+	EXPECT_EQ(s.vm()._akosQueue[1].cmd, 4);
+	EXPECT_EQ(s.vm()._akosQueue[2].cmd, 1);
+	s.actor()._frame = 0;
+	EXPECT_EQ(s.fatal([&] { s.vm().akos_processQueue(); }), "");
+	EXPECT_EQ(s.actor()._room, 0) << "hidden";
+	EXPECT_EQ(s.actor()._frame, 0) << "the animation started after the hide, outside the room";
+	EXPECT_EQ(s.vm()._akosQueuePos, 0);
+
+	for (int i = 0; i < 31; ++i)
+		s.vm().akos_queCommand(7, &s.actor(), i, 0);
+	EXPECT_TRUE(contains(s.fatal([&] { s.vm().akos_queCommand(7, &s.actor(), 0, 0); }),
+	                     "akos_queCommand: _akosQueuePos 32 is out of bounds (0,31)"));
+	s.vm()._akosQueuePos = 1;
+	s.vm()._akosQueue[1].cmd = 2;
+	s.vm()._akosQueue[1].actor = 1;
+	EXPECT_TRUE(contains(s.fatal([&] { s.vm().akos_processQueue(); }), "akos_queCommand(2,1,"));
+}
+
+TEST(QuarnAkosSequencer, AlwaysRunningLimbsReportTheirConditionalDraws) {
+	// Kind 6 steps over C021 to a jump back to it: its position ends where it was, yet it
+	// changed.
+	Bytes q;
+	be16(q, 0xC021);
+	q.push_back(5);
+	q.push_back(0);
+	q.push_back(0);
+	const Bytes back = program({0xC030, W(0)});
+	q.insert(q.end(), back.begin(), back.end());
+	Sequencer s(q, 6, 0, 0);
+	EXPECT_TRUE(s.tick());
+	EXPECT_EQ(s.pos(), 0);
+}
+
+TEST(QuarnAkosSequencer, SoundsStayInsideTheActorsThirtyTwo) {
+	Sequencer s(program({0, 0xC042, B(200), 0xC042, B(3), 1}), 2, 0, 40);
+	s.actor()._sound[3] = 55;
+	s.tick();
+	ASSERT_EQ(s.vm()._akosQueuePos, 1) << "sound 200 plays nothing";
+	EXPECT_EQ(s.vm()._akosQueue[1].param1, 55);
+	EXPECT_EQ(s.vm()._akosQueue[1].cmd, 9);
+}
+
+TEST(QuarnAkosSequencer, DamagedProgramsStopWithAWarning) {
+	// A jump past AKSQ: the run ends where it was.
+	Sequencer jump(program({0, 0xC030, W(500), 1}), 2, 0, 40);
+	EXPECT_EQ(jump.fatal([&] { jump.tick(); }), "");
+	EXPECT_EQ(jump.pos(), 0);
+	EXPECT_TRUE(contains(jump.warned(), "jumps to 500, past its AKSQ block")) << jump.warned();
+	// A false test whose C09F never comes skips round the loop for ever: the limb stops.
+	Sequencer loop(program({0, 0xC090, W(1), B(5), 0xC050, B(0)}), 2, 0, 8);
+	EXPECT_EQ(loop.fatal([&] { loop.tick(); }), "");
+	EXPECT_EQ(loop.actor()._cost.limbKind[0], 0);
+	EXPECT_TRUE(contains(loop.warned(), "reaches no cel")) << loop.warned();
+	// A command whose operands run past the block.
+	Sequencer cut(program({0, 0xC010, B(1)}), 2, 0, 40);
+	EXPECT_EQ(cut.fatal([&] { cut.tick(); }), "");
+	EXPECT_TRUE(contains(cut.warned(), "reads past its AKSQ block")) << cut.warned();
+	// An unknown command is fatal with its own text.
+	Sequencer unknown(program({0, 0xC0EE, 1}), 2, 0, 40);
+	EXPECT_TRUE(contains(unknown.fatal([&] { unknown.tick(); }), "Undefined uSweat token C0EE"));
+}
+
+TEST(QuarnAkosSequencer, AnAnimationStartsItsLimbs) {
+	AkosRig r;
+	AkosCostume c = oneCel(1);
+	c.aksq = program({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+	// Animation 4 (frame 1 facing left): limb 0 loops 2..5, limb 1 is frozen, limb 2 is off.
+	c.akch.assign(16, 0);
+	c.akch[8] = 16;
+	le16(c.akch, 0xE000);
+	c.akch.push_back(2);
+	le16(c.akch, 2);
+	le16(c.akch, 3);
+	c.akch.push_back(4);
+	c.akch.push_back(1);
+	le16(c.aksf, 2);
+	le16(c.aksf, 7);
+	le16(c.aksf, 8);
+	le32(c.akst, 0);
+	le32(c.akst, 40);
+	le32(c.akst, 2);
+	le32(c.akst, 12);
+	r.put(c);
+	r.loader().costumeDecodeData(&r.actor(), 1, 0xFFFF);
+	const Quarn::CostumeData &k = r.actor()._cost;
+	EXPECT_EQ(k.limbKind[0], 2);
+	EXPECT_EQ(k.animPos[0], 2);
+	EXPECT_EQ(k.animEnd[0], 5);
+	EXPECT_EQ(k.jumpOffset[0], 7);
+	EXPECT_EQ(k.jumpCount[0], 8);
+	EXPECT_EQ(k.condOffset[0], 12u);
+	EXPECT_EQ(k.stoppedLimbs, 2);
+	EXPECT_EQ(k.condOffset[2], 40u) << "an off limb takes the words of sequence 0";
+	// A sequence that AKSF lacks is fatal.
+	c.aksf[0] = 9;
+	r.put(c);
+	EXPECT_TRUE(
+	    contains(r.fatal([&] { r.loader().costumeDecodeData(&r.actor(), 1, 0xFFFF); }), "Sequence not found in actor"));
+}
+
+// ---- HE actors ----
+
+TEST(QuarnActorHE, Conditions) {
+	AkosRig r;
+	ActorHE &a = r.actor();
+	EXPECT_EQ(a._heCondMask, 1u) << "after initActor";
+	a._heCondMask = 0x3FF | 0x30000;
+	a.setTalkCondition(1);
+	EXPECT_EQ(a._heCondMask, 0x30001u) << "only condition 1 of the talk group";
+	a.setTalkCondition(4);
+	EXPECT_EQ(a._heCondMask, 0x30008u) << "condition 4 alone, user conditions kept";
+	EXPECT_TRUE(a.isTalkConditionSet(4));
+	a._heCondMask = 1;
+	a.setUserCondition(1, 1);
+	EXPECT_EQ(a._heCondMask, 0x10001u) << "bit 16, and talk condition 1 still holds";
+	EXPECT_TRUE(a.isUserConditionSet(1));
+	a.setUserCondition(1, 0);
+	EXPECT_EQ(a._heCondMask, 1u);
+	EXPECT_TRUE(
+	    contains(r.fatal([&] { a.setTalkCondition(17); }), "setTalkCondition: Condition 17 is out of bounds (1,16)"));
+	EXPECT_TRUE(contains(r.fatal([&] { a.setCondition(0, 1); }), "setCondition: Condition 0 is out of bounds (1,32)"));
+}
+
+TEST(QuarnActorHE, CostumeChanges) {
+	const struct {
+		int heversion, costume, want;
+		bool skip;
+	} rows[] = {
+	    {61, 0x0105, 5, false},      {62, 0x0105, 5, false}, {60, 0x0105, 0x0105, false},
+	    {70, 0x0105, 0x0105, false}, {61, -1, 3, true},      {61, -2, 3, false},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(testing::Message() << "HE " << row.heversion << " costume " << row.costume);
+		AkosRig r(row.heversion);
+		ActorHE &a = r.actor();
+		a._costume = 3;
+		a._heSkipLimbs = row.costume == -2;
+		a.setActorCostume(row.costume);
+		EXPECT_EQ(a._costume, row.want);
+		EXPECT_EQ(a._heSkipLimbs, row.skip);
+	}
+}
+
+TEST(QuarnActorHE, HE70FindsTheActorStandingLowest) {
+	AkosRig r(70);
+	Quarn::QuarnEngine &vm = r.vm();
+	for (int n : {2, 3}) {
+		vm.setGfxUsageBit(2, n);
+		r.actor(n)._top = 0;
+		r.actor(n)._bottom = 100;
+	}
+	r.actor(2)._pos.y = 90;
+	r.actor(3)._pos.y = 60;
+	EXPECT_EQ(vm.getActorFromPos(20, 50), 2);
+	r.actor(3)._pos.y = 95;
+	EXPECT_EQ(vm.getActorFromPos(20, 50), 3);
+	EXPECT_EQ(vm.getActorFromPos(20, 101), 0) << "below both";
+}
+
+TEST(QuarnActorHE, StampingIntoTheBackgroundKeepsBothPlacesInItsExtent) {
+	AkosRig r;
+	Quarn::VirtScreen &vs = r.vm()._virtscr[Quarn::kRoomScreen];
+	ASSERT_TRUE(vs.backBuffer);
+	r.put(oneCel(1, {"1", "1", "1"}));
+	r.limb(0, 0);
+	ActorHE &a = r.actor();
+	a._visible = true;
+	a._pos = Common::Point(20, 40);
+	a._needRedraw = true;
+	a.drawActorCostume();
+	EXPECT_EQ(a._top, 40);
+	EXPECT_EQ(a._bottom, 43);
+	const byte *front = (const byte *)vs.pixels;
+	EXPECT_EQ(front[41 * vs.pitch + 20], 1);
+	EXPECT_NE(vs.backBuffer[41 * vs.pitch + 20], 1) << "a normal draw leaves the background";
+
+	a.drawActorToBackground(60, 80);
+	EXPECT_EQ(a._pos, Common::Point(60, 80));
+	EXPECT_EQ(vs.backBuffer[81 * vs.pitch + 60], 1) << "stamped into the background";
+	EXPECT_EQ(front[81 * vs.pitch + 60], 1) << "and drawn";
+	EXPECT_EQ(a._top, 40) << "the extent covers the old place";
+	EXPECT_EQ(a._bottom, 83) << "and the new one";
+	EXPECT_FALSE(a._needRedraw);
+	EXPECT_FALSE(a._drawToBackBuf);
+}
+
+} // namespace
