@@ -154,9 +154,9 @@ int QuarnEngine_v6::getBannerColor(int slot) {
 }
 
 void QuarnEngine::setUpGuiControl(int id, int fillColor, int textColor, int topEdgeColor, int bottomEdgeColor,
-                                  int leftEdgeColor, int rightEdgeColor, int highlightTextColor,
-                                  int highlightFillColor, int left, int top, int right, int bottom,
-                                  const char *label, bool centerText, bool doubleFrame) {
+                                  int leftEdgeColor, int rightEdgeColor, int highlightTextColor, int highlightFillColor,
+                                  int left, int top, int right, int bottom, const char *label, bool centerText,
+                                  bool doubleFrame) {
 	checkRange(0, id, kGuiControlCount - 1, "setUpGuiControl: control");
 	GuiControl &c = _guiControls[id];
 	c.fillColor = fillColor;
@@ -353,14 +353,12 @@ Common::String QuarnEngine::expandGuiMessage(const char *msg) {
 }
 
 void QuarnEngine::saveScreensBeforeGui() {
-	if (_game.version >= 3 && _game.version <= 6 &&
-	    !(_game.version == 3 && _game.platform == Common::kPlatformFMTowns))
+	if (_game.version >= 3 && _game.version <= 6 && !(_game.version == 3 && _game.platform == Common::kPlatformFMTowns))
 		copyScreensBeforeGui();
 }
 
 void QuarnEngine::restoreScreensAfterGui() {
-	if (_game.version >= 3 && _game.version <= 6 &&
-	    !(_game.version == 3 && _game.platform == Common::kPlatformFMTowns))
+	if (_game.version >= 3 && _game.version <= 6 && !(_game.version == 3 && _game.platform == Common::kPlatformFMTowns))
 		copyScreensBackAfterGui();
 }
 
@@ -400,7 +398,8 @@ void QuarnEngine::copyScreensBeforeGui() {
 	}
 	if (_game.id == GID_LOOM && _game.version == 3 && _game.platform != Common::kPlatformFMTowns &&
 	    _textSurface.getPixels()) {
-		const int from = MAX((main.top - _viewTop) * m, 0), to = MIN((main.top + main.h - _viewTop) * m, (int)_textSurface.h);
+		const int from = MAX((main.top - _viewTop) * m, 0),
+		          to = MIN((main.top + main.h - _viewTop) * m, (int)_textSurface.h);
 		for (int ty = from; ty < to; ++ty)
 			memset(_textSurface.getBasePtr(0, ty), kTextTransparent, (size_t)_textSurface.pitch);
 	}

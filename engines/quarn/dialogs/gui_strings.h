@@ -19,13 +19,13 @@ struct ResString {
 	char string[80];
 };
 
-extern const ResString kEnglishStrings[6], kFrenchStrings[6], kGermanStrings[6], kItalianStrings[6],
-    kSpanishStrings[6], kRussianStrings[6], kSwedishStrings[6], kCatalanStrings[6];
+extern const ResString kEnglishStrings[6], kFrenchStrings[6], kGermanStrings[6], kItalianStrings[6], kSpanishStrings[6],
+    kRussianStrings[6], kSwedishStrings[6], kCatalanStrings[6];
 extern const ResString strMap2[40];
 extern const ResString kTentacleEnglish[6], kTentacleFrench[6], kTentacleGerman[6], kTentacleItalian[6],
     kTentacleSpanish[6];
-extern const ResString kV3QuitEnglish, kV3QuitFrench, kV3QuitGerman, kV3QuitItalian, kV3QuitSpanish,
-    kV3QuitRussian, kV3QuitSwedish, kV3QuitJapanese, kV3QuitCatalan;
+extern const ResString kV3QuitEnglish, kV3QuitFrench, kV3QuitGerman, kV3QuitItalian, kV3QuitSpanish, kV3QuitRussian,
+    kV3QuitSwedish, kV3QuitJapanese, kV3QuitCatalan;
 extern const ResString kZakItalianStrings[2];
 extern const ResString string_map_table_v6[39];
 

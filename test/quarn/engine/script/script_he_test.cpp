@@ -255,7 +255,6 @@ TEST(HE60Instructions, SaveByNameAndTheSaveRequests) {
 
 TEST(HE60Instructions, TalkQueueTexts) {
 	HERig r;
-	QuarnEngine &vm = r.rig.vm();
 	ActorHE &a = r.actor(2);
 	r.vm()._actorOpsActor = 2;
 	a._talkPosX = 11;
