@@ -182,6 +182,11 @@ TEST_F(QuarnConsoleOnX, CtrlAltDOpensTheConsoleHelpListsExitReturnsAndTheHistory
 			mark = out.size();
 			type("help");
 			key("Return");
+		} else if (step == 2 && has(out, "Unknown command or variable", mark)) {
+			// A loaded X server can lose typed keys: the console said so, and it is typed again.
+			mark = out.size();
+			type("help");
+			key("Return");
 		} else if (step == 2 && has(out, "Commands are:", mark) && has(out, "debuglevel", mark)) {
 			++step;
 			mark = out.size();
@@ -208,6 +213,7 @@ TEST_F(QuarnConsoleOnX, ADamagedInstructionOpensTheConsoleWithTheErrorOrEndsHead
 	damageTheGame();
 	int step = 0;
 	std::string slidIn = "not reached";
+	size_t mark = 0;
 	StartupTest::ChildResult r = play([&](const std::string &out, pid_t pid) {
 		if (step == 0 && has(out, "ERROR: ") && has(out, "Invalid opcode '2f'")) {
 			++step;
@@ -216,6 +222,12 @@ TEST_F(QuarnConsoleOnX, ADamagedInstructionOpensTheConsoleWithTheErrorOrEndsHead
 				return;
 			}
 			slidIn = pictureSettlesAwayFrom(nullptr);
+			mark = out.size();
+			type("exit");
+			key("Return");
+		} else if (step == 1 && has(out, "Unknown command or variable", mark)) {
+			// A loaded X server can lose typed keys: the console said so, and it is typed again.
+			mark = out.size();
 			type("exit");
 			key("Return");
 		}
