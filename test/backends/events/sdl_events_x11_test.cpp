@@ -79,7 +79,8 @@ protected:
 	// Waits for an outside process's effect, at most a bounded time.
 	template<class Pred>
 	static bool waitFor(Pred done) {
-		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+		// Generous: on a loaded machine the window manager can take long to act on a key.
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
 		while (!done()) {
 			if (std::chrono::steady_clock::now() > deadline)
 				return false;

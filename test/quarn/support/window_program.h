@@ -177,6 +177,8 @@ public:
 		       std::to_string(kPointerY));
 		if (_x.run("timeout 30 import -window " + _window + " -depth 8 ppm:" + TestSupport::shellQuote(_shot)) != 0) {
 			why = "no picture of window " + _window;
+			// The program may have replaced its window (a new graphics mode): look again next time.
+			_window.clear();
 			return false;
 		}
 		return readPPM(_shot, got, &why);
