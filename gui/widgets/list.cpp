@@ -100,6 +100,8 @@ void ListWidget::setList(const Common::U32StringArray &list) {
 		ListData d;
 		d.text = s;
 		d.plainText = stripGUIformatting(s);
+		d.lowerText = d.plainText;
+		d.lowerText.toLowercase();
 		_plainList.push_back(d.plainText);
 		_dataList.push_back(d);
 	}
@@ -130,6 +132,8 @@ void ListWidget::append(const Common::U32String &s) {
 	ListData d;
 	d.text = s;
 	d.plainText = stripGUIformatting(s);
+	d.lowerText = d.plainText;
+	d.lowerText.toLowercase();
 	_dataList.push_back(d);
 	_plainList.push_back(d.plainText);
 	_list.push_back(s);
@@ -258,8 +262,7 @@ void ListWidget::filterEntries() {
 	const Common::U32StringArray tokens =
 	    Common::U32StringTokenizer(_filter, Common::U32String(U" \t\r\n\f\v")).split();
 	for (uint i = 0; i < _dataList.size(); ++i) {
-		Common::U32String item = _dataList[i].plainText;
-		item.toLowercase();
+		const Common::U32String &item = _dataList[i].lowerText;
 		bool matches = true;
 		for (const Common::U32String &t : tokens)
 			if (!_filterMatcher(_filterMatcherArg, (int)i, item, t)) {

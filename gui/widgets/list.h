@@ -29,6 +29,7 @@ public:
 	struct ListData {
 		Common::U32String text;      // with its codes
 		Common::U32String plainText; // without
+		Common::U32String lowerText; // plainText lower-cased, once, for the filter
 	};
 	// (argument, data index, lower-cased plain text, one lower-cased word): does it match?
 	typedef bool (*FilterMatcher)(void *arg, int idx, const Common::U32String &item, const Common::U32String &token);

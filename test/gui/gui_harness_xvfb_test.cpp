@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -180,7 +181,7 @@ protected:
 			} else if (word == "line") {
 				in >> _lineHeight;
 			} else if (word == "button" || word == "slider" || word == "checkbox" || word == "popup" ||
-			           word == "edit" || word == "list") {
+			           word == "edit" || word == "list" || word == "up") {
 				int i;
 				Rect r;
 				in >> i >> r.x >> r.y >> r.w >> r.h;
@@ -230,6 +231,14 @@ protected:
 	}
 
 	int finish() { return _program->waitForExit(Clock::now() + kDeadline); }
+
+	// Whether done holds before the deadline, the program's output read meanwhile.
+	bool waitUntil(const std::function<bool()> &done) {
+		const Clock::time_point deadline = Clock::now() + kDeadline;
+		while (!done() && Clock::now() < deadline && _program->running())
+			_program->pump(50);
+		return done();
+	}
 
 	// The overlay as the harness drew it, before the first frame reached the window.
 	std::string dumpPath() const { return _root + "/overlay.ppm"; }
@@ -652,12 +661,6 @@ TEST_F(HarnessOnXTest, AChooserOfTwoHundredRowsScrollsTypesAheadAndTakesADoubleC
 	ASSERT_TRUE(start("chooser")) << (_program ? _program->output() : "");
 	const Rect list = rect("list0");
 	ASSERT_GT(list.h, 0) << _program->output();
-	auto waitUntil = [&](const std::function<bool()> &done) {
-		const Clock::time_point deadline = Clock::now() + kDeadline;
-		while (!done() && Clock::now() < deadline && _program->running())
-			_program->pump(50);
-		return done();
-	};
 
 	// Three wheel notches down.
 	moveTo(list.x + 30, list.y + list.h / 2);
@@ -697,6 +700,63 @@ TEST_F(HarnessOnXTest, AChooserOfTwoHundredRowsScrollsTypesAheadAndTakesADoubleC
 	xdo("click --repeat 2 --delay 80 1");
 	EXPECT_EQ(finish(), 0) << _program->output();
 	EXPECT_THAT(_program->output(), HasSubstr("result 150"));
+}
+
+// The y of the row that reads name in the browser's last listing, 0 when it has none.
+int rowOf(const std::string &out, const std::string &name) {
+	const size_t listing = out.rfind("folder ");
+	if (listing == std::string::npos)
+		return 0;
+	std::istringstream in(out.substr(listing));
+	std::string line;
+	while (std::getline(in, line)) {
+		int index = 0, y = 0, used = 0;
+		if (sscanf(line.c_str(), "row %d %d %n", &index, &y, &used) == 2 && used > 0 && line.substr(used) == name)
+			return y;
+	}
+	return 0;
+}
+
+TEST_F(HarnessOnXTest, TheBrowserWalksATreeAndChoosesAFile) {
+	const std::string tree = _root + "/tree";
+	ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
+	ASSERT_EQ(mkdir((tree + "/Games").c_str(), 0755), 0);
+	std::ofstream(tree + "/Games/deep.txt") << "x";
+	std::ofstream(tree + "/readme.txt") << "x";
+	ASSERT_TRUE(start("browser", false, {"--folder=" + tree})) << (_program ? _program->output() : "");
+	const Rect list = rect("list0"), up = rect("up0");
+	ASSERT_GT(list.h, 0) << _program->output();
+	ASSERT_GT(up.h, 0) << _program->output();
+	auto listed = [&](const std::string &folder) {
+		const std::string heading = "folder " + folder + "\n";
+		return waitUntil([&] {
+			const std::string &out = _program->output();
+			const size_t at = out.rfind("folder ");
+			return at != std::string::npos && out.compare(at, heading.size(), heading) == 0 &&
+			       out.find("listed\n", at) != std::string::npos;
+		});
+	};
+	ASSERT_TRUE(listed(tree)) << _program->output();
+
+	// A double click opens the folder.
+	const int games = rowOf(_program->output(), "Games/");
+	ASSERT_GT(games, 0) << _program->output();
+	moveTo(list.x + 30, games);
+	xdo("click --repeat 2 --delay 80 1");
+	ASSERT_TRUE(listed(tree + "/Games")) << _program->output();
+	EXPECT_GT(rowOf(_program->output(), "deep.txt"), 0) << _program->output();
+
+	// Go up comes back to where it started.
+	clickAt(up.x + up.w / 2, up.y + up.h / 2);
+	ASSERT_TRUE(listed(tree)) << _program->output();
+
+	// A double click on a file chooses it.
+	const int readme = rowOf(_program->output(), "readme.txt");
+	ASSERT_GT(readme, 0) << _program->output();
+	moveTo(list.x + 30, readme);
+	xdo("click --repeat 2 --delay 80 1");
+	EXPECT_EQ(finish(), 0) << _program->output();
+	EXPECT_THAT(_program->output(), HasSubstr("chosen " + tree + "/readme.txt\nresult 1"));
 }
 
 } // namespace

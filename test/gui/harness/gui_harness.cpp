@@ -16,7 +16,9 @@
 #include "base/commandLine.h"
 #include "common/config-manager.h"
 #include "common/events.h"
+#include "common/fs.h"
 #include "graphics/cursorman.h"
+#include "gui/browser.h"
 #include "gui/chooser.h"
 #include "gui/dialog.h"
 #include "gui/gui-manager.h"
@@ -218,6 +220,43 @@ private:
 	int _scroll = 0;
 };
 
+// A file browser that reports, each time it lists a folder, the folder, then every row on
+// screen (its index, the y of its middle and its text), then "listed".
+class AnnouncedBrowser : public GUI::BrowserDialog {
+public:
+	AnnouncedBrowser() : GUI::BrowserDialog(Common::U32String("Pick a file"), false) {}
+	void handleTickle() override {
+		GUI::BrowserDialog::handleTickle();
+		if (!_announced) {
+			_announced = true;
+			if (GUI::Widget *up = findWidget("Browser.Up"))
+				printRect("up", 0, up);
+			announce(*this, "ready");
+		}
+		const Common::String folder = currentNode().getPath().toString('/');
+		if (folder == _listed)
+			return;
+		_listed = folder;
+		printf("folder %s\n", folder.c_str());
+		const GUI::ListWidget *l = list();
+		int shown = -1;
+		for (int y = 0; y < l->getHeight(); ++y) {
+			const int row = l->findItem(0, y);
+			if (row < 0 || row == shown || row >= (int)l->getList().size())
+				continue;
+			shown = row;
+			printf("row %d %d %s\n", row, l->getAbsY() + y + l->getRowHeight() / 2,
+			       GUI::ListWidget::stripGUIformatting(l->getList()[row]).encode().c_str());
+		}
+		printf("listed\n");
+		fflush(stdout);
+	}
+
+private:
+	bool _announced = false;
+	Common::String _listed;
+};
+
 // The whole sheet as one widget, drawn in both layers by the dialog.
 class SheetWidget : public GUI::Widget {
 public:
@@ -293,7 +332,7 @@ private:
 
 int main(int argc, char *argv[]) {
 	const char *which = "message";
-	const char *dump = nullptr, *gfxMode = nullptr;
+	const char *dump = nullptr, *gfxMode = nullptr, *folder = nullptr;
 	for (int i = 1; i < argc; ++i) {
 		if (!strncmp(argv[i], "--dialog=", 9))
 			which = argv[i] + 9;
@@ -301,6 +340,8 @@ int main(int argc, char *argv[]) {
 			dump = g_dumpPath = argv[i] + 7;
 		else if (!strncmp(argv[i], "--gfx-mode=", 11))
 			gfxMode = argv[i] + 11;
+		else if (!strncmp(argv[i], "--folder=", 9))
+			folder = argv[i] + 9;
 	}
 
 	g_system = new OSystem_POSIX();
@@ -343,6 +384,13 @@ int main(int argc, char *argv[]) {
 	} else if (!strcmp(which, "chooser")) {
 		AnnouncedChooser chooser;
 		printf("result %d\n", chooser.runModal());
+	} else if (!strcmp(which, "browser")) {
+		// The browser opens in the folder it was last in.
+		if (folder)
+			ConfMan.set("browser_lastpath", folder, Common::ConfigManager::kApplicationDomain);
+		AnnouncedBrowser browser;
+		const int result = browser.runModal();
+		printf("chosen %s\nresult %d\n", browser.chosenNode().getPath().toString('/').c_str(), result);
 	} else if (!strcmp(which, "message")) {
 		AnnouncedMessage box;
 		printf("result %d\n", box.runModal());
