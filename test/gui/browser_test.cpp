@@ -92,8 +92,10 @@ TEST(BrowserTest, FoldersComeFirstHiddenFilesOnRequestAndNamesShowLiterally) {
 	EXPECT_EQ(ConfMan.get("browser_lastpath", kApp), r.tree.root().c_str());
 	d.close();
 
-	// A malformed setting reads false, with a warning.
-	ConfMan.set("gui_browser_show_hidden", "sometimes", kApp);
+	// A malformed setting reads false, with a warning (a text of its own each time the test runs:
+	// the configuration warns once per malformed text).
+	static int runs = 0;
+	ConfMan.set("gui_browser_show_hidden", Common::String::format("sometimes%d", ++runs), kApp);
 	GUI::BrowserDialog again(Common::U32String("Pick"), false);
 	again.open();
 	EXPECT_EQ(BrowserRig::rows(again).size(), 5u);
