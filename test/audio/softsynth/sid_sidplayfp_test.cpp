@@ -4,6 +4,7 @@
 #include "audio/softsynth/sid.h"
 
 #include "support/audio/chip_system.h"
+#include "support/audio/psid_file.h"
 #include "support/audio/zero_crossings.h"
 #include "support/outside_tool.h"
 
@@ -24,20 +25,6 @@ typedef std::vector<byte> RegisterLog;
 
 // A PSID of version 2 loaded at $1000: init copies the log into $D400.., play returns.
 std::string psid(const RegisterLog &log) {
-	std::string h(0x7C, '\0');
-	auto put16 = [&](size_t at, uint16 v) {
-		h[at] = (char)(v >> 8);
-		h[at + 1] = (char)v;
-	};
-	h.replace(0, 4, "PSID");
-	put16(0x04, 2);
-	put16(0x06, 0x7C);
-	put16(0x08, 0x1000); // load address
-	put16(0x0A, 0x1000); // init
-	put16(0x0C, 0x100E); // play
-	put16(0x0E, 1);      // songs
-	put16(0x10, 1);      // start song
-	put16(0x76, 0x14);   // PAL, 6581
 	const byte code[] = {
 	    0xA2, 0x00,       // LDX #0
 	    0xBD, 0x0F, 0x10, // LDA $100F,X
@@ -50,7 +37,7 @@ std::string psid(const RegisterLog &log) {
 	};
 	std::string data((const char *)code, sizeof(code));
 	data += std::string(log.begin(), log.end());
-	return h + data;
+	return TestSupport::psidHeader(0x1000, 0x100E) + data;
 }
 
 // The samples of a 16-bit mono WAV file; empty when it is not one.
