@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -102,6 +103,79 @@ TEST(SIDAgainstSidplayfp, AToneHasThePitchOfReSid) {
 		ASSERT_GT(peerHz, 0);
 		const double cents = 1200.0 * std::log2(ourHz / peerHz);
 		EXPECT_LT(std::fabs(cents), 2.0) << ourHz << " Hz against " << peerHz << " Hz";
+	}
+}
+
+// The amplitude of a tone in windows of 100 samples: half its swing, so a DC offset drops out.
+std::vector<int> amplitudes(const std::vector<int16> &samples) {
+	std::vector<int> out;
+	for (size_t at = 0; at + 100 <= samples.size(); at += 100) {
+		const auto range = std::minmax_element(samples.begin() + at, samples.begin() + at + 100);
+		out.push_back((*range.second - *range.first) / 2);
+	}
+	return out;
+}
+
+struct EnvelopeTimes {
+	double attack, decay; // in windows
+};
+
+// The attack from the quiet before the peak to 90 % of it, and the decay from the peak down to a
+// quarter of it.
+EnvelopeTimes envelopeTimes(const std::vector<int> &amplitude) {
+	const size_t peak = std::max_element(amplitude.begin(), amplitude.end()) - amplitude.begin();
+	const int top = amplitude[peak];
+	// Back from the peak to the quiet before it: the click of the volume write ahead of it is no
+	// part of the attack.
+	size_t onset = peak, decayed = peak;
+	while (onset > 0 && amplitude[onset - 1] >= top / 20)
+		--onset;
+	size_t attacked = onset;
+	while (attacked < peak && amplitude[attacked] < top * 9 / 10)
+		++attacked;
+	while (decayed + 1 < amplitude.size() && amplitude[decayed] > top / 4)
+		++decayed;
+	return EnvelopeTimes{double(attacked - onset), double(decayed - peak)};
+}
+
+TEST(SIDAgainstSidplayfp, AttackAndDecayTakeReSidsTimes) {
+	if (!TestSupport::requireTool("sidplayfp"))
+		GTEST_SKIP() << "sidplayfp not installed";
+	const struct { byte attackDecay; } rows[] = {{0xA9}, {0x88}, {0x6A}};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.attackDecay);
+		RegisterLog log(25, 0);
+		log[0x00] = 0x00;
+		log[0x01] = 0x3A; // about 872 Hz
+		log[0x04] = 0x11; // triangle, gate
+		log[0x05] = r.attackDecay;
+		log[0x06] = 0x00; // sustain at silence
+		log[0x18] = 0x0F;
+
+		const TestSupport::TempFile tune(psid(log), ".sid");
+		const TestSupport::TempFile wav("", ".wav");
+		const std::string command =
+		    "sidplayfp -q -m -f44100 -vpf -mof --resid -t4 -w" + wav.path() + " " + tune.path() + " >/dev/null 2>&1";
+		ASSERT_EQ(TestSupport::runTool(command), 0) << command;
+		const std::vector<int16> peer = wavSamples(wav.read());
+		ASSERT_GE(peer.size(), (size_t)3 * kRate) << "sidplayfp wrote no sound";
+
+		TestSupport::ChipSystem sys(kRate);
+		std::unique_ptr<SID::SID> chip(SID::Config::create(SID::PAL));
+		ASSERT_TRUE(chip->init());
+		chip->setCallbackFrequency(50);
+		for (int reg = 0; reg < 25; ++reg)
+			chip->writeReg(reg, log[reg]);
+		std::vector<int16> ours(3 * kRate);
+		dynamic_cast<Audio::AudioStream &>(*chip).readBuffer(ours.data(), (int)ours.size());
+
+		const EnvelopeTimes peerTimes =
+		    envelopeTimes(amplitudes(std::vector<int16>(peer.begin(), peer.begin() + 3 * kRate)));
+		const EnvelopeTimes ourTimes = envelopeTimes(amplitudes(ours));
+		ASSERT_GT(peerTimes.attack, 0);
+		ASSERT_GT(peerTimes.decay, 0);
+		EXPECT_NEAR(ourTimes.attack, peerTimes.attack, peerTimes.attack * 0.1);
+		EXPECT_NEAR(ourTimes.decay, peerTimes.decay, peerTimes.decay * 0.1);
 	}
 }
 
