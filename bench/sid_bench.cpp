@@ -77,26 +77,26 @@ BENCHMARK(oursSid)->Name("SID_60s_register_log/ours")->Unit(benchmark::kMillisec
 std::string psid(const std::vector<byte> &log) {
 	const uint16 table = 0x102E;
 	const byte code[] = {
-	    0xA0, 0x00,                // LDY #0
-	    0xB1, 0xFB,                // LDA ($FB),Y
-	    0x99, 0x00, 0xD4,          // STA $D400,Y
-	    0xC8,                      // INY
-	    0xC0, 0x19,                // CPY #25
-	    0xD0, 0xF6,                // BNE back to the LDA
-	    0x18,                      // CLC
-	    0xA5, 0xFB, 0x69, 0x19,    // LDA $FB; ADC #25
-	    0x85, 0xFB,                // STA $FB
-	    0xA5, 0xFC, 0x69, 0x00,    // LDA $FC; ADC #0
-	    0x85, 0xFC,                // STA $FC
-	    0xE6, 0xFD,                // INC $FD
-	    0xA5, 0xFD, 0xC9, kFrames, // LDA $FD; CMP #frames
-	    0xD0, 0x0C,                // BNE to the RTS
-	    0xA9, 0x00, 0x85, 0xFD,    // $1021: LDA #0; STA $FD
-	    0xA9, (byte)table, 0x85, 0xFB,
-	    0xA9, (byte)(table >> 8), 0x85, 0xFC,
+	    0xA0, 0x00,                       // LDY #0
+	    0xB1, 0xFB,                       // LDA ($FB),Y
+	    0x99, 0x00,        0xD4,          // STA $D400,Y
+	    0xC8,                             // INY
+	    0xC0, 0x19,                       // CPY #25
+	    0xD0, 0xF6,                       // BNE back to the LDA
+	    0x18,                             // CLC
+	    0xA5, 0xFB,        0x69, 0x19,    // LDA $FB; ADC #25
+	    0x85, 0xFB,                       // STA $FB
+	    0xA5, 0xFC,        0x69, 0x00,    // LDA $FC; ADC #0
+	    0x85, 0xFC,                       // STA $FC
+	    0xE6, 0xFD,                       // INC $FD
+	    0xA5, 0xFD,        0xC9, kFrames, // LDA $FD; CMP #frames
+	    0xD0, 0x0C,                       // BNE to the RTS
+	    0xA9, 0x00,        0x85, 0xFD,    // $1021: LDA #0; STA $FD
+	    0xA9, (byte)table, 0x85, 0xFB,    0xA9, (byte)(table >> 8), 0x85, 0xFC,
 	    0x60, // RTS
 	};
-	return TestSupport::psidHeader(0x1021, 0x1000) + std::string((const char *)code, sizeof(code)) + std::string(log.begin(), log.end());
+	return TestSupport::psidHeader(0x1021, 0x1000) + std::string((const char *)code, sizeof(code)) +
+	       std::string(log.begin(), log.end());
 }
 
 void peerSid(benchmark::State &state) {

@@ -68,6 +68,31 @@ std::vector<int16> stereo(const std::vector<int16> &mono) {
 	return out;
 }
 
+// sidplayfp's rendering of the log over some seconds; empty when it wrote none.
+std::vector<int16> peerRendering(const RegisterLog &log, int seconds) {
+	const TestSupport::TempFile tune(psid(log), ".sid");
+	const TestSupport::TempFile wav("", ".wav");
+	const std::string command = "sidplayfp -q -m -f44100 -vpf -mof --resid -t" + std::to_string(seconds) + " -w" +
+	                            wav.path() + " " + tune.path() + " >/dev/null 2>&1";
+	if (TestSupport::runTool(command) != 0) {
+		ADD_FAILURE() << command;
+		return {};
+	}
+	return wavSamples(wav.read());
+}
+
+// Our chip's samples after the log is written into it.
+std::vector<int16> ourRendering(const RegisterLog &log, int samples) {
+	std::unique_ptr<SID::SID> chip(SID::Config::create(SID::PAL));
+	std::vector<int16> out(samples);
+	EXPECT_TRUE(chip->init());
+	chip->setCallbackFrequency(50);
+	for (int reg = 0; reg < 25; ++reg)
+		chip->writeReg(reg, log[reg]);
+	dynamic_cast<Audio::AudioStream &>(*chip).readBuffer(out.data(), (int)out.size());
+	return out;
+}
+
 TEST(SIDAgainstSidplayfp, AToneHasThePitchOfReSid) {
 	if (!TestSupport::requireTool("sidplayfp"))
 		GTEST_SKIP() << "sidplayfp not installed";
@@ -81,22 +106,11 @@ TEST(SIDAgainstSidplayfp, AToneHasThePitchOfReSid) {
 		log[0x06] = 0xF0;
 		log[0x18] = 0x0F;
 
-		const TestSupport::TempFile tune(psid(log), ".sid");
-		const TestSupport::TempFile wav("", ".wav");
-		const std::string command =
-		    "sidplayfp -q -m -f44100 -vpf -mof --resid -t2 -w" + wav.path() + " " + tune.path() + " >/dev/null 2>&1";
-		ASSERT_EQ(TestSupport::runTool(command), 0) << command;
-		const std::vector<int16> peer = wavSamples(wav.read());
+		const std::vector<int16> peer = peerRendering(log, 2);
 		ASSERT_GE(peer.size(), (size_t)kRate) << "sidplayfp wrote no sound";
 
 		TestSupport::ChipSystem sys(kRate);
-		std::unique_ptr<SID::SID> chip(SID::Config::create(SID::PAL));
-		ASSERT_TRUE(chip->init());
-		chip->setCallbackFrequency(50);
-		for (int reg = 0; reg < 25; ++reg)
-			chip->writeReg(reg, log[reg]);
-		std::vector<int16> ours(kRate);
-		dynamic_cast<Audio::AudioStream &>(*chip).readBuffer(ours.data(), (int)ours.size());
+		const std::vector<int16> ours = ourRendering(log, kRate);
 
 		const double peerHz = TestSupport::crossingsHz(stereo(peer), kRate / 10, kRate, kRate);
 		const double ourHz = TestSupport::crossingsHz(stereo(ours), kRate / 10, kRate, kRate);
@@ -152,22 +166,11 @@ TEST(SIDAgainstSidplayfp, AttackAndDecayTakeReSidsTimes) {
 		log[0x06] = 0x00; // sustain at silence
 		log[0x18] = 0x0F;
 
-		const TestSupport::TempFile tune(psid(log), ".sid");
-		const TestSupport::TempFile wav("", ".wav");
-		const std::string command =
-		    "sidplayfp -q -m -f44100 -vpf -mof --resid -t4 -w" + wav.path() + " " + tune.path() + " >/dev/null 2>&1";
-		ASSERT_EQ(TestSupport::runTool(command), 0) << command;
-		const std::vector<int16> peer = wavSamples(wav.read());
+		const std::vector<int16> peer = peerRendering(log, 4);
 		ASSERT_GE(peer.size(), (size_t)3 * kRate) << "sidplayfp wrote no sound";
 
 		TestSupport::ChipSystem sys(kRate);
-		std::unique_ptr<SID::SID> chip(SID::Config::create(SID::PAL));
-		ASSERT_TRUE(chip->init());
-		chip->setCallbackFrequency(50);
-		for (int reg = 0; reg < 25; ++reg)
-			chip->writeReg(reg, log[reg]);
-		std::vector<int16> ours(3 * kRate);
-		dynamic_cast<Audio::AudioStream &>(*chip).readBuffer(ours.data(), (int)ours.size());
+		const std::vector<int16> ours = ourRendering(log, 3 * kRate);
 
 		const EnvelopeTimes peerTimes =
 		    envelopeTimes(amplitudes(std::vector<int16>(peer.begin(), peer.begin() + 3 * kRate)));
