@@ -5,6 +5,7 @@
 #include "audio/mods/paula.h"
 
 #include "support/audio/chip_system.h"
+#include "support/audio/protracker_module.h"
 #include "support/audio/zero_crossings.h"
 
 #include <gtest/gtest.h>
@@ -34,40 +35,13 @@ std::string squareWave() {
 	return std::string(16, (char)64) + std::string(16, (char)-64);
 }
 
-// Title, sample 1 (the wave, looped whole, volume 64), an order of one pattern, "M.K.", the
-// pattern with the note on channel 0, then the sample data.
-std::string protrackerModule(const std::string &wave, uint16 period) {
-	std::string m(20, '\0');
-	for (int s = 0; s < 31; ++s) {
-		std::string header(30, '\0');
-		if (s == 0) {
-			const uint16 words = (uint16)(wave.size() / 2);
-			header[22] = (char)(words >> 8);
-			header[23] = (char)words;
-			header[25] = 64;
-			header[28] = (char)(words >> 8);
-			header[29] = (char)words;
-		}
-		m += header;
-	}
-	m += (char)1;
-	m += (char)127;
-	m += std::string(128, '\0');
-	m += "M.K.";
-	std::string pattern(64 * 4 * 4, '\0');
-	pattern[0] = (char)(period >> 8);
-	pattern[1] = (char)period;
-	pattern[2] = 0x10; // sample 1, no effect
-	m += pattern;
-	return m + wave;
-}
-
 TEST(PaulaAgainstXmp, AToneOfAPeriodHasLibxmpsPitch) {
 	const int rate = 44100;
 	const std::string wave = squareWave();
 	for (uint16 period : {856, 428, 214, 113}) {
 		SCOPED_TRACE(period);
-		const std::string module = protrackerModule(wave, period);
+		const std::string module = TestSupport::protrackerModule(
+		    wave, 1, [&](int row, int channel) { return row == 0 && channel == 0 ? period : (uint16)0; });
 		xmp_context ctx = xmp_create_context();
 		ASSERT_EQ(xmp_load_module_from_memory(ctx, module.data(), (long)module.size()), 0);
 		ASSERT_EQ(xmp_start_player(ctx, rate, 0), 0);

@@ -4,11 +4,13 @@
 #include "audio/softsynth/sid.h"
 
 #include "support/audio/chip_system.h"
+#include "support/audio/psid_file.h"
 #include "support/audio/zero_crossings.h"
 #include "support/outside_tool.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -24,20 +26,6 @@ typedef std::vector<byte> RegisterLog;
 
 // A PSID of version 2 loaded at $1000: init copies the log into $D400.., play returns.
 std::string psid(const RegisterLog &log) {
-	std::string h(0x7C, '\0');
-	auto put16 = [&](size_t at, uint16 v) {
-		h[at] = (char)(v >> 8);
-		h[at + 1] = (char)v;
-	};
-	h.replace(0, 4, "PSID");
-	put16(0x04, 2);
-	put16(0x06, 0x7C);
-	put16(0x08, 0x1000); // load address
-	put16(0x0A, 0x1000); // init
-	put16(0x0C, 0x100E); // play
-	put16(0x0E, 1);      // songs
-	put16(0x10, 1);      // start song
-	put16(0x76, 0x14);   // PAL, 6581
 	const byte code[] = {
 	    0xA2, 0x00,       // LDX #0
 	    0xBD, 0x0F, 0x10, // LDA $100F,X
@@ -50,7 +38,7 @@ std::string psid(const RegisterLog &log) {
 	};
 	std::string data((const char *)code, sizeof(code));
 	data += std::string(log.begin(), log.end());
-	return h + data;
+	return TestSupport::psidHeader(0x1000, 0x100E) + data;
 }
 
 // The samples of a 16-bit mono WAV file; empty when it is not one.
@@ -80,6 +68,31 @@ std::vector<int16> stereo(const std::vector<int16> &mono) {
 	return out;
 }
 
+// sidplayfp's rendering of the log over some seconds; empty when it wrote none.
+std::vector<int16> peerRendering(const RegisterLog &log, int seconds) {
+	const TestSupport::TempFile tune(psid(log), ".sid");
+	const TestSupport::TempFile wav("", ".wav");
+	const std::string command = "sidplayfp -q -m -f44100 -vpf -mof --resid -t" + std::to_string(seconds) + " -w" +
+	                            wav.path() + " " + tune.path() + " >/dev/null 2>&1";
+	if (TestSupport::runTool(command) != 0) {
+		ADD_FAILURE() << command;
+		return {};
+	}
+	return wavSamples(wav.read());
+}
+
+// Our chip's samples after the log is written into it.
+std::vector<int16> ourRendering(const RegisterLog &log, int samples) {
+	std::unique_ptr<SID::SID> chip(SID::Config::create(SID::PAL));
+	std::vector<int16> out(samples);
+	EXPECT_TRUE(chip->init());
+	chip->setCallbackFrequency(50);
+	for (int reg = 0; reg < 25; ++reg)
+		chip->writeReg(reg, log[reg]);
+	dynamic_cast<Audio::AudioStream &>(*chip).readBuffer(out.data(), (int)out.size());
+	return out;
+}
+
 TEST(SIDAgainstSidplayfp, AToneHasThePitchOfReSid) {
 	if (!TestSupport::requireTool("sidplayfp"))
 		GTEST_SKIP() << "sidplayfp not installed";
@@ -93,28 +106,79 @@ TEST(SIDAgainstSidplayfp, AToneHasThePitchOfReSid) {
 		log[0x06] = 0xF0;
 		log[0x18] = 0x0F;
 
-		const TestSupport::TempFile tune(psid(log), ".sid");
-		const TestSupport::TempFile wav("", ".wav");
-		const std::string command =
-		    "sidplayfp -q -m -f44100 -vpf -mof --resid -t2 -w" + wav.path() + " " + tune.path() + " >/dev/null 2>&1";
-		ASSERT_EQ(TestSupport::runTool(command), 0) << command;
-		const std::vector<int16> peer = wavSamples(wav.read());
+		const std::vector<int16> peer = peerRendering(log, 2);
 		ASSERT_GE(peer.size(), (size_t)kRate) << "sidplayfp wrote no sound";
 
 		TestSupport::ChipSystem sys(kRate);
-		std::unique_ptr<SID::SID> chip(SID::Config::create(SID::PAL));
-		ASSERT_TRUE(chip->init());
-		chip->setCallbackFrequency(50);
-		for (int reg = 0; reg < 25; ++reg)
-			chip->writeReg(reg, log[reg]);
-		std::vector<int16> ours(kRate);
-		dynamic_cast<Audio::AudioStream &>(*chip).readBuffer(ours.data(), (int)ours.size());
+		const std::vector<int16> ours = ourRendering(log, kRate);
 
 		const double peerHz = TestSupport::crossingsHz(stereo(peer), kRate / 10, kRate, kRate);
 		const double ourHz = TestSupport::crossingsHz(stereo(ours), kRate / 10, kRate, kRate);
 		ASSERT_GT(peerHz, 0);
 		const double cents = 1200.0 * std::log2(ourHz / peerHz);
 		EXPECT_LT(std::fabs(cents), 2.0) << ourHz << " Hz against " << peerHz << " Hz";
+	}
+}
+
+// The amplitude of a tone in windows of 100 samples: half its swing, so a DC offset drops out.
+std::vector<int> amplitudes(const std::vector<int16> &samples) {
+	std::vector<int> out;
+	for (size_t at = 0; at + 100 <= samples.size(); at += 100) {
+		const auto range = std::minmax_element(samples.begin() + at, samples.begin() + at + 100);
+		out.push_back((*range.second - *range.first) / 2);
+	}
+	return out;
+}
+
+struct EnvelopeTimes {
+	double attack, decay; // in windows
+};
+
+// The attack from the quiet before the peak to 90 % of it, and the decay from the peak down to a
+// quarter of it.
+EnvelopeTimes envelopeTimes(const std::vector<int> &amplitude) {
+	const size_t peak = std::max_element(amplitude.begin(), amplitude.end()) - amplitude.begin();
+	const int top = amplitude[peak];
+	// Back from the peak to the quiet before it: the click of the volume write ahead of it is no
+	// part of the attack.
+	size_t onset = peak, decayed = peak;
+	while (onset > 0 && amplitude[onset - 1] >= top / 20)
+		--onset;
+	size_t attacked = onset;
+	while (attacked < peak && amplitude[attacked] < top * 9 / 10)
+		++attacked;
+	while (decayed + 1 < amplitude.size() && amplitude[decayed] > top / 4)
+		++decayed;
+	return EnvelopeTimes{double(attacked - onset), double(decayed - peak)};
+}
+
+TEST(SIDAgainstSidplayfp, AttackAndDecayTakeReSidsTimes) {
+	if (!TestSupport::requireTool("sidplayfp"))
+		GTEST_SKIP() << "sidplayfp not installed";
+	const struct { byte attackDecay; } rows[] = {{0xA9}, {0x88}, {0x6A}};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.attackDecay);
+		RegisterLog log(25, 0);
+		log[0x00] = 0x00;
+		log[0x01] = 0x3A; // about 872 Hz
+		log[0x04] = 0x11; // triangle, gate
+		log[0x05] = r.attackDecay;
+		log[0x06] = 0x00; // sustain at silence
+		log[0x18] = 0x0F;
+
+		const std::vector<int16> peer = peerRendering(log, 4);
+		ASSERT_GE(peer.size(), (size_t)3 * kRate) << "sidplayfp wrote no sound";
+
+		TestSupport::ChipSystem sys(kRate);
+		const std::vector<int16> ours = ourRendering(log, 3 * kRate);
+
+		const EnvelopeTimes peerTimes =
+		    envelopeTimes(amplitudes(std::vector<int16>(peer.begin(), peer.begin() + 3 * kRate)));
+		const EnvelopeTimes ourTimes = envelopeTimes(amplitudes(ours));
+		ASSERT_GT(peerTimes.attack, 0);
+		ASSERT_GT(peerTimes.decay, 0);
+		EXPECT_NEAR(ourTimes.attack, peerTimes.attack, peerTimes.attack * 0.1);
+		EXPECT_NEAR(ourTimes.decay, peerTimes.decay, peerTimes.decay * 0.1);
 	}
 }
 
