@@ -146,6 +146,11 @@ void EmulatedChip::stopCallbacks() {
 int EmulatedChip::readBuffer(int16 *buffer, const int numSamples) {
 	const int channels = isStereo() ? 2 : 1;
 	int frames = numSamples / channels;
+	// Without a callback period the countdown never moves: the whole request is rendered.
+	if (_framesPerCallback <= 0) {
+		generateSamples(buffer, frames * channels);
+		return numSamples;
+	}
 
 	do {
 		const int32 step = MIN<int32>(frames, wholeFrames(_framesUntilCallback));

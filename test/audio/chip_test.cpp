@@ -158,6 +158,15 @@ TEST(EmulatedChipPacing, AnEmptyRequestStillRunsADueCallback) {
 	EXPECT_EQ(chip.callbackFrames.size(), 1u);
 }
 
+TEST(EmulatedChipPacing, ABufferReadBeforeAnyPeriodIsRenderedWhole) {
+	ChipSystem system;
+	PacedChip chip;
+	int16 buffer[64];
+	EXPECT_EQ(chip.readBuffer(buffer, 64), 64);
+	EXPECT_THAT(chip.requests, ElementsAre(64));
+	EXPECT_TRUE(chip.callbackFrames.empty());
+}
+
 TEST(EmulatedChipPacing, AFrequencyChangedInsideTheCallbackTimesTheNextPeriod) {
 	ChipSystem system(44100, false);
 	PacedChip chip;
