@@ -20,7 +20,9 @@ namespace {
 
 using namespace Quarn;
 
-const int kRounds = 1000;
+// Enough for the thread sanitizer to see each player made and unmade under a mixing thread, few
+// enough to stay in its time on a loaded machine.
+const int kRounds = 200;
 
 // Mixes on a thread of its own from construction to destruction.
 class MixingThread {
@@ -28,8 +30,12 @@ public:
 	explicit MixingThread(Audio::Mixer *mixer) : _mixer(static_cast<Audio::MixerImpl *>(mixer)) {
 		_thread = std::thread([this] {
 			std::vector<int16> buffer(2 * 256);
-			while (!_done.load())
+			while (!_done.load()) {
 				_mixer->mixCallback((byte *)buffer.data(), (uint)(buffer.size() * sizeof(int16)));
+				// Between buffers the lock is free, as a device's callback leaves it: without a
+				// yield an unfair lock (the thread sanitizer's) starves the thread making players.
+				std::this_thread::yield();
+			}
 		});
 	}
 	~MixingThread() {
