@@ -526,7 +526,7 @@ bool Debugger::cmdExecFile(int argc, const char **argv) {
 	}
 	const Common::String name = argv[1];
 	Common::File file;
-	if (!file.open(Common::Path::fromString(name))) {
+	if (name.empty() || !file.open(Common::Path::fromString(name))) {
 		debugPrintf("Can't open file %s\n", name.c_str());
 		return false;
 	}

@@ -22,6 +22,11 @@ BitmapRawDecoder::BitmapRawDecoder(int width, int height, int bitsPerPixel, bool
 		warning("BMP raw: unsupported frame size %dx%d", width, height);
 		return;
 	}
+	// A row's bytes must fit the surface's pitch.
+	if ((int64)width * getPixelFormat().bytesPerPixel > 32767) {
+		warning("BMP raw: unsupported frame size %dx%d", width, height);
+		return;
+	}
 	_usable = true;
 	// Left undefined until the first frame: a whole frame writes every byte, and what a short
 	// first frame leaves is cleared then.
