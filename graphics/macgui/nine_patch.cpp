@@ -210,6 +210,12 @@ void NinePatchBitmap::blit(ManagedSurface &target, int dx, int dy, int dw, int d
 		_cached_dh = dh;
 	}
 
+	// A picture in a pixel size no surface fills (a BMP left at 3 bytes) draws nothing.
+	const uint bpp = _bmp->format.bytesPerPixel;
+	if (bpp != 1 && bpp != 2 && bpp != 4) {
+		warning("NinePatchBitmap::blit(): a picture of %u bytes a pixel cannot be drawn", bpp);
+		return;
+	}
 	if (target.format.bytesPerPixel == 1) {
 		if (!wm)
 			error("NinePatchBitmap::blit(): Trying to blit into a surface with 8bpp, you need a palette.");
