@@ -68,12 +68,15 @@ std::vector<int16> stereo(const std::vector<int16> &mono) {
 	return out;
 }
 
-// sidplayfp's rendering of the log over some seconds; empty when it wrote none.
+// sidplayfp's rendering of the log over some seconds; empty when it wrote none. The C64's
+// power-on delay is fixed, so every run renders the same samples: left random, a short one
+// (under about 1000 cycles) starts the tune while the envelope still holds what the reset left,
+// and the attack measured comes out short.
 std::vector<int16> peerRendering(const RegisterLog &log, int seconds) {
 	const TestSupport::TempFile tune(psid(log), ".sid");
 	const TestSupport::TempFile wav("", ".wav");
-	const std::string command = "sidplayfp -q -m -f44100 -vpf -mof --resid -t" + std::to_string(seconds) + " -w" +
-	                            wav.path() + " " + tune.path() + " >/dev/null 2>&1";
+	const std::string command = "sidplayfp -q -m -f44100 -vpf -mof --resid --delay=4000 -t" + std::to_string(seconds) +
+	                            " -w" + wav.path() + " " + tune.path() + " >/dev/null 2>&1";
 	if (TestSupport::runTool(command) != 0) {
 		ADD_FAILURE() << command;
 		return {};
