@@ -5,6 +5,7 @@
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource/resource.h"
 
+#include <climits>
 #include <cstring>
 
 namespace Quarn {
@@ -107,7 +108,10 @@ int Player_V2::readBuffer(int16 *buffer, const int numSamples) {
 }
 
 void Player_V2::squareGenerator(int channel, int freq, int vol, int noiseFeedback, int16 *sample, uint len) {
-	int period = freq * _freqStep;
+	// A wide frequency word times the PCjr's step passes an int: such a wave is slower than
+	// anything audible anyway.
+	const int64 wide = (int64)freq * _freqStep;
+	int period = wide > INT_MAX ? INT_MAX : (int)wide;
 	if (period <= 0)
 		period = _freqStep > 0 ? _freqStep : 1;
 	const int amplitude = _volumeTable[vol & 15];
