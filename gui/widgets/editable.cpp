@@ -533,6 +533,10 @@ void EditableWidget::handleOtherEvent(const Common::Event &evt) {
 				const int logical = caretLogicalPos();
 				_editString.replace((uint32)logical, 0, text);
 				setCaretPos(caretVisualPos(logical + (int)text.size()));
+				// An anchor without extent (Shift+Left at the start) stays behind the moved caret
+				// otherwise, and the next Shift+arrow selects from there past the text.
+				if (_selCaretPos >= 0)
+					clearSelection();
 			}
 			markAsDirty();
 			break;

@@ -202,6 +202,19 @@ TEST(EditableTest, PastedTextPassesTheTypingFilterOverASelectionTooAndIsCut) {
 	}
 }
 
+TEST(EditableTest, APasteAfterAnAnchorWithoutExtentSelectsFromTheMovedCaret) {
+	FieldRig r;
+	r.key(Common::KEYCODE_HOME);
+	r.key(Common::KEYCODE_LEFT, 0, Common::KBD_SHIFT); // an anchor at 0, nothing selected
+	r.rig.system().setTextInClipboard(u("ab"));
+	r.field->handleOtherEvent(action(kPaste));
+	EXPECT_EQ(r.text(), u("abhello"));
+	r.key(Common::KEYCODE_LEFT, 0, Common::KBD_SHIFT);
+	EXPECT_EQ(r.field->getCaretPos(), 1);
+	EXPECT_EQ(r.field->getSelectionAnchor(), 2);
+	EXPECT_EQ(r.field->getSelectionOffset(), -1);
+}
+
 TEST(EditableTest, ALongTextShowsItsEndAndDeletingFromTheEndSlidesTheViewBack) {
 	FieldRig r("a text far wider than the narrow field", 60);
 	r.field->reflowLayout();
