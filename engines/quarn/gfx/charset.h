@@ -166,6 +166,8 @@ public:
 protected:
 	// The glyph's eight bytes, or null for a character the charset does not hold.
 	const byte *glyph(int chr) const;
+	// How many of a glyph's rows of this width its charset holds, at most the height.
+	int rowsHeld(int chr, int width, int height) const;
 };
 
 // The built-in fonts of versions 1 and 2, chosen by the game's language; every character is 8

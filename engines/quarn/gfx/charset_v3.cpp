@@ -60,6 +60,16 @@ const byte *CharsetRendererV3::glyph(int chr) const {
 	return _fontPtr + chr * 8;
 }
 
+int CharsetRendererV3::rowsHeld(int chr, int width, int height) const {
+	// A glyph is 8 bytes, but a damaged height or width reads past it: the rows drawn stop
+	// where the glyph table ends (the built-in fonts have no resource size, only their count).
+	const int rowBytes = (width + 7) / 8;
+	if (rowBytes <= 0)
+		return height;
+	const int held = (_numChars - chr) * 8 / rowBytes;
+	return MIN(height, held);
+}
+
 void CharsetRendererV3::setColor(byte color, bool shadowFlag) {
 	const QuarnEngine &vm = *_vm;
 	const GameSettings &game = vm._game;
@@ -120,16 +130,17 @@ void CharsetRendererV3::printChar(int chr, bool ignoreCharsetMask) {
 	if (src) {
 		const bool towns = vm._game.platform == Common::kPlatformFMTowns;
 		const int m = vm._textSurfaceMultiplier;
+		const int rows = rowsHeld(chr, width, height);
 		if (towns && vs->number == kBannerStrip) {
 			Graphics::Surface view;
 			vs->viewInto(view);
-			drawBits1(view, _left * m, drawTop * m, src, drawTop, width, height);
+			drawBits1(view, _left * m, drawTop * m, src, drawTop, width, rows);
 		} else if (!towns && (ignoreCharsetMask || !vs->hasBackBuffer)) {
 			Graphics::Surface view;
 			vs->viewInto(view);
-			drawBits1(view, _left, drawTop, src, drawTop, width, height);
+			drawBits1(view, _left, drawTop, src, drawTop, width, rows);
 		} else {
-			drawBits1(vm._textSurface, _left * m, _top * m, src, drawTop, width, height);
+			drawBits1(vm._textSurface, _left * m, _top * m, src, drawTop, width, rows);
 		}
 	}
 
@@ -149,7 +160,7 @@ void CharsetRendererV3::drawChar(int chr, Graphics::Surface &s, int x, int y) {
 	const int width = getDrawWidthIntern((uint16)chr), height = getDrawHeightIntern((uint16)chr);
 	setDrawCharIntern((uint16)chr);
 	if (src)
-		drawBits1(s, x, y, src, y, width, height);
+		drawBits1(s, x, y, src, y, width, rowsHeld(chr, width, height));
 }
 
 namespace {

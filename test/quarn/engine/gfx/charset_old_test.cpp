@@ -164,8 +164,8 @@ TEST(QuarnOldCharset, ThePenSkipsWhatDoesNotFitAndWhatTheCharsetLacks) {
 	}
 }
 
-// The charset's count raised past what its file holds, and a charset of three bytes: the
-// renderer keeps to the bytes there are.
+// The charset's count raised past what its file holds, a charset of three bytes, and glyphs
+// taller and wider than their 8 bytes: the renderer keeps to the bytes there are.
 TEST(QuarnOldCharset, DamagedCharsetsAreCutToWhatTheyHold) {
 	const struct {
 		const char *damage;
@@ -173,6 +173,8 @@ TEST(QuarnOldCharset, DamagedCharsetsAreCutToWhatTheyHold) {
 	} rows[] = {
 	    {"damage byte 99.LFL@6 250\n", 107}, // the glyphs after 250 widths: 107 in its 1113 bytes
 	    {"damage byte 99.LFL@0 3\ndamage byte 99.LFL@1 0\n", 0},
+	    // 255 rows, and the last character 255 pixels wide: drawn, its glyph is the last 8 bytes
+	    {"damage byte 99.LFL@7 255\ndamage byte 99.LFL@130 255\n", 123},
 	};
 	for (const auto &r : rows) {
 		SCOPED_TRACE(r.damage);
