@@ -76,7 +76,8 @@ public:
 
 class Instrument {
 public:
-	enum { itNone = 0, itProgram = 1, itAdLib = 2, itRoland = 3, itPcSpk = 4 };
+	// itOldProgram comes only from old saved games: a program of bank 1 kept as one byte.
+	enum { itNone = 0, itProgram = 1, itAdLib = 2, itRoland = 3, itPcSpk = 4, itOldProgram = 5 };
 
 	Instrument() {}
 	~Instrument() { clear(); }
@@ -102,6 +103,9 @@ public:
 	}
 	void setNativeMT32(bool native) { _nativeMT32 = native; }
 	byte type() const { return _type; }
+	// The type and content in a saved game; false when a loaded type is unknown (the load is
+	// refused).
+	bool saveLoad(Common::Serializer &s);
 
 	byte _type = itNone;
 	InstrumentInternal *_instrument = nullptr;
@@ -153,6 +157,10 @@ public:
 	void sendVolume(int correction = 0);
 	void sendPan();
 	void sendDetune();
+	// The saved fields; links as 1-based indexes, checked by the engine after loading.
+	void saveLoad(Common::Serializer &s, uint16 &next, uint16 &prev, uint16 &player);
+	// The effective values and a channel again after loading.
+	void fixAfterLoad();
 
 	IMuseInternal *_se = nullptr;
 	int _slot = 0;
@@ -240,6 +248,10 @@ public:
 	int getParam(int param, byte chan);
 	int getMusicTimer() const;
 	void onTimer();
+	// The saved fields; the first part as a 1-based index, checked by the engine after loading.
+	void saveLoad(Common::Serializer &s, uint16 &parts);
+	// The sequence read again and moved to the saved tick; false when it cannot play.
+	bool fixAfterLoad();
 
 	bool isActive() const { return _active; }
 	int getId() const { return _id; }
@@ -352,6 +364,7 @@ public:
 	void property(int prop, uint32 value) override;
 	void setSysexHandler(int id, SysexHandler handler) override;
 	int startSoundWithNoteOffset(int sound, int offset) override;
+	void saveLoadIMuse(Common::Serializer &s, QuarnEngine *vm, bool fixAfterLoad = true) override;
 
 	// Internal operations, all with the lock held.
 	int startSoundInternal(int sound, int offset = 0);
@@ -446,6 +459,13 @@ private:
 	static void midiTimerCallback(void *param);
 	void speechDucking(MidiDriver *midi);
 	void recomputeChannelVolumes();
+	void syncHeader(Common::Serializer &s);
+	// The players, parts and their instruments; false when a loaded index or type is refused.
+	bool syncTables(Common::Serializer &s);
+	bool linkLoaded(Common::Serializer &s, const uint16 *playerParts, const uint16 (*links)[3]);
+	void dropForLoad();
+	void abandonLoad();
+	void fixAfterLoad();
 };
 
 } // namespace Quarn

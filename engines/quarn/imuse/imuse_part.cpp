@@ -6,6 +6,7 @@
 #include "engines/quarn/detection/detection.h"
 #include "engines/quarn/imuse/imuse_internal.h"
 #include "engines/quarn/resource/resource.h"
+#include "engines/quarn/saveload/serializer.h"
 
 #include <cstring>
 
@@ -92,14 +93,19 @@ int timbreProgram(const char *name) {
 class InstrumentRoland : public InstrumentInternal {
 public:
 	enum { kSize = 254 };
-	InstrumentRoland(const byte *message, uint32 length, bool nativeMT32) : _nativeMT32(nativeMT32) {
+	// loaded: the message comes from a saved game, which reports an unknown timbre quietly.
+	InstrumentRoland(const byte *message, uint32 length, bool nativeMT32, bool loaded = false)
+	    : _nativeMT32(nativeMT32) {
 		// Whatever the message holds, up to 254 bytes; the rest reads as zeros.
 		memset(_data, 0, sizeof(_data));
 		memcpy(_data, message, MIN<uint32>(length, kSize));
 		memcpy(_name, _data + 7, 10);
 		_name[10] = 0;
 		if (!_nativeMT32 && timbreProgram(_name) >= 128) {
-			debug(0, "MT-32 instrument \"%s\" not supported yet", _name);
+			if (loaded)
+				debug(2, "MT-32 custom instrument \"%s\" not supported", _name);
+			else
+				debug(0, "MT-32 instrument \"%s\" not supported yet", _name);
 			_name[0] = 0;
 		}
 	}
@@ -122,7 +128,79 @@ public:
 	bool _nativeMT32;
 };
 
+template<typename T>
+T *loadData(Common::Serializer &s) {
+	byte data[sizeof(T::_data)] = {};
+	s.syncBytes(data, sizeof(data));
+	return new T(data);
+}
+
 } // namespace
+
+bool Instrument::saveLoad(Common::Serializer &s) {
+	if (s.isSaving()) {
+		s.syncAsByte(_type);
+		if (_type == itOldProgram) {
+			// Its own one-byte form, so that it reads back as it was written.
+			s.syncAsByte(static_cast<InstrumentProgram *>(_instrument)->_program);
+		} else if (_type == itProgram) {
+			InstrumentProgram *p = static_cast<InstrumentProgram *>(_instrument);
+			s.syncAsByte(p->_program);
+			s.syncAsByte(p->_bank);
+			s.syncAsByte(p->_mt32);
+			s.syncAsByte(p->_nativeMT32);
+		} else if (_type == itAdLib) {
+			s.syncBytes(static_cast<InstrumentAdLib *>(_instrument)->_data, sizeof(InstrumentAdLib::_data));
+		} else if (_type == itRoland) {
+			s.syncBytes(static_cast<InstrumentRoland *>(_instrument)->_data, InstrumentRoland::kSize);
+		} else if (_type == itPcSpk) {
+			s.syncBytes(static_cast<InstrumentPcSpk *>(_instrument)->_data, sizeof(InstrumentPcSpk::_data));
+		}
+		return true;
+	}
+
+	clear();
+	byte type = itNone;
+	s.syncAsByte(type);
+	switch (type) {
+		case itNone:
+			break;
+		case itProgram: {
+			byte program = 0, bank = 0;
+			bool mt32 = false;
+			s.syncAsByte(program);
+			s.syncAsByte(bank, 123);
+			s.syncAsByte(mt32);
+			bool nativeMT32 = mt32;
+			s.syncAsByte(nativeMT32, 122);
+			_instrument = new InstrumentProgram(program, bank, mt32, nativeMT32);
+			break;
+		}
+		case itAdLib:
+			_instrument = loadData<InstrumentAdLib>(s);
+			break;
+		case itRoland: {
+			byte data[InstrumentRoland::kSize] = {};
+			s.syncBytes(data, sizeof(data));
+			_instrument = new InstrumentRoland(data, sizeof(data), _nativeMT32, true);
+			break;
+		}
+		case itPcSpk:
+			_instrument = loadData<InstrumentPcSpk>(s);
+			break;
+		case itOldProgram: {
+			byte program = 0;
+			s.syncAsByte(program);
+			_instrument = new InstrumentProgram(program, 1, false, false);
+			break;
+		}
+		default:
+			refuseLoad(s, Common::String::format("an instrument of type %d", type));
+			return false;
+	}
+	_type = type;
+	return true;
+}
 
 void Instrument::clear() {
 	delete _instrument;

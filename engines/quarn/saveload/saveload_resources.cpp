@@ -423,6 +423,14 @@ bool QuarnEngine::saveLoadSoundBlock(Common::Serializer &s) {
 	Serializer block(&in, nullptr);
 	block.setVersion(version);
 	syncMusicState(block);
+	// A music state the engines refuse refuses the whole save.
+	if (!block.refusal().empty()) {
+		if (Serializer *qs = dynamic_cast<Serializer *>(&s))
+			qs->refuse(block.refusal());
+		else
+			s.setError();
+		return false;
+	}
 	const bool overRead = block.err();
 	if ((overRead || in.pos() != size) && _game.platform == Common::kPlatformSegaCD) {
 		const Common::String what =

@@ -113,6 +113,38 @@ TEST(QuarnIMuseGame, TheFrontEndDrivesTheSequencer) {
 	g_driver = nullptr;
 }
 
+// A saved game holds the music: loaded, the song plays on from where it was saved.
+TEST(QuarnIMuseGame, ALoadedGamesSongGoesOnWhereItWasSaved) {
+	WrittenGame game(songGame("  stopObjectCode"));
+	ASSERT_TRUE(game.ok()) << game.error();
+	QuarnTest::ScriptRig rig([&] { return adlibRecord(game); });
+	QuarnEngine &vm = rig.vm();
+	ConfMan.set("music_driver", "adlib");
+	vm._imuseFactory = withRecordingDriver;
+	ASSERT_EQ(rig.expectFatal([&] { EXPECT_EQ(vm.init().getCode(), Common::kNoError); }), "");
+	IMuseInternal &se = *static_cast<IMuseInternal *>(vm._imuse);
+	TestSupport::RecordingIMuseDriver &drv = *g_driver;
+	vm._sound->addSoundToQueue(1);
+	vm._sound->processSound();
+	drv.tick(40);
+	const uint32 savedTick = se._players[0]._parser->getTick();
+	ASSERT_GT(savedTick, 0u);
+	Common::String fileName;
+	ASSERT_TRUE(vm.saveState(1, false, fileName));
+	drv.tick(20);
+	vm._sound->stopSound(1);
+	ASSERT_EQ(se.getSoundStatus(1), 0);
+
+	ASSERT_TRUE(vm.loadState(1, false));
+	EXPECT_EQ(se.getSoundStatus(1), 1);
+	ASSERT_NE(se._players[0]._parser, nullptr);
+	EXPECT_EQ(se._players[0]._parser->getTick(), savedTick);
+	drv.log.clear();
+	drv.tick(400);
+	EXPECT_NE(drv.tickOf("c0 noteOn"), -1) << "the song sounds on";
+	g_driver = nullptr;
+}
+
 // The OPL's register writes, each with the output frame it came at.
 std::vector<std::string> *g_oplLog = nullptr;
 

@@ -110,9 +110,9 @@ Audio::MixerImpl &mixerOf(QuarnTest::Harness &h) {
 }
 
 // The boot script starts the song and saves the temporary state of slot 1 (the game's
-// instruction, which carries the sound state); every 15 frames the test loads the song's
-// resource again and asks for that state back, as the same instruction does, so every load
-// frees the song while it plays on.
+// instruction, which carries the sound state); once the song plays the test saves that state
+// again, so that it holds the playing song, and every 15 frames it asks for the state back, as
+// the same instruction does, so every load frees the song while it plays on.
 TEST(ImuseThreads, ATemporaryLoadNeverFreesTheSongUnderItsPlayer) {
 	WrittenGame game(songGameV6("    pushByte 1\n    loadRoom\n"
 	                            "    pushByte 1\n    startSound\n"
@@ -131,6 +131,12 @@ TEST(ImuseThreads, ATemporaryLoadNeverFreesTheSongUnderItsPlayer) {
 		// audio thread mixes two buffers more while the next step runs.
 		mixer.mixCallback((byte *)buffer.data(), (uint)(buffer.size() * sizeof(int16)));
 		audio->grant(2);
+		if (frame == 2) {
+			vm._saveTemporaryState = true;
+			vm._saveLoadSlot = 1;
+			vm._saveLoadFlag = 1;
+			return;
+		}
 		if (frame % 15)
 			return;
 		if (vm._imuse && vm._imuse->getSoundStatus(1) && vm.getResourceAddress(rtSound, 1))

@@ -1,5 +1,6 @@
 #include "engines/quarn/imuse/imuse_internal.h"
 #include "engines/quarn/imuse/midiparser_ro.h"
+#include "imuse_rig.h"
 #include "recording_imuse_driver.h"
 #include "support/audio/recording_midi_driver.h"
 #include "support/audio/smf_bytes.h"
@@ -18,6 +19,7 @@ using testing::ElementsAre;
 using TestSupport::be32;
 using TestSupport::bytes;
 using TestSupport::RecordingIMuseDriver;
+using namespace ImuseRig;
 
 namespace {
 
@@ -26,20 +28,6 @@ std::string readFixture(const char *name) {
 	std::ostringstream s;
 	s << in.rdbuf();
 	return s.str();
-}
-
-// An iMUSE header: priority, volume, pan, transposition, detune, speed.
-std::string mdhd(int pri, int vol, int pan, int tr, int det, int speed) {
-	return "MDhd" + be32(8) + bytes({0, 0, pri, vol, pan, tr, det, speed});
-}
-
-std::string wrap(const char *tag, const std::string &body) {
-	return std::string(tag) + be32((uint32)body.size()) + body;
-}
-
-// A format-0 file of one track at 480 ticks a beat.
-std::string song(const std::string &events) {
-	return TestSupport::smfFile(0, 480, {events + TestSupport::endOfTrack()});
 }
 
 // A system-exclusive event at delta 0; body ends with 0xF7.
@@ -57,44 +45,6 @@ std::string nibbles(std::initializer_list<int> values) {
 	}
 	return out;
 }
-
-struct Rig {
-	explicit Rig(int channels = 8, int gameId = 0, bool nativeMT32 = false, bool adlib = false)
-	    : drv(new RecordingIMuseDriver(channels)) {
-		se.reset(new IMuseInternal(nullptr, adlib ? 8 : 1024, nativeMT32, gameId));
-		se->_soundLookup = [this](int sound, uint32 &size) -> const byte * {
-			auto it = sounds.find(sound);
-			if (it == sounds.end())
-				return nullptr;
-			size = (uint32)it->second.size();
-			return (const byte *)it->second.data();
-		};
-		if (adlib) {
-			se->initialize(nullptr, drv);
-		} else {
-			se->initialize(drv, nullptr);
-		}
-		se->setMusicVolume(255);
-		se->setSysexHandler(0x7D, gameId == 14 ? sysexHandlerSamnmax : sysexHandlerGeneric);
-	}
-	int cmd(std::initializer_list<int> a) {
-		int args[16] = {};
-		int n = 0;
-		for (int v : a)
-			args[n++] = v;
-		return se->doCommand(n, args);
-	}
-	std::vector<std::string> lines(const std::string &prefix) const {
-		std::vector<std::string> out;
-		for (const std::string &t : drv->texts())
-			if (t.compare(0, prefix.size(), prefix) == 0)
-				out.push_back(t);
-		return out;
-	}
-	std::map<int, std::string> sounds;
-	RecordingIMuseDriver *drv; // owned by the engine
-	std::unique_ptr<IMuseInternal> se;
-};
 
 // A long song that keeps a player busy: one note on channel 0.
 const std::string kBusy = song(bytes({0x00, 0xC0, 0x01, 0x00, 0x90, 0x3C, 0x64, 0x83, 0x60, 0x80, 0x3C, 0x00}) +

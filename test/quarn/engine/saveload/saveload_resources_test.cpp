@@ -814,4 +814,27 @@ TEST(QuarnSaveResources, TheMusicStateGoesThroughTheIMuseEntryPoint) {
 	}
 }
 
+// A music state the sequencer refuses refuses the whole save, with its reason.
+TEST(QuarnSaveResources, ARefusedMusicStateRefusesTheSave) {
+	struct Refusing : QuarnTest::RecordingIMuse {
+		void saveLoadIMuse(Common::Serializer &s, QuarnEngine *, bool) override {
+			byte mark = 0;
+			s.syncAsByte(mark);
+			if (s.isLoading())
+				Quarn::refuseLoad(s, "an instrument of type 9");
+		}
+	};
+	Harness h;
+	QuarnEngine &vm = makeEngine(h, 5, Common::kPlatformDOS);
+	Refusing imuse;
+	Quarn::IMuse *was = vm._imuse;
+	vm._imuse = &imuse;
+	Layout l;
+	l.soundBlock = "m";
+	const Loaded r = loadSection(vm, writeSection(vm, 124, l) + cursorFields(), 124);
+	vm._imuse = was;
+	EXPECT_FALSE(r.ok);
+	EXPECT_TRUE(hasWarning(h, "Saved game refused: an instrument of type 9")) << testing::PrintToString(h.warnings());
+}
+
 } // namespace
