@@ -138,7 +138,9 @@ def nfnt(glyphs, ascent, descent):
             bitmap.append(v)
     # The offset/width table's word offset counts from the owTLoc field (byte 16).
     ow_loc = (26 - 16 + len(bitmap) + 2 * len(loc)) // 2
-    header = struct.pack('>HHHHhhHHHHHHH', 0x9000, first, last, wid_max, kern_max, -descent, x, height, ow_loc,
+    # The font rectangle: the union of the glyph images placed at their origins.
+    rect_width = max(max(g['box'][0] + g['box'][2] for g in glyphs.values()), missing_w) - kern_max
+    header = struct.pack('>HHHHhhHHHHHHH', 0x9000, first, last, wid_max, kern_max, -descent, rect_width, height, ow_loc,
                          ascent, descent, 0, row_words)
     return header + bytes(bitmap) + b''.join(struct.pack('>H', v) for v in loc) + \
         b''.join(struct.pack('>H', v) for v in owt)

@@ -2,13 +2,17 @@
 #include "common/debug.h"
 #include "common/memstream.h"
 #include "graphics/fontman.h"
+#include "graphics/fonts/bdf.h"
 #include "graphics/fonts/macfont.h"
 #include "graphics/macgui/font_manager.h"
+#include "graphics/surface.h"
+#include "support/outside_tool.h"
 #include "test/graphics/macgui/macgui_fixture.h"
 
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -138,8 +142,7 @@ TEST_F(MacFontManagerTest, MissingSizesAreScaledFromTheRightSourceAndCached) {
 		const Graphics::Font *font = fm.getFont(request);
 		const std::string name = "Geneva-" + std::to_string(row.slant) + "-" + std::to_string(row.size);
 		EXPECT_EQ(request._name.c_str(), name);
-		EXPECT_THAT(debugTexts(),
-		            Contains("Found font substitute for font '" + name + "' as '" + row.source + "'"));
+		EXPECT_THAT(debugTexts(), Contains("Found font substitute for font '" + name + "' as '" + row.source + "'"));
 		EXPECT_THAT(debugTexts(), Contains("Generated font '" + name + "'"));
 		ASSERT_NE(macFont(font), nullptr);
 		EXPECT_EQ(macFont(font)->getFontSize(), row.size);
@@ -202,8 +205,8 @@ TEST_F(MacFontManagerTest, TheBundleHoldsTheFamiliesAndOurOwnGlyphs) {
 	std::vector<std::string> families;
 	for (const Graphics::MacFontFamily *f : fm.getFontFamilies())
 		families.push_back(f->getName().c_str());
-	EXPECT_THAT(families, ::testing::UnorderedElementsAre("Chicago", "Geneva", "Monaco", "New York", "Times", "Helvetica",
-	                                             "Courier", "Symbol"));
+	EXPECT_THAT(families, ::testing::UnorderedElementsAre("Chicago", "Geneva", "Monaco", "New York", "Times",
+	                                                      "Helvetica", "Courier", "Symbol"));
 
 	MacFont chicagoRequest(0x3FFF, 12, 0);
 	const Graphics::MacFONTFont *chicago = macFont(fm.getFont(chicagoRequest));
@@ -272,19 +275,81 @@ TEST_F(MacFontManagerTest, DamagedFontFilesAreSkipped) {
 	EXPECT_EQ(fm.getFontFamilies().size(), families);
 }
 
+// The pixels of one character drawn alone on a cleared surface.
+std::vector<byte> drawn(const Graphics::Font &font, uint32 chr) {
+	Graphics::Surface s;
+	s.create(40, 40, Graphics::PixelFormat::createFormatCLUT8());
+	font.drawChar(&s, chr, 8, 8, 1);
+	std::vector<byte> out((const byte *)s.getPixels(), (const byte *)s.getPixels() + 40 * 40);
+	s.free();
+	return out;
+}
+
+// Debian's fondu turns the bundle's families back into BDF fonts: every character it finds
+// has our advance and our pixels.
+TEST_F(MacFontManagerTest, FonduReadsTheBundleBackToTheSameGlyphs) {
+	if (!TestSupport::requireTool("fondu") || !TestSupport::requireTool("unzip"))
+		GTEST_SKIP() << "fondu or unzip not installed";
+	MacFontManager fm(0, Common::kLangUnknown);
+	struct Row {
+		const char *member, *bdf;
+		int id, size, slant;
+	} rows[] = {
+	    {"Chicago.bin", "Chicago-12.bdf", 0x3FFF, 12, 0},
+	    {"Geneva.bin", "GenevaBold-10.bdf", 3, 10, 1},
+	    {"Symbol.bin", "Symbol-12.bdf", 23, 12, 0},
+	};
+	for (const Row &row : rows) {
+		SCOPED_TRACE(row.bdf);
+		std::string bdf;
+		const std::string command = "d=$(mktemp -d) && cd \"$d\" && unzip -p " +
+		                            TestSupport::shellQuote(CLASSICMACFONTS_DAT) + " " + row.member +
+		                            " >f.bin && fondu f.bin >/dev/null 2>&1 && cat " + row.bdf +
+		                            "; s=$?; cd / && rm -rf \"$d\"; exit $s";
+		ASSERT_EQ(TestSupport::runTool(command, &bdf), 0);
+		Common::MemoryReadStream stream((const byte *)bdf.data(), (uint32)bdf.size());
+		std::unique_ptr<Graphics::BdfFont> reference(Graphics::BdfFont::loadFont(stream));
+		ASSERT_NE(reference, nullptr);
+		MacFont request(row.id, row.size, row.slant);
+		const Graphics::MacFONTFont *ours = macFont(fm.getFont(request));
+		ASSERT_NE(ours, nullptr);
+		EXPECT_EQ(reference->getFontAscent(), ours->getFontAscent());
+		// fondu's bounding box is the NFNT's font rectangle, which scaling starts from.
+		EXPECT_EQ(reference->getFontData().defaultBox.width, ours->getFontData().fRectWidth);
+		int compared = 0;
+		for (uint32 chr = 0; chr < 256; chr++) {
+			const Graphics::MacGlyph *glyph = ours->lookupGlyph(chr);
+			if (!glyph || glyph == &ours->getFontData().defaultChar || glyph->width == 0)
+				continue;
+			EXPECT_EQ(reference->getCharWidth(chr), ours->getCharWidth(chr)) << chr;
+			EXPECT_EQ(drawn(*reference, chr), drawn(*ours, chr)) << chr;
+			compared++;
+		}
+		EXPECT_GT(compared, 150);
+	}
+}
+
 TEST(MacFontNames, StyleWordsAndFamilyNames) {
 	struct Clean {
 		const char *in, *out;
-	} cleans[] = {{"Helvetica-Bold", "Helvetica"}, {"Times Bold Italic", "Times"}, {"Geneva", "Geneva"},
-	              {"New York--Regular ", "New York"}, {"Bold", ""}};
+	} cleans[] = {{"Helvetica-Bold", "Helvetica"},
+	              {"Times Bold Italic", "Times"},
+	              {"Geneva", "Geneva"},
+	              {"New York--Regular ", "New York"},
+	              {"Bold", ""}};
 	for (const Clean &c : cleans)
 		EXPECT_EQ(MacFontManager::cleanFontName(c.in), c.out) << c.in;
 
 	struct Slant {
 		const char *text;
 		int slant;
-	} slants[] = {{"bold plain", 1},          {"plain bold", 0},   {"Bold,Italic", 3}, {"outline extend", 72},
-	              {"shadow, underline", 20}, {"condense junk", 32}, {"", 0}};
+	} slants[] = {{"bold plain", 1},
+	              {"plain bold", 0},
+	              {"Bold,Italic", 3},
+	              {"outline extend", 72},
+	              {"shadow, underline", 20},
+	              {"condense junk", 32},
+	              {"", 0}};
 	for (const Slant &s : slants)
 		EXPECT_EQ(MacFontManager::parseSlantFromName(s.text), s.slant) << s.text;
 
