@@ -466,8 +466,10 @@ int MacFontManager::getFamilyId(int id, int slant) const {
 }
 
 const Font *MacFontManager::getFont(MacFont &request) {
-	debugChannel(2, kChannel, "MacFontManager::getFont(%s), id: %d",
-	             getFontName((uint16)request._id, request._size, request._slant).c_str(), request._id);
+	// The name is made only for the line: a request found in the registry costs no formatting.
+	if (debugChannelEnabled(2, kChannel))
+		debugChannel(2, kChannel, "MacFontManager::getFont(%s), id: %d",
+		             getFontName((uint16)request._id, request._size, request._slant).c_str(), request._id);
 
 	const int alias = getFontAliasForId((uint16)request._id);
 	if (alias >= 0)
