@@ -46,7 +46,7 @@ def parse_bdf(text, props=None):
         f = line.split()
         if not f:
             continue
-        if f[0] in ('FONT_ASCENT', 'FONT_DESCENT', 'DEFAULT_CHAR'):
+        if f[0] in ('FONT_ASCENT', 'FONT_DESCENT', 'DEFAULT_CHAR', 'PIXEL_SIZE'):
             props[f[0]] = int(f[1])
         elif f[0] == 'FONTBOUNDINGBOX':
             props['box'] = tuple(int(v) for v in f[1:5])

@@ -33,6 +33,8 @@ sh $fx/common/formats/quicktime/regen.sh
 sh $fx/common/formats/winexe/regen.sh
 sh $fx/graphics/cursors/regen.sh
 sh $fx/graphics/macfont/regen.sh
+python3 devtools/make-classicmacfonts.py
+python3 $fx/graphics/macgui/regen.py
 sh $fx/graphics/quantizer/regen.sh
 sh $fx/graphics/scaler/regen.sh
 python3 $fx/graphics/testcard/regen.py

@@ -493,7 +493,8 @@ void MacWindow::fillRect(ManagedSurface *g, int x, int y, int w, int h, int colo
 }
 
 const Font *MacWindow::getBigGuiMacFont() {
-	return _wm->_fontMan->getFont(MacFont(0, 12, 0));
+	MacFont request(0, 12, 0);
+	return _wm->_fontMan->getFont(request);
 }
 
 } // namespace Graphics

@@ -197,7 +197,8 @@ int MacWindowBorder::getMinHeight(uint32 flags) const {
 
 void MacWindowBorder::setTitle(const Common::String &title, int width) {
 	_title = title;
-	const Font *font = _wm ? _wm->_fontMan->getFont(MacFont()) : nullptr;
+	MacFont request;
+	const Font *font = _wm ? _wm->_fontMan->getFont(request) : nullptr;
 	int titleWidth = (font ? font->getStringWidth(title) : 0) + _borderOffsets.titlePadding;
 	for (uint32 flags = 0; flags < kWindowBorderMaxFlag; flags++) {
 		if (!(flags & kWindowBorderTitle) || !_border[flags])
@@ -208,7 +209,8 @@ void MacWindowBorder::setTitle(const Common::String &title, int width) {
 }
 
 void MacWindowBorder::drawTitle(ManagedSurface *g, int titleOffset, int minWidth) {
-	const Font *font = _wm ? _wm->_fontMan->getFont(MacFont()) : nullptr;
+	MacFont request;
+	const Font *font = _wm ? _wm->_fontMan->getFont(request) : nullptr;
 	if (!font)
 		return;
 	const uint32 color = _borderOffsets.dark ? _wm->_colorWhite : _wm->_colorBlack;

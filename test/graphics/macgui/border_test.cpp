@@ -184,7 +184,8 @@ TEST_F(MacWindowBorderTest, TheTitleBarSizesItsTitleAndCapsIt) {
 	border.setBorderType(0);
 	ASSERT_TRUE(border.hasBorder(kWindowBorderActive | kWindowBorderTitle));
 	Graphics::NinePatchBitmap *np = border._border[kWindowBorderActive | kWindowBorderTitle];
-	const Graphics::Font *font = wm->_fontMan->getFont(Graphics::MacFont());
+	Graphics::MacFont request;
+	const Graphics::Font *font = wm->_fontMan->getFont(request);
 	border.setTitle("Hi", 300);
 	EXPECT_EQ(np->_titleWidth, font->getStringWidth(Common::String("Hi")));
 	border.setTitle("A title much too long for the window it names", 100);

@@ -66,6 +66,9 @@ TEST(QuarnMacGuiProgram, TheMacintoshReleaseMakesItsWindowManagerAndEndsOnSigter
 	          std::string::npos)
 	    << out;
 	EXPECT_EQ(out.find("Couldn't load data bundle"), std::string::npos) << "the program finds macgui.dat\n" << out;
+	EXPECT_EQ(out.find("Could not find classicmacfonts.dat"), std::string::npos)
+	    << "the program finds its Macintosh fonts\n"
+	    << out;
 	EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
 	std::filesystem::remove_all(root);
 }
