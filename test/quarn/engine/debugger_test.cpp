@@ -294,6 +294,14 @@ TEST_F(QuarnDebuggerOnV5Play, RandomPlaysStayInsideTheSoundTable) {
 
 TEST_F(QuarnDebuggerOnV5Play, BoxFillsAreTheBoxesInRingColours) {
 	run("box 1");
+	// On the screen at once.
+	auto shownAt = [&](int x, int y) {
+		const RGBPicture screen = _h.screenPicture();
+		const size_t at = ((size_t)(16 + y) * screen.width + x) * 3;
+		return std::vector<uint8_t>(screen.rgb.begin() + at, screen.rgb.begin() + at + 3);
+	};
+	const std::vector<uint8_t> one(_vm->_currentPalette + 3, _vm->_currentPalette + 6);
+	EXPECT_EQ(shownAt(40, 120), one);
 	EXPECT_EQ(roomPixel(0, 96), 1);
 	EXPECT_EQ(roomPixel(160, 120), 1);
 	EXPECT_EQ(roomPixel(300, 136), 1);
