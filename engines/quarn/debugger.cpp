@@ -12,8 +12,8 @@
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/sound/sound.h"
 
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -22,9 +22,9 @@ namespace Quarn {
 
 namespace {
 
-const char *const kDraftNames[16] = {"Opening", "Straw Into Gold", "Dyeing", "Night Vision", "Twisting", "Sleep",
-                                     "Emptying", "Invisibility", "Terror", "Sharpening", "Reflection", "Healing",
-                                     "Silence", "Shaping", "Unmaking", "Transcendence"};
+const char *const kDraftNames[16] = {"Opening",  "Straw Into Gold", "Dyeing",   "Night Vision", "Twisting",   "Sleep",
+                                     "Emptying", "Invisibility",    "Terror",   "Sharpening",   "Reflection", "Healing",
+                                     "Silence",  "Shaping",         "Unmaking", "Transcendence"};
 
 } // namespace
 
@@ -171,8 +171,7 @@ bool QuarnDebugger::cmdResetCursors(int, const char **) {
 
 bool QuarnDebugger::cmdRoom(int argc, const char **argv) {
 	if (argc < 2) {
-		debugPrintf("Current room: %d [%d] - use 'room <roomnum>' to switch\n", _vm->_currentRoom,
-		            _vm->_roomResource);
+		debugPrintf("Current room: %d [%d] - use 'room <roomnum>' to switch\n", _vm->_currentRoom, _vm->_roomResource);
 		return true;
 	}
 	int room;
@@ -218,9 +217,9 @@ bool QuarnDebugger::cmdScript(int argc, const char **argv) {
 		_vm->stopScript(script);
 		return true;
 	}
-	const bool present = local < 0 ? _vm->getResourceAddress(rtScript, script) != nullptr
-	                               : _vm->_localScriptOffsets && local < _vm->_numLocalScripts &&
-	                                     _vm->_localScriptOffsets[local] != 0;
+	const bool present =
+	    local < 0 ? _vm->getResourceAddress(rtScript, script) != nullptr
+	              : _vm->_localScriptOffsets && local < _vm->_numLocalScripts && _vm->_localScriptOffsets[local] != 0;
 	if (!present) {
 		debugPrintf("Script %d has no code here\n", script);
 		return true;
@@ -419,8 +418,7 @@ bool QuarnDebugger::cmdPrintObjects(int, const char **) {
 		if (o.number == 0)
 			continue;
 		debugPrintf("|%4d|%-12.12s|%4d|%4d|%5d|%6d|%5d|%2d|$%08x|$%08x|$%08x|\n", o.number, nameOf(o.number), o.xPos,
-		            o.yPos, o.width, o.height, o.state, o.drawFlags, classBitsOf(o.number), o.obimOffset,
-		            o.obcdOffset);
+		            o.yPos, o.width, o.height, o.state, o.drawFlags, classBitsOf(o.number), o.obimOffset, o.obcdOffset);
 		drawRect(o.xPos, o.yPos, o.width, o.height, nextDebugColor());
 	}
 	debugPrintf("\n");

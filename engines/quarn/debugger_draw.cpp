@@ -166,7 +166,8 @@ void QuarnDebugger::dumpCostumeScript(const byte *aksq, uint32 size) {
 				debugPrintf("]\n");
 				whole = limbs(5 + n, p[4 + n], length);
 			} else if (whole) {
-				debugPrintf("] AT OFFSET %d, %d:\n", (int16)READ_LE_UINT16(p + 2 + n), (int16)READ_LE_UINT16(p + 4 + n));
+				debugPrintf("] AT OFFSET %d, %d:\n", (int16)READ_LE_UINT16(p + 2 + n),
+				            (int16)READ_LE_UINT16(p + 4 + n));
 				whole = limbs(7 + n, p[6 + n], length);
 			}
 		} else if (const CosOp *op = findCosOp(opcode)) {

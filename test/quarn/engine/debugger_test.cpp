@@ -3,6 +3,7 @@
 // costume-script dump over built AKSQ payloads, and the fills of boxes and rectangles in the
 // room area's buffer.
 
+#include "akos_bytes.h"
 #include "common/debug-channels.h"
 #include "common/debug.h"
 #include "common/searchman.h"
@@ -12,7 +13,6 @@
 #include "engines/quarn/resource/resource.h"
 #include "game_folder.h"
 #include "resource_game.h"
-#include "akos_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -85,8 +85,8 @@ TEST_F(QuarnDebuggerOnV5Play, CommandsPrintTheirLinesAndKeepOrCloseTheConsole) {
 	    {"actor 1 x", "Actor[1].x = 0\n", true},
 	    {"actor 1 y 110", "Actor[1].y = 110\n", true},
 	    {"actor 1 ignoreboxes 2", "Actor[1].ignoreBoxes = 1\n", true},
-	    {"actor 1 costume 9999", "Costume not changed as 9999 exceeds max of " + std::to_string(_vm->_numCostumes) + "\n",
-	     true},
+	    {"actor 1 costume 9999",
+	     "Costume not changed as 9999 exceeds max of " + std::to_string(_vm->_numCostumes) + "\n", true},
 	    {"actor 1 costume -5", "Parameters of costume cannot be negative\n", true},
 	    {"actor 1 anim -1", "Parameters of anim cannot be negative\n", true},
 	    {"actor 1 animvar 2 -3", "Parameters of animvar cannot be negative\n", true},
@@ -102,29 +102,30 @@ TEST_F(QuarnDebuggerOnV5Play, CommandsPrintTheirLinesAndKeepOrCloseTheConsole) {
 	    {"hide hex", "Script hex dumping off\n", true},
 	    {"hide", "Syntax: hide <parameter>\n", true},
 	    {"importres sound x.bin 5", "Unknown importres type 'sound'\n", true},
-	    {"box 3 99", "3: [0 x 136] [0 x 143] [639 x 136] [639 x 143], flags=0x00, mask=3, scale=255\n"
-	                 "99 is not a valid box!\n",
+	    {"box 3 99",
+	     "3: [0 x 136] [0 x 143] [639 x 136] [639 x 143], flags=0x00, mask=3, scale=255\n"
+	     "99 is not a valid box!\n",
 	     true},
 	    {"imuse play 0", "Specify a music resource # from 1-255.\n", true},
 	    {"imuse play tune", "Specify a music resource # from 1-255.\n", true},
 	    {"imuse stop all", "Shutting down all music tracks.\n", true},
 	    {"imuse panic", "AAAIIIEEEEEE!\nShutting down all music tracks\n", true},
-	    {"quarn_vars[-1]", "quarn_vars[-1] is out of range (array is " + std::to_string(_vm->_numVariables) +
-	                           " elements big)\n",
-	     true},
+	    {"quarn_vars[-1]",
+	     "quarn_vars[-1] is out of range (array is " + std::to_string(_vm->_numVariables) + " elements big)\n", true},
 	    {"quarn_vars[" + std::to_string(_vm->_numVariables) + "] 5",
 	     "quarn_vars[" + std::to_string(_vm->_numVariables) + "] is out of range (array is " +
 	         std::to_string(_vm->_numVariables) + " elements big)\n",
 	     true},
 	    {"room 9999", "Room 9999 is out of range (range: 0 - " + std::to_string(_vm->_numRooms - 1) + ")\n", true},
-	    {"script 30000 run", "Script 30000 is out of range (range: 1 - " +
-	                             std::to_string(_vm->_numGlobalScripts + Quarn::kNumLocalScriptOffsets - 1) + ")\n",
+	    {"script 30000 run",
+	     "Script 30000 is out of range (range: 1 - " +
+	         std::to_string(_vm->_numGlobalScripts + Quarn::kNumLocalScriptOffsets - 1) + ")\n",
 	     true},
 	    {"script 1 dance", "Unknown script command 'dance'\nUse <kill/stop | run/start> as command\n", true},
 	    {"savegame abc x", "Syntax: savegame <slotnum> <name>\n", true},
 	    {"loadgame 7", "Slot 7 holds no save\n", true},
-	    {"object 9999 name", "Object 9999 is out of range (range: 1 - " + std::to_string(_vm->_numGlobalObjects) + ")\n",
-	     true},
+	    {"object 9999 name",
+	     "Object 9999 is out of range (range: 1 - " + std::to_string(_vm->_numGlobalObjects) + ")\n", true},
 	    {"object 100 name", "Name of object 100: shell\n", true},
 	    {"cosdump -5", "Costume -5 does not have AKSQ block\n", true},
 	    {"cosdump 1", "Costume 1 does not have AKSQ block\n", true},
@@ -173,7 +174,8 @@ TEST_F(QuarnDebuggerOnV5Play, RoomVariablesSavesAndScriptsChangeTheGame) {
 	slot.where = Quarn::WIO_GLOBAL;
 	slot.freezeCount = 3;
 	const std::string rule = "+-----------------------------------+\n";
-	const std::string heading = rule + "|# | num|offst|sta|typ|fr|rec|fc|cut|\n" + "+--+----+-----+---+---+--+---+--+---+\n";
+	const std::string heading =
+	    rule + "|# | num|offst|sta|typ|fr|rec|fc|cut|\n" + "+--+----+-----+---+---+--+---+--+---+\n";
 	char row[64];
 	snprintf(row, sizeof(row), "| 5|  42|0001a|%3d|%3d| 0|  0| 3|  0|\n", Quarn::ssPaused, Quarn::WIO_GLOBAL);
 	EXPECT_EQ(run("scripts"), heading + row + rule);
@@ -246,8 +248,8 @@ TEST_F(QuarnDebuggerOnV5Play, ImportresChecksTheFileBeforeAScriptSlotRunsIt) {
 		return name;
 	};
 	auto block = [](uint32 length, size_t total) {
-		std::vector<byte> b = {'S', 'C', 'R', 'P', (byte)(length >> 24), (byte)(length >> 16), (byte)(length >> 8),
-		                       (byte)length};
+		std::vector<byte> b = {
+		    'S', 'C', 'R', 'P', (byte)(length >> 24), (byte)(length >> 16), (byte)(length >> 8), (byte)length};
 		b.resize(total, 0xA0); // stopObjectCode
 		return b;
 	};
@@ -392,8 +394,9 @@ TEST_F(QuarnDebuggerOnV5Play, CosdumpPrintsEachFamilyAndStopsInsideThePayload) {
 	    {"a first byte below 0x80", {0x10, 0xC0, 0x01}, {"[0000] (0010) "}, true},
 	    {"an opcode outside the table", {0xC0, 0x02}, {"[0000] (c002) "}, true},
 	    {"operands past the payload", {0xC0, 0x70, 1, 2}, {"[0000] (c070) TRUNCATED\n"}, false},
-	    {"a limb past the payload", {0xC0, 0x20, 2, 0, 0, 0, 0, 1}, {"[0000] (c020) DRAW:\n", "\tOFFSET 1 POS 0,0\n",
-	                                                                  "TRUNCATED\n"},
+	    {"a limb past the payload",
+	     {0xC0, 0x20, 2, 0, 0, 0, 0, 1},
+	     {"[0000] (c020) DRAW:\n", "\tOFFSET 1 POS 0,0\n", "TRUNCATED\n"},
 	     false},
 	    {"a lone opcode byte", {0xC0}, {"[0000] (00c0) TRUNCATED\n"}, false},
 	};
@@ -417,9 +420,9 @@ TEST_F(QuarnDebuggerOnV5Play, CosdumpFindsTheAksqBlockOfACostume) {
 	ASSERT_NE(res, nullptr);
 	memcpy(res, bytes.data(), bytes.size());
 	EXPECT_EQ(run("cosdump 1"), "DUMP COSTUME SCRIPT 1 (size 2)\n[0000] (c0ff) STOP\n");
-	EXPECT_EQ(run("cosdump " + std::to_string(_vm->_numCostumes)),
-	          "Costume " + std::to_string(_vm->_numCostumes) + " is out of range (range: 1 - " +
-	              std::to_string(_vm->_numCostumes) + ")\n");
+	EXPECT_EQ(run("cosdump " + std::to_string(_vm->_numCostumes)), "Costume " + std::to_string(_vm->_numCostumes) +
+	                                                                   " is out of range (range: 1 - " +
+	                                                                   std::to_string(_vm->_numCostumes) + ")\n");
 	EXPECT_EQ(run("cosdump"), "Syntax: cosdump <num>\n");
 }
 
