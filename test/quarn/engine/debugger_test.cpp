@@ -195,7 +195,10 @@ TEST_F(QuarnDebuggerOnV5Play, TablesOfActorsObjectsAndChannels) {
 	const std::string objects = run("objects");
 	EXPECT_NE(objects.find("| 100|shell       | 200| 112|   16|     8|"), std::string::npos) << objects;
 
-	EXPECT_EQ(run("camera").substr(0, 13), "Camera: cur (");
+	EXPECT_EQ(run("camera"), "Camera: cur (160,100) - dest (160,100) - accel (0,0) -- last (160,100)\n");
+	// Box 0's row holds only the end byte 255.
+	EXPECT_EQ(run("matrix"), "Walk matrix:\n0: \n1: [1-1=>1] [2-2=>2] [3-3=>3] \n2: [1-1=>1] [2-2=>2] [3-3=>3] \n"
+	                         "3: [1-1=>1] [2-2=>2] [3-3=>3] \n");
 
 	DebugMan.addDebugChannel(1u << 30, "zz-debugger-test", "A test channel");
 	EXPECT_EQ(run("debug +zz-debugger-test"), "Enabled zz-debugger-test\n");
