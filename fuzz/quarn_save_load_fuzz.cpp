@@ -2,10 +2,7 @@
 // state after a whole frame (header, no thumbnail, information section), and byte 0 picks the
 // save version the frame names. A load either succeeds or is refused with the running game as
 // it was; a fatal error, a read outside the data or a changed game after a refusal is a fault.
-#include "engines/quarn/quarn.h"
-#include "harness.h"
-#include "test/quarn/engine/resource_game.h"
-#include "test/quarn/support/game_folder.h"
+#include "fuzz/support/quarn_booted_game.h"
 
 #include <cstdlib>
 #include <string>
@@ -25,22 +22,9 @@ std::string be32(uint32 v) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	if (size < 1)
 		return 0;
-	static QuarnTest::Harness *h = nullptr;
-	static QuarnTest::WrittenGame *game = nullptr;
-	static Quarn::QuarnEngine *vm = nullptr;
-	if (!h) {
-		h = new QuarnTest::Harness();
-		game = new QuarnTest::WrittenGame(QuarnTest::exampleDescription("v5_play.txt"), QUARN_TESTGAME_GAMES_DIR);
-		if (!game->ok())
-			abort();
-		vm = &h->createEngine(game->record());
-		h->hashFrames = false;
-		if (h->runGame(3).getCode() != Common::kNoError)
-			abort();
-		// A recorder would grow with every input until no memory is left.
-		if (vm->_noteCall.watcher())
-			abort();
-	}
+	const FuzzSupport::BootedGame booted = FuzzSupport::bootedV5Play();
+	QuarnTest::Harness *h = booted.harness;
+	Quarn::QuarnEngine *vm = booted.vm;
 	// From version 75 on the thumbnail block may be absent.
 	const uint32 version = 75 + input[0] % (Quarn::QuarnEngine::kCurrentSaveVersion - 74);
 	std::string file = std::string("VNTR") + le32(0) + le32(version) + std::string(32, '\0');

@@ -13,6 +13,7 @@
 #include "common/system.h"
 #include "common/textconsole.h"
 #include "common/translation.h"
+#include "engines/quarn/debugger.h"
 #include "engines/quarn/dialogs/dialogs.h"
 #include "engines/quarn/he/quarn_he.h"
 #include "engines/quarn/macgui/macgui.h"

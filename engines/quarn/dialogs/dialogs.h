@@ -1,7 +1,7 @@
 #ifndef ENGINES_QUARN_DIALOGS_DIALOGS_H
 #define ENGINES_QUARN_DIALOGS_DIALOGS_H
 
-// The engine's own dialogs and its debugger, in the least form the engine core needs until
+// The engine's own dialogs, in the least form the engine core needs until
 // the engine's dialogs are built: the one-message dialogs are shown as the GUI's message boxes,
 // with the texts of the games' own menus and prompts.
 
@@ -46,15 +46,6 @@ public:
 protected:
 	QuarnEngine *_vm;
 	Common::U32String _message;
-};
-
-// The engine's debugger; its commands come with its console.
-class QuarnDebugger : public GUI::Debugger {
-public:
-	explicit QuarnDebugger(QuarnEngine *vm) : _vm(vm) {}
-
-protected:
-	QuarnEngine *_vm;
 };
 
 class PauseDialog : public InfoDialog {

@@ -5,6 +5,7 @@
 #include "common/config-manager.h"
 #include "common/endian.h"
 #include "common/textconsole.h"
+#include "engines/quarn/debugger.h"
 #include "engines/quarn/dialogs/dialogs.h"
 #include "engines/quarn/quarn_v2.h"
 #include "engines/quarn/resource/resource.h"

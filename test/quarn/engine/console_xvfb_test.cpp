@@ -4,7 +4,8 @@
 // holds the console's history. A damaged instruction in the room's entry script opens the
 // console with the error; without a window the program ends with status 1 instead. The
 // console's output reaches the program's debug output, which tells each step that the one
-// before was done.
+// before was done. The engine's commands work there: "room 2" shows the hut, "box" lists its
+// walk boxes, and "savegame" writes a save that the program then lists.
 #ifdef VANTREL_PROGRAM
 
 #include "game_folder.h"
@@ -207,6 +208,107 @@ TEST_F(QuarnConsoleOnX, CtrlAltDOpensTheConsoleHelpListsExitReturnsAndTheHistory
 	std::stringstream text;
 	text << history.rdbuf();
 	EXPECT_EQ(text.str(), "help\nexit\n");
+}
+
+// The window's picture of the room area against a golden of the room, the ego's place left out.
+std::string roomAreaDiffers(const RGBPicture &got, const RGBPicture &want, int factor) {
+	RGBPicture area = cropped(got, 0, 16 * factor, want.width, want.height);
+	if (area.width != want.width)
+		return "no room area";
+	RGBPicture masked = want;
+	for (int y = 50 * factor; y < 130 * factor; y++)
+		for (int x = 140 * factor; x < 184 * factor; x++)
+			for (int c = 0; c < 3; c++)
+				masked.rgb[((size_t)y * want.width + x) * 3 + c] = area.rgb[((size_t)y * want.width + x) * 3 + c];
+	return firstDifference(area, masked, kWindowChannelTolerance);
+}
+
+TEST_F(QuarnConsoleOnX, RoomBoxAndSavegameTypedAtTheConsoleReachTheGame) {
+	const int factor = 2;
+	RGBPicture hut;
+	std::string error;
+	ASSERT_TRUE(readPPM(VANTREL_TEST_DATA_DIR "/fixtures/quarn/v5_play/room2_cam160.ppm", hut, &error)) << error;
+	hut = scaledForWindow(hut, factor);
+
+	int step = 0;
+	size_t mark = 0;
+	std::string inHut = "not reached";
+	RGBPicture shown;
+	auto typeLine = [&](const std::string &line) {
+		type(line);
+		key("Return");
+	};
+	StartupTest::ChildResult r = play([&](const std::string &out, pid_t pid) {
+		if (step == 0 && has(out, "Loading room 1")) {
+			++step;
+			if (!findWindow()) {
+				kill(pid, SIGTERM);
+				return;
+			}
+			mark = out.size();
+			key("ctrl+alt+d");
+		} else if (step == 1 && has(out, "Debugger started", mark)) {
+			++step;
+			pictureSettlesAwayFrom(nullptr);
+			mark = out.size();
+			typeLine("room 2");
+		} else if (step == 2 && has(out, "Unknown command or variable", mark)) {
+			mark = out.size();
+			typeLine("room 2");
+		} else if (step == 2 && has(out, "Loading room 2", mark)) {
+			++step;
+			// The console has closed: the hut comes up in the room area.
+			const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
+			while (std::chrono::steady_clock::now() < deadline) {
+				if (!shot(shown))
+					continue;
+				inHut = roomAreaDiffers(shown, hut, factor);
+				if (inHut.empty())
+					break;
+			}
+			mark = out.size();
+			key("ctrl+alt+d");
+			pictureSettlesAwayFrom(&shown);
+			typeLine("box");
+		} else if (step == 3 && has(out, "Unknown command or variable", mark)) {
+			mark = out.size();
+			typeLine("box");
+		} else if (step == 3 && has(out, "Walk boxes:", mark) && has(out, "1: [0 x 100]", mark)) {
+			++step;
+			mark = out.size();
+			typeLine("savegame 3 test");
+			typeLine("room");
+		} else if (step == 4 && has(out, "Unknown command or variable", mark)) {
+			mark = out.size();
+			typeLine("savegame 3 test");
+			typeLine("room");
+		} else if (step == 4 && has(out, "Current room: 2 [2]", mark)) {
+			++step;
+			mark = out.size();
+			// The save is written in the first game frame after the console closes, and says so.
+			typeLine("continue");
+		} else if (step == 5 && has(out, "Timed message closed", mark)) {
+			++step;
+			key("alt+x");
+		}
+	});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	EXPECT_EQ(inHut, "") << "room 2 shows the hut";
+	ASSERT_EQ(step, 6) << r.out;
+	EXPECT_EQ(r.status, 0) << r.out;
+	EXPECT_TRUE(has(r.out, "Current room: 2 [2] - use 'room <roomnum>' to switch")) << "the log holds the output";
+
+	std::ofstream(_root + "/vantrel.ini") << "[monkey]\nengineid=quarn\ngameid=monkey\n";
+	const std::string root = _root;
+	StartupTest::ChildResult listed = StartupTest::runInChild([root]() {
+		StartupTest::execProgram(VANTREL_PROGRAM,
+		                         {VANTREL_PROGRAM, "--config=" + root + "/vantrel.ini", "--savepath=" + root + "/saves",
+		                          "--list-saves", "--game=monkey"},
+		                         {"HOME=" + root + "/home", "XDG_CONFIG_HOME=" + root + "/config",
+		                          "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+	});
+	EXPECT_EQ(listed.status, 0) << listed.out;
+	EXPECT_TRUE(has(listed.out, "  3    test\n")) << listed.out;
 }
 
 TEST_F(QuarnConsoleOnX, ADamagedInstructionOpensTheConsoleWithTheErrorOrEndsHeadless) {
