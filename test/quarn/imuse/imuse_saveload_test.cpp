@@ -148,7 +148,7 @@ struct OldSave {
 	// One active player (sound 1, on parts 1) and one part with a program instrument; the rest
 	// empty. Player 0 fades its volume from 100 to 20 over 400, 100 of it gone.
 	std::string make(int speed) {
-			u8(0), u8(0), u16(0), u8(0), u8(0), u8(0), u8(255), u16(0); // queue, master volume, triggers
+		u8(0), u8(0), u16(0), u8(0), u8(0), u8(0), u8(255), u16(0); // queue, master volume, triggers
 		if (from(54))
 			u16(7);
 		for (int i = 0; i < 16; ++i)
