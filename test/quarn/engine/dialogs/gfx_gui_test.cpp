@@ -404,6 +404,7 @@ TEST_F(QuarnBanners, TheQuitQuestion) {
 		bool confirm, chained, toLauncher;
 		Common::KeyState answer;
 		bool quits;
+		const char *commandLine = nullptr; // "confirm_exit" given for this run, over the target's
 	} rows[] = {
 	    {"y", true, false, false, key('y', 'y'), true},
 	    {"Y", true, false, false, key('y', 'Y', Common::KBD_SHIFT), true},
@@ -414,6 +415,8 @@ TEST_F(QuarnBanners, TheQuitQuestion) {
 	    {"confirm_exit off", false, false, false, key(0, 0), true},
 	    {"a chained game waits", true, true, false, key(0, 0), true},
 	    {"to the launcher", true, false, true, key('y', 'y'), true},
+	    {"on for this run only", true, false, false, key('n', 'n'), false, "true"},
+	    {"off for this run only", false, false, false, key(0, 0), true, "false"},
 	};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.name);
@@ -422,7 +425,12 @@ TEST_F(QuarnBanners, TheQuitQuestion) {
 		_h.events().clear();
 		_h.events().resetQuit();
 		_h.events().resetReturnToLauncher();
-		ConfMan.setBool("confirm_exit", row.confirm);
+		if (row.commandLine) {
+			ConfMan.setBool("confirm_exit", !row.confirm);
+			ConfMan.set("confirm_exit", row.commandLine, Common::ConfigManager::kTransientDomain);
+		} else {
+			ConfMan.setBool("confirm_exit", row.confirm);
+		}
 		if (row.chained)
 			ChainedGamesMan.push("next");
 		if (row.answer.keycode)
@@ -430,6 +438,7 @@ TEST_F(QuarnBanners, TheQuitQuestion) {
 		QuarnTest::calls(vm).clear();
 		vm.queryQuitPrompt(row.toLauncher);
 		ChainedGamesMan.clear();
+		ConfMan.removeKey("confirm_exit", Common::ConfigManager::kTransientDomain);
 		const bool asked = row.confirm && !row.chained;
 		EXPECT_EQ(QuarnTest::calls(vm).count("menus.showBannerAndPause"), asked ? 1 : 0);
 		if (asked)
