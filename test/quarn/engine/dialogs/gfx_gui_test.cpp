@@ -377,6 +377,40 @@ TEST_F(QuarnBanners, TheBoxIsDrawnAndTakenAwayAsTheScreenWas) {
 	EXPECT_EQ(vm._guiControls[0].left, -1);
 }
 
+// A name or string is as long as its resource, so a banner's expansions may reach any length:
+// the text is cut at 511 bytes, an escape or a number goes in whole or not at all, and the game
+// goes on.
+TEST_F(QuarnBanners, ExpansionsPastTheBannersLengthAreCut) {
+	QuarnEngine &vm = engine(5);
+	vm._res->allocResTypeData(Quarn::rtString, 0, 300, Quarn::kResModeDynamic);
+	colours(vm);
+	byte *big = vm._res->createResource(Quarn::rtString, 257, 20001);
+	ASSERT_NE(big, nullptr);
+	memset(big, 'x', 20000);
+	big[20000] = 0;
+	vm._quarnVars[257] = 1234567;
+	std::string everyString; // the longest string, as often as the banner's text can name it
+	while (everyString.size() + 4 <= 511)
+		everyString += "\xFF\x07\x01\x01";
+	const struct {
+		const char *name;
+		std::string text, shown;
+	} rows[] = {
+	    {"strings", everyString, std::string(511, 'x')},
+	    {"an escape that fits", std::string(509, 'a') + "\xFF\x03", std::string(509, 'a') + "\xFF\x03"},
+	    {"an escape that does not", std::string(510, 'a') + "\xFF\x03" + "b", std::string(510, 'a')},
+	    {"a number that does not", std::string(505, 'a') + "\xFF\x04\x01\x01", std::string(505, 'a')},
+	    {"a number that fits", std::string(504, 'a') + "\xFF\x04\x01\x01", std::string(504, 'a') + "1234567"},
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.name);
+		EXPECT_EQ(vm.expandGuiMessage(r.text.c_str()).c_str(), r.shown);
+	}
+	vm.showBannerAndPause(0, 0, everyString.c_str());
+	EXPECT_EQ(vm._lastBannerText, std::string(511, 'x').c_str());
+	vm.clearBanner();
+}
+
 TEST_F(QuarnBanners, TypingIntoABanner) {
 	QuarnEngine &vm = engine(5);
 	colours(vm);
