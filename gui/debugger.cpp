@@ -295,70 +295,74 @@ int32 *Debugger::arrayElement(const Var &var, const char *name) {
 
 bool Debugger::accessVariable(const Var &var, int argc, const char **argv) {
 	const char *name = argv[0];
-	if (argc < 2) {
-		switch (var.type) {
-			case kVarByte:
-				debugPrintf("(byte)%s = %d\n", name, *(const byte *)var.variable);
-				break;
-			case kVarInt:
-				debugPrintf("(int)%s = %d\n", name, *(const int32 *)var.variable);
-				break;
-			case kVarFloat:
-				debugPrintf("(float)%s = %f\n", name, *(const float *)var.variable);
-				break;
-			case kVarBool:
-				debugPrintf("(bool)%s = %s\n", name, *(const bool *)var.variable ? "true" : "false");
-				break;
-			case kVarString:
-				debugPrintf("(string)%s = %s\n", name, ((const Common::String *)var.variable)->c_str());
-				break;
-			case kVarIntArray:
-				if (int32 *element = arrayElement(var, name))
-					debugPrintf("(int)%s = %d\n", name, *element);
-				break;
-			default:
-				debugPrintf("%s = (unknown type)\n", name);
-				break;
-		}
+	if (argc >= 2 && !setVariable(var, name, argv[1]))
 		return true;
-	}
+	showVariable(var, name, argc >= 2);
+	return true;
+}
 
-	const char *value = argv[1];
+bool Debugger::setVariable(const Var &var, const char *name, const char *value) {
 	switch (var.type) {
 		case kVarByte:
 			*(byte *)var.variable = (byte)(strtol(value, nullptr, 10) & 0xFF);
-			debugPrintf("byte%s = %d\n", name, *(const byte *)var.variable);
-			break;
+			return true;
 		case kVarInt:
 			*(int32 *)var.variable = (int32)strtol(value, nullptr, 10);
-			debugPrintf("(int)%s = %d\n", name, *(const int32 *)var.variable);
-			break;
+			return true;
 		case kVarFloat:
 			*(float *)var.variable = (float)strtod(value, nullptr);
-			debugPrintf("(float)%s = %f\n", name, *(const float *)var.variable);
-			break;
+			return true;
 		case kVarBool: {
 			bool parsed;
-			if (Common::parseBool(value, parsed)) {
-				*(bool *)var.variable = parsed;
-				debugPrintf("(bool)%s = %s\n", name, parsed ? "true" : "false");
-			} else {
+			if (!Common::parseBool(value, parsed)) {
 				debugPrintf("Invalid value for boolean variable. Valid values are \"true\", \"false\", \"1\", \"0\", "
 				            "\"yes\", \"no\"\n");
+				return false;
 			}
-			break;
+			*(bool *)var.variable = parsed;
+			return true;
 		}
 		case kVarIntArray:
 			if (int32 *element = arrayElement(var, name)) {
 				*element = (int32)strtol(value, nullptr, 10);
-				debugPrintf("(int)%s = %d\n", name, *element);
+				return true;
 			}
-			break;
+			return false;
 		default:
 			debugPrintf("Failed to set variable %s to %s - unknown type\n", var.name.c_str(), value);
+			return false;
+	}
+}
+
+void Debugger::showVariable(const Var &var, const char *name, bool written) {
+	switch (var.type) {
+		case kVarByte:
+			// A byte just stored is shown without the brackets around its type.
+			if (written)
+				debugPrintf("byte%s = %d\n", name, *(const byte *)var.variable);
+			else
+				debugPrintf("(byte)%s = %d\n", name, *(const byte *)var.variable);
+			break;
+		case kVarInt:
+			debugPrintf("(int)%s = %d\n", name, *(const int32 *)var.variable);
+			break;
+		case kVarFloat:
+			debugPrintf("(float)%s = %f\n", name, *(const float *)var.variable);
+			break;
+		case kVarBool:
+			debugPrintf("(bool)%s = %s\n", name, *(const bool *)var.variable ? "true" : "false");
+			break;
+		case kVarString:
+			debugPrintf("(string)%s = %s\n", name, ((const Common::String *)var.variable)->c_str());
+			break;
+		case kVarIntArray:
+			if (int32 *element = arrayElement(var, name))
+				debugPrintf("(int)%s = %d\n", name, *element);
+			break;
+		default:
+			debugPrintf("%s = (unknown type)\n", name);
 			break;
 	}
-	return true;
 }
 
 bool Debugger::handleCommand(int argc, const char **argv, bool &result) {

@@ -101,7 +101,11 @@ private:
 	bool parseWords(const Common::StringArray &words);
 	// The element an array variable's word names, or null after saying why not.
 	int32 *arrayElement(const Var &var, const char *name);
+	// Shows a variable, or sets it first when the line gives a value.
 	bool accessVariable(const Var &var, int argc, const char **argv);
+	// Stores the value; false, after saying why, when nothing was stored.
+	bool setVariable(const Var &var, const char *name, const char *value);
+	void showVariable(const Var &var, const char *name, bool written);
 
 	bool cmdExit(int argc, const char **argv);
 	bool cmdHelp(int argc, const char **argv);

@@ -1,21 +1,12 @@
 #include "backends/graphics/windowed.h"
 
+#include "common/ordered_rect.h"
 #include "common/textconsole.h"
 #include "common/util.h"
 #include "graphics/font.h"
 #include "graphics/scalerplugin.h"
 
 namespace {
-
-// A rectangle from edges that may come from any arithmetic.
-Common::Rect makeRect(int left, int top, int right, int bottom) {
-	Common::Rect r;
-	r.left = (int16)left;
-	r.top = (int16)top;
-	r.right = (int16)MAX(left, right);
-	r.bottom = (int16)MAX(top, bottom);
-	return r;
-}
 
 bool isQuarterTurn(int rotation) {
 	return rotation == 90 || rotation == 270;
@@ -111,7 +102,8 @@ void WindowedGraphicsManager::recalculateDisplayAreas() {
 	if (_windowHeight == 0)
 		return;
 	const SafeAreaInsets in = getSafeAreaInsets();
-	const Common::Rect safeArea = makeRect(in.left, in.top, _windowWidth - in.right, _windowHeight - in.bottom);
+	const Common::Rect safeArea =
+	    Common::orderedRect(in.left, in.top, _windowWidth - in.right, _windowHeight - in.bottom);
 	const int scale = getGameRenderScale();
 	const int gameW = getWidth() * scale, gameH = getHeight() * scale;
 	frac_t aspect = kAspect4To3;
@@ -121,7 +113,7 @@ void WindowedGraphicsManager::recalculateDisplayAreas() {
 	if (getOverlayHeight() != 0) {
 		const int ow = getOverlayWidth(), oh = getOverlayHeight();
 		populateDisplayAreaDrawRect((frac_t)(((int64)ow << 16) / oh), ow, oh,
-		                            makeRect(0, 0, _windowWidth, _windowHeight), _overlayDrawRect);
+		                            Common::orderedRect(0, 0, _windowWidth, _windowHeight), _overlayDrawRect);
 	}
 	setActiveArea(_overlayInGUI);
 	notifyActiveAreaChanged();
@@ -227,9 +219,9 @@ void WindowedGraphicsManager::populateDisplayAreaDrawRect(const frac_t displayAs
 		y += (drawH * _gameScreenShakeYOffset) / getHeight();
 
 	if (isQuarterTurn(_rotationMode))
-		drawRect = makeRect(y, x, y + drawH, x + drawW);
+		drawRect = Common::orderedRect(y, x, y + drawH, x + drawW);
 	else
-		drawRect = makeRect(x, y, x + drawW, y + drawH);
+		drawRect = Common::orderedRect(x, y, x + drawW, y + drawH);
 }
 
 Common::Point WindowedGraphicsManager::convertWindowToVirtual(int x, int y) const {
@@ -317,13 +309,13 @@ Common::Rect WindowedGraphicsManager::getSafeOverlayArea(int16 *width, int16 *he
 	const int y1 = (top - o.top) * sy / odh, y2 = (bottom - o.top) * sy / odh;
 	switch (_rotationMode) {
 		case 90:
-			return makeRect(y1, oh - x2, y2, oh - x1);
+			return Common::orderedRect(y1, oh - x2, y2, oh - x1);
 		case 180:
-			return makeRect(ow - x2, oh - y2, ow - x1, oh - y1);
+			return Common::orderedRect(ow - x2, oh - y2, ow - x1, oh - y1);
 		case 270:
-			return makeRect(ow - y2, x1, ow - y1, x2);
+			return Common::orderedRect(ow - y2, x1, ow - y1, x2);
 		default:
-			return makeRect(x1, y1, x2, y2);
+			return Common::orderedRect(x1, y1, x2, y2);
 	}
 }
 

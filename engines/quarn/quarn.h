@@ -389,6 +389,8 @@ public:
 	// that does not fit dst is fatal. depth counts the expansions that led here; a text at depth
 	// 0 starts the count of expansions that one text may make.
 	virtual int convertMessageToString(const byte *msg, byte *dst, int dstSize);
+	// A text that does not fit dst is cut where dst fills, never inside an escape or a number.
+	int convertMessageCut(const byte *msg, byte *dst, int dstSize);
 	int convertMessage(const byte *msg, byte *dst, int dstSize, int depth);
 	int convertIntMessage(byte *dst, int dstSize, int var);
 	int convertVerbMessage(byte *dst, int dstSize, int var, int depth = 0);
@@ -396,6 +398,8 @@ public:
 	int convertStringMessage(byte *dst, int dstSize, int var, int depth = 0);
 	int _messageExpansions = 0;        // made so far by the text being converted
 	bool _messageExpansionCut = false; // one of them was left out, and warned about
+	bool _messageCutWhenFull = false;  // the text being converted is cut where dst fills
+	bool _messageFull = false;         // ... and it was
 	// Korean: bit 0 the last inserted name or string ends in a final consonant, bit 1 it is
 	// the one that takes the other particles.
 	byte _koreanParticleFlags = 0;

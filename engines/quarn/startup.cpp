@@ -239,8 +239,9 @@ Common::Error QuarnEngine::init() {
 	addInstallerPack(_game);
 
 	ConfMan.registerDefault("original_gui", true);
-	// The registered default is the options dialog's; the engine's own interface is off unless set.
-	if (!_targetName.empty() && ConfMan.hasKey("original_gui", _targetName))
+	// The registered default is the options dialog's; the engine's own interface is off unless
+	// the command line, the target or the application sets it.
+	if (ConfMan.hasKey("original_gui"))
 		_useOriginalGUI = ConfMan.getBool("original_gui");
 	_enableAudioOverride = ConfMan.getBool("audio_override");
 

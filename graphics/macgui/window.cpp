@@ -1,5 +1,6 @@
 #include "graphics/macgui/window.h"
 
+#include "common/ordered_rect.h"
 #include "common/textconsole.h"
 #include "graphics/fontman.h"
 #include "graphics/macgui/font_manager.h"
@@ -9,19 +10,7 @@ namespace Graphics {
 
 using namespace MacGUIConstants;
 
-namespace {
-
-// A rectangle from edges that may be out of order; the far edges never pass the near ones.
-Common::Rect orderedRect(int left, int top, int right, int bottom) {
-	Common::Rect r;
-	r.left = (int16)left;
-	r.top = (int16)top;
-	r.right = (int16)MAX(left, right);
-	r.bottom = (int16)MAX(top, bottom);
-	return r;
-}
-
-} // namespace
+using Common::orderedRect;
 
 MacWindow::MacWindow(int id, bool scrollable, bool resizable, bool editable, MacWindowManager *wm)
     : BaseMacWindow(id, editable, wm), _borderIsDirty(true), _scrollBar(false), _patternIndex(0), _hasPattern(false),

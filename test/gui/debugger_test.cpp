@@ -35,6 +35,8 @@ public:
 		registerVar("flag", &_flag);
 		registerVar("octet", &_octet);
 		registerVar("title", &_title);
+		registerVar("count", &_count);
+		registerVar("ratio", &_ratio);
 		registerCmd("zz_engine", this, &TestDebugger::cmdEngine);
 		registerCmd("aa_engine", this, &TestDebugger::cmdEngine);
 	}
@@ -44,6 +46,8 @@ public:
 	bool _flag = false;
 	byte _octet = 0;
 	Common::String _title = "plain";
+	int _count = 3;
+	float _ratio = 0.25f;
 	int entered = 0;
 
 protected:
@@ -174,6 +178,12 @@ TEST(DebuggerTest, WordsVariablesAndCommandNames) {
 	                   "\"yes\", \"no\"\n"},
 	    {"flag yes", "(bool)flag = true\n"},
 	    {"octet 300", "byteoctet = 44\n"},
+	    {"octet", "(byte)octet = 44\n"},
+	    {"count", "(int)count = 3\n"},
+	    {"count -12x", "(int)count = -12\n"},
+	    {"ratio", "(float)ratio = 0.250000\n"},
+	    {"ratio 1.5", "(float)ratio = 1.500000\n"},
+	    {"flag", "(bool)flag = true\n"},
 	    {"title", "(string)title = plain\n"},
 	    {"title other", "Failed to set variable title to other - unknown type\n"},
 	};
@@ -188,6 +198,8 @@ TEST(DebuggerTest, WordsVariablesAndCommandNames) {
 	}
 	EXPECT_EQ(r.debugger->_cells[2], 7);
 	EXPECT_EQ(r.debugger->_cells[1], 20);
+	EXPECT_EQ(r.debugger->_count, -12);
+	EXPECT_EQ(r.debugger->_ratio, 1.5f);
 }
 
 TEST(DebuggerTest, SplittingWords) {
@@ -260,7 +272,7 @@ TEST(DebuggerTest, HelpListsEngineCommandsAmongTheBuiltInOnes) {
 	EXPECT_EQ(names.front(), "aa_engine");
 	EXPECT_EQ(names.back(), "zz_engine");
 	EXPECT_EQ(names.size(), 15u);
-	EXPECT_THAT(out, HasSubstr("\nVariables are:\ndebug_countdown cells flag octet title \n"));
+	EXPECT_THAT(out, HasSubstr("\nVariables are:\ndebug_countdown cells flag octet title count ratio \n"));
 }
 
 TEST(DebuggerTest, Md5OfFilesAndPatterns) {

@@ -5,10 +5,7 @@
 #if defined(GUI_HARNESS) && defined(HAVE_X11)
 
 #include "support/fixture_bytes.h"
-#include "support/outside_tool.h"
-#include "support/running_program.h"
-#include "support/x11_probe.h"
-#include "support/xvfb_session.h"
+#include "support/harness_on_x.h"
 
 #include <functional>
 #include <gmock/gmock.h>
@@ -79,29 +76,9 @@ std::ostream &operator<<(std::ostream &os, const Rect &r) {
 	return os << r.w << "x" << r.h << "+" << r.x << "+" << r.y;
 }
 
-class HarnessOnXTest : public testing::Test {
+class HarnessOnXTest : public TestSupport::HarnessOnX {
 protected:
-	void SetUp() override {
-		// Room for a window twice the overlay's size.
-		_x.reset(new TestSupport::XvfbSession(96, 1600, 1200));
-		if (!_x->ok()) {
-			if (_x->mayBeSkipped())
-				GTEST_SKIP() << _x->error();
-			FAIL() << _x->error();
-		}
-		_probe.reset(new TestSupport::X11Probe(_x->display()));
-		ASSERT_TRUE(_probe->ok());
-		char tmpl[] = "/tmp/vantrel-guix-XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr);
-		_root = tmpl;
-	}
-	void TearDown() override {
-		_program.reset();
-		_probe.reset();
-		_x.reset();
-		if (!_root.empty())
-			TestSupport::runTool("rm -rf " + TestSupport::shellQuote(_root));
-	}
+	HarnessOnXTest() : HarnessOnX("vantrel-guix") {}
 
 	// After a change that makes the overlay 1280 x 960: the box is laid out again in its
 	// middle, the window shows the overlay as drawn after the reflow (the cursor twice as
@@ -141,33 +118,20 @@ protected:
 	// Starts the harness and waits until its dialog is up and its window mapped.
 	// With dump the harness writes its overlay to dumpPath(); more are further arguments.
 	bool start(const std::string &dialog, bool dump = false, const std::vector<std::string> &more = {}) {
-		const std::vector<std::string> env = {"HOME=" + _root,
-		                                      "XDG_CONFIG_HOME=" + _root,
-		                                      "XDG_CACHE_HOME=" + _root,
-		                                      "XDG_DATA_HOME=" + _root,
-		                                      "DISPLAY=" + _x->display(),
-		                                      "SDL_VIDEODRIVER=x11",
-		                                      "SDL_VIDEO_X11_WMCLASS=vantrel",
-		                                      "SDL_AUDIODRIVER=dummy",
-		                                      "LP_NUM_THREADS=0",
-		                                      "PATH=/usr/bin:/bin",
-		                                      "ASAN_OPTIONS=detect_leaks=0"};
 		std::vector<std::string> args = {"--dialog=" + dialog};
 		if (dump)
 			args.push_back("--dump=" + dumpPath());
 		args.insert(args.end(), more.begin(), more.end());
-		_program.reset(new TestSupport::RunningProgram(GUI_HARNESS, args, env, _root));
+		startProgram(GUI_HARNESS, args);
 		const Clock::time_point deadline = Clock::now() + kDeadline;
 		while (Clock::now() < deadline && _program->running()) {
 			_program->pump(20);
 			if (_program->output().find("ready\n") == std::string::npos)
 				continue;
-			for (Window w : _probe->windowsOfClass("vantrel"))
-				if (_probe->viewable(w)) {
-					_window = w;
-					readRects();
-					return true;
-				}
+			if (windowMapped()) {
+				readRects();
+				return true;
+			}
 		}
 		return false;
 	}
@@ -197,9 +161,7 @@ protected:
 		wy = _overlayH ? oy * img.height / _overlayH : oy;
 	}
 
-	int xdo(const std::string &args) { return _x->run("xdotool " + args); }
 	int _lineHeight = 0;
-	std::string windowId() const { return std::to_string(_window); }
 
 	void key(const std::string &name) { xdo("windowactivate --sync " + windowId() + " key " + name); }
 	void moveTo(int ox, int oy) {
@@ -273,18 +235,7 @@ protected:
 			if (TestSupport::runTool("convert " + TestSupport::shellQuote(io.first) + " -fill black" + draw +
 			                         " ppm:" + TestSupport::shellQuote(io.second)) != 0)
 				return -1;
-		std::string out;
-		// compare answers 1 when the pictures differ; its figure goes to the standard error.
-		const int status = TestSupport::runTool("compare -metric AE -fuzz 2% " + TestSupport::shellQuote(ma) + " " +
-		                                            TestSupport::shellQuote(mb) + " null: 2>&1",
-		                                        &out);
-		if (status != 0 && status != 1)
-			return -1;
-		try {
-			return (long)std::stod(out);
-		} catch (...) {
-			return -1;
-		}
+		return differingPixelsOf(ma, mb);
 	}
 
 	// The smallest rectangle (window pixels) that holds every pixel where two pictures differ,
@@ -370,11 +321,6 @@ protected:
 		EXPECT_EQ(last, "") << "window picture differs from the dump";
 	}
 
-	std::unique_ptr<TestSupport::XvfbSession> _x;
-	std::unique_ptr<TestSupport::X11Probe> _probe;
-	std::unique_ptr<TestSupport::RunningProgram> _program;
-	std::string _root;
-	Window _window = 0;
 	int _overlayW = 0, _overlayH = 0;
 	std::map<std::string, Rect> _rects;
 	int _shots = 0;

@@ -341,14 +341,11 @@ Common::String QuarnEngine::getSliderString(int id, int value) {
 }
 
 Common::String QuarnEngine::expandGuiMessage(const char *msg) {
-	// The conversion ends the game when its buffer overflows: a long game text is cut first
-	// and converted with room for what its codes expand to.
-	char source[512];
-	Common::strlcpy(source, msg ? msg : "", sizeof(source));
-	byte expanded[16384];
+	// A name or string may be as long as its resource: the text is cut at 511 bytes, never
+	// ended for not fitting.
+	byte expanded[512];
 	expanded[0] = 0;
-	convertMessageToString((const byte *)source, expanded, sizeof(expanded));
-	expanded[511] = 0;
+	convertMessageCut((const byte *)(msg ? msg : ""), expanded, sizeof(expanded));
 	return (const char *)expanded;
 }
 

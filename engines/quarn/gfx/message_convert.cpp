@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace Quarn {
 
@@ -45,9 +46,22 @@ bool isJapaneseLeadByte(int c) {
 struct TextOut {
 	byte *dst;
 	int size;
+	bool *full; // null: a text that does not fit ends the game; else it is cut, and this set
 	int n = 0;
 
+	// Whether count more bytes fit; a text that may be cut takes nothing more once they do not.
+	bool room(int count) {
+		if (!full)
+			return true;
+		if (!*full && count <= size - 1 - n)
+			return true;
+		*full = true;
+		return false;
+	}
+	bool stopped() const { return full && *full; }
 	void put(byte b) {
+		if (!room(1))
+			return;
 		if (n >= size - 1)
 			error("convertMessageToString: buffer overflow");
 		dst[n++] = b;
@@ -56,14 +70,34 @@ struct TextOut {
 		while (*s)
 			put((byte)*s++);
 	}
+	// An escape goes in whole or, where the text is cut, not at all.
+	void put(std::initializer_list<byte> bytes) {
+		if (!room((int)bytes.size()))
+			return;
+		for (byte b : bytes)
+			put(b);
+	}
 	byte *rest() { return dst + n; }
 	int restSize() const { return size - n; }
 };
 
+bool *cutFlag(QuarnEngine &vm) {
+	return vm._messageCutWhenFull ? &vm._messageFull : nullptr;
+}
+
 } // namespace
 
 int QuarnEngine::convertMessageToString(const byte *msg, byte *dst, int dstSize) {
+	_messageCutWhenFull = false;
 	return convertMessage(msg, dst, dstSize, 0);
+}
+
+int QuarnEngine::convertMessageCut(const byte *msg, byte *dst, int dstSize) {
+	_messageCutWhenFull = true;
+	_messageFull = false;
+	const int n = convertMessage(msg, dst, dstSize, 0);
+	_messageCutWhenFull = false;
+	return n;
 }
 
 int QuarnEngine::convertMessage(const byte *msg, byte *dst, int dstSize, int depth) {
@@ -84,13 +118,13 @@ int QuarnEngine::convertMessage(const byte *msg, byte *dst, int dstSize, int dep
 
 	// A resource's text ends with its resource at the latest.
 	TextCursor in(msg, bytesHeldFrom(msg));
-	TextOut out{dst, dstSize};
+	TextOut out{dst, dstSize, cutFlag(*this)};
 	const bool loomPCE = _game.id == GID_LOOM && _game.platform == Common::kPlatformPCEngine;
 	const bool indy3GermanFix = _game.id == GID_INDY3 && _language == Common::kLangGerman && enhancementEnabled(4);
 	const bool japanese = _language == Common::kLangJapanese;
 	const int script = runningScriptNumber();
 
-	for (;;) {
+	while (!out.stopped()) {
 		const byte chr = in.next();
 		if (!chr)
 			break;
@@ -98,13 +132,11 @@ int QuarnEngine::convertMessage(const byte *msg, byte *dst, int dstSize, int dep
 		if (loomPCE) {
 			// This release's font holds the pictures of these characters elsewhere.
 			if (chr == 15 && in.peek() == ' ') {
-				out.put(0x5D);
-				out.put(0x5E);
+				out.put({0x5D, 0x5E});
 				continue;
 			}
 			if (chr == 28 && in.peek() == ' ') {
-				out.put(0x3E);
-				out.put(0x2A);
+				out.put({0x3E, 0x2A});
 				continue;
 			}
 			if (chr == 25) {
@@ -128,8 +160,7 @@ int QuarnEngine::convertMessage(const byte *msg, byte *dst, int dstSize, int dep
 				case 2:
 				case 3:
 				case 8:
-					out.put(255);
-					out.put(code);
+					out.put({255, code});
 					break;
 				case 4:
 					out.n += convertIntMessage(out.rest(), out.restSize(), in.le16());
@@ -138,6 +169,8 @@ int QuarnEngine::convertMessage(const byte *msg, byte *dst, int dstSize, int dep
 				case 6:
 				case 7: {
 					const int var = in.le16();
+					if (!out.room(1))
+						break;
 					// A full buffer can take no more text; what is left out is warned about once a text.
 					Common::String cut;
 					if (depth >= kMaxExpansionDepth)
@@ -172,10 +205,7 @@ int QuarnEngine::convertMessage(const byte *msg, byte *dst, int dstSize, int dep
 					if (code == 9 && lo == 8 && _game.id == GID_SAMNMAX && _currentRoom == 52 && script == 102 &&
 					    enhancementEnabled(2) && readVar(0x8000 | 95) && (readVar(171) == 997 || readVar(171) == 998))
 						lo = 7;
-					out.put(255);
-					out.put(code);
-					out.put(lo);
-					out.put(hi);
+					out.put({255, code, lo, hi});
 					break;
 				}
 				default:
@@ -196,9 +226,7 @@ int QuarnEngine::convertMessage(const byte *msg, byte *dst, int dstSize, int dep
 	    enhancementEnabled(2) && _currentScript != 0xFF && _scriptBase) {
 		const size_t offset = (size_t)(_scriptPointer - _scriptBase);
 		if (offset == 58854 || offset == 58227) {
-			static const byte kTalkAnimation[] = {255, 9, 14, 0};
-			for (byte b : kTalkAnimation)
-				out.put(b);
+			out.put({255, 9, 14, 0});
 		}
 	}
 	// A stage direction the German release prints as if spoken.
@@ -216,8 +244,9 @@ int QuarnEngine::convertMessage(const byte *msg, byte *dst, int dstSize, int dep
 int QuarnEngine::convertIntMessage(byte *dst, int dstSize, int var) {
 	char text[16];
 	snprintf(text, sizeof(text), "%d", readVar((uint)var));
-	TextOut out{dst, dstSize};
-	out.put(text);
+	TextOut out{dst, dstSize, cutFlag(*this)};
+	if (out.room((int)strlen(text)))
+		out.put(text);
 	dst[out.n] = 0;
 	return out.n;
 }
@@ -307,7 +336,7 @@ int QuarnEngine::convertNameMessage(byte *dst, int dstSize, int var, int depth) 
 int QuarnEngine::convertStringMessage(byte *dst, int dstSize, int var, int depth) {
 	if (_game.version <= 2) {
 		// The string lies in consecutive variables, a character in each one's low byte.
-		TextOut out{dst, dstSize};
+		TextOut out{dst, dstSize, cutFlag(*this)};
 		for (int v = var; v >= 0 && v < _numVariables; ++v) {
 			const byte c = (byte)_quarnVars[v];
 			if (!c)

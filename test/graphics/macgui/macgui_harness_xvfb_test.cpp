@@ -4,10 +4,7 @@
 // dumped, and the clipboard is read and filled by xclip.
 #if defined(MACGUI_HARNESS) && defined(HAVE_X11)
 
-#include "support/outside_tool.h"
-#include "support/running_program.h"
-#include "support/x11_probe.h"
-#include "support/xvfb_session.h"
+#include "support/harness_on_x.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -27,50 +24,26 @@ const std::chrono::seconds kDeadline(90);
 const std::vector<std::string> kThreeWindows = {"--window=20,40,260,200,Back", "--window=200,120,260,200,Middle",
                                                 "--window=380,200,240,220,Front"};
 
-class MacGuiHarnessOnXTest : public testing::Test {
+class MacGuiHarnessOnXTest : public TestSupport::HarnessOnX {
 protected:
-	void SetUp() override {
-		_x.reset(new TestSupport::XvfbSession(96, 1600, 1200));
-		if (!_x->ok()) {
-			if (_x->mayBeSkipped())
-				GTEST_SKIP() << _x->error();
-			FAIL() << _x->error();
-		}
-		_probe.reset(new TestSupport::X11Probe(_x->display()));
-		ASSERT_TRUE(_probe->ok());
-		char tmpl[] = "/tmp/vantrel-macguix-XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr);
-		_root = tmpl;
-	}
+	MacGuiHarnessOnXTest() : HarnessOnX("vantrel-macguix") {}
 	void TearDown() override {
 		if (_program) {
 			_program->signal(SIGTERM);
 			_program->waitForExit(Clock::now() + kDeadline);
 		}
-		_program.reset();
-		_probe.reset();
-		_x.reset();
-		if (!_root.empty())
-			TestSupport::runTool("rm -rf " + TestSupport::shellQuote(_root));
+		HarnessOnX::TearDown();
 	}
 
 	bool start(std::vector<std::string> args) {
-		const std::vector<std::string> env = {
-		    "HOME=" + _root,          "XDG_CONFIG_HOME=" + _root,      "XDG_CACHE_HOME=" + _root,
-		    "XDG_DATA_HOME=" + _root, "DISPLAY=" + _x->display(),      "SDL_VIDEODRIVER=x11",
-		    "SDL_AUDIODRIVER=dummy",  "SDL_VIDEO_X11_WMCLASS=vantrel", "LP_NUM_THREADS=0",
-		    "PATH=/usr/bin:/bin",     "ASAN_OPTIONS=detect_leaks=0"};
 		args.push_back("--dump=" + dumpPath());
-		_program.reset(new TestSupport::RunningProgram(MACGUI_HARNESS, args, env, _root));
+		startProgram(MACGUI_HARNESS, args);
 		if (!waitFor("ready\n"))
 			return false;
 		const Clock::time_point deadline = Clock::now() + kDeadline;
 		while (Clock::now() < deadline && _program->running()) {
-			for (Window w : _probe->windowsOfClass("vantrel"))
-				if (_probe->viewable(w)) {
-					_window = w;
-					return true;
-				}
+			if (windowMapped())
+				return true;
 			_program->pump(20);
 		}
 		return false;
@@ -96,8 +69,6 @@ protected:
 		wx = sx * img.width / 640 + img.width / 1280;
 		wy = sy * img.height / 480 + img.height / 960;
 	}
-	int xdo(const std::string &args) { return _x->run("xdotool " + args); }
-	std::string windowId() const { return std::to_string(_window); }
 	void moveTo(int sx, int sy) {
 		int wx, wy;
 		toWindow(sx, sy, wx, wy);
@@ -132,24 +103,9 @@ protected:
 		    TestSupport::runTool("convert " + TestSupport::shellQuote(dumpPath()) + mask +
 		                         " ppm:" + TestSupport::shellQuote(b)) != 0)
 			return -1;
-		std::string out;
-		const int status = TestSupport::runTool("compare -metric AE -fuzz 2% " + TestSupport::shellQuote(a) + " " +
-		                                            TestSupport::shellQuote(b) + " null: 2>&1",
-		                                        &out);
-		if (status != 0 && status != 1)
-			return -1;
-		try {
-			return (long)std::stod(out);
-		} catch (...) {
-			return -1;
-		}
+		return differingPixelsOf(a, b);
 	}
 
-	std::unique_ptr<TestSupport::XvfbSession> _x;
-	std::unique_ptr<TestSupport::X11Probe> _probe;
-	std::unique_ptr<TestSupport::RunningProgram> _program;
-	std::string _root;
-	Window _window = 0;
 	size_t _seen = 0;
 };
 

@@ -8,107 +8,33 @@
 // walk boxes, and "savegame" writes a save that the program then lists.
 #ifdef VANTREL_PROGRAM
 
-#include "game_folder.h"
+#include "game_on_x.h"
 #include "ppm.h"
-#include "support/outside_tool.h"
-#include "support/xvfb_session.h"
-#include "test/base/startup_support.h"
-#include "window_program.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace {
 
 using namespace QuarnTest;
 
-const char *const kWindowClass = "vantrel-console-test";
-const int kDeadlineSeconds = 60; // for a picture; generous on a loaded machine
-
-bool has(const std::string &text, const std::string &part, size_t from = 0) {
-	return text.find(part, from) != std::string::npos;
-}
-
-class QuarnConsoleOnX : public testing::Test {
+class QuarnConsoleOnX : public GameOnX {
 protected:
-	void SetUp() override {
-		_x.reset(new TestSupport::XvfbSession(96, 1280, 1024));
-		QUARN_REQUIRE_WINDOW_SESSION(*_x);
-		char tmpl[] = "/tmp/quarn-console-x-XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr);
-		_root = tmpl;
-		for (const char *dir : {"/home", "/config", "/data", "/cache", "/saves"})
-			ASSERT_EQ(mkdir((_root + dir).c_str(), 0755), 0) << dir;
-		std::string error;
-		_game = writeGameFolder(exampleDescription("v5_play.txt"), "quarn-console-x", &error, QUARN_TESTGAME_GAMES_DIR);
-		ASSERT_FALSE(_game.empty()) << error;
-	}
-	void TearDown() override {
-		if (getenv("VANTREL_KEEP_SHOTS"))
-			return;
-		for (const std::string &dir : {_root, _game})
-			if (!dir.empty())
-				TestSupport::runTool("rm -rf " + TestSupport::shellQuote(dir));
-	}
+	QuarnConsoleOnX() : GameOnX("quarn-console-x", "vantrel-console-test") {}
 
 	// The example with the beach's entry script made an instruction no version-5 game has.
 	void damageTheGame() {
-		TestSupport::runTool("rm -rf " + TestSupport::shellQuote(_game));
 		std::string text = exampleDescription("v5_play.txt");
 		const std::string entry = "  entry asm{ stopObjectCode }";
 		const size_t at = text.find(entry);
 		ASSERT_NE(at, std::string::npos);
 		text.replace(at, entry.size(), "  entry hex{2f}");
-		std::string error;
-		_game = writeGameFolder(text, "quarn-console-x", &error, QUARN_TESTGAME_GAMES_DIR);
-		ASSERT_FALSE(_game.empty()) << error;
+		writeGame(text);
 	}
 
-	StartupTest::ChildResult play(const std::function<void(const std::string &, pid_t)> &watch,
-	                              const char *videoDriver = "x11") {
-		_window.clear();
-		const std::string root = _root, game = _game, display = _x->display(), driver = videoDriver;
-		auto start = [root, game, display, driver]() {
-			std::vector<std::string> env = {"HOME=" + root + "/home",
-			                                "XDG_CONFIG_HOME=" + root + "/config",
-			                                "XDG_DATA_HOME=" + root + "/data",
-			                                "XDG_CACHE_HOME=" + root + "/cache",
-			                                "DISPLAY=" + display,
-			                                "SDL_VIDEODRIVER=" + driver,
-			                                "SDL_AUDIODRIVER=dummy",
-			                                std::string("SDL_VIDEO_X11_WMCLASS=") + kWindowClass,
-			                                "LP_NUM_THREADS=0",
-			                                "PATH=/usr/bin:/bin",
-			                                "ASAN_OPTIONS=detect_leaks=0"};
-			std::vector<std::string> args = {"timeout",
-			                                 "150",
-			                                 VANTREL_PROGRAM,
-			                                 "-d1",
-			                                 "--config=" + root + "/vantrel.ini",
-			                                 "--savepath=" + root + "/saves",
-			                                 "--path=" + game,
-			                                 "--scaler=normal",
-			                                 "--scale-factor=2",
-			                                 "--no-aspect-ratio",
-			                                 "monkey"};
-			StartupTest::execProgram("/usr/bin/timeout", args, env);
-		};
-		return StartupTest::runInChildWatched(start, watch);
-	}
-
-	bool findWindow() {
-		std::string out;
-		if (_x->run("timeout 30 xdotool search --sync --onlyvisible --class " + std::string(kWindowClass), &out) != 0)
-			return false;
-		std::istringstream ids(out);
-		return (bool)(ids >> _window);
-	}
-	void xdo(const std::string &command) { _x->run("xdotool " + command); }
-	void key(const std::string &keys) { xdo("windowactivate --sync " + _window + " key " + keys); }
 	void type(const std::string &text) {
 		xdo("windowactivate --sync " + _window + " type --delay 30 " + TestSupport::shellQuote(text));
 	}
@@ -158,9 +84,6 @@ protected:
 		}
 		return last;
 	}
-
-	std::unique_ptr<TestSupport::XvfbSession> _x;
-	std::string _root, _game, _window;
 };
 
 TEST_F(QuarnConsoleOnX, CtrlAltDOpensTheConsoleHelpListsExitReturnsAndTheHistoryIsKept) {
@@ -340,7 +263,7 @@ TEST_F(QuarnConsoleOnX, ADamagedInstructionOpensTheConsoleWithTheErrorOrEndsHead
 
 	// Without a window no console could be answered: the error ends the program at once.
 	const auto started = std::chrono::steady_clock::now();
-	r = play([](const std::string &, pid_t) {}, "dummy");
+	r = play([](const std::string &, pid_t) {}, {}, "dummy");
 	const auto seconds =
 	    std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
 	EXPECT_EQ(r.status, 1) << r.out;

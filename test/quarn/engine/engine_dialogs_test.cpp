@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -165,6 +166,40 @@ TEST(QuarnOriginalGui, WhichGamesUseTheirOwnInterface) {
 	EXPECT_TRUE(vm.isUsingOriginalGUI());
 	vm._useOriginalGUI = false;
 	EXPECT_TRUE(vm.isUsingOriginalGUI());
+}
+
+// Start-up reads "original_gui" wherever a setting may come from: the command line, the target
+// and the application's own section, in that order; its registered default does not count.
+TEST(QuarnOriginalGui, StartUpReadsTheSettingFromEveryDomain) {
+	QuarnTest::WrittenGame game("game id=minimal5 version=5 features=xor pattern=minimal5.%03d\n"
+	                            "maxs variables=800 bitvariables=2048 localobjects=200 charsets=3 inventory=80\n"
+	                            "room 1\n  entry asm{ stopObjectCode }\n  exit asm{ stopObjectCode }\nend\n"
+	                            "script 1 room=1 asm{ stopObjectCode }\n");
+	ASSERT_TRUE(game.ok()) << game.error();
+	const char *const commandLine = Common::ConfigManager::kTransientDomain;
+	const char *const application = Common::ConfigManager::kApplicationDomain;
+	const char *const target = Harness::kTarget;
+	const struct {
+		const char *name;
+		std::vector<std::pair<const char *, const char *>> settings; // domain, value
+		bool used;
+	} rows[] = {
+	    {"set nowhere", {}, false},
+	    {"the target", {{target, "true"}}, true},
+	    {"the command line", {{commandLine, "true"}}, true},
+	    {"the application", {{application, "true"}}, true},
+	    {"the command line over the target", {{target, "false"}, {commandLine, "true"}}, true},
+	    {"the target over the application", {{application, "true"}, {target, "false"}}, false},
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.name);
+		Harness h;
+		for (const auto &s : r.settings)
+			ConfMan.set("original_gui", s.second, s.first);
+		QuarnEngine &vm = h.createEngine(game.record());
+		ASSERT_EQ(vm.init().getCode(), Common::kNoError);
+		EXPECT_EQ(vm._useOriginalGUI, r.used);
+	}
 }
 
 TEST(QuarnPause, ResumingMovesTheRunningHETimersPastThePause) {

@@ -377,6 +377,40 @@ TEST_F(QuarnBanners, TheBoxIsDrawnAndTakenAwayAsTheScreenWas) {
 	EXPECT_EQ(vm._guiControls[0].left, -1);
 }
 
+// A name or string is as long as its resource, so a banner's expansions may reach any length:
+// the text is cut at 511 bytes, an escape or a number goes in whole or not at all, and the game
+// goes on.
+TEST_F(QuarnBanners, ExpansionsPastTheBannersLengthAreCut) {
+	QuarnEngine &vm = engine(5);
+	vm._res->allocResTypeData(Quarn::rtString, 0, 300, Quarn::kResModeDynamic);
+	colours(vm);
+	byte *big = vm._res->createResource(Quarn::rtString, 257, 20001);
+	ASSERT_NE(big, nullptr);
+	memset(big, 'x', 20000);
+	big[20000] = 0;
+	vm._quarnVars[257] = 1234567;
+	std::string everyString; // the longest string, as often as the banner's text can name it
+	while (everyString.size() + 4 <= 511)
+		everyString += "\xFF\x07\x01\x01";
+	const struct {
+		const char *name;
+		std::string text, shown;
+	} rows[] = {
+	    {"strings", everyString, std::string(511, 'x')},
+	    {"an escape that fits", std::string(509, 'a') + "\xFF\x03", std::string(509, 'a') + "\xFF\x03"},
+	    {"an escape that does not", std::string(510, 'a') + "\xFF\x03" + "b", std::string(510, 'a')},
+	    {"a number that does not", std::string(505, 'a') + "\xFF\x04\x01\x01", std::string(505, 'a')},
+	    {"a number that fits", std::string(504, 'a') + "\xFF\x04\x01\x01", std::string(504, 'a') + "1234567"},
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.name);
+		EXPECT_EQ(vm.expandGuiMessage(r.text.c_str()).c_str(), r.shown);
+	}
+	vm.showBannerAndPause(0, 0, everyString.c_str());
+	EXPECT_EQ(vm._lastBannerText, std::string(511, 'x').c_str());
+	vm.clearBanner();
+}
+
 TEST_F(QuarnBanners, TypingIntoABanner) {
 	QuarnEngine &vm = engine(5);
 	colours(vm);
@@ -404,6 +438,7 @@ TEST_F(QuarnBanners, TheQuitQuestion) {
 		bool confirm, chained, toLauncher;
 		Common::KeyState answer;
 		bool quits;
+		const char *commandLine = nullptr; // "confirm_exit" given for this run, over the target's
 	} rows[] = {
 	    {"y", true, false, false, key('y', 'y'), true},
 	    {"Y", true, false, false, key('y', 'Y', Common::KBD_SHIFT), true},
@@ -414,6 +449,8 @@ TEST_F(QuarnBanners, TheQuitQuestion) {
 	    {"confirm_exit off", false, false, false, key(0, 0), true},
 	    {"a chained game waits", true, true, false, key(0, 0), true},
 	    {"to the launcher", true, false, true, key('y', 'y'), true},
+	    {"on for this run only", true, false, false, key('n', 'n'), false, "true"},
+	    {"off for this run only", false, false, false, key(0, 0), true, "false"},
 	};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.name);
@@ -422,7 +459,12 @@ TEST_F(QuarnBanners, TheQuitQuestion) {
 		_h.events().clear();
 		_h.events().resetQuit();
 		_h.events().resetReturnToLauncher();
-		ConfMan.setBool("confirm_exit", row.confirm);
+		if (row.commandLine) {
+			ConfMan.setBool("confirm_exit", !row.confirm);
+			ConfMan.set("confirm_exit", row.commandLine, Common::ConfigManager::kTransientDomain);
+		} else {
+			ConfMan.setBool("confirm_exit", row.confirm);
+		}
 		if (row.chained)
 			ChainedGamesMan.push("next");
 		if (row.answer.keycode)
@@ -430,6 +472,7 @@ TEST_F(QuarnBanners, TheQuitQuestion) {
 		QuarnTest::calls(vm).clear();
 		vm.queryQuitPrompt(row.toLauncher);
 		ChainedGamesMan.clear();
+		ConfMan.removeKey("confirm_exit", Common::ConfigManager::kTransientDomain);
 		const bool asked = row.confirm && !row.chained;
 		EXPECT_EQ(QuarnTest::calls(vm).count("menus.showBannerAndPause"), asked ? 1 : 0);
 		if (asked)

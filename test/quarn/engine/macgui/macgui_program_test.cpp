@@ -45,9 +45,10 @@ TEST(QuarnMacGuiProgram, TheMacintoshReleaseMakesItsWindowManagerAndEndsOnSigter
 	const std::string root = tmpl;
 	for (const char *dir : {"/home", "/config", "/data", "/cache"})
 		std::filesystem::create_directories(root + dir);
-	// The games' own interface is the target's choice.
-	std::ofstream(root + "/vantrel.ini") << "[monkey]\nengineid=quarn\ngameid=monkey\npath=" << game.dir()
-	                                     << "\nplatform=macintosh\noriginal_gui=true\n";
+	// The games' own interface is chosen for every game, in the application's own section.
+	std::ofstream(root + "/vantrel.ini")
+	    << "[vantrel]\noriginal_gui=true\n[monkey]\nengineid=quarn\ngameid=monkey\npath=" << game.dir()
+	    << "\nplatform=macintosh\n";
 	const StartupTest::ChildResult r = StartupTest::runInChildSignalledAt(
 	    [&] {
 		    if (chdir(root.c_str()) != 0)

@@ -6,105 +6,43 @@
 // output at level 1, with the scripts' channel, tells each step that the one before was done.
 #ifdef VANTREL_PROGRAM
 
-#include "game_folder.h"
+#include "game_on_x.h"
 #include "ppm.h"
-#include "support/outside_tool.h"
-#include "support/xvfb_session.h"
-#include "test/base/startup_support.h"
-#include "window_program.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sstream>
-#include <sys/stat.h>
 
 namespace {
 
 using namespace QuarnTest;
 
-const char *const kWindowClass = "vantrel-save-test";
-const int kFactor = 2;
-const int kDeadlineSeconds = 60; // for a picture; generous on a loaded machine
-
-bool has(const std::string &text, const std::string &part, size_t from = 0) {
-	return text.find(part, from) != std::string::npos;
-}
-
-class QuarnSaveOnX : public testing::Test {
+class QuarnSaveOnX : public GameOnX {
 protected:
+	QuarnSaveOnX() : GameOnX("quarn-save-x", "vantrel-save-test") {}
 	void SetUp() override {
-		_x.reset(new TestSupport::XvfbSession(96, 1280, 1024));
-		QUARN_REQUIRE_WINDOW_SESSION(*_x);
-		char tmpl[] = "/tmp/quarn-save-x-XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr);
-		_root = tmpl;
-		for (const char *dir : {"/home", "/config", "/data", "/cache", "/saves"})
-			ASSERT_EQ(mkdir((_root + dir).c_str(), 0755), 0) << dir;
-		std::string error;
-		_game = writeGameFolder(exampleDescription("v5_play.txt"), "quarn-save-x", &error, QUARN_TESTGAME_GAMES_DIR);
-		ASSERT_FALSE(_game.empty()) << error;
+		GameOnX::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		RGBPicture golden;
+		std::string error;
 		ASSERT_TRUE(readPPM(VANTREL_TEST_DATA_DIR "/fixtures/quarn/v5_play/pickup_ego.ppm", golden, &error)) << error;
 		_want = scaledForWindow(golden, kFactor);
 	}
-	void TearDown() override {
-		if (getenv("VANTREL_KEEP_SHOTS"))
-			return;
-		for (const std::string &dir : {_root, _game})
-			if (!dir.empty())
-				TestSupport::runTool("rm -rf " + TestSupport::shellQuote(dir));
-	}
 
-	// Runs the program once, the options before the target; watch gets its output as it grows.
+	// Runs the program once with the scripts' channel, the options before the target.
 	StartupTest::ChildResult play(const std::function<void(const std::string &, pid_t)> &watch,
 	                              const std::vector<std::string> &options = {}) {
-		_window.clear();
-		const std::string root = _root, game = _game, display = _x->display();
-		auto start = [root, game, display, options]() {
-			std::vector<std::string> env = {"HOME=" + root + "/home",
-			                                "XDG_CONFIG_HOME=" + root + "/config",
-			                                "XDG_DATA_HOME=" + root + "/data",
-			                                "XDG_CACHE_HOME=" + root + "/cache",
-			                                "DISPLAY=" + display,
-			                                "SDL_VIDEODRIVER=x11",
-			                                "SDL_AUDIODRIVER=dummy",
-			                                std::string("SDL_VIDEO_X11_WMCLASS=") + kWindowClass,
-			                                "LP_NUM_THREADS=0",
-			                                "PATH=/usr/bin:/bin",
-			                                "ASAN_OPTIONS=detect_leaks=0"};
-			std::vector<std::string> args = {"timeout",
-			                                 "150",
-			                                 VANTREL_PROGRAM,
-			                                 "-d1",
-			                                 "--debugflags=SCRIPTS",
-			                                 "--config=" + root + "/vantrel.ini",
-			                                 "--savepath=" + root + "/saves",
-			                                 "--path=" + game,
-			                                 "--scaler=normal",
-			                                 "--scale-factor=" + std::to_string(kFactor),
-			                                 "--no-aspect-ratio"};
-			args.insert(args.end(), options.begin(), options.end());
-			args.push_back("monkey");
-			StartupTest::execProgram("/usr/bin/timeout", args, env);
-		};
-		return StartupTest::runInChildWatched(start, watch);
+		std::vector<std::string> all = {"--debugflags=SCRIPTS"};
+		all.insert(all.end(), options.begin(), options.end());
+		return GameOnX::play(watch, all);
 	}
 
-	bool findWindow() {
-		std::string out;
-		if (_x->run("timeout 30 xdotool search --sync --onlyvisible --class " + std::string(kWindowClass), &out) != 0)
-			return false;
-		std::istringstream ids(out);
-		return (bool)(ids >> _window);
-	}
-	void xdo(const std::string &command) { _x->run("xdotool " + command); }
 	// The pointer goes to the centre of a game pixel and clicks.
 	void clickGamePixel(int x, int y) {
 		xdo("mousemove --window " + _window + " " + std::to_string(x * kFactor + 1) + " " +
 		    std::to_string(y * kFactor + 1) + " click 1");
 	}
-	void key(const std::string &keys) { xdo("windowactivate --sync " + _window + " key " + keys); }
 
 	// Pictures of the window until its room area is the golden or the deadline passes; the last
 	// difference, "" on a match. The pointer waits below the room area.
@@ -128,8 +66,6 @@ protected:
 		return last;
 	}
 
-	std::unique_ptr<TestSupport::XvfbSession> _x;
-	std::string _root, _game, _window;
 	RGBPicture _want;
 };
 

@@ -1,0 +1,120 @@
+#ifndef TEST_QUARN_SUPPORT_GAME_ON_X_H
+#define TEST_QUARN_SUPPORT_GAME_ON_X_H
+
+// The real program on the written v5_play in a window on a virtual X server: a folder of the
+// test's own for the program's home, configuration and saves, the game written beside it,
+// and the program started on it as a user starts it, its window found by its class. Only for
+// sources that know the program (VANTREL_PROGRAM).
+
+#include "game_folder.h"
+#include "support/outside_tool.h"
+#include "support/xvfb_session.h"
+#include "test/base/startup_support.h"
+#include "window_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace QuarnTest {
+
+class GameOnX : public testing::Test {
+protected:
+	// name: the start of the test's folders' names; windowClass: the class the window gets.
+	GameOnX(const char *name, const char *windowClass) : _name(name), _windowClass(windowClass) {}
+
+	void SetUp() override {
+		_x.reset(new TestSupport::XvfbSession(96, 1280, 1024));
+		QUARN_REQUIRE_WINDOW_SESSION(*_x);
+		std::string tmpl = "/tmp/" + _name + "-XXXXXX";
+		ASSERT_NE(mkdtemp(&tmpl[0]), nullptr);
+		_root = tmpl;
+		for (const char *dir : {"/home", "/config", "/data", "/cache", "/saves"})
+			ASSERT_EQ(mkdir((_root + dir).c_str(), 0755), 0) << dir;
+		writeGame(exampleDescription("v5_play.txt"));
+	}
+	void TearDown() override {
+		if (getenv("VANTREL_KEEP_SHOTS"))
+			return;
+		for (const std::string &dir : {_root, _game})
+			if (!dir.empty())
+				TestSupport::runTool("rm -rf " + TestSupport::shellQuote(dir));
+	}
+
+	// The game folder written again from this description.
+	void writeGame(const std::string &description) {
+		if (!_game.empty())
+			TestSupport::runTool("rm -rf " + TestSupport::shellQuote(_game));
+		std::string error;
+		_game = writeGameFolder(description, _name.c_str(), &error, QUARN_TESTGAME_GAMES_DIR);
+		ASSERT_FALSE(_game.empty()) << error;
+	}
+
+	// Runs the program once at scale factor 2, the options before the target; watch gets its
+	// output as it grows.
+	StartupTest::ChildResult play(const std::function<void(const std::string &, pid_t)> &watch,
+	                              const std::vector<std::string> &options = {}, const char *videoDriver = "x11") {
+		_window.clear();
+		const std::string root = _root, game = _game, display = _x->display(), driver = videoDriver,
+		                  windowClass = _windowClass;
+		auto start = [root, game, display, driver, windowClass, options]() {
+			std::vector<std::string> env = {"HOME=" + root + "/home",
+			                                "XDG_CONFIG_HOME=" + root + "/config",
+			                                "XDG_DATA_HOME=" + root + "/data",
+			                                "XDG_CACHE_HOME=" + root + "/cache",
+			                                "DISPLAY=" + display,
+			                                "SDL_VIDEODRIVER=" + driver,
+			                                "SDL_AUDIODRIVER=dummy",
+			                                "SDL_VIDEO_X11_WMCLASS=" + windowClass,
+			                                "LP_NUM_THREADS=0",
+			                                "PATH=/usr/bin:/bin",
+			                                "ASAN_OPTIONS=detect_leaks=0"};
+			std::vector<std::string> args = {"timeout",
+			                                 "150",
+			                                 VANTREL_PROGRAM,
+			                                 "-d1",
+			                                 "--config=" + root + "/vantrel.ini",
+			                                 "--savepath=" + root + "/saves",
+			                                 "--path=" + game,
+			                                 "--scaler=normal",
+			                                 "--scale-factor=" + std::to_string(kFactor),
+			                                 "--no-aspect-ratio"};
+			args.insert(args.end(), options.begin(), options.end());
+			args.push_back("monkey");
+			StartupTest::execProgram("/usr/bin/timeout", args, env);
+		};
+		return StartupTest::runInChildWatched(start, watch);
+	}
+
+	bool findWindow() {
+		std::string out;
+		if (_x->run("timeout 30 xdotool search --sync --onlyvisible --class " + _windowClass, &out) != 0)
+			return false;
+		std::istringstream ids(out);
+		return (bool)(ids >> _window);
+	}
+	void xdo(const std::string &command) { _x->run("xdotool " + command); }
+	void key(const std::string &keys) { xdo("windowactivate --sync " + _window + " key " + keys); }
+
+	static bool has(const std::string &text, const std::string &part, size_t from = 0) {
+		return text.find(part, from) != std::string::npos;
+	}
+
+	static constexpr int kFactor = 2;           // window pixels a game pixel
+	static constexpr int kDeadlineSeconds = 60; // for a picture; generous on a loaded machine
+	std::unique_ptr<TestSupport::XvfbSession> _x;
+	std::string _root, _game, _window;
+
+private:
+	const std::string _name, _windowClass;
+};
+
+} // namespace QuarnTest
+
+#endif
