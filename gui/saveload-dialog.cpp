@@ -103,6 +103,39 @@ SharedSurface fitThumbnail(const Graphics::Surface *thumbnail, int maxW, int max
 	return copy;
 }
 
+Common::U32StringArray buildSaveLines(SaveStateList &saves, const MetaEngine *metaEngine, int maximumSlot) {
+	Common::U32StringArray lines;
+	int expected = 0;
+	const auto placeholder = [&](int slot) { return SaveStateDescriptor(metaEngine, slot, Common::U32String()); };
+	for (uint i = 0; i < saves.size(); ++i) {
+		const int slot = saves[i].getSaveSlot();
+		// A second save of a slot, or one below the first, has no line of its own.
+		if (slot < expected) {
+			saves.remove_at(i--);
+			continue;
+		}
+		while (expected < slot) {
+			saves.insert_at(i++, placeholder(expected++));
+			lines.push_back(Common::U32String());
+		}
+		const SaveStateDescriptor &save = saves[i];
+		Common::U32String text = save.getDescription().decode();
+		ThemeEngine::FontColor color =
+		    save.getLocked() ? ThemeEngine::kFontColorAlternate : ThemeEngine::kFontColorNormal;
+		if (isBlank(text)) {
+			text += _("Untitled saved game");
+			color = ThemeEngine::kFontColorAlternate;
+		}
+		lines.push_back(ListWidget::getThemeColor(color) + text);
+		++expected;
+	}
+	while (expected <= maximumSlot) {
+		saves.push_back(placeholder(expected++));
+		lines.push_back(Common::U32String());
+	}
+	return lines;
+}
+
 // --- the base ---
 
 SaveLoadChooserDialog::SaveLoadChooserDialog(const Common::String &dialogName, bool saveMode)
@@ -278,36 +311,8 @@ void SaveLoadChooserSimple::close() {
 
 void SaveLoadChooserSimple::updateSaveList(bool fullRedraw) {
 	fetchSaveList();
-	Common::U32StringArray lines;
-	int expected = 0;
-	const auto placeholder = [&](int slot) { return SaveStateDescriptor(_metaEngine, slot, Common::U32String()); };
-	for (uint i = 0; i < _saveList.size(); ++i) {
-		const int slot = _saveList[i].getSaveSlot();
-		// A second save of a slot, or one below the first, has no line of its own.
-		if (slot < expected) {
-			_saveList.remove_at(i--);
-			continue;
-		}
-		while (expected < slot) {
-			_saveList.insert_at(i++, placeholder(expected++));
-			lines.push_back(Common::U32String());
-		}
-		const SaveStateDescriptor &save = _saveList[i];
-		Common::U32String text = save.getDescription().decode();
-		ThemeEngine::FontColor color =
-		    save.getLocked() ? ThemeEngine::kFontColorAlternate : ThemeEngine::kFontColorNormal;
-		if (isBlank(text)) {
-			text += _("Untitled saved game");
-			color = ThemeEngine::kFontColorAlternate;
-		}
-		lines.push_back(ListWidget::getThemeColor(color) + text);
-		++expected;
-	}
-	const int maximum = _metaEngine ? _metaEngine->getMaximumSaveSlot() : -1;
-	while (expected <= maximum) {
-		_saveList.push_back(placeholder(expected++));
-		lines.push_back(Common::U32String());
-	}
+	const Common::U32StringArray lines =
+	    buildSaveLines(_saveList, _metaEngine, _metaEngine ? _metaEngine->getMaximumSaveSlot() : -1);
 	const int selected = _list->getSelected();
 	_list->setList(lines);
 	if (selected >= 0 && selected < (int)lines.size())

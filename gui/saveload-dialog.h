@@ -5,6 +5,7 @@
 // of thumbnail buttons, on a base that fetches a target's saves, ends a run with a chosen
 // entry and switches between the forms; and the dialog that asks for a save's name.
 
+#include "common/str-array.h"
 #include "common/str.h"
 #include "common/ustr.h"
 #include "engines/savestate.h"
@@ -36,6 +37,11 @@ ButtonWidget *createViewSwitchButton(GuiObject *boss, const Common::String &name
 // The thumbnail of a save as the GUI shows it: scaled by the GUI's factor, then made smaller
 // (keeping its proportions) until it fits maxW by maxH. Null for no picture or a paletted one.
 SharedSurface fitThumbnail(const Graphics::Surface *thumbnail, int maxW, int maxH);
+
+// The list form's lines: one a slot from 0 to the highest slot or the last save, the saves'
+// descriptions in their colours and empty lines for free slots, for which placeholders enter
+// the list so that the line number is the slot. A save whose slot already has a line is dropped.
+Common::U32StringArray buildSaveLines(SaveStateList &saves, const MetaEngine *metaEngine, int maximumSlot);
 
 class SaveLoadChooserDialog : public Dialog {
 public:
