@@ -10,6 +10,7 @@
 #include "gui/message.h"
 #include "gui/saveload-dialog.h"
 #include "gui/saveload.h"
+#include "gui/theme-eval.h"
 #include "gui/widgets/edittext.h"
 #include "gui/widgets/list.h"
 #include "support/memory_savefile_manager.h"
@@ -546,6 +547,41 @@ TEST_F(GridTest, GridThumbnailsFitTheirButtonAndADamagedOneIsBlack) {
 		EXPECT_EQ(black->w, 160);
 		command(g, "clos");
 	});
+}
+
+TEST_F(GridTest, ALayoutOfOnePositionSavesThroughTheList) {
+	putSave(1, "One");
+	putSave(2, "Two");
+	// A theme whose chooser has room for one button: in save mode New Save takes it.
+	g_gui.xmlEval()
+	    ->addDialog("SaveLoadChooser", "screen_center", 300, 300, 8)
+	    .addLayout(GUI::ThemeLayout::kLayoutVertical)
+	    .addWidget("Title", "", 280, 16)
+	    .addWidget("PageDisplay", "", 100, 16)
+	    .addWidget("List", "", 280, 150)
+	    .addWidget("Thumbnail", "", 100, 16)
+	    .addWidget("ListSwitch", "", 16, 16)
+	    .addWidget("GridSwitch", "", 16, 16)
+	    .addWidget("Delete", "", 60, 16)
+	    .addWidget("Cancel", "", 60, 16)
+	    .addWidget("Choose", "", 60, 16)
+	    .closeLayout()
+	    .closeDialog();
+	GUI::SaveLoadChooser load(false);
+	run<SaveLoadChooserGrid>(load, [&](SaveLoadChooserGrid &g) {
+		EXPECT_EQ(g.entriesPerPage(), 1u);
+		EXPECT_EQ(counter(g), "1/2");
+		command(g, "clos");
+	});
+	GUI::SaveLoadChooser save(true);
+	EXPECT_EQ(run<SaveLoadChooserSimple>(save,
+	                                     [&](SaveLoadChooserSimple &d) {
+		                                     select(d, 2);
+		                                     command(d, "CHOS");
+	                                     }),
+	          2);
+	EXPECT_EQ(save.getResultString(), "Two");
+	EXPECT_EQ(ConfMan.get("gui_saveload_chooser", Common::ConfigManager::kApplicationDomain), "grid");
 }
 
 // --- the form, the switches and the front end ---
