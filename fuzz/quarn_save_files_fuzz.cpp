@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	}
 
 	{
-		const Quarn::QuarnMetaEngine meta;
+		const QuarnMetaEngine meta;
 		const SaveStateDescriptor info = meta.querySaveMetaInfos(QuarnTest::Harness::kTarget, 1);
 		if (info.getSaveSlot() != -1 && info.getSaveSlot() != 1)
 			abort();
