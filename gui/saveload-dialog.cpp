@@ -243,7 +243,8 @@ void SaveLoadChooserDialog::reflowLayout() {
 	const SaveLoadChooserType requested = requestedType();
 	createViewSwitchButtons();
 	(own == kChooserList ? _listViewButton : _gridViewButton)->setEnabled(false);
-	if (own != requested && isVisible()) {
+	// Closing pops the top dialog: while a question stands over the chooser, it stays.
+	if (own != requested && isVisible() && g_gui.getTopDialog() == this) {
 		setResult(kResultSwitchChooser);
 		close();
 	}

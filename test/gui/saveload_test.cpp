@@ -90,6 +90,7 @@ protected:
 		ConfMan.setInt("autosave_period", 300, kTarget);
 		GUI::MessageDialog::setResponder(answerMessage);
 		g_messages.clear();
+		g_messageAnswer = 0;
 		meta.simpleNames = false;
 	}
 	~SaveLoadTest() override {
@@ -582,6 +583,28 @@ TEST_F(GridTest, ALayoutOfOnePositionSavesThroughTheList) {
 	          2);
 	EXPECT_EQ(save.getResultString(), "Two");
 	EXPECT_EQ(ConfMan.get("gui_saveload_chooser", Common::ConfigManager::kApplicationDomain), "grid");
+}
+
+TEST_F(GridTest, AScreenChangeUnderAQuestionLeavesTheQuestionOpen) {
+	putSave(1, "One");
+	GUI::SaveLoadChooser chooser(false);
+	run<SaveLoadChooserGrid>(chooser, [&](SaveLoadChooserGrid &g) {
+		TestSupport::RecordingDialog over;
+		rig.events().call([&] { rig.system().resizeOverlay(600, 400); });
+		Common::Event changed;
+		changed.type = Common::EVENT_SCREEN_CHANGED;
+		rig.events().push(changed);
+		rig.events().endFrame();
+		rig.events().call([&] {
+			EXPECT_EQ(g_gui.getTopDialog(), &over);
+			over.handleCommand(nullptr, GUI::kCloseCmd, 0);
+		});
+		rig.events().endFrame();
+		over.runModal();
+		EXPECT_TRUE(g.isVisible());
+		EXPECT_EQ(g_gui.getTopDialog(), &g);
+		command(g, "clos");
+	});
 }
 
 // --- the form, the switches and the front end ---
