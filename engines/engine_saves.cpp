@@ -9,6 +9,7 @@
 #include "engines/metaengine.h"
 #include "engines/save_header.h"
 #include "gui/message.h"
+#include "gui/saveload.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ bool Engine::runSaveDialog() {
 		return false;
 	}
 	int slot;
-	Common::U32String desc;
+	Common::String desc;
 	{
 		GUI::SaveLoadChooser chooser(true);
 		PauseToken token = pauseEngine();
@@ -113,7 +114,7 @@ bool Engine::runSaveDialog() {
 	}
 	if (slot < 0)
 		return false;
-	const Common::Error result = saveGameState(slot, desc.encode(), false);
+	const Common::Error result = saveGameState(slot, desc, false);
 	if (result.getCode() != Common::kNoError) {
 		GUI::MessageDialog(result.getDesc()).runModal();
 		return false;

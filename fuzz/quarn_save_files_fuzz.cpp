@@ -1,7 +1,10 @@
 // Puts the input in the save folder as slot 1 of the engine's target, then reads it as the
 // menus do (its description in the dialogs' code page), reads its frame and renames it. A
-// rename either keeps the file as it was or gives it the new header over the same rest.
+// rename either keeps the file as it was or gives it the new header over the same rest. The
+// meta engine's reading and the save chooser's lines over it keep one line a slot.
+#include "engines/quarn/metaengine.h"
 #include "engines/quarn/quarn.h"
+#include "gui/saveload-dialog.h"
 #include "harness.h"
 
 #include <cstdlib>
@@ -30,6 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		Quarn::QuarnEngine::SaveFrame frame;
 		if (in)
 			Quarn::QuarnEngine::readSaveFrame(in.get(), fileName, frame);
+	}
+
+	{
+		const QuarnMetaEngine meta;
+		const SaveStateDescriptor info = meta.querySaveMetaInfos(QuarnTest::Harness::kTarget, 1);
+		if (info.getSaveSlot() != -1 && info.getSaveSlot() != 1)
+			abort();
+		SaveStateList saves = meta.listSavesWithAutosave(QuarnTest::Harness::kTarget, true);
+		const Common::U32StringArray lines = GUI::buildSaveLines(saves, &meta, meta.getMaximumSaveSlot());
+		if (lines.size() != saves.size())
+			abort();
+		for (uint i = 0; i < saves.size(); ++i)
+			if (saves[i].getSaveSlot() != (int)i)
+				abort(); // a line that is not its slot
 	}
 
 	const bool renamed = vm->changeSavegameName(1, "renamed");

@@ -14,7 +14,6 @@ namespace GUI {
 namespace {
 
 MessageDialog::Responder g_messageResponder = nullptr;
-SaveLoadChooser::Responder g_chooserResponder = nullptr;
 
 void show(LogMessageType::Type type, const Common::U32String &text) {
 	Common::String line = text.encode();
@@ -263,27 +262,6 @@ MessageDialogWithURL::MessageDialogWithURL(const Common::String &message, const 
 MessageDialog::Responder MessageDialog::setResponder(Responder responder) {
 	Responder previous = g_messageResponder;
 	g_messageResponder = responder;
-	return previous;
-}
-
-// --- the chooser model ---
-
-int SaveLoadChooser::runModalWithCurrentTarget() {
-	_result.clear();
-	return g_chooserResponder ? g_chooserResponder(_saveMode, _result) : -1;
-}
-
-Common::U32String SaveLoadChooser::createDefaultSaveDescription(int slot) const {
-	TimeDate t;
-	g_system->getTimeAndDate(t);
-	(void)slot;
-	return Common::U32String(Common::String::format("%04d-%02d-%02d / %02d:%02d:%02d", 1900 + t.tm_year, 1 + t.tm_mon,
-	                                                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec));
-}
-
-SaveLoadChooser::Responder SaveLoadChooser::setResponder(Responder responder) {
-	Responder previous = g_chooserResponder;
-	g_chooserResponder = responder;
 	return previous;
 }
 

@@ -1,10 +1,10 @@
 #ifndef GUI_MESSAGE_H
 #define GUI_MESSAGE_H
 
-// Message boxes and the save/load chooser of the standard dialogs. A message box lays itself
+// Message boxes of the standard dialogs. A message box lays itself
 // out from its text and the theme's button size and answers which button was pressed. Without
 // a window, or while a test installs a responder, a box is a console line and the responder
-// (by default the default button) answers; the chooser is such a model until it is drawn.
+// (by default the default button) answers.
 
 #include "common/error.h"
 #include "common/str-array.h"
@@ -101,27 +101,6 @@ public:
 	                     Graphics::TextAlign alignment = Graphics::kTextAlignCenter);
 	MessageDialogWithURL(const Common::U32String &message, const char *url);
 	MessageDialogWithURL(const Common::String &message, const char *url);
-};
-
-class SaveLoadChooser {
-public:
-	explicit SaveLoadChooser(bool saveMode) : _saveMode(saveMode) {}
-
-	// The chosen slot of the running target, or a negative value when cancelled.
-	int runModalWithCurrentTarget();
-	// The description typed in save mode.
-	const Common::U32String &getResultString() const { return _result; }
-	// A description from the current date and time.
-	Common::U32String createDefaultSaveDescription(int slot) const;
-	bool isSaveMode() const { return _saveMode; }
-
-	// The responder gives the slot and, in save mode, the description.
-	typedef int (*Responder)(bool saveMode, Common::U32String &description);
-	static Responder setResponder(Responder responder);
-
-private:
-	bool _saveMode;
-	Common::U32String _result;
 };
 
 } // namespace GUI

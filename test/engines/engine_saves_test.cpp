@@ -1,5 +1,5 @@
 // The engine base class's saves: the default save and load with the extended header, the
-// chooser flows, and the autosave with its period, retries and the user save in its slot.
+// unavailable dialogs, and the autosave with its period, retries and the user save in its slot.
 #include "common/config-manager.h"
 #include "common/memstream.h"
 #include "common/savefile.h"
@@ -61,11 +61,6 @@ int answer(const GUI::MessageDialog &) {
 	++g_asked;
 	return g_answer;
 }
-int g_slot = -1;
-int chooseSlot(bool, Common::U32String &description) {
-	description = Common::U32String("typed");
-	return g_slot;
-}
 
 class EngineSaves : public testing::Test {
 protected:
@@ -75,11 +70,9 @@ protected:
 		ConfMan.setActiveDomain("t");
 		ConfMan.setInt("autosave_period", 60, "t");
 		GUI::MessageDialog::setResponder(answer);
-		GUI::SaveLoadChooser::setResponder(chooseSlot);
 	}
 	void TearDown() override {
 		GUI::MessageDialog::setResponder(nullptr);
-		GUI::SaveLoadChooser::setResponder(nullptr);
 		Common::ConfigManager::destroy();
 	}
 	SavingEngine &engine() {
@@ -196,25 +189,14 @@ TEST_F(EngineSaves, AUserSaveInTheAutosaveSlot) {
 	EXPECT_TRUE(slot(0).isAutosave());
 }
 
-TEST_F(EngineSaves, ChooserFlows) {
+// The dialogs themselves run in the GUI's tests; here only what comes before them.
+TEST_F(EngineSaves, TheDialogsWaitForTheEngine) {
 	engine().canLoad = false;
 	EXPECT_FALSE(engine().runLoadDialog());
-	EXPECT_THAT(_system.osd, testing::ElementsAre("Loading game is currently unavailable"));
-	engine().canLoad = true;
-
-	g_slot = -1;
-	EXPECT_FALSE(engine().runSaveDialog()) << "cancelled";
-	g_slot = 5;
-	EXPECT_TRUE(engine().runSaveDialog());
-	EXPECT_EQ(slot(5).getDescription(), "typed");
-	EXPECT_FALSE(engine().isPaused());
-
-	ConfMan.setInt("autosave_period", 60, "t");
-	EXPECT_TRUE(engine().runLoadDialog());
-	EXPECT_EQ(engine().loaded, "state");
-	EXPECT_TRUE(_system.saves->has("t.000")) << "loading first saves the state being left";
-	g_slot = 6;
-	EXPECT_FALSE(engine().runLoadDialog()) << "no save in slot 6";
+	engine().canSave = false;
+	EXPECT_FALSE(engine().runSaveDialog());
+	EXPECT_THAT(_system.osd,
+	            testing::ElementsAre("Loading game is currently unavailable", "Saving game is currently unavailable"));
 }
 
 } // namespace

@@ -145,7 +145,7 @@ protected:
 			} else if (word == "line") {
 				in >> _lineHeight;
 			} else if (word == "button" || word == "slider" || word == "checkbox" || word == "popup" ||
-			           word == "edit" || word == "list" || word == "up") {
+			           word == "edit" || word == "list" || word == "up" || word == "slot") {
 				int i;
 				Rect r;
 				in >> i >> r.x >> r.y >> r.w >> r.h;
@@ -646,6 +646,86 @@ TEST_F(HarnessOnXTest, AChooserOfTwoHundredRowsScrollsTypesAheadAndTakesADoubleC
 	xdo("click --repeat 2 --delay 80 1");
 	EXPECT_EQ(finish(), 0) << _program->output();
 	EXPECT_THAT(_program->output(), HasSubstr("result 150"));
+}
+
+// A number the harness printed after the word, 0 when it did not.
+int printed(const std::string &out, const std::string &word) {
+	const size_t at = out.find(word + " ");
+	return at == std::string::npos ? 0 : atoi(out.c_str() + at + word.size() + 1);
+}
+
+// Pixel x, y of a binary PPM as r, g, b; false outside it.
+bool ppmPixel(const std::string &ppm, int x, int y, int rgb[3]) {
+	int w = 0, h = 0, max = 0, used = 0;
+	if (sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || x < 0 || y < 0 || x >= w || y >= h)
+		return false;
+	const size_t at = (size_t)used + 1 + ((size_t)y * w + x) * 3;
+	if (at + 2 >= ppm.size())
+		return false;
+	for (int c = 0; c < 3; ++c)
+		rgb[c] = (uint8_t)ppm[at + c];
+	return true;
+}
+
+TEST_F(HarnessOnXTest, TheLoadListShowsEverySlotAndAThumbnailDeletesAfterTheQuestionAndLoads) {
+	const std::string saves = _root + "/saves";
+	ASSERT_EQ(mkdir(saves.c_str(), 0755), 0);
+	ASSERT_TRUE(start("saveload", false, {"--folder=" + saves})) << (_program ? _program->output() : "");
+	EXPECT_THAT(_program->output(), HasSubstr("lines 100\n"));
+	struct stat st;
+	ASSERT_EQ(stat((saves + "/target.s01").c_str(), &st), 0) << "the framework wrote the saves";
+	const Rect list = rect("list0"), choose = rect("button0"), del = rect("button1");
+
+	clickAt(list.x + 30, printed(_program->output(), "row 1"));
+	ASSERT_TRUE(waitUntil([&] {
+		return _program->output().find("selected 1\npicture 160 120\n") != std::string::npos;
+	})) << _program->output();
+	clickAt(del.x + del.w / 2, del.y + del.h / 2);
+	ASSERT_TRUE(waitUntil([&] { return _program->output().find("asking\n") != std::string::npos; }))
+	    << _program->output();
+	key("Return");
+	EXPECT_TRUE(waitUntil([&] { return stat((saves + "/target.s01").c_str(), &st) != 0; }))
+	    << "Delete confirmed: the save leaves the folder\n"
+	    << _program->output();
+
+	clickAt(list.x + 30, printed(_program->output(), "row 2"));
+	ASSERT_TRUE(waitUntil([&] { return _program->output().find("selected 2\n") != std::string::npos; }))
+	    << _program->output();
+	clickAt(choose.x + choose.w / 2, choose.y + choose.h / 2);
+	EXPECT_EQ(finish(), 0) << _program->output();
+	EXPECT_THAT(_program->output(), HasSubstr("result 2\nleft target.s02\n"));
+	EXPECT_THAT(_program->output(), testing::Not(HasSubstr("left target.s01")));
+}
+
+TEST_F(HarnessOnXTest, TheGridAt1280x960ShowsBothThumbnailsOnOnePage) {
+	const std::string saves = _root + "/saves";
+	ASSERT_EQ(mkdir(saves.c_str(), 0755), 0);
+	ASSERT_TRUE(start("saveload", false, {"--folder=" + saves, "--grid", "--size=1280x960"}))
+	    << (_program ? _program->output() : "");
+	const std::string &out = _program->output();
+	EXPECT_THAT(out, HasSubstr("overlay 1280 960\n"));
+	EXPECT_THAT(out, HasSubstr("shown 2\npage 1/1\n"));
+	EXPECT_THAT(out, HasSubstr("picture 160 120\n"));
+	for (int slot = 0; slot < 2; ++slot) {
+		const Rect button = rect("slot" + std::to_string(slot));
+		ASSERT_FALSE(button.empty()) << out;
+		// The thumbnail's red top band, then its green one, in the middle of the button.
+		int wx, wy, rgb[3] = {0, 0, 0};
+		std::string picture;
+		const bool red = waitUntil([&] {
+			toWindow(button.x + button.w / 2, button.y + button.h / 2 - 45, wx, wy);
+			picture = fileBytes(shot());
+			return ppmPixel(picture, wx, wy, rgb) && rgb[0] > 200 && rgb[1] < 60 && rgb[2] < 60;
+		});
+		EXPECT_TRUE(red) << slot << ": " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+		toWindow(button.x + button.w / 2, button.y + button.h / 2 - 15, wx, wy);
+		ASSERT_TRUE(ppmPixel(picture, wx, wy, rgb));
+		EXPECT_TRUE(rgb[0] < 60 && rgb[1] > 200 && rgb[2] < 60)
+		    << slot << ": " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+	}
+	key("Escape");
+	EXPECT_EQ(finish(), 0) << out;
+	EXPECT_THAT(_program->output(), HasSubstr("result -1\n"));
 }
 
 // The y of the row that reads name in the browser's last listing, 0 when it has none.

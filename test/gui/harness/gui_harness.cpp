@@ -8,6 +8,11 @@
 //   gui-harness --dialog=options --dump=FILE    the global options over that launcher
 //   gui-harness --dialog=fields    a pop-up of five entries and a text field; prints each
 //                                  command, and "text T" when Return confirms the field
+//   gui-harness --dialog=saveload --folder=DIR [--grid] [--size=WxH]   the load chooser over
+//                                  the saves in DIR of the target "target" (slots 1 and 2,
+//                                  written first by the framework's writer when DIR has none);
+//                                  prints "lines N", "picture W H" for each thumbnail shown,
+//                                  "page P/N", "result N" and which saves are left
 // Before it waits for input it prints "ready", the overlay's size and every button's and
 // slider's overlay rectangle, so that a test can aim its clicks. With --dump=PATH it first
 // writes the overlay as drawn (a binary PPM), for a test to hold the window's picture against.
@@ -17,16 +22,19 @@
 #include "common/config-manager.h"
 #include "common/events.h"
 #include "common/fs.h"
+#include "common/savefile.h"
 #include "graphics/cursorman.h"
 #include "gui/browser.h"
 #include "gui/chooser.h"
 #include "gui/dialog.h"
 #include "gui/gui-manager.h"
 #include "gui/message.h"
+#include "gui/saveload-dialog.h"
 #include "gui/widget.h"
 #include "gui/widgets/edittext.h"
 #include "gui/widgets/list.h"
 #include "gui/widgets/popup.h"
+#include "test/engines/test_meta_engine.h"
 #include "test/gui/sheet/layout_dialogs.h"
 #include "test/gui/sheet/widget_sheet.h"
 
@@ -34,6 +42,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -328,11 +337,122 @@ private:
 	bool _opened = false;
 };
 
+// The framework's saves of "target", with a thumbnail of four coloured bands.
+class HarnessMeta : public EngineTest::Meta {
+public:
+	bool createThumbnail(Graphics::Surface &thumb) override {
+		thumb.create(160, 120, Graphics::PixelFormat::createFormatRGB565());
+		const uint16 colours[4] = {0xF800, 0x07E0, 0x001F, 0xFFE0};
+		for (int band = 0; band < 4; ++band)
+			thumb.fillRect(Common::Rect(0, band * 30, 160, band * 30 + 30), colours[band]);
+		return true;
+	}
+};
+
+void makeSaves(HarnessMeta &meta) {
+	Common::SaveFileManager *saves = g_system->getSavefileManager();
+	if (!saves->listSavefiles("target.s##").empty())
+		return;
+	for (int slot = 1; slot <= 2; ++slot) {
+		Common::OutSaveFile *out = saves->openForSaving(meta.getSavegameFile(slot, "target"));
+		if (!out)
+			continue;
+		out->writeString("state");
+		meta.writeExtendedHeader(out, 60000 * slot, Common::String::format("Save %d", slot));
+		delete out;
+	}
+}
+
+// A chooser form that tells where its widgets are once drawn, and what it shows after that.
+template<class Form>
+class AnnouncedSaveLoad : public Form {
+public:
+	template<class... Args>
+	explicit AnnouncedSaveLoad(Args... args) : Form(args...) {}
+	void handleCommand(GUI::CommandSender *sender, uint32 cmd, uint32 data) override {
+		// The question opens within this call: keys sent after the word reach it.
+		if (cmd == GUI::fourCC("DEL ")) {
+			printf("asking\n");
+			fflush(stdout);
+		}
+		Form::handleCommand(sender, cmd, data);
+	}
+	void handleTickle() override {
+		Form::handleTickle();
+		if (++_tickles == 2) {
+			if (g_dumpPath)
+				dumpOverlay(g_dumpPath);
+			printf("overlay %d %d\n", g_system->getOverlayWidth(), g_system->getOverlayHeight());
+			printState(true);
+			printf("ready\n");
+		} else if (_tickles > 2) {
+			printState(false);
+		}
+		fflush(stdout);
+	}
+
+private:
+	void printState(bool layout);
+	int _tickles = 0;
+	std::string _last;
+};
+
+template<>
+void AnnouncedSaveLoad<GUI::SaveLoadChooserSimple>::printState(bool layout) {
+	if (layout) {
+		printRect("list", 0, list());
+		printf("line %d\n", list()->getRowHeight());
+		printRect("button", 0, chooseButton());
+		printRect("button", 1, deleteButton());
+		printf("lines %d\n", list()->getVisibleCount());
+		for (int line = 1; line <= 2; ++line) {
+			int y = 0;
+			while (y < list()->getHeight() && list()->findItem(0, y) != line)
+				++y;
+			printf("row %d %d\n", line, list()->getAbsY() + y + list()->getRowHeight() / 2);
+		}
+	}
+	const GUI::SharedSurface &picture = thumbnailWidget()->getGfx();
+	const std::string state = Common::String::format("selected %d\npicture %d %d\n", list()->getSelected(),
+	                                                 picture ? picture->w : 0, picture ? picture->h : 0)
+	                              .c_str();
+	if (state != _last)
+		printf("%s", state.c_str());
+	_last = state;
+}
+
+template<>
+void AnnouncedSaveLoad<GUI::SaveLoadChooserGrid>::printState(bool layout) {
+	if (!layout)
+		return;
+	int pictures = 0;
+	for (uint i = 0; i < slotButtons().size(); ++i) {
+		const SlotButton &slot = slotButtons()[i];
+		if (!slot.container->isVisible())
+			continue;
+		printRect("slot", i, slot.button);
+		if (const GUI::SharedSurface &picture = slot.button->getGfx(0))
+			printf("picture %d %d\n", picture->w, picture->h);
+		++pictures;
+	}
+	printf("shown %d\npage %s\n", pictures, pageDisplay()->getLabel().encode().c_str());
+}
+
+template<class Form>
+int runSaveLoad(Form &form, HarnessMeta &meta) {
+	ConfMan.setActiveDomain("target");
+	const int result = form.runForTarget("target", &meta);
+	ConfMan.setActiveDomain("");
+	return result;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
 	const char *which = "message";
 	const char *dump = nullptr, *gfxMode = nullptr, *folder = nullptr;
+	bool grid = false;
+	int width = 640, height = 480;
 	for (int i = 1; i < argc; ++i) {
 		if (!strncmp(argv[i], "--dialog=", 9))
 			which = argv[i] + 9;
@@ -342,6 +462,10 @@ int main(int argc, char *argv[]) {
 			gfxMode = argv[i] + 11;
 		else if (!strncmp(argv[i], "--folder=", 9))
 			folder = argv[i] + 9;
+		else if (!strcmp(argv[i], "--grid"))
+			grid = true;
+		else if (sscanf(argv[i], "--size=%dx%d", &width, &height) == 2)
+			continue;
 	}
 
 	g_system = new OSystem_POSIX();
@@ -351,7 +475,7 @@ int main(int argc, char *argv[]) {
 		ConfMan.set("gfx_mode", gfxMode);
 	g_system->initBackend();
 	g_system->beginGFXTransaction();
-	g_system->initSize(640, 480);
+	g_system->initSize(width, height);
 	g_system->endGFXTransaction();
 	Common::EventManager *events = g_system->getEventManager();
 	events->init();
@@ -391,6 +515,27 @@ int main(int argc, char *argv[]) {
 		AnnouncedBrowser browser;
 		const int result = browser.runModal();
 		printf("chosen %s\nresult %d\n", browser.chosenNode().getPath().toString('/').c_str(), result);
+	} else if (!strcmp(which, "saveload")) {
+		if (folder)
+			ConfMan.set("savepath", folder, Common::ConfigManager::kApplicationDomain);
+		ConfMan.addGameDomain("target");
+		HarnessMeta meta;
+		makeSaves(meta);
+		int result;
+		if (grid) {
+			AnnouncedSaveLoad<GUI::SaveLoadChooserGrid> form(Common::U32String("Restore game:"), false);
+			ConfMan.set("gui_saveload_chooser", "grid", Common::ConfigManager::kApplicationDomain);
+			result = runSaveLoad(form, meta);
+		} else {
+			// The list is no default: at this size the program would open the grid.
+			ConfMan.set("gui_saveload_chooser", "list", Common::ConfigManager::kApplicationDomain);
+			AnnouncedSaveLoad<GUI::SaveLoadChooserSimple> form(Common::U32String("Restore game:"),
+			                                                   Common::U32String("Restore"), false);
+			result = runSaveLoad(form, meta);
+		}
+		printf("result %d\n", result);
+		for (const Common::String &name : g_system->getSavefileManager()->listSavefiles("target.s##"))
+			printf("left %s\n", name.c_str());
 	} else if (!strcmp(which, "message")) {
 		AnnouncedMessage box;
 		printf("result %d\n", box.runModal());

@@ -126,6 +126,15 @@ bool GuiTestSystem::hasFeature(Feature f) {
 	return ThemeTestSystem::hasFeature(f);
 }
 
+void GuiTestSystem::resizeOverlay(int16 width, int16 height) {
+	Graphics::Surface &overlay = overlaySurface();
+	const Graphics::PixelFormat format = overlay.format;
+	overlay.free();
+	overlay.create(width, height, format);
+	setSafeArea(Common::Rect(0, 0, width, height));
+	bumpScreenChange();
+}
+
 GuiRig::GuiRig(int16 width, int16 height, const Graphics::PixelFormat &format)
     : _system(width, height, format), _debugLevel(g_debugLevel) {
 	GUI::GuiManager::setClock(&_system.clock());

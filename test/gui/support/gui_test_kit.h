@@ -112,6 +112,8 @@ public:
 	const std::vector<std::string> &openedUrls() const { return _openedUrls; }
 	int getScreenChangeID() const override { return _screenChangeId; }
 	void bumpScreenChange() { ++_screenChangeId; }
+	// A window of another size: the overlay follows and the GUI sees a screen change.
+	void resizeOverlay(int16 width, int16 height);
 	void setDisplayScale(float f) { _displayScale = f; }
 	float getDisplayScaleFactor() const override { return _displayScale; }
 	uint32 getMillis(bool = false) override { return _clock.getMillis(); }
