@@ -6,6 +6,7 @@
 #include "common/translation.h"
 #include "common/version.h"
 #include "engines/engine.h"
+#include "gui/about.h"
 #include "gui/gui-manager.h"
 #include "gui/message.h"
 #include "gui/theme-eval.h"
@@ -75,7 +76,6 @@ MainMenuDialog::MainMenuDialog(Engine *engine)
 	new GUI::ButtonWidget(this, "GlobalMenu.MainHelp", _("~H~elp"), Common::U32String(), kMainHelpCmd);
 	findWidget("GlobalMenu.MainHelp")->setEnabled(false);
 	new GUI::ButtonWidget(this, "GlobalMenu.About", _("~A~bout"), Common::U32String(), kAboutCmd);
-	findWidget("GlobalMenu.About")->setEnabled(false);
 
 	const bool canReturn = engine && engine->hasFeature(Engine::kSupportsReturnToLauncher);
 	_returnToLauncherButton =
@@ -91,6 +91,7 @@ MainMenuDialog::MainMenuDialog(Engine *engine)
 }
 
 MainMenuDialog::~MainMenuDialog() {
+	delete _aboutDialog;
 	delete _loadDialog;
 	delete _saveDialog;
 }
@@ -115,6 +116,11 @@ void MainMenuDialog::handleCommand(GUI::CommandSender *sender, uint32 cmd, uint3
 			break;
 		case kSaveCmd:
 			save();
+			break;
+		case kAboutCmd:
+			if (!_aboutDialog)
+				_aboutDialog = new GUI::AboutDialog(true);
+			_aboutDialog->runModal();
 			break;
 		case kHelpCmd:
 			message(_("Sorry, this engine does not currently provide in-game help. Please consult the README for "

@@ -44,7 +44,7 @@ protected:
 	GUI::ButtonWidget *_returnToLauncherButton;
 	GUI::ButtonWidget *_helpButton;
 	// Built on the first About: a run without a window never lays it out.
-	GUI::Dialog *_aboutDialog;
+	GUI::AboutDialog *_aboutDialog;
 	GUI::SaveLoadChooser *_loadDialog;
 	GUI::SaveLoadChooser *_saveDialog;
 
