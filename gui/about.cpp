@@ -6,6 +6,7 @@
 #include "common/translation.h"
 #include "common/version.h"
 #include "graphics/font.h"
+#include "gui/about-game.h"
 #include "gui/gui-manager.h"
 #include "gui/kinetic-scroller.h"
 #include "gui/theme-eval.h"
@@ -357,6 +358,12 @@ void AboutDialog::handleMouseUp(int x, int y, int button, int clickCount) {
 }
 
 void AboutDialog::handleKeyDown(Common::KeyState state) {
+	if (state.ascii == 'v') {
+		EEDialog game;
+		game.runModal();
+		reflowLayout();
+		return;
+	}
 	if (state.keycode == Common::KEYCODE_ESCAPE)
 		_willClose = true;
 }
