@@ -11,7 +11,7 @@ namespace {
 
 // Pixels per step of a jump, negative upwards.
 const int kJump[38] = {-4, -4, -3, -3, -3, -3, -2, -2, -2, -2, -2, -1, -1, -1, -1, -1, -1, 0, 0,
-                       0,  1,  1,  1,  1,  1,  1,  2,  2,  2,  2,  2,  3,  3,  3,  3,  4,  4, 0};
+                       0,  0,  1,  1,  1,  1,  1,  1,  2,  2,  2,  2,  2,  3,  3,  3,  3,  4, 4};
 // The rounded top of the net, by 91 - ball y.
 const int kNetTop[10] = {0, 1, 2, 3, 3, 4, 6, 7, 9, 14};
 

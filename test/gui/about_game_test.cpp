@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using Game = GUI::EEWidget::Game;
@@ -97,6 +99,32 @@ TEST_F(AboutGameTest, AFourthTouchInARowLosesTheRally) {
 		if (g.pointPause)
 			EXPECT_EQ(g.rallyWinner, 1);
 	}
+}
+
+TEST_F(AboutGameTest, AJumpRisesFortyPixelsAndLandsAfter39Steps) {
+	g.state = 1;
+	key(Common::KEYCODE_w, 'w');
+	int top = 173, steps = 0;
+	std::vector<int> heights;
+	do {
+		widget.step();
+		++steps;
+		top = MIN(top, g.y[0]);
+		heights.push_back(g.y[0]);
+		if (steps == 1)
+			widget.handleKeyUp(Common::KeyState(Common::KEYCODE_w, 'w'));
+	} while (g.jumpStep[0] != -1 && steps < 100);
+	EXPECT_EQ(steps, 39);
+	EXPECT_EQ(top, 133);
+	EXPECT_EQ(g.y[0], 173);
+	// Near the top the player hangs, rises the last 4 pixels at once, rests, then falls slowly.
+	ASSERT_GE(heights.size(), 22u);
+	EXPECT_EQ(heights[16], 137);
+	EXPECT_EQ(heights[17], 137);
+	EXPECT_EQ(heights[18], 137);
+	EXPECT_EQ(heights[19], 133);
+	EXPECT_EQ(heights[20], 133);
+	EXPECT_EQ(heights[21], 134);
 }
 
 TEST_F(AboutGameTest, KeysOfTheMenuAndOfPlay) {
