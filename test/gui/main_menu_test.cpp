@@ -3,14 +3,17 @@
 #include "gui/support/gui_test_kit.h"
 
 #include "common/config-manager.h"
+#include "common/translation.h"
 #include "engines/engine.h"
 #include "gui/main-menu.h"
 #include "gui/message.h"
 #include "gui/theme-eval.h"
+#include "support/outside_tool.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -247,6 +250,49 @@ TEST_F(MainMenuTest, QuitAndReturnTravelAsEvents) {
 		ASSERT_TRUE(rig.events().pollEvent(event));
 		EXPECT_EQ(event.type, c.type);
 	}
+}
+
+// A translations file below "themepath" gives the label a short form for small screens.
+TEST(MainMenuLowRes, TheReturnButtonTakesTheShortLabelOnA320PixelGui) {
+	if (!TestSupport::requireTool("python3"))
+		GTEST_SKIP() << "python3 not installed";
+	char tmpl[] = "/tmp/menu-po-XXXXXX";
+	ASSERT_NE(mkdtemp(tmpl), nullptr);
+	const std::string dir = tmpl;
+	std::ofstream(dir + "/de_DE.po") << "msgid \"\"\nmsgstr \"\"\n"
+	                                    "\"Language: de_DE\\n\"\n\"X-Language-name: Deutsch\\n\"\n"
+	                                    "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+	                                    "msgid \"~R~eturn to Launcher\"\nmsgstr \"~Z~um Starter\"\n\n"
+	                                    "msgctxt \"lowres\"\nmsgid \"~R~eturn to Launcher\"\nmsgstr \"~S~tarter\"\n";
+	ASSERT_EQ(TestSupport::runTool(
+	              "python3 " +
+	              TestSupport::shellQuote(std::string(VANTREL_SOURCE_DIR) + "/devtools/create_translations.py") +
+	              " -o " + TestSupport::shellQuote(dir + "/translations.dat") + " " +
+	              TestSupport::shellQuote(dir + "/de_DE.po")),
+	          0);
+	GUI::GuiManager::setWindowAvailable(true);
+	struct Case {
+		int16 w, h;
+		const char *label;
+	} cases[] = {{320, 200, "Starter"}, {640, 480, "Zum Starter"}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.w);
+		TestSupport::GuiRig rig(c.w, c.h);
+		ConfMan.set("themepath", dir.c_str(), Common::ConfigManager::kTransientDomain);
+		Common::MainTranslationManager::destroy();
+		TransMan.setLanguage("de_DE");
+		{
+			FeatureEngine engine(&rig.system(), {kLauncher});
+			MainMenuDialog menu(&engine);
+			menu.reflowLayout();
+			EXPECT_EQ(menu.returnToLauncherButton()->getLabel().encode(), Common::String(c.label));
+		}
+		TransMan.setLanguage("en");
+		Common::MainTranslationManager::destroy();
+		ConfMan.removeKey("themepath", Common::ConfigManager::kTransientDomain);
+	}
+	GUI::GuiManager::setWindowAvailable(false);
+	TestSupport::runTool("rm -rf " + TestSupport::shellQuote(dir));
 }
 
 } // namespace
