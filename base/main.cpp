@@ -26,6 +26,7 @@
 #include "graphics/fontman.h"
 #include "graphics/osd_message_queue.h"
 #include "graphics/scalerplugin.h"
+#include "gui/about.h"
 #include "gui/gui-manager.h"
 #include "gui/message.h"
 
@@ -438,6 +439,23 @@ public:
 	Common::String createTarget(const DetectedGame &game) override { return EngineMan.createTargetForGame(game); }
 };
 
+// The about box lists the engines of the plug-ins in memory: all of them in the launcher, the
+// running one's in a game.
+Common::Array<GUI::AboutEngine> listAboutEngines(bool inGame) {
+	Common::Array<GUI::AboutEngine> engines;
+	for (const Plugin *plugin : PluginMan.getPlugins(PLUGIN_TYPE_ENGINE)) {
+		const Plugin *detection = EngineMan.findDetectionPlugin(plugin->getName());
+		if (!detection) {
+			if (!inGame)
+				warning("Cannot find plugin for %s", plugin->getName());
+			continue;
+		}
+		const MetaEngineDetection &meta = detection->get<MetaEngineDetection>();
+		engines.push_back(GUI::AboutEngine{meta.getEngineName(), meta.getOriginalCopyright()});
+	}
+	return engines;
+}
+
 } // namespace
 
 Common::Error runGame(const Plugin *enginePlugin, OSystem &system, const DetectedGame &game, const void *descriptor) {
@@ -561,6 +579,7 @@ int vantrel_main(int argc, const char *const *argv) {
 
 	PluginMan.init();
 	PluginMan.loadAllPlugins();
+	GUI::AboutDialog::setEngineLister(listAboutEngines);
 	// The host of the music-device functions, which the check below already asks.
 	MusicManager::instance();
 	checkMusicDriver(settings);

@@ -179,6 +179,7 @@ public:
 	void setTotalPlayTime(uint32 time = 0);
 
 	void setSaveSlotToLoad(int slot) { _saveSlotToLoad = slot; }
+	int getSaveSlotToLoad() const { return _saveSlotToLoad; }
 	void openMainMenuDialog();
 
 	GUI::Debugger *getOrCreateDebugger();

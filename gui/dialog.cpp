@@ -59,6 +59,20 @@ void Dialog::close() {
 	g_gui.closeTopDialog();
 }
 
+void Dialog::centreOnOverlay(int w, int h) {
+	int16 overlayW = 0, overlayH = 0;
+	const Common::Rect area = g_system->getOverlayArea(&overlayW, &overlayH);
+	int x = (overlayW - w) / 2, y = (overlayH - h) / 2;
+	if (area.width() >= w && area.height() >= h) {
+		x = CLIP(x, (int)area.left, (int)area.right - w);
+		y = CLIP(y, (int)area.top, (int)area.bottom - h);
+	}
+	_x = (int16)x;
+	_y = (int16)y;
+	_w = (uint16)MAX(1, w);
+	_h = (uint16)MAX(1, h);
+}
+
 void Dialog::reflowLayout() {
 	if (!_name.empty() && g_gui.xmlEval())
 		g_gui.xmlEval()->reflowDialogLayout(_name, _firstWidget);

@@ -69,6 +69,10 @@ protected:
 	// For the engine's dialogs that are not drawn yet and run through their own runModal.
 	Dialog() : Dialog(0, 0, 0, 0) {}
 
+	// Sizes the dialog (at least 1 x 1) and centres it on the overlay, pushed inside the
+	// usable area when that is large enough for it.
+	void centreOnOverlay(int w, int h);
+
 	// The position of a widget relative to this dialog's origin.
 	int relX(const Widget *w) const;
 	int relY(const Widget *w) const;

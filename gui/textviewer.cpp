@@ -88,19 +88,10 @@ bool TextViewerDialog::loadFile(const Common::Path &fileName) {
 }
 
 void TextViewerDialog::reflowLayout() {
-	int16 overlayW = 0, overlayH = 0;
-	const Common::Rect area = g_system->getOverlayArea(&overlayW, &overlayH);
+	const Common::Rect area = g_system->getOverlayArea();
 	const int w = (int)(0.8 * area.width());
 	const int h = _lineHeight * (int)((0.8 * area.height() - 2) / _lineHeight) + 2;
-	int x = (overlayW - w) / 2, y = (overlayH - h) / 2;
-	if (area.width() >= w && area.height() >= h) {
-		x = CLIP(x, (int)area.left, (int)area.right - w);
-		y = CLIP(y, (int)area.top, (int)area.bottom - h);
-	}
-	_x = (int16)x;
-	_y = (int16)y;
-	_w = (uint16)MAX(1, w);
-	_h = (uint16)MAX(1, h);
+	centreOnOverlay(w, h);
 	_padX = (int32)(0.05 * _w);
 	_padY = (int32)(0.05 * _h);
 
