@@ -9,6 +9,7 @@
 #include "gui/about.h"
 #include "gui/gui-manager.h"
 #include "gui/message.h"
+#include "gui/saveload.h"
 #include "gui/theme-eval.h"
 #include "gui/widget.h"
 
@@ -197,7 +198,8 @@ void MainMenuDialog::load() {
 	            _s("This game does not support loading from the menu. Use in-game interface"),
 	            _s("This game cannot be loaded at this time. Please try again later")))
 		return;
-	const int slot = _loadDialog->runModalWithCurrentTarget();
+	Common::String unused;
+	const int slot = chooseSlot(false, unused);
 	_engine->setSaveSlotToLoad(slot);
 	// The engine loads once the menu has closed.
 	if (slot >= 0)
@@ -209,13 +211,13 @@ void MainMenuDialog::save() {
 	            _s("This game does not support saving from the menu. Use in-game interface"),
 	            _s("This game cannot be saved at this time. Please try again later")))
 		return;
-	const int slot = _saveDialog->runModalWithCurrentTarget();
+	Common::String description;
+	const int slot = chooseSlot(true, description);
 	if (slot < 0)
 		return;
-	Common::U32String description = _saveDialog->getResultString();
 	if (description.empty())
 		description = _saveDialog->createDefaultSaveDescription(slot);
-	const Common::Error status = _engine->saveGameState(slot, description.encode(), false);
+	const Common::Error status = _engine->saveGameState(slot, description, false);
 	if (status.getCode() != Common::kNoError) {
 		// The error's text is outside text: it fills the message, never shapes it.
 		message(Common::U32String::format(_("Failed to save game (%s)! Please consult the README for basic "
@@ -223,6 +225,13 @@ void MainMenuDialog::save() {
 		                                  status.getDesc().c_str()));
 	}
 	close();
+}
+
+int MainMenuDialog::chooseSlot(bool saveMode, Common::String &description) {
+	GUI::SaveLoadChooser &chooser = saveMode ? *_saveDialog : *_loadDialog;
+	const int slot = chooser.runModalWithCurrentTarget();
+	description = chooser.getResultString();
+	return slot;
 }
 
 MainMenuDialog::Responder MainMenuDialog::setResponder(Responder responder) {

@@ -39,6 +39,9 @@ public:
 	static Responder setResponder(Responder responder);
 
 protected:
+	// The chooser's slot (negative when cancelled) and, saving, the name typed for it.
+	virtual int chooseSlot(bool saveMode, Common::String &description);
+
 	Engine *_engine;
 	GUI::GraphicsWidget *_logo;
 	GUI::ButtonWidget *_returnToLauncherButton;

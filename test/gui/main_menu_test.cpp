@@ -56,23 +56,29 @@ int noteMessage(const GUI::MessageDialog &d) {
 }
 int g_slot = -1;
 const char *g_description = "";
-int chooseSlot(bool, Common::U32String &description) {
-	description = Common::U32String(g_description);
-	return g_slot;
-}
+
+// The menu with the chooser's answer given by the test; the choosers are tested on their own.
+class MainMenuDialogUnderTest : public MainMenuDialog {
+public:
+	using MainMenuDialog::MainMenuDialog;
+
+protected:
+	int chooseSlot(bool, Common::String &description) override {
+		description = g_description;
+		return g_slot;
+	}
+};
 
 class MainMenuTest : public testing::Test {
 protected:
 	MainMenuTest() {
 		GUI::GuiManager::setWindowAvailable(true);
 		GUI::MessageDialog::setResponder(noteMessage);
-		GUI::SaveLoadChooser::setResponder(chooseSlot);
 		g_messages.clear();
 		g_slot = -1;
 		g_description = "";
 	}
 	~MainMenuTest() override {
-		GUI::SaveLoadChooser::setResponder(nullptr);
 		GUI::MessageDialog::setResponder(nullptr);
 		GUI::GuiManager::setWindowAvailable(false);
 		ConfMan.removeKey("gui_return_to_launcher_at_exit", Common::ConfigManager::kTransientDomain);
@@ -101,7 +107,7 @@ TEST_F(MainMenuTest, ButtonsFollowTheFeatures) {
 		ConfMan.setBool("gui_return_to_launcher_at_exit", c.returnAtExit, Common::ConfigManager::kTransientDomain);
 		rig.system().setFeature(OSystem::kFeatureNoQuit, c.noQuit);
 		FeatureEngine engine(&rig.system(), c.features);
-		MainMenuDialog menu(&engine);
+		MainMenuDialogUnderTest menu(&engine);
 		EXPECT_EQ(menu.helpButton()->isVisible(), c.help);
 		EXPECT_EQ(menu.helpButton()->isEnabled(), c.help);
 		EXPECT_EQ(menu.returnToLauncherButton()->isEnabled(), c.launcher);
@@ -145,7 +151,7 @@ TEST_F(MainMenuTest, RefusalsAreReportedAndLeaveTheMenuOpen) {
 		FeatureEngine engine(&rig.system(), c.features);
 		engine.canLoad = engine.canSave = c.can;
 		engine.refusal = Common::U32String(c.refusal);
-		MainMenuDialog menu(&engine);
+		MainMenuDialogUnderTest menu(&engine);
 		menu.open();
 		g_messages.clear();
 		g_slot = 2;
@@ -160,7 +166,7 @@ TEST_F(MainMenuTest, RefusalsAreReportedAndLeaveTheMenuOpen) {
 
 TEST_F(MainMenuTest, LoadingRecordsTheChosenSlot) {
 	FeatureEngine engine(&rig.system(), {kLoad});
-	MainMenuDialog menu(&engine);
+	MainMenuDialogUnderTest menu(&engine);
 	menu.open();
 	engine.setSaveSlotToLoad(4);
 	g_slot = -1;
@@ -176,7 +182,7 @@ TEST_F(MainMenuTest, LoadingRecordsTheChosenSlot) {
 
 TEST_F(MainMenuTest, SavingWithTheChosenOrTheDateDescription) {
 	FeatureEngine engine(&rig.system(), {kSave});
-	MainMenuDialog menu(&engine);
+	MainMenuDialogUnderTest menu(&engine);
 	menu.open();
 	g_slot = -1;
 	menu.save();
@@ -200,7 +206,7 @@ TEST_F(MainMenuTest, SavingWithTheChosenOrTheDateDescription) {
 TEST_F(MainMenuTest, AFailedSaveIsReportedAndClosesTheMenu) {
 	FeatureEngine engine(&rig.system(), {kSave});
 	engine.saveResult = Common::Error(Common::kWritingFailed, "disk full %s");
-	MainMenuDialog menu(&engine);
+	MainMenuDialogUnderTest menu(&engine);
 	menu.open();
 	g_slot = 1;
 	g_description = "x";
@@ -220,7 +226,7 @@ TEST_F(MainMenuTest, TheThemeSwapsTitleAndLogoAtTheNextLayout) {
 	                         "About", "ReturnToLauncher", "Quit"})
 		eval.addWidget(name, "", 150, 20);
 	eval.closeLayout().closeDialog();
-	MainMenuDialog menu(&engine);
+	MainMenuDialogUnderTest menu(&engine);
 	EXPECT_EQ(menu.logo(), nullptr);
 	ASSERT_NE(menu.findWidget("GlobalMenu.Title"), nullptr);
 	eval.setVar("Globals.ShowGlobalMenuLogo", 1);
@@ -237,7 +243,7 @@ TEST_F(MainMenuTest, TheThemeSwapsTitleAndLogoAtTheNextLayout) {
 
 TEST_F(MainMenuTest, QuitAndReturnTravelAsEvents) {
 	FeatureEngine engine(&rig.system(), {kLauncher});
-	MainMenuDialog menu(&engine);
+	MainMenuDialogUnderTest menu(&engine);
 	struct Case {
 		uint32 cmd;
 		Common::EventType type;
@@ -283,7 +289,7 @@ TEST(MainMenuLowRes, TheReturnButtonTakesTheShortLabelOnA320PixelGui) {
 		TransMan.setLanguage("de_DE");
 		{
 			FeatureEngine engine(&rig.system(), {kLauncher});
-			MainMenuDialog menu(&engine);
+			MainMenuDialogUnderTest menu(&engine);
 			menu.reflowLayout();
 			EXPECT_EQ(menu.returnToLauncherButton()->getLabel().encode(), Common::String(c.label));
 		}
