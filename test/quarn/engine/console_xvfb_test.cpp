@@ -38,14 +38,6 @@ protected:
 	void type(const std::string &text) {
 		xdo("windowactivate --sync " + _window + " type --delay 30 " + TestSupport::shellQuote(text));
 	}
-	bool shot(RGBPicture &got) {
-		const std::string file = _root + "/shot.ppm";
-		std::string error;
-		// import may hang on a busy X server: it is given up, and the caller tries again.
-		return _x->run("timeout 30 import -window " + _window + " -depth 8 ppm:" + TestSupport::shellQuote(file)) ==
-		           0 &&
-		       readPPM(file, got, &error);
-	}
 	// Pictures until two in a row are alike and differ from `before`, when given (a slide has
 	// ended); "" when they did.
 	std::string pictureSettlesAwayFrom(const RGBPicture *before) {
@@ -66,21 +58,6 @@ protected:
 			}
 			previous = got;
 			havePrevious = true;
-		}
-		return last;
-	}
-
-	// Pictures until one is `want` again; the last difference, "" on a match.
-	std::string pictureReturnsTo(const RGBPicture &want) {
-		std::string last = "no picture";
-		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
-		while (std::chrono::steady_clock::now() < deadline) {
-			RGBPicture got;
-			if (!shot(got))
-				continue;
-			last = firstDifference(got, want, kWindowChannelTolerance);
-			if (last.empty())
-				break;
 		}
 		return last;
 	}

@@ -7,6 +7,7 @@
 // sources that know the program (VANTREL_PROGRAM).
 
 #include "game_folder.h"
+#include "ppm.h"
 #include "support/outside_tool.h"
 #include "support/xvfb_session.h"
 #include "test/base/startup_support.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -101,6 +103,29 @@ protected:
 	}
 	void xdo(const std::string &command) { _x->run("xdotool " + command); }
 	void key(const std::string &keys) { xdo("windowactivate --sync " + _window + " key " + keys); }
+
+	bool shot(RGBPicture &got) {
+		const std::string file = _root + "/shot.ppm";
+		std::string error;
+		// import may hang on a busy X server: it is given up, and the caller tries again.
+		return _x->run("timeout 30 import -window " + _window + " -depth 8 ppm:" + TestSupport::shellQuote(file)) ==
+		           0 &&
+		       readPPM(file, got, &error);
+	}
+	// Pictures until one is `want` again; the last difference, "" on a match.
+	std::string pictureReturnsTo(const RGBPicture &want) {
+		std::string last = "no picture";
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
+		while (std::chrono::steady_clock::now() < deadline) {
+			RGBPicture got;
+			if (!shot(got))
+				continue;
+			last = firstDifference(got, want, kWindowChannelTolerance);
+			if (last.empty())
+				break;
+		}
+		return last;
+	}
 
 	static bool has(const std::string &text, const std::string &part, size_t from = 0) {
 		return text.find(part, from) != std::string::npos;
