@@ -8,6 +8,9 @@
 //   gui-harness --dialog=options --dump=FILE    the global options over that launcher
 //   gui-harness --dialog=fields    a pop-up of five entries and a text field; prints each
 //                                  command, and "text T" when Return confirms the field
+//   gui-harness --dialog=optionsbase [--config=FILE]   the shared options tabs over the
+//                                  application domain, on the volume tab; prints the music
+//                                  slider's rectangle and, once closed, "music_volume V"
 // Before it waits for input it prints "ready", the overlay's size and every button's and
 // slider's overlay rectangle, so that a test can aim its clicks. With --dump=PATH it first
 // writes the overlay as drawn (a binary PPM), for a test to hold the window's picture against.
@@ -27,7 +30,9 @@
 #include "gui/widgets/edittext.h"
 #include "gui/widgets/list.h"
 #include "gui/widgets/popup.h"
+#include "gui/widgets/tab.h"
 #include "test/gui/sheet/layout_dialogs.h"
+#include "test/gui/sheet/options_test_dialog.h"
 #include "test/gui/sheet/widget_sheet.h"
 
 #include "graphics/surface.h"
@@ -328,11 +333,32 @@ private:
 	bool _opened = false;
 };
 
+// The shared tabs over the application domain, opened on the volume tab.
+class AnnouncedOptions : public TestSupport::OptionsTestDialog {
+public:
+	AnnouncedOptions() : TestSupport::OptionsTestDialog(Common::ConfigManager::kApplicationDomain) {}
+	void open() override {
+		TestSupport::OptionsTestDialog::open();
+		_tabWidget->setActiveTab(3);
+	}
+	void handleTickle() override {
+		// Once the first frame went to the window.
+		if (++_tickles == 2) {
+			printRect("slider", 0, _musicVolumeSlider);
+			announce(*this, "ready");
+		}
+		TestSupport::OptionsTestDialog::handleTickle();
+	}
+
+private:
+	int _tickles = 0;
+};
+
 } // namespace
 
 int main(int argc, char *argv[]) {
 	const char *which = "message";
-	const char *dump = nullptr, *gfxMode = nullptr, *folder = nullptr;
+	const char *dump = nullptr, *gfxMode = nullptr, *folder = nullptr, *config = nullptr;
 	for (int i = 1; i < argc; ++i) {
 		if (!strncmp(argv[i], "--dialog=", 9))
 			which = argv[i] + 9;
@@ -342,11 +368,15 @@ int main(int argc, char *argv[]) {
 			gfxMode = argv[i] + 11;
 		else if (!strncmp(argv[i], "--folder=", 9))
 			folder = argv[i] + 9;
+		else if (!strncmp(argv[i], "--config=", 9))
+			config = argv[i] + 9;
 	}
 
 	g_system = new OSystem_POSIX();
 	g_system->init();
 	Base::registerDefaults();
+	if (config)
+		ConfMan.loadConfigFile(Common::Path(config), Common::Path());
 	if (gfxMode)
 		ConfMan.set("gfx_mode", gfxMode);
 	g_system->initBackend();
@@ -391,6 +421,10 @@ int main(int argc, char *argv[]) {
 		AnnouncedBrowser browser;
 		const int result = browser.runModal();
 		printf("chosen %s\nresult %d\n", browser.chosenNode().getPath().toString('/').c_str(), result);
+	} else if (!strcmp(which, "optionsbase")) {
+		AnnouncedOptions options;
+		printf("result %d\n", options.runModal());
+		printf("music_volume %s\n", ConfMan.get("music_volume", Common::ConfigManager::kApplicationDomain).c_str());
 	} else if (!strcmp(which, "message")) {
 		AnnouncedMessage box;
 		printf("result %d\n", box.runModal());
