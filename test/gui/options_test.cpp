@@ -3,6 +3,8 @@
 // commands and group switches, the tab builders and the achievements tab's wrapping.
 #include "gui/support/gui_test_kit.h"
 
+#include "audio/mididrv.h"
+#include "audio/musicplugin.h"
 #include "base/plugins.h"
 #include "common/config-manager.h"
 #include "common/memstream.h"
@@ -15,6 +17,8 @@
 #include "gui/widgets/popup.h"
 #include "gui/widgets/scrollcontainer.h"
 #include "gui/widgets/tab.h"
+#include "support/fixture_bytes.h"
+#include "support/memory_savefile_manager.h"
 #include "test/gui/sheet/options_test_dialog.h"
 
 #include <gtest/gtest.h>
@@ -555,6 +559,118 @@ TEST_F(OptionsTest, AGamesRenderModesAreThoseItNames) {
 		d.createTabs();
 		EXPECT_EQ(d._renderModePopUp->numEntries(), c.second) << c.first;
 	}
+}
+
+// The music types of a popup's entries, by their device handles.
+std::vector<int> typesOf(const GUI::PopUpWidget &popup) {
+	std::vector<int> types;
+	GUI::PopUpWidget &p = const_cast<GUI::PopUpWidget &>(popup);
+	const int selected = p.getSelected();
+	for (int i = 0; i < p.numEntries(); ++i) {
+		p.setSelected(i);
+		types.push_back((int)MidiDriver::getMusicType(p.getSelectedTag()));
+	}
+	p.setSelected(selected);
+	return types;
+}
+
+bool hasType(const std::vector<int> &types, int type) {
+	return std::find(types.begin(), types.end(), type) != types.end();
+}
+
+TEST_F(OptionsTest, EachDevicePopUpOffersTheDevicesItsDialogAndGameAllow) {
+	OptionsTestDialog global(kApp);
+	global.createTabs();
+	const std::vector<int> all = typesOf(*global._midiPopUp);
+	for (int type = MT_C64; type <= MT_MACINTOSH; ++type)
+		EXPECT_FALSE(hasType(all, type)) << type;
+	EXPECT_TRUE(hasType(all, MT_AUTO));
+	EXPECT_TRUE(hasType(all, MT_NULL));
+	EXPECT_TRUE(hasType(all, MT_ADLIB));
+
+	ConfMan.set("guioptions", "midiAdLib midiMt32", kGame);
+	OptionsTestDialog game(kGame);
+	game.createTabs();
+	for (int type : typesOf(*game._midiPopUp))
+		EXPECT_TRUE(type == MT_AUTO || type == MT_NULL || type == MT_ADLIB || type == MT_MT32 || type == MT_GM) << type;
+	EXPECT_TRUE(hasType(typesOf(*game._midiPopUp), MT_MT32));
+	// The device rows of a game wait for its MIDI and MT-32 switches.
+	EXPECT_FALSE(game._gmDevicePopUp->isEnabled());
+	EXPECT_FALSE(game._mt32DevicePopUp->isEnabled());
+
+	// GM: "don't use", "first available", then MIDI devices but no MT-32 one; MT-32 lists both.
+	const std::vector<int> gm = typesOf(*global._gmDevicePopUp);
+	ASSERT_GE(gm.size(), 2u);
+	EXPECT_EQ(gm[0], MT_NULL);
+	EXPECT_EQ(gm[1], MT_AUTO);
+	EXPECT_FALSE(hasType(gm, MT_MT32));
+	EXPECT_TRUE(hasType(typesOf(*global._mt32DevicePopUp), MT_MT32));
+}
+
+TEST_F(OptionsTest, ABackendWithoutControlFeaturesGivesAnEmptyControlTab) {
+	for (GfxRecordingSystem::Feature f :
+	     {GfxRecordingSystem::kFeaturePointerSpeed, GfxRecordingSystem::kFeatureJoystickDeadZone})
+		_sys->setFeature(f, false);
+	OptionsTestDialog d(kApp);
+	d.createTabs();
+	EXPECT_TRUE(d._enableControlSettings);
+	EXPECT_EQ(d._touchpadCheckbox, nullptr);
+	EXPECT_EQ(d._kbdMouseSpeedSlider, nullptr);
+	EXPECT_EQ(d._joystickDeadzoneSlider, nullptr);
+	d.build();
+	d.apply();
+	EXPECT_EQ(value("kbdmouse_speed", kApp), "<none>");
+}
+
+// The texts of a tab's scroll container in the order they were made, a checkbox as
+// "[x] title" or "[ ] title".
+std::vector<std::string> containerTexts(GUI::Widget *tab) {
+	std::vector<std::string> texts;
+	for (GUI::Widget *w = tab->getFirstWidget(); w; w = w->_next) {
+		if (w->getType() != GUI::kScrollContainerWidget)
+			continue;
+		for (GUI::Widget *c = w->getFirstWidget(); c; c = c->_next) {
+			if (c->getType() == GUI::kCheckboxWidget) {
+				GUI::CheckboxWidget *box = static_cast<GUI::CheckboxWidget *>(c);
+				texts.insert(texts.begin(), std::string(box->getState() ? "[x] " : "[ ] ") +
+				                                box->getLabel().encode().c_str() + (box->isEnabled() ? " on" : ""));
+			} else if (c->getType() == GUI::kStaticTextWidget) {
+				texts.insert(texts.begin(), static_cast<GUI::StaticTextWidget *>(c)->getLabel().encode().c_str());
+			}
+		}
+	}
+	return texts;
+}
+
+TEST_F(OptionsTest, AchievementsListTheUnlockedFirstAndCountTheHiddenOnes) {
+	ConfMan.set("extrapath", TestSupport::fixturePath("engines/achievements/good").c_str(),
+	            Common::ConfigManager::kTransientDomain);
+	_sys->installSaves(new TestSupport::MemorySaveFileManager());
+	AchievementsGameInfo info;
+	info.platform = 1;
+	info.appId = "42";
+	ASSERT_TRUE(AchMan.setActiveDomain(info));
+	AchMan.setAchievement("SHY");
+
+	OptionsTestDialog d(kGame);
+	d.createTabs();
+	d._tabWidget->addTab(Common::U32String("Achievements"), "GameOptions_Achievements");
+	d.addAchievementsControls(d._tabWidget, "GameOptions_Achievements.");
+	d._tabWidget->addTab(Common::U32String("Statistics"), "GameOptions_Achievements");
+	d.addStatisticsControls(d._tabWidget, "GameOptions_Achievements.");
+	d._tabWidget->setActiveTab(d._tabWidget->getTabCount() - 2);
+	// The one unlocked (of index 1) first, then the visible locked one with its comment; the
+	// summary comes last of all, at the top.
+	EXPECT_EQ(containerTexts(d._tabWidget),
+	          (std::vector<std::string>{"[x] Shy", "[ ] Winner", "Finish the game", "1 hidden achievements remaining",
+	                                    "Achievements unlocked: 1/3"}));
+	// A statistic without a comment goes by its id.
+	d._tabWidget->setActiveTab(d._tabWidget->getTabCount() - 1);
+	EXPECT_EQ(containerTexts(d._tabWidget), (std::vector<std::string>{"Steps taken: 0", "SPEED: 1.5"}));
+
+	AchMan.unsetActiveDomain();
+	Common::AchievementsManager::destroy();
+	ConfMan.removeKey("extrapath", Common::ConfigManager::kTransientDomain);
 }
 
 TEST(OptionsLayoutTest, TheGraphicsTabIsTitledByTheBaseWidth) {
