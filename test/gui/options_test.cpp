@@ -13,6 +13,7 @@
 #include "engines/achievements.h"
 #include "gui/message.h"
 #include "gui/options.h"
+#include "gui/theme-eval.h"
 #include "gui/widget.h"
 #include "gui/widgets/popup.h"
 #include "gui/widgets/scrollcontainer.h"
@@ -691,6 +692,44 @@ TEST(OptionsLayoutTest, LowResolutionLabels) {
 	EXPECT_EQ(std::string(d._subToggleSpeechOnly->getLabel().encode().c_str()), "Spch");
 	EXPECT_EQ(std::string(d._subToggleSpeechOnly->getTooltip().encode().c_str()), "Speech");
 	EXPECT_EQ(std::string(d._subToggleSubBoth->getTooltip().encode().c_str()), "Show subtitles and play speech");
+}
+
+TEST(OptionsLayoutTest, TheAchievementsCommentIndentAndBarWidthFollowTheMode) {
+	struct Case {
+		int16 w, h;
+		int indent, bar;
+	} cases[] = {{320, 200, 20, 130}, {640, 480, 30, 240}};
+	for (const Case &c : cases) {
+		TestSupport::GuiRig rig(c.w, c.h);
+		ConfMan.set("extrapath", TestSupport::fixturePath("engines/achievements/good").c_str(),
+		            Common::ConfigManager::kTransientDomain);
+		rig.system().installSaves(new TestSupport::MemorySaveFileManager());
+		AchievementsGameInfo info;
+		info.platform = 1;
+		info.appId = "42";
+		ASSERT_TRUE(AchMan.setActiveDomain(info));
+		OptionsTestDialog d(kApp);
+		d.createTabs();
+		d._tabWidget->addTab(Common::U32String("Achievements"), "GameOptions_Achievements");
+		d.addAchievementsControls(d._tabWidget, "GameOptions_Achievements.");
+		const int line = g_gui.xmlEval()->getVar("Globals.Line.Height");
+		int commentX = -1, barW = -1;
+		for (GUI::Widget *w = d._tabWidget->getFirstWidget(); w; w = w->_next) {
+			for (GUI::Widget *child = w->getFirstWidget(); child && w->getType() == GUI::kScrollContainerWidget;
+			     child = child->_next) {
+				if (child->getType() == GUI::kSliderWidget)
+					barW = child->getWidth();
+				else if (child->getType() == GUI::kStaticTextWidget &&
+				         static_cast<GUI::StaticTextWidget *>(child)->getLabel() ==
+				             Common::U32String("Finish the game"))
+					commentX = child->getRelX();
+			}
+		}
+		EXPECT_EQ(commentX, line + c.indent) << c.w;
+		EXPECT_EQ(barW, c.bar) << c.w;
+		Common::AchievementsManager::destroy();
+		ConfMan.removeKey("extrapath", Common::ConfigManager::kTransientDomain);
+	}
 }
 
 TEST(OptionsWrapTest, CommentsBreakAtSpacesAndLongRunsAtTheLineLength) {

@@ -10,7 +10,9 @@
 //                                  command, and "text T" when Return confirms the field
 //   gui-harness --dialog=optionsbase [--config=FILE]   the shared options tabs over the
 //                                  application domain, on the volume tab; prints the music
-//                                  slider's rectangle and, once closed, "music_volume V"
+//                                  slider's rectangle and, once closed, "music_volume V";
+//                                  with --shader=PATH that shader stands chosen, and each
+//                                  apply prints "applied shader S"
 // Before it waits for input it prints "ready", the overlay's size and every button's and
 // slider's overlay rectangle, so that a test can aim its clicks. With --dump=PATH it first
 // writes the overlay as drawn (a binary PPM), for a test to hold the window's picture against.
@@ -336,10 +338,21 @@ private:
 // The shared tabs over the application domain, opened on the volume tab.
 class AnnouncedOptions : public TestSupport::OptionsTestDialog {
 public:
-	AnnouncedOptions() : TestSupport::OptionsTestDialog(Common::ConfigManager::kApplicationDomain) {}
+	explicit AnnouncedOptions(const char *shader)
+	    : TestSupport::OptionsTestDialog(Common::ConfigManager::kApplicationDomain), _shader(shader) {}
 	void open() override {
 		TestSupport::OptionsTestDialog::open();
 		_tabWidget->setActiveTab(3);
+		// As a choice in the shader browser leaves them.
+		if (_shader) {
+			_shaderPath->setLabel(Common::Path(_shader));
+			_shaderClearButton->setEnabled(true);
+		}
+	}
+	void apply() override {
+		TestSupport::OptionsTestDialog::apply();
+		printf("applied shader %s\n", ConfMan.get("shader", Common::ConfigManager::kApplicationDomain).c_str());
+		fflush(stdout);
 	}
 	void handleTickle() override {
 		// Once the first frame went to the window.
@@ -351,6 +364,7 @@ public:
 	}
 
 private:
+	const char *_shader;
 	int _tickles = 0;
 };
 
@@ -358,7 +372,7 @@ private:
 
 int main(int argc, char *argv[]) {
 	const char *which = "message";
-	const char *dump = nullptr, *gfxMode = nullptr, *folder = nullptr, *config = nullptr;
+	const char *dump = nullptr, *gfxMode = nullptr, *folder = nullptr, *config = nullptr, *shader = nullptr;
 	for (int i = 1; i < argc; ++i) {
 		if (!strncmp(argv[i], "--dialog=", 9))
 			which = argv[i] + 9;
@@ -370,6 +384,8 @@ int main(int argc, char *argv[]) {
 			folder = argv[i] + 9;
 		else if (!strncmp(argv[i], "--config=", 9))
 			config = argv[i] + 9;
+		else if (!strncmp(argv[i], "--shader=", 9))
+			shader = argv[i] + 9;
 	}
 
 	g_system = new OSystem_POSIX();
@@ -422,7 +438,7 @@ int main(int argc, char *argv[]) {
 		const int result = browser.runModal();
 		printf("chosen %s\nresult %d\n", browser.chosenNode().getPath().toString('/').c_str(), result);
 	} else if (!strcmp(which, "optionsbase")) {
-		AnnouncedOptions options;
+		AnnouncedOptions options(shader);
 		printf("result %d\n", options.runModal());
 		printf("music_volume %s\n", ConfMan.get("music_volume", Common::ConfigManager::kApplicationDomain).c_str());
 	} else if (!strcmp(which, "message")) {
