@@ -10,9 +10,7 @@
 //                                  command, and "text T" when Return confirms the field
 //   gui-harness --dialog=optionsbase [--config=FILE]   the shared options tabs over the
 //                                  application domain, on the volume tab; prints the music
-//                                  slider's rectangle and, once closed, "music_volume V";
-//                                  with --shader=PATH that shader stands chosen, and each
-//                                  apply prints "applied shader S"
+//                                  slider's rectangle and, once closed, "music_volume V"
 // Before it waits for input it prints "ready", the overlay's size and every button's and
 // slider's overlay rectangle, so that a test can aim its clicks. With --dump=PATH it first
 // writes the overlay as drawn (a binary PPM), for a test to hold the window's picture against.
@@ -338,21 +336,10 @@ private:
 // The shared tabs over the application domain, opened on the volume tab.
 class AnnouncedOptions : public TestSupport::OptionsTestDialog {
 public:
-	explicit AnnouncedOptions(const char *shader)
-	    : TestSupport::OptionsTestDialog(Common::ConfigManager::kApplicationDomain), _shader(shader) {}
+	AnnouncedOptions() : TestSupport::OptionsTestDialog(Common::ConfigManager::kApplicationDomain) {}
 	void open() override {
 		TestSupport::OptionsTestDialog::open();
 		_tabWidget->setActiveTab(3);
-		// As a choice in the shader browser leaves them.
-		if (_shader) {
-			_shaderPath->setLabel(Common::Path(_shader));
-			_shaderClearButton->setEnabled(true);
-		}
-	}
-	void apply() override {
-		TestSupport::OptionsTestDialog::apply();
-		printf("applied shader %s\n", ConfMan.get("shader", Common::ConfigManager::kApplicationDomain).c_str());
-		fflush(stdout);
 	}
 	void handleTickle() override {
 		// Once the first frame went to the window.
@@ -364,7 +351,6 @@ public:
 	}
 
 private:
-	const char *_shader;
 	int _tickles = 0;
 };
 
@@ -372,7 +358,7 @@ private:
 
 int main(int argc, char *argv[]) {
 	const char *which = "message";
-	const char *dump = nullptr, *gfxMode = nullptr, *folder = nullptr, *config = nullptr, *shader = nullptr;
+	const char *dump = nullptr, *gfxMode = nullptr, *folder = nullptr, *config = nullptr;
 	for (int i = 1; i < argc; ++i) {
 		if (!strncmp(argv[i], "--dialog=", 9))
 			which = argv[i] + 9;
@@ -384,8 +370,6 @@ int main(int argc, char *argv[]) {
 			folder = argv[i] + 9;
 		else if (!strncmp(argv[i], "--config=", 9))
 			config = argv[i] + 9;
-		else if (!strncmp(argv[i], "--shader=", 9))
-			shader = argv[i] + 9;
 	}
 
 	g_system = new OSystem_POSIX();
@@ -438,7 +422,7 @@ int main(int argc, char *argv[]) {
 		const int result = browser.runModal();
 		printf("chosen %s\nresult %d\n", browser.chosenNode().getPath().toString('/').c_str(), result);
 	} else if (!strcmp(which, "optionsbase")) {
-		AnnouncedOptions options(shader);
+		AnnouncedOptions options;
 		printf("result %d\n", options.runModal());
 		printf("music_volume %s\n", ConfMan.get("music_volume", Common::ConfigManager::kApplicationDomain).c_str());
 	} else if (!strcmp(which, "message")) {
