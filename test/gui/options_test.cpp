@@ -225,7 +225,7 @@ TEST_F(OptionsTest, MalformedAndUnknownValuesLoadAsDefaultsAndApplyWritesValidOn
 	                                                                         {"rotation_mode", "45"},
 	                                                                         {"music_volume", "loud"},
 	                                                                         {"fullscreen", "maybe"},
-	                                                                         {"talkspeed", "99999999999"}})
+	                                                                         {"talkspeed", "2000000000"}})
 		ConfMan.set(kv.first, kv.second, kApp);
 	OptionsTestDialog d(kApp);
 	d.build();
@@ -551,6 +551,35 @@ TEST_F(OptionsTest, TheGraphicsTabHoldsWhatTheBackendOffers) {
 	EXPECT_EQ(d._gfxModePopUp->getSelectedTag(), 2u);
 	// An empty control tab would still be a control tab.
 	EXPECT_TRUE(d._enableControlSettings);
+}
+
+TEST_F(OptionsTest, TheFactorPopUpFollowsTheScalerAndBadValuesFallBack) {
+	_sys->setFeature(GfxRecordingSystem::kFeatureScalerPlugins, true);
+	_sys->setFeature(GfxRecordingSystem::kFeatureScreenRotation, true);
+	OptionsTestDialog d(kApp);
+	d.createTabs();
+	// No scaler chosen: the one "<default>" entry.
+	ASSERT_EQ(d._scaleFactorPopUp->numEntries(), 1);
+	EXPECT_EQ(d._scaleFactorPopUp->getSelectedTag(), 0xFFFFFFFFu);
+
+	// A factor the scaler lacks leaves its default factor; rotation 45 is no rotation.
+	ConfMan.set("scaler", "AdvMame", kApp);
+	ConfMan.set("scale_factor", "7", kApp);
+	ConfMan.set("rotation_mode", "45", kApp);
+	d.build();
+	EXPECT_EQ(d._scalerPopUp->getSelectedTag(), 3u);
+	EXPECT_GT(d._scaleFactorPopUp->numEntries(), 1);
+	EXPECT_EQ(d._scaleFactorPopUp->getSelectedTag(), 2u);
+	EXPECT_EQ(d._rotationModePopUp->getSelectedTag(), 0u);
+
+	// Choosing the running scaler selects the running factor.
+	d._scalerPopUp->setSelectedTag(0);
+	d.handleCommand(nullptr, GUI::kScalerPopUpCmd, 0);
+	EXPECT_EQ(d._scaleFactorPopUp->getSelectedTag(), 1u);
+	d.apply();
+	EXPECT_EQ(value("rotation_mode", kApp), "0");
+	EXPECT_EQ(value("scaler", kApp), "normal");
+	EXPECT_EQ(value("scale_factor", kApp), "1");
 }
 
 TEST_F(OptionsTest, AGamesRenderModesAreThoseItNames) {
