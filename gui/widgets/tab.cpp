@@ -114,6 +114,13 @@ int TabWidget::addTab(const Common::U32String &title, const Common::String &layo
 	return id;
 }
 
+void TabWidget::setTabTitle(int tabID, const Common::U32String &title) {
+	assert(tabID >= 0 && tabID < (int)_tabs.size());
+	_tabs[tabID].title = title;
+	_tabs[tabID].width = tabWidthFor(title);
+	markAsDirty();
+}
+
 void TabWidget::setActiveTab(int tabID) {
 	if (!validTab(tabID, "setActiveTab") || tabID == _activeTab)
 		return;

@@ -34,6 +34,9 @@ public:
 	void removeTab(int tabID);
 	int getActiveTab() const { return _activeTab; }
 	int getTabCount() const { return (int)_tabs.size(); }
+	const Common::U32String &getTabTitle(int tabID) const { return _tabs[tabID].title; }
+	// The index must be a tab's.
+	void setTabTitle(int tabID, const Common::U32String &title);
 	int getLastVisible() const { return _lastVisibleTab; }
 	int getTabHeight() const { return _tabHeight; }
 	int getTabWidth(int tabID) const { return _tabs[tabID].width; }

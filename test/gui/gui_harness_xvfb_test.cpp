@@ -448,6 +448,40 @@ TEST_F(HarnessOnXTest, TheGalleryReportsButtonsTheCheckBoxAndTheSliderEnds) {
 	EXPECT_THAT(out, HasSubstr("command clos 0"));
 }
 
+// The options over a written configuration file: a dragged music slider and OK store the
+// new volume in the file; Cancel leaves the file as it was, byte for byte.
+TEST_F(HarnessOnXTest, TheOptionsStoreADraggedVolumeOnOkAndNothingOnCancel) {
+	const std::string ini = _root + "/options.ini";
+	const std::string written = "[vantrel]\nmusic_volume=20\nsfx_volume=192\n";
+	for (bool ok : {false, true}) {
+		SCOPED_TRACE(ok ? "OK" : "Cancel");
+		{ std::ofstream(ini, std::ios::binary) << written; }
+		ASSERT_TRUE(start("optionsbase", false, {"--config=" + ini})) << (_program ? _program->output() : "");
+		// Newest first: OK, Apply, Cancel.
+		const Rect slider = rect("slider0"), okButton = rect("button0"), cancel = rect("button2");
+		ASSERT_FALSE(slider.empty()) << _program->output();
+		moveTo(slider.x + 2, slider.y + slider.h / 2);
+		xdo("mousedown 1");
+		moveTo(slider.x + slider.w * 3 / 4, slider.y + slider.h / 2);
+		xdo("mouseup 1");
+		const Rect button = ok ? okButton : cancel;
+		clickAt(button.x + button.w / 2, button.y + button.h / 2);
+		EXPECT_EQ(finish(), 0) << _program->output();
+		const std::string out = _program->output();
+		const std::string after = fileBytes(ini);
+		if (!ok) {
+			EXPECT_EQ(after, written);
+			continue;
+		}
+		const size_t at = out.find("music_volume ");
+		ASSERT_NE(at, std::string::npos) << out;
+		const int volume = std::stoi(out.substr(at + 13));
+		EXPECT_GT(volume, 20) << out;
+		EXPECT_THAT(after, HasSubstr("music_volume=" + std::to_string(volume) + "\n"));
+		EXPECT_THAT(after, HasSubstr("sfx_volume=192\n"));
+	}
+}
+
 TEST_F(HarnessOnXTest, AClickOpensThePopUpAndAnotherChoosesTypedAndPastedTextLandInTheField) {
 	if (!TestSupport::requireTool("xclip"))
 		GTEST_SKIP() << "xclip not installed";

@@ -13,6 +13,9 @@
 //                                  written first by the framework's writer when DIR has none);
 //                                  prints "lines N", "picture W H" for each thumbnail shown,
 //                                  "page P/N", "result N" and which saves are left
+//   gui-harness --dialog=optionsbase [--config=FILE]   the shared options tabs over the
+//                                  application domain, on the volume tab; prints the music
+//                                  slider's rectangle and, once closed, "music_volume V"
 // Before it waits for input it prints "ready", the overlay's size and every button's and
 // slider's overlay rectangle, so that a test can aim its clicks. With --dump=PATH it first
 // writes the overlay as drawn (a binary PPM), for a test to hold the window's picture against.
@@ -34,8 +37,10 @@
 #include "gui/widgets/edittext.h"
 #include "gui/widgets/list.h"
 #include "gui/widgets/popup.h"
+#include "gui/widgets/tab.h"
 #include "test/engines/test_meta_engine.h"
 #include "test/gui/sheet/layout_dialogs.h"
+#include "test/gui/sheet/options_test_dialog.h"
 #include "test/gui/sheet/widget_sheet.h"
 
 #include "graphics/surface.h"
@@ -446,11 +451,32 @@ int runSaveLoad(Form &form, HarnessMeta &meta) {
 	return result;
 }
 
+// The shared tabs over the application domain, opened on the volume tab.
+class AnnouncedOptions : public TestSupport::OptionsTestDialog {
+public:
+	AnnouncedOptions() : TestSupport::OptionsTestDialog(Common::ConfigManager::kApplicationDomain) {}
+	void open() override {
+		TestSupport::OptionsTestDialog::open();
+		_tabWidget->setActiveTab(3);
+	}
+	void handleTickle() override {
+		// Once the first frame went to the window.
+		if (++_tickles == 2) {
+			printRect("slider", 0, _musicVolumeSlider);
+			announce(*this, "ready");
+		}
+		TestSupport::OptionsTestDialog::handleTickle();
+	}
+
+private:
+	int _tickles = 0;
+};
+
 } // namespace
 
 int main(int argc, char *argv[]) {
 	const char *which = "message";
-	const char *dump = nullptr, *gfxMode = nullptr, *folder = nullptr;
+	const char *dump = nullptr, *gfxMode = nullptr, *folder = nullptr, *config = nullptr;
 	bool grid = false;
 	int width = 640, height = 480;
 	for (int i = 1; i < argc; ++i) {
@@ -466,11 +492,15 @@ int main(int argc, char *argv[]) {
 			grid = true;
 		else if (sscanf(argv[i], "--size=%dx%d", &width, &height) == 2)
 			continue;
+		else if (!strncmp(argv[i], "--config=", 9))
+			config = argv[i] + 9;
 	}
 
 	g_system = new OSystem_POSIX();
 	g_system->init();
 	Base::registerDefaults();
+	if (config)
+		ConfMan.loadConfigFile(Common::Path(config), Common::Path());
 	if (gfxMode)
 		ConfMan.set("gfx_mode", gfxMode);
 	g_system->initBackend();
@@ -536,6 +566,10 @@ int main(int argc, char *argv[]) {
 		printf("result %d\n", result);
 		for (const Common::String &name : g_system->getSavefileManager()->listSavefiles("target.s##"))
 			printf("left %s\n", name.c_str());
+	} else if (!strcmp(which, "optionsbase")) {
+		AnnouncedOptions options;
+		printf("result %d\n", options.runModal());
+		printf("music_volume %s\n", ConfMan.get("music_volume", Common::ConfigManager::kApplicationDomain).c_str());
 	} else if (!strcmp(which, "message")) {
 		AnnouncedMessage box;
 		printf("result %d\n", box.runModal());

@@ -136,10 +136,12 @@ void GuiTestSystem::resizeOverlay(int16 width, int16 height) {
 }
 
 GuiRig::GuiRig(int16 width, int16 height, const Graphics::PixelFormat &format)
-    : _system(width, height, format), _debugLevel(g_debugLevel) {
-	GUI::GuiManager::setClock(&_system.clock());
+    : GuiRig(std::unique_ptr<GuiTestSystem>(new GuiTestSystem(width, height, format))) {}
+
+GuiRig::GuiRig(std::unique_ptr<GuiTestSystem> system) : _system(std::move(system)), _debugLevel(g_debugLevel) {
+	GUI::GuiManager::setClock(&_system->clock());
 	g_gui;
-	_system.clearLog();
+	_system->clearLog();
 }
 
 GuiRig::~GuiRig() {

@@ -216,17 +216,19 @@ class GuiRig {
 public:
 	explicit GuiRig(int16 width = 640, int16 height = 480,
 	                const Graphics::PixelFormat &format = Graphics::PixelFormat::createFormatRGB565());
+	// Over a system of the test's own (a backend that records what it is asked, say).
+	explicit GuiRig(std::unique_ptr<GuiTestSystem> system);
 	~GuiRig();
 	GuiRig(const GuiRig &) = delete;
 	GuiRig &operator=(const GuiRig &) = delete;
 
-	GuiTestSystem &system() { return _system; }
-	ScriptedEventManager &events() { return _system.events(); }
-	GuiTestClock &clock() { return _system.clock(); }
+	GuiTestSystem &system() { return *_system; }
+	ScriptedEventManager &events() { return _system->events(); }
+	GuiTestClock &clock() { return _system->clock(); }
 	GUI::GuiManager &gui() { return g_gui; }
 	// Drops the manager; the next use makes a new one from the settings as they are then.
 	void recreate();
-	std::vector<std::string> warnings() const { return warningTexts(_system); }
+	std::vector<std::string> warnings() const { return warningTexts(*_system); }
 	int warningsContaining(const char *text) const {
 		int n = 0;
 		for (const std::string &w : warnings())
@@ -235,7 +237,7 @@ public:
 	}
 
 private:
-	GuiTestSystem _system;
+	std::unique_ptr<GuiTestSystem> _system;
 	int _debugLevel;
 };
 

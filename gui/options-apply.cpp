@@ -1,0 +1,459 @@
+// Writing the options dialog's widgets back into its domain, and reconfiguring the running
+// graphics backend when the dialog edits the application domain.
+
+#include "audio/fmopl.h"
+#include "base/scaler_manager.h"
+#include "common/config-manager.h"
+#include "common/palette-manager.h"
+#include "common/rendermode.h"
+#include "common/translation.h"
+#include "graphics/managed_surface.h"
+#include "graphics/renderer.h"
+#include "graphics/scalerplugin.h"
+#include "graphics/test_card.h"
+#include "gui/gui-manager.h"
+#include "gui/message.h"
+#include "gui/options.h"
+#include "gui/widget.h"
+#include "gui/widgets/popup.h"
+
+namespace GUI {
+
+// The mode whose id is the tag, or null.
+static const OSystem::GraphicsMode *findModeById(const OSystem::GraphicsMode *modes, int id) {
+	for (; modes && modes->name; ++modes) {
+		if (modes->id == id)
+			return modes;
+	}
+	return nullptr;
+}
+
+// The popup's selected tag as a signed value; -1 without a selection.
+static int32 selectedTag(const PopUpWidget *popup) {
+	return popup->getSelected() >= 0 ? (int32)popup->getSelectedTag() : -1;
+}
+
+static const char *const kGraphicsKeys[] = {"fullscreen",    "filtering", "aspect_ratio", "gfx_mode",
+                                            "stretch_mode",  "scaler",    "scale_factor", "render_mode",
+                                            "rotation_mode", "renderer",  "antialiasing", "vsync"};
+
+bool OptionsDialog::applyGraphics() {
+	bool changed = false;
+	if (!_enableGraphicSettings) {
+		for (const char *key : kGraphicsKeys)
+			removeDomainKey(key);
+		return false;
+	}
+
+	auto storeCheckbox = [&](CheckboxWidget *box, const char *key) {
+		if (storedBoolDiffers(key, box->getState())) {
+			writeBool(key, box->getState());
+			box->setOverride(false);
+			changed = true;
+		}
+	};
+	const bool aspectFeature = _aspectCheckbox && g_system->hasFeature(OSystem::kFeatureAspectCorrection);
+	if (_filteringCheckbox && g_system->hasFeature(OSystem::kFeatureLinearFiltering))
+		storeCheckbox(_filteringCheckbox, "filtering");
+	storeCheckbox(_fullscreenCheckbox, "fullscreen");
+	if (aspectFeature && storedBoolDiffers("aspect_ratio", _aspectCheckbox->getState()))
+		changed = true;
+	if (_vsyncCheckbox && g_system->hasFeature(OSystem::kFeatureVerticalSync))
+		storeCheckbox(_vsyncCheckbox, "vsync");
+	if (aspectFeature)
+		writeBool("aspect_ratio", _aspectCheckbox->getState());
+
+	// Graphics and stretch modes: a mode the backend lists, else the key goes.
+	auto storeMode = [&](PopUpWidget *popup, StaticTextWidget *desc, const char *key,
+	                     const OSystem::GraphicsMode *modes, bool currentIsDefault) {
+		const int32 tag = selectedTag(popup);
+		const OSystem::GraphicsMode *mode = tag >= 0 ? findModeById(modes, tag) : nullptr;
+		if (desc)
+			desc->setFontColor(ThemeEngine::kFontColorNormal);
+		if (mode) {
+			if (readString(key) != mode->name) {
+				writeString(key, mode->name);
+				changed = true;
+			}
+		} else {
+			removeDomainKey(key);
+			if (!currentIsDefault)
+				changed = true;
+		}
+	};
+	storeMode(_gfxModePopUp, _gfxModePopUpDesc, "gfx_mode", g_system->getSupportedGraphicsModes(),
+	          g_system->getGraphicsMode() == g_system->getDefaultGraphicsMode());
+
+	if (_renderModePopUp) {
+		const int32 tag = selectedTag(_renderModePopUp);
+		if (tag >= 0) {
+			const char *code = tag == 0 ? nullptr : Common::getRenderModeCode((Common::RenderMode)tag);
+			const Common::String text = code ? code : "";
+			if (tag == 0 || readString("render_mode") != text) {
+				writeString("render_mode", text);
+				if (_renderModePopUpDesc)
+					_renderModePopUpDesc->setFontColor(ThemeEngine::kFontColorNormal);
+			}
+		}
+	}
+
+	if (_rotationModePopUp && g_system->hasFeature(OSystem::kFeatureScreenRotation)) {
+		const int32 tag = selectedTag(_rotationModePopUp);
+		if (tag >= 0) {
+			if (!(domainHasKey("rotation_mode") && !storedIntDiffers("rotation_mode", tag))) {
+				writeInt("rotation_mode", tag);
+				if (_rotationModePopUpDesc)
+					_rotationModePopUpDesc->setFontColor(ThemeEngine::kFontColorNormal);
+				changed = true;
+			}
+		} else if (domainHasKey("rotation_mode")) {
+			removeDomainKey("rotation_mode");
+			changed = true;
+		}
+	}
+
+	if (_stretchModePopUp && g_system->hasFeature(OSystem::kFeatureStretchModes))
+		storeMode(_stretchModePopUp, _stretchModePopUpDesc, "stretch_mode", g_system->getSupportedStretchModes(),
+		          g_system->getStretchMode() == g_system->getDefaultStretchMode());
+
+	if (_scalerPopUp && g_system->hasFeature(OSystem::kFeatureScalerPlugins)) {
+		const PluginList &scalers = ScalerMan.getPlugins();
+		const int32 index = selectedTag(_scalerPopUp);
+		if (index >= 0 && index < (int32)scalers.size()) {
+			const Common::String name = scalers[index]->get<ScalerPluginObject>().getName();
+			if (readString("scaler") != name) {
+				writeString("scaler", name);
+				_scalerPopUpDesc->setFontColor(ThemeEngine::kFontColorNormal);
+				changed = true;
+			}
+			const int32 factor = selectedTag(_scaleFactorPopUp);
+			if (storedIntDiffers("scale_factor", factor)) {
+				writeInt("scale_factor", factor);
+				_scalerPopUpDesc->setFontColor(ThemeEngine::kFontColorNormal);
+				changed = true;
+			}
+		} else {
+			removeDomainKey("scaler");
+			removeDomainKey("scale_factor");
+			_scalerPopUpDesc->setFontColor(ThemeEngine::kFontColorNormal);
+			if (g_system->getScaler() != g_system->getDefaultScaler() ||
+			    g_system->getScaleFactor() != g_system->getDefaultScaleFactor())
+				changed = true;
+		}
+	}
+
+	if (_rendererTypePopUp) {
+		const int32 tag = selectedTag(_rendererTypePopUp);
+		if (tag == 0)
+			removeDomainKey("renderer");
+		else
+			writeString("renderer", Graphics::Renderer::getTypeCode((Graphics::RendererType)(uint32)tag));
+	}
+	if (_antiAliasPopUp) {
+		const int32 tag = selectedTag(_antiAliasPopUp);
+		if (tag != -1)
+			writeInt("antialiasing", tag);
+		else
+			removeDomainKey("antialiasing");
+	}
+	return changed;
+}
+
+bool OptionsDialog::testGraphicsSettings() {
+	g_system->beginGFXTransaction();
+	g_system->initSize(320, 240);
+	g_system->endGFXTransaction();
+
+	if (Graphics::ManagedSurface *card = Graphics::renderTestCard(320, 240)) {
+		if (PaletteManager *palette = g_system->getPaletteManager()) {
+			byte colors[256 * 3];
+			card->grabPalette(colors, 0, 256);
+			palette->setPalette(colors, 0, 256);
+		}
+		g_system->copyRectToScreen(card->getPixels(), card->pitch, 0, 0, 320, 240);
+		g_system->updateScreen();
+		delete card;
+	}
+
+	CountdownMessageDialog question(
+	    _("A test pattern should be displayed.\nDo you want to keep these shader scaler settings?"), 10000, _("Yes"),
+	    _("No"), Graphics::kTextAlignCenter, _("Reverting automatically in %d seconds"));
+	g_gui.setDisplayTopDialogOnly(true);
+	const int result = question.runModal();
+	g_gui.setDisplayTopDialogOnly(false);
+
+	g_system->fillScreen(0);
+	g_system->updateScreen();
+	return result == 0;
+}
+
+void OptionsDialog::restoreShader(const Common::Path &previousShader) {
+	writePath("shader", previousShader);
+	const bool shown = !previousShader.empty() && previousShader != Common::Path("default");
+	if (_shaderPath)
+		_shaderPath->setLabel(shown ? previousShader : Common::Path());
+	if (_shaderClearButton)
+		_shaderClearButton->setEnabled(shown);
+}
+
+void OptionsDialog::applyGraphicsTransaction(const Common::Path &previousShader) {
+	g_system->beginGFXTransaction();
+	// An absent name leaves that setting as the backend has it.
+	const Common::String &gfxMode = readString("gfx_mode");
+	if (!gfxMode.empty())
+		g_system->setGraphicsMode(gfxMode.c_str());
+	const Common::String &stretchMode = readString("stretch_mode");
+	if (!stretchMode.empty())
+		g_system->setStretchMode(stretchMode.c_str());
+	const Common::String &scaler = readString("scaler");
+	if (!scaler.empty())
+		g_system->setScaler(scaler.c_str(), readInt("scale_factor"));
+	g_system->setRotationMode(readInt("rotation_mode"));
+	const Common::Path shader = readPath("shader");
+	if (!shader.empty())
+		g_system->setShader(shader);
+	static const struct {
+		const char *key;
+		OSystem::Feature feature;
+	} kSwitches[] = {{"aspect_ratio", OSystem::kFeatureAspectCorrection},
+	                 {"fullscreen", OSystem::kFeatureFullscreen},
+	                 {"filtering", OSystem::kFeatureLinearFiltering},
+	                 {"vsync", OSystem::kFeatureVerticalSync}};
+	for (const auto &s : kSwitches) {
+		if (ConfMan.hasKey(s.key))
+			g_system->setFeatureState(s.feature, readBool(s.key));
+	}
+	const int result = g_system->endGFXTransaction();
+	g_gui.checkScreenChange();
+
+	if (result != OSystem::kTransactionSuccess) {
+		Common::U32String message = _("Failed to apply some of the graphic options changes:");
+		auto restoreMode = [&](const char *key, const OSystem::GraphicsMode *modes, int current) {
+			if (const OSystem::GraphicsMode *mode = findModeById(modes, current))
+				writeString(key, mode->name);
+		};
+		if (result & OSystem::kTransactionModeFailed) {
+			restoreMode("gfx_mode", g_system->getSupportedGraphicsModes(), g_system->getGraphicsMode());
+			message += Common::U32String("\n") + _("the video mode could not be changed");
+		}
+		if (result & OSystem::kTransactionStretchFailed) {
+			restoreMode("stretch_mode", g_system->getSupportedStretchModes(), g_system->getStretchMode());
+			message += Common::U32String("\n") + _("the stretch mode could not be changed");
+		}
+		static const struct {
+			OSystem::TransactionError bit;
+			const char *key;
+			OSystem::Feature feature;
+			const char *reason;
+		} kFailures[] = {{OSystem::kTransactionAspectFailed, "aspect_ratio", OSystem::kFeatureAspectCorrection,
+		                  _s("the aspect ratio setting could not be changed")},
+		                 {OSystem::kTransactionFullscreenFailed, "fullscreen", OSystem::kFeatureFullscreen,
+		                  _s("the fullscreen setting could not be changed")},
+		                 {OSystem::kTransactionFilteringFailed, "filtering", OSystem::kFeatureLinearFiltering,
+		                  _s("the filtering setting could not be changed")},
+		                 {OSystem::kTransactionVSyncFailed, "vsync", OSystem::kFeatureVerticalSync,
+		                  _s("the vsync setting could not be changed")}};
+		for (const auto &f : kFailures) {
+			if (result & f.bit) {
+				writeBool(f.key, g_system->getFeatureState(f.feature));
+				message += Common::U32String("\n") + _(f.reason);
+			}
+		}
+		if (result & OSystem::kTransactionShaderFailed) {
+			restoreShader(previousShader);
+			message += Common::U32String("\n") + _("the shader could not be changed");
+		}
+		MessageDialog dialog(message);
+		dialog.runModal();
+		return;
+	}
+
+	const Common::Path newShader = domainHasKey("shader") ? readPath("shader") : Common::Path();
+	if (newShader != previousShader && !newShader.empty() && newShader != Common::Path("default") &&
+	    !testGraphicsSettings()) {
+		restoreShader(previousShader);
+		g_system->beginGFXTransaction();
+		g_system->setShader(readPath("shader"));
+		g_system->endGFXTransaction();
+	}
+}
+
+void OptionsDialog::apply() {
+	bool graphicsChanged = false;
+	if (_fullscreenCheckbox)
+		graphicsChanged = applyGraphics();
+
+	Common::Path previousShader;
+	if (g_system->hasFeature(OSystem::kFeatureShaderPipeline) && _shaderPath) {
+		if (domainHasKey("shader"))
+			previousShader = readPath("shader");
+		Common::Path shader = _shaderPath->getLabel();
+		if (shader.empty())
+			shader = Common::Path("default");
+		if (!domainHasKey("shader") || shader != previousShader)
+			graphicsChanged = true;
+		if (_enableGraphicSettings)
+			writePath("shader", shader);
+		else
+			removeDomainKey("shader");
+		_shaderPath->setFontColor(ThemeEngine::kFontColorNormal);
+	}
+
+	if (editsApplicationDomain() && graphicsChanged)
+		applyGraphicsTransaction(previousShader);
+
+	if (_backendOptions)
+		_backendOptions->save();
+
+	if (_enableControlSettings) {
+		if (_touchpadCheckbox && g_system->hasFeature(OSystem::kFeatureTouchpadMouse) &&
+		    storedBoolDiffers("touchpad_mouse_mode", _touchpadCheckbox->getState()))
+			g_system->setFeatureState(OSystem::kFeatureTouchpadMouse, _touchpadCheckbox->getState());
+		if (_kbdMouseSpeedSlider && g_system->hasFeature(OSystem::kFeaturePointerSpeed) &&
+		    storedIntDiffers("kbdmouse_speed", _kbdMouseSpeedSlider->getValue()))
+			writeInt("kbdmouse_speed", _kbdMouseSpeedSlider->getValue());
+		if (_joystickDeadzoneSlider && g_system->hasFeature(OSystem::kFeatureJoystickDeadZone) &&
+		    storedIntDiffers("joystick_deadzone", _joystickDeadzoneSlider->getValue()))
+			writeInt("joystick_deadzone", _joystickDeadzoneSlider->getValue());
+	}
+
+	applySound();
+	ConfMan.flushToDisk();
+}
+
+void OptionsDialog::applySound() {
+	if (_musicVolumeSlider) {
+		if (_enableVolumeSettings) {
+			writeInt("music_volume", _musicVolumeSlider->getValue());
+			writeInt("sfx_volume", _sfxVolumeSlider->getValue());
+			writeInt("speech_volume", _speechVolumeSlider->getValue());
+			if (_muteCheckbox)
+				writeBool("mute", _muteCheckbox->getState());
+		} else {
+			removeDomainKey("music_volume");
+			removeDomainKey("sfx_volume");
+			removeDomainKey("speech_volume");
+			removeDomainKey("mute");
+		}
+	}
+
+	if (_midiPopUp) {
+		if (_enableAudioSettings)
+			saveMusicDeviceSetting(_midiPopUp, "music_driver");
+		else
+			removeDomainKey("music_driver");
+	}
+
+	if (_oplPopUp) {
+		const OPL::Config::DriverEntry *entry =
+		    _enableAudioSettings ? OPL::Config::findDriver((OPL::Config::DriverId)(
+		                               int8)(uint8)(_oplPopUp->getSelected() >= 0 ? _oplPopUp->getSelectedTag() : 255))
+		                         : nullptr;
+		if (_oplPopUpDesc)
+			_oplPopUpDesc->setFontColor(ThemeEngine::kFontColorNormal);
+		if (entry) {
+			if (readString("opl_driver") != entry->name)
+				writeString("opl_driver", entry->name);
+		} else {
+			removeDomainKey("opl_driver");
+		}
+	}
+
+	if (_multiMidiCheckbox) {
+		if (_enableMIDISettings) {
+			if (_gmDevicePopUp && _enableAudioSettings)
+				saveMusicDeviceSetting(_gmDevicePopUp, "gm_device");
+			if (storedBoolDiffers("multi_midi", _multiMidiCheckbox->getState())) {
+				writeBool("multi_midi", _multiMidiCheckbox->getState());
+				_multiMidiCheckbox->setOverride(false);
+			}
+			if (_midiGainSlider && storedIntDiffers("midi_gain", _midiGainSlider->getValue())) {
+				writeInt("midi_gain", _midiGainSlider->getValue());
+				if (_midiGainDesc)
+					_midiGainDesc->setFontColor(ThemeEngine::kFontColorNormal);
+			}
+			if (_soundFontPath) {
+				const Common::Path soundFont = _soundFontPath->getLabel();
+				if (soundFont != readPath("soundfont")) {
+					_soundFontPath->setFontColor(ThemeEngine::kFontColorNormal);
+					if (soundFont.empty())
+						removeDomainKey("soundfont");
+					else
+						writePath("soundfont", soundFont);
+				}
+			}
+		} else {
+			removeDomainKey("gm_device");
+			removeDomainKey("multi_midi");
+			_multiMidiCheckbox->setOverride(false);
+			removeDomainKey("midi_gain");
+			if (_midiGainDesc)
+				_midiGainDesc->setFontColor(ThemeEngine::kFontColorNormal);
+			removeDomainKey("soundfont");
+			if (_soundFontPath)
+				_soundFontPath->setFontColor(ThemeEngine::kFontColorNormal);
+		}
+	}
+
+	if (_mt32DevicePopUp) {
+		if (_enableMT32Settings) {
+			if (_enableAudioSettings)
+				saveMusicDeviceSetting(_mt32DevicePopUp, "mt32_device");
+			if (_mt32Checkbox)
+				writeBool("native_mt32", _mt32Checkbox->getState());
+			if (_enableGSCheckbox && storedBoolDiffers("enable_gs", _enableGSCheckbox->getState())) {
+				writeBool("enable_gs", _enableGSCheckbox->getState());
+				_enableGSCheckbox->setOverride(false);
+			}
+		} else {
+			removeDomainKey("mt32_device");
+			removeDomainKey("native_mt32");
+			if (_mt32Checkbox)
+				_mt32Checkbox->setOverride(false);
+			removeDomainKey("enable_gs");
+			if (_enableGSCheckbox)
+				_enableGSCheckbox->setOverride(false);
+		}
+	}
+
+	if (_subToggleGroup) {
+		if (_enableSubtitleSettings) {
+			if (_enableSubtitleToggle) {
+				const int mode = _subToggleGroup->getValue();
+				const bool subtitles = mode != kSubtitleModeSpeechOnly;
+				const bool speechMute = mode != kSubtitleModeSpeechOnly && mode != kSubtitleModeBoth;
+				if (storedBoolDiffers("subtitles", subtitles)) {
+					writeBool("subtitles", subtitles);
+					if (_subToggleDesc)
+						_subToggleDesc->setFontColor(ThemeEngine::kFontColorNormal);
+				}
+				writeBool("speech_mute", speechMute);
+			} else if (!_domain.empty()) {
+				removeDomainKey("subtitles");
+				if (_subToggleDesc)
+					_subToggleDesc->setFontColor(ThemeEngine::kFontColorNormal);
+				removeDomainKey("speech_mute");
+			}
+			if (_subSpeedSlider) {
+				const int max = _subSpeedSlider->getMaxValue();
+				// A slider without a range stores nothing rather than dividing by zero.
+				if (max > 0) {
+					const int talkspeed = (_subSpeedSlider->getValue() * 255 + max / 2) / max;
+					if (storedIntDiffers("talkspeed", talkspeed)) {
+						writeInt("talkspeed", talkspeed);
+						if (_subSpeedDesc)
+							_subSpeedDesc->setFontColor(ThemeEngine::kFontColorNormal);
+					}
+				}
+			}
+		} else {
+			removeDomainKey("subtitles");
+			removeDomainKey("talkspeed");
+			if (_subSpeedDesc)
+				_subSpeedDesc->setFontColor(ThemeEngine::kFontColorNormal);
+			removeDomainKey("speech_mute");
+		}
+	}
+}
+
+} // namespace GUI
