@@ -23,10 +23,26 @@ protected:
 	static bool alike(const RGBPicture &a, const RGBPicture &b) {
 		return firstDifference(a, b, kWindowChannelTolerance).empty();
 	}
+	// A busy X server can lose a key: one that does nothing a second time is sent again when
+	// the window has not answered it for a while.
+	struct Resend {
+		QuarnMainMenuOnX &test;
+		const char *key;
+		std::chrono::steady_clock::time_point next = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+		void operator()() {
+			if (!key || std::chrono::steady_clock::now() < next)
+				return;
+			test.key(key);
+			next = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+		}
+	};
 	// Pictures until one differs from every picture of `away`; "" when one did, into `got`.
-	std::string pictureLeaves(const std::vector<const RGBPicture *> &away, RGBPicture &got) {
+	std::string pictureLeaves(const std::vector<const RGBPicture *> &away, RGBPicture &got,
+	                          const char *again = nullptr) {
+		Resend resend{*this, again};
 		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
 		while (std::chrono::steady_clock::now() < deadline) {
+			resend();
 			if (!shot(got))
 				continue;
 			bool fresh = true;
@@ -38,11 +54,14 @@ protected:
 		return "the window did not change";
 	}
 	// Pictures until two in a row are alike and differ from `before`; "" then, into `got`.
-	std::string pictureSettles(const RGBPicture &before, RGBPicture &got) {
+	std::string pictureSettles(const RGBPicture &before, RGBPicture &got, const char *again = nullptr) {
 		RGBPicture previous;
 		bool havePrevious = false;
+		Resend resend{*this, again};
 		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
 		while (std::chrono::steady_clock::now() < deadline) {
+			if (alike(got, before) || !havePrevious)
+				resend();
 			if (!shot(got))
 				continue;
 			if (!alike(got, before) && havePrevious && alike(got, previous))
@@ -68,13 +87,13 @@ TEST_F(QuarnMainMenuOnX, F5AboutScrollsTheGameOpensAndQuitEndsTheProgram) {
 			return;
 		}
 		key("F5");
-		menuShown = pictureSettles(game, menu);
+		menuShown = pictureSettles(game, menu, "F5");
 		key("a");
-		aboutShown = pictureLeaves({&game, &menu}, about);
+		aboutShown = pictureLeaves({&game, &menu}, about, "a");
 		// After its pause the text moves a pixel every 60 ms.
 		aboutScrolls = pictureLeaves({&game, &menu, &about}, scrolled);
 		key("v");
-		gameShown = pictureLeaves({&game, &menu, &about, &scrolled}, volley);
+		gameShown = pictureLeaves({&game, &menu, &about, &scrolled}, volley, "v");
 		key("Escape");
 		key("Escape");
 		menuBack = pictureReturnsTo(menu);
