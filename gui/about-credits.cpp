@@ -43,9 +43,21 @@ const char *const kCredits[] = {
     "C1"
     "Data sources",
     "C0"
-    "Built-in fonts, pictures and themes",
+    "Pictures, themes, about texts and the volleyball sprites",
     "C2"
     "Drawn for Vantrel and dedicated to the public domain (CC0)",
+    "C0"
+    "The GUI's fonts and the classic Macintosh fonts",
+    "C2"
+    "From the X Window System's bitmap fonts (Debian's xfonts-base, xfonts-75dpi, xfonts-100dpi)",
+    "C0"
+    "The 8 x 8 fonts of the oldest games and the Amiga font",
+    "C2"
+    "From the Linux console fonts of Debian's console-setup",
+    "C0"
+    "The Japanese font",
+    "C2"
+    "From the Shinonome fonts (Debian's xfonts-shinonome)",
     "C0"
     "Test games",
     "C2"
