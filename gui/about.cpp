@@ -34,28 +34,28 @@ enum {
 
 const char *const kCopyrightLines[] = {
     "",
-    "C0"
-    "Copyright (C) 2026 The Vantrel Team",
-    "C0"
-    "https://www.vantrel.org/",
+    ("C0"
+     "Copyright (C) 2026 The Vantrel Team"),
+    ("C0"
+     "https://www.vantrel.org/"),
     "",
-    "C0"
-    "Vantrel is the property of its developers, who hold the copyright in its code.",
+    ("C0"
+     "Vantrel is the property of its developers, who hold the copyright in its code."),
     "",
 };
 
 const char *const kLicenceLines[] = {
     "",
-    "C0"
-    "Vantrel is free software: you may run it for any purpose, study how it works and change it, and pass "
-    "on copies of it, changed or not, under the terms of the licence that comes with it.",
+    ("C0"
+     "Vantrel is free software: you may run it for any purpose, study how it works and change it, and pass "
+     "on copies of it, changed or not, under the terms of the licence that comes with it."),
     "C0",
-    "C0"
-    "It is distributed in the hope that it will be useful, but WITHOUT ANY WARRANTY; without even the implied "
-    "warranty of MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE. See the licence for more details.",
+    ("C0"
+     "It is distributed in the hope that it will be useful, but WITHOUT ANY WARRANTY; without even the implied "
+     "warranty of MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE. See the licence for more details."),
     "",
-    "C0"
-    "The games it plays are the property of their makers; Vantrel comes with none of their data.",
+    ("C0"
+     "The games it plays are the property of their makers; Vantrel comes with none of their data."),
     "",
 };
 
