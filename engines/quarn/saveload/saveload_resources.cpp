@@ -464,6 +464,15 @@ bool QuarnEngine::saveLoadCharsetState(Common::Serializer &s) {
 				refuseLoad(s, "charset %d, the game has %d", id, _numCharsets);
 				return false;
 			}
+			// A number the index leaves without room or offset would be read from the start of
+			// the current room, whose tag ends the game.
+			const ResourceManager::TypeTable &charsets = _res->_types[rtCharset];
+			if (id >= 0 && (uint)id < charsets.size() && !(_game.features & (GF_SMALL_HEADER | GF_OLD_BUNDLE)) &&
+			    _game.heversion < 70 && !charsets[(ResId)id]._address && charsets[(ResId)id]._roomNumber == 0 &&
+			    charsets[(ResId)id]._roomOffset == 0) {
+				refuseLoad(s, "charset %d, which the game does not hold", id);
+				return false;
+			}
 		}
 		if (_charset) {
 			_charset->saveLoadWithSerializer(s);

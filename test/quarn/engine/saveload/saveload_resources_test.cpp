@@ -760,6 +760,31 @@ TEST(QuarnSaveResources, BadCountsSizesAndIndexesAreRefused) {
 	EXPECT_TRUE(loadSection(vm, whole, 124).ok);
 }
 
+// A charset number in range whose index entry names no room and no offset would be read from
+// the start of the current room, which ends the game: the save is refused instead.
+TEST(QuarnSaveResources, ACharsetTheGameDoesNotHoldIsRefused) {
+	for (uint32 id : {0u, 2u}) {
+		SCOPED_TRACE(id);
+		Harness h;
+		QuarnEngine &vm = makeEngine(h, 5);
+		vm._res->allocResTypeData(Quarn::rtString, 0, 5, Quarn::kResModeDynamic);
+		vm._res->allocResTypeData(Quarn::rtCharset, Quarn::makeTag('C', 'H', 'A', 'R'), 4, Quarn::kResModeStatic);
+		vm._numCharsets = 4;
+		vm._res->_types[Quarn::rtCharset][(Quarn::ResId)2]._roomNumber = 1;
+		vm._res->_types[Quarn::rtCharset][(Quarn::ResId)2]._roomOffset = 100;
+		Layout l;
+		l.charsetId = id;
+		const Loaded r = loadSection(vm, writeSection(vm, 124, l) + cursorFields(), 124);
+		if (id == 0) {
+			EXPECT_FALSE(r.ok);
+			EXPECT_TRUE(hasWarning(h, "Saved game refused: charset 0, which the game does not hold"))
+			    << testing::PrintToString(h.warnings());
+		} else {
+			EXPECT_FALSE(hasWarning(h, "which the game does not hold")) << testing::PrintToString(h.warnings());
+		}
+	}
+}
+
 // The sound block: written through a serializer of its own with its size in front; on the Sega
 // CD a block the engines do not read exactly is reported, and the rest of the file still loads.
 TEST(QuarnSaveResources, TheSoundBlockIsSkippedToItsEnd) {
