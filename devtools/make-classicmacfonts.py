@@ -23,6 +23,8 @@ _spec = importlib.util.spec_from_file_location(
     'builtin_fonts', os.path.join(os.path.dirname(os.path.abspath(__file__)), 'make-builtin-fonts.py'))
 BUILTIN = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(BUILTIN)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from mac_fork import macbinary, resource_fork  # noqa: E402
 
 X11 = '/usr/share/fonts/X11'
 SIZES = ('08', '10', '12', '14', '18', '24')
@@ -154,56 +156,6 @@ def fond(fam_id, entries, ascent, descent, wid_max):
     return header + assoc
 
 
-def resource_fork(types):
-    """types: [(tag, [(id, name or None, bytes)])]"""
-    data, names, refs = b'', b'', []
-    for tag, items in types:
-        lst = []
-        for rid, name, body in items:
-            off = len(data)
-            data += struct.pack('>I', len(body)) + body
-            noff = -1
-            if name is not None:
-                noff = len(names)
-                names += bytes([len(name)]) + name
-            lst.append((rid, noff, off))
-        refs.append((tag, lst))
-    typelist = struct.pack('>H', len(types) - 1)
-    reflists = b''
-    reloff = 2 + 8 * len(types)
-    for tag, lst in refs:
-        typelist += tag + struct.pack('>HH', len(lst) - 1, reloff + len(reflists))
-        for rid, noff, off in lst:
-            reflists += struct.pack('>hhI', rid, noff, off) + b'\0\0\0\0'
-    names_off = 28 + len(typelist) + len(reflists)
-    data_off = 256
-    mp = b'\0' * 22 + struct.pack('>HHH', 0, 28, names_off) + typelist + reflists + names
-    header = struct.pack('>IIII', data_off, data_off + len(data), len(data), len(mp))
-    return header + b'\0' * (data_off - 16) + data + mp
-
-
-def crc16(data):
-    crc = 0
-    for b in data:
-        crc ^= b << 8
-        for _ in range(8):
-            crc = ((crc << 1) ^ 0x1021) if crc & 0x8000 else crc << 1
-            crc &= 0xFFFF
-    return crc
-
-
-def macbinary(name, rsrc):
-    h = bytearray(128)
-    h[1] = len(name)
-    h[2:2 + len(name)] = name
-    h[65:69] = b'FFIL'
-    h[69:73] = b'DMOV'
-    struct.pack_into('>II', h, 83, 0, len(rsrc))
-    h[122] = h[123] = 129
-    struct.pack_into('>H', h, 124, crc16(bytes(h[:124])))
-    return bytes(h) + rsrc + b'\0' * ((-len(rsrc)) % 128)
-
-
 def family_file(index, name, fam_id, styles, mac_roman):
     first_id = 1000 + 32 * index
     fonts, entries = [], []
@@ -227,7 +179,7 @@ def family_file(index, name, fam_id, styles, mac_roman):
     # The family's metrics are 4.12 fractions of the point size, taken from its 12-point font.
     fond_body = fond(fam_id, entries, (asc << 12) // 12, (-desc << 12) // 12, (wid << 12) // 12)
     fork = resource_fork([(b'FOND', [(fam_id, name.encode('mac_roman'), fond_body)]), (b'NFNT', fonts)])
-    return macbinary(name.encode('mac_roman'), fork)
+    return macbinary(name.encode('mac_roman'), fork, ftype=b'FFIL', creator=b'DMOV')
 
 
 def main():
