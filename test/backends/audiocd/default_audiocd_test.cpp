@@ -242,14 +242,17 @@ TEST_F(DefaultAudioCDTest, ATrackRangePlaysThroughTheDiskDevice) {
 		ASSERT_NE(manager.getMixer(), nullptr);
 		ASSERT_TRUE(manager.openAudio());
 		DefaultAudioCDManager sdlCD(manager.getMixer());
-		// Silence beside the track, watched: once it was taken, the track played out.
+		// The track starts first: the disk driver mixes as fast as it can, so silence started
+		// before it could run out while the track still played.
+		ASSERT_TRUE(sdlCD.play(3, 1, 750, 375));
+		// Silence beside the track, longer than it and watched: once it was taken, the track
+		// played out.
 		const size_t watch = 6 * 44100 * 2;
 		TestSupport::WatchedStream *clock =
 		    new TestSupport::WatchedStream(std::vector<int16_t>(watch, 0), 44100, true, watch);
 		Audio::SoundHandle handle;
 		manager.getMixer()->playStream(Audio::Mixer::kPlainSoundType, &handle, clock, -1,
 		                               Audio::Mixer::kMaxChannelVolume, 0, DisposeAfterUse::NO, false, false);
-		ASSERT_TRUE(sdlCD.play(3, 1, 750, 375));
 		EXPECT_TRUE(clock->waitUntilReached());
 		sdlCD.stop();
 		manager.getMixer()->stopHandle(handle);
