@@ -402,6 +402,8 @@ TEST(QuarnPlayerAD, DamagedDataEndsTheSoundWithAWarning) {
 			expected.push_back(row.warning);
 		EXPECT_EQ(r.h.warnings(), expected);
 		EXPECT_EQ(r.player->getSoundStatus(1), row.playing ? 1 : 0);
+		// A sound the chip's timer ended lets its resource go at the frame's next call.
+		r.player->getMusicTimer();
 		EXPECT_EQ(r.vm._res->isLocked(rtSound, 1), row.playing);
 	}
 }
