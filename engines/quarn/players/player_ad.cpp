@@ -75,14 +75,19 @@ Player_AD::Player_AD(QuarnEngine *vm, Common::Mutex &mutex, OPL::OPL *chip) : _v
 		for (SfxChannel &channel : slot.channels)
 			channel.hardwareChannel = -1;
 	}
+	_resourceHolds.reserve(16);
 	_opl->start(new Common::Functor0Mem<void, Player_AD>(this, &Player_AD::onTimer), 472);
 }
 
 Player_AD::~Player_AD() {
 	stopAllSounds();
-	Common::StackLock lock(_mutex);
-	delete _opl;
-	_opl = nullptr;
+	{
+		Common::StackLock lock(_mutex);
+		delete _opl;
+		_opl = nullptr;
+	}
+	// The chip's last callback may have ended a sound after the stop.
+	applyResourceHolds();
 }
 
 void Player_AD::setMusicVolume(int /*vol*/) {
@@ -91,7 +96,8 @@ void Player_AD::setMusicVolume(int /*vol*/) {
 }
 
 void Player_AD::startSound(int sound) {
-	Common::StackLock lock(_mutex);
+	// Fetching may load the sound and expire others, which asks the mixer what plays: so not
+	// under the mixer's lock.
 	uint32 size;
 	const byte *data = soundResource(_vm, sound, size);
 	if (!data)
@@ -100,33 +106,64 @@ void Player_AD::startSound(int sound) {
 		warning("Player_AD: sound %d is too short", sound);
 		return;
 	}
-	setupVolume();
-	if (data[2] == 0x80)
-		startMusic(sound, data, size);
-	else
-		startSfx(sound, data, size);
+	{
+		Common::StackLock lock(_mutex);
+		setupVolume();
+		if (data[2] == 0x80)
+			startMusic(sound, data, size);
+		else
+			startSfx(sound, data, size);
+	}
+	applyResourceHolds();
 }
 
 void Player_AD::stopSound(int sound) {
-	Common::StackLock lock(_mutex);
 	if (sound == -1)
 		return;
-	if (sound == _soundPlaying) {
-		stopMusic();
-		return;
+	{
+		Common::StackLock lock(_mutex);
+		if (sound == _soundPlaying) {
+			stopMusic();
+		} else {
+			for (SfxSlot &slot : _sfx) {
+				if (slot.resource == sound)
+					stopSfx(&slot);
+			}
+		}
 	}
-	for (SfxSlot &slot : _sfx) {
-		if (slot.resource == sound)
-			stopSfx(&slot);
-	}
+	applyResourceHolds();
 }
 
 void Player_AD::stopAllSounds() {
-	Common::StackLock lock(_mutex);
-	stopMusic();
-	for (SfxSlot &slot : _sfx) {
-		if (slot.resource != -1)
-			stopSfx(&slot);
+	{
+		Common::StackLock lock(_mutex);
+		stopMusic();
+		for (SfxSlot &slot : _sfx) {
+			if (slot.resource != -1)
+				stopSfx(&slot);
+		}
+	}
+	applyResourceHolds();
+}
+
+void Player_AD::holdResource(int sound, bool hold) {
+	_resourceHolds.push_back({sound, hold});
+}
+
+void Player_AD::applyResourceHolds() {
+	// The resource manager's lock comes before the mixer's: the holds are taken under the
+	// mixer's and applied, in order, after it is let go.
+	std::vector<ResourceHold> holds;
+	{
+		Common::StackLock lock(_mutex);
+		holds = _resourceHolds;
+		_resourceHolds.clear(); // keeps its room, so the audio thread's stops need none
+	}
+	for (const ResourceHold &h : holds) {
+		if (h.hold)
+			_vm->_res->lock(rtSound, (ResId)h.sound);
+		else
+			_vm->_res->unlock(rtSound, (ResId)h.sound);
 	}
 }
 
@@ -145,7 +182,14 @@ int Player_AD::getSoundStatus(int sound) const {
 }
 
 int Player_AD::getMusicTimer() {
-	return _engineMusicTimer;
+	int timer;
+	{
+		Common::StackLock lock(_mutex);
+		timer = _engineMusicTimer;
+	}
+	// Read every frame, so a song the audio thread ended lets its resource go soon after.
+	applyResourceHolds();
+	return timer;
 }
 
 void Player_AD::onTimer() {
@@ -256,7 +300,7 @@ void Player_AD::startMusic(int sound, const byte *data, uint32 size) {
 		return;
 	}
 	_soundPlaying = sound;
-	_vm->_res->lock(rtSound, (ResId)sound);
+	holdResource(sound, true);
 	_musicData = data;
 	_musicSize = size;
 
@@ -299,7 +343,7 @@ void Player_AD::startMusic(int sound, const byte *data, uint32 size) {
 void Player_AD::stopMusic() {
 	if (_soundPlaying == -1)
 		return;
-	_vm->_res->unlock(rtSound, (ResId)_soundPlaying);
+	holdResource(_soundPlaying, false);
 	_soundPlaying = -1;
 	_curOffset = 0;
 	for (int i = 0; i < 9; ++i) {
@@ -598,7 +642,7 @@ void Player_AD::startSfx(int sound, const byte *data, uint32 size) {
 		slot->resource = -1;
 		return;
 	}
-	_vm->_res->lock(rtSound, (ResId)sound);
+	holdResource(sound, true);
 }
 
 void Player_AD::stopSfx(SfxSlot *slot) {
@@ -614,7 +658,7 @@ void Player_AD::stopSfx(SfxSlot *slot) {
 			freeHWChannel(channel.hardwareChannel);
 		channel.hardwareChannel = -1;
 	}
-	_vm->_res->unlock(rtSound, (ResId)slot->resource);
+	holdResource(slot->resource, false);
 	slot->resource = -1;
 }
 
@@ -827,7 +871,6 @@ uint8 Player_AD::nextRandom() {
 // Saved games
 
 void Player_AD::saveLoadWithSerializer(Common::Serializer &s) {
-	Common::StackLock lock(_mutex);
 	if (s.getVersion() < 95) {
 		// The interactive music system played these games then; its state is read and dropped.
 		if (s.isLoading()) {
@@ -840,7 +883,15 @@ void Player_AD::saveLoadWithSerializer(Common::Serializer &s) {
 	if (s.getVersion() == 95)
 		return;
 
-	int32 sounds[4] = {_soundPlaying, _sfx[0].resource, _sfx[1].resource, _sfx[2].resource};
+	// Starting a sound fetches it, which is not done under the mixer's lock; the state is
+	// read and set under it.
+	int32 sounds[4];
+	{
+		Common::StackLock lock(_mutex);
+		sounds[0] = _soundPlaying;
+		for (int i = 0; i < 3; ++i)
+			sounds[i + 1] = _sfx[i].resource;
+	}
 	for (int32 &sound : sounds)
 		s.syncAsSint32LE(sound);
 	if (s.isLoading()) {
@@ -848,22 +899,33 @@ void Player_AD::saveLoadWithSerializer(Common::Serializer &s) {
 		if (sounds[0] != -1)
 			startSound(sounds[0]);
 	}
-	int32 timers[5] = {_engineMusicTimer, (int32)_musicTimer, (int32)_internalMusicTimer, (int32)_curOffset,
-	                   (int32)_nextEventTimer};
+	int32 timers[5];
+	{
+		Common::StackLock lock(_mutex);
+		timers[0] = _engineMusicTimer;
+		timers[1] = (int32)_musicTimer;
+		timers[2] = (int32)_internalMusicTimer;
+		timers[3] = (int32)_curOffset;
+		timers[4] = (int32)_nextEventTimer;
+	}
 	for (int32 &value : timers)
 		s.syncAsSint32LE(value);
 	if (!s.isLoading())
 		return;
 
-	if (_curOffset && sounds[0] != -1) {
-		seekTo((uint)timers[3]);
-		if (_curOffset) {
-			_engineMusicTimer = timers[0];
-			_musicTimer = (uint)timers[1] % (_timerLimit ? _timerLimit : 1);
-			_internalMusicTimer = (uint)timers[2] % 121;
-			_nextEventTimer = (uint)timers[4];
+	{
+		Common::StackLock lock(_mutex);
+		if (_curOffset && sounds[0] != -1) {
+			seekTo((uint)timers[3]);
+			if (_curOffset) {
+				_engineMusicTimer = timers[0];
+				_musicTimer = (uint)timers[1] % (_timerLimit ? _timerLimit : 1);
+				_internalMusicTimer = (uint)timers[2] % 121;
+				_nextEventTimer = (uint)timers[4];
+			}
 		}
 	}
+	applyResourceHolds(); // a seek may end the song
 	for (int i = 1; i < 4; ++i) {
 		if (sounds[i] != -1)
 			startSound(sounds[i]);

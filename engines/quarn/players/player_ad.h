@@ -9,6 +9,8 @@
 #include "common/mutex.h"
 #include "engines/quarn/sound/sound.h"
 
+#include <vector>
+
 namespace Quarn {
 
 class QuarnEngine;
@@ -78,6 +80,10 @@ private:
 	};
 
 	void onTimer();
+	// Under the lock: the sound's resource is to be locked (hold) or unlocked.
+	void holdResource(int sound, bool hold);
+	// Without the lock: locks and unlocks the resources as held since the last call.
+	void applyResourceHolds();
 	void writeRegister(int reg, int value);
 	void setupVolume();
 	int allocateHWChannel(int priority, SfxSlot *owner);
@@ -137,6 +143,12 @@ private:
 	VoiceChannel _voiceChannels[9];
 	uint _mdvdrState = 0;
 	uint _curOffset = 0, _nextEventTimer = 0;
+
+	struct ResourceHold {
+		int sound;
+		bool hold;
+	};
+	std::vector<ResourceHold> _resourceHolds;
 
 	SfxSlot _sfx[3];
 	int _sfxTimer = 4;

@@ -50,11 +50,13 @@ void Player_V1::setMplex(int mplex) {
 }
 
 void Player_V1::startSound(int sound) {
-	Common::StackLock lock(_mutex);
+	// Fetching may load the sound and expire others, which asks the mixer what plays: the
+	// mixer's lock comes before the player's, so not under it.
 	uint32 size;
 	const byte *data = soundResource(_vm, sound, size);
 	if (!data)
 		return;
+	Common::StackLock lock(_mutex);
 	const int base = priorityOffset(data, size);
 	if (base < 0) {
 		warning("Player_V1: sound %d is too short", sound);

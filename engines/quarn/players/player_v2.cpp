@@ -54,11 +54,13 @@ void Player_V2::setMusicVolume(int vol) {
 }
 
 void Player_V2::startSound(int sound) {
-	Common::StackLock lock(_mutex);
+	// Fetching may load the sound and expire others, which asks the mixer what plays: the
+	// mixer's lock comes before the player's, so not under it.
 	uint32 size;
 	const byte *data = soundResource(_vm, sound, size);
 	if (!data)
 		return;
+	Common::StackLock lock(_mutex);
 	if (!holdsHeader(size)) {
 		warning("Player_V2: sound %d is too short", sound);
 		return;

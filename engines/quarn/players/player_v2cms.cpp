@@ -78,11 +78,13 @@ void Player_V2CMS::silence() {
 }
 
 void Player_V2CMS::startSound(int sound) {
-	Common::StackLock lock(_mutex);
+	// Fetching may load the sound and expire others, which asks the mixer what plays: the
+	// mixer's lock comes before the player's, so not under it.
 	uint32 size;
 	const byte *data = soundResource(_vm, sound, size);
 	if (!data)
 		return;
+	Common::StackLock lock(_mutex);
 	if (size > 6 && data[6] == 0x80) {
 		if (size < kMusicEvents) {
 			warning("Player_V2CMS: music %d is too short for its header", sound);

@@ -1,18 +1,27 @@
 // Each player made, started and destroyed again and again while another thread mixes, as the
 // audio thread does: no deadlock between the mixer's lock and the players' own, and nothing
-// the mixer reads outlives its player.
+// the mixer reads outlives its player. And the orders of the locks one at a time: a player
+// fetches its sound with neither lock held, the AdLib player lets go of a song the audio
+// thread ended without the resource lock, and its music clock is read under the mixer's.
 #include "audio/mixer.h"
+#include "common/debug-channels.h"
+#include "common/textconsole.h"
 #include "engines/quarn/imuse/drivers/pcspk.h"
 #include "engines/quarn/players/player_ad.h"
 #include "engines/quarn/players/player_v1.h"
 #include "engines/quarn/players/player_v2.h"
 #include "engines/quarn/players/player_v2cms.h"
 #include "quarn/engine/players/sound_rig.h"
+#include "quarn/engine/players/ticked_chips.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <functional>
+#include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -113,6 +122,143 @@ TEST(QuarnPlayerThreads, EachPlayerDestroyedWhileTheMixerPlays) {
 			c->noteOn(60, 100);
 		});
 	}
+}
+
+// Long enough for a loaded machine; only a wait that would never end reaches it.
+const std::chrono::seconds kNoDeadlock(60);
+
+// The resource manager's debug channel: its line comes from inside the fetch of a sound.
+const uint32 kResourceChannel = 5;
+
+// While a sound is fetched, another thread mixes one buffer, as the audio thread may at any
+// time; it must not wait for the fetching thread.
+struct FetchProbe {
+	Audio::MixerImpl *mixer = nullptr;
+	std::atomic<bool> armed{false};
+	bool mixedMeanwhile = false;
+	std::future<void> round;
+};
+FetchProbe g_probe;
+
+void mixWhileFetching(LogMessageType::Type, int, uint32 channel, const char *message) {
+	if (channel != kResourceChannel || !strstr(message, "getResourceAddress(") || !g_probe.armed.exchange(false))
+		return;
+	g_probe.round = std::async(std::launch::async, [] {
+		std::vector<int16> buffer(2 * 256);
+		g_probe.mixer->mixCallback((byte *)buffer.data(), (uint)(buffer.size() * sizeof(int16)));
+	});
+	g_probe.mixedMeanwhile = g_probe.round.wait_for(kNoDeadlock) == std::future_status::ready;
+}
+
+TEST(QuarnPlayerThreads, APlayerFetchesItsSoundWithoutALockTheMixingThreadTakes) {
+	const struct {
+		const char *name;
+		int version;
+		byte game;
+		uint32 features;
+		QuarnTest::Bytes sound;
+		std::function<MusicEngine *(QuarnTest::SoundRig &)> make;
+	} rows[] = {
+	    {"Player_V2", 2, QuarnTest::Harness::kTestGameIdByte, GF_OLD_BUNDLE, sequencerSound(4),
+	     [](QuarnTest::SoundRig &r) { return new Player_V2(&r.vm, r.mixer(), true); }},
+	    {"Player_V1", 1, GID_MANIAC, GF_OLD_BUNDLE, kChunkSound,
+	     [](QuarnTest::SoundRig &r) { return new Player_V1(&r.vm, r.mixer(), false); }},
+	    {"Player_V2CMS", 3, GID_LOOM, 0, sequencerSound(6),
+	     [](QuarnTest::SoundRig &r) { return new Player_V2CMS(&r.vm); }},
+	    {"Player_AD",
+	     3,
+	     GID_INDY3,
+	     0,
+	     {10, 0, 0x02, 0x82, 0x1F, 0x10, 0, 0, 0, 0, 0, 0, 0, 0xFF},
+	     [](QuarnTest::SoundRig &r) { return new Player_AD(&r.vm, r.mixer()->mutex()); }},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		QuarnTest::SoundRig r(row.version, row.game, row.features);
+		r.put(1, row.sound);
+		std::unique_ptr<MusicEngine> player(row.make(r));
+		const Common::LogWatcher before = Common::currentLogWatcher();
+		g_probe.mixer = static_cast<Audio::MixerImpl *>(r.mixer());
+		g_probe.mixedMeanwhile = false;
+		g_probe.armed = true;
+		DebugMan.enableDebugChannel(kResourceChannel);
+		Common::installLogWatcher(mixWhileFetching);
+		player->startSound(1);
+		Common::installLogWatcher(before);
+		DebugMan.disableDebugChannel(kResourceChannel);
+		ASSERT_FALSE(g_probe.armed) << "the fetch was not seen";
+		g_probe.round.wait();
+		EXPECT_TRUE(g_probe.mixedMeanwhile) << "the mixing thread waited for the fetch";
+		EXPECT_EQ(player->getSoundStatus(1), 1);
+	}
+}
+
+// An AdLib song of the given events at tempo 255 and no instruments; it does not loop.
+QuarnTest::Bytes adlibSong(const QuarnTest::Bytes &events, bool loops = false) {
+	QuarnTest::Bytes b(147, 0);
+	b[2] = 0x80;
+	b[3] = 0xFF;
+	b[4] = loops ? 0 : 1;
+	b.insert(b.end(), events.begin(), events.end());
+	return b;
+}
+
+// The chip callback that runs a song's first events at tempo 255.
+const int kFirstEvent = 41;
+
+struct AdLibRig : QuarnTest::SoundRig {
+	AdLibRig() : SoundRig(3, GID_INDY3), player(&vm, mixerMutex, chip) {}
+	// What the audio thread does: the chip's timer runs under the mixer's lock.
+	void mix(int calls) {
+		Common::StackLock lock(mixerMutex);
+		chip->tick(calls);
+	}
+	Common::Mutex mixerMutex;
+	QuarnTest::TickedOpl *chip = new QuarnTest::TickedOpl();
+	Player_AD player;
+};
+
+TEST(QuarnPlayerThreads, AnAdLibSongEndingOnTheMixingThreadLeavesTheResourceLockAlone) {
+	AdLibRig r;
+	r.put(1, adlibSong({0xFF, 0x2F}));
+	r.player.startSound(1);
+	ASSERT_TRUE(r.vm._res->isLocked(rtSound, 1));
+	std::promise<void> ended;
+	std::thread mixing;
+	{
+		// As the expiry of resources holds it while it asks the mixer which sounds play.
+		Common::StackLock resources(r.vm._res->_resourceMutex);
+		mixing = std::thread([&] {
+			r.mix(kFirstEvent);
+			ended.set_value();
+		});
+		const bool done = ended.get_future().wait_for(kNoDeadlock) == std::future_status::ready;
+		EXPECT_TRUE(done) << "the song's end waited for the resource lock";
+		if (done) {
+			EXPECT_EQ(r.player.getSoundStatus(1), 0);
+		}
+	}
+	mixing.join();
+	// The next frame's call lets the song's resource go.
+	r.player.getMusicTimer();
+	EXPECT_FALSE(r.vm._res->isLocked(rtSound, 1));
+}
+
+TEST(QuarnPlayerThreads, TheAdLibMusicClockIsReadUnderTheMixersLock) {
+	AdLibRig r;
+	r.put(1, adlibSong({0x90, 60, 0x7F, 0x7F, 0xFF, 0x2F}, true));
+	r.player.startSound(1);
+	// A relaxed flag orders nothing, so only the player's own lock can keep the clock's write
+	// on the mixing thread and its read here apart for the thread sanitizer.
+	std::atomic<bool> advanced{false};
+	std::thread mixing([&] {
+		r.mix(121 * 256 / 255 + 1);
+		advanced.store(true, std::memory_order_relaxed);
+	});
+	while (!advanced.load(std::memory_order_relaxed))
+		std::this_thread::yield();
+	EXPECT_EQ(r.player.getMusicTimer(), 1);
+	mixing.join();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "engines/quarn/players/player_ad.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource/resource.h"
+#include "quarn/imuse/old_imuse_save.h"
 #include "sound_rig.h"
 #include "ticked_chips.h"
 
@@ -356,6 +357,27 @@ TEST(QuarnPlayerAD, ASaveOfVersion96ResumesTheMusicAtItsOffset) {
 	EXPECT_EQ(r.player->cachedRegister(0xB4), 0) << "the fifth note was not reached";
 }
 
+TEST(QuarnPlayerAD, ASaveBelowVersion95ReadsTheMusicSystemsStateAndPlaysOn) {
+	// Then the interactive music system played these games: its state, one player on sound 1.
+	QuarnTest::OldIMuseSave old{94, {}};
+	std::string bytes = old.make(128);
+	const size_t state = bytes.size();
+	bytes += std::string("\xEE\xFF\xC0\x00", 4); // the save's next field
+	Rig r;
+	r.put(1, music(0xFF, true, {{1, kPiano}}, {0x90, 60, 0x7F, 0x7F, 0xFF, 0x2F}));
+	r.player->startSound(1);
+	Common::MemoryReadStream in((const byte *)bytes.data(), (uint32)bytes.size());
+	Common::Serializer s(&in, nullptr);
+	s.setVersion(94);
+	r.player->saveLoadWithSerializer(s);
+	EXPECT_EQ((size_t)in.pos(), state) << "reads exactly the state of that version";
+	uint32 after = 0;
+	s.syncAsUint32LE(after);
+	EXPECT_EQ(after, 0xC0FFEEu);
+	EXPECT_EQ(r.player->getSoundStatus(1), 1) << "what plays goes on";
+	EXPECT_TRUE(r.h.warnings().empty());
+}
+
 TEST(QuarnPlayerAD, DamagedDataEndsTheSoundWithAWarning) {
 	const struct {
 		const char *name;
@@ -402,6 +424,8 @@ TEST(QuarnPlayerAD, DamagedDataEndsTheSoundWithAWarning) {
 			expected.push_back(row.warning);
 		EXPECT_EQ(r.h.warnings(), expected);
 		EXPECT_EQ(r.player->getSoundStatus(1), row.playing ? 1 : 0);
+		// A sound the chip's timer ended lets its resource go at the frame's next call.
+		r.player->getMusicTimer();
 		EXPECT_EQ(r.vm._res->isLocked(rtSound, 1), row.playing);
 	}
 }

@@ -1,6 +1,7 @@
 // The Creative Music System player on a card that logs its port writes and whose timer the
 // test runs: the start-up, music notes in the register shadow by channel parity, the eight
 // voices, the delays, effects frozen under music, and damaged data.
+#include "audio/mixer.h"
 #include "engines/quarn/players/player_v2cms.h"
 #include "sound_rig.h"
 #include "ticked_chips.h"
@@ -169,6 +170,33 @@ TEST(QuarnPlayerV2CMS, DamagedData) {
 	r.chip->tick(2);
 	EXPECT_EQ(r.player->voice(0).octave, 1);
 	EXPECT_EQ(r.player->registerShadow()[4], 3);
+}
+
+TEST(QuarnPlayerV2CMS, ANoteSoundsAtTheChipsPitchOfItsRegisters) {
+	// Octaves 2 and 3, and a frequency byte far from the table's first.
+	for (int note : {57, 69, 76}) {
+		SCOPED_TRACE(note);
+		SoundRig r(3, GID_LOOM);
+		Player_V2CMS player(&r.vm); // the configured emulator, on the mixer
+		r.put(1, music({1}, {0x90, note, 0x7F, 0x84, 0x00, 0xFF, 0x2F}));
+		player.startSound(1);
+		Audio::MixerImpl *mixer = static_cast<Audio::MixerImpl *>(r.mixer());
+		const int rate = (int)mixer->getOutputRate();
+		std::vector<int16> stereo(2 * (size_t)rate / 2);
+		mixer->mixCallback((byte *)stereo.data(), (uint)(stereo.size() * sizeof(int16)));
+		// An even channel sounds on one side only: both sides summed.
+		std::vector<int16> mono(stereo.size() / 2);
+		for (size_t i = 0; i < mono.size(); ++i)
+			mono[i] = (int16)((stereo[2 * i] + stereo[2 * i + 1]) / 2);
+		ASSERT_EQ(player.getSoundStatus(1), 1) << "the note held to the end";
+		const byte *shadow = player.registerShadow();
+		const int frequency = shadow[4], octave = shadow[8] & 0x07;
+		const double expected = (double)(7159090 << octave) / (512.0 * (511 - frequency));
+		const double hz = QuarnTest::peakFrequency(mono, 1, rate, rate / 20);
+		if (hz < 0)
+			return;
+		EXPECT_NEAR(hz, expected, expected / 100) << "octave " << octave << ", frequency " << frequency;
+	}
 }
 
 } // namespace

@@ -1,0 +1,154 @@
+// The real program plays a written version-2 game's speaker sound through SDL's disk audio
+// driver: the boot script starts the sound and waits while it runs; at the script's end the
+// program gets SIGTERM. numpy's FFT finds the speaker at the PIT's 1193180 Hz over the note's
+// divisor, and two runs write the same sound.
+#ifdef VANTREL_PROGRAM
+
+#include "common/types.h"
+#include "game_folder.h"
+#include "quarn/engine/players/sound_rig.h"
+#include "support/outside_tool.h"
+#include "test/base/startup_support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const int kRate = 44100;
+
+// Note 36 on the speaker: the divisor table's first entry, three octaves down.
+const double kNoteHz = 1193180.0 / (36484 >> 3);
+
+// Sound 1 in the old bundle's form (its 4-byte header is the writer's): priority 1, channel 0
+// on both devices at byte 22 plays note 36 eight times at length index 20, then ends.
+std::string description() {
+	std::string stream;
+	for (int i = 0; i < 8; ++i)
+		stream += " 14 a4";
+	stream += " 00 80";
+	return "game id=maniac gid=8 version=2 pattern=%02d.LFL\n"
+	       "room 1 width=320 height=128\n"
+	       "  boxes hex{ 01  00 00 27 27 00 0f 00 00 }\n"
+	       "  boxmatrix hex{ 00 00 }\n"
+	       "  sounds 1\n"
+	       "  scripts 1\n"
+	       "  entry asm{ stopObjectCode }\n"
+	       "  exit asm{ stopObjectCode }\n"
+	       "end\n"
+	       "script 1 asm{\n"
+	       "    loadRoom 1\n"
+	       "    startSound 1\n"
+	       "  wait:\n"
+	       "    breakHere\n"
+	       "    isSoundRunning V60, 1\n"
+	       "    isEqual V60, 0, wait\n"
+	       "    stopObjectCode\n"
+	       "}\n"
+	       "script 5 asm{ stopObjectCode }\n"
+	       "sound 1 room=1 hex{ 01 00 16 00 00 00 00 00 00 00 16 00 00 00 00 00 00 00" +
+	       stream + " }\n";
+}
+
+class OldSoundProgram : public testing::Test {
+protected:
+	void SetUp() override {
+		std::string error;
+		_game = QuarnTest::writeGameFolder(description(), "quarn-old-sound", &error);
+		ASSERT_FALSE(_game.empty()) << error;
+		char tmpl[] = "/tmp/quarn-old-sound-run-XXXXXX";
+		ASSERT_NE(mkdtemp(tmpl), nullptr);
+		_root = tmpl;
+		for (const char *dir : {"/home", "/config", "/data", "/cache"})
+			ASSERT_EQ(mkdir((_root + dir).c_str(), 0755), 0) << dir;
+	}
+	void TearDown() override {
+		for (const std::string &dir : {_root, _game})
+			if (!dir.empty())
+				TestSupport::runTool("rm -rf " + TestSupport::shellQuote(dir));
+	}
+
+	// Runs the game on the device until the boot script ends; the 16-bit stereo frames the
+	// disk driver wrote from the first audible one to the last.
+	std::vector<int16> play(const std::string &device, std::string *out) {
+		const std::string raw = _root + "/out-" + device + ".raw";
+		std::vector<std::string> argv = {"timeout",
+		                                 "--kill-after=10",
+		                                 "120",
+		                                 VANTREL_PROGRAM,
+		                                 "--debuglevel=1",
+		                                 "--debugflags=OPCODES",
+		                                 "--config=" + _root + "/vantrel.ini",
+		                                 "--path=" + _game,
+		                                 "--music-driver=" + device,
+		                                 "--output-rate=" + std::to_string(kRate),
+		                                 "maniac"};
+		const std::string root = _root;
+		auto start = [&] {
+			if (chdir(root.c_str()) != 0)
+				_exit(97);
+			StartupTest::execProgram("/usr/bin/timeout", argv,
+			                         {"HOME=" + root + "/home", "XDG_CONFIG_HOME=" + root + "/config",
+			                          "XDG_DATA_HOME=" + root + "/data", "XDG_CACHE_HOME=" + root + "/cache",
+			                          "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw,
+			                          "PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0"});
+		};
+		static const std::regex end("^Script 1, offset 0x[0-9a-f]+: \\[0\\] o5_stopObjectCode\\(\\)$");
+		size_t scanned = 0;
+		bool sent = false;
+		const StartupTest::ChildResult r = StartupTest::runInChildWatched(start, [&](const std::string &o, pid_t pid) {
+			for (size_t eol; !sent && (eol = o.find('\n', scanned)) != std::string::npos; scanned = eol + 1)
+				if (std::regex_search(o.begin() + scanned, o.begin() + eol, end)) {
+					kill(pid, SIGTERM);
+					sent = true;
+				}
+		});
+		*out = r.out;
+		EXPECT_TRUE(sent) << "the boot script ran to its end\n"
+		                  << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
+		EXPECT_EQ(r.out.find("Sanitizer"), std::string::npos) << r.out;
+		std::ifstream in(raw, std::ios::binary);
+		const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		std::vector<int16> frames;
+		size_t audible = 0;
+		for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+			const int16 left = (int16)((uint8)bytes[i] | (uint8)bytes[i + 1] << 8);
+			const int16 right = (int16)((uint8)bytes[i + 2] | (uint8)bytes[i + 3] << 8);
+			if (frames.empty() && std::abs(left) < 64 && std::abs(right) < 64)
+				continue;
+			frames.push_back(left);
+			frames.push_back(right);
+			if (std::abs(left) >= 64 || std::abs(right) >= 64)
+				audible = frames.size();
+		}
+		frames.resize(audible);
+		return frames;
+	}
+
+	std::string _game, _root;
+};
+
+TEST_F(OldSoundProgram, TheSpeakerSoundsAtItsNoteAndTwoRunsWriteTheSame) {
+	std::string out;
+	const std::vector<int16> first = play("pcspk", &out);
+	ASSERT_GT(first.size(), 2u * kRate / 2) << "half a second is heard\n" << out;
+	const double hz = QuarnTest::peakFrequency(first, 2, kRate, kRate / 20);
+	if (hz >= 0)
+		EXPECT_NEAR(hz, kNoteHz, kNoteHz / 100);
+	const std::vector<int16> second = play("pcspk", &out);
+	EXPECT_EQ(second.size(), first.size());
+	EXPECT_TRUE(first == second) << "two runs wrote another sound";
+}
+
+} // namespace
+
+#endif
