@@ -397,6 +397,16 @@ TEST_F(RemapWidgetTest, ASecondClickOrAMousePressEndsTheCaptureWithoutChange) {
 	EXPECT_EQ(_widget->findWidget(595, 395), _widget);
 }
 
+// A dialog closed while a capture runs leaves the key mapper on and no watcher behind.
+TEST_F(RemapWidgetTest, AWidgetDeletedWhileCapturingEndsTheCapture) {
+	make();
+	command(RemapWidget::kRemapCmd + 0);
+	drop();
+	EXPECT_TRUE(mapper()->isEnabled());
+	EXPECT_FALSE(_sys->keyboard);
+	deliver(keyEvent(Common::EVENT_KEYUP, Common::KEYCODE_a));
+}
+
 TEST_F(RemapWidgetTest, CapturedInputsAddToTheActionAndMayBindSeveralActions) {
 	make();
 	// Already bound to A: nothing new.
