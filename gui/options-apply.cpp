@@ -2,6 +2,8 @@
 // graphics backend when the dialog edits the application domain.
 
 #include "audio/fmopl.h"
+#include "backends/keymapper/keymapper.h"
+#include "backends/keymapper/remap-widget.h"
 #include "base/scaler_manager.h"
 #include "common/config-manager.h"
 #include "common/palette-manager.h"
@@ -301,6 +303,9 @@ void OptionsDialog::apply() {
 
 	if (editsApplicationDomain() && graphicsChanged)
 		applyGraphicsTransaction(previousShader);
+
+	if (_keymapperWidget && _keymapperWidget->save())
+		g_system->getEventManager()->getKeymapper()->reloadAllMappings();
 
 	if (_backendOptions)
 		_backendOptions->save();

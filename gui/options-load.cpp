@@ -3,6 +3,7 @@
 
 #include "audio/fmopl.h"
 #include "audio/musicplugin.h"
+#include "backends/keymapper/remap-widget.h"
 #include "base/music_manager.h"
 #include "base/scaler_manager.h"
 #include "common/config-manager.h"
@@ -103,6 +104,8 @@ void OptionsDialog::build() {
 		_joystickDeadzoneLabel->setValue(deadzone);
 	}
 
+	if (_keymapperWidget)
+		_keymapperWidget->load();
 	if (_backendOptions)
 		_backendOptions->load();
 

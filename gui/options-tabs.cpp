@@ -5,6 +5,7 @@
 #include "audio/mididrv.h"
 #include "audio/musicplugin.h"
 #include "backends/keymapper/keymapper.h"
+#include "backends/keymapper/remap-widget.h"
 #include "base/music_manager.h"
 #include "base/scaler_manager.h"
 #include "common/config-manager.h"
@@ -372,9 +373,7 @@ void OptionsDialog::addKeyMapperControls(GuiObject *boss, const Common::String &
 		for (Common::Keymap *keymap : keymaps)
 			mapper->initKeymap(keymap, ConfMan.getDomain(domain));
 	}
-	// The remapping itself is not offered yet: the tab holds an empty area.
-	_keymapperWidget = new ContainerWidget(boss, prefix + "Container");
-	_keymapperWidget->setBackgroundType(ThemeEngine::kWidgetBackgroundNo);
+	_keymapperWidget = new Common::RemapWidget(boss, prefix + "Container", keymaps);
 }
 
 // --- achievements and statistics ---

@@ -1,5 +1,6 @@
 #include "gui/options.h"
 
+#include "backends/keymapper/remap-widget.h"
 #include "common/config-manager.h"
 #include "common/gui_options.h"
 #include "common/text-util.h"
@@ -246,10 +247,14 @@ void OptionsDialog::reflowLayout() {
 
 void OptionsDialog::handleTickle() {
 	Dialog::handleTickle();
+	if (_keymapperWidget)
+		_keymapperWidget->handleTickle();
 }
 
 void OptionsDialog::handleOtherEvent(const Common::Event &event) {
 	Dialog::handleOtherEvent(event);
+	if (event.type == Common::EVENT_INPUT_CHANGED && _keymapperWidget)
+		_keymapperWidget->handleInputChanged();
 }
 
 void OptionsDialog::setupGraphicsTab() {

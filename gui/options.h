@@ -16,7 +16,8 @@
 
 namespace Common {
 class Keymap;
-}
+class RemapWidget;
+} // namespace Common
 
 namespace GUI {
 
@@ -140,8 +141,7 @@ public:
 	SliderWidget *_joystickDeadzoneSlider;
 	StaticTextWidget *_joystickDeadzoneLabel;
 
-	// The key remapping area; an empty container until the remap widget exists.
-	ContainerWidget *_keymapperWidget;
+	Common::RemapWidget *_keymapperWidget;
 
 	bool _enableGraphicSettings;
 	StaticTextWidget *_gfxModePopUpDesc;

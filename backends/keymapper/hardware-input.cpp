@@ -258,6 +258,21 @@ HardwareInput HardwareInput::createCustom(const String &i, uint32 customCode, co
 	return makeInput(i, desc, kHardwareInputTypeCustom, customCode);
 }
 
+bool isPressEventType(EventType type) {
+	switch (type) {
+		case EVENT_KEYDOWN:
+		case EVENT_LBUTTONDOWN:
+		case EVENT_RBUTTONDOWN:
+		case EVENT_MBUTTONDOWN:
+		case EVENT_JOYBUTTON_DOWN:
+		case EVENT_X1BUTTONDOWN:
+		case EVENT_X2BUTTONDOWN:
+			return true;
+		default:
+			return false;
+	}
+}
+
 int mouseButtonCodeOf(EventType type) {
 	switch (type) {
 		case EVENT_LBUTTONDOWN:

@@ -105,6 +105,9 @@ enum {
 // The mouse-table code of a mouse event, or -1 for events of no button.
 int mouseButtonCodeOf(EventType type);
 
+// Whether the event presses a key or a button, whose release follows.
+bool isPressEventType(EventType type);
+
 // Translates in both directions: an id to its input, an event to the input that made it.
 class HardwareInputSet {
 public:

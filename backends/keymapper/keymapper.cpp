@@ -231,15 +231,9 @@ bool Keymapper::mapEvent(const Event &ev, List<Event> &mappedEvents) {
 }
 
 Keymapper::InputPhase Keymapper::phaseOf(const Event &event) const {
+	if (isPressEventType(event.type))
+		return kPhaseStart;
 	switch (event.type) {
-		case EVENT_KEYDOWN:
-		case EVENT_LBUTTONDOWN:
-		case EVENT_RBUTTONDOWN:
-		case EVENT_MBUTTONDOWN:
-		case EVENT_JOYBUTTON_DOWN:
-		case EVENT_X1BUTTONDOWN:
-		case EVENT_X2BUTTONDOWN:
-			return kPhaseStart;
 		case EVENT_WHEELUP:
 		case EVENT_WHEELDOWN:
 		case EVENT_CUSTOM_BACKEND_HARDWARE:

@@ -145,7 +145,7 @@ protected:
 			} else if (word == "line") {
 				in >> _lineHeight;
 			} else if (word == "button" || word == "slider" || word == "checkbox" || word == "popup" ||
-			           word == "edit" || word == "list" || word == "up" || word == "slot") {
+			           word == "edit" || word == "list" || word == "up" || word == "slot" || word == "mapping") {
 				int i;
 				Rect r;
 				in >> i >> r.x >> r.y >> r.w >> r.h;
@@ -480,6 +480,53 @@ TEST_F(HarnessOnXTest, TheOptionsStoreADraggedVolumeOnOkAndNothingOnCancel) {
 		EXPECT_THAT(after, HasSubstr("music_volume=" + std::to_string(volume) + "\n"));
 		EXPECT_THAT(after, HasSubstr("sfx_volume=192\n"));
 	}
+}
+
+// The keymap tab over the real keymapper: a click on the main-menu row's button and a press
+// and release of x add x to the row, the window shows the row as drawn, OK stores the
+// binding in the configuration file and the key mapper then answers x with the main menu.
+TEST_F(HarnessOnXTest, AKeyPressedForAKeymapRowIsShownStoredOnOkAndAnswered) {
+	const std::string ini = _root + "/keymaps.ini";
+	{ std::ofstream(ini, std::ios::binary) << "[vantrel]\n"; }
+	ASSERT_TRUE(start("keymaps", true, {"--config=" + ini})) << (_program ? _program->output() : "");
+	const Rect mapping = rect("mapping0"), okButton = rect("button0");
+	ASSERT_FALSE(mapping.empty()) << _program->output();
+	ASSERT_THAT(_program->output(), HasSubstr("ready\n"));
+	// The button part of the row, away from its drop-down arrow.
+	clickAt(mapping.x + mapping.w / 4, mapping.y + mapping.h / 2);
+	// The pointer rests in the corner, outside the dialog, where no tooltip opens.
+	const int restX = _overlayW - 4, restY = _overlayH - 4;
+	moveTo(restX, restY);
+	const Clock::time_point deadline = Clock::now() + kDeadline;
+	// x again until the harness says what it waits for: a second x adds nothing to the row,
+	// and presses nothing else.
+	auto pressXUntil = [&](const std::string &said) {
+		auto done = [&] { return _program->output().find(said) != std::string::npos; };
+		while (!done() && Clock::now() < deadline && _program->running()) {
+			key("x");
+			const Clock::time_point wait = Clock::now() + std::chrono::seconds(3);
+			while (!done() && Clock::now() < wait && _program->running())
+				_program->pump(50);
+		}
+		return done();
+	};
+	ASSERT_TRUE(pressXUntil("bound ")) << _program->output();
+	EXPECT_THAT(_program->output(), HasSubstr("bound Ctrl+F5, x\n"));
+	long differing = -1;
+	while (differing != 0 && Clock::now() < deadline && _program->running()) {
+		differing = differingPixels(dumpPath(), shot(), {cursorArea(restX, restY, 2)});
+		_program->pump(50);
+	}
+	EXPECT_EQ(differing, 0);
+
+	clickAt(okButton.x + okButton.w / 2, okButton.y + okButton.h / 2);
+	ASSERT_TRUE(waitUntil([&] { return _program->output().find("waiting\n") != std::string::npos; }))
+	    << _program->output();
+	EXPECT_THAT(_program->output(), HasSubstr("result 1\n"));
+	EXPECT_THAT(_program->output(), HasSubstr("live MENU C+F5 x\n"));
+	EXPECT_THAT(fileBytes(ini), HasSubstr("[keymapper]\nkeymap_global_MENU=C+F5 x\n"));
+	EXPECT_TRUE(pressXUntil("answered main menu\n")) << _program->output();
+	EXPECT_EQ(finish(), 0) << _program->output();
 }
 
 TEST_F(HarnessOnXTest, AClickOpensThePopUpAndAnotherChoosesTypedAndPastedTextLandInTheField) {

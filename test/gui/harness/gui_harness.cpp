@@ -16,10 +16,15 @@
 //   gui-harness --dialog=optionsbase [--config=FILE]   the shared options tabs over the
 //                                  application domain, on the volume tab; prints the music
 //                                  slider's rectangle and, once closed, "music_volume V"
+//   gui-harness --dialog=keymaps [--config=FILE]   the same on the keymap tab; prints every
+//                                  row's mapping button, "bound TEXT" once the first row's
+//                                  binding changed, and once closed the live binding of the
+//                                  main-menu action and "answered main menu" when pressed
 // Before it waits for input it prints "ready", the overlay's size and every button's and
 // slider's overlay rectangle, so that a test can aim its clicks. With --dump=PATH it first
 // writes the overlay as drawn (a binary PPM), for a test to hold the window's picture against.
 #include "backends/keymapper/keymapper.h"
+#include "backends/keymapper/remap-widget.h"
 #include "backends/platform/sdl/posix/posix.h"
 #include "base/commandLine.h"
 #include "common/config-manager.h"
@@ -472,6 +477,78 @@ private:
 	int _tickles = 0;
 };
 
+// The options on their keymap tab over the real keymapper. Prints each row's mapping button
+// as "mapping I X Y W H"; once the first row's binding changed and the window got the frame,
+// dumps the overlay again (with --dump) and prints "bound TEXT".
+class AnnouncedKeymaps : public TestSupport::OptionsTestDialog {
+public:
+	AnnouncedKeymaps() : TestSupport::OptionsTestDialog(Common::ConfigManager::kApplicationDomain) {}
+	void open() override {
+		TestSupport::OptionsTestDialog::open();
+		if (keymapTabId() >= 0)
+			_tabWidget->setActiveTab(keymapTabId());
+	}
+	void handleTickle() override {
+		TestSupport::OptionsTestDialog::handleTickle();
+		Common::RemapWidget *remap = remapWidget();
+		if (!remap || remap->rows().empty())
+			return;
+		GUI::DropdownButtonWidget *first = remap->rows()[0].mappingButton;
+		if (++_tickles == 2) {
+			for (uint i = 0; i < remap->rows().size(); ++i)
+				printRect("mapping", i, remap->rows()[i].mappingButton);
+			_initial = first->getLabel();
+			announce(*this, "ready");
+			return;
+		}
+		if (_tickles < 2 || _boundAt < 0) {
+			if (_tickles > 2 && _boundAt < 0 && first->getLabel() != _initial &&
+			    first->getLabel() != Common::U32String("..."))
+				_boundAt = _tickles;
+			return;
+		}
+		if (_tickles == _boundAt + 2) {
+			if (g_dumpPath)
+				dumpOverlay(g_dumpPath);
+			printf("bound %s\n", first->getLabel().encode().c_str());
+			fflush(stdout);
+		}
+	}
+
+private:
+	int _tickles = 0;
+	int _boundAt = -1;
+	Common::U32String _initial;
+};
+
+// After the options closed: the registered global keymap's first action as the key mapper
+// now has it, and whether a press of a key bound to it reaches the program as its event.
+void reportLiveMainMenu() {
+	Common::Keymapper *keymapper = g_system->getEventManager()->getKeymapper();
+	Common::Keymap *global = keymapper ? keymapper->getKeymap("global") : nullptr;
+	Common::Action *menu = global ? global->actionById("MENU") : nullptr;
+	if (!menu)
+		return;
+	Common::String ids;
+	for (const Common::HardwareInput &input : global->inputsOfAction(menu))
+		ids += " " + input.id;
+	printf("live MENU%s\nwaiting\n", ids.c_str());
+	fflush(stdout);
+	const uint32 until = g_system->getMillis() + 60000;
+	while ((int32)(g_system->getMillis() - until) < 0) {
+		Common::Event event;
+		while (g_system->getEventManager()->pollEvent(event)) {
+			if (event.type == Common::EVENT_MAINMENU) {
+				printf("answered main menu\n");
+				fflush(stdout);
+				return;
+			}
+		}
+		g_system->updateScreen();
+		g_system->delayMillis(10);
+	}
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -513,6 +590,8 @@ int main(int argc, char *argv[]) {
 	// graphics keys change the scale factor).
 	if (Common::Keymapper *keymapper = events->getKeymapper()) {
 		keymapper->registerHardwareInputSet(g_system->getHardwareInputSet(), nullptr);
+		if (Common::Keymap *globalKeymap = events->getGlobalKeymap())
+			keymapper->addGlobalKeymap(globalKeymap);
 		Common::KeymapArray globalKeymaps = g_system->getGlobalKeymaps();
 		for (uint i = 0; i < globalKeymaps.size(); ++i)
 			keymapper->addGlobalKeymap(globalKeymaps[i]);
@@ -570,6 +649,10 @@ int main(int argc, char *argv[]) {
 		AnnouncedOptions options;
 		printf("result %d\n", options.runModal());
 		printf("music_volume %s\n", ConfMan.get("music_volume", Common::ConfigManager::kApplicationDomain).c_str());
+	} else if (!strcmp(which, "keymaps")) {
+		AnnouncedKeymaps options;
+		printf("result %d\n", options.runModal());
+		reportLiveMainMenu();
 	} else if (!strcmp(which, "message")) {
 		AnnouncedMessage box;
 		printf("result %d\n", box.runModal());

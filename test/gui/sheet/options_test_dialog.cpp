@@ -1,6 +1,10 @@
 #include "test/gui/sheet/options_test_dialog.h"
 
+#include "backends/keymapper/keymap.h"
+#include "common/config-manager.h"
+#include "common/system.h"
 #include "common/translation.h"
+#include "gui/gui-manager.h"
 #include "gui/widget.h"
 #include "gui/widgets/scrollcontainer.h"
 #include "gui/widgets/tab.h"
@@ -35,6 +39,33 @@ void OptionsTestDialog::createTabs() {
 
 	_tabWidget->addTab(_("MT-32"), "GlobalOptions_MT32");
 	addMT32Controls(_tabWidget, "GlobalOptions_MT32.");
+
+	// The keymaps of the global options, in their order: the event manager's, the backend's,
+	// then the GUI's own.
+	Common::KeymapArray keymaps;
+	if (Common::EventManager *events = g_system->getEventManager()) {
+		if (Common::Keymap *global = events->getGlobalKeymap())
+			keymaps.push_back(global);
+	}
+	for (Common::Keymap *keymap : g_system->getGlobalKeymaps())
+		keymaps.push_back(keymap);
+	keymaps.push_back(GUI::GuiManager::initKeymap());
+	Common::KeymapArray shown;
+	for (Common::Keymap *keymap : keymaps) {
+		if (keymap->getActions().empty())
+			delete keymap;
+		else
+			shown.push_back(keymap);
+	}
+	if (!shown.empty()) {
+		_keymapTabId = _tabWidget->addTab(_("Keymaps"), "GlobalOptions_KeyMapper");
+		GUI::ScrollContainerWidget *keymapContainer = new GUI::ScrollContainerWidget(
+		    _tabWidget, "GlobalOptions_KeyMapper.Container", "GlobalOptions_KeyMapper_Container");
+		keymapContainer->setTarget(this);
+		keymapContainer->setBackgroundType(GUI::ThemeEngine::kWidgetBackgroundNo);
+		addKeyMapperControls(keymapContainer, "GlobalOptions_KeyMapper_Container.", shown,
+		                     Common::ConfigManager::kKeymapperDomain);
+	}
 
 	_tabWidget->setActiveTab(0);
 

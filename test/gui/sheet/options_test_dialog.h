@@ -18,8 +18,12 @@ public:
 	// The tabs and their buttons without loading the domain.
 	void createTabs();
 	int builds() const { return _builds; }
+	// -1 when no keymap has an action.
+	int keymapTabId() const { return _keymapTabId; }
+	Common::RemapWidget *remapWidget() const { return _keymapperWidget; }
 
 private:
+	int _keymapTabId = -1;
 	int _builds = 0;
 };
 

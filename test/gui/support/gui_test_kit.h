@@ -14,6 +14,7 @@
 
 #include "backends/keymapper/keymapper.h"
 #include "common/events.h"
+#include "common/savefile.h"
 #include "gui/dialog.h"
 #include "gui/gui-manager.h"
 #include "gui/support/theme_test_kit.h"
