@@ -73,7 +73,9 @@ bool MassAddDialog::isDuplicate(const Common::Path &folder, const DetectedGame &
 		}
 		if (gameId != game.gameId)
 			continue;
-		if (dom->getValOrDefault("platform") != Common::getPlatformCode(game.platform))
+		// An unknown platform has no code: it matches a target without "platform".
+		const char *platform = Common::getPlatformCode(game.platform);
+		if (dom->getValOrDefault("platform") != (platform ? platform : ""))
 			continue;
 		if (Common::parseLanguage(dom->getValOrDefault("language")) != game.language)
 			continue;

@@ -2,8 +2,12 @@
 // the buttons, removing, editing, the metadata files and mass add.
 #include "gui/support/gui_test_kit.h"
 
+#include "base/engine_manager.h"
+#include "base/plugins.h"
 #include "common/config-manager.h"
+#include "common/language.h"
 #include "common/memstream.h"
+#include "common/platform.h"
 #include "gui/launcher-dialogs.h"
 #include "gui/launcher.h"
 #include "gui/massadd.h"
@@ -29,6 +33,17 @@ void clearGameDomains() {
 	for (const Common::String &n : names)
 		ConfMan.removeGameDomain(n);
 }
+
+// Every reading of the clock moves it on by `step` ms.
+class SteppingSystem : public TestSupport::GuiTestSystem {
+public:
+	SteppingSystem() : GuiTestSystem(640, 480) {}
+	uint32 getMillis(bool = false) override {
+		clock().advance(step);
+		return clock().getMillis();
+	}
+	uint32 step = 0;
+};
 
 class LauncherTest : public testing::Test {
 protected:
@@ -70,7 +85,8 @@ protected:
 		return std::string(std::istreambuf_iterator<char>(in), {});
 	}
 
-	TestSupport::GuiRig _rig;
+	SteppingSystem *_system = new SteppingSystem;
+	TestSupport::GuiRig _rig{std::unique_ptr<TestSupport::GuiTestSystem>(_system)};
 	std::string _dir;
 };
 
@@ -453,6 +469,124 @@ TEST_F(LauncherTest, ThePacksMetadataIsReadAndADamagedSecondPackOnlyWarns) {
 	EXPECT_EQ(_rig.warningsContaining("Failed to parse XML file 'broken.xml'"), 1);
 }
 
+// --- adding, over folders that the adventure engine detects ---
+
+class LauncherAddTest : public LauncherTest {
+protected:
+	void SetUp() override {
+		LauncherTest::SetUp();
+		PluginMan.loadAllPlugins();
+	}
+	// A folder holding one file that detection takes for a game.
+	std::string gameFolder(const std::string &name) {
+		const std::string dir = _dir + "/" + name;
+		EXPECT_EQ(mkdir(dir.c_str(), 0700), 0);
+		std::ofstream(dir + "/marlock.000") << "disk";
+		return dir;
+	}
+	DetectedGame detected(const std::string &dir) {
+		Common::FSList files;
+		Common::FSNode(Common::Path(dir.c_str())).getChildren(files, Common::FSNode::kListAll);
+		DetectedGames games = EngineMan.detectGames(files).listRecognizedGames();
+		EXPECT_EQ(games.size(), 1u);
+		return games.empty() ? DetectedGame() : games[0];
+	}
+};
+
+TEST_F(LauncherAddTest, AFolderAddedAgainGetsASuffixAndACancelledEditAddsNothing) {
+	const std::string dir = gameFolder("game");
+	const std::string id = detected(dir).suggestedTarget.c_str();
+	ASSERT_FALSE(id.empty());
+	GUI::LauncherSimple l;
+	for (const char *suffix : {"", "-1", "-2"}) {
+		EXPECT_TRUE(l.doGameDetection(dir.c_str()));
+		EXPECT_TRUE(ConfMan.hasGameDomain((id + suffix).c_str())) << suffix;
+	}
+	// One game each time: no chooser, straight to the game options.
+	EXPECT_EQ(GUI::editGameCalls(), 3);
+	EXPECT_GE(l.getSelected(), 0);
+	EXPECT_EQ(l.domains()[l.getSelected()], (id + "-2").c_str());
+	const std::string before = configText();
+	GUI::setEditGameResponder(cancelEdit);
+	EXPECT_TRUE(l.doGameDetection(dir.c_str()));
+	EXPECT_FALSE(ConfMan.hasGameDomain((id + "-3").c_str()));
+	EXPECT_EQ(configText(), before);
+	// A folder without games: the message, and the browser would open again.
+	GUI::MessageDialog::setResponder(answerYes);
+	const std::string empty = _dir + "/empty";
+	ASSERT_EQ(mkdir(empty.c_str(), 0700), 0);
+	EXPECT_FALSE(l.doGameDetection(empty.c_str()));
+	EXPECT_TRUE(l.doGameDetection((_dir + "/missing").c_str())) << "an unreadable folder ends the loop";
+}
+
+TEST_F(LauncherAddTest, MassAddIgnoresConfiguredGamesByPathCaseSlashPlatformAndLanguage) {
+	const std::string dir = gameFolder("game");
+	const DetectedGame game = detected(dir);
+	std::string upper = dir;
+	for (size_t k = upper.rfind('/') + 1; k < upper.size(); ++k)
+		upper[k] = (char)toupper(upper[k]);
+	const Common::String platform =
+	    Common::getPlatformCode(game.platform) ? Common::getPlatformCode(game.platform) : "";
+	const Common::String language =
+	    Common::getLanguageCode(game.language) ? Common::getLanguageCode(game.language) : "";
+	const Common::String other = language == "de" ? "fr" : "de";
+	struct Case {
+		const char *what;
+		std::string path;
+		Common::String platform, language;
+		bool ignored;
+	} cases[] = {
+	    {"same game, path in another case with a slash", upper + "//", platform, language, true},
+	    {"another language", dir, platform, other, false},
+	    {"another platform", dir, "amiga", language, false},
+	};
+	for (const Case &c : cases) {
+		clearGameDomains();
+		target("old", {{"engineid", game.engineId.c_str()},
+		               {"gameid", game.gameId.c_str()},
+		               {"path", c.path.c_str()},
+		               {"platform", c.platform.c_str()},
+		               {"language", c.language.c_str()}});
+		GUI::MassAddDialog d{Common::FSNode(Common::Path(dir.c_str()))};
+		d.handleTickle();
+		ASSERT_TRUE(d.scanComplete()) << c.what;
+		EXPECT_EQ(d.duplicatesIgnored(), c.ignored ? 1 : 0) << c.what;
+		EXPECT_EQ(d.getFoundGames().size(), c.ignored ? 0u : 1u) << c.what;
+	}
+}
+
+TEST_F(LauncherAddTest, MassAddAddsOnlyTheMarkedGamesAndAnUnmarkedOneStaysUnmarked) {
+	const std::string root = _dir + "/tree";
+	ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
+	for (const char *name : {"tree/a", "tree/b", "tree/c"})
+		gameFolder(name);
+	GUI::MassAddDialog d{Common::FSNode(Common::Path(root.c_str()))};
+	// The scan runs here, one folder a slice; the first game found is unmarked before the next
+	// folders.
+	_system->step = 60;
+	while (d.getFoundGames().empty())
+		d.handleTickle();
+	ASSERT_FALSE(d.scanComplete());
+	d.list()->setSelected(0);
+	d.handleCommand(d.list(), GUI::kListCmdSelectionChanged, 0);
+	EXPECT_FALSE(d.marks()[0]);
+	EXPECT_EQ(d.list()->getList()[0].encode().substr(0, 6), Common::String("[\xe2\x80\x80] "));
+	while (!d.scanComplete())
+		d.handleTickle();
+	_system->step = 0;
+	ASSERT_GE(d.getFoundGames().size(), 3u);
+	EXPECT_FALSE(d.marks()[0]) << "unmarked stays unmarked";
+	for (uint i = 1; i < d.marks().size(); ++i)
+		EXPECT_TRUE(d.marks()[i]) << i;
+	EXPECT_EQ(d.list()->getList().size(), d.getFoundGames().size());
+	const size_t found = d.getFoundGames().size();
+	_rig.events().call([&] { d.handleCommand(nullptr, GUI::kMassAddOkCmd, 0); });
+	d.runModal();
+	EXPECT_EQ(ConfMan.getGameDomains().size(), found - 1);
+	EXPECT_EQ(ConfMan.get("temp_selection"), d.getFoundGames()[0].gameId);
+	ConfMan.removeKey("temp_selection", Common::ConfigManager::kApplicationDomain);
+}
+
 // --- mass add ---
 
 TEST_F(LauncherTest, MassAddOverAFolderWithoutGamesAndASymlinkLoopEnds) {
@@ -478,17 +612,6 @@ TEST_F(LauncherTest, MassAddOverAFolderWithoutGamesAndASymlinkLoopEnds) {
 	EXPECT_EQ(ConfMan.get("temp_selection", Common::ConfigManager::kApplicationDomain), "before");
 	EXPECT_NE(configText().find("temp_selection=before"), std::string::npos) << "written all the same";
 }
-
-// Every reading of the clock takes 20 ms of it.
-class SteppingSystem : public TestSupport::GuiTestSystem {
-public:
-	SteppingSystem() : GuiTestSystem(640, 480) {}
-	uint32 getMillis(bool = false) override {
-		clock().advance(step);
-		return clock().getMillis();
-	}
-	uint32 step = 0;
-};
 
 TEST(MassAddTest, ASliceEndsOnceFiftyMillisecondsHavePassed) {
 	char tmpl[] = "/tmp/massadd-test-XXXXXX";
