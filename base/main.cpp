@@ -28,6 +28,7 @@
 #include "graphics/scalerplugin.h"
 #include "gui/about.h"
 #include "gui/gui-manager.h"
+#include "gui/launcher.h"
 #include "gui/message.h"
 
 #include <cassert>
@@ -38,14 +39,24 @@
 
 namespace {
 
-// Stands in for the launcher until it exists: without a target there is nothing to run.
+// Without a target the launcher picks one; it leaves the chosen one as the active domain, none
+// for quitting. Without a window nothing can be picked.
 void launcherDialog() {
 	GUI::GuiManager::setLaunched(true);
-	if (Common::ConfigManager::Domain *transient = ConfMan.getDomain(Common::ConfigManager::kTransientDomain))
-		transient->clear();
-	printf("No game was given and the launcher is not available yet: start a game with %s TARGET\n",
-	       Base::programName());
-	fflush(stdout);
+	do {
+		if (Common::ConfigManager::Domain *transient = ConfMan.getDomain(Common::ConfigManager::kTransientDomain))
+			transient->clear();
+		if (!GUI::GuiManager::windowAvailable()) {
+			printf("No game was given and the launcher needs a window: start a game with %s TARGET\n",
+			       Base::programName());
+			fflush(stdout);
+			return;
+		}
+		GUI::LauncherChooser chooser;
+		chooser.selectLauncher();
+		chooser.runModal();
+	} while (g_system->hasFeature(OSystem::kFeatureNoQuit) && ConfMan.getActiveDomainName().empty() &&
+	         !g_system->getEventManager()->shouldQuit());
 }
 
 void saveLastLaunchedTarget(const Common::String &target) {
@@ -635,8 +646,7 @@ int vantrel_main(int argc, const char *const *argv) {
 	if (ConfMan.getActiveDomainName().empty() && !dumpAllDialogs)
 		launcherDialog();
 
-	// Until the launcher exists a failed game cannot go back to it: the program ends, and
-	// says so in its status.
+	// A failed game goes back to the launcher; the status still says that it failed.
 	bool lastGameFailed = false;
 	while (!ConfMan.getActiveDomainName().empty() && !dumpAllDialogs) {
 		const Common::String target = ConfMan.getActiveDomainName();

@@ -120,7 +120,7 @@ TEST_F(MainTest, FailedStartsShowTheirErrorAndGoBackToTheLauncher) {
 		EXPECT_THAT(r.out, HasSubstr("\nUser picked target 't'"));
 		EXPECT_THAT(r.out, HasSubstr(row.warning));
 		EXPECT_THAT(r.out, HasSubstr(row.dialog));
-		EXPECT_THAT(r.out, HasSubstr("No game was given and the launcher is not available yet")) << row.config;
+		EXPECT_THAT(r.out, HasSubstr("No game was given and the launcher needs a window")) << row.config;
 		EXPECT_THAT(r.out, Not(HasSubstr("[run")));
 	}
 }
@@ -150,7 +150,7 @@ TEST_F(MainTest, ChainedGamesFollowWithTheirSaveSlots) {
 	});
 	EXPECT_EQ(r.status, 0);
 	EXPECT_THAT(r.out, HasSubstr("[run first:-1]\n[run second:4]\n[run third:-1]\n"));
-	EXPECT_THAT(r.out, HasSubstr("No game was given and the launcher is not available yet"));
+	EXPECT_THAT(r.out, HasSubstr("No game was given and the launcher needs a window"));
 }
 
 TEST_F(MainTest, AGameThatCannotReturnToTheLauncherEndsTheProgram) {
@@ -158,14 +158,14 @@ TEST_F(MainTest, AGameThatCannotReturnToTheLauncherEndsTheProgram) {
 	writeConfig(target("first", "") + "[vantrel]\ngui_return_to_launcher_at_exit=true\n");
 	StartupTest::ChildResult r = run({"-c", _cfg, "first"});
 	EXPECT_EQ(r.status, 0);
-	EXPECT_THAT(r.out, Not(HasSubstr("launcher is not available")));
+	EXPECT_THAT(r.out, Not(HasSubstr("launcher needs a window")));
 
 	// A user cancel shows no error and returns to the launcher.
 	r = run({"-c", _cfg, "first"},
 	        [](StartupTest::StartupSystem &) { StartupTest::engineScript().result = Common::kUserCanceled; });
 	EXPECT_EQ(r.status, 0);
 	EXPECT_THAT(r.out, Not(HasSubstr("Error running game")));
-	EXPECT_THAT(r.out, HasSubstr("launcher is not available"));
+	EXPECT_THAT(r.out, HasSubstr("launcher needs a window"));
 
 	// A game that ends with an error is a failure like one that does not start.
 	r = run({"-c", _cfg, "first"},
@@ -173,14 +173,14 @@ TEST_F(MainTest, AGameThatCannotReturnToTheLauncherEndsTheProgram) {
 	EXPECT_EQ(r.status, 1);
 	EXPECT_THAT(r.out, HasSubstr("[run first:-1]\n"));
 	EXPECT_THAT(r.out, HasSubstr("Error running game: "));
-	EXPECT_THAT(r.out, HasSubstr("launcher is not available"));
+	EXPECT_THAT(r.out, HasSubstr("launcher needs a window"));
 }
 
 TEST_F(MainTest, WithoutATargetOneLineSaysTheLauncherIsMissing) {
 	StartupTest::ChildResult r = run({"-c", _cfg});
 	EXPECT_EQ(r.status, 0);
 	EXPECT_EQ(r.out, "Creating configuration file: " + _cfg +
-	                     "\nNo game was given and the launcher is not available yet: start a game with vantrel "
+	                     "\nNo game was given and the launcher needs a window: start a game with vantrel "
 	                     "TARGET\n");
 }
 

@@ -130,7 +130,7 @@ TEST_F(ProgramTest, ListThemesNamesTheBuiltinOneFirstThenThoseOnTheThemePath) {
 TEST_F(ProgramTest, WithoutATargetOneLineAndStatusZero) {
 	StartupTest::ChildResult r = program({});
 	EXPECT_EQ(r.status, 0);
-	EXPECT_EQ(r.out, "No game was given and the launcher is not available yet: start a game with vantrel TARGET\n");
+	EXPECT_EQ(r.out, "No game was given and the launcher needs a window: start a game with vantrel TARGET\n");
 }
 
 TEST_F(ProgramTest, AMissingConfigurationFolderIsMadeAndTheFileSaved) {
@@ -163,7 +163,7 @@ TEST_F(ProgramTest, AnAdventureTargetWithoutItsDataSaysSoAndTheProgramEnds) {
 	EXPECT_EQ(r.status, 1);
 	EXPECT_THAT(r.out, HasSubstr("User picked target 'monkey' (engine ID 'quarn', game ID 'monkey')...\n"));
 	EXPECT_THAT(r.out, HasSubstr("Error running game: Game data not found"));
-	EXPECT_THAT(r.out, HasSubstr("No game was given and the launcher is not available yet"));
+	EXPECT_THAT(r.out, HasSubstr("No game was given and the launcher needs a window"));
 	EXPECT_THAT(readConfig(), HasSubstr("lastselectedgame=monkey"));
 }
 

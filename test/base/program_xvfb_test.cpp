@@ -270,8 +270,9 @@ TEST_F(ProgramOnXTest, AFatalErrorOnTheDummyDriverEndsWithStatusOneAndNoBox) {
 }
 
 // A target whose folder holds no game: the error is shown in a real box in the program's
-// window; Return closes it, and the program goes on to the launcher's place.
-TEST_F(ProgramOnXTest, AFailedStartShowsItsErrorInABoxThatReturnCloses) {
+// window; Escape closes it, the program goes back to the launcher, and Escape there quits with
+// the failure's status.
+TEST_F(ProgramOnXTest, AFailedStartShowsItsErrorInABoxThenTheLauncher) {
 	std::unique_ptr<RunningProgram> program = start({"--path=" + _root + "/home"});
 	ASSERT_TRUE(program->started());
 	const Clock::time_point deadline = Clock::now() + kDeadline;
@@ -294,11 +295,12 @@ TEST_F(ProgramOnXTest, AFailedStartShowsItsErrorInABoxThatReturnCloses) {
 	char id[32];
 	snprintf(id, sizeof(id), "%lu", window);
 	while (program->running() && Clock::now() < deadline) {
-		_x->run(std::string("xdotool windowactivate --sync ") + id + " key Return");
+		// Escape closes the box, then quits the launcher: a lost key is sent again.
+		_x->run(std::string("xdotool windowactivate --sync ") + id + " key Escape");
 		program->endsBefore(std::min(deadline, Clock::now() + std::chrono::seconds(2)));
 	}
 	EXPECT_EQ(1, program->waitForExit(deadline)) << program->output();
-	EXPECT_THAT(program->output(), HasSubstr("the launcher is not available yet"));
+	EXPECT_THAT(program->output(), testing::Not(HasSubstr("the launcher needs a window")));
 }
 
 } // namespace
