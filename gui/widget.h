@@ -153,6 +153,7 @@ public:
 	Graphics::TextAlign getAlign() const { return _align; }
 	void setFont(ThemeEngine::FontStyle font, Common::Language lang);
 	void setFontColor(ThemeEngine::FontColor color) { _fontColor = color; }
+	ThemeEngine::FontColor getFontColor() const { return _fontColor; }
 
 	void reflowLayout() override;
 	void handleMouseEntered(int) override { read(_label); }

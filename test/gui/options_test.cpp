@@ -652,6 +652,65 @@ TEST_F(OptionsTest, ABackendWithoutControlFeaturesGivesAnEmptyControlTab) {
 	EXPECT_EQ(value("kbdmouse_speed", kApp), "<none>");
 }
 
+TEST_F(OptionsTest, OnlyAValueGivenForThisRunShowsItsDescriptionInTheOverrideColour) {
+	using GUI::ThemeEngine;
+	struct Case {
+		const char *key, *value;
+		GUI::StaticTextWidget *OptionsDialog::*desc;
+		bool storedByApply; // apply stores it unchanged and so returns its colour to normal
+	} cases[] = {
+	    {"gfx_mode", "opengl", &OptionsDialog::_gfxModePopUpDesc, true},
+	    {"opl_driver", "db", &OptionsDialog::_oplPopUpDesc, true},
+	    {"music_volume", "100", &OptionsDialog::_musicVolumeDesc, false},
+	    {"subtitles", "true", &OptionsDialog::_subToggleDesc, false},
+	    {"midi_gain", "150", &OptionsDialog::_midiGainDesc, false},
+	};
+	for (const char *domain : {Common::ConfigManager::kTransientDomain, kApp}) {
+		const bool forThisRun = domain != kApp;
+		clearKeys();
+		for (const Case &c : cases)
+			ConfMan.set(c.key, c.value, domain);
+		ConfMan.set("shader", "/run/crt.glslp", domain);
+		ConfMan.set("soundfont", "/run/font.sf2", domain);
+		OptionsTestDialog d(kApp);
+		d.build();
+		const ThemeEngine::FontColor shown =
+		    forThisRun ? ThemeEngine::kFontColorOverride : ThemeEngine::kFontColorNormal;
+		for (const Case &c : cases)
+			EXPECT_EQ((d.*c.desc)->getFontColor(), shown) << c.key << " in " << domain;
+		EXPECT_EQ(d._shaderPath->getFontColor(), shown) << domain;
+		EXPECT_EQ(d._soundFontPath->getFontColor(), shown) << domain;
+		d.apply();
+		for (const Case &c : cases)
+			EXPECT_EQ((d.*c.desc)->getFontColor(), c.storedByApply ? ThemeEngine::kFontColorNormal : shown)
+			    << c.key << " applied from " << domain;
+		// Moving the slider is a change of the value: the colour goes.
+		d._musicVolumeSlider->setValue(40);
+		d.handleCommand(d._musicVolumeSlider, GUI::kMusicVolumeChanged, 40);
+		EXPECT_EQ(d._musicVolumeDesc->getFontColor(), ThemeEngine::kFontColorNormal) << domain;
+	}
+}
+
+TEST_F(OptionsTest, TheSoundFontPlaceholderSaysDefaultOnlyWhenADefaultIsRegistered) {
+	ASSERT_FALSE(ConfMan.hasDefault("soundfont")) << "this test's start needs no default registered";
+	{
+		OptionsTestDialog d(kApp);
+		d.build();
+		EXPECT_EQ(std::string(d._soundFontPath->getLabelText().encode().c_str()), "None");
+	}
+	// A default cannot be registered and taken back: its half runs in a process of its own.
+	EXPECT_EXIT(
+	    {
+		    ConfMan.registerDefault("soundfont", "/usr/share/sounds/sf2/default.sf2");
+		    OptionsTestDialog d(kApp);
+		    d.build();
+		    // Shown as the placeholder, the default's path is no value of the domain.
+		    exit(d._soundFontPath->getLabelText().encode() == "Default" && d._soundFontPath->getLabel().empty() ? 0
+		                                                                                                        : 1);
+	    },
+	    testing::ExitedWithCode(0), "");
+}
+
 // The texts of a tab's scroll container in the order they were made, a checkbox as
 // "[x] title" or "[ ] title".
 std::vector<std::string> containerTexts(GUI::Widget *tab) {
@@ -697,6 +756,42 @@ TEST_F(OptionsTest, AchievementsListTheUnlockedFirstAndCountTheHiddenOnes) {
 	// A statistic without a comment goes by its id.
 	d._tabWidget->setActiveTab(d._tabWidget->getTabCount() - 1);
 	EXPECT_EQ(containerTexts(d._tabWidget), (std::vector<std::string>{"Steps taken: 0", "SPEED: 1.5"}));
+
+	AchMan.unsetActiveDomain();
+	Common::AchievementsManager::destroy();
+	ConfMan.removeKey("extrapath", Common::ConfigManager::kTransientDomain);
+}
+
+TEST_F(OptionsTest, TenAchievementsWithThreeUnlockedAndTwoHiddenLocked) {
+	ConfMan.set("extrapath", TestSupport::fixturePath("engines/achievements/ten").c_str(),
+	            Common::ConfigManager::kTransientDomain);
+	_sys->installSaves(new TestSupport::MemorySaveFileManager());
+	AchievementsGameInfo info;
+	info.platform = 1;
+	info.appId = "45";
+	ASSERT_TRUE(AchMan.setActiveDomain(info));
+	for (const char *id : {"ACH9", "ACH2", "ACH5"})
+		AchMan.setAchievement(id);
+
+	OptionsTestDialog d(kGame);
+	d.createTabs();
+	d._tabWidget->addTab(Common::U32String("Achievements"), "GameOptions_Achievements");
+	d.addAchievementsControls(d._tabWidget, "GameOptions_Achievements.");
+	d._tabWidget->setActiveTab(d._tabWidget->getTabCount() - 1);
+	// The unlocked in their order, then the visible locked ones; hidden deeds 6 and 8 are counted.
+	EXPECT_EQ(containerTexts(d._tabWidget),
+	          (std::vector<std::string>{"[x] Deed 2", "[x] Deed 5", "[x] Deed 9", "[ ] Deed 0", "[ ] Deed 1",
+	                                    "[ ] Deed 3", "[ ] Deed 4", "[ ] Deed 7", "2 hidden achievements remaining",
+	                                    "Achievements unlocked: 3/10"}));
+	const GUI::SliderWidget *progress = nullptr;
+	for (GUI::Widget *w = d._tabWidget->getFirstWidget(); w; w = w->_next)
+		if (w->getType() == GUI::kScrollContainerWidget)
+			for (GUI::Widget *c = w->getFirstWidget(); c; c = c->_next)
+				if (c->getType() == GUI::kSliderWidget)
+					progress = static_cast<GUI::SliderWidget *>(c);
+	ASSERT_NE(progress, nullptr);
+	EXPECT_EQ(progress->getValue(), 3);
+	EXPECT_EQ(progress->getMaxValue(), 10);
 
 	AchMan.unsetActiveDomain();
 	Common::AchievementsManager::destroy();

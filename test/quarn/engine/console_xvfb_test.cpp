@@ -5,7 +5,9 @@
 // console with the error; without a window the program ends with status 1 instead. The
 // console's output reaches the program's debug output, which tells each step that the one
 // before was done. The engine's commands work there: "room 2" shows the hut, "box" lists its
-// walk boxes, and "savegame" writes a save that the program then lists.
+// walk boxes, and "savegame" writes a save that the program then lists. "box 1" fills the
+// beach's first walk box in the ring's first colour, palette entry 1, which the room shows once
+// the console is gone.
 #ifdef VANTREL_PROGRAM
 
 #include "game_on_x.h"
@@ -209,6 +211,69 @@ TEST_F(QuarnConsoleOnX, RoomBoxAndSavegameTypedAtTheConsoleReachTheGame) {
 	});
 	EXPECT_EQ(listed.status, 0) << listed.out;
 	EXPECT_TRUE(has(listed.out, "  3    test\n")) << listed.out;
+}
+
+TEST_F(QuarnConsoleOnX, BoxOneIsFilledOnScreenInPaletteColourOne) {
+	const int factor = kFactor;
+	RGBPicture palette;
+	std::string error;
+	ASSERT_TRUE(readPPM(QUARN_TESTGAME_GAMES_DIR "/v5_play/palette.ppm", palette, &error)) << error;
+	ASSERT_GE(palette.rgb.size(), 6u);
+	const uint8_t *colour1 = &palette.rgb[3];
+
+	// Box 1 of the beach spans room rows 96 to 136 and, at the starting camera, the screen's
+	// columns up to 8 times the last strip less one; the ego's columns are left out.
+	auto boxFilled = [&](const RGBPicture &got) {
+		for (int y = 96; y <= 136; ++y)
+			for (int x = 0; x < 312; ++x) {
+				if (x >= 140 && x < 184)
+					continue;
+				const uint8_t *p = &got.rgb[((size_t)(16 + y) * factor * got.width + (size_t)x * factor) * 3];
+				for (int c = 0; c < 3; ++c)
+					if (abs(p[c] - colour1[c]) > kWindowChannelTolerance)
+						return false;
+			}
+		return true;
+	};
+	int step = 0;
+	size_t mark = 0;
+	bool filled = false;
+	RGBPicture shown;
+	auto typeLine = [&](const std::string &line) {
+		type(line);
+		key("Return");
+	};
+	StartupTest::ChildResult r = play([&](const std::string &out, pid_t pid) {
+		if (step == 0 && has(out, "Loading room 1")) {
+			++step;
+			if (!findWindow() || !shot(shown)) {
+				kill(pid, SIGTERM);
+				return;
+			}
+			ASSERT_EQ(shown.height, 200 * factor);
+			EXPECT_FALSE(boxFilled(shown)) << "the sand is not colour 1 already";
+			mark = out.size();
+			key("ctrl+alt+d");
+		} else if (step == 1 && has(out, "Debugger started", mark)) {
+			++step;
+			pictureSettlesAwayFrom(nullptr);
+			mark = out.size();
+			typeLine("box 1");
+		} else if (step == 2 && has(out, "Unknown command or variable", mark)) {
+			mark = out.size();
+			typeLine("box 1");
+		} else if (step == 2 && has(out, "1: [0 x 96] [0 x 136] [320 x 96] [320 x 136]", mark)) {
+			++step;
+			typeLine("exit");
+			const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
+			while (!filled && std::chrono::steady_clock::now() < deadline)
+				filled = shot(shown) && shown.height == 200 * factor && boxFilled(shown);
+			kill(pid, SIGTERM);
+		}
+	});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	ASSERT_EQ(step, 3) << r.out;
+	EXPECT_TRUE(filled) << "box 1 shows in palette colour 1 after the console closes";
 }
 
 TEST_F(QuarnConsoleOnX, ADamagedInstructionOpensTheConsoleWithTheErrorOrEndsHeadless) {
