@@ -264,6 +264,9 @@ const Char *MacTextCanvas::parseText(const Char *s, const Char *end, int line, M
 							current.fontSize = _defaultFormatting.fontSize;
 						indentation = std::max(0, indentation - (int)(steps * current.fontSize * 2));
 					}
+					// A bullet hangs the lines of its own item only: a change of indentation ends it.
+					if (steps)
+						firstIndent = 0;
 					current.font = nullptr;
 					break;
 				}
@@ -655,7 +658,8 @@ void MacTextCanvas::layoutTable(int line, int maxWidth) {
 	for (size_t r = 0; r < rows.size(); r++) {
 		for (int i = 0; i < n && i < (int)rows[r].cells.size(); i++) {
 			MacTextCanvas &cell = rows[r].cells[i];
-			cell.setMaxWidth(width[i], _defaultFormatting);
+			// A text fits only while narrower than its width: the natural width needs one more.
+			cell.setMaxWidth(width[i] + 1, _defaultFormatting);
 			if (!cell._lines.empty())
 				cell.computeTextSize();
 			cell.ensureSurfaces();

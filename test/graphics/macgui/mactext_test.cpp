@@ -149,9 +149,13 @@ TEST_F(MacTextTest, TheBulletHangsAndContinuationLinesKeepTheListIndent) {
 	MacTextCanvas c;
 	c._wm = _wm.get();
 	c._maxWidth = 120;
-	c.parseText(code("+0001") + code("*02* ") + u("* one two three four five six seven eight nine\n") + code("-0001"),
+	c.parseText(code("+0001") + code("*02* ") + u("* one two three four five six seven eight nine\n") + code("-0001") +
+	                u("after"),
 	            -1, def);
-	ASSERT_GE(c.lineCount(), 3);
+	ASSERT_GE(c.lineCount(), 4);
+	// The text after the list neither hangs nor keeps the list's indent.
+	EXPECT_EQ(c._lines.back().firstIndent, 0);
+	EXPECT_EQ(c._lines.back().indent, 0);
 	EXPECT_EQ(c._lines[0].firstIndent, -widthOf("* "));
 	EXPECT_EQ(c._lines[0].indent, 24);
 	EXPECT_EQ(c._lines[1].firstIndent, 0);
@@ -221,8 +225,9 @@ TEST_F(MacTextTest, ATableOfTwoNarrowColumnsKeepsTheirWidths) {
 	c.layoutTable(0, 400);
 	EXPECT_EQ(c._lines[0].width, 1 + 61 + 81);
 	EXPECT_EQ(c._lines[0].tableSurface->w, 143);
-	EXPECT_EQ((*c._lines[0].table)[0].cells[0]._maxWidth, 40);
-	EXPECT_EQ((*c._lines[0].table)[0].cells[1]._maxWidth, 60);
+	// Each cell's text fits its column's natural width without wrapping.
+	EXPECT_EQ((*c._lines[0].table)[0].cells[0]._maxWidth, 41);
+	EXPECT_EQ((*c._lines[0].table)[0].cells[1]._maxWidth, 61);
 }
 
 TEST_F(MacTextTest, TableCodesOutOfOrderAndCutCodesAreHarmless) {
@@ -490,7 +495,7 @@ TEST_F(MacTextTest, MarkdownLinksImagesAndTheEmptyDocument) {
 
 TEST_F(MacTextTest, TextAfterATableGetsALineOfItsOwn) {
 	auto v = view(Common::U32String(), 400);
-	v->setMarkdownText(u("| a | b |\n|---|---|\n| 1 | 2 |\n\nafter the table\n"));
+	v->setMarkdownText(u("| **Key** | b |\n|---|---|\n| 1 | 2 |\n\nafter the table\n"));
 	int tableLine = -1, textLine = -1;
 	for (int i = 0; i < v->getLineCount(); i++) {
 		if (v->_canvas._lines[i].table)
@@ -500,6 +505,10 @@ TEST_F(MacTextTest, TextAfterATableGetsALineOfItsOwn) {
 	}
 	ASSERT_GE(tableLine, 0);
 	EXPECT_GT(textLine, tableLine);
+	// Every cell, the bold header ones too, keeps its text on one line.
+	for (const Graphics::MacTextTableRow &row : *v->_canvas._lines[tableLine].table)
+		for (const MacTextCanvas &cell : row.cells)
+			EXPECT_EQ(cell.lineCount(), 1);
 }
 
 } // namespace
