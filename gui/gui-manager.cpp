@@ -6,12 +6,14 @@
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/formats/pack-set.h"
+#include "common/fs.h"
 #include "common/searchman.h"
 #include "common/system.h"
 #include "common/text-to-speech.h"
 #include "common/textconsole.h"
 #include "common/translation.h"
 #include "graphics/cursorman.h"
+#include "graphics/macgui/window_manager.h"
 #include "gui/dialog.h"
 #include "gui/theme-eval.h"
 #include "gui/tooltip.h"
@@ -76,12 +78,27 @@ GuiManager::~GuiManager() {
 		delete _theme;
 	_theme = nullptr;
 	// Items left in the trash belong to their owners by now.
+	delete _wm;
+	_wm = nullptr;
 	_guiObjectTrash.clear();
 	Common::StackLock lock(_iconsMutex);
 	_iconsSet.clear();
 }
 
 // --- theme, scale and services ---
+
+Graphics::MacWindowManager *GuiManager::getWindowManager() {
+	if (_wm)
+		return _wm;
+	if (ConfMan.hasKey("extrapath"))
+		SearchMan.addDirectory(Common::FSNode(ConfMan.getPath("extrapath")), 0, 1, false);
+	// No desktop and no cursor of its own: the views are drawn into the GUI's widgets.
+	const Graphics::PixelFormat format = _theme ? _theme->getOverlayFormat() : g_system->getOverlayFormat();
+	_wm = new Graphics::MacWindowManager(Graphics::MacGUIConstants::kWMModeNoDesktop |
+	                                         Graphics::MacGUIConstants::kWMModeNoCursorOverride,
+	                                     nullptr, Common::kLangUnknown, &format);
+	return _wm;
+}
 
 bool GuiManager::loadNewTheme(const Common::String &id, ThemeEngine::GraphicsMode gfx, bool forced) {
 	if (!forced && _theme && _theme->getThemeId() == id && _theme->getGraphicsMode() == gfx)

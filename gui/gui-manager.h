@@ -22,6 +22,10 @@ class Keymap;
 class TextToSpeechManager;
 } // namespace Common
 
+namespace Graphics {
+class MacWindowManager;
+}
+
 namespace GUI {
 
 class Dialog;
@@ -100,6 +104,8 @@ public:
 
 	bool loadNewTheme(const Common::String &id, ThemeEngine::GraphicsMode gfx, bool forced = false);
 	ThemeEngine *theme() { return _theme; }
+	// The Mac-style window manager that hosts the rich text views, made on first use.
+	Graphics::MacWindowManager *getWindowManager();
 	ThemeEval *xmlEval();
 	void computeScaleFactor();
 	float getScaleFactor() const { return _scaleFactor; }
@@ -184,6 +190,7 @@ private:
 
 	OSystem *_system;
 	ThemeEngine *_theme;
+	Graphics::MacWindowManager *_wm = nullptr;
 	bool _ownsTheme;
 	RedrawStatus _redrawStatus;
 	int _lastScreenChangeID;

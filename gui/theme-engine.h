@@ -205,6 +205,7 @@ struct LangExtraFont {
 
 class ThemeEngine {
 public:
+	const Graphics::PixelFormat &getOverlayFormat() const { return _overlayFormat; }
 	enum GraphicsMode { kGfxDisabled = 0, kGfxStandard = 1, kGfxAntialias = 2 };
 
 	struct Renderer {

@@ -20,7 +20,7 @@ declare -A outside=(
 	[test_quarn]='QuarnLauncherOnX.*:QuarnWindow.*:QuarnCycleWindow.*:QuarnTransitionWindow.*:QuarnV6PrintWindow.*:QuarnSaveOnX.*:QuarnIMuseProgram.*:FourPartSong.*:OldSoundProgram.*:QuarnOldGames/EachOldGame.*:QuarnExampleGames/EachExampleGame.*:QuarnDiskImage.TheProgram*:QuarnConsoleOnX.*:QuarnMainMenuOnX.*:QuarnHERectangleWindow.*:QuarnMacGuiProgram.*:HEProgram.*'
 	[test_base]='ProgramTest.*:ProgramCommands.*:ProgramOnXTest.*:ProgramVerbsOnXTest.*:ShaderPresetOnXTest.*:AddOnDialogOnX.*:AddOnProgram.*'
 	[test_gui]='HarnessOnXTest.*'
-	[test_macgui]='MacGuiHarnessOnXTest.*'
+	[test_macgui]='MacGuiHarnessOnXTest.*:MacTextOnXTest.*'
 )
 
 logs="$build/repeat-logs"

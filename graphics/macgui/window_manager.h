@@ -61,6 +61,7 @@ public:
 	void setDesktopMode(uint32 mode);
 	void setMode(uint32 mode);
 	uint32 getMode() const { return _mode; }
+	Common::Language getLanguage() const { return _language; }
 	void printWMMode(int debugLevel = 1) const;
 
 	void setScreen(ManagedSurface *screen);

@@ -4,6 +4,7 @@
 
 #include "backends/keymapper/keymap.h"
 #include "common/config-manager.h"
+#include "graphics/macgui/window_manager.h"
 #include "gui/tooltip.h"
 
 #include <gmock/gmock.h>
@@ -93,6 +94,16 @@ TEST(GuiThemeTest, AMissingIconPackOnlyWarns) {
 	rig.recreate();
 	EXPECT_THAT(rig.warnings(), Contains("generateZipSet: Could not find 'gui-icons.dat'"));
 	EXPECT_EQ(rig.gui().getStackSize(), 0);
+}
+
+TEST(GuiThemeTest, TheWindowManagerIsMadeOnceInTheOverlayFormat) {
+	TestSupport::GuiRig rig;
+	Graphics::MacWindowManager *wm = rig.gui().getWindowManager();
+	ASSERT_NE(wm, nullptr);
+	EXPECT_EQ(rig.gui().getWindowManager(), wm);
+	EXPECT_EQ(wm->getMode(), 0x801u);
+	EXPECT_EQ(wm->getLanguage(), Common::kLangUnknown);
+	EXPECT_EQ(wm->getPixelFormat(), rig.gui().theme()->getOverlayFormat());
 }
 
 TEST(GuiThemeDeathTest, NoThemeAtAllEndsTheProgram) {

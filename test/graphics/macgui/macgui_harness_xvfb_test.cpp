@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +108,17 @@ protected:
 		return differingPixelsOf(a, b);
 	}
 
+	// The same, retried until the window shows the dumped frame or the deadline passes.
+	long differingFromDumpAfterWaiting(int cx, int cy) {
+		long differing = -1;
+		const Clock::time_point deadline = Clock::now() + kDeadline;
+		while (differing != 0 && Clock::now() < deadline && _program->running()) {
+			differing = differingFromDump(cx, cy);
+			_program->pump(50);
+		}
+		return differing;
+	}
+
 	size_t _seen = 0;
 };
 
@@ -113,13 +126,7 @@ TEST_F(MacGuiHarnessOnXTest, ThreeFramedWindowsShowAsDrawnAndAnswerTheMouse) {
 	ASSERT_TRUE(start(kThreeWindows)) << _program->output();
 	// The pointer rests on the desktop; the frames, titles and desktop are the dumped frame.
 	moveTo(620, 20);
-	long differing = -1;
-	const Clock::time_point deadline = Clock::now() + kDeadline;
-	while (differing != 0 && Clock::now() < deadline && _program->running()) {
-		differing = differingFromDump(620, 20);
-		_program->pump(50);
-	}
-	EXPECT_EQ(differing, 0);
+	EXPECT_EQ(differingFromDumpAfterWaiting(620, 20), 0);
 
 	// A click in the back window's content raises it.
 	clickAt(60, 100);
@@ -154,6 +161,56 @@ TEST_F(MacGuiHarnessOnXTest, TheIBeamOverEditableContentAndTheClipboardBothWays)
 	EXPECT_EQ(_x->run("xclip -i -selection clipboard " + TestSupport::shellQuote(other) + " >/dev/null 2>&1"), 0);
 	xdo("windowactivate --sync " + windowId() + " key p");
 	EXPECT_TRUE(waitFor("paste From elsewhere\n")) << _program->output();
+}
+
+// A help page: a link first, headers, lists and a table.
+const char kHelpPage[] = "[The Vantrel site](https://example.org/help)\n\n"
+                         "# Help\n\nSome *emphasis* and **bold** text.\n\n"
+                         "1. First item\n2. Second item\n\n* Bullet\n\n"
+                         "| Key | Action |\n|-----|-------:|\n| F5  | Menu   |\n\nClosing paragraph.\n";
+
+class MacTextOnXTest : public MacGuiHarnessOnXTest {
+protected:
+	std::string writeDocument(const std::string &text) {
+		const std::string path = _root + "/doc.md";
+		std::ofstream(path, std::ios::binary) << text;
+		return path;
+	}
+	// The count the last "lines N" gave.
+	int lastLines() {
+		const std::string &out = _program->output();
+		const size_t at = out.rfind("lines ");
+		return at == std::string::npos ? -1 : atoi(out.c_str() + at + 6);
+	}
+};
+
+TEST_F(MacTextOnXTest, ADocumentShowsAsDrawnAndItsLinkAnswersAClick) {
+	ASSERT_TRUE(start({"--markdown=" + writeDocument(kHelpPage), "--width=400"})) << _program->output();
+	moveTo(620, 20);
+	EXPECT_EQ(differingFromDumpAfterWaiting(620, 20), 0);
+	// The link is the first line's text, at the top left of the content (20, 40).
+	clickAt(30, 45);
+	EXPECT_TRUE(waitFor("link https://example.org/help\n")) << _program->output();
+}
+
+TEST_F(MacTextOnXTest, AResizeRewrapsTheDocument) {
+	const std::string para = "A paragraph long enough to wrap several times when the window is made narrow, "
+	                         "so that a resize shows in the count of laid-out lines.\n";
+	ASSERT_TRUE(start({"--markdown=" + writeDocument(para), "--width=400"})) << _program->output();
+	int x, y, w, h;
+	const std::string &out = _program->output();
+	const size_t at = out.find("document ");
+	ASSERT_NE(at, std::string::npos) << out;
+	ASSERT_EQ(sscanf(out.c_str() + at, "document %d %d %d %d", &x, &y, &w, &h), 4);
+	const int before = lastLines();
+	ASSERT_GT(before, 0);
+	// The frame's bottom-right corner dragged 200 pixels to the left.
+	dragFromTo(x + w - 1, y + h - 1, x + w - 201, y + h - 1);
+	EXPECT_TRUE(waitFor("window ")) << _program->output();
+	const Clock::time_point deadline = Clock::now() + kDeadline;
+	while (lastLines() <= before && Clock::now() < deadline && _program->running())
+		_program->pump(20);
+	EXPECT_GT(lastLines(), before) << _program->output();
 }
 
 } // namespace

@@ -5,15 +5,21 @@
 //   --editable                                  the front window takes typing (the I-beam)
 //   --copy=TEXT                                 puts TEXT on the clipboard through the manager
 //   --dump=PATH                                 writes the first frame as drawn (a binary PPM)
+//   --markdown=FILE [--width=W]                 a resizable window showing the Markdown document in
+//                                               a rich text view W pixels wide (400)
 // It prints "ready" after the first frame, then one line for each change: "active ID",
 // "window ID X Y W H" after a drag or a resize, "closed ID", "cursor TYPE", and for the key P
-// "paste TEXT" with the clipboard's text. It ends on the window's close (a quit event).
+// "paste TEXT" with the clipboard's text; with a document, "lines N" once laid out and after every
+// resize, "document X Y W H" with its window's frame, and "link TARGET" for a click on a link. It ends on the window's
+// close (a quit event).
 #include "backends/platform/sdl/posix/posix.h"
 #include "base/commandLine.h"
 #include "common/config-manager.h"
 #include "common/events.h"
 #include "common/fs.h"
 #include "common/searchman.h"
+#include "graphics/macgui/font_manager.h"
+#include "graphics/macgui/mactext.h"
 #include "graphics/macgui/window.h"
 #include "graphics/macgui/window_manager.h"
 #include "graphics/managed_surface.h"
@@ -21,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,12 +61,54 @@ bool report(WindowClick click, Common::Event &, void *data) {
 	return false;
 }
 
+std::string readFile(const char *path) {
+	std::string bytes;
+	FILE *f = fopen(path, "rb");
+	if (!f)
+		return bytes;
+	char buf[4096];
+	size_t n;
+	while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
+		bytes.append(buf, n);
+	fclose(f);
+	return bytes;
+}
+
+// The document's view draws itself into the window's content.
+struct Document {
+	Graphics::MacWindow *window = nullptr;
+	std::unique_ptr<Graphics::MacText> text;
+	bool dirty = true;
+
+	void show() {
+		Graphics::ManagedSurface *content = window->getSurface();
+		content->clear(window->_wm->_colorWhite);
+		text->drawToSurface(content, 0, 0, content->w, content->h, 0, 0);
+		window->_contentIsDirty = true;
+		dirty = false;
+	}
+};
+
+bool documentResized(WindowClick click, Common::Event &event, void *data) {
+	Document *doc = (Document *)data;
+	if (click == kBorderResized) {
+		const Common::Rect &inner = doc->window->getInnerDimensions();
+		doc->text->setMaxWidth(inner.width());
+		printf("lines %d\n", doc->text->getLineCount());
+		fflush(stdout);
+		doc->dirty = true;
+	}
+	return report(click, event, doc->window);
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
 	const char *dumpPath = nullptr;
 	const char *copy = nullptr;
 	bool editable = false;
+	const char *markdown = nullptr;
+	int docWidth = 400;
 	struct Spec {
 		int x, y, w, h;
 		std::string title;
@@ -70,6 +119,14 @@ int main(int argc, char *argv[]) {
 			dumpPath = argv[i] + 7;
 		} else if (!strncmp(argv[i], "--copy=", 7)) {
 			copy = argv[i] + 7;
+		} else if (!strncmp(argv[i], "--markdown=", 11)) {
+			markdown = argv[i] + 11;
+		} else if (!strncmp(argv[i], "--width=", 8)) {
+			docWidth = atoi(argv[i] + 8);
+			if (docWidth < 20 || docWidth > 600) {
+				fprintf(stderr, "bad width '%s'\n", argv[i] + 8);
+				return 2;
+			}
 		} else if (!strcmp(argv[i], "--editable")) {
 			editable = true;
 		} else if (!strncmp(argv[i], "--window=", 9)) {
@@ -115,6 +172,25 @@ int main(int argc, char *argv[]) {
 		}
 		if (copy)
 			wm.setTextInClipboard(Common::U32String(copy));
+		Document doc;
+		Graphics::MacFont geneva(3, 12, 0);
+		if (markdown) {
+			const std::string source = readFile(markdown);
+			doc.window = wm.addWindow(false, true, false);
+			doc.window->setBorderType(0);
+			doc.window->setCloseable(true);
+			doc.window->setCallback(documentResized, &doc);
+			doc.window->setTitle("Document");
+			doc.window->setInnerDimensions(Common::Rect(20, 40, 20 + docWidth, 460));
+			doc.text.reset(new Graphics::MacText(Common::U32String(), &wm, &geneva, wm._colorBlack, wm._colorWhite,
+			                                     docWidth, Graphics::kTextAlignLeft, 0, true, false));
+			doc.text->setMarkdownText(Common::U32String(source.c_str()));
+			doc.show();
+			windows.push_back(doc.window);
+			const Common::Rect &outer = doc.window->getDimensions();
+			printf("document %d %d %d %d\n", outer.left, outer.top, outer.width(), outer.height());
+			printf("lines %d\n", doc.text->getLineCount());
+		}
 		wm.draw();
 		g_system->updateScreen();
 		if (dumpPath && !dump(wm, screen, dumpPath))
@@ -141,8 +217,20 @@ int main(int argc, char *argv[]) {
 					fflush(stdout);
 					continue;
 				}
+				if (doc.window && event.type == Common::EVENT_LBUTTONDOWN &&
+				    doc.window->getInnerDimensions().contains(event.mouse)) {
+					const Common::Rect &inner = doc.window->getInnerDimensions();
+					const Common::U32String link =
+					    doc.text->getMouseLink(event.mouse.x - inner.left, event.mouse.y - inner.top);
+					if (!link.empty()) {
+						printf("link %s\n", link.encode().c_str());
+						fflush(stdout);
+					}
+				}
 				wm.processEvent(event);
 			}
+			if (doc.window && doc.dirty && wm.getWindow(doc.window->getId()))
+				doc.show();
 			wm.draw();
 			g_system->updateScreen();
 			for (int &id : open) {
