@@ -183,58 +183,6 @@ protected:
 		return text.find(part, from) != std::string::npos;
 	}
 
-	static bool alike(const RGBPicture &a, const RGBPicture &b) {
-		return firstDifference(a, b, kWindowChannelTolerance).empty();
-	}
-	// A busy X server can lose a key: one that does nothing a second time is sent again when
-	// the window has not answered it for a while.
-	struct Resend {
-		GameOnX &test;
-		const char *key;
-		std::chrono::steady_clock::time_point next = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-		void operator()() {
-			if (!key || std::chrono::steady_clock::now() < next)
-				return;
-			test.key(key);
-			next = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-		}
-	};
-	// Pictures until one differs from every picture of `away`; "" when one did, into `got`.
-	std::string pictureLeaves(const std::vector<const RGBPicture *> &away, RGBPicture &got,
-	                          const char *again = nullptr) {
-		Resend resend{*this, again};
-		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
-		while (std::chrono::steady_clock::now() < deadline) {
-			resend();
-			if (!shot(got))
-				continue;
-			bool fresh = true;
-			for (const RGBPicture *picture : away)
-				fresh = fresh && !alike(got, *picture);
-			if (fresh)
-				return "";
-		}
-		return "the window did not change";
-	}
-	// Pictures until two in a row are alike and differ from `before`; "" then, into `got`.
-	std::string pictureSettles(const RGBPicture &before, RGBPicture &got, const char *again = nullptr) {
-		RGBPicture previous;
-		bool havePrevious = false;
-		Resend resend{*this, again};
-		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
-		while (std::chrono::steady_clock::now() < deadline) {
-			if (alike(got, before) || !havePrevious)
-				resend();
-			if (!shot(got))
-				continue;
-			if (!alike(got, before) && havePrevious && alike(got, previous))
-				return "";
-			previous = got;
-			havePrevious = true;
-		}
-		return "the window did not settle";
-	}
-
 	static constexpr int kFactor = 2;           // window pixels a game pixel
 	static constexpr int kDeadlineSeconds = 60; // for a picture; generous on a loaded machine
 	std::unique_ptr<TestSupport::XvfbSession> _x;
