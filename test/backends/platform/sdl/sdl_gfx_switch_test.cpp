@@ -250,9 +250,12 @@ TEST_F(SdlGfxSwitchTest, CtrlAltPlusGrowsTheOpenGLWindow) {
 	})) << w
 	    << "x" << h << " scale " << gl->getWindowScale();
 	EXPECT_EQ(3, gl->getWindowScale());
+	// SDL knows its new size before the X server has carried the request out.
 	std::string out;
-	ASSERT_EQ(0, TestSupport::runTool("xwininfo -id " + id, &out));
-	EXPECT_NE(std::string::npos, out.find("Width: 960")) << out;
+	EXPECT_TRUE(pumpUntil([&] {
+		out.clear();
+		return TestSupport::runTool("xwininfo -id " + id, &out) == 0 && out.find("Width: 960") != std::string::npos;
+	})) << out;
 	EXPECT_NE(std::string::npos, out.find("Height: 600")) << out;
 }
 
