@@ -19,7 +19,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -44,17 +43,10 @@ protected:
 		std::string error;
 		_game = QuarnTest::writeGameFolder(description, "quarn-four-parts", &error);
 		ASSERT_FALSE(_game.empty()) << error;
-		char tmpl[] = "/tmp/quarn-four-parts-run-XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr);
-		_root = tmpl;
-		for (const char *dir : {"/home", "/config", "/data", "/cache"})
-			ASSERT_EQ(mkdir((_root + dir).c_str(), 0755), 0) << dir;
+		_root = QuarnTest::makeRunFolder("quarn-four-parts-run");
+		ASSERT_FALSE(_root.empty());
 	}
-	void TearDown() override {
-		for (const std::string &dir : {_root, _game})
-			if (!dir.empty())
-				TestSupport::runTool("rm -rf " + TestSupport::shellQuote(dir));
-	}
+	void TearDown() override { QuarnTest::removeFolders({_root, _game}); }
 
 	StartupTest::ChildResult play(const std::vector<std::string> &options, const std::string &audioDriver = "dummy") {
 		std::vector<std::string> argv = {"timeout", "150", VANTREL_PROGRAM, "--config=" + _root + "/vantrel.ini",

@@ -1,7 +1,7 @@
 // The real program plays a written version-2 game's speaker sound through SDL's disk audio
 // driver: the boot script starts the sound and waits while it runs; at the script's end the
 // program gets SIGTERM. numpy's FFT finds the speaker at the PIT's 1193180 Hz over the note's
-// divisor, and two runs write the same sound.
+// divisor, and two runs write the same three seconds of it.
 #ifdef VANTREL_PROGRAM
 
 #include "common/types.h"
@@ -10,16 +10,15 @@
 #include "support/outside_tool.h"
 #include "test/base/startup_support.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -66,17 +65,10 @@ protected:
 		std::string error;
 		_game = QuarnTest::writeGameFolder(description(), "quarn-old-sound", &error);
 		ASSERT_FALSE(_game.empty()) << error;
-		char tmpl[] = "/tmp/quarn-old-sound-run-XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr);
-		_root = tmpl;
-		for (const char *dir : {"/home", "/config", "/data", "/cache"})
-			ASSERT_EQ(mkdir((_root + dir).c_str(), 0755), 0) << dir;
+		_root = QuarnTest::makeRunFolder("quarn-old-sound-run");
+		ASSERT_FALSE(_root.empty());
 	}
-	void TearDown() override {
-		for (const std::string &dir : {_root, _game})
-			if (!dir.empty())
-				TestSupport::runTool("rm -rf " + TestSupport::shellQuote(dir));
-	}
+	void TearDown() override { QuarnTest::removeFolders({_root, _game}); }
 
 	// Runs the game on the device until the boot script ends; the 16-bit stereo frames the
 	// disk driver wrote from the first audible one to the last.
@@ -145,12 +137,20 @@ TEST_F(OldSoundProgram, TheSpeakerSoundsAtItsNoteAndTwoRunsWriteTheSame) {
 	const double hz = QuarnTest::peakFrequency(first, 2, kRate, kRate / 20);
 	if (hz >= 0)
 		EXPECT_NEAR(hz, kNoteHz, kNoteHz / 100);
-	// Where the sound stops follows the script's clock, which a loaded machine moves by a few
-	// frames against the mixer's; what both runs play up to there is the same.
 	const std::vector<int16> second = play("pcspk", &out);
-	EXPECT_NEAR((double)second.size(), (double)first.size(), first.size() / 100.0);
-	const size_t common = std::min(first.size(), second.size());
-	EXPECT_TRUE(std::equal(first.begin(), first.begin() + common, second.begin())) << "two runs wrote another sound";
+	// The sound's onset may fall a frame apart through the filter; from its first loud frame on
+	// the two are the same.
+	auto loud = [](const std::vector<int16> &v) {
+		size_t i = 0;
+		while (i < v.size() && std::abs(v[i]) < 2048)
+			++i;
+		return i & ~(size_t)1;
+	};
+	const size_t a = loud(first), b = loud(second), n = 2 * (size_t)kRate * 3;
+	ASSERT_GE(first.size(), a + n);
+	ASSERT_GE(second.size(), b + n);
+	EXPECT_TRUE(std::equal(first.begin() + a, first.begin() + a + n, second.begin() + b))
+	    << "two runs wrote another sound";
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 #include "writer.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace QuarnTest {
@@ -29,6 +31,22 @@ std::string writeGameFolder(const std::string &description, const char *prefix, 
 		return "";
 	}
 	return dirTemplate;
+}
+
+std::string makeRunFolder(const char *prefix) {
+	std::string root = std::string("/tmp/") + prefix + "-XXXXXX";
+	if (!mkdtemp(&root[0]))
+		return "";
+	for (const char *dir : {"/home", "/config", "/data", "/cache"})
+		if (mkdir((root + dir).c_str(), 0755) != 0)
+			return "";
+	return root;
+}
+
+void removeFolders(std::initializer_list<std::string> folders) {
+	for (const std::string &dir : folders)
+		if (!dir.empty() && system(("rm -rf '" + dir + "'").c_str()) != 0)
+			fprintf(stderr, "cannot remove %s\n", dir.c_str());
 }
 
 std::string exampleDescription(const std::string &name) {

@@ -4,6 +4,7 @@
 // A game description laid out by the test-game writer in a fresh folder of its own, and the
 // example descriptions of test/quarn/games.
 
+#include <initializer_list>
 #include <string>
 
 namespace QuarnTest {
@@ -13,6 +14,13 @@ namespace QuarnTest {
 // description names are read from pictures (none without one).
 std::string writeGameFolder(const std::string &description, const char *prefix, std::string *error = nullptr,
                             const std::string &pictures = "");
+
+// A fresh folder under /tmp (named from prefix) holding the home and XDG folders that a run of
+// the program is given: home, config, data and cache; empty when it cannot be made.
+std::string makeRunFolder(const char *prefix);
+
+// Removes each folder named; empty names are passed over.
+void removeFolders(std::initializer_list<std::string> folders);
 
 // The text of an example description ("v5_play.txt"); the picture files it names lie in the
 // folder QUARN_TESTGAME_GAMES_DIR.
