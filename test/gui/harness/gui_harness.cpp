@@ -13,9 +13,11 @@
 //                                  written first by the framework's writer when DIR has none);
 //                                  prints "lines N", "picture W H" for each thumbnail shown,
 //                                  "page P/N", "result N" and which saves are left
-//   gui-harness --dialog=optionsbase [--config=FILE]   the shared options tabs over the
-//                                  application domain, on the volume tab; prints the music
-//                                  slider's rectangle and, once closed, "music_volume V"
+//   gui-harness --dialog=optionsbase [--config=FILE] [--shader=PATH]   the shared options tabs
+//                                  over the application domain, on the volume tab; prints the
+//                                  music slider's rectangle and, once closed, "music_volume V"
+//                                  and "shader S"; with --shader the path is chosen as the
+//                                  shader browser would choose it
 // Before it waits for input it prints "ready", the overlay's size and every button's and
 // slider's overlay rectangle, so that a test can aim its clicks. With --dump=PATH it first
 // writes the overlay as drawn (a binary PPM), for a test to hold the window's picture against.
@@ -454,9 +456,12 @@ int runSaveLoad(Form &form, HarnessMeta &meta) {
 // The shared tabs over the application domain, opened on the volume tab.
 class AnnouncedOptions : public TestSupport::OptionsTestDialog {
 public:
-	AnnouncedOptions() : TestSupport::OptionsTestDialog(Common::ConfigManager::kApplicationDomain) {}
+	explicit AnnouncedOptions(const char *shader)
+	    : TestSupport::OptionsTestDialog(Common::ConfigManager::kApplicationDomain), _shader(shader) {}
 	void open() override {
 		TestSupport::OptionsTestDialog::open();
+		if (_shader && _shaderPath)
+			_shaderPath->setLabel(Common::Path(_shader));
 		_tabWidget->setActiveTab(3);
 	}
 	void handleTickle() override {
@@ -469,6 +474,7 @@ public:
 	}
 
 private:
+	const char *_shader;
 	int _tickles = 0;
 };
 
@@ -476,7 +482,7 @@ private:
 
 int main(int argc, char *argv[]) {
 	const char *which = "message";
-	const char *dump = nullptr, *gfxMode = nullptr, *folder = nullptr, *config = nullptr;
+	const char *dump = nullptr, *gfxMode = nullptr, *folder = nullptr, *config = nullptr, *shader = nullptr;
 	bool grid = false;
 	int width = 640, height = 480;
 	for (int i = 1; i < argc; ++i) {
@@ -494,6 +500,8 @@ int main(int argc, char *argv[]) {
 			continue;
 		else if (!strncmp(argv[i], "--config=", 9))
 			config = argv[i] + 9;
+		else if (!strncmp(argv[i], "--shader=", 9))
+			shader = argv[i] + 9;
 	}
 
 	g_system = new OSystem_POSIX();
@@ -567,9 +575,10 @@ int main(int argc, char *argv[]) {
 		for (const Common::String &name : g_system->getSavefileManager()->listSavefiles("target.s##"))
 			printf("left %s\n", name.c_str());
 	} else if (!strcmp(which, "optionsbase")) {
-		AnnouncedOptions options;
+		AnnouncedOptions options(shader);
 		printf("result %d\n", options.runModal());
 		printf("music_volume %s\n", ConfMan.get("music_volume", Common::ConfigManager::kApplicationDomain).c_str());
+		printf("shader %s\n", ConfMan.get("shader", Common::ConfigManager::kApplicationDomain).c_str());
 	} else if (!strcmp(which, "message")) {
 		AnnouncedMessage box;
 		printf("result %d\n", box.runModal());
