@@ -748,6 +748,76 @@ bool ppmPixel(const std::string &ppm, int x, int y, int rgb[3]) {
 	return true;
 }
 
+// In the OpenGL mode a new shader is tried on the test card: the window shows the card (through
+// the scanline preset, every other row of it at half brightness) while the question counts down,
+// and when nobody answers the shader is taken back.
+TEST_F(HarnessOnXTest, ANewShaderShowsTheTestCardAndIsRolledBackWhenTheCountdownEnds) {
+	const std::string icons = _root + "/icons", ini = _root + "/options.ini", card = _root + "/card.ppm";
+	ASSERT_EQ(mkdir(icons.c_str(), 0755), 0);
+	{
+		std::ifstream in(VANTREL_SOURCE_DIR "/dists/shaders.dat", std::ios::binary);
+		std::ofstream(icons + "/shaders.dat", std::ios::binary) << in.rdbuf();
+	}
+	std::ofstream(ini) << "[vantrel]\niconspath=" << icons << "\n";
+	ASSERT_EQ(TestSupport::runTool(
+	              "convert " +
+	              TestSupport::shellQuote(TestSupport::fixturePath("graphics/testcard/testcard-320x240.bmp")) +
+	              " -depth 8 ppm:" + TestSupport::shellQuote(card)),
+	          0);
+	const std::string cardBytes = fileBytes(card);
+	ASSERT_TRUE(start("optionsbase", false, {"--config=" + ini, "--gfx-mode=opengl", "--shader=scanlines.glslp"}))
+	    << (_program ? _program->output() : "");
+	const Rect okButton = rect("button0");
+	clickAt(okButton.x + okButton.w / 2, okButton.y + okButton.h / 2);
+	const Clock::time_point asked = Clock::now();
+	ASSERT_TRUE(waitUntil([&] {
+		return _program->output().find("A test pattern should be displayed") != std::string::npos;
+	})) << _program->output();
+
+	// The card's left and right edges, which the question in the middle leaves alone: the rows
+	// of the window that show a card pixel show it as it is, or darker where the scanlines fall.
+	std::string seen = "no picture";
+	auto cardShown = [&](const std::string &picture) {
+		int width = 0, height = 0, matched = 0, probes = 0;
+		seen = "a picture that is no PPM of the window";
+		if (sscanf(picture.c_str(), "P6 %d %d", &width, &height) != 2 || width < 320 || height < 240)
+			return false;
+		for (int cy = 4; cy < 236; cy += 7)
+			for (int cx : {3, 10, 46, 273, 310, 316}) {
+				int want[3], got[3];
+				if (!ppmPixel(cardBytes, cx, cy, want))
+					return false;
+				++probes;
+				const int x = (2 * cx + 1) * width / 640;
+				bool near = false;
+				for (int y = cy * height / 240; y < (cy + 1) * height / 240 && !near; ++y)
+					near = ppmPixel(picture, x, y, got) && abs(got[0] - want[0]) <= 8 && abs(got[1] - want[1]) <= 8 &&
+					       abs(got[2] - want[2]) <= 8;
+				matched += near;
+			}
+		seen = std::to_string(matched) + " of " + std::to_string(probes) + " probes, window " + std::to_string(width) +
+		       "x" + std::to_string(height);
+		return matched * 10 >= probes * 9;
+	};
+	bool shown = false;
+	const Clock::time_point deadline = Clock::now() + kDeadline;
+	while (!shown && Clock::now() < deadline && _program->running()) {
+		// The new mode may have made the window anew.
+		if (windowMapped()) {
+			const std::string path = _root + "/card-shot.ppm";
+			if (_x->run("import -window " + windowId() + " -depth 8 ppm:" + TestSupport::shellQuote(path)) == 0)
+				shown = cardShown(fileBytes(path));
+		}
+		_program->pump(50);
+	}
+	EXPECT_TRUE(shown) << "the window shows the test card: " << seen << "\n" << _program->output();
+	EXPECT_EQ(finish(), 0) << _program->output();
+	EXPECT_GE(Clock::now() - asked, std::chrono::seconds(10)) << "the question waits its ten seconds";
+	EXPECT_THAT(_program->output(), HasSubstr("result 1\n"));
+	EXPECT_THAT(_program->output(), HasSubstr("\nshader \n")) << "the shader is taken back";
+	EXPECT_THAT(_program->output(), testing::Not(HasSubstr("the shader could not be changed")));
+}
+
 TEST_F(HarnessOnXTest, TheLoadListShowsEverySlotAndAThumbnailDeletesAfterTheQuestionAndLoads) {
 	const std::string saves = _root + "/saves";
 	ASSERT_EQ(mkdir(saves.c_str(), 0755), 0);

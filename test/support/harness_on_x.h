@@ -49,10 +49,11 @@ protected:
 	// The harness with its home in the test folder, on the virtual server.
 	void startProgram(const std::string &path, const std::vector<std::string> &args) {
 		const std::vector<std::string> env = {
-		    "HOME=" + _root,          "XDG_CONFIG_HOME=" + _root,      "XDG_CACHE_HOME=" + _root,
-		    "XDG_DATA_HOME=" + _root, "DISPLAY=" + _x->display(),      "SDL_VIDEODRIVER=x11",
-		    "SDL_AUDIODRIVER=dummy",  "SDL_VIDEO_X11_WMCLASS=vantrel", "LP_NUM_THREADS=0",
-		    "PATH=/usr/bin:/bin",     "ASAN_OPTIONS=detect_leaks=0"};
+		    "HOME=" + _root, "XDG_CONFIG_HOME=" + _root, "XDG_CACHE_HOME=" + _root, "XDG_DATA_HOME=" + _root,
+		    "DISPLAY=" + _x->display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "SDL_VIDEO_X11_WMCLASS=vantrel",
+		    "LP_NUM_THREADS=0", "PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0",
+		    // The virtual server has no graphics card: Mesa's software rasteriser serves OpenGL.
+		    "LIBGL_ALWAYS_SOFTWARE=1"};
 		_program.reset(new RunningProgram(path, args, env, _root));
 	}
 

@@ -409,6 +409,14 @@ bool OpenGLSdlGraphicsManager::setupWindowAndContext(int width, int height) {
 				continue;
 
 			const int interval = _vsync ? 1 : 0;
+			// A window made anew has no current context: the one kept is bound to it again, so
+			// that shaders compiled for the new mode reach the context that draws it.
+			if (_glContext && SDL_GL_MakeCurrent(_window->getSDLWindow(), _glContext) != 0) {
+				warning("SDL_GL_MakeCurrent failed: %s", SDL_GetError());
+				notifyContextDestroy();
+				SDL_GL_DeleteContext(_glContext);
+				_glContext = nullptr;
+			}
 			if (_glContext) {
 				_contextAntialiasing = samples;
 				if (SDL_GL_SetSwapInterval(interval) != 0)

@@ -13,9 +13,11 @@
 //                                  written first by the framework's writer when DIR has none);
 //                                  prints "lines N", "picture W H" for each thumbnail shown,
 //                                  "page P/N", "result N" and which saves are left
-//   gui-harness --dialog=optionsbase [--config=FILE]   the shared options tabs over the
-//                                  application domain, on the volume tab; prints the music
-//                                  slider's rectangle and, once closed, "music_volume V"
+//   gui-harness --dialog=optionsbase [--config=FILE] [--shader=PATH]   the shared options tabs
+//                                  over the application domain, on the volume tab; prints the
+//                                  music slider's rectangle and, once closed, "music_volume V"
+//                                  and "shader S"; with --shader the path is chosen as the
+//                                  shader browser would choose it
 //   gui-harness --dialog=keymaps [--config=FILE]   the same on the keymap tab; prints every
 //                                  row's mapping button, "bound TEXT" once the first row's
 //                                  binding changed, and once closed the live binding of the
@@ -459,9 +461,12 @@ int runSaveLoad(Form &form, HarnessMeta &meta) {
 // The shared tabs over the application domain, opened on the volume tab.
 class AnnouncedOptions : public TestSupport::OptionsTestDialog {
 public:
-	AnnouncedOptions() : TestSupport::OptionsTestDialog(Common::ConfigManager::kApplicationDomain) {}
+	explicit AnnouncedOptions(const char *shader)
+	    : TestSupport::OptionsTestDialog(Common::ConfigManager::kApplicationDomain), _shader(shader) {}
 	void open() override {
 		TestSupport::OptionsTestDialog::open();
+		if (_shader && _shaderPath)
+			_shaderPath->setLabel(Common::Path(_shader));
 		_tabWidget->setActiveTab(3);
 	}
 	void handleTickle() override {
@@ -474,6 +479,7 @@ public:
 	}
 
 private:
+	const char *_shader;
 	int _tickles = 0;
 };
 
@@ -553,7 +559,7 @@ void reportLiveMainMenu() {
 
 int main(int argc, char *argv[]) {
 	const char *which = "message";
-	const char *dump = nullptr, *gfxMode = nullptr, *folder = nullptr, *config = nullptr;
+	const char *dump = nullptr, *gfxMode = nullptr, *folder = nullptr, *config = nullptr, *shader = nullptr;
 	bool grid = false;
 	int width = 640, height = 480;
 	for (int i = 1; i < argc; ++i) {
@@ -571,6 +577,8 @@ int main(int argc, char *argv[]) {
 			continue;
 		else if (!strncmp(argv[i], "--config=", 9))
 			config = argv[i] + 9;
+		else if (!strncmp(argv[i], "--shader=", 9))
+			shader = argv[i] + 9;
 	}
 
 	g_system = new OSystem_POSIX();
@@ -646,9 +654,10 @@ int main(int argc, char *argv[]) {
 		for (const Common::String &name : g_system->getSavefileManager()->listSavefiles("target.s##"))
 			printf("left %s\n", name.c_str());
 	} else if (!strcmp(which, "optionsbase")) {
-		AnnouncedOptions options;
+		AnnouncedOptions options(shader);
 		printf("result %d\n", options.runModal());
 		printf("music_volume %s\n", ConfMan.get("music_volume", Common::ConfigManager::kApplicationDomain).c_str());
+		printf("shader %s\n", ConfMan.get("shader", Common::ConfigManager::kApplicationDomain).c_str());
 	} else if (!strcmp(which, "keymaps")) {
 		AnnouncedKeymaps options;
 		printf("result %d\n", options.runModal());
