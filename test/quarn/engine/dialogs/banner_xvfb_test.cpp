@@ -212,8 +212,12 @@ TEST_F(QuarnBannerOnX, ShiftF10TakesATypedFileNameAndReplaysItsRecording) {
 	}
 	const RGBPicture text = golden("prompt_text.ppm");
 	const RGBPicture prompt = withBanner(_room, _pal, text), shell = golden("look_at_shell.ppm");
+	const RGBPicture named = withBanner(_room, _pal, golden("prompt_typed.ppm"));
+	std::string backSpaces;
+	for (int i = 0; i < 12; ++i)
+		backSpaces += " BackSpace";
 	int step = 0;
-	std::string asked = "not reached", replayed = "not reached";
+	std::string asked = "not reached", typed = "not reached", replayed = "not reached";
 	StartupTest::ChildResult r = play(
 	    [&](const std::string &out, pid_t pid) {
 		    if (step == 0 && has(out, "Loading room 1")) {
@@ -224,7 +228,14 @@ TEST_F(QuarnBannerOnX, ShiftF10TakesATypedFileNameAndReplaysItsRecording) {
 			    }
 			    key("shift+F10");
 			    asked = screenBecomes(prompt, "shift+F10", &_room);
-			    xdo("windowactivate --sync " + _window + " type --delay 50 walk.rec");
+			    // A key the X server lost shows in the banner: the name is taken back and typed again.
+			    for (int i = 0; i < 3 && asked.empty(); ++i) {
+				    xdo("windowactivate --sync " + _window + " type --delay 50 walk.rec");
+				    typed = screenBecomes(named);
+				    if (typed.empty())
+					    break;
+				    xdo("windowactivate --sync " + _window + " key --delay 30" + backSpaces);
+			    }
 			    key("Return");
 			    replayed = screenBecomes(shell);
 			    closeWindow();
@@ -233,6 +244,7 @@ TEST_F(QuarnBannerOnX, ShiftF10TakesATypedFileNameAndReplaysItsRecording) {
 	    {"--platform=pc"}); // the replay key is the DOS releases'
 	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
 	EXPECT_EQ(asked, "") << "Shift+F10 asks for the file's name";
+	EXPECT_EQ(typed, "") << "the banner shows the name typed";
 	EXPECT_EQ(replayed, "") << "the replay looks at the shell\n" << r.out;
 	EXPECT_EQ(r.status, 0) << r.out;
 }
