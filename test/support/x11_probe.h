@@ -49,6 +49,20 @@ public:
 
 	bool ok() const { return _display != nullptr; }
 
+	// Asks the window's program to close it, as a window manager's close button does.
+	bool close(Window w) {
+		XEvent e = {};
+		e.xclient.type = ClientMessage;
+		e.xclient.window = w;
+		e.xclient.message_type = XInternAtom(_display, "WM_PROTOCOLS", False);
+		e.xclient.format = 32;
+		e.xclient.data.l[0] = (long)XInternAtom(_display, "WM_DELETE_WINDOW", False);
+		e.xclient.data.l[1] = CurrentTime;
+		const bool sent = XSendEvent(_display, w, False, NoEventMask, &e) != 0;
+		XSync(_display, False);
+		return sent;
+	}
+
 	// Every window below the root whose class (the second WM_CLASS string) is the text.
 	std::vector<Window> windowsOfClass(const std::string &cls) {
 		std::vector<Window> found;

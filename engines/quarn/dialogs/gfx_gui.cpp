@@ -291,7 +291,21 @@ void QuarnEngine::drawGuiText(const char *text, const Common::Rect *clip, int x,
 	st.charset = isSegaCD(_game) ? 6 : _game.version > 3 ? 1 : 0;
 	const int16 savedRight = st.right;
 	st.right = (int16)(clip ? clip->right : _screenWidth - 1);
-	drawString(5, (const byte *)text);
+	// The string printer converts into 270 bytes and ends the game past them, but a banner
+	// holds 511 and a label 512: the text is cut to what it takes, a code whole or not at all.
+	byte fits[270];
+	size_t n = 0;
+	for (const byte *p = (const byte *)(text ? text : ""); *p;) {
+		const bool code = (*p == 0xFF || *p == 0xFE) && p[1];
+		const size_t unit = !code ? 1 : (p[1] <= 3 || p[1] == 8) ? 2 : 4;
+		if (n + unit >= sizeof(fits) || (code && unit == 4 && (!p[2] || !p[3])))
+			break;
+		memcpy(fits + n, p, unit);
+		n += unit;
+		p += unit;
+	}
+	fits[n] = 0;
+	drawString(5, fits);
 	st.right = savedRight;
 }
 

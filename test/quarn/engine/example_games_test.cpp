@@ -111,6 +111,7 @@ const ExampleRow kExampleRows[] = {
     {"v4_minimal.txt", "monkey-ega", "5C"},   // oldRoomEffect: the version-4 table
     {"v5_minimal.txt", "monkey", ""},         // one room
     {"v5_play.txt", "monkey", ""},            // the playable game's beach
+    {"v5_banner.txt", "monkey", ""},          // the same with its own banners and the 5x8 font
     {"v5_spinning_boot.txt", "monkey", ""},   // its boot script spins after the room
     {"v5_two_rooms.txt", "monkey", ""},       // the entry starts the boot script again
     {"v5_verbs.txt", "monkey", ""},           // the verb interface

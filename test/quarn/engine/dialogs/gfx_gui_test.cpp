@@ -411,6 +411,25 @@ TEST_F(QuarnBanners, ExpansionsPastTheBannersLengthAreCut) {
 	vm.clearBanner();
 }
 
+// Through a game's charset: the string printer holds 270 bytes, the banner 511 and a label
+// 512; both are drawn cut, and the game goes on.
+TEST_F(QuarnBanners, TextsLongerThanThePrinterTakesAreDrawnCut) {
+	QuarnTest::WrittenGame game(QuarnTest::exampleDescription("v5_banner.txt"), QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_TRUE(game.ok()) << game.error();
+	QuarnEngine &vm = _h.createEngine(game.record());
+	ASSERT_EQ(_h.runGame(30).getCode(), Common::kNoError);
+	ASSERT_NE(vm._charset, nullptr);
+	vm._useOriginalGUI = true;
+	vm.showBannerAndPause(0, 0, std::string(600, 'w').c_str());
+	EXPECT_EQ(vm._lastBannerText.size(), 511u);
+	vm.clearBanner();
+	const std::string codeAtTheCut = std::string(267, 'a') + "\xFF\x0A\x01\x01";
+	vm.setUpGuiControl(5, 1, 2, 3, 4, 5, 6, 7, 8, 0, 20, 319, 40, codeAtTheCut.c_str(), false, true);
+	vm.drawGuiControl(5, false);
+	vm.setUpGuiControl(6, 1, 2, 3, 4, 5, 6, 7, 8, 0, 20, 319, 40, std::string(512, 'L').c_str(), false, true);
+	vm.drawGuiControl(6, false);
+}
+
 TEST_F(QuarnBanners, TypingIntoABanner) {
 	QuarnEngine &vm = engine(5);
 	colours(vm);
@@ -485,19 +504,45 @@ TEST_F(QuarnBanners, TheQuitQuestion) {
 	}
 }
 
-TEST_F(QuarnBanners, TheRestartQuestion) {
-	QuarnTest::WrittenGame game(QuarnTest::exampleDescription("v5_minimal.txt"));
-	ASSERT_TRUE(game.ok()) << game.error();
-	for (bool yes : {true, false}) {
-		SCOPED_TRACE(yes ? "yes" : "no");
-		QuarnEngine &vm = withStrings(_h.createEngine(game.record()));
+// Yes restarts after the game's own screen effect, run on a room that shows; no leaves the game.
+TEST_F(QuarnBanners, TheRestartQuestionAndEachGamesEffect) {
+	const struct {
+		const char *name, *description;
+		byte id;
+		bool yes;
+		int effect; // 0: no effect runs
+	} rows[] = {
+	    {"no", "v5_minimal.txt", Quarn::GID_MONKEY, false, 0},
+	    {"indy3", "v3_256colors.txt", Quarn::GID_INDY3, true, 1},
+	    {"zak", "v3_256colors.txt", Quarn::GID_ZAK, true, 1},
+	    {"loom version 3", "v3_old.txt", Quarn::GID_LOOM, true, 0},
+	    {"monkey EGA", "v4_minimal.txt", Quarn::GID_MONKEY_EGA, true, 128},
+	    {"loom version 4", "v4_minimal.txt", Quarn::GID_LOOM, true, 134},
+	    {"pass", "v5_minimal.txt", Quarn::GID_PASS, true, 129},
+	    {"marlock", "v5_minimal.txt", Quarn::GID_DEMAKE, true, 129},
+	    {"monkey", "v5_minimal.txt", Quarn::GID_MONKEY, true, 134},
+	    {"tentacle", "v5_minimal.txt", Quarn::GID_TENTACLE, true, 134},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		QuarnTest::WrittenGame game(QuarnTest::exampleDescription(row.description));
+		ASSERT_TRUE(game.ok()) << game.error();
+		Quarn::DetectorResult record = game.record();
+		record.game.id = row.id;
+		QuarnEngine &vm = withStrings(_h.createEngine(record));
 		vm.setupQuarnVars(); // a restart resets every role the game has
 		vm._useOriginalGUI = true;
 		vm._currentRoom = 7;
-		pressKey(yes ? key('y', 'y') : key('n', 'n'));
+		vm._screenEffectFlag = true; // the room is on screen
+		pressKey(row.yes ? key('y', 'y') : key('n', 'n'));
+		QuarnTest::calls(vm).clear();
 		vm.queryRestartPrompt();
 		EXPECT_EQ(vm._lastBannerText, "Are you sure you want to restart? (y/n)");
-		EXPECT_EQ(vm._currentRoom == 7, !yes) << "yes restarts";
+		EXPECT_EQ(vm._currentRoom == 7, !row.yes) << "yes restarts";
+		const std::string effect = "gfx.fadeOut(" + std::to_string(row.effect) + ")";
+		EXPECT_EQ(QuarnTest::calls(vm).count("gfx.fadeOut"), row.effect ? 1 : 0);
+		if (row.effect)
+			EXPECT_TRUE(QuarnTest::calls(vm).hasCall(effect.c_str())) << effect;
 	}
 }
 
