@@ -17,7 +17,7 @@ declare -A skip=(
 # this one shows nothing of it, and ctest has run them already. They are a third of the
 # engine's run and most of its waiting, so the run here leaves them out.
 declare -A outside=(
-	[test_quarn]='QuarnWindow.*:QuarnCycleWindow.*:QuarnTransitionWindow.*:QuarnV6PrintWindow.*:QuarnSaveOnX.*:QuarnIMuseProgram.*:FourPartSong.*:QuarnOldGames/EachOldGame.*:QuarnExampleGames/EachExampleGame.*:QuarnDiskImage.TheProgram*:QuarnConsoleOnX.*:QuarnMainMenuOnX.*:QuarnHERectangleWindow.*:QuarnMacGuiProgram.*:HEProgram.*'
+	[test_quarn]='QuarnWindow.*:QuarnCycleWindow.*:QuarnTransitionWindow.*:QuarnV6PrintWindow.*:QuarnSaveOnX.*:QuarnIMuseProgram.*:FourPartSong.*:QuarnOldGames/EachOldGame.*:QuarnExampleGames/EachExampleGame.*:QuarnDiskImage.TheProgram*:QuarnConsoleOnX.*:QuarnMainMenuOnX.*:QuarnHERectangleWindow.*:QuarnMacGuiProgram.*:HEProgram.*:SpeakingTalkie.*'
 	[test_base]='ProgramTest.*:ProgramCommands.*:ProgramOnXTest.*:ProgramVerbsOnXTest.*:ShaderPresetOnXTest.*:AddOnDialogOnX.*:AddOnProgram.*'
 	[test_gui]='HarnessOnXTest.*'
 	[test_macgui]='MacGuiHarnessOnXTest.*'
