@@ -15,6 +15,7 @@ sh $fx/audio/decoders/regen.sh
 sh $fx/audio/quicktime/regen.sh
 sh $fx/audio/midi/regen.sh
 sh $fx/quarn/imuse/regen.sh
+sh devtools/make-voice-fixtures.sh
 sh $fx/audio/opl/regen.sh
 python3 devtools/make-adlib-banks.py >audio/adlib_banks.cpp
 python3 devtools/make-gui-strings.py >engines/quarn/dialogs/gui_string_tables.cpp

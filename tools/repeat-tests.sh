@@ -16,8 +16,30 @@ declare -A skip=(
 # outside: what they test runs in a process of its own, started afresh each time, so sharing
 # this one shows nothing of it, and ctest has run them already. They are a third of the
 # engine's run and most of its waiting, so the run here leaves them out.
+# The engine's, one a line.
+quarn_outside=(
+	'QuarnLauncherOnX.*'
+	'QuarnWindow.*'
+	'QuarnCycleWindow.*'
+	'QuarnTransitionWindow.*'
+	'QuarnV6PrintWindow.*'
+	'QuarnSaveOnX.*'
+	'QuarnIMuseProgram.*'
+	'FourPartSong.*'
+	'OldSoundProgram.*'
+	'QuarnOldGames/EachOldGame.*'
+	'QuarnExampleGames/EachExampleGame.*'
+	'QuarnDiskImage.TheProgram*'
+	'QuarnConsoleOnX.*'
+	'QuarnMainMenuOnX.*'
+	'QuarnHERectangleWindow.*'
+	'QuarnMacGuiProgram.*'
+	'HEProgram.*'
+	'QuarnBannerOnX.*'
+	'SpeakingTalkie.*'
+)
 declare -A outside=(
-	[test_quarn]='QuarnLauncherOnX.*:QuarnWindow.*:QuarnCycleWindow.*:QuarnTransitionWindow.*:QuarnV6PrintWindow.*:QuarnSaveOnX.*:QuarnIMuseProgram.*:FourPartSong.*:OldSoundProgram.*:QuarnOldGames/EachOldGame.*:QuarnExampleGames/EachExampleGame.*:QuarnDiskImage.TheProgram*:QuarnConsoleOnX.*:QuarnMainMenuOnX.*:QuarnHERectangleWindow.*:QuarnMacGuiProgram.*:HEProgram.*:QuarnBannerOnX.*'
+	[test_quarn]="$(IFS=:; echo "${quarn_outside[*]}")"
 	[test_base]='ProgramTest.*:ProgramCommands.*:ProgramOnXTest.*:ProgramVerbsOnXTest.*:ShaderPresetOnXTest.*:AddOnDialogOnX.*:AddOnProgram.*'
 	[test_gui]='HarnessOnXTest.*'
 	[test_macgui]='MacGuiHarnessOnXTest.*:MacTextOnXTest.*'

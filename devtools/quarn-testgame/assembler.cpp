@@ -511,9 +511,8 @@ private:
 				Bytes s;
 				if (!parseString(op, s))
 					return fail("'" + op + "' is not a string");
-				for (uint8_t c : s)
-					if (c == 0)
-						return fail("a string holds a 0 byte");
+				if (!zeroOnlyInEscapes(s))
+					return fail("a string holds a 0 byte");
 				_out.insert(_out.end(), s.begin(), s.end());
 				_out.push_back(0);
 				return true;
@@ -548,6 +547,22 @@ private:
 				return false;
 		}
 		_out.push_back(0xFF);
+		return true;
+	}
+
+	// A 0 byte ends a string, except as one of the two bytes that follow an escape code 0xFF c
+	// (other than the codes 1, 2, 3 and 8, which take none): a voice escape's words hold them.
+	static bool zeroOnlyInEscapes(const Bytes &s) {
+		for (size_t i = 0; i < s.size(); ++i) {
+			if (s[i] == 0xFF && i + 1 < s.size()) {
+				const uint8_t code = s[++i];
+				if (code != 1 && code != 2 && code != 3 && code != 8)
+					i += 2;
+				continue;
+			}
+			if (s[i] == 0)
+				return false;
+		}
 		return true;
 	}
 

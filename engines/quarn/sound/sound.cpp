@@ -6,7 +6,9 @@
 #include "audio/mixer.h"
 #include "common/debug.h"
 #include "common/endian.h"
+#include "common/system.h"
 #include "common/textconsole.h"
+#include "common/timer.h"
 #include "engines/quarn/imuse/imuse.h"
 #include "engines/quarn/players/players.h"
 #include "engines/quarn/quarn.h"
@@ -38,9 +40,18 @@ const uint32 kCDResourceMinSize = 32;
 } // namespace
 
 Sound::Sound(QuarnEngine *vm, Audio::Mixer *mixer, bool useReplacementAudioTracks)
-    : _vm(vm), _mixer(mixer), _useReplacementAudioTracks(useReplacementAudioTracks) {}
+    : _vm(vm), _mixer(mixer), _useReplacementAudioTracks(useReplacementAudioTracks) {
+	_talkChannelHandle = new Audio::SoundHandle();
+	if (hasSpeechTimer() && g_system && g_system->getTimerManager())
+		g_system->getTimerManager()->installTimerProc(&speechTimerHandler, (int32)(1000000 / _vm->getTimerFrequency()),
+		                                              this, "quarnSpeechTimer");
+}
 
-Sound::~Sound() {}
+Sound::~Sound() {
+	delete _talkChannelHandle;
+	if (hasSpeechTimer() && g_system && g_system->getTimerManager())
+		g_system->getTimerManager()->removeTimerProc(&speechTimerHandler);
+}
 
 void Sound::saveLoadWithSerializer(Common::Serializer &s) {
 	s.syncAsSint16LE(_currentCDSound, 35);
@@ -296,28 +307,17 @@ bool Sound::isSoundInUse(int sound) const {
 	return _vm->_musicEngine && _vm->_musicEngine->getSoundStatus(sound) != 0;
 }
 
-void Sound::setupSound() {
-	_vm->_noteCall("sound.setupSound");
-}
-
 void Sound::pauseSounds(bool pause) {
 	_vm->_noteCall(pause ? "sound.pause" : "sound.resume");
 	if (_vm->_imuse)
 		_vm->_imuse->pause(pause);
-	_soundsPaused = pause;
+	{
+		// The speech timer reads it on its own thread.
+		Common::StackLock lock(_mutex);
+		_soundsPaused = pause;
+	}
 	if (_mixer)
 		_mixer->pauseAll(pause);
-}
-
-void Sound::processSfxQueues() {
-	if (!_talkSoundMode)
-		return;
-	// Speech is not built: a pending request is taken and plays nothing.
-	if (_talkSoundMode & 1)
-		_vm->_noteCall("sound.startTalkSound", {(int)_talkSoundA1, (int)_talkSoundB1, 1});
-	if (_talkSoundMode & 2)
-		_vm->_noteCall("sound.startTalkSound", {(int)_talkSoundA2, (int)_talkSoundB2, 2});
-	_talkSoundMode = 0;
 }
 
 void Sound::queueTalkSound(uint32 offset, uint32 length, int mode, int channel) {
@@ -330,14 +330,6 @@ void Sound::queueTalkSound(uint32 offset, uint32 length, int mode, int channel) 
 		_talkSoundB2 = length;
 	}
 	_talkSoundMode |= (uint8)mode;
-}
-
-void Sound::stopTalkSound() {
-	if (!(_sfxFlags & 2))
-		return;
-	if (_vm->_game.heversion >= 60)
-		stopSound(1);
-	_sfxFlags &= ~2;
 }
 
 void Sound::updateMusicTimer() {

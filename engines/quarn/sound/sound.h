@@ -3,9 +3,11 @@
 
 // The engine's sound front end and the interface of its music engine. Scripts queue sound
 // starts and music commands during a game step; the sound pass of the same step starts the
-// sounds newest first and hands the commands to the interactive music system. Speech, CD audio
+// sounds newest first and hands the commands to the interactive music system. Talkies play
+// their lines from the voice file and move the talking actor's mouth in time with them. CD audio
 // and the remastered audio are not built: their entry points record the call and play nothing.
 
+#include "common/mutex.h"
 #include "common/serializer.h"
 #include "common/str.h"
 #include "common/types.h"
@@ -14,9 +16,9 @@ namespace Audio {
 class Mixer;
 } // namespace Audio
 
-namespace Common {
-class Mutex;
-} // namespace Common
+namespace Audio {
+class SoundHandle;
+} // namespace Audio
 
 namespace Quarn {
 
@@ -76,8 +78,7 @@ public:
 	virtual bool isSoundInUse(int sound) const;
 	virtual void stopSound(int sound);
 	virtual void stopAllSounds();
-	// Finds the speech and effect file of versions 5 and 6; none is looked for until speech
-	// plays, so there is none.
+	// Finds the voice file of the talkies.
 	virtual void setupSound();
 	virtual void pauseSounds(bool pause);
 	// The sound pass: the start queue newest first, then the command queue oldest first.
@@ -92,10 +93,18 @@ public:
 	// Starts a sound resource now.
 	void triggerSound(int sound);
 	void startSoundImmediately(int sound);
+	// Starts the pending talk requests, moves the talking actor's mouth and ends the talk
+	// when its line has played.
 	void processSfxQueues();
+	// Mode 1 a digital effect, mode 2 speech; started in the next sound pass.
 	void queueTalkSound(uint32 offset, uint32 length, int mode, int channel);
+	// Plays the sample at offset of the voice file: its mouth table, then a VOC file.
+	void startTalkSound(uint32 offset, uint32 length, int mode, Audio::SoundHandle *handle);
 	void stopTalkSound();
-	bool isTalkSoundPlaying() const { return false; }
+	bool isTalkSoundPlaying() const;
+	// Whether the mouth is closed at speech-clock time pos of the current line.
+	bool isMouthSyncOff(uint32 pos);
+	void setupSfxFile();
 	bool hasSfxFile() const { return !_sfxFilename.empty(); }
 	bool useRemasteredAudio() const { return false; }
 	bool isSoundMenuDisabled() const { return false; }
@@ -140,6 +149,23 @@ public:
 	uint8 _talkSoundMode = 0, _talkSoundChannel = 0;
 	// Bit 0 a digital effect of the voice file plays, bit 1 speech plays.
 	uint8 _sfxFlags = 0;
+	// XOR byte of the voice file.
+	uint8 _sfxFileEncByte = 0;
+	// Where the voice file lies inside a PAK container; -1 when it does not.
+	int64 _pakSfxFileOffset = -1;
+	int32 _pakSfxFileSize = 0;
+
+	// Mouth switching times of the current line in speech-clock ticks, ended by 0xFFFF.
+	uint16 _mouthSyncTimes[64] = {};
+	bool _endOfMouthSync = false;
+	// 1 while the talking actor shows its talk-start frame because of mouth sync.
+	uint8 _mouthSyncMode = 0;
+	// The speech clock in quarters of the engine's timer ticks; guarded by _mutex.
+	int32 _speechTimerCount = 0;
+	int32 _speechTimerDivider = 0;
+	Common::Mutex _mutex;
+	// The channel of the current line.
+	Audio::SoundHandle *_talkChannelHandle = nullptr;
 
 protected:
 	QuarnEngine *_vm;
@@ -151,6 +177,10 @@ private:
 	void playSampleOf39(const byte *ptr, uint32 size);
 	void playSoundBlaster(int sound, byte *ptr, uint32 size);
 	void playRaw(int sound, const byte *from, uint32 length, int rate);
+	static void speechTimerHandler(void *refCon);
+	bool hasSpeechTimer() const;
+	// The end of a line: the talk ends unless its text is still to be read.
+	void endOfTalk();
 };
 
 class SoundHE : public Sound {
