@@ -292,9 +292,10 @@ void MacText::removeLastLine() {
 		return;
 	const int h = _canvas.lineHeight(_canvas.lineCount() - 1) + _canvas._lineSpacing;
 	if (_canvas._surface) {
-		Common::Rect band(0, std::max(0, _canvas._textHeight - h), _canvas._surface->w,
-		                  std::min<int>(_canvas._textHeight, _canvas._surface->h));
-		if (!band.isEmpty()) {
+		const int top = std::max(0, _canvas._textHeight - h);
+		const int bottom = std::min<int>(_canvas._textHeight, _canvas._surface->h);
+		if (bottom > top) {
+			const Common::Rect band(0, top, _canvas._surface->w, bottom);
 			_canvas._surface->rawSurface().fillRect(band, _canvas._bgColor);
 			_canvas._surface->addDirtyRect(band);
 		}

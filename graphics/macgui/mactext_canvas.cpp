@@ -22,6 +22,11 @@ namespace {
 const Char kCodeStart = 1;
 const Char kCodeCommand = 0x0E;
 
+// Surfaces and rectangles hold 16-bit sizes; so much text is cut at this many pixels.
+const int kMaxSurfaceSize = 32767;
+// Sizes the codes may ask for; beyond this the font would be larger than any screen.
+const int kMaxFontSize = 255;
+
 // Cells hold canvases that parse their own codes; cells in cells end here.
 const int kMaxCellNesting = 8;
 
@@ -79,7 +84,7 @@ bool isTableLine(const MacTextLine &l) {
 const Font *MacFontRun::getFont() {
 	if (font)
 		return font;
-	MacFont request(fontId, fontSize ? fontSize : 12, slant);
+	MacFont request(fontId, fontSize ? std::min<int>(fontSize, kMaxFontSize) : 12, slant);
 	const Font *fallback = FontMan.getFontByUsage(FontManager::kUsageBigGUI);
 	if (fallback)
 		request.setFallback(fallback, fallback->getFontName());
@@ -675,6 +680,8 @@ void MacTextCanvas::layoutTable(int line, int maxWidth) {
 	for (int w : width)
 		tableWidth += w + 21;
 	const PixelFormat format = _wm ? _wm->getPixelFormat() : PixelFormat::createFormatCLUT8();
+	tableWidth = std::min(tableWidth, kMaxSurfaceSize);
+	tableHeight = std::min(tableHeight, kMaxSurfaceSize);
 	l.tableSurface.reset(new ManagedSurface(tableWidth, tableHeight, format));
 	ManagedSurface &ts = *l.tableSurface;
 	ts.clear(_bgColor);
@@ -689,7 +696,8 @@ void MacTextCanvas::layoutTable(int line, int maxWidth) {
 		for (int i = 0; i < n; i++) {
 			if (r == 0)
 				ts.rawSurface().vLine(x + width[i] + 20, 0, tableHeight - 1, _fgColor);
-			if (i < (int)rows[r].cells.size() && rows[r].cells[i]._surface)
+			if (i < (int)rows[r].cells.size() && rows[r].cells[i]._surface && x + 10 < tableWidth &&
+			    y + 10 < tableHeight)
 				ts.simpleBlitFrom(*rows[r].cells[i]._surface, Common::Point(x + 10, y + 10));
 			x += width[i] + 21;
 		}
@@ -962,7 +970,8 @@ void MacTextCanvas::ensureSurfaces() {
 	const PixelFormat format = _wm ? _wm->getPixelFormat() : PixelFormat::createFormatCLUT8();
 	const PixelFormat clut8 = PixelFormat::createFormatCLUT8();
 	// Surfaces are at least one pixel each way.
-	const int w = std::max(1, _maxWidth), h = std::max(1, _textHeight);
+	const int w = std::max(1, std::min(_maxWidth, kMaxSurfaceSize)),
+	          h = std::max(1, std::min(_textHeight, kMaxSurfaceSize));
 	if (!_surface) {
 		_surface.reset(new ManagedSurface(w, h, format));
 		_boxMask.reset(new ManagedSurface(w, h, clut8));
@@ -999,8 +1008,8 @@ void MacTextCanvas::renderLines(int from, int to) {
 		return;
 	const int top = _lines[from].top;
 	const int bottom = _lines[to].top + lineHeight(to);
-	const Common::Rect band(0, top, _surface->w, std::min<int>(bottom, _surface->h));
-	if (!band.isEmpty()) {
+	if (top < _surface->h && std::min<int>(bottom, _surface->h) > top) {
+		const Common::Rect band(0, top, _surface->w, std::min<int>(bottom, _surface->h));
 		_surface->rawSurface().fillRect(band, _bgColor);
 		_surface->addDirtyRect(band);
 	}
@@ -1018,6 +1027,8 @@ void MacTextCanvas::renderPass(int from, int to, ManagedSurface *target, uint32 
 	for (int k = from; k <= to; k++) {
 		const int i = hebrew ? to - (k - from) : k;
 		MacTextLine &l = _lines[i];
+		if (l.top >= dst->h)
+			continue;
 		if (l.hasImage()) {
 			if (target || boxesOnly)
 				continue;
@@ -1063,9 +1074,11 @@ void MacTextCanvas::renderPass(int from, int to, ManagedSurface *target, uint32 
 				}
 			}
 			if (boxesOnly) {
-				Common::Rect box(x, y, x + advance, y + f->getFontHeight());
-				box.clip(Common::Rect(dst->w, dst->h));
-				if (!box.isEmpty()) {
+				const int left = std::max(0, x), top = std::max(0, y);
+				const int right = std::min<int>(dst->w, x + advance),
+				          bottom = std::min<int>(dst->h, y + f->getFontHeight());
+				if (right > left && bottom > top) {
+					const Common::Rect box(left, top, right, bottom);
 					dst->rawSurface().fillRect(box, 255);
 					dst->addDirtyRect(box);
 				}

@@ -249,6 +249,20 @@ TEST_F(MacTextTest, TableCodesOutOfOrderAndCutCodesAreHarmless) {
 	}
 	EXPECT_THAT(warnings(), Contains(HasSubstr("Unknown table subcommand (q)")));
 
+	// A font size no screen can show, tall lines past what a surface holds.
+	{
+		MacTextCanvas c;
+		c._wm = _wm.get();
+		c._maxWidth = 300;
+		Common::U32String tall;
+		for (int i = 0; i < 200; i++)
+			tall += code("00040100ff000000000000") + u("huge\n");
+		c.parseText(tall, -1, def);
+		c.computeTextSize();
+		c.renderLines(0, c.lineCount());
+		EXPECT_LE(c._surface->h, 32767);
+	}
+
 	// Every cut of a text full of codes parses without a fault.
 	const Common::U32String full = code("000401000c000000000000") + u("a") + code("+0011") + code("*02* ") +
 	                               code("[00ff00000000") + code("l04http") + code("i50") + u("05a.png00000000") +
