@@ -43,9 +43,7 @@ struct RouteRig {
 		kid->_walkdata.destbox = (byte)to;
 		return kid->planBoxRoute();
 	}
-	std::vector<int> queue() const {
-		return std::vector<int>(kid->_boxQueue, kid->_boxQueue + kid->_boxQueueIndex);
-	}
+	std::vector<int> queue() const { return std::vector<int>(kid->_boxQueue, kid->_boxQueue + kid->_boxQueueIndex); }
 };
 
 TEST(ActorV0Route, TwoBoxesAwayQueuesTheStartThenTheRouteFromTheTop) {

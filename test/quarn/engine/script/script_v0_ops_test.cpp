@@ -36,8 +36,7 @@ int var(ScriptRig &rig, int n) {
 
 // A C64 rig with actors and objects; V100 marks that the code went on past the instruction.
 struct V0Rig : ScriptRig {
-	explicit V0Rig(Common::Platform platform = Common::kPlatformC64)
-	    : ScriptRig(0, 0, GID_MANIAC, platform) {
+	explicit V0Rig(Common::Platform platform = Common::kPlatformC64) : ScriptRig(0, 0, GID_MANIAC, platform) {
 		prepareActorsAndObjects();
 	}
 	std::string runMarked(const std::string &code) {
@@ -341,10 +340,10 @@ std::vector<byte> sweepInstruction(const testgame::OpcodeDef &def, byte opcode) 
 TEST(ScriptV0Table, EveryInstructionReadsExactlyItsOperands) {
 	// These leave the sweep's reach: rooms and sounds the rig lacks, the yields and waits, the cutscene's
 	// freezing, the override's jump taken as its own, the script's own end.
-	const std::set<std::string> elsewhere = {"loadRoom",   "loadRoomWithEgo", "restart",        "cutscene",
-	                                         "endCutscene", "breakHere",      "delay",          "stopObjectCode",
-	                                         "stopCurrentScript", "saveLoadGame", "beginOverride", "setMode",
-	                                         "pickupObject", "setObjectName",  "loadRoomResource", "loadSound", "loadCostume", "loadScript"};
+	const std::set<std::string> elsewhere = {
+	    "loadRoom",     "loadRoomWithEgo", "restart",           "cutscene",     "endCutscene",   "breakHere",
+	    "delay",        "stopObjectCode",  "stopCurrentScript", "saveLoadGame", "beginOverride", "setMode",
+	    "pickupObject", "setObjectName",   "loadRoomResource",  "loadSound",    "loadCostume",   "loadScript"};
 	int swept = 0;
 	for (const testgame::OpcodeDef &def : testgame::opcodeTable(testgame::kAsmV0)) {
 		if (elsewhere.count(def.name))
