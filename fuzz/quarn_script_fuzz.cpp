@@ -2,7 +2,8 @@
 // it must end cleanly or with an orderly fatal error, never a sanitizer report or a hang. It
 // runs twice, with the fast forms and with the table's handlers alone, and both runs must end
 // alike; then the same as version-6 code, as the code of HE 60 and HE 70 games, and once each
-// as version-2, 3 and 4 code, whose tables have no fast forms. Every run starts from a fresh
+// as version-0 (Maniac Mansion's, whose talking actor is its own), 2, 3 and 4 code, whose tables
+// have no fast forms. Every run starts from a fresh
 // engine and fresh settings, so that what one run left behind (slots, nesting, pointers into
 // its code, settings a script wrote) cannot reach the next.
 #include "script_rig.h"
@@ -24,7 +25,8 @@ Outcome run(const std::vector<byte> &code, bool forms, int version, int heversio
 	for (const char *domain : {Common::ConfigManager::kApplicationDomain, Common::ConfigManager::kTransientDomain,
 	                           Common::ConfigManager::kSessionDomain})
 		ConfMan.getDomain(domain)->clear();
-	QuarnTest::ScriptRig rig(version, 0, QuarnTest::Harness::kTestGameIdByte, Common::kPlatformDOS, 0, heversion);
+	const byte id = version == 0 ? (byte)Quarn::GID_MANIAC : QuarnTest::Harness::kTestGameIdByte;
+	QuarnTest::ScriptRig rig(version, 0, id, version == 0 ? Common::kPlatformC64 : Common::kPlatformDOS, 0, heversion);
 	Quarn::QuarnEngine &vm = rig.vm();
 	if (!forms)
 		rig.handlersOnly();
@@ -56,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 			abort();
 		}
 	}
-	for (int version : {2, 3, 4})
+	for (int version : {0, 2, 3, 4})
 		run(code, false, version, 0);
 	return 0;
 }

@@ -13,6 +13,7 @@ AsmFamily asmFamilyFor(int version, int heversion) {
 		return kAsmHE60;
 	switch (version) {
 		case 0:
+			return kAsmV0;
 		case 1:
 		case 2:
 			return kAsmV2;
@@ -185,7 +186,8 @@ private:
 	size_t _bitTarget = 0; // the byte whose parameter bits the operands set
 	int _bitCount = 0;
 
-	bool oldFamily() const { return _family == kAsmV2; }
+	bool oldFamily() const { return _family == kAsmV2 || _family == kAsmV0; }
+	bool byteWords() const { return _family == kAsmV0; }
 	bool stackFamily() const { return _family == kAsmV6 || _family == kAsmHE60 || _family == kAsmHE70; }
 
 	static std::string stripComment(const std::string &text) {
@@ -353,7 +355,7 @@ private:
 			_bitCount = 0;
 			return true;
 		}
-		if (kind.size() != 1 || std::string("bwBWvrRjlsm").find(kind[0]) == std::string::npos)
+		if (kind.size() != 1 || std::string("bwBWvrRjlsmAT").find(kind[0]) == std::string::npos)
 			return fail("unknown operand kind '" + kind + "'");
 		return operand(kind[0], value);
 	}
@@ -435,6 +437,7 @@ private:
 	}
 
 	bool paramBit(const std::string &op, bool wide) {
+		wide = wide && !byteWords();
 		if (_bitCount >= 3)
 			return fail("more than three parameter operands");
 		uint8_t bit = (uint8_t)(0x80 >> _bitCount++);
@@ -489,10 +492,40 @@ private:
 				_out.push_back((uint8_t)(v & 0xFF));
 				return true;
 			case 'w':
+				if (byteWords()) {
+					if (!number(op, -128, 255, v))
+						return false;
+					_out.push_back((uint8_t)(v & 0xFF));
+					return true;
+				}
 				if (!number(op, -32768, 65535, v))
 					return false;
 				word(v);
 				return true;
+			case 'A':
+				// The object of the sentence being executed takes no byte.
+				if (op == "cmd") {
+					_out[_bitTarget] |= 0x40;
+					return true;
+				}
+				if (!number(op, 0, 255, v))
+					return false;
+				_out.push_back((uint8_t)v);
+				return true;
+			case 'T': {
+				if (_bitCount >= 3)
+					return fail("more than three parameter operands");
+				const uint8_t bit = (uint8_t)(0x80 >> _bitCount++);
+				std::string text = op;
+				if (text.size() > 2 && text.compare(0, 2, "1:") == 0) {
+					_out[_bitTarget] |= bit;
+					text = text.substr(2);
+				}
+				if (!number(text, 0, 255, v))
+					return false;
+				_out.push_back((uint8_t)v);
+				return true;
+			}
 			case 'j':
 				if (parseNumber(op, v)) {
 					if (v < -32768 || v > 32767)
@@ -566,11 +599,16 @@ private:
 		return true;
 	}
 
-	// Version-2 message: characters as bytes; escape codes come in as \xNN.
+	// Version-2 message: characters as bytes; escape codes come in as \xNN. Version 0 writes a
+	// line break as '/'.
 	bool message(const std::string &op) {
 		Bytes s;
 		if (!parseString(op, s))
 			return fail("'" + op + "' is not a string");
+		if (byteWords())
+			for (uint8_t &c : s)
+				if (c == '\n')
+					c = '/';
 		for (uint8_t c : s)
 			if (c == 0)
 				return fail("a message holds a 0 byte");

@@ -241,6 +241,109 @@ const std::vector<OpcodeDef> kV2 = {
     {"printEgo", "m", {0xD8}},
 };
 
+// Version 0: one-byte operands, objects of a number and a type. Of the two room loads, "loadRoom"
+// enters the room and "loadRoomResource" only loads it; "print" takes its actor from a variable
+// only through 0x94.
+const std::vector<OpcodeDef> kV0 = {
+    {"stopObjectCode", "", {0x00, 0xA0}},
+    {"putActor", "BBB", {0x01, 0x21, 0x41, 0x61, 0x81, 0xA1, 0xC1, 0xE1}},
+    {"startMusic", "B", {0x02}},
+    {"doSentence", "bTT", {0x03, 0x43, 0x83, 0xC3}}, // verb, object A, object B
+    {"isGreaterEqual", "vWj", {0x04, 0x84}},
+    {"stopCurrentScript", "", {0x05, 0x09, 0x0A, 0x19, 0x23, 0x2C, 0x35, 0x39, 0x3B, 0x45, 0x49, 0x59,
+                               0x63, 0x65, 0x6A, 0x6C, 0x79, 0x7A, 0x7B, 0x80, 0x82, 0x85, 0x89, 0x8A,
+                               0x8D, 0x96, 0x99, 0xA3, 0xA6, 0xAA, 0xAC, 0xB5, 0xB9, 0xBB, 0xC5, 0xC9,
+                               0xD8, 0xD9, 0xE3, 0xE6, 0xEA, 0xEC, 0xF5, 0xF9, 0xFA, 0xFB}},
+    {"getDist", "rWW", {0x06, 0x34, 0x74, 0xB4, 0xF4}},
+    {"getActorRoom", "rB", {0x07, 0x87}},
+    {"isNotEqual", "vWj", {0x08, 0x88}},
+    {"setActorBitVar", "BBB", {0x0B, 0x2B, 0x4B, 0x6B, 0x8B, 0xAB, 0xCB, 0xEB}}, // actor, mask, set
+    {"loadSound", "B", {0x0C, 0x8C}},
+    {"printEgo", "m", {0x0D, 0x75}},
+    {"putActorAtObject", "BT", {0x0E, 0x4E, 0x8E, 0xCE}},
+    {"setStateTouchable", "A", {0x0F, 0x4F}},
+    {"breakHere", "", {0x10}},
+    {"animateActor", "BBb", {0x11, 0x51, 0x91, 0xD1}}, // actor, animation, repeat
+    {"panCameraTo", "B", {0x12, 0x92}},
+    {"lockCostume", "b", {0x13}},
+    {"print", "Bm", {0x14, 0x94, 0x2E, 0xAE}},
+    {"walkActorToActor", "BBb", {0x15, 0x55}},
+    {"getRandomNr", "rB", {0x16}},
+    {"setStateIntrinsicOff", "A", {0x17, 0x57}},
+    {"jumpRelative", "j", {0x18}},
+    {"move", "rW", {0x1A, 0x9A}},
+    {"getActorBitVar", "rBB", {0x1B, 0x5B, 0x9B, 0xDB}},
+    {"startSound", "B", {0x1C, 0x5C, 0x9C, 0xDC}},
+    {"setBitVar", "BBB", {0x1D, 0x3D, 0x5D, 0x7D, 0x9D, 0xBD, 0xDD, 0xFD}}, // byte, bit, set
+    {"walkActorTo", "BBB", {0x1E, 0x3E, 0x5E, 0x7E, 0x9E, 0xBE, 0xDE, 0xFE}},
+    {"ifStateUnlocked", "Aj", {0x1F, 0x5F}},
+    {"stopMusic", "", {0x20}},
+    {"saveLoadGame", "*", {0x22, 0xA2}},
+    {"ifNotEqualActiveObject2", "bj", {0x24, 0xA4}},
+    {"loadRoom", "B", {0x25, 0xA5}},
+    {"getClosestActor", "rB", {0x26, 0x66}},
+    {"getActorY", "rB", {0x27, 0xA7}},
+    {"equalZero", "vj", {0x28}},
+    {"setOwnerOf", "BB", {0x29, 0x69, 0xA9, 0xE9}},
+    {"delay", "bbb", {0x2A}},
+    {"putActorInRoom", "BB", {0x2D, 0x6D, 0xAD, 0xED}},
+    {"ifStateIntrinsicOff", "Aj", {0x2F, 0x6F}},
+    {"loadCostume", "B", {0x30, 0xB0}},
+    {"getBitVar", "rBB", {0x31, 0x71, 0xB1, 0xF1}},
+    {"setCameraAt", "B", {0x32, 0xB2}},
+    {"lockScript", "b", {0x33}},
+    {"walkActorToObject", "BT", {0x36, 0x76, 0xB6, 0xF6}},
+    {"setStateUnlocked", "A", {0x37, 0x77}},
+    {"isLessEqual", "vWj", {0x38, 0xB8}},
+    {"subtract", "rW", {0x3A, 0xBA}},
+    {"stopSound", "B", {0x3C, 0xBC}},
+    {"ifStateTouchable", "Aj", {0x3F, 0xFF}},
+    {"cutscene", "", {0x40}},
+    {"startScript", "B", {0x42, 0xC2}},
+    {"isLess", "vWj", {0x44, 0xC4}},
+    {"increment", "r", {0x46}},
+    {"getActorX", "rB", {0x47, 0xC7}},
+    {"isEqual", "vWj", {0x48, 0xC8}},
+    {"loadRoomResource", "B", {0x4A, 0xCA}},
+    {"loadScript", "B", {0x4C, 0xCC}},
+    {"lockRoom", "b", {0x4D}},
+    {"nop", "", {0x50, 0x72, 0x86, 0xD0, 0xF2}},
+    {"actorFollowCamera", "B", {0x52, 0xD2}},
+    {"lockSound", "b", {0x53}},
+    {"setObjectName", "Ts", {0x54, 0xD4}},
+    {"getActorMoving", "rB", {0x56, 0xD6}},
+    {"beginOverride", "bj", {0x58}},
+    {"add", "rW", {0x5A, 0xDA}},
+    {"setMode", "b", {0x60, 0xE0}},
+    {"stopScript", "B", {0x62, 0xE2}},
+    {"ifEqualActiveObject2", "bj", {0x64, 0xE4}},
+    {"getActorFacing", "rB", {0x67, 0xE7}},
+    {"isScriptRunning", "rB", {0x68, 0xE8}},
+    {"screenPrepare", "", {0x6E}},
+    {"lights", "B", {0x70, 0xF0}},
+    {"getObjectOwner", "rB", {0x73, 0xF3}},
+    {"ifStateUntouchable", "Aj", {0x7F, 0xBF}},
+    {"isGreater", "vWj", {0x78, 0xF8}},
+    {"isSoundRunning", "rB", {0x7C, 0xFC}},
+    {"setStateUntouchable", "A", {0x8F, 0xCF}},
+    {"pickupObject", "b", {0x90}},
+    {"unlockCostume", "b", {0x93}},
+    {"actorFromPos", "rBB", {0x95, 0xD5}},
+    {"setStateIntrinsicOn", "A", {0x97, 0xD7}},
+    {"restart", "", {0x98}},
+    {"ifStateLocked", "Aj", {0x9F, 0xDF}},
+    {"notEqualZero", "vj", {0xA8}},
+    {"ifStateIntrinsicOn", "Aj", {0xAF, 0xEF}},
+    {"unlockScript", "b", {0xB3}},
+    {"setStateLocked", "A", {0xB7, 0xF7}},
+    {"endCutscene", "", {0xC0}},
+    {"decrement", "r", {0xC6}},
+    {"unlockRoom", "b", {0xCD}},
+    {"unlockSound", "b", {0xD3}},
+    {"loadRoomWithEgo", "bb", {0xE5}},
+    {"dummy", "", {0xEE}},
+};
+
 // Version 6 (stack machine): the immediate operands only; the rest comes from the stack.
 const std::vector<OpcodeDef> kV6 = {
     {"pushByte", "b", {0x00}},
@@ -463,6 +566,8 @@ std::vector<OpcodeDef> build(AsmFamily family) {
 	switch (family) {
 		case kAsmV2:
 			return kV2;
+		case kAsmV0:
+			return kV0;
 		case kAsmV6:
 			return kV6;
 		case kAsmHE60:
@@ -494,8 +599,8 @@ std::vector<OpcodeDef> build(AsmFamily family) {
 } // namespace
 
 const std::vector<OpcodeDef> &opcodeTable(AsmFamily family) {
-	static const std::vector<OpcodeDef> tables[] = {build(kAsmV2), build(kAsmV3),   build(kAsmV4),  build(kAsmV5),
-	                                                build(kAsmV6), build(kAsmHE60), build(kAsmHE70)};
+	static const std::vector<OpcodeDef> tables[] = {build(kAsmV2), build(kAsmV3),   build(kAsmV4),   build(kAsmV5),
+	                                                build(kAsmV6), build(kAsmHE60), build(kAsmHE70), build(kAsmV0)};
 	return tables[family];
 }
 

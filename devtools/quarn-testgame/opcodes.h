@@ -8,7 +8,7 @@
 
 namespace testgame {
 
-enum AsmFamily { kAsmV2, kAsmV3, kAsmV4, kAsmV5, kAsmV6, kAsmHE60, kAsmHE70 };
+enum AsmFamily { kAsmV2, kAsmV3, kAsmV4, kAsmV5, kAsmV6, kAsmHE60, kAsmHE70, kAsmV0 };
 
 // Operand letters of a signature (one letter per operand read from the code):
 //   B  byte operand governed by the next parameter bit (variable or immediate byte)
@@ -17,7 +17,11 @@ enum AsmFamily { kAsmV2, kAsmV3, kAsmV4, kAsmV5, kAsmV6, kAsmHE60, kAsmHE70 };
 //   r  result position   R indirect result (v2)   v  variable read directly
 //   b  immediate byte    w  immediate word        j  jump offset (label or number)
 //   l  argument list     s  inline 0-terminated string   m  version-2 message
+//   A  version-0 object: a byte, or "cmd" (the sentence's object) through opcode bit 0x40
+//   T  version-0 object of a type: a byte "N" (type 0) or "1:N" (type 1), the next parameter
+//      bit marking type 1
 //   *  the rest is written as typed operands
+// In version 0 every operand is one byte (W and w too); jump offsets keep two.
 struct OpcodeDef {
 	const char *name;
 	const char *sig;

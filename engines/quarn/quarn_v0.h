@@ -21,13 +21,68 @@ public:
 	// restores the mode and room the cutscene began with.
 	void setMode(byte mode);
 	void o_endCutscene();
-	// This version builds its sentence line itself; until it does, the least form.
-	void drawSentence() override { QuarnEngine::drawSentence(); }
+	// The sentence line is drawn from the verb and objects being built (script_v0.cpp).
+	void drawSentence() override { drawSentenceLine(); }
+	void drawSentenceLine();
+	// The line's text: at most 40 characters, the '@' fillers not counted, within its buffer.
+	static void sentenceLineText(const char *sentence, byte (&text)[88]);
 	int extraFrameDelay() override;
 	void noteCameraMoved() override;
 	void noteDrawWork(uint32 objects, uint32 strips) override;
 	// The extra ticks that the frame's drawing cost on the original machine.
 	int calcV0FrameDelay();
+
+	// The opcode table and its decoders (opcodes_v0.cpp): every operand is one byte, only the
+	// jump offsets keep two.
+	void setupOpcodes() override;
+	int getActiveObject() override;
+	void decodeParseString() override;
+	// The object of a number and a type: 0 and 1 room objects, 2 an actor.
+	static int objectV0(int number, int type);
+	enum { kV0MessageBufferSize = 520, kSentenceLineBufferSize = 88 };
+
+	// The handlers of this version (script_v0.cpp).
+	void o_stopCurrentScript();
+	void o_nop();
+	void o_screenPrepare();
+	void o_setMode();
+	void o_cutscene();
+	void o_doSentence();
+	// Compares an object byte with the second object of the sentence being executed.
+	bool equalsActiveObject2(int id) const;
+	void o_ifEqualActiveObject2();
+	void o_ifNotEqualActiveObject2();
+	void o_print();
+	void o_printEgo();
+	void o_pickupObject();
+	void o_setObjectName();
+	void o_setOwnerOf();
+	void o_getObjectOwner();
+	void o_walkActorToObject();
+	void o_putActorAtObject();
+	void o_animateActor();
+	void o_getActorMoving();
+	void o_getClosestActor();
+	void o_setActorBitVar();
+	void o_getActorBitVar();
+	void o_loadRoomWithEgo();
+	void o_lights();
+	// The byte of the bit variables that an index names, range-checked.
+	byte &bitVarByte(int index);
+	void o_setBitVar();
+	void o_getBitVar();
+	void o_loadSound();
+	void o_loadCostume();
+	void o_loadScript();
+	void o_loadRoom();
+	void o_lockSound();
+	void o_lockCostume();
+	void o_lockScript();
+	void o_lockRoom();
+	void o_unlockSound();
+	void o_unlockCostume();
+	void o_unlockScript();
+	void o_unlockRoom();
 
 	struct {
 		bool cameraMoved = false;
@@ -51,6 +106,8 @@ public:
 	enum { kWalkToObjectStateDone = 0, kWalkToObjectStateWalk = 1, kWalkToObjectStateTurn = 2 };
 	int getCurrentLights() override { return _currentLights; }
 	bool areBoxesNeighbors(int box1, int box2) override;
+	// The neighbours of a box, as the room's box table lists them.
+	Common::Array<byte> boxNeighbours(int box);
 	// An actor's object identifier: actors are objects of type 2.
 	static int makeActorObjectId(int actor) { return actor | 0x200; }
 

@@ -62,7 +62,7 @@ public:
 		return (_opcode & mask) ? QuarnEngine_v2::getVar() : fetchScriptWordSigned();
 	}
 	void fetchIndirectResultPos();
-	int getActiveObject();
+	virtual int getActiveObject();
 	// A plain variable without a trace is read at once; the rest goes the long way.
 	int readVar(uint var) final {
 		if (var < (uint)_numVariables && (var - 14u > 2u || _game.version == 0) && g_debugLevel < 0)
@@ -111,6 +111,8 @@ public:
 	void o2_putActor();
 	void o2_putActorInRoom();
 	void o2_putActorAtObject();
+	// At the object's walk-to point moved into the boxes, or at (30, 60) without the object.
+	void putActorAtObject(Actor *a, int object);
 	void o2_walkActorTo();
 	void o2_walkActorToObject();
 	void o2_actorOps();

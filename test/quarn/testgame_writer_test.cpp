@@ -54,6 +54,15 @@ TEST(TestGameAssembler, MatchesHandAssembledBytes) {
 	    {kAsmV3, "waitForActor 1", {0x3B, 0x01}},
 	    {kAsmV3, "setBoxFlags V2, 3", {0xB0, 0x02, 0x00, 0x03}},
 	    // Versions 1 and 2: one-byte variables and messages.
+	    // Version 0: one-byte operands, two-byte jumps, object types in the opcode bits.
+	    {kAsmV0, "move V1, 200", {0x1A, 0x01, 0xC8}},
+	    {kAsmV0, "isEqual V1, 5, x\nx:", {0x48, 0x01, 0x05, 0x00, 0x00}},
+	    {kAsmV0, "doSentence 13, 1:9, 4", {0x83, 0x0D, 0x09, 0x04}},
+	    {kAsmV0, "walkActorToObject V2, 1:7", {0xF6, 0x02, 0x07}},
+	    {kAsmV0, "setStateLocked cmd", {0xF7}},
+	    {kAsmV0, "setStateLocked 5", {0xB7, 0x05}},
+	    {kAsmV0, "printEgo \"A\\nB\"", {0x0D, 0x41, 0x2F, 0x42, 0x00}},
+	    {kAsmV0, "beginOverride 0x18, 2", {0x58, 0x18, 0x02, 0x00}},
 	    {kAsmV2, "assignVarByte V5, 200", {0x2C, 0x05, 0xC8}},
 	    {kAsmV2, "move V1, V2", {0x9A, 0x01, 0x02}},
 	    {kAsmV2, "putActor V1, 10, 20", {0x81, 0x01, 0x0A, 0x14}},
@@ -119,12 +128,12 @@ TEST(TestGameAssembler, RefusesWhatNoEntryTakes) {
 }
 
 TEST(TestGameAssembler, TablesHoldTheirHandlers) {
-	// Version 5 fills 244 bytes; version 4 fills its 12 empty ones and clears three; version 2 fills all 256, version 6
-	// 160.
+	// Version 5 fills 244 bytes; version 4 fills its 12 empty ones and clears three; versions 0 and 2 fill all 256,
+	// version 6 160.
 	const struct {
 		AsmFamily family;
 		size_t bytes;
-	} cases[] = {{kAsmV5, 244}, {kAsmV4, 244 + 12 - 3}, {kAsmV2, 256}, {kAsmV6, 160}};
+	} cases[] = {{kAsmV5, 244}, {kAsmV4, 244 + 12 - 3}, {kAsmV2, 256}, {kAsmV6, 160}, {kAsmV0, 256}};
 	for (const auto &c : cases) {
 		bool used[256] = {};
 		size_t n = 0;

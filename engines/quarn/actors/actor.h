@@ -5,6 +5,7 @@
 // position in a room, a costume whose limbs it animates, a facing, a walk state and its talk
 // settings. The version-0 walk planner adds nothing of its own yet.
 
+#include "common/array.h"
 #include "common/rect.h"
 #include "common/serializer.h"
 #include "common/types.h"
@@ -285,6 +286,15 @@ public:
 
 	void saveLoadWithSerializer(Common::Serializer &s) override;
 
+	// Costume commands: 0-3 walk and 4-7 stand facing left, right, front, back; 12-15 the
+	// talking head and 16-19 the head at rest, by old direction code.
+	void issueCostumeCommand(int command);
+	// Stands facing dir: the stand command of its old code.
+	void setDirection(int direction) override;
+	// Turns towards _targetFacing; bit 0x80 of _moving while the turn goes on.
+	void turnTowardsTarget();
+	byte _pendingCommand = 255; // handed to the costume loader
+
 	// The costume command running (255 none), the talk state (bit 7 toggles while talking)
 	// and the repeat counts of the command and of each limb. The state bits are _miscflags.
 	byte _currentCommand = 255;
@@ -297,8 +307,22 @@ public:
 	byte _stepDirX = 0, _stepDirY = 0, _yDominant = 0;
 	byte _stepXCount = 0, _stepXInc = 0, _stepYCount = 0, _stepYInc = 0, _stepMaxInc = 0;
 	// The planned route: a stack of boxes, 255 an unused entry.
-	byte _boxQueue[16];
+	enum { kBoxQueueSize = 16, kNoBox = 255 };
+	byte _boxQueue[kBoxQueueSize];
 	byte _boxQueueIndex = 0;
+	Common::Array<byte> _boxHistory; // the boxes the route search visited
+
+	// Plans the route from _walkbox to _walkdata.destbox by a depth-first search over the
+	// boxes' neighbour lists: afterwards the queue holds the start box at entry 0 and, from the
+	// top down, the boxes to walk through. False when no route was found (the queue is empty).
+	bool planBoxRoute();
+	// Pops the next route box and sets the next straight walk's target; the box, or 255.
+	int nextRouteTarget(int destbox, const Common::Point &dest);
+
+private:
+	void clearBoxQueue();
+	bool queueBox(byte box);
+	bool boxVisited(byte box) const;
 };
 
 // The camera: normal, or following an actor.

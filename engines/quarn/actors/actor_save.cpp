@@ -3,6 +3,7 @@
 #include "common/serializer.h"
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/saveload/serializer.h"
 #include "engines/quarn/util.h"
 
 namespace Quarn {
@@ -231,6 +232,31 @@ void Actor_v0::saveLoadWithSerializer(Common::Serializer &s) {
 	s.syncAsByte(_stepMaxInc, 97);
 	s.syncBytes(_boxQueue, 16, 98);
 	s.syncAsByte(_boxQueueIndex, 98);
+	if (!s.isLoading())
+		return;
+	if (_boxQueueIndex > kBoxQueueSize) {
+		refuseLoad(s, Common::String::format("actor %d's route holds %d boxes, at most %d", _number,
+		                                     (int)_boxQueueIndex, (int)kBoxQueueSize));
+		clearBoxQueue();
+		return;
+	}
+
+	// The costume command in progress is issued again: a walk turns and walks on, a stand
+	// stands, and a talking head talks on.
+	if (_currentCommand == 255)
+		return;
+	if (_boxQueueIndex) {
+		_facing = 0;
+		turnTowardsTarget();
+		issueCostumeCommand(newDirToOldDir(_facing));
+		return;
+	}
+	_currentCommand = 255;
+	setDirection(_facing);
+	if (!(_sound[0] & 0x80)) {
+		_frameRepeat = 255;
+		issueCostumeCommand(newDirToOldDir(_facing) + ((_talkFlags & 0x80) ? 12 : 16));
+	}
 }
 
 } // namespace Quarn

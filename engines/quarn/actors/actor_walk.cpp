@@ -112,7 +112,7 @@ void Actor::startWalkActor(int destX, int destY, int dir) {
 	_walkdata.curbox = _walkbox;
 
 	if (version == 0) {
-		// Version-0 actors plan their walk through their own box queue, which comes with them.
+		static_cast<Actor_v0 *>(this)->planBoxRoute();
 	} else if (version <= 2) {
 		_moving = (byte)((_moving & 0xF4) | WALK_NEW_LEG | WALK_IN_LEG);
 	} else {

@@ -437,21 +437,28 @@ bool QuarnEngine::areBoxesNeighbors(int box1, int box2) {
 	return false;
 }
 
+Common::Array<byte> QuarnEngine_v0::boxNeighbours(int box) {
+	Common::Array<byte> out;
+	const byte *end = nullptr;
+	const byte *ptr = getBoxMatrixBaseAddr(&end);
+	if (!ptr || box < 0)
+		return out;
+	for (int i = 0; i < box && ptr < end; ++ptr)
+		if (*ptr == 0xFF)
+			++i;
+	for (; ptr < end && *ptr != 0xFF; ++ptr)
+		out.push_back(*ptr);
+	return out;
+}
+
 bool QuarnEngine_v0::areBoxesNeighbors(int box1, int box2) {
 	const int count = getNumBoxes();
 	if (box1 < 0 || box1 >= count || box2 < 0 || box2 >= count) {
 		warning("areBoxesNeighbors: box %d or %d is not one of the room's %d boxes", box1, box2, count);
 		return false;
 	}
-	const byte *end = nullptr;
-	const byte *ptr = getBoxMatrixBaseAddr(&end);
-	if (!ptr)
-		return false;
-	for (int i = 0; i < box1 && ptr < end; ++ptr)
-		if (*ptr == 0xFF)
-			++i;
-	for (; ptr < end && *ptr != 0xFF; ++ptr)
-		if (*ptr == box2)
+	for (byte b : boxNeighbours(box1))
+		if (b == box2)
 			return true;
 	return false;
 }

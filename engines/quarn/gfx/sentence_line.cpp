@@ -3,6 +3,7 @@
 
 #include "common/textconsole.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v0.h"
 #include "engines/quarn/quarn_v2.h"
 #include "engines/quarn/resource/resource.h"
 
@@ -49,6 +50,20 @@ int prepositionRow(Common::Language language) {
 void appendText(Common::String &out, const byte *text, uint32 held) {
 	for (uint32 i = 0; text && i < held && text[i]; ++i)
 		out += (char)text[i];
+}
+
+// Copies at most limit characters of the sentence into text, the '@' fillers copied but not
+// counted, and never more than the buffer holds.
+int copySentenceLine(const Common::String &sentence, byte *text, int size, int limit) {
+	int n = 0, counted = 0;
+	for (uint i = 0; i < sentence.size() && counted < limit && n + 1 < size; ++i) {
+		const byte c = (byte)sentence[i];
+		text[n++] = c;
+		if (c != '@')
+			++counted;
+	}
+	text[n] = 0;
+	return n;
 }
 
 } // namespace
@@ -154,6 +169,74 @@ void QuarnEngine_v2::drawSentence() {
 	area.right = nes ? (int16)(band.w - 1) : st.right;
 	area.bottom = (int16)(area.top + (nes ? 16 : 8));
 	restoreBackground(area);
+	drawString(2, text);
+}
+
+void QuarnEngine_v0::sentenceLineText(const char *sentence, byte (&text)[88]) {
+	copySentenceLine(sentence, text, (int)sizeof(text), 40);
+}
+
+// Version 0: the verb and objects the player is building, in the verb screen's top line.
+void QuarnEngine_v0::drawSentenceLine() {
+	_redrawSentenceLine = false;
+	if (!(_userState & 0x20))
+		return;
+
+	const int c64 = _game.platform == Common::kPlatformC64 ? 1 : 0;
+	const VirtScreen &band = _virtscr[kLowerBand];
+	const int top = band.top, width = band.w;
+	Common::Rect area;
+	area.left = (int16)c64;
+	area.top = (int16)(top + c64);
+	area.right = (int16)(width - 1 + c64);
+	area.bottom = (int16)(top + c64 + 8);
+	restoreBackground(area, 0);
+
+	Common::String sentence;
+	if (_activeVerb == kVerbNewKid) {
+		for (int var = 97; var <= 99; ++var) {
+			const int kid = readVar(var);
+			Common::String name = " ";
+			if (kid != 0) {
+				name.clear();
+				if (const byte *text = derefActor(kid, "drawSentenceLine")->getActorName())
+					appendText(name, text, bytesHeldFrom(text));
+			}
+			sentence += Common::String::format("%-13s", name.c_str());
+		}
+	} else {
+		if (_activeVerb == 0)
+			_activeVerb = kVerbWalkTo;
+		const byte *verb = getResourceAddress(rtVerb, _activeVerb);
+		if (verb)
+			appendText(sentence, verb, bytesHeldFrom(verb));
+		else
+			warning("drawSentenceLine: verb %d has no text", (int)_activeVerb);
+		if (_activeObject) {
+			sentence += " ";
+			if (const byte *name = getObjOrActorName(_activeObject))
+				appendText(sentence, name, bytesHeldFrom(name));
+			const int prep = activeVerbPrep();
+			if (prep) {
+				sentence += getPrepositionText(prep);
+				if (_activeObject2)
+					if (const byte *name = getObjOrActorName(_activeObject2)) {
+						sentence += " ";
+						appendText(sentence, name, bytesHeldFrom(name));
+					}
+			}
+		}
+	}
+
+	Common::strlcpy(_sentenceBuf, sentence.c_str(), sizeof(_sentenceBuf));
+	byte text[kSentenceLineBufferSize];
+	sentenceLineText(sentence.c_str(), text);
+	StringTab &st = _string[2];
+	st.xpos = (int16)c64;
+	st.ypos = (int16)(top + c64);
+	st.right = (int16)(width - 1 + c64);
+	st.charset = 1;
+	st.color = _game.platform == Common::kPlatformApple2GS && !enhancementEnabled(8) ? 1 : 16;
 	drawString(2, text);
 }
 

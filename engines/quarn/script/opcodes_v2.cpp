@@ -1,5 +1,5 @@
 // The opcode table of versions 1 and 2 and their operand decoders: one-byte variable numbers
-// and result positions. Version 0 takes this table until it has its own.
+// and result positions.
 
 #include "common/textconsole.h"
 #include "engines/quarn/quarn.h"

@@ -37,7 +37,10 @@ void QuarnEngine_v2::o2_putActorInRoom() {
 void QuarnEngine_v2::o2_putActorAtObject() {
 	const int act = getVarOrDirectByte(0x80);
 	Actor *a = derefActor(act, "o2_putActorAtObject");
-	const int object = getVarOrDirectWord(0x40);
+	putActorAtObject(a, getVarOrDirectWord(0x40));
+}
+
+void QuarnEngine_v2::putActorAtObject(Actor *a, int object) {
 	int x = 30, y = 60;
 	if (whereIsObject(object) != WIO_NOT_FOUND) {
 		int dir;

@@ -129,7 +129,8 @@ void eachField(Actor &a, const FieldVisitor &f) {
 		visit(f, "stepThreshold", a3->_stepThreshold, 0, kU16);
 	}
 	if (Quarn::Actor_v0 *a0 = dynamic_cast<Quarn::Actor_v0 *>(&a)) {
-		visit(f, "currentCommand", a0->_currentCommand, 0, kU8);
+		// A running command is issued again after loading (its own test): none runs here.
+		visit(f, "currentCommand", a0->_currentCommand, 255, 255);
 		visit(f, "stateFlags", a0->_miscflags, 0, kU8);
 		visit(f, "talkFlags", a0->_talkFlags, 0, kU8);
 		visit(f, "frameRepeat", a0->_frameRepeat, 0, kU8);
@@ -150,7 +151,7 @@ void eachField(Actor &a, const FieldVisitor &f) {
 		visit(f, "stepYInc", a0->_stepYInc, 0, kU8);
 		visit(f, "stepMaxInc", a0->_stepMaxInc, 0, kU8);
 		visitArray(f, "boxQueue", a0->_boxQueue, 16, 0, kU8);
-		visit(f, "boxQueueIndex", a0->_boxQueueIndex, 0, kU8);
+		visit(f, "boxQueueIndex", a0->_boxQueueIndex, 0, 16);
 	}
 }
 
@@ -198,6 +199,7 @@ struct OldActor {
 	uint16 stoppedLimbs = 0xBEEF;
 	uint16 xAdd = 11, yAdd = 12, stepX = 13, stepThreshold = 14;
 	byte boxQueueIndex = 5;
+	byte currentCommand = 0;
 };
 
 // The record of an actor of a game of that version (0 to 6), as a file of format v holds it.
@@ -277,7 +279,7 @@ std::string oldRecord(uint32 v, int gameVersion, const OldActor &a) {
 		w.u16(a.stepThreshold, since);
 	}
 	if (gameVersion == 0) {
-		w.u8(0, 84);
+		w.u8(a.currentCommand, 84);
 		w.u8(0, 84, 89);
 		w.zeros(2, 84);
 		w.u8(0, 84, 89);
@@ -309,6 +311,37 @@ TEST(ActorSaveRecord, EachFormatIsReadToItsEnd) {
 			}
 		}
 	}
+}
+
+TEST(ActorSaveRecord, VersionZeroRoutesAndCommandsAfterLoading) {
+	// A route longer than the queue is refused, and leaves no queue behind.
+	{
+		Harness h;
+		QuarnEngine &vm = makeEngine(h, 0);
+		OldActor old;
+		old.boxQueueIndex = 40;
+		auto &a = static_cast<Quarn::Actor_v0 &>(*vm._actors[1]);
+		EXPECT_FALSE(loadActor(a, oldRecord(124, 0, old), 124));
+		EXPECT_EQ(a._boxQueueIndex, 0);
+	}
+	// A standing kid with a command running stands again facing its way, its head at rest.
+	Harness h;
+	QuarnEngine &vm = makeEngine(h, 0);
+	OldActor old;
+	old.boxQueueIndex = 0;
+	old.currentCommand = 5;
+	auto &a = static_cast<Quarn::Actor_v0 &>(*vm._actors[1]);
+	ASSERT_TRUE(loadActor(a, oldRecord(124, 0, old), 124));
+	EXPECT_EQ(a._currentCommand, 255);
+	EXPECT_EQ(a._facing, 90);
+	EXPECT_EQ(a._frameRepeat, 255);
+	// No command: nothing is issued.
+	Harness h2;
+	QuarnEngine &vm2 = makeEngine(h2, 0);
+	old.currentCommand = 255;
+	auto &b = static_cast<Quarn::Actor_v0 &>(*vm2._actors[1]);
+	ASSERT_TRUE(loadActor(b, oldRecord(124, 0, old), 124));
+	EXPECT_EQ(b._frameRepeat, 0);
 }
 
 TEST(ActorSaveRecord, SoundAndPaletteEntriesByFormat) {

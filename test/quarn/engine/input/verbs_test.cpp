@@ -772,7 +772,7 @@ TEST_F(VerbsV0Test, ClickingAnObjectTwiceExecutesItsVerb) {
 	EXPECT_EQ(vm._sentence[0].objectA, 0x0021);
 	EXPECT_EQ(vm._activeVerb, QuarnEngine_v0::kVerbWalkTo) << "the interface returns to walking";
 	EXPECT_EQ(vm._activeObject, 0);
-	EXPECT_GE(QuarnTest::calls(vm).count("text.drawSentence"), 1);
+	EXPECT_FALSE(vm._redrawSentenceLine) << "the sentence line is drawn again";
 }
 
 TEST_F(VerbsV0Test, WhatIsFollowsTheMouseWithoutAClick) {

@@ -396,11 +396,11 @@ TEST(QuarnDiskImage, TheProgramDetectsFoldersOfImages) {
 }
 
 // The real program starts a written C64 game: the index and room 1 load (the boot script in
-// version-2 bytes: load room 1, stop), and a user's SIGTERM then ends it cleanly.
+// version-0 code: load room 1, stop), and a user's SIGTERM then ends it cleanly.
 TEST(QuarnDiskImage, TheProgramStartsAGameFromItsImages) {
 	WrittenGame game("game id=maniac gid=8 platform=c64 version=0 features=xor\n"
 	                 "room 1 width=320 height=136\n  entry asm{ stopObjectCode }\n  exit asm{ stopObjectCode }\nend\n"
-	                 "script 1 asm{ db 0x72, 1, 0x00 }\n");
+	                 "script 1 asm{ loadRoom 1; stopObjectCode }\n");
 	ASSERT_TRUE(game.ok()) << game.error();
 	char tmpl[] = "/tmp/vantrel-c64-run-XXXXXX";
 	ASSERT_NE(mkdtemp(tmpl), nullptr);
