@@ -307,8 +307,9 @@ void OptionsDialog::apply() {
 	if (_keymapperWidget && _keymapperWidget->save())
 		g_system->getEventManager()->getKeymapper()->reloadAllMappings();
 
-	if (_backendOptions)
-		_backendOptions->save();
+	// The backend takes over its own options only when they are the application's and changed.
+	if (_backendOptions && _backendOptions->save() && editsApplicationDomain())
+		g_system->applyBackendOptions();
 
 	if (_enableControlSettings) {
 		if (_touchpadCheckbox && g_system->hasFeature(OSystem::kFeatureTouchpadMouse) &&

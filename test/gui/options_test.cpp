@@ -22,6 +22,7 @@
 #include "support/memory_savefile_manager.h"
 #include "test/gui/sheet/options_test_dialog.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -73,6 +74,7 @@ public:
 	void initSize(uint w, uint h, const Graphics::PixelFormat *) override {
 		calls.push_back("size " + std::to_string(w) + "x" + std::to_string(h));
 	}
+	void applyBackendOptions() override { calls.push_back("backend options"); }
 	Common::WriteStream *createConfigWriteStream() override {
 		++flushes;
 		return new Common::MemoryWriteStreamDynamic(DisposeAfterUse::YES);
@@ -278,6 +280,35 @@ TEST_F(OptionsTest, ApplyWithAGroupSwitchedOffRemovesItsKeysAndLeavesTheBackendA
 	}
 	EXPECT_EQ(value("gm_device", kGame), "null");
 	EXPECT_EQ(_sys->transactions, 0);
+}
+
+TEST_F(OptionsTest, TheBackendTakesOverItsOwnOptionsOnlyWhenTheApplicationsWereSaved) {
+	struct SavingTab : GUI::OptionsContainerWidget {
+		SavingTab(GUI::GuiObject *boss, const Common::String &domain, bool answer)
+		    : OptionsContainerWidget(boss, "GlobalOptions_Backend_Container", domain), answer(answer) {}
+		bool save() override {
+			++saves;
+			return answer;
+		}
+		bool answer;
+		int saves = 0;
+	};
+	struct Case {
+		const char *domain;
+		bool saved;
+		size_t taken;
+	} cases[] = {{kApp, true, 1}, {kApp, false, 0}, {kGame, true, 0}};
+	for (const Case &c : cases) {
+		_sys->calls.clear();
+		OptionsTestDialog d(c.domain);
+		d.build();
+		SavingTab *tab = new SavingTab(&d, c.domain, c.saved);
+		d._backendOptions = tab;
+		d.apply();
+		EXPECT_EQ(tab->saves, 1) << c.domain;
+		EXPECT_EQ(std::count(_sys->calls.begin(), _sys->calls.end(), "backend options"), (long)c.taken)
+		    << c.domain << " saved " << c.saved;
+	}
 }
 
 TEST_F(OptionsTest, GlobalApplyReconfiguresTheBackendOnlyForARealChange) {
