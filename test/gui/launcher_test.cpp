@@ -63,6 +63,8 @@ protected:
 		GUI::MessageDialog::setResponder(nullptr);
 		GUI::RemovalConfirmationDialog::setResponder(nullptr);
 		GUI::setEditGameResponder(nullptr);
+		// The configuration wrote to this test's file: the next tests get one of their own.
+		Common::ConfigManager::destroy();
 		std::string cmd = "rm -rf '" + _dir + "'";
 		EXPECT_EQ(system(cmd.c_str()), 0);
 	}
