@@ -1,6 +1,7 @@
 // Relisting the launcher over 2,000 configured targets, as it does after every add, removal or
 // change of grouping; the budget is 30 ms a relisting.
 #include "common/config-manager.h"
+#include "common/savefile.h"
 #include "gui/launcher.h"
 #include "gui/support/gui_test_kit.h"
 
