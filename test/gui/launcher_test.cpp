@@ -8,6 +8,8 @@
 #include "common/language.h"
 #include "common/memstream.h"
 #include "common/platform.h"
+#include "gui/chooser.h"
+#include "gui/gui-manager.h"
 #include "gui/launcher-dialogs.h"
 #include "gui/launcher.h"
 #include "gui/massadd.h"
@@ -63,6 +65,8 @@ protected:
 		GUI::MessageDialog::setResponder(nullptr);
 		GUI::RemovalConfirmationDialog::setResponder(nullptr);
 		GUI::setEditGameResponder(nullptr);
+		// The configuration wrote to this test's file: the next tests get one of their own.
+		Common::ConfigManager::destroy();
 		std::string cmd = "rm -rf '" + _dir + "'";
 		EXPECT_EQ(system(cmd.c_str()), 0);
 	}
@@ -638,3 +642,32 @@ TEST(MassAddTest, ASliceEndsOnceFiftyMillisecondsHavePassed) {
 }
 
 } // namespace
+
+TEST_F(LauncherAddTest, SeveralCandidatesOpenTheChooserWhoseReturnAddsAndWhoseEscapeAddsNothing) {
+	const std::string dir = _dir + "/several";
+	ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+	for (const char *name : {"/monkey.000", "/monkey.001"})
+		std::ofstream(dir + name) << "disk";
+	Common::FSList files;
+	Common::FSNode(Common::Path(dir.c_str())).getChildren(files, Common::FSNode::kListAll);
+	const DetectedGames candidates = EngineMan.detectGames(files).listDetectedGames();
+	ASSERT_GT(candidates.size(), 2u);
+	ASSERT_FALSE(candidates[0].hasUnknownFiles);
+	GUI::LauncherSimple l;
+	// Escape leaves the chooser: no target.
+	bool chooserShown = false;
+	_rig.events().call([&] { chooserShown = dynamic_cast<GUI::ChooserDialog *>(g_gui.getTopDialog()) != nullptr; });
+	_rig.events().key(Common::KEYCODE_ESCAPE, 27);
+	EXPECT_TRUE(l.doGameDetection(dir.c_str()));
+	EXPECT_TRUE(chooserShown);
+	EXPECT_EQ(GUI::editGameCalls(), 0);
+	EXPECT_TRUE(ConfMan.getGameDomains().empty());
+	// Return takes the row the chooser opens on, the first: the target is that candidate's.
+	_rig.events().key(Common::KEYCODE_RETURN, 13);
+	EXPECT_TRUE(l.doGameDetection(dir.c_str()));
+	EXPECT_EQ(GUI::editGameCalls(), 1);
+	ASSERT_EQ(ConfMan.getGameDomains().size(), 1u);
+	const Common::String target = ConfMan.getGameDomains().begin()->_key;
+	EXPECT_EQ(ConfMan.get("description", target), candidates[0].description);
+	EXPECT_EQ(ConfMan.get("path", target), dir.c_str());
+}

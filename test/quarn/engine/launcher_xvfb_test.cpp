@@ -2,7 +2,9 @@
 // that holds the written v5_play, a target whose folder was deleted and an add-on of v5_play:
 // the launcher shows, Return starts the last selected v5_play, the main menu's Return to
 // Launcher comes back to the launcher, and Escape there ends the program with status 0 and
-// "lastselectedgame" written.
+// "lastselectedgame" written. A second run uses the launcher with the mouse: the search
+// filter, grouping, Add Game, Mass Add over a tree with a symlink loop, and removing two
+// Ctrl-clicked targets, judged from the configuration file and the window's pictures.
 #ifdef VANTREL_PROGRAM
 
 #include "game_on_x.h"
@@ -11,6 +13,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,7 +30,7 @@ protected:
 		std::ofstream(_root + "/vantrel.ini")
 		    << "[vantrel]\nlastselectedgame=v5play\n"
 		    << "[v5play]\nengineid=quarn\ngameid=monkey\ndescription=V5 Play\npath=" << _game << "\n"
-		    << "[zeta]\nengineid=quarn\ngameid=monkey\ndescription=Zeta\npath=" << _root << "/deleted\n"
+		    << "[zeta]\nengineid=quarn\ngameid=monkey\ndescription=Zeta\npath=" << _root << "/zeta\n"
 		    << "[v5play-extra]\nengineid=quarn\ngameid=monkey\n"
 		       "description=V5 Play extra\nparent=v5play\npath="
 		    << _game << "\n";
@@ -35,11 +39,87 @@ protected:
 		std::ifstream in(_root + "/vantrel.ini");
 		return std::string(std::istreambuf_iterator<char>(in), {});
 	}
+	// The window's coordinates of the launcher's widgets at 640x400 in the built-in theme.
+	void click(int x, int y, const char *modifier = nullptr) {
+		const std::string at = "mousemove --window " + _window + " " + std::to_string(x) + " " + std::to_string(y);
+		if (modifier)
+			xdo(at + " keydown " + modifier + " click 1 keyup " + modifier);
+		else
+			xdo(at + " click 1");
+	}
+	void type(const std::string &text) {
+		xdo("windowactivate --sync " + _window + " type --delay 30 " + TestSupport::shellQuote(text));
+	}
+	// Whether a part of a picture shows anything on the black background: a row's text.
+	static bool lit(const RGBPicture &p, int x, int y, int w = 50, int h = 10) {
+		const RGBPicture part = cropped(p, x, y, w, h);
+		for (uint8_t c : part.rgb)
+			if (c > 60)
+				return true;
+		return false;
+	}
+	// The launcher's list rows and the browser's and mass add's rows: the top of row n.
+	static int listRow(int n) { return 76 + 12 * n; }
+	static int browserRow(int n) { return 132 + 12 * n; }
+	static int massAddRow(int n) { return 96 + 12 * n; }
+	// Pictures until one satisfies `want`; false at the deadline.
+	bool pictureUntil(const std::function<bool(const RGBPicture &)> &want, RGBPicture &got) {
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
+		while (std::chrono::steady_clock::now() < deadline)
+			if (shot(got) && want(got))
+				return true;
+		return false;
+	}
+	// The configuration file read until `want` holds of it; false at the deadline.
+	bool configUntil(const std::function<bool(const std::string &)> &want) {
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
+		while (std::chrono::steady_clock::now() < deadline) {
+			if (want(config()))
+				return true;
+			usleep(100 * 1000);
+		}
+		return false;
+	}
+	// The picture after an action, once it changed and settled; "" then.
+	std::string after(const std::function<void()> &action, RGBPicture &got) {
+		RGBPicture before;
+		if (!pictureSettles(RGBPicture(), before).empty())
+			return "no picture";
+		action();
+		return pictureSettles(before, got);
+	}
+	// Types a folder into the browser's path field and waits for its listing, at most three
+	// entries, to show.
+	bool browseTo(const std::string &folder) {
+		click(500, 106);
+		std::string erase = "End";
+		for (int i = 0; i < 120; ++i)
+			erase += " BackSpace";
+		key(erase);
+		type(folder);
+		key("Return");
+		RGBPicture got;
+		return pictureUntil([](const RGBPicture &p) { return lit(p, 28, browserRow(0)) && !lit(p, 28, browserRow(3)); },
+		                    got);
+	}
+	void writeTestGame(const char *description, const std::string &folder) {
+		ASSERT_EQ(TestSupport::runTool(TestSupport::shellQuote(QUARN_TESTGAME_PATH) + " " QUARN_TESTGAME_GAMES_DIR "/" +
+		                               description + " " + TestSupport::shellQuote(folder) + " >/dev/null"),
+		          0)
+		    << description;
+	}
+	static int count(const std::string &text, const std::string &part) {
+		int n = 0;
+		for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+			++n;
+		return n;
+	}
 	// The program without a target, as a user starts it.
-	StartupTest::ChildResult launch(const std::function<void(const std::string &, pid_t)> &watch) {
+	StartupTest::ChildResult launch(const std::function<void(const std::string &, pid_t)> &watch,
+	                                const char *limit = "150") {
 		_window.clear();
 		const std::string root = _root, display = _x->display();
-		auto start = [root, display]() {
+		auto start = [root, display, limit]() {
 			std::vector<std::string> env = {"HOME=" + root + "/home",
 			                                "XDG_CONFIG_HOME=" + root + "/config",
 			                                "XDG_DATA_HOME=" + root + "/data",
@@ -52,7 +132,7 @@ protected:
 			                                "PATH=/usr/bin:/bin",
 			                                "ASAN_OPTIONS=detect_leaks=0"};
 			std::vector<std::string> args = {"timeout",
-			                                 "150",
+			                                 limit,
 			                                 VANTREL_PROGRAM,
 			                                 "-d1",
 			                                 "--config=" + root + "/vantrel.ini",
@@ -108,6 +188,152 @@ TEST_F(QuarnLauncherOnX, ReturnStartsTheGameItsMenuComesBackAndEscapeEndsTheProg
 	EXPECT_EQ(r.status, 0) << "Escape in the launcher ends the program\n" << r.out;
 	EXPECT_TRUE(has(config(), "lastselectedgame=v5play")) << config();
 	EXPECT_TRUE(has(config(), "[zeta]")) << "a target whose folder is gone stays listed";
+}
+
+TEST_F(QuarnLauncherOnX, FiltersGroupsAddsMassAddsAndRemovesWithTheMouse) {
+	writeConfig();
+	// Add Game finds three variants of this one, so the chooser opens.
+	const std::string added = _root + "/added";
+	writeTestGame("v6_room.txt", added);
+	// Mass add: one game already configured, two new ones, and a loop back to the top.
+	const std::string tree = _root + "/tree";
+	ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
+	ASSERT_EQ(mkdir((tree + "/sub").c_str(), 0755), 0);
+	writeTestGame("v1_classic.txt", tree + "/zak");
+	writeTestGame("v1_pictures.txt", tree + "/pictures");
+	writeTestGame("v1_maniac.txt", tree + "/sub/maniac");
+	ASSERT_EQ(symlink("..", (tree + "/sub/loop").c_str()), 0);
+	std::ofstream(_root + "/vantrel.ini", std::ios::app)
+	    << "[zak-v1]\nengineid=quarn\ngameid=zak\ndescription=Zak\npath=" << tree << "/zak\n";
+
+	std::string failed;
+	std::string afterMassAdd;
+	StartupTest::ChildResult r = launch(
+	    [&](const std::string &, pid_t pid) {
+		    if (!_window.empty())
+			    return;
+		    if (!findWindow()) {
+			    kill(pid, SIGTERM);
+			    return;
+		    }
+		    RGBPicture p;
+		    // Each step acts and says whether the window or the file answered; the first that
+		    // did not ends the run.
+		    const std::vector<std::pair<const char *, std::function<bool()>>> steps = {
+		        // Rows: V5 Play, its add-on under it, Zak, Zeta.
+		        {"the launcher lists four targets",
+		         [&] { return pictureUntil([](const RGBPicture &q) { return lit(q, 18, listRow(3)); }, p); }},
+		        {"the filter leaves out the target whose path holds zeta",
+		         [&] {
+			         click(165, 48);
+			         type("engine:quarn !p:zeta");
+			         return pictureUntil(
+			             [](const RGBPicture &q) {
+				             return lit(q, 18, listRow(0)) && lit(q, 18, listRow(2)) && !lit(q, 18, listRow(3));
+			             },
+			             p);
+		         }},
+		        {"clearing the filter lists all again",
+		         [&] {
+			         click(254, 48);
+			         return pictureUntil([](const RGBPicture &q) { return lit(q, 18, listRow(3)); }, p);
+		         }},
+		        {"the group popup opens", [&] { return after([&] { click(466, 49); }, p).empty(); }},
+		        {"grouping by engine is written",
+		         [&] {
+			         click(420, 73);
+			         return configUntil([](const std::string &c) { return has(c, "grouping=engine"); });
+		         }},
+		        {"the header click closes the group",
+		         [&] {
+			         click(150, 81);
+			         return pictureUntil([](const RGBPicture &q) { return !lit(q, 18, listRow(1)); }, p);
+		         }},
+		        {"the group popup opens again", [&] { return after([&] { click(466, 49); }, p).empty(); }},
+		        // "None" lies above the selected "Engine"; leaving the grouping writes its closed groups.
+		        {"the closed group is written",
+		         [&] {
+			         click(420, 25);
+			         return configUntil(
+			             [](const std::string &c) { return has(c, "group_engine=quarn") && has(c, "grouping=none"); });
+		         }},
+		        // Add Game: the browser, the folder, the chooser's first variant, the edit dialog.
+		        {"Add Game opens the browser", [&] { return after([&] { click(233, 334); }, p).empty(); }},
+		        {"the browser lists the folder", [&] { return browseTo(added); }},
+		        {"the chooser opens for three variants", [&] { return after([&] { click(560, 288); }, p).empty(); }},
+		        {"Add Game writes a new target",
+		         [&] {
+			         click(100, 113);
+			         click(560, 288);
+			         return configUntil(
+			             [&](const std::string &c) { return has(c, "[tentacle]") && has(c, "path=" + added); });
+		         }},
+		        // Mass Add from the Add Game button's menu, confirmed.
+		        {"the add menu opens", [&] { return after([&] { click(307, 334); }, p).empty(); }},
+		        {"Mass Add asks first", [&] { return after([&] { click(220, 357); }, p).empty(); }},
+		        {"Yes opens the browser", [&] { return after([&] { click(260, 212); }, p).empty(); }},
+		        {"the browser lists the tree", [&] { return browseTo(tree); }},
+		        // Two new finds: the loop added none twice and the configured game none at all.
+		        {"the scan ends with two rows",
+		         [&] {
+			         click(560, 288);
+			         return pictureUntil(
+			             [](const RGBPicture &q) {
+				             return lit(q, 86, massAddRow(1), 90) && !lit(q, 86, massAddRow(2), 90);
+			             },
+			             p);
+		         }},
+		        {"the scan settles", [&] { return pictureSettles(RGBPicture(), p).empty(); }},
+		        {"a click unmarks the first find", [&] { return after([&] { click(250, 101); }, p).empty(); }},
+		        {"OK adds the marked find",
+		         [&] {
+			         click(260, 365);
+			         const bool ok = configUntil([](const std::string &c) { return has(c, "[maniac"); });
+			         afterMassAdd = config();
+			         return ok;
+		         }},
+		        // Rows now: Day of the Tentacle, Maniac Mansion, V5 Play, ...: the first two go.
+		        {"the list shows the new targets",
+		         [&] { return pictureUntil([](const RGBPicture &q) { return lit(q, 18, listRow(5)); }, p); }},
+		        {"Remove Game asks",
+		         [&] {
+			         click(150, 81);
+			         click(150, 93, "ctrl");
+			         return after([&] { click(550, 334); }, p).empty();
+		         }},
+		        {"Yes removes both",
+		         [&] {
+			         click(260, 315);
+			         return configUntil(
+			             [](const std::string &c) { return !has(c, "[tentacle]") && !has(c, "[maniac"); });
+		         }},
+		    };
+		    for (const auto &s : steps)
+			    if (!s.second()) {
+				    failed = s.first;
+				    kill(pid, SIGTERM);
+				    return;
+			    }
+		    key("Escape");
+		    Resend again{*this, "Escape"};
+		    for (int i = 0; i < 2 && kill(pid, 0) == 0; ++i) {
+			    sleep(5);
+			    again();
+		    }
+	    },
+	    "400");
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	EXPECT_EQ(failed, "") << r.out;
+	EXPECT_EQ(r.status, 0) << r.out;
+	// Exactly one of the two finds was added, under the tree, and nothing through the loop.
+	EXPECT_EQ(count(afterMassAdd, "[maniac"), 1) << afterMassAdd;
+	EXPECT_NE(has(afterMassAdd, "path=" + tree + "/pictures\n"), has(afterMassAdd, "path=" + tree + "/sub/maniac\n"))
+	    << afterMassAdd;
+	EXPECT_FALSE(has(afterMassAdd, "loop")) << afterMassAdd;
+	EXPECT_EQ(count(afterMassAdd, "path=" + tree + "/zak\n"), 1) << "the configured game is not added again";
+	const std::string last = config();
+	for (const char *kept : {"[v5play]", "[v5play-extra]", "[zeta]", "[zak-v1]"})
+		EXPECT_TRUE(has(last, kept)) << kept << "\n" << last;
 }
 
 } // namespace
