@@ -7,7 +7,8 @@ adventure engine's detection tables (company, series and year left empty)."""
 import os
 import re
 import sys
-import zipfile
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from dist_pack import pack_folder  # noqa: E402
 from xml.sax.saxutils import quoteattr
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -37,19 +38,4 @@ def refresh_games():
 if "--refresh-games" in sys.argv[1:]:
     refresh_games()
 
-names = []
-for folder, _, files in os.walk(source):
-    for name in files:
-        path = os.path.join(folder, name)
-        rel = os.path.relpath(path, source).replace(os.sep, "/")
-        if rel != "README.md":
-            names.append(rel)
-
-with zipfile.ZipFile(target, "w") as pack:
-    for rel in sorted(names):
-        info = zipfile.ZipInfo(rel, date_time=(1980, 1, 1, 0, 0, 0))
-        info.compress_type = zipfile.ZIP_DEFLATED
-        info.external_attr = 0o644 << 16
-        info.create_system = 3
-        with open(os.path.join(source, rel), "rb") as f:
-            pack.writestr(info, f.read(), compresslevel=9)
+pack_folder(source, target)
