@@ -58,10 +58,7 @@ protected:
 			if (chdir(root.c_str()) != 0)
 				_exit(97);
 			StartupTest::execProgram("/usr/bin/timeout", argv,
-			                         {"HOME=" + root + "/home", "XDG_CONFIG_HOME=" + root + "/config",
-			                          "XDG_DATA_HOME=" + root + "/data", "XDG_CACHE_HOME=" + root + "/cache",
-			                          "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=" + audioDriver,
-			                          "SDL_DISKAUDIOFILE=" + root + "/out.raw", "PATH=/usr/bin:/bin"});
+			                         QuarnTest::runEnvironment(root, audioDriver, root + "/out.raw"));
 		});
 	}
 

@@ -89,11 +89,9 @@ protected:
 		auto start = [&] {
 			if (chdir(root.c_str()) != 0)
 				_exit(97);
-			StartupTest::execProgram("/usr/bin/timeout", argv,
-			                         {"HOME=" + root + "/home", "XDG_CONFIG_HOME=" + root + "/config",
-			                          "XDG_DATA_HOME=" + root + "/data", "XDG_CACHE_HOME=" + root + "/cache",
-			                          "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw,
-			                          "PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0"});
+			std::vector<std::string> env = QuarnTest::runEnvironment(root, "disk", raw);
+			env.push_back("ASAN_OPTIONS=detect_leaks=0");
+			StartupTest::execProgram("/usr/bin/timeout", argv, env);
 		};
 		static const std::regex end("^Script 1, offset 0x[0-9a-f]+: \\[0\\] o5_stopObjectCode\\(\\)$");
 		size_t scanned = 0;

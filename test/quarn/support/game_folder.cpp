@@ -43,6 +43,14 @@ std::string makeRunFolder(const char *prefix) {
 	return root;
 }
 
+std::vector<std::string> runEnvironment(const std::string &root, const std::string &audioDriver,
+                                        const std::string &diskFile) {
+	return {"HOME=" + root + "/home",          "XDG_CONFIG_HOME=" + root + "/config",
+	        "XDG_DATA_HOME=" + root + "/data", "XDG_CACHE_HOME=" + root + "/cache",
+	        "SDL_VIDEODRIVER=dummy",           "SDL_AUDIODRIVER=" + audioDriver,
+	        "SDL_DISKAUDIOFILE=" + diskFile,   "PATH=/usr/bin:/bin"};
+}
+
 void removeFolders(std::initializer_list<std::string> folders) {
 	for (const std::string &dir : folders)
 		if (!dir.empty() && system(("rm -rf '" + dir + "'").c_str()) != 0)

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace QuarnTest {
 
@@ -18,6 +19,11 @@ std::string writeGameFolder(const std::string &description, const char *prefix, 
 // A fresh folder under /tmp (named from prefix) holding the home and XDG folders that a run of
 // the program is given: home, config, data and cache; empty when it cannot be made.
 std::string makeRunFolder(const char *prefix);
+
+// The environment of a run in such a folder: its home and XDG folders, SDL's dummy video and
+// the audio driver named (for "disk", writing to diskFile), and a plain PATH.
+std::vector<std::string> runEnvironment(const std::string &root, const std::string &audioDriver,
+                                        const std::string &diskFile);
 
 // Removes each folder named; empty names are passed over.
 void removeFolders(std::initializer_list<std::string> folders);
