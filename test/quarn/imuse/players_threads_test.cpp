@@ -41,9 +41,10 @@ public:
 			std::vector<int16> buffer(2 * 256);
 			while (!_done.load()) {
 				_mixer->mixCallback((byte *)buffer.data(), (uint)(buffer.size() * sizeof(int16)));
-				// Between buffers the lock is free, as a device's callback leaves it: without a
-				// yield an unfair lock (the thread sanitizer's) starves the thread making players.
-				std::this_thread::yield();
+				// Between buffers the lock is free for a while, as a device's callback leaves it
+				// between periods: taken back at once, an unfair lock (the thread sanitizer's)
+				// starves the thread making players for minutes.
+				std::this_thread::sleep_for(std::chrono::microseconds(20));
 			}
 		});
 	}
