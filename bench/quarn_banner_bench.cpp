@@ -4,6 +4,7 @@
 // boot (the room, string 21's colours, the 5x8 font as charset 1), the headless system's
 // screen standing for the window. Budget: under 1 ms a banner, up and cleared.
 #include "test/quarn/engine/resource_game.h"
+#include "test/quarn/support/game_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,13 +14,8 @@
 
 namespace {
 
-std::string readGame(const char *name) {
-	std::ifstream in(std::string(QUARN_TESTGAME_GAMES_DIR) + "/" + name);
-	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void bannerUpAndCleared(benchmark::State &state, const char *text) {
-	QuarnTest::WrittenGame game(readGame("v5_banner.txt"), QUARN_TESTGAME_GAMES_DIR);
+	QuarnTest::WrittenGame game(QuarnTest::exampleDescription("v5_banner.txt"), QUARN_TESTGAME_GAMES_DIR);
 	if (!game.ok()) {
 		state.SkipWithError(game.error().c_str());
 		return;

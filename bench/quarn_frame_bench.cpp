@@ -15,6 +15,7 @@
 #include "common/config-manager.h"
 #include "support/test_system.h"
 #include "test/quarn/engine/resource_game.h"
+#include "test/quarn/support/game_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,11 +30,6 @@
 #include <string>
 
 namespace {
-
-std::string readGame(const char *name) {
-	std::ifstream in(std::string(QUARN_TESTGAME_GAMES_DIR) + "/" + name);
-	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 enum class Output { kNone, kSurfaceDummy, kSurfaceX11, kOpenGLX11, kPeerX11 };
 
@@ -131,7 +127,7 @@ void v5PlayFrame(benchmark::State &state, Output output) {
 			return;
 		}
 	}
-	QuarnTest::WrittenGame game(readGame("v5_play.txt"), QUARN_TESTGAME_GAMES_DIR);
+	QuarnTest::WrittenGame game(QuarnTest::exampleDescription("v5_play.txt"), QUARN_TESTGAME_GAMES_DIR);
 	if (!game.ok()) {
 		state.SkipWithError(game.error().c_str());
 		return;

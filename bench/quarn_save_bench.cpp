@@ -4,6 +4,7 @@
 // at level 6.
 #include "common/memstream.h"
 #include "test/quarn/engine/resource_game.h"
+#include "test/quarn/support/game_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,14 +17,9 @@
 
 namespace {
 
-std::string readGame(const char *name) {
-	std::ifstream in(std::string(QUARN_TESTGAME_GAMES_DIR) + "/" + name);
-	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // v5_play booted and stepped, ready to save.
 struct PlayedGame {
-	QuarnTest::WrittenGame game{readGame("v5_play.txt"), QUARN_TESTGAME_GAMES_DIR};
+	QuarnTest::WrittenGame game{QuarnTest::exampleDescription("v5_play.txt"), QUARN_TESTGAME_GAMES_DIR};
 	QuarnTest::Harness h;
 	Quarn::QuarnEngine *vm = nullptr;
 
