@@ -4,6 +4,8 @@
 // draw of the manager on its own.
 #include "backends/fs/posix/posix-fs-factory.h"
 #include "common/searchman.h"
+#include "graphics/macgui/font_manager.h"
+#include "graphics/macgui/mactext.h"
 #include "graphics/macgui/nine_patch.h"
 #include "graphics/macgui/window.h"
 #include "graphics/macgui/window_manager.h"
@@ -88,6 +90,40 @@ void idleDraw(benchmark::State &state) {
 		wm.draw();
 }
 BENCHMARK(idleDraw)->Name("idle_draw/ours");
+
+// A character typed into the middle of an editable text of 10,000 lines: only its line is
+// laid out and rendered again (the line is put back, untimed, so it never wraps).
+void typeIntoLongText(benchmark::State &state) {
+	ensureSystem();
+	const Graphics::PixelFormat clut8 = Graphics::PixelFormat::createFormatCLUT8();
+	Graphics::MacWindowManager wm(0, nullptr, Common::kLangUnknown, &clut8);
+	wm.setScreen(kW, kH);
+	Common::U32String text;
+	for (int i = 0; i < 10000; i++)
+		text += Common::U32String("a line of the long text\n");
+	Graphics::MacFont geneva(3, 12, 0);
+	Graphics::MacText view(nullptr, 0, 0, 400, 300, &wm, text, &geneva, wm._colorBlack, wm._colorWhite, 400,
+	                       Graphics::kTextAlignLeft, 0, 0, 0, 0, 0, true, false);
+	view.setEditable(true);
+	view._restoreSelection = false;
+	wm.setActiveWidget(&view);
+	Common::Event key;
+	key.type = Common::EVENT_KEYDOWN;
+	key.kbd = Common::KeyState(Common::KEYCODE_x, 'x');
+	const int row = 5000;
+	const Common::U32String original = view._canvas._lines[row].runs.back().text;
+	for (auto _ : state) {
+		view._cursorRow = row;
+		view._cursorCol = 4;
+		view.processEvent(key);
+		state.PauseTiming();
+		view._canvas._lines[row].runs.back().text = original;
+		view._canvas._lines[row].width = view._canvas._lines[row].length = -1;
+		state.ResumeTiming();
+	}
+	wm.setActiveWidget(nullptr);
+}
+BENCHMARK(typeIntoLongText)->Name("type_into_10000_lines/ours")->Unit(benchmark::kMicrosecond);
 
 #ifdef HAVE_PEER_PIXMAN_1
 void desktopPeer(benchmark::State &state) {

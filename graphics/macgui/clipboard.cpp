@@ -160,7 +160,14 @@ Common::U32String MacWindowManager::getTextFromClipboard(const Common::U32String
 	}
 	if (size)
 		*size = getTextLength(system, true);
-	return format + system;
+	// Another program's text is plain: a U+0001 in it is a character, never a code.
+	Common::U32String escaped = format;
+	for (uint32 i = 0; i < system.size(); i++) {
+		if (system[i] == 1)
+			escaped += (Common::U32String::value_type)1;
+		escaped += system[i];
+	}
+	return escaped;
 }
 
 void MacWindowManager::sayText(const Common::U32String &text) const {

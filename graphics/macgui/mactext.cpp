@@ -73,6 +73,7 @@ MacText::MacText(const Common::U32String &s, MacWindowManager *wm, const Font *f
 MacText::~MacText() {
 	if (_wm && _wm->getActiveWidget() == this)
 		_wm->setActiveWidget(nullptr);
+	setCaretBlinking(false);
 	_borderSurface.free();
 	_borderMask.free();
 }
@@ -214,6 +215,10 @@ void MacText::setText(const Common::U32String &str) {
 	updateCursorPos();
 	_fullRefresh = true;
 	render();
+	if (_selectable) {
+		setSelection(_savedSelStart, true);
+		setSelection(_savedSelEnd, false);
+	}
 	_contentIsDirty = true;
 }
 
@@ -245,7 +250,10 @@ void MacText::appendText(const Common::U32String &str, const Font *font, uint16 
 	appendInCurrentFormat(str, skipAdd);
 }
 
-void MacText::appendInCurrentFormat(const Common::U32String &str, bool skipAdd) {
+void MacText::appendInCurrentFormat(const Common::U32String &given, bool skipAdd) {
+	Common::U32String str = given;
+	if (_appendEndsLine)
+		str += (Common::U32String::value_type)'\n';
 	if (str.empty())
 		while (_canvas.lineCount() > 0 && !_canvas._lines.back().endsParagraph)
 			removeLastLine();
@@ -392,21 +400,6 @@ int MacText::getLastLineWidth() {
 	return _canvas.lineWidth(_canvas.lineCount() - 1, true);
 }
 
-void MacText::updateCursorPos() {
-	if (_canvas._lines.empty()) {
-		_cursorRow = _cursorCol = 0;
-		_cursorX = _cursorY = 0;
-		return;
-	}
-	_cursorRow = std::max(0, std::min(_cursorRow, _canvas.lineCount() - 1));
-	_cursorCol = std::max(0, std::min(_cursorCol, _canvas.lineLength(_cursorRow)));
-	const MacTextLine &l = _canvas._lines[_cursorRow];
-	_cursorX = _canvas.lineAlignOffset(_cursorRow) + _canvas.lineWidth(_cursorRow, false, _cursorCol);
-	_cursorY = l.top - _scrollPos;
-	_cursorRect.bottom = std::max(1, std::min(100, _canvas.lineHeight(_cursorRow)));
-	_cursorDirty = true;
-}
-
 void MacText::scroll(int delta) {
 	if (!_fixedDims)
 		return;
@@ -467,6 +460,8 @@ bool MacText::draw(bool forceRedraw) {
 		_composeSurface->rawSurface().frameRect(Common::Rect(i, i, w - i, h - i), _borderColor);
 	_composeSurface->addDirtyRect(Common::Rect(w, h));
 	_contentIsDirty = false;
+	if (hasSelection())
+		drawSelection(off.x, off.y);
 	return true;
 }
 

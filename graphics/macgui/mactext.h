@@ -20,6 +20,7 @@
 #include "graphics/macgui/window_border.h"
 #include "graphics/managed_surface.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -175,6 +176,9 @@ public:
 	~MacText() override;
 
 	bool needsRedraw() override { return _contentIsDirty || _cursorDirty; }
+	void setActive(bool active) override;
+	bool processEvent(Common::Event &event) override;
+	void setEditable(bool editable);
 	bool draw(ManagedSurface *g, bool forceRedraw = false) override;
 	bool draw(bool forceRedraw = false) override;
 	void setColors(uint32 fg, uint32 bg) override;
@@ -253,10 +257,41 @@ public:
 	Common::U32String getMouseLink(int x, int y);
 	void findParagraphPos(int cx, int cy, int *paragraph, int *offset);
 
+	// Editing (the caret, keys and the clipboard).
+	void updateCursorPos();
+	void undrawCursor();
+	static void cursorTimerHandler(void *refCon);
+	void insertChar(byte ch, int *row, int *col);
+	void addNewLine(int *row, int *col);
+	void deletePreviousChar(int *row, int *col);
+	void insertTextFromClipboard();
+
+	// The selection. Its two ends are kept in the order they were made.
+	void startMarking(int x, int y);
+	void updateTextSelection(int x, int y);
+	void setSelection(int pos, bool start);
+	void setSelRange(int selStart, int selEnd) {
+		_savedSelStart = selStart;
+		_savedSelEnd = selEnd;
+	}
+	void clearSelection();
+	Common::U32String getSelection(bool formatted = false, bool newlines = true);
+	Common::U32String cutSelection();
+	void deleteSelection();
+	bool isCutAllowed() const { return _selectedText.startRow >= 0 && _selectedText.endRow >= 0; }
+	int getSelectionIndex(bool start);
+	void drawSelection(int xoff, int yoff);
+	bool hasSelection() const { return _selectedText.endY != -1; }
+
+	void removeLastLine();
+	// Every appended text ends with a line feed (the text window's lines).
+	bool _appendEndsLine = false;
+
 	int _cursorX = 0, _cursorY = 0;
-	bool _cursorState = false;
+	// Flipped by the caret timer on the timer's thread.
+	std::atomic<bool> _cursorState{false};
 	int _cursorRow = 0, _cursorCol = 0;
-	bool _cursorDirty = false;
+	std::atomic<bool> _cursorDirty{false};
 	Common::Rect _cursorRect;
 	bool _cursorOff = false;
 	bool _selectable = false;
@@ -292,13 +327,16 @@ private:
 	void appendInCurrentFormat(const Common::U32String &str, bool skipAdd);
 	void appendTextInternal(const Common::U32String &str, int oldLen);
 	void setEveryRun(int value, void (*setter)(MacFontRun &, int));
-	void removeLastLine();
-	void updateCursorPos();
 	void recreateComposeSurface();
 	void recreateMaskSurfaces();
 	void drawSubSurface(ManagedSurface *dst, ManagedSurface *src, ManagedSurface *borderSrc, int x, int y, int w, int h,
 	                    int xoff, int yoff, uint32 fill, uint32 key);
 	void toCanvas(int x, int y, int &cx, int &cy) const;
+	void deletePreviousCharInternal(int *row, int *col);
+	MacGUIConstants::WindowClick scrollBarHit(int x, int y);
+	void editKey(Common::Event &event, bool &consumed);
+	void setCaretBlinking(bool on);
+	bool _blinking = false;
 };
 
 } // namespace Graphics

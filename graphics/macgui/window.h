@@ -95,8 +95,10 @@ public:
 	Common::String _title, _shadowedTitle;
 	int32 _borderType;
 
-private:
+protected:
 	void drawBorder();
+
+private:
 	void prepareBorderSurface();
 	void rebuildSurfaces();
 	void fillWithPattern();

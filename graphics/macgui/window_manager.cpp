@@ -7,6 +7,7 @@
 #include "common/textconsole.h"
 #include "graphics/cursorman.h"
 #include "graphics/macgui/font_manager.h"
+#include "graphics/macgui/mactextwindow.h"
 #include "graphics/macgui/menu.h"
 #include "graphics/macgui/window.h"
 #include "graphics/managed_surface.h"
@@ -299,6 +300,24 @@ MacWindow *MacWindowManager::addWindow(bool scrollable, bool resizable, bool edi
 	addWindowInitialized(w);
 	setActiveWindow(_lastId);
 	_lastId++;
+	return w;
+}
+
+MacWindow *MacWindowManager::addTextWindow(const MacFont *font, uint32 fgcolor, uint32 bgcolor, int maxWidth,
+                                           TextAlign textAlignment, MacMenu *menu, int border) {
+	MacTextWindow *w = new MacTextWindow(this, font, fgcolor, bgcolor, maxWidth, textAlignment, menu, border);
+	addWindowInitialized(w);
+	_lastId++;
+	setActiveWindow(w->getId());
+	return w;
+}
+
+MacWindow *MacWindowManager::addTextWindow(const Font *font, uint32 fgcolor, uint32 bgcolor, int maxWidth,
+                                           TextAlign textAlignment, MacMenu *menu, int /*border*/) {
+	MacTextWindow *w = new MacTextWindow(this, font, fgcolor, bgcolor, maxWidth, textAlignment, menu);
+	addWindowInitialized(w);
+	_lastId++;
+	setActiveWindow(w->getId());
 	return w;
 }
 

@@ -18,6 +18,7 @@
 #include "common/rect.h"
 #include "common/ustr.h"
 #include "engines/engine.h"
+#include "graphics/font.h"
 #include "graphics/macgui/draw_primitives.h"
 #include "graphics/macgui/macgui_constants.h"
 #include "graphics/macgui/window_border.h"
@@ -77,6 +78,11 @@ public:
 	void disableScreenCopy();
 
 	MacWindow *addWindow(bool scrollable, bool resizable, bool editable);
+	// A framed window of scrolling text with an input line; border is its text view's.
+	MacWindow *addTextWindow(const MacFont *font, uint32 fgcolor, uint32 bgcolor, int maxWidth, TextAlign textAlignment,
+	                         MacMenu *menu, int border);
+	MacWindow *addTextWindow(const Font *font, uint32 fgcolor, uint32 bgcolor, int maxWidth, TextAlign textAlignment,
+	                         MacMenu *menu, int border);
 	void addWindowInitialized(BaseMacWindow *window);
 	void setWindowForId(uint32 id, BaseMacWindow *window) { _windows[id] = window; }
 	BaseMacWindow *getWindow(uint32 id) const;

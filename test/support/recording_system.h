@@ -10,6 +10,8 @@
 //   EXPECT_THAT(sys.calls(), ElementsAre("hasFeature(5)", ...));
 
 #include "backends/graphics/graphics.h"
+#include "common/events.h"
+#include "common/timer.h"
 #include "support/test_system.h"
 
 #include "graphics/surface.h"
@@ -41,6 +43,17 @@ public:
 	~RecordingSystem() override {
 		g_system = _previous;
 		_screen.free();
+	}
+
+	// The system object deletes it, as it deletes a backend's.
+	void adoptTimerManager(Common::TimerManager *timer) {
+		delete _timerManager;
+		_timerManager = timer;
+	}
+
+	void adoptEventManager(Common::EventManager *events) {
+		delete _eventManager;
+		_eventManager = events;
 	}
 
 	void setFeature(Feature f, bool on) {

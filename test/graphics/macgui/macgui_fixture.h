@@ -5,6 +5,7 @@
 // "macgui.dat" (or bytes of the test's) on the search path, and managers of 8 and 32 bits.
 
 #include "common/searchman.h"
+#include "common/ustr.h"
 #include "graphics/cursorman.h"
 #include "graphics/macgui/window_manager.h"
 #include "support/log_capture.h"
@@ -42,6 +43,21 @@ inline const Depth kDepths[] = {
     {"CLUT8", Graphics::PixelFormat::createFormatCLUT8()},
     {"RGBA32", Graphics::PixelFormat(4, 8, 8, 8, 8, 0, 8, 16, 24)},
 };
+
+// Text of the styled-text tests: U+0001 U+000E and a command, as the producers write them.
+inline Common::U32String code(const std::string &cmd) {
+	Common::U32String s;
+	s += (char32_t)1;
+	s += (char32_t)0x0E;
+	s += Common::U32String(cmd.c_str());
+	return s;
+}
+inline Common::U32String u(const std::string &s) {
+	return Common::U32String(s.c_str());
+}
+inline std::string utf8(const Common::U32String &s) {
+	return s.encode().c_str();
+}
 
 inline Common::Event mouseEvent(Common::EventType type, int x, int y) {
 	Common::Event e;

@@ -163,6 +163,42 @@ TEST_F(MacGuiHarnessOnXTest, TheIBeamOverEditableContentAndTheClipboardBothWays)
 	EXPECT_TRUE(waitFor("paste From elsewhere\n")) << _program->output();
 }
 
+TEST_F(MacGuiHarnessOnXTest, TheTextWindowTakesTypingAndCopiesAndPastesThroughTheClipboard) {
+	ASSERT_TRUE(start({"--text-window"})) << _program->output();
+	moveTo(620, 20);
+	// The caret blinks: the frame shows as dumped while it is off.
+	EXPECT_EQ(differingFromDumpAfterWaiting(620, 20), 0);
+
+	xdo("windowactivate --sync " + windowId() + " type hello");
+	EXPECT_TRUE(waitFor("input hello\n")) << _program->output();
+	xdo("windowactivate --sync " + windowId() + " key Return");
+	EXPECT_TRUE(waitFor("entered hello\n")) << _program->output();
+	EXPECT_TRUE(waitFor("text Type here:|> hello|")) << _program->output();
+
+	// The first line marked from its start to past its end, and copied.
+	int x, y, w, h;
+	const std::string &out = _program->output();
+	const size_t at = out.find("console ");
+	ASSERT_NE(at, std::string::npos) << out;
+	ASSERT_EQ(sscanf(out.c_str() + at, "console %d %d %d %d", &x, &y, &w, &h), 4);
+	dragFromTo(x + 1, y + 5, x + w - 10, y + 5);
+	xdo("windowactivate --sync " + windowId() + " key ctrl+c");
+	std::string text;
+	const Clock::time_point deadline = Clock::now() + kDeadline;
+	while (text != "Type here:" && Clock::now() < deadline && _program->running()) {
+		_x->run("xclip -o -selection clipboard", &text);
+		_program->pump(50);
+	}
+	EXPECT_EQ(text, "Type here:");
+
+	// Another program's text replaces the marked line, as plain text.
+	const std::string other = _root + "/other.txt";
+	EXPECT_EQ(TestSupport::runTool("printf 'From elsewhere' > " + TestSupport::shellQuote(other)), 0);
+	EXPECT_EQ(_x->run("xclip -i -selection clipboard " + TestSupport::shellQuote(other) + " >/dev/null 2>&1"), 0);
+	xdo("windowactivate --sync " + windowId() + " key ctrl+v");
+	EXPECT_TRUE(waitFor("text From elsewhere|> hello|")) << _program->output();
+}
+
 // A help page: a link first, headers, lists and a table.
 const char kHelpPage[] = "[The Vantrel site](https://example.org/help)\n\n"
                          "# Help\n\nSome *emphasis* and **bold** text.\n\n"

@@ -18,20 +18,9 @@ using ::testing::HasSubstr;
 
 namespace {
 
-// U+0001 U+000E and a command, as the producers write them.
-Common::U32String code(const std::string &cmd) {
-	Common::U32String s;
-	s += (char32_t)1;
-	s += (char32_t)0x0E;
-	s += Common::U32String(cmd.c_str());
-	return s;
-}
-Common::U32String u(const std::string &s) {
-	return Common::U32String(s.c_str());
-}
-std::string utf8(const Common::U32String &s) {
-	return s.encode().c_str();
-}
+using MacGuiTest::code;
+using MacGuiTest::u;
+using MacGuiTest::utf8;
 
 std::vector<std::string> runTexts(const Graphics::MacTextLine &l) {
 	std::vector<std::string> out;

@@ -7,11 +7,15 @@
 //   --dump=PATH                                 writes the first frame as drawn (a binary PPM)
 //   --markdown=FILE [--width=W]                 a resizable window showing the Markdown document in
 //                                               a rich text view W pixels wide (400)
+//   --text-window                               a text window (its frame 300 x 200 at 20, 40) with an input
+//                                               line; Return echoes the input as "> TEXT"
 // It prints "ready" after the first frame, then one line for each change: "active ID",
 // "window ID X Y W H" after a drag or a resize, "closed ID", "cursor TYPE", and for the key P
 // "paste TEXT" with the clipboard's text; with a document, "lines N" once laid out and after every
 // resize, "document X Y W H" with its window's frame, and "link TARGET" for a click on a link. It ends on the window's
-// close (a quit event).
+// close (a quit event). With a text window, "input TEXT" after each change of the input line,
+// "entered TEXT" for Return, "console X Y W H" with its content once, and "text TEXT" (line feeds as '|') after each
+// change of its text.
 #include "backends/platform/sdl/posix/posix.h"
 #include "base/commandLine.h"
 #include "common/config-manager.h"
@@ -20,6 +24,7 @@
 #include "common/searchman.h"
 #include "graphics/macgui/font_manager.h"
 #include "graphics/macgui/mactext.h"
+#include "graphics/macgui/mactextwindow.h"
 #include "graphics/macgui/window.h"
 #include "graphics/macgui/window_manager.h"
 #include "graphics/managed_surface.h"
@@ -107,6 +112,7 @@ int main(int argc, char *argv[]) {
 	const char *dumpPath = nullptr;
 	const char *copy = nullptr;
 	bool editable = false;
+	bool textWindow = false;
 	const char *markdown = nullptr;
 	int docWidth = 400;
 	struct Spec {
@@ -127,6 +133,8 @@ int main(int argc, char *argv[]) {
 				fprintf(stderr, "bad width '%s'\n", argv[i] + 8);
 				return 2;
 			}
+		} else if (!strcmp(argv[i], "--text-window")) {
+			textWindow = true;
 		} else if (!strcmp(argv[i], "--editable")) {
 			editable = true;
 		} else if (!strncmp(argv[i], "--window=", 9)) {
@@ -191,6 +199,36 @@ int main(int argc, char *argv[]) {
 			printf("document %d %d %d %d\n", outer.left, outer.top, outer.width(), outer.height());
 			printf("lines %d\n", doc.text->getLineCount());
 		}
+		Graphics::MacTextWindow *console = nullptr;
+		if (textWindow) {
+			console = static_cast<Graphics::MacTextWindow *>(
+			    wm.addTextWindow(&geneva, wm._colorBlack, wm._colorWhite, 300, Graphics::kTextAlignLeft, nullptr, 0));
+			console->setBorderType(0);
+			console->setTitle("Console");
+			console->setDimensions(Common::Rect(20, 40, 320, 240));
+			console->appendText(Common::U32String("Type here:"));
+			windows.push_back(console);
+			const Common::Rect &inner = console->getInnerDimensions();
+			printf("console %d %d %d %d\n", inner.left, inner.top, inner.width(), inner.height());
+		}
+		std::string consoleInput, consoleText;
+		auto reportConsole = [&]() {
+			if (!console || !wm.getWindow(console->getId()))
+				return;
+			const std::string input = console->getInput().encode().c_str();
+			if (input != consoleInput) {
+				consoleInput = input;
+				printf("input %s\n", input.c_str());
+			}
+			std::string text = console->_textWidget->getEditedString().encode().c_str();
+			for (char &c : text)
+				if (c == '\n')
+					c = '|';
+			if (text != consoleText) {
+				consoleText = text;
+				printf("text %s\n", text.c_str());
+			}
+		};
 		wm.draw();
 		g_system->updateScreen();
 		if (dumpPath && !dump(wm, screen, dumpPath))
@@ -212,7 +250,18 @@ int main(int argc, char *argv[]) {
 					quit = true;
 					break;
 				}
-				if (event.type == Common::EVENT_KEYDOWN && event.kbd.keycode == Common::KEYCODE_p) {
+				if (console && event.type == Common::EVENT_KEYDOWN && event.kbd.keycode == Common::KEYCODE_RETURN &&
+				    wm.getWindow(console->getId())) {
+					// The window leaves Return to its client.
+					if (!wm.processEvent(event)) {
+						const Common::U32String line = console->getInput();
+						printf("entered %s\n", line.encode().c_str());
+						console->clearInput();
+						console->appendText(Common::U32String("> ") + line);
+					}
+					continue;
+				}
+				if (!console && event.type == Common::EVENT_KEYDOWN && event.kbd.keycode == Common::KEYCODE_p) {
 					printf("paste %s\n", wm.getTextFromClipboard().encode().c_str());
 					fflush(stdout);
 					continue;
@@ -233,6 +282,7 @@ int main(int argc, char *argv[]) {
 				doc.show();
 			wm.draw();
 			g_system->updateScreen();
+			reportConsole();
 			for (int &id : open) {
 				if (id >= 0 && !wm.getWindow(id)) {
 					printf("closed %d\n", id);
