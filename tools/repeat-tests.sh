@@ -36,6 +36,7 @@ quarn_outside=(
 	'QuarnMacGuiProgram.*'
 	'HEProgram.*'
 	'QuarnBannerOnX.*'
+	'QuarnEngineDialogsOnX.*'
 	'SpeakingTalkie.*'
 )
 declare -A outside=(

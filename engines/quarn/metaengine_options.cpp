@@ -176,19 +176,19 @@ GUI::OptionsContainerWidget *QuarnMetaEngine::buildEngineOptionsWidget(GUI::GuiO
 			if (!mac)
 				return MetaEngine::buildEngineOptionsWidget(boss, name, target);
 		} else if (mac) {
-			return new Quarn::MacGameOptionsWidget(boss, name, target, Quarn::GID_LOOM);
+			return new Quarn::MacGameOptionsWidget(boss, name, target, Quarn::GID_LOOM, extra);
 		} else {
 			return new Quarn::LoomEgaGameOptionsWidget(boss, name, target);
 		}
 	} else if (gameid == "monkey") {
 		if (mac && extra != "Steam")
-			return new Quarn::MacGameOptionsWidget(boss, name, target, Quarn::GID_MONKEY);
+			return new Quarn::MacGameOptionsWidget(boss, name, target, Quarn::GID_MONKEY, extra);
 		if (!mac && (extra == "CD" || platform == Common::kPlatformFMTowns || platform == Common::kPlatformSegaCD))
 			return new Quarn::MI1CdGameOptionsWidget(boss, name, target);
 	} else if (mac && gameid == "monkey2") {
-		return new Quarn::MacGameOptionsWidget(boss, name, target, Quarn::GID_MONKEY2);
+		return new Quarn::MacGameOptionsWidget(boss, name, target, Quarn::GID_MONKEY2, extra);
 	} else if (mac && gameid == "atlantis") {
-		return new Quarn::MacGameOptionsWidget(boss, name, target, Quarn::GID_ATLANTIS);
+		return new Quarn::MacGameOptionsWidget(boss, name, target, Quarn::GID_ATLANTIS, extra);
 	}
 
 	const ExtraGuiOptions options = getExtraGuiOptions(target);

@@ -280,7 +280,8 @@ QuarnEngine::QuarnEngine(OSystem *syst, const DetectorResult &dr)
 	         !(_game.features & GF_NO_HEBREW_RTL);
 
 	assert(!_mainMenuDialog);
-	_quarnMenuDialog = new QuarnMenuDialog(this);
+	// The engine framework owns and runs the menu.
+	_mainMenuDialog = _quarnMenuDialog = new QuarnMenuDialog(this);
 
 	_isIndy4Japanese = _game.id == GID_ATLANTIS && _language == Common::kLangJapanese &&
 	                   (_game.platform == Common::kPlatformMacintosh || _game.platform == Common::kPlatformDOS);
@@ -331,7 +332,6 @@ QuarnEngine::~QuarnEngine() {
 	freeResourceTables();
 	delete _res;
 	delete _gdi;
-	delete _quarnMenuDialog;
 
 	if (g_quarn == this)
 		g_quarn = nullptr;

@@ -425,6 +425,11 @@ void QuarnEngine::setupQuarn(const Common::Path &macExecutable) {
 		_saveLoadFlag = 2;
 		_saveLoadSlot = ConfMan.getInt("save_slot");
 		_saveTemporaryState = false;
+	} else if (!ConfMan.hasKey("boot_param") && _game.id == GID_LOOM && _game.platform == Common::kPlatformFMTowns) {
+		LoomTownsDifficultyDialog difficulty;
+		runDialog(difficulty);
+		if (difficulty.getSelectedDifficulty() != -1)
+			_bootParam = difficulty.getSelectedDifficulty();
 	}
 
 	_res->allocResTypeData(rtBuffer, 0, 10, kResModeDynamic);

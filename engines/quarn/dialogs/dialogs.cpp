@@ -1,6 +1,5 @@
-// The engine's dialogs: message boxes, the pause, information and confirmation dialogs, and the
-// code page the game's texts are shown in. Until the GUI draws them they are the GUI's message
-// boxes, run through the engine's dialog runner so that the game pauses while they are up.
+// The engine's message boxes from a format, how the engine runs its pause, information and
+// confirmation dialogs, and the code page the game's texts are shown in.
 
 #include "engines/quarn/dialogs/dialogs.h"
 
@@ -34,27 +33,6 @@ int runMessageBox(QuarnEngine &vm, const Common::U32String &text, const Common::
 }
 
 } // namespace
-
-int InfoDialog::runModal() {
-	GUI::MessageDialog(_message).runModal();
-	return 0;
-}
-
-ConfirmDialog::ConfirmDialog(QuarnEngine *vm, int stringNumber) : InfoDialog(vm, stringNumber) {
-	if (!_message.empty() && _message.lastChar() != ')') {
-		uint32 key = _message.lastChar() & 0xFF;
-		if (key >= 'A' && key <= 'Z')
-			key += 'a' - 'A';
-		_confirmKey = (char)key;
-		_message.erase(_message.size() - 1);
-	}
-}
-
-int ConfirmDialog::runModal() {
-	Common::Array<Common::U32String> no;
-	no.push_back(_("No"));
-	return GUI::MessageDialog(_message, _("Yes"), no).runModal() == 0 ? 1 : 0;
-}
 
 int QuarnEngine::showMessageDialog(const Common::U32String &message) {
 	_noteCall("dialogs.message");

@@ -5,6 +5,7 @@
 #include "common/config-manager.h"
 #include "common/events.h"
 #include "common/system.h"
+#include "common/translation.h"
 #include "engines/quarn/dialogs/dialogs.h"
 #include "engines/quarn/macgui/macgui.h"
 #include "engines/quarn/quarn.h"
@@ -111,13 +112,13 @@ void QuarnEngine::processKeyboard(const Common::KeyState &key) {
 		const bool on = toggleSnapScroll();
 		_system->displayMessageOnOSD(Common::U32String(on ? "Snap scroll on" : "Snap scroll off"));
 	} else if (!original && (key.ascii == '[' || key.ascii == ']')) {
-		ValueDisplayDialog dialog(this, "Music volume:", 0, 16, ConfMan.getInt("music_volume") / 16, ']', '[');
+		ValueDisplayDialog dialog(_("Music volume: "), 0, 16, ConfMan.getInt("music_volume") / 16, ']', '[');
 		dialog.handleKey(key.ascii);
 		runDialog(dialog);
 		ConfMan.setInt("music_volume", MIN(dialog.getValue() * 16, 256));
 		syncSoundSettings();
 	} else if (!original && (key.ascii == '+' || key.ascii == '-')) {
-		ValueDisplayDialog dialog(this, "Subtitle speed:", 0, 9, getTalkSpeed(), '+', '-');
+		ValueDisplayDialog dialog(_("Subtitle speed: "), 0, 9, getTalkSpeed(), '+', '-');
 		dialog.handleKey(key.ascii);
 		runDialog(dialog);
 		setTalkSpeed(dialog.getValue());

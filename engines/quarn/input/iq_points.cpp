@@ -3,6 +3,7 @@
 
 #include "common/savefile.h"
 #include "common/textconsole.h"
+#include "engines/quarn/dialogs/dialogs.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/quarn_v3.h"
 
@@ -99,7 +100,8 @@ void QuarnEngine_v3::processKeyboard(const Common::KeyState &key) {
 	Common::String text = Common::String::format("IQ Points: Episode = %d, Series = %d", episode, series);
 	if (text.size() > 50)
 		text = Common::String(text.c_str(), 50);
-	showMessageDialog(Common::U32String(text));
+	Indy3IQPointsDialog dialog(this, text.c_str());
+	runDialog(dialog);
 }
 
 } // namespace Quarn

@@ -59,42 +59,26 @@ protected:
 	Harness _h;
 };
 
-TEST_F(QuarnEngineDialogs, ThePauseAndInformationDialogsAreMadeOnceAndPauseTheGame) {
+// Without a window the engine's dialogs are not shown: each answers as if left alone.
+TEST_F(QuarnEngineDialogs, WithoutAWindowThePauseAndInformationDialogsAnswerAtOnce) {
 	QuarnEngine &vm = _h.createEngine(Harness::record(5));
 	vm.pauseGame();
 	Quarn::PauseDialog *pause = vm._pauseDialog;
 	ASSERT_NE(pause, nullptr);
 	vm.pauseGame();
 	EXPECT_EQ(vm._pauseDialog, pause);
-	EXPECT_EQ(_boxes.texts, std::vector<std::string>(2, "Game paused, press SPACE to continue.  "));
-	EXPECT_EQ(_boxes.enginePaused, std::vector<bool>(2, true));
+	EXPECT_EQ(vm._lastMessageDialogText.encode(), "Game paused, press SPACE to continue.  ");
 	EXPECT_FALSE(vm.isPaused());
 
 	EXPECT_EQ(vm.showInfoDialog(Common::U32String("first")), 0);
 	Quarn::InfoDialog *info = vm._infoDialog;
 	EXPECT_EQ(vm.showInfoDialog(Common::U32String("second")), 0);
 	EXPECT_EQ(vm._infoDialog, info);
-	EXPECT_EQ(_boxes.texts.back(), "second");
+	EXPECT_EQ(info->message(), Common::U32String("second"));
+	EXPECT_TRUE(_boxes.texts.empty()) << "no message box stands in";
 }
 
-TEST_F(QuarnEngineDialogs, TheQuitQuestion) {
-	QuarnEngine &vm = _h.createEngine(Harness::record(5));
-	_boxes.answers = {1}; // No
-	vm.confirmExitDialog();
-	EXPECT_FALSE(Engine::shouldQuit());
-	EXPECT_EQ(_boxes.texts.back(), "Are you sure you want to quit? (y/n)") << "the yes key is not shown";
-	EXPECT_EQ(_boxes.buttons.back(), (std::vector<std::string>{"Yes", "No"}));
-	vm.confirmExitDialog();
-	EXPECT_TRUE(Engine::shouldQuit());
-
-	EXPECT_EQ(Quarn::ConfirmDialog(&vm, 5).confirmKey(), 'y');
-	EXPECT_EQ(Quarn::ConfirmDialog(&vm, 5).message(), Common::U32String("Are you sure you want to restart? (y/n)"));
-	EXPECT_TRUE(Quarn::InfoDialog(&vm, 0).message().empty());
-	// Past the tables is a number no caller may pass.
-	EXPECT_DEATH(Quarn::InfoDialog(&vm, 47), "getStaticResString: string 47 has no built-in text");
-}
-
-TEST_F(QuarnEngineDialogs, TheRestartQuestion) {
+TEST_F(QuarnEngineDialogs, WithoutAWindowTheQuestionsAnswerNo) {
 	QuarnTest::WrittenGame game("game id=minimal5 version=5 features=xor pattern=minimal5.%03d\n"
 	                            "maxs variables=800 bitvariables=2048 localobjects=200 charsets=3 inventory=80\n"
 	                            "room 1\n  entry asm{ stopObjectCode }\n  exit asm{ stopObjectCode }\nend\n"
@@ -103,12 +87,16 @@ TEST_F(QuarnEngineDialogs, TheRestartQuestion) {
 	QuarnEngine &vm = _h.createEngine(game.record());
 	ASSERT_EQ(vm.init().getCode(), Common::kNoError);
 	QuarnTest::calls(vm).clear();
-	_boxes.answers = {1};
+	vm.confirmExitDialog();
+	EXPECT_FALSE(Engine::shouldQuit());
+	EXPECT_EQ(vm._lastMessageDialogText.encode(), "Are you sure you want to quit? (y/n)") << "the yes key is not shown";
 	vm.confirmRestartDialog();
 	EXPECT_EQ(QuarnTest::calls(vm).count("scripts.runBootScript"), 0);
-	vm.confirmRestartDialog();
-	EXPECT_EQ(QuarnTest::calls(vm).count("scripts.runBootScript"), 1);
-	EXPECT_EQ(_boxes.texts.back(), "Are you sure you want to restart? (y/n)");
+	EXPECT_EQ(vm._lastMessageDialogText.encode(), "Are you sure you want to restart? (y/n)");
+
+	EXPECT_TRUE(Quarn::InfoDialog(&vm, 0).message().empty());
+	// Past the tables is a number no caller may pass.
+	EXPECT_DEATH(Quarn::InfoDialog(&vm, 47), "getStaticResString: string 47 has no built-in text");
 }
 
 TEST_F(QuarnEngineDialogs, MessageBoxesFromAFormat) {

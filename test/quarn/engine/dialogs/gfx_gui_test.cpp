@@ -108,9 +108,10 @@ TEST_F(QuarnGuiStrings, TheBuiltInAndTheGamesOwnTexts) {
 		EXPECT_EQ(utf8(Quarn::InfoDialog(&indy, 6).message()), "Etes vous sûr de vouloir quitter (O/N)O");
 	}
 	{
-		SCOPED_TRACE("a German version-2 pause shows its placeholder as the letter");
+		SCOPED_TRACE("a German version-2 pause shows its placeholder as the letter, its spaces trimmed");
 		QuarnEngine &vm = engine(2, Common::kLangGerman);
-		EXPECT_EQ(utf8(Quarn::InfoDialog(&vm, 4).message()), "PAUSE - Zum Spielen Leertaste drücken. ");
+		EXPECT_EQ(utf8(Quarn::InfoDialog(&vm, 4).lookUpGuiMessage(4)), "PAUSE - Zum Spielen Leertaste drücken. ");
+		EXPECT_EQ(utf8(Quarn::InfoDialog(&vm, 4).message()), "PAUSE - Zum Spielen Leertaste drücken.");
 	}
 	{
 		SCOPED_TRACE("Japanese version 3 asks to quit in its own script, other texts in English");

@@ -159,9 +159,9 @@ TEST_F(QuarnHotkeys, EscapeSkipsOnlyWhereACutsceneHasAnOverridePoint) {
 TEST_F(QuarnHotkeys, TheEnginesOwnKeysOpenItsDialogs) {
 	QuarnEngine &vm = engine(5);
 	vm.processKeyboard(key(289, 0));
+	EXPECT_EQ(vm._lastMessageDialogText.encode(), "Are you sure you want to restart? (y/n)");
 	vm.processKeyboard(key(' ', ' '));
-	EXPECT_EQ(g_boxes, (std::vector<std::string>{"Are you sure you want to restart? (y/n)",
-	                                             "Game paused, press SPACE to continue.  "}));
+	EXPECT_EQ(vm._lastMessageDialogText.encode(), "Game paused, press SPACE to continue.  ");
 	vm.processKeyboard(key(286, 0));
 	EXPECT_EQ(g_menus, 1) << "F5 opens the main menu";
 	EXPECT_EQ(vm._inputCode, 0);
@@ -170,13 +170,14 @@ TEST_F(QuarnHotkeys, TheEnginesOwnKeysOpenItsDialogs) {
 	vm.VAR_RESTART_KEY = 25;
 	vm.VAR_PAUSE_KEY = 26;
 	vm.VAR_MAINMENU_KEY = 27;
+	vm._lastMessageDialogText.clear();
 	vm.processKeyboard(key(289, 0));
 	EXPECT_EQ(vm._inputCode, 322);
 	vm.processKeyboard(key(' ', ' '));
 	EXPECT_EQ(vm._inputCode, ' ');
 	vm.processKeyboard(key(286, 0));
 	EXPECT_EQ(vm._inputCode, 319);
-	EXPECT_EQ(g_boxes.size(), 2u);
+	EXPECT_TRUE(vm._lastMessageDialogText.empty()) << "no dialog ran";
 	EXPECT_EQ(g_menus, 1);
 
 	vm._talkDelay = 50;
@@ -205,7 +206,6 @@ TEST_F(QuarnHotkeys, BracketsAndPlusAndMinusChangeTheStoredSettings) {
 		EXPECT_EQ(vm.getTalkSpeed(), row.wantTalkSpeed);
 		if (row.k == '+' || row.k == '-')
 			EXPECT_EQ(TVAR(vm, VAR_CHARINC), 9 - row.wantTalkSpeed);
-		EXPECT_EQ(QuarnTest::calls(vm).count("menus.valueDisplayDialog"), 1);
 		EXPECT_EQ(vm._inputCode, 0);
 	}
 }
@@ -368,9 +368,10 @@ TEST_F(QuarnHotkeys, Version6ChangesTheVolumesAndTheTextMode) {
 	}
 	{
 		QuarnEngine &vm = engine(6);
-		vm._voiceMode = 2;
+		// Left alone, the switch keeps the mode its opening moved to.
+		vm._voiceMode = 1;
 		vm.processKeyboard(key('t', 't', 1));
-		EXPECT_TRUE(QuarnTest::calls(vm).hasCall("menus.subtitleSettingsDialog(2)"));
+		EXPECT_EQ(vm._voiceMode, 2);
 		EXPECT_TRUE(ConfMan.getBool("speech_mute"));
 		EXPECT_TRUE(ConfMan.getBool("subtitles"));
 		EXPECT_EQ(vm._inputCode, 0);

@@ -1,0 +1,182 @@
+// The engine's own dialogs in the real program's window under a virtual X server, on v5_banner
+// with the games' own interface off: Space shows the pause box centred at the size its layout
+// computes over the room, a letter leaves it up and Space takes it away with the room as it
+// was; "]" shows the volume bar, which goes by itself 1.5 s after the key.
+#if defined(VANTREL_PROGRAM) && defined(HAVE_X11)
+
+#include "engines/quarn/dialogs/dialogs.h"
+#include "game_on_x.h"
+#include "gui/support/gui_test_kit.h"
+#include "ppm.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+
+namespace {
+
+using namespace QuarnTest;
+
+const char *const kFixtures = VANTREL_TEST_DATA_DIR "/fixtures/quarn/v5_banner/";
+
+struct Box {
+	int x1 = 1 << 30, y1 = 1 << 30, x2 = -1, y2 = -1; // inclusive
+	bool empty() const { return x2 < 0; }
+	int w() const { return x2 - x1 + 1; }
+	int h() const { return y2 - y1 + 1; }
+};
+
+// Where got differs from want, over want's area.
+Box differences(const RGBPicture &got, const RGBPicture &want) {
+	Box b;
+	for (int y = 0; y < want.height && y < got.height; ++y)
+		for (int x = 0; x < want.width && x < got.width; ++x)
+			for (int c = 0; c < 3; ++c) {
+				const int d = (int)got.rgb[((size_t)y * got.width + x) * 3 + c] -
+				              (int)want.rgb[((size_t)y * want.width + x) * 3 + c];
+				if (std::abs(d) > kWindowChannelTolerance) {
+					b.x1 = std::min(b.x1, x);
+					b.y1 = std::min(b.y1, y);
+					b.x2 = std::max(b.x2, x);
+					b.y2 = std::max(b.y2, y);
+				}
+			}
+	return b;
+}
+
+class QuarnEngineDialogsOnX : public GameOnX {
+protected:
+	QuarnEngineDialogsOnX() : GameOnX("quarn-engine-dialogs-x", "vantrel-engine-dialogs-test") {}
+
+	void SetUp() override {
+		GameOnX::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
+		writeGame(exampleDescription("v5_banner.txt"));
+		std::ofstream ini(_root + "/vantrel.ini");
+		ini << "[vantrel]\noriginal_gui=false\n";
+		std::string error;
+		RGBPicture room;
+		ASSERT_TRUE(readPPM(std::string(kFixtures) + "room.ppm", room, &error)) << error;
+		_room = scaledForWindow(room, kFactor);
+	}
+
+	// Pictures until the room area differs from the room; the box of the differences.
+	Box boxShown(const char *resend) {
+		RGBPicture got;
+		if (!pictureLeavesRoom(got, resend).empty())
+			return Box();
+		return differences(cropped(got, 0, 0, _room.width, _room.height), _room);
+	}
+	std::string pictureLeavesRoom(RGBPicture &got, const char *resend) {
+		Resend again{*this, resend};
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
+		while (std::chrono::steady_clock::now() < deadline) {
+			again();
+			if (shot(got) && !alike(cropped(got, 0, 0, _room.width, _room.height), _room))
+				return "";
+		}
+		return "the room did not change";
+	}
+	std::string roomBack(const char *resend = nullptr) {
+		Resend again{*this, resend};
+		std::string last = "no picture";
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
+		while (std::chrono::steady_clock::now() < deadline) {
+			again();
+			RGBPicture got;
+			if (!shot(got))
+				continue;
+			last = firstDifference(cropped(got, 0, 0, _room.width, _room.height), _room, kWindowChannelTolerance);
+			if (last.empty())
+				break;
+		}
+		return last;
+	}
+	bool start() {
+		if (!findWindow())
+			return false;
+		xdo("mousemove 1279 1023");
+		return roomBack().empty();
+	}
+
+	RGBPicture _room;
+};
+
+// The pause box as the layout places it on the program's 640 x 400 overlay.
+Box pauseBoxByLayout() {
+	TestSupport::GuiRig rig(640, 400);
+	Quarn::InfoDialog box(nullptr, Common::U32String("Game paused, press SPACE to continue.  "));
+	box.reflowLayout();
+	Box b;
+	b.x1 = box._x;
+	b.y1 = box._y;
+	b.x2 = box._x + box._w - 1;
+	b.y2 = box._y + box._h - 1;
+	return b;
+}
+
+TEST_F(QuarnEngineDialogsOnX, SpaceShowsThePauseBoxAndSpaceTakesItAway) {
+	const Box want = pauseBoxByLayout();
+	int step = 0;
+	Box shown, afterLetter;
+	std::string after = "not reached";
+	StartupTest::ChildResult r = play([&](const std::string &out, pid_t pid) {
+		if (step == 0 && has(out, "Loading room 1")) {
+			++step;
+			if (!start()) {
+				kill(pid, SIGTERM);
+				return;
+			}
+			key("space");
+			shown = boxShown("space");
+			key("a");
+			afterLetter = boxShown(nullptr);
+			key("space");
+			after = roomBack();
+			kill(pid, SIGTERM);
+		}
+	});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	ASSERT_FALSE(shown.empty()) << "no box over the room\n" << r.out;
+	// The theme's box may draw its frame a pixel outside.
+	EXPECT_NEAR(shown.x1, want.x1, 2);
+	EXPECT_NEAR(shown.y1, want.y1, 2);
+	EXPECT_NEAR(shown.w(), want.w(), 4);
+	EXPECT_NEAR(shown.h(), want.h(), 4);
+	EXPECT_FALSE(afterLetter.empty()) << "a letter leaves the box up";
+	EXPECT_EQ(after, "") << "the room once Space has taken the box away";
+}
+
+TEST_F(QuarnEngineDialogsOnX, TheVolumeBarGoesByItself) {
+	int step = 0;
+	Box bar;
+	std::string barGone = "not reached";
+	double barMillis = 0;
+	StartupTest::ChildResult r = play([&](const std::string &out, pid_t pid) {
+		if (step == 0 && has(out, "Loading room 1")) {
+			++step;
+			if (!start()) {
+				kill(pid, SIGTERM);
+				return;
+			}
+			const auto sent = std::chrono::steady_clock::now();
+			key("bracketright");
+			bar = boxShown(nullptr);
+			barGone = roomBack();
+			barMillis = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
+			kill(pid, SIGTERM);
+		}
+	});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	EXPECT_FALSE(bar.empty()) << "the volume bar\n" << r.out;
+	EXPECT_EQ(barGone, "") << "the bar goes by itself";
+	EXPECT_GE(barMillis, 1500) << "not before 1.5 s";
+}
+
+} // namespace
+
+#endif

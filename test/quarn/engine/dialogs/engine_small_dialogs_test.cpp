@@ -1,0 +1,334 @@
+// The engine's own small dialogs on the toolkit's test rig: the yes/no keys, the pause box, the
+// text mode switch and the value bar on the test clock, the box sizes, the FM-Towns Loom
+// levels, the key help pages and the menu's help.
+#include "engines/quarn/dialogs/dialogs.h"
+#include "gui/support/gui_test_kit.h"
+#include "gui/theme-eval.h"
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using Quarn::QuarnEngine;
+using QuarnTest::Harness;
+using TestSupport::GuiRig;
+
+class QuarnSmallDialogs : public testing::Test {
+protected:
+	QuarnSmallDialogs() { GUI::GuiManager::setWindowAvailable(true); }
+	~QuarnSmallDialogs() override { GUI::GuiManager::setWindowAvailable(false); }
+
+	QuarnEngine &engine(int version = 5) { return _h.createEngine(Harness::record(version)); }
+	// A key, then the rest of the frame without events: the loop of a dialog that the key
+	// closes ends before it reads on.
+	void press(Common::KeyCode code, uint16 ascii, byte flags = 0) {
+		_rig.events().key(code, ascii, flags);
+		_rig.events().endFrame();
+	}
+	void clickAt(int x, int y) {
+		_rig.events().click(x, y);
+		_rig.events().endFrame();
+	}
+
+	Harness _h;
+	GuiRig _rig;
+};
+
+std::string text(const Common::U32String &s) {
+	return s.encode().c_str();
+}
+
+// The tail of a text, for messages whose start is in a code page of their own.
+std::string tail(const Common::U32String &s, size_t n) {
+	const std::string t = text(s);
+	return t.size() < n ? t : t.substr(t.size() - n);
+}
+
+TEST_F(QuarnSmallDialogs, ConfirmationKeys) {
+	QuarnEngine &vm = engine();
+	struct Case {
+		Common::Language language;
+		int stringNumber; // 0: no message
+		const char *shownEnd;
+		char confirm;
+		Common::KeyCode code;
+		uint16 ascii;
+		int result; // -1: not answered, then Escape
+	} cases[] = {
+	    {Common::kLangEnglish, 5, "(y/n)", 'y', Common::KEYCODE_y, 'y', 1},
+	    {Common::kLangEnglish, 5, "(y/n)", 'y', Common::KEYCODE_n, 'n', 0},
+	    {Common::kLangSpanish, 5, "(S/N)", 's', Common::KEYCODE_s, 's', 1},
+	    {Common::kLangSpanish, 5, "(S/N)", 's', Common::KEYCODE_s, 'S', -1},
+	    {Common::kLangSpanish, 5, "(S/N)", 's', Common::KEYCODE_y, 'z', 1}, // the Y key whatever it types
+	    {Common::kLangSpanish, 5, "(S/N)", 's', Common::KEYCODE_n, 0, 0},
+	    {Common::kLangGerman, 6, "(j/n)", 'j', Common::KEYCODE_j, 'j', 1},
+	    {Common::kLangEnglish, 0, "", 'y', Common::KEYCODE_y, 'y', 1},
+	    {Common::kLangEnglish, 0, "", 'y', Common::KEYCODE_x, 'x', -1},
+	    {Common::kLangEnglish, 5, "(y/n)", 'y', Common::KEYCODE_ESCAPE, 27, -1},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::to_string(c.language) + " " + std::to_string(c.ascii));
+		vm._language = c.language;
+		Quarn::ConfirmDialog dialog(&vm, c.stringNumber);
+		EXPECT_EQ(tail(dialog.message(), 5), c.shownEnd);
+		EXPECT_EQ(dialog.textWidget()->getLabel(), dialog.message());
+		EXPECT_EQ(dialog.confirmKey(), c.confirm);
+		EXPECT_EQ(dialog.rejectKey(), 'n');
+		press(c.code, c.ascii);
+		// A key that does not answer leaves the question up; Escape then closes it.
+		if (c.result == -1 && c.code != Common::KEYCODE_ESCAPE)
+			press(Common::KEYCODE_ESCAPE, 27);
+		EXPECT_EQ(dialog.runModal(), c.result);
+		EXPECT_TRUE(_rig.events().scriptDone());
+	}
+	vm._language = Common::kLangEnglish;
+	Quarn::ConfirmDialog clicked(&vm, 6);
+	_rig.events().call([&] { clickAt(clicked._x + 2, clicked._y + 2); });
+	EXPECT_EQ(clicked.runModal(), 0) << "a click says no";
+}
+
+TEST_F(QuarnSmallDialogs, PauseIgnoresLettersAndSpaceEscapeOrAClickCloseIt) {
+	QuarnEngine &vm = engine();
+	Quarn::PauseDialog pause(&vm);
+	bool open = false;
+	press(Common::KEYCODE_a, 'a');
+	_rig.events().call([&] { open = pause.isVisible(); });
+	press(Common::KEYCODE_SPACE, ' ');
+	EXPECT_EQ(pause.runModal(), 0);
+	EXPECT_TRUE(open) << "a letter keeps it";
+	press(Common::KEYCODE_ESCAPE, 27);
+	EXPECT_EQ(pause.runModal(), -1);
+	_rig.events().call([&] { clickAt(pause._x + 1, pause._y + 1); });
+	EXPECT_EQ(pause.runModal(), 0);
+	EXPECT_EQ(_rig.events().quitsForExhaustion(), 0);
+}
+
+TEST_F(QuarnSmallDialogs, InfoBoxSizeFollowsItsText) {
+	QuarnEngine &vm = engine();
+	Quarn::InfoDialog info(&vm, Common::U32String("Short"));
+	info.reflowLayout();
+	const int fontH = _rig.gui().getFontHeight();
+	const int w = _rig.gui().getStringWidth(Common::U32String("Short")) + 16;
+	EXPECT_EQ(info._w, w);
+	EXPECT_EQ(info._h, fontH + 8);
+	EXPECT_EQ(info._x, (640 - w) / 2);
+	EXPECT_EQ(info._y, (480 - (fontH + 8)) / 2);
+	EXPECT_EQ(info.textWidget()->getWidth(), w);
+
+	info.setInfoText(Common::U32String("A much longer message than before"));
+	info.reflowLayout();
+	EXPECT_GT(info._w, w) << "a reused box grows";
+	info.setInfoText(Common::U32String(std::string(400, 'W').c_str()));
+	info.reflowLayout();
+	EXPECT_EQ(info._w, 640) << "never wider than the overlay";
+	EXPECT_EQ(info._x, 0);
+	// A key closes a plain box with its character.
+	press(Common::KEYCODE_q, 'q');
+	EXPECT_EQ(info.runModal(), 'q');
+}
+
+TEST_F(QuarnSmallDialogs, SubtitleSwitchCyclesAndTimesOut) {
+	QuarnEngine &vm = engine();
+	{
+		Quarn::SubtitleSettingsDialog dialog(&vm, 0);
+		std::string first;
+		_rig.events().call([&] { first = text(dialog.message()); });
+		press(Common::KEYCODE_t, 't', Common::KBD_CTRL);
+		press(Common::KEYCODE_t, 't', Common::KBD_CTRL);
+		_rig.events().idle(1400);
+		_rig.events().call([&] { EXPECT_TRUE(dialog.isVisible()) << "1500 ms from the last change"; });
+		_rig.events().idle(200);
+		EXPECT_EQ(dialog.runModal(), 0) << "three cycles from 0";
+		EXPECT_EQ(first, "Speech and Subtitles");
+		EXPECT_EQ(text(dialog.message()), "Speech Only");
+		EXPECT_EQ(_rig.events().quitsForExhaustion(), 0);
+	}
+	{
+		Quarn::SubtitleSettingsDialog dialog(&vm, 1);
+		press(Common::KEYCODE_t, 't', Common::KBD_CTRL | Common::KBD_SHIFT);
+		EXPECT_EQ(dialog.runModal(), 2) << "Ctrl+Shift+T closes";
+		EXPECT_EQ(text(dialog.message()), "Subtitles Only");
+	}
+}
+
+TEST_F(QuarnSmallDialogs, SubtitleSwitchOnALowResolutionOverlay) {
+	_rig.system().resizeOverlay(320, 200);
+	QuarnEngine &vm = engine();
+	Quarn::SubtitleSettingsDialog dialog(&vm, 0);
+	press(Common::KEYCODE_x, 'x');
+	EXPECT_EQ(dialog.runModal(), 1);
+	EXPECT_EQ(text(dialog.message()), "Speech & Subs");
+}
+
+TEST_F(QuarnSmallDialogs, ValueBarStepsAndTimesOut) {
+	Quarn::ValueDisplayDialog dialog(Common::U32String("Music volume: "), 0, 16, 16, ']', '[');
+	bool openAfterRaise = false;
+	_rig.events().idle(1000);
+	press(Common::KEYCODE_RIGHTBRACKET, ']');
+	_rig.events().idle(1000);
+	_rig.events().call([&] { openAfterRaise = dialog.isVisible(); });
+	_rig.events().idle(600);
+	EXPECT_EQ(dialog.runModal(), 16);
+	EXPECT_TRUE(openAfterRaise) << "the raise key at the maximum restarts the time";
+	EXPECT_EQ(_rig.events().quitsForExhaustion(), 0);
+	EXPECT_EQ(dialog.barWidth(), 100);
+	EXPECT_EQ(dialog._w, _rig.gui().getStringWidth(Common::U32String("Music volume: ")) + 100 + 16);
+	EXPECT_EQ(dialog._h, _rig.gui().getFontHeight() + 8);
+
+	press(Common::KEYCODE_LEFTBRACKET, '[');
+	press(Common::KEYCODE_LEFTBRACKET, '[');
+	press(Common::KEYCODE_a, 'a');
+	EXPECT_EQ(dialog.runModal(), 14) << "another key closes with the last value";
+	EXPECT_EQ(dialog.filledWidth(), 100 * 14 / 16);
+}
+
+TEST_F(QuarnSmallDialogs, ValueBarOutsideItsRangeOrWithoutOne) {
+	struct Case {
+		int min, max, value, want, filled;
+	} cases[] = {{0, 16, 25, 16, 100}, {0, 16, -3, 0, 0}, {5, 5, 5, 5, 100}, {5, 5, 9, 5, 100}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.value);
+		Quarn::ValueDisplayDialog dialog(Common::U32String("V"), c.min, c.max, c.value, '+', '-');
+		dialog.reflowLayout();
+		EXPECT_EQ(dialog.getValue(), c.want);
+		EXPECT_EQ(dialog.filledWidth(), c.filled);
+		press(Common::KEYCODE_PLUS, '+');
+		press(Common::KEYCODE_a, 'a');
+		EXPECT_EQ(dialog.runModal(), MIN(c.want + 1, c.max));
+	}
+}
+
+TEST_F(QuarnSmallDialogs, TownsLoomLevels) {
+	struct Case {
+		const char *button;
+		int level;
+	} cases[] = {{"LoomTownsDifficultyDialog.Practice", 0},
+	             {"LoomTownsDifficultyDialog.Standard", 1},
+	             {"LoomTownsDifficultyDialog.Expert", 2},
+	             {nullptr, -1}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.level);
+		Quarn::LoomTownsDifficultyDialog dialog;
+		if (c.button) {
+			_rig.events().call([&] {
+				GUI::Widget *b = dialog.findWidget(c.button);
+				ASSERT_NE(b, nullptr);
+				clickAt(b->getAbsX() + 2, b->getAbsY() + 2);
+			});
+		} else {
+			press(Common::KEYCODE_ESCAPE, 27);
+		}
+		dialog.runModal();
+		EXPECT_EQ(dialog.getSelectedDifficulty(), c.level);
+	}
+}
+
+TEST(QuarnHelpPages, PageCountsAndLines) {
+	const int counts[] = {3, 3, 3, 2, 2, 6, 5, 3, 4, 3, 3, 3, 3, 2, 3, 3, 4, 2};
+	for (int id = 0; id < 18; ++id)
+		EXPECT_EQ(Quarn::getNumHelpPages((byte)id), counts[id]) << id;
+	EXPECT_EQ(Quarn::getNumHelpPages(200), 2);
+
+	struct Case {
+		byte id, version;
+		Common::Platform platform;
+		int page, lines;
+		const char *title;
+	} cases[] = {
+	    {Quarn::GID_LOOM, 3, Common::kPlatformPCEngine, 1, 13, "Common keyboard commands:"},
+	    {Quarn::GID_LOOM, 3, Common::kPlatformDOS, 1, 12, "Common keyboard commands:"},
+	    {Quarn::GID_LOOM, 3, Common::kPlatformDOS, 2, 14, "Special keyboard commands:"},
+	    {Quarn::GID_LOOM, 3, Common::kPlatformDOS, 3, 9, "Spinning drafts on the keyboard:"},
+	    {Quarn::GID_MONKEY, 5, Common::kPlatformSegaCD, 3, 11, "Main game controls:"},
+	    {Quarn::GID_MONKEY, 5, Common::kPlatformDOS, 3, 9, "Main game controls:"},
+	    {Quarn::GID_MANIAC, 1, Common::kPlatformNES, 3, 12, "Main game controls:"},
+	    {Quarn::GID_MANIAC, 2, Common::kPlatformDOS, 4, 12, "Other game controls:"},
+	    {Quarn::GID_ZAK, 2, Common::kPlatformDOS, 4, 13, "Other game controls:"},
+	    {Quarn::GID_ZAK, 3, Common::kPlatformDOS, 4, 15, "Other game controls:"},
+	    {Quarn::GID_INDY3, 3, Common::kPlatformDOS, 4, 9, "Other game controls:"}, // and an empty tenth
+	    {Quarn::GID_ATLANTIS, 5, Common::kPlatformDOS, 4, 6, "Other game controls:"},
+	    {Quarn::GID_INDY3, 3, Common::kPlatformDOS, 5, 14, "Fighting controls (numpad):"},
+	    {Quarn::GID_ATLANTIS, 5, Common::kPlatformDOS, 5, 15, "Fighting controls (numpad):"},
+	    {Quarn::GID_INDY3, 3, Common::kPlatformDOS, 6, 9, "Biplane controls (numpad):"},
+	    {Quarn::GID_SAMNMAX, 6, Common::kPlatformDOS, 4, 0, "Other game controls:"},
+	    {Quarn::GID_SAMNMAX, 6, Common::kPlatformDOS, 5, 0, ""},
+	    {Quarn::GID_INDY3, 3, Common::kPlatformDOS, 7, 0, ""},
+	    {Quarn::GID_REBEL1, 6, Common::kPlatformDOS, 3, 0, "Main game controls:"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::to_string(c.id) + " page " + std::to_string(c.page));
+		Common::U32String title, keys[15], descriptions[15];
+		keys[14] = Common::U32String("stale");
+		Quarn::getHelpPage(c.id, c.version, c.platform, c.page, title, keys, descriptions);
+		EXPECT_EQ(text(title), c.title);
+		int lines = 0; // up to the last line with a text
+		for (int i = 0; i < 15; ++i)
+			if (!keys[i].empty() || !descriptions[i].empty())
+				lines = i + 1;
+		EXPECT_EQ(lines, c.lines);
+		for (int i = c.lines; i < 15; ++i)
+			EXPECT_TRUE(keys[i].empty() && descriptions[i].empty()) << i;
+	}
+
+	Common::U32String title, keys[15], descriptions[15];
+	Quarn::getHelpPage(Quarn::GID_LOOM, 3, Common::kPlatformPCEngine, 1, title, keys, descriptions);
+	EXPECT_EQ(text(keys[1]), "F6");
+	Quarn::getHelpPage(Quarn::GID_MANIAC, 1, Common::kPlatformNES, 3, title, keys, descriptions);
+	EXPECT_EQ(text(keys[5]) + ":" + text(descriptions[5]), "x:Go to");
+	Quarn::getHelpPage(Quarn::GID_MANIAC, 2, Common::kPlatformDOS, 3, title, keys, descriptions);
+	EXPECT_EQ(text(descriptions[5]), "Read");
+	Quarn::getHelpPage(Quarn::GID_LOOM, 3, Common::kPlatformDOS, 2, title, keys, descriptions);
+	EXPECT_EQ(text(keys[1]), "CtrlAlt d");
+	EXPECT_EQ(text(keys[5]), "Ctrl Alt 9, 0");
+}
+
+TEST_F(QuarnSmallDialogs, HelpPagingAndLines) {
+	QuarnEngine &vm = engine(3);
+	vm._game.id = Quarn::GID_INDY3;
+	Quarn::HelpDialog help(vm._game);
+	help.reflowLayout();
+	int16 x, y, w, h;
+	ASSERT_TRUE(_rig.gui().xmlEval()->getWidgetData("QuarnHelp.HelpText", x, y, w, h));
+	EXPECT_EQ(help.numLines(), MIN(h / _rig.gui().getFontHeight(), 15));
+	EXPECT_EQ(text(help.title()->getLabel()), "Common keyboard commands:");
+	EXPECT_EQ(text(help.keyWidget(0)->getLabel()), "F5");
+	EXPECT_EQ(help.keyWidget(0)->getAlign(), Graphics::kTextAlignRight);
+	EXPECT_EQ(help.keyWidget(1)->_y - help.keyWidget(0)->_y, _rig.gui().getFontHeight());
+	EXPECT_EQ(help.descriptionWidget(0)->_x - help.keyWidget(0)->_x, w / 5 + 32);
+	EXPECT_FALSE(help.prevButton()->isEnabled());
+	EXPECT_TRUE(help.nextButton()->isEnabled());
+
+	for (int i = 0; i < 5; ++i)
+		help.handleCommand(nullptr, GUI::fourCC("NEXT"), 0);
+	EXPECT_EQ(help.page(), 6);
+	EXPECT_FALSE(help.nextButton()->isEnabled());
+	EXPECT_TRUE(help.prevButton()->isEnabled());
+	EXPECT_EQ(text(help.title()->getLabel()), "Biplane controls (numpad):");
+	help.handleCommand(nullptr, GUI::fourCC("PREV"), 0);
+	EXPECT_TRUE(help.nextButton()->isEnabled());
+	EXPECT_EQ(help.page(), 5);
+
+	// The page is kept between runs.
+	press(Common::KEYCODE_c, 'c');
+	help.runModal();
+	EXPECT_EQ(help.page(), 5);
+	EXPECT_EQ(text(help.title()->getLabel()), "Fighting controls (numpad):");
+}
+
+TEST_F(QuarnSmallDialogs, TheMenuOffersTheKeyHelp) {
+	QuarnEngine &vm = engine();
+	Quarn::QuarnMenuDialog *menu = vm._quarnMenuDialog;
+	ASSERT_NE(menu, nullptr);
+	EXPECT_TRUE(menu->helpButton()->isEnabled());
+	EXPECT_TRUE(menu->helpButton()->isVisible());
+	bool helpUp = false;
+	_rig.events().call([&] { helpUp = _rig.gui().getTopDialog() == menu->helpDialog(); });
+	press(Common::KEYCODE_ESCAPE, 27);
+	menu->handleCommand(nullptr, GUI::fourCC("HELP"), 0);
+	EXPECT_TRUE(helpUp);
+}
+
+} // namespace
