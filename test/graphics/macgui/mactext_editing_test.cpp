@@ -528,10 +528,19 @@ TEST_F(MacTextWindowTest, ThumbDraggingInTheWin95LookMovesByTheTrackRatio) {
 	EXPECT_EQ(v._scrollPos, range);
 	press(w, mouseEvent(Common::EVENT_MOUSEMOVE, x, y - 5000));
 	EXPECT_EQ(v._scrollPos, 0);
+
+	// Nothing to scroll (text of 12 pixels or less with the input line): the thumb at the top.
+	w._inputEnabled = true;
+	w.clearText();
+	v._scrollPos = 30;
+	w.updateScrollBar();
+	EXPECT_EQ(w.getMacBorder()._scrollPos, 0);
 }
 
 TEST_F(MacTextWindowTest, AWindowWithoutHeightOrTextDrawsAndScrollsWithoutHarm) {
 	Graphics::MacTextWindow &w = *window(200, 0);
+	EXPECT_TRUE(w._textWidget->isActive());
+	EXPECT_FALSE(w._textWidget->hasSelection()); // activation selects nothing in a text window
 	w.updateScrollBar();
 	w.draw(true);
 	press(w, mouseEvent(Common::EVENT_WHEELDOWN, w._innerDims.left, w._innerDims.top));
