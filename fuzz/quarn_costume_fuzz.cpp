@@ -4,10 +4,11 @@
 // errors of damaged data are expected; any other way out, or a read or write outside the
 // costume, the screen or the mask, is not.
 //
-// Input: byte 0 picks the game by its value mod 10 (version 5, version 6, the small blocks of
+// Input: byte 0 picks the game by its value mod 11 (version 5, version 6, the small blocks of
 // version 4, the 256-colour version 3, old-bundle version 3, the version-1 two-bit form, the
-// PC-Engine form, and the AKOS costumes of HE 60, 61 and 70, whose limb programs run under
-// their step budget and whose command queue is emptied after each step); byte 1 the animation, byte 2 the direction
+// PC-Engine form, the AKOS costumes of HE 60, 61 and 70, whose limb programs run under their
+// step budget and whose command queue is emptied after each step, and the C64 costumes, whose
+// byte 1 is a costume command and byte 3 its repeat count); byte 1 the animation, byte 2 the direction
 // (bits 0-1) and the camera (bits 2-7), byte 3 the scale, bytes 4 and 5 the anchor, byte 6 the mask plane (bits 0-1)
 // and the shadow mode (bit 5), byte 7 the steps; the rest is the costume resource with its
 // block header.
@@ -47,6 +48,8 @@ const Game kGames[] = {
     {6, 60, 0, Common::kPlatformWindows, QuarnTest::Harness::kTestGameIdByte},
     {6, 61, 0, Common::kPlatformWindows, QuarnTest::Harness::kTestGameIdByte},
     {6, 70, 0, Common::kPlatformWindows, QuarnTest::Harness::kTestGameIdByte},
+    {0, 0, Quarn::GF_SMALL_HEADER | Quarn::GF_OLD_BUNDLE | Quarn::GF_16COLORS, Common::kPlatformC64,
+     QuarnTest::Harness::kTestGameIdByte},
 };
 const int kHeader = 8;
 
@@ -103,7 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		a._forceClip = (byte)(input[6] & 3);
 		a._shadowMode = (byte)(g.heversion ? (input[6] >> 5) & 3 : input[6] & 0x20);
 		a._sound[0] = 7;
-		a.startAnimActor(input[1]);
+		if (g.version == 0) {
+			Quarn::Actor_v0 &kid = static_cast<Quarn::Actor_v0 &>(a);
+			kid._frameRepeat = input[3];
+			kid.issueCostumeCommand(input[1] % 20);
+		} else {
+			a.startAnimActor(input[1]);
+		}
 		const int steps = 1 + input[7] % 8;
 		for (int i = 0; i < steps; ++i) {
 			a._needRedraw = true;

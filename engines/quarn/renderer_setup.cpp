@@ -1,11 +1,12 @@
 // The renderers of a game's text and costumes, chosen once at start-up from the game's
-// version, platform and language. The classic charset renderer and those of versions 1 to 3
-// are built; the other renderers are stand-ins, and the chosen classes are named for the tests
-// until their classes arrive.
+// version, platform and language. The classic charset renderer and those of versions 1 to 3,
+// and the classic, AKOS and version-0 costume pairs are built; the other renderers are
+// stand-ins, and the chosen classes are named for the tests until their classes arrive.
 
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/actors/costume_akos.h"
 #include "engines/quarn/actors/costume_classic.h"
+#include "engines/quarn/actors/costume_v0.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/quarn.h"
 
@@ -79,13 +80,18 @@ void QuarnEngine::setupCostumeRenderer() {
 	costumeRendererNames(renderer, loader);
 	_noteCall(renderer);
 	_noteCall(loader);
-	// The version-0 and NES games get the base loader and renderer, which draw nothing, and the
-	// PC-Engine the base renderer with the classic loader: their forms are not built yet.
+	// The NES games get the base loader and renderer, which draw nothing, and the PC-Engine the
+	// base renderer with the classic loader: their forms are not built yet.
 	delete _costumeLoader;
 	delete _costumeRenderer;
 	if (!strcmp(loader, "AkosCostumeLoader")) {
 		_costumeLoader = new AkosCostumeLoader(this);
 		_costumeRenderer = new AkosRenderer(this);
+		return;
+	}
+	if (!strcmp(loader, "V0CostumeLoader")) {
+		_costumeLoader = new V0CostumeLoader(this);
+		_costumeRenderer = new V0CostumeRenderer(this);
 		return;
 	}
 	_costumeLoader =

@@ -2,7 +2,7 @@
 """Writes the seed costumes of quarn_costume_fuzz: a classic costume of two limbs (a looping
 walk of two cels with a count mark, and a body that plays once and holds) for version 5
 (format 0x58, large block), version 6 (format 0x61 with a cel that takes its pixels from
-another) and the small blocks of version 4 (format 0x59, 32 colours); and AKOS costumes of
+another) and the small blocks of version 4 (format 0x59, 32 colours); a C64 costume; and AKOS costumes of
 each codec for HE 60, 61 and 70, whose limb programs set variables, test them, jump, queue
 sounds and draw layered cels under conditions. Each seed starts with
 the target's 8 bytes: game, animation, direction and camera, scale, anchor x and y, mask plane
@@ -134,6 +134,38 @@ def akos(codec):
     return b"AKOS" + struct.pack(">I", 8 + len(body)) + body
 
 
+def v0_costume():
+    """A C64 costume: two-byte-wide multicolour cels, limb 0 walking through two cels and limb 1
+    holding one, commands 0-7 (walk and stand) of which 1 and 5 mirror limb 0."""
+    cels = [bytes([2, 4, 0, 0, 1, 0]) + bytes([0xE4, 0x1B] * 4),
+            bytes([2, 4, 0, 0, 0xFF, 0]) + bytes([0x55, 0xAA] * 4),
+            bytes([1, 0, 0, 0, 2, 3])]
+    limbs = [[[0, 1], [1]], [[2]]] + [[] for _ in range(6)]
+    commands = [[0, 0] + [0xFF] * 6, [0x80, 0] + [0xFF] * 6, [1, 0xFF] + [0xFF] * 6, [0, 0xFF] + [0xFF] * 6] * 2
+    n = len(cels)
+    hi, frames = 2 + n, 2 + 2 * n
+    table = frames + n
+    f = bytearray(8)
+    for limb, seqs in enumerate(limbs):
+        f[limb] = len(f)
+        starts = len(f)
+        f += bytes(max(1, len(seqs)))
+        if not seqs:
+            f[starts] = len(f)
+            f.append(0xFF)
+        for i, sq in enumerate(seqs):
+            f[starts + i] = len(f)
+            f += bytes(frames + c for c in sq) + b"\xff"
+    cmds = table + len(f)
+    q = bytearray(table) + f
+    for c in commands:
+        q += bytes(c)
+    for i, c in enumerate(cels):
+        q[2 + i], q[hi + i], q[frames + i] = len(q) & 0xFF, len(q) >> 8, i
+        q += c
+    return bytes([0, 0, 0, 0, hi]) + struct.pack("<HH", table, cmds) + bytes(q)
+
+
 def seed(game, body, anim=1, direction=2, scale=255, x=60, y=120, mask=0, steps=4):
     return bytes([game, anim, direction, scale, x, y, mask, steps]) + body
 
@@ -147,6 +179,8 @@ seeds = {
     "he60_akos_codec1": seed(7, akos(1), anim=0, direction=1, scale=128),
     "he61_akos_codec16": seed(8, akos(16), anim=0, direction=0, mask=1),
     "he70_akos_codec5": seed(9, akos(5), anim=1, direction=3, mask=0x20),
+    "c64_walk": seed(10, v0_costume(), anim=1, scale=2, mask=1),
+    "c64_stand": seed(10, v0_costume(), anim=6, scale=255, x=10, steps=7),
 }
 for name, data in seeds.items():
     with open(os.path.join(out, name), "wb") as f:

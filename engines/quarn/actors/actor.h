@@ -3,7 +3,7 @@
 
 // The actors: one object per actor number, of the class of the game's version. An actor has a
 // position in a room, a costume whose limbs it animates, a facing, a walk state and its talk
-// settings. The version-0 walk planner adds nothing of its own yet.
+// settings.
 
 #include "common/array.h"
 #include "common/rect.h"
@@ -204,9 +204,10 @@ public:
 	ActorWalkData _walkdata;
 	int16 _animVariable[27] = {};
 
-	// Version 0: the flags byte and the walk's new-box mark, until version-0 actors are built.
-	byte _miscflags = 0;
-	bool _newWalkBoxEntered = false;
+	// Version 0: the state bits scripts set, and whether the walk entered its next route box
+	// this frame.
+	byte _stateFlags = 0;
+	bool _enteredNewBox = false;
 };
 
 // The actors of the HE games: a talking flag and a mask of conditions that the AKOS costume
@@ -285,6 +286,19 @@ public:
 	}
 
 	void saveLoadWithSerializer(Common::Serializer &s) override;
+	void initActor(int mode) override;
+	// One frame of the walk: a straight walk towards _walkTargetNew, a step at a time and only
+	// into the planned next box, sliding along whichever axis stays free when one is blocked.
+	void walkActor() override;
+	// The nearest point in a box, pulled onto the slanted edge of a border box.
+	AdjustBoxResult adjustXYToBeInBox(int dstX, int dstY) override;
+	void adjustPosInBorderWalkbox(AdjustBoxResult &result);
+	// The talk frames start the talking head, the stand frame the stand command.
+	void startAnimActor(int frame) override;
+	// The head command of every frame, then one step of every limb.
+	void animateCostume() override;
+	// A limb whose requested sequence changed starts it from its first frame.
+	void restartLimbAnim(int limb);
 
 	// Costume commands: 0-3 walk and 4-7 stand facing left, right, front, back; 12-15 the
 	// talking head and 16-19 the head at rest, by old direction code.
@@ -296,7 +310,7 @@ public:
 	byte _pendingCommand = 255; // handed to the costume loader
 
 	// The costume command running (255 none), the talk state (bit 7 toggles while talking)
-	// and the repeat counts of the command and of each limb. The state bits are _miscflags.
+	// and the repeat counts of the command and of each limb. The state bits are _stateFlags.
 	byte _currentCommand = 255;
 	byte _talkFlags = 0;
 	byte _frameRepeat = 0;
@@ -319,7 +333,32 @@ public:
 	// Pops the next route box and sets the next straight walk's target; the box, or 255.
 	int nextRouteTarget(int destbox, const Common::Point &dest);
 
+	// The straight walk from _stepPos to _walkTarget: 1 when there is nothing to walk.
+	int setupStraightWalk();
+	// One step along x (y): 1 at the target's x (y), 0 on the way, 3 (4) blocked.
+	int stepAlongX();
+	int stepAlongY();
+	// 0 when _pos lies in _walkbox; the planned next box when _pos entered it; else 255.
+	int enterRouteBox();
+	// Where the putActor of version 0 leaves the walk: standing at the new place.
+	void placeWalkTarget();
+
+	Common::Point _savedPos, _stepPos;
+	byte _savedWalkbox = 0, _savedEnteredNewBox = 0;
+	bool _limbFlipped[8] = {};
+
 private:
+	// Tries _pos at p: kept when it lies in the box walked in or the planned next one.
+	bool tryStepTo(const Common::Point &p);
+	// Undoes the last trial step.
+	void undoTrialStep();
+	// One step of coord towards target by the accumulator, then the trial of _stepPos.
+	int stepAlong(int16 &coord, int16 target, byte &count, byte inc, int blocked);
+	// One unit from a towards b.
+	static int16 towards(int16 a, int16 b) { return (int16)(a < b ? a + 1 : a > b ? a - 1 : a); }
+	void walkCommand();
+	void stopWalk();
+
 	void clearBoxQueue();
 	bool queueBox(byte box);
 	bool boxVisited(byte box) const;

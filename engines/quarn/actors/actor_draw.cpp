@@ -96,7 +96,7 @@ void QuarnEngine::processActors() {
 				a0->_talkFlags ^= 0xFE;
 				++_talkRedrawCounter;
 			}
-			if (a->_miscflags & kActorMiscFlagHide)
+			if (a->_stateFlags & kActorMiscFlagHide)
 				continue;
 			// A costume's sound mark counts every third frame while the actor is not in a leg.
 			if (a->_moving != 2 && _currentRoom != 1 && _currentRoom != 44) {

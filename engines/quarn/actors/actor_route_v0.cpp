@@ -66,7 +66,7 @@ bool Actor_v0::planBoxRoute() {
 	clearBoxQueue();
 	const byte destbox = _walkdata.destbox;
 	if (_walkbox == destbox) {
-		_newWalkBoxEntered = true;
+		_enteredNewBox = true;
 		return true;
 	}
 
@@ -102,7 +102,7 @@ bool Actor_v0::planBoxRoute() {
 
 		box = (byte)next;
 		if (box == destbox) {
-			_newWalkBoxEntered = true;
+			_enteredNewBox = true;
 			if (!queueBox(box)) {
 				clearBoxQueue();
 				return false;

@@ -211,7 +211,7 @@ void Actor_v0::saveLoadWithSerializer(Common::Serializer &s) {
 
 	s.syncAsByte(_currentCommand, 84);
 	s.skip(1, 84, 89);
-	s.syncAsByte(_miscflags, 84);
+	s.syncAsByte(_stateFlags, 84);
 	s.syncAsByte(_talkFlags, 84);
 	s.skip(1, 84, 89);
 	s.skip(1, 89, 89);
@@ -221,7 +221,7 @@ void Actor_v0::saveLoadWithSerializer(Common::Serializer &s) {
 	syncPoint(s, _walkTarget, 97);
 	syncPoint(s, _walkTargetNew, 97);
 	s.syncAsByte(_stepModulo, 97);
-	s.syncAsByte(_newWalkBoxEntered, 97);
+	s.syncAsByte(_enteredNewBox, 97);
 	s.syncAsByte(_stepDirX, 97);
 	s.syncAsByte(_stepDirY, 97);
 	s.syncAsByte(_yDominant, 97);
@@ -240,6 +240,10 @@ void Actor_v0::saveLoadWithSerializer(Common::Serializer &s) {
 		clearBoxQueue();
 		return;
 	}
+
+	// Between frames the step position is the position; the record does not hold it, and a kid
+	// loaded mid-walk would otherwise step on from wherever the reset left it.
+	_stepPos = _pos;
 
 	// The costume command in progress is issued again: a walk turns and walks on, a stand
 	// stands, and a talking head talks on.

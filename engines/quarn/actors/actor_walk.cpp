@@ -112,7 +112,9 @@ void Actor::startWalkActor(int destX, int destY, int dir) {
 	_walkdata.curbox = _walkbox;
 
 	if (version == 0) {
-		static_cast<Actor_v0 *>(this)->planBoxRoute();
+		// Without a route the kid walks straight at the target, up to where a box refuses it.
+		if (!static_cast<Actor_v0 *>(this)->planBoxRoute())
+			_enteredNewBox = true;
 	} else if (version <= 2) {
 		_moving = (byte)((_moving & 0xF4) | WALK_NEW_LEG | WALK_IN_LEG);
 	} else {
@@ -261,6 +263,9 @@ AdjustBoxResult Actor_v2::adjustXYToBeInBox(int dstX, int dstY) {
 			rightX = b.lr.x;
 		} else {
 			if (b.ul.x <= dstX && dstX < b.ur.x && b.ll.x <= dstX && dstX < b.lr.x) {
+				// Inside: the point itself, not the nearest point of a box searched before.
+				abr.x = (int16)dstX;
+				abr.y = (int16)dstY;
 				abr.box = (byte)box;
 				return abr;
 			}

@@ -262,7 +262,8 @@ void Actor::putActor(int x, int y, int room) {
 		showActor();
 	}
 
-	// The version-0 walk targets come with version-0 actors.
+	if (vm._game.version == 0)
+		static_cast<Actor_v0 *>(this)->placeWalkTarget();
 	if (vm._game.id == GID_MANIAC && vm._game.version <= 1 && vm._game.platform != Common::kPlatformNES)
 		setDirection(180);
 }
@@ -291,7 +292,16 @@ void Actor::showActor() {
 	adjustActorPos();
 	vm.ensureResourceLoaded(rtCostume, _costume);
 	if (vm._game.version == 0) {
-		// The version-0 show comes with version-0 actors.
+		Actor_v0 &a = static_cast<Actor_v0 &>(*this);
+		memset(a._limbRepeatInit, 0, sizeof(a._limbRepeatInit));
+		memset(a._limbRepeat, 0, sizeof(a._limbRepeat));
+		_walkdata.dest = a._walkTarget;
+		resetCostumeState();
+		a._pendingCommand = a._currentCommand = 255;
+		a._frameRepeat = 1;
+		a._talkFlags = 0;
+		startAnimActor(_standFrame);
+		_visible = true;
 	} else if (vm._game.version <= 2) {
 		resetCostumeState();
 		startAnimActor(_standFrame);

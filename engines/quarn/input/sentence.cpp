@@ -213,9 +213,9 @@ void QuarnEngine_v0::walkToActorOrObject(int object) {
 	writeVar(6, x);
 	writeVar(7, y);
 
-	if (a->_miscflags & kActorMiscFlagFreeze) {
+	if (a->_stateFlags & kActorMiscFlagFreeze) {
 		a->stopActorMoving();
-		a->_newWalkBoxEntered = false;
+		a->_enteredNewBox = false;
 	}
 }
 

@@ -64,7 +64,7 @@ void QuarnEngine_v0::verbExec() {
 		Actor *a = derefActor(VAR(VAR_EGO), "verbExec");
 		writeVar(6, _virtualMouse.x / 8);
 		writeVar(7, _virtualMouse.y / 2);
-		if (!(a->_miscflags & kActorMiscFlagFreeze))
+		if (!(a->_stateFlags & kActorMiscFlagFreeze))
 			a->startWalkActor(_virtualMouse.x, _virtualMouse.y, -1);
 		return;
 	}
@@ -133,7 +133,7 @@ void QuarnEngine_v0::checkExecVerbs() {
 		}
 	}
 
-	if (a && (a->_miscflags & kActorMiscFlagHide) && _activeVerb != kVerbNewKid)
+	if (a && (a->_stateFlags & kActorMiscFlagHide) && _activeVerb != kVerbNewKid)
 		_activeVerb = 0;
 
 	if (_currentMode == 1)

@@ -186,11 +186,11 @@ void QuarnEngine_v0::o_setActorBitVar() {
 		return;
 	Actor *a = derefActor(act, "o_setActorBitVar");
 	if (set)
-		a->_miscflags |= (byte)mask;
+		a->_stateFlags |= (byte)mask;
 	else
-		a->_miscflags &= (byte)~mask;
+		a->_stateFlags &= (byte)~mask;
 	// A frozen kid stops where it stands.
-	if (a->_miscflags & 0x40)
+	if (a->_stateFlags & 0x40)
 		a->stopActorMoving();
 	debug(0, "o_setActorBitVar(%d, %d, %d)", act, mask, set);
 }
@@ -199,7 +199,7 @@ void QuarnEngine_v0::o_getActorBitVar() {
 	getResultPos();
 	const int act = getVarOrDirectByte(0x80);
 	const int mask = getVarOrDirectByte(0x40);
-	const int flags = derefActor(act, "o_getActorBitVar")->_miscflags & mask;
+	const int flags = derefActor(act, "o_getActorBitVar")->_stateFlags & mask;
 	setResult(flags ? 1 : 0);
 	debug(0, "o_getActorBitVar(%d, %d, %d)", act, mask, flags);
 }
@@ -208,7 +208,7 @@ void QuarnEngine_v0::o_loadRoomWithEgo() {
 	const int obj = fetchScriptByte();
 	const int room = fetchScriptByte();
 	Actor *a = derefActor(VAR(VAR_EGO), "o_loadRoomWithEgo");
-	if (a->_miscflags & 0x40) {
+	if (a->_stateFlags & 0x40) {
 		stopObjectCode();
 		return;
 	}

@@ -1,7 +1,7 @@
 // The version-0 kids' routes: the depth-first plan over the boxes' neighbour lists, its pops
 // as each box is entered, the refusal of routes longer than the queue, and random box graphs.
 
-#include "box_rig.h"
+#include "v0_room_rig.h"
 
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/quarn_v0.h"
@@ -16,28 +16,9 @@ namespace {
 using namespace QuarnTest;
 using Quarn::Actor_v0;
 
-// A C64 room of boxes 0..n-1, box i spanning x 10i..10i+10, with the given neighbour lists.
-struct RouteRig {
-	BoxRig boxes{0, Common::kPlatformC64};
-	Actor_v0 *kid = nullptr;
-
-	explicit RouteRig(const std::vector<std::vector<int>> &neighbours) {
-		Bytes coords = {(byte)neighbours.size()};
-		for (size_t i = 0; i < neighbours.size(); ++i)
-			for (byte b : {(byte)(10 * i), (byte)(10 * i + 10), (byte)0, (byte)10, (byte)0})
-				coords.push_back(b);
-		boxes.setMatrix(2, coords);
-		// The table may open with a 0xFF that its reader skips: with it, box 0's list may be empty.
-		Bytes lists = {0xFF};
-		for (const std::vector<int> &l : neighbours) {
-			for (int n : l)
-				lists.push_back((byte)n);
-			lists.push_back(0xFF);
-		}
-		boxes.setMatrix(1, lists);
-		boxes.rig.prepareActorsAndObjects();
-		kid = static_cast<Actor_v0 *>(boxes.vm()._actors[1]);
-	}
+// A C64 room of boxes 0..n-1 in a row, with the given neighbour lists.
+struct RouteRig : V0Room {
+	using V0Room::V0Room;
 	bool plan(int from, int to) {
 		kid->_walkbox = (byte)from;
 		kid->_walkdata.destbox = (byte)to;
@@ -51,7 +32,7 @@ TEST(ActorV0Route, TwoBoxesAwayQueuesTheStartThenTheRouteFromTheTop) {
 	r.kid->_pos = Common::Point(15, 5);
 	ASSERT_TRUE(r.plan(1, 3));
 	EXPECT_EQ(r.queue(), (std::vector<int>{1, 3, 2}));
-	EXPECT_TRUE(r.kid->_newWalkBoxEntered);
+	EXPECT_TRUE(r.kid->_enteredNewBox);
 
 	const Common::Point dest(25, 5);
 	// The first pop is box 2: its point nearest the kid becomes the target.
@@ -80,10 +61,10 @@ TEST(ActorV0Route, TheSearchBacksOutOfDeadEndsAndFailsWhereNoneLeads) {
 	EXPECT_FALSE(r.plan(1, 5));
 	EXPECT_EQ(r.kid->_boxQueueIndex, 0);
 	// In the destination already: nothing queued, and the box counts as entered.
-	r.kid->_newWalkBoxEntered = false;
+	r.kid->_enteredNewBox = false;
 	EXPECT_TRUE(r.plan(2, 2));
 	EXPECT_EQ(r.kid->_boxQueueIndex, 0);
-	EXPECT_TRUE(r.kid->_newWalkBoxEntered);
+	EXPECT_TRUE(r.kid->_enteredNewBox);
 }
 
 TEST(ActorV0Route, ARouteThroughSeventeenBoxesIsRefused) {

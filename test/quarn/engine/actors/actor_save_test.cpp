@@ -131,7 +131,7 @@ void eachField(Actor &a, const FieldVisitor &f) {
 	if (Quarn::Actor_v0 *a0 = dynamic_cast<Quarn::Actor_v0 *>(&a)) {
 		// A running command is issued again after loading (its own test): none runs here.
 		visit(f, "currentCommand", a0->_currentCommand, 255, 255);
-		visit(f, "stateFlags", a0->_miscflags, 0, kU8);
+		visit(f, "stateFlags", a0->_stateFlags, 0, kU8);
 		visit(f, "talkFlags", a0->_talkFlags, 0, kU8);
 		visit(f, "frameRepeat", a0->_frameRepeat, 0, kU8);
 		visitArray(f, "limbRepeatInit", a0->_limbRepeatInit, 8, 0, kU8);
@@ -141,7 +141,7 @@ void eachField(Actor &a, const FieldVisitor &f) {
 		visit(f, "walkTargetNew.x", a0->_walkTargetNew.x, kI16Lo, kI16Hi);
 		visit(f, "walkTargetNew.y", a0->_walkTargetNew.y, kI16Lo, kI16Hi);
 		visit(f, "stepModulo", a0->_stepModulo, 0, kU8);
-		visit(f, "enteredNewBox", a0->_newWalkBoxEntered, 0, 1);
+		visit(f, "enteredNewBox", a0->_enteredNewBox, 0, 1);
 		visit(f, "stepDirX", a0->_stepDirX, 0, kU8);
 		visit(f, "stepDirY", a0->_stepDirY, 0, kU8);
 		visit(f, "yDominant", a0->_yDominant, 0, kU8);

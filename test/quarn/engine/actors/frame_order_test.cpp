@@ -159,7 +159,7 @@ TEST(QuarnFrameOrder, VersionZeroTalkFlagsBlinkEachPass) {
 		Quarn::Actor_v0 &a = *static_cast<Quarn::Actor_v0 *>(vm._actors[2]);
 		a._room = 3;
 		a._talkFlags = row.talkFlags;
-		a._miscflags = row.stateFlags;
+		a._stateFlags = row.stateFlags;
 		std::vector<int> flags;
 		for (int i = 0; i < 4; ++i) {
 			vm.processActors();

@@ -199,7 +199,7 @@ TEST(ScriptV0Handlers, EdgeCases) {
 	    {"setActorBitVar 0x40 freezes and stops the kid", "setActorBitVar 3, 0x40, 1\ngetActorBitVar V30, 3, 0x40",
 	     [](ScriptRig &r) { r.vm()._actors[3]->_moving = 1; },
 	     [](ScriptRig &r) {
-		     EXPECT_EQ(r.vm()._actors[3]->_miscflags & 0x40, 0x40);
+		     EXPECT_EQ(r.vm()._actors[3]->_stateFlags & 0x40, 0x40);
 		     EXPECT_EQ(r.vm()._actors[3]->_moving, 2) << "standing";
 		     EXPECT_EQ(var(r, 30), 1);
 	     }},
