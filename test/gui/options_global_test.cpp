@@ -376,8 +376,13 @@ TEST_F(GlobalOptionsLanguageTest, AnotherLanguageRebuildsTheDialogAndTheLauncher
 	const int french = TransMan.findLanguageId("fr");
 	ASSERT_NE(french, (int)Common::kTranslationBuiltinId);
 	d._guiLanguagePopUp->setSelectedTag((uint32)french);
-	// From the Apply button as a user presses it: the button goes to the trash, not freed under us.
-	d.handleCommand(nullptr, GUI::kApplyCmd, 0);
+	// Pressed as a user presses it: the rebuild trashes the button rather than freeing it
+	// under its own call.
+	d.reflowLayout();
+	GUI::Widget *apply = GUI::Widget::findWidgetInChain(d.getFirstWidget(), "GlobalOptions.Apply");
+	ASSERT_NE(apply, nullptr);
+	apply->handleMouseDown(1, 1, 1, 1);
+	apply->handleMouseUp(1, 1, 1, 1);
 	EXPECT_EQ(value("gui_language"), "fr");
 	EXPECT_NE(d._tabWidget, oldTabs);
 	EXPECT_NE(launcher.getFirstWidget(), oldLauncherWidget);
