@@ -184,8 +184,10 @@ void EngineManager::upgradeTargetForEngineId(const Common::String &target) const
 
 	debug("Target '%s' lacks an engine ID, upgrading...", target.c_str());
 
-	const Common::String oldGameId = domain->getVal("gameid");
-	const Common::Path path = Common::Path::fromConfig(domain->getVal("path"));
+	// A hand-edited target may lack either: it is warned about below, not fatal.
+	const Common::String oldGameId = domain->contains("gameid") ? domain->getVal("gameid") : Common::String();
+	const Common::Path path =
+	    domain->contains("path") ? Common::Path::fromConfig(domain->getVal("path")) : Common::Path();
 
 	if (oldGameId.empty()) {
 		warning("The game ID is required to upgrade target '%s'", target.c_str());

@@ -1,24 +1,27 @@
 #include "gui/launcher-dialogs.h"
 
-#include "common/translation.h"
-#include "gui/message.h"
+#include "gui/editgamedialog.h"
+#include "gui/options-global.h"
 
 namespace GUI {
 
 namespace {
 
-int acceptGame(Common::String &) {
-	return 1;
+int editGame(Common::String &target) {
+	EditGameDialog dialog(target);
+	const int result = dialog.runModal();
+	// OK may have renamed the game.
+	target = dialog._domain;
+	return result;
 }
 
-int notYetAvailable(LauncherDialog *) {
-	MessageDialog box(_("The global options are not available yet."));
-	box.runModal();
-	return 0;
+int globalOptions(LauncherDialog *launcher) {
+	GlobalOptionsDialog dialog(launcher);
+	return dialog.runModal();
 }
 
-EditGameResponder g_editGame = acceptGame;
-GlobalOptionsResponder g_globalOptions = notYetAvailable;
+EditGameResponder g_editGame = editGame;
+GlobalOptionsResponder g_globalOptions = globalOptions;
 int g_editCalls = 0;
 int g_optionsCalls = 0;
 
@@ -36,13 +39,13 @@ int runGlobalOptionsDialog(LauncherDialog *launcher) {
 
 EditGameResponder setEditGameResponder(EditGameResponder responder) {
 	EditGameResponder old = g_editGame;
-	g_editGame = responder ? responder : acceptGame;
+	g_editGame = responder ? responder : editGame;
 	return old;
 }
 
 GlobalOptionsResponder setGlobalOptionsResponder(GlobalOptionsResponder responder) {
 	GlobalOptionsResponder old = g_globalOptions;
-	g_globalOptions = responder ? responder : notYetAvailable;
+	g_globalOptions = responder ? responder : globalOptions;
 	return old;
 }
 

@@ -5,6 +5,7 @@
 #include "common/gui_options.h"
 #include "common/text-util.h"
 #include "common/translation.h"
+#include "gui/browser.h"
 #include "gui/gui-manager.h"
 #include "gui/shaderbrowser.h"
 #include "gui/widget.h"
@@ -132,6 +133,28 @@ bool OptionsDialog::editsApplicationDomain() const {
 
 bool OptionsDialog::isLowres() {
 	return g_gui.getGUIWidth() <= 320;
+}
+
+Common::U32String OptionsDialog::lowresText(const char *message, bool lowres) {
+	return lowres ? TransMan.getTranslation(message, "lowres") : _(message);
+}
+
+ScrollContainerWidget *OptionsDialog::addTabContainer(TabWidget *tab, const char *name, const char *layout,
+                                                      uint32 reflowCmd) {
+	ScrollContainerWidget *c = new ScrollContainerWidget(tab, name, layout, reflowCmd);
+	c->setTarget(this);
+	c->setBackgroundType(ThemeEngine::kWidgetBackgroundNo);
+	return c;
+}
+
+void OptionsDialog::chooseSoundFont() {
+	BrowserDialog browser(_("Select SoundFont"), false);
+	if (browser.runModal() > 0 && _soundFontPath) {
+		_soundFontPath->setLabel(browser.chosenNode().getPath());
+		if (_soundFontClearButton)
+			_soundFontClearButton->setEnabled(!_soundFontPath->getLabel().empty());
+		g_gui.scheduleTopDialogRedraw();
+	}
 }
 
 // --- reading and writing the domain ---

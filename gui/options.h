@@ -116,6 +116,8 @@ public:
 	static Common::Array<Common::U32String> wrapComment(const Common::U32String &comment, uint n);
 	// The GUI's base width is at most 320 pixels.
 	static bool isLowres();
+	// The message translated with the context "lowres" when lowres is set.
+	static Common::U32String lowresText(const char *message, bool lowres);
 
 	// Members are public: the subclasses, the in-game options and the dialog dump read them.
 	Common::String _domain;
@@ -234,6 +236,10 @@ protected:
 	void writeBool(const Common::String &key, bool value);
 	void writePath(const Common::String &key, const Common::Path &value);
 	bool editsApplicationDomain() const;
+	// A tab's scroll container without background whose commands come to this dialog.
+	ScrollContainerWidget *addTabContainer(TabWidget *tab, const char *name, const char *layout, uint32 reflowCmd = 0);
+	// The SoundFont button's file browser: a chosen file goes into the path field.
+	void chooseSoundFont();
 
 private:
 	bool _inRebuild = false;

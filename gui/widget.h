@@ -458,6 +458,8 @@ public:
 	virtual void defineLayout(ThemeEval &, const Common::String &, const Common::String &) const {}
 
 	void setParentDialog(Dialog *parent) { _parentDialog = parent; }
+	// A game renamed in its options dialog: the settings go to the new domain.
+	void setDomain(const Common::String &domain) { _domain = domain; }
 	const Common::String &getDomain() const { return _domain; }
 	const Common::String &domain() const { return _domain; }
 	const Common::String &layoutName() const { return _name; }

@@ -57,6 +57,9 @@ protected:
 		ConfMan.loadConfigFile(Common::Path((_dir + "/vantrel.ini").c_str()), Common::Path());
 		ConfMan.registerDefault("gui_list_max_scan_entries", -1);
 		GUI::resetLauncherDialogCalls();
+		// The launcher alone: its option dialogs answer at once.
+		GUI::setEditGameResponder([](Common::String &) { return 1; });
+		GUI::setGlobalOptionsResponder([](GUI::LauncherDialog *) { return 0; });
 	}
 	void TearDown() override {
 		clearGameDomains();
@@ -65,6 +68,7 @@ protected:
 		GUI::MessageDialog::setResponder(nullptr);
 		GUI::RemovalConfirmationDialog::setResponder(nullptr);
 		GUI::setEditGameResponder(nullptr);
+		GUI::setGlobalOptionsResponder(nullptr);
 		// The configuration wrote to this test's file: the next tests get one of their own.
 		Common::ConfigManager::destroy();
 		std::string cmd = "rm -rf '" + _dir + "'";
@@ -334,8 +338,7 @@ TEST_F(LauncherTest, EditingGoesThroughTheGameOptionsAndFollowsARename) {
 	EXPECT_EQ(GUI::editGameCalls(), 2);
 	ASSERT_GE(l.getSelected(), 0);
 	EXPECT_EQ(l.domains()[l.getSelected()], "renamed");
-	// The global options go through their stand-in too.
-	GUI::MessageDialog::setResponder(answerYes);
+	// The global options go through their door too.
 	l.handleCommand(nullptr, GUI::kOptionsCmd, 0);
 	EXPECT_EQ(GUI::globalOptionsCalls(), 1);
 }

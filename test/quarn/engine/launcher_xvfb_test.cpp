@@ -4,7 +4,9 @@
 // Launcher comes back to the launcher, and Escape there ends the program with status 0 and
 // "lastselectedgame" written. A second run uses the launcher with the mouse: the search
 // filter, grouping, Add Game, Mass Add over a tree with a symlink loop, and removing two
-// Ctrl-clicked targets, judged from the configuration file and the window's pictures.
+// Ctrl-clicked targets, judged from the configuration file and the window's pictures. A third
+// renames a target in its options (after "vantrel" was refused), cancels a change there, and
+// stores a larger GUI scale from the global options, which lays the launcher out again.
 #ifdef VANTREL_PROGRAM
 
 #include "game_on_x.h"
@@ -257,14 +259,18 @@ TEST_F(QuarnLauncherOnX, FiltersGroupsAddsMassAddsAndRemovesWithTheMouse) {
 			         return configUntil(
 			             [](const std::string &c) { return has(c, "group_engine=quarn") && has(c, "grouping=none"); });
 		         }},
-		        // Add Game: the browser, the folder, the chooser's first variant, the edit dialog.
+		        // Add Game: the browser, the folder, the chooser's first variant, its options.
 		        {"Add Game opens the browser", [&] { return after([&] { click(233, 334); }, p).empty(); }},
 		        {"the browser lists the folder", [&] { return browseTo(added); }},
 		        {"the chooser opens for three variants", [&] { return after([&] { click(560, 288); }, p).empty(); }},
-		        {"Add Game writes a new target",
+		        {"the chosen variant's options open",
 		         [&] {
 			         click(100, 113);
-			         click(560, 288);
+			         return after([&] { click(560, 288); }, p).empty();
+		         }},
+		        {"their OK writes the new target",
+		         [&] {
+			         click(537, 288);
 			         return configUntil(
 			             [&](const std::string &c) { return has(c, "[tentacle]") && has(c, "path=" + added); });
 		         }},
@@ -334,6 +340,106 @@ TEST_F(QuarnLauncherOnX, FiltersGroupsAddsMassAddsAndRemovesWithTheMouse) {
 	const std::string last = config();
 	for (const char *kept : {"[v5play]", "[v5play-extra]", "[zeta]", "[zak-v1]"})
 		EXPECT_TRUE(has(last, kept)) << kept << "\n" << last;
+}
+
+TEST_F(QuarnLauncherOnX, EditRenamesAGameAndOptionsStoreTheGuiScale) {
+	writeConfig();
+	std::string failed, beforeCancel, afterCancel;
+	RGBPicture first, launcher100;
+	StartupTest::ChildResult r = launch([&](const std::string &, pid_t pid) {
+		if (!_window.empty())
+			return;
+		if (!findWindow()) {
+			kill(pid, SIGTERM);
+			return;
+		}
+		RGBPicture p;
+		auto clearAndType = [&](int x, int y, const std::string &text) {
+			click(x, y);
+			std::string erase = "End";
+			for (int i = 0; i < 30; ++i)
+				erase += " BackSpace";
+			key(erase);
+			type(text);
+		};
+		// The edit dialog's and the global options' widgets at 640x400 in the built-in theme.
+		const std::vector<std::pair<const char *, std::function<bool()>>> steps = {
+		    {"the launcher lists the targets",
+		     [&] { return pictureUntil([](const RGBPicture &q) { return lit(q, 18, listRow(2)); }, first); }},
+		    {"Game Options opens the first target's options",
+		     [&] {
+			     click(100, listRow(0) + 5);
+			     return after([&] { click(397, 334); }, p).empty();
+		     }},
+		    {"an ID that names the program's own settings is refused",
+		     [&] {
+			     clearAndType(377, 119, "vantrel");
+			     return after([&] { click(537, 288); }, p).empty();
+		     }},
+		    {"the refusal closes and the dialog stays",
+		     [&] {
+			     // Nothing is written before an ID is accepted.
+			     return after([&] { key("Return"); }, p).empty() && has(config(), "[v5play]\n");
+		     }},
+		    {"a free ID renames the game",
+		     [&] {
+			     clearAndType(377, 119, "beach2");
+			     click(537, 288);
+			     return configUntil([](const std::string &c) { return has(c, "[beach2]") && !has(c, "[v5play]\n"); });
+		     }},
+		    {"the renamed game's options open",
+		     [&] {
+			     if (!pictureSettles(RGBPicture(), p).empty())
+				     return false;
+			     beforeCancel = config();
+			     click(100, listRow(0) + 5);
+			     return after([&] { click(397, 334); }, p).empty();
+		     }},
+		    {"Cancel closes them",
+		     [&] {
+			     clearAndType(377, 146, "Another title");
+			     return after([&] { click(421, 288); }, p).empty();
+		     }},
+		    {"Global Options opens",
+		     [&] {
+			     afterCancel = config();
+			     if (!pictureSettles(RGBPicture(), launcher100).empty())
+				     return false;
+			     return after([&] { click(397, 374); }, p).empty();
+		     }},
+		    {"the GUI tab shows", [&] { return after([&] { click(353, 80); }, p).empty(); }},
+		    {"the scale popup opens", [&] { return after([&] { click(380, 152); }, p).empty(); }},
+		    {"150% and OK store the scale",
+		     [&] {
+			     click(220, 127);
+			     click(537, 288);
+			     return configUntil([](const std::string &c) { return has(c, "gui_scale=150\n"); });
+		     }},
+		    {"the launcher is laid out again, larger",
+		     [&] { return pictureUntil([&](const RGBPicture &q) { return q.rgb != first.rgb; }, p); }},
+		};
+		for (const auto &s : steps)
+			if (!s.second()) {
+				failed = s.first;
+				kill(pid, SIGTERM);
+				return;
+			}
+		key("Escape");
+		Resend again{*this, "Escape"};
+		for (int i = 0; i < 2 && kill(pid, 0) == 0; ++i) {
+			sleep(5);
+			again();
+		}
+	});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	EXPECT_EQ(failed, "") << r.out << "\n" << config();
+	EXPECT_EQ(r.status, 0) << r.out;
+	EXPECT_EQ(afterCancel, beforeCancel) << "Cancel writes nothing";
+	const std::string last = config();
+	EXPECT_TRUE(has(last, "[beach2]\n")) << last;
+	EXPECT_FALSE(has(last, "[v5play]\n")) << last;
+	EXPECT_TRUE(has(last, "description=V5 Play\n")) << last;
+	EXPECT_TRUE(has(last, "gui_scale=150\n")) << last;
 }
 
 } // namespace
