@@ -27,6 +27,7 @@
 #include "graphics/osd_message_queue.h"
 #include "graphics/scalerplugin.h"
 #include "gui/about.h"
+#include "gui/dump-all-dialogs.h"
 #include "gui/gui-manager.h"
 #include "gui/launcher.h"
 #include "gui/message.h"
@@ -639,7 +640,7 @@ int vantrel_main(int argc, const char *const *argv) {
 
 	const bool dumpAllDialogs = ConfMan.getBoolOr("dump_all_dialogs", false);
 	if (dumpAllDialogs)
-		warning("Dumping the dialogs is not available yet");
+		GUI::dumpAllDialogs("test");
 
 	reportCpuExtensions(system);
 

@@ -1,30 +1,65 @@
 #include "engines/options_widget.h"
 
 #include "common/config-manager.h"
+#include "common/translation.h"
+#include "gui/theme-eval.h"
 
 namespace GUI {
 
 ExtraGuiOptionsWidget::ExtraGuiOptionsWidget(GuiObject *boss, const Common::String &name, const Common::String &domain,
                                              const ExtraGuiOptions &options)
-    : OptionsContainerWidget(boss, name, domain), _options(options) {
-	_checked.resize(_options.size());
+    : OptionsContainerWidget(boss, name, "ExtraGuiOptionsDialog", domain), _options(options) {
+	for (uint i = 0; i < _options.size(); ++i) {
+		const ExtraGuiOption &o = _options[i];
+		const Common::String id = Common::String::format("ExtraGuiOptionsDialog.customOption%uCheckbox", i + 1);
+		_checkboxes.push_back(new CheckboxWidget(this, id, _(o.label ? o.label : ""), _(o.tooltip ? o.tooltip : ""),
+		                                         o.groupLeaderId ? kGroupLeaderChangedCmd : 0));
+	}
+}
+
+void ExtraGuiOptionsWidget::defineLayout(ThemeEval &eval, const Common::String &layoutName,
+                                         const Common::String &overlayedLayout) const {
+	eval.addDialog(layoutName, overlayedLayout, -1, -1, 0);
+	eval.addLayout(ThemeLayout::kLayoutVertical).addPadding(0, 0, 0, 0);
 	for (uint i = 0; i < _options.size(); ++i)
-		_checked[i] = _options[i].defaultState;
+		eval.addWidget(Common::String::format("customOption%uCheckbox", i + 1), "Checkbox");
+	eval.closeLayout().closeDialog();
 }
 
 void ExtraGuiOptionsWidget::load() {
-	for (uint i = 0; i < _options.size(); ++i) {
-		if (ConfMan.hasKey(_options[i].configKey, _domain))
-			_checked[i] = ConfMan.getBool(_options[i].configKey, _domain);
-		else
-			_checked[i] = _options[i].defaultState;
+	// Setting a state sends the box's command, so a leader at once sets its group.
+	for (uint i = 0; i < _options.size() && i < _checkboxes.size(); ++i) {
+		const ExtraGuiOption &o = _options[i];
+		const bool state =
+		    ConfMan.hasKey(o.configKey, _domain) ? ConfMan.getBool(o.configKey, _domain) : o.defaultState;
+		_checkboxes[i]->setState(state);
 	}
 }
 
 bool ExtraGuiOptionsWidget::save() {
-	for (uint i = 0; i < _options.size(); ++i)
-		ConfMan.setBool(_options[i].configKey, _checked[i], _domain);
-	return !_options.empty();
+	for (uint i = 0; i < _options.size() && i < _checkboxes.size(); ++i) {
+		CheckboxWidget *box = _checkboxes[i];
+		ConfMan.setBool(_options[i].configKey, box->isEnabled() && box->getState(), _domain);
+	}
+	return true;
+}
+
+void ExtraGuiOptionsWidget::handleCommand(CommandSender *sender, uint32 cmd, uint32 data) {
+	if (cmd != kGroupLeaderChangedCmd) {
+		OptionsContainerWidget::handleCommand(sender, cmd, data);
+		return;
+	}
+	for (uint i = 0; i < _options.size() && i < _checkboxes.size(); ++i) {
+		if (_checkboxes[i] != sender)
+			continue;
+		const byte leader = _options[i].groupLeaderId;
+		if (!leader)
+			return;
+		for (uint j = 0; j < _options.size() && j < _checkboxes.size(); ++j)
+			if (_options[j].groupId == leader)
+				_checkboxes[j]->setEnabled(data != 0);
+		return;
+	}
 }
 
 } // namespace GUI

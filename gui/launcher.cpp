@@ -14,6 +14,7 @@
 #include "gui/about.h"
 #include "gui/browser.h"
 #include "gui/gui-manager.h"
+#include "gui/help.h"
 #include "gui/launcher-dialogs.h"
 #include "gui/saveload.h"
 #include "gui/theme-eval.h"
@@ -141,10 +142,7 @@ void LauncherDialog::build() {
 	_groupPopUp->setSelectedTag((uint32)_groupBy);
 
 	new StaticTextWidget(this, _title + ".Version", Common::U32String(Base::fullVersion()));
-	ButtonWidget *help =
-	    new ButtonWidget(this, _title + ".HelpButton", Common::U32String("?"), _("Click here to see Help"), kHelpCmd);
-	// The help dialog does not exist yet.
-	help->setEnabled(false);
+	new ButtonWidget(this, _title + ".HelpButton", Common::U32String("?"), _("Click here to see Help"), kHelpCmd);
 	if (!g_system->hasFeature(OSystem::kFeatureNoQuit))
 		new ButtonWidget(this, _title + ".QuitButton", _("~Q~uit"), _("Quit Vantrel"), kQuitCmd);
 	new ButtonWidget(this, _title + ".AboutButton", _("A~b~out"), _("About Vantrel"), kAboutCmd);
@@ -264,7 +262,6 @@ void LauncherDialog::reflowLayout() {
 		if (!_mainHelpButton) {
 			_mainHelpButton =
 			    new ButtonWidget(this, _title + ".MainHelpButton", _("Help"), _("General help"), kHelpCmd);
-			_mainHelpButton->setEnabled(false);
 		}
 	} else {
 		Widget *w = _mainHelpButton;
@@ -347,8 +344,11 @@ void LauncherDialog::handleCommand(CommandSender *sender, uint32 cmd, uint32 dat
 			about.runModal();
 			break;
 		}
-		case kHelpCmd:
+		case kHelpCmd: {
+			HelpDialog help;
+			help.runModal();
 			break;
+		}
 		case kQuitCmd:
 			ConfMan.setActiveDomain("");
 			setResult(-1);

@@ -7,7 +7,9 @@
 #include "common/version.h"
 #include "engines/engine.h"
 #include "gui/about.h"
+#include "gui/config-dialog.h"
 #include "gui/gui-manager.h"
+#include "gui/help.h"
 #include "gui/message.h"
 #include "gui/saveload.h"
 #include "gui/theme-eval.h"
@@ -65,9 +67,7 @@ MainMenuDialog::MainMenuDialog(Engine *engine)
 	new GUI::ButtonWidget(this, "GlobalMenu.Resume", _("~R~esume"), Common::U32String(), kPlayCmd, 'P');
 	new GUI::ButtonWidget(this, "GlobalMenu.Load", _("~L~oad"), Common::U32String(), kLoadCmd);
 	new GUI::ButtonWidget(this, "GlobalMenu.Save", _("~S~ave"), Common::U32String(), kSaveCmd);
-	// The options and help dialogs do not exist yet: their buttons show, disabled.
 	new GUI::ButtonWidget(this, "GlobalMenu.Options", _("~O~ptions"), Common::U32String(), kOptionsCmd);
-	findWidget("GlobalMenu.Options")->setEnabled(false);
 
 	_helpButton = new GUI::ButtonWidget(this, "GlobalMenu.Help", _("Game ~H~elp"), Common::U32String(), kHelpCmd);
 	const bool gameHelp = engine && engine->hasFeature(Engine::kSupportsHelp);
@@ -75,7 +75,6 @@ MainMenuDialog::MainMenuDialog(Engine *engine)
 	_helpButton->setEnabled(gameHelp);
 
 	new GUI::ButtonWidget(this, "GlobalMenu.MainHelp", _("~H~elp"), Common::U32String(), kMainHelpCmd);
-	findWidget("GlobalMenu.MainHelp")->setEnabled(false);
 	new GUI::ButtonWidget(this, "GlobalMenu.About", _("~A~bout"), Common::U32String(), kAboutCmd);
 
 	const bool canReturn = engine && engine->hasFeature(Engine::kSupportsReturnToLauncher);
@@ -123,6 +122,16 @@ void MainMenuDialog::handleCommand(GUI::CommandSender *sender, uint32 cmd, uint3
 				_aboutDialog = new GUI::AboutDialog(true);
 			_aboutDialog->runModal();
 			break;
+		case kOptionsCmd: {
+			GUI::ConfigDialog options;
+			options.runModal();
+			break;
+		}
+		case kMainHelpCmd: {
+			GUI::HelpDialog help;
+			help.runModal();
+			break;
+		}
 		case kHelpCmd:
 			message(_("Sorry, this engine does not currently provide in-game help. Please consult the README for "
 			          "basic information, and for instructions on how to obtain further assistance."));

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <pty.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -186,10 +188,18 @@ TEST_F(MainTest, WithoutATargetOneLineSaysTheLauncherIsMissing) {
 
 TEST_F(MainTest, DumpingAllDialogsRunsNoGame) {
 	writeConfig(target("mygame", ""));
-	StartupTest::ChildResult r = run({"-c", _cfg, "--dump-all-dialogs", "mygame"});
+	// The pictures go into "snapshots" in the current folder.
+	const std::string dir = _dir;
+	StartupTest::ChildResult r = run({"-c", _cfg, "--dump-all-dialogs", "mygame"}, [&](StartupTest::StartupSystem &) {
+		if (chdir(dir.c_str()) != 0)
+			_exit(99);
+	});
 	EXPECT_EQ(r.status, 0);
 	EXPECT_THAT(r.out, Not(HasSubstr("[run")));
 	EXPECT_THAT(r.out, Not(HasSubstr("launcher")));
+	EXPECT_THAT(r.out, HasSubstr("ALL DIALOGS DUMPED"));
+	struct stat st;
+	EXPECT_EQ(stat((_dir + "/snapshots").c_str(), &st), 0);
 	// "--no-dump-all-dialogs" is a switch that is off.
 	r = run({"-c", _cfg, "--no-dump-all-dialogs", "mygame"});
 	EXPECT_THAT(r.out, HasSubstr("[run mygame"));

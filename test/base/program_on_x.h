@@ -87,7 +87,18 @@ protected:
 		                                "LP_NUM_THREADS=0",
 		                                "PATH=/usr/bin:/bin",
 		                                "ASAN_OPTIONS=detect_leaks=0"};
-		env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+		// An extra entry replaces the one of the same name: the program sees the first.
+		for (const std::string &extra : extraEnv) {
+			const std::string name = extra.substr(0, extra.find('=') + 1);
+			bool replaced = false;
+			for (std::string &e : env)
+				if (e.compare(0, name.size(), name) == 0) {
+					e = extra;
+					replaced = true;
+				}
+			if (!replaced)
+				env.push_back(extra);
+		}
 		return std::unique_ptr<TestSupport::RunningProgram>(
 		    new TestSupport::RunningProgram(VANTREL_PROGRAM, args, env, _root));
 	}

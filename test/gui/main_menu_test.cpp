@@ -112,9 +112,8 @@ TEST_F(MainMenuTest, ButtonsFollowTheFeatures) {
 		EXPECT_EQ(menu.helpButton()->isEnabled(), c.help);
 		EXPECT_EQ(menu.returnToLauncherButton()->isEnabled(), c.launcher);
 		EXPECT_EQ(menu.findWidget("GlobalMenu.Quit") != nullptr, c.quit);
-		// Until their dialogs exist.
-		EXPECT_FALSE(menu.findWidget("GlobalMenu.Options")->isEnabled());
-		EXPECT_FALSE(menu.findWidget("GlobalMenu.MainHelp")->isEnabled());
+		EXPECT_TRUE(menu.findWidget("GlobalMenu.Options")->isEnabled());
+		EXPECT_TRUE(menu.findWidget("GlobalMenu.MainHelp")->isEnabled());
 		EXPECT_EQ(static_cast<GUI::ButtonWidget *>(menu.findWidget("GlobalMenu.Resume"))->getHotkey(), 'P');
 	}
 }
