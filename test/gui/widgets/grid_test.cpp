@@ -2,8 +2,10 @@
 // the cells and the tray, and the picture caches over a reader of the test's own.
 #include "gui/support/gui_test_kit.h"
 
+#include "backends/fs/temp_tree.h"
 #include "common/config-manager.h"
 #include "common/language.h"
+#include "common/mutex.h"
 #include "common/platform.h"
 #include "gui/kinetic-scroller.h"
 #include "gui/theme-eval.h"
@@ -527,6 +529,42 @@ TEST(GridPicturesTest, PngNamesGiveNothingWithADebugLineAndScalingKeepsTheAspect
 	GUI::SharedSurface half = GUI::scaleSurfaceToFit(s, 20, 20, true);
 	EXPECT_EQ(half->w, 20);
 	EXPECT_EQ(half->h, 5);
+}
+
+} // namespace
+
+namespace {
+
+// The real reader over a folder: a flag that renders, one that does not parse, and the demo
+// badge; the flags of one layout go to the renderer in one batch.
+TEST(GridPicturesTest, FlagsFromTheIconsSetAndOneThatDoesNotParse) {
+	GridRig r;
+	GUI::setIconReader(nullptr);
+	TestSupport::TempTree tree;
+	tree.dir("icons");
+	tree.dir("icons/flags");
+	tree.dir("icons/extra");
+	tree.file("icons/flags/fr.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='30' height='20'>"
+	                                "<rect width='10' height='20' fill='#0000ff'/></svg>");
+	tree.file("icons/flags/de.svg", "<svg this is not");
+	tree.file("icons/extra/demo.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+	                                  "<rect width='10' height='4' fill='#ff0000'/></svg>");
+	{
+		Common::StackLock hold(g_gui.getIconsMutex());
+		g_gui.getIconsSet().addDirectory(Common::Path(tree.root().c_str(), '/'), 0, 3);
+	}
+	r.fill(1);
+	Graphics::AlphaType alpha;
+	GUI::SharedSurface fr = r.grid->getLanguageIcon(Common::kLangFrench, alpha);
+	ASSERT_TRUE(fr);
+	EXPECT_EQ(fr->w, 131 / 4);
+	EXPECT_EQ(fr->h, 131 / 8);
+	EXPECT_FALSE(r.grid->getLanguageIcon(Common::kLangGerman, alpha));
+	EXPECT_EQ(r.rig.warningsContaining("Cannot parse SVG image"), 1);
+	EXPECT_TRUE(r.grid->getExtraIcon("Demo", alpha));
+	// A PNG name (the thumbnails, the platforms) gives nothing and ends nothing.
+	EXPECT_TRUE(r.grid->_loadedSurfaces.contains("icons/eng-g0.png"));
+	EXPECT_FALSE(r.grid->getPlatformIcon(Common::kPlatformDOS, alpha));
 }
 
 } // namespace
