@@ -172,4 +172,19 @@ SVGBitmap::SVGBitmap(Common::SeekableReadStream *in, int width, int height)
 
 SVGBitmap::~SVGBitmap() {}
 
+Common::Array<ManagedSurface *> renderSVGBatch(const Common::Array<Common::SeekableReadStream *> &streams, int width,
+                                               int height) {
+	Common::Array<ManagedSurface *> out(streams.size(), nullptr);
+	for (uint i = 0; i < streams.size(); ++i) {
+		if (!streams[i])
+			continue;
+		SVGBitmap *picture = new SVGBitmap(streams[i], width, height);
+		if (picture->w > 0 && picture->h > 0)
+			out[i] = picture;
+		else
+			delete picture;
+	}
+	return out;
+}
+
 } // namespace Graphics

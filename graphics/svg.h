@@ -1,6 +1,7 @@
 #ifndef GRAPHICS_SVG_H
 #define GRAPHICS_SVG_H
 
+#include "common/array.h"
 #include "graphics/managed_surface.h"
 
 namespace Common {
@@ -23,6 +24,13 @@ public:
 	SVGBitmap(Common::SeekableReadStream *in, int width, int height);
 	~SVGBitmap() override;
 };
+
+// Several documents at one size through the one running helper, in order; a helper that dies
+// on one costs only that picture, and the next ones go to a new helper. Entry i is the picture
+// of streams[i], or null for a null stream or a document that gave nothing; the caller owns
+// the pictures and the streams.
+Common::Array<ManagedSurface *> renderSVGBatch(const Common::Array<Common::SeekableReadStream *> &streams, int width,
+                                               int height);
 
 } // namespace Graphics
 

@@ -54,12 +54,15 @@ LauncherChooser::~LauncherChooser() {
 }
 
 void LauncherChooser::selectLauncher() {
-	// Only the list form is built: a grid request falls back to it.
-	const int type = 1;
+	const int type = getRequestedLauncherType();
 	if (_impl && _impl->getType() == type)
 		return;
 	delete _impl;
-	_impl = new LauncherSimple("Launcher");
+	_impl = nullptr;
+	if (type == 2)
+		_impl = new LauncherGrid("LauncherGrid");
+	else
+		_impl = new LauncherSimple("Launcher");
 }
 
 int LauncherChooser::runModal() {
@@ -81,6 +84,9 @@ int LauncherChooser::runModal() {
 						now[i] = true;
 						break;
 					}
+			// The list form answers a copy of its marks: they are handed to its list.
+			if (LauncherSimple *list = dynamic_cast<LauncherSimple *>(_impl))
+				list->list()->setSelectedItems(now);
 			continue;
 		}
 		if (result >= -1)

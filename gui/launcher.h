@@ -19,7 +19,9 @@ class ButtonWidget;
 class DropdownButtonWidget;
 class EditTextWidget;
 class GraphicsWidget;
+class GridWidget;
 class GroupedListWidget;
+class SliderWidget;
 class PopUpWidget;
 class SaveLoadChooser;
 class StaticTextWidget;
@@ -40,6 +42,7 @@ constexpr uint32 kSetGroupMethodCmd = fourCC("GPBY");
 constexpr uint32 kSearchCmd = fourCC("SRCH");
 constexpr uint32 kSearchClearCmd = fourCC("SRCL");
 constexpr uint32 kListSearchCmd = fourCC("LSSR");
+constexpr uint32 kItemSizeCmd = fourCC("SIZE");
 
 struct LauncherEntry {
 	Common::String key;
@@ -190,6 +193,36 @@ private:
 	ButtonWidget *_startButton, *_loadButton, *_editButton;
 	Common::Array<bool> _marksCopy;
 	bool _listedOnce;
+};
+
+// The icon-grid form; its widgets are "LauncherGrid." names.
+class LauncherGrid : public LauncherDialog {
+public:
+	LauncherGrid(const Common::String &title = "LauncherGrid");
+	~LauncherGrid() override;
+
+	void handleCommand(CommandSender *sender, uint32 cmd, uint32 data) override;
+	void handleKeyDown(Common::KeyState state) override;
+	void reflowLayout() override;
+
+	int getType() const override { return 2; }
+	Common::Array<bool> &getSelectedItems() override;
+	void updateListing(int selPos = -1) override;
+	int getItemPos(int item) override;
+	void updateButtons() override;
+	void build() override;
+	void reselectAfterRemoval() override;
+	void selectTarget(const Common::String &target) override;
+	int getSelected() override;
+
+	GridWidget *grid() const { return _grid; }
+	SliderWidget *sizeSlider() const { return _gridItemSizeSlider; }
+	StaticTextWidget *sizeLabel() const { return _gridItemSizeLabel; }
+
+private:
+	GridWidget *_grid;
+	SliderWidget *_gridItemSizeSlider;
+	StaticTextWidget *_gridItemSizeLabel;
 };
 
 // Runs the form that the configuration asks for, again while the user switches forms.

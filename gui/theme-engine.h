@@ -419,6 +419,7 @@ public:
 	void drawChar(const Common::Rect &r, byte ch, const Graphics::Font *font, TextColor color,
 	              TextInversionState inverted = kTextInversionNone);
 	void drawSurface(const Common::Point &p, const Graphics::ManagedSurface &surface, bool themeTrans = false);
+	void drawSurface(const Common::Point &p, const Graphics::ManagedSurface &surface, Graphics::AlphaType alpha);
 	void drawFoldIndicator(const Common::Rect &r, bool expanded);
 
 	// --- the theme list ---

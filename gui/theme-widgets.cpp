@@ -337,12 +337,17 @@ void ThemeEngine::drawChar(const Common::Rect &r, byte ch, const Graphics::Font 
 }
 
 void ThemeEngine::drawSurface(const Common::Point &p, const Graphics::ManagedSurface &surface, bool themeTrans) {
+	drawSurface(p, surface, themeTrans ? Graphics::ALPHA_ON_OFF : Graphics::ALPHA_OPAQUE);
+}
+
+void ThemeEngine::drawSurface(const Common::Point &p, const Graphics::ManagedSurface &surface,
+                              Graphics::AlphaType alpha) {
 	if (!_initOk || !_themeOk || _layerToDraw != kDrawLayerForeground || _clip.isEmpty())
 		return;
 	const Common::Rect drawn = clipToClip(edges(p.y, p.x, p.y + surface.h, p.x + surface.w));
 	takeBackBufferTiles(drawn);
 	_vectorRenderer->setClippingRect(_clip);
-	_vectorRenderer->blitManagedSurface(&surface, p, themeTrans ? Graphics::ALPHA_ON_OFF : Graphics::ALPHA_OPAQUE);
+	_vectorRenderer->blitManagedSurface(&surface, p, alpha);
 	addDirtyRect(drawn);
 }
 

@@ -20,7 +20,9 @@ sh $fx/audio/opl/regen.sh
 python3 devtools/make-adlib-banks.py >audio/adlib_banks.cpp
 python3 devtools/make-gui-strings.py >engines/quarn/dialogs/gui_string_tables.cpp
 python3 tools/make-shaders-pack.py
+python3 tools/make-flag-icons.py
 python3 tools/make-gui-icons-pack.py
+sh $fx/themes/regen.sh
 sh $fx/gui/launcher/regen.sh
 python3 devtools/theme/make-render.py
 python3 devtools/theme/expand-small.py >devtools/theme/layouts-small.txt.new

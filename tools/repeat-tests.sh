@@ -19,6 +19,7 @@ declare -A skip=(
 # The engine's, one a line.
 quarn_outside=(
 	'QuarnLauncherOnX.*'
+	'QuarnLauncherGridOnX.*'
 	'QuarnWindow.*'
 	'QuarnCycleWindow.*'
 	'QuarnTransitionWindow.*'

@@ -128,30 +128,43 @@ static Common::String groupKey(const Common::U32String &groupName) {
 	return "group_" + groupName.encode();
 }
 
-void GroupedListWidget::saveClosedGroups(const Common::U32String &groupName) {
-	Common::String value;
-	for (const Common::U32String &name : _groupHeaders) {
-		const Common::String key = name.encode();
-		if (!_groupExpanded[_groupValueIndex[key]])
-			value += (key.empty() ? Common::String("unnamed") : key) + " ";
+void storeFoldedGroups(const Common::U32String &groupName, const Common::U32StringArray &values,
+                       const Common::HashMap<Common::String, int> &index, const Common::Array<bool> &expanded) {
+	Common::String text;
+	for (const Common::U32String &value : values) {
+		const Common::String key = value.encode();
+		const int g = index.contains(key) ? index.getVal(key) : -1;
+		if (g >= 0 && g < (int)expanded.size() && !expanded[g])
+			text += (key.empty() ? Common::String("unnamed") : key) + " ";
 	}
-	ConfMan.set(groupKey(groupName), value, Common::ConfigManager::kApplicationDomain);
+	ConfMan.set(groupKey(groupName), text, Common::ConfigManager::kApplicationDomain);
 	ConfMan.flushToDisk();
 }
 
-void GroupedListWidget::loadClosedGroups(const Common::U32String &groupName) {
+bool loadFoldedGroups(const Common::U32String &groupName, const Common::HashMap<Common::String, int> &index,
+                      Common::Array<bool> &expanded) {
 	const Common::String key = groupKey(groupName);
 	if (!ConfMan.hasKey(key, Common::ConfigManager::kApplicationDomain))
-		return;
+		return false;
 	Common::StringTokenizer words(ConfMan.get(key, Common::ConfigManager::kApplicationDomain), " \t\r\n\f\v");
 	while (!words.empty()) {
 		Common::String word = words.nextToken();
 		if (word == "unnamed")
 			word.clear();
-		if (_groupValueIndex.contains(word))
-			_groupExpanded[_groupValueIndex[word]] = false;
+		const int g = index.contains(word) ? index.getVal(word) : -1;
+		if (g >= 0 && g < (int)expanded.size())
+			expanded[g] = false;
 	}
-	sortGroups();
+	return true;
+}
+
+void GroupedListWidget::saveClosedGroups(const Common::U32String &groupName) {
+	storeFoldedGroups(groupName, _groupHeaders, _groupValueIndex, _groupExpanded);
+}
+
+void GroupedListWidget::loadClosedGroups(const Common::U32String &groupName) {
+	if (loadFoldedGroups(groupName, _groupValueIndex, _groupExpanded))
+		sortGroups();
 }
 
 void GroupedListWidget::setFilter(const Common::U32String &filter, bool redraw) {

@@ -11,6 +11,15 @@
 
 namespace GUI {
 
+// The folded groups of a grouping live in the application domain under "group_" + the
+// grouping's name: the values separated by blanks, "unnamed" for the empty one. Values map
+// to group numbers through the index, and a group is folded when its flag is false.
+void storeFoldedGroups(const Common::U32String &groupName, const Common::U32StringArray &values,
+                       const Common::HashMap<Common::String, int> &index, const Common::Array<bool> &expanded);
+// false, and nothing folded, when nothing is stored; words that name no group are skipped.
+bool loadFoldedGroups(const Common::U32String &groupName, const Common::HashMap<Common::String, int> &index,
+                      Common::Array<bool> &expanded);
+
 class GroupedListWidget : public ListWidget {
 public:
 	GroupedListWidget(GuiObject *boss, const Common::String &name,
