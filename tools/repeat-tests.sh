@@ -37,6 +37,7 @@ quarn_outside=(
 	'HEProgram.*'
 	'QuarnBannerOnX.*'
 	'SpeakingTalkie.*'
+	'HESoundProgram.*'
 )
 declare -A outside=(
 	[test_quarn]="$(IFS=:; echo "${quarn_outside[*]}")"
