@@ -63,8 +63,11 @@ SoundHE::SoundHE(QuarnEngine *vm, Audio::Mixer *mixer, Common::Mutex * /*resourc
 
 SoundHE::~SoundHE() {
 	freeSpoolTable();
-	_musicFile.close();
+	// The engine is being torn down: the channels' stop reports must not end a talk through it.
+	for (HESoundChannel &ch : _channels)
+		ch = HESoundChannel();
 	_heMixer->stopAllChannels();
+	_musicFile.close();
 	delete _heMixer;
 }
 

@@ -335,6 +335,21 @@ TEST(QuarnSoundHE, WhetherASoundRuns) {
 	EXPECT_NE(err.find("SoundHE::hsFindSoundChannel(): ERROR: Channel 8 out of range (0-7)"), std::string::npos) << err;
 }
 
+TEST(QuarnSoundHE, HE60NamesTheMusicAndChannelZero) {
+	HEGame g(60);
+	g.start(kLow, 0);
+	g.start(kMusic, 0);
+	g.pass();
+	EXPECT_EQ(g.sound().isSoundRunning(-2), kLow) << "the sound on channel 0";
+	EXPECT_EQ(g.sound().isSoundRunning(-1), kMusic) << "the MRAW music on its channel";
+	EXPECT_EQ(g.sound().isSoundRunning(-3), 0);
+	g.sound().stopSound(-1);
+	EXPECT_EQ(g.sound()._channels[7].sound, 0);
+	EXPECT_EQ(g.sound().isSoundRunning(-1), 0);
+	g.sound().stopSound(-2);
+	EXPECT_EQ(g.sound()._channels[0].sound, 0);
+}
+
 TEST(QuarnSoundHE, StopAllLeavesTheMusicEngineAlone) {
 	HEGame g(60);
 	g.start(kLow, 0);
