@@ -16,6 +16,7 @@ sh $fx/audio/quicktime/regen.sh
 sh $fx/audio/midi/regen.sh
 sh $fx/quarn/imuse/regen.sh
 sh devtools/make-voice-fixtures.sh
+sh $fx/quarn/he_sound/regen.sh
 sh $fx/audio/opl/regen.sh
 python3 devtools/make-adlib-banks.py >audio/adlib_banks.cpp
 python3 devtools/make-gui-strings.py >engines/quarn/dialogs/gui_string_tables.cpp
@@ -71,6 +72,7 @@ sh $fx/quarn/walk/regen.sh
 
 python3 fuzz/corpus/make_quarn_room_image_seeds.py
 python3 fuzz/corpus/make_quarn_cursor_seeds.py
+python3 fuzz/corpus/make_quarn_he_sound_seeds.py
 python3 fuzz/corpus/make_quarn_costume_seeds.py
 python3 fuzz/corpus/make_quarn_nes_rom_seeds.py
 python3 fuzz/corpus/make_tfmx_seeds.py

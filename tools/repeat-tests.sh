@@ -39,6 +39,7 @@ quarn_outside=(
 	'QuarnBannerOnX.*'
 	'QuarnEngineDialogsOnX.*'
 	'SpeakingTalkie.*'
+	'HESoundProgram.*'
 )
 declare -A outside=(
 	[test_quarn]="$(IFS=:; echo "${quarn_outside[*]}")"

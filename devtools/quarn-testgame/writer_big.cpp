@@ -264,11 +264,30 @@ bool Writer::writeBig() {
 	e.begin("DOBJ", "index:DOBJ");
 	put16(b, _numObjects);
 	std::vector<uint32_t> classes(_numObjects);
+	std::vector<uint8_t> packed(_numObjects);
 	for (int i = 0; i < _numObjects; ++i)
-		b.push_back((uint8_t)ownerState(i, &classes[i]));
+		packed[i] = (uint8_t)ownerState(i, &classes[i]);
+	if (_info.heversion >= 70) {
+		// HE 70: the states, the owners and a room byte each (0: not known here), as three tables.
+		for (uint8_t v : packed)
+			b.push_back((uint8_t)(v >> 4));
+		for (uint8_t v : packed)
+			b.push_back((uint8_t)(v & 0x0F));
+		b.insert(b.end(), packed.size(), 0);
+	} else {
+		b.insert(b.end(), packed.begin(), packed.end());
+	}
 	for (uint32_t c : classes)
 		put32(b, c);
 	e.end(_numObjects);
+	if (_info.heversion >= 70) {
+		// HE 70 takes its room offsets from the index rather than the room file's list.
+		e.begin("DLFL", "index:DLFL");
+		put16(b, _numRooms);
+		for (int i = 0; i < _numRooms; ++i)
+			put32(b, _roomPos.count(i) ? _roomPos[i] : 0);
+		e.end(_numRooms);
+	}
 	if (!_g.arrays.empty()) {
 		e.begin("AARY", "index:AARY");
 		for (const Array &a : _g.arrays) {

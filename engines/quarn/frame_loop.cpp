@@ -8,6 +8,7 @@
 #include "common/util.h"
 #include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/he/quarn_he.h"
+#include "engines/quarn/he/sound_he.h"
 #include "engines/quarn/macgui/macgui.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/quarn_v0.h"
@@ -127,7 +128,7 @@ Common::Error QuarnEngine::go() {
 			if (_macGui)
 				_macGui->update(delta);
 			if (_game.heversion >= 60 && _sound)
-				static_cast<SoundHE *>(_sound)->feedMixer();
+				static_cast<SoundHE *>(_sound)->serviceMixer();
 		}
 
 		if (shouldQuit())

@@ -13,6 +13,7 @@
 #include "engines/quarn/actors/costume.h"
 #include "engines/quarn/dialogs/dialogs.h"
 #include "engines/quarn/gfx/gdi.h"
+#include "engines/quarn/he/cursor_he.h"
 #include "engines/quarn/he/quarn_he.h"
 #include "engines/quarn/imuse/imuse.h"
 #include "engines/quarn/macgui/macgui.h"
@@ -463,9 +464,11 @@ QuarnEngine_v60he::~QuarnEngine_v60he() {
 
 QuarnEngine_v70he::QuarnEngine_v70he(OSystem *syst, const DetectorResult &dr) : QuarnEngine_v60he(syst, dr) {
 	_storedRecords = (byte *)reallocateZeroed(nullptr, kNumStoredRecords, kStoredRecordSize);
+	_resExtractor = new Win32ResExtractor(this);
 }
 
 QuarnEngine_v70he::~QuarnEngine_v70he() {
+	delete _resExtractor;
 	free(_heV7DiskOffsets);
 	free(_heV7RoomOffsets);
 	free(_heV7RoomIntOffsets);

@@ -9,6 +9,7 @@
 #include "engines/quarn/gfx/bomp.h"
 #include "engines/quarn/gfx/charset.h"
 #include "engines/quarn/gfx/gdi.h"
+#include "engines/quarn/he/cursor_he.h"
 #include "engines/quarn/he/quarn_he.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/quarn_v2.h"
@@ -499,8 +500,8 @@ void QuarnEngine_v6::setCursorFromImg(int object, int room, int state) {
 }
 
 void QuarnEngine_v70he::setCursorFromImg(int object, int /*room*/, int /*state*/) {
-	// The cursors of the game's executable come with its resource reader, not built yet.
 	_noteCall("cursor.resExtractorSetCursor", {object});
+	_resExtractor->setCursor(object);
 }
 
 } // namespace Quarn

@@ -8,6 +8,7 @@
 #include "common/textconsole.h"
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/gfx/charset.h"
+#include "engines/quarn/he/sound_he.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/sound/sound.h"
 
@@ -182,8 +183,10 @@ bool QuarnEngine::handleNextCharsetCode(Actor *a, int *code) {
 				uint32 offset, length;
 				readVoiceEscapes(in, start, offset, length);
 				in.pos = start + 16;
-				// The HE sound system's voice player is not built; its requests join the talk queue.
-				if (_sound)
+				// The HE games copy the line into a sound resource and queue it like any sound.
+				if (_sound && _game.heversion)
+					static_cast<SoundHE *>(_sound)->playVoice(offset, length);
+				else if (_sound)
 					_sound->queueTalkSound(offset, length, 2, 0);
 				_haveActorSpeechMsg = false;
 				break;

@@ -10,6 +10,8 @@
 
 namespace Quarn {
 
+class ResExtractor;
+
 class QuarnEngine_v60he : public QuarnEngine_v6 {
 public:
 	QuarnEngine_v60he(OSystem *syst, const DetectorResult &dr);
@@ -130,13 +132,21 @@ public:
 	// The arrow of 32 x 32 and the cursors of the game's executable (cursor.cpp).
 	void setDefaultCursor() override;
 	void setCursorFromImg(int object, int room, int state) override;
+	// The cursors of the game's executable (he/cursor_he.cpp).
+	ResExtractor *_resExtractor = nullptr;
 	Common::Path generateFilename(int room) const override;
 	// A byte per room naming its container file, when the game has one.
 	const byte *_heV7ContainerTable = nullptr;
 
 	enum { kNumStoredRecords = 100, kStoredRecordSize = 28 };
 	byte *_heV7DiskOffsets = nullptr;
+	// The index's room-offset block: LE16 count, then the LE32 offsets.
 	byte *_heV7RoomOffsets = nullptr;
+	uint32 _heV7RoomOffsetsSize = 0;
+	// The index blocks of HE 70 (he/index_v70he.cpp): rooms from the room-offset block, and the
+	// global objects with a room byte each.
+	void readRoomOffsets() override;
+	void readGlobalObjects(Common::SeekableReadStream &in) override;
 	uint32 *_heV7RoomIntOffsets = nullptr;
 	byte *_storedRecords = nullptr;
 	int32 _heSndResId = 0;

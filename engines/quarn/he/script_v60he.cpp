@@ -5,6 +5,7 @@
 #include "common/textconsole.h"
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/he/quarn_he.h"
+#include "engines/quarn/he/sound_he.h"
 #include "engines/quarn/imuse/imuse.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource/resource.h"
@@ -111,7 +112,7 @@ void QuarnEngine_v60he::o60_soundOps() {
 		case 0xDF:
 			break;
 		case 0xE0:
-			static_cast<SoundHE *>(_sound)->_oneShotFrequency = (uint32)arg;
+			static_cast<SoundHE *>(_sound)->setOverrideFrequency(arg);
 			break;
 		default:
 			error("o60_soundOps: default case 0x%x", sub);

@@ -6,6 +6,7 @@
 #include "common/textconsole.h"
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/he/quarn_he.h"
+#include "engines/quarn/he/sound_he.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/sound/sound.h"

@@ -5,6 +5,7 @@
 #include "common/endian.h"
 #include "common/substream.h"
 #include "common/textconsole.h"
+#include "engines/quarn/he/quarn_he.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource/data_file.h"
 #include "engines/quarn/resource/resource.h"
@@ -222,14 +223,24 @@ void QuarnEngine::readIndexBlock(uint32 tag, uint32 size, Common::SeekableReadSt
 					return;
 				}
 			}
-			// The HE 70 blocks get their readers with the rest of HE 70.
+			if (_game.heversion >= 70 && tag == makeTag('D', 'L', 'F', 'L')) {
+				// Kept whole: the room offsets are set from it each time a room file opens.
+				QuarnEngine_v70he *he = static_cast<QuarnEngine_v70he *>(this);
+				free(he->_heV7RoomOffsets);
+				const uint32 bytes = size - 8;
+				he->_heV7RoomOffsets = (byte *)malloc(bytes + 2);
+				if (!he->_heV7RoomOffsets)
+					error("Out of memory for the room-offset block of %u bytes", bytes);
+				memset(he->_heV7RoomOffsets, 0, bytes + 2);
+				he->_heV7RoomOffsetsSize = in.read(he->_heV7RoomOffsets, bytes);
+				return;
+			}
 			if (_game.heversion >= 70) {
 				switch (tag) {
 					case makeTag('D', 'I', 'R', 'I'):
 					case makeTag('D', 'I', 'R', 'M'):
 					case makeTag('D', 'I', 'R', 'T'):
 					case makeTag('D', 'I', 'S', 'K'):
-					case makeTag('D', 'L', 'F', 'L'):
 					case makeTag('I', 'N', 'I', 'B'):
 					case makeTag('S', 'V', 'E', 'R'):
 						debug(2, "%s index block not yet handled, skipping", tagToString(tag, buf));

@@ -152,6 +152,7 @@ bool QuarnEngine::readSoundResource(int idx) {
 			return loadSoundBytes(idx, start + 8, outerData, outer);
 		case makeTag('M', 'a', 'c', '1'):
 		case makeTag('D', 'I', 'G', 'I'):
+		case makeTag('M', 'R', 'A', 'W'):
 		case makeTag('C', 'r', 'e', 'a'):
 		case makeTag('T', 'A', 'L', 'K'):
 		case 0x460E200D:

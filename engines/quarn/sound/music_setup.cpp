@@ -13,6 +13,7 @@
 #include "common/system.h"
 #include "common/textconsole.h"
 #include "common/translation.h"
+#include "engines/quarn/he/player_he.h"
 #include "engines/quarn/imuse/drivers/pcspk.h"
 #include "engines/quarn/imuse/imuse.h"
 #include "engines/quarn/players/player_ad.h"
@@ -187,7 +188,7 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 		engine = new Player_AD(this, _mixer->mutex());
 	} else if (platform == Common::kPlatformDOS && musicType == MDT_ADLIB && _game.heversion >= 60 &&
 	           _game.heversion <= 62) {
-		player = new PlayerStandIn("Player_HE");
+		engine = new Player_HE(this);
 	} else if (_game.heversion > 62) {
 		// The HE sound system plays the music.
 	} else {

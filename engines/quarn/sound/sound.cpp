@@ -362,18 +362,4 @@ void Sound::resumeCD(const CDStatus &status) {
 	_cdStatus = status;
 }
 
-SoundHE::SoundHE(QuarnEngine *vm, Audio::Mixer *mixer, Common::Mutex * /*resourceMutex*/) : Sound(vm, mixer, false) {}
-
-void SoundHE::setSoundVar(int sound, int var, int value) {
-	checkRange(0, var, 25, "sound variable");
-	// The HE mixer keeps no variables yet, and plays no sound that could hold one.
-	if (!isSoundRunning(sound))
-		return;
-	debug(7, "setSoundVar: sound %d variable %d = %d", sound, var, value);
-}
-
-void SoundHE::feedMixer() {
-	_vm->_noteCall("soundHE.frame");
-}
-
 } // namespace Quarn

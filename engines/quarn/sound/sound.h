@@ -183,17 +183,6 @@ private:
 	void endOfTalk();
 };
 
-class SoundHE : public Sound {
-public:
-	SoundHE(QuarnEngine *vm, Audio::Mixer *mixer, Common::Mutex *resourceMutex);
-	// The HE sound system's frame step, after each game step.
-	void feedMixer();
-	// Sets variable var (0 to 25) of a playing sound; nothing when the sound is not playing.
-	void setSoundVar(int sound, int var, int value);
-
-	uint32 _oneShotFrequency = 0;
-};
-
 } // namespace Quarn
 
 #endif

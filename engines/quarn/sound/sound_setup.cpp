@@ -1,4 +1,5 @@
 #include "common/config-manager.h"
+#include "engines/quarn/he/sound_he.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/sound/sound.h"

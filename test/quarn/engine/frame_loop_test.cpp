@@ -535,7 +535,7 @@ TEST(QuarnFrameLoop, HEAndMacintoshStepsFollowEachGameStep) {
 	Harness h;
 	QuarnEngine &he = h.createEngine(Harness::record(6, 60));
 	h.runFrames(3);
-	EXPECT_EQ(QuarnTest::calls(he).count("soundHE.frame"), 3);
+	EXPECT_EQ(QuarnTest::calls(he).count("soundHE.serviceMixer"), 3);
 
 	QuarnEngine &mac = h.createEngine(Harness::record(5, 0, Common::kPlatformMacintosh));
 	mac._macGui = new Quarn::MacGui(&mac, Common::Path("Monkey Island"));

@@ -14,13 +14,16 @@
 #include "engines/quarn/sound/sound.h"
 #include "gui/message.h"
 #include "harness.h"
+#include "he_drv.h"
 #include "recording_imuse.h"
 #include "support/audio/fake_mt32emu.h"
 #include "support/memory_archive.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -130,6 +133,28 @@ const MusicCase kMusicCases[] = {
     {"HE 70", 6, 70, Common::kPlatformWindows, 255, 0x408, "adlib", nullptr, 8},
 };
 
+// A folder on the search path with the "drv" container of the harness's file pattern.
+struct HEBankFolder {
+	std::string dir;
+	explicit HEBankFolder(bool wanted) {
+		if (!wanted)
+			return;
+		char dirTemplate[] = "/tmp/quarn-drv-XXXXXX";
+		dir = mkdtemp(dirTemplate) ? dirTemplate : "";
+		const std::vector<uint8_t> drv = QuarnTest::drvContainer({{"MIDPAK.AD", QuarnTest::milesBank()}});
+		std::ofstream out(dir + "/%02d.drv", std::ios::binary);
+		out.write((const char *)drv.data(), (std::streamsize)drv.size());
+		out.close();
+		SearchMan.addDirectory("hedrv", Common::Path(dir.c_str()), 30);
+	}
+	~HEBankFolder() {
+		if (dir.empty())
+			return;
+		SearchMan.remove("hedrv");
+		std::filesystem::remove_all(dir);
+	}
+};
+
 TEST(QuarnMusicSetup, EachGameGetsItsMusicEngine) {
 	for (const MusicCase &c : kMusicCases) {
 		SCOPED_TRACE(c.name);
@@ -137,6 +162,8 @@ TEST(QuarnMusicSetup, EachGameGetsItsMusicEngine) {
 		Mt32Roms roms;
 		ConfMan.set("music_driver", c.driver);
 		Quarn::DetectorResult record = Harness::record(c.version, c.heversion, c.platform, 0, c.id);
+		// The HE player reads its bank from the game's container.
+		HEBankFolder bank(c.engine && !strcmp(c.engine, "Player_HE"));
 		QuarnEngine &vm = h.createEngine(record);
 		vm.setupMusic(c.midi, Common::Path());
 		EXPECT_EQ(vm._sound->_musicType, c.musicType);

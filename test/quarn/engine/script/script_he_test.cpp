@@ -9,6 +9,7 @@
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/he/quarn_he.h"
+#include "engines/quarn/he/sound_he.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/sound/sound.h"
 
@@ -206,7 +207,7 @@ TEST(HE60Instructions, StatesScrollLimitsAndScales) {
 	EXPECT_EQ(r.vm()._defaultActorClipRect, Common::Rect(10, 20, 300, 140)) << "every actor's default";
 
 	EXPECT_EQ(r.run("pushWord 22050\nsoundOps 0xE0"), "");
-	EXPECT_EQ(static_cast<SoundHE *>(vm._sound)->_oneShotFrequency, 22050u) << "the next sound's rate";
+	EXPECT_EQ(static_cast<SoundHE *>(vm._sound)->_overrideFrequency, 22050) << "the next sound's rate";
 }
 
 TEST(HE60Instructions, ColourCycleDelayKeepsToItsRange) {
@@ -513,6 +514,8 @@ TEST(HE70Instructions, SoundRequestsAreQueuedWithTheirParameters) {
 	EXPECT_EQ(e.vol, 255);
 	EXPECT_EQ(r.vm70()._heSndFrequency, 11025);
 
+	// The HE queue takes a sound once a frame: the first request no longer holds sound 7.
+	vm._sound->_soundQueue[0].sound = 0;
 	EXPECT_EQ(r.run("soundOps70 sub:245\nsoundOps70 sub:9\nsoundOps70 sub:255\nsoundOps70 sub:255"), "");
 	EXPECT_EQ(vm._sound->_soundQueue[1].flags, 5);
 	EXPECT_EQ(vm._sound->_soundQueue[2].flags, 0) << "cleared once sent";
