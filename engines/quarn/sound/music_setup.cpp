@@ -20,6 +20,7 @@
 #include "engines/quarn/players/player_v2.h"
 #include "engines/quarn/players/player_v2a.h"
 #include "engines/quarn/players/player_v2cms.h"
+#include "engines/quarn/players/player_v3a.h"
 #include "engines/quarn/players/player_v4a.h"
 #include "engines/quarn/players/players.h"
 #include "engines/quarn/quarn.h"
@@ -156,7 +157,8 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 		if (_mixer)
 			engine = new Player_V2A(this, _mixer);
 	} else if (platform == Common::kPlatformAmiga && version == 3) {
-		player = new PlayerStandIn("Player_V3A");
+		if (_mixer)
+			engine = new Player_V3A(this, _mixer);
 	} else if (platform == Common::kPlatformAmiga && (version == 0 || version == 1 || version == 4)) {
 		if (_mixer)
 			engine = new Player_V4A(this, _mixer);
