@@ -5,31 +5,12 @@
 // checksum covers four bytes at 10 that are chosen to give the row's CRC-32, and the samples are
 // sine tones at the places the row names.
 
+#include "amiga_crc_forge.h"
 #include "sound_rig.h"
 
 #include <cmath>
 
 namespace QuarnTest {
-
-inline uint32 crcEntry(uint32 i) {
-	for (int k = 0; k < 8; ++k)
-		i = (i & 1) ? 0xEDB88320 ^ (i >> 1) : i >> 1;
-	return i;
-}
-
-// The four bytes whose CRC-32 is target.
-inline void forgeCrc(uint32 target, byte out[4]) {
-	uint32 t = target ^ 0xFFFFFFFF;
-	for (int n = 0; n < 4; ++n) {
-		uint32 k = 0;
-		while ((crcEntry(k) >> 24) != (t >> 24))
-			++k;
-		t = ((t ^ crcEntry(k)) << 8) | k;
-	}
-	t ^= 0xFFFFFFFF;
-	for (int i = 0; i < 4; ++i)
-		out[i] = (byte)(t >> (8 * i));
-}
 
 // A resource of size bytes (its length word at 0), forged for key, with a sine of the given
 // cycles per sample over [from, from + count).

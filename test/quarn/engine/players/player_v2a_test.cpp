@@ -362,3 +362,66 @@ TEST(QuarnPlayerV2A, StartsAndStopsWhileTheMixerTicks) {
 }
 
 } // namespace
+
+namespace {
+
+// The scripted effects: how many ticks each plays until it ends by itself.
+TEST(QuarnPlayerV2A, SpecialEffectsEndOnTheirTick) {
+	const struct {
+		uint32 key, size;
+		int ticks;
+	} rows[] = {
+	    {0xE1A91583, 272, 60},    // ManiacPhone, in the middle of a ring
+	    {0x639D72C2, 4468, 120},  // Maniac46: three strikes 40 ticks apart
+	    {0xB641ACF6, 456, 250},   // Maniac61: its period reaches 450
+	    {0x753EAFE3, 428, 206},   // Maniac44: the second sample's period reaches 54
+	    {0x1304CF20, 1792, 37},   // the short typewriter
+	    {0xAE68ED91, 10654, 308}, // Zak54: the second sample on the 56th tick, then 252 more
+	    {0xC8EEBD34, 15014, 390}, // Zak82: 240 + 10 + 20 + 120
+	    {0xA4F40F97, 260, 371},   // Zak61: 93 steps of 4, the first after 3 ticks (phase 1 on)
+	    {0x5AE9D6A7, 9070, 1356}, // ZakAirplane: 276 steps up, then 63 steps of fading
+	};
+	for (const auto &row : rows) {
+		V2ARig r;
+		r.put(1, QuarnTest::forgedSound(row.key, row.size));
+		r.player.startSound(1);
+		int ticks = 0;
+		while (r.player.getSoundStatus(1) && ticks < 5000) {
+			r.ticks(1);
+			++ticks;
+		}
+		EXPECT_EQ(ticks, row.ticks) << std::hex << row.key;
+	}
+}
+
+TEST(QuarnPlayerV2A, SpecialEffectsVoices) {
+	V2ARig r;
+	// Maniac32's first tick takes every voice to a limit.
+	r.put(1, QuarnTest::forgedSound(0x15606D06, 392));
+	r.player.startSound(1);
+	EXPECT_EQ(r.player.mod()->channelFreq(1), 3579545 / 720);
+	r.ticks(1);
+	const int limits[4] = {250, 410, 250, 410};
+	for (int v = 0; v < 4; ++v)
+		EXPECT_EQ(r.player.mod()->channelFreq(1 | v << 8), 3579545 / limits[v]) << v;
+	// Zak110 starts no voice until its first tick, which starts both.
+	r.put(2, QuarnTest::forgedSound(0x84A0BA90, 438));
+	r.player.startSound(2);
+	EXPECT_FALSE(r.player.mod()->channelPlays(2));
+	r.ticks(1);
+	EXPECT_TRUE(r.player.mod()->channelPlays(2));
+	EXPECT_TRUE(r.player.mod()->channelPlays(2 | 1 << 8));
+	// The looped typewriter and the endless drones play until stopped.
+	r.put(3, QuarnTest::forgedSound(0xE8826D92, 838));
+	r.put(4, QuarnTest::forgedSound(0x41045447, 410));
+	r.player.startSound(3);
+	r.player.startSound(4);
+	r.ticks(600);
+	EXPECT_EQ(r.player.getSoundStatus(3), 1);
+	EXPECT_EQ(r.player.getSoundStatus(4), 1);
+	r.player.stopAllSounds();
+	for (int v = 0; v < 4; ++v)
+		EXPECT_FALSE(r.player.mod()->channelPlays(4 | v << 8));
+}
+
+} // namespace
