@@ -149,9 +149,9 @@ void Player_V3A::startSound(int sound) {
 		return;
 	const int loop = (int8)data[27];
 	_voices[a].period = (int32)((uint32)READ_BE_UINT16(data + 20) << 16);
-	_voices[a].volume = (int8)data[24] << 8;
+	_voices[a].volume = (int8)data[24] * 256;
 	_voices[b].period = (int32)((uint32)READ_BE_UINT16(data + 22) << 16);
-	_voices[b].volume = (int8)data[25] << 8;
+	_voices[b].volume = (int8)data[25] * 256;
 	_voices[a].loopCount = _voices[b].loopCount = loop;
 	const uint32 list = READ_BE_UINT16(data + 16);
 	if (list && list + 24 <= size) {
@@ -217,7 +217,8 @@ void Player_V3A::interrupt() {
 				v.loopCount = 1;
 				interruptChannel((byte)i);
 			}
-			v.period += v.periodSlide;
+			// Wraps as the hardware's register would rather than overflowing.
+			v.period = (int32)((uint32)v.period + (uint32)v.periodSlide);
 		}
 	}
 }
