@@ -76,6 +76,7 @@ python3 fuzz/corpus/make_quarn_he_sound_seeds.py
 python3 fuzz/corpus/make_quarn_costume_seeds.py
 python3 fuzz/corpus/make_quarn_nes_rom_seeds.py
 python3 fuzz/corpus/make_tfmx_seeds.py
+python3 fuzz/corpus/make_quarn_amiga_seeds.py
 # The disk-image and old-index seeds are laid out by the test-game writer of a build.
 writer=${QUARN_TESTGAME:-build/asan/devtools/quarn-testgame/quarn-testgame}
 if [ -x "$writer" ]; then

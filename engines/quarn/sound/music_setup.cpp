@@ -19,7 +19,10 @@
 #include "engines/quarn/players/player_ad.h"
 #include "engines/quarn/players/player_v1.h"
 #include "engines/quarn/players/player_v2.h"
+#include "engines/quarn/players/player_v2a.h"
 #include "engines/quarn/players/player_v2cms.h"
+#include "engines/quarn/players/player_v3a.h"
+#include "engines/quarn/players/player_v4a.h"
 #include "engines/quarn/players/players.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/sound/sound.h"
@@ -152,11 +155,14 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 	} else if (platform == Common::kPlatformNES && version == 1) {
 		player = new PlayerStandIn("Player_NES");
 	} else if (platform == Common::kPlatformAmiga && version == 2) {
-		player = new PlayerStandIn("Player_V2A");
+		if (_mixer)
+			engine = new Player_V2A(this, _mixer);
 	} else if (platform == Common::kPlatformAmiga && version == 3) {
-		player = new PlayerStandIn("Player_V3A");
+		if (_mixer)
+			engine = new Player_V3A(this, _mixer);
 	} else if (platform == Common::kPlatformAmiga && (version == 0 || version == 1 || version == 4)) {
-		player = new PlayerStandIn("Player_V4A");
+		if (_mixer)
+			engine = new Player_V4A(this, _mixer);
 	} else if (platform == Common::kPlatformPCEngine && version == 3) {
 		player = new PlayerStandIn("Player_PCE");
 	} else if (platform == Common::kPlatformMacintosh &&

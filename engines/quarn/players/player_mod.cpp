@@ -1,0 +1,233 @@
+#include "engines/quarn/players/player_mod.h"
+
+#include "audio/decoders/raw.h"
+#include "common/textconsole.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace Quarn {
+
+Player_MOD::Player_MOD(Audio::Mixer *mixer)
+    : _mixer(mixer), _mixamt(0), _mixpos(0), _sampleRate((int)mixer->getOutputRate()), _maxvol(255), _playproc(nullptr),
+      _playparam(nullptr) {
+	memset(_channels, 0, sizeof(_channels));
+	_mixer->playStream(Audio::Mixer::kPlainSoundType, &_soundHandle, this, -1, Audio::Mixer::kMaxChannelVolume, 0,
+	                   DisposeAfterUse::NO, true);
+}
+
+Player_MOD::~Player_MOD() {
+	// Not under our lock: the mixer holds its own while it reads us.
+	_mixer->stopHandle(_soundHandle);
+	for (ModChannel &ch : _channels)
+		delete ch.input;
+}
+
+Player_MOD::ModChannel *Player_MOD::find(int id) {
+	for (ModChannel &ch : _channels)
+		if (ch.id == id)
+			return &ch;
+	return nullptr;
+}
+
+void Player_MOD::startChannel(int id, void *data, int size, int rate, uint8 vol, int loopStart, int loopEnd, int8 pan) {
+	if (id == 0)
+		error("player_mod - attempted to start channel id 0");
+	if (rate <= 0 || size <= 0 || !data) {
+		warning("player_mod - refused a sample of %d bytes at %d Hz", size, rate);
+		free(data);
+		return;
+	}
+	Common::StackLock lock(_mutex);
+	ModChannel *ch = find(0);
+	if (!ch) {
+		warning("player_mod - too many music channels playing (%i max)", (int)MOD_MAXCHANS);
+		free(data);
+		return;
+	}
+	// A loop past the sample plays what of it lies inside the sample.
+	if (loopEnd > size)
+		loopEnd = size;
+	if (loopStart < 0)
+		loopStart = 0;
+	Audio::SeekableAudioStream *raw =
+	    Audio::makeRawStream((const byte *)data, (uint32)size, rate, 0, DisposeAfterUse::YES);
+	if (!raw)
+		return;
+	Audio::AudioStream *input = raw;
+	if (loopStart < loopEnd) {
+		input = new Audio::SubLoopingAudioStream(raw, 0, Audio::Timestamp(0, (uint)loopStart, (uint)rate),
+		                                         Audio::Timestamp(0, (uint)loopEnd, (uint)rate), DisposeAfterUse::YES);
+	}
+	ch->id = id;
+	ch->vol = vol;
+	ch->pan = pan;
+	ch->freq = (uint16)rate;
+	ch->ctr = 0;
+	ch->input = input;
+	int16 first = 0;
+	ch->input->readBuffer(&first, 1);
+	ch->pos = first;
+}
+
+void Player_MOD::stopChannel(int id) {
+	if (id == 0)
+		error("player_mod - attempted to stop channel id 0");
+	Common::StackLock lock(_mutex);
+	for (ModChannel &ch : _channels) {
+		if (ch.id == id) {
+			delete ch.input;
+			memset(&ch, 0, sizeof(ch));
+		}
+	}
+}
+
+void Player_MOD::setChannelVolume(int id, uint8 vol) {
+	if (id == 0)
+		error("player_mod - attempted to set volume for channel id 0");
+	Common::StackLock lock(_mutex);
+	if (ModChannel *ch = find(id))
+		ch->vol = vol;
+}
+
+void Player_MOD::setChannelPan(int id, int8 pan) {
+	if (id == 0)
+		error("player_mod - attempted to set pan for channel id 0");
+	Common::StackLock lock(_mutex);
+	if (ModChannel *ch = find(id))
+		ch->pan = pan;
+}
+
+void Player_MOD::setChannelFrequency(int id, int freq) {
+	if (id == 0)
+		error("player_mod - attempted to set frequency for channel id 0");
+	Common::StackLock lock(_mutex);
+	if (ModChannel *ch = find(id)) {
+		if (freq > kMaxFrequency)
+			freq = kMaxFrequency;
+		if (freq < 0)
+			freq = 0;
+		ch->freq = (uint16)freq;
+	}
+}
+
+void Player_MOD::setUpdateCallback(UpdateCallback proc, void *param, int ticksPerSecond) {
+	Common::StackLock lock(_mutex);
+	if (ticksPerSecond < 1)
+		ticksPerSecond = 1;
+	if (ticksPerSecond > _sampleRate)
+		ticksPerSecond = _sampleRate;
+	_playproc = proc;
+	_playparam = param;
+	_mixamt = (uint32)(_sampleRate / ticksPerSecond);
+}
+
+void Player_MOD::clearUpdateCallback() {
+	Common::StackLock lock(_mutex);
+	_playproc = nullptr;
+	_playparam = nullptr;
+	_mixamt = 0;
+}
+
+bool Player_MOD::channelPlays(int id) {
+	Common::StackLock lock(_mutex);
+	return id != 0 && find(id);
+}
+
+int Player_MOD::channelFreq(int id) {
+	Common::StackLock lock(_mutex);
+	const ModChannel *ch = id ? find(id) : nullptr;
+	return ch ? ch->freq : -1;
+}
+
+int Player_MOD::channelVol(int id) {
+	Common::StackLock lock(_mutex);
+	const ModChannel *ch = id ? find(id) : nullptr;
+	return ch ? ch->vol : -1;
+}
+
+int Player_MOD::channelPan(int id) {
+	Common::StackLock lock(_mutex);
+	const ModChannel *ch = id ? find(id) : nullptr;
+	return ch ? ch->pan : 0;
+}
+
+int Player_MOD::readBuffer(int16 *buffer, const int numSamples) {
+	Common::StackLock lock(_mutex);
+	mix(buffer, (uint)numSamples / 2);
+	return numSamples;
+}
+
+void Player_MOD::mix(int16 *data, uint frames) {
+	memset(data, 0, sizeof(int16) * 2 * frames);
+	int16 *out = data;
+	while (frames > 0) {
+		uint run;
+		if (_playproc && _mixamt) {
+			run = _mixamt - _mixpos;
+			if (_mixpos == 0)
+				_playproc(_playparam);
+			if (frames < run) {
+				_mixpos += frames;
+				run = frames;
+			} else {
+				_mixpos = 0;
+			}
+		} else {
+			run = frames;
+		}
+		for (ModChannel &ch : _channels)
+			if (ch.id)
+				mixChannel(ch, out, run);
+		out += 2 * run;
+		frames -= run;
+	}
+}
+
+void Player_MOD::mixChannel(ModChannel &ch, int16 *data, uint frames) {
+	const int leftGain = (127 - ch.pan) * ch.vol / 127;
+	const int rightGain = (127 + ch.pan) * ch.vol / 127;
+	for (uint i = 0; i < frames; ++i) {
+		const uint32 step = ((uint32)ch.freq << 16) / (uint32)_sampleRate;
+		if (step == 0)
+			continue;
+		const uint32 old = ch.ctr;
+		ch.ctr += step;
+		int64 acc;
+		if (ch.ctr <= 0xFFFF) {
+			acc = (int64)ch.pos * step / 65536;
+		} else {
+			acc = (int64)ch.pos * (0xFFFF - old) / 65536;
+			for (;;) {
+				int16 next;
+				if (ch.input->readBuffer(&next, 1) != 1) {
+					stopChannel(ch.id);
+					return;
+				}
+				ch.pos = next;
+				ch.ctr -= 0x10000;
+				// A sample the frame covers whole counts whole, also when it ends exactly
+				// at the frame's end, or a frame at twice the rate would lose one of its two.
+				if (ch.ctr >= 0x10000) {
+					acc += ch.pos;
+					continue;
+				}
+				acc += (int64)ch.pos * ch.ctr / 65536;
+				break;
+			}
+		}
+		// The mean of the input over the output frame.
+		int64 mean = acc * 65536 / (int64)step;
+		if (mean > 32767)
+			mean = 32767;
+		if (mean < -32768)
+			mean = -32768;
+		const int out = (int)mean;
+		int left = data[2 * i] + leftGain * out / 256;
+		int right = data[2 * i + 1] + rightGain * out / 256;
+		data[2 * i] = (int16)(left > 32767 ? 32767 : left < -32768 ? -32768 : left);
+		data[2 * i + 1] = (int16)(right > 32767 ? 32767 : right < -32768 ? -32768 : right);
+	}
+}
+
+} // namespace Quarn
