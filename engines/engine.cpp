@@ -220,9 +220,13 @@ bool Engine::shouldQuit() {
 	return s_quitRequested;
 }
 
+GUI::Dialog *Engine::makeMainMenuDialog() {
+	return new MainMenuDialog(this);
+}
+
 void Engine::openMainMenuDialog() {
 	if (!_mainMenuDialog)
-		_mainMenuDialog = new MainMenuDialog(this);
+		_mainMenuDialog = makeMainMenuDialog();
 	{
 		GUI::SpeechScope speech;
 		setSaveSlotToLoad(-1);

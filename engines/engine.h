@@ -181,6 +181,8 @@ public:
 	void setSaveSlotToLoad(int slot) { _saveSlotToLoad = slot; }
 	int getSaveSlotToLoad() const { return _saveSlotToLoad; }
 	void openMainMenuDialog();
+	// The menu openMainMenuDialog makes the first time: the framework's own unless the engine has one.
+	virtual GUI::Dialog *makeMainMenuDialog();
 
 	GUI::Debugger *getOrCreateDebugger();
 	// Installs the engine's own debugger; only once.

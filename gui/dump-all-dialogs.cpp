@@ -15,7 +15,6 @@
 #include "gui/launcher.h"
 #include "gui/massadd.h"
 #include "gui/message.h"
-#include "gui/options-global.h"
 #include "gui/themebrowser.h"
 #include "gui/widgets/tab.h"
 #include "image/bmp.h"
@@ -28,11 +27,7 @@ namespace {
 
 const char *const kSnapshotsFolder = "snapshots";
 
-Dialog *makeGlobalOptions(LauncherDialog *launcher) {
-	return new GlobalOptionsDialog(launcher);
-}
-
-GlobalOptionsFactory g_globalOptionsFactory = &makeGlobalOptions;
+GlobalOptionsFactory g_globalOptionsFactory = nullptr;
 
 struct WindowSize {
 	int width, height;

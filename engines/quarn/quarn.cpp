@@ -280,13 +280,16 @@ QuarnEngine::QuarnEngine(OSystem *syst, const DetectorResult &dr)
 	         (_game.id == GID_MANIAC || (_game.version >= 4 && _game.version <= 6)) &&
 	         !(_game.features & GF_NO_HEBREW_RTL);
 
-	assert(!_mainMenuDialog);
-	// The engine framework owns and runs the menu.
-	_mainMenuDialog = _quarnMenuDialog = new QuarnMenuDialog(this);
-
 	_isIndy4Japanese = _game.id == GID_ATLANTIS && _language == Common::kLangJapanese &&
 	                   (_game.platform == Common::kPlatformMacintosh || _game.platform == Common::kPlatformDOS);
 	_enableCompetitiveMods = ConfMan.getBool("enable_competitive_mods");
+}
+
+GUI::Dialog *QuarnEngine::makeMainMenuDialog() {
+	// Made when first opened, not with the engine: its texts read the translations. The
+	// engine framework owns and runs it.
+	_quarnMenuDialog = new QuarnMenuDialog(this);
+	return _quarnMenuDialog;
 }
 
 QuarnEngine::~QuarnEngine() {

@@ -799,7 +799,8 @@ public:
 	MacGui *_macGui = nullptr;
 	TownsScreen *_townsScreen = nullptr;
 	Graphics::Surface _textSurface;
-	// Goes to the framework's main-menu member once the GUI's dialogs exist.
+	// The main menu, made when first opened; the framework owns it.
+	GUI::Dialog *makeMainMenuDialog() override;
 	QuarnMenuDialog *_quarnMenuDialog = nullptr;
 
 	// Screen and rendering.

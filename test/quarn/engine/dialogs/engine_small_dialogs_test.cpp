@@ -1,12 +1,16 @@
 // The engine's own small dialogs on the toolkit's test rig: the yes/no keys, the pause box, the
 // text mode switch and the value bar on the test clock, the box sizes, the FM-Towns Loom
 // levels, the key help pages and the menu's help.
+#include "backends/fs/posix/posix-fs-factory.h"
 #include "engines/quarn/dialogs/dialogs.h"
 #include "gui/support/gui_test_kit.h"
 #include "gui/theme-eval.h"
 #include "harness.h"
+#include "support/scoped_fs_system.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <string>
 
@@ -227,6 +231,8 @@ TEST_F(QuarnSmallDialogs, TownsLoomLevels) {
 }
 
 TEST(QuarnHelpPages, PageCountsAndLines) {
+	// The page texts go through the translations, which look for their file.
+	TestSupport::ScopedFsSystem system(new POSIXFilesystemFactory());
 	const int counts[] = {3, 3, 3, 2, 2, 6, 5, 3, 4, 3, 3, 3, 3, 2, 3, 3, 4, 2};
 	for (int id = 0; id < 18; ++id)
 		EXPECT_EQ(Quarn::getNumHelpPages((byte)id), counts[id]) << id;
@@ -320,8 +326,10 @@ TEST_F(QuarnSmallDialogs, HelpPagingAndLines) {
 
 TEST_F(QuarnSmallDialogs, TheMenuOffersTheKeyHelp) {
 	QuarnEngine &vm = engine();
+	// The engine's menu, as the framework makes it when the menu first opens.
+	std::unique_ptr<GUI::Dialog> made(vm.makeMainMenuDialog());
 	Quarn::QuarnMenuDialog *menu = vm._quarnMenuDialog;
-	ASSERT_NE(menu, nullptr);
+	ASSERT_EQ(menu, made.get());
 	EXPECT_TRUE(menu->helpButton()->isEnabled());
 	EXPECT_TRUE(menu->helpButton()->isVisible());
 	bool helpUp = false;
