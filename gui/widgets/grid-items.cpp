@@ -180,7 +180,7 @@ void GridItemWidget::drawWidget() {
 
 GridItemTray::GridItemTray(GuiObject *boss, int x, int y, int w, int h, int entryID, GridWidget *grid)
     : Dialog(x, y, w, h, false), CommandSender(dynamic_cast<CommandReceiver *>(boss)), _entryID(entryID), _grid(grid),
-      _boss(boss), _mouseOutside(false) {
+      _mouseOutside(false) {
 	_playButton = new PicButtonWidget(this, w / 9, h / 9, w / 9 + 2 * (w / 3), h / 3, false, _("Play"), kPlayButtonCmd);
 	_loadButton =
 	    new PicButtonWidget(this, w / 9, h / 3 + 2 * (h / 9), w / 3, h / 3, false, _("Saves"), kLoadButtonCmd);

@@ -105,7 +105,6 @@ private:
 
 	int _entryID;
 	GridWidget *_grid;
-	GuiObject *_boss;
 	PicButtonWidget *_playButton, *_loadButton, *_editButton;
 	bool _mouseOutside;
 };
