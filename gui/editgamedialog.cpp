@@ -251,9 +251,12 @@ void EditGameDialog::buildGameTab(GuiObject *boss, const Common::String &descrip
 			_platformPopUp->appendEntry(Common::String(p->description), (uint32)(int32)p->id);
 }
 
+// Only the game's own section checks a box: a value given on the command line for this run
+// would otherwise have the whole group copied into the section on OK.
 bool EditGameDialog::anyKeyPresent(std::initializer_list<const char *> keys) const {
+	const Common::ConfigManager::Domain *domain = ConfMan.getDomain(_domain);
 	for (const char *key : keys)
-		if (ConfMan.hasKey(key, _domain))
+		if (domain && domain->contains(key))
 			return true;
 	return false;
 }
@@ -408,13 +411,13 @@ void EditGameDialog::apply() {
 	if (!_gamePathField->getLabel().empty())
 		ConfMan.setPath("path", _gamePathField->getLabel(), _domain);
 	if (_extraPathField->getLabel().empty())
-		ConfMan.removeKey("extrapath", _domain);
+		removeDomainKey("extrapath");
 	else
-		ConfMan.setPath("extrapath", _extraPathField->getLabel(), _domain);
+		writePath("extrapath", _extraPathField->getLabel());
 	if (_savePathField->getLabel().empty())
-		ConfMan.removeKey("savepath", _domain);
+		removeDomainKey("savepath");
 	else
-		ConfMan.setPath("savepath", _savePathField->getLabel(), _domain);
+		writePath("savepath", _savePathField->getLabel());
 
 	storeCode(_platformPopUp, "platform", false);
 

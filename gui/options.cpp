@@ -197,13 +197,35 @@ bool OptionsDialog::storedIntDiffers(const Common::String &key, int value) const
 	return errno != 0 || *end != '\0' || parsed != (long)value;
 }
 
+bool OptionsDialog::keepsValueOfThisRun(const Common::String &key, const Common::String &value, bool isBool) const {
+	const auto same = [&](const Common::ConfigManager::Domain *d) {
+		if (!d || !d->contains(key))
+			return false;
+		const Common::String &given = d->getVal(key);
+		bool a, b;
+		if (isBool && Common::parseBool(given, a) && Common::parseBool(value, b))
+			return a == b;
+		return given == value;
+	};
+	// Reads with a domain name never see the transient domain, so only the session's values
+	// can have reached this dialog's widgets there.
+	return same(ConfMan.getDomain(Common::ConfigManager::kSessionDomain)) ||
+	       (_domain.empty() && same(ConfMan.getDomain(Common::ConfigManager::kTransientDomain)));
+}
+
 void OptionsDialog::removeDomainKey(const Common::String &key) {
-	// Without a domain name there is nothing to remove from.
-	if (!_domain.empty())
+	// Without a domain name there is nothing to remove from. A key the domain does not hold
+	// is left alone: removing it would also drop a value given for this run.
+	const Common::ConfigManager::Domain *domain = _domain.empty() ? nullptr : ConfMan.getDomain(_domain);
+	if (domain && domain->contains(key))
 		ConfMan.removeKey(key, _domain);
 }
 
+// A widget still showing the value given on the command line for this run writes nothing,
+// so that value never reaches the configuration file unasked.
 void OptionsDialog::writeString(const Common::String &key, const Common::String &value) {
+	if (keepsValueOfThisRun(key, value, false))
+		return;
 	if (_domain.empty())
 		ConfMan.set(key, value);
 	else
@@ -211,15 +233,16 @@ void OptionsDialog::writeString(const Common::String &key, const Common::String 
 }
 
 void OptionsDialog::writeInt(const Common::String &key, int value) {
-	ConfMan.setInt(key, value, _domain);
+	writeString(key, Common::String::format("%i", value));
 }
 
 void OptionsDialog::writeBool(const Common::String &key, bool value) {
-	ConfMan.setBool(key, value, _domain);
+	if (!keepsValueOfThisRun(key, value ? "true" : "false", true))
+		ConfMan.setBool(key, value, _domain);
 }
 
 void OptionsDialog::writePath(const Common::String &key, const Common::Path &value) {
-	ConfMan.setPath(key, value, _domain);
+	writeString(key, value.toConfig());
 }
 
 // --- the dialog's life ---

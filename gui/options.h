@@ -230,6 +230,8 @@ protected:
 	// kind (a hand-edited "maybe"), which the tolerant reads took for the default.
 	bool storedBoolDiffers(const Common::String &key, bool value) const;
 	bool storedIntDiffers(const Common::String &key, int value) const;
+	// True when the key was given for this run with this value (bools compared as bools).
+	bool keepsValueOfThisRun(const Common::String &key, const Common::String &value, bool isBool) const;
 	void removeDomainKey(const Common::String &key);
 	void writeString(const Common::String &key, const Common::String &value);
 	void writeInt(const Common::String &key, int value);

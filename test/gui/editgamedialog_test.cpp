@@ -252,6 +252,48 @@ TEST_F(EditGameTest, CancelWritesNothing) {
 	EXPECT_EQ(keys("g"), before);
 }
 
+// A value given on the command line holds for the run only: accepting the game's options
+// without touching it leaves the game's section as it was and the run's value in place.
+TEST_F(EditGameTest, ValuesGivenForThisRunAreNotStoredInTheGamesSection) {
+	const char *const kSession = Common::ConfigManager::kSessionDomain;
+	const char *const kTransient = Common::ConfigManager::kTransientDomain;
+	struct Case {
+		const char *domain, *key, *value;
+	} cases[] = {
+	    {kSession, "savepath", "/run/saves"}, {kSession, "extrapath", "/run/extra"}, {kSession, "music_volume", "50"},
+	    {kSession, "fullscreen", "true"},     {kSession, "subtitles", "false"},      {kSession, "talkspeed", "200"},
+	    {kSession, "multi_midi", "true"},     {kSession, "native_mt32", "true"},     {kSession, "opl_driver", "db"},
+	    {kSession, "gfx_mode", "opengl"},     {kTransient, "aspect_ratio", "false"}, {kTransient, "language", "de"},
+	};
+	const auto accepted = [this] {
+		EditGameDialog d("g");
+		d.open();
+		ok(d);
+	};
+	game("g", {{"path", "/games/monkey"}, {"description", "Mine"}});
+	accepted();
+	// What OK writes of the untouched dialog (the hotspot settings, say).
+	const auto before = keys("g");
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.key);
+		ConfMan.set(c.key, c.value, c.domain);
+		accepted();
+		EXPECT_EQ(keys("g"), before);
+		EXPECT_EQ(std::string(ConfMan.get(c.key, c.domain).c_str()), c.value);
+		ConfMan.removeKey(c.key, c.domain);
+	}
+	// Changed in the dialog, the value is the game's own.
+	ConfMan.set("savepath", "/run/saves", kSession);
+	{
+		EditGameDialog d("g");
+		d.open();
+		d._savePathField->setLabel(Common::Path("/mine"));
+		ok(d);
+	}
+	EXPECT_EQ(value("g", "savepath"), "/mine");
+	ConfMan.removeKey("savepath", kSession);
+}
+
 TEST_F(EditGameTest, AMissingEngineWarnsAndLeavesOutItsTabs) {
 	struct Case {
 		const char *engine;

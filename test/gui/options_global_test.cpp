@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,45 @@ TEST_F(GlobalOptionsTest, PathsOfThisRunAreShownButNotStored) {
 		if (c.domain == kSession) {
 			EXPECT_EQ(value("savepath", kSession), "/run/saves");
 		}
+	}
+}
+
+// Whatever apply writes for untouched widgets, a value given on the command line for this run
+// changes none of it and stays the run's value.
+TEST_F(GlobalOptionsTest, ValuesGivenForThisRunAreNotStoredByApply) {
+	const auto appKeys = [] {
+		std::map<std::string, std::string> out;
+		for (const auto &kv : *ConfMan.getDomain(kApp))
+			out[kv._key.c_str()] = kv._value.c_str();
+		return out;
+	};
+	{
+		GlobalOptionsDialog d(nullptr);
+		d.build();
+		d.apply();
+	}
+	const auto before = appKeys();
+	struct Case {
+		const char *domain, *key, *value;
+	} cases[] = {
+	    {kSession, "music_volume", "50"},      {kSession, "sfx_volume", "60"},
+	    {kSession, "speech_volume", "70"},     {kSession, "fullscreen", "true"},
+	    {kSession, "subtitles", "false"},      {kSession, "talkspeed", "200"},
+	    {kSession, "multi_midi", "true"},      {kSession, "native_mt32", "true"},
+	    {kSession, "random_seed", "77"},       {kSession, "themepath", "/run/themes"},
+	    {kTransient, "aspect_ratio", "false"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.key);
+		ConfMan.set(c.key, c.value, c.domain);
+		{
+			GlobalOptionsDialog d(nullptr);
+			d.build();
+			d.apply();
+		}
+		EXPECT_EQ(appKeys(), before);
+		EXPECT_EQ(std::string(ConfMan.get(c.key, c.domain).c_str()), c.value);
+		ConfMan.removeKey(c.key, c.domain);
 	}
 }
 
