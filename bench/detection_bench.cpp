@@ -1,7 +1,7 @@
 // Detection over a tree of 200 folders of Commodore 64 and Apple II disk-image pairs, written by
 // the test-game writer, and of NES-ROM-sized files, against md5sum run over the bytes detection
 // hashes: each ROM whole and the index built from each pair. A counted pass tells how often
-// detection opened and read each image file.
+// detection opened and read each image file. The launcher's mass add runs over the same tree.
 #include "backends/fs/posix/posix-fs-factory.h"
 #include "base/game_commands.h"
 #include "base/plugins.h"
@@ -9,6 +9,8 @@
 #include "common/searchman.h"
 #include "engines/quarn/detection/detection.h"
 #include "engines/quarn/resource/file.h"
+#include "gui/massadd.h"
+#include "gui/support/gui_test_kit.h"
 #include "support/counting_fs.h"
 #include "support/temp_folders.h"
 #include "support/test_system.h"
@@ -301,6 +303,41 @@ void detectionOurs(benchmark::State &state) {
 }
 BENCHMARK(detectionOurs)
     ->Name("detect_200_image_pairs_and_roms/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+
+// The launcher's mass add over the same tree, its slices run back to back until the scan is
+// complete, against the detection of `vantrel --detect --recursive` (listGamesInFolderTree)
+// timed in the same iterations; "ratio" is detection's time over mass add's (aim 0.8 or more).
+void massAddOurs(benchmark::State &state) {
+	benchSystem();
+	const Tree &t = tree();
+	TestSupport::GuiRig rig(640, 480);
+	size_t games = 0, detected = 0;
+	double massAddSeconds = 0, detectSeconds = 0;
+	for (auto _ : state) {
+		const auto start = std::chrono::steady_clock::now();
+		quietly([&] {
+			GUI::MassAddDialog dialog{Common::FSNode(Common::Path(t.root.c_str()))};
+			while (!dialog.scanComplete())
+				dialog.handleTickle();
+			games = dialog.getFoundGames().size();
+		});
+		const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		massAddSeconds += seconds;
+		state.SetIterationTime(seconds);
+		const auto detectStart = std::chrono::steady_clock::now();
+		quietly([&] { detected = detectTree(); });
+		detectSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - detectStart).count();
+	}
+	state.counters["games"] = double(games);
+	state.counters["detected"] = double(detected);
+	state.counters["detect_ms"] = detectSeconds * 1000.0 / double(state.iterations());
+	state.counters["ratio"] = massAddSeconds > 0 ? detectSeconds / massAddSeconds : 0;
+}
+BENCHMARK(massAddOurs)
+    ->Name("mass_add_200_image_pairs_and_roms/against_detect_recursive")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(10);
