@@ -154,6 +154,9 @@ void QuarnOptionsContainerWidget::load() {
 }
 
 bool QuarnOptionsContainerWidget::save() {
+	// A tab without the group stores nothing: 1 would switch off the fixes the game runs with.
+	if (_enhancementChecks.empty())
+		return true;
 	int value = 1;
 	for (uint i = 0; i < _enhancementChecks.size() && i < ARRAYSIZE(kGroupMasks); ++i) {
 		if (_enhancementChecks[i]->getState())

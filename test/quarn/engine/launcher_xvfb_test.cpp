@@ -6,7 +6,9 @@
 // filter, grouping, Add Game, Mass Add over a tree with a symlink loop, and removing two
 // Ctrl-clicked targets, judged from the configuration file and the window's pictures. A third
 // renames a target in its options (after "vantrel" was refused), cancels a change there, and
-// stores a larger GUI scale from the global options, which lays the launcher out again.
+// stores a larger GUI scale from the global options, which lays the launcher out again, the
+// run's own save folder left out of the file. A fourth changes the engine's own box in a
+// game's options and finds it stored.
 #ifdef VANTREL_PROGRAM
 
 #include "game_on_x.h"
@@ -28,10 +30,11 @@ class QuarnLauncherOnX : public GameOnX {
 protected:
 	QuarnLauncherOnX() : GameOnX("quarn-launcher-x", kWindowClass) {}
 
-	void writeConfig() {
+	void writeConfig(const std::string &v5playExtra = "") {
 		std::ofstream(_root + "/vantrel.ini")
 		    << "[vantrel]\nlastselectedgame=v5play\n"
-		    << "[v5play]\nengineid=quarn\ngameid=monkey\ndescription=V5 Play\npath=" << _game << "\n"
+		    << "[v5play]\nengineid=quarn\ngameid=monkey\ndescription=V5 Play\n"
+		    << v5playExtra << "path=" << _game << "\n"
 		    << "[zeta]\nengineid=quarn\ngameid=monkey\ndescription=Zeta\npath=" << _root << "/zeta\n"
 		    << "[v5play-extra]\nengineid=quarn\ngameid=monkey\n"
 		       "description=V5 Play extra\nparent=v5play\npath="
@@ -440,6 +443,55 @@ TEST_F(QuarnLauncherOnX, EditRenamesAGameAndOptionsStoreTheGuiScale) {
 	EXPECT_FALSE(has(last, "[v5play]\n")) << last;
 	EXPECT_TRUE(has(last, "description=V5 Play\n")) << last;
 	EXPECT_TRUE(has(last, "gui_scale=150\n")) << last;
+	// The run's --savepath and --no-aspect-ratio stay out of the file.
+	EXPECT_FALSE(has(last, "savepath=")) << last;
+	EXPECT_FALSE(has(last, "aspect_ratio=false")) << last;
+}
+
+TEST_F(QuarnLauncherOnX, TheEnginesOwnBoxInAGamesOptionsIsStoredOnOk) {
+	// "gameOption4" gives the engine's tab one box, "original_gui", checked by default.
+	writeConfig("guioptions=gameOption4\n");
+	const std::string want = "\noriginal_gui=false\n";
+	const auto section = [](const std::string &c) {
+		const size_t at = c.find("[v5play]\n");
+		return at == std::string::npos ? std::string() : c.substr(at, c.find("\n[", at + 1) - at);
+	};
+	std::string failed;
+	RGBPicture p;
+	StartupTest::ChildResult r = launch([&](const std::string &, pid_t pid) {
+		if (!_window.empty())
+			return;
+		if (!findWindow()) {
+			kill(pid, SIGTERM);
+			return;
+		}
+		const std::vector<std::pair<const char *, std::function<bool()>>> steps = {
+		    {"the launcher lists the targets",
+		     [&] { return pictureUntil([](const RGBPicture &q) { return lit(q, 18, listRow(2)); }, p); }},
+		    {"Game Options opens the first target's options",
+		     [&] {
+			     click(100, listRow(0) + 5);
+			     return after([&] { click(397, 334); }, p).empty();
+		     }},
+		    // The box below the platform in the Game tab, at 640x400 in the built-in theme.
+		    {"the engine's box changes", [&] { return after([&] { click(37, 236); }, p).empty(); }},
+		    {"OK stores it in the game's section",
+		     [&] {
+			     click(537, 288);
+			     return configUntil([&](const std::string &c) { return has(section(c), want); });
+		     }},
+		};
+		for (const auto &s : steps)
+			if (!s.second()) {
+				failed = s.first;
+				break;
+			}
+		kill(pid, SIGTERM);
+	});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	EXPECT_EQ(failed, "") << r.out << "\n" << config();
+	// The tab offers no enhancements, so it stores none.
+	EXPECT_FALSE(has(section(config()), "enhancements=")) << config();
 }
 
 } // namespace

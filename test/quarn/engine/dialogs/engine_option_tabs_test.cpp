@@ -114,6 +114,20 @@ TEST_F(QuarnOptionTabs, GeneralTabCheckboxes) {
 	EXPECT_TRUE(tab.optionCheck(0)->getState()) << "the option's default";
 }
 
+// A general tab whose game offers no enhancements saves its boxes and leaves the setting alone.
+TEST_F(QuarnOptionTabs, ATabWithoutTheEnhancementsGroupStoresNoEnhancements) {
+	ExtraGuiOptions options;
+	options.push_back(option("original_gui", true));
+	ConfMan.removeKey("enhancements", kT);
+	Quarn::QuarnGameOptionsWidget tab(nullptr, "tab", kT, options);
+	EXPECT_TRUE(tab.enhancementChecks().empty());
+	tab.load();
+	tab.optionCheck(0)->setState(false);
+	EXPECT_TRUE(tab.save());
+	EXPECT_FALSE(ConfMan.getBool("original_gui", kT));
+	EXPECT_FALSE(ConfMan.getDomain(kT)->contains("enhancements"));
+}
+
 TEST_F(QuarnOptionTabs, ValueTexts) {
 	struct Case {
 		const char *stored;
