@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes v5_banner.txt: the v5_play game without its sea's colour cycle, with Space as its pause key, its own banner colours in
+"""Writes v5_banner.txt: the v5_play game without its sea's colour cycle, with Space as its pause key, F8 as its restart key, its own banner colours in
 string 21 and a charset 1 of the printable ASCII glyphs of the X11 5x8 font (public domain), read
 from the BDF the font tests keep.
 
@@ -68,6 +68,7 @@ def main():
     head = head.replace(cycle, "", 1)
     head = head.replace("# v5_play: a small playable", "# v5_banner (written by make_v5_banner.py from v5_play.txt): a small playable", 1)
     boot = ["    move V43, 32                  # VAR_PAUSE_KEY: Space",
+            "    move V42, 322                 # VAR_RESTART_KEY: F8",
             "    move V37, 200                 # VAR_CHARINC: a description stays up for half a minute",
             "    stringOps sub:5, B:21, B:31   # string 21, 31 bytes: the banners' colours"]
     for slot, colour in enumerate(BANNER_COLOURS, 25):

@@ -1,7 +1,8 @@
 // The engine's own dialogs in the real program's window under a virtual X server, on v5_banner
 // with the games' own interface off: Space shows the pause box centred at the size its layout
 // computes over the room, a letter leaves it up and Space takes it away with the room as it
-// was; "]" shows the volume bar, which goes by itself 1.5 s after the key.
+// was; "]" shows the volume bar, which goes by itself 1.5 s after the key; F8 asks before
+// restarting; the menu's Game Help pages forward and back.
 #if defined(VANTREL_PROGRAM) && defined(HAVE_X11)
 
 #include "engines/quarn/dialogs/dialogs.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -175,6 +177,99 @@ TEST_F(QuarnEngineDialogsOnX, TheVolumeBarGoesByItself) {
 	EXPECT_FALSE(bar.empty()) << "the volume bar\n" << r.out;
 	EXPECT_EQ(barGone, "") << "the bar goes by itself";
 	EXPECT_GE(barMillis, 1500) << "not before 1.5 s";
+}
+
+// F8 asks before restarting: "n" lets the game go on (its boot does not run again, the verb
+// clicked after it answers), "y" restarts it.
+TEST_F(QuarnEngineDialogsOnX, F8AsksAndNoLetsTheGameGoOn) {
+	int step = 0;
+	Box question;
+	std::string afterNo = "not reached";
+	int loadsAfterNo = -1;
+	const auto loads = [](const std::string &out) {
+		int n = 0;
+		for (size_t at = out.find("Loading room 1"); at != std::string::npos; at = out.find("Loading room 1", at + 1))
+			++n;
+		return n;
+	};
+	StartupTest::ChildResult r = play(
+	    [&](const std::string &out, pid_t pid) {
+		    if (step == 0 && has(out, "Loading room 1")) {
+			    ++step;
+			    if (!start()) {
+				    kill(pid, SIGTERM);
+				    return;
+			    }
+			    key("F8");
+			    question = boxShown(nullptr);
+			    key("n");
+			    afterNo = roomBack();
+			    // "Pick up": its script's line comes after anything the answer printed.
+			    xdo("mousemove --window " + _window + " " + std::to_string(100 * kFactor + 1) + " " +
+			        std::to_string(170 * kFactor + 1) + " click 1");
+		    } else if (step == 1 && has(out, "runScript(Global-2)")) {
+			    ++step;
+			    loadsAfterNo = loads(out);
+			    key("F8");
+			    boxShown(nullptr);
+			    key("y");
+		    } else if (step == 2 && loads(out) >= 2) {
+			    ++step;
+			    kill(pid, SIGTERM);
+		    }
+	    },
+	    {"--debugflags=SCRIPTS"});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	EXPECT_FALSE(question.empty()) << "F8 shows the question\n" << r.out;
+	EXPECT_EQ(afterNo, "") << "the room once \"n\" has answered";
+	EXPECT_EQ(loadsAfterNo, 1) << "\"n\" does not restart\n" << r.out;
+	EXPECT_EQ(step, 3) << "\"y\" restarts the game\n" << r.out;
+}
+
+// The green text of the key help's page area on the 640 x 400 overlay, above its buttons.
+std::vector<bool> pageText(const RGBPicture &p) {
+	const RGBPicture area = cropped(p, 120, 60, 400, 250);
+	std::vector<bool> lit;
+	for (size_t i = 0; i + 2 < area.rgb.size(); i += 3)
+		lit.push_back(area.rgb[i + 1] > 150 && area.rgb[i] < 100);
+	return lit;
+}
+
+// F5's menu opens the key help; "n" shows the next page and "p" the first again.
+TEST_F(QuarnEngineDialogsOnX, GameHelpPagesForwardAndBack) {
+	int step = 0;
+	RGBPicture game, menu, first, second, back;
+	std::string menuShown = "not reached", helpShown = "not reached", nextShown = "not reached",
+	            previousShown = "not reached";
+	StartupTest::ChildResult r = play([&](const std::string &out, pid_t pid) {
+		if (step == 0 && has(out, "Loading room 1")) {
+			++step;
+			if (!start() || !shot(game)) {
+				kill(pid, SIGTERM);
+				return;
+			}
+			key("F5");
+			menuShown = pictureSettles(game, menu, "F5");
+			// The menu's "Game Help" button on the 640 x 400 overlay ("h" is the general help's
+			// key), the pointer then out of the way.
+			xdo("mousemove --window " + _window + " 320 240 click 1 mousemove 1279 1023");
+			helpShown = pictureSettles(menu, first);
+			key("n");
+			nextShown = pictureSettles(first, second, "n");
+			key("p");
+			previousShown = pictureSettles(second, back, "p");
+			kill(pid, SIGTERM);
+		}
+	});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	EXPECT_EQ(menuShown, "") << "F5 opens the menu\n" << r.out;
+	EXPECT_EQ(helpShown, "") << "its Game Help opens the key help\n" << r.out;
+	EXPECT_EQ(nextShown, "") << "Next shows another page\n" << r.out;
+	EXPECT_EQ(previousShown, "") << "Previous leaves the second page\n" << r.out;
+	// The page's own text: the box's background shows the menu through it when the dialog opens
+	// and not once it was drawn again.
+	EXPECT_EQ(pageText(back), pageText(first)) << "Previous shows the first page again";
+	EXPECT_NE(pageText(second), pageText(first));
 }
 
 } // namespace

@@ -2,10 +2,14 @@
 // text mode switch and the value bar on the test clock, the box sizes, the FM-Towns Loom
 // levels, the key help pages and the menu's help.
 #include "backends/fs/posix/posix-fs-factory.h"
+#include "backends/fs/temp_tree.h"
+#include "common/config-manager.h"
+#include "common/translation.h"
 #include "engines/quarn/dialogs/dialogs.h"
 #include "gui/support/gui_test_kit.h"
 #include "gui/theme-eval.h"
 #include "harness.h"
+#include "support/outside_tool.h"
 #include "support/scoped_fs_system.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +64,8 @@ TEST_F(QuarnSmallDialogs, ConfirmationKeys) {
 		char confirm;
 		Common::KeyCode code;
 		uint16 ascii;
-		int result; // -1: not answered, then Escape
+		int result;                     // -1: not answered, then Escape
+		const char *gameText = nullptr; // the game's own string 5, for the rows after it
 	} cases[] = {
 	    {Common::kLangEnglish, 5, "(y/n)", 'y', Common::KEYCODE_y, 'y', 1},
 	    {Common::kLangEnglish, 5, "(y/n)", 'y', Common::KEYCODE_n, 'n', 0},
@@ -72,10 +77,18 @@ TEST_F(QuarnSmallDialogs, ConfirmationKeys) {
 	    {Common::kLangEnglish, 0, "", 'y', Common::KEYCODE_y, 'y', 1},
 	    {Common::kLangEnglish, 0, "", 'y', Common::KEYCODE_x, 'x', -1},
 	    {Common::kLangEnglish, 5, "(y/n)", 'y', Common::KEYCODE_ESCAPE, 27, -1},
+	    // Ending in ')' the text names no key of its own: it is shown whole and y/n answer.
+	    {Common::kLangEnglish, 5, "(y/n)", 'y', Common::KEYCODE_y, 'y', 1, "Restart? (y/n)"},
+	    {Common::kLangSpanish, 5, "(S/N)", 'y', Common::KEYCODE_s, 's', -1, "Reiniciar? (S/N)"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(std::to_string(c.language) + " " + std::to_string(c.ascii));
 		vm._language = c.language;
+		if (c.gameText) {
+			if (vm._res->_types[Quarn::rtString].size() <= 5)
+				vm._res->allocResTypeData(Quarn::rtString, 0, 10, Quarn::kResModeDynamic);
+			vm.storeStringResource(Quarn::rtString, 5, (const byte *)c.gameText);
+		}
 		Quarn::ConfirmDialog dialog(&vm, c.stringNumber);
 		EXPECT_EQ(tail(dialog.message(), 5), c.shownEnd);
 		EXPECT_EQ(dialog.textWidget()->getLabel(), dialog.message());
@@ -87,11 +100,53 @@ TEST_F(QuarnSmallDialogs, ConfirmationKeys) {
 			press(Common::KEYCODE_ESCAPE, 27);
 		EXPECT_EQ(dialog.runModal(), c.result);
 		EXPECT_TRUE(_rig.events().scriptDone());
+		if (c.gameText)
+			EXPECT_EQ(text(dialog.message()), c.gameText);
 	}
 	vm._language = Common::kLangEnglish;
 	Quarn::ConfirmDialog clicked(&vm, 6);
 	_rig.events().call([&] { clickAt(clicked._x + 2, clicked._y + 2); });
 	EXPECT_EQ(clicked.runModal(), 0) << "a click says no";
+}
+
+// In a German GUI 'j' says yes to an English game's question too.
+TEST_F(QuarnSmallDialogs, TheGuiLanguagesYesKeyAnswers) {
+	if (!TestSupport::requireTool("python3"))
+		GTEST_SKIP() << "python3 not installed";
+	TestSupport::TempTree tree;
+	tree.dir("translations");
+	ASSERT_EQ(TestSupport::runTool(
+	              "python3 " +
+	              TestSupport::shellQuote(std::string(VANTREL_SOURCE_DIR) + "/devtools/create_translations.py") +
+	              " -o " + TestSupport::shellQuote(tree.path("translations/translations.dat")) + " " +
+	              TestSupport::shellQuote(std::string(VANTREL_TEST_DATA_DIR) + "/fixtures/common/po/de_DE.po")),
+	          0);
+	ConfMan.set("themepath", tree.path("translations").c_str(), Common::ConfigManager::kTransientDomain);
+	// The GUI manager sets the translation from this when the engine makes it anew.
+	ConfMan.set("gui_language", "de_DE", Common::ConfigManager::kTransientDomain);
+	Common::MainTranslationManager::destroy();
+	TransMan.setLanguage("de_DE");
+	ASSERT_EQ(TransMan.currentLanguageCode(), "de_DE");
+	QuarnEngine &vm = engine();
+	ASSERT_EQ(TransMan.currentLanguageCode(), "de_DE");
+	vm._language = Common::kLangEnglish;
+	struct Case {
+		Common::KeyCode code;
+		uint16 ascii;
+		int result;
+	} cases[] = {{Common::KEYCODE_j, 'j', 1}, {Common::KEYCODE_y, 'y', 1}, {Common::KEYCODE_n, 'n', 0}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.ascii);
+		Quarn::ConfirmDialog dialog(&vm, 5);
+		EXPECT_EQ(tail(dialog.message(), 5), "(y/n)");
+		press(c.code, c.ascii);
+		EXPECT_EQ(dialog.runModal(), c.result);
+		EXPECT_TRUE(_rig.events().scriptDone());
+	}
+	ConfMan.removeKey("gui_language", Common::ConfigManager::kTransientDomain);
+	TransMan.setLanguage("en");
+	Common::MainTranslationManager::destroy();
+	ConfMan.removeKey("themepath", Common::ConfigManager::kTransientDomain);
 }
 
 TEST_F(QuarnSmallDialogs, PauseIgnoresLettersAndSpaceEscapeOrAClickCloseIt) {
