@@ -33,7 +33,19 @@ void SaveLoadChooser::pickChooserDialog(const MetaEngine *metaEngine, bool force
 		_impl = new SaveLoadChooserSimple(_title, _buttonLabel, _saveMode);
 }
 
+namespace {
+SaveLoadChooser::Responder g_responder = nullptr;
+}
+
+SaveLoadChooser::Responder SaveLoadChooser::setResponder(Responder responder) {
+	Responder previous = g_responder;
+	g_responder = responder;
+	return previous;
+}
+
 int SaveLoadChooser::runModalWithPluginAndTarget(const MetaEngine *metaEngine, const Common::String &target) {
+	if (g_responder)
+		return g_responder(metaEngine, target, _saveMode);
 	pickChooserDialog(metaEngine, false);
 	if (!_impl)
 		return -1;

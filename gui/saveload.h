@@ -33,6 +33,11 @@ public:
 	Common::String createDefaultSaveDescription(int slot) const;
 
 	bool isSaveMode() const { return _saveMode; }
+
+	// Answers runModalWithPluginAndTarget in the choosers' place with a slot or -1, as a user
+	// would; null shows them again. Returns the previous responder.
+	typedef int (*Responder)(const MetaEngine *metaEngine, const Common::String &target, bool saveMode);
+	static Responder setResponder(Responder responder);
 	// The dialog of the last run, null before one.
 	SaveLoadChooserDialog *dialog() const { return _impl; }
 

@@ -92,10 +92,24 @@ void UnknownGameDialog::rebuildText() {
 	_textContainer->recalc();
 }
 
+namespace {
+UnknownGameDialog::Responder g_responder = nullptr;
+}
+
+UnknownGameDialog::Responder UnknownGameDialog::setResponder(Responder responder) {
+	Responder previous = g_responder;
+	g_responder = responder;
+	return previous;
+}
+
 int UnknownGameDialog::runModal() {
 	Common::String line = generateUnknownGameReport(_game, true, true).encode();
 	line += '\n';
 	g_system->logMessage(LogMessageType::kInfo, line.c_str());
+	if (g_responder) {
+		setResult(g_responder(*this));
+		return getResult();
+	}
 	if (!GuiManager::windowAvailable()) {
 		setResult(-1);
 		return -1;

@@ -39,7 +39,13 @@ public:
 	Common::String generateBugtrackerURL() const;
 	static Common::String encodeUrlString(const Common::String &text);
 
+	const DetectedGame &game() const { return _game; }
 	const Common::Array<StaticTextWidget *> &textLines() const { return _textLines; }
+
+	// Answers runModal in the dialog's place (after the report is logged), as a user would;
+	// null shows the dialog again. Returns the previous responder.
+	typedef int (*Responder)(const UnknownGameDialog &dialog);
+	static Responder setResponder(Responder responder);
 	ScrollContainerWidget *textContainer() const { return _textContainer; }
 
 private:

@@ -8,6 +8,7 @@
 #include "common/language.h"
 #include "common/memstream.h"
 #include "common/platform.h"
+#include "engines/metaengine.h"
 #include "gui/chooser.h"
 #include "gui/gui-manager.h"
 #include "gui/launcher-dialogs.h"
@@ -15,8 +16,11 @@
 #include "gui/massadd.h"
 #include "gui/message.h"
 #include "gui/metadata.h"
+#include "gui/saveload.h"
+#include "gui/unknown-game-dialog.h"
 #include "gui/widgets/edittext.h"
 #include "gui/widgets/groupedlist.h"
+#include "gui/widgets/list.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +29,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -674,3 +679,199 @@ TEST_F(LauncherAddTest, SeveralCandidatesOpenTheChooserWhoseReturnAddsAndWhoseEs
 	EXPECT_EQ(ConfMan.get("description", target), candidates[0].description);
 	EXPECT_EQ(ConfMan.get("path", target), dir.c_str());
 }
+
+namespace {
+
+// Detection of its own: a folder's "odd.dat" is a variant of unknown files, "addon.dat" an
+// add-on, "known.dat" a game it knows.
+class VariantDetection : public MetaEngineDetection {
+public:
+	const char *getName() const override { return "variants"; }
+	const char *getEngineName() const override { return "Variants"; }
+	const char *getOriginalCopyright() const override { return "Test"; }
+	PlainGameList getSupportedGames() const override { return PlainGameList(kGames, 3); }
+	PlainGameDescriptor findGame(const char *gameId) const override { return findGameID(gameId, kGames); }
+	Common::Error identifyGame(DetectedGame &, const void **descriptor) override {
+		*descriptor = nullptr;
+		return Common::kNoGameDataFoundError;
+	}
+	DetectedGames detectGames(const Common::FSList &files, uint32, bool) override {
+		DetectedGames games;
+		for (const Common::FSNode &f : files) {
+			for (int i = 0; kGames[i].gameId; ++i)
+				if (f.getName() == Common::String(kGames[i].gameId) + ".dat") {
+					DetectedGame g(getName(), kGames[i]);
+					g.hasUnknownFiles = i == 0;
+					g.isAddOn = i == 1;
+					g.path = f.getParent().getPath();
+					games.push_back(g);
+				}
+		}
+		return games;
+	}
+	uint getMD5Bytes() const override { return 5000; }
+
+	static const PlainGameDescriptor kGames[4];
+};
+const PlainGameDescriptor VariantDetection::kGames[4] = {
+    {"odd", "Odd Game"}, {"addon", "Add-on Game"}, {"known", "Known Game"}, {nullptr, nullptr}};
+
+class VariantProvider : public PluginProvider {
+public:
+	PluginList getPlugins() override {
+		PluginList plugins;
+		plugins.push_back(new StaticPlugin(new VariantDetection(), PLUGIN_TYPE_ENGINE_DETECTION));
+		return plugins;
+	}
+};
+
+int g_unknownAnswer = -1;
+std::vector<std::string> g_unknownShown;
+int answerUnknown(const GUI::UnknownGameDialog &d) {
+	g_unknownShown.push_back(d.game().gameId.c_str());
+	return g_unknownAnswer;
+}
+std::vector<std::string> g_messagesShown;
+int recordMessage(const GUI::MessageDialog &box) {
+	g_messagesShown.push_back(box.message().encode().c_str());
+	return 0;
+}
+
+class LauncherVariantTest : public LauncherTest {
+protected:
+	void SetUp() override {
+		LauncherTest::SetUp();
+		PluginMan.addPluginProvider(new VariantProvider());
+		PluginMan.loadAllPlugins();
+		g_unknownShown.clear();
+		g_messagesShown.clear();
+		GUI::UnknownGameDialog::setResponder(answerUnknown);
+		GUI::MessageDialog::setResponder(recordMessage);
+	}
+	void TearDown() override {
+		GUI::UnknownGameDialog::setResponder(nullptr);
+		GUI::SaveLoadChooser::setResponder(nullptr);
+		PluginManager::destroy();
+		LauncherTest::TearDown();
+	}
+	std::string folder(const std::string &name, std::initializer_list<const char *> files) {
+		const std::string dir = _dir + "/" + name;
+		EXPECT_EQ(mkdir(dir.c_str(), 0700), 0);
+		for (const char *f : files)
+			std::ofstream(dir + "/" + f) << "data";
+		return dir;
+	}
+};
+
+TEST_F(LauncherVariantTest, AnUnknownVariantIsReportedAndAddedOnlyWhenTheUserSaysSo) {
+	struct Case {
+		const char *name;
+		std::initializer_list<const char *> files;
+		int unknownAnswer;
+		const char *reported; // "" when the report does not show
+		const char *added;    // the new target's game id, "" for none
+		const char *message;  // a part of the message shown, "" for none
+	} cases[] = {
+	    {"closed", {"odd.dat"}, -1, "odd", "", ""},
+	    {"add anyway", {"odd.dat"}, 0, "odd", "odd", ""},
+	    {"add-on", {"addon.dat"}, 0, "", "", "is an add-on: add the game it belongs to"},
+	    {"known", {"known.dat"}, 0, "", "known", ""},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		clearGameDomains();
+		g_unknownShown.clear();
+		g_messagesShown.clear();
+		g_unknownAnswer = c.unknownAnswer;
+		const std::string dir = folder(std::string("f") + std::to_string(&c - cases), c.files);
+		GUI::LauncherSimple l;
+		EXPECT_TRUE(l.doGameDetection(dir.c_str()));
+		EXPECT_EQ(g_unknownShown, *c.reported ? std::vector<std::string>{c.reported} : std::vector<std::string>());
+		if (*c.added) {
+			ASSERT_EQ(ConfMan.getGameDomains().size(), 1u);
+			const Common::String target = ConfMan.getGameDomains().begin()->_key;
+			EXPECT_EQ(ConfMan.get("gameid", target), c.added);
+			EXPECT_EQ(ConfMan.get("path", target), dir.c_str());
+		} else {
+			EXPECT_TRUE(ConfMan.getGameDomains().empty());
+		}
+		ASSERT_EQ(g_messagesShown.size(), *c.message ? 1u : 0u);
+		if (*c.message)
+			EXPECT_NE(g_messagesShown[0].find(c.message), std::string::npos) << g_messagesShown[0];
+	}
+}
+
+TEST_F(LauncherVariantTest, TheChooserMarksAnUnknownVariantAndItsRowLeadsToTheReport) {
+	const std::string dir = folder("two", {"known.dat", "odd.dat"});
+	GUI::LauncherSimple l;
+	std::vector<std::string> rows;
+	_rig.events().call([&] {
+		GUI::ChooserDialog *chooser = dynamic_cast<GUI::ChooserDialog *>(g_gui.getTopDialog());
+		if (!chooser)
+			return;
+		for (const Common::U32String &row : chooser->list()->getList())
+			rows.push_back(row.encode().c_str());
+		// The unknown variant's row.
+		chooser->list()->setSelected(rows.size() == 2 && rows[0].find(" - Unknown variant") == std::string::npos);
+	});
+	_rig.events().key(Common::KEYCODE_RETURN, 13);
+	g_unknownAnswer = 0;
+	EXPECT_TRUE(l.doGameDetection(dir.c_str()));
+	ASSERT_EQ(rows.size(), 2u);
+	// One row each, in the order detection listed them; only the unknown one is marked.
+	EXPECT_NE(rows[0].find(" - Unknown variant") == std::string::npos,
+	          rows[1].find(" - Unknown variant") == std::string::npos)
+	    << rows[0] << " / " << rows[1];
+	EXPECT_EQ(g_unknownShown, std::vector<std::string>{"odd"});
+	ASSERT_EQ(ConfMan.getGameDomains().size(), 1u);
+	EXPECT_EQ(ConfMan.get("gameid", ConfMan.getGameDomains().begin()->_key), "odd");
+}
+
+// Load: the chooser's slot goes into the run's settings only, and the launcher closes to start
+// the game; without a slot nothing changes.
+int g_slot = -1;
+std::vector<std::string> g_loadAsked;
+int answerSlot(const MetaEngine *meta, const Common::String &target, bool saveMode) {
+	g_loadAsked.push_back(std::string(meta ? meta->getName() : "") + ":" + target.c_str() + (saveMode ? ":save" : ""));
+	return g_slot;
+}
+
+TEST_F(LauncherVariantTest, ALoadWithAChosenSlotStoresItForThisRunOnly) {
+	GUI::SaveLoadChooser::setResponder(answerSlot);
+	target("m", {{"description", "Monkey"}, {"engineid", "quarn"}, {"gameid", "monkey"}, {"path", _dir.c_str()}});
+	struct Case {
+		int slot;
+		bool closed;
+	} cases[] = {{-1, false}, {7, true}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.slot);
+		g_slot = c.slot;
+		g_loadAsked.clear();
+		{
+			GUI::LauncherChooser chooser;
+			chooser.selectLauncher();
+			_rig.events().call([&] {
+				GUI::LauncherSimple *l = static_cast<GUI::LauncherSimple *>(chooser.launcher());
+				l->loadGame(item(*l, "m"));
+			});
+			// Without a slot the launcher stays: Escape ends it.
+			if (!c.closed)
+				_rig.events().key(Common::KEYCODE_ESCAPE, 27);
+			EXPECT_EQ(chooser.runModal() >= 0, c.closed);
+		}
+		EXPECT_EQ(g_loadAsked, std::vector<std::string>{"quarn:m"});
+		EXPECT_FALSE(ConfMan.getDomain("m")->contains("save_slot"));
+		EXPECT_FALSE(ConfMan.getDomain(Common::ConfigManager::kApplicationDomain)->contains("save_slot"));
+		const Common::ConfigManager::Domain *transient = ConfMan.getDomain(Common::ConfigManager::kTransientDomain);
+		EXPECT_EQ(transient->contains("save_slot") ? transient->getVal("save_slot").c_str() : std::string("<none>"),
+		          c.closed ? "7" : "<none>");
+		EXPECT_EQ(ConfMan.getActiveDomainName(), c.closed ? "m" : "");
+		EXPECT_EQ(configText().find("save_slot"), std::string::npos);
+		ConfMan.removeKey("save_slot", Common::ConfigManager::kTransientDomain);
+		ConfMan.setActiveDomain("");
+		_rig.events().resetQuit();
+	}
+	ConfMan.setActiveDomain("");
+}
+
+} // namespace
