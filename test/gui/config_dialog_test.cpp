@@ -7,6 +7,7 @@
 #include "engines/options_widget.h"
 #include "engines/test_meta_engine.h"
 #include "gui/config-dialog.h"
+#include "gui/widget.h"
 #include "gui/widgets/tab.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,35 @@ TEST(ConfigDialogTest, TurningALeaderOnEnablesItsGroup) {
 	EXPECT_TRUE(boxes->checkbox(1)->isEnabled());
 	dialog.handleCommand(nullptr, GUI::kOKCmd, 0);
 	EXPECT_TRUE(ConfMan.getBool("enhance_extra", kTarget));
+}
+
+// The running game's options read the run's own values too (transient and session): OK leaves
+// them out of the game's section until the user changes them.
+TEST(ConfigDialogTest, ValuesGivenForThisRunAreNotStoredInTheGamesSection) {
+	struct Case {
+		const char *domain;
+		bool moved;
+	} cases[] = {{Common::ConfigManager::kSessionDomain, false},
+	             {Common::ConfigManager::kTransientDomain, false},
+	             {Common::ConfigManager::kSessionDomain, true}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.domain) + (c.moved ? " moved" : ""));
+		ConfigRig r({kRuntime}, {});
+		ConfMan.set("music_volume", "50", c.domain);
+		{
+			GUI::ConfigDialog dialog;
+			dialog.open();
+			EXPECT_EQ(dialog._musicVolumeSlider->getValue(), 50);
+			if (c.moved)
+				dialog._musicVolumeSlider->setValue(60);
+			dialog.handleCommand(nullptr, GUI::kOKCmd, 0);
+		}
+		const Common::ConfigManager::Domain *game = ConfMan.getDomain(kTarget);
+		EXPECT_EQ(game->contains("music_volume") ? game->getVal("music_volume").c_str() : std::string("<none>"),
+		          c.moved ? "60" : "<none>");
+		EXPECT_EQ(ConfMan.getInt("music_volume"), c.moved ? 60 : 50);
+		ConfMan.removeKey("music_volume", c.domain);
+	}
 }
 
 } // namespace
