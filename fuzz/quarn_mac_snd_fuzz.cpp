@@ -2,13 +2,15 @@
 // sampled channel of the Macintosh low-level driver for a moment. Any read outside the data is
 // a fault.
 #include "common/memstream.h"
-#include "common/system.h"
 #include "engines/quarn/players/mac_sound_driver.h"
+#include "support/fuzz_system.h"
 
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	using Drv = Quarn::MacLowLevelPCMDriver;
+	static FuzzSystem fuzzSystem;
+	g_system = &fuzzSystem;
 	Common::MemoryReadStream in(input, (uint32)size);
 	Quarn::MacSndResource snd(1, in, "fuzz");
 	Quarn::MacSndResource bare(2, input, (uint32)size);

@@ -59,6 +59,9 @@ const uint32 kEnvShapes[98] = {
 
 const int kModShapesSize = 1282;
 
+// More commands in one step than any song holds bytes.
+const uint32 kMaxStepReads = 0x10000;
+
 // A sine, a ramp, two square halves and noise; read unsigned.
 const byte *modulationShapes() {
 	static const std::vector<byte> table = [] {
@@ -260,7 +263,12 @@ void Indy3MacSnd::MusicChannel::parseNext() {
 		return;
 	uint32 p = _vars[1];
 	bool chord = false;
-	for (;;) {
+	// A step that jumps about without ever ending would hold the audio thread for good.
+	for (uint32 reads = 0;; ++reads) {
+		if (reads > kMaxStepReads) {
+			_player->songFault("Indy3MacSnd::MusicChannel::parseNext(): endless step");
+			return;
+		}
 		if (p + 1 >= _resSize) {
 			++p;
 			break;
@@ -796,7 +804,11 @@ void Indy3MacSnd::musicChannelEnded() {
 }
 
 void Indy3MacSnd::updateSong() {
-	while (_curSong && !(_mdrv->flags() & LegacyMusicDriver::kStatusFed)) {
+	// The square wave is computed ahead until its queue is full; one note held for ever never
+	// fills it, so a tick computes at most this many frames.
+	const int kMaxFramesAhead = 4096;
+	for (int frames = 0; _curSong && !(_mdrv->flags() & LegacyMusicDriver::kStatusFed) && frames < kMaxFramesAhead;
+	     ++frames) {
 		for (int ch = 0; ch < kNumSongChannels && _curSong; ++ch)
 			_musicChannels[ch]->nextTick();
 		for (int n = 1; n < 4 && _curSong; ++n)

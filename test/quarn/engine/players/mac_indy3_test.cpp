@@ -423,6 +423,10 @@ TEST(QuarnIndy3MacMusic, DamagedSongsStopWithAWarning) {
 	     -1,
 	     "Indy3MacSnd::MusicChannel::ctrl_decrJumpIf(): invalid address"},
 	    {"a start past the length", {0x14, 0x80 | 60}, 10, "Indy3MacSnd::MusicChannel::parseNext(): playback error"},
+	    {"a jump to itself",
+	     {0xFE, 38, 0xFC, 0xFF, 0x14, 0x80 | 60},
+	     -1,
+	     "Indy3MacSnd::MusicChannel::parseNext(): endless step"},
 	    // Bounded by the resource, the song plays to its end.
 	    {"a length larger than the resource", {0x14, 0x80 | 60, 0x14}, 5000, nullptr},
 	};
@@ -436,6 +440,17 @@ TEST(QuarnIndy3MacMusic, DamagedSongsStopWithAWarning) {
 		EXPECT_EQ(r.snd->currentSong(), 0) << row.what;
 		EXPECT_EQ(r.snd->getSoundStatus(83), 0) << row.what;
 	}
+}
+
+// A note held for ever never fills the square wave's queue: the vertical blank computes a
+// bounded stretch of it ahead and returns.
+TEST(QuarnIndy3MacMusic, ASongHoldingOneNoteForEverKeepsTheAudioThreadGoing) {
+	// A: the note; FE var 19 (0) back to A.
+	Indy3Rig r(Indy3MacSnd::kQualityLowest);
+	r.put(83, song({0x14, 0x80 | 60, 0xFE, 38, 0xFA, 0xFF}, {0}));
+	r.snd->startSound(83);
+	r.render(733 * 3);
+	EXPECT_EQ(r.snd->currentSong(), 83);
 }
 
 TEST(QuarnIndy3MacSnd, DamagedEffectsPlayNothing) {
