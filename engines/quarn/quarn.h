@@ -733,6 +733,8 @@ public:
 	bool testGfxStripFlags(int strip) const;
 
 	int32 *roleVar(byte var, const char *name, const char *file, int line);
+	// The mixer the engine's sound plays on; null without one.
+	Audio::Mixer *mixer() const { return _mixer; }
 
 	bool isUsingOriginalGUI() const;
 	bool hasFeature(EngineFeature f) const override;

@@ -16,6 +16,7 @@
 #include "engines/quarn/he/player_he.h"
 #include "engines/quarn/imuse/drivers/pcspk.h"
 #include "engines/quarn/imuse/imuse.h"
+#include "engines/quarn/players/mac_sound.h"
 #include "engines/quarn/players/player_ad.h"
 #include "engines/quarn/players/player_v1.h"
 #include "engines/quarn/players/player_v2.h"
@@ -165,10 +166,15 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 			engine = new Player_V4A(this, _mixer);
 	} else if (platform == Common::kPlatformPCEngine && version == 3) {
 		player = new PlayerStandIn("Player_PCE");
-	} else if (platform == Common::kPlatformMacintosh &&
-	           (_game.id == GID_INDY3 || _game.id == GID_LOOM || _game.id == GID_MONKEY)) {
-		// The instrument file belongs to the Macintosh sound engines, which are not built.
-		player = new PlayerStandIn(_game.id == GID_INDY3 ? "Indy3MacSnd" : "LoomMonkeyMacSnd");
+	} else if (platform == Common::kPlatformMacintosh && _game.id == GID_INDY3) {
+		if (_mixer) {
+			engine = MacSound::createPlayer(this);
+			applyMacPlayerSettings(engine);
+		}
+		musicType = MDT_MACINTOSH;
+	} else if (platform == Common::kPlatformMacintosh && (_game.id == GID_LOOM || _game.id == GID_MONKEY)) {
+		// Their instrument file belongs to their own Macintosh sound engine, which is not built.
+		player = new PlayerStandIn("LoomMonkeyMacSnd");
 		applyMacPlayerSettings(player);
 		musicType = MDT_MACINTOSH;
 	} else if (platform == Common::kPlatformApple2GS && version == 0) {

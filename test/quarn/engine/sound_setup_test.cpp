@@ -9,6 +9,8 @@
 #include "common/config-manager.h"
 #include "common/searchman.h"
 #include "engines/quarn/imuse/imuse_internal.h"
+#include "engines/quarn/players/mac_indy3.h"
+#include "engines/quarn/players/mac_sound.h"
 #include "engines/quarn/players/player_v2base.h"
 #include "engines/quarn/players/players.h"
 #include "engines/quarn/sound/sound.h"
@@ -398,7 +400,10 @@ TEST(QuarnMusicSetup, TheTargetsTempoQualityAndTheHEOptions) {
 	ConfMan.setBool("mac_v3_low_quality_music", true);
 	QuarnEngine &indy = h.createEngine(Harness::record(3, 0, Common::kPlatformMacintosh, 0, Quarn::GID_INDY3));
 	indy.setupMusic(0x4000, Common::Path());
-	EXPECT_EQ(static_cast<Quarn::PlayerStandIn *>(indy._musicEngine)->_quality, 1);
+	// The low-quality switch gives Indy3 its square-wave synthesizer.
+	auto *indy3 = static_cast<Quarn::MusicEngineImpl<Quarn::Indy3MacSnd> *>(indy._musicEngine);
+	ASSERT_NE(indy3->player(), nullptr);
+	EXPECT_FALSE(indy3->player()->isHiQualityInUse());
 }
 
 // The command line gives them for this run only, outside the target's domain.

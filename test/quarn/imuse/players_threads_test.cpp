@@ -7,6 +7,7 @@
 #include "common/debug-channels.h"
 #include "common/textconsole.h"
 #include "engines/quarn/imuse/drivers/pcspk.h"
+#include "engines/quarn/players/mac_indy3.h"
 #include "engines/quarn/players/player_ad.h"
 #include "engines/quarn/players/player_v1.h"
 #include "engines/quarn/players/player_v2.h"
@@ -123,6 +124,47 @@ TEST(QuarnPlayerThreads, EachPlayerDestroyedWhileTheMixerPlays) {
 			c->noteOn(60, 100);
 		});
 	}
+}
+
+// The Macintosh Indiana Jones started, stopped and switched between its synthesizers while the
+// mixer plays its stream, which ticks the songs and feeds the drivers on the mixing thread.
+TEST(QuarnPlayerThreads, MacIndy3StartsStopsAndQualityChangesWhileTheMixerPlays) {
+	QuarnTest::SoundRig r(3, GID_INDY3);
+	r.vm._res->allocResTypeData(rtSound, makeTag('S', 'O', 'U', 'N'), 100, kResModeDynamic);
+	// A song of short notes on two channels, and a looped effect.
+	QuarnTest::Bytes song(22, 0);
+	song.insert(song.end(), {0x03, 0x80 | 60, 0x03, 0x80 | 64, 0xFE, 38, 0xFA, 0xFF, 0xFF, 0, 0, 0});
+	song[0] = (int)song.size();
+	song[6] = song[14] = 22;
+	song[8] = song[16] = 24;
+	r.put(83, song);
+	QuarnTest::Bytes effect(500, 0);
+	effect[0] = 500 & 0xFF;
+	effect[1] = 500 >> 8;
+	effect[11] = 40;
+	effect[15] = 200;
+	effect[23] = 128;
+	effect[27] = 0xFF;
+	for (int i = 62; i < 500; ++i)
+		effect[i] = (i * 16) & 0xFF;
+	r.put(10, effect);
+	std::shared_ptr<Indy3MacSnd> snd = Indy3MacSnd::open(&r.vm, r.mixer());
+	snd->setSfxVolume(255);
+	rounds(r, [&] {
+		static int i = 0;
+		++i;
+		snd->startSound(i % 3 ? 10 : 83);
+		if (i % 4 == 0)
+			snd->setQuality(i % 8 ? Indy3MacSnd::kQualityLowest : Indy3MacSnd::kQualityHighest);
+		if (i % 5 == 0)
+			snd->stopSound(83);
+		if (i % 7 == 0)
+			snd->toggleMusic(i % 14 != 0);
+		snd->getSoundStatus(10);
+		snd->getMusicTimer();
+		if (i % 50 == 0)
+			snd->stopAllSounds();
+	});
 }
 
 // Long enough for a loaded machine; only a wait that would never end reaches it.

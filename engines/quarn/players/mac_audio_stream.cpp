@@ -1,0 +1,156 @@
+#include "engines/quarn/players/mac_audio_stream.h"
+
+#include "common/textconsole.h"
+#include "common/util.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace Quarn {
+
+MacPlayerAudioStream::MacPlayerAudioStream(VblTaskClientDriver *drv, uint32 outputRate, bool stereo, bool interpolate,
+                                           bool internal16Bit)
+    : _drv(drv), _outputRate(outputRate), _frameSize((uint8)((stereo ? 2 : 1) * (internal16Bit ? 2 : 1))),
+      _interpolate(interpolate), _sampleSize(internal16Bit ? 2 : 1), _isStereo(stereo) {
+	assert(_drv);
+	_vblSamples = (uint32)(((uint64)outputRate << 16) / kVblRate);
+	_vblSamplesRem = (uint32)(((uint64)outputRate << 16) % kVblRate);
+	_vblCountDown = _vblSamples ? _vblSamples : 1;
+}
+
+MacPlayerAudioStream::~MacPlayerAudioStream() {}
+
+void MacPlayerAudioStream::initBuffers(uint32 feedSize) {
+	for (SmpBuffer &b : _buffers) {
+		b.size = feedSize / _frameSize;
+		// int16 elements keep the 16-bit samples aligned.
+		b.block.assign((b.size + kReserve + 1) / 2, 0);
+		b.start = (int8 *)b.block.data();
+	}
+	clearBuffers();
+	setMasterVolume(Audio::Mixer::kPlainSoundType, 256);
+}
+
+void MacPlayerAudioStream::clearBuffers() {
+	for (SmpBuffer &b : _buffers) {
+		if (!b.start)
+			continue;
+		memset(b.start, 0, b.size + kReserve);
+		b.pos = b.start;
+		b.end = b.start + b.size;
+	}
+}
+
+void MacPlayerAudioStream::addVolumeGroup(Audio::Mixer::SoundType type) {
+	if (type == Audio::Mixer::kPlainSoundType) {
+		warning("%s(): Group %s", "addVolumeGroup",
+		        "'kPlainSoundType' cannot be added, since this is the default, when no groups are defined");
+		return;
+	}
+	if (type == Audio::Mixer::kSpeechSoundType) {
+		warning("%s(): Group %s", "addVolumeGroup", "'kSpeechSoundType' is not supported.");
+		return;
+	}
+	for (int i = 0; i < _numGroups; ++i)
+		if (_buffers[i].group == type)
+			return;
+	if (_buffers[0].group == Audio::Mixer::kPlainSoundType)
+		_buffers[0].group = type;
+	else if (_numGroups < 2)
+		_buffers[_numGroups++].group = type;
+	initDrivers();
+}
+
+void MacPlayerAudioStream::initDrivers() {
+	for (int i = 0; i < _numGroups; ++i) {
+		if (!_drv)
+			error("MacPlayerAudioStream::initDrivers(): Failed to query device rate for device %d", i);
+		SmpBuffer &b = _buffers[i];
+		const uint64 ratio = ((uint64)_drv->getDriverStatus(b.group).deviceRate << 24) / _outputRate;
+		b.rateInt = (uint32)(ratio >> 40);
+		b.rateFrac = (uint32)((ratio >> 16) & 0xFFFFFF);
+		b.rateAcc = 0;
+	}
+}
+
+void MacPlayerAudioStream::setMasterVolume(Audio::Mixer::SoundType type, uint16 volume) {
+	if (volume > 256) {
+		warning("%s(): Volume %d out of range (%d, %d)", "setMasterVolume", volume, 0, 256);
+		volume = 256;
+	}
+	const int32 v = (int32)powf((float)volume, 1.25f);
+	for (int i = 0; i < _numGroups; ++i)
+		if (_buffers[i].group == type)
+			_buffers[i].volume = v;
+}
+
+int MacPlayerAudioStream::readBuffer(int16 *buffer, const int numSamples) {
+	for (int i = 0; i < _numGroups; ++i) {
+		if (!_buffers[i].size)
+			error("%s(): init%s() must be called before playback", "readBuffer", "Buffers");
+		if (_buffers[i].rateAcc == -1)
+			error("%s(): init%s() must be called before playback", "readBuffer", "Drivers");
+	}
+	const int channels = _isStereo ? 2 : 1;
+	const int frames = numSamples / channels;
+	for (int f = 0; f < frames; ++f) {
+		if (!--_vblCountDown) {
+			_vblCountDown = _vblSamples;
+			_vblCountDownRem += _vblSamplesRem;
+			while (_vblCountDownRem >= kVblRate) {
+				_vblCountDownRem -= kVblRate;
+				++_vblCountDown;
+			}
+			if (!_vblCountDown)
+				_vblCountDown = 1;
+			if (_vblCallback && _vblCallback->isValid())
+				(*_vblCallback)();
+		}
+
+		int64 sum[2] = {0, 0};
+		for (int g = 0; g < _numGroups; ++g) {
+			SmpBuffer &b = _buffers[g];
+			const MacSoundDriver::Status &st = _drv->getDriverStatus(b.group);
+			if (!st.streamDivisor)
+				continue;
+			const bool interp = _interpolate && st.interpolationAllowed;
+			const int32 v = (int32)((uint32)(b.volume << _volumeShift) / (uint32)st.streamDivisor);
+			for (int ch = 0; ch < channels; ++ch) {
+				int32 s = sampleAt(b.pos, ch);
+				if (s != b.last[ch] && b.rateAcc && interp)
+					s = b.last[ch] + (int32)(((int64)(s - b.last[ch]) * b.rateAcc) >> 24);
+				sum[ch] += (int64)s * v;
+			}
+		}
+
+		for (int g = 0; g < _numGroups; ++g) {
+			SmpBuffer &b = _buffers[g];
+			b.rateAcc += (int32)b.rateFrac;
+			uint32 step = _frameSize * b.rateInt;
+			if (b.rateAcc > 0xFFFFFF) {
+				step += _frameSize;
+				b.rateAcc &= 0xFFFFFF;
+			}
+			if (!step)
+				continue;
+			b.pos += step;
+			const int8 *prev = b.pos < b.start + _frameSize ? b.pos : b.pos - _frameSize;
+			for (int ch = 0; ch < channels; ++ch)
+				b.last[ch] = sampleAt(prev, ch);
+			if (b.pos >= b.end) {
+				const uint32 refresh = MIN<uint32>(b.size, _frameSize * _vblCountDown);
+				assert(b.pos < b.end + kReserve);
+				b.pos -= refresh;
+				_drv->generateData(b.pos, refresh, b.group, _isStereo);
+			}
+		}
+
+		for (int ch = 0; ch < channels; ++ch) {
+			const int64 out = (sum[ch] / _numGroups) >> (_outputShift + 2);
+			*buffer++ = (int16)CLIP<int64>(out, -32768, 32767);
+		}
+	}
+	return numSamples;
+}
+
+} // namespace Quarn

@@ -1,0 +1,90 @@
+#ifndef ENGINES_QUARN_PLAYERS_MAC_AUDIO_STREAM_H
+#define ENGINES_QUARN_PLAYERS_MAC_AUDIO_STREAM_H
+
+// The one audio stream of a Macintosh sound engine: it calls the engine's vertical-blank task at
+// the Macintosh tick rate (about 60.15 Hz, counted in output frames), pulls the engine's samples
+// for each volume group (music, effects) at the driver's device rate, converts them to the
+// output rate with optional linear interpolation and mixes the groups into 16-bit output.
+
+#include "audio/audiostream.h"
+#include "audio/mixer.h"
+#include "common/func.h"
+#include "engines/quarn/players/mac_sound_driver.h"
+
+#include <vector>
+
+namespace Quarn {
+
+// What a Macintosh sound engine offers its output stream.
+class VblTaskClientDriver {
+public:
+	virtual ~VblTaskClientDriver() {}
+	virtual void onVblTick() = 0;
+	// Fills exactly byteCount bytes with the type's samples at the driver's rate and size.
+	virtual void generateData(int8 *dst, uint32 byteCount, Audio::Mixer::SoundType type, bool expandStereo) const = 0;
+	virtual const MacSoundDriver::Status &getDriverStatus(Audio::Mixer::SoundType type) const = 0;
+};
+
+class MacPlayerAudioStream : public Audio::AudioStream {
+public:
+	typedef Common::Functor0<void> CallbackProc;
+	// The vertical-blank rate 60.1474 Hz, 16.16.
+	static constexpr uint32 kVblRate = 0x3C25BD;
+
+	MacPlayerAudioStream(VblTaskClientDriver *drv, uint32 outputRate, bool stereo, bool interpolate,
+	                     bool internal16Bit);
+	~MacPlayerAudioStream() override;
+
+	void initBuffers(uint32 feedSize);
+	void initDrivers();
+	void addVolumeGroup(Audio::Mixer::SoundType type);
+	void setMasterVolume(Audio::Mixer::SoundType type, uint16 volume);
+	// The procedure must outlive the stream's playing.
+	void setVblCallback(const CallbackProc *proc) { _vblCallback = proc; }
+	void setShifts(uint16 volumeShift, uint16 outputShift) {
+		_volumeShift = volumeShift;
+		_outputShift = outputShift;
+	}
+
+	// For tests.
+	int numGroups() const { return _numGroups; }
+	int32 groupVolume(int i) const { return _buffers[i].volume; }
+
+	int readBuffer(int16 *buffer, const int numSamples) override;
+	bool isStereo() const override { return _isStereo; }
+	int getRate() const override { return (int)_outputRate; }
+	bool endOfData() const override { return false; }
+
+private:
+	enum { kReserve = 64 };
+	struct SmpBuffer {
+		std::vector<int16> block;
+		int8 *start = nullptr, *pos = nullptr, *end = nullptr;
+		int32 volume = 0;
+		int32 last[2] = {0, 0};
+		uint32 size = 0;
+		uint32 rateInt = 0, rateFrac = 0;
+		int32 rateAcc = -1;
+		Audio::Mixer::SoundType group = Audio::Mixer::kPlainSoundType;
+	};
+	void clearBuffers();
+	int32 sampleAt(const int8 *p, int ch) const {
+		return _sampleSize == 2 ? (int32)((const int16 *)p)[ch] : (int32)p[ch];
+	}
+
+	VblTaskClientDriver *_drv;
+	int _numGroups = 1;
+	uint16 _volumeShift = 0, _outputShift = 0;
+	uint32 _vblSamples, _vblSamplesRem, _vblCountDown, _vblCountDownRem = 0;
+	const CallbackProc *_vblCallback = nullptr;
+	SmpBuffer _buffers[2];
+	const uint32 _outputRate;
+	const uint8 _frameSize;
+	const bool _interpolate;
+	const int _sampleSize;
+	const bool _isStereo;
+};
+
+} // namespace Quarn
+
+#endif

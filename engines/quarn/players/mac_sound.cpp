@@ -1,0 +1,26 @@
+#include "engines/quarn/players/mac_sound.h"
+
+#include "common/system.h"
+#include "engines/quarn/players/mac_indy3.h"
+#include "engines/quarn/quarn.h"
+
+namespace Quarn {
+
+namespace MacSound {
+
+MusicEngine *createPlayer(QuarnEngine *vm) {
+	assert(vm);
+	Audio::Mixer *mixer = vm->mixer();
+	assert(mixer);
+	switch (vm->_game.id) {
+		case GID_INDY3:
+			return new MusicEngineImpl<Indy3MacSnd>(Indy3MacSnd::open(vm, mixer), "Indy3MacSnd");
+		default:
+			// Loom's and Monkey Island's engine is not built: the music set-up keeps its stand-in.
+			return nullptr;
+	}
+}
+
+} // namespace MacSound
+
+} // namespace Quarn
