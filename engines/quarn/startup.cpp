@@ -458,8 +458,7 @@ void QuarnEngine::resetQuarn() {
 		memset(_16BitPalette, 0, sizeof(_16BitPalette));
 	if (_game.platform == Common::kPlatformFMTowns) {
 		_scrollRefreshCount = 0;
-		delete _townsScreen;
-		_townsScreen = new TownsScreen();
+		towns_setupLayers();
 	}
 	if (_macScreen && _macScreen->getPixels())
 		memset(_macScreen->getPixels(), 0, (size_t)_macScreen->pitch * _macScreen->h);
