@@ -50,6 +50,7 @@ class ResourceManager;
 class QuarnEngine;
 class Sound;
 class TownsScreen;
+class TranslationBundle;
 struct IMuseDriverChoice;
 
 // What setupMusic makes the music system with (imuse/imuse.h); tests put a recording one in
@@ -235,8 +236,14 @@ public:
 	Common::KeyState mac_showBannerAndPause(const char *msg, int32 waitTime);
 	void towns_swapVirtScreenArea(VirtScreen *vs);
 	// The fan translation of a game text (the text itself while none is loaded), and the
-	// right-to-left order of a Hebrew text (kept as it is until the translation code is built).
+	// right-to-left order of a Hebrew text for display (gfx/bidi_text.cpp).
 	virtual void translateText(const byte *text, byte *trText, int trTextSize);
+	// Reads "korean.trs" in Korean mode (gfx/translation.cpp); a damaged one is fatal.
+	void loadLanguageBundle();
+	// The translation alone: false, and trText untouched, when there is none.
+	bool translateLine(const byte *text, byte *trText, int trTextSize);
+	TranslationBundle *_languageBundle = nullptr;
+	bool _existLanguageFile = false;
 	virtual void fakeBidiString(byte *ltext, bool ignoreVerb, int ltextSize);
 	void showDraftsInventory();
 	// The last text a banner showed, after its values were filled in.

@@ -411,6 +411,7 @@ void QuarnEngine::setupQuarn(const Common::Path &macExecutable) {
 	createSoundFrontEnd();
 	const bool macInstruments = _game.id == GID_LOOM || _game.id == GID_MONKEY;
 	setupMusic(_game.midi, macInstruments ? macExecutable : Common::Path());
+	loadLanguageBundle();
 	const bool macFonts = _game.id == GID_INDY3 || _game.id == GID_LOOM;
 	setupCharsetRenderer(macFonts ? macExecutable : Common::Path());
 	_textSurface.free();
