@@ -13,6 +13,8 @@
 #include "engines/quarn/actors/costume.h"
 #include "engines/quarn/dialogs/dialogs.h"
 #include "engines/quarn/gfx/gdi.h"
+#include "engines/quarn/gfx/towns_screen.h"
+#include "engines/quarn/gfx/translation_bundle.h"
 #include "engines/quarn/he/cursor_he.h"
 #include "engines/quarn/he/quarn_he.h"
 #include "engines/quarn/imuse/imuse.h"
@@ -332,6 +334,7 @@ QuarnEngine::~QuarnEngine() {
 	}
 	delete _macGui;
 	delete _townsScreen;
+	delete _languageBundle;
 
 	freeResourceTables();
 	delete _res;

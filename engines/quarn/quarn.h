@@ -49,6 +49,8 @@ class QuarnMenuDialog;
 class ResourceManager;
 class QuarnEngine;
 class Sound;
+class TownsScreen;
+class TranslationBundle;
 struct IMuseDriverChoice;
 
 // What setupMusic makes the music system with (imuse/imuse.h); tests put a recording one in
@@ -229,13 +231,19 @@ public:
 	// A line typed into a banner, at most maxLength characters; false when nothing was typed.
 	bool queryTextInBanner(int bannerId, const char *prompt, Common::String &text, int maxLength);
 	virtual void queryRestartPrompt();
-	// The banner of the games shown on a Macintosh screen, and the swap of the banner strip with
-	// the FM-Towns layer: least forms until those screens are built (they draw nothing).
+	// The banner of the games shown on a Macintosh screen (a least form until that screen is
+	// built: it draws nothing), and the swap of the banner strip with the FM-Towns text layer.
 	Common::KeyState mac_showBannerAndPause(const char *msg, int32 waitTime);
 	void towns_swapVirtScreenArea(VirtScreen *vs);
 	// The fan translation of a game text (the text itself while none is loaded), and the
-	// right-to-left order of a Hebrew text (kept as it is until the translation code is built).
+	// right-to-left order of a Hebrew text for display (gfx/bidi_text.cpp).
 	virtual void translateText(const byte *text, byte *trText, int trTextSize);
+	// Reads "korean.trs" in Korean mode (gfx/translation.cpp); a damaged one is fatal.
+	void loadLanguageBundle();
+	// The translation alone: false, and trText untouched, when there is none.
+	bool translateLine(const byte *text, byte *trText, int trTextSize);
+	TranslationBundle *_languageBundle = nullptr;
+	bool _existLanguageFile = false;
 	virtual void fakeBidiString(byte *ltext, bool ignoreVerb, int ltextSize);
 	void showDraftsInventory();
 	// The last text a banner showed, after its values were filled in.
@@ -404,8 +412,21 @@ public:
 	// the one that takes the other particles.
 	byte _koreanParticleFlags = 0;
 
-	// Room graphics, in the least form until they are built.
+	// The FM-Towns layers (gfx/towns_gfx.cpp): made at reset, composed once a frame; layer 0
+	// scrolls smoothly towards the column the camera asked for.
+	void towns_setupLayers();
 	void towns_updateGfx();
+	void towns_fillTextLayer(int x, int y, int w, int h, int colour);
+	// The strip a one-strip camera move uncovers (direction -1: the camera moved right).
+	void towns_feedScrollStrip(int direction);
+	void towns_clearLayerColumn(int strip);
+	void towns_awaitScrollPosition(int direction, int limit);
+	void towns_scrollTransition(int direction);
+	int32 _townsScrollColumn = 0;     // layer-0 column that holds screen column 0
+	int32 _townsScrollRequest = 0;    // pixels asked for since the last step
+	uint32 _townsScrollTimer = 0;     // when the next step is due; 0 not started
+	bool _townsScrollCatchUp = false; // slow frames: steps that fell behind are caught up
+	// Room graphics, in the least form until they are built.
 	void towns_processPalCycleField();
 	void showNESTitleScreens();
 
@@ -603,13 +624,10 @@ public:
 	virtual void setCameraAt(int x, int y);
 	virtual void panCameraTo(int x, int y);
 	void setCameraNormalAt(int x);
-	// What the version-5 room instructions call of the objects and the FM-Towns screen, in
-	// their least form until those are built: each is recorded with its arguments
-	// (script_v5_room_services.cpp).
+	// What the version-5 room instructions call of the objects and of the FM-Towns screen.
 	virtual void loadFlObject(int object, int room);
 	void markObjectRectAsDirty(int object);
 	void towns_refreshLayers();
-	// The layer operations of the FM-Towns screen.
 	void towns_toggleLayers(int mask);
 	void towns_clearLayer(int layer);
 

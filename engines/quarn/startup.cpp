@@ -411,6 +411,7 @@ void QuarnEngine::setupQuarn(const Common::Path &macExecutable) {
 	createSoundFrontEnd();
 	const bool macInstruments = _game.id == GID_LOOM || _game.id == GID_MONKEY;
 	setupMusic(_game.midi, macInstruments ? macExecutable : Common::Path());
+	loadLanguageBundle();
 	const bool macFonts = _game.id == GID_INDY3 || _game.id == GID_LOOM;
 	setupCharsetRenderer(macFonts ? macExecutable : Common::Path());
 	_textSurface.free();
@@ -458,8 +459,7 @@ void QuarnEngine::resetQuarn() {
 		memset(_16BitPalette, 0, sizeof(_16BitPalette));
 	if (_game.platform == Common::kPlatformFMTowns) {
 		_scrollRefreshCount = 0;
-		delete _townsScreen;
-		_townsScreen = new TownsScreen();
+		towns_setupLayers();
 	}
 	if (_macScreen && _macScreen->getPixels())
 		memset(_macScreen->getPixels(), 0, (size_t)_macScreen->pitch * _macScreen->h);

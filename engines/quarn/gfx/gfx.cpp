@@ -10,21 +10,12 @@ void QuarnEngine::drawSentence() {
 	_noteCall("text.drawSentence");
 }
 
-void QuarnEngine::towns_updateGfx() {
-	if (_townsScreen)
-		_noteCall("gfx.towns_updateGfx");
-}
-
 void QuarnEngine::towns_processPalCycleField() {
 	_noteCall("gfx.towns_processPalCycleField");
 }
 
 void QuarnEngine::showNESTitleScreens() {
 	_noteCall("gfx.showNESTitleScreens");
-}
-
-void QuarnEngine::towns_drawStripToScreen(VirtScreen *, int, int, int, int, int, int) {
-	_noteCall("gfx.towns_drawStripToScreen");
 }
 
 void QuarnEngine::mac_drawStripToScreen(VirtScreen *, int, int, int, int, int) {
@@ -52,10 +43,6 @@ Common::KeyState QuarnEngine::mac_showBannerAndPause(const char *msg, int32 wait
 	_lastBannerText = msg ? msg : "";
 	_noteCall("gfx.mac_showBannerAndPause", {(int)waitTime});
 	return Common::KeyState();
-}
-
-void QuarnEngine::towns_swapVirtScreenArea(VirtScreen *vs) {
-	_noteCall("gfx.towns_swapVirtScreenArea", {vs ? (int)vs->number : -1});
 }
 
 } // namespace Quarn

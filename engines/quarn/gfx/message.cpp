@@ -69,7 +69,10 @@ void QuarnEngine::drawString(int slot, const byte *msg) {
 	StringTab &st = _string[slot];
 	byte buf[270];
 	int len = convertMessageToString(msg, buf, sizeof(buf));
-	// Right-to-left text is turned round once its translation code is built.
+	if (_isRTL) {
+		fakeBidiString(buf, false, sizeof(buf));
+		len = (int)strnlen((const char *)buf, sizeof(buf));
+	}
 
 	cs._top = st.ypos + _viewTop;
 	cs._startLeft = cs._left = st.xpos;

@@ -5,6 +5,7 @@
 
 #include "common/debug.h"
 #include "common/textconsole.h"
+#include "engines/quarn/gfx/bidi_text.h"
 #include "engines/quarn/gfx/charset.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource/resource.h"
@@ -89,6 +90,13 @@ bool *cutFlag(QuarnEngine &vm) {
 
 int QuarnEngine::convertMessageToString(const byte *msg, byte *dst, int dstSize) {
 	_messageCutWhenFull = false;
+	if (msg && _existLanguageFile) {
+		// Only a text that has a translation is replaced: a copy of one that has none could cut
+		// an escape whose argument is 0. The zeros after the copy end any escape it ends in.
+		byte translated[2048 + 4] = {};
+		if (translateLine(msg, translated, 2048))
+			return convertMessage(translated, dst, dstSize, 0);
+	}
 	return convertMessage(msg, dst, dstSize, 0);
 }
 
@@ -370,12 +378,8 @@ int QuarnEngine::convertStringMessage(byte *dst, int dstSize, int var, int depth
 	return n;
 }
 
-void QuarnEngine::translateText(const byte *text, byte *trText, int trTextSize) {
-	if (!trText || trTextSize <= 0)
-		return;
-	Common::strlcpy((char *)trText, text ? (const char *)text : "", (size_t)trTextSize);
+void QuarnEngine::fakeBidiString(byte *ltext, bool ignoreVerb, int ltextSize) {
+	turnTextRightToLeft(ltext, ignoreVerb, ltextSize, _game.id);
 }
-
-void QuarnEngine::fakeBidiString(byte * /*ltext*/, bool /*ignoreVerb*/, int /*ltextSize*/) {}
 
 } // namespace Quarn

@@ -407,7 +407,8 @@ void QuarnEngine::displayDialog() {
 	}
 
 	cs._firstChar = cs._disableOffsX = !_keepText;
-	// Right-to-left text is turned round once its translation code is built.
+	if (_isRTL)
+		fakeBidiString(rest, true, (int)restSize);
 
 	if (_sound && _sound->useRemasteredAudio()) {
 		int waits = 0;

@@ -160,9 +160,10 @@ void QuarnEngine::setCurrentPalette(int palIndex) {
 		return;
 	}
 	if (_game.platform == Common::kPlatformFMTowns) {
-		// The FM-Towns palette setter belongs to its layers, which are not built yet.
-		_noteCall("gfx.towns_setPaletteFromPtr");
 		setPaletteFromPtr(pal, -1);
+		// Version 5 shows its text layer in the room's own first 16 colours.
+		if (_game.version == 5)
+			memcpy(_textPalette, _currentPalette, sizeof(_textPalette));
 		return;
 	}
 	if (isAmigaAtlantis()) {

@@ -236,9 +236,8 @@ void QuarnEngine::drawBox(int x, int y, int x2, int y2, int color) {
 	}
 	if (towns) {
 		color = (color & 15) * 17;
-		// The layer-0 fill waits for the FM-Towns layers.
 		if (!(_game.version == 3 && vs->number == kUpperBand))
-			_noteCall("gfx.towns_fillLayer0");
+			towns_fillTextLayer(left * m, textTop, width * m, textBottom - textTop, color);
 		if (vs->number == kBannerStrip) {
 			const int w = MIN(width * m, vs->w - left * m), h = MIN(height * m, vs->h - top * m);
 			if (w > 0 && h > 0)

@@ -119,13 +119,20 @@ void QuarnEngine::redrawBgStrips() {
 	int direction = 0;
 	bool full = _fullRedraw;
 	if (!full) {
-		// FM-Towns smooth scrolling takes the one-strip steps once its layers are built.
+		// On the FM-Towns a one-strip move scrolls the layer smoothly to the uncovered strip.
+		const bool towns = _townsScreen != nullptr;
 		const int moved = _camera.curX - _camera.lastX;
 		if (moved == 8) {
-			redrawBgStrip(strips - 1, 1);
+			if (towns)
+				towns_feedScrollStrip(-1);
+			else
+				redrawBgStrip(strips - 1, 1);
 			direction = -1;
 		} else if (moved == -8) {
-			redrawBgStrip(0, 1);
+			if (towns)
+				towns_feedScrollStrip(1);
+			else
+				redrawBgStrip(0, 1);
 			direction = 1;
 		} else if (moved != 0) {
 			full = true;

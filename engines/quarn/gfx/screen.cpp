@@ -131,9 +131,11 @@ void QuarnEngine::initScreens(int b, int h) {
 
 	const int m = _textSurfaceMultiplier;
 	if (_game.platform == Common::kPlatformFMTowns && h - b != _virtscr[kRoomScreen].h && !_townsHoldLayers) {
-		// The layer clears belong to the FM-Towns output, which is not built yet.
-		if (!(_game.id == GID_MONKEY && _game.version == 5) && _textSurface.getPixels())
+		towns_clearLayer(0);
+		if (!(_game.id == GID_MONKEY && _game.version == 5) && _textSurface.getPixels()) {
 			memset(_textSurface.getPixels(), 0, (size_t)_textSurface.pitch * _textSurface.h);
+			towns_clearLayer(1);
+		}
 	}
 	if (_macGui) {
 		if (_macScreen && _macScreen->getPixels())
@@ -352,6 +354,7 @@ void QuarnEngine::clearTextSurface() {
 	if (_textSurface.getPixels())
 		memset(_textSurface.getPixels(), _game.platform == Common::kPlatformFMTowns ? 0 : kTextTransparent,
 		       (size_t)_textSurface.pitch * _textSurface.h);
+	towns_clearLayer(1);
 }
 
 } // namespace Quarn

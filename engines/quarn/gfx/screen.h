@@ -2,8 +2,7 @@
 #define ENGINES_QUARN_GFX_SCREEN_H
 
 // The engine's virtual screens: off-screen bands of the game screen that everything is drawn
-// into, with the rows of each 8-pixel strip that must still reach the system screen. The
-// FM-Towns layers stand in their least form.
+// into, with the rows of each 8-pixel strip that must still reach the system screen.
 
 #include "common/types.h"
 #include "engines/quarn/gfx/charset.h"
@@ -77,12 +76,6 @@ struct IdentityColorMap {
 	}
 	operator byte *() { return entries; }
 	operator const byte *() const { return entries; }
-};
-
-// The layered output of the FM-Towns releases.
-class TownsScreen {
-public:
-	virtual ~TownsScreen() {}
 };
 
 } // namespace Quarn

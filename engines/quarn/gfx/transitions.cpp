@@ -271,7 +271,7 @@ void QuarnEngine::scrollEffect(int dir) {
 	VirtScreen &vs = _virtscr[kRoomScreen];
 	const bool towns = _game.platform == Common::kPlatformFMTowns;
 	if (towns && _enableSmoothScrolling && (dir == 2 || dir == 3)) {
-		_noteCall("gfx.towns_scrollTransition", {dir == 2 ? -1 : 1});
+		towns_scrollTransition(dir == 2 ? -1 : 1);
 		return;
 	}
 	const int m = (_game.platform == Common::kPlatformMacintosh && _macScreen) ? 2 : _textSurfaceMultiplier;

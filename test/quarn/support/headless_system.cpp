@@ -111,6 +111,7 @@ void HeadlessSystem::initSize(uint width, uint height, const Graphics::PixelForm
 	_screenWidth = width;
 	_screenHeight = height;
 	_bytesPerPixel = format ? format->bytesPerPixel : 1;
+	_format = format ? *format : Graphics::PixelFormat::createFormatCLUT8();
 	_screen.assign((size_t)width * height * _bytesPerPixel, 0);
 }
 
@@ -154,6 +155,11 @@ void HeadlessSystem::copyRectToScreen(const void *buf, int pitch, int x, int y, 
 void HeadlessSystem::fillScreen(uint32 col) {
 	if (_bytesPerPixel == 1)
 		std::fill(_screen.begin(), _screen.end(), (byte)col);
+	else
+		for (size_t i = 0; i + 1 < _screen.size(); i += 2) {
+			const uint16 c = (uint16)col;
+			memcpy(&_screen[i], &c, 2);
+		}
 }
 
 void HeadlessSystem::updateScreen() {
@@ -193,8 +199,8 @@ void HeadlessSystem::setShakePos(int shakeXOffset, int shakeYOffset) {
 Graphics::Surface *HeadlessSystem::lockScreen() {
 	if (!lendScreen || _screen.empty())
 		return nullptr;
-	const Graphics::PixelFormat format = _bytesPerPixel == 1 ? Graphics::PixelFormat::createFormatCLUT8()
-	                                                         : Graphics::PixelFormat(2, 5, 6, 5, 0, 11, 5, 0, 0);
+	const Graphics::PixelFormat format =
+	    _bytesPerPixel != 2 || _format.bytesPerPixel == 2 ? _format : Graphics::PixelFormat(2, 5, 6, 5, 0, 11, 5, 0, 0);
 	_locked.init((int16)_screenWidth, (int16)_screenHeight, (int16)(_screenWidth * _bytesPerPixel), _screen.data(),
 	             format);
 	return &_locked;

@@ -95,6 +95,8 @@ public:
 	Audio::Mixer *getMixer() override { return _mixer; }
 
 	void initSize(uint width, uint height, const Graphics::PixelFormat *format = nullptr) override;
+	// The format the screen was made in: a 16-bit game's output is what it asked for.
+	Graphics::PixelFormat getScreenFormat() const override { return _format; }
 	int16 getWidth() override { return (int16)_screenWidth; }
 	int16 getHeight() override { return (int16)_screenHeight; }
 	PaletteManager *getPaletteManager() override { return &palette; }
@@ -157,6 +159,7 @@ private:
 	std::vector<std::string> _osdMessages;
 	Graphics::Surface _locked;
 	uint _screenWidth = 0, _screenHeight = 0, _bytesPerPixel = 1;
+	Graphics::PixelFormat _format = Graphics::PixelFormat::createFormatCLUT8();
 };
 
 } // namespace QuarnTest

@@ -7,6 +7,7 @@
 #include "../resource_game.h"
 #include "common/config-manager.h"
 #include "engines/quarn/gfx/screen.h"
+#include "engines/quarn/gfx/towns_screen.h"
 #include "engines/quarn/players/players.h"
 #include "engines/quarn/util.h"
 #include "script_rig.h"
@@ -249,18 +250,29 @@ TEST(ScriptV5Room, FmTownsDisplayControls) {
 	} rows[] = {
 	    {8,
 	     [](QuarnEngine &vm) {
-		     EXPECT_EQ(QuarnTest::calls(vm).count("gfx.towns_drawStripToScreen"), 1);
-		     EXPECT_EQ(QuarnTest::calls(vm).count("gfx.towns_refreshLayers"), 1);
+		     // The room area's text went to the text layer, and out: the list is empty again.
+		     EXPECT_EQ(vm._townsScreen->layer(1)->pixels[16 * 2 * 640], 7);
+		     EXPECT_EQ(vm._townsScreen->dirtyRectCount(), 0);
 	     }},
 	    {9,
 	     [](QuarnEngine &vm) {
 		     EXPECT_EQ(vm._townsActiveLayerFlags, 2);
-		     EXPECT_TRUE(QuarnTest::calls(vm).hasCall("gfx.towns.toggleLayers(2)"));
+		     EXPECT_FALSE(vm._townsScreen->layer(0)->visible);
+		     EXPECT_TRUE(vm._townsScreen->layer(1)->visible);
 	     }},
-	    {10, [](QuarnEngine &vm) { EXPECT_TRUE(QuarnTest::calls(vm).hasCall("gfx.towns.toggleLayers(3)")); }},
-	    {12, [](QuarnEngine &vm) { EXPECT_TRUE(QuarnTest::calls(vm).hasCall("gfx.towns.toggleLayers(0)")); }},
-	    {13, [](QuarnEngine &vm) { EXPECT_TRUE(QuarnTest::calls(vm).hasCall("gfx.towns.toggleLayers(1)")); }},
-	    {11, [](QuarnEngine &vm) { EXPECT_TRUE(QuarnTest::calls(vm).hasCall("gfx.towns.clearLayer(1)")); }},
+	    {10,
+	     [](QuarnEngine &vm) {
+		     EXPECT_TRUE(vm._townsScreen->layer(0)->visible && vm._townsScreen->layer(1)->visible);
+	     }},
+	    {12,
+	     [](QuarnEngine &vm) {
+		     EXPECT_FALSE(vm._townsScreen->layer(0)->visible || vm._townsScreen->layer(1)->visible);
+	     }},
+	    {13,
+	     [](QuarnEngine &vm) {
+		     EXPECT_TRUE(vm._townsScreen->layer(0)->visible && !vm._townsScreen->layer(1)->visible);
+	     }},
+	    {11, [](QuarnEngine &vm) { EXPECT_EQ(vm._townsScreen->layer(1)->pixels[0], 0); }},
 	    // The flags start as 0x10, or 0x13 for the clearing ones.
 	    {16, [](QuarnEngine &vm) { EXPECT_EQ(vm._townsScreenFlags, 0x12); }},
 	    {17, [](QuarnEngine &vm) { EXPECT_EQ(vm._townsScreenFlags, 0x11); }},
@@ -289,13 +301,17 @@ TEST(ScriptV5Room, FmTownsDisplayControls) {
 		SCOPED_TRACE(row.control);
 		ScriptRig rig(5, 0, GID_MONKEY, Common::kPlatformFMTowns);
 		QuarnEngine &vm = rig.vm();
-		vm._townsScreen = new TownsScreen();
 		vm._townsScreenFlags = row.control == 17 || row.control == 20 ? 0x13 : 0x10;
 		vm._townsOverrideShadowColor = row.control == 22;
 		vm._textSurfaceMultiplier = 2;
 		vm._textSurface.free();
 		vm._textSurface.create(640, 400, Graphics::PixelFormat::createFormatCLUT8());
 		vm._textSurface.fillRect(Common::Rect(640, 400), 7);
+		const Graphics::PixelFormat rgb555(2, 5, 5, 5, 0, 10, 5, 0, 0);
+		rig.harness().system().initSize(640, 400, &rgb555);
+		rig.harness().system().lendScreen = true;
+		vm.towns_setupLayers();
+		memset(vm._townsScreen->layer(1)->pixels, 5, 640 * 400);
 		QuarnTest::calls(vm).clear();
 		ASSERT_EQ(runThenMark(rig, "roomOps sub:10, W:" + std::to_string(row.control)), "");
 		row.check(vm);
