@@ -5,6 +5,7 @@
 #include "common/translation.h"
 #include "gui/chooser.h"
 #include "gui/gui-manager.h"
+#include "gui/help.h"
 #include "gui/widget.h"
 #include "gui/widgets/edittext.h"
 #include "gui/widgets/list.h"
@@ -18,6 +19,7 @@ BrowserDialog::BrowserDialog(const Common::U32String &title, bool dirBrowser)
     : Dialog("Browser"), _titleText(title), _directoryMode(dirBrowser), _hiddenShown(false) {
 	setBackground(ThemeEngine::kDialogBackgroundPlain);
 	new StaticTextWidget(this, "Browser.Headline", title);
+	new ButtonWidget(this, "Browser.Help", _("Help"), Common::U32String(), kBrowserHelpCmd);
 	// The path is taken when the user confirms it, not at every keystroke.
 	_pathField = new EditTextWidget(this, "Browser.Path", Common::U32String(), Common::U32String(), 0, kBrowserPathCmd);
 	_listWidget = new ListWidget(this, "Browser.List");
@@ -112,6 +114,11 @@ void BrowserDialog::handleCommand(CommandSender *sender, uint32 cmd, uint32 data
 			if (_directoryMode && data < _entries.size() && !_entries[data].isDirectory())
 				_listWidget->setSelected(-1);
 			break;
+		case kBrowserHelpCmd: {
+			HelpDialog help;
+			help.runModal();
+			break;
+		}
 		case kBrowserGoUpCmd:
 			// The root is its own parent.
 			enter(_currentNode.getParent());

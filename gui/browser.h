@@ -17,6 +17,7 @@ class ListWidget;
 constexpr uint32 kBrowserPathCmd = fourCC("Path");
 constexpr uint32 kBrowserHiddenCmd = fourCC("Hidd");
 constexpr uint32 kBrowserGoUpCmd = fourCC("GoUp");
+constexpr uint32 kBrowserHelpCmd = fourCC("Help");
 
 class BrowserDialog : public Dialog {
 public:

@@ -42,6 +42,7 @@ ConfigDialog::ConfigDialog() : OptionsDialog("", "GlobalConfig"), _engineOptions
 
 	if (meta) {
 		Common::KeymapArray keymaps = meta->initKeymaps(domain.c_str());
+		dropKeymapsWithoutMapper(keymaps);
 		if (!keymaps.empty()) {
 			_tabWidget->addTab(_("Keymaps"), "GlobalConfig_KeyMapper");
 			ScrollContainerWidget *container = new ScrollContainerWidget(_tabWidget, "GlobalConfig_KeyMapper.Container",

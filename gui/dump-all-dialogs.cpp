@@ -15,6 +15,7 @@
 #include "gui/launcher.h"
 #include "gui/massadd.h"
 #include "gui/message.h"
+#include "gui/options-global.h"
 #include "gui/themebrowser.h"
 #include "gui/widgets/tab.h"
 #include "image/bmp.h"
@@ -27,7 +28,11 @@ namespace {
 
 const char *const kSnapshotsFolder = "snapshots";
 
-GlobalOptionsFactory g_globalOptionsFactory = nullptr;
+Dialog *makeGlobalOptions(LauncherDialog *launcher) {
+	return new GlobalOptionsDialog(launcher);
+}
+
+GlobalOptionsFactory g_globalOptionsFactory = &makeGlobalOptions;
 
 struct WindowSize {
 	int width, height;

@@ -16,7 +16,8 @@ namespace GUI {
 class Dialog;
 class LauncherDialog;
 
-// The global options dialog over a launcher, or null while there is none to photograph.
+// The global options dialog over a launcher (the real one unless a test sets another), or null
+// for none to photograph.
 typedef Dialog *(*GlobalOptionsFactory)(LauncherDialog *launcher);
 // Returns the previous factory.
 GlobalOptionsFactory setGlobalOptionsFactory(GlobalOptionsFactory factory);

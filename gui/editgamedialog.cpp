@@ -98,6 +98,7 @@ EditGameDialog::EditGameDialog(const Common::String &domain)
 	// 3: keymaps.
 	if (plugin) {
 		Common::KeymapArray keymaps = plugin->get<MetaEngine>().initKeymaps(domain.c_str());
+		dropKeymapsWithoutMapper(keymaps);
 		if (!keymaps.empty()) {
 			tab->addTab(_("Keymaps"), "GameOptions_KeyMapper");
 			addKeyMapperControls(

@@ -97,6 +97,7 @@ void GlobalOptionsDialog::build() {
 		else
 			shown.push_back(keymap);
 	}
+	dropKeymapsWithoutMapper(shown);
 	if (!shown.empty()) {
 		tab->addTab(_("Keymaps"), "GlobalOptions_KeyMapper");
 		addKeyMapperControls(

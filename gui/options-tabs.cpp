@@ -376,6 +376,15 @@ void OptionsDialog::addKeyMapperControls(GuiObject *boss, const Common::String &
 	_keymapperWidget = new Common::RemapWidget(boss, prefix + "Container", keymaps);
 }
 
+void OptionsDialog::dropKeymapsWithoutMapper(Common::Array<Common::Keymap *> &keymaps) {
+	Common::EventManager *events = g_system->getEventManager();
+	if (events && events->getKeymapper())
+		return;
+	for (Common::Keymap *keymap : keymaps)
+		delete keymap;
+	keymaps.clear();
+}
+
 // --- achievements and statistics ---
 
 Common::Array<Common::U32String> OptionsDialog::wrapComment(const Common::U32String &comment, uint n) {

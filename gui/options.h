@@ -89,6 +89,9 @@ public:
 	void addControlControls(GuiObject *boss, const Common::String &prefix);
 	void addKeyMapperControls(GuiObject *boss, const Common::String &prefix,
 	                          const Common::Array<Common::Keymap *> &keymaps, const Common::String &domain);
+	// Without the system's key mapper there is nothing to remap keys with: the keymaps are
+	// deleted and the list emptied, so no Keymaps tab is made.
+	static void dropKeymapsWithoutMapper(Common::Array<Common::Keymap *> &keymaps);
 	void addAchievementsControls(GuiObject *boss, const Common::String &prefix);
 	void addStatisticsControls(GuiObject *boss, const Common::String &prefix);
 	void addGraphicControls(GuiObject *boss, const Common::String &prefix);

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fstream>
 #include <pty.h>
 #include <sstream>
@@ -200,6 +201,14 @@ TEST_F(MainTest, DumpingAllDialogsRunsNoGame) {
 	EXPECT_THAT(r.out, HasSubstr("ALL DIALOGS DUMPED"));
 	struct stat st;
 	EXPECT_EQ(stat((_dir + "/snapshots").c_str(), &st), 0);
+	// The global options too, on a backend without a key mapper.
+	int options = 0;
+	if (DIR *d = opendir((_dir + "/snapshots").c_str())) {
+		while (dirent *e = readdir(d))
+			options += std::string(e->d_name).rfind("GlobalOptionDialog-", 0) == 0;
+		closedir(d);
+	}
+	EXPECT_GT(options, 0);
 	// "--no-dump-all-dialogs" is a switch that is off.
 	r = run({"-c", _cfg, "--no-dump-all-dialogs", "mygame"});
 	EXPECT_THAT(r.out, HasSubstr("[run mygame"));

@@ -1,5 +1,6 @@
 // SVG images rendered into surfaces: the fit into the requested size, the pixel layout, empty
-// and bad documents, references outside the document, and the theme icons against rsvg-convert.
+// and bad documents, references outside the document, a helper killed amid a batch, and the
+// theme icons against rsvg-convert.
 #include "graphics/svg.h"
 
 #include "common/memstream.h"
@@ -11,10 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <iterator>
+#include <signal.h>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace Graphics;
 using ::testing::ElementsAre;
@@ -255,6 +262,80 @@ TEST(SVGBitmapTest, ThemeIconsMatchRsvgConvert) {
 		const double rmse = atof(out.c_str() + open + 1);
 		EXPECT_LE(rmse, 0.03) << icon << ": " << out;
 	}
+}
+
+} // namespace
+
+namespace {
+
+// The helpers this process started, by their names under /proc.
+std::vector<pid_t> svgHelpers() {
+	std::vector<pid_t> found;
+	DIR *proc = opendir("/proc");
+	if (!proc)
+		return found;
+	while (dirent *e = readdir(proc)) {
+		const pid_t pid = (pid_t)atoi(e->d_name);
+		if (pid <= 0)
+			continue;
+		std::ifstream in(std::string("/proc/") + e->d_name + "/stat");
+		std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		const size_t close = stat.rfind(')');
+		if (stat.find("(vantrel-svg)") == std::string::npos || close == std::string::npos)
+			continue;
+		std::istringstream rest(stat.substr(close + 1));
+		std::string state;
+		pid_t parent = 0;
+		rest >> state >> parent;
+		if (parent == getpid() && state != "Z")
+			found.push_back(pid);
+	}
+	closedir(proc);
+	return found;
+}
+
+// A document whose reading kills the running helper first, and waits until it is dead.
+class KillingStream : public TestSupport::CountingReadStream {
+public:
+	explicit KillingStream(const std::string &bytes) : TestSupport::CountingReadStream(bytes) {}
+	uint32 read(void *dataPtr, uint32 dataSize) override {
+		if (!killed) {
+			killed = true;
+			for (pid_t helper : svgHelpers()) {
+				kill(helper, SIGKILL);
+				siginfo_t info;
+				// Waited for without being reaped: the renderer reaps its own helper.
+				waitid(P_PID, (id_t)helper, &info, WEXITED | WNOWAIT);
+				++helpersKilled;
+			}
+		}
+		return TestSupport::CountingReadStream::read(dataPtr, dataSize);
+	}
+	bool killed = false;
+	int helpersKilled = 0;
+};
+
+// A helper killed amid a batch loses the picture it was given; the next ones come from a new
+// helper.
+TEST(SVGBitmapTest, AHelperKilledAmidABatchLosesOnlyItsPicture) {
+	TestSupport::LogCapture log;
+	TestSupport::CountingReadStream first(kWideRed), third(kWideRed), fourth(kWideRed);
+	KillingStream second(kWideRed);
+	Common::Array<Common::SeekableReadStream *> streams;
+	for (Common::SeekableReadStream *s : std::vector<Common::SeekableReadStream *>{&first, &second, &third, &fourth})
+		streams.push_back(s);
+	Common::Array<ManagedSurface *> pictures = renderSVGBatch(streams, 32, 16);
+	ASSERT_EQ(pictures.size(), 4u);
+	EXPECT_EQ(second.helpersKilled, 1);
+	EXPECT_NE(pictures[0], nullptr);
+	EXPECT_EQ(pictures[1], nullptr);
+	ASSERT_NE(pictures[2], nullptr);
+	ASSERT_NE(pictures[3], nullptr);
+	EXPECT_EQ(pixelAt(*pictures[2], 10, 5).a, 255);
+	EXPECT_EQ(pixelAt(*pictures[3], 10, 5).r, 255);
+	EXPECT_THAT(log.warnings(), ElementsAre("Cannot render SVG image"));
+	for (ManagedSurface *p : pictures)
+		delete p;
 }
 
 } // namespace

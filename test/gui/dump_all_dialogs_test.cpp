@@ -5,6 +5,7 @@
 #include "common/config-manager.h"
 #include "common/language.h"
 #include "common/translation.h"
+#include "gui/dialog.h"
 #include "gui/dump-all-dialogs.h"
 #include "gui/widgets/tab.h"
 #include "support/outside_tool.h"
@@ -17,6 +18,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,6 +57,7 @@ struct DumpRig {
 	ResizingSystem *system;
 	TestSupport::GuiRig rig;
 	std::string dir, previous;
+	GUI::GlobalOptionsFactory realOptions;
 
 	DumpRig() : system(new ResizingSystem), rig(std::unique_ptr<TestSupport::GuiTestSystem>(system)) {
 		char tmpl[] = "/tmp/vantrel-dump-XXXXXX";
@@ -61,10 +65,10 @@ struct DumpRig {
 		char cwd[4096];
 		previous = getcwd(cwd, sizeof(cwd)) ? cwd : "/";
 		EXPECT_EQ(chdir(dir.c_str()), 0);
-		GUI::setGlobalOptionsFactory(makeTabbed);
+		realOptions = GUI::setGlobalOptionsFactory(makeTabbed);
 	}
 	~DumpRig() {
-		GUI::setGlobalOptionsFactory(nullptr);
+		GUI::setGlobalOptionsFactory(realOptions);
 		EXPECT_EQ(chdir(previous.c_str()), 0);
 		TestSupport::runTool("rm -rf " + TestSupport::shellQuote(dir));
 	}
@@ -102,6 +106,31 @@ TEST(DumpDialogsTest, OneLanguageAtOneSizeNamesEveryPicture) {
 		EXPECT_EQ(out, "640x480");
 	}
 	TransMan.setLanguage("en");
+}
+
+// The real global options, tab by tab: each picture shows its own tab.
+TEST(DumpDialogsTest, TheGlobalOptionsArePhotographedTabByTab) {
+	DumpRig r;
+	GUI::setGlobalOptionsFactory(r.realOptions);
+	ASSERT_EQ(mkdir("snapshots", 0755), 0);
+	EXPECT_EQ(GUI::dumpDialogsForLanguage("test", "en"), 0);
+	std::unique_ptr<GUI::Dialog> options(r.realOptions(nullptr));
+	options->open();
+	const GUI::TabWidget *tabs =
+	    static_cast<GUI::TabWidget *>(GUI::Widget::findWidgetInChainByType(options->getFirstWidget(), GUI::kTabWidget));
+	ASSERT_NE(tabs, nullptr);
+	const int count = tabs->getTabCount();
+	options->close();
+	ASSERT_GT(count, 2);
+	EXPECT_EQ((int)r.files().size(), 6 + count);
+	std::set<std::string> pictures;
+	for (int t = 1; t <= count; ++t) {
+		std::ifstream in(r.dir + "/snapshots/GlobalOptionDialog-" + std::to_string(t) + "-640x480-en.bmp");
+		const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		EXPECT_FALSE(bytes.empty()) << t;
+		pictures.insert(bytes);
+	}
+	EXPECT_EQ((int)pictures.size(), count) << "a picture repeats another tab";
 }
 
 TEST(DumpDialogsTest, TheWholeRunCoversEverySizeAndLanguageAndRestoresTheWindow) {

@@ -145,7 +145,8 @@ protected:
 			} else if (word == "line") {
 				in >> _lineHeight;
 			} else if (word == "button" || word == "slider" || word == "checkbox" || word == "popup" ||
-			           word == "edit" || word == "list" || word == "up" || word == "slot" || word == "mapping") {
+			           word == "edit" || word == "list" || word == "up" || word == "help" || word == "slot" ||
+			           word == "mapping") {
 				int i;
 				Rect r;
 				in >> i >> r.x >> r.y >> r.w >> r.h;
@@ -914,6 +915,30 @@ TEST_F(HarnessOnXTest, TheBrowserWalksATreeAndChoosesAFile) {
 		});
 	};
 	ASSERT_TRUE(listed(tree)) << _program->output();
+
+	// Help runs the help over the browser: its page's text changes far more of the window than
+	// a hovered button does. Escape ends the help.
+	const Rect help = rect("help0");
+	ASSERT_GT(help.h, 0) << _program->output();
+	const TestSupport::XImageGrab browser = _probe->grab(_window);
+	clickAt(help.x + help.w / 2, help.y + help.h / 2);
+	ASSERT_TRUE(waitUntil([&] { return _program->output().find("help\n") != std::string::npos; }))
+	    << _program->output();
+	bool covered = false;
+	const Clock::time_point deadline = Clock::now() + kDeadline;
+	while (!covered && Clock::now() < deadline && _program->running()) {
+		const TestSupport::XImageGrab now = _probe->grab(_window);
+		long differing = 0;
+		if (now.width == browser.width && now.height == browser.height)
+			for (size_t i = 0; i < now.pixels.size(); ++i)
+				differing += now.pixels[i] != browser.pixels[i];
+		covered = differing > (long)browser.pixels.size() / 20;
+		_program->pump(50);
+	}
+	EXPECT_TRUE(covered) << "the help did not show";
+	key("Escape");
+	ASSERT_TRUE(waitUntil([&] { return _program->output().find("help closed\n") != std::string::npos; }))
+	    << _program->output();
 
 	// A double click opens the folder.
 	const int games = rowOf(_program->output(), "Games/");

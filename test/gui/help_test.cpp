@@ -3,6 +3,7 @@
 #include "gui/support/gui_test_kit.h"
 #include "gui/support/translation_fixture.h"
 
+#include "gui/browser.h"
 #include "gui/help.h"
 #include "gui/theme-eval.h"
 #include "gui/widgets/richtext.h"
@@ -101,6 +102,27 @@ TEST(HelpDialogTest, ItDrawsItsPagesAndOnlyCloseClosesIt) {
 	EXPECT_EQ(g_gui.getTopDialog(), &help);
 	help.handleCommand(nullptr, GUI::kCloseCmd, 0);
 	EXPECT_NE(g_gui.getTopDialog(), &help);
+}
+
+} // namespace
+
+namespace {
+
+// The file browser's Help runs the help over it; Escape brings the browser back.
+TEST(HelpDialogTest, TheBrowsersHelpButtonRunsTheHelpOverIt) {
+	TestSupport::GuiRig rig;
+	GUI::BrowserDialog browser(Common::U32String("Pick"), true);
+	GUI::ButtonWidget *help = static_cast<GUI::ButtonWidget *>(browser.findWidget("Browser.Help"));
+	ASSERT_NE(help, nullptr);
+	EXPECT_EQ(help->getCmd(), GUI::kBrowserHelpCmd);
+	browser.open();
+	bool helpOnTop = false;
+	rig.events().call([&]() { helpOnTop = dynamic_cast<GUI::HelpDialog *>(g_gui.getTopDialog()) != nullptr; });
+	rig.events().key(Common::KEYCODE_ESCAPE, 27);
+	browser.handleCommand(help, help->getCmd(), 0);
+	EXPECT_TRUE(helpOnTop);
+	EXPECT_EQ(g_gui.getTopDialog(), &browser);
+	browser.close();
 }
 
 } // namespace

@@ -210,6 +210,22 @@ TEST_F(GlobalOptionsTest, MiscTabReadsAutosaveSeedAndDebugLevel) {
 	EXPECT_TRUE(g_messages.empty());
 }
 
+// A backend without a key mapper has no keys to remap: the dialog opens and closes without the
+// Keymaps tab (the remap widget needs the mapper).
+TEST_F(GlobalOptionsTest, WithoutAKeyMapperTheKeymapsTabIsLeftOut) {
+	{
+		GlobalOptionsDialog d(nullptr);
+		d.build();
+		EXPECT_GE(tabIndex(d, "Keymaps"), 0);
+	}
+	_rig.events().dropKeymapper();
+	GlobalOptionsDialog d(nullptr);
+	d.open();
+	EXPECT_EQ(tabIndex(d, "Keymaps"), -1);
+	EXPECT_GE(tabIndex(d, "Misc"), 0);
+	d.close();
+}
+
 TEST_F(GlobalOptionsTest, TheSeedFieldIsReadAsAnUnsigned32BitNumber) {
 	struct Case {
 		const char *stored;       // in the application domain, or null

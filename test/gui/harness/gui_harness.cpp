@@ -242,7 +242,8 @@ private:
 };
 
 // A file browser that reports, each time it lists a folder, the folder, then every row on
-// screen (its index, the y of its middle and its text), then "listed".
+// screen (its index, the y of its middle and its text), then "listed"; and "help" and "help
+// closed" around the help its Help button runs.
 class AnnouncedBrowser : public GUI::BrowserDialog {
 public:
 	AnnouncedBrowser() : GUI::BrowserDialog(Common::U32String("Pick a file"), false) {}
@@ -252,6 +253,8 @@ public:
 			_announced = true;
 			if (GUI::Widget *up = findWidget("Browser.Up"))
 				printRect("up", 0, up);
+			if (GUI::Widget *help = findWidget("Browser.Help"))
+				printRect("help", 0, help);
 			announce(*this, "ready");
 		}
 		const Common::String folder = currentNode().getPath().toString('/');
@@ -271,6 +274,18 @@ public:
 		}
 		printf("listed\n");
 		fflush(stdout);
+	}
+	void handleCommand(GUI::CommandSender *sender, uint32 cmd, uint32 data) override {
+		const bool help = cmd == GUI::kBrowserHelpCmd;
+		if (help) {
+			printf("help\n");
+			fflush(stdout);
+		}
+		GUI::BrowserDialog::handleCommand(sender, cmd, data);
+		if (help) {
+			printf("help closed\n");
+			fflush(stdout);
+		}
 	}
 
 private:

@@ -75,6 +75,8 @@ public:
 	void resetReturnToLauncher() override { _rtl = false; }
 	void resetQuit() override { _quit = false; }
 	Common::Keymapper *getKeymapper() override { return _keymapper.get(); }
+	// From now on as a backend without a key mapper.
+	void dropKeymapper() { _keymapper.reset(); }
 	Common::Keymap *getGlobalKeymap() override { return nullptr; }
 
 	int quitsForExhaustion() const { return _exhausted; }

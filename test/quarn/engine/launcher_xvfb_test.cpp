@@ -12,6 +12,13 @@
 #ifdef VANTREL_PROGRAM
 
 #include "game_on_x.h"
+#include "gui/support/gui_test_kit.h"
+
+#include "gui/browser.h"
+#include "gui/launcher.h"
+#include "gui/theme-eval.h"
+#include "gui/widgets/edittext.h"
+#include "gui/widgets/list.h"
 
 #include <gtest/gtest.h>
 
@@ -65,8 +72,30 @@ protected:
 	}
 	// The launcher's list rows and the browser's and mass add's rows: the top of row n.
 	static int listRow(int n) { return 76 + 12 * n; }
-	static int browserRow(int n) { return 132 + 12 * n; }
+	int browserRow(int n) const { return _browser.firstRow + _browser.rowHeight * n; }
 	static int massAddRow(int n) { return 96 + 12 * n; }
+	// Where the built-in theme puts the file browser's path field and its first row in the
+	// launcher's 640x400 window, read from a browser laid out by the same theme over a
+	// launcher, whose game list it covers.
+	struct BrowserPlaces {
+		int pathX = 0, pathY = 0, firstRow = 0, rowHeight = 0;
+	};
+	static BrowserPlaces browserPlaces() {
+		TestSupport::GuiRig rig(640, 400);
+		GUI::LauncherSimple launcher("Launcher");
+		launcher.reflowLayout();
+		GUI::BrowserDialog browser(Common::U32String("Pick"), true);
+		browser.reflowLayout();
+		const GUI::EditTextWidget *path = browser.pathField();
+		const GUI::ListWidget *list = browser.list();
+		BrowserPlaces at;
+		at.pathX = path->getAbsX() + path->getWidth() / 2;
+		at.pathY = path->getAbsY() + path->getHeight() / 2;
+		at.rowHeight = list->getRowHeight();
+		at.firstRow = list->getAbsY() + rig.gui().xmlEval()->getVar("Globals.ListWidget.Padding.Top", 0);
+		return at;
+	}
+	BrowserPlaces _browser = browserPlaces();
 	// Pictures until one satisfies `want`; false at the deadline.
 	bool pictureUntil(const std::function<bool(const RGBPicture &)> &want, RGBPicture &got) {
 		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
@@ -96,7 +125,7 @@ protected:
 	// Types a folder into the browser's path field and waits for its listing, at most three
 	// entries, to show.
 	bool browseTo(const std::string &folder) {
-		click(500, 106);
+		click(_browser.pathX, _browser.pathY);
 		std::string erase = "End";
 		for (int i = 0; i < 120; ++i)
 			erase += " BackSpace";
@@ -104,8 +133,8 @@ protected:
 		type(folder);
 		key("Return");
 		RGBPicture got;
-		return pictureUntil([](const RGBPicture &p) { return lit(p, 28, browserRow(0)) && !lit(p, 28, browserRow(3)); },
-		                    got);
+		return pictureUntil(
+		    [this](const RGBPicture &p) { return lit(p, 28, browserRow(0)) && !lit(p, 28, browserRow(3)); }, got);
 	}
 	void writeTestGame(const char *description, const std::string &folder) {
 		ASSERT_EQ(TestSupport::runTool(TestSupport::shellQuote(QUARN_TESTGAME_PATH) + " " QUARN_TESTGAME_GAMES_DIR "/" +
