@@ -431,6 +431,10 @@ public:
 			out[0] = out[1] = 0;
 			return;
 		}
+		if (_frameSize == 1) {
+			out[0] = out[1] = d[p];
+			return;
+		}
 		const bool words = _dblBuff && _dblBuff->bitsPerSample == 16;
 		for (int i = 0; i < 2; ++i) {
 			const uint32 at = p + (uint32)i * (words ? 2 : 1);
@@ -443,6 +447,11 @@ public:
 
 	// The frame before pos, taken within the region that plays.
 	void lastFrameBefore(uint32 pos, uint32 regionStart, uint32 regionLen) {
+		// Inside the region, as almost always: no wrapping to work out.
+		if (pos >= regionStart + _frameSize && pos <= regionStart + regionLen && pos <= _len) {
+			readFrame(pos - _frameSize, _lastSmp);
+			return;
+		}
 		if (!regionLen) {
 			readFrame(0, _lastSmp);
 			return;
