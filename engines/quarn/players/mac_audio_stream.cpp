@@ -114,7 +114,13 @@ int MacPlayerAudioStream::readBuffer(int16 *buffer, const int numSamples) {
 			if (!st.streamDivisor)
 				continue;
 			const bool interp = _interpolate && st.interpolationAllowed;
-			const int32 v = (int32)((uint32)(b.volume << _volumeShift) / (uint32)st.streamDivisor);
+			// The divisions only when the volume or the divisor changed.
+			if (b.volume != b.cachedVolume || st.streamDivisor != b.cachedDivisor) {
+				b.cachedVolume = b.volume;
+				b.cachedDivisor = st.streamDivisor;
+				b.cachedFactor = (int32)((uint32)(b.volume << _volumeShift) / (uint32)st.streamDivisor);
+			}
+			const int32 v = b.cachedFactor;
 			for (int ch = 0; ch < channels; ++ch) {
 				int32 s = sampleAt(b.pos, ch);
 				if (s != b.last[ch] && b.rateAcc && interp)
@@ -146,7 +152,7 @@ int MacPlayerAudioStream::readBuffer(int16 *buffer, const int numSamples) {
 		}
 
 		for (int ch = 0; ch < channels; ++ch) {
-			const int64 out = (sum[ch] / _numGroups) >> (_outputShift + 2);
+			const int64 out = (_numGroups == 2 ? sum[ch] / 2 : sum[ch]) >> (_outputShift + 2);
 			*buffer++ = (int16)CLIP<int64>(out, -32768, 32767);
 		}
 	}

@@ -44,6 +44,8 @@ public:
 	void setShifts(uint16 volumeShift, uint16 outputShift) {
 		_volumeShift = volumeShift;
 		_outputShift = outputShift;
+		for (SmpBuffer &b : _buffers)
+			b.cachedVolume = -1;
 	}
 
 	// For tests.
@@ -66,6 +68,7 @@ private:
 		uint32 rateInt = 0, rateFrac = 0;
 		int32 rateAcc = -1;
 		Audio::Mixer::SoundType group = Audio::Mixer::kPlainSoundType;
+		int32 cachedVolume = -1, cachedDivisor = 0, cachedFactor = 0;
 	};
 	void clearBuffers();
 	int32 sampleAt(const int8 *p, int ch) const {

@@ -431,6 +431,10 @@ public:
 			out[0] = out[1] = 0;
 			return;
 		}
+		if (_frameSize == 1) {
+			out[0] = out[1] = d[p];
+			return;
+		}
 		const bool words = _dblBuff && _dblBuff->bitsPerSample == 16;
 		for (int i = 0; i < 2; ++i) {
 			const uint32 at = p + (uint32)i * (words ? 2 : 1);
@@ -443,6 +447,11 @@ public:
 
 	// The frame before pos, taken within the region that plays.
 	void lastFrameBefore(uint32 pos, uint32 regionStart, uint32 regionLen) {
+		// Inside the region, as almost always: no wrapping to work out.
+		if (pos >= regionStart + _frameSize && pos <= regionStart + regionLen && pos <= _len) {
+			readFrame(pos - _frameSize, _lastSmp);
+			return;
+		}
 		if (!regionLen) {
 			readFrame(0, _lastSmp);
 			return;
@@ -456,8 +465,53 @@ public:
 		readFrame(at, _lastSmp);
 	}
 
+	// The frames of a mono sample that plays without a duration, up to the one that reaches the
+	// end of its region: the common case, kept in registers. Returns how many it rendered.
+	uint32 renderMonoSample(int32 *dst, uint32 count) {
+		const uint32 end = _loopSt2 + _loopLen;
+		const bool interp = _interpolate && _rmL;
+		const bool out = _outEnable[0];
+		const int8 *d = _playData;
+		uint32 pos = _pos, acc = _smpWtAcc, phase = _phase;
+		int32 last = _lastSmp[0];
+		uint32 done = 0;
+		for (; done < count; ++done) {
+			uint32 next = pos + _rmH, nextAcc = acc + _rmL;
+			uint32 nextPhase = phase + (uint32)_rmH * _srate;
+			if (nextAcc > 0xFFFF) {
+				nextAcc &= 0xFFFF;
+				++next;
+				nextPhase += _srate;
+			}
+			if (next >= end || next > _len)
+				break;
+			int32 v = d[pos];
+			if (interp)
+				v = (int16)(last + (((int64)(v - last) * (int32)(acc >> 1)) >> 15));
+			if (out)
+				dst[done] += v;
+			if (interp && next != pos)
+				last = d[next - 1];
+			pos = next;
+			acc = nextAcc;
+			phase = nextPhase;
+		}
+		_pos = pos;
+		_smpWtAcc = acc;
+		_phase = phase;
+		_lastSmp[0] = _lastSmp[1] = (int16)last;
+		return done;
+	}
+
 	void render(int32 *dst, uint32 count, int numOut) {
 		for (uint32 done = 0; done + numOut <= count; done += numOut, dst += numOut) {
+			if (numOut == 1 && _synth == Drv::kSampledSynth && _playData && !_tmrInc && !_dblBuff && _frameSize == 1) {
+				const uint32 n = renderMonoSample(dst, count - done);
+				done += n;
+				dst += n;
+				if (done + numOut > count)
+					break;
+			}
 			if (!(_playData && !_tmrInc) && !_duration) {
 				if (!_queue.empty()) {
 					runNextCommand();

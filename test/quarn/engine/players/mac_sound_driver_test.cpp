@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -167,6 +168,35 @@ TEST(QuarnMacLowLevelDriver, LoopsShorterThanTwoBytesPlayOnce) {
 		EXPECT_EQ(out[0], 30);
 		EXPECT_EQ(out[399] == 30, row.loops) << row.loopst << "-" << row.loopend;
 		EXPECT_EQ((r.drv.getChannelStatus(ch) & Drv::kChanDone) != 0, !row.loops) << row.loopend;
+	}
+}
+
+// A mono sample rendered into mono output takes a quicker way than into stereo output; both
+// give the same samples, interpolated, through loops and to the end.
+TEST(QuarnMacLowLevelDriver, MonoAndStereoOutputOfASampleAgree) {
+	for (uint32 rate : {22050u, 16000u, 30011u}) {
+		for (bool looped : {false, true}) {
+			std::vector<int16> out[2];
+			for (int stereo = 0; stereo < 2; ++stereo) {
+				DriverRig r;
+				const Drv::ChanHandle ch =
+				    r.drv.createChannel(Audio::Mixer::kSFXSoundType, Drv::kSampledSynth, 0, nullptr);
+				Drv::PCMSound s = constantSound(300, 128, rate << 16, looped ? 100 : 0, looped ? 250 : 0);
+				std::vector<byte> sine(300);
+				for (int i = 0; i < 300; ++i)
+					sine[i] = (byte)(128 + std::lround(100 * std::sin(2 * M_PI * i / 37)));
+				s.data = std::make_shared<std::vector<byte>>(sine);
+				r.drv.playSamples(ch, false, &s);
+				std::vector<int16> b(2000 * (stereo + 1), 0);
+				for (size_t at = 0; at < b.size(); at += 200)
+					r.drv.feed((int8 *)(b.data() + at), 400, Audio::Mixer::kSFXSoundType, stereo);
+				for (size_t i = 0; i < b.size(); i += stereo + 1)
+					out[stereo].push_back(b[i]);
+			}
+			EXPECT_EQ(out[0], out[1]) << rate << " " << looped;
+			EXPECT_NE(out[0][100], 0);
+			EXPECT_EQ(std::any_of(out[0].begin() + 1800, out[0].end(), [](int16 v) { return v != 0; }), looped);
+		}
 	}
 }
 
