@@ -110,6 +110,9 @@ LauncherDialog::LauncherDialog(const Common::String &title)
 LauncherDialog::~LauncherDialog() {
 	delete _browser;
 	delete _loadDialog;
+	// The switch buttons a reflow replaced go with the dialog even when no frame of its loop came.
+	if (GuiManager::hasInstance())
+		g_gui.emptyTrash(this);
 }
 
 bool LauncherDialog::isAddOn(int item) const {
