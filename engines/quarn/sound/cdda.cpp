@@ -61,19 +61,27 @@ bool CDDAStream::loadBlock(uint32 b) {
 int CDDAStream::readBuffer(int16 *buffer, const int numSamples) {
 	int written = 0;
 	while (numSamples - written >= 2 && _pair < _numPairs) {
-		const uint32 b = _pair / kCDDAPairsPerBlock;
-		if (!loadBlock(b) || _pair >= _numPairs)
+		if (!loadBlock(_pair / kCDDAPairsPerBlock) || _pair >= _numPairs)
 			break;
-		uint32 in = _pair % kCDDAPairsPerBlock;
+		const uint32 in = _pair % kCDDAPairsPerBlock;
 		const uint32 held = pairsIn(_heldBytes);
+		if (in >= held)
+			break;
+		// As many pairs as the block, the buffer and the stream all hold.
+		uint32 n = held - in;
+		if (n > (uint32)(numSamples - written) / 2)
+			n = (uint32)(numSamples - written) / 2;
+		if (n > _numPairs - _pair)
+			n = _numPairs - _pair;
 		const byte *src = _block + 1 + 2 * in;
-		while (numSamples - written >= 2 && in < held && _pair < _numPairs) {
-			buffer[written++] = widen(src[0], _leftShift);
-			buffer[written++] = widen(src[1], _rightShift);
-			src += 2;
-			++in;
-			++_pair;
+		int16 *dst = buffer + written;
+		const uint8 left = _leftShift, right = _rightShift;
+		for (uint32 k = 0; k < n; ++k) {
+			dst[2 * k] = widen(src[2 * k], left);
+			dst[2 * k + 1] = widen(src[2 * k + 1], right);
 		}
+		written += (int)(2 * n);
+		_pair += n;
 	}
 	return written;
 }

@@ -40,8 +40,8 @@ int msfToFrames(const byte *p) {
 
 } // namespace
 
-SoundCD::SoundCD(QuarnEngine *vm, Audio::Mixer *mixer, SoundSE *soundSE, bool useReplacementAudioTracks)
-    : _vm(vm), _mixer(mixer), _soundSE(soundSE), _useReplacementAudioTracks(useReplacementAudioTracks) {
+SoundCD::SoundCD(QuarnEngine *vm, Audio::Mixer *mixer, SoundSE * /*soundSE*/, bool useReplacementAudioTracks)
+    : _vm(vm), _mixer(mixer), _useReplacementAudioTracks(useReplacementAudioTracks) {
 	_cdAudioHandle = new Audio::SoundHandle();
 	if (_vm->_game.id == GID_LOOM)
 		_hasOwnTrackStream = Common::File::exists(kCDDAFileName);

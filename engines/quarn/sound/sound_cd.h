@@ -29,7 +29,8 @@ public:
 		uint32 playing = 0, track = 0, start = 0, duration = 0, numLoops = 0;
 	};
 
-	// useReplacementAudioTracks: floppy Loom plays the Loom CD's tracks as files.
+	// useReplacementAudioTracks: floppy Loom plays the Loom CD's tracks as files. The remastered
+	// object is not built, so the remastered Monkey Island's own track stream has no source.
 	SoundCD(QuarnEngine *vm, Audio::Mixer *mixer, SoundSE *soundSE, bool useReplacementAudioTracks);
 	~SoundCD();
 	SoundCD(const SoundCD &) = delete;
@@ -80,7 +81,6 @@ private:
 
 	QuarnEngine *_vm;
 	Audio::Mixer *_mixer;
-	SoundSE *_soundSE;
 	Audio::SoundHandle *_cdAudioHandle;
 	bool _hasOwnTrackStream = false;
 	int32 _cdTrack = 0, _cdStart = 0, _cdDuration = 0, _cdNumLoops = 0;
