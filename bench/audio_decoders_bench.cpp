@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #ifdef HAVE_PEER_SNDFILE
+#include "support/sndfile_memory.h"
 #include <sndfile.h>
 #endif
 #if defined(HAVE_PEER_LIBAVCODEC) && defined(HAVE_PEER_LIBAVUTIL)
@@ -68,40 +69,8 @@ Common::SeekableReadStream *memory(const std::vector<byte> &bytes) {
 // --- WAVE files written by libsndfile, in memory ---
 
 #ifdef HAVE_PEER_SNDFILE
-struct VirtualFile {
-	std::vector<byte> bytes;
-	sf_count_t pos = 0;
-};
-
-sf_count_t vLength(void *u) {
-	return (sf_count_t)((VirtualFile *)u)->bytes.size();
-}
-sf_count_t vSeek(sf_count_t off, int whence, void *u) {
-	VirtualFile *f = (VirtualFile *)u;
-	f->pos = whence == SEEK_SET ? off : whence == SEEK_CUR ? f->pos + off : (sf_count_t)f->bytes.size() + off;
-	return f->pos;
-}
-sf_count_t vRead(void *ptr, sf_count_t n, void *u) {
-	VirtualFile *f = (VirtualFile *)u;
-	const sf_count_t left = (sf_count_t)f->bytes.size() - f->pos;
-	if (n > left)
-		n = left > 0 ? left : 0;
-	memcpy(ptr, f->bytes.data() + f->pos, (size_t)n);
-	f->pos += n;
-	return n;
-}
-sf_count_t vWrite(const void *ptr, sf_count_t n, void *u) {
-	VirtualFile *f = (VirtualFile *)u;
-	if ((size_t)(f->pos + n) > f->bytes.size())
-		f->bytes.resize((size_t)(f->pos + n));
-	memcpy(f->bytes.data() + f->pos, ptr, (size_t)n);
-	f->pos += n;
-	return n;
-}
-sf_count_t vTell(void *u) {
-	return ((VirtualFile *)u)->pos;
-}
-SF_VIRTUAL_IO kVirtualIO = {vLength, vSeek, vRead, vWrite, vTell};
+using SndfileMemory::kVirtualIO;
+using SndfileMemory::VirtualFile;
 
 std::vector<byte> encodeWav(int format) {
 	static const std::vector<int16> pcm = signal();

@@ -313,7 +313,11 @@ private:
 					return false;
 			} else if (t.text == "pattern")
 				g.pattern = t.value;
-			else if (t.text == "method") {
+			else if (t.text == "cdtracks") {
+				if (t.value != "none" && t.value != "ripped")
+					return fail(t.line, "cdtracks is none or ripped");
+				g.cdTracks = t.value == "ripped";
+			} else if (t.text == "method") {
 				if (methodValue(t.value) < 0)
 					return fail(t.line, "unknown file-name method '" + t.value + "'");
 				g.method = t.value;

@@ -208,6 +208,9 @@ struct GameInfo {
 	uint32_t features = 0;
 	std::string pattern;
 	std::string method = "kGenDiskNumber";
+	// The CD releases (Monkey Island 1 and Loom of versions 5 and 4) get a ripped "track1.wav"
+	// beside them, without which the program warns at start-up; cdtracks=none writes none.
+	bool cdTracks = true;
 	int line = 0;
 	bool present = false;
 };

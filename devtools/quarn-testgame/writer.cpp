@@ -25,8 +25,40 @@ bool Writer::run() {
 		return false;
 	if (!damage())
 		return false;
+	if (_info.cdTracks && getsCDTracks(_info))
+		addRippedTrack();
 	finish();
 	return true;
+}
+
+bool Writer::getsCDTracks(const GameInfo &info) {
+	const bool ownAudio = info.platform == "fmtowns" || info.platform == "segacd" || info.platform == "mac";
+	return (info.gameid == "monkey" && info.version == 5 && !ownAudio && !(info.features & 0x100000)) ||
+	       (info.gameid == "loom" && info.version == 4);
+}
+
+void Writer::addRippedTrack() {
+	// A tenth of a second of silence: 8-bit mono PCM at 11025 Hz.
+	const uint32_t samples = 1102;
+	Bytes b = {'R', 'I', 'F', 'F'};
+	put32(b, 36 + samples);
+	for (char c : std::string("WAVEfmt "))
+		b.push_back((uint8_t)c);
+	put32(b, 16);
+	put16(b, 1);
+	put16(b, 1);
+	put32(b, 11025);
+	put32(b, 11025);
+	put16(b, 1);
+	put16(b, 8);
+	for (char c : std::string("data"))
+		b.push_back((uint8_t)c);
+	put32(b, samples);
+	b.insert(b.end(), samples, 0x80);
+	OutFile f;
+	f.name = "track1.wav";
+	f.plain = b;
+	_out.files.push_back(f);
 }
 
 const Bytes &Writer::dataOf(const Resource &r) {

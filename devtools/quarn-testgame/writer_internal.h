@@ -284,6 +284,9 @@ private:
 	static std::string roomFacts(const RoomFacts &f);
 
 	void finish();
+	// The ripped track of the CD releases, so that they start without the missing-tracks box.
+	static bool getsCDTracks(const GameInfo &info);
+	void addRippedTrack();
 };
 
 } // namespace testgame

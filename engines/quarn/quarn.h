@@ -127,6 +127,8 @@ public:
 	double getMusicTimerFrequency() const;
 
 	// Builds the sound front end of the game's kind.
+	// The start-up's CD step: the ripped tracks looked for, the audio-CD manager opened.
+	void setupCDAudio();
 	void createSoundFrontEnd();
 	// The user's text speed, 0 to 9, kept in "talkspeed" as 0 to 255.
 	void setTalkSpeed(int talkspeed);

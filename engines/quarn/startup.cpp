@@ -1,6 +1,7 @@
 // Start-up: finding and opening the game's data, the screen, the second stage that builds the
 // engine's parts, the index, and the reset of the interpreter that a restart repeats.
 
+#include "audio/audiocd.h"
 #include "backends/keymapper/keymap.h"
 #include "backends/keymapper/keymapper.h"
 #include "common/config-manager.h"
@@ -393,6 +394,23 @@ Common::Error QuarnEngine::init() {
 	return Common::kNoError;
 }
 
+void QuarnEngine::setupCDAudio() {
+	AudioCDManager *cd = _system->getAudioCDManager();
+	if ((_game.features & GF_CD_AUDIO) && !Common::File::exists("CDDA.SOU")) {
+		const char *pack = _game.gameid ? _game.gameid : "";
+		const int track = !strcmp(pack, "indyzak") ? 17 : !strcmp(pack, "zakloom") ? 15 : 1;
+		// The remastered Monkey Island brings its music in its own banks.
+		const bool ownMusic = _game.id == GID_MONKEY && (_game.features & (0x40000 | GF_PAK_CONTAINER));
+		if (!hasExtractedCDAudioTrack(track) && !checkCD() && !ownMusic)
+			warnAboutCDAudio();
+		if (cd)
+			cd->open();
+	} else if (_game.id == GID_LOOM && !(_game.features & GF_CD_AUDIO) && cd) {
+		// For the replacement tracks.
+		cd->open();
+	}
+}
+
 void QuarnEngine::setupQuarn(const Common::Path &macExecutable) {
 	if (ConfMan.hasKey("enable_enhancements") && !ConfMan.hasKey("enhancements")) {
 		ConfMan.setInt("enhancements", ConfMan.getBool("enable_enhancements") ? 7 : 0);
@@ -408,6 +426,7 @@ void QuarnEngine::setupQuarn(const Common::Path &macExecutable) {
 			syncSoundSettings();
 	}
 
+	setupCDAudio();
 	createSoundFrontEnd();
 	const bool macInstruments = _game.id == GID_LOOM || _game.id == GID_MONKEY;
 	setupMusic(_game.midi, macInstruments ? macExecutable : Common::Path());

@@ -5,6 +5,7 @@ malformed descriptions, which must fail with a line number and never crash."""
 import hashlib
 import json
 import os
+import re
 import subprocess
 import sys
 
@@ -105,6 +106,8 @@ def check_resources_against(dirs, manifest, name):
 
 def verify(name, folder, manifest):
     files = {}
+    # The ripped CD track beside a CD release is audio, not game data.
+    manifest["files"] = [f for f in manifest["files"] if not re.fullmatch(r"track\d+\.wav", f["name"])]
     for f in manifest["files"]:
         path = os.path.join(folder, f["name"])
         if not check(os.path.exists(path), f"{name}: {f['name']} missing"):

@@ -546,6 +546,7 @@ bool QuarnEngine::loadStateWithDescription(int slot, bool temporary, Common::Str
 			if (_musicEngine)
 				_musicEngine->setMusicVolume(0);
 			_sound->stopAllSounds();
+			_sound->stopCDForLoad();
 		} else if (!_game.heversion) {
 			_sound->stopTalkSound();
 		}

@@ -202,6 +202,10 @@ void QuarnEngine_v5::loomCDSpeech() {
 		VAR(VAR_MUSIC_TIMER) = 0;
 		_noteCall("sound.stopCD");
 		_noteCall("sound.stopCDTimer");
+		if (_sound) {
+			_sound->_soundCD->stopCD();
+			_sound->_soundCD->stopCDTimer();
+		}
 		return;
 	}
 	int start = (int)(offset * 7.5 - 22500 - 150);
@@ -215,6 +219,9 @@ void QuarnEngine_v5::loomCDSpeech() {
 	VAR(VAR_MUSIC_TIMER) = 0;
 	_noteCall("sound.playCDTrack", {1, 1, start, duration});
 	_noteCall("sound.startCDTimer");
+	// It starts the CD timer as well.
+	if (_sound)
+		_sound->_soundCD->playCDTrack(1, 1, start, duration);
 }
 
 void QuarnEngine_v5::printScriptText(int slot) {

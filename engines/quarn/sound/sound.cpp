@@ -40,7 +40,8 @@ const uint32 kCDResourceMinSize = 32;
 } // namespace
 
 Sound::Sound(QuarnEngine *vm, Audio::Mixer *mixer, bool useReplacementAudioTracks)
-    : _vm(vm), _mixer(mixer), _useReplacementAudioTracks(useReplacementAudioTracks) {
+    : _soundCD(new SoundCD(vm, mixer, nullptr, useReplacementAudioTracks)), _currentCDSound(_soundCD->_currentCDSound),
+      _vm(vm), _mixer(mixer), _useReplacementAudioTracks(useReplacementAudioTracks) {
 	_talkChannelHandle = new Audio::SoundHandle();
 	if (hasSpeechTimer() && g_system && g_system->getTimerManager())
 		g_system->getTimerManager()->installTimerProc(&speechTimerHandler, (int32)(1000000 / _vm->getTimerFrequency()),
@@ -49,6 +50,7 @@ Sound::Sound(QuarnEngine *vm, Audio::Mixer *mixer, bool useReplacementAudioTrack
 
 Sound::~Sound() {
 	delete _talkChannelHandle;
+	delete _soundCD;
 	if (hasSpeechTimer() && g_system && g_system->getTimerManager())
 		g_system->getTimerManager()->removeTimerProc(&speechTimerHandler);
 }
@@ -219,6 +221,7 @@ void Sound::triggerSound(int sound) {
 		if (sound == _currentCDSound && pollCD())
 			return;
 		_vm->_noteCall("sound.playCDTrackOf", {sound});
+		_soundCD->playCDTrackSound(sound);
 		return;
 	}
 
@@ -239,6 +242,7 @@ void Sound::startSoundImmediately(int sound) {
 void Sound::stopSound(int sound) {
 	if (sound != 0 && sound == _currentCDSound)
 		_vm->_noteCall("sound.stopCD");
+	_soundCD->stopCDSound(sound);
 	if (_vm->_game.version <= 6 && _mixer)
 		_mixer->stopID(sound);
 	if (_vm->_musicEngine)
@@ -252,6 +256,7 @@ void Sound::stopSound(int sound) {
 void Sound::stopAllSounds() {
 	if (_currentCDSound != 0)
 		_vm->_noteCall("sound.stopCD");
+	_soundCD->stopAllCDSounds();
 	for (SoundQueueEntry &e : _soundQueue)
 		e = SoundQueueEntry();
 	_soundQueuePos = 0;
@@ -316,6 +321,8 @@ void Sound::pauseSounds(bool pause) {
 		Common::StackLock lock(_mutex);
 		_soundsPaused = pause;
 	}
+	_soundCD->setPaused(pause);
+	_soundCD->pauseCDTimer(pause);
 	if (_mixer)
 		_mixer->pauseAll(pause);
 }
@@ -335,11 +342,17 @@ void Sound::queueTalkSound(uint32 offset, uint32 length, int mode, int channel) 
 void Sound::updateMusicTimer() {
 	_vm->_noteCall("sound.updateMusicTimer");
 	if (_vm->_game.features & GF_CD_AUDIO) {
-		// No CD audio plays, so its clock stands at 0.
-		VM_VAR(VAR_MUSIC_TIMER) = 0;
+		VM_VAR(VAR_MUSIC_TIMER) = _soundCD->cdMusicTimer();
 		return;
 	}
-	if (_vm->VAR_MUSIC_TIMER == 0xFF || !_vm->_musicEngine)
+	if (_vm->VAR_MUSIC_TIMER == 0xFF)
+		return;
+	if (_soundCD->useReplacementAudioTracks() && _currentCDSound != 0) {
+		_soundCD->updateReplacementMusicTimer();
+		VM_VAR(VAR_MUSIC_TIMER) = _soundCD->replacementMusicTimer();
+		return;
+	}
+	if (!_vm->_musicEngine)
 		return;
 	const int timer = _vm->_musicEngine->getMusicTimer();
 	if (_vm->_game.platform == Common::kPlatformC64)
@@ -350,16 +363,32 @@ void Sound::updateMusicTimer() {
 
 void Sound::restoreAfterLoad() {
 	_vm->_noteCall("sound.restoreAfterLoad");
+	// The current CD sound comes with the sound block, after the status: only now are both read.
+	if (_cdResumePending) {
+		_cdResumePending = false;
+		_soundCD->restoreCDTrack(_cdStatus);
+	}
 }
 
 void Sound::updateCD() {
 	_vm->_noteCall("sound.updateCD");
+	_soundCD->updateCD();
+}
+
+void Sound::stopCDForLoad() {
+	_soundCD->stopCD();
+	_soundCD->stopCDTimer();
+}
+
+Sound::CDStatus Sound::getCDStatus() const {
+	return _soundCD->hasStatus() ? _soundCD->getStatus() : _cdStatus;
 }
 
 void Sound::resumeCD(const CDStatus &status) {
 	_vm->_noteCall("sound.resumeCD",
 	               {(int)status.track, (int)status.start, (int)status.duration, (int)status.numLoops});
 	_cdStatus = status;
+	_cdResumePending = status.playing != 0;
 }
 
 } // namespace Quarn

@@ -11,6 +11,7 @@
 #include "common/serializer.h"
 #include "common/str.h"
 #include "common/types.h"
+#include "engines/quarn/sound/sound_cd.h"
 
 namespace Audio {
 class Mixer;
@@ -112,15 +113,17 @@ public:
 	virtual void updateMusicTimer();
 	void restoreAfterLoad();
 
-	// CD audio, until it is built: it takes no sound and plays nothing.
+	// Lets the audio-CD manager end or loop its track; from the frame wait.
 	void updateCD();
-	bool playCDSound(int /*sound*/) { return false; }
-	bool pollCD() const { return false; }
-	// The CD track as saves keep it; a load that finds one playing resumes it.
-	struct CDStatus {
-		uint32 playing = 0, track = 0, start = 0, duration = 0, numLoops = 0;
-	};
-	CDStatus getCDStatus() const { return _cdStatus; }
+	// The sound pass asks first: true when the CD object took the sound as a track.
+	bool playCDSound(int sound) { return _soundCD->playCDSound(sound); }
+	bool pollCD() const { return _soundCD->pollCD() != 0; }
+	// A load stops the track and its clock before it reads the save.
+	void stopCDForLoad();
+	// The CD track as saves keep it; a load that finds one playing resumes it once the load
+	// has ended.
+	typedef SoundCD::Status CDStatus;
+	CDStatus getCDStatus() const;
 	void resumeCD(const CDStatus &status);
 
 	// A start request or a start-sound command for the sound is still queued.
@@ -128,9 +131,13 @@ public:
 
 	// The sound last queued for start (the version-0 loop reads it).
 	int _lastSound = 0;
+	// The CD object; created with the front end.
+	SoundCD *_soundCD;
 	// The CD object's current CD sound.
-	int _currentCDSound = 0;
+	int16 &_currentCDSound;
+	// The status a load read; what a save writes while no CD plays.
 	CDStatus _cdStatus;
+	bool _cdResumePending = false;
 	// The music device code that setupMusic chose.
 	int _musicType = 0;
 	// Saved with the game; the HE front end keeps its current music in it.

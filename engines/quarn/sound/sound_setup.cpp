@@ -12,7 +12,8 @@ void QuarnEngine::createSoundFrontEnd() {
 	if (_game.heversion)
 		_sound = new SoundHE(this, _mixer, &_res->_resourceMutex);
 	else
-		_sound = new Sound(this, _mixer, (_game.features & GF_CD_AUDIO) != 0);
+		// Floppy Loom plays the Loom CD's tracks when the user has put them beside it.
+		_sound = new Sound(this, _mixer, _game.id == GID_LOOM && !(_game.features & GF_CD_AUDIO));
 }
 
 void QuarnEngine::setTalkSpeed(int talkspeed) {

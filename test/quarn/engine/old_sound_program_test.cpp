@@ -4,6 +4,7 @@
 // divisor, and two runs write the same three seconds of it.
 #ifdef VANTREL_PROGRAM
 
+#include "boot_script_run.h"
 #include "common/types.h"
 #include "game_folder.h"
 #include "quarn/engine/players/sound_rig.h"
@@ -74,35 +75,11 @@ protected:
 	// disk driver wrote from the first audible one to the last.
 	std::vector<int16> play(const std::string &device, std::string *out) {
 		const std::string raw = _root + "/out-" + device + ".raw";
-		std::vector<std::string> argv = {"timeout",
-		                                 "--kill-after=10",
-		                                 "120",
-		                                 VANTREL_PROGRAM,
-		                                 "--debuglevel=1",
-		                                 "--debugflags=OPCODES",
-		                                 "--config=" + _root + "/vantrel.ini",
-		                                 "--path=" + _game,
-		                                 "--music-driver=" + device,
-		                                 "--output-rate=" + std::to_string(kRate),
-		                                 "maniac"};
-		const std::string root = _root;
-		auto start = [&] {
-			if (chdir(root.c_str()) != 0)
-				_exit(97);
-			std::vector<std::string> env = QuarnTest::runEnvironment(root, "disk", raw);
-			env.push_back("ASAN_OPTIONS=detect_leaks=0");
-			StartupTest::execProgram("/usr/bin/timeout", argv, env);
-		};
-		static const std::regex end("^Script 1, offset 0x[0-9a-f]+: \\[0\\] o5_stopObjectCode\\(\\)$");
-		size_t scanned = 0;
 		bool sent = false;
-		const StartupTest::ChildResult r = StartupTest::runInChildWatched(start, [&](const std::string &o, pid_t pid) {
-			for (size_t eol; !sent && (eol = o.find('\n', scanned)) != std::string::npos; scanned = eol + 1)
-				if (std::regex_search(o.begin() + scanned, o.begin() + eol, end)) {
-					kill(pid, SIGTERM);
-					sent = true;
-				}
-		});
+		const StartupTest::ChildResult r = QuarnTest::runUntilBootScriptEnds(
+		    {VANTREL_PROGRAM, "--debuglevel=1", "--debugflags=OPCODES", "--config=" + _root + "/vantrel.ini",
+		     "--path=" + _game, "--music-driver=" + device, "--output-rate=" + std::to_string(kRate), "maniac"},
+		    _root, raw, &sent);
 		*out = r.out;
 		EXPECT_TRUE(sent) << "the boot script ran to its end\n"
 		                  << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);

@@ -1,5 +1,7 @@
 #include "headless_system.h"
 
+#include "backends/audiocd/default/default-audiocd.h"
+
 #include "backends/fs/posix/posix-fs-factory.h"
 
 #include <algorithm>
@@ -92,6 +94,9 @@ HeadlessSystem::HeadlessSystem() {
 }
 
 HeadlessSystem::~HeadlessSystem() {
+	// The manager stops its channel on the mixer.
+	delete _audiocdManager;
+	_audiocdManager = nullptr;
 	delete _mixer;
 	// The base does not delete the save manager yet.
 	delete _savefileManager;
@@ -104,6 +109,12 @@ void HeadlessSystem::createMixer() {
 	// Silent: nothing ever asks it for samples.
 	_mixer = new Audio::MixerImpl(44100, true, 1024);
 	_mixer->setReady(true);
+}
+
+void HeadlessSystem::installAudioCD() {
+	createMixer();
+	if (!_audiocdManager)
+		_audiocdManager = new DefaultAudioCDManager(_mixer);
 }
 
 void HeadlessSystem::initSize(uint width, uint height, const Graphics::PixelFormat *format) {

@@ -93,6 +93,11 @@ public:
 	// The mixer needs this system as g_system for its mutex: made once that holds.
 	void createMixer();
 	Audio::Mixer *getMixer() override { return _mixer; }
+	// The audio-CD manager that plays ripped tracks through the mixer; none until asked for.
+	void installAudioCD();
+	// A timer manager the test drives (borrowed; it must outlive the engine); none by default.
+	Common::TimerManager *timer = nullptr;
+	Common::TimerManager *getTimerManager() override { return timer; }
 
 	void initSize(uint width, uint height, const Graphics::PixelFormat *format = nullptr) override;
 	// The format the screen was made in: a 16-bit game's output is what it asked for.
