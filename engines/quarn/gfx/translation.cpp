@@ -20,30 +20,29 @@ void QuarnEngine::loadLanguageBundle() {
 	_existLanguageFile = false;
 	if (!_useCJKMode || _language != Common::kLangKorean)
 		return;
-	std::unique_ptr<BaseQuarnFile> file(instantiateFile());
-	if (!file || !openFile(*file, Common::Path("korean.trs")))
-		return;
-	const int64 size = file->size();
-	if (size <= 0 || size > 0x1000000) // far beyond any translation: not one
-		return;
-	std::vector<byte> data((size_t)size);
-	if (file->read(data.data(), (uint32)size) != (uint32)size)
-		error("Invalid language bundle file");
-
-	TranslationBundle *bundle = new TranslationBundle();
-	switch (bundle->load(data.data(), (uint32)size)) {
-		case TranslationBundle::kNotABundle:
-			delete bundle;
+	std::unique_ptr<TranslationBundle> bundle(new TranslationBundle());
+	TranslationBundle::LoadResult result;
+	{
+		// The file and its bytes are gone before a damaged bundle ends the game.
+		std::unique_ptr<BaseQuarnFile> file(instantiateFile());
+		if (!file || !openFile(*file, Common::Path("korean.trs")))
 			return;
-		case TranslationBundle::kInvalid:
-			delete bundle;
-			error("Invalid language bundle file");
-		case TranslationBundle::kLoaded:
-			break;
+		const int64 size = file->size();
+		if (size <= 0 || size > 0x1000000) // far beyond any translation: not one
+			return;
+		std::vector<byte> data((size_t)size);
+		result = file->read(data.data(), (uint32)size) == (uint32)size ? bundle->load(data.data(), (uint32)size)
+		                                                               : TranslationBundle::kInvalid;
 	}
-	_languageBundle = bundle;
+	if (result == TranslationBundle::kNotABundle)
+		return;
+	if (result == TranslationBundle::kInvalid) {
+		bundle.reset();
+		error("Invalid language bundle file");
+	}
+	_languageBundle = bundle.release();
 	_existLanguageFile = true;
-	debug(2, "loadLanguageBundle: Loaded %d entries", bundle->numLines());
+	debug(2, "loadLanguageBundle: Loaded %d entries", _languageBundle->numLines());
 }
 
 namespace {

@@ -146,8 +146,6 @@ TEST(QuarnTranslationBundle, TextsAreFoundByTheirScriptTheirRoomOrTheWholeBundle
 }
 
 TEST(QuarnTranslationBundle, AKoreanGameReadsItsBundleAndStopsOnADamagedOne) {
-	TestSupport::MemoryArchive files;
-	SearchMan.add("korean-bundle", &files, 0, false);
 	const struct {
 		std::string file;
 		bool loaded;
@@ -158,20 +156,23 @@ TEST(QuarnTranslationBundle, AKoreanGameReadsItsBundleAndStopsOnADamagedOne) {
 	    {bundle({{1, "A", "a"}}, {}), false, "Invalid language bundle file"},
 	};
 	for (const auto &c : cases) {
-		files.add("korean.trs", c.file);
 		QuarnTest::ScriptRig rig(5);
+		// After the rig, whose system the search path asks.
+		TestSupport::MemoryArchive files;
+		files.add("korean.trs", c.file);
+		SearchMan.add("korean-bundle", &files, 0, false);
 		Quarn::QuarnEngine &vm = rig.vm();
 		vm._useCJKMode = true;
 		vm._language = Common::kLangKorean;
 		const std::string err = rig.expectFatal([&] { vm.loadLanguageBundle(); });
 		EXPECT_NE(err.find(c.error), std::string::npos) << err;
 		EXPECT_EQ(vm._existLanguageFile, c.loaded);
+		// Another language leaves the file alone.
+		vm._language = Common::kLangEnglish;
+		vm.loadLanguageBundle();
+		EXPECT_FALSE(vm._existLanguageFile);
+		SearchMan.remove("korean-bundle");
 	}
-	// Another language leaves the file alone.
-	QuarnTest::ScriptRig rig(5);
-	rig.vm().loadLanguageBundle();
-	EXPECT_FALSE(rig.vm()._existLanguageFile);
-	SearchMan.remove("korean-bundle");
 }
 
 } // namespace
