@@ -8,7 +8,8 @@
 // renames a target in its options (after "vantrel" was refused), cancels a change there, and
 // stores a larger GUI scale from the global options, which lays the launcher out again, the
 // run's own save folder left out of the file. A fourth changes the engine's own box in a
-// game's options and finds it stored.
+// game's options and finds it stored; a fifth switches autosave on over a save in the autosave
+// slot and moves it.
 #ifdef VANTREL_PROGRAM
 
 #include "game_on_x.h"
@@ -142,11 +143,41 @@ protected:
 		          0)
 		    << description;
 	}
+	static bool exists(const std::string &path) {
+		struct stat st;
+		return stat(path.c_str(), &st) == 0;
+	}
 	static int count(const std::string &text, const std::string &part) {
 		int n = 0;
 		for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
 			++n;
 		return n;
+	}
+	typedef std::vector<std::pair<const char *, std::function<bool()>>> Steps;
+	struct Walk {
+		StartupTest::ChildResult run;
+		std::string failed; // the first step that failed, "" when every one passed
+	};
+	// The launcher once its rows show, then the steps in order until one fails; the program is
+	// ended after them.
+	Walk walk(const Steps &steps) {
+		Walk w;
+		w.run = launch([&](const std::string &, pid_t pid) {
+			if (!_window.empty())
+				return;
+			if (!findWindow()) {
+				kill(pid, SIGTERM);
+				return;
+			}
+			RGBPicture p;
+			if (!pictureUntil([](const RGBPicture &q) { return lit(q, 18, listRow(2)); }, p))
+				w.failed = "the launcher lists the targets";
+			for (const auto &s : steps)
+				if (w.failed.empty() && !s.second())
+					w.failed = s.first;
+			kill(pid, SIGTERM);
+		});
+		return w;
 	}
 	// The program without a target, as a user starts it.
 	StartupTest::ChildResult launch(const std::function<void(const std::string &, pid_t)> &watch,
@@ -485,42 +516,86 @@ TEST_F(QuarnLauncherOnX, TheEnginesOwnBoxInAGamesOptionsIsStoredOnOk) {
 		const size_t at = c.find("[v5play]\n");
 		return at == std::string::npos ? std::string() : c.substr(at, c.find("\n[", at + 1) - at);
 	};
-	std::string failed;
 	RGBPicture p;
-	StartupTest::ChildResult r = launch([&](const std::string &, pid_t pid) {
-		if (!_window.empty())
-			return;
-		if (!findWindow()) {
-			kill(pid, SIGTERM);
-			return;
-		}
-		const std::vector<std::pair<const char *, std::function<bool()>>> steps = {
-		    {"the launcher lists the targets",
-		     [&] { return pictureUntil([](const RGBPicture &q) { return lit(q, 18, listRow(2)); }, p); }},
-		    {"Game Options opens the first target's options",
-		     [&] {
-			     click(100, listRow(0) + 5);
-			     return after([&] { click(397, 334); }, p).empty();
-		     }},
-		    // The box below the platform in the Game tab, at 640x400 in the built-in theme.
-		    {"the engine's box changes", [&] { return after([&] { click(37, 236); }, p).empty(); }},
-		    {"OK stores it in the game's section",
-		     [&] {
-			     click(537, 288);
-			     return configUntil([&](const std::string &c) { return has(section(c), want); });
-		     }},
-		};
-		for (const auto &s : steps)
-			if (!s.second()) {
-				failed = s.first;
-				break;
-			}
-		kill(pid, SIGTERM);
+	const Walk w = walk({
+	    {"Game Options opens the first target's options",
+	     [&] {
+		     click(100, listRow(0) + 5);
+		     return after([&] { click(397, 334); }, p).empty();
+	     }},
+	    // The box below the platform in the Game tab, at 640x400 in the built-in theme.
+	    {"the engine's box changes", [&] { return after([&] { click(37, 236); }, p).empty(); }},
+	    {"OK stores it in the game's section",
+	     [&] {
+		     click(537, 288);
+		     return configUntil([&](const std::string &c) { return has(section(c), want); });
+	     }},
 	});
-	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
-	EXPECT_EQ(failed, "") << r.out << "\n" << config();
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << w.run.out;
+	EXPECT_EQ(w.failed, "") << w.run.out << "\n" << config();
 	// The tab offers no enhancements, so it stores none.
 	EXPECT_FALSE(has(section(config()), "enhancements=")) << config();
+}
+
+// Autosave switched on over an ordinary save in the autosave slot: the global options ask,
+// and Move puts the save in the first free slot. The widgets' places are those of 640x400 in
+// the built-in theme.
+TEST_F(QuarnLauncherOnX, SwitchingAutosaveOnMovesASaveOutOfTheAutosaveSlot) {
+	// A save of the game itself, made with Alt+1 and copied to the autosave slot of v5play.
+	int step = 0;
+	StartupTest::ChildResult first = play([&](const std::string &out, pid_t pid) {
+		if (step == 0 && has(out, "Loading room 1")) {
+			++step;
+			if (!findWindow()) {
+				kill(pid, SIGTERM);
+				return;
+			}
+			key("alt+1");
+		} else if (step == 1 && has(out, "Timed message closed", out.find("State saved as 'monkey.s01'"))) {
+			++step;
+			kill(pid, SIGTERM);
+		}
+	});
+	ASSERT_EQ(step, 2) << first.out;
+	ASSERT_EQ(TestSupport::runTool("cp " + TestSupport::shellQuote(_root + "/saves/monkey.s01") + " " +
+	                               TestSupport::shellQuote(_root + "/saves/v5play.s00")),
+	          0);
+	writeConfig();
+	{
+		std::string text = config();
+		text.insert(text.find("\n") + 1, "autosave_period=0\n");
+		std::ofstream(_root + "/vantrel.ini") << text;
+	}
+	RGBPicture p;
+	const Walk w = walk({
+	    {"Global Options opens", [&] { return after([&] { click(397, 374); }, p).empty(); }},
+	    {"the Misc tab shows", [&] { return after([&] { click(397, 80); }, p).empty(); }},
+	    {"the autosave popup opens", [&] { return after([&] { click(380, 119); }, p).empty(); }},
+	    {"Every 5 mins is chosen", [&] { return after([&] { click(205, 131); }, p).empty(); }},
+	    {"Apply asks about the save", [&] { return after([&] { click(421, 288); }, p).empty(); }},
+	    {"Move copies the save to a free slot and removes it from the autosave slot",
+	     [&] {
+		     click(201, 236);
+		     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
+		     while (std::chrono::steady_clock::now() < deadline) {
+			     if (!exists(_root + "/saves/v5play.s00") && exists(_root + "/saves/v5play.s01"))
+				     return true;
+			     usleep(100 * 1000);
+		     }
+		     return false;
+	     }},
+	    {"OK stores the period",
+	     [&] {
+		     click(537, 288);
+		     return configUntil([](const std::string &c) { return has(c, "autosave_period=300\n"); });
+	     }},
+	});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << w.run.out;
+	EXPECT_EQ(w.failed, "") << w.run.out << "\n" << config();
+	// The moved save is the game's own, byte for byte.
+	EXPECT_EQ(TestSupport::runTool("cmp -s " + TestSupport::shellQuote(_root + "/saves/monkey.s01") + " " +
+	                               TestSupport::shellQuote(_root + "/saves/v5play.s01")),
+	          0);
 }
 
 } // namespace
