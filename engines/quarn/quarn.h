@@ -248,6 +248,74 @@ public:
 	bool _existLanguageFile = false;
 	virtual void fakeBidiString(byte *ltext, bool ignoreVerb, int ltextSize);
 	void showDraftsInventory();
+
+	// The games' own main menu (dialogs/main_menu*.cpp).
+	void setUpMainMenuControls();
+	void setUpMainMenuControlsV4();
+	void setUpMainMenuControlsV5();
+	void setUpMainMenuControlsV6();
+	// One control in a colour set of the menus; slotColors resolves its entries as colour slots.
+	void setUpMenuControl(int id, bool slotColors, const void *colorSet, int left, int top, int right, int bottom,
+	                      const char *label, bool centred, bool framed);
+	void drawMainMenuControls();
+	void drawMainMenuTitle(const char *title);
+	void drawMainMenuOpeningTitle();
+	void drawMainMenuSettings();
+	void redrawMainMenuPage();
+	// The main page laid out and drawn with its title and settings.
+	void openMainMenuPage();
+	// True when the menu is to be left.
+	bool executeMainMenuOperation(int id, int mouseX, int mouseY, bool &hasLoaded);
+	bool handleSaveNameInput(Common::KeyState &key, bool &leftClick, bool &rightClick);
+	// Waits without limit; the answer holds what came in during the tick before as well.
+	void waitForMenuInput(Common::KeyState &key, bool &leftClick, bool &rightClick, bool wheel);
+	bool menuSave();
+	bool menuLoad(bool &hasLoaded);
+	void scrollMainMenu(int id, int mouseY);
+	bool wheelOverSlotList(int control, int x, int y) const;
+	void fillSavegameLabels();
+	const char *savegameLabel(int row) const;
+	int menuLabelPrefixLength() const;
+	int menuFirstSlot() const;
+	void saveCursorBeforeMenu();
+	void restoreCursorAfterMenu();
+	// 0 to 127, the mixer's volume halved; the setters store twice the value and flush it.
+	virtual int getMusicVolume();
+	virtual int getSpeechVolume();
+	virtual int getSfxVolume();
+	virtual void setMusicVolume(int volume);
+	virtual void setSpeechVolume(int volume);
+	virtual void setSfxVolume(int volume);
+	int menuVolume(int soundType) const;
+	void setMenuVolume(int soundType, const char *key, int volume);
+	void setMenuTextSpeed(int speed);
+	virtual void toggleTextStatusMode();
+	void setGuiFlag(int value);
+	// The vertical centre of the room's screen, where the menus are laid out from.
+	int menuCentre() const;
+	bool isJapaneseAtlantisMenu() const;
+	// The game's string of that number, or the fallback where it has none.
+	Common::String gameStringOr(int number, const char *fallback);
+	Common::Array<Common::String> _savegameLabels;
+	Common::String _lastMenuTitle;
+	int _loomFirstSlot = 0;
+	int _saveLoadResult = 0; // 201 saved, 203 loaded from the menu
+	int8 _savedCursorState = 0;
+	bool _menuFlag24 = false;
+	bool _guiFlag = false;
+	// Loom's drafts screen (dialogs/drafts.cpp).
+	void showDraftsScreen();
+	void setUpDraftsControls();
+	void drawDraftsScreen();
+	bool draftsUseFixedColors() const;
+	int draftsBaseVariable() const;
+	int draftValue(int draft) const;
+	// What the drafts screen drew last: text, x, y and colour of each name and notes.
+	struct DrawnText {
+		Common::String text;
+		int x, y, color;
+	};
+	Common::Array<DrawnText> _lastDraftTexts;
 	// The last text a banner showed, after its values were filled in.
 	Common::String _lastBannerText;
 	// Waits frame by frame for a key, a click or (when asked) the wheel; a time limit of 0 or

@@ -14,10 +14,6 @@ namespace {
 const uint32 kTransientMillis = 1500;
 } // namespace
 
-void QuarnEngine::showDraftsInventory() {
-	_noteCall("menus.showDraftsInventory");
-}
-
 ValueDisplayDialog::ValueDisplayDialog(const Common::U32String &caption, int minValue, int maxValue, int value,
                                        uint16 raiseKey, uint16 lowerKey)
     : GUI::Dialog(0, 0, 0, 0), _caption(caption), _min(minValue), _max(MAX(minValue, maxValue)), _raiseKey(raiseKey),

@@ -123,8 +123,4 @@ void QuarnEngine::carryOutQuitRequest(bool toLauncher) {
 	}
 }
 
-void QuarnEngine::showMainMenu() {
-	_noteCall("menus.showMainMenu");
-}
-
 } // namespace Quarn

@@ -306,7 +306,10 @@ bool QuarnEngine::processOriginalGuiKey(const Common::KeyState &key, bool mainMe
 		return true;
 	}
 
-	if (_game.heversion && VAR_MAINMENU_KEY != 0xFF && key.ascii && key.ascii == VAR(VAR_MAINMENU_KEY) && mods == 0) {
+	// The game's own menu takes the main-menu key in every game of version 4 or later that
+	// uses it; HE games take it even where a script switched it off.
+	const bool menuKeyOn = _game.heversion || (version >= 4 && mainMenuEnabled);
+	if (menuKeyOn && VAR_MAINMENU_KEY != 0xFF && key.ascii && key.ascii == VAR(VAR_MAINMENU_KEY) && mods == 0) {
 		if (sega || _macGui)
 			openMainMenuDialog();
 		else

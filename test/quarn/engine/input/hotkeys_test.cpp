@@ -488,7 +488,8 @@ TEST_F(QuarnHotkeys, TheGamesOwnKeysOpenTheirPromptsAndMenus) {
 	    {"F8 restarts in version 2", 2, 0, dos, 0, 0, 0, key(289, 322), "menus.queryRestartPrompt", 0},
 	    {"but not on the NES", 2, 0, Common::kPlatformNES, 0, 0, 0, key(289, 322), nullptr, 322},
 	    {"the main-menu key of HE", 6, 60, dos, 0, 0, 'q', key('q', 'q'), "menus.showMainMenu", 0},
-	    {"elsewhere it is the scripts'", 6, 0, dos, 0, 0, 'q', key('q', 'q'), nullptr, 'q'},
+	    {"and of every game from version 4 on", 5, 0, dos, 0, 0, 319, key(286, 319), "menus.showMainMenu", 0},
+	    {"below version 4 it is the scripts'", 3, 0, dos, 0, 0, 'q', key('q', 'q'), nullptr, 'q'},
 	    {"the Sega CD pause opens the menu", 5, 0, Common::kPlatformSegaCD, ' ', 0, 1, key(' ', ' '),
 	     "menus.showMainMenu", 0},
 	};
@@ -510,6 +511,13 @@ TEST_F(QuarnHotkeys, TheGamesOwnKeysOpenTheirPromptsAndMenus) {
 		}
 		QuarnTest::calls(vm).clear();
 		pressKeys("n"); // the answer to a question
+		// A menu that opens is left by its Play button.
+		vm.setUpMainMenuControls();
+		const QuarnEngine::GuiControl &play = vm._guiControls[12];
+		Common::Event e;
+		e.type = Common::EVENT_LBUTTONDOWN;
+		e.mouse = Common::Point((int16)((play.left + play.right) / 2), (int16)((play.top + play.bottom) / 2));
+		_h.events().pushTyped(e);
 		vm.processKeyboard(row.k);
 		_h.events().clear();
 		const int prompts =
@@ -526,7 +534,11 @@ TEST_F(QuarnHotkeys, LoomsDraftsMacSmoothingTheSaveScreensPictureAndTheOldQuitKe
 		SCOPED_TRACE(enhancements);
 		ConfMan.setInt("enhancements", enhancements);
 		QuarnEngine &vm = engine(4, Common::kPlatformDOS, Quarn::GID_LOOM, true);
+		Common::Event click; // closes the drafts screen
+		click.type = Common::EVENT_RBUTTONDOWN;
+		_h.events().pushTyped(click);
 		vm.processKeyboard(key('d', 'd', 1));
+		_h.events().clear();
 		EXPECT_EQ(QuarnTest::calls(vm).count("menus.showDraftsInventory"), enhancements & 0x100 ? 1 : 0);
 		EXPECT_EQ(vm._inputCode, 4) << "the key goes on to the scripts";
 	}
