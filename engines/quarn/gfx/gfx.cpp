@@ -19,10 +19,6 @@ void QuarnEngine::towns_processPalCycleField() {
 	_noteCall("gfx.towns_processPalCycleField");
 }
 
-void QuarnEngine::showNESTitleScreens() {
-	_noteCall("gfx.showNESTitleScreens");
-}
-
 void QuarnEngine::towns_drawStripToScreen(VirtScreen *, int, int, int, int, int, int) {
 	_noteCall("gfx.towns_drawStripToScreen");
 }
