@@ -17,7 +17,7 @@ namespace Quarn {
 
 namespace {
 
-const int kWidth = 256, kHeight = 240;
+const int kWidth = kNESTitleWidth, kHeight = kNESTitleHeight;
 const int kSparkles = 8;
 const int kSparkleX[kSparkles] = {37, 62, 93, 107, 146, 164, 204, 229};
 const int kSparkleY[kSparkles] = {104, 72, 96, 62, 109, 94, 80, 61};
@@ -32,7 +32,13 @@ bool skipPressed(const Common::Event &ev) {
 	       ev.type == Common::EVENT_RBUTTONDOWN;
 }
 
-void drawTitleScreen(const QuarnNESFile::NESTitleScreen &t, byte *frame) {
+struct Sparkle {
+	int x, y, frame;
+};
+
+} // namespace
+
+void drawNESTitleScreen(const QuarnNESFile::NESTitleScreen &t, byte *frame) {
 	memset(frame, 0, kWidth * kHeight);
 	const byte background = t.palette.empty() ? 0 : t.palette[0] & 0x3F;
 	for (int ty = 0; ty < 30; ++ty) {
@@ -55,12 +61,6 @@ void drawTitleScreen(const QuarnNESFile::NESTitleScreen &t, byte *frame) {
 		}
 	}
 }
-
-struct Sparkle {
-	int x, y, frame;
-};
-
-} // namespace
 
 void QuarnEngine::showNESTitleScreens() {
 	QuarnNESFile *file = dynamic_cast<QuarnNESFile *>(_fileHandle);
@@ -92,7 +92,7 @@ void QuarnEngine::showNESTitleScreens() {
 		QuarnNESFile::NESTitleScreen title;
 		if (!file->loadTitleScreen(screen, title))
 			return;
-		drawTitleScreen(title, frame.data());
+		drawNESTitleScreen(title, frame.data());
 		show(frame.data());
 		if (screen == 0)
 			waitOrSkip(5000);
