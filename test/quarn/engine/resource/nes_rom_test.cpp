@@ -100,6 +100,18 @@ const testgame::RomResource *romEntry(const testgame::Output &out, int kind, int
 	return nullptr;
 }
 
+// The record of the written ROM's game, as detection gives it.
+Quarn::DetectorResult nesRecord(WrittenGame &game) {
+	Quarn::DetectorResult dr = game.record();
+	dr.game.id = Quarn::GID_MANIAC;
+	dr.game.version = 1;
+	dr.game.platform = Common::kPlatformNES;
+	dr.game.features = 0;
+	dr.fp.genMethod = Quarn::kGenUnchanged;
+	dr.fp.pattern = kROMName;
+	return dr;
+}
+
 // Appends the parts to the written ROM; answers where they start, with the ROM's new size and
 // checksum.
 uint32 appendToROM(const WrittenGame &game, const std::vector<const std::vector<byte> *> &parts, uint32 &size,
@@ -425,16 +437,7 @@ TEST(QuarnNESFile, DetectionChecksumsTheBuiltIndex) {
 TEST(QuarnNESFile, AGameStartsFromItsROM) {
 	WrittenGame game(nesGame());
 	ASSERT_TRUE(game.ok()) << game.error();
-	auto recordOf = [&game]() {
-		Quarn::DetectorResult dr = game.record();
-		dr.game.id = Quarn::GID_MANIAC;
-		dr.game.version = 1;
-		dr.game.platform = Common::kPlatformNES;
-		dr.game.features = 0;
-		dr.fp.genMethod = Quarn::kGenUnchanged;
-		dr.fp.pattern = kROMName;
-		return dr;
-	};
+	auto recordOf = [&game]() { return nesRecord(game); };
 	{
 		Harness h;
 		InstalledROM installed(game.out);
@@ -534,14 +537,7 @@ std::vector<TitleSample> runTitles(bool truncated, int skipAt, uint32 &started, 
 	installed.locate(Quarn::kNESTitleSprites, 0, next, (uint16)sprites.size());
 	installed.locate(Quarn::kNESTitlePalette, 0, next + (uint32)sprites.size(), 16);
 
-	Quarn::DetectorResult dr = game.record();
-	dr.game.id = Quarn::GID_MANIAC;
-	dr.game.version = 1;
-	dr.game.platform = Common::kPlatformNES;
-	dr.game.features = 0;
-	dr.fp.genMethod = Quarn::kGenUnchanged;
-	dr.fp.pattern = kROMName;
-	Quarn::QuarnEngine &vm = h.createEngine(dr);
+	Quarn::QuarnEngine &vm = h.createEngine(nesRecord(game));
 	EXPECT_EQ(vm.init().getCode(), Common::kNoError);
 
 	QuarnTest::HeadlessSystem &sys = h.system();
