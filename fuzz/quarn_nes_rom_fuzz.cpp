@@ -1,5 +1,6 @@
-// Reads the input as an NES ROM and builds the index, every room file and the title data; each
-// built file must read back whole, and no input may end the program.
+// Reads the input as an NES ROM and builds the index, every room file and the title data, and
+// draws the title screens; each built file must read back whole, and no input may end the
+// program.
 //
 // The ROM is the whole input; the reader is given it as a known ROM whose tables lie in the
 // input's first 102 bytes: for each resource of kResources in order, a 32-bit offset and a
@@ -77,9 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 				FUZZ_CHECK(n != 0 || file.size() == Quarn::QuarnNESFile::kIndexSize);
 		Quarn::QuarnNESFile::NESTitleScreen title;
 		Common::Array<byte> block;
-		for (int screen = 0; screen < 3; ++screen)
-			if (file.loadTitleScreen(screen, title))
+		static byte frame[Quarn::kNESTitleWidth * Quarn::kNESTitleHeight];
+		for (int screen = 0; screen < 3; ++screen) {
+			if (file.loadTitleScreen(screen, title)) {
 				FUZZ_CHECK(title.palette.size() == 16);
+				Quarn::drawNESTitleScreen(title, frame);
+			}
+		}
 		if (file.loadTitleSprites(block))
 			FUZZ_CHECK(block.size() == entries[16][0].length);
 		file.loadTitlePalette(block);

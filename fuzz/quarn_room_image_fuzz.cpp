@@ -3,9 +3,10 @@
 // a camera step of one strip, and the copy to the screen. Fatal errors of damaged data are
 // expected; any other way out, or a read or write outside the data, is not.
 //
-// Input: byte 0 picks the game by its value mod 8: version 5, version 6, HE 60, the small
+// Input: byte 0 picks the game by its value mod 10: version 5, version 6, HE 60, the small
 // blocks of version 4, the 256-colour version 3, the 16-colour flat rooms of version 3, the
-// character-cell rooms of version 1, the column streams of version 2;
+// character-cell rooms of version 1, the column streams of version 2, the tile rooms of the
+// PC-Engine Loom and of the NES Maniac Mansion;
 // byte 1 is the state of every object; the rest is the room resource.
 #include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/gfx/screen.h"
@@ -23,18 +24,26 @@ namespace {
 struct Game {
 	int version, heversion;
 	uint32 features;
+	Common::Platform platform;
+	byte id;
 };
 
+const byte kAnyGame = QuarnTest::Harness::kTestGameIdByte;
+
 const Game kGames[] = {
-    {5, 0, 0},
-    {6, 0, 0},
-    {6, 60, 0},
-    {4, 0, Quarn::GF_SMALL_HEADER},
-    {3, 0, Quarn::GF_SMALL_HEADER | Quarn::GF_V3_256COLORS},
-    {3, 0, Quarn::GF_SMALL_HEADER | Quarn::GF_OLD_BUNDLE | Quarn::GF_16COLORS},
-    {1, 0, Quarn::GF_SMALL_HEADER | Quarn::GF_OLD_BUNDLE | Quarn::GF_16COLORS},
-    {2, 0, Quarn::GF_SMALL_HEADER | Quarn::GF_OLD_BUNDLE | Quarn::GF_16COLORS},
+    {5, 0, 0, Common::kPlatformDOS, kAnyGame},
+    {6, 0, 0, Common::kPlatformDOS, kAnyGame},
+    {6, 60, 0, Common::kPlatformDOS, kAnyGame},
+    {4, 0, Quarn::GF_SMALL_HEADER, Common::kPlatformDOS, kAnyGame},
+    {3, 0, Quarn::GF_SMALL_HEADER | Quarn::GF_V3_256COLORS, Common::kPlatformDOS, kAnyGame},
+    {3, 0, Quarn::GF_SMALL_HEADER | Quarn::GF_OLD_BUNDLE | Quarn::GF_16COLORS, Common::kPlatformDOS, kAnyGame},
+    {1, 0, Quarn::GF_SMALL_HEADER | Quarn::GF_OLD_BUNDLE | Quarn::GF_16COLORS, Common::kPlatformDOS, kAnyGame},
+    {2, 0, Quarn::GF_SMALL_HEADER | Quarn::GF_OLD_BUNDLE | Quarn::GF_16COLORS, Common::kPlatformDOS, kAnyGame},
+    {3, 0, Quarn::GF_SMALL_HEADER | Quarn::GF_V3_256COLORS | Quarn::GF_16BIT_COLOR, Common::kPlatformPCEngine,
+     Quarn::GID_LOOM},
+    {1, 0, Quarn::GF_SMALL_HEADER | Quarn::GF_OLD_BUNDLE, Common::kPlatformNES, Quarn::GID_MANIAC},
 };
+const int kGameCount = (int)(sizeof(kGames) / sizeof(kGames[0]));
 
 } // namespace
 
@@ -44,10 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	static QuarnTest::Harness *h = nullptr;
 	if (!h)
 		h = new QuarnTest::Harness();
-	const Game &g = kGames[input[0] % 8];
+	const Game &g = kGames[input[0] % kGameCount];
 	// One engine per input; after a fatal error its state is simply dropped with it.
 	Quarn::QuarnEngine *vm =
-	    &h->createEngine(QuarnTest::Harness::record(g.version, g.heversion, Common::kPlatformDOS, g.features));
+	    &h->createEngine(QuarnTest::Harness::record(g.version, g.heversion, g.platform, g.features, g.id));
 	Common::installErrorHandler(FuzzSupport::leaveOnFatal);
 	if (setjmp(FuzzSupport::g_fatal) == 0) {
 		FuzzSupport::putRoom(*vm, input + 2, size - 2, 64 << 20);

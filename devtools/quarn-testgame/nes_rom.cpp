@@ -138,10 +138,11 @@ bool packRom(const Game &game, Output &out, Diag &diag) {
 			r.size = file.size() - r.pos;
 			records.push_back(r);
 			if (kind == kRoom) {
-				if (n < 40) {
-					slot(kRoomGraphics, n, n, (uint32_t)file.size());
-					place(kRoomGraphics, n, kGraphics);
-					row.resources.push_back({kRoomGraphics, n});
+				// Room 1's file also holds graphics 0, the tiles every room shares.
+				for (int g = n == 1 ? 0 : n; g <= n && n < 40; ++g) {
+					slot(kRoomGraphics, g, n, (uint32_t)file.size());
+					place(kRoomGraphics, g, kGraphics);
+					row.resources.push_back({kRoomGraphics, g});
 					put16(file, (uint32_t)kGraphics.size() + 2);
 					file.insert(file.end(), kGraphics.begin(), kGraphics.end());
 				}

@@ -498,6 +498,7 @@ public:
 	bool _townsScrollCatchUp = false; // slow frames: steps that fell behind are caught up
 	// Room graphics, in the least form until they are built.
 	void towns_processPalCycleField();
+	// The NES cartridge's two title screens, before the scripts start (gfx/nes_title.cpp).
 	void showNESTitleScreens();
 
 	// Screen effects: room transitions, the shake and the flashlight (gfx/transitions.cpp).
@@ -586,6 +587,25 @@ public:
 	int _NES_lastTalkingActor = 0, _NES_talkColor = 0;
 	// The NES costume set the room loaded.
 	int32 _nesCostumeSet = 0;
+	// The NES pictures: pattern table 0 holds the sprite tiles, 1 the background tiles, 16
+	// bytes a tile (plane 0 rows, then plane 1 rows, bit 7 leftmost).
+	byte _nesPatternTables[2][4096] = {};
+	uint8 _nesBaseTiles = 0;
+	byte _nesRoomPalette[16] = {};
+	byte _nesSpritePalette[16] = {};
+	// The costume set's four tables, past their resources' size words, and the bytes each holds.
+	const byte *_nesCostumeData[4] = {};
+	uint32 _nesCostumeDataSize[4] = {};
+	// Loads the common background tiles (costume resource 37) at reset.
+	void NES_loadTiles();
+	// Loads costume set n: its four tables, the sprite tiles and the sprite palette.
+	void NES_loadCostumeSet(int n);
+	// An NES costume resource and its size, or null when the ROM's tables list none of that
+	// number (a written ROM holds only the ones its game names).
+	const byte *NES_costumeResource(int n, uint32 &size);
+	// Decodes the tile-data costume resource into pattern table 'table' from tile 'first';
+	// answers the tiles it holds, -1 when it cannot be had.
+	int NES_decodeTileData(int costume, int table, int first);
 	// The number of the running script, -1 for none.
 	int runningScriptNumber() const;
 	// Walks that the instructions start (actors/actor_walk.cpp).

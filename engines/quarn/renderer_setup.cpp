@@ -1,11 +1,13 @@
 // The renderers of a game's text and costumes, chosen once at start-up from the game's
-// version, platform and language. The classic charset renderer and those of versions 1 to 3,
-// and the classic, AKOS and version-0 costume pairs are built; the other renderers are
-// stand-ins, and the chosen classes are named for the tests until their classes arrive.
+// version, platform and language. The classic charset renderer, those of versions 1 to 3 and
+// of the NES and the PC-Engine, and the classic, AKOS, version-0 and NES costume pairs are
+// built; the other renderers are stand-ins, and the chosen classes are named for the tests
+// until their classes arrive.
 
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/actors/costume_akos.h"
 #include "engines/quarn/actors/costume_classic.h"
+#include "engines/quarn/actors/costume_nes.h"
 #include "engines/quarn/actors/costume_v0.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/quarn.h"
@@ -66,6 +68,10 @@ void QuarnEngine::setupCharsetRenderer(const Common::Path &macFontFile) {
 		_charset = new CharsetRendererV3(this);
 	else if (!strcmp(name, "CharsetRendererV2"))
 		_charset = new CharsetRendererV2(this, _language);
+	else if (!strcmp(name, "CharsetRendererNES"))
+		_charset = new CharsetRendererNES(this);
+	else if (!strcmp(name, "CharsetRendererPCE"))
+		_charset = new CharsetRendererPCE(this);
 	if (_charset) {
 		_verbCanvas.reset(new ScreenVerbCanvas(this));
 	} else {
@@ -80,13 +86,17 @@ void QuarnEngine::setupCostumeRenderer() {
 	costumeRendererNames(renderer, loader);
 	_noteCall(renderer);
 	_noteCall(loader);
-	// The NES games get the base loader and renderer, which draw nothing, and the PC-Engine the
-	// base renderer with the classic loader: their forms are not built yet.
+	// The PC-Engine gets the base renderer with the classic loader: its form is not built yet.
 	delete _costumeLoader;
 	delete _costumeRenderer;
 	if (!strcmp(loader, "AkosCostumeLoader")) {
 		_costumeLoader = new AkosCostumeLoader(this);
 		_costumeRenderer = new AkosRenderer(this);
+		return;
+	}
+	if (!strcmp(loader, "NESCostumeLoader")) {
+		_costumeLoader = new NESCostumeLoader(this);
+		_costumeRenderer = new NESCostumeRenderer(this);
 		return;
 	}
 	if (!strcmp(loader, "V0CostumeLoader")) {

@@ -16,6 +16,7 @@
 #include "common/translation.h"
 #include "engines/quarn/debugger.h"
 #include "engines/quarn/dialogs/dialogs.h"
+#include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/he/quarn_he.h"
 #include "engines/quarn/macgui/macgui.h"
 #include "engines/quarn/quarn.h"
@@ -555,10 +556,12 @@ void QuarnEngine::resetQuarn() {
 	_fullRedraw = true;
 	clearDrawObjectQue();
 
-	if (_game.platform == Common::kPlatformNES)
+	if (_game.platform == Common::kPlatformNES) {
+		NES_loadTiles();
 		_noteCall("gfx.setupNESScreen");
-	else
+	} else {
 		resetTextSlots();
+	}
 	_mouse = Common::Point(104, 56);
 	_lastSaveTime = _system->getMillis();
 }
@@ -581,6 +584,17 @@ void QuarnEngine_v4::resetQuarn() {
 	// Loom's string 12 starts empty again on every reset.
 	if (_game.id == GID_LOOM)
 		_res->createResource(rtString, 12, 1);
+	// The PC-Engine Loom keeps a second tile set, with its palette, in room 90.
+	if (_game.id == GID_LOOM && _game.platform == Common::kPlatformPCEngine && (int)_res->_types[rtRoom].size() > 90) {
+		ensureResourceLoaded(rtRoom, 90);
+		if (const byte *room = getResourceAddress(rtRoom, 90)) {
+			if (const byte *clut = findResourceData(makeTag('C', 'L', 'U', 'T'), room))
+				setPCEPaletteFromPtr(clut, (uint32)payloadSize(clut));
+			_gdi->_useAltTileSet = true;
+			_gdi->loadTiles(room);
+			_gdi->_useAltTileSet = false;
+		}
+	}
 }
 
 void QuarnEngine_v2::resetQuarn() {

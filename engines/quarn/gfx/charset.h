@@ -4,7 +4,8 @@
 // The charset renderers: every line of game text is measured, broken and drawn through the
 // engine's one renderer, chosen at start-up by version and platform. The classic renderer
 // draws the charsets of versions 4 to 6 and the HE games; the renderers of the older versions
-// and of the FM-Towns, NES, PC-Engine and Macintosh releases stand in their least form.
+// and of the NES and the PC-Engine are built; those of the FM-Towns and Macintosh releases stand
+// in their least form.
 //
 // Texts are read with their size: escapes carry argument bytes that may be 0, so a text's end
 // is only known from its buffer.
@@ -180,6 +181,41 @@ public:
 
 private:
 	byte _fontBuffer[128 * 8] = {}; // a font built from the base font and a language's map
+};
+
+// The NES text: 8 x 8 tiles of the background pattern table, found through the translation
+// table of costume resource 77, drawn opaque in two of the room's sub-palettes.
+class CharsetRendererNES : public CharsetRendererCommon {
+public:
+	explicit CharsetRendererNES(QuarnEngine *vm) : CharsetRendererCommon(vm) {}
+	void printChar(int chr, bool ignoreCharsetMask) override;
+	void drawChar(int chr, Graphics::Surface &s, int x, int y) override;
+	void setCurID(int32 /*id*/) override {}
+	int getFontHeight() override { return 8; }
+	int getCharWidth(uint16 /*chr*/) override { return 8; }
+
+	const byte *_trTable = nullptr;
+	uint32 _trTableSize = 0;
+
+private:
+	// The tile of a character, or null when the table does not hold it.
+	const byte *tile(int chr);
+	void drawTile(const byte *tile, Graphics::Surface &s, int x, int y) const;
+};
+
+// The PC-Engine text: version-3 charsets with a text colour of the console's own in palette
+// entry 15 and a shadow; double-byte characters go to the kanji font, which is not installed
+// yet, so that they take their place and draw nothing.
+class CharsetRendererPCE : public CharsetRendererV3 {
+public:
+	explicit CharsetRendererPCE(QuarnEngine *vm) : CharsetRendererV3(vm) {}
+	void setColor(byte color, bool shadowFlag = false) override;
+	void drawBits1(Graphics::Surface &dest, int x, int y, const byte *src, int drawTop, int width, int height) override;
+	int getDrawWidthIntern(uint16 chr) override;
+	int getDrawHeightIntern(uint16 chr) override;
+	void setDrawCharIntern(uint16 chr) override;
+
+	uint16 _sjisCurChar = 0;
 };
 
 // The renderers that are not built yet: text is measured as eight pixels a character and

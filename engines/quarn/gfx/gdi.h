@@ -8,6 +8,8 @@
 
 #include "common/types.h"
 
+#include <vector>
+
 namespace Quarn {
 
 class QuarnEngine;
@@ -112,21 +114,72 @@ public:
 	const char *name() const override { return "GdiHE16bit"; }
 };
 
-// The tile and PC-Engine decoders are not built yet: their strips draw nothing.
+// The NES release: rooms of 8 x 8 two-bit tiles from pattern table 1, a name table of tile
+// numbers, four-colour sub-palettes per 2 x 2 tiles and a mask bit per tile. Object images go
+// into copies of the tables, so that they never disturb the room's.
 class GdiNES : public Gdi {
 public:
+	enum { kMaxWidth = 60, kRows = 16 };
+
 	explicit GdiNES(QuarnEngine *vm) : Gdi(vm) {}
 	const char *name() const override { return "GdiNES"; }
-	bool drawStrip(byte *, VirtScreen *, int, int, int, int, int, const byte *, uint32) override { return false; }
-	void decodeMask(int, int, int, int, int, int, const byte *const *, bool, byte) override {}
+	bool drawStrip(byte *dst, VirtScreen *vs, int x, int y, int width, int height, int stripnr, const byte *smap,
+	               uint32 smapSize) override;
+	void decodeMask(int x, int y, int width, int height, int stripnr, int numPlanes, const byte *const *planes,
+	                bool transparent, byte flags) override;
+	void prepareDrawBitmap(const byte *image, VirtScreen *vs, int x, int y, int width, int height, int stripnr,
+	                       int numstrip) override;
+	void roomChanged(const byte *roomData) override;
+
+	byte _nesNameTable[kRows][64] = {}, _nesNameTableObj[kRows][64] = {};
+	byte _nesAttributes[64] = {}, _nesAttributesObj[64] = {};
+	byte _nesMaskTable[kRows][8] = {}, _nesMaskTableObj[kRows][8] = {};
+	int32 _nesObjX = 0;
+	bool _nesHasMask = false;
+
+private:
+	// The sub-palette of tile row r, column col in an attribute table.
+	static int subPalette(const byte *attributes, int r, int col);
 };
 
+// The PC-Engine release: rooms of 8 x 8 tiles of 16 colours, each with its own 16-colour
+// sub-palette and mask, drawn through the engine's 16-bit palette.
 class GdiPCEngine : public Gdi {
 public:
+	enum { kMaxRoomEntries = 4096, kMaxObjectEntries = 512 };
+
 	explicit GdiPCEngine(QuarnEngine *vm) : Gdi(vm) {}
 	const char *name() const override { return "GdiPCEngine"; }
-	bool drawStrip(byte *, VirtScreen *, int, int, int, int, int, const byte *, uint32) override { return false; }
-	void decodeMask(int, int, int, int, int, int, const byte *const *, bool, byte) override {}
+	bool drawStrip(byte *dst, VirtScreen *vs, int x, int y, int width, int height, int stripnr, const byte *smap,
+	               uint32 smapSize) override;
+	void decodeMask(int x, int y, int width, int height, int stripnr, int numPlanes, const byte *const *planes,
+	                bool transparent, byte flags) override;
+	void prepareDrawBitmap(const byte *image, VirtScreen *vs, int x, int y, int width, int height, int stripnr,
+	                       int numstrip) override;
+	void roomChanged(const byte *roomData) override;
+	void loadTiles(const byte *roomData) override;
+
+	uint16 _pceRoomTiles[kMaxRoomEntries] = {};
+	uint16 _pceObjectTiles[kMaxObjectEntries] = {};
+	byte _pceRoomPalettes[kMaxRoomEntries] = {};
+	byte _pceObjectPalettes[kMaxObjectEntries] = {};
+	uint16 _pceRoomMasks[kMaxRoomEntries] = {};
+	uint16 _pceObjectMasks[kMaxObjectEntries] = {};
+	int32 _pceMaskIDSize = 0;
+	int32 _pceNumTiles = 0;
+	int32 _pceNumMasks = 0;
+	// 64 bytes a tile (a colour 0..15 a pixel, rows of 8), and 8 bytes a mask (bit 7 leftmost).
+	std::vector<byte> _pceMainTiles, _pceAltTiles, _pceMasks;
+
+private:
+	// Decodes the strip streams of an image into entries of n tiles a strip; false when the
+	// image holds more than max entries.
+	bool decodeImage(const byte *table, uint32 size, int n, bool object, uint16 *tiles, byte *palettes, uint16 *masks,
+	                 int max, int &strips);
+	void decodeStrip(const byte *src, const byte *end, int n, bool object, uint16 *tiles, byte *palettes,
+	                 uint16 *masks) const;
+	const std::vector<byte> &tileSet() const { return _useAltTileSet ? _pceAltTiles : _pceMainTiles; }
+	int _objectStrips = 0, _objectTilesHigh = 0;
 };
 
 // Versions 0 and 1: rooms of 8 x 8 character cells in four colours, the fourth one per cell.

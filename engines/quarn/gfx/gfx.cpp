@@ -14,10 +14,6 @@ void QuarnEngine::towns_processPalCycleField() {
 	_noteCall("gfx.towns_processPalCycleField");
 }
 
-void QuarnEngine::showNESTitleScreens() {
-	_noteCall("gfx.showNESTitleScreens");
-}
-
 void QuarnEngine::mac_drawStripToScreen(VirtScreen *, int, int, int, int, int) {
 	_noteCall("gfx.mac_drawStripToScreen");
 }

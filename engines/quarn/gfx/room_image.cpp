@@ -87,7 +87,7 @@ byte *QuarnEngine::getMaskBuffer(int x, int y, int z) {
 
 void QuarnEngine::redrawBgStrip(int start, int num) {
 	// The oldest rooms are their own picture: their maps lie at offsets the header gives.
-	const bool wholeRoom = _game.version <= 1 && _game.platform != Common::kPlatformNES;
+	const bool wholeRoom = _game.version <= 1;
 	if (!_roomResource || (!_roomImageOffset && !wholeRoom))
 		return;
 	const int s = _firstVisibleStrip + start;

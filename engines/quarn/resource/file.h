@@ -316,6 +316,10 @@ private:
 	const NESROM *_rom = nullptr;
 };
 
+// Draws a title screen into a frame of kNESTitleWidth x kNESTitleHeight NES colour numbers.
+enum { kNESTitleWidth = 256, kNESTitleHeight = 240 };
+void drawNESTitleScreen(const QuarnNESFile::NESTitleScreen &title, byte *frame);
+
 } // namespace Quarn
 
 #endif

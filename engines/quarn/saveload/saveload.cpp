@@ -500,6 +500,8 @@ void QuarnEngine::freeStateForLoad(bool temporary) {
 		for (int i = 0; i < (int)_res->_types[type].size(); ++i)
 			_res->nukeResource((ResType)type, (ResId)i);
 	}
+	memset(_nesCostumeData, 0, sizeof(_nesCostumeData));
+	memset(_nesCostumeDataSize, 0, sizeof(_nesCostumeDataSize));
 	resetQuarnVars();
 	if (_game.features & GF_OLD_BUNDLE)
 		loadCharset(0);
@@ -517,6 +519,12 @@ bool QuarnEngine::readState(Common::SeekableReadStream *in, uint32 version, Comm
 	if (_roomResource && !getResourceAddress(rtRoom, _roomResource)) {
 		why = Common::String::format("its room %d is not in the game", _roomResource);
 		return false;
+	}
+	// The costume set's tables went with the resources; saves before it was kept use set 0.
+	if (_game.platform == Common::kPlatformNES) {
+		if (version < 47)
+			_nesCostumeSet = 0;
+		NES_loadCostumeSet(_nesCostumeSet);
 	}
 	return true;
 }

@@ -151,7 +151,7 @@ void QuarnEngine_v2::o2_actorFromPos() {
 
 void QuarnEngine_v2::o2_switchCostumeSet() {
 	if (_game.platform == Common::kPlatformNES)
-		_nesCostumeSet = fetchScriptByte();
+		NES_loadCostumeSet(fetchScriptByte());
 	else if (_game.platform == Common::kPlatformC64)
 		fetchScriptByte();
 	else

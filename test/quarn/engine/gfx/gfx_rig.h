@@ -150,8 +150,8 @@ inline Bytes smallImage(const std::vector<Bytes> &strips, const std::vector<std:
 class GfxRig {
 public:
 	explicit GfxRig(int version = 5, uint32 features = 0, Common::Platform platform = Common::kPlatformDOS,
-	                int enhancements = 0)
-	    : _rig(version, features, Harness::kTestGameIdByte, platform, enhancements) {
+	                int enhancements = 0, byte id = Harness::kTestGameIdByte)
+	    : _rig(version, features, id, platform, enhancements) {
 		Quarn::QuarnEngine &v = _rig.vm();
 		Quarn::ResourceManager &res = *v._res;
 		res.allocResTypeData(Quarn::rtBuffer, 0, 10, Quarn::kResModeDynamic);

@@ -100,6 +100,39 @@ const testgame::RomResource *romEntry(const testgame::Output &out, int kind, int
 	return nullptr;
 }
 
+// The record of the written ROM's game, as detection gives it.
+Quarn::DetectorResult nesRecord(WrittenGame &game) {
+	Quarn::DetectorResult dr = game.record();
+	dr.game.id = Quarn::GID_MANIAC;
+	dr.game.version = 1;
+	dr.game.platform = Common::kPlatformNES;
+	dr.game.features = 0;
+	dr.fp.genMethod = Quarn::kGenUnchanged;
+	dr.fp.pattern = kROMName;
+	return dr;
+}
+
+// Appends the parts to the written ROM; answers where they start, with the ROM's new size and
+// checksum.
+uint32 appendToROM(const WrittenGame &game, const std::vector<const std::vector<byte> *> &parts, uint32 &size,
+                   std::string &md5) {
+	const std::string path = game.dir() + "/" + kROMName;
+	const uint32 at = (uint32)std::filesystem::file_size(path);
+	{
+		std::ofstream f(path, std::ios::binary | std::ios::app);
+		for (const std::vector<byte> *part : parts)
+			f.write((const char *)part->data(), (std::streamsize)part->size());
+	}
+	std::ifstream in(path, std::ios::binary);
+	Common::Array<byte> all;
+	for (int c; (c = in.get()) != EOF;)
+		all.push_back((byte)c);
+	Common::MemoryReadStream hashed(all.data(), all.size());
+	md5 = Common::computeStreamMD5AsString(hashed).c_str();
+	size = all.size();
+	return at;
+}
+
 const testgame::OutFile *innerFile(const testgame::Output &out, const std::string &name) {
 	for (const testgame::OutFile &f : out.inner)
 		if (f.name == name)
@@ -163,9 +196,12 @@ TEST(QuarnNESFile, TheIndexAndRoomFilesAreBuiltFromTheROM) {
 		}
 	}
 	EXPECT_EQ(checked, 6);
-	// Room graphics 1 follows room 1; the empty entries of room 5 point at its file's start.
+	// Room graphics 0, the common tiles, and 1 follow room 1; the empty entries of room 5 point
+	// at its file's start.
+	EXPECT_EQ(slotFile(parts[1], 37), 1);
+	EXPECT_EQ(slotOffset(parts[1], 37), romEntry(game.out, 2, 1)->length);
 	EXPECT_EQ(slotFile(parts[1], 37 + 1), 1);
-	EXPECT_EQ(slotOffset(parts[1], 37 + 1), romEntry(game.out, 2, 1)->length);
+	EXPECT_EQ(slotOffset(parts[1], 37 + 1), romEntry(game.out, 2, 1)->length + 5);
 	EXPECT_EQ(slotFile(parts[0], 5), 5);
 	EXPECT_EQ(slotOffset(parts[0], 5), 0);
 	EXPECT_EQ(slotFile(parts[2], 7), 0); // an unused slot
@@ -304,19 +340,10 @@ TEST(QuarnNESFile, TitleScreensAreReadWhereTheTablesPutThem) {
 	                                  0x99, 0,    1,    2,    3,    4,    5,    6,    7,
 	                                  8,    9,    10,   11,   12,   13,   14,   15,   0x99}; // palette
 	const std::vector<byte> sprites(96, 0x5A), palette(16, 0x21);
-	const std::string path = game.dir() + "/" + kROMName;
-	const uint32 at = (uint32)std::filesystem::file_size(path);
-	{
-		std::ofstream f(path, std::ios::binary | std::ios::app);
-		for (const std::vector<byte> *part : {&screen, &sprites, &palette})
-			f.write((const char *)part->data(), (std::streamsize)part->size());
-	}
-	std::ifstream in(path, std::ios::binary);
-	Common::Array<byte> all;
-	for (int c; (c = in.get()) != EOF;)
-		all.push_back((byte)c);
-	Common::MemoryReadStream hashed(all.data(), all.size());
-	InstalledROM installed(game.out, Common::computeStreamMD5AsString(hashed).c_str());
+	uint32 size;
+	std::string md5;
+	const uint32 at = appendToROM(game, {&screen, &sprites, &palette}, size, md5);
+	InstalledROM installed(game.out, md5);
 	installed.locate(Quarn::kNESTitleScreen, 0, at, (uint16)screen.size());
 	// Screen 1 lies in the ROM's last bytes: its tiles run out.
 	installed.locate(Quarn::kNESTitleScreen, 1, at + (uint32)screen.size() + 96 + 10, 6);
@@ -410,16 +437,7 @@ TEST(QuarnNESFile, DetectionChecksumsTheBuiltIndex) {
 TEST(QuarnNESFile, AGameStartsFromItsROM) {
 	WrittenGame game(nesGame());
 	ASSERT_TRUE(game.ok()) << game.error();
-	auto recordOf = [&game]() {
-		Quarn::DetectorResult dr = game.record();
-		dr.game.id = Quarn::GID_MANIAC;
-		dr.game.version = 1;
-		dr.game.platform = Common::kPlatformNES;
-		dr.game.features = 0;
-		dr.fp.genMethod = Quarn::kGenUnchanged;
-		dr.fp.pattern = kROMName;
-		return dr;
-	};
+	auto recordOf = [&game]() { return nesRecord(game); };
 	{
 		Harness h;
 		InstalledROM installed(game.out);
@@ -456,6 +474,143 @@ TEST(QuarnNESFile, AGameStartsFromItsROM) {
 	EXPECT_EQ(err.getCode(), Common::kReadingFailed);
 	EXPECT_THAT(err.getDesc().c_str(),
 	            testing::HasSubstr(std::string("The NES ROM of this game (") + kROMName + ") cannot be read"));
+}
+
+} // namespace
+
+namespace {
+
+// A title screen as the ROM holds it: 4 bytes, the tile count less one and the tiles as runs;
+// the name table and attributes each after 3 bytes with their width and height less one; a
+// byte and the palette.
+std::vector<byte> titleScreen(const std::vector<byte> &names, byte background) {
+	std::vector<byte> s = {0, 0, 0, 0, 1, 0x10, 0x00, 0x08, 0xFF, 0x08, 0x00, 0, 0, 0, 31, 29};
+	s.insert(s.end(), names.begin(), names.end());
+	s.insert(s.end(), {0, 0, 0, 7, 7, 0x40, 0x55, 0});
+	s.push_back(background);
+	for (int i = 1; i < 16; ++i)
+		s.push_back((byte)(0x10 + i));
+	return s;
+}
+
+struct TitleSample {
+	uint32 at;
+	byte tile, missing, background;
+	int sparkles; // a bit for each sparkle shown
+};
+
+const int kSparkleX[8] = {37, 62, 93, 107, 146, 164, 204, 229};
+const int kSparkleY[8] = {104, 72, 96, 62, 109, 94, 80, 61};
+
+// Runs the title screens of a ROM with both screens, their sprites and palette (screen 1 cut
+// short when truncated), sampling the screen at every poll; an Escape arrives at skipAt.
+std::vector<TitleSample> runTitles(bool truncated, int skipAt, uint32 &started, uint32 &ended) {
+	WrittenGame game(nesGame());
+	EXPECT_TRUE(game.ok()) << game.error();
+	// Screen 0: tile 0 clear, tile 9 past the data, the rest tile 1 (colour 1 of sub-palette 1).
+	std::vector<byte> names0 = {0x82, 0, 9};
+	for (int i = 0; i < 7; ++i)
+		names0.insert(names0.end(), {0x7F, 1});
+	names0.insert(names0.end(), {0x45, 1});
+	std::vector<byte> names1;
+	for (int i = 0; i < 7; ++i)
+		names1.insert(names1.end(), {0x7F, 0});
+	names1.insert(names1.end(), {0x47, 0});
+	const std::vector<byte> screen0 = titleScreen(names0, 0x0F), screen1 = titleScreen(names1, 0x0E);
+	std::vector<byte> sprites;
+	for (int t = 0; t < 6; ++t) {
+		sprites.insert(sprites.end(), 8, 0xFF);
+		sprites.insert(sprites.end(), 8, 0x00);
+	}
+	std::vector<byte> palette(16, 0x22);
+	palette[1] = 0x30;
+	uint32 size;
+	std::string md5;
+	const uint32 at = appendToROM(game, {&screen0, &screen1, &sprites, &palette}, size, md5);
+	Harness h;
+	InstalledROM installed(game.out, md5);
+	uint32 next = at;
+	installed.locate(Quarn::kNESTitleScreen, 0, next, (uint16)screen0.size());
+	next += (uint32)screen0.size();
+	installed.locate(Quarn::kNESTitleScreen, 1, truncated ? size - 8 : next, (uint16)screen1.size());
+	next += (uint32)screen1.size();
+	installed.locate(Quarn::kNESTitleSprites, 0, next, (uint16)sprites.size());
+	installed.locate(Quarn::kNESTitlePalette, 0, next + (uint32)sprites.size(), 16);
+
+	Quarn::QuarnEngine &vm = h.createEngine(nesRecord(game));
+	EXPECT_EQ(vm.init().getCode(), Common::kNoError);
+
+	QuarnTest::HeadlessSystem &sys = h.system();
+	std::vector<TitleSample> samples;
+	started = sys.getMillis();
+	Common::Event escape;
+	escape.type = Common::EVENT_KEYDOWN;
+	escape.kbd.keycode = (Common::KeyCode)27;
+	sys.events().pushTyped(escape);
+	sys.events().setTypingGate([&]() {
+		const std::vector<byte> &s = sys.screen();
+		const uint32 now = sys.getMillis();
+		if (s.size() >= 256 * 240) {
+			TitleSample t = {now - started, s[16], s[8], s[0], 0};
+			for (int n = 0; n < 8; ++n)
+				if (s[kSparkleY[n] * 256 + kSparkleX[n]] == 0x30)
+					t.sparkles |= 1 << n;
+			samples.push_back(t);
+		}
+		return skipAt >= 0 && now - started >= (uint32)skipAt;
+	});
+	vm.showNESTitleScreens();
+	sys.events().setTypingGate(nullptr);
+	ended = sys.getMillis();
+	return samples;
+}
+
+TEST(QuarnNESTitle, TheTwoScreensShowForTheirTimesWithEightSparklesInOrder) {
+	uint32 started, ended;
+	const std::vector<TitleSample> samples = runTitles(false, -1, started, ended);
+	ASSERT_FALSE(samples.empty());
+	EXPECT_GE(ended - started, 10500u);
+	EXPECT_LE(ended - started, 10520u);
+	std::vector<int> order;
+	int seen = 0;
+	for (const TitleSample &s : samples) {
+		if (s.at < 5000) {
+			ASSERT_EQ(s.tile, 0x15) << "screen 0 at " << s.at;
+			ASSERT_EQ(s.missing, 0) << "a tile past the pattern data stays colour 0";
+			ASSERT_EQ(s.background, 0x0F);
+			ASSERT_EQ(s.sparkles, 0);
+		} else if (s.at > 5010) {
+			ASSERT_EQ(s.background, 0x0E) << "screen 1 at " << s.at;
+		}
+		for (int n = 0; n < 8; ++n)
+			if ((s.sparkles & (1 << n)) && !(seen & (1 << n))) {
+				seen |= 1 << n;
+				order.push_back(n);
+			}
+	}
+	EXPECT_EQ(order, std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7})) << "silent, as there is no NES sound player";
+	EXPECT_EQ(samples.back().sparkles, 0) << "the last one has faded by the end";
+}
+
+TEST(QuarnNESTitle, EscapeSkipsTheFirstScreenAndATruncatedSecondEndsTheTitles) {
+	uint32 started, ended;
+	std::vector<TitleSample> samples = runTitles(false, 0, started, ended);
+	ASSERT_FALSE(samples.empty());
+	EXPECT_EQ(samples.front().background, 0x0F);
+	EXPECT_EQ(samples.back().background, 0x0E);
+	uint32 second = 0;
+	for (const TitleSample &t : samples)
+		if (t.background == 0x0E && !second)
+			second = t.at;
+	EXPECT_LE(second, 20u) << "Escape ends the first wait at once";
+	EXPECT_GE(ended - started, 5500u) << "the second screen keeps its own wait";
+	EXPECT_LE(ended - started, 5520u);
+
+	samples = runTitles(true, -1, started, ended);
+	ASSERT_FALSE(samples.empty());
+	EXPECT_GE(ended - started, 5000u) << "the first screen's wait, then nothing";
+	EXPECT_LE(ended - started, 5010u);
+	EXPECT_EQ(samples.back().background, 0x0F);
 }
 
 } // namespace

@@ -1,0 +1,189 @@
+// The NES tile rooms: the name, attribute and mask tables of hand-made rooms, the tiles of
+// the costume resources they name, the lights, and the bounds that cut damaged tables.
+
+#include "gfx_rig.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace QuarnTest;
+
+const uint32 kOld = Quarn::GF_SMALL_HEADER | Quarn::GF_OLD_BUNDLE;
+
+// A literal run of the bytes.
+Bytes literal(const Bytes &b) {
+	return cat({{(byte)(0x80 | b.size())}, b});
+}
+
+// A tile of the same plane bytes in every row.
+Bytes tile(byte p0, byte p1) {
+	return cat({Bytes(8, p0), Bytes(8, p1)});
+}
+
+// A tile-data costume resource: its size, its tile count, the tiles as literal runs.
+Bytes tileData(const std::vector<Bytes> &tiles) {
+	Bytes runs;
+	for (const Bytes &t : tiles)
+		runs = cat({runs, literal(t)});
+	Bytes out = cat({le16(0), {(byte)tiles.size()}, runs});
+	out[0] = (byte)out.size();
+	out[1] = (byte)(out.size() >> 8);
+	return out;
+}
+
+struct NESRoom {
+	int width = 32;
+	// Room column 0 tile 1, column 1 tile 2, the rest tile 0.
+	Bytes attributes = literal(cat({{0xE4}, Bytes(63, 0)}));
+	Bytes mask = {1, 8};
+	NESRoom() {
+		for (int r = 0; r < 16; ++r)
+			mask = cat({mask, {0x08, 0x01}});
+	}
+	Bytes bytes() const {
+		Bytes gfx = {1};
+		for (int i = 0; i < 16; ++i)
+			gfx.push_back((byte)(0x10 + i));
+		for (int r = 0; r < 16; ++r) {
+			gfx = cat({gfx, {0x80 | 2, 1, 2}, {(byte)(width - 2), 0}});
+		}
+		Bytes out(28, 0);
+		out[4] = (byte)width;
+		out[6] = 16;
+		const int at = 28;
+		out[10] = (byte)at;
+		out[12] = (byte)(at + gfx.size());
+		out[14] = (byte)(at + gfx.size() + attributes.size());
+		out = cat({out, gfx, attributes, mask});
+		out[0] = (byte)out.size();
+		out[1] = (byte)(out.size() >> 8);
+		return out;
+	}
+};
+
+class NESRig : public GfxRig {
+public:
+	NESRig() : GfxRig(1, kOld, Common::kPlatformNES, 0, Quarn::GID_MANIAC) {
+		Quarn::QuarnEngine &v = vm();
+		v._res->allocResTypeData(Quarn::rtCostume, 0, 80, Quarn::kResModeDynamic);
+		setCostume(37, tileData({tile(0, 0)}));
+		setCostume(38, tileData({tile(0x80, 0x80), tile(0xFF, 0x00)}));
+		v.NES_loadTiles();
+		TVAR(v, VAR_CURRENT_LIGHTS) = 2;
+	}
+	void setCostume(int n, const Bytes &b) {
+		vm()._res->nukeResource(Quarn::rtCostume, (Quarn::ResId)n);
+		byte *r = vm()._res->createResource(Quarn::rtCostume, (Quarn::ResId)n, (uint32)b.size());
+		memcpy(r, b.data(), b.size());
+	}
+	Quarn::GdiNES &gdi() { return static_cast<Quarn::GdiNES &>(*vm()._gdi); }
+	std::string show(const NESRoom &room) {
+		std::string err = enterRoom(room.bytes());
+		if (!err.empty())
+			return err;
+		return expectFatal([&] {
+			vm()._fullRedraw = true;
+			vm().redrawBgStrips();
+		});
+	}
+};
+
+TEST(QuarnNESRoom, NarrowRoomsStartCentredAndWideOnesAreCut) {
+	struct Row {
+		int width, startStrip, kept;
+		const char *warning;
+	} rows[] = {{20, 6, 20, nullptr},
+	            {31, 0, 31, nullptr},
+	            {32, 0, 32, nullptr},
+	            {64, 0, 60, "NES room 1 is 64 tiles wide; its tables hold 60"}};
+	for (const Row &r : rows) {
+		NESRig rig;
+		NESRoom room;
+		room.width = r.width;
+		ASSERT_EQ(rig.show(room), "") << r.width;
+		EXPECT_EQ(rig.vm()._nesStartStrip, r.startStrip) << r.width;
+		EXPECT_EQ(rig.gdi()._nesNameTable[15][2], 1) << r.width;
+		EXPECT_EQ(rig.gdi()._nesNameTable[0][r.kept + 1], 0) << "the last tile, then the border";
+		EXPECT_EQ(rig.gdi()._nesNameTable[0][r.kept + 2], 0);
+		if (r.warning)
+			EXPECT_EQ(rig.harness().warnings().back(), r.warning);
+	}
+}
+
+TEST(QuarnNESRoom, TilesTakeTheirQuadrantsSubPaletteAndLightsOffGivesTheGreys) {
+	struct Row {
+		int lights, x, y;
+		byte expected;
+		const char *what;
+	} rows[] = {
+	    {2, 0, 0, 0x17, "planes 0x80 and 0x80: colour 3 of sub-palette 1"},
+	    {2, 1, 0, 0x14, "colour 0 of that sub-palette"},
+	    {2, 8, 7, 0x15, "plane 0 alone: colour 1"},
+	    {2, 0, 16, 0x1F, "rows 2 and 3 take the upper bit pair"},
+	    {2, 0, 32, 0x13, "the next attribute row"},
+	    {0, 0, 0, 0x20, "lights off: colour 3 of the greys"},
+	    {0, 8, 16, 0x1D, "lights off: colour 1 of the greys"},
+	};
+	for (const Row &r : rows) {
+		NESRig rig;
+		TVAR(rig.vm(), VAR_CURRENT_LIGHTS) = r.lights;
+		ASSERT_EQ(rig.show(NESRoom()), "");
+		EXPECT_EQ(rig.back(r.x, r.y), r.expected) << r.what;
+	}
+}
+
+TEST(QuarnNESRoom, MasksTakeTheOpaquePixelsOfTheTilesTheMaskTableKeeps) {
+	NESRig rig;
+	ASSERT_EQ(rig.show(NESRoom()), "");
+	EXPECT_EQ(rig.mask(0, 0, 1), 0x80) << "only the leftmost pixel is opaque; colour 0 never enters the mask";
+	EXPECT_EQ(rig.mask(0, 127, 1), 0x80);
+	EXPECT_EQ(rig.mask(1, 0, 1), 0x00) << "a tile without its mask bit is cleared";
+
+	NESRig noTable;
+	NESRoom room;
+	room.mask = {0};
+	ASSERT_EQ(noTable.show(room), "");
+	EXPECT_FALSE(noTable.gdi()._nesHasMask);
+	EXPECT_EQ(noTable.mask(0, 0, 1), 0x00) << "a room without a mask table keeps nothing";
+}
+
+TEST(QuarnNESRoom, A28TileRoomSkipsTheRightHalfOfEachAttributeRow) {
+	struct Row {
+		int width;
+		byte at8, at16, at24;
+	} rows[] = {{28, 0x00, 0xAA, 0x00}, {30, 0xAA, 0xFF, 0x11}};
+	for (const Row &r : rows) {
+		NESRig rig;
+		NESRoom room;
+		room.width = r.width;
+		room.attributes = {0x08, 0x55, 0x08, 0xAA, 0x08, 0xFF, 0x08, 0x11,
+		                   0x08, 0x22, 0x08, 0x33, 0x08, 0x44, 0x08, 0x66};
+		ASSERT_EQ(rig.show(room), "");
+		const byte *a = rig.gdi()._nesAttributes;
+		EXPECT_EQ(a[0], 0x55) << r.width;
+		EXPECT_EQ(a[8], r.at8) << r.width;
+		EXPECT_EQ(a[16], r.at16) << r.width;
+		EXPECT_EQ(a[24], r.at24) << r.width;
+	}
+}
+
+TEST(QuarnNESRoom, WideMaskRowsAndTileSetsPastThePatternTableAreCut) {
+	NESRig rig;
+	NESRoom room;
+	room.mask = {1, 9};
+	for (int r = 0; r < 16; ++r)
+		room.mask = cat({room.mask, {0x89, 0x01, 0, 0, 0, 0, 0, 0, 0, 0xFF}});
+	rig.vm()._nesBaseTiles = 250;
+	rig.setCostume(38, tileData(std::vector<Bytes>(255, tile(0xFF, 0xFF))));
+	ASSERT_EQ(rig.show(room), "");
+	EXPECT_EQ(rig.gdi()._nesMaskTable[15][0], 0x01) << "the rows stay in step";
+	EXPECT_EQ(rig.gdi()._nesMaskTable[15][7], 0x00);
+	const std::vector<std::string> w = rig.harness().warnings();
+	ASSERT_GE(w.size(), 2u);
+	EXPECT_EQ(w[w.size() - 2], "Room 1: NES tile set 38 of 255 tiles from tile 250 passes the pattern table");
+	EXPECT_EQ(w.back(), "NES room 1 has mask rows of 9 bytes; its table holds 8");
+	EXPECT_EQ(rig.vm()._nesPatternTables[1][4095], 0xFF);
+}
+
+} // namespace
