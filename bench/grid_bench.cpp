@@ -94,6 +94,22 @@ void firstLayout_ours(benchmark::State &state) {
 }
 BENCHMARK(firstLayout_ours)->Name("first layout with 40 flags/ours")->Unit(benchmark::kMillisecond);
 
+// The same layout in a process holding 300 MB of touched memory: the flags go to the one
+// helper, whose start does not copy the process's memory map, so the figure must not grow.
+void firstLayoutHoldingMemory_ours(benchmark::State &state) {
+	static std::vector<char> held;
+	if (held.empty()) {
+		held.resize(300u << 20);
+		for (size_t i = 0; i < held.size(); i += 4096)
+			held[i] = (char)i;
+	}
+	benchmark::DoNotOptimize(held.data());
+	firstLayout_ours(state);
+}
+BENCHMARK(firstLayoutHoldingMemory_ours)
+    ->Name("first layout with 40 flags, 300 MB held/ours")
+    ->Unit(benchmark::kMillisecond);
+
 #ifdef HAVE_PEER_RSVG
 void firstLayout_peer(benchmark::State &state) {
 	const std::vector<std::string> texts = flagTexts();
