@@ -87,7 +87,8 @@ void GdiNES::roomChanged(const byte *room) {
 	if (w > 8)
 		warning("NES room %d has mask rows of %d bytes; its table holds 8", _vm->_roomResource, w);
 	for (int r = 0; r < kRows && w > 0; ++r) {
-		byte row[128];
+		// The width is a byte: a row as wide as it can say fits.
+		byte row[256];
 		if (!decodeNESRuns(in, row, w))
 			break;
 		memcpy(_nesMaskTable[r], row, MIN(w, 8));

@@ -186,4 +186,15 @@ TEST(QuarnNESRoom, WideMaskRowsAndTileSetsPastThePatternTableAreCut) {
 	EXPECT_EQ(rig.vm()._nesPatternTables[1][4095], 0xFF);
 }
 
+TEST(QuarnNESRoom, AMaskRowAsWideAsItsByteCanSayIsReadWhole) {
+	NESRig rig;
+	NESRoom room;
+	room.mask = {1, 255};
+	for (int r = 0; r < 16; ++r)
+		room.mask = cat({room.mask, {0x7F, 0x01, 0x7F, 0x01, 0x01, 0x01}});
+	ASSERT_EQ(rig.show(room), "");
+	EXPECT_EQ(rig.gdi()._nesMaskTable[15][7], 0x01) << "every row of 255 bytes read, its first 8 kept";
+	EXPECT_EQ(rig.harness().warnings().back(), "NES room 1 has mask rows of 255 bytes; its table holds 8");
+}
+
 } // namespace
