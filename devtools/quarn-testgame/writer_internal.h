@@ -241,6 +241,8 @@ private:
 	// ---- Old bundle: versions 1, 2 and the old version 3 ----
 
 	bool oldObjectCode(Bytes &b, const Object &o, size_t &codePos);
+	void blankOldImage(int width, int height, Bytes &b);
+	Bytes blankSmallImage(int width, int height);
 
 	bool writeOldRoom(Bytes &b, const Room &r, const std::string &file);
 	// A version-2 picture of width x height from its description, mask from its first z-plane.

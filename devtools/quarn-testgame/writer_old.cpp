@@ -3,8 +3,32 @@
 #include "cell_pictures.h"
 #include "column_pictures.h"
 #include "disk_image.h"
+#include "strips.h"
 
 namespace testgame {
+
+// A version-3 room always has its picture and its z-plane, which the engine draws a few frames
+// in: one of colour 0 with an empty mask, when the description gives none.
+void Writer::blankOldImage(int width, int height, Bytes &b) {
+	const int strips = width / 8;
+	const size_t start = b.size();
+	b.resize(start + 2 + 2 * strips, 0);
+	const std::vector<uint8_t> pixels((size_t)8 * height, 0);
+	for (int s = 0; s < strips; ++s) {
+		set16(b, start + 2 + 2 * s, (uint32_t)(b.size() - start));
+		std::string error;
+		encodeSixteenColourStrip(pixels.data(), height, b, error);
+	}
+	set16(b, start, (uint32_t)(b.size() - start));
+	// The z-plane: its strips' offsets from its start, with no size before them, and one mask
+	// strip that all of them share.
+	const size_t plane = b.size();
+	b.resize(plane + 2 * strips, 0);
+	for (int s = 0; s < strips; ++s)
+		set16(b, plane + 2 * s, (uint32_t)(2 * strips));
+	const std::vector<uint8_t> rows((size_t)height, 0);
+	encodeMaskStrip(rows.data(), height, b);
+}
 
 bool Writer::oldObjectCode(Bytes &b, const Object &o, size_t &codePos) {
 	bool v3 = _info.version == 3;
@@ -213,7 +237,11 @@ bool Writer::writeOldRoom(Bytes &b, const Room &r, const std::string &file) {
 	} else {
 		if (_info.version > 1)
 			set16(b, 10, (uint32_t)b.size());
-		append(b, r.image.bytes);
+		if (v3 && !r.image.present && r.width % 8 == 0 && r.width >= 8 && r.width <= 960 && r.height >= 1 &&
+		    r.height <= 128)
+			blankOldImage(r.width, r.height, b);
+		else
+			append(b, r.image.bytes);
 	}
 	size_t cellObject = 0;
 	for (size_t i = 0; i < n; ++i) {

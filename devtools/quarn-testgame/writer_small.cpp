@@ -1,6 +1,25 @@
 #include "writer_internal.h"
 
+#include "strips.h"
+
 namespace testgame {
+
+// A 256-colour version-4 room (Loom's CD release) always has its picture, which the engine
+// reads as it enters the room: one of colour 0, without z-planes, when the description gives
+// none. Its 32-bit size, the strips' 32-bit offsets, the strips, and a zero plane size.
+Bytes Writer::blankSmallImage(int width, int height) {
+	const int strips = width / 8;
+	Bytes b((size_t)4 + 4 * strips, 0);
+	const std::vector<uint8_t> pixels((size_t)8 * height, 0);
+	for (int s = 0; s < strips; ++s) {
+		set32(b, (size_t)4 + 4 * s, (uint32_t)b.size());
+		std::string error;
+		encodeStrip(14, pixels.data(), height, b, error);
+	}
+	set32(b, 0, (uint32_t)b.size());
+	put16(b, 0);
+	return b;
+}
 
 bool Writer::writeSmallObjectCode(Emitter &e, const Object &o) {
 	Bytes &b = e.bytes();
@@ -64,6 +83,9 @@ bool Writer::writeSmallRoom(Emitter &e, const Room &r) {
 		if (!buildSixteenColourImage(_g, r.picture, smallPaletteEntries(r), r.width, r.height, image, _diag))
 			return false;
 		e.block("BM", image);
+	} else if (!r.image.present && _info.version == 4 && !sixteenColourRooms() && r.width % 8 == 0 && r.width >= 8 &&
+	           r.width <= 960 && r.height >= 1 && r.height <= 480) {
+		e.block("BM", blankSmallImage(r.width, r.height));
 	} else {
 		e.block("BM", r.image.bytes);
 	}

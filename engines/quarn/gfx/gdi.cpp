@@ -310,10 +310,14 @@ void Gdi::decodeMask(int x, int y, int width, int height, int stripnr, int numPl
 		if (!small)
 			return PlaneTable{8, READ_BE_UINT32(plane + 4)};
 		const uint32 held = bytesHeld(plane);
+		// The oldest bundle's planes start with strip 0's offset, not a size: they reach as far
+		// as the room's data.
+		if (game.features & GF_OLD_BUNDLE)
+			return PlaneTable{0, held};
 		const uint32 size = READ_LE_UINT16(plane);
 		if (size > held)
 			damaged("z-plane %d of %u bytes where %u are held", i, size, held);
-		const uint32 first = (game.features & GF_OLD_BUNDLE) ? 0 : (game.features & GF_V3_256COLORS) ? 4 : 2;
+		const uint32 first = (game.features & GF_V3_256COLORS) ? 4 : 2;
 		return PlaneTable{first, size};
 	};
 	auto stripOffset = [&](const byte *plane, int i, const PlaneTable &t) -> uint32 {

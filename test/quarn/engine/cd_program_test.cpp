@@ -21,6 +21,7 @@
 #include <regex>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,6 +42,42 @@ std::string monkeyDescription() {
 	// 24, start and end 0.
 	d += "sound 3 room=1 hex{ 20 00 00 00 00 00 00 02  00 00 00 00 00 00 00 00  01 01 00 00 00 00 00 00"
 	     "  00 00 00 00 00 00 00 00 }\n";
+	return d;
+}
+
+// Floppy Loom with the Loom CD's ripped track 3 beside it: sound 26 plays that track while the
+// boot script waits 40 frames.
+std::string floppyLoomDescription() {
+	std::string d = QuarnTest::exampleDescription("v3_old.txt");
+	const std::string boot = "script 1 asm{ loadRoom 1; stopObjectCode }";
+	const size_t at = d.find(boot);
+	if (at == std::string::npos)
+		return "";
+	d.replace(at, boot.size(),
+	          "script 1 asm{ loadRoom 1; startSound 26; move V100, 0; again: breakHere; add V100, 1; "
+	          "isLess V100, 40, again; stopObjectCode }");
+	return d;
+}
+
+// Loom's CD release, made of the minimal version-4 game: one disk and its charset 903, as
+// detection tells Loom by, in 256 colours. Its speech instruction plays track 1 from its start
+// for 80 frames, and the boot script waits until the CD timer has moved the music timer to 60.
+std::string loomCDDescription() {
+	std::string d = QuarnTest::exampleDescription("v4_minimal.txt");
+	const std::vector<std::pair<std::string, std::string>> edits = {
+	    {"game id=monkey gid=9 version=4 features=xor|16colors", "game id=loom gid=7 version=4 features=xor"},
+	    {"      oldRoomEffect sub:0x23 W:0x0102\n", ""},
+	    {"room 2 name=dock disk=2", "room 2 name=dock"},
+	    {"script 1 asm{ loadRoom 1; stopObjectCode }",
+	     "script 1 asm{ loadRoom 1; print 255, sub:8, W:3020, W:10, B:0xFF; again: breakHere; isLess V14, 60, again; "
+	     "stopObjectCode }\ncharset 3 zeros{20}"},
+	};
+	for (const auto &e : edits) {
+		const size_t at = d.find(e.first);
+		if (at == std::string::npos)
+			return "";
+		d.replace(at, e.first.size(), e.second);
+	}
 	return d;
 }
 
@@ -91,18 +128,35 @@ protected:
 		return first < last ? std::vector<int16>(v.begin() + first, v.begin() + last) : std::vector<int16>();
 	}
 
+	// Writes the game with the track beside it and runs it: over samples of the output are loud,
+	// at the track's pitch.
+	void expectHeard(const std::string &description, const char *track, const char *target, size_t samples,
+	                 double pitch) {
+		write(description, track);
+		std::string out;
+		const std::vector<int16> loud = loudPart(play(target, &out));
+		ASSERT_GT(loud.size(), samples) << "the track is not heard\n" << out;
+		const double hz = QuarnTest::peakFrequency(loud, 1, kRate);
+		if (hz >= 0)
+			EXPECT_NEAR(hz, pitch, pitch / 100);
+	}
+
 	std::string _game, _root;
 };
 
 TEST_F(CDProgram, MonkeyIslandsCDReleasePlaysItsTrackAndMovesTheMusicTimer) {
-	write(monkeyDescription(), "track1.wav");
-	std::string out;
-	const std::vector<int16> loud = loudPart(play("monkey", &out));
 	// The track lasts a second; the script ends once the music timer has moved.
-	ASSERT_GT(loud.size(), (size_t)kRate * 8 / 10) << "the track is not heard\n" << out;
-	const double hz = QuarnTest::peakFrequency(loud, 1, kRate);
-	if (hz >= 0)
-		EXPECT_NEAR(hz, 440, 440 / 100);
+	expectHeard(monkeyDescription(), "track1.wav", "monkey", kRate * 8 / 10, 440);
+}
+
+// Its room is drawn a few frames in, so the run also holds that the old bundle's room picture
+// and z-plane draw.
+TEST_F(CDProgram, FloppyLoomPlaysTheRippedTrackOfItsSound) {
+	expectHeard(floppyLoomDescription(), "track3.wav", "loom", kRate / 10, 660);
+}
+
+TEST_F(CDProgram, LoomsCDReleaseSpeaksFromTrackOneAndMovesTheMusicTimer) {
+	expectHeard(loomCDDescription(), "track1.wav", "loom", kRate / 2, 440);
 }
 
 } // namespace
