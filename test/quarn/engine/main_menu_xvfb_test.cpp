@@ -76,6 +76,12 @@ TEST_F(QuarnMainMenuOnX, F5AboutScrollsTheGameOpensAndQuitEndsTheProgram) {
 		key("Escape");
 		key("Escape");
 		menuBack = pictureReturnsTo(menu);
+		// Both keys can reach the game before it ends, which then takes the second with it:
+		// the about box is still up, and one more Escape closes it.
+		if (!menuBack.empty()) {
+			key("Escape");
+			menuBack = pictureReturnsTo(menu);
+		}
 		key("p");
 		resumed = pictureReturnsTo(game);
 		// The game behind it may have moved on: the menu is a new picture over it.
