@@ -9,7 +9,8 @@
 // stores a larger GUI scale from the global options, which lays the launcher out again, the
 // run's own save folder left out of the file. A fourth changes the engine's own box in a
 // game's options and finds it stored; a fifth switches autosave on over a save in the autosave
-// slot and moves it.
+// slot and moves it. Two more pick a save folder the program cannot write, which is refused,
+// and apply a theme that cannot be loaded, which is rolled back in the GUI's language.
 #ifdef VANTREL_PROGRAM
 
 #include "game_on_x.h"
@@ -23,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -143,6 +146,10 @@ protected:
 		          0)
 		    << description;
 	}
+	// The middle rows of the window, where a message box shows, the options dialog covers the
+	// launcher's empty list and the pointer stays away.
+	static const int kBoxTop = 160, kBoxHeight = 85;
+	static RGBPicture box(const RGBPicture &q) { return cropped(q, 20, kBoxTop, 600, kBoxHeight); }
 	static bool exists(const std::string &path) {
 		struct stat st;
 		return stat(path.c_str(), &st) == 0;
@@ -152,6 +159,23 @@ protected:
 		for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
 			++n;
 		return n;
+	}
+	// A theme folder holding the French catalogue and a theme zip that the theme browser lists
+	// (its THEMERC is sound) but that cannot be loaded (it holds no layout).
+	void writeThemes() {
+		const std::string themes = _root + "/themes", stage = _root + "/stage";
+		ASSERT_EQ(mkdir(themes.c_str(), 0755), 0);
+		ASSERT_EQ(mkdir(stage.c_str(), 0755), 0);
+		std::ofstream(stage + "/THEMERC") << "[VANTREL_STX0.9.24:Broken]\n";
+		ASSERT_EQ(TestSupport::runTool("cd " + TestSupport::shellQuote(stage) + " && zip -q " +
+		                               TestSupport::shellQuote(themes + "/broken.zip") + " THEMERC"),
+		          0);
+		ASSERT_EQ(TestSupport::runTool(
+		              "python3 " +
+		              TestSupport::shellQuote(std::string(VANTREL_SOURCE_DIR) + "/devtools/create_translations.py") +
+		              " -o " + TestSupport::shellQuote(themes + "/translations.dat") + " " +
+		              TestSupport::shellQuote(std::string(VANTREL_TEST_DATA_DIR) + "/fixtures/common/po/fr.po")),
+		          0);
 	}
 	typedef std::vector<std::pair<const char *, std::function<bool()>>> Steps;
 	struct Walk {
@@ -596,6 +620,111 @@ TEST_F(QuarnLauncherOnX, SwitchingAutosaveOnMovesASaveOutOfTheAutosaveSlot) {
 	EXPECT_EQ(TestSupport::runTool("cmp -s " + TestSupport::shellQuote(_root + "/saves/monkey.s01") + " " +
 	                               TestSupport::shellQuote(_root + "/saves/v5play.s01")),
 	          0);
+}
+
+// A save folder the program cannot write, chosen through the browser of the global options'
+// Paths tab, is refused: the field keeps what it showed and OK stores no save path. The folder
+// is one under /proc that root cannot write either, so the check holds as the tests' root.
+TEST_F(QuarnLauncherOnX, AnUnwritableSaveFolderChosenInTheBrowserIsRefused) {
+	const std::string unwritable = "/proc/sys/fs/inotify";
+	// The save path's field, beside its button.
+	const auto field = [](const RGBPicture &q) { return cropped(q, 145, 112, 420, 20); };
+	ASSERT_NE(access(unwritable.c_str(), W_OK), 0) << unwritable << " is writable here";
+	writeConfig();
+	RGBPicture launcher, paths, refusal, p;
+	const Walk w = walk({
+	    {"Global Options opens",
+	     [&] { return pictureSettles(RGBPicture(), launcher).empty() && after([&] { click(397, 374); }, p).empty(); }},
+	    {"the Paths tab shows", [&] { return after([&] { click(310, 80); }, paths).empty(); }},
+	    {"the save path's button opens the browser", [&] { return after([&] { click(86, 122); }, p).empty(); }},
+	    {"the browser lists the folder", [&] { return browseTo(unwritable); }},
+	    {"Choose shows the refusal over the Paths tab",
+	     [&] { return after([&] { click(560, 288); }, refusal).empty() && !alike(refusal, paths); }},
+	    {"closing the refusal leaves the field as it was",
+	     [&] {
+		     key("Return");
+		     return pictureUntil([&](const RGBPicture &q) { return alike(field(q), field(paths)); }, p);
+	     }},
+	    {"OK closes the options",
+	     [&] {
+		     click(537, 288);
+		     return pictureUntil([&](const RGBPicture &q) { return !alike(box(q), box(paths)); }, p);
+	     }},
+	});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << w.run.out;
+	EXPECT_EQ(w.failed, "") << w.run.out << "\n" << config();
+	EXPECT_FALSE(has(config(), "savepath=")) << config();
+}
+
+// A theme that is listed but cannot be loaded, applied from the GUI tab, is rolled back with a
+// message in the language of the GUI. Run in English and in French (the test catalogue), the
+// French message box is the wider one; the file keeps the theme and the language as they were.
+TEST_F(QuarnLauncherOnX, ABrokenThemeIsRolledBackWithAMessageInTheGuisLanguage) {
+	if (!TestSupport::requireTool("zip") || !TestSupport::requireTool("python3"))
+		GTEST_SKIP() << "zip or python3 not installed";
+	writeThemes();
+	// The width of the part of the message's rows in `after` that differs from `before`: the
+	// message box.
+	const auto boxWidth = [](const RGBPicture &before, const RGBPicture &after) {
+		int left = after.width, right = -1;
+		for (int y = kBoxTop; y < kBoxTop + kBoxHeight && y < after.height && y < before.height; ++y)
+			for (int x = 0; x < after.width && x < before.width; ++x) {
+				const size_t at = 3 * ((size_t)y * after.width + x);
+				for (int c = 0; c < 3; ++c)
+					if (std::abs(after.rgb[at + c] - before.rgb[at + c]) > 60) {
+						left = std::min(left, x);
+						right = std::max(right, x);
+					}
+			}
+		return right < left ? 0 : right - left + 1;
+	};
+	const auto rollBack = [&](const std::string &language, std::string &file) {
+		writeConfig();
+		std::string text = config();
+		text.insert(text.find("\n") + 1, "themepath=" + _root + "/themes\n" + language);
+		std::ofstream(_root + "/vantrel.ini") << text;
+		RGBPicture launcher, gui, chosen, message, p;
+		const Walk w = walk({
+		    {"Global Options opens",
+		     [&] {
+			     return pictureSettles(RGBPicture(), launcher).empty() && after([&] { click(397, 374); }, p).empty();
+		     }},
+		    {"the GUI tab shows", [&] { return after([&] { click(357, 80); }, gui).empty(); }},
+		    {"the theme button opens the theme browser", [&] { return after([&] { click(86, 122); }, p).empty(); }},
+		    // Its rows: the built-in theme, then the broken one.
+		    {"the broken theme is chosen",
+		     [&] {
+			     click(100, 127);
+			     return after([&] { click(560, 288); }, chosen).empty();
+		     }},
+		    {"Apply shows the message", [&] { return after([&] { click(421, 288); }, message).empty(); }},
+		    {"the message closes",
+		     [&] {
+			     key("Return");
+			     return pictureUntil([&](const RGBPicture &q) { return !alike(box(q), box(message)); }, p);
+		     }},
+		    {"OK closes the options",
+		     [&] {
+			     click(537, 288);
+			     return pictureUntil([&](const RGBPicture &q) { return !alike(box(q), box(gui)); }, p);
+		     }},
+		});
+		EXPECT_FALSE(_window.empty()) << "the program opened no window\n" << w.run.out;
+		EXPECT_EQ(w.failed, "") << language << w.run.out << "\n" << config();
+		file = config();
+		return boxWidth(chosen, message);
+	};
+	std::string english, french;
+	const int englishWidth = rollBack("", english);
+	const int frenchWidth = rollBack("gui_language=fr\n", french);
+	EXPECT_GT(englishWidth, 0);
+	// "Le thème ne peut pas être chargé !" / "Les réglages divers seront rétablis." against
+	// "Theme cannot be loaded!" / "Misc settings will be restored."
+	EXPECT_GT(frenchWidth, englishWidth + 20);
+	EXPECT_TRUE(has(french, "gui_language=fr\n")) << french;
+	EXPECT_FALSE(has(english, "gui_language=")) << english;
+	for (const std::string *file : {&english, &french})
+		EXPECT_FALSE(has(*file, "broken")) << *file;
 }
 
 } // namespace
