@@ -97,6 +97,12 @@ TEST_F(QuarnConsoleOnX, CtrlAltDOpensTheConsoleHelpListsExitReturnsAndTheHistory
 			key("Return");
 			// The console slides up; the game has the keys again once its picture is gone.
 			slidOut = pictureReturnsTo(game);
+			// A lost "exit" leaves the console up: it is typed again.
+			if (!slidOut.empty()) {
+				type("exit");
+				key("Return");
+				slidOut = pictureReturnsTo(game);
+			}
 			key("alt+x");
 		}
 	});
