@@ -1,8 +1,8 @@
 // The music set-up: which music device a game gets (the device choice of the MIDI layer), which
 // output kind the sound front end then drives, the known releases whose MIDI music cannot
 // play, and the music engine made for the game. The platform players not built yet are
-// stand-ins (players/players.h); of the interactive music system's drivers the AdLib and PC
-// speaker ones exist, so the native drivers are chosen but not made.
+// stand-ins (players/players.h); of the interactive music system's drivers the AdLib, PC
+// speaker, General MIDI, MT-32 and FM-Towns ones exist, the others are chosen but not made.
 
 #include "audio/audiocd.h"
 #include "audio/mididrv.h"
@@ -14,6 +14,9 @@
 #include "common/textconsole.h"
 #include "common/translation.h"
 #include "engines/quarn/he/player_he.h"
+#include "engines/quarn/imuse/drivers/fmtowns.h"
+#include "engines/quarn/imuse/drivers/midi.h"
+#include "engines/quarn/imuse/drivers/mt32.h"
 #include "engines/quarn/imuse/drivers/pcspk.h"
 #include "engines/quarn/imuse/imuse.h"
 #include "engines/quarn/players/mac_sound.h"
@@ -79,6 +82,19 @@ MidiDriver::DeviceHandle adlibDevice(MidiDriver::DeviceHandle chosen, int chosen
 		return chosen;
 	const MidiDriver::DeviceHandle adlib = MidiDriver::getDeviceHandle("adlib");
 	return adlib && MidiDriver::checkDevice(adlib, 0, true) ? adlib : 0;
+}
+
+// The General MIDI or MT-32 driver over the chosen device; none when no driver can be made for
+// it, so a game without a MIDI device plays its other outputs only.
+MidiDriver *midiDeviceDriver(const IMuseDriverChoice &choice, bool mt32, bool newSystem) {
+	if (!choice.device)
+		return nullptr;
+	IMuseDriver_GMidi *driver = mt32 ? new IMuseDriver_MT32(choice.device, newSystem)
+	                                 : new IMuseDriver_GMidi(choice.device, choice.enableGS, newSystem);
+	if (driver->hasDevice())
+		return driver;
+	delete driver;
+	return nullptr;
 }
 
 } // namespace
@@ -236,6 +252,10 @@ void QuarnEngine::setupIMuse(uint32 midiFlags, uint32 device, int deviceType) {
 		native.enableGS = !_nativeMT32 && enableGS;
 		native.towns = towns;
 		native.device = device;
+		// "No music" plays nothing: it gets no driver to tick the sequencer. Without a mixer the
+		// emulated devices could not stream: none then either.
+		if (deviceType != MT_NULL && _mixer && _mixer->isReady())
+			native.driver = midiDeviceDriver(native, _nativeMT32, _game.id == GID_SAMNMAX);
 	}
 	if (musicType == MDT_ADLIB || multiMidi) {
 		adlib.name = "MidiDriver_ADLIB";
@@ -249,6 +269,8 @@ void QuarnEngine::setupIMuse(uint32 midiFlags, uint32 device, int deviceType) {
 		}
 	} else if (musicType == MDT_TOWNS) {
 		adlib.name = "IMuseDriver_FMTowns";
+		if (_mixer)
+			adlib.driver = new IMuseDriver_FMTowns(_mixer);
 	} else if (musicType == MDT_PCSPK) {
 		adlib.name = "IMuseDriver_PCSpk";
 		if (_mixer)

@@ -8,6 +8,9 @@
 #include "backends/fs/temp_tree.h"
 #include "common/config-manager.h"
 #include "common/searchman.h"
+#include "engines/quarn/imuse/drivers/fmtowns.h"
+#include "engines/quarn/imuse/drivers/midi.h"
+#include "engines/quarn/imuse/drivers/mt32.h"
 #include "engines/quarn/imuse/imuse_internal.h"
 #include "engines/quarn/players/mac_indy3.h"
 #include "engines/quarn/players/mac_sound.h"
@@ -19,10 +22,12 @@
 #include "he_drv.h"
 #include "recording_imuse.h"
 #include "support/audio/fake_mt32emu.h"
+#include "support/audio/recording_midi_device.h"
 #include "support/memory_archive.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -40,16 +45,21 @@ using QuarnTest::recordingIMuse;
 
 // The MT-32 emulator is usable only with its ROM files on the search path and its emulation
 // library (a fake here); made after the harness, whose system the search path asks.
+// The engine goes first: its MT-32 driver talks to the library until it is closed.
 class Mt32Roms {
 public:
-	Mt32Roms() {
+	explicit Mt32Roms(Harness &h) : _h(h) {
 		_roms.add("MT32_CONTROL.ROM", "c");
 		_roms.add("MT32_PCM.ROM", "p");
 		SearchMan.add("mt32roms", &_roms, 0, false);
 	}
-	~Mt32Roms() { SearchMan.remove("mt32roms"); }
+	~Mt32Roms() {
+		_h.destroyEngine();
+		SearchMan.remove("mt32roms");
+	}
 
 private:
+	Harness &_h;
 	TestSupport::MemoryArchive _roms;
 	TestSupport::FakeMt32Library _library;
 };
@@ -104,7 +114,7 @@ struct MusicCase {
 const MusicCase kMusicCases[] = {
     {"v5 DOS AdLib", 5, 0, Common::kPlatformDOS, 255, 0x408, "adlib", "IMuseInternal", 8},
     {"v5 DOS, the default device", 5, 0, Common::kPlatformDOS, 255, 0x408, "auto", "IMuseInternal", 8},
-    {"v5 DOS MT-32", 5, 0, Common::kPlatformDOS, 255, 0x408, "mt32", "IMuseInternal", 1024},
+    {"v5 DOS MT-32", 5, 0, Common::kPlatformDOS, 255, 0x408, "recmt32", "IMuseInternal", 1024},
     {"no music", 5, 0, Common::kPlatformDOS, 255, 0x408, "null", "IMuseInternal", 0},
     {"a device the game cannot play", 5, 0, Common::kPlatformDOS, 255, 0x8, "mt32", "IMuseInternal", 8},
     {"C64 v0", 0, 0, Common::kPlatformC64, 8, 0x10, "auto", "Player_SID", 16},
@@ -128,7 +138,7 @@ const MusicCase kMusicCases[] = {
     {"FM-Towns v5", 5, 0, Common::kPlatformFMTowns, 6, 0x80, "auto", "Player_Towns_v2", 128},
     {"DOS AdLib Loom", 3, 0, Common::kPlatformDOS, 7, 0x408, "adlib", "Player_AD", 8},
     {"HE 60 DOS AdLib", 6, 60, Common::kPlatformDOS, 255, 0x408, "adlib", "Player_HE", 8},
-    {"HE 60 DOS MIDI", 6, 60, Common::kPlatformDOS, 255, 0x408, "mt32", "IMuseInternal", 1024},
+    {"HE 60 DOS MIDI", 6, 60, Common::kPlatformDOS, 255, 0x408, "recmt32", "IMuseInternal", 1024},
     {"HE 62 DOS AdLib", 6, 62, Common::kPlatformDOS, 255, 0x408, "adlib", "Player_HE", 8},
     {"HE 63 DOS AdLib", 6, 63, Common::kPlatformDOS, 255, 0x408, "adlib", nullptr, 8},
     {"HE 63 DOS MIDI", 6, 63, Common::kPlatformDOS, 255, 0x408, "mt32", nullptr, 1024},
@@ -161,7 +171,9 @@ TEST(QuarnMusicSetup, EachGameGetsItsMusicEngine) {
 	for (const MusicCase &c : kMusicCases) {
 		SCOPED_TRACE(c.name);
 		Harness h;
-		Mt32Roms roms;
+		Mt32Roms roms(h);
+		// The MIDI devices: the emulated MT-32 needs a timer thread the harness does not run.
+		TestSupport::RecordingMidiDevices devices([&h] { h.destroyEngine(); });
 		ConfMan.set("music_driver", c.driver);
 		Quarn::DetectorResult record = Harness::record(c.version, c.heversion, c.platform, 0, c.id);
 		// The HE player reads its bank from the game's container.
@@ -179,12 +191,19 @@ TEST(QuarnMusicSetup, EachGameGetsItsMusicEngine) {
 		EXPECT_EQ(vm._townsPlayer != nullptr, c.platform == Common::kPlatformFMTowns);
 		if (vm._imuse) {
 			// The sequencer plays on the device's music type, through the AdLib driver, opened,
-			// where the device is the AdLib; the native drivers are not made.
+			// where the device is the AdLib, and through the MT-32 driver on the MT-32.
 			auto &se = static_cast<Quarn::IMuseInternal &>(*vm._imuse);
 			EXPECT_EQ(se.soundType(), c.musicType);
-			EXPECT_EQ(se._nativeDriver, nullptr);
-			ASSERT_EQ(se._adlibDriver != nullptr, c.musicType == 8);
-			if (se._adlibDriver) {
+			ASSERT_EQ(se._nativeDriver != nullptr, c.musicType == 1024);
+			if (se._nativeDriver) {
+				EXPECT_NE(dynamic_cast<Quarn::IMuseDriver_MT32 *>(se._nativeDriver), nullptr);
+				EXPECT_TRUE(se._nativeDriver->isOpen());
+			}
+			ASSERT_EQ(se._adlibDriver != nullptr, c.musicType == 8 || c.musicType == 128);
+			if (c.musicType == 128) {
+				EXPECT_NE(dynamic_cast<Quarn::IMuseDriver_FMTowns *>(se._adlibDriver), nullptr);
+				EXPECT_TRUE(se._adlibDriver->isOpen());
+			} else if (se._adlibDriver) {
 				EXPECT_NE(dynamic_cast<MidiDriver_ADLIB *>(se._adlibDriver), nullptr);
 				EXPECT_TRUE(se._adlibDriver->isOpen());
 			}
@@ -253,7 +272,7 @@ TEST(QuarnMusicSetup, TheDriversOfTheInteractiveMusicSystem) {
 	for (const auto &r : rows) {
 		SCOPED_TRACE(r.name);
 		Harness h;
-		Mt32Roms roms;
+		Mt32Roms roms(h);
 		ConfMan.set("music_driver", r.driver);
 		ConfMan.setBool("multi_midi", r.multiMidi);
 		ConfMan.setBool("enable_gs", r.enableGS);
@@ -266,7 +285,8 @@ TEST(QuarnMusicSetup, TheDriversOfTheInteractiveMusicSystem) {
 		EXPECT_STREQ(imuse._native.name, r.native);
 		EXPECT_STREQ(imuse._adlib.name, r.adlib);
 		EXPECT_EQ(imuse._adlib.driver != nullptr,
-		          r.adlib && (!strcmp(r.adlib, "MidiDriver_ADLIB") || !strcmp(r.adlib, "IMuseDriver_PCSpk")));
+		          r.adlib && (!strcmp(r.adlib, "MidiDriver_ADLIB") || !strcmp(r.adlib, "IMuseDriver_PCSpk") ||
+		                      !strcmp(r.adlib, "IMuseDriver_FMTowns")));
 		EXPECT_EQ(imuse._native.enableGS, r.gs);
 		EXPECT_EQ(vm._nativeMT32, r.nativeMT32);
 		EXPECT_EQ(imuse._nativeMT32, r.nativeMT32);
@@ -274,6 +294,48 @@ TEST(QuarnMusicSetup, TheDriversOfTheInteractiveMusicSystem) {
 		EXPECT_EQ(imuse._sysexId, 0x7D);
 		EXPECT_EQ(imuse._sysexHandler,
 		          r.id == Quarn::GID_SAMNMAX ? &Quarn::sysexHandlerSamnmax : &Quarn::sysexHandlerGeneric);
+	}
+}
+
+TEST(QuarnMusicSetup, MidiDevicesPlayThroughTheGeneralMidiAndMT32Drivers) {
+	const struct {
+		const char *name;
+		const char *driver;
+		bool nativeMT32Setting, enableGS;
+		byte id;
+		bool mt32, newSystem, gs;
+	} rows[] = {
+	    {"General MIDI", "recgm", false, false, 255, false, false, false},
+	    {"General MIDI with GS", "recgm", false, true, 255, false, false, true},
+	    {"an MT-32", "recmt32", false, true, 255, true, false, false},
+	    {"General MIDI as a native MT-32", "recgm", true, false, 255, true, false, false},
+	    {"Sam and Max: the new system", "recgm", false, true, Quarn::GID_SAMNMAX, false, true, false},
+	    {"Sam and Max on an MT-32", "recmt32", false, false, Quarn::GID_SAMNMAX, true, true, false},
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.name);
+		Harness h;
+		TestSupport::RecordingMidiDevices devices([&h] { h.destroyEngine(); });
+		ConfMan.set("music_driver", r.driver);
+		ConfMan.setBool("native_mt32", r.nativeMT32Setting);
+		ConfMan.setBool("enable_gs", r.enableGS);
+		QuarnEngine &vm = h.createEngine(Harness::record(5, 0, Common::kPlatformDOS, 0, r.id));
+		vm.setupMusic(0x408, Common::Path());
+		ASSERT_NE(vm._imuse, nullptr);
+		auto &se = static_cast<Quarn::IMuseInternal &>(*vm._imuse);
+		auto *driver = dynamic_cast<Quarn::IMuseDriver_GMidi *>(se._nativeDriver);
+		ASSERT_NE(driver, nullptr);
+		EXPECT_TRUE(driver->isOpen());
+		EXPECT_EQ(dynamic_cast<Quarn::IMuseDriver_MT32 *>(driver) != nullptr, r.mt32);
+		EXPECT_EQ(driver->isNewSystem(), r.newSystem);
+		EXPECT_EQ(se._adlibDriver, nullptr);
+		// What the device heard of the set-up: the GS reset, the MT-32's reset, or neither.
+		const std::vector<std::string> sent = devices.log.texts();
+		const auto has = [&](const char *t) { return std::find(sent.begin(), sent.end(), t) != sent.end(); };
+		EXPECT_EQ(has("sysex 41 10 42 12 40 00 7F 00 41"), r.gs);
+		EXPECT_EQ(has("sysex 41 10 16 12 7F 00 00 01"), r.mt32);
+		// The sequencer ticks on the device's timer.
+		EXPECT_EQ(driver->getBaseTempo(), 4000u);
 	}
 }
 
@@ -342,7 +404,7 @@ TEST(QuarnMusicSetup, TheDeviceIsTheOneTheDeviceChoiceGivesWithItsFallBacks) {
 	for (const auto &r : rows) {
 		SCOPED_TRACE(r.name);
 		Harness h;
-		std::unique_ptr<Mt32Roms> roms(r.roms ? new Mt32Roms : nullptr);
+		std::unique_ptr<Mt32Roms> roms(r.roms ? new Mt32Roms(h) : nullptr);
 		ConfMan.set("music_driver", r.driver);
 		ConfMan.setBool("multi_midi", r.multiMidi);
 		QuarnEngine &vm = h.createEngine(Harness::record(5));
@@ -472,12 +534,13 @@ TEST(QuarnMusicSetup, ReleasesWhoseMIDIMusicCannotPlayFallBackToAdLib) {
 	for (const auto &r : rows) {
 		SCOPED_TRACE(r.name);
 		Harness h;
-		Mt32Roms roms;
+		Mt32Roms roms(h);
 		TestSupport::TempTree folder;
 		for (const char *file : r.files)
 			folder.file(file);
 		SearchMan.addDirectory("musicgame", Common::Path(folder.root().c_str()));
-		ConfMan.set("music_driver", "mt32");
+		TestSupport::RecordingMidiDevices devices([&h] { h.destroyEngine(); });
+		ConfMan.set("music_driver", "recmt32");
 		Quarn::DetectorResult record = Harness::record(r.version, 0, Common::kPlatformDOS, r.features, r.id);
 		record.language = r.language;
 		if (r.md5)
@@ -512,7 +575,7 @@ TEST(QuarnMusicSetup, AMixerThatIsNotReadyLeavesTheBuiltInDevicesSilent) {
 	for (const char *driver : {"adlib", "mt32"}) {
 		SCOPED_TRACE(driver);
 		Harness h;
-		Mt32Roms roms;
+		Mt32Roms roms(h);
 		static_cast<Audio::MixerImpl *>(h.system().getMixer())->setReady(false);
 		ConfMan.set("music_driver", driver);
 		QuarnEngine &vm = h.createEngine(Harness::record(5));

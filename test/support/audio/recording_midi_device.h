@@ -15,6 +15,7 @@
 #include "base/plugins.h"
 #include "support/audio/recording_midi_driver.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -74,7 +75,15 @@ public:
 		for (auto &p : _own)
 			_plugins.push_back(p.get());
 	}
-	~RecordingMidiDevices() override { Audio::setMusicDeviceHost(_previous); }
+	// The drivers made for the devices must be gone first: whatever owns them can be ended here.
+	explicit RecordingMidiDevices(std::function<void()> endOwners) : RecordingMidiDevices() {
+		_endOwners = std::move(endOwners);
+	}
+	~RecordingMidiDevices() override {
+		if (_endOwners)
+			_endOwners();
+		Audio::setMusicDeviceHost(_previous);
+	}
 
 	const PluginList &getMusicPlugins() const override { return _plugins; }
 	void showDeviceMessage(const Common::U32String &text) const override {
@@ -107,6 +116,7 @@ private:
 		RecordingMidiDevices &_owner;
 	};
 
+	std::function<void()> _endOwners;
 	const MusicDeviceHost *_previous = nullptr;
 	PluginList _plugins;
 	std::vector<std::unique_ptr<Plugin>> _own;
