@@ -75,6 +75,7 @@ python3 fuzz/corpus/make_quarn_room_image_seeds.py
 python3 fuzz/corpus/make_quarn_cursor_seeds.py
 python3 fuzz/corpus/make_quarn_he_sound_seeds.py
 python3 fuzz/corpus/make_quarn_imuse_towns_driver_seeds.py
+python3 fuzz/corpus/make_quarn_imuse_midi_drivers_seeds.py
 python3 fuzz/corpus/make_quarn_mac_sound_seeds.py
 python3 fuzz/corpus/make_quarn_costume_seeds.py
 python3 fuzz/corpus/make_quarn_nes_rom_seeds.py
