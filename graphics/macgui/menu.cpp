@@ -140,40 +140,30 @@ int MacMenu::addMenuItem(MacMenuSubMenu *submenu, const Common::U32String &text,
 	return (int)_items.size() - 1;
 }
 
+bool MacMenu::insertItem(MacMenuSubMenu *submenu, uint index, MacMenuItem *item) {
+	// A list takes an item at its end too; the titles only before an existing one.
+	const bool fits = submenu ? index <= submenu->items.size() : index < _items.size();
+	_layoutPending = fits;
+	if (!fits) {
+		delete item;
+		return false;
+	}
+	(submenu ? submenu->items : _items).insert_at(index, item);
+	return true;
+}
+
 void MacMenu::insertMenuItem(MacMenuSubMenu *submenu, const Common::String &text, uint index, int action, int style,
                              char shortcut, bool enabled, bool checked) {
-	_layoutPending = true;
-	if (submenu) {
-		if (index > submenu->items.size()) {
-			_layoutPending = false;
-			return;
-		}
-		submenu->items.insert_at(index, new MacMenuItem(text, action, style, shortcut, enabled, checked));
-		return;
-	}
-	if (index >= _items.size()) {
-		_layoutPending = false;
-		return;
-	}
-	_items.insert_at(index, new MacMenuItem(text, -1, 0, 0, true, false));
+	insertItem(submenu, index,
+	           submenu ? new MacMenuItem(text, action, style, shortcut, enabled, checked)
+	                   : new MacMenuItem(text, -1, 0, 0, true, false));
 }
 
 void MacMenu::insertMenuItem(MacMenuSubMenu *submenu, const Common::U32String &text, uint index, int action, int style,
                              char shortcut, bool enabled, bool checked) {
-	_layoutPending = true;
-	if (submenu) {
-		if (index > submenu->items.size()) {
-			_layoutPending = false;
-			return;
-		}
-		submenu->items.insert_at(index, newUnicodeItem(text, action, style, shortcut, enabled, checked));
-		return;
-	}
-	if (index >= _items.size()) {
-		_layoutPending = false;
-		return;
-	}
-	_items.insert_at(index, newUnicodeItem(text, -1, 0, shortcut, true, false));
+	insertItem(submenu, index,
+	           submenu ? newUnicodeItem(text, action, style, shortcut, enabled, checked)
+	                   : newUnicodeItem(text, -1, 0, shortcut, true, false));
 }
 
 void MacMenu::removeMenuItem(MacMenuSubMenu *submenu, uint index) {

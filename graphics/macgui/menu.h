@@ -194,6 +194,8 @@ public:
 private:
 	MacMenuItem *newUnicodeItem(const Common::U32String &text, int action, int style, char shortcut, bool enabled,
 	                            bool checked) const;
+	// Takes the item; false (and the item deleted) when the index does not fit.
+	bool insertItem(MacMenuSubMenu *submenu, uint index, MacMenuItem *item);
 	void fillFromDefinition(MacMenuSubMenu *list, const Common::String &definition, int commandId);
 	bool mouseMove(int x, int y);
 	bool trackPointer(int x, int y);
