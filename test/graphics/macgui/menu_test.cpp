@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace Graphics;
@@ -223,6 +224,64 @@ TEST_F(MacMenuTest, AMenuDefinitionReadsBackToTheSameItems) {
 	for (size_t cut = 0; cut < bytes.size(); cut++) {
 		Common::MemoryReadStream part((const byte *)bytes.data(), cut);
 		delete MacMenu::readMenuDefinition(&part);
+	}
+}
+
+// A Windows menu resource: version, header size, then records of flags, (id) and a name.
+std::string winMenu(const std::vector<std::tuple<uint16, int, std::string>> &records) {
+	std::string r(4, '\0');
+	auto word = [&r](uint16 w) {
+		r += (char)(w & 0xFF);
+		r += (char)(w >> 8);
+	};
+	for (const auto &rec : records) {
+		word(std::get<0>(rec));
+		if (!(std::get<0>(rec) & 0x10))
+			word((uint16)std::get<1>(rec));
+		for (char c : std::get<2>(rec))
+			word((byte)c);
+		word(0);
+	}
+	return r;
+}
+
+TEST_F(MacMenuTest, WindowsMenusCloseTheirListsUpwards) {
+	// The last pop-up is nested two levels deep and flagged last at every level.
+	const std::string bytes = winMenu({{0x10, 0, "&File"},
+	                                   {0x00, 100, "&Open\tCtrl+O"},
+	                                   {0x00, 0, ""},
+	                                   {0x80, 101, "E&xit\tAlt+F4"},
+	                                   {0x90, 0, "&Help"},
+	                                   {0x90, 0, "More"},
+	                                   {0x81, 200, "Deep"},
+	                                   {0x00, 300, "after the end"}});
+	MacMenu *menu = makeMenu();
+	Common::MemoryReadStream stream((const byte *)bytes.data(), bytes.size());
+	menu->addWinMenuFromStream(stream);
+	ASSERT_EQ(menu->numberOfMenus(), 2);
+	EXPECT_EQ(MacGuiTest::utf8(menu->getMenuItem(0)->unicodeText), "File");
+	MacMenuSubMenu *file = listOf(menu, 0);
+	ASSERT_EQ(file->items.size(), 3u);
+	EXPECT_EQ(file->items[0]->shortcut, 'O');
+	EXPECT_TRUE(file->items[1]->isSeparator());
+	EXPECT_EQ(file->items[2]->action, 101);
+	// Tabbed texts are padded with spaces so that their right parts end together.
+	const std::string open = MacGuiTest::utf8(file->items[0]->unicodeText);
+	EXPECT_EQ(open.find('\t'), std::string::npos);
+	EXPECT_EQ(open.rfind("Ctrl+O"), open.size() - 6);
+	MacMenuSubMenu *help = listOf(menu, 1);
+	ASSERT_EQ(help->items.size(), 1u);
+	ASSERT_NE(help->items[0]->submenu, nullptr);
+	ASSERT_EQ(help->items[0]->submenu->items.size(), 1u);
+	EXPECT_FALSE(help->items[0]->submenu->items[0]->enabled);
+	EXPECT_EQ(help->items[0]->submenu->items[0]->action, 200);
+
+	// Cut anywhere, the reader stops at the data's end.
+	for (size_t cut = 0; cut < bytes.size(); cut++) {
+		MacMenu *m = makeMenu();
+		Common::MemoryReadStream part((const byte *)bytes.data(), cut);
+		m->addWinMenuFromStream(part);
+		EXPECT_LE(m->numberOfMenus(), 2);
 	}
 }
 
