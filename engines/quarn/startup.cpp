@@ -483,6 +483,10 @@ void QuarnEngine::resetQuarn() {
 	}
 	if (_macScreen && _macScreen->getPixels())
 		memset(_macScreen->getPixels(), 0, (size_t)_macScreen->pitch * _macScreen->h);
+	if (_macGui) {
+		_macGui->clearTextArea();
+		_macGui->reset();
+	}
 
 	// The main area's top and bottom line.
 	int top = 16, bottom = 144;

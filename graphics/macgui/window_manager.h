@@ -71,6 +71,8 @@ public:
 	int getWidth() const { return _screenDims.width(); }
 	int getHeight() const { return _screenDims.height(); }
 	ManagedSurface *getScreen() { return _screen; }
+	// The screen saved when the modal menu opened; null before.
+	ManagedSurface *getScreenCopy() { return _screenCopy; }
 	void setDesktopColor(byte r, byte g, byte b);
 	void drawDesktop();
 	ManagedSurface *getDesktop() { return _desktop; }

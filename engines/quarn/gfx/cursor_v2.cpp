@@ -2,6 +2,7 @@
 // the built-in animation cycles, and a snail shown while the game is paused.
 
 #include "common/rendermode.h"
+#include "engines/quarn/macgui/macgui.h"
 #include "engines/quarn/quarn_v2.h"
 
 #include <cstring>
@@ -136,8 +137,12 @@ void QuarnEngine_v2::setBuiltinCursor(int index) {
 }
 
 void QuarnEngine_v2::buildCursorImage() {
-	if (_macGui)
+	if (_macGui) {
+		// The interface sets the release's own cursor on the window manager.
+		int width, height, hotspotX, hotspotY, animate;
+		_macGui->setupCursor(width, height, hotspotX, hotspotY, animate);
 		return;
+	}
 	const Common::Platform platform = _game.platform;
 	memset(_grabbedCursor, kCursorTransparent, sizeof(_grabbedCursor));
 	if (platform == Common::kPlatformAmiga || platform == Common::kPlatformAtariST) {

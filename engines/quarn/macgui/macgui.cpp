@@ -1,99 +1,121 @@
 #include "engines/quarn/macgui/macgui.h"
 
+#include "common/textconsole.h"
+#include "engines/quarn/detection/detection.h"
+#include "engines/quarn/macgui/macgui_variants.h"
 #include "engines/quarn/quarn.h"
-#include "graphics/cursorman.h"
-#include "graphics/macgui/window_manager.h"
 
 namespace Quarn {
 
 namespace {
 
-// The manager's modes: no desktop, an auto-hidden modal menu bar, the cursor left alone;
-// the interface enhancement adds the later system's look.
-const uint32 kPlainMode = 0x2807;
-const uint32 kEnhancedMode = 0x3E07;
-const int32 kUIEnhancements = 0x100;
+// The variant of each game id; the version-6 interface of Fate of Atlantis comes with its
+// later release, which has a menu bar resource.
+MacGuiImpl *makeVariant(QuarnEngine *vm, const Common::Path &resourceFile) {
+	switch (vm->_game.id) {
+		case GID_INDY3:
+			return new MacIndy3Gui(vm, resourceFile);
+		case GID_LOOM:
+			return new MacLoomGui(vm, resourceFile);
+		case GID_MONKEY:
+		case GID_MONKEY2:
+			return new MacV5Gui(vm, resourceFile);
+		case GID_ATLANTIS:
+			if (vm->_hasMacMenuBar)
+				return new MacV6Gui(vm, resourceFile);
+			return new MacV5Gui(vm, resourceFile);
+		case GID_DIG:
+		case GID_FT:
+		case GID_MANIAC:
+		case GID_SAMNMAX:
+		case GID_TENTACLE:
+			return new MacV6Gui(vm, resourceFile);
+		default:
+			error("MacGui: Invalid game id %d", vm->_game.id);
+	}
+	return nullptr;
+}
 
 } // namespace
 
-MacGui::MacGui(QuarnEngine *vm, const Common::Path &resourceFile) : _vm(vm), _resourceFile(resourceFile) {}
+MacGui::MacGui(QuarnEngine *vm, const Common::Path &resourceFile) : _impl(makeVariant(vm, resourceFile)), _vm(vm) {}
 
 MacGui::~MacGui() {
-	delete _windowManager;
+	delete _impl;
 }
 
 bool MacGui::initialize() {
-	const uint32 mode = _vm->enhancementEnabled(kUIEnhancements) ? kEnhancedMode : kPlainMode;
-	const Graphics::PixelFormat clut8 = Graphics::PixelFormat::createFormatCLUT8();
-	_windowManager = new Graphics::MacWindowManager(mode, nullptr, Common::kLangUnknown, &clut8);
-	_windowManager->setEngine(_vm);
-	_windowManager->setScreen(640, _vm->_macScreenHas480Lines ? 480 : 400);
-	_windowManager->setEngineActivateMenuCallback(this, activateMenuCallback);
-	_windowManager->printWMMode(1);
-	return true;
+	return _impl->initialize();
 }
 
-void MacGui::activateMenuCallback(void *data) {
-	((MacGui *)data)->pushArrowCursor();
+void MacGui::reset() {
+	_impl->reset();
 }
 
-void MacGui::pushArrowCursor() {
-	if (_cursorWasPushed)
-		return;
-	_cursorWasPushed = true;
-	_cursorWasVisible = CursorMan.showMouse(true);
-	_windowManager->pushCursor(Graphics::MacGUIConstants::kMacCursorArrow);
+void MacGui::clearTextArea() {
+	_impl->clearTextArea();
 }
 
-void MacGui::popArrowCursor() {
-	if (!_cursorWasPushed)
-		return;
-	_cursorWasPushed = false;
-	if (_windowManager->getCursorType() == Graphics::MacGUIConstants::kMacCursorArrow)
-		_windowManager->popCursor();
-	CursorMan.showMouse(_cursorWasVisible);
-}
-
-void MacGui::update(int /*delta*/) {
-	_vm->_noteCall("macgui.update");
+void MacGui::update(int delta) {
+	_impl->update(delta);
 }
 
 void MacGui::updateWindowManager() {
-	if (!_windowManager)
-		return;
-	if (!_windowManager->isMenuActive() && _cursorWasPushed)
-		popArrowCursor();
-	if (_paletteDirty) {
-		_paletteDirty = false;
-		_windowManager->passPalette(_vm->_currentPalette, 256);
-	}
-	_windowManager->draw();
+	_impl->updateWindowManager();
 }
 
-bool MacGui::handleEvent(const Common::Event &event) {
-	if (!_windowManager || _vm->isMessageBannerActive())
-		return false;
-	Common::Event copy = event;
-	return _windowManager->processEvent(copy);
+void MacGui::resetAfterLoad() {
+	_impl->resetAfterLoad();
 }
 
-void MacGui::setPaletteDirty() {
-	_paletteDirty = true;
+bool MacGui::handleEvent(Common::Event event) {
+	return _impl->handleEvent(event);
+}
+
+void MacGui::setupCursor(int &width, int &height, int &hotspotX, int &hotspotY, int &animate) {
+	_impl->setupCursor(width, height, hotspotX, hotspotY, animate);
+}
+
+const Graphics::Font *MacGui::getFontByQuarnId(int id) {
+	return _impl->getFontByQuarnId(id);
+}
+
+Graphics::Surface *MacGui::getTextAreaSurface() {
+	return _impl->getTextAreaSurface();
+}
+
+void MacGui::initTextAreaForActor(int actor, byte color) {
+	_impl->initTextAreaForActor(actor, color);
+}
+
+void MacGui::printCharToTextArea(int chr, int x, int y, int color) {
+	_impl->printCharToTextArea(chr, x, y, color);
+}
+
+bool MacGui::isVerbGuiActive() const {
+	return _impl->isVerbGuiActive();
 }
 
 bool MacGui::runQuitDialog(bool toLauncher) {
-	// The question is not drawn yet: the request goes on as if "confirm_exit" were off.
-	_vm->carryOutQuitRequest(toLauncher);
+	_impl->handleQuitRequest(toLauncher);
 	return true;
 }
 
 bool MacGui::runRestartDialog() {
-	_vm->_noteCall("macgui.runRestartDialog");
-	return false;
+	return _impl->runRestartDialog();
 }
 
 void MacGui::runDraftsInventory() {
-	_vm->_noteCall("macgui.runDraftsInventory");
+	if (_vm->_game.id == GID_LOOM)
+		static_cast<MacLoomGui *>(_impl)->runDraftsInventory();
+}
+
+void MacGui::setPaletteDirty() {
+	_impl->setPaletteDirty();
+}
+
+Graphics::MacWindowManager *MacGui::getWindowManager() {
+	return _impl->getWindowManager();
 }
 
 } // namespace Quarn

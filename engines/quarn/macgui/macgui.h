@@ -1,36 +1,47 @@
 #ifndef ENGINES_QUARN_MACGUI_MACGUI_H
 #define ENGINES_QUARN_MACGUI_MACGUI_H
 
-// The emulation of the Macintosh releases' interface. Its window manager is real: made at
-// initialisation, it gets the game's palette and draws on every pass of the frame wait, and
-// every event goes through it. Menus, dialogs and the games' own variants are not built yet:
-// those calls are recorded.
+// The emulation of the Macintosh releases' interface, as the engine sees it: one facade over
+// the variant chosen by game id (Indy3, Loom, the version-5 and the version-6 games). The
+// engine calls it every frame and for every event.
 
 #include "common/events.h"
 #include "common/path.h"
 
 namespace Graphics {
+class Font;
 class MacWindowManager;
-}
+struct Surface;
+} // namespace Graphics
 
 namespace Quarn {
 
+class MacGuiImpl;
 class QuarnEngine;
 
 class MacGui {
 public:
+	// An unsupported game id ends the program.
 	MacGui(QuarnEngine *vm, const Common::Path &resourceFile);
-	virtual ~MacGui();
+	~MacGui();
 
 	bool initialize();
+	void reset();
+	void clearTextArea();
 	// Advances the interface by the frame's delta of ticks.
 	void update(int delta);
 	void updateWindowManager();
+	void resetAfterLoad();
 	// True when the interface consumed the event.
-	bool handleEvent(const Common::Event &event);
+	bool handleEvent(Common::Event event);
+	void setupCursor(int &width, int &height, int &hotspotX, int &hotspotY, int &animate);
+	const Graphics::Font *getFontByQuarnId(int id);
+	Graphics::Surface *getTextAreaSurface();
+	void initTextAreaForActor(int actor, byte color);
+	void printCharToTextArea(int chr, int x, int y, int color);
 	// True while the interface's own verbs cover the verb screen.
-	bool isVerbGuiActive() const { return false; }
-	// The quit request: it is carried out, as with "confirm_exit" off. True when it goes on.
+	bool isVerbGuiActive() const;
+	// The quit request, asked first when "confirm_exit" is on. True when it goes on.
 	bool runQuitDialog(bool toLauncher);
 	// The restart confirmation; true when confirmed.
 	bool runRestartDialog();
@@ -40,19 +51,12 @@ public:
 	void setPaletteDirty();
 
 	// Null before initialize.
-	Graphics::MacWindowManager *getWindowManager() { return _windowManager; }
+	Graphics::MacWindowManager *getWindowManager();
+	MacGuiImpl *impl() { return _impl; }
 
 private:
-	static void activateMenuCallback(void *data);
-	void pushArrowCursor();
-	void popArrowCursor();
-
+	MacGuiImpl *_impl;
 	QuarnEngine *_vm;
-	Common::Path _resourceFile;
-	Graphics::MacWindowManager *_windowManager = nullptr;
-	bool _paletteDirty = true;
-	bool _cursorWasPushed = false;
-	bool _cursorWasVisible = false;
 };
 
 } // namespace Quarn

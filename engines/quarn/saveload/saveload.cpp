@@ -17,6 +17,7 @@
 #include "engines/quarn/gfx/charset.h"
 #include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/he/quarn_he.h"
+#include "engines/quarn/macgui/macgui.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/saveload/serializer.h"
 #include "engines/quarn/sound/sound.h"
@@ -598,6 +599,8 @@ bool QuarnEngine::loadStateWithDescription(int slot, bool temporary, Common::Str
 	_camera.lastX = _camera.curX;
 
 	rebuildAfterLoad();
+	if (_macGui)
+		_macGui->resetAfterLoad();
 	debug(1, "State loaded from '%s'", fileName.c_str());
 	if (_sound) {
 		_sound->pauseSounds(false);

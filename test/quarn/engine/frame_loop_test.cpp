@@ -2,6 +2,7 @@
 // the clock's wrap, quitting, determinism, HE timers and the slot-0 save correction.
 #include "common/config-manager.h"
 #include "common/debug.h"
+#include "common/searchman.h"
 #include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/he/quarn_he.h"
 #include "engines/quarn/macgui/macgui.h"
@@ -9,6 +10,8 @@
 #include "engines/quarn/sound/sound.h"
 #include "graphics/macgui/window_manager.h"
 #include "harness.h"
+#include "mac_resource_file.h"
+#include "support/memory_archive.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -537,13 +540,23 @@ TEST(QuarnFrameLoop, HEAndMacintoshStepsFollowEachGameStep) {
 	h.runFrames(3);
 	EXPECT_EQ(QuarnTest::calls(he).count("soundHE.serviceMixer"), 3);
 
-	QuarnEngine &mac = h.createEngine(Harness::record(5, 0, Common::kPlatformMacintosh));
+	QuarnEngine &mac = h.createEngine(Harness::record(5, 0, Common::kPlatformMacintosh, 0, Quarn::GID_MONKEY));
+	mac._useOriginalGUI = true;
+	TestSupport::MemoryArchive files;
+	files.add("Monkey Island", "");
+	files.addAltStream(
+	    "Monkey Island", Common::kAltStreamResourceFork,
+	    QuarnTest::resourceFork({{"STRS", 0, QuarnTest::strsResource({{1, 0, 1}}, 5986, {{1, "About"}})}}));
+	SearchMan.add("frame-loop-mac", &files, 0, false);
 	mac._macGui = new Quarn::MacGui(&mac, Common::Path("Monkey Island"));
 	ASSERT_TRUE(mac._macGui->initialize());
-	// The window manager takes the game's palette at its next pass: white is entry 9 there.
+	SearchMan.remove("frame-loop-mac");
+	// The window manager takes the game's palette at its next pass with the bar shown: white
+	// is entry 9 there.
 	memset(mac._currentPalette, 0, sizeof(mac._currentPalette));
 	memset(mac._currentPalette + 3 * 9, 255, 3);
 	mac._macGui->setPaletteDirty();
+	mac._macGui->getWindowManager()->activateMenu();
 	h.runFrames(2);
 	EXPECT_EQ(QuarnTest::calls(mac).count("macgui.update"), 2);
 	EXPECT_EQ(mac._macGui->getWindowManager()->_colorWhite, 9u) << "the wait's pass gave the palette";

@@ -260,7 +260,11 @@ TEST(QuarnInput, QuitWithTheGamesOwnInterfaceGoesThroughItsPrompt) {
 		vm._gameMenuActive = row.menu;
 		vm._bannerShowing = row.banner;
 		vm._quitByScript = true;
+		// The interface is made for a game it has a variant for; the rows' own game stays.
+		const byte id = vm._game.id;
+		vm._game.id = Quarn::GID_MONKEY;
 		Quarn::MacGui mac(&vm, Common::Path("Game"));
+		vm._game.id = id;
 		if (row.mac)
 			vm._macGui = &mac;
 		vm._inputCode = 0x8000;

@@ -1,6 +1,9 @@
 #include "../resource_game.h"
 #include "common/formats/macresman.h"
 #include "common/memstream.h"
+#include "engines/quarn/detection/detection.h"
+#include "engines/quarn/macgui/macgui_impl.h"
+#include "mac_resource_file.h"
 #include "test/base/startup_support.h"
 
 #include <gtest/gtest.h>
@@ -10,17 +13,11 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 #ifdef VANTREL_PROGRAM
-std::string readFile(const std::string &path) {
-	std::ifstream in(path, std::ios::binary);
-	std::stringstream bytes;
-	bytes << in.rdbuf();
-	return bytes.str();
-}
-
 // The real program plays a written version-5 game as its Macintosh release: the interface's
 // window manager is made (its mode line is in the log), and a user's SIGTERM ends the run.
 TEST(QuarnMacGuiProgram, TheMacintoshReleaseMakesItsWindowManagerAndEndsOnSigterm) {
@@ -28,11 +25,17 @@ TEST(QuarnMacGuiProgram, TheMacintoshReleaseMakesItsWindowManagerAndEndsOnSigter
 	                            "room 1\n  entry asm{ stopObjectCode }\n  exit asm{ stopObjectCode }\nend\n"
 	                            "script 1 asm{ loadRoom 1; stopObjectCode }\n");
 	ASSERT_TRUE(game.ok()) << game.error();
-	// The executable the interface reads its resources from: any resource fork will do.
+	// The executable the interface reads its resources from: Monkey Island's strings and a
+	// File menu.
 	{
-		const std::string fork =
-		    readFile(std::string(VANTREL_TEST_DATA_DIR) + "/fixtures/common/formats/macres/test.dfont");
-		ASSERT_FALSE(fork.empty());
+		int count = 0;
+		const Quarn::MacGuiImpl::ParsingMethod *table = Quarn::MacGuiImpl::stringsTable(Quarn::GID_MONKEY, 5986, count);
+		std::vector<QuarnTest::StrsRow> rows;
+		for (int i = 0; i < count; i++)
+			rows.push_back({table[i].strId, table[i].parsingMethod, table[i].numStrings});
+		const std::string fork = QuarnTest::resourceFork(
+		    {{"STRS", 0, QuarnTest::strsResource(rows, 5986, {{1, "About ^3..."}, {5, "Monkey"}})},
+		     {"MENU", 129, QuarnTest::menuResource(129, 0xFFFFFFFF, "File", {{"Open", 'O'}, {"Save", 'S'}})}});
 		Common::MemoryReadStream data((const byte *)"", 0), rsrc((const byte *)fork.data(), fork.size());
 		Common::MemoryWriteStreamDynamic out(DisposeAfterUse::YES);
 		Common::FinderInfo info;

@@ -1,0 +1,128 @@
+#ifndef ENGINES_QUARN_MACGUI_MACGUI_IMPL_H
+#define ENGINES_QUARN_MACGUI_MACGUI_IMPL_H
+
+// What the Macintosh interface variants share: the window manager and its menu bar built from
+// the game's resources and strings, the interface fonts, palette passing, the arrow cursor
+// over an open menu, the delay routine, the interface strings and the common menu commands.
+// The dialogs are not drawn yet: their calls are recorded and a question answers yes.
+
+#include "common/array.h"
+#include "common/events.h"
+#include "common/hashmap.h"
+#include "common/path.h"
+#include "common/rect.h"
+#include "common/str.h"
+
+namespace Common {
+class MacResManager;
+}
+
+namespace Graphics {
+class Font;
+class MacWindowManager;
+struct Surface;
+} // namespace Graphics
+
+namespace Quarn {
+
+class QuarnEngine;
+
+class MacGuiImpl {
+public:
+	// One row of a string parsing table.
+	struct ParsingMethod {
+		int32 strId;         // -1: read and drop
+		int32 parsingMethod; // 0 zero-terminated, 1 length-prefixed
+		int32 numStrings;
+	};
+
+	MacGuiImpl(QuarnEngine *vm, const Common::Path &resourceFile);
+	virtual ~MacGuiImpl();
+
+	virtual void pushArrowCursor();
+	virtual void popArrowCursor();
+	virtual bool getFontParams(int fontNumber, int &fontId, int &size, int &slant) const;
+	virtual bool handleMenu(int id, const Common::String &name);
+	virtual void saveScreen() {}
+	virtual void restoreScreen() {}
+	virtual void runAboutDialog() = 0;
+	virtual bool runOpenDialog(int &slot);
+	virtual bool runSaveDialog(int &slot, Common::String &name);
+	virtual bool runOptionsDialog() = 0;
+	virtual bool readStrings();
+	virtual int getNumColors() const = 0;
+	virtual uint32 getBlack() const;
+	virtual uint32 getWhite() const;
+	virtual const Common::String name() const = 0;
+	virtual bool handleEvent(Common::Event event);
+	virtual bool initialize();
+	virtual void updateWindowManager();
+	virtual void updateMenus();
+	virtual const Graphics::Font *getFontByQuarnId(int id) = 0;
+	virtual bool isVerbGuiActive() const { return false; }
+	virtual void reset() {}
+	virtual void resetAfterLoad() = 0;
+	virtual void update(int delta) = 0;
+	virtual bool runQuitDialog();
+	virtual bool runRestartDialog();
+	virtual void setupCursor(int &width, int &height, int &hotspotX, int &hotspotY, int &animate) = 0;
+	virtual Graphics::Surface *getTextAreaSurface() { return nullptr; }
+	virtual void clearTextArea() {}
+	virtual void initTextAreaForActor(int /*actor*/, byte /*color*/) {}
+	virtual void printCharToTextArea(int /*chr*/, int /*x*/, int /*y*/, int /*color*/) {}
+
+	const Graphics::Font *getFont(int fontNumber);
+	// The bounds a dialog window gets: re-centred below the menu bar when they leave the game
+	// area, then moved down by the picture's offset on the Macintosh screen.
+	Common::Rect dialogWindowBounds(Common::Rect bounds) const;
+	// 0 when the time ran out, 1 on a left click, 2 on a quit; 0 ms waits for one of those.
+	int delay(uint32 ms = 0);
+	bool runQuestion(const Common::String &text);
+	void handleQuitRequest(bool toLauncher);
+	void drawBitmap(Graphics::Surface *surface, const Common::Rect &r, const uint16 *bitmap, uint32 color) const;
+	Graphics::Surface *createRemappedSurface(const Graphics::Surface *surface, const byte *palette,
+	                                         uint paletteSize) const;
+	bool loadCursor(int id, int &width, int &height, int &hotspotX, int &hotspotY, int &animate);
+	static void setMacGuiColors(byte *palette);
+	byte toMacRoman(int unicodeChar) const;
+	void setPaletteDirty() { _paletteDirty = true; }
+	void updatePalette();
+	// The parsing table of a game's STRS resource of that exact size; null when none.
+	static const ParsingMethod *stringsTable(int gameId, uint32 size, int &rowCount);
+	void parseSTRSBlock(const byte *data, uint32 size, const ParsingMethod *table, int rowCount);
+	// The 128 strings a table reads from the data; those past the data's end stay empty.
+	static Common::Array<Common::String> readSTRSBlock(const byte *data, uint32 size, const ParsingMethod *table,
+	                                                   int rowCount);
+	// The command callback of the menu bar.
+	static void menuCallback(int action, Common::String &name, void *data);
+
+	Graphics::MacWindowManager *getWindowManager() { return _windowManager; }
+	const Common::Array<Common::String> &strings() const { return _strsStrings; }
+	int gameFontId() const { return _gameFontId; }
+
+protected:
+	static void activateMenuCallback(void *data);
+	void addMenuFromResource(Common::MacResManager &resources, int id);
+	void buildMenuBar();
+	// One string at the cursor, NUL bytes before it skipped; an empty string at the data's end.
+	static Common::String readCString(const byte *&cursor, const byte *end);
+	static Common::String readPascalString(const byte *&cursor, const byte *end);
+
+	QuarnEngine *_vm;
+	Graphics::Surface *_surface;
+	Common::Path _resourceFile;
+	bool _paletteDirty = true;
+	bool _suspendPaletteUpdates = false;
+	bool _cursorWasPushed = false;
+	bool _cursorWasVisible = false;
+	Common::HashMap<int, const Graphics::Font *> _fonts;
+	Common::Array<Common::String> _strsStrings;
+	int _gameFontId = -1;
+	byte _unicodeToMacRoman[96];
+	Graphics::MacWindowManager *_windowManager = nullptr;
+	uint32 _savedWhite = 0, _savedBlack = 0;
+};
+
+} // namespace Quarn
+
+#endif

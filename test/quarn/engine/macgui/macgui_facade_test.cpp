@@ -1,0 +1,268 @@
+#include "common/config-manager.h"
+#include "common/searchman.h"
+#include "engines/quarn/detection/detection.h"
+#include "engines/quarn/macgui/macgui.h"
+#include "engines/quarn/macgui/macgui_impl.h"
+#include "engines/quarn/macgui/macgui_variants.h"
+#include "engines/quarn/quarn.h"
+#include "graphics/macgui/menu.h"
+#include "graphics/macgui/window_manager.h"
+#include "harness.h"
+#include "mac_resource_file.h"
+#include "support/memory_archive.h"
+
+#include <gmock/gmock.h>
+
+#include <memory>
+
+using namespace Quarn;
+using QuarnTest::Harness;
+
+namespace {
+
+// The rows of a game's own parsing table, for writing its STRS.
+std::vector<QuarnTest::StrsRow> rowsOf(int gameId, uint32 size) {
+	int count = 0;
+	const MacGuiImpl::ParsingMethod *rows = MacGuiImpl::stringsTable(gameId, size, count);
+	std::vector<QuarnTest::StrsRow> out;
+	for (int i = 0; i < count; i++)
+		out.push_back({rows[i].strId, rows[i].parsingMethod, rows[i].numStrings});
+	return out;
+}
+
+class MacGuiFacade : public ::testing::Test {
+protected:
+	void SetUp() override { SearchMan.add("macgui-facade", &files, 0, false); }
+	void TearDown() override {
+		SearchMan.remove("macgui-facade");
+		ConfMan.removeKey("confirm_exit", ConfMan.getActiveDomainName());
+	}
+	QuarnEngine &engine(byte id) {
+		QuarnEngine &vm = h.createEngine(Harness::record(5, 0, Common::kPlatformMacintosh, 0, id));
+		vm._useOriginalGUI = true;
+		return vm;
+	}
+	void executable(const std::vector<QuarnTest::MacResource> &resources) {
+		files.add("Monkey Island", "");
+		files.addAltStream("Monkey Island", Common::kAltStreamResourceFork, QuarnTest::resourceFork(resources));
+	}
+	// Monkey Island's strings: the first menu's items, the game's name and the questions.
+	QuarnTest::MacResource monkeyStrings() {
+		return {"STRS", 0,
+		        QuarnTest::strsResource(rowsOf(GID_MONKEY, 5986), 5986,
+		                                {{1, "About ^3...;(-"}, {3, "Quit?"}, {4, "Restart?"}, {5, "Monkey"}})};
+	}
+
+	Harness h;
+	TestSupport::MemoryArchive files;
+};
+
+TEST_F(MacGuiFacade, TheVariantFollowsTheGameId) {
+	const struct {
+		byte id;
+		bool mbar;
+		const char *variant;
+	} rows[] = {
+	    {GID_DIG, false, "V6"},     {GID_FT, false, "V6"},       {GID_INDY3, false, "Indy3"},
+	    {GID_ATLANTIS, true, "V6"}, {GID_ATLANTIS, false, "V5"}, {GID_LOOM, false, "Loom"},
+	    {GID_MANIAC, false, "V6"},  {GID_MONKEY, false, "V5"},   {GID_MONKEY2, false, "V5"},
+	    {GID_SAMNMAX, false, "V6"}, {GID_TENTACLE, true, "V6"},  {GID_INDY3, true, "Indy3"},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.id);
+		QuarnEngine &vm = engine(row.id);
+		vm._hasMacMenuBar = row.mbar;
+		MacGui gui(&vm, Common::Path("Monkey Island"));
+		MacGuiImpl *impl = gui.impl();
+		const std::string got = dynamic_cast<MacV6Gui *>(impl)      ? "V6"
+		                        : dynamic_cast<MacV5Gui *>(impl)    ? "V5"
+		                        : dynamic_cast<MacIndy3Gui *>(impl) ? "Indy3"
+		                        : dynamic_cast<MacLoomGui *>(impl)  ? "Loom"
+		                                                            : "none";
+		EXPECT_EQ(got, row.variant);
+	}
+}
+
+using MacGuiFacadeDeathTest = MacGuiFacade;
+TEST_F(MacGuiFacadeDeathTest, OtherGameIdsEndTheProgram) {
+	for (byte id : {GID_COMI, GID_REBEL1, GID_ZAK}) {
+		QuarnEngine &vm = engine(id);
+		EXPECT_DEATH(MacGui(&vm, Common::Path("x")), "MacGui: Invalid game id " + std::to_string(id));
+	}
+}
+
+TEST_F(MacGuiFacade, TheStringsOfEachTableGoToTheirIds) {
+	const struct {
+		int gameId;
+		uint32 size;
+		std::vector<int> filled, empty;
+	} rows[] = {
+	    {GID_INDY3, 2950, {3, 4, 6, 7, 8, 9, 42}, {2, 5}},
+	    {GID_ATLANTIS, 6312, {1, 3, 5, 35, 37, 41}, {6, 7, 8, 36}},
+	    {GID_ATLANTIS, 6516, {2, 31, 32, 45, 46}, {47}},
+	    {GID_ATLANTIS, 6612, {2, 31, 32, 45, 46}, {47}},
+	    {GID_ATLANTIS, 6772, {2, 45}, {46}},
+	    {GID_ATLANTIS, 6836, {1, 45}, {46}},
+	    {GID_LOOM, 3184, {3, 4, 40}, {2, 5}},
+	    {GID_MONKEY, 5986, {1, 5, 40}, {2, 41}},
+	    {GID_MONKEY2, 6574, {2, 48}, {49}},
+	    {GID_MONKEY2, 6602, {2, 48}, {49}},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.size);
+		const std::string strs = QuarnTest::strsResource(rowsOf(row.gameId, row.size), row.size, {});
+		ASSERT_EQ(strs.size(), row.size);
+		executable({{"STRS", 0, strs}});
+		QuarnEngine &vm = engine((byte)row.gameId);
+		MacGui gui(&vm, Common::Path("Monkey Island"));
+		ASSERT_TRUE(gui.impl()->readStrings());
+		const auto &s = gui.impl()->strings();
+		ASSERT_EQ(s.size(), 128u);
+		for (int id : row.filled)
+			EXPECT_EQ(std::string(s[id].c_str()), "S" + std::to_string(id));
+		for (int id : row.empty)
+			EXPECT_TRUE(s[id].empty()) << id;
+	}
+
+	// Another size has no table; NUL runs are skipped before both forms; a cut block stops.
+	executable({{"STRS", 0, std::string(100, 'a')}});
+	QuarnEngine &vm = engine(GID_MONKEY);
+	MacGui gui(&vm, Common::Path("Monkey Island"));
+	EXPECT_FALSE(gui.impl()->readStrings());
+	const MacGuiImpl::ParsingMethod table[] = {{1, 0, 1}, {2, 1, 1}, {3, 0, 1}};
+	const byte data[] = {0, 0, 'a', 0, 0, 0, 0, 2, 'b', 'c', 0, 'd'};
+	gui.impl()->parseSTRSBlock(data, sizeof(data), table, 3);
+	EXPECT_EQ(std::string(gui.impl()->strings()[1].c_str()), "a");
+	EXPECT_EQ(std::string(gui.impl()->strings()[2].c_str()), "bc");
+	EXPECT_EQ(std::string(gui.impl()->strings()[3].c_str()), "d");
+	gui.impl()->parseSTRSBlock(data, 8, table, 3);
+	EXPECT_TRUE(gui.impl()->strings()[3].empty());
+}
+
+TEST_F(MacGuiFacade, TheMenusAreNumberedByPositionAndNamed) {
+	executable(
+	    {monkeyStrings(),
+	     {"MENU", 129,
+	      QuarnTest::menuResource(129, 0xFFFFFFFF, "File",
+	                              {{"Open", 'O'}, {"Save", 'S'}, {"-", 0}, {"Restart", 'R'}, {"Pause", 'P'}})},
+	     {"MENU", 130, QuarnTest::menuResource(130, 0xFFFFFFFF, "Edit", {{"Undo", 'Z'}})},
+	     {"MENU", 131, QuarnTest::menuResource(131, 0xFFFFFFFF, "Special", {{"Smooth Graphics", 0}, {"Play ^3", 0}})}});
+	QuarnEngine &vm = engine(GID_MONKEY);
+	MacGui gui(&vm, Common::Path("Monkey Island"));
+	ASSERT_TRUE(gui.initialize());
+	Graphics::MacMenu *menu = gui.getWindowManager()->getMenu();
+	ASSERT_NE(menu, nullptr);
+	ASSERT_EQ(menu->numberOfMenus(), 4);
+	std::vector<std::pair<std::string, int>> seen;
+	for (int n = 0; n < 4; n++)
+		for (Graphics::MacMenuItem *item : menu->getMenuItem(n)->submenu->items)
+			seen.push_back({item->text.c_str(), item->action});
+	using P = std::pair<std::string, int>;
+	EXPECT_THAT(seen, ::testing::ElementsAre(P("About Monkey...", 100), P("", 0), P("Open", 200), P("Save", 201),
+	                                         P("", 0), P("Restart", 202), P("Pause", 203), P("Undo", 300),
+	                                         P("Smooth Graphics", 400), P("Play Monkey", 401)));
+	EXPECT_EQ(gui.getWindowManager()->_menuHotzone, Common::Rect(0, 0, 640, 23));
+	EXPECT_EQ(gui.getWindowManager()->_menuDelay, 250u);
+}
+
+TEST_F(MacGuiFacade, ChosenCommandsRunTheirDialogs) {
+	executable({monkeyStrings(),
+	            {"MENU", 129,
+	             QuarnTest::menuResource(129, 0xFFFFFFFF, "File", {{"Open", 'O'}, {"Save", 'S'}, {"Restart", 'R'}})}});
+	QuarnEngine &vm = engine(GID_MONKEY);
+	MacGui gui(&vm, Common::Path("Monkey Island"));
+	ASSERT_TRUE(gui.initialize());
+	MacGuiImpl *impl = gui.impl();
+	// Ctrl+S reaches Save through the bar's shortcut while it is hidden
+	// (before a frame's pass has dimmed Save, which the harness cannot do now).
+	Common::Event key;
+	key.type = Common::EVENT_KEYDOWN;
+	key.kbd = Common::KeyState(Common::KEYCODE_s, 's', Common::KBD_CTRL);
+	EXPECT_TRUE(gui.handleEvent(key));
+	EXPECT_EQ(QuarnTest::calls(vm).count("macgui.runSaveDialog"), 1);
+	for (int edit = 300; edit <= 304; edit++)
+		EXPECT_TRUE(impl->handleMenu(edit, "")) << "the Edit menu is accepted";
+	EXPECT_FALSE(impl->handleMenu(999, ""));
+	Common::String name("About");
+	MacGuiImpl::menuCallback(100, name, impl);
+	EXPECT_EQ(QuarnTest::calls(vm).count("macgui.runAboutDialog"), 1);
+	MacGuiImpl::menuCallback(0, name, impl);
+	EXPECT_EQ(QuarnTest::calls(vm).count("macgui.runAboutDialog"), 1) << "action 0 does nothing";
+	EXPECT_FALSE(gui.getWindowManager()->isMenuActive()) << "the bar opened for the command closes again";
+}
+
+TEST_F(MacGuiFacade, QuitRequestsAskOnlyWithConfirmExit) {
+	executable({monkeyStrings()});
+	const struct {
+		const char *confirm; // null: not set
+		int questions;
+	} rows[] = {{nullptr, 0}, {"false", 0}, {"true", 1}, {"maybe", 0}};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.confirm ? row.confirm : "unset");
+		if (row.confirm)
+			ConfMan.set("confirm_exit", row.confirm);
+		else
+			ConfMan.removeKey("confirm_exit", ConfMan.getActiveDomainName());
+		QuarnEngine &vm = engine(GID_MONKEY);
+		MacGui gui(&vm, Common::Path("Monkey Island"));
+		ASSERT_TRUE(gui.initialize());
+		gui.runQuitDialog(false);
+		EXPECT_EQ(QuarnTest::calls(vm).count("macgui.runQuestion"), row.questions);
+		EXPECT_TRUE(vm._quitConfirmedByPrompt);
+	}
+}
+
+TEST_F(MacGuiFacade, WindowsLeavingTheGameAreaAreCentred) {
+	executable({monkeyStrings()});
+	QuarnEngine &vm = engine(GID_MONKEY);
+	MacGui gui(&vm, Common::Path("Monkey Island"));
+	const int down = 2 * vm._macScreenDrawOffset;
+	EXPECT_EQ(gui.impl()->dialogWindowBounds(Common::Rect(-1, 50, 200, 150)),
+	          Common::Rect(219, 27 + down, 420, 127 + down));
+	EXPECT_EQ(gui.impl()->dialogWindowBounds(Common::Rect(10, 20, 110, 80)),
+	          Common::Rect(10, 20 + down, 110, 80 + down));
+}
+
+TEST_F(MacGuiFacade, DelayZeroWaitsForAClickOrAQuit) {
+	executable({monkeyStrings()});
+	QuarnEngine &vm = engine(GID_MONKEY);
+	MacGui gui(&vm, Common::Path("Monkey Island"));
+	Common::Event move, click, quit;
+	move.type = Common::EVENT_MOUSEMOVE;
+	click.type = Common::EVENT_LBUTTONDOWN;
+	quit.type = Common::EVENT_QUIT;
+	h.events().pushEvent(move);
+	h.events().pushEvent(click);
+	EXPECT_EQ(gui.impl()->delay(0), 1);
+	h.events().pushEvent(move);
+	h.events().pushEvent(quit);
+	EXPECT_EQ(gui.impl()->delay(0), 2);
+}
+
+TEST_F(MacGuiFacade, ImagesAndTextsMapIntoTheInterfacePalette) {
+	executable({monkeyStrings()});
+	QuarnEngine &vm = engine(GID_MONKEY);
+	MacGui gui(&vm, Common::Path("Monkey Island"));
+	ASSERT_TRUE(gui.initialize());
+	MacGuiImpl *impl = gui.impl();
+	EXPECT_EQ(impl->toMacRoman('A'), 'A');
+	EXPECT_EQ(impl->toMacRoman(0xE9), 0x8E); // é
+	EXPECT_EQ(impl->toMacRoman(0x20AC), 0);
+	byte palette[768];
+	MacGuiImpl::setMacGuiColors(palette);
+	EXPECT_EQ(palette[3 * 254], 255);
+	EXPECT_EQ(palette[3 * 249 + 1], 207);
+	EXPECT_EQ(palette[3 * 255], 0);
+	// Values at or past the palette's size come out black.
+	Graphics::Surface image;
+	image.create(3, 1, Graphics::PixelFormat::createFormatCLUT8());
+	const byte pixels[] = {0, 1, 2};
+	memcpy(image.getPixels(), pixels, 3);
+	const byte two[] = {255, 255, 255, 0, 0, 0};
+	std::unique_ptr<Graphics::Surface> out(impl->createRemappedSurface(&image, two, 2));
+	EXPECT_EQ(*(byte *)out->getBasePtr(2, 0), (byte)impl->getBlack());
+	out->free();
+	image.free();
+}
+
+} // namespace

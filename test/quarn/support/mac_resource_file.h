@@ -1,0 +1,122 @@
+#ifndef TEST_QUARN_SUPPORT_MAC_RESOURCE_FILE_H
+#define TEST_QUARN_SUPPORT_MAC_RESOURCE_FILE_H
+
+// Writes the resource fork of a Macintosh release's executable for the tests: the layout of
+// devtools/mac_fork.py (a 256-byte header, the data, then the map), with the MENU, MBAR and
+// STRS resources the interface reads.
+
+#include "common/types.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace QuarnTest {
+
+struct MacResource {
+	std::string type; // four characters
+	int id;
+	std::string bytes;
+};
+
+inline void putBE(std::string &s, uint32 v, int bytes) {
+	for (int i = bytes - 1; i >= 0; i--)
+		s += (char)((v >> (8 * i)) & 0xFF);
+}
+
+inline std::string resourceFork(const std::vector<MacResource> &resources) {
+	std::vector<std::string> types;
+	for (const MacResource &r : resources)
+		if (std::find(types.begin(), types.end(), r.type) == types.end())
+			types.push_back(r.type);
+	std::string data, typeList, refLists;
+	putBE(typeList, (uint32)(types.size() - 1) & 0xFFFF, 2);
+	const uint32 refBase = 2 + 8 * (uint32)types.size();
+	for (const std::string &type : types) {
+		std::vector<const MacResource *> ofType;
+		for (const MacResource &r : resources)
+			if (r.type == type)
+				ofType.push_back(&r);
+		typeList += type;
+		putBE(typeList, (uint32)ofType.size() - 1, 2);
+		putBE(typeList, refBase + (uint32)refLists.size(), 2);
+		for (const MacResource *r : ofType) {
+			putBE(refLists, (uint32)r->id & 0xFFFF, 2);
+			putBE(refLists, 0xFFFF, 2); // no name
+			putBE(refLists, (uint32)data.size(), 4);
+			putBE(refLists, 0, 4);
+			putBE(data, (uint32)r->bytes.size(), 4);
+			data += r->bytes;
+		}
+	}
+	const uint32 namesOffset = 28 + (uint32)typeList.size() + (uint32)refLists.size();
+	std::string map(22, '\0');
+	putBE(map, 0, 2);
+	putBE(map, 28, 2);
+	putBE(map, namesOffset, 2);
+	map += typeList + refLists;
+	std::string fork;
+	putBE(fork, 256, 4);
+	putBE(fork, 256 + (uint32)data.size(), 4);
+	putBE(fork, (uint32)data.size(), 4);
+	putBE(fork, (uint32)map.size(), 4);
+	fork += std::string(256 - 16, '\0');
+	return fork + data + map;
+}
+
+// A MENU resource: its id, four skipped words, the enable flags, the title and the items,
+// each with its key equivalent.
+inline std::string menuResource(uint16 id, uint32 flags, const std::string &title,
+                                const std::vector<std::pair<std::string, char>> &items) {
+	std::string r;
+	putBE(r, id, 2);
+	r += std::string(8, '\0');
+	putBE(r, flags, 4);
+	r += (char)title.size() + title;
+	for (const auto &item : items) {
+		r += (char)item.first.size() + item.first;
+		r += '\0';
+		r += item.second;
+		r += std::string(2, '\0');
+	}
+	r += '\0';
+	return r;
+}
+
+inline std::string menuBarResource(const std::vector<uint16> &ids) {
+	std::string r;
+	putBE(r, (uint32)ids.size(), 2);
+	for (uint16 id : ids)
+		putBE(r, id, 2);
+	return r;
+}
+
+// An STRS resource laid out as a parsing table reads it, padded with NUL bytes to the exact
+// size the table is chosen by. Rows: string id (-1 dropped), method (0 C string, 1 Pascal
+// string), count. A string id's text is its entry in texts, or "S<id>".
+struct StrsRow {
+	int id, method, count;
+};
+inline std::string strsResource(const std::vector<StrsRow> &rows, size_t size,
+                                const std::map<int, std::string> &texts) {
+	std::string r;
+	for (const StrsRow &row : rows) {
+		for (int n = 0; n < row.count; n++) {
+			std::string text = row.id < 0 ? "x" : "S" + std::to_string(row.id);
+			if (row.id >= 0 && texts.count(row.id))
+				text = texts.at(row.id);
+			if (row.method == 0)
+				r += text + '\0';
+			else
+				r += (char)text.size() + text;
+		}
+	}
+	if (r.size() < size)
+		r += std::string(size - r.size(), '\0');
+	return r;
+}
+
+} // namespace QuarnTest
+
+#endif
