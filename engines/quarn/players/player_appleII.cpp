@@ -36,9 +36,7 @@ byte g_noisePosition = 0;
 // 1: a sweep of the interval by delta until it passes the limit.
 class FreqUpDown : public AppleII_SoundFunction {
 public:
-	void init(Player_AppleII *player, const std::vector<byte> &params) override {
-		_player = player;
-		_params = &params;
+	void start() override {
 		_delta = param(0);
 		_count = param(1);
 		_interval = param(2);
@@ -68,11 +66,7 @@ private:
 class Wave : public AppleII_SoundFunction {
 public:
 	explicit Wave(bool symmetric) : _symmetric(symmetric) {}
-	void init(Player_AppleII *player, const std::vector<byte> &params) override {
-		_player = player;
-		_params = &params;
-		_pos = 1;
-	}
+	void start() override { _pos = 1; }
 	bool update() override {
 		const int count = param(0);
 		const int interval = param(_pos);
@@ -105,9 +99,7 @@ private:
 // 4: two counters whose underflows shift a pattern into the speaker.
 class Polyphone : public AppleII_SoundFunction {
 public:
-	void init(Player_AppleII *player, const std::vector<byte> &params) override {
-		_player = player;
-		_params = &params;
+	void start() override {
 		_counter1 = 80;
 		_counter2 = 10;
 		_duration = 0;
@@ -170,11 +162,7 @@ private:
 // 5: ten steps of delays from the noise table under narrowing masks.
 class Noise : public AppleII_SoundFunction {
 public:
-	void init(Player_AppleII *player, const std::vector<byte> &params) override {
-		_player = player;
-		_params = &params;
-		_step = 0;
-	}
+	void start() override { _step = 0; }
 	bool update() override {
 		static const byte kMasks[10] = {63, 63, 127, 127, 127, 127, 255, 255, 255, 15};
 		if (_step > 9)

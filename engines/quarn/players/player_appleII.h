@@ -42,11 +42,17 @@ private:
 class AppleII_SoundFunction {
 public:
 	virtual ~AppleII_SoundFunction() {}
-	virtual void init(Player_AppleII *player, const std::vector<byte> &params) = 0;
+	// Starts a pass over the parameters from their first byte.
+	void init(Player_AppleII *player, const std::vector<byte> &params) {
+		_player = player;
+		_params = &params;
+		start();
+	}
 	// True when this pass is finished.
 	virtual bool update() = 0;
 
 protected:
+	virtual void start() = 0;
 	// The parameter byte, -1 past the resource's end.
 	int param(size_t i) const { return i < _params->size() ? (*_params)[i] : -1; }
 	Player_AppleII *_player = nullptr;
