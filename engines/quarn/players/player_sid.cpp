@@ -241,6 +241,9 @@ void Player_SID::stopSong() {
 void Player_SID::stopAllSounds() {
 	Common::StackLock mixerLock(_mixer->mutex());
 	Common::StackLock lock(_mutex);
+	// A sound waiting for its first tick would otherwise start after the stop.
+	for (SidChannel &ch : _channels)
+		ch.pendingSound = -1;
 	resetState();
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -161,6 +163,32 @@ TEST(QuarnPlayerAppleII, TypeZeroAndStopsSilence) {
 	r.player.stopSound(1);
 	int16 buf[64];
 	EXPECT_EQ(r.player.readBuffer(buf, 64), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(QuarnPlayerAppleII, StartsAndStopsWhileTheMixerRenders) {
+	AppleRig r;
+	r.put(1, sound(2, 3, {2, 16, 40, 255}));
+	r.put(2, sound(5, 1, {3}));
+	std::atomic<bool> done(false);
+	std::thread audio([&]() {
+		int16 buf[512];
+		while (!done)
+			r.player.readBuffer(buf, 512);
+	});
+	for (int i = 0; i < 2000; ++i) {
+		r.player.startSound(1 + i % 2);
+		if (i % 3 == 0)
+			r.player.stopSound(1);
+		r.player.getSoundStatus(1);
+	}
+	r.player.stopAllSounds();
+	done = true;
+	audio.join();
+	EXPECT_EQ(r.player.getSoundStatus(1), 0);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -118,6 +120,27 @@ TEST(QuarnPlayerPce, ANotesLengthCountsTheChannelsOwnTicks) {
 	}
 	EXPECT_EQ(ticks, 2 * 120 + 1);
 	EXPECT_EQ(r.player.channelVolume(0), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(QuarnPlayerPce, StartsWhileTheMixerRenders) {
+	PceRig r;
+	std::atomic<bool> done(false);
+	std::thread audio([&]() {
+		std::vector<int16> buf(1024);
+		while (!done)
+			r.player.readBuffer(buf.data(), (int)buf.size());
+	});
+	for (int i = 0; i < 2000; ++i) {
+		r.player.startSound(i % 13);
+		r.player.getSoundStatus(0);
+	}
+	done = true;
+	audio.join();
+	SUCCEED();
 }
 
 } // namespace

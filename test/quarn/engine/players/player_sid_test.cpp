@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -228,6 +230,16 @@ TEST(QuarnPlayerSid, TheSpecialSoundIsSuspendedAndComesBack) {
 	EXPECT_EQ(r.voiceFrequency(1), 0x0111);
 }
 
+TEST(QuarnPlayerSid, StopAllDropsSoundsWaitingForTheirFirstTick) {
+	SidRig r;
+	r.put(2, holding(10, 0x0222, 5));
+	r.player.startSound(2);
+	r.player.stopAllSounds();
+	r.tick();
+	EXPECT_EQ(r.player.getSoundStatus(2), 0);
+	EXPECT_EQ(r.player.activeMask(), 0);
+}
+
 TEST(QuarnPlayerSid, TemplatesPlayAsEffects) {
 	SidRig r;
 	r.put(3, {0, 0, 0, 0, 10, 0});
@@ -275,6 +287,38 @@ TEST(QuarnPlayerSid, BrokenDataNeitherHangsNorReadsOutside) {
 	EXPECT_EQ(r.player.claimChannels(1), -1);
 	r.player.startSound(9); // missing
 	EXPECT_EQ(r.player.getSoundStatus(9), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(QuarnPlayerSid, StartsAndStopsWhileTheTimerRuns) {
+	SidRig r;
+	r.put(1, holding(1, 0x0111, 30));
+	r.put(2, holding(10, 0x0222, 5));
+	r.put(6, song(2, {49, 0x81, 50, 0x81, 0}, {51, 0x82, 0}, {52, 0x83, 0}));
+	std::atomic<bool> done(false);
+	// The chip's callback as the audio thread runs it, under the mixer's lock.
+	std::thread audio([&]() {
+		while (!done) {
+			Common::StackLock lock(r.mixer()->mutex());
+			r.chip->tick();
+			r.chip->log.clear();
+		}
+	});
+	const int sounds[3] = {1, 2, 6};
+	for (int i = 0; i < 2000; ++i) {
+		r.player.startSound(sounds[i % 3]);
+		if (i % 5 == 0)
+			r.player.stopSound(sounds[(i + 1) % 3]);
+		r.player.getSoundStatus(1);
+		r.player.getMusicTimer();
+	}
+	r.player.stopAllSounds();
+	done = true;
+	audio.join();
+	EXPECT_EQ(r.player.getSoundStatus(2), 0);
 }
 
 } // namespace
