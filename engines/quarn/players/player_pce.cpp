@@ -201,8 +201,7 @@ void PcePsg::render(int16 *buffer, int frames) {
 	}
 }
 
-Player_PCE::Player_PCE(QuarnEngine *vm, Audio::Mixer *mixer)
-    : _vm(vm), _mixer(mixer), _sampleRate((int)mixer->getOutputRate()) {
+Player_PCE::Player_PCE(QuarnEngine *, Audio::Mixer *mixer) : _mixer(mixer), _sampleRate((int)mixer->getOutputRate()) {
 	for (int k = 0; k < 6; ++k)
 		_channels[k].index = k;
 	_samplesPerTick = std::max(1, (int)(_sampleRate / kTicksPerSecond));

@@ -42,6 +42,7 @@ private:
 
 class Player_PCE : public Audio::AudioStream, public MusicEngine {
 public:
+	// The engine is not read: the sounds are built in.
 	Player_PCE(QuarnEngine *vm, Audio::Mixer *mixer);
 	~Player_PCE() override;
 
@@ -96,7 +97,6 @@ private:
 	void stepEnvelope(Channel &ch);
 	void writeChannel(const Channel &ch);
 
-	QuarnEngine *_vm;
 	Audio::Mixer *_mixer;
 	Audio::SoundHandle _soundHandle;
 	int _sampleRate;
