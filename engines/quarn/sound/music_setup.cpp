@@ -21,6 +21,9 @@
 #include "engines/quarn/imuse/imuse.h"
 #include "engines/quarn/players/mac_sound.h"
 #include "engines/quarn/players/player_ad.h"
+#include "engines/quarn/players/player_appleII.h"
+#include "engines/quarn/players/player_pce.h"
+#include "engines/quarn/players/player_sid.h"
 #include "engines/quarn/players/player_v1.h"
 #include "engines/quarn/players/player_v2.h"
 #include "engines/quarn/players/player_v2a.h"
@@ -168,7 +171,8 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 	MusicEngine *engine = nullptr;
 	PlayerStandIn *player = nullptr;
 	if (platform == Common::kPlatformC64 && version <= 1) {
-		player = new PlayerStandIn("Player_SID");
+		if (_mixer)
+			engine = new Player_SID(this, _mixer);
 	} else if (platform == Common::kPlatformNES && version == 1) {
 		player = new PlayerStandIn("Player_NES");
 	} else if (platform == Common::kPlatformAmiga && version == 2) {
@@ -181,7 +185,8 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 		if (_mixer)
 			engine = new Player_V4A(this, _mixer);
 	} else if (platform == Common::kPlatformPCEngine && version == 3) {
-		player = new PlayerStandIn("Player_PCE");
+		if (_mixer)
+			engine = new Player_PCE(this, _mixer);
 	} else if (platform == Common::kPlatformMacintosh && _game.id == GID_INDY3) {
 		if (_mixer) {
 			engine = MacSound::createPlayer(this);
@@ -194,7 +199,8 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 		applyMacPlayerSettings(player);
 		musicType = MDT_MACINTOSH;
 	} else if (platform == Common::kPlatformApple2GS && version == 0) {
-		player = new PlayerStandIn("Player_AppleII");
+		if (_mixer)
+			engine = new Player_AppleII(this, _mixer);
 	} else if (_game.id == GID_MANIAC && version == 1) {
 		if (_mixer)
 			engine = new Player_V1(this, _mixer, pcjr);

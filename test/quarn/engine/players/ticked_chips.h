@@ -6,6 +6,7 @@
 
 #include "audio/cms.h"
 #include "audio/fmopl.h"
+#include "audio/sid.h"
 
 #include <cstdio>
 #include <string>
@@ -50,6 +51,36 @@ private:
 
 using TickedOpl = TickedChip<OPL::OPL>;
 using TickedCms = TickedChip<CMS::CMS>;
+
+// The SID has no ports, so it cannot share the template's port log.
+class TickedSid : public SID::SID {
+public:
+	void tick(int n = 1) {
+		for (int i = 0; i < n; ++i)
+			runCallback();
+	}
+	int frequency() const { return _frequency; }
+	bool init() override { return true; }
+	void reset() override {}
+	void writeReg(int reg, int value) override {
+		char b[24];
+		snprintf(b, sizeof(b), "R %03X=%02X", reg, value & 0xFF);
+		log.push_back(b);
+		if (reg >= 0 && reg < 25)
+			regs[reg] = value & 0xFF;
+	}
+	void setCallbackFrequency(int f) override { _frequency = f; }
+
+	std::vector<std::string> log;
+	int regs[25] = {};
+
+protected:
+	void startCallbacks(int f) override { _frequency = f; }
+	void stopCallbacks() override { _frequency = 0; }
+
+private:
+	int _frequency = 0;
+};
 
 } // namespace QuarnTest
 
