@@ -20,8 +20,7 @@ const byte kManiacActorColors[25] = {0, 7, 2, 6, 9, 1, 3, 7, 7, 1, 1, 9, 1, 4, 5
 void ClassicCostumeRenderer::putCelPixel(const CelDrawState &st, int x, int y, uint16 value) {
 	if (x < st.bounds.left || x >= st.bounds.right || y < st.bounds.top || y >= st.bounds.bottom)
 		return;
-	if (st.maskPtr && y < st.maskRows &&
-	    (st.maskPtr[(int64)y * _numStrips + (x >> 3)] & (0x80 >> (x & 7))))
+	if (st.maskPtr && y < st.maskRows && (st.maskPtr[(int64)y * _numStrips + (x >> 3)] & (0x80 >> (x & 7))))
 		return;
 	byte *p = _out.pixels + (int64)y * _out.pitch + (int64)x * _out.bytesPerPixel;
 	if (_out.bytesPerPixel == 2)
