@@ -1,7 +1,10 @@
 // The version-2 room picture: decoding a 320 x 128 room of column streams into the back buffer
 // and its mask, as a full redraw decodes it, against zlib inflating the same pixels deflated.
+// And the retro looks of a 320 x 200 frame: the Hercules 7-for-4 picture (720 x 350) and EGA
+// dithering (640 x 400), against pixman scaling the same frame by nearest neighbour to 640 x 400.
 #include "column_pictures.h"
 #include "engines/quarn/gfx/gdi.h"
+#include "engines/quarn/gfx/render_mode.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/resource/resource.h"
 #include "harness.h"
@@ -15,6 +18,9 @@
 
 #ifdef HAVE_PEER_ZLIB
 #include <zlib.h>
+#endif
+#ifdef HAVE_PEER_PIXMAN_1
+#include <pixman.h>
 #endif
 
 namespace {
@@ -125,8 +131,69 @@ void decodePeer(benchmark::State &state) {
 }
 #endif
 
+// A 320 x 200 frame of the sixteen colours in bands and patches.
+const Bytes &frame() {
+	static Bytes f = [] {
+		Bytes out(320 * 200);
+		for (int y = 0; y < 200; ++y)
+			for (int x = 0; x < 320; ++x)
+				out[y * 320 + x] = (byte)((x / 20 + y / 25 + (x ^ y) % 3) & 15);
+		return out;
+	}();
+	return f;
+}
+
+void herculesOurs(benchmark::State &state) {
+	Bytes out(720 * 350);
+	for (auto _ : state) {
+		Quarn::hercules7For4(frame().data(), 320, 320, 200, out.data(), 720, (uint32)out.size());
+		benchmark::DoNotOptimize(out.data());
+	}
+	state.SetItemsProcessed(state.iterations() * 320 * 200);
+}
+
+void egaOurs(benchmark::State &state) {
+	static byte map[2][256];
+	for (int i = 0; i < 256; ++i) {
+		map[0][i] = (byte)(i & 15);
+		map[1][i] = (byte)((i >> 4) & 15);
+	}
+	Bytes out(640 * 400);
+	for (auto _ : state) {
+		Quarn::ditherEGARows(frame().data(), 320, 320, 200, 0, map, out.data(), (uint32)out.size());
+		benchmark::DoNotOptimize(out.data());
+	}
+	state.SetItemsProcessed(state.iterations() * 320 * 200);
+}
+
+#ifdef HAVE_PEER_PIXMAN_1
+void scalePeer(benchmark::State &state) {
+	Bytes src = frame();
+	Bytes out(640 * 400);
+	pixman_image_t *srcImage = pixman_image_create_bits(PIXMAN_a8, 320, 200, (uint32_t *)src.data(), 320);
+	pixman_image_t *dstImage = pixman_image_create_bits(PIXMAN_a8, 640, 400, (uint32_t *)out.data(), 640);
+	pixman_transform_t t;
+	pixman_transform_init_scale(&t, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
+	pixman_image_set_transform(srcImage, &t);
+	pixman_image_set_filter(srcImage, PIXMAN_FILTER_NEAREST, nullptr, 0);
+	for (auto _ : state) {
+		pixman_image_composite(PIXMAN_OP_SRC, srcImage, nullptr, dstImage, 0, 0, 0, 0, 0, 0, 640, 400);
+		benchmark::DoNotOptimize(out.data());
+	}
+	pixman_image_unref(srcImage);
+	pixman_image_unref(dstImage);
+	state.SetItemsProcessed(state.iterations() * 320 * 200);
+}
+#endif
+
 } // namespace
 
+BENCHMARK(herculesOurs)->Name("Hercules320x200/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(egaOurs)->Name("EgaDither320x200/ours")->Unit(benchmark::kMicrosecond);
+#ifdef HAVE_PEER_PIXMAN_1
+BENCHMARK(scalePeer)->Name("Hercules320x200/peer")->Unit(benchmark::kMicrosecond);
+BENCHMARK(scalePeer)->Name("EgaDither320x200/peer")->Unit(benchmark::kMicrosecond);
+#endif
 BENCHMARK(decodeOurs)->Name("V2RoomDecode320x128/ours")->Unit(benchmark::kMicrosecond);
 #ifdef HAVE_PEER_ZLIB
 BENCHMARK(decodePeer)->Name("V2RoomDecode320x128/peer")->Unit(benchmark::kMicrosecond);

@@ -4,11 +4,12 @@
 // errors of damaged data are expected; any other way out, or a read or write outside the
 // costume, the screen or the mask, is not.
 //
-// Input: byte 0 picks the game by its value mod 11 (version 5, version 6, the small blocks of
+// Input: byte 0 picks the game by its value mod 12 (version 5, version 6, the small blocks of
 // version 4, the 256-colour version 3, old-bundle version 3, the version-1 two-bit form, the
 // PC-Engine form, the AKOS costumes of HE 60, 61 and 70, whose limb programs run under their
 // step budget and whose command queue is emptied after each step, and the C64 costumes, whose
-// byte 1 is a costume command and byte 3 its repeat count); byte 1 the animation, byte 2 the direction
+// byte 1 is a costume command and byte 3 its repeat count, and the Amiga's version 5 with its
+// row-ordered cels); byte 1 the animation, byte 2 the direction
 // (bits 0-1) and the camera (bits 2-7), byte 3 the scale, bytes 4 and 5 the anchor, byte 6 the mask plane (bits 0-1)
 // and the shadow mode (bit 5), byte 7 the steps; the rest is the costume resource with its
 // block header.
@@ -50,6 +51,7 @@ const Game kGames[] = {
     {6, 70, 0, Common::kPlatformWindows, QuarnTest::Harness::kTestGameIdByte},
     {0, 0, Quarn::GF_SMALL_HEADER | Quarn::GF_OLD_BUNDLE | Quarn::GF_16COLORS, Common::kPlatformC64,
      QuarnTest::Harness::kTestGameIdByte},
+    {5, 0, 0, Common::kPlatformAmiga, QuarnTest::Harness::kTestGameIdByte},
 };
 const int kHeader = 8;
 

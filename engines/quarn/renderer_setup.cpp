@@ -86,7 +86,6 @@ void QuarnEngine::setupCostumeRenderer() {
 	costumeRendererNames(renderer, loader);
 	_noteCall(renderer);
 	_noteCall(loader);
-	// The PC-Engine gets the base renderer with the classic loader: its form is not built yet.
 	delete _costumeLoader;
 	delete _costumeRenderer;
 	if (!strcmp(loader, "AkosCostumeLoader")) {
@@ -106,9 +105,12 @@ void QuarnEngine::setupCostumeRenderer() {
 	}
 	_costumeLoader =
 	    !strcmp(loader, "ClassicCostumeLoader") ? new ClassicCostumeLoader(this) : new BaseCostumeLoader(this);
-	_costumeRenderer = !strcmp(renderer, "ClassicCostumeRenderer")
-	                       ? (BaseCostumeRenderer *)new ClassicCostumeRenderer(this)
-	                       : new BaseCostumeRenderer(this);
+	if (!strcmp(renderer, "PCEngineCostumeRenderer"))
+		_costumeRenderer = new PCEngineCostumeRenderer(this);
+	else if (!strcmp(renderer, "ClassicCostumeRenderer"))
+		_costumeRenderer = new ClassicCostumeRenderer(this);
+	else
+		_costumeRenderer = new BaseCostumeRenderer(this);
 }
 
 } // namespace Quarn

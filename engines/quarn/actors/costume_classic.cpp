@@ -352,6 +352,7 @@ byte ClassicCostumeRenderer::drawLimb(const Actor *a, int limb) {
 			_loader.damaged("the header of cel %d of limb %d runs past its %u bytes", code, limb, _loader._size);
 			return 0;
 		}
+		_pceBlocks = d[0];
 		_celWidth = d[1] * 16;
 		_celHeight = d[2] * 16;
 		relX = signMagnitude(d[3]);
@@ -435,11 +436,14 @@ byte ClassicCostumeRenderer::paintLimbCel(int xCur, int yCur, int32 dataPos) {
 
 	setupCelMask(st);
 
-	// The two-bit cels of version 1, the Amiga's rows and the PC-Engine's tiles are drawn by
-	// renderers of their own, which are not built yet.
-	if (twoBitForm || rowForm)
-		return flag;
-	byleRLEDecode(st);
+	if (twoBitForm)
+		drawTwoBitCel(st, _actorId);
+	else if (pce)
+		drawPCEngineCel(st);
+	else if (rowForm)
+		drawAmigaRowCel(st);
+	else
+		byleRLEDecode(st);
 	return flag;
 }
 

@@ -73,8 +73,24 @@ public:
 
 protected:
 	byte paintLimbCel(int xCur, int yCur, int32 dataPos);
+	// The forms that are not column-ordered runs: version 1's two-bit groups, the Amiga's rows
+	// of runs and the PC-Engine's planar tiles.
+	void drawTwoBitCel(CelDrawState &st, int actor);
+	void drawAmigaRowCel(CelDrawState &st);
+	void drawPCEngineCel(CelDrawState &st);
+	// Writes one pixel where (x, y) lies inside the state's bounds and the mask leaves it free.
+	void putCelPixel(const CelDrawState &st, int x, int y, uint16 value);
 
 	ClassicCostumeLoader _loader;
+	byte _pceBlocks = 0; // the current PC-Engine cel's block count
+};
+
+// The PC-Engine's Loom: the classic renderer with the costume's own packed colours.
+class PCEngineCostumeRenderer : public ClassicCostumeRenderer {
+public:
+	explicit PCEngineCostumeRenderer(QuarnEngine *vm) : ClassicCostumeRenderer(vm) {}
+
+	void setPalette(const uint16 *palette) override;
 };
 
 } // namespace Quarn

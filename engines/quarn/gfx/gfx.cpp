@@ -22,19 +22,6 @@ void QuarnEngine::mac_drawComposite(const byte *, int, int, int, int, int) {
 	_noteCall("gfx.mac_drawComposite");
 }
 
-const byte *QuarnEngine::convertForRenderMode(VirtScreen *, int &, int &, int &, int &, int &) {
-	// The default render mode leaves the composite as it is; the CGA and Hercules forms are
-	// not built yet.
-	if (_renderMode != Common::kRenderDefault)
-		_noteCall("gfx.convertForRenderMode");
-	return _compositeBuf;
-}
-
-const byte *QuarnEngine::ditherEGA(int &, int &, int &, int &, int &) {
-	_noteCall("gfx.ditherEGA");
-	return _compositeBuf;
-}
-
 Common::KeyState QuarnEngine::mac_showBannerAndPause(const char *msg, int32 waitTime) {
 	_lastBannerText = msg ? msg : "";
 	_noteCall("gfx.mac_showBannerAndPause", {(int)waitTime});

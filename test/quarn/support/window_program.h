@@ -124,20 +124,24 @@ private:
 
 // The program playing a target of a game folder in a window of the X session, with a home and
 // configuration of its own (removed afterwards unless VANTREL_KEEP_SHOTS is set), scaled by
-// the normal scaler or the one named.
+// the normal scaler or the one named; options go before the target.
 class GameWindow {
 public:
 	GameWindow(const std::string &program, TestSupport::XvfbSession &x, const std::string &gameFolder,
-	           const std::string &target, int factor, const std::string &scaler = "normal")
+	           const std::string &target, int factor, const std::string &scaler = "normal",
+	           const std::vector<std::string> &options = {})
 	    : _x(x) {
 		char tmpl[] = "/tmp/quarn-window-home-XXXXXX";
 		if (!mkdtemp(tmpl))
 			return;
 		_home = tmpl;
 		_shot = _home + "/shot.ppm";
-		_program.reset(new Program(program,
-		                           {"--config=" + _home + "/vantrel.ini", "--path=" + gameFolder, "--scaler=" + scaler,
-		                            "--scale-factor=" + std::to_string(factor), "--no-aspect-ratio", target},
+		std::vector<std::string> args = {"--config=" + _home + "/vantrel.ini", "--path=" + gameFolder,
+		                                 "--scaler=" + scaler, "--scale-factor=" + std::to_string(factor),
+		                                 "--no-aspect-ratio"};
+		args.insert(args.end(), options.begin(), options.end());
+		args.push_back(target);
+		_program.reset(new Program(program, args,
 		                           {"HOME=" + _home, "XDG_CONFIG_HOME=" + _home, "XDG_DATA_HOME=" + _home,
 		                            "XDG_CACHE_HOME=" + _home, "DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11",
 		                            "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin", "LP_NUM_THREADS=0"}));

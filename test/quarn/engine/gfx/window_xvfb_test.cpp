@@ -144,6 +144,28 @@ TEST_F(QuarnWindow, AVersion2GamesSentenceLineShowsAsItsGolden) {
 	    windowShows(*_x, _game, scaledForWindow(golden, kFactor), 0, kV2SentenceTop * kFactor, "normal", "maniac"), "");
 }
 
+// The written v2_pictures as the DOS release in Hercules green: the game screen becomes the
+// Hercules card's 720 x 350.
+TEST_F(QuarnWindow, AVersion2GameInHerculesGreenHasA720By350Screen) {
+	std::string error;
+	_game =
+	    writeGameFolder(exampleDescription("v2_pictures.txt"), "quarn-window-herc", &error, QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_FALSE(_game.empty()) << error;
+	GameWindow window(VANTREL_PROGRAM, *_x, _game, "maniac", 1, "normal", {"--platform=pc", "--render-mode=hercGreen"});
+	ASSERT_TRUE(window.started());
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
+	std::string last = "no picture";
+	while (std::chrono::steady_clock::now() < deadline && window.running()) {
+		RGBPicture got;
+		if (!window.shot(got, last))
+			continue;
+		last = std::to_string(got.width) + " x " + std::to_string(got.height);
+		if (last == "720 x 350")
+			break;
+	}
+	EXPECT_EQ(last, "720 x 350");
+}
+
 // The whole boot of v5_play, its actor set-up too: the ego stands in room 1 as its golden
 // draws it, over the room at the camera's place.
 TEST_F(QuarnWindow, TheV5PlayEgoStandsInRoom1AsItsGolden) {
