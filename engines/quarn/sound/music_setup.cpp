@@ -166,16 +166,12 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 			engine = new Player_V4A(this, _mixer);
 	} else if (platform == Common::kPlatformPCEngine && version == 3) {
 		player = new PlayerStandIn("Player_PCE");
-	} else if (platform == Common::kPlatformMacintosh && _game.id == GID_INDY3) {
+	} else if (platform == Common::kPlatformMacintosh &&
+	           (_game.id == GID_INDY3 || _game.id == GID_LOOM || _game.id == GID_MONKEY)) {
 		if (_mixer) {
 			engine = MacSound::createPlayer(this);
 			applyMacPlayerSettings(engine);
 		}
-		musicType = MDT_MACINTOSH;
-	} else if (platform == Common::kPlatformMacintosh && (_game.id == GID_LOOM || _game.id == GID_MONKEY)) {
-		// Their instrument file belongs to their own Macintosh sound engine, which is not built.
-		player = new PlayerStandIn("LoomMonkeyMacSnd");
-		applyMacPlayerSettings(player);
 		musicType = MDT_MACINTOSH;
 	} else if (platform == Common::kPlatformApple2GS && version == 0) {
 		player = new PlayerStandIn("Player_AppleII");
