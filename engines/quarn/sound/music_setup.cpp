@@ -120,7 +120,7 @@ void QuarnEngine::checkMidiDefects() {
 	}
 }
 
-void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrumentFile*/) {
+void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path &macInstrumentFile) {
 	// One music engine a run: the FM-Towns player owns the system it wraps.
 	delete _musicEngine;
 	_musicEngine = nullptr;
@@ -168,7 +168,10 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 		player = new PlayerStandIn("Player_PCE");
 	} else if (platform == Common::kPlatformMacintosh &&
 	           (_game.id == GID_INDY3 || _game.id == GID_LOOM || _game.id == GID_MONKEY)) {
-		if (_mixer) {
+		// Loom's and Monkey Island's instruments are in their application: without it the start
+		// has told the user that the music is disabled.
+		const bool instruments = _game.id == GID_INDY3 || !macInstrumentFile.empty();
+		if (_mixer && instruments) {
 			engine = MacSound::createPlayer(this);
 			applyMacPlayerSettings(engine);
 		}

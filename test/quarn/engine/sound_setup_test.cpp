@@ -182,7 +182,9 @@ TEST(QuarnMusicSetup, EachGameGetsItsMusicEngine) {
 		HEBankFolder bank(c.engine && !strcmp(c.engine, "Player_HE"));
 		MacForks forks;
 		QuarnEngine &vm = h.createEngine(record);
-		vm.setupMusic(c.midi, Common::Path());
+		// The start hands the Macintosh players the application it found.
+		vm.setupMusic(c.midi,
+		              c.platform == Common::kPlatformMacintosh ? Common::Path("Monkey Island") : Common::Path());
 		EXPECT_EQ(vm._sound->_musicType, c.musicType);
 		if (!c.engine) {
 			EXPECT_EQ(vm._musicEngine, nullptr);
@@ -408,7 +410,7 @@ TEST(QuarnMusicSetup, TheTargetsTempoQualityAndTheHEOptions) {
 	ConfMan.setBool("music_mute", true);
 	MacForks forks;
 	QuarnEngine &loom = h.createEngine(Harness::record(3, 0, Common::kPlatformMacintosh, 0, Quarn::GID_LOOM));
-	loom.setupMusic(0x4000, Common::Path());
+	loom.setupMusic(0x4000, Common::Path("Loom"));
 	// Quality 3 is Loom's third mode of its first group.
 	ASSERT_NE(loomMonkey(loom), nullptr);
 	EXPECT_EQ(loomMonkey(loom)->qualityMode(), 5);
@@ -432,10 +434,14 @@ TEST(QuarnMusicSetup, TheTempoAndQualityOfTheCommandLine) {
 	EXPECT_EQ(recordingIMuse(he)._properties[0], 200u);
 	MacForks forks;
 	QuarnEngine &loom = h.createEngine(Harness::record(3, 0, Common::kPlatformMacintosh, 0, Quarn::GID_LOOM));
-	loom.setupMusic(0x4000, Common::Path());
+	loom.setupMusic(0x4000, Common::Path("Loom"));
 	// Quality 5: the second mode of the second group; the automatic one would be 9.
 	ASSERT_NE(loomMonkey(loom), nullptr);
 	EXPECT_EQ(loomMonkey(loom)->qualityMode(), 5);
+	// Without the application the music is off, as the start told the user.
+	QuarnEngine &bare = h.createEngine(Harness::record(3, 0, Common::kPlatformMacintosh, 0, Quarn::GID_LOOM));
+	bare.setupMusic(0x4000, Common::Path());
+	EXPECT_EQ(bare._musicEngine, nullptr);
 }
 
 TEST(QuarnMusicSetup, ReleasesWhoseMIDIMusicCannotPlayFallBackToAdLib) {
