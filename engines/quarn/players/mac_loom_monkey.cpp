@@ -669,26 +669,20 @@ void LoomMonkeyMacSnd::stopActiveSound() {
 }
 
 void LoomMonkeyMacSnd::toggleMusic(bool enable) {
-	if (enable == !(_disableFlags & 1))
-		return;
-	const byte before = _disableFlags;
-	_disableFlags ^= 1;
-	if (before == 1) {
-		if (_curSoundSaveVar)
-			startSound(_curSoundSaveVar, 0);
-	} else {
-		const int keep = _curSoundSaveVar;
-		stopActiveSound();
-		_curSoundSaveVar = keep;
-	}
+	toggle(1, enable);
 }
 
 void LoomMonkeyMacSnd::toggleSoundEffects(bool enable) {
-	if (enable == !(_disableFlags & 2))
+	toggle(2, enable);
+}
+
+void LoomMonkeyMacSnd::toggle(byte bit, bool enable) {
+	if (enable == !(_disableFlags & bit))
 		return;
 	const byte before = _disableFlags;
-	_disableFlags ^= 2;
-	if (before == 2) {
+	_disableFlags ^= bit;
+	// All sound is on again: the remembered sound starts.
+	if (before == bit) {
 		if (_curSoundSaveVar)
 			startSound(_curSoundSaveVar, 0);
 	} else {

@@ -165,6 +165,8 @@ private:
 	void disposeChannels();
 	void queueSong(int offset);
 	void stopActiveSound();
+	// bit: 1 music, 2 effects.
+	void toggle(byte bit, bool enable);
 	void playRecord(MacLowLevelPCMDriver::ChanHandle h, uint8 note, uint16 duration, bool waitOnRest);
 
 	QuarnEngine *_vm;
