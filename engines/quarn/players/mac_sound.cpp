@@ -2,6 +2,7 @@
 
 #include "common/system.h"
 #include "engines/quarn/players/mac_indy3.h"
+#include "engines/quarn/players/mac_loom_monkey.h"
 #include "engines/quarn/quarn.h"
 
 namespace Quarn {
@@ -15,8 +16,10 @@ MusicEngine *createPlayer(QuarnEngine *vm) {
 	switch (vm->_game.id) {
 		case GID_INDY3:
 			return new MusicEngineImpl<Indy3MacSnd>(Indy3MacSnd::open(vm, mixer), "Indy3MacSnd");
+		case GID_LOOM:
+		case GID_MONKEY:
+			return new MusicEngineImpl<LoomMonkeyMacSnd>(LoomMonkeyMacSnd::open(vm, mixer), "LoomMonkeyMacSnd");
 		default:
-			// Loom's and Monkey Island's engine is not built: the music set-up keeps its stand-in.
 			return nullptr;
 	}
 }

@@ -139,7 +139,7 @@ void QuarnEngine::checkMidiDefects() {
 	}
 }
 
-void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrumentFile*/) {
+void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path &macInstrumentFile) {
 	// One music engine a run: the FM-Towns player owns the system it wraps.
 	delete _musicEngine;
 	_musicEngine = nullptr;
@@ -187,16 +187,15 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path & /*macInstrum
 	} else if (platform == Common::kPlatformPCEngine && version == 3) {
 		if (_mixer)
 			engine = new Player_PCE(this, _mixer);
-	} else if (platform == Common::kPlatformMacintosh && _game.id == GID_INDY3) {
-		if (_mixer) {
+	} else if (platform == Common::kPlatformMacintosh &&
+	           (_game.id == GID_INDY3 || _game.id == GID_LOOM || _game.id == GID_MONKEY)) {
+		// Loom's and Monkey Island's instruments are in their application: without it the start
+		// has told the user that the music is disabled.
+		const bool instruments = _game.id == GID_INDY3 || !macInstrumentFile.empty();
+		if (_mixer && instruments) {
 			engine = MacSound::createPlayer(this);
 			applyMacPlayerSettings(engine);
 		}
-		musicType = MDT_MACINTOSH;
-	} else if (platform == Common::kPlatformMacintosh && (_game.id == GID_LOOM || _game.id == GID_MONKEY)) {
-		// Their instrument file belongs to their own Macintosh sound engine, which is not built.
-		player = new PlayerStandIn("LoomMonkeyMacSnd");
-		applyMacPlayerSettings(player);
 		musicType = MDT_MACINTOSH;
 	} else if (platform == Common::kPlatformApple2GS && version == 0) {
 		if (_mixer)

@@ -13,6 +13,7 @@
 #include "engines/quarn/imuse/drivers/mt32.h"
 #include "engines/quarn/imuse/imuse_internal.h"
 #include "engines/quarn/players/mac_indy3.h"
+#include "engines/quarn/players/mac_loom_monkey.h"
 #include "engines/quarn/players/mac_sound.h"
 #include "engines/quarn/players/player_v2base.h"
 #include "engines/quarn/players/players.h"
@@ -145,6 +146,19 @@ const MusicCase kMusicCases[] = {
     {"HE 70", 6, 70, Common::kPlatformWindows, 255, 0x408, "adlib", nullptr, 8},
 };
 
+// The Macintosh Loom and Monkey Island read their instruments from their applications' forks.
+struct MacForks {
+	MacForks() {
+		const std::string dir = std::string(VANTREL_SOURCE_DIR) + "/test/fixtures/quarn/mac_loom_monkey";
+		SearchMan.addDirectory("macforks", Common::Path(dir.c_str()), 30);
+	}
+	~MacForks() { SearchMan.remove("macforks"); }
+};
+
+Quarn::LoomMonkeyMacSnd *loomMonkey(QuarnEngine &vm) {
+	return static_cast<Quarn::MusicEngineImpl<Quarn::LoomMonkeyMacSnd> *>(vm._musicEngine)->player();
+}
+
 // A folder on the search path with the "drv" container of the harness's file pattern.
 struct HEBankFolder {
 	std::string dir;
@@ -178,8 +192,11 @@ TEST(QuarnMusicSetup, EachGameGetsItsMusicEngine) {
 		Quarn::DetectorResult record = Harness::record(c.version, c.heversion, c.platform, 0, c.id);
 		// The HE player reads its bank from the game's container.
 		HEBankFolder bank(c.engine && !strcmp(c.engine, "Player_HE"));
+		MacForks forks;
 		QuarnEngine &vm = h.createEngine(record);
-		vm.setupMusic(c.midi, Common::Path());
+		// The start hands the Macintosh players the application it found.
+		vm.setupMusic(c.midi,
+		              c.platform == Common::kPlatformMacintosh ? Common::Path("Monkey Island") : Common::Path());
 		EXPECT_EQ(vm._sound->_musicType, c.musicType);
 		if (!c.engine) {
 			EXPECT_EQ(vm._musicEngine, nullptr);
@@ -453,12 +470,13 @@ TEST(QuarnMusicSetup, TheTargetsTempoQualityAndTheHEOptions) {
 	// The Macintosh players take the quality and the target's mute switches.
 	ConfMan.setInt("mac_snd_quality", 3, Harness::kTarget);
 	ConfMan.setBool("music_mute", true);
+	MacForks forks;
 	QuarnEngine &loom = h.createEngine(Harness::record(3, 0, Common::kPlatformMacintosh, 0, Quarn::GID_LOOM));
-	loom.setupMusic(0x4000, Common::Path());
-	auto *player = static_cast<Quarn::PlayerStandIn *>(loom._musicEngine);
-	EXPECT_EQ(player->_quality, 3);
-	EXPECT_EQ(player->_musicOn, 0);
-	EXPECT_EQ(player->_sfxOn, 1);
+	loom.setupMusic(0x4000, Common::Path("Loom"));
+	// Quality 3 is Loom's third mode of its first group.
+	ASSERT_NE(loomMonkey(loom), nullptr);
+	EXPECT_EQ(loomMonkey(loom)->qualityMode(), 5);
+	EXPECT_EQ(loomMonkey(loom)->disableFlags(), 1) << "music off, effects on";
 	ConfMan.setBool("mac_v3_low_quality_music", true);
 	QuarnEngine &indy = h.createEngine(Harness::record(3, 0, Common::kPlatformMacintosh, 0, Quarn::GID_INDY3));
 	indy.setupMusic(0x4000, Common::Path());
@@ -476,9 +494,16 @@ TEST(QuarnMusicSetup, TheTempoAndQualityOfTheCommandLine) {
 	QuarnEngine &he = recordedHE(h);
 	ASSERT_NE(he._imuse, nullptr);
 	EXPECT_EQ(recordingIMuse(he)._properties[0], 200u);
+	MacForks forks;
 	QuarnEngine &loom = h.createEngine(Harness::record(3, 0, Common::kPlatformMacintosh, 0, Quarn::GID_LOOM));
-	loom.setupMusic(0x4000, Common::Path());
-	EXPECT_EQ(static_cast<Quarn::PlayerStandIn *>(loom._musicEngine)->_quality, 5);
+	loom.setupMusic(0x4000, Common::Path("Loom"));
+	// Quality 5: the second mode of the second group; the automatic one would be 9.
+	ASSERT_NE(loomMonkey(loom), nullptr);
+	EXPECT_EQ(loomMonkey(loom)->qualityMode(), 5);
+	// Without the application the music is off, as the start told the user.
+	QuarnEngine &bare = h.createEngine(Harness::record(3, 0, Common::kPlatformMacintosh, 0, Quarn::GID_LOOM));
+	bare.setupMusic(0x4000, Common::Path());
+	EXPECT_EQ(bare._musicEngine, nullptr);
 }
 
 TEST(QuarnMusicSetup, ReleasesWhoseMIDIMusicCannotPlayFallBackToAdLib) {

@@ -5,9 +5,11 @@
 // thread ended without the resource lock, and its music clock is read under the mixer's.
 #include "audio/mixer.h"
 #include "common/debug-channels.h"
+#include "common/searchman.h"
 #include "common/textconsole.h"
 #include "engines/quarn/imuse/drivers/pcspk.h"
 #include "engines/quarn/players/mac_indy3.h"
+#include "engines/quarn/players/mac_loom_monkey.h"
 #include "engines/quarn/players/player_ad.h"
 #include "engines/quarn/players/player_v1.h"
 #include "engines/quarn/players/player_v2.h"
@@ -165,6 +167,51 @@ TEST(QuarnPlayerThreads, MacIndy3StartsStopsAndQualityChangesWhileTheMixerPlays)
 		if (i % 50 == 0)
 			snd->stopAllSounds();
 	});
+}
+
+// The Macintosh Monkey Island's music (looping) and effects started, stopped, toggled and played
+// at other qualities while the mixer plays; the ends of the scores arrive on the mixing thread.
+TEST(QuarnPlayerThreads, MacMonkeyIslandStartsStopsAndQualityChangesWhileTheMixerPlays) {
+	QuarnTest::SoundRig r(5, GID_MONKEY);
+	r.vm._res->allocResTypeData(rtSound, makeTag('S', 'O', 'U', 'N'), 100, kResModeDynamic);
+	const std::string forks = std::string(VANTREL_SOURCE_DIR) + "/test/fixtures/quarn/mac_loom_monkey";
+	SearchMan.addDirectory("threadforks", Common::Path(forks.c_str()), 30);
+	// Channels 0 to 2 of four short notes, the last block ending with the marker.
+	auto score = [](bool music, const char *marker) {
+		QuarnTest::Bytes b(32, 0);
+		b[0] = 'M', b[1] = 'a', b[2] = 'c', b[3] = '1', b[13] = music;
+		for (int c = 0; c < 3; ++c) {
+			b[19 + 4 * c] = (int)b.size();
+			b.insert(b.end(), {0, 0, 0, 0, 0, 0, 0, 0, 'p', 'i', 'a', 'n'});
+			for (int n : {60, 0, 64, 1})
+				b.insert(b.end(), {0, 40, n, 0});
+			b.insert(b.end(), marker, marker + 4);
+		}
+		b.insert(b.end(), {0, 0, 0, 0});
+		return b;
+	};
+	r.put(5, score(true, "Loop"));
+	r.put(6, score(false, "Done"));
+	std::shared_ptr<LoomMonkeyMacSnd> snd = LoomMonkeyMacSnd::open(&r.vm, r.mixer());
+	snd->setMusicVolume(255);
+	snd->setSfxVolume(255);
+	rounds(r, [&] {
+		static int i = 0;
+		++i;
+		snd->startSound(i % 3 ? 6 : 5);
+		if (i % 4 == 0)
+			snd->setQuality(i % 9 + 1);
+		if (i % 5 == 0)
+			snd->stopSound(5);
+		if (i % 7 == 0)
+			snd->toggleMusic(i % 14 != 0);
+		snd->getSoundStatus(6);
+		snd->getMusicTimer();
+		if (i % 50 == 0)
+			snd->stopAllSounds();
+	});
+	snd.reset();
+	SearchMan.remove("threadforks");
 }
 
 // Long enough for a loaded machine; only a wait that would never end reaches it.

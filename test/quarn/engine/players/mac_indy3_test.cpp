@@ -514,7 +514,8 @@ TEST(QuarnMacSound, CreatePlayerByGame) {
 	const struct {
 		int game;
 		const char *name;
-	} rows[] = {{kIndy3, "Indy3MacSnd"}, {7, nullptr}, {11, nullptr}, {9, nullptr}, {6, nullptr}};
+	} rows[] = {{kIndy3, "Indy3MacSnd"}, {9, nullptr}, {6, nullptr}};
+	// Loom's and Monkey Island's engine needs their forks: its own tests make it.
 	for (const auto &row : rows) {
 		SoundRig r(3, (byte)row.game);
 		allSoundIds(r);
