@@ -1,26 +1,16 @@
 #include "../resource_game.h"
-#include "common/formats/macresman.h"
-#include "common/memstream.h"
+#include "mac_executable.h"
 #include "test/base/startup_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 
 namespace {
 
 #ifdef VANTREL_PROGRAM
-std::string readFile(const std::string &path) {
-	std::ifstream in(path, std::ios::binary);
-	std::stringstream bytes;
-	bytes << in.rdbuf();
-	return bytes.str();
-}
-
 // The real program plays a written version-5 game as its Macintosh release: the interface's
 // window manager is made (its mode line is in the log), and a user's SIGTERM ends the run.
 TEST(QuarnMacGuiProgram, TheMacintoshReleaseMakesItsWindowManagerAndEndsOnSigterm) {
@@ -28,18 +18,7 @@ TEST(QuarnMacGuiProgram, TheMacintoshReleaseMakesItsWindowManagerAndEndsOnSigter
 	                            "room 1\n  entry asm{ stopObjectCode }\n  exit asm{ stopObjectCode }\nend\n"
 	                            "script 1 asm{ loadRoom 1; stopObjectCode }\n");
 	ASSERT_TRUE(game.ok()) << game.error();
-	// The executable the interface reads its resources from: any resource fork will do.
-	{
-		const std::string fork =
-		    readFile(std::string(VANTREL_TEST_DATA_DIR) + "/fixtures/common/formats/macres/test.dfont");
-		ASSERT_FALSE(fork.empty());
-		Common::MemoryReadStream data((const byte *)"", 0), rsrc((const byte *)fork.data(), fork.size());
-		Common::MemoryWriteStreamDynamic out(DisposeAfterUse::YES);
-		Common::FinderInfo info;
-		Common::MacResManager::writeMacBinary(&out, &data, &rsrc, "Monkey Island", info, nullptr, nullptr);
-		std::ofstream(game.dir() + "/Monkey Island", std::ios::binary)
-		    .write((const char *)out.getData(), (std::streamsize)out.size());
-	}
+	ASSERT_TRUE(QuarnTest::writeMacExecutable(game.dir(), "Monkey Island"));
 	char tmpl[] = "/tmp/vantrel-macgui-run-XXXXXX";
 	ASSERT_NE(mkdtemp(tmpl), nullptr);
 	const std::string root = tmpl;
