@@ -2,7 +2,8 @@
 // its executable beside it, through SDL's disk audio driver: the boot script plays an effect (a
 // sox tone) and then a song, waiting for each to end, and saves while the song plays. numpy's
 // FFT finds the effect's tone and the song's note on both synthesizers ("mac_snd_quality" 1 and
-// 9); two runs write the same; a run loaded from the save plays the counted song again.
+// 9); two runs write the same effect and as long a song; a run loaded from the save plays the
+// counted song again.
 #ifdef VANTREL_PROGRAM
 
 #include "boot_script_run.h"
