@@ -160,16 +160,20 @@ protected:
 		frames.resize(audible);
 		return frames;
 	}
-	// Where the song begins: the first audible frame after the silence that follows the effect.
-	static size_t songOnset(const std::vector<int16> &frames) {
+	// Where the song begins: the first audible frame after the silence that follows the effect;
+	// *effectEnd: where that silence begins.
+	static size_t songOnset(const std::vector<int16> &frames, size_t *effectEnd = nullptr) {
 		size_t quiet = 0;
 		for (size_t i = 0; i + 1 < frames.size(); i += 2) {
 			if (std::abs(frames[i]) < 64 && std::abs(frames[i + 1]) < 64) {
 				++quiet;
 				continue;
 			}
-			if (quiet >= (size_t)kRate / 100)
+			if (quiet >= (size_t)kRate / 100) {
+				if (effectEnd)
+					*effectEnd = i - 2 * quiet;
 				return i;
+			}
 			quiet = 0;
 		}
 		return 0;
@@ -207,16 +211,17 @@ TEST_F(MacIndy3Program, TheEffectAndTheSongSoundAtTheirPitchOnBothSynthesizers) 
 }
 
 // The effect plays at the driver's own rate and comes out the same from its first frame. The song
-// starts on a vertical blank whose place in the conversion from 22254.5 Hz to the output rate
-// depends on when the script, which runs in real time, reached it: its frames may differ in
-// the conversion's interpolation, but it lasts as long and sounds at the same pitch.
+// starts a few frames later, on a vertical blank whose place in the conversion from 22254.5 Hz
+// to the output rate depends on when the script, which runs in real time, reached it: its
+// frames may differ in the conversion's interpolation, but it lasts as long.
 TEST_F(MacIndy3Program, TwoRunsWriteTheSameEffectAndAsLongASong) {
 	const std::vector<int16> first = play(9), second = play(9);
-	const size_t a = songOnset(first), b = songOnset(second);
+	size_t endA = 0, endB = 0;
+	const size_t a = songOnset(first, &endA), b = songOnset(second, &endB);
 	ASSERT_GT(a, 2u * kRate / 4) << tail();
 	ASSERT_GT(b, 2u * kRate / 4) << tail();
-	ASSERT_EQ(a, b) << "the effect lasts as long in both";
-	EXPECT_TRUE(std::equal(first.begin(), first.begin() + a, second.begin())) << "two runs wrote another effect";
+	ASSERT_EQ(endA, endB) << "the effect lasts as long in both";
+	EXPECT_TRUE(std::equal(first.begin(), first.begin() + endA, second.begin())) << "two runs wrote another effect";
 	const long songA = (long)(first.size() - a) / 2, songB = (long)(second.size() - b) / 2;
 	EXPECT_GT(songA, 3 * kRate);
 	EXPECT_LE(std::labs(songA - songB), 735) << "the songs differ by more than a vertical blank";
