@@ -254,6 +254,17 @@ public:
 	void setUpMainMenuControlsV4();
 	void setUpMainMenuControlsV5();
 	void setUpMainMenuControlsV6();
+	// The Sega CD's passcode menu (dialogs/main_menu_sega.cpp).
+	void setUpMainMenuControlsSegaCD();
+	void drawMainMenuControlsSegaCD();
+	void drawMainMenuSettingsSegaCD();
+	bool executeMainMenuOperationSegaCD(int id, int mouseX, int mouseY, bool &hasLoaded);
+	// True when script 61 took the code: it hands back variable 63 through the boot parameter.
+	bool checkSegaPasscode();
+	// Up to four digits and their end; emptied whenever a page without it is drawn.
+	char _segaPasscodeInput[5] = {0, 0, 0, 0, 0};
+	// The menus' own waits, in ticks of a sixtieth of a second.
+	void waitMenuTicks(int ticks);
 	// One control in a colour set of the menus; slotColors resolves its entries as colour slots.
 	void setUpMenuControl(int id, bool slotColors, const void *colorSet, int left, int top, int right, int bottom,
 	                      const char *label, bool centred, bool framed);

@@ -19,6 +19,32 @@ const char *const kDraftNames[18] = {
 
 const char kNotes[] = "cdefgabC";
 
+// On the FM-Towns the text lies on a layer of its own: its rows over the room's screen, and
+// the room's visible picture, go aside while the drafts are up (back: they return).
+void copyTownsScreensAside(bool back, VirtScreen &main, Graphics::Surface &text, int m, int screenWidth,
+                           Common::Array<byte> &textCopy, Common::Array<byte> &mainCopy) {
+	const int width = MIN<int>(screenWidth, main.pitch), textWidth = MIN<int>(screenWidth * m, text.w);
+	const int textTop = MAX<int>(0, main.top * m), textRows = MIN<int>(main.h * m, text.h - textTop);
+	const uint32 textSize = textWidth > 0 && textRows > 0 && text.getPixels() ? (uint32)(textWidth * textRows) : 0;
+	const uint32 mainSize = width > 0 && main.getPixels() ? (uint32)(width * main.h) : 0;
+	if (!back) {
+		textCopy.resize(textSize);
+		mainCopy.resize(mainSize);
+	}
+	for (int y = 0; textSize && textCopy.size() == textSize && y < textRows; ++y) {
+		byte *screen = (byte *)text.getBasePtr(0, textTop + y), *kept = &textCopy[(uint32)(y * textWidth)];
+		memcpy(back ? screen : kept, back ? kept : screen, (size_t)textWidth);
+	}
+	for (int y = 0; mainSize && mainCopy.size() == mainSize && y < main.h; ++y) {
+		byte *screen = main.getPixels(0, y), *kept = &mainCopy[(uint32)(y * width)];
+		memcpy(back ? screen : kept, back ? kept : screen, (size_t)width);
+	}
+	if (back) {
+		textCopy.clear();
+		mainCopy.clear();
+	}
+}
+
 bool isWideLanguage(Common::Language language) {
 	return language == Common::kLangFrench || language == Common::kLangHebrew || language == Common::kLangRussian;
 }
@@ -125,10 +151,15 @@ void QuarnEngine::drawDraftsScreen() {
 
 void QuarnEngine::showDraftsScreen() {
 	_noteCall("menus.showDraftsInventory");
+	const bool towns = _game.platform == Common::kPlatformFMTowns;
 	PauseToken pause = pauseEngine();
 	_savedShakeState = _shakeEnabled;
 	setShake(false);
-	saveScreensBeforeGui();
+	if (towns)
+		copyTownsScreensAside(false, _virtscr[kRoomScreen], _textSurface, _textSurfaceMultiplier, _screenWidth,
+		                      _guiTextCopy, _guiMainCopy);
+	else
+		saveScreensBeforeGui();
 	saveCursorBeforeMenu();
 	setUpDraftsControls();
 	drawDraftsScreen();
@@ -148,7 +179,12 @@ void QuarnEngine::showDraftsScreen() {
 
 	_inGuiMenu = false;
 	restoreCursorAfterMenu();
-	restoreScreensAfterGui();
+	if (towns) {
+		copyTownsScreensAside(true, _virtscr[kRoomScreen], _textSurface, _textSurfaceMultiplier, _screenWidth,
+		                      _guiTextCopy, _guiMainCopy);
+		markRectAsDirty(kRoomScreen, 0, _virtscr[kRoomScreen].w, 0, _virtscr[kRoomScreen].h);
+	} else
+		restoreScreensAfterGui();
 	drawDirtyScreenParts();
 	_system->updateScreen();
 	setShake(_savedShakeState);

@@ -36,13 +36,13 @@ bool isSega(const GameSettings &game) {
 	return game.platform == Common::kPlatformSegaCD;
 }
 
-// 60 ticks of the menus are four quarter ticks each.
-void waitTicks(QuarnEngine &vm, int ticks) {
-	for (int i = 0; i < ticks && !vm.shouldQuit(); ++i)
-		vm.waitForTimer(4, true);
-}
-
 } // namespace
+
+void QuarnEngine::waitMenuTicks(int ticks) {
+	// A tick is four quarter ticks of the engine's timer.
+	for (int i = 0; i < ticks && !shouldQuit(); ++i)
+		waitForTimer(4, true);
+}
 
 int QuarnEngine::menuLabelPrefixLength() const {
 	return isPlainV4(_game) ? 0 : 4;
@@ -186,6 +186,10 @@ void QuarnEngine::drawMainMenuOpeningTitle() {
 }
 
 void QuarnEngine::drawMainMenuControls() {
+	if (isSega(_game)) {
+		drawMainMenuControlsSegaCD();
+		return;
+	}
 	const int version = _game.version;
 	const bool monkeys = _game.id == GID_MONKEY || _game.id == GID_MONKEY2;
 	const bool marlock = _game.id == GID_DEMAKE;
@@ -230,6 +234,10 @@ void QuarnEngine::drawMainMenuControls() {
 }
 
 void QuarnEngine::drawMainMenuSettings() {
+	if (isSega(_game)) {
+		drawMainMenuSettingsSegaCD();
+		return;
+	}
 	if (_game.version != 6 || _guiMenuState != 0 || !_game.variant || !strcmp(_game.variant, "Floppy"))
 		return;
 	char bars[4][17];
@@ -335,7 +343,7 @@ bool QuarnEngine::menuSave() {
 	}
 	const Common::String desc(label.c_str() + prefix);
 	drawMainMenuTitle(formatGuiText(getGUIString(14).c_str(), {desc.c_str()}).c_str());
-	waitTicks(*this, 60);
+	waitMenuTicks(60);
 	_saveLoadDescription = desc;
 	const int slot = _selectedSlotControl + menuFirstSlot();
 
@@ -362,12 +370,12 @@ bool QuarnEngine::menuLoad(bool &hasLoaded) {
 	if (desc.empty()) {
 		if (isPlainV4(_game)) {
 			drawMainMenuTitle(getGUIString(13).c_str());
-			waitTicks(*this, 300);
+			waitMenuTicks(300);
 		}
 		redrawMainMenuPage();
 		return false;
 	}
-	waitTicks(*this, 60);
+	waitMenuTicks(60);
 	if (!isLoom4(_game))
 		_forceCharsetBgRestore = true;
 	const int slot = _selectedSlotControl + menuFirstSlot();
@@ -398,6 +406,8 @@ void QuarnEngine::scrollMainMenu(int id, int mouseY) {
 }
 
 bool QuarnEngine::executeMainMenuOperation(int id, int mouseX, int mouseY, bool &hasLoaded) {
+	if (isSega(_game))
+		return executeMainMenuOperationSegaCD(id, mouseX, mouseY, hasLoaded);
 	switch (id) {
 		case 10:
 		case 11:
@@ -498,10 +508,10 @@ bool QuarnEngine::wheelOverSlotList(int control, int x, int y) const {
 
 void QuarnEngine::showMainMenu() {
 	_noteCall("menus.showMainMenu");
-	// The Sega CD's passcode pages are not built yet: its menu stays closed.
 	const bool sega = isSega(_game);
+	// The game's passcode script readies variable 63 for the main page.
 	if (sega)
-		return;
+		runScript(61, false, false, nullptr);
 	_menuThumbnail.free();
 	Graphics::createScreenThumbnail(_menuThumbnail);
 
@@ -555,7 +565,8 @@ void QuarnEngine::showMainMenu() {
 				}
 			}
 			clearInputState();
-			if (control >= 1 && control <= 9) {
+			// The Sega CD's controls 1 to 9 are its keypad, not slot rows.
+			if (control >= 1 && control <= 9 && !sega) {
 				if (_selectedSlotControl >= 1 && _selectedSlotControl <= 9)
 					drawGuiControl(_selectedSlotControl, false);
 				if (isPlainV4(_game))
@@ -572,7 +583,7 @@ void QuarnEngine::showMainMenu() {
 				_system->updateScreen();
 				if ((control >= 10 && control <= 18) || control == 23 || control == 24 ||
 				    (control == 25 && _game.id == GID_DEMAKE) || sega)
-					waitTicks(*this, 60);
+					waitMenuTicks(60);
 				drawGuiControl(control, false);
 				drawDirtyScreenParts();
 				leave = executeMainMenuOperation(control, _mouse.x, _mouse.y, hasLoaded);

@@ -53,7 +53,9 @@ const char *QuarnEngine::savegameLabel(int row) const {
 void QuarnEngine::setUpMainMenuControls() {
 	for (GuiControl &c : _guiControls)
 		c.left = -1;
-	if (_game.version >= 6)
+	if (_game.platform == Common::kPlatformSegaCD)
+		setUpMainMenuControlsSegaCD();
+	else if (_game.version >= 6)
 		setUpMainMenuControlsV6();
 	else if (_game.version == 4 && _game.id != GID_LOOM)
 		setUpMainMenuControlsV4();
@@ -235,6 +237,38 @@ Common::String QuarnEngine::gameStringOr(int number, const char *fallback) {
 		}
 	}
 	return fallback;
+}
+
+// The Sega CD's pages: Load, Play and Restart beside the passcode, the keypad, the two questions.
+void QuarnEngine::setUpMainMenuControlsSegaCD() {
+	const int n = menuCentre();
+	const bool japanese = _language == Common::kLangJapanese;
+	const int page = _guiMenuState;
+	const int bl = japanese ? 26 : 44, br = japanese ? 111 : 103;
+	setUpMenuControl(26, true, &kOuterPanel, 20, n - 60, 300, n + 60, "", true, true);
+	setUpMenuControl(11, true, &kButton, bl, n - 31, br, n - 9, getGUIString(6).c_str(), true, true);
+	setUpMenuControl(12, true, &kButton, bl, n - 5, br, n + 17, getGUIString(7).c_str(), true, true);
+	setUpMenuControl(13, true, &kButton, bl, n + 21, br, n + 43, getGUIString(3).c_str(), true, true);
+	if (page == 3 || page == 4) {
+		setUpMenuControl(14, true, &kButton, japanese ? 115 : 149, n + 21, 200, n + 43, getGUIString(10).c_str(), true,
+		                 true);
+		setUpMenuControl(15, true, &kButton, 206, n + 21, japanese ? 291 : 257, n + 43, getGUIString(8).c_str(), true,
+		                 true);
+	} else if (page == 2) {
+		// Rows from the top: 7 8 9, 4 5 6, 1 2 3, then 0 and delete.
+		for (int digit = 1; digit <= 9; ++digit) {
+			const int column = (digit - 1) % 3, row = 2 - (digit - 1) / 3;
+			const char label[2] = {(char)('0' + digit), 0};
+			setUpMenuControl(digit, true, &kButton, 197 + 14 * column, n + 1 + 14 * row, 211 + 14 * column,
+			                 n + 15 + 14 * row, label, true, true);
+		}
+		setUpMenuControl(10, true, &kButton, 197, n + 43, 211, n + 57, "0", true, true);
+		setUpMenuControl(23, true, &kButton, 211, n + 43, 239, n + 57, "<", true, true);
+	} else if (page == 0) {
+		setUpMenuControl(16, true, &kButton, 235, n + 18, 247, n + 34, "<", true, true);
+		setUpMenuControl(17, true, &kButton, 248, n + 18, 260, n + 34, "=", true, true);
+		setUpMenuControl(22, true, &kSlider, 152, n + 18, 235, n + 34, " ", true, true);
+	}
 }
 
 } // namespace Quarn

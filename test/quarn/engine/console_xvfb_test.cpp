@@ -206,15 +206,7 @@ TEST_F(QuarnConsoleOnX, RoomBoxAndSavegameTypedAtTheConsoleReachTheGame) {
 	EXPECT_EQ(r.status, 0) << r.out;
 	EXPECT_TRUE(has(r.out, "Current room: 2 [2] - use 'room <roomnum>' to switch")) << "the log holds the output";
 
-	std::ofstream(_root + "/vantrel.ini") << "[monkey]\nengineid=quarn\ngameid=monkey\n";
-	const std::string root = _root;
-	StartupTest::ChildResult listed = StartupTest::runInChild([root]() {
-		StartupTest::execProgram(VANTREL_PROGRAM,
-		                         {VANTREL_PROGRAM, "--config=" + root + "/vantrel.ini", "--savepath=" + root + "/saves",
-		                          "--list-saves", "--game=monkey"},
-		                         {"HOME=" + root + "/home", "XDG_CONFIG_HOME=" + root + "/config",
-		                          "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
-	});
+	StartupTest::ChildResult listed = listSaves();
 	EXPECT_EQ(listed.status, 0) << listed.out;
 	EXPECT_TRUE(has(listed.out, "  3    test\n")) << listed.out;
 }

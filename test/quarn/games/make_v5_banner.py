@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Writes v5_banner.txt: the v5_play game without its sea's colour cycle, with Space as its pause key, F8 as its restart key, its own banner colours in
-string 21 and a charset 1 of the printable ASCII glyphs of the X11 5x8 font (public domain), read
+"""Writes v5_banner.txt: the v5_play game without its sea's colour cycle, with Space as its pause key, F8 as its restart key, its own banner and menu
+colours in string 21 and a charset 1 of the printable ASCII glyphs of the X11 5x8 font (public domain), read
 from the BDF the font tests keep.
 
     make_v5_banner.py [OUT]     (default: v5_banner.txt beside this script)
@@ -14,6 +14,11 @@ BDF = os.path.join(HERE, "..", "..", "fixtures", "graphics", "fonts", "5x8-ISO88
 # The banner's colour slots 25 to 30 (text, fill, top, bottom, left, right edge): palette entries
 # of v5_play that differ from each other and from the room's.
 BANNER_COLOURS = [15, 18, 25, 17, 30, 31]
+# The main menu's colour slots: 2 the titles, 4 to 7 the buttons' fill, text and highlight, 9 to
+# 12 the rows', 13 to 16 the outer panel's edges, 17 to 20 the buttons' edges (top, bottom, left,
+# right).
+MENU_COLOURS = {2: 15, 4: 18, 5: 15, 6: 31, 7: 25, 9: 17, 10: 15, 11: 31, 12: 25,
+                13: 30, 14: 17, 15: 30, 16: 17, 17: 25, 18: 17, 19: 30, 20: 31}
 
 BOOT_AFTER = "    move V50, 319                 # VAR_MAINMENU_KEY, F5: the engine offers saving and loading only then\n"
 
@@ -71,7 +76,7 @@ def main():
             "    move V42, 322                 # VAR_RESTART_KEY: F8",
             "    move V37, 200                 # VAR_CHARINC: a description stays up for half a minute",
             "    stringOps sub:5, B:21, B:31   # string 21, 31 bytes: the banners' colours"]
-    for slot, colour in enumerate(BANNER_COLOURS, 25):
+    for slot, colour in list(MENU_COLOURS.items()) + list(enumerate(BANNER_COLOURS, 25)):
         boot.append(f"    stringOps sub:3, B:21, B:{slot}, B:{colour}")
     head = head.replace(BOOT_AFTER, BOOT_AFTER + "\n".join(boot) + "\n", 1)
     lines = [head.rstrip("\n"), "",

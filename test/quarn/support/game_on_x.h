@@ -17,11 +17,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <grp.h>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace QuarnTest {
@@ -65,7 +68,10 @@ protected:
 		_window.clear();
 		const std::string root = _root, game = _game, display = _x->display(), driver = videoDriver,
 		                  windowClass = _windowClass;
-		auto start = [root, game, display, driver, windowClass, options]() {
+		const int uid = _runAsUid;
+		auto start = [root, game, display, driver, windowClass, options, uid]() {
+			if (uid >= 0 && (setgroups(0, nullptr) != 0 || setgid((gid_t)uid) != 0 || setuid((uid_t)uid) != 0))
+				_exit(126);
 			std::vector<std::string> env = {"HOME=" + root + "/home",
 			                                "XDG_CONFIG_HOME=" + root + "/config",
 			                                "XDG_DATA_HOME=" + root + "/data",
@@ -77,7 +83,9 @@ protected:
 			                                "LP_NUM_THREADS=0",
 			                                "PATH=/usr/bin:/bin",
 			                                "ASAN_OPTIONS=detect_leaks=0"};
+			// A program that does not end on the TERM (a question of the game's own waits) is killed.
 			std::vector<std::string> args = {"timeout",
+			                                 "--kill-after=10",
 			                                 "150",
 			                                 VANTREL_PROGRAM,
 			                                 "-d1",
@@ -112,24 +120,6 @@ protected:
 		           0 &&
 		       readPPM(file, got, &error);
 	}
-	// Pictures until one is `want` again; the last difference, "" on a match.
-	std::string pictureReturnsTo(const RGBPicture &want) {
-		std::string last = "no picture";
-		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
-		while (std::chrono::steady_clock::now() < deadline) {
-			RGBPicture got;
-			if (!shot(got))
-				continue;
-			last = firstDifference(got, want, kWindowChannelTolerance);
-			if (last.empty())
-				break;
-		}
-		return last;
-	}
-
-	static bool alike(const RGBPicture &a, const RGBPicture &b) {
-		return firstDifference(a, b, kWindowChannelTolerance).empty();
-	}
 	// A busy X server can lose a key: one that does nothing a second time is sent again when
 	// the window has not answered it for a while.
 	struct Resend {
@@ -143,6 +133,48 @@ protected:
 			next = std::chrono::steady_clock::now() + std::chrono::seconds(10);
 		}
 	};
+	// Pictures until one is `want` again (over want's area, from the top left when it is the
+	// smaller); the last difference, "" on a match.
+	std::string pictureReturnsTo(const RGBPicture &want, const char *again = nullptr) {
+		Resend resend{*this, again};
+		std::string last = "no picture";
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
+		while (std::chrono::steady_clock::now() < deadline) {
+			resend();
+			RGBPicture got;
+			if (!shot(got))
+				continue;
+			if (got.width >= want.width && got.height >= want.height &&
+			    (got.width != want.width || got.height != want.height))
+				got = cropped(got, 0, 0, want.width, want.height);
+			last = firstDifference(got, want, kWindowChannelTolerance);
+			if (last.empty())
+				break;
+		}
+		return last;
+	}
+	// The pointer to the centre of a game pixel, and a click.
+	void clickGame(int x, int y) {
+		xdo("mousemove --window " + _window + " " + std::to_string(x * kFactor + 1) + " " +
+		    std::to_string(y * kFactor + 1) + " click 1");
+	}
+	// What `vantrel --list-saves` prints for monkey with the test's saves (the configuration
+	// written anew with monkey's section alone).
+	StartupTest::ChildResult listSaves() {
+		std::ofstream(_root + "/vantrel.ini") << "[monkey]\nengineid=quarn\ngameid=monkey\n";
+		const std::string root = _root;
+		return StartupTest::runInChild([root]() {
+			StartupTest::execProgram(VANTREL_PROGRAM,
+			                         {VANTREL_PROGRAM, "--config=" + root + "/vantrel.ini",
+			                          "--savepath=" + root + "/saves", "--list-saves", "--game=monkey"},
+			                         {"HOME=" + root + "/home", "XDG_CONFIG_HOME=" + root + "/config",
+			                          "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+		});
+	}
+
+	static bool alike(const RGBPicture &a, const RGBPicture &b) {
+		return firstDifference(a, b, kWindowChannelTolerance).empty();
+	}
 	// Pictures until one differs from every picture of `away`; "" when one did, into `got`.
 	std::string pictureLeaves(const std::vector<const RGBPicture *> &away, RGBPicture &got,
 	                          const char *again = nullptr) {
@@ -183,6 +215,8 @@ protected:
 		return text.find(part, from) != std::string::npos;
 	}
 
+	// Set before play(): the user the program runs as (the test must be root), -1 the test's own.
+	int _runAsUid = -1;
 	static constexpr int kFactor = 2;           // window pixels a game pixel
 	static constexpr int kDeadlineSeconds = 60; // for a picture; generous on a loaded machine
 	std::unique_ptr<TestSupport::XvfbSession> _x;

@@ -9,11 +9,15 @@
 #include "engines/quarn/quarn.h"
 #include "game_folder.h"
 #include "harness.h"
+#include "script_rig.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,8 +38,9 @@ private:
 class QuarnMainMenu : public testing::Test {
 protected:
 	QuarnEngine &engine(int version, byte id = Harness::kTestGameIdByte,
-	                    Common::Language language = Common::kLangEnglish, const char *variant = "") {
-		Quarn::DetectorResult record = Harness::record(version, 0, Common::kPlatformDOS, 0, id);
+	                    Common::Language language = Common::kLangEnglish, const char *variant = "",
+	                    Common::Platform platform = Common::kPlatformDOS) {
+		Quarn::DetectorResult record = Harness::record(version, 0, platform, 0, id);
 		record.language = language;
 		_variant = variant;
 		QuarnEngine &vm = _h.createEngine(record);
@@ -464,6 +469,173 @@ TEST_F(QuarnMainMenu, ASaveThatFailsSaysSoAndKeepsTheMenu) {
 	EXPECT_TRUE(_h.saves().get("quarn-test.s04").empty());
 }
 
+// The Sega CD's monkey: its script 61 counts the runs without a code in V101 and, given 1234,
+// takes it as the passcode of a restored game (V63) and marks the restore in V100.
+class QuarnSegaMenu : public QuarnMainMenu {
+protected:
+	QuarnEngine &segaEngine(Common::Language language = Common::kLangEnglish) {
+		QuarnEngine &vm = engine(5, Quarn::GID_MONKEY, language, "", Common::kPlatformSegaCD);
+		std::vector<byte> script((size_t)vm._resourceHeaderSize, 0);
+		const std::vector<byte> body = QuarnTest::ScriptRig::assemble(5, "isEqual L0, 0, coded\n"
+		                                                                 "increment V101\n"
+		                                                                 "stopObjectCode\n"
+		                                                                 "coded:\n"
+		                                                                 "isEqual L0, 1234, done\n"
+		                                                                 "move V63, 1234\n"
+		                                                                 "move V100, 1\n"
+		                                                                 "done:\n"
+		                                                                 "stopObjectCode");
+		script.insert(script.end(), body.begin(), body.end());
+		_code.put(Quarn::WIO_GLOBAL, 61, script);
+		vm.setupOpcodes();
+		vm._codeSource = &_code;
+		vm._numGlobalScripts = vm._numScripts = 62;
+		vm._quarnVars[63] = 4321; // the passcode of the game as it stands
+		centreOn100(vm);
+		return vm;
+	}
+	uint32 millis() { return _h.system().getMillis(); }
+	QuarnTest::MemoryCodeSource _code;
+};
+
+TEST_F(QuarnSegaMenu, ItsPagesPutTheirControlsWhereTheGameDoes) {
+	const Common::Language en = Common::kLangEnglish, ja = Common::kLangJapanese;
+	const struct {
+		const char *name;
+		Common::Language language;
+		int state, control, left, top, right, bottom; // left -1: absent
+	} rows[] = {
+	    {"outer panel", en, 0, 26, 20, 40, 300, 160},
+	    {"Load", en, 0, 11, 44, 69, 103, 91},
+	    {"Play", en, 2, 12, 44, 95, 103, 117},
+	    {"Restart", en, 3, 13, 44, 121, 103, 143},
+	    {"Japanese Load", ja, 0, 11, 26, 69, 111, 91},
+	    {"no OK on the main page", en, 0, 14, -1, 0, 0, 0},
+	    {"OK of the restart question", en, 3, 14, 149, 121, 200, 143},
+	    {"Cancel of the passcode question", en, 4, 15, 206, 121, 257, 143},
+	    {"Japanese OK", ja, 4, 14, 115, 121, 200, 143},
+	    {"Japanese Cancel", ja, 3, 15, 206, 121, 291, 143},
+	    {"7 tops the keypad", en, 2, 7, 197, 101, 211, 115},
+	    {"5 in its middle", en, 2, 5, 211, 115, 225, 129},
+	    {"3 ends its third row", en, 2, 3, 225, 129, 239, 143},
+	    {"0", en, 2, 10, 197, 143, 211, 157},
+	    {"delete", en, 2, 23, 211, 143, 239, 157},
+	    {"no keypad on the main page", en, 0, 5, -1, 0, 0, 0},
+	    {"slower", en, 0, 16, 235, 118, 247, 134},
+	    {"faster", en, 0, 17, 248, 118, 260, 134},
+	    {"the speed bar", en, 0, 22, 152, 118, 235, 134},
+	    {"no speed bar on the passcode page", en, 2, 22, -1, 0, 0, 0},
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.name);
+		QuarnEngine &vm = segaEngine(r.language);
+		vm._guiMenuState = r.state;
+		vm.setUpMainMenuControls();
+		const QuarnEngine::GuiControl &c = vm._guiControls[r.control];
+		EXPECT_EQ(c.left, r.left);
+		if (r.left != -1) {
+			EXPECT_EQ(c.top, r.top);
+			EXPECT_EQ(c.right, r.right);
+			EXPECT_EQ(c.bottom, r.bottom);
+		}
+	}
+}
+
+TEST_F(QuarnSegaMenu, TheKeypadTakesFourDigitsThenAsks) {
+	QuarnEngine &vm = segaEngine();
+	layOut(vm, 2);
+	bool loaded = false;
+	vm.executeMainMenuOperation(23, 0, 0, loaded); // delete on an empty input
+	EXPECT_STREQ(vm._segaPasscodeInput, "");
+	for (int digit : {1, 2, 3})
+		vm.executeMainMenuOperation(digit, 0, 0, loaded);
+	EXPECT_STREQ(vm._segaPasscodeInput, "123") << "what the frame shows";
+	vm.executeMainMenuOperation(23, 0, 0, loaded);
+	vm.executeMainMenuOperation(3, 0, 0, loaded);
+	EXPECT_EQ(vm._guiMenuState, 2);
+	const uint32 before = millis();
+	vm.executeMainMenuOperation(10, 0, 0, loaded);
+	EXPECT_GE(millis() - before, 2000u) << "120 ticks with the fourth digit in the frame";
+	EXPECT_STREQ(vm._segaPasscodeInput, "1230");
+	EXPECT_EQ(vm._guiMenuState, 4);
+	EXPECT_EQ(vm._guiControls[14].left, 149) << "the question's OK is laid out";
+	vm.executeMainMenuOperation(9, 0, 0, loaded);
+	EXPECT_STREQ(vm._segaPasscodeInput, "1230") << "no fifth digit";
+	vm.executeMainMenuOperation(15, 0, 0, loaded); // Cancel: the main page empties it
+	EXPECT_EQ(vm._guiMenuState, 0);
+	EXPECT_STREQ(vm._segaPasscodeInput, "");
+}
+
+TEST_F(QuarnSegaMenu, AWrongCodeWaitsOnTheMainPageAndTheRightOneResumes) {
+	QuarnEngine &vm = segaEngine();
+	layOut(vm, 4);
+	strcpy(vm._segaPasscodeInput, "1111");
+	bool loaded = false;
+	uint32 before = millis();
+	EXPECT_FALSE(vm.executeMainMenuOperation(14, 0, 0, loaded));
+	EXPECT_GE(millis() - before, 7000u) << "string 59 stays 420 ticks";
+	EXPECT_FALSE(loaded);
+	EXPECT_EQ(vm._guiMenuState, 0);
+	EXPECT_STREQ(vm._segaPasscodeInput, "");
+	EXPECT_EQ(vm._quarnVars[63], 4321);
+	EXPECT_EQ(vm._bootParam, 0);
+	EXPECT_EQ(vm._quarnVars[101], 1) << "run with the code, then with 0";
+
+	layOut(vm, 4);
+	strcpy(vm._segaPasscodeInput, "1234");
+	EXPECT_TRUE(vm.executeMainMenuOperation(14, 0, 0, loaded)) << "the menu ends";
+	EXPECT_TRUE(loaded);
+	EXPECT_EQ(vm._quarnVars[100], 1) << "the game took the code";
+	EXPECT_EQ(vm._bootParam, 0) << "it held the code only while the script checked it";
+}
+
+TEST_F(QuarnSegaMenu, TextSpeedByItsKeysAndItsBar) {
+	QuarnEngine &vm = segaEngine();
+	const struct {
+		int state, from, control, x, speed;
+	} rows[] = {
+	    {0, 5, 22, 145, 0}, {0, 5, 22, 234, 9}, {0, 5, 22, 141, 0}, {0, 5, 22, 177, 3},
+	    {0, 0, 16, 0, 0},   {0, 12, 16, 0, 9},  {0, 4, 16, 0, 3},   {0, 9, 17, 0, 9},
+	    {0, 4, 17, 0, 5},   {2, 4, 16, 0, 4},   {2, 4, 17, 0, 4},
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(testing::Message() << "control " << r.control << " from " << r.from << " at x " << r.x
+		                                << " on page " << r.state);
+		layOut(vm, r.state);
+		vm._defaultTextSpeed = (int16)r.from;
+		bool loaded = false;
+		EXPECT_FALSE(vm.executeMainMenuOperation(r.control, r.x, 0, loaded));
+		EXPECT_EQ(vm._defaultTextSpeed, r.speed);
+		if (r.speed != r.from)
+			EXPECT_EQ(ConfMan.getInt("original_gui_text_speed"), r.speed);
+	}
+	vm.VAR_CHARINC = 61;
+	vm._quarnVars[61] = 2;
+	layOut(vm, 0);
+	vm.drawMainMenuSettings();
+	EXPECT_EQ(vm._guiControls[22].label, ":::::::;::") << "the mark at 9 minus the text delay";
+	vm._quarnVars[61] = 99; // kept inside the bar
+	vm.drawMainMenuSettings();
+	EXPECT_EQ(vm._guiControls[22].label, ";:::::::::");
+}
+
+// The whole menu on clicks: the script readies the passcode as it opens, Load, four digits, OK.
+TEST_F(QuarnSegaMenu, APasscodeTypedOnTheKeypadResumesTheGame) {
+	QuarnEngine &vm = segaEngine();
+	layOut(vm, 0);
+	clickControl(vm, 11);
+	layOut(vm, 2);
+	for (int digit : {1, 2, 3, 4})
+		clickControl(vm, digit);
+	layOut(vm, 4);
+	clickControl(vm, 14);
+	runMenu(vm);
+	EXPECT_EQ(vm._quarnVars[100], 1);
+	EXPECT_EQ(vm._quarnVars[101], 2) << "once at the opening, once after the code";
+	EXPECT_FALSE(vm._gameMenuActive);
+	EXPECT_FALSE(vm.isPaused());
+}
+
 class QuarnDrafts : public QuarnMainMenu {};
 
 TEST_F(QuarnDrafts, NotesNamesAndColoursByForm) {
@@ -525,6 +697,30 @@ TEST_F(QuarnDrafts, KeysDoNotCloseItARightClickDoes) {
 	EXPECT_EQ(vm._lastDraftTexts[6].text, "Unknown:");
 	EXPECT_FALSE(vm.isPaused());
 	EXPECT_FALSE(vm._inGuiMenu);
+}
+
+// The FM-Towns Loom: the text layer's rows over the room and the room's picture come back as they
+// were, whatever the screen drew over them.
+TEST_F(QuarnDrafts, OnTheFmTownsTheTextLayerAndTheRoomComeBack) {
+	QuarnEngine &vm = engine(3, Quarn::GID_LOOM, Common::kLangEnglish, "", Common::kPlatformFMTowns);
+	Quarn::VirtScreen &main = vm._virtscr[Quarn::kRoomScreen];
+	Graphics::Surface &text = vm._textSurface;
+	if (!text.getPixels())
+		text.create(vm._screenWidth * vm._textSurfaceMultiplier, vm._screenHeight * vm._textSurfaceMultiplier,
+		            Graphics::PixelFormat::createFormatCLUT8());
+	for (int y = 0; y < text.h; ++y)
+		memset(text.getBasePtr(0, y), (byte)(y * 7), (size_t)text.w);
+	for (int y = 0; y < main.h; ++y)
+		memset(main.getPixels(0, y), (byte)(y * 3 + 1), (size_t)MIN<int>(vm._screenWidth, main.pitch));
+	const std::vector<byte> textBefore((const byte *)text.getPixels(),
+	                                   (const byte *)text.getPixels() + text.h * text.pitch);
+	const std::vector<byte> roomBefore(main.getPixels(0, 0), main.getPixels(0, 0) + main.h * main.pitch);
+	click(100, 100, true);
+	gate();
+	vm.showDraftsScreen();
+	EXPECT_TRUE(std::equal(textBefore.begin(), textBefore.end(), (const byte *)text.getPixels()));
+	EXPECT_TRUE(std::equal(roomBefore.begin(), roomBefore.end(), main.getPixels(0, 0)));
+	EXPECT_TRUE(vm._guiTextCopy.empty() && vm._guiMainCopy.empty()) << "the copies are given up";
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "gui/main-menu.h"
 #include "gui/message.h"
 #include "harness.h"
+#include "script_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -493,6 +494,7 @@ TEST_F(QuarnHotkeys, TheGamesOwnKeysOpenTheirPromptsAndMenus) {
 	    {"the Sega CD pause opens the menu", 5, 0, Common::kPlatformSegaCD, ' ', 0, 1, key(' ', ' '),
 	     "menus.showMainMenu", 0},
 	};
+	QuarnTest::MemoryCodeSource code;
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.name);
 		QuarnEngine &vm = engine(row.version, row.platform, kAnyGame, true, row.heversion);
@@ -508,6 +510,16 @@ TEST_F(QuarnHotkeys, TheGamesOwnKeysOpenTheirPromptsAndMenus) {
 				v.role = v.number;
 				vm._quarnVars[v.number] = v.value;
 			}
+		}
+		// The Sega CD's menu runs the game's passcode script as it opens.
+		if (row.platform == Common::kPlatformSegaCD) {
+			std::vector<byte> script((size_t)vm._resourceHeaderSize, 0);
+			const std::vector<byte> body = QuarnTest::ScriptRig::assemble(5, "stopObjectCode");
+			script.insert(script.end(), body.begin(), body.end());
+			code.put(Quarn::WIO_GLOBAL, 61, script);
+			vm.setupOpcodes();
+			vm._codeSource = &code;
+			vm._numGlobalScripts = vm._numScripts = 62;
 		}
 		QuarnTest::calls(vm).clear();
 		pressKeys("n"); // the answer to a question
