@@ -1,8 +1,8 @@
 // The music set-up: which music device a game gets (the device choice of the MIDI layer), which
 // output kind the sound front end then drives, the known releases whose MIDI music cannot
 // play, and the music engine made for the game. The platform players not built yet are
-// stand-ins (players/players.h); of the interactive music system's drivers the AdLib and PC
-// speaker ones exist, so the native drivers are chosen but not made.
+// stand-ins (players/players.h); of the interactive music system's drivers the AdLib, PC
+// speaker and Amiga ones exist, so the other native drivers are chosen but not made.
 
 #include "audio/audiocd.h"
 #include "audio/mididrv.h"
@@ -14,6 +14,7 @@
 #include "common/textconsole.h"
 #include "common/translation.h"
 #include "engines/quarn/he/player_he.h"
+#include "engines/quarn/imuse/drivers/amiga.h"
 #include "engines/quarn/imuse/drivers/pcspk.h"
 #include "engines/quarn/imuse/imuse.h"
 #include "engines/quarn/players/mac_sound.h"
@@ -227,6 +228,8 @@ void QuarnEngine::setupIMuse(uint32 midiFlags, uint32 device, int deviceType) {
 	IMuseDriverChoice native, adlib;
 	if (musicType == MDT_AMIGA) {
 		native.name = "IMuseDriver_Amiga";
+		if (_mixer)
+			native.driver = new IMuseDriver_Amiga(_mixer);
 		_nativeMT32 = false;
 	} else if (musicType == MDT_MACINTOSH) {
 		native.name = "IMuseDriver_Macintosh";

@@ -8,6 +8,7 @@
 #include "backends/fs/temp_tree.h"
 #include "common/config-manager.h"
 #include "common/searchman.h"
+#include "engines/quarn/imuse/drivers/amiga.h"
 #include "engines/quarn/imuse/imuse_internal.h"
 #include "engines/quarn/players/mac_indy3.h"
 #include "engines/quarn/players/mac_sound.h"
@@ -17,6 +18,7 @@
 #include "gui/message.h"
 #include "harness.h"
 #include "he_drv.h"
+#include "players/amiga_ims.h"
 #include "recording_imuse.h"
 #include "support/audio/fake_mt32emu.h"
 #include "support/memory_archive.h"
@@ -157,6 +159,21 @@ struct HEBankFolder {
 	}
 };
 
+// The Amiga iMUSE driver opens only with its instrument bank: one without instruments.
+struct AmigaBankOnPath {
+	explicit AmigaBankOnPath(bool wanted) : on(wanted) {
+		archive.add("amiga1.ims", QuarnTest::imsBank({}));
+		if (on)
+			SearchMan.add("ims", &archive, 0, false);
+	}
+	~AmigaBankOnPath() {
+		if (on)
+			SearchMan.remove("ims");
+	}
+	TestSupport::MemoryArchive archive;
+	bool on;
+};
+
 TEST(QuarnMusicSetup, EachGameGetsItsMusicEngine) {
 	for (const MusicCase &c : kMusicCases) {
 		SCOPED_TRACE(c.name);
@@ -166,6 +183,7 @@ TEST(QuarnMusicSetup, EachGameGetsItsMusicEngine) {
 		Quarn::DetectorResult record = Harness::record(c.version, c.heversion, c.platform, 0, c.id);
 		// The HE player reads its bank from the game's container.
 		HEBankFolder bank(c.engine && !strcmp(c.engine, "Player_HE"));
+		AmigaBankOnPath amigaBank(c.platform == Common::kPlatformAmiga && c.version >= 5);
 		QuarnEngine &vm = h.createEngine(record);
 		vm.setupMusic(c.midi, Common::Path());
 		EXPECT_EQ(vm._sound->_musicType, c.musicType);
@@ -179,10 +197,14 @@ TEST(QuarnMusicSetup, EachGameGetsItsMusicEngine) {
 		EXPECT_EQ(vm._townsPlayer != nullptr, c.platform == Common::kPlatformFMTowns);
 		if (vm._imuse) {
 			// The sequencer plays on the device's music type, through the AdLib driver, opened,
-			// where the device is the AdLib; the native drivers are not made.
+			// where the device is the AdLib; of the native drivers the Amiga one is made.
 			auto &se = static_cast<Quarn::IMuseInternal &>(*vm._imuse);
 			EXPECT_EQ(se.soundType(), c.musicType);
-			EXPECT_EQ(se._nativeDriver, nullptr);
+			ASSERT_EQ(se._nativeDriver != nullptr, c.musicType == 32);
+			if (se._nativeDriver) {
+				EXPECT_NE(dynamic_cast<Quarn::IMuseDriver_Amiga *>(se._nativeDriver), nullptr);
+				EXPECT_TRUE(se._nativeDriver->isOpen());
+			}
 			ASSERT_EQ(se._adlibDriver != nullptr, c.musicType == 8);
 			if (se._adlibDriver) {
 				EXPECT_NE(dynamic_cast<MidiDriver_ADLIB *>(se._adlibDriver), nullptr);
