@@ -1,6 +1,6 @@
-// The real program on a written Monkey Island 2 started with --platform=amiga, with the
-// instrument banks devtools/make-amiga-ims.py writes: without "amiga2.ims" the program names
-// that file and ends.
+// The real program on a written Monkey Island 2 started with --platform=amiga: its song plays
+// through the Amiga iMUSE driver on the instrument banks devtools/make-amiga-ims.py writes, the
+// same samples in two runs; without "amiga2.ims" the program names that file and ends.
 #ifdef VANTREL_PROGRAM
 
 #include "game_folder.h"
@@ -41,7 +41,7 @@ std::string songWithPartSetUp() {
 class AmigaSongProgram {
 public:
 	explicit AmigaSongProgram(const std::vector<std::string> &writerOptions = {}) {
-		std::string description = QuarnTest::songGameDescription(TestSupport::fixtureBytes("quarn/imuse/song.mid"));
+		std::string description = QuarnTest::songGameDescription(songWithPartSetUp());
 		const std::string pc = "game id=monkey gid=11 version=5 platform=pc";
 		const size_t at = description.find(pc);
 		if (at == std::string::npos) {
@@ -90,6 +90,46 @@ public:
 private:
 	std::string _game, _root, _error;
 };
+
+std::string fileBytes(const std::string &path) {
+	std::ifstream in(path, std::ios::binary);
+	std::ostringstream bytes;
+	bytes << in.rdbuf();
+	return bytes.str();
+}
+
+// The samples from the first audible one on; empty when none is.
+std::string fromFirstAudible(const std::string &raw) {
+	for (size_t i = 0; i + 1 < raw.size(); i += 2) {
+		int16_t s;
+		memcpy(&s, raw.data() + i, 2);
+		if (s > 64 || s < -64)
+			return raw.substr(i - i % 4);
+	}
+	return std::string();
+}
+
+TEST(QuarnAmigaMusicProgram, TheSongPlaysOnTheAmigaDriverTheSameInTwoRuns) {
+	if (!TestSupport::checkAvailable(TestSupport::runTool("python3 -c 1") == 0, "python3"))
+		return;
+	AmigaSongProgram program;
+	ASSERT_TRUE(program.ok()) << program.error();
+	std::string heard[2];
+	for (int i = 0; i < 2; ++i) {
+		const std::string out = program.root() + "/sound" + std::to_string(i) + ".raw";
+		const StartupTest::ChildResult r = program.run(out);
+		ASSERT_EQ(r.status, 0) << "the script quits once the song is over\n" << r.out;
+		EXPECT_NE(r.out.find("Starting music 9"), std::string::npos) << r.out;
+		EXPECT_EQ(r.out.find("Sanitizer"), std::string::npos) << r.out;
+		const std::string raw = fileBytes(out);
+		heard[i] = fromFirstAudible(raw);
+		ASSERT_GT(heard[i].size(), 44100u * 4 / 2) << "half a second of the song is heard\n" << r.out;
+	}
+	// The disk driver writes what the mixer made, so the runs differ only in how long the
+	// program lingered after the song.
+	const size_t n = std::min(heard[0].size(), heard[1].size()) - 44100 * 4 / 4;
+	EXPECT_EQ(std::hash<std::string>()(heard[0].substr(0, n)), std::hash<std::string>()(heard[1].substr(0, n)));
+}
 
 TEST(QuarnAmigaMusicProgram, AMissingBankIsNamedAndEndsTheProgram) {
 	if (!TestSupport::checkAvailable(TestSupport::runTool("python3 -c 1") == 0, "python3"))
