@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -129,6 +130,19 @@ TEST(QuarnAmigaMusicProgram, TheSongPlaysOnTheAmigaDriverTheSameInTwoRuns) {
 	// program lingered after the song.
 	const size_t n = std::min(heard[0].size(), heard[1].size()) - 44100 * 4 / 4;
 	EXPECT_EQ(std::hash<std::string>()(heard[0].substr(0, n)), std::hash<std::string>()(heard[1].substr(0, n)));
+	// The first note, 60, is program 5's sine of 32 bytes at its base period 428.
+	const std::string python = TestSupport::pythonWithModule("numpy");
+	if (!TestSupport::checkAvailable(!python.empty(), "python3-numpy"))
+		return;
+	TestSupport::TempFile first(heard[0].substr(0, 4410 * 4), ".raw");
+	std::string out;
+	ASSERT_EQ(TestSupport::runTool(python + " " +
+	                                   TestSupport::shellQuote(std::string(VANTREL_SOURCE_DIR) +
+	                                                           "/test/quarn/engine/players/peak_frequency.py") +
+	                                   " " + TestSupport::shellQuote(first.path()) + " 2 44100",
+	                               &out),
+	          0);
+	EXPECT_NEAR(atof(out.c_str()), 3546895.0 / 428 / 32, 12);
 }
 
 TEST(QuarnAmigaMusicProgram, AMissingBankIsNamedAndEndsTheProgram) {
