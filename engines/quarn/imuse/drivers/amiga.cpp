@@ -353,6 +353,7 @@ int IMuseDriver_Amiga::open() {
 		GUI::displayErrorDialog(message);
 		return kMidiDriverDeviceNotAvailable;
 	}
+	Common::StackLock lock(_mixer->mutex());
 	startPlay();
 	_mixer->playStream(Audio::Mixer::kPlainSoundType, &_handle, this, -1, Audio::Mixer::kMaxChannelVolume, 0,
 	                   DisposeAfterUse::NO, true, false);
@@ -363,12 +364,13 @@ int IMuseDriver_Amiga::open() {
 void IMuseDriver_Amiga::close() {
 	if (!_isOpen)
 		return;
+	Common::StackLock lock(_mixer->mutex());
+	// The audio thread reads these in its interrupt and the mixer asks for the end.
 	_isOpen = false;
 	stopPlay();
 	_timerProc = nullptr;
 	_timerParam = nullptr;
 	_mixer->stopHandle(_handle);
-	Common::StackLock lock(_mixer->mutex());
 	// The chip and the voices forget the samples before they go.
 	for (SoundChannel_Amiga *v : _voices)
 		v->reset();
