@@ -3,6 +3,7 @@
 a one-shot, a looped and a two-voice sample and of music with one note (byte 0 picks the key,
 whose checksum the target forges), and version-3 effects and a song with an Indy3 and a Loom
 instrument bank."""
+import importlib
 import math
 import os
 import struct
@@ -84,3 +85,13 @@ for loom in (0, 1):
 	for name, sound in (('effect', v3_effect()), ('song', v3_song())):
 		write('quarn_player_v3a_fuzz', name + ('_loom' if loom else '_indy3'),
 		      bytes([loom]) + struct.pack('<H', len(bank)) + bank + sound)
+
+# The Amiga iMUSE banks: amiga1.ims and amiga2.ims as devtools/make-amiga-ims.py writes them.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'devtools'))
+ims = importlib.import_module('make-amiga-ims')
+one = ims.bank({0: [ims.sample(ims.sine(32, 16))], 1: [ims.sample(ims.sine(32, 16), high=59),
+                                                     ims.sample(ims.sine(16, 32), low=60)],
+                2: [ims.sample(ims.sine(32, 16), kind=1)], 3: 0x40000000, 4: 0x80000002})
+two = ims.bank({4: [ims.sample(ims.sine(32, 16), loop_start=32, loop_end=256, attack=20, decay=200, sustain=40,
+                               release=100, release_flag=1)]})
+write('quarn_imuse_amiga_fuzz', 'two_banks', struct.pack('<H', len(one)) + one + two)

@@ -2,7 +2,7 @@
 // output kind the sound front end then drives, the known releases whose MIDI music cannot
 // play, and the music engine made for the game. The platform players not built yet are
 // stand-ins (players/players.h); of the interactive music system's drivers the AdLib, PC
-// speaker, General MIDI, MT-32 and FM-Towns ones exist, the others are chosen but not made.
+// speaker, General MIDI, MT-32, FM-Towns and Amiga ones exist, the others are chosen but not made.
 
 #include "audio/audiocd.h"
 #include "audio/mididrv.h"
@@ -14,6 +14,7 @@
 #include "common/textconsole.h"
 #include "common/translation.h"
 #include "engines/quarn/he/player_he.h"
+#include "engines/quarn/imuse/drivers/amiga.h"
 #include "engines/quarn/imuse/drivers/fmtowns.h"
 #include "engines/quarn/imuse/drivers/midi.h"
 #include "engines/quarn/imuse/drivers/mt32.h"
@@ -248,6 +249,8 @@ void QuarnEngine::setupIMuse(uint32 midiFlags, uint32 device, int deviceType) {
 	IMuseDriverChoice native, adlib;
 	if (musicType == MDT_AMIGA) {
 		native.name = "IMuseDriver_Amiga";
+		if (_mixer)
+			native.driver = new IMuseDriver_Amiga(_mixer);
 		_nativeMT32 = false;
 	} else if (musicType == MDT_MACINTOSH) {
 		native.name = "IMuseDriver_Macintosh";

@@ -8,6 +8,7 @@
 #include "backends/fs/temp_tree.h"
 #include "common/config-manager.h"
 #include "common/searchman.h"
+#include "engines/quarn/imuse/drivers/amiga.h"
 #include "engines/quarn/imuse/drivers/fmtowns.h"
 #include "engines/quarn/imuse/drivers/midi.h"
 #include "engines/quarn/imuse/drivers/mt32.h"
@@ -21,6 +22,7 @@
 #include "gui/message.h"
 #include "harness.h"
 #include "he_drv.h"
+#include "players/amiga_ims.h"
 #include "recording_imuse.h"
 #include "support/audio/fake_mt32emu.h"
 #include "support/audio/recording_midi_device.h"
@@ -181,6 +183,21 @@ struct HEBankFolder {
 	}
 };
 
+// The Amiga iMUSE driver opens only with its instrument bank: one without instruments.
+struct AmigaBankOnPath {
+	explicit AmigaBankOnPath(bool wanted) : on(wanted) {
+		archive.add("amiga1.ims", QuarnTest::imsBank({}));
+		if (on)
+			SearchMan.add("ims", &archive, 0, false);
+	}
+	~AmigaBankOnPath() {
+		if (on)
+			SearchMan.remove("ims");
+	}
+	TestSupport::MemoryArchive archive;
+	bool on;
+};
+
 TEST(QuarnMusicSetup, EachGameGetsItsMusicEngine) {
 	for (const MusicCase &c : kMusicCases) {
 		SCOPED_TRACE(c.name);
@@ -193,6 +210,7 @@ TEST(QuarnMusicSetup, EachGameGetsItsMusicEngine) {
 		// The HE player reads its bank from the game's container.
 		HEBankFolder bank(c.engine && !strcmp(c.engine, "Player_HE"));
 		MacForks forks;
+		AmigaBankOnPath amigaBank(c.platform == Common::kPlatformAmiga && c.version >= 5);
 		QuarnEngine &vm = h.createEngine(record);
 		// The start hands the Macintosh players the application it found.
 		vm.setupMusic(c.midi,
@@ -208,12 +226,16 @@ TEST(QuarnMusicSetup, EachGameGetsItsMusicEngine) {
 		EXPECT_EQ(vm._townsPlayer != nullptr, c.platform == Common::kPlatformFMTowns);
 		if (vm._imuse) {
 			// The sequencer plays on the device's music type, through the AdLib driver, opened,
-			// where the device is the AdLib, and through the MT-32 driver on the MT-32.
+			// where the device is the AdLib, through the MT-32 driver on the MT-32 and the Amiga one
+			// on the Amiga.
 			auto &se = static_cast<Quarn::IMuseInternal &>(*vm._imuse);
 			EXPECT_EQ(se.soundType(), c.musicType);
-			ASSERT_EQ(se._nativeDriver != nullptr, c.musicType == 1024);
-			if (se._nativeDriver) {
+			ASSERT_EQ(se._nativeDriver != nullptr, c.musicType == 1024 || c.musicType == 32);
+			if (c.musicType == 1024) {
 				EXPECT_NE(dynamic_cast<Quarn::IMuseDriver_MT32 *>(se._nativeDriver), nullptr);
+				EXPECT_TRUE(se._nativeDriver->isOpen());
+			} else if (se._nativeDriver) {
+				EXPECT_NE(dynamic_cast<Quarn::IMuseDriver_Amiga *>(se._nativeDriver), nullptr);
 				EXPECT_TRUE(se._nativeDriver->isOpen());
 			}
 			ASSERT_EQ(se._adlibDriver != nullptr, c.musicType == 8 || c.musicType == 128);

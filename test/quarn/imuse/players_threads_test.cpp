@@ -7,15 +7,20 @@
 #include "common/debug-channels.h"
 #include "common/searchman.h"
 #include "common/textconsole.h"
+#include "engines/quarn/imuse/drivers/amiga.h"
 #include "engines/quarn/imuse/drivers/pcspk.h"
 #include "engines/quarn/players/mac_indy3.h"
 #include "engines/quarn/players/mac_loom_monkey.h"
 #include "engines/quarn/players/player_ad.h"
 #include "engines/quarn/players/player_v1.h"
 #include "engines/quarn/players/player_v2.h"
+#include "engines/quarn/players/player_v2a.h"
 #include "engines/quarn/players/player_v2cms.h"
+#include "quarn/engine/players/amiga_ims.h"
+#include "quarn/engine/players/amiga_sound.h"
 #include "quarn/engine/players/sound_rig.h"
 #include "quarn/engine/players/ticked_chips.h"
+#include "support/memory_archive.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +130,46 @@ TEST(QuarnPlayerThreads, EachPlayerDestroyedWhileTheMixerPlays) {
 			c->volume(100);
 			c->noteOn(60, 100);
 		});
+	}
+}
+
+// The Amiga players under a mixing thread: version 2's sounds started and stopped (slots and
+// sound objects change under its sample mixer's lock, which the tick takes), and the iMUSE
+// driver opened, played and closed, its samples freed under the mixer's lock.
+TEST(QuarnPlayerThreads, TheAmigaPlayersStartAndStopWhileTheMixerPlays) {
+	{
+		QuarnTest::SoundRig r(2, GID_MANIAC, GF_OLD_BUNDLE);
+		for (int s = 1; s <= 4; ++s)
+			r.put(s, QuarnTest::forgedSound(0x754D75EF, 118 + 1848));
+		Player_V2A player(&r.vm, r.mixer());
+		MixingThread mixing(r.mixer());
+		for (int i = 0; i < kRounds * 2; ++i) {
+			player.startSound(1 + i % 4);
+			if (i % 3 == 0)
+				player.stopSound(1 + (i + 1) % 4);
+			if (i % 50 == 0)
+				player.stopAllSounds();
+			player.getSoundStatus(1);
+		}
+	}
+	{
+		QuarnTest::SoundRig r(5, GID_MONKEY2);
+		QuarnTest::ImsSample s;
+		s.data = QuarnTest::imsSine(32, 16);
+		s.attack = s.decay = 10;
+		TestSupport::MemoryArchive archive;
+		archive.add("amiga1.ims", QuarnTest::imsBank({{0, QuarnTest::ImsProgram{0, {s}}}}));
+		SearchMan.add("ims", &archive, 0, false);
+		rounds(r, [&] {
+			IMuseDriver_Amiga driver(r.mixer());
+			ASSERT_EQ(driver.open(), 0);
+			Common::StackLock lock(r.mixer()->mutex());
+			MidiChannel *c = driver.allocateChannel();
+			c->volume(100);
+			c->noteOn(60, 100);
+			c->noteOn(64, 100);
+		});
+		SearchMan.remove("ims");
 	}
 }
 
