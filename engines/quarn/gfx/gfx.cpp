@@ -14,14 +14,6 @@ void QuarnEngine::towns_processPalCycleField() {
 	_noteCall("gfx.towns_processPalCycleField");
 }
 
-void QuarnEngine::mac_drawStripToScreen(VirtScreen *, int, int, int, int, int) {
-	_noteCall("gfx.mac_drawStripToScreen");
-}
-
-void QuarnEngine::mac_drawComposite(const byte *, int, int, int, int, int) {
-	_noteCall("gfx.mac_drawComposite");
-}
-
 const byte *QuarnEngine::convertForRenderMode(VirtScreen *, int &, int &, int &, int &, int &) {
 	// The default render mode leaves the composite as it is; the CGA and Hercules forms are
 	// not built yet.
