@@ -178,6 +178,14 @@ TEST(QuarnCJKFont, TheChineseFontHoldsItsGlyphsAndOnlyItsGamesHaveOne) {
 		EXPECT_EQ(glyphNumber(vm.get2byteCharPtr(0xF7 | 0xFE << 8)), 8177);
 		EXPECT_EQ(vm.get2byteCharPtr(0xF8 | 0xA1 << 8), nullptr) << "past the 8178 glyphs";
 		EXPECT_EQ(vm.get2byteCharPtr(0xA0 | 0xA1 << 8), nullptr);
+		// The last glyph with a shadow: the box grows by one, the glyph's rows do not.
+		Quarn::CharsetRendererClassic pen(&vm);
+		pen._shadowMode = 1;
+		Graphics::Surface s;
+		s.create(16, 16, Graphics::PixelFormat::createFormatCLUT8());
+		pen.drawChar(0xF7 | 0xFE << 8, s, 0, 0);
+		EXPECT_EQ(pen._width, 13);
+		s.free();
 	}
 }
 
@@ -323,8 +331,9 @@ TEST(QuarnTownsText, MonkeyIsland2TakesItsLettersFromTheRomFontInAllButCharsetZe
 		rig.text->setCurID(r.charset);
 		EXPECT_EQ(rig.text->useFontRomCharacter(r.chr), r.rom) << r.charset << " " << r.chr;
 		EXPECT_EQ(rig.text->getFontHeight(), r.height) << r.charset;
-		if (r.chr != '^')
+		if (r.chr != '^') {
 			EXPECT_EQ(rig.text->getCharWidth(r.chr), r.width) << r.charset << " " << r.chr;
+		}
 	}
 }
 
