@@ -7,7 +7,14 @@
 // CGA colours, bit 7: the renderers of versions 1 to 3, the built-in font's language from the
 // pen's row without bit 1), the pen's column and row, a colour, the text's length, the text,
 // then the charset resource.
+//
+// An input that starts with "CJK" is a double-byte font instead: a mode byte (0 a Korean multi
+// font "korean00.fnt", 1 the single "korean.fnt", 2 the Chinese "chinese_gb16x12.fnt", 3 the
+// Sega CD's glyphs from charset 5), the text's length, the text, then the file; the font is
+// loaded as at start-up and the text's pairs are looked up and drawn.
+#include "common/searchman.h"
 #include "script_rig.h"
+#include "test/support/memory_archive.h"
 
 #include "engines/quarn/gfx/charset.h"
 #include "engines/quarn/resource/resource.h"
@@ -23,6 +30,62 @@ const Common::Language kOldFontLanguages[] = {Common::kLangEnglish, Common::kLan
                                               Common::kLangItalian, Common::kLangSpanish, Common::kLangRussian,
                                               Common::kLangHebrew,  Common::kLangCatalan};
 
+void fuzzDoubleByteFont(QuarnTest::ScriptRig &rig, const uint8_t *input, size_t size) {
+	if (size < 2)
+		return;
+	Quarn::QuarnEngine &vm = rig.vm();
+	const int mode = input[0] & 3;
+	const size_t textLength = std::min<size_t>(input[1], size - 2);
+	const byte *text = input + 2;
+	const std::string file((const char *)text + textLength, size - 2 - textLength);
+	static const char *const names[] = {"korean00.fnt", "korean.fnt", "chinese_gb16x12.fnt", "unused.fnt"};
+	TestSupport::MemoryArchive files;
+	files.add(names[mode], file);
+	SearchMan.add("fuzz-fonts", &files, 0, false);
+	const Common::Platform platform = vm._game.platform;
+	const byte id = vm._game.id;
+	vm._language = mode < 2 ? Common::kLangKorean : mode == 2 ? Common::kLangChineseSimplified : Common::kLangJapanese;
+	if (mode == 2)
+		vm._game.id = Quarn::GID_MONKEY2;
+	if (mode == 3) {
+		vm._game.id = Quarn::GID_MONKEY;
+		vm._game.platform = Common::kPlatformSegaCD;
+		vm._res->nukeResource(Quarn::rtCharset, 5);
+		byte *res = vm._res->createResource(Quarn::rtCharset, 5, (uint32)file.size());
+		if (res && !file.empty())
+			memcpy(res, file.data(), file.size());
+	}
+	Graphics::Surface s;
+	s.create(24, 24, Graphics::PixelFormat::createFormatCLUT8());
+	rig.expectFatal([&] {
+		vm.loadCJKFont();
+		if (!vm._useCJKMode)
+			return;
+		Quarn::CharsetRendererClassic pen(&vm);
+		pen._color = 5;
+		pen._shadowColor = 2;
+		for (size_t i = 0; i + 1 < textLength; i += 2) {
+			const int code = text[i] | text[i + 1] << 8;
+			if (vm._useMultiFont)
+				vm.selectKoreanFontSet(text[i] & 31, text[i + 1] & 31);
+			const byte *glyph = vm.get2byteCharPtr(code);
+			if (glyph)
+				pen.drawBits1(s, (int)(text[i] % 30) - 4, (int)(text[i + 1] % 30) - 4, glyph, 0, vm._2byteWidth,
+				              vm._2byteHeight);
+			// The classic renderer's own path, with the shadow's wider box.
+			pen._shadowMode = 1;
+			pen.drawChar(code, s, text[i] % 20, text[i + 1] % 20);
+		}
+	});
+	s.free();
+	SearchMan.remove("fuzz-fonts");
+	vm._game.platform = platform;
+	vm._game.id = id;
+	vm._language = Common::kLangEnglish;
+	vm._useCJKMode = vm._useMultiFont = false;
+	vm._2byteFontPtr = nullptr;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
@@ -32,13 +95,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	if (!rig) {
 		rig = new QuarnTest::ScriptRig(5);
 		Quarn::QuarnEngine &vm = rig->vm();
-		vm._res->allocResTypeData(Quarn::rtCharset, Quarn::makeTag('C', 'H', 'A', 'R'), 4, Quarn::kResModeStatic);
+		vm._res->allocResTypeData(Quarn::rtCharset, Quarn::makeTag('C', 'H', 'A', 'R'), 8, Quarn::kResModeStatic);
 		vm._res->allocResTypeData(Quarn::rtString, 0, 4, Quarn::kResModeDynamic);
 		vm._numCharsets = 4;
 		// The other charsets a text may name are in no room: selecting one is the fatal error.
-		for (int i = 0; i < 4; ++i)
+		for (int i = 0; i < 8; ++i)
 			vm._res->_types[Quarn::rtCharset][(Quarn::ResId)i]._roomOffset = 0xFFFFFFFF;
 		vm._charset = new Quarn::CharsetRendererClassic(&vm);
+	}
+	if (!memcmp(input, "CJK", 3)) {
+		fuzzDoubleByteFont(*rig, input + 3, size - 3);
+		return 0;
 	}
 	// The renderers live from input to input, made once each: a fatal error leaves nothing behind.
 	static Quarn::CharsetRenderer *classic = rig->vm()._charset;

@@ -254,6 +254,8 @@ void QuarnEngine::quarnLoop(int delta) {
 
 		handleMouseOver(VAR_EGO != 0xFF && VAR(VAR_EGO) != oldEgo);
 		updatePalette();
+		if (_game.platform == Common::kPlatformFMTowns)
+			towns_markRepaintRects();
 		drawDirtyScreenParts();
 		if (_game.version <= 5)
 			playActorSounds();

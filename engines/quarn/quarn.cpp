@@ -23,6 +23,7 @@
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/sound/sound.h"
 #include "engines/quarn/util.h"
+#include "graphics/sjis.h"
 
 #include <cassert>
 #include <cstdio>
@@ -314,6 +315,7 @@ QuarnEngine::~QuarnEngine() {
 	delete[] _sortedActors;
 
 	delete _charset;
+	delete _cjkFont;
 	delete _infoDialog;
 	delete _pauseDialog;
 	delete _sound;

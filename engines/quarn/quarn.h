@@ -33,6 +33,10 @@
 #include "graphics/pixelformat.h"
 #include "graphics/surface.h"
 
+namespace Graphics {
+class FontSJIS;
+}
+
 namespace Quarn {
 
 class BaseCostumeLoader;
@@ -440,8 +444,14 @@ public:
 	virtual void useCharset(int charset);
 	// The current charset's 16 colours, kept too as the colours of text slot 1's charset.
 	void setCharsetColorMap(const byte *colors);
-	// The glyph of a double-byte character; null while no double-byte font is loaded.
+	// The glyph of a double-byte character (lead byte low, trail byte high); null where a ROM
+	// font draws it or the font holds no such glyph (gfx/cjk_font.cpp).
 	const byte *get2byteCharPtr(int idx);
+	// The double-byte font of the game's language and platform, at start-up.
+	void loadCJKFont();
+	void loadKoreanFonts();
+	// Korean multi fonts: makes the set of a charset the current double-byte font.
+	void selectKoreanFontSet(int charset, int fontHeight);
 
 	// The message printer (gfx/message_print.cpp): once a game step, as much of the message
 	// as the talk delay allows.
@@ -496,6 +506,16 @@ public:
 	// The FM-Towns layers (gfx/towns_gfx.cpp): made at reset, composed once a frame; layer 0
 	// scrolls smoothly towards the column the camera asked for.
 	void towns_setupLayers();
+	// The FM-Towns repaint rectangles (room coordinates), marked dirty every frame so that the
+	// cycled colours reach the layers; at most ten.
+	void towns_addRepaintRect(int left, int top, int right, int bottom);
+	void towns_markRepaintRects();
+	void towns_clearRepaintRects();
+	enum { kNumTownsRepaintRects = 10 };
+	Common::Rect _townsRepaintRects[kNumTownsRepaintRects];
+	int _townsRepaintCount = 0;
+	// Removes the text kept across message parts and puts the next text at print slot 0.
+	void towns_restoreSavedTextRect();
 	void towns_updateGfx();
 	void towns_fillTextLayer(int x, int y, int w, int h, int colour);
 	// The strip a one-strip camera move uncovers (direction -1: the camera moved right).
@@ -569,8 +589,17 @@ public:
 	byte _cursorHotspots[8] = {};
 	// The outputs that branch off the screen update; the ones not built yet leave it alone.
 	void towns_drawStripToScreen(VirtScreen *vs, int dstX, int dstY, int srcX, int srcY, int width, int height);
+	// The Macintosh surface (gfx/mac_screen.cpp): strips of version 3 doubled under the text,
+	// those of later versions through the game-resolution composite, doubled or smoothed.
 	void mac_drawStripToScreen(VirtScreen *vs, int top, int x, int y, int width, int height);
 	void mac_drawComposite(const byte *buf, int pitch, int x, int y, int width, int height);
+	void mac_outputStripDoubled(VirtScreen *vs, int top, int x, int dy, int width, int height);
+	void mac_updateCompositeBuffer(const byte *buffer, int pitch, int x, int y, int width, int height, bool expand);
+	// A rectangle of the Macintosh surface marked dirty on the room area.
+	void mac_markSurfaceRectDirty(int x, int y, int w, int h);
+	// Smoothing on or off, written to the configuration at once.
+	void mac_toggleSmoothing();
+	Common::Array<byte> _macCompositeBuffer;
 	const byte *convertForRenderMode(VirtScreen *vs, int &pitch, int &x, int &y, int &width, int &height);
 	const byte *ditherEGA(int &pitch, int &x, int &y, int &width, int &height);
 	void drawBlastObjects();
@@ -1010,6 +1039,8 @@ public:
 	int _numCyclRects = 0;
 	Common::Rect _curStringRect;
 	byte _townsCharsetColorMap[16] = {};
+	// The text colour the FM-Towns charsets draw their colour 0 in.
+	byte _townsDarkestTextColor = 1;
 
 	// Settings.
 	bool _useOriginalGUI = false; // start-up reads "original_gui"
@@ -1133,6 +1164,21 @@ public:
 	byte _newLineCharacter = 0;
 	bool _useCJKMode = false;
 	int _2byteWidth = 0, _2byteHeight = 0;
+	// The double-byte glyphs: the current font, ((width + 7) / 8) x height bytes a glyph, and
+	// the glyphs it holds.
+	const byte *_2byteFontPtr = nullptr;
+	uint32 _2byteGlyphCount = 0;
+	int _2byteShadow = 0;
+	bool _useMultiFont = false;
+	int _numLoadedFont = 0;
+	struct KoreanFontSet {
+		Common::Array<byte> glyphs; // empty when the file is not there
+		int width = 0, height = 0, shadow = 0;
+	};
+	KoreanFontSet _koreanFontSets[20];
+	Common::Array<byte> _2byteFontData; // the single font, or the Sega CD's glyphs from charset 5
+	bool _rawJapaneseCopied = false;    // charset 5 is in _2byteFontData
+	Graphics::FontSJIS *_cjkFont = nullptr;
 	int _numLocalObjects = 0, _numNewNames = 0, _numInventory = 0, _numVerbs = 0, _numArray = 0;
 	int _numRooms = 0, _numScripts = 0, _numSounds = 0, _numCharsets = 0, _numCostumes = 0;
 	int _numGlobalObjects = 0, _numGlobalScripts = 0, _numFlObject = 0, _numRoomVariables = 0;

@@ -1,6 +1,6 @@
 // The renderers of a game's text and costumes, chosen once at start-up from the game's
 // version, platform and language. The classic charset renderer, those of versions 1 to 3 and
-// of the NES and the PC-Engine, and the classic, AKOS, version-0 and NES costume pairs are
+// of the NES, the PC-Engine and the FM-Towns, and the classic, AKOS, version-0 and NES costume pairs are
 // built; the other renderers are stand-ins, and the chosen classes are named for the tests
 // until their classes arrive.
 
@@ -72,6 +72,10 @@ void QuarnEngine::setupCharsetRenderer(const Common::Path &macFontFile) {
 		_charset = new CharsetRendererNES(this);
 	else if (!strcmp(name, "CharsetRendererPCE"))
 		_charset = new CharsetRendererPCE(this);
+	else if (!strcmp(name, "CharsetRendererTownsV3"))
+		_charset = new CharsetRendererTownsV3(this);
+	else if (!strcmp(name, "CharsetRendererTownsClassic"))
+		_charset = new CharsetRendererTownsClassic(this);
 	if (_charset) {
 		_verbCanvas.reset(new ScreenVerbCanvas(this));
 	} else {

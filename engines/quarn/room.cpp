@@ -187,6 +187,7 @@ void QuarnEngine::startScene(int room, Actor *a, int objectNr) {
 	initRoomSubBlocks();
 	resetRoomSubBlocks();
 	initBGBuffers(_roomHeight);
+	towns_clearRepaintRects();
 	resetRoomObjects();
 
 	if (VAR_ROOM_WIDTH != 0xFF && VAR_ROOM_HEIGHT != 0xFF) {

@@ -309,6 +309,7 @@ Common::Error QuarnEngine::init() {
 			break;
 	}
 
+	loadCJKFont();
 	if (_game.platform == Common::kPlatformFMTowns && _forceFMTownsHiResMode)
 		_textSurfaceMultiplier = 2;
 

@@ -267,7 +267,7 @@ void CharsetRendererCommon::setCurID(int32 id) {
 		warning("Charset %d: %d characters, where its glyph table holds %d", id, _numChars, held);
 		_numChars = held;
 	}
-	// The Korean releases' several double-byte font sets come with the double-byte fonts.
+	vm.selectKoreanFontSet(id, _fontHeight);
 }
 
 int CharsetRendererCommon::getFontHeight() {
@@ -288,8 +288,12 @@ void CharsetRendererPC::setShadowMode(int mode) {
 
 void CharsetRendererPC::drawBits1(Graphics::Surface &dest, int x, int y, const byte *src, int drawTop, int width,
                                   int height) {
-	// The Korean releases' shadowed double-byte glyphs come with their fonts; until then they
-	// draw as every other 1-bit glyph.
+	if (!src)
+		return;
+	if (isKoreanMode()) {
+		drawBits1Korean(dest, x, y, src, drawTop, width, height);
+		return;
+	}
 	const bool segaJapanese = _vm->_game.platform == Common::kPlatformSegaCD && _vm->_language == Common::kLangJapanese;
 	const bool japaneseIndy4 = _vm->_isIndy4Japanese;
 	const bool c64 = _vm->_game.platform == Common::kPlatformC64;
@@ -357,6 +361,41 @@ void CharsetRendererPC::drawBits1(Graphics::Surface &dest, int x, int y, const b
 					break;
 			}
 			plot(px, py, _color);
+		}
+	}
+}
+
+void CharsetRendererPC::drawBits1Korean(Graphics::Surface &dest, int x, int y, const byte *src, int drawTop, int width,
+                                        int height) {
+	// The shadow passes first, the glyph itself last.
+	static const int8 kOffsets[14][2] = {{-2, 0}, {-2, 1}, {-2, 2}, {-1, 2}, {0, 2}, {-1, -1}, {0, -1},
+	                                     {1, -1}, {-1, 0}, {1, 0},  {-1, 1}, {0, 1}, {1, 1},   {0, 0}};
+	const int shadow = _vm->_2byteShadow;
+	const int first = shadow == 1 ? 13 : shadow == 2 ? 12 : shadow == 3 ? 0 : 5;
+	const uint16 *palette16 = _vm->_16BitPalette;
+	// The drawn box holds the shadow; the glyph's rows are those of the font.
+	width = MIN(width, _vm->_2byteWidth);
+	height = MIN(height, _vm->_2byteHeight);
+	const int bytesPerRow = (_vm->_2byteWidth + 7) / 8;
+	for (int k = first; k < 14; ++k) {
+		const byte colour = k == 13 ? _color : _shadowColor;
+		const int dx = kOffsets[k][0], dy = kOffsets[k][1];
+		for (int row = 0; row < height; ++row) {
+			const byte *line = src + row * bytesPerRow;
+			const int py = y + row + dy;
+			if (drawTop + row + dy < 0 || py < 0 || py >= dest.h)
+				continue;
+			for (int col = 0; col < width; ++col) {
+				if (!(line[col >> 3] & (0x80 >> (col & 7))))
+					continue;
+				const int px = x + col + dx;
+				if (px < 0 || px >= dest.w)
+					continue;
+				if (dest.format.bytesPerPixel == 2)
+					WRITE_UINT16(dest.getBasePtr(px, py), palette16[colour]);
+				else
+					*(byte *)dest.getBasePtr(px, py) = colour;
+			}
 		}
 	}
 }

@@ -4,8 +4,8 @@
 // The charset renderers: every line of game text is measured, broken and drawn through the
 // engine's one renderer, chosen at start-up by version and platform. The classic renderer
 // draws the charsets of versions 4 to 6 and the HE games; the renderers of the older versions
-// and of the NES and the PC-Engine are built; those of the FM-Towns and Macintosh releases stand
-// in their least form.
+// and of the NES, the PC-Engine and the FM-Towns are built; that of the Macintosh releases stands
+// in its least form.
 //
 // Texts are read with their size: escapes carry argument bytes that may be 0, so a text's end
 // is only known from its buffer.
@@ -113,6 +113,8 @@ public:
 	// A glyph of one bit a pixel, rows starting on whole bytes, with the shadow of the mode;
 	// drawTop is the row's place on the surface. Pixels off the surface are not drawn.
 	virtual void drawBits1(Graphics::Surface &dest, int x, int y, const byte *src, int drawTop, int width, int height);
+	// The Korean double-byte glyph with its font's shadow type.
+	void drawBits1Korean(Graphics::Surface &dest, int x, int y, const byte *src, int drawTop, int width, int height);
 };
 
 class CharsetRendererClassic : public CharsetRendererPC {
@@ -216,6 +218,44 @@ public:
 	void setDrawCharIntern(uint16 chr) override;
 
 	uint16 _sjisCurChar = 0;
+};
+
+// The FM-Towns version-3 text: double-byte characters from the ROM font, the charset's glyphs
+// as 2 x 2 blocks on the double-size text surface.
+class CharsetRendererTownsV3 : public CharsetRendererV3 {
+public:
+	explicit CharsetRendererTownsV3(QuarnEngine *vm) : CharsetRendererV3(vm) {}
+	void setShadowMode(int mode) override;
+	int getFontHeight() override;
+	int getCharWidth(uint16 chr) override;
+	int getDrawWidthIntern(uint16 chr) override;
+	int getDrawHeightIntern(uint16 chr) override;
+	void setDrawCharIntern(uint16 chr) override;
+	void drawBits1(Graphics::Surface &dest, int x, int y, const byte *src, int drawTop, int width, int height) override;
+
+	uint16 _sjisCurChar = 0;
+
+private:
+	bool isRomChar(uint16 chr) const;
+};
+
+// The FM-Towns text of versions 4 and 5: charsets through the FM-Towns colour map, and the ROM
+// font for double-byte characters and, in two games, for the letters of most charsets.
+class CharsetRendererTownsClassic : public CharsetRendererClassic {
+public:
+	explicit CharsetRendererTownsClassic(QuarnEngine *vm);
+	int getFontHeight() override;
+	int getCharWidth(uint16 chr) override;
+	bool prepareDraw(uint16 chr) override;
+	// Always into the text surface, at the pen.
+	void drawBitsN(const Graphics::Surface &s, int x, int y, const byte *src, byte bpp, int width, int height) override;
+	bool useFontRomCharacter(uint16 chr) const;
+
+	uint16 _sjisCurChar = 0;
+
+private:
+	void setupTownsColors();
+	void setupShadowMode();
 };
 
 // The renderers that are not built yet: text is measured as eight pixels a character and

@@ -205,8 +205,9 @@ void CharsetRendererClassic::printCharIntern(bool is2byte, const byte *charPtr, 
 	}
 	y += _verticalOffset;
 
+	// The shadow widens the drawn box; the glyph's own rows are those of the font.
 	if (is2byte && vm._game.platform != Common::kPlatformFMTowns)
-		drawBits1(*target, x, y, charPtr, y, width, height);
+		drawBits1(*target, x, y, charPtr, y, MIN(width, vm._2byteWidth), MIN(height, vm._2byteHeight));
 	else
 		drawBitsN(*target, x, y, charPtr, (byte)_bitsPerPixel, width, height);
 
@@ -358,7 +359,7 @@ void CharsetRendererClassic::drawChar(int chr, Graphics::Surface &s, int x, int 
 	if (!prepareDraw((uint16)chr))
 		return;
 	if (chr > 255 && _vm->_useCJKMode)
-		drawBits1(s, x, y, _charPtr, y, _width, _height);
+		drawBits1(s, x, y, _charPtr, y, MIN<int>(_width, _vm->_2byteWidth), MIN<int>(_height, _vm->_2byteHeight));
 	else
 		drawBitsN(s, x, y, _charPtr, (byte)_bitsPerPixel, _width, _height);
 }

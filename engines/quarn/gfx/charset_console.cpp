@@ -6,6 +6,7 @@
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource/resource.h"
+#include "graphics/sjis.h"
 
 namespace Quarn {
 
@@ -114,9 +115,16 @@ void CharsetRendererPCE::setDrawCharIntern(uint16 chr) {
 
 void CharsetRendererPCE::drawBits1(Graphics::Surface &dest, int x, int y, const byte *src, int drawTop, int width,
                                    int height) {
-	// A double-byte character belongs to the kanji font, which is not installed yet.
-	if (_sjisCurChar)
+	if (_sjisCurChar) {
+		Graphics::FontSJIS *font = _vm->_cjkFont;
+		if (font) {
+			const uint16 *palette16 = _vm->_16BitPalette;
+			const bool wide = dest.format.bytesPerPixel == 2;
+			font->drawChar(dest, _sjisCurChar, x, y, wide ? palette16[_color] : _color,
+			               wide ? palette16[_shadowColor] : _shadowColor);
+		}
 		return;
+	}
 	CharsetRendererPC::drawBits1(dest, x, y, src, drawTop, width, height);
 }
 

@@ -43,6 +43,7 @@ void CharsetRendererV3::setCurID(int32 id) {
 	_widthTable = res + kV3HeaderSize;
 	_fontPtr = _numChars ? _widthTable + count : nullptr;
 	_fontSize = (uint32)_numChars * 8;
+	_vm->selectKoreanFontSet(id, _fontHeight);
 }
 
 int CharsetRendererV3::getCharWidth(uint16 chr) {
@@ -108,8 +109,15 @@ void CharsetRendererV3::printChar(int chr, bool ignoreCharsetMask) {
 	if (chr == '@')
 		return;
 
-	const byte *src = glyph(chr);
-	const int width = getDrawWidthIntern((uint16)chr), height = getDrawHeightIntern((uint16)chr);
+	const bool twoByte = vm._useCJKMode && (isKoreanMode() ? chr > 255 : chr > 127);
+	// A ROM font draws its characters itself: they have no glyph here.
+	const bool romFont = twoByte && vm._cjkFont;
+	const byte *src = twoByte ? vm.get2byteCharPtr(chr) : glyph(chr);
+	int width = getDrawWidthIntern((uint16)chr), height = getDrawHeightIntern((uint16)chr);
+	if (twoByte && isKoreanMode()) {
+		width = vm._2byteWidth;
+		height = vm._2byteHeight;
+	}
 	setDrawCharIntern((uint16)chr);
 	if (_left + width > _right + 1)
 		return;
@@ -127,10 +135,10 @@ void CharsetRendererV3::printChar(int chr, bool ignoreCharsetMask) {
 		_textScreenID = vs->number;
 	}
 
-	if (src) {
+	const int m = vm._textSurfaceMultiplier;
+	if (src || romFont) {
 		const bool towns = vm._game.platform == Common::kPlatformFMTowns;
-		const int m = vm._textSurfaceMultiplier;
-		const int rows = rowsHeld(chr, width, height);
+		const int rows = twoByte ? height : rowsHeld(chr, width, height);
 		if (towns && vs->number == kBannerStrip) {
 			Graphics::Surface view;
 			vs->viewInto(view);
@@ -144,6 +152,10 @@ void CharsetRendererV3::printChar(int chr, bool ignoreCharsetMask) {
 		}
 	}
 
+	if (twoByte && m > 1) {
+		width /= m;
+		height /= m;
+	}
 	_str.left = (int16)MIN<int>(_str.left, _left);
 	_left += width;
 	if (_str.right < _left) {
@@ -156,11 +168,17 @@ void CharsetRendererV3::printChar(int chr, bool ignoreCharsetMask) {
 }
 
 void CharsetRendererV3::drawChar(int chr, Graphics::Surface &s, int x, int y) {
-	const byte *src = glyph(chr);
-	const int width = getDrawWidthIntern((uint16)chr), height = getDrawHeightIntern((uint16)chr);
+	const QuarnEngine &vm = *_vm;
+	const bool twoByte = vm._useCJKMode && (isKoreanMode() ? chr > 255 : chr > 127);
+	const byte *src = twoByte ? _vm->get2byteCharPtr(chr) : glyph(chr);
+	int width = getDrawWidthIntern((uint16)chr), height = getDrawHeightIntern((uint16)chr);
+	if (twoByte && isKoreanMode()) {
+		width = vm._2byteWidth;
+		height = vm._2byteHeight;
+	}
 	setDrawCharIntern((uint16)chr);
-	if (src)
-		drawBits1(s, x, y, src, y, width, rowsHeld(chr, width, height));
+	if (src || (twoByte && vm._cjkFont))
+		drawBits1(s, x, y, src, y, width, twoByte ? height : rowsHeld(chr, width, height));
 }
 
 namespace {

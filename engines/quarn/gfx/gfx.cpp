@@ -14,14 +14,6 @@ void QuarnEngine::towns_processPalCycleField() {
 	_noteCall("gfx.towns_processPalCycleField");
 }
 
-void QuarnEngine::mac_drawStripToScreen(VirtScreen *, int, int, int, int, int) {
-	_noteCall("gfx.mac_drawStripToScreen");
-}
-
-void QuarnEngine::mac_drawComposite(const byte *, int, int, int, int, int) {
-	_noteCall("gfx.mac_drawComposite");
-}
-
 Common::KeyState QuarnEngine::mac_showBannerAndPause(const char *msg, int32 waitTime) {
 	_lastBannerText = msg ? msg : "";
 	_noteCall("gfx.mac_showBannerAndPause", {(int)waitTime});

@@ -1,6 +1,5 @@
 // The print slots and the text drawn at once through one of them (the verbs, the scripts'
-// immediate prints), the charset a script chooses, and the stand-in of the double-byte fonts
-// until those are built.
+// immediate prints) and the charset a script chooses.
 
 #include "common/debug.h"
 #include "common/textconsole.h"
@@ -35,11 +34,6 @@ void QuarnEngine::resetTextSlots() {
 		st.center = false;
 		st.saveDefault();
 	}
-}
-
-const byte *QuarnEngine::get2byteCharPtr(int /*idx*/) {
-	_noteCall("text.get2byteCharPtr");
-	return nullptr;
 }
 
 void QuarnEngine::useCharset(int charset) {

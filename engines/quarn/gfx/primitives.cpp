@@ -209,9 +209,8 @@ void QuarnEngine::drawBox(int x, int y, int x2, int y2, int color) {
 		return;
 	}
 	if (towns && (_game.id == GID_MONKEY2 || _game.id == GID_ATLANTIS) && (color == 254 || color == 255)) {
-		// The repaint rectangles belong to the FM-Towns layers, which are not built yet.
 		if (color == 254)
-			_noteCall("gfx.towns_addRepaintRect");
+			towns_addRepaintRect(left, top, right, bottom);
 		return;
 	}
 	if (_game.heversion >= 60) {

@@ -23,6 +23,12 @@ enum VirtScreenNumber {
 // Text surface bytes of this value let the picture through.
 enum { kTextTransparent = 253 };
 
+// The Macintosh smoothing (the Scale2x rule) of the source pixels [x0, x1) x [y0, y1) into 2 x 2
+// blocks of dst, whose row 0 stands for source row 0; neighbours off the source count as the
+// pixel itself.
+void macSmoothRect(const byte *src, int srcPitch, int srcW, int srcH, byte *dst, int dstPitch, int x0, int y0, int x1,
+                   int y1);
+
 // Strips of 8 pixels; 81 cover any screen up to 640 pixels.
 enum { kMaxScreenStrips = 81 };
 

@@ -235,4 +235,42 @@ void QuarnEngine::towns_scrollTransition(int direction) {
 		waitForTimer(0);
 }
 
+void QuarnEngine::towns_addRepaintRect(int left, int top, int right, int bottom) {
+	if (_townsRepaintCount >= kNumTownsRepaintRects)
+		return;
+	Common::Rect &r = _townsRepaintRects[_townsRepaintCount++];
+	r.left = (int16)left;
+	r.top = (int16)top;
+	r.right = (int16)right;
+	r.bottom = (int16)bottom;
+	_townsScreenFlags |= 1;
+}
+
+void QuarnEngine::towns_markRepaintRects() {
+	const int s = _virtscr[kRoomScreen].scrollX;
+	for (int i = 0; i < _townsRepaintCount; ++i) {
+		const Common::Rect &r = _townsRepaintRects[i];
+		if (r.right - s > 320)
+			markRectAsDirty(kRoomScreen, MAX(r.left - s, 0), 320, r.top, r.bottom, 0);
+		else if (r.right > s)
+			markRectAsDirty(kRoomScreen, MAX(r.left - s, 0), r.right - s, r.top, r.bottom, 0);
+	}
+}
+
+void QuarnEngine::towns_clearRepaintRects() {
+	_townsScreenFlags &= ~1;
+	_townsRepaintCount = 0;
+}
+
+void QuarnEngine::towns_restoreSavedTextRect() {
+	if (_townsSavedStr.left != -1) {
+		restoreBackground(_townsSavedStr);
+		_townsSavedStr.left = -1;
+		if (_charset)
+			_charset->_hasMask = false;
+	}
+	_nextLeft = _string[0].xpos;
+	_nextTop = _string[0].ypos;
+}
+
 } // namespace Quarn
