@@ -40,6 +40,11 @@ quarn_outside=(
 	'QuarnEngineDialogsOnX.*'
 	'SpeakingTalkie.*'
 	'HESoundProgram.*'
+	'CDProgram.*'
+	'MacIndy3Program.*'
+	'OldGameSaves.*'
+	'QuarnAmigaMusicProgram.*'
+	'QuarnGameMenuOnX.*'
 )
 declare -A outside=(
 	[test_quarn]="$(IFS=:; echo "${quarn_outside[*]}")"

@@ -88,9 +88,10 @@ std::string description(const std::string &tone) {
 	       "    breakHere\n"
 	       "    isSoundRunning V60, 29\n"
 	       "    isEqual V60, 0, song\n"
-	       // The square wave is computed ahead of what it plays, and its song may count
-	       // as ended seconds before it is heard to its end.
-	       "    delay 150, 0, 0\n"
+	       // Both synthesizers compute ahead of what they play, so a song may count as ended
+	       // seconds before it is heard to its end, and on a loaded machine the audio thread
+	       // falls further behind the script's real time: the wait leaves it ample time.
+	       "    delay 420, 0, 0\n"
 	       "    stopObjectCode\n"
 	       "}\n"
 	       "sound 1 room=1 hex{" +
