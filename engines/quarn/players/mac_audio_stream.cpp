@@ -159,4 +159,20 @@ int MacPlayerAudioStream::readBuffer(int16 *buffer, const int numSamples) {
 	return numSamples;
 }
 
+void playMacEngineStream(Audio::Mixer *mixer, MacPlayerAudioStream *stream, uint32 feedBufferSize,
+                         const MacPlayerAudioStream::CallbackProc *vbl, Audio::SoundHandle *handle) {
+	stream->initBuffers(feedBufferSize);
+	stream->addVolumeGroup(Audio::Mixer::kMusicSoundType);
+	stream->addVolumeGroup(Audio::Mixer::kSFXSoundType);
+	stream->setVblCallback(vbl);
+	mixer->playStream(Audio::Mixer::kPlainSoundType, handle, stream, -1, Audio::Mixer::kMaxChannelVolume, 0,
+	                  DisposeAfterUse::NO, true);
+}
+
+void setMacEngineVolume(Audio::Mixer *mixer, MacPlayerAudioStream *stream, Audio::Mixer::SoundType type, int vol) {
+	Common::StackLock lock(mixer->mutex());
+	if (stream)
+		stream->setMasterVolume(type, (uint16)CLIP(vol, 0, 0xFFFF));
+}
+
 } // namespace Quarn

@@ -9,11 +9,15 @@
 #include "audio/audiostream.h"
 #include "audio/mixer.h"
 #include "common/func.h"
+#include "common/textconsole.h"
 #include "engines/quarn/players/mac_sound_driver.h"
 
+#include <memory>
 #include <vector>
 
 namespace Quarn {
+
+class QuarnEngine;
 
 // What a Macintosh sound engine offers its output stream.
 class VblTaskClientDriver {
@@ -87,6 +91,32 @@ private:
 	const int _sampleSize;
 	const bool _isStereo;
 };
+
+// The Indiana Jones and the Loom and Monkey Island engines play one stream each, with a music
+// and an effects group; these are what they share of its set-up.
+
+// Gives the stream its groups and vertical-blank task and plays it, kept when stopped.
+void playMacEngineStream(Audio::Mixer *mixer, MacPlayerAudioStream *stream, uint32 feedBufferSize,
+                         const MacPlayerAudioStream::CallbackProc *vbl, Audio::SoundHandle *handle);
+// A group's master volume, clamped to 16 bits, under the mixer's lock.
+void setMacEngineVolume(Audio::Mixer *mixer, MacPlayerAudioStream *stream, Audio::Mixer::SoundType type, int vol);
+
+// The engine of type T still alive, or a new one whose devices started at the mixer's rate; a
+// failure ends the program with "<who>(): Failed to start player". T befriends this.
+template<class T>
+std::shared_ptr<T> openMacSoundEngine(std::weak_ptr<T> &inst, QuarnEngine *vm, Audio::Mixer *mixer, const char *who) {
+	std::shared_ptr<T> res = inst.lock();
+	if (res)
+		return res;
+	if (!vm || !mixer)
+		error("%s(): Failed to start player", who);
+	res.reset(new T(vm, mixer));
+	const uint32 rate = mixer->getOutputRate();
+	if (!rate || !res->startDevices(rate, rate << 16, 1024, true, false, true))
+		error("%s(): Failed to start player", who);
+	inst = res;
+	return res;
+}
 
 } // namespace Quarn
 

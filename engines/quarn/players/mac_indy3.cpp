@@ -393,17 +393,7 @@ Indy3MacSnd::~Indy3MacSnd() {
 }
 
 std::shared_ptr<Indy3MacSnd> Indy3MacSnd::open(QuarnEngine *vm, Audio::Mixer *mixer) {
-	std::shared_ptr<Indy3MacSnd> res = _inst.lock();
-	if (res)
-		return res;
-	if (!vm || !mixer)
-		error("Indy3MacSnd::open(): Failed to start player");
-	res.reset(new Indy3MacSnd(vm, mixer));
-	const uint32 rate = mixer->getOutputRate();
-	if (!rate || !res->startDevices(rate, rate << 16, 1024, true, false, true))
-		error("Indy3MacSnd::open(): Failed to start player");
-	_inst = res;
-	return res;
+	return openMacSoundEngine(_inst, vm, mixer, "Indy3MacSnd::open");
 }
 
 LegacyMusicDriver *Indy3MacSnd::makeSynth(bool hq) {
@@ -431,12 +421,7 @@ bool Indy3MacSnd::startDevices(uint32 outputRate, uint32 pcmDeviceRate, uint32 f
 	_sdrv->setStatusFlags(Audio::Mixer::kMusicSoundType, MacSoundDriver::kStatusDisabled);
 	_drivers.push_back(_mdrv);
 	_drivers.push_back(_sdrv.get());
-	_macstr->initBuffers(feedBufferSize);
-	_macstr->addVolumeGroup(Audio::Mixer::kMusicSoundType);
-	_macstr->addVolumeGroup(Audio::Mixer::kSFXSoundType);
-	_macstr->setVblCallback(&_vblFunc);
-	_mixer->playStream(Audio::Mixer::kPlainSoundType, &_soundHandle, _macstr.get(), -1, Audio::Mixer::kMaxChannelVolume,
-	                   0, DisposeAfterUse::NO, true);
+	playMacEngineStream(_mixer, _macstr.get(), feedBufferSize, &_vblFunc, &_soundHandle);
 	return true;
 }
 
@@ -460,15 +445,11 @@ bool Indy3MacSnd::isHiQuality() const {
 }
 
 void Indy3MacSnd::setMusicVolume(int vol) {
-	Common::StackLock lock(_mixer->mutex());
-	if (_macstr)
-		_macstr->setMasterVolume(Audio::Mixer::kMusicSoundType, (uint16)CLIP(vol, 0, 0xFFFF));
+	setMacEngineVolume(_mixer, _macstr.get(), Audio::Mixer::kMusicSoundType, vol);
 }
 
 void Indy3MacSnd::setSfxVolume(int vol) {
-	Common::StackLock lock(_mixer->mutex());
-	if (_macstr)
-		_macstr->setMasterVolume(Audio::Mixer::kSFXSoundType, (uint16)CLIP(vol, 0, 0xFFFF));
+	setMacEngineVolume(_mixer, _macstr.get(), Audio::Mixer::kSFXSoundType, vol);
 }
 
 void Indy3MacSnd::startSound(int id) {

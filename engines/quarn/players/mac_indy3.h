@@ -85,6 +85,8 @@ public:
 	MacPlayerAudioStream *stream() const { return _macstr.get(); }
 
 private:
+	friend std::shared_ptr<Indy3MacSnd> openMacSoundEngine<Indy3MacSnd>(std::weak_ptr<Indy3MacSnd> &, QuarnEngine *,
+	                                                                    Audio::Mixer *, const char *);
 	Indy3MacSnd(QuarnEngine *vm, Audio::Mixer *mixer);
 	bool startDevices(uint32 outputRate, uint32 pcmDeviceRate, uint32 feedBufferSize, bool enableInterpolation,
 	                  bool stereo, bool internal16Bit);

@@ -357,17 +357,7 @@ LoomMonkeyMacSnd::~LoomMonkeyMacSnd() {
 }
 
 std::shared_ptr<LoomMonkeyMacSnd> LoomMonkeyMacSnd::open(QuarnEngine *vm, Audio::Mixer *mixer) {
-	std::shared_ptr<LoomMonkeyMacSnd> res = _inst.lock();
-	if (res)
-		return res;
-	if (!vm || !mixer)
-		error("LoomMonkeyMacSnd::open(): Failed to start player");
-	res.reset(new LoomMonkeyMacSnd(vm, mixer));
-	const uint32 rate = mixer->getOutputRate();
-	if (!rate || !res->startDevices(rate, rate << 16, 1024, true, false, true))
-		error("LoomMonkeyMacSnd::open(): Failed to start player");
-	_inst = res;
-	return res;
+	return openMacSoundEngine(_inst, vm, mixer, "LoomMonkeyMacSnd::open");
 }
 
 bool LoomMonkeyMacSnd::startDevices(uint32 outputRate, uint32 pcmDeviceRate, uint32 feedBufferSize,
@@ -384,25 +374,16 @@ bool LoomMonkeyMacSnd::startDevices(uint32 outputRate, uint32 pcmDeviceRate, uin
 	_sdrv.reset(new MacLowLevelPCMDriver(_mixer->mutex(), pcmDeviceRate, internal16Bit));
 	_requestedMode = 9;
 	_16bit = internal16Bit;
-	_macstr->initBuffers(feedBufferSize);
-	_macstr->addVolumeGroup(Audio::Mixer::kMusicSoundType);
-	_macstr->addVolumeGroup(Audio::Mixer::kSFXSoundType);
-	_macstr->setVblCallback(&_vblFunc);
-	_mixer->playStream(Audio::Mixer::kPlainSoundType, &_soundHandle, _macstr.get(), -1, Audio::Mixer::kMaxChannelVolume,
-	                   0, DisposeAfterUse::NO, true);
+	playMacEngineStream(_mixer, _macstr.get(), feedBufferSize, &_vblFunc, &_soundHandle);
 	return true;
 }
 
 void LoomMonkeyMacSnd::setMusicVolume(int vol) {
-	Common::StackLock lock(_mixer->mutex());
-	if (_macstr)
-		_macstr->setMasterVolume(Audio::Mixer::kMusicSoundType, (uint16)CLIP(vol, 0, 0xFFFF));
+	setMacEngineVolume(_mixer, _macstr.get(), Audio::Mixer::kMusicSoundType, vol);
 }
 
 void LoomMonkeyMacSnd::setSfxVolume(int vol) {
-	Common::StackLock lock(_mixer->mutex());
-	if (_macstr)
-		_macstr->setMasterVolume(Audio::Mixer::kSFXSoundType, (uint16)CLIP(vol, 0, 0xFFFF));
+	setMacEngineVolume(_mixer, _macstr.get(), Audio::Mixer::kSFXSoundType, vol);
 }
 
 void LoomMonkeyMacSnd::startSound(int id, int offset) {

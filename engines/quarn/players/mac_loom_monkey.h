@@ -157,6 +157,9 @@ public:
 	MacPlayerAudioStream *stream() const { return _macstr.get(); }
 
 private:
+	friend std::shared_ptr<LoomMonkeyMacSnd> openMacSoundEngine<LoomMonkeyMacSnd>(std::weak_ptr<LoomMonkeyMacSnd> &,
+	                                                                              QuarnEngine *, Audio::Mixer *,
+	                                                                              const char *);
 	LoomMonkeyMacSnd(QuarnEngine *vm, Audio::Mixer *mixer);
 	bool startDevices(uint32 outputRate, uint32 pcmDeviceRate, uint32 feedBufferSize, bool enableInterpolation,
 	                  bool stereo, bool internal16Bit);

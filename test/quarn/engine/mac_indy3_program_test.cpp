@@ -90,8 +90,9 @@ std::string description(const std::string &tone) {
 	       "    isEqual V60, 0, song\n"
 	       // Both synthesizers compute ahead of what they play, so a song may count as ended
 	       // seconds before it is heard to its end, and on a loaded machine the audio thread
-	       // falls further behind the script's real time: the wait leaves it ample time.
-	       "    delay 420, 0, 0\n"
+	       // falls further behind the script's real time: the wait of 420 ticks (7 s, the
+	       // delay's bytes low first) leaves it ample time.
+	       "    delay 164, 1, 0\n"
 	       "    stopObjectCode\n"
 	       "}\n"
 	       "sound 1 room=1 hex{" +
