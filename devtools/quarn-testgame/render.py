@@ -13,6 +13,8 @@ the drawing rules of the engine's formats step by step and stays plain on purpos
     render.py zplanes DESC --room N [--camera X] [--state OBJ=S ...] OUT.pgm
     (room, costume and zplanes pictures take --crop X,Y,W,H: that part of the room area)
     (a manifest's room and costume pictures may add a band above the room area and lines of text)
+    (room and costume pictures take --render-mode cga|hercGreen|hercAmber|ega [--top ROW]: the
+     picture as the DOS render mode shows it, the room area's first row at screen row ROW)
     render.py goldens DESC MANIFEST      renders every golden the manifest names, beside it
 
 Exit 0 when the picture was written; 1 with a message when the description cannot be drawn.
@@ -1054,6 +1056,10 @@ def render(desc, g):
         for m in g.get("messages", []):
             cs = text_font(desc, m["charset"])
             draw_any_message(desc, cs, m["text"], m.get("color", 15), m["at"][0], m["at"][1], out, w, h)
+    if "render_mode" in g:
+        if "crop" in g or g["kind"] not in ("room", "costume"):
+            raise RenderError("a render mode takes a whole room or costume picture")
+        return room_area_in_mode(desc, room, g["render_mode"], out, w, h, g.get("top", 16 if "band" not in g else 0))
     if "crop" in g:
         cx, cy, cw, ch = g["crop"]
         if cx < 0 or cy < 0 or cw < 1 or ch < 1 or cx + cw > w or cy + ch > h:
@@ -1061,6 +1067,93 @@ def render(desc, g):
         out = [out[(cy + y) * w + cx + x] for y in range(ch) for x in range(cw)]
         w, h = cw, ch
     return out, w, h, pal
+
+
+# ---- The render modes of the DOS releases, applied on the way to the screen ----
+
+# A CGA pair value holds two 2-bit colours: bits 3-2 for the left pixel, bits 1-0 for the right.
+CGA_PAIR_V2 = [0x00, 0x04, 0x01, 0x05, 0x08, 0x0A, 0x02, 0x0F, 0x0C, 0x07, 0x0D, 0x05, 0x0E, 0x0B, 0x0D, 0x0F]
+CGA_PAIR_V3 = [0x00, 0x04, 0x01, 0x05, 0x08, 0x0A, 0x02, 0x03, 0x0C, 0x07, 0x0D, 0x05, 0x0F, 0x0B, 0x05, 0x0F,
+               0x00, 0x01, 0x04, 0x05, 0x02, 0x0A, 0x08, 0x0C, 0x03, 0x0D, 0x05, 0x05, 0x0F, 0x0E, 0x05, 0x0F]
+CGA_PAIR_V4 = [0x00, 0x04, 0x01, 0x05, 0x02, 0x0A, 0x02, 0x03, 0x00, 0x05, 0x05, 0x07, 0x0F, 0x0E, 0x05, 0x0F,
+               0x00, 0x01, 0x04, 0x05, 0x08, 0x0A, 0x08, 0x0C, 0x00, 0x07, 0x05, 0x0D, 0x0F, 0x0B, 0x05, 0x0F,
+               0x00, 0x04, 0x01, 0x05, 0x02, 0x0A, 0x02, 0x03, 0x00, 0x05, 0x05, 0x07, 0x0F, 0x0E, 0x05, 0x0F,
+               0x00, 0x01, 0x04, 0x05, 0x08, 0x0A, 0x08, 0x0C, 0x00, 0x0D, 0x05, 0x0D, 0x0F, 0x0B, 0x05, 0x0F]
+CGA_PALETTE = [(0, 0, 0), (85, 255, 255), (255, 85, 255), (255, 255, 255)]
+HERC_PALETTES = {"hercGreen": [(0, 0, 0), (0, 255, 0)], "hercAmber": [(0, 0, 0), (174, 105, 56)]}
+# The colours an EGA pair is mixed from (the card's, a step brighter than the shown ones).
+EGA_REFERENCE = [(0, 0, 0), (0, 0, 171), (0, 171, 0), (0, 171, 171), (171, 0, 0), (171, 0, 171), (171, 87, 0),
+                 (171, 171, 171), (87, 87, 87), (87, 87, 255), (87, 255, 87), (87, 255, 255), (255, 87, 87),
+                 (255, 87, 255), (255, 255, 87), (255, 255, 255)]
+
+
+def ega_dither_pair(rgb):
+    """The pair of EGA colours (first << 4 | second) whose mix is nearest the colour, the lowest of equals."""
+    best, best_d = 0, None
+    for p in range(256):
+        a, b = EGA_REFERENCE[p >> 4], EGA_REFERENCE[p & 15]
+        d = sum((((a[i] + b[i]) >> 1) - rgb[i]) ** 2 for i in range(3))
+        if best_d is None or d < best_d:
+            best, best_d = p, d
+    return best
+
+
+def room_area_in_mode(desc, room, mode, out, w, h, top):
+    """The room area as the render mode shows it: the picture, its size and its palette. top is
+    the screen row of the picture's first row (the row phases and the dither follow it)."""
+    if mode == "cga":
+        if desc.version == 2:
+            tables, phases = CGA_PAIR_V2, 1
+        elif desc.version in (3, 4):
+            tables, phases = (CGA_PAIR_V3, 2) if desc.version == 3 else (CGA_PAIR_V4, 4)
+        else:
+            raise RenderError(f"the CGA mode of version {desc.version} is not drawn")
+        if w % 2:
+            raise RenderError("the CGA mode splits pixel pairs: the width must be even")
+        res = []
+        for y in range(h):
+            ph = 16 * ((top + y) % phases)
+            for x in range(0, w, 2):
+                p0, p1 = out[y * w + x], out[y * w + x + 1]
+                if p0 > 15 or p1 > 15:
+                    raise RenderError("the CGA mode takes 16 colours")
+                v = (tables[ph + p0] & 0x0C) | (tables[ph + p1] & 0x03)
+                res += [(v >> 2) & 3, v & 3]
+        return res, w, h, CGA_PALETTE + [None] * 252
+    if mode in HERC_PALETTES:
+        if desc.version != 2:
+            raise RenderError(f"the Hercules mode of version {desc.version} is not drawn")
+        if w % 2:
+            raise RenderError("the Hercules mode takes pixel pairs: the width must be even")
+        # Each pixel pair gives four dots, the bits of its CGA pair; every second row stays dark.
+        res = []
+        for y in range(h):
+            for x in range(0, w, 2):
+                p0, p1 = out[y * w + x], out[y * w + x + 1]
+                v = (CGA_PAIR_V2[p0 & 15] & 0x0C) | (CGA_PAIR_V2[p1 & 15] & 0x03)
+                res += [(v >> 3) & 1, (v >> 2) & 1, (v >> 1) & 1, v & 1]
+            res += [0] * (2 * w)
+        return res, 2 * w, 2 * h, HERC_PALETTES[mode] + [None] * 254
+    if mode == "ega":
+        if desc.version not in (4, 5, 6) or desc.version == 4 and "16colors" in desc.features:
+            raise RenderError("EGA dithering is for the 256-colour games")
+        data = palette_entries(desc, room)
+        pairs = [ega_dither_pair(tuple(data[3 * i:3 * i + 3])) if 3 * i + 3 <= len(data) else None
+                 for i in range(256)]
+        res = []
+        for y in range(h):
+            row = []
+            # Even screen rows start with the pair's first colour, odd ones with its second.
+            first = (top + y) % 2 == 0
+            for x in range(w):
+                p = pairs[out[y * w + x]]
+                if p is None:
+                    raise RenderError(f"palette entry {out[y * w + x]} is not in the room's palette")
+                a, b = p >> 4, p & 15
+                row += [a, b] if first else [b, a]
+            res += row + row
+        return res, 2 * w, 2 * h, EGA_PALETTE + [None] * 240
+    raise RenderError(f"unknown render mode '{mode}'")
 
 
 def write(path, out, w, h, pal):
@@ -1103,6 +1196,8 @@ def main(argv):
                 g[opt[2:]] = [int(v) for v in val.split(",")]
             elif opt == "--text":
                 g["text"] = val
+            elif opt == "--render-mode":
+                g["render_mode"] = val
             elif opt == "--mirror":
                 g["mirror"] = val not in ("0", "no")
             else:

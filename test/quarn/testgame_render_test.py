@@ -130,6 +130,30 @@ class Rules(unittest.TestCase):
         self.assertEqual((w, h), (4, 2))
         self.assertEqual(out, [5, 7, 0, 0, 0, 5, 0, 0])
 
+    def test_render_modes(self):
+        v2 = describe("game version=2\nroom 1\nend\n")
+        v4 = describe("game version=4\nroom 1\nend\n")
+        # CGA, version 2: colours 1 and 8 are the pair 04 and 0C; the left pixel takes bits 3-2 of
+        # the first, the right bits 1-0 of the second.
+        out, w, h, pal = render.room_area_in_mode(v2, None, "cga", [1, 8], 2, 1, 16)
+        self.assertEqual((out, w, h, pal[:4]), ([1, 0], 2, 1, render.CGA_PALETTE))
+        # Version 4 from row 6: phase 2, then phase 3 on row 7 (colour 9: 05, then 0D).
+        out, _, _, _ = render.room_area_in_mode(v4, None, "cga", [9, 9, 9, 9], 2, 2, 6)
+        self.assertEqual(out, [1, 1, 3, 1])
+        # Hercules, version 2: a pixel pair (7, 7) is the pair 0F, four lit dots; the row below is dark.
+        out, w, h, pal = render.room_area_in_mode(v2, None, "hercGreen", [7, 7], 2, 1, 16)
+        self.assertEqual((out, w, h, pal[1]), ([1, 1, 1, 1, 0, 0, 0, 0], 4, 2, (0, 255, 0)))
+        # EGA dithering: a colour half-way between blue and black is the pair 0 and 1, and two rows of
+        # it give a checkerboard, the pair's first colour first on even rows.
+        v5 = describe("game version=5\nroom 1\n  palette hex{ 00 00 56 }\nend\n")
+        self.assertEqual(render.ega_dither_pair((0, 0, 0)), 0x00)
+        self.assertEqual(render.ega_dither_pair((255, 255, 255)), 0xFF)
+        out, w, h, _ = render.room_area_in_mode(v5, v5.rooms[1], "ega", [0, 0], 1, 2, 16)
+        self.assertEqual((w, h), (2, 4))
+        self.assertEqual(out, [0, 1, 0, 1, 1, 0, 1, 0])
+        with self.assertRaises(render.RenderError):
+            render.room_area_in_mode(v2, None, "ega", [0], 1, 1, 16)
+
     def test_refusals(self):
         cases = [
             (ROOM.replace("codecs=1 zplanes=zp", "codecs=44 zplanes=zp").replace('b=1', 'b=9'), "lay beneath"),

@@ -1030,10 +1030,13 @@ const MD5Entry md5TableRows[] = {
     {"2ccd8891ce4d3f1a334d21bff6a88ca2", "monkey", "Mac", "", 9455, Common::kLangEnglish, Common::kPlatformMacintosh},
     {"3a3e592b074f595489f7f11e150c398d", "puttzoo", "HE 99", "Updated", -1, Common::kLangEnglish,
      Common::kPlatformWindows},
+    // The DOS version-2 Maniac Mansion that the test-game writer makes of v2_pictures.txt: the
+    // release the CGA and Hercules pictures of the tests are drawn for.
+    {"41b629a704dd9ecd09a62b719cf5cf94", "maniac", "V2", "V2", 79, Common::kLangEnglish, Common::kPlatformDOS},
     {"fb70a129635f91988e394738376bcb36", "maniac", "Remastered", "Remastered", -1, Common::kLangEnglish,
      Common::kPlatformDOS},
     {nullptr, nullptr, nullptr, nullptr, 0, Common::kLangUnknown, Common::kPlatformUnknown}};
 
-const MD5Table md5Table = {md5TableRows, 7};
+const MD5Table md5Table = {md5TableRows, 8};
 
 } // namespace Quarn

@@ -2,6 +2,7 @@
 // takes them as the version they are written in; and the real program, given each as a user gives
 // it a game, starts it and enters its room.
 
+#include "common/fs.h"
 #include "engines/quarn/detection/detection_internal.h"
 #include "engines/quarn/detection/detection_tables.h"
 #include "game.h"
@@ -67,6 +68,26 @@ TEST(QuarnExampleGames, EachIsAVariantDetectionKnows) {
 		++checked;
 	}
 	EXPECT_GE(checked, 10);
+}
+
+// The written v2_pictures is the DOS version-2 release by its index's checksum, so the CGA and
+// Hercules modes, which only DOS releases show, are taken when it is started. A description
+// change moves the checksum: the detection table's row must follow it.
+TEST(QuarnExampleGames, TheVersion2PicturesGameIsTheDosRelease) {
+	QuarnTest::WrittenGame game(QuarnTest::exampleDescription("v2_pictures.txt"), QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_TRUE(game.ok()) << game.error();
+	QuarnTest::Harness h;
+	Common::FSList files;
+	ASSERT_TRUE(Common::FSNode(Common::Path(game.dir().c_str())).getChildren(files, Common::FSNode::kListAll, true));
+	Quarn::DetectorResultList results;
+	Quarn::detectGames(files, results, nullptr, Quarn::md5Table, nullptr);
+	ASSERT_EQ(results.size(), 1u) << "one exact candidate, no demo beside it";
+	const Quarn::DetectorResult &dr = results.front();
+	EXPECT_STREQ(dr.game.gameid, "maniac");
+	EXPECT_STREQ(dr.extra, "V2");
+	EXPECT_EQ(dr.game.platform, Common::kPlatformDOS);
+	EXPECT_FALSE(dr.game.features & Quarn::GF_DEMO);
+	EXPECT_EQ(Quarn::makePreferredTarget(dr), "maniac-v2");
 }
 
 // The two-room game counts in a variable of its own: the engine rewrites its own each frame

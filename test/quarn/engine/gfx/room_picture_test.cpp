@@ -3,6 +3,7 @@
 // v5_play game equal the reference renderer's goldens.
 
 #include "../resource_game.h"
+#include "common/config-manager.h"
 #include "engines/quarn/gfx/gdi.h"
 #include "game_folder.h"
 #include "hand_room.h"
@@ -218,6 +219,47 @@ TEST(QuarnRoomPicture, TheV5PlayBootScriptShowsRoom1AsItsGolden) {
 	EXPECT_EQ(vm._virtscr[Quarn::kRoomScreen].top, roomAreaTop) << "the split of the boot script's roomOps";
 	EXPECT_EQ(vm._virtscr[Quarn::kRoomScreen].h, kPlayAreaRows);
 	EXPECT_EQ(firstDifference(cropped(h.screenPicture(), 0, roomAreaTop, golden.width, golden.height), golden), "");
+}
+
+// The DOS render modes on the way out: the written v2_pictures as its DOS release in CGA (in
+// place, 320 x 200) and in Hercules green (the 720 x 350 card, the room area from x 40 and row
+// 16), and the written v5_play EGA-dithered (640 x 400, the room area from row 32), each booted
+// until its room shows, equal the reference renderer's goldens of those modes.
+TEST(QuarnRoomPicture, TheDosRenderModesShowTheGoldensOfTheirModes) {
+	const struct {
+		const char *game, *mode, *golden;
+		byte id;
+		int screenWidth, screenHeight, left, top;
+	} rows[] = {
+	    {"v2_pictures", "cga", "v2_pictures/room1_cga.ppm", Quarn::GID_MANIAC, 320, 200, 0, 16},
+	    {"v2_pictures", "hercGreen", "v2_pictures/room1_hercgreen.ppm", Quarn::GID_MANIAC, 720, 350, 40, 16},
+	    {"v5_play", "ega", "v5_play/room1_cam160_ega.ppm", Quarn::GID_MONKEY, 640, 400, 0, 32},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(std::string(row.game) + " in " + row.mode);
+		int dropped = 0;
+		std::string description = exampleDescription(std::string(row.game) + ".txt");
+		if (row.id == Quarn::GID_MONKEY)
+			description = bootReachingTheRoom(description, &dropped);
+		WrittenGame game(description, QUARN_TESTGAME_GAMES_DIR);
+		ASSERT_TRUE(game.ok()) << game.error();
+		RGBPicture golden;
+		std::string error;
+		ASSERT_TRUE(readPPM(std::string(VANTREL_TEST_DATA_DIR "/fixtures/quarn/") + row.golden, golden, &error))
+		    << error;
+		Harness h;
+		ConfMan.set("render_mode", row.mode, Harness::kTarget);
+		Quarn::DetectorResult record = game.record();
+		record.game.id = row.id;
+		Quarn::QuarnEngine &vm = h.createEngine(record);
+		ASSERT_EQ(h.runGame(4).getCode(), Common::kNoError);
+		ConfMan.removeKey("render_mode", Harness::kTarget);
+		EXPECT_EQ(vm._currentRoom, 1);
+		const RGBPicture screen = h.screenPicture();
+		ASSERT_EQ(screen.width, row.screenWidth);
+		ASSERT_EQ(screen.height, row.screenHeight);
+		EXPECT_EQ(firstDifference(cropped(screen, row.left, row.top, golden.width, golden.height), golden), "");
+	}
 }
 
 // ---- The renderer's object rules against the engine's, on a room of cases ----

@@ -19,6 +19,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -31,9 +33,10 @@ const int kDeadlineSeconds = 90; // generous: a loaded machine keeps the X serve
 // until the part at (left, top) equals want, or the deadline passes; answers the last
 // difference, "" when a picture matched.
 std::string windowShows(TestSupport::XvfbSession &x, const std::string &game, const RGBPicture &want, int left, int top,
-                        const std::string &scaler = "normal", const std::string &target = "monkey") {
+                        const std::string &scaler = "normal", const std::string &target = "monkey",
+                        const std::vector<std::string> &options = {}, int factor = kFactor) {
 	std::string lastDifference = "no window";
-	GameWindow window(VANTREL_PROGRAM, x, game, target, kFactor, scaler);
+	GameWindow window(VANTREL_PROGRAM, x, game, target, factor, scaler, options);
 	if (!window.started())
 		return "the program does not start";
 	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
@@ -144,26 +147,47 @@ TEST_F(QuarnWindow, AVersion2GamesSentenceLineShowsAsItsGolden) {
 	    windowShows(*_x, _game, scaledForWindow(golden, kFactor), 0, kV2SentenceTop * kFactor, "normal", "maniac"), "");
 }
 
-// The written v2_pictures as the DOS release in Hercules green: the game screen becomes the
-// Hercules card's 720 x 350.
-TEST_F(QuarnWindow, AVersion2GameInHerculesGreenHasA720By350Screen) {
-	std::string error;
-	_game =
-	    writeGameFolder(exampleDescription("v2_pictures.txt"), "quarn-window-herc", &error, QUARN_TESTGAME_GAMES_DIR);
-	ASSERT_FALSE(_game.empty()) << error;
-	GameWindow window(VANTREL_PROGRAM, *_x, _game, "maniac", 1, "normal", {"--platform=pc", "--render-mode=hercGreen"});
-	ASSERT_TRUE(window.started());
-	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
-	std::string last = "no picture";
-	while (std::chrono::steady_clock::now() < deadline && window.running()) {
-		RGBPicture got;
-		if (!window.shot(got, last))
-			continue;
-		last = std::to_string(got.width) + " x " + std::to_string(got.height);
-		if (last == "720 x 350")
-			break;
+// The written v2_pictures is the DOS release, so its CGA and Hercules looks are taken: in CGA
+// the 320 x 200 screen keeps its size and shows the four CGA colours; in Hercules green the
+// game screen is the card's 720 x 350 (shown here at factor 1) with the room area from x 40 and
+// row 16. Both as the goldens of the modes draw them.
+TEST_F(QuarnWindow, AVersion2GameInCgaAndHerculesGreenShowsTheGoldensOfTheModes) {
+	const struct {
+		const char *mode, *golden;
+		int factor, left, top;
+	} rows[] = {{"cga", "room1_cga.ppm", kFactor, 0, 16 * kFactor}, {"hercGreen", "room1_hercgreen.ppm", 1, 40, 16}};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.mode);
+		std::string error;
+		_game = writeGameFolder(exampleDescription("v2_pictures.txt"), "quarn-window-dos-modes", &error,
+		                        QUARN_TESTGAME_GAMES_DIR);
+		ASSERT_FALSE(_game.empty()) << error;
+		RGBPicture golden;
+		ASSERT_TRUE(
+		    readPPM(std::string(VANTREL_TEST_DATA_DIR "/fixtures/quarn/v2_pictures/") + row.golden, golden, &error))
+		    << error;
+		EXPECT_EQ(windowShows(*_x, _game, scaledForWindow(golden, row.factor), row.left, row.top, "normal", "maniac",
+		                      {std::string("--render-mode=") + row.mode}, row.factor),
+		          "");
+		TearDown();
+		_game.clear();
 	}
-	EXPECT_EQ(last, "720 x 350");
+}
+
+// The written v5_play, said to be the DOS release, EGA-dithered: the 640 x 400 screen (at factor
+// 1) shows room 1 from row 32 as its dithered golden draws it.
+TEST_F(QuarnWindow, TheV5PlayGameEgaDitheredShowsItsGolden) {
+	int dropped = 0;
+	const std::string description = bootReachingTheRoom(exampleDescription("v5_play.txt"), &dropped);
+	ASSERT_EQ(dropped, 4) << "the boot script's actor set-up";
+	std::string error;
+	_game = writeGameFolder(description, "quarn-window-ega", &error, QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_FALSE(_game.empty()) << error;
+	RGBPicture golden;
+	ASSERT_TRUE(readPPM(VANTREL_TEST_DATA_DIR "/fixtures/quarn/v5_play/room1_cam160_ega.ppm", golden, &error)) << error;
+	EXPECT_EQ(windowShows(*_x, _game, scaledForWindow(golden, 1), 0, 32, "normal", "monkey",
+	                      {"--platform=pc", "--render-mode=ega"}, 1),
+	          "");
 }
 
 // The whole boot of v5_play, its actor set-up too: the ego stands in room 1 as its golden
