@@ -75,6 +75,7 @@ sh $fx/quarn/walk/regen.sh
 
 python3 fuzz/corpus/make_quarn_room_image_seeds.py
 python3 fuzz/corpus/make_quarn_cursor_seeds.py
+python3 fuzz/corpus/make_quarn_mac_container_seeds.py
 python3 fuzz/corpus/make_quarn_he_sound_seeds.py
 python3 fuzz/corpus/make_quarn_imuse_towns_driver_seeds.py
 python3 fuzz/corpus/make_quarn_imuse_midi_drivers_seeds.py

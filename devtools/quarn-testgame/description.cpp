@@ -2,6 +2,7 @@
 #include "assembler.h"
 #include "disk_image.h"
 #include "game.h"
+#include "mac_container.h"
 #include "strips.h"
 #include "writer.h"
 
@@ -327,6 +328,15 @@ private:
 		}
 		if (g.heversion > 0 && g.version != 6)
 			return fail(st.line, "HE games are of version 6");
+		if (g.features & kFeatureMacContainer) {
+			std::string members, name;
+			if (g.version < 5 || g.heversion || !macContainerNames(g, members, name))
+				return fail(st.line, "a Macintosh container holds gid 6, 14 or 15 of version 5 or 6");
+			g.container = g.pattern.empty() ? name : g.pattern;
+			g.pattern = members;
+			if (g.platform == "pc")
+				g.platform = "mac";
+		}
 		if (g.gameid.empty())
 			return fail(st.line, "the game id is empty");
 		if (!methodGiven)

@@ -208,6 +208,8 @@ struct GameInfo {
 	uint32_t features = 0;
 	std::string pattern;
 	std::string method = "kGenDiskNumber";
+	// With mac_container: the container's name; the pattern then names its members.
+	std::string container;
 	// The CD releases (Monkey Island 1 and Loom of versions 5 and 4) get a ripped "track1.wav"
 	// beside them, without which the program warns at start-up; cdtracks=none writes none.
 	bool cdTracks = true;

@@ -1,5 +1,7 @@
 #include "writer_internal.h"
 
+#include "mac_container.h"
+
 namespace testgame {
 
 std::string Writer::json(const std::string &s) {
@@ -56,12 +58,18 @@ void Writer::finish() {
 			_out.indexMd5 =
 			    md5Hex(std::vector<uint8_t>(f.data.begin(), f.data.begin() + std::min<size_t>(f.data.size(), 1048576)));
 	}
+	if (!_info.container.empty()) {
+		packMacContainer(_info, _out);
+		const Bytes &c = _out.files.front().data;
+		_out.indexMd5 = md5Hex(Bytes(c.begin(), c.begin() + std::min<size_t>(c.size(), 1048576)));
+	}
 	static const char *const layouts[] = {"big", "small", "oldbundle"};
 	std::string m = "{\n";
 	m += "  \"game\": {\"gameid\": " + json(_info.gameid) + ", \"id\": " + std::to_string(_info.id) +
 	     ", \"version\": " + std::to_string(_info.version) + ", \"heversion\": " + std::to_string(_info.heversion) +
 	     ", \"platform\": " + json(_info.platform) + ", \"language\": " + json(_info.language) +
 	     ", \"features\": " + std::to_string(_info.features) + ", \"pattern\": " + json(_info.pattern) +
+	     (_info.container.empty() ? std::string() : ", \"container\": " + json(_info.container)) +
 	     ", \"method\": " + json(_info.method) + ", \"genMethod\": " + std::to_string(methodValue(_info.method)) +
 	     "},\n";
 	m += "  \"layout\": \"" + std::string(layouts[_out.layout]) + "\",\n";

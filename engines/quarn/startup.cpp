@@ -228,6 +228,41 @@ Common::Error QuarnEngine::openNESROM() {
 	return Common::kNoError;
 }
 
+// The Macintosh releases of versions 5 and 6 keep their data files in one container; the
+// pattern then names its members, and a container holding only the demo's files is the demo.
+static void openMacContainer(QuarnEngine &vm) {
+	static const struct {
+		byte id;
+		const char *members, *demoMembers;
+	} kMembers[] = {{GID_ATLANTIS, "atlantis.%03d", nullptr},
+	                {GID_SAMNMAX, "samnmax.%03d", "samdemo.%03d"},
+	                {GID_TENTACLE, "tentacle.%03d", "dottdemo.%03d"}};
+	delete vm._fileHandle;
+	vm._fileHandle = new QuarnFile(&vm);
+	vm._containerFile =
+	    Common::Path(vm._filenamePattern.pattern ? vm._filenamePattern.pattern : "", Common::Path::kNoSeparator);
+	const Common::String name = vm._containerFile.toString('/');
+	if (!vm._fileHandle->open(vm._containerFile))
+		error("Couldn't open container file '%s'", name.c_str());
+	const char *members = nullptr;
+	for (const auto &m : kMembers) {
+		if (m.id != vm._game.id)
+			continue;
+		if (vm._fileHandle->openSubFile(Common::Path(Common::String::format(m.members, 0)))) {
+			members = m.members;
+		} else if (m.demoMembers &&
+		           vm._fileHandle->openSubFile(Common::Path(Common::String::format(m.demoMembers, 0)))) {
+			members = m.demoMembers;
+			vm._game.features |= GF_DEMO;
+		}
+	}
+	vm._fileHandle->close();
+	if (!members)
+		error("Couldn't find known subfile inside container file '%s'", name.c_str());
+	vm._filenamePattern.pattern = members;
+	vm._filenamePattern.genMethod = kGenDiskNumber;
+}
+
 Common::Error QuarnEngine::run() {
 	const Common::Error err = init();
 	if (err.getCode() != Common::kNoError)
@@ -298,7 +333,8 @@ Common::Error QuarnEngine::init() {
 					if (_game.version < 5 || _game.heversion != 0)
 						error("A Macintosh container holds games of version 5 and 6 only, not version %d (HE %d)",
 						      _game.version, _game.heversion);
-					return notSupportedYet("Macintosh container");
+					openMacContainer(*this);
+					break;
 				default:
 					error("kGenUnchanged used with unsupported platform");
 			}

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace testgame {
@@ -181,6 +182,8 @@ TEST(TestGameDescription, BadDescriptionsNameTheirLine) {
 	    {"game version=5\nroom 1\nend\ndamage explode\n", 4, "unknown damage"},
 	    {"game version=5 pattern=x%s%d\nroom 1\nend\n", 1, "takes one number"},
 	    {"game version=6 he=60 method=kGenDiskNumber\nroom 1\nend\n", 1, "HE file-name method"},
+	    {"game version=6 gid=12 features=mac_container\nroom 1\nend\n", 1, "a Macintosh container holds gid 6"},
+	    {"game version=4 gid=15 features=mac_container\nroom 1\nend\n", 1, "a Macintosh container holds gid 6"},
 	    {"game version=5\nroom 1\n image zeros{16000000}\n palette zeros{1000000}\nend\n", 4, "pass 16 MiB"},
 	    {"game version=5\nroom 1\n block LSCR asm{\n  loadRoom 999\n }\nend\n", 4, "out of range"},
 	    {"game id=zak version=2\nroom 1\n block OC hex{ 00 }\nend\n", 3, "has no room blocks"},
@@ -441,6 +444,52 @@ TEST(TestGameWriter, NamesTheFilesAsTheEngineLooksThemUp) {
 		for (const std::string &name : c.files)
 			EXPECT_EQ(fileOf(out, name).name, name) << c.text;
 		EXPECT_EQ(out.files.size(), c.files.size()) << c.text;
+	}
+}
+
+TEST(TestGameWriter, PacksTheMacintoshContainerTheReleasesShip) {
+	const struct {
+		const char *text;
+		const char *container;
+		std::vector<std::string> members;
+	} cases[] = {
+	    {"game version=6 gid=15 features=mac_container|xor\nroom 1 disk=1\nend\n",
+	     "Day of the Tentacle Data",
+	     {"tentacle.000", "tentacle.001"}},
+	    {"game version=6 gid=14 features=mac_container|demo\nroom 1 disk=1\nend\n",
+	     "Sam & Max Demo Data",
+	     {"samdemo.000", "samdemo.001"}},
+	    {"game version=5 gid=6 features=mac_container pattern=\"Atlantis\"\nroom 1 disk=1\nend\n",
+	     "Atlantis",
+	     {"atlantis.000", "atlantis.001"}},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.text);
+		Output out;
+		Diag diag;
+		ASSERT_TRUE(build(c.text, out, diag)) << diag.text();
+		ASSERT_EQ(out.files.size(), 1u);
+		const Bytes &box = out.files[0].data;
+		EXPECT_EQ(out.files[0].name, c.container);
+		ASSERT_EQ(out.inner.size(), c.members.size());
+		auto be32 = [&](size_t at) {
+			return (uint32_t)box[at] << 24 | box[at + 1] << 16 | box[at + 2] << 8 | box[at + 3];
+		};
+		const uint32_t dir = be32(0);
+		ASSERT_EQ(be32(4), 40 * c.members.size());
+		ASSERT_EQ(dir + 40 * c.members.size(), box.size());
+		std::vector<std::string> names;
+		for (size_t i = 0; i < c.members.size(); i++) {
+			const size_t entry = dir + 40 * i;
+			names.push_back(std::string((const char *)box.data() + entry + 8));
+			EXPECT_EQ(names.back(), out.inner[i].name);
+			const Bytes &want = out.inner[i].data; // as written, scrambled
+			ASSERT_LE(be32(entry) + be32(entry + 4), dir);
+			EXPECT_EQ(Bytes(box.begin() + be32(entry), box.begin() + be32(entry) + be32(entry + 4)), want);
+		}
+		std::sort(names.begin(), names.end());
+		EXPECT_EQ(names, c.members);
+		EXPECT_NE(out.manifest.find(std::string("\"container\": \"") + c.container + "\""), std::string::npos);
 	}
 }
 

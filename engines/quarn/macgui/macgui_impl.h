@@ -77,7 +77,7 @@ public:
 	Common::Rect dialogWindowBounds(Common::Rect bounds) const;
 	// 0 when the time ran out, 1 on a left click, 2 on a quit; 0 ms waits for one of those.
 	int delay(uint32 ms = 0);
-	bool runQuestion(const Common::String &text);
+	virtual bool runQuestion(const Common::String &text);
 	void handleQuitRequest(bool toLauncher);
 	void drawBitmap(Graphics::Surface *surface, const Common::Rect &r, const uint16 *bitmap, uint32 color) const;
 	Graphics::Surface *createRemappedSurface(const Graphics::Surface *surface, const byte *palette,

@@ -10,6 +10,7 @@
 #include "engines/quarn/quarn_v2.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/sound/sound.h"
+#include "mac_container.h"
 #include "resource_game.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <csetjmp>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -520,6 +522,103 @@ TEST(QuarnStartUp, TheOldVersionsReadTheirIndexAndStartTheirBootScript) {
 	}
 }
 
+const char kTentacleContainer[] = R"(
+game id=tentacle gid=15 version=6 features=mac_container
+room 1 name=lab width=640 height=144 disk=1
+  entry asm{ stopObjectCode }
+end
+script 1 asm{
+    pushByte 7
+    writeWordVar V101
+    stopObjectCode
+}
+)";
+
+std::vector<byte> readBytes(const std::string &path) {
+	std::ifstream in(path, std::ios::binary);
+	return std::vector<byte>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(QuarnStartUp, MacintoshContainersStartFromTheirIndexMember) {
+	const struct {
+		const char *name;
+		uint32 writtenFeatures; // demo: the members are the demo's
+		const char *members;    // the pattern the start finds
+		bool demo;
+	} rows[] = {{"full", 0, "tentacle.%03d", false}, {"demo members only", 0x1, "dottdemo.%03d", true}};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		std::string description = kTentacleContainer;
+		if (row.writtenFeatures)
+			description.replace(description.find("mac_container"), 13, "mac_container|demo");
+		WrittenGame game(description);
+		ASSERT_TRUE(game.ok()) << game.error();
+		ASSERT_EQ(game.out.files.size(), 1u);
+		Harness h;
+		Quarn::DetectorResult dr = game.record();
+		dr.game.features &= ~(uint32)Quarn::GF_DEMO;
+		QuarnEngine &vm = h.createEngine(dr);
+		Common::Error err;
+		EXPECT_EQ(fatalOf([&] { err = vm.init(); }), "");
+		EXPECT_EQ(err.getCode(), Common::kNoError) << err.getDesc().c_str();
+		EXPECT_STREQ(vm._filenamePattern.pattern, row.members);
+		EXPECT_EQ((vm._game.features & Quarn::GF_DEMO) != 0, row.demo);
+		EXPECT_GT(vm._numRooms, 1);
+		EXPECT_EQ(fatalOf([&] { vm.runBootScript(); }), "");
+		EXPECT_EQ(vm._quarnVars[101], 7) << "the boot script ran";
+	}
+}
+
+TEST(QuarnStartUp, DamagedMacintoshContainersEndTheStartWithTheirName) {
+	WrittenGame game(kTentacleContainer);
+	ASSERT_TRUE(game.ok()) << game.error();
+	const std::string path = game.dir() + "/Day of the Tentacle Data";
+	const std::vector<byte> good = readBytes(path);
+	ASSERT_GT(good.size(), 8u);
+	// The index first, then the room's file.
+	std::vector<std::pair<std::string, testgame::Bytes>> members(2);
+	for (const testgame::OutFile &f : game.out.inner)
+		members[f.name == "tentacle.000" ? 0 : 1] = {f.name, f.data};
+	ASSERT_EQ(members[0].first, "tentacle.000");
+	ASSERT_EQ(members[1].first, "tentacle.001");
+	const std::string name32(32, 'x');
+	std::vector<byte> pastEnd = good;
+	pastEnd[0] = 0x7F; // the directory lies far past the file
+
+	const std::string notFound = "Couldn't find known subfile inside container file 'Day of the Tentacle Data'";
+	const struct {
+		const char *name;
+		std::vector<byte> bytes; // empty: no container at all
+		std::string fatal;       // "" when it starts
+	} rows[] = {
+	    {"directory past the file", pastEnd, notFound},
+	    {"a 32-character name alone", testgame::macContainer({{name32, members[0].second}}), notFound},
+	    {"a 32-character name before the index", testgame::macContainer({{name32, {1, 2, 3}}, members[0], members[1]}),
+	     ""},
+	    {"no index", testgame::macContainer({members[1]}), notFound},
+	    {"shorter than its header", {0, 0, 0}, notFound},
+	    {"no container", {}, "Couldn't open container file 'Day of the Tentacle Data'"},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		std::remove(path.c_str());
+		if (!row.bytes.empty())
+			std::ofstream(path, std::ios::binary)
+			    .write((const char *)row.bytes.data(), (std::streamsize)row.bytes.size());
+		Harness h;
+		QuarnEngine &vm = h.createEngine(game.record());
+		Common::Error err;
+		EXPECT_EQ(fatalOf([&] { err = vm.init(); }), row.fatal.empty() ? "" : row.fatal + "!\n");
+	}
+	// Games other than the three the containers hold have no member to look for.
+	std::ofstream(path, std::ios::binary).write((const char *)good.data(), (std::streamsize)good.size());
+	Harness h;
+	Quarn::DetectorResult dr = game.record();
+	dr.game.id = Quarn::GID_MONKEY2;
+	QuarnEngine &vm = h.createEngine(dr);
+	EXPECT_EQ(fatalOf([&] { vm.init(); }), notFound + "!\n");
+}
+
 TEST(QuarnStartUp, OtherPackagingsAreNotSupportedYet) {
 	const struct {
 		Quarn::FileNameMethod method;
@@ -533,7 +632,6 @@ TEST(QuarnStartUp, OtherPackagingsAreNotSupportedYet) {
 	    {Quarn::kGenUnchanged, Common::kPlatformNES, Quarn::GID_ZAK, 0, "Only Maniac Mansion", true},
 	    {Quarn::kGenUnchanged, Common::kPlatformC64, Quarn::GID_LOOM, 0, "released for the C64", true},
 	    {Quarn::kGenUnchanged, Common::kPlatformApple2GS, Quarn::GID_ZAK, 0, "Apple II", true},
-	    {Quarn::kGenUnchanged, Common::kPlatformMacintosh, Quarn::GID_TENTACLE, 0, "Macintosh container", false},
 	    {Quarn::kGenUnchanged, Common::kPlatformWindows, Quarn::GID_TENTACLE, 0x100000, "PAK", false},
 	    {Quarn::kGenUnchanged, Common::kPlatformWindows, Quarn::GID_LOOM, 0x100000,
 	     "Unsupported Doublefine packed game", true},

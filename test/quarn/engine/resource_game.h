@@ -48,11 +48,14 @@ public:
 		SearchMan.remove("testgame");
 		SearchMan.addDirectory("testgame", Common::Path(_dir.c_str()), 10);
 		_onSearchPath = true;
-		Common::Platform platform = Common::kPlatformDOS;
-		Quarn::DetectorResult dr = Harness::record(info.version, info.heversion, platform, info.features);
-		_pattern = info.pattern;
+		// A Macintosh container is named as the releases name it; the engine finds its members.
+		const bool container = !info.container.empty();
+		const Common::Platform platform = container ? Common::kPlatformMacintosh : Common::kPlatformDOS;
+		Quarn::DetectorResult dr = Harness::record(info.version, info.heversion, platform, info.features,
+		                                           container ? (byte)info.id : Harness::kTestGameIdByte);
+		_pattern = container ? info.container : info.pattern;
 		dr.fp.pattern = _pattern.c_str();
-		dr.fp.genMethod = (Quarn::FileNameMethod)testgame::methodValue(info.method);
+		dr.fp.genMethod = container ? Quarn::kGenUnchanged : (Quarn::FileNameMethod)testgame::methodValue(info.method);
 		return dr;
 	}
 

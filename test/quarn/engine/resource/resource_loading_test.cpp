@@ -4,6 +4,7 @@
 #include "engines/quarn/resource/file.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/sound/sound.h"
+#include "mac_container.h"
 
 #include <gtest/gtest.h>
 
@@ -33,11 +34,6 @@ std::vector<byte> fileBytes(const std::string &path) {
 	return std::vector<byte>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void putBE32(std::vector<byte> &v, size_t at, uint32 x) {
-	for (int i = 0; i < 4; ++i)
-		v[at + i] = (byte)(x >> (24 - 8 * i));
-}
-
 void putLE32(std::vector<byte> &v, size_t at, uint32 x) {
 	for (int i = 0; i < 4; ++i)
 		v[at + i] = (byte)(x >> (8 * i));
@@ -58,25 +54,12 @@ std::vector<Member> takeFiles(WrittenGame &game, const std::vector<std::string> 
 	return members;
 }
 
-// The Macintosh form: a directory of 40-byte entries (offset, length, 32-byte name) at the end.
+// The Macintosh form, as the test-game writer packs it.
 std::vector<byte> macContainer(const std::vector<Member> &members) {
-	std::vector<byte> out(8, 0);
-	std::vector<std::pair<uint32, uint32>> places;
-	for (const Member &m : members) {
-		places.push_back({(uint32)out.size(), (uint32)m.bytes.size()});
-		out.insert(out.end(), m.bytes.begin(), m.bytes.end());
-	}
-	const uint32 dir = (uint32)out.size();
-	for (size_t i = 0; i < members.size(); ++i) {
-		std::vector<byte> entry(40, 0);
-		putBE32(entry, 0, places[i].first);
-		putBE32(entry, 4, places[i].second);
-		memcpy(entry.data() + 8, members[i].name.c_str(), members[i].name.size());
-		out.insert(out.end(), entry.begin(), entry.end());
-	}
-	putBE32(out, 0, dir);
-	putBE32(out, 4, (uint32)(members.size() * 40));
-	return out;
+	std::vector<std::pair<std::string, testgame::Bytes>> named;
+	for (const Member &m : members)
+		named.push_back({m.name, m.bytes});
+	return testgame::macContainer(named);
 }
 
 // The PAK form with 20-byte entries; members lie under a folder the engine reads.
