@@ -5,28 +5,13 @@
 // every player, under the player's name, and keeps what the engine set on it; it plays
 // nothing. The music set-up makes them (sound/music_setup.cpp).
 
+#include "engines/quarn/players/player_towns.h"
 #include "engines/quarn/sound/music_stand_in.h"
 #include "engines/quarn/sound/sound.h"
 
 namespace Quarn {
 
-// What the FM-Towns players add to a music engine: the engine reaches them through
-// _townsPlayer. The base answers 0 and does nothing.
-class Player_Towns : public MusicEngine {
-public:
-	virtual bool init() { return true; }
-	virtual int getCurrentCdaSound() { return 0; }
-	// The rounded-up average of the CD volume pair.
-	virtual int getCdaVolume() { return 0; }
-	virtual void setVolumeCD(int /*left*/, int /*right*/) {}
-	// A sound's volume pair and note for its next start; sounds outside the table are ignored.
-	virtual void setSoundVolume(int /*sound*/, int /*left*/, int /*right*/) {}
-	virtual void setSoundNote(int /*sound*/, int /*note*/) {}
-	// The interactive music system's commands, which the FM-Towns players take first.
-	virtual int32 doCommand(int /*numargs*/, int /*args*/[]) { return 0; }
-};
-
-// Any player, the FM-Towns ones included, so it has their operations too.
+// Any player not yet built, with the FM-Towns operations too, so tests can stand it in for them.
 class PlayerStandIn : public Player_Towns {
 public:
 	// wrapped: the music engine this player drives (the FM-Towns player over the interactive

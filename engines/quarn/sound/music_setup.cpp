@@ -1,7 +1,8 @@
 // The music set-up: which music device a game gets (the device choice of the MIDI layer), which
 // output kind the sound front end then drives, the known releases whose MIDI music cannot
 // play, and the music engine made for the game. The platform players not built yet are
-// stand-ins (players/players.h); of the interactive music system's drivers the AdLib, PC
+// stand-ins (players/players.h); the FM-Towns players wrap the interactive music system or
+// play the Euphony music and CD tracks themselves; of the interactive music system's drivers the AdLib, PC
 // speaker, General MIDI, MT-32, FM-Towns and Amiga ones exist, the others are chosen but not made.
 
 #include "audio/audiocd.h"
@@ -212,10 +213,12 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path &macInstrument
 	} else if (platform == Common::kPlatform3DO || platform == Common::kPlatformSegaCD) {
 		// These releases play their music from CD.
 	} else if (platform == Common::kPlatformFMTowns && (version == 3 || _game.id == GID_MONKEY)) {
-		player = new PlayerStandIn("Player_Towns_v1");
-		if (!player->init())
-			error("Failed to initialize FM-Towns audio driver");
-		_townsPlayer = player;
+		if (_mixer) {
+			Player_Towns_v1 *towns = new Player_Towns_v1(this, _mixer);
+			if (!towns->init())
+				error("Failed to initialize FM-Towns audio driver");
+			engine = _townsPlayer = towns;
+		}
 	} else if (platform == Common::kPlatformDOS && musicType == MDT_ADLIB &&
 	           (_game.id == GID_INDY3 || _game.id == GID_LOOM)) {
 		// It shares the mixer's lock.
@@ -289,8 +292,8 @@ void QuarnEngine::setupIMuse(uint32 midiFlags, uint32 device, int deviceType) {
 	_imuse = (_imuseFactory ? _imuseFactory : makeSequencer)(this, native, adlib, musicType, _nativeMT32);
 	_musicEngine = _imuse;
 	if (musicType == MDT_TOWNS) {
-		PlayerStandIn *towns = new PlayerStandIn("Player_Towns_v2", _imuse);
-		if (!towns->init())
+		Player_Towns_v2 *towns = _mixer ? new Player_Towns_v2(this, _mixer, _imuse, true) : nullptr;
+		if (!towns || !towns->init())
 			error("QuarnEngine::setupMusic(): Failed to initialize FM-Towns audio driver");
 		_musicEngine = _townsPlayer = towns;
 	} else if (musicType == MDT_MACINTOSH && ConfMan.hasKey("mac_snd_quality")) {

@@ -257,7 +257,7 @@ TEST(QuarnMusicSetup, ASecondSetUpReplacesTheMusicEngine) {
 	vm.setupMusic(0x80, Common::Path());
 	ASSERT_STREQ(vm._musicEngine->name(), "Player_Towns_v2");
 	vm.setupMusic(0x80, Common::Path());
-	EXPECT_EQ(static_cast<Quarn::PlayerStandIn *>(vm._musicEngine)->wrapped(), vm._imuse);
+	EXPECT_EQ(static_cast<Quarn::Player_Towns_v2 *>(vm._musicEngine)->imuse(), vm._imuse);
 	EXPECT_EQ(vm._townsPlayer, vm._musicEngine);
 }
 
