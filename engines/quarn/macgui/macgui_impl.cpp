@@ -6,6 +6,7 @@
 #include "common/system.h"
 #include "common/text-util.h"
 #include "common/textconsole.h"
+#include "engines/quarn/macgui/macgui_dialog.h"
 #include "engines/quarn/quarn.h"
 #include "graphics/cursorman.h"
 #include "graphics/fontman.h"
@@ -48,6 +49,7 @@ MacGuiImpl::MacGuiImpl(QuarnEngine *vm, const Common::Path &resourceFile)
 }
 
 MacGuiImpl::~MacGuiImpl() {
+	undrawBanner();
 	delete _windowManager;
 }
 
@@ -268,24 +270,6 @@ bool MacGuiImpl::handleMenu(int id, const Common::String & /*name*/) {
 		default:
 			return id >= 300 && id <= 304; // the Edit menu does nothing
 	}
-}
-
-bool MacGuiImpl::runOpenDialog(int &slot) {
-	_vm->_noteCall("macgui.runOpenDialog");
-	slot = -1;
-	return false;
-}
-
-bool MacGuiImpl::runSaveDialog(int &slot, Common::String &name) {
-	_vm->_noteCall("macgui.runSaveDialog");
-	slot = -1;
-	name.clear();
-	return false;
-}
-
-bool MacGuiImpl::runQuestion(const Common::String & /*text*/) {
-	_vm->_noteCall("macgui.runQuestion");
-	return true;
 }
 
 bool MacGuiImpl::runQuitDialog() {

@@ -4,7 +4,7 @@
 // What the Macintosh interface variants share: the window manager and its menu bar built from
 // the game's resources and strings, the interface fonts, palette passing, the arrow cursor
 // over an open menu, the delay routine, the interface strings and the common menu commands.
-// The dialogs are not drawn yet: their calls are recorded and a question answers yes.
+// The dialog windows and their widgets are in macgui_dialog.h.
 
 #include "common/array.h"
 #include "common/events.h"
@@ -29,6 +29,21 @@ class QuarnEngine;
 
 class MacGuiImpl {
 public:
+	struct MacDialogEvent;
+	class MacDialogWindow;
+	class MacGuiObject;
+	class MacWidget;
+	class MacButton;
+	class MacCheckbox;
+	class MacStaticText;
+	class MacImage;
+	class MacEditText;
+	class MacSliderBase;
+	class MacSlider;
+	class MacImageSlider;
+	class MacListBox;
+	class MacPopUpMenu;
+
 	// One row of a string parsing table.
 	struct ParsingMethod {
 		int32 strId;         // -1: read and drop
@@ -78,6 +93,22 @@ public:
 	// 0 when the time ran out, 1 on a left click, 2 on a quit; 0 ms waits for one of those.
 	int delay(uint32 ms = 0);
 	bool runQuestion(const Common::String &text);
+	// A dialog window at bounds given in Macintosh screen coordinates (see dialogWindowBounds).
+	MacDialogWindow *createWindow(Common::Rect bounds, int windowStyle = 0, int menuStyle = 0);
+	// The dialog of a DLOG and DITL pair; null without the DITL.
+	MacDialogWindow *createDialog(int resourceId);
+	MacDialogWindow *createDialog(int resourceId, Common::Rect bounds);
+	void addPopUpMenu(MacDialogWindow *window, const Common::Rect &r, int cntlId);
+	// The slots (0 to count - 1) that hold saved games, in order, with their names in Mac Roman.
+	void listSaveGames(Common::Array<Common::String> &names, Common::Array<int> &slots, int count);
+	void drawFolderPopUp(MacDialogWindow *window, const Common::Rect &r, const Common::String &text);
+	void drawVolumeLabel(MacDialogWindow *window, const Common::Rect &r, const Common::String &text);
+	void drawBanner(const char *message);
+	void undrawBanner();
+	MacDialogWindow *bannerWindow() const { return _bannerWindow; }
+	bool loadIcon(int id, Graphics::Surface **image, Graphics::Surface **mask);
+	Graphics::Surface *loadPict(int id);
+	QuarnEngine *vm() const { return _vm; }
 	void handleQuitRequest(bool toLauncher);
 	void drawBitmap(Graphics::Surface *surface, const Common::Rect &r, const uint16 *bitmap, uint32 color) const;
 	Graphics::Surface *createRemappedSurface(const Graphics::Surface *surface, const byte *palette,
@@ -110,6 +141,7 @@ protected:
 
 	QuarnEngine *_vm;
 	Graphics::Surface *_surface;
+	MacDialogWindow *_bannerWindow = nullptr;
 	Common::Path _resourceFile;
 	bool _paletteDirty = true;
 	bool _suspendPaletteUpdates = false;
