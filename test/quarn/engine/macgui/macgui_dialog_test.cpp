@@ -1,3 +1,4 @@
+#include "../saveload/save_bytes.h"
 #include "common/config-manager.h"
 #include "common/searchman.h"
 #include "engines/quarn/detection/detection.h"
@@ -75,6 +76,10 @@ protected:
 		return gui->impl();
 	}
 	void popUpRound(bool enhanced);
+	void save(int slot, const char *name) {
+		h.saves().put(QuarnEngine::makeSavegameName(Harness::kTarget, slot, false).c_str(),
+		              QuarnTest::saveBytes(124, name, ""));
+	}
 	// A press and a release at a point of the window's inner area, one round each.
 	void click(Window *w, int x, int y, MacGuiImpl::MacDialogEvent *out = nullptr) {
 		const int sx = w->getBounds().left + w->margin() + x, sy = w->getBounds().top + w->margin() + y;
@@ -199,6 +204,7 @@ TEST_F(MacGuiDialog, ReturnFlashesTheDefaultButtonAndActivatesIt) {
 	std::unique_ptr<Window> w = plainWindow(impl);
 	MacGuiImpl::MacButton *ok = w->addButton(Common::Rect(10, 10, 90, 30), "OK", true);
 	MacGuiImpl::MacEditText *field = w->addEditText(Common::Rect(10, 40, 200, 56), "", true);
+	w->setDefaultWidget(ok);
 	MacGuiImpl::MacDialogEvent e;
 	EXPECT_FALSE(w->runDialog(e));
 
@@ -491,7 +497,7 @@ TEST_F(MacGuiDialog, SaveTakesATypedNameAndANewSlot) {
 TEST_F(MacGuiDialog, ASaveWithNoSlotFreeIsRefused) {
 	MacGuiImpl *impl = start({});
 	for (int s = 1; s < 100; s++)
-		vm->saveGameState(s, "x", false);
+		save(s, "x");
 	h.events().pushTyped(keyEvent(Common::KEYCODE_RETURN, 13));
 	Common::Event quit;
 	quit.type = Common::EVENT_QUIT;
@@ -504,14 +510,16 @@ TEST_F(MacGuiDialog, ASaveWithNoSlotFreeIsRefused) {
 
 TEST_F(MacGuiDialog, OpenTakesADoubleClickedSave) {
 	MacGuiImpl *impl = start({});
-	vm->saveGameState(3, "Third", false);
-	vm->saveGameState(7, "Seventh", false);
+	save(3, "Third");
+	save(7, "Seventh");
+	h.saves().put(QuarnEngine::makeSavegameName(Harness::kTarget, 9, false).c_str(), "damaged");
 	Common::Array<Common::String> names;
 	Common::Array<int> slots;
 	impl->listSaveGames(names, slots, 100);
-	ASSERT_EQ(slots.size(), 2u);
+	ASSERT_EQ(slots.size(), 3u);
 	EXPECT_EQ(slots[1], 7);
 	EXPECT_EQ(std::string(names[1].c_str()), "Seventh");
+	EXPECT_EQ(std::string(names[2].c_str()), "WARNING: wrong save version");
 	impl->listSaveGames(names, slots, 0);
 	EXPECT_TRUE(slots.empty());
 
