@@ -542,18 +542,19 @@ void MacGuiImpl::undrawBanner() {
 
 // Resource images.
 
-bool MacGuiImpl::loadIcon(int id, Graphics::Surface **image, Graphics::Surface **mask) {
-	*image = *mask = nullptr;
-	Common::MacResManager resources;
-	if (!resources.open(_resourceFile))
-		return false;
-	Common::SeekableReadStream *stream = resources.getResource(kTypeCICN, (uint16)id);
+bool MacGuiImpl::decodeResource(uint32 type, int id, Image::ImageDecoder &decoder) {
+	Common::SeekableReadStream *stream = readResource(type, id);
 	if (!stream)
 		return false;
-	Image::CicnDecoder decoder;
 	const bool ok = decoder.loadStream(*stream);
 	delete stream;
-	if (!ok || !decoder.getSurface())
+	return ok;
+}
+
+bool MacGuiImpl::loadIcon(int id, Graphics::Surface **image, Graphics::Surface **mask) {
+	*image = *mask = nullptr;
+	Image::CicnDecoder decoder;
+	if (!decodeResource(kTypeCICN, id, decoder) || !decoder.getSurface())
 		return false;
 	const Graphics::Palette &pal = decoder.getPalette();
 	*image = createRemappedSurface(decoder.getSurface(), pal.data(), pal.size());
@@ -565,15 +566,8 @@ bool MacGuiImpl::loadIcon(int id, Graphics::Surface **image, Graphics::Surface *
 }
 
 Graphics::Surface *MacGuiImpl::loadPict(int id) {
-	Common::MacResManager resources;
-	if (!resources.open(_resourceFile))
-		return nullptr;
-	Common::SeekableReadStream *stream = resources.getResource(kTypePICT, (uint16)id);
-	if (!stream)
-		return nullptr;
 	Image::PICTDecoder decoder;
-	const bool ok = decoder.loadStream(*stream);
-	delete stream;
+	const bool ok = decodeResource(kTypePICT, id, decoder);
 	const Graphics::Surface *surface = decoder.getSurface();
 	if (!ok || !surface || surface->format.bytesPerPixel != 1)
 		return nullptr;

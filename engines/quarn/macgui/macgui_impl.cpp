@@ -370,11 +370,15 @@ Graphics::Surface *MacGuiImpl::createRemappedSurface(const Graphics::Surface *su
 	return out;
 }
 
-bool MacGuiImpl::loadCursor(int id, int &width, int &height, int &hotspotX, int &hotspotY, int &animate) {
+Common::SeekableReadStream *MacGuiImpl::readResource(uint32 type, int id) const {
 	Common::MacResManager resources;
 	if (!resources.open(_resourceFile))
-		return false;
-	Common::SeekableReadStream *stream = resources.getResource(kTypeCURS, (uint16)id);
+		return nullptr;
+	return resources.getResource(type, (uint16)id);
+}
+
+bool MacGuiImpl::loadCursor(int id, int &width, int &height, int &hotspotX, int &hotspotY, int &animate) {
+	Common::SeekableReadStream *stream = readResource(kTypeCURS, id);
 	if (!stream)
 		return false;
 	Graphics::MacCursor cursor;

@@ -15,6 +15,11 @@
 
 namespace Common {
 class MacResManager;
+class SeekableReadStream;
+} // namespace Common
+
+namespace Image {
+class ImageDecoder;
 }
 
 namespace Graphics {
@@ -132,6 +137,9 @@ public:
 	int gameFontId() const { return _gameFontId; }
 
 protected:
+	// A resource of the game's resource file, or null; the caller deletes it.
+	Common::SeekableReadStream *readResource(uint32 type, int id) const;
+	bool decodeResource(uint32 type, int id, Image::ImageDecoder &decoder);
 	static void activateMenuCallback(void *data);
 	void addMenuFromResource(Common::MacResManager &resources, int id);
 	void buildMenuBar();
