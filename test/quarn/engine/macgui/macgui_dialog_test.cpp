@@ -476,6 +476,42 @@ TEST_F(MacGuiDialog, PopUpsStickWithEnhancements) {
 	popUpRound(true);
 }
 
+TEST_F(MacGuiDialog, FramesCheckBoxesAndTheIBeam) {
+	MacGuiImpl *impl = start({});
+	std::unique_ptr<Window> w = plainWindow(impl);
+	MacGuiImpl::MacCheckbox *box = w->addCheckbox(Common::Rect(10, 10, 200, 26), "Music", true);
+	w->addEditText(Common::Rect(10, 40, 200, 56), "name", true);
+	MacGuiImpl::MacDialogEvent e;
+	w->runDialog(e);
+	// The version-5 frame: an outer line, two white rows, a double line.
+	const Graphics::Surface *s = w->surface();
+	const uint32 black = impl->getBlack(), white = impl->getWhite();
+	const int mid = s->w / 2;
+	const uint32 want[] = {black, white, white, black, black, white};
+	for (int y = 0; y < 6; y++)
+		EXPECT_EQ(s->getPixel(mid, y), want[y]) << y;
+
+	click(w.get(), 15, 18, &e);
+	EXPECT_EQ(e.widget, box);
+	EXPECT_EQ(e.type, kDialogActivated);
+	EXPECT_EQ(box->getValue(), 1);
+	ASSERT_TRUE(w->runDialog(e)) << "the value change follows";
+	EXPECT_EQ(e.type, kDialogValueChanged);
+
+	// The I-beam: over the field only, gone once a key is handled.
+	h.events().pushEvent(at(w.get(), Common::EVENT_MOUSEMOVE, 50, 45));
+	w->runDialog(e);
+	EXPECT_TRUE(w->hasBeamCursor());
+	h.events().pushEvent(at(w.get(), Common::EVENT_MOUSEMOVE, 50, 100));
+	w->runDialog(e);
+	EXPECT_FALSE(w->hasBeamCursor());
+	h.events().pushEvent(at(w.get(), Common::EVENT_MOUSEMOVE, 50, 45));
+	h.events().pushEvent(keyEvent(Common::KEYCODE_x, 'x'));
+	w->runDialog(e);
+	EXPECT_FALSE(w->hasBeamCursor());
+	w->update(false);
+}
+
 TEST_F(MacGuiDialog, SaveTakesATypedNameAndANewSlot) {
 	MacGuiImpl *impl = start({});
 	// Return with the proposed name; then a quit answers false.
