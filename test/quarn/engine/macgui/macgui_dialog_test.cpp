@@ -512,6 +512,22 @@ TEST_F(MacGuiDialog, FramesCheckBoxesAndTheIBeam) {
 	w->update(false);
 }
 
+TEST_F(MacGuiDialog, TheFileMenuSavesAndOpensThroughItsDialogs) {
+	MacGuiImpl *impl = start({});
+	h.events().pushTyped(keyEvent(Common::KEYCODE_RETURN, 13));
+	ASSERT_TRUE(impl->handleMenu(201, "Save"));
+	EXPECT_EQ(vm->_saveLoadFlag, 1);
+	EXPECT_EQ(vm->_saveLoadSlot, 1);
+	EXPECT_EQ(std::string(vm->_saveLoadDescription.c_str()), "Monkey Save");
+
+	vm->_saveLoadFlag = 0;
+	save(4, "Four");
+	h.events().pushTyped(keyEvent(Common::KEYCODE_RETURN, 13));
+	ASSERT_TRUE(impl->handleMenu(200, "Open"));
+	EXPECT_EQ(vm->_saveLoadFlag, 2);
+	EXPECT_EQ(vm->_saveLoadSlot, 4);
+}
+
 TEST_F(MacGuiDialog, SaveTakesATypedNameAndANewSlot) {
 	MacGuiImpl *impl = start({});
 	// Return with the proposed name; then a quit answers false.
