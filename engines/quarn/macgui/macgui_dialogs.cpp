@@ -86,6 +86,19 @@ struct ResourceBytes {
 	}
 };
 
+// Runs rounds until the handler takes an event as the end (true) or a quit is asked (false).
+template<class Handler>
+bool runUntil(MacGuiImpl::MacDialogWindow *window, Handler handle) {
+	while (!Engine::shouldQuit()) {
+		MacGuiImpl::MacDialogEvent event;
+		while (window->runDialog(event))
+			if (handle(event))
+				return true;
+		window->delayAndUpdate();
+	}
+	return false;
+}
+
 Common::Rect macScreenArea(const Graphics::Surface *surface) {
 	return Common::Rect(640, surface ? surface->h : 400);
 }
@@ -331,24 +344,13 @@ bool MacGuiImpl::runQuestion(const Common::String &text) {
 	MacWidget *no = window->getWidget(kWidgetButton, 1);
 	window->setDefaultWidget(yes);
 	window->addSubstitution(text);
-	bool answer = true;
-	bool answered = false;
-	while (!answered && !Engine::shouldQuit()) {
-		MacDialogEvent event;
-		while (!answered && window->runDialog(event)) {
-			if (event.type != kDialogActivated)
-				continue;
-			if (event.widget == yes) {
-				answer = true;
-				answered = true;
-			} else if (event.widget == no) {
-				answer = false;
-				answered = true;
-			}
-		}
-		if (!answered)
-			window->delayAndUpdate();
-	}
+	bool answer = true; // also the answer to a quit request
+	runUntil(window, [&](const MacDialogEvent &event) {
+		if (event.type != kDialogActivated || (event.widget != yes && event.widget != no))
+			return false;
+		answer = event.widget == yes;
+		return true;
+	});
 	delete window;
 	return answer;
 }
@@ -442,23 +444,17 @@ bool MacGuiImpl::runOpenDialog(int &slot) {
 	window->setDefaultWidget(open);
 
 	bool result = false;
-	bool done = false;
-	while (!done && !Engine::shouldQuit()) {
-		MacDialogEvent event;
-		while (!done && window->runDialog(event)) {
-			if (event.type != kDialogActivated)
-				continue;
-			if (event.widget == list || event.widget == open) {
-				const int index = list->getValue();
-				slot = index >= 0 && index < kSaveCount && index < (int)slots.size() ? slots[index] : -1;
-				result = done = true;
-			} else if (event.widget == cancel) {
-				done = true;
-			}
+	runUntil(window, [&](const MacDialogEvent &event) {
+		if (event.type != kDialogActivated)
+			return false;
+		if (event.widget == list || event.widget == open) {
+			const int index = list->getValue();
+			slot = index >= 0 && index < kSaveCount && index < (int)slots.size() ? slots[index] : -1;
+			result = true;
+			return true;
 		}
-		if (!done)
-			window->delayAndUpdate();
-	}
+		return event.widget == cancel;
+	});
 	delete window;
 	return result;
 }
@@ -500,23 +496,17 @@ bool MacGuiImpl::runSaveDialog(int &slot, Common::String &name) {
 	window->setDefaultWidget(save);
 
 	bool result = false;
-	bool done = false;
-	while (!done && !Engine::shouldQuit()) {
-		MacDialogEvent event;
-		while (!done && window->runDialog(event)) {
-			if (event.type == kDialogActivated && event.widget == save && slotFree) {
-				name = field->textAsUtf8();
-				slot = proposed;
-				result = done = true;
-			} else if (event.type == kDialogActivated && event.widget == cancel) {
-				done = true;
-			} else if (event.type == kDialogKeyHandled && event.widget == field) {
-				save->setEnabled(slotFree && !field->getText().empty());
-			}
+	runUntil(window, [&](const MacDialogEvent &event) {
+		if (event.type == kDialogActivated && event.widget == save && slotFree) {
+			name = field->textAsUtf8();
+			slot = proposed;
+			result = true;
+			return true;
 		}
-		if (!done)
-			window->delayAndUpdate();
-	}
+		if (event.type == kDialogKeyHandled && event.widget == field)
+			save->setEnabled(slotFree && !field->getText().empty());
+		return event.type == kDialogActivated && event.widget == cancel;
+	});
 	delete window;
 	return result;
 }
