@@ -57,7 +57,7 @@ MacGuiImpl::MacDialogWindow::MacDialogWindow(MacGuiImpl *gui, OSystem *system, G
 		_surface.fillRect(Common::Rect(1, 1, w - 1, h - 1), _white);
 
 	if (windowStyle == 0 && w > 8 && h > 8) {
-		if (vm->_game.version <= 5) {
+		if (vm->_game.version <= 5 || !wm) {
 			_surface.frameRect(Common::Rect(0, 0, w, h), _black);
 			_surface.frameRect(Common::Rect(3, 3, w - 3, h - 3), _black);
 			_surface.frameRect(Common::Rect(4, 4, w - 4, h - 4), _black);
