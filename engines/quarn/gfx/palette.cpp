@@ -7,6 +7,7 @@
 #include "common/palette-manager.h"
 #include "common/system.h"
 #include "common/textconsole.h"
+#include "engines/quarn/gfx/mac_gamma.h"
 #include "engines/quarn/gfx/palette_tables.h"
 #include "engines/quarn/macgui/macgui.h"
 #include "engines/quarn/quarn.h"
@@ -26,7 +27,6 @@ const uint32 kTagWRAP = makeTag('W', 'R', 'A', 'P');
 const uint32 kTagOFFS = makeTag('O', 'F', 'F', 'S');
 const uint32 kTagEPAL = makeTag('E', 'P', 'A', 'L');
 
-// The Macintosh releases' gamma: floor(255 * (c / 255) ^ (1 / 1.45)).
 struct MacGammaTable {
 	byte level[256];
 	MacGammaTable() {
@@ -40,6 +40,11 @@ bool allNearWhite(const byte *rgb) {
 }
 
 } // namespace
+
+const byte *macGammaTable() {
+	static const MacGammaTable gamma;
+	return gamma.level;
+}
 
 void QuarnEngine::setDirtyColors(int min, int max) {
 	min = MAX(min, 0);
@@ -402,9 +407,9 @@ void QuarnEngine::updatePalette() {
 		return;
 	}
 	if (_game.platform == Common::kPlatformMacintosh && !_game.heversion && _enableGammaCorrection) {
-		static const MacGammaTable gamma;
+		const byte *gamma = macGammaTable();
 		for (int i = 0; i < 3 * num; ++i)
-			colours[i] = gamma.level[colours[i]];
+			colours[i] = gamma[colours[i]];
 	}
 	if (_game.platform == Common::kPlatformSegaCD && _game.id == GID_MONKEY && _enableSegaShadowMode) {
 		for (int i = 0; i < 3 * num; ++i)

@@ -6,6 +6,7 @@
 #include "common/system.h"
 #include "common/text-util.h"
 #include "common/textconsole.h"
+#include "engines/quarn/macgui/macgui_dialog.h"
 #include "engines/quarn/quarn.h"
 #include "graphics/cursorman.h"
 #include "graphics/fontman.h"
@@ -48,6 +49,7 @@ MacGuiImpl::MacGuiImpl(QuarnEngine *vm, const Common::Path &resourceFile)
 }
 
 MacGuiImpl::~MacGuiImpl() {
+	undrawBanner();
 	delete _windowManager;
 }
 
@@ -270,24 +272,6 @@ bool MacGuiImpl::handleMenu(int id, const Common::String & /*name*/) {
 	}
 }
 
-bool MacGuiImpl::runOpenDialog(int &slot) {
-	_vm->_noteCall("macgui.runOpenDialog");
-	slot = -1;
-	return false;
-}
-
-bool MacGuiImpl::runSaveDialog(int &slot, Common::String &name) {
-	_vm->_noteCall("macgui.runSaveDialog");
-	slot = -1;
-	name.clear();
-	return false;
-}
-
-bool MacGuiImpl::runQuestion(const Common::String & /*text*/) {
-	_vm->_noteCall("macgui.runQuestion");
-	return true;
-}
-
 bool MacGuiImpl::runQuitDialog() {
 	return runQuestion(_strsStrings.size() > 3 ? _strsStrings[3] : Common::String());
 }
@@ -386,11 +370,15 @@ Graphics::Surface *MacGuiImpl::createRemappedSurface(const Graphics::Surface *su
 	return out;
 }
 
-bool MacGuiImpl::loadCursor(int id, int &width, int &height, int &hotspotX, int &hotspotY, int &animate) {
+Common::SeekableReadStream *MacGuiImpl::readResource(uint32 type, int id) const {
 	Common::MacResManager resources;
 	if (!resources.open(_resourceFile))
-		return false;
-	Common::SeekableReadStream *stream = resources.getResource(kTypeCURS, (uint16)id);
+		return nullptr;
+	return resources.getResource(type, (uint16)id);
+}
+
+bool MacGuiImpl::loadCursor(int id, int &width, int &height, int &hotspotX, int &hotspotY, int &animate) {
+	Common::SeekableReadStream *stream = readResource(kTypeCURS, id);
 	if (!stream)
 		return false;
 	Graphics::MacCursor cursor;

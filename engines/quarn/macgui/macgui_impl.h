@@ -4,7 +4,7 @@
 // What the Macintosh interface variants share: the window manager and its menu bar built from
 // the game's resources and strings, the interface fonts, palette passing, the arrow cursor
 // over an open menu, the delay routine, the interface strings and the common menu commands.
-// The dialogs are not drawn yet: their calls are recorded and a question answers yes.
+// The dialog windows and their widgets are in macgui_dialog.h.
 
 #include "common/array.h"
 #include "common/events.h"
@@ -15,6 +15,11 @@
 
 namespace Common {
 class MacResManager;
+class SeekableReadStream;
+} // namespace Common
+
+namespace Image {
+class ImageDecoder;
 }
 
 namespace Graphics {
@@ -29,6 +34,21 @@ class QuarnEngine;
 
 class MacGuiImpl {
 public:
+	struct MacDialogEvent;
+	class MacDialogWindow;
+	class MacGuiObject;
+	class MacWidget;
+	class MacButton;
+	class MacCheckbox;
+	class MacStaticText;
+	class MacImage;
+	class MacEditText;
+	class MacSliderBase;
+	class MacSlider;
+	class MacImageSlider;
+	class MacListBox;
+	class MacPopUpMenu;
+
 	// One row of a string parsing table.
 	struct ParsingMethod {
 		int32 strId;         // -1: read and drop
@@ -78,6 +98,22 @@ public:
 	// 0 when the time ran out, 1 on a left click, 2 on a quit; 0 ms waits for one of those.
 	int delay(uint32 ms = 0);
 	virtual bool runQuestion(const Common::String &text);
+	// A dialog window at bounds given in Macintosh screen coordinates (see dialogWindowBounds).
+	MacDialogWindow *createWindow(Common::Rect bounds, int windowStyle = 0, int menuStyle = 0);
+	// The dialog of a DLOG and DITL pair; null without the DITL.
+	MacDialogWindow *createDialog(int resourceId);
+	MacDialogWindow *createDialog(int resourceId, Common::Rect bounds);
+	void addPopUpMenu(MacDialogWindow *window, const Common::Rect &r, int cntlId);
+	// The slots (0 to count - 1) that hold saved games, in order, with their names in Mac Roman.
+	void listSaveGames(Common::Array<Common::String> &names, Common::Array<int> &slots, int count);
+	void drawFolderPopUp(MacDialogWindow *window, const Common::Rect &r, const Common::String &text);
+	void drawVolumeLabel(MacDialogWindow *window, const Common::Rect &r, const Common::String &text);
+	void drawBanner(const char *message);
+	void undrawBanner();
+	MacDialogWindow *bannerWindow() const { return _bannerWindow; }
+	bool loadIcon(int id, Graphics::Surface **image, Graphics::Surface **mask);
+	Graphics::Surface *loadPict(int id);
+	QuarnEngine *vm() const { return _vm; }
 	void handleQuitRequest(bool toLauncher);
 	void drawBitmap(Graphics::Surface *surface, const Common::Rect &r, const uint16 *bitmap, uint32 color) const;
 	Graphics::Surface *createRemappedSurface(const Graphics::Surface *surface, const byte *palette,
@@ -101,6 +137,9 @@ public:
 	int gameFontId() const { return _gameFontId; }
 
 protected:
+	// A resource of the game's resource file, or null; the caller deletes it.
+	Common::SeekableReadStream *readResource(uint32 type, int id) const;
+	bool decodeResource(uint32 type, int id, Image::ImageDecoder &decoder);
 	static void activateMenuCallback(void *data);
 	void addMenuFromResource(Common::MacResManager &resources, int id);
 	void buildMenuBar();
@@ -110,6 +149,7 @@ protected:
 
 	QuarnEngine *_vm;
 	Graphics::Surface *_surface;
+	MacDialogWindow *_bannerWindow = nullptr;
 	Common::Path _resourceFile;
 	bool _paletteDirty = true;
 	bool _suspendPaletteUpdates = false;

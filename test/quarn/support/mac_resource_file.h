@@ -117,6 +117,56 @@ inline std::string strsResource(const std::vector<StrsRow> &rows, size_t size,
 	return r;
 }
 
+// A DLOG resource: its rectangle (the rest of a template is not read).
+inline std::string dlogResource(int top, int left, int bottom, int right) {
+	std::string r;
+	for (int v : {top, left, bottom, right})
+		putBE(r, (uint32)v & 0xFFFF, 2);
+	return r + std::string(12, '\0');
+}
+
+// One item of a DITL: its rectangle, the type byte (bit 7 disabled) and its data.
+struct DitlItem {
+	int top, left, bottom, right;
+	int type;
+	std::string data;
+};
+inline std::string ditlResource(const std::vector<DitlItem> &items) {
+	std::string r;
+	putBE(r, (uint32)(items.size() - 1) & 0xFFFF, 2);
+	for (const DitlItem &item : items) {
+		putBE(r, 0, 4);
+		for (int v : {item.top, item.left, item.bottom, item.right})
+			putBE(r, (uint32)v & 0xFFFF, 2);
+		r += (char)item.type;
+		r += (char)item.data.size();
+		r += item.data;
+		if (item.data.size() & 1)
+			r += '\0';
+	}
+	return r;
+}
+
+// A resource id as an item's data.
+inline std::string idData(uint16 id) {
+	std::string r;
+	putBE(r, id, 2);
+	return r;
+}
+
+// A CNTL resource of a pop-up: the title width, the MENU id and the procedure id.
+inline std::string cntlResource(int titleWidth, int menuId, int procId, const std::string &title) {
+	std::string r(8, '\0');
+	putBE(r, 0, 2); // value
+	r += '\1';      // visible
+	r += '\0';      // fill
+	putBE(r, (uint32)titleWidth & 0xFFFF, 2);
+	putBE(r, (uint32)menuId & 0xFFFF, 2);
+	putBE(r, (uint32)procId & 0xFFFF, 2);
+	putBE(r, 0, 4);
+	return r + (char)title.size() + title;
+}
+
 } // namespace QuarnTest
 
 #endif

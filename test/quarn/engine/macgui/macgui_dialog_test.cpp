@@ -1,0 +1,610 @@
+#include "../saveload/save_bytes.h"
+#include "common/config-manager.h"
+#include "common/searchman.h"
+#include "engines/quarn/detection/detection.h"
+#include "engines/quarn/macgui/macgui.h"
+#include "engines/quarn/macgui/macgui_dialog.h"
+#include "engines/quarn/macgui/macgui_impl.h"
+#include "engines/quarn/quarn.h"
+#include "graphics/surface.h"
+#include "harness.h"
+#include "mac_resource_file.h"
+#include "support/memory_archive.h"
+
+#include <gmock/gmock.h>
+
+#include <memory>
+
+using namespace Quarn;
+using QuarnTest::DitlItem;
+using QuarnTest::Harness;
+using Window = MacGuiImpl::MacDialogWindow;
+
+namespace {
+
+std::vector<QuarnTest::StrsRow> rowsOf(int gameId, uint32 size) {
+	int count = 0;
+	const MacGuiImpl::ParsingMethod *rows = MacGuiImpl::stringsTable(gameId, size, count);
+	std::vector<QuarnTest::StrsRow> out;
+	for (int i = 0; i < count; i++)
+		out.push_back({rows[i].strId, rows[i].parsingMethod, rows[i].numStrings});
+	return out;
+}
+
+Common::Event mouseEvent(Common::EventType type, int x, int y) {
+	Common::Event e;
+	e.type = type;
+	e.mouse = Common::Point((int16)x, (int16)y);
+	return e;
+}
+
+Common::Event keyEvent(Common::KeyCode code, uint16 ascii, byte flags = 0) {
+	Common::Event e;
+	e.type = Common::EVENT_KEYDOWN;
+	e.kbd = Common::KeyState(code, ascii, flags);
+	return e;
+}
+
+class MacGuiDialog : public ::testing::Test {
+protected:
+	void SetUp() override { SearchMan.add("macgui-dialog", &files, 0, false); }
+	void TearDown() override {
+		gui.reset();
+		SearchMan.remove("macgui-dialog");
+	}
+	// The version-5 Monkey Island with its strings and the resources given.
+	MacGuiImpl *start(std::vector<QuarnTest::MacResource> resources, bool enhanced = false) {
+		resources.push_back({"STRS", 0,
+		                     QuarnTest::strsResource(rowsOf(GID_MONKEY, 5986), 5986,
+		                                             {{1, "About ^3...;(-"},
+		                                              {3, "Quit?"},
+		                                              {4, "Restart?"},
+		                                              {5, "Monkey"},
+		                                              {7, "Save as:"},
+		                                              {8, "Monkey Save"}})});
+		files.add("Monkey Island", "");
+		files.addAltStream("Monkey Island", Common::kAltStreamResourceFork, QuarnTest::resourceFork(resources));
+		ConfMan.setInt("enhancements", enhanced ? 0x101 : 1);
+		QuarnEngine &engine = h.createEngine(Harness::record(5, 0, Common::kPlatformMacintosh, 0, GID_MONKEY));
+		ConfMan.removeKey("enhancements", ConfMan.getActiveDomainName());
+		vm = &engine;
+		vm->_useOriginalGUI = true;
+		vm->_macScreen = new Graphics::Surface();
+		vm->_macScreen->create(640, 400, Graphics::PixelFormat::createFormatCLUT8());
+		gui.reset(new MacGui(vm, Common::Path("Monkey Island")));
+		EXPECT_TRUE(gui->initialize());
+		return gui->impl();
+	}
+	void popUpRound(bool enhanced);
+	void save(int slot, const char *name) {
+		h.saves().put(QuarnEngine::makeSavegameName(Harness::kTarget, slot, false).c_str(),
+		              QuarnTest::saveBytes(124, name, ""));
+	}
+	// A press and a release at a point of the window's inner area, one round each.
+	void click(Window *w, int x, int y, MacGuiImpl::MacDialogEvent *out = nullptr) {
+		const int sx = w->getBounds().left + w->margin() + x, sy = w->getBounds().top + w->margin() + y;
+		h.events().pushEvent(mouseEvent(Common::EVENT_LBUTTONDOWN, sx, sy));
+		h.events().pushEvent(mouseEvent(Common::EVENT_LBUTTONUP, sx, sy));
+		MacGuiImpl::MacDialogEvent e;
+		const bool got = w->runDialog(e);
+		if (out)
+			*out = got ? e : MacGuiImpl::MacDialogEvent{nullptr, -1};
+	}
+	Common::Event at(Window *w, Common::EventType type, int x, int y) {
+		return mouseEvent(type, w->getBounds().left + w->margin() + x, w->getBounds().top + w->margin() + y);
+	}
+	int warnings(const std::string &text) {
+		int n = 0;
+		for (const TestSupport::LogLine &line : h.system().logLines())
+			n += line.text.find(text) != std::string::npos;
+		return n;
+	}
+	// Widgets with their kinds, texts and whether they are enabled, in id order.
+	std::vector<std::tuple<int, std::string, bool>> widgets(Window *w) {
+		std::vector<std::tuple<int, std::string, bool>> out;
+		for (uint i = 0; i < w->numWidgets(); i++)
+			out.emplace_back(w->getWidget(i)->getKind(), w->getWidget(i)->getText().c_str(),
+			                 w->getWidget(i)->isEnabled());
+		return out;
+	}
+
+	Harness h;
+	TestSupport::MemoryArchive files;
+	QuarnEngine *vm = nullptr;
+	std::unique_ptr<MacGui> gui;
+};
+
+// A window of the version-5 look at a place of the screen, its inner area at (16, 66).
+std::unique_ptr<Window> plainWindow(MacGuiImpl *impl, int bottom = 300) {
+	return std::unique_ptr<Window>(impl->createWindow(Common::Rect(10, 20, 400, bottom), 0, 0));
+}
+
+TEST_F(MacGuiDialog, ItemsBecomeTheirWidgets) {
+	MacGuiImpl *impl = start({
+	    {"DLOG", 300, QuarnTest::dlogResource(100, 50, 250, 400)},
+	    {"DITL", 300,
+	     QuarnTest::ditlResource({
+	         {10, 10, 30, 90, 4, "OK"},                      // even length
+	         {40, 10, 60, 90, 0x84, "Off"},                  // odd length, disabled
+	         {70, 10, 86, 200, 5, "Music"},                  // check box
+	         {90, 10, 106, 200, 0x85, "Sound"},              // disabled check box
+	         {110, 10, 126, 200, 8, "^0 text"},              // static text
+	         {130, 10, 146, 200, 0x88, "Grey"},              // disabled static text
+	         {0, 0, 10, 10, 0, "user"},                      // user item: nothing
+	         {10, 100, 26, 200, 16, "ignored"},              // edit text with string 8
+	         {10, 220, 42, 252, 32, QuarnTest::idData(999)}, // missing icon: nothing
+	         {50, 220, 82, 252, 64, QuarnTest::idData(998)}, // missing picture: an empty picture
+	         {30, 100, 50, 300, 7, QuarnTest::idData(128)},  // pop-up
+	         {60, 100, 80, 300, 7, QuarnTest::idData(129)},  // not a pop-up
+	         {0, 0, 1, 1, 2, ""},
+	         {0, 0, 1, 1, 130, "x"},
+	     })},
+	    {"CNTL", 128, QuarnTest::cntlResource(60, 200, 1009, "Speed:")},
+	    {"CNTL", 129, QuarnTest::cntlResource(60, 200, 1024, "Other:")},
+	    {"MENU", 200, QuarnTest::menuResource(200, 0xFFFFFFFF, "Speed", {{"Slow", 0}, {"Fast", 0}})},
+	});
+	std::unique_ptr<Window> w(impl->createDialog(300));
+	ASSERT_NE(w, nullptr);
+	using T = std::tuple<int, std::string, bool>;
+	EXPECT_THAT(widgets(w.get()),
+	            ::testing::ElementsAre(T(kWidgetButton, "OK", true), T(kWidgetButton, "Off", false),
+	                                   T(kWidgetCheckbox, "Music", true), T(kWidgetCheckbox, "Sound", false),
+	                                   T(kWidgetStaticText, "^0 text", true), T(kWidgetStaticText, "Grey", false),
+	                                   T(kWidgetEditText, "Monkey Save", true), T(kWidgetPicture, "Picture", false),
+	                                   T(kWidgetPopUpMenu, "Speed:", true)));
+	// The DLOG's rectangle, widened by the frame, then moved below the menu bar's rows.
+	const int down = 2 * vm->_macScreenDrawOffset;
+	EXPECT_EQ(w->getBounds(), Common::Rect(42, 52 + down, 408, 218 + down));
+	// Each value plus 2; the edit field plus (2, 1, 2, 2), all of it selected.
+	EXPECT_EQ(w->getWidget(0u)->getBounds(), Common::Rect(12, 12, 92, 32));
+	EXPECT_EQ(w->getWidget(6u)->getBounds(), Common::Rect(103, 14, 204, 30));
+	auto *edit = static_cast<MacGuiImpl::MacEditText *>(w->getWidget(6u));
+	EXPECT_EQ(edit->selectionLength(), 11);
+	EXPECT_EQ(warnings("MacGuiImpl::addPopUpMenu: Unknown control ProcID: 1024"), 1);
+	EXPECT_EQ(warnings("MacGuiImpl::createDialog(): Unknown item type 2"), 1);
+	EXPECT_EQ(warnings("MacGuiImpl::createDialog(): Unknown item type 130"), 1);
+	EXPECT_EQ(impl->createDialog(301), nullptr) << "no DITL, no dialog";
+}
+
+TEST_F(MacGuiDialog, DamagedResourcesAreCutToWhatTheyHold) {
+	std::string shortDitl = QuarnTest::ditlResource({{10, 10, 30, 90, 4, "OK"}, {10, 100, 30, 190, 4, "No"}});
+	shortDitl[0] = shortDitl[1] = (char)0xFF; // 65536 items said, two there
+	shortDitl.resize(30);
+	MacGuiImpl *impl = start({
+	    {"DLOG", 1, QuarnTest::dlogResource(300, 500, 100, 20)}, // inverted
+	    {"DITL", 1,
+	     QuarnTest::ditlResource({{-50, -40, 2000, 2000, 4, "Big"},
+	                              {90, 80, 10, 20, 8, "Inverted"},
+	                              {-30000, 30000, -30000, 30000, 16, ""},
+	                              {5, 5, 30, 30, 7, QuarnTest::idData(7)}})},
+	    {"DLOG", 2, QuarnTest::dlogResource(-2000, -2000, 2000, 2000)},
+	    {"DITL", 2, shortDitl},
+	    {"CNTL", 7, QuarnTest::cntlResource(40, 77, 1008, "Gone")},
+	});
+	for (int id : {1, 2}) {
+		SCOPED_TRACE(id);
+		std::unique_ptr<Window> w(impl->createDialog(id));
+		ASSERT_NE(w, nullptr);
+		const Common::Rect screen(640, 400);
+		EXPECT_TRUE(screen.contains(w->getBounds()));
+		for (uint i = 0; i < w->numWidgets(); i++) {
+			const Common::Rect &b = w->getWidget(i)->getBounds();
+			EXPECT_TRUE(Common::Rect(w->innerSurface()->w, w->innerSurface()->h).contains(b)) << i;
+		}
+		MacGuiImpl::MacDialogEvent e;
+		w->runDialog(e);
+		w->update(true);
+	}
+	EXPECT_EQ(warnings("MacGuiImpl::addPopUpMenu: Could not load MENU 77"), 1);
+	EXPECT_EQ(warnings("DITL 2 ends after 1 of 65536 items"), 1);
+}
+
+TEST_F(MacGuiDialog, ReturnFlashesTheDefaultButtonAndActivatesIt) {
+	MacGuiImpl *impl = start({});
+	std::unique_ptr<Window> w = plainWindow(impl);
+	MacGuiImpl::MacButton *ok = w->addButton(Common::Rect(10, 10, 90, 30), "OK", true);
+	MacGuiImpl::MacEditText *field = w->addEditText(Common::Rect(10, 40, 200, 56), "", true);
+	w->setDefaultWidget(ok);
+	MacGuiImpl::MacDialogEvent e;
+	EXPECT_FALSE(w->runDialog(e));
+
+	const uint32 before = h.system().getMillis();
+	h.events().pushEvent(keyEvent(Common::KEYCODE_RETURN, 13));
+	ASSERT_TRUE(w->runDialog(e));
+	EXPECT_EQ(e.widget, ok);
+	EXPECT_EQ(e.type, kDialogActivated);
+	EXPECT_EQ(h.system().getMillis() - before, 200u) << "pressed 100 ms, released 100 ms";
+	EXPECT_EQ(w->queuedEvents(), 0u) << "the field refuses Return";
+
+	// A disabled or missing default: Return goes to the widgets only.
+	ok->setEnabled(false);
+	w->setDefaultWidget(ok);
+	h.events().pushEvent(keyEvent(Common::KEYCODE_RETURN, 13));
+	EXPECT_FALSE(w->runDialog(e));
+	w->setDefaultWidget(nullptr);
+	h.events().pushEvent(keyEvent(Common::KEYCODE_a, 'a'));
+	ASSERT_TRUE(w->runDialog(e));
+	EXPECT_EQ(e.widget, field);
+	EXPECT_EQ(e.type, kDialogKeyHandled);
+
+	// A key after a press in the same round, before its release, is dropped.
+	h.events().pushEvent(at(w.get(), Common::EVENT_LBUTTONDOWN, 300, 200));
+	h.events().pushEvent(keyEvent(Common::KEYCODE_b, 'b'));
+	h.events().pushEvent(at(w.get(), Common::EVENT_LBUTTONUP, 300, 200));
+	EXPECT_FALSE(w->runDialog(e));
+	EXPECT_EQ(std::string(field->getText().c_str()), "a");
+}
+
+TEST_F(MacGuiDialog, DoubleClicksNeedTimeAndPlace) {
+	MacGuiImpl *impl = start({});
+	std::unique_ptr<Window> w = plainWindow(impl);
+	Common::Array<Common::String> names;
+	for (const char *n : {"one", "two", "three"})
+		names.push_back(n);
+	MacGuiImpl::MacListBox *list = w->addListBox(Common::Rect(10, 10, 200, 90), names, true);
+	const struct {
+		uint32 later;
+		int dx, dy;
+		bool activated;
+	} rows[] = {{499, 4, 4, true}, {500, 0, 0, false}, {100, 5, 0, false}, {100, 0, 5, false}};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.later);
+		MacGuiImpl::MacDialogEvent e;
+		h.system().advanceMillis(1000);
+		click(w.get(), 20, 20);
+		while (w->runDialog(e)) {
+		}
+		h.system().advanceMillis(row.later);
+		click(w.get(), 20 + row.dx, 20 + row.dy, &e);
+		EXPECT_EQ(e.widget == list && e.type == kDialogActivated, row.activated);
+		while (w->runDialog(e)) {
+		}
+	}
+}
+
+TEST_F(MacGuiDialog, ButtonsDrawTheirCornersAndDefaultOutline) {
+	MacGuiImpl *impl = start({});
+	std::unique_ptr<Window> w = plainWindow(impl);
+	MacGuiImpl::MacButton *low = w->addButton(Common::Rect(10, 10, 90, 29), "", true);  // 19 high
+	MacGuiImpl::MacButton *high = w->addButton(Common::Rect(10, 50, 90, 70), "", true); // 20 high
+	MacGuiImpl::MacButton *off = w->addButton(Common::Rect(150, 50, 230, 70), "", false);
+	w->setDefaultWidget(off);
+	MacGuiImpl::MacDialogEvent e;
+	w->runDialog(e);
+	const Graphics::Surface *s = w->innerSurface();
+	const uint32 black = impl->getBlack(), white = impl->getWhite();
+	auto px = [&](int x, int y) { return s->getPixel(x, y); };
+	// Top line from left + r; the corner runs sit at row 1 from 1 and row 2 at 1.
+	EXPECT_EQ(px(low->getBounds().left + 2, 10), black);
+	EXPECT_EQ(px(low->getBounds().left + 1, 10), white);
+	EXPECT_EQ(px(high->getBounds().left + 2, 50), white);
+	EXPECT_EQ(px(high->getBounds().left + 3, 50), black);
+	EXPECT_EQ(px(11, 11), black);
+	EXPECT_EQ(px(12, 11), black);
+	EXPECT_EQ(px(11, 12), black);
+	// The outline of a disabled default: black where x + y is even, white where it is odd.
+	const int oy = 50 - 4;
+	for (int x = 150 - 4 + 6; x < 150 - 4 + 12; x++)
+		EXPECT_EQ(px(x, oy), (x + oy) % 2 == 0 ? black : white) << x;
+}
+
+TEST_F(MacGuiDialog, LabelsTakeTheirSubstitutions) {
+	MacGuiImpl *impl = start({});
+	std::unique_ptr<Window> w = plainWindow(impl);
+	w->addSubstitution("AAAAAAAA");
+	w->addSubstitution("B");
+	const Graphics::Font *font = impl->getFont(0);
+	ASSERT_NE(font, nullptr);
+	const struct {
+		const char *label;
+		std::string shown;
+	} rows[] = {{"x^1y", "xBy"}, {"x^0y", "xAAAAAAAAy"}, {"x^5y", "x^5y"}, {"xy^", "xy^"}};
+	for (const auto &row : rows) {
+		MacGuiImpl::MacStaticText *text = w->addStaticText(Common::Rect(0, 0, 300, 20), row.label, true);
+		const int width = text->drawLabelText(row.label, 0, 0, 300, 0, 0, Graphics::kTextAlignLeft, false, 0);
+		EXPECT_EQ(width, font->getStringWidth(Common::String(row.shown.c_str()))) << row.label;
+	}
+}
+
+TEST_F(MacGuiDialog, TheTextFieldEditsInMacRoman) {
+	MacGuiImpl *impl = start({});
+	std::unique_ptr<Window> w = plainWindow(impl);
+	MacGuiImpl::MacEditText *field = w->addEditText(Common::Rect(10, 10, 300, 26), "", true);
+	Common::Event e = keyEvent(Common::KEYCODE_a, 'a');
+	for (int i = 0; i < 31; i++)
+		ASSERT_TRUE(field->handleKeyDown(e));
+	EXPECT_TRUE(field->handleKeyDown(e)) << "the 32nd character is swallowed";
+	EXPECT_EQ(field->getText().size(), 31u);
+
+	field->setText("");
+	field->setCaret(0, 0);
+	Common::Event eAcute = keyEvent(Common::KEYCODE_INVALID, 0xE9);
+	EXPECT_TRUE(field->handleKeyDown(eAcute));
+	EXPECT_EQ((byte)field->getText()[0], 0x8E);
+	EXPECT_EQ(std::string(field->textAsUtf8().c_str()), "\xC3\xA9");
+	Common::Event euro = keyEvent(Common::KEYCODE_INVALID, 0x20AC);
+	EXPECT_FALSE(field->handleKeyDown(euro));
+	Common::Event ctrl = keyEvent(Common::KEYCODE_a, 'a', Common::KBD_CTRL);
+	EXPECT_FALSE(field->handleKeyDown(ctrl));
+
+	// Arrows over selections.
+	field->setText("abcdefghij");
+	Common::Event right = keyEvent(Common::KEYCODE_RIGHT, 0), left = keyEvent(Common::KEYCODE_LEFT, 0);
+	field->setCaret(2, 3);
+	field->handleKeyDown(right);
+	EXPECT_EQ(field->caretIndex(), 6);
+	field->setCaret(5, -2);
+	field->handleKeyDown(left);
+	EXPECT_EQ(field->caretIndex(), 2);
+	EXPECT_EQ(field->selectionLength(), 0);
+
+	// Double clicks select the run under the caret: spaces, or the last word after the end.
+	Common::Event dbl;
+	field->setText("a   b");
+	field->setCaret(2, 0);
+	field->handleDoubleClick(dbl);
+	EXPECT_EQ(field->caretIndex(), 1);
+	EXPECT_EQ(field->selectionLength(), 3);
+	field->setText("ab cd");
+	field->setCaret(5, 0);
+	field->handleDoubleClick(dbl);
+	EXPECT_EQ(field->caretIndex(), 3);
+	EXPECT_EQ(field->selectionLength(), 2);
+	// Backspace deletes the selection.
+	Common::Event back = keyEvent(Common::KEYCODE_BACKSPACE, 8);
+	field->handleKeyDown(back);
+	EXPECT_EQ(std::string(field->getText().c_str()), "ab ");
+}
+
+TEST_F(MacGuiDialog, ScrollBarsPageRepeatAndMapValues) {
+	MacGuiImpl *impl = start({});
+	std::unique_ptr<Window> w = plainWindow(impl);
+	MacGuiImpl::MacSlider *bar = w->addSlider(300, 10, 160, 0, 50, 10, true);
+	MacGuiImpl::MacDialogEvent e;
+	w->runDialog(e);
+	bar->setValue(20);
+	const int h20 = bar->handleTop(20);
+	// A press above the handle pages 9 lines.
+	h.events().pushEvent(at(w.get(), Common::EVENT_LBUTTONDOWN, 305, h20 - 5));
+	w->runDialog(e);
+	EXPECT_EQ(bar->getValue(), 11);
+	h.events().pushEvent(at(w.get(), Common::EVENT_LBUTTONUP, 305, h20 - 5));
+	w->runDialog(e);
+
+	// Holding the down arrow: the first repeat after 200 ms, then every 80 ms.
+	h.events().pushEvent(at(w.get(), Common::EVENT_LBUTTONDOWN, 305, 10 + 160 - 5));
+	w->runDialog(e);
+	EXPECT_EQ(bar->getValue(), 12);
+	EXPECT_TRUE(bar->downArrowPressed());
+	h.system().advanceMillis(199);
+	w->runDialog(e);
+	EXPECT_EQ(bar->getValue(), 12);
+	h.system().advanceMillis(1);
+	w->runDialog(e);
+	EXPECT_EQ(bar->getValue(), 13);
+	h.system().advanceMillis(79);
+	w->runDialog(e);
+	EXPECT_EQ(bar->getValue(), 13);
+	h.system().advanceMillis(1);
+	w->runDialog(e);
+	EXPECT_EQ(bar->getValue(), 14);
+	h.events().pushEvent(at(w.get(), Common::EVENT_LBUTTONUP, 305, 10 + 160 - 5));
+	w->runDialog(e);
+	EXPECT_FALSE(bar->downArrowPressed());
+
+	// Stops win over the linear mapping; an empty range gives its one value and position.
+	MacGuiImpl::MacSliderBase base(w.get(), Common::Rect(0, 0, 100, 10), 0, 10, 0, 100, true);
+	EXPECT_EQ(base.valueFromPos(40), 4);
+	EXPECT_EQ(base.valueFromPos(44), 4);
+	EXPECT_EQ(base.valueFromPos(45), 5);
+	base.addStop(40, 3);
+	EXPECT_EQ(base.valueFromPos(40), 3);
+	EXPECT_EQ(base.posFromValue(3), 40);
+	MacGuiImpl::MacSliderBase flat(w.get(), Common::Rect(0, 0, 100, 10), 7, 7, 30, 30, true);
+	EXPECT_EQ(flat.valueFromPos(50), 7);
+	EXPECT_EQ(flat.posFromValue(9), 30);
+	flat.setValue(100);
+	EXPECT_EQ(flat.getValue(), 7);
+}
+
+TEST_F(MacGuiDialog, AShortListIgnoresItsScrollBarAndTheEnd) {
+	MacGuiImpl *impl = start({});
+	std::unique_ptr<Window> w = plainWindow(impl);
+	Common::Array<Common::String> names;
+	for (const char *n : {"one", "two", "three"})
+		names.push_back(n);
+	MacGuiImpl::MacListBox *list = w->addListBox(Common::Rect(10, 10, 200, 90), names, true); // 5 rows of room
+	EXPECT_EQ(list->rowCount(), 3u);
+	EXPECT_FALSE(list->scrollBar()->hitTest(190, 50));
+	click(w.get(), 20, 10 + 16 * 2 + 5);
+	EXPECT_EQ(list->getValue(), 2);
+	Common::Event down = keyEvent(Common::KEYCODE_DOWN, 0);
+	EXPECT_FALSE(list->handleKeyDown(down));
+	EXPECT_EQ(list->getValue(), 2);
+	Common::Event up = keyEvent(Common::KEYCODE_UP, 0);
+	list->handleKeyDown(up);
+	EXPECT_EQ(list->getValue(), 1);
+	EXPECT_EQ(list->row(1)->textColor(), impl->getWhite()) << "the selected row is inverted";
+}
+
+// A pop-up of three entries at value 1: it opens 16 pixels above itself, a choice flashes
+// and is taken; with enhancements a release on the current entry keeps the list open.
+void MacGuiDialog::popUpRound(bool enhanced) {
+	MacGuiImpl *impl = start({}, enhanced);
+	std::unique_ptr<Window> w = plainWindow(impl);
+	Common::Array<Common::String> items;
+	for (const char *n : {"Slow", "Normal", "Fast"})
+		items.push_back(n);
+	MacGuiImpl::MacPopUpMenu *pop = w->addPopUpMenu(Common::Rect(10, 100, 200, 140), "Speed:", 60, items, true);
+	pop->setValue(1);
+	MacGuiImpl::MacDialogEvent e;
+	w->runDialog(e);
+	h.events().pushEvent(at(w.get(), Common::EVENT_LBUTTONDOWN, 100, 105));
+	w->runDialog(e);
+	ASSERT_TRUE(pop->isListOpen());
+	EXPECT_EQ(pop->listRect().top, 100 - 16);
+	h.events().pushEvent(at(w.get(), Common::EVENT_LBUTTONUP, 100, 105));
+	w->runDialog(e);
+	EXPECT_EQ(pop->isListOpen(), enhanced);
+	EXPECT_EQ(pop->isSticky(), enhanced);
+	// Sticky: the next press inside the list does nothing and its release chooses.
+	h.events().pushEvent(at(w.get(), Common::EVENT_LBUTTONDOWN, 100, enhanced ? 121 : 105));
+	w->runDialog(e);
+	ASSERT_TRUE(pop->isListOpen());
+	const uint32 before = h.system().getMillis();
+	h.events().pushEvent(at(w.get(), Common::EVENT_MOUSEMOVE, 100, 121));
+	h.events().pushEvent(at(w.get(), Common::EVENT_LBUTTONUP, 100, 121));
+	ASSERT_TRUE(w->runDialog(e));
+	EXPECT_EQ(e.type, kDialogValueChanged);
+	EXPECT_EQ(pop->getValue(), 2);
+	EXPECT_FALSE(pop->isListOpen());
+	EXPECT_EQ(h.system().getMillis() - before, 180u) << "six flash steps of 30 ms";
+	// Below the last entry: nothing highlighted, one warning for the open list.
+	h.events().pushEvent(at(w.get(), Common::EVENT_LBUTTONDOWN, 100, 105));
+	h.events().pushEvent(at(w.get(), Common::EVENT_MOUSEMOVE, 100, 125));
+	h.events().pushEvent(at(w.get(), Common::EVENT_MOUSEMOVE, 100, 130));
+	w->runDialog(e);
+	EXPECT_EQ(pop->highlighted(), -1);
+	EXPECT_EQ(warnings("Max selection value exceeded"), 1);
+}
+
+TEST_F(MacGuiDialog, PopUpsChooseOnRelease) {
+	popUpRound(false);
+}
+
+TEST_F(MacGuiDialog, PopUpsStickWithEnhancements) {
+	popUpRound(true);
+}
+
+TEST_F(MacGuiDialog, FramesCheckBoxesAndTheIBeam) {
+	MacGuiImpl *impl = start({});
+	std::unique_ptr<Window> w = plainWindow(impl);
+	MacGuiImpl::MacCheckbox *box = w->addCheckbox(Common::Rect(10, 10, 200, 26), "Music", true);
+	w->addEditText(Common::Rect(10, 40, 200, 56), "name", true);
+	MacGuiImpl::MacDialogEvent e;
+	w->runDialog(e);
+	// The version-5 frame: an outer line, two white rows, a double line.
+	const Graphics::Surface *s = w->surface();
+	const uint32 black = impl->getBlack(), white = impl->getWhite();
+	const int mid = s->w / 2;
+	const uint32 want[] = {black, white, white, black, black, white};
+	for (int y = 0; y < 6; y++)
+		EXPECT_EQ(s->getPixel(mid, y), want[y]) << y;
+
+	click(w.get(), 15, 18, &e);
+	EXPECT_EQ(e.widget, box);
+	EXPECT_EQ(e.type, kDialogActivated);
+	EXPECT_EQ(box->getValue(), 1);
+	ASSERT_TRUE(w->runDialog(e)) << "the value change follows";
+	EXPECT_EQ(e.type, kDialogValueChanged);
+
+	// The I-beam: over the field only, gone once a key is handled.
+	h.events().pushEvent(at(w.get(), Common::EVENT_MOUSEMOVE, 50, 45));
+	w->runDialog(e);
+	EXPECT_TRUE(w->hasBeamCursor());
+	h.events().pushEvent(at(w.get(), Common::EVENT_MOUSEMOVE, 50, 100));
+	w->runDialog(e);
+	EXPECT_FALSE(w->hasBeamCursor());
+	h.events().pushEvent(at(w.get(), Common::EVENT_MOUSEMOVE, 50, 45));
+	h.events().pushEvent(keyEvent(Common::KEYCODE_x, 'x'));
+	w->runDialog(e);
+	EXPECT_FALSE(w->hasBeamCursor());
+	w->update(false);
+}
+
+TEST_F(MacGuiDialog, TheFileMenuSavesAndOpensThroughItsDialogs) {
+	MacGuiImpl *impl = start({});
+	h.events().pushTyped(keyEvent(Common::KEYCODE_RETURN, 13));
+	ASSERT_TRUE(impl->handleMenu(201, "Save"));
+	EXPECT_EQ(vm->_saveLoadFlag, 1);
+	EXPECT_EQ(vm->_saveLoadSlot, 1);
+	EXPECT_EQ(std::string(vm->_saveLoadDescription.c_str()), "Monkey Save");
+
+	vm->_saveLoadFlag = 0;
+	save(4, "Four");
+	h.events().pushTyped(keyEvent(Common::KEYCODE_RETURN, 13));
+	ASSERT_TRUE(impl->handleMenu(200, "Open"));
+	EXPECT_EQ(vm->_saveLoadFlag, 2);
+	EXPECT_EQ(vm->_saveLoadSlot, 4);
+}
+
+TEST_F(MacGuiDialog, SaveTakesATypedNameAndANewSlot) {
+	MacGuiImpl *impl = start({});
+	// Return with the proposed name; then a quit answers false.
+	for (const char *c : {"M", "y"})
+		h.events().pushTyped(keyEvent(Common::KEYCODE_INVALID, (uint16)c[0]));
+	h.events().pushTyped(keyEvent(Common::KEYCODE_RETURN, 13));
+	for (int y = 0; y < 400; y++)
+		memset(vm->_macScreen->getBasePtr(0, y), y % 7, 640);
+	const std::string before((const char *)vm->_macScreen->getPixels(), 640 * 400);
+	int slot = -7;
+	Common::String name;
+	ASSERT_TRUE(impl->runSaveDialog(slot, name));
+	EXPECT_EQ(slot, 1);
+	EXPECT_EQ(std::string(name.c_str()), "My");
+	EXPECT_EQ(std::string((const char *)vm->_macScreen->getPixels(), 640 * 400), before)
+	    << "the screen under the dialog is back";
+}
+
+TEST_F(MacGuiDialog, ASaveWithNoSlotFreeIsRefused) {
+	MacGuiImpl *impl = start({});
+	for (int s = 1; s < 100; s++)
+		save(s, "x");
+	h.events().pushTyped(keyEvent(Common::KEYCODE_RETURN, 13));
+	Common::Event quit;
+	quit.type = Common::EVENT_QUIT;
+	h.events().pushTyped(quit);
+	int slot = 5;
+	Common::String name;
+	EXPECT_FALSE(impl->runSaveDialog(slot, name));
+	EXPECT_EQ(slot, -1);
+}
+
+TEST_F(MacGuiDialog, OpenTakesADoubleClickedSave) {
+	MacGuiImpl *impl = start({});
+	save(3, "Third");
+	save(7, "Seventh");
+	h.saves().put(QuarnEngine::makeSavegameName(Harness::kTarget, 9, false).c_str(), "damaged");
+	Common::Array<Common::String> names;
+	Common::Array<int> slots;
+	impl->listSaveGames(names, slots, 100);
+	ASSERT_EQ(slots.size(), 3u);
+	EXPECT_EQ(slots[1], 7);
+	EXPECT_EQ(std::string(names[1].c_str()), "Seventh");
+	EXPECT_EQ(std::string(names[2].c_str()), "WARNING: wrong save version");
+	impl->listSaveGames(names, slots, 0);
+	EXPECT_TRUE(slots.empty());
+
+	// The list's second row at (14, 31 + 16) of the window's inner area.
+	const Common::Rect bounds = impl->dialogWindowBounds(Common::Rect(88, 28, 448, 210));
+	const int x = bounds.left + 6 + 30, y = bounds.top + 6 + 31 + 16 + 5;
+	for (int i = 0; i < 2; i++) {
+		h.events().pushTyped(mouseEvent(Common::EVENT_LBUTTONDOWN, x, y));
+		h.events().pushTyped(mouseEvent(Common::EVENT_LBUTTONUP, x, y));
+	}
+	int slot = -1;
+	ASSERT_TRUE(impl->runOpenDialog(slot));
+	EXPECT_EQ(slot, 7);
+}
+
+TEST_F(MacGuiDialog, QuestionsAnswerByTheirButtons) {
+	MacGuiImpl *impl =
+	    start({{"DITL", 502,
+	            QuarnTest::ditlResource(
+	                {{50, 20, 70, 100, 4, "Yes"}, {50, 120, 70, 200, 4, "No"}, {10, 20, 40, 300, 8, "^0"}})}});
+	const Common::Rect bounds = impl->dialogWindowBounds(Common::Rect(86, 88, 426, 174));
+	auto press = [&](int x) {
+		const int sx = bounds.left + 6 + x, sy = bounds.top + 6 + 55;
+		h.events().pushTyped(mouseEvent(Common::EVENT_LBUTTONDOWN, sx, sy));
+		h.events().pushTyped(mouseEvent(Common::EVENT_LBUTTONUP, sx, sy));
+	};
+	press(170);
+	EXPECT_FALSE(impl->runQuestion("Quit?"));
+	press(50);
+	EXPECT_TRUE(impl->runQuestion("Quit?"));
+	h.events().requestQuit();
+	EXPECT_TRUE(impl->runQuestion("Quit?")) << "a quit request answers yes";
+	EXPECT_FALSE(vm->isPaused()) << "the engine runs again after each question";
+}
+
+} // namespace
