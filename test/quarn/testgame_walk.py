@@ -429,6 +429,13 @@ def write_and_verify(writer, description, folder, name):
     if not check(r.returncode == 0, f"{name}: writer failed: {r.stderr.strip()}"):
         return
     manifest = json.load(open(os.path.join(folder, "manifest.json")))
+    if manifest["game"]["version"] == 0:
+        # Floppy images: the engine's disk-image tests take them apart; here only their sizes.
+        sizes = {".d64": 174848, ".dsk": 143360}
+        for f in manifest["files"]:
+            size = os.path.getsize(os.path.join(folder, f["name"]))
+            check(size == f["size"] == sizes.get(os.path.splitext(f["name"])[1]), f"{name}: {f['name']} has {size} bytes")
+        return
     try:
         verify(name, folder, manifest)
     except (IndexError, KeyError, StopIteration, UnicodeDecodeError) as e:
