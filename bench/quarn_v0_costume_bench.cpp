@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -79,7 +80,10 @@ void v0Costume(benchmark::State &state) {
 	const Bytes bytes = costumeBytes();
 	vm._res->allocResTypeData(Quarn::rtCostume, 0, 4, Quarn::kResModeDynamic);
 	memcpy(vm._res->createResource(Quarn::rtCostume, 1, (uint32)bytes.size()), bytes.data(), bytes.size());
-	Quarn::V0CostumeLoader loader(&vm);
+	// The kid's limbs find their frames through the engine's loader.
+	delete vm._costumeLoader;
+	Quarn::V0CostumeLoader *loader = new Quarn::V0CostumeLoader(&vm);
+	vm._costumeLoader = loader;
 	Quarn::V0CostumeRenderer renderer(&vm);
 	Quarn::Actor_v0 &kid = *static_cast<Quarn::Actor_v0 *>(vm._actors[1]);
 	kid._costume = 1;
@@ -87,13 +91,25 @@ void v0Costume(benchmark::State &state) {
 	kid.resetCostumeState();
 	kid._frameRepeat = 255;
 	kid._pendingCommand = 0;
-	loader.costumeDecodeData(&kid, 0, 0);
-	loader.increaseAnims(&kid);
+	loader->costumeDecodeData(&kid, 0, 0);
+	loader->increaseAnims(&kid);
 	static_cast<Quarn::QuarnEngine_v0 &>(vm)._currentLights = 12;
 	Quarn::VirtScreen &vs = vm._virtscr[Quarn::kRoomScreen];
 	renderer._actorId = 1;
 	renderer._zPlane = 0;
 	renderer.setCostume(1, 0);
+	memset(vs.pixels, 99, (size_t)vs.pitch * vs.h);
+	renderer._posX = kidX(0);
+	renderer._posY = kidY(0);
+	renderer.drawCostume(vs, vm._gdi->_numStrips, &kid, false);
+	// Pixel value 2 draws the kid's own colour.
+	long own = 0;
+	for (int limb = 0; limb < kLimbs; ++limb)
+		for (int y = 0; y < kCelH; ++y)
+			for (int x = 0; x < kCelW; ++x)
+				own += pixelValue(limb, x / 2 * 2, y) == 2;
+	if (std::count((byte *)vs.pixels, (byte *)vs.pixels + (size_t)vs.pitch * vs.h, (byte)7) != own)
+		state.SkipWithError("the kid is not drawn");
 	for (auto _ : state) {
 		for (int k = 0; k < kKids; ++k) {
 			renderer._posX = kidX(k);
@@ -126,7 +142,7 @@ void colourKeyBlit(benchmark::State &state) {
 	for (auto _ : state) {
 		for (int k = 0; k < kKids; ++k)
 			for (int limb = 0; limb < kLimbs; ++limb) {
-				SDL_Rect at = {kidX(k) - 12, kidY(k) - (limb + 1) * kCelH + 1, kCelW, kCelH};
+				SDL_Rect at = {kidX(k) - 12, kidY(k) - (limb + 1) * kCelH + 2, kCelW, kCelH};
 				SDL_BlitSurface(limbs[limb], nullptr, screen, &at);
 			}
 		benchmark::DoNotOptimize(screen->pixels);
