@@ -35,6 +35,87 @@ void byleRle(const Picture &p, int shift, int mask, Bytes &out) {
 
 } // namespace
 
+bool encodeCostumeV0(const CostumeSpec &spec, const std::map<std::string, Picture> &pictures, Bytes &out, Diag &diag) {
+	int n = 0;
+	for (const V0CelSpec &c : spec.v0Cels)
+		n = std::max(n, c.cel + 1);
+	// Frame k shows cel Q[k]; the frames' cel bytes follow the two offset tables, so frame numbers
+	// stay below the 0xFF end mark.
+	const int hiPos = 2 + n, frames = 2 + 2 * n, table = frames + n;
+	Bytes f(8, 0);
+	for (int limb = 0; limb < 8; ++limb) {
+		auto it = spec.v0Sequences.find(limb);
+		const int count = it == spec.v0Sequences.end() ? 1 : it->second.rbegin()->first + 1;
+		f[limb] = (uint8_t)f.size();
+		const size_t starts = f.size();
+		f.resize(starts + count, 0);
+		for (int s = 0; s < count; ++s) {
+			f[starts + s] = (uint8_t)std::min<size_t>(f.size(), 255);
+			if (it != spec.v0Sequences.end() && it->second.count(s))
+				for (int cel : it->second.at(s)) {
+					if (cel >= n)
+						return diag.fail(spec.line, "limb " + std::to_string(limb) + " shows cel " +
+						                                std::to_string(cel) + ", which the costume has no image for");
+					f.push_back((uint8_t)(frames + cel));
+				}
+			f.push_back(0xFF);
+		}
+		if (f.size() > 256)
+			return diag.fail(spec.line, "a version-0 costume's frame table holds at most 256 bytes");
+	}
+	const int maxCommand = spec.v0Commands.empty() ? -1 : spec.v0Commands.rbegin()->first;
+	Bytes q(table, 0);
+	append(q, f);
+	const int commands = (int)q.size();
+	for (int c = 0; c <= maxCommand; ++c) {
+		auto it = spec.v0Commands.find(c);
+		for (int limb = 0; limb < 8; ++limb)
+			q.push_back(it == spec.v0Commands.end() ? 0xFF : (uint8_t)it->second[limb]);
+	}
+	for (int i = 0; i < n; ++i) {
+		const size_t at = q.size();
+		if (at > 0xFFFF)
+			return diag.fail(spec.line, "a version-0 costume's cels lie within 64 KiB");
+		q[2 + i] = (uint8_t)at;
+		q[hiPos + i] = (uint8_t)(at >> 8);
+		q[frames + i] = (uint8_t)i;
+		const V0CelSpec *cel = nullptr;
+		for (const V0CelSpec &c : spec.v0Cels)
+			if (c.cel == i)
+				cel = &c;
+		if (!cel) {
+			q.insert(q.end(), 6, 0);
+			continue;
+		}
+		const Picture *p = findPicture(pictures, cel->picture);
+		if (!p)
+			return diag.fail(cel->line, "no picture '" + cel->picture + "'");
+		if (p->width % 8 || p->width / 8 > 255 || p->height > 255)
+			return diag.fail(cel->line, "a version-0 cel is a whole number of 8-pixel bytes wide (at most 255) and at "
+			                            "most 255 rows high");
+		q.push_back((uint8_t)(p->width / 8));
+		q.push_back((uint8_t)p->height);
+		q.push_back((uint8_t)cel->x);
+		q.push_back((uint8_t)cel->y);
+		q.push_back((uint8_t)(int8_t)cel->moveX);
+		q.push_back((uint8_t)(int8_t)cel->moveY);
+		for (int y = 0; y < p->height; ++y)
+			for (int x = 0; x < p->width; x += 8) {
+				uint8_t b = 0;
+				for (int k = 0; k < 4; ++k) {
+					const uint8_t v = p->at(x + 2 * k, y);
+					if (v > 3 || p->at(x + 2 * k + 1, y) != v)
+						return diag.fail(cel->line, "a version-0 cel holds pixel values 0 to 3, two pixels wide");
+					b = (uint8_t)(b | v << (6 - 2 * k));
+				}
+				q.push_back(b);
+			}
+	}
+	out = {(uint8_t)hiPos, (uint8_t)table, (uint8_t)(table >> 8), (uint8_t)commands, (uint8_t)(commands >> 8)};
+	append(out, q);
+	return true;
+}
+
 bool encodeCostume(const CostumeSpec &spec, const std::map<std::string, Picture> &pictures, int version, Bytes &out,
                    CostumeLayout &layout, Diag &diag) {
 	int format = spec.format & 0x7F;

@@ -23,6 +23,10 @@ bool encodeCostume(const CostumeSpec &spec, const std::map<std::string, Picture>
 bool encodeCharset(const CharsetSpec &spec, const std::map<std::string, Picture> &pictures, int version, Bytes &out,
                    Diag &diag);
 
+// A Commodore 64 costume's resource payload (after its size and tag): the cel offset tables, the
+// limbs' frame sequences, the command table and the cels.
+bool encodeCostumeV0(const CostumeSpec &spec, const std::map<std::string, Picture> &pictures, Bytes &out, Diag &diag);
+
 // A version-3 charset: a width a character and glyphs of 8 one-byte rows.
 bool encodeCharsetV3(const CharsetSpec &spec, const std::map<std::string, Picture> &pictures, Bytes &out, Diag &diag);
 

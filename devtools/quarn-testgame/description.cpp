@@ -827,6 +827,54 @@ private:
 		return true;
 	}
 
+	// The version-0 lines: image CEL [x= y= movex= movey=] PICTURE, sequence LIMB S CEL...,
+	// command C B0 .. B7.
+	bool v0Line(const Statement &st, CostumeSpec &c) {
+		const std::vector<Token> &tk = st.tokens;
+		const std::string &kw = tk[0].text;
+		if (kw == "image") {
+			V0CelSpec cel;
+			cel.line = st.line;
+			if (tk.size() < 3 || !intArg(tk[1], tk[1].text, 0, 83, cel.cel))
+				return fail(st.line, "image takes a cel number (0 to 83) and a picture");
+			std::vector<Token> rest;
+			if (!pictureOnLine(st, 2, cel.picture, rest))
+				return false;
+			if (!numberWords(rest, {{"x", &cel.x}, {"y", &cel.y}, {"movex", &cel.moveX}, {"movey", &cel.moveY}}, -128,
+			                 255, "image"))
+				return false;
+			if (cel.x < 0 || cel.y < 0 || cel.moveX > 127 || cel.moveY > 127)
+				return fail(st.line, "an image's x and y are 0 to 255, its moves -128 to 127");
+			for (const V0CelSpec &o : c.v0Cels)
+				if (o.cel == cel.cel)
+					return fail(st.line, "image " + std::to_string(cel.cel) + " given twice");
+			c.v0Cels.push_back(cel);
+			return true;
+		}
+		std::vector<int> v;
+		for (size_t i = 1; i < tk.size(); ++i) {
+			int n;
+			if (!intArg(tk[i], tk[i].text, 0, 255, n))
+				return false;
+			v.push_back(n);
+		}
+		if (kw == "sequence") {
+			if (v.size() < 2 || v[0] > 7)
+				return fail(st.line, "sequence takes a limb (0 to 7), a sequence number and its cels");
+			if (c.v0Sequences[v[0]].count(v[1]))
+				return fail(st.line,
+				            "sequence " + std::to_string(v[1]) + " of limb " + std::to_string(v[0]) + " given twice");
+			c.v0Sequences[v[0]][v[1]] = std::vector<int>(v.begin() + 2, v.end());
+			return true;
+		}
+		if (v.size() != 9)
+			return fail(st.line, "command takes a number and eight limb bytes");
+		if (c.v0Commands.count(v[0]))
+			return fail(st.line, "command " + std::to_string(v[0]) + " given twice");
+		c.v0Commands[v[0]] = std::vector<int>(v.begin() + 1, v.end());
+		return true;
+	}
+
 	bool animLine(const Statement &st, CostumeSpec &c) {
 		const std::vector<Token> &tk = st.tokens;
 		AnimSpec a;
@@ -920,6 +968,8 @@ private:
 			}
 			if (kw == "cel")
 				return celLine(st, c);
+			if (kw == "image" || kw == "sequence" || kw == "command")
+				return v0Line(st, c);
 			if (kw == "anim")
 				return animLine(st, c);
 			return fail(st.line, "unknown keyword '" + kw + "' in a costume");

@@ -70,6 +70,14 @@ struct AnimSpec {
 	int line = 0;
 };
 
+// A version-0 cel: a picture of 2-bit pixel values, each two screen pixels wide.
+struct V0CelSpec {
+	int cel = 0;
+	std::string picture;
+	int x = 0, y = 0, moveX = 0, moveY = 0;
+	int line = 0;
+};
+
 // A classic costume given by its parts instead of its bytes.
 struct CostumeSpec {
 	bool present = false;
@@ -80,6 +88,12 @@ struct CostumeSpec {
 	std::vector<CelSpec> cels;
 	Bytes commands;
 	std::vector<AnimSpec> anims;
+	// Version 0: the cels, each limb's frame sequences (cel numbers by sequence number) and the
+	// commands' eight limb bytes.
+	std::vector<V0CelSpec> v0Cels;
+	std::map<int, std::map<int, std::vector<int>>> v0Sequences;
+	std::map<int, std::vector<int>> v0Commands;
+	bool isV0() const { return !v0Cels.empty() || !v0Sequences.empty() || !v0Commands.empty(); }
 };
 
 struct GlyphSpec {

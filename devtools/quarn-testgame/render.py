@@ -9,6 +9,8 @@ the drawing rules of the engine's formats step by step and stays plain on purpos
     render.py room DESC --room N [--camera X] [--state OBJ=S ...] OUT.ppm
     render.py costume DESC --room N --costume C --anim A [--steps K] --at X,Y [--scale S]
               [--mirror 0|1] [--zplane Z] [--camera X] [--state OBJ=S ...] OUT.ppm
+              (version 0: --anim is the command, --at the actor's position in its units;
+               --actor N and --lights L; a manifest may give "commands": [[command, repeat], ...])
     render.py text DESC --room N --charset C --text TEXT [--color I] [--background I] [--width W] OUT.ppm
     render.py zplanes DESC --room N [--camera X] [--state OBJ=S ...] OUT.pgm
     (room, costume and zplanes pictures take --crop X,Y,W,H: that part of the room area)
@@ -271,6 +273,10 @@ class Costume:
         self.cels = {}  # (limb, cel) -> (picture, x, y, movex, movey)
         self.commands = []
         self.anims = {}  # number -> {limb: (off, start, count, hold)}
+        # Version 0: cel -> (picture, x, y, movex, movey); limb -> {sequence: [cels]}; command -> 8 bytes
+        self.v0_cels = {}
+        self.v0_sequences = {}
+        self.v0_commands = {}
 
 
 class Charset:
@@ -364,6 +370,17 @@ class Description:
                         block.colors = [number(t.text, line) for t in st[1:]]
                     elif kw == "commands":
                         block.commands += [number(t.text, line) for t in st[1:]]
+                    elif kw == "image":
+                        name, rest = self.picture_words(st[2:], line)
+                        f = {t.text: number(t.value, line) for t in rest}
+                        block.v0_cels[number(st[1].text, line)] = (
+                            name, f.get("x", 0), f.get("y", 0), f.get("movex", 0), f.get("movey", 0))
+                    elif kw == "sequence":
+                        v = [number(t.text, line) for t in st[1:]]
+                        block.v0_sequences.setdefault(v[0], {})[v[1]] = v[2:]
+                    elif kw == "command":
+                        v = [number(t.text, line) for t in st[1:]]
+                        block.v0_commands[v[0]] = v[1:]
                     elif kw == "cel":
                         name, rest = self.picture_words(st[3:], line)
                         f = {t.text: number(t.value, line) for t in rest}
@@ -468,6 +485,9 @@ V1_COLOUR_MAPS = {
 
 def room_palette(desc, room):
     """The entries the engine holds after entering the room; None where it keeps an earlier colour."""
+    if desc.version == 0:
+        # The Commodore 64 shows the colour numbers in its own colours.
+        return C64_PALETTE + [None] * 240
     if desc.version <= 1:
         # Version 1 stores the room's colour numbers; the game's map turns them into EGA colours.
         colour_map = V1_COLOUR_MAPS["zak" if desc.gid == 16 else "maniac"]
@@ -717,6 +737,124 @@ def draw_costume(desc, costume, anim, steps, pos, scale, mirror, zplane, screen,
         move[1] -= my
         place_and_draw(cel, x_cur, y_cur, costume.colors, colours, pos_x, pos_y, scale, mirror, table, zplane,
                        screen, out)
+
+
+# The Commodore 64's colours, by colour number.
+C64_PALETTE = [(0, 0, 0), (255, 255, 255), (126, 53, 43), (110, 183, 193), (127, 59, 166), (92, 160, 53),
+               (51, 39, 153), (203, 215, 101), (133, 83, 28), (80, 60, 0), (180, 107, 97), (74, 74, 74),
+               (117, 117, 117), (163, 231, 124), (112, 100, 214), (163, 163, 163)]
+
+# Each actor's own colour in version 0, by actor number.
+V0_ACTOR_COLOURS = [0, 7, 2, 6, 9, 1, 3, 7, 7, 1, 1, 9, 1, 4, 5, 5, 4, 1, 0, 5, 4, 2, 2, 7, 7]
+
+
+class V0Limb:
+    def __init__(self):
+        self.frame = self.start = self.pos = 0xFFFF
+        self.kind = 0
+        self.flipped = False
+        self.repeat = self.repeat_init = 0
+
+
+def v0_frame_table(costume):
+    """The limbs' frame sequences as the costume holds them: F[limb] -> starts -> cel numbers, 0xFF at the end."""
+    f = [0] * 8
+    for limb in range(8):
+        seqs = costume.v0_sequences.get(limb, {})
+        count = max(seqs, default=0) + 1
+        f[limb] = len(f)
+        starts = len(f)
+        f += [0] * count
+        for s in range(count):
+            f[starts + s] = len(f)
+            f += [("cel", c) for c in seqs.get(s, [])] + [0xFF]
+    return f
+
+
+def draw_costume_v0(costume, commands, steps, actor, at, lights, screen, out):
+    """A fresh actor given the commands (command, repeat) in turn, its limbs stepped, then drawn."""
+    f = v0_frame_table(costume)
+    limbs = [V0Limb() for _ in range(8)]
+    state = {"pending": 255, "current": 255}
+
+    def byte(i):
+        return f[i] if 0 <= i < len(f) else 0xFF
+
+    for command, repeat in commands:
+        if command == state["current"]:
+            continue
+        state["current"] = command
+        row = costume.v0_commands.get(command, [0xFF] * 8)
+        for limb, v in zip(limbs, row):
+            if v == 0xFF:
+                continue
+            flip = v >= 0x80
+            limb.frame = v & 0x7F
+            if limb.flipped != flip:
+                limb.start = 0xFFFF
+            limb.flipped = flip
+            limb.repeat_init = repeat
+    for _ in range(steps):
+        for limb_no, limb in enumerate(limbs):
+            if limb.frame != 0xFFFF and limb.frame != limb.start:
+                limb.start = limb.frame
+                limb.repeat = limb.repeat_init
+                limb.kind = byte(byte(limb_no) + limb.start)
+                limb.pos = 0
+            if limb.pos == 0xFFFF:
+                continue
+            p = limb.pos
+            limb.pos = p + 1
+            if byte(limb.kind + limb.pos) != 0xFF:
+                continue
+            if limb.repeat:
+                if limb.repeat != 255:
+                    limb.repeat -= 1
+                limb.pos = 0
+            else:
+                limb.pos = p
+                state["current"] = 255
+                limb.frame = limb.start = 0xFFFF
+    colour = V0_ACTOR_COLOURS[actor] if 0 <= actor < len(V0_ACTOR_COLOURS) else 0
+    if lights & 8:
+        pal = [0, 10, colour, 0]
+    else:
+        pal = [0, 0, colour if lights & 4 else 11, 11]
+    # The renderer's anchor: 8 pixels a unit in x, 2 in y, the actor's half width (12) to the right.
+    pos_x = at[0] * 8 - screen.scroll_x + 12
+    pos_y = at[1] * 2
+    move_x = move_y = 0
+    width, height = SCREEN_WIDTH, screen.room.height
+    for limb in limbs:
+        if limb.pos == 0xFFFF:
+            continue
+        entry = byte(limb.kind + limb.pos)
+        if not isinstance(entry, tuple):
+            raise RenderError(f"costume {costume.number}: a limb stands on no cel")
+        if entry[1] not in costume.v0_cels:
+            continue
+        name, gx, gy, mx, my = costume.v0_cels[entry[1]]
+        cel = screen.desc.picture(name, costume.line)
+        wb, h = cel.width // 8, cel.height
+        x0 = pos_x + ((gx + move_x) * 8 - 12) * (-1 if limb.flipped else 1)
+        y0 = pos_y - move_y - gy + 1
+        move_x += mx
+        move_y += my
+        for i in range(h):
+            y = y0 + i
+            if not 0 <= y < height:
+                continue
+            for j in range(wb):
+                col = x0 - 8 * (j + 1) if limb.flipped else x0 + 8 * j
+                if not 0 <= col < width:
+                    continue
+                for k in range(4):
+                    v = cel.pixels[i * cel.width + 8 * j + (6 - 2 * k if limb.flipped else 2 * k)]
+                    if not v:
+                        continue
+                    for x in (col + 2 * k, col + 2 * k + 1):
+                        if x < width:
+                            out[y * width + x] = pal[v]
 
 
 def place_and_draw(cel, move_x, move_y, colors, colours, x, y, scale, mirror, table, zplane, screen, out):
@@ -1045,8 +1183,13 @@ def render(desc, g):
         cost = desc.costumes.get(g["costume"])
         if cost is None:
             raise RenderError(f"no costume {g['costume']} given by parts")
-        draw_costume(desc, cost, g["anim"], g.get("steps", 0), g["at"], g.get("scale", 255), g.get("mirror", True),
-                     g.get("zplane", 0), screen, out)
+        if desc.version == 0:
+            commands = [(c[0], c[1] if len(c) > 1 else 255) for c in g.get("commands", [[g.get("anim", 0)]])]
+            draw_costume_v0(cost, commands, g.get("steps", 1), g.get("actor", 1), g["at"], g.get("lights", 12),
+                            screen, out)
+        else:
+            draw_costume(desc, cost, g["anim"], g.get("steps", 0), g["at"], g.get("scale", 255),
+                         g.get("mirror", True), g.get("zplane", 0), screen, out)
     w, h = SCREEN_WIDTH, room.height
     if g["kind"] != "zplanes" and ("band" in g or "messages" in g):
         # The screen from its top: the band above the room area, then the messages over both.

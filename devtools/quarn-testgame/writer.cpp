@@ -82,7 +82,14 @@ bool Writer::sixteenColourRooms() const {
 bool Writer::encodeResources() {
 	for (const Resource &res : _g.resources) {
 		Bytes &out = _resData[{res.kind, res.number}];
-		if (res.costume.present) {
+		if (res.costume.present && res.costume.isV0() != (_info.version == 0)) {
+			return fail(res.line, _info.version == 0
+			                          ? "a version-0 costume is given by image, sequence and command lines"
+			                          : "image, sequence and command lines are for version-0 costumes");
+		} else if (res.costume.present && _info.version == 0) {
+			if (!encodeCostumeV0(res.costume, _g.pictures, out, _diag))
+				return false;
+		} else if (res.costume.present) {
 			if (_out.layout == kLayoutOldBundle)
 				return fail(res.line, "costumes from parts are written for versions 4 to 6 and 256-colour version 3");
 			if (!encodeCostume(res.costume, _g.pictures, _info.version, out, _costumeLayouts[res.number], _diag))
@@ -115,7 +122,7 @@ bool Writer::prepareRooms() {
 			if (!o.states.empty() && (o.x % 8 || o.y % 8 || o.width % 8 || o.height % 8))
 				return fail(o.line, "an object with pictures lies on the 8-pixel grid: x, y, width and height");
 		}
-		const bool columns = _info.version <= 2 && _info.version >= 1 && _info.platform != "nes";
+		const bool columns = _info.version <= 2 && _info.platform != "nes";
 		if (hasStates && _out.layout != kLayoutBig && !columns)
 			return fail(r.line, "object images from pictures are written for versions 1, 2, 5 and 6");
 		if (r.picture.present && _out.layout != kLayoutBig && !sixteenColourRooms() && !columns)

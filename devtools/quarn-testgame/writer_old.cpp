@@ -202,7 +202,7 @@ bool Writer::writeOldRoom(Bytes &b, const Room &r, const std::string &file) {
 	}
 	append(b, _roomData[r.number].boxes.bytes);
 	append(b, _roomData[r.number].matrix.bytes);
-	const bool cells = _info.version == 1 && _info.platform != "nes" && r.picture.present;
+	const bool cells = _info.version <= 1 && _info.platform != "nes" && r.picture.present;
 	CellRoom cellRoom;
 	if (_info.version == 2) {
 		// Every version-2 room has a picture: one of colour 0 when the description gives none

@@ -121,6 +121,30 @@ class Rules(unittest.TestCase):
         # Behind z-plane 1 (x 16 to 23) nothing shows.
         self.assertEqual(draw(255, True, 1, (20, 6)), [screen.visible(x, y) for y in (4, 5) for x in range(16, 24)])
 
+    def test_c64_costume_colours_by_lights_repeats_and_mirroring(self):
+        d = describe("game version=0 platform=c64\npicture bg rows{\n%s\n}\nroom 1 width=320 height=16\n"
+                     "  image picture=bg\nend\ncostume 1\n  image 0 rows{\n    11223300\n  }\n"
+                     "  image 1 rows{\n    33330000\n  }\n  sequence 0 0 0 1\n  sequence 1 0 0\n"
+                     "  command 0 0 255 255 255 255 255 255 255\n  command 1 255 0 255 255 255 255 255 255\n"
+                     "  command 2 255 0x80 255 255 255 255 255 255\nend\n" % "\n".join(["f" * 320] * 16))
+        screen = render.RoomScreen(d, d.rooms[1], 160, {})
+
+        def row(commands, steps, lights=12):
+            # The kid at (10, 4): its anchor at x 92, y 8; a cel of y 0 on row 9 from x 80.
+            out = render.room_area(screen)
+            render.draw_costume_v0(d.costumes[1], commands, steps, 1, (10, 4), lights, screen, out)
+            return out[9 * 320 + 80:9 * 320 + 104:2]
+
+        # Values 1, 2, 3 by the lights: 8 keeps the actor's colour (7) and draws 3 black; 0 is never drawn.
+        self.assertEqual(row([(1, 255)], 1, 12), [10, 7, 0, 15] + [15] * 8)
+        self.assertEqual(row([(1, 255)], 1, 4), [0, 7, 11, 15] + [15] * 8)
+        self.assertEqual(row([(1, 255)], 1, 0), [0, 11, 11, 15] + [15] * 8)
+        # A repeat of 2 plays the two frames three times, then stays on the last.
+        frames = [row([(0, 2)], n)[0] for n in range(1, 9)]
+        self.assertEqual(frames, [0, 10, 0, 10, 0, 0, 0, 0])
+        # Mirrored, the byte's last pixel comes first, from the anchor's mirrored place leftwards.
+        self.assertEqual(row([(2, 255)], 1), [15] * 8 + [15, 0, 7, 10])
+
     def test_text_skips_missing_glyphs_and_stops_at_the_right_edge(self):
         d = describe("game version=5\nroom 1\n  palette hex{ 00 00 00 }\nend\n"
                      "charset 1 bpp=2 height=2 colors=0,7\n  glyph 65 rows{\n    12\n    .1\n  }\n"

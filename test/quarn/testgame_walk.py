@@ -403,7 +403,17 @@ def verify_old(name, files, manifest, index_name):
         check(covered == len(disk), f"{name}/{fname}: resources cover {covered} of {len(disk)} bytes")
 
 
+V0_GAME = "game id=maniac gid=8 platform=c64 version=0\nroom 1\nend\n"
+
 BAD = [
+    ("a version-0 cel with pixel value 4", V0_GAME + "costume 1\n image 0 rows{\n  44000000\n }\nend\n", 5),
+    ("a version-0 cel of odd pixel pairs", V0_GAME + "costume 1\n image 0 rows{\n  12000000\n }\nend\n", 5),
+    ("a version-0 cel not a byte wide", V0_GAME + "costume 1\n image 0 rows{\n  1100\n }\nend\n", 5),
+    ("a sequence of a missing cel", V0_GAME + "costume 1\n image 0 rows{\n  11000000\n }\n sequence 0 0 0 1\nend\n", 4),
+    ("a limb past 7", V0_GAME + "costume 1\n sequence 8 0 0\nend\n", 5),
+    ("a command of seven bytes", V0_GAME + "costume 1\n command 0 1 2 3 4 5 6 7\nend\n", 5),
+    ("a version-0 costume by cels", V0_GAME + "costume 1\n cel 0 0 rows{\n  1\n }\nend\n", 4),
+    ("version-0 lines in version 5", "game version=5\nroom 1\nend\ncostume 1\n image 0 rows{\n  11000000\n }\nend\n", 4),
     ("unknown keyword", "game version=5\nfrobnicate 1\n", 2),
     ("label used twice", "game version=5\nroom 1\n entry asm{\n a:\n a:\n }\nend\n", 5),
     ("jump to a missing label", "game version=5\nroom 1\n entry asm{\n  jumpRelative nowhere\n }\nend\n", 4),
@@ -429,6 +439,13 @@ def write_and_verify(writer, description, folder, name):
     if not check(r.returncode == 0, f"{name}: writer failed: {r.stderr.strip()}"):
         return
     manifest = json.load(open(os.path.join(folder, "manifest.json")))
+    if manifest["game"]["version"] == 0:
+        # Floppy images: the engine's disk-image tests take them apart; here only their sizes.
+        sizes = {".d64": 174848, ".dsk": 143360}
+        for f in manifest["files"]:
+            size = os.path.getsize(os.path.join(folder, f["name"]))
+            check(size == f["size"] == sizes.get(os.path.splitext(f["name"])[1]), f"{name}: {f['name']} has {size} bytes")
+        return
     try:
         verify(name, folder, manifest)
     except (IndexError, KeyError, StopIteration, UnicodeDecodeError) as e:

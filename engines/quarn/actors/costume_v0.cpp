@@ -186,6 +186,15 @@ byte V0CostumeRenderer::drawLimb(const Actor *actor, int limb) {
 			if (col < 0 || col >= _out.w)
 				continue;
 			const byte b = bits[i * wb + j];
+			// The common case, a whole unmasked byte on an 8-bit screen, without the per-pixel tests.
+			if (!_zPlane && bpp == 1 && col + 8 <= _out.w) {
+				for (int k = 0; k < 4; ++k) {
+					const int v = mirror ? (b >> (2 * k)) & 3 : (b >> (6 - 2 * k)) & 3;
+					if (v)
+						row[col + 2 * k] = row[col + 2 * k + 1] = palette[v];
+				}
+				continue;
+			}
 			for (int k = 0; k < 4; ++k) {
 				const int v = mirror ? (b >> (2 * k)) & 3 : (b >> (6 - 2 * k)) & 3;
 				if (!v)
