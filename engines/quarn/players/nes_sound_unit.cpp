@@ -56,11 +56,17 @@ template<class Voice>
 int64 runVoice(Voice &v, int c, int &counter, int &step) {
 	int64 sum = 0;
 	while (c > 0) {
-		const int s = std::min(c, std::min(v.timer, counter));
+		// A voice whose level no timer expiry can change (a silent pulse, a stopped or
+		// ultrasonic triangle, a noise past its length) jumps to the next frame event.
+		const bool idle = v.idle();
+		const int s = idle ? std::min(c, counter) : std::min(c, std::min(v.timer, counter));
 		sum += (int64)(s - 1) * v.level;
 		c -= s;
 		counter -= s;
-		v.timer -= s;
+		if (idle)
+			v.skip(s);
+		else
+			v.timer -= s;
 		if (counter == 0) {
 			bool quarter, half;
 			frameEvent(counter, step, quarter, half);
@@ -74,6 +80,24 @@ int64 runVoice(Voice &v, int c, int &counter, int &step) {
 		sum += v.level;
 	}
 	return sum;
+}
+
+// The expiries within s cycles, for a voice whose reload does not change in between: how many
+// fall before the end; the timer is left at 0 when one falls on the end itself, for the caller
+// to apply after any frame event there.
+int skippedExpiries(int &timer, int s, int reload) {
+	if (s < timer) {
+		timer -= s;
+		return 0;
+	}
+	const int after = s - timer;
+	const int more = after / reload, rest = after % reload;
+	if (rest == 0) {
+		timer = 0;
+		return more;
+	}
+	timer = reload - rest;
+	return more + 1;
 }
 
 } // namespace
@@ -94,6 +118,11 @@ void NesPulseVoice::expire() {
 	dutyPosition = (dutyPosition + 1) & 7;
 	if (active)
 		level = kDutySequences[duty][dutyPosition] * volume;
+}
+
+void NesPulseVoice::skip(int s) {
+	const int k = skippedExpiries(timer, s, period * 2 + 2);
+	dutyPosition = (dutyPosition + k) & 7;
 }
 
 void NesPulseVoice::quarterFrame() {
@@ -132,6 +161,12 @@ void NesTriangleVoice::expire() {
 	}
 }
 
+void NesTriangleVoice::skip(int s) {
+	const int k = skippedExpiries(timer, s, period + 1);
+	if (active)
+		position = (position + k) & 31;
+}
+
 void NesTriangleVoice::quarterFrame() {
 	if (linearReload)
 		linear = linearReloadValue;
@@ -159,6 +194,13 @@ void NesNoiseVoice::expire() {
 	shift = (uint16)(((shift << 1) | feedback) & 0x7FFF);
 	// With its length run out the noise holds its last level.
 	updateLevel();
+}
+
+void NesNoiseVoice::skip(int s) {
+	for (int k = skippedExpiries(timer, s, NesSoundUnit::kNoisePeriods[periodIndex]); k > 0; --k) {
+		const int feedback = ((shift >> 14) ^ (shift >> (shortMode ? 8 : 13))) & 1;
+		shift = (uint16)(((shift << 1) | feedback) & 0x7FFF);
+	}
 }
 
 void NesNoiseVoice::quarterFrame() {

@@ -38,6 +38,9 @@ struct NesPulseVoice {
 	void expire();
 	void quarterFrame();
 	void halfFrame();
+	// Inactive, it stays silent until a write or a frame event.
+	bool idle() const { return !active; }
+	void skip(int cycles);
 };
 
 struct NesTriangleVoice {
@@ -57,6 +60,9 @@ struct NesTriangleVoice {
 	void expire();
 	void quarterFrame();
 	void halfFrame();
+	// Stopped it holds its step; below period 4 it gives 0 whatever its step.
+	bool idle() const { return !active || period < 4; }
+	void skip(int cycles);
 };
 
 struct NesNoiseVoice {
@@ -79,6 +85,9 @@ struct NesNoiseVoice {
 	void expire();
 	void quarterFrame();
 	void halfFrame();
+	// Past its length it holds its level; the shift register still runs.
+	bool idle() const { return length == 0; }
+	void skip(int cycles);
 };
 
 class NesSoundUnit {
