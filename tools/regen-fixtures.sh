@@ -20,6 +20,7 @@ sh $fx/quarn/he_sound/regen.sh
 sh $fx/quarn/cd/regen.sh
 python3 $fx/quarn/mac_loom_monkey/regen.py
 sh $fx/quarn/mac_indy3/regen.sh
+python3 $fx/quarn/nes/make_notes_nsf.py
 sh $fx/audio/opl/regen.sh
 python3 devtools/make-adlib-banks.py >audio/adlib_banks.cpp
 python3 devtools/make-gui-strings.py >engines/quarn/dialogs/gui_string_tables.cpp

@@ -24,6 +24,7 @@
 #include "engines/quarn/players/mac_sound.h"
 #include "engines/quarn/players/player_ad.h"
 #include "engines/quarn/players/player_appleII.h"
+#include "engines/quarn/players/player_nes.h"
 #include "engines/quarn/players/player_pce.h"
 #include "engines/quarn/players/player_sid.h"
 #include "engines/quarn/players/player_v1.h"
@@ -176,7 +177,8 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path &macInstrument
 		if (_mixer)
 			engine = new Player_SID(this, _mixer);
 	} else if (platform == Common::kPlatformNES && version == 1) {
-		player = new PlayerStandIn("Player_NES");
+		if (_mixer)
+			engine = new Player_NES(this, _mixer);
 	} else if (platform == Common::kPlatformAmiga && version == 2) {
 		if (_mixer)
 			engine = new Player_V2A(this, _mixer);

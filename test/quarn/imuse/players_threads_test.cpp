@@ -12,6 +12,7 @@
 #include "engines/quarn/players/mac_indy3.h"
 #include "engines/quarn/players/mac_loom_monkey.h"
 #include "engines/quarn/players/player_ad.h"
+#include "engines/quarn/players/player_nes.h"
 #include "engines/quarn/players/player_v1.h"
 #include "engines/quarn/players/player_v2.h"
 #include "engines/quarn/players/player_v2a.h"
@@ -171,6 +172,37 @@ TEST(QuarnPlayerThreads, TheAmigaPlayersStartAndStopWhileTheMixerPlays) {
 		});
 		SearchMan.remove("ims");
 	}
+}
+
+// The NES player's effects, song and chirps started and stopped while the mixing thread runs
+// their frames; some rounds wait for the mixing thread to end an effect itself.
+TEST(QuarnPlayerThreads, TheNesPlayerStartsAndStopsWhileTheMixerPlays) {
+	QuarnTest::SoundRig r(1, GID_MANIAC);
+	r.put(1, {0, 0, 0, 10, 0, 0xBF, 0, 0xFD, 0x08, 16, 1, 255});
+	r.put(2, {0, 0, 1, 10, 4, 0xBF, 0, 0x7F, 0x08, 16, 3, 254});
+	r.put(3, {0, 0, 2, 100, 2, 1, 13, 24, 3, 0, 1, 28, 16, 17, 19, 254});
+	r.put(4, {0, 0, 4, 10, 8, 0xFF, 0, 0x40, 0x08, 16, 2, 255});
+	const byte chirp[24] = {0x03, 0x05, 0x00, 0x0A, 0x40, 0x04, 0x07, 0x05, 0x00, 0x0E, 0x40, 0x04,
+	                        0x03, 0x05, 0x00, 0x0B, 0x40, 0x04, 0x07, 0x05, 0x00, 0x10, 0x40, 0x04};
+	Player_NES player(&r.vm, r.mixer());
+	MixingThread mixing(r.mixer());
+	for (int i = 0; i < kRounds * 2; ++i) {
+		player.startSound(1 + i % 4);
+		if (i % 7 == 0)
+			player.startTitleChirp(chirp);
+		if (i % 3 == 0)
+			player.stopSound(1 + (i + 1) % 4);
+		if (i % 50 == 0)
+			player.stopAllSounds();
+		player.setMusicVolume(i & 0xFF);
+		player.getSoundStatus(3);
+	}
+	for (int i = 0; i < 20; ++i) {
+		player.startSound(1);
+		while (player.getSoundStatus(1))
+			std::this_thread::yield();
+	}
+	EXPECT_FALSE(r.vm._res->isLocked(rtSound, 1));
 }
 
 // The Macintosh Indiana Jones started, stopped and switched between its synthesizers while the

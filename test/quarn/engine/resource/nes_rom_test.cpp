@@ -6,6 +6,7 @@
 #include "common/md5.h"
 #include "common/memstream.h"
 #include "engines/quarn/detection/detection_internal.h"
+#include "engines/quarn/players/player_nes.h"
 #include "engines/quarn/resource/data_file.h"
 #include "engines/quarn/resource/resource.h"
 #include "nes_rom.h"
@@ -504,7 +505,10 @@ const int kSparkleY[8] = {104, 72, 96, 62, 109, 94, 80, 61};
 
 // Runs the title screens of a ROM with both screens, their sprites and palette (screen 1 cut
 // short when truncated), sampling the screen at every poll; an Escape arrives at skipAt.
-std::vector<TitleSample> runTitles(bool truncated, int skipAt, uint32 &started, uint32 &ended) {
+// With chirps given, a NES player is the music engine and each chirp started is recorded as its
+// first register group's command byte and third value.
+std::vector<TitleSample> runTitles(bool truncated, int skipAt, uint32 &started, uint32 &ended,
+                                   std::vector<int> *chirps = nullptr) {
 	WrittenGame game(nesGame());
 	EXPECT_TRUE(game.ok()) << game.error();
 	// Screen 0: tile 0 clear, tile 9 past the data, the rest tile 1 (colour 1 of sub-palette 1).
@@ -539,6 +543,14 @@ std::vector<TitleSample> runTitles(bool truncated, int skipAt, uint32 &started, 
 
 	Quarn::QuarnEngine &vm = h.createEngine(nesRecord(game));
 	EXPECT_EQ(vm.init().getCode(), Common::kNoError);
+	Quarn::Player_NES *nes = nullptr;
+	if (chirps) {
+		nes = dynamic_cast<Quarn::Player_NES *>(vm._musicEngine);
+		if (!nes) {
+			delete vm._musicEngine;
+			vm._musicEngine = nes = new Quarn::Player_NES(&vm, h.system().getMixer());
+		}
+	}
 
 	QuarnTest::HeadlessSystem &sys = h.system();
 	std::vector<TitleSample> samples;
@@ -556,6 +568,13 @@ std::vector<TitleSample> runTitles(bool truncated, int skipAt, uint32 &started, 
 				if (s[kSparkleY[n] * 256 + kSparkleX[n]] == 0x30)
 					t.sparkles |= 1 << n;
 			samples.push_back(t);
+		}
+		if (nes) {
+			Common::StackLock lock(h.system().getMixer()->mutex());
+			const Quarn::NesSoundSlot &slot = nes->slot(0);
+			const int key = slot.id == -2 && slot.bytes.size() > 3 ? slot.bytes[0] << 8 | slot.bytes[3] : -1;
+			if (key >= 0 && (chirps->empty() || chirps->back() != key))
+				chirps->push_back(key);
 		}
 		return skipAt >= 0 && now - started >= (uint32)skipAt;
 	});
@@ -588,8 +607,15 @@ TEST(QuarnNESTitle, TheTwoScreensShowForTheirTimesWithEightSparklesInOrder) {
 				order.push_back(n);
 			}
 	}
-	EXPECT_EQ(order, std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7})) << "silent, as there is no NES sound player";
+	EXPECT_EQ(order, std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7}));
 	EXPECT_EQ(samples.back().sparkles, 0) << "the last one has faded by the end";
+}
+
+TEST(QuarnNESTitle, EachSparkleChirpsOnTheNesPlayer) {
+	uint32 started, ended;
+	std::vector<int> chirps;
+	runTitles(false, -1, started, ended, &chirps);
+	EXPECT_EQ(chirps, std::vector<int>({0x30A, 0x30B, 0x309, 0x308, 0x70E, 0x70F, 0x70B, 0x711}));
 }
 
 TEST(QuarnNESTitle, EscapeSkipsTheFirstScreenAndATruncatedSecondEndsTheTitles) {

@@ -1,0 +1,33 @@
+// Plays the input as sound 1 through the NES player for 5 seconds of output; byte 0 of the
+// input also starts sound 2, a song, and a title chirp from the input's first bytes beside it.
+// Any read outside the data, or a hang, is a fault.
+#include "engines/quarn/players/player_nes.h"
+#include "fuzz/support/quarn_player_input.h"
+
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
+	if (size < 1)
+		return 0;
+	FuzzSupport::PlayerInput run;
+	Quarn::QuarnEngine &vm = run.game(1, Quarn::GID_MANIAC, 0, input + 1, size - 1);
+	static const byte kSong[] = {0, 0, 2, 100, 2, 5, 13, 30, 2, 0, 1, 30, 18, 31, 254};
+	if (input[0] & 1)
+		memcpy(vm._res->createResource(Quarn::rtSound, 2, sizeof(kSong)), kSong, sizeof(kSong));
+	{
+		Quarn::Player_NES player(&vm, run.mixer());
+		player.setMusicVolume(255);
+		player.startSound(2);
+		player.startSound(1);
+		if ((input[0] & 2) && size > 24)
+			player.startTitleChirp(input + 1);
+		std::vector<int16> buf(player.samplesPerFrame());
+		for (int f = 0; f < 5 * 60; ++f) {
+			if (f == 30 && (input[0] & 4))
+				player.startSound(1);
+			player.readBuffer(buf.data(), (int)buf.size());
+		}
+		player.stopAllSounds();
+	}
+	return 0;
+}
