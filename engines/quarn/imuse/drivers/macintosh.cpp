@@ -332,7 +332,8 @@ const char *const kFileNames[3][4] = {
 
 } // namespace
 
-IMuseDriver_Macintosh::IMuseDriver_Macintosh(QuarnEngine *vm, Audio::Mixer *mixer, byte gameID) : _gameID(gameID) {
+IMuseDriver_Macintosh::IMuseDriver_Macintosh(QuarnEngine *vm, Audio::Mixer *mixer, byte gameID)
+    : _mixer(mixer), _gameID(gameID) {
 	const bool newAtlantis = gameID == GID_ATLANTIS && vm && vm->_hasMacMenuBar;
 	const Common::Platform platform = vm ? vm->_game.platform : Common::kPlatformMacintosh;
 	const Common::Path container = vm ? vm->_containerFile : Common::Path();
@@ -435,6 +436,8 @@ uint32 IMuseDriver_Macintosh::property(int prop, uint32 param) {
 	if (prop == 3) {
 		_device->setQuality((param == 0 || param == 9) ? 2 : 0);
 	} else if (_device->stream()) {
+		// The audio thread reads the volumes.
+		Common::StackLock lock(_mixer->mutex());
 		const Audio::Mixer::SoundType type = prop == 4 ? Audio::Mixer::kMusicSoundType : Audio::Mixer::kSFXSoundType;
 		_device->stream()->setMasterVolume(type, (uint16)(param & 0xFFFF));
 	}

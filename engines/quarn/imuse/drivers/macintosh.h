@@ -308,6 +308,7 @@ private:
 	void createChannels();
 	void releaseChannels();
 
+	Audio::Mixer *_mixer;
 	bool _isOpen = false;
 	// The sound system starts at its highest quality, which is what 9 asks for: a first request
 	// for the lowest must not count as already met.
