@@ -332,8 +332,7 @@ const char *const kFileNames[3][4] = {
 
 } // namespace
 
-IMuseDriver_Macintosh::IMuseDriver_Macintosh(QuarnEngine *vm, Audio::Mixer *mixer, byte gameID)
-    : _mixer(mixer), _gameID(gameID) {
+IMuseDriver_Macintosh::IMuseDriver_Macintosh(QuarnEngine *vm, Audio::Mixer *mixer, byte gameID) : _mixer(mixer) {
 	const bool newAtlantis = gameID == GID_ATLANTIS && vm && vm->_hasMacMenuBar;
 	const Common::Platform platform = vm ? vm->_game.platform : Common::kPlatformMacintosh;
 	const Common::Path container = vm ? vm->_containerFile : Common::Path();

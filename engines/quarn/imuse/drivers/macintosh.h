@@ -320,7 +320,6 @@ private:
 	int _numChannels = 0;
 	uint32 _baseTempo = 0;
 	int8 _version = -1;
-	byte _gameID;
 };
 
 } // namespace Quarn
