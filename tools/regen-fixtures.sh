@@ -19,6 +19,7 @@ sh devtools/make-voice-fixtures.sh
 sh $fx/quarn/he_sound/regen.sh
 sh $fx/quarn/cd/regen.sh
 python3 $fx/quarn/mac_loom_monkey/regen.py
+python3 $fx/quarn/imuse_mac/regen.py
 sh $fx/quarn/mac_indy3/regen.sh
 python3 $fx/quarn/nes/make_notes_nsf.py
 sh $fx/audio/opl/regen.sh
@@ -85,6 +86,7 @@ python3 fuzz/corpus/make_quarn_costume_seeds.py
 python3 fuzz/corpus/make_quarn_nes_rom_seeds.py
 python3 fuzz/corpus/make_tfmx_seeds.py
 python3 fuzz/corpus/make_quarn_amiga_seeds.py
+python3 fuzz/corpus/make_quarn_imuse_mac_seeds.py
 # The disk-image and old-index seeds are laid out by the test-game writer of a build.
 writer=${QUARN_TESTGAME:-build/asan/devtools/quarn-testgame/quarn-testgame}
 if [ -x "$writer" ]; then

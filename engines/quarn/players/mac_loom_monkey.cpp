@@ -3,7 +3,6 @@
 #include "common/endian.h"
 #include "common/formats/macresman.h"
 #include "common/memstream.h"
-#include "common/punycode.h"
 #include "common/textconsole.h"
 #include "common/util.h"
 #include "engines/quarn/players/mac_sound.h"
@@ -88,25 +87,7 @@ void MacSndLoader::clearSlots() {
 bool MacSndLoader::loadInstruments(const char *const *names, int numNames, int numInstruments) {
 	assert(names && numNames && numInstruments);
 	Common::MacResManager resMan;
-	bool found = false;
-	static const Common::CodePage kPages[] = {Common::kMacRoman, Common::kISO8859_1};
-	for (int i = 0; i < numNames && !found; ++i) {
-		for (Common::CodePage page : kPages) {
-			const Common::U32String text = Common::String(names[i]).decode(page);
-			const Common::String tries[] = {text.encode(Common::kUtf8), Common::punycode_encodefilename(text)};
-			for (const Common::String &name : tries) {
-				if (name.empty())
-					continue;
-				if (resMan.open(Common::Path(name)) && resMan.hasResFork()) {
-					found = true;
-					break;
-				}
-				resMan.close();
-			}
-			if (found)
-				break;
-		}
-	}
+	const bool found = MacSound::openResourceFork(resMan, names, numNames);
 	if (!found) {
 		warning("MacSndLoader::loadInstruments(): Resource fork not found");
 		return false;

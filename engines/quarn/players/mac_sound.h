@@ -8,6 +8,10 @@
 
 #include <memory>
 
+namespace Common {
+class MacResManager;
+} // namespace Common
+
 namespace Quarn {
 
 class QuarnEngine;
@@ -76,6 +80,10 @@ enum { kQualityAuto = 0, kQualityLowest = 1, kQualityHighest = 9 };
 
 // The game's Macintosh sound engine, owned by the caller, or null when the game has none built.
 MusicEngine *createPlayer(QuarnEngine *vm);
+
+// Opens the first of the files named (a null name ends the list) that has a resource fork, each
+// name read as Mac Roman, then as ISO 8859-1, each as it stands and punycode-escaped.
+bool openResourceFork(Common::MacResManager &rm, const char *const *names, int numNames);
 
 } // namespace MacSound
 

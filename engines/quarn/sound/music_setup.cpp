@@ -2,8 +2,8 @@
 // output kind the sound front end then drives, the known releases whose MIDI music cannot
 // play, and the music engine made for the game. The platform players not built yet are
 // stand-ins (players/players.h); the FM-Towns players wrap the interactive music system or
-// play the Euphony music and CD tracks themselves; of the interactive music system's drivers the AdLib, PC
-// speaker, General MIDI, MT-32, FM-Towns and Amiga ones exist, the others are chosen but not made.
+// play the Euphony music and CD tracks themselves; of the interactive music system's drivers the
+// AdLib, PC speaker, General MIDI, MT-32, FM-Towns, Amiga and Macintosh ones exist.
 
 #include "audio/audiocd.h"
 #include "audio/mididrv.h"
@@ -17,6 +17,7 @@
 #include "engines/quarn/he/player_he.h"
 #include "engines/quarn/imuse/drivers/amiga.h"
 #include "engines/quarn/imuse/drivers/fmtowns.h"
+#include "engines/quarn/imuse/drivers/macintosh.h"
 #include "engines/quarn/imuse/drivers/midi.h"
 #include "engines/quarn/imuse/drivers/mt32.h"
 #include "engines/quarn/imuse/drivers/pcspk.h"
@@ -259,6 +260,11 @@ void QuarnEngine::setupIMuse(uint32 midiFlags, uint32 device, int deviceType) {
 		_nativeMT32 = false;
 	} else if (musicType == MDT_MACINTOSH) {
 		native.name = "IMuseDriver_Macintosh";
+		// The driver serves the four games that have sampled instruments; any other plays none.
+		const bool served =
+		    _game.id == GID_MONKEY2 || _game.id == GID_ATLANTIS || _game.id == GID_TENTACLE || _game.id == GID_SAMNMAX;
+		if (_mixer && served)
+			native.driver = new IMuseDriver_Macintosh(this, _mixer, _game.id);
 		_nativeMT32 = false;
 	} else if (musicType != MDT_PCSPK && musicType != MDT_ADLIB && musicType != MDT_TOWNS) {
 		native.name = _nativeMT32 ? "IMuseDriver_MT32" : "IMuseDriver_GMidi";

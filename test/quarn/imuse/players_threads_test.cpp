@@ -8,6 +8,7 @@
 #include "common/searchman.h"
 #include "common/textconsole.h"
 #include "engines/quarn/imuse/drivers/amiga.h"
+#include "engines/quarn/imuse/drivers/macintosh.h"
 #include "engines/quarn/imuse/drivers/pcspk.h"
 #include "engines/quarn/players/mac_indy3.h"
 #include "engines/quarn/players/mac_loom_monkey.h"
@@ -289,6 +290,32 @@ TEST(QuarnPlayerThreads, MacMonkeyIslandStartsStopsAndQualityChangesWhileTheMixe
 	});
 	snd.reset();
 	SearchMan.remove("threadforks");
+}
+
+// The Macintosh iMUSE driver of both sound systems opened, played, switched between its
+// qualities and closed while the mixer plays its stream, whose buffers tick the newer system.
+TEST(QuarnPlayerThreads, TheMacintoshIMuseDriverPlaysWhileTheMixerPlays) {
+	const std::string files = std::string(VANTREL_SOURCE_DIR) + "/test/fixtures/quarn/imuse_mac";
+	for (byte game : {GID_MONKEY2, GID_TENTACLE}) {
+		QuarnTest::SoundRig r(5, game);
+		SearchMan.addDirectory("threadimusemac", Common::Path(files.c_str()), 30);
+		rounds(r, [&] {
+			static int i = 0;
+			++i;
+			IMuseDriver_Macintosh driver(nullptr, r.mixer(), game);
+			ASSERT_EQ(driver.open(), 0);
+			Common::StackLock lock(r.mixer()->mutex());
+			driver.property(4, 255);
+			MidiChannel *c = driver.allocateChannel();
+			c->noteOn(60, 100);
+			c->noteOn(64, 100);
+			if (MidiChannel *drums = driver.getPercussionChannel())
+				drums->noteOn(35, 100);
+			driver.property(3, i % 2 ? 1 : 9);
+			c->noteOff(60);
+		});
+		SearchMan.remove("threadimusemac");
+	}
 }
 
 // Long enough for a loaded machine; only a wait that would never end reaches it.
