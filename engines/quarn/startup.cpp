@@ -230,7 +230,10 @@ Common::Error QuarnEngine::openNESROM() {
 
 // The Macintosh releases of versions 5 and 6 keep their data files in one container; the
 // pattern then names its members, and a container holding only the demo's files is the demo.
-static void openMacContainer(QuarnEngine &vm) {
+// A fault's text goes into fault ("" when the container opened): the caller raises it once no
+// string of this function is alive, since a fatal error does not unwind.
+static void openMacContainer(QuarnEngine &vm, char (&fault)[256]) {
+	fault[0] = 0;
 	static const struct {
 		byte id;
 		const char *members, *demoMembers;
@@ -242,8 +245,10 @@ static void openMacContainer(QuarnEngine &vm) {
 	vm._containerFile =
 	    Common::Path(vm._filenamePattern.pattern ? vm._filenamePattern.pattern : "", Common::Path::kNoSeparator);
 	const Common::String name = vm._containerFile.toString('/');
-	if (!vm._fileHandle->open(vm._containerFile))
-		error("Couldn't open container file '%s'", name.c_str());
+	if (!vm._fileHandle->open(vm._containerFile)) {
+		snprintf(fault, sizeof(fault), "Couldn't open container file '%s'", name.c_str());
+		return;
+	}
 	const char *members = nullptr;
 	for (const auto &m : kMembers) {
 		if (m.id != vm._game.id)
@@ -257,8 +262,10 @@ static void openMacContainer(QuarnEngine &vm) {
 		}
 	}
 	vm._fileHandle->close();
-	if (!members)
-		error("Couldn't find known subfile inside container file '%s'", name.c_str());
+	if (!members) {
+		snprintf(fault, sizeof(fault), "Couldn't find known subfile inside container file '%s'", name.c_str());
+		return;
+	}
 	vm._filenamePattern.pattern = members;
 	vm._filenamePattern.genMethod = kGenDiskNumber;
 }
@@ -333,8 +340,13 @@ Common::Error QuarnEngine::init() {
 					if (_game.version < 5 || _game.heversion != 0)
 						error("A Macintosh container holds games of version 5 and 6 only, not version %d (HE %d)",
 						      _game.version, _game.heversion);
-					openMacContainer(*this);
-					break;
+					{
+						char fault[256];
+						openMacContainer(*this, fault);
+						if (fault[0])
+							error("%s", fault);
+						break;
+					}
 				default:
 					error("kGenUnchanged used with unsupported platform");
 			}

@@ -26,7 +26,10 @@ TEST_F(MacContainerProgram, AWrittenTentacleContainerStartsItsBootScript) {
 	ASSERT_TRUE(QuarnTest::writeMacExecutable(_root + "/game", "Day of the Tentacle"));
 	const std::regex end("^Script 1, offset 0x[0-9a-f]+: \\[[0-9A-F]+\\] o6_stopObjectCode\\(\\)$");
 	bool stopped = false;
-	const StartupTest::ChildResult r = run({"--debuglevel=1", "--debugflags=OPCODES", targets[0]}, &end, &stopped);
+	// The written release has no "Instruments" file for the Macintosh music driver, which would end
+	// the start; the container is what this run is about.
+	const StartupTest::ChildResult r =
+	    run({"--debuglevel=1", "--debugflags=OPCODES", "--music-driver=null", targets[0]}, &end, &stopped);
 	EXPECT_TRUE(stopped) << tail(r.out);
 	EXPECT_EQ(r.out.find("Error running game"), std::string::npos) << tail(r.out);
 	EXPECT_EQ(r.out.find("not supported yet"), std::string::npos) << tail(r.out);
