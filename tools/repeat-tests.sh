@@ -45,6 +45,7 @@ quarn_outside=(
 	'OldGameSaves.*'
 	'QuarnAmigaMusicProgram.*'
 	'QuarnGameMenuOnX.*'
+	'QuarnDraftsOnX.*'
 )
 declare -A outside=(
 	[test_quarn]="$(IFS=:; echo "${quarn_outside[*]}")"
