@@ -154,6 +154,22 @@ protected:
 		}
 		return last;
 	}
+	// act, then pictures until one is `wanted`, into got; true then. A busy X server can lose a
+	// click or key: act is done again every 10 s it has no answer.
+	bool actUntil(const std::function<bool(const RGBPicture &)> &wanted, RGBPicture &got,
+	              const std::function<void()> &act) {
+		auto next = std::chrono::steady_clock::now();
+		const auto deadline = next + std::chrono::seconds(kDeadlineSeconds);
+		while (std::chrono::steady_clock::now() < deadline) {
+			if (std::chrono::steady_clock::now() >= next) {
+				act();
+				next = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+			}
+			if (shot(got) && wanted(got))
+				return true;
+		}
+		return false;
+	}
 	// The pointer to the centre of a game pixel, and a click.
 	void clickGame(int x, int y) {
 		xdo("mousemove --window " + _window + " " + std::to_string(x * kFactor + 1) + " " +

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -64,19 +63,10 @@ protected:
 			n += p.rgb[at] == rgb[0] && p.rgb[at + 1] == rgb[1] && p.rgb[at + 2] == rgb[2];
 		return n;
 	}
-	// act, then pictures until game pixel (x, y) has colour `entry`, into got; "" then. A busy X
-	// server can lose a key: act is done again every 10 s it has no answer.
+	// act, then pictures until game pixel (x, y) has colour `entry`, into got; "" then.
 	std::string waitForColour(int x, int y, int entry, RGBPicture &got, const std::function<void()> &act) {
-		auto next = std::chrono::steady_clock::now();
-		const auto deadline = next + std::chrono::seconds(kDeadlineSeconds);
-		while (std::chrono::steady_clock::now() < deadline) {
-			if (std::chrono::steady_clock::now() >= next) {
-				act();
-				next = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-			}
-			if (shot(got) && hasColour(got, x, y, entry))
-				return "";
-		}
+		if (actUntil([&](const RGBPicture &p) { return hasColour(p, x, y, entry); }, got, act))
+			return "";
 		return "(" + std::to_string(x) + ", " + std::to_string(y) + ") never had colour " + std::to_string(entry);
 	}
 };
