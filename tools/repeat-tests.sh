@@ -47,6 +47,7 @@ quarn_outside=(
 	'TownsSoundProgram.*'
 	'QuarnGameMenuOnX.*'
 	'MacContainerProgram.*'
+	'QuarnDraftsOnX.*'
 )
 declare -A outside=(
 	[test_quarn]="$(IFS=:; echo "${quarn_outside[*]}")"

@@ -69,7 +69,8 @@ protected:
 		const std::string root = _root, game = _game, display = _x->display(), driver = videoDriver,
 		                  windowClass = _windowClass;
 		const int uid = _runAsUid;
-		auto start = [root, game, display, driver, windowClass, options, uid]() {
+		const std::string target = _target;
+		auto start = [root, game, display, driver, windowClass, options, uid, target]() {
 			if (uid >= 0 && (setgroups(0, nullptr) != 0 || setgid((gid_t)uid) != 0 || setuid((uid_t)uid) != 0))
 				_exit(126);
 			std::vector<std::string> env = {"HOME=" + root + "/home",
@@ -96,7 +97,7 @@ protected:
 			                                 "--scale-factor=" + std::to_string(kFactor),
 			                                 "--no-aspect-ratio"};
 			args.insert(args.end(), options.begin(), options.end());
-			args.push_back("monkey");
+			args.push_back(target);
 			StartupTest::execProgram("/usr/bin/timeout", args, env);
 		};
 		return StartupTest::runInChildWatched(start, watch);
@@ -152,6 +153,22 @@ protected:
 				break;
 		}
 		return last;
+	}
+	// act, then pictures until one is `wanted`, into got; true then. A busy X server can lose a
+	// click or key: act is done again every 10 s it has no answer.
+	bool actUntil(const std::function<bool(const RGBPicture &)> &wanted, RGBPicture &got,
+	              const std::function<void()> &act) {
+		auto next = std::chrono::steady_clock::now();
+		const auto deadline = next + std::chrono::seconds(kDeadlineSeconds);
+		while (std::chrono::steady_clock::now() < deadline) {
+			if (std::chrono::steady_clock::now() >= next) {
+				act();
+				next = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+			}
+			if (shot(got) && wanted(got))
+				return true;
+		}
+		return false;
 	}
 	// The pointer to the centre of a game pixel, and a click.
 	void clickGame(int x, int y) {
@@ -217,6 +234,8 @@ protected:
 
 	// Set before play(): the user the program runs as (the test must be root), -1 the test's own.
 	int _runAsUid = -1;
+	// Set before play(): the game the program is asked for.
+	std::string _target = "monkey";
 	static constexpr int kFactor = 2;           // window pixels a game pixel
 	static constexpr int kDeadlineSeconds = 60; // for a picture; generous on a loaded machine
 	std::unique_ptr<TestSupport::XvfbSession> _x;

@@ -70,18 +70,10 @@ protected:
 		return true;
 	}
 	// act, then pictures until game pixel (x, y) has palette entry `entry`'s colour, into got; ""
-	// then. A busy X server can lose a click or key: act is done again every 10 s it has no answer.
+	// then.
 	std::string waitForColour(int x, int y, int entry, RGBPicture &got, const std::function<void()> &act) {
-		auto next = std::chrono::steady_clock::now();
-		const auto deadline = next + std::chrono::seconds(kDeadlineSeconds);
-		while (std::chrono::steady_clock::now() < deadline) {
-			if (std::chrono::steady_clock::now() >= next) {
-				act();
-				next = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-			}
-			if (shot(got) && hasColour(got, x, y, entry))
-				return "";
-		}
+		if (actUntil([&](const RGBPicture &p) { return hasColour(p, x, y, entry); }, got, act))
+			return "";
 		return "(" + std::to_string(x) + ", " + std::to_string(y) + ") stayed " + colourAt(got, x, y);
 	}
 	// Pictures until the room area is no longer the booted room's; "" then.
