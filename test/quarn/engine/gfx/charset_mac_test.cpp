@@ -188,6 +188,23 @@ TEST(QuarnMacText, CharactersAreDrawnAtTwiceThePenAsMaskAndColour) {
 	            Contains("findVirtScreen(300) failed, therefore printChar cannot print '\\x41'"));
 }
 
+// Indiana Jones' spoken lines in the upper band go to the interface's text area: nothing on the
+// screens, no dirty strips, and the exact advance.
+TEST(QuarnMacText, TheUpperBandOfIndianaJonesGoesToTheTextArea) {
+	MacText t(Quarn::GID_INDY3);
+	Quarn::VirtScreen &band = t.vm()._virtscr[Quarn::kUpperBand];
+	ASSERT_GT(band.h, 4);
+	band.clearDirty();
+	t.pen(10, band.top + 1, 4);
+	t.print("A");
+	EXPECT_EQ(t.textRow(19, 2 * (band.top + 1), 3), "...");
+	EXPECT_EQ(t.macRow(19, 2 * (band.top + 1), 3), "...");
+	EXPECT_EQ(band.dirtyBottom[1], 0);
+	EXPECT_EQ(t.charset()._left, 12);
+	EXPECT_TRUE(t.charset()._pad) << "five pixels, not rounded";
+	EXPECT_EQ(t.charset()._textScreenID, (int)Quarn::kUpperBand);
+}
+
 TEST(QuarnMacText, OddWidthsKeepTheirSpacingOnlyWithTheCorrectSpacing) {
 	const struct {
 		const char *what;
