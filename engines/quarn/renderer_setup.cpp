@@ -1,14 +1,12 @@
 // The renderers of a game's text and costumes, chosen once at start-up from the game's
-// version, platform and language. The classic charset renderer, those of versions 1 to 3 and
-// of the NES, the PC-Engine and the FM-Towns, and the classic, AKOS, version-0 and NES costume pairs are
-// built; the other renderers are stand-ins, and the chosen classes are named for the tests
-// until their classes arrive.
+// version, platform and language. The chosen classes are named for the tests.
 
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/actors/costume_akos.h"
 #include "engines/quarn/actors/costume_classic.h"
 #include "engines/quarn/actors/costume_nes.h"
 #include "engines/quarn/actors/costume_v0.h"
+#include "engines/quarn/gfx/charset_mac.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/quarn.h"
 
@@ -58,7 +56,8 @@ void QuarnEngine::costumeRendererNames(const char *&renderer, const char *&loade
 
 void QuarnEngine::setupCharsetRenderer(const Common::Path &macFontFile) {
 	int verticalOffset;
-	const char *name = charsetRendererName(!macFontFile.empty(), verticalOffset);
+	// The Macintosh fonts come through the interface, which may have failed to start.
+	const char *name = charsetRendererName(!macFontFile.empty() && _macGui, verticalOffset);
 	_noteCall(name);
 	delete _charset;
 	_charset = nullptr;
@@ -76,11 +75,13 @@ void QuarnEngine::setupCharsetRenderer(const Common::Path &macFontFile) {
 		_charset = new CharsetRendererTownsV3(this);
 	else if (!strcmp(name, "CharsetRendererTownsClassic"))
 		_charset = new CharsetRendererTownsClassic(this);
+	else if (!strcmp(name, "CharsetRendererMac"))
+		_charset = new CharsetRendererMac(this);
 	if (_charset) {
 		_verbCanvas.reset(new ScreenVerbCanvas(this));
 	} else {
-		// The other renderers are not built yet: their text is measured but not drawn, and the
-		// verbs keep the least canvas.
+		// No renderer of our own: the text is measured but not drawn, and the verbs keep the
+		// least canvas.
 		_charset = new LeastCharsetRenderer(this);
 	}
 }

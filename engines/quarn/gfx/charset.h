@@ -3,9 +3,8 @@
 
 // The charset renderers: every line of game text is measured, broken and drawn through the
 // engine's one renderer, chosen at start-up by version and platform. The classic renderer
-// draws the charsets of versions 4 to 6 and the HE games; the renderers of the older versions
-// and of the NES, the PC-Engine and the FM-Towns are built; that of the Macintosh releases stands
-// in its least form.
+// draws the charsets of versions 4 to 6 and the HE games; the others serve the older versions,
+// the NES, the PC-Engine and the FM-Towns (the Macintosh fonts' renderer is in charset_mac.h).
 //
 // Texts are read with their size: escapes carry argument bytes that may be 0, so a text's end
 // is only known from its buffer.

@@ -39,6 +39,21 @@ bool allNearWhite(const byte *rgb) {
 	return rgb[0] >= 252 && rgb[1] >= 252 && rgb[2] >= 252;
 }
 
+// The FM-Towns text's colour 0 is its layer's transparency, so its black is drawn in the
+// darkest of colours 1 to 15 that passes for black (r + g + b below 48), else in colour 1.
+byte townsDarkestTextColor(const byte *palette) {
+	byte darkest = 1;
+	int least = 48;
+	for (int i = 1; i < 16; ++i) {
+		const int sum = palette[3 * i] + palette[3 * i + 1] + palette[3 * i + 2];
+		if (sum < least) {
+			least = sum;
+			darkest = (byte)i;
+		}
+	}
+	return darkest;
+}
+
 } // namespace
 
 const byte *macGammaTable() {
@@ -169,6 +184,7 @@ void QuarnEngine::setCurrentPalette(int palIndex) {
 		// Version 5 shows its text layer in the room's own first 16 colours.
 		if (_game.version == 5)
 			memcpy(_textPalette, _currentPalette, sizeof(_textPalette));
+		_townsDarkestTextColor = townsDarkestTextColor(_currentPalette);
 		return;
 	}
 	if (isAmigaAtlantis()) {

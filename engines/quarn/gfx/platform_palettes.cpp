@@ -97,7 +97,7 @@ void QuarnEngine::resetPalette(bool reinit) {
 			}
 		} else if (_game.platform == Common::kPlatformFMTowns) {
 			if (_game.id == GID_ATLANTIS || _game.id == GID_MONKEY2)
-				_townsClearLayerFlag = 0;
+				_townsDarkestTextColor = 0;
 			if (_game.id == GID_LOOM || _game.id == GID_MONKEY)
 				memcpy(_textPalette, kTownsTextPaletteA, sizeof(_textPalette));
 			else if (_game.version == 3)

@@ -131,11 +131,11 @@ MacGuiImpl::MacDialogWindow *MacGuiImpl::createDialog(int resourceId, Common::Re
 	const uint32 black = getBlack();
 	const Common::String defaultText = _strsStrings.size() > 8 ? _strsStrings[8] : Common::String();
 
-	Common::MacResManager resources;
-	if (!resources.open(_resourceFile))
+	Common::MacResManager *resources = resourceFork();
+	if (!resources)
 		return nullptr;
 	ResourceBytes dlog;
-	if (dlog.load(resources, kTypeDLOG, resourceId)) {
+	if (dlog.load(*resources, kTypeDLOG, resourceId)) {
 		const int top = dlog.s16(), left = dlog.s16(), bottom = dlog.s16(), right = dlog.s16();
 		if (dlog.ok)
 			bounds = orderedClippedRect(left - 8, top - 48, right + 8, bottom - 32,
@@ -149,7 +149,7 @@ MacGuiImpl::MacDialogWindow *MacGuiImpl::createDialog(int resourceId, Common::Re
 	}
 
 	ResourceBytes ditl;
-	const bool haveDitl = ditl.load(resources, kTypeDITL, resourceId);
+	const bool haveDitl = ditl.load(*resources, kTypeDITL, resourceId);
 	if (!haveDitl)
 		return nullptr;
 
@@ -197,7 +197,7 @@ MacGuiImpl::MacDialogWindow *MacGuiImpl::createDialog(int resourceId, Common::Re
 				continue;
 			const int id = (item.data[0] << 8) | item.data[1];
 			ResourceBytes bytes;
-			if (!bytes.load(resources, kind == 32 ? kTypeCICN : kTypePICT, id))
+			if (!bytes.load(*resources, kind == 32 ? kTypeCICN : kTypePICT, id))
 				continue;
 			Common::MemoryReadStream stream(bytes.data.data(), (uint32)bytes.data.size());
 			Image::CicnDecoder cicn;
@@ -284,11 +284,11 @@ MacGuiImpl::MacDialogWindow *MacGuiImpl::createDialog(int resourceId, Common::Re
 }
 
 void MacGuiImpl::addPopUpMenu(MacDialogWindow *window, const Common::Rect &r, int cntlId) {
-	Common::MacResManager resources;
-	if (!resources.open(_resourceFile))
+	Common::MacResManager *resources = resourceFork();
+	if (!resources)
 		return;
 	ResourceBytes cntl;
-	if (!cntl.load(resources, kTypeCNTL, cntlId)) {
+	if (!cntl.load(*resources, kTypeCNTL, cntlId)) {
 		warning("MacGuiImpl::addPopUpMenu: Could not load CNTL %d", cntlId);
 		return;
 	}
@@ -310,7 +310,7 @@ void MacGuiImpl::addPopUpMenu(MacDialogWindow *window, const Common::Rect &r, in
 		return;
 	}
 	ResourceBytes menu;
-	if (!menu.load(resources, kTypeMENU, menuId)) {
+	if (!menu.load(*resources, kTypeMENU, menuId)) {
 		warning("MacGuiImpl::addPopUpMenu: Could not load MENU %d", menuId);
 		return;
 	}

@@ -51,6 +51,19 @@ MacGuiImpl::MacGuiImpl(QuarnEngine *vm, const Common::Path &resourceFile)
 MacGuiImpl::~MacGuiImpl() {
 	undrawBanner();
 	delete _windowManager;
+	delete _resources;
+}
+
+Common::MacResManager *MacGuiImpl::resourceFork() {
+	if (!_resourcesOpened) {
+		_resourcesOpened = true;
+		_resources = new Common::MacResManager();
+		if (!_resources->open(_resourceFile)) {
+			delete _resources;
+			_resources = nullptr;
+		}
+	}
+	return _resources;
 }
 
 // Initialisation and the menu bar.
@@ -72,9 +85,8 @@ bool MacGuiImpl::initialize() {
 	if (_vm->isUsingOriginalGUI())
 		buildMenuBar();
 
-	Common::MacResManager resources;
-	if (resources.open(_resourceFile)) {
-		_windowManager->_fontMan->loadFonts(&resources);
+	if (Common::MacResManager *resources = resourceFork()) {
+		_windowManager->_fontMan->loadFonts(resources);
 		_gameFontId = _windowManager->_fontMan->getFontIdByName(name());
 		if (_gameFontId == 0 && !name().equalsIgnoreCase(_windowManager->_fontMan->getFontName(0)))
 			_gameFontId = -1;
@@ -88,16 +100,15 @@ void MacGuiImpl::buildMenuBar() {
 	Graphics::MacMenu *menu = _windowManager->addMenu();
 	menu->setCommandsCallback(menuCallback, this);
 
-	Common::MacResManager resources;
-	const bool opened = resources.open(_resourceFile);
-	Common::SeekableReadStream *mbar = opened ? resources.getResource(kTypeMBAR, 128) : nullptr;
+	Common::MacResManager *resources = resourceFork();
+	Common::SeekableReadStream *mbar = resources ? resources->getResource(kTypeMBAR, 128) : nullptr;
 	if (mbar) {
 		const uint16 count = mbar->readUint16BE();
 		for (uint i = 0; i < count; i++) {
 			const uint16 id = mbar->readUint16BE();
 			if (mbar->eos() || mbar->err())
 				break;
-			addMenuFromResource(resources, id);
+			addMenuFromResource(*resources, id);
 		}
 		delete mbar;
 	} else {
@@ -112,9 +123,9 @@ void MacGuiImpl::buildMenuBar() {
 		menu->createSubMenuFromString(0, first.c_str(), 0);
 		const int gid = _vm->_game.id;
 		const int last = (gid == GID_LOOM || gid == GID_INDY3) ? 130 : gid == GID_MONKEY ? 131 : 132;
-		if (opened)
+		if (resources)
 			for (int id = 129; id <= last; id++)
-				addMenuFromResource(resources, id);
+				addMenuFromResource(*resources, id);
 	}
 
 	// Commands by position: 100 (n + 1) + k for the k-th named item of menu n.
@@ -370,11 +381,9 @@ Graphics::Surface *MacGuiImpl::createRemappedSurface(const Graphics::Surface *su
 	return out;
 }
 
-Common::SeekableReadStream *MacGuiImpl::readResource(uint32 type, int id) const {
-	Common::MacResManager resources;
-	if (!resources.open(_resourceFile))
-		return nullptr;
-	return resources.getResource(type, (uint16)id);
+Common::SeekableReadStream *MacGuiImpl::readResource(uint32 type, int id) {
+	Common::MacResManager *resources = resourceFork();
+	return resources ? resources->getResource(type, (uint16)id) : nullptr;
 }
 
 bool MacGuiImpl::loadCursor(int id, int &width, int &height, int &hotspotX, int &hotspotY, int &animate) {
@@ -421,31 +430,35 @@ uint32 MacGuiImpl::getWhite() const {
 
 // Fonts.
 
+bool MacGuiImpl::findFontParams(const FontRow *rows, int count, int fontNumber, int &fontId, int &size,
+                                int &slant) const {
+	for (int i = 0; i < count; i++) {
+		if (rows[i].number != fontNumber)
+			continue;
+		fontId = rows[i].gameFont ? _gameFontId : 1;
+		size = rows[i].size;
+		slant = rows[i].slant;
+		return true;
+	}
+	return false;
+}
+
 bool MacGuiImpl::getFontParams(int fontNumber, int &fontId, int &size, int &slant) const {
-	static const struct {
-		int number, size, slant;
-		bool gameFont;
-	} kFonts[] = {
+	static const FontRow kFonts[] = {
 	    {1, 9, 0, false},    // the application font
 	    {2, 9, 0, true},     // the game's font
 	    {4, 9, 1, true},     // bold
 	    {5, 12, 0x43, true}, // bold, italic, extended
 	    {6, 12, 0x0B, true}, // bold, italic, outline
 	};
-	for (const auto &f : kFonts) {
-		if (f.number != fontNumber)
-			continue;
-		fontId = f.gameFont ? _gameFontId : 1;
-		size = f.size;
-		slant = f.slant;
-		return true;
-	}
-	return false;
+	return findFontParams(kFonts, ARRAYSIZE(kFonts), fontNumber, fontId, size, slant);
 }
 
 const Graphics::Font *MacGuiImpl::getFont(int fontNumber) {
 	if (_fonts.contains(fontNumber))
 		return _fonts[fontNumber];
+	if (!_windowManager) // not initialised
+		return nullptr;
 	int id = 0, size = 12, slant = 0;
 	if (fontNumber != 0 && getFontParams(fontNumber, id, size, slant)) {
 		if (size == 0)

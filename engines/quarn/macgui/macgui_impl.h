@@ -138,7 +138,7 @@ public:
 
 protected:
 	// A resource of the game's resource file, or null; the caller deletes it.
-	Common::SeekableReadStream *readResource(uint32 type, int id) const;
+	Common::SeekableReadStream *readResource(uint32 type, int id);
 	bool decodeResource(uint32 type, int id, Image::ImageDecoder &decoder);
 	static void activateMenuCallback(void *data);
 	void addMenuFromResource(Common::MacResManager &resources, int id);
@@ -146,11 +146,22 @@ protected:
 	// One string at the cursor, NUL bytes before it skipped; an empty string at the data's end.
 	static Common::String readCString(const byte *&cursor, const byte *end);
 	static Common::String readPascalString(const byte *&cursor, const byte *end);
+	// One row of an interface font table: the number, its size and style, and whether it is of
+	// the game's own family (else the application font).
+	struct FontRow {
+		int number, size, slant;
+		bool gameFont;
+	};
+	bool findFontParams(const FontRow *rows, int count, int fontNumber, int &fontId, int &size, int &slant) const;
+	// The resource file, opened on first use and kept; null when it cannot be opened.
+	Common::MacResManager *resourceFork();
 
 	QuarnEngine *_vm;
 	Graphics::Surface *_surface;
 	MacDialogWindow *_bannerWindow = nullptr;
 	Common::Path _resourceFile;
+	Common::MacResManager *_resources = nullptr;
+	bool _resourcesOpened = false;
 	bool _paletteDirty = true;
 	bool _suspendPaletteUpdates = false;
 	bool _cursorWasPushed = false;

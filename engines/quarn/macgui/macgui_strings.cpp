@@ -150,13 +150,13 @@ const MacGuiImpl::ParsingMethod *MacGuiImpl::stringsTable(int gameId, uint32 siz
 }
 
 bool MacGuiImpl::readStrings() {
-	Common::MacResManager resources;
-	if (!resources.open(_resourceFile))
+	Common::MacResManager *resources = resourceFork();
+	if (!resources)
 		return false;
-	const uint32 size = resources.getResLength(kTypeSTRS, 0);
+	const uint32 size = resources->getResLength(kTypeSTRS, 0);
 	if (size == 0)
 		return false;
-	Common::SeekableReadStream *stream = resources.getResource(kTypeSTRS, 0);
+	Common::SeekableReadStream *stream = resources->getResource(kTypeSTRS, 0);
 	if (!stream)
 		return false;
 	Common::Array<byte> data(size);

@@ -30,6 +30,24 @@ void arrowCursor(Graphics::MacWindowManager *wm, int &width, int &height, int &h
 
 } // namespace
 
+bool MacIndy3Gui::getFontParams(int fontNumber, int &fontId, int &size, int &slant) const {
+	if (MacGuiImpl::getFontParams(fontNumber, fontId, size, slant))
+		return true;
+	// 10 the actor's name and 11 the text in the text area; 12 to 14 the verbs and inventory.
+	static const FontRow kFonts[] = {
+	    {10, 9, 0, true}, {11, 12, 0, true}, {12, 9, 0, false}, {13, 9, 1, false}, {14, 9, 41, false},
+	};
+	if (findFontParams(kFonts, ARRAYSIZE(kFonts), fontNumber, fontId, size, slant))
+		return true;
+	error("MacIndy3Gui: getFontParams: Unknown font id %d", fontNumber);
+}
+
+const Graphics::Font *MacIndy3Gui::getFontByQuarnId(int id) {
+	if (id != 0 && id != 1)
+		error("MacIndy3Gui::getFontByQuarnId: Invalid font id %d", id);
+	return getFont(11);
+}
+
 void MacIndy3Gui::runAboutDialog() {
 	_vm->_noteCall("macgui.runAboutDialog");
 }
@@ -45,6 +63,25 @@ void MacIndy3Gui::update(int /*delta*/) {
 
 void MacIndy3Gui::setupCursor(int &width, int &height, int &hotspotX, int &hotspotY, int &animate) {
 	arrowCursor(_windowManager, width, height, hotspotX, hotspotY, animate);
+}
+
+bool MacLoomGui::getFontParams(int fontNumber, int &fontId, int &size, int &slant) const {
+	if (MacGuiImpl::getFontParams(fontNumber, fontId, size, slant))
+		return true;
+	// The game's own family in three sizes; 17 is the game's text.
+	if (fontNumber < 15 || fontNumber > 17)
+		error("MacLoomGui: getFontParams: Unknown font id %d", fontNumber);
+	static const int kSizes[] = {9, 12, 13};
+	fontId = _gameFontId;
+	size = kSizes[fontNumber - 15];
+	slant = 0;
+	return true;
+}
+
+const Graphics::Font *MacLoomGui::getFontByQuarnId(int id) {
+	if (id != 0)
+		error("MacLoomGui::getFontByQuarnId: Invalid font id %d", id);
+	return getFont(17);
 }
 
 void MacLoomGui::runAboutDialog() {

@@ -1,9 +1,10 @@
 #ifndef ENGINES_QUARN_MACGUI_MACGUI_VARIANTS_H
 #define ENGINES_QUARN_MACGUI_MACGUI_VARIANTS_H
 
-// The four interface variants over the shared base. Their own dialogs, fonts, cursors and
-// text areas come with their own work: until then each answers with the least form (no
-// font, the arrow cursor, nothing drawn) and records its dialogs.
+// The four interface variants over the shared base. Indy3 and Loom give the engine its text
+// fonts; the variants' own dialogs, cursors and text areas come with their own work: until
+// then each answers with the least form (the arrow cursor, nothing drawn) and records its
+// dialogs.
 
 #include "engines/quarn/macgui/macgui_impl.h"
 
@@ -16,7 +17,8 @@ public:
 	bool runOptionsDialog() override;
 	int getNumColors() const override { return 16; }
 	const Common::String name() const override { return "Indy"; }
-	const Graphics::Font *getFontByQuarnId(int /*id*/) override { return nullptr; }
+	bool getFontParams(int fontNumber, int &fontId, int &size, int &slant) const override;
+	const Graphics::Font *getFontByQuarnId(int id) override;
 	void resetAfterLoad() override { reset(); }
 	void update(int delta) override;
 	void setupCursor(int &width, int &height, int &hotspotX, int &hotspotY, int &animate) override;
@@ -29,7 +31,8 @@ public:
 	bool runOptionsDialog() override;
 	int getNumColors() const override { return 16; }
 	const Common::String name() const override { return "Loom"; }
-	const Graphics::Font *getFontByQuarnId(int /*id*/) override { return nullptr; }
+	bool getFontParams(int fontNumber, int &fontId, int &size, int &slant) const override;
+	const Graphics::Font *getFontByQuarnId(int id) override;
 	void resetAfterLoad() override { reset(); }
 	void update(int delta) override;
 	void setupCursor(int &width, int &height, int &hotspotX, int &hotspotY, int &animate) override;

@@ -278,7 +278,7 @@ bool QuarnEngine::saveLoadPalettes(Common::Serializer &s) {
 			syncRect(s, r);
 		syncRect(s, _curStringRect);
 		s.syncBytes(_townsCharsetColorMap, sizeof(_townsCharsetColorMap));
-		s.syncAsByte(_townsClearLayerFlag);
+		s.syncAsByte(_townsDarkestTextColor);
 		int numRects = _numCyclRects;
 		s.syncAsByte(numRects);
 		s.syncAsByte(_townsPaletteFlags);

@@ -304,7 +304,7 @@ void QuarnEngine_v5::roomOpsTownsDisplay(int control) {
 			_townsOverrideShadowColor = false;
 			break;
 		case 30:
-			_townsClearLayerFlag = 3;
+			_townsDarkestTextColor = 3;
 			break;
 		default:
 			break;

@@ -307,8 +307,9 @@ TEST(QuarnRenderers, TheCharsetRendererOfEachGame) {
 		EXPECT_STREQ(vm.charsetRendererName(r.macFont, offset), r.renderer);
 		EXPECT_EQ(offset, r.offset);
 		QuarnTest::calls(vm).clear();
+		// The Macintosh fonts come through the interface: without it the charsets draw.
 		vm.setupCharsetRenderer(r.macFont ? Common::Path("Indy") : Common::Path());
-		EXPECT_EQ(QuarnTest::calls(vm).count(r.renderer), 1);
+		EXPECT_EQ(QuarnTest::calls(vm).count(r.macFont ? "CharsetRendererV3" : r.renderer), 1);
 		EXPECT_NE(vm._charset, nullptr);
 	}
 }

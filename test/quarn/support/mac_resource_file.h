@@ -18,6 +18,7 @@ struct MacResource {
 	std::string type; // four characters
 	int id;
 	std::string bytes;
+	std::string name = std::string(); // none when empty
 };
 
 inline void putBE(std::string &s, uint32 v, int bytes) {
@@ -30,7 +31,7 @@ inline std::string resourceFork(const std::vector<MacResource> &resources) {
 	for (const MacResource &r : resources)
 		if (std::find(types.begin(), types.end(), r.type) == types.end())
 			types.push_back(r.type);
-	std::string data, typeList, refLists;
+	std::string data, typeList, refLists, names;
 	putBE(typeList, (uint32)(types.size() - 1) & 0xFFFF, 2);
 	const uint32 refBase = 2 + 8 * (uint32)types.size();
 	for (const std::string &type : types) {
@@ -43,7 +44,13 @@ inline std::string resourceFork(const std::vector<MacResource> &resources) {
 		putBE(typeList, refBase + (uint32)refLists.size(), 2);
 		for (const MacResource *r : ofType) {
 			putBE(refLists, (uint32)r->id & 0xFFFF, 2);
-			putBE(refLists, 0xFFFF, 2); // no name
+			if (r->name.empty()) {
+				putBE(refLists, 0xFFFF, 2);
+			} else {
+				putBE(refLists, (uint32)names.size(), 2);
+				names += (char)r->name.size();
+				names += r->name;
+			}
 			putBE(refLists, (uint32)data.size(), 4);
 			putBE(refLists, 0, 4);
 			putBE(data, (uint32)r->bytes.size(), 4);
@@ -55,7 +62,7 @@ inline std::string resourceFork(const std::vector<MacResource> &resources) {
 	putBE(map, 0, 2);
 	putBE(map, 28, 2);
 	putBE(map, namesOffset, 2);
-	map += typeList + refLists;
+	map += typeList + refLists + names;
 	std::string fork;
 	putBE(fork, 256, 4);
 	putBE(fork, 256 + (uint32)data.size(), 4);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -54,6 +56,36 @@ TEST(QuarnPalette, NearWhiteAboveTheSixteenFixedColoursKeepsWhatWasThere) {
 		EXPECT_EQ(entry(vm, r.index), r.kept ? rgb(7, 7, 7) : r.colour);
 		EXPECT_EQ(vm._palDirtyMin, 0);
 		EXPECT_EQ(vm._palDirtyMax, 255);
+	}
+}
+
+// Each FM-Towns room palette picks the text's black: the darkest of colours 1 to 15 below 48,
+// else colour 1; version 5 also takes its text palette from the room's first 16 colours.
+TEST(QuarnPalette, TheFMTownsPaletteChoosesTheDarkestTextColour) {
+	const struct {
+		const char *what;
+		std::vector<std::pair<int, int>> dark; // colour and its red, the others bright
+		int darkest;
+	} rows[] = {
+	    {"none dark enough", {{4, 48}}, 1},
+	    {"the smallest sum", {{5, 30}, {9, 20}, {12, 25}}, 9},
+	    {"just below 48", {{3, 47}}, 3},
+	    {"the first of equals", {{6, 10}, {7, 10}}, 6},
+	    {"colour 0 does not count", {{0, 0}, {15, 40}}, 15},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.what);
+		GfxRig rig(5, 0, Common::kPlatformFMTowns);
+		Quarn::QuarnEngine &vm = rig.vm();
+		Bytes colours(3 * 16, 200);
+		for (const auto &d : row.dark) {
+			colours[3 * d.first] = (byte)d.second;
+			colours[3 * d.first + 1] = colours[3 * d.first + 2] = 0;
+		}
+		vm._townsDarkestTextColor = 3;
+		ASSERT_EQ(rig.enterRoom(paletteRoom(colours)), "");
+		EXPECT_EQ(vm._townsDarkestTextColor, row.darkest);
+		EXPECT_EQ(Bytes(vm._textPalette, vm._textPalette + 48), colours);
 	}
 }
 

@@ -5,6 +5,8 @@
 #include "engines/quarn/macgui/macgui_impl.h"
 #include "engines/quarn/macgui/macgui_variants.h"
 #include "engines/quarn/quarn.h"
+#include "graphics/font.h"
+#include "graphics/fonts/macfont_writer.h"
 #include "graphics/macgui/menu.h"
 #include "graphics/macgui/window_manager.h"
 #include "harness.h"
@@ -51,6 +53,32 @@ protected:
 		return {"STRS", 0,
 		        QuarnTest::strsResource(rowsOf(GID_MONKEY, 5986), 5986,
 		                                {{1, "About ^3...;(-"}, {3, "Quit?"}, {4, "Restart?"}, {5, "Monkey"}})};
+	}
+
+	// The game's own font family in the executable: one 'A' a size, as wide and as high as the
+	// size, so that a font shows which size it is.
+	static std::vector<QuarnTest::MacResource> fontFamily(const std::string &name, uint16 familyId,
+	                                                      const std::vector<int> &sizes) {
+		MacFontWriter::Fond fond;
+		fond.famID = familyId;
+		std::vector<QuarnTest::MacResource> out;
+		for (int size : sizes) {
+			MacFontWriter::Nfnt nfnt;
+			nfnt.firstChar = nfnt.lastChar = 'A';
+			nfnt.widMax = nfnt.fRectWidth = (uint16)size;
+			nfnt.fRectHeight = nfnt.ascent = (uint16)size;
+			MacFontWriter::Glyph a;
+			a.rows.assign((size_t)size, std::string((size_t)size, '#'));
+			a.width = size;
+			nfnt.glyphs.push_back(a);
+			nfnt.missingGlyph.rows.assign((size_t)size, ".");
+			nfnt.missingGlyph.width = 1;
+			const uint16 id = (uint16)(familyId + size);
+			fond.assoc.push_back({(uint16)size, 0, id});
+			out.push_back({"NFNT", id, MacFontWriter::writeNfnt(nfnt)});
+		}
+		out.push_back({"FOND", familyId, MacFontWriter::writeFond(fond), name});
+		return out;
 	}
 
 	Harness h;
@@ -237,6 +265,84 @@ TEST_F(MacGuiFacade, DelayZeroWaitsForAClickOrAQuit) {
 	h.events().pushEvent(move);
 	h.events().pushEvent(quit);
 	EXPECT_EQ(gui.impl()->delay(0), 2);
+}
+
+TEST_F(MacGuiFacade, TheEngineFontsComeFromTheGamesOwnFamily) {
+	const struct {
+		byte id;
+		const char *family;
+		std::vector<int> ids; // the engine's font ids that the variant serves
+		int size;
+		int badId;
+	} rows[] = {
+	    {GID_INDY3, "Indy", {0, 1}, 12, 2},
+	    {GID_LOOM, "Loom", {0}, 13, 1},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.family);
+		executable(fontFamily(row.family, 1200, {9, 12, 13}));
+		QuarnEngine &vm = engine(row.id);
+		MacGui gui(&vm, Common::Path("Monkey Island"));
+		ASSERT_TRUE(gui.initialize());
+		EXPECT_EQ(gui.impl()->gameFontId(), 1200);
+		for (int id : row.ids) {
+			const Graphics::Font *font = gui.getFontByQuarnId(id);
+			ASSERT_NE(font, nullptr) << id;
+			EXPECT_EQ(font->getFontHeight(), row.size) << id;
+			EXPECT_EQ(font->getCharWidth('A'), row.size) << id;
+			EXPECT_EQ(font, gui.getFontByQuarnId(row.ids[0])) << "one font, found once";
+		}
+		EXPECT_DEATH(gui.getFontByQuarnId(row.badId), "getFontByQuarnId: Invalid font id " + std::to_string(row.badId));
+	}
+
+	// The variants' own interface fonts after the shared ones, and the numbers they do not know.
+	executable(fontFamily("Indy", 1200, {9, 12}));
+	QuarnEngine &indy = engine(GID_INDY3);
+	MacGui indyGui(&indy, Common::Path("Monkey Island"));
+	ASSERT_TRUE(indyGui.initialize());
+	const struct {
+		int number, fontId, size, slant;
+	} indyFonts[] = {{1, 1, 9, 0},  {2, 1200, 9, 0}, {10, 1200, 9, 0}, {11, 1200, 12, 0},
+	                 {12, 1, 9, 0}, {13, 1, 9, 1},   {14, 1, 9, 41}};
+	for (const auto &f : indyFonts) {
+		int fontId = 0, size = 0, slant = -1;
+		ASSERT_TRUE(indyGui.impl()->getFontParams(f.number, fontId, size, slant)) << f.number;
+		EXPECT_EQ(std::vector<int>({fontId, size, slant}), std::vector<int>({f.fontId, f.size, f.slant})) << f.number;
+	}
+	int fontId, size, slant;
+	EXPECT_DEATH(indyGui.impl()->getFontParams(15, fontId, size, slant),
+	             "MacIndy3Gui: getFontParams: Unknown font id 15");
+
+	QuarnEngine &loom = engine(GID_LOOM);
+	MacGui loomGui(&loom, Common::Path("Monkey Island"));
+	ASSERT_TRUE(loomGui.initialize());
+	for (int number : {15, 16, 17}) {
+		ASSERT_TRUE(loomGui.impl()->getFontParams(number, fontId, size, slant));
+		EXPECT_EQ(size, number == 15 ? 9 : number == 16 ? 12 : 13);
+		EXPECT_EQ(slant, 0);
+	}
+	EXPECT_DEATH(loomGui.impl()->getFontParams(18, fontId, size, slant),
+	             "MacLoomGui: getFontParams: Unknown font id 18");
+
+	// The later releases draw their text with their own charsets: no font.
+	for (byte id : {GID_MONKEY, GID_TENTACLE}) {
+		executable({monkeyStrings()});
+		QuarnEngine &vm = engine(id);
+		MacGui gui(&vm, Common::Path("Monkey Island"));
+		ASSERT_TRUE(gui.initialize());
+		EXPECT_EQ(gui.getFontByQuarnId(0), nullptr) << (int)id;
+	}
+}
+
+// The strings, the menus, the fonts and the cursors come from one opening of the file.
+TEST_F(MacGuiFacade, TheResourceFileIsOpenedOnce) {
+	executable({monkeyStrings()});
+	QuarnEngine &vm = engine(GID_MONKEY);
+	MacGui gui(&vm, Common::Path("Monkey Island"));
+	ASSERT_TRUE(gui.initialize());
+	files.remove("Monkey Island");
+	ASSERT_TRUE(gui.impl()->readStrings()) << "the fork opened at the start is still read";
+	EXPECT_EQ(std::string(gui.impl()->strings()[5].c_str()), "Monkey");
 }
 
 TEST_F(MacGuiFacade, ImagesAndTextsMapIntoTheInterfacePalette) {

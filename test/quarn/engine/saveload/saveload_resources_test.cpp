@@ -98,7 +98,7 @@ std::string writeSection(const QuarnEngine &vm, uint32 v, const Layout &l) {
 		out.fill(48, 9);
 		for (int r = 0; r < 11; ++r) // ten rectangles and the text area
 			out.u16(r).u16(r + 1).u16(r + 2).u16(r + 3);
-		out.fill(16, 3).u8(0).u8(l.numCyclRects).u8(1).u8(0).u8(3);
+		out.fill(16, 3).u8(7).u8(l.numCyclRects).u8(1).u8(0).u8(3); // 7: the darkest text colour
 	}
 	if (vm._shadowPalette) {
 		out.fill(256, 0x5A);
@@ -392,6 +392,7 @@ TEST(QuarnSaveResources, SavesOfEachVersionBoundaryLoadWhole) {
 		EXPECT_EQ(vm._textPalette[0], block ? 9 : 0);
 		if (block) {
 			EXPECT_EQ(vm._curStringRect, Common::Rect(10, 11, 12, 13));
+			EXPECT_EQ(vm._townsDarkestTextColor, 7);
 		}
 		const bool pal16 = towns ? (c.version >= 82 && c.version <= 87)
 		                         : ((c.features & Quarn::GF_16BIT_COLOR) &&

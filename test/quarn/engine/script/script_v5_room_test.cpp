@@ -280,7 +280,7 @@ TEST(ScriptV5Room, FmTownsDisplayControls) {
 	    {20, [](QuarnEngine &vm) { EXPECT_EQ(vm._townsScreenFlags, 0x12); }},
 	    {21, [](QuarnEngine &vm) { EXPECT_TRUE(vm._townsOverrideShadowColor); }},
 	    {22, [](QuarnEngine &vm) { EXPECT_FALSE(vm._townsOverrideShadowColor); }},
-	    {30, [](QuarnEngine &vm) { EXPECT_EQ(vm._townsClearLayerFlag, 3); }},
+	    {30, [](QuarnEngine &vm) { EXPECT_EQ(vm._townsDarkestTextColor, 3); }},
 	    {18,
 	     [](QuarnEngine &vm) {
 		     // Rows 16 to 143 of the text surface, at twice the resolution.
