@@ -122,6 +122,8 @@ const ExampleRow kExampleRows[] = {
     {"costume_forms_v6.txt", "tentacle", ""}, // the same in version 6
     {"he60_minimal.txt", "puttputt", ""},     // its entry opens a file that is not there
     {"he60_rectangles.txt", "puttputt", ""},  // a screen rectangle packed and painted back
+    {"loom_drafts.txt", "loom-vga", ""},      // the drafts that Ctrl+D shows
+    {"v0_walk.txt", "maniac-c64", ""},        // three walk boxes in a row
     {"v1_classic.txt", "zak-v1", ""},         // the classic index of Zak McKracken
     {"v1_maniac.txt", "maniac-v1", ""},       // and of Maniac Mansion
     {"v1_pictures.txt", "maniac-v1", ""},     // a room of cells and an object from pictures
