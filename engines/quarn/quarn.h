@@ -1026,11 +1026,10 @@ public:
 	int _nesStartStrip = 0;
 	byte _townsScreenFlags = 0;
 	bool _townsHoldLayers = false;
-	// The FM-Towns screen's state that the room instructions set: the layer mask shown, the
-	// layer-clearing mode (two games start with it off) and the shadow-colour override (the
-	// screen's set-up is not built yet).
+	// The FM-Towns screen's state that the room instructions set: the layer mask shown and the
+	// shadow-colour override (the screen's set-up is not built yet). The layer-clearing mode is
+	// _townsDarkestTextColor below.
 	byte _townsActiveLayerFlags = 0;
-	byte _townsClearLayerFlag = 1;
 	bool _townsOverrideShadowColor = false;
 	// The rest of the FM-Towns screen state that saves keep: the cycled rectangles, the area of
 	// the current message text and the charset's colour map.
