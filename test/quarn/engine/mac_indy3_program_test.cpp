@@ -27,6 +27,10 @@
 namespace {
 
 const int kRate = 44100;
+// How far two plays of one song may differ in length, in output frames: the song's first and last
+// notes reach the output when the driver next refills its feed buffer of 512 frames at
+// 22254.5 Hz (1015 output frames), and the song starts on a vertical blank (735).
+const long kSongSlack = 1015 + 735;
 
 std::string readFile(const std::string &path) {
 	std::ifstream in(path, std::ios::binary);
@@ -214,8 +218,9 @@ TEST_F(MacIndy3Program, TheEffectAndTheSongSoundAtTheirPitchOnBothSynthesizers) 
 
 // The effect plays at the driver's own rate and comes out the same from its first frame. The song
 // starts a few frames later, on a vertical blank whose place in the conversion from 22254.5 Hz
-// to the output rate depends on when the script, which runs in real time, reached it: its
-// frames may differ in the conversion's interpolation, but it lasts as long.
+// to the output rate and in the driver's feed buffer depends on when the script, which runs in
+// real time, reached it: its frames may differ in the conversion's interpolation, but it lasts
+// as long, to within a feed buffer and a vertical blank.
 TEST_F(MacIndy3Program, TwoRunsWriteTheSameEffectAndAsLongASong) {
 	const std::vector<int16> first = play(9), second = play(9);
 	size_t endA = 0, endB = 0;
@@ -226,7 +231,7 @@ TEST_F(MacIndy3Program, TwoRunsWriteTheSameEffectAndAsLongASong) {
 	EXPECT_TRUE(std::equal(first.begin(), first.begin() + endA, second.begin())) << "two runs wrote another effect";
 	const long songA = (long)(first.size() - a) / 2, songB = (long)(second.size() - b) / 2;
 	EXPECT_GT(songA, 3 * kRate);
-	EXPECT_LE(std::labs(songA - songB), 735) << "the songs differ by more than a vertical blank";
+	EXPECT_LE(std::labs(songA - songB), kSongSlack) << "the songs differ by more than a feed buffer and a vertical blank";
 }
 
 // The loaded script waits for the song it saved as playing: it ends only once the song, started
@@ -238,7 +243,7 @@ TEST_F(MacIndy3Program, ALoadedSaveRestartsTheSongItCounted) {
 	const long song = (long)(played.size() - songOnset(played)) / 2;
 	const std::vector<int16> loaded = play(9, {"--save-slot=1"});
 	EXPECT_NE(_out.find("State loaded from 'indy3-mac.s01'"), std::string::npos) << tail();
-	EXPECT_LE(std::labs((long)loaded.size() / 2 - song), 2 * 735) << "the whole song, and no effect";
+	EXPECT_LE(std::labs((long)loaded.size() / 2 - song), kSongSlack) << "the whole song, and no effect";
 	const double hz = peak(loaded, 0.5, 1.0);
 	if (hz >= 0) {
 		EXPECT_NEAR(hz, fourToneHz(), fourToneHz() / 100);
