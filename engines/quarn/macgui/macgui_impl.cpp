@@ -16,6 +16,9 @@
 #include "graphics/macgui/window_manager.h"
 #include "graphics/surface.h"
 
+#include <climits>
+#include <cstdlib>
+
 namespace Quarn {
 
 namespace {
@@ -473,6 +476,40 @@ const Graphics::Font *MacGuiImpl::getFont(int fontNumber) {
 	const Graphics::Font *font = _windowManager->_fontMan->getFont(request);
 	_fonts[fontNumber] = font;
 	return font;
+}
+
+bool MacGuiImpl::boolSetting(const char *key, bool absent) {
+	if (!ConfMan.hasKey(key))
+		return absent;
+	bool value = absent;
+	if (!Common::parseBool(ConfMan.get(key), value)) {
+		warning("MacGui: \"%s\" is not a boolean: %s", key, ConfMan.get(key).c_str());
+		return absent;
+	}
+	return value;
+}
+
+int MacGuiImpl::intSetting(const char *key, int absent) {
+	if (!ConfMan.hasKey(key))
+		return absent;
+	const Common::String text = ConfMan.get(key);
+	char *end = nullptr;
+	const long value = strtol(text.c_str(), &end, 10);
+	if (text.empty() || *end || value < INT_MIN || value > INT_MAX) {
+		warning("MacGui: \"%s\" is not a number: %s", key, text.c_str());
+		return absent;
+	}
+	return (int)value;
+}
+
+void MacGuiImpl::arrowCursor(int &width, int &height, int &hotspotX, int &hotspotY, int &animate) {
+	if (_windowManager)
+		_windowManager->replaceCursor(Graphics::MacGUIConstants::kMacCursorArrow);
+	width = 11;
+	height = 16;
+	hotspotX = 1;
+	hotspotY = 3;
+	animate = 0;
 }
 
 } // namespace Quarn

@@ -155,6 +155,11 @@ protected:
 	bool findFontParams(const FontRow *rows, int count, int fontNumber, int &fontId, int &size, int &slant) const;
 	// The resource file, opened on first use and kept; null when it cannot be opened.
 	Common::MacResManager *resourceFork();
+	// A setting that is not a boolean or a number warns and counts as absent.
+	static bool boolSetting(const char *key, bool absent);
+	static int intSetting(const char *key, int absent);
+	// The standard arrow, as the releases set it when they have no cursor of their own.
+	void arrowCursor(int &width, int &height, int &hotspotX, int &hotspotY, int &animate);
 
 	QuarnEngine *_vm;
 	Graphics::Surface *_surface;

@@ -231,7 +231,8 @@ TEST_F(MacIndy3Program, TwoRunsWriteTheSameEffectAndAsLongASong) {
 	EXPECT_TRUE(std::equal(first.begin(), first.begin() + endA, second.begin())) << "two runs wrote another effect";
 	const long songA = (long)(first.size() - a) / 2, songB = (long)(second.size() - b) / 2;
 	EXPECT_GT(songA, 3 * kRate);
-	EXPECT_LE(std::labs(songA - songB), kSongSlack) << "the songs differ by more than a feed buffer and a vertical blank";
+	EXPECT_LE(std::labs(songA - songB), kSongSlack)
+	    << "the songs differ by more than a feed buffer and a vertical blank";
 }
 
 // The loaded script waits for the song it saved as playing: it ends only once the song, started

@@ -1,0 +1,27 @@
+#ifndef ENGINES_QUARN_MACGUI_MACGUI_LOOM_H
+#define ENGINES_QUARN_MACGUI_MACGUI_LOOM_H
+
+// The Macintosh Loom: its text fonts, cursor, dialogs and drafts.
+
+#include "engines/quarn/macgui/macgui_impl.h"
+
+namespace Quarn {
+
+class MacLoomGui : public MacGuiImpl {
+public:
+	using MacGuiImpl::MacGuiImpl;
+	void runAboutDialog() override;
+	bool runOptionsDialog() override;
+	int getNumColors() const override { return 16; }
+	const Common::String name() const override { return "Loom"; }
+	bool getFontParams(int fontNumber, int &fontId, int &size, int &slant) const override;
+	const Graphics::Font *getFontByQuarnId(int id) override;
+	void resetAfterLoad() override { reset(); }
+	void update(int delta) override;
+	void setupCursor(int &width, int &height, int &hotspotX, int &hotspotY, int &animate) override;
+	void runDraftsInventory();
+};
+
+} // namespace Quarn
+
+#endif
