@@ -14,6 +14,7 @@
 #include "engines/engine.h"
 #include "engines/quarn/macgui/macgui_impl.h"
 #include "graphics/font.h"
+#include "graphics/primitives.h"
 #include "graphics/surface.h"
 
 class OSystem;
@@ -51,6 +52,28 @@ inline Common::Rect orderedClippedRect(int left, int top, int right, int bottom,
 	bottom = CLIP<int>(bottom, area.top, area.bottom);
 	return Common::Rect((int16)left, (int16)top, (int16)right, (int16)bottom);
 }
+
+// Shapes in the 4 x 4 patterns of the dialogs; the colour is a pattern index (0 to 4 from
+// white to black, 5 to 7 back down) and the plot data the dialog window.
+class PatternPrimitives : public Graphics::Primitives {
+public:
+	void drawPoint(int x, int y, uint32 color, void *data) override;
+};
+
+// Only the pattern's set bits are plotted, in black; the rest of the shape is left as it was.
+class PatternDarkenOnlyPrimitives : public Graphics::Primitives {
+public:
+	void drawPoint(int x, int y, uint32 color, void *data) override;
+};
+
+// One line of drawTexts, placed from the rectangle's top left; a null text ends a list.
+struct MacGuiImpl::TextLine {
+	int x;
+	int y;
+	int style; // 0 to 7; anything else ends the list
+	Graphics::TextAlign align;
+	const char *text;
+};
 
 struct MacGuiImpl::MacDialogEvent {
 	MacWidget *widget = nullptr;
@@ -444,6 +467,12 @@ public:
 	void drawSprite(const Graphics::Surface *image, const Graphics::Surface *mask, int x, int y);
 	void drawDottedHLine(int x1, int y, int x2);
 	void fillPattern(Common::Rect r, uint16 pattern, bool fillBlack = true, bool fillWhite = true);
+	// These three mark nothing dirty but the text box's rectangle.
+	void drawPatternRoundRect(const Common::Rect &r, int arc, uint32 patternIndex, bool filled, bool darkenOnly);
+	void drawTexts(const Common::Rect &r, const TextLine *lines, bool inverse = false);
+	void drawTextBox(const Common::Rect &r, const TextLine *lines, bool inverse = false, int arc = 9);
+	// The pattern bit of a pixel of the inner area.
+	static bool patternBit(uint16 pattern, int x, int y) { return pattern & (0x8000 >> ((y % 4) * 4 + x % 4)); }
 
 	Graphics::Surface *innerSurface() { return &_innerSurface; }
 	Graphics::Surface *surface() { return &_surface; }

@@ -573,7 +573,7 @@ void MacGuiImpl::MacDialogWindow::fillPattern(Common::Rect r, uint16 pattern, bo
 	r = orderedClippedRect(r.left, r.top, r.right, r.bottom, Common::Rect(_innerSurface.w, _innerSurface.h));
 	for (int y = r.top; y < r.bottom; y++) {
 		for (int x = r.left; x < r.right; x++) {
-			const bool set = pattern & (0x8000 >> ((y % 4) * 4 + x % 4));
+			const bool set = patternBit(pattern, x, y);
 			if (set && fillBlack)
 				_innerSurface.setPixel(x, y, _black);
 			else if (!set && fillWhite)

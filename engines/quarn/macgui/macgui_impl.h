@@ -35,6 +35,7 @@ class QuarnEngine;
 class MacGuiImpl {
 public:
 	struct MacDialogEvent;
+	struct TextLine;
 	class MacDialogWindow;
 	class MacGuiObject;
 	class MacWidget;

@@ -4,6 +4,7 @@
 #include "common/text-util.h"
 #include "common/textconsole.h"
 #include "engines/quarn/detection/detection.h"
+#include "engines/quarn/macgui/macgui_dialog.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/sound/sound.h"
 #include "graphics/macgui/menu.h"
@@ -184,139 +185,72 @@ void MacV5Gui::applyOptions(const Options &o) {
 	ConfMan.flushToDisk();
 }
 
+MacGuiImpl::MacDialogWindow *MacV5Gui::createOptionsWindow(const Options &o) {
+	MacDialogWindow *window = createDialog(1000);
+	if (!window) {
+		warning("MacV5Gui::runOptionsDialog(): the game has no dialog 1000");
+		return nullptr;
+	}
+	MacWidget *ok = window->getWidget(kWidgetButton, 0);
+	MacWidget *cancel = window->getWidget(kWidgetButton, 1);
+	MacWidget *sound = window->getWidget(kWidgetCheckbox, 0);
+	MacWidget *music = o.hasMusicBox ? window->getWidget(kWidgetCheckbox, 1) : nullptr;
+	MacImageSlider *speed = window->addImageSlider(4, 5, true, 5, 105, 0, 9);
+	MacImageSlider *quality = window->addImageSlider(8, 9, true, 5, 69, 0, 2, 6, 4);
+	if (!ok || !cancel || !sound || (o.hasMusicBox && !music) || !speed || !quality) {
+		warning("MacV5Gui::runOptionsDialog(): dialog 1000 lacks its buttons, boxes or sliders");
+		delete window;
+		return nullptr;
+	}
+	window->setDefaultWidget(ok);
+	sound->setValue(o.sound);
+	if (music) {
+		music->setValue(o.music);
+		music->setEnabled(o.sound);
+	}
+	speed->setValue(CLIP(o.textSpeed, 0, 9));
+	quality->setValue(CLIP(o.qualityLevel, 0, 2));
+	return window;
+}
+
 bool MacV5Gui::runOptionsDialog() {
-	// The dialog's window and widgets come with the dialog work; until then it opens on the
-	// settings and closes as Cancel.
-	const Options o = readOptions();
-	_vm->_noteCall("macgui.runOptionsDialog",
-	               {o.sound, o.music, o.hasMusicBox, o.textSpeed, o.qualityGroup, o.qualityLevel});
-	return false;
-}
-
-Common::Array<MacV5Gui::AboutStep> MacV5Gui::aboutSteps() const {
-	struct Row {
-		uint32 ms;
-		int rect;
-		std::initializer_list<int> strings;
-	};
-	static const Row kMonkey[] = {{3600, 0, {}},
-	                              {100, 0, {}},
-	                              {100, 0, {}},
-	                              {2100, 0, {10}},
-	                              {300, 0, {}},
-	                              {400, 0, {}},
-	                              {400, 0, {}},
-	                              {300, 0, {}},
-	                              {400, 0, {}},
-	                              {100, 0, {}},
-	                              {100, 0, {}},
-	                              {600, 0, {}},
-	                              {7000, 1, {11, 13, 12, 14, 15}},
-	                              {4300, 2, {16, 17}},
-	                              {4200, 2, {18, 20, 19, 21}},
-	                              {4200, 2, {22, 23, 25, 24, 26}},
-	                              {14000, 2, {27, 30, 28, 32, 31, 29}},
-	                              {0, 2, {33, 36, 34, 37, 35, 38, 39, 40}}};
-	static const Row kMonkey2[] = {{2800, 0, {}},
-	                               {100, 0, {}},
-	                               {100, 0, {}},
-	                               {2100, 0, {10}},
-	                               {500, 0, {}},
-	                               {2800, 0, {11, 12, 14, 15}},
-	                               {4300, 1, {16, 17}},
-	                               {4300, 1, {18, 20, 19, 21}},
-	                               {4200, 1, {22, 23, 25, 26, 24, 27}},
-	                               {4200, 1, {28, 30, 29, 31}},
-	                               {4200, 1, {32, 33, 34}},
-	                               {14000, 1, {35, 38, 36, 40, 39, 37}},
-	                               {0, 1, {41, 44, 42, 45, 43, 46, 47, 48}}};
-	static const Row kAtlantisA[] = {{2800, 0, {}},
-	                                 {100, 0, {}},
-	                                 {100, 0, {}},
-	                                 {2100, 0, {10}},
-	                                 {500, 0, {}},
-	                                 {2900, 0, {11, 12, 13}},
-	                                 {4200, 1, {14, 15}},
-	                                 {4300, 1, {16, 18, 17, 19}},
-	                                 {4200, 1, {20, 21, 23, 24, 22, 25}},
-	                                 {4200, 1, {26, 28, 27, 29}},
-	                                 {4200, 1, {30, 31, 46}},
-	                                 {14100, 1, {32, 35, 33, 37, 36, 34}},
-	                                 {0, 1, {38, 41, 39, 42, 40, 43, 44, 45}}};
-	static const Row kAtlantisB[] = {{3500, 0, {}},
-	                                 {100, 0, {}},
-	                                 {100, 0, {}},
-	                                 {100, 0, {}},
-	                                 {2100, 1, {10}},
-	                                 {7000, 1, {11, 13, 12, 14, 15}},
-	                                 {4200, 2, {16, 17}},
-	                                 {4200, 2, {18, 20, 19, 21}},
-	                                 {4200, 2, {22, 23, 25, 24, 26}},
-	                                 {14100, 2, {27, 30, 28, 32, 31, 29}},
-	                                 {0, 2, {33, 37, 34, 38, 35, 39, 40, 41}}};
-
-	const Row *rows = nullptr;
-	size_t count = 0;
-	switch (_vm->_game.id) {
-		case GID_MONKEY:
-			rows = kMonkey;
-			count = ARRAYSIZE(kMonkey);
+	Options o = readOptions();
+	MacDialogWindow *window = createOptionsWindow(o);
+	if (!window)
+		return false;
+	MacWidget *ok = window->getWidget(kWidgetButton, 0);
+	MacWidget *cancel = window->getWidget(kWidgetButton, 1);
+	MacWidget *sound = window->getWidget(kWidgetCheckbox, 0);
+	MacWidget *music = o.hasMusicBox ? window->getWidget(kWidgetCheckbox, 1) : nullptr;
+	MacWidget *speed = window->getWidget(kWidgetImageSlider, 0);
+	MacWidget *quality = window->getWidget(kWidgetImageSlider, 1);
+	bool accepted = false;
+	while (!Engine::shouldQuit()) {
+		MacDialogEvent event;
+		if (!window->runDialog(event)) {
+			window->delayAndUpdate();
+			continue;
+		}
+		if (event.type == kDialogValueChanged && event.widget == sound && music)
+			music->setEnabled(sound->getValue() != 0);
+		if (event.type != kDialogActivated)
+			continue;
+		if (event.widget == ok) {
+			o.sound = sound->getValue() != 0;
+			if (music)
+				o.music = music->getValue() != 0;
+			o.textSpeed = speed->getValue();
+			o.qualityLevel = quality->getValue();
+			accepted = true;
 			break;
-		case GID_MONKEY2:
-			rows = kMonkey2;
-			count = ARRAYSIZE(kMonkey2);
-			break;
-		case GID_ATLANTIS:
-			// The later release names its publisher in string 42.
-			if (_strsStrings.size() > 42 && !_strsStrings[42].empty()) {
-				rows = kAtlantisB;
-				count = ARRAYSIZE(kAtlantisB);
-			} else {
-				rows = kAtlantisA;
-				count = ARRAYSIZE(kAtlantisA);
-			}
-			break;
-		default:
+		}
+		if (event.widget == cancel)
 			break;
 	}
-	Common::Array<AboutStep> steps;
-	for (size_t i = 0; i < count; i++) {
-		AboutStep step;
-		step.ms = rows[i].ms;
-		step.rect = rows[i].rect;
-		for (int id : rows[i].strings)
-			step.strings.push_back(id);
-		steps.push_back(step);
-	}
-	return steps;
-}
-
-int MacV5Gui::runAboutSteps(const Common::Array<AboutStep> &steps) {
-	// Monkey Island's animation runs fast to its picture after a click during it.
-	const bool mayHurry = _vm->_game.id == GID_MONKEY;
-	const uint kFirstFast = 4, kLastFast = 10;
-	bool fast = false;
-	int ran = 0;
-	for (uint i = 0; i < steps.size() && !Engine::shouldQuit(); i++) {
-		for (int id : steps[i].strings)
-			if (id < 0 || (uint)id >= _strsStrings.size())
-				error("MacV5Gui: interface string %d is past the %u strings", id, _strsStrings.size());
-		const uint32 ms = fast && i <= kLastFast ? 100 : steps[i].ms;
-		_vm->_noteCall("macgui.aboutStep", {(int)i, (int)ms, steps[i].rect});
-		const int ended = delay(ms);
-		if (ended == 2)
-			break;
-		++ran;
-		if (mayHurry && ended == 1 && i >= kFirstFast && i <= kLastFast)
-			fast = true;
-	}
-	return ran;
-}
-
-void MacV5Gui::runAboutDialog() {
-	// The steps wait only inside the box's window, which comes with the dialog work: without
-	// it the game would stand still behind nothing for a minute.
-	_vm->_noteCall("macgui.runAboutDialog");
+	delete window;
+	if (accepted)
+		applyOptions(o);
+	return accepted;
 }
 
 // Nothing moves between frames; the call is noted for the frame loop's tests.

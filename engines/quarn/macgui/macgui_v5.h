@@ -18,12 +18,23 @@ public:
 		int qualityLevel = 1;     // 0..2
 	};
 
+	// The four About boxes.
+	enum AboutSequence { kAboutNone, kAboutMonkey, kAboutMonkey2, kAboutAtlantisA, kAboutAtlantisB };
+
+	// A line of an About step: its place in the step's rectangle, its style, whether it is
+	// centred and its interface string.
+	struct AboutLine {
+		int x, y, style;
+		bool centred;
+		int string;
+	};
+
 	// One step of an About sequence: the milliseconds it waits (0: until a click), the
-	// rectangle it draws into and the interface strings of its lines.
+	// rectangle it draws into and its lines.
 	struct AboutStep {
 		uint32 ms;
 		int rect;
-		Common::Array<int> strings;
+		Common::Array<AboutLine> lines;
 	};
 
 	using MacGuiImpl::MacGuiImpl;
@@ -44,13 +55,21 @@ public:
 	// The settings as the dialog opens on them, and the dialog's OK.
 	Options readOptions() const;
 	void applyOptions(const Options &options);
+	// The Options dialog from its resources, on these settings; null without them.
+	MacDialogWindow *createOptionsWindow(const Options &o);
+	AboutSequence aboutSequence() const;
 	// The steps of this game's About box; empty for other games.
 	Common::Array<AboutStep> aboutSteps() const;
-	// Runs the steps with their waits; the number of steps that ran to their end.
-	int runAboutSteps(const Common::Array<AboutStep> &steps);
+	// Runs the steps with their waits, drawing them into the window when there is one; the
+	// number of steps that ran to their end.
+	int runAboutSteps(const Common::Array<AboutStep> &steps, MacDialogWindow *window = nullptr);
+	// The About box's window, as the box opens it.
+	static Common::Rect aboutBounds() { return Common::Rect(112, 117, 528, 283); }
 
 private:
+	struct AboutBox;
 	void runRoughCommand();
+	void drawAboutStep(AboutBox &box, uint step);
 
 	uint _roughProgress = 0;
 	bool _roughWarningShown = false;

@@ -512,6 +512,105 @@ TEST_F(MacGuiDialog, FramesCheckBoxesAndTheIBeam) {
 	w->update(false);
 }
 
+// Rows of the inner area as letters: B black, W white, . anything else.
+std::vector<std::string> rowsOfInner(Window *w, const Common::Rect &r) {
+	std::vector<std::string> rows;
+	for (int y = r.top; y < r.bottom; y++) {
+		std::string row;
+		for (int x = r.left; x < r.right; x++) {
+			const uint32 p = w->innerSurface()->getPixel(x, y);
+			row += p == w->black() ? 'B' : p == w->white() ? 'W' : '.';
+		}
+		rows.push_back(row);
+	}
+	return rows;
+}
+
+// The interface's colours in the game palette, so that black and white differ.
+void useGuiColours(QuarnEngine *vm, MacGuiImpl *impl) {
+	MacGuiImpl::setMacGuiColors(vm->_currentPalette);
+	impl->setPaletteDirty();
+}
+
+TEST_F(MacGuiDialog, PatternShapesFillByTheirFourByFourPatterns) {
+	MacGuiImpl *impl = start({});
+	useGuiColours(vm, impl);
+	std::unique_ptr<Window> w = plainWindow(impl);
+	Graphics::Surface *s = w->innerSurface();
+	const struct {
+		const char *name;
+		uint32 pattern;
+		bool darkenOnly;
+		std::vector<std::string> rows; // of (0, 0)-(8, 4)
+	} rows[] = {
+	    {"0xA5A5", 2, false, {"BWBWBWBW", "WBWBWBWB", "BWBWBWBW", "WBWBWBWB"}},
+	    {"0x2828 darkening only", 1, true, {"..B...B.", "B...B...", "..B...B.", "B...B..."}},
+	    {"0x2828 again at 7", 7, false, {"WWBWWWBW", "BWWWBWWW", "WWBWWWBW", "BWWWBWWW"}},
+	    {"the darkening patterns stop at 4", 5, true, {"........", "........", "........", "........"}},
+	    {"past the patterns", 8, false, {"........", "........", "........", "........"}},
+	    {"white", 0, false, {"WWWWWWWW", "WWWWWWWW", "WWWWWWWW", "WWWWWWWW"}},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		s->fillRect(Common::Rect(s->w, s->h), 7);
+		w->drawPatternRoundRect(Common::Rect(0, 0, 8, 4), 0, row.pattern, true, row.darkenOnly);
+		EXPECT_EQ(rowsOfInner(w.get(), Common::Rect(0, 0, 8, 4)), row.rows);
+	}
+	// An outline with round corners leaves its inside and its corners alone; what lies
+	// outside the window is left out.
+	s->fillRect(Common::Rect(s->w, s->h), 7);
+	w->drawPatternRoundRect(Common::Rect(0, 0, 20, 12), 4, 4, false, false);
+	EXPECT_EQ(rowsOfInner(w.get(), Common::Rect(0, 0, 20, 1))[0], "...BBBBBBBBBBBBBB...");
+	EXPECT_EQ(rowsOfInner(w.get(), Common::Rect(0, 6, 20, 7))[0], "B..................B");
+	w->drawPatternRoundRect(Common::Rect(-30, -30, s->w + 30, 3), 2, 4, true, true);
+	EXPECT_EQ(rowsOfInner(w.get(), Common::Rect(0, 0, 4, 4)),
+	          std::vector<std::string>({"BBBB", "BBBB", "BBBB", "B..."}));
+}
+
+TEST_F(MacGuiDialog, TextBoxesAndStyledLines) {
+	MacGuiImpl *impl = start({});
+	useGuiColours(vm, impl);
+	std::unique_ptr<Window> w = plainWindow(impl);
+	Graphics::Surface *s = w->innerSurface();
+	auto count = [&](const Common::Rect &r, uint32 colour) {
+		int n = 0;
+		for (int y = r.top; y < r.bottom; y++)
+			for (int x = r.left; x < r.right; x++)
+				n += s->getPixel(x, y) == colour;
+		return n;
+	};
+	using Line = MacGuiImpl::TextLine;
+	// A style past 7 ends the list: the third line is not drawn.
+	const Line lines[] = {{2, 2, 7, Graphics::kTextAlignLeft, "Hello"},
+	                      {2, 20, 8, Graphics::kTextAlignLeft, "Gone"},
+	                      {2, 40, 7, Graphics::kTextAlignLeft, "Gone"},
+	                      {0, 0, 0, Graphics::kTextAlignLeft, nullptr}};
+	for (bool inverse : {false, true}) {
+		SCOPED_TRACE(inverse);
+		s->fillRect(Common::Rect(s->w, s->h), 7);
+		const Common::Rect box(10, 10, 110, 70);
+		w->drawTextBox(box, lines, inverse, 9);
+		const uint32 fg = inverse ? w->white() : w->black(), bg = inverse ? w->black() : w->white();
+		// The outline in the text's colour, the round corners left as they were.
+		EXPECT_EQ(s->getPixel(60, 10), fg);
+		EXPECT_EQ(s->getPixel(60, 69), fg);
+		EXPECT_EQ(s->getPixel(10, 40), fg);
+		EXPECT_EQ(s->getPixel(109, 40), fg);
+		EXPECT_EQ(s->getPixel(10, 10), 7u);
+		EXPECT_EQ(s->getPixel(109, 69), 7u);
+		EXPECT_GT(count(Common::Rect(12, 12, 108, 28), fg), 10) << "the first line";
+		EXPECT_EQ(count(Common::Rect(20, 30, 100, 60), fg), 0) << "nothing after the style past 7";
+		EXPECT_EQ(count(Common::Rect(20, 30, 100, 60), bg), 80 * 30);
+	}
+	// The outlined title draws in both colours, on whatever was there.
+	s->fillRect(Common::Rect(s->w, s->h), 7);
+	const Line title[] = {{20, 0, 0, Graphics::kTextAlignLeft, "Title"}, {0, 0, 0, Graphics::kTextAlignLeft, nullptr}};
+	w->drawTexts(Common::Rect(0, 100, 200, 140), title);
+	EXPECT_GT(count(Common::Rect(0, 100, 200, 140), w->black()), 10);
+	EXPECT_GT(count(Common::Rect(0, 100, 200, 140), w->white()), 5);
+	EXPECT_EQ(count(Common::Rect(0, 0, s->w, 100), w->black()), 0);
+}
+
 TEST_F(MacGuiDialog, TheFileMenuSavesAndOpensThroughItsDialogs) {
 	MacGuiImpl *impl = start({});
 	h.events().pushTyped(keyEvent(Common::KEYCODE_RETURN, 13));

@@ -3,6 +3,7 @@
 #include "common/config-manager.h"
 #include "common/searchman.h"
 #include "engines/quarn/detection/detection.h"
+#include "engines/quarn/macgui/macgui_dialog.h"
 #include "engines/quarn/macgui/macgui_impl.h"
 #include "engines/quarn/macgui/macgui_variants.h"
 #include "engines/quarn/quarn.h"
@@ -13,6 +14,9 @@
 #include "support/memory_archive.h"
 
 #include <gmock/gmock.h>
+
+#include <map>
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -53,7 +57,8 @@ protected:
 	}
 	// The executable with STRS 0 (the game's name and, when given, the rough warning) and the
 	// menus: Apple, File, Edit, Window, Speech.
-	void executable(int gameId, uint32 strsSize, const std::string &roughWarning = "") {
+	void executable(int gameId, uint32 strsSize, const std::string &roughWarning = "",
+	                std::vector<QuarnTest::MacResource> more = {}) {
 		int count = 0;
 		const MacGuiImpl::ParsingMethod *table = MacGuiImpl::stringsTable(gameId, strsSize, count);
 		std::vector<QuarnTest::StrsRow> rows;
@@ -62,7 +67,7 @@ protected:
 		std::map<int, std::string> texts = {{1, "About ^3...;(-"}, {5, "Monkey"}, {2, roughWarning}};
 		const std::vector<std::pair<std::string, char>> window = {{"Hide", 0}, {"-", 0}, {"a", 0}, {"b", 0},
 		                                                          {"c", 0},    {"d", 0}, {"e", 0}, {"Smooth", 0}};
-		const std::vector<QuarnTest::MacResource> resources = {
+		std::vector<QuarnTest::MacResource> resources = {
 		    {"STRS", 0, QuarnTest::strsResource(rows, strsSize, texts)},
 		    {"MENU", 129,
 		     QuarnTest::menuResource(
@@ -73,6 +78,7 @@ protected:
 		    {"MENU", 132,
 		     QuarnTest::menuResource(132, 0xFFFFFFFF, "Speech",
 		                             {{"Voice Only", 0}, {"Text Only", 0}, {"Voice and Text", 0}})}};
+		resources.insert(resources.end(), more.begin(), more.end());
 		files.add("Monkey Island", "");
 		files.addAltStream("Monkey Island", Common::kAltStreamResourceFork, QuarnTest::resourceFork(resources));
 	}
@@ -85,6 +91,24 @@ protected:
 	static Common::Event click() {
 		Common::Event e;
 		e.type = Common::EVENT_LBUTTONDOWN;
+		return e;
+	}
+	// The engine with its Macintosh screen, filled with a colour no dialog draws.
+	QuarnEngine &engineWithScreen(byte id) {
+		QuarnEngine &vm = engine(id);
+		vm._macScreen = new Graphics::Surface();
+		vm._macScreen->create(640, 400, Graphics::PixelFormat::createFormatCLUT8());
+		vm._macScreen->fillRect(Common::Rect(640, 400), 9);
+		MacGuiImpl::setMacGuiColors(vm._currentPalette);
+		return vm;
+	}
+	static std::string screenBytes(const QuarnEngine &vm) {
+		return std::string((const char *)vm._macScreen->getPixels(), 640 * 400);
+	}
+	Common::Event at(int type, int x, int y) {
+		Common::Event e;
+		e.type = (Common::EventType)type;
+		e.mouse = Common::Point((int16)x, (int16)y);
 		return e;
 	}
 	Graphics::MacMenuItem *menuItem(MacGuiImpl &gui, const char *title, int item) {
@@ -219,7 +243,7 @@ TEST_F(MacV5Interface, MenuCommandsAndWhatTheyWrite) {
 	}
 
 	EXPECT_TRUE(gui.handleMenu(205, ""));
-	EXPECT_EQ(QuarnTest::calls(vm).count("macgui.runOptionsDialog"), 1);
+	EXPECT_EQ(h.warnings().back(), "MacV5Gui::runOptionsDialog(): the game has no dialog 1000");
 	gui.answer = false;
 	EXPECT_TRUE(gui.handleMenu(206, ""));
 	EXPECT_FALSE(Engine::shouldQuit()) << "no keeps playing";
@@ -345,7 +369,7 @@ TEST_F(MacV5Interface, AboutBoxesRunTheirStepsForTheirDurations) {
 			total += row.ms[i];
 		}
 		EXPECT_EQ(g_system->getMillis() - start, total);
-		EXPECT_TRUE(steps[last].ms == 0 && !steps[last].strings.empty());
+		EXPECT_TRUE(steps[last].ms == 0 && !steps[last].lines.empty());
 		h.events().setTypingGate(nullptr);
 	}
 }
@@ -397,6 +421,220 @@ TEST_F(MacV5Interface, AClickHurriesMonkeyIslandsAnimationAndAQuitEndsTheBox) {
 	EXPECT_EQ(gui2.runAboutSteps(gui2.aboutSteps()), 2);
 	EXPECT_EQ(begun2(), 13 + 3);
 	h.events().setTypingGate(nullptr);
+}
+
+// Dialog 1000 as the releases lay it out: OK, Cancel, the sound box, the music box (Monkey
+// Island) or a label, and the two sliders' pictures (missing here, so they keep their rectangles).
+std::vector<QuarnTest::MacResource> optionsDialog(bool musicBox) {
+	using QuarnTest::DitlItem;
+	const std::vector<DitlItem> items = {
+	    {130, 230, 150, 290, 4, "OK"},
+	    {130, 150, 150, 210, 4, "Cancel"},
+	    {10, 10, 26, 120, 5, "Sound"},
+	    musicBox ? DitlItem{30, 10, 46, 120, 5, "Music"} : DitlItem{30, 10, 46, 120, 8, "Speech"},
+	    {60, 10, 76, 130, 64, QuarnTest::idData(4000)},
+	    {60, 10, 76, 20, 64, QuarnTest::idData(4001)},
+	    {80, 10, 96, 120, 8, "Quality"},
+	    {80, 130, 96, 200, 8, "Text speed"},
+	    {100, 10, 116, 90, 64, QuarnTest::idData(4008)},
+	    {100, 10, 116, 20, 64, QuarnTest::idData(4009)},
+	};
+	return {{"DLOG", 1000, QuarnTest::dlogResource(120, 150, 300, 480)},
+	        {"DITL", 1000, QuarnTest::ditlResource(items)}};
+}
+
+TEST_F(MacV5Interface, TheOptionsDialogWritesItsSettingsOnOKOnly) {
+	enum Target { kOK, kCancel, kSound, kMusic, kSpeedRight, kQualityLeft, kReturn, kQuit };
+	const struct {
+		const char *name;
+		byte id;
+		bool muted; // "mute" before
+		std::vector<Target> input;
+		bool answer;
+		const char *mute, *musicMute, *speed, *quality; // after; null: not written
+	} rows[] = {
+	    {"OK as it opens, music off", GID_MONKEY, false, {kOK}, true, "false", "true", "2", "8"},
+	    {"Return is OK", GID_MONKEY2, false, {kReturn}, true, "false", "false", "2", "8"},
+	    {"sound off", GID_MONKEY, false, {kSound, kOK}, true, "true", "true", "2", "8"},
+	    {"music off", GID_MONKEY, false, {kMusic, kOK}, true, "false", "true", "2", "8"},
+	    // The music box is dimmed while the sound is off: the first click misses it.
+	    {"sound on again enables music", GID_MONKEY, true, {kMusic, kSound, kOK}, true, "false", "false", "2", "8"},
+	    {"no music box: music on", GID_ATLANTIS, true, {kSound, kOK}, true, "false", "false", "2", "8"},
+	    {"the sliders", GID_MONKEY2, false, {kSpeedRight, kQualityLeft, kOK}, true, "false", "false", "9", "7"},
+	    {"Cancel", GID_MONKEY, false, {kSound, kSpeedRight, kCancel}, false, "false", nullptr, nullptr, nullptr},
+	    {"a quit", GID_MONKEY, false, {kSound, kQuit}, false, "false", nullptr, nullptr, nullptr},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		for (const char *key : kSettings)
+			ConfMan.removeKey(key, ConfMan.getActiveDomainName());
+		executable(row.id,
+		           row.id == GID_MONKEY2    ? 6574
+		           : row.id == GID_ATLANTIS ? 6312
+		                                    : 5986,
+		           "", optionsDialog(row.id == GID_MONKEY));
+		QuarnEngine &vm = engineWithScreen(row.id);
+		vm._defaultTextSpeed = 2;
+		ConfMan.setBool("mute", row.muted);
+		if (std::string(row.name) == "OK as it opens, music off")
+			ConfMan.setBool("music_mute", true);
+		MacV5Gui gui(&vm, Common::Path("Monkey Island"));
+		ASSERT_TRUE(gui.initialize());
+		const std::string before = screenBytes(vm);
+
+		// Where the widgets lie on the screen, from the dialog as it opens.
+		std::map<Target, Common::Point> points;
+		{
+			std::unique_ptr<MacGuiImpl::MacDialogWindow> w(gui.createOptionsWindow(gui.readOptions()));
+			ASSERT_TRUE(w);
+			const Common::Point origin(w->getBounds().left + w->margin(), w->getBounds().top + w->margin());
+			auto centre = [&](const Common::Rect &r) {
+				return Common::Point(origin.x + (r.left + r.right) / 2, origin.y + (r.top + r.bottom) / 2);
+			};
+			points[kOK] = centre(w->getWidget(kWidgetButton, 0)->getBounds());
+			points[kCancel] = centre(w->getWidget(kWidgetButton, 1)->getBounds());
+			points[kSound] =
+			    centre(static_cast<MacGuiImpl::MacCheckbox *>(w->getWidget(kWidgetCheckbox, 0))->hitBounds());
+			if (MacGuiImpl::MacWidget *music = w->getWidget(kWidgetCheckbox, 1))
+				points[kMusic] = centre(static_cast<MacGuiImpl::MacCheckbox *>(music)->hitBounds());
+			const Common::Rect speed = w->getWidget(kWidgetImageSlider, 0)->getBounds();
+			const Common::Rect quality = w->getWidget(kWidgetImageSlider, 1)->getBounds();
+			points[kSpeedRight] = Common::Point(origin.x + speed.right - 1, origin.y + speed.top + 4);
+			points[kQualityLeft] = Common::Point(origin.x + quality.left + 1, origin.y + quality.top + 4);
+			EXPECT_EQ(w->getWidget(kWidgetCheckbox, 0)->getValue(), !row.muted);
+			EXPECT_EQ(w->getWidget(kWidgetImageSlider, 0)->getValue(), 2);
+			EXPECT_EQ(w->getWidget(kWidgetImageSlider, 1)->getValue(), 1);
+		}
+		for (Target t : row.input) {
+			if (t == kReturn) {
+				Common::Event e;
+				e.type = Common::EVENT_KEYDOWN;
+				e.kbd = Common::KeyState(Common::KEYCODE_RETURN, 13);
+				h.events().pushTyped(e);
+			} else if (t == kQuit) {
+				h.events().pushTyped(at(Common::EVENT_QUIT, 0, 0));
+			} else {
+				h.events().pushTyped(at(Common::EVENT_LBUTTONDOWN, points[t].x, points[t].y));
+				h.events().pushTyped(at(Common::EVENT_LBUTTONUP, points[t].x, points[t].y));
+			}
+		}
+		EXPECT_EQ(gui.runOptionsDialog(), row.answer);
+		auto setting = [](const char *key) {
+			return ConfMan.hasKey(key) ? std::string(ConfMan.get(key).c_str()) : std::string("absent");
+		};
+		EXPECT_EQ(setting("mute"), row.mute);
+		EXPECT_EQ(setting("music_mute"), row.musicMute ? row.musicMute : "absent");
+		EXPECT_EQ(setting("original_gui_text_speed"), row.speed ? row.speed : "absent");
+		EXPECT_EQ(setting("mac_snd_quality"), row.quality ? row.quality : "absent");
+		EXPECT_EQ(screenBytes(vm).substr(640 * 20), before.substr(640 * 20)) << "the screen is back";
+	}
+}
+
+TEST_F(MacV5Interface, AboutBoxesDrawTheirStepsOnTheTestClock) {
+	const struct {
+		const char *name;
+		byte id;
+		uint32 strsSize;
+		uint32 total; // ms, the click on the last step given at once
+	} rows[] = {
+	    {"Monkey Island", GID_MONKEY, 5986,
+	     3600 + 100 + 100 + 2100 + 300 + 400 + 400 + 300 + 400 + 100 + 100 + 600 + 7000 + 4300 + 4200 + 4200 + 14000},
+	    {"Monkey Island 2", GID_MONKEY2, 6574, 2800 + 100 + 100 + 2100 + 500 + 2800 + 4300 + 4300 + 4200 * 3 + 14000},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		executable(row.id, row.strsSize);
+		QuarnEngine &vm = engineWithScreen(row.id);
+		MacV5Gui gui(&vm, Common::Path("Monkey Island"));
+		ASSERT_TRUE(gui.initialize());
+		Common::Array<Common::String> &strings = const_cast<Common::Array<Common::String> &>(gui.strings());
+		for (int i = 10; i <= 48; i++)
+			strings[i] = "Credit line";
+		const std::string before = screenBytes(vm);
+		const Common::Rect bounds = gui.dialogWindowBounds(MacV5Gui::aboutBounds());
+		const int left = bounds.left + 6, top = bounds.top + 6;
+		const size_t steps = gui.aboutSteps().size();
+		// The screen as each step waits, by the steps begun.
+		std::map<int, std::string> shots;
+		auto begun = [&] { return QuarnTest::calls(vm).count("macgui.aboutStep"); };
+		h.events().setTypingGate([&] {
+			const int n = begun();
+			if (!shots.count(n))
+				shots[n] = screenBytes(vm);
+			return n == (int)steps;
+		});
+		h.events().pushTyped(click());
+		const uint32 start = g_system->getMillis();
+		gui.runAboutDialog();
+		h.events().setTypingGate(nullptr);
+		EXPECT_EQ(g_system->getMillis() - start, row.total);
+		ASSERT_EQ(shots.size(), steps);
+		// The box put the interface's colours in the palette.
+		const uint32 black = gui.getBlack(), white = gui.getWhite();
+		ASSERT_NE(black, white);
+		// A pixel of the box's inner area after a step.
+		auto pixel = [&](size_t step, int x, int y) {
+			return (uint32)(byte)shots[(int)step + 1][(top + y) * 640 + left + x];
+		};
+		auto countIn = [&](size_t step, const Common::Rect &r, uint32 colour) {
+			int n = 0;
+			for (int y = r.top; y < r.bottom; y++)
+				for (int x = r.left; x < r.right; x++)
+					n += pixel(step, x, y) == colour;
+			return n;
+		};
+		// Step 0: black inside the box's rectangle (2, 2)-(402, 152), the window's white round it.
+		EXPECT_EQ(pixel(0, 2, 2), black);
+		EXPECT_EQ(pixel(0, 401, 151), black);
+		EXPECT_EQ(pixel(0, 1, 1), white);
+		EXPECT_EQ(pixel(0, 402, 152), white);
+		EXPECT_EQ(countIn(2, Common::Rect(2, 2, 402, 152), row.id == GID_MONKEY ? white : black), 400 * 150)
+		    << "step 2 fills it";
+		// Step 3's title, centred, in the text colour; Monkey Island 2 writes white on black.
+		const uint32 ink = row.id == GID_MONKEY ? black : white;
+		EXPECT_GT(countIn(3, Common::Rect(2, 70, 402, 100), ink), 20);
+		EXPECT_EQ(countIn(3, Common::Rect(2, 2, 402, 60), ink), 0);
+		EXPECT_EQ(countIn(3, Common::Rect(2, 70, 120, 100), ink), 0) << "centred";
+		if (row.id == GID_MONKEY) {
+			// Step 1 lightens the black with 0xD7D7; steps 4 to 8 draw grey shapes.
+			EXPECT_EQ(pixel(1, 2, 4), white);
+			EXPECT_EQ(pixel(1, 3, 4), black);
+			EXPECT_EQ(pixel(1, 4, 5), white);
+			EXPECT_EQ(pixel(1, 5, 5), black);
+			std::string shape;
+			for (int x = 76; x <= 87; x++)
+				shape += pixel(4, x, 141) == black ? 'B' : 'W';
+			EXPECT_EQ(shape, "WBWBWBWBWBWW");
+			EXPECT_EQ(pixel(8, 49, 137), black);
+			EXPECT_EQ(pixel(8, 48, 146), black);
+			EXPECT_EQ(pixel(8, 47, 137), white);
+			// Step 13's box in rect 2, (176, 10)-(394, 144), with round corners.
+			EXPECT_EQ(pixel(13, 285, 10), black);
+			EXPECT_EQ(pixel(13, 176, 77), black);
+			EXPECT_EQ(pixel(13, 393, 77), black);
+			EXPECT_EQ(pixel(13, 285, 11), white);
+			EXPECT_NE(pixel(13, 176, 10), black);
+		} else {
+			// Monkey Island 2's box is rect 1, (10, 63)-(394, 144), white round black.
+			EXPECT_EQ(pixel(6, 200, 63), white);
+			EXPECT_EQ(pixel(6, 200, 64), black);
+			EXPECT_EQ(pixel(6, 10, 100), white);
+		}
+		EXPECT_EQ(screenBytes(vm).substr(640 * 20), before.substr(640 * 20)) << "the screen is back";
+	}
+
+	// A quit while step 3 waits ends the box there and puts the screen back.
+	executable(GID_ATLANTIS, 6312);
+	QuarnEngine &vm = engineWithScreen(GID_ATLANTIS);
+	MacV5Gui gui(&vm, Common::Path("Monkey Island"));
+	ASSERT_TRUE(gui.initialize());
+	const std::string before = screenBytes(vm);
+	h.events().setTypingGate([&] { return QuarnTest::calls(vm).count("macgui.aboutStep") == 4; });
+	h.events().pushTyped(at(Common::EVENT_QUIT, 0, 0));
+	gui.runAboutDialog();
+	h.events().setTypingGate(nullptr);
+	EXPECT_EQ(QuarnTest::calls(vm).count("macgui.aboutStep"), 4);
+	EXPECT_EQ(screenBytes(vm).substr(640 * 20), before.substr(640 * 20));
 }
 
 } // namespace
