@@ -473,6 +473,7 @@ int MacV5Gui::runAboutSteps(const Common::Array<AboutStep> &steps, MacDialogWind
 }
 
 void MacV5Gui::runAboutDialog() {
+	_vm->_noteCall("macgui.runAboutDialog");
 	if (aboutSequence() == kAboutNone)
 		return;
 	MacDialogWindow *window = createWindow(aboutBounds(), 0, 2);
