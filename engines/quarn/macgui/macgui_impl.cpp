@@ -502,6 +502,30 @@ int MacGuiImpl::intSetting(const char *key, int absent) {
 	return (int)value;
 }
 
+Common::String MacGuiImpl::formatInterfaceString(const Common::String &format,
+                                                 const Common::Array<Common::String> &args) {
+	Common::String out;
+	uint next = 0;
+	for (uint i = 0; i < format.size(); i++) {
+		const char c = format[i];
+		const char d = i + 1 < format.size() ? format[i + 1] : 0;
+		if (c == '%' && d == '%') {
+			out += '%';
+			i++;
+		} else if (c == '%' && (d == 's' || d == 'c') && next < args.size()) {
+			const Common::String &arg = args[next++];
+			if (d == 's')
+				out += arg;
+			else if (!arg.empty())
+				out += arg[0];
+			i++;
+		} else {
+			out += c;
+		}
+	}
+	return out;
+}
+
 void MacGuiImpl::arrowCursor(int &width, int &height, int &hotspotX, int &hotspotY, int &animate) {
 	if (_windowManager)
 		_windowManager->replaceCursor(Graphics::MacGUIConstants::kMacCursorArrow);

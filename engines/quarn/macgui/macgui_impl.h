@@ -129,6 +129,11 @@ public:
 	// The 128 strings a table reads from the data; those past the data's end stay empty.
 	static Common::Array<Common::String> readSTRSBlock(const byte *data, uint32 size, const ParsingMethod *table,
 	                                                   int rowCount);
+	// An interface string used as a format: %s and %c take the next argument (the character
+	// its first byte), %% is one %; anything else, and a directive past the arguments, is
+	// printed as written, so a game's text never reaches a printf.
+	static Common::String formatInterfaceString(const Common::String &format,
+	                                            const Common::Array<Common::String> &args);
 	// The command callback of the menu bar.
 	static void menuCallback(int action, Common::String &name, void *data);
 
