@@ -8,6 +8,7 @@
 #include "common/textconsole.h"
 #include "engines/quarn/macgui/macgui_dialog.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/sound/sound.h"
 #include "graphics/cursorman.h"
 #include "graphics/fontman.h"
 #include "graphics/maccursor.h"
@@ -500,6 +501,22 @@ int MacGuiImpl::intSetting(const char *key, int absent) {
 		return absent;
 	}
 	return (int)value;
+}
+
+void MacGuiImpl::applySoundOptions(bool sound, bool music, int qualityGroup, int qualityLevel) {
+	music = music && sound;
+	if (_vm->_musicEngine) {
+		_vm->_musicEngine->toggleMusic(music);
+		_vm->_musicEngine->toggleSoundEffects(sound);
+	}
+	ConfMan.setBool("music_mute", !music);
+	ConfMan.setBool("mute", !sound);
+	const int quality = CLIP(qualityGroup, 0, 2) * 3 + CLIP(qualityLevel, 0, 2) + 1;
+	if (_vm->_musicEngine)
+		_vm->_musicEngine->setQuality(quality);
+	ConfMan.setInt("mac_snd_quality", quality);
+	_vm->syncSoundSettings();
+	ConfMan.flushToDisk();
 }
 
 Common::String MacGuiImpl::formatInterfaceString(const Common::String &format,

@@ -163,6 +163,10 @@ protected:
 	// A setting that is not a boolean or a number warns and counts as absent.
 	static bool boolSetting(const char *key, bool absent);
 	static int intSetting(const char *key, int absent);
+	// What every Options dialog's OK writes of the sound: the music and effects switched in the
+	// music engine and the settings, the quality (group x 3 + level + 1) passed and stored, the
+	// engine's sound settings synchronised and the configuration written.
+	void applySoundOptions(bool sound, bool music, int qualityGroup, int qualityLevel);
 	// The standard arrow, as the releases set it when they have no cursor of their own.
 	void arrowCursor(int &width, int &height, int &hotspotX, int &hotspotY, int &animate);
 

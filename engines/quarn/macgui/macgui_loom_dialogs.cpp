@@ -6,7 +6,6 @@
 #include "engines/quarn/macgui/macgui_dialog.h"
 #include "engines/quarn/macgui/macgui_loom.h"
 #include "engines/quarn/quarn.h"
-#include "engines/quarn/sound/sound.h"
 #include "graphics/font.h"
 #include "graphics/surface.h"
 
@@ -38,30 +37,13 @@ MacLoomGui::Options MacLoomGui::readOptions() const {
 }
 
 void MacLoomGui::applyOptions(const Options &o) {
-	const int speed = CLIP(o.textSpeed, 0, 9);
-	_vm->_defaultTextSpeed = (int16)speed;
-	ConfMan.setInt("original_gui_text_speed", speed);
-	_vm->setTalkSpeed(speed);
-
-	const bool music = o.sound && o.music;
-	if (_vm->_musicEngine) {
-		_vm->_musicEngine->toggleMusic(music);
-		_vm->_musicEngine->toggleSoundEffects(o.sound);
-	}
-	ConfMan.setBool("music_mute", !music);
-	ConfMan.setBool("mute", !o.sound);
-
+	// Scrolling and animation first: the sound's part writes the configuration.
 	_vm->_snapScroll = !o.smoothScrolling;
 	if (_vm->VAR_CAMERA_FAST_X != 0xFF)
 		*_vm->roleVar(_vm->VAR_CAMERA_FAST_X, "VAR_CAMERA_FAST_X", __FILE__, __LINE__) = _vm->_snapScroll;
 	*_vm->roleVar(_vm->VAR_MACHINE_SPEED, "VAR_MACHINE_SPEED", __FILE__, __LINE__) = o.animation ? 0 : 1;
-
-	const int quality = CLIP(o.qualityGroup, 0, 2) * 3 + CLIP(o.qualityLevel, 0, 2) + 1;
-	if (_vm->_musicEngine)
-		_vm->_musicEngine->setQuality(quality);
-	ConfMan.setInt("mac_snd_quality", quality);
-	_vm->syncSoundSettings();
-	ConfMan.flushToDisk();
+	_vm->setMenuTextSpeed(o.textSpeed);
+	applySoundOptions(o.sound, o.music, o.qualityGroup, o.qualityLevel);
 }
 
 bool MacLoomGui::runOptionsDialog() {

@@ -4,6 +4,7 @@
 #include "common/config-manager.h"
 #include "common/searchman.h"
 #include "engines/quarn/detection/detection.h"
+#include "engines/quarn/macgui/macgui_dialog.h"
 #include "engines/quarn/macgui/macgui_impl.h"
 #include "engines/quarn/macgui/macgui_variants.h"
 #include "engines/quarn/quarn.h"
@@ -38,7 +39,7 @@ protected:
 	}
 	// Loom with its strings and the game's font family "Loom": the note glyphs 16 to 23 of
 	// size 13, each a solid block.
-	MacLoomGui &start(bool enhanced = false) {
+	MacLoomGui &start(bool enhanced = false, const std::vector<QuarnTest::MacResource> &extra = {}) {
 		int count = 0;
 		const MacGuiImpl::ParsingMethod *table = MacGuiImpl::stringsTable(GID_LOOM, 3184, count);
 		std::vector<QuarnTest::StrsRow> rows;
@@ -51,6 +52,7 @@ protected:
 		std::vector<QuarnTest::MacResource> resources = {
 		    {"STRS", 0, QuarnTest::strsResource(rows, 3184, texts)},
 		    {"MENU", 129, QuarnTest::menuResource(129, 0xFFFFFFFF, "File", {{"Open", 0}, {"Save", 0}})}};
+		resources.insert(resources.end(), extra.begin(), extra.end());
 		MacFontWriter::Fond fond;
 		fond.famID = 1300;
 		MacFontWriter::Nfnt nfnt;
@@ -279,6 +281,66 @@ TEST_F(MacLoomInterface, OptionsOpenOnTheSettingsAndWriteThemBack) {
 	EXPECT_TRUE(vm->_snapScroll);
 	// Without its dialog the game keeps its settings.
 	EXPECT_FALSE(loom.runOptionsDialog());
+}
+
+TEST_F(MacLoomInterface, TheOptionsDialogAppliesOnOkOnly) {
+	// The release's item order: the sliders' pictures are items 4 and 5, 8 and 9.
+	const std::vector<QuarnTest::MacResource> dialog = {
+	    {"DLOG", 1000, QuarnTest::dlogResource(100, 50, 300, 400)},
+	    {"DITL", 1000,
+	     QuarnTest::ditlResource({{10, 10, 30, 90, 4, "OK"},
+	                              {10, 100, 30, 180, 4, "Cancel"},
+	                              {40, 10, 56, 150, 5, "Sound"},
+	                              {60, 10, 76, 150, 5, "Music"},
+	                              {80, 10, 96, 130, 64, QuarnTest::idData(4)},
+	                              {80, 10, 96, 20, 64, QuarnTest::idData(5)},
+	                              {100, 10, 116, 150, 5, "Smooth"},
+	                              {120, 10, 136, 150, 5, "Animation"},
+	                              {140, 10, 156, 90, 64, QuarnTest::idData(8)},
+	                              {140, 10, 156, 20, 64, QuarnTest::idData(9)}})}};
+	const struct {
+		const char *name;
+		Common::Point click; // in the window, before the button
+		Common::Point button;
+		bool answer, mute;
+	} rows[] = {
+	    {"OK keeps the settings", Common::Point(-1, -1), Common::Point(20, 20), true, false},
+	    {"sound off, then OK", Common::Point(15, 48), Common::Point(20, 20), true, true},
+	    {"sound off, then Cancel", Common::Point(15, 48), Common::Point(120, 20), false, false},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		MacLoomGui &loom = start(false, dialog);
+		ConfMan.setInt("mac_snd_quality", 5, Harness::kTarget);
+		ConfMan.setBool("mute", false, Harness::kTarget);
+		MacGuiImpl::MacDialogWindow *probe = loom.createDialog(1000);
+		ASSERT_NE(probe, nullptr);
+		const Common::Rect bounds = probe->getBounds();
+		const int margin = probe->margin();
+		delete probe;
+		auto in = [&](Common::EventType type, Common::Point p) {
+			return mouse(type, bounds.left + margin + p.x, bounds.top + margin + p.y);
+		};
+		for (Common::Point p : {row.click, row.button}) {
+			if (p.x < 0)
+				continue;
+			h.events().pushTyped(in(Common::EVENT_LBUTTONDOWN, p));
+			h.events().pushTyped(in(Common::EVENT_LBUTTONUP, p));
+		}
+		EXPECT_EQ(loom.runOptionsDialog(), row.answer);
+		EXPECT_EQ(ConfMan.getBool("mute"), row.mute);
+		EXPECT_EQ(ConfMan.getInt("mac_snd_quality"), 5) << "written back as it was";
+		gui.reset();
+	}
+
+	// A quit closes it without applying anything.
+	MacLoomGui &loom = start(false, dialog);
+	ConfMan.removeKey("mac_snd_quality", Harness::kTarget);
+	Common::Event quit;
+	quit.type = Common::EVENT_QUIT;
+	h.events().pushTyped(quit);
+	EXPECT_FALSE(loom.runOptionsDialog());
+	EXPECT_FALSE(ConfMan.hasKey("mac_snd_quality"));
 }
 
 TEST_F(MacLoomInterface, TheAboutPagesLastTheirTicks) {
