@@ -8,7 +8,10 @@
 #include "engines/quarn/macgui/macgui_impl.h"
 #include "engines/quarn/macgui/macgui_variants.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/resource/resource.h"
 #include "graphics/fonts/macfont_writer.h"
+#include "graphics/macgui/menu.h"
+#include "graphics/macgui/window_manager.h"
 #include "graphics/surface.h"
 #include "harness.h"
 #include "mac_resource_file.h"
@@ -368,6 +371,49 @@ TEST_F(MacLoomInterface, TheAboutPagesLastTheirTicks) {
 	loom.runAboutDialog();
 	EXPECT_EQ(firstPage, (36 + 12 + 1) * 50u);
 	EXPECT_EQ(calls.count("macgui.aboutPage"), 1) << "the quit came during the next animation";
+}
+
+TEST_F(MacLoomInterface, OpenAndSaveNeedTheGameToTakeInput) {
+	const struct {
+		const char *name;
+		int var221, verbScript, userPut;
+		bool allowed;
+	} rows[] = {{"taking input", 0, 5, 1, true},
+	            {"bit 0x4000 of variable 221", 0x4000, 5, 1, false},
+	            {"another verb script", 0, 4, 1, false},
+	            {"input off", 0, 5, 0, false}};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		MacLoomGui &loom = start();
+		vm->_quarnVars[221] = row.var221;
+		vm->_quarnVars[vm->VAR_VERB_SCRIPT] = row.verbScript;
+		vm->_userPut = (int8)row.userPut;
+		vm->_setupIsComplete = true;
+		vm->_currentRoom = 1;
+		if (vm->VAR_MAINMENU_KEY != 0xFF)
+			vm->_quarnVars[vm->VAR_MAINMENU_KEY] = 319;
+		ASSERT_TRUE(vm->canLoadGameStateCurrently() && vm->canSaveGameStateCurrently());
+		loom.updateMenus();
+		Graphics::MacMenuItem *file = loom.getWindowManager()->getMenu()->getMenuItem(1);
+		ASSERT_TRUE(file && file->submenu && file->submenu->items.size() >= 2);
+		EXPECT_EQ(file->submenu->items[0]->enabled, row.allowed);
+		EXPECT_EQ(file->submenu->items[1]->enabled, row.allowed);
+		gui.reset();
+	}
+}
+
+TEST_F(MacLoomInterface, ALoadTakesAwayThePracticeVerb) {
+	MacLoomGui &loom = start();
+	vm->_numVerbs = 4;
+	vm->_res->allocResTypeData(rtVerb, 0, 4, kResModeDynamic);
+	vm->resetVerbs();
+	vm->_verbs[1].verbid = 53;
+	vm->_verbs[2].verbid = 7;
+	vm->_verbs[3].verbid = 53;
+	loom.resetAfterLoad();
+	EXPECT_EQ(vm->_verbs[1].verbid, 0);
+	EXPECT_EQ(vm->_verbs[2].verbid, 7);
+	EXPECT_EQ(vm->_verbs[3].verbid, 0);
 }
 
 TEST_F(MacLoomInterface, InterfaceStringsFillOnlyTheirArguments) {
