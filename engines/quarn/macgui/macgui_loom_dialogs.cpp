@@ -153,6 +153,25 @@ namespace {
 // From light to dark.
 const uint16 kAboutPatterns[8] = {0x0000, 0x8020, 0xA0A0, 0xA5A5, 0xADAD, 0xF5F5, 0xFDF7, 0xFFFF};
 
+// A rectangle with corners rounded by a quarter circle of the radius, filled row by row.
+void fillRoundPattern(MacGuiImpl::MacDialogWindow *window, const Common::Rect &r, int radius, uint16 pattern,
+                      bool darkenOnly) {
+	const int h = r.height();
+	for (int y = 0; y < h; y++) {
+		const int fromEdge = MIN(y, h - 1 - y);
+		int inset = 0;
+		if (fromEdge < radius) {
+			const int dy = radius - fromEdge;
+			while (inset < radius && (radius - inset) * (radius - inset) + dy * dy > radius * radius + radius)
+				inset++;
+		}
+		if (r.left + inset < r.right - inset)
+			window->fillPattern(Common::Rect((int16)(r.left + inset), (int16)(r.top + y), (int16)(r.right - inset),
+			                                 (int16)(r.top + y + 1)),
+			                    pattern, true, !darkenOnly);
+	}
+}
+
 } // namespace
 
 void MacLoomGui::runAboutDialog() {
@@ -227,7 +246,7 @@ void MacLoomGui::runAboutDialog() {
 				const int level = (r.top / 2) % 8;
 				if (level > 4)
 					darken = false;
-				window->fillPattern(r, kAboutPatterns[level], true, !darken);
+				fillRoundPattern(window, r, 7, kAboutPatterns[level], darken);
 				if (r.top == stopLine && growing) {
 					done = true;
 				} else {

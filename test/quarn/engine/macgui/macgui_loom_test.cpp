@@ -373,6 +373,12 @@ TEST_F(MacLoomInterface, TheAboutPagesLastTheirTicks) {
 	EXPECT_EQ(calls.count("macgui.aboutPage"), 1) << "the quit came during the next animation";
 }
 
+TEST_F(MacLoomInterface, OnlyFontZeroIsTheGameText) {
+	MacLoomGui &loom = start();
+	EXPECT_NE(loom.getFontByQuarnId(0), nullptr);
+	EXPECT_DEATH(loom.getFontByQuarnId(1), "MacLoomGui::getFontByQuarnId: Invalid font id 1");
+}
+
 TEST_F(MacLoomInterface, OpenAndSaveNeedTheGameToTakeInput) {
 	const struct {
 		const char *name;
