@@ -8,6 +8,7 @@
 #include "common/textconsole.h"
 #include "engines/quarn/macgui/macgui_dialog.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/sound/sound.h"
 #include "graphics/cursorman.h"
 #include "graphics/fontman.h"
 #include "graphics/maccursor.h"
@@ -500,6 +501,46 @@ int MacGuiImpl::intSetting(const char *key, int absent) {
 		return absent;
 	}
 	return (int)value;
+}
+
+void MacGuiImpl::applySoundOptions(bool sound, bool music, int qualityGroup, int qualityLevel) {
+	music = music && sound;
+	if (_vm->_musicEngine) {
+		_vm->_musicEngine->toggleMusic(music);
+		_vm->_musicEngine->toggleSoundEffects(sound);
+	}
+	ConfMan.setBool("music_mute", !music);
+	ConfMan.setBool("mute", !sound);
+	const int quality = CLIP(qualityGroup, 0, 2) * 3 + CLIP(qualityLevel, 0, 2) + 1;
+	if (_vm->_musicEngine)
+		_vm->_musicEngine->setQuality(quality);
+	ConfMan.setInt("mac_snd_quality", quality);
+	_vm->syncSoundSettings();
+	ConfMan.flushToDisk();
+}
+
+Common::String MacGuiImpl::formatInterfaceString(const Common::String &format,
+                                                 const Common::Array<Common::String> &args) {
+	Common::String out;
+	uint next = 0;
+	for (uint i = 0; i < format.size(); i++) {
+		const char c = format[i];
+		const char d = i + 1 < format.size() ? format[i + 1] : 0;
+		if (c == '%' && d == '%') {
+			out += '%';
+			i++;
+		} else if (c == '%' && (d == 's' || d == 'c') && next < args.size()) {
+			const Common::String &arg = args[next++];
+			if (d == 's')
+				out += arg;
+			else if (!arg.empty())
+				out += arg[0];
+			i++;
+		} else {
+			out += c;
+		}
+	}
+	return out;
 }
 
 void MacGuiImpl::arrowCursor(int &width, int &height, int &hotspotX, int &hotspotY, int &animate) {

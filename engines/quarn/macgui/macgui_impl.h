@@ -130,6 +130,11 @@ public:
 	// The 128 strings a table reads from the data; those past the data's end stay empty.
 	static Common::Array<Common::String> readSTRSBlock(const byte *data, uint32 size, const ParsingMethod *table,
 	                                                   int rowCount);
+	// An interface string used as a format: %s and %c take the next argument (the character
+	// its first byte), %% is one %; anything else, and a directive past the arguments, is
+	// printed as written, so a game's text never reaches a printf.
+	static Common::String formatInterfaceString(const Common::String &format,
+	                                            const Common::Array<Common::String> &args);
 	// The command callback of the menu bar.
 	static void menuCallback(int action, Common::String &name, void *data);
 
@@ -159,6 +164,10 @@ protected:
 	// A setting that is not a boolean or a number warns and counts as absent.
 	static bool boolSetting(const char *key, bool absent);
 	static int intSetting(const char *key, int absent);
+	// What every Options dialog's OK writes of the sound: the music and effects switched in the
+	// music engine and the settings, the quality (group x 3 + level + 1) passed and stored, the
+	// engine's sound settings synchronised and the configuration written.
+	void applySoundOptions(bool sound, bool music, int qualityGroup, int qualityLevel);
 	// The standard arrow, as the releases set it when they have no cursor of their own.
 	void arrowCursor(int &width, int &height, int &hotspotX, int &hotspotY, int &animate);
 
