@@ -148,32 +148,6 @@ Common::String MacLoomGui::aboutVersionText() {
 	return formatInterfaceString(format, args);
 }
 
-namespace {
-
-// From light to dark.
-const uint16 kAboutPatterns[8] = {0x0000, 0x8020, 0xA0A0, 0xA5A5, 0xADAD, 0xF5F5, 0xFDF7, 0xFFFF};
-
-// A rectangle with corners rounded by a quarter circle of the radius, filled row by row.
-void fillRoundPattern(MacGuiImpl::MacDialogWindow *window, const Common::Rect &r, int radius, uint16 pattern,
-                      bool darkenOnly) {
-	const int h = r.height();
-	for (int y = 0; y < h; y++) {
-		const int fromEdge = MIN(y, h - 1 - y);
-		int inset = 0;
-		if (fromEdge < radius) {
-			const int dy = radius - fromEdge;
-			while (inset < radius && (radius - inset) * (radius - inset) + dy * dy > radius * radius + radius)
-				inset++;
-		}
-		if (r.left + inset < r.right - inset)
-			window->fillPattern(Common::Rect((int16)(r.left + inset), (int16)(r.top + y), (int16)(r.right - inset),
-			                                 (int16)(r.top + y + 1)),
-			                    pattern, true, !darkenOnly);
-	}
-}
-
-} // namespace
-
 void MacLoomGui::runAboutDialog() {
 	_vm->_noteCall("macgui.runAboutDialog");
 	const Common::Array<AboutPage> &pages = aboutPages();
@@ -187,36 +161,13 @@ void MacLoomGui::runAboutDialog() {
 		return;
 	Graphics::Surface *pictures[2] = {loadPict(5000), loadPict(5001)};
 	const Common::String version = aboutVersionText();
-	Graphics::Surface *s = window->innerSurface();
 
 	auto drawLine = [&](const Common::Rect &r, const AboutLine &line) {
 		const Common::String text = line.string < 0 ? version : _strsStrings[line.string];
-		const int x = r.left + line.x, y = r.top + line.y, w = r.right - x;
-		const Graphics::TextAlign align = line.centred ? Graphics::kTextAlignCenter : Graphics::kTextAlignLeft;
-		auto draw = [&](int font, int dx, int dy, uint32 color) {
-			if (const Graphics::Font *f = getFont(font))
-				f->drawString(s, text, x + dx, y + dy, w, color, align);
-		};
-		const uint32 fg = window->black(), bg = window->white();
-		switch (line.style) {
-			case 0: // an outlined, shadowed title
-				draw(6, -1, 1, fg);
-				draw(5, 1, 1, fg);
-				draw(6, -2, 0, fg);
-				draw(5, 0, 0, bg);
-				break;
-			case 4:
-				draw(2, 0, 0, fg);
-				break;
-			case 6:
-				draw(4, 0, 0, fg);
-				break;
-			case 7:
-				draw(1, 0, 0, fg);
-				break;
-			default:
-				break;
-		}
+		const TextLine lines[] = {{line.x, line.y, line.style,
+		                           line.centred ? Graphics::kTextAlignCenter : Graphics::kTextAlignLeft, text.c_str()},
+		                          {0, 0, -1, Graphics::kTextAlignLeft, nullptr}};
+		window->drawTexts(r, lines);
 	};
 
 	Common::Rect r(0, 0, 404, 154);
@@ -246,7 +197,8 @@ void MacLoomGui::runAboutDialog() {
 				const int level = (r.top / 2) % 8;
 				if (level > 4)
 					darken = false;
-				fillRoundPattern(window, r, 7, kAboutPatterns[level], darken);
+				window->drawPatternRoundRect(r, 7, (uint32)level, true, darken);
+				window->markRectAsDirty(r);
 				if (r.top == stopLine && growing) {
 					done = true;
 				} else {

@@ -170,19 +170,7 @@ MacV5Gui::Options MacV5Gui::readOptions() const {
 
 void MacV5Gui::applyOptions(const Options &o) {
 	_vm->setMenuTextSpeed(CLIP(o.textSpeed, 0, 9));
-	const bool music = o.sound && (!o.hasMusicBox || o.music);
-	if (_vm->_musicEngine) {
-		_vm->_musicEngine->toggleMusic(music);
-		_vm->_musicEngine->toggleSoundEffects(o.sound);
-	}
-	ConfMan.setBool("music_mute", !music);
-	ConfMan.setBool("mute", !o.sound);
-	const int quality = CLIP(o.qualityGroup, 0, 2) * 3 + CLIP(o.qualityLevel, 0, 2) + 1;
-	if (_vm->_musicEngine)
-		_vm->_musicEngine->setQuality(quality);
-	ConfMan.setInt("mac_snd_quality", quality);
-	_vm->syncSoundSettings();
-	ConfMan.flushToDisk();
+	applySoundOptions(o.sound, !o.hasMusicBox || o.music, o.qualityGroup, o.qualityLevel);
 }
 
 MacGuiImpl::MacDialogWindow *MacV5Gui::createOptionsWindow(const Options &o) {
