@@ -11,7 +11,7 @@ struct CornerRun {
 	int start, length;
 };
 
-const CornerRun kButtonCorner[] = {{0, 0}, {1, 2}, {2, 1}};
+const CornerRun kButtonCorner[] = {{0, 0}, {1, 2}, {1, 1}};
 const CornerRun kOutlineCorner[] = {{5, 1}, {3, 3}, {2, 4}, {1, 5}, {1, 3}, {0, 4}};
 
 void putPixel(Graphics::Surface *s, int x, int y, uint32 color) {

@@ -73,6 +73,9 @@ protected:
 		vm->_macScreen->create(640, 400, Graphics::PixelFormat::createFormatCLUT8());
 		gui.reset(new MacGui(vm, Common::Path("Monkey Island")));
 		EXPECT_TRUE(gui->initialize());
+		// The interface's colours in the game palette, so that black and white differ.
+		MacGuiImpl::setMacGuiColors(vm->_currentPalette);
+		gui->impl()->setPaletteDirty();
 		return gui->impl();
 	}
 	void popUpRound(bool enhanced);
