@@ -13,7 +13,8 @@ const Picture *findPicture(const std::map<std::string, Picture> &pictures, const
 	return it == pictures.end() ? nullptr : &it->second;
 }
 
-// Column by column, top to bottom, runs crossing column ends; a length of 0 takes the next byte.
+} // namespace
+
 void byleRle(const Picture &p, int shift, int mask, Bytes &out) {
 	std::vector<uint8_t> s;
 	for (int x = 0; x < p.width; ++x)
@@ -32,8 +33,6 @@ void byleRle(const Picture &p, int shift, int mask, Bytes &out) {
 		i += n;
 	}
 }
-
-} // namespace
 
 bool encodeCostumeV0(const CostumeSpec &spec, const std::map<std::string, Picture> &pictures, Bytes &out, Diag &diag) {
 	int n = 0;

@@ -14,6 +14,9 @@ struct CostumeLayout {
 	std::map<std::pair<int, int>, size_t> celEntries;
 };
 
+// Column by column, top to bottom, runs crossing column ends; a length of 0 takes the next byte.
+void byleRle(const Picture &p, int shift, int mask, Bytes &out);
+
 // The costume's block payload (after the 8-byte header) for a game of this version.
 bool encodeCostume(const CostumeSpec &spec, const std::map<std::string, Picture> &pictures, int version, Bytes &out,
                    CostumeLayout &layout, Diag &diag);

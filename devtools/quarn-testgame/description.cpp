@@ -493,8 +493,24 @@ private:
 				if (!payload(t, r.data))
 					return false;
 			} else if (t.keyValue && costume && t.text == "format") {
-				if (!intArg(t, t.value, 0, 255, r.costume.format))
+				if (t.value == "akos")
+					r.costume.akos = true;
+				else if (!intArg(t, t.value, 0, 255, r.costume.format))
 					return false;
+				r.costume.present = true;
+			} else if (t.keyValue && costume && t.text == "codec") {
+				if (!intArg(t, t.value, 1, 16, r.costume.akosParts.codec))
+					return false;
+				if (r.costume.akosParts.codec != 1 && r.costume.akosParts.codec != 5 && r.costume.akosParts.codec != 16)
+					return fail(t.line, "an AKOS costume's codec is 1, 5 or 16");
+				r.costume.present = true;
+			} else if (t.keyValue && costume && t.text == "directions") {
+				int d;
+				if (!intArg(t, t.value, 4, 8, d))
+					return false;
+				if (d != 4 && d != 8)
+					return fail(t.line, "an AKOS costume has 4 or 8 directions");
+				r.costume.akosParts.eightDirections = d == 8;
 				r.costume.present = true;
 			} else if (t.keyValue && costume && t.text == "mirror") {
 				int m;
@@ -517,6 +533,9 @@ private:
 			} else
 				return fail(t.line, "unknown word '" + t.text + "'");
 		}
+		if (r.costume.present && !r.costume.akos &&
+		    (r.costume.akosParts.codec != 1 || r.costume.akosParts.eightDirections))
+			return fail(st.line, "codec and directions are for format=akos");
 		if ((costume || charset) && !r.data.present) {
 			r.costume.present = costume;
 			r.charset.present = charset;
@@ -915,6 +934,109 @@ private:
 		return true;
 	}
 
+	// The AKOS lines: cel CEL [x= y= movex= movey=] PICTURE; sequence LABEL WORD...;
+	// anim A limbN=KIND[:LABEL[+LENGTH]]; conditions W...; jumps LABEL...
+	bool akosLine(const Statement &st, AkosSpec &c) {
+		const std::vector<Token> &tk = st.tokens;
+		const std::string &kw = tk[0].text;
+		if (kw == "cel") {
+			AkosCelSpec cel;
+			cel.line = st.line;
+			if (tk.size() < 3 || !intArg(tk[1], tk[1].text, 0, 0xFFF, cel.cel))
+				return fail(st.line, "cel takes a cel number (0 to 4095) and a picture");
+			std::vector<Token> rest;
+			if (!pictureOnLine(st, 2, cel.picture, rest))
+				return false;
+			if (!numberWords(rest, {{"x", &cel.x}, {"y", &cel.y}, {"movex", &cel.moveX}, {"movey", &cel.moveY}}, -32768,
+			                 32767, "cel"))
+				return false;
+			for (const AkosCelSpec &o : c.cels)
+				if (o.cel == cel.cel)
+					return fail(st.line, "cel " + std::to_string(cel.cel) + " given twice");
+			c.cels.push_back(cel);
+			return true;
+		}
+		if (kw == "sequence") {
+			if (tk.size() < 3 || tk[1].keyValue || tk[1].payload)
+				return fail(st.line, "sequence takes a label and its words");
+			for (const auto &o : c.sequenceStarts)
+				if (o.first == tk[1].text)
+					return fail(st.line, "sequence " + tk[1].text + " given twice");
+			c.sequenceStarts.push_back({tk[1].text, (int)c.program.size()});
+			for (size_t i = 2; i < tk.size(); ++i) {
+				if (tk[i].keyValue || tk[i].payload)
+					return fail(tk[i].line, "a sequence holds cel numbers, labels, commands and operands, not '" +
+					                            tk[i].text + "'");
+				c.program.push_back({tk[i].text, tk[i].line});
+			}
+			return true;
+		}
+		if (kw == "anim") {
+			AkosAnimSpec a;
+			a.line = st.line;
+			if (tk.size() < 2 || !intArg(tk[1], tk[1].text, 0, 255, a.number))
+				return fail(st.line, "anim takes a number and limbN=KIND[:LABEL[+LENGTH]]");
+			for (const AkosAnimSpec &o : c.anims)
+				if (o.number == a.number)
+					return fail(st.line, "animation " + std::to_string(a.number) + " given twice");
+			static const std::pair<const char *, int> kinds[] = {{"off", 1},      {"loop", 2},     {"hold", 3},
+			                                                     {"freeze", 4},   {"unfreeze", 5}, {"always", 6},
+			                                                     {"constant", 7}, {"delta", 8}};
+			for (size_t i = 2; i < tk.size(); ++i) {
+				const Token &t = tk[i];
+				int limb;
+				if (!t.keyValue || t.text.compare(0, 4, "limb") != 0 || !intArg(t, t.text.substr(4), 0, 15, limb))
+					return fail(t.line, "expected limbN=..., got '" + t.text + "'");
+				AkosLimbSpec l;
+				std::string v = t.value, label;
+				const size_t colon = v.find(':');
+				if (colon != std::string::npos) {
+					label = v.substr(colon + 1);
+					v = v.substr(0, colon);
+				}
+				l.kind = 0;
+				for (const auto &k : kinds)
+					if (v == k.first)
+						l.kind = k.second;
+				if (!l.kind)
+					return fail(t.line,
+					            "a limb's kind is off, loop, hold, freeze, unfreeze, always, constant or delta");
+				const bool runs = l.kind != 1 && l.kind != 4 && l.kind != 5;
+				if (runs != !label.empty())
+					return fail(t.line, runs ? "a running limb names its sequence: " + v + ":LABEL"
+					                         : "an " + v + " limb names no sequence");
+				const size_t plus = label.find('+');
+				if (plus != std::string::npos) {
+					if (!intArg(t, label.substr(plus + 1), 0, 65535, l.length))
+						return false;
+					label = label.substr(0, plus);
+				}
+				l.label = label;
+				if (a.limbs.count(limb))
+					return fail(t.line, "limb " + std::to_string(limb) + " given twice");
+				a.limbs[limb] = l;
+			}
+			c.anims.push_back(a);
+			return true;
+		}
+		if (kw == "conditions") {
+			for (size_t i = 1; i < tk.size(); ++i) {
+				int64_t v;
+				if (!num(tk[i], tk[i].text, 0, 0xFFFFFFFFLL, v))
+					return false;
+				c.conditions.push_back((uint32_t)v);
+			}
+			return true;
+		}
+		if (kw == "jumps") {
+			for (size_t i = 1; i < tk.size(); ++i)
+				c.jumps.push_back(tk[i].text);
+			c.jumpsLine = st.line;
+			return true;
+		}
+		return fail(st.line, "unknown keyword '" + kw + "' in an AKOS costume");
+	}
+
 	bool glyphLine(const Statement &st, CharsetSpec &c) {
 		const std::vector<Token> &tk = st.tokens;
 		GlyphSpec g;
@@ -944,6 +1066,8 @@ private:
 			_block = -1;
 			return true;
 		}
+		if (r.costume.present && r.costume.akos && kw != "colors")
+			return akosLine(st, r.costume.akosParts);
 		if (r.costume.present) {
 			CostumeSpec &c = r.costume;
 			if (kw == "colors") {

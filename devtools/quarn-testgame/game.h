@@ -78,6 +78,49 @@ struct V0CelSpec {
 	int line = 0;
 };
 
+// An AKOS cel: its picture, offsets and moves.
+struct AkosCelSpec {
+	int cel = 0;
+	std::string picture;
+	int x = 0, y = 0, moveX = 0, moveY = 0;
+	int line = 0;
+};
+
+// A word of a limb program as written: a cel number, a label definition, a command code or a
+// typed operand; assembled once every label is known.
+struct AkosWord {
+	std::string text;
+	int line = 0;
+};
+
+// A limb of an AKOS animation: its kind (1 off, 2 loop, 3 hold, 4 freeze, 5 unfreeze, 6 always
+// run, 7 constant, 8 delta) and, for the running kinds, its program label and length in bytes
+// (-1: up to the label's last code).
+struct AkosLimbSpec {
+	int kind = 1;
+	std::string label;
+	int length = -1;
+};
+
+struct AkosAnimSpec {
+	int number = 0;
+	std::map<int, AkosLimbSpec> limbs;
+	int line = 0;
+};
+
+// The AKOS parts of a costume (an HE game's costume from parts).
+struct AkosSpec {
+	int codec = 1;
+	bool eightDirections = false;
+	std::vector<AkosCelSpec> cels;
+	std::vector<AkosWord> program;                           // AKSQ, the sequences in turn
+	std::vector<std::pair<std::string, int>> sequenceStarts; // a sequence's label and its first word
+	std::vector<AkosAnimSpec> anims;
+	std::vector<uint32_t> conditions; // AKCT
+	std::vector<std::string> jumps;   // AKFO: labels
+	int jumpsLine = 0;
+};
+
 // A classic costume given by its parts instead of its bytes.
 struct CostumeSpec {
 	bool present = false;
@@ -94,6 +137,9 @@ struct CostumeSpec {
 	std::map<int, std::map<int, std::vector<int>>> v0Sequences;
 	std::map<int, std::vector<int>> v0Commands;
 	bool isV0() const { return !v0Cels.empty() || !v0Sequences.empty() || !v0Commands.empty(); }
+	// format=akos: an AKOS costume of an HE game.
+	bool akos = false;
+	AkosSpec akosParts;
 };
 
 struct GlyphSpec {

@@ -277,6 +277,16 @@ class Costume:
         self.v0_cels = {}
         self.v0_sequences = {}
         self.v0_commands = {}
+        # AKOS (format=akos): cel -> (picture, x, y, movex, movey); the program's words and each
+        # sequence's label; anim -> {limb: (kind, label, length or None)}; AKCT's words.
+        self.akos = False
+        self.codec = 1
+        self.mirror_flag = False
+        self.akos_cels = {}
+        self.program = []
+        self.sequences = []
+        self.akos_anims = {}
+        self.conditions = []
 
 
 class Charset:
@@ -356,6 +366,7 @@ class Description:
             keys = {t.text: t.value for t in st[1:] if t.value is not None}
             if kw == "game":
                 self.version = number(keys.get("version", "5"), line)
+                self.heversion = number(keys.get("he", "0"), line)
                 self.gid = number(keys.get("gid", "18"), line)
                 self.language = keys.get("language", "en")
                 self.features = keys.get("features", "")
@@ -365,6 +376,8 @@ class Description:
             elif block is not None:
                 if kw == "end":
                     block = None
+                elif isinstance(block, Costume) and block.akos:
+                    self.akos_line(block, st, kw, line)
                 elif isinstance(block, Costume):
                     if kw == "colors":
                         block.colors = [number(t.text, line) for t in st[1:]]
@@ -435,7 +448,11 @@ class Description:
                 self.rooms[room.number] = room
             elif kw == "costume" and not any(t.kind for t in st[1:]):
                 block = Costume(number(st[1].text, line), line)
-                if "format" in keys:
+                if keys.get("format") == "akos":
+                    block.akos = True
+                    block.codec = number(keys.get("codec", "1"), line)
+                    block.mirror_flag = keys.get("mirror", "0") == "1"
+                elif "format" in keys:
                     block.format = number(keys["format"], line)
                 self.costumes[block.number] = block
             elif kw == "charset" and not any(t.kind for t in st[1:]):
@@ -445,6 +462,31 @@ class Description:
                 if "colors" in keys:
                     block.colors = [number(v, line) for v in keys["colors"].split(",")]
                 self.charsets[block.number] = block
+
+    def akos_line(self, block, st, kw, line):
+        if kw == "colors":
+            block.colors = [number(t.text, line) for t in st[1:]]
+        elif kw == "cel":
+            name, rest = self.picture_words(st[2:], line)
+            f = {t.text: number(t.value, line) for t in rest}
+            block.akos_cels[number(st[1].text, line)] = (
+                name, f.get("x", 0), f.get("y", 0), f.get("movex", 0), f.get("movey", 0))
+        elif kw == "sequence":
+            block.sequences.append((st[1].text, len(block.program)))
+            block.program += [t.text for t in st[2:]]
+        elif kw == "anim":
+            kinds = {"off": 1, "loop": 2, "hold": 3, "freeze": 4, "unfreeze": 5, "always": 6, "constant": 7,
+                     "delta": 8}
+            limbs = {}
+            for t in st[2:]:
+                kind, _, label = t.value.partition(":")
+                label, _, length = label.partition("+")
+                limbs[number(t.text[4:], line)] = (kinds[kind], label, number(length, line) if length else None)
+            block.akos_anims[number(st[1].text, line)] = limbs
+        elif kw == "conditions":
+            block.conditions += [number(t.text, line) for t in st[1:]]
+        else:
+            raise RenderError(f"line {line}: render.py draws no '{kw}' of an AKOS costume")
 
     def picture(self, name, line):
         if name not in self.pictures:
@@ -737,6 +779,260 @@ def draw_costume(desc, costume, anim, steps, pos, scale, mirror, zplane, screen,
         move[1] -= my
         place_and_draw(cel, x_cur, y_cur, costume.colors, colours, pos_x, pos_y, scale, mirror, table, zplane,
                        screen, out)
+
+
+# ---- AKOS costumes ----
+
+# The commands' whole lengths; None: the operands give it (layered draws, own length byte).
+AKOS_LENGTHS = {0xC001: 2, 0xC010: 5, 0xC015: 3, 0xC016: 5, 0xC017: 5, 0xC018: 5, 0xC019: 5, 0xC020: None,
+                0xC021: None, 0xC022: None, 0xC025: None, 0xC030: 4, 0xC031: 5, 0xC040: 5, 0xC042: 3, 0xC044: 3,
+                0xC045: None, 0xC046: None, 0xC047: None, 0xC048: None, 0xC050: 3, 0xC060: 2, 0xC061: 2,
+                0xC080: 3, 0xC081: 3, 0xC082: 7, 0xC083: 3, 0xC084: 4, 0xC085: 6, 0xC086: 2, 0xC087: 6,
+                0xC088: 3, 0xC089: 6, 0xC08A: 4, 0xC08B: 6, 0xC08C: 3, 0xC08D: 3, 0xC08E: 4, 0xC09F: 2,
+                0xC0A0: 4, 0xC0A1: 4, 0xC0A2: 4, 0xC0A3: 3, 0xC0A4: 4, 0xC0A5: 4, 0xC0FF: 2}
+for _c in range(6):
+    AKOS_LENGTHS[0xC070 + _c] = 7
+    AKOS_LENGTHS[0xC090 + _c] = 5
+AKOS_OWN_LENGTH = (0xC021, 0xC022, 0xC045, 0xC046, 0xC047, 0xC048)
+
+
+def akos_cel_bytes(n):
+    return [n] if n < 0x80 else [0x80 | n >> 8, n & 0xFF]
+
+
+def akos_assemble(costume):
+    """AKSQ's bytes, the labels' positions and, per label, the last code of its sequence."""
+    words = []
+    for k, (label, first) in enumerate(costume.sequences):
+        end = costume.sequences[k + 1][1] if k + 1 < len(costume.sequences) else len(costume.program)
+        words.append((k, label + ":"))
+        words += [(k, w) for w in costume.program[first:end]]
+    labels = {}
+    for _ in range(2):
+        out = []
+        last_code = {}
+        label_seq = {}
+        command_at = None
+        for k, w in words:
+            if len(w) > 2 and w[1] == ":" and w[0] in "bwjc":
+                v = w[2:]
+                if w[0] == "b":
+                    out.append(int(v, 0) & 0xFF)
+                elif w[0] == "w":
+                    n = int(v, 0) & 0xFFFF
+                    out += [n & 0xFF, n >> 8]
+                elif w[0] == "j":
+                    n = labels.get(v, 0)
+                    out += [n & 0xFF, n >> 8]
+                else:
+                    out += akos_cel_bytes(int(v, 0))
+                continue
+            if command_at is not None:
+                out[command_at + 2] = len(out) - command_at
+                command_at = None
+            if w.endswith(":"):
+                labels[w[:-1]] = len(out)
+                label_seq[w[:-1]] = k
+                continue
+            last_code[k] = len(out)
+            if w[0] in "Cc" and len(w) == 4 and not w.isdigit():
+                code = int(w, 16)
+                out += [code >> 8, code & 0xFF]
+                if code in AKOS_OWN_LENGTH:
+                    out.append(0)
+                    command_at = len(out) - 3
+            else:
+                out += akos_cel_bytes(int(w, 0))
+        if command_at is not None:
+            out[command_at + 2] = len(out) - command_at
+    ends = {name: last_code.get(label_seq[name], labels[name]) for name in labels}
+    return bytes(out), labels, ends
+
+
+class AkosLimb:
+    def __init__(self):
+        self.kind = 0
+        self.pos = self.start = self.end = 0
+        self.stopped = False
+
+
+def akos_code(q, pos):
+    if q[pos] < 0x80:
+        return q[pos], 1
+    return q[pos] << 8 | q[pos + 1], 2
+
+
+def akos_length(q, pos, code, size):
+    if size == 1 or code < 0xC000:
+        return size
+    n = AKOS_LENGTHS.get(code)
+    if n is not None:
+        return n
+    if code in AKOS_OWN_LENGTH:
+        return q[pos + 2]
+    at = pos + (2 if code == 0xC020 else 6)
+    n = 1
+    for _ in range(q[at]):
+        n += 6 if q[at + n + 4] & 0x80 else 5
+    return (2 if code == 0xC020 else 6) + n
+
+
+def akos_compare(op, a, b):
+    return [a == b, a != b, a < b, a <= b, a > b, a >= b][op]
+
+
+def s16(v):
+    return v - 0x10000 if v >= 0x8000 else v
+
+
+def akos_increase(costume, q, limb, variables):
+    """akos_increaseAnim of a loop or hold limb, for the commands of drawing and control alone."""
+    pos = limb.pos
+
+    def wrap(p):
+        return limb.start if p > limb.end else p
+
+    if not (limb.kind == 3 and pos == limb.end):
+        pos = wrap(pos + akos_code(q, pos)[1])
+    skip = False
+    for _ in range(len(q) + 1):
+        code, size = akos_code(q, pos)
+        n = akos_length(q, pos, code, size)
+        if skip or code < 0xC000:
+            if not skip:
+                break
+            if code == 0xC09F:
+                skip = False
+            pos = wrap(pos + n)
+            continue
+        w = lambda at: s16(q[pos + at] | q[pos + at + 1] << 8)
+        u = lambda at: q[pos + at] | q[pos + at + 1] << 8
+        if code in (0xC001, 0xC0FF, 0xC020, 0xC021, 0xC022, 0xC025, 0xC08E):
+            break
+        if code == 0xC030:
+            pos = u(2)
+            break
+        if 0xC070 <= code <= 0xC075:
+            if akos_compare(code - 0xC070, variables.get(q[pos + 4], 0), w(5)):
+                pos = u(2)
+                break
+        elif 0xC090 <= code <= 0xC095:
+            skip = not akos_compare(code - 0xC090, variables.get(q[pos + 4], 0), w(2))
+        elif code == 0xC010:
+            variables[q[pos + 4]] = w(2)
+        elif code == 0xC040:
+            variables[q[pos + 4]] = variables.get(q[pos + 4], 0) + w(2)
+        elif code == 0xC031:
+            if variables.get(q[pos + 4], 0):
+                variables[q[pos + 4]] = 0
+                pos = u(2)
+                break
+        elif code == 0xC060:
+            variables[0] = variables.get(0, 0) + 1
+        elif code not in (0xC050, 0xC08B, 0xC08C, 0xC08D, 0xC09F):
+            raise RenderError(f"costume {costume.number}: render.py runs no command {code:04X}")
+        pos = wrap(pos + n)
+    else:
+        raise RenderError(f"costume {costume.number}: a limb program reaches no cel")
+    limb.pos = pos
+
+
+def akos_draw_cel(desc, costume, cel_no, x_cur, y_cur, pos_x, pos_y, mirror, screen, out):
+    if cel_no not in costume.akos_cels:
+        return
+    name = costume.akos_cels[cel_no][0]
+    cel = desc.picture(name, costume.line)
+    codec = costume.codec
+    if codec == 1:
+        clear = 0
+        colour = lambda v: costume.colors[v]
+    else:
+        clear = 255 if codec == 5 or desc.heversion == 60 else costume.colors[0]
+        colour = lambda v: v
+    # Mirrored, the cel's first column stands at x_cur right of the anchor; else x_cur left of it.
+    if mirror:
+        column = lambda c: pos_x + x_cur + c
+    else:
+        column = lambda c: pos_x - x_cur - c
+    for row in range(cel.height):
+        yy = pos_y + y_cur + row
+        if not 0 <= yy < screen.room.height:
+            continue
+        for c in range(cel.width):
+            xx = column(c)
+            v = cel.at(c, row)
+            if 0 <= xx < SCREEN_WIDTH and v != clear:
+                out[yy * SCREEN_WIDTH + xx] = colour(v)
+
+
+def draw_akos(desc, costume, anim, steps, pos, mirror, cond_bits, screen, out):
+    """costumeDecodeData, steps of increaseAnims and drawCostume of an AKOS costume, unscaled."""
+    q, labels, ends = akos_assemble(costume)
+    limbs = [AkosLimb() for _ in range(16)]
+    for number, (kind, label, length) in sorted(costume.akos_anims.get(anim, {}).items()):
+        limb = limbs[number]
+        if kind == 1:
+            limb.kind = 0
+        elif kind in (4, 5):
+            limb.stopped = kind == 4
+        elif kind in (2, 3):
+            limb.kind = kind
+            limb.start = limb.pos = labels[label]
+            limb.end = limb.start + (length if length is not None else max(0, ends[label] - labels[label]))
+        else:
+            raise RenderError(f"costume {costume.number}: render.py runs limbs of kind 2 and 3 alone")
+    variables = {}
+    for _ in range(steps):
+        for limb in limbs:
+            if limb.kind:
+                akos_increase(costume, q, limb, variables)
+    mirror = mirror or costume.mirror_flag
+    pos_x = pos[0] - screen.scroll_x
+    move = [0, 0]
+    for limb in limbs:
+        if not limb.kind or limb.stopped:
+            continue
+        code, size = akos_code(q, limb.pos)
+        if code < 0xC000:
+            cel_no = code & 0xFFF
+            rx, ry, mx, my = costume.akos_cels.get(cel_no, ("", 0, 0, 0, 0))[1:]
+            akos_draw_cel(desc, costume, cel_no, move[0] + rx, move[1] + ry, pos_x, pos[1], mirror, screen, out)
+            move[0] += mx
+            move[1] -= my
+            continue
+        if code not in (0xC020, 0xC021, 0xC022, 0xC025):
+            continue
+        at = limb.pos + 2
+        dx = dy = 0
+        indirection = list(range(32))
+        if code in (0xC021, 0xC022):
+            n = q[at + 1]
+            if n > 32:
+                continue
+            indirection[:n] = q[at + 2:at + 2 + n]
+            at += 2 + n
+        if code in (0xC022, 0xC025):
+            dx, dy = s16(q[at] | q[at + 1] << 8), s16(q[at + 2] | q[at + 3] << 8)
+            at += 4
+        count = q[at]
+        at += 1
+        for layer in range(count):
+            x, y = s16(q[at] | q[at + 1] << 8), s16(q[at + 2] | q[at + 3] << 8)
+            cel_no, size = akos_code(q, at + 4)
+            cel_no &= 0xFFF
+            at += 4 + size
+            base = list(move)
+            if layer == count - 1:
+                move[0] += dx
+                move[1] -= dy
+            if code in (0xC021, 0xC022) and costume.conditions:
+                word = costume.conditions[indirection[layer]]
+                m = word & 0x3FFFFFFF
+                hit = m & cond_bits
+                top = word >> 30
+                if word and not (hit == m if top == 1 else hit == 0 if top == 2 else hit != 0):
+                    continue
+            akos_draw_cel(desc, costume, cel_no, base[0] + x, base[1] + y, pos_x, pos[1], mirror, screen, out)
 
 
 # The Commodore 64's colours, by colour number.
@@ -1183,7 +1479,10 @@ def render(desc, g):
         cost = desc.costumes.get(g["costume"])
         if cost is None:
             raise RenderError(f"no costume {g['costume']} given by parts")
-        if desc.version == 0:
+        if cost.akos:
+            draw_akos(desc, cost, g["anim"], g.get("steps", 0), g["at"], g.get("mirror", False),
+                      g.get("conditions", 0), screen, out)
+        elif desc.version == 0:
             commands = [(c[0], c[1] if len(c) > 1 else 255) for c in g.get("commands", [[g.get("anim", 0)]])]
             draw_costume_v0(cost, commands, g.get("steps", 1), g.get("actor", 1), g["at"], g.get("lights", 12),
                             screen, out)

@@ -454,4 +454,8 @@ void encodeMaskStrip(const uint8_t *rows, int height, Bytes &out) {
 	}
 }
 
+void majorMinorPixels(const std::vector<uint8_t> &pixels, int shift, Bytes &out) {
+	majorMinorBits(pixels, shift, out);
+}
+
 } // namespace testgame

@@ -30,6 +30,9 @@ bool encodeStrip(int codec, const uint8_t *pixels, int height, Bytes &out, std::
 // A strip of a 16-colour game: the 16-colour runs alone, without a codec byte; colours below 16.
 bool encodeSixteenColourStrip(const uint8_t *pixels, int height, Bytes &out, std::string &error);
 
+// Pixels (at least one) in the major/minor bit stream: the first colour, then the codes.
+void majorMinorPixels(const std::vector<uint8_t> &pixels, int shift, Bytes &out);
+
 // One strip of a z-plane: height bytes, one a row (bit 7 the leftmost pixel), as mask runs.
 void encodeMaskStrip(const uint8_t *rows, int height, Bytes &out);
 

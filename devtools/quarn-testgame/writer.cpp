@@ -1,5 +1,6 @@
 #include "writer_internal.h"
 
+#include "akos.h"
 #include "disk_image.h"
 #include "nes_rom.h"
 
@@ -82,7 +83,12 @@ bool Writer::sixteenColourRooms() const {
 bool Writer::encodeResources() {
 	for (const Resource &res : _g.resources) {
 		Bytes &out = _resData[{res.kind, res.number}];
-		if (res.costume.present && res.costume.isV0() != (_info.version == 0)) {
+		if (res.costume.present && res.costume.akos) {
+			if (_info.heversion < 60)
+				return fail(res.line, "AKOS costumes are written for the HE games");
+			if (!encodeAkos(res.costume, _g.pictures, _info.heversion, out, _diag))
+				return false;
+		} else if (res.costume.present && res.costume.isV0() != (_info.version == 0)) {
 			return fail(res.line, _info.version == 0
 			                          ? "a version-0 costume is given by image, sequence and command lines"
 			                          : "image, sequence and command lines are for version-0 costumes");

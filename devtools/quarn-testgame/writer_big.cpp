@@ -175,7 +175,7 @@ bool Writer::writeBigDisk(const std::string &name, const std::vector<const Room 
 		const char *const tags[] = {"SCRP", "SOUN", (_info.features & 0x4) ? "AKOS" : "COST", "CHAR"};
 		for (const Resource *res : roomResources(r.number)) {
 			size_t pos = b.size();
-			e.block(tags[res->kind], dataOf(*res),
+			e.block(res->costume.akos ? "AKOS" : tags[res->kind], dataOf(*res),
 			        std::string(resKindName(res->kind)) + ":" + std::to_string(res->number));
 			_placed[res->kind][res->number] = {r.number, (uint32_t)(pos - roomPos)};
 			recordResource(resKindName(res->kind), res->number, name, _out.blocks.back(), r.number,

@@ -120,6 +120,7 @@ void PrintTo(const ExampleRow &row, std::ostream *os) {
 const ExampleRow kExampleRows[] = {
     {"costume_forms_v5.txt", "monkey", ""},   // the costumes' beach
     {"costume_forms_v6.txt", "tentacle", ""}, // the same in version 6
+    {"he60_akos.txt", "puttputt", ""},        // AKOS costumes of each codec
     {"he60_minimal.txt", "puttputt", ""},     // its entry opens a file that is not there
     {"he60_rectangles.txt", "puttputt", ""},  // a screen rectangle packed and painted back
     {"loom_drafts.txt", "loom-vga", ""},      // the drafts that Ctrl+D shows

@@ -3,6 +3,7 @@
 // programs with their jumps, skips and the command queue, and damaged costumes refused or
 // bounded. Also the HE actors' conditions, costume changes and background stamp.
 
+#include "../resource_game.h"
 #include "akos_bytes.h"
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/actors/costume_akos.h"
@@ -732,6 +733,122 @@ TEST(QuarnActorHE, StampingIntoTheBackgroundKeepsBothPlacesInItsExtent) {
 	EXPECT_EQ(a._bottom, 83) << "and the new one";
 	EXPECT_FALSE(a._needRedraw);
 	EXPECT_FALSE(a._drawToBackBuf);
+}
+
+// ---- Costumes of the test-game writer ----
+
+// An HE 60 game holding the costume lines given (costume 1), the costume's written bytes.
+std::vector<byte> writtenAkos(const std::string &costume, std::string *error = nullptr) {
+	const std::string text = "game id=puttputt gid=18 version=6 he=60 platform=windows features=xor pattern=puttputt "
+	                         "method=kGenHEPc\nroom 1\nend\nscript 1 asm{ stopObjectCode }\n" +
+	                         costume;
+	WrittenGame game(text);
+	if (error)
+		*error = game.error();
+	if (!game.ok())
+		return {};
+	const testgame::ResourceRecord *r = game.resource("costume", 1);
+	return r ? game.writtenBytes(*r) : std::vector<byte>();
+}
+
+void putBytes(AkosRig &r, const std::vector<byte> &b) {
+	memcpy(r.vm()._res->createResource(Quarn::rtCostume, 1, (uint32)b.size()), b.data(), b.size());
+}
+
+TEST(QuarnAkosWritten, EachCodecsCelsDrawAndTheirLoopComesRound) {
+	// Codec 1 indexes the costume's colours (0 clear); codecs 5 and 16 hold room colours (255 clear).
+	const std::string pictures1 = "  cel 0 x=0 y=0 rows{\n 12.\n 345\n .6.\n }\n  cel 1 x=0 y=0 rows{\n 7\n }\n";
+	const std::string pictures8 = "  cel 0 key=\"_=255\" rows{\n 12_\n 345\n _6_\n }\n  cel 1 rows{\n 7\n }\n";
+	for (int codec : {1, 5, 16})
+		for (bool mirror : {false, true}) {
+			SCOPED_TRACE(testing::Message() << "codec " << codec << (mirror ? " mirrored" : ""));
+			const std::string costume =
+			    "costume 1 format=akos codec=" + std::to_string(codec) +
+			    "\n  colors 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n" + (codec == 1 ? pictures1 : pictures8) +
+			    "  sequence walk 0 1\n  anim 0 limb0=loop:walk\n  anim 1 limb0=loop:walk\nend\n";
+			std::string error;
+			const std::vector<byte> b = writtenAkos(costume, &error);
+			ASSERT_FALSE(b.empty()) << error;
+			AkosRig r;
+			putBytes(r, b);
+			r.actor()._facing = mirror ? 90 : 270;
+			r.loader().costumeDecodeData(&r.actor(), 0, 0xFFFF);
+			ASSERT_EQ(r.actor()._cost.limbKind[0], 2);
+			EXPECT_EQ(r.actor()._cost.animEnd[0], 1) << "the loop ends on its last cel";
+			const int left = mirror ? 10 : 8;
+			const Rows want = mirror ? kPicture : Rows{".21", "543", ".6."};
+			r.draw(10, 5);
+			for (int y = 0; y < 3; ++y)
+				EXPECT_EQ(r.row(5 + y, left, 3), want[y]) << y;
+			for (const char *second : {"7", "1"}) {
+				r.clear();
+				r.loader().increaseAnims(&r.actor());
+				r.draw(10, 5);
+				EXPECT_EQ(r.row(5, mirror ? left : 10, 1), second);
+			}
+		}
+}
+
+TEST(QuarnAkosWritten, LayersSwitchByTheActorsConditionsAndCommandsAssemble) {
+	// Layer 0 shows with condition 1 set, layer 1 without; the animation starts at the label
+	// after C010.
+	const std::string costume = "costume 1 format=akos codec=1\n"
+	                            "  colors 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n"
+	                            "  cel 0 rows{\n 1\n }\n  cel 1 rows{\n 2\n }\n"
+	                            "  sequence layers C010 w:0 b:0 again: C021 b:0 b:2 w:0 w:0 c:0 w:2 w:0 c:1"
+	                            " C030 j:again\n"
+	                            "  conditions 0x40000001 0x80000001\n"
+	                            "  anim 0 limb0=loop:again+0\n"
+	                            "end\n";
+	std::string error;
+	const std::vector<byte> b = writtenAkos(costume, &error);
+	ASSERT_FALSE(b.empty()) << error;
+	AkosRig r;
+	putBytes(r, b);
+	r.loader().costumeDecodeData(&r.actor(), 0, 0xFFFF);
+	EXPECT_EQ(r.actor()._cost.animPos[0], 5) << "the label lies past C010's 5 bytes";
+	for (const auto &row : {std::make_pair(1u, "..1"), std::make_pair(0u, "2..")}) {
+		r.clear();
+		r.actor()._heCondMask = row.first;
+		r.draw(10, 2);
+		EXPECT_EQ(r.row(2, 8, 3), row.second) << row.first;
+	}
+}
+
+TEST(QuarnAkosWritten, BadLinesAreRefusedWithTheirLine) {
+	const std::string head = "costume 1 format=akos codec=1\n  colors 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n";
+	const struct {
+		const char *lines;
+		const char *error;
+	} rows[] = {
+	    {"  sequence s C030\n", "line 7: command C030 takes 2 operand bytes, got 0"},
+	    {"  sequence s C0EE\n", "line 7: 'C0EE' is no cel number (0 to 4095), label, operand or command"},
+	    {"  sequence s w:1\n", "line 7: operand 'w:1' follows no command"},
+	    {"  sequence s C030 j:nowhere\n", "line 7: no label 'nowhere'"},
+	    {"  sequence s 0\n  sequence s 1\n", "line 8: sequence s given twice"},
+	    {"  sequence s 0 s:\n", "line 7: label 's' defined twice"},
+	    {"  sequence s 4096\n", "line 7: '4096' is no cel number (0 to 4095), label, operand or command"},
+	    {"  anim 0 limb0=loop\n", "line 7: a running limb names its sequence: loop:LABEL"},
+	    {"  anim 0 limb0=off:s\n", "line 7: an off limb names no sequence"},
+	    {"  anim 0 limb0=walk:s\n",
+	     "line 7: a limb's kind is off, loop, hold, freeze, unfreeze, always, constant or delta"},
+	    {"  anim 0 limb0=loop:s\n", "line 7: no sequence or label 's'"},
+	    {"  cel 0 key=\"x=16\" rows{\n 1x\n }\n",
+	     "line 7: a codec-1 cel's pixels index the costume's 16 colours; this one holds 16"},
+	    {"  commands 1\n", "line 7: unknown keyword 'commands' in an AKOS costume"},
+	};
+	for (const auto &row : rows) {
+		std::string error;
+		EXPECT_TRUE(writtenAkos(head + row.lines + "end\n", &error).empty()) << row.lines;
+		EXPECT_EQ(error, row.error) << row.lines;
+	}
+	std::string error;
+	writtenAkos("costume 1 format=akos codec=2\nend\n", &error);
+	EXPECT_EQ(error, "line 5: an AKOS costume's codec is 1, 5 or 16");
+	writtenAkos("costume 1 format=akos\n  colors 0 1 2\nend\n", &error);
+	EXPECT_EQ(error, "line 5: a codec-1 costume has 16, 32 or 64 colours, this one 3");
+	writtenAkos("costume 1 format=0x58 codec=5\nend\n", &error);
+	EXPECT_EQ(error, "line 5: codec and directions are for format=akos");
 }
 
 } // namespace

@@ -1,0 +1,91 @@
+// A written HE 60 game whose actor wears AKOS costumes of each codec and a layered one: every
+// frame of the room the frame's actor pass draws, walking its loop facing left and right, and
+// the layered costume under two talk conditions, equals the reference renderer's picture of the
+// costume at the same animation, step, facing and conditions.
+
+#include "written_room.h"
+
+#include "engines/quarn/actors/actor.h"
+#include "support/outside_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace QuarnTest;
+
+TEST(QuarnAkosGoldens, EachCodecAndTheLayeredCostumeDrawAsTheReferenceDrawsEachFrame) {
+	if (!TestSupport::requireTool("python3"))
+		GTEST_SKIP() << "python3 not installed";
+	WrittenRoom room("he60_akos.txt");
+	ASSERT_TRUE(room.game.ok()) << room.game.error();
+	Quarn::QuarnEngine &vm = room.enter();
+
+	struct Frame {
+		int costume, anim, steps, conditions;
+		bool mirror;
+		RGBPicture got;
+	};
+	std::vector<Frame> frames;
+	struct Pose {
+		int costume, facing, talk;
+	};
+	const Pose poses[] = {{1, 270, 1}, {1, 90, 1}, {2, 270, 1}, {2, 90, 1}, {3, 270, 1},
+	                      {3, 90, 1},  {4, 90, 1}, {4, 270, 2}, {4, 90, 2}};
+	for (const Pose &p : poses) {
+		Quarn::ActorHE &a = *static_cast<Quarn::ActorHE *>(vm._actors[1]);
+		a.setActorCostume(p.costume);
+		a.putActor(160, 100, vm._currentRoom);
+		a._facing = (uint16)p.facing;
+		a.showActor();
+		a.setTalkCondition(p.talk);
+		a.startAnimActor(a._standFrame);
+		// The standing animation of the facing: the old direction (left 0, right 1) plus 4 × 3.
+		const int anim = (p.facing == 90 ? 1 : 0) + 12;
+		for (int step = 0; step < 4; ++step) {
+			room.step();
+			frames.push_back({p.costume, anim, step, (int)a._heCondMask, p.facing == 90, room.roomArea()});
+		}
+	}
+
+	TestSupport::TempFile manifest("", ".json");
+	const std::string base = manifest.path().substr(0, manifest.path().size() - 5);
+	const std::string stem = base.substr(base.rfind('/') + 1);
+	std::string json = "{\"goldens\": [";
+	for (size_t i = 0; i < frames.size(); ++i) {
+		char line[320];
+		snprintf(line, sizeof(line),
+		         "%s{\"file\": \"%s_%zu.ppm\", \"kind\": \"costume\", \"room\": 1, \"camera\": 160, \"costume\": %d, "
+		         "\"anim\": %d, \"steps\": %d, \"mirror\": %s, \"conditions\": %d, \"at\": [160, 100]}",
+		         i ? ", " : "", stem.c_str(), i, frames[i].costume, frames[i].anim, frames[i].steps,
+		         frames[i].mirror ? "true" : "false", frames[i].conditions);
+		json += line;
+	}
+	json += "]}";
+	FILE *f = fopen(manifest.path().c_str(), "w");
+	ASSERT_TRUE(f);
+	fputs(json.c_str(), f);
+	fclose(f);
+	const std::string render = std::string("python3 ") +
+	                           VANTREL_SOURCE_DIR "/devtools/quarn-testgame/render.py goldens " +
+	                           TestSupport::shellQuote(std::string(QUARN_TESTGAME_GAMES_DIR) + "/he60_akos.txt") + " " +
+	                           TestSupport::shellQuote(manifest.path());
+	ASSERT_EQ(TestSupport::runTool(render), 0);
+	for (size_t i = 0; i < frames.size(); ++i) {
+		SCOPED_TRACE("frame " + std::to_string(i) + ": costume " + std::to_string(frames[i].costume) + ", step " +
+		             std::to_string(frames[i].steps) + (frames[i].mirror ? ", mirrored" : "") + ", conditions " +
+		             std::to_string(frames[i].conditions));
+		const std::string file = base + "_" + std::to_string(i) + ".ppm";
+		RGBPicture want;
+		std::string error;
+		ASSERT_TRUE(readPPM(file, want, &error)) << error;
+		remove(file.c_str());
+		EXPECT_EQ(firstDifference(frames[i].got, want), "");
+	}
+}
+
+} // namespace

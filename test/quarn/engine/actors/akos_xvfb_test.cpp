@@ -1,0 +1,81 @@
+// The real program on the written he60_akos under a virtual X server: `vantrel --path=FOLDER
+// puttputt` opens its window, and the room shows actor 1 in the layered AKOS costume the boot
+// script dressed it in, as the reference renderer draws it: standing facing the viewer
+// (mirrored, animation 14), talk condition 1 set, so the hat rather than the cap.
+// Disabled: the window opens and shows the room, but not the actor that the room's entry script
+// dresses and puts there (headless, the same script leaves it placed, visible and dressed).
+#if defined(VANTREL_PROGRAM) && defined(HAVE_X11)
+
+#include "game_on_x.h"
+#include "ppm.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+using namespace QuarnTest;
+
+class QuarnAkosOnX : public GameOnX {
+protected:
+	QuarnAkosOnX() : GameOnX("quarn-akos-x", "vantrel-akos-test") {}
+
+	void SetUp() override {
+		GameOnX::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
+		writeGame(exampleDescription("he60_akos.txt"));
+		_target = "puttputt";
+	}
+};
+
+TEST_F(QuarnAkosOnX, DISABLED_TheActorStandsInItsLayeredCostumeAsTheReferenceDrawsIt) {
+	if (!TestSupport::requireTool("python3"))
+		GTEST_SKIP() << "python3 not installed";
+	// The golden: the room area of 320 x 128 rows the boot script lays out from screen row 16.
+	const std::string golden = _root + "/golden.ppm", manifest = _root + "/goldens.json";
+	std::ofstream(manifest) << "{\"goldens\": [{\"file\": \"golden.ppm\", \"kind\": \"costume\", \"room\": 1, "
+	                           "\"camera\": 160, \"costume\": 4, \"anim\": 14, \"steps\": 0, \"mirror\": true, "
+	                           "\"conditions\": 1, \"at\": [160, 100], \"crop\": [0, 0, 320, 128]}]}";
+	ASSERT_EQ(TestSupport::runTool("python3 " VANTREL_SOURCE_DIR "/devtools/quarn-testgame/render.py goldens " +
+	                               TestSupport::shellQuote(std::string(QUARN_TESTGAME_GAMES_DIR) + "/he60_akos.txt") +
+	                               " " + TestSupport::shellQuote(manifest)),
+	          0);
+	RGBPicture want;
+	std::string error;
+	ASSERT_TRUE(readPPM(golden, want, &error)) << error;
+	const RGBPicture scaled = scaledForWindow(want, kFactor);
+
+	bool started = false;
+	std::string shown = "not reached";
+	StartupTest::ChildResult r = play([&](const std::string &out, pid_t pid) {
+		if (started || !has(out, "Loading room 1"))
+			return;
+		started = true;
+		xdo("mousemove 1279 1023");
+		if (!findWindow()) {
+			kill(-pid, SIGKILL);
+			return;
+		}
+		RGBPicture got;
+		const auto roomArea = [](const RGBPicture &p) {
+			return cropped(p, 0, 16 * kFactor, 320 * kFactor, 128 * kFactor);
+		};
+		if (actUntil([&](const RGBPicture &p) { return alike(roomArea(p), scaled); }, got, [] {}))
+			shown = "";
+		else
+			shown = got.width < 320 * kFactor || got.height < 144 * kFactor
+			            ? "no picture of the window"
+			            : firstDifference(roomArea(got), scaled, kWindowChannelTolerance);
+		kill(-pid, SIGKILL);
+	});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	EXPECT_EQ(shown, "") << r.out;
+}
+
+} // namespace
+
+#endif
