@@ -62,6 +62,7 @@ python3 $fx/image/cicn/make_icons.py
 sh test/quarn/games/v5_play/make_pictures.sh
 sh $fx/quarn/v5_play/regen.sh
 sh $fx/quarn/v5_banner/regen.sh
+sh $fx/quarn/pce_loom/regen.sh
 sh $fx/quarn/loom_drafts/regen.sh
 # The pictures and goldens of the version-1 and version-2 games (each regen draws both).
 sh $fx/quarn/v1_pictures/regen.sh

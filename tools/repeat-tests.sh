@@ -49,6 +49,7 @@ quarn_outside=(
 	'MacContainerProgram.*'
 	'QuarnDraftsOnX.*'
 	'QuarnAkosOnX.*'
+	'QuarnPCELoomOnX.*'
 )
 declare -A outside=(
 	[test_quarn]="$(IFS=:; echo "${quarn_outside[*]}")"

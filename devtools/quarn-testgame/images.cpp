@@ -200,4 +200,26 @@ bool buildSixteenColourImage(const Game &game, const ImageSpec &spec, const Byte
 	return true;
 }
 
+bool buildPCERoomImage(const Game &game, const ImageSpec &spec, const Bytes &palette, int width, int height,
+                       PCERoomBlocks &out, Diag &diag) {
+	if (!spec.codecs.empty())
+		return diag.fail(spec.line, "a PC-Engine image is of tiles: give no codecs");
+	if (spec.zplanes.size() > 1)
+		return diag.fail(spec.line, "a PC-Engine image has at most one mask");
+	Picture pic;
+	if (!imagePicture(game, spec, palette, width, height, pic, diag))
+		return false;
+	for (uint8_t entry : pic.pixels)
+		if (!palette.empty() && (size_t)entry * 3 >= palette.size())
+			return diag.fail(spec.line, "picture '" + spec.picture + "' takes palette entry " + std::to_string(entry) +
+			                                ", past the palette's " + std::to_string(palette.size() / 3));
+	const Picture *mask = nullptr;
+	if (!spec.zplanes.empty() && !(mask = zplanePicture(game, spec, 0, width, height, diag)))
+		return false;
+	std::string error;
+	if (!buildPCERoom(pic, mask, out, error))
+		return diag.fail(spec.line, "'" + spec.picture + "': " + error);
+	return true;
+}
+
 } // namespace testgame

@@ -5,6 +5,7 @@
 #define QUARN_TESTGAME_IMAGES_H
 
 #include "game.h"
+#include "pce_tiles.h"
 
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@ bool buildImageBlocks(const Game &game, const ImageSpec &spec, const Bytes &pale
 // size and strip offsets, the strips in 16-colour runs, then up to 3 z-planes.
 bool buildSixteenColourImage(const Game &game, const ImageSpec &spec, const Bytes &palette, int width, int height,
                              Bytes &out, Diag &diag);
+
+// The room image of the PC-Engine Loom: its tile set, masks (from the first z-plane, if any)
+// and strip streams; the picture's pixels are palette entries.
+bool buildPCERoomImage(const Game &game, const ImageSpec &spec, const Bytes &palette, int width, int height,
+                       PCERoomBlocks &out, Diag &diag);
 
 } // namespace testgame
 

@@ -305,6 +305,7 @@ class Description:
         self.gid = 18
         self.language = "en"
         self.features = ""
+        self.platform = "pc"
         self.pictures = {}
         self.rooms = {}
         self.costumes = {}
@@ -370,6 +371,7 @@ class Description:
                 self.gid = number(keys.get("gid", "18"), line)
                 self.language = keys.get("language", "en")
                 self.features = keys.get("features", "")
+                self.platform = keys.get("platform", "pc")
             elif kw == "picture":
                 name, _ = self.picture_words(st[2:], line)
                 self.pictures[st[1].text] = self.pictures.pop(name)
@@ -525,8 +527,25 @@ V1_COLOUR_MAPS = {
 }
 
 
+def pce_room_palette(desc, room):
+    """The PC-Engine's room palette as its 16-bit screen shows it: sub-palettes of 16 whose entry 0
+    is the background (the file's entry 0), 1 to 14 the file's (black past its end) and 15 the
+    machine's grey; each channel through the 5 bits of the screen and back."""
+    data = palette_entries(desc, room)
+    entries = [tuple(data[3 * i:3 * i + 3]) for i in range(len(data) // 3)]
+    pal = [None] * 256
+    for sub in range((len(entries) + 15) // 16):
+        for v in range(16):
+            at = 16 * sub + v
+            pal[at] = entries[0] if v == 0 else (218, 218, 218) if v == 15 else \
+                entries[at] if at < len(entries) else (0, 0, 0)
+    return [None if c is None else tuple(((ch >> 3) << 3) | (ch >> 5) for ch in c) for c in pal]
+
+
 def room_palette(desc, room):
     """The entries the engine holds after entering the room; None where it keeps an earlier colour."""
+    if desc.platform == "pce":
+        return pce_room_palette(desc, room)
     if desc.version == 0:
         # The Commodore 64 shows the colour numbers in its own colours.
         return C64_PALETTE + [None] * 240

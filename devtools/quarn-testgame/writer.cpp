@@ -35,7 +35,7 @@ bool Writer::run() {
 bool Writer::getsCDTracks(const GameInfo &info) {
 	const bool ownAudio = info.platform == "fmtowns" || info.platform == "segacd" || info.platform == "mac";
 	return (info.gameid == "monkey" && info.version == 5 && !ownAudio && !(info.features & 0x100000)) ||
-	       (info.gameid == "loom" && info.version == 4);
+	       (info.gameid == "loom" && (info.version == 4 || info.platform == "pce"));
 }
 
 void Writer::addRippedTrack() {
@@ -74,6 +74,10 @@ Bytes Writer::smallPaletteEntries(const Room &r) const {
 	const Bytes &b = r.palette.bytes;
 	const size_t bytes = b.size() >= 2 ? (size_t)(b[0] | b[1] << 8) / 3 * 3 : 0;
 	return Bytes(b.begin() + std::min<size_t>(b.size(), 2), b.begin() + std::min(b.size(), 2 + bytes));
+}
+
+bool Writer::pceRooms() const {
+	return _out.layout == kLayoutSmall && _info.platform == "pce";
 }
 
 bool Writer::sixteenColourRooms() const {
@@ -131,9 +135,9 @@ bool Writer::prepareRooms() {
 		const bool columns = _info.version <= 2 && _info.platform != "nes";
 		if (hasStates && _out.layout != kLayoutBig && !columns)
 			return fail(r.line, "object images from pictures are written for versions 1, 2, 5 and 6");
-		if (r.picture.present && _out.layout != kLayoutBig && !sixteenColourRooms() && !columns)
-			return fail(r.picture.line, "images from pictures are written for versions 1, 2, 5 and 6 and the "
-			                            "16-colour version-4 games");
+		if (r.picture.present && _out.layout != kLayoutBig && !sixteenColourRooms() && !columns && !pceRooms())
+			return fail(r.picture.line, "images from pictures are written for versions 1, 2, 5 and 6, the "
+			                            "16-colour version-4 games and the PC-Engine");
 		if (r.picture.present && r.image.present)
 			return fail(r.picture.line, "the image is given twice");
 		if (!r.cycles.empty()) {

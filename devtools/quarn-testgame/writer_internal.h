@@ -141,6 +141,7 @@ private:
 	Bytes smallPaletteEntries(const Room &r) const;
 	// Version 4 with 16 colours: room images of the small-header form with 16-bit sizes.
 	bool sixteenColourRooms() const;
+	bool pceRooms() const;
 
 	bool encodeResources();
 

@@ -1,5 +1,6 @@
 #include "writer_internal.h"
 
+#include "images.h"
 #include "strips.h"
 
 namespace testgame {
@@ -75,10 +76,26 @@ bool Writer::writeSmallRoom(Emitter &e, const Room &r) {
 		append(bx, rd.matrix.bytes);
 		e.block("BX", bx);
 	}
-	e.block("PA", r.palette.present ? r.palette.bytes : defaultPalette());
+	if (pceRooms()) {
+		Bytes clut;
+		std::string error;
+		if (r.palette.present && (!r.paletteFromFile || !buildPCEPalette(r.palette.bytes, clut, error)))
+			return fail(r.palette.line, r.paletteFromFile ? error : "a PC-Engine palette is given by its file");
+		e.block("PA", r.palette.present ? clut : Bytes{0, 0, 0, 0});
+	} else {
+		e.block("PA", r.palette.present ? r.palette.bytes : defaultPalette());
+	}
 	if (r.scale.present)
 		e.block("SA", r.scale.bytes);
-	if (r.picture.present) {
+	if (r.picture.present && pceRooms()) {
+		PCERoomBlocks blocks;
+		if (!buildPCERoomImage(_g, r.picture, roomPalette(r), r.width, r.height, blocks, _diag))
+			return false;
+		e.block("TL", blocks.tiles);
+		if (!blocks.masks.empty())
+			e.block("ZP", blocks.masks);
+		e.block("BM", blocks.image);
+	} else if (r.picture.present) {
 		Bytes image;
 		if (!buildSixteenColourImage(_g, r.picture, smallPaletteEntries(r), r.width, r.height, image, _diag))
 			return false;
@@ -224,7 +241,15 @@ bool Writer::writeSmall() {
 	}
 	e.begin("0O", "index:0O");
 	put16(b, _numObjects);
-	for (int i = 0; i < _numObjects; ++i) {
+	// The PC-Engine Loom keeps all class bytes first, then all owner and state bytes.
+	for (int i = 0; i < _numObjects && pceRooms(); ++i) {
+		uint32_t c;
+		ownerState(i, &c);
+		b.insert(b.end(), {(uint8_t)(c & 0xFF), (uint8_t)((c >> 8) & 0xFF), (uint8_t)((c >> 16) & 0xFF)});
+	}
+	for (int i = 0; i < _numObjects && pceRooms(); ++i)
+		b.push_back((uint8_t)ownerState(i, nullptr));
+	for (int i = 0; i < _numObjects && !pceRooms(); ++i) {
 		uint32_t c;
 		int os = ownerState(i, &c);
 		b.push_back((uint8_t)(c & 0xFF));

@@ -364,6 +364,61 @@ end
 	EXPECT_EQ(rows, (std::vector<uint8_t>{0xFF, 0, 0xFF, 0}));
 }
 
+// The PC-Engine room of tiles: the tile set with its repeats and absent planes, the strip's
+// prefix codes and packed sub-palettes, the masks as fills and their numbers; and what the
+// writer refuses.
+TEST(TestGameImages, ThePCEngineRoomIsWrittenAsTilesMasksAndStrips) {
+	const std::string pce = "game id=loom gid=7 version=3 platform=pce features=33536\n";
+	std::string tiles = "picture t key=\"v=31\" rows{\n", mask = "picture m rows{\n";
+	for (int y = 0; y < 16; ++y) {
+		tiles += y < 8 ? "11111111\n" : "vvvvvvvv\n";
+		mask += y < 8 ? "00000000\n" : "11111111\n";
+	}
+	tiles += "}\n";
+	mask += "}\n";
+	const std::string room = "room 1 width=8 height=16\n  image picture=t";
+	Output out;
+	Diag diag;
+	ASSERT_TRUE(build(pce + tiles + mask + room + " zplanes=m\nend\n", out, diag)) << diag.text();
+	// Tile 0: eight equal pairs of plane 0 alone, eight empty; tile 1: sixteen full pairs.
+	EXPECT_EQ(payloadOf(out, "room:1/TL"), (Bytes{2, 0, 3, 0, 0xC7, 0xFF, 0xD7, 0x8F, 0xFF, 0xFF}));
+	EXPECT_EQ(payloadOf(out, "room:1/ZP"), (Bytes{2, 0, 1, 0, 0xA8, 0xC8}));
+	EXPECT_EQ(payloadOf(out, "room:1/BM"),
+	          (Bytes{0, 0, 2, 1, 0, 0, 0, 0x00, 0x80, 0x01, 0x40, 0, 0, 254, 0x01, 0x02, 0, 1}));
+
+	const int imageLine = 1 + 18 + 18 + 2; // the game line, two pictures, the room line
+	std::string tall = "picture h rows{\n";
+	for (int y = 0; y < 152; ++y)
+		tall += "11111111\n";
+	tall += "}\n";
+	const struct {
+		std::string text;
+		int line;
+		const char *message;
+	} cases[] = {
+	    {pce + tiles + mask + room + " codecs=1\nend\n", imageLine, "give no codecs"},
+	    {pce + tiles + mask + room + " zplanes=m,m\nend\n", imageLine, "at most one mask"},
+	    {pce + "picture t key=\"g=17\" rows{ 1g\n11 }\n" + mask + "room 1 width=8 height=16\n  image picture=t\nend\n",
+	     23, "is 2x2, the image 8x16"},
+	    {pce + tall + "room 1 width=8 height=152\n  image picture=h zplanes=h\nend\n", 157, "19 or more tiles high"},
+	    {pce + "room 1\n  palette hex{ 00 }\nend\n", 3, "given by its file"},
+	};
+	for (const auto &c : cases) {
+		Output o;
+		Diag d;
+		EXPECT_FALSE(build(c.text, o, d)) << c.text;
+		EXPECT_EQ(d.line, c.line) << c.text << d.text();
+		EXPECT_NE(d.message.find(c.message), std::string::npos) << d.text();
+	}
+	std::string mixed = "picture t key=\"g=17\" rows{\n1g111111\n";
+	for (int y = 1; y < 16; ++y)
+		mixed += "11111111\n";
+	Output o;
+	Diag d;
+	EXPECT_FALSE(build(pce + mixed + "}\n" + room + "\nend\n", o, d));
+	EXPECT_NE(d.message.find("takes colours of two sub-palettes"), std::string::npos) << d.text();
+}
+
 TEST(TestGameImages, PalettePicturesMapToTheirFirstEntry) {
 	// Two entries share a colour: the first wins.
 	const std::string text = "game version=5\npicture p file=p.ppm\nroom 1 width=8 height=1\n"

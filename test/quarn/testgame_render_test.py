@@ -82,6 +82,18 @@ class Rules(unittest.TestCase):
         self.assertEqual(pal[10], (255, 253, 252))
         self.assertIsNone(pal[16])
 
+    def test_pce_palette_has_its_background_and_grey_and_passes_through_5_bits(self):
+        rgb = [(0, 0, 0)] + [(36, 255, 0)] * 14 + [(218, 218, 218), (0, 0, 0), (255, 0, 0)]
+        with open(os.path.join(WORK, "pce.ppm"), "wb") as f:
+            f.write(b"P6\n%d 1\n255\n" % len(rgb) + bytes(v for c in rgb for v in c))
+        d = describe("game id=loom version=3 platform=pce\nroom 1\n  palette file=pce.ppm\nend\n")
+        pal = render.room_palette(d, d.rooms[1])
+        self.assertEqual(pal[1], (33, 255, 0), "36 keeps its top 5 bits, which the screen widens again")
+        self.assertEqual(pal[15], (222, 222, 222))
+        self.assertEqual(pal[16], (0, 0, 0), "each sub-palette's entry 0 is the background")
+        self.assertEqual((pal[17], pal[18], pal[31]), ((255, 0, 0), (0, 0, 0), (222, 222, 222)))
+        self.assertIsNone(pal[32])
+
     def test_objects_states_parents_transparency_and_masks(self):
         d = describe(ROOM)
         screen = render.RoomScreen(d, d.rooms[1], 160, {})

@@ -124,6 +124,7 @@ const ExampleRow kExampleRows[] = {
     {"he60_minimal.txt", "puttputt", ""},     // its entry opens a file that is not there
     {"he60_rectangles.txt", "puttputt", ""},  // a screen rectangle packed and painted back
     {"loom_drafts.txt", "loom-vga", ""},      // the drafts that Ctrl+D shows
+    {"pce_loom.txt", "loom-pce", ""},         // the PC-Engine room of tiles
     {"v0_walk.txt", "maniac-c64", ""},        // three walk boxes in a row
     {"v1_classic.txt", "zak-v1", ""},         // the classic index of Zak McKracken
     {"v1_maniac.txt", "maniac-v1", ""},       // and of Maniac Mansion

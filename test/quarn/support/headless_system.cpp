@@ -3,6 +3,7 @@
 #include "backends/audiocd/default/default-audiocd.h"
 
 #include "backends/fs/posix/posix-fs-factory.h"
+#include "common/endian.h"
 
 #include <algorithm>
 #include <cstring>
@@ -143,6 +144,15 @@ void HeadlessPalette::grabPalette(byte *colors, uint start, uint num) const {
 
 std::vector<byte> HeadlessSystem::screenRGB() const {
 	std::vector<byte> rgb;
+	if (_bytesPerPixel == 2 && _format.bytesPerPixel == 2) {
+		rgb.reserve(_screen.size() / 2 * 3);
+		for (size_t at = 0; at + 1 < _screen.size(); at += 2) {
+			byte c[3];
+			_format.colorToRGB(READ_UINT16(&_screen[at]), c[0], c[1], c[2]);
+			rgb.insert(rgb.end(), c, c + 3);
+		}
+		return rgb;
+	}
 	if (_bytesPerPixel != 1)
 		return rgb;
 	rgb.reserve(_screen.size() * 3);
