@@ -436,6 +436,10 @@ public:
 	MacPopUpMenu *addPopUpMenu(const Common::Rect &r, const Common::String &text, int textWidth,
 	                           const Common::Array<Common::String> &items, bool enabled);
 	void addSubstitution(const Common::String &text) { _substitutions.push_back(text); }
+	void replaceSubstitution(uint index, const Common::String &text) {
+		if (index < _substitutions.size())
+			_substitutions[index] = text;
+	}
 	const Common::Array<Common::String> &substitutions() const { return _substitutions; }
 
 	// Drawing into the inner area; what leaves it is clipped.
