@@ -28,19 +28,6 @@ Common::String decimal(int n) {
 	return Common::String::format("%d", n);
 }
 
-// Runs rounds of the dialog until the handler says it is done; false on a quit.
-template<class Handler>
-bool runRounds(MacGuiImpl::MacDialogWindow *window, Handler handle) {
-	while (!Engine::shouldQuit()) {
-		MacGuiImpl::MacDialogEvent event;
-		while (window->runDialog(event))
-			if (handle(event))
-				return true;
-		window->delayAndUpdate();
-	}
-	return false;
-}
-
 } // namespace
 
 bool MacIndy3Gui::getFontParams(int fontNumber, int &fontId, int &size, int &slant) const {
@@ -211,7 +198,7 @@ bool MacIndy3Gui::runOptionsDialog() {
 	window->addSubstitution(decimal(*_vm->roleVar(_vm->VAR_MACHINE_SPEED, "VAR_MACHINE_SPEED", __FILE__, __LINE__)));
 
 	bool applied = false;
-	runRounds(window, [&](const MacDialogEvent &event) {
+	runUntil(window, [&](const MacDialogEvent &event) {
 		if (event.type == kDialogValueChanged && event.widget == sound) {
 			music->setEnabled(sound->getValue() != 0);
 			return false;
@@ -266,7 +253,7 @@ bool MacIndy3Gui::runOpenDialog(int &slot) {
 	drawVolumeLabel(window, Common::Rect(239, 41, 349, 61), "Vantrel");
 
 	bool result = false;
-	runRounds(window, [&](const MacDialogEvent &event) {
+	runUntil(window, [&](const MacDialogEvent &event) {
 		if (event.type != kDialogActivated)
 			return false;
 		if (event.widget == list || (open && event.widget == open)) {
@@ -317,7 +304,7 @@ bool MacIndy3Gui::runSaveDialog(int &slot, Common::String &name) {
 	window->addListBox(Common::Rect(16, 31, 199, 129), names, true, true);
 
 	bool result = false;
-	runRounds(window, [&](const MacDialogEvent &event) {
+	runUntil(window, [&](const MacDialogEvent &event) {
 		if (event.type == kDialogKeyHandled && field && event.widget == field) {
 			if (save)
 				save->setEnabled(!field->getText().empty());
@@ -350,7 +337,7 @@ bool MacIndy3Gui::runIqPointsDialog() {
 		v4->updateIQPoints();
 	window->addSubstitution(decimal(gameVar(_vm, 244)));
 	window->addSubstitution(decimal(gameVar(_vm, 245)));
-	runRounds(window, [&](const MacDialogEvent &event) {
+	runUntil(window, [&](const MacDialogEvent &event) {
 		if (event.type != kDialogActivated)
 			return false;
 		if (ok && event.widget == ok)

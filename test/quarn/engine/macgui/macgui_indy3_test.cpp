@@ -17,8 +17,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Quarn;
 using QuarnTest::Harness;
@@ -514,6 +516,74 @@ TEST_F(MacIndy3Dialogs, IQResetAsksOnlyWithTheEnhancement) {
 	MacIndy3Gui *impl = start({dlog(1002), {"DITL", 1002, QuarnTest::ditlResource(items)}});
 	pushQuit();
 	EXPECT_TRUE(impl->runIqPointsDialog()) << "a quit still counts as closed";
+}
+
+// The rows and columns of the text area that hold colour c: top, bottom, left, right (-1: none).
+std::vector<int> extentOf(const Graphics::Surface *s, byte c) {
+	std::vector<int> e = {-1, -1, -1, -1};
+	for (int y = 0; y < s->h; y++)
+		for (int x = 0; x < s->w; x++)
+			if (*(const byte *)s->getBasePtr(x, y) == c) {
+				if (e[0] < 0)
+					e[0] = y;
+				e[1] = y;
+				e[2] = e[2] < 0 ? x : std::min(e[2], x);
+				e[3] = std::max(e[3], x);
+			}
+	return e;
+}
+
+TEST_F(MacIndy3Dialogs, TextAreaCharactersLandOnItsTwoLines) {
+	MacIndy3Gui *impl = start({});
+	const Graphics::Surface *s = impl->getTextAreaSurface();
+	auto printed = [&](int x, int y) {
+		impl->clearTextArea();
+		impl->printCharToTextArea('H', x, y, 5);
+		return extentOf(s, 5);
+	};
+	const std::vector<int> first = printed(0, 0);
+	ASSERT_GE(first[0], 11) << "drawn at y + 11";
+	EXPECT_EQ(first[2] >= 5, true) << "and x + 5";
+	const std::vector<int> minus2 = printed(0, -2);
+	EXPECT_EQ(minus2[0], first[0] - 2);
+	const std::vector<int> second = printed(0, 1);
+	EXPECT_EQ(second[0] - first[0], 28 - 11) << "any y above 0 is the second line, at 28";
+	EXPECT_EQ(printed(0, 3), second);
+	EXPECT_EQ(printed(0, 200), second);
+	EXPECT_EQ(printed(440, 1)[3], 447) << "cut at the area's right edge";
+	vm->_renderMode = Common::kRenderMacintoshBW;
+	impl->clearTextArea();
+	impl->printCharToTextArea('H', 0, 0, 5);
+	EXPECT_EQ(extentOf(s, 5)[0], -1);
+	EXPECT_EQ(extentOf(s, 15), first) << "white whatever colour is asked";
+}
+
+TEST_F(MacIndy3Dialogs, TheNameIsCutAndTheFrameOpensAroundIt) {
+	MacIndy3Gui *impl = start({});
+	vm->_numActors = 13;
+	vm->resetActors();
+	vm->_res->allocResTypeData(rtActorName, 0, 13, kResModeDynamic);
+	const Graphics::Surface *s = impl->getTextAreaSurface();
+	auto white = [&](int x, int y) { return *(const byte *)s->getBasePtr(x, y) == 15; };
+	const struct {
+		const char *name;
+		std::string actorName;
+	} rows[] = {{"a short name", "Indy"}, {"sixty characters", std::string(60, 'W')}, {"empty", ""}};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		vm->storeStringResource(rtActorName, 1, (const byte *)row.actorName.c_str());
+		impl->initTextAreaForActor(1, 4);
+		EXPECT_TRUE(white(2, 3));
+		EXPECT_TRUE(white(20, 3));
+		EXPECT_EQ(white(22, 3), row.actorName.empty()) << "the gap before the name";
+		EXPECT_TRUE(white(445, 3) || row.actorName.size() == 60) << "the line goes on after a short name";
+		const std::vector<int> text = extentOf(s, 4);
+		ASSERT_GE(text[2], 25) << "the name (or the colon) from x 25";
+		EXPECT_LE(text[3], 447);
+		EXPECT_TRUE(white(1, 20));
+		EXPECT_TRUE(white(446, 20));
+		EXPECT_TRUE(white(200, 45));
+	}
 }
 
 } // namespace
