@@ -358,6 +358,42 @@ bool MacIndy3Gui::runIqPointsDialog() {
 	return true;
 }
 
+Common::String MacIndy3Gui::formatInterfaceString(const Common::String &format,
+                                                  const Common::Array<Common::String> &args) {
+	Common::String out;
+	uint next = 0;
+	for (uint i = 0; i < format.size(); i++) {
+		const char c = format[i];
+		const char k = i + 1 < format.size() ? format[i + 1] : 0;
+		if (c != '%' || (k != 's' && k != 'c' && k != '%')) {
+			out += c;
+			continue;
+		}
+		i++;
+		if (k == '%') {
+			out += '%';
+			continue;
+		}
+		const Common::String arg = next < args.size() ? args[next] : Common::String();
+		next++;
+		if (k == 's')
+			out += arg;
+		else if (!arg.empty())
+			out += arg[0];
+	}
+	return out;
+}
+
+Common::String MacIndy3Gui::aboutVersionLine() {
+	const byte *version = _vm->getStringAddress(24);
+	Common::Array<Common::String> args;
+	args.push_back(version ? Common::String((const char *)version) : Common::String());
+	args.push_back("5");
+	args.push_back("1");
+	args.push_back("6");
+	return formatInterfaceString(_strsStrings.size() > 11 ? _strsStrings[11] : Common::String(), args);
+}
+
 void MacIndy3Gui::runAboutDialog() {
 	_vm->_noteCall("macgui.runAboutDialog");
 }

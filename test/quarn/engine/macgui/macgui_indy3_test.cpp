@@ -370,6 +370,25 @@ TEST_F(MacIndy3Band, ResetAfterLoadDropsTheGamesSaveVerbs) {
 	EXPECT_EQ(vm()._verbs[1].verbid, 1);
 }
 
+TEST(MacIndy3Strings, FormatsFillOnlyStringsCharactersAndPercents) {
+	Common::Array<Common::String> args;
+	args.push_back("Vantrel");
+	args.push_back("5");
+	args.push_back("1");
+	const struct {
+		const char *format, *expected;
+	} rows[] = {
+	    {"%s %c.%c", "Vantrel 5.1"},
+	    {"%n%s%s", "%nVantrel5"}, // a %n of the game's data is printed, never run
+	    {"100%% %d %x %", "100% %d %x %"},
+	    {"%s%s%s%s%s", "Vantrel51"}, // past the arguments: nothing
+	    {"", ""},
+	};
+	for (const auto &row : rows)
+		EXPECT_EQ(std::string(MacIndy3Gui::formatInterfaceString(row.format, args).c_str()), row.expected)
+		    << row.format;
+}
+
 // The text area.
 
 class MacIndy3TextArea : public MacIndy3Band {
