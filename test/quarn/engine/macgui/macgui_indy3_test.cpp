@@ -465,11 +465,18 @@ protected:
 	}
 	static QuarnTest::MacResource dlog(int id) { return {"DLOG", id, QuarnTest::dlogResource(100, 100, 300, 500)}; }
 	void optionsRound(bool ok);
+	void iqReset(bool enhanced);
 	void pushKey(Common::KeyCode code, uint16 ascii) {
 		Common::Event e;
 		e.type = Common::EVENT_KEYDOWN;
 		e.kbd = Common::KeyState(code, ascii);
 		h.events().pushTyped(e);
+	}
+	int warnings(const std::string &text) {
+		int n = 0;
+		for (const TestSupport::LogLine &line : h.system().logLines())
+			n += line.text.find(text) != std::string::npos;
+		return n;
 	}
 	void pushQuit() {
 		Common::Event e;
@@ -529,12 +536,42 @@ TEST_F(MacIndy3Dialogs, SaveWithEverySlotUsedGivesNoSlot) {
 	EXPECT_EQ(slot, -1) << "nowhere to put it: the caller saves nothing";
 }
 
-TEST_F(MacIndy3Dialogs, IQResetAsksOnlyWithTheEnhancement) {
+// Reset resets at once without the enhancement; with it, it asks first (without a question
+// dialog the question is warned about and answered yes).
+void MacIndy3Dialogs::iqReset(bool enhanced) {
 	const std::vector<QuarnTest::DitlItem> items = {
 	    {10, 10, 30, 90, 4, "OK"}, {40, 10, 60, 90, 4, "Reset"}, {70, 10, 86, 200, 8, "^0 ^1"}};
+	ConfMan.setInt("enhancements", enhanced ? 0x101 : 1);
 	MacIndy3Gui *impl = start({dlog(1002), {"DITL", 1002, QuarnTest::ditlResource(items)}});
+	ConfMan.removeKey("enhancements", ConfMan.getActiveDomainName());
+	ASSERT_EQ(vm->enhancementEnabled(0x100), enhanced);
+	// Where the dialog's Reset button will be: the same resources give the same window.
+	std::unique_ptr<MacGuiImpl::MacDialogWindow> probe(impl->createDialog(1002));
+	ASSERT_NE(probe, nullptr);
+	const Common::Rect reset = probe->getWidget(kWidgetButton, 1)->getBounds();
+	const int x = probe->getBounds().left + probe->margin() + reset.left + 5;
+	const int y = probe->getBounds().top + probe->margin() + reset.top + 5;
+	probe.reset();
+	for (Common::EventType type : {Common::EVENT_LBUTTONDOWN, Common::EVENT_LBUTTONUP}) {
+		Common::Event e;
+		e.type = type;
+		e.mouse = Common::Point((int16)x, (int16)y);
+		h.events().pushEvent(e);
+	}
 	pushQuit();
 	EXPECT_TRUE(impl->runIqPointsDialog()) << "a quit still counts as closed";
+	EXPECT_EQ(warnings("no dialog 502 to ask \"Are you sure you want to reset the series IQ score?\""),
+	          enhanced ? 1 : 0);
+	// The merge on opening and the reset each look for the game's points (string 7, not written).
+	EXPECT_EQ(warnings("Illegal Glob type String (7) num 7"), 2) << "the reset ran";
+}
+
+TEST_F(MacIndy3Dialogs, IQResetRunsAtOnceWithoutTheEnhancement) {
+	iqReset(false);
+}
+
+TEST_F(MacIndy3Dialogs, IQResetAsksFirstWithTheEnhancement) {
+	iqReset(true);
 }
 
 // The rows and columns of the text area that hold colour c: top, bottom, left, right (-1: none).
