@@ -389,6 +389,17 @@ TEST(MacIndy3Strings, FormatsFillOnlyStringsCharactersAndPercents) {
 		    << row.format;
 }
 
+TEST_F(MacIndy3Band, MissingRolesAndUnknownFontsAreFatal) {
+	EXPECT_EQ(rig->expectFatal([&] { gui->getFontByQuarnId(7); }), "MacIndy3Gui::getFontByQuarnId: Invalid font id 7");
+	int id = 0, size = 0, slant = 0;
+	EXPECT_EQ(rig->expectFatal([&] { gui->getFontParams(15, id, size, slant); }),
+	          "MacIndy3Gui: getFontParams: Unknown font id 15");
+	addVerb(1, 1, "Open");
+	vm().VAR_VERB_SCRIPT = 0xFF;
+	EXPECT_THAT(rig->expectFatal([&] { gui->update(1); }),
+	            ::testing::StartsWith("Illegal access to variable VAR_VERB_SCRIPT in file"));
+}
+
 // The text area.
 
 class MacIndy3TextArea : public MacIndy3Band {
