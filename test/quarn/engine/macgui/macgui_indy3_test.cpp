@@ -531,6 +531,19 @@ TEST_F(MacIndy3Dialogs, OptionsLeaveEverythingOnAQuit) {
 	optionsRound(false);
 }
 
+TEST_F(MacIndy3Dialogs, ABadSettingWarnsAndCountsAsAbsent) {
+	const std::vector<QuarnTest::DitlItem> items = {
+	    {10, 10, 30, 90, 4, "OK"},      {40, 10, 60, 90, 4, "Cancel"},    {70, 10, 86, 200, 5, "Sound"},
+	    {90, 10, 106, 200, 5, "Music"}, {110, 10, 126, 200, 5, "Scroll"},
+	};
+	ConfMan.set("mute", "banana", Harness::kTarget);
+	MacIndy3Gui *impl = start({dlog(1000), {"DITL", 1000, QuarnTest::ditlResource(items)}});
+	pushKey(Common::KEYCODE_RETURN, 13);
+	EXPECT_TRUE(impl->runOptionsDialog());
+	EXPECT_EQ(warnings("\"mute\" is not a boolean: banana"), 1);
+	EXPECT_FALSE(ConfMan.getBool("mute")) << "sound was on, and OK wrote it";
+}
+
 TEST_F(MacIndy3Dialogs, SaveWithEverySlotUsedGivesNoSlot) {
 	MacIndy3Gui *impl = start({dlog(3999),
 	                           {"DITL", 3999,
