@@ -9,6 +9,7 @@
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/gfx/charset.h"
 #include "engines/quarn/he/sound_he.h"
+#include "engines/quarn/macgui/macgui.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/sound/sound.h"
 
@@ -443,8 +444,10 @@ void QuarnEngine::displayDialog() {
 
 		cs._left = _nextLeft;
 		cs._top = _nextTop;
-		if (macIndy3 && firstOfPart && cs._firstChar)
+		if (macIndy3 && firstOfPart && cs._firstChar) {
 			_noteCall("macgui.initTextAreaForActor", {talker, cs.getColor()});
+			_macGui->initTextAreaForActor(talker, cs.getColor());
+		}
 
 		if (isDoubleByteLead(*this, c)) {
 			const uint trailAt = (uint)_charsetBufPos;

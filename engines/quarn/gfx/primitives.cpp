@@ -6,6 +6,7 @@
 #include "common/endian.h"
 #include "common/textconsole.h"
 #include "engines/quarn/gfx/gdi.h"
+#include "engines/quarn/macgui/macgui.h"
 #include "engines/quarn/quarn.h"
 
 #include <cassert>
@@ -146,8 +147,9 @@ void QuarnEngine::restoreCharsetBg() {
 	VirtScreen *vs = &_virtscr[id >= 0 && id < kNumVirtScreens ? id : kRoomScreen];
 
 	if (_game.id == GID_INDY3 && _macGui && vs->number == kUpperBand) {
-		// The Macintosh interface owns this text box; it clears it once it is built.
+		// The Macintosh interface owns this text box and clears it.
 		_noteCall("macgui.clearTextArea");
+		_macGui->clearTextArea();
 		return;
 	}
 	if (!vs->h)

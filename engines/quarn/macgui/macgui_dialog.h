@@ -459,6 +459,10 @@ public:
 	MacPopUpMenu *addPopUpMenu(const Common::Rect &r, const Common::String &text, int textWidth,
 	                           const Common::Array<Common::String> &items, bool enabled);
 	void addSubstitution(const Common::String &text) { _substitutions.push_back(text); }
+	void replaceSubstitution(uint index, const Common::String &text) {
+		if (index < _substitutions.size())
+			_substitutions[index] = text;
+	}
 	const Common::Array<Common::String> &substitutions() const { return _substitutions; }
 
 	// Drawing into the inner area; what leaves it is clipped.
@@ -528,6 +532,19 @@ private:
 	OSystem *_system;
 	MacGuiImpl *_gui;
 };
+
+// Runs rounds until the handler takes an event as the end (true) or a quit is asked (false).
+template<class Handler>
+bool runUntil(MacGuiImpl::MacDialogWindow *window, Handler handle) {
+	while (!Engine::shouldQuit()) {
+		MacGuiImpl::MacDialogEvent event;
+		while (window->runDialog(event))
+			if (handle(event))
+				return true;
+		window->delayAndUpdate();
+	}
+	return false;
+}
 
 } // namespace Quarn
 

@@ -1,0 +1,669 @@
+// The Macintosh Last Crusade's verb and inventory band and its text area, on the test clock:
+// each update is one frame of the given jiffies.
+#include "common/config-manager.h"
+#include "common/searchman.h"
+#include "engines/quarn/detection/detection.h"
+#include "engines/quarn/gfx/screen.h"
+#include "engines/quarn/input/verbs.h"
+#include "engines/quarn/macgui/macgui.h"
+#include "engines/quarn/macgui/macgui_indy3.h"
+#include "engines/quarn/quarn.h"
+#include "engines/quarn/resource/resource.h"
+#include "graphics/surface.h"
+#include "harness.h"
+#include "mac_resource_file.h"
+#include "script_rig.h"
+#include "support/memory_archive.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Quarn;
+using QuarnTest::Harness;
+using QuarnTest::ScriptRig;
+using Inv = MacIndy3Gui::Inventory;
+
+namespace {
+
+const int kEgo = 1;
+// The input script copies its three arguments and counts its runs.
+const char *const kInputScript = "move V100, L0\nmove V101, L1\nmove V102, L2\nincrement V103\nstopObjectCode";
+
+class MacIndy3Band : public ::testing::Test {
+protected:
+	void SetUp() override {
+		gui.reset();
+		rig.reset(); // its harness owns the system the next one installs
+		rig.reset(new ScriptRig(3, 0, GID_INDY3, Common::kPlatformMacintosh));
+		QuarnEngine &v = vm();
+		rig->prepareActorsAndObjects();
+		v._macScreen = new Graphics::Surface();
+		v._macScreen->create(640, 480, Graphics::PixelFormat::createFormatCLUT8());
+		v._virtscr[kLowerBand].top = 144;
+		v._virtscr[kLowerBand].h = 56;
+		v._numVerbs = 10;
+		v._res->allocResTypeData(rtVerb, 0, 10, kResModeDynamic);
+		v.resetVerbs();
+		rig->setScript(5, kInputScript);
+		TVAR(v, VAR_VERB_SCRIPT) = 5;
+		TVAR(v, VAR_EGO) = kEgo;
+		v._userPut = 1;
+		gui.reset(new MacIndy3Gui(&v, Common::Path("Indy")));
+	}
+	void TearDown() override { gui.reset(); }
+	QuarnEngine &vm() { return rig->vm(); }
+	VerbSlot &addVerb(int slot, int verbId, const char *text, byte key = 0) {
+		VerbSlot &vs = vm()._verbs[slot];
+		vs.verbid = (uint16)verbId;
+		vs.curmode = kVerbActive;
+		vs.key = key;
+		vm().storeStringResource(rtVerb, slot, (const byte *)text);
+		return vs;
+	}
+	// count objects 20.. carried by the ego, each with a name of its own.
+	void carry(int count) {
+		QuarnEngine &v = vm();
+		v._numInventory = 80;
+		v._inventory = (uint16 *)calloc(80, sizeof(uint16)); // the engine frees it
+		v._numNewNames = 80;
+		v._newNames = (uint16 *)calloc(80, sizeof(uint16));
+		v._res->allocResTypeData(rtObjectName, 0, 80, kResModeDynamic);
+		for (int i = 0; i < count; i++) {
+			v._inventory[i] = (uint16)(20 + i);
+			v._objectOwnerTable[20 + i] = kEgo;
+			v._newNames[i] = (uint16)(20 + i);
+			const std::string name = "thing " + std::to_string(i);
+			v.storeStringResource(rtObjectName, i, (const byte *)name.c_str());
+		}
+	}
+	int var(int n) { return vm()._quarnVars[n]; }
+	struct Call {
+		int area, value; // area -1: the input script did not run
+	};
+	Call inputScript() {
+		Call c{var(103) ? var(100) : -1, var(101)};
+		vm()._quarnVars[103] = 0;
+		return c;
+	}
+	// A mouse event at a point of the band.
+	Common::Event mouse(Common::EventType type, int x, int y) {
+		Common::Event e;
+		e.type = type;
+		e.mouse = Common::Point((int16)x, (int16)(y + gui->bandTop()));
+		return e;
+	}
+	static Common::Event key(Common::KeyCode code, byte flags = 0) {
+		Common::Event e;
+		e.type = Common::EVENT_KEYDOWN;
+		e.kbd = Common::KeyState(code, (uint16)code, flags);
+		return e;
+	}
+	byte bandPixel(int x, int y) { return *(const byte *)gui->band().getBasePtr(x, y); }
+	Inv *inventory() { return static_cast<Inv *>(gui->widget(101)); }
+	int warnings(const std::string &text) {
+		int n = 0;
+		for (const TestSupport::LogLine &line : rig->harness().system().logLines())
+			n += line.text.find(text) != std::string::npos;
+		return n;
+	}
+
+	std::unique_ptr<ScriptRig> rig;
+	std::unique_ptr<MacIndy3Gui> gui;
+};
+
+TEST_F(MacIndy3Band, ShowsOnlyOverTheVerbScreenItReplaces) {
+	addVerb(1, 1, "Open");
+	const struct {
+		const char *name;
+		int top, height, verbScript;
+		bool shown;
+	} rows[] = {
+	    {"the verb screen of the game", 144, 56, 5, true},
+	    {"a verb screen lower down", 145, 56, 5, false},
+	    {"a taller verb screen", 144, 57, 5, false},
+	    {"verb script 19 (the game's own screens)", 144, 56, 19, false},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		vm()._virtscr[kLowerBand].top = (uint16)row.top;
+		vm()._virtscr[kLowerBand].h = (uint16)row.height;
+		TVAR(vm(), VAR_VERB_SCRIPT) = row.verbScript;
+		gui->update(1);
+		EXPECT_EQ(gui->bandVisible(), row.shown);
+		EXPECT_EQ(gui->isVerbGuiActive(), row.shown);
+		gui->update(1); // and back to hidden for the next row
+		vm()._virtscr[kLowerBand].top = 0;
+		gui->update(1);
+		EXPECT_FALSE(gui->bandVisible());
+	}
+}
+
+TEST_F(MacIndy3Band, DrawsTheBackgroundFrameAndAButton) {
+	for (bool blackAndWhite : {false, true}) {
+		SCOPED_TRACE(blackAndWhite);
+		vm()._renderMode = blackAndWhite ? Common::kRenderMacintoshBW : Common::kRenderDefault;
+		gui->reset();
+		addVerb(1, 1, "Open");
+		gui->update(1);
+		ASSERT_TRUE(gui->bandVisible());
+		EXPECT_EQ(bandPixel(100, 0), 0) << "line 0 black";
+		EXPECT_EQ(bandPixel(100, 90), 0) << "lines from 85 black";
+		EXPECT_EQ(bandPixel(0, 2), 0) << "the rounded corner";
+		EXPECT_EQ(bandPixel(636 + 3, 2 + 3), 0);
+		if (blackAndWhite) {
+			// The checkerboard's phase follows band coordinates: x + y odd is white.
+			EXPECT_EQ(bandPixel(10, 11), 15);
+			EXPECT_EQ(bandPixel(10, 12), 0);
+		} else {
+			EXPECT_EQ(bandPixel(10, 11), 7);
+			EXPECT_EQ(bandPixel(10, 12), 7);
+		}
+		// Verb 1's raised box at (137, 24) 68 x 18: black top, white highlight, black shadow.
+		EXPECT_EQ(bandPixel(140, 24), 0);
+		EXPECT_EQ(bandPixel(140, 25), 15);
+		EXPECT_EQ(bandPixel(137 + 67, 24 + 10), 0);
+		EXPECT_EQ(bandPixel(137 + 68, 24 + 10), blackAndWhite ? bandPixel(137 + 68, 24 + 10) : 7)
+		    << "nothing past the box";
+	}
+}
+
+TEST_F(MacIndy3Band, AClickOrTheVerbKeyRunsTheVerbAfterTwelveJiffies) {
+	const struct {
+		const char *name;
+		Common::Event event;
+		bool taken;
+	} rows[] = {
+	    {"a click inside", mouse(Common::EVENT_LBUTTONDOWN, 137, 24), true},
+	    {"a click on the right edge", mouse(Common::EVENT_LBUTTONDOWN, 137 + 68, 30), false},
+	    {"the key", key(Common::KEYCODE_o), true},
+	    {"the key with Shift", key(Common::KEYCODE_o, Common::KBD_SHIFT), true},
+	    {"the key with Ctrl", key(Common::KEYCODE_o, Common::KBD_CTRL), false},
+	    {"the key with Alt", key(Common::KEYCODE_o, Common::KBD_ALT), false},
+	    {"another key", key(Common::KEYCODE_p), false},
+	};
+	addVerb(1, 1, "Open", 'o');
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		gui->update(1);
+		EXPECT_EQ(gui->handleEvent(row.event), row.taken);
+		gui->handleEvent(mouse(Common::EVENT_LBUTTONUP, 0, 0));
+		gui->update(11);
+		EXPECT_EQ(inputScript().area, -1) << "not before the pressed look ends";
+		gui->update(1);
+		const Call c = inputScript();
+		EXPECT_EQ(c.area, row.taken ? 1 : -1);
+		if (row.taken)
+			EXPECT_EQ(c.value, 1);
+	}
+}
+
+TEST_F(MacIndy3Band, KeysNeedTheBandAndUserInputExceptTheSpaceBar) {
+	addVerb(1, 1, "Open", 'o');
+	addVerb(2, 2, "Pause", ' ');
+	gui->update(1);
+	vm()._userPut = 0;
+	EXPECT_FALSE(gui->handleEvent(key(Common::KEYCODE_o)));
+	EXPECT_TRUE(gui->handleEvent(key(Common::KEYCODE_SPACE))) << "the pause key still reaches the verbs";
+	EXPECT_FALSE(gui->handleEvent(key(Common::KEYCODE_SPACE, Common::KBD_CTRL)));
+	vm()._userPut = 1;
+	vm()._virtscr[kLowerBand].top = 0;
+	gui->update(1);
+	EXPECT_FALSE(gui->bandVisible());
+	EXPECT_FALSE(gui->handleEvent(key(Common::KEYCODE_o)));
+	EXPECT_FALSE(gui->handleEvent(key(Common::KEYCODE_SPACE))) << "the hidden band's buttons are off";
+}
+
+TEST_F(MacIndy3Band, AnUnknownVerbIsWarnedOnce) {
+	addVerb(1, 1, "Open");
+	addVerb(2, 77, "Dance");
+	for (int i = 0; i < 5; i++)
+		gui->update(1);
+	EXPECT_EQ(warnings("MacIndy3Gui: Unknown verb: 77 Dance"), 1);
+	EXPECT_TRUE(gui->bandVisible()) << "the known verb keeps the band";
+}
+
+TEST_F(MacIndy3Band, OverlappingWidgetsGoToTheLowerVerbId) {
+	// 33 and 34 share a rectangle; both bound, the click goes to 33.
+	addVerb(1, 34, "Use");
+	addVerb(2, 33, "Push");
+	gui->update(1);
+	EXPECT_TRUE(gui->handleEvent(mouse(Common::EVENT_LBUTTONDOWN, 350, 66)));
+	gui->update(12);
+	EXPECT_EQ(inputScript().value, 33);
+}
+
+TEST_F(MacIndy3Band, TheInventoryFollowsTheCountAndClampsItsOffset) {
+	const struct {
+		const char *name;
+		int count, stored, offset;
+		bool up, down, bar;
+		const char *first, *last; // slot 0 and slot 5
+	} rows[] = {
+	    {"nothing carried", 0, 3, 0, false, false, false, "", ""},
+	    {"six: no scrolling", 6, 2, 0, false, false, false, "thing 0", "thing 5"},
+	    {"seven at the top", 7, 0, 0, false, true, true, "thing 0", "thing 5"},
+	    {"forty in the middle", 40, 10, 10, true, true, true, "thing 10", "thing 15"},
+	    {"an offset past count - 6", 40, 50, 34, true, false, true, "thing 34", "thing 39"},
+	    {"a negative offset", 40, -4, 0, false, true, true, "thing 0", "thing 5"},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		SetUp();
+		carry(row.count);
+		addVerb(1, 101, "");
+		vm()._quarnVars[67] = row.stored;
+		gui->update(1);
+		Inv *inv = inventory();
+		EXPECT_EQ(var(67), row.offset) << "written back";
+		EXPECT_EQ(inv->scrollBar()->offset(), row.offset);
+		EXPECT_EQ(inv->scrollButton(0)->isEnabled(), row.up);
+		EXPECT_EQ(inv->scrollButton(1)->isEnabled(), row.down);
+		EXPECT_EQ(inv->scrollBar()->isEnabled(), row.bar);
+		EXPECT_EQ(inv->slot(0)->name().c_str(), std::string(row.first));
+		EXPECT_EQ(inv->slot(5)->name().c_str(), std::string(row.last));
+		EXPECT_EQ(inv->slot(5)->isEnabled(), row.count >= 6);
+	}
+}
+
+TEST_F(MacIndy3Band, AHeldArrowScrollsAtOnceThenEveryEighteenJiffies) {
+	carry(10);
+	addVerb(1, 101, "");
+	gui->update(1);
+	// The down arrow: (574 - 20, 82 - 20), 16 x 16.
+	EXPECT_TRUE(gui->handleEvent(mouse(Common::EVENT_LBUTTONDOWN, 560, 70)));
+	EXPECT_EQ(var(67), 1) << "at once";
+	gui->handleEvent(mouse(Common::EVENT_MOUSEMOVE, 10, 10)); // off the arrow: still held
+	gui->update(17);
+	EXPECT_EQ(var(67), 1);
+	gui->update(1);
+	EXPECT_EQ(var(67), 2);
+	gui->update(18);
+	EXPECT_EQ(var(67), 3);
+	gui->update(18);
+	gui->update(18);
+	EXPECT_EQ(var(67), 4) << "stops at count - 6";
+	gui->handleEvent(mouse(Common::EVENT_LBUTTONUP, 10, 10));
+	// The up arrow goes back one.
+	EXPECT_TRUE(gui->handleEvent(mouse(Common::EVENT_LBUTTONDOWN, 560, 10)));
+	EXPECT_EQ(var(67), 3);
+	gui->handleEvent(mouse(Common::EVENT_LBUTTONUP, 560, 10));
+	gui->update(18);
+	EXPECT_EQ(var(67), 3) << "released: no repeat";
+}
+
+TEST_F(MacIndy3Band, AScrollBarClickJumpsByWhereItLands) {
+	// The bar: (554, 23) 16 x 40; with offset 0 the handle's top is the bar's top, 23.
+	const struct {
+		const char *name;
+		int y, offset;
+	} rows[] = {
+	    {"at handleTop + 4: to the top", 23 + 4, 0},
+	    {"at handleTop + 5: left alone", 23 + 5, 2},
+	    {"below: to the last page", 23 + 6, 14},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		SetUp();
+		carry(20);
+		addVerb(1, 101, "");
+		vm()._quarnVars[67] = 2;
+		gui->update(1);
+		// offset 2 of 14: the handle is 32 * 2 / 14 = 4 lower.
+		ASSERT_EQ(inventory()->scrollBar()->handleOffset(), 4);
+		vm()._quarnVars[67] = 99; // rewritten by every click
+		EXPECT_FALSE(gui->handleEvent(mouse(Common::EVENT_LBUTTONDOWN, 560, row.y + 4))) << "never consumed";
+		EXPECT_EQ(var(67), row.offset);
+		EXPECT_TRUE(inventory()->scrollBar()->needsRedraw());
+	}
+}
+
+TEST_F(MacIndy3Band, ASecondClickOnALitSlotRunsTheFirstAtOnce) {
+	carry(3);
+	addVerb(1, 101, "");
+	gui->update(1);
+	// Slot 1: (423, 21) 128 x 12.
+	EXPECT_TRUE(gui->handleEvent(mouse(Common::EVENT_LBUTTONDOWN, 430, 22)));
+	gui->handleEvent(mouse(Common::EVENT_LBUTTONUP, 430, 22));
+	gui->update(5);
+	EXPECT_EQ(inputScript().area, -1);
+	EXPECT_TRUE(gui->handleEvent(mouse(Common::EVENT_LBUTTONDOWN, 430, 22)));
+	Call c = inputScript();
+	EXPECT_EQ(c.area, 3);
+	EXPECT_EQ(c.value, 21);
+	gui->update(11);
+	EXPECT_EQ(inputScript().area, -1) << "a new highlight of twelve";
+	gui->update(1);
+	c = inputScript();
+	EXPECT_EQ(c.area, 3);
+	EXPECT_EQ(c.value, 21);
+}
+
+TEST_F(MacIndy3Band, OnlyWhatChangedReachesTheScreen) {
+	addVerb(1, 1, "Open");
+	gui->update(1);
+	EXPECT_TRUE(gui->dirtyRects().empty()) << "flushed";
+	gui->markDirty(Common::Rect(10, 10, 50, 50));
+	gui->markDirty(Common::Rect(20, 20, 30, 30));
+	gui->markDirty(Common::Rect(40, 40, 60, 60));
+	EXPECT_EQ(gui->dirtyRects().size(), 2u) << "one inside another is not added";
+	gui->flushDirtyRects();
+	// The verb vanishes: its button is undrawn into the background.
+	vm()._verbs[1].verbid = 0;
+	addVerb(2, 2, "Close");
+	gui->update(1);
+	EXPECT_EQ(bandPixel(140, 24), 7);
+	EXPECT_FALSE(gui->widget(1)->isVisible());
+	EXPECT_TRUE(gui->widget(2)->isVisible());
+}
+
+TEST_F(MacIndy3Band, ResetAfterLoadDropsTheGamesSaveVerbs) {
+	addVerb(1, 1, "Open");
+	addVerb(2, 104, "Save");
+	gui->update(1);
+	gui->resetAfterLoad();
+	EXPECT_FALSE(gui->bandVisible());
+	EXPECT_EQ(vm()._verbs[2].verbid, 0);
+	EXPECT_EQ(vm()._verbs[1].verbid, 1);
+}
+
+TEST(MacIndy3Strings, FormatsFillOnlyStringsCharactersAndPercents) {
+	Common::Array<Common::String> args;
+	args.push_back("Vantrel");
+	args.push_back("5");
+	args.push_back("1");
+	const struct {
+		const char *format, *expected;
+	} rows[] = {
+	    {"%s %c.%c", "Vantrel 5.1"},
+	    {"%n%s%s", "%nVantrel5"}, // a %n of the game's data is printed, never run
+	    {"100%% %d %x %", "100% %d %x %"},
+	    {"%s%s%s%s%s", "Vantrel51"}, // past the arguments: nothing
+	    {"", ""},
+	};
+	for (const auto &row : rows)
+		EXPECT_EQ(std::string(MacIndy3Gui::formatInterfaceString(row.format, args).c_str()), row.expected)
+		    << row.format;
+}
+
+TEST_F(MacIndy3Band, MissingRolesAndUnknownFontsAreFatal) {
+	EXPECT_EQ(rig->expectFatal([&] { gui->getFontByQuarnId(7); }), "MacIndy3Gui::getFontByQuarnId: Invalid font id 7");
+	int id = 0, size = 0, slant = 0;
+	EXPECT_EQ(rig->expectFatal([&] { gui->getFontParams(15, id, size, slant); }),
+	          "MacIndy3Gui: getFontParams: Unknown font id 15");
+	addVerb(1, 1, "Open");
+	vm().VAR_VERB_SCRIPT = 0xFF;
+	EXPECT_THAT(rig->expectFatal([&] { gui->update(1); }),
+	            ::testing::StartsWith("Illegal access to variable VAR_VERB_SCRIPT in file"));
+}
+
+// The text area.
+
+class MacIndy3TextArea : public MacIndy3Band {
+protected:
+	// The rows of the text area that hold colour c.
+	std::pair<int, int> rowsOf(byte c) {
+		const Graphics::Surface *s = gui->getTextAreaSurface();
+		int first = -1, last = -1;
+		for (int y = 0; y < s->h; y++)
+			for (int x = 0; x < s->w; x++)
+				if (*(const byte *)s->getBasePtr(x, y) == c) {
+					if (first < 0)
+						first = y;
+					last = y;
+				}
+		return {first, last};
+	}
+};
+
+TEST_F(MacIndy3TextArea, HasTwoLinesAndClipsToItsArea) {
+	const Graphics::Surface *s = gui->getTextAreaSurface();
+	ASSERT_NE(s, nullptr);
+	EXPECT_EQ(s->w, 448);
+	EXPECT_EQ(s->h, 47);
+	// Without fonts nothing is drawn, and nothing breaks.
+	gui->clearTextArea();
+	gui->printCharToTextArea('A', 0, 3, 5);
+	gui->printCharToTextArea('A', 600, 60, 5);
+	gui->printCharToTextArea('A', -40, -90, 5);
+	EXPECT_EQ(rowsOf(5).first, -1);
+}
+
+TEST_F(MacIndy3TextArea, TheFrameLeavesRoomForTheName) {
+	const Graphics::Surface *s = gui->getTextAreaSurface();
+	gui->initTextAreaForActor(0, 4);
+	EXPECT_EQ(rowsOf(15).first, -1) << "no actor: cleared only";
+	gui->initTextAreaForActor(1, 4); // an actor without a name text
+	EXPECT_EQ(*(const byte *)s->getBasePtr(2, 3), 15);
+	EXPECT_EQ(*(const byte *)s->getBasePtr(200, 3), 15) << "one full top line";
+	EXPECT_EQ(*(const byte *)s->getBasePtr(1, 20), 15);
+	EXPECT_EQ(*(const byte *)s->getBasePtr(446, 20), 15);
+	EXPECT_EQ(*(const byte *)s->getBasePtr(200, 45), 15);
+	EXPECT_EQ(*(const byte *)s->getBasePtr(200, 46), 0);
+}
+
+// The dialogs, built from the game's resources through the facade.
+
+class MacIndy3Dialogs : public ::testing::Test {
+protected:
+	void SetUp() override { SearchMan.add("macgui-indy3", &files, 0, false); }
+	void TearDown() override {
+		gui.reset();
+		SearchMan.remove("macgui-indy3");
+		for (const char *key : {"mute", "music_mute", "original_gui_text_speed", "enhancements"})
+			ConfMan.removeKey(key, Harness::kTarget);
+	}
+	MacIndy3Gui *start(std::vector<QuarnTest::MacResource> resources) {
+		int count = 0;
+		const MacGuiImpl::ParsingMethod *table = MacGuiImpl::stringsTable(GID_INDY3, 2950, count);
+		std::vector<QuarnTest::StrsRow> rows;
+		for (int i = 0; i < count; i++)
+			rows.push_back({table[i].strId, table[i].parsingMethod, table[i].numStrings});
+		resources.push_back({"STRS", 0, QuarnTest::strsResource(rows, 2950, {{1, "About ^3...;(-"}, {7, "Save as:"}})});
+		files.add("Indy", "");
+		files.addAltStream("Indy", Common::kAltStreamResourceFork, QuarnTest::resourceFork(resources));
+		vm = &h.createEngine(Harness::record(3, 0, Common::kPlatformMacintosh, 0, GID_INDY3));
+		if (!vm->_macScreen) {
+			vm->_macScreen = new Graphics::Surface();
+			vm->_macScreen->create(640, 400, Graphics::PixelFormat::createFormatCLUT8());
+		}
+		gui.reset(new MacGui(vm, Common::Path("Indy")));
+		EXPECT_TRUE(gui->initialize());
+		return static_cast<MacIndy3Gui *>(gui->impl());
+	}
+	static QuarnTest::MacResource dlog(int id) { return {"DLOG", id, QuarnTest::dlogResource(100, 100, 300, 500)}; }
+	void optionsRound(bool ok);
+	void iqReset(bool enhanced);
+	void pushKey(Common::KeyCode code, uint16 ascii) {
+		Common::Event e;
+		e.type = Common::EVENT_KEYDOWN;
+		e.kbd = Common::KeyState(code, ascii);
+		h.events().pushTyped(e);
+	}
+	int warnings(const std::string &text) {
+		int n = 0;
+		for (const TestSupport::LogLine &line : h.system().logLines())
+			n += line.text.find(text) != std::string::npos;
+		return n;
+	}
+	void pushQuit() {
+		Common::Event e;
+		e.type = Common::EVENT_QUIT;
+		h.events().pushTyped(e);
+	}
+
+	Harness h;
+	TestSupport::MemoryArchive files;
+	QuarnEngine *vm = nullptr;
+	std::unique_ptr<MacGui> gui;
+};
+
+void MacIndy3Dialogs::optionsRound(bool ok) {
+	const std::vector<QuarnTest::DitlItem> items = {
+	    {10, 10, 30, 90, 4, "OK"},      {40, 10, 60, 90, 4, "Cancel"},    {70, 10, 86, 200, 5, "Sound"},
+	    {90, 10, 106, 200, 5, "Music"}, {110, 10, 126, 200, 5, "Scroll"}, {130, 10, 146, 200, 8, "Speed ^0"},
+	};
+	ConfMan.setBool("mute", true, Harness::kTarget);
+	ConfMan.setBool("music_mute", false, Harness::kTarget);
+	MacIndy3Gui *impl = start({dlog(1000), {"DITL", 1000, QuarnTest::ditlResource(items)}});
+	vm->_snapScroll = true;
+	vm->_defaultTextSpeed = 4;
+	if (ok)
+		pushKey(Common::KEYCODE_RETURN, 13);
+	else
+		pushQuit();
+	EXPECT_EQ(impl->runOptionsDialog(), ok);
+	EXPECT_TRUE(ConfMan.getBool("mute"));
+	EXPECT_FALSE(ConfMan.getBool("music_mute"));
+	EXPECT_TRUE(vm->_snapScroll) << "the scrolling box opened unticked and stays so";
+	EXPECT_EQ(ConfMan.hasKey("original_gui_text_speed", Harness::kTarget), ok);
+}
+
+// Sound off and snap scrolling: OK writes what the dialog shows, a quit writes nothing.
+TEST_F(MacIndy3Dialogs, OptionsApplyOnOK) {
+	optionsRound(true);
+}
+
+TEST_F(MacIndy3Dialogs, OptionsLeaveEverythingOnAQuit) {
+	optionsRound(false);
+}
+
+TEST_F(MacIndy3Dialogs, ABadSettingWarnsAndCountsAsAbsent) {
+	const std::vector<QuarnTest::DitlItem> items = {
+	    {10, 10, 30, 90, 4, "OK"},      {40, 10, 60, 90, 4, "Cancel"},    {70, 10, 86, 200, 5, "Sound"},
+	    {90, 10, 106, 200, 5, "Music"}, {110, 10, 126, 200, 5, "Scroll"},
+	};
+	ConfMan.set("mute", "banana", Harness::kTarget);
+	MacIndy3Gui *impl = start({dlog(1000), {"DITL", 1000, QuarnTest::ditlResource(items)}});
+	pushKey(Common::KEYCODE_RETURN, 13);
+	EXPECT_TRUE(impl->runOptionsDialog());
+	EXPECT_EQ(warnings("\"mute\" is not a boolean: banana"), 1);
+	EXPECT_FALSE(ConfMan.getBool("mute")) << "sound was on, and OK wrote it";
+}
+
+TEST_F(MacIndy3Dialogs, SaveWithEverySlotUsedGivesNoSlot) {
+	MacIndy3Gui *impl = start({dlog(3999),
+	                           {"DITL", 3999,
+	                            QuarnTest::ditlResource({{10, 10, 30, 90, 4, "Save"},
+	                                                     {40, 10, 60, 90, 4, "Cancel"},
+	                                                     {70, 10, 86, 200, 8, "Prompt"},
+	                                                     {90, 10, 106, 200, 16, ""}})}});
+	for (int s = 0; s < 100; s++)
+		h.putSave(s, "x");
+	pushKey(Common::KEYCODE_RETURN, 13);
+	int slot = 5;
+	Common::String name;
+	EXPECT_TRUE(impl->runSaveDialog(slot, name));
+	EXPECT_EQ(slot, -1) << "nowhere to put it: the caller saves nothing";
+}
+
+// Reset resets at once without the enhancement; with it, it asks first (without a question
+// dialog the question is warned about and answered yes).
+void MacIndy3Dialogs::iqReset(bool enhanced) {
+	const std::vector<QuarnTest::DitlItem> items = {
+	    {10, 10, 30, 90, 4, "OK"}, {40, 10, 60, 90, 4, "Reset"}, {70, 10, 86, 200, 8, "^0 ^1"}};
+	ConfMan.setInt("enhancements", enhanced ? 0x101 : 1);
+	MacIndy3Gui *impl = start({dlog(1002), {"DITL", 1002, QuarnTest::ditlResource(items)}});
+	ConfMan.removeKey("enhancements", ConfMan.getActiveDomainName());
+	ASSERT_EQ(vm->enhancementEnabled(0x100), enhanced);
+	// Where the dialog's Reset button will be: the same resources give the same window.
+	std::unique_ptr<MacGuiImpl::MacDialogWindow> probe(impl->createDialog(1002));
+	ASSERT_NE(probe, nullptr);
+	const Common::Rect reset = probe->getWidget(kWidgetButton, 1)->getBounds();
+	const int x = probe->getBounds().left + probe->margin() + reset.left + 5;
+	const int y = probe->getBounds().top + probe->margin() + reset.top + 5;
+	probe.reset();
+	for (Common::EventType type : {Common::EVENT_LBUTTONDOWN, Common::EVENT_LBUTTONUP}) {
+		Common::Event e;
+		e.type = type;
+		e.mouse = Common::Point((int16)x, (int16)y);
+		h.events().pushEvent(e);
+	}
+	pushQuit();
+	EXPECT_TRUE(impl->runIqPointsDialog()) << "a quit still counts as closed";
+	EXPECT_EQ(warnings("no dialog 502 to ask \"Are you sure you want to reset the series IQ score?\""),
+	          enhanced ? 1 : 0);
+	// The merge on opening and the reset each look for the game's points (string 7, not written).
+	EXPECT_EQ(warnings("Illegal Glob type String (7) num 7"), 2) << "the reset ran";
+}
+
+TEST_F(MacIndy3Dialogs, IQResetRunsAtOnceWithoutTheEnhancement) {
+	iqReset(false);
+}
+
+TEST_F(MacIndy3Dialogs, IQResetAsksFirstWithTheEnhancement) {
+	iqReset(true);
+}
+
+// The rows and columns of the text area that hold colour c: top, bottom, left, right (-1: none).
+std::vector<int> extentOf(const Graphics::Surface *s, byte c) {
+	std::vector<int> e = {-1, -1, -1, -1};
+	for (int y = 0; y < s->h; y++)
+		for (int x = 0; x < s->w; x++)
+			if (*(const byte *)s->getBasePtr(x, y) == c) {
+				if (e[0] < 0)
+					e[0] = y;
+				e[1] = y;
+				e[2] = e[2] < 0 ? x : std::min(e[2], x);
+				e[3] = std::max(e[3], x);
+			}
+	return e;
+}
+
+TEST_F(MacIndy3Dialogs, TextAreaCharactersLandOnItsTwoLines) {
+	MacIndy3Gui *impl = start({});
+	const Graphics::Surface *s = impl->getTextAreaSurface();
+	auto printed = [&](int x, int y) {
+		impl->clearTextArea();
+		impl->printCharToTextArea('H', x, y, 5);
+		return extentOf(s, 5);
+	};
+	const std::vector<int> first = printed(0, 0);
+	ASSERT_GE(first[0], 11) << "drawn at y + 11";
+	EXPECT_EQ(first[2] >= 5, true) << "and x + 5";
+	const std::vector<int> minus2 = printed(0, -2);
+	EXPECT_EQ(minus2[0], first[0] - 2);
+	const std::vector<int> second = printed(0, 1);
+	EXPECT_EQ(second[0] - first[0], 28 - 11) << "any y above 0 is the second line, at 28";
+	EXPECT_EQ(printed(0, 3), second);
+	EXPECT_EQ(printed(0, 200), second);
+	EXPECT_EQ(printed(440, 1)[3], 447) << "cut at the area's right edge";
+	vm->_renderMode = Common::kRenderMacintoshBW;
+	impl->clearTextArea();
+	impl->printCharToTextArea('H', 0, 0, 5);
+	EXPECT_EQ(extentOf(s, 5)[0], -1);
+	EXPECT_EQ(extentOf(s, 15), first) << "white whatever colour is asked";
+}
+
+TEST_F(MacIndy3Dialogs, TheNameIsCutAndTheFrameOpensAroundIt) {
+	MacIndy3Gui *impl = start({});
+	vm->_numActors = 13;
+	vm->resetActors();
+	vm->_res->allocResTypeData(rtActorName, 0, 13, kResModeDynamic);
+	const Graphics::Surface *s = impl->getTextAreaSurface();
+	auto white = [&](int x, int y) { return *(const byte *)s->getBasePtr(x, y) == 15; };
+	const struct {
+		const char *name;
+		std::string actorName;
+	} rows[] = {{"a short name", "Indy"}, {"sixty characters", std::string(60, 'W')}, {"empty", ""}};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		vm->storeStringResource(rtActorName, 1, (const byte *)row.actorName.c_str());
+		impl->initTextAreaForActor(1, 4);
+		EXPECT_TRUE(white(2, 3));
+		EXPECT_TRUE(white(20, 3));
+		EXPECT_EQ(white(22, 3), row.actorName.empty()) << "the gap before the name";
+		EXPECT_TRUE(white(445, 3) || row.actorName.size() == 60) << "the line goes on after a short name";
+		const std::vector<int> text = extentOf(s, 4);
+		ASSERT_GE(text[2], 25) << "the name (or the colon) from x 25";
+		EXPECT_LE(text[3], 447);
+		EXPECT_TRUE(white(1, 20));
+		EXPECT_TRUE(white(446, 20));
+		EXPECT_TRUE(white(200, 45));
+	}
+}
+
+} // namespace
