@@ -365,7 +365,9 @@ Common::Error QuarnEngine::init() {
 	if (_game.platform == Common::kPlatformMacintosh && _game.heversion == 0) {
 		if ((isUsingOriginalGUI() || _game.version == 3) && !_macScreen) {
 			_macScreen = new Graphics::Surface();
-			_macScreen->create(640, 400, Graphics::PixelFormat::createFormatCLUT8());
+			// The menu bar's offset puts the game picture 2 × 20 rows down: the screen grows to hold
+			// it and what the interfaces draw below it.
+			_macScreen->create(640, _macScreenDrawOffset ? 480 : 400, Graphics::PixelFormat::createFormatCLUT8());
 		}
 		macExecutable = findMacExecutable(_game.id);
 		if (macExecutable.empty()) {
