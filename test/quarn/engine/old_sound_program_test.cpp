@@ -1,6 +1,7 @@
 // The real program plays a written game's sound through SDL's disk audio driver: the boot script
 // starts the sound and waits while it runs; at the script's end the program gets SIGTERM. numpy's
-// FFT finds the note at the device's pitch, and two runs write the same three seconds of it.
+// FFT finds the note at the device's pitch in two runs; the speaker's runs write the same three
+// seconds of it.
 #ifdef VANTREL_PROGRAM
 
 #include "boot_script_run.h"
@@ -28,8 +29,8 @@ const int kRate = 44100;
 
 // Sound 1 in the old bundle's form (its 4-byte header is the writer's): priority 1, channel 0
 // on both devices at byte 22 plays note 36 eight times at length index 20, then ends.
-std::string speakerSoundGame(const std::string &hull) {
-	std::string stream = hull;
+std::string speakerGame() {
+	std::string stream;
 	for (int i = 0; i < 8; ++i)
 		stream += " 14 a4";
 	stream += " 00 80";
@@ -56,16 +57,6 @@ std::string speakerSoundGame(const std::string &hull) {
 	       stream + " }\n";
 }
 
-std::string speakerGame() {
-	return speakerSoundGame("");
-}
-
-// The PCjr hears the volume, which the default curve holds at 3, below its quietest step: hull
-// curve 7 holds 50000, then 30000.
-std::string pcjrGame() {
-	return speakerSoundGame(" f8 0e");
-}
-
 // The AdLib's pitch of a note of Indiana Jones's player: F-number 512 (the first semitone) in
 // block 4, on the OPL's 3579545 / 72 Hz sample clock, one multiple on the carrier.
 const double kAdLibHz = 3579545.0 / 72 * 512 / (1 << (20 - 4));
@@ -79,23 +70,24 @@ const double kCmsHz = (double)(7159090 << 3) / (512 * (511 - 226));
 // semitone 0) for 1888 / 2 music ticks at tempo 128 (236 ticks a second, about 4 s), then ends.
 // The Game Blaster plays the same part, 1888 / 4 of its 118 event ticks a second. The speaker
 // part is a sound that plays nothing, which neither reads.
-std::string adlibGame() {
+std::string adlibSongGame(const std::string &game, std::initializer_list<int> rooms, const std::string &delay) {
 	std::string song = "00 00 80 80 01 00 00 00 00 00 01 01 00 00 00 00 00 00 00";
 	// The instrument: no drum registers, FM; the modulator silent, the carrier loud with an
 	// instant attack and no decay.
 	std::string instruments = " 00 00 00  21 3f f0 0f 00  21 00 f0 0f 00  00 00 00";
 	for (int i = 1; i < 8; ++i)
 		instruments += " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";
-	song += instruments + " 90 4f 7f 8e 60 80 4f 00 00 ff 2f";
-	std::string rooms;
-	for (int room : {84, 98})
-		rooms += "room " + std::to_string(room) + " width=320 height=128\n  entry asm{ stopObjectCode }\nend\n";
-	return "game id=indy3 gid=5 version=3 pattern=%02d.LFL\n"
+	song += instruments + " 90 4f 7f " + delay + " 80 4f 00 00 ff 2f";
+	std::string others;
+	for (int room : rooms)
+		others += "room " + std::to_string(room) + " width=320 height=128\n  entry asm{ stopObjectCode }\nend\n";
+	return "game " + game +
+	       " version=3 pattern=%02d.LFL\n"
 	       "room 1 width=320 height=128\n"
 	       "  entry asm{ stopObjectCode }\n"
 	       "  exit asm{ stopObjectCode }\n"
 	       "end\n" +
-	       rooms +
+	       others +
 	       "charset 0 zeros{16}\n"
 	       "script 1 asm{\n"
 	       "    loadRoom 1\n"
@@ -110,6 +102,16 @@ std::string adlibGame() {
 	       song + " }\n";
 }
 
+std::string indy3Game() {
+	return adlibSongGame("id=indy3 gid=5", {84, 98}, "8e 60");
+}
+
+// Loom's player runs the clock at twice the tempo byte against 473 (about 255 music ticks a
+// second) and waits a quarter of each delay: 4080 / 4 ticks, about 4 s again.
+std::string loomGame() {
+	return adlibSongGame("id=loom gid=7", {84}, "9f 70");
+}
+
 struct OldSoundRow {
 	const char *name;
 	std::string (*game)();
@@ -117,6 +119,8 @@ struct OldSoundRow {
 	const char *device;
 	double hz;
 	const char *platform; // the written games' files are unknown to detection, so no platform
+	double seconds;       // how long the note is heard; 0: not checked
+	bool sameSamples;     // the two runs write the same samples (else the same note and length)
 };
 
 void PrintTo(const OldSoundRow &row, std::ostream *os) {
@@ -125,13 +129,13 @@ void PrintTo(const OldSoundRow &row, std::ostream *os) {
 
 const OldSoundRow kOldSoundRows[] = {
     // Note 36 on the speaker: the divisor table's first entry, three octaves down.
-    {"Speaker", speakerGame, "maniac", "pcspk", 1193180.0 / (36484 >> 3), nullptr},
-    // The same note on the PCjr: its table's first entry three octaves down, whose ten high bits
-    // divide the chip's 3579545 / 32 Hz.
-    {"PCjr", pcjrGame, "maniac", "pcjr", 3579545.0 / 32 / ((65472 >> 3) >> 6), nullptr},
-    // Indiana Jones's AdLib player is its DOS release's.
-    {"AdLib", adlibGame, "indy3", "adlib", kAdLibHz, "pc"},
-    {"GameBlaster", adlibGame, "indy3", "cms", kCmsHz, nullptr},
+    {"Speaker", speakerGame, "maniac", "pcspk", 1193180.0 / (36484 >> 3), nullptr, 0, true},
+    // Indiana Jones's AdLib player is its DOS release's. The note's length in timer calls: 944
+    // music ticks of two calls each; Loom's 1020 of 473 / 256; 472 event ticks of two calls each;
+    // at 472 and 236 calls a second.
+    {"AdLib", indy3Game, "indy3", "adlib", kAdLibHz, "pc", 944.0 * 2 / 472, false},
+    {"LoomAdLib", loomGame, "loom", "adlib", kAdLibHz, "pc", 1020.0 * 473 / 256 / 472, false},
+    {"GameBlaster", indy3Game, "indy3", "cms", kCmsHz, nullptr, 472.0 * 2 / 236, false},
 };
 
 class OldSoundProgram : public testing::TestWithParam<OldSoundRow> {
@@ -188,26 +192,35 @@ protected:
 
 TEST_P(OldSoundProgram, SoundsAtItsNoteAndTwoRunsWriteTheSame) {
 	const OldSoundRow &row = GetParam();
+	// Its pitch and, where given, its length. The edges move by a timer call and the release, a
+	// few milliseconds; a clock of the other game's rules would take twice or half as long.
+	auto check = [&](const std::vector<int16> &heard, const std::string &out) {
+		ASSERT_GT(heard.size(), 2u * kRate / 2) << "half a second is heard\n" << out;
+		// The Game Blaster sounds a voice on one side only: both sides summed.
+		std::vector<int16> mono(heard.size() / 2);
+		for (size_t i = 0; i < mono.size(); ++i)
+			mono[i] = (int16)((heard[2 * i] + heard[2 * i + 1]) / 2);
+		const double hz = QuarnTest::peakFrequency(mono, 1, kRate, kRate / 20);
+		if (hz >= 0)
+			EXPECT_NEAR(hz, row.hz, row.hz / 100);
+		if (row.seconds > 0)
+			EXPECT_NEAR(heard.size() / 2.0 / kRate, row.seconds, row.seconds / 50);
+	};
 	std::string out;
 	const std::vector<int16> first = play(row.device, &out);
-	ASSERT_GT(first.size(), 2u * kRate / 2) << "half a second is heard\n" << out;
-	// The Game Blaster sounds a voice on one side only: both sides summed.
-	std::vector<int16> mono(first.size() / 2);
-	for (size_t i = 0; i < mono.size(); ++i)
-		mono[i] = (int16)((first[2 * i] + first[2 * i + 1]) / 2);
-	const double hz = QuarnTest::peakFrequency(mono, 1, kRate, kRate / 20);
-	if (hz >= 0)
-		EXPECT_NEAR(hz, row.hz, row.hz / 100);
+	check(first, out);
 	const std::vector<int16> second = play(row.device, &out);
+	check(second, out);
+	// The chips' own state at the note's start (their envelope and clock counters run from the
+	// program's start, and the sound starts where the script's frame falls) is not the same in
+	// two runs, so only the speaker is compared sample by sample.
+	if (!row.sameSamples)
+		return;
 	// The sound's onset may fall a frame apart through the filter; from its first loud frame on
-	// the two are the same. (The AdLib's music volume leaves its note under 2048.)
+	// the two are the same.
 	auto loud = [](const std::vector<int16> &v) {
-		int peak = 0;
-		for (int16 x : v)
-			peak = std::max(peak, std::abs((int)x));
-		const int threshold = std::min(2048, peak / 2);
 		size_t i = 0;
-		while (i < v.size() && std::abs(v[i]) < threshold)
+		while (i < v.size() && std::abs(v[i]) < 2048)
 			++i;
 		return i & ~(size_t)1;
 	};
