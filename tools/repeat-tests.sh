@@ -27,7 +27,7 @@ quarn_outside=(
 	'QuarnSaveOnX.*'
 	'QuarnIMuseProgram.*'
 	'FourPartSong.*'
-	'OldSoundProgram.*'
+	'QuarnOldSounds/OldSoundProgram.*'
 	'QuarnOldGames/EachOldGame.*'
 	'QuarnExampleGames/EachExampleGame.*'
 	'QuarnDiskImage.TheProgram*'

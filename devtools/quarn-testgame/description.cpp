@@ -492,6 +492,11 @@ private:
 			} else if (t.payload) {
 				if (!payload(t, r.data))
 					return false;
+			} else if (kind == kResSound && !t.keyValue && t.text == "adlib") {
+				if (i + 1 == st.tokens.size() || !payload(st.tokens[++i], r.adlib))
+					return fail(t.line, "adlib takes a payload");
+				if (r.adlib.isAsm)
+					return fail(t.line, "only scripts are assembled");
 			} else if (t.keyValue && costume && t.text == "format") {
 				if (t.value == "akos")
 					r.costume.akos = true;

@@ -217,6 +217,7 @@ struct Resource {
 	int room = 0;
 	int line = 0;
 	Payload data;
+	Payload adlib; // a sound's AdLib part, written after it in the old bundle
 	CostumeSpec costume;
 	CharsetSpec charset;
 };

@@ -10,6 +10,9 @@ namespace testgame {
 
 bool Writer::run() {
 	_out.layout = layoutFor(_info);
+	for (const Resource &res : _g.resources)
+		if (res.adlib.present && _out.layout != kLayoutOldBundle)
+			return fail(res.line, "a sound has an AdLib part of its own only in the old bundle");
 	if (!counts() || !placeFiles() || !encodeResources() || !prepareRooms())
 		return false;
 	bool ok = _out.layout == kLayoutBig ? writeBig() : _out.layout == kLayoutSmall ? writeSmall() : writeOld();

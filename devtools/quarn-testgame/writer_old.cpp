@@ -326,6 +326,14 @@ bool Writer::writeOld() {
 			b.push_back((uint8_t)tags[res->kind][0]);
 			b.push_back((uint8_t)tags[res->kind][1]);
 			append(b, dataOf(*res));
+			// The AdLib part follows its sound: its size counts its 4-byte header.
+			if (res->adlib.present) {
+				if (res->adlib.bytes.size() + 4 > 0xFFFF)
+					return fail(res->line, "an AdLib part holds at most 65531 bytes");
+				put16(b, (uint32_t)res->adlib.bytes.size() + 4);
+				put16(b, 0);
+				append(b, res->adlib.bytes);
+			}
 			BlockRecord rec;
 			rec.path = std::string(resKindName(res->kind)) + ":" + std::to_string(res->number);
 			rec.file = fr.first;

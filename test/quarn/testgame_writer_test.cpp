@@ -191,6 +191,8 @@ TEST(TestGameDescription, BadDescriptionsNameTheirLine) {
 	    {"game id=loom version=3\nroom 1\nend\ncharset 0\n glyph 65 rows{ 111111111 }\nend\n", 5, "at most 8 pixels"},
 	    {"game id=loom version=3\nroom 1\nend\ncharset 0\n glyph 65 x=1 rows{ 1 }\nend\n", 5, "no offsets"},
 	    {"game id=maniac version=2\nroom 1\nend\ncharset 0\n glyph 65 rows{ 1 }\nend\n", 4, "versions 3 to 6"},
+	    {"game version=5\nroom 1\nend\nsound 1 hex{00} adlib hex{01}\n", 4, "only in the old bundle"},
+	    {"game id=loom version=3\nroom 1\nend\nsound 1 hex{00} adlib\n", 4, "adlib takes a payload"},
 	};
 	for (const auto &c : cases) {
 		Output out;
@@ -417,6 +419,27 @@ TEST(TestGameWriter, ScramblesWithTheFormatsXorByte) {
 		for (size_t i = 0; i < f.data.size(); ++i)
 			ASSERT_EQ(f.data[i], (uint8_t)(f.plain[i] ^ c.key)) << c.text << " " << c.file << " byte " << i;
 	}
+}
+
+// The engine finds an old-bundle sound's AdLib part right after the first part, by its size.
+TEST(TestGameWriter, AnOldBundleSoundsAdLibPartFollowsIt) {
+	Output out;
+	Diag diag;
+	ASSERT_TRUE(build("game id=loom version=3\nroom 1\nend\nsound 1 hex{ 01 02 } adlib hex{ 03 04 05 }\n"
+	                  "sound 2 hex{ 06 }\n",
+	                  out, diag))
+	    << diag.text();
+	const BlockRecord *sound = nullptr;
+	for (const BlockRecord &b : out.blocks)
+		if (b.path == "sound:1")
+			sound = &b;
+	ASSERT_NE(sound, nullptr);
+	const Bytes &file = fileOf(out, sound->file).plain;
+	const Bytes expected = {0x06, 0x00, 'S',  'O',  0x01, 0x02, 0x07, 0x00, 0x00,
+	                        0x00, 0x03, 0x04, 0x05, 0x05, 0x00, 'S',  'O',  0x06};
+	ASSERT_GE(file.size(), sound->pos + expected.size());
+	EXPECT_EQ(Bytes(file.begin() + sound->pos, file.begin() + sound->pos + expected.size()), expected);
+	EXPECT_EQ(sound->size, 13u);
 }
 
 TEST(TestGameWriter, NamesTheFilesAsTheEngineLooksThemUp) {

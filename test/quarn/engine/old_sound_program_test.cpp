@@ -1,7 +1,7 @@
-// The real program plays a written version-2 game's speaker sound through SDL's disk audio
-// driver: the boot script starts the sound and waits while it runs; at the script's end the
-// program gets SIGTERM. numpy's FFT finds the speaker at the PIT's 1193180 Hz over the note's
-// divisor, and two runs write the same three seconds of it.
+// The real program plays a written game's sound through SDL's disk audio driver: the boot script
+// starts the sound and waits while it runs; at the script's end the program gets SIGTERM. numpy's
+// FFT finds the note at the device's pitch in two runs; the speaker's runs write the same three
+// seconds of it.
 #ifdef VANTREL_PROGRAM
 
 #include "boot_script_run.h"
@@ -27,12 +27,9 @@ namespace {
 
 const int kRate = 44100;
 
-// Note 36 on the speaker: the divisor table's first entry, three octaves down.
-const double kNoteHz = 1193180.0 / (36484 >> 3);
-
 // Sound 1 in the old bundle's form (its 4-byte header is the writer's): priority 1, channel 0
 // on both devices at byte 22 plays note 36 eight times at length index 20, then ends.
-std::string description() {
+std::string speakerGame() {
 	std::string stream;
 	for (int i = 0; i < 8; ++i)
 		stream += " 14 a4";
@@ -60,11 +57,92 @@ std::string description() {
 	       stream + " }\n";
 }
 
-class OldSoundProgram : public testing::Test {
+// The AdLib's pitch of a note of Indiana Jones's player: F-number 512 (the first semitone) in
+// block 4, on the OPL's 3579545 / 72 Hz sample clock, one multiple on the carrier.
+const double kAdLibHz = 3579545.0 / 72 * 512 / (1 << (20 - 4));
+
+// The same note on the Game Blaster: note + 3 = 82 gives the frequency byte of semitone 10 (226)
+// and octave 82 / 12 - 3 = 3, on the chip's 7159090 Hz clock.
+const double kCmsHz = (double)(7159090 << 3) / (512 * (511 - 226));
+
+// Indiana Jones on a version-3 old bundle (rooms 84 and 98 tell it apart): sound 1's AdLib part
+// is a song of one sine instrument on music channel 1 that holds note 79 (31 + 4 × 12: block 4,
+// semitone 0) for 1888 / 2 music ticks at tempo 128 (236 ticks a second, about 4 s), then ends.
+// The Game Blaster plays the same part, 1888 / 4 of its 118 event ticks a second. The speaker
+// part is a sound that plays nothing, which neither reads.
+std::string adlibSongGame(const std::string &game, std::initializer_list<int> rooms, const std::string &delay) {
+	std::string song = "00 00 80 80 01 00 00 00 00 00 01 01 00 00 00 00 00 00 00";
+	// The instrument: no drum registers, FM; the modulator silent, the carrier loud with an
+	// instant attack and no decay.
+	std::string instruments = " 00 00 00  21 3f f0 0f 00  21 00 f0 0f 00  00 00 00";
+	for (int i = 1; i < 8; ++i)
+		instruments += " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";
+	song += instruments + " 90 4f 7f " + delay + " 80 4f 00 00 ff 2f";
+	std::string others;
+	for (int room : rooms)
+		others += "room " + std::to_string(room) + " width=320 height=128\n  entry asm{ stopObjectCode }\nend\n";
+	return "game " + game +
+	       " version=3 pattern=%02d.LFL\n"
+	       "room 1 width=320 height=128\n"
+	       "  entry asm{ stopObjectCode }\n"
+	       "  exit asm{ stopObjectCode }\n"
+	       "end\n" +
+	       others +
+	       "charset 0 zeros{16}\n"
+	       "script 1 asm{\n"
+	       "    loadRoom 1\n"
+	       "    startSound 1\n"
+	       "  wait:\n"
+	       "    breakHere\n"
+	       "    isSoundRunning V60, 1\n"
+	       "    isEqual V60, 0, wait\n"
+	       "    stopObjectCode\n"
+	       "}\n"
+	       "sound 1 room=1 hex{ 01 00 16 00 00 00 00 00 00 00 16 00 00 00 00 00 00 00 00 80 } adlib hex{ " +
+	       song + " }\n";
+}
+
+std::string indy3Game() {
+	return adlibSongGame("id=indy3 gid=5", {84, 98}, "8e 60");
+}
+
+// Loom's player runs the clock at twice the tempo byte against 473 (about 255 music ticks a
+// second) and waits a quarter of each delay: 4080 / 4 ticks, about 4 s again.
+std::string loomGame() {
+	return adlibSongGame("id=loom gid=7", {84}, "9f 70");
+}
+
+struct OldSoundRow {
+	const char *name;
+	std::string (*game)();
+	const char *target;
+	const char *device;
+	double hz;
+	const char *platform; // the written games' files are unknown to detection, so no platform
+	double seconds;       // how long the note is heard; 0: not checked
+	bool sameSamples;     // the two runs write the same samples (else the same note and length)
+};
+
+void PrintTo(const OldSoundRow &row, std::ostream *os) {
+	*os << row.name;
+}
+
+const OldSoundRow kOldSoundRows[] = {
+    // Note 36 on the speaker: the divisor table's first entry, three octaves down.
+    {"Speaker", speakerGame, "maniac", "pcspk", 1193180.0 / (36484 >> 3), nullptr, 0, true},
+    // Indiana Jones's AdLib player is its DOS release's. The note's length in timer calls: 944
+    // music ticks of two calls each; Loom's 1020 of 473 / 256; 472 event ticks of two calls each;
+    // at 472 and 236 calls a second.
+    {"AdLib", indy3Game, "indy3", "adlib", kAdLibHz, "pc", 944.0 * 2 / 472, false},
+    {"LoomAdLib", loomGame, "loom", "adlib", kAdLibHz, "pc", 1020.0 * 473 / 256 / 472, false},
+    {"GameBlaster", indy3Game, "indy3", "cms", kCmsHz, nullptr, 472.0 * 2 / 236, false},
+};
+
+class OldSoundProgram : public testing::TestWithParam<OldSoundRow> {
 protected:
 	void SetUp() override {
 		std::string error;
-		_game = QuarnTest::writeGameFolder(description(), "quarn-old-sound", &error);
+		_game = QuarnTest::writeGameFolder(GetParam().game(), "quarn-old-sound", &error);
 		ASSERT_FALSE(_game.empty()) << error;
 		_root = QuarnTest::makeRunFolder("quarn-old-sound-run");
 		ASSERT_FALSE(_root.empty());
@@ -76,10 +154,17 @@ protected:
 	std::vector<int16> play(const std::string &device, std::string *out) {
 		const std::string raw = _root + "/out-" + device + ".raw";
 		bool sent = false;
-		const StartupTest::ChildResult r = QuarnTest::runUntilBootScriptEnds(
-		    {VANTREL_PROGRAM, "--debuglevel=1", "--debugflags=OPCODES", "--config=" + _root + "/vantrel.ini",
-		     "--path=" + _game, "--music-driver=" + device, "--output-rate=" + std::to_string(kRate), "maniac"},
-		    _root, raw, &sent);
+		std::vector<std::string> program = {VANTREL_PROGRAM,
+		                                    "--debuglevel=1",
+		                                    "--debugflags=OPCODES",
+		                                    "--config=" + _root + "/vantrel.ini",
+		                                    "--path=" + _game,
+		                                    "--music-driver=" + device,
+		                                    "--output-rate=" + std::to_string(kRate)};
+		if (GetParam().platform)
+			program.push_back(std::string("--platform=") + GetParam().platform);
+		program.push_back(GetParam().target);
+		const StartupTest::ChildResult r = QuarnTest::runUntilBootScriptEnds(program, _root, raw, &sent);
 		*out = r.out;
 		EXPECT_TRUE(sent) << "the boot script ran to its end\n"
 		                  << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
@@ -105,14 +190,32 @@ protected:
 	std::string _game, _root;
 };
 
-TEST_F(OldSoundProgram, TheSpeakerSoundsAtItsNoteAndTwoRunsWriteTheSame) {
+TEST_P(OldSoundProgram, SoundsAtItsNoteAndTwoRunsWriteTheSame) {
+	const OldSoundRow &row = GetParam();
+	// Its pitch and, where given, its length. The edges move by a timer call and the release, a
+	// few milliseconds; a clock of the other game's rules would take twice or half as long.
+	auto check = [&](const std::vector<int16> &heard, const std::string &out) {
+		ASSERT_GT(heard.size(), 2u * kRate / 2) << "half a second is heard\n" << out;
+		// The Game Blaster sounds a voice on one side only: both sides summed.
+		std::vector<int16> mono(heard.size() / 2);
+		for (size_t i = 0; i < mono.size(); ++i)
+			mono[i] = (int16)((heard[2 * i] + heard[2 * i + 1]) / 2);
+		const double hz = QuarnTest::peakFrequency(mono, 1, kRate, kRate / 20);
+		if (hz >= 0)
+			EXPECT_NEAR(hz, row.hz, row.hz / 100);
+		if (row.seconds > 0)
+			EXPECT_NEAR(heard.size() / 2.0 / kRate, row.seconds, row.seconds / 50);
+	};
 	std::string out;
-	const std::vector<int16> first = play("pcspk", &out);
-	ASSERT_GT(first.size(), 2u * kRate / 2) << "half a second is heard\n" << out;
-	const double hz = QuarnTest::peakFrequency(first, 2, kRate, kRate / 20);
-	if (hz >= 0)
-		EXPECT_NEAR(hz, kNoteHz, kNoteHz / 100);
-	const std::vector<int16> second = play("pcspk", &out);
+	const std::vector<int16> first = play(row.device, &out);
+	check(first, out);
+	const std::vector<int16> second = play(row.device, &out);
+	check(second, out);
+	// The chips' own state at the note's start (their envelope and clock counters run from the
+	// program's start, and the sound starts where the script's frame falls) is not the same in
+	// two runs, so only the speaker is compared sample by sample.
+	if (!row.sameSamples)
+		return;
 	// The sound's onset may fall a frame apart through the filter; from its first loud frame on
 	// the two are the same.
 	auto loud = [](const std::vector<int16> &v) {
@@ -127,6 +230,9 @@ TEST_F(OldSoundProgram, TheSpeakerSoundsAtItsNoteAndTwoRunsWriteTheSame) {
 	EXPECT_TRUE(std::equal(first.begin() + a, first.begin() + a + n, second.begin() + b))
 	    << "two runs wrote another sound";
 }
+
+INSTANTIATE_TEST_SUITE_P(QuarnOldSounds, OldSoundProgram, testing::ValuesIn(kOldSoundRows),
+                         [](const testing::TestParamInfo<OldSoundRow> &info) { return std::string(info.param.name); });
 
 } // namespace
 
