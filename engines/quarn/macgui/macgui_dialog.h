@@ -500,6 +500,19 @@ private:
 	MacGuiImpl *_gui;
 };
 
+// Runs rounds until the handler takes an event as the end (true) or a quit is asked (false).
+template<class Handler>
+bool runUntil(MacGuiImpl::MacDialogWindow *window, Handler handle) {
+	while (!Engine::shouldQuit()) {
+		MacGuiImpl::MacDialogEvent event;
+		while (window->runDialog(event))
+			if (handle(event))
+				return true;
+		window->delayAndUpdate();
+	}
+	return false;
+}
+
 } // namespace Quarn
 
 #endif

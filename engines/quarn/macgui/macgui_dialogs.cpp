@@ -86,19 +86,6 @@ struct ResourceBytes {
 	}
 };
 
-// Runs rounds until the handler takes an event as the end (true) or a quit is asked (false).
-template<class Handler>
-bool runUntil(MacGuiImpl::MacDialogWindow *window, Handler handle) {
-	while (!Engine::shouldQuit()) {
-		MacGuiImpl::MacDialogEvent event;
-		while (window->runDialog(event))
-			if (handle(event))
-				return true;
-		window->delayAndUpdate();
-	}
-	return false;
-}
-
 Common::Rect macScreenArea(const Graphics::Surface *surface) {
 	return Common::Rect(640, surface ? surface->h : 400);
 }
