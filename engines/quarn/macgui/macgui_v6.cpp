@@ -696,7 +696,9 @@ bool MacV6Gui::runSaveDialog(int &slot, Common::String &name) {
 		if (save)
 			save->setEnabled(target >= 0 && field && !field->getText().empty());
 	};
-	updateSave();
+	// Save keeps the resource's state until a key reaches the field, unless nowhere is free.
+	if (save && target < 0)
+		save->setEnabled(false);
 
 	bool result = false;
 	runUntil(window, [&](const MacDialogEvent &event) {

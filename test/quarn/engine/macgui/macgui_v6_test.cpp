@@ -121,6 +121,10 @@ protected:
 		    {"DLOG", 256, QuarnTest::dlogResource(60, 60, 260, 590)},
 		    {"DITL", 256,
 		     QuarnTest::ditlResource({{170, 420, 190, 500, 4, "Open"}, {140, 420, 160, 500, 4, "Cancel"}})},
+		    {"DLOG", 258, QuarnTest::dlogResource(60, 100, 260, 460)},
+		    {"DITL", 258,
+		     QuarnTest::ditlResource(
+		         {{170, 260, 190, 340, 4, "Save"}, {140, 260, 160, 340, 4, "Cancel"}, {150, 16, 166, 230, 16, ""}})},
 		    {"DLOG", 128, QuarnTest::dlogResource(100, 100, 200, 400)},
 		    {"DITL", 128, QuarnTest::ditlResource({{60, 200, 80, 280, 4, "Quit"}, {60, 100, 80, 180, 4, "Stay"}})},
 		};
@@ -460,6 +464,33 @@ TEST_F(MacV6Interface, OptionsShowTheSettingsAndDefaultsPerGame) {
 	EXPECT_EQ(ConfMan.getInt("sfx_volume"), 0) << "from the speech slider";
 	queueClick(bounds, margin, 220, 220); // Cancel
 	EXPECT_FALSE(v6.runOptionsDialog());
+}
+
+TEST_F(MacV6Interface, SaveAndOpenTakeTheFirstFreeAndTheChosenSlot) {
+	MacV6Gui &v6 = start(GID_TENTACLE);
+	h.putSave(0, "First");
+	h.putSave(2, "Third");
+	// The name field starts on interface string 8, which these games leave empty.
+	const_cast<Common::Array<Common::String> &>(v6.strings())[8] = "Tentacle";
+	queueKey(Common::KEYCODE_RETURN, 13);
+	int slot = -5;
+	Common::String name;
+	EXPECT_TRUE(v6.runSaveDialog(slot, name));
+	EXPECT_EQ(slot, 1) << "the first free slot from 0";
+	EXPECT_EQ(name, "Tentacle");
+	EXPECT_EQ(v6.screenSaveCount(), 0);
+
+	for (int s = 0; s < 100; s++)
+		h.putSave(s, "Full");
+	h.events().requestQuit();
+	slot = -5;
+	EXPECT_FALSE(v6.runSaveDialog(slot, name)) << "nowhere to save";
+	EXPECT_EQ(slot, -1);
+	h.events().resetQuit();
+
+	queueKey(Common::KEYCODE_RETURN, 13);
+	EXPECT_TRUE(v6.runOpenDialog(slot));
+	EXPECT_EQ(slot, 0) << "the first save is selected";
 }
 
 // A thumbnail whose row y is green 50 + 2 (y - 10), framed by red rows above and below.
