@@ -48,6 +48,7 @@ quarn_outside=(
 	'QuarnGameMenuOnX.*'
 	'MacContainerProgram.*'
 	'QuarnDraftsOnX.*'
+	'QuarnMacMenuOnX.*'
 )
 declare -A outside=(
 	[test_quarn]="$(IFS=:; echo "${quarn_outside[*]}")"

@@ -2,8 +2,8 @@
 #include "assembler.h"
 #include "disk_image.h"
 #include "game.h"
+#include "mac_application.h"
 #include "mac_container.h"
-#include "mac_executable.h"
 #include "strips.h"
 #include "writer.h"
 

@@ -1,7 +1,7 @@
 #include "writer_internal.h"
 
+#include "mac_application.h"
 #include "mac_container.h"
-#include "mac_executable.h"
 
 namespace testgame {
 

@@ -1,7 +1,7 @@
 // The Macintosh executable the writer puts beside a written game: Debian's fondu reads its font
 // back to the BDF it was made from, and damaged BDF files are refused with their line.
 #include "game.h"
-#include "mac_executable.h"
+#include "mac_application.h"
 #include "writer.h"
 
 #include <gtest/gtest.h>
@@ -105,8 +105,10 @@ TEST(TestGameMacExecutable, DamagedBdfFilesAreRefusedWithTheirLine) {
 	    {"STARTFONT 2.1\nFONT_ASCENT 7\nSTARTCHAR a\nENCODING 65\nDWIDTH 5 0\nBBX 0 0 0 0\nBITMAP\nENDCHAR\n",
 	     "PIXEL_SIZE"},
 	    {head, "no glyph"},
-	    {head + "STARTCHAR a\nENCODING 65\nDWIDTH 5 0\nBBX 5 2 0 0\nBITMAP\nF8\nENDCHAR\n", "line 11: fewer bitmap rows"},
-	    {head + "STARTCHAR a\nENCODING 65\nDWIDTH 5 0\nBBX 9 1 0 0\nBITMAP\nF8\nENDCHAR\n", "line 10: a bitmap row narrower"},
+	    {head + "STARTCHAR a\nENCODING 65\nDWIDTH 5 0\nBBX 5 2 0 0\nBITMAP\nF8\nENDCHAR\n",
+	     "line 11: fewer bitmap rows"},
+	    {head + "STARTCHAR a\nENCODING 65\nDWIDTH 5 0\nBBX 9 1 0 0\nBITMAP\nF8\nENDCHAR\n",
+	     "line 10: a bitmap row narrower"},
 	    {head + "STARTCHAR a\nENCODING 65\nDWIDTH 5 0\nBBX 500 1 0 0\n", "line 8: a BBX"},
 	    {head + "STARTCHAR a\nENCODING 65\nDWIDTH 300 0\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\n", "line 11: an advance"},
 	};

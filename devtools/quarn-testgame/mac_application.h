@@ -1,5 +1,5 @@
-#ifndef QUARN_TESTGAME_MAC_EXECUTABLE_H
-#define QUARN_TESTGAME_MAC_EXECUTABLE_H
+#ifndef QUARN_TESTGAME_MAC_APPLICATION_H
+#define QUARN_TESTGAME_MAC_APPLICATION_H
 
 // The Macintosh releases read their menus, interface strings, cursor, dialogs and fonts from the
 // resource fork of their executable ("Monkey Island", "Loom", ...). For features=mac_executable

@@ -1,4 +1,4 @@
-#include "mac_executable.h"
+#include "mac_application.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -170,8 +170,8 @@ std::string nfntResource(const BdfFont &font) {
 	// The offset/width table's word offset counts from the owTLoc field (byte 16).
 	const int owLoc = (26 - 16 + (int)bitmap.size() + 2 * (int)loc.size()) / 2;
 	std::string r;
-	for (int v : {0x9000, first, last, widMax, kernMax, -descent, rectWidth, height, owLoc, ascent, descent, 0,
-	              rowWords})
+	for (int v :
+	     {0x9000, first, last, widMax, kernMax, -descent, rectWidth, height, owLoc, ascent, descent, 0, rowWords})
 		putSigned(r, v);
 	r += bitmap;
 	for (int v : loc)
@@ -187,7 +187,7 @@ std::string fondResource(int familyId, const std::vector<std::vector<int>> &entr
 	for (int v : {0x8000, familyId, 0x20, 0xFF, ascent, descent, 0, widMax})
 		putSigned(r, v);
 	r += std::string(12 + 18 + 4, '\0'); // no width, kerning or style tables; no extra widths
-	putBE(r, 2, 2);                       // version
+	putBE(r, 2, 2);                      // version
 	putBE(r, (uint32_t)entries.size() - 1, 2);
 	std::vector<std::vector<int>> sorted = entries;
 	std::sort(sorted.begin(), sorted.end());
@@ -303,8 +303,8 @@ std::vector<MacResource> macExecutableResources(const GameInfo &info, const std:
 				flags |= 1u << (i + 1);
 		res.push_back({"MENU", id, menuResource(id, flags, title, items)});
 	};
-	const Items file = {{"Open...", 'O'},  {"Save...", 'S'},     {"Restart", 'R'}, {"Pause", 'P'}, {"-", 0},
-	                    {"Voice...", 0},   {"Options...", 0},    {"-", 0},         {"Quit", 'Q'}};
+	const Items file = {{"Open...", 'O'}, {"Save...", 'S'},  {"Restart", 'R'}, {"Pause", 'P'}, {"-", 0},
+	                    {"Voice...", 0},  {"Options...", 0}, {"-", 0},         {"Quit", 'Q'}};
 	const Items edit = {{"Undo", 'Z'}, {"-", 0}, {"Cut", 'X'}, {"Copy", 'C'}, {"Paste", 'V'}, {"Clear", 0}};
 	if (info.id == 11 || info.id == 12) {
 		// The version-5 releases list their menus, the Apple menu first.
@@ -337,8 +337,9 @@ std::vector<MacResource> macExecutableResources(const GameInfo &info, const std:
 
 	// The quit and restart question: its text, then Yes (the first button) and No.
 	res.push_back({"DLOG", 502, dlogResource(168, 158, 242, 482)});
-	res.push_back({"DITL", 502,
-	               ditlResource({{10, 60, 42, 320, 8, "^0"}, {56, 240, 76, 310, 4, "Yes"}, {56, 160, 76, 230, 4, "No"}})});
+	res.push_back(
+	    {"DITL", 502,
+	     ditlResource({{10, 60, 42, 320, 8, "^0"}, {56, 240, 76, 310, 4, "Yes"}, {56, 160, 76, 230, 4, "No"}})});
 
 	BdfFont font;
 	std::string error;
