@@ -60,6 +60,8 @@ sh $fx/image/pict/regen.sh
 python3 $fx/image/cicn/make_icons.py
 # The v5_play pictures (ImageMagick), then the goldens the reference renderer draws of the game.
 sh test/quarn/games/v5_play/make_pictures.sh
+# The written Macintosh games' own font.
+cp $fx/graphics/fonts/5x8-ISO8859-1.bdf test/quarn/games/mac_font.bdf
 sh $fx/quarn/v5_play/regen.sh
 sh $fx/quarn/v5_banner/regen.sh
 sh $fx/quarn/pce_loom/regen.sh

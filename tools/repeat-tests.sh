@@ -50,6 +50,7 @@ quarn_outside=(
 	'QuarnDraftsOnX.*'
 	'QuarnAkosOnX.*'
 	'QuarnPCELoomOnX.*'
+	'QuarnMacMenuOnX.*'
 )
 declare -A outside=(
 	[test_quarn]="$(IFS=:; echo "${quarn_outside[*]}")"

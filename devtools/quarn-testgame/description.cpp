@@ -2,6 +2,7 @@
 #include "assembler.h"
 #include "disk_image.h"
 #include "game.h"
+#include "mac_application.h"
 #include "mac_container.h"
 #include "strips.h"
 #include "writer.h"
@@ -258,9 +259,15 @@ private:
 			out = (uint32_t)v;
 			return true;
 		}
-		static const std::pair<const char *, uint32_t> names[] = {
-		    {"demo", 0x1}, {"xor", 0x10},         {"16colors", 0x80},         {"v3_256colors", 0x100},
-		    {"cd", 0x200}, {"few_locals", 0x800}, {"mac_container", 0x10000}, {"pak", 0x100000}};
+		static const std::pair<const char *, uint32_t> names[] = {{"demo", 0x1},
+		                                                          {"xor", 0x10},
+		                                                          {"16colors", 0x80},
+		                                                          {"v3_256colors", 0x100},
+		                                                          {"cd", 0x200},
+		                                                          {"few_locals", 0x800},
+		                                                          {"mac_container", 0x10000},
+		                                                          {"pak", 0x100000},
+		                                                          {"mac_executable", kFeatureMacExecutable}};
 		out = 0;
 		size_t start = 0;
 		while (start <= t.value.size()) {
@@ -318,6 +325,15 @@ private:
 				if (t.value != "none" && t.value != "ripped")
 					return fail(t.line, "cdtracks is none or ripped");
 				g.cdTracks = t.value == "ripped";
+			} else if (t.text == "macfont") {
+				Bytes bdf;
+				if (!readFile(t, t.value, bdf))
+					return false;
+				g.macFont.assign(bdf.begin(), bdf.end());
+				BdfFont font;
+				std::string error;
+				if (!parseBdf(g.macFont, font, error))
+					return fail(t.line, "'" + t.value + "': " + error);
 			} else if (t.text == "method") {
 				if (methodValue(t.value) < 0)
 					return fail(t.line, "unknown file-name method '" + t.value + "'");
@@ -337,6 +353,13 @@ private:
 			if (g.platform == "pc")
 				g.platform = "mac";
 		}
+		if (g.features & kFeatureMacExecutable) {
+			std::string name, layout;
+			size_t size;
+			if (!macExecutableLayout(g, name, layout, size))
+				return fail(st.line, "a Macintosh executable is written for gid 5, 7, 11 and 12");
+		} else if (!g.macFont.empty())
+			return fail(st.line, "macfont= is the font of a Macintosh executable (features=mac_executable)");
 		if (g.gameid.empty())
 			return fail(st.line, "the game id is empty");
 		if (!methodGiven)

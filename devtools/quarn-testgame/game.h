@@ -274,6 +274,8 @@ struct GameInfo {
 	// The CD releases (Monkey Island 1 and Loom of versions 5 and 4) get a ripped "track1.wav"
 	// beside them, without which the program warns at start-up; cdtracks=none writes none.
 	bool cdTracks = true;
+	// With mac_executable: the BDF text of macfont=, the game's own font in the executable.
+	std::string macFont;
 	int line = 0;
 	bool present = false;
 };

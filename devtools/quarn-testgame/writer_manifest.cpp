@@ -1,5 +1,6 @@
 #include "writer_internal.h"
 
+#include "mac_application.h"
 #include "mac_container.h"
 
 namespace testgame {
@@ -62,6 +63,10 @@ void Writer::finish() {
 		packMacContainer(_info, _out);
 		const Bytes &c = _out.files.front().data;
 		_out.indexMd5 = md5Hex(Bytes(c.begin(), c.begin() + std::min<size_t>(c.size(), 1048576)));
+	}
+	if (_info.features & kFeatureMacExecutable) {
+		std::string error;
+		addMacExecutable(_info, _out, error); // the description's gid was checked
 	}
 	static const char *const layouts[] = {"big", "small", "oldbundle"};
 	std::string m = "{\n";

@@ -10,6 +10,7 @@
 #include "graphics/macgui/menu.h"
 #include "graphics/macgui/window_manager.h"
 #include "harness.h"
+#include "mac_application.h"
 #include "mac_resource_file.h"
 #include "support/memory_archive.h"
 
@@ -372,3 +373,53 @@ TEST_F(MacGuiFacade, ImagesAndTextsMapIntoTheInterfacePalette) {
 }
 
 } // namespace
+
+// The test-game writer's executable: its string layouts are the engine's tables, and the
+// interface starts from it with the strings, the menus, the cursor and the game's font family.
+TEST_F(MacGuiFacade, TheWrittenExecutableStartsTheInterface) {
+	const std::string bdf = "STARTFONT 2.1\nPIXEL_SIZE 8\nFONT_ASCENT 7\nFONT_DESCENT 1\nSTARTCHAR A\nENCODING 65\n"
+	                        "DWIDTH 6 0\nBBX 5 7 0 0\nBITMAP\n70\n88\n88\nF8\n88\n88\n88\nENDCHAR\n";
+	const struct {
+		byte id;
+		std::vector<int> ids; // the strings the release's table holds
+		int menus;
+	} rows[] = {
+	    {GID_INDY3, {1, 3, 4, 7, 8}, 3},
+	    {GID_LOOM, {1, 3, 4, 7, 8}, 3},
+	    {GID_MONKEY, {1, 3, 4, 5, 7, 8}, 4},
+	    {GID_MONKEY2, {1, 2, 3, 4, 5, 7, 8}, 5},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE((int)row.id);
+		testgame::GameInfo info;
+		info.id = row.id;
+		std::string name, layout;
+		size_t size = 0;
+		ASSERT_TRUE(testgame::macExecutableLayout(info, name, layout, size));
+		std::vector<testgame::StrsRow> written;
+		ASSERT_TRUE(testgame::strsRows(layout, written));
+		std::vector<std::vector<int>> ours, engines;
+		for (const testgame::StrsRow &r : written)
+			ours.push_back({r.id, r.method, r.count});
+		for (const QuarnTest::StrsRow &r : rowsOf(row.id, (uint32)size))
+			engines.push_back({r.id, r.method, r.count});
+		EXPECT_EQ(ours, engines);
+
+		executable(testgame::macExecutableResources(info, bdf));
+		QuarnEngine &vm = engine(row.id);
+		MacGui gui(&vm, Common::Path("Monkey Island"));
+		ASSERT_TRUE(gui.initialize());
+		const std::map<int, std::string> texts = testgame::macInterfaceTexts(info);
+		for (int id : row.ids)
+			EXPECT_EQ(std::string(gui.impl()->strings()[id].c_str()), texts.at(id)) << id;
+		EXPECT_EQ(gui.impl()->gameFontId(), 1000 + row.id);
+		Graphics::MacMenu *menu = gui.impl()->getWindowManager()->getMenu();
+		ASSERT_NE(menu, nullptr);
+		EXPECT_EQ(menu->numberOfMenus(), row.menus);
+		if (row.id == GID_MONKEY) {
+			int w = 0, h = 0, x = 0, y = 0, animate = -1;
+			gui.setupCursor(w, h, x, y, animate);
+			EXPECT_EQ(std::vector<int>({w, h, x, y, animate}), std::vector<int>({16, 16, 7, 7, 0})) << "CURS 128";
+		}
+	}
+}

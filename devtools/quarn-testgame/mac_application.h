@@ -1,0 +1,59 @@
+#ifndef QUARN_TESTGAME_MAC_APPLICATION_H
+#define QUARN_TESTGAME_MAC_APPLICATION_H
+
+// The Macintosh releases read their menus, interface strings, cursor, dialogs and fonts from the
+// resource fork of their executable ("Monkey Island", "Loom", ...). For features=mac_executable
+// the writer puts one beside the game, as MacBinary; macfont= names a BDF file whose glyphs
+// become the game's own font family (a FOND and its NFNT), named as the game's short name.
+
+#include "bytes.h"
+#include "game.h"
+#include "mac_resources.h"
+#include "writer.h"
+
+#include <string>
+#include <vector>
+
+namespace testgame {
+
+// The writer's own: not a flag of the engine's games.
+const uint32_t kFeatureMacExecutable = 0x40000000;
+
+// A BDF font as far as an NFNT holds it: codes 0x20-0x7E (the same in Mac Roman).
+struct BdfGlyph {
+	int advance = 0;
+	int width = 0, height = 0, xOffset = 0, yOffset = 0;
+	std::vector<std::vector<uint8_t>> rows; // 0 or 1 a pixel, top row first
+};
+struct BdfFont {
+	int size = 0, ascent = 0, descent = 0;
+	std::map<int, BdfGlyph> glyphs;
+};
+bool parseBdf(const std::string &text, BdfFont &font, std::string &error);
+
+// An NFNT of 1 bit a pixel without optional tables, and a FOND listing NFNTs by (size, style, id).
+std::string nfntResource(const BdfFont &font);
+std::string fondResource(int familyId, const std::vector<std::vector<int>> &entries, int ascent, int descent,
+                         int widMax);
+
+// A MacBinary II file holding only a resource fork.
+std::string macBinary(const std::string &name, const std::string &fork, const char *type, const char *creator);
+
+// The executable's name for this game and the layout of its STRS resource ("skip 93 Z; 1 P; ..."
+// with its exact size); false for games whose release has none.
+bool macExecutableLayout(const GameInfo &info, std::string &name, std::string &layout, size_t &size);
+// The rows of such a layout; false on a layout the reader does not know.
+bool strsRows(const std::string &layout, std::vector<StrsRow> &rows);
+
+// The interface strings the writer puts into an executable, by string id.
+std::map<int, std::string> macInterfaceTexts(const GameInfo &info);
+
+// The resources of the game's executable (font from bdf when it is not empty).
+std::vector<MacResource> macExecutableResources(const GameInfo &info, const std::string &bdf);
+
+// Adds the executable to out's files; false with a message when the game has none.
+bool addMacExecutable(const GameInfo &info, Output &out, std::string &error);
+
+} // namespace testgame
+
+#endif
