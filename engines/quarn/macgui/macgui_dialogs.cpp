@@ -457,14 +457,7 @@ bool MacGuiImpl::runSaveDialog(int &slot, Common::String &name) {
 	Common::Array<Common::String> names;
 	Common::Array<int> slots;
 	listSaveGames(names, slots, kSaveCount);
-	int proposed = -1;
-	for (int s = 1; s < kSaveCount && proposed < 0; s++) {
-		bool used = false;
-		for (int u : slots)
-			used = used || u == s;
-		if (!used)
-			proposed = s;
-	}
+	int proposed = firstFreeSlot(slots, 1, kSaveCount);
 	// With every slot used, saving is refused (there is nowhere to put it).
 	const bool slotFree = proposed >= 0;
 

@@ -553,4 +553,15 @@ void MacGuiImpl::arrowCursor(int &width, int &height, int &hotspotX, int &hotspo
 	animate = 0;
 }
 
+int MacGuiImpl::firstFreeSlot(const Common::Array<int> &slots, int from, int count) {
+	for (int s = from; s < count; s++) {
+		bool used = false;
+		for (int u : slots)
+			used = used || u == s;
+		if (!used)
+			return s;
+	}
+	return -1;
+}
+
 } // namespace Quarn

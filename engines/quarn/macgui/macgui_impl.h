@@ -107,6 +107,8 @@ public:
 	void addPopUpMenu(MacDialogWindow *window, const Common::Rect &r, int cntlId);
 	// The slots (0 to count - 1) that hold saved games, in order, with their names in Mac Roman.
 	void listSaveGames(Common::Array<Common::String> &names, Common::Array<int> &slots, int count);
+	// The first slot from `from` below `count` that no save uses; -1 when every one is used.
+	static int firstFreeSlot(const Common::Array<int> &slots, int from, int count);
 	void drawFolderPopUp(MacDialogWindow *window, const Common::Rect &r, const Common::String &text);
 	void drawVolumeLabel(MacDialogWindow *window, const Common::Rect &r, const Common::String &text);
 	void drawBanner(const char *message);

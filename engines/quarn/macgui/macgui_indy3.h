@@ -62,10 +62,6 @@ public:
 	int bandTop() const { return _bandTop; }
 	bool bandVisible() const { return _visible; }
 	VerbWidget *widget(int verbId) const;
-	// An interface string used as a format: %s and %c take the next argument (its first
-	// character for %c), %% is a percent sign, anything else stays as written.
-	static Common::String formatInterfaceString(const Common::String &format,
-	                                            const Common::Array<Common::String> &args);
 	// The About box's version line: interface string 11 with string 24 and "5", "1", "6".
 	Common::String aboutVersionLine();
 	const Common::Array<Common::Rect> &dirtyRects() const { return _dirtyRects; }

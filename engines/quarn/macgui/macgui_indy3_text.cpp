@@ -293,14 +293,7 @@ bool MacIndy3Gui::runSaveDialog(int &slot, Common::String &name) {
 	listSaveGames(names, slots, kSaveCount);
 	drawFolderPopUp(window, Common::Rect(16, 8, 198, 27), "Indy Last Crusade");
 	drawVolumeLabel(window, Common::Rect(205, 31, 304, 51), "Vantrel");
-	int target = -1;
-	for (int s = 0; s < kSaveCount && target < 0; s++) {
-		bool used = false;
-		for (int u : slots)
-			used = used || u == s;
-		if (!used)
-			target = s;
-	}
+	int target = firstFreeSlot(slots, 0, kSaveCount);
 	window->addListBox(Common::Rect(16, 31, 199, 129), names, true, true);
 
 	bool result = false;
@@ -356,32 +349,6 @@ bool MacIndy3Gui::runIqPointsDialog() {
 	});
 	delete window;
 	return true;
-}
-
-Common::String MacIndy3Gui::formatInterfaceString(const Common::String &format,
-                                                  const Common::Array<Common::String> &args) {
-	Common::String out;
-	uint next = 0;
-	for (uint i = 0; i < format.size(); i++) {
-		const char c = format[i];
-		const char k = i + 1 < format.size() ? format[i + 1] : 0;
-		if (c != '%' || (k != 's' && k != 'c' && k != '%')) {
-			out += c;
-			continue;
-		}
-		i++;
-		if (k == '%') {
-			out += '%';
-			continue;
-		}
-		const Common::String arg = next < args.size() ? args[next] : Common::String();
-		next++;
-		if (k == 's')
-			out += arg;
-		else if (!arg.empty())
-			out += arg[0];
-	}
-	return out;
 }
 
 Common::String MacIndy3Gui::aboutVersionLine() {

@@ -682,14 +682,7 @@ bool MacV6Gui::runSaveDialog(int &slot, Common::String &name) {
 	drawFolderPopUp(window, Common::Rect(14, 8, 232, 27), _gameName);
 	drawVolumeLabel(window, Common::Rect(242, 10, 339, 26), "Vantrel");
 
-	int target = -1;
-	for (int s = 0; s < kSaveCount && target < 0; s++) {
-		bool used = false;
-		for (int u : slots)
-			used = used || u == s;
-		if (!used)
-			target = s;
-	}
+	int target = firstFreeSlot(slots, 0, kSaveCount);
 	window->addListBox(Common::Rect(14, 31, 232, 129), names, true, true);
 	// With every slot used there is nowhere to save; Save follows the typed name otherwise.
 	auto updateSave = [&]() {

@@ -28,6 +28,23 @@ const int kEga[16][3] = {{0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170
                          {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},  {85, 255, 85}, {85, 255, 255},
                          {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255}};
 
+// The top row of draft row r.
+int rowY(int r) {
+	return kCentre - 40 + r * (kFontHeight + 3);
+}
+
+// The texts where the drafts' rows put them, against the reference renderer's pictures: draft
+// 0 learned ("Opening:" from x 31, "cdeC" in colour 14 ending at 159), draft 1 unknown, draft
+// 8 heading the second column (from x 167, its highlighted notes ending at 292).
+struct Text {
+	const char *golden;
+	int x, y; // x < 0: right-aligned to end at -x, by the text's measured width
+};
+const Text kTexts[] = {
+    {"opening", 31, rowY(0)}, {"cdec", -159, rowY(0)},  {"unknown", 31, rowY(1)},
+    {"marks", -159, rowY(1)}, {"terror", 167, rowY(0)}, {"cccc", -292, rowY(0)},
+};
+
 class QuarnDraftsOnX : public GameOnX {
 protected:
 	QuarnDraftsOnX() : GameOnX("quarn-drafts-x", "vantrel-drafts-test") {}
@@ -63,18 +80,19 @@ protected:
 			n += p.rgb[at] == rgb[0] && p.rgb[at + 1] == rgb[1] && p.rgb[at + 2] == rgb[2];
 		return n;
 	}
-	// act, then pictures until game pixel (x, y) has colour `entry`, into got; "" then.
-	std::string waitForColour(int x, int y, int entry, RGBPicture &got, const std::function<void()> &act) {
-		if (actUntil([&](const RGBPicture &p) { return hasColour(p, x, y, entry); }, got, act))
-			return "";
-		return "(" + std::to_string(x) + ", " + std::to_string(y) + ") never had colour " + std::to_string(entry);
+	// Where the picture's text differs from its golden; "" when it is there.
+	static std::string textDifference(const RGBPicture &picture, const Text &t) {
+		RGBPicture want;
+		std::string error;
+		if (!readPPM(std::string(kFixtures) + t.golden + ".ppm", want, &error))
+			return error;
+		// A version-4 string measures one pixel more than its glyphs.
+		const int x = t.x >= 0 ? t.x : -t.x - (want.width + 1);
+		const RGBPicture got =
+		    cropped(picture, x * kFactor, t.y * kFactor, want.width * kFactor, want.height * kFactor);
+		return firstDifference(got, scaledForWindow(want, kFactor), kPaletteTolerance);
 	}
 };
-
-// The top row of draft row r.
-int rowY(int r) {
-	return kCentre - 40 + r * (kFontHeight + 3);
-}
 
 TEST_F(QuarnDraftsOnX, CtrlDShowsTheDraftsAndARightClickBringsTheRoomBack) {
 	int step = 0;
@@ -90,8 +108,21 @@ TEST_F(QuarnDraftsOnX, CtrlDShowsTheDraftsAndARightClickBringsTheRoomBack) {
 			kill(-pid, SIGKILL);
 			return;
 		}
-		// Panel 27's fill below the last row of drafts.
-		if (!(shown = waitForColour(100, kCentre + 50, 7, drafts, [this] { key("ctrl+d"); })).empty()) {
+		// Panel 27's fill below the last row of drafts, and every text: a busy machine may show a
+		// frame with the panels before the texts are printed on them.
+		const auto whole = [](const RGBPicture &p) {
+			if (!hasColour(p, 100, kCentre + 50, 7))
+				return false;
+			for (const Text &t : kTexts)
+				if (!textDifference(p, t).empty())
+					return false;
+			return true;
+		};
+		if (!actUntil(whole, drafts, [this] { key("ctrl+d"); }))
+			shown = "the drafts and their texts were never shown whole";
+		else
+			shown = "";
+		if (!shown.empty()) {
 			kill(-pid, SIGKILL);
 			return;
 		}
@@ -119,25 +150,9 @@ TEST_F(QuarnDraftsOnX, CtrlDShowsTheDraftsAndARightClickBringsTheRoomBack) {
 	EXPECT_TRUE(hasColour(drafts, 23, kCentre, 7)) << "panel 26's fill";
 	EXPECT_FALSE(hasColour(drafts, 18, kCentre, 7)) << "panel 26 starts at x 20";
 
-	// The texts where the drafts' rows put them, against the reference renderer's pictures: draft
-	// 0 learned ("Opening:" from x 31, "cdeC" in colour 14 ending at 159), draft 1 unknown, draft
-	// 8 heading the second column (from x 167, its highlighted notes ending at 292).
-	const struct {
-		const char *golden;
-		int x, y; // x < 0: right-aligned to end at -x, by the text's measured width
-	} texts[] = {
-	    {"opening", 31, rowY(0)}, {"cdec", -159, rowY(0)},  {"unknown", 31, rowY(1)},
-	    {"marks", -159, rowY(1)}, {"terror", 167, rowY(0)}, {"cccc", -292, rowY(0)},
-	};
-	for (const auto &t : texts) {
+	for (const Text &t : kTexts) {
 		SCOPED_TRACE(t.golden);
-		RGBPicture want;
-		std::string error;
-		ASSERT_TRUE(readPPM(std::string(kFixtures) + t.golden + ".ppm", want, &error)) << error;
-		// A version-4 string measures one pixel more than its glyphs.
-		const int x = t.x >= 0 ? t.x : -t.x - (want.width + 1);
-		const RGBPicture got = cropped(drafts, x * kFactor, t.y * kFactor, want.width * kFactor, want.height * kFactor);
-		EXPECT_EQ(firstDifference(got, scaledForWindow(want, kFactor), kPaletteTolerance), "");
+		EXPECT_EQ(textDifference(drafts, t), "");
 	}
 	int yellow = 0;
 	for (int y = 0; y < 200; ++y)

@@ -196,8 +196,9 @@ TEST_F(MacIndy3Band, AClickOrTheVerbKeyRunsTheVerbAfterTwelveJiffies) {
 		gui->update(1);
 		const Call c = inputScript();
 		EXPECT_EQ(c.area, row.taken ? 1 : -1);
-		if (row.taken)
+		if (row.taken) {
 			EXPECT_EQ(c.value, 1);
+		}
 	}
 }
 
@@ -381,7 +382,7 @@ TEST(MacIndy3Strings, FormatsFillOnlyStringsCharactersAndPercents) {
 	    {"%s %c.%c", "Vantrel 5.1"},
 	    {"%n%s%s", "%nVantrel5"}, // a %n of the game's data is printed, never run
 	    {"100%% %d %x %", "100% %d %x %"},
-	    {"%s%s%s%s%s", "Vantrel51"}, // past the arguments: nothing
+	    {"%s%s%s%s%s", "Vantrel51%s%s"}, // past the arguments: as written
 	    {"", ""},
 	};
 	for (const auto &row : rows)

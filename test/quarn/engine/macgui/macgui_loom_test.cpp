@@ -188,8 +188,9 @@ TEST_F(MacLoomInterface, APressOnTheBoxClicksOrDrags) {
 		EXPECT_TRUE(loom.handleEvent(press));
 		EXPECT_EQ(vm->_lastClickTime != 0, row.click) << "the input script runs for a click only";
 		EXPECT_EQ(loom.practiceBoxPos(), row.at);
-		if (!row.click)
+		if (!row.click) {
 			EXPECT_EQ(screenAt(row.at.x + 2, row.at.y + 1), 7) << "the box is drawn where it went";
+		}
 		gui.reset();
 	}
 

@@ -159,10 +159,11 @@ TEST_F(MacV5Interface, TheRoughCommandAsksOnceAndTogglesSmoothing) {
 		}
 		EXPECT_EQ(seen, row.smoothing);
 		EXPECT_EQ((int)gui.questions.size(), row.questions);
-		if (!gui.questions.empty())
+		if (!gui.questions.empty()) {
 			EXPECT_EQ(gui.questions[0],
 			          "Warning: The 'rough' command will make your Mac screen look dangerously like a "
 			          "PC.  (eek!)");
+		}
 	}
 	// The game's own warning, when it has one; a paused engine types nothing.
 	executable(GID_MONKEY2, 6574, "Rough?");
