@@ -366,8 +366,9 @@ Common::Error QuarnEngine::init() {
 		if ((isUsingOriginalGUI() || _game.version == 3) && !_macScreen) {
 			_macScreen = new Graphics::Surface();
 			// The menu bar's offset puts the game picture 2 × 20 rows down: the screen grows to hold
-			// it and what the interfaces draw below it.
-			_macScreen->create(640, _macScreenDrawOffset ? 480 : 400, Graphics::PixelFormat::createFormatCLUT8());
+			// it and what the interfaces draw below it, and the interface's window manager is told.
+			_macScreenHas480Lines = _macScreenDrawOffset != 0;
+			_macScreen->create(640, _macScreenHas480Lines ? 480 : 400, Graphics::PixelFormat::createFormatCLUT8());
 		}
 		macExecutable = findMacExecutable(_game.id);
 		if (macExecutable.empty()) {

@@ -1,4 +1,3 @@
-#include "common/config-manager.h"
 #include "common/formats/macresman.h"
 #include "common/memstream.h"
 #include "common/palette-manager.h"
@@ -211,7 +210,7 @@ MacGuiImpl::MacDialogWindow *MacGuiImpl::createDialog(int resourceId, Common::Re
 		}
 		if (_windowManager)
 			_windowManager->passPalette(palette, 256);
-		if (ConfMan.hasKey("gamma_correction") && ConfMan.getBool("gamma_correction")) {
+		if (_vm->_enableGammaCorrection) {
 			const byte *gamma = macGammaTable();
 			for (byte &c : palette)
 				c = gamma[c];

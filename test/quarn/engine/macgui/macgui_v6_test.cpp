@@ -216,6 +216,14 @@ TEST_F(MacV6Interface, AMenuAndADialogSaveTheScreenOnceAndItComesBackWhenBothClo
 	std::unique_ptr<Window> w(v6.createDialog(128));
 	ASSERT_NE(w, nullptr);
 	EXPECT_EQ(v6.screenSaveCount(), 2);
+	// The dialog's grey through the gamma table: the correction is on unless the user turns it off.
+	h.system().palette.grabPalette(shown, 0, 256);
+	EXPECT_EQ(shown[0], macGammaTable()[205]);
+	w.reset();
+	vm->_enableGammaCorrection = false;
+	w.reset(v6.createDialog(128));
+	h.system().palette.grabPalette(shown, 0, 256);
+	EXPECT_EQ(shown[0], 205);
 	w.reset();
 	EXPECT_EQ(v6.screenSaveCount(), 1);
 	EXPECT_EQ(*(byte *)vm->_macScreen->getBasePtr(5, 300), 255) << "the menu is still open";
