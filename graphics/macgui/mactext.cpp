@@ -318,7 +318,9 @@ void MacText::recomputeDimensions() {
 	_canvas.computeTextSize();
 	if (_fixedDims)
 		return;
-	const int bottom = _dims.top + _canvas._textHeight + 2 * _border + _gutter + _shadow;
+	// A rectangle's edges are 16 bits: a very long text grows the view to the largest surface, and
+	// what lies below is cut, as on the canvas.
+	const int bottom = std::min(_dims.top + _canvas._textHeight + 2 * _border + _gutter + _shadow, 32767);
 	if (_dims.bottom >= bottom)
 		return;
 	_dims.bottom = bottom;

@@ -348,6 +348,18 @@ TEST_F(MacTextTest, AGrowingViewGrowsAndAFixedOneKeepsItsSize) {
 	EXPECT_EQ(fixed->getDimensions().height(), fixedH);
 	grow->scroll(3);
 	EXPECT_EQ(grow->_scrollPos, 0);
+
+	// Taller than a rectangle's 16 bits hold: the view stops at the largest surface and draws.
+	std::string lines;
+	for (int i = 0; i < 3000; i++)
+		lines += "a line of a long document\n";
+	auto tall = view(u(lines), 200, false);
+	EXPECT_GT(tall->getTextHeight(), 32767);
+	EXPECT_EQ(tall->getDimensions().bottom, 32767);
+	tall->setMarkdownText(u(lines));
+	tall->setMaxWidth(100);
+	Graphics::ManagedSurface target(200, 100, MacGuiTest::rgba32());
+	tall->drawToSurface(&target, 0, 0, 200, 100, 0, 0);
 }
 
 TEST_F(MacTextTest, PointsToRowsAndColumns) {
@@ -451,6 +463,9 @@ TEST_F(MacTextTest, MarkdownBecomesCodes) {
 	      "\001\016Tc02\001\016+0100a\001\016-0100"}},
 	    {"[text](http://x.org)",
 	     {"\001\016+0400\001\016[0000000000ff\001\016l0chttp://x.orgtext\001\016l00\001\016]\001\016-0400"}},
+	    // The reader runs with tables alone, so strikethrough is never recognised: its text stays.
+	    {"a ~~b~~ c\n", {"a ~~b~~ c\n"}},
+	    {"![alt](p.png)\n", {"\001\016i5005p.png03alt0000"}},
 	};
 	for (const auto &row : rows) {
 		auto v = view(Common::U32String());
