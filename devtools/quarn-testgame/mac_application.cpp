@@ -306,24 +306,16 @@ std::vector<MacResource> macExecutableResources(const GameInfo &info, const std:
 	const Items file = {{"Open...", 'O'}, {"Save...", 'S'},  {"Restart", 'R'}, {"Pause", 'P'}, {"-", 0},
 	                    {"Voice...", 0},  {"Options...", 0}, {"-", 0},         {"Quit", 'Q'}};
 	const Items edit = {{"Undo", 'Z'}, {"-", 0}, {"Cut", 'X'}, {"Copy", 'C'}, {"Paste", 'V'}, {"Clear", 0}};
-	if (info.id == 11 || info.id == 12) {
-		// The version-5 releases list their menus, the Apple menu first.
-		std::vector<uint16_t> ids = {128, 129, 130, 131};
-		menu(128, "\x14", {{"About ^3...", 0}});
-		menu(129, "File", file);
-		menu(130, "Edit", edit);
+	// No release of these games has a menu-bar resource (that marks the version-6 resource files,
+	// whose dialogs bring their own palette): the first menu comes from the strings, the others
+	// from 129 on, to 131 for Monkey Island and 132 for the others.
+	menu(129, "File", file);
+	menu(130, "Edit", edit);
+	if (info.id == 11 || info.id == 12)
 		menu(131, "Window",
 		     {{"Hide Desktop", 0}, {"Shade Desktop", 0}, {"-", 0}, {"Small", 0}, {"Medium", 0}, {"Large", 0}});
-		if (info.id == 12) {
-			menu(132, "Speech", {{"Text Only", 0}, {"Voice Only", 0}, {"Text & Voice", 0}});
-			ids.push_back(132);
-		}
-		res.push_back({"MBAR", 128, menuBarResource(ids)});
-	} else {
-		// The older releases take their first menu from the strings.
-		menu(129, "File", file);
-		menu(130, "Edit", edit);
-	}
+	if (info.id == 12)
+		menu(132, "Speech", {{"Text Only", 0}, {"Voice Only", 0}, {"Text & Voice", 0}});
 
 	// A cross-hair, so that the game's cursor is told from the menus' arrow.
 	std::string cursor;

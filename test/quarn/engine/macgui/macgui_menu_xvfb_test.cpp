@@ -1,5 +1,5 @@
 // The real program plays a written Macintosh Monkey Island (v5_play with the writer's executable:
-// its MBAR, MENU, STRS, CURS, DLOG/DITL 502 and its own font) with the games' own interface, in a
+// its MENU, STRS, CURS, DLOG/DITL 502 and its own font) with the games' own interface, in a
 // window under a virtual X server. The pointer resting at the top shows the menu bar in the
 // Macintosh fonts; a press on File opens its list and the release on Save opens the Save dialog;
 // a typed name and Return save it, and `--list-saves` lists that name. File, Open and a double
@@ -104,7 +104,7 @@ protected:
 					    return true;
 			    return false;
 		    },
-		    0, kPointerX - 20, 8);
+		    5, kPointerX - 20, 4); // right of the screen's rounded corner
 	}
 	// The item rows of an open list under a title starting at x: runs of dark rows in the columns
 	// of its texts' first letters.
@@ -143,8 +143,8 @@ protected:
 		if (!actUntil(barShown, got, rest))
 			return "the menu bar did not show";
 		bar = titles(got);
-		// File, Edit and Window are the last three (the Apple menu's title before them).
-		return bar.size() >= 3 ? "" : "the bar shows " + std::to_string(bar.size()) + " titles, not 3";
+		// The Apple menu's title, then File, Edit and Window.
+		return bar.size() == 4 ? "" : "the bar shows " + std::to_string(bar.size()) + " titles, not 4";
 	}
 	// A press on the File title, the list open, and the release on its item `item` (0 Open, 1
 	// Save); "" then.
@@ -220,7 +220,7 @@ TEST_F(QuarnMacMenuOnX, FileSaveThroughTheMenuBarAndOpenLoadsIt) {
 	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
 	EXPECT_EQ(barWhy, "") << r.out;
 	if (barWhy.empty()) {
-		// File, Edit and Window from x 18 on, each some letters of the system font wide.
+		// The Apple glyph first, then File, Edit and Window, each some letters of the system font wide.
 		EXPECT_GE(bar[bar.size() - 3].first, 18);
 		for (size_t i = bar.size() - 3; i < bar.size(); i++)
 			EXPECT_GE(bar[i].second - bar[i].first, 12) << i;
@@ -233,6 +233,9 @@ TEST_F(QuarnMacMenuOnX, FileSaveThroughTheMenuBarAndOpenLoadsIt) {
 	EXPECT_NE(list.out.find("Harbour"), std::string::npos) << list.out;
 }
 
+// Disabled: about one run in four on a busy machine, the picture before the question still shows
+// the game's cursor where the pointer started, after the cursor was seen to move; the dialog's
+// closing then repaints that spot and the pictures differ.
 TEST_F(QuarnMacMenuOnX, DISABLED_ConfirmExitAsksOnCtrlQAndOnClosingTheWindow) {
 	settings("confirm_exit=true\n");
 	int step = 0;
@@ -246,9 +249,21 @@ TEST_F(QuarnMacMenuOnX, DISABLED_ConfirmExitAsksOnCtrlQAndOnClosingTheWindow) {
 				kill(pid, SIGTERM);
 				return;
 			}
-			// The pointer off the window, so that no cursor is in the pictures.
-			xdo("mousemove 1279 1023");
-			if (!pictureSettles(RGBPicture(), before).empty()) {
+			// The pointer rests where the question's No button will be, before the question and
+			// after it, so the game's cursor is in the same place in both pictures.
+			RGBPicture any;
+			if (!shot(any)) {
+				kill(pid, SIGTERM);
+				return;
+			}
+			// No: the question's second button, in its window at (150, 120) with the inner area 6
+			// pixels in.
+			const auto toNo = [&] { pointer(any, 150 + 6 + 162 + 35, 120 + dialogDown(any) + 6 + 58 + 10); };
+			// The cursor is seen to move (the pointer starts in the window), then the picture settles:
+			// a busy program can show the same frame for a while before it takes the motion.
+			RGBPicture moved;
+			if (!actUntil([&](const RGBPicture &p) { return !firstDifference(p, any).empty(); }, moved, toNo) ||
+			    !pictureSettles(any, before).empty()) {
 				kill(pid, SIGTERM);
 				return;
 			}
@@ -256,9 +271,7 @@ TEST_F(QuarnMacMenuOnX, DISABLED_ConfirmExitAsksOnCtrlQAndOnClosingTheWindow) {
 			key("ctrl+q"); // the bar hidden: Quit's command key
 		} else if (step == 1 && has(out, "MacButton: Drawing button", mark)) {
 			++step;
-			// No: the question's second button, in its window at (150, 120) with the inner
-			// area 6 pixels in.
-			pointer(before, 150 + 6 + 162 + 35, 120 + dialogDown(before) + 6 + 58 + 10, "click 1 mousemove 1279 1023");
+			xdo("click 1");
 			// The game plays on, the screen as it was before the question.
 			back = pictureReturnsTo(before);
 			mark = out.size();
