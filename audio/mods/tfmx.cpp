@@ -619,7 +619,8 @@ void Tfmx::effects(ChannelContext &ch) {
 				value = (value * (256 + ch.portaDelta)) >> 8;
 				ended = value >= ch.refPeriod;
 			} else if (ch.refPeriod < value) {
-				value = ((value * (uint32)(256 - (ch.portaDelta & 0xFF))) >> 8) & 0x7FF;
+				// A rate of 256 or more slides down to 0 at once.
+				value = ((value * (uint32)MAX(256 - (int)ch.portaDelta, 0)) >> 8) & 0x7FF;
 				ended = value <= ch.refPeriod;
 			}
 			if (ended) {
@@ -700,6 +701,8 @@ void Tfmx::interrupt() {
 		if (ch.customMacroPending) {
 			const byte *m = ch.customMacro;
 			ch.customMacroPending = false;
+			// The effect was accepted over the lock, so its own note passes it.
+			ch.sfxLocked = false;
 			noteCommand(m[0], m[1], (byte)((m[2] & 0xF0) | ch.paulaChannel), m[3]);
 			ch.sfxLocked = ch.customMacroPrio != 0;
 		}
@@ -913,8 +916,10 @@ bool Tfmx::trackRun(bool incStep) {
 				break;
 			case 2: // tempo
 				_patternSpeed = _patternCount = word2;
+				// The low bits are a tempo as the subsong's own above 15: taken as a timer
+				// value they would tick the song thousands of times a second.
 				if (!(word3 & 0x8000) && (word3 & 0x1FF)) {
-					_timerValue = word3 & 0x1FF;
+					_timerValue = kCiaBaseInterval / (word3 & 0x1FF);
 					setInterruptFreqUnscaled(_timerValue);
 				}
 				break;

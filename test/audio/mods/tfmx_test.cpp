@@ -4,6 +4,7 @@
 
 #include "common/memstream.h"
 #include "support/audio/chip_system.h"
+#include "support/fixture_bytes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -254,6 +255,97 @@ TEST(Tfmx, ALockedChannelRefusesLowerPrioritiesAndTheSameEffectAgain) {
 	player.interrupt();
 	EXPECT_EQ(player.doSfx(2), -1); // the same, with "not again" set
 	EXPECT_EQ(player.doSfx(2, true), 1);
+}
+
+TEST(Tfmx, TheTempoStepTakesItsTempoAsTheSubsongsDo) {
+	TestSupport::ChipSystem sys;
+	// Speed 3 always; the timer only for a tempo in the low 9 bits with bit 15 clear.
+	const struct {
+		uint16 word3;
+		uint32 timer;
+	} rows[] = {{125, 14323}, {0x8000 | 125, 14320}, {0x0200, 14320}, {0, 14320}};
+	for (const auto &r : rows) {
+		ModuleWriter w = oneNote();
+		w.tempo = 6;
+		w.steps.clear();
+		w.command(2, 3, r.word3);
+		w.step({{0, 0}});
+		w.last = 1;
+		TestTfmx player;
+		ASSERT_TRUE(load(player, w.bytes()));
+		player.doSong(0);
+		EXPECT_EQ(player.getTimerValue(), r.timer) << r.word3;
+		EXPECT_EQ(player.getPatternSpeed(), 3) << r.word3;
+	}
+}
+
+TEST(Tfmx, APortamentoDownOfAnyRateEnds) {
+	TestSupport::ChipSystem sys;
+	for (uint16 rate : {255, 256, 0x1000}) {
+		ModuleWriter w;
+		w.step({{0, 0}});
+		w.patterns = {{cmd(0x00, 0, 0, 0), cmd(0xF3, 100, 0, 0), cmd(0xF0, 0, 0, 0)}};
+		// Period 400, a slide down to 200; once it has ended a new period is taken at once.
+		w.macros = {{cmd(0x17, 0, 0x01, 0x90), cmd(0x0B, 1, (byte)(rate >> 8), (byte)rate), cmd(0x17, 0, 0, 200),
+		             cmd(0x04, 0, 0, 3), cmd(0x17, 0, 0x01, 0x2C), cmd(0x04, 0, 0xFF, 0xFF)}};
+		TestTfmx player;
+		ASSERT_TRUE(load(player, w.bytes()));
+		player.doSong(0);
+		for (int tick = 0; tick < 8; ++tick)
+			player.interrupt();
+		EXPECT_EQ(player.voice(0).period, 300) << rate;
+	}
+}
+
+TEST(Tfmx, AnEffectAcceptedOnALockedChannelPlaysAndKeepsTheSongOff) {
+	TestSupport::ChipSystem sys;
+	ModuleWriter w;
+	w.step({{0, 0}});
+	// The song locks channel 1 for 20 ticks; its later note there (signal 9) must not play.
+	w.patterns = {
+	    {cmd(0xFC, 1, 1, 20), cmd(0xF3, 3, 0, 0), cmd(0x00, 2, 0x01, 0), cmd(0xF3, 100, 0, 0), cmd(0xF0, 0, 0, 0)}};
+	w.macros = {
+	    {cmd(0x04, 0, 0, 0)}, {cmd(0x20, 0, 0, 7), cmd(0x07, 0, 0, 0)}, {cmd(0x20, 0, 0, 9), cmd(0x07, 0, 0, 0)}};
+	w.effects = {{{0x10, 1, 0x01, 0, 0x01, 0x20, 0, 0}}};
+	TestTfmx player;
+	ASSERT_TRUE(load(player, w.bytes()));
+	uint16 signal = 0;
+	player.setSignalPtr(&signal, 1);
+	player.doSong(0);
+	player.interrupt(); // the lock
+	ASSERT_EQ(player.doSfx(0), 1);
+	player.interrupt();
+	EXPECT_EQ(signal, 7) << "the effect's macro ran";
+	for (int tick = 0; tick < 6; ++tick)
+		player.interrupt();
+	EXPECT_EQ(signal, 7) << "the song's note stays off the locked channel";
+}
+
+// The classic layout from its files: the player holds the module from 0x600 on and finds the
+// effects where pattern pointer 127 points.
+TEST(Tfmx, AClassicModulePlaysItsSongAndEffects) {
+	TestSupport::ChipSystem sys;
+	TestTfmx player;
+	ASSERT_TRUE(load(player, TestSupport::fixtureBytes("audio/tfmx/classic.mdat"),
+	                 TestSupport::fixtureBytes("audio/tfmx/classic.smpl")));
+	uint16 signal = 0;
+	player.setSignalPtr(&signal, 1);
+	EXPECT_EQ(player.doSfx(0), 3) << "without a song, the channel of byte 4";
+	player.doSong(0, true); // the effect waiting on channel 3 goes with the audio
+	EXPECT_EQ(player.getTimerValue(), 11822u);
+	EXPECT_EQ(player.getPatternSpeed(), 6);
+	for (int tick = 0; tick < 5; ++tick)
+		player.interrupt();
+	const int16 periods[4] = {856, 428, 214, 113};
+	for (byte v = 0; v < 4; ++v) {
+		EXPECT_EQ(player.voice(v).period, periods[v]) << (int)v;
+		EXPECT_EQ(player.voice(v).volume, 64) << (int)v;
+	}
+	EXPECT_EQ(signal, 0);
+	EXPECT_EQ(player.doSfx(0), 2) << "with a song, the channel of byte 2";
+	player.interrupt();
+	EXPECT_EQ(signal, 5) << "the effect's macro ran";
+	EXPECT_THAT(sys.warnings(), IsEmpty());
 }
 
 TEST(Tfmx, RefusedFilesLeaveThePlayerAsItWas) {
