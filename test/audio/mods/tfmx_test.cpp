@@ -348,6 +348,47 @@ TEST(Tfmx, AClassicModulePlaysItsSongAndEffects) {
 	EXPECT_THAT(sys.warnings(), IsEmpty());
 }
 
+// Under AddressSanitizer: data the player owns is freed once, data it borrows never.
+TEST(Tfmx, GivenDataPlaysAndIsFreedOnlyWhenOwned) {
+	TestSupport::ChipSystem sys;
+	const std::string mdat = TestSupport::fixtureBytes("audio/tfmx/classic.mdat");
+	const std::string smpl = TestSupport::fixtureBytes("audio/tfmx/classic.smpl");
+	auto read = [&](Audio::Tfmx::Module &module, uint32 &sampleLen) {
+		Common::MemoryReadStream m((const byte *)mdat.data(), (uint32)mdat.size());
+		Common::MemoryReadStream s((const byte *)smpl.data(), (uint32)smpl.size());
+		EXPECT_TRUE(Audio::Tfmx::readModule(m, module));
+		return Audio::Tfmx::readSamples(s, sampleLen);
+	};
+	Audio::Tfmx::Module borrowed;
+	uint32 borrowedLen = 0;
+	const int8 *borrowedSamples = read(borrowed, borrowedLen);
+	{
+		TestTfmx owner, borrower;
+		Audio::Tfmx::Module module;
+		uint32 sampleLen = 0;
+		const int8 *samples = read(module, sampleLen);
+		owner.setModuleData(module, samples, sampleLen, true);
+		owner.setModuleData(module, samples, sampleLen, true); // the same data again
+		owner.setModuleData(owner);
+		borrower.setModuleData(borrowed, borrowedSamples, borrowedLen, false);
+		for (TestTfmx *player : {&owner, &borrower}) {
+			player->doSong(0);
+			for (int tick = 0; tick < 5; ++tick)
+				player->interrupt();
+			EXPECT_EQ(player->voice(0).period, 856);
+		}
+	}
+	delete[] borrowed.data;
+	delete[] borrowedSamples;
+
+	Audio::Tfmx::Module module;
+	uint32 sampleLen = 0;
+	Common::MemoryReadStream shortModule((const byte *)mdat.data(), 511), shortSamples((const byte *)smpl.data(), 3);
+	EXPECT_FALSE(Audio::Tfmx::readModule(shortModule, module));
+	EXPECT_EQ(Audio::Tfmx::readSamples(shortSamples, sampleLen), nullptr);
+	EXPECT_THAT(sys.warnings(), ElementsAre("Tfmx: File is not a Tfmx Module", "Tfmx: Can't load Samplefile"));
+}
+
 TEST(Tfmx, RefusedFilesLeaveThePlayerAsItWas) {
 	TestSupport::ChipSystem sys;
 	TestTfmx player;
