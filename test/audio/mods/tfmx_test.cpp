@@ -413,6 +413,15 @@ TEST(Tfmx, RefusedFilesLeaveThePlayerAsItWas) {
 	}
 	player.doSong(0);
 	EXPECT_TRUE(player.playing()) << "the data loaded first is still there";
+
+	// A header whose tables lie inside it loads; its song finds nothing to play.
+	std::string headerOnly = good.substr(0, 0x200);
+	headerOnly.replace(0x1D4, 8, std::string(8, '\0'));
+	sys.clearLog();
+	ASSERT_TRUE(load(player, headerOnly));
+	player.doSong(0);
+	EXPECT_EQ(player.getSongIndex(), -1);
+	EXPECT_THAT(sys.warnings(), ElementsAre("Tfmx: a track step lies past the module; the song stops"));
 }
 
 TEST(Tfmx, BadMacrosStopTheirChannelAndNothingLoops) {
