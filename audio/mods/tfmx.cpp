@@ -8,6 +8,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <new>
 
 namespace Audio {
 
@@ -131,7 +132,11 @@ bool Tfmx::readModule(Common::SeekableReadStream &musicData, Module &module) {
 		warning("Tfmx: Encountered IO-Error");
 		return false;
 	}
-	byte *data = new byte[length - base + 1];
+	byte *data = new (std::nothrow) byte[length - base + 1];
+	if (!data) {
+		warning("Tfmx: Could not allocate Memory: %dKB", (int)((length - base) / 1024));
+		return false;
+	}
 	if (!musicData.seek(base) || musicData.read(data, length - base) != length - base) {
 		delete[] data;
 		warning("Tfmx: Encountered IO-Error");
@@ -150,7 +155,11 @@ int8 *Tfmx::readSamples(Common::SeekableReadStream &sampleData, uint32 &length) 
 		warning("Tfmx: Can't load Samplefile");
 		return nullptr;
 	}
-	int8 *samples = new int8[(size_t)size];
+	int8 *samples = new (std::nothrow) int8[(size_t)size];
+	if (!samples) {
+		warning("Tfmx: Could not allocate Memory: %dKB", (int)(size / 1024));
+		return nullptr;
+	}
 	sampleData.seek(0);
 	if (sampleData.read(samples, (uint32)size) != (uint32)size) {
 		delete[] samples;
