@@ -230,6 +230,45 @@ TEST(Tfmx, APortamentoDownOfAnyRateEnds) {
 	}
 }
 
+TEST(Tfmx, TheFadeStepMovesTheMasterVolumeToItsEnd) {
+	TestSupport::ChipSystem sys;
+	// Speed (byte 5) and end volume (byte 7); the note's macro plays at volume 64.
+	const struct {
+		uint16 speed, end;
+		int ticks;
+		byte volume;
+	} rows[] = {{0, 16, 6, 16}, {1, 32, 30, 32}, {200, 0, 8, 64}};
+	for (const auto &r : rows) {
+		ModuleWriter w;
+		w.command(4, r.speed, r.end);
+		w.step({{0, 0}});
+		w.last = 1;
+		w.patterns = {{cmd(0x00, 0, 0, 0), cmd(0xF3, 200, 0, 0), cmd(0xF0, 0, 0, 0)}};
+		w.macros = {{cmd(0x02, 0, 0, 0), cmd(0x03, 0, 0, 16), cmd(0x08, 0, 0, 0), cmd(0x0E, 0, 0, 64),
+		             cmd(0x01, 0, 0, 0), cmd(0x04, 0, 0xFF, 0xFF)}};
+		TestTfmx player;
+		ASSERT_TRUE(load(player, w.bytes()));
+		player.doSong(0);
+		for (int tick = 0; tick < r.ticks; ++tick)
+			player.interrupt();
+		EXPECT_EQ(player.voice(0).volume, r.volume) << r.speed;
+	}
+}
+
+TEST(Tfmx, ATrackOfCommandsEndsAtItsLastStep) {
+	TestSupport::ChipSystem sys;
+	ModuleWriter w = oneNote();
+	w.steps.clear();
+	w.command(7); // unknown: skipped
+	w.command(2, 6, 0);
+	w.last = 1;
+	TestTfmx player;
+	ASSERT_TRUE(load(player, w.bytes()));
+	player.doSong(0);
+	EXPECT_FALSE(player.playing());
+	EXPECT_THAT(sys.warnings(), ElementsAre("Tfmx: Reached invalid Song-Position"));
+}
+
 TEST(Tfmx, AnEffectAcceptedOnALockedChannelPlaysAndKeepsTheSongOff) {
 	TestSupport::ChipSystem sys;
 	ModuleWriter w;
