@@ -14,6 +14,7 @@ python3 $fx/audio/rate_reference.py
 sh $fx/audio/decoders/regen.sh
 sh $fx/audio/quicktime/regen.sh
 sh $fx/audio/midi/regen.sh
+python3 $fx/audio/tfmx/make_tfmx.py
 sh $fx/quarn/imuse/regen.sh
 sh devtools/make-voice-fixtures.sh
 sh $fx/quarn/he_sound/regen.sh

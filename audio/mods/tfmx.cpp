@@ -8,6 +8,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <new>
 
 namespace Audio {
 
@@ -42,12 +43,11 @@ bool loopJumps(byte &counter, byte count) {
 } // namespace
 
 Tfmx::Tfmx(int rate, bool stereo)
-    : Paula(stereo, rate, 0, kFilterModeA1200, 1), _mdat(nullptr), _mdatBase(0), _mdatLen(0), _samples(nullptr),
-      _samplesLen(0), _ownsData(false), _song(-1), _patternSpeed(6), _patternCount(0), _volume(64), _fadeSkip(0),
-      _fadeCount(0), _fadeEndVolume(0), _fadeDelta(0), _signals(nullptr), _numSignals(0), _stopWithLastPattern(false),
-      _tickCount(0), _timerValue(kPalDefaultCiaVal), _commandBudget(kCommandsPerTick),
-      _lock(g_system->getMixer()->mutex()) {
-	memset(&_header, 0, sizeof(_header));
+    : Paula(stereo, rate, 0, kFilterModeA1200, 1), _samples(nullptr), _samplesLen(0), _ownsData(false), _song(-1),
+      _patternSpeed(6), _patternCount(0), _volume(64), _fadeSkip(0), _fadeCount(0), _fadeEndVolume(0), _fadeDelta(0),
+      _signals(nullptr), _numSignals(0), _stopWithLastPattern(false), _tickCount(0), _timerValue(kPalDefaultCiaVal),
+      _commandBudget(kCommandsPerTick), _lock(g_system->getMixer()->mutex()) {
+	memset(&_module, 0, sizeof(_module));
 	memset(_channels, 0, sizeof(_channels));
 	memset(_patterns, 0, sizeof(_patterns));
 	memset(&_track, 0, sizeof(_track));
@@ -64,22 +64,23 @@ Tfmx::~Tfmx() {
 
 void Tfmx::freeData() {
 	if (_ownsData) {
-		delete[] _mdat;
+		delete[] _module.data;
 		delete[] _samples;
 	}
-	_mdat = nullptr;
+	memset(&_module, 0, sizeof(_module));
 	_samples = nullptr;
-	_mdatLen = _samplesLen = _mdatBase = 0;
+	_samplesLen = 0;
 	_ownsData = false;
 }
 
 const byte *Tfmx::moduleAt(uint32 fileOffset, uint32 count) const {
-	if (!_mdat || fileOffset < _mdatBase || fileOffset > _mdatLen || count > _mdatLen - fileOffset)
+	if (!_module.data || fileOffset < _module.base || fileOffset > _module.fileLength ||
+	    count > _module.fileLength - fileOffset)
 		return nullptr;
-	return _mdat + (fileOffset - _mdatBase);
+	return _module.data + (fileOffset - _module.base);
 }
 
-bool Tfmx::load(Common::SeekableReadStream &musicData, Common::SeekableReadStream &sampleData) {
+bool Tfmx::readModule(Common::SeekableReadStream &musicData, Module &module) {
 	const int64 size = musicData.size();
 	byte head[0x200];
 	musicData.seek(0);
@@ -126,58 +127,84 @@ bool Tfmx::load(Common::SeekableReadStream &musicData, Common::SeekableReadStrea
 	header.trackstepOffset = trackstep;
 	header.sfxTableOffset = base == 0x600 ? header.patternOffset[127] : 0x200;
 
-	if (length <= base) {
+	// A module may hold nothing past its header and tables: every read of it is checked.
+	if (length < base) {
 		warning("Tfmx: Encountered IO-Error");
 		return false;
 	}
-	byte *mdat = new byte[length - base];
-	if (!musicData.seek(base) || musicData.read(mdat, length - base) != length - base) {
-		delete[] mdat;
+	byte *data = new (std::nothrow) byte[length - base + 1];
+	if (!data) {
+		warning("Tfmx: Could not allocate Memory: %dKB", (int)((length - base) / 1024));
+		return false;
+	}
+	if (!musicData.seek(base) || musicData.read(data, length - base) != length - base) {
+		delete[] data;
 		warning("Tfmx: Encountered IO-Error");
 		return false;
 	}
+	module.header = header;
+	module.data = data;
+	module.base = base;
+	module.fileLength = length;
+	return true;
+}
 
-	const int64 sampleSize = sampleData.size();
-	if (sampleSize < 4 || sampleSize > 0x7FFFFFFF) {
-		delete[] mdat;
+int8 *Tfmx::readSamples(Common::SeekableReadStream &sampleData, uint32 &length) {
+	const int64 size = sampleData.size();
+	if (size < 4 || size > 0x7FFFFFFF) {
 		warning("Tfmx: Can't load Samplefile");
-		return false;
+		return nullptr;
 	}
-	int8 *samples = new int8[(size_t)sampleSize];
+	int8 *samples = new (std::nothrow) int8[(size_t)size];
+	if (!samples) {
+		warning("Tfmx: Could not allocate Memory: %dKB", (int)(size / 1024));
+		return nullptr;
+	}
 	sampleData.seek(0);
-	if (sampleData.read(samples, (uint32)sampleSize) != (uint32)sampleSize) {
-		delete[] mdat;
+	if (sampleData.read(samples, (uint32)size) != (uint32)size) {
 		delete[] samples;
 		warning("Tfmx: Encountered IO-Error");
-		return false;
+		return nullptr;
 	}
 	// One-shot voices play these.
 	memset(samples, 0, 4);
+	length = (uint32)size;
+	return samples;
+}
 
-	Common::StackLock lock(_lock);
-	stopSongImpl(true);
-	freeData();
-	_header = header;
-	_mdat = mdat;
-	_mdatBase = base;
-	_mdatLen = length;
-	_samples = samples;
-	_samplesLen = (uint32)sampleSize;
-	_ownsData = true;
+bool Tfmx::load(Common::SeekableReadStream &musicData, Common::SeekableReadStream &sampleData) {
+	Module module;
+	if (!readModule(musicData, module))
+		return false;
+	uint32 sampleLen = 0;
+	const int8 *samples = readSamples(sampleData, sampleLen);
+	if (!samples) {
+		delete[] module.data;
+		return false;
+	}
+	setModuleData(module, samples, sampleLen, true);
 	return true;
 }
 
 void Tfmx::setModuleData(const Tfmx &otherPlayer) {
+	if (&otherPlayer != this)
+		setModuleData(otherPlayer._module, otherPlayer._samples, otherPlayer._samplesLen, false);
+}
+
+void Tfmx::setModuleData(const Module &module, const int8 *samples, uint32 sampleLen, bool owned) {
 	Common::StackLock lock(_lock);
 	stopSongImpl(true);
-	freeData();
-	_header = otherPlayer._header;
-	_mdat = otherPlayer._mdat;
-	_mdatBase = otherPlayer._mdatBase;
-	_mdatLen = otherPlayer._mdatLen;
-	_samples = otherPlayer._samples;
-	_samplesLen = otherPlayer._samplesLen;
-	_ownsData = false;
+	// Data given again is kept, not freed under the new owner.
+	if (_ownsData) {
+		if (_module.data != module.data)
+			delete[] _module.data;
+		if (_samples != samples)
+			delete[] _samples;
+	}
+	_module = module;
+	_samples = samples;
+	_samplesLen = samples ? sampleLen : 0;
+	_ownsData = owned;
 }
 
 void Tfmx::setSignalPtr(uint16 *ptr, uint16 numSignals) {
@@ -219,16 +246,16 @@ void Tfmx::doSong(int songPos, bool stopAudio) {
 	assert(0 <= songPos && songPos < kNumSubsongs);
 	Common::StackLock lock(_lock);
 	stopSongImpl(stopAudio);
-	if (!_mdat)
+	if (!_module.data)
 		return;
 
 	_track.loopCount = -1;
-	_track.startInd = _track.posInd = _header.songStart[songPos];
-	_track.stopInd = _header.songEnd[songPos];
-	const uint16 tempo = _header.tempo[songPos];
+	_track.startInd = _track.posInd = _module.header.songStart[songPos];
+	_track.stopInd = _module.header.songEnd[songPos];
+	const uint16 tempo = _module.header.tempo[songPos];
 	if (tempo < 0x10) {
 		_patternSpeed = tempo;
-		_timerValue = (_header.flags & 2) ? kPalDefaultCiaVal : kNtscDefaultCiaVal;
+		_timerValue = (_module.header.flags & 2) ? kPalDefaultCiaVal : kNtscDefaultCiaVal;
 	} else {
 		_timerValue = kCiaBaseInterval / tempo;
 		_patternSpeed = 0;
@@ -245,9 +272,9 @@ void Tfmx::doSong(int songPos, bool stopAudio) {
 int Tfmx::doSfx(uint16 sfxIndex, bool unlockChannel) {
 	assert(sfxIndex < 128);
 	Common::StackLock lock(_lock);
-	if (!_mdat)
+	if (!_module.data)
 		return -1;
-	const byte *entry = moduleAt(_header.sfxTableOffset + sfxIndex * 8u, 8);
+	const byte *entry = moduleAt(_module.header.sfxTableOffset + sfxIndex * 8u, 8);
 	if (!entry) {
 		warning("Tfmx: sound effect %d lies outside the module", sfxIndex);
 		return -1;
@@ -278,7 +305,7 @@ void Tfmx::doMacro(int note, int macro, int relVol, int finetune, int channelNo)
 	assert(0 <= macro && macro < kMaxMacroOffsets);
 	assert(0 <= note && note < 0xC0);
 	Common::StackLock lock(_lock);
-	if (!_mdat)
+	if (!_module.data)
 		return;
 	channelNo &= kNumVoices - 1;
 	unlockMacroChannel(_channels[channelNo]);
@@ -368,7 +395,7 @@ void Tfmx::noteCommand(byte note, byte param1, byte param2, byte param3) {
 	if (note < 0xC0) {
 		ch.prevNote = ch.note;
 		ch.note = note;
-		ch.macroOffset = _header.macroOffset[param1 & (kMaxMacroOffsets - 1)];
+		ch.macroOffset = _module.header.macroOffset[param1 & (kMaxMacroOffsets - 1)];
 		ch.relVol = param2 >> 4;
 		ch.fineTune = (int8)param3;
 		initMacroProgramm(ch);
@@ -453,7 +480,7 @@ void Tfmx::macroRun(ChannelContext &ch) {
 					ch.macroStep = word;
 				break;
 			case 0x06:
-				ch.macroOffset = _header.macroOffset[b1 & (kMaxMacroOffsets - 1)];
+				ch.macroOffset = _module.header.macroOffset[b1 & (kMaxMacroOffsets - 1)];
 				ch.macroStep = word;
 				ch.macroLoopCount = 0xFF;
 				break;
@@ -522,7 +549,7 @@ void Tfmx::macroRun(ChannelContext &ch) {
 			case 0x15:
 				ch.macroReturnOffset = ch.macroOffset;
 				ch.macroReturnStep = ch.macroStep;
-				ch.macroOffset = _header.macroOffset[b1 & (kMaxMacroOffsets - 1)];
+				ch.macroOffset = _module.header.macroOffset[b1 & (kMaxMacroOffsets - 1)];
 				ch.macroStep = word;
 				ch.macroLoopCount = 0xFF;
 				break;
@@ -619,7 +646,8 @@ void Tfmx::effects(ChannelContext &ch) {
 				value = (value * (256 + ch.portaDelta)) >> 8;
 				ended = value >= ch.refPeriod;
 			} else if (ch.refPeriod < value) {
-				value = ((value * (uint32)(256 - (ch.portaDelta & 0xFF))) >> 8) & 0x7FF;
+				// A rate of 256 or more slides down to 0 at once.
+				value = ((value * (uint32)MAX(256 - (int)ch.portaDelta, 0)) >> 8) & 0x7FF;
 				ended = value <= ch.refPeriod;
 			}
 			if (ended) {
@@ -700,6 +728,8 @@ void Tfmx::interrupt() {
 		if (ch.customMacroPending) {
 			const byte *m = ch.customMacro;
 			ch.customMacroPending = false;
+			// The effect was accepted over the lock, so its own note passes it.
+			ch.sfxLocked = false;
 			noteCommand(m[0], m[1], (byte)((m[2] & 0xF0) | ch.paulaChannel), m[3]);
 			ch.sfxLocked = ch.customMacroPrio != 0;
 		}
@@ -807,7 +837,7 @@ bool Tfmx::patternRun(PatternContext &pattern) {
 				pattern.savedStep = pattern.step;
 				// fall through
 			case 0xF2:
-				pattern.offset = _header.patternOffset[b1 & (kMaxPatternOffsets - 1)];
+				pattern.offset = _module.header.patternOffset[b1 & (kMaxPatternOffsets - 1)];
 				pattern.step = word;
 				break;
 			case 0xF3:
@@ -837,7 +867,7 @@ bool Tfmx::patternRun(PatternContext &pattern) {
 			case 0xFB: {
 				PatternContext &slot = _patterns[b2 & (kNumSlots - 1)];
 				slot.command = b1;
-				slot.offset = _header.patternOffset[b1 & (kMaxPatternOffsets - 1)];
+				slot.offset = _module.header.patternOffset[b1 & (kMaxPatternOffsets - 1)];
 				slot.expose = (int8)b3;
 				slot.step = 0;
 				slot.wait = 0;
@@ -871,7 +901,7 @@ bool Tfmx::trackRun(bool incStep) {
 			stopSongImpl(true);
 			return false;
 		}
-		const byte *step = moduleAt(_header.trackstepOffset + _track.posInd * 16u, 16);
+		const byte *step = moduleAt(_module.header.trackstepOffset + _track.posInd * 16u, 16);
 		if (!step) {
 			warning("Tfmx: a track step lies past the module; the song stops");
 			stopSongImpl(true);
@@ -884,7 +914,7 @@ bool Tfmx::trackRun(bool incStep) {
 				p.command = pattern;
 				p.expose = (int8)step[2 * i + 1];
 				if (pattern < 0x80) {
-					p.offset = _header.patternOffset[pattern];
+					p.offset = _module.header.patternOffset[pattern];
 					p.step = 0;
 					p.wait = 0;
 					p.loopCount = 0xFF;
@@ -913,8 +943,10 @@ bool Tfmx::trackRun(bool incStep) {
 				break;
 			case 2: // tempo
 				_patternSpeed = _patternCount = word2;
+				// The low bits are a tempo as the subsong's own above 15: taken as a timer
+				// value they would tick the song thousands of times a second.
 				if (!(word3 & 0x8000) && (word3 & 0x1FF)) {
-					_timerValue = word3 & 0x1FF;
+					_timerValue = kCiaBaseInterval / (word3 & 0x1FF);
 					setInterruptFreqUnscaled(_timerValue);
 				}
 				break;

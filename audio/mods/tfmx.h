@@ -15,13 +15,34 @@ class Tfmx : public Paula {
 public:
 	enum { kNumSubsongs = 32, kMaxPatternOffsets = 128, kMaxMacroOffsets = 128, kNumVoices = 4, kNumSlots = 8 };
 
+	struct Header {
+		uint16 flags;
+		uint16 songStart[kNumSubsongs], songEnd[kNumSubsongs], tempo[kNumSubsongs];
+		uint32 trackstepOffset, sfxTableOffset;
+		uint32 patternOffset[kMaxPatternOffsets], macroOffset[kMaxMacroOffsets];
+	};
+	// A module as the player holds it.
+	struct Module {
+		Header header;
+		const byte *data;  // the file from offset base on
+		uint32 base;       // the file offset of data[0]
+		uint32 fileLength; // the length of the whole file
+	};
+
 	Tfmx(int rate, bool stereo);
 	~Tfmx() override;
+
+	// The two files as load reads them; false or null with a warning when one is refused. The
+	// module's data and the samples are allocated with new[].
+	static bool readModule(Common::SeekableReadStream &musicData, Module &module);
+	static int8 *readSamples(Common::SeekableReadStream &sampleData, uint32 &length);
 
 	// Reads both files whole; false with a warning, the player unchanged, when one is refused.
 	bool load(Common::SeekableReadStream &musicData, Common::SeekableReadStream &sampleData);
 	// Plays the data of another player, which must outlive this one's use of it.
 	void setModuleData(const Tfmx &otherPlayer);
+	// Plays the given data; when owned, the player frees it (delete[]) once done with it.
+	void setModuleData(const Module &module, const int8 *samples, uint32 sampleLen, bool owned);
 
 	void doSong(int songPos, bool stopAudio = false);
 	// The channel the effect plays on, or -1 when it is refused.
@@ -42,13 +63,6 @@ protected:
 	void interrupt() override;
 
 private:
-	struct Header {
-		uint16 flags;
-		uint16 songStart[kNumSubsongs], songEnd[kNumSubsongs], tempo[kNumSubsongs];
-		uint32 trackstepOffset, sfxTableOffset;
-		uint32 patternOffset[kMaxPatternOffsets], macroOffset[kMaxMacroOffsets];
-	};
-
 	struct ChannelContext {
 		byte paulaChannel;
 		uint32 macroOffset, macroReturnOffset;
@@ -122,13 +136,10 @@ private:
 	void startFade(byte speed, byte endVolume);
 	void writeSignal(byte index, uint16 value);
 
-	const byte *_mdat;    // the module from file offset _mdatBase on
-	uint32 _mdatBase;     // the file offset of _mdat[0]
-	uint32 _mdatLen;      // the length of the whole file
+	Module _module;
 	const int8 *_samples; // the sample file
 	uint32 _samplesLen;
 	bool _ownsData;
-	Header _header;
 
 	ChannelContext _channels[kNumVoices];
 	PatternContext _patterns[kNumSlots];

@@ -2,7 +2,8 @@
 """Writes the seed of tfmx_fuzz: an options byte (subsong 1, an effect, a macro), the sample
 file's length, then a module with table offsets whose two patterns and two macros run notes,
 waits, vibrato, an envelope, portamento, a lock, loops, a sample sweep, a DMA wait and a
-signal, and a sample file of 256 bytes."""
+signal, and a sample file of 256 bytes; and the classic-layout module of the test fixtures
+with its samples, playing subsong 0."""
 import os
 import struct
 import sys
@@ -45,3 +46,11 @@ samples = bytes((i * 37) & 0xFF for i in range(256))
 os.makedirs(out, exist_ok=True)
 with open(os.path.join(out, "song"), "wb") as f:
 	f.write(bytes([0x61]) + struct.pack('<H', len(samples)) + module() + samples)
+
+fixtures = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'test', 'fixtures', 'audio', 'tfmx')
+with open(os.path.join(fixtures, 'classic.mdat'), 'rb') as f:
+	classic = f.read()
+with open(os.path.join(fixtures, 'classic.smpl'), 'rb') as f:
+	classic_samples = f.read()
+with open(os.path.join(out, "classic"), "wb") as f:
+	f.write(bytes([0x40]) + struct.pack('<H', len(classic_samples)) + classic + classic_samples)

@@ -4,6 +4,8 @@
 
 #include "common/memstream.h"
 #include "support/audio/chip_system.h"
+#include "support/audio/tfmx_module.h"
+#include "support/fixture_bytes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,77 +27,9 @@ public:
 	using Tfmx::interrupt;
 };
 
-typedef std::array<byte, 4> Entry;
-Entry cmd(byte a, byte b, byte c, byte d) {
-	return Entry{{a, b, c, d}};
-}
-
-// A module of the layout with table offsets: effects at 0x200, pattern and macro tables at
-// 0x600 and 0x800, track steps at 0xA00, then the patterns and the macros.
-struct ModuleWriter {
-	uint16 flags = 0;
-	uint16 first = 0, last = 0, tempo = 125; // subsong 0
-	std::vector<std::array<byte, 16>> steps;
-	std::vector<std::vector<Entry>> patterns, macros;
-	std::vector<std::array<byte, 8>> effects;
-
-	void step(std::initializer_list<std::pair<byte, byte>> slots) {
-		std::array<byte, 16> s;
-		s.fill(0xFF);
-		for (size_t i = 0; i < 8; ++i)
-			s[2 * i + 1] = 0;
-		size_t i = 0;
-		for (const auto &slot : slots) {
-			s[2 * i] = slot.first;
-			s[2 * i + 1] = slot.second;
-			++i;
-		}
-		steps.push_back(s);
-	}
-	void command(uint16 command, uint16 w2 = 0, uint16 w3 = 0) {
-		std::array<byte, 16> s = {};
-		const uint16 words[4] = {0xEFFE, command, w2, w3};
-		for (int i = 0; i < 4; ++i) {
-			s[2 * i] = (byte)(words[i] >> 8);
-			s[2 * i + 1] = (byte)words[i];
-		}
-		steps.push_back(s);
-	}
-
-	std::string bytes() const {
-		std::string out(0xA00, '\0');
-		auto put16 = [&](size_t at, uint32 v) {
-			out[at] = (char)(v >> 8);
-			out[at + 1] = (char)v;
-		};
-		auto put32 = [&](size_t at, uint32 v) {
-			put16(at, v >> 16);
-			put16(at + 2, v & 0xFFFF);
-		};
-		out.replace(0, 10, "TFMX-SONG ");
-		put16(0x0A, flags);
-		put16(0x100, first);
-		put16(0x140, last);
-		put16(0x180, tempo);
-		put32(0x1D0, 0xA00);
-		put32(0x1D4, 0x600);
-		put32(0x1D8, 0x800);
-		for (size_t i = 0; i < effects.size(); ++i)
-			out.replace(0x200 + 8 * i, 8, std::string(effects[i].begin(), effects[i].end()));
-		for (const auto &s : steps)
-			out += std::string(s.begin(), s.end());
-		auto lists = [&](const std::vector<std::vector<Entry>> &list, size_t table) {
-			for (size_t i = 0; i < list.size(); ++i) {
-				put32(table + 4 * i, (uint32)out.size());
-				for (const Entry &e : list[i])
-					out += std::string(e.begin(), e.end());
-			}
-		};
-		lists(patterns, 0x600);
-		lists(macros, 0x800);
-		return out;
-	}
-};
+using Entry = TestSupport::TfmxModule::Entry;
+using TestSupport::cmd;
+typedef TestSupport::TfmxModule ModuleWriter;
 
 const std::string kSamples(256, '\x40');
 
@@ -256,6 +190,177 @@ TEST(Tfmx, ALockedChannelRefusesLowerPrioritiesAndTheSameEffectAgain) {
 	EXPECT_EQ(player.doSfx(2, true), 1);
 }
 
+TEST(Tfmx, TheTempoStepTakesItsTempoAsTheSubsongsDo) {
+	TestSupport::ChipSystem sys;
+	// Speed 3 always; the timer only for a tempo in the low 9 bits with bit 15 clear.
+	const struct {
+		uint16 word3;
+		uint32 timer;
+	} rows[] = {{125, 14323}, {0x8000 | 125, 14320}, {0x0200, 14320}, {0, 14320}};
+	for (const auto &r : rows) {
+		ModuleWriter w = oneNote();
+		w.tempo = 6;
+		w.steps.clear();
+		w.command(2, 3, r.word3);
+		w.step({{0, 0}});
+		w.last = 1;
+		TestTfmx player;
+		ASSERT_TRUE(load(player, w.bytes()));
+		player.doSong(0);
+		EXPECT_EQ(player.getTimerValue(), r.timer) << r.word3;
+		EXPECT_EQ(player.getPatternSpeed(), 3) << r.word3;
+	}
+}
+
+TEST(Tfmx, APortamentoDownOfAnyRateEnds) {
+	TestSupport::ChipSystem sys;
+	for (uint16 rate : {255, 256, 0x1000}) {
+		ModuleWriter w;
+		w.step({{0, 0}});
+		w.patterns = {{cmd(0x00, 0, 0, 0), cmd(0xF3, 100, 0, 0), cmd(0xF0, 0, 0, 0)}};
+		// Period 400, a slide down to 200; once it has ended a new period is taken at once.
+		w.macros = {{cmd(0x17, 0, 0x01, 0x90), cmd(0x0B, 1, (byte)(rate >> 8), (byte)rate), cmd(0x17, 0, 0, 200),
+		             cmd(0x04, 0, 0, 3), cmd(0x17, 0, 0x01, 0x2C), cmd(0x04, 0, 0xFF, 0xFF)}};
+		TestTfmx player;
+		ASSERT_TRUE(load(player, w.bytes()));
+		player.doSong(0);
+		for (int tick = 0; tick < 8; ++tick)
+			player.interrupt();
+		EXPECT_EQ(player.voice(0).period, 300) << rate;
+	}
+}
+
+TEST(Tfmx, TheFadeStepMovesTheMasterVolumeToItsEnd) {
+	TestSupport::ChipSystem sys;
+	// Speed (byte 5) and end volume (byte 7); the note's macro plays at volume 64.
+	const struct {
+		uint16 speed, end;
+		int ticks;
+		byte volume;
+	} rows[] = {{0, 16, 6, 16}, {1, 32, 30, 32}, {200, 0, 8, 64}};
+	for (const auto &r : rows) {
+		ModuleWriter w;
+		w.command(4, r.speed, r.end);
+		w.step({{0, 0}});
+		w.last = 1;
+		w.patterns = {{cmd(0x00, 0, 0, 0), cmd(0xF3, 200, 0, 0), cmd(0xF0, 0, 0, 0)}};
+		w.macros = {{cmd(0x02, 0, 0, 0), cmd(0x03, 0, 0, 16), cmd(0x08, 0, 0, 0), cmd(0x0E, 0, 0, 64),
+		             cmd(0x01, 0, 0, 0), cmd(0x04, 0, 0xFF, 0xFF)}};
+		TestTfmx player;
+		ASSERT_TRUE(load(player, w.bytes()));
+		player.doSong(0);
+		for (int tick = 0; tick < r.ticks; ++tick)
+			player.interrupt();
+		EXPECT_EQ(player.voice(0).volume, r.volume) << r.speed;
+	}
+}
+
+TEST(Tfmx, ATrackOfCommandsEndsAtItsLastStep) {
+	TestSupport::ChipSystem sys;
+	ModuleWriter w = oneNote();
+	w.steps.clear();
+	w.command(7); // unknown: skipped
+	w.command(2, 6, 0);
+	w.last = 1;
+	TestTfmx player;
+	ASSERT_TRUE(load(player, w.bytes()));
+	player.doSong(0);
+	EXPECT_FALSE(player.playing());
+	EXPECT_THAT(sys.warnings(), ElementsAre("Tfmx: Reached invalid Song-Position"));
+}
+
+TEST(Tfmx, AnEffectAcceptedOnALockedChannelPlaysAndKeepsTheSongOff) {
+	TestSupport::ChipSystem sys;
+	ModuleWriter w;
+	w.step({{0, 0}});
+	// The song locks channel 1 for 20 ticks; its later note there (signal 9) must not play.
+	w.patterns = {
+	    {cmd(0xFC, 1, 1, 20), cmd(0xF3, 3, 0, 0), cmd(0x00, 2, 0x01, 0), cmd(0xF3, 100, 0, 0), cmd(0xF0, 0, 0, 0)}};
+	w.macros = {
+	    {cmd(0x04, 0, 0, 0)}, {cmd(0x20, 0, 0, 7), cmd(0x07, 0, 0, 0)}, {cmd(0x20, 0, 0, 9), cmd(0x07, 0, 0, 0)}};
+	w.effects = {{{0x10, 1, 0x01, 0, 0x01, 0x20, 0, 0}}};
+	TestTfmx player;
+	ASSERT_TRUE(load(player, w.bytes()));
+	uint16 signal = 0;
+	player.setSignalPtr(&signal, 1);
+	player.doSong(0);
+	player.interrupt(); // the lock
+	ASSERT_EQ(player.doSfx(0), 1);
+	player.interrupt();
+	EXPECT_EQ(signal, 7) << "the effect's macro ran";
+	for (int tick = 0; tick < 6; ++tick)
+		player.interrupt();
+	EXPECT_EQ(signal, 7) << "the song's note stays off the locked channel";
+}
+
+// The classic layout from its files: the player holds the module from 0x600 on and finds the
+// effects where pattern pointer 127 points.
+TEST(Tfmx, AClassicModulePlaysItsSongAndEffects) {
+	TestSupport::ChipSystem sys;
+	TestTfmx player;
+	ASSERT_TRUE(load(player, TestSupport::fixtureBytes("audio/tfmx/classic.mdat"),
+	                 TestSupport::fixtureBytes("audio/tfmx/classic.smpl")));
+	uint16 signal = 0;
+	player.setSignalPtr(&signal, 1);
+	EXPECT_EQ(player.doSfx(0), 3) << "without a song, the channel of byte 4";
+	player.doSong(0, true); // the effect waiting on channel 3 goes with the audio
+	EXPECT_EQ(player.getTimerValue(), 11822u);
+	EXPECT_EQ(player.getPatternSpeed(), 6);
+	for (int tick = 0; tick < 5; ++tick)
+		player.interrupt();
+	const int16 periods[4] = {856, 428, 214, 113};
+	for (byte v = 0; v < 4; ++v) {
+		EXPECT_EQ(player.voice(v).period, periods[v]) << (int)v;
+		EXPECT_EQ(player.voice(v).volume, 64) << (int)v;
+	}
+	EXPECT_EQ(signal, 0);
+	EXPECT_EQ(player.doSfx(0), 2) << "with a song, the channel of byte 2";
+	player.interrupt();
+	EXPECT_EQ(signal, 5) << "the effect's macro ran";
+	EXPECT_THAT(sys.warnings(), IsEmpty());
+}
+
+// Under AddressSanitizer: data the player owns is freed once, data it borrows never.
+TEST(Tfmx, GivenDataPlaysAndIsFreedOnlyWhenOwned) {
+	TestSupport::ChipSystem sys;
+	const std::string mdat = TestSupport::fixtureBytes("audio/tfmx/classic.mdat");
+	const std::string smpl = TestSupport::fixtureBytes("audio/tfmx/classic.smpl");
+	auto read = [&](Audio::Tfmx::Module &module, uint32 &sampleLen) {
+		Common::MemoryReadStream m((const byte *)mdat.data(), (uint32)mdat.size());
+		Common::MemoryReadStream s((const byte *)smpl.data(), (uint32)smpl.size());
+		EXPECT_TRUE(Audio::Tfmx::readModule(m, module));
+		return Audio::Tfmx::readSamples(s, sampleLen);
+	};
+	Audio::Tfmx::Module borrowed;
+	uint32 borrowedLen = 0;
+	const int8 *borrowedSamples = read(borrowed, borrowedLen);
+	{
+		TestTfmx owner, borrower;
+		Audio::Tfmx::Module module;
+		uint32 sampleLen = 0;
+		const int8 *samples = read(module, sampleLen);
+		owner.setModuleData(module, samples, sampleLen, true);
+		owner.setModuleData(module, samples, sampleLen, true); // the same data again
+		owner.setModuleData(owner);
+		borrower.setModuleData(borrowed, borrowedSamples, borrowedLen, false);
+		for (TestTfmx *player : {&owner, &borrower}) {
+			player->doSong(0);
+			for (int tick = 0; tick < 5; ++tick)
+				player->interrupt();
+			EXPECT_EQ(player->voice(0).period, 856);
+		}
+	}
+	delete[] borrowed.data;
+	delete[] borrowedSamples;
+
+	Audio::Tfmx::Module module;
+	uint32 sampleLen = 0;
+	Common::MemoryReadStream shortModule((const byte *)mdat.data(), 511), shortSamples((const byte *)smpl.data(), 3);
+	EXPECT_FALSE(Audio::Tfmx::readModule(shortModule, module));
+	EXPECT_EQ(Audio::Tfmx::readSamples(shortSamples, sampleLen), nullptr);
+	EXPECT_THAT(sys.warnings(), ElementsAre("Tfmx: File is not a Tfmx Module", "Tfmx: Can't load Samplefile"));
+}
+
 TEST(Tfmx, RefusedFilesLeaveThePlayerAsItWas) {
 	TestSupport::ChipSystem sys;
 	TestTfmx player;
@@ -280,6 +385,15 @@ TEST(Tfmx, RefusedFilesLeaveThePlayerAsItWas) {
 	}
 	player.doSong(0);
 	EXPECT_TRUE(player.playing()) << "the data loaded first is still there";
+
+	// A header whose tables lie inside it loads; its song finds nothing to play.
+	std::string headerOnly = good.substr(0, 0x200);
+	headerOnly.replace(0x1D4, 8, std::string(8, '\0'));
+	sys.clearLog();
+	ASSERT_TRUE(load(player, headerOnly));
+	player.doSong(0);
+	EXPECT_EQ(player.getSongIndex(), -1);
+	EXPECT_THAT(sys.warnings(), ElementsAre("Tfmx: a track step lies past the module; the song stops"));
 }
 
 TEST(Tfmx, BadMacrosStopTheirChannelAndNothingLoops) {
