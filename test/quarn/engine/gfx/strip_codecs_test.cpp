@@ -485,7 +485,9 @@ TEST(QuarnStripCodecs, RandomStreamsDecodeAsTheirCodesReadOneAtATime) {
 	                      64, 68, 84, 88, 104, 108, 124, 128, 134, 138, 143, 148};
 	for (int codec : codecs) {
 		for (int round = 0; round < 40; ++round) {
-			Case c{"random", {}, 1 + (int)(rng() % 60), {}, Quarn::kStripOpaque};
+			// Some strips taller than the decoders' buffer, which take the row-by-row path.
+			const int height = round % 8 == 7 ? 500 + (int)(rng() % 24) : 1 + (int)(rng() % 60);
+			Case c{"random", {}, height, {}, Quarn::kStripOpaque};
 			c.transparent = (int)(rng() % 4);
 			c.data.push_back((byte)codec);
 			const size_t n = rng() % (size_t)(c.height * 12 + 2);
