@@ -479,9 +479,28 @@ std::vector<int> decodeThreeDO(const std::vector<byte> &data, int pixels, bool &
 	return out;
 }
 
+// Codec 2 reads (count - 1, colour) pairs; a strip cut short leaves its last pixels as they
+// were (-1).
+std::vector<int> decodeRunPairs(const std::vector<byte> &data, int pixels, bool &over) {
+	std::vector<int> out;
+	size_t at = 1;
+	over = false;
+	while ((int)out.size() < pixels) {
+		if (data.size() - at < 2) {
+			over = true;
+			break;
+		}
+		const int count = std::min(data[at] + 1, pixels - (int)out.size());
+		out.insert(out.end(), (size_t)count, data[at + 1]);
+		at += 2;
+	}
+	out.resize(pixels, -1);
+	return out;
+}
+
 TEST(QuarnStripCodecs, RandomStreamsDecodeAsTheirCodesReadOneAtATime) {
 	std::mt19937 rng(131);
-	const int codecs[] = {7,  8,  9,  14, 16,  18,  24,  28,  34,  38,  44,  48,
+	const int codecs[] = {2,  7,  8,  9,  14,  16,  18,  24,  28,  34,  38,  44, 48,
 	                      64, 68, 84, 88, 104, 108, 124, 128, 134, 138, 143, 148};
 	for (int codec : codecs) {
 		for (int round = 0; round < 40; ++round) {
@@ -502,9 +521,10 @@ TEST(QuarnStripCodecs, RandomStreamsDecodeAsTheirCodesReadOneAtATime) {
 			SCOPED_TRACE(testing::Message() << "codec " << codec << ", round " << round);
 			bool over = false;
 			const bool threeDO = codec == 8 || codec == 9;
-			const std::vector<int> colours =
-			    threeDO ? decodeThreeDO(c.data, 8 * c.height, over) : decodeBitByBit(codec, c.data, 8 * c.height, over);
-			const bool column = codec == 7 || (codec > 9 && codec < 64 && (codec / 10) % 2 == 1);
+			const std::vector<int> colours = codec == 2 ? decodeRunPairs(c.data, 8 * c.height, over)
+			                                 : threeDO  ? decodeThreeDO(c.data, 8 * c.height, over)
+			                                            : decodeBitByBit(codec, c.data, 8 * c.height, over);
+			const bool column = codec == 2 || codec == 7 || (codec > 9 && codec < 64 && (codec / 10) % 2 == 1);
 			const bool transparent = codec == 8 || (codec >= 34 && codec <= 48) || (codec >= 84 && codec <= 88) ||
 			                         (codec >= 124 && codec <= 128) || codec >= 143;
 			const Decoded d = Decoder(c).decode(c.data);
@@ -512,7 +532,7 @@ TEST(QuarnStripCodecs, RandomStreamsDecodeAsTheirCodesReadOneAtATime) {
 			                    : transparent ? Quarn::kStripTransparent
 			                                  : Quarn::kStripOpaque);
 			// A strip whose colour is missing writes nothing.
-			if (c.data.size() < 2 && !(codec >= 64 && codec <= 128) && !threeDO)
+			if (c.data.size() < 2 && !(codec >= 64 && codec <= 128) && !threeDO && codec != 2)
 				continue;
 			for (int k = 0; k < 8 * c.height; ++k) {
 				const int x = column ? k / c.height : k % 8, y = column ? k % c.height : k / 8;
