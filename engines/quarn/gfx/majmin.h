@@ -6,6 +6,8 @@
 
 #include "engines/quarn/gfx/strip_bit_reader.h"
 
+#include <cstring>
+
 namespace Quarn {
 
 class MajMinBitReader {
@@ -26,15 +28,23 @@ public:
 	// code.
 	void decodeLine(byte *buffer, int count, int stride) {
 		decode(count, [&](byte colour, int n) {
-			if (buffer)
-				for (; n > 0; --n, buffer += stride)
-					*buffer = colour;
+			if (!buffer)
+				return;
+			if (stride == 1 && n > 1) {
+				memset(buffer, colour, (size_t)n);
+				buffer += n;
+				return;
+			}
+			for (; n > 0; --n, buffer += stride)
+				*buffer = colour;
 		});
 	}
 	// The same for an output that takes runs: out(colour, n) for n pixels of one colour. A
 	// repeat, and a run of 0 codes, is one run.
+	// Inlined into its caller, so that what out keeps (decodeLine's place in the buffer) lives
+	// in registers too.
 	template<class Out>
-	void decode(int count, Out &&out) {
+	inline __attribute__((always_inline)) void decode(int count, Out &&out) {
 		// The state in locals for the loop: kept in the object, the stores of out (which may
 		// alias anything) made the compiler reload it at every pixel.
 		State st = _st;

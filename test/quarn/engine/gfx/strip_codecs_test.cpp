@@ -384,6 +384,30 @@ TEST(QuarnMajMinBitReader, LinesGoOutAtTheirStrideAndSkipsKeepTheStream) {
 	EXPECT_TRUE(r.overrun()) << "codes past the stream's end are made up, and said to be";
 }
 
+TEST(QuarnMajMinBitReader, LinesOfRandomStreamsAreTheSameAtEveryStride) {
+	// A line one byte apart fills its runs at once; two apart it goes a pixel at a time.
+	std::mt19937 rng(16);
+	for (int round = 0; round < 200; ++round) {
+		std::vector<byte> stream(1 + rng() % 40);
+		const uint32 density = rng() % 4;
+		for (byte &b : stream) {
+			b = (byte)rng();
+			for (uint32 k = 0; k < density; ++k)
+				b &= (byte)rng();
+		}
+		const int count = 1 + (int)(rng() % 300);
+		Quarn::MajMinBitReader packed, spread;
+		packed.setup(8, stream.data(), stream.data() + stream.size());
+		spread.setup(8, stream.data(), stream.data() + stream.size());
+		std::vector<byte> a((size_t)count, 0xEE), b((size_t)count * 2, 0xEE);
+		packed.decodeLine(a.data(), count, 1);
+		spread.decodeLine(b.data(), count, 2);
+		for (int i = 0; i < count; ++i)
+			ASSERT_EQ(a[i], b[2 * i]) << "round " << round << ", pixel " << i;
+		EXPECT_EQ(packed.overrun(), spread.overrun());
+	}
+}
+
 // The bit-stream codecs read one bit at a time, as their codes are written: bits past the end
 // read as 0 and mark the strip cut short. Answers the colours in pixel order.
 struct BitByBit {
