@@ -93,11 +93,10 @@ void blendRowMasked(byte *d, const byte *s, const byte *o, const byte *maskRow, 
 }
 
 #if VANTREL_BLIT_AVX2
-// Thirty-two pixels a step. The mask of each step comes from four or five mask bytes, spread
-// to one byte a pixel in registers.
-// The blend of 32 pixels at d from their original destination dv.
-VANTREL_TARGET_AVX2 VANTREL_ALWAYS_INLINE __m256i blend32(__m256i dv, const byte *s, const byte *o, const byte *maskRow,
-                                                          int32 at, bool &none) {
+// The opacity of 32 pixels at o, less what the mask row hides of them (none without a row):
+// the mask of each step comes from four or five mask bytes, spread to one byte a pixel in
+// registers.
+VANTREL_TARGET_AVX2 VANTREL_ALWAYS_INLINE __m256i opacity32(const byte *o, const byte *maskRow, int32 at) {
 	__m256i ov = _mm256_loadu_si256((const __m256i *)o);
 	if (maskRow) {
 		const __m256i spread = _mm256_setr_epi8(3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1,
@@ -108,33 +107,39 @@ VANTREL_TARGET_AVX2 VANTREL_ALWAYS_INLINE __m256i blend32(__m256i dv, const byte
 		if (shift)
 			bits |= maskRow[strip + 4];
 		const uint32 hiddenBits = (uint32)(bits >> (8 - shift));
-		none = hiddenBits == 0xFFFFFFFFu;
 		if (hiddenBits) {
 			const __m256i spreadBits = _mm256_shuffle_epi8(_mm256_set1_epi32((int)hiddenBits), spread);
 			ov = _mm256_andnot_si256(_mm256_cmpeq_epi8(_mm256_and_si256(spreadBits, bit), bit), ov);
 		}
 	}
-	return _mm256_blendv_epi8(dv, _mm256_loadu_si256((const __m256i *)s), ov);
+	return ov;
 }
 
-// Thirty-two pixels a step, n at least 32. The mask of each step comes from four or five mask
-// bytes, spread to one byte a pixel in registers.
+// The 32 pixels at s where ov is set, over those at d elsewhere; drawn says which are set.
+// Where all of them are, the destination is not read: for a row just drawn by another cel a
+// read waits for memory, and most steps inside a figure are opaque throughout.
+VANTREL_TARGET_AVX2 VANTREL_ALWAYS_INLINE __m256i blend32(const byte *d, const byte *s, __m256i ov, uint32 drawn) {
+	const __m256i sv = _mm256_loadu_si256((const __m256i *)s);
+	return drawn == 0xFFFFFFFFu ? sv : _mm256_blendv_epi8(_mm256_loadu_si256((const __m256i *)d), sv, ov);
+}
+
+// Thirty-two pixels a step, n at least 32.
 VANTREL_TARGET_AVX2 VANTREL_ALWAYS_INLINE void blendRowAvx2(byte *d, const byte *s, const byte *o, const byte *maskRow,
                                                             int32 x, int n) {
 	// The last 32 pixels overlap the steps before them: drawing a pixel twice is the same as
 	// once, but their destination is read before any step stores, so that no load waits for
 	// a store that covers only part of it.
 	const int last = n - 32;
-	bool tailNone = false;
-	const __m256i tail =
-	    blend32(_mm256_loadu_si256((const __m256i *)(d + last)), s + last, o + last, maskRow, x + last, tailNone);
+	const __m256i tailOpacity = opacity32(o + last, maskRow, x + last);
+	const uint32 tailDrawn = (uint32)_mm256_movemask_epi8(tailOpacity);
+	const __m256i tail = blend32(d + last, s + last, tailOpacity, tailDrawn);
 	for (int i = 0; i < last; i += 32) {
-		bool none = false;
-		const __m256i v = blend32(_mm256_loadu_si256((const __m256i *)(d + i)), s + i, o + i, maskRow, x + i, none);
-		if (!none)
-			_mm256_storeu_si256((__m256i *)(d + i), v);
+		const __m256i ov = opacity32(o + i, maskRow, x + i);
+		const uint32 drawn = (uint32)_mm256_movemask_epi8(ov);
+		if (drawn)
+			_mm256_storeu_si256((__m256i *)(d + i), blend32(d + i, s + i, ov, drawn));
 	}
-	if (!tailNone)
+	if (tailDrawn)
 		_mm256_storeu_si256((__m256i *)(d + last), tail);
 }
 #endif

@@ -14,6 +14,7 @@
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/util.h"
 
+#include <cstring>
 #include <vector>
 
 namespace Quarn {
@@ -504,19 +505,25 @@ byte AkosRenderer::paintCelMajMin(int xCur, int yCur) {
 		placed.resize((size_t)width);
 	}
 	const bool table = _vm->_game.heversion == 70;
+	// Locals: the byte stores could alias the vectors' own pointers and the mirror flag.
+	byte *const decoded = line.data(), *const row = placed.data();
+	const bool mirror = _mirror;
 	for (int y = top; y < bottom; ++y) {
-		bits.decodeLine(line.data(), width, 1);
-		for (int i = 0; i < width; ++i)
-			placed[i] = _mirror ? line[i] : line[width - 1 - i];
+		bits.decodeLine(decoded, width, 1);
+		if (mirror)
+			memcpy(row, decoded, (size_t)width);
+		else
+			for (int i = 0; i < width; ++i)
+				row[i] = decoded[width - 1 - i];
 		if (st.maskPtr && y < st.maskRows) {
 			const byte *mrow = st.maskPtr + (int64)y * _numStrips;
 			for (int i = 0; i < width; ++i) {
 				const int x = left + i;
 				if (mrow[x >> 3] & (0x80 >> (x & 7)))
-					placed[i] = transparent;
+					row[i] = transparent;
 			}
 		}
-		bompApplyShadow(_shadowMode, _shadowTable, _shadowTable ? 256 : 0, placed.data(),
+		bompApplyShadow(_shadowMode, _shadowTable, _shadowTable ? 256 : 0, row,
 		                _out.pixels + (int64)y * _out.pitch + left, width, transparent, table);
 		bits.skip(_celWidth - width);
 	}

@@ -10,6 +10,11 @@
 #include "engines/quarn/quarn.h"
 
 #include <cassert>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace Quarn {
 
@@ -356,7 +361,7 @@ __attribute__((noinline)) bool colourStream(Strip s, Step step, MapWrite w) {
 					run = (int)zeros;
 				} else {
 					// One pixel of the new colour, without the run's bookkeeping.
-					col = step(bits, col);
+					col = readStep(step, bits, col);
 					out = w.value(col);
 					if (!Trans || col != s.transparent)
 						*p = out;
@@ -382,31 +387,21 @@ __attribute__((noinline)) bool colourStream(Strip s, Step step, MapWrite w) {
 
 // The steps are asked for a code when the next bit is 1, except at the data's end, where
 // the bit that is not there reads as 0; the window then holds at least 32 bits, so a step
-// reads its code (at most 11 bits) without asking for more.
+// reads its code (at most 11 bits) without asking for more. code(c, col, len) answers the
+// colour after the code in the low bits of c and sets len to its length in bits.
 
 // Codec 7: 0 keeps, 1 0 adds the step and negates it, 1 1 0 subtracts it, 1 1 1 reads a
 // colour and resets it.
 struct DeltaStep {
 	int step = 1;
-	byte operator()(StripBitReader &bits, byte col) {
-		const uint32 c = bits.peek(11);
-		if (!(c & 1)) {
-			bits.consume(1);
-			return col;
-		}
-		if (!(c & 2)) {
-			bits.consume(2);
-			col = (byte)(col + step);
-			step = -step;
-			return col;
-		}
-		if (!(c & 4)) {
-			bits.consume(3);
-			return (byte)(col - step);
-		}
-		bits.consume(11);
-		step = 1;
-		return (byte)(c >> 3);
+	byte code(uint32 c, byte col, int &len) {
+		const bool b0 = c & 1, b1 = c & 2, b2 = c & 4;
+		const byte added = (byte)(col + step), subtracted = (byte)(col - step), read = (byte)(c >> 3);
+		const byte next = !b0 ? col : !b1 ? added : !b2 ? subtracted : read;
+		const int nextStep = !b0 ? step : !b1 ? -step : !b2 ? step : 1;
+		len = !b0 ? 1 : !b1 ? 2 : !b2 ? 3 : 11;
+		step = nextStep;
+		return next;
 	}
 };
 
@@ -415,42 +410,223 @@ struct DeltaStep {
 struct BasicStep {
 	int shift;
 	int inc = -1;
-	byte operator()(StripBitReader &bits, byte col) {
-		const uint32 c = bits.peek(11);
-		if (!(c & 1)) {
-			bits.consume(1);
-			return col;
-		}
-		if (!(c & 2)) {
-			bits.consume(2 + shift);
-			inc = -1;
-			return (byte)((c >> 2) & ((1u << shift) - 1));
-		}
-		bits.consume(3);
-		if (c & 4)
-			inc = -inc;
-		return (byte)(col + inc);
+	byte code(uint32 c, byte col, int &len) {
+		const bool b0 = c & 1, b1 = c & 2;
+		const int flipped = c & 4 ? -inc : inc;
+		const byte read = (byte)((c >> 2) & ((1u << shift) - 1)), moved = (byte)(col + flipped);
+		const byte next = !b0 ? col : !b1 ? read : moved;
+		const int nextInc = !b0 ? inc : !b1 ? -1 : flipped;
+		len = !b0 ? 1 : !b1 ? 2 + shift : 3;
+		inc = nextInc;
+		return next;
 	}
 };
 
 // Codecs 134 to 148: 0 keeps, 1 0 reads a colour, 1 1 and three bits move it by -4 to +4.
 struct HEDeltaStep {
 	int shift;
-	byte operator()(StripBitReader &bits, byte col) {
+	byte code(uint32 c, byte col, int &len) {
 		static const int8 kDelta[8] = {-4, -3, -2, -1, 1, 2, 3, 4};
-		const uint32 code = bits.peek(10);
-		if (!(code & 1)) {
-			bits.consume(1);
-			return col;
-		}
-		if (!(code & 2)) {
-			bits.consume(2 + shift);
-			return (byte)((code >> 2) & ((1u << shift) - 1));
-		}
-		bits.consume(5);
-		return (byte)(col + kDelta[(code >> 2) & 7]);
+		const bool b0 = c & 1, b1 = c & 2;
+		const byte read = (byte)((c >> 2) & ((1u << shift) - 1)), moved = (byte)(col + kDelta[(c >> 2) & 7]);
+		len = !b0 ? 1 : !b1 ? 2 + shift : 5;
+		return !b0 ? col : !b1 ? read : moved;
 	}
 };
+
+// One code of a step, read and used.
+template<class Step>
+byte readStep(Step &step, StripBitReader &bits, byte col) {
+	int len;
+	col = step.code(bits.peek(11), col, len);
+	bits.consume(len);
+	return col;
+}
+
+// The opaque strips of one byte a pixel are decoded first into a buffer in pixel order and
+// then copied to the strip: a run is then a fixed-size store of its colour however long it
+// is, with no branch on its length or on a column's end, and the copy moves a row at a time.
+const int kBufferedRows = 512;
+// Past a run's last pixel a run store writes up to this many bytes more.
+const int kRunStore = 32;
+
+// Whether a strip is decoded through the buffer.
+bool buffered(const Strip &s) {
+	return s.bpp == 1 && s.height <= kBufferedRows;
+}
+
+struct StripBuffer {
+	alignas(16) byte pixels[8 * kBufferedRows + kRunStore];
+};
+
+// Stores kRunStore bytes of one colour at p.
+inline void storeRun(byte *p, byte c) {
+#ifdef __SSE2__
+	const __m128i v = _mm_set1_epi64x((long long)(c * 0x0101010101010101ull));
+	_mm_storeu_si128((__m128i *)p, v);
+	_mm_storeu_si128((__m128i *)(p + 16), v);
+#else
+	memset(p, c, kRunStore);
+#endif
+}
+
+// Fills n >= 1 bytes at q with c, in run stores: up to kRunStore - 1 bytes more are written.
+inline void fillRun(byte *q, byte c, int n) {
+	for (int k = 0; k < n; k += kRunStore)
+		storeRun(q + k, c);
+}
+
+// The buffer, in the strip's pixel order, onto the strip.
+template<bool Column>
+void copyBuffered(const Strip &s, const byte *buf) {
+	byte *row = s.dst;
+	if (!Column) {
+		for (int y = 0; y < s.height; ++y, row += s.pitch, buf += 8)
+			memcpy(row, buf, 8);
+		return;
+	}
+	// Column x of the buffer starts at x * height: sixteen rows at a time are turned across.
+	const int h = s.height;
+	int y = 0;
+#ifdef __SSE2__
+	for (; y + 16 <= h; y += 16, row += 16 * s.pitch) {
+		const byte *c = buf + y;
+		const __m128i a0 = _mm_loadu_si128((const __m128i *)c), a1 = _mm_loadu_si128((const __m128i *)(c + h)),
+		              a2 = _mm_loadu_si128((const __m128i *)(c + 2 * h)),
+		              a3 = _mm_loadu_si128((const __m128i *)(c + 3 * h)),
+		              a4 = _mm_loadu_si128((const __m128i *)(c + 4 * h)),
+		              a5 = _mm_loadu_si128((const __m128i *)(c + 5 * h)),
+		              a6 = _mm_loadu_si128((const __m128i *)(c + 6 * h)),
+		              a7 = _mm_loadu_si128((const __m128i *)(c + 7 * h));
+		const __m128i t0 = _mm_unpacklo_epi8(a0, a1), t1 = _mm_unpackhi_epi8(a0, a1), t2 = _mm_unpacklo_epi8(a2, a3),
+		              t3 = _mm_unpackhi_epi8(a2, a3), t4 = _mm_unpacklo_epi8(a4, a5), t5 = _mm_unpackhi_epi8(a4, a5),
+		              t6 = _mm_unpacklo_epi8(a6, a7), t7 = _mm_unpackhi_epi8(a6, a7);
+		const __m128i u0 = _mm_unpacklo_epi16(t0, t2), u1 = _mm_unpackhi_epi16(t0, t2), u2 = _mm_unpacklo_epi16(t1, t3),
+		              u3 = _mm_unpackhi_epi16(t1, t3), u4 = _mm_unpacklo_epi16(t4, t6), u5 = _mm_unpackhi_epi16(t4, t6),
+		              u6 = _mm_unpacklo_epi16(t5, t7), u7 = _mm_unpackhi_epi16(t5, t7);
+		// Each holds two rows of eight.
+		const __m128i r[8] = {_mm_unpacklo_epi32(u0, u4), _mm_unpackhi_epi32(u0, u4), _mm_unpacklo_epi32(u1, u5),
+		                      _mm_unpackhi_epi32(u1, u5), _mm_unpacklo_epi32(u2, u6), _mm_unpackhi_epi32(u2, u6),
+		                      _mm_unpacklo_epi32(u3, u7), _mm_unpackhi_epi32(u3, u7)};
+		byte *d = row;
+		for (int k = 0; k < 8; ++k, d += 2 * s.pitch) {
+			_mm_storel_epi64((__m128i *)d, r[k]);
+			_mm_storel_epi64((__m128i *)(d + s.pitch), _mm_unpackhi_epi64(r[k], r[k]));
+		}
+	}
+#endif
+	for (; y < h; ++y, row += s.pitch)
+		for (int x = 0; x < 8; ++x)
+			row[x] = buf[x * h + y];
+}
+
+// colourStream for an opaque strip of one byte a pixel, through the buffer: the same codes
+// read, the same pixels.
+template<bool Column, class Step>
+__attribute__((noinline)) bool colourStreamBuffered(Strip s, Step step, MapWrite w) {
+	if (s.src >= s.end)
+		return false;
+	StripBuffer buffer;
+	byte *q = buffer.pixels;
+	byte *const last = q + 8 * s.height;
+	byte col = s.src[0];
+	const byte out = w.value(col);
+	StripBitReader bits(s.src + 1, s.end);
+	// The first pixel needs no code. A run of 0 codes is one store, however long it is.
+	storeRun(q++, out);
+	while (q < last) {
+		bits.need(32);
+		const ptrdiff_t left = last - q;
+		const uint32 zeros = bits.peek(1) ? 0 : bits.zeroRun(left < kRunStore ? (uint32)left : (uint32)kRunStore);
+		if (zeros) {
+			bits.consume((int)zeros);
+			storeRun(q, w.value(col));
+			q += zeros;
+			continue;
+		}
+		col = readStep(step, bits, col);
+		*q++ = w.value(col);
+	}
+	copyBuffered<Column>(s, buffer.pixels);
+	return !bits.overrun();
+}
+
+template<bool Column, class Step>
+bool opaqueColourStream(const Strip &s, Step step, MapWrite w) {
+	if (buffered(s))
+		return colourStreamBuffered<Column>(s, step, w);
+	return colourStream<Column, false>(s, step, w);
+}
+
+// majorMinor for an opaque strip of one byte a pixel, through the buffer.
+__attribute__((noinline)) bool majorMinorBuffered(Strip s, MapWrite w) {
+	MajMinBitReader reader;
+	reader.setup(s.shift, s.src, s.end);
+	StripBuffer buffer;
+	byte *q = buffer.pixels;
+	reader.decode(8 * s.height - 1, [&](byte col, int n) {
+		const byte out = w.value(col);
+		if (n == 1) {
+			*q++ = out;
+			return;
+		}
+		fillRun(q, out, n);
+		q += n;
+	});
+	*q = w.value(reader.colour());
+	copyBuffered<false>(s, buffer.pixels);
+	return !reader.overrun();
+}
+
+// runPairs through the buffer for a strip of one byte a pixel. A strip cut short is decoded
+// again the plain way, which leaves the pixels its data does not reach as they were.
+__attribute__((noinline)) bool runPairsBuffered(Strip s) {
+	StripBuffer buffer;
+	byte *q = buffer.pixels;
+	byte *const last = q + 8 * s.height;
+	const byte *src = s.src;
+	while (q < last) {
+		if (s.end - src < 2)
+			return runPairs(s);
+		const ptrdiff_t left = last - q;
+		const int n = src[0] + 1 < left ? src[0] + 1 : (int)left;
+		fillRun(q, s.map[src[1]], n);
+		q += n;
+		src += 2;
+	}
+	copyBuffered<true>(s, buffer.pixels);
+	return true;
+}
+
+// threeDORuns<false> through the buffer, the same way.
+__attribute__((noinline)) bool threeDORunsBuffered(Strip s) {
+	StripBuffer buffer;
+	byte *q = buffer.pixels;
+	byte *const last = q + 8 * s.height;
+	const byte *src = s.src;
+	const byte *const map = s.map;
+	while (q < last) {
+		if (src >= s.end)
+			return threeDORuns<false>(s);
+		const int a = *src++;
+		const ptrdiff_t left = last - q;
+		const int count = a / 2 + 1 < left ? a / 2 + 1 : (int)left;
+		if (a & 1) {
+			if (src >= s.end)
+				return threeDORuns<false>(s);
+			fillRun(q, map[*src++], count);
+		} else {
+			if (s.end - src < count)
+				return threeDORuns<false>(s);
+			for (int j = 0; j < count; ++j)
+				q[j] = map[src[j]];
+			src += count;
+		}
+		q += count;
+	}
+	copyBuffered<false>(s, buffer.pixels);
+	return true;
+}
 
 bool inRange(int code, int first, int last) {
 	return code >= first && code <= last;
@@ -463,9 +639,9 @@ StripResult roomWriteCodec(int code, const Strip &s, MapWrite w, bool old256) {
 	if (code == 1 || code == 149) {
 		ok = old256 ? rawColumns(s) : code == 1 ? rawRows<false>(s, w) : rawRows<true>(s, w);
 	} else if (inRange(code, 14, 18)) {
-		ok = colourStream<true, false>(s, BasicStep{s.shift}, w);
+		ok = opaqueColourStream<true>(s, BasicStep{s.shift}, w);
 	} else if (inRange(code, 24, 28)) {
-		ok = colourStream<false, false>(s, BasicStep{s.shift}, w);
+		ok = opaqueColourStream<false>(s, BasicStep{s.shift}, w);
 	} else if (inRange(code, 34, 38)) {
 		ok = colourStream<true, true>(s, BasicStep{s.shift}, w);
 		transparent = true;
@@ -473,12 +649,12 @@ StripResult roomWriteCodec(int code, const Strip &s, MapWrite w, bool old256) {
 		ok = colourStream<false, true>(s, BasicStep{s.shift}, w);
 		transparent = true;
 	} else if (inRange(code, 64, 68) || inRange(code, 104, 108)) {
-		ok = majorMinor<false>(s, w);
+		ok = buffered(s) ? majorMinorBuffered(s, w) : majorMinor<false>(s, w);
 	} else if (inRange(code, 84, 88) || inRange(code, 124, 128)) {
 		ok = majorMinor<true>(s, w);
 		transparent = true;
 	} else if (inRange(code, 134, 138)) {
-		ok = colourStream<false, false>(s, HEDeltaStep{s.shift}, w);
+		ok = opaqueColourStream<false>(s, HEDeltaStep{s.shift}, w);
 	} else if (inRange(code, 143, 148)) {
 		ok = colourStream<false, true>(s, HEDeltaStep{s.shift}, w);
 		transparent = true;
@@ -521,17 +697,17 @@ StripResult Gdi::decompressBitmap(byte *dst, int dstPitch, const byte *src, uint
 
 	switch (code) {
 		case 2:
-			return runPairs(s) ? kStripOpaque : kStripTruncated;
+			return (buffered(s) ? runPairsBuffered(s) : runPairs(s)) ? kStripOpaque : kStripTruncated;
 		case 3:
 			return nibbleRuns(s) ? kStripOpaque : kStripTruncated;
 		case 4:
 			return dictionaryRuns(s) ? kStripOpaque : kStripTruncated;
 		case 7:
-			return colourStream<true, false>(s, DeltaStep{}, MapWrite{s.map, 0}) ? kStripOpaque : kStripTruncated;
+			return opaqueColourStream<true>(s, DeltaStep{}, MapWrite{s.map, 0}) ? kStripOpaque : kStripTruncated;
 		case 8:
 			return threeDORuns<true>(s) ? kStripTransparent : kStripTruncated;
 		case 9:
-			return threeDORuns<false>(s) ? kStripOpaque : kStripTruncated;
+			return (buffered(s) ? threeDORunsBuffered(s) : threeDORuns<false>(s)) ? kStripOpaque : kStripTruncated;
 		case 10:
 			return sixteenColourRuns(s, _stripHasLeftNeighbour) ? kStripOpaque : kStripTruncated;
 		default:

@@ -77,13 +77,13 @@ public:
 	Bytes pixels;
 };
 
-// Random 16-colour runs for a cel of w x h, with long runs, transparent stretches and now and
-// then a cut end.
-Bytes randomRuns(std::mt19937 &rng, int w, int h) {
+// Random 16-colour runs for a cel of w x h, with long runs, transparent stretches (none in a
+// solid cel, so that whole rows are opaque) and now and then a cut end.
+Bytes randomRuns(std::mt19937 &rng, int w, int h, bool solid) {
 	Bytes out;
 	int left = w * h;
 	while (left > 0) {
-		const int color = rng() % 3 == 0 ? 0 : (int)(rng() % 16);
+		const int color = solid ? 1 + (int)(rng() % 15) : rng() % 3 == 0 ? 0 : (int)(rng() % 16);
 		const int n = std::min(left, (int)(rng() % 4 == 0 ? 16 + rng() % 60 : 1 + rng() % 15));
 		if (n <= 15) {
 			out.push_back((byte)(color << 4 | n));
@@ -107,7 +107,7 @@ TEST(QuarnCelCache, CachedCelsDrawExactlyAsTheirRuns) {
 		for (int round = 0; round < 300; ++round) {
 			Cel direct(&rig.vm(), false), cached(&rig.vm(), true);
 			const int w = 1 + (int)(rng() % 100), h = 1 + (int)(rng() % 70);
-			const Bytes runs = randomRuns(rng, w, h);
+			const Bytes runs = randomRuns(rng, w, h, round % 4 == 3);
 			Bytes mask;
 			const int maskRows = rng() % 3 ? (int)(rng() % (kScreenH + 1)) : 0;
 			if (maskRows) {

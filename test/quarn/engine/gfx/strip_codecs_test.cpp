@@ -384,6 +384,30 @@ TEST(QuarnMajMinBitReader, LinesGoOutAtTheirStrideAndSkipsKeepTheStream) {
 	EXPECT_TRUE(r.overrun()) << "codes past the stream's end are made up, and said to be";
 }
 
+TEST(QuarnMajMinBitReader, LinesOfRandomStreamsAreTheSameAtEveryStride) {
+	// A line one byte apart fills its runs at once; two apart it goes a pixel at a time.
+	std::mt19937 rng(16);
+	for (int round = 0; round < 200; ++round) {
+		std::vector<byte> stream(1 + rng() % 40);
+		const uint32 density = rng() % 4;
+		for (byte &b : stream) {
+			b = (byte)rng();
+			for (uint32 k = 0; k < density; ++k)
+				b &= (byte)rng();
+		}
+		const int count = 1 + (int)(rng() % 300);
+		Quarn::MajMinBitReader packed, spread;
+		packed.setup(8, stream.data(), stream.data() + stream.size());
+		spread.setup(8, stream.data(), stream.data() + stream.size());
+		std::vector<byte> a((size_t)count, 0xEE), b((size_t)count * 2, 0xEE);
+		packed.decodeLine(a.data(), count, 1);
+		spread.decodeLine(b.data(), count, 2);
+		for (int i = 0; i < count; ++i)
+			ASSERT_EQ(a[i], b[2 * i]) << "round " << round << ", pixel " << i;
+		EXPECT_EQ(packed.overrun(), spread.overrun());
+	}
+}
+
 // The bit-stream codecs read one bit at a time, as their codes are written: bits past the end
 // read as 0 and mark the strip cut short. Answers the colours in pixel order.
 struct BitByBit {
@@ -479,13 +503,34 @@ std::vector<int> decodeThreeDO(const std::vector<byte> &data, int pixels, bool &
 	return out;
 }
 
+// Codec 2 reads (count - 1, colour) pairs; a strip cut short leaves its last pixels as they
+// were (-1).
+std::vector<int> decodeRunPairs(const std::vector<byte> &data, int pixels, bool &over) {
+	std::vector<int> out;
+	size_t at = 1;
+	over = false;
+	while ((int)out.size() < pixels) {
+		if (data.size() - at < 2) {
+			over = true;
+			break;
+		}
+		const int count = std::min(data[at] + 1, pixels - (int)out.size());
+		out.insert(out.end(), (size_t)count, data[at + 1]);
+		at += 2;
+	}
+	out.resize(pixels, -1);
+	return out;
+}
+
 TEST(QuarnStripCodecs, RandomStreamsDecodeAsTheirCodesReadOneAtATime) {
 	std::mt19937 rng(131);
-	const int codecs[] = {7,  8,  9,  14, 16,  18,  24,  28,  34,  38,  44,  48,
+	const int codecs[] = {2,  7,  8,  9,  14,  16,  18,  24,  28,  34,  38,  44, 48,
 	                      64, 68, 84, 88, 104, 108, 124, 128, 134, 138, 143, 148};
 	for (int codec : codecs) {
 		for (int round = 0; round < 40; ++round) {
-			Case c{"random", {}, 1 + (int)(rng() % 60), {}, Quarn::kStripOpaque};
+			// Some strips taller than the decoders' buffer, which take the row-by-row path.
+			const int height = round % 8 == 7 ? 500 + (int)(rng() % 24) : 1 + (int)(rng() % 60);
+			Case c{"random", {}, height, {}, Quarn::kStripOpaque};
 			c.transparent = (int)(rng() % 4);
 			c.data.push_back((byte)codec);
 			const size_t n = rng() % (size_t)(c.height * 12 + 2);
@@ -500,9 +545,10 @@ TEST(QuarnStripCodecs, RandomStreamsDecodeAsTheirCodesReadOneAtATime) {
 			SCOPED_TRACE(testing::Message() << "codec " << codec << ", round " << round);
 			bool over = false;
 			const bool threeDO = codec == 8 || codec == 9;
-			const std::vector<int> colours =
-			    threeDO ? decodeThreeDO(c.data, 8 * c.height, over) : decodeBitByBit(codec, c.data, 8 * c.height, over);
-			const bool column = codec == 7 || (codec > 9 && codec < 64 && (codec / 10) % 2 == 1);
+			const std::vector<int> colours = codec == 2 ? decodeRunPairs(c.data, 8 * c.height, over)
+			                                 : threeDO  ? decodeThreeDO(c.data, 8 * c.height, over)
+			                                            : decodeBitByBit(codec, c.data, 8 * c.height, over);
+			const bool column = codec == 2 || codec == 7 || (codec > 9 && codec < 64 && (codec / 10) % 2 == 1);
 			const bool transparent = codec == 8 || (codec >= 34 && codec <= 48) || (codec >= 84 && codec <= 88) ||
 			                         (codec >= 124 && codec <= 128) || codec >= 143;
 			const Decoded d = Decoder(c).decode(c.data);
@@ -510,7 +556,7 @@ TEST(QuarnStripCodecs, RandomStreamsDecodeAsTheirCodesReadOneAtATime) {
 			                    : transparent ? Quarn::kStripTransparent
 			                                  : Quarn::kStripOpaque);
 			// A strip whose colour is missing writes nothing.
-			if (c.data.size() < 2 && !(codec >= 64 && codec <= 128) && !threeDO)
+			if (c.data.size() < 2 && !(codec >= 64 && codec <= 128) && !threeDO && codec != 2)
 				continue;
 			for (int k = 0; k < 8 * c.height; ++k) {
 				const int x = column ? k / c.height : k % 8, y = column ? k % c.height : k / 8;
