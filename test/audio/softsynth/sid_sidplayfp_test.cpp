@@ -1,6 +1,6 @@
 // The SID against sidplayfp: a PSID file whose init routine writes a register log into the
 // chip is rendered by sidplayfp (reSID, PAL, the 6581), and the same log written into our chip
-// sounds at the same pitch, with the same attack, decay and release times.
+// sounds at the same pitch, with the same attack, decay and release times and sustain levels.
 #include "audio/softsynth/sid.h"
 
 #include "support/audio/chip_system.h"
@@ -201,14 +201,21 @@ TEST(SIDAgainstSidplayfp, AttackAndDecayTakeReSidsTimes) {
 	}
 }
 
-// The release, in windows: from where the tone falls below 95 % of its held level (the median
-// of windows 100 to 199, before the gate drops) to where it is below a quarter of that level.
-double releaseTime(const std::vector<int> &amplitude) {
+// The level a tone is held at: the median amplitude of windows 100 to 199.
+int heldLevel(const std::vector<int> &amplitude) {
 	if (amplitude.size() < 200)
 		return 0;
 	std::vector<int> held(amplitude.begin() + 100, amplitude.begin() + 200);
 	std::nth_element(held.begin(), held.begin() + 50, held.end());
-	const int level = held[50];
+	return held[50];
+}
+
+// The release, in windows: from where the tone falls below 95 % of its held level (before the
+// gate drops) to where it is below a quarter of that level.
+double releaseTime(const std::vector<int> &amplitude) {
+	if (amplitude.size() < 200)
+		return 0;
+	const int level = heldLevel(amplitude);
 	size_t falling = 100;
 	while (falling < amplitude.size() && amplitude[falling] >= level * 95 / 100)
 		++falling;
@@ -246,6 +253,34 @@ TEST(SIDAgainstSidplayfp, ReleaseTakesReSidsTime) {
 		const double ourTime = releaseTime(amplitudes(ours));
 		ASSERT_GT(peerTime, 0) << "the peer's tone never fell";
 		EXPECT_NEAR(ourTime, peerTime, peerTime * 0.1);
+	}
+}
+
+TEST(SIDAgainstSidplayfp, SustainHoldsReSidsLevel) {
+	if (!TestSupport::requireTool("sidplayfp"))
+		GTEST_SKIP() << "sidplayfp not installed";
+	// Each sustain level against the full one, as a ratio, so the two outputs' scales drop out.
+	double peerFull = 0, ourFull = 0;
+	for (byte sustain : {0x0F, 0x0B, 0x07, 0x03}) {
+		SCOPED_TRACE(sustain);
+		RegisterLog log(25, 0);
+		log[0x01] = 0x3A; // about 872 Hz
+		log[0x04] = 0x11; // triangle, gate
+		log[0x05] = 0x00;
+		log[0x06] = (byte)(sustain << 4);
+		log[0x18] = 0x0F;
+		const std::vector<int16> peer = peerRendering(log, 1);
+		ASSERT_GE(peer.size(), (size_t)kRate / 2) << "sidplayfp wrote no sound";
+		TestSupport::ChipSystem sys(kRate);
+		const double peerLevel = heldLevel(amplitudes(peer));
+		const double ourLevel = heldLevel(amplitudes(ourRendering(log, kRate / 2)));
+		ASSERT_GT(peerLevel, 0);
+		if (sustain == 0x0F) {
+			peerFull = peerLevel;
+			ourFull = ourLevel;
+			continue;
+		}
+		EXPECT_NEAR(ourLevel / ourFull, peerLevel / peerFull, peerLevel / peerFull * 0.1);
 	}
 }
 
