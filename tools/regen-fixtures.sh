@@ -11,6 +11,7 @@ fx=test/fixtures
 export TZ=UTC
 
 python3 $fx/audio/rate_reference.py
+python3 $fx/audio/mt32/make_lcd_golden.py
 sh $fx/audio/decoders/regen.sh
 sh $fx/audio/quicktime/regen.sh
 sh $fx/audio/midi/regen.sh

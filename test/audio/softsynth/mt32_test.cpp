@@ -8,8 +8,10 @@
 #include "graphics/osd_message_queue.h"
 #include "support/audio/chip_system.h"
 #include "support/audio/fake_mt32emu.h"
+#include "support/fixture_bytes.h"
 #include "support/memory_archive.h"
 #include "support/memory_fs.h"
+#include "support/outside_tool.h"
 
 #include <dlfcn.h>
 #include <gmock/gmock.h>
@@ -355,6 +357,44 @@ TEST_F(Mt32Test, TheDisplayShowsItsTextInDots) {
 	EXPECT_EQ(cellDots(system.shown[1], 3, lit, unlit), blank);
 	EXPECT_NE(cellDots(system.shown[1], 4, lit, unlit), blank);
 	EXPECT_EQ(cellDots(system.shown[1], 6, lit, unlit), blank);
+}
+
+// The whole picture of "HELLO" against one drawn outside the program (the X11 5x8 font's dots
+// over the background as Pillow decodes it; make_lcd_golden.py).
+TEST_F(Mt32Test, HelloShowsAsItsGolden) {
+	if (!TestSupport::requireTool("convert"))
+		GTEST_SKIP() << "ImageMagick not installed";
+	TestSupport::TempFile raw("", ".rgba");
+	ASSERT_EQ(TestSupport::runTool("convert " +
+	                               TestSupport::shellQuote(TestSupport::fixturePath("audio/mt32/lcd_hello.png")) +
+	                               " -depth 8 rgba:" + TestSupport::shellQuote(raw.path())),
+	          0);
+	const std::string golden = raw.read();
+	const int w = MT32Emu::MT32LCDScreen::kWidth, h = MT32Emu::MT32LCDScreen::kHeight;
+	ASSERT_EQ(golden.size(), (size_t)w * h * 4);
+
+	addRoms({"MT32_CONTROL.ROM", "MT32_PCM.ROM"});
+	MidiDriver_MT32 driver(system.getMixer(), library);
+	ASSERT_EQ(driver.open(), 0);
+	library.live->handler.showLCDMessage("HELLO");
+	drainQueue();
+	ASSERT_EQ(system.shown.size(), 1u);
+	const Graphics::Surface &shown = system.shown[0];
+	ASSERT_EQ(shown.w, w);
+	ASSERT_EQ(shown.h, h);
+	int differing = 0;
+	std::string first;
+	for (int y = 0; y < h; ++y)
+		for (int x = 0; x < w; ++x) {
+			uint8 a, r, g, b;
+			shown.format.colorToARGB(shown.getPixel(x, y), a, r, g, b);
+			const byte *want = (const byte *)golden.data() + 4 * (y * w + x);
+			if (r != want[0] || g != want[1] || b != want[2] || a != want[3]) {
+				if (!differing++)
+					first = std::to_string(x) + "," + std::to_string(y);
+			}
+		}
+	EXPECT_EQ(differing, 0) << "first difference at " << first;
 }
 
 TEST_F(Mt32Test, AOneByteOverlayShowsNoDisplay) {

@@ -1,6 +1,6 @@
 // The SID against sidplayfp: a PSID file whose init routine writes a register log into the
 // chip is rendered by sidplayfp (reSID, PAL, the 6581), and the same log written into our chip
-// sounds at the same pitch.
+// sounds at the same pitch, with the same attack, decay and release times and sustain levels.
 #include "audio/softsynth/sid.h"
 
 #include "support/audio/chip_system.h"
@@ -24,19 +24,28 @@ const int kRate = 44100;
 // Registers 0x00 to 0x18, written in that order.
 typedef std::vector<byte> RegisterLog;
 
-// A PSID of version 2 loaded at $1000: init copies the log into $D400.., play returns.
-std::string psid(const RegisterLog &log) {
-	const byte code[] = {
+// A PSID of version 2 loaded at $1000: init copies the log into $D400..; play, called 50 times a
+// second, writes 0x10 (triangle, gate off) into voice 1's control at its gateOffCall-th call, or
+// returns at once when gateOffCall is 0.
+std::string psid(const RegisterLog &log, byte gateOffCall = 0) {
+	byte code[] = {
 	    0xA2, 0x00,       // LDX #0
-	    0xBD, 0x0F, 0x10, // LDA $100F,X
+	    0xBD, 0x1A, 0x10, // LDA $101A,X
 	    0x9D, 0x00, 0xD4, // STA $D400,X
 	    0xE8,             // INX
 	    0xE0, 0x19,       // CPX #25
 	    0xD0, 0xF5,       // BNE $1002
 	    0x60,             // RTS
-	    0x60,             // play: RTS
+	    0xCE, 0x19, 0x10, // play: DEC $1019
+	    0xD0, 0x05,       // BNE $1018
+	    0xA9, 0x10,       // LDA #$10
+	    0x8D, 0x04, 0xD4, // STA $D404
+	    0x60,             // RTS
 	};
+	if (!gateOffCall)
+		code[14] = 0x60; // RTS
 	std::string data((const char *)code, sizeof(code));
+	data += (char)gateOffCall; // $1019: the calls left
 	data += std::string(log.begin(), log.end());
 	return TestSupport::psidHeader(0x1000, 0x100E) + data;
 }
@@ -72,8 +81,8 @@ std::vector<int16> stereo(const std::vector<int16> &mono) {
 // power-on delay is fixed, so every run renders the same samples: left random, a short one
 // (under about 1000 cycles) starts the tune while the envelope still holds what the reset left,
 // and the attack measured comes out short.
-std::vector<int16> peerRendering(const RegisterLog &log, int seconds) {
-	const TestSupport::TempFile tune(psid(log), ".sid");
+std::vector<int16> peerRendering(const RegisterLog &log, int seconds, byte gateOffCall = 0) {
+	const TestSupport::TempFile tune(psid(log, gateOffCall), ".sid");
 	const TestSupport::TempFile wav("", ".wav");
 	const std::string command = "sidplayfp -q -m -f44100 -vpf -mof --resid --delay=4000 -t" + std::to_string(seconds) +
 	                            " -w" + wav.path() + " " + tune.path() + " >/dev/null 2>&1";
@@ -84,15 +93,22 @@ std::vector<int16> peerRendering(const RegisterLog &log, int seconds) {
 	return wavSamples(wav.read());
 }
 
-// Our chip's samples after the log is written into it.
-std::vector<int16> ourRendering(const RegisterLog &log, int samples) {
+// Our chip's samples after the log is written into it; with gateOffAt, voice 1's gate is
+// dropped after that many samples.
+std::vector<int16> ourRendering(const RegisterLog &log, int samples, int gateOffAt = 0) {
 	std::unique_ptr<SID::SID> chip(SID::Config::create(SID::PAL));
 	std::vector<int16> out(samples);
 	EXPECT_TRUE(chip->init());
 	chip->setCallbackFrequency(50);
 	for (int reg = 0; reg < 25; ++reg)
 		chip->writeReg(reg, log[reg]);
-	dynamic_cast<Audio::AudioStream &>(*chip).readBuffer(out.data(), (int)out.size());
+	Audio::AudioStream &stream = dynamic_cast<Audio::AudioStream &>(*chip);
+	const int first = gateOffAt > 0 ? std::min(gateOffAt, samples) : samples;
+	stream.readBuffer(out.data(), first);
+	if (first < samples) {
+		chip->writeReg(0x04, 0x10);
+		stream.readBuffer(out.data() + first, samples - first);
+	}
 	return out;
 }
 
@@ -182,6 +198,89 @@ TEST(SIDAgainstSidplayfp, AttackAndDecayTakeReSidsTimes) {
 		ASSERT_GT(peerTimes.decay, 0);
 		EXPECT_NEAR(ourTimes.attack, peerTimes.attack, peerTimes.attack * 0.1);
 		EXPECT_NEAR(ourTimes.decay, peerTimes.decay, peerTimes.decay * 0.1);
+	}
+}
+
+// The level a tone is held at: the median amplitude of windows 100 to 199.
+int heldLevel(const std::vector<int> &amplitude) {
+	if (amplitude.size() < 200)
+		return 0;
+	std::vector<int> held(amplitude.begin() + 100, amplitude.begin() + 200);
+	std::nth_element(held.begin(), held.begin() + 50, held.end());
+	return held[50];
+}
+
+// The release, in windows: from where the tone falls below 95 % of its held level (before the
+// gate drops) to where it is below a quarter of that level.
+double releaseTime(const std::vector<int> &amplitude) {
+	if (amplitude.size() < 200)
+		return 0;
+	const int level = heldLevel(amplitude);
+	size_t falling = 100;
+	while (falling < amplitude.size() && amplitude[falling] >= level * 95 / 100)
+		++falling;
+	size_t released = falling;
+	while (released < amplitude.size() && amplitude[released] >= level / 4)
+		++released;
+	if (released == amplitude.size())
+		return 0;
+	return double(released - falling + 1);
+}
+
+TEST(SIDAgainstSidplayfp, ReleaseTakesReSidsTime) {
+	if (!TestSupport::requireTool("sidplayfp"))
+		GTEST_SKIP() << "sidplayfp not installed";
+	// The gate drops at the 25th play call, half a second in; the tone is held at full level
+	// until then.
+	const byte kGateOffCall = 25;
+	for (byte release : {0x08, 0x09, 0x0A}) {
+		SCOPED_TRACE(release);
+		RegisterLog log(25, 0);
+		log[0x00] = 0x00;
+		log[0x01] = 0x3A; // about 872 Hz
+		log[0x04] = 0x11; // triangle, gate
+		log[0x05] = 0x00;
+		log[0x06] = (byte)(0xF0 | release);
+		log[0x18] = 0x0F;
+
+		const std::vector<int16> peer = peerRendering(log, 4, kGateOffCall);
+		ASSERT_GE(peer.size(), (size_t)3 * kRate) << "sidplayfp wrote no sound";
+
+		TestSupport::ChipSystem sys(kRate);
+		const std::vector<int16> ours = ourRendering(log, 3 * kRate, kRate / 2);
+
+		const double peerTime = releaseTime(amplitudes(std::vector<int16>(peer.begin(), peer.begin() + 3 * kRate)));
+		const double ourTime = releaseTime(amplitudes(ours));
+		ASSERT_GT(peerTime, 0) << "the peer's tone never fell";
+		EXPECT_NEAR(ourTime, peerTime, peerTime * 0.1);
+	}
+}
+
+TEST(SIDAgainstSidplayfp, SustainHoldsReSidsLevel) {
+	if (!TestSupport::requireTool("sidplayfp"))
+		GTEST_SKIP() << "sidplayfp not installed";
+	// Each sustain level against the full one, as a ratio, so the two outputs' scales drop out.
+	double peerFull = 0, ourFull = 0;
+	for (byte sustain : {0x0F, 0x0B, 0x07, 0x03}) {
+		SCOPED_TRACE(sustain);
+		RegisterLog log(25, 0);
+		log[0x01] = 0x3A; // about 872 Hz
+		log[0x04] = 0x11; // triangle, gate
+		log[0x05] = 0x00;
+		log[0x06] = (byte)(sustain << 4);
+		log[0x18] = 0x0F;
+		const std::vector<int16> peer = peerRendering(log, 1);
+		ASSERT_GE(peer.size(), (size_t)kRate / 2) << "sidplayfp wrote no sound";
+		TestSupport::ChipSystem sys(kRate);
+		const double peerLevel = heldLevel(amplitudes(peer));
+		const double ourLevel = heldLevel(amplitudes(ourRendering(log, kRate / 2)));
+		ASSERT_GT(peerLevel, 0);
+		if (sustain == 0x0F) {
+			peerFull = peerLevel;
+			ourFull = ourLevel;
+			continue;
+		}
+		EXPECT_NEAR(ourLevel / ourFull, peerLevel / peerFull, peerLevel / peerFull * 0.1);
 	}
 }
 

@@ -1,10 +1,11 @@
 // The real program plays a written game's four-part song through the AdLib driver: rendered
 // through SDL's disk audio driver, the bass, the chords, the flute and the clarinet sound at
 // their notes (numpy's FFT measures them); with --dump-midi the song's notes are left in
-// dump.mid, which mido reads back; and a chosen device that the game has no music for is
-// reported before the AdLib plays.
+// dump.mid, which mido reads back; a chosen device that the game has no music for is reported
+// before the AdLib plays; and the MT-32 without its emulation library is refused with its reason.
 #ifdef VANTREL_PROGRAM
 
+#include "audio/softsynth/mt32/mt32emu.h"
 #include "common/types.h"
 #include "game_folder.h"
 #include "support/fixture_bytes.h"
@@ -48,11 +49,12 @@ protected:
 	}
 	void TearDown() override { QuarnTest::removeFolders({_root, _game}); }
 
-	StartupTest::ChildResult play(const std::vector<std::string> &options, const std::string &audioDriver = "dummy") {
+	StartupTest::ChildResult play(const std::vector<std::string> &options, const std::string &audioDriver = "dummy",
+	                              const std::string &game = "", const char *target = "monkey") {
 		std::vector<std::string> argv = {"timeout", "150", VANTREL_PROGRAM, "--config=" + _root + "/vantrel.ini",
-		                                 "--path=" + _game};
+		                                 "--path=" + (game.empty() ? _game : game)};
 		argv.insert(argv.end(), options.begin(), options.end());
-		argv.push_back("monkey");
+		argv.push_back(target);
 		const std::string root = _root;
 		return StartupTest::runInChild([&] {
 			if (chdir(root.c_str()) != 0)
@@ -187,6 +189,38 @@ TEST_F(FourPartSong, AChosenDeviceTheGameCannotPlayIsReportedAndTheAdLibPlays) {
 			loud += std::abs((int16)((uint8)raw[i] | (uint8)raw[i + 1] << 8)) > 1000;
 		EXPECT_GT(loud, kRate) << d.option << ": the song is heard";
 	}
+}
+
+// Monkey Island 2 can play on the MT-32, but without the emulation library the device is
+// refused with its reason and the next device is taken; the game runs to its end. (The written
+// game's raw song is no sound of Monkey Island 2's form, so nothing is heard here.)
+TEST_F(FourPartSong, TheMt32WithoutItsLibraryIsRefusedWithItsReason) {
+	Common::String why;
+	if (MT32Emu::Library *real = MT32Emu::loadLibrary(MT32Emu::kLibraryFileName, why)) {
+		delete real;
+		GTEST_SKIP() << "the emulation library is installed";
+	}
+	std::string description = QuarnTest::songGameDescription(TestSupport::fixtureBytes("quarn/imuse/four_parts.mid"));
+	const std::string pc = "game id=monkey gid=11 ";
+	const size_t at = description.find(pc), pattern = description.find("pattern=monkey.%03d");
+	ASSERT_NE(at, std::string::npos) << "the song game has changed";
+	ASSERT_NE(pattern, std::string::npos) << "the song game has changed";
+	description.replace(pattern, 19, "pattern=monkey2.%03d");
+	description.replace(at, pc.size(), "game id=monkey2 gid=12 ");
+	std::string error;
+	const std::string game = QuarnTest::writeGameFolder(description, "quarn-four-parts-mi2", &error);
+	ASSERT_FALSE(game.empty()) << error;
+
+	const StartupTest::ChildResult r = play({"--music-driver=mt32"}, "dummy", game, "monkey2");
+	QuarnTest::removeFolders({game});
+	ASSERT_EQ(r.status, 0) << r.out;
+	EXPECT_NE(r.out.find("WARNING: The MT-32 emulator needs the library libmt32emu.so.2, which could not be loaded: "),
+	          std::string::npos)
+	    << r.out;
+	EXPECT_NE(r.out.find("The selected audio device 'MT-32 emulator' cannot be used. See log file for more "
+	                     "information. Attempting to fall back to the next available device..."),
+	          std::string::npos)
+	    << r.out;
 }
 
 } // namespace
