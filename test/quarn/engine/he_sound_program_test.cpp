@@ -10,6 +10,7 @@
 
 #include "common/types.h"
 #include "game_folder.h"
+#include "he70_song_game.h"
 #include "he_drv.h"
 #include "quarn/engine/players/sound_rig.h"
 #include "support/fixture_bytes.h"
@@ -126,7 +127,8 @@ struct ProgramRun {
 	std::vector<int16> left;
 };
 
-ProgramRun play(const std::string &game, const std::vector<std::string> &options = {}) {
+ProgramRun play(const std::string &game, const std::vector<std::string> &options = {},
+                const char *target = "puttputt") {
 	const std::string root = QuarnTest::makeRunFolder("quarn-he-sound-run");
 	ProgramRun run;
 	if (root.empty()) {
@@ -137,7 +139,7 @@ ProgramRun play(const std::string &game, const std::vector<std::string> &options
 	                                 VANTREL_PROGRAM,  "--config=" + root + "/vantrel.ini",
 	                                 "--path=" + game, "--output-rate=44100"};
 	argv.insert(argv.end(), options.begin(), options.end());
-	argv.push_back("puttputt");
+	argv.push_back(target);
 	run.result = StartupTest::runInChild([&] {
 		if (chdir(root.c_str()) != 0)
 			_exit(97);
@@ -236,6 +238,30 @@ TEST(HESoundProgram, TheDOSReleasePlaysItsSongOnTheAdLib) {
 	const double hz = QuarnTest::peakFrequency(heard, 1, kRate, kRate / 10);
 	if (hz >= 0)
 		EXPECT_NEAR(12 * std::log2(hz / 440.0), 0, 0.5) << hz << " Hz";
+}
+
+TEST(HESoundProgram, AnHE70GamePlaysItsSong) {
+	std::string error;
+	const std::string game = QuarnTest::writeGameFolder(QuarnTest::he70SongGame(true), "quarn-he70-song", &error);
+	ASSERT_FALSE(game.empty()) << error;
+	ASSERT_TRUE(QuarnTest::writeHE70Extras(game));
+	const ProgramRun run = play(game, {"-d1", "--platform=windows"}, "puttmoon");
+	QuarnTest::removeFolders({game});
+	EXPECT_EQ(run.result.status, 0) << run.result.out;
+	EXPECT_EQ(run.result.out.find("Sanitizer"), std::string::npos) << run.result.out;
+
+	size_t first, last;
+	loudSpan(run.left, 2000, first, last);
+	ASSERT_LT(first, run.left.size()) << "the song is not heard\n" << run.result.out;
+	// The song's 1.5 s are spooled in two chunks of 8192 samples and one of 38; the game quits
+	// when the channel reports its end.
+	EXPECT_GT(last - first, (size_t)(kRate * 14 / 10));
+	EXPECT_LT(last - first, (size_t)(kRate * 16 / 10));
+	EXPECT_LT(run.left.size() - last, (size_t)kRate * 2) << "the game outlasted its song";
+	const std::vector<int16> heard(run.left.begin() + (long)first, run.left.begin() + (long)last);
+	const double hz = QuarnTest::peakFrequency(heard, 1, kRate);
+	if (hz >= 0)
+		EXPECT_NEAR(hz, 700.0, 7.0) << "the song's samples at 11025 Hz";
 }
 
 } // namespace
