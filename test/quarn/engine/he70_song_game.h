@@ -1,9 +1,8 @@
 #ifndef TEST_QUARN_ENGINE_HE70_SONG_GAME_H
 #define TEST_QUARN_ENGINE_HE70_SONG_GAME_H
 
-// A written HE 70 game ("puttmoon") whose boot script gives the cursor's colours 253 and 254
-// of the palette their own, sets cursor 1 of the executable, shows it and starts song 10 of the
-// music file on channel 1. It stays out of its room: HE 70 rooms take their images from the
+// A written HE 70 game ("puttmoon") whose boot script sets cursor 1 of the executable, shows it
+// and starts song 10 of the music file on channel 1. It stays out of its room: HE 70 rooms take their images from the
 // index's room-image directory, which the index reader does not read yet.
 
 #include "common/types.h"
@@ -14,32 +13,22 @@
 
 namespace QuarnTest {
 
-const int kHE70CursorBlack[3] = {255, 255, 0}; // 253: the cursor's black pixels
-const int kHE70CursorOther[3] = {0, 0, 255};   // 254: its other drawn pixels
-
 // quit: the script quits once the song has ended; else it waits for ever.
 inline std::string he70SongGame(bool quit) {
-	auto color = [](int index, const int *rgb) {
-		std::string s;
-		for (int i = 0; i < 3; ++i)
-			s += "    pushByte " + std::to_string(rgb[i]) + "\n";
-		return s + "    pushByte " + std::to_string(index) + "\n    roomOps sub:175\n";
-	};
-	return "game id=puttmoon gid=21 version=6 he=70 platform=windows features=xor pattern=puttmoon "
-	       "method=kGenHEPc\n"
-	       "maxs globalobjects=4 sounds=2\n"
-	       "room 1\n"
-	       "  entry asm{ stopObjectCode }\n"
-	       "  exit asm{ stopObjectCode }\n"
-	       "end\n"
-	       "script 1 asm{\n" +
-	       color(253, kHE70CursorBlack) + color(254, kHE70CursorOther) +
-	       "    pushByte 1\n    cursorCommand sub:153\n"
-	       "    cursorCommand sub:144\n    cursorCommand sub:146\n"
-	       "    pushByte 10\n    soundOps70 sub:232\n"
-	       "    pushByte 1\n    soundOps70 sub:230\n"
-	       "    soundOps70 sub:255\n"
-	       "  again:\n    breakHere\n    pushByte 10\n    isSoundRunning\n    if again\n" +
+	return std::string("game id=puttmoon gid=21 version=6 he=70 platform=windows features=xor pattern=puttmoon "
+	                   "method=kGenHEPc\n"
+	                   "maxs globalobjects=4 sounds=2\n"
+	                   "room 1\n"
+	                   "  entry asm{ stopObjectCode }\n"
+	                   "  exit asm{ stopObjectCode }\n"
+	                   "end\n"
+	                   "script 1 asm{\n"
+	                   "    pushByte 1\n    cursorCommand sub:153\n"
+	                   "    cursorCommand sub:144\n    cursorCommand sub:146\n"
+	                   "    pushByte 10\n    soundOps70 sub:232\n"
+	                   "    pushByte 1\n    soundOps70 sub:230\n"
+	                   "    soundOps70 sub:255\n"
+	                   "  again:\n    breakHere\n    pushByte 10\n    isSoundRunning\n    if again\n") +
 	       (quit ? "    systemOps sub:244\n" : "  rest:\n    breakHere\n    jump rest\n") +
 	       "    stopObjectCode\n"
 	       "}\n";
