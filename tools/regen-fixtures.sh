@@ -26,6 +26,7 @@ sh $fx/quarn/mac_indy3/regen.sh
 python3 $fx/quarn/nes/make_notes_nsf.py
 sh $fx/audio/opl/regen.sh
 python3 devtools/make-adlib-banks.py >audio/adlib_banks.cpp
+python3 devtools/make-midpak-ad.py audio/adlib_banks.cpp $fx/quarn/he_sound/MIDPAK.AD
 python3 devtools/make-gui-strings.py >engines/quarn/dialogs/gui_string_tables.cpp
 python3 tools/make-shaders-pack.py
 python3 tools/make-flag-icons.py

@@ -51,6 +51,7 @@ quarn_outside=(
 	'QuarnAkosOnX.*'
 	'QuarnPCELoomOnX.*'
 	'QuarnMacMenuOnX.*'
+	'QuarnHE70CursorOnX.*'
 )
 declare -A outside=(
 	[test_quarn]="$(IFS=:; echo "${quarn_outside[*]}")"

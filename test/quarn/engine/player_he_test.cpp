@@ -2,11 +2,13 @@
 // "drv" container (and the containers it refuses), the music volume over the channel volumes,
 // and an XMIDI sound played through a recording driver on that driver's timer.
 #include "audio/mididrv.h"
+#include "audio/miles.h"
 #include "engines/quarn/he/player_he.h"
 #include "engines/quarn/quarn.h"
 #include "he_drv.h"
 #include "resource_game.h"
 #include "script_rig.h"
+#include "support/fixture_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -95,13 +97,38 @@ struct DrvGame {
 	}
 };
 
+// The Miles bank written from the built-in AdLib instruments.
+Bytes writtenBank() {
+	const std::string b = TestSupport::fixtureBytes("quarn/he_sound/MIDPAK.AD");
+	return Bytes(b.begin(), b.end());
+}
+
 TEST(QuarnPlayerHE, TheBankComesFromTheContainer) {
-	const Bytes bank = QuarnTest::milesBank();
+	const Bytes bank = writtenBank();
 	DrvGame g(QuarnTest::drvContainer({{"OTHER.AD", Bytes(7, 1)}, {"MIDPAK.AD", bank}}));
 	std::unique_ptr<Player_HE> player;
 	EXPECT_EQ(g.rig.expectFatal([&] { player.reset(new Player_HE(&g.vm, new RecordingMidi)); }), "");
 	ASSERT_TRUE(player);
 	EXPECT_EQ(Bytes(player->bank(), player->bank() + player->bankSize()), bank) << "found past the first entry";
+}
+
+TEST(QuarnPlayerHE, TheWrittenBankHoldsEveryProgramAndPercussionSound) {
+	const Bytes bank = writtenBank();
+	Common::Array<Audio::MilesAdLibInstrument> timbres;
+	ASSERT_EQ(Audio::readMilesAdLibTimbres(bank.data(), (uint32)bank.size(), timbres), nullptr);
+	ASSERT_EQ(timbres.size(), 128u + 39u);
+	for (uint i = 0; i < 128; ++i) {
+		EXPECT_EQ(timbres[i].bankId, 0);
+		EXPECT_EQ(timbres[i].patchId, i);
+		EXPECT_EQ(timbres[i].transposition, -12) << "the rows sound an octave above the driver's note";
+	}
+	// The percussion sounds by key; each plays its key, an octave down as the programs do.
+	for (uint i = 128; i < timbres.size(); ++i) {
+		EXPECT_EQ(timbres[i].bankId, 127);
+		EXPECT_EQ(timbres[i].transposition, timbres[i].patchId - 12);
+	}
+	EXPECT_EQ(timbres[128].patchId, 35);
+	EXPECT_EQ(timbres.back().patchId, 85);
 }
 
 TEST(QuarnPlayerHE, DamagedContainersEndTheProgram) {
@@ -134,7 +161,7 @@ TEST(QuarnPlayerHE, DamagedContainersEndTheProgram) {
 }
 
 TEST(QuarnPlayerHE, TheMusicVolumeScalesTheChannelVolumes) {
-	DrvGame g(QuarnTest::drvContainer({{"MIDPAK.AD", QuarnTest::milesBank()}}));
+	DrvGame g(QuarnTest::drvContainer({{"MIDPAK.AD", writtenBank()}}));
 	RecordingMidi *midi = new RecordingMidi;
 	Player_HE player(&g.vm, midi);
 	player.setMusicVolume(128);
@@ -150,7 +177,7 @@ TEST(QuarnPlayerHE, TheMusicVolumeScalesTheChannelVolumes) {
 }
 
 TEST(QuarnPlayerHE, AnXMIDISoundPlaysOnTheDriversTimer) {
-	DrvGame g(QuarnTest::drvContainer({{"MIDPAK.AD", QuarnTest::milesBank()}}));
+	DrvGame g(QuarnTest::drvContainer({{"MIDPAK.AD", writtenBank()}}));
 	RecordingMidi *midi = new RecordingMidi;
 	Player_HE player(&g.vm, midi);
 	player.setMusicVolume(128);
