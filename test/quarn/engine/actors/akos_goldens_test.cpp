@@ -88,4 +88,41 @@ TEST(QuarnAkosGoldens, EachCodecAndTheLayeredCostumeDrawAsTheReferenceDrawsEachF
 	}
 }
 
+// Booted as the program boots it, the room's entry script alone dresses actor 1 in the layered
+// costume and places it: showing it starts the costume's first pose, which the costume must
+// have for the actor to be drawn at all (without it the actor stays placed and invisible).
+TEST(QuarnAkosGoldens, AnActorTheEntryScriptPlacesShowsInItsFirstPose) {
+	if (!TestSupport::requireTool("python3"))
+		GTEST_SKIP() << "python3 not installed";
+	WrittenGame game(readGameText("he60_akos.txt"), QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_TRUE(game.ok()) << game.error();
+	Harness h;
+	Quarn::QuarnEngine &vm = h.createEngine(game.record());
+	ASSERT_EQ(h.runGame(4).getCode(), Common::kNoError);
+	const Quarn::Actor &a = *vm._actors[1];
+	ASSERT_EQ(a._costume, 4);
+	EXPECT_NE(a._top, Quarn::kNothingDrawn) << "the actor was never drawn";
+
+	TestSupport::TempFile manifest("", ".json");
+	const std::string golden = manifest.path() + ".ppm";
+	FILE *f = fopen(manifest.path().c_str(), "w");
+	ASSERT_TRUE(f);
+	// The boot script lays the room area out on 128 rows.
+	fprintf(f,
+	        "{\"goldens\": [{\"file\": \"%s\", \"kind\": \"costume\", \"room\": 1, \"camera\": 160, "
+	        "\"costume\": 4, \"anim\": 14, \"steps\": 0, \"mirror\": true, \"conditions\": 1, "
+	        "\"at\": [160, 100], \"crop\": [0, 0, 320, 128]}]}",
+	        golden.substr(golden.rfind('/') + 1).c_str());
+	fclose(f);
+	ASSERT_EQ(TestSupport::runTool("python3 " VANTREL_SOURCE_DIR "/devtools/quarn-testgame/render.py goldens " +
+	                               TestSupport::shellQuote(std::string(QUARN_TESTGAME_GAMES_DIR) + "/he60_akos.txt") +
+	                               " " + TestSupport::shellQuote(manifest.path())),
+	          0);
+	RGBPicture want;
+	std::string error;
+	ASSERT_TRUE(readPPM(golden, want, &error)) << error;
+	remove(golden.c_str());
+	EXPECT_EQ(firstDifference(cropPicture(h.screenPicture(), 0, 16, 320, 128), want), "");
+}
+
 } // namespace

@@ -2,8 +2,6 @@
 // puttputt` opens its window, and the room shows actor 1 in the layered AKOS costume the boot
 // script dressed it in, as the reference renderer draws it: standing facing the viewer
 // (mirrored, animation 14), talk condition 1 set, so the hat rather than the cap.
-// Disabled: the window opens and shows the room, but not the actor that the room's entry script
-// dresses and puts there (headless, the same script leaves it placed, visible and dressed).
 #if defined(VANTREL_PROGRAM) && defined(HAVE_X11)
 
 #include "game_on_x.h"
@@ -32,7 +30,7 @@ protected:
 	}
 };
 
-TEST_F(QuarnAkosOnX, DISABLED_TheActorStandsInItsLayeredCostumeAsTheReferenceDrawsIt) {
+TEST_F(QuarnAkosOnX, TheActorStandsInItsLayeredCostumeAsTheReferenceDrawsIt) {
 	if (!TestSupport::requireTool("python3"))
 		GTEST_SKIP() << "python3 not installed";
 	// The golden: the room area of 320 x 128 rows the boot script lays out from screen row 16.
