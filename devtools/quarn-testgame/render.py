@@ -287,6 +287,7 @@ class Costume:
         self.sequences = []
         self.akos_anims = {}
         self.conditions = []
+        self.condition_starts = {}  # AKST: a sequence's label -> the index of its first word
 
 
 class Charset:
@@ -486,7 +487,13 @@ class Description:
                 limbs[number(t.text[4:], line)] = (kinds[kind], label, number(length, line) if length else None)
             block.akos_anims[number(st[1].text, line)] = limbs
         elif kw == "conditions":
-            block.conditions += [number(t.text, line) for t in st[1:]]
+            words = st[1:]
+            if words and words[0].text[0].isalpha():
+                block.condition_starts[words[0].text] = len(block.conditions)
+                words = words[1:]
+            block.conditions += [number(t.text, line) for t in words]
+        elif kw in ("jumptable", "rgb"):
+            pass  # AKSF and RGBS change no picture drawn here
         else:
             raise RenderError(f"line {line}: render.py draws no '{kw}' of an AKOS costume")
 
@@ -873,6 +880,7 @@ class AkosLimb:
         self.kind = 0
         self.pos = self.start = self.end = 0
         self.stopped = False
+        self.first_condition = 0  # the index in AKCT of the limb's condition words (AKST)
 
 
 def akos_code(q, pos):
@@ -1017,6 +1025,11 @@ def draw_akos(desc, costume, anim, steps, pos, mirror, cond_bits, screen, out, t
             limb.kind = kind
             limb.start = limb.pos = labels[label]
             limb.end = limb.start + (length if length is not None else max(0, ends[label] - labels[label]))
+            if costume.condition_starts:
+                starts = {labels[name]: first for name, first in costume.condition_starts.items()}
+                if limb.start not in starts:
+                    raise RenderError(f"costume {costume.number}: no AKST entry for the sequence at {limb.start}")
+                limb.first_condition = starts[limb.start]
         else:
             raise RenderError(f"costume {costume.number}: render.py runs limbs of kinds 2, 3 and 6 alone")
     # The animation variables by number, and the actor's talking and condition bits.
@@ -1066,7 +1079,7 @@ def draw_akos(desc, costume, anim, steps, pos, mirror, cond_bits, screen, out, t
                 move[0] += dx
                 move[1] -= dy
             if code in (0xC021, 0xC022) and costume.conditions:
-                word = costume.conditions[indirection[layer]]
+                word = costume.conditions[limb.first_condition + indirection[layer]]
                 m = word & 0x3FFFFFFF
                 hit = m & cond_bits
                 top = word >> 30

@@ -35,8 +35,8 @@ TEST(QuarnAkosGoldens, EachCodecAndTheLayeredCostumeDrawAsTheReferenceDrawsEachF
 	struct Pose {
 		int costume, facing, talk;
 	};
-	const Pose poses[] = {{1, 270, 1}, {1, 90, 1}, {2, 270, 1}, {2, 90, 1}, {3, 270, 1},
-	                      {3, 90, 1},  {4, 90, 1}, {4, 270, 2}, {4, 90, 2}};
+	const Pose poses[] = {{1, 270, 1}, {1, 90, 1},  {2, 270, 1}, {2, 90, 1}, {3, 270, 1}, {3, 90, 1},
+	                      {4, 90, 1},  {4, 270, 2}, {4, 90, 2},  {5, 90, 1}, {5, 270, 2}};
 	for (const Pose &p : poses) {
 		Quarn::ActorHE &a = *static_cast<Quarn::ActorHE *>(vm._actors[1]);
 		a.setActorCostume(p.costume);
