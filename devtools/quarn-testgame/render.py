@@ -1533,8 +1533,10 @@ def render(desc, g):
         if cost is None:
             raise RenderError(f"no costume {g['costume']} given by parts")
         if cost.akos:
-            draw_akos(desc, cost, g["anim"], g.get("steps", 0), g["at"], g.get("mirror", False),
-                      g.get("conditions", 0), screen, out, g.get("talking", False))
+            # A place the same pose was stamped into the background at first, then the actor.
+            for at in g.get("stamps", []) + [g["at"]]:
+                draw_akos(desc, cost, g["anim"], g.get("steps", 0), at, g.get("mirror", False),
+                          g.get("conditions", 0), screen, out, g.get("talking", False))
         elif desc.version == 0:
             commands = [(c[0], c[1] if len(c) > 1 else 255) for c in g.get("commands", [[g.get("anim", 0)]])]
             draw_costume_v0(cost, commands, g.get("steps", 1), g.get("actor", 1), g["at"], g.get("lights", 12),

@@ -206,4 +206,39 @@ TEST(QuarnAkosGoldens, TheActorWalksThenTalksAsTheReferenceDrawsEachFrame) {
 	}
 }
 
+// Started with the boot parameter 2, the script stamps actor 1 into the room's background where
+// it stands and puts it at (220, 100): the figure stays at (160, 100) in the room, through the
+// frames that restore the background under the actor, and the actor shows at its new place.
+TEST(QuarnAkosGoldens, AnActorStampedIntoTheRoomStaysThereAfterItMoves) {
+	if (!TestSupport::requireTool("python3"))
+		GTEST_SKIP() << "python3 not installed";
+	WrittenGame game(readGameText("he60_akos.txt"), QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_TRUE(game.ok()) << game.error();
+	Harness h;
+	ConfMan.setInt("boot_param", 2);
+	Quarn::QuarnEngine &vm = h.createEngine(game.record());
+	ASSERT_EQ(h.runGame(6).getCode(), Common::kNoError);
+	EXPECT_EQ(vm._actors[1]->_pos.x, 220);
+
+	TestSupport::TempFile manifest("", ".json");
+	const std::string golden = manifest.path() + ".ppm";
+	FILE *f = fopen(manifest.path().c_str(), "w");
+	ASSERT_TRUE(f);
+	fprintf(f,
+	        "{\"goldens\": [{\"file\": \"%s\", \"kind\": \"costume\", \"room\": 1, \"camera\": 160, "
+	        "\"costume\": 4, \"anim\": 14, \"steps\": 0, \"mirror\": true, \"conditions\": 1, "
+	        "\"stamps\": [[160, 100]], \"at\": [220, 100], \"crop\": [0, 0, 320, 128]}]}",
+	        golden.substr(golden.rfind('/') + 1).c_str());
+	fclose(f);
+	ASSERT_EQ(TestSupport::runTool("python3 " VANTREL_SOURCE_DIR "/devtools/quarn-testgame/render.py goldens " +
+	                               TestSupport::shellQuote(std::string(QUARN_TESTGAME_GAMES_DIR) + "/he60_akos.txt") +
+	                               " " + TestSupport::shellQuote(manifest.path())),
+	          0);
+	RGBPicture want;
+	std::string error;
+	ASSERT_TRUE(readPPM(golden, want, &error)) << error;
+	remove(golden.c_str());
+	EXPECT_EQ(firstDifference(cropPicture(h.screenPicture(), 0, 16, 320, 128), want), "");
+}
+
 } // namespace

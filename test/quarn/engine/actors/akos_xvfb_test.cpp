@@ -3,7 +3,8 @@
 // script dressed it in, as the reference renderer draws it: standing facing the viewer
 // (mirrored, animation 14), talk condition 1 set, so the hat rather than the cap. Started with
 // the boot parameter 1, the actor walks to (220, 100) and talks: its costume's program shows the
-// mouth while the actor talks and sets talk condition 2, which gives it the cap.
+// mouth while the actor talks and sets talk condition 2, which gives it the cap. With 2, the
+// actor is stamped into the room and moved on.
 #if defined(VANTREL_PROGRAM) && defined(HAVE_X11)
 
 #include "game_on_x.h"
@@ -96,6 +97,15 @@ TEST_F(QuarnAkosOnX, TheActorWalksAndTalksInItsLayeredCostumeAsTheReferenceDraws
 	RGBPicture scaled;
 	ASSERT_NO_FATAL_FAILURE(golden("\"anim\": 13, \"steps\": 2, \"talking\": true, \"at\": [220, 100]", scaled));
 	EXPECT_EQ(shows(scaled, {"--boot-param=1"}), "");
+}
+
+// Stamped into the room where it stood, the figure stays there after the actor moves on.
+TEST_F(QuarnAkosOnX, AnActorStampedIntoTheRoomStaysThereAfterItMoves) {
+	if (!TestSupport::requireTool("python3"))
+		GTEST_SKIP() << "python3 not installed";
+	RGBPicture scaled;
+	ASSERT_NO_FATAL_FAILURE(golden("\"anim\": 14, \"steps\": 0, \"stamps\": [[160, 100]], \"at\": [220, 100]", scaled));
+	EXPECT_EQ(shows(scaled, {"--boot-param=2"}), "");
 }
 
 } // namespace
