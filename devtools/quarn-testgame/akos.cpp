@@ -384,6 +384,30 @@ bool encodeAkos(const CostumeSpec &spec, const std::map<std::string, Picture> &p
 			put32(akct, w);
 		block(out, "AKCT", akct);
 	}
+	// AKSF and AKST: an entry a sequence, found by its start.
+	const auto sequenceTable = [&](const std::vector<AkosSpec::SequenceRef> &refs, bool wide, const char *tag) {
+		Bytes table;
+		for (const AkosSpec::SequenceRef &r : refs) {
+			auto it = labels.find(r.label);
+			if (it == labels.end())
+				return diag.fail(r.line, "no sequence or label '" + r.label + "'");
+			if (wide) {
+				put32(table, (uint32_t)it->second);
+				put32(table, r.first);
+			} else {
+				put16(table, (uint32_t)it->second);
+				put16(table, r.first);
+				put16(table, r.second);
+			}
+		}
+		if (!table.empty())
+			block(out, tag, table);
+		return true;
+	};
+	if (!sequenceTable(a.jumpTables, false, "AKSF") || !sequenceTable(a.conditionStarts, true, "AKST"))
+		return false;
+	if (!a.rgbs.empty())
+		block(out, "RGBS", a.rgbs);
 	if (!a.jumps.empty()) {
 		Bytes akfo;
 		for (const std::string &j : a.jumps) {

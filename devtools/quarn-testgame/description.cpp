@@ -963,7 +963,8 @@ private:
 	}
 
 	// The AKOS lines: cel CEL [x= y= movex= movey=] PICTURE; sequence LABEL WORD...;
-	// anim A limbN=KIND[:LABEL[+LENGTH]]; conditions W...; jumps LABEL...
+	// anim A limbN=KIND[:LABEL[+LENGTH]]; conditions [LABEL] W...; jumps LABEL...;
+	// jumptable LABEL OFFSET COUNT; rgb R G B ...
 	bool akosLine(const Statement &st, AkosSpec &c) {
 		const std::vector<Token> &tk = st.tokens;
 		const std::string &kw = tk[0].text;
@@ -1048,11 +1049,39 @@ private:
 			return true;
 		}
 		if (kw == "conditions") {
-			for (size_t i = 1; i < tk.size(); ++i) {
+			size_t i = 1;
+			int64_t probe;
+			// A label first: the words are that sequence's own, found through AKST.
+			if (tk.size() > 1 && !parseNumber(tk[1].text, probe)) {
+				if (tk.size() < 3)
+					return fail(st.line, "conditions LABEL takes the sequence's condition words");
+				c.conditionStarts.push_back({tk[1].text, (uint32_t)c.conditions.size() * 4, 0, st.line});
+				i = 2;
+			}
+			for (; i < tk.size(); ++i) {
 				int64_t v;
 				if (!num(tk[i], tk[i].text, 0, 0xFFFFFFFFLL, v))
 					return false;
 				c.conditions.push_back((uint32_t)v);
+			}
+			return true;
+		}
+		if (kw == "jumptable") {
+			int offset, count;
+			if (tk.size() != 4 || !intArg(tk[2], tk[2].text, 0, 65535, offset) ||
+			    !intArg(tk[3], tk[3].text, 0, 65535, count))
+				return fail(st.line, "jumptable takes a label, an offset and a count (0 to 65535)");
+			c.jumpTables.push_back({tk[1].text, (uint32_t)offset, (uint32_t)count, st.line});
+			return true;
+		}
+		if (kw == "rgb") {
+			if (tk.size() < 4 || (tk.size() - 1) % 3)
+				return fail(st.line, "rgb takes a red, green and blue value a colour");
+			for (size_t i = 1; i < tk.size(); ++i) {
+				int v;
+				if (!intArg(tk[i], tk[i].text, 0, 255, v))
+					return false;
+				c.rgbs.push_back((uint8_t)v);
 			}
 			return true;
 		}

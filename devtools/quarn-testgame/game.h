@@ -119,6 +119,16 @@ struct AkosSpec {
 	std::vector<uint32_t> conditions; // AKCT
 	std::vector<std::string> jumps;   // AKFO: labels
 	int jumpsLine = 0;
+	// AKST: a sequence's label and the byte offset of its condition words in AKCT.
+	struct SequenceRef {
+		std::string label;
+		uint32_t first = 0, second = 0;
+		int line = 0;
+	};
+	std::vector<SequenceRef> conditionStarts;
+	// AKSF: a sequence's label, its jump-table offset and count.
+	std::vector<SequenceRef> jumpTables;
+	std::vector<uint8_t> rgbs; // RGBS: a red, green and blue byte per colour
 };
 
 // A classic costume given by its parts instead of its bytes.

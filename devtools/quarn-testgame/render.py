@@ -287,6 +287,7 @@ class Costume:
         self.sequences = []
         self.akos_anims = {}
         self.conditions = []
+        self.condition_starts = {}  # AKST: a sequence's label -> the index of its first word
 
 
 class Charset:
@@ -486,7 +487,13 @@ class Description:
                 limbs[number(t.text[4:], line)] = (kinds[kind], label, number(length, line) if length else None)
             block.akos_anims[number(st[1].text, line)] = limbs
         elif kw == "conditions":
-            block.conditions += [number(t.text, line) for t in st[1:]]
+            words = st[1:]
+            if words and words[0].text[0].isalpha():
+                block.condition_starts[words[0].text] = len(block.conditions)
+                words = words[1:]
+            block.conditions += [number(t.text, line) for t in words]
+        elif kw in ("jumptable", "rgb"):
+            pass  # AKSF and RGBS change no picture drawn here
         else:
             raise RenderError(f"line {line}: render.py draws no '{kw}' of an AKOS costume")
 
@@ -873,6 +880,7 @@ class AkosLimb:
         self.kind = 0
         self.pos = self.start = self.end = 0
         self.stopped = False
+        self.first_condition = 0  # the index in AKCT of the limb's condition words (AKST)
 
 
 def akos_code(q, pos):
@@ -904,14 +912,27 @@ def s16(v):
     return v - 0x10000 if v >= 0x8000 else v
 
 
+def akos_set_talk_condition(bits, slot):
+    """setTalkCondition: talk conditions 1 to 10 cleared, then the slot's set; condition 1 holds
+    exactly while no other talk condition does."""
+    bits = (bits & ~1023) | 1
+    if slot != 1:
+        bits |= 1 << (slot - 1)
+        bits = bits & ~1 if bits & 0x3FE else bits | 1
+    return bits
+
+
 def akos_increase(costume, q, limb, variables):
     """akos_increaseAnim of a loop or hold limb, for the commands of drawing and control alone."""
     pos = limb.pos
 
     def wrap(p):
-        return limb.start if p > limb.end else p
+        return limb.start if limb.kind in (2, 3) and p > limb.end else p
 
-    if not (limb.kind == 3 and pos == limb.end):
+    if limb.kind == 6:
+        # A program limb steps over the whole command; it comes round by its own jumps.
+        pos += akos_length(q, pos, *akos_code(q, pos))
+    elif not (limb.kind == 3 and pos == limb.end):
         pos = wrap(pos + akos_code(q, pos)[1])
     skip = False
     for _ in range(len(q) + 1):
@@ -948,6 +969,12 @@ def akos_increase(costume, q, limb, variables):
                 break
         elif code == 0xC060:
             variables[0] = variables.get(0, 0) + 1
+        elif code in (0xC0A1, 0xC0A2):
+            if variables["talking"] == (code == 0xC0A1):
+                pos = u(2)
+                break
+        elif code == 0xC047:
+            variables["conditions"] = akos_set_talk_condition(variables["conditions"], q[pos + 3])
         elif code not in (0xC050, 0xC08B, 0xC08C, 0xC08D, 0xC09F):
             raise RenderError(f"costume {costume.number}: render.py runs no command {code:04X}")
         pos = wrap(pos + n)
@@ -984,7 +1011,7 @@ def akos_draw_cel(desc, costume, cel_no, x_cur, y_cur, pos_x, pos_y, mirror, scr
                 out[yy * SCREEN_WIDTH + xx] = colour(v)
 
 
-def draw_akos(desc, costume, anim, steps, pos, mirror, cond_bits, screen, out):
+def draw_akos(desc, costume, anim, steps, pos, mirror, cond_bits, screen, out, talking=False):
     """costumeDecodeData, steps of increaseAnims and drawCostume of an AKOS costume, unscaled."""
     q, labels, ends = akos_assemble(costume)
     limbs = [AkosLimb() for _ in range(16)]
@@ -994,17 +1021,24 @@ def draw_akos(desc, costume, anim, steps, pos, mirror, cond_bits, screen, out):
             limb.kind = 0
         elif kind in (4, 5):
             limb.stopped = kind == 4
-        elif kind in (2, 3):
+        elif kind in (2, 3, 6):
             limb.kind = kind
             limb.start = limb.pos = labels[label]
             limb.end = limb.start + (length if length is not None else max(0, ends[label] - labels[label]))
+            if costume.condition_starts:
+                starts = {labels[name]: first for name, first in costume.condition_starts.items()}
+                if limb.start not in starts:
+                    raise RenderError(f"costume {costume.number}: no AKST entry for the sequence at {limb.start}")
+                limb.first_condition = starts[limb.start]
         else:
-            raise RenderError(f"costume {costume.number}: render.py runs limbs of kind 2 and 3 alone")
-    variables = {}
+            raise RenderError(f"costume {costume.number}: render.py runs limbs of kinds 2, 3 and 6 alone")
+    # The animation variables by number, and the actor's talking and condition bits.
+    variables = {"talking": talking, "conditions": cond_bits}
     for _ in range(steps):
         for limb in limbs:
             if limb.kind:
                 akos_increase(costume, q, limb, variables)
+    cond_bits = variables["conditions"]
     mirror = mirror or costume.mirror_flag
     pos_x = pos[0] - screen.scroll_x
     move = [0, 0]
@@ -1045,7 +1079,7 @@ def draw_akos(desc, costume, anim, steps, pos, mirror, cond_bits, screen, out):
                 move[0] += dx
                 move[1] -= dy
             if code in (0xC021, 0xC022) and costume.conditions:
-                word = costume.conditions[indirection[layer]]
+                word = costume.conditions[limb.first_condition + indirection[layer]]
                 m = word & 0x3FFFFFFF
                 hit = m & cond_bits
                 top = word >> 30
@@ -1499,8 +1533,10 @@ def render(desc, g):
         if cost is None:
             raise RenderError(f"no costume {g['costume']} given by parts")
         if cost.akos:
-            draw_akos(desc, cost, g["anim"], g.get("steps", 0), g["at"], g.get("mirror", False),
-                      g.get("conditions", 0), screen, out)
+            # A place the same pose was stamped into the background at first, then the actor.
+            for at in g.get("stamps", []) + [g["at"]]:
+                draw_akos(desc, cost, g["anim"], g.get("steps", 0), at, g.get("mirror", False),
+                          g.get("conditions", 0), screen, out, g.get("talking", False))
         elif desc.version == 0:
             commands = [(c[0], c[1] if len(c) > 1 else 255) for c in g.get("commands", [[g.get("anim", 0)]])]
             draw_costume_v0(cost, commands, g.get("steps", 1), g.get("actor", 1), g["at"], g.get("lights", 12),

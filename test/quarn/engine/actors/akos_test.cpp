@@ -815,6 +815,74 @@ TEST(QuarnAkosWritten, LayersSwitchByTheActorsConditionsAndCommandsAssemble) {
 	}
 }
 
+// A block's bytes inside a written costume (its tag, a big-endian size, the data), or none.
+std::vector<byte> blockIn(const std::vector<byte> &costume, const char *tag) {
+	for (size_t at = 8; at + 8 <= costume.size();) {
+		const uint32 size = READ_BE_UINT32(costume.data() + at + 4);
+		if (size < 8 || at + size > costume.size())
+			break;
+		if (!memcmp(costume.data() + at, tag, 4))
+			return std::vector<byte>(costume.begin() + (long)at + 8, costume.begin() + (long)(at + size));
+		at += size;
+	}
+	return {};
+}
+
+TEST(QuarnAkosWritten, EachSequencesConditionsJumpTableAndTheColoursRGBAreWritten) {
+	// Sequence b starts at 5 (a's cel and C030); its condition words are AKCT's second and third.
+	const std::string costume = "costume 1 format=akos codec=1\n"
+	                            "  colors 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n"
+	                            "  rgb 10 20 30 40 50 60\n"
+	                            "  cel 0 rows{\n 1\n }\n  cel 1 rows{\n 2\n }\n"
+	                            "  sequence a 0 C030 j:a\n"
+	                            "  sequence b C021 b:0 b:2 w:0 w:0 c:0 w:2 w:0 c:1 C030 j:b\n"
+	                            "  conditions a 0\n"
+	                            "  conditions b 0x40000001 0x80000001\n"
+	                            "  jumptable a 0 0\n  jumptable b 7 3\n"
+	                            "  anim 0 limb0=always:a limb1=always:b\n"
+	                            "end\n";
+	std::string error;
+	const std::vector<byte> b = writtenAkos(costume, &error);
+	ASSERT_FALSE(b.empty()) << error;
+	EXPECT_EQ(blockIn(b, "AKST"), (std::vector<byte>{0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 4, 0, 0, 0}));
+	EXPECT_EQ(blockIn(b, "AKSF"), (std::vector<byte>{0, 0, 0, 0, 0, 0, 5, 0, 7, 0, 3, 0}));
+	EXPECT_EQ(blockIn(b, "RGBS"), (std::vector<byte>{10, 20, 30, 40, 50, 60}));
+
+	AkosRig r;
+	putBytes(r, b);
+	r.loader().costumeDecodeData(&r.actor(), 0, 0xFFFF);
+	const Quarn::CostumeData &cost = r.actor()._cost;
+	EXPECT_EQ(cost.condOffset[1], 4u);
+	EXPECT_EQ(cost.jumpOffset[1], 7);
+	EXPECT_EQ(cost.jumpCount[1], 3);
+	// a's cel always; through b's own words its layer 0 with condition 1, its layer 1 without
+	// (AKCT's first two words would turn that round).
+	for (const auto &row : {std::make_pair(1u, "..1"), std::make_pair(0u, "2.1")}) {
+		r.clear();
+		r.actor()._heCondMask = row.first;
+		r.draw(10, 2);
+		EXPECT_EQ(r.row(2, 8, 3), row.second) << row.first;
+	}
+
+	const std::string head = "costume 1 format=akos codec=1\n  colors 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n"
+	                         "  sequence s 0\n";
+	const struct {
+		const char *lines;
+		const char *error;
+	} refused[] = {
+	    {"  conditions s\n", "line 8: conditions LABEL takes the sequence's condition words"},
+	    {"  conditions t 0\n", "line 8: no sequence or label 't'"},
+	    {"  jumptable s 0\n", "line 8: jumptable takes a label, an offset and a count (0 to 65535)"},
+	    {"  jumptable t 0 0\n", "line 8: no sequence or label 't'"},
+	    {"  rgb 1 2\n", "line 8: rgb takes a red, green and blue value a colour"},
+	    {"  rgb 1 2 256\n", "line 8: '256' is out of range (0 to 255)"},
+	};
+	for (const auto &row : refused) {
+		writtenAkos(head + row.lines + "end\n", &error);
+		EXPECT_EQ(error, row.error) << row.lines;
+	}
+}
+
 TEST(QuarnAkosWritten, BadLinesAreRefusedWithTheirLine) {
 	const std::string head = "costume 1 format=akos codec=1\n  colors 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n";
 	const struct {
