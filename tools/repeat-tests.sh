@@ -44,6 +44,7 @@ quarn_outside=(
 	'MacIndy3Program.*'
 	'OldGameSaves.*'
 	'QuarnAmigaMusicProgram.*'
+	'QuarnAmigaSounds/AmigaSoundProgram.*'
 	'TownsSoundProgram.*'
 	'QuarnGameMenuOnX.*'
 	'MacContainerProgram.*'
