@@ -45,6 +45,7 @@ quarn_outside=(
 	'OldGameSaves.*'
 	'QuarnAmigaMusicProgram.*'
 	'QuarnAmigaSounds/AmigaSoundProgram.*'
+	'QuarnAmigaMissingBankOnX.*'
 	'TownsSoundProgram.*'
 	'QuarnGameMenuOnX.*'
 	'MacContainerProgram.*'
