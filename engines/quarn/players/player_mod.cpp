@@ -225,45 +225,58 @@ void Player_MOD::mixChannel(ModChannel &ch, int16 *data, uint frames) {
 	// A frame inside one input sample has that sample's mean, the same for each such frame.
 	int heldPos = ch.pos;
 	int64 heldMean = scaledQuotient((int64)ch.pos * step / 65536, step, magic);
-	for (uint i = 0; i < frames; ++i) {
-		const uint32 old = ch.ctr;
-		ch.ctr += step;
-		int64 mean;
-		if (ch.ctr <= 0xFFFF) {
-			if (ch.pos != heldPos) {
-				heldPos = ch.pos;
-				heldMean = scaledQuotient((int64)ch.pos * step / 65536, step, magic);
-			}
-			mean = heldMean;
-		} else {
-			int64 acc = (int64)ch.pos * (0xFFFF - old) / 65536;
-			for (;;) {
-				if (!nextSample(ch)) {
-					stopChannel(ch.id);
-					return;
+	// The means first, then their sum into the output: the second loop vectorises.
+	int32 means[256];
+	while (frames > 0) {
+		const uint n = frames < 256 ? frames : 256;
+		uint got = 0;
+		bool ended = false;
+		for (; got < n; ++got) {
+			const uint32 old = ch.ctr;
+			ch.ctr += step;
+			int64 mean;
+			if (ch.ctr <= 0xFFFF) {
+				if (ch.pos != heldPos) {
+					heldPos = ch.pos;
+					heldMean = scaledQuotient((int64)ch.pos * step / 65536, step, magic);
 				}
-				ch.ctr -= 0x10000;
-				// A sample the frame covers whole counts whole, also when it ends exactly
-				// at the frame's end, or a frame at twice the rate would lose one of its two.
-				if (ch.ctr >= 0x10000) {
-					acc += ch.pos;
-					continue;
+				mean = heldMean;
+			} else {
+				int64 acc = (int64)ch.pos * (0xFFFF - old) / 65536;
+				for (;;) {
+					if (!nextSample(ch)) {
+						ended = true;
+						break;
+					}
+					ch.ctr -= 0x10000;
+					// A sample the frame covers whole counts whole, also when it ends exactly
+					// at the frame's end, or a frame at twice the rate would lose one of its two.
+					if (ch.ctr >= 0x10000) {
+						acc += ch.pos;
+						continue;
+					}
+					acc += (int64)ch.pos * ch.ctr / 65536;
+					break;
 				}
-				acc += (int64)ch.pos * ch.ctr / 65536;
-				break;
+				if (ended)
+					break;
+				// The mean of the input over the output frame.
+				mean = scaledQuotient(acc, step, magic);
 			}
-			// The mean of the input over the output frame.
-			mean = scaledQuotient(acc, step, magic);
+			means[got] = (int32)(mean > 32767 ? 32767 : mean < -32768 ? -32768 : mean);
 		}
-		if (mean > 32767)
-			mean = 32767;
-		if (mean < -32768)
-			mean = -32768;
-		const int out = (int)mean;
-		int left = data[2 * i] + leftGain * out / 256;
-		int right = data[2 * i + 1] + rightGain * out / 256;
-		data[2 * i] = (int16)(left > 32767 ? 32767 : left < -32768 ? -32768 : left);
-		data[2 * i + 1] = (int16)(right > 32767 ? 32767 : right < -32768 ? -32768 : right);
+		for (uint i = 0; i < got; ++i) {
+			const int left = data[2 * i] + leftGain * means[i] / 256;
+			const int right = data[2 * i + 1] + rightGain * means[i] / 256;
+			data[2 * i] = (int16)(left > 32767 ? 32767 : left < -32768 ? -32768 : left);
+			data[2 * i + 1] = (int16)(right > 32767 ? 32767 : right < -32768 ? -32768 : right);
+		}
+		if (ended) {
+			stopChannel(ch.id);
+			return;
+		}
+		data += 2 * n;
+		frames -= n;
 	}
 }
 
