@@ -17,7 +17,7 @@
 #include <vector>
 
 #ifdef HAVE_PEER_LIBXMP
-#include <xmp.h>
+#include "support/xmp_peer.h"
 #endif
 
 namespace {
@@ -127,20 +127,10 @@ void peerXmp(benchmark::State &state) {
 	const std::string module = TestSupport::protrackerModule(wave(), kPatterns, period);
 	std::vector<int16> buffer(kRate / 10 * 2);
 	for (auto _ : state) {
-		xmp_context ctx = xmp_create_context();
-		if (xmp_load_module_from_memory(ctx, module.data(), (long)module.size()) != 0 ||
-		    xmp_start_player(ctx, kRate, 0) != 0) {
-			xmp_free_context(ctx);
+		if (!BenchSupport::renderWithXmp(module, kRate, kSeconds * 10, buffer)) {
 			state.SkipWithError("libxmp refused the module");
 			return;
 		}
-		xmp_set_player(ctx, XMP_PLAYER_INTERP, XMP_INTERP_NEAREST);
-		xmp_set_player(ctx, XMP_PLAYER_DSP, 0);
-		for (int part = 0; part < kSeconds * 10; ++part)
-			xmp_play_buffer(ctx, buffer.data(), (int)(buffer.size() * sizeof(int16)), 0);
-		xmp_end_player(ctx);
-		xmp_release_module(ctx);
-		xmp_free_context(ctx);
 		benchmark::DoNotOptimize(buffer.data());
 	}
 	state.counters["x_real_time"] =

@@ -44,6 +44,8 @@ quarn_outside=(
 	'MacIndy3Program.*'
 	'OldGameSaves.*'
 	'QuarnAmigaMusicProgram.*'
+	'QuarnAmigaSounds/AmigaSoundProgram.*'
+	'QuarnAmigaMissingBankOnX.*'
 	'TownsSoundProgram.*'
 	'QuarnGameMenuOnX.*'
 	'MacContainerProgram.*'

@@ -65,9 +65,9 @@ void Player_MOD::startChannel(int id, void *data, int size, int rate, uint8 vol,
 	ch->freq = (uint16)rate;
 	ch->ctr = 0;
 	ch->input = input;
-	int16 first = 0;
-	ch->input->readBuffer(&first, 1);
-	ch->pos = first;
+	ch->aheadCount = ch->aheadPos = 0;
+	ch->pos = 0;
+	nextSample(*ch);
 }
 
 void Player_MOD::stopChannel(int id) {
@@ -184,49 +184,99 @@ void Player_MOD::mix(int16 *data, uint frames) {
 	}
 }
 
+bool Player_MOD::nextSample(ModChannel &ch) {
+	if (ch.aheadPos == ch.aheadCount) {
+		const int n = ch.input->readBuffer(ch.ahead, kReadAhead);
+		if (n <= 0)
+			return false;
+		ch.aheadCount = (uint16)n;
+		ch.aheadPos = 0;
+	}
+	ch.pos = ch.ahead[ch.aheadPos++];
+	return true;
+}
+
+namespace {
+
+// a * 65536 / d as C++ divides (towards zero); magic is 2^64 / d + 1, by which a quotient of
+// 32 bits is exact as a multiplication (Lemire, Kaser and Kurz, 2019).
+inline int64 scaledQuotient(int64 a, uint32 d, uint64 magic) {
+	const bool negative = a < 0;
+	const uint64 n = (uint64)(negative ? -a : a) * 65536;
+	uint64 q;
+	if (d == 1)
+		q = n;
+	else if (n <= 0xFFFFFFFFu)
+		q = (uint64)(((unsigned __int128)magic * n) >> 64);
+	else
+		q = n / d;
+	return negative ? -(int64)q : (int64)q;
+}
+
+} // namespace
+
 void Player_MOD::mixChannel(ModChannel &ch, int16 *data, uint frames) {
 	const int leftGain = (127 - ch.pan) * ch.vol / 127;
 	const int rightGain = (127 + ch.pan) * ch.vol / 127;
-	for (uint i = 0; i < frames; ++i) {
-		const uint32 step = ((uint32)ch.freq << 16) / (uint32)_sampleRate;
-		if (step == 0)
-			continue;
-		const uint32 old = ch.ctr;
-		ch.ctr += step;
-		int64 acc;
-		if (ch.ctr <= 0xFFFF) {
-			acc = (int64)ch.pos * step / 65536;
-		} else {
-			acc = (int64)ch.pos * (0xFFFF - old) / 65536;
-			for (;;) {
-				int16 next;
-				if (ch.input->readBuffer(&next, 1) != 1) {
-					stopChannel(ch.id);
-					return;
+	const uint32 step = ((uint32)ch.freq << 16) / (uint32)_sampleRate;
+	if (step == 0)
+		return;
+	const uint64 magic = ~(uint64)0 / step + 1;
+	// A frame inside one input sample has that sample's mean, the same for each such frame.
+	int heldPos = ch.pos;
+	int64 heldMean = scaledQuotient((int64)ch.pos * step / 65536, step, magic);
+	// The means first, then their sum into the output: the second loop vectorises.
+	int32 means[256];
+	while (frames > 0) {
+		const uint n = frames < 256 ? frames : 256;
+		uint got = 0;
+		bool ended = false;
+		for (; got < n; ++got) {
+			const uint32 old = ch.ctr;
+			ch.ctr += step;
+			int64 mean;
+			if (ch.ctr <= 0xFFFF) {
+				if (ch.pos != heldPos) {
+					heldPos = ch.pos;
+					heldMean = scaledQuotient((int64)ch.pos * step / 65536, step, magic);
 				}
-				ch.pos = next;
-				ch.ctr -= 0x10000;
-				// A sample the frame covers whole counts whole, also when it ends exactly
-				// at the frame's end, or a frame at twice the rate would lose one of its two.
-				if (ch.ctr >= 0x10000) {
-					acc += ch.pos;
-					continue;
+				mean = heldMean;
+			} else {
+				int64 acc = (int64)ch.pos * (0xFFFF - old) / 65536;
+				for (;;) {
+					if (!nextSample(ch)) {
+						ended = true;
+						break;
+					}
+					ch.ctr -= 0x10000;
+					// A sample the frame covers whole counts whole, also when it ends exactly
+					// at the frame's end, or a frame at twice the rate would lose one of its two.
+					if (ch.ctr >= 0x10000) {
+						acc += ch.pos;
+						continue;
+					}
+					acc += (int64)ch.pos * ch.ctr / 65536;
+					break;
 				}
-				acc += (int64)ch.pos * ch.ctr / 65536;
-				break;
+				if (ended)
+					break;
+				// The mean of the input over the output frame.
+				mean = scaledQuotient(acc, step, magic);
 			}
+			means[got] = (int32)(mean > 32767 ? 32767 : mean < -32768 ? -32768 : mean);
 		}
-		// The mean of the input over the output frame.
-		int64 mean = acc * 65536 / (int64)step;
-		if (mean > 32767)
-			mean = 32767;
-		if (mean < -32768)
-			mean = -32768;
-		const int out = (int)mean;
-		int left = data[2 * i] + leftGain * out / 256;
-		int right = data[2 * i + 1] + rightGain * out / 256;
-		data[2 * i] = (int16)(left > 32767 ? 32767 : left < -32768 ? -32768 : left);
-		data[2 * i + 1] = (int16)(right > 32767 ? 32767 : right < -32768 ? -32768 : right);
+		for (uint i = 0; i < got; ++i) {
+			const int left = data[2 * i] + leftGain * means[i] / 256;
+			const int right = data[2 * i + 1] + rightGain * means[i] / 256;
+			data[2 * i] = (int16)(left > 32767 ? 32767 : left < -32768 ? -32768 : left);
+			data[2 * i + 1] = (int16)(right > 32767 ? 32767 : right < -32768 ? -32768 : right);
+		}
+		if (ended) {
+			stopChannel(ch.id);
+			return;
+		}
+		data += 2 * n;
+		frames -= n;
 	}
 }
 

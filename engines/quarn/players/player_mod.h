@@ -53,6 +53,7 @@ protected:
 	virtual void mix(int16 *data, uint frames);
 
 private:
+	enum { kReadAhead = 64 };
 	struct ModChannel {
 		int id;
 		uint8 vol;
@@ -61,7 +62,12 @@ private:
 		uint32 ctr;
 		int16 pos;
 		Audio::AudioStream *input;
+		// Input read ahead in blocks: one virtual call a block rather than one a sample.
+		int16 ahead[kReadAhead];
+		uint16 aheadCount, aheadPos;
 	};
+	// The next input sample into ch.pos; false at the input's end.
+	static bool nextSample(ModChannel &ch);
 	ModChannel *find(int id);
 	void mixChannel(ModChannel &ch, int16 *data, uint frames);
 

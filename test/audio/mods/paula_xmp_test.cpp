@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 #include <xmp.h>
@@ -35,9 +36,18 @@ std::string squareWave() {
 	return std::string(16, (char)64) + std::string(16, (char)-64);
 }
 
-TEST(PaulaAgainstXmp, AToneOfAPeriodHasLibxmpsPitch) {
+// The root mean square of both sides from frame `from` on.
+double rms(const std::vector<int16> &v, size_t from) {
+	double sum = 0;
+	for (size_t i = 2 * from; i < v.size(); ++i)
+		sum += (double)v[i] * v[i];
+	return std::sqrt(sum / (double)(v.size() - 2 * from));
+}
+
+TEST(PaulaAgainstXmp, AToneOfAPeriodHasLibxmpsPitchAndLevel) {
 	const int rate = 44100;
 	const std::string wave = squareWave();
+	double firstRatio = 0;
 	for (uint16 period : {856, 428, 214, 113}) {
 		SCOPED_TRACE(period);
 		const std::string module = TestSupport::protrackerModule(
@@ -63,6 +73,13 @@ TEST(PaulaAgainstXmp, AToneOfAPeriodHasLibxmpsPitch) {
 		const double expected = 3546895.0 / (period * (double)wave.size());
 		EXPECT_NEAR(peerHz, expected, expected * 0.01);
 		EXPECT_NEAR(ourHz, peerHz, peerHz * 0.005);
+		// The two scale a voice's output each their own way, but by the same factor at every
+		// period: a square wave played without interpolation keeps its level.
+		const double ratio = rms(ours, rate / 10) / rms(peer, rate / 10);
+		if (firstRatio == 0)
+			firstRatio = ratio;
+		EXPECT_NEAR(ratio, firstRatio, firstRatio * 0.02);
+		RecordProperty("level_ratio_" + std::to_string(period), std::to_string(ratio));
 	}
 }
 

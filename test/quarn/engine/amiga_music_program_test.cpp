@@ -23,17 +23,11 @@ namespace {
 class AmigaSongProgram {
 public:
 	explicit AmigaSongProgram(const std::vector<std::string> &writerOptions = {}) {
-		std::string description = QuarnTest::songGameDescription(QuarnTest::songWithPartSetUp());
-		const std::string pc = "game id=monkey gid=11 version=5 platform=pc";
-		const size_t at = description.find(pc);
-		if (at == std::string::npos) {
+		const std::string description = QuarnTest::amigaSongGameDescription();
+		if (description.empty()) {
 			_error = "the song game's header has changed";
 			return;
 		}
-		description.replace(at, pc.size(), "game id=monkey2 gid=12 version=5 platform=amiga");
-		const size_t pattern = description.find("pattern=monkey.%03d");
-		if (pattern != std::string::npos)
-			description.replace(pattern, 19, "pattern=monkey2.%03d");
 		_game = QuarnTest::writeGameFolder(description, "quarn-amiga-song", &_error);
 		if (_game.empty())
 			return;

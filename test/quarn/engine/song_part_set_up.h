@@ -1,6 +1,7 @@
 #ifndef TEST_QUARN_ENGINE_SONG_PART_SET_UP_H
 #define TEST_QUARN_ENGINE_SONG_PART_SET_UP_H
 
+#include "game_folder.h"
 #include "support/fixture_bytes.h"
 
 #include <cstdint>
@@ -26,6 +27,20 @@ inline std::string songWithPartSetUp() {
 	for (int i = 0; i < 4; ++i)
 		smf[18 + i] = (char)(length >> (24 - 8 * i));
 	return smf;
+}
+
+// The song game as Monkey Island 2 for the Amiga; empty when the song game's header changed.
+inline std::string amigaSongGameDescription() {
+	std::string description = songGameDescription(songWithPartSetUp());
+	const std::string pc = "game id=monkey gid=11 version=5 platform=pc";
+	const size_t at = description.find(pc);
+	if (at == std::string::npos)
+		return std::string();
+	description.replace(at, pc.size(), "game id=monkey2 gid=12 version=5 platform=amiga");
+	const size_t pattern = description.find("pattern=monkey.%03d");
+	if (pattern != std::string::npos)
+		description.replace(pattern, 19, "pattern=monkey2.%03d");
+	return description;
 }
 
 } // namespace QuarnTest
