@@ -239,8 +239,8 @@ void SoundSE::indexXWBFile(int kind) {
 	}
 	const int64 room = metaOffset <= size ? (size - metaOffset) / kXWBEntrySize : 0;
 	if ((int64)count > room) {
-		warning("indexXWBFile: %s says it has %u entries, its metadata holds %u", getAudioFilename(kind).c_str(),
-		        count, (uint32)room);
+		warning("indexXWBFile: %s says it has %u entries, its metadata holds %u", getAudioFilename(kind).c_str(), count,
+		        (uint32)room);
 		count = (uint32)room;
 	}
 
@@ -506,7 +506,7 @@ Audio::SeekableAudioStream *SoundSE::getAudioStream(int index, int kind) const {
 }
 
 Audio::SeekableAudioStream *SoundSE::createSoundStream(Common::SeekableReadStream *stream, const AudioEntry &entry,
-                                                      bool dispose) const {
+                                                       bool dispose) const {
 	const DisposeAfterUse::Flag disposeFlag = dispose ? DisposeAfterUse::YES : DisposeAfterUse::NO;
 	auto refuse = [&]() -> Audio::SeekableAudioStream * {
 		if (dispose)
@@ -674,8 +674,7 @@ int SoundSE::findSpeechEntryMI(const Common::String &text, uint16 room, uint16 t
 	return best;
 }
 
-int SoundSE::getSpeechIndexForMessage(const char *message, uint16 room, uint16 talkingActor,
-                                      uint16 messagePart) const {
+int SoundSE::getSpeechIndexForMessage(const char *message, uint16 room, uint16 talkingActor, uint16 messagePart) const {
 	const Common::String text = normalizeMessage(message);
 	const int i = findSpeechEntryMI(text, room, talkingActor, (uint16)(_currentScriptNumber & 0xFFFF),
 	                                (uint16)(_currentScriptOffset & 0xFFFF), messagePart);

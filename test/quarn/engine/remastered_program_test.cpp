@@ -77,14 +77,10 @@ TEST_F(RemasteredProgram, TheSpecialEditionPlaysItsEffectAndSpeaksALookedUpLine)
 	_root = QuarnTest::makeRunFolder("quarn-se-run");
 	ASSERT_FALSE(_root.empty());
 
-	const std::vector<std::string> argv = {"timeout",
-	                                       "150",
-	                                       VANTREL_PROGRAM,
-	                                       "--config=" + _root + "/vantrel.ini",
-	                                       "--path=" + _game,
-	                                       "--output-rate=" + std::to_string(kRate),
-	                                       "--no-subtitles",
-	                                       "monkey"};
+	const std::vector<std::string> argv = {"timeout",         "150",
+	                                       VANTREL_PROGRAM,   "--config=" + _root + "/vantrel.ini",
+	                                       "--path=" + _game, "--output-rate=" + std::to_string(kRate),
+	                                       "--no-subtitles",  "monkey"};
 	const std::string root = _root;
 	const StartupTest::ChildResult r = StartupTest::runInChild([&] {
 		if (chdir(root.c_str()) != 0)

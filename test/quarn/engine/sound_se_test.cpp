@@ -50,7 +50,7 @@ std::unique_ptr<SoundSE> bankOf(byte gameId, const Files &files) {
 		if (!it->second.empty())
 			memcpy(copy, it->second.data(), it->second.size());
 		return (Common::SeekableReadStream *)new Common::MemoryReadStream(copy, (uint32)it->second.size(),
-		                                                                   DisposeAfterUse::YES);
+		                                                                  DisposeAfterUse::YES);
 	}));
 }
 
@@ -115,7 +115,8 @@ TEST(QuarnSoundSEBanks, FSBMP3EntriesPlayWhatMpg123DecodesAndMapTheirNames) {
 	EXPECT_EQ(sfx[0].name, "door");
 	EXPECT_EQ(sfx[1].name, "");
 	EXPECT_EQ(sfx[2].name, "");
-	EXPECT_EQ(sfx[2].offset + sfx[2].length, (int64)fixture("iMUSEClient_SFX.fsb").size()) << "the last sample ends with the data";
+	EXPECT_EQ(sfx[2].offset + sfx[2].length, (int64)fixture("iMUSEClient_SFX.fsb").size())
+	    << "the last sample ends with the data";
 	EXPECT_EQ(se->getSoundIndexFromOffset(1234), 0);
 	EXPECT_EQ(se->getSoundIndexFromOffset(99), -1) << "the mapped name was skipped";
 	{
@@ -213,32 +214,35 @@ TEST(QuarnSoundSELookup, TheFixtureLinesAreFoundByRoom) {
 
 TEST(QuarnSoundSELookup, ScoresPickTheLineAsTheRulesWeighThem) {
 	const char *t = "Look behind you";
+	// Each row: the lookup's room, speaker, script, position and part, the record it picks, and
+	// the records.
 	const struct {
 		const char *what;
-		std::vector<std::vector<byte>> records;
 		uint16 room, actor, script, offset, part;
 		int want;
+		std::vector<std::vector<byte>> records;
 	} rows[] = {
-	    {"the current room wins over another",
-	     {speechRecord(5, 0, 10, 0, 0, "a", t), speechRecord(6, 0, 10, 0, 0, "b", t)}, 6, 2, 1, 17, 0, 1},
-	    {"another script in the room ties a perfect line elsewhere; the first wins",
-	     {speechRecord(5, 9, 10, 0, 0, "a", t), speechRecord(6, 0, 10, 0, 0, "b", t)}, 5, 2, 1, 17, 0, 0},
-	    {"another script in the room scores 10000 whatever its position",
-	     {speechRecord(6, 0, 10, 0, 0, "b", t), speechRecord(5, 9, 9999, 0, 0, "a", t)}, 5, 2, 1, 18, 0, 1},
-	    {"the script position counts from seven past the record's",
-	     {speechRecord(5, 0, 10, 0, 0, "a", t), speechRecord(5, 0, 12, 0, 0, "b", t)}, 5, 2, 1, 19, 0, 1},
-	    {"with no speaker the player's line loses 2000",
-	     {speechRecord(5, 0, 10, 0, 1, "a", t), speechRecord(5, 0, 10, 0, 0, "b", t)}, 5, 255, 1, 17, 0, 1},
-	    {"the player's line for actor 1",
-	     {speechRecord(5, 0, 10, 0, 0, "a", t), speechRecord(5, 0, 10, 0, 1, "b", t)}, 5, 1, 1, 17, 0, 1},
-	    {"equal scores: the first record", {speechRecord(5, 0, 10, 0, 0, "a", t), speechRecord(5, 0, 10, 0, 0, "b", t)},
-	     5, 2, 1, 17, 0, 0},
-	    {"the second part matches only part 1",
-	     {speechRecord(5, 0, 10, 0, 0, "a", t), speechRecord(5, 0, 10, 1, 0, "b", t)}, 9, 2, 1, 0, 1, 1},
-	    {"a spelling closer to the text wins",
+	    // clang-format off
+	    {"the current room wins over another", 6, 2, 1, 17, 0, 1,
+	     {speechRecord(5, 0, 10, 0, 0, "a", t), speechRecord(6, 0, 10, 0, 0, "b", t)}},
+	    {"another script in the room ties a perfect line elsewhere; the first wins", 5, 2, 1, 17, 0, 0,
+	     {speechRecord(5, 9, 10, 0, 0, "a", t), speechRecord(6, 0, 10, 0, 0, "b", t)}},
+	    {"another script in the room scores 10000 whatever its position", 5, 2, 1, 18, 0, 1,
+	     {speechRecord(6, 0, 10, 0, 0, "b", t), speechRecord(5, 9, 9999, 0, 0, "a", t)}},
+	    {"the script position counts from seven past the record's", 5, 2, 1, 19, 0, 1,
+	     {speechRecord(5, 0, 10, 0, 0, "a", t), speechRecord(5, 0, 12, 0, 0, "b", t)}},
+	    {"with no speaker the player's line loses 2000", 5, 255, 1, 17, 0, 1,
+	     {speechRecord(5, 0, 10, 0, 1, "a", t), speechRecord(5, 0, 10, 0, 0, "b", t)}},
+	    {"the player's line for actor 1", 5, 1, 1, 17, 0, 1,
+	     {speechRecord(5, 0, 10, 0, 0, "a", t), speechRecord(5, 0, 10, 0, 1, "b", t)}},
+	    {"equal scores: the first record", 5, 2, 1, 17, 0, 0,
+	     {speechRecord(5, 0, 10, 0, 0, "a", t), speechRecord(5, 0, 10, 0, 0, "b", t)}},
+	    {"the second part matches only part 1", 9, 2, 1, 0, 1, 1,
+	     {speechRecord(5, 0, 10, 0, 0, "a", t), speechRecord(5, 0, 10, 1, 0, "b", t)}},
+	    {"a spelling closer to the text wins", 5, 2, 1, 17, 0, 1,
 	     {speechRecord(5, 0, 10, 0, 0, "a", "Lo ok behind you", SoundSE::messageHash(t)),
-	      speechRecord(5, 0, 10, 0, 0, "b", "Look behind you")},
-	     5, 2, 1, 17, 0, 1},
+	      speechRecord(5, 0, 10, 0, 0, "b", "Look behind you")}},
+	    // clang-format on
 	};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.what);
@@ -255,8 +259,12 @@ TEST(QuarnSoundSELookup, MessagesAreNormalizedBeforeTheyAreHashed) {
 	    {"Look\xFF\x03 behind", "Look"},        // a wait ends the part
 	    {"Look\xFE\x02more", "Look"},           // so does a keep-text code
 	    {"Two\xFF\x01lines\r", "Two\nlines\n"}, // line feeds from both forms
-	    {"a@b\x08" "c", "abc"},                 // dropped bytes
-	    {"x\xFF" "Ay", "xAy"},                  // an unknown escape drops its byte alone
+	    {"a@b\x08"
+	     "c",
+	     "abc"}, // dropped bytes
+	    {"x\xFF"
+	     "Ay",
+	     "xAy"}, // an unknown escape drops its byte alone
 	    {"x\xFF", "x"},
 	};
 	for (const auto &row : rows)
