@@ -101,7 +101,7 @@ bool hasAnyPrefix(const Common::String &s, std::initializer_list<const char *> p
 
 } // namespace
 
-SoundSE::SoundSE(QuarnEngine *vm, Audio::Mixer *mixer) : _vm(vm), _mixer(mixer), _gameId(vm->_game.id) {
+SoundSE::SoundSE(QuarnEngine *vm, Audio::Mixer *mixer) : _mixer(mixer), _gameId(vm->_game.id) {
 	_opener = [vm](const Common::String &name) -> Common::SeekableReadStream * {
 		if (vm->_game.id == GID_TENTACLE) {
 			std::unique_ptr<BaseQuarnFile> member(vm->instantiateFile());
@@ -118,7 +118,7 @@ SoundSE::SoundSE(QuarnEngine *vm, Audio::Mixer *mixer) : _vm(vm), _mixer(mixer),
 }
 
 SoundSE::SoundSE(byte gameId, Audio::Mixer *mixer, FileOpener opener)
-    : _vm(nullptr), _mixer(mixer), _gameId(gameId), _opener(std::move(opener)) {
+    : _mixer(mixer), _gameId(gameId), _opener(std::move(opener)) {
 	initSoundFiles();
 }
 

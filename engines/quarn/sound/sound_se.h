@@ -121,7 +121,6 @@ private:
 	void nameXWBEntries(Common::SeekableReadStream &f, int kind, uint32 namesOffset, uint32 count);
 	void nameFSBEntries(Common::SeekableReadStream &f, int kind, int64 tableStart, int64 tableEnd);
 
-	QuarnEngine *_vm;
 	Audio::Mixer *_mixer;
 	byte _gameId;
 	FileOpener _opener;
