@@ -20,6 +20,7 @@ sh $fx/quarn/imuse/regen.sh
 sh devtools/make-voice-fixtures.sh
 sh $fx/quarn/he_sound/regen.sh
 sh $fx/quarn/cd/regen.sh
+sh $fx/quarn/remastered/regen.sh
 python3 $fx/quarn/mac_loom_monkey/regen.py
 python3 $fx/quarn/imuse_mac/regen.py
 sh $fx/quarn/mac_indy3/regen.sh

@@ -41,6 +41,7 @@ quarn_outside=(
 	'SpeakingTalkie.*'
 	'HESoundProgram.*'
 	'CDProgram.*'
+	'RemasteredProgram.*'
 	'MacIndy3Program.*'
 	'OldGameSaves.*'
 	'QuarnAmigaMusicProgram.*'

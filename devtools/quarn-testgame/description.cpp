@@ -4,6 +4,7 @@
 #include "game.h"
 #include "mac_application.h"
 #include "mac_container.h"
+#include "pak_container.h"
 #include "strips.h"
 #include "writer.h"
 
@@ -352,6 +353,13 @@ private:
 			g.pattern = members;
 			if (g.platform == "pc")
 				g.platform = "mac";
+		}
+		if (g.features & kFeaturePakContainer) {
+			std::string members, name;
+			if (!pakContainerNames(g, members, name) || g.version != (g.id == 15 ? 6 : 5))
+				return fail(st.line, "a PAK container holds gid 11 or 12 of version 5 or gid 15 of version 6");
+			g.container = name;
+			g.pattern = members;
 		}
 		if (g.features & kFeatureMacExecutable) {
 			std::string name, layout;

@@ -45,15 +45,19 @@ Bytes macContainer(const std::vector<std::pair<std::string, Bytes>> &members) {
 	return out;
 }
 
-void packMacContainer(const GameInfo &info, Output &out) {
+void packContainer(const GameInfo &info, Output &out, ContainerPacker pack, const std::string &prefix) {
 	std::vector<std::pair<std::string, Bytes>> members;
 	for (const OutFile &f : out.files)
-		members.push_back({f.name, f.data});
+		members.push_back({prefix + f.name, f.data});
 	OutFile container;
 	container.name = info.container;
-	container.plain = container.data = macContainer(members);
+	container.plain = container.data = pack(members);
 	out.inner = out.files;
 	out.files = {container};
+}
+
+void packMacContainer(const GameInfo &info, Output &out) {
+	packContainer(info, out, macContainer);
 }
 
 } // namespace testgame

@@ -24,8 +24,13 @@ bool macContainerNames(const GameInfo &info, std::string &memberPattern, std::st
 // The container of these members, as the releases lay it out.
 Bytes macContainer(const std::vector<std::pair<std::string, Bytes>> &members);
 
-// Replaces the data files of out by the container named info.container; the files it holds move
-// to out.inner.
+typedef Bytes (*ContainerPacker)(const std::vector<std::pair<std::string, Bytes>> &members);
+
+// Replaces the data files of out by one container named info.container that pack makes of them,
+// each member named prefix + its file name; the files it holds move to out.inner.
+void packContainer(const GameInfo &info, Output &out, ContainerPacker pack, const std::string &prefix = "");
+
+// The Macintosh container in place of the data files.
 void packMacContainer(const GameInfo &info, Output &out);
 
 } // namespace testgame

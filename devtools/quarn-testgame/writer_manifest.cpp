@@ -2,6 +2,7 @@
 
 #include "mac_application.h"
 #include "mac_container.h"
+#include "pak_container.h"
 
 namespace testgame {
 
@@ -60,7 +61,10 @@ void Writer::finish() {
 			    md5Hex(std::vector<uint8_t>(f.data.begin(), f.data.begin() + std::min<size_t>(f.data.size(), 1048576)));
 	}
 	if (!_info.container.empty()) {
-		packMacContainer(_info, _out);
+		if (_info.features & kFeaturePakContainer)
+			packPakContainer(_info, _out);
+		else
+			packMacContainer(_info, _out);
 		const Bytes &c = _out.files.front().data;
 		_out.indexMd5 = md5Hex(Bytes(c.begin(), c.begin() + std::min<size_t>(c.size(), 1048576)));
 	}

@@ -228,6 +228,50 @@ Common::Error QuarnEngine::openNESROM() {
 	return Common::kNoError;
 }
 
+// The remastered releases keep every data file in one PAK container, the pattern's file; the
+// pattern then names the members. A fault's text goes into fault as for openMacContainer.
+static void openPAKContainer(QuarnEngine &vm, char (&fault)[256]) {
+	fault[0] = 0;
+	static const struct {
+		byte id;
+		const char *members;
+		FileNameMethod method;
+	} kMembers[] = {{GID_MANIAC, "%.2d.LFL", kGenRoomNumber},
+	                {GID_MONKEY, "monkey1.%03d", kGenDiskNumber},
+	                {GID_MONKEY2, "monkey2.%03d", kGenDiskNumber},
+	                {GID_TENTACLE, "tentacle.%03d", kGenDiskNumber}};
+	const char *members = nullptr;
+	FileNameMethod method = kGenDiskNumber;
+	for (const auto &m : kMembers)
+		if (m.id == vm._game.id) {
+			members = m.members;
+			method = m.method;
+		}
+	if (!members) {
+		snprintf(fault, sizeof(fault), "Unsupported Doublefine packed game");
+		return;
+	}
+	if (!ConfMan.getPath("path").empty()) {
+		const Common::FSNode gameDataDir(ConfMan.getPath("path"));
+		for (const char *dir : {"Contents", "Contents/MacOS", "Contents/Resources", "Contents/Resources/video"})
+			SearchMan.addSubDirectoryMatching(gameDataDir, dir);
+	}
+	const Common::Path container(vm._filenamePattern.pattern ? vm._filenamePattern.pattern : "",
+	                             Common::Path::kNoSeparator);
+	{
+		Common::File probe;
+		if (!probe.open(container)) {
+			snprintf(fault, sizeof(fault), "Couldn't open container file '%s'", container.toString('/').c_str());
+			return;
+		}
+	}
+	vm._containerFile = container;
+	delete vm._fileHandle;
+	vm._fileHandle = vm.instantiateFile();
+	vm._filenamePattern.pattern = members;
+	vm._filenamePattern.genMethod = method;
+}
+
 // The Macintosh releases of versions 5 and 6 keep their data files in one container; the
 // pattern then names its members, and a container holding only the demo's files is the demo.
 // A fault's text goes into fault ("" when the container opened): the caller raises it once no
@@ -309,10 +353,11 @@ Common::Error QuarnEngine::init() {
 			return notSupportedYet("Steam");
 		case kGenUnchanged:
 			if (_game.features & 0x100000) {
-				if (_game.id != GID_MANIAC && _game.id != GID_MONKEY && _game.id != GID_MONKEY2 &&
-				    _game.id != GID_TENTACLE)
-					error("Unsupported Doublefine packed game");
-				return notSupportedYet("remastered (PAK)");
+				char fault[256];
+				openPAKContainer(*this, fault);
+				if (fault[0])
+					error("%s", fault);
+				break;
 			}
 			switch (_game.platform) {
 				case Common::kPlatformNES:

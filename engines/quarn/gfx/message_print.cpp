@@ -419,7 +419,11 @@ void QuarnEngine::displayDialog() {
 					++waits;
 				++i;
 			}
-		_noteCall("sound.findRemasteredSpeech", {_currentRoom, talker, waits});
+		const int talkVar = VAR_TALK_ACTOR != 0xFF ? VAR(VAR_TALK_ACTOR) : 0;
+		_noteCall("sound.findRemasteredSpeech", {_currentRoom, talkVar, waits});
+		// The rest of the buffer, ended inside it whatever it holds.
+		const Common::String part((const char *)rest, (uint32)strnlen((const char *)rest, restSize));
+		_sound->queueRemasteredTalkSound(part.c_str(), (uint16)_currentRoom, (uint16)talkVar, (uint16)waits);
 	}
 
 	const bool macIndy3 = _game.id == GID_INDY3 && _macGui;

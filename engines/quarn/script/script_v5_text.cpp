@@ -96,6 +96,10 @@ void QuarnEngine_v5::printSpeechCue() {
 			offset -= (int)(_localScriptOffsets[local] & 0xFFFF);
 	}
 	_noteCall("sound.remasteredSpeechCue", {s.number, offset});
+	if (_sound->_soundSE) {
+		_sound->_soundSE->_currentScriptNumber = s.number;
+		_sound->_soundSE->_currentScriptOffset = offset;
+	}
 }
 
 void QuarnEngine_v5::o5_print() {

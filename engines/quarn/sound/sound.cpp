@@ -4,6 +4,7 @@
 #include "audio/decoders/raw.h"
 #include "audio/decoders/voc.h"
 #include "audio/mixer.h"
+#include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/system.h"
@@ -37,11 +38,31 @@ const uint32 kSoundBlasterHeader = 33;
 // A CD-audio resource holds its type byte at 13 or 15.
 const uint32 kCDResourceMinSize = 32;
 
+const uint32 kRemasteredEdition = 0x100000;
+
+SoundSE *makeSoundSE(QuarnEngine *vm, Audio::Mixer *mixer) {
+	const byte id = vm->_game.id;
+	// The start-up refuses the packed games of other ids with its own message.
+	if (!(vm->_game.features & kRemasteredEdition) || (id != GID_MONKEY && id != GID_MONKEY2 && id != GID_TENTACLE))
+		return nullptr;
+	return new SoundSE(vm, mixer);
+}
+
+bool isMonkeySE(const QuarnEngine *vm) {
+	return (vm->_game.id == GID_MONKEY || vm->_game.id == GID_MONKEY2) && (vm->_game.features & kRemasteredEdition);
+}
+
 } // namespace
 
 Sound::Sound(QuarnEngine *vm, Audio::Mixer *mixer, bool useReplacementAudioTracks)
-    : _soundCD(new SoundCD(vm, mixer, nullptr, useReplacementAudioTracks)), _currentCDSound(_soundCD->_currentCDSound),
-      _vm(vm), _mixer(mixer), _useReplacementAudioTracks(useReplacementAudioTracks) {
+    : _soundSE(makeSoundSE(vm, mixer)), _soundCD(new SoundCD(vm, mixer, _soundSE, useReplacementAudioTracks)),
+      _currentCDSound(_soundCD->_currentCDSound), _vm(vm), _mixer(mixer),
+      _useReplacementAudioTracks(useReplacementAudioTracks) {
+	if (_soundSE) {
+		_useRemasteredAudio = ConfMan.getBool("use_remastered_audio");
+		if (vm->_game.id == GID_MONKEY || vm->_game.id == GID_MONKEY2)
+			_enableAmbienceSounds = ConfMan.getBool("enable_ambience_sounds");
+	}
 	_talkChannelHandle = new Audio::SoundHandle();
 	if (hasSpeechTimer() && g_system && g_system->getTimerManager())
 		g_system->getTimerManager()->installTimerProc(&speechTimerHandler, (int32)(1000000 / _vm->getTimerFrequency()),
@@ -49,7 +70,10 @@ Sound::Sound(QuarnEngine *vm, Audio::Mixer *mixer, bool useReplacementAudioTrack
 }
 
 Sound::~Sound() {
+	if (_soundSE && _enableAmbienceSounds)
+		_soundSE->stopAmbience();
 	delete _talkChannelHandle;
+	delete _soundSE;
 	delete _soundCD;
 	if (hasSpeechTimer() && g_system && g_system->getTimerManager())
 		g_system->getTimerManager()->removeTimerProc(&speechTimerHandler);
@@ -205,7 +229,10 @@ void Sound::triggerSound(int sound) {
 	if (platform != Common::kPlatformFMTowns && platform != Common::kPlatformMacintosh &&
 	    tag == makeTag('S', 'B', 'L', ' ')) {
 		debugChannel(kDebugSound, "Using SBL sound effect");
-		playSoundBlaster(sound, ptr, size);
+		if (isMonkeySE(_vm) && _useRemasteredAudio)
+			playRemasteredEffect(sound);
+		else
+			playSoundBlaster(sound, ptr, size);
 		return;
 	}
 
@@ -221,17 +248,45 @@ void Sound::triggerSound(int sound) {
 		if (sound == _currentCDSound && pollCD())
 			return;
 		_vm->_noteCall("sound.playCDTrackOf", {sound});
-		_soundCD->playCDTrackSound(sound);
+		const int track = _soundCD->playCDTrackSound(sound);
+		if (_vm->_game.id == GID_MONKEY && _enableAmbienceSounds && _soundSE)
+			_soundSE->startAmbience(track);
 		return;
 	}
 
 	if ((_vm->_game.id == GID_MONKEY_EGA || _vm->_game.id == GID_MONKEY_VGA) && tag != makeTag('A', 'S', 'F', 'X') &&
 	    _vm->_imuse)
 		_vm->_imuse->stopAllSounds();
+	if (isMonkeySE(_vm) && tag == makeTag('S', 'P', 'K', ' ') && _useRemasteredAudio) {
+		playRemasteredEffect(sound);
+		return;
+	}
 	if (_vm->_musicEngine)
 		_vm->_musicEngine->startSound(sound);
 	if (_vm->_townsPlayer)
 		_currentCDSound = _vm->_townsPlayer->getCurrentCdaSound();
+}
+
+bool Sound::playRemasteredEffect(int sound) {
+	if (!_soundSE || !_mixer)
+		return false;
+	Audio::SeekableAudioStream *stream = _soundSE->getAudioStream(sound, kSoundSETypeSFX);
+	if (!stream)
+		return false;
+	_mixer->playStream(Audio::Mixer::kSFXSoundType, nullptr, stream, sound, 255, 0);
+	return true;
+}
+
+bool Sound::useRemasteredAudio() const {
+	return _useRemasteredAudio && isMonkeySE(_vm);
+}
+
+void Sound::queueRemasteredTalkSound(const char *message, uint16 room, uint16 talkingActor, uint16 messagePart) {
+	if (!_soundSE)
+		return;
+	const int index = _soundSE->getSpeechIndexForMessage(message, room, talkingActor, messagePart);
+	if (index >= 0)
+		queueTalkSound((uint32)index, 0, 2, 0);
 }
 
 void Sound::startSoundImmediately(int sound) {
@@ -240,6 +295,8 @@ void Sound::startSoundImmediately(int sound) {
 }
 
 void Sound::stopSound(int sound) {
+	if (_soundSE && _enableAmbienceSounds)
+		_soundSE->stopAmbience();
 	if (sound != 0 && sound == _currentCDSound)
 		_vm->_noteCall("sound.stopCD");
 	_soundCD->stopCDSound(sound);
@@ -254,6 +311,8 @@ void Sound::stopSound(int sound) {
 }
 
 void Sound::stopAllSounds() {
+	if (_soundSE && _enableAmbienceSounds)
+		_soundSE->stopAmbience();
 	if (_currentCDSound != 0)
 		_vm->_noteCall("sound.stopCD");
 	_soundCD->stopAllCDSounds();
@@ -366,7 +425,9 @@ void Sound::restoreAfterLoad() {
 	// The current CD sound comes with the sound block, after the status: only now are both read.
 	if (_cdResumePending) {
 		_cdResumePending = false;
-		_soundCD->restoreCDTrack(_cdStatus);
+		const int track = _soundCD->restoreCDTrack(_cdStatus);
+		if (_enableAmbienceSounds && _soundSE && track >= 0)
+			_soundSE->startAmbience(track);
 	}
 }
 

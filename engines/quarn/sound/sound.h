@@ -4,20 +4,22 @@
 // The engine's sound front end and the interface of its music engine. Scripts queue sound
 // starts and music commands during a game step; the sound pass of the same step starts the
 // sounds newest first and hands the commands to the interactive music system. Talkies play
-// their lines from the voice file and move the talking actor's mouth in time with them. CD audio
-// and the remastered audio are not built: their entry points record the call and play nothing.
+// their lines from the voice file and move the talking actor's mouth in time with them; the
+// remastered editions play their effects, tracks and speech from the banks of their own.
 
 #include "common/mutex.h"
 #include "common/serializer.h"
 #include "common/str.h"
 #include "common/types.h"
 #include "engines/quarn/sound/sound_cd.h"
+#include "engines/quarn/sound/sound_se.h"
 
 namespace Audio {
 class Mixer;
 } // namespace Audio
 
 namespace Audio {
+class SeekableAudioStream;
 class SoundHandle;
 } // namespace Audio
 
@@ -107,7 +109,10 @@ public:
 	bool isMouthSyncOff(uint32 pos);
 	void setupSfxFile();
 	bool hasSfxFile() const { return !_sfxFilename.empty(); }
-	bool useRemasteredAudio() const { return false; }
+	// The Monkey Island editions with their re-recorded audio switched on.
+	bool useRemasteredAudio() const;
+	// Looks a message part up in the remastered speech index; a found line becomes request 2.
+	void queueRemasteredTalkSound(const char *message, uint16 room, uint16 talkingActor, uint16 messagePart);
 	bool isSoundMenuDisabled() const { return false; }
 	// Copies the music clock into the script's music timer; once a game step.
 	virtual void updateMusicTimer();
@@ -131,6 +136,11 @@ public:
 
 	// The sound last queued for start (the version-0 loop reads it).
 	int _lastSound = 0;
+	// The remastered-audio object of the remastered editions (owned), else null; made before
+	// the CD object, which borrows it.
+	SoundSE *_soundSE;
+	bool _useRemasteredAudio = false;
+	bool _enableAmbienceSounds = false;
 	// The CD object; created with the front end.
 	SoundCD *_soundCD;
 	// The CD object's current CD sound.
@@ -181,6 +191,10 @@ protected:
 	bool _soundsPaused = false;
 
 private:
+	// The remastered effect of a sound in place of its resource; true when the edition has one.
+	bool playRemasteredEffect(int sound);
+	// The remastered stream of a talk request: an effect for mode 1, else speech.
+	Audio::SeekableAudioStream *remasteredTalkStream(uint32 offset, int mode) const;
 	void playSampleOf39(const byte *ptr, uint32 size);
 	void playSoundBlaster(int sound, byte *ptr, uint32 size);
 	void playRaw(int sound, const byte *from, uint32 length, int rate);

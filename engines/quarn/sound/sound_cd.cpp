@@ -13,6 +13,7 @@
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/sound/cdda.h"
 #include "engines/quarn/sound/sound.h"
+#include "engines/quarn/sound/sound_se.h"
 
 // A script variable of the engine's, which must be defined.
 #define VM_VAR(x) (*_vm->roleVar(_vm->x, #x, __FILE__, __LINE__))
@@ -40,8 +41,8 @@ int msfToFrames(const byte *p) {
 
 } // namespace
 
-SoundCD::SoundCD(QuarnEngine *vm, Audio::Mixer *mixer, SoundSE * /*soundSE*/, bool useReplacementAudioTracks)
-    : _vm(vm), _mixer(mixer), _useReplacementAudioTracks(useReplacementAudioTracks) {
+SoundCD::SoundCD(QuarnEngine *vm, Audio::Mixer *mixer, SoundSE *soundSE, bool useReplacementAudioTracks)
+    : _vm(vm), _mixer(mixer), _soundSE(soundSE), _useReplacementAudioTracks(useReplacementAudioTracks) {
 	_cdAudioHandle = new Audio::SoundHandle();
 	if (_vm->_game.id == GID_LOOM)
 		_hasOwnTrackStream = Common::File::exists(kCDDAFileName);
@@ -121,8 +122,11 @@ void SoundCD::startTrack(int track, int numLoops, int startFrame, int duration) 
 	if (!_mixer)
 		return;
 	_mixer->stopHandle(*_cdAudioHandle);
-	// Only Loom's file is a source here: the remastered banks are not read.
-	Audio::SeekableAudioStream *source = _vm->_game.id == GID_LOOM ? makeCDDAStream(kCDDAFileName) : nullptr;
+	Audio::SeekableAudioStream *source = nullptr;
+	if (_vm->_game.id == GID_LOOM)
+		source = makeCDDAStream(kCDDAFileName);
+	else if (_soundSE)
+		source = _soundSE->getAudioStream(track, kSoundSETypeCDAudio);
 	if (!source)
 		return;
 	const uint first = (uint)(startFrame > 0 ? startFrame : 0);

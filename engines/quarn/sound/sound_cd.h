@@ -81,6 +81,7 @@ private:
 
 	QuarnEngine *_vm;
 	Audio::Mixer *_mixer;
+	SoundSE *_soundSE; // borrowed
 	Audio::SoundHandle *_cdAudioHandle;
 	bool _hasOwnTrackStream = false;
 	int32 _cdTrack = 0, _cdStart = 0, _cdDuration = 0, _cdNumLoops = 0;

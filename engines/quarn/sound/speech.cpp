@@ -77,7 +77,22 @@ void Sound::setupSfxFile() {
 	file->close();
 }
 
+Audio::SeekableAudioStream *Sound::remasteredTalkStream(uint32 offset, int mode) const {
+	return _soundSE->getAudioStreamFromOffset((int)offset, mode == 1 ? kSoundSETypeSFX : kSoundSETypeSpeech);
+}
+
 void Sound::startTalkSound(uint32 offset, uint32 length, int mode, Audio::SoundHandle *handle) {
+	const Audio::Mixer::SoundType type = mode == 1 ? Audio::Mixer::kSFXSoundType : Audio::Mixer::kSpeechSoundType;
+	// The Monkey Island editions' lines come from the speech bank alone.
+	if (useRemasteredAudio()) {
+		if (!_soundSE || _soundsPaused || !_mixer || !_mixer->isReady())
+			return;
+		Audio::SeekableAudioStream *stream = remasteredTalkStream(offset, mode);
+		_sfxFlags |= mode;
+		if (stream)
+			_mixer->playStream(type, handle, stream, -1, 255, 0);
+		return;
+	}
 	if (_vm->_voiceMode == 2)
 		return;
 	if (_sfxFilename.empty()) {
@@ -118,11 +133,17 @@ void Sound::startTalkSound(uint32 offset, uint32 length, int mode, Audio::SoundH
 		return;
 	}
 
+	if (_soundSE && _useRemasteredAudio) {
+		if (Audio::SeekableAudioStream *remastered = remasteredTalkStream(offset, mode)) {
+			delete file;
+			_mixer->playStream(type, handle, remastered, id, 255, 0);
+			return;
+		}
+	}
 	const bool atlantisFix = _vm->_game.id == GID_ATLANTIS && mode == 2 && _vm->enhancementEnabled(1);
 	Audio::AudioStream *stream = makeVoiceLineStream(file, atlantisFix);
 	if (stream)
-		_mixer->playStream(mode == 1 ? Audio::Mixer::kSFXSoundType : Audio::Mixer::kSpeechSoundType, handle, stream, id,
-		                   255, 0);
+		_mixer->playStream(type, handle, stream, id, 255, 0);
 }
 
 bool Sound::isMouthSyncOff(uint32 pos) {
