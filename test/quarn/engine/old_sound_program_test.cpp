@@ -1,7 +1,7 @@
 // The real program plays a written game's sound through SDL's disk audio driver: the boot script
 // starts the sound and waits while it runs; at the script's end the program gets SIGTERM. numpy's
-// FFT finds the note at the device's pitch in two runs; the square-wave devices' runs (speaker,
-// PCjr, Maniac's first version) write the same samples.
+// FFT finds the note at the device's pitch in two runs; the speaker's runs (Maniac's second
+// version and its first) write the same samples.
 #ifdef VANTREL_PROGRAM
 
 #include "boot_script_run.h"
@@ -151,8 +151,11 @@ const OldSoundRow kOldSoundRows[] = {
     // Note 36 on the speaker: the divisor table's first entry, three octaves down.
     {"Speaker", speakerGame, "maniac", "pcspk", 1193180.0 / (36484 >> 3), nullptr, 0, true},
     // Note 36 on the PCjr: its table's first period, three octaves down, on the 111860 Hz tone
-    // clock; 8 notes of 96 ticks at 236 a second.
-    {"PCjr", pcjrGame, "maniac", "pcjr", 111860.0 / ((65472 >> 3) >> 6), nullptr, 8 * 96 / 236.0, true},
+    // clock; 8 notes of 96 ticks at 236 a second. Its hull moves the volume on ticks, which fall
+    // 186 or 187 samples apart by the tick count since the stream began, so two runs write the
+    // same samples only when the script starts the sound on the same tick: compared by pitch and
+    // length.
+    {"PCjr", pcjrGame, "maniac", "pcjr", 111860.0 / ((65472 >> 3) >> 6), nullptr, 8 * 96 / 236.0, false},
     // Maniac v1 on the speaker: 800 ticks of 3000 timer periods.
     {"ManiacV1", maniacV1Game, "maniac", "pcspk", 1193000.0 / 2000, nullptr, 800 * 3000 / 1193000.0, true},
     // Indiana Jones's AdLib player is its DOS release's. The note's length in timer calls: 944
@@ -238,7 +241,7 @@ TEST_P(OldSoundProgram, SoundsAtItsNoteAndTwoRunsWriteTheSame) {
 	check(second, out);
 	// The chips' own state at the note's start (their envelope and clock counters run from the
 	// program's start, and the sound starts where the script's frame falls) is not the same in
-	// two runs, so only the square-wave devices are compared sample by sample.
+	// two runs, so only the speaker is compared sample by sample.
 	if (!row.sameSamples)
 		return;
 	// The sound's onset may fall a frame apart through the filter; from its first loud frame on
