@@ -1,7 +1,7 @@
 // The real program plays a written game's sound through SDL's disk audio driver: the boot script
 // starts the sound and waits while it runs; at the script's end the program gets SIGTERM. numpy's
-// FFT finds the note at the device's pitch in two runs; the speaker's runs write the same three
-// seconds of it.
+// FFT finds the note at the device's pitch in two runs; the speaker's runs (Maniac's second
+// version and its first) write the same samples.
 #ifdef VANTREL_PROGRAM
 
 #include "boot_script_run.h"
@@ -28,9 +28,10 @@ namespace {
 const int kRate = 44100;
 
 // Sound 1 in the old bundle's form (its 4-byte header is the writer's): priority 1, channel 0
-// on both devices at byte 22 plays note 36 eight times at length index 20, then ends.
-std::string speakerGame() {
-	std::string stream;
+// on both devices at byte 22 plays note 36 eight times at length index 20 (96 ticks), then ends.
+// hull: a command put before the notes.
+std::string squareWaveGame(const std::string &hull) {
+	std::string stream = hull;
 	for (int i = 0; i < 8; ++i)
 		stream += " 14 a4";
 	stream += " 00 80";
@@ -55,6 +56,25 @@ std::string speakerGame() {
 	       "script 5 asm{ stopObjectCode }\n"
 	       "sound 1 room=1 hex{ 01 00 16 00 00 00 00 00 00 00 16 00 00 00 00 00 00 00" +
 	       stream + " }\n";
+}
+
+std::string speakerGame() {
+	return squareWaveGame("");
+}
+
+// The PCjr's default hull sets a volume too low to hear: curve 7 (50000 for 8 ticks, then 30000).
+std::string pcjrGame() {
+	return squareWaveGame(" f8 0e");
+}
+
+// Maniac Mansion's first version: sound 1 (after the writer's 4-byte header, the priority byte
+// at 6) is one speaker chunk at mplex 3000 holding divisor 2000 for 800 ticks, then the end.
+// On the PCjr the same bytes hold no chunk of its own, so only the speaker plays it.
+std::string maniacV1Game() {
+	std::string game = squareWaveGame("");
+	game.replace(game.find("version=2"), 9, "version=1 features=xor");
+	const size_t at = game.find("sound 1 room=1 hex{");
+	return game.substr(0, at) + "sound 1 room=1 hex{ 00 00 01 00 00 00  00 00 b8 0b 20 03 d0 07 00 00 ff ff }\n";
 }
 
 // The AdLib's pitch of a note of Indiana Jones's player: F-number 512 (the first semitone) in
@@ -130,6 +150,14 @@ void PrintTo(const OldSoundRow &row, std::ostream *os) {
 const OldSoundRow kOldSoundRows[] = {
     // Note 36 on the speaker: the divisor table's first entry, three octaves down.
     {"Speaker", speakerGame, "maniac", "pcspk", 1193180.0 / (36484 >> 3), nullptr, 0, true},
+    // Note 36 on the PCjr: its table's first period, three octaves down, on the 111860 Hz tone
+    // clock; 8 notes of 96 ticks at 236 a second. Its hull moves the volume on ticks, which fall
+    // 186 or 187 samples apart by the tick count since the stream began, so two runs write the
+    // same samples only when the script starts the sound on the same tick: compared by pitch and
+    // length.
+    {"PCjr", pcjrGame, "maniac", "pcjr", 111860.0 / ((65472 >> 3) >> 6), nullptr, 8 * 96 / 236.0, false},
+    // Maniac v1 on the speaker: 800 ticks of 3000 timer periods.
+    {"ManiacV1", maniacV1Game, "maniac", "pcspk", 1193000.0 / 2000, nullptr, 800 * 3000 / 1193000.0, true},
     // Indiana Jones's AdLib player is its DOS release's. The note's length in timer calls: 944
     // music ticks of two calls each; Loom's 1020 of 473 / 256; 472 event ticks of two calls each;
     // at 472 and 236 calls a second.
@@ -224,7 +252,9 @@ TEST_P(OldSoundProgram, SoundsAtItsNoteAndTwoRunsWriteTheSame) {
 			++i;
 		return i & ~(size_t)1;
 	};
-	const size_t a = loud(first), b = loud(second), n = 2 * (size_t)kRate * 3;
+	// Three seconds, or a fifth of a second short of a shorter sound's end.
+	const double seconds = row.seconds > 0 ? std::min(3.0, row.seconds - 0.2) : 3.0;
+	const size_t a = loud(first), b = loud(second), n = 2 * (size_t)(kRate * seconds);
 	ASSERT_GE(first.size(), a + n);
 	ASSERT_GE(second.size(), b + n);
 	EXPECT_TRUE(std::equal(first.begin() + a, first.begin() + a + n, second.begin() + b))

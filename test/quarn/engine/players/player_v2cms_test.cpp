@@ -172,13 +172,15 @@ TEST(QuarnPlayerV2CMS, DamagedData) {
 	EXPECT_EQ(r.player->registerShadow()[4], 3);
 }
 
-TEST(QuarnPlayerV2CMS, ANoteSoundsAtTheChipsPitchOfItsRegisters) {
-	// Octaves 2 and 3, and a frequency byte far from the table's first.
-	for (int note : {57, 69, 76}) {
-		SCOPED_TRACE(note);
+TEST(QuarnPlayerV2CMS, ANoteSoundsAtThePitchOfItsSemitoneAndOctave) {
+	// Octaves 2 and 3, and a frequency byte far from the table's first: note + 3 picks the
+	// frequency byte of its semitone and the octave (note + 3) / 12 - 3.
+	const struct { int note, frequency, octave; } rows[] = {{57, 3, 2}, {69, 3, 3}, {76, 172, 3}};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.note);
 		SoundRig r(3, GID_LOOM);
 		Player_V2CMS player(&r.vm); // the configured emulator, on the mixer
-		r.put(1, music({1}, {0x90, note, 0x7F, 0x84, 0x00, 0xFF, 0x2F}));
+		r.put(1, music({1}, {0x90, row.note, 0x7F, 0x84, 0x00, 0xFF, 0x2F}));
 		player.startSound(1);
 		Audio::MixerImpl *mixer = static_cast<Audio::MixerImpl *>(r.mixer());
 		const int rate = (int)mixer->getOutputRate();
@@ -190,12 +192,14 @@ TEST(QuarnPlayerV2CMS, ANoteSoundsAtTheChipsPitchOfItsRegisters) {
 			mono[i] = (int16)((stereo[2 * i] + stereo[2 * i + 1]) / 2);
 		ASSERT_EQ(player.getSoundStatus(1), 1) << "the note held to the end";
 		const byte *shadow = player.registerShadow();
-		const int frequency = shadow[4], octave = shadow[8] & 0x07;
-		const double expected = (double)(7159090 << octave) / (512.0 * (511 - frequency));
+		EXPECT_EQ(shadow[4], row.frequency);
+		EXPECT_EQ(shadow[8] & 0x07, row.octave);
+		// The chip's tone: its 7159090 Hz clock over 512 × (511 - frequency), an octave doubling it.
+		const double expected = (double)(7159090 << row.octave) / (512.0 * (511 - row.frequency));
 		const double hz = QuarnTest::peakFrequency(mono, 1, rate, rate / 20);
 		if (hz < 0)
 			return;
-		EXPECT_NEAR(hz, expected, expected / 100) << "octave " << octave << ", frequency " << frequency;
+		EXPECT_NEAR(hz, expected, expected / 100);
 	}
 }
 
