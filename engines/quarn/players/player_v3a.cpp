@@ -180,7 +180,8 @@ void Player_V3A::startSound(int sound) {
 		const int8 *sample = lens[i] ? (const int8 *)copy->data() + offs[i] : nullptr;
 		setChannelInterrupt((byte)v, true);
 		setChannelPeriod((byte)v, chipPeriodOf(_voices[v].period));
-		setChannelVolume((byte)v, (byte)(_voices[v].volume & 63));
+		// The record holds the volume in its high byte; the chip takes the effect's own value.
+		setChannelVolume((byte)v, (byte)((_voices[v].volume >> 8) & 63));
 		setChannelData((byte)v, sample, sample, lens[i], lens[i]);
 	}
 	interruptChannel((byte)a);

@@ -119,6 +119,21 @@ TEST(QuarnPlayerV3A, EffectLoopCounts) {
 	}
 }
 
+TEST(QuarnPlayerV3A, AnEffectSoundsAtItsVolumeFromItsFirstFrame) {
+	V3ARig r;
+	Bytes e = effect(400, 0);
+	e[25] = 40;
+	r.put(1, e);
+	r.player.startSound(1);
+	EXPECT_EQ(r.player.chipVolume(0), 63);
+	EXPECT_EQ(r.player.chipVolume(1), 40);
+	// Before the first tick (735 frames) the sample is already heard.
+	int loudest = 0;
+	for (int16 s : r.render(100))
+		loudest = std::max(loudest, std::abs((int)s));
+	EXPECT_GT(loudest, 1000);
+}
+
 TEST(QuarnPlayerV3A, EffectPeriodFloorAndSlide) {
 	V3ARig r;
 	r.put(1, effect(100, 0));
