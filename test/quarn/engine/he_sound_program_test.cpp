@@ -218,26 +218,29 @@ TEST(HESoundProgram, TheDOSReleasePlaysItsSongOnTheAdLib) {
 	    QuarnTest::drvContainer({{"FAT.AD", {1, 2, 3}}, {"MIDPAK.AD", std::vector<uint8>(bank.begin(), bank.end())}});
 	std::ofstream(game + "/puttputt.drv", std::ios::binary)
 	    .write((const char *)drv.data(), (std::streamsize)drv.size());
-	const ProgramRun run = play(game, {"--music-driver=adlib"});
+	// A written game is not in the detection tables, so its platform is unknown until the user
+	// names it; only a DOS game takes the HE player, any other plays its song through iMUSE.
+	const ProgramRun run = play(game, {"--music-driver=adlib", "--platform=dos"});
 	QuarnTest::removeFolders({game});
 	EXPECT_EQ(run.result.status, 0) << run.result.out;
 	EXPECT_EQ(run.result.out.find("Sanitizer"), std::string::npos) << run.result.out;
 	EXPECT_EQ(run.result.out.find("MILES-ADLIB"), std::string::npos) << run.result.out;
 
 	size_t first, last;
-	loudSpan(run.left, 200, first, last);
+	loudSpan(run.left, 50, first, last);
 	ASSERT_LT(first, run.left.size()) << "the song is not heard";
-	// The flute fades but still sounds when its 2 s are over; the game quits once the song has
-	// ended.
+	// The Miles bank's flute fades to below 200 within about a second but still sounds when its
+	// 2 s are over; the game quits once the song has ended.
 	EXPECT_GT(last - first, (size_t)(kRate * 19 / 10)) << "the song ended early";
 	EXPECT_LT(last - first, (size_t)(kRate * 26 / 10));
 	EXPECT_LT(run.left.size() - last, (size_t)kRate * 2) << "the game outlasted its song";
-	// The note the song asks for, not a neighbour: a bank a semitone or an octave out is caught
-	// here, the driver's own tuning by its tests.
+	// The note at the Miles driver's tuning: F-number 0x244 in block 4 is 440.0 Hz on the chip's
+	// 49716 Hz clock. iMUSE's AdLib driver sounds this song 24 cents flat, so a song that missed
+	// the HE player is caught, as is a bank a semitone or an octave out.
 	const std::vector<int16> heard(run.left.begin() + (long)first, run.left.begin() + (long)last);
 	const double hz = QuarnTest::peakFrequency(heard, 1, kRate, kRate / 10);
 	if (hz >= 0)
-		EXPECT_NEAR(12 * std::log2(hz / 440.0), 0, 0.5) << hz << " Hz";
+		EXPECT_NEAR(1200 * std::log2(hz / 440.0), 0, 10) << hz << " Hz";
 }
 
 TEST(HESoundProgram, AnHE70GamePlaysItsSong) {
