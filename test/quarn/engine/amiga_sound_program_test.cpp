@@ -151,14 +151,12 @@ const AmigaSoundRow kRows[] = {
      maniacGame,
      "maniac",
      {{(int)(kNtscClock / 302) / 16.0, 65.0 * kTick, 12936.0 * kRate / (int)(kNtscClock / 302), false}}},
-    // The effect's 40 passes of 200 bytes; its start sets the chip's volume to the voice's
-    // volume & 63, which is 0 for a volume held in 8.8, so it is heard from the next voice tick
-    // on, up to a tick late, and the two runs agree on its end. Then the song's note, held and
-    // cut at the song's end.
+    // The effect's 40 passes of 200 bytes, heard from its first frame (a few frames' slack for
+    // the quiet edges of the sine); then the song's note, held and cut at the song's end.
     {"LoomV3",
      loomGame,
      "loom",
-     {{kPalClock / 400 / 10, 40 * 200 * 400 / kPalClock *kRate - kTick, 40 * 200 * 400 / kPalClock *kRate, true},
+     {{kPalClock / 400 / 10, 40 * 200 * 400 / kPalClock *kRate - 8, 40 * 200 * 400 / kPalClock *kRate, false},
       {kPalClock / 428 / 16, 0, 0, false}}},
     {"MonkeyV4", monkeyGame, "monkey", {{kPalClock / 428 / 16, 0, 0, false}}},
 };
