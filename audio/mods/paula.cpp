@@ -129,56 +129,29 @@ void Paula::setChannelInterrupt(byte channel, bool on) {
 	voice(channel).interrupt = on;
 }
 
-int Paula::filter(int s, int v) {
-	float *r = _filterState[v];
-	const float *a0 = _a0;
-	float out;
-	switch (_filterMode) {
-		case kFilterModeA500:
-			r[0] = (1 - a0[0]) * r[0] + a0[0] * s + 1e-10f;
-			r[1] = (1 - a0[1]) * r[1] + a0[1] * r[0];
-			r[2] = (1 - a0[2]) * r[2] + a0[2] * r[1];
-			r[3] = (1 - a0[2]) * r[3] + a0[2] * r[2];
-			r[4] = (1 - a0[2]) * r[4] + a0[2] * r[3];
-			out = _filterLed ? r[4] : r[1];
-			break;
-		case kFilterModeA1200:
-			r[1] = (1 - a0[2]) * r[1] + a0[2] * s + 1e-10f;
-			r[2] = (1 - a0[2]) * r[2] + a0[2] * r[1];
-			r[3] = (1 - a0[2]) * r[3] + a0[2] * r[2];
-			if (!_filterLed)
-				return s;
-			out = r[3];
-			break;
-		default:
-			return s;
-	}
-	return clamp16((int)out);
-}
-
-template<bool Stereo>
-void Paula::mixVoice(int16 *out, int frames, byte v) {
+void Paula::readVoice(int frames, byte v) {
+	int32 *in = _sample[v].data();
+	uint8 *state = _state[v].data();
+	int at = 0;
 	Channel &c = _voice[v];
-	if (!c.data || c.period < 1)
+	_pan[v] = c.panning;
+	if (!c.data || c.period < 1) {
+		memset(state, 0, (size_t)frames);
 		return;
+	}
 	const uint32 step = (uint32)(_periodScale / c.period * 65536.0);
 	if (c.volume > 64)
 		c.volume = 64;
-	const int volume = c.volume, pan = c.panning;
+	const int volume = c.volume;
 	uint32 pos = c.offsetWhole, frac = c.offsetFraction;
 
 	const auto run = [&]() {
-		while (frames > 0 && pos < c.length) {
-			const int s = filter(c.data[pos] * volume, v);
-			if (Stereo) {
-				out[0] = clamp16(out[0] + (((255 - pan) * s) >> 7));
-				out[1] = clamp16(out[1] + ((pan * s) >> 7));
-				out += 2;
-			} else {
-				out[0] = clamp16(out[0] + s);
-				++out;
-			}
-			--frames;
+		const uint8 plays = _filterLed ? kPlays | kLed : kPlays;
+		const int8 *data = c.data;
+		const uint32 length = c.length;
+		for (; at < frames && pos < length; ++at) {
+			in[at] = data[pos] * volume;
+			state[at] = plays;
 			frac += step;
 			pos += frac >> 16;
 			frac &= 0xFFFF;
@@ -200,7 +173,7 @@ void Paula::mixVoice(int16 *out, int frames, byte v) {
 			frac = c.offsetFraction;
 		}
 		// A repeat of two bytes or less is not looped inside one interval.
-		while (frames > 0 && c.data && c.length > 2) {
+		while (at < frames && c.data && c.length > 2) {
 			run();
 			if (pos >= c.length) {
 				pos -= c.length;
@@ -208,8 +181,73 @@ void Paula::mixVoice(int16 *out, int frames, byte v) {
 			}
 		}
 	}
+	if (at < frames)
+		memset(state + at, 0, (size_t)(frames - at));
 	c.offsetWhole = pos;
 	c.offsetFraction = (uint16)frac;
+}
+
+// The four voices' filters in one loop: each voice's stages wait on its own last sample, so the
+// voices side by side run in the time of one. A silent voice keeps its filter as it is.
+template<Paula::FilterMode Mode>
+void Paula::filterVoices(int frames) {
+	const float a1 = _a0[0], a2 = _a0[1], a3 = _a0[2];
+	const float b1 = 1 - a1, b2 = 1 - a2, b3 = 1 - a3;
+	float r[5][NUM_VOICES];
+	memcpy(r, _filterState, sizeof(r));
+	int32 *sample[NUM_VOICES];
+	const uint8 *state[NUM_VOICES];
+	for (int v = 0; v < NUM_VOICES; ++v) {
+		sample[v] = _sample[v].data();
+		state[v] = _state[v].data();
+	}
+	for (int i = 0; i < frames; ++i) {
+		for (int v = 0; v < NUM_VOICES; ++v) {
+			const uint8 st = state[v][i];
+			if (!st) {
+				sample[v][i] = 0;
+				continue;
+			}
+			const int s = sample[v][i];
+			float out;
+			if (Mode == kFilterModeA500) {
+				r[0][v] = b1 * r[0][v] + a1 * s + 1e-10f;
+				r[1][v] = b2 * r[1][v] + a2 * r[0][v];
+				r[2][v] = b3 * r[2][v] + a3 * r[1][v];
+				r[3][v] = b3 * r[3][v] + a3 * r[2][v];
+				r[4][v] = b3 * r[4][v] + a3 * r[3][v];
+				out = st & kLed ? r[4][v] : r[1][v];
+			} else {
+				r[1][v] = b3 * r[1][v] + a3 * s + 1e-10f;
+				r[2][v] = b3 * r[2][v] + a3 * r[1][v];
+				r[3][v] = b3 * r[3][v] + a3 * r[2][v];
+				if (!(st & kLed))
+					continue;
+				out = r[3][v];
+			}
+			sample[v][i] = clamp16((int)out);
+		}
+	}
+	memcpy(_filterState, r, sizeof(r));
+}
+
+template<bool Stereo>
+void Paula::addVoices(int16 *out, int frames) {
+	// Voice by voice, each clamped in turn, as the chip's voices are summed.
+	for (int v = 0; v < NUM_VOICES; ++v) {
+		const int32 *s = _sample[v].data();
+		const uint8 *state = _state[v].data();
+		const int left = 255 - _pan[v], right = _pan[v];
+		for (int i = 0; i < frames; ++i) {
+			const int x = state[i] ? s[i] : 0;
+			if (Stereo) {
+				out[2 * i] = clamp16(out[2 * i] + ((left * x) >> 7));
+				out[2 * i + 1] = clamp16(out[2 * i + 1] + ((right * x) >> 7));
+			} else {
+				out[i] = clamp16(out[i] + x);
+			}
+		}
+	}
 }
 
 int Paula::readBuffer(int16 *buffer, const int numSamples) {
@@ -224,12 +262,21 @@ int Paula::readBuffer(int16 *buffer, const int numSamples) {
 			interrupt();
 		}
 		const int n = (int)(_curInt < (uint32)frames ? _curInt : (uint32)frames);
-		for (int v = 0; v < NUM_VOICES; ++v) {
-			if (_stereo)
-				mixVoice<true>(buffer, n, (byte)v);
-			else
-				mixVoice<false>(buffer, n, (byte)v);
-		}
+		if (_sample[0].size() < (size_t)n)
+			for (int v = 0; v < NUM_VOICES; ++v) {
+				_sample[v].resize((size_t)n);
+				_state[v].resize((size_t)n);
+			}
+		for (int v = 0; v < NUM_VOICES; ++v)
+			readVoice(n, (byte)v);
+		if (_filterMode == kFilterModeA500)
+			filterVoices<kFilterModeA500>(n);
+		else if (_filterMode == kFilterModeA1200)
+			filterVoices<kFilterModeA1200>(n);
+		if (_stereo)
+			addVoices<true>(buffer, n);
+		else
+			addVoices<false>(buffer, n);
 		buffer += _stereo ? n * 2 : n;
 		frames -= n;
 		_curInt -= n;
