@@ -112,10 +112,10 @@ private:
 	bool _filterLed;
 	float _a0[3];                      // 6200, 20000 and 7000 Hz
 	float _filterState[5][NUM_VOICES]; // by stage, then voice
-	// Per voice and frame of the interval being mixed: the input, then the filtered sample.
-	std::vector<int32> _sample[NUM_VOICES];
-	// Per voice and frame: 0 when the voice is silent, else kPlays, with kLed when the LED is on.
-	std::vector<uint8> _state[NUM_VOICES];
+	// By frame of the interval being mixed, then voice: the input, then the filtered sample.
+	std::vector<int32> _sample;
+	// By frame, then voice: 0 when the voice is silent, else kPlays, with kLed when the LED is on.
+	std::vector<uint8> _state;
 	int _pan[NUM_VOICES];
 	enum { kPlays = 1, kLed = 2 };
 };
