@@ -140,8 +140,10 @@ void Paula::readVoice(int frames, byte v) {
 	Channel &c = _voice[v];
 	_pan[v] = c.panning;
 	if (!c.data || c.period < 1) {
-		for (int i = 0; i < frames; ++i)
+		for (int i = 0; i < frames; ++i) {
+			in[NUM_VOICES * i] = 0;
 			state[NUM_VOICES * i] = 0;
+		}
 		return;
 	}
 	const uint32 step = (uint32)(_periodScale / c.period * 65536.0);
@@ -186,8 +188,10 @@ void Paula::readVoice(int frames, byte v) {
 			}
 		}
 	}
-	for (; at < frames; ++at)
+	for (; at < frames; ++at) {
+		in[NUM_VOICES * at] = 0;
 		state[NUM_VOICES * at] = 0;
+	}
 	c.offsetWhole = pos;
 	c.offsetFraction = (uint16)frac;
 }
@@ -270,19 +274,28 @@ void Paula::filterVoices(int frames) {
 
 template<bool Stereo>
 void Paula::addVoices(int16 *out, int frames) {
-	// Voice by voice, each clamped in turn, as the chip's voices are summed.
+	// A silent voice's sample is 0 here. Each voice is clamped in turn, as the chip's voices are
+	// summed.
+	const int32 *s = _sample.data();
+	int left[NUM_VOICES], right[NUM_VOICES];
 	for (int v = 0; v < NUM_VOICES; ++v) {
-		const int32 *s = _sample.data() + v;
-		const uint8 *state = _state.data() + v;
-		const int left = 255 - _pan[v], right = _pan[v];
-		for (int i = 0; i < frames; ++i) {
-			const int x = state[NUM_VOICES * i] ? s[NUM_VOICES * i] : 0;
-			if (Stereo) {
-				out[2 * i] = clamp16(out[2 * i] + ((left * x) >> 7));
-				out[2 * i + 1] = clamp16(out[2 * i + 1] + ((right * x) >> 7));
-			} else {
-				out[i] = clamp16(out[i] + x);
+		left[v] = 255 - _pan[v];
+		right[v] = _pan[v];
+	}
+	for (int i = 0; i < frames; ++i, s += NUM_VOICES) {
+		if (Stereo) {
+			int l = out[2 * i], r = out[2 * i + 1];
+			for (int v = 0; v < NUM_VOICES; ++v) {
+				l = clamp16(l + ((left[v] * s[v]) >> 7));
+				r = clamp16(r + ((right[v] * s[v]) >> 7));
 			}
+			out[2 * i] = (int16)l;
+			out[2 * i + 1] = (int16)r;
+		} else {
+			int m = out[i];
+			for (int v = 0; v < NUM_VOICES; ++v)
+				m = clamp16(m + s[v]);
+			out[i] = (int16)m;
 		}
 	}
 }
