@@ -42,7 +42,8 @@ uint16 period(int row, int voice) {
 
 class SongPaula : public Audio::Paula {
 public:
-	SongPaula() : Paula(true, kRate, kRate / 50, kFilterModeNone) {
+	explicit SongPaula(FilterMode mode = kFilterModeNone, bool led = false) : Paula(true, kRate, kRate / 50, mode) {
+		setAudioFilter(led);
 		const int8 *data = (const int8 *)wave().data();
 		for (byte v = 0; v < 4; ++v) {
 			setChannelData(v, data, data, (uint32)wave().size(), (uint32)wave().size());
@@ -121,6 +122,21 @@ void oursTfmx(benchmark::State &state) {
 	    benchmark::Counter(double(kSeconds) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(oursTfmx)->Name("Tfmx_60s_four_voices/ours")->Unit(benchmark::kMillisecond);
+
+// The same song through the A1200 filter with the LED on, as a song that switches it on plays.
+void oursPaulaA1200Led(benchmark::State &state) {
+	TestSupport::ChipSystem sys(kRate);
+	std::vector<int16> buffer(kRate / 10 * 2);
+	for (auto _ : state) {
+		SongPaula paula(Audio::Paula::kFilterModeA1200, true);
+		for (int part = 0; part < kSeconds * 10; ++part)
+			paula.readBuffer(buffer.data(), (int)buffer.size());
+		benchmark::DoNotOptimize(buffer.data());
+	}
+	state.counters["x_real_time"] =
+	    benchmark::Counter(double(kSeconds) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(oursPaulaA1200Led)->Name("Paula_60s_four_voices/ours_a1200_led")->Unit(benchmark::kMillisecond);
 
 #ifdef HAVE_PEER_LIBXMP
 void peerXmp(benchmark::State &state) {

@@ -9,6 +9,8 @@
 #include "audio/null.h"
 #include "common/mutex.h"
 
+#include <vector>
+
 namespace Audio {
 
 class Paula : public AudioStream {
@@ -88,9 +90,13 @@ protected:
 	const Channel &voice(byte channel) const;
 
 private:
+	// A voice's input over the next frames, with the LED at each frame (the voice's interrupt may
+	// switch it); its filter and output come after, four voices at a time.
+	void readVoice(int frames, byte v);
+	template<FilterMode Mode>
+	void filterVoices(int frames);
 	template<bool Stereo>
-	void mixVoice(int16 *out, int frames, byte v);
-	int filter(int s, int v);
+	void addVoices(int16 *out, int frames);
 
 	Common::Mutex &_mutex;
 	Channel _voice[NUM_VOICES];
@@ -104,8 +110,14 @@ private:
 	bool _end;
 	const FilterMode _filterMode;
 	bool _filterLed;
-	float _a0[3]; // 6200, 20000 and 7000 Hz
-	float _filterState[NUM_VOICES][5];
+	float _a0[3];                      // 6200, 20000 and 7000 Hz
+	float _filterState[5][NUM_VOICES]; // by stage, then voice
+	// By frame of the interval being mixed, then voice: the input, then the filtered sample.
+	std::vector<int32> _sample;
+	// By frame, then voice: 0 when the voice is silent, else kPlays, with kLed when the LED is on.
+	std::vector<uint8> _state;
+	int _pan[NUM_VOICES];
+	enum { kPlays = 1, kLed = 2 };
 };
 
 } // namespace Audio

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -173,3 +174,90 @@ TEST(Paula, RepeatLengthsStayInsideTheirBuffer) {
 }
 
 } // namespace
+
+// A voice set anew at random from its own interrupts, the LED switched at random from both kinds
+// of interrupt, and reads of random lengths: the hashes were taken from the mixer that filtered
+// one voice and one sample at a time, so the four-voice mix must give the same samples bit for bit.
+class RandomPaula : public Audio::Paula {
+public:
+	RandomPaula(bool stereo, FilterMode mode, uint32 seed) : Paula(stereo, 22050, 441, mode), _rng(seed) {
+		for (int8 &b : _data)
+			b = (int8)_rng();
+		for (byte v = 0; v < NUM_VOICES; ++v)
+			setChannelInterrupt(v, v != 3);
+		startPlay();
+	}
+
+protected:
+	void interrupt() override {
+		for (byte v = 0; v < NUM_VOICES; ++v) {
+			if (_rng() % 4 == 0) {
+				const uint32 start = _rng() % 512, length = _rng() % 400;
+				setChannelData(v, _rng() % 8 ? _data + start : nullptr, _data + _rng() % 512, length, _rng() % 300,
+				               (int32)(_rng() % 64) - 8);
+			}
+			if (_rng() % 3 == 0)
+				setChannelPeriod(v, (int16)(_rng() % 1200) - 20);
+			if (_rng() % 3 == 0)
+				setChannelVolume(v, (byte)(_rng() % 72));
+		}
+		if (_rng() % 5 == 0)
+			setAudioFilter(!getAudioFilter());
+	}
+	void interruptChannel(byte v) override {
+		switch (_rng() % 6) {
+			case 0:
+				setChannelPeriod(v, (int16)(60 + _rng() % 900));
+				break;
+			case 1:
+				setChannelSampleStart(v, _data + _rng() % 512, 2 + _rng() % 256);
+				setChannelSampleLen(v, _rng() % 128);
+				break;
+			case 2:
+				setAudioFilter(!getAudioFilter());
+				break;
+			case 3:
+				setChannelVolume(v, (byte)(_rng() % 65));
+				break;
+			default:
+				break;
+		}
+	}
+
+private:
+	std::mt19937 _rng;
+	int8 _data[1024];
+};
+
+TEST(Paula, TheMixGivesTheSamplesOfThePlainPerVoiceFilterForRandomSongs) {
+	TestSupport::ChipSystem sys(22050);
+	struct Case {
+		bool stereo;
+		Audio::Paula::FilterMode mode;
+		uint64 hash;
+	};
+	const Case cases[] = {
+	    {false, Audio::Paula::kFilterModeNone, 16077784378560330384ull},
+	    {true, Audio::Paula::kFilterModeNone, 14719308647044547954ull},
+	    {false, Audio::Paula::kFilterModeA500, 11013975843690556908ull},
+	    {true, Audio::Paula::kFilterModeA500, 16872685148956412123ull},
+	    {false, Audio::Paula::kFilterModeA1200, 9094241211163034563ull},
+	    {true, Audio::Paula::kFilterModeA1200, 14985861863045176546ull},
+	};
+	for (const Case &c : cases) {
+		RandomPaula p(c.stereo, c.mode, 20261231u + (uint32)c.mode * 2 + c.stereo);
+		std::mt19937 sizes(7);
+		uint64 hash = 14695981039346656037ull;
+		int nonZero = 0;
+		for (int part = 0; part < 300; ++part) {
+			std::vector<int16> out(2 * (1 + sizes() % 700));
+			p.readBuffer(out.data(), (int)out.size());
+			for (int16 s : out) {
+				nonZero += s != 0;
+				hash = (hash ^ (uint16)s) * 1099511628211ull;
+			}
+		}
+		EXPECT_GT(nonZero, 10000) << "the song plays";
+		EXPECT_EQ(hash, c.hash) << "stereo " << c.stereo << ", mode " << c.mode;
+	}
+}
