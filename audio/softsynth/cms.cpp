@@ -144,7 +144,7 @@ void SAA1099::writeData(int value) {
 		if (_sync) {
 			for (Channel &c : _channels) {
 				c.counter = 0;
-				c.level = false;
+				c.level = 0;
 			}
 			for (Noise &n : _noise)
 				n.counter = 0;
@@ -243,7 +243,7 @@ void SAA1099::mixInto(int16 *buffer, int frames) {
 			// Tone, noise, or the tone gated by the noise; nothing when neither is enabled.
 			const bool noise = _noise[i / 3].lfsr & 1;
 			const int on =
-			    (c.frequencyEnable | c.noiseEnable) & (!c.frequencyEnable | c.level) & (!c.noiseEnable | noise);
+			    (c.frequencyEnable | c.noiseEnable) & (c.level | (int)!c.frequencyEnable) & (!c.noiseEnable | noise);
 			sum[0] += c.out[0] & -on;
 			sum[1] += c.out[1] & -on;
 		}

@@ -24,7 +24,7 @@ private:
 		byte octave;
 		bool frequencyEnable;
 		bool noiseEnable;
-		bool level; // the square wave's state
+		int level; // the square wave's state, 0 or 1 (an int: byte stores would alias the counters)
 		int64 counter;
 		// Derived from the registers when they change.
 		int64 increment, threshold; // chip clock steps a sample, and a half period's

@@ -104,7 +104,6 @@ inline bool shapeRepeats(int mode) {
 	return mode == 3 || mode == 5 || mode == 7;
 }
 
-
 } // namespace
 
 inline void StepwiseSAA1099::reset() {
@@ -195,7 +194,6 @@ inline void StepwiseSAA1099::writeData(int value) {
 				n.counter = 0;
 		}
 	} else {
-		
 	}
 }
 
