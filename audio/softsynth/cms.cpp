@@ -56,6 +56,11 @@ bool shapeRepeats(int mode) {
 } // namespace
 
 void SAA1099::reset() {
+	_noiseThreshold = (int64)256 * _sampleRate;
+	for (int i = 0; i < 3; ++i) {
+		_noiseWholeSteps[i] = (int)(kNoiseClocks[i] / _noiseThreshold);
+		_noiseRemainder[i] = kNoiseClocks[i] % _noiseThreshold;
+	}
 	_selected = 0;
 	memset(_channels, 0, sizeof(_channels));
 	for (Noise &n : _noise)
@@ -73,6 +78,8 @@ void SAA1099::updateChannel(int ch) {
 	Channel &c = _channels[ch];
 	c.increment = kChannelClock << c.octave;
 	c.threshold = (int64)(511 - c.frequency) * 256 * _sampleRate;
+	c.wholeToggles = (int)(c.increment / c.threshold);
+	c.remainder = c.increment % c.threshold;
 }
 
 void SAA1099::updateLevels(int ch) {
@@ -137,7 +144,7 @@ void SAA1099::writeData(int value) {
 		if (_sync) {
 			for (Channel &c : _channels) {
 				c.counter = 0;
-				c.level = false;
+				c.level = 0;
 			}
 			for (Noise &n : _noise)
 				n.counter = 0;
@@ -148,25 +155,31 @@ void SAA1099::writeData(int value) {
 }
 
 SAA1099::Edges SAA1099::advance(Channel &c) {
-	// (7159090 << o) / (511 - f) / 256 toggles a second, counted exactly in samples.
-	c.counter += c.increment;
-	// At most a few toggles a sample at any usable rate: subtracting beats dividing.
-	int toggles = 0;
-	while (c.counter >= c.threshold) {
-		c.counter -= c.threshold;
-		++toggles;
+	// (7159090 << o) / (511 - f) / 256 toggles a second, counted exactly in samples. The whole
+	// toggles of a sample are figured once per register write, and the carry is taken without a
+	// branch: it falls either way about half the time.
+	c.counter += c.remainder;
+	const int carry = c.counter >= c.threshold;
+	c.counter -= c.threshold & -(int64)carry;
+	int toggles = c.wholeToggles + carry;
+	// A shorter period just written can leave the counter several periods over.
+	if (c.counter >= c.threshold) {
+		const int64 over = c.counter / c.threshold;
+		c.counter -= over * c.threshold;
+		toggles += (int)over;
 	}
-	const bool wasHigh = c.level;
-	if (toggles & 1)
-		c.level = !c.level;
-	return Edges{toggles, wasHigh ? toggles / 2 : (toggles + 1) / 2};
+	const int wasLow = !c.level;
+	c.level ^= toggles & 1;
+	return Edges{toggles, (toggles + wasLow) / 2};
 }
 
 void SAA1099::stepNoise(Noise &n, int steps) {
-	for (int i = 0; i < steps; ++i) {
-		const uint32 bit = (n.lfsr ^ (n.lfsr >> 3)) & 1;
-		n.lfsr = (n.lfsr >> 1) | (bit << 16);
-	}
+	// Seventeen bits with taps 0 and 3: up to fourteen steps at once draw only on bits already
+	// there, so k steps shift k bits out and put the k taps' sums in at the top.
+	uint32 l = n.lfsr;
+	for (; steps > 14; steps -= 14)
+		l = (l >> 14) | (((l ^ (l >> 3)) & 0x3FFF) << 3);
+	n.lfsr = (l >> steps) | (((l ^ (l >> 3)) & ((1u << steps) - 1)) << (17 - steps));
 }
 
 void SAA1099::stepEnvelope(int which, int steps) {
@@ -214,13 +227,11 @@ void SAA1099::mixInto(int16 *buffer, int frames) {
 			for (int k = 0; k < 2; ++k) {
 				Noise &n = _noise[k];
 				if (n.clock < 3) {
-					const int64 threshold = (int64)256 * _sampleRate;
-					n.counter += kNoiseClocks[n.clock];
-					int steps = 0;
-					while (n.counter >= threshold) {
-						n.counter -= threshold;
-						++steps;
-					}
+					// The counter stays below a step, so one carry at most beyond the whole steps.
+					n.counter += _noiseRemainder[n.clock];
+					const int carry = n.counter >= _noiseThreshold;
+					n.counter -= _noiseThreshold & -(int64)carry;
+					const int steps = _noiseWholeSteps[n.clock] + carry;
 					stepNoise(n, steps);
 				} else {
 					stepNoise(n, edges[k * 3].toggles);
@@ -232,7 +243,7 @@ void SAA1099::mixInto(int16 *buffer, int frames) {
 			// Tone, noise, or the tone gated by the noise; nothing when neither is enabled.
 			const bool noise = _noise[i / 3].lfsr & 1;
 			const int on =
-			    (c.frequencyEnable | c.noiseEnable) & (!c.frequencyEnable | c.level) & (!c.noiseEnable | noise);
+			    (c.frequencyEnable | c.noiseEnable) & (c.level | (int)!c.frequencyEnable) & (!c.noiseEnable | noise);
 			sum[0] += c.out[0] & -on;
 			sum[1] += c.out[1] & -on;
 		}

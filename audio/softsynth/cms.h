@@ -24,10 +24,12 @@ private:
 		byte octave;
 		bool frequencyEnable;
 		bool noiseEnable;
-		bool level; // the square wave's state
+		int level; // the square wave's state, 0 or 1 (an int: byte stores would alias the counters)
 		int64 counter;
 		// Derived from the registers when they change.
 		int64 increment, threshold; // chip clock steps a sample, and a half period's
+		int wholeToggles;           // increment / threshold
+		int64 remainder;            // increment % threshold
 		int out[2];                 // the level on each side, the envelope applied
 	};
 	struct Noise {
@@ -58,6 +60,10 @@ private:
 	void updateLevels(int ch);
 
 	const int _sampleRate;
+	// The fixed noise clocks as whole steps a sample and the remainder, in clock steps.
+	int64 _noiseThreshold;
+	int _noiseWholeSteps[3];
+	int64 _noiseRemainder[3];
 	int _selected;
 	Channel _channels[6];
 	Noise _noise[2];

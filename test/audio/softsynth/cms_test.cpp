@@ -1,4 +1,5 @@
 #include "audio/softsynth/cms.h"
+#include "audio/softsynth/saa1099_stepwise.h"
 
 #include "support/audio/chip_system.h"
 #include "support/audio/sox_frequency.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -144,6 +146,41 @@ TEST(CMSChip, SoxHearsTheToneAtItsFrequency) {
 	const double measured = TestSupport::soxRoughFrequency(
 	    out, kRate, 2, "remix 1 highpass 20 sinc -" + std::to_string((int)(expected * 1.5)));
 	EXPECT_NEAR(measured, expected, expected * 0.01);
+}
+
+TEST(CMSChip, MatchesTheStepwiseChipBitForBitUnderRandomWrites) {
+	// Every register, the top octaves and frequencies (many toggles a sample), envelope
+	// selections, sync on and off, and blocks of odd lengths: the output must not move a bit.
+	for (int rate : {44100, 22050, 11025}) {
+		std::mt19937 rng(rate);
+		CMS::SAA1099 fast(rate);
+		StepwiseCMS::StepwiseSAA1099 stepwise(rate);
+		std::vector<int16> a, b;
+		for (int block = 0; block < 3000; ++block) {
+			const int writes = (int)(rng() % 6);
+			for (int w = 0; w < writes; ++w) {
+				const int reg = (int)(rng() % 0x20);
+				int value = (int)(rng() & 0xFF);
+				// Sound on most of the time and sync mostly off, so the generators run.
+				if (reg == 0x1C)
+					value = rng() % 8 ? 0x01 : value & 3;
+				if (reg >= 0x10 && reg <= 0x12 && rng() % 2)
+					value |= 0x77;
+				fast.selectRegister(reg);
+				stepwise.selectRegister(reg);
+				if (rng() % 4) {
+					fast.writeData(value);
+					stepwise.writeData(value);
+				}
+			}
+			const int frames = 1 + (int)(rng() % 97);
+			a.assign(frames * 2, (int16)(rng() & 0x3FFF));
+			b = a;
+			fast.mixInto(a.data(), frames);
+			stepwise.mixInto(b.data(), frames);
+			ASSERT_EQ(a, b) << "rate " << rate << ", block " << block;
+		}
+	}
 }
 
 using CMSChipDeathTest = testing::Test;
