@@ -2,8 +2,8 @@
 // loads every resource the index names, then walks the blocks of each loaded room. Fatal
 // errors of damaged data are expected; any other way out, or a read outside the data, is not.
 //
-// Input: byte 0 picks the version (bit 0: 5 or 6) and the XOR byte (bit 1 set: none), bytes 1 and 2 the index length
-// (LE), then the index and the disk file. The loaded sounds are started as the sound pass would.
+// Input: byte 0 picks the version (bit 0: 5 or 6; bit 3: HE 70) and the XOR byte (bit 1 set: none), bytes 1 and 2
+// the index length (LE), then the index and the disk file. The loaded sounds are started as the sound pass would.
 //
 // With bit 2 of byte 0 set the rest is one small-header sound instead: byte 1 picks the device,
 // byte 2 the bundle form and the game, and the bytes from 3 on are the resource, read, started
@@ -90,12 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	size_t indexSize = input[1] | (input[2] << 8);
 	if (indexSize > size - 3)
 		indexSize = size - 3;
-	writeFile("fz.000", input + 3, indexSize);
-	writeFile("fz.001", input + 3 + indexSize, size - 3 - indexSize);
+	const bool he70 = (input[0] & 8) != 0;
+	writeFile(he70 ? "fz.he0" : "fz.000", input + 3, indexSize);
+	writeFile(he70 ? "fz.he1" : "fz.001", input + 3 + indexSize, size - 3 - indexSize);
 
-	Quarn::DetectorResult dr = QuarnTest::Harness::record(version);
-	dr.fp.pattern = "fz.%03d";
-	dr.fp.genMethod = Quarn::kGenDiskNumber;
+	Quarn::DetectorResult dr =
+	    he70 ? QuarnTest::Harness::record(6, 70, Common::kPlatformWindows) : QuarnTest::Harness::record(version);
+	dr.fp.pattern = he70 ? "fz" : "fz.%03d";
+	dr.fp.genMethod = he70 ? Quarn::kGenHEPc : Quarn::kGenDiskNumber;
 	// One engine per input; after a fatal error its state is simply dropped with it.
 	static Quarn::QuarnEngine *vm = nullptr;
 	vm = &h->createEngine(dr);
@@ -107,8 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		vm->_game.features |= Quarn::GF_XOR_KEY;
 	if (setjmp(g_fatal) == 0) {
 		vm->readIndexFile();
-		const Quarn::ResType types[] = {Quarn::rtRoom, Quarn::rtScript, Quarn::rtSound, Quarn::rtCostume,
-		                                Quarn::rtCharset};
+		const Quarn::ResType types[] = {Quarn::rtRoom,    Quarn::rtScript,  Quarn::rtSound,
+		                                Quarn::rtCostume, Quarn::rtCharset, Quarn::rtRoomImage};
 		for (Quarn::ResType type : types) {
 			const int count = (int)vm->_res->_types[type].size();
 			for (int i = 1; i < count && i < 16; ++i) {

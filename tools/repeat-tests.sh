@@ -55,6 +55,7 @@ quarn_outside=(
 	'QuarnPCELoomOnX.*'
 	'QuarnMacMenuOnX.*'
 	'QuarnHE70CursorOnX.*'
+	'QuarnHE70RoomOnX.*'
 )
 declare -A outside=(
 	[test_quarn]="$(IFS=:; echo "${quarn_outside[*]}")"

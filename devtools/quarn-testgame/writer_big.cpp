@@ -101,6 +101,19 @@ bool Writer::writeBigObjectImage(Emitter &e, const Room &r, const Object &o) {
 	return true;
 }
 
+bool Writer::writeBigRoomImage(Emitter &e, const Room &r) {
+	e.begin("RMIM");
+	e.block("RMIH", Bytes{(uint8_t)r.picture.zplanes.size(), 0});
+	if (r.picture.present) {
+		if (!writeBigImage(e, "IM00", r.picture, r, r.width, r.height))
+			return false;
+	} else {
+		e.block("IM00", r.image.bytes);
+	}
+	e.end();
+	return true;
+}
+
 bool Writer::writeBigRoom(Emitter &e, const Room &r) {
 	Bytes &b = e.bytes();
 	std::string path = "room:" + std::to_string(r.number);
@@ -123,15 +136,9 @@ bool Writer::writeBigRoom(Emitter &e, const Room &r) {
 		e.block("BOXM", rd.matrix.bytes);
 	if (r.scale.present)
 		e.block("SCAL", r.scale.bytes);
-	e.begin("RMIM");
-	e.block("RMIH", Bytes{(uint8_t)r.picture.zplanes.size(), 0});
-	if (r.picture.present) {
-		if (!writeBigImage(e, "IM00", r.picture, r, r.width, r.height))
-			return false;
-	} else {
-		e.block("IM00", r.image.bytes);
-	}
-	e.end();
+	// HE 70 keeps the room's image beside the room, a resource of its own.
+	if (_info.heversion < 70 && !writeBigRoomImage(e, r))
+		return false;
 	for (const Object &o : r.objects)
 		if (!writeBigObjectImage(e, r, o))
 			return false;
@@ -171,6 +178,11 @@ bool Writer::writeBigDisk(const std::string &name, const std::vector<const Room 
 		if (!writeBigRoom(e, r))
 			return false;
 		recordResource("room", r.number, name, _out.blocks.back(), r.disk, (uint32_t)roomPos);
+		if (_info.heversion >= 70) {
+			_roomImagePos[r.number] = (uint32_t)(b.size() - roomPos);
+			if (!writeBigRoomImage(e, r))
+				return false;
+		}
 		// Feature 0x4 marks games whose costumes are AKOS blocks.
 		const char *const tags[] = {"SCRP", "SOUN", (_info.features & 0x4) ? "AKOS" : "COST", "CHAR"};
 		for (const Resource *res : roomResources(r.number)) {
@@ -257,6 +269,30 @@ bool Writer::writeBig() {
 		put32(b, 0); // the open disk file's list gives the offsets
 	heDirectoryColumn(b, _numRooms);
 	e.end(_numRooms);
+	if (_info.heversion >= 70) {
+		// The room images lie in their rooms' places: the room number and the offset from there.
+		e.begin("DIRI", "index:DIRI");
+		put16(b, _numRooms);
+		for (int i = 0; i < _numRooms; ++i)
+			b.push_back((uint8_t)(_roomImagePos.count(i) ? i : 0));
+		for (int i = 0; i < _numRooms; ++i)
+			put32(b, _roomImagePos.count(i) ? _roomImagePos[i] : 0);
+		heDirectoryColumn(b, _numRooms);
+		e.end(_numRooms);
+		// No images or talkies of their own.
+		for (const char *tag : {"DIRM", "DIRT"}) {
+			e.begin(tag, std::string("index:") + tag);
+			put16(b, 0);
+			e.end(0);
+		}
+		e.begin("DISK", "index:DISK");
+		put16(b, _numRooms);
+		for (int i = 0; i < _numRooms; ++i) {
+			const Room *r = room(i);
+			b.push_back((uint8_t)(r ? r->disk : 0));
+		}
+		e.end(_numRooms);
+	}
 	bigDirectory(e, "DSCR", kResScript);
 	bigDirectory(e, "DSOU", kResSound);
 	bigDirectory(e, "DCOS", kResCostume);

@@ -162,7 +162,8 @@ private:
 		uint32_t offset = 0;
 	};
 	std::map<int, Placed> _placed[kResKindCount];
-	std::map<int, uint32_t> _roomPos; // room -> position in its file the list holds
+	std::map<int, uint32_t> _roomPos;      // room -> position in its file the list holds
+	std::map<int, uint32_t> _roomImagePos; // HE 70: room -> its image's offset from the room's place
 	// What the engine finds inside a room, as offsets from the room resource's start.
 	struct ObjectFacts {
 		uint32_t code = 0, image = 0;
@@ -217,6 +218,7 @@ private:
 	bool writeBigObjectImage(Emitter &e, const Room &r, const Object &o);
 
 	bool writeBigRoom(Emitter &e, const Room &r);
+	bool writeBigRoomImage(Emitter &e, const Room &r);
 
 	bool writeBigDisk(const std::string &name, const std::vector<const Room *> &rooms);
 

@@ -477,9 +477,9 @@ QuarnEngine_v70he::QuarnEngine_v70he(OSystem *syst, const DetectorResult &dr) : 
 
 QuarnEngine_v70he::~QuarnEngine_v70he() {
 	delete _resExtractor;
-	free(_heV7DiskOffsets);
+	free(_heRoomDiskTable);
 	free(_heV7RoomOffsets);
-	free(_heV7RoomIntOffsets);
+	free(_heRoomOffsetTable);
 	free(_storedRecords);
 }
 

@@ -262,6 +262,10 @@ void QuarnEngine::initRoomSubBlocks() {
 
 	if (small) {
 		_roomImageOffset = offsetIn(room, findResourceData(kTagIM00, room));
+	} else if (_game.heversion >= 70) {
+		// HE 70 keeps the image as a resource of its own, and its offset counts from there.
+		const byte *rmim = getResourceAddress(rtRoomImage, _roomResource);
+		_roomImageOffset = rmim ? offsetIn(rmim, findResource(kTagIM00, rmim)) : 0;
 	} else {
 		const byte *rmim = findResource(kTagRMIM, room);
 		_roomImageOffset = rmim ? offsetIn(room, findResource(kTagIM00, rmim)) : 0;

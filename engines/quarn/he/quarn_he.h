@@ -139,7 +139,9 @@ public:
 	const byte *_heV7ContainerTable = nullptr;
 
 	enum { kNumStoredRecords = 100, kStoredRecordSize = 28 };
-	byte *_heV7DiskOffsets = nullptr;
+	// The index's disk-number block: a byte per room.
+	byte *_heRoomDiskTable = nullptr;
+	int _heRoomDiskTableSize = 0;
 	// The index's room-offset block: LE16 count, then the LE32 offsets.
 	byte *_heV7RoomOffsets = nullptr;
 	uint32 _heV7RoomOffsetsSize = 0;
@@ -147,7 +149,12 @@ public:
 	// global objects with a room byte each.
 	void readRoomOffsets() override;
 	void readGlobalObjects(Common::SeekableReadStream &in) override;
-	uint32 *_heV7RoomIntOffsets = nullptr;
+	void readIndexBlock(uint32 tag, uint32 size, Common::SeekableReadStream &in) override;
+	int readResTypeList(ResType type, Common::SeekableReadStream &in) override;
+	void allocateArrays() override;
+	// A room lies at its directory's offset within its place in the data file.
+	uint32 getResourceRoomOffset(ResType type, int index) override;
+	uint32 *_heRoomOffsetTable = nullptr;
 	byte *_storedRecords = nullptr;
 	int32 _heSndResId = 0;
 	int _numStoredFlObjects = 0;

@@ -5,7 +5,6 @@
 #include "common/endian.h"
 #include "common/substream.h"
 #include "common/textconsole.h"
-#include "engines/quarn/he/quarn_he.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource/data_file.h"
 #include "engines/quarn/resource/resource.h"
@@ -221,32 +220,6 @@ void QuarnEngine::readIndexBlock(uint32 tag, uint32 size, Common::SeekableReadSt
 				if (tag == d.tag || tag == d.heTag) {
 					readResTypeList(d.type, in);
 					return;
-				}
-			}
-			if (_game.heversion >= 70 && tag == makeTag('D', 'L', 'F', 'L')) {
-				// Kept whole: the room offsets are set from it each time a room file opens.
-				QuarnEngine_v70he *he = static_cast<QuarnEngine_v70he *>(this);
-				free(he->_heV7RoomOffsets);
-				const uint32 bytes = size - 8;
-				he->_heV7RoomOffsets = (byte *)malloc(bytes + 2);
-				if (!he->_heV7RoomOffsets)
-					error("Out of memory for the room-offset block of %u bytes", bytes);
-				memset(he->_heV7RoomOffsets, 0, bytes + 2);
-				he->_heV7RoomOffsetsSize = in.read(he->_heV7RoomOffsets, bytes);
-				return;
-			}
-			if (_game.heversion >= 70) {
-				switch (tag) {
-					case makeTag('D', 'I', 'R', 'I'):
-					case makeTag('D', 'I', 'R', 'M'):
-					case makeTag('D', 'I', 'R', 'T'):
-					case makeTag('D', 'I', 'S', 'K'):
-					case makeTag('I', 'N', 'I', 'B'):
-					case makeTag('S', 'V', 'E', 'R'):
-						debug(2, "%s index block not yet handled, skipping", tagToString(tag, buf));
-						return;
-					default:
-						break;
 				}
 			}
 			error("Bad ID %04X('%s') found in index file directory", tag, tagToString(tag, buf));

@@ -1,16 +1,21 @@
 // The index of versions 5 and 6 and the loading of rooms and resources, on games the
 // test-game writer lays out: counts, directories and loaded blocks against the writer's
 // numbers, and one damaged copy for each fault the readers must stop at.
+#include "../actors/written_room.h"
 #include "../resource_game.h"
+#include "engines/quarn/gfx/gdi.h"
+#include "engines/quarn/he/quarn_he.h"
 #include "engines/quarn/resource/data_file.h"
 #include "engines/quarn/resource/resource.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -454,6 +459,66 @@ TEST(QuarnFileNames, XorByteOfEachVersion) {
 	EXPECT_EQ(v3.getEncByte(5), 0xFF);
 	QuarnEngine &v6 = h.createEngine(Harness::record(6));
 	EXPECT_EQ(v6.getEncByte(5), 0);
+}
+
+// HE 70 reads its room-image, image and talkie directories and the rooms' disk numbers, and a
+// room it enters takes its picture from the room image beside it: the same picture, strip for
+// strip, as the HE 60 form of the game, which keeps the image inside the room.
+TEST(QuarnIndexFile, HE70RoomsTakeTheirImagesFromTheirDirectory) {
+	const std::string he70 = QuarnTest::readGameText("he70_room.txt");
+	std::string he60 = he70;
+	he60.replace(he60.find("id=puttmoon gid=21"), 18, "id=puttputt gid=18");
+	he60.replace(he60.find("he=70"), 5, "he=60");
+	he60.replace(he60.find("pattern=puttmoon"), 16, "pattern=puttputt");
+	std::vector<std::vector<byte>> drawn;
+	for (const std::string &text : {he60, he70}) {
+		WrittenGame game(text, QUARN_TESTGAME_GAMES_DIR);
+		ASSERT_TRUE(game.ok()) << game.error();
+		Harness h;
+		QuarnEngine &vm = h.createEngine(game.record());
+		ASSERT_EQ(vm.init().getCode(), Common::kNoError);
+		if (vm._game.heversion >= 70) {
+			auto &he = static_cast<Quarn::QuarnEngine_v70he &>(vm);
+			const Quarn::ResourceManager::Resource &image = vm._res->_types[Quarn::rtRoomImage][1];
+			EXPECT_EQ(image._roomNumber, 1);
+			EXPECT_GT(image._roomOffset, 8u);
+			EXPECT_EQ(vm._res->_types[Quarn::rtImage].size(), 0u);
+			EXPECT_EQ(vm._res->_types[Quarn::rtTalkie].size(), 0u);
+			ASSERT_EQ(he._heRoomDiskTableSize, vm._numRooms);
+			EXPECT_EQ(he._heRoomDiskTable[1], 1);
+		}
+		vm.startScene(1, nullptr, 0);
+		ASSERT_NE(vm._roomImageOffset, 0u);
+		Quarn::VirtScreen &vs = vm._virtscr[Quarn::kRoomScreen];
+		vm.redrawBgStrip(0, vm._gdi->_numStrips);
+		const byte *px = vs.getBackPixels(0, 0) ? vs.getBackPixels(0, 0) : vs.getPixels(0, 0);
+		drawn.emplace_back(px, px + (size_t)vs.pitch * vs.h);
+	}
+	ASSERT_EQ(drawn.size(), 2u);
+	EXPECT_NE(std::count(drawn[1].begin(), drawn[1].end(), 0), (long)drawn[1].size()) << "nothing drawn";
+	EXPECT_EQ(drawn[0], drawn[1]);
+}
+
+// Damaged HE 70 directories stop with the index's own messages.
+TEST(QuarnIndexFile, DamagedHE70DirectoriesStopWithTheirMessages) {
+	const std::string he70 = QuarnTest::readGameText("he70_room.txt");
+	const struct {
+		const char *name, *damage, *message;
+	} cases[] = {
+	    {"room-image count", "damage insert index:DIRI hex{ 44 49 52 49 00 00 00 0b 07 00 00 }\n",
+	     "Invalid number of RoomImages \\(7\\) in directory"},
+	    {"short room-image directory", "damage setsize index:DIRI 12\n", "Index block directory overruns its block"},
+	    {"short disk table", "damage setsize index:DISK 11\n", "Index block DISK overruns its block"},
+	    {"disk table without its count", "damage setsize index:DISK 9\n", "Index block DISK overruns its block"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		WrittenGame game(he70 + c.damage, QUARN_TESTGAME_GAMES_DIR);
+		ASSERT_TRUE(game.ok()) << game.error();
+		Harness h;
+		QuarnEngine &vm = h.createEngine(game.record());
+		EXPECT_DEATH(vm.readIndexFile(), c.message);
+	}
 }
 
 } // namespace
