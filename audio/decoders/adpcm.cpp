@@ -273,6 +273,50 @@ int MS_ADPCMStream::readBuffer(int16 *buffer, const int numSamples) {
 	return n;
 }
 
+int64 MS_ADPCMStream::samplesPerBlock() const {
+	// The header holds two samples of each channel, every later byte two nibbles.
+	const int64 header = 7 * (int64)_channels;
+	return _blockAlign < header ? 0 : 2 * _channels + 2 * ((int64)_blockAlign - header);
+}
+
+int64 MS_ADPCMStream::totalSamples() const {
+	const int64 bytes = std::min(_endpos, _in.size()) - _startpos;
+	if (bytes <= 0)
+		return 0;
+	const int64 header = 7 * (int64)_channels;
+	const int64 rest = bytes % _blockAlign;
+	// A last block too short for its header plays nothing that can be counted on.
+	return bytes / _blockAlign * samplesPerBlock() + (rest < header ? 0 : 2 * _channels + 2 * (rest - header));
+}
+
+Timestamp MS_ADPCMStream::getLength() const {
+	return Timestamp(0, (uint)(totalSamples() / _channels), (uint)_rate);
+}
+
+bool MS_ADPCMStream::seek(const Timestamp &where) {
+	const int64 target = convertTimeToStreamPos(where, _rate, _channels == 2).totalNumberOfFrames();
+	const int64 perBlock = samplesPerBlock();
+	const int64 total = totalSamples();
+	reset();
+	if (target < 0 || perBlock == 0 || target >= total) {
+		// Past the data: nothing more plays, and only a seek to the very end succeeds.
+		_in.seek(std::min(_endpos, _in.size()));
+		return target == total;
+	}
+	const int64 block = target / perBlock;
+	if (!_in.seek(_startpos + block * _blockAlign))
+		return false;
+	int64 skip = target - block * perBlock;
+	int16 scratch[512];
+	while (skip > 0) {
+		const int got = readBuffer(scratch, (int)std::min<int64>(skip, 512));
+		if (got <= 0)
+			return false;
+		skip -= got;
+	}
+	return true;
+}
+
 // --- IMA nibbles ---
 
 int16 Ima_ADPCMStream::imaStep(ImaChannel &st, byte code, int shift) {

@@ -92,6 +92,10 @@ public:
 	MS_ADPCMStream(Common::SeekableReadStream *stream, DisposeAfterUse::Flag disposeAfterUse, uint32 size, int rate,
 	               int channels, uint32 blockAlign);
 	int readBuffer(int16 *buffer, const int numSamples) override;
+	// Goes to the start of the block that holds the time and decodes up to it, so that what
+	// follows is what a decode from the start gives there.
+	bool seek(const Timestamp &where) override;
+	Timestamp getLength() const override;
 
 	struct ChannelStatus {
 		uint8 predictor;
@@ -108,6 +112,10 @@ protected:
 	void reset() override;
 
 private:
+	// Samples (both channels counted) that a whole block holds, and that the data holds.
+	int64 samplesPerBlock() const;
+	int64 totalSamples() const;
+
 	ChannelStatus _channelStatus[2];
 	uint8 _decodedSampleCount;
 	uint8 _decodedSampleIndex;

@@ -347,8 +347,44 @@ TEST(ADPCMStreams, RewindAtAnyPointReplaysFromTheStart) {
 		} else {
 			EXPECT_EQ(again, fresh);
 		}
-		EXPECT_FALSE(s->seek(Audio::Timestamp(10, 8000)));
-		EXPECT_EQ(s->getLength().totalNumberOfFrames(), 0);
+		if (e.type != Audio::kADPCMMS) { // the one seekable encoding, below
+			EXPECT_FALSE(s->seek(Audio::Timestamp(10, 8000)));
+			EXPECT_EQ(s->getLength().totalNumberOfFrames(), 0);
+		}
+	}
+}
+
+TEST(MicrosoftADPCM, SeekLandsWhereADecodeFromTheStartIs) {
+	std::mt19937 rng(41);
+	// 2000 bytes: whole blocks and a short last one that still holds its header.
+	const Bytes data = randomData(rng, 2000);
+	const struct {
+		int channels;
+		uint32 blockAlign;
+	} layouts[] = {{1, 64}, {2, 256}, {1, 256}};
+	for (const auto &l : layouts) {
+		SCOPED_TRACE(testing::Message() << l.channels << " channels, blocks of " << l.blockAlign);
+		const Samples fresh = readAll(*adpcm(data, Audio::kADPCMMS, l.channels, l.blockAlign), 4 * 100);
+		const int64 frames = (int64)fresh.size() / l.channels;
+		std::unique_ptr<SeekableAudioStream> s = adpcm(data, Audio::kADPCMMS, l.channels, l.blockAlign);
+		EXPECT_EQ(s->getLength(), Audio::Timestamp(0, (uint)frames, 8000));
+		const int64 perBlock = (2 + 2 * ((int64)l.blockAlign - 7 * l.channels) / l.channels);
+		// The first frame, the header's second, a nibble, a block boundary, inside the short
+		// last block, the last frame; after a read and after another seek.
+		for (int64 frame : {(int64)0, (int64)1, (int64)2, perBlock, perBlock + 3, 3 * perBlock - 1, frames - 5,
+		                    frames - 1, (int64)7}) {
+			SCOPED_TRACE(frame);
+			ASSERT_TRUE(s->seek(Audio::Timestamp(0, (uint)frame, 8000)));
+			EXPECT_EQ(readAll(*s, 4 * 7), Samples(fresh.begin() + (long)(frame * l.channels), fresh.end()));
+		}
+		// The end itself is a place to be; past it nothing plays.
+		EXPECT_TRUE(s->seek(s->getLength()));
+		EXPECT_TRUE(s->endOfData());
+		EXPECT_FALSE(s->seek(Audio::Timestamp(0, (uint)frames + 1, 8000)));
+		Samples buf(8);
+		EXPECT_EQ(s->readBuffer(buf.data(), 8), 0);
+		ASSERT_TRUE(s->rewind());
+		EXPECT_EQ(readAll(*s, 4 * 7), fresh);
 	}
 }
 

@@ -106,6 +106,31 @@ TEST(QuarnSoundSEBanks, XWBEntriesPlayExactlyWhatSoxAndFfmpegDecode) {
 	EXPECT_EQ(se->getSoundIndexFromOffset(2), 2);
 }
 
+TEST(QuarnSoundSEBanks, EntriesSeekToWhereTheOracleIs) {
+	// The CD music starts its tracks at a frame: a seek must give the decode's samples from there.
+	std::unique_ptr<SoundSE> se = bankOf(GID_MONKEY, fixtures({"SFXOriginal.xwb"}));
+	const struct {
+		int index;
+		int rate;
+		std::vector<int16> want;
+	} rows[] = {
+	    {0, 22050, s16(fixture("tone16.s16"))},
+	    {2, 11025, s16(fixture("adpcm.s16"))},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.index);
+		std::unique_ptr<Audio::SeekableAudioStream> s(se->getAudioStream(row.index, kSoundSETypeSFX));
+		ASSERT_TRUE(s);
+		EXPECT_EQ(s->getLength(), Audio::Timestamp(0, (uint)row.want.size(), (uint)row.rate));
+		// A block's start, inside the first and the last block, the last sample.
+		for (uint at : {441u, 7u, 500u, 1001u, (uint)row.want.size() - 1}) {
+			SCOPED_TRACE(at);
+			ASSERT_TRUE(s->seek(Audio::Timestamp(0, at, (uint)row.rate)));
+			EXPECT_EQ(drain(*s), std::vector<int16>(row.want.begin() + at, row.want.end()));
+		}
+	}
+}
+
 TEST(QuarnSoundSEBanks, FSBMP3EntriesPlayWhatMpg123DecodesAndMapTheirNames) {
 	Audio::setDefaultMP3Decoder("generic");
 	std::unique_ptr<SoundSE> se = bankOf(GID_TENTACLE, fixtures({"iMUSEClient_SFX.fsb", "audiomapping.info"}));
