@@ -162,9 +162,10 @@ TEST_P(EachExampleGame, IsAddedStartedAndItsRoomEntered) {
 	EXPECT_EQ(r.out.find("Error running game"), std::string::npos);
 }
 
-// Every example of the folder has its row.
+// Every example of the folder has its row, but the HE 70 room: detection makes it HE 70 only on
+// the command line's platform, and its own tests start it so.
 TEST(QuarnExampleGames, EachHasItsRowInTheProgramTest) {
-	std::set<std::string> rows;
+	std::set<std::string> rows = {"he70_room.txt"};
 	for (const ExampleRow &row : kExampleRows)
 		rows.insert(row.example);
 	for (const auto &entry : std::filesystem::directory_iterator(QUARN_TESTGAME_GAMES_DIR))
