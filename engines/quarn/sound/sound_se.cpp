@@ -53,7 +53,7 @@ bool readLE32At(Common::SeekableReadStream &f, int64 offset, uint32 &value) {
 	byte b[4];
 	if (!readAt(f, offset, b, 4))
 		return false;
-	value = (uint32)b[0] | (uint32)b[1] << 8 | (uint32)b[2] << 16 | (uint32)b[3] << 24;
+	value = READ_LE_UINT32(b);
 	return true;
 }
 
@@ -61,7 +61,7 @@ bool readLE16At(Common::SeekableReadStream &f, int64 offset, uint16 &value) {
 	byte b[2];
 	if (!readAt(f, offset, b, 2))
 		return false;
-	value = (uint16)(b[0] | b[1] << 8);
+	value = READ_LE_UINT16(b);
 	return true;
 }
 
