@@ -1467,6 +1467,9 @@ private:
 
 	bool assembleAll() {
 		AsmFamily family = asmFamilyFor(_game.info.version, _game.info.heversion);
+		// Zak's C64 release shares Maniac's disks but is a version-1 game: its code is version 1's.
+		if (_game.info.version == 0 && _game.info.gameid == "zak")
+			family = kAsmV2;
 		for (Room &r : _game.rooms) {
 			Payload *raw[] = {&r.palette, &r.boxes, &r.boxMatrix, &r.image, &r.scale, &r.cycle};
 			for (Payload *p : raw)
