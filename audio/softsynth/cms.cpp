@@ -61,8 +61,6 @@ void SAA1099::reset() {
 	for (int i = 0; i < 3; ++i) {
 		_noiseWholeSteps[i] = (int)(kNoiseClocks[i] / _noiseThreshold);
 		_noiseRemainder[i] = kNoiseClocks[i] % _noiseThreshold;
-		_noiseRunSamples[i] = _noiseRemainder[i] ? _noiseThreshold / _noiseRemainder[i] : 0;
-		_noiseRunSpan[i] = _noiseRunSamples[i] * _noiseRemainder[i];
 	}
 	_selected = 0;
 	memset(_channels, 0, sizeof(_channels));
@@ -392,25 +390,14 @@ void SAA1099::mixBlock(int16 *buffer, int frames) {
 				n.counter = counter % _noiseThreshold;
 				continue;
 			}
-			// Carries come in runs as a tone's toggles do.
 			int steps[kBlock];
 			int64 counter = n.counter;
-			if (remainder) {
-				int64 wait = (_noiseThreshold - counter + remainder - 1) / remainder;
-				for (int f = 0; f < frames;) {
-					const int run = (int)std::min<int64>(wait - 1, frames - f);
-					for (int r = 0; r < run; ++r)
-						steps[f + r] = whole;
-					counter += run * remainder;
-					f += run;
-					if (f == frames)
-						break;
-					counter += remainder - _noiseThreshold;
-					steps[f++] = whole + 1;
-					wait = _noiseRunSamples[n.clock] + (_noiseThreshold - counter > _noiseRunSpan[n.clock]);
-				}
-			} else {
-				std::fill(steps, steps + frames, whole);
+			const int64 past = remainder - _noiseThreshold;
+			for (int f = 0; f < frames; ++f) {
+				const int64 kept = counter + remainder, carried = counter + past;
+				const int carry = carried >= 0;
+				counter = carry ? carried : kept;
+				steps[f] = whole + carry;
 			}
 			n.counter = counter;
 			noiseBitsOf(n, steps, frames, noiseBits[k]);

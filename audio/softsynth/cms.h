@@ -76,8 +76,6 @@ private:
 	int64 _noiseThreshold;
 	int _noiseWholeSteps[3];
 	int64 _noiseRemainder[3];
-	// The samples from one carry to the next, as a channel's runSamples and runSpan.
-	int64 _noiseRunSamples[3], _noiseRunSpan[3];
 	int _selected;
 	Channel _channels[6];
 	Noise _noise[2];
