@@ -1,21 +1,23 @@
 // The real program plays a written game's sound through SDL's disk audio driver: the boot script
 // starts the sound and waits while it runs; at the script's end the program gets SIGTERM. numpy's
 // FFT finds the note at the device's pitch in two runs; the speaker's runs (Maniac's second
-// version and its first), the Apple II's and the PC-Engine's write the same samples. The
-// Commodore 64, Apple II and PC-Engine releases play on their own machines' sound whatever device
-// is asked for.
+// version and its first, and a version-5 song through iMUSE), the Apple II's and the PC-Engine's
+// write the same samples. The Commodore 64, Apple II and PC-Engine releases play on their own
+// machines' sound whatever device is asked for.
 #ifdef VANTREL_PROGRAM
 
 #include "boot_script_run.h"
 #include "common/types.h"
 #include "game_folder.h"
 #include "quarn/engine/players/sound_rig.h"
+#include "support/audio/smf_bytes.h"
 #include "support/outside_tool.h"
 #include "test/base/startup_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -204,6 +206,61 @@ std::string pceGame() {
 	       "charset 1 zeros{16}\n";
 }
 
+// A version-5 game's sound as the PC speaker's iMUSE driver plays it: a 'SOU ' block holding only
+// a 'SPK ' part, whose song sets up part 0, gives it a 23-byte speaker instrument, holds note 69
+// for two seconds and ends. The instrument's first byte ends the note by itself after 250 of the
+// driver's 250 ticks a second; it has no vibrato (waveform 4) and no effects.
+const int kSpkNote = 69, kSpkTicks = 250;
+
+std::string spkSong() {
+	using TestSupport::bytes;
+	std::string events = bytes({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}); // 120 beats a minute
+	// The part set-up: on, priority 10, volume 127, pan 0, no transposition or detune, bend
+	// range 2, global instrument 0.
+	std::string setUp = bytes({0x00, 0xF0, 20, 0x7D, 0x00, 0x00});
+	for (int b : {1, 10, 127, 0, 0, 0, 2, 0})
+		setUp += bytes({b >> 4, b & 15});
+	events += setUp + bytes({0xF7});
+	byte instrument[23] = {};
+	instrument[0] = kSpkTicks;
+	instrument[4] = 4;
+	std::string spk = bytes({0x00, 0xF0, 51, 0x7D, 0x10, 0x00, 0x00});
+	for (byte b : instrument)
+		spk += bytes({b >> 4, b & 15});
+	events += spk + bytes({0xF7});
+	// Two seconds are four beats of 96 ticks.
+	events += bytes({0x00, 0x90, kSpkNote, 0x7F, 0x83, 0x00, 0x80, kSpkNote, 0x00}) + TestSupport::endOfTrack();
+	const std::string smf = TestSupport::smfFile(0, 96, {events});
+	const std::string part = "SPK " + TestSupport::be32((uint32)smf.size()) + smf;
+	return "SOU " + TestSupport::be32((uint32)part.size()) + part;
+}
+
+// Monkey Island 2 is a version-5 game that may play on the speaker.
+std::string spkGame() {
+	return "game id=monkey2 gid=12 version=5 pattern=monkey2.%03d\n"
+	       "room 1\n"
+	       "  entry asm{ stopObjectCode }\n"
+	       "  exit asm{ stopObjectCode }\n"
+	       "end\n"
+	       "script 1 asm{\n"
+	       "    loadRoom 1\n"
+	       "    startSound 1\n"
+	       "  wait:\n"
+	       "    breakHere\n"
+	       "    isSoundRunning V101, 1\n"
+	       "    isEqual V101, 0, wait\n"
+	       "    stopObjectCode\n"
+	       "}\n"
+	       "sound 1 room=1 hex{" +
+	       QuarnTest::hexPayload(spkSong()) + " }\n";
+}
+
+// The driver's divisor of a note: the frequency table's entry of its semitone (36484 × 2^(-k/192)
+// at k = 16 × semitone) shifted down by its octave, (note - 24) / 12.
+int spkDivisor(int note) {
+	return (int)(36484 * std::pow(2.0, -16 * (note % 12) / 192.0)) >> ((note - 24) / 12);
+}
+
 struct OldSoundRow {
 	const char *name;
 	std::string (*game)();
@@ -250,6 +307,11 @@ const OldSoundRow kOldSoundRows[] = {
     {"AppleII", appleIIGame, "maniac", "auto", 1020484.5 / 1579, nullptr, 8 * 262 * 1579 / 1020484.5, true},
     // The PSG's clock over 32 steps of period 424; 240 ticks of 731 frames at 44100 Hz.
     {"PCEngine", pceGame, "loom", "auto", 3579545.0 / (32 * 424), nullptr, 240 * 731 / 44100.0, true},
+    // Version 5 on the speaker through iMUSE: the tone of 1193180 / divisor Hz (integer division)
+    // as long as the instrument's duration. The note starts and ends on driver ticks, and the
+    // tone starts at its wave's start, so two runs write the same samples.
+    {"SpeakerIMuse", spkGame, "monkey2", "pcspk", (double)(1193180 / spkDivisor(kSpkNote)), "pc", kSpkTicks / 250.0,
+     true},
 };
 
 class OldSoundProgram : public testing::TestWithParam<OldSoundRow> {
@@ -336,10 +398,13 @@ TEST_P(OldSoundProgram, SoundsAtItsNoteAndTwoRunsWriteTheSame) {
 	if (!row.sameSamples)
 		return;
 	// The sound's onset may fall a frame apart through the filter; from its first loud frame on
-	// the two are the same.
+	// (half its peak: iMUSE's speaker tone is quieter than the old players') the two are the same.
 	auto loud = [](const std::vector<int16> &v) {
+		int peak = 0;
+		for (int16 s : v)
+			peak = std::max(peak, std::abs((int)s));
 		size_t i = 0;
-		while (i < v.size() && std::abs(v[i]) < 2048)
+		while (i < v.size() && std::abs(v[i]) < peak / 2)
 			++i;
 		return i & ~(size_t)1;
 	};
