@@ -3,6 +3,7 @@
 #include "backends/graphics/surfacesdl/surfacesdl-graphics.h"
 #include "backends/graphics/surfacesdl/surfacesdl-surfaces.h"
 
+#include "common/debug.h"
 #include "common/file.h"
 #include "common/textconsole.h"
 #include "graphics/scaler/aspect.h"
@@ -365,6 +366,9 @@ void SurfaceSdlGraphicsManager::internUpdateScreen() {
 	}
 
 	if (unscaled) {
+		if (!_lastFrameUnscaled)
+			debug(1, "The game goes to the renderer unscaled: %dx%d into %dx%d", width, height, _gameDrawRect.width(),
+			      _gameDrawRect.height());
 		presentUnscaled(wholeFrame ? nullptr : gameAreas, gameCount);
 		SDL_Rect cursor;
 		_cursorHwRect = cursorHardwareRect(cursor) ? cursor : SDL_Rect{0, 0, 0, 0};

@@ -138,6 +138,19 @@ TEST_F(UnscaledSurfaceTest, TheWindowShowsTheScaledPictureAndCursorFromTheUnscal
 	EXPECT_EQ(320 * 200, m.getLastUploadPixels());
 	shows("after the message");
 
+	// The overlay goes the scaled way; hidden, the game comes back whole.
+	m.showOverlay(true);
+	std::vector<uint16> blue((size_t)640 * 400, 0x001F);
+	m.copyRectToOverlay(blue.data(), 640 * 2, 0, 0, 640, 400);
+	m.updateScreen();
+	EXPECT_FALSE(m.lastFramePresentedUnscaled());
+	EXPECT_EQ(0u, differences(hardwarePixels(m.getHardwareSurface()), windowPixels(m))) << "the overlay";
+	m.hideOverlay();
+	m.updateScreen();
+	EXPECT_TRUE(m.lastFramePresentedUnscaled());
+	EXPECT_EQ(320 * 200, m.getLastUploadPixels());
+	shows("after the overlay");
+
 	// A screenshot after unscaled frames holds the scaled picture with the cursor.
 	m.setCursorPos(21, 31);
 	m.updateScreen();

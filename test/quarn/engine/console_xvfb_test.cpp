@@ -111,6 +111,8 @@ TEST_F(QuarnConsoleOnX, CtrlAltDOpensTheConsoleHelpListsExitReturnsAndTheHistory
 	EXPECT_EQ(slidOut, "") << "exit gives the game its window back";
 	ASSERT_EQ(step, 3) << r.out;
 	EXPECT_EQ(r.status, 0) << "Alt+X ends the program after exit\n" << r.out;
+	// Mesa's OpenGL renderer redraws the window each frame: it gets the game unscaled.
+	EXPECT_TRUE(has(r.out, "The game goes to the renderer unscaled: 320x200 into 640x400")) << r.out;
 
 	std::ifstream history(_root + "/saves/vantrel-history.txt");
 	std::stringstream text;
