@@ -73,7 +73,7 @@ TEST_F(QuarnConsoleOnX, CtrlAltDOpensTheConsoleHelpListsExitReturnsAndTheHistory
 	StartupTest::ChildResult r = play([&](const std::string &out, pid_t pid) {
 		if (step == 0 && has(out, "Loading room 1")) {
 			++step;
-			if (!findWindow() || !shot(game)) {
+			if (!findWindow() || !roomShown(game)) {
 				kill(pid, SIGTERM);
 				return;
 			}
@@ -96,12 +96,12 @@ TEST_F(QuarnConsoleOnX, CtrlAltDOpensTheConsoleHelpListsExitReturnsAndTheHistory
 			type("exit");
 			key("Return");
 			// The console slides up; the game has the keys again once its picture is gone.
-			slidOut = pictureReturnsTo(game);
+			slidOut = stillRowsReturnTo(game);
 			// A lost "exit" leaves the console up: it is typed again.
 			if (!slidOut.empty()) {
 				type("exit");
 				key("Return");
-				slidOut = pictureReturnsTo(game);
+				slidOut = stillRowsReturnTo(game);
 			}
 			key("alt+x");
 		}

@@ -154,6 +154,37 @@ protected:
 		}
 		return last;
 	}
+	// Pictures until the game's room and verbs are drawn (a verb-row pixel that is not black),
+	// into got; the boot's black screen comes first, for a time that depends on the machine.
+	bool roomShown(RGBPicture &got) {
+		return actUntil(
+		    [](const RGBPicture &p) {
+			    const size_t at = ((size_t)338 * p.width + 20) * 3;
+			    return p.height > 338 && p.width > 20 && (p.rgb[at] | p.rgb[at + 1] | p.rgb[at + 2]) != 0;
+		    },
+		    got, [] {});
+	}
+	// Pictures until the rows that do not animate (the black band above the room, rows 0 to 31,
+	// and the verbs, rows 320 to 399) equal want's; the room between cycles its colours.
+	std::string stillRowsReturnTo(const RGBPicture &want, const char *again = nullptr) {
+		Resend resend{*this, again};
+		std::string last = "no picture";
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
+		while (std::chrono::steady_clock::now() < deadline) {
+			resend();
+			RGBPicture got;
+			if (!shot(got))
+				continue;
+			last = firstDifference(cropped(got, 0, 0, want.width, 32), cropped(want, 0, 0, want.width, 32),
+			                       kWindowChannelTolerance);
+			if (last.empty())
+				last = firstDifference(cropped(got, 0, 320, want.width, 80), cropped(want, 0, 320, want.width, 80),
+				                       kWindowChannelTolerance);
+			if (last.empty())
+				break;
+		}
+		return last;
+	}
 	// act, then pictures until one is `wanted`, into got; true then. A busy X server can lose a
 	// click or key: act is done again every 10 s it has no answer.
 	bool actUntil(const std::function<bool(const RGBPicture &)> &wanted, RGBPicture &got,
