@@ -103,22 +103,54 @@ protected:
 		return StartupTest::runInChildWatched(start, watch);
 	}
 
-	bool findWindow() {
+	bool findWindow(int seconds = 30) {
 		std::string out;
-		if (_x->run("timeout 30 xdotool search --sync --onlyvisible --class " + _windowClass, &out) != 0)
+		if (_x->run("timeout " + std::to_string(seconds) + " xdotool search --sync --onlyvisible --class " +
+		                _windowClass,
+		            &out) != 0)
 			return false;
 		std::istringstream ids(out);
 		return (bool)(ids >> _window);
 	}
-	void xdo(const std::string &command) { _x->run("xdotool " + command); }
+	// The first window the program maps is not always the one it keeps: SDL makes the window
+	// anew when the first renderer that draws through OpenGL is created, and a test on a busy
+	// machine can find the first one before that. A command that failed while its window is
+	// gone runs once more, on the window found anew (the old id replaced in it); a program that
+	// ended has none to find, soon.
+	int onWindow(const std::function<int(const std::string &window)> &command) {
+		const std::string was = _window;
+		const int status = command(was);
+		if (status == 0 || was.empty() || _x->run("xwininfo -id " + was + " >/dev/null 2>&1") == 0 || !findWindow(10))
+			return status;
+		return command(_window);
+	}
+	// The command with each word that is the old id replaced by the new one.
+	static std::string withWindow(std::string command, const std::string &was, const std::string &now) {
+		if (was.empty() || was == now)
+			return command;
+		for (size_t at = command.find(was); at != std::string::npos; at = command.find(was, at + 1)) {
+			const size_t end = at + was.size();
+			if ((at == 0 || command[at - 1] == ' ') && (end == command.size() || command[end] == ' ')) {
+				command.replace(at, was.size(), now);
+				at += now.size() - 1;
+			}
+		}
+		return command;
+	}
+	void xdo(const std::string &command) {
+		const std::string was = _window;
+		onWindow([&](const std::string &window) { return _x->run("xdotool " + withWindow(command, was, window)); });
+	}
 	void key(const std::string &keys) { xdo("windowactivate --sync " + _window + " key " + keys); }
 
 	bool shot(RGBPicture &got) {
 		const std::string file = _root + "/shot.ppm";
 		std::string error;
 		// import may hang on a busy X server: it is given up, and the caller tries again.
-		return _x->run("timeout 30 import -window " + _window + " -depth 8 ppm:" + TestSupport::shellQuote(file)) ==
-		           0 &&
+		return onWindow([&](const std::string &window) {
+			       return _x->run("timeout 30 import -window " + window +
+			                      " -depth 8 ppm:" + TestSupport::shellQuote(file));
+		       }) == 0 &&
 		       readPPM(file, got, &error);
 	}
 	// A busy X server can lose a key: one that does nothing a second time is sent again when
