@@ -1203,6 +1203,28 @@ private:
 		return true;
 	}
 
+	bool fileLine(const Statement &st) {
+		const std::vector<Token> &tk = st.tokens;
+		if (tk.size() != 3 || tk[1].payload)
+			return fail(st.line, "file takes a name and its bytes");
+		ExtraFile f;
+		f.line = st.line;
+		f.name = tk[1].text;
+		if (!safeRelativePath(f.name) || f.name.find('/') != std::string::npos)
+			return fail(st.line, "'" + f.name + "' is not a plain file name");
+		for (const ExtraFile &e : _game.files)
+			if (e.name == f.name)
+				return fail(st.line, "the file '" + f.name + "' is given twice");
+		Payload p;
+		if (!payload(tk[2], p))
+			return false;
+		if (p.isAsm)
+			return fail(st.line, "a file is raw bytes");
+		f.data = p.bytes;
+		_game.files.push_back(f);
+		return true;
+	}
+
 	bool damageLine(const Statement &st) {
 		const std::vector<Token> &tk = st.tokens;
 		if (tk.size() < 2)
@@ -1455,6 +1477,8 @@ private:
 			return arrayLine(st);
 		if (kw == "damage")
 			return damageLine(st);
+		if (kw == "file")
+			return fileLine(st);
 		return fail(st.line, "unknown keyword '" + kw + "'");
 	}
 

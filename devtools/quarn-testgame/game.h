@@ -290,6 +290,14 @@ struct GameInfo {
 	bool present = false;
 };
 
+// A file of the game given byte for byte (a remastered bank), packed with the rest when the
+// game has a container.
+struct ExtraFile {
+	std::string name;
+	Bytes data;
+	int line = 0;
+};
+
 struct Game {
 	GameInfo info;
 	std::map<std::string, int> maxs; // values given on the maxs line
@@ -298,6 +306,7 @@ struct Game {
 	std::vector<Resource> resources;
 	std::vector<Array> arrays;
 	std::vector<Damage> damages;
+	std::vector<ExtraFile> files;
 	std::map<std::string, Picture> pictures;
 	bool allows(const std::string &check) const {
 		for (const Damage &d : damages)

@@ -43,6 +43,12 @@ std::string Writer::roomFacts(const RoomFacts &f) {
 }
 
 void Writer::finish() {
+	for (const ExtraFile &e : _g.files) {
+		OutFile f;
+		f.name = e.name;
+		f.plain = e.data;
+		_out.files.push_back(f);
+	}
 	for (OutFile &f : _out.files) {
 		bool skip = false;
 		for (const Damage &d : _g.damages)

@@ -195,6 +195,11 @@ TEST(TestGameDescription, BadDescriptionsNameTheirLine) {
 	    {"game id=maniac version=2\nroom 1\nend\ncharset 0\n glyph 65 rows{ 1 }\nend\n", 4, "versions 3 to 6"},
 	    {"game version=5\nroom 1\nend\nsound 1 hex{00} adlib hex{01}\n", 4, "only in the old bundle"},
 	    {"game id=loom version=3\nroom 1\nend\nsound 1 hex{00} adlib\n", 4, "adlib takes a payload"},
+	    {"game version=5\nroom 1\nend\nfile audio/a.fsb hex{00}\n", 4, "not a plain file name"},
+	    {"game version=5\nroom 1\nend\nfile ../a.fsb hex{00}\n", 4, "not a plain file name"},
+	    {"game version=5\nroom 1\nend\nfile a.fsb hex{00}\nfile a.fsb hex{01}\n", 5, "given twice"},
+	    {"game version=5\nroom 1\nend\nfile a.fsb asm{ stopObjectCode }\n", 4, "raw bytes"},
+	    {"game version=5\nroom 1\nend\nfile a.fsb\n", 4, "a name and its bytes"},
 	};
 	for (const auto &c : cases) {
 		Output out;
@@ -515,6 +520,35 @@ TEST(TestGameWriter, PacksTheMacintoshContainerTheReleasesShip) {
 		std::sort(names.begin(), names.end());
 		EXPECT_EQ(names, c.members);
 		EXPECT_NE(out.manifest.find(std::string("\"container\": \"") + c.container + "\""), std::string::npos);
+	}
+}
+
+// A given file is the game's byte for byte, never scrambled: beside the game, or a member of the
+// PAK container with the rest.
+TEST(TestGameWriter, WritesAGivenFileByteForByte) {
+	const Bytes bank = {0x46, 0x53, 0x42, 0x35, 0x00, 0xFF};
+	for (const char *text : {"game version=5 features=xor pattern=dmg.%03d\nroom 1\nend\n",
+	                         "game version=6 gid=15 features=xor|pak\nroom 1\nend\n"}) {
+		SCOPED_TRACE(text);
+		Output out;
+		Diag diag;
+		ASSERT_TRUE(build(std::string(text) + "file iMUSEClient_VO.fsb hex{ 46 53 42 35 00 FF }\n", out, diag))
+		    << diag.text();
+		const bool packed = std::string(text).find("pak") != std::string::npos;
+		const std::vector<OutFile> &files = packed ? out.inner : out.files;
+		const OutFile *f = nullptr;
+		for (const OutFile &o : files)
+			if (o.name == "iMUSEClient_VO.fsb")
+				f = &o;
+		ASSERT_NE(f, nullptr);
+		EXPECT_EQ(f->data, bank);
+		if (packed) {
+			ASSERT_EQ(out.files.size(), 1u);
+			const Bytes &box = out.files[0].data;
+			const std::string member = "classic/en/iMUSEClient_VO.fsb";
+			EXPECT_NE(std::search(box.begin(), box.end(), member.begin(), member.end()), box.end());
+			EXPECT_NE(std::search(box.begin(), box.end(), bank.begin(), bank.end()), box.end());
+		}
 	}
 }
 

@@ -47,15 +47,14 @@ std::string monkeyDescription() {
 
 // Floppy Loom with the Loom CD's ripped track 3 beside it: sound 26 plays that track while the
 // boot script waits 40 frames.
-std::string floppyLoomDescription() {
+std::string
+floppyLoomDescription(const char *wait = "move V100, 0; again: breakHere; add V100, 1; isLess V100, 40, again") {
 	std::string d = QuarnTest::exampleDescription("v3_old.txt");
 	const std::string boot = "script 1 asm{ loadRoom 1; stopObjectCode }";
 	const size_t at = d.find(boot);
 	if (at == std::string::npos)
 		return "";
-	d.replace(at, boot.size(),
-	          "script 1 asm{ loadRoom 1; startSound 26; move V100, 0; again: breakHere; add V100, 1; "
-	          "isLess V100, 40, again; stopObjectCode }");
+	d.replace(at, boot.size(), std::string("script 1 asm{ loadRoom 1; startSound 26; ") + wait + "; stopObjectCode }");
 	return d;
 }
 
@@ -72,20 +71,15 @@ std::string loomCDDescription() {
 	     "script 1 asm{ loadRoom 1; print 255, sub:8, W:3020, W:10, B:0xFF; again: breakHere; isLess V14, 60, again; "
 	     "stopObjectCode }\ncharset 3 zeros{20}"},
 	};
-	for (const auto &e : edits) {
-		const size_t at = d.find(e.first);
-		if (at == std::string::npos)
-			return "";
-		d.replace(at, e.first.size(), e.second);
-	}
-	return d;
+	return QuarnTest::editedDescription(d, edits);
 }
 
 class CDProgram : public testing::Test {
 protected:
 	void TearDown() override { QuarnTest::removeFolders({_root, _game}); }
 
-	void write(const std::string &description, const char *track) {
+	// The fixture track is put beside the game as name (the fixture's own name without one).
+	void write(const std::string &description, const char *track, const char *name = nullptr) {
 		ASSERT_FALSE(description.empty()) << "the example's boot script has changed";
 		std::string error;
 		_game = QuarnTest::writeGameFolder(description, "quarn-cd", &error);
@@ -94,7 +88,7 @@ protected:
 		ASSERT_FALSE(_root.empty());
 		const std::string bytes = TestSupport::fixtureBytes(std::string("quarn/cd/") + track);
 		ASSERT_FALSE(bytes.empty());
-		std::ofstream(_game + "/" + track, std::ios::binary) << bytes;
+		std::ofstream(_game + "/" + (name ? name : track), std::ios::binary) << bytes;
 	}
 
 	// Runs the game until its boot script ends; the left channel the disk driver wrote.
@@ -109,12 +103,7 @@ protected:
 		EXPECT_TRUE(sent) << "the boot script ran to its end\n"
 		                  << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
 		EXPECT_EQ(r.out.find("Sanitizer"), std::string::npos) << r.out;
-		std::ifstream in(raw, std::ios::binary);
-		const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-		std::vector<int16> left;
-		for (size_t i = 0; i + 4 <= bytes.size(); i += 4)
-			left.push_back((int16)((uint8)bytes[i] | (uint8)bytes[i + 1] << 8));
-		return left;
+		return QuarnTest::diskOutputLeft(raw);
 	}
 
 	// The loud part of the output, where the track plays.
@@ -131,8 +120,8 @@ protected:
 	// Writes the game with the track beside it and runs it: over samples of the output are loud,
 	// at the track's pitch.
 	void expectHeard(const std::string &description, const char *track, const char *target, size_t samples,
-	                 double pitch) {
-		write(description, track);
+	                 double pitch, const char *name = nullptr) {
+		write(description, track, name);
 		std::string out;
 		const std::vector<int16> loud = loudPart(play(target, &out));
 		ASSERT_GT(loud.size(), samples) << "the track is not heard\n" << out;
@@ -153,6 +142,14 @@ TEST_F(CDProgram, MonkeyIslandsCDReleasePlaysItsTrackAndMovesTheMusicTimer) {
 // and z-plane draw.
 TEST_F(CDProgram, FloppyLoomPlaysTheRippedTrackOfItsSound) {
 	expectHeard(floppyLoomDescription(), "track3.wav", "loom", kRate / 10, 660);
+}
+
+// The replacement clock: while the ripped track plays, the music timer (V14) follows the game's
+// own timer rather than a CD's; the boot script ends once it has reached 3, about a second into
+// the three-second track, so a clock that stands still keeps the run from ending.
+TEST_F(CDProgram, FloppyLoomsMusicTimerFollowsTheReplacementTrack) {
+	expectHeard(floppyLoomDescription("again: breakHere; isLess V14, 3, again"), "loom_track3.wav", "loom", kRate / 2,
+	            660, "track3.wav");
 }
 
 TEST_F(CDProgram, LoomsCDReleaseSpeaksFromTrackOneAndMovesTheMusicTimer) {

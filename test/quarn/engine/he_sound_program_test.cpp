@@ -145,10 +145,7 @@ ProgramRun play(const std::string &game, const std::vector<std::string> &options
 			_exit(97);
 		StartupTest::execProgram("/usr/bin/timeout", argv, QuarnTest::runEnvironment(root, "disk", root + "/out.raw"));
 	});
-	std::ifstream in(root + "/out.raw", std::ios::binary);
-	const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-	for (size_t i = 0; i + 4 <= raw.size(); i += 4)
-		run.left.push_back((int16)((uint8)raw[i] | (uint8)raw[i + 1] << 8));
+	run.left = QuarnTest::diskOutputLeft(root + "/out.raw");
 	QuarnTest::removeFolders({root});
 	return run;
 }

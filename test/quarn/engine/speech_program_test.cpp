@@ -82,14 +82,7 @@ protected:
 	}
 
 	// The left channel of the device's 16-bit stereo output.
-	std::vector<int16> output() const {
-		std::ifstream in(_root + "/out.raw", std::ios::binary);
-		const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-		std::vector<int16> left;
-		for (size_t i = 0; i + 4 <= raw.size(); i += 4)
-			left.push_back((int16)((uint8)raw[i] | (uint8)raw[i + 1] << 8));
-		return left;
-	}
+	std::vector<int16> output() const { return QuarnTest::diskOutputLeft(_root + "/out.raw"); }
 
 	std::string _game, _root;
 };

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,6 +99,25 @@ std::string bootReachingTheRoom(const std::string &description, int *dropped) {
 			out += line + "\n";
 	}
 	return out;
+}
+
+std::string editedDescription(std::string description, const std::vector<std::pair<std::string, std::string>> &edits) {
+	for (const auto &e : edits) {
+		const size_t at = description.find(e.first);
+		if (at == std::string::npos)
+			return "";
+		description.replace(at, e.first.size(), e.second);
+	}
+	return description;
+}
+
+std::vector<int16_t> diskOutputLeft(const std::string &path) {
+	std::ifstream in(path, std::ios::binary);
+	const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	std::vector<int16_t> left;
+	for (size_t i = 0; i + 4 <= raw.size(); i += 4)
+		left.push_back((int16_t)((uint8_t)raw[i] | (uint8_t)raw[i + 1] << 8));
+	return left;
 }
 
 } // namespace QuarnTest

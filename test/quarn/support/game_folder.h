@@ -4,8 +4,10 @@
 // A game description laid out by the test-game writer in a fresh folder of its own, and the
 // example descriptions of test/quarn/games.
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace QuarnTest {
@@ -39,6 +41,13 @@ std::string bootReachingTheRoom(const std::string &description, int *dropped);
 // The example "v5_two_rooms.txt" whose boot script plays the Standard MIDI File smf as sound 9
 // until it ends and then quits; empty when the example's boot script has changed.
 std::string songGameDescription(const std::string &smf);
+
+// description with each edit's first text replaced by its second, in order; empty when a text
+// to replace is not found (the example has changed).
+std::string editedDescription(std::string description, const std::vector<std::pair<std::string, std::string>> &edits);
+
+// The left channel of the 16-bit little-endian stereo that SDL's disk audio driver wrote to path.
+std::vector<int16_t> diskOutputLeft(const std::string &path);
 
 // Bytes as a description's hex payload: " 4d 49 44 49 ...", for inside hex{ }.
 inline std::string hexPayload(const std::string &bytes) {
