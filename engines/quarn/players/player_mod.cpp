@@ -2,6 +2,7 @@
 
 #include "audio/decoders/raw.h"
 #include "common/textconsole.h"
+#include "common/util.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -215,12 +216,63 @@ inline int64 scaledQuotient(int64 a, uint32 d, uint64 magic) {
 
 } // namespace
 
+// Below the output rate (and above 1/32768 of it) a frame crosses at most one input sample's
+// end, and its sum has under 16 bits: each frame's mean follows from the frame's place alone,
+// without branches, and the quotient by the step is one multiplication. m is 2^48 / step
+// rounded up: the error it adds stays under 2^-17, below the least distance 1/step of a
+// quotient that is not whole from the next whole number, so the quotient is exact.
+uint Player_MOD::sameRateMeans(ModChannel &ch, uint32 step, uint frames, int32 *means) {
+	// The samples the frames reach: the current one, then one for each crossing.
+	int32 in[258];
+	in[0] = ch.pos;
+	const uint need = (ch.ctr + frames * step) >> 16;
+	uint have = 0;
+	while (have < need) {
+		if (ch.aheadPos == ch.aheadCount) {
+			const int n = ch.input->readBuffer(ch.ahead, kReadAhead);
+			if (n <= 0)
+				break;
+			ch.aheadCount = (uint16)n;
+			ch.aheadPos = 0;
+		}
+		const uint take = MIN<uint>(need - have, (uint)(ch.aheadCount - ch.aheadPos));
+		for (uint i = 0; i < take; ++i)
+			in[have + 1 + i] = ch.ahead[ch.aheadPos + i];
+		ch.aheadPos = (uint16)(ch.aheadPos + take);
+		have += take;
+	}
+	in[have + 1] = 0;
+	// The input ends at the first frame that crosses into a sample it does not hold.
+	uint got = frames;
+	if (have < need)
+		got = (uint)((((uint64)have + 1) << 16) - ch.ctr + step - 1) / step - 1;
+	const uint64 m = ((uint64)1 << 48) / step + 1;
+	const int32 heldWeight = (int32)step;
+	uint32 place = ch.ctr;
+	for (uint i = 0; i < got; ++i, place += step) {
+		const uint32 next = place + step;
+		const uint32 j = place >> 16;
+		const int32 cur = in[j], after = in[j + 1];
+		const int32 held = cur * heldWeight / 65536;
+		const int32 crossed = cur * (int32)(0xFFFF - (place & 0xFFFF)) / 65536 + after * (int32)(next & 0xFFFF) / 65536;
+		const int32 acc = (next >> 16) != j ? crossed : held;
+		const uint32 q = (uint32)(((uint64)(uint32)(acc < 0 ? -acc : acc) * m) >> 32);
+		means[i] = acc < 0 ? -(int32)q : (int32)q;
+	}
+	if (got == frames) {
+		ch.pos = (int16)in[need];
+		ch.ctr = place & 0xFFFF;
+	}
+	return got;
+}
+
 void Player_MOD::mixChannel(ModChannel &ch, int16 *data, uint frames) {
 	const int leftGain = (127 - ch.pan) * ch.vol / 127;
 	const int rightGain = (127 + ch.pan) * ch.vol / 127;
 	const uint32 step = ((uint32)ch.freq << 16) / (uint32)_sampleRate;
 	if (step == 0)
 		return;
+	const bool sameRate = step >= 2 && step < 0x10000;
 	const uint64 magic = ~(uint64)0 / step + 1;
 	// A frame inside one input sample has that sample's mean, the same for each such frame.
 	int heldPos = ch.pos;
@@ -231,7 +283,11 @@ void Player_MOD::mixChannel(ModChannel &ch, int16 *data, uint frames) {
 		const uint n = frames < 256 ? frames : 256;
 		uint got = 0;
 		bool ended = false;
-		for (; got < n; ++got) {
+		if (sameRate) {
+			got = sameRateMeans(ch, step, n, means);
+			ended = got < n;
+		}
+		for (; !sameRate && got < n; ++got) {
 			const uint32 old = ch.ctr;
 			ch.ctr += step;
 			int64 mean;
