@@ -2,10 +2,16 @@
 """Writes the sound data of the Amiga releases of the version-2, 3 and 4 games, our own, with
 sox's tones as the samples.
 
-  make-amiga-sounds.py v2a KEY OFFSET SIZE
+  make-amiga-sounds.py v2a KEY OFFSET SIZE [--cycle BYTES]
       A version-2 sound resource whose payload checksum (zlib's CRC-32 of the bytes from 10 on,
       as many as the big-endian word at 8 counts) is KEY (hex): four chosen bytes at 10 make it.
-      Its sample, from OFFSET for SIZE bytes, is a tone of 16 bytes a cycle.
+      Its sample, from OFFSET for SIZE bytes, is a tone of BYTES (16) bytes a cycle.
+  make-amiga-sounds.py v2a-music KEY INSTOFF VOLOFF CHAN1 CHAN2 CHAN3 CHAN4 SAMPOFF
+                       --note TICK:PERIOD:DURATION ... --end TICK
+      A version-2 song resource of the row KEY, laid out at the row's offsets: the notes on the
+      first list's voice 0, the list's end at TICK, the other lists empty. Instrument 0 plays a
+      32-byte attack and a looped 32-byte part of one tone of 16 bytes a cycle, under an envelope
+      held at 255.
   make-amiga-sounds.py v3a-effect PERIOD LENGTH LOOPS
       A version-3 effect on voice pair 0: one sample of LENGTH bytes (a tone of 10 bytes a cycle)
       for both voices, at PERIOD, volume 63, played LOOPS times (0: without end).
@@ -66,16 +72,46 @@ def forge(key):
 	return struct.pack('<I', t)
 
 
-def v2a(key, offset, size):
-	total = offset + size
-	if total > 0xFFFF or offset < 14:
-		sys.exit('the sample must lie between byte 14 and 65535')
+def v2a_resource(key, total):
+	"""A resource of total bytes whose checksum is key."""
+	if total > 0xFFFF or total < 14:
+		sys.exit('a version-2 resource holds 14 to 65535 bytes')
 	b = bytearray(total)
 	struct.pack_into('<H', b, 0, total)
 	struct.pack_into('>H', b, 8, 4)
 	b[10:14] = forge(key)
 	assert zlib.crc32(bytes(b[10:14])) == key
-	b[offset:total] = tone(size, 16)
+	return b
+
+
+def v2a(key, offset, size, cycle):
+	if offset < 14:
+		sys.exit('the sample must lie between byte 14 and 65535')
+	b = v2a_resource(key, offset + size)
+	b[offset:offset + size] = tone(size, cycle)
+	return bytes(b)
+
+
+def v2a_music(key, instoff, voloff, chans, sampoff, notes, end):
+	b = v2a_resource(key, sampoff + 64)
+	lists = [[] for _ in chans]
+	for tick, period, duration in notes:
+		lists[0].append(struct.pack('>HHHHH', tick, period, duration, 0, 0) + bytes(6))
+	lists[0].append(struct.pack('>HH', end, 0xFFFF))
+	for i in range(1, len(chans)):
+		lists[i].append(struct.pack('>HH', 0, 0xFFFF))
+	for at, entries in zip(chans, lists):
+		data = b''.join(entries)
+		others = [c for c in chans + [instoff, voloff, sampoff] if c > at]
+		if at < 14 or at + len(data) > min(others):
+			sys.exit('the notes of the list at %d run into the next part' % at)
+		b[at:at + len(data)] = data
+	# Instrument 0: envelope 0, a 32-byte loop from 32 after a 32-byte attack from 0.
+	struct.pack_into('>H', b, instoff, 0)
+	struct.pack_into('>HHHHH', b, instoff + 16, 32, 0, 0, 32, 32)
+	for i in range(256):
+		struct.pack_into('>H', b, voloff + 2 * i, 255)
+	b[sampoff:sampoff + 64] = tone(64, 16)
 	return bytes(b)
 
 
@@ -141,6 +177,13 @@ def main():
 	a.add_argument('key', type=lambda s: int(s, 16))
 	a.add_argument('offset', type=int)
 	a.add_argument('size', type=int)
+	a.add_argument('--cycle', type=int, default=16)
+	u = sub.add_parser('v2a-music')
+	u.add_argument('key', type=lambda s: int(s, 16))
+	for name in ('instoff', 'voloff', 'chan1', 'chan2', 'chan3', 'chan4', 'sampoff'):
+		u.add_argument(name, type=int)
+	u.add_argument('--note', action='append', default=[], type=lambda s: tuple(int(x) for x in s.split(':')))
+	u.add_argument('--end', type=int, required=True)
 	e = sub.add_parser('v3a-effect')
 	e.add_argument('period', type=int)
 	e.add_argument('length', type=int)
@@ -159,7 +202,10 @@ def main():
 		tfmx(args.out_dir, args.wait)
 		return
 	if args.kind == 'v2a':
-		data = v2a(args.key, args.offset, args.size)
+		data = v2a(args.key, args.offset, args.size, args.cycle)
+	elif args.kind == 'v2a-music':
+		data = v2a_music(args.key, args.instoff, args.voloff, [args.chan1, args.chan2, args.chan3, args.chan4],
+		                 args.sampoff, args.note, args.end)
 	elif args.kind == 'v3a-effect':
 		data = v3a_effect(args.period, args.length, args.loops)
 	elif args.kind == 'v3a-song':
