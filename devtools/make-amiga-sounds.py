@@ -24,8 +24,10 @@ sox's tones as the samples.
   make-amiga-sounds.py tfmx OUT_DIR [--wait TICKS]
       "music.dat" and "sample.dat" for Monkey Island: every subsong plays note 0x18 (period 428)
       of macro 0, a looped 32-byte tone of 16 bytes a cycle at volume 64, for TICKS pattern ticks,
-      then sets signal 0 to 0 (the song's end, as the game's player reads it) and stops. Every
-      effect plays the same note.
+      then sets signal 0 to 0 (the song's end, as the game's player reads it) and stops, except
+      subsong 0x18, the effects player's own, which stays silent. Effect 0 plays note 0x0C
+      (period 856) of the same tone through macro 1 for EFFECT ticks (--effect-wait, 50), then
+      ends; the other effects play the song's note.
 
 The resources are printed as the hex payload the test-game writer's "sound N hex{...}" takes: the
 writer adds the 4-byte header (the size word and tag), so the printed bytes begin at offset 4.
@@ -149,20 +151,28 @@ def v3a_bank(game):
 	return bytes(b)
 
 
-def tfmx(out_dir, wait):
+def tfmx(out_dir, wait, effect_wait):
 	m = bytearray(0xA00)
 	m[0:10] = b'TFMX-SONG '
 	for i in range(32):
 		struct.pack_into('>H', m, 0x180 + 2 * i, 125)  # subsong i: step 0 to 0 at tempo 125
+	struct.pack_into('>HH', m, 0x100 + 2 * 0x18, 1, 1)  # the effects' subsong: step 1 alone
+	struct.pack_into('>H', m, 0x140 + 2 * 0x18, 1)
 	struct.pack_into('>III', m, 0x1D0, 0xA00, 0x600, 0x800)
 	for i in range(35):
 		m[0x200 + 8 * i:0x208 + 8 * i] = bytes([0x18, 0, 0xF0, 0, 0x02, 0x20, 0, 0])
+	m[0x200:0x208] = bytes([0x0C, 1, 0xF0, 0, 0x02, 0x20, 0, 0])
 	m += bytes([0, 0] + [0xFF, 0] * 7)  # pattern 0 on track 0, the others off
+	m += bytes([0xFF, 0] * 8)  # step 1: every track off
 	struct.pack_into('>I', m, 0x600, len(m))
 	m += bytes([0x18, 0, 0xF0, 0, 0xF3, wait & 0xFF, 0, 0, 0xFD, 0, 0, 0, 0xF4, 0, 0, 0])
 	struct.pack_into('>I', m, 0x800, len(m))
 	# Samples from 0, 16 words of them, the note's period, volume 64, on, then wait.
 	m += bytes([0x02, 0, 0, 0, 0x03, 0, 0, 16, 0x08, 0, 0, 0, 0x0E, 0, 0, 64, 0x01, 0, 0, 0, 0x04, 0, 0xFF, 0xFF])
+	# Macro 1, the effect: the same, for effect_wait ticks, then off and stopped.
+	struct.pack_into('>I', m, 0x804, len(m))
+	m += bytes([0x02, 0, 0, 0, 0x03, 0, 0, 16, 0x08, 0, 0, 0, 0x0E, 0, 0, 64, 0x01, 0, 0, 0])
+	m += bytes([0x04, 0, effect_wait >> 8 & 0xFF, effect_wait & 0xFF, 0x00, 0, 0, 0, 0x07, 0, 0, 0])
 	os.makedirs(out_dir, exist_ok=True)
 	with open(os.path.join(out_dir, 'music.dat'), 'wb') as f:
 		f.write(bytes(m))
@@ -197,9 +207,10 @@ def main():
 	t = sub.add_parser('tfmx')
 	t.add_argument('out_dir')
 	t.add_argument('--wait', type=int, default=100)
+	t.add_argument('--effect-wait', type=int, default=50)
 	args = p.parse_args()
 	if args.kind == 'tfmx':
-		tfmx(args.out_dir, args.wait)
+		tfmx(args.out_dir, args.wait, args.effect_wait)
 		return
 	if args.kind == 'v2a':
 		data = v2a(args.key, args.offset, args.size, args.cycle)

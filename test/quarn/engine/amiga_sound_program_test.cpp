@@ -1,6 +1,6 @@
 // The real program on written Amiga releases started with --platform=amiga and SDL's disk audio
 // driver: Maniac Mansion's version-2 sample player, music sequencer and a special effect, Loom's
-// version-3 effects and song, and Monkey Island's TFMX song, each on data
+// version-3 effects and song, and Monkey Island's TFMX song and effect, each on data
 // devtools/make-amiga-sounds.py writes from sox's tones.
 // Each sound is heard at the pitch of its sample's rate (the chip clock over the period) by
 // numpy's FFT, and two runs write the same samples.
@@ -66,6 +66,8 @@ std::string playInTurn(const std::string &before, std::initializer_list<Cue> sou
 			s += "  wait" + n + ":\n    breakHere\n    isSoundRunning V60, " + n + "\n    isEqual V60, 0, wait" + n +
 			     "\n";
 		}
+		// A TFMX song's end leaves its last note sounding: the script stops it, as a game does.
+		s += "    stopSound " + n + "\n";
 		// A sound's status can end with its last pass still to be heard: frames of quiet after
 		// it keep the next one apart.
 		for (int i = 0; i < 12; ++i)
@@ -131,7 +133,8 @@ std::string loomGame(const std::string &, std::string *error) {
 }
 
 // Monkey Island (VGA): sound 1 names entry 35 of the player's song table, subsong 0, which
-// plays note 0x18 (period 428) of the module's looped 32-byte sample.
+// plays note 0x18 (period 428) of the module's looped 32-byte sample; sound 2 names entry 0,
+// effect 0, which plays note 0x0C (period 856) of it for 50 ticks of the effects' own song.
 std::string monkeyGame(const std::string &folder, std::string *error) {
 	if (!folder.empty() && amigaSound("tfmx " + TestSupport::shellQuote(folder) + " --wait 100", error).empty() &&
 	    !error->empty())
@@ -144,9 +147,10 @@ std::string monkeyGame(const std::string &folder, std::string *error) {
 	       "room 2 name=dock disk=2\n"
 	       "  entry asm{ stopObjectCode }\n"
 	       "end\n" +
-	       playInTurn("    loadRoom 1\n", {1}) +
+	       playInTurn("    loadRoom 1\n", {1, Cue(2, 120)}) +
 	       "charset 1 zeros{20}\n"
-	       "sound 1 room=1 hex{ 7f 00 00 23 00 00 }\n";
+	       "sound 1 room=1 hex{ 7f 00 00 23 00 00 }\n"
+	       "sound 2 room=1 hex{ 7f 00 00 00 00 00 }\n";
 }
 
 // Both players tick every 735 output frames (60 Hz at 44100 Hz), counted from the program's
@@ -206,7 +210,9 @@ const AmigaSoundRow kRows[] = {
       {(int)(kNtscClock / 214) / 16.0, 30.0 * kTick - 2 * 16 * kRate / (int)(kNtscClock / 214), 30.0 * kTick, false},
       {(int)(kNtscClock / 500) / 10.0, 251.0 * kTick - 10.0 * kRate / (int)(kNtscClock / 500), 252.0 * kTick, false,
        252, 10.0 * kRate / (int)(kNtscClock / 500)}}},
-    {"MonkeyV4", monkeyGame, "monkey", {{kPalClock / 428 / 16, 0, 0, false}}},
+    // The effect starts on the effects' song's first tick and ends on a tick of it: the same in
+    // both runs.
+    {"MonkeyV4", monkeyGame, "monkey", {{kPalClock / 428 / 16, 0, 0, false}, {kPalClock / 856 / 16, 0, 0, false}}},
 };
 
 // The stretches of the output that are heard: frames of 16-bit stereo, split where both sides
