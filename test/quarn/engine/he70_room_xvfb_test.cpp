@@ -33,18 +33,8 @@ protected:
 	}
 
 	void golden(RGBPicture &scaled) {
-		const std::string file = _root + "/golden.ppm", manifest = _root + "/goldens.json";
-		std::ofstream(manifest) << "{\"goldens\": [{\"file\": \"golden.ppm\", \"kind\": \"room\", \"room\": 1, "
-		                           "\"camera\": 160, \"crop\": [0, 0, 320, 128]}]}";
-		ASSERT_EQ(
-		    TestSupport::runTool("python3 " VANTREL_SOURCE_DIR "/devtools/quarn-testgame/render.py goldens " +
-		                         TestSupport::shellQuote(std::string(QUARN_TESTGAME_GAMES_DIR) + "/he70_room.txt") +
-		                         " " + TestSupport::shellQuote(manifest)),
-		    0);
-		RGBPicture want;
-		std::string error;
-		ASSERT_TRUE(readPPM(file, want, &error)) << error;
-		scaled = scaledForWindow(want, kFactor);
+		renderedGolden("he70_room.txt", "\"kind\": \"room\", \"room\": 1, \"camera\": 160, \"crop\": [0, 0, 320, 128]",
+		               kFactor, scaled);
 	}
 };
 

@@ -252,6 +252,22 @@ protected:
 		});
 	}
 
+	// The reference renderer's one golden of `entry` (a manifest entry without its file) for the
+	// example game `description`, scaled `factor` times as the window shows it.
+	void renderedGolden(const std::string &description, const std::string &entry, int factor, RGBPicture &scaled) {
+		const std::string file = _root + "/golden.ppm", manifest = _root + "/goldens.json";
+		std::ofstream(manifest) << "{\"goldens\": [{\"file\": \"golden.ppm\", " << entry << "}]}";
+		ASSERT_EQ(
+		    TestSupport::runTool("python3 " VANTREL_SOURCE_DIR "/devtools/quarn-testgame/render.py goldens " +
+		                         TestSupport::shellQuote(std::string(QUARN_TESTGAME_GAMES_DIR) + "/" + description) +
+		                         " " + TestSupport::shellQuote(manifest)),
+		    0);
+		RGBPicture want;
+		std::string error;
+		ASSERT_TRUE(readPPM(file, want, &error)) << error;
+		scaled = scaledForWindow(want, factor);
+	}
+
 	static bool alike(const RGBPicture &a, const RGBPicture &b) {
 		return firstDifference(a, b, kWindowChannelTolerance).empty();
 	}
