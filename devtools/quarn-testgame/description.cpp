@@ -364,8 +364,9 @@ private:
 		if (g.features & kFeatureMacExecutable) {
 			std::string name, layout;
 			size_t size;
-			if (!macExecutableLayout(g, name, layout, size))
-				return fail(st.line, "a Macintosh executable is written for gid 5, 7, 11 and 12");
+			if (!macV6ExecutableName(g, name) && !macExecutableLayout(g, name, layout, size))
+				return fail(st.line, "a Macintosh executable is written for gid 5, 7, 11, 12, 14, 15 and for gid 6 in "
+				                     "a Macintosh container");
 		} else if (!g.macFont.empty())
 			return fail(st.line, "macfont= is the font of a Macintosh executable (features=mac_executable)");
 		if (g.gameid.empty())
