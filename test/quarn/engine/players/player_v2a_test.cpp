@@ -224,6 +224,36 @@ TEST(QuarnPlayerMOD, RandomSongsWriteTheSamplesOfThePlainMixer) {
 	}
 }
 
+// 24 looped channels of short random waves at 4 to 31.4 kHz, every side and volume, in the
+// mixer's blocks: the long runs of the faster forms, held to the plain mixer's hashes.
+TEST(QuarnPlayerMOD, LoopedChannelsWriteTheSamplesOfThePlainMixer) {
+	const struct {
+		int rate;
+		uint64 hash;
+	} rows[] = {{44100, 2605963358763551157ull}, {48000, 11950149946155319355ull}, {22050, 15230614484478211652ull}};
+	for (const auto &row : rows) {
+		Audio::MixerImpl mixer(row.rate, true, 1024);
+		mixer.setReady(true);
+		Player_MOD mod(&mixer);
+		std::mt19937 random(7);
+		for (int i = 0; i < Player_MOD::MOD_MAXCHANS; ++i) {
+			const int size = 2 + (int)(random() % 64);
+			byte *data = (byte *)malloc(size);
+			for (int k = 0; k < size; ++k)
+				data[k] = (byte)random();
+			const int rate = 4000 + (27400 * i) / (Player_MOD::MOD_MAXCHANS - 1);
+			const uint8 vol = (uint8)random();
+			const int8 pan = (int8)((int)(random() % 255) - 127);
+			mod.startChannel(i + 1, data, size, rate, vol, (int)(random() % size), size, pan);
+		}
+		uint64 hash = 1469598103934665603ull;
+		for (int block = 0; block < 200; ++block)
+			for (int16 v : render(mod, 512))
+				hash = (hash ^ (uint16)v) * 1099511628211ull;
+		EXPECT_EQ(hash, row.hash) << "rate " << row.rate;
+	}
+}
+
 TEST(QuarnPlayerMODDeathTest, ChannelIdZeroIsFatal) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	EXPECT_DEATH(
