@@ -11,7 +11,37 @@
 #include <emmintrin.h>
 #endif
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define PLAYER_MOD_AVX2 1
+#include <immintrin.h>
+
+#include <atomic>
+#else
+#define PLAYER_MOD_AVX2 0
+#endif
+
 namespace Quarn {
+
+namespace {
+
+#if PLAYER_MOD_AVX2
+std::atomic<bool> avx2Allowed{true};
+
+bool useAvx2() {
+	static const bool present = __builtin_cpu_supports("avx2");
+	return present && avx2Allowed.load(std::memory_order_relaxed);
+}
+#endif
+
+} // namespace
+
+void Player_MOD::allowAvx2(bool allow) {
+#if PLAYER_MOD_AVX2
+	avx2Allowed.store(allow, std::memory_order_relaxed);
+#else
+	(void)allow;
+#endif
+}
 
 Player_MOD::Player_MOD(Audio::Mixer *mixer)
     : _mixer(mixer), _mixamt(0), _mixpos(0), _sampleRate((int)mixer->getOutputRate()), _maxvol(255), _playproc(nullptr),
@@ -220,6 +250,103 @@ inline int64 scaledQuotient(int64 a, uint32 d, uint64 magic) {
 
 } // namespace
 
+#if PLAYER_MOD_AVX2
+namespace {
+
+// The means of sameRateMeans sixteen frames a pass, frames [0, 8) in the low half and [8, 16) in
+// the high half. A half's eight frames reach at most nine samples from the sample of its first
+// frame, which one load and a byte shuffle put into the lanes. Returns the frames done.
+__attribute__((target("avx2"))) uint wideMeans(const int16 *in, uint32 place, uint32 step, uint frames, uint32 mHigh,
+                                               uint32 mLow, uint shift, int16 *means) {
+	const __m256i stepLanes = _mm256_set1_epi16((int16)step);
+	const __m256i highBit = _mm256_set1_epi16((int16)0x8000);
+	const __m256i mHighLanes = _mm256_set1_epi16((int16)mHigh), mLowLanes = _mm256_set1_epi16((int16)mLow);
+	const __m128i shiftCount = _mm_cvtsi32_si128((int)shift);
+	const __m256i zero = _mm256_setzero_si256();
+	const __m256i half = _mm256_set1_epi32(32768);
+	const __m256i lowMask = _mm256_set1_epi32(0xFFFF);
+	const __m256i pairBytes = _mm256_set1_epi16(0x0202), pairHigh = _mm256_set1_epi16(0x0100);
+	// Frames {0..3, 8..11} from their half's first frame, then {4..7, 12..15}: packing the two
+	// keeps the frames in order.
+	const __m256i firstSteps = _mm256_setr_epi32(0, (int)step, (int)(2 * step), (int)(3 * step), 0, (int)step,
+	                                             (int)(2 * step), (int)(3 * step));
+	const __m256i fourSteps = _mm256_set1_epi32((int)(4 * step));
+	uint i = 0;
+	for (; i + 16 <= frames; i += 16, place += 16 * step) {
+		const uint32 secondPlace = place + 8 * step;
+		const uint32 base0 = place >> 16, base1 = secondPlace >> 16;
+		const __m256i starts = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32((int)(place & 0xFFFF))),
+		                                               _mm_set1_epi32((int)(secondPlace & 0xFFFF)), 1);
+		const __m256i rel0 = _mm256_add_epi32(starts, firstSteps), rel1 = _mm256_add_epi32(rel0, fourSteps);
+		const __m256i offsets = _mm256_packus_epi32(_mm256_srli_epi32(rel0, 16), _mm256_srli_epi32(rel1, 16));
+		const __m256i low = _mm256_packus_epi32(_mm256_and_si256(rel0, lowMask), _mm256_and_si256(rel1, lowMask));
+		const __m256i control = _mm256_add_epi16(_mm256_mullo_epi16(offsets, pairBytes), pairHigh);
+		const __m256i curSource =
+		    _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i *)(in + base0))),
+		                            _mm_loadu_si128((const __m128i *)(in + base1)), 1);
+		const __m256i afterSource =
+		    _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i *)(in + base0 + 1))),
+		                            _mm_loadu_si128((const __m128i *)(in + base1 + 1)), 1);
+		const __m256i cur = _mm256_shuffle_epi8(curSource, control);
+		const __m256i after = _mm256_shuffle_epi8(afterSource, control);
+		const __m256i nextLow = _mm256_add_epi16(low, stepLanes);
+		const __m256i crosses = _mm256_cmpgt_epi16(_mm256_xor_si256(low, highBit), _mm256_xor_si256(nextLow, highBit));
+		const __m256i curWeight =
+		    _mm256_or_si256(_mm256_andnot_si256(low, crosses), _mm256_andnot_si256(crosses, stepLanes));
+		const __m256i afterWeight = _mm256_and_si256(crosses, nextLow);
+		const __m256i curSign = _mm256_srai_epi16(cur, 15), afterSign = _mm256_srai_epi16(after, 15);
+		const __m256i curPart =
+		    _mm256_mulhi_epu16(_mm256_sub_epi16(_mm256_xor_si256(cur, curSign), curSign), curWeight);
+		const __m256i afterPart =
+		    _mm256_mulhi_epu16(_mm256_sub_epi16(_mm256_xor_si256(after, afterSign), afterSign), afterWeight);
+		const __m256i acc = _mm256_add_epi16(_mm256_sub_epi16(_mm256_xor_si256(curPart, curSign), curSign),
+		                                     _mm256_sub_epi16(_mm256_xor_si256(afterPart, afterSign), afterSign));
+		const __m256i accSign = _mm256_srai_epi16(acc, 15);
+		const __m256i a = _mm256_sub_epi16(_mm256_xor_si256(acc, accSign), accSign);
+		const __m256i productLow = _mm256_mullo_epi16(a, mHighLanes), productHigh = _mm256_mulhi_epu16(a, mHighLanes);
+		const __m256i carried = _mm256_mulhi_epu16(a, mLowLanes);
+		const __m256i q0 = _mm256_srl_epi32(
+		    _mm256_add_epi32(_mm256_unpacklo_epi16(productLow, productHigh), _mm256_unpacklo_epi16(carried, zero)),
+		    shiftCount);
+		const __m256i q1 = _mm256_srl_epi32(
+		    _mm256_add_epi32(_mm256_unpackhi_epi16(productLow, productHigh), _mm256_unpackhi_epi16(carried, zero)),
+		    shiftCount);
+		const __m256i q =
+		    _mm256_add_epi16(_mm256_packs_epi32(_mm256_sub_epi32(q0, half), _mm256_sub_epi32(q1, half)), highBit);
+		_mm256_storeu_si256((__m256i *)(means + i), _mm256_sub_epi16(_mm256_xor_si256(q, accSign), accSign));
+	}
+	return i;
+}
+
+// The sum of mixChannel eight frames a pass; returns the frames done.
+__attribute__((target("avx2"))) uint wideSum(const int16 *means, uint frames, int16 leftGain, int16 rightGain,
+                                             int16 *data) {
+	const __m256i gains =
+	    _mm256_setr_epi16(leftGain, rightGain, leftGain, rightGain, leftGain, rightGain, leftGain, rightGain, leftGain,
+	                      rightGain, leftGain, rightGain, leftGain, rightGain, leftGain, rightGain);
+	const __m256i bias = _mm256_set1_epi32(255);
+	uint i = 0;
+	for (; i + 8 <= frames; i += 8) {
+		const __m128i m = _mm_loadu_si128((const __m128i *)(means + i));
+		const __m256i both =
+		    _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi16(m, m)), _mm_unpackhi_epi16(m, m), 1);
+		const __m256i productLow = _mm256_mullo_epi16(both, gains), productHigh = _mm256_mulhi_epi16(both, gains);
+		__m256i p0 = _mm256_unpacklo_epi16(productLow, productHigh);
+		__m256i p1 = _mm256_unpackhi_epi16(productLow, productHigh);
+		p0 = _mm256_srai_epi32(_mm256_add_epi32(p0, _mm256_and_si256(_mm256_srai_epi32(p0, 31), bias)), 8);
+		p1 = _mm256_srai_epi32(_mm256_add_epi32(p1, _mm256_and_si256(_mm256_srai_epi32(p1, 31), bias)), 8);
+		__m256i *out = (__m256i *)(data + 2 * i);
+		const __m256i was = _mm256_loadu_si256(out);
+		const __m256i sum0 = _mm256_add_epi32(_mm256_srai_epi32(_mm256_unpacklo_epi16(was, was), 16), p0);
+		const __m256i sum1 = _mm256_add_epi32(_mm256_srai_epi32(_mm256_unpackhi_epi16(was, was), 16), p1);
+		_mm256_storeu_si256(out, _mm256_packs_epi32(sum0, sum1));
+	}
+	return i;
+}
+
+} // namespace
+#endif
+
 // Below the output rate (and above 1/32768 of it) a frame crosses at most one input sample's
 // end, and its sum has under 16 bits: each frame's mean follows from the frame's place alone,
 // without branches. Every product is of two 16-bit magnitudes, which SSE2 multiplies eight at a
@@ -228,7 +355,8 @@ inline int64 scaledQuotient(int64 a, uint32 d, uint64 magic) {
 // of a quotient that is not whole from the next whole number: it is exact.
 uint Player_MOD::sameRateMeans(ModChannel &ch, uint32 step, uint frames, int16 *means) {
 	// The samples the frames reach: the current one, then one for each crossing.
-	int16 in[258];
+	// The samples the frames reach, then zeros for the wide loads past them.
+	int16 in[258 + 16];
 	in[0] = ch.pos;
 	const uint need = (ch.ctr + frames * step) >> 16;
 	uint have = 0;
@@ -246,7 +374,7 @@ uint Player_MOD::sameRateMeans(ModChannel &ch, uint32 step, uint frames, int16 *
 		ch.aheadPos = (uint16)(ch.aheadPos + take);
 		have += take;
 	}
-	in[have + 1] = 0;
+	memset(in + have + 1, 0, 16 * sizeof(int16));
 	// The input ends at the first frame that crosses into a sample it does not hold.
 	uint got = frames;
 	if (have < need)
@@ -259,6 +387,12 @@ uint Player_MOD::sameRateMeans(ModChannel &ch, uint32 step, uint frames, int16 *
 	const uint shift = bits - 1;
 	uint32 place = ch.ctr;
 	uint i = 0;
+#if PLAYER_MOD_AVX2
+	if (useAvx2()) {
+		i = wideMeans(in, place, step, got, mHigh, mLow, shift, means);
+		place += i * step;
+	}
+#endif
 #ifdef __SSE2__
 	// Eight frames a pass in 16-bit lanes: the low half of each frame's place, whose carry on
 	// adding the step is the crossing.
@@ -386,6 +520,10 @@ void Player_MOD::mixChannel(ModChannel &ch, int16 *data, uint frames) {
 			means[got] = (int16)(mean > 32767 ? 32767 : mean < -32768 ? -32768 : mean);
 		}
 		uint i = 0;
+#if PLAYER_MOD_AVX2
+		if (useAvx2())
+			i = wideSum(means, got, leftGain, rightGain, data);
+#endif
 #ifdef __SSE2__
 		// Four frames a pass: the 32-bit products of 16-bit halves, truncated and added, then
 		// packed with saturation, which is the clamp.

@@ -47,6 +47,9 @@ public:
 	int channelPan(int id);
 	// Output frames a tick; 0 without a callback.
 	uint32 tickLength() const { return _mixamt; }
+	// Switches the AVX2 forms of the mixing off (false) or back to the processor's choice, so
+	// that tests can hold the other forms on any machine.
+	static void allowAvx2(bool allow);
 
 protected:
 	// Mixes frames stereo frames into data; the mutex is held.

@@ -146,6 +146,17 @@ TEST(QuarnPlayerMOD, ChannelsAndTheirLimits) {
 	EXPECT_NE(out[2 * 99], 0);
 }
 
+// Runs f on each form of the mixing: AVX2 where the processor has it, then without.
+template<typename F>
+void onEachForm(F f) {
+	for (bool wide : {true, false}) {
+		SCOPED_TRACE(wide ? "AVX2 allowed" : "AVX2 off");
+		Player_MOD::allowAvx2(wide);
+		f();
+	}
+	Player_MOD::allowAvx2(true);
+}
+
 // Random songs: channels started (one-shot and looped, at rates below and above the output's,
 // every pan and volume) and stopped, changed between reads and from the tick callback, read in
 // buffers of random sizes. The hashes of their output were taken from the plain mixer, one
@@ -206,22 +217,24 @@ TEST(QuarnPlayerMOD, RandomSongsWriteTheSamplesOfThePlainMixer) {
 	            {3, 22050, 11305897572839683145ull},
 	            {4, 11025, 11006653472802318696ull},
 	            {5, 48000, 11914848152228073831ull}};
-	for (const auto &row : rows) {
-		Audio::MixerImpl mixer(row.rate, true, 1024);
-		mixer.setReady(true);
-		Player_MOD mod(&mixer);
-		RandomSong song{std::mt19937(row.seed), &mod};
-		mod.setUpdateCallback(randomSongTick, &song, 1 + song.below(200));
-		uint64 hash = 1469598103934665603ull;
-		for (int step = 0; step < 400; ++step) {
-			for (int i = song.below(4); i > 0; --i)
-				song.change();
-			std::vector<int16> out = render(mod, 1 + song.below(song.below(4) ? 3000 : 20));
-			for (int16 v : out)
-				hash = (hash ^ (uint16)v) * 1099511628211ull;
+	onEachForm([&] {
+		for (const auto &row : rows) {
+			Audio::MixerImpl mixer(row.rate, true, 1024);
+			mixer.setReady(true);
+			Player_MOD mod(&mixer);
+			RandomSong song{std::mt19937(row.seed), &mod};
+			mod.setUpdateCallback(randomSongTick, &song, 1 + song.below(200));
+			uint64 hash = 1469598103934665603ull;
+			for (int step = 0; step < 400; ++step) {
+				for (int i = song.below(4); i > 0; --i)
+					song.change();
+				std::vector<int16> out = render(mod, 1 + song.below(song.below(4) ? 3000 : 20));
+				for (int16 v : out)
+					hash = (hash ^ (uint16)v) * 1099511628211ull;
+			}
+			EXPECT_EQ(hash, row.hash) << "seed " << row.seed;
 		}
-		EXPECT_EQ(hash, row.hash) << "seed " << row.seed;
-	}
+	});
 }
 
 // 24 looped channels of short random waves at 4 to 31.4 kHz, every side and volume, in the
@@ -231,27 +244,29 @@ TEST(QuarnPlayerMOD, LoopedChannelsWriteTheSamplesOfThePlainMixer) {
 		int rate;
 		uint64 hash;
 	} rows[] = {{44100, 2605963358763551157ull}, {48000, 11950149946155319355ull}, {22050, 15230614484478211652ull}};
-	for (const auto &row : rows) {
-		Audio::MixerImpl mixer(row.rate, true, 1024);
-		mixer.setReady(true);
-		Player_MOD mod(&mixer);
-		std::mt19937 random(7);
-		for (int i = 0; i < Player_MOD::MOD_MAXCHANS; ++i) {
-			const int size = 2 + (int)(random() % 64);
-			byte *data = (byte *)malloc(size);
-			for (int k = 0; k < size; ++k)
-				data[k] = (byte)random();
-			const int rate = 4000 + (27400 * i) / (Player_MOD::MOD_MAXCHANS - 1);
-			const uint8 vol = (uint8)random();
-			const int8 pan = (int8)((int)(random() % 255) - 127);
-			mod.startChannel(i + 1, data, size, rate, vol, (int)(random() % size), size, pan);
+	onEachForm([&] {
+		for (const auto &row : rows) {
+			Audio::MixerImpl mixer(row.rate, true, 1024);
+			mixer.setReady(true);
+			Player_MOD mod(&mixer);
+			std::mt19937 random(7);
+			for (int i = 0; i < Player_MOD::MOD_MAXCHANS; ++i) {
+				const int size = 2 + (int)(random() % 64);
+				byte *data = (byte *)malloc(size);
+				for (int k = 0; k < size; ++k)
+					data[k] = (byte)random();
+				const int rate = 4000 + (27400 * i) / (Player_MOD::MOD_MAXCHANS - 1);
+				const uint8 vol = (uint8)random();
+				const int8 pan = (int8)((int)(random() % 255) - 127);
+				mod.startChannel(i + 1, data, size, rate, vol, (int)(random() % size), size, pan);
+			}
+			uint64 hash = 1469598103934665603ull;
+			for (int block = 0; block < 200; ++block)
+				for (int16 v : render(mod, 512))
+					hash = (hash ^ (uint16)v) * 1099511628211ull;
+			EXPECT_EQ(hash, row.hash) << "rate " << row.rate;
 		}
-		uint64 hash = 1469598103934665603ull;
-		for (int block = 0; block < 200; ++block)
-			for (int16 v : render(mod, 512))
-				hash = (hash ^ (uint16)v) * 1099511628211ull;
-		EXPECT_EQ(hash, row.hash) << "rate " << row.rate;
-	}
+	});
 }
 
 TEST(QuarnPlayerMODDeathTest, ChannelIdZeroIsFatal) {
