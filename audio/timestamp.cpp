@@ -36,7 +36,11 @@ int32 narrow(int64 v) {
 
 // The factor that makes whole milliseconds whole internal frames.
 uint32 factorFor(uint framerate) {
-	return (uint32)(1000 / gcd(framerate, 1000));
+	// 1000 / gcd(framerate, 1000) from the factors 2 and 5 they share: a seek makes one for
+	// every loop pass, and constant divisors are multiplications.
+	const uint32 twos = framerate % 8 == 0 ? 1 : framerate % 4 == 0 ? 2 : framerate % 2 == 0 ? 4 : 8;
+	const uint32 fives = framerate % 125 == 0 ? 1 : framerate % 25 == 0 ? 5 : framerate % 5 == 0 ? 25 : 125;
+	return twos * fives;
 }
 
 } // namespace
@@ -58,7 +62,8 @@ Timestamp::Timestamp(uint s, uint frames, uint fr) {
 }
 
 void Timestamp::setNormalized(int64 s, int64 frames) {
-	const int64 carry = floorDiv(frames, (int64)_framerate);
+	// Most steps stay within the second: no division then.
+	const int64 carry = frames >= 0 && frames < (int64)_framerate ? 0 : floorDiv(frames, (int64)_framerate);
 	_secs = narrow(s + carry);
 	_numFrames = frames - carry * (int64)_framerate;
 }
