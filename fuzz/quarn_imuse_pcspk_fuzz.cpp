@@ -33,44 +33,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		const byte step = next();
 		MidiChannel *c = channels[(step >> 3) % channels.size()];
 		switch (step & 7) {
-		case 0: {
-			const size_t n = next() % 40;
-			std::vector<byte> instrument;
-			for (size_t i = 0; i < n; ++i)
-				instrument.push_back(next());
-			c->sysEx_customInstrument(0x53504B20, instrument.data(), (uint32)instrument.size());
-			break;
-		}
-		case 1: {
-			const byte note = next();
-			c->noteOn(note, next());
-			break;
-		}
-		case 2:
-			c->noteOff(next());
-			break;
-		case 3:
-			c->priority(next());
-			break;
-		case 4: {
-			const byte control = next();
-			c->controlChange(control, next());
-			break;
-		}
-		case 5: {
-			const int hi = next();
-			c->pitchBend((int16)((hi << 8 | next()) - 0x8000));
-			break;
-		}
-		case 6:
-			c->pitchBendFactor(next());
-			break;
-		default: {
-			const int n = std::min(left, (int)out.size() * (next() % 8 + 1) / 8 + 1);
-			driver.readBuffer(out.data(), std::min(n, (int)out.size()));
-			left -= std::min(n, (int)out.size());
-			break;
-		}
+			case 0: {
+				const size_t n = next() % 40;
+				std::vector<byte> instrument;
+				for (size_t i = 0; i < n; ++i)
+					instrument.push_back(next());
+				c->sysEx_customInstrument(0x53504B20, instrument.data(), (uint32)instrument.size());
+				break;
+			}
+			case 1: {
+				const byte note = next();
+				c->noteOn(note, next());
+				break;
+			}
+			case 2:
+				c->noteOff(next());
+				break;
+			case 3:
+				c->priority(next());
+				break;
+			case 4: {
+				const byte control = next();
+				c->controlChange(control, next());
+				break;
+			}
+			case 5: {
+				const int hi = next();
+				c->pitchBend((int16)((hi << 8 | next()) - 0x8000));
+				break;
+			}
+			case 6:
+				c->pitchBendFactor(next());
+				break;
+			default: {
+				const int n = std::min(left, (int)out.size() * (next() % 8 + 1) / 8 + 1);
+				driver.readBuffer(out.data(), std::min(n, (int)out.size()));
+				left -= std::min(n, (int)out.size());
+				break;
+			}
 		}
 	}
 	while (left > 0) {
