@@ -42,8 +42,8 @@ void BM_NesApu_Ours(benchmark::State &state) {
 				unit.write(nsf[at], nsf[at + 1]);
 				at += 2;
 			}
-			for (int16 &s : buf)
-				s = unit.sample();
+			// A frame's samples at once, as the player renders them.
+			unit.render(buf.data(), (int)buf.size());
 			benchmark::DoNotOptimize(buf.data());
 		}
 	}

@@ -128,6 +128,45 @@ void runVoiceSteps(Voice &v, int c, int &counter, int &step, LevelSteps &steps) 
 	}
 }
 
+// The register after 2^j steps, for j up to 15: the step is linear over the register's bits, so
+// the image of any state is that of its low byte's bits xor that of its high byte's.
+struct NoiseJumps {
+	uint16 low[16][256], high[16][128];
+
+	explicit NoiseJumps(bool shortMode) {
+		uint16 column[15];
+		for (int b = 0; b < 15; ++b) {
+			const int feedback = ((1 << b >> 14) ^ (1 << b >> (shortMode ? 8 : 13))) & 1;
+			column[b] = (uint16)(((1 << b << 1) | feedback) & 0x7FFF);
+		}
+		for (int j = 0; j < 16; ++j) {
+			for (int x = 0; x < 256; ++x) {
+				low[j][x] = 0;
+				for (int b = 0; b < 8; ++b)
+					if (x >> b & 1)
+						low[j][x] ^= column[b];
+			}
+			for (int x = 0; x < 128; ++x) {
+				high[j][x] = 0;
+				for (int b = 0; b < 7; ++b)
+					if (x >> b & 1)
+						high[j][x] ^= column[8 + b];
+			}
+			// Twice the map of 2^j steps is that of 2^(j + 1).
+			uint16 next[15];
+			for (int b = 0; b < 15; ++b)
+				next[b] = apply(j, column[b]);
+			std::copy(next, next + 15, column);
+		}
+	}
+	uint16 apply(int j, uint16 state) const { return low[j][state & 0xFF] ^ high[j][state >> 8]; }
+};
+
+const NoiseJumps &noiseJumps(bool shortMode) {
+	static const NoiseJumps longJumps(false), shortJumps(true);
+	return shortMode ? shortJumps : longJumps;
+}
+
 // The expiries within s cycles, for a voice whose reload does not change in between: how many
 // fall before the end; the timer is left at 0 when one falls on the end itself, for the caller
 // to apply after any frame event there.
@@ -243,10 +282,15 @@ void NesNoiseVoice::expire() {
 }
 
 void NesNoiseVoice::skip(int s) {
-	for (int k = skippedExpiries(timer, s, NesSoundUnit::kNoisePeriods[periodIndex]); k > 0; --k) {
-		const int feedback = ((shift >> 14) ^ (shift >> (shortMode ? 8 : 13))) & 1;
-		shift = (uint16)(((shift << 1) | feedback) & 0x7FFF);
-	}
+	int k = skippedExpiries(timer, s, NesSoundUnit::kNoisePeriods[periodIndex]);
+	// At period 4 a silent noise steps its register 447,000 times a second: the steps are
+	// taken in powers of two, each a linear map of the register.
+	const NoiseJumps &jumps = noiseJumps(shortMode);
+	for (; k >= 1 << 16; k -= 1 << 16)
+		shift = jumps.apply(15, jumps.apply(15, shift));
+	for (int j = 0; k != 0; ++j, k >>= 1)
+		if (k & 1)
+			shift = jumps.apply(j, shift);
 }
 
 void NesNoiseVoice::quarterFrame() {
@@ -403,22 +447,33 @@ void NesSoundUnit::render(int16 *out, int n) {
 }
 
 void NesSoundUnit::renderChunk(int16 *out, int n) {
-	int cycles[kChunk], ends[kChunk], partial[kChunk], step[kChunk + 1];
+	int ends[kChunk], partial[kChunk], step[kChunk + 1];
 	const int first = _remainder;
 	// The cycles of each sample as sample() counts them; past the first they are the clock over
 	// the rate or one more, so the division is made once.
 	const int whole = kCpuClock / _rate, over = kCpuClock % _rate;
 	int total = 0;
-	for (int i = 0; i < n; ++i) {
-		const int c = whole > 0 ? whole + (over > _remainder ? 1 : 0) : (kCpuClock - 1 - _remainder) / _rate + 1;
-		_remainder += _rate * c - kCpuClock;
-		cycles[i] = c;
-		total += c;
-		ends[i] = total;
-		partial[i] = 0;
-		step[i] = 0;
+	if (whole > 0) {
+		// A sample takes one cycle more where the remainder is below the rate's excess; the
+		// remainder then falls by that excess, modulo the rate.
+		int rem = _remainder;
+		for (int i = 0; i < n; ++i) {
+			const int extra = rem < over ? 1 : 0;
+			rem += (extra ? _rate : 0) - over;
+			total += whole + extra;
+			ends[i] = total;
+		}
+		_remainder = rem;
+	} else {
+		for (int i = 0; i < n; ++i) {
+			const int c = (kCpuClock - 1 - _remainder) / _rate + 1;
+			_remainder += _rate * c - kCpuClock;
+			total += c;
+			ends[i] = total;
+		}
 	}
-	step[n] = 0;
+	std::fill(partial, partial + n, 0);
+	std::fill(step, step + n + 1, 0);
 
 	LevelSteps steps{ends, _rate, first, partial, step};
 	const int start = _pulse[0].level + _pulse[1].level + _triangle.level + _noise.level;
@@ -433,17 +488,24 @@ void NesSoundUnit::renderChunk(int16 *out, int n) {
 	_frameCounter = counter;
 	_frameStep = frameStep;
 
-	// A sample's sum of levels times 64 fits an int below 156,000 cycles a sample.
+	// A sample's sum of levels times 64 fits an int below 156,000 cycles a sample. Only the
+	// samples a level changes within need the division.
 	int level = start;
 	if (whole < 100000) {
 		for (int i = 0; i < n; ++i) {
 			level += step[i];
-			out[i] = (int16)((level * cycles[i] + partial[i]) * 64 / cycles[i]);
+			if (partial[i] == 0) {
+				out[i] = (int16)(level * 64);
+			} else {
+				const int c = ends[i] - (i > 0 ? ends[i - 1] : 0);
+				out[i] = (int16)((level * c + partial[i]) * 64 / c);
+			}
 		}
 	} else {
 		for (int i = 0; i < n; ++i) {
 			level += step[i];
-			out[i] = (int16)(((int64)level * cycles[i] + partial[i]) * 64 / cycles[i]);
+			const int c = ends[i] - (i > 0 ? ends[i - 1] : 0);
+			out[i] = (int16)(((int64)level * c + partial[i]) * 64 / c);
 		}
 	}
 }

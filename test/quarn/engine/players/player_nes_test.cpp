@@ -354,3 +354,25 @@ TEST(QuarnPlayerNes, AStretchRendersTheSamplesOfOneSampleAtATime) {
 		}
 	}
 }
+
+// The noise's shift register runs on while its length is out, and a new length picks up the
+// sequence where it stands: random noise writes, in both modes and every period, with long
+// silent stretches between them, hash to what the unit gave when it stepped the register one
+// expiry at a time.
+TEST(QuarnPlayerNes, TheNoiseResumesItsSequenceAfterAnySilence) {
+	NesSoundUnit unit(44100);
+	std::srand(123);
+	unit.write(21, 8);
+	uint64 hash = 1469598103934665603ull;
+	std::vector<int16> out(4410);
+	for (int round = 0; round < 200; ++round) {
+		unit.write(12, 0x10 | (std::rand() & 0xF));
+		unit.write(14, std::rand() & 0x8F);
+		// Length index 3 (two half frames) or 1 (254).
+		unit.write(15, std::rand() % 4 == 0 ? 0x08 : 0x18);
+		unit.render(out.data(), 1 + std::rand() % (int)out.size());
+		for (int16 s : out)
+			hash = (hash ^ (uint16)s) * 1099511628211ull;
+	}
+	EXPECT_EQ(hash, 16182347657974746674ull);
+}
