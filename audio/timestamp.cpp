@@ -1,5 +1,7 @@
 #include "audio/timestamp.h"
 
+#include <cstdint>
+
 // The arithmetic is that of the fields' own widths, but a product of two internal rates or
 // frame counts (up to 2^42 each) is formed in 128 bits, so that no rate a uint can name
 // overflows or loses exactness; where narrower forms would not overflow, the results are the
@@ -86,6 +88,9 @@ Timestamp Timestamp::convertToFramerate(uint newFramerate) const {
 
 int Timestamp::cmp(const Timestamp &a, const Timestamp &b) {
 	int128 delta = (int128)a._secs - b._secs;
+	// The looping streams compare points of one rate at every pass: no common divisor then.
+	if (delta == 0 && a._framerate == b._framerate)
+		return (a._numFrames > b._numFrames) - (a._numFrames < b._numFrames);
 	if (delta == 0) {
 		const uint64 g = gcd(a._framerate, b._framerate);
 		delta = (int128)a._numFrames * (int128)(b._framerate / g) - (int128)b._numFrames * (int128)(a._framerate / g);
@@ -140,6 +145,9 @@ int Timestamp::frameDiff(const Timestamp &ts) const {
 		const int128 p = (int128)(ts._framerate / g);
 		delta -= ((int128)ts._numFrames * (int128)(_framerate / g) + p / 2) / p;
 	}
+	// A 64-bit quotient where it fits: the 128-bit one is a library call.
+	if (delta >= INT64_MIN && delta <= INT64_MAX)
+		return (int32)(uint32)(uint64)((int64)delta / _framerateFactor);
 	return (int32)(uint32)(uint64)(delta / _framerateFactor);
 }
 

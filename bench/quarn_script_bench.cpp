@@ -1,5 +1,6 @@
 // The script machine's speed: a version-5 loop of add, increment and compare-jump, the same
-// loop in version-2 code (one-byte variables, no fast forms) and in version-6 stack code, run through the script rig,
+// loop in version-2 code (one-byte variables, no fast forms), in version-0 code (every operand one
+// byte) and in version-6 stack code, run through the script rig,
 // against the loop in Lua 5.4 over a numbered table (the lua5.4 program, run as a process; its own clock times the loop
 // alone). Both sides are timed by hand, ours around the run alone, so that their names pair as one case.
 #include "script_rig.h"
@@ -56,6 +57,19 @@ void v2ScriptLoop(benchmark::State &state) {
 	timeLoop(state, rig);
 }
 BENCHMARK(v2ScriptLoop)->Name("script_loop_v2_2e7/ours")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The loop in version-0 code, where every operand is one byte: the two bounds come from
+// variables the bench sets, as a C64 script compares against a variable past 255.
+void v0ScriptLoop(benchmark::State &state) {
+	QuarnTest::ScriptRig rig(0, 0, QuarnTest::Harness::kTestGameIdByte, Common::kPlatformC64);
+	rig.vm()._noteCall.watch(nullptr);
+	rig.vm()._quarnVars[110] = kInner - 1;
+	rig.vm()._quarnVars[111] = kOuter - 1;
+	rig.setScript(1, "move V102, 0\nouter:\nmove V100, 0\ninner:\nadd V101, 3\nincrement V100\n"
+	                 "isLess V100, V110, inner\nincrement V102\nisLess V102, V111, outer\nstopObjectCode");
+	timeLoop(state, rig);
+}
+BENCHMARK(v0ScriptLoop)->Name("script_loop_v0_2e7/ours")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // The stack machine's form of the loop.
 void stackScriptLoop(benchmark::State &state) {
@@ -116,6 +130,7 @@ void luaLoop(benchmark::State &state) {
 }
 BENCHMARK(luaLoop)->Name("script_loop_2e7/peer")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(luaLoop)->Name("script_loop_v2_2e7/peer")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(luaLoop)->Name("script_loop_v0_2e7/peer")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(luaLoop)->Name("script_loop_v6_2e7/peer")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace

@@ -96,6 +96,7 @@ python3 fuzz/corpus/make_tfmx_seeds.py
 python3 fuzz/corpus/make_quarn_amiga_seeds.py
 python3 bench/data/make-player-mod-xm.py
 python3 fuzz/corpus/make_quarn_imuse_mac_seeds.py
+python3 fuzz/corpus/make_quarn_player_sid_appleII_seeds.py
 # The disk-image and old-index seeds are laid out by the test-game writer of a build.
 writer=${QUARN_TESTGAME:-build/asan/devtools/quarn-testgame/quarn-testgame}
 if [ -x "$writer" ]; then

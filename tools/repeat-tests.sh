@@ -34,6 +34,7 @@ quarn_outside=(
 	'QuarnConsoleOnX.*'
 	'QuarnMainMenuOnX.*'
 	'QuarnHERectangleWindow.*'
+	'QuarnV0WalkOnX.*'
 	'QuarnMacGuiProgram.*'
 	'HEProgram.*'
 	'QuarnBannerOnX.*'

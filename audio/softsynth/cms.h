@@ -30,7 +30,10 @@ private:
 		int64 increment, threshold; // chip clock steps a sample, and a half period's
 		int wholeToggles;           // increment / threshold
 		int64 remainder;            // increment % threshold
-		int out[2];                 // the level on each side, the envelope applied
+		// Below a toggle a sample: the samples from one toggle to the next are runSamples
+		// (threshold / remainder) or one more, the more when the distance left exceeds runSpan.
+		int64 runSamples, runSpan;
+		int out[2]; // the level on each side, the envelope applied
 	};
 	struct Noise {
 		byte clock; // 0..3: three fixed rates or the rate of channel 0 / 3
@@ -47,13 +50,22 @@ private:
 		bool finished;
 	};
 
-	struct Edges {
-		int toggles; // the noise generators' clock of rate 3
-		int rising;  // the envelopes' internal clock
-	};
-	// One sample of a channel's square wave.
-	Edges advance(Channel &c);
+	// Frames are made a block at a time, each generator run over the whole block in turn: a
+	// channel's square wave does not depend on the others, the noise only on channels 0 and 3,
+	// the envelopes only on channels 1 and 4.
+	static const int kBlock = 128;
+	void mixBlock(int16 *buffer, int frames);
+	// Runs a channel's square wave over the frames: the frames at which its level turns (it
+	// gives how many), and its edges: the toggles of each frame, or the frames with rising
+	// edges and their count (how many such frames in risings).
+	template<int kEdges>
+	static int runChannel(Channel &c, int frames, int *turns, int *edges, int *risings);
+	// A channel's level at each frame from its level before them and its turns.
+	static void levelsOf(int level, const int *turns, int count, int frames, int *levels);
+	void mixHeld(int16 *buffer, int frames);
 	void stepNoise(Noise &n, int steps);
+	// Steps the generator by each frame's steps: its low bit after each.
+	void noiseBitsOf(Noise &n, const int *steps, int frames, int *bits);
 	void stepEnvelope(int which, int steps);
 	int envelopeLevel(int which, int side) const;
 	void updateChannel(int ch);

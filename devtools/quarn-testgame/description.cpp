@@ -364,8 +364,9 @@ private:
 		if (g.features & kFeatureMacExecutable) {
 			std::string name, layout;
 			size_t size;
-			if (!macExecutableLayout(g, name, layout, size))
-				return fail(st.line, "a Macintosh executable is written for gid 5, 7, 11 and 12");
+			if (!macV6ExecutableName(g, name) && !macExecutableLayout(g, name, layout, size))
+				return fail(st.line, "a Macintosh executable is written for gid 5, 7, 11, 12, 14, 15 and for gid 6 in "
+				                     "a Macintosh container");
 		} else if (!g.macFont.empty())
 			return fail(st.line, "macfont= is the font of a Macintosh executable (features=mac_executable)");
 		if (g.gameid.empty())
@@ -1491,6 +1492,9 @@ private:
 
 	bool assembleAll() {
 		AsmFamily family = asmFamilyFor(_game.info.version, _game.info.heversion);
+		// Zak's C64 release shares Maniac's disks but is a version-1 game: its code is version 1's.
+		if (_game.info.version == 0 && _game.info.gameid == "zak")
+			family = kAsmV2;
 		for (Room &r : _game.rooms) {
 			Payload *raw[] = {&r.palette, &r.boxes, &r.boxMatrix, &r.image, &r.scale, &r.cycle};
 			for (Payload *p : raw)

@@ -1,5 +1,6 @@
 #include "mac_application.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -215,6 +216,20 @@ std::string macBinary(const std::string &name, const std::string &fork, const ch
 	return h + fork + std::string((128 - fork.size() % 128) % 128, '\0');
 }
 
+bool macV6ExecutableName(const GameInfo &info, std::string &name) {
+	const bool demo = info.features & 0x1;
+	// Fate of Atlantis has the version-6 interface only in its container release.
+	if (info.id == 6 && !info.container.empty())
+		name = "Fate of Atlantis PowerPC";
+	else if (info.id == 14)
+		name = demo ? "Sam & Max Demo" : "Sam & Max";
+	else if (info.id == 15)
+		name = demo ? "Day of the Tentacle Demo" : "Day of the Tentacle";
+	else
+		return false;
+	return true;
+}
+
 bool macExecutableLayout(const GameInfo &info, std::string &name, std::string &layout, size_t &size) {
 	static const struct {
 		int id;
@@ -285,24 +300,257 @@ std::map<int, std::string> macInterfaceTexts(const GameInfo &info) {
 	        {8, "Untitled"}};
 }
 
+namespace {
+
+typedef std::vector<std::pair<std::string, char>> Items;
+
+// Separators are disabled "-" items; every other item and every menu is enabled.
+void addMenu(std::vector<MacResource> &res, uint16_t id, const std::string &title, const Items &items) {
+	uint32_t flags = 1;
+	for (size_t i = 0; i < items.size() && i < 31; i++)
+		if (items[i].first != "-")
+			flags |= 1u << (i + 1);
+	res.push_back({"MENU", id, menuResource(id, flags, title, items)});
+}
+
+const std::vector<uint8_t> kBlackAndWhite = {0xFF, 0xFF, 0xFF, 0, 0, 0};
+
+// A picture of colour 0 (white) framed in colour 1 (black), with a black bar across its middle
+// when bar is set: the sliders' tracks and the About box's pictures.
+std::string framedPict(int width, int height, bool bar) {
+	std::vector<uint8_t> pixels((size_t)(width * height), 0);
+	for (int y = 0; y < height; y++)
+		for (int x = 0; x < width; x++)
+			if (x == 0 || y == 0 || x == width - 1 || y == height - 1 ||
+			    (bar && (y == height / 2 || y == height / 2 - 1)))
+				pixels[(size_t)(y * width + x)] = 1;
+	return pictResource(width, height, pixels, kBlackAndWhite);
+}
+
+std::string blackPict(int width, int height) {
+	return pictResource(width, height, std::vector<uint8_t>((size_t)(width * height), 1), kBlackAndWhite);
+}
+
+// The Options dialog of the version-5 games: OK, Cancel, the sound box, the music box (Monkey
+// Island; a label otherwise), the text-speed slider's track and handle (items 4 and 5), two labels
+// and the quality slider's track and handle (items 8 and 9).
+void addV5Options(const GameInfo &info, std::vector<MacResource> &res) {
+	res.push_back({"DLOG", 1000, dlogResource(110, 160, 290, 480)});
+	res.push_back({"DITL", 1000,
+	               ditlResource({{146, 240, 166, 300, 4, "OK"},
+	                             {146, 160, 166, 220, 4, "Cancel"},
+	                             {10, 10, 26, 140, 5, "Sound"},
+	                             info.id == 11 ? DitlItem{30, 10, 46, 140, 5, "Music"}
+	                                           : DitlItem{30, 10, 46, 140, 8, "Speech: see the menu"},
+	                             {70, 10, 86, 130, 64, idData(4000)},
+	                             {70, 10, 86, 20, 64, idData(4001)},
+	                             {54, 10, 68, 140, 8, "Text speed"},
+	                             {94, 10, 108, 140, 8, "Sound quality"},
+	                             {110, 10, 126, 90, 64, idData(4008)},
+	                             {110, 10, 126, 20, 64, idData(4009)}})});
+	res.push_back({"PICT", 4000, framedPict(120, 16, true)});
+	res.push_back({"PICT", 4001, blackPict(10, 16)});
+	res.push_back({"PICT", 4008, framedPict(80, 16, true)});
+	res.push_back({"PICT", 4009, blackPict(10, 16)});
+	// The About box's pictures: the first framed, the second a black bar.
+	res.push_back({"PICT", 5000, framedPict(288, 160, false)});
+	if (info.id == 11)
+		res.push_back({"PICT", 5001, blackPict(100, 40)});
+}
+
+// The version-6 executables: menu bar 128, the Open (256), Options (257), Save (258), quit (128)
+// and restart (137) dialogs, the Options dialog's two pop-ups and the sliders' handle.
+std::vector<MacResource> v6Resources() {
+	std::vector<MacResource> res = {{"MBAR", 128, menuBarResource({128, 129, 130, 131, 132})}};
+	addMenu(res, 128, "\x14", {{"About ^3...", 0}});
+	addMenu(res, 129, "File",
+	        {{"Open...", 'O'},
+	         {"Save...", 'S'},
+	         {"Skip Scene", 0},
+	         {"Pause", 'P'},
+	         {"Restart", 'R'},
+	         {"-", 0},
+	         {"Options...", 0},
+	         {"-", 0},
+	         {"Quit", 'Q'}});
+	addMenu(res, 130, "Edit", {{"Undo", 'Z'}, {"-", 0}, {"Cut", 'X'}, {"Copy", 'C'}, {"Paste", 'V'}, {"Clear", 0}});
+	addMenu(res, 131, "Graphics",
+	        {{"Small Window", 0}, {"Medium Window", 0}, {"Large Window", 0}, {"Smooth Graphics", 0}});
+	addMenu(res, 132, "Sound",
+	        {{"Music", 0},
+	         {"Effects", 0},
+	         {"-", 0},
+	         {"Next Voice Mode", 0},
+	         {"-", 0},
+	         {"Text Only", 0},
+	         {"Voice Only", 0},
+	         {"Text & Voice", 0}});
+	res.push_back({"DLOG", 256, dlogResource(60, 55, 260, 585)});
+	res.push_back({"DITL", 256,
+	               ditlResource({{170, 420, 190, 500, 4, "Open"},
+	                             {140, 420, 160, 500, 4, "Cancel"},
+	                             {40, 420, 60, 500, 4, "Eject"},
+	                             {70, 420, 90, 500, 4, "Desktop"},
+	                             {140, 12, 156, 172, 8, "Preview"}})});
+	res.push_back({"DLOG", 257, dlogResource(80, 140, 330, 500)});
+	res.push_back({"DITL", 257,
+	               ditlResource({{218, 270, 238, 340, 4, "OK"},
+	                             {218, 190, 238, 260, 4, "Cancel"},
+	                             {218, 20, 238, 100, 4, "Defaults"},
+	                             {8, 12, 28, 340, 7, idData(128)},
+	                             {34, 24, 48, 134, 8, "Volume"},
+	                             {60, 20, 74, 140, 8, "Music"},
+	                             {84, 20, 98, 140, 8, "Speech"},
+	                             {123, 24, 137, 160, 8, "^3"},
+	                             {150, 12, 170, 340, 7, idData(129)},
+	                             {174, 20, 188, 140, 8, "Text speed"}})});
+	res.push_back({"CNTL", 128, cntlResource(100, 200, 1009, "Speech:")});
+	res.push_back({"CNTL", 129, cntlResource(100, 201, 1009, "Music:")});
+	addMenu(res, 200, "Speech", {{"Text Only", 0}, {"Voice Only", 0}, {"Voice and Text", 0}});
+	addMenu(res, 201, "Music", {{"Low", 0}, {"High", 0}});
+	res.push_back({"cicn", 300, cicnResource(13, 16)});
+	res.push_back({"DLOG", 258, dlogResource(60, 140, 260, 500)});
+	res.push_back({"DITL", 258,
+	               ditlResource({{170, 260, 190, 340, 4, "Save"},
+	                             {140, 260, 160, 340, 4, "Cancel"},
+	                             {40, 260, 60, 340, 4, "Eject"},
+	                             {70, 260, 90, 340, 4, "Desktop"},
+	                             {150, 16, 166, 230, 16, ""},
+	                             {134, 16, 148, 230, 8, "Save game as:"}})});
+	res.push_back({"DLOG", 128, dlogResource(150, 170, 240, 470)});
+	res.push_back({"DITL", 128,
+	               ditlResource({{56, 200, 76, 280, 4, "Quit"},
+	                             {56, 100, 76, 180, 4, "Stay"},
+	                             {12, 20, 44, 280, 8, "Are you sure you want to quit?"}})});
+	res.push_back({"DLOG", 137, dlogResource(150, 170, 240, 470)});
+	res.push_back({"DITL", 137,
+	               ditlResource({{56, 200, 76, 280, 4, "Restart"},
+	                             {56, 100, 76, 180, 4, "Cancel"},
+	                             {12, 20, 44, 280, 8, "Are you sure you want to restart ^3?"}})});
+	return res;
+}
+
+// A sound header (22 bytes) and its samples: a sine of hz (silence for 0), 1100 samples looped
+// from 50 to the end, whole periods of both tones.
+std::string toneSample(double hz) {
+	const int samples = 1100;
+	std::string r;
+	putBE(r, 0, 4);
+	putBE(r, samples, 4);
+	putBE(r, (uint32_t)kMacToneRate << 16, 4);
+	putBE(r, 50, 4);
+	putBE(r, samples, 4);
+	r += '\0';
+	r += (char)69;
+	for (int i = 0; i < samples; i++)
+		r += (char)(uint8_t)std::lround(128 + 63 * std::sin(2 * M_PI * hz * i / kMacToneRate));
+	return r;
+}
+
+// A format-1 'snd ': one sampled synth, one bufferCmd at the header that follows.
+std::string sndResource(double hz) {
+	std::string r;
+	for (uint32_t v : {1u, 1u, 5u})
+		putBE(r, v, 2);
+	putBE(r, 0x80, 4);
+	for (uint32_t v : {1u, 0x8051u, 0u})
+		putBE(r, v, 2);
+	putBE(r, 20, 4);
+	return r + toneSample(hz);
+}
+
+// Loom's ten instruments by id (11548 its silent placeholder), Monkey Island's sixteen by the first
+// four characters of their names ("sile" its placeholder): 441 Hz tones.
+void addNoteScoreInstruments(const GameInfo &info, std::vector<MacResource> &res) {
+	if (info.id == 7) {
+		for (int i = 0; i < 9; i++)
+			res.push_back({"snd ", 1000 + i, sndResource(441)});
+		res.push_back({"snd ", 11548, sndResource(0)});
+	} else if (info.id == 11) {
+		const char *const names[] = {"pian", "bass", "orgn", "flut", "harp", "horn", "drum", "bell",
+		                             "strg", "brss", "reed", "wood", "guit", "ab",   "synt"};
+		for (int i = 0; i < 15; i++)
+			res.push_back({"snd ", 2000 + i, sndResource(441), names[i]});
+		res.push_back({"snd ", 2100, sndResource(0), "silence"});
+	}
+}
+
+// 'INST': the default sample, eleven unused bytes, the count, 8-byte ranges, two bytes more.
+std::string instResource(uint16_t sample, const std::vector<std::vector<int>> &ranges) {
+	std::string r;
+	putBE(r, sample, 2);
+	r += std::string(11, '\0');
+	r += (char)ranges.size();
+	for (const std::vector<int> &range : ranges) {
+		r += (char)range[0];
+		r += (char)range[1];
+		putBE(r, (uint32_t)range[2], 2);
+		r += std::string(4, '\0');
+	}
+	return r + std::string(2, '\0');
+}
+
+} // namespace
+
+bool macHasInstrumentsFile(const GameInfo &info) {
+	std::string name;
+	return (info.features & kFeatureMacExecutable) && macV6ExecutableName(info, name);
+}
+
+std::vector<uint8_t> macInstrumentsFile() {
+	const std::vector<std::pair<uint16_t, double>> samples = {{100, 441}, {101, 882}};
+	std::string table, body;
+	for (const auto &s : samples) {
+		putBE(table, 0, 2);
+		putBE(table, s.first, 2);
+		putBE(table, (uint32_t)(8 * samples.size() + body.size()), 4);
+		body += toneSample(s.second);
+	}
+	std::string out;
+	putBE(out, (uint32_t)samples.size(), 4);
+	putBE(out, (uint32_t)(table.size() + body.size()), 4);
+	out += table + body;
+	return std::vector<uint8_t>(out.begin(), out.end());
+}
+
+std::string macSetupsFork() {
+	return resourceFork({{"snd ", 999, sndResource(441)}, {"snd ", 1000, sndResource(441)}});
+}
+
+std::vector<uint8_t> macAboutScreen() {
+	std::vector<uint8_t> out;
+	// The palette: a ramp of reds against a ramp of blues, entry 255 black (the fill colour).
+	for (int i = 0; i < 256; i++) {
+		out.push_back(i == 255 ? 0 : (uint8_t)i);
+		out.push_back(i == 255 ? 0 : (uint8_t)(i / 2 + 64));
+		out.push_back(i == 255 ? 0 : (uint8_t)(255 - i));
+	}
+	// Bands of 8 colours, a diagonal each 30 rows and a black frame, so that a shift shows.
+	for (int y = 0; y < kMacAboutHeight; y++)
+		for (int x = 0; x < kMacAboutWidth; x++) {
+			uint8_t c = (uint8_t)((x / 2 + y / 30 * 16) % 255);
+			if (x == 0 || y == 0 || x == kMacAboutWidth - 1 || y == kMacAboutHeight - 1 || (x - y) % 97 == 0)
+				c = 255;
+			out.push_back(c);
+		}
+	return out;
+}
+
 std::vector<MacResource> macExecutableResources(const GameInfo &info, const std::string &bdf) {
 	std::string name, layout;
 	size_t size = 0;
 	std::vector<StrsRow> rows;
+	if (macV6ExecutableName(info, name)) {
+		std::vector<MacResource> res = v6Resources();
+		res.push_back({"INST", 0, instResource(100, {{72, 127, 101}})});
+		return res;
+	}
 	if (!macExecutableLayout(info, name, layout, size) || !strsRows(layout, rows))
 		return {};
 	const std::map<int, std::string> texts = macInterfaceTexts(info);
 	std::vector<MacResource> res = {{"STRS", 0, strsResource(rows, size, texts)}};
 
-	// Separators are disabled "-" items; every other item and every menu is enabled.
-	typedef std::vector<std::pair<std::string, char>> Items;
-	auto menu = [&](uint16_t id, const std::string &title, const Items &items) {
-		uint32_t flags = 1;
-		for (size_t i = 0; i < items.size() && i < 31; i++)
-			if (items[i].first != "-")
-				flags |= 1u << (i + 1);
-		res.push_back({"MENU", id, menuResource(id, flags, title, items)});
-	};
+	auto menu = [&](uint16_t id, const std::string &title, const Items &items) { addMenu(res, id, title, items); };
 	const Items file = {{"Open...", 'O'}, {"Save...", 'S'},  {"Restart", 'R'}, {"Pause", 'P'}, {"-", 0},
 	                    {"Voice...", 0},  {"Options...", 0}, {"-", 0},         {"Quit", 'Q'}};
 	const Items edit = {{"Undo", 'Z'}, {"-", 0}, {"Cut", 'X'}, {"Copy", 'C'}, {"Paste", 'V'}, {"Clear", 0}};
@@ -332,6 +580,9 @@ std::vector<MacResource> macExecutableResources(const GameInfo &info, const std:
 	res.push_back(
 	    {"DITL", 502,
 	     ditlResource({{10, 60, 42, 320, 8, "^0"}, {56, 240, 76, 310, 4, "Yes"}, {56, 160, 76, 230, 4, "No"}})});
+	if (info.id == 11 || info.id == 12)
+		addV5Options(info, res);
+	addNoteScoreInstruments(info, res);
 
 	BdfFont font;
 	std::string error;
@@ -352,8 +603,8 @@ std::vector<MacResource> macExecutableResources(const GameInfo &info, const std:
 bool addMacExecutable(const GameInfo &info, Output &out, std::string &error) {
 	std::string name, layout;
 	size_t size = 0;
-	if (!macExecutableLayout(info, name, layout, size)) {
-		error = "only gid 5, 7, 11 and 12 have a Macintosh executable";
+	if (!macV6ExecutableName(info, name) && !macExecutableLayout(info, name, layout, size)) {
+		error = "only gid 5, 7, 11, 12, 14, 15 and gid 6 in a container have a Macintosh executable";
 		return false;
 	}
 	OutFile f;
@@ -361,6 +612,13 @@ bool addMacExecutable(const GameInfo &info, Output &out, std::string &error) {
 	const std::string bytes = macBinary(name, resourceFork(macExecutableResources(info, info.macFont)), "APPL", "????");
 	f.plain = f.data = Bytes(bytes.begin(), bytes.end());
 	out.files.push_back(f);
+	if (info.id == 12) {
+		OutFile setups;
+		setups.name = "iMUSE Setups";
+		const std::string fork = macBinary(setups.name, macSetupsFork(), "INIT", "????");
+		setups.plain = setups.data = Bytes(fork.begin(), fork.end());
+		out.files.push_back(setups);
+	}
 	return true;
 }
 

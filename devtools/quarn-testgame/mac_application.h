@@ -39,6 +39,26 @@ std::string fondResource(int familyId, const std::vector<std::vector<int>> &entr
 // A MacBinary II file holding only a resource fork.
 std::string macBinary(const std::string &name, const std::string &fork, const char *type, const char *creator);
 
+// The executable of a game with the version-6 interface (Sam & Max, Day of the Tentacle, Fate of
+// Atlantis in its container), which has no STRS; false for other games.
+bool macV6ExecutableName(const GameInfo &info, std::string &name);
+
+// The "ABOUT" file of those games: 256 palette entries of red, green and blue, then 299 rows of
+// 480 pixels. The last all-black entry (255) is the colour around the picture.
+const int kMacAboutWidth = 480, kMacAboutHeight = 299;
+std::vector<uint8_t> macAboutScreen();
+
+// The sampled instruments of the Macintosh iMUSE releases, tones of 8-bit samples at 22050 Hz on
+// base note 69: sample 100 of 441 Hz and 101 of 882 Hz. Monkey Island 2 keeps them as 'snd '
+// 999 and 1000 (both 441 Hz) in "iMUSE Setups"; the container releases in "Instruments", mapped
+// by the executable's 'INST' 0 (100, notes 72 to 127 on 101). Loom's and Monkey Island's
+// executables hold 'snd ' instruments of 441 Hz for their note scores.
+const int kMacToneRate = 22050;
+// True for the games whose container holds "ABOUT" and "Instruments".
+bool macHasInstrumentsFile(const GameInfo &info);
+std::vector<uint8_t> macInstrumentsFile();
+std::string macSetupsFork();
+
 // The executable's name for this game and the layout of its STRS resource ("skip 93 Z; 1 P; ..."
 // with its exact size); false for games whose release has none.
 bool macExecutableLayout(const GameInfo &info, std::string &name, std::string &layout, size_t &size);

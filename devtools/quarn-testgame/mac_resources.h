@@ -3,7 +3,7 @@
 
 // The resource fork of a Macintosh executable and the resources the releases' interface reads
 // from it: the layout of devtools/mac_fork.py (a 256-byte header, the data, then the map), and
-// MENU, MBAR, STRS, DLOG, DITL and CNTL as the releases store them. Header only, so that the
+// MENU, MBAR, STRS, DLOG, DITL, CNTL, PICT and cicn as the releases store them. Header only, so that the
 // tests' own forks and the writer's executables are one code.
 
 #include <algorithm>
@@ -172,6 +172,120 @@ inline std::string cntlResource(int titleWidth, int menuId, int procId, const st
 	putBE(r, (uint32_t)procId & 0xFFFF, 2);
 	putBE(r, 0, 4);
 	return r + (char)title.size() + title;
+}
+
+// A version-2 PICT of one 8-bit pixel map (PackBitsRect) with its colour table: palette holds
+// three bytes an entry, pixels one byte a pixel row by row. Rows are PackBits literal runs.
+inline std::string pictResource(int width, int height, const std::vector<uint8_t> &pixels,
+                                const std::vector<uint8_t> &palette) {
+	auto rect = [](std::string &s, int top, int left, int bottom, int right) {
+		for (int v : {top, left, bottom, right})
+			putBE(s, (uint32_t)v & 0xFFFF, 2);
+	};
+	std::string r;
+	rect(r, 0, 0, height, width);
+	putBE(r, 0x0011, 2);
+	putBE(r, 0x02FF, 2);
+	putBE(r, 0x0C00, 2); // the extended header: version -2, resolutions, the source rectangle
+	putBE(r, 0xFFFE0000, 4);
+	putBE(r, 0x00480000, 4);
+	putBE(r, 0x00480000, 4);
+	rect(r, 0, 0, height, width);
+	putBE(r, 0, 4);
+	putBE(r, 0x0098, 2);
+	const int rowBytes = (width + 1) & ~1;
+	putBE(r, 0x8000 | (uint32_t)rowBytes, 2);
+	rect(r, 0, 0, height, width);
+	putBE(r, 0, 2); // version
+	putBE(r, 0, 2); // pack type: PackBits
+	putBE(r, 0, 4);
+	putBE(r, 0x00480000, 4);
+	putBE(r, 0x00480000, 4);
+	putBE(r, 0, 2); // indexed
+	putBE(r, 8, 2);
+	putBE(r, 1, 2);
+	putBE(r, 8, 2);
+	putBE(r, 0, 4);
+	putBE(r, 0, 4);
+	putBE(r, 0, 4);
+	const size_t colours = std::max<size_t>(1, palette.size() / 3);
+	putBE(r, 0, 4);
+	putBE(r, 0, 2);
+	putBE(r, (uint32_t)colours - 1, 2);
+	for (size_t i = 0; i < colours; i++) {
+		putBE(r, (uint32_t)i, 2);
+		for (size_t c = 0; c < 3; c++) {
+			const uint32_t v = 3 * i + c < palette.size() ? palette[3 * i + c] : 0;
+			putBE(r, v << 8 | v, 2);
+		}
+	}
+	rect(r, 0, 0, height, width);
+	rect(r, 0, 0, height, width);
+	putBE(r, 0, 2); // source copy
+	for (int y = 0; y < height; y++) {
+		std::string row;
+		for (int x = 0; x < rowBytes; x++)
+			row += (char)(x < width && (size_t)(y * width + x) < pixels.size() ? pixels[(size_t)(y * width + x)] : 0);
+		if (rowBytes < 8) {
+			r += row;
+			continue;
+		}
+		std::string packed;
+		for (size_t at = 0; at < row.size(); at += 128) {
+			const size_t n = std::min<size_t>(128, row.size() - at);
+			packed += (char)(n - 1);
+			packed += row.substr(at, n);
+		}
+		putBE(r, (uint32_t)packed.size(), rowBytes > 250 ? 2 : 1);
+		r += packed;
+	}
+	if (r.size() & 1)
+		r += '\0';
+	putBE(r, 0x00FF, 2);
+	std::string size;
+	putBE(size, (uint32_t)(r.size() + 2) & 0xFFFF, 2);
+	return size + r;
+}
+
+// A colour icon of one bit a pixel, all of it opaque and black: the sliders' handle.
+inline std::string cicnResource(int width, int height) {
+	std::string r;
+	auto be = [&](uint32_t v, int bytes) { putBE(r, v, bytes); };
+	const int stride = ((width + 7) / 8 + 1) & ~1;
+	be(0, 4);
+	be(0x8000 | (uint32_t)stride, 2);
+	for (int v : {0, 0, height, width})
+		be((uint32_t)v, 2);
+	be(0, 2);
+	be(0, 2);
+	be(0, 4);
+	be(0x480000, 4);
+	be(0x480000, 4);
+	be(0, 2);
+	be(1, 2);
+	be(1, 2);
+	be(1, 2);
+	be(0, 4);
+	be(0, 4);
+	be(0, 4);
+	for (int i = 0; i < 2; i++) { // the mask's and the 1-bit icon's heads
+		be(0, 4);
+		be((uint32_t)stride, 2);
+		for (int v : {0, 0, height, width})
+			be((uint32_t)v, 2);
+	}
+	be(0, 4);
+	const std::string ones((size_t)(stride * height), (char)0xFF);
+	r += ones + ones;
+	be(0, 4);
+	be(0, 2);
+	be(1, 2);
+	for (int i = 0; i < 2; i++) {
+		be((uint32_t)i, 2);
+		for (int c = 0; c < 3; c++)
+			be(i ? 0 : 0xFFFF, 2);
+	}
+	return r + ones;
 }
 
 } // namespace testgame

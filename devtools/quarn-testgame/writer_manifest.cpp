@@ -66,6 +66,17 @@ void Writer::finish() {
 			_out.indexMd5 =
 			    md5Hex(std::vector<uint8_t>(f.data.begin(), f.data.begin() + std::min<size_t>(f.data.size(), 1048576)));
 	}
+	if (macHasInstrumentsFile(_info)) {
+		// The About screen and the instruments are data files of their own, in the container if any.
+		OutFile about;
+		about.name = "ABOUT";
+		about.plain = about.data = macAboutScreen();
+		_out.files.push_back(about);
+		OutFile instruments;
+		instruments.name = "Instruments";
+		instruments.plain = instruments.data = macInstrumentsFile();
+		_out.files.push_back(instruments);
+	}
 	if (!_info.container.empty()) {
 		if (_info.features & kFeaturePakContainer)
 			packPakContainer(_info, _out);

@@ -15,6 +15,8 @@ public:
 	int saveLoadVersionExtras(Common::Serializer &s) override;
 
 	void quarnLoop(int delta) override;
+	// The version-2 reset, then the fixed verbs, which no version-0 instruction makes.
+	void resetQuarn() override;
 	// The save menu's script ends with the cutscene it opened (cutscene.cpp).
 	void terminateSaveMenuScript() override;
 	// The interface mode 0 to 3 and what it shows; and the cutscene end of this version, which

@@ -121,5 +121,57 @@ TEST(TestGameMacExecutable, DamagedBdfFilesAreRefusedWithTheirLine) {
 	}
 }
 
+// Which games get an executable: the version-6 ones by their release's name, with the "ABOUT"
+// screen and the "Instruments" among the container's members, Monkey Island 2 with its "iMUSE
+// Setups" beside it; a game without one is refused on its line.
+TEST(TestGameMacExecutable, VersionSixAndIMuseGamesGetTheirExecutableAndDataFiles) {
+	const struct {
+		const char *line;
+		const char *executable; // null: refused
+		bool container;
+	} rows[] = {
+	    {"game id=tentacle gid=15 version=6 features=mac_container|mac_executable", "Day of the Tentacle", true},
+	    {"game id=samnmax gid=14 version=6 features=mac_container|mac_executable|demo", "Sam & Max Demo", true},
+	    {"game id=atlantis gid=6 version=5 features=mac_container|mac_executable", "Fate of Atlantis PowerPC", true},
+	    {"game id=monkey2 gid=12 version=5 platform=mac features=mac_executable", "LeChuck's Revenge", false},
+	    {"game id=atlantis gid=6 version=5 platform=mac features=mac_executable", nullptr, false},
+	    {"game id=maniac gid=8 version=6 platform=mac features=mac_executable", nullptr, false},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.line);
+		Game game;
+		Diag diag;
+		Output out;
+		const bool parsed = parseDescription(std::string(row.line) + "\nroom 1\nend\n", game, diag, "");
+		if (!row.executable) {
+			EXPECT_FALSE(parsed);
+			EXPECT_NE(diag.text().find("line 1"), std::string::npos) << diag.text();
+			EXPECT_NE(diag.text().find("Macintosh executable"), std::string::npos) << diag.text();
+			continue;
+		}
+		ASSERT_TRUE(parsed && writeGame(game, out, diag)) << diag.text();
+		const auto find = [](const std::vector<OutFile> &files, const std::string &name) -> const OutFile * {
+			for (const OutFile &f : files)
+				if (f.name == name)
+					return &f;
+			return nullptr;
+		};
+		EXPECT_NE(find(out.files, row.executable), nullptr);
+		if (!row.container) {
+			const OutFile *setups = find(out.files, "iMUSE Setups");
+			ASSERT_NE(setups, nullptr);
+			const std::string fork = macSetupsFork();
+			EXPECT_NE(std::string(setups->data.begin(), setups->data.end()).find(fork), std::string::npos);
+			continue;
+		}
+		const OutFile *about = find(out.inner, "ABOUT"), *instruments = find(out.inner, "Instruments");
+		ASSERT_NE(about, nullptr);
+		EXPECT_EQ(about->data.size(), 768u + 480 * 299);
+		EXPECT_EQ(about->data, macAboutScreen());
+		ASSERT_NE(instruments, nullptr);
+		EXPECT_EQ(instruments->data, macInstrumentsFile());
+	}
+}
+
 } // namespace
 } // namespace testgame

@@ -33,10 +33,12 @@ def be32(b, p):
 # Where the big layout nests its containers: a block of these tags inside one of its parents.
 BIG_PARENTS = {"LECF": {None}, "LFLF": {"LECF"}, "ROOM": {"LECF", "LFLF"}, "RMIM": {"ROOM"}, "OBIM": {"ROOM"},
                "OBCD": {"ROOM"}}
+# HE 70 keeps a room's image beside the room, in its LFLF.
+HE70_PARENTS = dict(BIG_PARENTS, RMIM={"LFLF"})
 SMALL_CONTAINERS = {"LE", "LF", "RO"}
 
 
-def walk_big(data, start, end, found, where, parent=None, objects=None):
+def walk_big(data, start, end, found, where, parent=None, objects=None, parents=BIG_PARENTS):
     """Blocks and their children; a room's first OBCD and OBIM blocks, as many as its RMHD counts,
     go to objects. Blocks past those, and blocks out of their place, are raw bytes of the description."""
     end = min(end, len(data))
@@ -53,7 +55,7 @@ def walk_big(data, start, end, found, where, parent=None, objects=None):
         found.append((tag, pos, size))
         if parent == "ROOM" and tag == "RMHD" and size >= 14:
             counted = le16(data, pos + 12)
-        descend = parent in BIG_PARENTS.get(tag, ())
+        descend = parent in parents.get(tag, ())
         if descend and tag in seen:
             seen[tag] += 1
             descend = counted is not None and seen[tag] <= counted
@@ -61,7 +63,7 @@ def walk_big(data, start, end, found, where, parent=None, objects=None):
                 objects.append((tag, pos))
         # Image blocks (IM00, IM01 ...) hold the strips and z-planes.
         if descend or (tag.startswith("IM") and tag != "IMHD" and parent in ("RMIM", "OBIM")):
-            walk_big(data, pos + 8, pos + size, found, where, tag, objects)
+            walk_big(data, pos + 8, pos + size, found, where, tag, objects, parents)
         pos += size
 
 
@@ -82,7 +84,8 @@ def walk_small(data, start, end, found, where):
 
 
 def directory(data, pos, entry_form):
-    """Reads a count and its entries: 'split' = count bytes then count words/longs, 'pairs' = {u8, u32}."""
+    """Reads a count and its entries: 'split' = count bytes then count words/longs, 'pairs' = {u8, u32}.
+    HE 70's 'split' directories carry a third column of count longs after those, not read here."""
     count = le16(data, pos)
     p = pos + 2
     if entry_form == "pairs":
@@ -120,6 +123,7 @@ def verify(name, folder, manifest):
     check(hashlib.md5(index_raw[:1048576]).hexdigest() == manifest["index"]["md5"], f"{name}: index MD5 differs")
     layout = manifest["layout"]
     version = manifest["game"]["version"]
+    he70 = manifest["game"].get("heversion", 0) >= 70
     features = manifest["game"]["features"]
     counts = manifest["counts"]
     charset_files = {r["file"] for r in manifest["resources"] if r["type"] == "charset" and layout != "big"}
@@ -140,13 +144,16 @@ def verify(name, folder, manifest):
             if fname in charset_files:
                 continue
             found = []
-            (walk_big if layout == "big" else walk_small)(data, 0, len(data), found, f"{name}/{fname}")
+            if layout == "big":
+                walk_big(data, 0, len(data), found, f"{name}/{fname}", parents=HE70_PARENTS if he70 else BIG_PARENTS)
+            else:
+                walk_small(data, 0, len(data), found, f"{name}/{fname}")
             listed = sorted((b["tag"], b["pos"], b["size"]) for b in manifest["blocks"] if b["file"] == fname and b["tag"])
             check(sorted(found) == listed, f"{name}/{fname}: walked blocks {sorted(found)} differ from manifest {listed}")
 
     verify_room_facts(name, layout, version, files, manifest)
     if layout == "big":
-        verify_big(name, files, manifest, index_name)
+        verify_big(name, files, manifest, index_name, he70)
     elif layout == "small":
         verify_small(name, files, manifest, index_name)
     else:
@@ -241,7 +248,7 @@ def room_names(name, data, blocks, tag, header, manifest):
     check(got == named, f"{name}: room names {got}, manifest {named}")
 
 
-def verify_big(name, files, manifest, index_name):
+def verify_big(name, files, manifest, index_name, he70):
     data, blocks = index_blocks(files, index_name, walk_big, name)
     room_names(name, data, blocks, "RNAM", 8, manifest)
     counts = manifest["counts"]
@@ -253,20 +260,29 @@ def verify_big(name, files, manifest, index_name):
         check(m[9:15] == [counts["rooms"], counts["scripts"], counts["sounds"], counts["charsets"], counts["costumes"],
                           counts["objects"]], f"{name}: MAXS counts {m[9:15]}")
     dirs = {}
-    for tag, kind, key in (("DROO", "room", "rooms"), ("DSCR", "script", "scripts"), ("DSOU", "sound", "sounds"),
-                           ("DCOS", "costume", "costumes"), ("DCHR", "charset", "charsets")):
+    # HE 70's directories have a third column of longs, its object table a room byte per object
+    # and no class bytes folded in: state, owner and room bytes, then the class longs.
+    entry_size, object_size = (9, 7) if he70 else (5, 5)
+    tables = (("DROO", "room", "rooms"), ("DSCR", "script", "scripts"), ("DSOU", "sound", "sounds"),
+              ("DCOS", "costume", "costumes"), ("DCHR", "charset", "charsets"))
+    if he70:
+        tables += (("DIRI", "room image", "rooms"), ("DIRM", "image", None), ("DIRT", "talkie", None))
+    for tag, kind, key in tables:
         if not check(tag in blocks, f"{name}: no {tag}"):
             continue
         pos, size = blocks[tag]
         count, entries = directory(data, pos + 8, "split")
-        check(count == counts[key], f"{name}: {tag} counts {count}, manifest {counts[key]}")
-        check(size == 8 + 2 + 5 * count, f"{name}: {tag} size {size} for {count} entries")
+        check(key is None or count == counts[key], f"{name}: {tag} counts {count}, manifest {counts.get(key)}")
+        check(size == 8 + 2 + entry_size * count, f"{name}: {tag} size {size} for {count} entries")
         dirs[kind] = entries
     check_resources_against(dirs, manifest, name)
     for r in manifest["rooms"]:
         check(dirs["room"][r["room"]] == (r["disk"], 0), f"{name}: DROO entry of room {r['room']}")
     pos, size = blocks["DOBJ"]
-    check(le16(data, pos + 8) == counts["objects"] and size == 10 + 5 * counts["objects"], f"{name}: DOBJ count")
+    check(le16(data, pos + 8) == counts["objects"] and size == 10 + object_size * counts["objects"],
+          f"{name}: DOBJ count")
+    if he70:
+        verify_he70_index(name, data, blocks, manifest)
     # Disk files: the room list points at ROOM blocks; resources lie at room + offset.
     for fname, disk in files.items():
         if fname == index_name:
@@ -292,8 +308,10 @@ def verify_big(name, files, manifest, index_name):
             check(codes == sorted(o["code"] for o in r["objectBlocks"]) and
                   images == sorted(o["image"] for o in r["objectBlocks"]), f"{name}: room {r['room']} object blocks")
             check(tags.count("LSCR") == r["locals"], f"{name}: room {r['room']} local scripts")
-            for t in ("EXCD", "ENCD", "RMIM", "CLUT"):
+            for t in ("EXCD", "ENCD", "CLUT") + (() if he70 else ("RMIM",)):
                 check(t in tags, f"{name}: room {r['room']} has no {t}")
+            if he70:
+                verify_he70_room_image(name, disk, at, room_end, tags, r, dirs)
         for res in manifest["resources"]:
             if res["file"] != fname:
                 continue
@@ -302,6 +320,40 @@ def verify_big(name, files, manifest, index_name):
                   f"{name}/{fname}: {res['type']} {res['number']} block at {p}")
             if res["type"] != "room":
                 check(p == listed.get(res["room"], -1) + res["offset"], f"{name}: {res['type']} {res['number']} offset")
+
+
+def verify_he70_index(name, data, blocks, manifest):
+    """The disk table and the room offsets: a byte and a long per room, after a count of the rooms."""
+    rooms = manifest["counts"]["rooms"]
+    tables = {}
+    for tag, width in (("DISK", 1), ("DLFL", 4)):
+        if not check(tag in blocks, f"{name}: no {tag}"):
+            continue
+        pos, size = blocks[tag]
+        count = le16(data, pos + 8)
+        check(count == rooms and size == 10 + width * count, f"{name}: {tag} count {count} size {size}")
+        read = (lambda p: data[p]) if width == 1 else (lambda p: le32(data, p))
+        tables[tag] = [read(pos + 10 + width * i) for i in range(min(count, (size - 10) // width))]
+    for r in manifest["rooms"]:
+        for tag, want in (("DISK", r["disk"]), ("DLFL", r["listed"])):
+            got = tables.get(tag, [])
+            check(r["room"] < len(got) and got[r["room"]] == want, f"{name}: {tag} entry of room {r['room']}")
+
+
+def verify_he70_room_image(name, disk, at, room_end, tags, room, dirs):
+    """The room's image is the block after the room, in the same LFLF, where the room-image
+    directory points from the room's offset."""
+    where = f"{name}: room {room['room']}"
+    check("RMIM" not in tags, f"{where} holds its image inside the room")
+    lflf = at - 8
+    if not check(lflf >= 0 and disk[lflf:lflf + 4] == b"LFLF", f"{where} is not the first block of an LFLF"):
+        return
+    image = dirs.get("room image", [])
+    check(room["room"] < len(image) and image[room["room"]] == (room["room"], room_end - at),
+          f"{where}: DIRI entry {image[room['room']] if room['room'] < len(image) else None}, "
+          f"the image follows the room at {room_end - at}")
+    check(disk[room_end:room_end + 4] == b"RMIM" and disk[room_end + 8:room_end + 12] == b"RMIH" and
+          room_end + be32(disk, room_end + 4) <= lflf + be32(disk, lflf + 4), f"{where}: no RMIM after the room")
 
 
 def verify_small(name, files, manifest, index_name):
@@ -473,8 +525,7 @@ def bad_inputs(writer, work):
 def main():
     writer, games, work = sys.argv[1], sys.argv[2], sys.argv[3]
     os.makedirs(work, exist_ok=True)
-    # The HE 70 layout (room images beside their rooms, nine-column directories) is not walked yet.
-    names = sorted(n for n in os.listdir(games) if n.endswith(".txt") and n != "he70_room.txt")
+    names = sorted(n for n in os.listdir(games) if n.endswith(".txt"))
     check(len(names) >= 7, f"only {len(names)} example games")
     for n in names:
         write_and_verify(writer, os.path.join(games, n), os.path.join(work, n[:-4]), n)

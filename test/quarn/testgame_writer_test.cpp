@@ -184,7 +184,7 @@ TEST(TestGameDescription, BadDescriptionsNameTheirLine) {
 	    {"game version=6 he=60 method=kGenDiskNumber\nroom 1\nend\n", 1, "HE file-name method"},
 	    {"game version=6 gid=12 features=mac_container\nroom 1\nend\n", 1, "a Macintosh container holds gid 6"},
 	    {"game version=4 gid=15 features=mac_container\nroom 1\nend\n", 1, "a Macintosh container holds gid 6"},
-	    {"game version=6 gid=15 features=mac_executable\nroom 1\nend\n", 1, "executable is written for gid 5, 7"},
+	    {"game version=6 gid=8 features=mac_executable\nroom 1\nend\n", 1, "executable is written for gid 5, 7"},
 	    {"game version=5 gid=11 macfont=a.bdf\nroom 1\nend\n", 1, "cannot name the file 'a.bdf'"},
 	    {"game version=5\nroom 1\n image zeros{16000000}\n palette zeros{1000000}\nend\n", 4, "pass 16 MiB"},
 	    {"game version=5\nroom 1\n block LSCR asm{\n  loadRoom 999\n }\nend\n", 4, "out of range"},

@@ -53,9 +53,11 @@ SurfaceSdlGraphicsManager::SurfaceSdlGraphicsManager(SdlEventSource *source, Sdl
       _maxExtraPixels(0), _extraPixels(0), _useOldSrc(false), _screenChangeCount(0), _screenIsLocked(false),
       _numDirtyRects(0), _paletteDirtyStart(0), _paletteDirtyEnd(0), _overlayWasVisibleForOldSource(false),
       _lastUpdatePresented(false), _rendererKeepsFrame(false), _windowOutputWidth(0), _windowOutputHeight(0),
-      _lastRenderedArea(0), _lastUploadPixels(0), _enableFocusRectDebugCode(false), _enableFocusRect(false),
-      _mouseKeyColor(0), _disableMouseKeyColor(false), _cursorTargetScaleX(0), _cursorTargetScaleY(0),
-      _osdMessageAlpha(0), _osdMessageFadeStartTime(0), _displayModeWidth(0), _displayModeHeight(0) {
+      _lastRenderedArea(0), _lastUploadPixels(0), _gameTexture(nullptr), _cursorTexture(nullptr),
+      _gameTextureCurrent(false), _cursorTextureStale(true), _lastFrameUnscaled(false), _hwScreenStale(false),
+      _enableFocusRectDebugCode(false), _enableFocusRect(false), _mouseKeyColor(0), _disableMouseKeyColor(false),
+      _cursorTargetScaleX(0), _cursorTargetScaleY(0), _osdMessageAlpha(0), _osdMessageFadeStartTime(0),
+      _displayModeWidth(0), _displayModeHeight(0) {
 	_currentPalette = (SDL_Color *)calloc(256, sizeof(SDL_Color));
 	_cursorPalette = (SDL_Color *)calloc(256, sizeof(SDL_Color));
 	memset(&_transactionDetails, 0, sizeof(_transactionDetails));
@@ -500,6 +502,7 @@ SDL_Renderer *SurfaceSdlGraphicsManager::createRenderer(SDL_Window *window, uint
 
 SDL_Surface *SurfaceSdlGraphicsManager::SDL_SetVideoMode(int width, int height, int bpp, uint32 flags) {
 	(void)bpp;
+	destroyOwnTextures();
 	if (_screenTexture)
 		SDL_DestroyTexture(_screenTexture);
 	_screenTexture = nullptr;
@@ -565,6 +568,7 @@ void SurfaceSdlGraphicsManager::recreateScreenTexture() {
 
 void SurfaceSdlGraphicsManager::unloadGFXMode() {
 	freeSurface(_screen);
+	destroyOwnTextures();
 	if (_screenTexture)
 		SDL_DestroyTexture(_screenTexture);
 	_screenTexture = nullptr;

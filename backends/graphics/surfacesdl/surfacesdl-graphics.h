@@ -3,7 +3,9 @@
 
 // The graphics manager that draws through SDL's 2D renderer: the game screen and the overlay
 // are software surfaces; changed rectangles are scaled and aspect-corrected into a 16-bit
-// RGB565 surface that is uploaded to one streaming texture.
+// RGB565 surface that is uploaded to one streaming texture. A renderer that draws on a
+// graphics card (or Mesa) gets the plain enlargement of the game as the unscaled picture in a
+// texture of the game's size, which it scales itself, with the cursor in a texture of its own.
 
 #include "backends/graphics/sdl/sdl-graphics.h"
 #include "common/array.h"
@@ -110,6 +112,9 @@ public:
 	int lastRenderedArea() const { return _lastRenderedArea; }
 	// How many pixels of the hardware surface the last presented frame uploaded.
 	int getLastUploadPixels() const { return _lastUploadPixels; }
+	// Whether the last presented frame went to the renderer unscaled.
+	bool lastFramePresentedUnscaled() const { return _lastFrameUnscaled; }
+	SDL_Texture *getGameTexture() const { return _gameTexture; }
 	uint8 getOSDMessageAlpha() const { return _osdMessageAlpha; }
 	SDL_Surface *getOSDMessageSurface() const { return _osdMessageSurface; }
 	SDL_Surface *getMouseSurface() const { return _mouseSurface; }
@@ -177,7 +182,8 @@ protected:
 	const ScalerPluginObject *scalerPluginAt(uint index) const;
 
 	void blitCursor();
-	void updateMouseRects();
+	// Moves the cursor to its next place; markDirty marks both places for redrawing.
+	void updateMouseRects(bool markDirty = true);
 	// Answers the hardware area drawn on (w = 0 when none).
 	void drawMouse();
 	void updateOSD();
@@ -196,6 +202,22 @@ protected:
 	bool cursorHardwareRect(SDL_Rect &r) const;
 	// Uploads the listed hardware areas (all of it without a list) and renders the frame.
 	void presentFrame(const SDL_Rect *areas, int count);
+	// Whether this frame can go to the renderer unscaled: a renderer that redraws the window
+	// each frame, the game shown with the plain enlargement, and nothing drawn over it that
+	// only the scaled picture holds (focus frame, message, icon, a blended cursor).
+	bool canPresentUnscaled() const;
+	// Makes the game's and the cursor's textures; false when one cannot be made (the frame
+	// then goes the scaled way).
+	bool prepareUnscaled();
+	// Uploads the listed game-screen areas (all of it without a list) into the game-sized
+	// texture and renders it and the cursor to the window.
+	void presentUnscaled(const SDL_Rect *areas, int count);
+	// Scales the game screen and draws the cursor into the hardware surface, which unscaled
+	// frames leave behind.
+	void redrawHardwareSurface();
+	// The cursor as the window shows it, in a texture; remade after blitCursor.
+	bool updateCursorTexture();
+	void destroyOwnTextures();
 
 	// Output objects, owned.
 	SDL_Surface *_hwScreen;
@@ -249,6 +271,14 @@ protected:
 	SDL_Rect _cursorHwRect;
 	int _lastRenderedArea; // pixels the last frame converted into the window
 	int _lastUploadPixels; // pixels of the hardware surface the last frame uploaded
+	// The unscaled output: the game screen's texture (holding _tmpscreen's pixels while
+	// _gameTextureCurrent), the cursor's.
+	SDL_Texture *_gameTexture;
+	SDL_Texture *_cursorTexture;
+	bool _gameTextureCurrent;
+	bool _cursorTextureStale;
+	bool _lastFrameUnscaled;
+	bool _hwScreenStale; // unscaled frames were presented since the hardware surface was drawn
 
 	bool _enableFocusRectDebugCode;
 	bool _enableFocusRect;

@@ -264,6 +264,7 @@ void SurfaceSdlGraphicsManager::blitCursor() {
 	if (!_mouseOrigSurface || _mouseCurState.w == 0 || _mouseCurState.h == 0)
 		return;
 	_cursorNeedsRedraw = true;
+	_cursorTextureStale = true;
 	const int w = _mouseCurState.w, h = _mouseCurState.h;
 	const frac_t sx = _cursorTargetScaleX ? (frac_t)(((int64)_videoMode.scaleFactor * _cursorTargetScaleX)) : 65536;
 	const frac_t sy = _cursorTargetScaleY ? (frac_t)(((int64)_videoMode.scaleFactor * _cursorTargetScaleY)) : 65536;
@@ -327,7 +328,7 @@ void SurfaceSdlGraphicsManager::blitCursor() {
 	SDL_UnlockSurface(_mouseOrigSurface);
 }
 
-void SurfaceSdlGraphicsManager::updateMouseRects() {
+void SurfaceSdlGraphicsManager::updateMouseRects(bool markDirty) {
 	_mouseLastRect = _mouseNextRect;
 	Common::Point p(0, 0);
 	if (activeAreaIsUsable())
@@ -347,6 +348,8 @@ void SurfaceSdlGraphicsManager::updateMouseRects() {
 	}
 	if (!_cursorVisible || !_mouseSurface)
 		memset(&_mouseNextRect, 0, sizeof(_mouseNextRect));
+	if (!markDirty)
+		return;
 	if (_mouseLastRect.w != 0 && _mouseLastRect.h != 0)
 		addDirtyRect(_mouseLastRect.x, _mouseLastRect.y, _mouseLastRect.w, _mouseLastRect.h, _overlayInGUI);
 	if (_mouseNextRect.w != 0 && _mouseNextRect.h != 0)

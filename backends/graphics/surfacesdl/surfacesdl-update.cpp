@@ -3,11 +3,13 @@
 #include "backends/graphics/surfacesdl/surfacesdl-graphics.h"
 #include "backends/graphics/surfacesdl/surfacesdl-surfaces.h"
 
+#include "common/debug.h"
 #include "common/file.h"
 #include "common/textconsole.h"
 #include "graphics/scaler/aspect.h"
 #include "image/bmp.h"
 
+#include <cmath>
 #include <cstring>
 
 using namespace SurfaceSdl;
@@ -281,9 +283,18 @@ void SurfaceSdlGraphicsManager::internUpdateScreen() {
 		_overlayWasVisibleForOldSource = _useOldSrc;
 	}
 
-	if (_cursorNeedsRedraw || _cursorFormat.aBits() > 1)
-		updateMouseRects();
 	updateOSD();
+	// The unscaled output draws the cursor over the picture: its places need no redrawing. It
+	// leaves the hardware surface behind; the scaled output then starts whole.
+	bool unscaled = !overlay && canPresentUnscaled();
+	if (_cursorNeedsRedraw || _cursorFormat.aBits() > 1)
+		updateMouseRects(!unscaled);
+	if (unscaled && !prepareUnscaled()) {
+		unscaled = false;
+		_forceRedraw = true;
+	}
+	if (!unscaled && _hwScreenStale)
+		_forceRedraw = true;
 
 	bool drawPicture = true;
 	const bool wholeFrame = _forceRedraw;
@@ -304,6 +315,9 @@ void SurfaceSdlGraphicsManager::internUpdateScreen() {
 		drawPicture = false;
 	}
 
+	// The game-screen areas of this frame, for the unscaled output.
+	SDL_Rect gameAreas[kMaxDirtyRects];
+	int gameCount = 0;
 	if (drawPicture) {
 		const int border = _maxExtraPixels;
 		for (int i = 0; i < _numDirtyRects; ++i) {
@@ -311,6 +325,15 @@ void SurfaceSdlGraphicsManager::internUpdateScreen() {
 			SDL_Rect dst = {src.x + border, src.y + border, src.w, src.h};
 			blitOrDie(origSurf, &src, srcSurf, &dst);
 		}
+	}
+	if (drawPicture && unscaled) {
+		for (int i = 0; i < _numDirtyRects; ++i) {
+			const SDL_Rect &r = _dirtyRectList[i];
+			if (r.x < width && r.y < height && r.w > 0 && r.h > 0)
+				gameAreas[gameCount++] = {r.x, r.y, MIN(r.w, width - r.x), MIN(r.h, height - r.y)};
+		}
+	} else if (drawPicture) {
+		const int border = _maxExtraPixels;
 		lockOrDie(srcSurf);
 		lockOrDie(_hwScreen);
 		const int srcPitch = srcSurf->pitch, dstPitch = _hwScreen->pitch;
@@ -340,6 +363,23 @@ void SurfaceSdlGraphicsManager::internUpdateScreen() {
 		}
 		SDL_UnlockSurface(_hwScreen);
 		SDL_UnlockSurface(srcSurf);
+	}
+
+	if (unscaled) {
+		if (!_lastFrameUnscaled)
+			debug(1, "The game goes to the renderer unscaled: %dx%d into %dx%d", width, height, _gameDrawRect.width(),
+			      _gameDrawRect.height());
+		presentUnscaled(wholeFrame ? nullptr : gameAreas, gameCount);
+		SDL_Rect cursor;
+		_cursorHwRect = cursorHardwareRect(cursor) ? cursor : SDL_Rect{0, 0, 0, 0};
+		_hwScreenStale = true;
+		_lastFrameUnscaled = true;
+		_numDirtyRects = 0;
+		_forceRedraw = false;
+		_cursorNeedsRedraw = false;
+		SDL_RenderPresent(_renderer);
+		_lastUpdatePresented = true;
+		return;
 	}
 
 	drawMouse();
@@ -376,6 +416,10 @@ void SurfaceSdlGraphicsManager::internUpdateScreen() {
 	}
 	_cursorHwRect = cursorDrawn ? cursor : SDL_Rect{0, 0, 0, 0};
 	presentFrame(whole ? nullptr : areas, count);
+	// The game texture no longer holds what _tmpscreen does, nor the window what it shows.
+	_gameTextureCurrent = false;
+	_lastFrameUnscaled = false;
+	_hwScreenStale = false;
 	if (overlay)
 		_scaler->setFactor(oldFactor);
 	_numDirtyRects = 0;
@@ -446,6 +490,153 @@ void SurfaceSdlGraphicsManager::presentFrame(const SDL_Rect *areas, int count) {
 	_windowOutputHeight = outH;
 }
 
+bool SurfaceSdlGraphicsManager::canPresentUnscaled() const {
+	// The software renderer draws only the changed areas into a window that keeps its pixels:
+	// there the scaled picture costs less than a renderer scaling the whole of it.
+	return _renderer && !_rendererKeepsFrame && !_overlayVisible && _rotationMode == 0 &&
+	       !_videoMode.aspectRatioCorrection && !_videoMode.filtering && !_enableFocusRect && !_osdMessageSurface &&
+	       !_osdIconSurface && _scalerPlugin && !strcmp(_scalerPlugin->getName(), "normal") && _tmpscreen &&
+	       _hwScreen && _hwScreen->format->format == SDL_PIXELFORMAT_RGB565 && _cursorFormat.aBits() == 0 &&
+	       !_disableMouseKeyColor;
+}
+
+bool SurfaceSdlGraphicsManager::prepareUnscaled() {
+	const int w = _videoMode.screenWidth, h = _videoMode.screenHeight;
+	int tw = 0, th = 0;
+	if (_gameTexture && (SDL_QueryTexture(_gameTexture, nullptr, nullptr, &tw, &th) != 0 || tw != w || th != h)) {
+		SDL_DestroyTexture(_gameTexture);
+		_gameTexture = nullptr;
+	}
+	if (!_gameTexture) {
+		_gameTexture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, w, h);
+		if (!_gameTexture)
+			return false;
+		SDL_SetTextureScaleMode(_gameTexture, SDL_ScaleModeNearest);
+		_gameTextureCurrent = false;
+	}
+	SDL_Rect cursor;
+	return !cursorHardwareRect(cursor) || updateCursorTexture();
+}
+
+void SurfaceSdlGraphicsManager::presentUnscaled(const SDL_Rect *areas, int count) {
+	const int w = _videoMode.screenWidth, h = _videoMode.screenHeight;
+	SDL_Rect cursor;
+	const bool cursorDrawn = cursorHardwareRect(cursor);
+	const int border = _maxExtraPixels, pitch = _tmpscreen->pitch, bpp = _tmpscreen->format->BytesPerPixel;
+	const byte *origin = (const byte *)_tmpscreen->pixels + (size_t)border * pitch + (size_t)border * bpp;
+	int uploaded = 0;
+	if (!areas || !_gameTextureCurrent) {
+		SDL_UpdateTexture(_gameTexture, nullptr, origin, pitch);
+		uploaded = w * h;
+	} else {
+		for (int i = 0; i < count; ++i) {
+			const SDL_Rect &a = areas[i];
+			SDL_UpdateTexture(_gameTexture, &a, origin + (size_t)a.y * pitch + (size_t)a.x * bpp, pitch);
+			uploaded += a.w * a.h;
+		}
+	}
+	_gameTextureCurrent = true;
+
+	// The picture fills the same place as the scaled one would, and the cursor lands where it
+	// lands on the scaled picture.
+	const Common::Rect &r = _gameDrawRect;
+	// A picture that covers the window leaves nothing to clear: clearing would be a second
+	// pass over every pixel for a renderer that draws on the processor.
+	int outW = 0, outH = 0;
+	SDL_GetRendererOutputSize(_renderer, &outW, &outH);
+	if (r.left > 0 || r.top > 0 || r.right < outW || r.bottom < outH)
+		SDL_RenderClear(_renderer);
+	const SDL_Rect dst = {r.left, r.top, r.width(), r.height()};
+	SDL_RenderCopy(_renderer, _gameTexture, nullptr, &dst);
+	if (cursorDrawn && _hwScreen->w > 0 && _hwScreen->h > 0) {
+		const auto place = [](int v, int from, int to) { return (int)std::floor((double)v * to / from); };
+		const int x0 = place(cursor.x, _hwScreen->w, r.width()),
+		          x1 = place(cursor.x + cursor.w, _hwScreen->w, r.width());
+		const int y0 = place(cursor.y, _hwScreen->h, r.height()),
+		          y1 = place(cursor.y + cursor.h, _hwScreen->h, r.height());
+		const SDL_Rect c = {r.left + x0, r.top + y0, x1 - x0, y1 - y0};
+		SDL_RenderCopy(_renderer, _cursorTexture, nullptr, &c);
+	}
+	_lastUploadPixels = uploaded;
+	_lastRenderedArea = r.width() * r.height();
+	// The hardware texture missed this frame: the scaled output starts whole again.
+	_windowPictureRect = Common::Rect();
+}
+
+void SurfaceSdlGraphicsManager::redrawHardwareSurface() {
+	if (!_hwScreenStale || !_tmpscreen || !_hwScreen || !_scaler)
+		return;
+	const int border = _maxExtraPixels, bpp = _tmpscreen->format->BytesPerPixel;
+	const uint oldFactor = _scaler->setFactor((uint)_videoMode.scaleFactor);
+	lockOrDie(_tmpscreen);
+	lockOrDie(_hwScreen);
+	_scaler->scale((const byte *)_tmpscreen->pixels + (size_t)border * _tmpscreen->pitch + (size_t)border * bpp,
+	               _tmpscreen->pitch, (byte *)_hwScreen->pixels, _hwScreen->pitch, _videoMode.screenWidth,
+	               _videoMode.screenHeight, 0, 0);
+	SDL_UnlockSurface(_hwScreen);
+	SDL_UnlockSurface(_tmpscreen);
+	_scaler->setFactor(oldFactor);
+	drawMouse();
+	_hwScreenStale = false;
+}
+
+bool SurfaceSdlGraphicsManager::updateCursorTexture() {
+	if (_cursorTexture && !_cursorTextureStale)
+		return true;
+	if (_cursorTexture)
+		SDL_DestroyTexture(_cursorTexture);
+	_cursorTexture = nullptr;
+	SDL_Surface *s = _mouseSurface;
+	if (!s || s->w <= 0 || s->h <= 0)
+		return false;
+	const int w = s->w, h = s->h, bpp = s->format->BytesPerPixel;
+	// The colours go through RGB565 and back as SDL converts them, so that the cursor shows the
+	// colours it had when blitted into the 16-bit picture; the key colour becomes transparent.
+	Common::Array<uint16> rgb565((uint)(w * h));
+	Common::Array<uint32> argb((uint)(w * h));
+	Common::Array<bool> keyed((uint)(w * h));
+	const uint32 rgbMask = ~s->format->Amask;
+	lockOrDie(s);
+	for (int y = 0; y < h; ++y) {
+		const byte *row = (const byte *)s->pixels + (size_t)y * s->pitch;
+		for (int x = 0; x < w; ++x) {
+			uint32 raw = 0;
+			memcpy(&raw, row + (size_t)x * bpp, (size_t)bpp);
+			if (bpp == 1)
+				raw &= 0xFF;
+			Uint8 cr, cg, cb;
+			SDL_GetRGB(raw, s->format, &cr, &cg, &cb);
+			rgb565[(uint)(y * w + x)] = (uint16)SDL_MapRGB(_hwScreen->format, cr, cg, cb);
+			keyed[(uint)(y * w + x)] = (raw & rgbMask) == (_mouseKeyColor & rgbMask);
+		}
+	}
+	SDL_UnlockSurface(s);
+	if (SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB565, rgb565.data(), w * 2, SDL_PIXELFORMAT_ARGB8888, argb.data(),
+	                      w * 4) != 0)
+		return false;
+	for (uint i = 0; i < argb.size(); ++i)
+		if (keyed[i])
+			argb[i] = 0;
+	_cursorTexture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+	if (!_cursorTexture)
+		return false;
+	SDL_UpdateTexture(_cursorTexture, nullptr, argb.data(), w * 4);
+	SDL_SetTextureBlendMode(_cursorTexture, SDL_BLENDMODE_BLEND);
+	SDL_SetTextureScaleMode(_cursorTexture, SDL_ScaleModeNearest);
+	_cursorTextureStale = false;
+	return true;
+}
+
+void SurfaceSdlGraphicsManager::destroyOwnTextures() {
+	if (_gameTexture)
+		SDL_DestroyTexture(_gameTexture);
+	if (_cursorTexture)
+		SDL_DestroyTexture(_cursorTexture);
+	_gameTexture = _cursorTexture = nullptr;
+	_gameTextureCurrent = false;
+	_cursorTextureStale = true;
+}
+
 void SurfaceSdlGraphicsManager::drawFocusRect(int width, int height, int scale) {
 	Common::Rect r = _focusRect;
 	r.clip(Common::Rect((int16)width, (int16)height));
@@ -472,6 +663,8 @@ void SurfaceSdlGraphicsManager::drawFocusRect(int width, int height, int scale) 
 bool SurfaceSdlGraphicsManager::saveScreenshot(const Common::Path &filename) const {
 	assert(_hwScreen);
 	Common::StackLock lock(const_cast<Common::Mutex &>(_graphicsMutex));
+	// The unscaled output leaves the picture to the renderer: the file gets it scaled as shown.
+	const_cast<SurfaceSdlGraphicsManager *>(this)->redrawHardwareSurface();
 	Common::DumpFile out;
 	if (!out.open(filename))
 		return false;

@@ -22,6 +22,13 @@ const byte kDemoLineColors[6] = {7, 5, 5, 5, 0, 16};
 
 } // namespace
 
+void QuarnEngine_v0::resetQuarn() {
+	QuarnEngine_v2::resetQuarn();
+	// The C64 interface's verbs stand from the start; a game made with too few slots keeps none.
+	if (_verbs.size() > 15)
+		initVerbSlots();
+}
+
 void QuarnEngine_v0::processInput() {
 	const int key = _keyPressed.keycode;
 	if (key >= Common::KEYCODE_F1 && key <= Common::KEYCODE_F3)
@@ -62,10 +69,12 @@ void QuarnEngine_v0::verbExec() {
 		return;
 	if (_activeVerb == kVerbWalkTo && !_activeObject) {
 		Actor *a = derefActor(VAR(VAR_EGO), "verbExec");
-		writeVar(6, _virtualMouse.x / 8);
-		writeVar(7, _virtualMouse.y / 2);
+		// The actor walks in its own units, 8 pixels across and 2 down, as the variables hold them.
+		const int x = _virtualMouse.x / 8, y = _virtualMouse.y / 2;
+		writeVar(6, x);
+		writeVar(7, y);
 		if (!(a->_stateFlags & kActorMiscFlagFreeze))
-			a->startWalkActor(_virtualMouse.x, _virtualMouse.y, -1);
+			a->startWalkActor(x, y, -1);
 		return;
 	}
 	doSentence(_activeVerb, _activeObject, _activeObject2);

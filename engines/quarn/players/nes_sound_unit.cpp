@@ -82,6 +82,52 @@ int64 runVoice(Voice &v, int c, int &counter, int &step) {
 	return sum;
 }
 
+// Where a voice's level changes within a stretch of samples: each change adds its share of the
+// sample it falls in and, from the next sample on, the whole of it. The level counted for a
+// cycle is the one after that cycle's events, as in runVoice.
+struct LevelSteps {
+	const int *ends;   // ends[i]: cycles from the stretch's start to the end of sample i
+	int64 rate, first; // first: the sample clock's remainder at the stretch's start
+	int *partial;      // level-cycles of changes inside each sample
+	int *step;         // level change applying from each sample on
+
+	void add(int at, int delta) {
+		const int i = (int)((rate * (at - 1) + first) / NesSoundUnit::kCpuClock);
+		partial[i] += delta * (ends[i] - at + 1);
+		step[i + 1] += delta;
+	}
+};
+
+// runVoice over a whole stretch of c cycles, noting where the level changes.
+template<class Voice>
+void runVoiceSteps(Voice &v, int c, int &counter, int &step, LevelSteps &steps) {
+	int at = 0, level = v.level;
+	while (at < c) {
+		const bool idle = v.idle();
+		const int s = idle ? std::min(c - at, counter) : std::min(c - at, std::min(v.timer, counter));
+		at += s;
+		counter -= s;
+		if (idle)
+			v.skip(s);
+		else
+			v.timer -= s;
+		if (counter == 0) {
+			bool quarter, half;
+			frameEvent(counter, step, quarter, half);
+			if (quarter)
+				v.quarterFrame();
+			if (half)
+				v.halfFrame();
+		}
+		if (v.timer == 0)
+			v.expire();
+		if (v.level != level) {
+			steps.add(at, v.level - level);
+			level = v.level;
+		}
+	}
+}
+
 // The expiries within s cycles, for a voice whose reload does not change in between: how many
 // fall before the end; the timer is left at 0 when one falls on the end itself, for the caller
 // to apply after any frame event there.
@@ -345,6 +391,61 @@ int16 NesSoundUnit::sample() {
 	_frameCounter = counter;
 	_frameStep = step;
 	return (int16)(sum * 64 / c);
+}
+
+void NesSoundUnit::render(int16 *out, int n) {
+	// A stretch's cycles stay within an int, whatever the rate.
+	const int chunk = std::max(1, std::min(kChunk, (1 << 30) / (kCpuClock / _rate + 1)));
+	for (; n > chunk; n -= chunk, out += chunk)
+		renderChunk(out, chunk);
+	if (n > 0)
+		renderChunk(out, n);
+}
+
+void NesSoundUnit::renderChunk(int16 *out, int n) {
+	int cycles[kChunk], ends[kChunk], partial[kChunk], step[kChunk + 1];
+	const int first = _remainder;
+	// The cycles of each sample as sample() counts them; past the first they are the clock over
+	// the rate or one more, so the division is made once.
+	const int whole = kCpuClock / _rate, over = kCpuClock % _rate;
+	int total = 0;
+	for (int i = 0; i < n; ++i) {
+		const int c = whole > 0 ? whole + (over > _remainder ? 1 : 0) : (kCpuClock - 1 - _remainder) / _rate + 1;
+		_remainder += _rate * c - kCpuClock;
+		cycles[i] = c;
+		total += c;
+		ends[i] = total;
+		partial[i] = 0;
+		step[i] = 0;
+	}
+	step[n] = 0;
+
+	LevelSteps steps{ends, _rate, first, partial, step};
+	const int start = _pulse[0].level + _pulse[1].level + _triangle.level + _noise.level;
+	int counter = _frameCounter, frameStep = _frameStep;
+	runVoiceSteps(_pulse[0], total, counter, frameStep, steps);
+	counter = _frameCounter, frameStep = _frameStep;
+	runVoiceSteps(_pulse[1], total, counter, frameStep, steps);
+	counter = _frameCounter, frameStep = _frameStep;
+	runVoiceSteps(_triangle, total, counter, frameStep, steps);
+	counter = _frameCounter, frameStep = _frameStep;
+	runVoiceSteps(_noise, total, counter, frameStep, steps);
+	_frameCounter = counter;
+	_frameStep = frameStep;
+
+	// A sample's sum of levels times 64 fits an int below 156,000 cycles a sample.
+	int level = start;
+	if (whole < 100000) {
+		for (int i = 0; i < n; ++i) {
+			level += step[i];
+			out[i] = (int16)((level * cycles[i] + partial[i]) * 64 / cycles[i]);
+		}
+	} else {
+		for (int i = 0; i < n; ++i) {
+			level += step[i];
+			out[i] = (int16)(((int64)level * cycles[i] + partial[i]) * 64 / cycles[i]);
+		}
+	}
 }
 
 } // namespace Quarn

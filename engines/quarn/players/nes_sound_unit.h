@@ -104,12 +104,17 @@ public:
 	int status() const;
 	// One averaged output sample, -13696 .. 13184.
 	int16 sample();
+	// The same samples as n calls of sample(), each voice run once over the whole stretch.
+	void render(int16 *out, int n);
 
 	const NesPulseVoice &pulse(int k) const { return _pulse[k]; }
 	const NesTriangleVoice &triangle() const { return _triangle; }
 	const NesNoiseVoice &noise() const { return _noise; }
 
 private:
+	static constexpr int kChunk = 1024;
+	void renderChunk(int16 *out, int n);
+
 	int _rate;
 	int _remainder = 0;
 	int _frameCounter = 1;

@@ -2,9 +2,14 @@
 
 #include "audio/decoders/raw.h"
 #include "common/textconsole.h"
+#include "common/util.h"
 
 #include <cstdlib>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace Quarn {
 
@@ -215,23 +220,138 @@ inline int64 scaledQuotient(int64 a, uint32 d, uint64 magic) {
 
 } // namespace
 
+// Below the output rate (and above 1/32768 of it) a frame crosses at most one input sample's
+// end, and its sum has under 16 bits: each frame's mean follows from the frame's place alone,
+// without branches. Every product is of two 16-bit magnitudes, which SSE2 multiplies eight at a
+// time. With 2^(b-1) < step <= 2^b, m = 2^(31+b) / step + 1 has 32 bits, and the quotient
+// |acc| * m / 2^(15+b) overshoots |acc| * 65536 / step by under 2^-b <= 1/step, the least distance
+// of a quotient that is not whole from the next whole number: it is exact.
+uint Player_MOD::sameRateMeans(ModChannel &ch, uint32 step, uint frames, int16 *means) {
+	// The samples the frames reach: the current one, then one for each crossing.
+	int16 in[258];
+	in[0] = ch.pos;
+	const uint need = (ch.ctr + frames * step) >> 16;
+	uint have = 0;
+	while (have < need) {
+		if (ch.aheadPos == ch.aheadCount) {
+			const int n = ch.input->readBuffer(ch.ahead, kReadAhead);
+			if (n <= 0)
+				break;
+			ch.aheadCount = (uint16)n;
+			ch.aheadPos = 0;
+		}
+		const uint take = MIN<uint>(need - have, (uint)(ch.aheadCount - ch.aheadPos));
+		for (uint i = 0; i < take; ++i)
+			in[have + 1 + i] = ch.ahead[ch.aheadPos + i];
+		ch.aheadPos = (uint16)(ch.aheadPos + take);
+		have += take;
+	}
+	in[have + 1] = 0;
+	// The input ends at the first frame that crosses into a sample it does not hold.
+	uint got = frames;
+	if (have < need)
+		got = (uint)((((uint64)have + 1) << 16) - ch.ctr + step - 1) / step - 1;
+	uint bits = 1;
+	while (((uint32)1 << bits) < step)
+		++bits;
+	const uint32 m = (uint32)(((uint64)1 << (31 + bits)) / step + 1);
+	const uint32 mHigh = m >> 16, mLow = m & 0xFFFF;
+	const uint shift = bits - 1;
+	uint32 place = ch.ctr;
+	uint i = 0;
+#ifdef __SSE2__
+	// Eight frames a pass in 16-bit lanes: the low half of each frame's place, whose carry on
+	// adding the step is the crossing.
+	const __m128i stepLanes = _mm_set1_epi16((int16)step);
+	const __m128i highBit = _mm_set1_epi16((int16)0x8000);
+	const __m128i mHighLanes = _mm_set1_epi16((int16)mHigh), mLowLanes = _mm_set1_epi16((int16)mLow);
+	const __m128i shiftCount = _mm_cvtsi32_si128((int)shift);
+	const __m128i zero = _mm_setzero_si128();
+	for (; i + 8 <= got; i += 8, place += 8 * step) {
+		// Built in registers: a vector read back from eight small stores waits for them.
+		uint32 j[8];
+		for (uint k = 0; k < 8; ++k)
+			j[k] = (place + k * step) >> 16;
+		const __m128i cur =
+		    _mm_setr_epi16(in[j[0]], in[j[1]], in[j[2]], in[j[3]], in[j[4]], in[j[5]], in[j[6]], in[j[7]]);
+		const __m128i after = _mm_setr_epi16(in[j[0] + 1], in[j[1] + 1], in[j[2] + 1], in[j[3] + 1], in[j[4] + 1],
+		                                     in[j[5] + 1], in[j[6] + 1], in[j[7] + 1]);
+		const __m128i low = _mm_setr_epi16(
+		    (int16)place, (int16)(place + step), (int16)(place + 2 * step), (int16)(place + 3 * step),
+		    (int16)(place + 4 * step), (int16)(place + 5 * step), (int16)(place + 6 * step), (int16)(place + 7 * step));
+		const __m128i nextLow = _mm_add_epi16(low, stepLanes);
+		const __m128i crosses = _mm_cmpgt_epi16(_mm_xor_si128(low, highBit), _mm_xor_si128(nextLow, highBit));
+		const __m128i curWeight = _mm_or_si128(_mm_andnot_si128(low, crosses), _mm_andnot_si128(crosses, stepLanes));
+		const __m128i afterWeight = _mm_and_si128(crosses, nextLow);
+		const __m128i curSign = _mm_srai_epi16(cur, 15), afterSign = _mm_srai_epi16(after, 15);
+		const __m128i curPart = _mm_mulhi_epu16(_mm_sub_epi16(_mm_xor_si128(cur, curSign), curSign), curWeight);
+		const __m128i afterPart =
+		    _mm_mulhi_epu16(_mm_sub_epi16(_mm_xor_si128(after, afterSign), afterSign), afterWeight);
+		const __m128i acc = _mm_add_epi16(_mm_sub_epi16(_mm_xor_si128(curPart, curSign), curSign),
+		                                  _mm_sub_epi16(_mm_xor_si128(afterPart, afterSign), afterSign));
+		const __m128i accSign = _mm_srai_epi16(acc, 15);
+		const __m128i a = _mm_sub_epi16(_mm_xor_si128(acc, accSign), accSign);
+		const __m128i productLow = _mm_mullo_epi16(a, mHighLanes), productHigh = _mm_mulhi_epu16(a, mHighLanes);
+		const __m128i carried = _mm_mulhi_epu16(a, mLowLanes);
+		const __m128i q0 = _mm_srl_epi32(
+		    _mm_add_epi32(_mm_unpacklo_epi16(productLow, productHigh), _mm_unpacklo_epi16(carried, zero)), shiftCount);
+		const __m128i q1 = _mm_srl_epi32(
+		    _mm_add_epi32(_mm_unpackhi_epi16(productLow, productHigh), _mm_unpackhi_epi16(carried, zero)), shiftCount);
+		// q reaches 32768 (a held sample of -32768): packed less 32768, which fits, then put back.
+		const __m128i half = _mm_set1_epi32(32768);
+		const __m128i q = _mm_add_epi16(_mm_packs_epi32(_mm_sub_epi32(q0, half), _mm_sub_epi32(q1, half)), highBit);
+		_mm_storeu_si128((__m128i *)(means + i), _mm_sub_epi16(_mm_xor_si128(q, accSign), accSign));
+	}
+#endif
+	for (; i < got; ++i, place += step) {
+		const uint32 next = place + step;
+		const uint32 j = place >> 16;
+		const int32 cur = in[j], after = in[j + 1];
+		// A frame inside one sample weighs it by the step; one across an end weighs both parts.
+		const bool crosses = (next >> 16) != j;
+		const uint32 curWeight = crosses ? 0xFFFF - (place & 0xFFFF) : step;
+		const uint32 afterWeight = crosses ? next & 0xFFFF : 0;
+		// trunc(x * w / 65536) is the sign of x times the high half of |x| * w.
+		const int32 curSign = cur >> 31, afterSign = after >> 31;
+		const uint32 curPart = ((uint32)((cur ^ curSign) - curSign) * curWeight) >> 16;
+		const uint32 afterPart = ((uint32)((after ^ afterSign) - afterSign) * afterWeight) >> 16;
+		const int32 acc = (int32)((curPart ^ (uint32)curSign) - (uint32)curSign) +
+		                  (int32)((afterPart ^ (uint32)afterSign) - (uint32)afterSign);
+		const int32 accSign = acc >> 31;
+		const uint32 a = (uint32)((acc ^ accSign) - accSign);
+		const uint32 q = (a * mHigh + ((a * mLow) >> 16)) >> shift;
+		means[i] = (int16)((q ^ (uint32)accSign) - (uint32)accSign);
+	}
+	if (got == frames) {
+		ch.pos = (int16)in[need];
+		ch.ctr = place & 0xFFFF;
+	}
+	return got;
+}
+
 void Player_MOD::mixChannel(ModChannel &ch, int16 *data, uint frames) {
-	const int leftGain = (127 - ch.pan) * ch.vol / 127;
-	const int rightGain = (127 + ch.pan) * ch.vol / 127;
+	// Gains of at most 512 and means of 16 bits: products SSE2 makes of 16-bit halves.
+	const int16 leftGain = (int16)((127 - ch.pan) * ch.vol / 127);
+	const int16 rightGain = (int16)((127 + ch.pan) * ch.vol / 127);
 	const uint32 step = ((uint32)ch.freq << 16) / (uint32)_sampleRate;
 	if (step == 0)
 		return;
+	const bool sameRate = step >= 2 && step < 0x10000;
 	const uint64 magic = ~(uint64)0 / step + 1;
 	// A frame inside one input sample has that sample's mean, the same for each such frame.
 	int heldPos = ch.pos;
 	int64 heldMean = scaledQuotient((int64)ch.pos * step / 65536, step, magic);
 	// The means first, then their sum into the output: the second loop vectorises.
-	int32 means[256];
+	int16 means[256];
 	while (frames > 0) {
 		const uint n = frames < 256 ? frames : 256;
 		uint got = 0;
 		bool ended = false;
-		for (; got < n; ++got) {
+		if (sameRate) {
+			got = sameRateMeans(ch, step, n, means);
+			ended = got < n;
+		}
+		for (; !sameRate && got < n; ++got) {
 			const uint32 old = ch.ctr;
 			ch.ctr += step;
 			int64 mean;
@@ -263,11 +383,34 @@ void Player_MOD::mixChannel(ModChannel &ch, int16 *data, uint frames) {
 				// The mean of the input over the output frame.
 				mean = scaledQuotient(acc, step, magic);
 			}
-			means[got] = (int32)(mean > 32767 ? 32767 : mean < -32768 ? -32768 : mean);
+			means[got] = (int16)(mean > 32767 ? 32767 : mean < -32768 ? -32768 : mean);
 		}
-		for (uint i = 0; i < got; ++i) {
-			const int left = data[2 * i] + leftGain * means[i] / 256;
-			const int right = data[2 * i + 1] + rightGain * means[i] / 256;
+		uint i = 0;
+#ifdef __SSE2__
+		// Four frames a pass: the 32-bit products of 16-bit halves, truncated and added, then
+		// packed with saturation, which is the clamp.
+		const __m128i gains =
+		    _mm_setr_epi16(leftGain, rightGain, leftGain, rightGain, leftGain, rightGain, leftGain, rightGain);
+		const __m128i bias = _mm_set1_epi32(255);
+		for (; i + 4 <= got; i += 4) {
+			const __m128i m = _mm_loadl_epi64((const __m128i *)(means + i));
+			const __m128i both = _mm_unpacklo_epi16(m, m);
+			const __m128i productLow = _mm_mullo_epi16(both, gains), productHigh = _mm_mulhi_epi16(both, gains);
+			__m128i p0 = _mm_unpacklo_epi16(productLow, productHigh);
+			__m128i p1 = _mm_unpackhi_epi16(productLow, productHigh);
+			p0 = _mm_srai_epi32(_mm_add_epi32(p0, _mm_and_si128(_mm_srai_epi32(p0, 31), bias)), 8);
+			p1 = _mm_srai_epi32(_mm_add_epi32(p1, _mm_and_si128(_mm_srai_epi32(p1, 31), bias)), 8);
+			// A gain above 256 takes the term past 16 bits: the sum is made in 32.
+			__m128i *out = (__m128i *)(data + 2 * i);
+			const __m128i was = _mm_loadu_si128(out);
+			const __m128i sum0 = _mm_add_epi32(_mm_srai_epi32(_mm_unpacklo_epi16(was, was), 16), p0);
+			const __m128i sum1 = _mm_add_epi32(_mm_srai_epi32(_mm_unpackhi_epi16(was, was), 16), p1);
+			_mm_storeu_si128(out, _mm_packs_epi32(sum0, sum1));
+		}
+#endif
+		for (; i < got; ++i) {
+			const int left = data[2 * i] + (int32)leftGain * means[i] / 256;
+			const int right = data[2 * i + 1] + (int32)rightGain * means[i] / 256;
 			data[2 * i] = (int16)(left > 32767 ? 32767 : left < -32768 ? -32768 : left);
 			data[2 * i + 1] = (int16)(right > 32767 ? 32767 : right < -32768 ? -32768 : right);
 		}

@@ -70,6 +70,9 @@ private:
 	static bool nextSample(ModChannel &ch);
 	ModChannel *find(int id);
 	void mixChannel(ModChannel &ch, int16 *data, uint frames);
+	// The means of up to 256 frames of a channel whose step lies in 2..65535; fewer when the
+	// input ends, and then the channel's place is left as it was.
+	static uint sameRateMeans(ModChannel &ch, uint32 step, uint frames, int16 *means);
 
 	Audio::Mixer *_mixer;
 	Audio::SoundHandle _soundHandle;

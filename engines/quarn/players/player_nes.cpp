@@ -233,9 +233,15 @@ void Player_NES::startTitleChirp(const byte *records) {
 }
 
 int Player_NES::readBuffer(int16 *buffer, const int numSamples) {
-	for (int i = 0; i < numSamples; ++i) {
-		buffer[i] = (int16)((int)_unit.sample() * _volume / 255);
-		if (++_sampleCount >= _samplesPerFrame) {
+	// The unit renders up to the next frame's writes at a time.
+	for (int i = 0; i < numSamples;) {
+		const int n = std::min(numSamples - i, std::max(1, _samplesPerFrame - _sampleCount));
+		_unit.render(buffer + i, n);
+		for (int k = i; k < i + n; ++k)
+			buffer[k] = (int16)((int)buffer[k] * _volume / 255);
+		i += n;
+		_sampleCount += n;
+		if (_sampleCount >= _samplesPerFrame) {
 			_sampleCount = 0;
 			runFrame();
 		}

@@ -151,7 +151,8 @@ void QuarnEngine_v0::o_animateActor() {
 			a->stopActorMoving();
 			break;
 		default:
-			a->animateActor(anim);
+			// The C64 kids animate by costume command, not by the packed command of later games.
+			a->issueCostumeCommand(anim);
 			break;
 	}
 }

@@ -150,13 +150,15 @@ TEST(CMSChip, SoxHearsTheToneAtItsFrequency) {
 
 TEST(CMSChip, MatchesTheStepwiseChipBitForBitUnderRandomWrites) {
 	// Every register, the top octaves and frequencies (many toggles a sample), envelope
-	// selections, sync on and off, and blocks of odd lengths: the output must not move a bit.
-	for (int rate : {44100, 22050, 11025}) {
+	// selections, sync on and off, and blocks of odd lengths, some longer than the chip's own
+	// blocks: the output must not move a bit. At 1000 Hz a noise generator steps more bits a
+	// block than the chip lays out ahead.
+	for (int rate : {44100, 22050, 11025, 1000}) {
 		std::mt19937 rng(rate);
 		CMS::SAA1099 fast(rate);
 		StepwiseCMS::StepwiseSAA1099 stepwise(rate);
 		std::vector<int16> a, b;
-		for (int block = 0; block < 3000; ++block) {
+		for (int block = 0; block < 10000; ++block) {
 			const int writes = (int)(rng() % 6);
 			for (int w = 0; w < writes; ++w) {
 				const int reg = (int)(rng() % 0x20);
@@ -173,7 +175,7 @@ TEST(CMSChip, MatchesTheStepwiseChipBitForBitUnderRandomWrites) {
 					stepwise.writeData(value);
 				}
 			}
-			const int frames = 1 + (int)(rng() % 97);
+			const int frames = 1 + (int)(rng() % (block % 8 ? 97 : 400));
 			a.assign(frames * 2, (int16)(rng() & 0x3FFF));
 			b = a;
 			fast.mixInto(a.data(), frames);

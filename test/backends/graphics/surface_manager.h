@@ -36,6 +36,7 @@ public:
 	int failVideoModes = 0; // how many of the next video modes fail
 	bool refuseVsync = false;
 	int rendererAttempts = 0;
+	bool softwareRenderer = true; // false: SDL's first choice (OpenGL through Mesa under Xvfb)
 
 	using SurfaceSdlGraphicsManager::convertSDLPixelFormat;
 	using SurfaceSdlGraphicsManager::fixupResolutionForAspectRatio;
@@ -50,6 +51,7 @@ public:
 	}
 	SDL_Renderer *renderer() const { return _renderer; }
 	SDL_Surface *overlaySurface() const { return _overlayscreen; }
+	using SurfaceSdlGraphicsManager::redrawHardwareSurface;
 
 protected:
 	uint32 getTicks() const override { return ticks; }
@@ -66,6 +68,8 @@ protected:
 		if (refuseVsync && (flags & SDL_RENDERER_PRESENTVSYNC))
 			return nullptr;
 		// Software rendering: the same on every machine, readable back.
+		if (!softwareRenderer)
+			return SDL_CreateRenderer(window, -1, flags & ~SDL_RENDERER_PRESENTVSYNC);
 		return SDL_CreateRenderer(window, -1, (flags & ~SDL_RENDERER_PRESENTVSYNC) | SDL_RENDERER_SOFTWARE);
 	}
 };

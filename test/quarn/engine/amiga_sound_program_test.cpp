@@ -1,6 +1,7 @@
 // The real program on written Amiga releases started with --platform=amiga and SDL's disk audio
-// driver: Maniac Mansion's version-2 sample player, Loom's version-3 effects and song, and
-// Monkey Island's TFMX song, each on data devtools/make-amiga-sounds.py writes from sox's tones.
+// driver: Maniac Mansion's version-2 sample player, music sequencer and a special effect, Loom's
+// version-3 effects and song, and Monkey Island's TFMX song and effect, each on data
+// devtools/make-amiga-sounds.py writes from sox's tones.
 // Each sound is heard at the pitch of its sample's rate (the chip clock over the period) by
 // numpy's FFT, and two runs write the same samples.
 #ifdef VANTREL_PROGRAM
@@ -42,19 +43,31 @@ std::string amigaSound(const std::string &args, std::string *error) {
 	return out;
 }
 
+// A sound the boot script plays: waited on while it runs, or for a number of frames (a TFMX
+// effect has no running status).
+struct Cue {
+	Cue(int n, int f = 0) : sound(n), frames(f) {}
+	int sound, frames;
+};
+
 // A boot script that plays each sound in turn, waiting while it runs and a little after.
-std::string playInTurn(const std::string &before, std::initializer_list<int> sounds) {
+std::string playInTurn(const std::string &before, std::initializer_list<Cue> sounds) {
 	std::string s = "script 1 asm{\n" + before;
 	// The first sound once the start-up's frames are over.
 	for (int i = 0; i < 30; ++i)
 		s += "    breakHere\n";
-	for (int n : sounds) {
-		const std::string label = "wait" + std::to_string(n);
-		s += "    startSound " + std::to_string(n) + "\n  " + label +
-		     ":\n"
-		     "    breakHere\n"
-		     "    isSoundRunning V60, " +
-		     std::to_string(n) + "\n    isEqual V60, 0, " + label + "\n";
+	for (const Cue &cue : sounds) {
+		const std::string n = std::to_string(cue.sound);
+		s += "    startSound " + n + "\n";
+		if (cue.frames) {
+			for (int i = 0; i < cue.frames; ++i)
+				s += "    breakHere\n";
+		} else {
+			s += "  wait" + n + ":\n    breakHere\n    isSoundRunning V60, " + n + "\n    isEqual V60, 0, wait" + n +
+			     "\n";
+		}
+		// A TFMX song's end leaves its last note sounding: the script stops it, as a game does.
+		s += "    stopSound " + n + "\n";
 		// A sound's status can end with its last pass still to be heard: frames of quiet after
 		// it keep the next one apart.
 		for (int i = 0; i < 12; ++i)
@@ -63,22 +76,41 @@ std::string playInTurn(const std::string &before, std::initializer_list<int> sou
 	return s + "    stopObjectCode\n}\n";
 }
 
+// Maniac Mansion's room, scripts and sounds.
+std::string maniacWith(const std::string &roomSounds, const std::string &boot, const std::string &sounds) {
+	return "game id=maniac gid=8 version=2 pattern=%02d.LFL\n"
+	       "room 1 width=320 height=128\n"
+	       "  boxes hex{ 01  00 00 27 27 00 0f 00 00 }\n"
+	       "  boxmatrix hex{ 00 00 }\n" +
+	       roomSounds +
+	       "  scripts 1\n"
+	       "  entry asm{ stopObjectCode }\n"
+	       "  exit asm{ stopObjectCode }\n"
+	       "end\n" +
+	       boot + "script 5 asm{ stopObjectCode }\n" + sounds;
+}
+
 // Maniac Mansion: the one-shot row 92F0BBB6 (12936 bytes from 118 at period 302, volume 63).
 std::string maniacGame(const std::string &, std::string *error) {
 	const std::string sound = amigaSound("v2a 92F0BBB6 118 12936", error);
 	if (sound.empty())
 		return std::string();
-	return "game id=maniac gid=8 version=2 pattern=%02d.LFL\n"
-	       "room 1 width=320 height=128\n"
-	       "  boxes hex{ 01  00 00 27 27 00 0f 00 00 }\n"
-	       "  boxmatrix hex{ 00 00 }\n"
-	       "  sounds 1\n"
-	       "  scripts 1\n"
-	       "  entry asm{ stopObjectCode }\n"
-	       "  exit asm{ stopObjectCode }\n"
-	       "end\n" +
-	       playInTurn("    loadRoom 1\n", {1}) + "script 5 asm{ stopObjectCode }\n" + "sound 1 room=1 hex{ " + sound +
-	       " }\n";
+	return maniacWith("  sounds 1\n", playInTurn("    loadRoom 1\n", {1}), "sound 1 room=1 hex{ " + sound + " }\n");
+}
+
+// The version-2 music sequencer and a special effect, which both games' player knows: the song
+// row BDA01BB6 holds note A (period 428) for 30 ticks from its start and note B (period 214)
+// for 30 ticks from tick 40, and ends at tick 80; the fading effect row 642723AA (the one Zak
+// calls 37) loops a 5890-byte sample of 10 bytes a cycle at period 500 from volume 252 down by
+// one a tick.
+std::string maniacMusicGame(const std::string &, std::string *error) {
+	const std::string song = amigaSound(
+	    "v2a-music BDA01BB6 1656 1720 1112 1608 1624 1640 3768 --note 0:428:30 --note 40:214:30 --end 80", error);
+	const std::string effect = song.empty() ? "" : amigaSound("v2a 642723AA 162 5890 --cycle 10", error);
+	if (effect.empty())
+		return std::string();
+	return maniacWith("  sounds 1 2\n", playInTurn("    loadRoom 1\n", {1, 2}),
+	                  "sound 1 room=1 hex{ " + song + " }\nsound 2 room=1 hex{ " + effect + " }\n");
 }
 
 // Loom: an effect of a 200-byte sample at period 400 played 40 times, then a song holding note
@@ -101,7 +133,8 @@ std::string loomGame(const std::string &, std::string *error) {
 }
 
 // Monkey Island (VGA): sound 1 names entry 35 of the player's song table, subsong 0, which
-// plays note 0x18 (period 428) of the module's looped 32-byte sample.
+// plays note 0x18 (period 428) of the module's looped 32-byte sample; sound 2 names entry 0,
+// effect 0, which plays note 0x0C (period 856) of it for 50 ticks of the effects' own song.
 std::string monkeyGame(const std::string &folder, std::string *error) {
 	if (!folder.empty() && amigaSound("tfmx " + TestSupport::shellQuote(folder) + " --wait 100", error).empty() &&
 	    !error->empty())
@@ -114,9 +147,10 @@ std::string monkeyGame(const std::string &folder, std::string *error) {
 	       "room 2 name=dock disk=2\n"
 	       "  entry asm{ stopObjectCode }\n"
 	       "end\n" +
-	       playInTurn("    loadRoom 1\n", {1}) +
+	       playInTurn("    loadRoom 1\n", {1, Cue(2, 120)}) +
 	       "charset 1 zeros{20}\n"
-	       "sound 1 room=1 hex{ 7f 00 00 23 00 00 }\n";
+	       "sound 1 room=1 hex{ 7f 00 00 23 00 00 }\n"
+	       "sound 2 room=1 hex{ 7f 00 00 00 00 00 }\n";
 }
 
 // Both players tick every 735 output frames (60 Hz at 44100 Hz), counted from the program's
@@ -129,6 +163,12 @@ struct Piece {
 	double least, most;
 	// The two runs write the same frames up to the shorter's end, or from its start (true).
 	bool sameTail;
+	// A volume envelope stepping on the player's ticks: the sound starts between ticks, so at a
+	// frame the two runs' volumes differ by up to one step. Each frame may then differ by the
+	// first tick's level over this (its volume in steps) and a unit of each run's truncation;
+	// the lengths by a tick and a sine cycle (the last loud peak). 0: frames equal.
+	int envelopeSteps = 0;
+	double cycleFrames = 0;
 };
 
 struct AmigaSoundRow {
@@ -158,7 +198,21 @@ const AmigaSoundRow kRows[] = {
      "loom",
      {{kPalClock / 400 / 10, 40 * 200 * 400 / kPalClock *kRate - 8, 40 * 200 * 400 / kPalClock *kRate, false},
       {kPalClock / 428 / 16, 0, 0, false}}},
-    {"MonkeyV4", monkeyGame, "monkey", {{kPalClock / 428 / 16, 0, 0, false}}},
+    // The song's note A starts when the script starts the song, between two ticks, and stops on
+    // its 30th tick: 29 to 30 ticks, less the sine's quiet first and last samples (under a cycle
+    // of 16 bytes at 8363 Hz). Note B starts and stops on ticks: 30 ticks, the same in both
+    // runs. The effect's 251 ticks of volumes 251..1 (its last still heard: gain 1 gives peaks of
+    // 101), after the part of a tick before the first.
+    {"ManiacV2MusicAndEffect",
+     maniacMusicGame,
+     "maniac",
+     {{(int)(kNtscClock / 428) / 16.0, 29.0 * kTick - 2 * 16 * kRate / (int)(kNtscClock / 428), 30.0 * kTick, false},
+      {(int)(kNtscClock / 214) / 16.0, 30.0 * kTick - 2 * 16 * kRate / (int)(kNtscClock / 214), 30.0 * kTick, false},
+      {(int)(kNtscClock / 500) / 10.0, 251.0 * kTick - 10.0 * kRate / (int)(kNtscClock / 500), 252.0 * kTick, false,
+       252, 10.0 * kRate / (int)(kNtscClock / 500)}}},
+    // The effect starts on the effects' song's first tick and ends on a tick of it: the same in
+    // both runs.
+    {"MonkeyV4", monkeyGame, "monkey", {{kPalClock / 428 / 16, 0, 0, false}, {kPalClock / 856 / 16, 0, 0, false}}},
 };
 
 // The stretches of the output that are heard: frames of 16-bit stereo, split where both sides
@@ -258,9 +312,22 @@ TEST_P(AmigaSoundProgram, EachSoundIsHeardAtItsPitchAndTwoRunsWriteTheSame) {
 		} else {
 			EXPECT_EQ(a.size(), b.size()) << "piece " << p;
 		}
+		const size_t n = std::min(a.size(), b.size());
+		if (want.envelopeSteps) {
+			const double frames = std::abs((double)a.size() - (double)b.size()) / 2;
+			EXPECT_LE(frames, kTick + want.cycleFrames) << "piece " << p;
+			int first = 0;
+			for (size_t i = 0; i < std::min(n, (size_t)2 * kTick); ++i)
+				first = std::max(first, std::abs((int)a[i]));
+			const int bound = first / want.envelopeSteps + 2;
+			int most = 0;
+			for (size_t i = 0; i < n; ++i)
+				most = std::max(most, std::abs(a[i] - b[i]));
+			EXPECT_LE(most, bound) << "piece " << p << ": the runs differ by more than a step of the envelope";
+			continue;
+		}
 		// Each sample is played from its first byte and on the player's ticks, so the two runs
 		// write the same frames where both are heard.
-		const size_t n = std::min(a.size(), b.size());
 		const bool same = want.sameTail ? std::equal(a.end() - n, a.end(), b.end() - n)
 		                                : std::equal(a.begin(), a.begin() + n, b.begin());
 		EXPECT_TRUE(same) << "two runs wrote another piece " << p;

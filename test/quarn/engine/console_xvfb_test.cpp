@@ -63,6 +63,32 @@ protected:
 		}
 		return last;
 	}
+	// Pictures until the band above the room (rows 0 to 31, which do not animate) differs from
+	// game's and two pictures in a row are alike: the console has slid in and takes keys.
+	std::string consoleSettlesOver(const RGBPicture &game) {
+		std::string last = "no picture";
+		RGBPicture previous;
+		bool havePrevious = false;
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
+		while (std::chrono::steady_clock::now() < deadline) {
+			RGBPicture got;
+			if (!shot(got))
+				continue;
+			if (firstDifference(cropped(got, 0, 0, game.width, 32), cropped(game, 0, 0, game.width, 32),
+			                    kWindowChannelTolerance)
+			        .empty()) {
+				last = "the console is not shown";
+				havePrevious = false;
+				continue;
+			}
+			if (havePrevious && firstDifference(got, previous, kWindowChannelTolerance).empty())
+				return "";
+			last = "the console did not settle";
+			previous = got;
+			havePrevious = true;
+		}
+		return last;
+	}
 };
 
 TEST_F(QuarnConsoleOnX, CtrlAltDOpensTheConsoleHelpListsExitReturnsAndTheHistoryIsKept) {
@@ -73,7 +99,7 @@ TEST_F(QuarnConsoleOnX, CtrlAltDOpensTheConsoleHelpListsExitReturnsAndTheHistory
 	StartupTest::ChildResult r = play([&](const std::string &out, pid_t pid) {
 		if (step == 0 && has(out, "Loading room 1")) {
 			++step;
-			if (!findWindow() || !shot(game)) {
+			if (!findWindow() || !roomShown(game)) {
 				kill(pid, SIGTERM);
 				return;
 			}
@@ -96,12 +122,12 @@ TEST_F(QuarnConsoleOnX, CtrlAltDOpensTheConsoleHelpListsExitReturnsAndTheHistory
 			type("exit");
 			key("Return");
 			// The console slides up; the game has the keys again once its picture is gone.
-			slidOut = pictureReturnsTo(game);
+			slidOut = stillRowsReturnTo(game);
 			// A lost "exit" leaves the console up: it is typed again.
 			if (!slidOut.empty()) {
 				type("exit");
 				key("Return");
-				slidOut = pictureReturnsTo(game);
+				slidOut = stillRowsReturnTo(game);
 			}
 			key("alt+x");
 		}
@@ -111,6 +137,8 @@ TEST_F(QuarnConsoleOnX, CtrlAltDOpensTheConsoleHelpListsExitReturnsAndTheHistory
 	EXPECT_EQ(slidOut, "") << "exit gives the game its window back";
 	ASSERT_EQ(step, 3) << r.out;
 	EXPECT_EQ(r.status, 0) << "Alt+X ends the program after exit\n" << r.out;
+	// Mesa's OpenGL renderer redraws the window each frame: it gets the game unscaled.
+	EXPECT_TRUE(has(r.out, "The game goes to the renderer unscaled: 320x200 into 640x400")) << r.out;
 
 	std::ifstream history(_root + "/saves/vantrel-history.txt");
 	std::stringstream text;
@@ -146,10 +174,11 @@ TEST_F(QuarnConsoleOnX, RoomBoxAndSavegameTypedAtTheConsoleReachTheGame) {
 		type(line);
 		key("Return");
 	};
+	RGBPicture game;
 	StartupTest::ChildResult r = play([&](const std::string &out, pid_t pid) {
 		if (step == 0 && has(out, "Loading room 1")) {
 			++step;
-			if (!findWindow()) {
+			if (!findWindow() || !roomShown(game)) {
 				kill(pid, SIGTERM);
 				return;
 			}
@@ -157,7 +186,9 @@ TEST_F(QuarnConsoleOnX, RoomBoxAndSavegameTypedAtTheConsoleReachTheGame) {
 			key("ctrl+alt+d");
 		} else if (step == 1 && has(out, "Debugger started", mark)) {
 			++step;
-			pictureSettlesAwayFrom(nullptr);
+			// The console says so before it slides in, and drops the keys typed while it slides:
+			// the typing waits for its settled picture over the band above the room.
+			consoleSettlesOver(game);
 			mark = out.size();
 			typeLine("room 2");
 		} else if (step == 2 && has(out, "Unknown command or variable", mark)) {

@@ -123,6 +123,7 @@ const ExampleRow kExampleRows[] = {
     {"he60_akos.txt", "puttputt", ""},        // AKOS costumes of each codec
     {"he60_minimal.txt", "puttputt", ""},     // its entry opens a file that is not there
     {"he60_rectangles.txt", "puttputt", ""},  // a screen rectangle packed and painted back
+    {"he70_room.txt", "puttmoon-win", ""},    // the Windows release's HE 70 target: its room image
     {"loom_drafts.txt", "loom-vga", ""},      // the drafts that Ctrl+D shows
     {"pce_loom.txt", "loom-pce", ""},         // the PC-Engine room of tiles
     {"v0_walk.txt", "maniac-c64", ""},        // three walk boxes in a row
@@ -162,10 +163,9 @@ TEST_P(EachExampleGame, IsAddedStartedAndItsRoomEntered) {
 	EXPECT_EQ(r.out.find("Error running game"), std::string::npos);
 }
 
-// Every example of the folder has its row, but the HE 70 room: detection makes it HE 70 only on
-// the command line's platform, and its own tests start it so.
+// Every example of the folder has its row.
 TEST(QuarnExampleGames, EachHasItsRowInTheProgramTest) {
-	std::set<std::string> rows = {"he70_room.txt"};
+	std::set<std::string> rows;
 	for (const ExampleRow &row : kExampleRows)
 		rows.insert(row.example);
 	for (const auto &entry : std::filesystem::directory_iterator(QUARN_TESTGAME_GAMES_DIR))

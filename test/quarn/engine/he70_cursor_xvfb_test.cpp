@@ -18,7 +18,8 @@ using namespace QuarnTest;
 
 // Cursor 1: 32 x 32 with its hotspot at (2, 2).
 const int kCursorSize = 32, kHotspot = 2;
-// The screen pixel the pointer is put on; HE 70's screen is 640 x 400, shown at scale 1.
+// The window pixel the pointer is put on. HE 70 draws its cursors at half the game's scale, so
+// at scale 2 (the 320 x 200 screen in a 640 x 400 window) a cursor pixel is a window pixel.
 const int kPointer = 200;
 
 class QuarnHE70CursorOnX : public GameOnX {

@@ -16,8 +16,8 @@ namespace {
 
 using namespace QuarnTest;
 
-// HE 70's screen is 640 x 400, shown at scale 1; the room area starts at screen row 16.
-const int kScale = 1, kTop = 16, kWidth = 320, kHeight = 128;
+// The room area of the 320 x 200 screen: rows 16 to 143, as the boot script lays it.
+const int kTop = 16, kWidth = 320, kHeight = 128;
 
 class QuarnHE70RoomOnX : public GameOnX {
 protected:
@@ -33,24 +33,14 @@ protected:
 	}
 
 	void golden(RGBPicture &scaled) {
-		const std::string file = _root + "/golden.ppm", manifest = _root + "/goldens.json";
-		std::ofstream(manifest) << "{\"goldens\": [{\"file\": \"golden.ppm\", \"kind\": \"room\", \"room\": 1, "
-		                           "\"camera\": 160, \"crop\": [0, 0, 320, 128]}]}";
-		ASSERT_EQ(
-		    TestSupport::runTool("python3 " VANTREL_SOURCE_DIR "/devtools/quarn-testgame/render.py goldens " +
-		                         TestSupport::shellQuote(std::string(QUARN_TESTGAME_GAMES_DIR) + "/he70_room.txt") +
-		                         " " + TestSupport::shellQuote(manifest)),
-		    0);
-		RGBPicture want;
-		std::string error;
-		ASSERT_TRUE(readPPM(file, want, &error)) << error;
-		scaled = scaledForWindow(want, kScale);
+		renderedGolden("he70_room.txt", "\"kind\": \"room\", \"room\": 1, \"camera\": 160, \"crop\": [0, 0, 320, 128]",
+		               kFactor, scaled);
 	}
 };
 
-// Off until the window's room area is matched: the program enters the room, but the shot at
-// (0, 0) of the area found black where the golden has the hut.
-TEST_F(QuarnHE70RoomOnX, DISABLED_TheRoomShowsItsPicture) {
+// HE 70 keeps the 320 x 200 screen of the other version-6 games: the window shows it at the
+// program's scale factor, the room area from window row 2 x 16.
+TEST_F(QuarnHE70RoomOnX, TheRoomShowsItsPicture) {
 	if (!TestSupport::requireTool("python3"))
 		GTEST_SKIP() << "python3 not installed";
 	RGBPicture scaled;
@@ -69,12 +59,12 @@ TEST_F(QuarnHE70RoomOnX, DISABLED_TheRoomShowsItsPicture) {
 		    }
 		    RGBPicture got;
 		    const auto roomArea = [](const RGBPicture &p) {
-			    return cropped(p, 0, kTop * kScale, kWidth * kScale, kHeight * kScale);
+			    return cropped(p, 0, kTop * kFactor, kWidth * kFactor, kHeight * kFactor);
 		    };
 		    if (actUntil([&](const RGBPicture &p) { return alike(roomArea(p), scaled); }, got, [] {}))
 			    shown = "";
 		    else
-			    shown = got.width < kWidth * kScale || got.height < (kTop + kHeight) * kScale
+			    shown = got.width < kWidth * kFactor || got.height < (kTop + kHeight) * kFactor
 			                ? "no picture of the window"
 			                : firstDifference(roomArea(got), scaled, kWindowChannelTolerance);
 		    kill(-pid, SIGKILL);

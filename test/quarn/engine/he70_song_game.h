@@ -2,8 +2,8 @@
 #define TEST_QUARN_ENGINE_HE70_SONG_GAME_H
 
 // A written HE 70 game ("puttmoon") whose boot script sets cursor 1 of the executable, shows it
-// and starts song 10 of the music file on channel 1. It stays out of its room: HE 70 rooms take their images from the
-// index's room-image directory, which the index reader does not read yet.
+// and starts song 10 of the music file on channel 1. It stays out of its room, which has no
+// picture.
 
 #include "common/types.h"
 #include "support/fixture_bytes.h"

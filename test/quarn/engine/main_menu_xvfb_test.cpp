@@ -61,7 +61,7 @@ TEST_F(QuarnMainMenuOnX, F5AboutScrollsTheGameOpensAndQuitEndsTheProgram) {
 			return;
 		started = true;
 		RGBPicture game, menu, about, scrolled, volley, again;
-		if (!findWindow() || !shot(game)) {
+		if (!findWindow() || !roomShown(game)) {
 			kill(pid, SIGTERM);
 			return;
 		}
@@ -83,7 +83,7 @@ TEST_F(QuarnMainMenuOnX, F5AboutScrollsTheGameOpensAndQuitEndsTheProgram) {
 			menuBack = pictureReturnsTo(menu);
 		}
 		key("p");
-		resumed = pictureReturnsTo(game);
+		resumed = stillRowsReturnTo(game);
 		// The game behind it may have moved on: the menu is a new picture over it.
 		key("F5");
 		menuAgain = pictureSettles(game, again);
@@ -115,7 +115,7 @@ TEST_F(QuarnMainMenuOnX, OptionsTickedAndOkWriteTheGamesSetting) {
 			return;
 		started = true;
 		RGBPicture game, menu, options, ticked;
-		if (!findWindow() || !shot(game)) {
+		if (!findWindow() || !roomShown(game)) {
 			kill(pid, SIGTERM);
 			return;
 		}

@@ -1,19 +1,23 @@
 // The real program plays a written game's sound through SDL's disk audio driver: the boot script
 // starts the sound and waits while it runs; at the script's end the program gets SIGTERM. numpy's
 // FFT finds the note at the device's pitch in two runs; the speaker's runs (Maniac's second
-// version and its first) write the same samples.
+// version and its first, and a version-5 song through iMUSE), the Apple II's and the PC-Engine's
+// write the same samples. The Commodore 64, Apple II and PC-Engine releases play on their own
+// machines' sound whatever device is asked for.
 #ifdef VANTREL_PROGRAM
 
 #include "boot_script_run.h"
 #include "common/types.h"
 #include "game_folder.h"
 #include "quarn/engine/players/sound_rig.h"
+#include "support/audio/smf_bytes.h"
 #include "support/outside_tool.h"
 #include "test/base/startup_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -132,15 +136,141 @@ std::string loomGame() {
 	return adlibSongGame("id=loom gid=7", {84}, "9f 70");
 }
 
+// A Maniac Mansion (or Zak) on the version-0 disks whose boot script plays sound 1 to its end
+// (the writer puts the 4-byte header before the bytes given).
+std::string versionZeroGame(const std::string &platform, const std::string &sound,
+                            const std::string &game = "id=maniac gid=8 version=0") {
+	return "game " + game + " platform=" + platform +
+	       " features=xor\n"
+	       "room 1 width=320 height=136\n"
+	       "  entry asm{ stopObjectCode }\n"
+	       "  exit asm{ stopObjectCode }\n"
+	       "end\n"
+	       "script 1 asm{\n"
+	       "    loadRoom 1\n"
+	       "    startSound 1\n"
+	       "  wait:\n"
+	       "    breakHere\n"
+	       "    isSoundRunning V60, 1\n"
+	       "    isEqual V60, 0, wait\n"
+	       "    stopObjectCode\n"
+	       "}\n"
+	       "sound 1 room=1 hex{ " +
+	       sound + " }\n";
+}
+
+// The C64's SID: priority 10, voice 2 in the sawtooth, one command that sets the gate, value
+// 0x1000 for 120 ticks and an envelope of an instant attack held at full sustain, then the end.
+std::string c64Game() {
+	return versionZeroGame("c64", "0a 00 20 00 0d 00 10 78 00 00 00 00 f0 00");
+}
+
+// A C64 song (byte 4 is 7) at tempo 30: voice 0's track is note 69 of length code 4, 120 ticks,
+// on the first voice template (the pulse wave with its width sweeping up from 807); voices 1
+// and 2 end at once.
+const char kSidSong[] = "07 1e 0c 00 0e 00 0e 00 45 84 00";
+
+std::string c64SongGame() {
+	return versionZeroGame("c64", kSidSong);
+}
+
+std::string zakC64SongGame() {
+	return versionZeroGame("c64", kSidSong, "id=zak gid=16 version=0");
+}
+
+// The Apple II's symmetric wave, once: 250 + 100 / 8 periods of (1292 - 500) + (1287 - 500)
+// cycles for each of eight intervals of 100, then the end.
+std::string appleIIGame() {
+	return versionZeroGame("apple2", "02 01 fa 64 64 64 64 64 64 64 64 ff");
+}
+
+// The PC-Engine Loom: sound 1 is the machine's own first bell, a note of 8 lengths of 15 channel
+// ticks on two channels: at period 424 swelling, and an octave up fading, so that over the whole
+// note the lower is the louder. Its resource is never loaded (the
+// release has none to load), and a sound without one is not running to the script, so the boot
+// script waits 10 s (600 jiffies) rather than asking: the bell's 4 s with a margin for an audio
+// thread that falls behind real time on a loaded machine.
+std::string pceGame() {
+	return "game id=loom gid=7 version=3 platform=pce features=33536 pattern=%02d.LFL\n"
+	       "room 1 width=320 height=128\n"
+	       "  entry asm{ stopObjectCode }\n"
+	       "  exit asm{ stopObjectCode }\n"
+	       "end\n"
+	       "script 1 asm{\n"
+	       "    loadRoom 1\n"
+	       "    startSound 1\n"
+	       "    delay 88, 2, 0\n"
+	       "    stopObjectCode\n"
+	       "}\n"
+	       "sound 1 room=1 zeros{16}\n"
+	       "charset 1 zeros{16}\n";
+}
+
+// A version-5 game's sound as the PC speaker's iMUSE driver plays it: a 'SOU ' block holding only
+// a 'SPK ' part, whose song sets up part 0, gives it a 23-byte speaker instrument, holds note 69
+// for two seconds and ends. The instrument's first byte ends the note by itself after 250 of the
+// driver's 250 ticks a second; it has no vibrato (waveform 4) and no effects.
+const int kSpkNote = 69, kSpkTicks = 250;
+
+std::string spkSong() {
+	using TestSupport::bytes;
+	std::string events = bytes({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}); // 120 beats a minute
+	// The part set-up: on, priority 10, volume 127, pan 0, no transposition or detune, bend
+	// range 2, global instrument 0.
+	std::string setUp = bytes({0x00, 0xF0, 20, 0x7D, 0x00, 0x00});
+	for (int b : {1, 10, 127, 0, 0, 0, 2, 0})
+		setUp += bytes({b >> 4, b & 15});
+	events += setUp + bytes({0xF7});
+	byte instrument[23] = {};
+	instrument[0] = kSpkTicks;
+	instrument[4] = 4;
+	std::string spk = bytes({0x00, 0xF0, 51, 0x7D, 0x10, 0x00, 0x00});
+	for (byte b : instrument)
+		spk += bytes({b >> 4, b & 15});
+	events += spk + bytes({0xF7});
+	// Two seconds are four beats of 96 ticks.
+	events += bytes({0x00, 0x90, kSpkNote, 0x7F, 0x83, 0x00, 0x80, kSpkNote, 0x00}) + TestSupport::endOfTrack();
+	const std::string smf = TestSupport::smfFile(0, 96, {events});
+	const std::string part = "SPK " + TestSupport::be32((uint32)smf.size()) + smf;
+	return "SOU " + TestSupport::be32((uint32)part.size()) + part;
+}
+
+// Monkey Island 2 is a version-5 game that may play on the speaker.
+std::string spkGame() {
+	return "game id=monkey2 gid=12 version=5 pattern=monkey2.%03d\n"
+	       "room 1\n"
+	       "  entry asm{ stopObjectCode }\n"
+	       "  exit asm{ stopObjectCode }\n"
+	       "end\n"
+	       "script 1 asm{\n"
+	       "    loadRoom 1\n"
+	       "    startSound 1\n"
+	       "  wait:\n"
+	       "    breakHere\n"
+	       "    isSoundRunning V101, 1\n"
+	       "    isEqual V101, 0, wait\n"
+	       "    stopObjectCode\n"
+	       "}\n"
+	       "sound 1 room=1 hex{" +
+	       QuarnTest::hexPayload(spkSong()) + " }\n";
+}
+
+// The driver's divisor of a note: the frequency table's entry of its semitone (36484 × 2^(-k/192)
+// at k = 16 × semitone) shifted down by its octave, (note - 24) / 12.
+int spkDivisor(int note) {
+	return (int)(36484 * std::pow(2.0, -16 * (note % 12) / 192.0)) >> ((note - 24) / 12);
+}
+
 struct OldSoundRow {
 	const char *name;
 	std::string (*game)();
 	const char *target;
 	const char *device;
 	double hz;
-	const char *platform; // the written games' files are unknown to detection, so no platform
-	double seconds;       // how long the note is heard; 0: not checked
-	bool sameSamples;     // the two runs write the same samples (else the same note and length)
+	const char *platform;           // the written games' files are unknown to detection, so no platform
+	double seconds;                 // how long the note is heard; 0: not checked
+	bool sameSamples;               // the two runs write the same samples (else the same note and length)
+	const char *settings = nullptr; // the target's own settings, one "key=value" a line
 };
 
 void PrintTo(const OldSoundRow &row, std::ostream *os) {
@@ -164,6 +294,24 @@ const OldSoundRow kOldSoundRows[] = {
     {"AdLib", indy3Game, "indy3", "adlib", kAdLibHz, "pc", 944.0 * 2 / 472, false},
     {"LoomAdLib", loomGame, "loom", "adlib", kAdLibHz, "pc", 1020.0 * 473 / 256 / 472, false},
     {"GameBlaster", indy3Game, "indy3", "cms", kCmsHz, nullptr, 472.0 * 2 / 236, false},
+    // The SID's value 0x1000 on the NTSC clock, for 120 ticks of its 60 Hz timer; on the PAL
+    // clock, for 120 ticks of its 50 Hz timer. The chip's envelope counters run from its start and
+    // a tick is not a whole number of its cycles, so where in them the gate opens follows the tick
+    // the script's frame reached: compared by pitch and length.
+    {"C64", c64Game, "maniac", "auto", 4096 * 1022727.1429 / 16777216, nullptr, 120 / 60.0, false},
+    {"C64PAL", c64Game, "maniac", "auto", 4096 * 985248.0 / 16777216, nullptr, 120 / 50.0, false, "c64_sid_type=pal\n"},
+    // Note 69 of the frequency table, 13625, for 4 x 30 ticks; Zak's player is Maniac's.
+    {"C64Song", c64SongGame, "maniac", "auto", 13625 * 1022727.1429 / 16777216, nullptr, 120 / 60.0, false},
+    {"ZakC64Song", zakC64SongGame, "zak", "auto", 13625 * 1022727.1429 / 16777216, nullptr, 120 / 60.0, false},
+    // 8 x 262 periods of 1579 cycles of the 1020484.5 Hz clock.
+    {"AppleII", appleIIGame, "maniac", "auto", 1020484.5 / 1579, nullptr, 8 * 262 * 1579 / 1020484.5, true},
+    // The PSG's clock over 32 steps of period 424; 240 ticks of 731 frames at 44100 Hz.
+    {"PCEngine", pceGame, "loom", "auto", 3579545.0 / (32 * 424), nullptr, 240 * 731 / 44100.0, true},
+    // Version 5 on the speaker through iMUSE: the tone of 1193180 / divisor Hz (integer division)
+    // as long as the instrument's duration. The note starts and ends on driver ticks, and the
+    // tone starts at its wave's start, so two runs write the same samples.
+    {"SpeakerIMuse", spkGame, "monkey2", "pcspk", (double)(1193180 / spkDivisor(kSpkNote)), "pc", kSpkTicks / 250.0,
+     true},
 };
 
 class OldSoundProgram : public testing::TestWithParam<OldSoundRow> {
@@ -182,13 +330,18 @@ protected:
 	std::vector<int16> play(const std::string &device, std::string *out) {
 		const std::string raw = _root + "/out-" + device + ".raw";
 		bool sent = false;
-		std::vector<std::string> program = {VANTREL_PROGRAM,
-		                                    "--debuglevel=1",
-		                                    "--debugflags=OPCODES",
-		                                    "--config=" + _root + "/vantrel.ini",
-		                                    "--path=" + _game,
-		                                    "--music-driver=" + device,
-		                                    "--output-rate=" + std::to_string(kRate)};
+		std::vector<std::string> program = {VANTREL_PROGRAM, "--debuglevel=1", "--debugflags=OPCODES",
+		                                    "--config=" + _root + "/vantrel.ini"};
+		// A target's own settings come from its section of the configuration.
+		if (GetParam().settings)
+			std::ofstream(_root + "/vantrel.ini")
+			    << "[" << GetParam().target << "]\nengineid=quarn\ngameid=" << GetParam().target << "\npath=" << _game
+			    << "\n"
+			    << GetParam().settings;
+		else
+			program.push_back("--path=" + _game);
+		program.push_back("--music-driver=" + device);
+		program.push_back("--output-rate=" + std::to_string(kRate));
 		if (GetParam().platform)
 			program.push_back(std::string("--platform=") + GetParam().platform);
 		program.push_back(GetParam().target);
@@ -245,10 +398,13 @@ TEST_P(OldSoundProgram, SoundsAtItsNoteAndTwoRunsWriteTheSame) {
 	if (!row.sameSamples)
 		return;
 	// The sound's onset may fall a frame apart through the filter; from its first loud frame on
-	// the two are the same.
+	// (half its peak: iMUSE's speaker tone is quieter than the old players') the two are the same.
 	auto loud = [](const std::vector<int16> &v) {
+		int peak = 0;
+		for (int16 s : v)
+			peak = std::max(peak, std::abs((int)s));
 		size_t i = 0;
-		while (i < v.size() && std::abs(v[i]) < 2048)
+		while (i < v.size() && std::abs(v[i]) < peak / 2)
 			++i;
 		return i & ~(size_t)1;
 	};

@@ -103,22 +103,54 @@ protected:
 		return StartupTest::runInChildWatched(start, watch);
 	}
 
-	bool findWindow() {
+	bool findWindow(int seconds = 30) {
 		std::string out;
-		if (_x->run("timeout 30 xdotool search --sync --onlyvisible --class " + _windowClass, &out) != 0)
+		if (_x->run("timeout " + std::to_string(seconds) + " xdotool search --sync --onlyvisible --class " +
+		                _windowClass,
+		            &out) != 0)
 			return false;
 		std::istringstream ids(out);
 		return (bool)(ids >> _window);
 	}
-	void xdo(const std::string &command) { _x->run("xdotool " + command); }
+	// The first window the program maps is not always the one it keeps: SDL makes the window
+	// anew when the first renderer that draws through OpenGL is created, and a test on a busy
+	// machine can find the first one before that. A command that failed while its window is
+	// gone runs once more, on the window found anew (the old id replaced in it); a program that
+	// ended has none to find, soon.
+	int onWindow(const std::function<int(const std::string &window)> &command) {
+		const std::string was = _window;
+		const int status = command(was);
+		if (status == 0 || was.empty() || _x->run("xwininfo -id " + was + " >/dev/null 2>&1") == 0 || !findWindow(10))
+			return status;
+		return command(_window);
+	}
+	// The command with each word that is the old id replaced by the new one.
+	static std::string withWindow(std::string command, const std::string &was, const std::string &now) {
+		if (was.empty() || was == now)
+			return command;
+		for (size_t at = command.find(was); at != std::string::npos; at = command.find(was, at + 1)) {
+			const size_t end = at + was.size();
+			if ((at == 0 || command[at - 1] == ' ') && (end == command.size() || command[end] == ' ')) {
+				command.replace(at, was.size(), now);
+				at += now.size() - 1;
+			}
+		}
+		return command;
+	}
+	void xdo(const std::string &command) {
+		const std::string was = _window;
+		onWindow([&](const std::string &window) { return _x->run("xdotool " + withWindow(command, was, window)); });
+	}
 	void key(const std::string &keys) { xdo("windowactivate --sync " + _window + " key " + keys); }
 
 	bool shot(RGBPicture &got) {
 		const std::string file = _root + "/shot.ppm";
 		std::string error;
 		// import may hang on a busy X server: it is given up, and the caller tries again.
-		return _x->run("timeout 30 import -window " + _window + " -depth 8 ppm:" + TestSupport::shellQuote(file)) ==
-		           0 &&
+		return onWindow([&](const std::string &window) {
+			       return _x->run("timeout 30 import -window " + window +
+			                      " -depth 8 ppm:" + TestSupport::shellQuote(file));
+		       }) == 0 &&
 		       readPPM(file, got, &error);
 	}
 	// A busy X server can lose a key: one that does nothing a second time is sent again when
@@ -149,6 +181,37 @@ protected:
 			    (got.width != want.width || got.height != want.height))
 				got = cropped(got, 0, 0, want.width, want.height);
 			last = firstDifference(got, want, kWindowChannelTolerance);
+			if (last.empty())
+				break;
+		}
+		return last;
+	}
+	// Pictures until the game's room and verbs are drawn (a verb-row pixel that is not black),
+	// into got; the boot's black screen comes first, for a time that depends on the machine.
+	bool roomShown(RGBPicture &got) {
+		return actUntil(
+		    [](const RGBPicture &p) {
+			    const size_t at = ((size_t)338 * p.width + 20) * 3;
+			    return p.height > 338 && p.width > 20 && (p.rgb[at] | p.rgb[at + 1] | p.rgb[at + 2]) != 0;
+		    },
+		    got, [] {});
+	}
+	// Pictures until the rows that do not animate (the black band above the room, rows 0 to 31,
+	// and the verbs, rows 320 to 399) equal want's; the room between cycles its colours.
+	std::string stillRowsReturnTo(const RGBPicture &want, const char *again = nullptr) {
+		Resend resend{*this, again};
+		std::string last = "no picture";
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
+		while (std::chrono::steady_clock::now() < deadline) {
+			resend();
+			RGBPicture got;
+			if (!shot(got))
+				continue;
+			last = firstDifference(cropped(got, 0, 0, want.width, 32), cropped(want, 0, 0, want.width, 32),
+			                       kWindowChannelTolerance);
+			if (last.empty())
+				last = firstDifference(cropped(got, 0, 320, want.width, 80), cropped(want, 0, 320, want.width, 80),
+				                       kWindowChannelTolerance);
 			if (last.empty())
 				break;
 		}
@@ -187,6 +250,22 @@ protected:
 			                         {"HOME=" + root + "/home", "XDG_CONFIG_HOME=" + root + "/config",
 			                          "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
 		});
+	}
+
+	// The reference renderer's one golden of `entry` (a manifest entry without its file) for the
+	// example game `description`, scaled `factor` times as the window shows it.
+	void renderedGolden(const std::string &description, const std::string &entry, int factor, RGBPicture &scaled) {
+		const std::string file = _root + "/golden.ppm", manifest = _root + "/goldens.json";
+		std::ofstream(manifest) << "{\"goldens\": [{\"file\": \"golden.ppm\", " << entry << "}]}";
+		ASSERT_EQ(
+		    TestSupport::runTool("python3 " VANTREL_SOURCE_DIR "/devtools/quarn-testgame/render.py goldens " +
+		                         TestSupport::shellQuote(std::string(QUARN_TESTGAME_GAMES_DIR) + "/" + description) +
+		                         " " + TestSupport::shellQuote(manifest)),
+		    0);
+		RGBPicture want;
+		std::string error;
+		ASSERT_TRUE(readPPM(file, want, &error)) << error;
+		scaled = scaledForWindow(want, factor);
 	}
 
 	static bool alike(const RGBPicture &a, const RGBPicture &b) {

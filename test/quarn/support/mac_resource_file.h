@@ -8,6 +8,7 @@
 
 namespace QuarnTest {
 
+using testgame::cicnResource;
 using testgame::cntlResource;
 using testgame::DitlItem;
 using testgame::ditlResource;
@@ -16,6 +17,7 @@ using testgame::idData;
 using testgame::MacResource;
 using testgame::menuBarResource;
 using testgame::menuResource;
+using testgame::pictResource;
 using testgame::putBE;
 using testgame::resourceFork;
 using testgame::strsResource;

@@ -34,19 +34,11 @@ protected:
 	// The golden of the costume's pose, the room area of 320 x 128 rows the boot script lays out
 	// from screen row 16, scaled as the window shows it.
 	void golden(const std::string &pose, RGBPicture &scaled) {
-		const std::string file = _root + "/golden.ppm", manifest = _root + "/goldens.json";
-		std::ofstream(manifest) << "{\"goldens\": [{\"file\": \"golden.ppm\", \"kind\": \"costume\", \"room\": 1, "
-		                           "\"camera\": 160, \"costume\": 4, \"mirror\": true, \"conditions\": 1, "
-		                        << pose << ", \"crop\": [0, 0, 320, 128]}]}";
-		ASSERT_EQ(
-		    TestSupport::runTool("python3 " VANTREL_SOURCE_DIR "/devtools/quarn-testgame/render.py goldens " +
-		                         TestSupport::shellQuote(std::string(QUARN_TESTGAME_GAMES_DIR) + "/he60_akos.txt") +
-		                         " " + TestSupport::shellQuote(manifest)),
-		    0);
-		RGBPicture want;
-		std::string error;
-		ASSERT_TRUE(readPPM(file, want, &error)) << error;
-		scaled = scaledForWindow(want, kFactor);
+		renderedGolden("he60_akos.txt",
+		               "\"kind\": \"costume\", \"room\": 1, \"camera\": 160, \"costume\": 4, \"mirror\": true, "
+		               "\"conditions\": 1, " +
+		                   pose + ", \"crop\": [0, 0, 320, 128]",
+		               kFactor, scaled);
 	}
 
 	// Runs the program until its window's room area shows `scaled`: "" then, else what differed.

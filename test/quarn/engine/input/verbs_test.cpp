@@ -759,6 +759,20 @@ protected:
 	RecordingVerbCanvas *canvas;
 };
 
+// No C64 instruction makes a verb: a reset gives the game its fixed verbs, with their texts.
+TEST_F(VerbsV0Test, AResetSetsUpTheFixedVerbs) {
+	QuarnEngine_v0 &vm = v0();
+	vm.killVerb(13);
+	vm.killVerb(9);
+	vm.resetQuarn();
+	for (int verb : {9, 13}) {
+		SCOPED_TRACE(verb);
+		EXPECT_EQ(vm._verbs[verb].verbid, verb);
+		EXPECT_EQ(vm._verbs[verb].curmode, 1);
+		EXPECT_NE(vm.getResourceAddress(Quarn::rtVerb, verb), nullptr);
+	}
+}
+
 TEST_F(VerbsV0Test, ClickingAnObjectTwiceExecutesItsVerb) {
 	QuarnEngine_v0 &vm = v0();
 	clickAt(65, 153); // "Open"
@@ -788,7 +802,8 @@ TEST_F(VerbsV0Test, WhatIsFollowsTheMouseWithoutAClick) {
 TEST_F(VerbsV0Test, AWalkClickWalksAndTheSentenceLineChoosesAKid) {
 	QuarnEngine_v0 &vm = v0();
 	clickAt(40, 16 + 80);
-	EXPECT_EQ(vm._actors[1]->_walkdata.dest, Common::Point(40, 80));
+	// The kid walks to the clicked point in its own units, those the variables get.
+	EXPECT_EQ(vm._actors[1]->_walkdata.dest, Common::Point(40 / 8, 80 / 2));
 	EXPECT_EQ(var(rig, 6), 40 / 8);
 	EXPECT_EQ(var(rig, 7), 80 / 2);
 

@@ -233,40 +233,62 @@ TEST_F(QuarnMacMenuOnX, FileSaveThroughTheMenuBarAndOpenLoadsIt) {
 	EXPECT_NE(list.out.find("Harbour"), std::string::npos) << list.out;
 }
 
-// Disabled: about one run in four on a busy machine, the picture before the question still shows
-// the game's cursor where the pointer started, after the cursor was seen to move; the dialog's
-// closing then repaints that spot and the pictures differ.
-TEST_F(QuarnMacMenuOnX, DISABLED_ConfirmExitAsksOnCtrlQAndOnClosingTheWindow) {
+// The question's No button lies over the sea, whose colours cycle: a picture there tells
+// nothing of where the cursor is. The cursor is first seen on the plain sand beside the palm,
+// and the pointer's move to No has been taken once the sand shows no cursor any more.
+TEST_F(QuarnMacMenuOnX, ConfirmExitAsksOnCtrlQAndOnClosingTheWindow) {
 	settings("confirm_exit=true\n");
 	int step = 0;
 	size_t mark = 0;
 	RGBPicture before;
-	std::string back = "not reached";
+	std::string back = "not reached", moved = "not reached";
 	StartupTest::ChildResult r = run([&](const std::string &out, pid_t pid) {
 		if (step == 0 && has(out, "Loading room 1")) {
 			++step;
-			if (!findWindow()) {
+			RGBPicture any;
+			if (!findWindow() || !shot(any)) {
 				kill(pid, SIGTERM);
 				return;
 			}
-			// The pointer rests where the question's No button will be, before the question and
-			// after it, so the game's cursor is in the same place in both pictures.
-			RGBPicture any;
-			if (!shot(any)) {
+			// The sand left of the palm, in Macintosh pixels: the room's row 112, columns 40 and 75.
+			const int down = dialogDown(any);
+			const int sandX = 80, sandY = down + 16 * 2 + 112 * 2, plainX = 150;
+			// Whether the room is drawn, and the cursor on the sand (a pixel near it not of the
+			// sand's colour).
+			enum Sand { kNotDrawn, kPlain, kCursor };
+			const auto sand = [&](const RGBPicture &p) {
+				const int s = scale(p);
+				if ((sandY + 24) * s > p.height || (plainX + 24) * s > p.width)
+					return kNotDrawn;
+				const uint8_t *plain = &p.rgb[((size_t)(sandY * s) * p.width + (size_t)(plainX * s)) * 3];
+				if (plain[0] < 80)
+					return kNotDrawn;
+				for (int y = sandY - 24; y < sandY + 24; y++)
+					for (int x = sandX - 24; x < sandX + 24; x++) {
+						const uint8_t *here = &p.rgb[((size_t)(y * s) * p.width + (size_t)(x * s)) * 3];
+						for (int c = 0; c < 3; c++)
+							if (std::abs(here[c] - plain[c]) > kWindowChannelTolerance)
+								return kCursor;
+					}
+				return kPlain;
+			};
+			RGBPicture seen;
+			if (!actUntil([&](const RGBPicture &p) { return sand(p) == kCursor; }, seen,
+			              [&] { pointer(any, sandX, sandY); })) {
+				moved = "the cursor did not show on the sand";
 				kill(pid, SIGTERM);
 				return;
 			}
 			// No: the question's second button, in its window at (150, 120) with the inner area 6
-			// pixels in.
-			const auto toNo = [&] { pointer(any, 150 + 6 + 162 + 35, 120 + dialogDown(any) + 6 + 58 + 10); };
-			// The cursor is seen to move (the pointer starts in the window), then the picture settles:
-			// a busy program can show the same frame for a while before it takes the motion.
-			RGBPicture moved;
-			if (!actUntil([&](const RGBPicture &p) { return !firstDifference(p, any).empty(); }, moved, toNo) ||
-			    !pictureSettles(any, before).empty()) {
+			// pixels in. The pointer rests there before the question and after it, so the game's
+			// cursor is in the same place in both pictures.
+			if (!actUntil([&](const RGBPicture &p) { return sand(p) == kPlain; }, before,
+			              [&] { pointer(any, 150 + 6 + 162 + 35, 120 + down + 6 + 58 + 10); })) {
+				moved = "the cursor did not leave the sand";
 				kill(pid, SIGTERM);
 				return;
 			}
+			moved = "";
 			mark = out.size();
 			key("ctrl+q"); // the bar hidden: Quit's command key
 		} else if (step == 1 && has(out, "MacButton: Drawing button", mark)) {
@@ -282,6 +304,7 @@ TEST_F(QuarnMacMenuOnX, DISABLED_ConfirmExitAsksOnCtrlQAndOnClosingTheWindow) {
 		}
 	});
 	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	EXPECT_EQ(moved, "") << r.out;
 	EXPECT_EQ(back, "") << "No gives the screen back";
 	EXPECT_EQ(step, 3) << r.out;
 	EXPECT_EQ(r.status, 0) << r.out;

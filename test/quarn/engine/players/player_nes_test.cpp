@@ -1,6 +1,7 @@
 // The NES sound player and its sound unit: the frame length, the effect slots' priorities and
 // order, the song's notes cut by an effect and taken up again, waits of 0, the title chirp's
-// end, the pulses' muting, the noise's held level, the pitch of a pulse, and bad data.
+// end, the pulses' muting, the noise's held level, the pitch of a pulse, bad data, and a stretch
+// rendered at once against one sample at a time.
 #include "engines/quarn/players/player_nes.h"
 #include "sound_rig.h"
 
@@ -328,3 +329,28 @@ TEST(QuarnPlayerNes, BadDataNeitherHangsNorReadsOutside) {
 }
 
 } // namespace
+
+// Rendering a stretch at once runs each voice over all of it; the samples must be those of one
+// sample at a time, over random writes to every channel, at rates whose stretches are cut into
+// several pieces, and for stretches that end in the middle of a frame-sequencer step.
+TEST(QuarnPlayerNes, AStretchRendersTheSamplesOfOneSampleAtATime) {
+	for (int rate : {44100, 48000, 22050, 8000, 1000, 10}) {
+		NesSoundUnit one(rate), all(rate);
+		std::srand(rate);
+		const int regs[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 14, 15, 21};
+		for (int round = 0; round < (rate < 100 ? 20 : 300); ++round) {
+			for (int w = std::rand() % 4; w > 0; --w) {
+				const int reg = regs[std::rand() % 15], value = std::rand() & 0xFF;
+				one.write(reg, value);
+				all.write(reg, value);
+			}
+			// Mostly short stretches, now and then longer than a piece.
+			const int n = std::rand() % 10 == 0 ? 1 + std::rand() % 3000 : 1 + std::rand() % 800;
+			const std::vector<int16> want = render(one, rate < 100 ? 1 + n % 4 : n);
+			std::vector<int16> got(want.size());
+			all.render(got.data(), (int)got.size());
+			ASSERT_EQ(got, want) << "rate " << rate << " round " << round;
+			ASSERT_EQ(all.status(), one.status());
+		}
+	}
+}

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -143,6 +144,84 @@ TEST(QuarnPlayerMOD, ChannelsAndTheirLimits) {
 	std::vector<int16> out = render(r.mod, 100);
 	EXPECT_TRUE(r.mod.channelPlays(41));
 	EXPECT_NE(out[2 * 99], 0);
+}
+
+// Random songs: channels started (one-shot and looped, at rates below and above the output's,
+// every pan and volume) and stopped, changed between reads and from the tick callback, read in
+// buffers of random sizes. The hashes of their output were taken from the plain mixer, one
+// sample at a time, before its faster forms: each form must write every sample as it did.
+struct RandomSong {
+	std::mt19937 random;
+	Player_MOD *mod;
+	int below(int n) { return (int)(random() % (uint32)n); }
+	void change() {
+		const int id = 1 + below(30);
+		switch (below(6)) {
+			case 0:
+			case 1: {
+				const int size = 1 + below(below(8) ? 600 : 5000);
+				byte *data = (byte *)malloc(size);
+				for (int i = 0; i < size; ++i)
+					data[i] = (byte)random();
+				const int rate = below(4) ? 1 + below(31400) : 1 + below(70000);
+				const int loopStart = below(3) ? 0 : below(size);
+				const int loopEnd = below(3) ? size + below(3) : below(size + 1);
+				// One draw a statement: the order of a call's arguments is the compiler's.
+				const uint8 vol = (uint8)random();
+				const int from = below(2) ? loopStart : 0;
+				const int to = below(3) ? loopEnd : 0;
+				const int8 pan = (int8)(below(255) - 127);
+				mod->startChannel(id, data, size, rate, vol, from, to, pan);
+				break;
+			}
+			case 2:
+				mod->stopChannel(id);
+				break;
+			case 3:
+				mod->setChannelFrequency(id, below(40000) - 100);
+				break;
+			case 4:
+				mod->setChannelVolume(id, (uint8)random());
+				break;
+			default:
+				mod->setChannelPan(id, (int8)(below(255) - 127));
+				break;
+		}
+	}
+};
+
+void randomSongTick(void *param) {
+	RandomSong &song = *static_cast<RandomSong *>(param);
+	if (song.below(2))
+		song.change();
+}
+
+TEST(QuarnPlayerMOD, RandomSongsWriteTheSamplesOfThePlainMixer) {
+	const struct {
+		uint32 seed;
+		int rate;
+		uint64 hash;
+	} rows[] = {{1, 44100, 11579003531987290441ull},
+	            {2, 44100, 13071492010739358658ull},
+	            {3, 22050, 11305897572839683145ull},
+	            {4, 11025, 11006653472802318696ull},
+	            {5, 48000, 11914848152228073831ull}};
+	for (const auto &row : rows) {
+		Audio::MixerImpl mixer(row.rate, true, 1024);
+		mixer.setReady(true);
+		Player_MOD mod(&mixer);
+		RandomSong song{std::mt19937(row.seed), &mod};
+		mod.setUpdateCallback(randomSongTick, &song, 1 + song.below(200));
+		uint64 hash = 1469598103934665603ull;
+		for (int step = 0; step < 400; ++step) {
+			for (int i = song.below(4); i > 0; --i)
+				song.change();
+			std::vector<int16> out = render(mod, 1 + song.below(song.below(4) ? 3000 : 20));
+			for (int16 v : out)
+				hash = (hash ^ (uint16)v) * 1099511628211ull;
+		}
+		EXPECT_EQ(hash, row.hash) << "seed " << row.seed;
+	}
 }
 
 TEST(QuarnPlayerMODDeathTest, ChannelIdZeroIsFatal) {

@@ -34,6 +34,13 @@ int var(ScriptRig &rig, int n) {
 	return rig.vm()._quarnVars[n];
 }
 
+// Actor n in `room`, the current room being 1.
+Actor *inRoom(ScriptRig &rig, int n, int room) {
+	rig.vm()._currentRoom = 1;
+	rig.vm()._actors[n]->_room = (byte)room;
+	return rig.vm()._actors[n];
+}
+
 // A C64 rig with actors and objects; V100 marks that the code went on past the instruction.
 struct V0Rig : ScriptRig {
 	explicit V0Rig(Common::Platform platform = Common::kPlatformC64) : ScriptRig(0, 0, GID_MANIAC, platform) {
@@ -211,6 +218,41 @@ TEST(ScriptV0Handlers, EdgeCases) {
 		     EXPECT_EQ(a->_talkFlags, 0x80);
 		     EXPECT_EQ(a->_frameRepeat, 2);
 	     }},
+	    // Any other animation is a costume command: in the room it goes to the loader and the
+	    // walk and stand commands face their way; away from it only a stand command turns.
+	    {"animateActor 5 in the room: stand facing right", "animateActor 3, 5, 2",
+	     [](ScriptRig &r) { inRoom(r, 3, 1); },
+	     [](ScriptRig &r) {
+		     auto *a = static_cast<Actor_v0 *>(r.vm()._actors[3]);
+		     EXPECT_EQ(a->_pendingCommand, 5);
+		     EXPECT_EQ(a->_facing, 90);
+		     EXPECT_EQ(a->_frameRepeat, 2) << "the repeat count is the operand's, not a restart";
+	     }},
+	    {"animateActor 14 in the room: a head command keeps the facing", "animateActor 3, 14, 4",
+	     [](ScriptRig &r) { inRoom(r, 3, 1)->_facing = 270; },
+	     [](ScriptRig &r) {
+		     auto *a = static_cast<Actor_v0 *>(r.vm()._actors[3]);
+		     EXPECT_EQ(a->_pendingCommand, 14);
+		     EXPECT_EQ(a->_facing, 270);
+		     EXPECT_EQ(a->_frameRepeat, 4);
+	     }},
+	    {"animateActor 1 away from the room changes nothing", "animateActor 3, 1, 2",
+	     [](ScriptRig &r) { inRoom(r, 3, 2)->_facing = 180; },
+	     [](ScriptRig &r) {
+		     auto *a = static_cast<Actor_v0 *>(r.vm()._actors[3]);
+		     EXPECT_EQ(a->_pendingCommand, 255);
+		     EXPECT_EQ(a->_facing, 180);
+	     }},
+	    {"animateActor 6 away from the room still turns", "animateActor 3, 6, 2",
+	     [](ScriptRig &r) { inRoom(r, 3, 2)->_facing = 90; },
+	     [](ScriptRig &r) {
+		     auto *a = static_cast<Actor_v0 *>(r.vm()._actors[3]);
+		     EXPECT_EQ(a->_pendingCommand, 255);
+		     EXPECT_EQ(a->_facing, 180);
+	     }},
+	    {"animateActor 0xFF stops the kid", "animateActor 3, 0xFF, 1",
+	     [](ScriptRig &r) { r.vm()._actors[3]->_moving = 1; },
+	     [](ScriptRig &r) { EXPECT_EQ(r.vm()._actors[3]->_moving & 0x7F, 2) << "standing"; }},
 	    {"setOwnerOf 0 is the command's object", "setOwnerOf 0, 4", [](ScriptRig &r) { v0(r)._cmdObject = 12; },
 	     [](ScriptRig &r) { EXPECT_EQ(r.vm()._objectOwnerTable[12], 4); }},
 	    {"getObjectOwner", "getObjectOwner V30, 12", [](ScriptRig &r) { r.vm()._objectOwnerTable[12] = 6; },
