@@ -145,8 +145,9 @@ TEST_F(CDProgram, FloppyLoomPlaysTheRippedTrackOfItsSound) {
 }
 
 // The replacement clock: while the ripped track plays, the music timer (V14) follows the game's
-// own timer rather than a CD's; the boot script ends once it has reached 3, about a second into
-// the three-second track, so a clock that stands still keeps the run from ending.
+// own timer rather than a CD's; the boot script ends once it has reached 3, about 1.2 s of game
+// time into the six-second track (the game's frames may lag the audio on a loaded machine), so a
+// clock that stands still keeps the run from ending.
 TEST_F(CDProgram, FloppyLoomsMusicTimerFollowsTheReplacementTrack) {
 	expectHeard(floppyLoomDescription("again: breakHere; isLess V14, 3, again"), "loom_track3.wav", "loom", kRate / 2,
 	            660, "track3.wav");

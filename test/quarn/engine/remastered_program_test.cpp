@@ -178,9 +178,12 @@ TEST_F(RemasteredProgram, TheSpecialEditionPlaysItsEffectAndSpeaksALookedUpLine)
 // Sound 3 is a CD-track resource of track 1, once, from 0:00:30 (0.4 s in) to its end. The
 // track, entry 1 of the music bank, holds 0.4 s at 330 Hz and then 0.6 s at 660 Hz: played from
 // its start offset, 0.6 s at 660 Hz are heard; from its beginning it would open at 330 Hz and
-// last a second. The boot script quits a few frames after the track has stopped.
+// last a second. The boot script waits for the CD timer to move the music timer (V14) to 20, a
+// third of a second, which it goes on doing after the track's end; it quits a few frames after
+// the track has stopped.
 TEST_F(RemasteredProgram, TheSpecialEditionPlaysItsCDTrackFromItsMusicBankFromItsStart) {
-	const char boot[] = "    startSound 3\n  wait:\n    breakHere\n    isSoundRunning V101, 3\n"
+	const char boot[] = "    startSound 3\n  timer:\n    breakHere\n    isLess V14, 20, timer\n"
+	                    "  wait:\n    breakHere\n    isSoundRunning V101, 3\n"
 	                    "    isEqual V101, 0, wait\n    move V100, 0\n  tail:\n    breakHere\n    add V100, 1\n"
 	                    "    isLess V100, 20, tail\n    systemOps 3\n";
 	std::string d = monkeyDescription(boot);

@@ -1,7 +1,8 @@
 // CD audio: Loom's "CDDA.SOU" plays sox's samples, with every shift count, seek and short file
 // the track stream meets; the CD object starts the tracks of the CD-track resources through the
 // audio-CD manager, runs the music timer while they play, maps floppy Loom's sounds to the Loom
-// CD's ripped tracks, keeps the overture's clock and resumes a track after a load.
+// CD's ripped tracks, keeps the overture's clock and resumes a track after a load; the Monkey
+// Island edition plays its tracks from its music bank.
 #include "audio/audiocd.h"
 #include "audio/mixer.h"
 #include "common/config-manager.h"
@@ -30,8 +31,8 @@ namespace {
 using namespace Quarn;
 using QuarnTest::ScriptRig;
 
-std::vector<byte> fixture(const char *name) {
-	std::ifstream in(std::string(VANTREL_TEST_DATA_DIR "/fixtures/quarn/cd/") + name, std::ios::binary);
+std::vector<byte> fixture(const char *name, const char *folder = "cd") {
+	std::ifstream in(std::string(VANTREL_TEST_DATA_DIR "/fixtures/quarn/") + folder + "/" + name, std::ios::binary);
 	return std::vector<byte>(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -162,14 +163,14 @@ TEST(QuarnCDDAStream, ShortFilesHoldTheirWholePairsOnly) {
 	}
 }
 
-// A folder on the search path holding the named fixtures.
+// A folder on the search path holding the named fixtures of a fixture folder.
 class TrackFolder {
 public:
-	explicit TrackFolder(std::initializer_list<const char *> names) {
+	explicit TrackFolder(std::initializer_list<const char *> names, const char *from = "cd") {
 		char tmpl[] = "/tmp/quarn-cd-XXXXXX";
 		_dir = mkdtemp(tmpl) ? tmpl : "";
 		for (const char *name : names) {
-			const std::vector<byte> bytes = fixture(name);
+			const std::vector<byte> bytes = fixture(name, from);
 			std::ofstream(_dir + "/" + name, std::ios::binary)
 			    .write((const char *)bytes.data(), (std::streamsize)bytes.size());
 		}
@@ -204,10 +205,10 @@ public:
 	CDGame(int version, uint32 features, byte id, Common::Platform platform = Common::kPlatformDOS,
 	       int enhancements = 0)
 	    : rig(version, features, id, platform, enhancements) {
-		rig.harness().system().installAudioCD();
-		rig.harness().system().timer = &timer;
-		vm()._res->allocResTypeData(rtSound, makeTag('S', 'O', 'U', 'N'), 60, kResModeDynamic);
+		setUp();
 	}
+	// The engine of the record game gives once the rig's system stands.
+	explicit CDGame(const std::function<DetectorResult()> &game) : rig(game) { setUp(); }
 	~CDGame() { rig.harness().system().timer = nullptr; }
 	QuarnEngine &vm() { return rig.vm(); }
 	Sound &sound() { return *vm()._sound; }
@@ -220,6 +221,13 @@ public:
 
 	TestSupport::ManualTimer timer;
 	ScriptRig rig;
+
+private:
+	void setUp() {
+		rig.harness().system().installAudioCD();
+		rig.harness().system().timer = &timer;
+		vm()._res->allocResTypeData(rtSound, makeTag('S', 'O', 'U', 'N'), 60, kResModeDynamic);
+	}
 };
 
 TEST(QuarnSoundCD, CDTrackResourcesStartTheirTracks) {
@@ -421,6 +429,85 @@ TEST(QuarnSoundCD, ALoadResumesItsTrackWhereTheMusicHadGot) {
 		EXPECT_EQ(st.numLoops, r.loops);
 		EXPECT_EQ(st.start, r.start);
 		EXPECT_EQ(st.duration, r.duration);
+	}
+}
+
+// The left channel the mixer gives until the CD channel has ended, at most ten seconds of it.
+std::vector<int16> mixUntilSilent(CDGame &g) {
+	Audio::MixerImpl &mixer = *static_cast<Audio::MixerImpl *>(g.rig.harness().system().getMixer());
+	// The engine has set the music's level from settings the rig leaves empty.
+	mixer.setVolumeForSoundType(Audio::Mixer::kMusicSoundType, Audio::Mixer::kMaxMixerVolume);
+	std::vector<int16> left, buf(2 * 1024);
+	for (int i = 0; i < 10 * 44100 / 1024 && g.sound().pollCD(); ++i) {
+		mixer.mixCallback((byte *)buf.data(), (uint)(buf.size() * sizeof(int16)));
+		for (size_t j = 0; j < buf.size(); j += 2)
+			left.push_back(buf[j]);
+	}
+	return left;
+}
+
+// Sign changes in [first, first + n), zeros passed over: twice the pitch of a sine a second.
+int signChanges(const std::vector<int16> &v, size_t first, size_t n) {
+	int changes = 0, last = 0;
+	for (size_t i = first; i < first + n && i < v.size(); ++i) {
+		const int sign = v[i] > 0 ? 1 : v[i] < 0 ? -1 : 0;
+		if (sign && last && sign != last)
+			++changes;
+		if (sign)
+			last = sign;
+	}
+	return changes;
+}
+
+// The Monkey Island edition plays its CD tracks from its music bank, track n being the bank's
+// entry n. Entry 1 holds 0.4 s at 330 Hz, then 0.6 s at 660 Hz. The bank's folder joins the
+// search path once the rig's system stands: the engine indexes its banks as it is made.
+TEST(QuarnSoundCD, TheSpecialEditionPlaysItsTracksFromItsMusicBank) {
+	const struct {
+		const char *name;
+		std::vector<byte> resource;
+		double seconds; // heard, loud
+		int hz;         // of the first tenth of a second
+	} rows[] = {
+	    {"from 0:00:30 to its end", trackResource(1, 1, {0, 0, 30}, {0, 0, 0}), 0.6, 660},
+	    {"its first 30 frames", trackResource(1, 1, {0, 0, 0}, {0, 0, 30}), 0.4, 330},
+	    {"twice from 0:00:30", trackResource(1, 2, {0, 0, 30}, {0, 0, 0}), 1.2, 660},
+	    {"a track the bank lacks", trackResource(5, 1, {0, 0, 0}, {0, 0, 0}), 0, 0},
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.name);
+		std::unique_ptr<TrackFolder> bank;
+		CDGame g([&] {
+			bank.reset(new TrackFolder({"MusicOriginal.xwb"}, "remastered"));
+			return QuarnTest::Harness::record(5, 0, Common::kPlatformDOS, GF_PAK_CONTAINER | GF_CD_AUDIO, GID_MONKEY);
+		});
+		g.put(12, r.resource);
+		EXPECT_EQ(g.run([&] { g.sound().triggerSound(12); }), "");
+		EXPECT_EQ(g.sound()._currentCDSound, 12);
+		EXPECT_FALSE(g.cd().isPlaying()) << "the disc's manager is not asked";
+		EXPECT_EQ(g.sound().pollCD(), r.seconds > 0);
+		ASSERT_EQ(g.timer.installed.size(), 1u) << "the CD timer runs the music timer";
+		for (int i = 0; i < 5; ++i)
+			g.timer.tick();
+		g.sound().updateMusicTimer();
+		EXPECT_EQ(TVAR(g.vm(), VAR_MUSIC_TIMER), 2);
+
+		const std::vector<int16> left = mixUntilSilent(g);
+		EXPECT_FALSE(g.sound().pollCD());
+		size_t first = 0, last = 0;
+		for (size_t i = 0; i < left.size(); ++i)
+			if (std::abs(left[i]) > 1000) {
+				if (!last)
+					first = i;
+				last = i;
+			}
+		if (!r.seconds) {
+			EXPECT_EQ(last, 0u) << "nothing is heard";
+			continue;
+		}
+		// The bank's 22050 Hz doubled; a sine's loud samples end within a period of its end.
+		EXPECT_NEAR((double)(last - first), 44100 * r.seconds, 44100 / 100.0);
+		EXPECT_NEAR(signChanges(left, first, 4410), r.hz / 5, 3);
 	}
 }
 
