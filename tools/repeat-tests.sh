@@ -57,6 +57,7 @@ quarn_outside=(
 	'QuarnMacMenuOnX.*'
 	'QuarnHE70CursorOnX.*'
 	'QuarnHE70RoomOnX.*'
+	'QuarnMacIndy3TextOnX.*'
 )
 declare -A outside=(
 	[test_quarn]="$(IFS=:; echo "${quarn_outside[*]}")"

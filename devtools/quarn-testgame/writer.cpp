@@ -36,7 +36,11 @@ bool Writer::run() {
 }
 
 bool Writer::getsCDTracks(const GameInfo &info) {
-	const bool ownAudio = info.platform == "fmtowns" || info.platform == "segacd" || info.platform == "mac";
+	// The FM-Towns releases that play CD tracks: Monkey Island and the three version-3 games.
+	if (info.platform == "fmtowns")
+		return (info.gameid == "monkey" && info.version == 5) ||
+		       (info.version == 3 && (info.gameid == "zak" || info.gameid == "indy3" || info.gameid == "loom"));
+	const bool ownAudio = info.platform == "segacd" || info.platform == "mac";
 	return (info.gameid == "monkey" && info.version == 5 && !ownAudio && !(info.features & 0x100000)) ||
 	       (info.gameid == "loom" && (info.version == 4 || info.platform == "pce"));
 }

@@ -599,6 +599,9 @@ public:
 	void mac_markSurfaceRectDirty(int x, int y, int w, int h);
 	// Smoothing on or off, written to the configuration at once.
 	void mac_toggleSmoothing();
+	// The Last Crusade's text area shown over the picture's top, and taken away again.
+	void mac_showIndy3TextBox();
+	void mac_hideIndy3TextBox();
 	Common::Array<byte> _macCompositeBuffer;
 	const byte *convertForRenderMode(VirtScreen *vs, int &pitch, int &x, int &y, int &width, int &height);
 	const byte *ditherEGA(int &pitch, int &x, int &y, int &width, int &height);

@@ -477,6 +477,35 @@ TEST(TestGameWriter, NamesTheFilesAsTheEngineLooksThemUp) {
 	}
 }
 
+// The releases whose music is on CD tracks get a ripped track 1, so that the program does not
+// stop at its question about the tracks; cdtracks=none leaves it out.
+TEST(TestGameWriter, GivesTheCDReleasesARippedTrack) {
+	const struct {
+		const char *game;
+		bool track;
+	} cases[] = {
+	    {"game id=monkey gid=11 version=5", true},
+	    {"game id=monkey gid=11 version=5 cdtracks=none", false},
+	    {"game id=monkey gid=11 version=5 platform=fmtowns", true},
+	    {"game id=monkey gid=11 version=5 platform=fmtowns cdtracks=none", false},
+	    {"game id=monkey2 gid=12 version=5 platform=fmtowns", false},
+	    {"game id=zak gid=16 version=3 platform=fmtowns", true},
+	    {"game id=loom gid=7 version=3 platform=fmtowns", true},
+	    {"game id=indy3 gid=5 version=3 platform=fmtowns", true},
+	    {"game id=indy3 gid=5 version=3", false},
+	    {"game id=monkey gid=11 version=5 platform=segacd", false},
+	};
+	for (const auto &c : cases) {
+		const std::string text = std::string(c.game) + "\nroom 1\nend\n";
+		Output out;
+		Diag diag;
+		ASSERT_TRUE(build(text, out, diag)) << text << diag.text();
+		const bool has =
+		    std::any_of(out.files.begin(), out.files.end(), [](const OutFile &f) { return f.name == "track1.wav"; });
+		EXPECT_EQ(has, c.track) << c.game;
+	}
+}
+
 TEST(TestGameWriter, PacksTheMacintoshContainerTheReleasesShip) {
 	const struct {
 		const char *text;

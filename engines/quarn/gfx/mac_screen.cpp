@@ -178,6 +178,50 @@ void QuarnEngine::mac_markSurfaceRectDirty(int x, int y, int w, int h) {
 	markRectAsDirty(kRoomScreen, x / 2, (x + w) / 2 + ((x + w) & 1), y / 2 - top, (y + h) / 2 + ((y + h) & 1) - top, 0);
 }
 
+namespace {
+
+// The text area's place on the Macintosh surface, left and top, above the picture's offset.
+const int kIndy3TextBoxX = 96, kIndy3TextBoxY = 32;
+
+// Fills (x0, y0) to (x1, y1) of a surface, cut to the surface.
+void fillClipped(Graphics::Surface &s, int x0, int y0, int x1, int y1, byte colour) {
+	Common::Rect r(MAX(x0, 0), MAX(y0, 0), MIN(x1, (int)s.w), MIN(y1, (int)s.h));
+	if (s.getPixels() && r.right > r.left && r.bottom > r.top)
+		s.fillRect(r, colour);
+}
+
+} // namespace
+
+void QuarnEngine::mac_showIndy3TextBox() {
+	Graphics::Surface *area = _macGui ? _macGui->getTextAreaSurface() : nullptr;
+	if (!area || !area->getPixels() || !_macScreen || !_macScreen->getPixels())
+		return;
+	const int w = area->w, h = area->h;
+	const int top = 2 * _macScreenDrawOffset + kIndy3TextBoxY;
+	// The area's first two rows are left out; what would pass the surface is cut.
+	const int cols = MIN(w, (int)_macScreen->w - kIndy3TextBoxX);
+	const int rows = MIN(h - 2, (int)_macScreen->h - top);
+	for (int row = 0; row < rows && cols > 0; ++row)
+		memcpy(_macScreen->getBasePtr(kIndy3TextBoxX, top + row), area->getBasePtr(0, row + 2), (size_t)cols);
+	// The picture does not show through the box.
+	fillClipped(_textSurface, kIndy3TextBoxX, kIndy3TextBoxY, w + kIndy3TextBoxX, h + kIndy3TextBoxY - 2, 0);
+	mac_markSurfaceRectDirty(kIndy3TextBoxX, kIndy3TextBoxY, w, h - 2);
+}
+
+void QuarnEngine::mac_hideIndy3TextBox() {
+	Graphics::Surface *area = _macGui ? _macGui->getTextAreaSurface() : nullptr;
+	if (!area || !_macScreen)
+		return;
+	const int w = area->w, h = area->h;
+	const int top = 2 * _macScreenDrawOffset + kIndy3TextBoxY;
+	fillClipped(*_macScreen, kIndy3TextBoxX, top, w + kIndy3TextBoxX, h + top - 2, 0);
+	if (h > 1 && h < 32738) {
+		fillClipped(_textSurface, kIndy3TextBoxX, kIndy3TextBoxY, w + kIndy3TextBoxX, h + kIndy3TextBoxY - 2,
+		            kTextTransparent);
+		mac_markSurfaceRectDirty(kIndy3TextBoxX, kIndy3TextBoxY, w, h - 2);
+	}
+}
+
 void QuarnEngine::mac_toggleSmoothing() {
 	_useMacGraphicsSmoothing = !_useMacGraphicsSmoothing;
 	ConfMan.setBool("mac_graphics_smoothing", _useMacGraphicsSmoothing);

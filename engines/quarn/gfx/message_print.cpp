@@ -487,7 +487,7 @@ void QuarnEngine::displayDialog() {
 		}
 	}
 	if (macIndy3)
-		_noteCall("macgui.printCharToTextArea");
+		mac_showIndy3TextBox();
 
 	if (_game.platform == Common::kPlatformFMTowns && (c == 0 || c == 2 || c == 3))
 		_townsSavedStr = cs._str;

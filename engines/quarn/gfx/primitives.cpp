@@ -147,9 +147,8 @@ void QuarnEngine::restoreCharsetBg() {
 	VirtScreen *vs = &_virtscr[id >= 0 && id < kNumVirtScreens ? id : kRoomScreen];
 
 	if (_game.id == GID_INDY3 && _macGui && vs->number == kUpperBand) {
-		// The Macintosh interface owns this text box and clears it.
-		_noteCall("macgui.clearTextArea");
-		_macGui->clearTextArea();
+		// The Macintosh interface's text box stands there instead.
+		mac_hideIndy3TextBox();
 		return;
 	}
 	if (!vs->h)

@@ -345,8 +345,8 @@ int MacGuiImpl::delay(uint32 ms) {
 			if (event.type == Common::EVENT_QUIT)
 				return 2;
 		}
-		const uint32 remaining = end - now;
-		g_system->delayMillis(MIN<uint32>(remaining, 10));
+		// A wait without an end sleeps its steps too rather than spin.
+		g_system->delayMillis(ms == 0 ? 10 : MIN<uint32>(end - now, 10));
 		g_system->updateScreen();
 	}
 }

@@ -361,8 +361,164 @@ Common::String MacIndy3Gui::aboutVersionLine() {
 	return formatInterfaceString(_strsStrings.size() > 11 ? _strsStrings[11] : Common::String(), args);
 }
 
+namespace {
+
+// One line of an About page: {x, y, style, centred, interface string}; string -1 is the version.
+struct AboutRow {
+	int page, x, y, style;
+	bool centred;
+	int string;
+};
+
+const AboutRow kAboutRows[] = {
+    {1, 0, 4, 0, true, 9},      {1, 0, 22, 4, true, 10},    {1, 0, 49, 4, true, -1},    {1, 1, 82, 7, true, 12},
+    {2, 1, 7, 4, true, 13},     {2, 70, 21, 0, false, 15},  {2, 194, 32, 4, false, 14}, {2, 216, 41, 0, false, 16},
+    {3, 1, 7, 4, true, 17},     {3, 75, 21, 0, false, 19},  {3, 186, 32, 4, false, 18}, {3, 214, 41, 0, false, 20},
+    {4, 1, 7, 4, true, 21},     {4, 77, 24, 0, false, 22},  {4, 134, 44, 0, false, 23}, {4, 167, 64, 0, false, 24},
+    {5, 1, 7, 4, true, 25},     {5, 1, 17, 4, true, 26},    {5, 107, 36, 0, false, 28}, {5, 170, 52, 4, false, 27},
+    {5, 132, 66, 0, false, 29}, {6, 1, 19, 4, true, 30},    {6, 86, 36, 7, false, 33},  {6, 160, 37, 4, false, 31},
+    {6, 160, 46, 7, false, 35}, {6, 90, 66, 7, false, 34},  {6, 160, 67, 4, false, 32}, {7, 1, 17, 4, true, 36},
+    {7, 53, 31, 7, false, 38},  {7, 215, 32, 4, false, 37}, {7, 1, 46, 7, true, 39},    {7, 1, 56, 7, true, 40},
+    {7, 1, 66, 7, true, 41},    {8, 1, 1, 4, true, 42},
+};
+
+// How long pages 1 and 4 to 7 stay, in steps of 100 ms; the trolley's pages go by its walk.
+int aboutPageCount(int page) {
+	switch (page) {
+		case 6:
+			return 100;
+		case 7:
+			return 30;
+		default:
+			return 50;
+	}
+}
+
+} // namespace
+
 void MacIndy3Gui::runAboutDialog() {
 	_vm->_noteCall("macgui.runAboutDialog");
+	MacDialogWindow *window = createWindow(Common::Rect(112, 117, 528, 283), 0, 2);
+	if (!window)
+		return;
+	const Graphics::Surface *inner = window->innerSurface();
+	const int w = inner->w, h = inner->h;
+	const Common::Rect clip(2, 2, w - 4, h - 4);
+
+	// The opening sprite and the trolley's three frames are views into PICT 2000; a picture that
+	// is missing or too small to hold them leaves the pages without sprites.
+	Graphics::Surface *pict = loadPict(2000);
+	const bool sprites = pict && pict->w >= 251 + 2 * 92 + 84 && pict->h >= 93;
+	Graphics::Surface opening, trolley[3];
+	if (sprites) {
+		opening = pict->getSubArea(Common::Rect(0, 0, 249, 93));
+		for (int i = 0; i < 3; i++)
+			trolley[i] = pict->getSubArea(Common::Rect(251 + 92 * i, 38, 335 + 92 * i, 93));
+	}
+	const Common::String version = aboutVersionLine();
+	const auto text = [&](int n) { return n < 0 ? version : n < (int)_strsStrings.size() ? _strsStrings[n] : ""; };
+
+	const auto paintBackground = [&] {
+		window->fillPattern(Common::Rect(2, 2, w - 2, 132), 0x8020);
+		window->fillPattern(Common::Rect(2, 130, w - 2, 133), 0xA5A5);
+		window->fillPattern(Common::Rect(2, 133, w - 2, 136), 0xFFFF);
+		window->fillPattern(Common::Rect(2, 136, w - 2, h - 4), 0xA5A5);
+	};
+	const auto drawPage = [&](int page) {
+		Common::Array<Common::String> strings;
+		for (const AboutRow &row : kAboutRows)
+			if (row.page == page)
+				strings.push_back(text(row.string));
+		Common::Array<TextLine> lines;
+		size_t next = 0;
+		for (const AboutRow &row : kAboutRows)
+			if (row.page == page)
+				lines.push_back({row.x, row.y, row.style,
+				                 row.centred ? Graphics::kTextAlignCenter : Graphics::kTextAlignLeft,
+				                 strings[next++].c_str()});
+		lines.push_back({0, 0, -1, Graphics::kTextAlignLeft, nullptr});
+		if (page == 8)
+			window->drawTextBox(Common::Rect(142, 106, 262, 119), lines.data(), false, 3);
+		else if (page == 2 || page == 3)
+			window->drawTextBox(Common::Rect(22, 6, 382, 70), lines.data(), false, 9);
+		else
+			window->drawTextBox(Common::Rect(22, 6, 382, 102), lines.data(), false, 9);
+		_vm->_noteCall("macgui.aboutPage", {page});
+	};
+
+	paintBackground();
+	window->show();
+	// 0 on time, 1 on a click, 2 on a quit.
+	int ended = 0;
+	// Scene 0: the opening sprite slides out to the left.
+	for (int x = -2; sprites; x -= 4) {
+		window->drawSurfaceClipped(&opening, x, 40, clip);
+		window->update();
+		if (x < -opening.w)
+			break;
+		ended = delay(33);
+		if (ended != 0)
+			break;
+	}
+	int page = 1, count = 0, trolleyX = 417, frame = 1, step = 1;
+	bool newPage = true;
+	while (ended != 2) {
+		if (newPage) {
+			newPage = false;
+			if (page == 1 || page == 2 || page == 4)
+				paintBackground();
+			drawPage(page);
+			count = aboutPageCount(page);
+			if (page == 8) {
+				window->update();
+				delay();
+				break;
+			}
+		}
+		if (Engine::shouldQuit()) {
+			// The box waits for a click (or the quit) before it closes.
+			window->update();
+			delay();
+			break;
+		}
+		if (page != 2 && page != 3) {
+			window->update();
+			ended = delay(100);
+			if (ended == 1 || (ended == 0 && --count < 1)) {
+				++page;
+				newPage = true;
+			}
+			continue;
+		}
+		if (sprites)
+			window->drawSurfaceClipped(&trolley[frame], trolleyX, 78, clip);
+		window->update();
+		if (page == 2 && trolleyX == 161) {
+			// The trolley stops while the first of its pages is read, then the second shows.
+			for (int i = 0; i < 20 && (ended = delay(100)) == 0; i++) {
+			}
+			page = 3;
+			newPage = ended != 2;
+			continue;
+		}
+		frame += step;
+		if (frame > 2 || frame < 0) {
+			step = -step;
+			frame = 1;
+		}
+		trolleyX -= 4;
+		ended = delay(100);
+		if (ended == 1 || (ended == 0 && trolleyX < -85)) {
+			++page;
+			newPage = true;
+		}
+	}
+	// Only the window pushed a cursor (in show); it pops it and gives the screen back.
+	if (pict) {
+		pict->free();
+		delete pict;
+	}
+	delete window;
 }
 
 } // namespace Quarn

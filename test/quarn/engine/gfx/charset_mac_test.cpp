@@ -305,3 +305,63 @@ TEST(QuarnMacText, WithoutTheInterfaceTheCharsetsDrawTheText) {
 }
 
 } // namespace
+
+// A spoken line of the Last Crusade: the text area (its first two rows left out) is copied onto
+// the Macintosh screen at (96, 32) above the picture, the text surface under it is marked as text
+// so a redrawn picture leaves the box alone, and taking the text away gives the picture back.
+TEST(QuarnMacText, TheLastCrusadesTextBoxStandsOverThePictureUntilTheTextGoes) {
+	MacText t(Quarn::GID_INDY3);
+	Quarn::QuarnEngine &vm = t.vm();
+	vm._numActors = 13;
+	vm.resetActors();
+	vm._res->allocResTypeData(Quarn::rtActorName, 0, 13, Quarn::kResModeDynamic);
+	vm.storeStringResource(Quarn::rtActorName, 1, (const byte *)"Indy");
+	Quarn::VirtScreen &room = vm._virtscr[Quarn::kRoomScreen];
+	ASSERT_GE(room.h, 40);
+	memset(room.getPixels(0, 0), 6, (size_t)room.pitch * room.h);
+	const auto drawRoom = [&] { vm.mac_outputStripDoubled(&room, 0, 0, room.top, 320, room.h); };
+	drawRoom();
+
+	vm._macGui->initTextAreaForActor(1, 4);
+	const Quarn::VirtScreen &band = vm._virtscr[Quarn::kUpperBand];
+	t.pen(0, band.top, 4);
+	t.print("AB");
+	room.clearDirty();
+	vm.mac_showIndy3TextBox();
+	const Graphics::Surface *area = vm._macGui->getTextAreaSurface();
+	ASSERT_EQ(area->w, 448);
+	ASSERT_EQ(area->h, 47);
+	const auto boxIsTheArea = [&] {
+		for (int y = 0; y < 45; ++y)
+			for (int x = 0; x < 448; ++x)
+				if (t.mac(96 + x, 32 + y) != *(const byte *)area->getBasePtr(x, y + 2))
+					return ::testing::AssertionFailure() << "differs at (" << x << ", " << y << ")";
+		return ::testing::AssertionSuccess();
+	};
+	EXPECT_TRUE(boxIsTheArea());
+	// The frame's top line is area row 3 (columns 2 to 445), the characters start at column 5
+	// in the text's colour 4; the first two rows of the area are not shown, and the picture
+	// goes on right of and below the box.
+	EXPECT_EQ(t.macRow(96, 33, 21), "..FFFFFFFFFFFFFFFFFFF");
+	EXPECT_EQ(t.macRow(96 + 445, 33, 4), "F..6");
+	EXPECT_EQ(t.macRow(96, 32 + 9, 12), ".F...4....4.");
+	EXPECT_EQ(t.macRow(96, 32 + 45, 4), "6666") << "below the box";
+	EXPECT_EQ(t.textRow(96, 32, 448), std::string(448, '#'));
+	EXPECT_EQ(t.textRow(96, 32 + 44, 448), std::string(448, '#'));
+	EXPECT_EQ(t.textRow(95, 32 + 45, 2), "..");
+	EXPECT_EQ(room.dirtyTop[12], 16 - room.top);
+	EXPECT_EQ(room.dirtyBottom[12], 39 - room.top);
+
+	drawRoom();
+	EXPECT_TRUE(boxIsTheArea()) << "the picture is drawn around the box";
+
+	// The text goes (the charset's background restored): the box is cleared and the picture
+	// takes its place again.
+	vm._charset->_hasMask = true;
+	vm.restoreCharsetBg();
+	EXPECT_EQ(t.macRow(96, 33, 4), "....");
+	EXPECT_EQ(t.text(96, 33), Quarn::kTextTransparent);
+	drawRoom();
+	EXPECT_EQ(t.macRow(96, 33, 4), "6666");
+	EXPECT_EQ(t.macRow(96 + 444, 32 + 9, 4), "6666");
+}

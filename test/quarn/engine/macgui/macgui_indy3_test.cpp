@@ -1,5 +1,6 @@
 // The Macintosh Last Crusade's verb and inventory band and its text area, on the test clock:
 // each update is one frame of the given jiffies.
+#include "call_recorder.h"
 #include "common/config-manager.h"
 #include "common/searchman.h"
 #include "engines/quarn/detection/detection.h"
@@ -18,7 +19,9 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -668,3 +671,78 @@ TEST_F(MacIndy3Dialogs, TheNameIsCutAndTheFrameOpensAroundIt) {
 }
 
 } // namespace
+
+// The About box. The test clock runs its steps: without clicks each page lasts its count of
+// 100 ms steps, the trolley's two pages its walk from x 417 (64 steps to x 161, 20 held there,
+// then 62 more past x -85); a click advances a page, the eighth closes the box; a quit closes it
+// at once. The written executable has no PICT 2000, and one of 37 x 23 holds no sprites: both
+// show the pages without them.
+TEST_F(MacIndy3Dialogs, TheAboutBoxAdvancesOnItsClockAndOnClicksAndClosesOnAQuit) {
+	std::ifstream in(std::string(VANTREL_TEST_DATA_DIR) + "/fixtures/image/pict/im_palette.pict", std::ios::binary);
+	std::stringstream bytes;
+	bytes << in.rdbuf();
+	ASSERT_GT(bytes.str().size(), 512u);
+	const std::string smallPict = bytes.str().substr(512); // a file's header is not in a resource
+	const auto pages = [&] {
+		std::vector<std::string> out;
+		for (const Common::String &c : QuarnTest::calls(*vm).callsWithArguments())
+			if (c.hasPrefix("macgui.aboutPage"))
+				out.push_back(c.c_str());
+		return out;
+	};
+	const auto click = [&] {
+		Common::Event e;
+		e.type = Common::EVENT_LBUTTONDOWN;
+		e.mouse = Common::Point(320, 200);
+		h.events().pushTyped(e);
+	};
+	for (bool withPict : {false, true}) {
+		SCOPED_TRACE(withPict);
+		std::vector<QuarnTest::MacResource> resources;
+		if (withPict)
+			resources.push_back({"PICT", 2000, smallPict});
+		MacIndy3Gui *impl = start(resources);
+		QuarnTest::CallRecorder &calls = QuarnTest::calls(*vm);
+		const Graphics::Surface &screen = *vm->_macScreen;
+		const std::vector<byte> saved((const byte *)screen.getPixels(),
+		                              (const byte *)screen.getPixels() + (size_t)screen.pitch * screen.h);
+
+		// On the clock alone; the click that closes comes once the last page shows.
+		std::vector<uint32> at;
+		h.events().setTypingGate([&] {
+			while ((int)at.size() < calls.count("macgui.aboutPage"))
+				at.push_back(h.system().getMillis());
+			return calls.count("macgui.aboutPage") >= 8;
+		});
+		click();
+		impl->runAboutDialog();
+		ASSERT_EQ(pages(),
+		          std::vector<std::string>({"macgui.aboutPage(1)", "macgui.aboutPage(2)", "macgui.aboutPage(3)",
+		                                    "macgui.aboutPage(4)", "macgui.aboutPage(5)", "macgui.aboutPage(6)",
+		                                    "macgui.aboutPage(7)", "macgui.aboutPage(8)"}));
+		ASSERT_EQ(at.size(), 8u);
+		std::vector<uint32> lasted;
+		for (size_t i = 1; i < at.size(); i++)
+			lasted.push_back(at[i] - at[i - 1]);
+		EXPECT_EQ(lasted, std::vector<uint32>({5000, 8400, 6200, 5000, 5000, 10000, 3000}));
+		EXPECT_TRUE(memcmp(saved.data(), vm->_macScreen->getPixels(), saved.size()) == 0) << "the screen put back";
+		gui.reset();
+	}
+
+	// Clicks: one a page, the eighth closing the box (a quit after them is left waiting); a quit
+	// on the third page closes it there.
+	h.events().setTypingGate(nullptr);
+	for (int clicks : {8, 2}) {
+		SCOPED_TRACE(clicks);
+		MacIndy3Gui *impl = start({});
+		for (int i = 0; i < clicks; i++)
+			click();
+		Common::Event quit;
+		quit.type = Common::EVENT_QUIT;
+		h.events().pushTyped(quit);
+		impl->runAboutDialog();
+		EXPECT_EQ(pages().size(), clicks == 8 ? 8u : 3u);
+		h.events().clear();
+		gui.reset();
+	}
+}
