@@ -21,6 +21,7 @@ quarn_outside=(
 	'QuarnLauncherOnX.*'
 	'QuarnLauncherGridOnX.*'
 	'QuarnWindow.*'
+	'QuarnV2InputWindow.*'
 	'QuarnCycleWindow.*'
 	'QuarnTransitionWindow.*'
 	'QuarnV6PrintWindow.*'

@@ -115,14 +115,62 @@ bool encodeCostumeV0(const CostumeSpec &spec, const std::map<std::string, Pictur
 	return true;
 }
 
+namespace {
+
+// A version-1 cel: its groups of 8 pixels (four colours, each two wide, the first in bits 7-6)
+// column by column, top to bottom, as runs: a header with bit 7 set repeats the next byte, one
+// without it takes that many bytes as they are.
+bool twoBitCel(const Picture &p, const CelSpec &cel, Bytes &out, Diag &diag) {
+	if (p.width % 8 || p.width / 8 > 255 || p.height > 255)
+		return diag.fail(cel.line, "a version-1 cel is a whole number of 8-pixel groups wide (at most 255) and at "
+		                           "most 255 rows high");
+	Bytes s;
+	for (int x = 0; x < p.width; x += 8)
+		for (int y = 0; y < p.height; ++y) {
+			uint8_t b = 0;
+			for (int k = 0; k < 4; ++k) {
+				const uint8_t v = p.at(x + 2 * k, y);
+				if (v > 3 || p.at(x + 2 * k + 1, y) != v)
+					return diag.fail(cel.line, "a version-1 cel holds colours 0 to 3, two pixels wide");
+				b = (uint8_t)(b | v << (6 - 2 * k));
+			}
+			s.push_back(b);
+		}
+	for (size_t i = 0; i < s.size();) {
+		size_t n = 1;
+		while (i + n < s.size() && s[i + n] == s[i] && n < 127)
+			++n;
+		if (n >= 3) {
+			out.push_back((uint8_t)(0x80 | n));
+			out.push_back(s[i]);
+			i += n;
+			continue;
+		}
+		// Literals up to the next run of three.
+		size_t j = i;
+		while (j < s.size() && j - i < 127 && !(j + 2 < s.size() && s[j + 1] == s[j] && s[j + 2] == s[j]))
+			++j;
+		out.push_back((uint8_t)(j - i));
+		out.insert(out.end(), s.begin() + (long)i, s.begin() + (long)j);
+		i = j;
+	}
+	return true;
+}
+
+} // namespace
+
 bool encodeCostume(const CostumeSpec &spec, const std::map<std::string, Picture> &pictures, int version, Bytes &out,
                    CostumeLayout &layout, Diag &diag) {
 	int format = spec.format & 0x7F;
-	if (format < 0x58 || format > 0x61 || (format > 0x59 && format < 0x60))
-		return diag.fail(spec.line, "a costume's format is 0x58, 0x59, 0x60 or 0x61");
+	const bool twoBit = format == 0x57;
+	if (twoBit != (version == 1))
+		return diag.fail(spec.line, "format 0x57 is version 1's, and the only one it has");
+	if (!twoBit && (format < 0x58 || format > 0x61 || (format > 0x59 && format < 0x60)))
+		return diag.fail(spec.line, "a costume's format is 0x57, 0x58, 0x59, 0x60 or 0x61");
 	bool redirect = format >= 0x60;
-	int colours = (format & 1) ? 32 : 16;
+	int colours = twoBit ? 0 : (format & 1) ? 32 : 16;
 	int shift = colours == 32 ? 3 : 4, mask = colours == 32 ? 7 : 15;
+	const int limbs = twoBit ? 8 : 16;
 	if ((int)spec.colours.size() != colours)
 		return diag.fail(spec.line, "this costume format has " + std::to_string(colours) +
 		                                " colours, the costume gives " + std::to_string(spec.colours.size()));
@@ -130,30 +178,46 @@ bool encodeCostume(const CostumeSpec &spec, const std::map<std::string, Picture>
 	for (const AnimSpec &a : spec.anims)
 		maxAnim = std::max(maxAnim, a.number);
 	// Positions are counted from the costume's base B; B+6 is the first byte after the header in
-	// versions below 6 (and the seventh in version 6).
+	// versions below 6 (and the seventh in version 6). Version 1 counts its offsets from B+6.
+	const size_t origin = twoBit ? 6 : 0;
+	auto offset = [&](size_t pos) { return (uint32_t)(pos - origin); };
+	// Versions 1 to 3 give a limb's first command in a byte, version 1 its limb mask too.
+	const bool byteCommands = version < 4, byteMask = version == 1;
 	Bytes c(6, 0);
 	c.push_back((uint8_t)std::max(maxAnim, 0));
 	c.push_back((uint8_t)(format | (spec.mirror ? 0x80 : 0)));
 	for (int v : spec.colours)
 		c.push_back((uint8_t)v);
 	size_t p = c.size();
-	c.resize(p + 2 + 32 + 2 * (size_t)(maxAnim + 1), 0);
+	const size_t anims = p + 2 + 2 * (size_t)limbs;
+	c.resize(anims + 2 * (size_t)(maxAnim + 1), 0);
 	// Animation definitions.
 	for (const AnimSpec &a : spec.anims) {
-		set16(c, p + 34 + 2 * a.number, (uint32_t)c.size());
+		set16(c, anims + 2 * a.number, offset(c.size()));
 		uint32_t limbMask = 0;
-		for (const auto &l : a.limbs)
+		for (const auto &l : a.limbs) {
+			if (l.first >= limbs)
+				return diag.fail(a.line, "this costume has limbs 0 to " + std::to_string(limbs - 1));
 			limbMask |= 0x8000u >> l.first;
-		put16(c, limbMask);
+		}
+		if (byteMask)
+			c.push_back((uint8_t)(limbMask >> 8));
+		else
+			put16(c, limbMask);
 		for (const auto &l : a.limbs) {
 			const AnimLimb &al = l.second;
 			if (al.off) {
-				put16(c, 0xFFFF);
+				if (byteCommands)
+					c.push_back(0xFF);
+				else
+					put16(c, 0xFFFF);
 				continue;
 			}
 			if (al.count > 127 || al.start + al.count >= (int)spec.commands.size())
 				return diag.fail(a.line, "animation " + std::to_string(a.number) + " runs limb " +
 				                             std::to_string(l.first) + " past the commands");
+			if (byteCommands && al.start > 254)
+				return diag.fail(a.line, "this version starts a limb at command 254 at the latest");
 			for (int i = al.start; i <= al.start + al.count; ++i) {
 				uint8_t cmd = spec.commands[i];
 				bool hasCel = false;
@@ -164,11 +228,14 @@ bool encodeCostume(const CostumeSpec &spec, const std::map<std::string, Picture>
 					                             std::to_string(cmd) + ", which limb " + std::to_string(l.first) +
 					                             " does not have");
 			}
-			put16(c, (uint32_t)al.start);
+			if (byteCommands)
+				c.push_back((uint8_t)al.start);
+			else
+				put16(c, (uint32_t)al.start);
 			c.push_back((uint8_t)(al.count | (al.hold ? 0x80 : 0)));
 		}
 	}
-	set16(c, p, (uint32_t)c.size());
+	set16(c, p, offset(c.size()));
 	c.insert(c.end(), spec.commands.begin(), spec.commands.end());
 	// Cel tables, one a limb; limbs without cels share the first table.
 	size_t firstTable = c.size();
@@ -180,37 +247,56 @@ bool encodeCostume(const CostumeSpec &spec, const std::map<std::string, Picture>
 				last = std::max(last, cel.cel);
 		if (last < 0)
 			continue;
+		if (limb >= limbs)
+			return diag.fail(spec.line, "this costume has limbs 0 to " + std::to_string(limbs - 1));
 		tables[limb] = c.size();
 		c.resize(c.size() + 2 * (size_t)(last + 1), 0);
 	}
-	for (int limb = 0; limb < 16; ++limb)
-		set16(c, p + 2 + 2 * limb, (uint32_t)(tables.count(limb) ? tables[limb] : firstTable));
+	for (int limb = 0; limb < limbs; ++limb)
+		set16(c, p + 2 + 2 * limb, offset(tables.count(limb) ? tables[limb] : firstTable));
 	for (const CelSpec &cel : spec.cels) {
 		const Picture *pic = findPicture(pictures, cel.picture);
 		if (!pic)
 			return diag.fail(cel.line, "no picture '" + cel.picture + "'");
 		if (pic->isRgb)
 			return diag.fail(cel.line, "a cel holds colour numbers: give it as a PGM file or as rows");
-		for (uint8_t v : pic->pixels)
-			if (v >= colours)
-				return diag.fail(cel.line, "cel " + std::to_string(cel.cel) + " of limb " + std::to_string(cel.limb) +
-				                               " uses colour " + std::to_string(v) + ", the costume has " +
-				                               std::to_string(colours));
+		if (!twoBit)
+			for (uint8_t v : pic->pixels)
+				if (v >= colours)
+					return diag.fail(cel.line, "cel " + std::to_string(cel.cel) + " of limb " +
+					                               std::to_string(cel.limb) + " uses colour " + std::to_string(v) +
+					                               ", the costume has " + std::to_string(colours));
 		size_t entry = tables[cel.limb] + 2 * cel.cel;
-		set16(c, entry, (uint32_t)c.size());
+		set16(c, entry, offset(c.size()));
 		layout.celEntries[{cel.limb, cel.cel}] = entry;
-		put16(c, (uint32_t)pic->width);
-		put16(c, (uint32_t)pic->height);
-		put16(c, (uint16_t)cel.x);
-		put16(c, (uint16_t)cel.y);
-		put16(c, (uint16_t)cel.moveX);
-		put16(c, (uint16_t)cel.moveY);
-		if (redirect) {
-			c.push_back(0xFF);
-			c.push_back(0xFF);
+		if (twoBit) {
+			// Widths and x positions count groups of 8 pixels.
+			if (cel.x % 8 || cel.moveX % 8 || cel.x / 8 < -128 || cel.x / 8 > 127 || cel.moveX / 8 < -128 ||
+			    cel.moveX / 8 > 127 || cel.y < -128 || cel.y > 127 || cel.moveY < -128 || cel.moveY > 127)
+				return diag.fail(cel.line, "a version-1 cel's x and move x are multiples of 8 (-1024 to 1016), its y "
+				                           "and move y -128 to 127");
+			c.push_back((uint8_t)(pic->width / 8));
+			c.push_back((uint8_t)pic->height);
+			c.push_back((uint8_t)(int8_t)(cel.x / 8));
+			c.push_back((uint8_t)(int8_t)cel.y);
+			c.push_back((uint8_t)(int8_t)(cel.moveX / 8));
+			c.push_back((uint8_t)(int8_t)cel.moveY);
+			if (!twoBitCel(*pic, cel, c, diag))
+				return false;
+		} else {
+			put16(c, (uint32_t)pic->width);
+			put16(c, (uint32_t)pic->height);
+			put16(c, (uint16_t)cel.x);
+			put16(c, (uint16_t)cel.y);
+			put16(c, (uint16_t)cel.moveX);
+			put16(c, (uint16_t)cel.moveY);
+			if (redirect) {
+				c.push_back(0xFF);
+				c.push_back(0xFF);
+			}
+			byleRle(*pic, shift, mask, c);
 		}
-		byleRle(*pic, shift, mask, c);
-		if (c.size() > 0xFFFF)
+		if (c.size() - origin > 0xFFFF)
 			return diag.fail(cel.line, "the costume passes the 64 KiB its offsets reach");
 	}
 	bool baseIsPayload = version >= 6;

@@ -770,23 +770,9 @@ def increase_anim(costume, limb, version):
     limb.pos = i | hold
 
 
-def draw_costume(desc, costume, anim, steps, pos, scale, mirror, zplane, screen, out):
-    """drawCostume of a classic costume: every limb's current cel, placed and clipped as the engine does."""
-    limbs = [Limb() for _ in range(16)]
-    decode_anim(costume, anim, limbs, costume.line)
-    for _ in range(steps):
-        for limb in limbs:
-            if limb.pos != 0xFFFF:
-                increase_anim(costume, limb, desc.version)
-    colours = 32 if costume.format & 1 else 16
-    if len(costume.colors) != colours:
-        raise RenderError(f"costume {costume.number} gives {len(costume.colors)} colours, its format {colours}")
-    if zplane >= screen.planes:
-        raise RenderError(f"room {screen.room.number} has no z-plane {zplane}")
-    table = small_scale_table()
+def limb_cels(desc, costume, limbs):
+    """Each drawn limb's current cel and its place from the costume's moves, limb by limb."""
     move = [0, 0]
-    pos_x = pos[0] - screen.scroll_x
-    pos_y = pos[1]
     for number, limb in enumerate(limbs):
         if limb.pos == 0xFFFF or limb.stopped:
             continue
@@ -803,8 +789,98 @@ def draw_costume(desc, costume, anim, steps, pos, scale, mirror, zplane, screen,
         y_cur = move[1] + ry
         move[0] += mx
         move[1] -= my
+        yield cel, x_cur, y_cur
+
+
+def draw_costume(desc, costume, anim, steps, pos, scale, mirror, zplane, screen, out, actor=1, lights=11):
+    """drawCostume of a classic costume: every limb's current cel, placed and clipped as the engine does."""
+    limbs = [Limb() for _ in range(16)]
+    decode_anim(costume, anim, limbs, costume.line)
+    for _ in range(steps):
+        for limb in limbs:
+            if limb.pos != 0xFFFF:
+                increase_anim(costume, limb, desc.version)
+    if costume.format == 0x57:
+        draw_two_bit_costume(desc, costume, limbs, pos, scale, mirror, zplane, screen, out, actor, lights)
+        return
+    colours = 32 if costume.format & 1 else 16
+    if len(costume.colors) != colours:
+        raise RenderError(f"costume {costume.number} gives {len(costume.colors)} colours, its format {colours}")
+    if zplane >= screen.planes:
+        raise RenderError(f"room {screen.room.number} has no z-plane {zplane}")
+    table = small_scale_table()
+    pos_x = pos[0] - screen.scroll_x
+    pos_y = pos[1]
+    for cel, x_cur, y_cur in limb_cels(desc, costume, limbs):
         place_and_draw(cel, x_cur, y_cur, costume.colors, colours, pos_x, pos_y, scale, mirror, table, zplane,
                        screen, out)
+
+
+# Maniac Mansion's second colour of each of its actors 0 to 24 in version 1.
+MANIAC_ACTOR_COLOURS = [0, 7, 2, 6, 9, 1, 3, 7, 7, 1, 1, 9, 1, 4, 5, 5, 4, 1, 0, 5, 4, 2, 2, 7, 7]
+
+
+def two_bit_colours(desc, actor, lights):
+    """The colour numbers of a version-1 cel's values 1 to 3, before the game's colour map."""
+    if not lights & 8:
+        return [0, 0, 11, 11]
+    if desc.gid != 8:
+        raise RenderError("version-1 actor colours are drawn for Maniac Mansion (gid 8)")
+    return [0, 4 if actor == 4 else 8, MANIAC_ACTOR_COLOURS[actor] if 0 <= actor < 25 else 0, 0]
+
+
+def draw_two_bit_costume(desc, costume, limbs, pos, scale, mirror, zplane, screen, out, actor, lights):
+    """Version 1's cels: groups of 8 pixels (four values, each two wide) a column at a time, the
+    groups going right when mirrored and left (each group reversed) when not."""
+    if costume.colors:
+        raise RenderError(f"costume {costume.number}: format 0x57 has no colours")
+    if scale != 255:
+        raise RenderError(f"costume {costume.number}: version-1 costumes are drawn unscaled")
+    if zplane >= screen.planes:
+        raise RenderError(f"room {screen.room.number} has no z-plane {zplane}")
+    pal = two_bit_colours(desc, actor, lights)
+    width, height = SCREEN_WIDTH, screen.room.height
+    pos_x = pos[0] - screen.scroll_x
+    pos_y = pos[1] + 1  # the first row of version 1's cels is one lower
+    for cel, x_cur, y_cur in limb_cels(desc, costume, limbs[:8]):
+        cel_w, cel_h = cel.width, cel.height
+        y0 = pos_y + y_cur
+        if mirror:
+            x0 = pos_x + x_cur
+            left, right = x0, x0 + cel_w
+        else:
+            x0 = pos_x - x_cur
+            left, right = x0 - cel_w, x0
+        top, bottom = y0, y0 + cel_h
+        if top >= height or bottom <= 0 or left >= width or right <= 0:
+            continue
+        # Groups are never stepped over; those past the far edge are left out.
+        columns = cel_w
+        skip = -x0 if mirror else x0 - width
+        over = right - width if mirror else -left - 8
+        if skip <= 0 and over > 0:
+            columns -= over
+        if columns <= 0 or min(max(top, 0), height) + cel_h > 255:
+            continue
+        # Group g lies at x0 + 8g mirrored, at x0 - 8g and reversed when not; the groups stop at
+        # the first that starts off the screen, but the first is only not drawn there.
+        for group in range(columns // 8):
+            x = x0 + 8 * group if mirror else x0 - 8 * group
+            if group and not 0 <= x < width:
+                break
+            if not 0 <= x < width:
+                continue
+            for row in range(cel_h):
+                y = y0 + row
+                if not 0 <= y < height:
+                    continue
+                for k in range(4):
+                    v = cel.at(8 * group + (2 * k if mirror else 6 - 2 * k), row)
+                    if not v:
+                        continue
+                    for px in (x + 2 * k, x + 2 * k + 1):
+                        if px < width and not (zplane and screen.mask(zplane, px, y)):
+                            out[y * width + px] = pal[v]
 
 
 # ---- AKOS costumes ----
@@ -1543,7 +1619,8 @@ def render(desc, g):
                             screen, out)
         else:
             draw_costume(desc, cost, g["anim"], g.get("steps", 0), g["at"], g.get("scale", 255),
-                         g.get("mirror", True), g.get("zplane", 0), screen, out)
+                         g.get("mirror", True), g.get("zplane", 0), screen, out, g.get("actor", 1),
+                         g.get("lights", 11))
     w, h = SCREEN_WIDTH, room.height
     if g["kind"] != "zplanes" and ("band" in g or "messages" in g):
         # The screen from its top: the band above the room area, then the messages over both.

@@ -456,6 +456,7 @@ def verify_old(name, files, manifest, index_name):
 
 
 V0_GAME = "game id=maniac gid=8 platform=c64 version=0\nroom 1\nend\n"
+V1_GAME = "game id=maniac gid=8 version=1\nroom 1\nend\n"
 
 BAD = [
     ("a version-0 cel with pixel value 4", V0_GAME + "costume 1\n image 0 rows{\n  44000000\n }\nend\n", 5),
@@ -466,6 +467,15 @@ BAD = [
     ("a command of seven bytes", V0_GAME + "costume 1\n command 0 1 2 3 4 5 6 7\nend\n", 5),
     ("a version-0 costume by cels", V0_GAME + "costume 1\n cel 0 0 rows{\n  1\n }\nend\n", 4),
     ("version-0 lines in version 5", "game version=5\nroom 1\nend\ncostume 1\n image 0 rows{\n  11000000\n }\nend\n", 4),
+    ("a version-1 cel with value 4", V1_GAME + "costume 1 format=0x57\n cel 0 0 rows{\n  44000000\n }\nend\n", 5),
+    ("a version-1 cel of odd pixel pairs", V1_GAME + "costume 1 format=0x57\n cel 0 0 rows{\n  12000000\n }\nend\n", 5),
+    ("a version-1 cel not a group wide", V1_GAME + "costume 1 format=0x57\n cel 0 0 rows{\n  1100\n }\nend\n", 5),
+    ("a version-1 cel off the 8-pixel grid",
+     V1_GAME + "costume 1 format=0x57\n cel 0 0 x=4 rows{\n  11000000\n }\nend\n", 5),
+    ("a version-1 limb past 7", V1_GAME + "costume 1 format=0x57\n cel 8 0 rows{\n  11000000\n }\nend\n", 4),
+    ("a version-1 costume with colours", V1_GAME + "costume 1 format=0x57\n colors 0 1\nend\n", 4),
+    ("format 0x58 in version 1", V1_GAME + "costume 1 format=0x58\nend\n", 4),
+    ("format 0x57 in version 5", "game version=5\nroom 1\nend\ncostume 1 format=0x57\nend\n", 4),
     ("unknown keyword", "game version=5\nfrobnicate 1\n", 2),
     ("label used twice", "game version=5\nroom 1\n entry asm{\n a:\n a:\n }\nend\n", 5),
     ("jump to a missing label", "game version=5\nroom 1\n entry asm{\n  jumpRelative nowhere\n }\nend\n", 4),

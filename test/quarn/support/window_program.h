@@ -162,6 +162,11 @@ public:
 	// may show the game's cursor there (a cursor of up to 32 x 32 game pixels, scaled by 2).
 	static const int kPointerX = 600, kPointerY = 390;
 	static bool underPointer(int x, int y) { return abs(x - kPointerX) < 64 && abs(y - kPointerY) < 64; }
+	// A test of the cursor itself puts the pointer where it looks.
+	void setPointer(int x, int y) {
+		_pointerX = x;
+		_pointerY = y;
+	}
 
 	// The window's picture now; false with the reason in why (no window yet, no picture).
 	bool shot(RGBPicture &got, std::string &why) {
@@ -177,8 +182,8 @@ public:
 		// The program draws the game's cursor where the pointer is: it goes where the pictures
 		// are not compared, before every picture, since the window found may not be mapped yet
 		// and the window manager can still move it. Once it stands, the pointer stays put.
-		_x.run("xdotool mousemove --window " + _window + " " + std::to_string(kPointerX) + " " +
-		       std::to_string(kPointerY));
+		_x.run("xdotool mousemove --window " + _window + " " + std::to_string(_pointerX) + " " +
+		       std::to_string(_pointerY));
 		if (_x.run("timeout 30 import -window " + _window + " -depth 8 ppm:" + TestSupport::shellQuote(_shot)) != 0) {
 			why = "no picture of window " + _window;
 			// The program may have replaced its window (a new graphics mode): look again next time.
@@ -196,13 +201,14 @@ public:
 			return false;
 		const std::string at = std::to_string(x * factor + factor / 2) + " " + std::to_string(y * factor + factor / 2);
 		return _x.run("xdotool mousemove --window " + _window + " " + at + " click 1 mousemove --window " + _window +
-		              " " + std::to_string(kPointerX) + " " + std::to_string(kPointerY)) == 0;
+		              " " + std::to_string(_pointerX) + " " + std::to_string(_pointerY)) == 0;
 	}
 
 private:
 	TestSupport::XvfbSession &_x;
 	std::string _home, _shot, _window;
 	std::unique_ptr<Program> _program;
+	int _pointerX = kPointerX, _pointerY = kPointerY;
 };
 
 // A test of a game in a window: its X session (the test is skipped without one) and the game's

@@ -2,7 +2,7 @@
 // animation decoded on a fresh actor, stepped, and drawn by the classic renderer at its
 // position, scale, mirror flag and z-plane over the room; and the ego of v5_play standing in
 // its room, drawn by the frame's own actor pass. The goldens of v5_play hold format 0x58; the
-// costume-form games hold 0x59, 0x60 and 0x61.
+// costume-form games hold 0x59, 0x60 and 0x61, and v1_pictures version 1's 0x57.
 
 #include "engines/quarn/actors/costume_classic.h"
 #include "engines/quarn/gfx/gdi.h"
@@ -26,6 +26,8 @@ struct CostumeGolden {
 	int zplane;
 	int camera;
 	int crop[4];
+	int actor = 1;   // whose colours a version-1 cel takes
+	int lights = 11; // the version-1 and 2 lights; 8 gives the actors their colours
 };
 
 const CostumeGolden kV5Play[] = {
@@ -81,18 +83,32 @@ const CostumeGolden kFormsV6[] = {
     {"v6_61_camera480.ppm", 2, 6, 0, 500, 120, 255, false, 0, 480, {156, 80, 48, 48}},
 };
 
+// Maniac Mansion's version 1: the room lit (11) unless the row says otherwise.
+const CostumeGolden kFormsV1[] = {
+    {"v1_57_stand.ppm", 1, 4, 0, 100, 100, 255, true, 0, 160, {76, 60, 48, 48}},
+    {"v1_57_step1.ppm", 1, 4, 1, 100, 100, 255, false, 0, 160, {76, 60, 48, 48}},
+    {"v1_57_actor4.ppm", 1, 4, 0, 100, 100, 255, true, 0, 160, {76, 60, 48, 48}, 4},
+    {"v1_57_unlit.ppm", 1, 4, 0, 100, 100, 255, true, 0, 160, {76, 60, 48, 48}, 1, 3},
+    {"v1_57_hold.ppm", 1, 5, 3, 140, 110, 255, true, 0, 160, {116, 70, 48, 48}},
+    {"v1_57_left_edge.ppm", 1, 4, 0, 0, 100, 255, true, 0, 160, {0, 60, 32, 48}},
+    {"v1_57_right_edge.ppm", 1, 4, 0, 316, 100, 255, true, 0, 160, {288, 60, 32, 48}},
+    {"v1_57_pillar.ppm", 1, 4, 1, 188, 120, 255, false, 1, 160, {164, 80, 48, 48}},
+};
+
 struct GoldenSet {
 	const char *game;
 	const char *folder;   // below test/fixtures/quarn
 	const char *manifest; // in the folder
 	const CostumeGolden *rows;
 	size_t count;
+	byte id; // the game the engine is told it runs, 0 for the test game
 };
 
 const GoldenSet kSets[] = {
-    {"v5_play.txt", "v5_play", "manifest.json", kV5Play, ARRAYSIZE(kV5Play)},
-    {"costume_forms_v5.txt", "costume_forms", "manifest_v5.json", kFormsV5, ARRAYSIZE(kFormsV5)},
-    {"costume_forms_v6.txt", "costume_forms", "manifest_v6.json", kFormsV6, ARRAYSIZE(kFormsV6)},
+    {"v5_play.txt", "v5_play", "manifest.json", kV5Play, ARRAYSIZE(kV5Play), 0},
+    {"costume_forms_v5.txt", "costume_forms", "manifest_v5.json", kFormsV5, ARRAYSIZE(kFormsV5), 0},
+    {"costume_forms_v6.txt", "costume_forms", "manifest_v6.json", kFormsV6, ARRAYSIZE(kFormsV6), 0},
+    {"v1_pictures.txt", "costume_forms", "manifest_v1.json", kFormsV1, ARRAYSIZE(kFormsV1), Quarn::GID_MANIAC},
 };
 
 std::string fixture(const GoldenSet &set, const std::string &file) {
@@ -101,7 +117,9 @@ std::string fixture(const GoldenSet &set, const std::string &file) {
 
 // Draws one golden's animation over the room as the reference renderer does.
 void drawGolden(Quarn::QuarnEngine &vm, const CostumeGolden &g) {
-	Quarn::Actor &a = *vm._actors[1];
+	if (vm._game.version <= 2)
+		TVAR(vm, VAR_CURRENT_LIGHTS) = g.lights;
+	Quarn::Actor &a = *vm._actors[g.actor];
 	a._costume = (uint16)g.costume;
 	a._room = 1;
 	a.resetCostumeState();
@@ -115,7 +133,7 @@ void drawGolden(Quarn::QuarnEngine &vm, const CostumeGolden &g) {
 		a._palette[i] = 0xFF;
 
 	auto &bcr = static_cast<Quarn::ClassicCostumeRenderer &>(*vm._costumeRenderer);
-	bcr._actorId = 1;
+	bcr._actorId = g.actor;
 	bcr._posX = g.x - vm._virtscr[Quarn::kRoomScreen].scrollX;
 	bcr._posY = g.y;
 	bcr._scaleX = bcr._scaleY = (byte)g.scale;
@@ -159,7 +177,7 @@ TEST(QuarnCostumeGoldens, EachAnimationDrawsAsItsGolden) {
 
 			WrittenRoom room(set.game);
 			ASSERT_TRUE(room.game.ok()) << room.game.error();
-			Quarn::QuarnEngine &vm = room.enter(g.camera);
+			Quarn::QuarnEngine &vm = room.enter(g.camera, set.id);
 			drawGolden(vm, g);
 			EXPECT_EQ(firstDifference(cropPicture(room.roomArea(), g.crop[0], g.crop[1], g.crop[2], g.crop[3]), golden),
 			          "");

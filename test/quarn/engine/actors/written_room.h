@@ -47,10 +47,18 @@ public:
 	explicit WrittenRoom(const std::string &name, const std::string &extra = "")
 	    : game(readGameText(name) + extra, QUARN_TESTGAME_GAMES_DIR) {}
 
-	Quarn::QuarnEngine &enter(int camera = 160) {
-		Quarn::QuarnEngine &vm = h.createEngine(game.record());
+	// id: the game the engine is told it runs (0: the test game's own), for the old versions whose
+	// index names none.
+	Quarn::QuarnEngine &enter(int camera = 160, byte id = 0) {
+		Quarn::DetectorResult record = game.record();
+		if (id)
+			record.game.id = id;
+		Quarn::QuarnEngine &vm = h.createEngine(record);
 		EXPECT_EQ(vm.init().getCode(), Common::kNoError);
 		vm.initScreens(16, 160);
+		// The old versions start dark until their boot script turns the lights on.
+		if (vm._game.version <= 2)
+			TVAR(vm, VAR_CURRENT_LIGHTS) = 11;
 		vm.startScene(1, nullptr, 0);
 		// The pictures compare still colours: the room's cycles stay where the palette starts.
 		for (auto &cycle : vm._colorCycle)

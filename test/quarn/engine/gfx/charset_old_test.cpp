@@ -35,7 +35,7 @@ TEST(QuarnOldCharset, LinesEqualTheirGoldens) {
 		const char *game, *manifest;
 		int goldens;
 	} rows[] = {{"old_text_v3.txt", "manifest_v3.json", 2},
-	            {"old_text_v2.txt", "manifest_v2_en.json", 3},
+	            {"old_text_v2.txt", "manifest_v2_en.json", 5},
 	            {"old_text_v2_de.txt", "manifest_v2_de.json", 2},
 	            {"old_text_v1.txt", "manifest_v1.json", 1}};
 	for (const auto &row : rows) {
@@ -228,6 +228,40 @@ TEST(QuarnOldCharset, TheVersion2SentenceLineShowsAsItsGoldens) {
 		std::string error;
 		ASSERT_TRUE(readPPM(goldenPath("old_text", r.golden), golden, &error)) << error;
 		EXPECT_EQ(vm._virtscr[Quarn::kLowerBand].top, kV2SentenceTop);
+		EXPECT_EQ(firstDifference(cropped(h.screenPicture(), 0, kV2SentenceTop, 160, 8), golden), "");
+	}
+}
+
+} // namespace
+
+namespace {
+
+// Clicks build the sentence line through the game's input script: the verb alone first, then
+// the verb and the chest clicked after it.
+TEST(QuarnOldCharset, TheVersion2SentenceLineIsBuiltByClicks) {
+	const std::string verb = std::to_string(kV2VerbLeft + 8) + " " + std::to_string(kV2VerbTop + 4);
+	const std::string chest = std::to_string(kV2ChestX) + " " + std::to_string(kV2ChestY);
+	auto click = [](int frame, const std::string &at) {
+		return "frame " + std::to_string(frame) + ": mousemove " + at + "\nframe " + std::to_string(frame) +
+		       ": lbuttondown " + at + "\nframe " + std::to_string(frame + 1) + ": lbuttonup " + at + "\n";
+	};
+	const struct {
+		std::string events;
+		const char *golden;
+	} rows[] = {{click(4, verb), "v2_click_open.ppm"}, {click(4, verb) + click(6, chest), "v2_click_open_chest.ppm"}};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.golden);
+		WrittenGame game(v2PicturesPlayedByClicks(), QUARN_TESTGAME_GAMES_DIR);
+		ASSERT_TRUE(game.ok()) << game.error();
+		Harness h;
+		Quarn::DetectorResult record = game.record();
+		record.game.id = Quarn::GID_MANIAC;
+		h.createEngine(record);
+		ASSERT_TRUE(h.setEventScript(r.events));
+		ASSERT_EQ(h.runGame(9).getCode(), Common::kNoError);
+		RGBPicture golden;
+		std::string error;
+		ASSERT_TRUE(readPPM(goldenPath("old_text", r.golden), golden, &error)) << error;
 		EXPECT_EQ(firstDifference(cropped(h.screenPicture(), 0, kV2SentenceTop, 160, 8), golden), "");
 	}
 }

@@ -90,6 +90,37 @@ inline std::string v2PicturesWithASentence() {
 	                                     "    cursorCommand 0x2400\n    drawSentence\n");
 }
 
+// The v2_pictures game with its verb, played by clicks: the verbs, the player's input (and with
+// it the cursor) and the sentence line on, and an input script (script 4) that builds the
+// sentence: a verb click makes the clicked verb the sentence's, alone; a click in the room makes
+// the object there its object. kV2ChestX/Y: a screen pixel of the chest.
+const int kV2ChestX = 72, kV2ChestY = 16 + 56;
+inline std::string v2PicturesPlayedByClicks() {
+	std::string text = v2PicturesWithAVerb();
+	const std::string verb = "s:\"Open\"\n";
+	const std::string input = "script 4 asm{ stopObjectCode }\n";
+	const size_t at = text.find(verb), script = text.find(input);
+	if (at == std::string::npos || script == std::string::npos)
+		return "";
+	// V32 the click's area, V33 its verb, V30 and V31 the mouse in the room's units; V26 and V27
+	// the sentence's verb and object.
+	text.replace(script, input.size(),
+	             "script 4 asm{\n"
+	             "    isEqual V32, 1, room\n"
+	             "    move V26, V33\n"
+	             "    move V27, 0\n"
+	             "    jumpRelative show\n"
+	             "  room:\n"
+	             "    isEqual V32, 2, done\n"
+	             "    findObject V27, V30, V31\n"
+	             "  show:\n"
+	             "    drawSentence\n"
+	             "  done:\n"
+	             "    stopObjectCode\n"
+	             "}\n");
+	return text.insert(at + verb.size(), "    cursorCommand 0xB600\n");
+}
+
 class TextRig {
 public:
 	explicit TextRig(const std::string &path) : game(readTextFile(path), path.substr(0, path.find_last_of('/'))) {}
