@@ -56,6 +56,8 @@ quarn_outside=(
 	'QuarnAkosOnX.*'
 	'QuarnPCELoomOnX.*'
 	'QuarnMacMenuOnX.*'
+	'QuarnMacV6OnX.*'
+	'Games/MacMusicProgram.*'
 	'QuarnHE70CursorOnX.*'
 	'QuarnHE70RoomOnX.*'
 	'QuarnMacIndy3TextOnX.*'

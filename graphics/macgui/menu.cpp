@@ -290,9 +290,12 @@ void MacMenu::fillFromDefinition(MacMenuSubMenu *list, const Common::String &def
 	}
 }
 
+Common::String MacMenu::appleTitle() const {
+	return Common::String(_wm->_fontMan->hasBuiltInFonts() ? "\xA9" : "\xF0");
+}
+
 void MacMenu::addStaticMenus(const MacMenuData *table) {
-	const bool builtin = _wm->_fontMan->hasBuiltInFonts();
-	addMenuItem(nullptr, Common::String(builtin ? "\xA9" : "\xF0"));
+	addMenuItem(nullptr, appleTitle());
 	for (const MacMenuData *row = table; row && row->menunum != 0; row++) {
 		if (row->menunum == -1) {
 			addMenuItem(nullptr, Common::String(row->title));

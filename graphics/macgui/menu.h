@@ -99,6 +99,8 @@ public:
 	void clearSubMenu(int menuIndex);
 	void createSubMenuFromString(int menuIndex, const char *definition, int commandId);
 	void addStaticMenus(const MacMenuData *table);
+	// The title that draws as the Apple menu's logo.
+	Common::String appleTitle() const;
 	void loadMenuResource(Common::MacResManager *resMan, uint16 id);
 	void loadMenuBarResource(Common::MacResManager *resMan, uint16 id);
 	// The title and an equivalent definition string of the MENU resource in the stream.

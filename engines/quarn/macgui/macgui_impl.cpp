@@ -156,7 +156,8 @@ void MacGuiImpl::addMenuFromResource(Common::MacResManager &resources, int id) {
 	Common::Array<Common::String> *parts = Graphics::MacMenu::readMenuDefinition(stream);
 	delete stream;
 	Graphics::MacMenu *menu = _windowManager->getMenu();
-	const int index = menu->addMenuItem(nullptr, (*parts)[0]);
+	// A title of character 0x14 is the Apple logo of the system font, which the menu font lacks.
+	const int index = menu->addMenuItem(nullptr, (*parts)[0] == "\x14" ? menu->appleTitle() : (*parts)[0]);
 	Common::String items = (*parts)[1];
 	delete parts;
 	const int gid = _vm->_game.id;

@@ -4,10 +4,13 @@
 // Macintosh fonts; a press on File opens its list and the release on Save opens the Save dialog;
 // a typed name and Return save it, and `--list-saves` lists that name. File, Open and a double
 // click on the save load it. With "confirm_exit" on, Ctrl+Q and closing the window ask the
-// dialog's question: No plays on, Return (Yes) ends the program with 0.
+// dialog's question: No plays on, Return (Yes) ends the program with 0. File, Options opens the
+// writer's dialog 1000, a click at the right end of its text-speed track and Return write the
+// speed; the Apple menu's About plays its steps over the writer's pictures.
 #if defined(VANTREL_PROGRAM) && defined(HAVE_X11)
 
 #include "game_on_x.h"
+#include "mac_application.h"
 #include "ppm.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +18,10 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +58,12 @@ protected:
 	void settings(const std::string &more) {
 		std::ofstream(_root + "/vantrel.ini") << "[vantrel]\noriginal_gui=true\n" << more;
 	}
+	// The game as a target of the configuration, whose settings the program keeps there; a game
+	// started by its id alone keeps them for the run.
+	void addTarget() {
+		std::ofstream(_root + "/vantrel.ini", std::ios::app)
+		    << "[" << _target << "]\nengineid=quarn\ngameid=" << _target << "\n";
+	}
 	StartupTest::ChildResult run(const std::function<void(const std::string &, pid_t)> &watch) {
 		return play(watch, {"--platform=macintosh"});
 	}
@@ -68,6 +79,12 @@ protected:
 	}
 	// Dialog windows move down by the rows the taller screen adds above the game.
 	static int dialogDown(const RGBPicture &p) { return std::max(0, (p.height / scale(p) - 400) / 2); }
+	// Where the item at (left, top) of a dialog whose DLOG starts at (dlogLeft, dlogTop) lies: the
+	// window is put 8 pixels left of the DLOG's rectangle and 48 up, then moved down with the
+	// screen; its inner area is 6 pixels in, and the items 2 more.
+	static std::pair<int, int> dialogItem(const RGBPicture &p, int dlogLeft, int dlogTop, int left, int top) {
+		return {dlogLeft - 8 + 6 + 2 + left, dlogTop - 48 + dialogDown(p) + 6 + 2 + top};
+	}
 	static bool dark(const RGBPicture &p, int x, int y) {
 		const int l = luminance(p, x, y);
 		return l >= 0 && l < 80;
@@ -143,36 +160,70 @@ protected:
 		if (!actUntil(barShown, got, rest))
 			return "the menu bar did not show";
 		bar = titles(got);
-		// The Apple menu's title, then File, Edit and Window.
-		return bar.size() == 4 ? "" : "the bar shows " + std::to_string(bar.size()) + " titles, not 4";
+		// The Apple menu's title, then File, Edit and Window (and Graphics and Sound in version 6).
+		return bar.size() == _titles
+		           ? ""
+		           : "the bar shows " + std::to_string(bar.size()) + " titles, not " + std::to_string(_titles);
 	}
 	// A press on the File title, the list open, and the release on its item `item` (0 Open, 1
 	// Save); "" then.
-	std::string chooseFromFile(int item) {
+	std::string chooseFromFile(int item) { return choose(1, (size_t)item); }
+	// A press on the title at bar index `title`, the list open, and the release on its text row
+	// `item`; "" then.
+	std::string choose(size_t title, size_t item) {
 		RGBPicture got;
 		std::vector<std::pair<int, int>> bar;
 		std::string why = showBar(got, bar);
 		if (!why.empty())
 			return why;
-		const std::pair<int, int> &file = bar[bar.size() - 3];
-		const int fileX = file.first, fileMid = (file.first + file.second) / 2;
+		const int x = bar[title].first, mid = (bar[title].first + bar[title].second) / 2;
 		RGBPicture open;
 		std::vector<std::pair<int, int>> rows;
 		if (!actUntil(
 		        [&](const RGBPicture &p) {
-			        rows = itemRows(p, fileX);
-			        return rows.size() >= 4;
+			        rows = itemRows(p, x);
+			        return rows.size() > item;
 		        },
-		        open, [&] { pointer(got, fileMid, 10, "mousedown 1"); }))
-			return "the File list did not open";
-		pointer(open, fileX + 8, (rows[(size_t)item].first + rows[(size_t)item].second) / 2, "mouseup 1");
+		        open, [&] { pointer(got, mid, 10, "mousedown 1"); }))
+			return "the list did not open";
+		pointer(open, x + 8, (rows[item].first + rows[item].second) / 2, "mouseup 1");
 		return "";
+	}
+	// Options, File's item `item` (its DLOG at dlogLeft, dlogTop): the slider's track seen at the
+	// dialog's item (left, top) of it, a click at (clickX, clickY) of the track, the handle seen
+	// moved, and Return until the dialog has closed; the program ends then, so that its settings
+	// can be read. "" when all went so.
+	std::string setOnSlider(size_t item, int dlogLeft, int dlogTop, int left, int top,
+	                        const std::function<bool(const RGBPicture &, int, int)> &track, int clickX, int clickY,
+	                        const std::function<bool(const RGBPicture &, int, int)> &moved) {
+		RGBPicture got, any;
+		if (!findWindow() || !shot(any))
+			return "no window";
+		std::string why = chooseFromFile((int)item);
+		if (!why.empty())
+			return why;
+		const std::pair<int, int> at = dialogItem(any, dlogLeft, dlogTop, left, top);
+		const auto shown = [&](const RGBPicture &p) { return track(p, at.first, at.second); };
+		if (!actUntil(shown, got, [] {}))
+			return "the slider did not show";
+		pointer(got, at.first + clickX, at.second + clickY, "click 1");
+		if (!actUntil([&](const RGBPicture &p) { return moved(p, at.first, at.second); }, got, [] {}))
+			return "the handle did not move";
+		if (!actUntil([&](const RGBPicture &p) { return !shown(p); }, got, [&] { key("Return"); }))
+			return "the dialog did not close";
+		closeWindow();
+		return "";
+	}
+	std::string ini() {
+		std::ifstream in(_root + "/vantrel.ini");
+		return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 	}
 	void closeWindow() {
 		TestSupport::X11Probe probe(_x->display());
 		ASSERT_TRUE(probe.ok());
 		EXPECT_TRUE(probe.close((Window)std::stoul(_window)));
 	}
+	size_t _titles = 4;
 };
 
 TEST_F(QuarnMacMenuOnX, FileSaveThroughTheMenuBarAndOpenLoadsIt) {
@@ -231,6 +282,113 @@ TEST_F(QuarnMacMenuOnX, FileSaveThroughTheMenuBarAndOpenLoadsIt) {
 	EXPECT_EQ(r.status, 0) << r.out;
 	const StartupTest::ChildResult list = listSaves();
 	EXPECT_NE(list.out.find("Harbour"), std::string::npos) << list.out;
+}
+
+// Dialog 1000 of the writer, its DLOG at (160, 110): the text-speed track is item 4 at (10, 70),
+// 120 wide and 16 high, with a black bar across rows 7 and 8.
+TEST_F(QuarnMacMenuOnX, OptionsWriteTheTextSpeedChosenOnTheSlider) {
+	addTarget();
+	int step = 0;
+	std::string why = "not reached";
+	StartupTest::ChildResult r = run([&](const std::string &out, pid_t pid) {
+		if (step != 0 || !has(out, "Loading room 1"))
+			return;
+		++step;
+		// The frame's top row and the bar, whichever the handle's place.
+		const auto track = [&](const RGBPicture &p, int left, int top) {
+			for (int x = left + 2; x < left + 118; x += 4)
+				if (!dark(p, x, top) || !dark(p, x, top + 7))
+					return false;
+			return !dark(p, left - 2, top + 7) && !dark(p, left + 122, top + 7);
+		};
+		// The handle at the right end (the value 9).
+		const auto right = [&](const RGBPicture &p, int left, int top) {
+			return dark(p, left + 112, top + 3) && !dark(p, left + 60, top + 3);
+		};
+		// File: Open, Save, Restart, Pause, Voice, Options.
+		if (!(why = setOnSlider(5, 160, 110, 10, 70, track, 118, 8, right)).empty())
+			kill(pid, SIGTERM);
+	});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	EXPECT_EQ(why, "");
+	EXPECT_EQ(r.status, 0) << r.out;
+	EXPECT_NE(ini().find("original_gui_text_speed=9"), std::string::npos) << ini();
+}
+
+// The About box of Monkey Island at (112, 117), 416 wide, its inner area 6 pixels in: step 0
+// shows the writer's framed white picture 5000 at (64, 2) on black; step 3 (2.1 s) string 10
+// centred at row 68 on white, before step 4's shapes at row 141; step 12 (7 s) the black bar of
+// picture 5001 at (2, 54) and string 11 at the top left. Closing the window ends the wait.
+TEST_F(QuarnMacMenuOnX, AboutPlaysItsStepsOverThePictures) {
+	int step = 0;
+	std::string chosen = "not reached", why = "not reached";
+	StartupTest::ChildResult r = run([&](const std::string &out, pid_t pid) {
+		if (step != 0 || !has(out, "Loading room 1"))
+			return;
+		++step;
+		// The picture that places the box is taken first: step 0 lasts 3.6 s.
+		RGBPicture got, any;
+		if (!findWindow() || !shot(any) || !(chosen = choose(0, 0)).empty()) {
+			kill(pid, SIGTERM);
+			return;
+		}
+		const int left = 112 + 6, top = 117 + dialogDown(any) + 6;
+		const auto light = [&](const RGBPicture &p, int x, int y) { return luminance(p, left + x, top + y) > 170; };
+		const auto black = [&](const RGBPicture &p, int x, int y) { return dark(p, left + x, top + y); };
+		const struct {
+			const char *name;
+			std::function<bool(const RGBPicture &)> seen;
+		} steps[] = {{"step 0: the picture on black",
+		              [&](const RGBPicture &p) {
+			              return black(p, 30, 50) && black(p, 64, 50) && light(p, 64 + 20, 50) &&
+			                     light(p, 64 + 200, 100);
+		              }},
+		             {"step 3: string 10 centred on white",
+		              [&](const RGBPicture &p) {
+			              if (!light(p, 30, 50) || !light(p, 64, 50) || !light(p, 82, 141))
+				              return false;
+			              for (int y = 66; y < 86; y++)
+				              for (int x = 170; x < 235; x++)
+					              if (black(p, x, y))
+						              return true;
+			              return false;
+		              }},
+		             {"step 12: the bar and string 11", [&](const RGBPicture &p) {
+			              if (!black(p, 50, 74) || !light(p, 50, 100) || !light(p, 150, 74))
+				              return false;
+			              for (int y = 7; y < 20; y++)
+				              for (int x = 0; x < 30; x++)
+					              if (black(p, x, y))
+						              return true;
+			              return false;
+		              }}};
+		// Every picture is held against every step until the last is seen, so that a slow picture
+		// of one step does not lose the next.
+		bool seen[3] = {};
+		int pictures = 0;
+		actUntil(
+		    [&](const RGBPicture &p) {
+			    ++pictures;
+			    for (size_t i = 0; i < 3; i++)
+				    seen[i] = seen[i] || steps[i].seen(p);
+			    return seen[2];
+		    },
+		    got, [] {});
+		why = "";
+		for (size_t i = 0; i < 3; i++)
+			if (!seen[i])
+				why += std::string(steps[i].name) + " was not seen; ";
+		if (!why.empty()) {
+			why += "in " + std::to_string(pictures) + " pictures";
+			kill(pid, SIGTERM);
+			return;
+		}
+		closeWindow();
+	});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	EXPECT_EQ(chosen, "");
+	EXPECT_EQ(why, "");
+	EXPECT_EQ(r.status, 0) << r.out;
 }
 
 // The question's No button lies over the sea, whose colours cycle: a picture there tells
@@ -308,6 +466,109 @@ TEST_F(QuarnMacMenuOnX, ConfirmExitAsksOnCtrlQAndOnClosingTheWindow) {
 	EXPECT_EQ(back, "") << "No gives the screen back";
 	EXPECT_EQ(step, 3) << r.out;
 	EXPECT_EQ(r.status, 0) << r.out;
+}
+
+// A written Day of the Tentacle in its Macintosh container, the writer's executable beside it:
+// the version-6 interface with its menu bar 128 (Apple, File, Edit, Graphics and Sound).
+class QuarnMacV6OnX : public QuarnMacMenuOnX {
+protected:
+	void SetUp() override {
+		GameOnX::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
+		writeGame("game id=tentacle gid=15 version=6 features=mac_container|mac_executable|xor\n"
+		          "room 1 width=640 height=144\n  entry asm{ stopObjectCode }\nend\n"
+		          "script 1 asm{\n    pushByte 1\n    loadRoom\n    stopObjectCode\n}\n");
+		// The palette as the file holds it, to compare the About screen with.
+		settings("gamma_correction=false\n");
+		_titles = 5;
+		_target = "tentacle";
+	}
+	// No music plays here: the sliders are judged by the settings they write.
+	StartupTest::ChildResult run(const std::function<void(const std::string &, pid_t)> &watch) {
+		return play(watch, {"--platform=macintosh", "--music-driver=null"});
+	}
+};
+
+// The About screen is the writer's "ABOUT": its 480 x 299 pixels centred on the screen in the
+// palette it holds, the rest in its last black entry; Escape ends it.
+TEST_F(QuarnMacV6OnX, AboutShowsTheAboutFilesPicture) {
+	int step = 0;
+	std::string chosen = "not reached", why = "not reached";
+	StartupTest::ChildResult r = run([&](const std::string &out, pid_t pid) {
+		if (step != 0 || !has(out, "Loading room 1"))
+			return;
+		++step;
+		if (!findWindow() || !(chosen = choose(0, 0)).empty()) {
+			kill(pid, SIGTERM);
+			return;
+		}
+		const std::vector<uint8_t> about = testgame::macAboutScreen();
+		// The window shows it through its 16-bit surface.
+		std::vector<uint8_t> shown(about.begin(), about.begin() + 768);
+		for (size_t i = 0; i < 768; i += 3)
+			throughRGB565(&shown[i]);
+		const auto colour = [&](int index, int c) { return (int)shown[(size_t)(3 * index + c)]; };
+		std::string last;
+		const auto same = [&](const RGBPicture &p) {
+			const int s = scale(p), height = p.height / s;
+			const int left = (kMacWidth - testgame::kMacAboutWidth) / 2, top = (height - testgame::kMacAboutHeight) / 2;
+			for (int y = 0; y < height; y += 3)
+				for (int x = 0; x < kMacWidth; x += 3) {
+					const int ax = x - left, ay = y - top;
+					const bool inside =
+					    ax >= 0 && ax < testgame::kMacAboutWidth && ay >= 0 && ay < testgame::kMacAboutHeight;
+					const int index = inside ? about[768 + (size_t)(ay * testgame::kMacAboutWidth + ax)] : 255;
+					const size_t at = ((size_t)(y * s) * p.width + (size_t)(x * s)) * 3;
+					for (int c = 0; c < 3; c++)
+						if (std::abs((int)p.rgb[at + (size_t)c] - colour(index, c)) > kWindowChannelTolerance) {
+							last = "(" + std::to_string(x) + ", " + std::to_string(y) + ") differs";
+							return false;
+						}
+				}
+			return true;
+		};
+		RGBPicture got;
+		if (!actUntil(same, got, [] {})) {
+			why = "the About screen was not seen: " + last;
+			kill(pid, SIGTERM);
+			return;
+		}
+		why = "";
+		key("Escape");
+		closeWindow();
+	});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	EXPECT_EQ(chosen, "");
+	EXPECT_EQ(why, "");
+	EXPECT_EQ(r.status, 0) << r.out;
+}
+
+// Options (File's sixth named item, 205): dialog 257 of the writer, its DLOG at (140, 80); the
+// music slider's track at (152, 63) of the inner area, 147 wide and 12 high. A click at its left
+// end and Return write "music_volume" 0.
+TEST_F(QuarnMacV6OnX, OptionsMusicSliderWritesTheVolume) {
+	addTarget();
+	int step = 0;
+	std::string why = "not reached";
+	StartupTest::ChildResult r = run([&](const std::string &out, pid_t pid) {
+		if (step != 0 || !has(out, "Loading room 1"))
+			return;
+		++step;
+		const auto track = [&](const RGBPicture &p, int left, int top) {
+			return dark(p, left + 70, top) && luminance(p, left + 70, top + 6) > 170 && dark(p, left, top + 6);
+		};
+		// The handle (colour icon 300, 13 wide, from 6 left of the track) at its left end.
+		const auto left = [&](const RGBPicture &p, int x, int y) { return dark(p, x + 3, y + 6); };
+		// File: Open, Save, Skip Scene, Pause, Restart, Options. The track is drawn on the inner
+		// area, not as an item: 2 pixels back.
+		if (!(why = setOnSlider(5, 140, 80, 152 - 2, 63 - 2, track, 1, 6, left)).empty())
+			kill(pid, SIGTERM);
+	});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	EXPECT_EQ(why, "");
+	EXPECT_EQ(r.status, 0) << r.out;
+	EXPECT_NE(ini().find("music_volume=0\n"), std::string::npos) << ini();
 }
 
 } // namespace

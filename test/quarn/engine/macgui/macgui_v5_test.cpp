@@ -10,6 +10,7 @@
 #include "graphics/macgui/menu.h"
 #include "graphics/macgui/window_manager.h"
 #include "harness.h"
+#include "mac_application.h"
 #include "mac_resource_file.h"
 #include "support/memory_archive.h"
 
@@ -424,24 +425,17 @@ TEST_F(MacV5Interface, AClickHurriesMonkeyIslandsAnimationAndAQuitEndsTheBox) {
 	h.events().setTypingGate(nullptr);
 }
 
-// Dialog 1000 as the releases lay it out: OK, Cancel, the sound box, the music box (Monkey
-// Island) or a label, and the two sliders' pictures (missing here, so they keep their rectangles).
+// Dialog 1000 as the test-game writer lays it out for Monkey Island (with its music box) or
+// Monkey Island 2 (a label there): OK, Cancel, the sound box, the music box or the label, and
+// the two sliders' pictures.
 std::vector<QuarnTest::MacResource> optionsDialog(bool musicBox) {
-	using QuarnTest::DitlItem;
-	const std::vector<DitlItem> items = {
-	    {130, 230, 150, 290, 4, "OK"},
-	    {130, 150, 150, 210, 4, "Cancel"},
-	    {10, 10, 26, 120, 5, "Sound"},
-	    musicBox ? DitlItem{30, 10, 46, 120, 5, "Music"} : DitlItem{30, 10, 46, 120, 8, "Speech"},
-	    {60, 10, 76, 130, 64, QuarnTest::idData(4000)},
-	    {60, 10, 76, 20, 64, QuarnTest::idData(4001)},
-	    {80, 10, 96, 120, 8, "Quality"},
-	    {80, 130, 96, 200, 8, "Text speed"},
-	    {100, 10, 116, 90, 64, QuarnTest::idData(4008)},
-	    {100, 10, 116, 20, 64, QuarnTest::idData(4009)},
-	};
-	return {{"DLOG", 1000, QuarnTest::dlogResource(120, 150, 300, 480)},
-	        {"DITL", 1000, QuarnTest::ditlResource(items)}};
+	testgame::GameInfo info;
+	info.id = musicBox ? GID_MONKEY : GID_MONKEY2;
+	std::vector<QuarnTest::MacResource> out;
+	for (const QuarnTest::MacResource &r : testgame::macExecutableResources(info, ""))
+		if ((r.type == "DLOG" || r.type == "DITL") ? r.id == 1000 : r.type == "PICT" && r.id >= 4000 && r.id < 5000)
+			out.push_back(r);
+	return out;
 }
 
 TEST_F(MacV5Interface, TheOptionsDialogWritesItsSettingsOnOKOnly) {

@@ -14,6 +14,8 @@
 #include "graphics/macgui/window_manager.h"
 #include "graphics/surface.h"
 #include "harness.h"
+#include "image/pict.h"
+#include "mac_application.h"
 #include "mac_resource_file.h"
 #include "support/memory_archive.h"
 
@@ -28,47 +30,6 @@ using QuarnTest::Harness;
 using Window = MacGuiImpl::MacDialogWindow;
 
 namespace {
-
-// A colour icon of one bit a pixel, all of it opaque and black: the sliders' handle.
-std::string cicnResource(int width, int height) {
-	std::string r;
-	auto be = [&](uint32 v, int bytes) { QuarnTest::putBE(r, v, bytes); };
-	const int stride = ((width + 7) / 8 + 1) & ~1;
-	be(0, 4);
-	be(0x8000 | stride, 2);
-	for (int v : {0, 0, height, width})
-		be(v, 2);
-	be(0, 2);
-	be(0, 2);
-	be(0, 4);
-	be(0x480000, 4);
-	be(0x480000, 4);
-	be(0, 2);
-	be(1, 2);
-	be(1, 2);
-	be(1, 2);
-	be(0, 4);
-	be(0, 4);
-	be(0, 4);
-	for (int i = 0; i < 2; i++) { // the mask's and the 1-bit icon's heads
-		be(0, 4);
-		be(stride, 2);
-		for (int v : {0, 0, height, width})
-			be(v, 2);
-	}
-	be(0, 4);
-	const std::string ones((size_t)(stride * height), (char)0xFF);
-	r += ones + ones;
-	be(0, 4);
-	be(0, 2);
-	be(1, 2);
-	for (int i = 0; i < 2; i++) {
-		be(i, 2);
-		for (int c = 0; c < 3; c++)
-			be(i ? 0 : 0xFFFF, 2);
-	}
-	return r + ones;
-}
 
 const char *const kSettings[] = {"subtitles",  "speech_mute",   "mute",
                                  "music_mute", "sfx_mute",      "music_volume",
@@ -87,7 +48,8 @@ protected:
 	}
 	// The executable: MBAR 128 with Apple, File, Edit, Graphics and Sound, the Options dialog
 	// with its voice pop-up and the sliders' handle; the engine with its Macintosh screen.
-	MacV6Gui &start(byte id, int version = 6, uint32 features = 0, std::vector<QuarnTest::MacResource> extra = {}) {
+	MacV6Gui &start(byte id, int version = 6, uint32 features = 0, std::vector<QuarnTest::MacResource> extra = {},
+	                bool written = false) {
 		std::vector<QuarnTest::MacResource> resources = {
 		    {"MBAR", 128, QuarnTest::menuBarResource({128, 129, 130, 131, 132})},
 		    {"MENU", 128, QuarnTest::menuResource(128, 0xFFFFFFFF, "\x14", {{"About ^3...", 0}})},
@@ -117,7 +79,7 @@ protected:
 		                              {140, 20, 160, 300, 7, QuarnTest::idData(128)}})},
 		    {"CNTL", 128, QuarnTest::cntlResource(60, 200, 1009, "Voice:")},
 		    {"MENU", 200, QuarnTest::menuResource(200, 0xFFFFFFFF, "Voice", {{"Text", 0}, {"Voice", 0}, {"Both", 0}})},
-		    {"cicn", 300, cicnResource(13, 16)},
+		    {"cicn", 300, QuarnTest::cicnResource(13, 16)},
 		    {"DLOG", 256, QuarnTest::dlogResource(60, 60, 260, 590)},
 		    {"DITL", 256,
 		     QuarnTest::ditlResource({{170, 420, 190, 500, 4, "Open"}, {140, 420, 160, 500, 4, "Cancel"}})},
@@ -129,6 +91,11 @@ protected:
 		    {"DITL", 128, QuarnTest::ditlResource({{60, 200, 80, 280, 4, "Quit"}, {60, 100, 80, 180, 4, "Stay"}})},
 		};
 		resources.insert(resources.end(), extra.begin(), extra.end());
+		if (written) {
+			testgame::GameInfo info;
+			info.id = id;
+			resources = testgame::macExecutableResources(info, "");
+		}
 		files.add("Game", "");
 		files.addAltStream("Game", Common::kAltStreamResourceFork, QuarnTest::resourceFork(resources));
 		// The engine is not made for version 7; its interface is reached by setting the number.
@@ -656,6 +623,104 @@ TEST_F(MacV6Interface, AtlantisAndManiacMansionHaveCursorsOfTheirOwn) {
 	int w = -1, hh = -1, hx = -1, hy = -1, animate = -1;
 	gui->setupCursor(w, hh, hx, hy, animate);
 	EXPECT_EQ(std::vector<int>({w, hh, hx, hy, animate}), std::vector<int>({-1, -1, -1, -1, -1}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MacV6Interface, TheWrittenExecutableHoldsEveryDialogAndTheAboutScreen) {
+	MacV6Gui &v6 = start(GID_TENTACLE, 6, 0, {}, true);
+	EXPECT_EQ(v6.name(), "Day of the Tentacle");
+	// MENU 128's title, character 0x14, is drawn as the Apple logo.
+	Graphics::MacMenu *bar = v6.getWindowManager()->getMenu();
+	EXPECT_EQ(bar->getMenuItem(0)->text, bar->appleTitle());
+	EXPECT_EQ(bar->getMenuItem(1)->text, "File");
+	// The start's own warnings (missing font bundles) are not the dialogs'.
+	const size_t startWarnings = h.warnings().size();
+	const struct {
+		int id, buttons, popUps, editTexts;
+	} dialogs[] = {{256, 4, 0, 0}, {257, 3, 2, 0}, {258, 4, 0, 1}, {128, 2, 0, 0}, {137, 2, 0, 0}};
+	for (const auto &d : dialogs) {
+		SCOPED_TRACE(d.id);
+		std::unique_ptr<Window> w(v6.createDialog(d.id));
+		ASSERT_NE(w, nullptr);
+		for (int i = 0; i < 5; i++) {
+			EXPECT_EQ(w->getWidget(kWidgetButton, i) != nullptr, i < d.buttons) << i;
+			EXPECT_EQ(w->getWidget(kWidgetPopUpMenu, i) != nullptr, i < d.popUps) << i;
+			EXPECT_EQ(w->getWidget(kWidgetEditText, i) != nullptr, i < d.editTexts) << i;
+		}
+		// Every widget inside the dialog's inner area.
+		const Common::Rect inner(w->getBounds().width() - 2 * w->margin(), w->getBounds().height() - 2 * w->margin());
+		for (int i = 0; i < 12; i++) {
+			if (MacGuiImpl::MacWidget *widget = w->getWidget((uint)i)) {
+				EXPECT_TRUE(inner.contains(widget->getBounds())) << "widget " << i;
+			}
+		}
+	}
+	EXPECT_EQ(h.warnings().size(), startWarnings) << h.warnings().back();
+
+	// Options: Defaults, then OK, writes the sliders' defaults; its sliders find the handle.
+	Common::Rect bounds;
+	int margin;
+	{
+		std::unique_ptr<Window> probe(v6.createDialog(257));
+		bounds = probe->getBounds();
+		margin = probe->margin();
+	}
+	queueClick(bounds, margin, 60, 228);
+	queueKey(Common::KEYCODE_RETURN, 13);
+	EXPECT_TRUE(v6.runOptionsDialog());
+	EXPECT_EQ(ConfMan.getInt("music_volume"), 256);
+	EXPECT_EQ(ConfMan.getInt("speech_volume"), 256);
+	EXPECT_EQ(ConfMan.getInt("original_gui_text_speed"), 5);
+
+	// The writer's About screen, centred on its fill colour.
+	const std::vector<uint8_t> about = testgame::macAboutScreen();
+	ASSERT_EQ(about.size(), 768u + 299 * 480);
+	files.add("ABOUT", std::string(about.begin(), about.end()));
+	queueKey(Common::KEYCODE_ESCAPE, 27);
+	v6.runAboutDialog();
+	int same = 0;
+	for (int y = 0; y < 299; y++)
+		for (int x = 0; x < 480; x++)
+			same += *(const byte *)vm->_macScreen->getBasePtr(80 + x, 90 + y) == about[768 + (size_t)(y * 480 + x)];
+	EXPECT_EQ(same, 299 * 480);
+	EXPECT_EQ(*(const byte *)vm->_macScreen->getBasePtr(0, 0), 255) << "the last black entry";
+}
+
+// The writer's pictures: rows of fewer than 8 bytes unpacked, rows past 250 bytes with
+// two-byte counts and several runs; a cut picture is refused or short, never read past.
+TEST(WrittenPictures, DecodeToTheirPixelsAndPalette) {
+	for (const auto &size : std::vector<std::pair<int, int>>{{3, 2}, {7, 3}, {9, 2}, {300, 3}}) {
+		SCOPED_TRACE(size.first);
+		std::vector<uint8_t> pixels, palette;
+		for (int i = 0; i < size.first * size.second; i++)
+			pixels.push_back((uint8_t)(i * 7 % 5));
+		for (int i = 0; i < 15; i++)
+			palette.push_back((uint8_t)(i * 17));
+		const std::string pict = QuarnTest::pictResource(size.first, size.second, pixels, palette);
+		Common::MemoryReadStream stream((const byte *)pict.data(), (uint32)pict.size());
+		Image::PICTDecoder decoder;
+		ASSERT_TRUE(decoder.loadStream(stream));
+		const Graphics::Surface *s = decoder.getSurface();
+		ASSERT_EQ(s->w, size.first);
+		ASSERT_EQ(s->h, size.second);
+		int same = 0;
+		for (int y = 0; y < s->h; y++)
+			for (int x = 0; x < s->w; x++)
+				same += *(const byte *)s->getBasePtr(x, y) == pixels[(size_t)(y * s->w + x)];
+		EXPECT_EQ(same, s->w * s->h);
+		ASSERT_EQ(decoder.getPalette().size(), 5u);
+		byte rgb[15];
+		decoder.getPalette().grab(rgb, 0, 5);
+		EXPECT_EQ(std::vector<uint8_t>(rgb, rgb + 15), palette);
+		for (size_t cut : {pict.size() / 2, (size_t)12}) {
+			Common::MemoryReadStream part((const byte *)pict.data(), (uint32)cut);
+			Image::PICTDecoder d;
+			d.loadStream(part);
+		}
+	}
 }
 
 } // namespace
