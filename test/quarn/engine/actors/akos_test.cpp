@@ -480,12 +480,8 @@ TEST(QuarnAkos, RandomCodec16CelsDrawAsThePixelAtATimeDecoderDid) {
 		bool table, mask;
 		uint32 hash;
 	} rows[] = {
-	    {60, 0, false, false, 2561881500u},
-	    {60, 0, false, true, 127458500u},
-	    {70, 0, true, false, 2962815421u},
-	    {70, 0, true, true, 1675946803u},
-	    {61, 1, true, true, 2720838024u},
-	    {61, 3, true, false, 504788766u},
+	    {60, 0, false, false, 2561881500u}, {60, 0, false, true, 127458500u}, {70, 0, true, false, 2962815421u},
+	    {70, 0, true, true, 1675946803u},   {61, 1, true, true, 2720838024u}, {61, 3, true, false, 504788766u},
 	};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(testing::Message() << "HE " << row.heversion << " mode " << row.shadowMode
