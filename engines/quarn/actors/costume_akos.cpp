@@ -499,33 +499,50 @@ byte AkosRenderer::paintCelMajMin(int xCur, int yCur) {
 
 	CelDrawState st;
 	setupCelMask(st);
-	static std::vector<byte> line, placed;
-	if (line.size() < (size_t)width) {
-		line.resize((size_t)width);
-		placed.resize((size_t)width);
-	}
 	const bool table = _vm->_game.heversion == 70;
-	// Locals: the byte stores could alias the vectors' own pointers and the mirror flag.
-	byte *const decoded = line.data(), *const row = placed.data();
+	// Locals: the byte stores could alias the renderer's own fields.
 	const bool mirror = _mirror;
+	const int pitch = _out.pitch, numStrips = _numStrips, celWidth = _celWidth;
+	byte *const pixels = _out.pixels;
+	// The row is decoded in the order it is drawn, run by run as 16-byte stores that may reach
+	// past the run: the next run (or the slack either side) takes what spilled over, and no
+	// store branches on the run's length.
+	enum { kSlack = 16 };
+	static std::vector<byte> line;
+	if (line.size() < (size_t)width + 2 * kSlack)
+		line.resize((size_t)width + 2 * kSlack);
+	byte *const row = line.data() + kSlack;
 	for (int y = top; y < bottom; ++y) {
-		bits.decodeLine(decoded, width, 1);
-		if (mirror)
-			memcpy(row, decoded, (size_t)width);
-		else
-			for (int i = 0; i < width; ++i)
-				row[i] = decoded[width - 1 - i];
+		int i = 0;
+		bits.decode(width, [&](byte colour, int n) {
+			const uint64 v = 0x0101010101010101ull * colour;
+			if (mirror) {
+				byte *p = row + i;
+				for (byte *const e = p + n; p < e; p += 16) {
+					memcpy(p, &v, 8);
+					memcpy(p + 8, &v, 8);
+				}
+			} else {
+				// From the right end leftwards: the spill lies in what later runs fill.
+				byte *e = row + width - i;
+				for (byte *const p = e - n; e > p; e -= 16) {
+					memcpy(e - 16, &v, 8);
+					memcpy(e - 8, &v, 8);
+				}
+			}
+			i += n;
+		});
+		bits.skip(celWidth - width);
 		if (st.maskPtr && y < st.maskRows) {
-			const byte *mrow = st.maskPtr + (int64)y * _numStrips;
-			for (int i = 0; i < width; ++i) {
-				const int x = left + i;
+			const byte *mrow = st.maskPtr + (int64)y * numStrips;
+			for (int k = 0; k < width; ++k) {
+				const int x = left + k;
 				if (mrow[x >> 3] & (0x80 >> (x & 7)))
-					row[i] = transparent;
+					row[k] = transparent;
 			}
 		}
-		bompApplyShadow(_shadowMode, _shadowTable, _shadowTable ? 256 : 0, row,
-		                _out.pixels + (int64)y * _out.pitch + left, width, transparent, table);
-		bits.skip(_celWidth - width);
+		bompApplyShadow(_shadowMode, _shadowTable, _shadowTable ? 256 : 0, row, pixels + (int64)y * pitch + left, width,
+		                transparent, table);
 	}
 	return 0;
 }

@@ -40,7 +40,7 @@ public:
 		});
 	}
 	// The same for an output that takes runs: out(colour, n) for n pixels of one colour. A
-	// repeat, and a run of 0 codes, is one run.
+	// colour with the keeps after it, and a repeat, is one run.
 	// Inlined into its caller, so that what out keeps (decodeLine's place in the buffer) lives
 	// in registers too.
 	template<class Out>
@@ -49,24 +49,20 @@ public:
 		// alias anything) made the compiler reload it at every pixel.
 		State st = _st;
 		for (int i = 0; i < count;) {
-			if (st.repeatMode) {
-				// A count of 0 or below never runs out: the colour holds to the end.
-				int k = count - i;
-				if (st.repeatCount > 0 && st.repeatCount < k)
-					k = st.repeatCount;
-				out(st.colour, k);
-				i += k;
-				if (st.repeatCount > 0 && (st.repeatCount -= k) == 0)
-					st.repeatMode = false;
-				continue;
-			}
-			out(st.colour, 1);
-			++i;
-			code(st);
+			int k = count - i;
+			if (st.run > 0 && st.run < k)
+				k = st.run;
+			out(st.colour, k);
+			i += k;
+			if (st.run > 0 && (st.run -= k) == 0)
+				code(st);
 		}
 		_st = st;
 	}
-	void skip(int count) { decodeLine(nullptr, count, 0); }
+	void skip(int count) {
+		if (count > 0)
+			decode(count, [](byte, int) {});
+	}
 
 	// Whether the stream ran out before the pixels asked of it.
 	bool overrun() const { return _missingColour || _st.bits.overrun(); }
@@ -74,43 +70,75 @@ public:
 private:
 	struct State {
 		StripBitReader bits;
-		int32 repeatCount = 0;
-		bool repeatMode = false;
+		// Pixels of the colour still to go before the next code; 0 holds the colour to the end.
+		int32 run = 1;
 		byte colour = 0;
 		byte shift = 0;
 	};
 
 	// 0 keeps the colour, 1 0 reads one, 1 1 and three bits v move it by v - 4, or with v = 4
-	// start a repeat of the next 8 bits, less one.
-	static void code(State &st) {
+	// repeat it for the next 8 bits, less one, pixels before the next code.
+	// Inlined, so that the state stays in the decode loop's registers.
+	static inline __attribute__((always_inline)) void code(State &st) {
 		StripBitReader &bits = st.bits;
-		// A run of 0 codes keeps the colour as a repeat of the same length would. A code that
-		// starts with a 1 needs no count of zeros.
-		bits.need(32);
-		if (const uint32 zeros = bits.peek(1) ? 0 : bits.zeroRun(32)) {
-			bits.consume((int)zeros);
-			if (zeros >= 2) {
-				st.repeatMode = true;
-				st.repeatCount = (int32)zeros - 1;
+		bits.need(48);
+		const uint64 w = bits.window();
+		if (w & 1) {
+			int used;
+			if (!(w & 2)) {
+				if (st.shift > 14) {
+					bits.consume(2);
+					st.colour = (byte)bits.bits(st.shift);
+					st.run = 1 + keeps(bits);
+					return;
+				}
+				// Straight from the window, which holds the code and 32 bits after it.
+				used = 2 + st.shift;
+				st.colour = (byte)((w >> 2) & ((1u << st.shift) - 1));
+			} else {
+				used = 5;
+				const int v = (int)(w >> 2) & 7;
+				if (v == 4) {
+					bits.consume(5);
+					// A repeat of 0 or 1 never runs out.
+					const int32 n = (int32)bits.bits(8);
+					st.run = n >= 2 ? n : 0;
+					return;
+				}
+				st.colour = (byte)(st.colour + v - 4);
 			}
+			// The keeps after a new colour lengthen its run, one run for the output. While the
+			// window is all data they are counted in it: the 1 bit at 32 stops the count where a
+			// longer run goes on below.
+			if (bits.allReal()) {
+				const uint32 zeros = (uint32)__builtin_ctzll((w >> used) | (1ull << 32));
+				bits.consume(used + (int)zeros);
+				st.run = 1 + (int32)zeros + (zeros == 32 ? keeps(bits) : 0);
+				return;
+			}
+			bits.consume(used);
+			st.run = 1 + keeps(bits);
 			return;
 		}
-		bits.need(13);
-		const uint32 c = bits.peek(5);
-		if (!(c & 1)) {
-			bits.consume(1);
-		} else if (!(c & 2)) {
-			bits.consume(2);
-			st.colour = (byte)bits.bits(st.shift);
-		} else {
-			bits.consume(5);
-			const int v = (int)(c >> 2) & 7;
-			if (v != 4) {
-				st.colour = (byte)(st.colour + v - 4);
-			} else {
-				st.repeatMode = true;
-				st.repeatCount = (int32)bits.bits(8) - 1;
-			}
+		if (const int32 zeros = keeps(bits)) {
+			st.run = zeros;
+			return;
+		}
+		// A 0 past the end of the data keeps the colour too, one pixel at a time.
+		bits.consume(1);
+		st.run = 1;
+	}
+
+	// Consumes the 0 codes that come next, counting only bits of the data; how many.
+	static inline __attribute__((always_inline)) int32 keeps(StripBitReader &bits) {
+		int32 n = 0;
+		for (;;) {
+			bits.need(32);
+			const uint32 z = bits.allReal() ? (uint32)__builtin_ctzll(bits.window() | (1ull << 32)) : bits.zeroRun(32);
+			bits.consume((int)z);
+			n += (int32)z;
+			if (z < 32 || n >= (1 << 30))
+				return n;
 		}
 	}
 

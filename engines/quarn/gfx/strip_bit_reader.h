@@ -54,6 +54,11 @@ public:
 		return zeros < limit ? zeros : limit;
 	}
 
+	// The window itself, need(n) first: its low n bits are the next n of the stream.
+	uint64 window() const { return _window; }
+	// Whether every bit in the window is of the data: none made up past its end yet.
+	bool allReal() const { return _madeUp == 0; }
+
 	// Whether a decode used bits from past the end of its data.
 	bool overrun() const { return _madeUp > (uint32)_count; }
 

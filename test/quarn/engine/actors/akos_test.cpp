@@ -7,6 +7,7 @@
 #include "akos_bytes.h"
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/actors/costume_akos.h"
+#include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/he/quarn_he.h"
 #include "engines/quarn/resource/resource.h"
@@ -468,6 +469,82 @@ TEST(QuarnAkos, DamagedCostumesDrawNothingOrAreBounded) {
 	EXPECT_TRUE(contains(r16.warned(), "reads colours of 9 bits")) << r16.warned();
 	EXPECT_TRUE(contains(r.warned(), "lies past its AKCI or AKCD block")) << r.warned();
 	EXPECT_TRUE(contains(r.warned(), "runs past its AKSQ block")) << r.warned();
+}
+
+// Random codec-16 cels of every colour width, drawn cut at every edge, mirrored and not,
+// behind a z-plane, with a colour table and in the shadow modes: the pictures of the
+// pixel-at-a-time decoder these hashes were taken from.
+TEST(QuarnAkos, RandomCodec16CelsDrawAsThePixelAtATimeDecoderDid) {
+	const struct {
+		int heversion, shadowMode;
+		bool table, mask;
+		uint32 hash;
+	} rows[] = {
+	    {60, 0, false, false, 2561881500u}, {60, 0, false, true, 127458500u}, {70, 0, true, false, 2962815421u},
+	    {70, 0, true, true, 1675946803u},   {61, 1, true, true, 2720838024u}, {61, 3, true, false, 504788766u},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(testing::Message() << "HE " << row.heversion << " mode " << row.shadowMode
+		                                << (row.table ? " table" : "") << (row.mask ? " mask" : ""));
+		AkosRig r(row.heversion);
+		Quarn::QuarnEngine &vm = r.vm();
+		uint32 seed = 12345u + (uint32)row.heversion * 7u + (uint32)row.shadowMode;
+		auto next = [&]() {
+			seed = seed * 1103515245u + 12345u;
+			return seed >> 16;
+		};
+		Bytes table(256);
+		for (byte &t : table)
+			t = (byte)next();
+		if (row.mask) {
+			vm._gdi->_numStrips = kW / 8;
+			vm._gdi->_maskPlaneOffsets[0] = 0;
+			vm._roomHeight = kH;
+			byte *m = vm._res->createResource(Quarn::rtBuffer, 9, (uint32)(kW / 8 * (kH + 4)));
+			for (int i = 0; i < kW / 8 * (kH + 4); ++i)
+				m[i] = (byte)(next() & next());
+		}
+		uint32 hash = 2166136261u;
+		for (int k = 0; k < 150; ++k) {
+			const int w = 1 + (int)(next() % 70), h = 1 + (int)(next() % 30);
+			// Colour widths of 1 to 8 bits, now and then one too wide; codes thinned out to
+			// make runs of keeps.
+			Bytes cel = {(byte)(k % 23 == 0 ? 9 : 1 + next() % 8)};
+			const int n = (int)(next() % 400);
+			const bool sparse = next() & 1;
+			for (int i = 0; i < n; ++i)
+				cel.push_back((byte)(sparse ? next() & next() & next() : next()));
+			Bytes akhd(12, 0);
+			akhd[4] = 8;
+			akhd[8] = 16;
+			Bytes akci;
+			le16(akci, w);
+			le16(akci, h);
+			akci.resize(12, 0);
+			AkosBytes out;
+			out.block("AKHD", akhd);
+			out.block("AKPL", Bytes{(byte)(next() % 3), 1, 2, 3});
+			out.block("AKSQ", Bytes{0});
+			out.block("AKOF", Bytes{0, 0, 0, 0, 0, 0});
+			out.block("AKCI", akci);
+			out.block("AKCD", cel);
+			const Bytes &b = out.finish();
+			vm._res->nukeResource(Quarn::rtCostume, 1);
+			memcpy(vm._res->createResource(Quarn::rtCostume, 1, (uint32)b.size()), b.data(), b.size());
+			r.limb(0, 0);
+			r.actor()._facing = next() & 1 ? 90 : 270;
+			Quarn::AkosRenderer &ren = r.renderer();
+			ren._shadowMode = (byte)row.shadowMode;
+			ren._shadowTable = row.table ? table.data() : nullptr;
+			ren._zPlane = row.mask ? 0 : Quarn::kMaxMaskPlanes;
+			for (int i = 0; i < kW * kH; ++i)
+				r.pixels[i] = (byte)(i * 7);
+			r.draw((int)(next() % 120) - 40, (int)(next() % 60) - 20);
+			for (byte p : r.pixels)
+				hash = (hash ^ p) * 16777619u;
+		}
+		EXPECT_EQ(hash, row.hash);
+	}
 }
 
 // ---- The limb programs ----
