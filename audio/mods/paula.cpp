@@ -134,141 +134,186 @@ void Paula::setChannelInterrupt(byte channel, bool on) {
 }
 
 void Paula::readVoice(int frames, byte v) {
-	int32 *in = _sample.data() + v;
-	uint8 *state = _state.data() + v;
+	int16 *in = _sample.data() + v;
+	std::vector<Span> &spans = _spans[v];
+	spans.clear();
+	const auto mark = [&](int at, uint8 state) {
+		if (spans.empty() || spans.back().state != state)
+			spans.push_back(Span{at, state});
+	};
 	int at = 0;
 	Channel &c = _voice[v];
 	_pan[v] = c.panning;
 	if (!c.data || c.period < 1) {
-		for (int i = 0; i < frames; ++i) {
+		for (int i = 0; i < frames; ++i)
 			in[NUM_VOICES * i] = 0;
-			state[NUM_VOICES * i] = 0;
-		}
+		mark(0, 0);
 		return;
 	}
 	const uint32 step = (uint32)(_periodScale / c.period * 65536.0);
 	if (c.volume > 64)
 		c.volume = 64;
 	const int volume = c.volume;
-	uint32 pos = c.offsetWhole, frac = c.offsetFraction;
+	// The position in 16.16: the frames a run plays follow from it without a test at each one.
+	uint64 pos = ((uint64)c.offsetWhole << 16) | c.offsetFraction;
 
 	const auto run = [&]() {
-		const uint8 plays = _filterLed ? kPlays | kLed : kPlays;
+		const uint64 end = (uint64)c.length << 16;
+		if (at >= frames || pos >= end)
+			return;
+		mark(at, _filterLed ? kPlays | kLed : kPlays);
+		const uint64 left = (uint64)(frames - at);
+		const uint64 due = step ? (end - pos + step - 1) / step : left;
+		const int n = (int)(due < left ? due : left);
 		const int8 *data = c.data;
-		const uint32 length = c.length;
-		for (; at < frames && pos < length; ++at) {
-			in[NUM_VOICES * at] = data[pos] * volume;
-			state[NUM_VOICES * at] = plays;
-			frac += step;
-			pos += frac >> 16;
-			frac &= 0xFFFF;
-		}
+		int16 *o = in + NUM_VOICES * at;
+		for (int i = 0; i < n; ++i, pos += step)
+			o[NUM_VOICES * i] = (int16)(data[pos >> 16] * volume);
+		at += n;
+	};
+	// The whole bytes past the end of the data, kept for the next.
+	const auto wrap = [&]() {
+		pos -= (uint64)c.length << 16;
+		++c.dmaCount;
 	};
 
 	run();
-	if (pos >= c.length) {
-		pos -= c.length;
-		++c.dmaCount;
+	if (pos >> 16 >= c.length) {
+		wrap();
 		c.data = c.dataRepeat;
 		c.length = c.lengthRepeat;
 		if (c.interrupt) {
 			// The subclass may set the voice anew.
-			c.offsetWhole = pos;
-			c.offsetFraction = (uint16)frac;
+			c.offsetWhole = (uint32)(pos >> 16);
+			c.offsetFraction = (uint16)pos;
 			interruptChannel(v);
-			pos = c.offsetWhole;
-			frac = c.offsetFraction;
+			pos = ((uint64)c.offsetWhole << 16) | c.offsetFraction;
 		}
 		// A repeat of two bytes or less is not looped inside one interval.
 		while (at < frames && c.data && c.length > 2) {
 			run();
-			if (pos >= c.length) {
-				pos -= c.length;
-				++c.dmaCount;
-			}
+			if (pos >> 16 >= c.length)
+				wrap();
 		}
 	}
-	for (; at < frames; ++at) {
-		in[NUM_VOICES * at] = 0;
-		state[NUM_VOICES * at] = 0;
+	if (at < frames) {
+		mark(at, 0);
+		for (; at < frames; ++at)
+			in[NUM_VOICES * at] = 0;
 	}
-	c.offsetWhole = pos;
-	c.offsetFraction = (uint16)frac;
+	c.offsetWhole = (uint32)(pos >> 16);
+	c.offsetFraction = (uint16)pos;
+}
+
+template<typename F>
+void Paula::forEachSpan(int frames, F f) const {
+	size_t next[NUM_VOICES] = {};
+	uint8 states[NUM_VOICES] = {};
+	for (int from = 0; from < frames;) {
+		int to = frames;
+		for (int v = 0; v < NUM_VOICES; ++v) {
+			const std::vector<Span> &spans = _spans[v];
+			if (next[v] < spans.size() && spans[next[v]].from == from)
+				states[v] = spans[next[v]++].state;
+			if (next[v] < spans.size() && spans[next[v]].from < to)
+				to = spans[next[v]].from;
+		}
+		f(from, to, (const uint8 *)states);
+		from = to;
+	}
 }
 
 // The four voices' filters in one loop: each voice's stages wait on its own last sample, so the
-// voices side by side run in the time of one. A silent voice keeps its filter as it is. Written
-// without branches, so that the four voices go through the same steps and the loop vectorises.
+// voices side by side run in the time of one. A silent voice keeps its filter as it is.
 template<Paula::FilterMode Mode>
 void Paula::filterVoices(int frames) {
 	const float a1 = _a0[0], a2 = _a0[1], a3 = _a0[2];
 	const float b1 = 1 - a1, b2 = 1 - a2, b3 = 1 - a3;
 	float r[5][NUM_VOICES];
 	memcpy(r, _filterState, sizeof(r));
-	int32 *sample = _sample.data();
-	const uint8 *state = _state.data();
-	int i = 0;
+	forEachSpan(frames, [&](int from, int to, const uint8 *states) {
+		int16 *sample = _sample.data() + NUM_VOICES * from;
+		int i = from;
 #ifdef __SSE2__
-	if (Mode == kFilterModeA1200) {
-		// The same steps in the same order on four lanes, so the same samples.
-		const __m128 a = _mm_set1_ps(a3), b = _mm_set1_ps(b3), tiny = _mm_set1_ps(1e-10f);
-		const __m128i zero = _mm_setzero_si128(), ledBit = _mm_set1_epi32(kLed);
-		__m128 r1 = _mm_loadu_ps(r[1]), r2 = _mm_loadu_ps(r[2]), r3 = _mm_loadu_ps(r[3]);
-		for (; i < frames; ++i, sample += NUM_VOICES, state += NUM_VOICES) {
-			int32 packed;
-			memcpy(&packed, state, sizeof(packed));
-			const __m128i st = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(packed), zero), zero);
-			const __m128i playsI = _mm_xor_si128(_mm_cmpeq_epi32(st, zero), _mm_set1_epi32(-1));
-			const __m128 plays = _mm_castsi128_ps(playsI);
-			const __m128i led = _mm_cmpeq_epi32(_mm_and_si128(st, ledBit), ledBit);
-			const __m128i in = _mm_loadu_si128((const __m128i *)sample);
-			const __m128 n1 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(b, r1), _mm_mul_ps(a, _mm_cvtepi32_ps(in))), tiny);
-			const __m128 n2 = _mm_add_ps(_mm_mul_ps(b, r2), _mm_mul_ps(a, n1));
-			const __m128 n3 = _mm_add_ps(_mm_mul_ps(b, r3), _mm_mul_ps(a, n2));
-			r1 = _mm_or_ps(_mm_and_ps(plays, n1), _mm_andnot_ps(plays, r1));
-			r2 = _mm_or_ps(_mm_and_ps(plays, n2), _mm_andnot_ps(plays, r2));
-			r3 = _mm_or_ps(_mm_and_ps(plays, n3), _mm_andnot_ps(plays, r3));
-			// Truncated, then saturated to 16 bits and widened again: clamp16((int)n3).
-			const __m128i t = _mm_cvttps_epi32(n3);
-			const __m128i packed16 = _mm_packs_epi32(t, t);
-			const __m128i filtered = _mm_srai_epi32(_mm_unpacklo_epi16(packed16, packed16), 16);
-			const __m128i out = _mm_or_si128(_mm_and_si128(led, filtered), _mm_andnot_si128(led, in));
-			_mm_storeu_si128((__m128i *)sample, _mm_and_si128(playsI, out));
-		}
-		_mm_storeu_ps(r[1], r1);
-		_mm_storeu_ps(r[2], r2);
-		_mm_storeu_ps(r[3], r3);
-	}
-#endif
-	for (; i < frames; ++i, sample += NUM_VOICES, state += NUM_VOICES) {
-		for (int v = 0; v < NUM_VOICES; ++v) {
-			const bool plays = state[v] != 0, led = (state[v] & kLed) != 0;
-			const int s = sample[v];
-			int out;
-			if (Mode == kFilterModeA500) {
-				const float n0 = b1 * r[0][v] + a1 * s + 1e-10f;
-				const float n1 = b2 * r[1][v] + a2 * n0;
-				const float n2 = b3 * r[2][v] + a3 * n1;
-				const float n3 = b3 * r[3][v] + a3 * n2;
-				const float n4 = b3 * r[4][v] + a3 * n3;
-				r[0][v] = plays ? n0 : r[0][v];
-				r[1][v] = plays ? n1 : r[1][v];
-				r[2][v] = plays ? n2 : r[2][v];
-				r[3][v] = plays ? n3 : r[3][v];
-				r[4][v] = plays ? n4 : r[4][v];
-				out = clamp16((int)(led ? n4 : n1));
-			} else {
-				const float n1 = b3 * r[1][v] + a3 * s + 1e-10f;
-				const float n2 = b3 * r[2][v] + a3 * n1;
-				const float n3 = b3 * r[3][v] + a3 * n2;
-				r[1][v] = plays ? n1 : r[1][v];
-				r[2][v] = plays ? n2 : r[2][v];
-				r[3][v] = plays ? n3 : r[3][v];
-				out = led ? clamp16((int)n3) : s;
+		if (Mode == kFilterModeA1200) {
+			// The same steps in the same order on four lanes, so the same samples.
+			const __m128 a = _mm_set1_ps(a3), b = _mm_set1_ps(b3), tiny = _mm_set1_ps(1e-10f);
+			int32 plays[NUM_VOICES];
+			int16 masks[8];
+			bool all = true;
+			for (int v = 0; v < NUM_VOICES; ++v) {
+				plays[v] = states[v] ? -1 : 0;
+				masks[v] = (int16)plays[v];
+				masks[4 + v] = (int16)(states[v] & kLed ? -1 : 0);
+				all = all && states[v];
 			}
-			sample[v] = plays ? out : 0;
+			const __m128 play = _mm_castsi128_ps(_mm_loadu_si128((const __m128i *)plays));
+			const __m128i play16 = _mm_loadl_epi64((const __m128i *)masks);
+			const __m128i led16 = _mm_loadl_epi64((const __m128i *)(masks + 4));
+			__m128 r1 = _mm_loadu_ps(r[1]), r2 = _mm_loadu_ps(r[2]), r3 = _mm_loadu_ps(r[3]);
+			const auto frame = [&](bool blend) {
+				const __m128i in16 = _mm_loadl_epi64((const __m128i *)sample);
+				const __m128 in = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(in16, in16), 16));
+				const __m128 n1 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(b, r1), _mm_mul_ps(a, in)), tiny);
+				const __m128 n2 = _mm_add_ps(_mm_mul_ps(b, r2), _mm_mul_ps(a, n1));
+				const __m128 n3 = _mm_add_ps(_mm_mul_ps(b, r3), _mm_mul_ps(a, n2));
+				if (blend) {
+					r1 = _mm_or_ps(_mm_and_ps(play, n1), _mm_andnot_ps(play, r1));
+					r2 = _mm_or_ps(_mm_and_ps(play, n2), _mm_andnot_ps(play, r2));
+					r3 = _mm_or_ps(_mm_and_ps(play, n3), _mm_andnot_ps(play, r3));
+				} else {
+					r1 = n1;
+					r2 = n2;
+					r3 = n3;
+				}
+				// Truncated, then saturated to 16 bits: clamp16((int)n3).
+				const __m128i t = _mm_cvttps_epi32(n3);
+				const __m128i filtered = _mm_packs_epi32(t, t);
+				const __m128i out = _mm_or_si128(_mm_and_si128(led16, filtered), _mm_andnot_si128(led16, in16));
+				_mm_storel_epi64((__m128i *)sample, _mm_and_si128(play16, out));
+			};
+			// With every voice playing, the filters' state waits on no mask.
+			if (all)
+				for (; i < to; ++i, sample += NUM_VOICES)
+					frame(false);
+			else
+				for (; i < to; ++i, sample += NUM_VOICES)
+					frame(true);
+			_mm_storeu_ps(r[1], r1);
+			_mm_storeu_ps(r[2], r2);
+			_mm_storeu_ps(r[3], r3);
 		}
-	}
+#endif
+		for (; i < to; ++i, sample += NUM_VOICES) {
+			for (int v = 0; v < NUM_VOICES; ++v) {
+				const bool plays = states[v] != 0, led = (states[v] & kLed) != 0;
+				const int s = sample[v];
+				int out;
+				if (Mode == kFilterModeA500) {
+					const float n0 = b1 * r[0][v] + a1 * s + 1e-10f;
+					const float n1 = b2 * r[1][v] + a2 * n0;
+					const float n2 = b3 * r[2][v] + a3 * n1;
+					const float n3 = b3 * r[3][v] + a3 * n2;
+					const float n4 = b3 * r[4][v] + a3 * n3;
+					r[0][v] = plays ? n0 : r[0][v];
+					r[1][v] = plays ? n1 : r[1][v];
+					r[2][v] = plays ? n2 : r[2][v];
+					r[3][v] = plays ? n3 : r[3][v];
+					r[4][v] = plays ? n4 : r[4][v];
+					out = clamp16((int)(led ? n4 : n1));
+				} else {
+					const float n1 = b3 * r[1][v] + a3 * s + 1e-10f;
+					const float n2 = b3 * r[2][v] + a3 * n1;
+					const float n3 = b3 * r[3][v] + a3 * n2;
+					r[1][v] = plays ? n1 : r[1][v];
+					r[2][v] = plays ? n2 : r[2][v];
+					r[3][v] = plays ? n3 : r[3][v];
+					out = led ? clamp16((int)n3) : s;
+				}
+				sample[v] = (int16)(plays ? out : 0);
+			}
+		}
+	});
 	memcpy(_filterState, r, sizeof(r));
 }
 
@@ -276,13 +321,66 @@ template<bool Stereo>
 void Paula::addVoices(int16 *out, int frames) {
 	// A silent voice's sample is 0 here. Each voice is clamped in turn, as the chip's voices are
 	// summed.
-	const int32 *s = _sample.data();
+	const int16 *s = _sample.data();
 	int left[NUM_VOICES], right[NUM_VOICES];
 	for (int v = 0; v < NUM_VOICES; ++v) {
 		left[v] = 255 - _pan[v];
 		right[v] = _pan[v];
 	}
-	for (int i = 0; i < frames; ++i, s += NUM_VOICES) {
+	int i = 0;
+#ifdef __SSE2__
+	// Eight frames a pass, a voice to a register, the frames in its lanes. The samples and the
+	// sums in between are 16 bits, so a saturating pack is the clamp.
+	__m128i leftGain[NUM_VOICES], rightGain[NUM_VOICES];
+	for (int v = 0; v < NUM_VOICES; ++v) {
+		leftGain[v] = _mm_set1_epi16((int16)left[v]);
+		rightGain[v] = _mm_set1_epi16((int16)right[v]);
+	}
+	const auto widen = [](__m128i x, __m128i &lo, __m128i &hi) {
+		lo = _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16);
+		hi = _mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16);
+	};
+	// clamp16(sum + ((gain * voice) >> 7)) in each lane.
+	const auto addPanned = [&](__m128i sum, __m128i voice, __m128i gain) {
+		const __m128i low = _mm_mullo_epi16(voice, gain), high = _mm_mulhi_epi16(voice, gain);
+		__m128i lo, hi;
+		widen(sum, lo, hi);
+		lo = _mm_add_epi32(lo, _mm_srai_epi32(_mm_unpacklo_epi16(low, high), 7));
+		hi = _mm_add_epi32(hi, _mm_srai_epi32(_mm_unpackhi_epi16(low, high), 7));
+		return _mm_packs_epi32(lo, hi);
+	};
+	for (; i + 8 <= frames; i += 8, s += 8 * NUM_VOICES) {
+		const __m128i *in = (const __m128i *)s;
+		const __m128i f01 = _mm_loadu_si128(in), f23 = _mm_loadu_si128(in + 1);
+		const __m128i f45 = _mm_loadu_si128(in + 2), f67 = _mm_loadu_si128(in + 3);
+		const __m128i t0 = _mm_unpacklo_epi16(f01, f23), t1 = _mm_unpackhi_epi16(f01, f23);
+		const __m128i t2 = _mm_unpacklo_epi16(f45, f67), t3 = _mm_unpackhi_epi16(f45, f67);
+		const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+		const __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);
+		const __m128i voices[NUM_VOICES] = {_mm_unpacklo_epi64(u0, u2), _mm_unpackhi_epi64(u0, u2),
+		                                    _mm_unpacklo_epi64(u1, u3), _mm_unpackhi_epi64(u1, u3)};
+		__m128i *o = (__m128i *)(out + (Stereo ? 2 * i : i));
+		if (Stereo) {
+			// The frames' left and right samples apart.
+			const __m128i a = _mm_loadu_si128(o), b = _mm_loadu_si128(o + 1);
+			const __m128i ab0 = _mm_unpacklo_epi16(a, b), ab1 = _mm_unpackhi_epi16(a, b);
+			const __m128i c0 = _mm_unpacklo_epi16(ab0, ab1), c1 = _mm_unpackhi_epi16(ab0, ab1);
+			__m128i l = _mm_unpacklo_epi16(c0, c1), r = _mm_unpackhi_epi16(c0, c1);
+			for (int v = 0; v < NUM_VOICES; ++v) {
+				l = addPanned(l, voices[v], leftGain[v]);
+				r = addPanned(r, voices[v], rightGain[v]);
+			}
+			_mm_storeu_si128(o, _mm_unpacklo_epi16(l, r));
+			_mm_storeu_si128(o + 1, _mm_unpackhi_epi16(l, r));
+		} else {
+			__m128i m = _mm_loadu_si128(o);
+			for (int v = 0; v < NUM_VOICES; ++v)
+				m = _mm_adds_epi16(m, voices[v]);
+			_mm_storeu_si128(o, m);
+		}
+	}
+#endif
+	for (; i < frames; ++i, s += NUM_VOICES) {
 		if (Stereo) {
 			int l = out[2 * i], r = out[2 * i + 1];
 			for (int v = 0; v < NUM_VOICES; ++v) {
@@ -312,10 +410,8 @@ int Paula::readBuffer(int16 *buffer, const int numSamples) {
 			interrupt();
 		}
 		const int n = (int)(_curInt < (uint32)frames ? _curInt : (uint32)frames);
-		if (_state.size() < (size_t)n * NUM_VOICES) {
+		if (_sample.size() < (size_t)n * NUM_VOICES)
 			_sample.resize((size_t)n * NUM_VOICES);
-			_state.resize((size_t)n * NUM_VOICES);
-		}
 		for (int v = 0; v < NUM_VOICES; ++v)
 			readVoice(n, (byte)v);
 		if (_filterMode == kFilterModeA500)
