@@ -29,6 +29,72 @@ int16 clamp16(int v) {
 	return (int16)(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
 }
 
+#ifdef __SSE2__
+// Each voice's gain to the left and to the right, in every lane.
+struct PanGains {
+	__m128i left[Paula::NUM_VOICES], right[Paula::NUM_VOICES];
+};
+
+PanGains panGains(const int *pan) {
+	PanGains g;
+	for (int v = 0; v < Paula::NUM_VOICES; ++v) {
+		g.left[v] = _mm_set1_epi16((int16)(255 - pan[v]));
+		g.right[v] = _mm_set1_epi16((int16)pan[v]);
+	}
+	return g;
+}
+
+inline void widen(__m128i x, __m128i &lo, __m128i &hi) {
+	lo = _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16);
+	hi = _mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16);
+}
+
+// clamp16(sum + ((gain * voice) >> 7)) in each lane.
+inline __m128i addPanned(__m128i sum, __m128i voice, __m128i gain) {
+	const __m128i low = _mm_mullo_epi16(voice, gain), high = _mm_mulhi_epi16(voice, gain);
+	__m128i lo, hi;
+	widen(sum, lo, hi);
+	lo = _mm_add_epi32(lo, _mm_srai_epi32(_mm_unpacklo_epi16(low, high), 7));
+	hi = _mm_add_epi32(hi, _mm_srai_epi32(_mm_unpackhi_epi16(low, high), 7));
+	return _mm_packs_epi32(lo, hi);
+}
+
+// Eight frames of the four voices' samples onto the output, a voice to a register with the frames
+// in its lanes. The samples and the sums in between are 16 bits, so a saturating pack is the
+// clamp of each voice in turn.
+template<bool Stereo>
+inline void mixEight(const int16 *s, int16 *out, const PanGains &g) {
+	const __m128i *in = (const __m128i *)s;
+	const __m128i f01 = _mm_loadu_si128(in), f23 = _mm_loadu_si128(in + 1);
+	const __m128i f45 = _mm_loadu_si128(in + 2), f67 = _mm_loadu_si128(in + 3);
+	const __m128i t0 = _mm_unpacklo_epi16(f01, f23), t1 = _mm_unpackhi_epi16(f01, f23);
+	const __m128i t2 = _mm_unpacklo_epi16(f45, f67), t3 = _mm_unpackhi_epi16(f45, f67);
+	const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+	const __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);
+	const __m128i voices[Paula::NUM_VOICES] = {_mm_unpacklo_epi64(u0, u2), _mm_unpackhi_epi64(u0, u2),
+	                                           _mm_unpacklo_epi64(u1, u3), _mm_unpackhi_epi64(u1, u3)};
+	__m128i *o = (__m128i *)out;
+	if (Stereo) {
+		// The frames' left and right samples apart.
+		const __m128i a = _mm_loadu_si128(o), b = _mm_loadu_si128(o + 1);
+		const __m128i ab0 = _mm_unpacklo_epi16(a, b), ab1 = _mm_unpackhi_epi16(a, b);
+		const __m128i c0 = _mm_unpacklo_epi16(ab0, ab1), c1 = _mm_unpackhi_epi16(ab0, ab1);
+		__m128i l = _mm_unpacklo_epi16(c0, c1), r = _mm_unpackhi_epi16(c0, c1);
+		for (int v = 0; v < Paula::NUM_VOICES; ++v) {
+			l = addPanned(l, voices[v], g.left[v]);
+			r = addPanned(r, voices[v], g.right[v]);
+		}
+		_mm_storeu_si128(o, _mm_unpacklo_epi16(l, r));
+		_mm_storeu_si128(o + 1, _mm_unpackhi_epi16(l, r));
+	} else {
+		__m128i m = _mm_loadu_si128(o);
+		for (int v = 0; v < Paula::NUM_VOICES; ++v)
+			m = _mm_adds_epi16(m, voices[v]);
+		_mm_storeu_si128(o, m);
+	}
+}
+#endif
+
 } // namespace
 
 Paula::Paula(bool stereo, int rate, uint interruptFreq, FilterMode filterMode, int periodScaleDivisor)
@@ -39,6 +105,7 @@ Paula::Paula(bool stereo, int rate, uint interruptFreq, FilterMode filterMode, i
 	_a0[1] = filterCoefficient(20000.0f, rate);
 	_a0[2] = filterCoefficient(7000.0f, rate);
 	memset(_filterState, 0, sizeof(_filterState));
+	memset(_gain, 0, sizeof(_gain));
 	for (int i = 0; i < NUM_VOICES; ++i) {
 		clearVoice((byte)i);
 		_voice[i].panning = i == 0 || i == 3 ? 191 : 63;
@@ -134,7 +201,7 @@ void Paula::setChannelInterrupt(byte channel, bool on) {
 }
 
 void Paula::readVoice(int frames, byte v) {
-	int16 *in = _sample.data() + v;
+	int8 *in = _input.data() + v;
 	std::vector<Span> &spans = _spans[v];
 	spans.clear();
 	const auto mark = [&](int at, uint8 state) {
@@ -144,6 +211,7 @@ void Paula::readVoice(int frames, byte v) {
 	int at = 0;
 	Channel &c = _voice[v];
 	_pan[v] = c.panning;
+	_gain[v] = 0;
 	if (!c.data || c.period < 1) {
 		for (int i = 0; i < frames; ++i)
 			in[NUM_VOICES * i] = 0;
@@ -153,7 +221,7 @@ void Paula::readVoice(int frames, byte v) {
 	const uint32 step = (uint32)(_periodScale / c.period * 65536.0);
 	if (c.volume > 64)
 		c.volume = 64;
-	const int volume = c.volume;
+	_gain[v] = c.volume;
 	// The position in 16.16: the frames a run plays follow from it without a test at each one.
 	uint64 pos = ((uint64)c.offsetWhole << 16) | c.offsetFraction;
 
@@ -166,9 +234,9 @@ void Paula::readVoice(int frames, byte v) {
 		const uint64 due = step ? (end - pos + step - 1) / step : left;
 		const int n = (int)(due < left ? due : left);
 		const int8 *data = c.data;
-		int16 *o = in + NUM_VOICES * at;
+		int8 *o = in + NUM_VOICES * at;
 		for (int i = 0; i < n; ++i, pos += step)
-			o[NUM_VOICES * i] = (int16)(data[pos >> 16] * volume);
+			o[NUM_VOICES * i] = data[pos >> 16];
 		at += n;
 	};
 	// The whole bytes past the end of the data, kept for the next.
@@ -232,6 +300,7 @@ void Paula::filterVoices(int frames) {
 	float r[5][NUM_VOICES];
 	memcpy(r, _filterState, sizeof(r));
 	forEachSpan(frames, [&](int from, int to, const uint8 *states) {
+		const int8 *input = _input.data() + NUM_VOICES * from;
 		int16 *sample = _sample.data() + NUM_VOICES * from;
 		int i = from;
 #ifdef __SSE2__
@@ -247,12 +316,16 @@ void Paula::filterVoices(int frames) {
 				masks[4 + v] = (int16)(states[v] & kLed ? -1 : 0);
 				all = all && states[v];
 			}
+			const __m128i gain = _mm_loadl_epi64((const __m128i *)_gain);
 			const __m128 play = _mm_castsi128_ps(_mm_loadu_si128((const __m128i *)plays));
 			const __m128i play16 = _mm_loadl_epi64((const __m128i *)masks);
 			const __m128i led16 = _mm_loadl_epi64((const __m128i *)(masks + 4));
 			__m128 r1 = _mm_loadu_ps(r[1]), r2 = _mm_loadu_ps(r[2]), r3 = _mm_loadu_ps(r[3]);
 			const auto frame = [&](bool blend) {
-				const __m128i in16 = _mm_loadl_epi64((const __m128i *)sample);
+				int32 bytes;
+				memcpy(&bytes, input, sizeof(bytes));
+				const __m128i b8 = _mm_cvtsi32_si128(bytes);
+				const __m128i in16 = _mm_mullo_epi16(_mm_srai_epi16(_mm_unpacklo_epi8(b8, b8), 8), gain);
 				const __m128 in = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(in16, in16), 16));
 				const __m128 n1 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(b, r1), _mm_mul_ps(a, in)), tiny);
 				const __m128 n2 = _mm_add_ps(_mm_mul_ps(b, r2), _mm_mul_ps(a, n1));
@@ -274,20 +347,20 @@ void Paula::filterVoices(int frames) {
 			};
 			// With every voice playing, the filters' state waits on no mask.
 			if (all)
-				for (; i < to; ++i, sample += NUM_VOICES)
+				for (; i < to; ++i, input += NUM_VOICES, sample += NUM_VOICES)
 					frame(false);
 			else
-				for (; i < to; ++i, sample += NUM_VOICES)
+				for (; i < to; ++i, input += NUM_VOICES, sample += NUM_VOICES)
 					frame(true);
 			_mm_storeu_ps(r[1], r1);
 			_mm_storeu_ps(r[2], r2);
 			_mm_storeu_ps(r[3], r3);
 		}
 #endif
-		for (; i < to; ++i, sample += NUM_VOICES) {
+		for (; i < to; ++i, input += NUM_VOICES, sample += NUM_VOICES) {
 			for (int v = 0; v < NUM_VOICES; ++v) {
 				const bool plays = states[v] != 0, led = (states[v] & kLed) != 0;
-				const int s = sample[v];
+				const int s = input[v] * _gain[v];
 				int out;
 				if (Mode == kFilterModeA500) {
 					const float n0 = b1 * r[0][v] + a1 * s + 1e-10f;
@@ -317,6 +390,23 @@ void Paula::filterVoices(int frames) {
 	memcpy(_filterState, r, sizeof(r));
 }
 
+void Paula::scaleVoices(int frames) {
+	const int8 *in = _input.data();
+	int16 *out = _sample.data();
+	int i = 0;
+#ifdef __SSE2__
+	const __m128i gain = _mm_set_epi16(_gain[3], _gain[2], _gain[1], _gain[0], _gain[3], _gain[2], _gain[1], _gain[0]);
+	for (; i + 4 <= frames; i += 4, in += 4 * NUM_VOICES, out += 4 * NUM_VOICES) {
+		const __m128i b = _mm_loadu_si128((const __m128i *)in);
+		_mm_storeu_si128((__m128i *)out, _mm_mullo_epi16(_mm_srai_epi16(_mm_unpacklo_epi8(b, b), 8), gain));
+		_mm_storeu_si128((__m128i *)out + 1, _mm_mullo_epi16(_mm_srai_epi16(_mm_unpackhi_epi8(b, b), 8), gain));
+	}
+#endif
+	for (; i < frames; ++i, in += NUM_VOICES, out += NUM_VOICES)
+		for (int v = 0; v < NUM_VOICES; ++v)
+			out[v] = (int16)(in[v] * _gain[v]);
+}
+
 template<bool Stereo>
 void Paula::addVoices(int16 *out, int frames) {
 	// A silent voice's sample is 0 here. Each voice is clamped in turn, as the chip's voices are
@@ -329,56 +419,9 @@ void Paula::addVoices(int16 *out, int frames) {
 	}
 	int i = 0;
 #ifdef __SSE2__
-	// Eight frames a pass, a voice to a register, the frames in its lanes. The samples and the
-	// sums in between are 16 bits, so a saturating pack is the clamp.
-	__m128i leftGain[NUM_VOICES], rightGain[NUM_VOICES];
-	for (int v = 0; v < NUM_VOICES; ++v) {
-		leftGain[v] = _mm_set1_epi16((int16)left[v]);
-		rightGain[v] = _mm_set1_epi16((int16)right[v]);
-	}
-	const auto widen = [](__m128i x, __m128i &lo, __m128i &hi) {
-		lo = _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16);
-		hi = _mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16);
-	};
-	// clamp16(sum + ((gain * voice) >> 7)) in each lane.
-	const auto addPanned = [&](__m128i sum, __m128i voice, __m128i gain) {
-		const __m128i low = _mm_mullo_epi16(voice, gain), high = _mm_mulhi_epi16(voice, gain);
-		__m128i lo, hi;
-		widen(sum, lo, hi);
-		lo = _mm_add_epi32(lo, _mm_srai_epi32(_mm_unpacklo_epi16(low, high), 7));
-		hi = _mm_add_epi32(hi, _mm_srai_epi32(_mm_unpackhi_epi16(low, high), 7));
-		return _mm_packs_epi32(lo, hi);
-	};
-	for (; i + 8 <= frames; i += 8, s += 8 * NUM_VOICES) {
-		const __m128i *in = (const __m128i *)s;
-		const __m128i f01 = _mm_loadu_si128(in), f23 = _mm_loadu_si128(in + 1);
-		const __m128i f45 = _mm_loadu_si128(in + 2), f67 = _mm_loadu_si128(in + 3);
-		const __m128i t0 = _mm_unpacklo_epi16(f01, f23), t1 = _mm_unpackhi_epi16(f01, f23);
-		const __m128i t2 = _mm_unpacklo_epi16(f45, f67), t3 = _mm_unpackhi_epi16(f45, f67);
-		const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
-		const __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);
-		const __m128i voices[NUM_VOICES] = {_mm_unpacklo_epi64(u0, u2), _mm_unpackhi_epi64(u0, u2),
-		                                    _mm_unpacklo_epi64(u1, u3), _mm_unpackhi_epi64(u1, u3)};
-		__m128i *o = (__m128i *)(out + (Stereo ? 2 * i : i));
-		if (Stereo) {
-			// The frames' left and right samples apart.
-			const __m128i a = _mm_loadu_si128(o), b = _mm_loadu_si128(o + 1);
-			const __m128i ab0 = _mm_unpacklo_epi16(a, b), ab1 = _mm_unpackhi_epi16(a, b);
-			const __m128i c0 = _mm_unpacklo_epi16(ab0, ab1), c1 = _mm_unpackhi_epi16(ab0, ab1);
-			__m128i l = _mm_unpacklo_epi16(c0, c1), r = _mm_unpackhi_epi16(c0, c1);
-			for (int v = 0; v < NUM_VOICES; ++v) {
-				l = addPanned(l, voices[v], leftGain[v]);
-				r = addPanned(r, voices[v], rightGain[v]);
-			}
-			_mm_storeu_si128(o, _mm_unpacklo_epi16(l, r));
-			_mm_storeu_si128(o + 1, _mm_unpackhi_epi16(l, r));
-		} else {
-			__m128i m = _mm_loadu_si128(o);
-			for (int v = 0; v < NUM_VOICES; ++v)
-				m = _mm_adds_epi16(m, voices[v]);
-			_mm_storeu_si128(o, m);
-		}
-	}
+	const PanGains gains = panGains(_pan);
+	for (; i + 8 <= frames; i += 8, s += 8 * NUM_VOICES)
+		mixEight<Stereo>(s, out + (Stereo ? 2 * i : i), gains);
 #endif
 	for (; i < frames; ++i, s += NUM_VOICES) {
 		if (Stereo) {
@@ -410,14 +453,18 @@ int Paula::readBuffer(int16 *buffer, const int numSamples) {
 			interrupt();
 		}
 		const int n = (int)(_curInt < (uint32)frames ? _curInt : (uint32)frames);
-		if (_sample.size() < (size_t)n * NUM_VOICES)
+		if (_sample.size() < (size_t)n * NUM_VOICES) {
+			_input.resize((size_t)n * NUM_VOICES);
 			_sample.resize((size_t)n * NUM_VOICES);
+		}
 		for (int v = 0; v < NUM_VOICES; ++v)
 			readVoice(n, (byte)v);
 		if (_filterMode == kFilterModeA500)
 			filterVoices<kFilterModeA500>(n);
 		else if (_filterMode == kFilterModeA1200)
 			filterVoices<kFilterModeA1200>(n);
+		else
+			scaleVoices(n);
 		if (_stereo)
 			addVoices<true>(buffer, n);
 		else
