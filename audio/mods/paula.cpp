@@ -59,7 +59,7 @@ inline __m128i addPanned(__m128i sum, __m128i voice, __m128i gain) {
 	return _mm_packs_epi32(lo, hi);
 }
 
-// Eight frames of the four voices' samples onto the output, a voice to a register with the frames
+// Eight frames of the four voices' samples into the output, a voice to a register with the frames
 // in its lanes. The samples and the sums in between are 16 bits, so a saturating pack is the
 // clamp of each voice in turn.
 template<bool Stereo>
@@ -75,11 +75,7 @@ inline void mixEight(const int16 *s, int16 *out, const PanGains &g) {
 	                                           _mm_unpacklo_epi64(u1, u3), _mm_unpackhi_epi64(u1, u3)};
 	__m128i *o = (__m128i *)out;
 	if (Stereo) {
-		// The frames' left and right samples apart.
-		const __m128i a = _mm_loadu_si128(o), b = _mm_loadu_si128(o + 1);
-		const __m128i ab0 = _mm_unpacklo_epi16(a, b), ab1 = _mm_unpackhi_epi16(a, b);
-		const __m128i c0 = _mm_unpacklo_epi16(ab0, ab1), c1 = _mm_unpackhi_epi16(ab0, ab1);
-		__m128i l = _mm_unpacklo_epi16(c0, c1), r = _mm_unpackhi_epi16(c0, c1);
+		__m128i l = _mm_setzero_si128(), r = _mm_setzero_si128();
 		for (int v = 0; v < Paula::NUM_VOICES; ++v) {
 			l = addPanned(l, voices[v], g.left[v]);
 			r = addPanned(r, voices[v], g.right[v]);
@@ -87,7 +83,7 @@ inline void mixEight(const int16 *s, int16 *out, const PanGains &g) {
 		_mm_storeu_si128(o, _mm_unpacklo_epi16(l, r));
 		_mm_storeu_si128(o + 1, _mm_unpackhi_epi16(l, r));
 	} else {
-		__m128i m = _mm_loadu_si128(o);
+		__m128i m = _mm_setzero_si128();
 		for (int v = 0; v < Paula::NUM_VOICES; ++v)
 			m = _mm_adds_epi16(m, voices[v]);
 		_mm_storeu_si128(o, m);
@@ -309,19 +305,21 @@ void Paula::filterVoices(int frames) {
 			const __m128 a = _mm_set1_ps(a3), b = _mm_set1_ps(b3), tiny = _mm_set1_ps(1e-10f);
 			int32 plays[NUM_VOICES];
 			int16 masks[8];
-			bool all = true;
+			bool all = true, allLed = true;
 			for (int v = 0; v < NUM_VOICES; ++v) {
 				plays[v] = states[v] ? -1 : 0;
 				masks[v] = (int16)plays[v];
 				masks[4 + v] = (int16)(states[v] & kLed ? -1 : 0);
 				all = all && states[v];
+				allLed = allLed && (states[v] & kLed);
 			}
 			const __m128i gain = _mm_loadl_epi64((const __m128i *)_gain);
 			const __m128 play = _mm_castsi128_ps(_mm_loadu_si128((const __m128i *)plays));
 			const __m128i play16 = _mm_loadl_epi64((const __m128i *)masks);
 			const __m128i led16 = _mm_loadl_epi64((const __m128i *)(masks + 4));
 			__m128 r1 = _mm_loadu_ps(r[1]), r2 = _mm_loadu_ps(r[2]), r3 = _mm_loadu_ps(r[3]);
-			const auto frame = [&](bool blend) {
+			// Through the filters alone when every voice plays with the LED on, the common case.
+			const auto frame = [&](bool blend, bool filterOnly) {
 				int32 bytes;
 				memcpy(&bytes, input, sizeof(bytes));
 				const __m128i b8 = _mm_cvtsi32_si128(bytes);
@@ -342,16 +340,23 @@ void Paula::filterVoices(int frames) {
 				// Truncated, then saturated to 16 bits: clamp16((int)n3).
 				const __m128i t = _mm_cvttps_epi32(n3);
 				const __m128i filtered = _mm_packs_epi32(t, t);
+				if (filterOnly) {
+					_mm_storel_epi64((__m128i *)sample, filtered);
+					return;
+				}
 				const __m128i out = _mm_or_si128(_mm_and_si128(led16, filtered), _mm_andnot_si128(led16, in16));
 				_mm_storel_epi64((__m128i *)sample, _mm_and_si128(play16, out));
 			};
 			// With every voice playing, the filters' state waits on no mask.
-			if (all)
+			if (all && allLed)
 				for (; i < to; ++i, input += NUM_VOICES, sample += NUM_VOICES)
-					frame(false);
+					frame(false, true);
+			else if (all)
+				for (; i < to; ++i, input += NUM_VOICES, sample += NUM_VOICES)
+					frame(false, false);
 			else
 				for (; i < to; ++i, input += NUM_VOICES, sample += NUM_VOICES)
-					frame(true);
+					frame(true, false);
 			_mm_storeu_ps(r[1], r1);
 			_mm_storeu_ps(r[2], r2);
 			_mm_storeu_ps(r[3], r3);
@@ -410,7 +415,7 @@ void Paula::scaleVoices(int frames) {
 template<bool Stereo>
 void Paula::addVoices(int16 *out, int frames) {
 	// A silent voice's sample is 0 here. Each voice is clamped in turn, as the chip's voices are
-	// summed.
+	// summed; the frames are set, not added to.
 	const int16 *s = _sample.data();
 	int left[NUM_VOICES], right[NUM_VOICES];
 	for (int v = 0; v < NUM_VOICES; ++v) {
@@ -425,7 +430,7 @@ void Paula::addVoices(int16 *out, int frames) {
 #endif
 	for (; i < frames; ++i, s += NUM_VOICES) {
 		if (Stereo) {
-			int l = out[2 * i], r = out[2 * i + 1];
+			int l = 0, r = 0;
 			for (int v = 0; v < NUM_VOICES; ++v) {
 				l = clamp16(l + ((left[v] * s[v]) >> 7));
 				r = clamp16(r + ((right[v] * s[v]) >> 7));
@@ -433,7 +438,7 @@ void Paula::addVoices(int16 *out, int frames) {
 			out[2 * i] = (int16)l;
 			out[2 * i + 1] = (int16)r;
 		} else {
-			int m = out[i];
+			int m = 0;
 			for (int v = 0; v < NUM_VOICES; ++v)
 				m = clamp16(m + s[v]);
 			out[i] = (int16)m;
