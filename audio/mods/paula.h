@@ -90,9 +90,20 @@ protected:
 	const Channel &voice(byte channel) const;
 
 private:
-	// A voice's input over the next frames, with the LED at each frame (the voice's interrupt may
-	// switch it); its filter and output come after, four voices at a time.
+	// Where a voice's state changes within the interval being mixed.
+	struct Span {
+		int from;
+		uint8 state;
+	};
+
+	// A voice's input over the next frames, with the LED of each run of it (the voice's interrupt
+	// may switch it); its filter and output come after, four voices at a time.
 	void readVoice(int frames, byte v);
+	// Calls f(from, to, states) for each run of frames over which no voice's state changes.
+	template<typename F>
+	void forEachSpan(int frames, F f) const;
+	// The input, times each voice's volume, into the samples: the filters do the same on the way.
+	void scaleVoices(int frames);
 	template<FilterMode Mode>
 	void filterVoices(int frames);
 	template<bool Stereo>
@@ -112,10 +123,13 @@ private:
 	bool _filterLed;
 	float _a0[3];                      // 6200, 20000 and 7000 Hz
 	float _filterState[5][NUM_VOICES]; // by stage, then voice
-	// By frame of the interval being mixed, then voice: the input, then the filtered sample.
-	std::vector<int32> _sample;
-	// By frame, then voice: 0 when the voice is silent, else kPlays, with kLed when the LED is on.
-	std::vector<uint8> _state;
+	// By frame of the interval being mixed, then voice: the sample data a voice reads, then what
+	// it gives at its volume and through its filter.
+	std::vector<int8> _input;
+	std::vector<int16> _sample;
+	int16 _gain[NUM_VOICES];
+	// By voice, from frame 0: 0 when the voice is silent, else kPlays, with kLed when the LED is on.
+	std::vector<Span> _spans[NUM_VOICES];
 	int _pan[NUM_VOICES];
 	enum { kPlays = 1, kLed = 2 };
 };

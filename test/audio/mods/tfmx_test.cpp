@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -455,6 +456,70 @@ TEST(Tfmx, BadPatternsStopTheSongInsteadOfReadingOnOrSpinning) {
 		EXPECT_FALSE(player.playing());
 		EXPECT_THAT(sys.warnings(), ElementsAre(r.warning));
 	}
+}
+
+// Four voices of looped, enveloped, vibrato, sliding and one-shot notes under a master fade, read
+// in parts of random lengths: the hashes were taken from the mixer before it was made faster, so
+// the player must still give the same samples bit for bit.
+TEST(Tfmx, ASongOfEveryVoiceEffectGivesTheSameSamples) {
+	TestSupport::ChipSystem sys;
+	ModuleWriter w;
+	w.last = 3;
+	w.command(4, 3, 40); // fade to 40 a step every 3 ticks
+	w.step({{0, 0}, {1, 0}, {2, 3}, {3, 0}});
+	w.command(1, 1, 1); // the patterns once more
+	w.command(0);
+	for (byte v = 0; v < 4; ++v) {
+		std::vector<Entry> pattern;
+		for (int row = 0; row < 24; ++row) {
+			const byte note = (byte)(8 + (row * 5 + v * 7) % 30);
+			if (row % 7 == 6)
+				pattern.push_back(cmd((byte)(0xC0 | note), 2, (byte)(0x30 | v), 12)); // slide
+			else
+				pattern.push_back(cmd((byte)(0x80 | note), (byte)((row + v) % 3), (byte)(v << 4 | v), 3));
+			if (row % 9 == 4)
+				pattern.push_back(cmd(0xF5, 0, v, 0));
+		}
+		pattern.push_back(cmd(0xF0, 0, 0, 0));
+		w.patterns.push_back(pattern);
+	}
+	w.macros = {
+	    // A looped wave with vibrato.
+	    {cmd(0x02, 0, 0, 32), cmd(0x03, 0, 0, 16), cmd(0x08, 0, 0, 0), cmd(0x0E, 0, 0, 64), cmd(0x0C, 8, 0, 3),
+	     cmd(0x01, 0, 0, 0), cmd(0x04, 0, 0xFF, 0xFF)},
+	    // A longer loop whose volume falls, its start swept, released on a key up.
+	    {cmd(0x02, 0, 0, 64), cmd(0x03, 0, 0, 48), cmd(0x08, 0, 0, 0), cmd(0x0D, 0, 0, 40), cmd(0x0F, 2, 1, 8),
+	     cmd(0x01, 0, 0, 0), cmd(0x11, 4, 0, 2), cmd(0x04, 0, 0, 1), cmd(0x10, 0, 0, 7), cmd(0x0F, 4, 0, 0),
+	     cmd(0x04, 0, 0xFF, 0xFF)},
+	    // A one-shot of 200 bytes at a fixed note, then the silent repeat.
+	    {cmd(0x02, 0, 0, 0), cmd(0x03, 0, 0, 100), cmd(0x09, 30, 0, 0), cmd(0x0E, 0, 0, 50), cmd(0x01, 0, 0, 0),
+	     cmd(0x19, 0, 0, 0), cmd(0x04, 0, 0xFF, 0xFF)},
+	};
+	std::string samples(256, '\0');
+	std::mt19937 bytes(115);
+	for (char &c : samples)
+		c = (char)bytes();
+	const uint64 hashes[2] = {10536067908804665228ull, 38914338029340183ull};
+	for (int stereo = 0; stereo < 2; ++stereo) {
+		Audio::Tfmx player(44100, stereo != 0);
+		ASSERT_TRUE(load(player, w.bytes(), samples));
+		player.doSong(0);
+		std::mt19937 sizes(9);
+		uint64 hash = 14695981039346656037ull;
+		int nonZero = 0;
+		for (int part = 0; part < 600; ++part) {
+			std::vector<int16> out(2 * (1 + sizes() % 1500));
+			player.readBuffer(out.data(), (int)out.size());
+			for (int16 s : out) {
+				nonZero += s != 0;
+				hash = (hash ^ (uint16)s) * 1099511628211ull;
+			}
+		}
+		EXPECT_FALSE(player.playing()) << "the song ran to its end";
+		EXPECT_GT(nonZero, 100000) << "the song plays";
+		EXPECT_EQ(hash, hashes[stereo]) << "stereo " << stereo;
+	}
+	EXPECT_THAT(sys.warnings(), IsEmpty());
 }
 
 } // namespace
