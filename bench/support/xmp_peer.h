@@ -1,8 +1,8 @@
 #ifndef BENCH_SUPPORT_XMP_PEER_H
 #define BENCH_SUPPORT_XMP_PEER_H
 
-// libxmp as the peer of the Amiga mixers: a module rendered with nearest-neighbour resampling
-// and no effects, as many buffers as asked.
+// libxmp as the peer of the sample mixers: a module rendered with nearest-neighbour resampling
+// and no effects, as many buffers as asked (format: libxmp's, 0 for stereo).
 
 #include "common/types.h"
 
@@ -14,10 +14,11 @@
 namespace BenchSupport {
 
 // False when libxmp refused the module.
-inline bool renderWithXmp(const std::string &module, int rate, int buffers, std::vector<int16> &buffer) {
+inline bool renderWithXmp(const std::string &module, int rate, int buffers, std::vector<int16> &buffer,
+                          int format = 0) {
 	xmp_context ctx = xmp_create_context();
 	if (module.empty() || xmp_load_module_from_memory(ctx, module.data(), (long)module.size()) != 0 ||
-	    xmp_start_player(ctx, rate, 0) != 0) {
+	    xmp_start_player(ctx, rate, format) != 0) {
 		xmp_free_context(ctx);
 		return false;
 	}

@@ -91,21 +91,12 @@ int MacPlayerAudioStream::readBuffer(int16 *buffer, const int numSamples) {
 		if (_buffers[i].rateAcc == -1)
 			error("%s(): init%s() must be called before playback", "readBuffer", "Drivers");
 	}
+	if (!_isStereo && _sampleSize == 2 && !_interpolate)
+		return readMono16(buffer, numSamples);
 	const int channels = _isStereo ? 2 : 1;
 	const int frames = numSamples / channels;
 	for (int f = 0; f < frames; ++f) {
-		if (!--_vblCountDown) {
-			_vblCountDown = _vblSamples;
-			_vblCountDownRem += _vblSamplesRem;
-			while (_vblCountDownRem >= kVblRate) {
-				_vblCountDownRem -= kVblRate;
-				++_vblCountDown;
-			}
-			if (!_vblCountDown)
-				_vblCountDown = 1;
-			if (_vblCallback && _vblCallback->isValid())
-				(*_vblCallback)();
-		}
+		countDownVbl();
 
 		int64 sum[2] = {0, 0};
 		for (int g = 0; g < _numGroups; ++g) {
@@ -114,13 +105,7 @@ int MacPlayerAudioStream::readBuffer(int16 *buffer, const int numSamples) {
 			if (!st.streamDivisor)
 				continue;
 			const bool interp = _interpolate && st.interpolationAllowed;
-			// The divisions only when the volume or the divisor changed.
-			if (b.volume != b.cachedVolume || st.streamDivisor != b.cachedDivisor) {
-				b.cachedVolume = b.volume;
-				b.cachedDivisor = st.streamDivisor;
-				b.cachedFactor = (int32)((uint32)(b.volume << _volumeShift) / (uint32)st.streamDivisor);
-			}
-			const int32 v = b.cachedFactor;
+			const int32 v = groupFactor(b, st.streamDivisor);
 			for (int ch = 0; ch < channels; ++ch) {
 				int32 s = sampleAt(b.pos, ch);
 				if (s != b.last[ch] && b.rateAcc && interp)
@@ -155,6 +140,164 @@ int MacPlayerAudioStream::readBuffer(int16 *buffer, const int numSamples) {
 			const int64 out = (_numGroups == 2 ? sum[ch] / 2 : sum[ch]) >> (_outputShift + 2);
 			*buffer++ = (int16)CLIP<int64>(out, -32768, 32767);
 		}
+	}
+	return numSamples;
+}
+
+int32 MacPlayerAudioStream::groupFactor(SmpBuffer &b, int32 divisor) {
+	// The division only when the volume or the divisor changed.
+	if (b.volume != b.cachedVolume || divisor != b.cachedDivisor) {
+		b.cachedVolume = b.volume;
+		b.cachedDivisor = divisor;
+		b.cachedFactor = (int32)((uint32)(b.volume << _volumeShift) / (uint32)divisor);
+	}
+	return b.cachedFactor;
+}
+
+void MacPlayerAudioStream::countDownVbl() {
+	if (--_vblCountDown)
+		return;
+	_vblCountDown = _vblSamples;
+	_vblCountDownRem += _vblSamplesRem;
+	while (_vblCountDownRem >= kVblRate) {
+		_vblCountDownRem -= kVblRate;
+		++_vblCountDown;
+	}
+	if (!_vblCountDown)
+		_vblCountDown = 1;
+	if (_vblCallback && _vblCallback->isValid())
+		(*_vblCallback)();
+}
+
+template<int kGroups>
+void MacPlayerAudioStream::mixRun(int16 *buffer, uint32 frames, const MacSoundDriver::Status *const *status) {
+	const int8 *pos[kGroups];
+	int32 factor[kGroups], acc[kGroups];
+	uint32 frac[kGroups], step[kGroups];
+	for (int g = 0; g < kGroups; ++g) {
+		SmpBuffer &b = _buffers[g];
+		pos[g] = b.pos;
+		acc[g] = b.rateAcc;
+		frac[g] = b.rateFrac;
+		step[g] = 2 * b.rateInt;
+		factor[g] = 0;
+		const int32 divisor = status[g]->streamDivisor;
+		if (!divisor)
+			continue;
+		// A group without a divisor adds nothing: a factor of 0 does the same.
+		factor[g] = groupFactor(b, divisor);
+	}
+	const int shift = _outputShift + 2;
+	bool wholeFrames = true, smallFactors = true;
+	for (int g = 0; g < kGroups; ++g) {
+		wholeFrames = wholeFrames && step[g] == 2 && !frac[g];
+		smallFactors = smallFactors && factor[g] >= 0 && factor[g] <= 32767;
+	}
+	if (wholeFrames && smallFactors) {
+		// Frame for frame, as when the drivers run at the output rate: 16-bit products whose sum
+		// fits 32 bits, a loop the compiler widens.
+		const int16 *src[kGroups];
+		int16 f16[kGroups];
+		for (int g = 0; g < kGroups; ++g) {
+			src[g] = (const int16 *)pos[g];
+			f16[g] = (int16)factor[g];
+		}
+		for (uint32 f = 0; f < frames; ++f) {
+			int32 sum = 0;
+			for (int g = 0; g < kGroups; ++g)
+				sum += (int32)src[g][f] * f16[g];
+			const int32 out = (kGroups == 2 ? sum / 2 : sum) >> shift;
+			buffer[f] = (int16)CLIP<int32>(out, -32768, 32767);
+		}
+		for (int g = 0; g < kGroups; ++g)
+			_buffers[g].pos += 2 * frames;
+		return;
+	}
+	for (uint32 f = 0; f < frames; ++f) {
+		int64 sum = 0;
+		for (int g = 0; g < kGroups; ++g)
+			sum += (int64) * (const int16 *)pos[g] * factor[g];
+		for (int g = 0; g < kGroups; ++g) {
+			acc[g] += (int32)frac[g];
+			const uint32 carry = acc[g] > 0xFFFFFF ? 1 : 0;
+			acc[g] &= 0xFFFFFF;
+			pos[g] += step[g] + 2 * carry;
+		}
+		const int64 out = (kGroups == 2 ? sum / 2 : sum) >> shift;
+		buffer[f] = (int16)CLIP<int64>(out, -32768, 32767);
+	}
+	for (int g = 0; g < kGroups; ++g) {
+		_buffers[g].pos = (int8 *)pos[g];
+		_buffers[g].rateAcc = acc[g];
+	}
+}
+
+int MacPlayerAudioStream::readMono16(int16 *buffer, const int numSamples) {
+	// The drivers' states are asked for again only after they may have changed: after the
+	// vertical-blank task and after the drivers fed a buffer.
+	const MacSoundDriver::Status *status[2] = {nullptr, nullptr};
+	auto askStatus = [&]() {
+		for (int g = 0; g < _numGroups; ++g)
+			status[g] = &_drv->getDriverStatus(_buffers[g].group);
+	};
+	askStatus();
+	for (int f = 0; f < numSamples; ++f) {
+		// The frames before the next vertical blank and before any buffer ends, at once.
+		uint32 run = MIN<uint32>((uint32)(numSamples - f), _vblCountDown - 1);
+		for (int g = 0; g < _numGroups && run; ++g) {
+			const SmpBuffer &b = _buffers[g];
+			const uint32 maxStep = 2 * (b.rateInt + (b.rateFrac ? 1 : 0));
+			const ptrdiff_t left = b.end - b.pos;
+			run = left <= 0 ? 0 : MIN<uint32>(run, (uint32)(left - 1) / MAX<uint32>(maxStep, 1));
+		}
+		if (run) {
+			if (_numGroups == 2)
+				mixRun<2>(buffer + f, run, status);
+			else
+				mixRun<1>(buffer + f, run, status);
+			_vblCountDown -= run;
+			f += (int)run - 1;
+			continue;
+		}
+		if (_vblCountDown == 1) {
+			countDownVbl();
+			askStatus();
+		} else {
+			--_vblCountDown;
+		}
+		int64 sum = 0;
+		for (int g = 0; g < _numGroups; ++g) {
+			SmpBuffer &b = _buffers[g];
+			const int32 divisor = status[g]->streamDivisor;
+			if (!divisor)
+				continue;
+			sum += (int64) * (const int16 *)b.pos * groupFactor(b, divisor);
+		}
+		bool fed = false;
+		for (int g = 0; g < _numGroups; ++g) {
+			SmpBuffer &b = _buffers[g];
+			b.rateAcc += (int32)b.rateFrac;
+			uint32 step = 2 * b.rateInt;
+			if (b.rateAcc > 0xFFFFFF) {
+				step += 2;
+				b.rateAcc &= 0xFFFFFF;
+			}
+			if (!step)
+				continue;
+			// Without interpolation the last frame is never read.
+			b.pos += step;
+			if (b.pos >= b.end) {
+				const uint32 refresh = MIN<uint32>(b.size, 2 * _vblCountDown);
+				assert(b.pos < b.end + kReserve);
+				b.pos -= refresh;
+				_drv->generateData(b.pos, refresh, b.group, false);
+				fed = true;
+			}
+		}
+		if (fed)
+			askStatus();
+		const int64 out = (_numGroups == 2 ? sum / 2 : sum) >> (_outputShift + 2);
+		buffer[f] = (int16)CLIP<int64>(out, -32768, 32767);
 	}
 	return numSamples;
 }

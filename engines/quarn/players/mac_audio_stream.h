@@ -75,6 +75,15 @@ private:
 		int32 cachedVolume = -1, cachedDivisor = 0, cachedFactor = 0;
 	};
 	void clearBuffers();
+	// The group's volume over the divisor (not 0), in the stream's volume shift.
+	int32 groupFactor(SmpBuffer &b, int32 divisor);
+	// Counts a frame towards the next vertical blank, calling its task there.
+	void countDownVbl();
+	// readBuffer's common case: mono 16-bit samples without interpolation.
+	int readMono16(int16 *buffer, const int numSamples);
+	// Frames of readMono16 in which no buffer ends and no vertical blank falls.
+	template<int kGroups>
+	void mixRun(int16 *buffer, uint32 frames, const MacSoundDriver::Status *const *status);
 	int32 sampleAt(const int8 *p, int ch) const {
 		return _sampleSize == 2 ? (int32)((const int16 *)p)[ch] : (int32)p[ch];
 	}

@@ -131,6 +131,33 @@ enum : uint8 {
 	kCmdPlaySamples = 81
 };
 
+// The frames of a 16-bit mono buffer from pos in steps of step bytes and rmL / 65536 frames,
+// while the next position stays before end and the frame within len; returns how many. Kept
+// apart from the channel's renderer, whose registers its loop would otherwise lose.
+template<bool kOut>
+__attribute__((noinline)) uint32 addWords(int32 *dst, uint32 count, const int8 *d, uint32 &posRef, uint32 &accRef,
+                                          uint32 step, uint32 rmL, uint32 end, uint32 len) {
+	// Frames and fraction from the start in one 16.16 count: the carry of the fraction is the
+	// carry of the sum, with no chain of steps between frames.
+	const uint32 start = posRef;
+	const uint64 inc = ((uint64)(step / 2) << 16) + rmL;
+	uint64 at = accRef;
+	uint32 pos = start, done = 0;
+	for (; done < count; ++done) {
+		const uint64 nextAt = at + inc;
+		const uint32 next = start + 2 * (uint32)(nextAt >> 16);
+		if (next >= end || pos + 2 > len)
+			break;
+		if (kOut)
+			dst[done] += (int16)READ_UINT16(d + pos);
+		pos = next;
+		at = nextAt;
+	}
+	posRef = pos;
+	accRef = (uint32)(at & 0xFFFF);
+	return done;
+}
+
 class MacSndChannel {
 public:
 	typedef MacLowLevelPCMDriver Drv;
@@ -503,10 +530,34 @@ public:
 		return done;
 	}
 
+	// The frames of a mono 16-bit double buffer without interpolation, up to the one that
+	// reaches the buffer's end: what the sampled synthesizers' voices come through.
+	uint32 renderMonoWords(int32 *dst, uint32 count) {
+		const uint32 end = _loopSt2 + _loopLen, len = _len, rmL = _rmL, srate = _srate;
+		const bool out = _outEnable[0];
+		const int8 *d = _playData;
+		const uint32 step = 2 * (uint32)_rmH;
+		const uint32 start = _pos;
+		uint32 pos = start, acc = _smpWtAcc;
+		const uint32 done = out ? addWords<true>(dst, count, d, pos, acc, step, rmL, end, len)
+		                        : addWords<false>(dst, count, d, pos, acc, step, rmL, end, len);
+		// The phase took a step a frame and the rate at each carry, as the position did.
+		const uint32 carries = (pos - start - done * step) / 2;
+		_phase += done * ((uint32)_rmH * srate) + carries * srate;
+		_pos = pos;
+		_smpWtAcc = acc;
+		return done;
+	}
+
 	void render(int32 *dst, uint32 count, int numOut) {
 		for (uint32 done = 0; done + numOut <= count; done += numOut, dst += numOut) {
-			if (numOut == 1 && _synth == Drv::kSampledSynth && _playData && !_tmrInc && !_dblBuff && _frameSize == 1) {
-				const uint32 n = renderMonoSample(dst, count - done);
+			if (numOut == 1 && _synth == Drv::kSampledSynth && _playData && !_tmrInc) {
+				uint32 n = 0;
+				if (!_dblBuff && _frameSize == 1)
+					n = renderMonoSample(dst, count - done);
+				else if (_dblBuff && _frameSize == 2 && _dblBuff->bitsPerSample == 16 && !(_interpolate && _rmL) &&
+				         _smpWtAcc <= 0xFFFF)
+					n = renderMonoWords(dst, count - done);
 				done += n;
 				dst += n;
 				if (done + numOut > count)

@@ -253,6 +253,48 @@ void IMSMacSoundSystem::updatePitch(ChanControlNode *node) {
 	}
 }
 
+void IMSMacSoundSystem::mixVoice(DeviceChannel &v, int16 *mix, uint16 size) {
+	const uint8 *amp = &_ampTable[MIN(v.left >> 2, 31) * 256];
+	const byte *data = v.sample->data()->data->data();
+	const uint32 step = v.frequency;
+	uint16 i = 0;
+	while (i < size && v.playing) {
+		// The position in 16.16; the steps that stay before the end run without its checks.
+		uint64 p = ((uint64)v.pos << 16) | v.frac;
+		const uint64 endP = (uint64)v.end << 16;
+		uint32 run = size - i;
+		if (p + step >= endP)
+			run = 0;
+		else if (step)
+			run = (uint32)MIN<uint64>(run, (endP - 1 - p) / step);
+		for (const uint16 stop = (uint16)(i + run); i < stop; ++i) {
+			p += step;
+			mix[i] += amp[data[p >> 16]];
+		}
+		v.pos = (uint32)(p >> 16);
+		v.frac = (uint16)p;
+		if (i == size)
+			break;
+		// The step that reaches the end.
+		const uint64 sum = (uint64)v.frac + v.frequency;
+		v.pos += (uint32)(sum >> 16);
+		v.frac = (uint16)sum;
+		if (v.pos >= v.end) {
+			if (v.looping) {
+				v.pos = v.loopStart + (v.pos - v.loopStart) % (v.end - v.loopStart);
+			} else {
+				v.playing = false;
+				v.done = true;
+				break;
+			}
+		}
+		mix[i++] += amp[data[v.pos]];
+	}
+	// A voice that has ended adds the centre.
+	for (; i < size; ++i)
+		mix[i] += 128;
+}
+
 void IMSMacSoundSystem::fillBuffer(MacLowLevelPCMDriver::DoubleBuffer *buffer) {
 	if (_version)
 		onVblTick();
@@ -279,29 +321,7 @@ void IMSMacSoundSystem::fillBuffer(MacLowLevelPCMDriver::DoubleBuffer *buffer) {
 				continue;
 			}
 		}
-		const uint8 *amp = &_ampTable[MIN(v.left >> 2, 31) * 256];
-		const byte *data = v.sample->data()->data->data();
-		for (uint16 i = 0; i < size; ++i) {
-			if (!v.playing) {
-				mix[i] += 128;
-				continue;
-			}
-			const uint64 sum = (uint64)v.frac + v.frequency;
-			if (sum >= 0x10000)
-				v.pos += (uint32)(sum >> 16);
-			v.frac = (uint16)sum;
-			if (v.pos >= v.end) {
-				if (v.looping) {
-					v.pos = v.loopStart + (v.pos - v.loopStart) % (v.end - v.loopStart);
-				} else {
-					v.playing = false;
-					v.done = true;
-					mix[i] += 128;
-					continue;
-				}
-			}
-			mix[i] += amp[data[v.pos]];
-		}
+		mixVoice(v, mix, size);
 	}
 	int16 *out = (int16 *)buffer->data;
 	for (uint16 i = 0; i < size; ++i)

@@ -132,6 +132,8 @@ protected:
 	// or past its end.
 	uint32 pitchStep(const DeviceChannel &voice) const;
 	void startVoice(DeviceChannel &voice, bool loop, uint32 loopStart, uint32 loopEnd);
+	// Adds size samples of the voice to mix.
+	void mixVoice(DeviceChannel &voice, int16 *mix, uint16 size);
 
 	Audio::Mixer *_mixer;
 	std::vector<std::shared_ptr<MacSndResource>> _smplResources;

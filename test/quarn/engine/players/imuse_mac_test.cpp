@@ -1,6 +1,7 @@
 // The Macintosh iMUSE driver: its versions by game, slots, stealing, pitch bend and programs;
 // the two sound systems' tables, loops, fades and rhythm notes; the instruments read from the
-// games' files (damaged ones warned about); and the pitch of a note as numpy's FFT finds it.
+// games' files (damaged ones warned about); the pitch of a note as numpy's FFT finds it; and a
+// random song's output, the same to the bit.
 #include "common/formats/macresman.h"
 #include "common/searchman.h"
 #include "engines/quarn/imuse/drivers/macintosh.h"
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -623,6 +625,90 @@ TEST(QuarnIMuseMac, TheMusicSetUpOpensTheDriverForTheMacintoshGames) {
 		ASSERT_NE(d, nullptr);
 		EXPECT_TRUE(d->isOpen());
 		EXPECT_EQ(d->device()->quality(), game == kMonkey2 ? 11 : 22) << "the setting reaches the older system";
+	}
+}
+
+// A random song on each system, its output hashed: faster mixing must keep every sample. The
+// blocks read are of random lengths, so that buffer ends fall anywhere; halfway the older
+// system drops to its lower quality.
+TEST(QuarnIMuseMac, ARandomSongSoundsTheSameToTheBit) {
+	const struct {
+		byte game;
+		uint64 hash;
+	} rows[] = {
+	    {kMonkey2, 9167625110753853974ull}, {kTentacle, 17114616240253947797ull}, {kSamnmax, 15141007509469716573ull}};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.game);
+		Rig r(row.game);
+		r.driver->property(4, 255);
+		r.driver->property(5, 200);
+		const bool older = row.game == kMonkey2;
+		std::mt19937 rng(122);
+		std::vector<MidiChannel *> parts;
+		std::vector<std::vector<byte>> held(6);
+		for (int i = 0; i < 6; ++i) {
+			parts.push_back(r.part());
+			ASSERT_NE(parts.back(), nullptr);
+			parts.back()->priority((byte)(rng() % 128));
+		}
+		MidiChannel *drums = r.driver->getPercussionChannel();
+		uint64 hash = 14695981039346656037ull;
+		int peak = 0;
+		for (int step = 0; step < 400; ++step) {
+			if (step == 200)
+				r.driver->property(3, 1);
+			const size_t k = rng() % parts.size();
+			MidiChannel *c = parts[k];
+			switch (rng() % 9) {
+				case 0:
+				case 1:
+				case 2: {
+					const byte note = (byte)(30 + rng() % 70);
+					c->noteOn(note, (byte)(1 + rng() % 127));
+					held[k].push_back(note);
+					break;
+				}
+				case 3:
+					if (!held[k].empty()) {
+						const size_t n = rng() % held[k].size();
+						c->noteOff(held[k][n]);
+						held[k].erase(held[k].begin() + (long)n);
+					}
+					break;
+				case 4:
+					// The older system's banks: its music (a looped tone, the two short loops,
+					// the default) and its effects.
+					if (older) {
+						static const byte kPrograms[] = {0, 12, 13, 5};
+						const bool effect = rng() % 4 == 0;
+						c->controlChange(0, effect ? 1 : 0);
+						c->programChange(effect ? 0 : kPrograms[rng() % 4]);
+					} else {
+						c->programChange((byte)(rng() % 3));
+					}
+					break;
+				case 5:
+					c->controlChange(7, (byte)(rng() % 128));
+					break;
+				case 6:
+					c->pitchBend((int16)((int)(rng() % 16384) - 8192));
+					break;
+				case 7:
+					c->sustain(rng() % 2 != 0);
+					break;
+				case 8:
+					if (drums)
+						drums->noteOn(35, (byte)(1 + rng() % 127));
+					break;
+			}
+			for (int16 v : r.render(1 + (int)(rng() % 2000))) {
+				peak = std::max(peak, std::abs((int)v));
+				for (int b = 0; b < 2; ++b)
+					hash = (hash ^ (byte)((uint16)v >> (8 * b))) * 1099511628211ull;
+			}
+		}
+		EXPECT_GT(peak, 1000);
+		EXPECT_EQ(hash, row.hash);
 	}
 }
 

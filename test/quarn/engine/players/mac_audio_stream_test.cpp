@@ -1,12 +1,13 @@
 // The Macintosh output stream: its vertical-blank clock, the rate conversion of its group
-// buffers with and without interpolation, group divisors and volumes, refused groups, and
-// playback before it is set up.
+// buffers with and without interpolation, group divisors and volumes, refused groups,
+// 16-bit groups mixed the same to the bit, and playback before it is set up.
 #include "engines/quarn/players/mac_audio_stream.h"
 #include "support/log_capture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -132,6 +133,72 @@ TEST(QuarnMacAudioStream, GroupsDivisorsAndVolumes) {
 	                        "when no groups are defined",
 	                        "addVolumeGroup(): Group 'kSpeechSoundType' is not supported.",
 	                        "setMasterVolume(): Volume 300 out of range (0, 256)"));
+}
+
+// 16-bit mono output without interpolation, as the sampled synthesizers play, hashed: a faster
+// mixing must keep every sample. The groups run at the output rate and below it, their
+// divisors and volumes change at vertical blanks, and blocks of random lengths are read.
+TEST(QuarnMacAudioStream, SixteenBitGroupsMixTheSameToTheBit) {
+	struct Words : VblTaskClientDriver {
+		void onVblTick() override {
+			++ticks;
+			if (ticks % 7 == 0)
+				music.streamDivisor = (music.streamDivisor + 1) % 4;
+			if (stream && ticks % 5 == 0)
+				stream->setMasterVolume(Audio::Mixer::kSFXSoundType, (uint16)(ticks * 37 % 257));
+		}
+		void generateData(int8 *dst, uint32 len, Audio::Mixer::SoundType, bool) const override {
+			for (uint32 i = 0; i + 1 < len; i += 2) {
+				seed = seed * 1103515245u + 12345u;
+				const int16 v = (int16)(seed >> 16);
+				memcpy(dst + i, &v, 2);
+			}
+		}
+		const MacSoundDriver::Status &getDriverStatus(Audio::Mixer::SoundType type) const override {
+			return type == Audio::Mixer::kSFXSoundType ? sfx : music;
+		}
+		MacSoundDriver::Status music{44100u << 16, 1, true, 0}, sfx{44100u << 16, 1, true, 0};
+		mutable uint32 seed = 122;
+		int ticks = 0;
+		MacPlayerAudioStream *stream = nullptr;
+	};
+	const struct {
+		uint32 musicRate, sfxRate;
+		bool effects;
+		uint16 volumeShift;
+		uint64 hash;
+	} rows[] = {{44100, 44100, true, 0, 10517097864238908841ull}, {44100, 44100, false, 0, 8289390363752386405ull},
+	            {22254, 44100, true, 0, 16473624561412648075ull}, {22254, 11127, true, 0, 12182645429139538837ull},
+	            {44100, 44100, true, 6, 3598285213387351366ull},  {30000, 30000, false, 6, 4213930745619248014ull}};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(testing::Message() << row.musicRate << " " << row.sfxRate << " " << row.effects << " "
+		                                << row.volumeShift);
+		Words engine;
+		engine.music.deviceRate = row.musicRate << 16;
+		engine.sfx.deviceRate = row.sfxRate << 16;
+		MacPlayerAudioStream stream(&engine, 44100, false, false, true);
+		Common::Functor0Mem<void, Words> tick(&engine, &Words::onVblTick);
+		stream.initBuffers(1024);
+		stream.addVolumeGroup(Audio::Mixer::kMusicSoundType);
+		if (row.effects)
+			stream.addVolumeGroup(Audio::Mixer::kSFXSoundType);
+		stream.setVblCallback(&tick);
+		stream.setShifts(row.volumeShift, 5);
+		engine.stream = &stream;
+		uint32 lengths = 7;
+		uint64 hash = 14695981039346656037ull;
+		std::vector<int16> out(2000);
+		for (int block = 0; block < 300; ++block) {
+			lengths = lengths * 1664525u + 1013904223u;
+			const int n = 1 + (int)(lengths >> 8) % 2000;
+			stream.readBuffer(out.data(), n);
+			for (int i = 0; i < n; ++i)
+				for (int b = 0; b < 2; ++b)
+					hash = (hash ^ (byte)((uint16)out[i] >> (8 * b))) * 1099511628211ull;
+		}
+		EXPECT_GT(engine.ticks, 300);
+		EXPECT_EQ(hash, row.hash);
+	}
 }
 
 TEST(QuarnMacAudioStreamDeathTest, PlaybackBeforeItIsSetUp) {
