@@ -66,8 +66,7 @@ struct Instruments {
 
 // 60 s of the notes held on program, one part each; false when the driver did not open or
 // stayed silent.
-bool playNotes(Audio::Mixer *mixer, byte game, int program, const std::vector<int> &notes,
-               std::vector<int16> &buffer) {
+bool playNotes(Audio::Mixer *mixer, byte game, int program, const std::vector<int> &notes, std::vector<int16> &buffer) {
 	Quarn::IMuseDriver_Macintosh driver(nullptr, mixer, game);
 	if (driver.open() != 0)
 		return false;
