@@ -3,6 +3,7 @@
 #include "audio/decoders/raw.h"
 #include "common/textconsole.h"
 #include "common/util.h"
+#include "graphics/blit/cpu_features.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -27,9 +28,9 @@ namespace {
 #if PLAYER_MOD_AVX2
 std::atomic<bool> avx2Allowed{true};
 
+// The processor's answer is the blitters' one, asked once for the whole program.
 bool useAvx2() {
-	static const bool present = __builtin_cpu_supports("avx2");
-	return present && avx2Allowed.load(std::memory_order_relaxed);
+	return Graphics::Internal::useAvx2() && avx2Allowed.load(std::memory_order_relaxed);
 }
 #endif
 
