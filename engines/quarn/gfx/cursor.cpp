@@ -97,16 +97,16 @@ byte segaColour(char c) {
 }
 
 // The cursor at twice its size for the Macintosh surface: smoothed like the picture when
-// smoothing is on, else each pixel a 2 x 2 block.
-void buildMacScaledCursor(QuarnEngine &vm) {
+// smoothing is on, else each pixel a 2 x 2 block. False for a size the image cannot hold.
+bool buildMacScaledCursor(QuarnEngine &vm) {
 	memset(vm._macGrabbedCursor, 0, sizeof(vm._macGrabbedCursor));
 	const int w = vm._cursor.width, h = vm._cursor.height, bpp = vm._bytesPerPixel;
-	// The record never holds more than its image; a larger size is not trusted.
-	if (w <= 0 || h <= 0 || (int64)w * h * bpp > QuarnEngine::kCursorImageSize)
-		return;
+	if (w < 0 || h < 0 || (int64)w * h * bpp > QuarnEngine::kCursorImageSize)
+		return false;
 	if (vm._useMacGraphicsSmoothing && bpp == 1) {
-		macSmoothRect(vm._grabbedCursor, w, w, h, vm._macGrabbedCursor, 2 * w, 0, 0, w, h);
-		return;
+		if (w > 0 && h > 0)
+			macSmoothRect(vm._grabbedCursor, w, w, h, vm._macGrabbedCursor, 2 * w, 0, 0, w, h);
+		return true;
 	}
 	for (int y = 0; y < h; ++y) {
 		const byte *src = vm._grabbedCursor + y * w * bpp;
@@ -116,6 +116,7 @@ void buildMacScaledCursor(QuarnEngine &vm) {
 				memcpy(dst + (2 * x + k) * bpp, src + x * bpp, bpp);
 		memcpy(dst + 2 * w * bpp, dst, 2 * w * bpp);
 	}
+	return true;
 }
 
 } // namespace
@@ -128,7 +129,8 @@ void QuarnEngine::updateCursor() {
 
 	if (_game.version == 6 && _game.heversion == 0 && _macScreen) {
 		// The Macintosh screen is twice the game's size: the cursor is too.
-		buildMacScaledCursor(*this);
+		if (!buildMacScaledCursor(*this))
+			return;
 		CursorMan.replaceCursor(_macGrabbedCursor, 2 * _cursor.width, 2 * _cursor.height, 2 * _cursor.hotspotX,
 		                        2 * _cursor.hotspotY, key, &format, nullptr, scale, scale);
 		return;

@@ -77,7 +77,6 @@ const int kNESCursorTile = 250;
 // The NES crosshair: tile 250 of the sprite patterns, two planes of eight bytes, the low plane
 // first, in the sprite palette; index 3 takes its second four entries.
 void setNESCursor(QuarnEngine_v2 &vm, int index) {
-	memset(vm._grabbedCursor, QuarnEngine::kCursorTransparent, sizeof(vm._grabbedCursor));
 	const byte *tile = vm._nesPatternTables[0] + 16 * kNESCursorTile;
 	const int bank = index == 3 ? 4 : 0;
 	for (int y = 0; y < 8; ++y)
@@ -116,6 +115,7 @@ void QuarnEngine_v2::doubleCursorForRenderMode() {
 void QuarnEngine_v2::setBuiltinCursor(int index) {
 	index &= 3;
 	const Common::Platform platform = _game.platform;
+	memset(_grabbedCursor, kCursorTransparent, sizeof(_grabbedCursor));
 	if (platform == Common::kPlatformNES) {
 		setNESCursor(*this, index);
 		return;
@@ -128,7 +128,6 @@ void QuarnEngine_v2::setBuiltinCursor(int index) {
 		takeMacGuiCursor(*this, false);
 		return;
 	}
-	memset(_grabbedCursor, kCursorTransparent, sizeof(_grabbedCursor));
 
 	static const byte kC64Colours[4] = {1, 1, 12, 11}, kPCColours[4] = {15, 15, 7, 8};
 	byte colour;
