@@ -192,8 +192,8 @@ void AkosRenderer::setCostume(int costume, int xmap) {
 	// block) leaves the costume's colours as they are. The map itself serves only HE versions
 	// this program does not run.
 	const ResourceManager &res = *_vm->_res;
-	const byte *image = xmap > 0 && xmap < (int)res._types[rtImage].size() ? _vm->getResourceAddress(rtImage, xmap)
-	                                                                       : nullptr;
+	const byte *image =
+	    xmap > 0 && xmap < (int)res._types[rtImage].size() ? _vm->getResourceAddress(rtImage, xmap) : nullptr;
 	_xmap = image ? _vm->findResourceData(makeTag('X', 'M', 'A', 'P'), image) : nullptr;
 	if (!_xmap)
 		warning("Costume %d: image %d with its XMAP block is not there", costume, xmap);
