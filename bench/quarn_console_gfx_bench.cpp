@@ -106,7 +106,7 @@ public:
 		const Bytes image = cat({{0, 0, 16, 0, 0}, table, strips});
 		const Bytes tiles = {0x00, 0x00, 0x9F, 0x80};
 		_error = _rig.enterRoom(sblock("RO", cat({sblock("HD", cat({le16(8 * kPCEStrips), le16(kRows), le16(0)})),
-		                                         sblock("TL", tiles), sblock("BM", image)})));
+		                                          sblock("TL", tiles), sblock("BM", image)})));
 
 		Quarn::QuarnEngine &v = _rig.vm();
 		Quarn::GdiPCEngine &gdi = static_cast<Quarn::GdiPCEngine &>(*v._gdi);
@@ -124,7 +124,8 @@ public:
 	}
 };
 
-template <class Room> void drawOurs(benchmark::State &state) {
+template<class Room>
+void drawOurs(benchmark::State &state) {
 	std::unique_ptr<Room> room(new Room());
 	if (!room->error().empty()) {
 		state.SkipWithError(room->error().c_str());
