@@ -486,6 +486,40 @@ TEST(QuarnAkos, HE70CelsGoThroughTheRoomsColourRemap) {
 	}
 }
 
+TEST(QuarnAkos, TheRoomsRemapBlockIsReadAsFarAsItGoes) {
+	const struct {
+		int size; // -1: the room has no block
+		int mapped;
+		const char *warning;
+	} rows[] = {
+	    {-1, 0, ""},
+	    {256, 256, ""},
+	    {300, 256, ""},
+	    {4, 4, "its REMP block holds 4 of its 256 colours"},
+	    {0, 0, "its REMP block holds 0 of its 256 colours"},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.size);
+		AkosRig r(70);
+		Quarn::QuarnEngine &vm = r.vm();
+		for (byte &c : vm._heRoomRemap)
+			c = 0x55; // what an earlier room left
+		Bytes block = {'R', 'E', 'M', 'P', 0, 0, 0, 0};
+		for (int i = 0; i < row.size; ++i)
+			block.push_back((byte)(255 - i));
+		const uint32 n = (uint32)block.size();
+		block[6] = (byte)(n >> 8);
+		block[7] = (byte)n;
+		vm.readRoomRemap(row.size < 0 ? nullptr : block.data() + 8);
+		for (int i = 0; i < 256; ++i)
+			ASSERT_EQ(vm._heRoomRemap[i], i < row.mapped ? 255 - i : i) << i;
+		if (*row.warning)
+			EXPECT_TRUE(contains(r.warned(), row.warning)) << r.warned();
+		else
+			EXPECT_EQ(r.warned(), "");
+	}
+}
+
 TEST(QuarnAkos, HE70ColoursPassTheActorColourMap) {
 	for (int heversion : {60, 70}) {
 		SCOPED_TRACE(heversion);
