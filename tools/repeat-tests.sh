@@ -61,6 +61,7 @@ quarn_outside=(
 	'QuarnHE70CursorOnX.*'
 	'QuarnHE70RoomOnX.*'
 	'QuarnMacIndy3TextOnX.*'
+	'QuarnTownsScreenOnX.*'
 )
 declare -A outside=(
 	[test_quarn]="$(IFS=:; echo "${quarn_outside[*]}")"
