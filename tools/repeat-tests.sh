@@ -65,6 +65,7 @@ quarn_outside=(
 	'QuarnMacV6ThumbnailOnX.*'
 	'QuarnMacIndy3BandOnX.*'
 	'QuarnMacLoomOnX.*'
+	'QuarnTownsScreenOnX.*'
 )
 declare -A outside=(
 	[test_quarn]="$(IFS=:; echo "${quarn_outside[*]}")"

@@ -118,8 +118,11 @@ void QuarnEngine::stopTalk() {
 	if (_game.heversion)
 		setTalkingActor(0);
 	_keepText = false;
-	// The FM-Towns text layer is restored through the same call until its screen is built.
-	restoreCharsetBg();
+	// The FM-Towns text stands on its own layer: only the rectangle kept from the message goes.
+	if (_game.platform == Common::kPlatformFMTowns)
+		towns_restoreSavedTextRect();
+	else
+		restoreCharsetBg();
 }
 
 void QuarnEngine::resetV1ActorTalkColor() {

@@ -376,8 +376,10 @@ void QuarnEngine::displayDialog() {
 	_talkDelay = defaultDelay;
 
 	if (!_keepText) {
-		// The FM-Towns layers' own text clearing comes with those layers.
-		restoreCharsetBg();
+		if (_game.platform == Common::kPlatformFMTowns)
+			towns_restoreSavedTextRect();
+		else
+			restoreCharsetBg();
 		_msgCount = 0;
 	} else if (_game.version <= 2) {
 		_talkDelay = (uint16)(_msgCount * _defaultTextSpeed + defaultDelay);

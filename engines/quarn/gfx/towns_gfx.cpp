@@ -42,11 +42,18 @@ void QuarnEngine::towns_drawStripToScreen(VirtScreen *vs, int dstX, int dstY, in
 		return;
 
 	// Source rows past the virtual screen, text rows past the text surface and layer rows past
-	// their layer are never read or written.
+	// their layer are never read or written. A scrolled room's window runs on into the rows
+	// below (its buffer is one run of bytes with four spare rows), so the width is held to the
+	// buffer's end rather than to the row's.
 	const int srcCol = srcX + vs->scrollX;
-	width = MIN(width, (int)vs->pitch / vs->format.bytesPerPixel - srcCol);
+	const int bpp = vs->format.bytesPerPixel;
 	height = MIN(height, (int)vs->h - srcY);
-	if (srcX < 0 || srcY < 0 || width <= 0 || height <= 0)
+	if (srcX < 0 || srcY < 0 || width <= 0 || height <= 0 || bpp <= 0)
+		return;
+	const int64 bufferEnd = (int64)vs->pitch * (vs->h + (vs->number == kRoomScreen ? 4 : 0));
+	const int64 lastRow = (int64)(srcY + height - 1) * vs->pitch;
+	width = (int)MIN<int64>(width, (bufferEnd - lastRow) / bpp - srcCol);
+	if (width <= 0)
 		return;
 	const int X = dstX * m, Y = dstY * m, W = width * m;
 	const int textTop = (srcY + vs->top - _viewTop) * m;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -90,6 +91,18 @@ RGBPicture cropped(const RGBPicture &p, int x, int y, int w, int h) {
 		const auto from = p.rgb.begin() + ((size_t)row * p.width + x) * 3;
 		out.rgb.insert(out.rgb.end(), from, from + (size_t)w * 3);
 	}
+	return out;
+}
+
+RGBPicture unscaled(const RGBPicture &p, int width) {
+	const int s = width > 0 && p.width >= width ? p.width / width : 1;
+	RGBPicture out;
+	out.width = p.width / s;
+	out.height = p.height / s;
+	out.rgb.resize((size_t)out.width * out.height * 3);
+	for (int y = 0; y < out.height; y++)
+		for (int x = 0; x < out.width; x++)
+			memcpy(&out.rgb[((size_t)y * out.width + x) * 3], &p.rgb[((size_t)(y * s) * p.width + x * s) * 3], 3);
 	return out;
 }
 

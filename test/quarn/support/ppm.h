@@ -27,6 +27,10 @@ std::string firstDifference(const RGBPicture &got, const RGBPicture &want, int t
 // The part of a picture from (x, y) on, w by h; an empty picture when it does not lie inside.
 RGBPicture cropped(const RGBPicture &p, int x, int y, int w, int h);
 
+// A window's picture at a screen width of its own: one pixel of each whole-number block the
+// window scaled it by (the picture as it is when it is no wider than width).
+RGBPicture unscaled(const RGBPicture &p, int width);
+
 } // namespace QuarnTest
 
 #endif

@@ -1,6 +1,7 @@
 // Actor talk: what a message of an actor or of the narrator sets, the colours of the NES and of
 // Maniac Mansion, Loom's silent messages, the end of a talk, and the talk script's frame.
 
+#include "engines/quarn/gfx/charset.h"
 #include "script_rig.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,47 @@ TEST(QuarnTalk, StoppingTheNarratorLeavesTheTalkingActor) {
 	vm.stopTalk();
 	EXPECT_FALSE(vm._useTalkAnims);
 	EXPECT_EQ(vm.getTalkingActor(), 0xFF);
+}
+
+// On the FM-Towns a talk's end takes away only the rectangle its message kept, and the pen
+// goes to slot 0's place on the screen; elsewhere the whole text goes.
+TEST(QuarnTalk, AnFmTownsTalkEndsWithTheRectangleItsMessageKept) {
+	const struct {
+		Common::Platform platform;
+		bool kept; // a rectangle was kept from the message
+		bool insideCleared, outsideCleared, textLeft;
+		int nextTop;
+	} rows[] = {{Common::kPlatformFMTowns, true, true, false, false, 30},
+	            {Common::kPlatformFMTowns, false, false, false, true, 30},
+	            {Common::kPlatformDOS, false, true, true, false, 35}};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(testing::Message() << (int)row.platform << " kept " << row.kept);
+		TalkRig r(5, Quarn::GID_MONKEY, row.platform);
+		QuarnEngine &vm = r.vm();
+		if (!vm._charset)
+			vm._charset = new Quarn::LeastCharsetRenderer(&vm); // the engine deletes it
+		const Quarn::VirtScreen &room = vm._virtscr[Quarn::kRoomScreen];
+		vm._viewTop = 5;
+		vm._string[0].xpos = 40;
+		vm._string[0].ypos = 30;
+		vm._charset->_hasMask = true;
+		vm._charset->_textScreenID = Quarn::kRoomScreen;
+		const int textRow = room.top + 12;
+		byte *inside = (byte *)vm._textSurface.getBasePtr(16, textRow);
+		byte *outside = (byte *)vm._textSurface.getBasePtr(100, textRow);
+		*inside = *outside = 7;
+		vm._townsSavedStr = row.kept ? Common::Rect(8, room.top + 10, 40, room.top + 20) : Common::Rect(-1, -1, -1, -1);
+
+		vm._keepText = true;
+		EXPECT_EQ(r.rig.expectFatal([&] { vm.stopTalk(); }), "");
+		EXPECT_FALSE(vm._keepText);
+		EXPECT_EQ(*inside == 7, !row.insideCleared);
+		EXPECT_EQ(*outside == 7, !row.outsideCleared);
+		EXPECT_EQ(vm._charset->_hasMask, row.textLeft);
+		EXPECT_EQ(vm._townsSavedStr.left, -1);
+		EXPECT_EQ(vm._nextLeft, 40);
+		EXPECT_EQ(vm._nextTop, row.nextTop) << "the FM-Towns pen ignores the view's offset";
+	}
 }
 
 TEST(QuarnTalk, TheTalkScriptRunsOnlyForANewFrame) {

@@ -298,6 +298,35 @@ TEST(QuarnTownsScreen, StripsPutTheRoomOnLayerZeroAndTheBandsUnderTheText) {
 	EXPECT_EQ(zak.layer(1).pixels[0], 0);
 }
 
+// A scrolled room's window runs on past its buffer row into the rows below: the whole window
+// reaches layer 0, however far the camera has gone, and no further than the buffer's end.
+TEST(QuarnTownsScreen, AScrolledRoomAreaReachesLayerZeroWhole) {
+	const struct {
+		int scrollX;
+		int columns; // of the window that reach the layer
+	} cases[] = {{0, 320}, {320, 320}, {1280, 320}, {1600, 0}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.scrollX);
+		TownsRig t;
+		QuarnEngine &vm = t.vm();
+		Quarn::VirtScreen &room = vm._virtscr[Quarn::kRoomScreen];
+		for (int i = 0; i < 256; ++i)
+			vm._16BitPalette[i] = (uint16)(0x100 + i);
+		room.scrollX = (uint16)c.scrollX;
+		const int bufferEnd = room.pitch * (room.h + 4);
+		for (int y = 0; y < room.h; ++y)
+			for (int x = 0; x < room.w; ++x)
+				if (y * room.pitch + c.scrollX + x < bufferEnd)
+					*room.getPixels(x, y) = (byte)(1 + x / 8);
+		vm.drawStripToScreen(&room, 0, room.w, 0, room.h);
+		for (int y : {0, room.h - 1})
+			for (int x : {0, 7, 8, 312, 319}) {
+				SCOPED_TRACE(testing::Message() << x << "," << y);
+				EXPECT_EQ(t.layer0(x, room.top + y), x < c.columns ? 0x101 + x / 8 : 0);
+			}
+	}
+}
+
 TEST(QuarnTownsScreen, DoubledTextMergesWithEachLayerRow) {
 	TownsRig t;
 	QuarnEngine &vm = t.vm();

@@ -60,20 +60,9 @@ protected:
 		_target = "indy3";
 	}
 
-	// The window's picture at the Macintosh screen's own size (the window is scaled).
-	static RGBPicture unscaled(const RGBPicture &p) {
-		const int s = p.width >= kMacWidth ? p.width / kMacWidth : 1;
-		RGBPicture out;
-		out.width = p.width / s;
-		out.height = p.height / s;
-		out.rgb.resize((size_t)out.width * out.height * 3);
-		for (int y = 0; y < out.height; y++)
-			for (int x = 0; x < out.width; x++)
-				for (int c = 0; c < 3; c++)
-					out.rgb[((size_t)y * out.width + x) * 3 + c] = p.rgb[((size_t)(y * s) * p.width + x * s) * 3 + c];
-		return out;
+	static RGBPicture box(const RGBPicture &p) {
+		return cropped(unscaled(p, kMacWidth), kBoxX, kBoxY, kBoxWidth, kBoxHeight);
 	}
-	static RGBPicture box(const RGBPicture &p) { return cropped(unscaled(p), kBoxX, kBoxY, kBoxWidth, kBoxHeight); }
 	static bool white(const RGBPicture &b, int x, int y) {
 		const size_t at = ((size_t)y * b.width + x) * 3;
 		return at + 2 < b.rgb.size() && b.rgb[at] > 200 && b.rgb[at + 1] > 200 && b.rgb[at + 2] > 200;
@@ -140,7 +129,7 @@ TEST_F(QuarnMacIndy3TextOnX, AnActorsLineShowsInTheTextAreaAndGoesWithIt) {
 		EXPECT_TRUE(white(b, 446, y)) << "right side at " << y;
 	}
 	EXPECT_FALSE(lit(b, 0, 20)) << "outside the frame";
-	EXPECT_FALSE(lit(unscaled(shown), kBoxX + 10, kBoxY - 4)) << "the black picture above the box";
+	EXPECT_FALSE(lit(unscaled(shown, kMacWidth), kBoxX + 10, kBoxY - 4)) << "the black picture above the box";
 	// "Indy:" and "AHA AHA" in the game's font, as a checked picture of the box shows them.
 	RGBPicture golden;
 	std::string error;
