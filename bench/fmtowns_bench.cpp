@@ -4,12 +4,9 @@
 #include "audio/softsynth/fmtowns_pc98/towns_audio.h"
 #include "support/audio/chip_system.h"
 #include "support/audio/vgm_writer.h"
+#include "support/gme_peer.h"
 
 #include <benchmark/benchmark.h>
-
-#ifdef HAVE_PEER_LIBGME
-#include <gme/gme.h>
-#endif
 
 #include <string>
 #include <vector>
@@ -91,17 +88,7 @@ std::string vgm() {
 
 void BM_Towns_Peer(benchmark::State &state) {
 	const std::string file = vgm();
-	std::vector<short> buf(2 * kRate);
-	for (auto _ : state) {
-		Music_Emu *emu = nullptr;
-		gme_open_data(file.data(), (long)file.size(), &emu, kRate);
-		gme_start_track(emu, 0);
-		for (int s = 0; s < kSeconds; ++s)
-			gme_play(emu, (int)buf.size(), buf.data());
-		gme_delete(emu);
-		benchmark::DoNotOptimize(buf.data());
-	}
-	state.counters["x_realtime"] = benchmark::Counter(kSeconds * state.iterations(), benchmark::Counter::kIsRate);
+	BenchSupport::renderWithLibgme(state, file.data(), (long)file.size(), kRate, kSeconds);
 }
 #endif
 

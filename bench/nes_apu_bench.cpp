@@ -1,12 +1,9 @@
 // 60 s at 44100 Hz of the NES sound unit replaying the notes NSF's register table a frame at
 // a time, against libgme playing the same NSF, whose 6502 routine makes the same writes.
 #include "engines/quarn/players/nes_sound_unit.h"
+#include "support/gme_peer.h"
 
 #include <benchmark/benchmark.h>
-
-#ifdef HAVE_PEER_LIBGME
-#include <gme/gme.h>
-#endif
 
 #include <fstream>
 #include <iterator>
@@ -53,19 +50,7 @@ void BM_NesApu_Ours(benchmark::State &state) {
 #ifdef HAVE_PEER_LIBGME
 void BM_NesApu_Peer(benchmark::State &state) {
 	const std::vector<uint8_t> nsf = notesNsf();
-	// libgme renders stereo; one second at a time.
-	std::vector<short> buf(2 * kRate);
-	for (auto _ : state) {
-		Music_Emu *emu = nullptr;
-		gme_open_data(nsf.data(), (long)nsf.size(), &emu, kRate);
-		gme_ignore_silence(emu, 1);
-		gme_start_track(emu, 0);
-		for (int s = 0; s < kSeconds; ++s)
-			gme_play(emu, (int)buf.size(), buf.data());
-		gme_delete(emu);
-		benchmark::DoNotOptimize(buf.data());
-	}
-	state.counters["x_realtime"] = benchmark::Counter(kSeconds * state.iterations(), benchmark::Counter::kIsRate);
+	BenchSupport::renderWithLibgme(state, nsf.data(), (long)nsf.size(), kRate, kSeconds, true);
 }
 #endif
 

@@ -5,7 +5,8 @@
 // music plug-ins are the installed host's plus "recgm" (a General MIDI device) and "recmt32"
 // (an MT-32). Every driver made for them records into the one log, in the texts of
 // RecordingMidiDriver ("B0 07 64", "sysex 41 10 16 12 7F 00 00 01"); tick() runs the timer
-// procedure the driver was given and moves the log's time on by one.
+// procedure the driver was given and moves the log's time on by one. A benchmark that only
+// counts points sink at a driver of its own instead of the log.
 //   TestSupport::RecordingMidiDevices devices;
 //   ConfMan.set("music_driver", "recgm");
 
@@ -37,8 +38,8 @@ public:
 		bool isOpen() const override { return _open; }
 		void close() override { _open = false; }
 		using MidiDriver_BASE::send;
-		void send(uint32 b) override { _owner.log.send(b); }
-		void sysEx(const byte *msg, uint16 length) override { _owner.log.sysExNoDelay(msg, length); }
+		void send(uint32 b) override { _owner.sink->send(b); }
+		void sysEx(const byte *msg, uint16 length) override { _owner.sink->sysExNoDelay(msg, length); }
 		uint32 property(int prop, uint32 param) override {
 			if (prop == 3)
 				_owner.channelMask = param;
@@ -98,8 +99,9 @@ public:
 	}
 
 	RecordingMidiDriver log;
-	Device *current = nullptr; // the device made last
-	uint32 channelMask = 0;    // property 3, as last set
+	MidiDriver_BASE *sink = &log; // where the devices' messages go
+	Device *current = nullptr;    // the device made last
+	uint32 channelMask = 0;       // property 3, as last set
 
 private:
 	class Plugin_ : public SingleDeviceMusicPlugin {
