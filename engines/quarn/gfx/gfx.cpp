@@ -14,10 +14,4 @@ void QuarnEngine::towns_processPalCycleField() {
 	_noteCall("gfx.towns_processPalCycleField");
 }
 
-Common::KeyState QuarnEngine::mac_showBannerAndPause(const char *msg, int32 waitTime) {
-	_lastBannerText = msg ? msg : "";
-	_noteCall("gfx.mac_showBannerAndPause", {(int)waitTime});
-	return Common::KeyState();
-}
-
 } // namespace Quarn

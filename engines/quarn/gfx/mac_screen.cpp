@@ -233,4 +233,26 @@ void QuarnEngine::mac_toggleSmoothing() {
 		updateCursor();
 }
 
+Common::KeyState QuarnEngine::mac_showBannerAndPause(const char *msg, int32 waitTime) {
+	_noteCall("gfx.mac_showBannerAndPause", {(int)waitTime});
+	_bannerShowing = true;
+	byte buf[512];
+	buf[0] = 0;
+	if (msg)
+		convertMessageCut((const byte *)msg, buf, sizeof(buf)); // a long text is cut, never the program
+	_lastBannerText = (const char *)buf;
+	if (_macGui)
+		_macGui->drawBanner((const char *)buf);
+	Common::KeyState key;
+	if (waitTime != 0) {
+		bool leftClick = false, rightClick = false;
+		waitForGuiInput(waitTime, &key, &leftClick, &rightClick, false);
+	}
+	if (_macGui)
+		_macGui->undrawBanner();
+	clearInputState();
+	_bannerShowing = false;
+	return key;
+}
+
 } // namespace Quarn

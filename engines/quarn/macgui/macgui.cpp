@@ -114,6 +114,14 @@ void MacGui::setPaletteDirty() {
 	_impl->setPaletteDirty();
 }
 
+void MacGui::drawBanner(const char *message) {
+	_impl->drawBanner(message);
+}
+
+void MacGui::undrawBanner() {
+	_impl->undrawBanner();
+}
+
 Graphics::MacWindowManager *MacGui::getWindowManager() {
 	return _impl->getWindowManager();
 }

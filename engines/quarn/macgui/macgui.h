@@ -49,6 +49,9 @@ public:
 	void runDraftsInventory();
 	// The game palette changed.
 	void setPaletteDirty();
+	// The one-line Macintosh banner over the screen, until undrawn (or drawn again).
+	void drawBanner(const char *message);
+	void undrawBanner();
 
 	// Null before initialize.
 	Graphics::MacWindowManager *getWindowManager();

@@ -6,6 +6,7 @@
 #include "engines/quarn/macgui/macgui_dialog.h"
 #include "engines/quarn/macgui/macgui_impl.h"
 #include "engines/quarn/quarn.h"
+#include "graphics/macgui/window_manager.h"
 #include "graphics/surface.h"
 #include "harness.h"
 #include "mac_resource_file.h"
@@ -13,7 +14,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace Quarn;
 using QuarnTest::DitlItem;
@@ -707,6 +710,313 @@ TEST_F(MacGuiDialog, QuestionsAnswerByTheirButtons) {
 	h.events().requestQuit();
 	EXPECT_TRUE(impl->runQuestion("Quit?")) << "a quit request answers yes";
 	EXPECT_FALSE(vm->isPaused()) << "the engine runs again after each question";
+}
+
+// The banner: a window at (70, 189)-(570, 211) with the double rounded frame, its text centred
+// in the interface's font 16; the screen under it comes back when it goes, and the engine's
+// Macintosh banner waits for a key between the two.
+TEST_F(MacGuiDialog, TheBannerShowsItsTextUntilAKeyAndPutsTheScreenBack) {
+	MacGuiImpl *impl = start({});
+	h.system().initSize(640, 400);
+	vm->_macScreen->fillRect(Common::Rect(640, 400), 5);
+	h.system().copyRectToScreen(vm->_macScreen->getPixels(), 640, 0, 0, 640, 400);
+	// Windows move down with the rows the Macintosh screen adds above the game's.
+	const int down = 2 * vm->_macScreenDrawOffset;
+	const auto at = [&](int x, int y) { return (uint32)h.system().screen()[(size_t)((y + down) * 640 + x)]; };
+	const auto area = [&] {
+		std::vector<uint32> out;
+		for (int y = 185; y < 215; y++) // the banner's rows
+			for (int x = 60; x < 580; x++)
+				out.push_back(at(x, y));
+		return out;
+	};
+	const std::vector<uint32> before = area();
+	impl->drawBanner("Paused");
+	ASSERT_NE(impl->bannerWindow(), nullptr);
+	const uint32 black = impl->bannerWindow()->black(), white = impl->bannerWindow()->white();
+	EXPECT_EQ(at(70, 189), 5u) << "the rounded corner leaves the screen";
+	EXPECT_EQ(at(72, 189), black);
+	EXPECT_EQ(at(567, 210), black);
+	EXPECT_EQ(at(70, 200), black);
+	EXPECT_EQ(at(80, 191), black) << "the inner frame";
+	EXPECT_EQ(at(75, 195), white);
+	int left = 640, right = -1;
+	for (int y = 195; y < 206; y++)
+		for (int x = 76; x < 564; x++)
+			if (at(x, y) == black) {
+				left = std::min(left, x);
+				right = std::max(right, x);
+			}
+	ASSERT_LT(left, right) << "the text is drawn";
+	EXPECT_NEAR((left + right) / 2, 320, 3) << "centred";
+	impl->undrawBanner();
+	EXPECT_EQ(area(), before);
+
+	h.events().pushEvent(keyEvent(Common::KEYCODE_a, 'a'));
+	const Common::KeyState key = vm->mac_showBannerAndPause("Paused", -1);
+	EXPECT_EQ(key.ascii, 'a');
+	EXPECT_EQ(std::string(vm->_lastBannerText.c_str()), "Paused");
+	EXPECT_FALSE(vm->isMessageBannerActive());
+	EXPECT_EQ(area(), before);
+	EXPECT_EQ(gui->impl()->bannerWindow(), nullptr);
+}
+
+// The Standard File dialogs as they show, probed at the places their layout gives (in the
+// window's inner area) and searched for their 16 x 16 decorations.
+const uint16 kFolder[16] = {0x0000, 0x0000, 0x0000, 0x0000, 0x1E00, 0x21FC, 0x2002, 0xFFE2,
+                            0x8012, 0x4012, 0x400A, 0x200A, 0x2006, 0x1FFE, 0x0000, 0x0000};
+const uint16 kTriangle[16] = {0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x3FF8, 0x1FF0, 0x0FE0,
+                              0x07C0, 0x0380, 0x0100, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000};
+const uint16 kDisk[16] = {0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x7FFE, 0x8001, 0x8001,
+                          0xA001, 0x8001, 0x7FFE, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000};
+
+TEST_F(MacGuiDialog, TheOpenAndSaveDialogsShowTheStandardFileLayout) {
+	const struct {
+		const char *name;
+		Common::Rect bounds;
+		int defaultTop, cancelTop, separator, listBottom;
+		bool save;
+	} rows[] = {
+	    {"Open", Common::Rect(88, 28, 448, 210), 137, 106, 93, 161, false},
+	    {"Save", Common::Rect(110, 27, 470, 231), 163, 132, 121, 129, true},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		MacGuiImpl *impl = start({});
+		save(2, "Second");
+		h.system().initSize(640, 400);
+		// The Macintosh screen as the dialog's first round has drawn it, then a quit ends the dialog.
+		std::vector<byte> shown;
+		h.events().setTypingGate([&] {
+			if (shown.empty())
+				shown.assign((const byte *)vm->_macScreen->getPixels(),
+				             (const byte *)vm->_macScreen->getPixels() + 640 * 400);
+			return true;
+		});
+		Common::Event quit;
+		quit.type = Common::EVENT_QUIT;
+		h.events().pushTyped(quit);
+		h.events().resetQuit();
+		int slot = 0;
+		Common::String name;
+		EXPECT_FALSE(row.save ? impl->runSaveDialog(slot, name) : impl->runOpenDialog(slot));
+		h.events().setTypingGate(nullptr);
+		ASSERT_EQ(shown.size(), 640u * 400u);
+		const Common::Rect bounds = impl->dialogWindowBounds(row.bounds);
+		const uint32 black = impl->getBlack();
+		const auto ink = [&](int x, int y) {
+			const int sx = bounds.left + 6 + x, sy = bounds.top + 6 + y;
+			return sx >= 0 && sx < 640 && sy >= 0 && sy < 400 && shown[(size_t)(sy * 640 + sx)] == black;
+		};
+		const auto inkRow = [&](int y, int x0, int x1) {
+			int n = 0;
+			for (int x = x0; x <= x1; x++)
+				n += ink(x, y);
+			return n;
+		};
+		const auto inkColumn = [&](int x, int y0, int y1) {
+			int n = 0;
+			for (int y = y0; y <= y1; y++)
+				n += ink(x, y);
+			return n;
+		};
+		// A button's frame: its top and bottom rows and its sides, inside the rounded corners.
+		for (int top : {row.defaultTop, row.cancelTop, 62, 34}) {
+			SCOPED_TRACE(top);
+			EXPECT_EQ(inkRow(top, 260, 328), 69);
+			EXPECT_EQ(inkRow(top + 19, 260, 328), 69);
+			EXPECT_EQ(inkColumn(254, top + 6, top + 13), 8);
+			EXPECT_EQ(inkColumn(333, top + 6, top + 13), 8);
+			EXPECT_EQ(inkColumn(256, top + 3, top + 16), 0) << "nothing just inside the frame";
+		}
+		// The dotted separator: every other pixel from 253 to 334.
+		EXPECT_EQ(inkRow(row.separator, 253, 334), 41);
+		EXPECT_EQ(inkRow(row.separator - 1, 253, 334) + inkRow(row.separator + 1, 253, 334), 0);
+		// The list's frame.
+		EXPECT_EQ(inkColumn(14, 32, row.listBottom - 2), row.listBottom - 33);
+		EXPECT_EQ(inkRow(31, 15, 230), 216);
+		// The decorations: each bitmap found once where its box says.
+		const auto find = [&](const uint16 *bitmap, const Common::Rect &within) {
+			std::vector<Common::Point> at;
+			for (int y = within.top; y + 16 <= within.bottom; y++)
+				for (int x = within.left; x + 16 <= within.right; x++) {
+					bool same = true;
+					for (int r = 0; r < 16 && same; r++)
+						for (int c = 0; c < 16 && same; c++)
+							same = ink(x + c, y + r) == ((bitmap[r] & (0x8000 >> c)) != 0);
+					if (same)
+						at.push_back(Common::Point((int16)x, (int16)y));
+				}
+			return at;
+		};
+		const std::vector<Common::Point> folder = find(kFolder, Common::Rect(14, 8, 232, 27));
+		const std::vector<Common::Point> triangle = find(kTriangle, Common::Rect(14, 8, 232, 27));
+		const std::vector<Common::Point> disk = find(kDisk, Common::Rect(232, 10, 344, 28));
+		ASSERT_EQ(folder.size(), 1u);
+		ASSERT_EQ(triangle.size(), 1u);
+		ASSERT_EQ(disk.size(), 1u);
+		EXPECT_EQ(folder[0].y, 9);
+		EXPECT_EQ(triangle[0].y, 9);
+		EXPECT_EQ(disk[0].y, 10);
+		// The folder box about the middle of (14, 232): its text from tx1 to tx2.
+		const int tx1 = folder[0].x + 19, tx2 = triangle[0].x - 4;
+		EXPECT_NEAR(tx1 + tx2, 14 + 232, 1);
+		EXPECT_EQ(inkRow(8, tx1 - 23, tx2 + 23), tx2 - tx1 + 46) << "the box's top, the shadow's column aside";
+		EXPECT_EQ(inkRow(26, tx1 - 20, tx2 + 23), tx2 - tx1 + 44) << "its shadow";
+		EXPECT_EQ(inkColumn(tx2 + 23, 11, 26), 16);
+		if (row.save) {
+			// The name field's frame, and "New" disabled above Cancel.
+			EXPECT_EQ(inkRow(156, 14, 231), 218);
+			EXPECT_EQ(inkRow(177, 14, 231), 218);
+			EXPECT_EQ(inkColumn(14, 156, 177), 22);
+			EXPECT_EQ(inkColumn(231, 156, 177), 22);
+			EXPECT_EQ(inkRow(90, 260, 328), 69);
+		}
+	}
+}
+
+// The later games' frame in the interface's blue-grey colours, its outermost ring left to the
+// screen; and a dialog opened from the bar greys the bar (style 1) or lights the first title
+// (style 2), on the system screen and the Macintosh screen alike.
+TEST_F(MacGuiDialog, TheLaterFrameAndTheMenuBarUnderADialog) {
+	MacGuiImpl *impl = start({});
+	h.system().initSize(640, 400);
+	impl->getWindowManager()->passPalette(vm->_currentPalette, 256);
+	const uint32 black = impl->getBlack(), white = impl->getWhite();
+	// The interface's entries: (102, 102, 153), (187, 187, 187), (204, 204, 255).
+	const uint32 dark = 246, mid = 247, light = 248;
+	vm->_game.version = 6;
+	{
+		vm->_macScreen->fillRect(Common::Rect(640, 400), 5);
+		std::unique_ptr<Window> w = plainWindow(impl);
+		const Graphics::Surface *s = w->surface();
+		const int cx = s->w / 2, cy = s->h / 2;
+		const std::vector<uint32> top = {5, light, mid, dark, black, white};
+		const std::vector<uint32> bottom = {5, dark, mid, light, black, white};
+		std::vector<uint32> gotTop, gotLeft, gotBottom, gotRight;
+		for (int i = 0; i < 6; i++) {
+			gotTop.push_back(s->getPixel(cx, i));
+			gotLeft.push_back(s->getPixel(i, cy));
+			gotBottom.push_back(s->getPixel(cx, s->h - 1 - i));
+			gotRight.push_back(s->getPixel(s->w - 1 - i, cy));
+		}
+		EXPECT_EQ(gotTop, top);
+		EXPECT_EQ(gotLeft, top);
+		EXPECT_EQ(gotBottom, bottom);
+		EXPECT_EQ(gotRight, bottom);
+	}
+	vm->_game.version = 5;
+
+	h.system().lendScreen = true; // as the window's backends do
+	impl->getWindowManager()->activateMenu();
+	ASSERT_TRUE(impl->getWindowManager()->isMenuActive());
+	for (int style : {1, 2}) {
+		SCOPED_TRACE(style);
+		// The bar's rows: black on the left half, colour 5 on the right.
+		Graphics::Surface *screen = h.system().lockScreen();
+		for (int y = 0; y < 20; y++)
+			for (int x = 0; x < 640; x++)
+				screen->setPixel(x, y, x < 24 ? black : 5);
+		h.system().unlockScreen();
+		std::unique_ptr<Window> w(impl->createWindow(Common::Rect(10, 60, 400, 300), 0, style));
+		const auto want = [&](int x, int y) -> uint32 {
+			const uint32 was = x < 24 ? black : 5;
+			if (y == 19)
+				return was;
+			if (style == 1)
+				return x >= 5 && x <= 634 && (x + y) % 2 == 0 ? white : was;
+			if (y >= 1 && x >= 10 && x <= 37)
+				return was == black ? white : black;
+			return was;
+		};
+		int wrong = 0, wrongMac = 0;
+		for (int y = 0; y < 20; y++)
+			for (int x = 0; x < 640; x++) {
+				wrong += h.system().screen()[(size_t)(y * 640 + x)] != want(x, y);
+				if (y < 19)
+					wrongMac += *(const byte *)vm->_macScreen->getBasePtr(x, y) != want(x, y);
+			}
+		EXPECT_EQ(wrong, 0);
+		EXPECT_EQ(wrongMac, 0);
+	}
+}
+
+// The handle, 13 pixels wide: pressed on it, it keeps the grab point; pressed beside it, it
+// comes centred under the pointer; it stays within its limits, and with snapping it rests on
+// the places of whole values only. Its black picture moves over the white background.
+TEST_F(MacGuiDialog, ImageSlidersKeepTheGrabOrCentreTheHandle) {
+	MacGuiImpl *impl = start({{"cicn", 300, QuarnTest::cicnResource(13, 16)}});
+	useGuiColours(vm, impl);
+	std::unique_ptr<Window> w = plainWindow(impl);
+	MacGuiImpl::MacImage *handle = w->addIcon(10, 100, 300, true);
+	ASSERT_NE(handle, nullptr);
+	MacGuiImpl::MacImageSlider *s = w->addImageSlider(Common::Rect(10, 100, 210, 116), handle, true, 0, 187, 0, 10);
+	ASSERT_NE(s, nullptr);
+	s->setValue(0);
+	const auto mouse = [&](Common::EventType type, int x) {
+		Common::Event e = mouseEvent(type, 10 + x, 108);
+		if (type == Common::EVENT_LBUTTONDOWN)
+			s->handleMouseDown(e);
+		else if (type == Common::EVENT_MOUSEMOVE)
+			s->handleMouseMove(e);
+		else
+			s->handleMouseUp(e);
+		return s->handleAt();
+	};
+	const auto inked = [&](int x) { return w->innerSurface()->getPixel(10 + x, 105) == impl->getBlack(); };
+	EXPECT_EQ(s->handleAt(), 0);
+	const struct {
+		Common::EventType type;
+		int x, handleAt;
+		const char *why;
+	} steps[] = {
+	    {Common::EVENT_LBUTTONDOWN, 3, 0, "on the handle: held 3 pixels in"},
+	    {Common::EVENT_MOUSEMOVE, 53, 50, "the grab point kept"},
+	    {Common::EVENT_MOUSEMOVE, 500, 187, "the right limit"},
+	    {Common::EVENT_MOUSEMOVE, -50, 0, "the left limit"},
+	    {Common::EVENT_LBUTTONUP, -50, 0, ""},
+	    {Common::EVENT_LBUTTONDOWN, 150, 144, "beside it: centred"},
+	    {Common::EVENT_MOUSEMOVE, 160, 154, "then held at its middle"},
+	};
+	for (const auto &step : steps) {
+		SCOPED_TRACE(step.why);
+		EXPECT_EQ(mouse(step.type, step.x), step.handleAt);
+		EXPECT_TRUE(inked(step.handleAt + 6));
+	}
+	EXPECT_FALSE(inked(144 - 1)) << "the background put back where it was";
+	mouse(Common::EVENT_LBUTTONUP, 160);
+	EXPECT_EQ(s->getValue(), s->valueFromPos(154));
+
+	// Snapped: 60 centres the handle at 54, whose value 3 rests at 56.
+	s->setSnapToStops(true);
+	EXPECT_EQ(mouse(Common::EVENT_LBUTTONDOWN, 60), 56);
+	mouse(Common::EVENT_LBUTTONUP, 60);
+	EXPECT_EQ(s->getValue(), 3);
+}
+
+// A disabled text is the enabled one with every pixel where x + y is even in the background,
+// within the line's box as the font reports it (a descender below it stays).
+TEST_F(MacGuiDialog, DisabledTextsAreGreyedByTheEvenPixels) {
+	MacGuiImpl *impl = start({});
+	useGuiColours(vm, impl);
+	std::unique_ptr<Window> w = plainWindow(impl);
+	w->addStaticText(Common::Rect(0, 0, 200, 20), "Mummy Wombat", true);
+	w->addStaticText(Common::Rect(0, 30, 200, 50), "Mummy Wombat", false);
+	MacGuiImpl::MacDialogEvent e;
+	w->runDialog(e);
+	const uint32 black = impl->getBlack(), white = impl->getWhite();
+	const Graphics::Font *font = impl->getFont(0);
+	ASSERT_NE(font, nullptr);
+	int inked = 0, wrong = 0;
+	for (int y = 0; y < font->getFontHeight(); y++)
+		for (int x = 0; x < 200; x++) {
+			const uint32 plain = w->innerSurface()->getPixel(x, y), grey = w->innerSurface()->getPixel(x, y + 30);
+			inked += plain == black;
+			// Rows 30 apart: the parity of x + y is the same in both.
+			wrong += grey != ((x + y) % 2 == 0 ? white : plain);
+		}
+	EXPECT_GT(inked, 40);
+	EXPECT_EQ(wrong, 0);
 }
 
 } // namespace

@@ -325,6 +325,29 @@ TEST_F(MacGuiFacade, TheEngineFontsComeFromTheGamesOwnFamily) {
 	EXPECT_DEATH(loomGui.impl()->getFontParams(18, fontId, size, slant),
 	             "MacLoomGui: getFontParams: Unknown font id 18");
 
+	// Version 5 has a table of its own before the shared one; version 6 knows no number.
+	executable({monkeyStrings()});
+	QuarnEngine &monkey = engine(GID_MONKEY);
+	MacGui monkeyGui(&monkey, Common::Path("Monkey Island"));
+	ASSERT_TRUE(monkeyGui.initialize());
+	const int shared = monkeyGui.impl()->gameFontId();
+	const struct {
+		int number, fontId, size, slant;
+	} monkeyFonts[] = {{1, 1, 9, 0},        {2, 1, 9, 1},    {3, 20, 10, 1}, {4, shared, 9, 1}, {5, shared, 12, 67},
+	                   {6, shared, 12, 11}, {7, 20, 18, 75}, {8, 1, 12, 11}, {9, 0, 12, 11}};
+	for (const auto &f : monkeyFonts) {
+		int fontId = 0, size = 0, slant = -1;
+		ASSERT_TRUE(monkeyGui.impl()->getFontParams(f.number, fontId, size, slant)) << f.number;
+		EXPECT_EQ(std::vector<int>({fontId, size, slant}), std::vector<int>({f.fontId, f.size, f.slant})) << f.number;
+	}
+	for (int number : {0, 10})
+		EXPECT_FALSE(monkeyGui.impl()->getFontParams(number, fontId, size, slant)) << number;
+	QuarnEngine &tentacle = engine(GID_TENTACLE);
+	MacGui tentacleGui(&tentacle, Common::Path("Monkey Island"));
+	ASSERT_TRUE(tentacleGui.initialize());
+	for (int number : {1, 2, 9})
+		EXPECT_FALSE(tentacleGui.impl()->getFontParams(number, fontId, size, slant)) << number;
+
 	// The later releases draw their text with their own charsets: no font.
 	for (byte id : {GID_MONKEY, GID_TENTACLE}) {
 		executable({monkeyStrings()});

@@ -3,11 +3,12 @@
 // window under a virtual X server. The pointer resting at the top shows the menu bar in the
 // Macintosh fonts; a press on File opens its list and the release on Save opens the Save dialog;
 // a typed name and Return save it, and `--list-saves` lists that name. File, Open and a double
-// click on the save load it. With "confirm_exit" on, Ctrl+Q and closing the window ask the
-// dialog's question: No plays on, Return (Yes) ends the program with 0. File, Options opens the
-// writer's dialog 1000, a click at the right end of its text-speed track and Return write the
-// speed; the Apple menu's About plays its steps over the writer's pictures. In the version-6
-// Tentacle, Open shows the save's thumbnail as ImageMagick reduces it to 245 colours.
+// click on the save load it. Pause shows the game's banner until a key; with "confirm_exit" off
+// Ctrl+Q ends the program while the bar is hidden. With "confirm_exit" on, Ctrl+Q and closing
+// the window ask the dialog's question: No plays on, Return (Yes) ends the program with 0. File,
+// Options opens the writer's dialog 1000, a click at the right end of its text-speed track and
+// Return write the speed; the Apple menu's About plays its steps over the writer's pictures. In
+// the version-6 Tentacle, Open shows the save's thumbnail as ImageMagick reduces it to 245 colours.
 #if defined(VANTREL_PROGRAM) && defined(HAVE_X11)
 
 #include "common/memstream.h"
@@ -469,6 +470,111 @@ TEST_F(QuarnMacMenuOnX, ConfirmExitAsksOnCtrlQAndOnClosingTheWindow) {
 	EXPECT_EQ(moved, "") << r.out;
 	EXPECT_EQ(back, "") << "No gives the screen back";
 	EXPECT_EQ(step, 3) << r.out;
+	EXPECT_EQ(r.status, 0) << r.out;
+}
+
+// With "confirm_exit" off, Quit's command key ends the program at once while the bar is hidden.
+TEST_F(QuarnMacMenuOnX, CtrlQQuitsWithTheBarHidden) {
+	int step = 0;
+	bool hidden = false;
+	StartupTest::ChildResult r = run([&](const std::string &out, pid_t pid) {
+		if (step != 0 || !has(out, "Loading room 1"))
+			return;
+		++step;
+		RGBPicture any, got;
+		if (!findWindow() || !shot(any)) {
+			kill(pid, SIGTERM);
+			return;
+		}
+		// The pointer away from the top: the bar stays hidden.
+		hidden = actUntil([](const RGBPicture &p) { return !barShown(p); }, got, [&] { pointer(any, 320, 300); });
+		if (!hidden) {
+			kill(pid, SIGTERM);
+			return;
+		}
+		key("ctrl+q");
+	});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	EXPECT_TRUE(hidden);
+	EXPECT_EQ(step, 1) << r.out;
+	EXPECT_EQ(r.status, 0) << r.out;
+}
+
+// File, Pause: the game's banner over the middle of the picture, whose colours stop cycling,
+// until a key; then the game plays on without it.
+TEST_F(QuarnMacMenuOnX, PauseShowsTheBannerUntilAKey) {
+	int step = 0;
+	std::string why = "not reached";
+	StartupTest::ChildResult r = run([&](const std::string &out, pid_t pid) {
+		if (step != 0 || !has(out, "Loading room 1"))
+			return;
+		++step;
+		RGBPicture any, before, got;
+		if (!findWindow() || !shot(any)) {
+			kill(pid, SIGTERM);
+			return;
+		}
+		// The room drawn: the sand left of the palm (room row 112, column 75) is light.
+		const int sandY = dialogDown(any) + 16 * 2 + 112 * 2;
+		if (!actUntil([&](const RGBPicture &p) { return luminance(p, 150, sandY) >= 80; }, before, [] {})) {
+			why = "the room was not drawn";
+			kill(pid, SIGTERM);
+			return;
+		}
+		// The banner's box is at least 100 game pixels wide about the middle: rows of the
+		// middle columns in one colour that they were not before.
+		const auto banner = [&](const RGBPicture &p) {
+			if (p.width != before.width || p.height != before.height)
+				return false;
+			const int s = scale(p);
+			int rows = 0;
+			for (int y = 0; y < p.height / s; y++) {
+				const auto at = [&](const RGBPicture &q, int x) {
+					return &q.rgb[((size_t)(y * s) * q.width + (size_t)(x * s)) * 3];
+				};
+				const uint8_t *fill = at(p, 320);
+				int same = 0, changed = 0;
+				for (int x = 220; x < 420; x++) {
+					const uint8_t *here = at(p, x), *was = at(before, x);
+					const bool is =
+					    std::abs(here[0] - fill[0]) + std::abs(here[1] - fill[1]) + std::abs(here[2] - fill[2]) <=
+					    3 * kWindowChannelTolerance;
+					same += is;
+					changed +=
+					    is && std::abs(was[0] - fill[0]) + std::abs(was[1] - fill[1]) + std::abs(was[2] - fill[2]) >
+					              3 * kWindowChannelTolerance;
+				}
+				rows += same >= 150 && changed >= 100;
+			}
+			return rows >= 4;
+		};
+		if (!(why = choose(1, 3)).empty()) { // File: Open, Save, Restart, Pause
+			kill(pid, SIGTERM);
+			return;
+		}
+		if (!actUntil(banner, got, [] {})) {
+			why = "the banner did not show";
+			kill(pid, SIGTERM);
+			return;
+		}
+		// Paused: the picture stands still.
+		RGBPicture later;
+		if (!actUntil([&](const RGBPicture &p) { return firstDifference(p, got, kWindowChannelTolerance).empty(); },
+		              later, [] {})) {
+			why = "the paused picture changed";
+			kill(pid, SIGTERM);
+			return;
+		}
+		if (!actUntil([&](const RGBPicture &p) { return !banner(p); }, got, [&] { key("a"); })) {
+			why = "the banner stayed after a key";
+			kill(pid, SIGTERM);
+			return;
+		}
+		why = "";
+		closeWindow();
+	});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	EXPECT_EQ(why, "") << r.out;
 	EXPECT_EQ(r.status, 0) << r.out;
 }
 

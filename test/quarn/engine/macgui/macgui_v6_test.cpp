@@ -21,7 +21,9 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -687,6 +689,94 @@ TEST_F(MacV6Interface, TheWrittenExecutableHoldsEveryDialogAndTheAboutScreen) {
 			same += *(const byte *)vm->_macScreen->getBasePtr(80 + x, 90 + y) == about[768 + (size_t)(y * 480 + x)];
 	EXPECT_EQ(same, 299 * 480);
 	EXPECT_EQ(*(const byte *)vm->_macScreen->getBasePtr(0, 0), 255) << "the last black entry";
+}
+
+// A 16 x 16 colour icon of 8 bits a pixel whose colour table holds `colours`, pixel i in entry
+// i modulo their number, its mask all set.
+std::string eightBitIcon(const std::vector<std::array<uint8_t, 3>> &colours) {
+	std::string r;
+	const auto be = [&](uint32_t v, int bytes) { testgame::putBE(r, v, bytes); };
+	be(0, 4);
+	be(0x8000 | 16, 2); // the pixels' row bytes
+	for (int v : {0, 0, 16, 16})
+		be((uint32_t)v, 2);
+	be(0, 2); // version
+	be(0, 2); // packing
+	be(0, 4); // packed size
+	be(0x480000, 4);
+	be(0x480000, 4);
+	be(0, 2); // pixel type
+	be(8, 2); // pixel size
+	be(1, 2);
+	be(8, 2);
+	be(0, 4);
+	be(0, 4);
+	be(0, 4);
+	for (int i = 0; i < 2; i++) { // the mask's and the 1-bit icon's heads
+		be(0, 4);
+		be(2, 2);
+		for (int v : {0, 0, 16, 16})
+			be((uint32_t)v, 2);
+	}
+	be(0, 4);
+	r += std::string(2 * 16, (char)0xFF) + std::string(2 * 16, (char)0xFF);
+	be(0, 4);
+	be(0, 2);
+	be((uint32_t)colours.size() - 1, 2);
+	for (size_t i = 0; i < colours.size(); i++) {
+		be((uint32_t)i, 2);
+		for (int c = 0; c < 3; c++)
+			be(colours[i][(size_t)c] * 0x101u, 2);
+	}
+	for (int i = 0; i < 256; i++)
+		r += (char)(i % (int)colours.size());
+	return r;
+}
+
+// Two icons of 150 colours each: the dialog's palette collects 246 of the 301 (the grey first),
+// keeps the interface's own ten entries, and the icon past the limit is drawn in collected
+// entries only.
+TEST_F(MacV6Interface, ADialogOfThreeHundredIconColoursKeepsTheInterfacesEntries) {
+	std::vector<std::array<uint8_t, 3>> first, second;
+	for (int i = 0; i < 150; i++) {
+		first.push_back({(uint8_t)i, 0, (uint8_t)(255 - i)});
+		second.push_back({0, (uint8_t)(i + 1), 100});
+	}
+	MacV6Gui &v6 = start(GID_TENTACLE, 6, 0,
+	                     {{"cicn", 400, eightBitIcon(first)},
+	                      {"cicn", 401, eightBitIcon(second)},
+	                      {"DLOG", 600, QuarnTest::dlogResource(100, 100, 300, 400)},
+	                      {"DITL", 600,
+	                       QuarnTest::ditlResource({{10, 10, 26, 26, 32, QuarnTest::idData(400)},
+	                                                {10, 40, 26, 56, 32, QuarnTest::idData(401)},
+	                                                {100, 200, 120, 280, 4, "OK"}})}});
+	vm->_enableGammaCorrection = false;
+	std::unique_ptr<Window> w(v6.createDialog(600));
+	ASSERT_NE(w, nullptr);
+	const byte *pal = h.system().palette.colours;
+	EXPECT_EQ(std::vector<int>({pal[0], pal[1], pal[2]}), std::vector<int>({205, 205, 205}));
+	for (int i = 0; i < 150; i++)
+		ASSERT_EQ(std::vector<int>({pal[3 * (i + 1)], pal[3 * (i + 1) + 1], pal[3 * (i + 1) + 2]}),
+		          std::vector<int>({first[(size_t)i][0], first[(size_t)i][1], first[(size_t)i][2]}))
+		    << i;
+	for (int i = 0; i < 95; i++)
+		ASSERT_EQ(std::vector<int>({pal[3 * (i + 151)], pal[3 * (i + 151) + 1], pal[3 * (i + 151) + 2]}),
+		          std::vector<int>({second[(size_t)i][0], second[(size_t)i][1], second[(size_t)i][2]}))
+		    << i;
+	byte interfaceColours[3 * 256];
+	MacGuiImpl::setMacGuiColors(interfaceColours);
+	EXPECT_EQ(std::vector<byte>(pal + 3 * 246, pal + 768),
+	          std::vector<byte>(interfaceColours + 3 * 246, interfaceColours + 768));
+	// The second icon at (42, 12) of the inner area: its last colours are not in the palette.
+	MacGuiImpl::MacDialogEvent e;
+	w->runDialog(e);
+	std::set<uint32> used;
+	for (int y = 12; y < 28; y++)
+		for (int x = 42; x < 58; x++)
+			used.insert(w->innerSurface()->getPixel(x, y));
+	ASSERT_FALSE(used.empty());
+	EXPECT_LT(*used.rbegin(), 246u) << "mapped to collected entries";
+	EXPECT_GT(used.size(), 50u);
 }
 
 // The writer's pictures: rows of fewer than 8 bytes unpacked, rows past 250 bytes with
