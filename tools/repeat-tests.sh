@@ -50,6 +50,7 @@ quarn_outside=(
 	'QuarnAmigaSounds/AmigaSoundProgram.*'
 	'QuarnAmigaMissingBankOnX.*'
 	'TownsSoundProgram.*'
+	'TownsLoomProgram.*'
 	'QuarnGameMenuOnX.*'
 	'MacContainerProgram.*'
 	'QuarnDraftsOnX.*'

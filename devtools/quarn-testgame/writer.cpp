@@ -141,8 +141,9 @@ bool Writer::prepareRooms() {
 				return fail(o.line, "an object with pictures lies on the 8-pixel grid: x, y, width and height");
 		}
 		const bool columns = _info.version <= 2 && _info.platform != "nes";
-		if (hasStates && _out.layout != kLayoutBig && !columns)
-			return fail(r.line, "object images from pictures are written for versions 1, 2, 5 and 6");
+		if (hasStates && _out.layout != kLayoutBig && !columns && !(pceRooms() && r.picture.present))
+			return fail(r.line, "object images from pictures are written for versions 1, 2, 5 and 6 and the "
+			                    "PC-Engine rooms from pictures");
 		if (r.picture.present && _out.layout != kLayoutBig && !sixteenColourRooms() && !columns && !pceRooms())
 			return fail(r.picture.line, "images from pictures are written for versions 1, 2, 5 and 6, the "
 			                            "16-colour version-4 games and the PC-Engine");

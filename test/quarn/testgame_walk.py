@@ -151,7 +151,7 @@ def verify(name, folder, manifest):
             listed = sorted((b["tag"], b["pos"], b["size"]) for b in manifest["blocks"] if b["file"] == fname and b["tag"])
             check(sorted(found) == listed, f"{name}/{fname}: walked blocks {sorted(found)} differ from manifest {listed}")
 
-    verify_room_facts(name, layout, version, files, manifest)
+    verify_room_facts(name, layout, version, files, manifest, manifest["game"].get("platform") == "pce")
     if layout == "big":
         verify_big(name, files, manifest, index_name, he70)
     elif layout == "small":
@@ -160,7 +160,7 @@ def verify(name, folder, manifest):
         verify_old(name, files, manifest, index_name)
 
 
-def verify_room_facts(name, layout, version, files, manifest):
+def verify_room_facts(name, layout, version, files, manifest, pce=False):
     """Entry and exit code, local scripts, object blocks and verb tables where the manifest says."""
     head = {"big": 8, "small": 6, "oldbundle": 4}[layout]
     for r in manifest["rooms"]:
@@ -210,7 +210,8 @@ def verify_room_facts(name, layout, version, files, manifest):
             elif layout == "small":
                 check(tag_at(c, "OC") and le16(room, c + 6) == o["id"], f"{where}: object {o['id']} code block")
                 check(tag_at(o["image"], "OI") and le16(room, o["image"] + 6) == o["id"], f"{where}: object {o['id']} image")
-                p = c + 19
+                # The PC-Engine Loom's code header lacks two bytes of the others'.
+                p = c + (17 if pce else 19)
                 while room[p]:
                     verbs[room[p]] = le16(room, p + 1)
                     p += 3
