@@ -12,6 +12,7 @@
 #include "engines/quarn/resource/resource.h"
 #include "graphics/surface.h"
 #include "harness.h"
+#include "mac_indy3_band.h"
 #include "mac_resource_file.h"
 #include "script_rig.h"
 #include "support/memory_archive.h"
@@ -42,47 +43,16 @@ protected:
 		gui.reset();
 		rig.reset(); // its harness owns the system the next one installs
 		rig.reset(new ScriptRig(3, 0, GID_INDY3, Common::kPlatformMacintosh));
-		QuarnEngine &v = vm();
-		rig->prepareActorsAndObjects();
-		v._macScreen = new Graphics::Surface();
-		v._macScreen->create(640, 480, Graphics::PixelFormat::createFormatCLUT8());
-		v._virtscr[kLowerBand].top = 144;
-		v._virtscr[kLowerBand].h = 56;
-		v._numVerbs = 10;
-		v._res->allocResTypeData(rtVerb, 0, 10, kResModeDynamic);
-		v.resetVerbs();
+		QuarnTest::prepareIndy3Band(*rig, 10, 5, kEgo);
 		rig->setScript(5, kInputScript);
-		TVAR(v, VAR_VERB_SCRIPT) = 5;
-		TVAR(v, VAR_EGO) = kEgo;
-		v._userPut = 1;
-		gui.reset(new MacIndy3Gui(&v, Common::Path("Indy")));
+		gui.reset(new MacIndy3Gui(&vm(), Common::Path("Indy")));
 	}
 	void TearDown() override { gui.reset(); }
 	QuarnEngine &vm() { return rig->vm(); }
 	VerbSlot &addVerb(int slot, int verbId, const char *text, byte key = 0) {
-		VerbSlot &vs = vm()._verbs[slot];
-		vs.verbid = (uint16)verbId;
-		vs.curmode = kVerbActive;
-		vs.key = key;
-		vm().storeStringResource(rtVerb, slot, (const byte *)text);
-		return vs;
+		return QuarnTest::addIndy3Verb(vm(), slot, verbId, text, key);
 	}
-	// count objects 20.. carried by the ego, each with a name of its own.
-	void carry(int count) {
-		QuarnEngine &v = vm();
-		v._numInventory = 80;
-		v._inventory = (uint16 *)calloc(80, sizeof(uint16)); // the engine frees it
-		v._numNewNames = 80;
-		v._newNames = (uint16 *)calloc(80, sizeof(uint16));
-		v._res->allocResTypeData(rtObjectName, 0, 80, kResModeDynamic);
-		for (int i = 0; i < count; i++) {
-			v._inventory[i] = (uint16)(20 + i);
-			v._objectOwnerTable[20 + i] = kEgo;
-			v._newNames[i] = (uint16)(20 + i);
-			const std::string name = "thing " + std::to_string(i);
-			v.storeStringResource(rtObjectName, i, (const byte *)name.c_str());
-		}
-	}
+	void carry(int count) { QuarnTest::carryObjects(vm(), count, kEgo); }
 	int var(int n) { return vm()._quarnVars[n]; }
 	struct Call {
 		int area, value; // area -1: the input script did not run
