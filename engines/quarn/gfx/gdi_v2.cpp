@@ -19,6 +19,9 @@ namespace Quarn {
 namespace {
 
 const int kColourStrips = 160, kMaskStrips = 120, kMaxRows = 128;
+// A decoded column and the slack its runs write past their end: a run is filled eight bytes
+// at a time, which costs less than a fill of its exact length.
+const int kColumnSlack = 8, kColumnBytes = kMaxRows + kColumnSlack;
 
 // The mask stream: a count byte, bit 7 for a run of the one byte after it, else that many
 // bytes one by one.
@@ -213,10 +216,11 @@ void GdiV2::prepareDrawBitmap(const byte *image, VirtScreen *vs, int x, int y, i
 	}
 	// A run going on from the strip before is mapped as a run read here would be.
 	byte colour = _roomColorMap[c.code & 0x0F];
-	const byte blank[kMaxRows] = {};
+	uint64 colours = 0x0101010101010101ull * colour;
+	const byte blank[kColumnBytes] = {};
 	// Drawn columns gather, a strip of up to 8 at a time, column by column, and go to the
 	// buffer a row at a time: single bytes a pitch apart would cost a store each.
-	byte gathered[8][kMaxRows];
+	byte gathered[8][kColumnBytes];
 	int group = left;
 	auto flush = [&](int end) {
 		for (int j = group; j < end; ++j) {
@@ -243,7 +247,7 @@ void GdiV2::prepareDrawBitmap(const byte *image, VirtScreen *vs, int x, int y, i
 	// A dither run repeats the column before; the first one repeats a column of colour 0.
 	// Skipped columns are decoded as drawn ones are, so that a picture drawn from a later strip
 	// shows what it shows when drawn whole.
-	byte spare[2][kMaxRows];
+	byte spare[2][kColumnBytes];
 	const byte *previous = blank;
 	for (int col = from; col < right; ++col) {
 		byte *column = col >= left ? gathered[(col - left) & 7] : spare[col & 1];
@@ -252,15 +256,17 @@ void GdiV2::prepareDrawBitmap(const byte *image, VirtScreen *vs, int x, int y, i
 			const int n = c.take(height - row);
 			if (n < 0)
 				damaged("its picture ends in column %d", col);
-			if (c.fresh)
+			if (c.fresh) {
 				colour = _roomColorMap[c.code];
-			// Runs are short: loops cost less than calls.
+				colours = 0x0101010101010101ull * colour;
+			}
+			// Past the run lie only rows a later run writes, or the column's slack.
 			if (c.dither)
-				for (int i = row; i < row + n; ++i)
-					column[i] = previous[i];
+				for (int i = row; i < row + n; i += 8)
+					memcpy(column + i, previous + i, 8);
 			else
-				for (int i = row; i < row + n; ++i)
-					column[i] = colour;
+				for (int i = row; i < row + n; i += 8)
+					memcpy(column + i, &colours, 8);
 			row += n;
 		}
 		previous = column;
