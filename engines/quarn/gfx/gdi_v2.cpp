@@ -130,6 +130,31 @@ struct ColourRuns {
 	}
 };
 
+// Eight rows from `row` of eight gathered columns, as eight rows of eight pixels a pitch apart:
+// an 8 x 8 byte transpose in three rounds, swapping halves, then quarters, then single bytes.
+void transpose8x8(const byte (*columns)[kColumnBytes], int row, byte *dst, int pitch) {
+	uint64 a[8];
+	for (int j = 0; j < 8; ++j)
+		a[j] = READ_LE_UINT64(columns[j] + row);
+	for (int j = 0; j < 4; ++j) {
+		const uint64 t = ((a[j] >> 32) ^ a[j + 4]) & 0x00000000FFFFFFFFull;
+		a[j] ^= t << 32;
+		a[j + 4] ^= t;
+	}
+	for (int j : {0, 1, 4, 5}) {
+		const uint64 t = ((a[j] >> 16) ^ a[j + 2]) & 0x0000FFFF0000FFFFull;
+		a[j] ^= t << 16;
+		a[j + 2] ^= t;
+	}
+	for (int j = 0; j < 8; j += 2) {
+		const uint64 t = ((a[j] >> 8) ^ a[j + 1]) & 0x00FF00FF00FF00FFull;
+		a[j] ^= t << 8;
+		a[j + 1] ^= t;
+	}
+	for (int k = 0; k < 8; ++k)
+		WRITE_LE_UINT64(dst + (int64)k * pitch, a[k]);
+}
+
 } // namespace
 
 GdiV2::GdiV2(QuarnEngine *vm) : Gdi(vm), _roomStrips(new StripTable()) {}
@@ -239,7 +264,10 @@ void GdiV2::prepareDrawBitmap(const byte *image, VirtScreen *vs, int x, int y, i
 		if (end - group != 8 || y < 0 || at < 0 || at + 7 + (int64)(height - 1) * pitch >= bufferSize)
 			return flush(end);
 		byte *dst = buffer + at;
-		for (int row = 0; row < height; ++row, dst += pitch)
+		int row = 0;
+		for (; row + 8 <= height; row += 8, dst += 8 * pitch)
+			transpose8x8(gathered, row, dst, pitch);
+		for (; row < height; ++row, dst += pitch)
 			for (int j = 0; j < 8; ++j)
 				dst[j] = gathered[j][row];
 		group = end;
