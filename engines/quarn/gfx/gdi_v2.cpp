@@ -19,6 +19,9 @@ namespace Quarn {
 namespace {
 
 const int kColourStrips = 160, kMaskStrips = 120, kMaxRows = 128;
+// A decoded column and the slack its runs write past their end: a run is filled eight bytes
+// at a time, which costs less than a fill of its exact length.
+const int kColumnSlack = 8, kColumnBytes = kMaxRows + kColumnSlack;
 
 // The mask stream: a count byte, bit 7 for a run of the one byte after it, else that many
 // bytes one by one.
@@ -127,6 +130,31 @@ struct ColourRuns {
 	}
 };
 
+// Eight rows from `row` of eight gathered columns, as eight rows of eight pixels a pitch apart:
+// an 8 x 8 byte transpose in three rounds, swapping halves, then quarters, then single bytes.
+void transpose8x8(const byte (*columns)[kColumnBytes], int row, byte *dst, int pitch) {
+	uint64 a[8];
+	for (int j = 0; j < 8; ++j)
+		a[j] = READ_LE_UINT64(columns[j] + row);
+	for (int j = 0; j < 4; ++j) {
+		const uint64 t = ((a[j] >> 32) ^ a[j + 4]) & 0x00000000FFFFFFFFull;
+		a[j] ^= t << 32;
+		a[j + 4] ^= t;
+	}
+	for (int j : {0, 1, 4, 5}) {
+		const uint64 t = ((a[j] >> 16) ^ a[j + 2]) & 0x0000FFFF0000FFFFull;
+		a[j] ^= t << 16;
+		a[j + 2] ^= t;
+	}
+	for (int j = 0; j < 8; j += 2) {
+		const uint64 t = ((a[j] >> 8) ^ a[j + 1]) & 0x00FF00FF00FF00FFull;
+		a[j] ^= t << 8;
+		a[j + 1] ^= t;
+	}
+	for (int k = 0; k < 8; ++k)
+		WRITE_LE_UINT64(dst + (int64)k * pitch, a[k]);
+}
+
 } // namespace
 
 GdiV2::GdiV2(QuarnEngine *vm) : Gdi(vm), _roomStrips(new StripTable()) {}
@@ -213,10 +241,11 @@ void GdiV2::prepareDrawBitmap(const byte *image, VirtScreen *vs, int x, int y, i
 	}
 	// A run going on from the strip before is mapped as a run read here would be.
 	byte colour = _roomColorMap[c.code & 0x0F];
-	const byte blank[kMaxRows] = {};
+	uint64 colours = 0x0101010101010101ull * colour;
+	const byte blank[kColumnBytes] = {};
 	// Drawn columns gather, a strip of up to 8 at a time, column by column, and go to the
 	// buffer a row at a time: single bytes a pitch apart would cost a store each.
-	byte gathered[8][kMaxRows];
+	byte gathered[8][kColumnBytes];
 	int group = left;
 	auto flush = [&](int end) {
 		for (int j = group; j < end; ++j) {
@@ -235,7 +264,10 @@ void GdiV2::prepareDrawBitmap(const byte *image, VirtScreen *vs, int x, int y, i
 		if (end - group != 8 || y < 0 || at < 0 || at + 7 + (int64)(height - 1) * pitch >= bufferSize)
 			return flush(end);
 		byte *dst = buffer + at;
-		for (int row = 0; row < height; ++row, dst += pitch)
+		int row = 0;
+		for (; row + 8 <= height; row += 8, dst += 8 * pitch)
+			transpose8x8(gathered, row, dst, pitch);
+		for (; row < height; ++row, dst += pitch)
 			for (int j = 0; j < 8; ++j)
 				dst[j] = gathered[j][row];
 		group = end;
@@ -243,7 +275,7 @@ void GdiV2::prepareDrawBitmap(const byte *image, VirtScreen *vs, int x, int y, i
 	// A dither run repeats the column before; the first one repeats a column of colour 0.
 	// Skipped columns are decoded as drawn ones are, so that a picture drawn from a later strip
 	// shows what it shows when drawn whole.
-	byte spare[2][kMaxRows];
+	byte spare[2][kColumnBytes];
 	const byte *previous = blank;
 	for (int col = from; col < right; ++col) {
 		byte *column = col >= left ? gathered[(col - left) & 7] : spare[col & 1];
@@ -252,15 +284,17 @@ void GdiV2::prepareDrawBitmap(const byte *image, VirtScreen *vs, int x, int y, i
 			const int n = c.take(height - row);
 			if (n < 0)
 				damaged("its picture ends in column %d", col);
-			if (c.fresh)
+			if (c.fresh) {
 				colour = _roomColorMap[c.code];
-			// Runs are short: loops cost less than calls.
+				colours = 0x0101010101010101ull * colour;
+			}
+			// Past the run lie only rows a later run writes, or the column's slack.
 			if (c.dither)
-				for (int i = row; i < row + n; ++i)
-					column[i] = previous[i];
+				for (int i = row; i < row + n; i += 8)
+					memcpy(column + i, previous + i, 8);
 			else
-				for (int i = row; i < row + n; ++i)
-					column[i] = colour;
+				for (int i = row; i < row + n; i += 8)
+					memcpy(column + i, &colours, 8);
 			row += n;
 		}
 		previous = column;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 using namespace QuarnTest;
@@ -352,6 +354,60 @@ TEST(QuarnV2RoomPicture, PicturesTheirTablesCannotHoldAreRefused) {
 		SCOPED_TRACE(row.what);
 		OldRoomRig rig(2);
 		EXPECT_EQ(rig.show(row.room), row.message);
+	}
+}
+
+// Random column and mask streams, drawn whole and then one strip alone on a cleared buffer:
+// the back buffer, the mask and any refusal hash as they did when these values were recorded,
+// so that a faster decoder must draw every pixel as the one before it did. The last stream
+// ends inside the picture.
+TEST(QuarnV2RoomPicture, RandomStreamsDrawAsRecorded) {
+	const struct {
+		uint32_t seed;
+		int width, height, strip, bytes;
+		uint64_t hash;
+	} rows[] = {
+	    {1, 320, 128, 17, 9000, 10545338679208359970ull}, {2, 320, 128, 0, 9000, 14720647826212162581ull},
+	    {3, 320, 64, 39, 9000, 12512114045048686254ull},  {4, 160, 128, 5, 9000, 6116202546715702239ull},
+	    {5, 64, 100, 3, 9000, 17077499890342964942ull},   {6, 320, 128, 30, 9000, 15236351325217371816ull},
+	    {7, 8, 1, 0, 9000, 4013986310851838397ull},       {8, 320, 127, 1, 9000, 481869213812551219ull},
+	    {9, 320, 128, 2, 300, 2930859130462967050ull},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.seed);
+		std::mt19937 random(row.seed);
+		Bytes picture((size_t)row.bytes);
+		for (byte &b : picture)
+			b = (byte)(random() >> 24);
+		Bytes room = flatHeader();
+		const Bytes w = le16(row.width), h = le16(row.height), at = le16(28);
+		room[4] = w[0], room[5] = w[1], room[6] = h[0], room[7] = h[1], room[10] = at[0], room[11] = at[1];
+		OldRoomRig rig(2);
+		uint64_t hash = 14695981039346656037ull;
+		auto add = [&hash](byte b) { hash = (hash ^ b) * 1099511628211ull; };
+		auto addAll = [&] {
+			for (int y = 0; y < row.height; ++y) {
+				for (int x = 0; x < row.width; ++x)
+					add(rig.back(x, y));
+				for (int s = 0; s < row.width / 8; ++s)
+					add(rig.mask(s, y, 1));
+			}
+		};
+		const std::string refused = rig.show(cat({room, picture}));
+		for (char c : refused)
+			add((byte)c);
+		if (!refused.empty()) {
+			EXPECT_EQ(hash, row.hash);
+			continue;
+		}
+		addAll();
+		Quarn::VirtScreen &vs = rig.roomScreen();
+		memset(vs.backBuffer, 0xEE, (size_t)vs.pitch * vs.h);
+		memset(rig.vm()._gdi->getMaskBuffer(0, 0, 1), 0, (size_t)(row.width / 8) * row.height);
+		for (char c : rig.expectFatal([&] { rig.vm().redrawBgStrip(row.strip, 1); }))
+			add((byte)c);
+		addAll();
+		EXPECT_EQ(hash, row.hash);
 	}
 }
 
