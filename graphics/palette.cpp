@@ -2,6 +2,7 @@
 
 #include "common/textconsole.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -140,6 +141,38 @@ void Palette::grab(Palette &p, uint start, uint num) const {
 	grab(p._data, start, num);
 }
 
+namespace {
+
+uint32 colorDistance(ColorDistanceMethod method, const byte *entry, byte r, byte g, byte b) {
+	const int dr = entry[0] - r;
+	const int dg = entry[1] - g;
+	const int db = entry[2] - b;
+	switch (method) {
+		case kColorDistanceEuclidean:
+			return dr * dr + dg * dg + db * db;
+		case kColorDistanceWeighted:
+			return 3 * dr * dr + 5 * dg * dg + 2 * db * db;
+		default: {
+			const int mean = (entry[0] + r) >> 1;
+			return (((512 + mean) * dr * dr) >> 8) + 4 * dg * dg + (((767 - mean) * db * db) >> 8);
+		}
+	}
+}
+
+// The green term alone, which no measure's distance falls below.
+uint32 greenBound(ColorDistanceMethod method, int dg) {
+	switch (method) {
+		case kColorDistanceEuclidean:
+			return dg * dg;
+		case kColorDistanceWeighted:
+			return 5 * dg * dg;
+		default:
+			return 4 * dg * dg;
+	}
+}
+
+} // namespace
+
 byte Palette::findBestColor(byte r, byte g, byte b, ColorDistanceMethod method) const {
 	return findBestColor(_size, r, g, b, method);
 }
@@ -157,25 +190,9 @@ byte Palette::findBestColor(uint count, byte r, byte g, byte b, ColorDistanceMet
 	uint bestIndex = 0;
 	const byte *entry = _data;
 	for (uint i = 0; i < count; ++i, entry += 3) {
-		const int dr = entry[0] - r;
-		const int dg = entry[1] - g;
-		const int db = entry[2] - b;
-		if (dr == 0 && dg == 0 && db == 0)
+		if (entry[0] == r && entry[1] == g && entry[2] == b)
 			return (byte)i;
-		uint32 distance;
-		switch (method) {
-			case kColorDistanceEuclidean:
-				distance = dr * dr + dg * dg + db * db;
-				break;
-			case kColorDistanceWeighted:
-				distance = 3 * dr * dr + 5 * dg * dg + 2 * db * db;
-				break;
-			default: {
-				const int mean = (entry[0] + r) >> 1;
-				distance = (((512 + mean) * dr * dr) >> 8) + 4 * dg * dg + (((767 - mean) * db * db) >> 8);
-				break;
-			}
-		}
+		const uint32 distance = colorDistance(method, entry, r, g, b);
 		if (distance < bestDistance) {
 			bestDistance = distance;
 			bestIndex = i;
@@ -192,6 +209,51 @@ PaletteLookup::PaletteLookup(const byte *colors, uint count) : _palette(256), _p
 		_palette.set(colors, 0, count);
 		_paletteSize = count;
 	}
+	sortByGreen();
+}
+
+void PaletteLookup::sortByGreen() {
+	for (uint i = 0; i < _paletteSize; ++i)
+		_byGreen[i] = (byte)i;
+	const byte *data = _palette.data();
+	std::stable_sort(_byGreen, _byGreen + _paletteSize,
+	                 [data](byte a, byte b) { return data[3 * a + 1] < data[3 * b + 1]; });
+}
+
+// The entries in green order, searched outwards from the colour's green: a side stops once its
+// green term alone passes the best distance. Ties go to the lower index, as the plain search's.
+byte PaletteLookup::searchByGreen(byte r, byte g, byte b, ColorDistanceMethod method) const {
+	const byte *data = _palette.data();
+	const int count = (int)_paletteSize;
+	int hi = (int)(std::lower_bound(_byGreen, _byGreen + count, g,
+	                                [data](byte index, byte green) { return data[3 * index + 1] < green; }) -
+	               _byGreen);
+	int lo = hi - 1;
+	uint32 bestDistance = 0xFFFFFFFF;
+	uint bestIndex = 0;
+	const auto consider = [&](int at) {
+		const byte index = _byGreen[at];
+		const uint32 distance = colorDistance(method, data + 3 * index, r, g, b);
+		if (distance < bestDistance || (distance == bestDistance && index < bestIndex)) {
+			bestDistance = distance;
+			bestIndex = index;
+		}
+	};
+	while (lo >= 0 || hi < count) {
+		if (hi < count) {
+			if (greenBound(method, data[3 * _byGreen[hi] + 1] - g) > bestDistance)
+				hi = count;
+			else
+				consider(hi++);
+		}
+		if (lo >= 0) {
+			if (greenBound(method, data[3 * _byGreen[lo] + 1] - g) > bestDistance)
+				lo = -1;
+			else
+				consider(lo--);
+		}
+	}
+	return (byte)bestIndex;
 }
 
 bool PaletteLookup::setPalette(const byte *colors, uint count) {
@@ -201,6 +263,7 @@ bool PaletteLookup::setPalette(const byte *colors, uint count) {
 	_paletteSize = count;
 	if (count)
 		_palette.set(colors, 0, count);
+	sortByGreen();
 	_cache.clear();
 	return true;
 }
@@ -215,7 +278,9 @@ byte PaletteLookup::findBestColor(byte r, byte g, byte b, ColorDistanceMethod me
 	if (_cache.contains(key))
 		return _cache.getVal(key);
 	// Only the entries of the palette that was set: the rest are not the caller's colours.
-	const byte index = _palette.findBestColor(_paletteSize, r, g, b, method);
+	const byte index = method >= kColorDistanceEuclidean && method <= kColorDistanceRedMean
+	                       ? searchByGreen(r, g, b, method)
+	                       : _palette.findBestColor(_paletteSize, r, g, b, method);
 	_cache[key] = index;
 	return index;
 }

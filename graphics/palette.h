@@ -85,8 +85,12 @@ public:
 	uint32 *buildRemapTable(const byte *srcColors, uint count, ColorDistanceMethod method = kColorDistanceRedMean);
 
 private:
+	void sortByGreen();
+	byte searchByGreen(byte r, byte g, byte b, ColorDistanceMethod method) const;
+
 	Palette _palette;
 	uint32 _paletteSize;
+	byte _byGreen[256];
 	Common::HashMap<int, byte> _cache;
 };
 

@@ -170,22 +170,30 @@ TEST(PaletteDeathTest, RangesMustLieInsideThePalette) {
 	EXPECT_DEATH(p.set(small, 0, 3), "num <= p._size");
 }
 
+// The lookup searches in green order and caches; the plain search walks the indices. Coarse
+// palettes repeat entries and tie distances, where the lower index must win either way.
 TEST(PaletteLookup, CacheAgreesWithAnUncachedSearch) {
 	std::mt19937 rng(11);
-	std::vector<byte> colors(256 * 3);
-	for (byte &c : colors)
-		c = rng() & 0xFF;
-	PaletteLookup lookup(colors.data(), 256);
-	const Palette plain(colors.data(), 256);
-	std::vector<std::array<byte, 3>> asked;
-	for (int i = 0; i < 2000; ++i)
-		asked.push_back({(byte)(rng() & 0xFF), (byte)(rng() & 0xFF), (byte)(rng() & 0xFF)});
-	for (int pass = 0; pass < 2; ++pass) // the second pass answers from the cache
-		for (const auto &c : asked)
-			for (int method = 0; method < 3; ++method)
-				ASSERT_EQ(lookup.findBestColor(c[0], c[1], c[2], (ColorDistanceMethod)method),
-				          plain.findBestColor(c[0], c[1], c[2], (ColorDistanceMethod)method))
-				    << pass << " " << method;
+	for (const uint count : {1u, 7u, 245u, 256u}) {
+		for (const bool coarse : {false, true}) {
+			std::vector<byte> colors(count * 3);
+			for (byte &c : colors)
+				c = coarse ? (byte)(64 * (rng() % 4)) : (byte)(rng() & 0xFF);
+			PaletteLookup lookup(colors.data(), count);
+			const Palette plain(colors.data(), count);
+			std::vector<std::array<byte, 3>> asked;
+			// Coarse palettes are asked halfway between their levels too, where distances tie.
+			const auto level = [&] { return coarse ? (byte)(32 * (rng() % 8)) : (byte)(rng() & 0xFF); };
+			for (int i = 0; i < 2000; ++i)
+				asked.push_back({level(), level(), level()});
+			for (int pass = 0; pass < 2; ++pass) // the second pass answers from the cache
+				for (const auto &c : asked)
+					for (int method = 0; method < 3; ++method)
+						ASSERT_EQ(lookup.findBestColor(c[0], c[1], c[2], (ColorDistanceMethod)method),
+						          plain.findBestColor(c[0], c[1], c[2], (ColorDistanceMethod)method))
+						    << count << " " << coarse << " " << pass << " " << method;
+		}
+	}
 }
 
 TEST(PaletteLookup, AnswersOnlyWithIndicesOfThePaletteSet) {
