@@ -1,11 +1,12 @@
 // The window toolkit against pixman: the 640 x 480 checkered desktop against pixman filling
 // the frame with the 8 x 8 tile repeated, three windows' borders against pixman's
-// nearest-scaled composite of the same pictures onto the same regions (32 bits), and an idle
-// draw of the manager on its own.
+// nearest-scaled composite of the same pictures onto the same regions (32 bits), an idle
+// draw of the manager on its own, and the games' menu bar hidden and with a list open.
 #include "backends/fs/posix/posix-fs-factory.h"
 #include "common/searchman.h"
 #include "graphics/macgui/font_manager.h"
 #include "graphics/macgui/mactext.h"
+#include "graphics/macgui/menu.h"
 #include "graphics/macgui/nine_patch.h"
 #include "graphics/macgui/window.h"
 #include "graphics/macgui/window_manager.h"
@@ -90,6 +91,56 @@ void idleDraw(benchmark::State &state) {
 		wm.draw();
 }
 BENCHMARK(idleDraw)->Name("idle_draw/ours");
+
+// The menu bar of the Macintosh interfaces (Apple, File, Edit, Window) in the plain mode they
+// give the manager (an auto-hidden bar, modal menus, 8-bit screen), drawn each frame while the
+// bar is hidden. Budget: under 5 us a frame.
+const uint32 kGameMenuMode = 0x2807;
+
+Graphics::MacMenu *gameMenus(Graphics::MacWindowManager &wm, int items) {
+	wm.setScreen(kW, 400);
+	Graphics::MacMenu *menu = wm.addMenu();
+	for (const char *title : {"\xF0", "File", "Edit", "Window"})
+		menu->addMenuItem(nullptr, Common::String(title));
+	Graphics::MacMenuSubMenu *list = menu->addSubMenu(nullptr, 1);
+	for (int i = 0; i < items; i++)
+		menu->addMenuItem(list, Common::String::format("Command number %d", i), 200 + i);
+	menu->layoutBar();
+	return menu;
+}
+
+void menuBarHidden(benchmark::State &state) {
+	ensureSystem();
+	const Graphics::PixelFormat clut8 = Graphics::PixelFormat::createFormatCLUT8();
+	Graphics::MacWindowManager wm(kGameMenuMode, nullptr, Common::kLangUnknown, &clut8);
+	gameMenus(wm, 6);
+	wm.draw();
+	for (auto _ : state)
+		wm.draw();
+}
+BENCHMARK(menuBarHidden)->Name("menu_bar_hidden_frame/ours");
+
+// File's list of 20 items open under its title, drawn whole again (the modal loop aside, whose
+// frames draw the same). Budget: under 1 ms.
+void twentyItemList(benchmark::State &state) {
+	ensureSystem();
+	const Graphics::PixelFormat clut8 = Graphics::PixelFormat::createFormatCLUT8();
+	Graphics::MacWindowManager wm(kGameMenuMode & ~Graphics::MacGUIConstants::kWMModalMenuMode, nullptr,
+	                              Common::kLangUnknown, &clut8);
+	Graphics::MacMenu *menu = gameMenus(wm, 20);
+	menu->setVisible(true);
+	Common::Event press;
+	press.type = Common::EVENT_LBUTTONDOWN;
+	press.mouse = Common::Point((int16)(menu->getMenuItem(1)->bbox.left + 2), 5);
+	menu->processEvent(press);
+	if (menu->_menuStack.empty()) {
+		state.SkipWithError("the list did not open");
+		return;
+	}
+	for (auto _ : state)
+		benchmark::DoNotOptimize(menu->draw(wm.getScreen(), true));
+}
+BENCHMARK(twentyItemList)->Name("menu_20_item_list_draw/ours")->Unit(benchmark::kMicrosecond);
 
 // A character typed into the middle of an editable text of 10,000 lines: only its line is
 // laid out and rendered again (the line is put back, untimed, so it never wraps).

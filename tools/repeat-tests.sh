@@ -50,6 +50,7 @@ quarn_outside=(
 	'QuarnAmigaSounds/AmigaSoundProgram.*'
 	'QuarnAmigaMissingBankOnX.*'
 	'TownsSoundProgram.*'
+	'TownsLoomProgram.*'
 	'QuarnGameMenuOnX.*'
 	'MacContainerProgram.*'
 	'QuarnDraftsOnX.*'
@@ -61,6 +62,9 @@ quarn_outside=(
 	'QuarnHE70CursorOnX.*'
 	'QuarnHE70RoomOnX.*'
 	'QuarnMacIndy3TextOnX.*'
+	'QuarnMacV6ThumbnailOnX.*'
+	'QuarnMacIndy3BandOnX.*'
+	'QuarnMacLoomOnX.*'
 )
 declare -A outside=(
 	[test_quarn]="$(IFS=:; echo "${quarn_outside[*]}")"

@@ -40,7 +40,7 @@ phase "repeated tests"
 # (strings, managers and mutexes in common; the mixer, queues and rate converter in audio;
 # the log, timers and mixer managers in backends; the on-screen message queue in graphics;
 # the run's end with sounds and timer procedures alive, and the real program starting on SDL's
-# disk audio driver, in base; the styled text's caret timer, in macgui).
+# disk audio driver, in base; the styled text's caret timer and the menus' scroll timer, in macgui).
 # Death tests fork and are left to the run above; so are the tests on a real X server, whose
 # uninstrumented Mesa and X11 libraries ThreadSanitizer cannot see into.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_TSAN=ON \
@@ -56,7 +56,7 @@ phase "thread-sanitizer build"
 (cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tools/tsan-suppressions.txt" \
 	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^imuse$' -R 'ImuseThreads|PlayerThreads')
 (cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tools/tsan-suppressions.txt" \
-	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^macgui$' -R 'CaretThreads')
+	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^macgui$' -R 'CaretThreads|MacMenuTest|MacMenuThreads' -E 'DeathTest')
 phase "thread-sanitizer tests"
 
 # The benchmarks are built (so they never rot) but not run here.

@@ -4,6 +4,7 @@
 #include "strips.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace testgame {
 
@@ -200,24 +201,43 @@ bool buildSixteenColourImage(const Game &game, const ImageSpec &spec, const Byte
 	return true;
 }
 
-bool buildPCERoomImage(const Game &game, const ImageSpec &spec, const Bytes &palette, int width, int height,
-                       PCERoomBlocks &out, Diag &diag) {
+bool buildPCERoomImage(const Game &game, const Room &room, const Bytes &palette, PCERoomBlocks &out, Diag &diag) {
+	const ImageSpec &spec = room.picture;
 	if (!spec.codecs.empty())
 		return diag.fail(spec.line, "a PC-Engine image is of tiles: give no codecs");
 	if (spec.zplanes.size() > 1)
 		return diag.fail(spec.line, "a PC-Engine image has at most one mask");
+	auto entries = [&](const ImageSpec &image, int width, int height, Picture &pic) {
+		if (!imagePicture(game, image, palette, width, height, pic, diag))
+			return false;
+		for (uint8_t entry : pic.pixels)
+			if (!palette.empty() && (size_t)entry * 3 >= palette.size())
+				return diag.fail(image.line, "picture '" + image.picture + "' takes palette entry " +
+				                                 std::to_string(entry) + ", past the palette's " +
+				                                 std::to_string(palette.size() / 3));
+		return true;
+	};
 	Picture pic;
-	if (!imagePicture(game, spec, palette, width, height, pic, diag))
+	if (!entries(spec, room.width, room.height, pic))
 		return false;
-	for (uint8_t entry : pic.pixels)
-		if (!palette.empty() && (size_t)entry * 3 >= palette.size())
-			return diag.fail(spec.line, "picture '" + spec.picture + "' takes palette entry " + std::to_string(entry) +
-			                                ", past the palette's " + std::to_string(palette.size() / 3));
+	std::vector<Picture> objects;
+	for (const Object &o : room.objects) {
+		if (o.states.empty())
+			continue;
+		const ImageSpec &image = o.states.begin()->second;
+		if (o.states.size() > 1)
+			return diag.fail(std::next(o.states.begin())->second.line, "a PC-Engine object has one picture");
+		if (!image.codecs.empty() || !image.zplanes.empty())
+			return diag.fail(image.line, "a PC-Engine object is of tiles, without a mask: give no codecs or z-planes");
+		objects.emplace_back();
+		if (!entries(image, o.width, o.height, objects.back()))
+			return false;
+	}
 	const Picture *mask = nullptr;
-	if (!spec.zplanes.empty() && !(mask = zplanePicture(game, spec, 0, width, height, diag)))
+	if (!spec.zplanes.empty() && !(mask = zplanePicture(game, spec, 0, room.width, room.height, diag)))
 		return false;
 	std::string error;
-	if (!buildPCERoom(pic, mask, out, error))
+	if (!buildPCERoom(pic, mask, objects, out, error))
 		return diag.fail(spec.line, "'" + spec.picture + "': " + error);
 	return true;
 }

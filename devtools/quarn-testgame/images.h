@@ -28,9 +28,9 @@ bool buildSixteenColourImage(const Game &game, const ImageSpec &spec, const Byte
                              Bytes &out, Diag &diag);
 
 // The room image of the PC-Engine Loom: its tile set, masks (from the first z-plane, if any)
-// and strip streams; the picture's pixels are palette entries.
-bool buildPCERoomImage(const Game &game, const ImageSpec &spec, const Bytes &palette, int width, int height,
-                       PCERoomBlocks &out, Diag &diag);
+// and strip streams, and the images of its objects (one picture each, of the room's tiles);
+// the pictures' pixels are palette entries.
+bool buildPCERoomImage(const Game &game, const Room &room, const Bytes &palette, PCERoomBlocks &out, Diag &diag);
 
 } // namespace testgame
 

@@ -6,8 +6,9 @@ namespace testgame {
 
 namespace {
 
-const int kMaxRoomEntries = 4096; // what the engine's room tables hold
-const int kMaxTiles = 0x1000;     // a prefix code keeps 12 bits of its tile number
+const int kMaxRoomEntries = 4096;  // what the engine's room tables hold
+const int kMaxObjectEntries = 512; // and its object tables
+const int kMaxTiles = 0x1000;      // a prefix code keeps 12 bits of its tile number
 
 // Items behind an offset table: entry i locates item i at 2 * i + 2 + entry i.
 Bytes offsetTable(const std::vector<Bytes> &items) {
@@ -83,27 +84,31 @@ Bytes encodeMask(const std::string &m) {
 	return out;
 }
 
-// Tile numbers of a room strip: both outer entries by their prefix codes, the first of the
-// run area, then runs of repeats, counts and literals.
-void encodeStripTiles(const std::vector<int> &t, Bytes &out) {
+// Tile numbers of a strip: for a room both outer entries by their prefix codes, then the first
+// of the run area, then runs of repeats, counts and literals. An object's run area is the whole
+// strip.
+void encodeStripTiles(const std::vector<int> &t, bool object, Bytes &out) {
 	const size_t n = t.size();
-	put16(out, 0x8000 | (uint32_t)t[0]);
-	put16(out, 0x4000 | (uint32_t)t[n - 1]);
-	put16(out, n > 2 ? (uint32_t)t[1] : 0);
-	int current = n > 2 ? t[1] : 0;
-	for (size_t i = 2; i + 1 < n;) {
+	const size_t first = object ? 0 : 1, last = object ? n : n - 1;
+	if (!object) {
+		put16(out, 0x8000 | (uint32_t)t[0]);
+		put16(out, 0x4000 | (uint32_t)t[n - 1]);
+	}
+	put16(out, first < last ? (uint32_t)t[first] : 0);
+	int current = first < last ? t[first] : 0;
+	for (size_t i = first + 1; i < last;) {
 		int count = 0;
 		if (t[i] == current) {
-			while (i + count + 1 < n && count < 31 && t[i + count] == current)
+			while (i + count < last && count < 31 && t[i + count] == current)
 				++count;
 			out.push_back((uint8_t)(0x80 | count));
 		} else if (t[i] == current + 1) {
-			while (i + count + 1 < n && count < 31 && t[i + count] == current + 1 + count)
+			while (i + count < last && count < 31 && t[i + count] == current + 1 + count)
 				++count;
 			out.push_back((uint8_t)(0x40 | count));
 			current += count;
 		} else {
-			while (i + count + 1 < n && count < 31 &&
+			while (i + count < last && count < 31 &&
 			       (count == 0 || (t[i + count] != t[i + count - 1] && t[i + count] != t[i + count - 1] + 1)))
 				++count;
 			out.push_back((uint8_t)count);
@@ -181,13 +186,14 @@ int level(uint8_t c) {
 
 } // namespace
 
-bool buildPCERoom(const Picture &pic, const Picture *mask, PCERoomBlocks &out, std::string &error) {
+bool buildPCERoom(const Picture &pic, const Picture *mask, const std::vector<Picture> &objects, PCERoomBlocks &out,
+                  std::string &error) {
 	if (pic.width % 8 || pic.height % 8 || pic.width < 8 || pic.height < 16) {
 		error = "a PC-Engine image is a whole number of 8 x 8 tiles, at least two high";
 		return false;
 	}
-	const int strips = pic.width / 8, n = pic.height / 8;
-	if (strips * n > kMaxRoomEntries) {
+	const int n = pic.height / 8;
+	if (pic.width / 8 * n > kMaxRoomEntries) {
 		error = "a PC-Engine image holds at most " + std::to_string(kMaxRoomEntries) + " tiles";
 		return false;
 	}
@@ -196,53 +202,82 @@ bool buildPCERoom(const Picture &pic, const Picture *mask, PCERoomBlocks &out, s
 		return false;
 	}
 	std::map<std::string, int> tileNumbers, maskNumbers;
-	std::vector<Bytes> tiles, masks, streams;
+	std::vector<Bytes> tiles, masks;
 	if (mask) {
 		maskNumbers[std::string(8, '\0')] = 0;
 		masks.push_back(encodeMask(std::string(8, '\0')));
 	}
-	for (int s = 0; s < strips; ++s) {
-		std::vector<int> t(n), p(n), m(n);
-		for (int r = 0; r < n; ++r) {
-			// The tile's sub-palette: that of its first pixel of a colour other than 0.
-			int sub = -1;
-			std::string values(64, '\0'), bits(8, '\0');
-			for (int i = 0; i < 64; ++i) {
-				const int x = 8 * s + i % 8, y = 8 * r + i / 8;
-				const int entry = pic.at(x, y);
-				values[(size_t)i] = (char)(entry & 15);
-				if ((entry & 15) != 0 && sub < 0)
-					sub = entry >> 4;
-				else if ((entry & 15) != 0 && entry >> 4 != sub) {
-					error = "the tile at (" + std::to_string(8 * s) + ", " + std::to_string(8 * r) +
-					        ") takes colours of two sub-palettes";
-					return false;
+	// The strip streams of a picture (the room's, or an object's with every mask number 0).
+	auto streamsOf = [&](const Picture &p, const Picture *m, bool object, std::vector<Bytes> &streams) {
+		const int high = p.height / 8;
+		for (int s = 0; s < p.width / 8; ++s) {
+			std::vector<int> t(high), pal(high), ms(high);
+			for (int r = 0; r < high; ++r) {
+				// The tile's sub-palette: that of its first pixel of a colour other than 0.
+				int sub = -1;
+				std::string values(64, '\0'), bits(8, '\0');
+				for (int i = 0; i < 64; ++i) {
+					const int x = 8 * s + i % 8, y = 8 * r + i / 8;
+					const int entry = p.at(x, y);
+					values[(size_t)i] = (char)(entry & 15);
+					if ((entry & 15) != 0 && sub < 0)
+						sub = entry >> 4;
+					else if ((entry & 15) != 0 && entry >> 4 != sub) {
+						error = std::string(object ? "the object's tile" : "the tile") + " at (" +
+						        std::to_string(8 * s) + ", " + std::to_string(8 * r) +
+						        ") takes colours of two sub-palettes";
+						return false;
+					}
+					if (m && m->at(x, y))
+						bits[(size_t)(i / 8)] |= (char)(0x80 >> (i % 8));
 				}
-				if (mask && mask->at(x, y))
-					bits[(size_t)(i / 8)] |= (char)(0x80 >> (i % 8));
+				auto tile = tileNumbers.emplace(values, (int)tiles.size());
+				if (tile.second)
+					tiles.push_back(encodeTile(values));
+				t[r] = tile.first->second;
+				pal[r] = sub < 0 ? 0 : sub;
+				if (m) {
+					auto found = maskNumbers.emplace(bits, (int)masks.size());
+					if (found.second)
+						masks.push_back(encodeMask(bits));
+					ms[r] = found.first->second;
+				}
 			}
-			auto tile = tileNumbers.emplace(values, (int)tiles.size());
-			if (tile.second)
-				tiles.push_back(encodeTile(values));
-			t[r] = tile.first->second;
-			p[r] = sub < 0 ? 0 : sub;
-			if (mask) {
-				auto found = maskNumbers.emplace(bits, (int)masks.size());
-				if (found.second)
-					masks.push_back(encodeMask(bits));
-				m[r] = found.first->second;
+			if ((int)tiles.size() > kMaxTiles || masks.size() > 256) {
+				error = "a PC-Engine room holds at most " + std::to_string(kMaxTiles) + " tiles and 256 masks";
+				return false;
 			}
+			Bytes stream;
+			encodeStripTiles(t, object, stream);
+			encodeStripPalettes(pal, s % 2 == 0, stream);
+			// The engine reads an object's mask numbers as it reads the room's.
+			if (mask && high <= 18)
+				encodeStripMasks(ms, stream);
+			streams.push_back(stream);
 		}
-		if ((int)tiles.size() > kMaxTiles || masks.size() > 256) {
-			error = "a PC-Engine room holds at most " + std::to_string(kMaxTiles) + " tiles and 256 masks";
+		return true;
+	};
+	std::vector<Bytes> streams;
+	if (!streamsOf(pic, mask, false, streams))
+		return false;
+	out.objects.clear();
+	for (const Picture &o : objects) {
+		if (o.width % 8 || o.height % 8 || o.width < 8 || o.height < 8) {
+			error = "a PC-Engine object is a whole number of 8 x 8 tiles";
 			return false;
 		}
-		Bytes stream;
-		encodeStripTiles(t, stream);
-		encodeStripPalettes(p, s % 2 == 0, stream);
-		if (mask)
-			encodeStripMasks(m, stream);
-		streams.push_back(stream);
+		if (o.width / 8 * (o.height / 8) > kMaxObjectEntries) {
+			error = "a PC-Engine object holds at most " + std::to_string(kMaxObjectEntries) + " tiles";
+			return false;
+		}
+		Picture empty;
+		empty.width = o.width;
+		empty.height = o.height;
+		empty.pixels.assign(o.pixels.size(), 0);
+		std::vector<Bytes> objectStreams;
+		if (!streamsOf(o, mask ? &empty : nullptr, true, objectStreams))
+			return false;
+		out.objects.push_back(offsetTable(objectStreams));
 	}
 	out.tiles = offsetTable(tiles);
 	out.masks = mask ? offsetTable(masks) : Bytes();

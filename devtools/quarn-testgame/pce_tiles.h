@@ -8,16 +8,20 @@
 #include "picture.h"
 
 #include <string>
+#include <vector>
 
 namespace testgame {
 
 struct PCERoomBlocks {
-	Bytes tiles, masks, image; // masks empty without a z-plane
+	Bytes tiles, masks, image;  // masks empty without a z-plane
+	std::vector<Bytes> objects; // the objects' images, of the room's tiles
 };
 
 // pic: palette entries, its size a whole number of tiles (at least two a strip); mask: the
-// z-plane (non-zero pixels set) or null.
-bool buildPCERoom(const Picture &pic, const Picture *mask, PCERoomBlocks &out, std::string &error);
+// z-plane (non-zero pixels set) or null; objects: the objects' pictures (whole tiles), whose
+// tiles join the room's set and whose mask numbers are all the empty mask.
+bool buildPCERoom(const Picture &pic, const Picture *mask, const std::vector<Picture> &objects, PCERoomBlocks &out,
+                  std::string &error);
 
 // The palette block from RGB entries (up to 256): sub-palettes of 16, entry 0 the background
 // of them all, entries 1 to 14 of each stored and 15 the machine's grey. Every colour is one of

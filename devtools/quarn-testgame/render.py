@@ -262,6 +262,7 @@ class Room:
         self.palette_is_block = False  # bytes as the block holds them, not a file's entries
         self.image = None
         self.objects = []
+        self.remap = list(range(256))  # HE 70: the REMP block's colour remap
 
 
 class Costume:
@@ -433,6 +434,9 @@ class Description:
                         room.palette = bytes(c for px in pic.rgb for c in px)
                 elif kw == "image" and st[1].kind is None:
                     room.image = self.image_line(st[1:], line)
+                elif kw == "block" and st[1].text == "REMP" and st[2].kind == "hex":
+                    remap = hex_bytes(st[2].body, line)
+                    room.remap[:min(256, len(remap))] = remap[:256]
                 elif kw == "object":
                     obj = RoomObject(number(st[1].text, line), line)
                     for k, field in (("x", "x"), ("y", "y"), ("width", "width"), ("height", "height"),
@@ -1078,6 +1082,9 @@ def akos_draw_cel(desc, costume, cel_no, x_cur, y_cur, pos_x, pos_y, mirror, scr
     else:
         clear = 255 if codec == 5 or desc.heversion == 60 else costume.colors[0]
         colour = lambda v: v
+        # HE 70 draws codec 16's colours through the room's remap.
+        if codec == 16 and desc.heversion == 70:
+            colour = lambda v: screen.room.remap[v]
     # Mirrored, the cel's first column stands at x_cur right of the anchor; else x_cur left of it.
     if mirror:
         column = lambda c: pos_x + x_cur + c

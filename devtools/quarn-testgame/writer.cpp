@@ -142,8 +142,9 @@ bool Writer::prepareRooms() {
 		}
 		const bool columns = _info.version <= 2 && _info.platform != "nes";
 		const bool nesTiles = _info.version <= 1 && _info.platform == "nes";
-		if (hasStates && _out.layout != kLayoutBig && !columns && !nesTiles)
-			return fail(r.line, "object images from pictures are written for versions 1, 2, 5 and 6");
+		if (hasStates && _out.layout != kLayoutBig && !columns && !nesTiles && !(pceRooms() && r.picture.present))
+			return fail(r.line, "object images from pictures are written for versions 1, 2, 5 and 6 and the "
+			                    "PC-Engine and NES rooms from pictures");
 		if (r.picture.present && _out.layout != kLayoutBig && !sixteenColourRooms() && !columns && !pceRooms() &&
 		    !nesTiles)
 			return fail(r.picture.line, "images from pictures are written for versions 1, 2, 5 and 6, the "

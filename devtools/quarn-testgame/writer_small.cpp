@@ -27,12 +27,18 @@ bool Writer::writeSmallObjectCode(Emitter &e, const Object &o) {
 	size_t oc = e.begin("OC");
 	ObjectFacts &facts = _cur->objects[o.id];
 	facts.code = (uint32_t)(oc - _cur->start);
+	// The PC-Engine Loom's header has neither the byte before x nor the parent.
+	const bool pce = pceRooms();
+	if (pce && o.parent)
+		return fail(o.line, "a PC-Engine object has no parent");
 	put16(b, o.id);
-	b.push_back(0);
+	if (!pce)
+		b.push_back(0);
 	b.push_back((uint8_t)(o.x / 8));
 	b.push_back((uint8_t)((o.y / 8) | (o.parentState ? 0x80 : 0)));
 	b.push_back((uint8_t)(o.width / 8));
-	b.push_back((uint8_t)o.parent);
+	if (!pce)
+		b.push_back((uint8_t)o.parent);
 	put16(b, (uint16_t)o.walkX);
 	put16(b, (uint16_t)o.walkY);
 	b.push_back((uint8_t)((o.height & 0xF8) | (o.dir & 7)));
@@ -48,9 +54,11 @@ bool Writer::writeSmallObjectCode(Emitter &e, const Object &o) {
 		code += v.code.bytes.size();
 	}
 	b.push_back(0);
-	if (b.size() - oc > 0xFF)
+	// There the name's offset is the sum of its byte and the next (the first verb's number).
+	const size_t nameOffset = b.size() - oc - (pce ? b[nameOffsetPos + 1] : 0);
+	if (nameOffset > 0xFF)
 		return fail(o.line, "the object name lies beyond its one-byte offset");
-	b[nameOffsetPos] = (uint8_t)(b.size() - oc);
+	b[nameOffsetPos] = (uint8_t)nameOffset;
 	b.insert(b.end(), o.name.begin(), o.name.end());
 	b.push_back(0);
 	for (const Verb &v : o.verbs)
@@ -87,9 +95,9 @@ bool Writer::writeSmallRoom(Emitter &e, const Room &r) {
 	}
 	if (r.scale.present)
 		e.block("SA", r.scale.bytes);
+	PCERoomBlocks blocks;
 	if (r.picture.present && pceRooms()) {
-		PCERoomBlocks blocks;
-		if (!buildPCERoomImage(_g, r.picture, roomPalette(r), r.width, r.height, blocks, _diag))
+		if (!buildPCERoomImage(_g, r, roomPalette(r), blocks, _diag))
 			return false;
 		e.block("TL", blocks.tiles);
 		if (!blocks.masks.empty())
@@ -106,10 +114,11 @@ bool Writer::writeSmallRoom(Emitter &e, const Room &r) {
 	} else {
 		e.block("BM", r.image.bytes);
 	}
+	size_t pictured = 0;
 	for (const Object &o : r.objects) {
 		_cur->objects[o.id].image = (uint32_t)(e.begin("OI") - _cur->start);
 		put16(b, o.id);
-		append(b, o.image.bytes);
+		append(b, o.states.empty() ? o.image.bytes : blocks.objects[pictured++]);
 		e.end();
 	}
 	for (const Object &o : r.objects)

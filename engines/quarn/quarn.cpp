@@ -241,6 +241,8 @@ QuarnEngine::QuarnEngine(OSystem *syst, const DetectorResult &dr)
 	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));
 	memset(_roomLocalScripts, 0, sizeof(_roomLocalScripts));
 	memset(_roomPalette, 0, sizeof(_roomPalette));
+	for (int i = 0; i < 256; ++i)
+		_heRoomRemap[i] = _heActorColorMap[i] = (byte)i;
 	_codeSource = &_resourceCode;
 	VAR_KEYPRESS = VAR_EGO = VAR_CAMERA_POS_X = VAR_HAVE_MSG = VAR_ROOM = VAR_OVERRIDE = VAR_MACHINE_SPEED = 0xFF;
 	VAR_TMR_1 = VAR_TMR_2 = VAR_TMR_3 = VAR_MUSIC_TIMER = VAR_TIMER_NEXT = VAR_VIRT_MOUSE_X = VAR_VIRT_MOUSE_Y = 0xFF;

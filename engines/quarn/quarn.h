@@ -1250,6 +1250,8 @@ public:
 	byte VAR_TMR_1, VAR_TMR_2, VAR_TMR_3, VAR_MUSIC_TIMER, VAR_TIMER_NEXT, VAR_VIRT_MOUSE_X, VAR_VIRT_MOUSE_Y;
 	byte VAR_ROOM_RESOURCE, VAR_LAST_SOUND, VAR_MOUSE_X, VAR_MOUSE_Y, VAR_TIMER, VAR_TIMER_TOTAL, VAR_DEBUGMODE;
 	byte VAR_QUIT_SCRIPT, VAR_CURSORSTATE;
+	// Names the string whose bytes replace the AKOS scale table; no version run here has one.
+	byte VAR_COSTUME_SCALE_TABLE = 0xFF;
 
 	// The script machine: starting, scheduling, stopping and code access (script.cpp).
 	void runScript(int script, bool freezeResistant, bool recursive, const int *lvarptr, int priority = 0);
@@ -1479,6 +1481,8 @@ public:
 	void stopTalk();
 	void setCurrentPalette(int palette);
 	const byte *roomData(); // the current room's resource; fatal when it cannot be had
+	// Fills _heRoomRemap from a room's REMP payload, or with the identity when there is none.
+	void readRoomRemap(const byte *remp);
 	// The payload size of a block found in a room, from the payload's address.
 	int payloadSize(const byte *payload) const;
 
@@ -1487,6 +1491,10 @@ public:
 	uint32 _roomEntryCodeOffset = 0, _roomExitCodeOffset = 0, _roomImageOffset = 0;
 	uint32 _roomClutOffset = 0, _roomEpalOffset = 0, _roomPalsOffset = 0;
 	byte _roomPalette[256];
+	// HE 70: the room's own colour remap (its REMP block, identity without one), through which
+	// palette changes and the actors' cels go; and the map every actor colour passes through.
+	byte _heRoomRemap[256];
+	byte _heActorColorMap[256];
 	byte _transparentColor = 255;
 	bool _egoPositioned = false;
 	// The game asked to quit: the quit prompt does not ask.

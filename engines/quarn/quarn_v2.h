@@ -32,9 +32,8 @@ public:
 	// The sentence line (gfx/sentence_line.cpp) and the preposition word of a number 0 to 4.
 	void drawSentence() override;
 	Common::String getPrepositionText(int num);
-	// The crosshair of versions 0 to 2 in one of four colours, and the snail they show while
-	// paused (gfx/cursor_v2.cpp). The NES crosshair, a tile of the NES costume set, and the
-	// Macintosh interface's cursors are not built: the cursor stays as it was.
+	// The crosshair of versions 0 to 2 in one of four colours (on the NES a tile of its
+	// costume set), and the snail they show while paused (gfx/cursor_v2.cpp).
 	void setBuiltinCursor(int index) override;
 	void buildCursorImage() override;
 	// Doubles the cursor in the Hercules and CGA black-and-white modes.

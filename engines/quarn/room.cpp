@@ -10,6 +10,7 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/textconsole.h"
+#include "common/util.h"
 #include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource/resource.h"
@@ -32,6 +33,7 @@ const uint32 kTagEPAL = makeTag('E', 'P', 'A', 'L');
 const uint32 kTagCLUT = makeTag('C', 'L', 'U', 'T');
 const uint32 kTagPALS = makeTag('P', 'A', 'L', 'S');
 const uint32 kTagTRNS = makeTag('T', 'R', 'N', 'S');
+const uint32 kTagREMP = makeTag('R', 'E', 'M', 'P');
 const uint32 kTagBOXD = makeTag('B', 'O', 'X', 'D');
 const uint32 kTagBOXM = makeTag('B', 'O', 'X', 'M');
 const uint32 kTagSCAL = makeTag('S', 'C', 'A', 'L');
@@ -311,12 +313,27 @@ void QuarnEngine::initRoomSubBlocks() {
 		_transparentColor = (trns && payloadSize(trns) >= 1) ? trns[0] : 255;
 	}
 	_gdi->_transparentIndex = _transparentColor;
+	if (_game.heversion == 70)
+		readRoomRemap(findResourceData(kTagREMP, room));
 
 	if (_game.id == GID_TENTACLE && _roomResource == 26 && readVar(0x8000 + 69) && objectHasClass(182, 32) &&
 	    enhancementEnabled(0x1))
 		_classData[182] &= ~(1u << 31);
 
 	_gdi->roomChanged(room);
+}
+
+void QuarnEngine::readRoomRemap(const byte *remp) {
+	for (int i = 0; i < 256; ++i)
+		_heRoomRemap[i] = (byte)i;
+	if (!remp)
+		return;
+	// A short block maps the colours it holds; the rest stay themselves.
+	const int size = payloadSize(remp);
+	if (size < 256)
+		warning("Room %d: its REMP block holds %d of its 256 colours", _roomResource, MAX(size, 0));
+	for (int i = 0; i < MIN(size, 256); ++i)
+		_heRoomRemap[i] = remp[i];
 }
 
 void QuarnEngine::resetRoomSubBlocks() {

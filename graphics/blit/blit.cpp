@@ -1,5 +1,7 @@
 #include "graphics/blit.h"
 
+#include "common/endian.h"
+
 #include "graphics/blit/cpu_features.h"
 #include "graphics/blit/pixel_access.h"
 
@@ -394,9 +396,53 @@ bool crossSelective(byte *dst, const byte *src, const byte *mask, uint dstPitch,
 	}
 }
 
+// Palette lookups into a buffer apart from the source: forward, eight pixels a turn, with no
+// byte store that could alias the map or the source in the compiler's view.
+template<int DstBpp>
+void mapRectApart(byte *__restrict dst, const byte *__restrict src, uint dstPitch, uint srcPitch, uint w, uint h,
+                  const uint32 *__restrict map) {
+	for (uint y = 0; y < h; ++y) {
+		const byte *__restrict s = src + (size_t)y * srcPitch;
+		byte *__restrict d = dst + (size_t)y * dstPitch;
+		uint x = 0;
+		// Eight indices in one load, taken apart by shifts: the compiler's own vector form of
+		// this loop spilled each lane through the stack.
+		for (; x + 8 <= w; x += 8) {
+			uint64_t eight;
+			memcpy(&eight, s + x, 8);
+			byte *at = d + (size_t)x * DstBpp;
+			for (int i = 0; i < 8; ++i) {
+#if defined(VANTREL_LITTLE_ENDIAN)
+				const int shift = 8 * i;
+#else
+				const int shift = 8 * (7 - i);
+#endif
+				store<DstBpp>(at + i * DstBpp, map[(eight >> shift) & 0xFF]);
+			}
+		}
+		for (; x < w; ++x)
+			store<DstBpp>(d + (size_t)x * DstBpp, map[s[x]]);
+	}
+}
+
+bool rectsApart(const byte *dst, const byte *src, uint dstPitch, uint srcPitch, uint w, uint h, uint dstBpp) {
+	const uintptr_t d0 = (uintptr_t)dst, s0 = (uintptr_t)src;
+	const uintptr_t d1 = d0 + (uintptr_t)dstPitch * (h - 1) + (uintptr_t)w * dstBpp;
+	const uintptr_t s1 = s0 + (uintptr_t)srcPitch * (h - 1) + w;
+	return d1 <= s0 || s1 <= d0;
+}
+
 template<BlitMode Mode>
 bool mapBlit(byte *dst, const byte *src, const byte *mask, uint dstPitch, uint srcPitch, uint maskPitch, uint w, uint h,
              uint dstBytesPerPixel, const uint32 *map, uint32 key) {
+	if (Mode == kModePlain && w && h && (dstBytesPerPixel == 2 || dstBytesPerPixel == 4) &&
+	    rectsApart(dst, src, dstPitch, srcPitch, w, h, dstBytesPerPixel)) {
+		if (dstBytesPerPixel == 4)
+			mapRectApart<4>(dst, src, dstPitch, srcPitch, w, h, map);
+		else
+			mapRectApart<2>(dst, src, dstPitch, srcPitch, w, h, map);
+		return true;
+	}
 	// Wider destinations walk backwards, so that a CLUT8 buffer can be widened in place.
 	const PaletteConvert convert{map};
 	switch (dstBytesPerPixel) {

@@ -2,6 +2,7 @@
 // Macintosh look, mouse tracking from a press on a title to the release on an item, the
 // list-scrolling timer, command-key shortcuts and the modal menu loop.
 
+#include "common/formats/unicode-bidi.h"
 #include "common/system.h"
 #include "common/textconsole.h"
 #include "common/timer.h"
@@ -203,7 +204,9 @@ void MacMenu::drawItemText(ManagedSurface *dst, MacMenuItem *item, int x, int y,
 	if (item->unicode) {
 		if (!_font)
 			return;
-		_font->drawString(dst, item->unicodeText, x, y, w, color, _align, 0, true);
+		// Drawn in display order, so that right-to-left texts read as they are written.
+		const Common::BidiText bidi(item->unicodeText);
+		_font->drawString(dst, bidi.visual(), x, y, w, color, _align, 0, true);
 		if (item->shortcutPos != -1)
 			underlineShortcut(dst, item, x, y, color);
 		return;
@@ -224,9 +227,13 @@ void MacMenu::drawItemText(ManagedSurface *dst, MacMenuItem *item, int x, int y,
 }
 
 void MacMenu::underlineShortcut(ManagedSurface *dst, MacMenuItem *item, int x, int y, uint32 color) {
-	const Common::U32String &text = item->unicodeText;
-	const int p = item->shortcutPos;
-	if (!_font || p < 0 || p >= (int)text.size())
+	if (!_font || item->shortcutPos < 0 || item->shortcutPos >= (int)item->unicodeText.size())
+		return;
+	// The underline sits under the letter where it is drawn, not where it is stored.
+	const Common::BidiText bidi(item->unicodeText);
+	const Common::U32String &text = bidi.visual();
+	const int p = (int)bidi.getVisualPosition((uint32)item->shortcutPos);
+	if (p >= (int)text.size())
 		return;
 	const int w0 = _font->getStringWidth(text.substr(0, p));
 	const int w1 = _font->getStringWidth(text.substr(0, p + 1));

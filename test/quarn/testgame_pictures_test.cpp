@@ -499,6 +499,46 @@ TEST(TestGameImages, TheNESRoomIsWrittenAsItsTablesAndItsObjectsTilesJoinItsSet)
 	}
 }
 
+// A PC-Engine object: its tiles join the room's set (a tile the room has is not stored again),
+// its strips have no prefix codes and empty masks, and its code header has neither the byte
+// before x nor the parent, the name's offset counting the byte after it.
+TEST(TestGameImages, APCEngineObjectIsWrittenOfTheRoomsTiles) {
+	std::string text = "game id=loom gid=7 version=3 platform=pce features=33536\n"
+	                   "picture t key=\"v=31\" rows{\n";
+	std::string mask = "picture m rows{\n", object = "picture o rows{\n";
+	for (int y = 0; y < 16; ++y) {
+		text += y < 8 ? "11111111\n" : "vvvvvvvv\n";
+		mask += "00000000\n";
+		object += y < 8 ? "11111111\n" : "22222222\n";
+	}
+	text += "}\n" + mask + "}\n" + object + "}\n";
+	text += "room 1 width=8 height=16\n  image picture=t zplanes=m\n"
+	        "  object 30 name=\"s\" x=0 y=0 width=8 height=16 state=1\n    state 1 picture=o\nend\n";
+	Output out;
+	Diag diag;
+	ASSERT_TRUE(build(text, out, diag)) << diag.text();
+	EXPECT_EQ(payloadOf(out, "room:1/TL"),
+	          (Bytes{4, 0, 5, 0, 6, 0, 0xC7, 0xFF, 0xD7, 0x8F, 0xFF, 0xFF, 0x97, 0xFF, 0xD7}));
+	EXPECT_EQ(payloadOf(out, "room:1/OI"), (Bytes{30, 0, 0, 0, 0, 0, 0x01, 2, 0, 254, 0x00, 0xC2}));
+	EXPECT_EQ(payloadOf(out, "room:1/OC"), (Bytes{30, 0, 0, 0, 1, 0, 0, 0, 0, 16, 18, 0, 's', 0}));
+
+	const struct {
+		std::string from, to, message;
+	} cases[] = {
+	    {"state 1 picture=o", "state 1 picture=o zplanes=m", "without a mask"},
+	    {"state 1 picture=o", "state 1 picture=o\n    state 2 picture=o", "one picture"},
+	    {"state=1", "state=1 parent=1", "no parent"},
+	};
+	for (const auto &c : cases) {
+		std::string bad = text;
+		bad.replace(bad.find(c.from), c.from.size(), c.to);
+		Output o;
+		Diag d;
+		EXPECT_FALSE(build(bad, o, d)) << c.to;
+		EXPECT_NE(d.message.find(c.message), std::string::npos) << d.text();
+	}
+}
+
 TEST(TestGameImages, PalettePicturesMapToTheirFirstEntry) {
 	// Two entries share a colour: the first wins.
 	const std::string text = "game version=5\npicture p file=p.ppm\nroom 1 width=8 height=1\n"

@@ -165,6 +165,7 @@ void Actor::prepareDrawActorCostume(BaseCostumeRenderer *bcr) {
 	}
 	bcr->_shadowMode = _shadowMode;
 	bcr->_shadowTable = (game.version >= 5 && !game.heversion) ? vm._shadowPalette : nullptr;
+	bcr->_shadowTableSize = bcr->_shadowTable ? 256 : 0;
 
 	bcr->setCostume(_costume, game.heversion ? (int)_heXmapNum : 0);
 	bcr->setPalette(_palette);

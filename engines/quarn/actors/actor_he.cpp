@@ -99,6 +99,11 @@ void ActorHE::prepareDrawActorCostume(BaseCostumeRenderer *bcr) {
 	Actor::prepareDrawActorCostume(bcr);
 	bcr->_posX += _heOffsX;
 	bcr->_posY += _heOffsY;
+	// HE 70 cels go through the room's colour remap, and their shadows look it up too.
+	if (_vm->_game.heversion == 70) {
+		bcr->_shadowTable = _vm->_heRoomRemap;
+		bcr->_shadowTableSize = sizeof(_vm->_heRoomRemap);
+	}
 	bcr->_skipLimbs = _heSkipLimbs;
 }
 

@@ -109,6 +109,9 @@ public:
 	byte _actorId = 0;
 	byte _shadowMode = 0;
 	const byte *_shadowTable = nullptr;
+	// Entries of _shadowTable; 0 takes it as the 8 x 256 of a mode-3 table. A lookup past them
+	// leaves the pixel beneath as it was.
+	uint32 _shadowTableSize = 0;
 	int32 _posX = 0, _posY = 0;
 	byte _zPlane = 0;
 	byte _scaleX = 255, _scaleY = 255;

@@ -181,11 +181,22 @@ void AkosCostumeLoader::costumeDecodeData(Actor *a, int frame, uint usemask) {
 
 // ---- Renderer ----
 
-void AkosRenderer::setCostume(int costume, int /*xmap*/) {
-	// The extra image's colour map serves only HE versions this program does not run.
+void AkosRenderer::setCostume(int costume, int xmap) {
 	_costumeId = costume;
 	_blocks.locate(_vm, costume);
 	_codec = _blocks.codec();
+	_xmap = nullptr;
+	if (!xmap)
+		return;
+	// Only a saved game names an extra image: one it names that is not there (or holds no XMAP
+	// block) leaves the costume's colours as they are. The map itself serves only HE versions
+	// this program does not run.
+	const ResourceManager &res = *_vm->_res;
+	const byte *image =
+	    xmap > 0 && xmap < (int)res._types[rtImage].size() ? _vm->getResourceAddress(rtImage, xmap) : nullptr;
+	_xmap = image ? _vm->findResourceData(makeTag('X', 'M', 'A', 'P'), image) : nullptr;
+	if (!_xmap)
+		warning("Costume %d: image %d with its XMAP block is not there", costume, xmap);
 }
 
 void AkosRenderer::setPalette(const uint16 *palette) {
@@ -196,6 +207,9 @@ void AkosRenderer::setPalette(const uint16 *palette) {
 		error("akos_setPalette: %d is too many colors", (int)count);
 	for (uint32 i = 0; i < count; ++i)
 		_palette[i] = palette[i] == 0xFF ? _blocks.akpl.data[i] : palette[i];
+	if (_vm->_game.heversion == 70)
+		for (uint32 i = 0; i < count; ++i)
+			_palette[i] = _vm->_heActorColorMap[_palette[i] & 0xFF];
 	if (count == 256) {
 		if (palette[0] == 0xFF)
 			_palette[0] = 0xFF;
@@ -393,7 +407,8 @@ byte AkosRenderer::paintCelByleRLE(int xCur, int yCur) {
 		return 0;
 	CelDrawState st;
 	int start;
-	if (_vm->_game.heversion == 60) {
+	const bool big = _vm->_game.heversion == 60;
+	if (big) {
 		st.scaleTable = paddedBigScaleTable();
 		st.scaleIndexMask = 1023;
 		start = 384;
@@ -402,6 +417,8 @@ byte AkosRenderer::paintCelByleRLE(int xCur, int yCur) {
 		st.scaleIndexMask = 255;
 		start = 128;
 	}
+	if (const byte *t = scriptScaleTable(big))
+		st.scaleTable = t;
 	st.x = _posX;
 	st.y = _posY;
 	st.srcEnd = _celEnd;
@@ -412,6 +429,30 @@ byte AkosRenderer::paintCelByleRLE(int xCur, int yCur) {
 	setupCelMask(st);
 	byleRLEDecode(st, _actorHitX, _actorHitY, _actorHitMode ? &_actorHitResult : nullptr);
 	return flag;
+}
+
+const byte *AkosRenderer::scriptScaleTable(bool big) {
+	const byte var = _vm->VAR_COSTUME_SCALE_TABLE;
+	if (var == 0xFF)
+		return nullptr;
+	const int n = _vm->readVar(var);
+	const ResourceManager &res = *_vm->_res;
+	if (n <= 0 || n >= (int)res._types[rtString].size() || !res.isResourceLoaded(rtString, (ResId)n))
+		return nullptr;
+	const byte *text = _vm->getStringAddress(n);
+	const byte *base = _vm->getResourceAddress(rtString, n);
+	const int64 held = text ? (int64)_vm->getResourceSize(rtString, n) - (text - base) : 0;
+	// The table is read as far as the built-in one it replaces: a shorter string keeps that one.
+	const int64 need = big ? 768 : 256;
+	if (held < need) {
+		warning("Costume %d: scale table string %d holds %d of its %d bytes", _costumeId, n, (int)MAX<int64>(held, 0),
+		        (int)need);
+		return nullptr;
+	}
+	memcpy(_scriptScaleTable, text, (size_t)need);
+	// As behind the big built-in table: indices past it drop their column or row.
+	memset(_scriptScaleTable + need, 0xFF, sizeof(_scriptScaleTable) - (size_t)need);
+	return _scriptScaleTable;
 }
 
 AkosRenderer::CelBox AkosRenderer::celRect(int xCur, int yCur, int leftAdjust) {

@@ -60,7 +60,7 @@ public:
 
 	void setPalette(const uint16 *palette) override;
 	void setFacing(const Actor *a) override;
-	void setCostume(int costume, int shadow) override;
+	void setCostume(int costume, int xmap) override;
 	byte drawLimb(const Actor *a, int limb) override;
 	void markAsDirty(const Common::Rect &rect, CelDrawState &state, bool &decode) override;
 
@@ -69,6 +69,8 @@ public:
 	bool _actorHitMode = false;
 	int16 _actorHitX = 0, _actorHitY = 0;
 	bool _actorHitResult = false;
+	// The XMAP block of the extra image setCostume was given; none without one.
+	const byte *_xmap = nullptr;
 
 private:
 	// Points _celSrc and the cel size at cel number cel; false when the cel lies outside.
@@ -85,9 +87,14 @@ private:
 	};
 	CelBox celRect(int xCur, int yCur, int leftAdjust);
 
+	// The scale table the game's scale-table variable names, copied with the built-in table's
+	// padding; none when the game has no such variable or its string is not loaded or too short.
+	const byte *scriptScaleTable(bool big);
+
 	AkosBlocks _blocks;
 	const byte *_celEnd = nullptr;
 	int _costumeId = -1;
+	byte _scriptScaleTable[1024];
 };
 
 } // namespace Quarn

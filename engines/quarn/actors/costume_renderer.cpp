@@ -415,6 +415,7 @@ void BaseCostumeRenderer::byleRLEDecode(CelDrawState &st, int hitX, int hitY, bo
 	const int numStrips = _numStrips;
 	const byte *const mask = st.maskPtr;
 	const int maskRows = mask ? st.maskRows : 0;
+	const uint32 shadowEntries = _shadowTableSize ? _shadowTableSize : 8 * 256;
 
 	int x = st.x, y = st.y;
 	int64 dst = st.destOffset;
@@ -449,7 +450,8 @@ void BaseCostumeRenderer::byleRLEDecode(CelDrawState &st, int hitX, int hitY, bo
 			case 3:
 				if (v <= 7 && _shadowTable) {
 					store = x != lastColumnX;
-					return _shadowTable[v * 256 + background];
+					const uint32 at = (uint32)v * 256 + background;
+					return at < shadowEntries ? _shadowTable[at] : background;
 				}
 				return v;
 			default:

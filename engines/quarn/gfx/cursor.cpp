@@ -2,6 +2,7 @@
 // manager whenever it changes. Versions 3 to 5 draw built-in one-bit shapes; version 6 grabs
 // pictures from the screen and from object images; HE 70 has an arrow of its own.
 
+#include "engines/quarn/gfx/cursor.h"
 #include "common/config-manager.h"
 #include "common/endian.h"
 #include "common/system.h"
@@ -9,8 +10,10 @@
 #include "engines/quarn/gfx/bomp.h"
 #include "engines/quarn/gfx/charset.h"
 #include "engines/quarn/gfx/gdi.h"
+#include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/he/cursor_he.h"
 #include "engines/quarn/he/quarn_he.h"
+#include "engines/quarn/macgui/macgui.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/quarn_v2.h"
 #include "engines/quarn/resource/resource.h"
@@ -93,6 +96,29 @@ byte segaColour(char c) {
 	return c == 'O' ? 15 : c == 'X' ? 1 : (byte)QuarnEngine::kCursorTransparent;
 }
 
+// The cursor at twice its size for the Macintosh surface: smoothed like the picture when
+// smoothing is on, else each pixel a 2 x 2 block. False for a size the image cannot hold.
+bool buildMacScaledCursor(QuarnEngine &vm) {
+	memset(vm._macGrabbedCursor, 0, sizeof(vm._macGrabbedCursor));
+	const int w = vm._cursor.width, h = vm._cursor.height, bpp = vm._bytesPerPixel;
+	if (w < 0 || h < 0 || (int64)w * h * bpp > QuarnEngine::kCursorImageSize)
+		return false;
+	if (vm._useMacGraphicsSmoothing && bpp == 1) {
+		if (w > 0 && h > 0)
+			macSmoothRect(vm._grabbedCursor, w, w, h, vm._macGrabbedCursor, 2 * w, 0, 0, w, h);
+		return true;
+	}
+	for (int y = 0; y < h; ++y) {
+		const byte *src = vm._grabbedCursor + y * w * bpp;
+		byte *dst = vm._macGrabbedCursor + 2 * y * 2 * w * bpp;
+		for (int x = 0; x < w; ++x)
+			for (int k = 0; k < 2; ++k)
+				memcpy(dst + (2 * x + k) * bpp, src + x * bpp, bpp);
+		memcpy(dst + 2 * w * bpp, dst, 2 * w * bpp);
+	}
+	return true;
+}
+
 } // namespace
 
 void QuarnEngine::updateCursor() {
@@ -103,21 +129,25 @@ void QuarnEngine::updateCursor() {
 
 	if (_game.version == 6 && _game.heversion == 0 && _macScreen) {
 		// The Macintosh screen is twice the game's size: the cursor is too.
-		const int w = _cursor.width, h = _cursor.height, bpp = _bytesPerPixel;
-		for (int y = 0; y < h; ++y) {
-			const byte *src = _grabbedCursor + y * w * bpp;
-			byte *dst = _macGrabbedCursor + 2 * y * 2 * w * bpp;
-			for (int x = 0; x < w; ++x)
-				for (int k = 0; k < 2; ++k)
-					memcpy(dst + (2 * x + k) * bpp, src + x * bpp, bpp);
-			memcpy(dst + 2 * w * bpp, dst, 2 * w * bpp);
-		}
-		CursorMan.replaceCursor(_macGrabbedCursor, 2 * w, 2 * h, 2 * _cursor.hotspotX, 2 * _cursor.hotspotY, key,
-		                        &format, nullptr, scale, scale);
+		if (!buildMacScaledCursor(*this))
+			return;
+		CursorMan.replaceCursor(_macGrabbedCursor, 2 * _cursor.width, 2 * _cursor.height, 2 * _cursor.hotspotX,
+		                        2 * _cursor.hotspotY, key, &format, nullptr, scale, scale);
 		return;
 	}
 	CursorMan.replaceCursor(_grabbedCursor, _cursor.width, _cursor.height, _cursor.hotspotX, _cursor.hotspotY, key,
 	                        &format, nullptr, scale, scale);
+}
+
+void takeMacGuiCursor(QuarnEngine &vm, bool withAnimate) {
+	int width = 0, height = 0, hotspotX = 0, hotspotY = 0, animate = 0;
+	vm._macGui->setupCursor(width, height, hotspotX, hotspotY, animate);
+	vm._cursor.width = width;
+	vm._cursor.height = height;
+	vm._cursor.hotspotX = hotspotX;
+	vm._cursor.hotspotY = hotspotY;
+	if (withAnimate)
+		vm._cursor.animate = (byte)animate;
 }
 
 // Built-in cursors (versions 3 to 5).
@@ -130,6 +160,10 @@ void QuarnEngine_v5::resetCursors() {
 
 void QuarnEngine_v5::setBuiltinCursor(int idx) {
 	idx &= 3;
+	if (_macGui) {
+		takeMacGuiCursor(*this, true);
+		return;
+	}
 	if (_game.platform == Common::kPlatformSegaCD) {
 		if (_cursor.animate == 2)
 			_cursor.animate = _cursor.animateIndex = 0;

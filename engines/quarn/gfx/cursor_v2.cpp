@@ -2,6 +2,7 @@
 // the built-in animation cycles, and a snail shown while the game is paused.
 
 #include "common/rendermode.h"
+#include "engines/quarn/gfx/cursor.h"
 #include "engines/quarn/macgui/macgui.h"
 #include "engines/quarn/quarn_v2.h"
 
@@ -71,6 +72,23 @@ bool doubledMode(int mode) {
 	return mode == Common::kRenderHercA || mode == Common::kRenderHercG || mode == Common::kRenderCGA_BW;
 }
 
+const int kNESCursorTile = 250;
+
+// The NES crosshair: tile 250 of the sprite patterns, two planes of eight bytes, the low plane
+// first, in the sprite palette; index 3 takes its second four entries.
+void setNESCursor(QuarnEngine_v2 &vm, int index) {
+	const byte *tile = vm._nesPatternTables[0] + 16 * kNESCursorTile;
+	const int bank = index == 3 ? 4 : 0;
+	for (int y = 0; y < 8; ++y)
+		for (int x = 0; x < 8; ++x) {
+			const int value = ((tile[y] >> (7 - x)) & 1) | ((tile[y + 8] >> (7 - x)) & 1) << 1;
+			vm._grabbedCursor[y * 8 + x] = vm._nesSpritePalette[bank + value];
+		}
+	vm._cursor.width = vm._cursor.height = 8;
+	vm._cursor.hotspotX = vm._cursor.hotspotY = 0;
+	vm.updateCursor();
+}
+
 } // namespace
 
 void QuarnEngine_v2::doubleCursorForRenderMode() {
@@ -97,13 +115,19 @@ void QuarnEngine_v2::doubleCursorForRenderMode() {
 void QuarnEngine_v2::setBuiltinCursor(int index) {
 	index &= 3;
 	const Common::Platform platform = _game.platform;
-	// The NES draws a tile of its costume set; the Macintosh interface draws its own.
+	memset(_grabbedCursor, kCursorTransparent, sizeof(_grabbedCursor));
+	if (platform == Common::kPlatformNES) {
+		setNESCursor(*this, index);
+		return;
+	}
+	// The Macintosh interface draws its own cursor on every platform without a shape here.
 	const bool ownShape = platform == Common::kPlatformApple2GS || platform == Common::kPlatformAtariST ||
 	                      platform == Common::kPlatformAmiga || platform == Common::kPlatformDOS ||
 	                      platform == Common::kPlatformC64;
-	if (platform == Common::kPlatformNES || (_macGui && !ownShape))
+	if (_macGui && !ownShape) {
+		takeMacGuiCursor(*this, false);
 		return;
-	memset(_grabbedCursor, kCursorTransparent, sizeof(_grabbedCursor));
+	}
 
 	static const byte kC64Colours[4] = {1, 1, 12, 11}, kPCColours[4] = {15, 15, 7, 8};
 	byte colour;

@@ -12,8 +12,13 @@
 #include "engines/quarn/gfx/nes_tiles.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/quarn.h"
+#include "graphics/blit/cpu_features.h"
 
 #include <cstring>
+
+#if VANTREL_BLIT_AVX2
+#include <immintrin.h>
+#endif
 
 namespace Quarn {
 
@@ -29,6 +34,63 @@ int attributeIndex(int r, int col) {
 int attributeShift(int r, int col) {
 	return (r & 2) * 2 + (col & 2);
 }
+
+// A pattern byte as a word of 0xFF and 0x00 bytes in screen order (bit 7 the first byte).
+struct SpreadTable {
+	uint64 words[256];
+	SpreadTable() : words() {
+		for (int b = 0; b < 256; ++b) {
+			byte bytes[8];
+			for (int px = 0; px < 8; ++px)
+				bytes[px] = (b >> (7 - px)) & 1 ? 0xFF : 0x00;
+			memcpy(&words[b], bytes, 8);
+		}
+	}
+};
+
+const SpreadTable kSpread;
+
+// A tile's 8 rows into 8-bit pixels from out on: each row chosen from the sub-palette's four
+// colours, each repeated across a word, by the spread bits of the two planes.
+void drawTilePlain(byte *out, size_t pitch, const byte *tile, const byte *palette, int sub) {
+	uint64 c[4];
+	for (int v = 0; v < 4; ++v)
+		c[v] = palette[sub * 4 + v] * 0x0101010101010101ULL;
+	const uint64 c01 = c[0] ^ c[1], c23 = c[2] ^ c[3];
+	for (int row = 0; row < 8; ++row, out += pitch) {
+		const uint64 m0 = kSpread.words[tile[row]], m1 = kSpread.words[tile[row + 8]];
+		const uint64 lo = c[0] ^ (m0 & c01), hi = c[2] ^ (m0 & c23);
+		const uint64 pixels = lo ^ (m1 & (lo ^ hi));
+		memcpy(out, &pixels, 8);
+	}
+}
+
+#if VANTREL_BLIT_AVX2
+// The same, two rows at once: each row's plane bytes spread over 8 bytes, tested bit by bit,
+// give the colour numbers that a byte shuffle looks up in the palette.
+VANTREL_TARGET_AVX2 void drawTileWide(byte *out, size_t pitch, const byte *tile, const byte *palette, int sub) {
+	const __m128i planes = _mm_loadu_si128((const __m128i *)tile);
+	const __m128i colours = _mm_loadu_si128((const __m128i *)palette);
+	const __m128i bits = _mm_set_epi8(1, 2, 4, 8, 16, 32, 64, (char)128, 1, 2, 4, 8, 16, 32, 64, (char)128);
+	const __m128i base = _mm_set1_epi8((char)(sub * 4));
+	const __m128i one = _mm_set1_epi8(1), two = _mm_set1_epi8(2);
+	for (int row = 0; row < 8; row += 2, out += 2 * pitch) {
+		const __m128i lowRows = _mm_set_epi64x(0x0101010101010101LL * (row + 1), 0x0101010101010101LL * row);
+		const __m128i highRows = _mm_add_epi8(lowRows, _mm_set1_epi8(8));
+		const __m128i p0 = _mm_shuffle_epi8(planes, lowRows), p1 = _mm_shuffle_epi8(planes, highRows);
+		const __m128i m0 = _mm_cmpeq_epi8(_mm_and_si128(p0, bits), bits);
+		const __m128i m1 = _mm_cmpeq_epi8(_mm_and_si128(p1, bits), bits);
+		const __m128i index = _mm_or_si128(base, _mm_or_si128(_mm_and_si128(m0, one), _mm_and_si128(m1, two)));
+		const __m128i pixels = _mm_shuffle_epi8(colours, index);
+		_mm_storel_epi64((__m128i *)out, pixels);
+		_mm_storel_epi64((__m128i *)(out + pitch), _mm_unpackhi_epi64(pixels, pixels));
+	}
+}
+#else
+void drawTileWide(byte *out, size_t pitch, const byte *tile, const byte *palette, int sub) {
+	drawTilePlain(out, pitch, tile, palette, sub);
+}
+#endif
 
 } // namespace
 
@@ -170,20 +232,22 @@ bool GdiNES::drawStrip(byte *dst, VirtScreen *vs, int x, int y, int, int height,
 	const byte *attributes = _drawingObject ? _nesAttributesObj : _nesAttributes;
 	const byte *patterns = _vm->_nesPatternTables[1];
 	const int rows = maskRowsFitting(x, y, height);
+	byte *mask = rows > 0 ? getMaskBuffer(x, y, 1) : nullptr;
+	const size_t pitch = (size_t)vs->pitch, maskPitch = (size_t)_numStrips;
+	const bool wide = Graphics::Internal::useAvx2();
 	for (int k = 0; k < height / 8; ++k) {
 		const int r = y / 8 + k;
 		if (r < 0 || r >= kRows)
 			break;
 		const byte *tile = patterns + 16 * names[r][col];
+		byte *out = dst + (size_t)k * 8 * pitch;
 		const int sub = subPalette(attributes, r, col);
-		for (int row = 0; row < 8; ++row) {
-			const byte p0 = tile[row], p1 = tile[row + 8];
-			byte *out = dst + (size_t)(k * 8 + row) * vs->pitch;
-			for (int px = 0; px < 8; ++px)
-				out[px] = palette[sub * 4 + ((p0 >> (7 - px)) & 1) + 2 * ((p1 >> (7 - px)) & 1)];
-			if (k * 8 + row < rows)
-				*getMaskBuffer(x, y + k * 8 + row, 1) = p0 | p1;
-		}
+		if (wide)
+			drawTileWide(out, pitch, tile, palette, sub);
+		else
+			drawTilePlain(out, pitch, tile, palette, sub);
+		for (int row = 0; row < 8 && k * 8 + row < rows; ++row)
+			mask[(size_t)(k * 8 + row) * maskPitch] = tile[row] | tile[row + 8];
 	}
 	return false;
 }

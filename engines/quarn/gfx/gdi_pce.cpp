@@ -12,8 +12,13 @@
 #include "engines/quarn/gfx/nes_tiles.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/quarn.h"
+#include "graphics/blit/cpu_features.h"
 
 #include <cstring>
+
+#if VANTREL_BLIT_AVX2
+#include <immintrin.h>
+#endif
 
 namespace Quarn {
 
@@ -232,6 +237,48 @@ void GdiPCEngine::prepareDrawBitmap(const byte *image, VirtScreen *, int, int, i
 		        _vm->_roomResource, _objectStrips, width, _objectTilesHigh, kMaxObjectEntries);
 }
 
+namespace {
+
+// A tile's 64 colour values as 16-bit pixels, 8 rows of 8 from row on.
+void drawTilePlain(byte *row, size_t pitch, const byte *tile, const uint16 *palette) {
+	// The colours and each row gathered apart from the screen, which the compiler could not
+	// otherwise tell from them.
+	uint16 colours[16];
+	memcpy(colours, palette, sizeof(colours));
+	for (int py = 0; py < 8; ++py, row += pitch) {
+		uint16 out[8];
+		for (int px = 0; px < 8; ++px)
+			out[px] = colours[tile[py * 8 + px] & 15];
+		memcpy(row, out, sizeof(out));
+	}
+}
+
+#if VANTREL_BLIT_AVX2
+// The same, two rows at once: the colour values pick the low and the high bytes of their
+// colours by a byte shuffle each.
+VANTREL_TARGET_AVX2 void drawTileWide(byte *row, size_t pitch, const byte *tile, const uint16 *palette) {
+	alignas(16) byte low[16], high[16];
+	for (int v = 0; v < 16; ++v) {
+		low[v] = (byte)palette[v];
+		high[v] = (byte)(palette[v] >> 8);
+	}
+	const __m128i lows = _mm_load_si128((const __m128i *)low), highs = _mm_load_si128((const __m128i *)high);
+	const __m128i values = _mm_set1_epi8(15);
+	for (int py = 0; py < 8; py += 2, row += 2 * pitch) {
+		const __m128i index = _mm_and_si128(_mm_loadu_si128((const __m128i *)(tile + py * 8)), values);
+		const __m128i l = _mm_shuffle_epi8(lows, index), h = _mm_shuffle_epi8(highs, index);
+		_mm_storeu_si128((__m128i *)row, _mm_unpacklo_epi8(l, h));
+		_mm_storeu_si128((__m128i *)(row + pitch), _mm_unpackhi_epi8(l, h));
+	}
+}
+#else
+void drawTileWide(byte *row, size_t pitch, const byte *tile, const uint16 *palette) {
+	drawTilePlain(row, pitch, tile, palette);
+}
+#endif
+
+} // namespace
+
 bool GdiPCEngine::drawStrip(byte *dst, VirtScreen *vs, int, int, int, int height, int stripnr, const byte *, uint32) {
 	const int n = height / 8;
 	const int max = _drawingObject ? kMaxObjectEntries : kMaxRoomEntries;
@@ -239,6 +286,8 @@ bool GdiPCEngine::drawStrip(byte *dst, VirtScreen *vs, int, int, int, int height
 	const byte *palettes = _drawingObject ? _pceObjectPalettes : _pceRoomPalettes;
 	const std::vector<byte> &set = tileSet();
 	const size_t count = set.size() / 64;
+	const size_t pitch = (size_t)vs->pitch;
+	const bool wide = Graphics::Internal::useAvx2();
 	for (int r = 0; r < n; ++r) {
 		const int64 i = (int64)stripnr * n + r;
 		if (i < 0 || i >= max || tiles[i] >= count)
@@ -246,9 +295,10 @@ bool GdiPCEngine::drawStrip(byte *dst, VirtScreen *vs, int, int, int, int height
 		const byte *tile = &set[(size_t)tiles[i] * 64];
 		const uint16 *colours = _vm->_16BitPalette + palettes[i] * 16;
 		byte *row = dst + (size_t)r * 8 * vs->pitch;
-		for (int py = 0; py < 8; ++py, row += vs->pitch)
-			for (int px = 0; px < 8; ++px)
-				WRITE_UINT16(row + 2 * px, colours[tile[py * 8 + px]]);
+		if (wide)
+			drawTileWide(row, pitch, tile, colours);
+		else
+			drawTilePlain(row, pitch, tile, colours);
 	}
 	return false;
 }

@@ -232,7 +232,7 @@ void QuarnEngine::setPalColor(int idx, int r, int g, int b) {
 		return;
 	}
 	if (_game.heversion == 70)
-		idx = _roomPalette[idx];
+		idx = _heRoomRemap[idx];
 	_currentPalette[3 * idx] = (byte)r;
 	_currentPalette[3 * idx + 1] = (byte)g;
 	_currentPalette[3 * idx + 2] = (byte)b;
@@ -347,7 +347,7 @@ void QuarnEngine::darkenPalette(int redScale, int greenScale, int blueScale, int
 		const int cap = (_game.version >= 5 && _game.version <= 6 && _game.heversion <= 60) ? 252 : 255;
 		const int scale[3] = {redScale, greenScale, blueScale};
 		for (int i = startColor; i <= endColor; ++i) {
-			const int entry = _game.heversion == 70 ? _roomPalette[i] : i;
+			const int entry = _game.heversion == 70 ? _heRoomRemap[i] : i;
 			byte *cur = &_currentPalette[3 * entry];
 			for (int c = 0; c < 3; ++c)
 				cur[c] = (byte)MIN(cap, MAX(0, roomColour(i, c) * scale[c] / 255));

@@ -391,6 +391,34 @@ TEST(CrossBlitMap, MapsIndicesAndWidensInPlace) {
 	EXPECT_FALSE(Graphics::crossBlitMap(dst, src, 4, 4, 1, 1, 0, map));
 }
 
+// Separate buffers take an eight-at-a-time path: every width around its steps, odd pitches
+// and both pixel sizes give the map's value at each pixel and touch nothing between rows.
+TEST(CrossBlitMap, SeparateBuffersGiveEachPixelsMapValueAndLeaveTheGapsAlone) {
+	std::mt19937 rng(5);
+	uint32 map[256];
+	for (uint32 &m : map)
+		m = rng();
+	for (uint bpp : {2u, 4u}) {
+		for (uint w = 1; w <= 37; ++w) {
+			const uint h = 3, srcPitch = w + 3, dstPitch = w * bpp + 5;
+			std::vector<byte> src(srcPitch * h);
+			for (byte &b : src)
+				b = (byte)rng();
+			std::vector<byte> dst(dstPitch * h, 0xEE);
+			ASSERT_TRUE(Graphics::crossBlitMap(dst.data(), src.data(), dstPitch, srcPitch, w, h, bpp, map));
+			for (uint y = 0; y < h; ++y) {
+				for (uint x = 0; x < w; ++x) {
+					const uint32 full = map[src[y * srcPitch + x]];
+					const uint32 expected = bpp == 4 ? full : full & 0xFFFF;
+					ASSERT_EQ(readPixel(&dst[y * dstPitch + x * bpp], bpp), expected) << bpp << " " << w << " " << x;
+				}
+				for (uint x = w * bpp; x < dstPitch; ++x)
+					ASSERT_EQ(dst[y * dstPitch + x], 0xEE) << bpp << " " << w;
+			}
+		}
+	}
+}
+
 #ifdef HAVE_SDL2
 namespace {
 

@@ -1,3 +1,4 @@
+#include "backends/timer/default/default-timer.h"
 #include "common/memstream.h"
 #include "graphics/macgui/font_manager.h"
 #include "graphics/macgui/menu.h"
@@ -6,7 +7,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -491,6 +495,105 @@ TEST_F(MacMenuTest, DimmedRowsAreDrawnThroughThePattern) {
 	EXPECT_EQ(s->getPixel(list->bbox.right, list->bbox.top + 5), wm->_colorBlack) << "the shadow";
 	EXPECT_EQ(s->getPixel(list->bbox.right + 1, list->bbox.bottom + 1), wm->_colorBlack);
 	EXPECT_EQ(s->getPixel(list->bbox.left + 2, list->bbox.bottom + 1), wm->_colorGreen) << "starts 3 right";
+}
+
+// The holder that gives texts their display order warns once a process: the case runs in a
+// fresh one.
+
+class MacMenuDeathTest : public MacMenuTest {
+protected:
+	// The title drawn with and without its mnemonic: 0 when the underline is the one row more,
+	// under the 'l' of "File", and the text went through the display-order holder once.
+	int drawnInDisplayOrder() {
+		std::vector<std::vector<uint32>> drawn;
+		for (const char *text : {"File", "Fi&le", "Fi&le"}) {
+			MacMenu *menu = makeMenu();
+			menu->addMenuItem(nullptr, Common::U32String(text));
+			menu->addMenuItem(nullptr, Common::String("Plain"));
+			menu->layoutBar();
+			menu->setVisible(true);
+			if (!menu->draw(wm->getScreen(), true))
+				return 2;
+			const ManagedSurface *s = menu->getSurface();
+			std::vector<uint32> pixels;
+			for (int y = 0; y < 20; y++)
+				for (int x = 0; x < 100; x++)
+					pixels.push_back(s->getPixel(x, y));
+			drawn.push_back(pixels);
+		}
+		int row = -1, from = 100, to = -1;
+		for (size_t i = 0; i < drawn[0].size(); i++) {
+			if (drawn[0][i] == drawn[1][i])
+				continue;
+			const int y = (int)i / 100, x = (int)i % 100;
+			if (row != -1 && row != y)
+				return 3; // more than the underline changed
+			row = y;
+			from = std::min(from, x);
+			to = std::max(to, x);
+		}
+		if (row <= 0 || to < from || to - from >= 10 || drawn[1] != drawn[2])
+			return 4;
+		const std::vector<std::string> said = warnings();
+		const auto fribidi =
+		    std::count(said.begin(), said.end(),
+		               std::string("initWithU32String: Fribidi not available, will use input strings as fallback."));
+		return fribidi == 1 ? 0 : 5;
+	}
+};
+
+TEST_F(MacMenuDeathTest, UnicodeTextsAreDrawnInDisplayOrderWithTheirMnemonic) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(exit(drawnInDisplayOrder()), testing::ExitedWithCode(0), "");
+}
+
+// The real timer's thread ticks the scroll while the menu draws on this one.
+class ThreadedTimer : public DefaultTimerManager {
+public:
+	void runAt(uint32 now) { runDue(now); }
+};
+
+class MacMenuThreads : public MacMenuTest {
+protected:
+	void SetUp() override {
+		MacMenuTest::SetUp();
+		threaded = new ThreadedTimer();
+		sys.adoptTimerManager(threaded);
+	}
+	ThreadedTimer *threaded = nullptr; // the system's
+};
+
+TEST_F(MacMenuThreads, TheScrollTickCountsWhileTheListDraws) {
+	MacMenu *menu = makeMenu(0, 400);
+	menu->addMenuItem(nullptr, Common::String("Long"));
+	MacMenuSubMenu *list = menu->addSubMenu(nullptr, 0);
+	for (int i = 0; i < 40; i++)
+		menu->addMenuItem(list, Common::String::format("Item %d", i), i);
+	menu->layoutBar();
+	const int rows = menu->visibleRows(list);
+	send(menu, Common::EVENT_LBUTTONDOWN, menu->getMenuItem(0)->bbox.left + 2, 5);
+	send(menu, Common::EVENT_MOUSEMOVE, list->bbox.left + 20, list->bbox.top + (rows - 1) * 16 + 4);
+	ASSERT_TRUE(menu->_scrollTimerActive);
+
+	std::atomic<bool> stop{false};
+	std::thread timer([&] {
+		uint32 now = 1; // just past each period, so that each call runs one
+		while (!stop) {
+			now += 100;
+			threaded->runAt(now);
+		}
+	});
+	while (list->scrollOffset < 40 - rows) {
+		menu->draw(wm->getScreen(), true);
+		std::this_thread::yield();
+	}
+	// Off the arrow: the timer is removed while its thread may be running it.
+	send(menu, Common::EVENT_MOUSEMOVE, list->bbox.left + 20, list->bbox.top + 20);
+	EXPECT_FALSE(menu->_scrollTimerActive);
+	stop = true;
+	timer.join();
+	menu->draw(wm->getScreen(), true);
+	EXPECT_EQ(list->scrollOffset, 40 - rows) << "stops once the 40th item shows";
 }
 
 } // namespace

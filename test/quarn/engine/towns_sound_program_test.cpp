@@ -1,9 +1,14 @@
 // The real program on written FM-Towns games started with --platform=fmtowns and disk audio:
 // a "TOWS" effect through Monkey Island's version-1 player and Monkey Island 2's version-2
-// player, heard on the chip at the same pitch through both, as numpy's FFT finds it. The boot
-// script waits while the effect plays, so the run ends by what the program reports.
+// player, heard on the chip at the same pitch through both, as numpy's FFT finds it; and
+// Monkey Island 2's song through the version-2 player, the music engine and its FM-Towns driver,
+// each note at the pitch of its F-number and block. The boot script waits while the sound
+// plays, so the run ends by what the program reports. A written FM-Towns Loom plays a PCM effect,
+// a ripped CD track and a Euphony song, saves while the song plays, and the song goes on after
+// the save is loaded at the start of another run.
 #ifdef VANTREL_PROGRAM
 
+#include "boot_script_run.h"
 #include "game_folder.h"
 #include "song_part_set_up.h"
 #include "support/fixture_bytes.h"
@@ -13,11 +18,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -53,7 +61,7 @@ std::string towsEffect(uint32_t samples) {
 
 class TownsProgram {
 public:
-	// game: "monkey" (gid 11) or "monkey2" (12); sound9: sound 9's bytes, or empty for the song.
+	// game: "monkey" (gid 11) or "monkey2" (12); sound9: sound 9's bytes.
 	TownsProgram(const char *game, int gid, const std::string &sound9) : _id(game) {
 		std::string description = QuarnTest::songGameDescription(TestSupport::fixtureBytes("quarn/imuse/song.mid"));
 		const std::string pc = "game id=monkey gid=11 version=5 platform=pc";
@@ -68,12 +76,10 @@ public:
 		const size_t pattern = description.find("pattern=monkey.%03d");
 		if (pattern != std::string::npos)
 			description.replace(pattern, 19, std::string("pattern=") + game + ".%03d");
-		if (!sound9.empty()) {
-			description = description.substr(0, description.find("sound 9 room=1 hex{")) + "sound 9 room=1 hex{\n";
-			for (size_t i = 0; i < sound9.size(); i += 32)
-				description += QuarnTest::hexPayload(sound9.substr(i, 32)) + "\n";
-			description += "}\n";
-		}
+		description = description.substr(0, description.find("sound 9 room=1 hex{")) + "sound 9 room=1 hex{\n";
+		for (size_t i = 0; i < sound9.size(); i += 32)
+			description += QuarnTest::hexPayload(sound9.substr(i, 32)) + "\n";
+		description += "}\n";
 		_game = QuarnTest::writeGameFolder(description, "quarn-towns-game", &_error);
 		if (!_game.empty())
 			_root = QuarnTest::makeRunFolder("quarn-towns-run");
@@ -116,6 +122,24 @@ std::string fromFirstAudible(const std::string &raw) {
 			return raw.substr(i - i % 4);
 	}
 	return std::string();
+}
+
+// The song as the FM-Towns data carries it: an "ADL " part of a "SOU " container whose MIDI sets
+// up its part and sends its instrument before the notes.
+std::string adlSong(const std::string &smf) {
+	const std::string adl = "ADL " + be32((uint32_t)smf.size()) + smf;
+	return "SOU " + be32((uint32_t)adl.size()) + adl;
+}
+
+// The bytes up to the last audible sample.
+size_t audibleBytes(const std::string &raw) {
+	for (size_t i = raw.size() & ~(size_t)1; i >= 2; i -= 2) {
+		int16_t s;
+		memcpy(&s, raw.data() + i - 2, 2);
+		if (s > 64 || s < -64)
+			return i;
+	}
+	return 0;
 }
 
 // The peak frequency of the first channel of stereo 44.1 kHz samples; -1 without numpy.
@@ -161,6 +185,236 @@ TEST(TownsSoundProgram, TheEffectPlaysAtOnePitchThroughBothPlayers) {
 		return;
 	EXPECT_GT(pitch[0], 100.0);
 	EXPECT_NEAR(pitch[0], pitch[1], pitch[0] * 0.003);
+}
+
+// The chip's pitch for a note: the driver's F-number and block on a 7670454 Hz chip.
+double fNumberPitch(int note) {
+	static const int fnum[12] = {726, 769, 815, 864, 915, 969, 1027, 1088, 1153, 1222, 1294, 1371};
+	const int block = (note - 13) / 12;
+	return fnum[(note - 13) % 12] * 7670454.0 / 144 / std::pow(2.0, 21 - block);
+}
+
+TEST(TownsSoundProgram, MonkeyIsland2sSongPlaysItsNotesAtTheirFNumbersPitches) {
+	if (!TestSupport::checkAvailable(TestSupport::runTool("python3 -c 1") == 0, "python3"))
+		return;
+	std::vector<int> notes;
+	std::istringstream line(TestSupport::fixtureBytes("quarn/imuse/towns_song.txt"));
+	for (int n; line >> n;)
+		notes.push_back(n);
+	ASSERT_EQ(notes.size(), 3u);
+	TownsProgram program("monkey2", 12, adlSong(TestSupport::fixtureBytes("quarn/imuse/towns_song.mid")));
+	ASSERT_TRUE(program.ok()) << program.error();
+	const size_t second = 44100 * 4;
+	// Two runs start the song at another phase of the chip's timer, so they are alike to within
+	// a tick (445 frames), not to the byte: as long, and each note at the same pitch.
+	std::vector<double> pitches[2];
+	size_t lengths[2] = {};
+	for (int run = 0; run < 2; ++run) {
+		SCOPED_TRACE(run);
+		const std::string sound = heard(program, run ? "song2.raw" : "song1.raw");
+		ASSERT_GE(sound.size(), notes.size() * second) << "the three one-second notes are heard";
+		lengths[run] = audibleBytes(sound) / 4;
+		for (size_t i = 0; i < notes.size(); ++i) {
+			// The middle of the note: past its attack, before its release.
+			pitches[run].push_back(peak(sound.substr(i * second + second / 5, second * 3 / 5)));
+			if (pitches[run].back() < 0)
+				return;
+		}
+	}
+	EXPECT_NEAR((double)lengths[0], (double)lengths[1], 445.0) << "both runs sound as long";
+	for (size_t i = 0; i < notes.size(); ++i) {
+		SCOPED_TRACE(notes[i]);
+		EXPECT_NEAR(1200 * std::log2(pitches[0][i] / fNumberPitch(notes[i])), 0.0, 5.0) << pitches[0][i] << " Hz";
+		EXPECT_NEAR(1200 * std::log2(pitches[1][i] / pitches[0][i]), 0.0, 0.5) << "both runs at one pitch";
+	}
+}
+
+void le16(std::string &b, size_t at, uint32_t v) {
+	b[at] = (char)v;
+	b[at + 1] = (char)(v >> 8);
+}
+
+void le32(std::string &b, size_t at, uint32_t v) {
+	for (int i = 0; i < 4; ++i)
+		b[at + i] = (char)(v >> (8 * i));
+}
+
+// Version 3's sound headers, the resource's bytes after its size and tag. A PCM effect of one
+// chunk: a sine 16 samples long at the chunk's root note, priority 10.
+std::string pcmEffect(uint32_t samples) {
+	std::string h(16 + 32 + samples, '\0');
+	le16(h, 4, 10);
+	h[8] = (char)254;
+	h[14] = 1;
+	memcpy(&h[16], "effect  ", 8);
+	le32(h, 16 + 12, samples);
+	le16(h, 16 + 24, 0x0436);
+	h[16 + 28] = 60;
+	for (uint32_t i = 0; i < samples; ++i) {
+		const int v = (int)std::lround(100 * std::sin(2 * M_PI * i / 16.0));
+		h[48 + i] = (char)(v >= 0 ? (0x80 | v) : -v);
+	}
+	return h;
+}
+
+// Track 1 played once from its start for a second.
+std::string cdTrack() {
+	std::string h(24, '\0');
+	h[7] = 2;
+	h[8] = h[9] = (char)255;
+	h[16] = 1;
+	h[17] = 1;
+	h[22] = 1;
+	return h;
+}
+
+// A looping Euphony song: one FM instrument, a sine operator at multiple 1, and note 57 held on
+// part 0.
+std::string euphonySong() {
+	std::string h(16 + 48, '\0');
+	h[7] = 1;
+	h[8] = h[9] = (char)254;
+	h[14] = 1;
+	for (int k = 0; k < 4; ++k) {
+		h[16 + 8 + k] = 0x01;
+		h[16 + 12 + k] = k ? 0x7F : 0x00;
+		h[16 + 16 + k] = 0x1F;
+		h[16 + 28 + k] = 0x0F;
+	}
+	h[16 + 32] = 0x07;
+	h[16 + 33] = (char)0xC0;
+	const size_t p = h.size();
+	h.resize(p + 150, '\0');
+	for (int i = 0; i < 32; ++i) {
+		h[p + i] = 1;
+		h[p + 32 + i] = (char)(i & 15);
+	}
+	for (int i = 0; i < 6; ++i)
+		h[p + 136 + i] = (char)i;
+	const unsigned char track[] = {
+	    0x90, 0, 1,  0, 57, 100, // note on at tick 1
+	    0x00, 8, 12, 0, 0,  64,  // held for 200 ticks
+	    0xFE, 0, 82, 1, 0,  0,   // the end at tick 210, and the song loops
+	};
+	le32(h, p + 142, sizeof(track));
+	h[p + 146] = 0x33;
+	h[p + 147] = 90;
+	h += std::string((const char *)track, sizeof(track));
+	return h;
+}
+
+// Loom for the FM-Towns: the effect (sound 3), the CD track (2) and the song (1) one after the
+// other; the song plays a while, is saved in slot 1 (named by string 9) and plays a while on.
+std::string loomDescription() {
+	std::string d = QuarnTest::exampleDescription("v3_256colors.txt");
+	const std::vector<std::pair<std::string, std::string>> edits = {
+	    {"game id=indy3 gid=5 version=3 features=v3_256colors pattern=%02d.LFL",
+	     "game id=loom gid=7 version=3 features=v3_256colors platform=fmtowns pattern=%02d.LFL"},
+	    {"script 1 room=2 asm{ loadRoom 2; stopObjectCode }",
+	     "script 1 room=2 asm{ startSound 3; w1: breakHere; isSoundRunning V101, 3; "
+	     "isNotEqual V101, 1, w1; startSound 2; move V100, 0; w2: breakHere; add V100, 1; isLess V100, 40, w2; "
+	     "stopSound 2; startSound 1; move V100, 0; w3: breakHere; add V100, 1; isLess V100, 60, w3; "
+	     "stringOps sub:1, B:9, s:\"song\"; saveLoadGame r:V30, B:0x81; move V100, 0; w4: breakHere; add V100, 1; "
+	     "isLess V100, 60, w4; "
+	     "stopObjectCode }\nroom 84\nend"},
+	    // The PC-Engine release is told by its charset file 98.LFL.
+	    {"charset 1 zeros{16}", "charset 2 zeros{16}"},
+	};
+	d = QuarnTest::editedDescription(d, edits);
+	if (d.empty())
+		return d;
+	const std::pair<int, std::string> sounds[] = {{1, euphonySong()}, {2, cdTrack()}, {3, pcmEffect(11025)}};
+	for (const auto &s : sounds)
+		d += "sound " + std::to_string(s.first) + " room=2 hex{" + QuarnTest::hexPayload(s.second) + " }\n";
+	return d;
+}
+
+// The loud windows' peaks: frame and frequency.
+std::vector<std::pair<long, double>> windowPeaks(const std::string &raw, int window) {
+	std::vector<std::pair<long, double>> out;
+	const std::string python = TestSupport::pythonWithModule("numpy");
+	if (!TestSupport::checkAvailable(!python.empty(), "python3-numpy"))
+		return out;
+	std::string text;
+	if (TestSupport::runTool(python + " " +
+	                             TestSupport::shellQuote(std::string(VANTREL_SOURCE_DIR) +
+	                                                     "/test/quarn/engine/players/peak_windows.py") +
+	                             " " + TestSupport::shellQuote(raw) + " 44100 " + std::to_string(window),
+	                         &text) != 0)
+		return out;
+	std::istringstream lines(text);
+	long frame;
+	double hz;
+	while (lines >> frame >> hz)
+		out.emplace_back(frame, hz);
+	return out;
+}
+
+class TownsLoomProgram : public testing::Test {
+protected:
+	void SetUp() override {
+		const std::string description = loomDescription();
+		ASSERT_FALSE(description.empty()) << "the example has changed";
+		std::string error;
+		_game = QuarnTest::writeGameFolder(description, "quarn-towns-loom", &error);
+		ASSERT_FALSE(_game.empty()) << error;
+		const std::string track = TestSupport::fixtureBytes("quarn/cd/track1.wav");
+		ASSERT_FALSE(track.empty());
+		std::ofstream(_game + "/track1.wav", std::ios::binary) << track;
+		_root = QuarnTest::makeRunFolder("quarn-towns-loom-run");
+		ASSERT_FALSE(_root.empty());
+	}
+	void TearDown() override { QuarnTest::removeFolders({_root, _game}); }
+
+	std::string run(const std::vector<std::string> &options, const std::string &raw) {
+		std::vector<std::string> argv = {
+		    VANTREL_PROGRAM,   "--debuglevel=1",      "--debugflags=OPCODES", "--config=" + _root + "/vantrel.ini",
+		    "--path=" + _game, "--savepath=" + _root, "--platform=fmtowns"};
+		argv.insert(argv.end(), options.begin(), options.end());
+		argv.push_back("loom");
+		bool ended = false;
+		const StartupTest::ChildResult r = QuarnTest::runUntilBootScriptEnds(argv, _root, raw, &ended);
+		const std::string tail = r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
+		EXPECT_TRUE(ended) << "the boot script ran to its end\n" << tail;
+		EXPECT_EQ(r.out.find("Sanitizer"), std::string::npos) << r.out;
+		const size_t warned = r.out.find("WARNING");
+		EXPECT_EQ(warned, std::string::npos) << r.out.substr(warned, r.out.find('\n', warned) - warned);
+		return r.out;
+	}
+
+	std::string _game, _root;
+};
+
+// Whether some loud window peaks within 5 cents of hz.
+bool heardAt(const std::vector<std::pair<long, double>> &peaks, double hz) {
+	for (const auto &p : peaks)
+		if (std::fabs(1200 * std::log2(p.second / hz)) < 5)
+			return true;
+	return false;
+}
+
+TEST_F(TownsLoomProgram, TheEffectTheCDTrackAndTheSongPlayAndTheSongGoesOnAfterALoad) {
+	const std::string first = _root + "/first.raw";
+	run({}, first);
+	struct stat st;
+	ASSERT_EQ(stat((_root + "/loom.s01").c_str(), &st), 0) << "the game saved in slot 1";
+	const int window = 44100 / 5;
+	const std::vector<std::pair<long, double>> peaks = windowPeaks(first, window);
+	if (peaks.empty() && TestSupport::pythonWithModule("numpy").empty())
+		return;
+	// The song's note 57: F-number 1038 in block 3 on a 7670454 Hz chip.
+	const double song = 1038 * 7670454.0 / 144 / 262144;
+	ASSERT_FALSE(peaks.empty());
+	EXPECT_FALSE(heardAt({peaks[0]}, 440.0) || heardAt({peaks[0]}, song)) << "the effect comes first";
+	EXPECT_TRUE(heardAt(peaks, 440.0)) << "the CD track";
+	EXPECT_TRUE(heardAt(peaks, song)) << "the song";
+
+	const std::string loaded = _root + "/loaded.raw";
+	run({"--save-slot=1"}, loaded);
+	const std::vector<std::pair<long, double>> after = windowPeaks(loaded, window);
+	ASSERT_FALSE(after.empty()) << "the song is heard after the load";
+	EXPECT_TRUE(heardAt({after[0]}, song)) << after[0].second << " Hz: the song goes on first";
+	EXPECT_FALSE(heardAt(after, 440.0)) << "the CD track had ended before the save";
 }
 
 } // namespace

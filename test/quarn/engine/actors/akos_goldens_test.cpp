@@ -19,6 +19,38 @@ namespace {
 
 using namespace QuarnTest;
 
+// Asks the reference renderer for one golden per manifest entry (an entry's fields without its
+// file name) of the game in test/quarn/games, and compares each with the picture got; each
+// comparison is traced with its text.
+void expectReferencePictures(const std::string &gameFile, const std::vector<std::string> &entries,
+                             const std::vector<RGBPicture> &got, const std::vector<std::string> &traces) {
+	TestSupport::TempFile manifest("", ".json");
+	const std::string base = manifest.path().substr(0, manifest.path().size() - 5);
+	const std::string stem = base.substr(base.rfind('/') + 1);
+	std::string json = "{\"goldens\": [";
+	for (size_t i = 0; i < entries.size(); ++i)
+		json += std::string(i ? ", " : "") + "{\"file\": \"" + stem + "_" + std::to_string(i) + ".ppm\", " +
+		        entries[i] + "}";
+	json += "]}";
+	FILE *f = fopen(manifest.path().c_str(), "w");
+	ASSERT_TRUE(f);
+	fputs(json.c_str(), f);
+	fclose(f);
+	ASSERT_EQ(TestSupport::runTool("python3 " VANTREL_SOURCE_DIR "/devtools/quarn-testgame/render.py goldens " +
+	                               TestSupport::shellQuote(std::string(QUARN_TESTGAME_GAMES_DIR) + "/" + gameFile) +
+	                               " " + TestSupport::shellQuote(manifest.path())),
+	          0);
+	for (size_t i = 0; i < entries.size(); ++i) {
+		SCOPED_TRACE(traces[i]);
+		const std::string file = base + "_" + std::to_string(i) + ".ppm";
+		RGBPicture want;
+		std::string error;
+		ASSERT_TRUE(readPPM(file, want, &error)) << error;
+		remove(file.c_str());
+		EXPECT_EQ(firstDifference(got[i], want), "");
+	}
+}
+
 TEST(QuarnAkosGoldens, EachCodecAndTheLayeredCostumeDrawAsTheReferenceDrawsEachFrame) {
 	if (!TestSupport::requireTool("python3"))
 		GTEST_SKIP() << "python3 not installed";
@@ -53,40 +85,71 @@ TEST(QuarnAkosGoldens, EachCodecAndTheLayeredCostumeDrawAsTheReferenceDrawsEachF
 		}
 	}
 
-	TestSupport::TempFile manifest("", ".json");
-	const std::string base = manifest.path().substr(0, manifest.path().size() - 5);
-	const std::string stem = base.substr(base.rfind('/') + 1);
-	std::string json = "{\"goldens\": [";
-	for (size_t i = 0; i < frames.size(); ++i) {
-		char line[320];
-		snprintf(line, sizeof(line),
-		         "%s{\"file\": \"%s_%zu.ppm\", \"kind\": \"costume\", \"room\": 1, \"camera\": 160, \"costume\": %d, "
-		         "\"anim\": %d, \"steps\": %d, \"mirror\": %s, \"conditions\": %d, \"at\": [160, 100]}",
-		         i ? ", " : "", stem.c_str(), i, frames[i].costume, frames[i].anim, frames[i].steps,
-		         frames[i].mirror ? "true" : "false", frames[i].conditions);
-		json += line;
+	std::vector<std::string> entries, traces;
+	std::vector<RGBPicture> got;
+	for (const Frame &fr : frames) {
+		char entry[256];
+		snprintf(entry, sizeof(entry),
+		         "\"kind\": \"costume\", \"room\": 1, \"camera\": 160, \"costume\": %d, \"anim\": %d, \"steps\": %d, "
+		         "\"mirror\": %s, \"conditions\": %d, \"at\": [160, 100]",
+		         fr.costume, fr.anim, fr.steps, fr.mirror ? "true" : "false", fr.conditions);
+		entries.push_back(entry);
+		traces.push_back("frame " + std::to_string(traces.size()) + ": costume " + std::to_string(fr.costume) +
+		                 ", step " + std::to_string(fr.steps) + (fr.mirror ? ", mirrored" : "") + ", conditions " +
+		                 std::to_string(fr.conditions));
+		got.push_back(fr.got);
 	}
-	json += "]}";
-	FILE *f = fopen(manifest.path().c_str(), "w");
-	ASSERT_TRUE(f);
-	fputs(json.c_str(), f);
-	fclose(f);
-	const std::string render = std::string("python3 ") +
-	                           VANTREL_SOURCE_DIR "/devtools/quarn-testgame/render.py goldens " +
-	                           TestSupport::shellQuote(std::string(QUARN_TESTGAME_GAMES_DIR) + "/he60_akos.txt") + " " +
-	                           TestSupport::shellQuote(manifest.path());
-	ASSERT_EQ(TestSupport::runTool(render), 0);
-	for (size_t i = 0; i < frames.size(); ++i) {
-		SCOPED_TRACE("frame " + std::to_string(i) + ": costume " + std::to_string(frames[i].costume) + ", step " +
-		             std::to_string(frames[i].steps) + (frames[i].mirror ? ", mirrored" : "") + ", conditions " +
-		             std::to_string(frames[i].conditions));
-		const std::string file = base + "_" + std::to_string(i) + ".ppm";
-		RGBPicture want;
-		std::string error;
-		ASSERT_TRUE(readPPM(file, want, &error)) << error;
-		remove(file.c_str());
-		EXPECT_EQ(firstDifference(frames[i].got, want), "");
+	expectReferencePictures("he60_akos.txt", entries, got, traces);
+}
+
+// A written HE 70 game whose room remaps its colours: each codec's costume walking its loop
+// facing left and right, where codec 16 draws its colours through the room's remap and the
+// others draw their own, equals the reference renderer's picture each frame.
+TEST(QuarnAkosGoldens, HE70CelsOfEachCodecMeetTheRoomsRemapAsTheReferenceDrawsThem) {
+	if (!TestSupport::requireTool("python3"))
+		GTEST_SKIP() << "python3 not installed";
+	WrittenRoom room("he70_akos.txt");
+	ASSERT_TRUE(room.game.ok()) << room.game.error();
+	Quarn::QuarnEngine &vm = room.enter();
+	ASSERT_EQ(vm._heRoomRemap[17], 21) << "the room's REMP block is read";
+	ASSERT_EQ(vm._heRoomRemap[12], 15);
+	ASSERT_EQ(vm._heRoomRemap[30], 30);
+
+	struct Frame {
+		int costume, steps;
+		bool mirror;
+		RGBPicture got;
+	};
+	std::vector<Frame> frames;
+	for (int costume : {1, 2, 3})
+		for (int facing : {270, 90}) {
+			Quarn::Actor &a = *vm._actors[1];
+			a.setActorCostume(costume);
+			a.putActor(160, 100, vm._currentRoom);
+			a._facing = (uint16)facing;
+			a.showActor();
+			a.startAnimActor(a._standFrame);
+			for (int step = 0; step < 3; ++step) {
+				room.step();
+				frames.push_back({costume, step, facing == 90, room.roomArea()});
+			}
+		}
+
+	std::vector<std::string> entries, traces;
+	std::vector<RGBPicture> got;
+	for (const Frame &fr : frames) {
+		char entry[256];
+		// The standing animation of the facing: the old direction (left 0, right 1) plus 4 × 3.
+		snprintf(entry, sizeof(entry),
+		         "\"kind\": \"costume\", \"room\": 1, \"camera\": 160, \"costume\": %d, \"anim\": %d, \"steps\": %d, "
+		         "\"mirror\": %s, \"conditions\": 1, \"at\": [160, 100]",
+		         fr.costume, fr.mirror ? 13 : 12, fr.steps, fr.mirror ? "true" : "false");
+		entries.push_back(entry);
+		traces.push_back("frame " + std::to_string(traces.size()) + ": costume " + std::to_string(fr.costume) +
+		                 ", step " + std::to_string(fr.steps) + (fr.mirror ? ", mirrored" : ""));
+		got.push_back(fr.got);
 	}
+	expectReferencePictures("he70_akos.txt", entries, got, traces);
 }
 
 // Booted as the program boots it, the room's entry script alone dresses actor 1 in the layered

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -427,6 +429,145 @@ TEST(QuarnAkos, ShadowModesPerCodec) {
 			EXPECT_TRUE(contains(err, row.fatal)) << err;
 		else
 			EXPECT_EQ(err, "");
+	}
+}
+
+// Draws actor 1 at (x, y) through its own drawing pass onto a room screen of the background
+// colour; row y of the room screen from x, n pixels, as colour digits ('.' the background).
+std::string drawnByActor(AkosRig &r, int x, int y, int n = 5) {
+	Quarn::VirtScreen &vs = r.vm()._virtscr[Quarn::kRoomScreen];
+	byte *front = (byte *)vs.pixels;
+	for (int i = 0; i < vs.h; ++i)
+		memset(front + i * vs.pitch, kBackground, vs.w);
+	ActorHE &a = r.actor();
+	a._visible = true;
+	a._pos = Common::Point((int16)x, (int16)y);
+	a._needRedraw = true;
+	a.drawActorCostume();
+	std::string s;
+	for (int i = x - n + 1; i <= x; ++i) {
+		const byte p = front[y * vs.pitch + i];
+		s += p == kBackground ? '.' : p < 10 ? (char)('0' + p) : p < 16 ? (char)('A' + p - 10) : '#';
+	}
+	return s;
+}
+
+TEST(QuarnAkos, HE70CelsGoThroughTheRoomsColourRemap) {
+	// The remap moves colours 1 to 13 one up and the background to 5. Unmirrored, the cel's
+	// first column stands at the anchor: "123" reads "321" leftwards.
+	const struct {
+		int heversion, codec, mode;
+		const char *cel, *want;
+	} rows[] = {
+	    // Codec 16 looks every colour up in mode 0; codecs 1 and 5 draw their own.
+	    {70, 16, 0, "123", "432"},
+	    {60, 16, 0, "123", "321"},
+	    {70, 1, 0, "123", "321"},
+	    {70, 5, 0, "123", "321"},
+	    // Colour 13 shadows the background through the remap.
+	    {70, 1, 1, "1D", "51"},
+	    {70, 16, 1, "1D", "51"},
+	    {60, 1, 1, "1D", "D1"},
+	    // Mode 3 would look past the 256 entries: the background stays.
+	    {70, 1, 3, "93", ".9"},
+	    {70, 16, 3, "93", ".9"},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(testing::Message() << "HE " << row.heversion << " codec " << row.codec << " mode " << row.mode);
+		AkosRig r(row.heversion);
+		Quarn::QuarnEngine &vm = r.vm();
+		for (int i = 1; i <= 13; ++i)
+			vm._heRoomRemap[i] = (byte)(i + 1);
+		vm._heRoomRemap[kBackground] = 5;
+		r.put(oneCel(row.codec, {row.cel}));
+		r.limb(0, 0);
+		r.actor()._shadowMode = (byte)row.mode;
+		EXPECT_EQ(drawnByActor(r, 20, 40, (int)strlen(row.cel)), row.want);
+	}
+}
+
+TEST(QuarnAkos, HE70ColoursPassTheActorColourMap) {
+	for (int heversion : {60, 70}) {
+		SCOPED_TRACE(heversion);
+		AkosRig r(heversion);
+		r.vm()._heActorColorMap[2] = 9;
+		r.put(oneCel(1, {"12"}));
+		r.limb(0, 0);
+		r.draw(10, 5);
+		EXPECT_EQ(r.row(5, 9, 2), heversion == 70 ? "91" : "21");
+	}
+}
+
+TEST(QuarnAkos, TheScaleTableStringReplacesTheBuiltInOne) {
+	// Scaled to half the built-in tables drop columns; a table of all 0 keeps all eight.
+	const struct {
+		int heversion;
+		bool defined, loaded;
+		int size;
+		bool replaced;
+		const char *warning;
+	} rows[] = {
+	    {60, false, true, 768, false, ""},
+	    {60, true, true, 768, true, ""},
+	    {61, true, true, 256, true, ""},
+	    {60, true, false, 768, false, ""},
+	    {60, true, true, 767, false, "scale table string 5 holds 767 of its 768 bytes"},
+	    {61, true, true, 255, false, "scale table string 5 holds 255 of its 256 bytes"},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(testing::Message() << "HE " << row.heversion << " size " << row.size
+		                                << (row.defined ? "" : " undefined") << (row.loaded ? "" : " not loaded"));
+		AkosRig r(row.heversion);
+		Quarn::QuarnEngine &vm = r.vm();
+		if (row.defined) {
+			vm.VAR_COSTUME_SCALE_TABLE = 100;
+			vm._quarnVars[100] = 5;
+		}
+		vm._res->allocResTypeData(Quarn::rtString, 0, 10, Quarn::kResModeDynamic);
+		if (row.loaded) {
+			byte *t = vm._res->createResource(Quarn::rtString, 5, (uint32)(6 + row.size));
+			memset(t, 0, 6 + row.size);
+		}
+		r.put(oneCel(1, {"22222222"}));
+		r.limb(0, 0);
+		r.renderer()._scaleX = 128;
+		r.draw(20, 5);
+		const std::string got = r.row(5);
+		const size_t drawn = (size_t)std::count(got.begin(), got.end(), '2');
+		if (row.replaced)
+			EXPECT_EQ(drawn, 8u) << got;
+		else
+			EXPECT_LT(drawn, 8u) << got;
+		if (*row.warning)
+			EXPECT_TRUE(contains(r.warned(), row.warning)) << r.warned();
+		else
+			EXPECT_EQ(r.warned(), "");
+	}
+}
+
+TEST(QuarnAkos, AnExtraImageLendsItsXmapBlockOrIsWarnedOf) {
+	AkosRig r(70);
+	Quarn::QuarnEngine &vm = r.vm();
+	r.put(oneCel(1));
+	Quarn::AkosRenderer &ren = r.renderer();
+	ren.setCostume(1, 0);
+	EXPECT_EQ(ren._xmap, nullptr);
+	EXPECT_EQ(r.warned(), "") << "no extra image asked for";
+
+	vm._res->allocResTypeData(Quarn::rtImage, 0, 4, Quarn::kResModeDynamic);
+	AkosBytes image;
+	image.block("XMAP", Bytes(256, 7));
+	const Bytes &b = image.finish();
+	memcpy(vm._res->createResource(Quarn::rtImage, 2, (uint32)b.size()), b.data(), b.size());
+	ren.setCostume(1, 2);
+	ASSERT_NE(ren._xmap, nullptr);
+	EXPECT_EQ(ren._xmap[0], 7);
+	EXPECT_EQ(ren._codec, 1);
+	for (int missing : {3, 9, -4}) {
+		SCOPED_TRACE(missing);
+		ren.setCostume(1, missing);
+		EXPECT_EQ(ren._xmap, nullptr);
+		EXPECT_TRUE(contains(r.warned(), "image " + std::to_string(missing) + " with its XMAP block is not there"));
 	}
 }
 

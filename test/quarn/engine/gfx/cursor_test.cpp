@@ -1,8 +1,9 @@
 // The engine's mouse cursor: the built-in shapes of versions 3 to 5 in every scaling mode
 // against pictures that ImageMagick enlarged, their animation, the grabbed cursors of version 6
-// with EGA dithering and transparency, the defaults of version 6 and HE 70, and the sizes that
-// end the game.
+// with EGA dithering and transparency, the defaults of version 6 and HE 70, the sizes that end
+// the game, and the cursors of the Macintosh releases.
 
+#include "engines/quarn/macgui/macgui.h"
 #include "engines/quarn/quarn.h"
 #include "gfx_rig.h"
 #include "ppm.h"
@@ -428,6 +429,68 @@ TEST(QuarnCursor, ObjectImagesTooLargeOrOfBompAreTheirOwnCases) {
 		EXPECT_EQ(gfx.vm()._cursor.width, 99) << "no image of state 2";
 		EXPECT_EQ(gfx.expectFatal([&] { gfx.vm().setCursorFromImg(301, 1, 1); }),
 		          "findObjectInRoom: Object 301 not found in room 1");
+	}
+}
+
+// With the Macintosh interface the built-in cursors are its own: the record takes the size,
+// hotspot and animate value it reports (the arrow, for a release without its cursor), and no
+// built-in shape goes to the system.
+TEST(QuarnCursor, TheMacintoshInterfaceSetsTheBuiltinCursorOfVersions3To5) {
+	const struct {
+		int version;
+		byte id;
+	} rows[] = {{3, Quarn::GID_LOOM}, {5, Quarn::GID_MONKEY}};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.version);
+		ScriptRig rig(row.version, 0, row.id, Common::kPlatformMacintosh);
+		QuarnEngine &vm = rig.vm();
+		vm._macGui = new Quarn::MacGui(&vm, Common::Path("no such release"));
+		vm._cursor.animate = 1;
+		const int before = rig.harness().system().cursorCount;
+		vm.setBuiltinCursor(2);
+		EXPECT_EQ(std::vector<int>({vm._cursor.width, vm._cursor.height, vm._cursor.hotspotX, vm._cursor.hotspotY,
+		                            vm._cursor.animate}),
+		          std::vector<int>({11, 16, 1, 3, 0}));
+		EXPECT_EQ(rig.harness().system().cursorCount, before);
+	}
+}
+
+// A version-6 game on the Macintosh surface hands the system its cursor at twice the size:
+// smoothed like the picture when smoothing is on, else each pixel a 2 x 2 block. The record
+// keeps the single size.
+TEST(QuarnCursor, AVersion6MacintoshCursorIsDoubledOrSmoothed) {
+	const struct {
+		bool smoothing;
+		std::vector<std::string> want;
+	} rows[] = {
+	    {false, {"110000", "110000", "111100", "111100", "111111", "111111"}},
+	    {true, {"110000", "111000", "111000", "111110", "111111", "111111"}},
+	};
+	const byte picture[9] = {9, 255, 255, 9, 9, 255, 9, 9, 9}; // a staircase
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.smoothing);
+		ScriptRig rig(6, 0, Harness::kTestGameIdByte, Common::kPlatformMacintosh);
+		QuarnEngine &vm = rig.vm();
+		vm._macScreen = new Graphics::Surface();
+		vm._macScreen->create(640, 480, Graphics::PixelFormat::createFormatCLUT8());
+		vm._useMacGraphicsSmoothing = row.smoothing;
+		vm.setCursorHotspot(1, 2);
+		vm.grabCursor(picture, 3, 3, 3, false);
+		const HeadlessSystem::CursorPicture &c = shown(rig);
+		ASSERT_EQ(c.w, 6u);
+		ASSERT_EQ(c.h, 6u);
+		EXPECT_EQ(c.hotspotX, 2);
+		EXPECT_EQ(c.hotspotY, 4);
+		std::vector<std::string> got;
+		for (int y = 0; y < 6; ++y) {
+			std::string line;
+			for (int x = 0; x < 6; ++x)
+				line += c.pixels[y * 6 + x] == 9 ? '1' : c.pixels[y * 6 + x] == 255 ? '0' : '?';
+			got.push_back(line);
+		}
+		EXPECT_EQ(got, row.want);
+		EXPECT_EQ(vm._cursor.width, 3);
+		EXPECT_EQ(vm._cursor.hotspotX, 1);
 	}
 }
 

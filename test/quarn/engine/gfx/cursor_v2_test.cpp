@@ -1,12 +1,14 @@
 // The cursors of versions 0 to 2 as the system receives them: the crosshair per platform and
 // render mode in its four colours, doubled for Hercules and CGA black and white, cycled by the
-// built-in animation, and the snail of the pause banner.
+// built-in animation, the NES crosshair from a tile of the costume set, and the snail of the
+// pause banner.
 
 #include "engines/quarn/quarn_v2.h"
 #include "script_rig.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 
 namespace {
@@ -134,6 +136,38 @@ TEST(QuarnOldCursor, ThePauseSnailTakesItsPlatformsPicture) {
 		EXPECT_EQ(c.hotspotY, row.hotspotY);
 		EXPECT_EQ(at(c, row.x, row.y), row.pixel);
 		EXPECT_EQ(at(c, 0, 0), kClear);
+	}
+}
+
+// Tile 250 of the sprite patterns, row y from plane byte y (bit 0 of the value) and y + 8 (bit
+// 1), in the sprite palette; index 3 takes entries 4 to 7. The last pixel's colour is the key.
+TEST(QuarnOldCursor, TheNESCrosshairIsTile250InTheSpritePalette) {
+	const byte low[8] = {0xF0, 0x0F, 0xAA, 0x55, 0xFF, 0x00, 0x81, 0x18};
+	const byte high[8] = {0xCC, 0xCC, 0x00, 0xFF, 0xFF, 0x0F, 0x00, 0x81};
+	// The value of each pixel, a row a string.
+	const char *const values[8] = {"33112200", "22003311", "10101010", "23232323",
+	                               "33333333", "00002222", "10000001", "20011002"};
+	ScriptRig rig(1, 0, Harness::kTestGameIdByte, Common::kPlatformNES);
+	QuarnEngine &vm = rig.vm();
+	// The neighbouring tiles are full, so that a tile off by one shows.
+	memset(vm._nesPatternTables[0] + 16 * 249, 0xFF, 3 * 16);
+	memcpy(vm._nesPatternTables[0] + 16 * 250, low, 8);
+	memcpy(vm._nesPatternTables[0] + 16 * 250 + 8, high, 8);
+	for (int i = 0; i < 16; ++i)
+		vm._nesSpritePalette[i] = (byte)(0x20 + i);
+	for (int index = 0; index < 4; ++index) {
+		SCOPED_TRACE(index);
+		const int bank = index == 3 ? 4 : 0;
+		vm.setBuiltinCursor(index);
+		const HeadlessSystem::CursorPicture &c = shown(rig);
+		ASSERT_EQ(c.w, 8u);
+		ASSERT_EQ(c.h, 8u);
+		EXPECT_EQ(c.hotspotX, 0);
+		EXPECT_EQ(c.hotspotY, 0);
+		for (int y = 0; y < 8; ++y)
+			for (int x = 0; x < 8; ++x)
+				ASSERT_EQ(at(c, x, y), 0x20 + bank + (values[y][x] - '0')) << x << "," << y;
+		EXPECT_EQ(c.keyColor, 0x20u + bank + 2) << "the last pixel's colour is transparent";
 	}
 }
 

@@ -2,8 +2,11 @@
 // the costume resources they name, the lights, and the bounds that cut damaged tables.
 
 #include "gfx_rig.h"
+#include "graphics/blit/cpu_features.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -195,6 +198,50 @@ TEST(QuarnNESRoom, AMaskRowAsWideAsItsByteCanSayIsReadWhole) {
 	ASSERT_EQ(rig.show(room), "");
 	EXPECT_EQ(rig.gdi()._nesMaskTable[15][7], 0x01) << "every row of 255 bytes read, its first 8 kept";
 	EXPECT_EQ(rig.harness().warnings().back(), "NES room 1 has mask rows of 255 bytes; its table holds 8");
+}
+
+// Random patterns, name and attribute tables, palettes and mask tables, with the lights on
+// and off: the picture and mask of a full redraw hash as they did when every pixel was drawn
+// alone, before the strips were drawn a row at a time.
+TEST(QuarnNESRoom, RandomRoomsDrawAsThePixelAtATimeStripsDid) {
+	const uint32 expected[] = {3565977961u, 921040735u, 4014695919u, 36816352u, 3908930362u, 1557432337u};
+	for (int k = 0; k < 2 * 6; ++k) {
+		// The vector forms, then the plain ones.
+		Graphics::Internal::allowVectorBlits(k < 6);
+		NESRig rig;
+		ASSERT_EQ(rig.show(NESRoom()), "");
+		std::mt19937 random(1000 + k % 6);
+		Quarn::QuarnEngine &v = rig.vm();
+		for (byte &b : v._nesPatternTables[1])
+			b = (byte)random();
+		for (byte &b : v._nesRoomPalette)
+			b = (byte)(random() & 0x3F);
+		Quarn::GdiNES &gdi = rig.gdi();
+		for (auto &row : gdi._nesNameTable)
+			for (byte &b : row)
+				b = (byte)random();
+		for (byte &b : gdi._nesAttributes)
+			b = (byte)random();
+		for (auto &row : gdi._nesMaskTable)
+			for (byte &b : row)
+				b = (byte)random();
+		gdi._nesHasMask = k % 3 != 0;
+		TVAR(v, VAR_CURRENT_LIGHTS) = k % 2 ? 0 : 2;
+		ASSERT_EQ(rig.expectFatal([&] {
+			v._fullRedraw = true;
+			v.redrawBgStrips();
+		}),
+		          "");
+		uint32 hash = 2166136261u;
+		for (int y = 0; y < 128; ++y)
+			for (int x = 0; x < 256; ++x)
+				hash = (hash ^ rig.back(x, y)) * 16777619u;
+		for (int y = 0; y < 128; ++y)
+			for (int s = 0; s < 32; ++s)
+				hash = (hash ^ rig.mask(s, y, 1)) * 16777619u;
+		EXPECT_EQ(hash, expected[k % 6]) << "room " << k;
+	}
+	Graphics::Internal::allowVectorBlits(true);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The written PC-Engine Loom on the headless screen: its boot script enters the room of tiles,
-// which shows through the 16-bit screen as the reference renderer's golden draws it, with the
-// mask the golden's z-plane holds.
+// which shows with its object through the 16-bit screen as the reference renderer's golden
+// draws them, with the mask the golden's z-plane holds.
 
 #include "../resource_game.h"
 #include "engines/quarn/gfx/gdi.h"
@@ -26,7 +26,7 @@ Quarn::DetectorResult pceRecord(WrittenGame &game) {
 	return dr;
 }
 
-TEST(QuarnPCELoomGame, TheWrittenRoomShowsAsItsGoldenWithItsMask) {
+TEST(QuarnPCELoomGame, TheWrittenRoomAndItsObjectShowAsTheirGoldenWithTheMask) {
 	WrittenGame game(exampleDescription("pce_loom.txt"), QUARN_TESTGAME_GAMES_DIR);
 	ASSERT_TRUE(game.ok()) << game.error();
 	RGBPicture golden;
@@ -41,6 +41,8 @@ TEST(QuarnPCELoomGame, TheWrittenRoomShowsAsItsGoldenWithItsMask) {
 	for (const std::string &w : h.warnings())
 		EXPECT_EQ(w.find("Room 1"), std::string::npos) << "the room's blocks read whole: " << w;
 	EXPECT_EQ(firstDifference(cropped(h.screenPicture(), 0, kRoomAreaTop, golden.width, golden.height), golden), "");
+	// The sign's frame stands where the room has sky.
+	EXPECT_NE(firstDifference(cropped(golden, 72, 16, 8, 1), cropped(golden, 56, 16, 8, 1)), "");
 
 	// The mask plane against the golden's z-plane (P5: its header, then a byte a pixel).
 	std::ifstream in(std::string(kGoldens) + "room1_zplanes.pgm", std::ios::binary);

@@ -2,8 +2,11 @@
 // the 16-bit palette, the object streams, and the limits that bound damaged images.
 
 #include "gfx_rig.h"
+#include "graphics/blit/cpu_features.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -171,6 +174,42 @@ TEST(QuarnPCERoom, AnObjectOfMoreThan512EntriesIsRefused) {
 	EXPECT_EQ(gdi._pceObjectTiles[3], 0) << "the object's entries are cleared, not decoded";
 	EXPECT_EQ(rig.harness().warnings().back(),
 	          "Room 1: a PC-Engine object image of 33 strips, 264 pixels wide, of 16 tiles holds more than 512");
+}
+
+// Random tiles, tile numbers (some past the set), sub-palettes and colours: a full redraw's
+// picture hashes as it did when every pixel was drawn alone, before the rows were drawn whole.
+TEST(QuarnPCERoom, RandomRoomsDrawAsThePixelAtATimeStripsDid) {
+	const uint32 expected[] = {2313695100u, 3267323079u, 2859666453u, 2636850742u};
+	for (int k = 0; k < 2 * 4; ++k) {
+		// The vector forms, then the plain ones.
+		Graphics::Internal::allowVectorBlits(k < 4);
+		PCERig rig;
+		ASSERT_EQ(rig.show(pceRoom(strips(40))), "");
+		std::mt19937 random(2000 + k % 4);
+		Quarn::QuarnEngine &v = rig.vm();
+		for (uint16 &c : v._16BitPalette)
+			c = (uint16)(random() & 0x7FFF);
+		Quarn::GdiPCEngine &gdi = rig.gdi();
+		gdi._pceMainTiles.resize(64 * 200);
+		for (byte &b : gdi._pceMainTiles)
+			b = (byte)(random() & 15);
+		gdi._pceNumTiles = 200;
+		for (int i = 0; i < 40 * 16; ++i) {
+			gdi._pceRoomTiles[i] = (uint16)(random() % 210);
+			gdi._pceRoomPalettes[i] = (byte)(random() & 15);
+		}
+		ASSERT_EQ(rig.expectFatal([&] {
+			v._fullRedraw = true;
+			v.redrawBgStrips();
+		}),
+		          "");
+		uint32 hash = 2166136261u;
+		for (int y = 0; y < kRows; ++y)
+			for (int x = 0; x < 320; ++x)
+				hash = (hash ^ rig.pixel(x, y)) * 16777619u;
+		EXPECT_EQ(hash, expected[k % 4]) << "room " << k;
+	}
+	Graphics::Internal::allowVectorBlits(true);
 }
 
 } // namespace

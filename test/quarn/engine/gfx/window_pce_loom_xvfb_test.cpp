@@ -1,6 +1,6 @@
 // The real program on the written PC-Engine Loom under a virtual X server, started as a user
-// starts it (`--path=FOLDER loom`): the room of tiles shows in the window through the game's
-// 16-bit screen as the reference renderer's golden draws it.
+// starts it (`--path=FOLDER loom`): the room of tiles and its object show in the window through
+// the game's 16-bit screen as the reference renderer's golden draws them.
 #if defined(VANTREL_PROGRAM) && defined(HAVE_X11)
 
 #include "game_on_x.h"
@@ -31,7 +31,7 @@ protected:
 	}
 };
 
-TEST_F(QuarnPCELoomOnX, TheRoomOfTilesShowsAsItsGolden) {
+TEST_F(QuarnPCELoomOnX, TheRoomOfTilesAndItsObjectShowAsTheirGolden) {
 	RGBPicture golden;
 	std::string error;
 	ASSERT_TRUE(readPPM(VANTREL_TEST_DATA_DIR "/fixtures/quarn/pce_loom/room1.ppm", golden, &error)) << error;

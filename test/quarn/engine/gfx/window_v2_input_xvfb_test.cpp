@@ -30,16 +30,24 @@ const uint32_t kCrosshair[21] = {0x001000, 0x001000, 0x001000, 0x001000, 0x00920
                                  0x003800, 0x007C00, 0x009200, 0x001000, 0x001000, 0x001000, 0x001000};
 const int kCrosshairW = 23, kCrosshairH = 21, kHotX = 11, kHotY = 10;
 
-bool crosshairAt(int x, int y) {
+// Whether the crosshair covers (x, y); doubled, as the Hercules modes draw it, each pixel is
+// two wide and every second row is left empty.
+bool crosshairAt(int x, int y, bool doubled) {
+	if (doubled) {
+		if (y & 1)
+			return false;
+		x /= 2;
+		y /= 2;
+	}
 	return (kCrosshair[y] >> (23 - x)) & 1;
 }
 
 // The background with the crosshair drawn over it from its top left, in colour rgb.
-RGBPicture withCrosshair(const RGBPicture &background, const uint8_t rgb[3]) {
+RGBPicture withCrosshair(const RGBPicture &background, const uint8_t rgb[3], bool doubled) {
 	RGBPicture p = background;
-	for (int y = 0; y < kCrosshairH && y < p.height; ++y)
-		for (int x = 0; x < kCrosshairW && x < p.width; ++x) {
-			if (!crosshairAt(x, y))
+	for (int y = 0; y < p.height; ++y)
+		for (int x = 0; x < p.width; ++x) {
+			if (!crosshairAt(x, y, doubled))
 				continue;
 			uint8_t *d = &p.rgb[((size_t)y * p.width + x) * 3];
 			d[0] = rgb[0];
@@ -114,34 +122,64 @@ protected:
 	}
 };
 
-// The crosshair at the pointer, in one of the colours its animation cycles through (15, 7 and
-// 8). The pointer stands on the bricks, and the screen around it is the room's golden.
+// The crosshair at the pointer, in one of the colours its animation cycles through: 15, 7 and 8
+// by default; in Hercules green, on the card's 720 x 350 screen, doubled to 46 x 42 with its
+// hotspot at (22, 20), black or green. The pointer stands on the bricks, and the screen around
+// it is the room's golden of the mode.
 TEST_F(QuarnV2InputWindow, TheCrosshairShowsAtThePointer) {
-	// The room with the player's input, and with it the cursor, on.
+	// The room-entry script turns the player's input, and with it the cursor, on. It is the last
+	// script the writer lays down, so the index file keeps the bytes by which the game is
+	// detected as the DOS release, the only one with the Hercules modes.
 	std::string description = exampleDescription("v2_pictures.txt");
-	const std::string load = "    loadRoom 1\n";
-	ASSERT_NE(description.find(load), std::string::npos);
-	write(description.insert(description.find(load) + load.size(), "    cursorCommand 0x1200\n"));
-	RGBPicture golden;
-	std::string error;
-	ASSERT_TRUE(readPPM(VANTREL_TEST_DATA_DIR "/fixtures/quarn/v2_pictures/room1.ppm", golden, &error)) << error;
-	const RGBPicture screen = onScreen(golden, 320, 200, 0, 16);
+	const std::string entry = "script 5 asm{ stopObjectCode }";
+	const size_t at = description.find(entry);
+	ASSERT_NE(at, std::string::npos);
+	write(description.replace(at, entry.size(), "script 5 asm{\n    cursorCommand 0x1200\n    stopObjectCode\n}"));
+
 	const uint8_t white[3] = {255, 255, 255}, grey[3] = {170, 170, 170}, dark[3] = {85, 85, 85};
-	// The pointer on a screen pixel of the bricks, in the middle of its window block. xdotool
-	// may put it a pixel off on either axis: the cursor is looked for there too.
-	const int sx = 160, sy = 80;
-	std::vector<Placed> wants;
-	for (int dy = -1; dy <= 1; ++dy)
-		for (int dx = -1; dx <= 1; ++dx) {
-			const int left = sx - kHotX + dx, top = sy - kHotY + dy;
-			const RGBPicture around = cropped(screen, left, top, kCrosshairW, kCrosshairH);
-			for (const uint8_t *c : {white, grey, dark})
-				wants.push_back({left * kFactor, top * kFactor, scaledForWindow(withCrosshair(around, c), kFactor)});
-		}
-	GameWindow window(VANTREL_PROGRAM, *_x, _game, "maniac", kFactor);
-	ASSERT_TRUE(window.started());
-	window.setPointer(sx * kFactor + 1, sy * kFactor + 1);
-	EXPECT_EQ(showsOneOf(window, wants), "");
+	const uint8_t black[3] = {0, 0, 0}, green[3] = {0, 255, 0};
+	const struct {
+		const char *mode, *golden;
+		int factor, screenW, screenH, left, top;
+		bool doubled;
+		std::vector<const uint8_t *> colours;
+		int sx, sy; // the pointer on the bricks, in screen pixels
+	} rows[] = {
+	    {"default", "room1.ppm", kFactor, 320, 200, 0, 16, false, {white, grey, dark}, 160, 80},
+	    {"hercGreen", "room1_hercgreen.ppm", 1, 720, 350, 40, 16, true, {black, green}, 360, 146},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.mode);
+		RGBPicture golden;
+		std::string error;
+		ASSERT_TRUE(
+		    readPPM(std::string(VANTREL_TEST_DATA_DIR "/fixtures/quarn/v2_pictures/") + row.golden, golden, &error))
+		    << error;
+		const RGBPicture screen = onScreen(golden, row.screenW, row.screenH, row.left, row.top);
+		const int m = row.doubled ? 2 : 1, w = kCrosshairW * m, h = kCrosshairH * m;
+		// xdotool may put the pointer a pixel off on either axis: the cursor is looked for there too.
+		std::vector<Placed> wants;
+		for (int dy = -1; dy <= 1; ++dy)
+			for (int dx = -1; dx <= 1; ++dx) {
+				const int left = row.sx - kHotX * m + dx, top = row.sy - kHotY * m + dy;
+				const RGBPicture around = cropped(screen, left, top, w, h);
+				for (const uint8_t *c : row.colours) {
+					const RGBPicture p = withCrosshair(around, c, row.doubled);
+					// A crosshair that matches the room without it (black on the Hercules
+					// picture's black rows) would prove nothing: the other colour is waited for.
+					if (firstDifference(p, around, 0).empty())
+						continue;
+					wants.push_back({left * row.factor, top * row.factor, scaledForWindow(p, row.factor)});
+				}
+			}
+		std::vector<std::string> options;
+		if (std::string(row.mode) != "default")
+			options.push_back(std::string("--render-mode=") + row.mode);
+		GameWindow window(VANTREL_PROGRAM, *_x, _game, "maniac", row.factor, "normal", options);
+		ASSERT_TRUE(window.started());
+		window.setPointer(row.sx * row.factor + row.factor / 2, row.sy * row.factor + row.factor / 2);
+		EXPECT_EQ(showsOneOf(window, wants), "");
+	}
 }
 
 // A click on the verb "Open" puts it on the sentence line; a click on the chest after it gives

@@ -498,6 +498,28 @@ protected:
 		e.type = Common::EVENT_QUIT;
 		h.events().pushTyped(e);
 	}
+	// A press and release on widget `index` of `kind` in dialog `id`: the same resources give
+	// the same window, so a probe of it tells where the widget will be. Typed, they come one a
+	// round of the dialog, after what waits in the queue.
+	void pushClick(MacIndy3Gui *impl, int id, int kind, int index, bool typed = false) {
+		std::unique_ptr<MacGuiImpl::MacDialogWindow> probe(impl->createDialog(id));
+		ASSERT_NE(probe, nullptr);
+		MacGuiImpl::MacWidget *w = probe->getWidget(kind, index);
+		ASSERT_NE(w, nullptr);
+		const Common::Rect r = w->getBounds();
+		const int x = probe->getBounds().left + probe->margin() + r.left + 5;
+		const int y = probe->getBounds().top + probe->margin() + r.top + 5;
+		probe.reset();
+		for (Common::EventType type : {Common::EVENT_LBUTTONDOWN, Common::EVENT_LBUTTONUP}) {
+			Common::Event e;
+			e.type = type;
+			e.mouse = Common::Point((int16)x, (int16)y);
+			if (typed)
+				h.events().pushTyped(e);
+			else
+				h.events().pushEvent(e);
+		}
+	}
 
 	Harness h;
 	TestSupport::MemoryArchive files;
@@ -564,6 +586,56 @@ TEST_F(MacIndy3Dialogs, SaveWithEverySlotUsedGivesNoSlot) {
 	EXPECT_EQ(slot, -1) << "nowhere to put it: the caller saves nothing";
 }
 
+// While the dialog is open the Music box follows the Sound box: with sound unticked a later
+// click on Music does nothing, with sound on it unticks music.
+TEST_F(MacIndy3Dialogs, OptionsMusicBoxFollowsTheSoundBoxWhileOpen) {
+	const std::vector<QuarnTest::DitlItem> items = {
+	    {10, 10, 30, 90, 4, "OK"},      {40, 10, 60, 90, 4, "Cancel"},    {70, 10, 86, 200, 5, "Sound"},
+	    {90, 10, 106, 200, 5, "Music"}, {110, 10, 126, 200, 5, "Scroll"},
+	};
+	const struct { bool clickSound, mute, musicMute; } rows[] = {{true, true, false}, {false, false, true}};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.clickSound);
+		gui.reset();
+		ConfMan.setBool("mute", false, Harness::kTarget);
+		ConfMan.setBool("music_mute", false, Harness::kTarget);
+		MacIndy3Gui *impl = start({dlog(1000), {"DITL", 1000, QuarnTest::ditlResource(items)}});
+		if (row.clickSound)
+			pushClick(impl, 1000, kWidgetCheckbox, 0);
+		// The first typed event may share the queue's round: a move takes it, so that the sound
+		// box's change is handled before the press on Music.
+		Common::Event move;
+		move.type = Common::EVENT_MOUSEMOVE;
+		h.events().pushTyped(move);
+		pushClick(impl, 1000, kWidgetCheckbox, 1, true);
+		pushKey(Common::KEYCODE_RETURN, 13);
+		EXPECT_TRUE(impl->runOptionsDialog());
+		EXPECT_EQ(ConfMan.getBool("mute"), row.mute);
+		EXPECT_EQ(ConfMan.getBool("music_mute"), row.musicMute);
+	}
+}
+
+// Open lists the saves in slot order: Return opens the first, a quit opens none.
+TEST_F(MacIndy3Dialogs, OpenGivesTheChosenSavesSlot) {
+	const std::vector<QuarnTest::DitlItem> items = {{10, 260, 30, 340, 4, "Open"},    {40, 260, 60, 340, 4, "Unused"},
+	                                                {70, 260, 90, 340, 4, "Cancel"},  {100, 260, 120, 340, 4, "Eject"},
+	                                                {130, 260, 150, 340, 4, "Drive"}, {160, 260, 176, 340, 8, "^0 ^1"}};
+	for (bool open : {true, false}) {
+		SCOPED_TRACE(open);
+		gui.reset();
+		MacIndy3Gui *impl = start({dlog(4001), {"DITL", 4001, QuarnTest::ditlResource(items)}});
+		h.putSave(5, "later");
+		h.putSave(2, "earlier");
+		if (open)
+			pushKey(Common::KEYCODE_RETURN, 13);
+		else
+			pushQuit();
+		int slot = 9;
+		EXPECT_EQ(impl->runOpenDialog(slot), open);
+		EXPECT_EQ(slot, open ? 2 : -1);
+	}
+}
+
 // Reset resets at once without the enhancement; with it, it asks first (without a question
 // dialog the question is warned about and answered yes).
 void MacIndy3Dialogs::iqReset(bool enhanced) {
@@ -573,19 +645,7 @@ void MacIndy3Dialogs::iqReset(bool enhanced) {
 	MacIndy3Gui *impl = start({dlog(1002), {"DITL", 1002, QuarnTest::ditlResource(items)}});
 	ConfMan.removeKey("enhancements", ConfMan.getActiveDomainName());
 	ASSERT_EQ(vm->enhancementEnabled(0x100), enhanced);
-	// Where the dialog's Reset button will be: the same resources give the same window.
-	std::unique_ptr<MacGuiImpl::MacDialogWindow> probe(impl->createDialog(1002));
-	ASSERT_NE(probe, nullptr);
-	const Common::Rect reset = probe->getWidget(kWidgetButton, 1)->getBounds();
-	const int x = probe->getBounds().left + probe->margin() + reset.left + 5;
-	const int y = probe->getBounds().top + probe->margin() + reset.top + 5;
-	probe.reset();
-	for (Common::EventType type : {Common::EVENT_LBUTTONDOWN, Common::EVENT_LBUTTONUP}) {
-		Common::Event e;
-		e.type = type;
-		e.mouse = Common::Point((int16)x, (int16)y);
-		h.events().pushEvent(e);
-	}
+	pushClick(impl, 1002, kWidgetButton, 1); // Reset
 	pushQuit();
 	EXPECT_TRUE(impl->runIqPointsDialog()) << "a quit still counts as closed";
 	EXPECT_EQ(warnings("no dialog 502 to ask \"Are you sure you want to reset the series IQ score?\""),

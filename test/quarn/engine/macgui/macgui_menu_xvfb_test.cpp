@@ -6,10 +6,13 @@
 // click on the save load it. With "confirm_exit" on, Ctrl+Q and closing the window ask the
 // dialog's question: No plays on, Return (Yes) ends the program with 0. File, Options opens the
 // writer's dialog 1000, a click at the right end of its text-speed track and Return write the
-// speed; the Apple menu's About plays its steps over the writer's pictures.
+// speed; the Apple menu's About plays its steps over the writer's pictures. In the version-6
+// Tentacle, Open shows the save's thumbnail as ImageMagick reduces it to 245 colours.
 #if defined(VANTREL_PROGRAM) && defined(HAVE_X11)
 
+#include "common/memstream.h"
 #include "game_on_x.h"
+#include "graphics/thumbnail.h"
 #include "mac_application.h"
 #include "ppm.h"
 
@@ -22,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -569,6 +573,178 @@ TEST_F(QuarnMacV6OnX, OptionsMusicSliderWritesTheVolume) {
 	EXPECT_EQ(why, "");
 	EXPECT_EQ(r.status, 0) << r.out;
 	EXPECT_NE(ini().find("music_volume=0\n"), std::string::npos) << ini();
+}
+
+// Day of the Tentacle on the beach of v5_play, so that its save's thumbnail has colours to reduce.
+class QuarnMacV6ThumbnailOnX : public QuarnMacV6OnX {
+protected:
+	void SetUp() override {
+		QuarnMacV6OnX::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
+		writeGame("game id=tentacle gid=15 version=6 features=mac_container|mac_executable|xor\n"
+		          "picture beach file=v5_play/beach.ppm\n"
+		          "room 1 width=640 height=144\n"
+		          "  palette file=v5_play/palette.ppm\n"
+		          "  image picture=beach codecs=1\n"
+		          "  entry asm{ stopObjectCode }\nend\n"
+		          "script 1 asm{\n"
+		          "    pushWord 319\n" // VAR_MAINMENU_KEY: saving and loading are offered
+		          "    writeWordVar V50\n"
+		          "    pushByte 1\n    loadRoom\n    stopObjectCode\n}\n");
+	}
+	// The beach drawn: its sand below the sea.
+	static bool beachShown(const RGBPicture &p) { return luminance(p, 100, 290) > 100; }
+	// The thumbnail block of the save file `name`, its pixels as RGB; empty when there is none.
+	RGBPicture savedThumbnail(const std::string &name) {
+		std::ifstream in(_root + "/saves/" + name, std::ios::binary);
+		const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		RGBPicture out;
+		const std::string text(bytes.begin(), bytes.end());
+		const size_t at = text.find("THMB");
+		if (at == std::string::npos)
+			return out;
+		Common::MemoryReadStream stream((const byte *)bytes.data() + at, (uint32)(bytes.size() - at));
+		Graphics::Surface *thumb = nullptr;
+		if (!Graphics::loadThumbnail(stream, thumb) || !thumb)
+			return out;
+		out.width = thumb->w;
+		out.height = thumb->h;
+		out.rgb.resize((size_t)out.width * out.height * 3);
+		for (int y = 0; y < thumb->h; y++)
+			for (int x = 0; x < thumb->w; x++) {
+				uint8_t *p = &out.rgb[((size_t)y * out.width + x) * 3];
+				thumb->format.colorToRGB(thumb->getPixel(x, y), p[0], p[1], p[2]);
+			}
+		thumb->free();
+		delete thumb;
+		return out;
+	}
+};
+
+// Save (dialog 258) writes the save with its thumbnail of the screen, 160 x 120 for the tall
+// screen; Open (dialog 256, its DLOG at (55, 60)) shows its rows 10 to 109 at (12, 32) of the
+// inner area, reduced to 245 colours and dithered. ImageMagick's "-colors 245" reduces the same
+// rows with a dither of its own, so the two are held together by the means of 8 x 10 blocks.
+TEST_F(QuarnMacV6ThumbnailOnX, OpenShowsTheSavesThumbnailReducedTo245Colours) {
+	const int kBlockW = 8, kBlockH = 10, kTolerance = 12;
+	int step = 0;
+	size_t mark = 0;
+	std::string saveChosen = "not reached", openChosen = "not reached", why = "not reached", saved;
+	RGBPicture shown;
+	StartupTest::ChildResult r = run([&](const std::string &out, pid_t pid) {
+		if (step == 0 && has(out, "Loading room 1")) {
+			++step;
+			RGBPicture beach;
+			if (!findWindow() || !actUntil(beachShown, beach, [] {}) || !(saveChosen = chooseFromFile(1)).empty()) {
+				kill(pid, SIGTERM);
+				return;
+			}
+			mark = out.size();
+		} else if (step == 1 && has(out, "MacListBox: Drawing list box", mark)) {
+			++step;
+			xdo("windowactivate --sync " + _window + " type --delay 50 Beach");
+			key("Return");
+			mark = out.size();
+		} else if (step == 2 && has(out, "State saved as '", mark)) {
+			const size_t from = out.find("State saved as '", mark) + 16, to = out.find('\'', from);
+			if (to == std::string::npos)
+				return; // the rest of the line is still to come
+			++step;
+			saved = out.substr(from, to - from);
+			mark = out.size();
+			if (!(openChosen = chooseFromFile(0)).empty())
+				kill(pid, SIGTERM);
+		} else if (step == 3 && has(out, "MacListBox: Drawing list box", mark)) {
+			++step;
+			RGBPicture any;
+			if (!shot(any)) {
+				kill(pid, SIGTERM);
+				return;
+			}
+			// The inner area of the window: 8 pixels left of the DLOG and 48 up, then 6 in.
+			const int left = 55 - 8 + 6 + 12, top = 60 - 48 + dialogDown(any) + 6 + 32;
+			// The black frame around the area, and the area no longer blank.
+			const auto drawn = [&](const RGBPicture &p) {
+				for (int x = left - 1; x <= left + 160; x += 8)
+					if (!dark(p, x, top - 1) || !dark(p, x, top + 100))
+						return false;
+				int white = 0;
+				for (int y = 0; y < 100; y += 5)
+					for (int x = 0; x < 160; x += 5)
+						white += luminance(p, left + x, top + y) > 250;
+				return white < 20 * 32 / 2;
+			};
+			if (!actUntil(drawn, shown, [] {})) {
+				why = "the thumbnail was not drawn";
+				kill(pid, SIGTERM);
+				return;
+			}
+			const int s = scale(shown);
+			RGBPicture area;
+			area.width = 160;
+			area.height = 100;
+			area.rgb.resize((size_t)160 * 100 * 3);
+			for (int y = 0; y < 100; y++)
+				for (int x = 0; x < 160; x++)
+					for (int c = 0; c < 3; c++)
+						area.rgb[((size_t)y * 160 + x) * 3 + c] =
+						    shown.rgb[((size_t)((top + y) * s) * shown.width + (size_t)((left + x) * s)) * 3 + c];
+			shown = area;
+			why = "";
+			key("Escape");
+			closeWindow();
+		}
+	});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	EXPECT_EQ(saveChosen, "");
+	EXPECT_EQ(openChosen, "");
+	ASSERT_EQ(why, "") << r.out;
+	EXPECT_EQ(r.out.find("Sanitizer"), std::string::npos) << r.out;
+
+	const RGBPicture thumb = savedThumbnail(saved);
+	ASSERT_EQ(thumb.width, 160) << saved;
+	ASSERT_EQ(thumb.height, 120);
+	const std::string in = _root + "/thumb.ppm", reduced = _root + "/reduced.ppm";
+	ASSERT_TRUE(writePPM(in, cropped(thumb, 0, 10, 160, 100)));
+	ASSERT_EQ(TestSupport::runTool("convert " + TestSupport::shellQuote(in) + " -colors 245 " +
+	                               TestSupport::shellQuote("ppm:" + reduced)),
+	          0);
+	RGBPicture peer;
+	std::string error;
+	ASSERT_TRUE(readPPM(reduced, peer, &error)) << error;
+	ASSERT_EQ(peer.width, 160);
+	ASSERT_EQ(peer.height, 100);
+	for (size_t i = 0; i < peer.rgb.size(); i += 3)
+		throughRGB565(&peer.rgb[i]);
+
+	// A picture of some colours, not one plain field that any reduction keeps.
+	std::vector<uint8_t> seen;
+	for (size_t i = 0; i < thumb.rgb.size(); i += 3)
+		seen.push_back((uint8_t)((thumb.rgb[i] >> 5) << 5 | (thumb.rgb[i + 1] >> 5) << 2 | thumb.rgb[i + 2] >> 6));
+	std::sort(seen.begin(), seen.end());
+	EXPECT_GE(std::unique(seen.begin(), seen.end()) - seen.begin(), 8);
+
+	const auto mean = [](const RGBPicture &p, int bx, int by, int c) {
+		int sum = 0;
+		for (int y = by; y < by + kBlockH; y++)
+			for (int x = bx; x < bx + kBlockW; x++)
+				sum += p.rgb[((size_t)y * p.width + x) * 3 + (size_t)c];
+		return sum / (kBlockW * kBlockH);
+	};
+	int worst = 0;
+	std::string where;
+	for (int by = 0; by < 100; by += kBlockH)
+		for (int bx = 0; bx < 160; bx += kBlockW)
+			for (int c = 0; c < 3; c++) {
+				const int d = std::abs(mean(shown, bx, by, c) - mean(peer, bx, by, c));
+				if (d > worst) {
+					worst = d;
+					where =
+					    "block (" + std::to_string(bx) + ", " + std::to_string(by) + ") channel " + std::to_string(c);
+				}
+			}
+	EXPECT_LE(worst, kTolerance) << where;
 }
 
 } // namespace
