@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,31 +47,33 @@ TEST(QuarnNESGame, TheWrittenGameShowsItsTitlesRoomActorAndTextAsTheirGoldens) {
 	Quarn::QuarnEngine &vm = h.createEngine(nesRecord(game));
 	HeadlessSystem &sys = h.system();
 
-	// The title screens as the system shows them, on the harness clock: the last picture of
-	// the first screen's 5000 ms, and the second 100 ms on, before its first sparkle.
-	std::vector<byte> first, second;
-	uint32 started = 0;
+	// Each picture the system shows during the titles, with the time it came: the first
+	// screen, then after 5000 ms on the harness clock the second, 400 ms before its first sparkle.
+	struct Shown {
+		uint32 at;
+		std::vector<byte> pixels;
+	};
+	std::vector<Shown> shown;
 	bool titles = true;
 	sys.events().setTypingGate([&]() {
 		const std::vector<byte> &s = sys.screen();
 		if (!titles || sys.screenWidth() != 256 || s.size() < 256 * 240)
 			return false;
-		const uint32 now = sys.getMillis();
-		if (!started)
-			started = now;
-		if (now - started < 5000)
-			first.assign(s.begin(), s.begin() + 256 * 240);
-		else if (now - started >= 5100 && second.empty())
-			second.assign(s.begin(), s.begin() + 256 * 240);
+		if (shown.empty() || !std::equal(s.begin(), s.begin() + 256 * 240, shown.back().pixels.begin()))
+			shown.push_back({sys.getMillis(), std::vector<byte>(s.begin(), s.begin() + 256 * 240)});
 		return false;
 	});
 	ASSERT_EQ(h.runGame(4).getCode(), Common::kNoError);
 	titles = false;
 	sys.events().setTypingGate(nullptr);
-	ASSERT_FALSE(first.empty());
-	ASSERT_FALSE(second.empty());
-	EXPECT_EQ(firstDifference(grey(first.data(), 256, 256, 240), golden("title0.pgm")), "");
-	EXPECT_EQ(firstDifference(grey(second.data(), 256, 256, 240), golden("title1.pgm")), "");
+	const RGBPicture title0 = golden("title0.pgm"), title1 = golden("title1.pgm");
+	size_t first = 0;
+	while (first < shown.size() && firstDifference(grey(shown[first].pixels.data(), 256, 256, 240), title0) != "")
+		++first;
+	ASSERT_LT(first + 1, shown.size()) << "the first title screen never shows as its golden";
+	EXPECT_EQ(firstDifference(grey(shown[first + 1].pixels.data(), 256, 256, 240), title1), "");
+	EXPECT_GE(shown[first + 1].at - shown[first].at, 5000u);
+	EXPECT_LE(shown[first + 1].at - shown[first].at, 5020u);
 
 	ASSERT_EQ(vm._currentRoom, 1);
 	Quarn::VirtScreen &vs = vm._virtscr[Quarn::kRoomScreen];
