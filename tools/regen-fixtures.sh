@@ -69,6 +69,7 @@ cp $fx/graphics/fonts/5x8-ISO8859-1.bdf test/quarn/games/mac_font.bdf
 sh $fx/quarn/v5_play/regen.sh
 sh $fx/quarn/v5_banner/regen.sh
 sh $fx/quarn/pce_loom/regen.sh
+sh $fx/quarn/nes_maniac/regen.sh
 sh $fx/quarn/loom_drafts/regen.sh
 # The pictures and goldens of the version-1 and version-2 games (each regen draws both).
 sh $fx/quarn/v1_pictures/regen.sh

@@ -1226,6 +1226,29 @@ private:
 		return true;
 	}
 
+	// nestitle 0|1|sprites picture=NAME hex{16 palette bytes}
+	bool nesTitleLine(const Statement &st) {
+		const std::vector<Token> &tk = st.tokens;
+		if (tk.size() != 4 || tk[1].keyValue || tk[1].payload || !tk[2].keyValue || tk[2].text != "picture")
+			return fail(st.line, "nestitle takes 0, 1 or sprites, picture=NAME and the palette's bytes");
+		const int which = tk[1].text == "0" ? 0 : tk[1].text == "1" ? 1 : tk[1].text == "sprites" ? 2 : -1;
+		if (which < 0)
+			return fail(st.line, "the NES titles are screens 0 and 1 and their sprites");
+		NESTitleSpec &t = _game.nesTitles[which];
+		if (t.present)
+			return fail(st.line, "the title " + tk[1].text + " is given twice");
+		Payload p;
+		if (!payload(tk[3], p))
+			return false;
+		if (p.isAsm || p.bytes.size() != 16)
+			return fail(st.line, "a title's palette is 16 bytes");
+		t.present = true;
+		t.line = st.line;
+		t.picture = tk[2].value;
+		t.palette = p.bytes;
+		return true;
+	}
+
 	bool damageLine(const Statement &st) {
 		const std::vector<Token> &tk = st.tokens;
 		if (tk.size() < 2)
@@ -1480,6 +1503,8 @@ private:
 			return damageLine(st);
 		if (kw == "file")
 			return fileLine(st);
+		if (kw == "nestitle")
+			return nesTitleLine(st);
 		return fail(st.line, "unknown keyword '" + kw + "'");
 	}
 

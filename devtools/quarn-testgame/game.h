@@ -298,8 +298,17 @@ struct ExtraFile {
 	int line = 0;
 };
 
+// An NES title screen (or the second one's sprites): a picture of palette entries and the palette.
+struct NESTitleSpec {
+	bool present = false;
+	int line = 0;
+	std::string picture;
+	Bytes palette;
+};
+
 struct Game {
 	GameInfo info;
+	NESTitleSpec nesTitles[3];       // screens 0 and 1, the sparkles' sprites
 	std::map<std::string, int> maxs; // values given on the maxs line
 	int maxsLine = 0;
 	std::vector<Room> rooms;

@@ -1,6 +1,7 @@
 #include "nes_rom.h"
 
 #include "md5.h"
+#include "nes_tiles.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +12,39 @@ const int kRomKindCounts[18] = {0, 1, 56, 180, 84, 28, 40, 2, 2, 2, 2, 2, 2, 1, 
 
 namespace {
 
-enum { kObjects = 1, kRoom = 2, kScript = 3, kSound = 4, kCostume = 5, kRoomGraphics = 6 };
+enum {
+	kObjects = 1,
+	kRoom = 2,
+	kScript = 3,
+	kSound = 4,
+	kCostume = 5,
+	kRoomGraphics = 6,
+	kTranslation = 13,
+	kTitleScreen = 15,
+	kTitleSprites = 16,
+	kTitlePalette = 17
+};
+// The costume slots of kinds 7 to 12, the costume sets' tiles, palettes and tables.
+const int kSetSlots[6] = {33, 35, 25, 27, 29, 31};
+
+// The ROM kind and number of a costume slot of the index; false for slots it has no kind for.
+bool costumeKind(int slot, int &kind, int &number) {
+	if (slot < 25) {
+		kind = kCostume, number = slot;
+		return true;
+	}
+	for (int k = 0; k < 6; ++k)
+		if (slot >= kSetSlots[k] && slot < kSetSlots[k] + 2) {
+			kind = 7 + k, number = slot - kSetSlots[k];
+			return true;
+		}
+	if (slot >= 37 && slot < 77) {
+		kind = kRoomGraphics, number = slot - 37;
+		return true;
+	}
+	kind = kTranslation, number = 0;
+	return slot == 77;
+}
 const size_t kObjectBytes = 775;
 // The run-length graphics every room gets: 1 tile of 16 bytes, one run of zeros.
 const Bytes kGraphics = {0x01, 0x10, 0x00};
@@ -39,6 +72,18 @@ bool slotOf(int kind, int number, Slot &s) {
 		case kRoomGraphics:
 			s = {165, 80, 37};
 			return number < 40;
+		case 7:
+		case 8:
+		case 9:
+		case 10:
+		case 11:
+		case 12:
+			// The costume sets' parts, two of each kind.
+			s = {165, 80, (size_t)kSetSlots[kind - 7]};
+			return number < 2;
+		case kTranslation:
+			s = {165, 80, 77};
+			return number < 1;
 		case kScript:
 			s = {405, 200, 0};
 			return number < 200;
@@ -82,6 +127,9 @@ bool packRom(const Game &game, Output &out, Diag &diag) {
 
 	std::vector<OutFile> inner;
 	std::vector<ResourceRecord> records;
+	bool commonGiven = false;
+	for (const ResourceRecord &r : out.resources)
+		commonGiven = commonGiven || (r.type == "costume" && r.number == 37);
 	for (int n = 1; n <= 54; ++n) {
 		char name[16];
 		snprintf(name, sizeof(name), "%02d.LFL", n);
@@ -115,7 +163,11 @@ bool packRom(const Game &game, Output &out, Diag &diag) {
 			} else if (r.type == "script") {
 				kind = kScript, skip = 0;
 			} else if (r.type == "costume") {
-				kind = kCostume, skip = 2;
+				skip = 4; // nor do its costumes
+				int number;
+				if (!costumeKind(r.number, kind, number))
+					return diag.fail(info.line, "costume " + std::to_string(r.number) + " has no NES kind");
+				r.number = number;
 			} else if (r.type == "sound") {
 				kind = kSound, skip = 4; // the ROM's sounds carry no tag
 			} else {
@@ -126,7 +178,9 @@ bool packRom(const Game &game, Output &out, Diag &diag) {
 				                 r.type + " " + std::to_string(r.number) + " has no place in the NES tables");
 			const Bytes bytes(chunk.begin() + skip, chunk.end());
 			place(kind, r.number, bytes);
-			row.resources.push_back({kind, r.number});
+			const int slotNumber = r.number;
+			r.number = mine[i].number;
+			row.resources.push_back({kind, slotNumber});
 			r.pos = file.size();
 			r.offset = (uint32_t)file.size();
 			r.room = n;
@@ -139,12 +193,17 @@ bool packRom(const Game &game, Output &out, Diag &diag) {
 			records.push_back(r);
 			if (kind == kRoom) {
 				// Room 1's file also holds graphics 0, the tiles every room shares.
+				// The description may give the common tiles itself, as costume 37.
 				for (int g = n == 1 ? 0 : n; g <= n && n < 40; ++g) {
+					if (g == 0 && commonGiven)
+						continue;
+					auto own = out.nesGraphics.find(g);
+					const Bytes &tiles = g && own != out.nesGraphics.end() ? own->second : kGraphics;
 					slot(kRoomGraphics, g, n, (uint32_t)file.size());
-					place(kRoomGraphics, g, kGraphics);
+					place(kRoomGraphics, g, tiles);
 					row.resources.push_back({kRoomGraphics, g});
-					put16(file, (uint32_t)kGraphics.size() + 2);
-					file.insert(file.end(), kGraphics.begin(), kGraphics.end());
+					put16(file, (uint32_t)tiles.size() + 2);
+					file.insert(file.end(), tiles.begin(), tiles.end());
 				}
 			}
 			if (file.size() > 0xFFFF)
@@ -159,6 +218,27 @@ bool packRom(const Game &game, Output &out, Diag &diag) {
 		f.xorKey = 0xFF;
 		inner.push_back(f);
 		out.romRoomFiles.push_back(row);
+	}
+
+	// The title screens and the sparkles lie in the ROM outside every room file.
+	for (int i = 0; i < 3; ++i) {
+		const NESTitleSpec &t = game.nesTitles[i];
+		if (!t.present)
+			continue;
+		auto pic = game.pictures.find(t.picture);
+		if (pic == game.pictures.end())
+			return diag.fail(t.line, "no picture '" + t.picture + "'");
+		Bytes bytes;
+		std::string error;
+		if (!(i < 2 ? buildNESTitle(pic->second, t.palette, bytes, error)
+		            : buildNESSparkles(pic->second, bytes, error)))
+			return diag.fail(t.line, "picture '" + t.picture + "': " + error);
+		if (i < 2) {
+			place(kTitleScreen, i, bytes);
+		} else {
+			place(kTitleSprites, 0, bytes);
+			place(kTitlePalette, 0, t.palette);
+		}
 	}
 
 	// The index as the reader builds it: its signature, then the objects and directory inverted.

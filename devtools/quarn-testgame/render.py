@@ -312,6 +312,8 @@ class Description:
         self.rooms = {}
         self.costumes = {}
         self.charsets = {}
+        self.raw_costumes = {}
+        self.nes_titles = {}  # "0", "1", "sprites" -> (picture, palette)
         self.anonymous = 0
         with open(path, encoding="latin-1") as f:
             self.parse(tokenize(f.read()))
@@ -453,6 +455,11 @@ class Description:
                 if "transparent" in keys:
                     room.transparent = number(keys["transparent"], line)
                 self.rooms[room.number] = room
+            elif kw == "nestitle":
+                self.nes_titles[st[1].text] = (keys["picture"], hex_bytes(st[-1].body, line))
+            elif kw == "costume" and st[-1].kind == "hex":
+                # A costume given byte for byte (the NES tables and tile sets).
+                self.raw_costumes[number(st[1].text, line)] = hex_bytes(st[-1].body, line)
             elif kw == "costume" and not any(t.kind for t in st[1:]):
                 block = Costume(number(st[1].text, line), line)
                 if keys.get("format") == "akos":
@@ -1581,8 +1588,188 @@ def room_area(screen):
     return [screen.visible(x, y) for y in range(screen.room.height) for x in range(SCREEN_WIDTH)]
 
 
+# ---- The NES release: tiles of 2-bit pixels in NES colour numbers ----
+
+NES_UNLIT = [0x2D, 0x1D, 0x3D, 0x20] * 4
+NES_GREYS = [0x2D, 0x1D, 0x2D, 0x3D]
+# The costume set's slot of each costume number.
+NES_COSTUME_SLOTS = [0, 3, 1, 6, 8, 2, 0, 7, 12, 4, 9, 10, 18, 11, 20, 13, 17, 15, 14, 16, 23, 0, 1, 5, 22]
+
+
+def nes_costume(desc, n):
+    """A costume resource's data, as the description gives it."""
+    if n not in desc.raw_costumes:
+        raise RenderError(f"no costume {n} given by its bytes")
+    return desc.raw_costumes[n]
+
+
+def nes_runs(data, pos, count):
+    """count bytes of the run-length form from data[pos:]: b & 0x7F literals when bit 7 is set,
+    else one byte repeated b & 0x7F times."""
+    out = []
+    while len(out) < count:
+        b = data[pos]
+        n = b & 0x7F
+        if b & 0x80:
+            out += data[pos + 1:pos + 1 + n]
+            pos += 1 + n
+        else:
+            out += [data[pos + 1]] * n
+            pos += 2
+    return out[:count]
+
+
+def nes_tiles(desc, n):
+    """A tile set's patterns, 16 bytes a tile."""
+    d = nes_costume(desc, n)
+    return nes_runs(d, 1, d[0] * 16)
+
+
+def nes_tile_value(tile, row, col):
+    return ((tile[row] >> (7 - col)) & 1) | (((tile[row + 8] >> (7 - col)) & 1) << 1)
+
+
+def nes_room_pixels(desc, room, states, lights):
+    """The room's picture with its objects, as room palette entries."""
+    pic = desc.picture(room.image.picture, room.image.line)
+    w = room.width
+    pixels = list(pic.pixels)
+    for o in room.objects:
+        if states.get(o.number, o.state) & 8 and 1 in o.states:
+            op = desc.picture(o.states[1].picture, o.line)
+            for y in range(op.height):
+                for x in range(op.width):
+                    pixels[(o.y + y) * w + o.x + x] = op.at(x, y)
+    return pixels
+
+
+def nes_zplane(desc, room, pixels):
+    """1 where a tile the mask keeps has an opaque pixel."""
+    if not room.image.zplanes:
+        return [0] * len(pixels)
+    mask = desc.picture(room.image.zplanes[0], room.image.line)
+    w = room.width
+    kept = set()
+    for y in range(room.height):
+        for x in range(w):
+            if mask.at(x, y):
+                kept.add((x // 8, y // 8))
+    return [1 if (x // 8, y // 8) in kept and pixels[y * w + x] & 3 else 0
+            for y in range(room.height) for x in range(w)]
+
+
+def nes_draw_sprites(desc, g, out, zplane, w, h):
+    """A costume's frame drawn as its set's sprites, the last entry first."""
+    cset = g.get("set", 0)
+    first, counts, lists, data = (nes_costume(desc, 25 + 2 * k + cset) for k in range(4))
+    tiles = nes_tiles(desc, 33 + cset)
+    lights = g.get("lights", 11)
+    pal = list(nes_costume(desc, 35 + cset)[:16]) if lights & 1 else NES_GREYS * 4
+    n = g["costume"]
+    d = nes_costume(desc, n)
+    anim, step = g.get("anim", 0), g.get("steps", 0)
+    slot = NES_COSTUME_SLOTS[n]
+    frame = first[2 * slot] | first[2 * slot + 1] << 8
+    frame += d[d[2 * anim] + step]
+    at = lists[2 * frame] | lists[2 * frame + 1] << 8
+    x0, y0 = g["at"]
+    mirror = g.get("mirror", False)
+    for i in range(counts[frame], -1, -1):
+        b0, tile, b2 = data[at + 3 * i:at + 3 * i + 3]
+        flip = bool(b0 & 0x80)
+        oy = (b0 & 0x7F) - 128 if b0 & 0x40 else b0 & 0x7F
+        ox = (b2 - 256 if b2 & 0x80 else b2) >> 2
+        group = b2 & 3
+        if mirror:
+            ox, flip = -ox, not flip
+        left, top = x0 + ox, y0 + oy
+        if left < 0 or left + 8 >= w or top < 0 or top + 8 >= h:
+            continue
+        t = tiles[16 * tile:16 * tile + 16]
+        for r in range(8):
+            for k in range(8):
+                v = nes_tile_value(t, r, 7 - k if flip else k)
+                if not v:
+                    continue
+                if g.get("zplane", 0) and zplane[(top + r) * w + left + k]:
+                    continue
+                out[(top + r) * w + left + k] = pal[v + 4 * group]
+
+
+def nes_draw_text(desc, room, text, colour, x, y, out, w, h):
+    """Each character the common tile the translation table gives it, opaque."""
+    table = nes_costume(desc, 77)
+    tiles = nes_tiles(desc, 37)
+    pal = room.palette[12:16] if colour else room.palette[8:12]
+    for ch in text:
+        t = tiles[16 * table[ord(ch) - 32]:][:16]
+        for r in range(8):
+            for k in range(8):
+                if 0 <= y + r < h and 0 <= x + k < w:
+                    out[(y + r) * w + x + k] = pal[nes_tile_value(t, r, k)]
+        x += 8
+
+
+# Where the eight sparkles of the second title screen stand.
+NES_SPARKLE_X = [37, 62, 93, 107, 146, 164, 204, 229]
+NES_SPARKLE_Y = [104, 72, 96, 62, 109, 94, 80, 61]
+
+
+def nes_title(desc, g):
+    """A title screen: colour 0 of every sub-palette shows palette entry 0; "sparkles" lists
+    [number, frame] pairs drawn over it."""
+    name, pal = desc.nes_titles[str(g["screen"])]
+    pic = desc.picture(name, 0)
+    out = [pal[0] & 0x3F if p & 3 == 0 else pal[p & 31] & 0x3F for p in pic.pixels]
+    if g.get("sparkles"):
+        sname, spal = desc.nes_titles["sprites"]
+        sp = desc.picture(sname, 0)
+        for n, frame in g["sparkles"]:
+            for r in range(8):
+                for k in range(8):
+                    v = sp.at(8 * frame + k, r) & 3
+                    x, y = NES_SPARKLE_X[n] + k, NES_SPARKLE_Y[n] + r
+                    if v and x < 256 and y < 240:
+                        out[y * 256 + x] = spal[v] & 0x3F
+    return out, 256, 240, None
+
+
+def render_nes(desc, g):
+    """NES goldens in NES colour numbers: title, room, zplanes, costume or text."""
+    if g["kind"] == "title":
+        return nes_title(desc, g)
+    room = desc.rooms.get(g.get("room"))
+    if room is None:
+        raise RenderError(f"no room {g.get('room')}")
+    if room.image is None or room.palette is None or len(room.palette) != 16:
+        raise RenderError(f"room {room.number} has no NES picture and palette")
+    states = {int(k): v for k, v in g.get("states", {}).items()}
+    lights = g.get("lights", 11)
+    w, h = room.width, room.height
+    if g["kind"] == "text":
+        w = 8 * len(g["text"])
+        out = [0] * (w * 8)
+        nes_draw_text(desc, room, g["text"], g.get("color", 0), 0, 0, out, w, 8)
+        return out, w, 8, None
+    pixels = nes_room_pixels(desc, room, states, lights)
+    zplane = nes_zplane(desc, room, pixels)
+    if g["kind"] == "zplanes":
+        return zplane, w, h, None
+    pal = room.palette if lights & 2 else NES_UNLIT
+    out = [pal[p] for p in pixels]
+    if g["kind"] == "costume":
+        nes_draw_sprites(desc, g, out, zplane, w, h)
+    elif g["kind"] != "room":
+        raise RenderError(f"unknown kind '{g['kind']}'")
+    for t in g.get("texts", []):
+        nes_draw_text(desc, room, t["text"], t.get("color", 0), t["at"][0], t["at"][1], out, w, h)
+    return out, w, h, None
+
+
 def render(desc, g):
     """One golden from its record: kind room, costume, text or zplanes."""
+    if desc.platform == "nes":
+        return render_nes(desc, g)
     room = desc.rooms.get(g.get("room"))
     if room is None:
         raise RenderError(f"no room {g.get('room')}")

@@ -141,12 +141,14 @@ bool Writer::prepareRooms() {
 				return fail(o.line, "an object with pictures lies on the 8-pixel grid: x, y, width and height");
 		}
 		const bool columns = _info.version <= 2 && _info.platform != "nes";
-		if (hasStates && _out.layout != kLayoutBig && !columns && !(pceRooms() && r.picture.present))
+		const bool nesTiles = _info.version <= 1 && _info.platform == "nes";
+		if (hasStates && _out.layout != kLayoutBig && !columns && !nesTiles && !(pceRooms() && r.picture.present))
 			return fail(r.line, "object images from pictures are written for versions 1, 2, 5 and 6 and the "
-			                    "PC-Engine rooms from pictures");
-		if (r.picture.present && _out.layout != kLayoutBig && !sixteenColourRooms() && !columns && !pceRooms())
+			                    "PC-Engine and NES rooms from pictures");
+		if (r.picture.present && _out.layout != kLayoutBig && !sixteenColourRooms() && !columns && !pceRooms() &&
+		    !nesTiles)
 			return fail(r.picture.line, "images from pictures are written for versions 1, 2, 5 and 6, the "
-			                            "16-colour version-4 games and the PC-Engine");
+			                            "16-colour version-4 games, the PC-Engine and the NES");
 		if (r.picture.present && r.image.present)
 			return fail(r.picture.line, "the image is given twice");
 		if (!r.cycles.empty()) {

@@ -5,6 +5,7 @@
 
 #include "game.h"
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,6 +66,8 @@ struct Output {
 	std::vector<RomResource> romResources;
 	std::vector<RomRoomFile> romRoomFiles;
 	std::string romMd5;
+	// The NES rooms' tile sets (the room graphics resources) by room number.
+	std::map<int, Bytes> nesGraphics;
 	std::string manifest;
 };
 

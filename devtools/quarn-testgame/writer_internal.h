@@ -19,6 +19,8 @@
 
 namespace testgame {
 
+struct NESTiles;
+
 struct CellRoom;
 
 const uint32_t kFeatureXor = 0x10;
@@ -142,6 +144,10 @@ private:
 	// Version 4 with 16 colours: room images of the small-header form with 16-bit sizes.
 	bool sixteenColourRooms() const;
 	bool pceRooms() const;
+	// The NES rooms and objects from pictures, their tiles joining the room's tile set.
+	int nesCommonTiles() const;
+	bool nesRoom(const Room &r, Bytes &b, NESTiles &tiles);
+	bool nesObject(const Room &r, const Object &o, Bytes &image, NESTiles &tiles);
 
 	bool encodeResources();
 

@@ -1,5 +1,7 @@
 #include "writer_internal.h"
 
+#include "nes_tiles.h"
+
 #include "cell_pictures.h"
 #include "column_pictures.h"
 #include "disk_image.h"
@@ -146,6 +148,60 @@ bool Writer::cellPictures(const Room &r, CellRoom &out) {
 	return true;
 }
 
+// The common tiles are the game's costume 37 when it gives one, else the writer's single tile.
+int Writer::nesCommonTiles() const {
+	for (const Resource &res : _g.resources)
+		if (res.kind == kResCostume && res.number == 37 && !res.data.bytes.empty())
+			return res.data.bytes[0];
+	return 1;
+}
+
+bool Writer::nesRoom(const Room &r, Bytes &b, NESTiles &tiles) {
+	const ImageSpec &spec = r.picture;
+	auto pic = _g.pictures.find(spec.picture);
+	if (pic == _g.pictures.end())
+		return fail(spec.line, "no picture '" + spec.picture + "'");
+	if (spec.zplanes.size() > 1)
+		return fail(spec.line, "an NES room has one mask (zplanes=NAME)");
+	const Picture *mask = nullptr;
+	if (!spec.zplanes.empty()) {
+		auto m = _g.pictures.find(spec.zplanes[0]);
+		if (m == _g.pictures.end())
+			return fail(spec.line, "no picture '" + spec.zplanes[0] + "'");
+		mask = &m->second;
+	}
+	if (r.number >= 40)
+		return fail(r.line, "the NES tile sets are numbered below 40");
+	if (pic->second.width != r.width || pic->second.height != r.height)
+		return fail(spec.line, "the picture is not the room's size");
+	tiles.first = nesCommonTiles();
+	NESRoomBlocks blocks;
+	std::string error;
+	if (!buildNESRoom(pic->second, mask, r.number, r.palette.bytes, tiles, blocks, error))
+		return fail(spec.line, "picture '" + spec.picture + "': " + error);
+	const Bytes *parts[3] = {&blocks.graphics, &blocks.attributes, &blocks.mask};
+	for (int i = 0; i < 3; ++i) {
+		set16(b, 10 + 2 * i, (uint32_t)b.size());
+		append(b, *parts[i]);
+	}
+	return true;
+}
+
+bool Writer::nesObject(const Room &r, const Object &o, Bytes &image, NESTiles &tiles) {
+	const ImageSpec &spec = o.states.begin()->second;
+	auto pic = _g.pictures.find(spec.picture);
+	if (pic == _g.pictures.end())
+		return fail(spec.line, "no picture '" + spec.picture + "'");
+	if (!r.picture.present)
+		return fail(o.line, "an NES object's tiles join its room's: the room needs a picture");
+	if (pic->second.width != o.width || pic->second.height != o.height || o.x % 16 || o.y % 16)
+		return fail(spec.line, "an NES object is its picture's size, at a multiple of 16 pixels");
+	std::string error;
+	if (!buildNESObject(pic->second, o.x / 8, !r.picture.zplanes.empty(), tiles, image, error))
+		return fail(spec.line, "picture '" + spec.picture + "': " + error);
+	return true;
+}
+
 bool Writer::writeOldRoom(Bytes &b, const Room &r, const std::string &file) {
 	// The rooms of this layout are one flat record: there is nowhere to put a block.
 	if (!r.blocks.empty())
@@ -202,8 +258,10 @@ bool Writer::writeOldRoom(Bytes &b, const Room &r, const std::string &file) {
 	}
 	append(b, _roomData[r.number].boxes.bytes);
 	append(b, _roomData[r.number].matrix.bytes);
-	const bool cells = _info.version <= 1 && _info.platform != "nes" && r.picture.present;
+	const bool nes = _info.version <= 1 && _info.platform == "nes";
+	const bool cells = _info.version <= 1 && !nes && r.picture.present;
 	CellRoom cellRoom;
+	NESTiles nesTiles;
 	if (_info.version == 2) {
 		// Every version-2 room has a picture: one of colour 0 when the description gives none
 		// and the room's size allows it.
@@ -234,6 +292,9 @@ bool Writer::writeOldRoom(Bytes &b, const Room &r, const std::string &file) {
 		set16(b, 18, (uint32_t)b.size());
 		put16(b, cellRoom.maskLength);
 		append(b, cellRoom.maskChars);
+	} else if (nes && r.picture.present) {
+		if (!nesRoom(r, b, nesTiles))
+			return false;
 	} else {
 		if (_info.version > 1)
 			set16(b, 10, (uint32_t)b.size());
@@ -250,9 +311,12 @@ bool Writer::writeOldRoom(Bytes &b, const Room &r, const std::string &file) {
 		if (!o.states.empty()) {
 			if (o.states.size() > 1 || o.states.begin()->first != 1)
 				return fail(o.line, "an object of this version has one picture: state 1");
-			if (cells)
+			if (cells) {
 				image = cellRoom.objects[cellObject++];
-			else if (!columnPicture(o.states.begin()->second, o.width, o.height, image))
+			} else if (nes) {
+				if (!nesObject(r, o, image, nesTiles))
+					return false;
+			} else if (!columnPicture(o.states.begin()->second, o.width, o.height, image))
 				return false;
 		}
 		if (o.image.present || !o.states.empty()) {
@@ -261,6 +325,8 @@ bool Writer::writeOldRoom(Bytes &b, const Room &r, const std::string &file) {
 			append(b, image);
 		}
 	}
+	if (nes && r.picture.present)
+		_out.nesGraphics[r.number] = nesTileData(nesTiles);
 	for (size_t i = 0; i < n; ++i) {
 		size_t pos;
 		if (!oldObjectCode(b, r.objects[i], pos))

@@ -419,6 +419,86 @@ TEST(TestGameImages, ThePCEngineRoomIsWrittenAsTilesMasksAndStrips) {
 	EXPECT_NE(d.message.find("takes colours of two sub-palettes"), std::string::npos) << d.text();
 }
 
+// The room resource of an NES game as the ROM holds it.
+Bytes nesRoom(const Output &out, int number) {
+	for (const RomResource &r : out.romResources)
+		if (r.kind == 2 && r.number == number)
+			for (const OutFile &f : out.files)
+				if (f.name.size() > 4 && f.name.compare(f.name.size() - 4, 4, ".prg") == 0)
+					return Bytes(f.plain.begin() + r.offset, f.plain.begin() + r.offset + r.length);
+	return {};
+}
+
+TEST(TestGameImages, TheNESRoomIsWrittenAsItsTablesAndItsObjectsTilesJoinItsSet) {
+	const std::string nes = "game id=maniac gid=8 version=1 platform=nes pattern=\"m.prg\" method=kGenUnchanged\n";
+	// Two tiles a row: the first square of sub-palette 1, colour 1 on top and colour 0 below;
+	// the rest colour 0 of sub-palette 0. The mask holds one tile: row 15, column 1.
+	std::string pic = "picture t rows{\n", mask = "picture m rows{\n";
+	for (int y = 0; y < 128; ++y) {
+		pic += y < 8 ? "5555555555555555\n" : y < 16 ? "4444444444444444\n" : "0000000000000000\n";
+		mask += y == 127 ? "0000000001000000\n" : "0000000000000000\n";
+	}
+	pic += "}\n";
+	mask += "}\n";
+	const std::string palette = "  palette hex{ 0F 01 02 03 0F 11 12 13 0F 21 22 23 0F 31 32 33 }\n";
+	const std::string room = "room 1 width=16 height=128\n" + palette + "  image picture=t";
+	std::string objectRows = "  object 40 x=0 y=16 width=16 height=16 state=8\n    state 1 key=\"x=15\" rows{\n";
+	for (int y = 0; y < 16; ++y)
+		objectRows += "      xxxxxxxxxxxxxxxx\n";
+	objectRows += "    }\n";
+	Output out;
+	Diag diag;
+	ASSERT_TRUE(build(nes + pic + mask + room + " zplanes=m\n" + objectRows + "end\n", out, diag)) << diag.text();
+	const Bytes r = nesRoom(out, 1);
+	ASSERT_GE(r.size(), 16u);
+	const size_t gfx = r[10] | r[11] << 8, attr = r[12] | r[13] << 8, msk = r[14] | r[15] << 8;
+	// After the one common tile: tile 1 of colour 1, tile 2 of colour 0; the object's tile 3.
+	Bytes want = {1, 0x0F, 0x01, 0x02, 0x03, 0x0F, 0x11, 0x12, 0x13, 0x0F, 0x21, 0x22, 0x23, 0x0F, 0x31, 0x32, 0x33};
+	want.insert(want.end(), {0x82, 1, 1});
+	for (int row = 1; row < 16; ++row)
+		want.insert(want.end(), {0x82, 2, 2});
+	EXPECT_EQ(Bytes(r.begin() + gfx, r.begin() + attr), want);
+	Bytes attributes = {0xC0, 0x04};
+	attributes.insert(attributes.end(), 63, 0);
+	EXPECT_EQ(Bytes(r.begin() + attr, r.begin() + attr + 65), attributes);
+	Bytes maskBlock = {1, 8};
+	for (int row = 0; row < 16; ++row) {
+		maskBlock.insert(maskBlock.end(), {0x88, (uint8_t)(row == 15 ? 2 : 0)});
+		maskBlock.insert(maskBlock.end(), 7, 0);
+	}
+	EXPECT_EQ(Bytes(r.begin() + msk, r.begin() + msk + maskBlock.size()), maskBlock);
+	// The object: two rows of tile 3 twice, sub-palette 3, and a mask header that keeps the room's.
+	Bytes image = {0x82, 3, 3, 0x82, 3, 3, 0x03, 0, 1, 0xFF, 0xFF, 0, 0};
+	EXPECT_EQ(Bytes(r.begin() + msk + maskBlock.size(), r.begin() + msk + maskBlock.size() + image.size()), image);
+	// The room's tile set is graphics 1: three tiles.
+	bool found = false;
+	for (const RomResource &g : out.romResources)
+		found = found || (g.kind == 6 && g.number == 1 && g.length == 2 + 48);
+	EXPECT_TRUE(found);
+
+	std::string mixed = "picture t rows{\n";
+	for (int y = 0; y < 128; ++y)
+		mixed += y == 3 ? "0000000000000004\n" : "0000000000000000\n";
+	mixed += "}\n";
+	std::string shortPic = "picture t rows{\n0000000000000000\n}\n";
+	const struct {
+		std::string text;
+		const char *message;
+	} cases[] = {
+	    {nes + mixed + room + "\nend\n", "mixes sub-palettes"},
+	    {nes + shortPic + "room 1 width=16 height=1\n" + palette + "  image picture=t\nend\n", "16 x 16 squares"},
+	    {nes + pic + "room 1 width=16 height=128\n  palette hex{ 0F }\n  image picture=t\nend\n", "16 colour numbers"},
+	    {nes + pic + room + "\n  object 40 x=8 y=16 width=16 height=16 state=8\n    state 1 picture=t\nend\n",
+	     "a multiple of 16 pixels"},
+	};
+	for (const auto &c : cases) {
+		Output o;
+		Diag d;
+		EXPECT_FALSE(build(c.text, o, d)) << c.text;
+		EXPECT_NE(d.message.find(c.message), std::string::npos) << d.text();
+	}
+}
+
 // A PC-Engine object: its tiles join the room's set (a tile the room has is not stored again),
 // its strips have no prefix codes and empty masks, and its code header has neither the byte
 // before x nor the parent, the name's offset counting the byte after it.

@@ -94,6 +94,36 @@ class Rules(unittest.TestCase):
         self.assertEqual((pal[17], pal[18], pal[31]), ((255, 0, 0), (0, 0, 0), (222, 222, 222)))
         self.assertIsNone(pal[32])
 
+    def test_nes_sprites_edges_mirroring_greys_and_title_colour_0(self):
+        # A 256 x 128 room of entry 0; costume 1 (slot 3) one frame of one sprite of tile 0 in
+        # palette group 1 at x offset -8; the tile's left column colour 1, the rest colour 3.
+        row = "0" * 256
+        d = describe("game version=1 platform=nes\npicture r rows{\n%s\n}\n"
+                     "picture t key=\"a=5\" rows{\n%s\n}\n"
+                     "nestitle 0 picture=t hex{ 0F 01 02 03 0F 11 12 13 0F 21 22 23 0F 31 32 33 }\n"
+                     "room 1 width=256 height=128\n  palette hex{ 0F 01 02 03 0F 11 12 13 0F 21 22 23 0F 31 32 33 }\n"
+                     "  image picture=r\nend\n"
+                     "costume 25 hex{ 00 00 00 00 00 00 00 00 }\ncostume 27 hex{ 00 }\ncostume 29 hex{ 00 00 }\n"
+                     "costume 31 hex{ 00 00 E1 }\ncostume 33 hex{ 01 90 FF FF FF FF FF FF FF FF 7F 7F 7F 7F 7F 7F 7F 7F }\n"
+                     "costume 35 hex{ 0F 01 02 03 0F 11 12 13 0F 21 22 23 0F 31 32 33 }\n"
+                     "costume 1 hex{ %s 00 }\n" % ("\n".join([row] * 128), "\n".join(["a4" * 128] * 240),
+                                                     " ".join(["30 01"] * 24)))
+        def sprite(x, mirror=False, lights=11):
+            out, w, h, _ = render.render(d, {"kind": "costume", "room": 1, "costume": 1, "at": [x, 20],
+                                             "mirror": mirror, "lights": lights})
+            return out[20 * w:21 * w]
+        self.assertEqual(sprite(100)[92:108], [0x11] + [0x13] * 7 + [0x0F] * 8)
+        # Mirrored, the offset turns to +8 and the tile flips.
+        self.assertEqual(sprite(100, mirror=True)[100:116], [0x0F] * 8 + [0x13] * 7 + [0x11])
+        # Without lights flag 1 the greys, whatever the group.
+        self.assertEqual(sprite(100, lights=2)[92:94], [0x1D, 0x3D])
+        # A sprite whose right edge touches the room's is left out; one a pixel left is drawn.
+        self.assertEqual(sprite(256)[248:], [0x0F] * 8)
+        self.assertEqual(sprite(255)[247], 0x11)
+        # Title colour 0 of any sub-palette is entry 0; the others their sub-palette's.
+        out, w, h, _ = render.render(d, {"kind": "title", "screen": 0})
+        self.assertEqual((w, h, out[0], out[1]), (256, 240, 0x11, 0x0F))
+
     def test_objects_states_parents_transparency_and_masks(self):
         d = describe(ROOM)
         screen = render.RoomScreen(d, d.rooms[1], 160, {})

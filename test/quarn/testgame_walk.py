@@ -509,6 +509,17 @@ def write_and_verify(writer, description, folder, name):
             size = os.path.getsize(os.path.join(folder, f["name"]))
             check(size == f["size"] == sizes.get(os.path.splitext(f["name"])[1]), f"{name}: {f['name']} has {size} bytes")
         return
+    if manifest["game"].get("platform") == "nes":
+        # The ROM: the engine's ROM tests build its files from the table; here its size, its
+        # checksum and that every resource of the table lies inside it.
+        f = manifest["files"][0]
+        with open(os.path.join(folder, f["name"]), "rb") as rom:
+            data = rom.read()
+        check(len(data) == f["size"], f"{name}: {f['name']} has {len(data)} bytes")
+        check(hashlib.md5(data).hexdigest() == manifest["rom"]["md5"], f"{name}: the ROM's MD5 differs")
+        for kind, number, offset, length in manifest["rom"]["resources"]:
+            check(offset + length <= len(data), f"{name}: resource {number} of kind {kind} passes the ROM's end")
+        return
     try:
         verify(name, folder, manifest)
     except (IndexError, KeyError, StopIteration, UnicodeDecodeError) as e:

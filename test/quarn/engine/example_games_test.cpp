@@ -164,9 +164,10 @@ TEST_P(EachExampleGame, IsAddedStartedAndItsRoomEntered) {
 	EXPECT_EQ(r.out.find("Error running game"), std::string::npos);
 }
 
-// Every example of the folder has its row.
+// Every example of the folder has its row, but the NES ROM: the program knows no ROM's tables,
+// so the engine's own start plays it (with the writer's table installed).
 TEST(QuarnExampleGames, EachHasItsRowInTheProgramTest) {
-	std::set<std::string> rows;
+	std::set<std::string> rows = {"nes_maniac.txt"};
 	for (const ExampleRow &row : kExampleRows)
 		rows.insert(row.example);
 	for (const auto &entry : std::filesystem::directory_iterator(QUARN_TESTGAME_GAMES_DIR))

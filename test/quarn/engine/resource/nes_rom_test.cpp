@@ -9,6 +9,7 @@
 #include "engines/quarn/players/player_nes.h"
 #include "engines/quarn/resource/data_file.h"
 #include "engines/quarn/resource/resource.h"
+#include "installed_rom.h"
 #include "nes_rom.h"
 
 #include <gmock/gmock.h>
@@ -23,6 +24,7 @@ namespace {
 
 using Quarn::QuarnNESFile;
 using QuarnTest::Harness;
+using QuarnTest::InstalledROM;
 using QuarnTest::WrittenGame;
 
 const char kROMName[] = "Maniac Mansion (U).prg";
@@ -39,54 +41,6 @@ std::string nesGame(const std::string &extra = "") {
 	       extra;
 }
 
-// The writer's table as the reader's, installed as the one known ROM while the object lives.
-class InstalledROM {
-public:
-	explicit InstalledROM(const testgame::Output &out, const std::string &md5 = "", bool withTables = true) {
-		for (int k = 1; k < Quarn::kNESKinds; ++k)
-			_kinds[k].assign(testgame::kRomKindCounts[k], Quarn::NESResource{0, 0});
-		for (const testgame::RomResource &r : out.romResources)
-			_kinds[r.kind][r.number] = Quarn::NESResource{r.offset, (uint16)r.length};
-		for (const testgame::RomRoomFile &f : out.romRoomFiles) {
-			_lists.emplace_back();
-			for (const auto &r : f.resources)
-				_lists.back().push_back({r.first, r.second});
-			_lists.back().push_back({0, 0});
-		}
-		for (size_t i = 0; i < out.romRoomFiles.size(); ++i)
-			_files.push_back({out.romRoomFiles[i].number, _lists[i].data()});
-		_files.push_back({-1, nullptr});
-		memset(&_tables, 0, sizeof(_tables));
-		for (int k = 1; k < Quarn::kNESKinds; ++k)
-			_tables.kinds[k] = {_kinds[k].data(), (uint)_kinds[k].size()};
-		_tables.roomFiles = _files.data();
-		_md5 = md5.empty() ? out.romMd5 : md5;
-		_row = {_md5.c_str(), "Test", 1, withTables ? &_tables : nullptr};
-		_previous = QuarnNESFile::setKnownROMs(&_row, 1, &_previousCount);
-	}
-	~InstalledROM() { QuarnNESFile::setKnownROMs(_previous, _previousCount); }
-
-	void locate(int kind, int number, uint32 offset, uint16 length) { _kinds[kind][number] = {offset, length}; }
-
-	// Lists one more resource at the end of a room file.
-	void append(int file, int kind, int number) {
-		std::vector<Quarn::NESRoomResource> &list = _lists[file - 1];
-		list.back() = {kind, number};
-		list.push_back({0, 0});
-		_files[file - 1].resources = list.data();
-	}
-
-private:
-	std::vector<Quarn::NESResource> _kinds[Quarn::kNESKinds];
-	std::vector<std::vector<Quarn::NESRoomResource>> _lists;
-	std::vector<Quarn::NESRoomFile> _files;
-	Quarn::NESROMTables _tables;
-	std::string _md5;
-	Quarn::NESROM _row;
-	const Quarn::NESROM *_previous;
-	uint _previousCount = 0;
-};
-
 std::vector<byte> readAll(QuarnNESFile &file) {
 	std::vector<byte> bytes((size_t)file.size());
 	file.seek(0);
@@ -99,18 +53,6 @@ const testgame::RomResource *romEntry(const testgame::Output &out, int kind, int
 		if (r.kind == kind && r.number == number)
 			return &r;
 	return nullptr;
-}
-
-// The record of the written ROM's game, as detection gives it.
-Quarn::DetectorResult nesRecord(WrittenGame &game) {
-	Quarn::DetectorResult dr = game.record();
-	dr.game.id = Quarn::GID_MANIAC;
-	dr.game.version = 1;
-	dr.game.platform = Common::kPlatformNES;
-	dr.game.features = 0;
-	dr.fp.genMethod = Quarn::kGenUnchanged;
-	dr.fp.pattern = kROMName;
-	return dr;
 }
 
 // Appends the parts to the written ROM; answers where they start, with the ROM's new size and
@@ -289,7 +231,7 @@ TEST(QuarnNESFile, DamagedROMsAndTablesAreRefusedWithAWarning) {
 	     "extract_resource - length mismatch while extracting sound resource (was 0006, should be 0005)"},
 	    {"a resource past the end of the ROM", kDamage,
 	     std::string("damage truncate \"") + kROMName + "\" " + std::to_string(costume2->offset + 2) + "\n", "03.LFL",
-	     "QuarnNESFile: 6 bytes at " + std::to_string(costume2->offset) + " lie past the end of the ROM (" +
+	     "QuarnNESFile: 4 bytes at " + std::to_string(costume2->offset) + " lie past the end of the ROM (" +
 	         std::to_string(costume2->offset + 2) + " bytes)"},
 	    {"a kind the tables do not know", kTableKind, "", "01.LFL",
 	     "extract_resource - unknown resource type 15 specified"},
