@@ -93,9 +93,10 @@ VANTREL_TARGET_AVX2 inline __m256i tileColours(__m256i planes, __m256i rows, __m
 	const __m256i bits = _mm256_set1_epi64x((long long)0x0102040810204080ULL);
 	const __m256i p0 = _mm256_shuffle_epi8(planes, rows);
 	const __m256i p1 = _mm256_shuffle_epi8(planes, _mm256_add_epi8(rows, _mm256_set1_epi8(8)));
-	const __m256i m0 = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(p0, bits), bits), _mm256_set1_epi8(1));
-	const __m256i m1 = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(p1, bits), bits), _mm256_set1_epi8(2));
-	return _mm256_shuffle_epi8(palette, _mm256_or_si256(base, _mm256_or_si256(m0, m1)));
+	// Set bits compare to -1: the colour number is base - m0 - 2 m1.
+	const __m256i m0 = _mm256_cmpeq_epi8(_mm256_and_si256(p0, bits), bits);
+	const __m256i m1 = _mm256_cmpeq_epi8(_mm256_and_si256(p1, bits), bits);
+	return _mm256_shuffle_epi8(palette, _mm256_sub_epi8(_mm256_sub_epi8(base, m0), _mm256_add_epi8(m1, m1)));
 }
 
 // Four rows of four tiles (a register a tile) as four screen rows of 32 pixels.
@@ -115,25 +116,29 @@ VANTREL_TARGET_AVX2 void drawFourStrips(byte *dst, size_t pitch, byte *mask, siz
                                         const byte *patterns) {
 	const __m256i colours = _mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i *)palette));
 	const long long n = 0x0101010101010101LL;
-	const __m256i upper = _mm256_setr_epi64x(0, n, 2 * n, 3 * n), lower = _mm256_setr_epi64x(4 * n, 5 * n, 6 * n, 7 * n);
+	const __m256i upper = _mm256_setr_epi64x(0, n, 2 * n, 3 * n),
+	              lower = _mm256_setr_epi64x(4 * n, 5 * n, 6 * n, 7 * n);
 	for (int k = 0; k < height / 8; ++k) {
 		const int r = y / 8 + k;
 		if (r < 0 || r >= GdiNES::kRows)
 			break;
-		__m256i top[4], bottom[4];
+		__m256i both[4], base[4], t[4];
 		__m128i opaque[4];
 		for (int i = 0; i < 4; ++i) {
 			const byte *tile = patterns + 16 * names[r][col + i];
 			const int sub = (attributes[attributeIndex(r, col + i)] >> attributeShift(r, col + i)) & 3;
 			const __m128i planes = _mm_loadu_si128((const __m128i *)tile);
-			const __m256i both = _mm256_broadcastsi128_si256(planes), base = _mm256_set1_epi8((char)(sub * 4));
-			top[i] = tileColours(both, upper, colours, base);
-			bottom[i] = tileColours(both, lower, colours, base);
+			both[i] = _mm256_broadcastsi128_si256(planes);
+			base[i] = _mm256_set1_epi8((char)(sub * 4));
 			opaque[i] = _mm_or_si128(planes, _mm_srli_si128(planes, 8));
 		}
 		byte *out = dst + (size_t)k * 8 * pitch;
-		storeRows(out, pitch, top);
-		storeRows(out + 4 * pitch, pitch, bottom);
+		for (int i = 0; i < 4; ++i)
+			t[i] = tileColours(both[i], upper, colours, base[i]);
+		storeRows(out, pitch, t);
+		for (int i = 0; i < 4; ++i)
+			t[i] = tileColours(both[i], lower, colours, base[i]);
+		storeRows(out + 4 * pitch, pitch, t);
 		// The mask bytes of the four tiles, row by row.
 		const __m128i lo = _mm_unpacklo_epi8(opaque[0], opaque[1]), hi = _mm_unpacklo_epi8(opaque[2], opaque[3]);
 		alignas(16) uint32 rows[8];
