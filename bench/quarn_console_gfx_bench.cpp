@@ -23,7 +23,7 @@ using namespace QuarnTest;
 
 const int kRows = 128, kNESStrips = 32, kPCEStrips = 40, kPCETiles = 256;
 
-// A room entered on the graphics tests' rig and drawn strip by strip as a full redraw draws it.
+// A room entered on the graphics tests' rig and drawn as a full redraw draws it.
 class ConsoleRoom {
 public:
 	ConsoleRoom(int version, uint32 features, Common::Platform platform, byte id, int strips)
@@ -31,9 +31,13 @@ public:
 	const std::string &error() const { return _error; }
 	int strips() const { return _strips; }
 
+	// As the redraw's drawing of a run of strips: together where the room's kind can, else
+	// one by one.
 	void draw() {
 		Quarn::QuarnEngine &v = _rig.vm();
 		Quarn::VirtScreen &vs = v._virtscr[Quarn::kRoomScreen];
+		if (v._gdi->drawStrips(vs.getBackPixels(0, 0), &vs, 0, 0, 8 * _strips, kRows, 0, _strips))
+			return;
 		for (int s = 0; s < _strips; ++s)
 			v._gdi->drawStrip(vs.getBackPixels(8 * s, 0), &vs, s, 0, 8, kRows, s, nullptr, 0);
 	}

@@ -75,6 +75,10 @@ void Gdi::writeRoomColor(byte *dst, byte color) const {
 
 void Gdi::prepareDrawBitmap(const byte *, VirtScreen *, int, int, int, int, int, int) {}
 
+bool Gdi::drawStrips(byte *, VirtScreen *, int, int, int, int, int, int) {
+	return false;
+}
+
 void Gdi::setRenderModeColorMap(const byte *) {}
 
 byte Gdi::remapColorToRenderMode(byte color) {
@@ -215,6 +219,10 @@ void Gdi::drawBitmap(const byte *image, VirtScreen *vs, int x, const int y, cons
 
 	const int lights = vs->hasBackBuffer ? _vm->getCurrentLights() : 0;
 	const byte unlit = game.platform == Common::kPlatformNES ? 29 : 0;
+	byte *const pixels = vs->hasBackBuffer ? vs->backBuffer : (byte *)vs->pixels;
+	// Strips drawn together count as not transparent.
+	const bool together =
+	    drawStrips(pixels + (size_t)y * vs->pitch + (size_t)x * 8 * bpp, vs, x, y, width, height, stripnr, numstrip);
 	for (int k = 0; k < numstrip; ++k, ++x, ++sx, ++stripnr) {
 		if (y < vs->dirtyTop[sx])
 			vs->dirtyTop[sx] = (uint16)y;
@@ -222,9 +230,9 @@ void Gdi::drawBitmap(const byte *image, VirtScreen *vs, int x, const int y, cons
 			vs->dirtyBottom[sx] = (uint16)(y + height);
 
 		const size_t offset = (size_t)y * vs->pitch + (size_t)x * 8 * bpp;
-		byte *dst = (vs->hasBackBuffer ? vs->backBuffer : (byte *)vs->pixels) + offset;
+		byte *dst = pixels + offset;
 		_stripHasLeftNeighbour = x > 0;
-		bool transparent = drawStrip(dst, vs, x, y, width, height, stripnr, smap, smapSize);
+		bool transparent = !together && drawStrip(dst, vs, x, y, width, height, stripnr, smap, smapSize);
 		if (game.heversion >= 60)
 			transparent = true;
 

@@ -39,6 +39,8 @@ public:
 	                       const byte *smap, uint32 smapSize);
 	virtual void decodeMask(int x, int y, int width, int height, int stripnr, int numPlanes, const byte *const *planes,
 	                        bool transparent, byte flags);
+	// Draws count strips from dst on at once and says so; false leaves them to drawStrip.
+	virtual bool drawStrips(byte *dst, VirtScreen *vs, int x, int y, int width, int height, int stripnr, int count);
 	virtual void prepareDrawBitmap(const byte *image, VirtScreen *vs, int x, int y, int width, int height, int stripnr,
 	                               int numstrip);
 	virtual ~Gdi() {}
@@ -127,6 +129,7 @@ public:
 	               uint32 smapSize) override;
 	void decodeMask(int x, int y, int width, int height, int stripnr, int numPlanes, const byte *const *planes,
 	                bool transparent, byte flags) override;
+	bool drawStrips(byte *dst, VirtScreen *vs, int x, int y, int width, int height, int stripnr, int count) override;
 	void prepareDrawBitmap(const byte *image, VirtScreen *vs, int x, int y, int width, int height, int stripnr,
 	                       int numstrip) override;
 	void roomChanged(const byte *roomData) override;

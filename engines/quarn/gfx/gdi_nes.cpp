@@ -86,10 +86,76 @@ VANTREL_TARGET_AVX2 void drawTileWide(byte *out, size_t pitch, const byte *tile,
 		_mm_storel_epi64((__m128i *)(out + pitch), _mm_unpackhi_epi64(pixels, pixels));
 	}
 }
+
+// Four rows of a tile (picked by rows, a row number to each 8 bytes) as palette colours; the
+// palette holds all four sub-palettes in both halves.
+VANTREL_TARGET_AVX2 inline __m256i tileColours(__m256i planes, __m256i rows, __m256i palette, __m256i base) {
+	const __m256i bits = _mm256_set1_epi64x((long long)0x0102040810204080ULL);
+	const __m256i p0 = _mm256_shuffle_epi8(planes, rows);
+	const __m256i p1 = _mm256_shuffle_epi8(planes, _mm256_add_epi8(rows, _mm256_set1_epi8(8)));
+	// Set bits compare to -1: the colour number is base - m0 - 2 m1.
+	const __m256i m0 = _mm256_cmpeq_epi8(_mm256_and_si256(p0, bits), bits);
+	const __m256i m1 = _mm256_cmpeq_epi8(_mm256_and_si256(p1, bits), bits);
+	return _mm256_shuffle_epi8(palette, _mm256_sub_epi8(_mm256_sub_epi8(base, m0), _mm256_add_epi8(m1, m1)));
+}
+
+// Four rows of four tiles (a register a tile) as four screen rows of 32 pixels.
+VANTREL_TARGET_AVX2 inline void storeRows(byte *out, size_t pitch, const __m256i t[4]) {
+	const __m256i u0 = _mm256_unpacklo_epi64(t[0], t[1]), u1 = _mm256_unpackhi_epi64(t[0], t[1]);
+	const __m256i u2 = _mm256_unpacklo_epi64(t[2], t[3]), u3 = _mm256_unpackhi_epi64(t[2], t[3]);
+	_mm256_storeu_si256((__m256i *)out, _mm256_permute2x128_si256(u0, u2, 0x20));
+	_mm256_storeu_si256((__m256i *)(out + pitch), _mm256_permute2x128_si256(u1, u3, 0x20));
+	_mm256_storeu_si256((__m256i *)(out + 2 * pitch), _mm256_permute2x128_si256(u0, u2, 0x31));
+	_mm256_storeu_si256((__m256i *)(out + 3 * pitch), _mm256_permute2x128_si256(u1, u3, 0x31));
+}
+
+// Four neighbouring strips a tile row at a time: a screen row of 32 pixels and a mask row of
+// 4 bytes per store. The caller has checked the columns and that every mask row fits.
+VANTREL_TARGET_AVX2 void drawFourStrips(byte *dst, size_t pitch, byte *mask, size_t maskPitch, const byte (*names)[64],
+                                        const byte *attributes, int col, int y, int height, const byte *palette,
+                                        const byte *patterns) {
+	const __m256i colours = _mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i *)palette));
+	const long long n = 0x0101010101010101LL;
+	const __m256i upper = _mm256_setr_epi64x(0, n, 2 * n, 3 * n),
+	              lower = _mm256_setr_epi64x(4 * n, 5 * n, 6 * n, 7 * n);
+	for (int k = 0; k < height / 8; ++k) {
+		const int r = y / 8 + k;
+		if (r < 0 || r >= GdiNES::kRows)
+			break;
+		__m256i both[4], base[4], t[4];
+		__m128i opaque[4];
+		for (int i = 0; i < 4; ++i) {
+			const byte *tile = patterns + 16 * names[r][col + i];
+			const int sub = (attributes[attributeIndex(r, col + i)] >> attributeShift(r, col + i)) & 3;
+			const __m128i planes = _mm_loadu_si128((const __m128i *)tile);
+			both[i] = _mm256_broadcastsi128_si256(planes);
+			base[i] = _mm256_set1_epi8((char)(sub * 4));
+			opaque[i] = _mm_or_si128(planes, _mm_srli_si128(planes, 8));
+		}
+		byte *out = dst + (size_t)k * 8 * pitch;
+		for (int i = 0; i < 4; ++i)
+			t[i] = tileColours(both[i], upper, colours, base[i]);
+		storeRows(out, pitch, t);
+		for (int i = 0; i < 4; ++i)
+			t[i] = tileColours(both[i], lower, colours, base[i]);
+		storeRows(out + 4 * pitch, pitch, t);
+		// The mask bytes of the four tiles, row by row.
+		const __m128i lo = _mm_unpacklo_epi8(opaque[0], opaque[1]), hi = _mm_unpacklo_epi8(opaque[2], opaque[3]);
+		alignas(16) uint32 rows[8];
+		_mm_store_si128((__m128i *)rows, _mm_unpacklo_epi16(lo, hi));
+		_mm_store_si128((__m128i *)(rows + 4), _mm_unpackhi_epi16(lo, hi));
+		byte *m = mask + (size_t)k * 8 * maskPitch;
+		for (int row = 0; row < 8; ++row)
+			memcpy(m + row * maskPitch, &rows[row], 4);
+	}
+}
 #else
 void drawTileWide(byte *out, size_t pitch, const byte *tile, const byte *palette, int sub) {
 	drawTilePlain(out, pitch, tile, palette, sub);
 }
+
+void drawFourStrips(byte *, size_t, byte *, size_t, const byte (*)[64], const byte *, int, int, int, const byte *,
+                    const byte *) {}
 #endif
 
 } // namespace
@@ -250,6 +316,26 @@ bool GdiNES::drawStrip(byte *dst, VirtScreen *vs, int x, int y, int, int height,
 			mask[(size_t)(k * 8 + row) * maskPitch] = tile[row] | tile[row + 8];
 	}
 	return false;
+}
+
+bool GdiNES::drawStrips(byte *dst, VirtScreen *vs, int x, int y, int, int height, int stripnr, int count) {
+	const bool wide = VANTREL_BLIT_AVX2 && Graphics::Internal::useAvx2();
+	const byte *palette = (_vm->getCurrentLights() & 2) ? _vm->_nesRoomPalette : kUnlitPalette;
+	const byte(*names)[64] = _drawingObject ? _nesNameTableObj : _nesNameTable;
+	const byte *attributes = _drawingObject ? _nesAttributesObj : _nesAttributes;
+	for (int k = 0; k < count;) {
+		const int col = stripnr + k + 2 + (_drawingObject ? _nesObjX : 0);
+		if (wide && count - k >= 4 && col >= 0 && col + 3 <= 63 && x + k >= 0 &&
+		    maskRowsFitting(x + k + 3, y, height) == height) {
+			drawFourStrips(dst + 8 * k, (size_t)vs->pitch, getMaskBuffer(x + k, y, 1), (size_t)_numStrips, names,
+			               attributes, col, y, height, palette, _vm->_nesPatternTables[1]);
+			k += 4;
+		} else {
+			drawStrip(dst + 8 * k, vs, x + k, y, 0, height, stripnr + k, nullptr, 0);
+			++k;
+		}
+	}
+	return true;
 }
 
 void GdiNES::decodeMask(int x, int y, int, int height, int stripnr, int, const byte *const *, bool, byte) {

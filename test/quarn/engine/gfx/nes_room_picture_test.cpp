@@ -244,4 +244,58 @@ TEST(QuarnNESRoom, RandomRoomsDrawAsThePixelAtATimeStripsDid) {
 	Graphics::Internal::allowVectorBlits(true);
 }
 
+// A run of strips drawn together, from an odd strip, of a length that leaves some to draw
+// alone, and an object's run past the tables' last columns: the pixels and mask are those of
+// the strips drawn one by one.
+TEST(QuarnNESRoom, RunsOfStripsDrawAsTheStripsOneByOne) {
+	struct Run {
+		int first, count;
+		bool object;
+		int objX;
+	};
+	for (const Run run : {Run{3, 7, false, 0}, Run{0, 32, false, 0}, Run{5, 9, true, 50}, Run{0, 8, true, -3}}) {
+		NESRig rig;
+		ASSERT_EQ(rig.show(NESRoom()), "");
+		std::mt19937 random(7 + run.first);
+		Quarn::QuarnEngine &v = rig.vm();
+		for (byte &b : v._nesPatternTables[1])
+			b = (byte)random();
+		Quarn::GdiNES &gdi = rig.gdi();
+		for (auto *names : {gdi._nesNameTable, gdi._nesNameTableObj})
+			for (int r = 0; r < 16; ++r)
+				for (int c = 0; c < 64; ++c)
+					names[r][c] = (byte)random();
+		for (byte *attributes : {gdi._nesAttributes, gdi._nesAttributesObj})
+			for (int i = 0; i < 64; ++i)
+				attributes[i] = (byte)random();
+		TVAR(v, VAR_CURRENT_LIGHTS) = 2;
+		Quarn::VirtScreen &vs = rig.roomScreen();
+		auto picture = [&](bool together) {
+			memset(vs.backBuffer, 0xEE, (size_t)vs.pitch * 128);
+			for (int y = 0; y < 128; ++y)
+				for (int s = 0; s < 32; ++s)
+					*gdi.getMaskBuffer(s, y, 1) = 0xEE;
+			gdi._drawingObject = run.object;
+			gdi._nesObjX = run.objX;
+			byte *dst = vs.getBackPixels(8 * run.first, 0);
+			if (together)
+				gdi.drawStrips(dst, &vs, run.first, 0, 8 * run.count, 128, run.first, run.count);
+			else
+				for (int s = 0; s < run.count; ++s)
+					gdi.drawStrip(dst + 8 * s, &vs, run.first + s, 0, 8, 128, run.first + s, nullptr, 0);
+			std::vector<byte> out;
+			for (int y = 0; y < 128; ++y)
+				for (int x = 0; x < 256; ++x)
+					out.push_back(rig.back(x, y));
+			for (int y = 0; y < 128; ++y)
+				for (int s = 0; s < 32; ++s)
+					out.push_back(rig.mask(s, y, 1));
+			return out;
+		};
+		const std::vector<byte> alone = picture(false), together = picture(true);
+		EXPECT_EQ(together, alone) << "strips " << run.first << " to " << run.first + run.count - 1;
+		EXPECT_NE(alone[8 * run.first + 8 * 4], 0xEE) << "the run was drawn";
+	}
+}
+
 } // namespace
