@@ -413,8 +413,13 @@ TEST_P(OldSoundProgram, SoundsAtItsNoteAndTwoRunsWriteTheSame) {
 	const size_t a = loud(first), b = loud(second), n = 2 * (size_t)(kRate * seconds);
 	ASSERT_GE(first.size(), a + n);
 	ASSERT_GE(second.size(), b + n);
+	size_t miss = 0;
+	while (miss < n && first[a + miss] == second[b + miss])
+		++miss;
 	EXPECT_TRUE(std::equal(first.begin() + a, first.begin() + a + n, second.begin() + b))
-	    << "two runs wrote another sound";
+	    << "two runs wrote another sound: a " << a << " b " << b << " n " << n << " sizes " << first.size() << " "
+	    << second.size() << " first difference at " << miss << ": " << (miss < n ? first[a + miss] : 0) << " "
+	    << (miss < n ? second[b + miss] : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(QuarnOldSounds, OldSoundProgram, testing::ValuesIn(kOldSoundRows),
