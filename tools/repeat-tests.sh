@@ -66,6 +66,7 @@ quarn_outside=(
 	'QuarnMacIndy3BandOnX.*'
 	'QuarnMacLoomOnX.*'
 	'QuarnTownsScreenOnX.*'
+	'QuarnMacSmoothingOnX.*'
 )
 declare -A outside=(
 	[test_quarn]="$(IFS=:; echo "${quarn_outside[*]}")"

@@ -167,7 +167,6 @@ public:
 	bool keyToInputCode(const Common::KeyState &key);
 	bool toggleSnapScroll();
 	void toggleInputPlayback();
-	void toggleMacGraphicsSmoothing();
 	// Stores the text mode: 0 speech only, 1 speech and subtitles, 2 subtitles only.
 	void setTextStatusMode(int mode);
 	bool _snapScroll = false;

@@ -143,7 +143,7 @@ bool QuarnEngine::keyToInputCode(const Common::KeyState &key) {
 	const int code = key.keycode;
 
 	if (is(key, Common::KEYCODE_g, Common::KBD_ALT) && _macScreen && _game.version > 3 && !_game.heversion) {
-		toggleMacGraphicsSmoothing();
+		mac_toggleSmoothing();
 		return true;
 	}
 	if (code >= Common::KEYCODE_F1 && code <= Common::KEYCODE_F9) {
@@ -412,15 +412,6 @@ bool QuarnEngine::processInterfaceSwitch(const Common::KeyState &key) {
 		return true;
 	}
 	return false;
-}
-
-void QuarnEngine::toggleMacGraphicsSmoothing() {
-	_useMacGraphicsSmoothing = !_useMacGraphicsSmoothing;
-	ConfMan.setBool("mac_graphics_smoothing", _useMacGraphicsSmoothing);
-	ConfMan.flushToDisk();
-	for (VirtScreen &vs : _virtscr)
-		vs.setDirtyRange(0, vs.h);
-	_fullRedraw = true;
 }
 
 void QuarnEngine::setTextStatusMode(int mode) {

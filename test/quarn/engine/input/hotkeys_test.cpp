@@ -562,7 +562,7 @@ TEST_F(QuarnHotkeys, LoomsDraftsMacSmoothingTheSaveScreensPictureAndTheOldQuitKe
 		vm.processKeyboard(key('g', 'g', 2));
 		EXPECT_FALSE(vm._useMacGraphicsSmoothing);
 		EXPECT_FALSE(ConfMan.getBool("mac_graphics_smoothing"));
-		EXPECT_TRUE(vm._fullRedraw);
+		EXPECT_FALSE(vm._fullRedraw) << "a full redraw would take the text off the room";
 	}
 	{
 		QuarnEngine &vm = engine(3, Common::kPlatformDOS, kAnyGame, true);
