@@ -157,10 +157,91 @@ bool twoBitCel(const Picture &p, const CelSpec &cel, Bytes &out, Diag &diag) {
 	return true;
 }
 
+// A PC-Engine header byte: bit 7 the sign, bits 0 to 6 the size.
+uint8_t signMagnitude(int v) {
+	return (uint8_t)(v < 0 ? 0x80 | -v : v);
+}
+
+// A 16 x 16 tile's 128 plane bytes as runs: zeros, repeats of three or more, literals between.
+void pceTileRuns(const uint8_t (&b)[128], Bytes &out) {
+	for (int i = 0; i < 128;) {
+		int n = 1;
+		while (i + n < 128 && n < 64 && b[i + n] == b[i])
+			++n;
+		if (b[i] == 0) {
+			out.push_back((uint8_t)(n - 1));
+		} else if (n >= 3) {
+			out.push_back((uint8_t)(0x80 | (n - 1)));
+			out.push_back(b[i]);
+		} else {
+			n = 0;
+			while (i + n < 128 && n < 64 && b[i + n] != 0 &&
+			       !(i + n + 2 < 128 && b[i + n + 1] == b[i + n] && b[i + n + 2] == b[i + n]))
+				++n;
+			n = n ? n : 1;
+			out.push_back((uint8_t)(0x40 | (n - 1)));
+			out.insert(out.end(), b + i, b + i + n);
+		}
+		i += n;
+	}
+}
+
+// A PC-Engine cel: its 16 x 16 blocks column by column, each column top to bottom; an empty
+// block is 0xFF, any other block 0 (it starts where the last ended) and its tile of four planes,
+// the right 8 columns' 16 rows plane after plane, then the left's.
+bool pceCel(const Picture &p, const CelSpec &cel, Bytes &out, Diag &diag) {
+	if (p.width % 16 || p.height % 16 || p.width / 16 > 255 || p.height / 16 > 255)
+		return diag.fail(cel.line, "a PC-Engine cel is a whole number of 16 x 16 blocks wide and high");
+	for (int v : {cel.x, cel.y, cel.moveX, cel.moveY})
+		if (v < -127 || v > 127)
+			return diag.fail(cel.line, "a PC-Engine cel's x, y, move x and move y are -127 to 127");
+	const size_t header = out.size();
+	out.insert(out.end(), {0, (uint8_t)(p.width / 16), (uint8_t)(p.height / 16), signMagnitude(cel.x),
+	                       signMagnitude(cel.y), signMagnitude(cel.moveX), signMagnitude(cel.moveY)});
+	int tiles = 0;
+	for (int bx = 0; bx < p.width / 16; ++bx)
+		for (int by = 0; by < p.height / 16; ++by) {
+			uint8_t planes[128] = {};
+			bool empty = true;
+			for (int row = 0; row < 16; ++row)
+				for (int col = 0; col < 16; ++col) {
+					const uint8_t v = p.at(16 * bx + col, 16 * by + row);
+					empty = empty && v == 0;
+					for (int plane = 0; plane < 4; ++plane)
+						if ((v >> plane) & 1)
+							planes[(col < 8 ? 64 : 0) + 16 * plane + row] |= (uint8_t)(0x80 >> (col & 7));
+				}
+			if (empty) {
+				out.push_back(0xFF);
+				continue;
+			}
+			++tiles;
+			out.push_back(0);
+			pceTileRuns(planes, out);
+		}
+	if (tiles > 255)
+		return diag.fail(cel.line, "a PC-Engine cel holds at most 255 tiles");
+	out[header] = (uint8_t)tiles;
+	return true;
+}
+
+// Fifteen colours of 9 bits: a byte of high bits before each eight, then the low bytes.
+void pcePackedColours(const std::vector<int> &colours, Bytes &out) {
+	for (size_t i = 0; i < colours.size(); ++i) {
+		if (i % 8 == 0) {
+			uint8_t high = 0;
+			for (size_t k = i; k < i + 8 && k < colours.size(); ++k)
+				high |= (uint8_t)(((colours[k] >> 8) & 1) << (k - i));
+			out.push_back(high);
+		}
+		out.push_back((uint8_t)colours[i]);
+	}
+}
+
 } // namespace
 
-bool encodeCostume(const CostumeSpec &spec, const std::map<std::string, Picture> &pictures, int version, Bytes &out,
-                   CostumeLayout &layout, Diag &diag) {
+bool encodeCostume(const CostumeSpec &spec, const std::map<std::string, Picture> &pictures, int version, bool pce,
+                   Bytes &out, CostumeLayout &layout, Diag &diag) {
 	int format = spec.format & 0x7F;
 	const bool twoBit = format == 0x57;
 	if (twoBit != (version == 1))
@@ -168,32 +249,47 @@ bool encodeCostume(const CostumeSpec &spec, const std::map<std::string, Picture>
 	if (!twoBit && (format < 0x58 || format > 0x61 || (format > 0x59 && format < 0x60)))
 		return diag.fail(spec.line, "a costume's format is 0x57, 0x58, 0x59, 0x60 or 0x61");
 	bool redirect = format >= 0x60;
+	if (pce && (version != 3 || twoBit))
+		return diag.fail(spec.line, "a PC-Engine costume is the version-3 Loom's, of format 0x58 to 0x61");
 	int colours = twoBit ? 0 : (format & 1) ? 32 : 16;
 	int shift = colours == 32 ? 3 : 4, mask = colours == 32 ? 7 : 15;
 	const int limbs = twoBit ? 8 : 16;
-	if ((int)spec.colours.size() != colours)
-		return diag.fail(spec.line, "this costume format has " + std::to_string(colours) +
+	// The PC-Engine's cels take colours 1 to 15 from its own packed 9-bit colours.
+	const int given = pce ? 15 : colours;
+	if ((int)spec.colours.size() != given)
+		return diag.fail(spec.line, "this costume format has " + std::to_string(given) +
 		                                " colours, the costume gives " + std::to_string(spec.colours.size()));
+	for (int v : spec.colours)
+		if (v > (pce ? 511 : 255))
+			return diag.fail(spec.line, pce ? "a PC-Engine colour is 9 bits: green << 6 | red << 3 | blue"
+			                                : "a costume colour is a palette entry, 0 to 255");
 	int maxAnim = -1;
 	for (const AnimSpec &a : spec.anims)
 		maxAnim = std::max(maxAnim, a.number);
 	// Positions are counted from the costume's base B; B+6 is the first byte after the header in
 	// versions below 6 (and the seventh in version 6). Version 1 counts its offsets from B+6.
+	// The PC-Engine's offsets count from the byte after the field they stand in.
 	const size_t origin = twoBit ? 6 : 0;
-	auto offset = [&](size_t pos) { return (uint32_t)(pos - origin); };
+	auto offset = [&](size_t field, size_t pos) { return (uint32_t)(pos - (pce ? field + 2 : origin)); };
 	// Versions 1 to 3 give a limb's first command in a byte, version 1 its limb mask too.
-	const bool byteCommands = version < 4, byteMask = version == 1;
+	const bool byteCommands = version < 4 && !pce, byteMask = version == 1;
 	Bytes c(6, 0);
 	c.push_back((uint8_t)std::max(maxAnim, 0));
 	c.push_back((uint8_t)(format | (spec.mirror ? 0x80 : 0)));
-	for (int v : spec.colours)
-		c.push_back((uint8_t)v);
+	if (pce)
+		pcePackedColours(spec.colours, c);
+	else
+		for (int v : spec.colours)
+			c.push_back((uint8_t)v);
 	size_t p = c.size();
 	const size_t anims = p + 2 + 2 * (size_t)limbs;
 	c.resize(anims + 2 * (size_t)(maxAnim + 1), 0);
+	// An offset of 0 means no animation: the last animation's definition must not follow its field.
+	if (pce)
+		c.push_back(0);
 	// Animation definitions.
 	for (const AnimSpec &a : spec.anims) {
-		set16(c, anims + 2 * a.number, offset(c.size()));
+		set16(c, anims + 2 * a.number, offset(anims + 2 * a.number, c.size()));
 		uint32_t limbMask = 0;
 		for (const auto &l : a.limbs) {
 			if (l.first >= limbs)
@@ -235,7 +331,7 @@ bool encodeCostume(const CostumeSpec &spec, const std::map<std::string, Picture>
 			c.push_back((uint8_t)(al.count | (al.hold ? 0x80 : 0)));
 		}
 	}
-	set16(c, p, offset(c.size()));
+	set16(c, p, offset(p, c.size()));
 	c.insert(c.end(), spec.commands.begin(), spec.commands.end());
 	// Cel tables, one a limb; limbs without cels share the first table.
 	size_t firstTable = c.size();
@@ -253,7 +349,7 @@ bool encodeCostume(const CostumeSpec &spec, const std::map<std::string, Picture>
 		c.resize(c.size() + 2 * (size_t)(last + 1), 0);
 	}
 	for (int limb = 0; limb < limbs; ++limb)
-		set16(c, p + 2 + 2 * limb, offset(tables.count(limb) ? tables[limb] : firstTable));
+		set16(c, p + 2 + 2 * limb, offset(p + 2 + 2 * limb, tables.count(limb) ? tables[limb] : firstTable));
 	for (const CelSpec &cel : spec.cels) {
 		const Picture *pic = findPicture(pictures, cel.picture);
 		if (!pic)
@@ -267,9 +363,12 @@ bool encodeCostume(const CostumeSpec &spec, const std::map<std::string, Picture>
 					                               std::to_string(cel.limb) + " uses colour " + std::to_string(v) +
 					                               ", the costume has " + std::to_string(colours));
 		size_t entry = tables[cel.limb] + 2 * cel.cel;
-		set16(c, entry, offset(c.size()));
+		set16(c, entry, offset(entry, c.size()));
 		layout.celEntries[{cel.limb, cel.cel}] = entry;
-		if (twoBit) {
+		if (pce) {
+			if (!pceCel(*pic, cel, c, diag))
+				return false;
+		} else if (twoBit) {
 			// Widths and x positions count groups of 8 pixels.
 			if (cel.x % 8 || cel.moveX % 8 || cel.x / 8 < -128 || cel.x / 8 > 127 || cel.moveX / 8 < -128 ||
 			    cel.moveX / 8 > 127 || cel.y < -128 || cel.y > 127 || cel.moveY < -128 || cel.moveY > 127)

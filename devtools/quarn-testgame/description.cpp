@@ -1140,7 +1140,8 @@ private:
 				std::vector<int> v;
 				for (size_t i = 1; i < st.tokens.size(); ++i) {
 					int n;
-					if (!intArg(st.tokens[i], st.tokens[i].text, 0, 255, n))
+					// A PC-Engine costume's colours are the machine's 9 bits.
+					if (!intArg(st.tokens[i], st.tokens[i].text, 0, c.akos ? 255 : 511, n))
 						return false;
 					v.push_back(n);
 				}

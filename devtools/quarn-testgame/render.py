@@ -814,6 +814,9 @@ def draw_costume(desc, costume, anim, steps, pos, scale, mirror, zplane, screen,
     if costume.format == 0x57:
         draw_two_bit_costume(desc, costume, limbs, pos, scale, mirror, zplane, screen, out, actor, lights)
         return
+    if desc.platform == "pce":
+        draw_pce_costume(desc, costume, limbs, pos, scale, mirror, zplane, screen, out)
+        return
     colours = 32 if costume.format & 1 else 16
     if len(costume.colors) != colours:
         raise RenderError(f"costume {costume.number} gives {len(costume.colors)} colours, its format {colours}")
@@ -892,6 +895,53 @@ def draw_two_bit_costume(desc, costume, limbs, pos, scale, mirror, zplane, scree
                     for px in (x + 2 * k, x + 2 * k + 1):
                         if px < width and not (zplane and screen.mask(zplane, px, y)):
                             out[y * width + px] = pal[v]
+
+
+# The PC-Engine's 16 text colours (9 bits each); the text's colour number picks one for entry 15.
+PCE_TEXT_COLOURS = [0x000, 0x096, 0x140, 0x145, 0x059, 0x02D, 0x0A8, 0x16D, 0x092, 0x16F, 0x1CD, 0x1DF, 0x0F7,
+                    0x0B6, 0x1B0, 0x1B6]
+
+# Where a PC-Engine costume's colours 1 to 15 stand past the room's 256 entries.
+PCE_COSTUME_COLOURS = 256
+
+
+def pce_colour(c):
+    """A 9-bit PC-Engine colour (green << 6 | red << 3 | blue) as the 16-bit screen shows it."""
+    rgb = (((c >> 3) & 7) * 255 // 7, ((c >> 6) & 7) * 255 // 7, (c & 7) * 255 // 7)
+    return tuple(((ch >> 3) << 3) | (ch >> 5) for ch in rgb)
+
+
+def draw_pce_costume(desc, costume, limbs, pos, scale, mirror, zplane, screen, out):
+    """The PC-Engine Loom's cels: 16-pixel block columns going right from the cel's x when
+    mirrored, left (each reversed) when not; the rows of every block column from the cel's y."""
+    if len(costume.colors) != 15:
+        raise RenderError(f"costume {costume.number}: a PC-Engine costume gives 15 colours")
+    if scale != 255:
+        raise RenderError(f"costume {costume.number}: PC-Engine costumes are drawn unscaled")
+    if zplane >= screen.planes:
+        raise RenderError(f"room {screen.room.number} has no z-plane {zplane}")
+    width, height = SCREEN_WIDTH, screen.room.height
+    pos_x = pos[0] - screen.scroll_x
+    for cel, x_cur, y_cur in limb_cels(desc, costume, limbs):
+        if cel.width % 16 or cel.height % 16:
+            raise RenderError(f"costume {costume.number}: a PC-Engine cel is made of 16 x 16 blocks")
+        y0 = pos[1] + y_cur
+        x0 = pos_x + x_cur if mirror else pos_x - x_cur
+        left, right = (x0, x0 + cel.width) if mirror else (x0 - cel.width, x0)
+        if y0 >= height or y0 + cel.height <= 0 or left >= width or right <= 0:
+            continue
+        if min(max(y0, 0), height) + cel.height > 255:
+            continue
+        step = 1 if mirror else -1
+        for col in range(cel.width):
+            x = x0 + step * col
+            if not 0 <= x < width:
+                continue
+            for row in range(cel.height):
+                y = y0 + row
+                k = cel.at(col, row)
+                if k and 0 <= y < height and not (zplane and screen.mask(zplane, x, y)):
+                    out[y * width + x] = PCE_COSTUME_COLOURS + k - 1
 
 
 # ---- AKOS costumes ----
@@ -1535,9 +1585,10 @@ def text_font(desc, number):
     return V3Font(desc, cs) if desc.version == 3 else cs
 
 
-def draw_old_message(font, text, colour, x, y, out, width, height):
+def draw_old_message(font, text, colour, x, y, out, width, height, shadow=None):
     """One line in 16 colours with the pen at x, y: a character that would pass the right edge is
-    skipped without moving the pen, one the charset lacks takes no room."""
+    skipped without moving the pen, one the charset lacks takes no room. With a shadow colour each
+    pixel casts it on the pixel diagonally below and to the right."""
     if colour & 0xC0:
         raise RenderError("shadowed or outlined text is not drawn here")
     left = x
@@ -1555,6 +1606,8 @@ def draw_old_message(font, text, colour, x, y, out, width, height):
             for c in range(w):
                 if y + r >= 0 and rows[r] & (0x80 >> c):
                     out[(y + r) * width + left + c] = colour & 15
+                    if shadow is not None and left + c + 1 < width and y + r + 1 < height:
+                        out[(y + r + 1) * width + left + c + 1] = shadow
         left += w
 
 
@@ -1779,6 +1832,15 @@ def render(desc, g):
         cs = text_font(desc, g["charset"])
         w = g.get("width", 320)
         out = [g.get("background", 0)] * (w * cs.height)
+        if desc.platform == "pce":
+            # The text colour takes entry 15; the shadow is entry 0.
+            colour = g.get("color", 15)
+            if not 0 <= colour < len(PCE_TEXT_COLOURS) or not isinstance(cs, V3Font):
+                raise RenderError("the PC-Engine's text is of a version-3 charset in text colours 0 to 15")
+            pal = list(pal)
+            pal[15] = pce_colour(PCE_TEXT_COLOURS[colour])
+            draw_old_message(cs, g["text"], 15, 0, 0, out, w, cs.height, shadow=0)
+            return out, w, cs.height, pal
         draw_any_message(desc, cs, g["text"], g.get("color", 15), 0, 0, out, w, cs.height)
         if desc.version <= 1:
             # The colour map belongs to the room pictures: text colours are EGA colours.
@@ -1812,6 +1874,8 @@ def render(desc, g):
             draw_costume_v0(cost, commands, g.get("steps", 1), g.get("actor", 1), g["at"], g.get("lights", 12),
                             screen, out)
         else:
+            if desc.platform == "pce":
+                pal = pal + [pce_colour(c) for c in cost.colors]
             draw_costume(desc, cost, g["anim"], g.get("steps", 0), g["at"], g.get("scale", 255),
                          g.get("mirror", True), g.get("zplane", 0), screen, out, g.get("actor", 1),
                          g.get("lights", 11))

@@ -110,7 +110,8 @@ bool Writer::encodeResources() {
 			if (_out.layout == kLayoutOldBundle && _info.version != 1)
 				return fail(res.line,
 				            "costumes from parts are written for versions 1 and 4 to 6 and 256-colour version 3");
-			if (!encodeCostume(res.costume, _g.pictures, _info.version, out, _costumeLayouts[res.number], _diag))
+			if (!encodeCostume(res.costume, _g.pictures, _info.version, _info.platform == "pce", out,
+			                   _costumeLayouts[res.number], _diag))
 				return false;
 		} else if (res.charset.present) {
 			if (_info.version < 3)

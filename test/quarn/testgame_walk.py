@@ -458,6 +458,8 @@ def verify_old(name, files, manifest, index_name):
 
 V0_GAME = "game id=maniac gid=8 platform=c64 version=0\nroom 1\nend\n"
 V1_GAME = "game id=maniac gid=8 version=1\nroom 1\nend\n"
+PCE_GAME = "game id=loom gid=7 version=3 platform=pce features=33536\nroom 1\nend\n"
+PCE_COLOURS = " colors" + " 7" * 15 + "\n"
 
 BAD = [
     ("a version-0 cel with pixel value 4", V0_GAME + "costume 1\n image 0 rows{\n  44000000\n }\nend\n", 5),
@@ -477,6 +479,14 @@ BAD = [
     ("a version-1 costume with colours", V1_GAME + "costume 1 format=0x57\n colors 0 1\nend\n", 4),
     ("format 0x58 in version 1", V1_GAME + "costume 1 format=0x58\nend\n", 4),
     ("format 0x57 in version 5", "game version=5\nroom 1\nend\ncostume 1 format=0x57\nend\n", 4),
+    ("a PC-Engine costume of 16 colours", PCE_GAME + "costume 1\n colors" + " 7" * 16 + "\nend\n", 4),
+    ("a PC-Engine colour past 9 bits", PCE_GAME + "costume 1\n colors" + " 512" * 15 + "\nend\n", 5),
+    ("a PC-Engine cel not a block wide",
+     PCE_GAME + "costume 1\n" + PCE_COLOURS + " cel 0 0 rows{\n  " + "1" * 8 + "\n }\nend\n", 6),
+    ("a PC-Engine cel's x past 127",
+     PCE_GAME + "costume 1\n" + PCE_COLOURS + " cel 0 0 x=128 rows{\n" + ("  " + "1" * 16 + "\n") * 16 + " }\nend\n", 6),
+    ("a costume colour past 255 elsewhere", V1_GAME.replace("version=1", "version=5") +
+     "costume 1\n colors" + " 256" * 16 + "\nend\n", 4),
     ("unknown keyword", "game version=5\nfrobnicate 1\n", 2),
     ("label used twice", "game version=5\nroom 1\n entry asm{\n a:\n a:\n }\nend\n", 5),
     ("jump to a missing label", "game version=5\nroom 1\n entry asm{\n  jumpRelative nowhere\n }\nend\n", 4),

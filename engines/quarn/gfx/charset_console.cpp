@@ -125,7 +125,33 @@ void CharsetRendererPCE::drawBits1(Graphics::Surface &dest, int x, int y, const 
 		}
 		return;
 	}
-	CharsetRendererPC::drawBits1(dest, x, y, src, drawTop, width, height);
+	if (!src)
+		return;
+	// The PC-Engine's shadow is a single pixel, diagonally below and to the right.
+	const bool wide = dest.format.bytesPerPixel == 2;
+	const uint16 *palette16 = _vm->_16BitPalette;
+	auto plot = [&](int px, int py, byte colour) {
+		if (px < 0 || py < 0 || px >= dest.w || py >= dest.h)
+			return;
+		if (wide)
+			WRITE_UINT16(dest.getBasePtr(px, py), palette16[colour]);
+		else
+			*(byte *)dest.getBasePtr(px, py) = colour;
+	};
+	const int bytesPerRow = (width + 7) / 8;
+	for (int row = 0; row < height; ++row, src += bytesPerRow) {
+		if (drawTop + row >= dest.h)
+			break;
+		if (drawTop + row < 0)
+			continue;
+		for (int col = 0; col < width; ++col) {
+			if (!(src[col >> 3] & (0x80 >> (col & 7))))
+				continue;
+			plot(x + col, y + row, _color);
+			if (_shadowMode)
+				plot(x + col + 1, y + row + 1, _shadowColor);
+		}
+	}
 }
 
 } // namespace Quarn

@@ -88,6 +88,8 @@ TEST(QuarnPCEText, SetColorPutsTheTextColourInEntry15AndDrawsWithAShadow) {
 	text.drawBits1(s, 0, 0, glyph, 0, 8, 8);
 	EXPECT_EQ(READ_UINT16(s.getBasePtr(0, 0)), colour);
 	EXPECT_EQ(READ_UINT16(s.getBasePtr(1, 1)), 0x0123) << "the shadow, below and to the right";
+	EXPECT_EQ(READ_UINT16(s.getBasePtr(1, 0)), 0) << "the shadow is the one diagonal pixel";
+	EXPECT_EQ(READ_UINT16(s.getBasePtr(0, 1)), 0);
 	s.free();
 }
 

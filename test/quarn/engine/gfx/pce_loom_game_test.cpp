@@ -1,11 +1,17 @@
 // The written PC-Engine Loom on the headless screen: its boot script enters the room of tiles,
 // which shows with its object through the 16-bit screen as the reference renderer's golden
-// draws them, with the mask the golden's z-plane holds.
+// draws them, with the mask the golden's z-plane holds; and its actor, whose costume of planar
+// tiles and packed colours the frame draws as the goldens show it; and its lines of text in the
+// PC-Engine's text colours, each pixel with its one diagonal shadow.
 
 #include "../resource_game.h"
+#include "engines/quarn/actors/actor.h"
+#include "engines/quarn/actors/costume_classic.h"
+#include "engines/quarn/gfx/charset.h"
 #include "engines/quarn/gfx/gdi.h"
 #include "game_folder.h"
 #include "ppm.h"
+#include "support/json_value.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +65,113 @@ TEST(QuarnPCELoomGame, TheWrittenRoomAndItsObjectShowAsTheirGoldenWithTheMask) {
 		}
 	EXPECT_EQ(differ, 0);
 	EXPECT_GT(set, 0) << "the golden's mask is not empty";
+}
+
+// One actor golden of the manifest: where the actor stands, facing where, behind which z-plane.
+struct ActorGolden {
+	const char *file;
+	int x, y;
+	int facing;
+	int zplane;
+	int crop[4]; // in the room area
+};
+
+const ActorGolden kActors[] = {
+    {"actor_south.ppm", 100, 110, 180, 0, {76, 56, 48, 64}},
+    {"actor_west.ppm", 100, 110, 270, 0, {76, 56, 48, 64}},
+    {"actor_post.ppm", 164, 124, 180, 1, {140, 64, 48, 64}},
+    {"actor_right_edge.ppm", 310, 110, 180, 0, {288, 56, 32, 64}},
+};
+
+TEST(QuarnPCELoomGame, TheActorStandsAsItsGoldenFacingBothWaysBehindTheMaskAndAtTheEdge) {
+	WrittenGame game(exampleDescription("pce_loom.txt"), QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_TRUE(game.ok()) << game.error();
+	std::ifstream in(std::string(kGoldens) + "manifest.json");
+	const std::string manifest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	size_t costumes = 0;
+	for (size_t at = manifest.find("\"kind\": \"costume\""); at != std::string::npos;
+	     at = manifest.find("\"kind\": \"costume\"", at + 1))
+		++costumes;
+	EXPECT_EQ(costumes, ARRAYSIZE(kActors)) << "every costume golden is a row";
+
+	for (const ActorGolden &g : kActors) {
+		SCOPED_TRACE(g.file);
+		RGBPicture golden;
+		std::string error;
+		ASSERT_TRUE(readPPM(std::string(kGoldens) + g.file, golden, &error)) << error;
+
+		Harness h;
+		Quarn::QuarnEngine &vm = h.createEngine(pceRecord(game));
+		ASSERT_EQ(h.runGame(3).getCode(), Common::kNoError);
+		ASSERT_NE(dynamic_cast<Quarn::PCEngineCostumeRenderer *>(vm._costumeRenderer), nullptr);
+		Quarn::Actor &a = *vm._actors[1];
+		a.setActorCostume(1);
+		a.putActor(g.x, g.y, vm._currentRoom);
+		a._facing = (uint16)g.facing;
+		a._forceClip = (byte)g.zplane;
+		a.startAnimActor(a._standFrame);
+		// The run ended by asking to quit; one more frame draws the actor.
+		h.events().resetQuit();
+		h.engine()->quarnLoop(4);
+
+		EXPECT_TRUE(a._visible);
+		EXPECT_EQ(firstDifference(cropped(h.screenPicture(), g.crop[0], kRoomAreaTop + g.crop[1], g.crop[2], g.crop[3]),
+		                          golden),
+		          "");
+	}
+}
+
+// The text goldens: each line printed from the verb band's top left over its background entry.
+TEST(QuarnPCELoomGame, PrintedLinesShowInTheirTextColourWithTheDiagonalShadow) {
+	WrittenGame game(exampleDescription("pce_loom.txt"), QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_TRUE(game.ok()) << game.error();
+	TestSupport::JsonValue manifest;
+	std::string error;
+	ASSERT_TRUE(TestSupport::JsonValue::parseFile(std::string(kGoldens) + "manifest.json", manifest, &error)) << error;
+	int compared = 0;
+	for (const TestSupport::JsonValue &g : manifest["goldens"].items()) {
+		if (g["kind"].asString() != "text")
+			continue;
+		SCOPED_TRACE(g["file"].asString());
+		RGBPicture golden;
+		ASSERT_TRUE(readPPM(std::string(kGoldens) + g["file"].asString(), golden, &error)) << error;
+
+		Harness h;
+		Quarn::QuarnEngine &vm = h.createEngine(pceRecord(game));
+		ASSERT_EQ(h.runGame(3).getCode(), Common::kNoError);
+		ASSERT_NE(dynamic_cast<Quarn::CharsetRendererPCE *>(vm._charset), nullptr);
+		const int width = g["width"].asInt();
+		vm.useCharset(g["charset"].asInt());
+		Quarn::CharsetRenderer &cs = *vm._charset;
+		cs.setCurID(g["charset"].asInt());
+		Quarn::VirtScreen &band = vm._virtscr[Quarn::kLowerBand];
+		ASSERT_EQ(band.format.bytesPerPixel, 2);
+		const uint16 background = vm._16BitPalette[g["background"].asInt()];
+		for (int y = 0; y < band.h; ++y)
+			for (int x = 0; x < band.w; ++x)
+				WRITE_UINT16(band.getBasePtr(x, y), background);
+		cs._top = band.top;
+		cs._left = cs._startLeft = 0;
+		cs._right = width - 1;
+		cs._firstChar = true;
+		cs._disableOffsX = false;
+		cs.setColor((byte)g["color"].asInt());
+		for (unsigned char c : g["text"].asString())
+			cs.printChar(c, true);
+
+		RGBPicture got;
+		got.width = width;
+		got.height = cs.getFontHeight();
+		for (int y = 0; y < got.height; ++y)
+			for (int x = 0; x < width; ++x) {
+				byte r, gr, b;
+				band.format.colorToRGB(READ_UINT16(band.getBasePtr(x, y)), r, gr, b);
+				got.rgb.insert(got.rgb.end(), {r, gr, b});
+			}
+		EXPECT_EQ(firstDifference(got, golden), "");
+		++compared;
+	}
+	EXPECT_EQ(compared, 2);
 }
 
 } // namespace
