@@ -467,6 +467,17 @@ TEST_F(QuarnMacMenuOnX, ConfirmExitAsksOnCtrlQAndOnClosingTheWindow) {
 			key("ctrl+q"); // the bar hidden: Quit's command key
 		} else if (step == 1 && has(out, "MacButton: Drawing button", mark)) {
 			++step;
+			// The buttons are drawn before the question reaches the window: No is clicked once
+			// the white inside of the question's frame shows, or the click and the window's
+			// close would find the question not yet asked.
+			RGBPicture asked;
+			const int down = dialogDown(before);
+			if (!actUntil([&](const RGBPicture &p) { return luminance(p, 150 + 6 + 4, 120 + down + 6 + 4) > 170; },
+			              asked, [] {})) {
+				back = "the question did not show";
+				kill(pid, SIGTERM);
+				return;
+			}
 			xdo("click 1");
 			// The game plays on, the screen as it was before the question.
 			back = pictureReturnsTo(before);
