@@ -32,8 +32,8 @@ void saveRoundWith100Saves(benchmark::State &state) {
 		files.add("Monkey Island", "");
 		files.addAltStream(
 		    "Monkey Island", Common::kAltStreamResourceFork,
-		    QuarnTest::resourceFork({{"STRS", 0,
-		                              QuarnTest::strsResource(rows, 5986, {{7, "Save as:"}, {8, "Monkey Save"}})}}));
+		    QuarnTest::resourceFork(
+		        {{"STRS", 0, QuarnTest::strsResource(rows, 5986, {{7, "Save as:"}, {8, "Monkey Save"}})}}));
 		Harness h;
 		QuarnEngine &vm = h.createEngine(Harness::record(5, 0, Common::kPlatformMacintosh, 0, GID_MONKEY));
 		vm._noteCall.watch(nullptr);
