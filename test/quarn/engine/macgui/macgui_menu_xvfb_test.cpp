@@ -264,10 +264,21 @@ TEST_F(QuarnMacMenuOnX, FileSaveThroughTheMenuBarAndOpenLoadsIt) {
 			++step;
 			mark = out.size();
 			// The first save's row in the Open dialog's list: the window at (88, 28), its inner
-			// area 6 pixels in, the list at (14, 31) of it.
-			RGBPicture any;
-			if (shot(any))
-				pointer(any, 88 + 6 + 14 + 40, 28 + dialogDown(any) + 6 + 31 + 8, "click --repeat 2 --delay 80 1");
+			// area 6 pixels in, the list at (14, 31) of it. The dialog tells a double click by the
+			// time it takes the two presses, so a loaded machine can make one of two single
+			// clicks: the double click is made again until the window's left edge is gone.
+			RGBPicture any, got;
+			if (!shot(any))
+				return;
+			const int down = dialogDown(any);
+			const auto edge = [&](const RGBPicture &p) {
+				for (int y = 28 + down + 4; y < 210 + down - 4; y += 8)
+					if (!dark(p, 88, y))
+						return false;
+				return true;
+			};
+			actUntil([&](const RGBPicture &p) { return !edge(p); }, got,
+			         [&] { pointer(any, 88 + 6 + 14 + 40, 28 + down + 6 + 31 + 8, "click --repeat 2 --delay 80 1"); });
 		} else if (step == 4 && has(out, "State loaded from 'monkey.s01'", mark)) {
 			++step;
 			closeWindow(); // "confirm_exit" off: the program ends at once
@@ -456,6 +467,17 @@ TEST_F(QuarnMacMenuOnX, ConfirmExitAsksOnCtrlQAndOnClosingTheWindow) {
 			key("ctrl+q"); // the bar hidden: Quit's command key
 		} else if (step == 1 && has(out, "MacButton: Drawing button", mark)) {
 			++step;
+			// The buttons are drawn before the question reaches the window: No is clicked once
+			// the white inside of the question's frame shows, or the click and the window's
+			// close would find the question not yet asked.
+			RGBPicture asked;
+			const int down = dialogDown(before);
+			if (!actUntil([&](const RGBPicture &p) { return luminance(p, 150 + 6 + 4, 120 + down + 6 + 4) > 170; },
+			              asked, [] {})) {
+				back = "the question did not show";
+				kill(pid, SIGTERM);
+				return;
+			}
 			xdo("click 1");
 			// The game plays on, the screen as it was before the question.
 			back = pictureReturnsTo(before);
