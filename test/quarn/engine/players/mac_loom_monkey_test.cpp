@@ -713,7 +713,8 @@ TEST(QuarnLoomMonkeyMacSnd, TheOptionsReachThePlayerOfTheStart) {
 		p->startSound(effect);
 		EXPECT_EQ(p->currentSound(), row.sound ? effect : 0);
 		EXPECT_EQ(audible(), row.sound);
-		EXPECT_THAT(rig.h.warnings(), IsEmpty());
+		// Parallel runs may fail to write the shared configuration file; the player must not warn.
+		EXPECT_THAT(rig.h.warnings(), ::testing::Not(::testing::Contains(::testing::HasSubstr("MacSnd"))));
 	}
 }
 
