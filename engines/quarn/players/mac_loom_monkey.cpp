@@ -487,7 +487,10 @@ void LoomMonkeyMacSnd::setQuality(int qual) {
 		selectMode();
 		startSound(sound, offset);
 	} else {
+		// With sound switched off the remembered song must still come back when it is on again.
+		const int keep = _curSoundSaveVar;
 		stopActiveSound();
+		_curSoundSaveVar = keep;
 		selectMode();
 	}
 }

@@ -2,6 +2,8 @@
 // engine's modes, channels, restarts, toggles and saved state, and the pitch of a sampled note.
 #include "common/memstream.h"
 #include "common/searchman.h"
+#include "engines/quarn/macgui/macgui_loom.h"
+#include "engines/quarn/macgui/macgui_v5.h"
 #include "engines/quarn/players/mac_loom_monkey.h"
 #include "engines/quarn/players/mac_sound.h"
 #include "sound_rig.h"
@@ -612,6 +614,108 @@ TEST(QuarnLoomMonkeyMacSnd, SavedStateByVersion) {
 	r.snd->saveLoadWithSerializer(load);
 	r.snd->restoreAfterLoad();
 	EXPECT_EQ(r.snd->currentSound(), 1);
+}
+
+// The Options dialogs of the two games reach the player that the start set up.
+TEST(QuarnLoomMonkeyMacSnd, TheOptionsReachThePlayerOfTheStart) {
+	const struct {
+		const char *name;
+		byte game;
+		bool sound, music;
+		int group, level;
+		byte flags;
+		int mode, current, resume;
+	} rows[] = {
+	    {"Loom: the automatic quality kept", kLoom, true, true, 2, 2, 0, 9, 1, 1},
+	    {"Loom: the square-wave synthesizer", kLoom, true, true, 0, 0, 0, 1, 1, 1},
+	    {"Loom: one sampled channel", kLoom, true, true, 1, 1, 0, 5, 1, 1},
+	    {"Loom: four wave-table channels", kLoom, true, true, 2, 0, 0, 6, 1, 1},
+	    {"Loom: music off", kLoom, true, false, 2, 2, 1, 9, 0, 1},
+	    {"Loom: music off and another quality", kLoom, true, false, 1, 0, 1, 1, 0, 1},
+	    {"Loom: sound off", kLoom, false, true, 2, 2, 3, 9, 0, 1},
+	    {"Monkey Island: the group is its own", kMonkey, true, true, 0, 0, 0, 6, 5, 5},
+	    {"Monkey Island: the middle level", kMonkey, true, true, 2, 1, 0, 7, 5, 5},
+	    {"Monkey Island: music off", kMonkey, true, false, 2, 2, 1, 9, 0, 5},
+	    {"Monkey Island: sound off and another quality", kMonkey, false, false, 0, 1, 3, 7, 0, 5},
+	};
+	const std::vector<Note> one = {{1000, 60}};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		const bool loom = row.game == kLoom;
+		SoundRig rig(loom ? 3 : 5, row.game);
+		Forks forks;
+		ConfMan.removeKey("mac_snd_quality", ConfMan.getActiveDomainName());
+		ConfMan.removeKey("music_mute", ConfMan.getActiveDomainName());
+		rig.vm._game.platform = Common::kPlatformMacintosh;
+		rig.vm.VAR_SOUNDCARD = 48;
+		int music = 5, effect = 6;
+		if (loom) {
+			music = 1;
+			effect = 2;
+			rig.put(music, loomSound(0, {1000, 1000, 1001, 1002, 1003}, {{{1000, 60}}, {{1000, 60}}, {{1000, 62}}}));
+			rig.put(effect, loomSound(5, {1000}, {{{1000, 60}}}));
+		} else {
+			rig.put(music, monkeySound(0, true, {{kPiano, one, ""}, {kPiano, one, "Loop"}}));
+			rig.put(effect, monkeySound(0, false, {{kPiano, one, ""}, {kPiano, one, "Done"}}));
+		}
+		rig.vm.setupMusic(0x4000, Common::Path(loom ? "Loom" : "Monkey Island"));
+		ASSERT_NE(rig.vm._musicEngine, nullptr);
+		LoomMonkeyMacSnd *p = static_cast<MusicEngineImpl<LoomMonkeyMacSnd> *>(rig.vm._musicEngine)->player();
+		ASSERT_NE(p, nullptr);
+		p->setMusicVolume(255);
+		p->setSfxVolume(255);
+		auto audible = [&] {
+			std::vector<int16> out(rig.mixer()->getOutputRate() / 10);
+			Common::StackLock lock(rig.mixer()->mutex());
+			p->stream()->readBuffer(out.data(), (int)out.size());
+			// The first half may still hold what the stream had buffered before.
+			for (size_t i = out.size() / 2; i < out.size(); ++i)
+				if (out[i])
+					return true;
+			return false;
+		};
+		p->startSound(music);
+		ASSERT_EQ(p->qualityMode(), 9);
+
+		MacLoomGui loomGui(&rig.vm, Common::Path("Loom"));
+		MacV5Gui v5Gui(&rig.vm, Common::Path("Monkey Island"));
+		auto apply = [&](bool sound, bool musicOn, int group, int level) {
+			if (loom) {
+				MacLoomGui::Options o = loomGui.readOptions();
+				o.sound = sound, o.music = musicOn, o.qualityGroup = group, o.qualityLevel = level;
+				loomGui.applyOptions(o);
+			} else {
+				MacV5Gui::Options o = v5Gui.readOptions();
+				o.sound = sound, o.music = musicOn, o.qualityGroup = group, o.qualityLevel = level;
+				v5Gui.applyOptions(o);
+			}
+		};
+		apply(row.sound, row.music, row.group, row.level);
+		EXPECT_EQ(p->disableFlags(), row.flags);
+		EXPECT_EQ(p->qualityMode(), row.mode);
+		EXPECT_EQ(p->currentSound(), row.current);
+		EXPECT_EQ(p->resumeSound(), row.resume) << "the song is remembered";
+		if (row.current) {
+			// The song plays on the channels of the chosen synthesizer.
+			EXPECT_EQ(p->setupMode(), row.mode);
+			EXPECT_EQ(p->channel(0) != 0, row.mode <= 5);
+			EXPECT_EQ(p->channel(1) != 0, row.mode > 5);
+			EXPECT_TRUE(audible());
+			continue;
+		}
+		EXPECT_FALSE(audible()) << "the song is silent";
+		// Everything on again brings the song back; switched off again, an effect plays only with
+		// the sound on.
+		apply(true, true, row.group, row.level);
+		EXPECT_EQ(p->currentSound(), music);
+		EXPECT_TRUE(audible());
+		apply(row.sound, row.music, row.group, row.level);
+		p->startSound(effect);
+		EXPECT_EQ(p->currentSound(), row.sound ? effect : 0);
+		EXPECT_EQ(audible(), row.sound);
+		// Parallel runs may fail to write the shared configuration file; the player must not warn.
+		EXPECT_THAT(rig.h.warnings(), ::testing::Not(::testing::Contains(::testing::HasSubstr("MacSnd"))));
+	}
 }
 
 TEST(QuarnLoomMonkeyMacSnd, TheMusicEngineOfTheMacintoshReleases) {
