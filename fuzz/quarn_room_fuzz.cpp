@@ -5,8 +5,8 @@
 // a read outside the data, or a walk that never ends its frame, is not.
 //
 // Input: byte 0 picks the layout by its value mod 5: the blocks of version 5, the small
-// blocks of version 4, the flat rooms of the old version 3, version 2 and version 0; the rest
-// is the room resource.
+// blocks of version 4, the flat rooms of the old version 3, version 2 and version 0; from 0xF0
+// on, the blocks of an HE 70 room. The rest is the room resource.
 #include "engines/quarn/resource/resource.h"
 #include "fuzz/support/quarn_room_input.h"
 #include "harness.h"
@@ -24,9 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	if (!h)
 		h = new QuarnTest::Harness();
 	static const int kVersions[] = {5, 4, 3, 2, 0};
-	const int version = kVersions[input[0] % 5];
+	// 0xF0 and above: an HE 70 room, whose colour remap block is read with the rest.
+	const bool he70 = input[0] >= 0xF0;
+	const int version = he70 ? 6 : kVersions[input[0] % 5];
 	// One engine per input; after a fatal error its state is simply dropped with it.
-	Quarn::QuarnEngine *vm = &h->createEngine(QuarnTest::Harness::record(version));
+	Quarn::QuarnEngine *vm = &h->createEngine(he70 ? QuarnTest::Harness::record(6, 70, Common::kPlatformWindows)
+	                                               : QuarnTest::Harness::record(version));
 	Common::installErrorHandler(FuzzSupport::leaveOnFatal);
 	if (setjmp(FuzzSupport::g_fatal) == 0) {
 		FuzzSupport::putRoom(*vm, input + 1, size - 1, 550000);

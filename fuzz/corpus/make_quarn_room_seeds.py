@@ -20,8 +20,8 @@ def cdhd_v5(number, walkx, walky, d):
     return struct.pack("<HBBBBBBhhB", number, 8, 4, 2, 6, 0, 0, walkx, walky, d)
 
 
-def room_v5(scal=None, boxd=b"\x02\x00\x01\x02", drop=()):
-    blocks = [
+def room_v5(scal=None, boxd=b"\x02\x00\x01\x02", drop=(), extra=()):
+    blocks = list(extra) + [
         ("RMHD", struct.pack("<HHH", 640, 144, 1)),
         ("CYCL", b"\x00\x01\x02"),
         ("TRNS", b"\x05\x00"),
@@ -95,6 +95,8 @@ seeds = {
     "v3_flat": b"\x02" + flat_v3(),
     "v2_flat": b"\x03" + flat_v2(),
     "v0_flat": b"\x04" + flat_v0(),
+    "he70_remp": b"\xf0" + room_v5(extra=(("REMP", bytes(range(255, -1, -1))),)),
+    "he70_short_remp": b"\xf0" + room_v5(extra=(("REMP", b"\x01\x02\x03\x04"),)),
 }
 os.makedirs(out, exist_ok=True)
 for name, data in seeds.items():
