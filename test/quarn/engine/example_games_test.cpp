@@ -165,9 +165,10 @@ TEST_P(EachExampleGame, IsAddedStartedAndItsRoomEntered) {
 }
 
 // Every example of the folder has its row, but the NES ROM: the program knows no ROM's tables,
-// so the engine's own start plays it (with the writer's table installed).
+// so the engine's own start plays it (with the writer's table installed); and the Macintosh
+// line, which the program plays in its window test (QuarnMacSmoothingOnX), the menu bar over it.
 TEST(QuarnExampleGames, EachHasItsRowInTheProgramTest) {
-	std::set<std::string> rows = {"nes_maniac.txt"};
+	std::set<std::string> rows = {"nes_maniac.txt", "mac_v5_line.txt"};
 	for (const ExampleRow &row : kExampleRows)
 		rows.insert(row.example);
 	for (const auto &entry : std::filesystem::directory_iterator(QUARN_TESTGAME_GAMES_DIR))
