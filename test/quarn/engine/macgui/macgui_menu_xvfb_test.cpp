@@ -579,13 +579,27 @@ TEST_F(QuarnMacMenuOnX, PauseShowsTheBannerUntilAKey) {
 			kill(pid, SIGTERM);
 			return;
 		}
-		// Paused: the picture stands still.
-		RGBPicture later;
-		if (!actUntil([&](const RGBPicture &p) { return firstDifference(p, got, kWindowChannelTolerance).empty(); },
-		              later, [] {})) {
-			why = "the paused picture changed";
+		// Paused: once the banner's drawing has settled (the first picture of it may be taken
+		// while it is drawn), the picture stands still.
+		RGBPicture prev = got, settled;
+		if (!actUntil(
+		        [&](const RGBPicture &p) {
+			        const bool same = firstDifference(p, prev, kWindowChannelTolerance).empty();
+			        prev = p;
+			        return same;
+		        },
+		        settled, [] {})) {
+			why = "the paused picture never settled";
 			kill(pid, SIGTERM);
 			return;
+		}
+		for (int i = 0; i < 5; i++) {
+			RGBPicture later;
+			if (!shot(later) || !firstDifference(later, settled, kWindowChannelTolerance).empty()) {
+				why = "the paused picture changed";
+				kill(pid, SIGTERM);
+				return;
+			}
 		}
 		if (!actUntil([&](const RGBPicture &p) { return !banner(p); }, got, [&] { key("a"); })) {
 			why = "the banner stayed after a key";
