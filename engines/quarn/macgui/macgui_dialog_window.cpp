@@ -44,7 +44,9 @@ MacGuiImpl::MacDialogWindow::MacDialogWindow(MacGuiImpl *gui, OSystem *system, G
 	_bounds = orderedClippedRect(bounds.left, bounds.top, bounds.right, bounds.bottom, Common::Rect(from->w, from->h));
 	_margin = windowStyle == 0 ? 6 : 4;
 	_backup.create(_bounds.width(), _bounds.height(), from->format);
-	_backup.copyRectToSurface(*from, 0, 0, _bounds);
+	// A window that the screen cuts away entirely has nothing under it to keep.
+	if (!_bounds.isEmpty())
+		_backup.copyRectToSurface(*from, 0, 0, _bounds);
 	_surface = from->getSubArea(_bounds);
 	Common::Rect inner(_bounds);
 	inner.grow(-_margin);
@@ -126,8 +128,10 @@ MacGuiImpl::MacDialogWindow::~MacDialogWindow() {
 		delete _beamCursor;
 		_beamCursor = nullptr;
 	}
-	_from->copyRectToSurface(_backup, _bounds.left, _bounds.top, Common::Rect(_backup.w, _backup.h));
-	copyToScreen(_bounds);
+	if (!_bounds.isEmpty()) {
+		_from->copyRectToSurface(_backup, _bounds.left, _bounds.top, Common::Rect(_backup.w, _backup.h));
+		copyToScreen(_bounds);
+	}
 	_backup.free();
 	for (MacWidget *widget : _widgets)
 		delete widget;
