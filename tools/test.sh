@@ -21,8 +21,11 @@ trap 'printf "phase times:\n"; printf "  %s\n" "${phases[@]}"' EXIT
 tools/check-format.sh
 python3 tools/check-quarn-includes.py
 
+# Line tables are all a sanitizer's stack trace needs; full debug information made the trees
+# too big for CI's disk.
+debug_info=(-DCMAKE_CXX_FLAGS_DEBUG="-g1" -DCMAKE_C_FLAGS_DEBUG="-g1")
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON \
-	-DCMAKE_CXX_FLAGS="-O1" -DVANTREL_BENCH=OFF >/dev/null
+	-DCMAKE_CXX_FLAGS="-O1" "${debug_info[@]}" -DVANTREL_BENCH=OFF >/dev/null
 cmake --build build/asan -j "$jobs"
 phase "sanitizer build"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
@@ -44,7 +47,7 @@ phase "repeated tests"
 # Death tests fork and are left to the run above; so are the tests on a real X server, whose
 # uninstrumented Mesa and X11 libraries ThreadSanitizer cannot see into.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_TSAN=ON \
-	-DCMAKE_CXX_FLAGS="-O1" -DVANTREL_BENCH=OFF >/dev/null
+	-DCMAKE_CXX_FLAGS="-O1" "${debug_info[@]}" -DVANTREL_BENCH=OFF >/dev/null
 cmake --build build/tsan -j "$jobs" --target test_common test_audio test_backends test_graphics test_base test_quarn_imuse test_macgui
 phase "thread-sanitizer build"
 (cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tools/tsan-suppressions.txt" \
@@ -67,7 +70,7 @@ phase "benchmarks build"
 fuzz_seconds=${FUZZ_SECONDS:-20}
 if [ "$fuzz_seconds" -gt 0 ]; then
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \
-		-DVANTREL_FUZZ=ON -DVANTREL_TESTS=OFF -DVANTREL_BENCH=OFF >/dev/null
+		"${debug_info[@]}" -DVANTREL_FUZZ=ON -DVANTREL_TESTS=OFF -DVANTREL_BENCH=OFF >/dev/null
 	cmake --build build/fuzz -j "$jobs"
 	phase "fuzz build"
 	tools/fuzz.sh build/fuzz "$fuzz_seconds"
