@@ -7,6 +7,10 @@
 
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Quarn {
 
 TownsScreen::TownsScreen(OSystem *system) : _system(system) {
@@ -233,38 +237,104 @@ void TownsScreen::update16BitPalette() {
 	}
 }
 
+namespace {
+
+// Output columns read the layer row from (x + hScroll) mod width onwards, going back to column 0
+// whenever they reach its end: each row is cut into runs at those points, so no pixel pays for
+// the wrap. fn (at, column, n) takes n output pixels from offset at, read from the layer column.
+template<typename Fn>
+inline void forEachRun(int firstColumn, int count, int width, Fn fn) {
+	for (int at = 0, column = firstColumn; at < count; column = 0) {
+		const int n = MIN(count - at, width - column);
+		fn(at, column, n);
+		at += n;
+	}
+}
+
+template<typename Pixel>
+inline void copyRun(Pixel *out, const uint16 *src, int n) {
+	if (sizeof(Pixel) == 2) {
+		memcpy(out, src, (size_t)n * 2);
+	} else {
+		for (int i = 0; i < n; ++i)
+			out[i] = (Pixel)src[i];
+	}
+}
+
+template<typename Pixel>
+inline void doubleRun(Pixel *out, const uint16 *src, int n) {
+	for (int i = 0; i < n; ++i)
+		out[2 * i] = out[2 * i + 1] = (Pixel)src[i];
+}
+
+// An 8-bit run: colour 0 is left out unless opaque. Text covers little of a frame, so on SSE2
+// sixteen pixels are tested at once and a group of colour 0 costs one comparison.
+template<typename Pixel, typename Colour>
+inline void indexedRun(Pixel *out, const byte *src, int n, bool opaque, Colour colour) {
+	int i = 0;
+#if defined(__SSE2__)
+	if (!opaque) {
+		const __m128i zero = _mm_setzero_si128();
+		for (; i + 16 <= n; i += 16) {
+			const __m128i group = _mm_loadu_si128((const __m128i *)(src + i));
+			unsigned int drawn = ~(unsigned int)_mm_movemask_epi8(_mm_cmpeq_epi8(group, zero)) & 0xFFFFu;
+			for (; drawn; drawn &= drawn - 1) {
+				const int k = i + __builtin_ctz(drawn);
+				out[k] = colour(src[k]);
+			}
+		}
+	}
+#endif
+	for (; i < n; ++i) {
+		const byte c = src[i];
+		if (c || opaque)
+			out[i] = colour(c);
+	}
+}
+
+} // namespace
+
 template<typename Pixel>
 void TownsScreen::outputLayer(const TownsScreenLayer &l, const DirtyRect &r, byte *dst, int dstPitch, int outW,
                               int outH) {
 	const int w = l.width;
 	if (l.bpp == 2 && l.scaleW == 2 && l.scaleH == 2) {
 		const int lx0 = r.left / 2, ly0 = r.top / 2;
-		const int cols = (r.right - r.left) / 2 + 1, rows = (r.bottom - r.top) / 2 + 1;
-		for (int ly = ly0; ly < ly0 + rows && ly < l.height && 2 * ly + 1 < outH; ++ly) {
+		// A layer pixel is drawn only when its whole 2 x 2 block lies on the screen.
+		const int lxEnd = MIN(lx0 + (r.right - r.left) / 2 + 1, outW / 2);
+		const int lyEnd = MIN(MIN(ly0 + (r.bottom - r.top) / 2 + 1, l.height), outH / 2);
+		if (lxEnd <= lx0)
+			return;
+		const int first = (lx0 + l.hScroll) % w;
+		for (int ly = ly0; ly < lyEnd; ++ly) {
 			const uint16 *src = (const uint16 *)(l.pixels + ly * l.pitch);
-			Pixel *out0 = (Pixel *)(dst + 2 * ly * dstPitch);
-			Pixel *out1 = (Pixel *)(dst + (2 * ly + 1) * dstPitch);
-			for (int lx = lx0; lx < lx0 + cols && 2 * lx + 1 < outW; ++lx) {
-				const Pixel p = (Pixel)src[(lx + l.hScroll) % w];
-				out0[2 * lx] = out0[2 * lx + 1] = out1[2 * lx] = out1[2 * lx + 1] = p;
-			}
+			Pixel *out0 = (Pixel *)(dst + 2 * ly * dstPitch) + 2 * lx0;
+			forEachRun(first, lxEnd - lx0, w,
+			           [&](int at, int column, int n) { doubleRun(out0 + 2 * at, src + column, n); });
+			memcpy(dst + (2 * ly + 1) * dstPitch + 2 * lx0 * sizeof(Pixel), out0,
+			       (size_t)(lxEnd - lx0) * 2 * sizeof(Pixel));
 		}
 	} else if (l.bpp == 2 && l.scaleW == 1 && l.scaleH == 1) {
+		const int first = (r.left + l.hScroll) % w;
 		for (int y = r.top; y <= r.bottom && y < l.height; ++y) {
 			const uint16 *src = (const uint16 *)(l.pixels + y * l.pitch);
-			Pixel *out = (Pixel *)(dst + y * dstPitch);
-			for (int x = r.left; x <= r.right; ++x)
-				out[x] = (Pixel)src[(x + l.hScroll) % w];
+			Pixel *out = (Pixel *)(dst + y * dstPitch) + r.left;
+			forEachRun(first, r.right - r.left + 1, w,
+			           [&](int at, int column, int n) { copyRun(out + at, src + column, n); });
 		}
 	} else if (l.bpp == 1 && l.scaleW == 1 && l.scaleH == 1) {
+		const int first = (r.left + l.hScroll) % w;
+		const uint16 *palette = l.outputPalette;
 		for (int y = r.top; y <= r.bottom && y < l.height; ++y) {
 			const byte *src = l.pixels + y * l.pitch;
-			Pixel *out = (Pixel *)(dst + y * dstPitch);
-			for (int x = r.left; x <= r.right; ++x) {
-				const byte c = src[(x + l.hScroll) % w];
-				if (c || l.isBottomLayer)
-					out[x] = l.outputPalette ? (Pixel)l.outputPalette[c & 15] : (Pixel)c;
-			}
+			Pixel *out = (Pixel *)(dst + y * dstPitch) + r.left;
+			forEachRun(first, r.right - r.left + 1, w, [&](int at, int column, int n) {
+				if (palette)
+					indexedRun(out + at, src + column, n, l.isBottomLayer,
+					           [palette](byte c) { return (Pixel)palette[c & 15]; });
+				else
+					indexedRun(out + at, src + column, n, l.isBottomLayer, [](byte c) { return (Pixel)c; });
+			});
 		}
 	} else if (l.bpp == 1 || l.bpp == 2) {
 		error("TownsScreen::updateOutputBuffer(): Unsupported scale mode");

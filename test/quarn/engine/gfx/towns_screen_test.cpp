@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -210,6 +212,116 @@ TEST(QuarnTownsScreen, ADoubledLayerCoversTwoByTwoOutputPixels) {
 	EXPECT_EQ(t.out(10, 6), v);
 	EXPECT_EQ(t.out(11, 7), v);
 	EXPECT_EQ(t.out(12, 6), 0);
+}
+
+// The composition as one rule a pixel: each visible layer over each rectangle in list order, the
+// layer column (x + hScroll) mod width, colour 0 of an 8-bit layer left out above the bottom.
+void composeByPixel(TownsScreen &s, byte *dst, int pitch, int bytesPerPixel, int outW, int outH) {
+	auto put = [&](int x, int y, uint16 v) {
+		if (bytesPerPixel == 2)
+			memcpy(dst + y * pitch + 2 * x, &v, 2);
+		else
+			dst[y * pitch + x] = (byte)v;
+	};
+	for (int n = 0; n < 2; ++n) {
+		const TownsScreenLayer &l = *s.layer(n);
+		if (!l.visible || !l.allocated)
+			continue;
+		auto at16 = [&](int x, int y) {
+			uint16 v;
+			memcpy(&v, l.pixels + y * l.pitch + 2 * ((x + l.hScroll) % l.width), 2);
+			return v;
+		};
+		for (Rect r : s.dirtyRects()) {
+			r.right = (int16)std::min<int>(r.right, outW - 1);
+			r.bottom = (int16)std::min<int>(r.bottom, outH - 1);
+			if (l.bpp == 2 && l.scaleW == 2) {
+				for (int ly = r.top / 2; ly <= r.top / 2 + (r.bottom - r.top) / 2; ++ly)
+					for (int lx = r.left / 2; lx <= r.left / 2 + (r.right - r.left) / 2; ++lx)
+						if (ly < l.height && 2 * ly + 1 < outH && 2 * lx + 1 < outW)
+							for (int k = 0; k < 4; ++k)
+								put(2 * lx + k % 2, 2 * ly + k / 2, at16(lx, ly));
+			} else {
+				for (int y = r.top; y <= r.bottom && y < l.height; ++y)
+					for (int x = r.left; x <= r.right; ++x) {
+						if (l.bpp == 2) {
+							put(x, y, at16(x, y));
+							continue;
+						}
+						const byte c = l.pixels[y * l.pitch + (x + l.hScroll) % l.width];
+						if (c || l.isBottomLayer)
+							put(x, y, l.outputPalette ? l.outputPalette[c & 15] : c);
+					}
+			}
+		}
+	}
+}
+
+TEST(QuarnTownsScreen, TheOutputEqualsThePixelByPixelRuleOnRandomFrames) {
+	const Graphics::PixelFormat clut8 = Graphics::PixelFormat::createFormatCLUT8();
+	const struct {
+		const char *name;
+		int screenW, screenH;
+		const Graphics::PixelFormat *format;
+		int w0, h0, scale0, colours0; // the picture layer
+		int w1, h1;                   // the text layer, 16 colours
+	} cases[] = {
+	    {"16-bit screen, 512-wide picture", 320, 200, &kRGB555, 512, 200, 1, 32767, 320, 200},
+	    {"16-bit screen, doubled picture", 640, 400, &kRGB555, 512, 200, 2, 32767, 640, 400},
+	    {"odd screen, doubled picture narrower and lower than it", 641, 401, &kRGB555, 300, 190, 2, 32767, 641, 401},
+	    {"layers that wrap more than once a row", 320, 200, &kRGB555, 100, 200, 1, 32767, 70, 150},
+	    {"16-bit screen, 8-bit picture", 320, 200, &kRGB555, 512, 200, 1, 256, 320, 200},
+	    {"8-bit screen", 320, 200, &clut8, 512, 200, 1, 256, 320, 200},
+	};
+	std::mt19937 rng(112);
+	auto below = [&](int n) { return (int)(rng() % (unsigned)n); };
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		ScriptRig rig(5, 0, Quarn::GID_MONKEY, Common::kPlatformFMTowns);
+		HeadlessSystem &sys = rig.harness().system();
+		sys.initSize(c.screenW, c.screenH, c.format);
+		sys.lendScreen = true;
+		byte palette0[3 * 256], palette1[3 * 16];
+		TownsScreen s(&sys);
+		const bool sixteen = c.format->bytesPerPixel == 2;
+		s.setupLayer(0, c.w0, c.h0, c.scale0, c.scale0, c.colours0, c.colours0 > 256 || !sixteen ? nullptr : palette0);
+		s.setupLayer(1, c.w1, c.h1, 1, 1, 16, palette1);
+		TownsScreenLayer &l0 = *s.layer(0), &l1 = *s.layer(1);
+		for (int frame = 0; frame < 40; ++frame) {
+			SCOPED_TRACE(frame);
+			for (byte &b : palette0)
+				b = (byte)rng();
+			for (byte &b : palette1)
+				b = (byte)rng();
+			for (TownsScreenLayer *l : {&l0, &l1}) {
+				// Text is mostly colour 0, with runs of colour so that groups are mixed.
+				for (int i = 0; i < l->pitch * l->height; ++i)
+					l->pixels[i] = l->bpp == 2 || below(4) == 0 ? (byte)rng() : 0;
+				l->hScroll = (uint16)(below(8) == 0 ? rng() : below(l->width));
+			}
+			l0.visible = below(5) != 0;
+			l1.visible = below(5) != 0;
+			l1.isBottomLayer = !l0.visible;
+			s.update16BitPalette();
+			s.updateOutputBuffer();
+			const int rects = 1 + below(frame % 4 == 0 ? 60 : 6); // the long lists end as the whole screen
+			for (int i = 0; i < rects; ++i) {
+				const int x = below(c.screenW + 40) - 20, y = below(c.screenH + 40) - 20;
+				s.addDirtyRect(x, y, 1 + below(c.screenW / 2), 1 + below(c.screenH / 2));
+			}
+			Graphics::Surface *out = sys.lockScreen();
+			byte *bytes = (byte *)out->getPixels();
+			for (int i = 0; i < out->pitch * out->h; ++i)
+				bytes[i] = (byte)rng();
+			std::vector<byte> want(bytes, bytes + out->pitch * out->h);
+			composeByPixel(s, want.data(), out->pitch, c.format->bytesPerPixel, c.screenW, c.screenH);
+			s.updateOutputBuffer();
+			const std::vector<byte> &got = sys.screen();
+			ASSERT_EQ(got.size(), want.size());
+			const auto diff = std::mismatch(got.begin(), got.end(), want.begin());
+			ASSERT_TRUE(diff.first == got.end()) << "first difference at byte " << (diff.first - got.begin());
+		}
+	}
 }
 
 TEST(QuarnTownsScreen, FillsAndSwapsStayInsideTheLayer) {
