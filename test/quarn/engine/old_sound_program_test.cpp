@@ -305,8 +305,11 @@ const OldSoundRow kOldSoundRows[] = {
     {"ZakC64Song", zakC64SongGame, "zak", "auto", 13625 * 1022727.1429 / 16777216, nullptr, 120 / 60.0, false},
     // 8 x 262 periods of 1579 cycles of the 1020484.5 Hz clock.
     {"AppleII", appleIIGame, "maniac", "auto", 1020484.5 / 1579, nullptr, 8 * 262 * 1579 / 1020484.5, true},
-    // The PSG's clock over 32 steps of period 424; 240 ticks of 731 frames at 44100 Hz.
-    {"PCEngine", pceGame, "loom", "auto", 3579545.0 / (32 * 424), nullptr, 240 * 731 / 44100.0, true},
+    // The PSG's clock over 32 steps of period 424; 240 ticks of 731 frames at 44100 Hz. The player
+    // keeps every channel on from its first tick, silent or not, so each phase runs from then, and
+    // a tick is not a whole number of waves: where in its wave the note starts follows the tick the
+    // script's frame reached, so compared by pitch and length.
+    {"PCEngine", pceGame, "loom", "auto", 3579545.0 / (32 * 424), nullptr, 240 * 731 / 44100.0, false},
     // Version 5 on the speaker through iMUSE: the tone of 1193180 / divisor Hz (integer division)
     // as long as the instrument's duration. The note starts and ends on driver ticks, and the
     // tone starts at its wave's start, so two runs write the same samples.
