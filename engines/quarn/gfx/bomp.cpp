@@ -6,13 +6,14 @@
 #include "common/textconsole.h"
 #include "common/util.h"
 #include "engines/quarn/actors/costume.h"
+#include "graphics/blit/cpu_features.h"
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
+#if defined(__SSE2__) || VANTREL_BLIT_AVX2
+#include <immintrin.h>
 #endif
 
 namespace Quarn {
@@ -202,7 +203,7 @@ void drawLineDirect(byte *dst, const byte *src, const byte *srcEnd, int len, int
 // Copies n >= 1 bytes in stores of the widest size that fits, the last one overlapping the one
 // before it where n is not a multiple: spans are short, and a call to memcpy costs more than
 // they do.
-inline __attribute__((always_inline)) void copySpan(byte *dst, const byte *src, int n) {
+VANTREL_ALWAYS_INLINE void copySpan(byte *dst, const byte *src, int n) {
 #ifdef __SSE2__
 	if (n >= 16) {
 		const __m128i last = _mm_loadu_si128((const __m128i *)(src + n - 16));
@@ -226,12 +227,27 @@ inline __attribute__((always_inline)) void copySpan(byte *dst, const byte *src, 
 		WRITE_UINT32(dst, a);
 		WRITE_UINT32(dst + n - 4, b);
 	} else {
-		const byte a = src[0], b = src[n / 2], c = src[n - 1];
+		const int mid = n >> 1;
+		const byte a = src[0], b = src[mid], c = src[n - 1];
 		dst[0] = a;
-		dst[n / 2] = b;
+		dst[mid] = b;
 		dst[n - 1] = c;
 	}
 }
+
+#if VANTREL_BLIT_AVX2
+// The same in 32-byte stores: half as many for the long spans of a figure.
+VANTREL_TARGET_AVX2 VANTREL_ALWAYS_INLINE void copySpanAvx2(byte *dst, const byte *src, int n) {
+	if (n < 32) {
+		copySpan(dst, src, n);
+		return;
+	}
+	const __m256i last = _mm256_loadu_si256((const __m256i *)(src + n - 32));
+	for (int i = 0; i + 32 < n; i += 32)
+		_mm256_storeu_si256((__m256i *)(dst + i), _mm256_loadu_si256((const __m256i *)(src + i)));
+	_mm256_storeu_si256((__m256i *)(dst + n - 32), last);
+}
+#endif
 
 // Calls f(row, data, dataEnd) for each line the vertical scale keeps, up to rows of them, and
 // returns the end of the last line read.
@@ -296,11 +312,18 @@ struct BompPicture {
 	};
 	Key key;
 	std::vector<byte> lines;
-	// w x h pixels as the stretches of each row that are drawn (colour 255 is not), in the
-	// order they are copied: each its first column and its length (LE16) and then its pixels;
-	// row r's are the bytes from rowStart[r] up to rowStart[r + 1].
+	// w x h pixels as the stretches of each row that are drawn (colour 255 is not), row by row
+	// and left to right: one flat list, so that a draw walks it without a loop per row and
+	// without reading a span's length to find the next. Row r's are spans[rowStart[r]] up to
+	// spans[rowStart[r + 1]].
+	struct Span {
+		uint32 at;         // its first pixel in pixels
+		uint16 row, start; // its row and first column
+		uint32 n;          // its length
+	};
 	int32 w = 0, h = 0;
-	std::vector<byte> spans;
+	std::vector<byte> pixels;
+	std::vector<Span> spans;
 	std::vector<uint32> rowStart;
 
 	explicit BompPicture(const BompDrawData &bd) : key(bd) {}
@@ -329,6 +352,7 @@ const BompPicture &bompPicture(const BompDrawData &bd, const byte *rightBits, co
 	p.key = BompPicture::Key(bd);
 	p.w = w;
 	p.h = 0;
+	p.pixels.clear();
 	p.spans.clear();
 	p.rowStart.assign(1, 0);
 	std::vector<byte> line((size_t)bd.srcWidth);
@@ -342,9 +366,8 @@ const BompPicture &bompPicture(const BompDrawData &bd, const byte *rightBits, co
 			const int32 from = x;
 			while (x < w && line[x] != 255)
 				++x;
-			const byte head[4] = {(byte)from, (byte)(from >> 8), (byte)(x - from), (byte)((x - from) >> 8)};
-			p.spans.insert(p.spans.end(), head, head + 4);
-			p.spans.insert(p.spans.end(), line.data() + from, line.data() + x);
+			p.spans.push_back({(uint32)p.pixels.size(), (uint16)row, (uint16)from, (uint32)(x - from)});
+			p.pixels.insert(p.pixels.end(), line.data() + from, line.data() + x);
 		}
 		p.rowStart.push_back((uint32)p.spans.size());
 		p.h = row + 1;
@@ -352,6 +375,58 @@ const BompPicture &bompPicture(const BompDrawData &bd, const byte *rightBits, co
 	p.lines.assign(bd.src, end);
 	return p;
 }
+
+// A draw of a kept picture: its spans from first up to last, put at origin (an offset from dst,
+// where the picture's row 0, column 0 falls: it may lie outside the surface), cut to the
+// picture's columns from clipLeft up to clipRight. The walks take it by value: the pixel stores
+// may alias anything, and through a reference the compiler would reload every field each span.
+struct SpanDraw {
+	byte *dst;
+	int64 origin, pitch;
+	const byte *pixels;
+	const BompPicture::Span *first, *last;
+	int clipLeft, clipRight;
+	bool whole; // nothing cut off left or right
+};
+
+// The part of span s inside the columns: false when there is none.
+VANTREL_ALWAYS_INLINE bool clipSpan(const SpanDraw &d, const BompPicture::Span &s, byte *&to, const byte *&from,
+                                    int &n) {
+	const int start = s.start;
+	if (d.whole) {
+		n = (int)s.n;
+		to = d.dst + (d.origin + s.row * d.pitch + start);
+		from = d.pixels + s.at;
+		return true;
+	}
+	const int left = MAX(d.clipLeft, start), right = MIN<int>(d.clipRight, start + s.n);
+	n = right - left;
+	if (n <= 0)
+		return false;
+	to = d.dst + (d.origin + s.row * d.pitch + left);
+	from = d.pixels + s.at + (left - start);
+	return true;
+}
+
+void drawSpans(const SpanDraw d) {
+	byte *to;
+	const byte *from;
+	int n;
+	for (const BompPicture::Span *s = d.first; s < d.last; ++s)
+		if (clipSpan(d, *s, to, from, n))
+			copySpan(to, from, n);
+}
+
+#if VANTREL_BLIT_AVX2
+VANTREL_TARGET_AVX2 void drawSpansAvx2(const SpanDraw d) {
+	byte *to;
+	const byte *from;
+	int n;
+	for (const BompPicture::Span *s = d.first; s < d.last; ++s)
+		if (clipSpan(d, *s, to, from, n))
+			copySpanAvx2(to, from, n);
+}
+#endif
 
 } // namespace
 
@@ -391,30 +466,26 @@ void drawBomp(const BompDrawData &bd) {
 	const bool plain = !bd.maskPtr && !bd.actorPalette && bd.shadowMode == 0;
 	if (plain && (int64)keptX * keptY <= kMaxPictureArea) {
 		const BompPicture &p = bompPicture(bd, rightBits, bottomBits, keptX, keptY);
-		const bool whole = clipLeft == 0 && width == p.w;
-		// Locals, so that the pixel stores (which may alias anything) do not reload them each row.
-		const int64 pitch = bd.dstPitch;
-		const byte *const spans = p.spans.data();
-		const uint32 *const rowStart = p.rowStart.data();
 		const int lastRow = MIN(clipBottom, p.h);
-		int64 rowAt = dstRow0 + (int64)clipTop * pitch - clipLeft;
-		for (int row = clipTop; row < lastRow; ++row, rowAt += pitch) {
-			byte *const dst = bd.dst + rowAt;
-			const byte *span = spans + rowStart[row];
-			const byte *const spansEnd = spans + rowStart[row + 1];
-			while (span < spansEnd) {
-				const int start = READ_LE_UINT16(span), n = READ_LE_UINT16(span + 2);
-				const byte *pixels = span + 4 - start;
-				span += 4 + n;
-				if (whole) {
-					copySpan(dst + start, pixels + start, n);
-					continue;
-				}
-				const int from = MAX(clipLeft, start), to = MIN(clipLeft + width, start + n);
-				if (from < to)
-					copySpan(dst + from, pixels + from, to - from);
-			}
+		if (clipTop >= lastRow)
+			return;
+		SpanDraw d;
+		d.dst = bd.dst;
+		d.origin = dstRow0 - clipLeft;
+		d.pitch = bd.dstPitch;
+		d.pixels = p.pixels.data();
+		d.first = p.spans.data() + p.rowStart[clipTop];
+		d.last = p.spans.data() + p.rowStart[lastRow];
+		d.clipLeft = clipLeft;
+		d.clipRight = clipLeft + width;
+		d.whole = clipLeft == 0 && width == p.w;
+#if VANTREL_BLIT_AVX2
+		if (Graphics::Internal::useAvx2()) {
+			drawSpansAvx2(d);
+			return;
 		}
+#endif
+		drawSpans(d);
 		return;
 	}
 

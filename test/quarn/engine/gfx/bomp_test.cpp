@@ -4,6 +4,7 @@
 // outside what they are given.
 
 #include "engines/quarn/gfx/bomp.h"
+#include "graphics/blit/cpu_features.h"
 
 #include <gtest/gtest.h>
 
@@ -354,8 +355,11 @@ TEST(QuarnBomp, KeptPicturesDrawAsTheLinesDo) {
 	Bytes mask((size_t)kSurfaceH * kSurfaceW / 8);
 	for (byte &m : mask)
 		m = (byte)rng();
-	for (int round = 0; round < 600; ++round) {
+	// The kept pictures' copies have a vector form; the plain one runs where there is none.
+	for (int round = 0; round < 1200; ++round) {
 		SCOPED_TRACE(round);
+		const bool vectors = round % 2 == 0;
+		Graphics::Internal::allowVectorBlits(vectors);
 		// Now and then an image too large to keep.
 		const bool large = round % 50 == 0;
 		const int w = large ? 500 + (int)(rng() % 12) : 1 + (int)(rng() % 70), h = large ? 140 : 1 + (int)(rng() % 40);
@@ -402,7 +406,8 @@ TEST(QuarnBomp, KeptPicturesDrawAsTheLinesDo) {
 			Quarn::drawBomp(bd);
 			bd.dst = plain.data();
 			drawBompPlainly(bd);
-			ASSERT_EQ(surface, plain) << "pass " << pass << ", " << w << " x " << h << " at " << bd.x << ", " << bd.y;
+			ASSERT_EQ(surface, plain) << "pass " << pass << ", " << w << " x " << h << " at " << bd.x << ", " << bd.y
+			                          << (vectors ? "" : ", plain copies");
 		}
 		// Other bytes at the same address are another picture.
 		if (!image.empty()) {
@@ -414,6 +419,7 @@ TEST(QuarnBomp, KeptPicturesDrawAsTheLinesDo) {
 			ASSERT_EQ(surface, plain) << "changed in place";
 		}
 	}
+	Graphics::Internal::allowVectorBlits(true);
 }
 
 } // namespace
