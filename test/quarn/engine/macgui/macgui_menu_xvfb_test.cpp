@@ -50,14 +50,22 @@ protected:
 		GameOnX::SetUp();
 		if (IsSkipped() || HasFatalFailure())
 			return;
+		writeGame(macDescription());
+		settings("");
+	}
+
+	// v5_play with the writer's Macintosh executable and font.
+	static std::string macDescription() {
 		std::string description = exampleDescription("v5_play.txt");
 		// The data files stay the CD release's (with its track), the platform is the command line's.
 		const std::string pc = "gid=11 version=5 platform=pc";
-		const size_t at = description.find(pc);
-		ASSERT_NE(at, std::string::npos) << "v5_play's game line changed";
-		description.replace(at, pc.size(), pc + " features=mac_executable macfont=mac_font.bdf");
-		writeGame(description);
-		settings("");
+		replaceOnce(description, pc, pc + " features=mac_executable macfont=mac_font.bdf");
+		return description;
+	}
+	static void replaceOnce(std::string &text, const std::string &from, const std::string &to) {
+		const size_t at = text.find(from);
+		ASSERT_NE(at, std::string::npos) << "v5_play changed: " << from;
+		text.replace(at, from.size(), to);
 	}
 
 	void settings(const std::string &more) {
@@ -613,6 +621,165 @@ TEST_F(QuarnMacMenuOnX, PauseShowsTheBannerUntilAKey) {
 	EXPECT_EQ(why, "") << r.out;
 	EXPECT_EQ(r.status, 0) << r.out;
 }
+
+// The title of a case whose question comes from closing the window, "confirm_exit" on.
+const size_t kByClosing = 99;
+
+// One dialog (or the banner) that the menus open on the still game, and how it is closed.
+struct DialogCase {
+	const char *name;
+	size_t title, item; // the bar's title (0 Apple, 1 File) and the item's text row in its list
+	// The window on the Macintosh screen (left, top, right, bottom) before it moves down with it.
+	int left, top, right, bottom;
+	// Closed by a click at this place of the screen (before moving down), or else by the keys.
+	int clickX, clickY;
+	const char *typed, *keys;
+};
+
+// File: Open, Save, Restart, Pause, Voice, Options, Quit. The Standard File windows and their
+// Cancel buttons are the dialogs' own layout, 6 pixels in; the question is DLOG 502 at (158,
+// 168), No its second button at (160, 56) of the items, 2 more pixels in; Options is DLOG 1000
+// at (160, 110), Cancel at (160, 146); the banner is the Pause banner's fixed window.
+const DialogCase kDialogCases[] = {
+    {"SaveCancelled", 1, 1, 110, 27, 470, 231, 110 + 6 + 294, 27 + 6 + 142, nullptr, nullptr},
+    {"SaveTaken", 1, 1, 110, 27, 470, 231, 0, 0, "Harbour", "Return"},
+    {"OpenCancelled", 1, 0, 88, 28, 448, 210, 88 + 6 + 294, 28 + 6 + 116, nullptr, nullptr},
+    {"RestartAnsweredNo", 1, 2, 150, 120, 490, 210, 150 + 6 + 2 + 195, 120 + 6 + 2 + 66, nullptr, nullptr},
+    {"QuitAnsweredNo", 1, 6, 150, 120, 490, 210, 150 + 6 + 2 + 195, 120 + 6 + 2 + 66, nullptr, nullptr},
+    {"CloseAnsweredNo", kByClosing, 0, 150, 120, 490, 210, 150 + 6 + 2 + 195, 120 + 6 + 2 + 66, nullptr, nullptr},
+    {"OptionsCancelled", 1, 5, 152, 62, 488, 258, 152 + 6 + 2 + 190, 62 + 6 + 2 + 156, nullptr, nullptr},
+    {"PauseBanner", 1, 3, 70, 189, 570, 211, 0, 0, nullptr, "a"},
+};
+
+// v5_play without its sea's colour cycle and with the game's cursor off: nothing on the screen
+// moves but what the interface draws, so that a picture before a dialog and one after it can be
+// held together pixel for pixel, wherever the pointer is.
+class QuarnMacDialogOnX : public QuarnMacMenuOnX, public testing::WithParamInterface<DialogCase> {
+protected:
+	void SetUp() override {
+		GameOnX::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
+		std::string description = macDescription();
+		replaceOnce(description, "  cycle 1 rate=4096 start=5 end=7\n", "");
+		replaceOnce(description, "    cursorCommand sub:1\n", "    cursorCommand sub:2\n");
+		writeGame(description);
+		settings(GetParam().title == kByClosing ? "confirm_exit=true\n" : "");
+	}
+	// Where the pointer rests outside the dialogs: over the room, away from the bar and the verbs.
+	static const int kRestX = 320, kRestY = 300;
+
+	// The window's top rows (inside its outer line) light from side to side where `before` was
+	// not: the dialog is shown.
+	static bool windowShown(const DialogCase &c, const RGBPicture &p, const RGBPicture &before) {
+		const int y = c.top + dialogDown(p) + 1;
+		bool changed = false;
+		for (int x = c.left + 8; x < c.right - 8; x += 4) {
+			if (luminance(p, x, y) <= 170)
+				return false;
+			changed = changed || luminance(before, x, y) <= 170;
+		}
+		return changed;
+	}
+	// Pictures until two in a row are alike with the bar hidden, into got; the pointer is put at
+	// the rest place first (and again should the bar stay). any: a picture of the window.
+	bool still(const RGBPicture &any, RGBPicture &got) {
+		RGBPicture previous;
+		bool havePrevious = false;
+		return actUntil(
+		    [&](const RGBPicture &p) {
+			    const bool same = havePrevious && alike(p, previous) && !barShown(p);
+			    previous = p;
+			    havePrevious = true;
+			    return same;
+		    },
+		    got, [&] { pointer(any, kRestX, kRestY); });
+	}
+};
+
+// Each dialog gives back the screen it covered, and the bar greyed under it: once it has gone
+// and the pointer rests where it rested before, the picture is the one before it opened.
+TEST_P(QuarnMacDialogOnX, PutsTheScreenBackExactly) {
+	const DialogCase &c = GetParam();
+	int step = 0;
+	std::string why = "not reached";
+	StartupTest::ChildResult r = run([&](const std::string &out, pid_t pid) {
+		if (step != 0 || !has(out, "Loading room 1"))
+			return;
+		++step;
+		RGBPicture any, before, got;
+		if (!findWindow() || !shot(any)) {
+			why = "no window";
+			kill(pid, SIGTERM);
+			return;
+		}
+		// The room drawn: the sand left of the palm (room row 112, column 75) is light.
+		const int sandY = dialogDown(any) + 16 * 2 + 112 * 2;
+		if (!actUntil([&](const RGBPicture &p) { return luminance(p, 150, sandY) >= 80; }, got, [] {}) ||
+		    !still(any, before)) {
+			why = "the room did not settle";
+			kill(pid, SIGTERM);
+			return;
+		}
+		if (c.title == kByClosing)
+			closeWindow();
+		else if (!(why = choose(c.title, c.item)).empty()) {
+			kill(pid, SIGTERM);
+			return;
+		}
+		const auto shown = [&](const RGBPicture &p) { return windowShown(c, p, before); };
+		if (!actUntil(shown, got, [] {})) {
+			why = "the dialog did not show";
+			kill(pid, SIGTERM);
+			return;
+		}
+		// A close that the loaded server loses is made again while the dialog stays.
+		const auto close = [&] {
+			if (c.typed)
+				xdo("windowactivate --sync " + _window + " type --delay 50 " + c.typed);
+			if (c.keys)
+				key(c.keys);
+			else
+				pointer(got, c.clickX, c.clickY + dialogDown(got), "click 1");
+		};
+		if (!actUntil([&](const RGBPicture &p) { return !shown(p); }, got, close)) {
+			why = "the dialog did not close";
+			kill(pid, SIGTERM);
+			return;
+		}
+		// The bar stays until the pointer leaves it: it goes back to its rest.
+		why = "";
+		RGBPicture back;
+		if (!actUntil(
+		        [&](const RGBPicture &p) {
+			        why = firstDifference(p, before, kWindowChannelTolerance);
+			        return why.empty();
+		        },
+		        back, [&] { pointer(got, kRestX, kRestY); })) {
+			why = "the screen differs at " + why;
+			if (getenv("VANTREL_KEEP_SHOTS")) {
+				writePPM(_root + "/before.ppm", before);
+				writePPM(_root + "/after.ppm", back);
+			}
+			kill(pid, SIGTERM);
+			return;
+		}
+		closeWindow();
+		// The question again, answered Yes (the default) this time.
+		if (c.title == kByClosing && !actUntil(shown, got, [] {}))
+			why = "closing did not ask again";
+		if (c.title == kByClosing)
+			key("Return");
+	});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	EXPECT_EQ(why, "") << r.out;
+	EXPECT_EQ(r.status, 0) << r.out;
+	if (c.typed)
+		EXPECT_NE(listSaves().out.find(c.typed), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDialog, QuarnMacDialogOnX, testing::ValuesIn(kDialogCases),
+                         [](const testing::TestParamInfo<DialogCase> &info) { return std::string(info.param.name); });
 
 // A written Day of the Tentacle in its Macintosh container, the writer's executable beside it:
 // the version-6 interface with its menu bar 128 (Apple, File, Edit, Graphics and Sound).
