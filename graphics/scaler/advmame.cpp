@@ -13,13 +13,16 @@ using ScalerBlend::store;
 
 namespace {
 
+// A clamped end has no pixel beyond it: the neighbour there is the pixel itself, and nothing
+// past the row is read.
 template<typename T>
-void scale2xPixels(uint8 *dst0, uint8 *dst1, const uint8 *above, const uint8 *row, const uint8 *below, int from,
-                   int to) {
+void scale2xPixels(uint8 *dst0, uint8 *dst1, const uint8 *above, const uint8 *row, const uint8 *below, int width,
+                   bool clampLeft, bool clampRight) {
 	const int n = sizeof(T);
-	for (int i = from; i < to; ++i) {
-		const T B = load<T>(above + i * n), H = load<T>(below + i * n);
-		const T D = load<T>(row + (i - 1) * n), E = load<T>(row + i * n), F = load<T>(row + (i + 1) * n);
+	for (int i = 0; i < width; ++i) {
+		const T B = load<T>(above + i * n), H = load<T>(below + i * n), E = load<T>(row + i * n);
+		const T D = i == 0 && clampLeft ? E : load<T>(row + (i - 1) * n);
+		const T F = i == width - 1 && clampRight ? E : load<T>(row + (i + 1) * n);
 		T tl = E, tr = E, bl = E, br = E;
 		if (B != H && D != F) {
 			if (D == B)
@@ -68,29 +71,41 @@ inline void scale2xLanes(__m128i B, __m128i H, __m128i D, __m128i E, __m128i F, 
 	br = _mm_xor_si128(E, _mm_and_si128(fx, _mm_andnot_si128(flat, equal<N>(H, F))));
 }
 
-// Groups of 16 source bytes while they last, then one of 8; each group fills twice its size of
-// both destination rows.
+// Groups of 16 source bytes; the last group ends at the row's end and may go over the one before
+// it, which writes the same bytes again. Rows of at least 16 bytes only.
 template<int N>
 void scale2xBlocks(uint8 *dst0, uint8 *dst1, const uint8 *above, const uint8 *row, const uint8 *below,
-                   unsigned int bytes) {
-	__m128i tl, tr, bl, br;
-	unsigned int at = 0;
-	for (; at + 16 <= bytes; at += 16) {
+                   unsigned int bytes, bool clampLeft, bool clampRight) {
+	const __m128i ones = _mm_set1_epi8(-1);
+	auto block = [&](int at, __m128i D, __m128i E, __m128i F) {
+		__m128i tl, tr, bl, br;
 		scale2xLanes<N>(_mm_loadu_si128((const __m128i *)(above + at)), _mm_loadu_si128((const __m128i *)(below + at)),
-		                _mm_loadu_si128((const __m128i *)(row + at - N)), _mm_loadu_si128((const __m128i *)(row + at)),
-		                _mm_loadu_si128((const __m128i *)(row + at + N)), tl, tr, bl, br);
+		                D, E, F, tl, tr, bl, br);
 		_mm_storeu_si128((__m128i *)(dst0 + 2 * at), interleave<N>(tl, tr));
 		_mm_storeu_si128((__m128i *)(dst0 + 2 * at + 16), interleaveHigh<N>(tl, tr));
 		_mm_storeu_si128((__m128i *)(dst1 + 2 * at), interleave<N>(bl, br));
 		_mm_storeu_si128((__m128i *)(dst1 + 2 * at + 16), interleaveHigh<N>(bl, br));
+	};
+	auto rowAt = [&](int i) { return _mm_loadu_si128((const __m128i *)(row + i)); };
+	// At a clamped end the outer neighbour of the end pixel is that pixel.
+	auto ownLeft = [&](__m128i E) {
+		return _mm_or_si128(_mm_slli_si128(E, N), _mm_and_si128(E, _mm_srli_si128(ones, 16 - N)));
+	};
+	auto ownRight = [&](__m128i E) {
+		return _mm_or_si128(_mm_srli_si128(E, N), _mm_and_si128(E, _mm_slli_si128(ones, 16 - N)));
+	};
+	const int last = (int)bytes - 16;
+	const __m128i first = rowAt(0);
+	const __m128i firstD = clampLeft ? ownLeft(first) : rowAt(-N);
+	if (last == 0) {
+		block(0, firstD, first, clampRight ? ownRight(first) : rowAt(N));
+		return;
 	}
-	if (at < bytes) {
-		scale2xLanes<N>(_mm_loadl_epi64((const __m128i *)(above + at)), _mm_loadl_epi64((const __m128i *)(below + at)),
-		                _mm_loadl_epi64((const __m128i *)(row + at - N)), _mm_loadl_epi64((const __m128i *)(row + at)),
-		                _mm_loadl_epi64((const __m128i *)(row + at + N)), tl, tr, bl, br);
-		_mm_storeu_si128((__m128i *)(dst0 + 2 * at), interleave<N>(tl, tr));
-		_mm_storeu_si128((__m128i *)(dst1 + 2 * at), interleave<N>(bl, br));
-	}
+	block(0, firstD, first, rowAt(N));
+	for (int i = 16; i < last; i += 16)
+		block(i, rowAt(i - N), rowAt(i), rowAt(i + N));
+	const __m128i end = rowAt(last);
+	block(last, rowAt(last - N), end, clampRight ? ownRight(end) : rowAt(last + N));
 }
 #endif
 
@@ -127,16 +142,16 @@ bool knownSize(unsigned int pixelSize) {
 } // namespace
 
 void scale2xRow(uint8 *dst0, uint8 *dst1, const uint8 *above, const uint8 *row, const uint8 *below,
-                unsigned int pixelSize, unsigned int width, bool blocks) {
+                unsigned int pixelSize, unsigned int width, bool blocks, bool clampLeft, bool clampRight) {
 	const unsigned int bytes = width * pixelSize;
 #if defined(__SSE2__)
-	if (blocks && bytes % 8 == 0 && bytes >= 16) {
+	if (blocks && bytes >= 16) {
 		if (pixelSize == 1)
-			scale2xBlocks<1>(dst0, dst1, above, row, below, bytes);
+			scale2xBlocks<1>(dst0, dst1, above, row, below, bytes, clampLeft, clampRight);
 		else if (pixelSize == 2)
-			scale2xBlocks<2>(dst0, dst1, above, row, below, bytes);
+			scale2xBlocks<2>(dst0, dst1, above, row, below, bytes, clampLeft, clampRight);
 		else
-			scale2xBlocks<4>(dst0, dst1, above, row, below, bytes);
+			scale2xBlocks<4>(dst0, dst1, above, row, below, bytes, clampLeft, clampRight);
 		return;
 	}
 #else
@@ -144,11 +159,11 @@ void scale2xRow(uint8 *dst0, uint8 *dst1, const uint8 *above, const uint8 *row, 
 	(void)bytes;
 #endif
 	if (pixelSize == 1)
-		scale2xPixels<uint8>(dst0, dst1, above, row, below, 0, (int)width);
+		scale2xPixels<uint8>(dst0, dst1, above, row, below, (int)width, clampLeft, clampRight);
 	else if (pixelSize == 2)
-		scale2xPixels<uint16>(dst0, dst1, above, row, below, 0, (int)width);
+		scale2xPixels<uint16>(dst0, dst1, above, row, below, (int)width, clampLeft, clampRight);
 	else
-		scale2xPixels<uint32>(dst0, dst1, above, row, below, 0, (int)width);
+		scale2xPixels<uint32>(dst0, dst1, above, row, below, (int)width, clampLeft, clampRight);
 }
 
 void scale2x(void *dst, unsigned int dstPitch, const void *src, unsigned int srcPitch, unsigned int pixelSize,

@@ -44,10 +44,11 @@ void scale_by_factor(unsigned int factor, void *dst, unsigned int dstPitch, cons
                      unsigned int pixelSize, unsigned int width, unsigned int height);
 
 // One Scale2x row: two destination rows from the rows above, at and below; the block path
-// takes whole groups of 8 bytes when the row allows it, otherwise or when blocks is false
-// every pixel is done alone.
+// takes rows of at least 16 bytes, otherwise or when blocks is false every pixel is done alone.
+// A clamped end reads nothing beyond the row: the neighbour past it is the end pixel itself.
 void scale2xRow(uint8 *dst0, uint8 *dst1, const uint8 *above, const uint8 *row, const uint8 *below,
-                unsigned int pixelSize, unsigned int width, bool blocks = true);
+                unsigned int pixelSize, unsigned int width, bool blocks = true, bool clampLeft = false,
+                bool clampRight = false);
 
 PluginObject *createAdvMamePlugin();
 

@@ -23,47 +23,18 @@ byte macBWPattern(byte colour, int corner) {
 
 } // namespace
 
-namespace {
-
-// The rule for the pixels of one row from x0 to x1, neighbours off the source being the pixel.
-void smoothRow(const byte *src, int srcPitch, int srcW, int srcH, byte *dst, int dstPitch, int py, int x0, int x1) {
-	const byte *row = src + py * srcPitch;
-	const byte *above = py > 0 ? row - srcPitch : row;
-	const byte *below = py + 1 < srcH ? row + srcPitch : row;
-	byte *out0 = dst + 2 * py * dstPitch, *out1 = out0 + dstPitch;
-	for (int px = x0; px < x1; ++px) {
-		const byte p = row[px];
-		const byte n = above[px], s = below[px];
-		const byte w = px > 0 ? row[px - 1] : p, e = px + 1 < srcW ? row[px + 1] : p;
-		byte *o0 = out0 + 2 * px, *o1 = out1 + 2 * px;
-		if (n != s && w != e) {
-			o0[0] = n == w ? w : p;
-			o0[1] = n == e ? e : p;
-			o1[0] = w == s ? w : p;
-			o1[1] = s == e ? e : p;
-		} else {
-			o0[0] = o0[1] = o1[0] = o1[1] = p;
-		}
-	}
-}
-
-} // namespace
-
 void macSmoothRect(const byte *src, int srcPitch, int srcW, int srcH, byte *dst, int dstPitch, int x0, int y0, int x1,
                    int y1) {
-	// Inside the border every neighbour lies on the source: the Scale2x kernel takes it.
-	const int ix0 = MAX(x0, 1), ix1 = MIN(x1, srcW - 1), iy0 = MAX(y0, 1), iy1 = MIN(y1, srcH - 1);
-	const bool inner = ix1 > ix0 && iy1 > iy0;
-	if (inner)
-		scale2x(dst + 2 * iy0 * dstPitch + 2 * ix0, (unsigned)dstPitch, src + (iy0 - 1) * srcPitch + ix0,
-		        (unsigned)srcPitch, 1, (unsigned)(ix1 - ix0), (unsigned)(iy1 - iy0));
+	if (x1 <= x0)
+		return;
+	// The Scale2x rule, a neighbour off the source being the pixel itself.
 	for (int py = y0; py < y1; ++py) {
-		if (!inner || py < iy0 || py >= iy1) {
-			smoothRow(src, srcPitch, srcW, srcH, dst, dstPitch, py, x0, x1);
-			continue;
-		}
-		smoothRow(src, srcPitch, srcW, srcH, dst, dstPitch, py, x0, ix0);
-		smoothRow(src, srcPitch, srcW, srcH, dst, dstPitch, py, ix1, x1);
+		const byte *row = src + py * srcPitch;
+		const byte *above = py > 0 ? row - srcPitch : row;
+		const byte *below = py + 1 < srcH ? row + srcPitch : row;
+		byte *out0 = dst + 2 * py * dstPitch + 2 * x0;
+		scale2xRow(out0, out0 + dstPitch, above + x0, row + x0, below + x0, 1, (unsigned)(x1 - x0), true, x0 == 0,
+		           x1 == srcW);
 	}
 }
 

@@ -105,6 +105,67 @@ TEST(AdvMame, BlockPathEqualsPixelPath) {
 		}
 }
 
+// A clamped end takes the end pixel as its outer neighbour and reads nothing past the row: each
+// row lives in a buffer of its own, exactly as long as its pixels where an end is clamped, so a
+// read beyond it is a sanitizer report. Both paths against the rule on a padded copy.
+TEST(AdvMame, ClampedEndsTakeTheEndPixelAndReadNoFurther) {
+	std::mt19937 rng(7);
+	for (int bytes : {1, 2, 4})
+		for (uint width = 1; width <= 40; ++width)
+			for (int clamps = 0; clamps < 4; ++clamps) {
+				const bool left = clamps & 1, right = clamps & 2;
+				SCOPED_TRACE(testing::Message() << bytes << " bytes, width " << width << ", clamps " << clamps);
+				// Pixels -1 .. width of each row; a clamped end copies its end pixel outward.
+				std::vector<uint32> rows[3];
+				for (auto &r : rows) {
+					for (uint i = 0; i < width + 2; ++i)
+						r.push_back(rng() % 3);
+					if (left)
+						r[0] = r[1];
+					if (right)
+						r[width + 1] = r[width];
+				}
+				auto packed = [&](const std::vector<uint32> &r, bool withLeft, bool withRight) {
+					std::vector<uint8> out;
+					for (uint i = withLeft ? 0 : 1; i < (withRight ? width + 2 : width + 1); ++i)
+						for (int b = 0; b < bytes; ++b)
+							out.push_back((uint8)(r[i] >> (8 * b)));
+					return out;
+				};
+				const std::vector<uint8> above = packed(rows[0], false, false), below = packed(rows[2], false, false);
+				const std::vector<uint8> row = packed(rows[1], !left, !right);
+				const uint8 *at = row.data() + (left ? 0 : bytes);
+				const size_t rowBytes = (size_t)width * 2 * bytes;
+				for (bool blocks : {true, false}) {
+					std::vector<uint8> out(rowBytes * 2);
+					scale2xRow(out.data(), out.data() + rowBytes, above.data(), at, below.data(), bytes, width, blocks,
+					           left, right);
+					for (uint x = 0; x < 2 * width; ++x)
+						for (int y = 0; y < 2; ++y) {
+							const uint i = x / 2 + 1;
+							const uint32 B = rows[0][i], H = rows[2][i], D = rows[1][i - 1], E = rows[1][i],
+							             F = rows[1][i + 1];
+							uint32 want = E;
+							if (B != H && D != F) {
+								const bool r = x & 1;
+								if (!y && !r && D == B)
+									want = D;
+								else if (!y && r && B == F)
+									want = F;
+								else if (y && !r && D == H)
+									want = D;
+								else if (y && r && H == F)
+									want = F;
+							}
+							uint32 got = 0;
+							for (int b = 0; b < bytes; ++b)
+								got |= (uint32)out[y * rowBytes + x * bytes + b] << (8 * b);
+							ASSERT_EQ(want, got) << "pixel " << x << ", row " << y << (blocks ? ", blocks" : "");
+						}
+				}
+			}
+}
+
 TEST(AdvMame, Factor2MatchesTheRuleEverywhere) {
 	for (int bytes : {1, 2, 4}) {
 		Frame f(13, 5, bytes, 4);
