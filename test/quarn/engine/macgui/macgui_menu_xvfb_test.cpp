@@ -27,6 +27,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -636,10 +637,16 @@ struct DialogCase {
 	const char *typed, *keys;
 };
 
+// Named in test lists by its name alone (its bytes hold addresses).
+void PrintTo(const DialogCase &c, std::ostream *os) {
+	*os << c.name;
+}
+
 // File: Open, Save, Restart, Pause, Voice, Options, Quit. The Standard File windows and their
 // Cancel buttons are the dialogs' own layout, 6 pixels in; the question is DLOG 502 at (158,
 // 168), No its second button at (160, 56) of the items, 2 more pixels in; Options is DLOG 1000
-// at (160, 110), Cancel at (160, 146); the banner is the Pause banner's fixed window.
+// at (160, 110), Cancel at (160, 146). Pause shows the engine's banner, a black box over the
+// middle of the room.
 const DialogCase kDialogCases[] = {
     {"SaveCancelled", 1, 1, 110, 27, 470, 231, 110 + 6 + 294, 27 + 6 + 142, nullptr, nullptr},
     {"SaveTaken", 1, 1, 110, 27, 470, 231, 0, 0, "Harbour", "Return"},
@@ -648,12 +655,12 @@ const DialogCase kDialogCases[] = {
     {"QuitAnsweredNo", 1, 6, 150, 120, 490, 210, 150 + 6 + 2 + 195, 120 + 6 + 2 + 66, nullptr, nullptr},
     {"CloseAnsweredNo", kByClosing, 0, 150, 120, 490, 210, 150 + 6 + 2 + 195, 120 + 6 + 2 + 66, nullptr, nullptr},
     {"OptionsCancelled", 1, 5, 152, 62, 488, 258, 152 + 6 + 2 + 190, 62 + 6 + 2 + 156, nullptr, nullptr},
-    {"PauseBanner", 1, 3, 70, 189, 570, 211, 0, 0, nullptr, "a"},
+    {"PauseBanner", 1, 3, 192, 160, 450, 186, 0, 0, nullptr, "a"},
 };
 
-// v5_play without its sea's colour cycle and with the game's cursor off: nothing on the screen
-// moves but what the interface draws, so that a picture before a dialog and one after it can be
-// held together pixel for pixel, wherever the pointer is.
+// v5_play without its sea's colour cycle: nothing on the screen moves but the cursor and what
+// the interface draws, so that a picture before a dialog and one after it, the pointer resting
+// at one place for both, can be held together pixel for pixel.
 class QuarnMacDialogOnX : public QuarnMacMenuOnX, public testing::WithParamInterface<DialogCase> {
 protected:
 	void SetUp() override {
@@ -662,33 +669,56 @@ protected:
 			return;
 		std::string description = macDescription();
 		replaceOnce(description, "  cycle 1 rate=4096 start=5 end=7\n", "");
-		replaceOnce(description, "    cursorCommand sub:1\n", "    cursorCommand sub:2\n");
 		writeGame(description);
 		settings(GetParam().title == kByClosing ? "confirm_exit=true\n" : "");
 	}
-	// Where the pointer rests outside the dialogs: over the room, away from the bar and the verbs.
-	static const int kRestX = 320, kRestY = 300;
+	// Where the pointer rests outside the dialogs: on the plain sand left of the palm (room row
+	// 114), away from the bar, the verbs and the ego.
+	static const int kRestX = 100, kRestY = 2 * (20 + 16 + 114);
 
-	// The window's top rows (inside its outer line) light from side to side where `before` was
-	// not: the dialog is shown.
+	// The game's cross-hair at the rest place: pixels about it that are not the sand's colour,
+	// which it has 40 pixels to either side.
+	static bool cursorAtRest(const RGBPicture &p) {
+		const int sand = luminance(p, kRestX - 40, kRestY);
+		if (sand < 80 || std::abs(luminance(p, kRestX + 40, kRestY) - sand) > kWindowChannelTolerance)
+			return false;
+		int other = 0;
+		for (int y = kRestY - 8; y <= kRestY + 8; y++)
+			for (int x = kRestX - 8; x <= kRestX + 8; x++)
+				other += std::abs(luminance(p, x, y) - sand) > kWindowChannelTolerance;
+		return other >= 10;
+	}
+
+	// The window's second row light (a dialog's) or dark (the banner's) from side to side, not
+	// all as it was in `before`: the window is shown.
 	static bool windowShown(const DialogCase &c, const RGBPicture &p, const RGBPicture &before) {
 		const int y = c.top + dialogDown(p) + 1;
+		const bool light = luminance(p, c.left + 8, y) > 170;
 		bool changed = false;
 		for (int x = c.left + 8; x < c.right - 8; x += 4) {
-			if (luminance(p, x, y) <= 170)
+			const int l = luminance(p, x, y);
+			if (light ? l <= 170 : l >= 80)
 				return false;
-			changed = changed || luminance(before, x, y) <= 170;
+			changed = changed || std::abs(luminance(before, x, y) - l) > 3 * kWindowChannelTolerance;
 		}
 		return changed;
 	}
-	// Pictures until two in a row are alike with the bar hidden, into got; the pointer is put at
-	// the rest place first (and again should the bar stay). any: a picture of the window.
+	// The pictures of a failure, beside the test's folder kept for VANTREL_KEEP_SHOTS.
+	void keepShots(const RGBPicture &before, const RGBPicture &after) {
+		if (!getenv("VANTREL_KEEP_SHOTS"))
+			return;
+		writePPM(_root + "/before.ppm", before);
+		writePPM(_root + "/after.ppm", after);
+	}
+	// Pictures until two in a row are alike with the bar hidden and the cursor at the rest place,
+	// into got; the pointer is put there first (and again should it not show there). any: a
+	// picture of the window.
 	bool still(const RGBPicture &any, RGBPicture &got) {
 		RGBPicture previous;
 		bool havePrevious = false;
 		return actUntil(
 		    [&](const RGBPicture &p) {
-			    const bool same = havePrevious && alike(p, previous) && !barShown(p);
+			    const bool same = havePrevious && alike(p, previous) && !barShown(p) && cursorAtRest(p);
 			    previous = p;
 			    havePrevious = true;
 			    return same;
@@ -730,6 +760,7 @@ TEST_P(QuarnMacDialogOnX, PutsTheScreenBackExactly) {
 		const auto shown = [&](const RGBPicture &p) { return windowShown(c, p, before); };
 		if (!actUntil(shown, got, [] {})) {
 			why = "the dialog did not show";
+			keepShots(before, got);
 			kill(pid, SIGTERM);
 			return;
 		}
@@ -757,10 +788,7 @@ TEST_P(QuarnMacDialogOnX, PutsTheScreenBackExactly) {
 		        },
 		        back, [&] { pointer(got, kRestX, kRestY); })) {
 			why = "the screen differs at " + why;
-			if (getenv("VANTREL_KEEP_SHOTS")) {
-				writePPM(_root + "/before.ppm", before);
-				writePPM(_root + "/after.ppm", back);
-			}
+			keepShots(before, back);
 			kill(pid, SIGTERM);
 			return;
 		}
