@@ -630,11 +630,13 @@ const size_t kByClosing = 99;
 struct DialogCase {
 	const char *name;
 	size_t title, item; // the bar's title (0 Apple, 1 File) and the item's text row in its list
-	// The window on the Macintosh screen (left, top, right, bottom) before it moves down with it.
-	int left, top, right, bottom;
+	// The window's top edge on the Macintosh screen (left, top, right) before it moves down.
+	int left, top, right;
 	// Closed by a click at this place of the screen (before moving down), or else by the keys.
 	int clickX, clickY;
 	const char *typed, *keys;
+	// Closed by clicks at the rest place, as many as it takes.
+	bool clicksThrough = false;
 };
 
 // Named in test lists by its name alone (its bytes hold addresses).
@@ -645,17 +647,19 @@ void PrintTo(const DialogCase &c, std::ostream *os) {
 // File: Open, Save, Restart, Pause, Voice, Options, Quit. The Standard File windows and their
 // Cancel buttons are the dialogs' own layout, 6 pixels in; the question is DLOG 502 at (158,
 // 168), No its second button at (160, 56) of the items, 2 more pixels in; Options is DLOG 1000
-// at (160, 110), Cancel at (160, 146). Pause shows the engine's banner, a black box over the
+// at (160, 110), Cancel at (160, 146). About is Monkey Island's box at (112, 117), 416 wide, each
+// click ending one of its steps and the last. Pause shows the engine's banner, a black box over the
 // middle of the room.
 const DialogCase kDialogCases[] = {
-    {"SaveCancelled", 1, 1, 110, 27, 470, 231, 110 + 6 + 294, 27 + 6 + 142, nullptr, nullptr},
-    {"SaveTaken", 1, 1, 110, 27, 470, 231, 0, 0, "Harbour", "Return"},
-    {"OpenCancelled", 1, 0, 88, 28, 448, 210, 88 + 6 + 294, 28 + 6 + 116, nullptr, nullptr},
-    {"RestartAnsweredNo", 1, 2, 150, 120, 490, 210, 150 + 6 + 2 + 195, 120 + 6 + 2 + 66, nullptr, nullptr},
-    {"QuitAnsweredNo", 1, 6, 150, 120, 490, 210, 150 + 6 + 2 + 195, 120 + 6 + 2 + 66, nullptr, nullptr},
-    {"CloseAnsweredNo", kByClosing, 0, 150, 120, 490, 210, 150 + 6 + 2 + 195, 120 + 6 + 2 + 66, nullptr, nullptr},
-    {"OptionsCancelled", 1, 5, 152, 62, 488, 258, 152 + 6 + 2 + 190, 62 + 6 + 2 + 156, nullptr, nullptr},
-    {"PauseBanner", 1, 3, 192, 160, 450, 186, 0, 0, nullptr, "a"},
+    {"SaveCancelled", 1, 1, 110, 27, 470, 110 + 6 + 294, 27 + 6 + 142, nullptr, nullptr},
+    {"SaveTaken", 1, 1, 110, 27, 470, 0, 0, "Harbour", "Return"},
+    {"OpenCancelled", 1, 0, 88, 28, 448, 88 + 6 + 294, 28 + 6 + 116, nullptr, nullptr},
+    {"RestartAnsweredNo", 1, 2, 150, 120, 490, 150 + 6 + 2 + 195, 120 + 6 + 2 + 66, nullptr, nullptr},
+    {"QuitAnsweredNo", 1, 6, 150, 120, 490, 150 + 6 + 2 + 195, 120 + 6 + 2 + 66, nullptr, nullptr},
+    {"CloseAnsweredNo", kByClosing, 0, 150, 120, 490, 150 + 6 + 2 + 195, 120 + 6 + 2 + 66, nullptr, nullptr},
+    {"OptionsCancelled", 1, 5, 152, 62, 488, 152 + 6 + 2 + 190, 62 + 6 + 2 + 156, nullptr, nullptr},
+    {"PauseBanner", 1, 3, 192, 160, 450, 0, 0, nullptr, "a"},
+    {"AboutClickedThrough", 0, 0, 112, 117, 528, 0, 0, nullptr, nullptr, true},
 };
 
 // v5_play without its sea's colour cycle: nothing on the screen moves but the cursor and what
@@ -673,19 +677,23 @@ protected:
 		settings(GetParam().title == kByClosing ? "confirm_exit=true\n" : "");
 	}
 	// Where the pointer rests outside the dialogs: on the plain sand left of the palm (room row
-	// 114), away from the bar, the verbs and the ego.
-	static const int kRestX = 100, kRestY = 2 * (20 + 16 + 114);
+	// 114), away from the bar, the verbs and the ego; where clicks go through a dialog, on the
+	// black band above the room (its row 8), where a click does nothing.
+	static std::pair<int, int> rest(const DialogCase &c) {
+		return c.clicksThrough ? std::make_pair(560, 2 * (20 + 8)) : std::make_pair(100, 2 * (20 + 16 + 114));
+	}
 
-	// The game's cross-hair at the rest place: pixels about it that are not the sand's colour,
-	// which it has 40 pixels to either side.
-	static bool cursorAtRest(const RGBPicture &p) {
-		const int sand = luminance(p, kRestX - 40, kRestY);
-		if (sand < 80 || std::abs(luminance(p, kRestX + 40, kRestY) - sand) > kWindowChannelTolerance)
+	// The game's cross-hair at the rest place: pixels about it not of the colour that the place
+	// has 40 pixels to either side.
+	static bool cursorAtRest(const DialogCase &c, const RGBPicture &p) {
+		const int x0 = rest(c).first, y0 = rest(c).second;
+		const int ground = luminance(p, x0 - 40, y0);
+		if (std::abs(luminance(p, x0 + 40, y0) - ground) > kWindowChannelTolerance)
 			return false;
 		int other = 0;
-		for (int y = kRestY - 8; y <= kRestY + 8; y++)
-			for (int x = kRestX - 8; x <= kRestX + 8; x++)
-				other += std::abs(luminance(p, x, y) - sand) > kWindowChannelTolerance;
+		for (int y = y0 - 8; y <= y0 + 8; y++)
+			for (int x = x0 - 8; x <= x0 + 8; x++)
+				other += std::abs(luminance(p, x, y) - ground) > kWindowChannelTolerance;
 		return other >= 10;
 	}
 
@@ -713,17 +721,17 @@ protected:
 	// Pictures until two in a row are alike with the bar hidden and the cursor at the rest place,
 	// into got; the pointer is put there first (and again should it not show there). any: a
 	// picture of the window.
-	bool still(const RGBPicture &any, RGBPicture &got) {
+	bool still(const DialogCase &c, const RGBPicture &any, RGBPicture &got) {
 		RGBPicture previous;
 		bool havePrevious = false;
 		return actUntil(
 		    [&](const RGBPicture &p) {
-			    const bool same = havePrevious && alike(p, previous) && !barShown(p) && cursorAtRest(p);
+			    const bool same = havePrevious && alike(p, previous) && !barShown(p) && cursorAtRest(c, p);
 			    previous = p;
 			    havePrevious = true;
 			    return same;
 		    },
-		    got, [&] { pointer(any, kRestX, kRestY); });
+		    got, [&] { pointer(any, rest(c).first, rest(c).second); });
 	}
 };
 
@@ -746,7 +754,7 @@ TEST_P(QuarnMacDialogOnX, PutsTheScreenBackExactly) {
 		// The room drawn: the sand left of the palm (room row 112, column 75) is light.
 		const int sandY = dialogDown(any) + 16 * 2 + 112 * 2;
 		if (!actUntil([&](const RGBPicture &p) { return luminance(p, 150, sandY) >= 80; }, got, [] {}) ||
-		    !still(any, before)) {
+		    !still(c, any, before)) {
 			why = "the room did not settle";
 			kill(pid, SIGTERM);
 			return;
@@ -766,14 +774,24 @@ TEST_P(QuarnMacDialogOnX, PutsTheScreenBackExactly) {
 		}
 		// A close that the loaded server loses is made again while the dialog stays.
 		const auto close = [&] {
+			if (c.clicksThrough)
+				pointer(got, rest(c).first, rest(c).second, "click 1");
 			if (c.typed)
 				xdo("windowactivate --sync " + _window + " type --delay 50 " + c.typed);
 			if (c.keys)
 				key(c.keys);
-			else
+			else if (!c.clicksThrough)
 				pointer(got, c.clickX, c.clickY + dialogDown(got), "click 1");
 		};
-		if (!actUntil([&](const RGBPicture &p) { return !shown(p); }, got, close)) {
+		// Clicks that go through are made at every picture that still shows the dialog.
+		const auto gone = [&](const RGBPicture &p) {
+			if (!shown(p))
+				return true;
+			if (c.clicksThrough)
+				pointer(p, rest(c).first, rest(c).second, "click 1");
+			return false;
+		};
+		if (!actUntil(gone, got, close)) {
 			why = "the dialog did not close";
 			kill(pid, SIGTERM);
 			return;
@@ -786,7 +804,7 @@ TEST_P(QuarnMacDialogOnX, PutsTheScreenBackExactly) {
 			        why = firstDifference(p, before, kWindowChannelTolerance);
 			        return why.empty();
 		        },
-		        back, [&] { pointer(got, kRestX, kRestY); })) {
+		        back, [&] { pointer(got, rest(c).first, rest(c).second); })) {
 			why = "the screen differs at " + why;
 			keepShots(before, back);
 			kill(pid, SIGTERM);
