@@ -9,6 +9,8 @@
 // Options opens the writer's dialog 1000, a click at the right end of its text-speed track and
 // Return write the speed; the Apple menu's About plays its steps over the writer's pictures. In
 // the version-6 Tentacle, Open shows the save's thumbnail as ImageMagick reduces it to 245 colours.
+// On the same game without its colour cycle, every dialog the menus reach, the banner and the
+// question of closing the window give the screen back: a picture after equals the one before.
 #if defined(VANTREL_PROGRAM) && defined(HAVE_X11)
 
 #include "common/memstream.h"
