@@ -57,6 +57,7 @@ quarn_outside=(
 	'QuarnAkosOnX.*'
 	'QuarnPCELoomOnX.*'
 	'QuarnMacMenuOnX.*'
+	'EachDialog/QuarnMacDialogOnX.*'
 	'QuarnMacV6OnX.*'
 	'Games/MacMusicProgram.*'
 	'QuarnHE70CursorOnX.*'

@@ -9,6 +9,8 @@
 // Options opens the writer's dialog 1000, a click at the right end of its text-speed track and
 // Return write the speed; the Apple menu's About plays its steps over the writer's pictures. In
 // the version-6 Tentacle, Open shows the save's thumbnail as ImageMagick reduces it to 245 colours.
+// On the same game without its colour cycle, every dialog the menus reach, the banner and the
+// question of closing the window give the screen back: a picture after equals the one before.
 #if defined(VANTREL_PROGRAM) && defined(HAVE_X11)
 
 #include "common/memstream.h"
@@ -27,6 +29,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,14 +53,22 @@ protected:
 		GameOnX::SetUp();
 		if (IsSkipped() || HasFatalFailure())
 			return;
+		writeGame(macDescription());
+		settings("");
+	}
+
+	// v5_play with the writer's Macintosh executable and font.
+	static std::string macDescription() {
 		std::string description = exampleDescription("v5_play.txt");
 		// The data files stay the CD release's (with its track), the platform is the command line's.
 		const std::string pc = "gid=11 version=5 platform=pc";
-		const size_t at = description.find(pc);
-		ASSERT_NE(at, std::string::npos) << "v5_play's game line changed";
-		description.replace(at, pc.size(), pc + " features=mac_executable macfont=mac_font.bdf");
-		writeGame(description);
-		settings("");
+		replaceOnce(description, pc, pc + " features=mac_executable macfont=mac_font.bdf");
+		return description;
+	}
+	static void replaceOnce(std::string &text, const std::string &from, const std::string &to) {
+		const size_t at = text.find(from);
+		ASSERT_NE(at, std::string::npos) << "v5_play changed: " << from;
+		text.replace(at, from.size(), to);
 	}
 
 	void settings(const std::string &more) {
@@ -613,6 +624,210 @@ TEST_F(QuarnMacMenuOnX, PauseShowsTheBannerUntilAKey) {
 	EXPECT_EQ(why, "") << r.out;
 	EXPECT_EQ(r.status, 0) << r.out;
 }
+
+// The title of a case whose question comes from closing the window, "confirm_exit" on.
+const size_t kByClosing = 99;
+
+// One dialog (or the banner) that the menus open on the still game, and how it is closed.
+struct DialogCase {
+	const char *name;
+	size_t title, item; // the bar's title (0 Apple, 1 File) and the item's text row in its list
+	// The window's top edge on the Macintosh screen (left, top, right) before it moves down.
+	int left, top, right;
+	// Closed by a click at this place of the screen (before moving down), or else by the keys.
+	int clickX, clickY;
+	const char *typed, *keys;
+	// Closed by clicks at the rest place, as many as it takes.
+	bool clicksThrough = false;
+};
+
+// Named in test lists by its name alone (its bytes hold addresses).
+void PrintTo(const DialogCase &c, std::ostream *os) {
+	*os << c.name;
+}
+
+// File: Open, Save, Restart, Pause, Voice, Options, Quit. The Standard File windows and their
+// Cancel buttons are the dialogs' own layout, 6 pixels in; the question is DLOG 502 at (158,
+// 168), No its second button at (160, 56) of the items, 2 more pixels in; Options is DLOG 1000
+// at (160, 110), Cancel at (160, 146). About is Monkey Island's box at (112, 117), 416 wide, each
+// click ending one of its steps and the last. Pause shows the engine's banner, a black box over the
+// middle of the room.
+const DialogCase kDialogCases[] = {
+    {"SaveCancelled", 1, 1, 110, 27, 470, 110 + 6 + 294, 27 + 6 + 142, nullptr, nullptr},
+    {"SaveTaken", 1, 1, 110, 27, 470, 0, 0, "Harbour", "Return"},
+    {"OpenCancelled", 1, 0, 88, 28, 448, 88 + 6 + 294, 28 + 6 + 116, nullptr, nullptr},
+    {"RestartAnsweredNo", 1, 2, 150, 120, 490, 150 + 6 + 2 + 195, 120 + 6 + 2 + 66, nullptr, nullptr},
+    {"QuitAnsweredNo", 1, 6, 150, 120, 490, 150 + 6 + 2 + 195, 120 + 6 + 2 + 66, nullptr, nullptr},
+    {"CloseAnsweredNo", kByClosing, 0, 150, 120, 490, 150 + 6 + 2 + 195, 120 + 6 + 2 + 66, nullptr, nullptr},
+    {"OptionsCancelled", 1, 5, 152, 62, 488, 152 + 6 + 2 + 190, 62 + 6 + 2 + 156, nullptr, nullptr},
+    {"PauseBanner", 1, 3, 192, 160, 450, 0, 0, nullptr, "a"},
+    {"AboutClickedThrough", 0, 0, 112, 117, 528, 0, 0, nullptr, nullptr, true},
+};
+
+// v5_play without its sea's colour cycle: nothing on the screen moves but the cursor and what
+// the interface draws, so that a picture before a dialog and one after it, the pointer resting
+// at one place for both, can be held together pixel for pixel.
+class QuarnMacDialogOnX : public QuarnMacMenuOnX, public testing::WithParamInterface<DialogCase> {
+protected:
+	void SetUp() override {
+		GameOnX::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
+		std::string description = macDescription();
+		replaceOnce(description, "  cycle 1 rate=4096 start=5 end=7\n", "");
+		writeGame(description);
+		settings(GetParam().title == kByClosing ? "confirm_exit=true\n" : "");
+	}
+	// Where the pointer rests outside the dialogs: on the plain sand left of the palm (room row
+	// 114), away from the bar, the verbs and the ego; where clicks go through a dialog, on the
+	// black band above the room (its row 8), where a click does nothing.
+	static std::pair<int, int> rest(const DialogCase &c) {
+		return c.clicksThrough ? std::make_pair(560, 2 * (20 + 8)) : std::make_pair(100, 2 * (20 + 16 + 114));
+	}
+
+	// The game's cross-hair at the rest place: pixels about it not of the colour that the place
+	// has 40 pixels to either side.
+	static bool cursorAtRest(const DialogCase &c, const RGBPicture &p) {
+		const int x0 = rest(c).first, y0 = rest(c).second;
+		const int ground = luminance(p, x0 - 40, y0);
+		if (std::abs(luminance(p, x0 + 40, y0) - ground) > kWindowChannelTolerance)
+			return false;
+		int other = 0;
+		for (int y = y0 - 8; y <= y0 + 8; y++)
+			for (int x = x0 - 8; x <= x0 + 8; x++)
+				other += std::abs(luminance(p, x, y) - ground) > kWindowChannelTolerance;
+		return other >= 10;
+	}
+
+	// The window's second row light (a dialog's) or dark (the banner's) from side to side, not
+	// all as it was in `before`: the window is shown.
+	static bool windowShown(const DialogCase &c, const RGBPicture &p, const RGBPicture &before) {
+		const int y = c.top + dialogDown(p) + 1;
+		const bool light = luminance(p, c.left + 8, y) > 170;
+		bool changed = false;
+		for (int x = c.left + 8; x < c.right - 8; x += 4) {
+			const int l = luminance(p, x, y);
+			if (light ? l <= 170 : l >= 80)
+				return false;
+			changed = changed || std::abs(luminance(before, x, y) - l) > 3 * kWindowChannelTolerance;
+		}
+		return changed;
+	}
+	// The pictures of a failure, beside the test's folder kept for VANTREL_KEEP_SHOTS.
+	void keepShots(const RGBPicture &before, const RGBPicture &after) {
+		if (!getenv("VANTREL_KEEP_SHOTS"))
+			return;
+		writePPM(_root + "/before.ppm", before);
+		writePPM(_root + "/after.ppm", after);
+	}
+	// Pictures until two in a row are alike with the bar hidden and the cursor at the rest place,
+	// into got; the pointer is put there first (and again should it not show there). any: a
+	// picture of the window.
+	bool still(const DialogCase &c, const RGBPicture &any, RGBPicture &got) {
+		RGBPicture previous;
+		bool havePrevious = false;
+		return actUntil(
+		    [&](const RGBPicture &p) {
+			    const bool same = havePrevious && alike(p, previous) && !barShown(p) && cursorAtRest(c, p);
+			    previous = p;
+			    havePrevious = true;
+			    return same;
+		    },
+		    got, [&] { pointer(any, rest(c).first, rest(c).second); });
+	}
+};
+
+// Each dialog gives back the screen it covered, and the bar greyed under it: once it has gone
+// and the pointer rests where it rested before, the picture is the one before it opened.
+TEST_P(QuarnMacDialogOnX, PutsTheScreenBackExactly) {
+	const DialogCase &c = GetParam();
+	int step = 0;
+	std::string why = "not reached";
+	StartupTest::ChildResult r = run([&](const std::string &out, pid_t pid) {
+		if (step != 0 || !has(out, "Loading room 1"))
+			return;
+		++step;
+		RGBPicture any, before, got;
+		if (!findWindow() || !shot(any)) {
+			why = "no window";
+			kill(pid, SIGTERM);
+			return;
+		}
+		// The room drawn: the sand left of the palm (room row 112, column 75) is light.
+		const int sandY = dialogDown(any) + 16 * 2 + 112 * 2;
+		if (!actUntil([&](const RGBPicture &p) { return luminance(p, 150, sandY) >= 80; }, got, [] {}) ||
+		    !still(c, any, before)) {
+			why = "the room did not settle";
+			kill(pid, SIGTERM);
+			return;
+		}
+		if (c.title == kByClosing)
+			closeWindow();
+		else if (!(why = choose(c.title, c.item)).empty()) {
+			kill(pid, SIGTERM);
+			return;
+		}
+		const auto shown = [&](const RGBPicture &p) { return windowShown(c, p, before); };
+		if (!actUntil(shown, got, [] {})) {
+			why = "the dialog did not show";
+			keepShots(before, got);
+			kill(pid, SIGTERM);
+			return;
+		}
+		// A close that the loaded server loses is made again while the dialog stays.
+		const auto close = [&] {
+			if (c.clicksThrough)
+				pointer(got, rest(c).first, rest(c).second, "click 1");
+			if (c.typed)
+				xdo("windowactivate --sync " + _window + " type --delay 50 " + c.typed);
+			if (c.keys)
+				key(c.keys);
+			else if (!c.clicksThrough)
+				pointer(got, c.clickX, c.clickY + dialogDown(got), "click 1");
+		};
+		// Clicks that go through are made at every picture that still shows the dialog.
+		const auto gone = [&](const RGBPicture &p) {
+			if (!shown(p))
+				return true;
+			if (c.clicksThrough)
+				pointer(p, rest(c).first, rest(c).second, "click 1");
+			return false;
+		};
+		if (!actUntil(gone, got, close)) {
+			why = "the dialog did not close";
+			kill(pid, SIGTERM);
+			return;
+		}
+		// The bar stays until the pointer leaves it: it goes back to its rest.
+		why = "";
+		RGBPicture back;
+		if (!actUntil(
+		        [&](const RGBPicture &p) {
+			        why = firstDifference(p, before, kWindowChannelTolerance);
+			        return why.empty();
+		        },
+		        back, [&] { pointer(got, rest(c).first, rest(c).second); })) {
+			why = "the screen differs at " + why;
+			keepShots(before, back);
+			kill(pid, SIGTERM);
+			return;
+		}
+		closeWindow();
+		// The question again, answered Yes (the default) this time.
+		if (c.title == kByClosing && !actUntil(shown, got, [] {}))
+			why = "closing did not ask again";
+		if (c.title == kByClosing)
+			key("Return");
+	});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	EXPECT_EQ(why, "") << r.out;
+	EXPECT_EQ(r.status, 0) << r.out;
+	if (c.typed)
+		EXPECT_NE(listSaves().out.find(c.typed), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDialog, QuarnMacDialogOnX, testing::ValuesIn(kDialogCases),
+                         [](const testing::TestParamInfo<DialogCase> &info) { return std::string(info.param.name); });
 
 // A written Day of the Tentacle in its Macintosh container, the writer's executable beside it:
 // the version-6 interface with its menu bar 128 (Apple, File, Edit, Graphics and Sound).
