@@ -691,3 +691,45 @@ TEST(ConfigFiles, InitialFileThatFailsToReadStillLetsTheNewFileBeWritten) {
 	cfg.flushToDisk();
 	EXPECT_EQ("[vantrel]\nk=v\n\n", dir.read("new.ini"));
 }
+
+// Test programs run side by side in one folder: a test system keeps the default file of that
+// folder to itself, and tells of a test that did not ask for it.
+TEST(ConfigFiles, DefaultFileInTheFolderTheTestsStartedInStaysInTheTestSystem) {
+	ASSERT_EQ("vantrel.ini", std::string(TestSupport::TestSystem().getDefaultConfigFileName().toString('/').c_str()));
+	static std::vector<std::string> reports;
+	struct Reporter {
+		decltype(TestSupport::TestSystem::reportSharedSettings) previous =
+		    TestSupport::TestSystem::reportSharedSettings;
+		Reporter() {
+			TestSupport::TestSystem::reportSharedSettings = [](const std::string &m) { reports.push_back(m); };
+		}
+		~Reporter() { TestSupport::TestSystem::reportSharedSettings = previous; }
+	} reporter;
+	const std::string shared = (fs::current_path() / "vantrel.ini").string();
+	for (bool asked : {false, true}) {
+		SCOPED_TRACE(asked ? "kept on request" : "not asked");
+		reports.clear();
+		TestSupport::FsLogCapture log;
+		TestSupport::TestSystem &system = static_cast<TestSupport::TestSystem &>(*g_system);
+		system.keepSettingsInMemory = asked;
+		Common::ConfigManager cfg;
+		cfg.set("k", "v");
+		cfg.flushToDisk();
+		EXPECT_EQ("[vantrel]\nk=v\n\n", system.settingsInMemory());
+		Common::ConfigManager again;
+		EXPECT_TRUE(again.loadDefaultConfigFile(Common::Path()));
+		EXPECT_EQ("v", std::string(again.get("k").c_str()));
+		EXPECT_THAT(log.warnings(), IsEmpty());
+		if (asked) {
+			EXPECT_THAT(reports, IsEmpty());
+		} else {
+			ASSERT_EQ(2u, reports.size());
+			EXPECT_EQ("A test writes the settings file " + shared +
+			              " in the folder its program started in, which test programs running side by side share; "
+			              "its test system keeps the settings in memory only when keepSettingsInMemory is set, or "
+			              "the test gives the file a folder of its own",
+			          reports[0]);
+			EXPECT_THAT(reports[1], testing::StartsWith("A test reads the settings file " + shared + " "));
+		}
+	}
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "common/debug.h"
 #include "lsan_suppressions.h"
@@ -30,6 +31,7 @@ int main(int argc, char **argv) {
 	testing::UnitTest::GetInstance()->listeners().Append(new DebugLevelReset);
 	// Every test runs with a system object, so that mutexes can be made and the text of
 	// warnings and errors reaches stderr.
+	TestSupport::TestSystem::reportSharedSettings = [](const std::string &message) { ADD_FAILURE() << message; };
 	TestSupport::TestSystem testSystem;
 	g_system = &testSystem;
 	int result = RUN_ALL_TESTS();

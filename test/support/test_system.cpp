@@ -1,8 +1,13 @@
 #include "support/test_system.h"
 
+#include "common/memstream.h"
 #include "common/mutex.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace TestSupport {
 
@@ -23,7 +28,30 @@ private:
 	std::recursive_mutex _mutex;
 };
 
+// Taken before main, before any test can move the current folder.
+std::filesystem::path currentFolder() {
+	std::error_code error;
+	std::filesystem::path folder = std::filesystem::current_path(error);
+	return error ? std::filesystem::path() : folder;
+}
+const std::filesystem::path g_startFolder = currentFolder();
+
+// Committed when the stream closes, as a file is.
+class SettingsWriteStream : public Common::MemoryWriteStreamDynamic {
+public:
+	explicit SettingsWriteStream(TestSystem &owner) : MemoryWriteStreamDynamic(DisposeAfterUse::YES), _owner(owner) {}
+	~SettingsWriteStream() override {
+		if (!err())
+			_owner.storeSettings(size() ? std::string((const char *)getData(), (size_t)size()) : std::string());
+	}
+
+private:
+	TestSystem &_owner;
+};
+
 } // namespace
+
+void (*TestSystem::reportSharedSettings)(const std::string &message) = nullptr;
 
 TestSystem::TestSystem()
     : _millis(0), _width(320), _height(200), _overlayVisible(false), _mouseVisible(false), _timeDate(), _quitCount(0) {
@@ -111,6 +139,50 @@ void TestSystem::quit() {
 int TestSystem::quitCount() const {
 	std::lock_guard<std::mutex> guard(_lock);
 	return _quitCount;
+}
+
+bool TestSystem::defaultSettingsShared(const char *use) {
+	Common::Path name = getDefaultConfigFileName();
+	if (name.empty() || g_startFolder.empty())
+		return false;
+	std::error_code error;
+	std::filesystem::path file = std::filesystem::absolute(name.toString('/').c_str(), error).lexically_normal();
+	if (error || file.parent_path() != g_startFolder)
+		return false;
+	if (!keepSettingsInMemory && reportSharedSettings)
+		reportSharedSettings(std::string("A test ") + use + " the settings file " + file.string() +
+		                     " in the folder its program started in, which test programs running side by side "
+		                     "share; its test system keeps the settings in memory only when keepSettingsInMemory "
+		                     "is set, or the test gives the file a folder of its own");
+	return true;
+}
+
+Common::SeekableReadStream *TestSystem::createConfigReadStream() {
+	if (!defaultSettingsShared("reads"))
+		return OSystem::createConfigReadStream();
+	std::lock_guard<std::mutex> guard(_lock);
+	if (!_hasSettings)
+		return nullptr;
+	byte *copy = (byte *)malloc(_settings.size() + 1);
+	memcpy(copy, _settings.data(), _settings.size());
+	return new Common::MemoryReadStream(copy, (uint32)_settings.size(), DisposeAfterUse::YES);
+}
+
+Common::WriteStream *TestSystem::createConfigWriteStream() {
+	if (!defaultSettingsShared("writes"))
+		return OSystem::createConfigWriteStream();
+	return new SettingsWriteStream(*this);
+}
+
+std::string TestSystem::settingsInMemory() const {
+	std::lock_guard<std::mutex> guard(_lock);
+	return _settings;
+}
+
+void TestSystem::storeSettings(const std::string &text) {
+	std::lock_guard<std::mutex> guard(_lock);
+	_settings = text;
+	_hasSettings = true;
 }
 
 void TestSystem::logMessage(LogMessageType::Type type, const char *message) {

@@ -80,6 +80,20 @@ public:
 	void quit() override;
 	int quitCount() const;
 
+	// The default settings file. Test programs that run side by side share the folder they
+	// start in, so a default that would land there stays in this object instead, and never
+	// reaches that folder. A test that means to write it sets keepSettingsInMemory; for any other
+	// the report below is made, which the test main turns into a test failure.
+	Common::SeekableReadStream *createConfigReadStream() override;
+	Common::WriteStream *createConfigWriteStream() override;
+	bool keepSettingsInMemory = false;
+	// The settings last written to this object; empty when none were.
+	std::string settingsInMemory() const;
+	void storeSettings(const std::string &text);
+	// Told, with a message that names the file, when a system that did not ask would use the
+	// shared one; null (fuzz targets, benchmarks): nothing is told.
+	static void (*reportSharedSettings)(const std::string &message);
+
 	void logMessage(LogMessageType::Type type, const char *message) override;
 	void messageBox(LogMessageType::Type type, const char *message) override;
 
@@ -96,6 +110,12 @@ private:
 	int _quitCount;
 	std::vector<LogLine> _log;
 	std::vector<LogLine> _boxes;
+	bool _hasSettings = false;
+	std::string _settings;
+
+	// Whether the default settings file is in the folder the program started in; reports the
+	// use when the system did not ask to keep it.
+	bool defaultSettingsShared(const char *use);
 };
 
 } // namespace TestSupport

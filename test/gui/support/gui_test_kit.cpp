@@ -108,6 +108,8 @@ bool ScriptedEventManager::pollEvent(Common::Event &event) {
 GuiTestSystem::GuiTestSystem(int16 width, int16 height, const Graphics::PixelFormat &format)
     : ThemeTestSystem(format, width, height), _events(new ScriptedEventManager(_clock)) {
 	_eventManager = _events.get();
+	// Dialogs save what they change as the program does.
+	keepSettingsInMemory = true;
 }
 
 GuiTestSystem::~GuiTestSystem() {

@@ -92,6 +92,8 @@ HeadlessSystem::HeadlessSystem() {
 	_savefileManager = new HarnessSaveFileManager();
 	// Translations and the search path look for files.
 	_fsFactory = new POSIXFilesystemFactory();
+	// The engine saves its options as the program does.
+	keepSettingsInMemory = true;
 }
 
 HeadlessSystem::~HeadlessSystem() {
