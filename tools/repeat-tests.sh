@@ -71,7 +71,7 @@ quarn_outside=(
 )
 declare -A outside=(
 	[test_quarn]="$(IFS=:; echo "${quarn_outside[*]}")"
-	[test_base]='HelpOnXTest.*:ProgramTest.*:ProgramCommands.*:ProgramOnXTest.*:ProgramVerbsOnXTest.*:ShaderPresetOnXTest.*:AddOnDialogOnX.*:AddOnProgram.*'
+	[test_base]='HelpOnXTest.*:WindowSearchOnX.*:ProgramTest.*:ProgramCommands.*:ProgramOnXTest.*:ProgramVerbsOnXTest.*:ShaderPresetOnXTest.*:AddOnDialogOnX.*:AddOnProgram.*'
 	[test_gui]='HarnessOnXTest.*'
 	[test_macgui]='MacGuiHarnessOnXTest.*:MacTextOnXTest.*'
 )

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <sstream>
 #include <sys/stat.h>
@@ -50,23 +51,28 @@ protected:
 
 	// The window's id and size, once it is mapped; false when none appears in time.
 	bool findWindow(std::string &id, int &width, int &height) {
+		id = _x->findWindow(std::string("--class ") + kWindowClass,
+		                    std::chrono::steady_clock::now() + std::chrono::seconds(30));
 		std::string out;
-		if (_x->run("timeout 30 xdotool search --sync --onlyvisible --class " + std::string(kWindowClass), &out) != 0)
-			return false;
-		std::istringstream ids(out);
-		if (!(ids >> id))
-			return false;
-		if (_x->run("xdotool getwindowgeometry " + id, &out) != 0)
+		if (id.empty() || _x->run("xdotool getwindowgeometry " + id, &out) != 0)
 			return false;
 		const size_t at = out.find("Geometry: ");
 		return at != std::string::npos && sscanf(out.c_str() + at, "Geometry: %dx%d", &width, &height) == 2;
 	}
 
+	// xdotool's command on the window, the window found again if the program replaced it.
+	void xdo(const std::string &command) {
+		const std::string was = _window;
+		_x->onWindow(_window, std::string("--class ") + kWindowClass,
+		             std::chrono::steady_clock::now() + std::chrono::seconds(20), [&](const std::string &window) {
+			             return _x->run("xdotool " + TestSupport::XvfbSession::withWindow(command, was, window));
+		             });
+	}
+
 	// A click at the centre of a game pixel, the window scaled from the game's 320 by 200.
 	void clickGamePixel(int x, int y) {
 		const int wx = (2 * x + 1) * _width / 640, wy = (2 * y + 1) * _height / 400;
-		_x->run("xdotool mousemove --window " + _window + " " + std::to_string(wx) + " " + std::to_string(wy) +
-		        " click 1");
+		xdo("mousemove --window " + _window + " " + std::to_string(wx) + " " + std::to_string(wy) + " click 1");
 	}
 
 	std::unique_ptr<TestSupport::XvfbSession> _x;
@@ -109,13 +115,13 @@ TEST_F(ProgramVerbsOnXTest, AClickOnTheVerbAndTheObjectRunsItsCodeAndKeysReachTh
 			clickGamePixel(30, 60); // the lamp
 		} else if (step == 2 && has(out, "o5_debug(4242)")) {
 			++step;
-			_x->run("xdotool windowactivate --sync " + _window + " key k");
+			xdo("windowactivate --sync " + _window + " key k");
 		} else if (step == 3 && has(out, "o5_debug(10107)")) {
 			++step;
-			_x->run("xdotool windowactivate --sync " + _window + " key F9");
+			xdo("windowactivate --sync " + _window + " key F9");
 		} else if (step == 4 && has(out, "o5_debug(10323)")) {
 			++step;
-			_x->run("xdotool windowactivate --sync " + _window + " key ctrl+a");
+			xdo("windowactivate --sync " + _window + " key ctrl+a");
 		} else if (step == 5 && has(out, "o5_debug(10001)")) {
 			++step;
 			kill(pid, SIGTERM);

@@ -102,7 +102,7 @@ protected:
 		const int px = 16, py = 16;
 		long differing = -1;
 		while (differing != 0 && Clock::now() < deadline && _program->running()) {
-			const TestSupport::XImageGrab img = _probe->grab(_window);
+			const TestSupport::XImageGrab img = grab();
 			if (img.width == 1280 && img.height == 960) {
 				moveTo(px, py);
 				differing = differingPixels(dumpPath(), shot(), {cursorArea(px, py, 2)});
@@ -157,7 +157,7 @@ protected:
 
 	// A window point of an overlay point.
 	void toWindow(int ox, int oy, int &wx, int &wy) {
-		const TestSupport::XImageGrab img = _probe->grab(_window);
+		const TestSupport::XImageGrab img = grab();
 		wx = _overlayW ? ox * img.width / _overlayW : ox;
 		wy = _overlayH ? oy * img.height / _overlayH : oy;
 	}
@@ -184,7 +184,7 @@ protected:
 	bool drawnSoon() {
 		const Clock::time_point deadline = Clock::now() + kDeadline;
 		while (Clock::now() < deadline && _program->running()) {
-			const TestSupport::XImageGrab img = _probe->grab(_window);
+			const TestSupport::XImageGrab img = grab();
 			for (uint32_t p : img.pixels)
 				if (p != img.pixels[0])
 					return true;
@@ -209,7 +209,7 @@ protected:
 	// The window's picture now, as a file.
 	std::string shot() {
 		const std::string path = _root + "/shot-" + std::to_string(++_shots) + ".ppm";
-		EXPECT_EQ(_x->run("import -window " + windowId() + " -depth 8 ppm:" + TestSupport::shellQuote(path)), 0);
+		EXPECT_EQ(importWindow(path), 0);
 		return path;
 	}
 
@@ -310,7 +310,7 @@ protected:
 		std::string last = "no picture";
 		const Clock::time_point deadline = Clock::now() + kDeadline;
 		while (Clock::now() < deadline && _program->running()) {
-			if (_x->run("import -window " + windowId() + " -depth 8 ppm:" + TestSupport::shellQuote(picture)) != 0) {
+			if (importWindow(picture) != 0) {
 				_program->pump(50);
 				continue;
 			}
@@ -380,7 +380,7 @@ TEST_F(HarnessOnXTest, AResizedWindowShowsTheBoxStretchedAndClicksStillFindTheir
 	long differing = -1;
 	const Clock::time_point deadline = Clock::now() + kDeadline;
 	while (differing != 0 && Clock::now() < deadline && _program->running()) {
-		const TestSupport::XImageGrab img = _probe->grab(_window);
+		const TestSupport::XImageGrab img = grab();
 		if (img.width == 1280 && img.height == 960) {
 			const Rect c = cursorArea(px, py);
 			differing = differingPixels(twice, shot(), {Rect{c.x - 8, c.y - 8, c.w + 16, c.h + 16}});
@@ -605,7 +605,7 @@ TEST_F(HarnessOnXTest, ATooltipShowsOnceTheMouseRestsOverAButton) {
 	const int restX = 300, restY = 230;
 	std::string beforeShot;
 	ASSERT_GT(restPointer(restX, restY, beforeShot), 0);
-	const TestSupport::XImageGrab before = _probe->grab(_window);
+	const TestSupport::XImageGrab before = grab();
 	moveTo(mx, my);
 	const Clock::time_point moved = Clock::now();
 	// Below and right of the mouse, outside the button: only the tooltip paints there.
@@ -615,7 +615,7 @@ TEST_F(HarnessOnXTest, ATooltipShowsOnceTheMouseRestsOverAButton) {
 	bool shown = false;
 	const Clock::time_point deadline = Clock::now() + kDeadline;
 	while (!shown && Clock::now() < deadline && _program->running()) {
-		const TestSupport::XImageGrab now = _probe->grab(_window);
+		const TestSupport::XImageGrab now = grab();
 		for (int y = wy0; y < wy1 && !shown; ++y)
 			for (int x = wx0; x < wx1 && !shown; ++x)
 				shown = now.at(x, y) != before.at(x, y);
@@ -628,7 +628,7 @@ TEST_F(HarnessOnXTest, ATooltipShowsOnceTheMouseRestsOverAButton) {
 	const Rect tip = changedArea(beforeShot, shot(), {cursorArea(restX, restY), cursorArea(mx, my), inWindow(second)});
 	int wx, wy;
 	toWindow(mx, my, wx, wy);
-	const TestSupport::XImageGrab img = _probe->grab(_window);
+	const TestSupport::XImageGrab img = grab();
 	EXPECT_FALSE(tip.empty());
 	EXPECT_TRUE(tip.inside(Rect{wx, wy, img.width - wx, img.height - wy})) << tip;
 	key("Escape");
@@ -806,7 +806,7 @@ TEST_F(HarnessOnXTest, ANewShaderShowsTheTestCardAndIsRolledBackWhenTheCountdown
 		// The new mode may have made the window anew.
 		if (windowMapped()) {
 			const std::string path = _root + "/card-shot.ppm";
-			if (_x->run("import -window " + windowId() + " -depth 8 ppm:" + TestSupport::shellQuote(path)) == 0)
+			if (importWindow(path) == 0)
 				shown = cardShown(fileBytes(path));
 		}
 		_program->pump(50);
@@ -920,14 +920,14 @@ TEST_F(HarnessOnXTest, TheBrowserWalksATreeAndChoosesAFile) {
 	// a hovered button does. Escape ends the help.
 	const Rect help = rect("help0");
 	ASSERT_GT(help.h, 0) << _program->output();
-	const TestSupport::XImageGrab browser = _probe->grab(_window);
+	const TestSupport::XImageGrab browser = grab();
 	clickAt(help.x + help.w / 2, help.y + help.h / 2);
 	ASSERT_TRUE(waitUntil([&] { return _program->output().find("help\n") != std::string::npos; }))
 	    << _program->output();
 	bool covered = false;
 	const Clock::time_point deadline = Clock::now() + kDeadline;
 	while (!covered && Clock::now() < deadline && _program->running()) {
-		const TestSupport::XImageGrab now = _probe->grab(_window);
+		const TestSupport::XImageGrab now = grab();
 		long differing = 0;
 		if (now.width == browser.width && now.height == browser.height)
 			for (size_t i = 0; i < now.pixels.size(); ++i)

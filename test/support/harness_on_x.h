@@ -67,7 +67,36 @@ protected:
 		return false;
 	}
 
-	int xdo(const std::string &args) { return _x->run("xdotool " + args); }
+	// xdotool's command. One that failed because the window went (the harness replaced it)
+	// runs again on the window mapped in its place, the old id replaced in it.
+	int xdo(const std::string &args) {
+		const std::string was = _window ? windowId() : std::string();
+		std::string window = was;
+		const int status = _x->onWindow(window, "--class vantrel", findAgainDeadline(), [&](const std::string &now) {
+			return _x->run("xdotool " + XvfbSession::withWindow(args, was, now));
+		});
+		adopt(window);
+		return status;
+	}
+	// ImageMagick's picture of the window, as PPM, into the file; its exit status. A window
+	// that went is found again and taken once more.
+	int importWindow(const std::string &file) {
+		std::string window = _window ? windowId() : std::string();
+		const int status = _x->onWindow(window, "--class vantrel", findAgainDeadline(), [&](const std::string &now) {
+			return _x->run("import -window " + now + " -depth 8 ppm:" + shellQuote(file));
+		});
+		adopt(window);
+		return status;
+	}
+	// The window's pixels; a window that went is found again and read once more.
+	XImageGrab grab() {
+		XImageGrab img = _probe->grab(_window);
+		if (img.empty() && _window && !_probe->viewable(_window)) {
+			adopt(_x->findWindow("--class vantrel", findAgainDeadline()));
+			img = _probe->grab(_window);
+		}
+		return img;
+	}
 	std::string windowId() const { return std::to_string(_window); }
 
 	// How many pixels of two pictures differ (a small fuzz for the rounding of colours); -1 when
@@ -94,6 +123,14 @@ protected:
 
 private:
 	const std::string _folderPrefix;
+
+	static std::chrono::steady_clock::time_point findAgainDeadline() {
+		return std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	}
+	void adopt(const std::string &window) {
+		if (!window.empty())
+			_window = std::stoul(window);
+	}
 };
 
 } // namespace TestSupport

@@ -13,9 +13,11 @@
 #include "support/outside_tool.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -114,6 +116,71 @@ public:
 	// Runs a command against this display; answers its exit status.
 	int run(const std::string &command, std::string *output = nullptr) const {
 		return runTool("DISPLAY=" + _display + " " + command, output);
+	}
+
+	using Clock = std::chrono::steady_clock;
+
+	// The newest shown window that xdotool's search finds (its arguments, e.g. "--class C" or
+	// "--pid N"); "" when none shows before the deadline. A program replaces its first window
+	// when its renderer asks for one that draws through OpenGL, and xdotool's search ends with
+	// an X error when a window goes while it walks the tree: that is no answer, so it is asked
+	// again.
+	std::string findWindow(const std::string &search, Clock::time_point deadline) const {
+		for (;;) {
+			const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+			if (left <= 0)
+				return "";
+			std::string out;
+			// --sync waits for a match itself; timeout keeps it within the deadline.
+			const int status = run("timeout " + std::to_string((left + 999) / 1000) +
+			                           " xdotool search --sync --onlyvisible " + search + " 2>&1",
+			                       &out);
+			std::string newest;
+			for (const std::string &line : splitLines(out))
+				if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+					newest = line;
+			if (status == 0 && !newest.empty())
+				return newest;
+			if (out.find("X Error") == std::string::npos)
+				return "";
+		}
+	}
+
+	// Whether the window is there and mapped.
+	bool windowShown(const std::string &window) const {
+		std::string out;
+		return run("xwininfo -id " + window + " 2>/dev/null", &out) == 0 &&
+		       out.find("Map State: IsViewable") != std::string::npos;
+	}
+
+	// Runs the command on the window. While it fails because the window has gone or is hidden
+	// (the program replaced it), the window is found again by the search and the command runs
+	// on the new one, until the deadline; window is then the one it last ran on.
+	int onWindow(std::string &window, const std::string &search, Clock::time_point deadline,
+	             const std::function<int(const std::string &window)> &command) const {
+		int status = command(window);
+		while (status != 0 && !window.empty() && !windowShown(window)) {
+			const std::string now = findWindow(search, deadline);
+			if (now.empty())
+				return status;
+			window = now;
+			status = command(window);
+		}
+		return status;
+	}
+
+	// The command with each word that is the old window's id replaced by the new one's.
+	static std::string withWindow(std::string command, const std::string &was, const std::string &now) {
+		if (was.empty() || was == now)
+			return command;
+		for (size_t at = command.find(was); at != std::string::npos; at = command.find(was, at + 1)) {
+			const size_t end = at + was.size();
+			if ((at == 0 || command[at - 1] == ' ') && (end == command.size() || command[end] == ' ')) {
+				command.replace(at, was.size(), now);
+				at += now.size() - 1;
+			}
+		}
+		return command;
 	}
 
 private:

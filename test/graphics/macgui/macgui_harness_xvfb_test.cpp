@@ -67,7 +67,7 @@ protected:
 
 	// Window pixels of a screen point.
 	void toWindow(int sx, int sy, int &wx, int &wy) {
-		const TestSupport::XImageGrab img = _probe->grab(_window);
+		const TestSupport::XImageGrab img = grab();
 		wx = sx * img.width / 640 + img.width / 1280;
 		wy = sy * img.height / 480 + img.height / 960;
 	}
@@ -95,7 +95,7 @@ protected:
 	// out of both; -1 when a tool fails.
 	long differingFromDump(int cx, int cy) {
 		const std::string shot = _root + "/shot.ppm", a = _root + "/a.ppm", b = _root + "/b.ppm";
-		if (_x->run("import -window " + windowId() + " -depth 8 ppm:" + TestSupport::shellQuote(shot)) != 0)
+		if (importWindow(shot) != 0)
 			return -1;
 		const std::string mask = " -fill black -draw 'rectangle " + std::to_string(cx - 2) + "," +
 		                         std::to_string(cy - 2) + " " + std::to_string(cx + 14) + "," +

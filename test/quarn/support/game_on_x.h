@@ -104,42 +104,27 @@ protected:
 	}
 
 	bool findWindow(int seconds = 30) {
-		std::string out;
-		if (_x->run("timeout " + std::to_string(seconds) + " xdotool search --sync --onlyvisible --class " +
-		                _windowClass,
-		            &out) != 0)
+		const std::string found =
+		    _x->findWindow("--class " + _windowClass, std::chrono::steady_clock::now() + std::chrono::seconds(seconds));
+		if (found.empty())
 			return false;
-		std::istringstream ids(out);
-		return (bool)(ids >> _window);
+		_window = found;
+		return true;
 	}
 	// The first window the program maps is not always the one it keeps: SDL makes the window
 	// anew when the first renderer that draws through OpenGL is created, and a test on a busy
 	// machine can find the first one before that. A command that failed while its window is
-	// gone runs once more, on the window found anew (the old id replaced in it); a program that
+	// gone runs again on the window found anew (the old id replaced in it); a program that
 	// ended has none to find, soon.
 	int onWindow(const std::function<int(const std::string &window)> &command) {
-		const std::string was = _window;
-		const int status = command(was);
-		if (status == 0 || was.empty() || _x->run("xwininfo -id " + was + " >/dev/null 2>&1") == 0 || !findWindow(10))
-			return status;
-		return command(_window);
-	}
-	// The command with each word that is the old id replaced by the new one.
-	static std::string withWindow(std::string command, const std::string &was, const std::string &now) {
-		if (was.empty() || was == now)
-			return command;
-		for (size_t at = command.find(was); at != std::string::npos; at = command.find(was, at + 1)) {
-			const size_t end = at + was.size();
-			if ((at == 0 || command[at - 1] == ' ') && (end == command.size() || command[end] == ' ')) {
-				command.replace(at, was.size(), now);
-				at += now.size() - 1;
-			}
-		}
-		return command;
+		return _x->onWindow(_window, "--class " + _windowClass,
+		                    std::chrono::steady_clock::now() + std::chrono::seconds(kFindAgainSeconds), command);
 	}
 	void xdo(const std::string &command) {
 		const std::string was = _window;
-		onWindow([&](const std::string &window) { return _x->run("xdotool " + withWindow(command, was, window)); });
+		onWindow([&](const std::string &window) {
+			return _x->run("xdotool " + TestSupport::XvfbSession::withWindow(command, was, window));
+		});
 	}
 	void key(const std::string &keys) { xdo("windowactivate --sync " + _window + " key " + keys); }
 
@@ -315,8 +300,9 @@ protected:
 	int _runAsUid = -1;
 	// Set before play(): the game the program is asked for.
 	std::string _target = "monkey";
-	static constexpr int kFactor = 2;           // window pixels a game pixel
-	static constexpr int kDeadlineSeconds = 60; // for a picture; generous on a loaded machine
+	static constexpr int kFactor = 2;            // window pixels a game pixel
+	static constexpr int kDeadlineSeconds = 60;  // for a picture; generous on a loaded machine
+	static constexpr int kFindAgainSeconds = 20; // for the window that replaced the one a command missed
 	std::unique_ptr<TestSupport::XvfbSession> _x;
 	std::string _root, _game, _window;
 

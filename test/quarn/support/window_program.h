@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <poll.h>
 #include <spawn.h>
@@ -170,23 +171,27 @@ public:
 
 	// The window's picture now; false with the reason in why (no window yet, no picture).
 	bool shot(RGBPicture &got, std::string &why) {
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kFindSeconds);
 		if (_window.empty()) {
-			std::string out;
-			const int status = _x.run("timeout 5 xdotool search --sync --pid " + std::to_string(_program->pid()), &out);
-			if (status != 0 || out.empty()) {
-				why = "no window of the program (xdotool: " + std::to_string(status) + ")";
+			_window = _x.findWindow(search(), deadline);
+			if (_window.empty()) {
+				why = "no window of the program";
 				return false;
 			}
-			_window = TestSupport::splitLines(out).back();
 		}
 		// The program draws the game's cursor where the pointer is: it goes where the pictures
-		// are not compared, before every picture, since the window found may not be mapped yet
-		// and the window manager can still move it. Once it stands, the pointer stays put.
-		_x.run("xdotool mousemove --window " + _window + " " + std::to_string(_pointerX) + " " +
-		       std::to_string(_pointerY));
-		if (_x.run("timeout 30 import -window " + _window + " -depth 8 ppm:" + TestSupport::shellQuote(_shot)) != 0) {
+		// are not compared, before every picture, since the window manager can still move the
+		// window. Once it stands, the pointer stays put.
+		onWindow(deadline, [&](const std::string &window) {
+			return _x.run("xdotool mousemove --window " + window + " " + std::to_string(_pointerX) + " " +
+			              std::to_string(_pointerY));
+		});
+		if (onWindow(deadline, [&](const std::string &window) {
+			    return _x.run("timeout 30 import -window " + window +
+			                  " -depth 8 ppm:" + TestSupport::shellQuote(_shot));
+		    }) != 0) {
 			why = "no picture of window " + _window;
-			// The program may have replaced its window (a new graphics mode): look again next time.
+			// The program may have replaced its window since: look again next time.
 			_window.clear();
 			return false;
 		}
@@ -200,8 +205,11 @@ public:
 		if (_window.empty())
 			return false;
 		const std::string at = std::to_string(x * factor + factor / 2) + " " + std::to_string(y * factor + factor / 2);
-		return _x.run("xdotool mousemove --window " + _window + " " + at + " click 1 mousemove --window " + _window +
-		              " " + std::to_string(_pointerX) + " " + std::to_string(_pointerY)) == 0;
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kFindSeconds);
+		return onWindow(deadline, [&](const std::string &window) {
+			       return _x.run("xdotool mousemove --window " + window + " " + at + " click 1 mousemove --window " +
+			                     window + " " + std::to_string(_pointerX) + " " + std::to_string(_pointerY));
+		       }) == 0;
 	}
 
 private:
@@ -209,6 +217,14 @@ private:
 	std::string _home, _shot, _window;
 	std::unique_ptr<Program> _program;
 	int _pointerX = kPointerX, _pointerY = kPointerY;
+	// How long a window is looked for, at first and after the program replaced it.
+	static constexpr int kFindSeconds = 10;
+
+	std::string search() const { return "--pid " + std::to_string(_program->pid()); }
+	int onWindow(std::chrono::steady_clock::time_point deadline,
+	             const std::function<int(const std::string &window)> &command) {
+		return _x.onWindow(_window, search(), deadline, command);
+	}
 };
 
 // A test of a game in a window: its X session (the test is skipped without one) and the game's
