@@ -141,7 +141,8 @@ protected:
 		    5, kPointerX - 20, 4); // right of the screen's rounded corner
 	}
 	// The item rows of an open list under a title starting at x: runs of dark rows in the columns
-	// of its texts' first letters.
+	// of its texts' first letters, each a line of text high. A picture of the bar whose list is
+	// not drawn yet shows the black band above the room there, one long run that is no item.
 	static std::vector<std::pair<int, int>> itemRows(const RGBPicture &p, int x) {
 		std::vector<std::pair<int, int>> texts;
 		for (const auto &run : runs(
@@ -152,7 +153,7 @@ protected:
 			         return false;
 		         },
 		         21, 250, 3))
-			if (run.second - run.first >= 4) // not a frame or a separator line
+			if (run.second - run.first >= 4 && run.second - run.first <= 20) // not a frame, a line or the band
 				texts.push_back(run);
 		return texts;
 	}
