@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <grp.h>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -44,10 +45,13 @@ protected:
 			ASSERT_EQ(mkdir((_root + dir).c_str(), 0755), 0) << dir;
 		writeGame(exampleDescription("v5_play.txt"));
 	}
+	// A failed test keeps its folder, with the pictures it took, to tell why.
 	void TearDown() override {
 		if (getenv("VANTREL_KEEP_SHOTS"))
 			return;
-		for (const std::string &dir : {_root, _game})
+		if (HasFailure() && !_root.empty())
+			std::cerr << "the test's pictures are kept in " << _root << "\n";
+		for (const std::string &dir : {HasFailure() ? std::string() : _root, _game})
 			if (!dir.empty())
 				TestSupport::runTool("rm -rf " + TestSupport::shellQuote(dir));
 	}

@@ -156,16 +156,26 @@ TEST_F(QuarnMacSmoothingOnX, TheLineIsSmoothedOnlyAtItsCornersAndPlainlyDoubledO
 		    const int scale = std::max(1, first.width / kMacWidth);
 		    xdo("mousemove --window " + _window + " " + std::to_string(20 * scale) + " " +
 		        std::to_string((first.height / scale - 8) * scale));
-		    sawOn = actUntil([&](const RGBPicture &p) { return litCount(room(p)) > 4 * glyphPixels; }, on, [] {});
+		    // A picture is taken once it is the one before it too: one taken while the line is drawn
+		    // or before the cursor has left the room tells nothing.
+		    RGBPicture previous;
+		    const auto settled = [&](const RGBPicture &p) {
+			    const bool same = alike(p, previous);
+			    previous = p;
+			    return same;
+		    };
+		    sawOn = actUntil([&](const RGBPicture &p) { return settled(p) && litCount(room(p)) > 4 * glyphPixels; }, on,
+		                     [] {});
 		    // Alt+g again only while the file does not hold the new setting yet: a busy server can lose a key.
-		    sawOff =
-		        sawOn &&
-		        actUntil([&](const RGBPicture &p) { return doubled(room(p)) && litCount(room(p)) == 4 * glyphPixels; },
-		                 off,
-		                 [&] {
-			                 if (settings().find("mac_graphics_smoothing=false") == std::string::npos)
-				                 key("alt+g");
-		                 });
+		    sawOff = sawOn && actUntil(
+		                          [&](const RGBPicture &p) {
+			                          return settled(p) && doubled(room(p)) && litCount(room(p)) == 4 * glyphPixels;
+		                          },
+		                          off,
+		                          [&] {
+			                          if (settings().find("mac_graphics_smoothing=false") == std::string::npos)
+				                          key("alt+g");
+		                          });
 		    kill(pid, SIGTERM);
 	    },
 	    {"--platform=macintosh"});

@@ -11,6 +11,7 @@
 // the version-6 Tentacle, Open shows the save's thumbnail as ImageMagick reduces it to 245 colours.
 // On the same game without its colour cycle, every dialog the menus reach, the banner and the
 // question of closing the window give the screen back: a picture after equals the one before.
+// A menu choice that a loaded X server loses is made again while the screen stays as it was.
 #if defined(VANTREL_PROGRAM) && defined(HAVE_X11)
 
 #include "common/memstream.h"
@@ -140,7 +141,8 @@ protected:
 		    5, kPointerX - 20, 4); // right of the screen's rounded corner
 	}
 	// The item rows of an open list under a title starting at x: runs of dark rows in the columns
-	// of its texts' first letters.
+	// of its texts' first letters, each a line of text high. A picture of the bar whose list is
+	// not drawn yet shows the black band above the room there, one long run that is no item.
 	static std::vector<std::pair<int, int>> itemRows(const RGBPicture &p, int x) {
 		std::vector<std::pair<int, int>> texts;
 		for (const auto &run : runs(
@@ -151,7 +153,7 @@ protected:
 			         return false;
 		         },
 		         21, 250, 3))
-			if (run.second - run.first >= 4) // not a frame or a separator line
+			if (run.second - run.first >= 4 && run.second - run.first <= 20) // not a frame, a line or the band
 				texts.push_back(run);
 		return texts;
 	}
@@ -204,6 +206,62 @@ protected:
 			return "the list did not open";
 		pointer(open, x + 8, (rows[item].first + rows[item].second) / 2, "mouseup 1");
 		return "";
+	}
+	// The pointer to `at`, then pictures until two in a row are alike with the bar hidden (and
+	// `also` of the last), into got.
+	bool settled(
+	    std::pair<int, int> at, RGBPicture &got,
+	    const std::function<bool(const RGBPicture &)> &also = [](const RGBPicture &) { return true; }) {
+		RGBPicture any, previous;
+		bool havePrevious = false;
+		if (!shot(any))
+			return false;
+		return actUntil(
+		    [&](const RGBPicture &p) {
+			    const bool same = havePrevious && alike(p, previous) && !barShown(p) && also(p);
+			    previous = p;
+			    havePrevious = true;
+			    return same;
+		    },
+		    got, [&] { pointer(any, at.first, at.second); });
+	}
+	// The choice of the title's item (see choose), then the pointer back at `rest`, and pictures
+	// until one is `shown`, into got; "" then. A loaded server can lose the press or the release
+	// (or the program take the press before the bar is ready): a picture that is again `before`
+	// (taken with the pointer at rest, the bar hidden) 10 s after a choice means that nothing came
+	// of it, and the choice is made again. The pictures of a failure are kept.
+	std::string chooseUntil(size_t title, size_t item, const RGBPicture &before, std::pair<int, int> rest,
+	                        const std::function<bool(const RGBPicture &)> &shown, RGBPicture &got) {
+		auto again = std::chrono::steady_clock::now();
+		const auto deadline = again + std::chrono::seconds(kDeadlineSeconds);
+		bool chosen = false;
+		int choices = 0;
+		while (std::chrono::steady_clock::now() < deadline) {
+			if (!chosen || (std::chrono::steady_clock::now() >= again && alike(got, before))) {
+				const std::string why = choose(title, item);
+				if (!why.empty()) {
+					if (!shot(got))
+						got = RGBPicture();
+					keepShots(before, got);
+					return why;
+				}
+				pointer(before, rest.first, rest.second);
+				chosen = true;
+				++choices;
+				again = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+			}
+			if (!shot(got))
+				got = RGBPicture();
+			else if (shown(got))
+				return "";
+		}
+		keepShots(before, got);
+		return "nothing came of the choice, made " + std::to_string(choices) + " times";
+	}
+	// The pictures of a failure into the test's folder, which is kept then.
+	void keepShots(const RGBPicture &before, const RGBPicture &after) {
+		writePPM(_root + "/before.ppm", before);
+		writePPM(_root + "/last-seen.ppm", after);
 	}
 	// Options, File's item `item` (its DLOG at dlogLeft, dlogTop): the slider's track seen at the
 	// dialog's item (left, top) of it, a click at (clickX, clickY) of the track, the handle seen
@@ -713,27 +771,10 @@ protected:
 		}
 		return changed;
 	}
-	// The pictures of a failure, beside the test's folder kept for VANTREL_KEEP_SHOTS.
-	void keepShots(const RGBPicture &before, const RGBPicture &after) {
-		if (!getenv("VANTREL_KEEP_SHOTS"))
-			return;
-		writePPM(_root + "/before.ppm", before);
-		writePPM(_root + "/after.ppm", after);
-	}
 	// Pictures until two in a row are alike with the bar hidden and the cursor at the rest place,
-	// into got; the pointer is put there first (and again should it not show there). any: a
-	// picture of the window.
-	bool still(const DialogCase &c, const RGBPicture &any, RGBPicture &got) {
-		RGBPicture previous;
-		bool havePrevious = false;
-		return actUntil(
-		    [&](const RGBPicture &p) {
-			    const bool same = havePrevious && alike(p, previous) && !barShown(p) && cursorAtRest(c, p);
-			    previous = p;
-			    havePrevious = true;
-			    return same;
-		    },
-		    got, [&] { pointer(any, rest(c).first, rest(c).second); });
+	// into got; the pointer is put there first (and again should it not show there).
+	bool still(const DialogCase &c, RGBPicture &got) {
+		return settled(rest(c), got, [&](const RGBPicture &p) { return cursorAtRest(c, p); });
 	}
 };
 
@@ -756,21 +797,21 @@ TEST_P(QuarnMacDialogOnX, PutsTheScreenBackExactly) {
 		// The room drawn: the sand left of the palm (room row 112, column 75) is light.
 		const int sandY = dialogDown(any) + 16 * 2 + 112 * 2;
 		if (!actUntil([&](const RGBPicture &p) { return luminance(p, 150, sandY) >= 80; }, got, [] {}) ||
-		    !still(c, any, before)) {
+		    !still(c, before)) {
 			why = "the room did not settle";
 			kill(pid, SIGTERM);
 			return;
 		}
-		if (c.title == kByClosing)
-			closeWindow();
-		else if (!(why = choose(c.title, c.item)).empty()) {
-			kill(pid, SIGTERM);
-			return;
-		}
 		const auto shown = [&](const RGBPicture &p) { return windowShown(c, p, before); };
-		if (!actUntil(shown, got, [] {})) {
-			why = "the dialog did not show";
-			keepShots(before, got);
+		if (c.title == kByClosing) {
+			closeWindow();
+			if (!actUntil(shown, got, [] {})) {
+				why = "the question did not show";
+				keepShots(before, got);
+				kill(pid, SIGTERM);
+				return;
+			}
+		} else if (!(why = chooseUntil(c.title, c.item, before, rest(c), shown, got)).empty()) {
 			kill(pid, SIGTERM);
 			return;
 		}
@@ -795,6 +836,7 @@ TEST_P(QuarnMacDialogOnX, PutsTheScreenBackExactly) {
 		};
 		if (!actUntil(gone, got, close)) {
 			why = "the dialog did not close";
+			keepShots(before, got);
 			kill(pid, SIGTERM);
 			return;
 		}
@@ -845,6 +887,9 @@ protected:
 		_titles = 5;
 		_target = "tentacle";
 	}
+	// Where the pointer rests before a choice: the bottom right corner, outside the About
+	// screen's picture and the dialogs.
+	static constexpr std::pair<int, int> kRest = {630, 470};
 	// No music plays here: the sliders are judged by the settings they write.
 	StartupTest::ChildResult run(const std::function<void(const std::string &, pid_t)> &watch) {
 		return play(watch, {"--platform=macintosh", "--music-driver=null"});
@@ -860,7 +905,8 @@ TEST_F(QuarnMacV6OnX, AboutShowsTheAboutFilesPicture) {
 		if (step != 0 || !has(out, "Loading room 1"))
 			return;
 		++step;
-		if (!findWindow() || !(chosen = choose(0, 0)).empty()) {
+		RGBPicture before;
+		if (!findWindow() || !settled(kRest, before)) {
 			kill(pid, SIGTERM);
 			return;
 		}
@@ -890,7 +936,7 @@ TEST_F(QuarnMacV6OnX, AboutShowsTheAboutFilesPicture) {
 			return true;
 		};
 		RGBPicture got;
-		if (!actUntil(same, got, [] {})) {
+		if (!(chosen = chooseUntil(0, 0, before, kRest, same, got)).empty()) {
 			why = "the About screen was not seen: " + last;
 			kill(pid, SIGTERM);
 			return;
@@ -952,6 +998,18 @@ protected:
 	}
 	// The beach drawn: its sand below the sea.
 	static bool beachShown(const RGBPicture &p) { return luminance(p, 100, 290) > 100; }
+	// A Standard File window shown: a row of its white inside across the middle of the screen,
+	// wider than the cloud and than any list of the bar.
+	static bool fileWindowShown(const RGBPicture &p) {
+		for (int y = 40; y < 300; y++) {
+			bool light = true;
+			for (int x = 150; x < 490 && light; x += 4)
+				light = luminance(p, x, y) > 170;
+			if (light)
+				return true;
+		}
+		return false;
+	}
 	// The thumbnail block of the save file `name`, its pixels as RGB; empty when there is none.
 	RGBPicture savedThumbnail(const std::string &name) {
 		std::ifstream in(_root + "/saves/" + name, std::ios::binary);
@@ -992,8 +1050,9 @@ TEST_F(QuarnMacV6ThumbnailOnX, OpenShowsTheSavesThumbnailReducedTo245Colours) {
 	StartupTest::ChildResult r = run([&](const std::string &out, pid_t pid) {
 		if (step == 0 && has(out, "Loading room 1")) {
 			++step;
-			RGBPicture beach;
-			if (!findWindow() || !actUntil(beachShown, beach, [] {}) || !(saveChosen = chooseFromFile(1)).empty()) {
+			RGBPicture beach, before, got;
+			if (!findWindow() || !actUntil(beachShown, beach, [] {}) || !settled(kRest, before) ||
+			    !(saveChosen = chooseUntil(1, 1, before, kRest, fileWindowShown, got)).empty()) {
 				kill(pid, SIGTERM);
 				return;
 			}
@@ -1010,7 +1069,9 @@ TEST_F(QuarnMacV6ThumbnailOnX, OpenShowsTheSavesThumbnailReducedTo245Colours) {
 			++step;
 			saved = out.substr(from, to - from);
 			mark = out.size();
-			if (!(openChosen = chooseFromFile(0)).empty())
+			RGBPicture before, got;
+			if (!settled(kRest, before) ||
+			    !(openChosen = chooseUntil(1, 0, before, kRest, fileWindowShown, got)).empty())
 				kill(pid, SIGTERM);
 		} else if (step == 3 && has(out, "MacListBox: Drawing list box", mark)) {
 			++step;
