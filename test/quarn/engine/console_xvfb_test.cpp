@@ -272,6 +272,9 @@ TEST_F(QuarnConsoleOnX, BoxOneIsFilledOnScreenInPaletteColourOne) {
 		type(line);
 		key("Return");
 	};
+	// Each "box 1" the console takes fills the box in the next colour, so it is typed once the
+	// console has answered a line that does nothing (the typing of its slide-in is dropped).
+	std::unique_ptr<Repeating> probe;
 	StartupTest::ChildResult r = play([&](const std::string &out, pid_t pid) {
 		if (step == 0 && has(out, "Loading room 1")) {
 			++step;
@@ -285,13 +288,22 @@ TEST_F(QuarnConsoleOnX, BoxOneIsFilledOnScreenInPaletteColourOne) {
 			key("ctrl+alt+d");
 		} else if (step == 1 && has(out, "Debugger started", mark)) {
 			++step;
-			pictureSettlesAwayFrom(nullptr);
+			// The console says so before it slides in, over a game picture that stays still.
+			consoleSettlesOver(shown);
+			mark = out.size();
+			probe.reset(new Repeating([this, &typeLine] {
+				key("ctrl+a ctrl+k");
+				typeLine("room");
+			}));
+		} else if (step == 2 && has(out, "Current room: 1 [1]", mark)) {
+			++step;
+			probe.reset();
 			mark = out.size();
 			typeLine("box 1");
-		} else if (step == 2 && has(out, "Unknown command or variable", mark)) {
+		} else if (step == 3 && has(out, "Unknown command or variable", mark)) {
 			mark = out.size();
 			typeLine("box 1");
-		} else if (step == 2 && has(out, "1: [0 x 96] [0 x 136] [320 x 96] [320 x 136]", mark)) {
+		} else if (step == 3 && has(out, "1: [0 x 96] [0 x 136] [320 x 96] [320 x 136]", mark)) {
 			++step;
 			typeLine("exit");
 			const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
@@ -300,8 +312,9 @@ TEST_F(QuarnConsoleOnX, BoxOneIsFilledOnScreenInPaletteColourOne) {
 			kill(pid, SIGTERM);
 		}
 	});
+	probe.reset();
 	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
-	ASSERT_EQ(step, 3) << r.out;
+	ASSERT_EQ(step, 4) << r.out;
 	EXPECT_TRUE(filled) << "box 1 shows in palette colour 1 after the console closes";
 }
 

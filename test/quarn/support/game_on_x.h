@@ -16,15 +16,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <grp.h>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -154,6 +157,38 @@ protected:
 			test.key(key);
 			next = std::chrono::steady_clock::now() + std::chrono::seconds(10);
 		}
+	};
+	// act at once and then every 10 s on a thread of its own until stopped (or destroyed), for
+	// keys whose answer only the program's output shows: the watch that sees the answer stops
+	// it. act must be harmless to repeat, and nothing else may use the window until it stops.
+	class Repeating {
+	public:
+		explicit Repeating(std::function<void()> act)
+		    : _thread([this, act] {
+			      std::unique_lock<std::mutex> lock(_mutex);
+			      while (!_stopped) {
+				      lock.unlock();
+				      act();
+				      lock.lock();
+				      _wake.wait_for(lock, std::chrono::seconds(10), [this] { return _stopped; });
+			      }
+		      }) {}
+		~Repeating() { stop(); }
+		void stop() {
+			{
+				std::lock_guard<std::mutex> lock(_mutex);
+				_stopped = true;
+			}
+			_wake.notify_all();
+			if (_thread.joinable())
+				_thread.join();
+		}
+
+	private:
+		std::mutex _mutex;
+		std::condition_variable _wake;
+		bool _stopped = false;
+		std::thread _thread;
 	};
 	// Pictures until one is `want` again (over want's area, from the top left when it is the
 	// smaller); the last difference, "" on a match.
