@@ -16,9 +16,11 @@
 #include "engines/metaengine.h"
 #include "support/log_capture.h"
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,8 +36,11 @@ struct ChildResult {
 // Runs the code in a forked child with its output captured; the child ends with status 0
 // when the code returns. After each read, watch sees the output so far and may act on the
 // child (send it input, or a signal through its process id).
+// With idleMillis of 0 or more, watch is also called when the child has written nothing for that
+// long, so a watcher can act on things other than the output.
 inline ChildResult runInChildWatched(const std::function<void()> &code,
-                                     const std::function<void(const std::string &, pid_t)> &watch) {
+                                     const std::function<void(const std::string &, pid_t)> &watch,
+                                     int idleMillis = -1) {
 	fflush(nullptr);
 	int fds[2];
 	if (pipe(fds) != 0)
@@ -53,7 +58,19 @@ inline ChildResult runInChildWatched(const std::function<void()> &code,
 	std::string out;
 	char buf[4096];
 	ssize_t n;
-	while ((n = read(fds[0], buf, sizeof(buf))) > 0) {
+	for (;;) {
+		if (idleMillis >= 0) {
+			pollfd ready = {fds[0], POLLIN, 0};
+			const int r = poll(&ready, 1, idleMillis);
+			if (r < 0 && errno == EINTR)
+				continue;
+			if (r == 0) {
+				watch(out, pid);
+				continue;
+			}
+		}
+		if ((n = read(fds[0], buf, sizeof(buf))) <= 0)
+			break;
 		out.append(buf, n);
 		watch(out, pid);
 	}
