@@ -164,6 +164,8 @@ Common::SeekableReadStream *TestSystem::createConfigReadStream() {
 	if (!_hasSettings)
 		return nullptr;
 	byte *copy = (byte *)malloc(_settings.size() + 1);
+	if (!copy)
+		return nullptr;
 	memcpy(copy, _settings.data(), _settings.size());
 	return new Common::MemoryReadStream(copy, (uint32)_settings.size(), DisposeAfterUse::YES);
 }
