@@ -538,11 +538,12 @@ TEST_F(QuarnMacMenuOnX, ConfirmExitAsksOnCtrlQAndOnClosingTheWindow) {
 			++step;
 			// The buttons are drawn before the question reaches the window: No is clicked once
 			// the white inside of the question's frame shows, or the click and the window's
-			// close would find the question not yet asked.
+			// close would find the question not yet asked. White, not light: the sky there is
+			// light already.
 			RGBPicture asked;
 			const int down = dialogDown(before);
 			const auto questionShown = [&](const RGBPicture &p) {
-				return luminance(p, 150 + 6 + 4, 120 + down + 6 + 4) > 170;
+				return luminance(p, 150 + 6 + 4, 120 + down + 6 + 4) > 240;
 			};
 			if (!actUntil(questionShown, asked, [] {})) {
 				back = "the question did not show";
