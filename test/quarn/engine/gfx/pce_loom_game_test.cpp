@@ -200,8 +200,9 @@ private:
 TEST(QuarnPCELoomGame, AJapaneseLinesKanjiIsMeasuredAndDrawnByTheSystemCardFont) {
 	WrittenGame game(exampleDescription("pce_loom.txt"), QUARN_TESTGAME_GAMES_DIR);
 	ASSERT_TRUE(game.ok()) << game.error();
-	SystemCard card;
+	// The card's archive joins the search once the harness's system stands.
 	Harness h;
+	SystemCard card;
 	Quarn::DetectorResult dr = pceRecord(game);
 	dr.language = Common::kLangJapanese;
 	Quarn::QuarnEngine &vm = h.createEngine(dr);
