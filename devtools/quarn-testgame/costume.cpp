@@ -241,7 +241,7 @@ void pcePackedColours(const std::vector<int> &colours, Bytes &out) {
 } // namespace
 
 bool encodeCostume(const CostumeSpec &spec, const std::map<std::string, Picture> &pictures, int version, bool pce,
-                   Bytes &out, CostumeLayout &layout, Diag &diag) {
+                   bool oldBundle, Bytes &out, CostumeLayout &layout, Diag &diag) {
 	int format = spec.format & 0x7F;
 	const bool twoBit = format == 0x57;
 	if (twoBit != (version == 1))
@@ -251,11 +251,14 @@ bool encodeCostume(const CostumeSpec &spec, const std::map<std::string, Picture>
 	bool redirect = format >= 0x60;
 	if (pce && (version != 3 || twoBit))
 		return diag.fail(spec.line, "a PC-Engine costume is the version-3 Loom's, of format 0x58 to 0x61");
-	int colours = twoBit ? 0 : (format & 1) ? 32 : 16;
+	// The old bundle's costumes of versions 2 and 3 keep a single colour byte, whatever their
+	// format, and their runs hold 16 colours.
+	const bool oneColour = oldBundle && !twoBit;
+	int colours = twoBit ? 0 : (format & 1) && !oneColour ? 32 : 16;
 	int shift = colours == 32 ? 3 : 4, mask = colours == 32 ? 7 : 15;
 	const int limbs = twoBit ? 8 : 16;
 	// The PC-Engine's cels take colours 1 to 15 from its own packed 9-bit colours.
-	const int given = pce ? 15 : colours;
+	const int given = pce ? 15 : oneColour ? 1 : colours;
 	if ((int)spec.colours.size() != given)
 		return diag.fail(spec.line, "this costume format has " + std::to_string(given) +
 		                                " colours, the costume gives " + std::to_string(spec.colours.size()));
@@ -267,9 +270,10 @@ bool encodeCostume(const CostumeSpec &spec, const std::map<std::string, Picture>
 	for (const AnimSpec &a : spec.anims)
 		maxAnim = std::max(maxAnim, a.number);
 	// Positions are counted from the costume's base B; B+6 is the first byte after the header in
-	// versions below 6 (and the seventh in version 6). Version 1 counts its offsets from B+6.
+	// versions below 6 (and the seventh in version 6). Version 1 counts its offsets from B+6, the
+	// other old-bundle costumes from B+2 (the start of the resource with its 4-byte header).
 	// The PC-Engine's offsets count from the byte after the field they stand in.
-	const size_t origin = twoBit ? 6 : 0;
+	const size_t origin = twoBit ? 6 : oneColour ? 2 : 0;
 	auto offset = [&](size_t field, size_t pos) { return (uint32_t)(pos - (pce ? field + 2 : origin)); };
 	// Versions 1 to 3 give a limb's first command in a byte, version 1 its limb mask too.
 	const bool byteCommands = version < 4 && !pce, byteMask = version == 1;

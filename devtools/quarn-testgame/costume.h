@@ -18,9 +18,10 @@ struct CostumeLayout {
 void byleRle(const Picture &p, int shift, int mask, Bytes &out);
 
 // The costume's block payload (after the 8-byte header) for a game of this version; pce: the
-// PC-Engine Loom's form, of 16 x 16 planar tiles and packed colours.
+// PC-Engine Loom's form, of 16 x 16 planar tiles and packed colours; oldBundle: the game's files
+// are the old bundle's (versions 1, 2 and the old version 3).
 bool encodeCostume(const CostumeSpec &spec, const std::map<std::string, Picture> &pictures, int version, bool pce,
-                   Bytes &out, CostumeLayout &layout, Diag &diag);
+                   bool oldBundle, Bytes &out, CostumeLayout &layout, Diag &diag);
 
 // The charset's resource payload: after the block header in versions 5 and 6, the whole charset
 // file's resource in version 4.

@@ -784,9 +784,20 @@ def increase_anim(costume, limb, version):
     limb.pos = i | hold
 
 
-def limb_cels(desc, costume, limbs):
+def old_bundle(desc):
+    """Whether the game's files are the old bundle's of version 2 or the old version 3."""
+    if desc.version != 3:
+        return desc.version == 2
+    for t in desc.features.split("|"):
+        t = t.strip()
+        if t == "v3_256colors" or (t[:1].isdigit() and int(t, 0) & 0x100):
+            return False
+    return True
+
+
+def limb_cels(desc, costume, limbs, start=(0, 0)):
     """Each drawn limb's current cel and its place from the costume's moves, limb by limb."""
-    move = [0, 0]
+    move = list(start)
     for number, limb in enumerate(limbs):
         if limb.pos == 0xFFFF or limb.stopped:
             continue
@@ -820,17 +831,38 @@ def draw_costume(desc, costume, anim, steps, pos, scale, mirror, zplane, screen,
     if desc.platform == "pce":
         draw_pce_costume(desc, costume, limbs, pos, scale, mirror, zplane, screen, out)
         return
-    colours = 32 if costume.format & 1 else 16
-    if len(costume.colors) != colours:
-        raise RenderError(f"costume {costume.number} gives {len(costume.colors)} colours, its format {colours}")
+    # The old bundle's limbs start their moves at (-72, -100): its cels are placed from there.
+    start = (0, 0)
+    if old_bundle(desc):
+        colours, colors = 16, old_bundle_colours(desc, costume, lights)
+        start = (-72, -100)
+    else:
+        colours = 32 if costume.format & 1 else 16
+        if len(costume.colors) != colours:
+            raise RenderError(f"costume {costume.number} gives {len(costume.colors)} colours, its format {colours}")
+        colors = costume.colors
     if zplane >= screen.planes:
         raise RenderError(f"room {screen.room.number} has no z-plane {zplane}")
     table = small_scale_table()
     pos_x = pos[0] - screen.scroll_x
     pos_y = pos[1]
-    for cel, x_cur, y_cur in limb_cels(desc, costume, limbs):
-        place_and_draw(cel, x_cur, y_cur, costume.colors, colours, pos_x, pos_y, scale, mirror, table, zplane,
+    for cel, x_cur, y_cur in limb_cels(desc, costume, limbs, start):
+        place_and_draw(cel, x_cur, y_cur, colors, colours, pos_x, pos_y, scale, mirror, table, zplane,
                        screen, out)
+
+
+def old_bundle_colours(desc, costume, lights):
+    """What the 16 cel colours of a version-2 or old version-3 costume draw: with the actor colours
+    (lights bit 3) the colour itself, without them 8 and colour 12 black; the colour its one colour
+    byte names draws as colour 0 does."""
+    if len(costume.colors) != 1:
+        raise RenderError(f"costume {costume.number} gives {len(costume.colors)} colours, the old bundle's one")
+    if desc.version == 3:
+        raise RenderError(f"costume {costume.number}: the old version-3 costumes are not drawn")
+    pal = list(range(16)) if lights & 8 else [8] * 12 + [0] + [8] * 3
+    if costume.colors[0] < 16:
+        pal[costume.colors[0]] = pal[0]
+    return pal
 
 
 # Maniac Mansion's second colour of each of its actors 0 to 24 in version 1.
@@ -1882,6 +1914,9 @@ def render(desc, g):
         else:
             if desc.platform == "pce":
                 pal = pal + [pce_colour(c) for c in cost.colors]
+            if old_bundle(desc) and "render_mode" in g:
+                # The CGA and Hercules modes turn the actors' colour 12 into 15, not drawn here.
+                raise RenderError(f"costume {cost.number}: the old bundle's costumes are drawn without a render mode")
             draw_costume(desc, cost, g["anim"], g.get("steps", 0), g["at"], g.get("scale", 255),
                          g.get("mirror", True), g.get("zplane", 0), screen, out, g.get("actor", 1),
                          g.get("lights", 11))

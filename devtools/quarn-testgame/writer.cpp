@@ -107,11 +107,8 @@ bool Writer::encodeResources() {
 			if (!encodeCostumeV0(res.costume, _g.pictures, out, _diag))
 				return false;
 		} else if (res.costume.present) {
-			if (_out.layout == kLayoutOldBundle && _info.version != 1)
-				return fail(res.line,
-				            "costumes from parts are written for versions 1 and 4 to 6 and 256-colour version 3");
-			if (!encodeCostume(res.costume, _g.pictures, _info.version, _info.platform == "pce", out,
-			                   _costumeLayouts[res.number], _diag))
+			if (!encodeCostume(res.costume, _g.pictures, _info.version, _info.platform == "pce",
+			                   _out.layout == kLayoutOldBundle, out, _costumeLayouts[res.number], _diag))
 				return false;
 		} else if (res.charset.present) {
 			if (_info.version < 3)

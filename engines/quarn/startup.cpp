@@ -701,6 +701,9 @@ void QuarnEngine_v4::resetQuarn() {
 void QuarnEngine_v2::resetQuarn() {
 	QuarnEngine_v3old::resetQuarn();
 	resetSentence();
+	// The inventory and sentence-line boxes: else only a loaded save would give a game its
+	// inventory's places and colours.
+	setupV2MouseOverBoxes();
 }
 
 void QuarnEngine_v2::resetSentence() {

@@ -462,6 +462,7 @@ def verify_old(name, files, manifest, index_name):
 
 V0_GAME = "game id=maniac gid=8 platform=c64 version=0\nroom 1\nend\n"
 V1_GAME = "game id=maniac gid=8 version=1\nroom 1\nend\n"
+V2_GAME = "game id=maniac gid=8 version=2\nroom 1\nend\n"
 PCE_GAME = "game id=loom gid=7 version=3 platform=pce features=33536\nroom 1\nend\n"
 PCE_COLOURS = " colors" + " 7" * 15 + "\n"
 
@@ -482,6 +483,10 @@ BAD = [
     ("a version-1 limb past 7", V1_GAME + "costume 1 format=0x57\n cel 8 0 rows{\n  11000000\n }\nend\n", 4),
     ("a version-1 costume with colours", V1_GAME + "costume 1 format=0x57\n colors 0 1\nend\n", 4),
     ("format 0x58 in version 1", V1_GAME + "costume 1 format=0x58\nend\n", 4),
+    ("a version-2 costume of 16 colours", V2_GAME + "costume 1\n colors" + " 7" * 16 + "\nend\n", 4),
+    ("a version-2 cel of colour 16, even in format 0x59",
+     V2_GAME + "costume 1 format=0x59\n colors 7\n cel 0 0 picture=p\nend\n".replace(
+         "picture=p", "key=\"g=16\" rows{\n  g\n }"), 6),
     ("format 0x57 in version 5", "game version=5\nroom 1\nend\ncostume 1 format=0x57\nend\n", 4),
     ("a PC-Engine costume of 16 colours", PCE_GAME + "costume 1\n colors" + " 7" * 16 + "\nend\n", 4),
     ("a PC-Engine colour past 9 bits", PCE_GAME + "costume 1\n colors" + " 512" * 15 + "\nend\n", 5),

@@ -118,34 +118,35 @@ void PrintTo(const ExampleRow &row, std::ostream *os) {
 }
 
 const ExampleRow kExampleRows[] = {
-    {"costume_forms_v5.txt", "monkey", ""},   // the costumes' beach
-    {"costume_forms_v6.txt", "tentacle", ""}, // the same in version 6
-    {"he60_akos.txt", "puttputt", ""},        // AKOS costumes of each codec
-    {"he60_minimal.txt", "puttputt", ""},     // its entry opens a file that is not there
-    {"he60_rectangles.txt", "puttputt", ""},  // a screen rectangle packed and painted back
-    {"he70_room.txt", "puttmoon-win", ""},    // the Windows release's HE 70 target: its room image
-    {"he70_akos.txt", "puttmoon-win", ""},    // AKOS costumes under a room's colour remap
-    {"loom_drafts.txt", "loom-vga", ""},      // the drafts that Ctrl+D shows
-    {"pce_loom.txt", "loom-pce", ""},         // the PC-Engine room of tiles
-    {"v0_walk.txt", "maniac-c64", ""},        // three walk boxes in a row
-    {"v1_classic.txt", "zak-v1", ""},         // the classic index of Zak McKracken
-    {"v1_maniac.txt", "maniac-v1", ""},       // and of Maniac Mansion
-    {"v1_pictures.txt", "maniac-v1", ""},     // a room of cells and an object from pictures
-    {"v2_enhanced.txt", "maniac-v2", "2C"},   // assignVarByte: the version-2 table
-    {"v2_pictures.txt", "maniac-v2", ""},     // a room and an object from pictures
-    {"v3_256colors.txt", "indy3-vga", ""},    // small headers
-    {"v3_old.txt", "loom-ega", ""},           // the old bundle
-    {"v4_minimal.txt", "monkey-ega", "5C"},   // oldRoomEffect: the version-4 table
-    {"v5_minimal.txt", "monkey", ""},         // one room
-    {"v5_play.txt", "monkey", ""},            // the playable game's beach
-    {"v5_banner.txt", "monkey", ""},          // the same with its own banners and the 5x8 font
-    {"v5_spinning_boot.txt", "monkey", ""},   // its boot script spins after the room
-    {"v5_two_rooms.txt", "monkey", ""},       // the entry starts the boot script again
-    {"v5_verbs.txt", "monkey", ""},           // the verb interface
-    {"v6_array.txt", "tentacle", ""},         // the entry starts the boot script again
-    {"v6_print.txt", "tentacle", ""},         // the charset and a printed line
-    {"v6_room.txt", "tentacle", ""},          // a room twice the screen wide
-    {"v6_verbs.txt", "tentacle", ""},         // the verb interface
+    {"costume_forms_v2.txt", "maniac-v2", ""}, // a version-2 costume in a room from pictures
+    {"costume_forms_v5.txt", "monkey", ""},    // the costumes' beach
+    {"costume_forms_v6.txt", "tentacle", ""},  // the same in version 6
+    {"he60_akos.txt", "puttputt", ""},         // AKOS costumes of each codec
+    {"he60_minimal.txt", "puttputt", ""},      // its entry opens a file that is not there
+    {"he60_rectangles.txt", "puttputt", ""},   // a screen rectangle packed and painted back
+    {"he70_room.txt", "puttmoon-win", ""},     // the Windows release's HE 70 target: its room image
+    {"he70_akos.txt", "puttmoon-win", ""},     // AKOS costumes under a room's colour remap
+    {"loom_drafts.txt", "loom-vga", ""},       // the drafts that Ctrl+D shows
+    {"pce_loom.txt", "loom-pce", ""},          // the PC-Engine room of tiles
+    {"v0_walk.txt", "maniac-c64", ""},         // three walk boxes in a row
+    {"v1_classic.txt", "zak-v1", ""},          // the classic index of Zak McKracken
+    {"v1_maniac.txt", "maniac-v1", ""},        // and of Maniac Mansion
+    {"v1_pictures.txt", "maniac-v1", ""},      // a room of cells and an object from pictures
+    {"v2_enhanced.txt", "maniac-v2", "2C"},    // assignVarByte: the version-2 table
+    {"v2_pictures.txt", "maniac-v2", ""},      // a room and an object from pictures
+    {"v3_256colors.txt", "indy3-vga", ""},     // small headers
+    {"v3_old.txt", "loom-ega", ""},            // the old bundle
+    {"v4_minimal.txt", "monkey-ega", "5C"},    // oldRoomEffect: the version-4 table
+    {"v5_minimal.txt", "monkey", ""},          // one room
+    {"v5_play.txt", "monkey", ""},             // the playable game's beach
+    {"v5_banner.txt", "monkey", ""},           // the same with its own banners and the 5x8 font
+    {"v5_spinning_boot.txt", "monkey", ""},    // its boot script spins after the room
+    {"v5_two_rooms.txt", "monkey", ""},        // the entry starts the boot script again
+    {"v5_verbs.txt", "monkey", ""},            // the verb interface
+    {"v6_array.txt", "tentacle", ""},          // the entry starts the boot script again
+    {"v6_print.txt", "tentacle", ""},          // the charset and a printed line
+    {"v6_room.txt", "tentacle", ""},           // a room twice the screen wide
+    {"v6_verbs.txt", "tentacle", ""},          // the verb interface
 };
 
 class EachExampleGame : public QuarnTest::UserProgram, public testing::WithParamInterface<ExampleRow> {};

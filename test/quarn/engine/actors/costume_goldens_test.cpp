@@ -2,7 +2,8 @@
 // animation decoded on a fresh actor, stepped, and drawn by the classic renderer at its
 // position, scale, mirror flag and z-plane over the room; and the ego of v5_play standing in
 // its room, drawn by the frame's own actor pass. The goldens of v5_play hold format 0x58; the
-// costume-form games hold 0x59, 0x60 and 0x61, and v1_pictures version 1's 0x57.
+// costume-form games hold 0x59, 0x60 and 0x61, version 2's 0x58 of the old bundle, and
+// v1_pictures version 1's 0x57.
 
 #include "engines/quarn/actors/costume_classic.h"
 #include "engines/quarn/gfx/gdi.h"
@@ -95,6 +96,17 @@ const CostumeGolden kFormsV1[] = {
     {"v1_57_pillar.ppm", 1, 4, 1, 188, 120, 255, false, 1, 160, {164, 80, 48, 48}},
 };
 
+// Version 2's 0x58, lit with the actor colours (11) unless the row says otherwise.
+const CostumeGolden kFormsV2[] = {
+    {"v2_58_stand.ppm", 1, 4, 0, 100, 100, 255, true, 0, 160, {76, 60, 48, 48}},
+    {"v2_58_step1.ppm", 1, 4, 1, 100, 100, 255, false, 0, 160, {76, 60, 48, 48}},
+    {"v2_58_unlit.ppm", 1, 4, 0, 100, 100, 255, true, 0, 160, {76, 60, 48, 48}, 1, 3},
+    {"v2_58_hold.ppm", 1, 5, 3, 140, 110, 255, true, 0, 160, {116, 70, 48, 48}},
+    {"v2_58_left_edge.ppm", 1, 4, 0, 2, 100, 255, true, 0, 160, {0, 60, 32, 48}},
+    {"v2_58_right_edge.ppm", 1, 4, 1, 316, 100, 255, false, 0, 160, {288, 60, 32, 48}},
+    {"v2_58_pillar.ppm", 1, 4, 1, 200, 110, 255, false, 1, 160, {176, 70, 48, 48}},
+};
+
 struct GoldenSet {
 	const char *game;
 	const char *folder;   // below test/fixtures/quarn
@@ -109,6 +121,7 @@ const GoldenSet kSets[] = {
     {"costume_forms_v5.txt", "costume_forms", "manifest_v5.json", kFormsV5, ARRAYSIZE(kFormsV5), 0},
     {"costume_forms_v6.txt", "costume_forms", "manifest_v6.json", kFormsV6, ARRAYSIZE(kFormsV6), 0},
     {"v1_pictures.txt", "costume_forms", "manifest_v1.json", kFormsV1, ARRAYSIZE(kFormsV1), Quarn::GID_MANIAC},
+    {"costume_forms_v2.txt", "costume_forms", "manifest_v2.json", kFormsV2, ARRAYSIZE(kFormsV2), Quarn::GID_MANIAC},
 };
 
 std::string fixture(const GoldenSet &set, const std::string &file) {
@@ -120,17 +133,15 @@ void drawGolden(Quarn::QuarnEngine &vm, const CostumeGolden &g) {
 	if (vm._game.version <= 2)
 		TVAR(vm, VAR_CURRENT_LIGHTS) = g.lights;
 	Quarn::Actor &a = *vm._actors[g.actor];
-	a._costume = (uint16)g.costume;
 	a._room = 1;
-	a.resetCostumeState();
+	// Dressed as a script dresses it, which gives the old bundle's actors their 16 colours.
+	a.setActorCostume(g.costume);
 	a._facing = (uint16)Quarn::oldDirToNewDir(g.anim & 3);
 	vm._costumeLoader->costumeDecodeData(&a, g.anim >> 2, 0xFFFF);
 	for (int i = 0; i < g.steps; ++i) {
 		vm._costumeLoader->loadCostume(g.costume);
 		vm._costumeLoader->increaseAnims(&a);
 	}
-	for (int i = 0; i < 32; ++i)
-		a._palette[i] = 0xFF;
 
 	auto &bcr = static_cast<Quarn::ClassicCostumeRenderer &>(*vm._costumeRenderer);
 	bcr._actorId = g.actor;

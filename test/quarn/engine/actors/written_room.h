@@ -55,7 +55,8 @@ public:
 			record.game.id = id;
 		Quarn::QuarnEngine &vm = h.createEngine(record);
 		EXPECT_EQ(vm.init().getCode(), Common::kNoError);
-		vm.initScreens(16, 160);
+		// Version 2 keeps the engine's own split: its pictures are at most 128 rows.
+		vm.initScreens(16, vm._game.version == 2 ? 144 : 160);
 		// The old versions start dark until their boot script turns the lights on.
 		if (vm._game.version <= 2)
 			TVAR(vm, VAR_CURRENT_LIGHTS) = 11;

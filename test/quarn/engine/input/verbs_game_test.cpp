@@ -1,8 +1,11 @@
 // The verb interface end to end in written version-5 games: in v5_verbs, through run() and the
 // frame's events, a click on the verb and one in the room make the sentence whose script starts
 // the object's verb code, and a key reaches the input script; in v5_play every verb of every
-// object starts its code from a sentence.
+// object starts its code from a sentence; in v2_pictures the carried chest's name shows in the
+// inventory.
+#include "../actors/written_room.h"
 #include "../resource_game.h"
+#include "engines/quarn/quarn_v2.h"
 #include "game_folder.h"
 #include "support/json_value.h"
 
@@ -91,6 +94,32 @@ TEST(QuarnVerbsGame, TheV5PlayVerbsRunTheirCodeThroughASentence) {
 		}
 	}
 	EXPECT_EQ(verbs, 5);
+}
+
+// A version-2 game started afresh writes a carried object's name into the first inventory box,
+// in the box's colour (13), and nowhere else in the verb screen.
+TEST(QuarnVerbsGame, TheVersion2InventoryShowsTheCarriedName) {
+	QuarnTest::WrittenRoom room("v2_pictures.txt");
+	ASSERT_TRUE(room.game.ok()) << room.game.error();
+	auto &vm = static_cast<Quarn::QuarnEngine_v2 &>(room.enter(160, Quarn::GID_MANIAC));
+	TVAR(vm, VAR_EGO) = 1;
+	vm.putOwner(40, 1);
+	vm.addObjectToInventory(40, 1);
+	vm._userState = 0x40;
+	vm.redrawV2Inventory();
+	vm.drawDirtyScreenParts();
+
+	const QuarnTest::RGBPicture screen = room.h.screenPicture();
+	const int verbTop = vm._virtscr[Quarn::kLowerBand].top;
+	int inBox = 0, elsewhere = 0;
+	for (int y = verbTop; y < screen.height; ++y)
+		for (int x = 0; x < screen.width; ++x) {
+			const uint8_t *p = &screen.rgb[((size_t)y * screen.width + x) * 3];
+			if (p[0] == 255 && p[1] == 85 && p[2] == 255)
+				++(y >= verbTop + 32 && y < verbTop + 40 && x < 144 ? inBox : elsewhere);
+		}
+	EXPECT_GT(inBox, 20) << "\"chest\" in light magenta";
+	EXPECT_EQ(elsewhere, 0);
 }
 
 } // namespace

@@ -630,6 +630,23 @@ TEST_F(VerbsV2Test, TheInventoryIsWrittenIntoItsBoxes) {
 	EXPECT_TRUE(canvas->restores.empty()) << "no inventory shown, nothing drawn";
 }
 
+// A game started afresh has its inventory boxes, before any save is loaded.
+TEST_F(VerbsV2Test, AResetSetsUpTheInventoryBoxes) {
+	QuarnEngine_v2 &vm = v2();
+	for (auto &box : vm._mouseOverBoxesV2)
+		box = Quarn::V2MouseoverBox();
+	vm.resetQuarn();
+	carry(1);
+	vm._userState = 0xC0;
+	canvas->clear();
+	vm.redrawV2Inventory();
+	ASSERT_EQ(canvas->texts.size(), 1u);
+	EXPECT_EQ(canvas->texts[0].style.x, 0);
+	EXPECT_EQ(canvas->texts[0].style.y, 176) << "the first entry's box";
+	EXPECT_EQ(canvas->texts[0].style.right, 143);
+	EXPECT_EQ(canvas->texts[0].style.color, 13);
+}
+
 class VerbsNesTest : public VerbsV2Test {
 protected:
 	VerbsNesTest() : VerbsV2Test(Common::kPlatformNES) {}
