@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -191,8 +192,9 @@ TEST(QuarnAkosGoldens, AnActorTheEntryScriptPlacesShowsInItsFirstPose) {
 
 // Started with the boot parameter 1, the game's script walks actor 1 from (160, 100) to
 // (220, 100) and makes it talk on and on: each walking frame shows the layered costume where the
-// actor stands then, and once the talk has run two steps of the costume's program, the mouth
-// shows and talk condition 2 (which the program sets) has swapped the hat for the cap.
+// actor stands then, and each talking frame the costume's program as far as the talk has run
+// it: a step in, the mouth shows, and two steps in talk condition 2 (which the program sets) has
+// swapped the hat for the cap.
 TEST(QuarnAkosGoldens, TheActorWalksThenTalksAsTheReferenceDrawsEachFrame) {
 	if (!TestSupport::requireTool("python3"))
 		GTEST_SKIP() << "python3 not installed";
@@ -219,7 +221,9 @@ TEST(QuarnAkosGoldens, TheActorWalksThenTalksAsTheReferenceDrawsEachFrame) {
 	EXPECT_FALSE(a.isTalkConditionSet(1));
 
 	// Drawing comes before the costume's step in a frame: a talking frame shows the program where
-	// the frame before left it, so the first two show the talk's way in.
+	// the frame before left it. The first shows the quiet pose, the second the mouth under the
+	// hat (the program's first talking step), and from the third on the talk condition it set
+	// has swapped the hat for the cap.
 	size_t talkFrom = frames.size();
 	for (size_t i = 0; i < frames.size(); ++i)
 		if (frames[i].talking) {
@@ -234,16 +238,15 @@ TEST(QuarnAkosGoldens, TheActorWalksThenTalksAsTheReferenceDrawsEachFrame) {
 	std::string json = "{\"goldens\": [";
 	std::vector<size_t> compared;
 	for (size_t i = 0; i < frames.size(); ++i) {
-		if (i >= talkFrom && i < talkFrom + 2)
-			continue;
 		const bool talking = i >= talkFrom;
+		const int steps = talking ? (int)std::min<size_t>(i - talkFrom, 2) : 0;
 		char line[320];
 		// Walking right is animation 9, standing right 13; facing right mirrors.
 		snprintf(line, sizeof(line),
 		         "%s{\"file\": \"%s_%zu.ppm\", \"kind\": \"costume\", \"room\": 1, \"camera\": 160, "
 		         "\"costume\": 4, \"anim\": %d, \"steps\": %d, \"mirror\": true, \"conditions\": 1, "
 		         "\"talking\": %s, \"at\": [%d, 100], \"crop\": [0, 0, 320, 128]}",
-		         compared.empty() ? "" : ", ", stem.c_str(), i, frames[i].moving ? 9 : 13, talking ? 2 : 0,
+		         compared.empty() ? "" : ", ", stem.c_str(), i, frames[i].moving ? 9 : 13, steps,
 		         talking ? "true" : "false", frames[i].x);
 		json += line;
 		compared.push_back(i);
@@ -267,6 +270,28 @@ TEST(QuarnAkosGoldens, TheActorWalksThenTalksAsTheReferenceDrawsEachFrame) {
 		remove(file.c_str());
 		EXPECT_EQ(firstDifference(frames[i].got, want), "");
 	}
+}
+
+// Started with the boot parameter 3, the script stops actor 1's walk to (220, 100) once it has
+// passed x 190: it stands at 191, the first place of its walk past 190, facing right, and holds
+// there.
+TEST(QuarnAkosGoldens, AnActorTheScriptStopsOnItsWalkStandsWhereTheWalkLeftIt) {
+	if (!TestSupport::requireTool("python3"))
+		GTEST_SKIP() << "python3 not installed";
+	WrittenGame game(readGameText("he60_akos.txt"), QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_TRUE(game.ok()) << game.error();
+	Harness h;
+	ConfMan.setInt("boot_param", 3);
+	Quarn::QuarnEngine &vm = h.createEngine(game.record());
+	ASSERT_EQ(h.runGame(12).getCode(), Common::kNoError);
+	const Quarn::Actor &a = *vm._actors[1];
+	EXPECT_EQ(a._pos.x, 191);
+	EXPECT_EQ(a._moving, 0);
+	expectReferencePictures("he60_akos.txt",
+	                        {"\"kind\": \"costume\", \"room\": 1, \"camera\": 160, \"costume\": 4, \"anim\": 13, "
+	                         "\"steps\": 0, \"mirror\": true, \"conditions\": 1, \"at\": [191, 100], "
+	                         "\"crop\": [0, 0, 320, 128]"},
+	                        {cropPicture(h.screenPicture(), 0, 16, 320, 128)}, {"stopped at 191"});
 }
 
 // Started with the boot parameter 2, the script stamps actor 1 into the room's background where

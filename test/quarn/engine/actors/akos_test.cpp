@@ -11,6 +11,7 @@
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/he/quarn_he.h"
 #include "engines/quarn/resource/resource.h"
+#include "engines/quarn/sound/sound.h"
 #include "script_rig.h"
 
 #include <gtest/gtest.h>
@@ -452,6 +453,45 @@ std::string drawnByActor(AkosRig &r, int x, int y, int n = 5) {
 	return s;
 }
 
+// Actor 1 mirrored at (10, 5) in the rig's costume, asked through the actor's hit-test draw
+// whether (x, y) is one of its pixels.
+bool hitTest(AkosRig &r, int x, int y) {
+	ActorHE &a = r.actor();
+	a._visible = true;
+	a._facing = 90;
+	a._pos = Common::Point(10, 5);
+	Quarn::AkosRenderer &ren = r.renderer();
+	ren._actorHitMode = true;
+	ren._actorHitX = (int16)x;
+	ren._actorHitY = (int16)y;
+	ren._actorHitResult = false;
+	a.drawActorCostume(true);
+	ren._actorHitMode = false;
+	return ren._actorHitResult;
+}
+
+TEST(QuarnAkos, Codec1CelsAnswerTheHitTestOnTheirOwnPixelsWithoutDrawing) {
+	AkosRig r;
+	r.put(oneCel(1));
+	r.limb(0, 0);
+	const Quarn::VirtScreen &vs = r.vm()._virtscr[Quarn::kRoomScreen];
+	const byte *front = (const byte *)vs.pixels;
+	const std::vector<byte> before(front, front + vs.pitch * vs.h);
+	r.actor()._top = 7;
+	r.actor()._bottom = 9;
+	// The picture stands at columns 10 to 12 of rows 5 to 7: "12.", "345", ".6.".
+	const struct {
+		int x, y;
+		bool hit;
+	} rows[] = {{10, 5, true},  {11, 7, true},  {12, 6, true}, {12, 5, false},
+	            {10, 7, false}, {13, 6, false}, {11, 8, false}};
+	for (const auto &row : rows)
+		EXPECT_EQ(hitTest(r, row.x, row.y), row.hit) << row.x << ", " << row.y;
+	EXPECT_TRUE(std::equal(before.begin(), before.end(), front)) << "the hit test drew";
+	EXPECT_EQ(r.actor()._top, 7) << "nor does it change the actor's extent";
+	EXPECT_EQ(r.actor()._bottom, 9);
+}
+
 TEST(QuarnAkos, HE70CelsGoThroughTheRoomsColourRemap) {
 	// The remap moves colours 1 to 13 one up and the background to 5. Unmirrored, the cel's
 	// first column stands at the anchor: "123" reads "321" leftwards.
@@ -749,6 +789,14 @@ uint32 W(int v) {
 	return kWord | (uint32)(v & 0xFFFF);
 }
 
+// Cel 0, n hides (C086), then cel 1.
+Bytes hides(int n) {
+	std::vector<uint32> codes = {0};
+	codes.insert(codes.end(), (size_t)n, 0xC086);
+	codes.push_back(1);
+	return program(codes);
+}
+
 struct Sequencer : AkosRig {
 	explicit Sequencer(const Bytes &aksq, int kind = 2, int start = 0, int end = -1, int heversion = 60)
 	    : AkosRig(heversion) {
@@ -809,14 +857,13 @@ TEST(QuarnAkosSequencer, TheQueueRunsNewestFirstAndHoldsThirtyOne) {
 	EXPECT_EQ(s.actor()._frame, 0) << "the animation started after the hide, outside the room";
 	EXPECT_EQ(s.vm()._akosQueuePos, 0);
 
-	for (int i = 0; i < 31; ++i)
-		s.vm().akos_queCommand(7, &s.actor(), i, 0);
-	EXPECT_TRUE(contains(s.fatal([&] { s.vm().akos_queCommand(7, &s.actor(), 0, 0); }),
-	                     "akos_queCommand: _akosQueuePos 32 is out of bounds (0,31)"));
-	s.vm()._akosQueuePos = 1;
-	s.vm()._akosQueue[1].cmd = 2;
-	s.vm()._akosQueue[1].actor = 1;
-	EXPECT_TRUE(contains(s.fatal([&] { s.vm().akos_processQueue(); }), "akos_queCommand(2,1,"));
+	// Thirty-one hides between two cels fill the queue in one step, and the frame empties it.
+	Sequencer full(hides(31), 2, 0, 200);
+	EXPECT_EQ(full.fatal([&] { full.tick(); }), "");
+	EXPECT_EQ(full.vm()._akosQueuePos, 31);
+	EXPECT_EQ(full.fatal([&] { full.vm().akos_processQueue(); }), "");
+	EXPECT_EQ(full.vm()._akosQueuePos, 0);
+	EXPECT_EQ(full.actor()._room, 0);
 }
 
 TEST(QuarnAkosSequencer, AlwaysRunningLimbsReportTheirConditionalDraws) {
@@ -835,12 +882,51 @@ TEST(QuarnAkosSequencer, AlwaysRunningLimbsReportTheirConditionalDraws) {
 }
 
 TEST(QuarnAkosSequencer, SoundsStayInsideTheActorsThirtyTwo) {
-	Sequencer s(program({0, 0xC042, B(200), 0xC042, B(3), 1}), 2, 0, 40);
-	s.actor()._sound[3] = 55;
-	s.tick();
-	ASSERT_EQ(s.vm()._akosQueuePos, 1) << "sound 200 plays nothing";
-	EXPECT_EQ(s.vm()._akosQueue[1].param1, 55);
-	EXPECT_EQ(s.vm()._akosQueue[1].cmd, 9);
+	// Every one of the actor's sounds is 55, and 55 is running: an index that wrapped or was
+	// cut to the 32 would play it or take the jump; one past them plays nothing.
+	const struct {
+		const char *name;
+		Bytes (*program)(int index);
+		int played, jumpedTo, fellTo;
+	} rows[] = {
+	    {"C042 by its byte",
+	     [](int i) {
+		     return program({0, 0xC042, B(i), 1, 2});
+	     },
+	     1, -1, 4},
+	    {"C044 by var 5",
+	     [](int i) {
+		     return program({0, 0xC010, W(i), B(5), 0xC044, B(5), 1, 2});
+	     },
+	     1, -1, 9},
+	    {"C016 by var 5",
+	     [](int i) {
+		     return program({0, 0xC010, W(i), B(5), 0xC016, W(12), B(5), 1, 2});
+	     },
+	     0, 12, 11},
+	    {"C018 by its byte",
+	     [](int i) {
+		     return program({0, 0xC018, W(7), B(i), 1, 2});
+	     },
+	     0, 7, 6},
+	};
+	for (const auto &row : rows)
+		for (int index : {3, 31, 32, 200}) {
+			SCOPED_TRACE(testing::Message() << row.name << ", sound " << index);
+			const bool inside = index < 32;
+			Sequencer s(row.program(index), 2, 0, 40);
+			ASSERT_TRUE(s.vm()._sound);
+			for (uint16 &n : s.actor()._sound)
+				n = 55;
+			s.vm()._sound->addSoundToQueue(55, 0, -1, 0);
+			EXPECT_EQ(s.fatal([&] { s.tick(); }), "");
+			EXPECT_EQ(s.vm()._akosQueuePos, inside ? row.played : 0);
+			if (inside && row.played) {
+				EXPECT_EQ(s.vm()._akosQueue[1].cmd, 9);
+				EXPECT_EQ(s.vm()._akosQueue[1].param1, 55);
+			}
+			EXPECT_EQ(s.pos(), inside && row.jumpedTo >= 0 ? row.jumpedTo : row.fellTo);
+		}
 }
 
 TEST(QuarnAkosSequencer, DamagedProgramsStopWithAWarning) {
@@ -894,11 +980,6 @@ TEST(QuarnAkosSequencer, AnAnimationStartsItsLimbs) {
 	EXPECT_EQ(k.condOffset[0], 12u);
 	EXPECT_EQ(k.stoppedLimbs, 2);
 	EXPECT_EQ(k.condOffset[2], 40u) << "an off limb takes the words of sequence 0";
-	// A sequence that AKSF lacks is fatal.
-	c.aksf[0] = 9;
-	r.put(c);
-	EXPECT_TRUE(
-	    contains(r.fatal([&] { r.loader().costumeDecodeData(&r.actor(), 1, 0xFFFF); }), "Sequence not found in actor"));
 }
 
 // ---- HE actors ----
@@ -1169,6 +1250,88 @@ TEST(QuarnAkosWritten, BadLinesAreRefusedWithTheirLine) {
 	EXPECT_EQ(error, "line 5: a codec-1 costume has 16, 32 or 64 colours, this one 3");
 	writtenAkos("costume 1 format=0x58 codec=5\nend\n", &error);
 	EXPECT_EQ(error, "line 5: codec and directions are for format=akos");
+}
+
+// ---- Fatal errors ----
+
+// A fatal error's text as the program prints it, a line of its own.
+std::string fatalLine(const std::string &text) {
+	return "(^|\n)" + text + "!\n";
+}
+
+TEST(QuarnAkosDeathTest, HitTestsOfCodec5And16CelsEndTheGame) {
+	const struct {
+		int codec;
+		const char *text;
+	} rows[] = {
+	    {5, "paintCelCDATRLE: _actorHitMode not yet implemented"},
+	    {16, "paintCelMajMin: _actorHitMode not yet implemented"},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.codec);
+		EXPECT_DEATH(
+		    {
+			    AkosRig r;
+			    r.put(oneCel(row.codec));
+			    r.limb(0, 0);
+			    hitTest(r, 10, 5);
+		    },
+		    fatalLine(row.text));
+	}
+}
+
+// The limb program of animation 4 starts animation 8 (frame 2), whose sequence has no entry
+// among the costume's condition words: the frame that runs the program and its queue ends.
+TEST(QuarnAkosDeathTest, AProgramStartingAnAnimationWithoutItsSequenceEntryEndsTheGame) {
+	const std::string costume = "costume 1 format=akos codec=1\n"
+	                            "  colors 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n"
+	                            "  cel 0 rows{\n 1\n }\n  cel 1 rows{\n 2\n }\n"
+	                            "  sequence a 0 C080 b:2 0\n"
+	                            "  sequence b 1\n"
+	                            "  conditions a 0\n"
+	                            "  anim 4 limb0=loop:a\n"
+	                            "  anim 8 limb0=loop:b\n"
+	                            "end\n";
+	std::string error;
+	const std::vector<byte> b = writtenAkos(costume, &error);
+	ASSERT_FALSE(b.empty()) << error;
+	EXPECT_DEATH(
+	    {
+		    AkosRig r;
+		    putBytes(r, b);
+		    r.actor().startAnimActor(1);
+		    r.vm().processActors();
+	    },
+	    fatalLine("Sequence not found in actor 0x[0-9a-f]+ costume 1"));
+}
+
+TEST(QuarnAkosDeathTest, AThirtySecondCommandQueuedInOneFrameEndsTheGame) {
+	for (int n : {32, 40}) {
+		SCOPED_TRACE(n);
+		EXPECT_DEATH(
+		    {
+			    Sequencer s(hides(n), 2, 0, 200);
+			    s.vm().processActors();
+		    },
+		    fatalLine("akos_queCommand: _akosQueuePos 32 is out of bounds \\(0,31\\)"));
+	}
+}
+
+// No program queues a command the queue does not know (C089's codes are checked to 7 to 9), so
+// the entry is written as a damaged queue would hold it.
+TEST(QuarnAkosDeathTest, AnUnknownQueuedCommandEndsTheGame) {
+	EXPECT_DEATH(
+	    {
+		    AkosRig r;
+		    Quarn::QuarnEngine &vm = r.vm();
+		    vm._akosQueuePos = 1;
+		    vm._akosQueue[1].cmd = 2;
+		    vm._akosQueue[1].actor = 1;
+		    vm._akosQueue[1].param1 = 5;
+		    vm._akosQueue[1].param2 = -3;
+		    vm.akos_processQueue();
+	    },
+	    fatalLine("akos_queCommand\\(2,1,5,-3\\)"));
 }
 
 } // namespace

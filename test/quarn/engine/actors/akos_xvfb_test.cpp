@@ -4,7 +4,7 @@
 // (mirrored, animation 14), talk condition 1 set, so the hat rather than the cap. Started with
 // the boot parameter 1, the actor walks to (220, 100) and talks: its costume's program shows the
 // mouth while the actor talks and sets talk condition 2, which gives it the cap. With 2, the
-// actor is stamped into the room and moved on.
+// actor is stamped into the room and moved on; with 3, its walk is stopped on the way.
 #if defined(VANTREL_PROGRAM) && defined(HAVE_X11)
 
 #include "game_on_x.h"
@@ -89,6 +89,16 @@ TEST_F(QuarnAkosOnX, TheActorWalksAndTalksInItsLayeredCostumeAsTheReferenceDraws
 	RGBPicture scaled;
 	ASSERT_NO_FATAL_FAILURE(golden("\"anim\": 13, \"steps\": 2, \"talking\": true, \"at\": [220, 100]", scaled));
 	EXPECT_EQ(shows(scaled, {"--boot-param=1"}), "");
+}
+
+// A frame of the walk, held: the script stops the walk once the actor has passed x 190, and the
+// actor stands where the walk left it, at 191.
+TEST_F(QuarnAkosOnX, AnActorStoppedOnItsWalkStandsWhereTheWalkLeftIt) {
+	if (!TestSupport::requireTool("python3"))
+		GTEST_SKIP() << "python3 not installed";
+	RGBPicture scaled;
+	ASSERT_NO_FATAL_FAILURE(golden("\"anim\": 13, \"steps\": 0, \"at\": [191, 100]", scaled));
+	EXPECT_EQ(shows(scaled, {"--boot-param=3"}), "");
 }
 
 // Stamped into the room where it stood, the figure stays there after the actor moves on.
