@@ -764,7 +764,7 @@ TEST_F(MacIndy3Dialogs, TheNameIsCutAndTheFrameOpensAroundIt) {
 // 100 ms steps, the trolley's two pages its walk from x 417 (64 steps to x 161, 20 held there,
 // then 62 more past x -85); a click advances a page, the eighth closes the box; a quit closes it
 // at once. Without PICT 2000, or with one of 37 x 23 that holds no sprites, the pages show
-// without them.
+// without them; the written executable's sprites change none of the pages' times.
 TEST_F(MacIndy3Dialogs, TheAboutBoxAdvancesOnItsClockAndOnClicksAndClosesOnAQuit) {
 	std::ifstream in(std::string(VANTREL_TEST_DATA_DIR) + "/fixtures/image/pict/im_palette.pict", std::ios::binary);
 	std::stringstream bytes;
@@ -784,12 +784,13 @@ TEST_F(MacIndy3Dialogs, TheAboutBoxAdvancesOnItsClockAndOnClicksAndClosesOnAQuit
 		e.mouse = Common::Point(320, 200);
 		h.events().pushTyped(e);
 	};
-	for (bool withPict : {false, true}) {
-		SCOPED_TRACE(withPict);
+	// 0: no PICT 2000, 1: one too small, 2: the written executable's, whose sprites slide and walk.
+	for (int pict : {0, 1, 2}) {
+		SCOPED_TRACE(pict);
 		std::vector<QuarnTest::MacResource> resources;
-		if (withPict)
+		if (pict == 1)
 			resources.push_back({"PICT", 2000, smallPict});
-		MacIndy3Gui *impl = start(resources);
+		MacIndy3Gui *impl = pict == 2 ? startWritten() : start(resources);
 		QuarnTest::CallRecorder &calls = QuarnTest::calls(*vm);
 		const Graphics::Surface &screen = *vm->_macScreen;
 		const std::vector<byte> saved((const byte *)screen.getPixels(),
@@ -803,6 +804,7 @@ TEST_F(MacIndy3Dialogs, TheAboutBoxAdvancesOnItsClockAndOnClicksAndClosesOnAQuit
 			return calls.count("macgui.aboutPage") >= 8;
 		});
 		click();
+		const uint32 opened = h.system().getMillis();
 		impl->runAboutDialog();
 		ASSERT_EQ(pages(),
 		          std::vector<std::string>({"macgui.aboutPage(1)", "macgui.aboutPage(2)", "macgui.aboutPage(3)",
@@ -813,6 +815,8 @@ TEST_F(MacIndy3Dialogs, TheAboutBoxAdvancesOnItsClockAndOnClicksAndClosesOnAQuit
 		for (size_t i = 1; i < at.size(); i++)
 			lasted.push_back(at[i] - at[i - 1]);
 		EXPECT_EQ(lasted, std::vector<uint32>({5000, 8400, 6200, 5000, 5000, 10000, 3000}));
+		// The opening sprite slides out in 62 steps of 33 ms before the first page.
+		EXPECT_EQ(at[0] - opened >= 62 * 33, pict == 2) << at[0] - opened;
 		EXPECT_TRUE(memcmp(saved.data(), vm->_macScreen->getPixels(), saved.size()) == 0) << "the screen put back";
 		gui.reset();
 	}
