@@ -94,7 +94,8 @@ BENCHMARK(idleDraw)->Name("idle_draw/ours");
 
 // The menu bar of the Macintosh interfaces (Apple, File, Edit, Window) in the plain mode they
 // give the manager (an auto-hidden bar, modal menus, 8-bit screen), drawn each frame while the
-// bar is hidden. Budget: under 5 us a frame.
+// bar is hidden: the manager's share of the interface's frame, which quarn_mac_menu_bench times
+// whole against its budget.
 const uint32 kGameMenuMode = 0x2807;
 
 Graphics::MacMenu *gameMenus(Graphics::MacWindowManager &wm, int items) {

@@ -37,10 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			menu->createSubMenuFromString(0, bytes.c_str(), 0);
 			break;
 		case 3: {
-			// A tab in a Windows menu's name is a malformed menu, which ends the program.
-			for (char &c : bytes)
-				if (c == '\t')
-					c = ' ';
 			Common::MemoryReadStream stream((const byte *)bytes.data(), (uint32)bytes.size());
 			menu->addWinMenuFromStream(stream);
 			break;

@@ -13,6 +13,9 @@ the drawing rules of the engine's formats step by step and stays plain on purpos
                --actor N and --lights L; a manifest may give "commands": [[command, repeat], ...])
     render.py text DESC --room N --charset C --text TEXT [--color I] [--background I] [--width W] OUT.ppm
     render.py zplanes DESC --room N [--camera X] [--state OBJ=S ...] OUT.pgm
+    render.py crosshair DESC [--platform P] [--render-mode M] [--enhancements E] OUT.pgm
+              (versions 0 to 2: the cursor of each index 0 to 3 side by side, in colour
+               numbers, 255 where it is clear; the hotspot in a "# hotspot X Y" comment)
     (room, costume and zplanes pictures take --crop X,Y,W,H: that part of the room area)
     (a manifest's room and costume pictures may add a band above the room area and lines of text)
     (room and costume pictures take --render-mode cga|hercGreen|hercAmber|ega [--top ROW]: the
@@ -1632,9 +1635,10 @@ def write_ppm(path, indexes, width, height, palette):
         f.write(data)
 
 
-def write_pgm(path, values, width, height):
+def write_pgm(path, values, width, height, hotspot=None):
+    comment = b"# hotspot %d %d\n" % hotspot if hotspot else b""
     with open(path, "wb") as f:
-        f.write(b"P5\n%d %d\n255\n" % (width, height) + bytes(values))
+        f.write(b"P5\n" + comment + b"%d %d\n255\n" % (width, height) + bytes(values))
 
 
 def room_area(screen):
@@ -1820,7 +1824,9 @@ def render_nes(desc, g):
 
 
 def render(desc, g):
-    """One golden from its record: kind room, costume, text or zplanes."""
+    """One golden from its record: kind room, costume, text, zplanes or crosshair."""
+    if g["kind"] == "crosshair":
+        return crosshair(desc, g)
     if desc.platform == "nes":
         return render_nes(desc, g)
     room = desc.rooms.get(g.get("room"))
@@ -1899,6 +1905,60 @@ def render(desc, g):
         out = [out[(cy + y) * w + cx + x] for y in range(ch) for x in range(cw)]
         w, h = cw, ch
     return out, w, h, pal
+
+
+# ---- The crosshair of versions 0 to 2 ----
+
+# Per platform: width, height, hotspot and the rows as bit masks, the top bit of a row's word
+# (24 or 16 bits) column 0.
+CROSSHAIRS = {
+    "2gs": (24, 20, (11, 10), 24, [0x00FF00] * 8 + [0] + [0xFF00FF] * 2 + [0] + [0x00FF00] * 8),
+    "atari": (16, 16, (8, 8), 16, [0x0100, 0x0540, 0x0380, 0x0100, 0x0000, 0x4004, 0x2008, 0xF01E, 0x2008, 0x4004,
+                                   0x0000, 0x0100, 0x0380, 0x0540, 0x0100, 0x0100]),
+    "amiga": (15, 15, (7, 7), 16, [0x0100, 0x0100, 0x0540, 0x0380, 0x0100, 0x2008, 0x1010, 0xF83E, 0x1010, 0x2008,
+                                   0x0100, 0x0380, 0x0540, 0x0100, 0x0100]),
+    None: (23, 21, (11, 10), 24, [0x001000] * 4 + [0x009200, 0x007C00, 0x003800, 0x101010, 0x080020, 0x0C0060,
+                                                   0xFE00FE, 0x0C0060, 0x080020, 0x101010, 0x003800, 0x007C00,
+                                                   0x009200] + [0x001000] * 4),
+}
+DOUBLED_MODES = ("hercGreen", "hercAmber", "cgaBW")
+
+
+def crosshair_colour(platform, mode, enhancements, index):
+    if platform == "2gs":
+        return [1, 1, 12, 11][index] if enhancements & 8 else 1
+    if platform == "c64":
+        return [1, 1, 12, 11][index]
+    if mode in ("cga", "cgaComp"):
+        return 3 if index & 1 else 0
+    if mode in DOUBLED_MODES:
+        return index & 1
+    return [15, 15, 7, 8][index]
+
+
+def crosshair(desc, g):
+    """The four crosshairs of the record's platform and render mode side by side, 255 where clear."""
+    if desc.version > 2:
+        raise RenderError("the crosshair is drawn for versions 0 to 2")
+    platform = g.get("platform", desc.platform)
+    mode = g.get("render_mode", "")
+    if platform in ("nes", "mac"):
+        raise RenderError(f"the {platform} crosshair is not drawn: it comes from the game's own data")
+    w, h, hotspot, bits, rows = CROSSHAIRS.get(platform, CROSSHAIRS[None])
+    # Only the shape shared by DOS, the C64 and the rest is doubled in the modes that double.
+    doubled = platform not in CROSSHAIRS and mode in DOUBLED_MODES
+    scale = 2 if doubled else 1
+    cw, ch = w * scale, h * scale
+    out = [255] * (4 * cw * ch)
+    for index in range(4):
+        colour = crosshair_colour(platform, mode, g.get("enhancements", 0), index)
+        for y in range(ch):
+            if doubled and y % 2 and mode != "cgaBW":
+                continue  # Hercules leaves each doubled row's second line clear
+            for x in range(cw):
+                if rows[y // scale] >> (bits - 1 - x // scale) & 1:
+                    out[y * 4 * cw + index * cw + x] = colour
+    return out, 4 * cw, ch, None, (hotspot[0] * scale, hotspot[1] * scale)
 
 
 # ---- The render modes of the DOS releases, applied on the way to the screen ----
@@ -1988,10 +2048,10 @@ def room_area_in_mode(desc, room, mode, out, w, h, top):
     raise RenderError(f"unknown render mode '{mode}'")
 
 
-def write(path, out, w, h, pal):
-    """A picture as PPM through the palette; the z-plane sets (no palette) as PGM."""
+def write(path, out, w, h, pal, hotspot=None):
+    """A picture as PPM through the palette; the z-plane sets and cursors (no palette) as PGM."""
     if pal is None:
-        write_pgm(path, out, w, h)
+        write_pgm(path, out, w, h, hotspot)
     else:
         write_ppm(path, out, w, h, pal)
 
@@ -2030,6 +2090,8 @@ def main(argv):
                 g["text"] = val
             elif opt == "--render-mode":
                 g["render_mode"] = val
+            elif opt == "--platform":
+                g["platform"] = val
             elif opt == "--mirror":
                 g["mirror"] = val not in ("0", "no")
             else:

@@ -515,14 +515,24 @@ void MacMenu::alignTabbedItems(MacMenuSubMenu *list) {
 	for (MacMenuItem *item : list->items) {
 		if (!item->unicode)
 			continue;
-		const Common::U32String &text = item->unicodeText;
-		const size_t tab = text.find('\t');
+		Common::U32String &text = item->unicodeText;
+		size_t tab = text.find('\t');
+		// The data decides these texts: a misplaced tab is dropped, and the text goes on without it.
+		if (tab == 0) {
+			warning("Malformed menu: tab position");
+			while (!text.empty() && text[0] == '\t')
+				text = text.substr(1);
+			tab = text.find('\t');
+		}
+		if (tab != Common::U32String::npos) {
+			const size_t extra = text.find('\t', tab + 1);
+			if (extra != Common::U32String::npos) {
+				warning("Malformed menu: extra tab");
+				text = text.substr(0, extra);
+			}
+		}
 		Common::U32String measured = text;
 		if (tab != Common::U32String::npos) {
-			if (tab == 0)
-				error("Malformed menu: tab position");
-			if (text.find('\t', tab + 1) != Common::U32String::npos)
-				error("Malformed menu: extra tab");
 			anyTab = true;
 			measured = text.substr(0, tab) + Common::U32String("  ") + text.substr(tab + 1);
 		}

@@ -106,6 +106,8 @@ public:
 	// The title and an equivalent definition string of the MENU resource in the stream.
 	static Common::Array<Common::String> *readMenuDefinition(Common::SeekableReadStream *stream);
 	static MacMenu *loadWinMenuResource(Common::WinResources *exe, MacWindowManager *wm);
+	// Lines up the parts after a tab in the Unicode items; a leading tab or a second one warns
+	// and is dropped from the text.
 	void alignTabbedItems();
 	void alignTabbedItems(MacMenuSubMenu *list);
 	// The readers of resource bytes, apart from where the bytes come from.

@@ -205,8 +205,8 @@ private:
 };
 
 // The PC-Engine text: version-3 charsets with a text colour of the console's own in palette
-// entry 15 and a shadow; double-byte characters go to the kanji font, which is not installed
-// yet, so that they take their place and draw nothing.
+// entry 15 and a shadow; in Japanese the double-byte characters are measured and drawn by the
+// system card's kanji font.
 class CharsetRendererPCE : public CharsetRendererV3 {
 public:
 	explicit CharsetRendererPCE(QuarnEngine *vm) : CharsetRendererV3(vm) {}

@@ -2,8 +2,9 @@
 // object images into copies of them, and strips drawn as colours of the NES master palette.
 //
 // What damaged rooms give: a room wider than the tables is cut to 60 tiles, mask rows wider
-// than 8 bytes to 8, with a warning naming the room; runs that pass the end of their row or
-// table are cut there, and object columns past the tables are skipped.
+// than 8 bytes to 8, attribute runs past the table's 64 bytes are cut there, each with a
+// warning naming the room; other runs that pass the end of their row or table are cut there,
+// and object columns past the tables are skipped.
 
 #include "common/debug.h"
 #include "common/endian.h"
@@ -189,6 +190,7 @@ void GdiNES::roomChanged(const byte *room) {
 
 	// The attributes; a room 28 tiles wide leaves the right half of each table row alone.
 	in = BoundedBytes{room + MIN(u16(12), held), room + held};
+	bool pastTable = false;
 	for (int i = 0; i < 64 && !in.atEnd();) {
 		const byte b = in.u8();
 		const int n = b & 0x7F;
@@ -197,10 +199,14 @@ void GdiNES::roomChanged(const byte *room) {
 			const byte v = (b & 0x80) ? in.u8() : repeated;
 			if (i < 64)
 				_nesAttributes[i++] = v;
+			else
+				pastTable = true;
 		}
 		if (width == 28 && !(i & 7))
 			i += 8;
 	}
+	if (pastTable)
+		warning("NES room %d has attribute runs past its 64 bytes; the rest is dropped", _vm->_roomResource);
 	memcpy(_nesAttributesObj, _nesAttributes, sizeof(_nesAttributes));
 
 	// The mask table: a bit per tile of the tiles that stand in front of actors.

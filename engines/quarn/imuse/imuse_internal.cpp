@@ -35,13 +35,6 @@ Common::Mutex &lockOf(QuarnEngine *vm, Common::Mutex &own) {
 
 } // namespace
 
-byte imuseMt32ToGm(byte program) {
-	return program;
-}
-byte imuseGmToMt32(byte program) {
-	return program;
-}
-
 IMuseInternal::IMuseInternal(QuarnEngine *vm, int soundType, bool nativeMT32, int gameId)
     : _vm(vm), _nativeMT32(nativeMT32), _soundType(soundType), _gameId(gameIdOf(vm, gameId)),
       _mutex(lockOf(vm, _ownMutex)) {

@@ -183,9 +183,13 @@ struct MacV5Gui::AboutBox {
 	bool inverse;
 
 	Graphics::Surface *inner() const { return window->innerSurface(); }
-	void fill(const Common::Rect &r, bool black) {
-		const Common::Rect c =
-		    orderedClippedRect(r.left, r.top, r.right, r.bottom, Common::Rect(inner()->w, inner()->h));
+	void fill(const Common::Rect &r, bool black) { fill(r.left, r.top, r.right, r.bottom, black); }
+	// Edges past the surface are cut there; a span that ends before it starts fills nothing, as
+	// under a picture taller than the box.
+	void fill(int left, int top, int right, int bottom, bool black) {
+		if (left >= right || top >= bottom)
+			return;
+		const Common::Rect c = orderedClippedRect(left, top, right, bottom, Common::Rect(inner()->w, inner()->h));
 		inner()->fillRect(c, black ? window->black() : window->white());
 	}
 	void picture(int which, int x, int y, const Common::Rect *clip) {
@@ -194,10 +198,10 @@ struct MacV5Gui::AboutBox {
 		else
 			window->drawSurface(pictures[which], x, y);
 	}
-	// Where picture 5001 lies at a point; empty without it.
-	Common::Rect pictureArea(int x, int y) const {
-		const Graphics::Surface *p = pictures[1];
-		return p ? Common::Rect(x, y, x + p->w, y + p->h) : Common::Rect();
+	// White where picture 5001 lies at a point; nothing without it.
+	void clearPicture(int x, int y) {
+		if (const Graphics::Surface *p = pictures[1])
+			fill(x, y, x + p->w, y + p->h, false);
 	}
 	void shape(const Run *runs, int height, int x, int y) {
 		Graphics::Surface *s = inner();
@@ -300,15 +304,14 @@ void MacV5Gui::drawAboutStep(AboutBox &box, uint step) {
 					box.picture(1, 2, 18, nullptr);
 					break;
 				case 10: {
-					box.fill(box.pictureArea(2, 18), false);
-					const Graphics::Surface *p = box.pictures[1];
-					if (p)
-						box.fill(Common::Rect(2, p->h + 36, p->w + 2, 146), false);
+					box.clearPicture(2, 18);
+					if (const Graphics::Surface *p = box.pictures[1])
+						box.fill(2, p->h + 36, p->w + 2, 146, false);
 					box.picture(1, 2, 36, nullptr);
 					break;
 				}
 				case 11:
-					box.fill(box.pictureArea(2, 36), false);
+					box.clearPicture(2, 36);
 					box.picture(1, 2, 54, &rect0);
 					break;
 				case 13: {

@@ -211,6 +211,36 @@ TEST_F(MacMenuTest, MenuResourcesGiveTitlesActionsAndEnableBits) {
 	          "[Undo|8585216|0||d][Cut|8585217|0||e][Copy|8585218|0||d]"); // flags 0x5: item i reads bit i + 1
 }
 
+// Without a resource file each menu the bar names is reported missing, so the warnings show
+// which ids were read.
+TEST_F(MacMenuTest, AShortMenuBarStopsWhereItsDataEnds) {
+	const std::string full("\x00\x03\x00\x81\x00\x82\x00\x83", 8);
+	const std::string overstated("\xFF\xFF\x00\x81\x00\x82", 6);
+	const struct {
+		std::string bytes;
+		std::vector<int> ids;
+	} rows[] = {
+	    {full.substr(0, 0), {}},    {full.substr(0, 1), {}},
+	    {full.substr(0, 2), {}},    {full.substr(0, 3), {}},
+	    {full.substr(0, 5), {129}}, {full.substr(0, 7), {129, 130}},
+	    {full, {129, 130, 131}},    {full + std::string("\x00\x84", 2), {129, 130, 131}},
+	    {overstated, {129, 130}},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.bytes.size());
+		const size_t before = warnings().size();
+		MacMenu *menu = makeMenu();
+		Common::MemoryReadStream stream((const byte *)row.bytes.data(), (uint32)row.bytes.size());
+		menu->addMenuBarFromStream(stream, nullptr);
+		std::vector<std::string> expected;
+		for (int id : row.ids)
+			expected.push_back("MacMenu::loadMenuResource: no MENU " + std::to_string(id));
+		const std::vector<std::string> all = warnings();
+		EXPECT_EQ(std::vector<std::string>(all.begin() + (long)before, all.end()), expected);
+		EXPECT_EQ(menu->numberOfMenus(), 0);
+	}
+}
+
 TEST_F(MacMenuTest, AMenuDefinitionReadsBackToTheSameItems) {
 	const std::string bytes = menuResource(128, 0xFFFFFFFB, "Game", {"Open", "Save", "Quit"}, 'q', 0x3);
 	Common::MemoryReadStream stream((const byte *)bytes.data(), bytes.size());
@@ -286,6 +316,42 @@ TEST_F(MacMenuTest, WindowsMenusCloseTheirListsUpwards) {
 		Common::MemoryReadStream part((const byte *)bytes.data(), cut);
 		m->addWinMenuFromStream(part);
 		EXPECT_LE(m->numberOfMenus(), 2);
+	}
+}
+
+// A tab that cannot split a text warns and is dropped; the menu is still built and aligned.
+TEST_F(MacMenuTest, MisplacedTabsWarnAndAreDropped) {
+	const struct {
+		const char *name;
+		const char *shown; // runs of spaces shown as '|'
+		std::vector<std::string> said;
+	} rows[] = {
+	    {"\tLeft", "Left", {"Malformed menu: tab position"}},
+	    {"\t\tX\tY", "X|Y", {"Malformed menu: tab position"}},
+	    {"A\tB\tC", "A|B", {"Malformed menu: extra tab"}},
+	    {"A\t\tB", "A|", {"Malformed menu: extra tab"}},
+	    {"\tA\tB\tC", "A|B", {"Malformed menu: tab position", "Malformed menu: extra tab"}},
+	    {"\t", "", {"Malformed menu: tab position"}},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.shown);
+		const size_t before = warnings().size();
+		const std::string bytes = winMenu({{0x10, 0, "Menu"}, {0x00, 100, row.name}, {0x80, 101, "Open\tCtrl+O"}});
+		MacMenu *menu = makeMenu();
+		Common::MemoryReadStream stream((const byte *)bytes.data(), bytes.size());
+		menu->addWinMenuFromStream(stream);
+		ASSERT_EQ(menu->numberOfMenus(), 1);
+		MacMenuSubMenu *list = listOf(menu, 0);
+		ASSERT_EQ(list->items.size(), 2u);
+		std::string shown;
+		for (char c : MacGuiTest::utf8(list->items[0]->unicodeText))
+			if (c != ' ' || shown.empty() || shown.back() != '|')
+				shown += c == ' ' ? '|' : c;
+		EXPECT_EQ(shown, row.shown);
+		const std::vector<std::string> all = warnings();
+		EXPECT_EQ(std::vector<std::string>(all.begin() + (long)before, all.end()), row.said);
+		const std::string open = MacGuiTest::utf8(list->items[1]->unicodeText);
+		EXPECT_EQ(open.rfind("Ctrl+O"), open.size() - 6) << "the good item is still aligned";
 	}
 }
 

@@ -16,8 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -40,52 +43,34 @@ protected:
 	void type(const std::string &text) {
 		xdo("windowactivate --sync " + _window + " type --delay 30 " + TestSupport::shellQuote(text));
 	}
-	// Pictures until two in a row are alike and differ from `before`, when given (a slide has
-	// ended); "" when they did.
-	std::string pictureSettlesAwayFrom(const RGBPicture *before) {
+	// Pictures until the console is fully down, "" then. It drops the keys typed while it slides,
+	// and two pictures alike do not tell that the slide has ended: a loaded machine can hold the
+	// program still in the middle of it. Fully down in the 400-row window, the console is two
+	// thirds of it in whole lines of its 8-row font (266 rows), and its frame's shadow runs along
+	// row 268; while it slides, that shadow lies higher.
+	std::string consoleFullyOpen() {
+		const int shadowRow = 268, from = 16, to = 622;
+		const uint8_t shadow[3] = {65, 64, 65};
 		std::string last = "no picture";
-		RGBPicture previous;
-		bool havePrevious = false;
 		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
 		while (std::chrono::steady_clock::now() < deadline) {
 			RGBPicture got;
 			if (!shot(got))
 				continue;
-			if (before && firstDifference(got, *before, kWindowChannelTolerance).empty()) {
-				last = "the window did not change";
-			} else if (havePrevious && firstDifference(got, previous, kWindowChannelTolerance).empty()) {
-				return "";
-			} else {
-				last = "the window did not settle";
-			}
-			previous = got;
-			havePrevious = true;
-		}
-		return last;
-	}
-	// Pictures until the band above the room (rows 0 to 31, which do not animate) differs from
-	// game's and two pictures in a row are alike: the console has slid in and takes keys.
-	std::string consoleSettlesOver(const RGBPicture &game) {
-		std::string last = "no picture";
-		RGBPicture previous;
-		bool havePrevious = false;
-		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
-		while (std::chrono::steady_clock::now() < deadline) {
-			RGBPicture got;
-			if (!shot(got))
-				continue;
-			if (firstDifference(cropped(got, 0, 0, game.width, 32), cropped(game, 0, 0, game.width, 32),
-			                    kWindowChannelTolerance)
-			        .empty()) {
-				last = "the console is not shown";
-				havePrevious = false;
+			if (got.width < to || got.height <= shadowRow) {
+				last = "the window is " + std::to_string(got.width) + "x" + std::to_string(got.height);
 				continue;
 			}
-			if (havePrevious && firstDifference(got, previous, kWindowChannelTolerance).empty())
+			last = "";
+			for (int x = from; x < to && last.empty(); x++) {
+				const uint8_t *p = &got.rgb[((size_t)shadowRow * got.width + (size_t)x) * 3];
+				for (int c = 0; c < 3; c++)
+					if (std::abs(p[c] - shadow[c]) > kWindowChannelTolerance)
+						last = "the console is not fully down: column " + std::to_string(x) + " of row " +
+						       std::to_string(shadowRow) + " is not its shadow";
+			}
+			if (last.empty())
 				return "";
-			last = "the console did not settle";
-			previous = got;
-			havePrevious = true;
 		}
 		return last;
 	}
@@ -107,7 +92,7 @@ TEST_F(QuarnConsoleOnX, CtrlAltDOpensTheConsoleHelpListsExitReturnsAndTheHistory
 			key("ctrl+alt+d");
 		} else if (step == 1 && has(out, "Debugger started, type 'exit' to return to the game.", mark)) {
 			++step;
-			slidIn = pictureSettlesAwayFrom(&game);
+			slidIn = consoleFullyOpen();
 			mark = out.size();
 			type("help");
 			key("Return");
@@ -186,9 +171,8 @@ TEST_F(QuarnConsoleOnX, RoomBoxAndSavegameTypedAtTheConsoleReachTheGame) {
 			key("ctrl+alt+d");
 		} else if (step == 1 && has(out, "Debugger started", mark)) {
 			++step;
-			// The console says so before it slides in, and drops the keys typed while it slides:
-			// the typing waits for its settled picture over the band above the room.
-			consoleSettlesOver(game);
+			// The console says so before it slides in, and drops the keys typed while it slides.
+			consoleFullyOpen();
 			mark = out.size();
 			typeLine("room 2");
 		} else if (step == 2 && has(out, "Unknown command or variable", mark)) {
@@ -207,7 +191,7 @@ TEST_F(QuarnConsoleOnX, RoomBoxAndSavegameTypedAtTheConsoleReachTheGame) {
 			}
 			mark = out.size();
 			key("ctrl+alt+d");
-			pictureSettlesAwayFrom(&shown);
+			consoleFullyOpen();
 			typeLine("box");
 		} else if (step == 3 && has(out, "Unknown command or variable", mark)) {
 			mark = out.size();
@@ -288,8 +272,8 @@ TEST_F(QuarnConsoleOnX, BoxOneIsFilledOnScreenInPaletteColourOne) {
 			key("ctrl+alt+d");
 		} else if (step == 1 && has(out, "Debugger started", mark)) {
 			++step;
-			// The console says so before it slides in, over a game picture that stays still.
-			consoleSettlesOver(shown);
+			// The console says so before it slides in.
+			consoleFullyOpen();
 			mark = out.size();
 			probe.reset(new Repeating([this, &typeLine] {
 				key("ctrl+a ctrl+k");
@@ -330,7 +314,7 @@ TEST_F(QuarnConsoleOnX, ADamagedInstructionOpensTheConsoleWithTheErrorOrEndsHead
 				kill(pid, SIGTERM);
 				return;
 			}
-			slidIn = pictureSettlesAwayFrom(nullptr);
+			slidIn = consoleFullyOpen();
 			mark = out.size();
 			type("exit");
 			key("Return");

@@ -1,9 +1,9 @@
 // The real program plays a written game's sound through SDL's disk audio driver: the boot script
 // starts the sound and waits while it runs; at the script's end the program gets SIGTERM. numpy's
 // FFT finds the note at the device's pitch in two runs; the speaker's runs (Maniac's second
-// version and its first, and a version-5 song through iMUSE), the Apple II's and the PC-Engine's
-// write the same samples. The Commodore 64, Apple II and PC-Engine releases play on their own
-// machines' sound whatever device is asked for.
+// version and its first, and a version-5 song through iMUSE) and the Apple II's write the same
+// samples. The Commodore 64, Apple II and PC-Engine releases play on their own machines' sound
+// whatever device is asked for.
 #ifdef VANTREL_PROGRAM
 
 #include "boot_script_run.h"

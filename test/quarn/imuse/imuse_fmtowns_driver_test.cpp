@@ -55,6 +55,15 @@ struct TownsRig {
 			}
 		}
 	}
+	// A channel whose instrument runs one effect (0 or 1) of the flags and envelope given.
+	MidiChannel *channelWithEffect(int effect, byte flags, const byte (&envelope)[8]) {
+		MidiChannel *c = drv.allocateChannel();
+		byte instrument[30] = {};
+		instrument[11 + 9 * effect] = flags;
+		memcpy(&instrument[12 + 9 * effect], envelope, 8);
+		c->sysEx_customInstrument(0x41444C20, instrument, 30);
+		return c;
+	}
 	std::vector<std::string> keys() const {
 		std::vector<std::string> out;
 		for (const std::string &t : drv.log)
@@ -212,18 +221,61 @@ TEST(IMuseTownsDriver, DurationsAndRetriggeringEffects) {
 	{
 		SCOPED_TRACE("an effect with bits 7, 5 and 4 re-keys at each loop");
 		TownsRig rig;
-		MidiChannel *c = rig.drv.allocateChannel();
-		byte instrument[30] = {};
-		instrument[11] = 0xB0 | 4; // on, loop, re-key; kind 4
-		// Unlimited; stage times 0 (one step each); levels 31.
-		const byte envelope[8] = {0, 0, 31 + 31, 0, 31, 0, 0, 31};
-		memcpy(&instrument[12], envelope, 8);
-		c->sysEx_customInstrument(0x41444C20, instrument, 30);
+		// On, loop, re-key; kind 4. Unlimited; stage times 0 (one step each); levels 31.
+		MidiChannel *c = rig.channelWithEffect(0, 0xB0 | 4, {0, 0, 31 + 31, 0, 31, 0, 0, 31});
 		c->noteOn(60, 100);
 		rig.drv.log.clear();
 		rig.steps(8);
 		EXPECT_THAT(rig.keys(), ElementsAre("31", "31")) << "four one-step stages a loop";
 	}
+}
+
+// Time bytes whose bits 5 or 6 reach past the time table play its longest time, and the driver
+// says so once, however many notes and loops use them.
+TEST(IMuseTownsDriver, TimeBytesPastTheTable) {
+	const std::string warned =
+	    "IMuseDriver_FMTowns: effect time byte 0x40 lies past the time table; playing its longest time";
+	const struct {
+		byte time;
+		int steps;
+		bool warns;
+	} rows[] = {{0x1E, 1200, false}, {0x1F, 1600, false}, {0x20, 1600, true},
+	            {0x40, 1600, true},  {0x60, 1600, true},  {0x7F, 1600, true}};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(testing::Message() << "time byte " << (int)r.time);
+		TownsRig rig;
+		// The second effect: on, kind 4.
+		MidiChannel *c = rig.channelWithEffect(1, 0x80 | 4, {0, r.time, 31 + 31, 0, 31, 0, 0, 31});
+		c->noteOn(60, 100);
+		const TownsVoice *v = nullptr;
+		for (int i = 0; i < 6; ++i)
+			if (rig.drv.voice(i)->_owner == c)
+				v = rig.drv.voice(i);
+		ASSERT_NE(v, nullptr);
+		EXPECT_EQ(v->_envelopes[1]._stage, 1);
+		EXPECT_EQ(v->_envelopes[1]._stepTime, r.steps);
+		EXPECT_EQ(rig.h.warnings().size(), r.warns ? 1u : 0u);
+	}
+
+	// A looping, re-keying effect whose first stage is such a time: 1600 steps, then three of one.
+	TownsRig rig;
+	MidiChannel *c = rig.channelWithEffect(0, 0xB0 | 4, {0, 0x40, 31 + 31, 0, 31, 0, 0, 31});
+	c->noteOn(60, 100);
+	rig.drv.log.clear();
+	rig.steps(1602);
+	EXPECT_THAT(rig.keys(), IsEmpty());
+	rig.steps(1);
+	EXPECT_THAT(rig.keys(), ElementsAre("31"));
+	rig.steps(1603);
+	EXPECT_THAT(rig.keys(), ElementsAre("31", "31")) << "and again after each loop";
+	c->noteOff(60);
+	for (int i = 0; i < 20; ++i) {
+		const byte note = (byte)(50 + i % 6);
+		c->noteOn(note, 100);
+		rig.steps(2);
+		c->noteOff(note);
+	}
+	EXPECT_THAT(rig.h.warnings(), ElementsAre(warned));
 }
 
 TEST(IMuseTownsDriver, LevelScaling) {

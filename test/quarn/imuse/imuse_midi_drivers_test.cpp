@@ -332,16 +332,13 @@ TEST(IMuseMT32Driver, ProgramsPartsAndInstruments) {
 		EXPECT_THAT(rig.texts(), ElementsAre("sysex 41 10 16 12 05 00 08 01 06 6C", "C1 01", "C1 01"));
 	}
 	{
-		SCOPED_TRACE("new system: a program of no MT-32 equivalent silences the channel");
-		int unmapped = -1;
-		for (int p = 0; p < 128 && unmapped < 0; ++p)
-			if (imuseGmToMt32((byte)p) >= 128)
-				unmapped = p;
-		if (unmapped < 0)
-			return; // every program has an equivalent in this map
+		SCOPED_TRACE("new system: programs are mapped, and one of no MT-32 equivalent silences the channel");
 		Mt32Rig rig("recmt32", true);
 		MidiChannel *c = rig.channel();
-		c->programChange((byte)unmapped);
+		c->programChange(6); // Harpsichord
+		EXPECT_THAT(rig.texts(), ElementsAre("C1 10"));
+		rig.devices.log.clear();
+		c->programChange(127); // Gunshot
 		c->noteOn(60, 100);
 		EXPECT_THAT(rig.texts(), IsEmpty());
 	}
@@ -363,7 +360,7 @@ TEST(IMuseMT32Driver, ProgramsPartsAndInstruments) {
 		ten->noteOn(60, 100);
 		EXPECT_EQ(ten->hardwareChannel(), 1);
 		EXPECT_EQ(channels[0]->hardwareChannel(), -1);
-		EXPECT_THAT(rig.texts(), ElementsAre("B1 7B 00", "B1 07 5A", "B1 0A 14", "E1 00 50", "91 3C 64"));
+		EXPECT_THAT(rig.texts(), ElementsAre("B1 7B 00", "B1 07 5A", "B1 0A 14", "E1 00 44", "91 3C 64"));
 		rig.devices.log.clear();
 		channels[0]->noteOn(62, 100);
 		EXPECT_EQ(channels[0]->hardwareChannel(), 3) << "part 3: part 2 and then part 1 were used since";

@@ -139,15 +139,16 @@ TEST(QuarnIMuseSave, OlderSavesReadTheFieldsOfTheirVersion) {
 		int speed, wantSpeed;
 		int wantDetune;
 		int wantPolyphony;
+		uint32 fadeTotal;
 	} cases[] = {
-	    {20, 0, 128, 128, -10, 1},
-	    {116, GID_SAMNMAX, 128, 64, -10, 5},
-	    {117, GID_SAMNMAX, 128, 128, -10, 5},
-	    {122, 0, 128, 128, -10, 5},
+	    {20, 0, 128, 128, -10, 1, 400},           {20, 0, 128, 128, -10, 1, 0},
+	    {116, GID_SAMNMAX, 128, 64, -10, 5, 400}, {117, GID_SAMNMAX, 128, 128, -10, 5, 400},
+	    {122, 0, 128, 128, -10, 5, 400},
 	};
 	for (const auto &c : cases) {
-		SCOPED_TRACE(c.version);
+		SCOPED_TRACE(testing::Message() << c.version << " fade time " << c.fadeTotal);
 		OldSave o{c.version, {}};
+		o.fadeTotal = c.fadeTotal;
 		const std::string bytes = o.make(c.speed);
 		Rig rig(8, c.game);
 		rig.sounds[1] = wrap("MIDI", longSong(8));
@@ -168,13 +169,21 @@ TEST(QuarnIMuseSave, OlderSavesReadTheFieldsOfTheirVersion) {
 		ASSERT_EQ(rig.se->_parts[0]._instrument.type(), Instrument::itProgram);
 		// The instrument sends its program as MT-32 music on a General MIDI device, mapped.
 		EXPECT_EQ(rig.se->_parts[0]._instrument.isValid(), true);
-		if (c.version < 116) {
+		const bool fades = c.version < 116 && c.fadeTotal;
+		const ParameterFader &f = p._faders[0];
+		if (fades) {
 			// A quarter of the fade from 100 to 20 had passed: it goes on from 80 down to 20.
-			const ParameterFader &f = p._faders[0];
 			EXPECT_EQ(f.param, ParameterFader::pfVolume);
 			EXPECT_EQ(f.state, 80);
 			EXPECT_EQ(f.state + f.incr * f.ttime + f.dir * (int)f.ifrac, 20);
+		} else if (c.version < 116) {
+			EXPECT_EQ(f.param, 0) << "a fade of no time is freed";
 		}
+		rig.drv->tick(50);
+		if (fades)
+			EXPECT_LT(p._volume, 80);
+		else
+			EXPECT_EQ(p._volume, 100) << "the saved volume stays";
 	}
 }
 

@@ -14,6 +14,7 @@ namespace QuarnTest {
 struct OldIMuseSave {
 	uint32 version;
 	std::string b;
+	uint32 fadeTotal = 400; // the older form's total time of player 0's fade
 	bool from(uint32 v) const { return version >= v; }
 	void u8(int v) { b += (char)v; }
 	void u16(int v) {
@@ -27,7 +28,7 @@ struct OldIMuseSave {
 	void zeros(int n) { b.append(n, '\0'); }
 
 	// One active player (sound 1, on parts 1) and one part with a program instrument; the rest
-	// empty. Player 0 fades its volume from 100 to 20 over 400, 100 of it gone.
+	// empty. Player 0 fades its volume from 100 to 20 over fadeTotal, 100 of it gone.
 	std::string make(int speed) {
 		u8(0), u8(0), u16(0), u8(0), u8(0), u8(0), u8(255), u16(0); // queue, master volume, triggers
 		if (from(54))
@@ -68,7 +69,7 @@ struct OldIMuseSave {
 				if (from(116)) {
 					zeros(13);
 				} else {
-					u16(fading ? 100 : 0), u16(fading ? 20 : 0), u32(fading ? 400 : 0), u32(fading ? 100 : 0);
+					u16(fading ? 100 : 0), u16(fading ? 20 : 0), u32(fading ? fadeTotal : 0), u32(fading ? 100 : 0);
 				}
 			}
 		}

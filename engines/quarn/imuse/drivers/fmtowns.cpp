@@ -155,8 +155,10 @@ void TownsVoice::setupEffectStage(TownsEffectEnvelope &e) {
 	const int speed = e._speed < 0 ? 0 : e._speed > 31 ? 31 : e._speed;
 	// Time bytes with bits 5 or 6 reach past the time table: its longest time.
 	byte index = IMuseDriver_FMTowns::level(((uint32)(t & 0x7F) << 5) + speed);
-	if (index > 31)
+	if (index > 31) {
 		index = 31;
+		_drv->warnTimePastTable(t);
+	}
 	uint32 d = kTimeTable[index];
 	if (t & 0x80)
 		d = (d * _drv->nextRandom()) >> 8;
@@ -540,6 +542,14 @@ void IMuseDriver_FMTowns::writeVoiceRegister(byte chipChannel, byte reg, byte va
 		chipCommand(17, 0, reg, value);
 	else
 		chipCommand(17, chipChannel / 3, (reg & ~3) | (chipChannel % 3), value);
+}
+
+void IMuseDriver_FMTowns::warnTimePastTable(byte timeByte) {
+	// Once per driver: every note and every loop of such an envelope would say it again.
+	if (_warnedTimePastTable.exchange(true))
+		return;
+	warning("IMuseDriver_FMTowns: effect time byte 0x%02X lies past the time table; playing its longest time",
+	        timeByte);
 }
 
 byte IMuseDriver_FMTowns::nextRandom() {

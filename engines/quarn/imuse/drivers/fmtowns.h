@@ -9,6 +9,8 @@
 #include "audio/mixer.h"
 #include "audio/softsynth/fmtowns_pc98/towns_audio.h"
 
+#include <atomic>
+
 namespace Quarn {
 
 class IMuseDriver_FMTowns;
@@ -148,6 +150,7 @@ private:
 	TownsVoice *allocateVoice(byte priority);
 	void writeVoiceRegister(byte chipChannel, byte reg, byte value);
 	byte nextRandom();
+	void warnTimePastTable(byte timeByte);
 
 	TownsMidiInputChannel *_inputChannels[24];
 	TownsVoice *_voices[6];
@@ -158,6 +161,7 @@ private:
 	byte _roundRobin = 0;
 	byte _randomState = 1;
 	bool _isOpen = false;
+	std::atomic<bool> _warnedTimePastTable{false};
 	const uint16 _baseTempo = 10080;
 };
 

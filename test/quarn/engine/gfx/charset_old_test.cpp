@@ -138,22 +138,32 @@ TEST(QuarnOldCharset, AnOutlinedGlyphIsDrawnOnePixelInWithItsOutline) {
 }
 
 // A character that would pass _right is skipped and the pen stays; one past the charset's count
-// takes no room and draws nothing; the built-in fonts' 128 glyphs move the pen by 8 for every
-// code and draw nothing for codes past them.
+// takes no room and draws nothing, also where the count (cut to 100) leaves the character's
+// glyph past the end of the charset's bytes; the built-in fonts' 128 glyphs move the pen by 8
+// for every code and draw nothing for codes past them.
 TEST(QuarnOldCharset, ThePenSkipsWhatDoesNotFitAndWhatTheCharsetLacks) {
 	const struct {
 		const char *game;
 		int right, chr, left, strRight;
+		const char *damage = "";
 	} rows[] = {
-	    {"old_text_v3.txt", 31, 'W', 8, 8}, {"old_text_v3.txt", 6, 'W', 0, 0},  {"old_text_v3.txt", 31, 'c', 0, 0},
-	    {"old_text_v3.txt", 31, 200, 0, 0}, {"old_text_v2.txt", 31, 200, 8, 8}, {"old_text_v2_de.txt", 31, 255, 8, 8},
+	    {"old_text_v3.txt", 31, 'W', 8, 8},
+	    {"old_text_v3.txt", 6, 'W', 0, 0},
+	    {"old_text_v3.txt", 31, 'c', 0, 0},
+	    {"old_text_v3.txt", 31, 200, 0, 0},
+	    {"old_text_v3.txt", 31, 200, 0, 0, "damage byte 99.LFL@6 100\n"},
+	    {"old_text_v2.txt", 31, 200, 8, 8},
+	    {"old_text_v2_de.txt", 31, 255, 8, 8},
 	    {"old_text_v2.txt", 6, 'A', 0, 0},
 	};
 	for (const auto &r : rows) {
-		SCOPED_TRACE(std::string(r.game) + " character " + std::to_string(r.chr) + " right " + std::to_string(r.right));
-		TextRig rig(oldTextPath(r.game));
+		SCOPED_TRACE(std::string(r.game) + " " + r.damage + " character " + std::to_string(r.chr) + " right " +
+		             std::to_string(r.right));
+		TextRig rig(readTextFile(oldTextPath(r.game)) + r.damage, oldTextPath(""));
 		ASSERT_EQ(rig.start(true), "");
 		Quarn::CharsetRenderer &cs = rig.pen(0, 14, 1, r.right + 1);
+		if (*r.damage)
+			ASSERT_EQ(static_cast<Quarn::CharsetRendererCommon &>(cs)._numChars, 100);
 		cs.printChar(r.chr, true);
 		EXPECT_EQ(cs._left, r.left);
 		EXPECT_EQ(cs._str.right, r.strRight);

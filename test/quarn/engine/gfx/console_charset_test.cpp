@@ -48,6 +48,7 @@ TEST(QuarnNESText, CharactersTakeTheirTileThroughTheTableAndThePensRules) {
 	    {32, 1, 32, Quarn::kRoomScreen, 47, 7, 0x25, "a colour other than 0 takes entries 12 to 15"},
 	    {32, 0, 33, Quarn::kRoomScreen, 40, 0, 0x22, "plane 1 gives colour 2"},
 	    {32, 0, 34, Quarn::kRoomScreen, 40, 0, 29, "a code past the table draws nothing"},
+	    {32, 0, 31, Quarn::kRoomScreen, 40, 0, 29, "the table starts at code 32: code 31 draws nothing"},
 	};
 	for (const Row &r : rows) {
 		NESTextRig rig;

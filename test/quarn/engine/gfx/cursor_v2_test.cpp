@@ -1,15 +1,20 @@
 // The cursors of versions 0 to 2 as the system receives them: the crosshair per platform and
 // render mode in its four colours, doubled for Hercules and CGA black and white, cycled by the
 // built-in animation, the NES crosshair from a tile of the costume set, and the snail of the
-// pause banner.
+// pause banner; the crosshairs against the reference renderer's goldens.
 
+#include "common/platform.h"
+#include "common/rendermode.h"
+#include "crosshair_golden.h"
 #include "engines/quarn/quarn_v2.h"
 #include "script_rig.h"
+#include "support/json_value.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -93,6 +98,42 @@ TEST(QuarnOldCursor, TheDOSCrosshairHasItsRowsAndHerculesDoublesThemOverEmptyRow
 				ASSERT_EQ(at(c, x, y), set && (y % 2 == 0 || lowerShown) ? 1 : kClear) << x << "," << y;
 			}
 	}
+}
+
+// Each platform and render mode the crosshair knows, its four indexes, pixel for pixel as the
+// reference renderer draws them from the shapes and colour rules alone.
+TEST(QuarnOldCursor, TheCrosshairsEqualTheirGoldens) {
+	TestSupport::JsonValue manifest;
+	std::string error;
+	ASSERT_TRUE(TestSupport::JsonValue::parseFile(crosshairGoldenPath("crosshairs.json"), manifest, &error)) << error;
+	int compared = 0;
+	for (const TestSupport::JsonValue &g : manifest["goldens"].items()) {
+		SCOPED_TRACE(g["file"].asString());
+		CrosshairGolden golden;
+		ASSERT_TRUE(readCrosshairGolden(g["file"].asString(), golden, &error)) << error;
+		const Common::Platform platform = Common::parsePlatform(g["platform"].asString().c_str());
+		ASSERT_NE(platform, Common::kPlatformUnknown);
+		ScriptRig rig(2, 0, Harness::kTestGameIdByte, platform, g["enhancements"].asInt(0));
+		if (g.has("render_mode")) {
+			rig.vm()._renderMode = Common::parseRenderMode(g["render_mode"].asString().c_str());
+			ASSERT_NE(rig.vm()._renderMode, Common::kRenderDefault);
+		}
+		for (int index = 0; index < 4; ++index) {
+			SCOPED_TRACE(index);
+			rig.vm().setBuiltinCursor(index);
+			const HeadlessSystem::CursorPicture &c = shown(rig);
+			ASSERT_EQ((int)c.w, golden.w);
+			ASSERT_EQ((int)c.h, golden.h);
+			EXPECT_EQ(c.hotspotX, golden.hotspotX);
+			EXPECT_EQ(c.hotspotY, golden.hotspotY);
+			EXPECT_EQ(c.keyColor, kClear);
+			for (int y = 0; y < golden.h; ++y)
+				for (int x = 0; x < golden.w; ++x)
+					ASSERT_EQ(at(c, x, y), golden.at(index, x, y)) << x << "," << y;
+		}
+		++compared;
+	}
+	EXPECT_EQ(compared, 11);
 }
 
 TEST(QuarnOldCursor, TheAnimationCyclesTheCrosshairsColours) {

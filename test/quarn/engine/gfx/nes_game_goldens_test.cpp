@@ -47,8 +47,8 @@ TEST(QuarnNESGame, TheWrittenGameShowsItsTitlesRoomActorAndTextAsTheirGoldens) {
 	Quarn::QuarnEngine &vm = h.createEngine(nesRecord(game));
 	HeadlessSystem &sys = h.system();
 
-	// Each picture the system shows during the titles, with the time it came: the first
-	// screen, then after 5000 ms on the harness clock the second, 400 ms before its first sparkle.
+	// Each picture the system shows, with the time it came: the first title screen, then after
+	// 5000 ms on the harness clock the second, 400 ms before its first sparkle, then the room.
 	struct Shown {
 		uint32 at;
 		std::vector<byte> pixels;
@@ -74,6 +74,17 @@ TEST(QuarnNESGame, TheWrittenGameShowsItsTitlesRoomActorAndTextAsTheirGoldens) {
 	EXPECT_EQ(firstDifference(grey(shown[first + 1].pixels.data(), 256, 256, 240), title1), "");
 	EXPECT_GE(shown[first + 1].at - shown[first].at, 5000u);
 	EXPECT_LE(shown[first + 1].at - shown[first].at, 5020u);
+	// The second screen, with its sparkles below row 60, stays until the sparkle loop ends
+	// 5500 ms on; the next picture is the room's.
+	const size_t kTitleRows = 60 * 256;
+	size_t room = first + 2;
+	while (room < shown.size() && std::equal(shown[room].pixels.begin(), shown[room].pixels.begin() + kTitleRows,
+	                                         shown[first + 1].pixels.begin()))
+		++room;
+	ASSERT_LT(room, shown.size()) << "the room never shows after the titles";
+	EXPECT_LT(shown[room - 1].at - shown[first + 1].at, 5500u) << "the last sparkle frame";
+	EXPECT_GE(shown[room].at - shown[first + 1].at, 5500u);
+	EXPECT_LE(shown[room].at - shown[first + 1].at, 5520u);
 
 	ASSERT_EQ(vm._currentRoom, 1);
 	Quarn::VirtScreen &vs = vm._virtscr[Quarn::kRoomScreen];

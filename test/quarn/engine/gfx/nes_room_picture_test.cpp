@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -187,6 +188,72 @@ TEST(QuarnNESRoom, WideMaskRowsAndTileSetsPastThePatternTableAreCut) {
 	EXPECT_EQ(w[w.size() - 2], "Room 1: NES tile set 38 of 255 tiles from tile 250 passes the pattern table");
 	EXPECT_EQ(w.back(), "NES room 1 has mask rows of 9 bytes; its table holds 8");
 	EXPECT_EQ(rig.vm()._nesPatternTables[1][4095], 0xFF);
+}
+
+TEST(QuarnNESRoom, AttributeRunsPastTheTableAreCutWithOneWarningNamingTheRoom) {
+	const char *const warning = "NES room 1 has attribute runs past its 64 bytes; the rest is dropped";
+	struct Row {
+		Bytes attributes;
+		bool warned;
+	} rows[] = {
+	    {cat({literal(Bytes(63, 0x11)), {1, 0x22}}), false}, // the 64 bytes exactly
+	    {cat({literal(Bytes(63, 0x11)), {9, 0x22}}), true},  // a run 8 bytes past them
+	    {cat({literal(Bytes(63, 0x11)), literal({0x22, 0x33, 0x44})}), true},
+	};
+	for (const Row &r : rows) {
+		NESRig rig;
+		NESRoom room;
+		room.attributes = r.attributes;
+		ASSERT_EQ(rig.show(room), "");
+		EXPECT_EQ(rig.gdi()._nesAttributes[62], 0x11);
+		EXPECT_EQ(rig.gdi()._nesAttributes[63], 0x22) << "the run is cut at the table's end";
+		EXPECT_EQ(rig.gdi()._nesAttributesObj[63], 0x22);
+		const std::vector<std::string> w = rig.harness().warnings();
+		// Once for the room's load, not once for each strip drawn.
+		EXPECT_EQ(std::count(w.begin(), w.end(), warning), r.warned ? 1 : 0) << r.warned;
+		EXPECT_EQ(rig.mask(0, 0, 1), 0x80) << "the mask block after the attributes is still found";
+	}
+}
+
+// An object image of 2 x 2 tiles (tiles 7 and 8 in both rows, sub-palette 3) at a column of
+// the object tables: columns past the tables' 64 are skipped, not written into the next row or
+// onto the attribute byte of column 0.
+TEST(QuarnNESRoom, ObjectImagesFillTheObjectTablesAndSkipColumnsPastThem) {
+	struct Row {
+		int objX, namesChanged, attributesChanged;
+		const char *what;
+	} rows[] = {
+	    {10, 4, 1, "inside the tables"},
+	    {60, 4, 1, "its last column is column 63"},
+	    {61, 2, 1, "column 64 skipped, column 63 kept"},
+	    {62, 0, 0, "wholly past the tables"},
+	};
+	for (const Row &r : rows) {
+		NESRig rig;
+		ASSERT_EQ(rig.show(NESRoom()), "");
+		const Bytes image = cat({literal({7, 8}), literal({7, 8}), {0x03}, {0, 0, 0, 0}});
+		rig.setCostume(60, image);
+		Quarn::GdiNES &gdi = rig.gdi();
+		gdi._drawingObject = true;
+		gdi.prepareDrawBitmap(rig.vm().getResourceAddress(Quarn::rtCostume, 60), &rig.roomScreen(), r.objX, 0, 16, 16,
+		                      0, 2);
+		gdi._drawingObject = false;
+		EXPECT_EQ(gdi._nesObjX, r.objX);
+		int names = 0, attributes = 0;
+		for (int row = 0; row < 16; ++row)
+			for (int c = 0; c < 64; ++c)
+				names += gdi._nesNameTableObj[row][c] != gdi._nesNameTable[row][c];
+		for (int i = 0; i < 64; ++i)
+			attributes += gdi._nesAttributesObj[i] != gdi._nesAttributes[i];
+		EXPECT_EQ(names, r.namesChanged) << r.what;
+		EXPECT_EQ(attributes, r.attributesChanged) << r.what;
+		if (r.namesChanged) {
+			const int col = r.objX + 2;
+			EXPECT_EQ(gdi._nesNameTableObj[1][col], 7) << r.what;
+			// Tile rows 0 and 1 share attribute row 0; the column pair picks the bit pair.
+			EXPECT_EQ((gdi._nesAttributesObj[(col >> 2) & 15] >> (col & 2)) & 3, 3) << r.what;
+		}
+	}
 }
 
 TEST(QuarnNESRoom, AMaskRowAsWideAsItsByteCanSayIsReadWhole) {

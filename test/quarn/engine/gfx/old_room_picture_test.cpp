@@ -148,11 +148,13 @@ TEST(QuarnV1RoomPicture, RunsPastTheirMapAreCutAndTheNextMapReadsOn) {
 	EXPECT_EQ(rig.back(39 * 8, 15 * 8), 0) << "the last cell from the cut run";
 }
 
+// An object row draws an image of that many cells (packed planes of 0) once the room stands.
 TEST(QuarnV1RoomPicture, RoomsTheirTablesCannotHoldAreRefused) {
 	const struct {
 		const char *what;
 		std::function<void(V1Room &)> damage;
 		const char *message;
+		int objectWide = 0, objectHigh = 0;
 	} rows[] = {
 	    {"100 x 100 cells",
 	     [](V1Room &r) {
@@ -169,13 +171,30 @@ TEST(QuarnV1RoomPicture, RoomsTheirTablesCannotHoldAreRefused) {
 		     r.packedColour = Bytes({0, 0, 0, 0, 0x3F});
 	     },
 	     "Room 1: its colour map (at "},
+	    // Three planes of 43 x 16 cells are 2064 bytes; 42 x 16 cells, 2016 bytes, fit.
+	    {"an object of 43 x 16 cells", [](V1Room &) {},
+	     "Room 1: an object of 43 x 16 cells; at most 2048 bytes of planes fit", 43, 16},
+	    {"an object of 42 x 16 cells", [](V1Room &) {}, "", 42, 16},
 	};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.what);
 		V1Room r;
 		row.damage(r);
 		OldRoomRig rig(1);
-		EXPECT_NE(rig.show(r.bytes()).find(row.message), std::string::npos) << rig.show(r.bytes());
+		if (!row.objectWide) {
+			EXPECT_NE(rig.show(r.bytes()).find(row.message), std::string::npos) << rig.show(r.bytes());
+			continue;
+		}
+		ASSERT_EQ(rig.show(r.bytes()), "");
+		const Bytes image = packV1(Bytes((size_t)row.objectWide * row.objectHigh * 3, 0));
+		Quarn::QuarnEngine &vm = rig.vm();
+		vm._gdi->setDetachedImage(image.data(), (uint32)image.size());
+		EXPECT_EQ(rig.expectFatal([&] {
+			vm._gdi->drawBitmap(image.data(), &rig.roomScreen(), 0, 0, row.objectWide * 8, row.objectHigh * 8, 0, 1,
+			                    Quarn::kDrawObjectImage);
+		}),
+		          row.message);
+		vm._gdi->setDetachedImage(nullptr, 0);
 	}
 }
 

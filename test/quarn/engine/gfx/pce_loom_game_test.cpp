@@ -2,9 +2,11 @@
 // which shows with its object through the 16-bit screen as the reference renderer's golden
 // draws them, with the mask the golden's z-plane holds; and its actor, whose costume of planar
 // tiles and packed colours the frame draws as the goldens show it; and its lines of text in the
-// PC-Engine's text colours, each pixel with its one diagonal shadow.
+// PC-Engine's text colours, each pixel with its one diagonal shadow; and, in Japanese, the
+// double-byte characters that the system card's font measures and draws.
 
 #include "../resource_game.h"
+#include "common/searchman.h"
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/actors/costume_classic.h"
 #include "engines/quarn/gfx/charset.h"
@@ -12,11 +14,13 @@
 #include "game_folder.h"
 #include "ppm.h"
 #include "support/json_value.h"
+#include "support/memory_archive.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -172,6 +176,80 @@ TEST(QuarnPCELoomGame, PrintedLinesShowInTheirTextColourWithTheDiagonalShadow) {
 		++compared;
 	}
 	EXPECT_EQ(compared, 2);
+}
+
+// The system card image on the search path while a test runs: its font of 3418 glyphs of
+// 12 x 12 pixels (18 bytes, the rows packed without padding) from byte 0x30000, every glyph
+// blank but number 453 (Shift JIS 88 9F), which has its top-left and bottom-right pixels.
+class SystemCard {
+public:
+	enum { kFont = 0x30000, kGlyphBytes = 18, kGlyph = 453 };
+	SystemCard() {
+		std::string bios(0x40000, '\0');
+		bios[kFont + kGlyph * kGlyphBytes] = (char)0x80;
+		bios[kFont + kGlyph * kGlyphBytes + 17] = 0x01; // bit 143: row 11, column 11
+		_files.add("pce.cdbios", bios);
+		SearchMan.add("pce-system-card", &_files, 0, false);
+	}
+	~SystemCard() { SearchMan.remove("pce-system-card"); }
+
+private:
+	TestSupport::MemoryArchive _files;
+};
+
+TEST(QuarnPCELoomGame, AJapaneseLinesKanjiIsMeasuredAndDrawnByTheSystemCardFont) {
+	WrittenGame game(exampleDescription("pce_loom.txt"), QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_TRUE(game.ok()) << game.error();
+	SystemCard card;
+	Harness h;
+	Quarn::DetectorResult dr = pceRecord(game);
+	dr.language = Common::kLangJapanese;
+	Quarn::QuarnEngine &vm = h.createEngine(dr);
+	ASSERT_EQ(h.runGame(3).getCode(), Common::kNoError);
+	ASSERT_NE(vm._cjkFont, nullptr);
+	ASSERT_TRUE(vm._useCJKMode);
+	auto *cs = dynamic_cast<Quarn::CharsetRendererPCE *>(vm._charset);
+	ASSERT_NE(cs, nullptr);
+	vm.useCharset(1);
+	cs->setCurID(1);
+
+	// The line "A" and the kanji: the kanji measures the font's 12 pixels.
+	const byte line[] = {'A', 0x88, 0x9F, 0};
+	EXPECT_EQ(cs->getStringWidth(0, line, sizeof(line)), cs->getCharWidth('A') + 12);
+	EXPECT_EQ(cs->getDrawWidthIntern(0x9F88), 12);
+	EXPECT_EQ(cs->getDrawHeightIntern(0x9F88), 12);
+
+	Quarn::VirtScreen &band = vm._virtscr[Quarn::kLowerBand];
+	ASSERT_EQ(band.format.bytesPerPixel, 2);
+	const uint16 paper = 0x1234;
+	for (int y = 0; y < band.h; ++y)
+		for (int x = 0; x < band.w; ++x)
+			WRITE_UINT16(band.getBasePtr(x, y), paper);
+	cs->_top = band.top;
+	cs->_left = cs->_startLeft = 8;
+	cs->_right = 319;
+	cs->_firstChar = true;
+	cs->_disableOffsX = false;
+	cs->setColor(3);
+	const uint16 ink = vm._16BitPalette[15], shadow = vm._16BitPalette[0];
+	ASSERT_NE(ink, shadow);
+	ASSERT_NE(ink, paper);
+	ASSERT_NE(shadow, paper);
+	cs->printChar(0x9F88, true); // lead byte low, as the line's bytes make it
+	EXPECT_EQ(cs->_left, 8 + 12) << "the pen moves by the font's width";
+	EXPECT_EQ(cs->_str.bottom - band.top, 12 + 1) << "the font's height and the shadow's row";
+
+	// The font's shadow mode: each pixel of the glyph in the text colour over a shadow of entry
+	// 0 to its right, below and diagonally below; the rest of the cell untouched.
+	struct Pixel {
+		int x, y;
+		uint16 expected;
+	} pixels[] = {
+	    {0, 0, ink},      {1, 0, shadow},   {0, 1, shadow},   {1, 1, shadow},  {2, 2, paper},  {11, 11, ink},
+	    {12, 11, shadow}, {11, 12, shadow}, {12, 12, shadow}, {10, 10, paper}, {-1, 0, paper}, {13, 13, paper},
+	};
+	for (const Pixel &p : pixels)
+		EXPECT_EQ(READ_UINT16(band.getBasePtr(8 + p.x, p.y)), p.expected) << p.x << "," << p.y;
 }
 
 } // namespace

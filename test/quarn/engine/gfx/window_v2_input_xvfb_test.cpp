@@ -4,6 +4,7 @@
 #ifdef VANTREL_PROGRAM
 
 #include "../resource_game.h"
+#include "crosshair_golden.h"
 #include "game_folder.h"
 #include "ppm.h"
 #include "support/outside_tool.h"
@@ -12,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,35 +28,18 @@ using namespace QuarnTest;
 const int kFactor = 2;
 const int kDeadlineSeconds = 90; // generous: a loaded machine keeps the X server busy
 
-// The DOS crosshair, 23 x 21, hotspot (11, 10): a row's bit 23 is column 0.
-const uint32_t kCrosshair[21] = {0x001000, 0x001000, 0x001000, 0x001000, 0x009200, 0x007C00, 0x003800,
-                                 0x101010, 0x080020, 0x0C0060, 0xFE00FE, 0x0C0060, 0x080020, 0x101010,
-                                 0x003800, 0x007C00, 0x009200, 0x001000, 0x001000, 0x001000, 0x001000};
-const int kCrosshairW = 23, kCrosshairH = 21, kHotX = 11, kHotY = 10;
-
-// Whether the crosshair covers (x, y); doubled, as the Hercules modes draw it, each pixel is
-// two wide and every second row is left empty.
-bool crosshairAt(int x, int y, bool doubled) {
-	if (doubled) {
-		if (y & 1)
-			return false;
-		x /= 2;
-		y /= 2;
-	}
-	return (kCrosshair[y] >> (23 - x)) & 1;
-}
-
-// The background with the crosshair drawn over it from its top left, in colour rgb.
-RGBPicture withCrosshair(const RGBPicture &background, const uint8_t rgb[3], bool doubled) {
+// The background with the golden's cursor of an index drawn over it from its top left, each
+// colour number in its colour of the screen.
+RGBPicture withCrosshair(const RGBPicture &background, const CrosshairGolden &cursor, int index,
+                         const std::map<int, std::array<uint8_t, 3>> &colours) {
 	RGBPicture p = background;
 	for (int y = 0; y < p.height; ++y)
 		for (int x = 0; x < p.width; ++x) {
-			if (!crosshairAt(x, y, doubled))
+			const int c = cursor.at(index, x, y);
+			if (c == 255)
 				continue;
-			uint8_t *d = &p.rgb[((size_t)y * p.width + x) * 3];
-			d[0] = rgb[0];
-			d[1] = rgb[1];
-			d[2] = rgb[2];
+			const std::array<uint8_t, 3> &rgb = colours.at(c);
+			std::copy(rgb.begin(), rgb.end(), &p.rgb[((size_t)y * p.width + x) * 3]);
 		}
 	return p;
 }
@@ -93,8 +80,10 @@ protected:
 	};
 	// Pictures of the window until one shows one of wants; "" then, else the last difference.
 	// act runs first and again each 10 s without a match (a busy X server can lose a click).
+	// A window of other than width x height (when given) matches nothing.
 	std::string showsOneOf(
-	    GameWindow &window, const std::vector<Placed> &wants, const std::function<void()> &act = [] {}) {
+	    GameWindow &window, const std::vector<Placed> &wants, const std::function<void()> &act = [] {}, int width = 0,
+	    int height = 0) {
 		std::string last = "no window";
 		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
 		auto next = std::chrono::steady_clock::now();
@@ -105,6 +94,10 @@ protected:
 			if (std::chrono::steady_clock::now() >= next) {
 				act();
 				next = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+			}
+			if (width && (got.width != width || got.height != height)) {
+				last = "a window of " + std::to_string(got.width) + "x" + std::to_string(got.height);
+				continue;
 			}
 			for (const Placed &want : wants) {
 				const RGBPicture &p = want.picture;
@@ -122,10 +115,10 @@ protected:
 	}
 };
 
-// The crosshair at the pointer, in one of the colours its animation cycles through: 15, 7 and 8
-// by default; in Hercules green, on the card's 720 x 350 screen, doubled to 46 x 42 with its
-// hotspot at (22, 20), black or green. The pointer stands on the bricks, and the screen around
-// it is the room's golden of the mode.
+// The crosshair at the pointer as its golden of the mode draws it, in one of the colours its
+// animation cycles through: 15, 7 and 8 by default; in Hercules green, on the card's 720 x 350
+// screen that fills the window, doubled to 46 x 42 with its hotspot at (22, 20), black or green.
+// The pointer stands on the bricks, and the screen around it is the room's golden of the mode.
 TEST_F(QuarnV2InputWindow, TheCrosshairShowsAtThePointer) {
 	// The room-entry script turns the player's input, and with it the cursor, on. It is the last
 	// script the writer lays down, so the index file keeps the bytes by which the game is
@@ -136,17 +129,16 @@ TEST_F(QuarnV2InputWindow, TheCrosshairShowsAtThePointer) {
 	ASSERT_NE(at, std::string::npos);
 	write(description.replace(at, entry.size(), "script 5 asm{\n    cursorCommand 0x1200\n    stopObjectCode\n}"));
 
-	const uint8_t white[3] = {255, 255, 255}, grey[3] = {170, 170, 170}, dark[3] = {85, 85, 85};
-	const uint8_t black[3] = {0, 0, 0}, green[3] = {0, 255, 0};
+	const std::map<int, std::array<uint8_t, 3>> ega = {{7, {170, 170, 170}}, {8, {85, 85, 85}}, {15, {255, 255, 255}}};
+	const std::map<int, std::array<uint8_t, 3>> herc = {{0, {0, 0, 0}}, {1, {0, 255, 0}}};
 	const struct {
-		const char *mode, *golden;
+		const char *mode, *golden, *crosshair;
 		int factor, screenW, screenH, left, top;
-		bool doubled;
-		std::vector<const uint8_t *> colours;
+		const std::map<int, std::array<uint8_t, 3>> &colours;
 		int sx, sy; // the pointer on the bricks, in screen pixels
 	} rows[] = {
-	    {"default", "room1.ppm", kFactor, 320, 200, 0, 16, false, {white, grey, dark}, 160, 80},
-	    {"hercGreen", "room1_hercgreen.ppm", 1, 720, 350, 40, 16, true, {black, green}, 360, 146},
+	    {"default", "room1.ppm", "crosshair_dos.pgm", kFactor, 320, 200, 0, 16, ega, 160, 80},
+	    {"hercGreen", "room1_hercgreen.ppm", "crosshair_hercgreen.pgm", 1, 720, 350, 40, 16, herc, 360, 146},
 	};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.mode);
@@ -155,19 +147,25 @@ TEST_F(QuarnV2InputWindow, TheCrosshairShowsAtThePointer) {
 		ASSERT_TRUE(
 		    readPPM(std::string(VANTREL_TEST_DATA_DIR "/fixtures/quarn/v2_pictures/") + row.golden, golden, &error))
 		    << error;
+		CrosshairGolden cursor;
+		ASSERT_TRUE(readCrosshairGolden(row.crosshair, cursor, &error)) << error;
 		const RGBPicture screen = onScreen(golden, row.screenW, row.screenH, row.left, row.top);
-		const int m = row.doubled ? 2 : 1, w = kCrosshairW * m, h = kCrosshairH * m;
 		// xdotool may put the pointer a pixel off on either axis: the cursor is looked for there too.
 		std::vector<Placed> wants;
 		for (int dy = -1; dy <= 1; ++dy)
 			for (int dx = -1; dx <= 1; ++dx) {
-				const int left = row.sx - kHotX * m + dx, top = row.sy - kHotY * m + dy;
-				const RGBPicture around = cropped(screen, left, top, w, h);
-				for (const uint8_t *c : row.colours) {
-					const RGBPicture p = withCrosshair(around, c, row.doubled);
+				const int left = row.sx - cursor.hotspotX + dx, top = row.sy - cursor.hotspotY + dy;
+				const RGBPicture around = cropped(screen, left, top, cursor.w, cursor.h);
+				for (int index = 0; index < 4; ++index) {
+					const RGBPicture p = withCrosshair(around, cursor, index, row.colours);
 					// A crosshair that matches the room without it (black on the Hercules
 					// picture's black rows) would prove nothing: the other colour is waited for.
 					if (firstDifference(p, around, 0).empty())
+						continue;
+					bool repeated = false;
+					for (int before = 0; before < index && !repeated; ++before)
+						repeated = firstDifference(withCrosshair(around, cursor, before, row.colours), p, 0).empty();
+					if (repeated)
 						continue;
 					wants.push_back({left * row.factor, top * row.factor, scaledForWindow(p, row.factor)});
 				}
@@ -178,7 +176,10 @@ TEST_F(QuarnV2InputWindow, TheCrosshairShowsAtThePointer) {
 		GameWindow window(VANTREL_PROGRAM, *_x, _game, "maniac", row.factor, "normal", options);
 		ASSERT_TRUE(window.started());
 		window.setPointer(row.sx * row.factor + row.factor / 2, row.sy * row.factor + row.factor / 2);
-		EXPECT_EQ(showsOneOf(window, wants), "");
+		// The game screen fills the window exactly: 320 x 200 scaled, or the card's 720 x 350.
+		EXPECT_EQ(showsOneOf(
+		              window, wants, [] {}, row.screenW * row.factor, row.screenH * row.factor),
+		          "");
 	}
 }
 

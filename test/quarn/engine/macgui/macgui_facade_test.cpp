@@ -16,6 +16,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Quarn;
@@ -194,6 +195,79 @@ TEST_F(MacGuiFacade, TheMenusAreNumberedByPositionAndNamed) {
 	EXPECT_EQ(gui.getWindowManager()->_menuDelay, 250u);
 }
 
+TEST_F(MacGuiFacade, TheInterfaceEnhancementAddsSmoothGraphicsToTheFourthMenu) {
+	using P = std::pair<std::string, int>;
+	const std::vector<P> plain = {P("Small", 400), P("Large", 401)};
+	const std::vector<P> smooth = {P("Small", 400), P("Large", 401), P("", 0), P("Smooth Graphics", 402)};
+	const struct {
+		byte id;
+		uint32 strsSize;
+		int enhancements;
+		bool hasSmooth; // the game's own fourth menu already offers it
+		std::vector<P> items;
+	} rows[] = {
+	    {GID_MONKEY, 5986, 0x1FF, false, smooth},
+	    {GID_MONKEY, 5986, 7, false, plain},
+	    {GID_MONKEY2, 6574, 0x100, false, smooth},
+	    {GID_MONKEY2, 6574, 0xFF, false, plain},
+	    {GID_ATLANTIS, 6312, 0x1FF, false, smooth},
+	    {GID_ATLANTIS, 6312, 0x1FF, true, {P("Small", 400), P("Smooth Graphics", 401)}},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(std::to_string(row.id) + " " + std::to_string(row.enhancements));
+		ConfMan.setInt("enhancements", row.enhancements, Harness::kTarget);
+		const std::vector<std::pair<std::string, char>> fourth =
+		    row.hasSmooth ? std::vector<std::pair<std::string, char>>{{"Small", 0}, {"Smooth Graphics", 0}}
+		                  : std::vector<std::pair<std::string, char>>{{"Small", 0}, {"Large", 0}};
+		executable({{"STRS", 0, QuarnTest::strsResource(rowsOf(row.id, row.strsSize), row.strsSize, {})},
+		            {"MENU", 129, QuarnTest::menuResource(129, 0xFFFFFFFF, "File", {{"Open", 'O'}})},
+		            {"MENU", 130, QuarnTest::menuResource(130, 0xFFFFFFFF, "Edit", {{"Undo", 'Z'}})},
+		            {"MENU", 131, QuarnTest::menuResource(131, 0xFFFFFFFF, "Window", fourth)}});
+		QuarnEngine &vm = engine(row.id);
+		MacGui gui(&vm, Common::Path("Monkey Island"));
+		ASSERT_TRUE(gui.initialize());
+		Graphics::MacMenu *menu = gui.getWindowManager()->getMenu();
+		ASSERT_EQ(menu->numberOfMenus(), 4);
+		std::vector<P> seen;
+		for (Graphics::MacMenuItem *item : menu->getMenuItem(3)->submenu->items)
+			seen.push_back({item->text.c_str(), item->action});
+		EXPECT_EQ(seen, row.items);
+	}
+}
+
+// The menu bar names the menus; a short one stops where its data ends, a missing menu is skipped.
+TEST_F(MacGuiFacade, TheMenuBarResourceNamesTheMenus) {
+	const std::string bar = QuarnTest::menuBarResource({129, 140, 130, 131});
+	const struct {
+		std::string mbar;
+		std::vector<std::string> titles;
+	} rows[] = {
+	    {bar, {"File", "Edit", "Window"}},
+	    {bar.substr(0, 8), {"File", "Edit"}},
+	    {bar.substr(0, 7), {"File"}},
+	    {bar.substr(0, 3), {}},
+	    {bar.substr(0, 1), {}},
+	    {"", {"\xA9", "File", "Edit", "Window"}}, // an empty resource is none: the menus from 129 on
+	    {std::string("\xFF\xFF\x00\x82", 4), {"Edit"}},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.mbar.size());
+		executable({monkeyStrings(),
+		            {"MBAR", 128, row.mbar},
+		            {"MENU", 129, QuarnTest::menuResource(129, 0xFFFFFFFF, "File", {{"Open", 'O'}})},
+		            {"MENU", 130, QuarnTest::menuResource(130, 0xFFFFFFFF, "Edit", {{"Undo", 'Z'}})},
+		            {"MENU", 131, QuarnTest::menuResource(131, 0xFFFFFFFF, "Window", {{"Small", 0}})}});
+		QuarnEngine &vm = engine(GID_MONKEY);
+		MacGui gui(&vm, Common::Path("Monkey Island"));
+		ASSERT_TRUE(gui.initialize());
+		Graphics::MacMenu *menu = gui.getWindowManager()->getMenu();
+		std::vector<std::string> titles;
+		for (int n = 0; n < menu->numberOfMenus(); n++)
+			titles.push_back(menu->getMenuItem(n)->text.c_str());
+		EXPECT_EQ(titles, row.titles);
+	}
+}
+
 TEST_F(MacGuiFacade, ChosenCommandsRunTheirDialogs) {
 	executable({monkeyStrings(),
 	            {"MENU", 129,
@@ -225,9 +299,11 @@ TEST_F(MacGuiFacade, QuitRequestsAskOnlyWithConfirmExit) {
 	const struct {
 		const char *confirm; // null: not set
 		int questions;
-	} rows[] = {{nullptr, 0}, {"false", 0}, {"true", 1}, {"maybe", 0}};
+		bool warns;
+	} rows[] = {{nullptr, 0, false}, {"false", 0, false}, {"true", 1, false}, {"maybe", 0, true}};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.confirm ? row.confirm : "unset");
+		const size_t before = h.warnings().size();
 		if (row.confirm)
 			ConfMan.set("confirm_exit", row.confirm);
 		else
@@ -238,6 +314,10 @@ TEST_F(MacGuiFacade, QuitRequestsAskOnlyWithConfirmExit) {
 		gui.runQuitDialog(false);
 		EXPECT_EQ(QuarnTest::calls(vm).count("macgui.runQuestion"), row.questions);
 		EXPECT_TRUE(vm._quitConfirmedByPrompt);
+		const std::vector<std::string> all = h.warnings();
+		const std::vector<std::string> said(all.begin() + (long)before, all.end());
+		EXPECT_EQ(std::count(said.begin(), said.end(), "MacGui: \"confirm_exit\" is not a boolean: maybe"),
+		          row.warns ? 1 : 0);
 	}
 }
 

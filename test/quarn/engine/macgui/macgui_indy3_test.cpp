@@ -2,6 +2,7 @@
 // each update is one frame of the given jiffies.
 #include "call_recorder.h"
 #include "common/config-manager.h"
+#include "common/savefile.h"
 #include "common/searchman.h"
 #include "engines/quarn/detection/detection.h"
 #include "engines/quarn/gfx/screen.h"
@@ -15,15 +16,16 @@
 #include "mac_application.h"
 #include "mac_indy3_band.h"
 #include "mac_resource_file.h"
+#include "pict_fixture.h"
 #include "script_rig.h"
 #include "support/memory_archive.h"
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cstring>
+#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -431,13 +433,14 @@ protected:
 		for (const char *key : {"mute", "music_mute", "original_gui_text_speed", "enhancements"})
 			ConfMan.removeKey(key, Harness::kTarget);
 	}
-	MacIndy3Gui *start(std::vector<QuarnTest::MacResource> resources) {
+	MacIndy3Gui *start(std::vector<QuarnTest::MacResource> resources, std::map<int, std::string> texts = {}) {
 		int count = 0;
 		const MacGuiImpl::ParsingMethod *table = MacGuiImpl::stringsTable(GID_INDY3, 2950, count);
 		std::vector<QuarnTest::StrsRow> rows;
 		for (int i = 0; i < count; i++)
 			rows.push_back({table[i].strId, table[i].parsingMethod, table[i].numStrings});
-		resources.push_back({"STRS", 0, QuarnTest::strsResource(rows, 2950, {{1, "About ^3...;(-"}, {7, "Save as:"}})});
+		texts.insert({{1, "About ^3...;(-"}, {7, "Save as:"}});
+		resources.push_back({"STRS", 0, QuarnTest::strsResource(rows, 2950, texts)});
 		return open(resources);
 	}
 	// The executable the test-game writer puts beside a written Last Crusade.
@@ -690,6 +693,63 @@ TEST_F(MacIndy3Dialogs, IQResetAsksFirstWithTheEnhancement) {
 	iqReset(true);
 }
 
+// With the enhancement the question decides: No keeps the series score, Yes clears it and
+// merges this game's points in again. The game has 5 points on puzzle 0, the file 7 on puzzle 1.
+TEST_F(MacIndy3Dialogs, IQResetAnsweredNoKeepsTheSeriesPoints) {
+	const std::vector<QuarnTest::DitlItem> iq = {
+	    {10, 10, 30, 90, 4, "OK"}, {40, 10, 60, 90, 4, "Reset"}, {70, 10, 86, 200, 8, "^0 ^1"}};
+	const std::vector<QuarnTest::DitlItem> question = {
+	    {10, 10, 30, 90, 4, "Yes"}, {40, 10, 60, 90, 4, "No"}, {70, 10, 86, 200, 8, "^0"}};
+	const struct {
+		bool yes;
+		int series;
+		byte puzzle1; // in the file afterwards
+	} rows[] = {{false, 12, 7}, {true, 5, 0}};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.yes);
+		gui.reset();
+		ConfMan.setInt("enhancements", 0x101);
+		MacIndy3Gui *impl = start({dlog(1002),
+		                           {"DITL", 1002, QuarnTest::ditlResource(iq)},
+		                           dlog(502),
+		                           {"DITL", 502, QuarnTest::ditlResource(question)}});
+		ConfMan.removeKey("enhancements", ConfMan.getActiveDomainName());
+		ASSERT_TRUE(vm->enhancementEnabled(0x100));
+		vm->_res->allocResTypeData(rtString, 0, 10, kResModeDynamic);
+		std::string episode(73, '\0');
+		episode[0] = 5;
+		memcpy(vm->_res->createResource(rtString, 7, (uint32)episode.size()), episode.data(), episode.size());
+		const std::string iqFile = vm->getTargetName().c_str() + std::string(".iq");
+		{
+			Common::OutSaveFile *out = g_system->getSavefileManager()->openForSaving(iqFile.c_str(), false);
+			ASSERT_NE(out, nullptr);
+			std::string series(73, '\0');
+			series[1] = 7;
+			out->write(series.data(), (uint32)series.size());
+			out->finalize();
+			delete out;
+		}
+		pushClick(impl, 1002, kWidgetButton, 1); // Reset
+		// The question comes up on the Reset's round; a move takes the first typed round.
+		Common::Event move;
+		move.type = Common::EVENT_MOUSEMOVE;
+		h.events().pushTyped(move);
+		pushClick(impl, 502, kWidgetButton, row.yes ? 0 : 1, true);
+		pushClick(impl, 1002, kWidgetButton, 0, true); // OK: a quit would stay for the next row
+		EXPECT_TRUE(impl->runIqPointsDialog());
+		EXPECT_EQ(QuarnTest::calls(*vm).count("macgui.runQuestion"), 1);
+		EXPECT_EQ(vm->_quarnVars[244], 5);
+		EXPECT_EQ(vm->_quarnVars[245], row.series);
+		Common::InSaveFile *in = g_system->getSavefileManager()->openForLoading(iqFile.c_str());
+		ASSERT_NE(in, nullptr);
+		byte puzzles[2] = {};
+		EXPECT_EQ(in->read(puzzles, 2), 2u);
+		delete in;
+		EXPECT_EQ(puzzles[0], 5);
+		EXPECT_EQ(puzzles[1], row.puzzle1);
+	}
+}
+
 // The rows and columns of the text area that hold colour c: top, bottom, left, right (-1: none).
 std::vector<int> extentOf(const Graphics::Surface *s, byte c) {
 	std::vector<int> e = {-1, -1, -1, -1};
@@ -763,14 +823,9 @@ TEST_F(MacIndy3Dialogs, TheNameIsCutAndTheFrameOpensAroundIt) {
 // The About box. The test clock runs its steps: without clicks each page lasts its count of
 // 100 ms steps, the trolley's two pages its walk from x 417 (64 steps to x 161, 20 held there,
 // then 62 more past x -85); a click advances a page, the eighth closes the box; a quit closes it
-// at once. Without PICT 2000, or with one of 37 x 23 that holds no sprites, the pages show
-// without them; the written executable's sprites change none of the pages' times.
+// at once. Without PICT 2000, or with ones of 37 x 23 and 10 x 10 that hold no sprites, the
+// pages show without them; the written executable's sprites change none of the pages' times.
 TEST_F(MacIndy3Dialogs, TheAboutBoxAdvancesOnItsClockAndOnClicksAndClosesOnAQuit) {
-	std::ifstream in(std::string(VANTREL_TEST_DATA_DIR) + "/fixtures/image/pict/im_palette.pict", std::ios::binary);
-	std::stringstream bytes;
-	bytes << in.rdbuf();
-	ASSERT_GT(bytes.str().size(), 512u);
-	const std::string smallPict = bytes.str().substr(512); // a file's header is not in a resource
 	const auto pages = [&] {
 		std::vector<std::string> out;
 		for (const Common::String &c : QuarnTest::calls(*vm).callsWithArguments())
@@ -784,13 +839,16 @@ TEST_F(MacIndy3Dialogs, TheAboutBoxAdvancesOnItsClockAndOnClicksAndClosesOnAQuit
 		e.mouse = Common::Point(320, 200);
 		h.events().pushTyped(e);
 	};
-	// 0: no PICT 2000, 1: one too small, 2: the written executable's, whose sprites slide and walk.
-	for (int pict : {0, 1, 2}) {
+	// The written executable's sprites slide and walk; the others hold none.
+	for (const char *pict : {"", "im_palette.pict", "im_tiny.pict", "written"}) {
 		SCOPED_TRACE(pict);
+		const bool written = std::string(pict) == "written";
 		std::vector<QuarnTest::MacResource> resources;
-		if (pict == 1)
-			resources.push_back({"PICT", 2000, smallPict});
-		MacIndy3Gui *impl = pict == 2 ? startWritten() : start(resources);
+		if (*pict && !written) {
+			resources.push_back({"PICT", 2000, QuarnTest::pictFixture(pict)});
+			ASSERT_FALSE(resources.back().bytes.empty());
+		}
+		MacIndy3Gui *impl = written ? startWritten() : start(resources);
 		QuarnTest::CallRecorder &calls = QuarnTest::calls(*vm);
 		const Graphics::Surface &screen = *vm->_macScreen;
 		const std::vector<byte> saved((const byte *)screen.getPixels(),
@@ -816,7 +874,7 @@ TEST_F(MacIndy3Dialogs, TheAboutBoxAdvancesOnItsClockAndOnClicksAndClosesOnAQuit
 			lasted.push_back(at[i] - at[i - 1]);
 		EXPECT_EQ(lasted, std::vector<uint32>({5000, 8400, 6200, 5000, 5000, 10000, 3000}));
 		// The opening sprite slides out in 62 steps of 33 ms before the first page.
-		EXPECT_EQ(at[0] - opened >= 62 * 33, pict == 2) << at[0] - opened;
+		EXPECT_EQ(at[0] - opened >= 62 * 33, written) << at[0] - opened;
 		EXPECT_TRUE(memcmp(saved.data(), vm->_macScreen->getPixels(), saved.size()) == 0) << "the screen put back";
 		gui.reset();
 	}
@@ -837,4 +895,22 @@ TEST_F(MacIndy3Dialogs, TheAboutBoxAdvancesOnItsClockAndOnClicksAndClosesOnAQuit
 		h.events().clear();
 		gui.reset();
 	}
+}
+
+// Interface string 11 is the game's data used as a format: a %n in it prints as written, the
+// engine's string 24 and the version's characters fill only what they may. The About box
+// draws the line on its first page; a click a page closes it.
+TEST_F(MacIndy3Dialogs, TheVersionLineTakesTheGamesFormatAsText) {
+	MacIndy3Gui *impl = start({}, {{11, "%n%s%s"}});
+	vm->_res->allocResTypeData(rtString, 0, 30, kResModeDynamic);
+	vm->storeStringResource(rtString, 24, (const byte *)"Vantrel");
+	EXPECT_EQ(std::string(impl->aboutVersionLine().c_str()), "%nVantrel5");
+	for (int i = 0; i < 8; i++) {
+		Common::Event e;
+		e.type = Common::EVENT_LBUTTONDOWN;
+		e.mouse = Common::Point(320, 200);
+		h.events().pushTyped(e);
+	}
+	impl->runAboutDialog();
+	EXPECT_EQ(QuarnTest::calls(*vm).count("macgui.aboutPage"), 8);
 }

@@ -243,12 +243,14 @@ TEST_F(MacLoomInterface, OptionsOpenOnTheSettingsAndWriteThemBack) {
 		const char *quality; // null: absent
 		int soundCard;
 		int group, level, written;
+		const char *warning; // null: none
 	} rows[] = {
-	    {"quality 5", "5", 48, 1, 1, 5},
-	    {"quality 0 on sound card 10", "0", 10, 0, 1, 2},
-	    {"absent on another card", nullptr, 48, 2, 1, 8},
-	    {"not a number counts as absent", "loud", 48, 2, 1, 8},
-	    {"out of range counts as absent", "12", 10, 0, 1, 2},
+	    {"quality 5", "5", 48, 1, 1, 5, nullptr},
+	    {"quality 5 on sound card 10", "5", 10, 1, 1, 5, nullptr},
+	    {"quality 0 on sound card 10", "0", 10, 0, 1, 2, nullptr},
+	    {"absent on another card", nullptr, 48, 2, 1, 8, nullptr},
+	    {"not a number counts as absent", "loud", 48, 2, 1, 8, "\"mac_snd_quality\" is not a number: loud"},
+	    {"out of range counts as absent", "12", 10, 0, 1, 2, "\"mac_snd_quality\" is out of range: 12"},
 	};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.name);
@@ -258,9 +260,18 @@ TEST_F(MacLoomInterface, OptionsOpenOnTheSettingsAndWriteThemBack) {
 		else
 			ConfMan.removeKey("mac_snd_quality", Harness::kTarget);
 		vm->_quarnVars[vm->VAR_SOUNDCARD] = row.soundCard;
+		const size_t warned = h.warnings().size();
 		MacLoomGui::Options o = loom.readOptions();
 		EXPECT_EQ(o.qualityGroup, row.group);
 		EXPECT_EQ(o.qualityLevel, row.level);
+		std::vector<std::string> warnings = h.warnings();
+		warnings.erase(warnings.begin(), warnings.begin() + (long)warned);
+		if (row.warning) {
+			ASSERT_EQ(warnings.size(), 1u) << "once";
+			EXPECT_THAT(warnings[0], ::testing::HasSubstr(row.warning));
+		} else {
+			EXPECT_TRUE(warnings.empty()) << warnings[0];
+		}
 		loom.applyOptions(o);
 		EXPECT_EQ(ConfMan.getInt("mac_snd_quality"), row.written);
 		gui.reset();
@@ -416,6 +427,38 @@ TEST_F(MacLoomInterface, TheAboutPagesLastTheirTicks) {
 	loom.runAboutDialog();
 	EXPECT_EQ(firstPage, (36 + 12 + 1) * 50u);
 	EXPECT_EQ(calls.count("macgui.aboutPage"), 1) << "the quit came during the next animation";
+}
+
+// Without clicks every page comes after the page before it has waited its ticks and the
+// animation between them has run, 50 ms a tick. An animation shrinks its rectangle by 2 a tick
+// from where the last one left it to the turn line, grows it back to the stop line and ticks
+// once more there: from 0 to 72 and back to 48 first (49 ticks), then 48 to 72 to 48 (25),
+// 48 to 64 to 32 once the lines move (25), and 32 to 64 to 32 from then on (33).
+TEST_F(MacLoomInterface, EveryAboutPageComesOnTheClock) {
+	MacLoomGui &loom = start();
+	QuarnTest::CallRecorder &calls = QuarnTest::calls(*vm);
+	const uint32 begin = h.system().getMillis();
+	std::vector<uint32> at;
+	h.events().setTypingGate([&] {
+		while ((int)at.size() < calls.count("macgui.aboutPage"))
+			at.push_back(h.system().getMillis() - begin);
+		return calls.count("macgui.aboutPage") >= 9;
+	});
+	// The last page waits for this click.
+	h.events().pushTyped(mouse(Common::EVENT_LBUTTONDOWN, 300, 200));
+	loom.runAboutDialog();
+	h.events().setTypingGate(nullptr);
+	ASSERT_EQ(at.size(), 9u);
+	const std::vector<int> pageTicks = {60, 40, 130, 80, 80, 80, 80, 260};
+	const std::vector<int> animationTicks = {49, 25, 25, 33, 33, 33, 33, 33, 33};
+	uint32 expected = 0;
+	for (size_t page = 0; page < at.size(); page++) {
+		expected += (uint32)animationTicks[page] * 50;
+		EXPECT_EQ(at[page], expected) << "page " << page;
+		if (page < pageTicks.size())
+			expected += (uint32)pageTicks[page] * 50;
+	}
+	EXPECT_EQ(h.system().getMillis() - begin, at.back()) << "the click closes the last page at once";
 }
 
 TEST_F(MacLoomInterface, OnlyFontZeroIsTheGameText) {

@@ -484,7 +484,7 @@ TEST_F(QuarnMacMenuOnX, ConfirmExitAsksOnCtrlQAndOnClosingTheWindow) {
 	int step = 0;
 	size_t mark = 0;
 	RGBPicture before;
-	std::string back = "not reached", moved = "not reached";
+	std::string back = "not reached", moved = "not reached", closed = "not reached";
 	StartupTest::ChildResult r = run([&](const std::string &out, pid_t pid) {
 		if (step == 0 && has(out, "Loading room 1")) {
 			++step;
@@ -538,11 +538,14 @@ TEST_F(QuarnMacMenuOnX, ConfirmExitAsksOnCtrlQAndOnClosingTheWindow) {
 			++step;
 			// The buttons are drawn before the question reaches the window: No is clicked once
 			// the white inside of the question's frame shows, or the click and the window's
-			// close would find the question not yet asked.
+			// close would find the question not yet asked. White, not light: the sky there is
+			// light already.
 			RGBPicture asked;
 			const int down = dialogDown(before);
-			if (!actUntil([&](const RGBPicture &p) { return luminance(p, 150 + 6 + 4, 120 + down + 6 + 4) > 170; },
-			              asked, [] {})) {
+			const auto questionShown = [&](const RGBPicture &p) {
+				return luminance(p, 150 + 6 + 4, 120 + down + 6 + 4) > 240;
+			};
+			if (!actUntil(questionShown, asked, [] {})) {
 				back = "the question did not show";
 				kill(pid, SIGTERM);
 				return;
@@ -550,9 +553,22 @@ TEST_F(QuarnMacMenuOnX, ConfirmExitAsksOnCtrlQAndOnClosingTheWindow) {
 			xdo("click 1");
 			// The game plays on, the screen as it was before the question.
 			back = pictureReturnsTo(before);
-			mark = out.size();
+			if (!back.empty()) {
+				kill(pid, SIGTERM);
+				return;
+			}
 			closeWindow();
-		} else if (step == 2 && has(out, "MacButton: Drawing button", mark)) {
+			// The close's question is waited for in the window, not in the output: the output
+			// read so far stops where this step began, and what the first question printed after
+			// that (its buttons drawn again as No was pressed) would pass for the second. A Return
+			// sent before the second question is up is taken by the quit request's clearing of
+			// the events, and the question then waits for an answer that never comes.
+			if (!actUntil(questionShown, asked, [] {})) {
+				closed = "closing the window asked nothing";
+				kill(pid, SIGTERM);
+				return;
+			}
+			closed = "";
 			++step;
 			key("Return"); // Yes, the default
 		}
@@ -560,6 +576,7 @@ TEST_F(QuarnMacMenuOnX, ConfirmExitAsksOnCtrlQAndOnClosingTheWindow) {
 	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
 	EXPECT_EQ(moved, "") << r.out;
 	EXPECT_EQ(back, "") << "No gives the screen back";
+	EXPECT_EQ(closed, "") << r.out;
 	EXPECT_EQ(step, 3) << r.out;
 	EXPECT_EQ(r.status, 0) << r.out;
 }

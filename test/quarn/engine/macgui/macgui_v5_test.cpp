@@ -12,6 +12,7 @@
 #include "harness.h"
 #include "mac_application.h"
 #include "mac_resource_file.h"
+#include "pict_fixture.h"
 #include "support/memory_archive.h"
 
 #include <gmock/gmock.h>
@@ -290,6 +291,11 @@ TEST_F(MacV5Interface, OptionsOpenOnTheSettingsAndOKWritesThem) {
 		EXPECT_EQ(o.qualityGroup, row.group);
 		EXPECT_EQ(o.qualityLevel, row.level);
 		EXPECT_EQ(h.warnings().size() > warned, row.warns);
+		const std::vector<std::string> warnings = h.warnings();
+		int qualityWarnings = 0;
+		for (size_t i = warned; i < warnings.size(); i++)
+			qualityWarnings += warnings[i].find("\"mac_snd_quality\" is ") != std::string::npos;
+		EXPECT_EQ(qualityWarnings, row.quality && row.warns ? 1 : 0) << "a bad quality is warned once";
 	}
 
 	const struct {
@@ -630,6 +636,47 @@ TEST_F(MacV5Interface, AboutBoxesDrawTheirStepsOnTheTestClock) {
 	h.events().setTypingGate(nullptr);
 	EXPECT_EQ(QuarnTest::calls(vm).count("macgui.aboutStep"), 4);
 	EXPECT_EQ(screenBytes(vm).substr(640 * 20), before.substr(640 * 20));
+}
+
+// A picture drawn without clipping still stays in the box's inner area: Monkey Island's step 9
+// puts picture 5001, here a black one larger than the window, at (2, 18). It covers the inner
+// area to its right and bottom edges, past the steps' rectangle, and nothing round it.
+TEST_F(MacV5Interface, AboutPicturesDrawnWithoutClippingStayInTheWindow) {
+	const std::string wide = QuarnTest::pictFixture("im_wide.pict");
+	ASSERT_FALSE(wide.empty());
+	executable(GID_MONKEY, 5986, "", {{"PICT", 5001, wide}});
+	QuarnEngine &vm = engineWithScreen(GID_MONKEY);
+	MacV5Gui gui(&vm, Common::Path("Monkey Island"));
+	ASSERT_TRUE(gui.initialize());
+	const Common::Rect bounds = gui.dialogWindowBounds(MacV5Gui::aboutBounds());
+	const Common::Rect inner(bounds.left + 6, bounds.top + 6, bounds.right - 6, bounds.bottom - 6);
+	ASSERT_EQ(inner.width(), 404);
+	ASSERT_EQ(inner.height(), 154);
+	// The screen while steps 8 and 9 wait, by the steps begun; a quit once steps 10 and 11 have
+	// cleared under it and drawn it again lower.
+	std::map<int, std::string> shots;
+	h.events().setTypingGate([&] {
+		const int n = QuarnTest::calls(vm).count("macgui.aboutStep");
+		if (!shots.count(n))
+			shots[n] = screenBytes(vm);
+		return n >= 12;
+	});
+	h.events().pushTyped(at(Common::EVENT_QUIT, 0, 0));
+	gui.runAboutDialog();
+	h.events().setTypingGate(nullptr);
+	ASSERT_TRUE(shots.count(9) && shots.count(10));
+	const std::string &before = shots[9], &after = shots[10];
+	int changedOutside = 0, blackInside = 0;
+	for (int y = 0; y < 400; y++)
+		for (int x = 0; x < 640; x++) {
+			const size_t i = (size_t)y * 640 + x;
+			if (!inner.contains(x, y))
+				changedOutside += before[i] != after[i];
+			else if (x >= inner.left + 2 && y >= inner.top + 18)
+				blackInside += (uint32)(byte)after[i] == gui.getBlack();
+		}
+	EXPECT_EQ(changedOutside, 0);
+	EXPECT_EQ(blackInside, (404 - 2) * (154 - 18)) << "to the inner area's edges";
 }
 
 } // namespace

@@ -439,8 +439,34 @@ TEST_F(MacV6Interface, OptionsShowTheSettingsAndDefaultsPerGame) {
 	EXPECT_EQ(ConfMan.getInt("music_volume"), 128) << "slider 8";
 	EXPECT_EQ(ConfMan.getInt("speech_volume"), 0) << "15 / 16 is 0";
 	EXPECT_EQ(ConfMan.getInt("sfx_volume"), 0) << "from the speech slider";
+	EXPECT_EQ(warnings("sfx_volume"), 0) << "no slider reads it here";
 	queueClick(bounds, margin, 220, 220); // Cancel
 	EXPECT_FALSE(v6.runOptionsDialog());
+}
+
+// A volume that is not a number warns once, when the dialog reads it, and its slider opens on
+// the mixer's volume as if the setting were absent; a good one beside it is read as it is.
+TEST_F(MacV6Interface, OptionsCountABadVolumeAsAbsent) {
+	for (const char *bad : {"sfx_volume", "music_volume"}) {
+		SCOPED_TRACE(bad);
+		gui.reset();
+		MacV6Gui &v6 = start(GID_SAMNMAX);
+		ConfMan.setInt("music_volume", 128);
+		ConfMan.setInt("sfx_volume", 64);
+		ConfMan.setInt("speech_volume", 32);
+		ConfMan.set(bad, "abc");
+		const bool sfx = std::string(bad) == "sfx_volume";
+		const Audio::Mixer::SoundType type = sfx ? Audio::Mixer::kSFXSoundType : Audio::Mixer::kMusicSoundType;
+		const int absent = vm->mixer()->getVolumeForSoundType(type) / 16 * 16;
+		const int before = warnings("is not a number: abc");
+		queueKey(Common::KEYCODE_RETURN, 13);
+		EXPECT_TRUE(v6.runOptionsDialog());
+		EXPECT_EQ(warnings("is not a number: abc"), before + 1);
+		EXPECT_EQ(warnings(std::string("\"") + bad + "\" is not a number: abc"), 1);
+		EXPECT_EQ(ConfMan.getInt("music_volume"), sfx ? 128 : absent);
+		EXPECT_EQ(ConfMan.getInt("sfx_volume"), sfx ? absent : 64);
+		EXPECT_EQ(ConfMan.getInt("speech_volume"), 32);
+	}
 }
 
 TEST_F(MacV6Interface, SaveAndOpenTakeTheFirstFreeAndTheChosenSlot) {

@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -445,12 +446,14 @@ struct TitleSample {
 const int kSparkleX[8] = {37, 62, 93, 107, 146, 164, 204, 229};
 const int kSparkleY[8] = {104, 72, 96, 62, 109, 94, 80, 61};
 
-// Runs the title screens of a ROM with both screens, their sprites and palette (screen 1 cut
-// short when truncated), sampling the screen at every poll; an Escape arrives at skipAt.
-// With chirps given, a NES player is the music engine and each chirp started is recorded as its
-// first register group's command byte and third value.
+// Runs the title screens of a ROM with both screens, their sprites (spriteBytes of six tiles)
+// and palette (screen 1 cut short when truncated), sampling the screen at every poll; an Escape
+// arrives at skipAt. With chirps given, a NES player is the music engine and each chirp started
+// is recorded as its first register group's command byte and third value; without a player the
+// game has no music engine, and heard tells whether any sound channel played.
 std::vector<TitleSample> runTitles(bool truncated, int skipAt, uint32 &started, uint32 &ended,
-                                   std::vector<int> *chirps = nullptr) {
+                                   std::vector<int> *chirps = nullptr, bool player = true, size_t spriteBytes = 96,
+                                   bool *heard = nullptr) {
 	WrittenGame game(nesGame());
 	EXPECT_TRUE(game.ok()) << game.error();
 	// Screen 0: tile 0 clear, tile 9 past the data, the rest tile 1 (colour 1 of sub-palette 1).
@@ -468,6 +471,7 @@ std::vector<TitleSample> runTitles(bool truncated, int skipAt, uint32 &started, 
 		sprites.insert(sprites.end(), 8, 0xFF);
 		sprites.insert(sprites.end(), 8, 0x00);
 	}
+	sprites.resize(spriteBytes);
 	std::vector<byte> palette(16, 0x22);
 	palette[1] = 0x30;
 	uint32 size;
@@ -486,7 +490,10 @@ std::vector<TitleSample> runTitles(bool truncated, int skipAt, uint32 &started, 
 	Quarn::QuarnEngine &vm = h.createEngine(nesRecord(game));
 	EXPECT_EQ(vm.init().getCode(), Common::kNoError);
 	Quarn::Player_NES *nes = nullptr;
-	if (chirps) {
+	if (!player) {
+		delete vm._musicEngine;
+		vm._musicEngine = nullptr;
+	} else if (chirps) {
 		nes = dynamic_cast<Quarn::Player_NES *>(vm._musicEngine);
 		if (!nes) {
 			delete vm._musicEngine;
@@ -518,6 +525,12 @@ std::vector<TitleSample> runTitles(bool truncated, int skipAt, uint32 &started, 
 			if (key >= 0 && (chirps->empty() || chirps->back() != key))
 				chirps->push_back(key);
 		}
+		if (heard) {
+			Audio::Mixer &mixer = *h.system().getMixer();
+			for (Audio::Mixer::SoundType type : {Audio::Mixer::kPlainSoundType, Audio::Mixer::kMusicSoundType,
+			                                     Audio::Mixer::kSFXSoundType, Audio::Mixer::kSpeechSoundType})
+				*heard = *heard || mixer.hasActiveChannelOfType(type);
+		}
 		return skipAt >= 0 && now - started >= (uint32)skipAt;
 	});
 	vm.showNESTitleScreens();
@@ -526,14 +539,36 @@ std::vector<TitleSample> runTitles(bool truncated, int skipAt, uint32 &started, 
 	return samples;
 }
 
+// The sparkles in the order they first show, and the longest time any of them stayed shown.
+std::vector<int> sparkleOrder(const std::vector<TitleSample> &samples, uint32 *longest = nullptr) {
+	std::vector<int> order;
+	uint32 first[8] = {}, last[8] = {};
+	int seen = 0;
+	for (const TitleSample &s : samples)
+		for (int n = 0; n < 8; ++n) {
+			if (!(s.sparkles & (1 << n)))
+				continue;
+			if (!(seen & (1 << n))) {
+				seen |= 1 << n;
+				order.push_back(n);
+				first[n] = s.at;
+			}
+			last[n] = s.at;
+		}
+	if (longest) {
+		*longest = 0;
+		for (int n = 0; n < 8; ++n)
+			*longest = std::max(*longest, last[n] - first[n]);
+	}
+	return order;
+}
+
 TEST(QuarnNESTitle, TheTwoScreensShowForTheirTimesWithEightSparklesInOrder) {
 	uint32 started, ended;
 	const std::vector<TitleSample> samples = runTitles(false, -1, started, ended);
 	ASSERT_FALSE(samples.empty());
 	EXPECT_GE(ended - started, 10500u);
 	EXPECT_LE(ended - started, 10520u);
-	std::vector<int> order;
-	int seen = 0;
 	for (const TitleSample &s : samples) {
 		if (s.at < 5000) {
 			ASSERT_EQ(s.tile, 0x15) << "screen 0 at " << s.at;
@@ -543,14 +578,31 @@ TEST(QuarnNESTitle, TheTwoScreensShowForTheirTimesWithEightSparklesInOrder) {
 		} else if (s.at > 5010) {
 			ASSERT_EQ(s.background, 0x0E) << "screen 1 at " << s.at;
 		}
-		for (int n = 0; n < 8; ++n)
-			if ((s.sparkles & (1 << n)) && !(seen & (1 << n))) {
-				seen |= 1 << n;
-				order.push_back(n);
-			}
 	}
-	EXPECT_EQ(order, std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7}));
+	uint32 longest;
+	EXPECT_EQ(sparkleOrder(samples, &longest), std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7}));
+	EXPECT_GE(longest, 800u) << "six frames of 11 ticks each";
 	EXPECT_EQ(samples.back().sparkles, 0) << "the last one has faded by the end";
+}
+
+TEST(QuarnNESTitle, WithoutANesPlayerTheSparklesStillShowSilently) {
+	uint32 started, ended;
+	bool heard = false;
+	const std::vector<TitleSample> samples = runTitles(false, -1, started, ended, nullptr, false, 96, &heard);
+	EXPECT_GE(ended - started, 10500u);
+	EXPECT_LE(ended - started, 10520u);
+	EXPECT_EQ(sparkleOrder(samples), std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7}));
+	EXPECT_FALSE(heard);
+}
+
+TEST(QuarnNESTitle, ASparkleFrameWhoseTilePassesTheSpriteDataIsLeftOut) {
+	// A tile and a half: frame 0 shows, frame 1 lies partly past the data and the later ones
+	// wholly.
+	uint32 started, ended, longest;
+	const std::vector<TitleSample> samples = runTitles(false, -1, started, ended, nullptr, true, 24);
+	EXPECT_EQ(sparkleOrder(samples, &longest), std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7}));
+	EXPECT_LE(longest, 11u * 16 + 16) << "each shows for its first frame alone";
+	EXPECT_GE(ended - started, 10500u) << "the titles keep their times";
 }
 
 TEST(QuarnNESTitle, EachSparkleChirpsOnTheNesPlayer) {
