@@ -335,6 +335,13 @@ private:
 				std::string error;
 				if (!parseBdf(g.macFont, font, error))
 					return fail(t.line, "'" + t.value + "': " + error);
+			} else if (t.text == "macabout") {
+				Picture pic;
+				std::string error;
+				if (!netpbmFile(t, t.value, pic))
+					return false;
+				if (!macAboutFrom(pic, g.macAbout, error))
+					return fail(t.line, "'" + t.value + "': " + error);
 			} else if (t.text == "method") {
 				if (methodValue(t.value) < 0)
 					return fail(t.line, "unknown file-name method '" + t.value + "'");
@@ -369,6 +376,9 @@ private:
 				                     "a Macintosh container");
 		} else if (!g.macFont.empty())
 			return fail(st.line, "macfont= is the font of a Macintosh executable (features=mac_executable)");
+		if (!g.macAbout.empty() && !macHasInstrumentsFile(g))
+			return fail(st.line, "macabout= is the About screen of a version-6 Macintosh executable (gid 14, 15, or 6 "
+			                     "in a container, with features=mac_executable)");
 		if (g.gameid.empty())
 			return fail(st.line, "the game id is empty");
 		if (!methodGiven)
@@ -1227,6 +1237,33 @@ private:
 		return true;
 	}
 
+	// macpict ID file=NAME: a PICT of the Macintosh executable from a PBM, PGM or PPM file.
+	bool macPictLine(const Statement &st) {
+		const std::vector<Token> &tk = st.tokens;
+		int id = 0;
+		if (tk.size() != 3 || tk[1].keyValue || tk[1].payload || !tk[2].keyValue || tk[2].text != "file")
+			return fail(st.line, "macpict takes a resource id and file=NAME");
+		if (!(_game.info.features & kFeatureMacExecutable))
+			return fail(st.line, "macpict is a picture of a Macintosh executable (features=mac_executable)");
+		if (!intArg(tk[1], tk[1].text, 0, 32767, id))
+			return false;
+		if (_game.info.macPicts.count(id))
+			return fail(st.line, "PICT " + std::to_string(id) + " given twice");
+		Picture pic;
+		std::string error;
+		Bytes data;
+		if (!readFile(tk[2], tk[2].value, data))
+			return false;
+		if (!readNetpbm(data, pic, error))
+			return fail(st.line, tk[2].value + ": " + error);
+		const bool bitmap = data[1] == '1' || data[1] == '4';
+		if (!macPictureFrom(pic, bitmap, _game.info.macPicts[id], error)) {
+			_game.info.macPicts.erase(id);
+			return fail(st.line, "'" + tk[2].value + "': " + error);
+		}
+		return true;
+	}
+
 	// nestitle 0|1|sprites picture=NAME hex{16 palette bytes}
 	bool nesTitleLine(const Statement &st) {
 		const std::vector<Token> &tk = st.tokens;
@@ -1506,6 +1543,8 @@ private:
 			return fileLine(st);
 		if (kw == "nestitle")
 			return nesTitleLine(st);
+		if (kw == "macpict")
+			return macPictLine(st);
 		return fail(st.line, "unknown keyword '" + kw + "'");
 	}
 

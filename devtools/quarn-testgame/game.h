@@ -269,6 +269,13 @@ struct Damage {
 	int64_t args[3] = {-1, -1, -1}; // picture damage: strip, limb, cel, count ...
 };
 
+// A picture of a Macintosh executable's PICT: one byte a pixel, indexes into the palette's
+// three-byte entries.
+struct MacPicture {
+	int width = 0, height = 0;
+	std::vector<uint8_t> pixels, palette;
+};
+
 struct GameInfo {
 	std::string gameid = "testgame";
 	int id = 18;
@@ -286,6 +293,10 @@ struct GameInfo {
 	bool cdTracks = true;
 	// With mac_executable: the BDF text of macfont=, the game's own font in the executable.
 	std::string macFont;
+	// With mac_executable: the pictures of `macpict ID file=`, in place of the writer's own.
+	std::map<int, MacPicture> macPicts;
+	// macabout=: the "ABOUT" file made from a picture; the writer's own pattern when empty.
+	std::vector<uint8_t> macAbout;
 	int line = 0;
 	bool present = false;
 };

@@ -1,5 +1,6 @@
 #include "mac_application.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -358,6 +359,112 @@ void addV5Options(const GameInfo &info, std::vector<MacResource> &res) {
 		res.push_back({"PICT", 5001, blackPict(100, 40)});
 }
 
+// The Options dialog of the version-3 games: OK, Cancel, the sound and music boxes, the
+// text-speed slider's track and handle (items 4 and 5, PICT 4 and 5), the scrolling box; Loom
+// adds the animation box and the quality slider (items 8 and 9, PICT 8 and 9).
+void addV3Options(const GameInfo &info, std::vector<MacResource> &res) {
+	const bool loom = info.id == 7;
+	std::vector<DitlItem> items = {{150, 250, 170, 310, 4, "OK"},
+	                               {150, 170, 170, 230, 4, "Cancel"},
+	                               {10, 10, 26, 150, 5, "Sound"},
+	                               {30, 10, 46, 150, 5, "Music"},
+	                               {74, 10, 90, 130, 64, idData(4)},
+	                               {74, 10, 90, 20, 64, idData(5)},
+	                               {10, 170, 26, 310, 5, "Smooth scrolling"}};
+	if (loom)
+		items.insert(items.end(), {{30, 170, 46, 310, 5, "Animation"},
+		                           {114, 10, 130, 90, 64, idData(8)},
+		                           {114, 10, 130, 20, 64, idData(9)},
+		                           {98, 10, 112, 150, 8, "Sound quality"}});
+	items.insert(items.end(), {{58, 10, 72, 150, 8, "Text speed"}, {58, 170, 72, 310, 8, "Machine speed: ^0"}});
+	res.push_back({"DLOG", 1000, dlogResource(100, 160, 280, 480)});
+	res.push_back({"DITL", 1000, ditlResource(items)});
+	res.push_back({"PICT", 4, framedPict(120, 16, true)});
+	res.push_back({"PICT", 5, blackPict(10, 16)});
+	if (loom) {
+		res.push_back({"PICT", 8, framedPict(80, 16, true)});
+		res.push_back({"PICT", 9, blackPict(10, 16)});
+	}
+}
+
+// The About box's sprites of the Last Crusade, one picture of 519 x 93: the opening sprite
+// (0, 0)-(249, 93), framed with a black diagonal, and the trolley's three frames at
+// (251 + 92 i, 38)-(335 + 92 i, 93), black boxes with i + 1 white bars, so that each shows.
+std::string indy3AboutSprites() {
+	const int width = 519, height = 93;
+	std::vector<uint8_t> pixels((size_t)(width * height), 0);
+	const auto set = [&](int x, int y) { pixels[(size_t)(y * width + x)] = 1; };
+	for (int y = 0; y < height; y++)
+		for (int x = 0; x < 249; x++)
+			if (x == 0 || y == 0 || x == 248 || y == height - 1 || x * height / 249 == y)
+				set(x, y);
+	for (int i = 0; i < 3; i++)
+		for (int y = 38; y < height; y++)
+			for (int x = 251 + 92 * i; x < 335 + 92 * i; x++)
+				if (!((y - 40) % 12 < 4 && (y - 40) / 12 <= i && y >= 40))
+					set(x, y);
+	return pictResource(width, height, pixels, kBlackAndWhite);
+}
+
+// The Last Crusade's dialogs: the IQ points (1001 black and white, 1002 colour: OK, Reset and
+// the episode's and series' points, ^0 and ^1), Save (3998, 3999: Save, Cancel, Eject and
+// Desktop, the prompt and the name; the list and folder are drawn by the game) and Open (4000,
+// 4001: Open, a disabled Drive, Cancel, Eject, Desktop and the points).
+void addIndy3Dialogs(std::vector<MacResource> &res) {
+	for (int id : {1001, 1002}) {
+		res.push_back({"DLOG", id, dlogResource(150, 170, 250, 470)});
+		res.push_back({"DITL", id,
+		               ditlResource({{70, 200, 90, 280, 4, "OK"},
+		                             {70, 100, 90, 180, 4, "Reset"},
+		                             {10, 20, 24, 280, 8, "IQ Points"},
+		                             {30, 20, 44, 280, 8, "Episode: ^0"},
+		                             {48, 20, 62, 280, 8, "Series: ^1"}})});
+	}
+	for (int id : {3998, 3999}) {
+		res.push_back({"DLOG", id, dlogResource(90, 160, 290, 480)});
+		res.push_back({"DITL", id,
+		               ditlResource({{100, 220, 120, 300, 4, "Save"},
+		                             {130, 220, 150, 300, 4, "Cancel"},
+		                             {56, 220, 76, 300, 4, "Eject"},
+		                             {78, 220, 98, 300, 4, "Desktop"},
+		                             {136, 16, 150, 200, 8, "Save game as:"},
+		                             {156, 16, 172, 200, 16, ""},
+		                             {178, 16, 192, 300, 8, "IQ ^0 / ^1"}})});
+	}
+	for (int id : {4000, 4001}) {
+		res.push_back({"DLOG", id, dlogResource(80, 140, 290, 500)});
+		res.push_back({"DITL", id,
+		               ditlResource({{70, 250, 90, 340, 4, "Open"},
+		                             {96, 250, 116, 340, 4 | 0x80, "Drive"},
+		                             {160, 250, 180, 340, 4, "Cancel"},
+		                             {122, 250, 142, 340, 4, "Eject"},
+		                             {144, 250, 158, 340, 4, "Desktop"},
+		                             {190, 14, 204, 340, 8, "IQ ^0 / ^1"}})});
+	}
+	res.push_back({"PICT", 2000, indy3AboutSprites()});
+}
+
+// Loom's About pictures (drawn at (134, 61) and (95, 38) of the box) and its cursor: a hollow
+// diamond with its hotspot at the centre (7, 7), told from the cross-hair of CURS 128.
+void addLoomResources(std::vector<MacResource> &res) {
+	res.push_back({"PICT", 5000, framedPict(136, 80, false)});
+	res.push_back({"PICT", 5001, blackPict(214, 40)});
+	std::string cursor, mask;
+	for (int y = 0; y < 16; y++) {
+		const int d = y < 8 ? 7 - y : y - 7;
+		const uint32_t edge = y == 15 ? 0 : (0x8000u >> d) | (0x8000u >> (14 - d));
+		uint32_t fill = 0;
+		for (int x = d; x <= 14 - d && y < 15; x++)
+			fill |= 0x8000u >> x;
+		putBE(cursor, edge, 2);
+		putBE(mask, fill, 2);
+	}
+	cursor += mask;
+	putBE(cursor, 7, 2); // hotspot row
+	putBE(cursor, 7, 2); // hotspot column
+	res.push_back({"CURS", 1000, cursor});
+}
+
 // The version-6 executables: menu bar 128, the Open (256), Options (257), Save (258), quit (128)
 // and restart (137) dialogs, the Options dialog's two pop-ups and the sliders' handle.
 std::vector<MacResource> v6Resources() {
@@ -490,7 +597,82 @@ std::string instResource(uint16_t sample, const std::vector<std::vector<int>> &r
 	return r + std::string(2, '\0');
 }
 
+// The description's pictures in place of the writer's PICTs of their ids, or beside them.
+std::vector<MacResource> withGivenPictures(const GameInfo &info, std::vector<MacResource> res) {
+	for (const auto &given : info.macPicts) {
+		const MacPicture &p = given.second;
+		const std::string bytes = pictResource(p.width, p.height, p.pixels, p.palette);
+		auto own = std::find_if(res.begin(), res.end(),
+		                        [&](const MacResource &r) { return r.type == "PICT" && r.id == given.first; });
+		if (own != res.end())
+			own->bytes = bytes;
+		else
+			res.push_back({"PICT", given.first, bytes});
+	}
+	return res;
+}
+
+// A PPM's colours as palette indexes, the palette in the order they first appear; false past 256.
+bool indexColours(const Picture &pic, std::vector<uint8_t> &pixels, std::vector<uint8_t> &palette) {
+	std::map<uint32_t, uint8_t> seen;
+	pixels.assign((size_t)pic.width * (size_t)pic.height, 0);
+	for (size_t i = 0; i < pixels.size() && 3 * i + 2 < pic.rgb.size(); i++) {
+		const uint32_t key = (uint32_t)pic.rgb[3 * i] << 16 | (uint32_t)pic.rgb[3 * i + 1] << 8 | pic.rgb[3 * i + 2];
+		auto at = seen.find(key);
+		if (at == seen.end()) {
+			if (seen.size() == 256)
+				return false;
+			at = seen.emplace(key, (uint8_t)seen.size()).first;
+			palette.insert(palette.end(), {pic.rgb[3 * i], pic.rgb[3 * i + 1], pic.rgb[3 * i + 2]});
+		}
+		pixels[i] = at->second;
+	}
+	return true;
+}
+
 } // namespace
+
+bool macAboutFrom(const Picture &pic, std::vector<uint8_t> &about, std::string &error) {
+	if (!pic.isRgb || pic.width != kMacAboutWidth || pic.height != kMacAboutHeight) {
+		error = "the About screen is a PPM of 480 x 299 pixels";
+		return false;
+	}
+	std::vector<uint8_t> pixels, palette;
+	if (!indexColours(pic, pixels, palette)) {
+		error = "the About screen has more than 256 colours";
+		return false;
+	}
+	palette.resize(768, 0);
+	about = palette;
+	about.insert(about.end(), pixels.begin(), pixels.end());
+	return true;
+}
+
+bool macPictureFrom(const Picture &pic, bool bitmap, MacPicture &out, std::string &error) {
+	if (pic.width < 1 || pic.height < 1 || pic.width > 4096 || pic.height > 4096) {
+		error = "a PICT is 1 to 4096 pixels wide and high";
+		return false;
+	}
+	out = MacPicture();
+	out.width = pic.width;
+	out.height = pic.height;
+	if (pic.isRgb) {
+		if (!indexColours(pic, out.pixels, out.palette)) {
+			error = "a PICT has at most 256 colours";
+			return false;
+		}
+		return true;
+	}
+	out.pixels = pic.pixels;
+	if (bitmap) {
+		out.palette = kBlackAndWhite;
+		return true;
+	}
+	const int highest = out.pixels.empty() ? 0 : *std::max_element(out.pixels.begin(), out.pixels.end());
+	for (int v = 0; v <= highest; v++)
+		out.palette.insert(out.palette.end(), {(uint8_t)v, (uint8_t)v, (uint8_t)v});
+	return true;
+}
 
 bool macHasInstrumentsFile(const GameInfo &info) {
 	std::string name;
@@ -543,7 +725,7 @@ std::vector<MacResource> macExecutableResources(const GameInfo &info, const std:
 	if (macV6ExecutableName(info, name)) {
 		std::vector<MacResource> res = v6Resources();
 		res.push_back({"INST", 0, instResource(100, {{72, 127, 101}})});
-		return res;
+		return withGivenPictures(info, res);
 	}
 	if (!macExecutableLayout(info, name, layout, size) || !strsRows(layout, rows))
 		return {};
@@ -582,6 +764,12 @@ std::vector<MacResource> macExecutableResources(const GameInfo &info, const std:
 	     ditlResource({{10, 60, 42, 320, 8, "^0"}, {56, 240, 76, 310, 4, "Yes"}, {56, 160, 76, 230, 4, "No"}})});
 	if (info.id == 11 || info.id == 12)
 		addV5Options(info, res);
+	if (info.id == 5 || info.id == 7)
+		addV3Options(info, res);
+	if (info.id == 5)
+		addIndy3Dialogs(res);
+	if (info.id == 7)
+		addLoomResources(res);
 	addNoteScoreInstruments(info, res);
 
 	BdfFont font;
@@ -597,7 +785,7 @@ std::vector<MacResource> macExecutableResources(const GameInfo &info, const std:
 		               texts.at(5)});
 		res.push_back({"NFNT", fontId, nfnt});
 	}
-	return res;
+	return withGivenPictures(info, res);
 }
 
 bool addMacExecutable(const GameInfo &info, Output &out, std::string &error) {

@@ -47,6 +47,14 @@ bool macV6ExecutableName(const GameInfo &info, std::string &name);
 // 480 pixels. The last all-black entry (255) is the colour around the picture.
 const int kMacAboutWidth = 480, kMacAboutHeight = 299;
 std::vector<uint8_t> macAboutScreen();
+// The "ABOUT" file of macabout=: a PPM of 480 x 299 pixels and at most 256 colours, its colours
+// the palette's first entries in the order they first appear (the rest black).
+bool macAboutFrom(const Picture &pic, std::vector<uint8_t> &about, std::string &error);
+
+// The picture of `macpict ID file=`: a PBM gives white (0) and black (1), a PGM its values as
+// entries of a grey ramp (entry n grey n), a PPM its colours (at most 256) in the order they
+// first appear. At most 4096 pixels a side, a PICT's limit here.
+bool macPictureFrom(const Picture &pic, bool bitmap, MacPicture &out, std::string &error);
 
 // The sampled instruments of the Macintosh iMUSE releases, tones of 8-bit samples at 22050 Hz on
 // base note 69: sample 100 of 441 Hz and 101 of 882 Hz. Monkey Island 2 keeps them as 'snd '
@@ -68,7 +76,12 @@ bool strsRows(const std::string &layout, std::vector<StrsRow> &rows);
 // The interface strings the writer puts into an executable, by string id.
 std::map<int, std::string> macInterfaceTexts(const GameInfo &info);
 
-// The resources of the game's executable (font from bdf when it is not empty).
+// The resources of the game's executable (font from bdf when it is not empty; the PICTs of
+// info.macPicts in place of the writer's own). The version-3 games add their dialogs: Options
+// (DLOG/DITL 1000, the text-speed slider of PICT 4 and 5 at items 4 and 5, Loom's quality slider
+// of PICT 8 and 9 at items 8 and 9); Indy3's IQ points (1001, 1002), Save (3998, 3999) and Open
+// (4000, 4001) and the About box's sprites (PICT 2000); Loom's About pictures (PICT 5000, 5001)
+// and its cursor (CURS 1000).
 std::vector<MacResource> macExecutableResources(const GameInfo &info, const std::string &bdf);
 
 // Adds the executable to out's files; false with a message when the game has none.

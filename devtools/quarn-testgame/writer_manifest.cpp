@@ -70,7 +70,7 @@ void Writer::finish() {
 		// The About screen and the instruments are data files of their own, in the container if any.
 		OutFile about;
 		about.name = "ABOUT";
-		about.plain = about.data = macAboutScreen();
+		about.plain = about.data = _info.macAbout.empty() ? macAboutScreen() : _info.macAbout;
 		_out.files.push_back(about);
 		OutFile instruments;
 		instruments.name = "Instruments";

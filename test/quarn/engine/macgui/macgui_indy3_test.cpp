@@ -13,6 +13,7 @@
 #include "engines/quarn/resource/resource.h"
 #include "graphics/surface.h"
 #include "harness.h"
+#include "mac_application.h"
 #include "mac_indy3_band.h"
 #include "mac_resource_file.h"
 #include "pict_fixture.h"
@@ -440,6 +441,17 @@ protected:
 			rows.push_back({table[i].strId, table[i].parsingMethod, table[i].numStrings});
 		texts.insert({{1, "About ^3...;(-"}, {7, "Save as:"}});
 		resources.push_back({"STRS", 0, QuarnTest::strsResource(rows, 2950, texts)});
+		return open(resources);
+	}
+	// The executable the test-game writer puts beside a written Last Crusade.
+	MacIndy3Gui *startWritten() {
+		testgame::GameInfo info;
+		info.id = GID_INDY3;
+		info.version = 3;
+		info.features = testgame::kFeatureMacExecutable;
+		return open(testgame::macExecutableResources(info, ""));
+	}
+	MacIndy3Gui *open(const std::vector<QuarnTest::MacResource> &resources) {
 		files.add("Indy", "");
 		files.addAltStream("Indy", Common::kAltStreamResourceFork, QuarnTest::resourceFork(resources));
 		vm = &h.createEngine(Harness::record(3, 0, Common::kPlatformMacintosh, 0, GID_INDY3));
@@ -452,7 +464,7 @@ protected:
 		return static_cast<MacIndy3Gui *>(gui->impl());
 	}
 	static QuarnTest::MacResource dlog(int id) { return {"DLOG", id, QuarnTest::dlogResource(100, 100, 300, 500)}; }
-	void optionsRound(bool ok);
+	void optionsRound(bool ok, bool written = false);
 	void iqReset(bool enhanced);
 	void pushKey(Common::KeyCode code, uint16 ascii) {
 		Common::Event e;
@@ -500,14 +512,14 @@ protected:
 	std::unique_ptr<MacGui> gui;
 };
 
-void MacIndy3Dialogs::optionsRound(bool ok) {
+void MacIndy3Dialogs::optionsRound(bool ok, bool written) {
 	const std::vector<QuarnTest::DitlItem> items = {
 	    {10, 10, 30, 90, 4, "OK"},      {40, 10, 60, 90, 4, "Cancel"},    {70, 10, 86, 200, 5, "Sound"},
 	    {90, 10, 106, 200, 5, "Music"}, {110, 10, 126, 200, 5, "Scroll"}, {130, 10, 146, 200, 8, "Speed ^0"},
 	};
 	ConfMan.setBool("mute", true, Harness::kTarget);
 	ConfMan.setBool("music_mute", false, Harness::kTarget);
-	MacIndy3Gui *impl = start({dlog(1000), {"DITL", 1000, QuarnTest::ditlResource(items)}});
+	MacIndy3Gui *impl = written ? startWritten() : start({dlog(1000), {"DITL", 1000, QuarnTest::ditlResource(items)}});
 	vm->_snapScroll = true;
 	vm->_defaultTextSpeed = 4;
 	if (ok)
@@ -528,6 +540,10 @@ TEST_F(MacIndy3Dialogs, OptionsApplyOnOK) {
 
 TEST_F(MacIndy3Dialogs, OptionsLeaveEverythingOnAQuit) {
 	optionsRound(false);
+}
+
+TEST_F(MacIndy3Dialogs, OptionsOfTheWrittenExecutableApplyOnOK) {
+	optionsRound(true, true);
 }
 
 TEST_F(MacIndy3Dialogs, ABadSettingWarnsAndCountsAsAbsent) {
@@ -588,25 +604,67 @@ TEST_F(MacIndy3Dialogs, OptionsMusicBoxFollowsTheSoundBoxWhileOpen) {
 	}
 }
 
-// Open lists the saves in slot order: Return opens the first, a quit opens none.
+// Open lists the saves in slot order: Return opens the first, a quit opens none; the same in
+// the written executable's dialog.
 TEST_F(MacIndy3Dialogs, OpenGivesTheChosenSavesSlot) {
 	const std::vector<QuarnTest::DitlItem> items = {{10, 260, 30, 340, 4, "Open"},    {40, 260, 60, 340, 4, "Unused"},
 	                                                {70, 260, 90, 340, 4, "Cancel"},  {100, 260, 120, 340, 4, "Eject"},
 	                                                {130, 260, 150, 340, 4, "Drive"}, {160, 260, 176, 340, 8, "^0 ^1"}};
-	for (bool open : {true, false}) {
-		SCOPED_TRACE(open);
-		gui.reset();
-		MacIndy3Gui *impl = start({dlog(4001), {"DITL", 4001, QuarnTest::ditlResource(items)}});
-		h.putSave(5, "later");
-		h.putSave(2, "earlier");
-		if (open)
-			pushKey(Common::KEYCODE_RETURN, 13);
-		else
-			pushQuit();
-		int slot = 9;
-		EXPECT_EQ(impl->runOpenDialog(slot), open);
-		EXPECT_EQ(slot, open ? 2 : -1);
+	// A quit stays asked for: the rows that quit come last.
+	for (bool open : {true, false})
+		for (bool written : {false, true}) {
+			SCOPED_TRACE(std::string(written ? "written, " : "") + (open ? "open" : "quit"));
+			gui.reset();
+			MacIndy3Gui *impl =
+			    written ? startWritten() : start({dlog(4001), {"DITL", 4001, QuarnTest::ditlResource(items)}});
+			h.putSave(5, "later");
+			h.putSave(2, "earlier");
+			if (open)
+				pushKey(Common::KEYCODE_RETURN, 13);
+			else
+				pushQuit();
+			int slot = 9;
+			EXPECT_EQ(impl->runOpenDialog(slot), open);
+			EXPECT_EQ(slot, open ? 2 : -1);
+		}
+}
+
+// The written executable's dialogs and pictures hold what the interface picks from them: the
+// Options' buttons, boxes and text-speed slider, the IQ score's text, Save's prompt and name, Open's
+// five buttons and the About box's sprites.
+TEST_F(MacIndy3Dialogs, TheWrittenExecutableHoldsEveryDialogsWidgets) {
+	MacIndy3Gui *impl = startWritten();
+	const struct {
+		int dialog;
+		std::vector<std::pair<int, int>> widgets; // kind, count
+		bool slider;
+	} rows[] = {
+	    {1000, {{kWidgetButton, 2}, {kWidgetCheckbox, 3}, {kWidgetPicture, 2}}, true},
+	    {1001, {{kWidgetButton, 2}, {kWidgetStaticText, 3}}, false},
+	    {1002, {{kWidgetButton, 2}, {kWidgetStaticText, 3}}, false},
+	    {3998, {{kWidgetButton, 4}, {kWidgetStaticText, 2}, {kWidgetEditText, 1}}, false},
+	    {3999, {{kWidgetButton, 4}, {kWidgetStaticText, 2}, {kWidgetEditText, 1}}, false},
+	    {4000, {{kWidgetButton, 5}, {kWidgetStaticText, 1}}, false},
+	    {4001, {{kWidgetButton, 5}, {kWidgetStaticText, 1}}, false},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.dialog);
+		std::unique_ptr<MacGuiImpl::MacDialogWindow> window(impl->createDialog(row.dialog));
+		ASSERT_NE(window, nullptr);
+		for (const auto &w : row.widgets) {
+			EXPECT_NE(window->getWidget(w.first, w.second - 1), nullptr) << "kind " << w.first;
+			EXPECT_EQ(window->getWidget(w.first, w.second), nullptr) << "kind " << w.first;
+		}
+		if (row.slider)
+			EXPECT_NE(window->addImageSlider(4, 5, true, 5, 105, 0, 9), nullptr);
 	}
+	Graphics::Surface *sprites = impl->loadPict(2000);
+	ASSERT_NE(sprites, nullptr);
+	EXPECT_EQ(sprites->w, 519);
+	EXPECT_EQ(sprites->h, 93);
+	sprites->free();
+	delete sprites;
+	EXPECT_EQ(warnings("MacGuiImpl::createDialog()"), 0);
 }
 
 // Reset resets at once without the enhancement; with it, it asks first (without a question
@@ -765,8 +823,8 @@ TEST_F(MacIndy3Dialogs, TheNameIsCutAndTheFrameOpensAroundIt) {
 // The About box. The test clock runs its steps: without clicks each page lasts its count of
 // 100 ms steps, the trolley's two pages its walk from x 417 (64 steps to x 161, 20 held there,
 // then 62 more past x -85); a click advances a page, the eighth closes the box; a quit closes it
-// at once. The written executable has no PICT 2000, and ones of 37 x 23 and 10 x 10 hold no
-// sprites: all show the pages without them.
+// at once. Without PICT 2000, or with ones of 37 x 23 and 10 x 10 that hold no sprites, the
+// pages show without them; the written executable's sprites change none of the pages' times.
 TEST_F(MacIndy3Dialogs, TheAboutBoxAdvancesOnItsClockAndOnClicksAndClosesOnAQuit) {
 	const auto pages = [&] {
 		std::vector<std::string> out;
@@ -781,14 +839,16 @@ TEST_F(MacIndy3Dialogs, TheAboutBoxAdvancesOnItsClockAndOnClicksAndClosesOnAQuit
 		e.mouse = Common::Point(320, 200);
 		h.events().pushTyped(e);
 	};
-	for (const char *pict : {"", "im_palette.pict", "im_tiny.pict"}) {
+	// The written executable's sprites slide and walk; the others hold none.
+	for (const char *pict : {"", "im_palette.pict", "im_tiny.pict", "written"}) {
 		SCOPED_TRACE(pict);
+		const bool written = std::string(pict) == "written";
 		std::vector<QuarnTest::MacResource> resources;
-		if (*pict) {
+		if (*pict && !written) {
 			resources.push_back({"PICT", 2000, QuarnTest::pictFixture(pict)});
 			ASSERT_FALSE(resources.back().bytes.empty());
 		}
-		MacIndy3Gui *impl = start(resources);
+		MacIndy3Gui *impl = written ? startWritten() : start(resources);
 		QuarnTest::CallRecorder &calls = QuarnTest::calls(*vm);
 		const Graphics::Surface &screen = *vm->_macScreen;
 		const std::vector<byte> saved((const byte *)screen.getPixels(),
@@ -802,6 +862,7 @@ TEST_F(MacIndy3Dialogs, TheAboutBoxAdvancesOnItsClockAndOnClicksAndClosesOnAQuit
 			return calls.count("macgui.aboutPage") >= 8;
 		});
 		click();
+		const uint32 opened = h.system().getMillis();
 		impl->runAboutDialog();
 		ASSERT_EQ(pages(),
 		          std::vector<std::string>({"macgui.aboutPage(1)", "macgui.aboutPage(2)", "macgui.aboutPage(3)",
@@ -812,6 +873,8 @@ TEST_F(MacIndy3Dialogs, TheAboutBoxAdvancesOnItsClockAndOnClicksAndClosesOnAQuit
 		for (size_t i = 1; i < at.size(); i++)
 			lasted.push_back(at[i] - at[i - 1]);
 		EXPECT_EQ(lasted, std::vector<uint32>({5000, 8400, 6200, 5000, 5000, 10000, 3000}));
+		// The opening sprite slides out in 62 steps of 33 ms before the first page.
+		EXPECT_EQ(at[0] - opened >= 62 * 33, written) << at[0] - opened;
 		EXPECT_TRUE(memcmp(saved.data(), vm->_macScreen->getPixels(), saved.size()) == 0) << "the screen put back";
 		gui.reset();
 	}

@@ -14,12 +14,14 @@
 #include "graphics/macgui/window_manager.h"
 #include "graphics/surface.h"
 #include "harness.h"
+#include "mac_application.h"
 #include "mac_resource_file.h"
 #include "support/memory_archive.h"
 
 #include <gmock/gmock.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -296,6 +298,48 @@ TEST_F(MacLoomInterface, OptionsOpenOnTheSettingsAndWriteThemBack) {
 	EXPECT_TRUE(vm->_snapScroll);
 	// Without its dialog the game keeps its settings.
 	EXPECT_FALSE(loom.runOptionsDialog());
+}
+
+// The test-game writer's Loom: its cursor is CURS 1000 (hotspot 7, 7) rather than the arrow,
+// its Options dialog holds both sliders and OK applies, and the About pictures load.
+TEST_F(MacLoomInterface, TheWrittenExecutableGivesTheCursorOptionsAndAboutPictures) {
+	testgame::GameInfo info;
+	info.id = GID_LOOM;
+	info.version = 3;
+	info.features = testgame::kFeatureMacExecutable;
+	std::vector<QuarnTest::MacResource> written;
+	for (const QuarnTest::MacResource &r : testgame::macExecutableResources(info, ""))
+		if (r.type == "CURS" || r.type == "DLOG" || r.type == "DITL" || r.type == "PICT")
+			written.push_back(r);
+	MacLoomGui &loom = start(false, written);
+	int width = 0, height = 0, x = 0, y = 0, animate = -1;
+	loom.setupCursor(width, height, x, y, animate);
+	EXPECT_EQ(std::vector<int>({width, height, x, y, animate}), std::vector<int>({16, 16, 7, 7, 0})) << "CURS 1000";
+
+	std::unique_ptr<MacGuiImpl::MacDialogWindow> probe(loom.createDialog(1000));
+	ASSERT_NE(probe, nullptr);
+	for (int n = 0; n < 4; n++)
+		EXPECT_NE(probe->getWidget(kWidgetCheckbox, n), nullptr) << n;
+	EXPECT_NE(probe->addImageSlider(4, 5, true, 5, 105, 0, 9), nullptr);
+	EXPECT_NE(probe->addImageSlider(8, 9, true, 5, 69, 0, 2, 6, 4), nullptr);
+	probe.reset();
+	ConfMan.setBool("mute", true, Harness::kTarget);
+	Common::Event ret;
+	ret.type = Common::EVENT_KEYDOWN;
+	ret.kbd = Common::KeyState(Common::KEYCODE_RETURN, 13);
+	h.events().pushEvent(ret);
+	EXPECT_TRUE(loom.runOptionsDialog());
+	EXPECT_TRUE(ConfMan.getBool("mute")) << "OK writes what the dialog showed";
+	EXPECT_TRUE(ConfMan.hasKey("original_gui_text_speed", Harness::kTarget));
+
+	const struct { int id, width, height; } pictures[] = {{5000, 136, 80}, {5001, 214, 40}};
+	for (const auto &p : pictures) {
+		Graphics::Surface *s = loom.loadPict(p.id);
+		ASSERT_NE(s, nullptr) << p.id;
+		EXPECT_EQ(std::vector<int>({s->w, s->h}), std::vector<int>({p.width, p.height})) << p.id;
+		s->free();
+		delete s;
+	}
 }
 
 TEST_F(MacLoomInterface, TheOptionsDialogAppliesOnOkOnly) {

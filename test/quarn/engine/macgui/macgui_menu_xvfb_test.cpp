@@ -913,9 +913,22 @@ protected:
 	}
 };
 
-// The About screen is the writer's "ABOUT": its 480 x 299 pixels centred on the screen in the
-// palette it holds, the rest in its last black entry; Escape ends it.
+// The About screen is the "ABOUT" the writer made from mac_about/about.ppm: that picture centred
+// on the screen, the rest in the file's entry 255 (black, the picture having fewer colours);
+// Escape ends it.
 TEST_F(QuarnMacV6OnX, AboutShowsTheAboutFilesPicture) {
+	writeGame("game id=tentacle gid=15 version=6 features=mac_container|mac_executable|xor "
+	          "macabout=mac_about/about.ppm\n"
+	          "room 1 width=640 height=144\n  entry asm{ stopObjectCode }\nend\n"
+	          "script 1 asm{\n    pushByte 1\n    loadRoom\n    stopObjectCode\n}\n");
+	RGBPicture picture;
+	std::string error;
+	ASSERT_TRUE(readPPM(std::string(QUARN_TESTGAME_GAMES_DIR) + "/mac_about/about.ppm", picture, &error)) << error;
+	ASSERT_EQ(picture.width, testgame::kMacAboutWidth);
+	ASSERT_EQ(picture.height, testgame::kMacAboutHeight);
+	// The window shows it through its 16-bit surface.
+	for (size_t i = 0; i < picture.rgb.size(); i += 3)
+		throughRGB565(&picture.rgb[i]);
 	int step = 0;
 	std::string chosen = "not reached", why = "not reached";
 	StartupTest::ChildResult r = run([&](const std::string &out, pid_t pid) {
@@ -927,12 +940,6 @@ TEST_F(QuarnMacV6OnX, AboutShowsTheAboutFilesPicture) {
 			kill(pid, SIGTERM);
 			return;
 		}
-		const std::vector<uint8_t> about = testgame::macAboutScreen();
-		// The window shows it through its 16-bit surface.
-		std::vector<uint8_t> shown(about.begin(), about.begin() + 768);
-		for (size_t i = 0; i < 768; i += 3)
-			throughRGB565(&shown[i]);
-		const auto colour = [&](int index, int c) { return (int)shown[(size_t)(3 * index + c)]; };
 		std::string last;
 		const auto same = [&](const RGBPicture &p) {
 			const int s = scale(p), height = p.height / s;
@@ -942,13 +949,15 @@ TEST_F(QuarnMacV6OnX, AboutShowsTheAboutFilesPicture) {
 					const int ax = x - left, ay = y - top;
 					const bool inside =
 					    ax >= 0 && ax < testgame::kMacAboutWidth && ay >= 0 && ay < testgame::kMacAboutHeight;
-					const int index = inside ? about[768 + (size_t)(ay * testgame::kMacAboutWidth + ax)] : 255;
+					const size_t want = 3 * (size_t)(ay * testgame::kMacAboutWidth + ax);
 					const size_t at = ((size_t)(y * s) * p.width + (size_t)(x * s)) * 3;
-					for (int c = 0; c < 3; c++)
-						if (std::abs((int)p.rgb[at + (size_t)c] - colour(index, c)) > kWindowChannelTolerance) {
+					for (int c = 0; c < 3; c++) {
+						const int expected = inside ? picture.rgb[want + (size_t)c] : 0;
+						if (std::abs((int)p.rgb[at + (size_t)c] - expected) > kWindowChannelTolerance) {
 							last = "(" + std::to_string(x) + ", " + std::to_string(y) + ") differs";
 							return false;
 						}
+					}
 				}
 			return true;
 		};
