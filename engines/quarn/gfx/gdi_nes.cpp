@@ -415,7 +415,9 @@ bool GdiNES::drawStrips(byte *dst, VirtScreen *vs, int x, int y, int, int height
 	const byte *palette = (_vm->getCurrentLights() & 2) ? _vm->_nesRoomPalette : kUnlitPalette;
 	const byte(*names)[64] = _drawingObject ? _nesNameTableObj : _nesNameTable;
 	const byte *attributes = _drawingObject ? _nesAttributesObj : _nesAttributes;
-	// Runs of eight, then of four, then single strips.
+	// Runs of eight, then of four, then single strips. The mask buffer is looked up once, for
+	// the first run, as each look-up locks the resources.
+	byte *maskRow = nullptr;
 	for (int k = 0; k < count;) {
 		const int col = stripnr + k + 2 + (_drawingObject ? _nesObjX : 0);
 		int together = 1;
@@ -424,9 +426,11 @@ bool GdiNES::drawStrips(byte *dst, VirtScreen *vs, int x, int y, int, int height
 			    maskRowsFitting(x + k + run - 1, y, height) == height)
 				together = run;
 		if (together > 1) {
-			(together == 8 ? drawEightStrips : drawFourStrips)(
-			    dst + 8 * k, (size_t)vs->pitch, getMaskBuffer(x + k, y, 1), (size_t)_numStrips, names, attributes, col,
-			    y, height, palette, _vm->_nesPatternTables[1]);
+			if (!maskRow)
+				maskRow = getMaskBuffer(0, y, 1);
+			(together == 8 ? drawEightStrips : drawFourStrips)(dst + 8 * k, (size_t)vs->pitch, maskRow + x + k,
+			                                                   (size_t)_numStrips, names, attributes, col, y, height,
+			                                                   palette, _vm->_nesPatternTables[1]);
 			k += together;
 		} else {
 			drawStrip(dst + 8 * k, vs, x + k, y, 0, height, stripnr + k, nullptr, 0);
