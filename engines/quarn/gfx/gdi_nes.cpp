@@ -90,14 +90,18 @@ VANTREL_TARGET_AVX2 void drawTileWide(byte *out, size_t pitch, const byte *tile,
 
 // Four rows of a tile (picked by rows, a row number to each 8 bytes) as palette colours; the
 // palette holds all four sub-palettes in both halves.
-VANTREL_TARGET_AVX2 inline __m256i tileColours(__m256i planes, __m256i rows, __m256i palette, __m256i base) {
+// 32 pixels as palette colours from their plane bytes, each repeated over its tile's 8 bytes.
+VANTREL_TARGET_AVX2 inline __m256i spreadColours(__m256i p0, __m256i p1, __m256i palette, __m256i base) {
 	const __m256i bits = _mm256_set1_epi64x((long long)0x0102040810204080ULL);
-	const __m256i p0 = _mm256_shuffle_epi8(planes, rows);
-	const __m256i p1 = _mm256_shuffle_epi8(planes, _mm256_add_epi8(rows, _mm256_set1_epi8(8)));
 	// Set bits compare to -1: the colour number is base - m0 - 2 m1.
 	const __m256i m0 = _mm256_cmpeq_epi8(_mm256_and_si256(p0, bits), bits);
 	const __m256i m1 = _mm256_cmpeq_epi8(_mm256_and_si256(p1, bits), bits);
 	return _mm256_shuffle_epi8(palette, _mm256_sub_epi8(_mm256_sub_epi8(base, m0), _mm256_add_epi8(m1, m1)));
+}
+
+VANTREL_TARGET_AVX2 inline __m256i tileColours(__m256i planes, __m256i rows, __m256i palette, __m256i base) {
+	return spreadColours(_mm256_shuffle_epi8(planes, rows),
+	                     _mm256_shuffle_epi8(planes, _mm256_add_epi8(rows, _mm256_set1_epi8(8))), palette, base);
 }
 
 // Four rows of four tiles (a register a tile) as four screen rows of 32 pixels.
@@ -150,6 +154,85 @@ VANTREL_TARGET_AVX2 void drawFourStrips(byte *dst, size_t pitch, byte *mask, siz
 			memcpy(m + row * maskPitch, &rows[row], 4);
 	}
 }
+
+// Two tiles' planes, a tile a lane.
+VANTREL_TARGET_AVX2 inline __m256i twoTiles(const byte *patterns, byte first, byte second) {
+	return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i *)(patterns + 16 * first))),
+	                               _mm_loadu_si128((const __m128i *)(patterns + 16 * second)), 1);
+}
+
+// Eight neighbouring strips a tile row at a time: two screen rows of 32 pixels and a mask row
+// of 8 bytes a row. The tiles' planes are turned into rows across the tiles once, so each
+// 32 pixels take two spreads and a palette look-up. The caller has checked the columns and
+// that every mask row fits.
+VANTREL_TARGET_AVX2 void drawEightStrips(byte *dst, size_t pitch, byte *mask, size_t maskPitch, const byte (*names)[64],
+                                         const byte *attributes, int col, int y, int height, const byte *palette,
+                                         const byte *patterns) {
+	const __m256i colours = _mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i *)palette));
+	// The attribute byte of each of the eight columns and whether it takes the upper pair of
+	// its half.
+	alignas(16) byte pickBytes[16], upperBytes[16];
+	for (int i = 0; i < 16; ++i) {
+		pickBytes[i] = i < 8 ? (byte)(((col + i) >> 2) & 15) : 0x80;
+		upperBytes[i] = i < 8 && ((col + i) & 2) ? 0xFF : 0x00;
+	}
+	const __m128i pick = _mm_load_si128((const __m128i *)pickBytes);
+	const __m128i upper = _mm_load_si128((const __m128i *)upperBytes);
+	// A lane holds two tiles' rows for the left 32 pixels and the next two for the right 32.
+	const long long n = 0x0101010101010101LL;
+	const __m256i leftSubs = _mm256_setr_epi64x(0, n, 2 * n, 3 * n),
+	              rightSubs = _mm256_setr_epi64x(4 * n, 5 * n, 6 * n, 7 * n);
+	__m256i leftPicks[4], rightPicks[4];
+	for (int j = 0; j < 4; ++j) {
+		const long long at = 4 * j * n;
+		leftPicks[j] = _mm256_setr_epi64x(at, at + n, at, at + n);
+		rightPicks[j] = _mm256_setr_epi64x(at + 2 * n, at + 3 * n, at + 2 * n, at + 3 * n);
+	}
+	for (int k = 0; k < height / 8; ++k) {
+		const int r = y / 8 + k;
+		if (r < 0 || r >= GdiNES::kRows)
+			break;
+		// Sub-palette times four for each column.
+		const __m128i row = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i *)(attributes + ((r * 4) & 0x30))), pick);
+		__m128i sub = _mm_srl_epi16(row, _mm_cvtsi32_si128((r & 2) * 2));
+		sub = _mm_blendv_epi8(sub, _mm_srli_epi16(sub, 2), upper);
+		sub = _mm_and_si128(_mm_slli_epi16(sub, 2), _mm_set1_epi8(0x0C));
+		const __m256i subs = _mm256_broadcastq_epi64(sub);
+		const __m256i leftSub = _mm256_shuffle_epi8(subs, leftSubs), rightSub = _mm256_shuffle_epi8(subs, rightSubs);
+
+		const byte *name = names[r] + col;
+		const __m256i y0 = twoTiles(patterns, name[0], name[2]), y1 = twoTiles(patterns, name[1], name[3]),
+		              y2 = twoTiles(patterns, name[4], name[6]), y3 = twoTiles(patterns, name[5], name[7]);
+		// Rows of planes 0 and 1 across the tiles: lane 0 holds tiles 0, 1, 4 and 5 of four
+		// rows, lane 1 tiles 2, 3, 6 and 7.
+		const __m256i e = _mm256_unpacklo_epi8(y0, y1), f = _mm256_unpackhi_epi8(y0, y1);
+		const __m256i g = _mm256_unpacklo_epi8(y2, y3), h = _mm256_unpackhi_epi8(y2, y3);
+		const __m256i plane0[2] = {_mm256_unpacklo_epi16(e, g), _mm256_unpackhi_epi16(e, g)};
+		const __m256i plane1[2] = {_mm256_unpacklo_epi16(f, h), _mm256_unpackhi_epi16(f, h)};
+
+		byte *out = dst + (size_t)k * 8 * pitch;
+		for (int half = 0; half < 2; ++half) {
+			const __m256i p0 = plane0[half], p1 = plane1[half];
+			for (int j = 0; j < 4; ++j, out += pitch) {
+				const __m256i left = _mm256_shuffle_epi8(p0, leftPicks[j]),
+				              right = _mm256_shuffle_epi8(p0, rightPicks[j]);
+				_mm256_storeu_si256((__m256i *)out,
+				                    spreadColours(left, _mm256_shuffle_epi8(p1, leftPicks[j]), colours, leftSub));
+				_mm256_storeu_si256((__m256i *)(out + 32),
+				                    spreadColours(right, _mm256_shuffle_epi8(p1, rightPicks[j]), colours, rightSub));
+			}
+			// The mask bytes of the eight tiles, four rows of eight.
+			const __m256i opaque = _mm256_or_si256(plane0[half], plane1[half]);
+			const __m128i lo = _mm256_castsi256_si128(opaque), hi = _mm256_extracti128_si256(opaque, 1);
+			const __m128i rows01 = _mm_unpacklo_epi16(lo, hi), rows23 = _mm_unpackhi_epi16(lo, hi);
+			byte *m = mask + (size_t)(k * 8 + 4 * half) * maskPitch;
+			_mm_storel_epi64((__m128i *)m, rows01);
+			_mm_storel_epi64((__m128i *)(m + maskPitch), _mm_unpackhi_epi64(rows01, rows01));
+			_mm_storel_epi64((__m128i *)(m + 2 * maskPitch), rows23);
+			_mm_storel_epi64((__m128i *)(m + 3 * maskPitch), _mm_unpackhi_epi64(rows23, rows23));
+		}
+	}
+}
 #else
 void drawTileWide(byte *out, size_t pitch, const byte *tile, const byte *palette, int sub) {
 	drawTilePlain(out, pitch, tile, palette, sub);
@@ -157,6 +240,9 @@ void drawTileWide(byte *out, size_t pitch, const byte *tile, const byte *palette
 
 void drawFourStrips(byte *, size_t, byte *, size_t, const byte (*)[64], const byte *, int, int, int, const byte *,
                     const byte *) {}
+
+void drawEightStrips(byte *, size_t, byte *, size_t, const byte (*)[64], const byte *, int, int, int, const byte *,
+                     const byte *) {}
 #endif
 
 } // namespace
@@ -329,13 +415,23 @@ bool GdiNES::drawStrips(byte *dst, VirtScreen *vs, int x, int y, int, int height
 	const byte *palette = (_vm->getCurrentLights() & 2) ? _vm->_nesRoomPalette : kUnlitPalette;
 	const byte(*names)[64] = _drawingObject ? _nesNameTableObj : _nesNameTable;
 	const byte *attributes = _drawingObject ? _nesAttributesObj : _nesAttributes;
+	// Runs of eight, then of four, then single strips. The mask buffer is looked up once, for
+	// the first run, as each look-up locks the resources.
+	byte *maskRow = nullptr;
 	for (int k = 0; k < count;) {
 		const int col = stripnr + k + 2 + (_drawingObject ? _nesObjX : 0);
-		if (wide && count - k >= 4 && col >= 0 && col + 3 <= 63 && x + k >= 0 &&
-		    maskRowsFitting(x + k + 3, y, height) == height) {
-			drawFourStrips(dst + 8 * k, (size_t)vs->pitch, getMaskBuffer(x + k, y, 1), (size_t)_numStrips, names,
-			               attributes, col, y, height, palette, _vm->_nesPatternTables[1]);
-			k += 4;
+		int together = 1;
+		for (const int run : {8, 4})
+			if (wide && together == 1 && count - k >= run && col >= 0 && col + run - 1 <= 63 && x + k >= 0 &&
+			    maskRowsFitting(x + k + run - 1, y, height) == height)
+				together = run;
+		if (together > 1) {
+			if (!maskRow)
+				maskRow = getMaskBuffer(0, y, 1);
+			(together == 8 ? drawEightStrips : drawFourStrips)(dst + 8 * k, (size_t)vs->pitch, maskRow + x + k,
+			                                                   (size_t)_numStrips, names, attributes, col, y, height,
+			                                                   palette, _vm->_nesPatternTables[1]);
+			k += together;
 		} else {
 			drawStrip(dst + 8 * k, vs, x + k, y, 0, height, stripnr + k, nullptr, 0);
 			++k;

@@ -311,16 +311,18 @@ TEST(QuarnNESRoom, RandomRoomsDrawAsThePixelAtATimeStripsDid) {
 	Graphics::Internal::allowVectorBlits(true);
 }
 
-// A run of strips drawn together, from an odd strip, of a length that leaves some to draw
-// alone, and an object's run past the tables' last columns: the pixels and mask are those of
-// the strips drawn one by one.
+// A run of strips drawn together, from an odd strip, of lengths that leave runs of four and
+// single strips after the runs of eight, and objects' runs ending at or past the tables' last
+// column: the pixels and mask are those of the strips drawn one by one.
 TEST(QuarnNESRoom, RunsOfStripsDrawAsTheStripsOneByOne) {
 	struct Run {
 		int first, count;
 		bool object;
 		int objX;
 	};
-	for (const Run run : {Run{3, 7, false, 0}, Run{0, 32, false, 0}, Run{5, 9, true, 50}, Run{0, 8, true, -3}}) {
+	for (const Run run :
+	     {Run{3, 7, false, 0}, Run{0, 32, false, 0}, Run{1, 13, false, 0}, Run{2, 15, false, 0}, Run{17, 6, false, 0},
+	      Run{5, 9, true, 50}, Run{0, 8, true, -3}, Run{0, 8, true, 54}, Run{3, 9, true, 51}, Run{1, 12, true, 0}}) {
 		NESRig rig;
 		ASSERT_EQ(rig.show(NESRoom()), "");
 		std::mt19937 random(7 + run.first);
