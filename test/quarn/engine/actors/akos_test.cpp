@@ -349,7 +349,8 @@ TEST(QuarnAkos, TheExtraMoveOfALayeredDrawMovesTheNextLimbsNotItsLastLayer) {
 	EXPECT_EQ(r.row(2, 9, 8), ".1....2.");
 }
 
-TEST(QuarnAkos, Codec32DrawsNoLayerAndNoSingleCel) {
+// A single cel of codec 32 ends the game (QuarnAkosDeathTest).
+TEST(QuarnAkos, Codec32DrawsNoLayer) {
 	AkosRig r;
 	AkosCostume c = oneCel(32);
 	Bytes q;
@@ -358,16 +359,12 @@ TEST(QuarnAkos, Codec32DrawsNoLayerAndNoSingleCel) {
 	le16(q, 0);
 	le16(q, 0);
 	q.push_back(0);
-	const int single = (int)q.size();
-	q.push_back(0);
 	c.aksq = q;
 	r.put(c);
 	r.limb(0, 0);
 	EXPECT_EQ(r.fatal([&] { r.draw(10, 5); }), "");
 	for (int y = 0; y < kH; ++y)
 		EXPECT_EQ(r.row(y), std::string(kW, '.')) << y;
-	r.limb(single, single);
-	EXPECT_TRUE(contains(r.fatal([&] { r.draw(10, 5); }), "akos_drawLimb: invalid _codec 32"));
 }
 
 TEST(QuarnAkos, ThePaletteRules) {
@@ -390,34 +387,14 @@ TEST(QuarnAkos, ThePaletteRules) {
 	r.actor()._palette[0] = 0xFF;
 	r.draw(10, 5);
 	EXPECT_EQ(r.row(5, 9, 2), "21");
-
-	AkosRig big;
-	AkosCostume c300 = oneCel(1);
-	c300.akpl.assign(300, 1);
-	big.put(c300);
-	big.limb(0, 0);
-	EXPECT_TRUE(contains(big.fatal([&] { big.draw(10, 5); }), "akos_setPalette: 300 is too many colors"));
 }
 
+// The modes a codec does not know end the game (QuarnAkosDeathTest).
 TEST(QuarnAkos, ShadowModesPerCodec) {
 	const struct {
 		int codec, mode;
-		const char *fatal;
 	} rows[] = {
-	    {1, 0, ""},
-	    {1, 1, ""},
-	    {1, 3, ""},
-	    {1, 4, ""},
-	    {1, 2, "shadowMode 2 not implemented"},
-	    {5, 0, ""},
-	    {5, 1, ""},
-	    {5, 3, ""},
-	    {5, 2, "Unknown shadow mode 2"},
-	    {5, 4, "Unknown shadow mode 4"},
-	    {16, 1, ""},
-	    {16, 3, ""},
-	    {16, 2, "Unknown shadow mode 2"},
-	    {16, 5, "Unknown shadow mode 5"},
+	    {1, 0}, {1, 1}, {1, 3}, {1, 4}, {5, 0}, {5, 1}, {5, 3}, {16, 1}, {16, 3},
 	};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(testing::Message() << "codec " << row.codec << " mode " << row.mode);
@@ -425,11 +402,7 @@ TEST(QuarnAkos, ShadowModesPerCodec) {
 		r.put(oneCel(row.codec));
 		r.limb(0, 0);
 		r.renderer()._shadowMode = (byte)row.mode;
-		const std::string err = r.fatal([&] { r.draw(10, 5); });
-		if (*row.fatal)
-			EXPECT_TRUE(contains(err, row.fatal)) << err;
-		else
-			EXPECT_EQ(err, "");
+		EXPECT_EQ(r.fatal([&] { r.draw(10, 5); }), "");
 	}
 }
 
@@ -944,9 +917,6 @@ TEST(QuarnAkosSequencer, DamagedProgramsStopWithAWarning) {
 	Sequencer cut(program({0, 0xC010, B(1)}), 2, 0, 40);
 	EXPECT_EQ(cut.fatal([&] { cut.tick(); }), "");
 	EXPECT_TRUE(contains(cut.warned(), "reads past its AKSQ block")) << cut.warned();
-	// An unknown command is fatal with its own text.
-	Sequencer unknown(program({0, 0xC0EE, 1}), 2, 0, 40);
-	EXPECT_TRUE(contains(unknown.fatal([&] { unknown.tick(); }), "Undefined uSweat token C0EE"));
 }
 
 TEST(QuarnAkosSequencer, AnAnimationStartsItsLimbs) {
@@ -1277,6 +1247,58 @@ TEST(QuarnAkosDeathTest, HitTestsOfCodec5And16CelsEndTheGame) {
 			    hitTest(r, 10, 5);
 		    },
 		    fatalLine(row.text));
+	}
+}
+
+// Costume data that a draw or a limb program cannot take, worn by actor 1 as a game's actor
+// wears it: animation 4 (frame 1 facing left) loops limb 0 over the whole program, a script
+// gives the actor its shadow mode, and one frame's actor pass draws and animates it.
+TEST(QuarnAkosDeathTest, CostumesTheDrawOrTheProgramCannotTakeEndTheGame) {
+	const Bytes cel = {0x00};
+	const struct {
+		const char *name;
+		int codec, colours;
+		Bytes aksq;
+		int shadowMode;
+		const char *line;
+	} rows[] = {
+	    {"an AKPL of 300", 1, 300, cel, 0, "akos_setPalette: 300 is too many colors"},
+	    {"a single cel of codec 32", 32, 16, cel, 0, "akos_drawLimb: invalid _codec 32"},
+	    {"an unknown command", 1, 16, program({0, 0xC0EE, 1}), 0, "Undefined uSweat token C0EE"},
+	    {"a jump onto a command", 1, 16, program({0, 0xC030, W(6), 1, 0xC010, W(3), B(5), 1}), 0,
+	     "Ending with undefined uSweat token C010"},
+	    {"codec 1, shadow mode 2", 1, 16, cel, 2, "AkosRenderer::byleRLEDecode\\(\\): shadowMode 2 not implemented\\."},
+	    {"codec 5, shadow mode 2", 5, 16, cel, 2, "Unknown shadow mode 2"},
+	    {"codec 5, shadow mode 4", 5, 16, cel, 4, "Unknown shadow mode 4"},
+	    {"codec 16, shadow mode 2", 16, 16, cel, 2, "Unknown shadow mode 2"},
+	    {"codec 16, shadow mode 5", 16, 16, cel, 5, "Unknown shadow mode 5"},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		AkosCostume c = oneCel(row.codec);
+		c.akpl.resize((size_t)row.colours, 1);
+		c.aksq = row.aksq;
+		c.akch.assign(16, 0);
+		c.akch[8] = 16;
+		le16(c.akch, 0x8000);
+		c.akch.push_back(2);
+		le16(c.akch, 0);
+		le16(c.akch, (int)c.aksq.size() - 1);
+		const std::string script = "pushByte 1\nactorOps sub:197\npushByte " + std::to_string(row.shadowMode) +
+		                           "\nactorOps sub:98\nstopObjectCode";
+		EXPECT_DEATH(
+		    {
+			    AkosRig r;
+			    r.put(c);
+			    ActorHE &a = r.actor();
+			    a._visible = true;
+			    a._pos = Common::Point(20, 20);
+			    a.startAnimActor(1);
+			    ASSERT_EQ(a._cost.limbKind[0], 2);
+			    ASSERT_EQ(r.rig.runAs(1, script), "");
+			    r.vm().processActors();
+		    },
+		    fatalLine(row.line));
 	}
 }
 
