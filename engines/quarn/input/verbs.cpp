@@ -5,6 +5,7 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/textconsole.h"
+#include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/macgui/macgui.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource/resource.h"
@@ -253,8 +254,9 @@ void QuarnEngine::grabVerbImageFromObject(int room, int object, int slot) {
 		return;
 	}
 	ObjectBlocks blocks;
-	// Old bundles keep the image's size in the code block.
-	findObjectInRoom(blocks, foImageHeader | ((_game.features & GF_OLD_BUNDLE) ? foCodeHeader : 0), object, room);
+	// Old bundles keep the image's size in the code block, small headers its width and height.
+	const bool withCode = (_game.features & (GF_OLD_BUNDLE | GF_SMALL_HEADER)) != 0;
+	findObjectInRoom(blocks, foImageHeader | (withCode ? foCodeHeader : 0), object, room);
 	if (!blocks.image) {
 		warning("grabVerbImageFromObject: object %d has no image in room %d", object, room);
 		return;
@@ -271,6 +273,10 @@ void QuarnEngine::grabVerbImageFromObject(int room, int object, int slot) {
 		bytes.resize(2 + blocks.imageSize);
 		memcpy(bytes.data() + 2, blocks.image, blocks.imageSize);
 	} else if (_game.features & GF_SMALL_HEADER) {
+		if (!blocks.code || !blocks.headerSize) {
+			warning("grabVerbImageFromObject: object %d's header is short", object);
+			return;
+		}
 		bytes.resize(blocks.imageSize + blocks.headerSize);
 		memcpy(bytes.data(), blocks.image, blocks.imageSize);
 		memcpy(bytes.data() + blocks.imageSize, blocks.code, blocks.headerSize);
@@ -400,6 +406,23 @@ Common::Rect ScreenVerbCanvas::drawText(int textSlot, const VerbTextStyle &style
 
 void ScreenVerbCanvas::restoreBackground(const Common::Rect &rect, byte colour) {
 	_vm->restoreBackground(rect, colour);
+}
+
+void ScreenVerbCanvas::drawImageStrip(VirtScreen &vs, const byte *image, uint32 imageSize, int column, int row,
+                                      int width, int height, int strip, bool /*transparent*/) {
+	// An image of no rows has nothing to draw; the decoder takes none.
+	if (!image || height <= 0 || width <= 0)
+		return;
+	// The verb's copy is read only as far as its resource holds, a bound dropped however the
+	// draw ends (a damaged strip leaves through the error); the strips mark the verb screen's
+	// columns dirty as they go. The PC-Engine's tiles have no transparent colour, so the one
+	// verb that asks for it draws as the others do.
+	struct Detached {
+		Gdi &gdi;
+		~Detached() { gdi.setDetachedImage(nullptr, 0); }
+	} detached{*_vm->_gdi};
+	detached.gdi.setDetachedImage(image, imageSize);
+	detached.gdi.drawBitmap(image, &vs, column, row, width, height, strip, 1, kDrawMaskOr | kDrawObjectImage);
 }
 
 void ScreenVerbCanvas::markRectAsDirty(VirtScreen &vs, const Common::Rect &rect) {

@@ -92,13 +92,14 @@ protected:
 	QuarnEngine *_vm;
 };
 
-// The canvas of the engine's screens and charset renderer. Image strips still take the least
-// form's way until object images draw into the verb screen.
+// The canvas of the engine's screens, room-image decoder and charset renderer.
 class ScreenVerbCanvas : public LeastVerbCanvas {
 public:
 	explicit ScreenVerbCanvas(QuarnEngine *vm) : LeastVerbCanvas(vm) {}
 	Common::Rect drawText(int textSlot, const VerbTextStyle &style, const byte *text) override;
 	void restoreBackground(const Common::Rect &rect, byte colour) override;
+	void drawImageStrip(VirtScreen &vs, const byte *image, uint32 imageSize, int column, int row, int width, int height,
+	                    int strip, bool transparent) override;
 	void markRectAsDirty(VirtScreen &vs, const Common::Rect &rect) override;
 	int defaultCharset(int textSlot) override;
 	int currentCharset() override;

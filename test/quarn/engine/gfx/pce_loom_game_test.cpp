@@ -71,6 +71,38 @@ TEST(QuarnPCELoomGame, TheWrittenRoomAndItsObjectShowAsTheirGoldenWithTheMask) {
 	EXPECT_GT(set, 0) << "the golden's mask is not empty";
 }
 
+// Verb 54 takes the sign's picture into the verb screen as the room shows it: the object's own
+// tiles and sub-palettes, not the room's; its transparent colour asks nothing of tiles, which
+// have none.
+TEST(QuarnPCELoomGame, AVerbGrabbingTheSignShowsItsPictureInTheVerbScreen) {
+	WrittenGame game(exampleDescription("pce_loom.txt"), QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_TRUE(game.ok()) << game.error();
+	RGBPicture golden;
+	std::string error;
+	ASSERT_TRUE(readPPM(std::string(kGoldens) + "room1.ppm", golden, &error)) << error;
+
+	Harness h;
+	Quarn::QuarnEngine &vm = h.createEngine(pceRecord(game));
+	ASSERT_EQ(h.runGame(3).getCode(), Common::kNoError);
+	ASSERT_EQ(vm._currentRoom, 1);
+	const int slot = 5;
+	ASSERT_LT(slot, (int)vm._verbs.size());
+	Quarn::VerbSlot &verb = vm._verbs[slot];
+	verb.verbid = 54;
+	verb.curmode = Quarn::kVerbActive;
+	verb.type = Quarn::kImageVerbType;
+	const Quarn::VirtScreen &verbs = vm._virtscr[Quarn::kLowerBand];
+	ASSERT_GE(verbs.h, 8 + 16);
+	const int top = verbs.top + 8;
+	verb.curRect.left = 40;
+	verb.curRect.top = (int16)top;
+	vm.grabVerbImageFromObject(1, 30, slot);
+	vm.drawVerb(slot, false);
+	EXPECT_EQ(verb.curRect, Common::Rect(40, top, 56, top + 16));
+	vm.updateDirtyScreen(Quarn::kLowerBand);
+	EXPECT_EQ(firstDifference(cropped(h.screenPicture(), 40, top, 16, 16), cropped(golden, 64, 16, 16, 16)), "");
+}
+
 // One actor golden of the manifest: where the actor stands, facing where, behind which z-plane.
 struct ActorGolden {
 	const char *file;
