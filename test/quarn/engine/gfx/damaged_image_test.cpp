@@ -138,18 +138,6 @@ TEST(QuarnDamagedImages, AnObjectPastTheWindowBottomIsWarnedAbout) {
 
 // ---- The test-game writer's damaged pictures ----
 
-// Picture rows of width x height, each pixel the character f gives it.
-std::string pictureRows(int width, int height, char (*f)(int x, int y)) {
-	std::string out;
-	for (int y = 0; y < height; ++y) {
-		out += "    ";
-		for (int x = 0; x < width; ++x)
-			out += f(x, y);
-		out += "\n";
-	}
-	return out;
-}
-
 // A room of 128 rows with one z-plane and object 100 (state 1, two strips) with a z-plane of
 // its own.
 std::string pictureGame(const std::string &damage) {

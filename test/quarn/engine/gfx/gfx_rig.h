@@ -20,6 +20,19 @@ namespace QuarnTest {
 
 typedef std::vector<byte> Bytes;
 
+// Picture rows of a written game's description, width x height, each pixel the character f
+// gives it.
+inline std::string pictureRows(int width, int height, char (*f)(int x, int y)) {
+	std::string out;
+	for (int y = 0; y < height; ++y) {
+		out += "    ";
+		for (int x = 0; x < width; ++x)
+			out += f(x, y);
+		out += "\n";
+	}
+	return out;
+}
+
 inline Bytes cat(std::initializer_list<Bytes> parts) {
 	Bytes out;
 	for (const Bytes &p : parts)

@@ -24,25 +24,14 @@ bool shellMasked(int x, int y) {
 	return (x + y / 4) % 3 == 0;
 }
 
-std::string rows(int width, int height, char (*f)(int x, int y)) {
-	std::string out;
-	for (int y = 0; y < height; ++y) {
-		out += "    ";
-		for (int x = 0; x < width; ++x)
-			out += f(x, y);
-		out += "\n";
-	}
-	return out;
-}
-
 // A room with one z-plane and object 100 (three strips of 16 rows, every strip a codec of its
 // own, with a z-plane), of the given version.
 std::string shellGame(int version, const std::string &damage = "") {
 	return "game version=" + std::to_string(version) + " pattern=verbimg.%03d\n" + "picture bg rows{\n" +
-	       rows(320, 128, [](int, int) { return '1'; }) + "}\npicture zp key=\"X=1\" rows{\n" +
-	       rows(320, 128, [](int, int) { return '.'; }) + "}\npicture shell rows{\n" +
-	       rows(kShellW, kShellH, shellColour) + "}\npicture shellmask key=\"X=1\" rows{\n" +
-	       rows(kShellW, kShellH, [](int x, int y) { return shellMasked(x, y) ? 'X' : '.'; }) +
+	       pictureRows(320, 128, [](int, int) { return '1'; }) + "}\npicture zp key=\"X=1\" rows{\n" +
+	       pictureRows(320, 128, [](int, int) { return '.'; }) + "}\npicture shell rows{\n" +
+	       pictureRows(kShellW, kShellH, shellColour) + "}\npicture shellmask key=\"X=1\" rows{\n" +
+	       pictureRows(kShellW, kShellH, [](int x, int y) { return shellMasked(x, y) ? 'X' : '.'; }) +
 	       "}\n"
 	       "room 1 width=320 height=128 transparent=15\n"
 	       "  palette hex{ 00 00 00  10 10 10  20 20 20  30 30 30  40 40 40 }\n"
