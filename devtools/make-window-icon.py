@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the window's built-in 32x32 icon as an XPM array (backends/platform/sdl/sdl-window-icon.h).
+"""Writes the window's built-in 32x32 icon as an XPM array (backends/platform/sdl/sdl-window-icon.h),
+and the same picture drawn as vectors for the desktop's icon theme (dists/desktop/vantrel.svg).
 
 The picture: a round dark badge with a "V" drawn in a warm gradient. 25 colours: "None",
 "black", "gray20" and 22 shades of the gradient.
@@ -55,3 +56,19 @@ with open(sys.argv[1] if len(sys.argv) > 1 else out, "w") as f:
 	for l in lines:
 		f.write('\t"%s",\n' % l.replace("\\", "\\\\").replace('"', '\\"'))
 	f.write("};\n\n#endif\n")
+
+# The desktop's icon: the badge and the V of the same geometry (pixel centres at +0.5), the
+# gradient running from the first shade at the top of the V to the last at its foot.
+svg = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dists", "desktop", "vantrel.svg")
+if len(sys.argv) > 2:
+	svg = sys.argv[2]
+with open(svg, "w") as f:
+	f.write('<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">\n')
+	f.write('  <defs>\n    <linearGradient id="v" x1="0" y1="6.5" x2="0" y2="26.5" gradientUnits="userSpaceOnUse">\n')
+	f.write('      <stop offset="0" stop-color="%s"/>\n      <stop offset="1" stop-color="%s"/>\n' % (shades[0], shades[-1]))
+	f.write('    </linearGradient>\n  </defs>\n')
+	f.write('  <circle cx="16" cy="16" r="16" fill="black"/>\n')
+	f.write('  <circle cx="16" cy="16" r="14.8" fill="#333333"/>\n')
+	f.write('  <polyline points="7.5,6.5 16,26.5 24.5,6.5" fill="none" stroke="url(#v)" stroke-width="4.5"'
+	        ' stroke-linejoin="round"/>\n')
+	f.write('</svg>\n')

@@ -44,11 +44,15 @@ void unpremultiply(byte *pixels, int width, int height, int pitch) {
 	}
 }
 
-// The helper program: the build tree's for a program run from its build tree, the installed
-// one otherwise.
+// The helper program: the build tree's for a program run from its build tree, the one installed
+// beside the program otherwise.
 const char *rendererPath() {
 #if defined(VANTREL_SVG_RENDERER_BUILT) && defined(VANTREL_SVG_RENDERER_INSTALLED) && defined(VANTREL_BUILD_TREE)
-	return Common::runsFromFolder(VANTREL_BUILD_TREE) ? VANTREL_SVG_RENDERER_BUILT : VANTREL_SVG_RENDERER_INSTALLED;
+	if (Common::runsFromFolder(VANTREL_BUILD_TREE))
+		return VANTREL_SVG_RENDERER_BUILT;
+	static const std::string installed =
+	    Common::besideInstalledProgram("libexec/vantrel/vantrel-svg", VANTREL_SVG_RENDERER_INSTALLED);
+	return installed.c_str();
 #else
 	return "vantrel-svg";
 #endif

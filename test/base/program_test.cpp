@@ -3,6 +3,7 @@
 #ifdef VANTREL_PROGRAM
 
 #include "test/base/startup_support.h"
+#include "test/support/outside_tool.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ protected:
 				env.push_back(extra);
 			}
 			// A program deaf to the signal is killed 10 s after it.
-			std::vector<std::string> argv = {"timeout", "--kill-after=10", "60", VANTREL_PROGRAM};
+			std::vector<std::string> argv = {"timeout", "--kill-after=10", "60", _binary};
 			argv.insert(argv.end(), args.begin(), args.end());
 			StartupTest::execProgram("/usr/bin/timeout", argv, env);
 		};
@@ -82,6 +83,7 @@ protected:
 
 	std::string _root, _ini;
 	std::vector<std::string> _env; // added to, or overriding, the program's environment
+	std::string _binary = VANTREL_PROGRAM;
 };
 
 TEST_F(ProgramTest, VersionAndHelp) {
@@ -176,6 +178,49 @@ TEST_F(ProgramTest, ASyntheticGameStartsHeadlessAndEndsWhenTheUserQuits) {
 	EXPECT_EQ(r.status, 0) << r.out;
 	EXPECT_THAT(r.out, HasSubstr("User picked target 'monkey' (engine ID 'quarn', game ID 'monkey')"));
 	EXPECT_THAT(r.out, testing::Not(HasSubstr("Error running game")));
+}
+
+// Installed into a prefix of its own, with no source or build tree beside it and nothing beside
+// it in the folder it runs from, the program finds its data files and helpers below that prefix.
+TEST_F(ProgramTest, TheInstalledProgramRunsFromItsPrefixAlone) {
+	const std::string prefix = _root + "/prefix";
+	const std::string install =
+	    std::string("'" VANTREL_CMAKE_COMMAND "' --install '" VANTREL_BUILD_DIR "' --prefix '") + prefix +
+	    "' > /dev/null";
+	ASSERT_EQ(system(install.c_str()), 0);
+	for (const char *file : {"/bin/vantrel", "/libexec/vantrel/vantrel-svg", "/share/vantrel/translations.dat",
+	                         "/share/vantrel/classicmacfonts.dat", "/share/applications/vantrel.desktop",
+	                         "/share/icons/hicolor/scalable/apps/vantrel.svg"}) {
+		struct stat st;
+		EXPECT_EQ(stat((prefix + file).c_str(), &st), 0) << file;
+	}
+	if (TestSupport::requireTool("desktop-file-validate")) {
+		std::string out;
+		EXPECT_EQ(TestSupport::runTool("desktop-file-validate '" + prefix + "/share/applications/vantrel.desktop' 2>&1",
+		                               &out),
+		          0)
+		    << out;
+	}
+	ASSERT_EQ(unlink((_root + "/translations.dat").c_str()), 0);
+	_binary = prefix + "/bin/vantrel";
+
+	StartupTest::ChildResult r = program({"--version"});
+	EXPECT_EQ(r.status, 0) << r.out;
+	EXPECT_THAT(r.out, HasSubstr("Vantrel 2026"));
+
+	const std::string game = _root + "/game";
+	const std::string write = std::string(QUARN_TESTGAME_PATH) + " " QUARN_TESTGAME_GAMES_DIR "/v5_two_rooms.txt '" +
+	                          game + "/v5' > /dev/null";
+	ASSERT_EQ(system(write.c_str()), 0);
+	r = program({"--path=" + game + "/v5", "monkey"}, true, "QUARN gameid 'monkey'");
+	EXPECT_EQ(r.status, 0) << r.out;
+	EXPECT_THAT(r.out, testing::Not(HasSubstr("Error running game")));
+	EXPECT_THAT(r.out, testing::Not(HasSubstr("translations.dat"))) << "the translations are found";
+
+	// The same program with its share folder gone misses them: the lookup above was its own.
+	ASSERT_EQ(system(("rm -rf '" + prefix + "/share/vantrel'").c_str()), 0);
+	r = program({"--path=" + game + "/v5", "monkey"}, true, "QUARN gameid 'monkey'");
+	EXPECT_THAT(r.out, HasSubstr("You are missing a valid 'translations.dat' file")) << r.out;
 }
 
 // A hand-edited number that is no number: the game starts, one warning names the key and the

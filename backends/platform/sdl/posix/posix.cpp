@@ -28,10 +28,12 @@ const char *nonEmptyEnv(const char *name) {
 }
 
 // The program's own data files: the source tree's for a program run from its build tree, which
-// has nothing installed yet; the installed share folder otherwise.
+// has nothing installed yet; the share folder of the prefix it is installed in otherwise.
 Common::String ownDataFolder() {
 #if defined(VANTREL_BUILD_TREE) && defined(VANTREL_SOURCE_DATA_DIR) && defined(VANTREL_INSTALLED_DATA_DIR)
-	return Common::runsFromFolder(VANTREL_BUILD_TREE) ? VANTREL_SOURCE_DATA_DIR : VANTREL_INSTALLED_DATA_DIR;
+	if (Common::runsFromFolder(VANTREL_BUILD_TREE))
+		return VANTREL_SOURCE_DATA_DIR;
+	return Common::besideInstalledProgram("share/vantrel", VANTREL_INSTALLED_DATA_DIR).c_str();
 #else
 	return Common::String();
 #endif
