@@ -35,6 +35,8 @@ struct AkosBlocks {
 // The mask of a cel number in a two-byte code.
 enum { AKC_CelMask = 0x0FFF };
 
+struct CostumeData;
+
 class AkosCostumeLoader : public BaseCostumeLoader {
 public:
 	explicit AkosCostumeLoader(QuarnEngine *vm) : BaseCostumeLoader(vm) {}
@@ -49,6 +51,24 @@ public:
 private:
 	// One step of a limb's program; whether its picture changed.
 	bool akos_increaseAnim(Actor *a, int limb);
+
+	// What one command between cels asks of the step: a jump, the end of the run, skipping to
+	// the end of an if, a redraw.
+	struct CommandResult {
+		int64 target = -1;
+		bool ends = false;
+		bool skip = false;
+		bool redraw = false;
+	};
+	// Steps the limb past the cel it shows, by its kind; false when the program reads past its
+	// block.
+	bool stepPastCel(Actor *a, int limb, int64 &pos, bool &redraw);
+	// Runs the command at pos, whose bytes lie inside the block.
+	void runCommand(Actor *a, int limb, int64 pos, uint16 code, CommandResult &r);
+	// Warns that the limb's program reads past its block at at; false.
+	bool readsPast(int limb, int64 at) const;
+	// A looping limb past its end starts again.
+	static void wrapLimb(const CostumeData &cost, int limb, int64 &pos);
 
 	AkosBlocks _blocks;
 	int _costumeId = -1;
