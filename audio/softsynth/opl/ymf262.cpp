@@ -552,7 +552,52 @@ void YMF262::render(Frame *frames, int n) {
 
 	// What every channel shares, sample by sample: the tremolo depth, the vibrato position
 	// and the noise bit.
-	uint8 tremolo[kMaxBlock], vibrato[kMaxBlock], noise[kMaxBlock];
+	Modulation m;
+	stepModulation(m, n);
+	memset(frames, 0, sizeof(Frame) * (size_t)n);
+
+	// The two-operator channels to render, four at a time where they can: the feedback makes
+	// each channel's samples a chain that the processor can only overlap with another
+	// channel's.
+	int twoOps[kNumChannels];
+	int twoOpCount = 0;
+
+	for (int c = 0; c < _channelsInUse; ++c) {
+		Slot &op1 = _slots[_channels[c].slot[0]];
+		Slot &op2 = _slots[_channels[c].slot[1]];
+		switch (_kind[c]) {
+			case kPartner:
+			case kTomCymbal:
+				break; // rendered with the channel before
+			case kTwoOp:
+				if (op1.rate == 0 && op1.level == kSilent && op2.rate == 0 && op2.level == kSilent) {
+					// Nothing to hear and nothing to move. The phases may rest: a key-on resets
+					// them, and the rhythm section, which reads the phases of slots it does not
+					// sound, runs its channels always.
+					op1.out[0] = op1.out[1] = 0;
+					break;
+				}
+				twoOps[twoOpCount++] = c; // rendered after the others, several at once
+				break;
+			case kFourOp:
+				renderFourOp(c, frames, n, m);
+				break;
+			case kBassDrum:
+				renderBassDrum(c, frames, n, m);
+				break;
+			case kHatSnare:
+				renderHatSnare(c, frames, n, m);
+				break;
+		}
+	}
+	renderTwoOps(twoOps, twoOpCount, frames, n, m);
+
+	_egCounter += (uint32)n;
+	_lfoCounter += (uint32)n;
+}
+
+void YMF262::stepModulation(Modulation &m, int n) {
+	uint8 *const tremolo = m.tremolo, *const vibrato = m.vibrato, *const noise = m.noise;
 	for (int i = 0; i < n; ++i) {
 		const uint32 triangle = _tremoloPos < kTremoloPositions / 2 ? _tremoloPos : kTremoloPositions - 1 - _tremoloPos;
 		tremolo[i] = (uint8)(_dam ? triangle >> 2 : triangle >> 4);
@@ -573,188 +618,179 @@ void YMF262::render(Frame *frames, int n) {
 			}
 		}
 	}
-	memset(frames, 0, sizeof(Frame) * (size_t)n);
+}
 
+int32 YMF262::feedbackOf(const Slot &s, const Channel &ch) {
+	return ch.fb ? (s.out[0] + s.out[1]) >> (9 - ch.fb) : 0;
+}
+
+void YMF262::renderFourOp(int c, Frame *frames, int n, const Modulation &m) {
 	const uint16 *const curve = _tables.envelopeCurve;
 	const uint32 counter0 = _egCounter;
-	auto feedback = [](const Slot &s, const Channel &ch) { return ch.fb ? (s.out[0] + s.out[1]) >> (9 - ch.fb) : 0; };
-
-	// A two-operator channel in locals: the phases and the feedback history; the steps
-	// (without vibrato) and the route do not change within a block. The state goes back to
-	// the slots when it is done.
-	struct TwoOp {
-		YMF262 &chip;
-		Slot &op1, &op2;
-		const uint16 *curve;
-		uint32 counter0;
-		bool additive, vibrating;
-		uint32 step1, step2;
-		int32 fbShift, fbMask;
-		Route route;
-		uint32 phase1, phase2;
-		int32 last, before;
-
-		TwoOp(YMF262 &y, int c)
-		    : chip(y), op1(y._slots[y._channels[c].slot[0]]), op2(y._slots[y._channels[c].slot[1]]),
-		      curve(y._tables.envelopeCurve), counter0(y._egCounter), additive(y._channels[c].cnt),
-		      vibrating(op1.vib || op2.vib), step1(op1.step), step2(op2.step),
-		      fbShift(y._channels[c].fb ? 9 - y._channels[c].fb : 31), fbMask(y._channels[c].fb ? -1 : 0),
-		      route(y.routeOf(c)), phase1(op1.phase), phase2(op2.phase), last(op1.out[0]), before(op1.out[1]) {}
-		~TwoOp() {
-			op1.phase = phase1;
-			op2.phase = phase2;
-			op1.out[0] = last;
-			op1.out[1] = before;
-		}
-		int32 sample(int i, uint32 vib, uint32 trem) {
-			const uint32 p1 = (phase1 >> 11) & 0x3FF, p2 = (phase2 >> 11) & 0x3FF;
-			if (vibrating) {
-				phase1 += op1.vib ? chip.vibratoStep(op1, vib) : step1;
-				phase2 += op2.vib ? chip.vibratoStep(op2, vib) : step2;
-			} else {
-				phase1 += step1;
-				phase2 += step2;
-			}
-			const int32 fb = ((last + before) >> fbShift) & fbMask;
-			const int32 m = slotOutput(op1, p1 + (uint32)fb, trem, curve);
-			before = last;
-			last = m;
-			const int32 out =
-			    additive ? m + slotOutput(op2, p2, trem, curve) : slotOutput(op2, p2 + (uint32)m, trem, curve);
-			chip.stepEnvelope(op1, counter0 + (uint32)i);
-			chip.stepEnvelope(op2, counter0 + (uint32)i);
-			return out;
-		}
-	};
-	// The two-operator channels to render, four at a time where they can: the feedback makes
-	// each channel's samples a chain that the processor can only overlap with another
-	// channel's.
-	int twoOps[kNumChannels];
-	int twoOpCount = 0;
-
-	for (int c = 0; c < _channelsInUse; ++c) {
-		const ChannelKind kind = _kind[c];
-		Channel &ch = _channels[c];
-		Slot &op1 = _slots[ch.slot[0]];
-		Slot &op2 = _slots[ch.slot[1]];
-
-		switch (kind) {
-			case kPartner:
-			case kTomCymbal:
-				break; // rendered with the channel before
-			case kTwoOp:
-				if (op1.rate == 0 && op1.level == kSilent && op2.rate == 0 && op2.level == kSilent) {
-					// Nothing to hear and nothing to move. The phases may rest: a key-on resets
-					// them, and the rhythm section, which reads the phases of slots it does not
-					// sound, runs its channels always.
-					op1.out[0] = op1.out[1] = 0;
-					break;
-				}
-				twoOps[twoOpCount++] = c; // rendered after the others, several at once
-				break;
-			case kFourOp: {
-				Channel &second = _channels[c + 3];
-				Slot &op3 = _slots[second.slot[0]];
-				Slot &op4 = _slots[second.slot[1]];
-				const int connection = (ch.cnt ? 1 : 0) | (second.cnt ? 2 : 0);
-				const Route routeFirst = routeOf(c), routeLast = routeOf(c + 3);
-				for (int i = 0; i < n; ++i) {
-					const uint8 v = vibrato[i], t = tremolo[i];
-					const uint32 p1 = advancePhase(op1, v), p2 = advancePhase(op2, v);
-					const uint32 p3 = advancePhase(op3, v), p4 = advancePhase(op4, v);
-					const int32 o1 = slotOutput(op1, p1 + (uint32)feedback(op1, ch), t, curve);
-					op1.out[1] = op1.out[0];
-					op1.out[0] = o1;
-					// The four connections, by the two channels' CNT bits. Each channel's half
-					// sounds where its own register routes it.
-					int32 first = 0, last = 0;
-					switch (connection) {
-						case 0: { // 1 > 2 > 3 > 4
-							const int32 o2 = slotOutput(op2, p2 + (uint32)o1, t, curve);
-							const int32 o3 = slotOutput(op3, p3 + (uint32)o2, t, curve);
-							last = slotOutput(op4, p4 + (uint32)o3, t, curve);
-							break;
-						}
-						case 1: { // 1 + (2 > 3 > 4)
-							const int32 o2 = slotOutput(op2, p2, t, curve);
-							const int32 o3 = slotOutput(op3, p3 + (uint32)o2, t, curve);
-							first = o1;
-							last = slotOutput(op4, p4 + (uint32)o3, t, curve);
-							break;
-						}
-						case 2: { // (1 > 2) + (3 > 4)
-							const int32 o3 = slotOutput(op3, p3, t, curve);
-							first = slotOutput(op2, p2 + (uint32)o1, t, curve);
-							last = slotOutput(op4, p4 + (uint32)o3, t, curve);
-							break;
-						}
-						default: { // 1 + (2 > 3) + 4
-							const int32 o2 = slotOutput(op2, p2, t, curve);
-							first = o1;
-							last = slotOutput(op3, p3 + (uint32)o2, t, curve) + slotOutput(op4, p4, t, curve);
-							break;
-						}
-					}
-					const uint32 counter = counter0 + (uint32)i;
-					stepEnvelope(op1, counter);
-					stepEnvelope(op2, counter);
-					stepEnvelope(op3, counter);
-					stepEnvelope(op4, counter);
-					routeFirst.add(frames[i], first);
-					routeLast.add(frames[i], last);
-				}
+	const uint8 *const vibrato = m.vibrato, *const tremolo = m.tremolo;
+	Channel &ch = _channels[c];
+	Slot &op1 = _slots[ch.slot[0]];
+	Slot &op2 = _slots[ch.slot[1]];
+	Channel &second = _channels[c + 3];
+	Slot &op3 = _slots[second.slot[0]];
+	Slot &op4 = _slots[second.slot[1]];
+	const int connection = (ch.cnt ? 1 : 0) | (second.cnt ? 2 : 0);
+	const Route routeFirst = routeOf(c), routeLast = routeOf(c + 3);
+	for (int i = 0; i < n; ++i) {
+		const uint8 v = vibrato[i], t = tremolo[i];
+		const uint32 p1 = advancePhase(op1, v), p2 = advancePhase(op2, v);
+		const uint32 p3 = advancePhase(op3, v), p4 = advancePhase(op4, v);
+		const int32 o1 = slotOutput(op1, p1 + (uint32)feedbackOf(op1, ch), t, curve);
+		op1.out[1] = op1.out[0];
+		op1.out[0] = o1;
+		// The four connections, by the two channels' CNT bits. Each channel's half
+		// sounds where its own register routes it.
+		int32 first = 0, last = 0;
+		switch (connection) {
+			case 0: { // 1 > 2 > 3 > 4
+				const int32 o2 = slotOutput(op2, p2 + (uint32)o1, t, curve);
+				const int32 o3 = slotOutput(op3, p3 + (uint32)o2, t, curve);
+				last = slotOutput(op4, p4 + (uint32)o3, t, curve);
 				break;
 			}
-			case kBassDrum: {
-				// An FM pair (the connection bit only drops the modulation), twice as loud.
-				const bool modulated = !ch.cnt;
-				const Route route = routeOf(c);
-				for (int i = 0; i < n; ++i) {
-					const uint32 p1 = advancePhase(op1, vibrato[i]), p2 = advancePhase(op2, vibrato[i]);
-					const int32 m = slotOutput(op1, p1 + (uint32)feedback(op1, ch), tremolo[i], curve);
-					op1.out[1] = op1.out[0];
-					op1.out[0] = m;
-					const int32 out = slotOutput(op2, p2 + (modulated ? (uint32)m : 0), tremolo[i], curve) * 2;
-					stepEnvelope(op1, counter0 + (uint32)i);
-					stepEnvelope(op2, counter0 + (uint32)i);
-					route.add(frames[i], out);
-				}
+			case 1: { // 1 + (2 > 3 > 4)
+				const int32 o2 = slotOutput(op2, p2, t, curve);
+				const int32 o3 = slotOutput(op3, p3 + (uint32)o2, t, curve);
+				first = o1;
+				last = slotOutput(op4, p4 + (uint32)o3, t, curve);
 				break;
 			}
-			case kHatSnare: {
-				// Channels 7 and 8 together: the hi-hat (slot 13), snare (16) and top cymbal
-				// (17) take their phases from the noise and the phase bits of the hi-hat and
-				// top cymbal generators; the tom-tom (14) is a plain operator.
-				Slot &hh = op1, &sd = op2;
-				Slot &tom = _slots[14], &tc = _slots[17];
-				const Route route7 = routeOf(7), route8 = routeOf(8);
-				for (int i = 0; i < n; ++i) {
-					const uint8 v = vibrato[i], t = tremolo[i];
-					const uint32 hhBits = advancePhase(hh, v);
-					advancePhase(sd, v);
-					const uint32 tomPhase = advancePhase(tom, v);
-					const uint32 tcBits = advancePhase(tc, v);
-					const uint32 bit =
-					    (((hhBits >> 2) ^ (hhBits >> 7)) | (hhBits >> 3) | ((tcBits >> 3) ^ (tcBits >> 5))) & 1;
-					const uint32 hhPhase = (bit << 9) | ((bit ^ noise[i]) ? 0xD0 : 0x34);
-					const uint32 bit8 = (hhBits >> 8) & 1;
-					const uint32 sdPhase = (bit8 << 9) | ((bit8 ^ noise[i]) << 8);
-					const uint32 tcPhase = (bit << 9) | 0x80;
-					const int32 out7 = (slotOutput(hh, hhPhase, t, curve) + slotOutput(sd, sdPhase, t, curve)) * 2;
-					const int32 out8 = (slotOutput(tom, tomPhase, t, curve) + slotOutput(tc, tcPhase, t, curve)) * 2;
-					const uint32 counter = counter0 + (uint32)i;
-					stepEnvelope(hh, counter);
-					stepEnvelope(sd, counter);
-					stepEnvelope(tom, counter);
-					stepEnvelope(tc, counter);
-					route7.add(frames[i], out7);
-					route8.add(frames[i], out8);
-				}
+			case 2: { // (1 > 2) + (3 > 4)
+				const int32 o3 = slotOutput(op3, p3, t, curve);
+				first = slotOutput(op2, p2 + (uint32)o1, t, curve);
+				last = slotOutput(op4, p4 + (uint32)o3, t, curve);
+				break;
+			}
+			default: { // 1 + (2 > 3) + 4
+				const int32 o2 = slotOutput(op2, p2, t, curve);
+				first = o1;
+				last = slotOutput(op3, p3 + (uint32)o2, t, curve) + slotOutput(op4, p4, t, curve);
 				break;
 			}
 		}
+		const uint32 counter = counter0 + (uint32)i;
+		stepEnvelope(op1, counter);
+		stepEnvelope(op2, counter);
+		stepEnvelope(op3, counter);
+		stepEnvelope(op4, counter);
+		routeFirst.add(frames[i], first);
+		routeLast.add(frames[i], last);
 	}
+}
 
+void YMF262::renderBassDrum(int c, Frame *frames, int n, const Modulation &m) {
+	const uint16 *const curve = _tables.envelopeCurve;
+	const uint32 counter0 = _egCounter;
+	const uint8 *const vibrato = m.vibrato, *const tremolo = m.tremolo;
+	Channel &ch = _channels[c];
+	Slot &op1 = _slots[ch.slot[0]];
+	Slot &op2 = _slots[ch.slot[1]];
+	// An FM pair (the connection bit only drops the modulation), twice as loud.
+	const bool modulated = !ch.cnt;
+	const Route route = routeOf(c);
+	for (int i = 0; i < n; ++i) {
+		const uint32 p1 = advancePhase(op1, vibrato[i]), p2 = advancePhase(op2, vibrato[i]);
+		const int32 m = slotOutput(op1, p1 + (uint32)feedbackOf(op1, ch), tremolo[i], curve);
+		op1.out[1] = op1.out[0];
+		op1.out[0] = m;
+		const int32 out = slotOutput(op2, p2 + (modulated ? (uint32)m : 0), tremolo[i], curve) * 2;
+		stepEnvelope(op1, counter0 + (uint32)i);
+		stepEnvelope(op2, counter0 + (uint32)i);
+		route.add(frames[i], out);
+	}
+}
+
+void YMF262::renderHatSnare(int c, Frame *frames, int n, const Modulation &m) {
+	const uint16 *const curve = _tables.envelopeCurve;
+	const uint32 counter0 = _egCounter;
+	const uint8 *const vibrato = m.vibrato, *const tremolo = m.tremolo, *const noise = m.noise;
+	Channel &ch = _channels[c];
+	Slot &op1 = _slots[ch.slot[0]];
+	Slot &op2 = _slots[ch.slot[1]];
+	// Channels 7 and 8 together: the hi-hat (slot 13), snare (16) and top cymbal
+	// (17) take their phases from the noise and the phase bits of the hi-hat and
+	// top cymbal generators; the tom-tom (14) is a plain operator.
+	Slot &hh = op1, &sd = op2;
+	Slot &tom = _slots[14], &tc = _slots[17];
+	const Route route7 = routeOf(7), route8 = routeOf(8);
+	for (int i = 0; i < n; ++i) {
+		const uint8 v = vibrato[i], t = tremolo[i];
+		const uint32 hhBits = advancePhase(hh, v);
+		advancePhase(sd, v);
+		const uint32 tomPhase = advancePhase(tom, v);
+		const uint32 tcBits = advancePhase(tc, v);
+		const uint32 bit = (((hhBits >> 2) ^ (hhBits >> 7)) | (hhBits >> 3) | ((tcBits >> 3) ^ (tcBits >> 5))) & 1;
+		const uint32 hhPhase = (bit << 9) | ((bit ^ noise[i]) ? 0xD0 : 0x34);
+		const uint32 bit8 = (hhBits >> 8) & 1;
+		const uint32 sdPhase = (bit8 << 9) | ((bit8 ^ noise[i]) << 8);
+		const uint32 tcPhase = (bit << 9) | 0x80;
+		const int32 out7 = (slotOutput(hh, hhPhase, t, curve) + slotOutput(sd, sdPhase, t, curve)) * 2;
+		const int32 out8 = (slotOutput(tom, tomPhase, t, curve) + slotOutput(tc, tcPhase, t, curve)) * 2;
+		const uint32 counter = counter0 + (uint32)i;
+		stepEnvelope(hh, counter);
+		stepEnvelope(sd, counter);
+		stepEnvelope(tom, counter);
+		stepEnvelope(tc, counter);
+		route7.add(frames[i], out7);
+		route8.add(frames[i], out8);
+	}
+}
+
+// A two-operator channel in locals: the phases and the feedback history; the steps
+// (without vibrato) and the route do not change within a block. The state goes back to
+// the slots when it is done.
+struct YMF262::TwoOp {
+	YMF262 &chip;
+	Slot &op1, &op2;
+	const uint16 *curve;
+	uint32 counter0;
+	bool additive, vibrating;
+	uint32 step1, step2;
+	int32 fbShift, fbMask;
+	Route route;
+	uint32 phase1, phase2;
+	int32 last, before;
+
+	TwoOp(YMF262 &y, int c)
+	    : chip(y), op1(y._slots[y._channels[c].slot[0]]), op2(y._slots[y._channels[c].slot[1]]),
+	      curve(y._tables.envelopeCurve), counter0(y._egCounter), additive(y._channels[c].cnt),
+	      vibrating(op1.vib || op2.vib), step1(op1.step), step2(op2.step),
+	      fbShift(y._channels[c].fb ? 9 - y._channels[c].fb : 31), fbMask(y._channels[c].fb ? -1 : 0),
+	      route(y.routeOf(c)), phase1(op1.phase), phase2(op2.phase), last(op1.out[0]), before(op1.out[1]) {}
+	~TwoOp() {
+		op1.phase = phase1;
+		op2.phase = phase2;
+		op1.out[0] = last;
+		op1.out[1] = before;
+	}
+	int32 sample(int i, uint32 vib, uint32 trem) {
+		const uint32 p1 = (phase1 >> 11) & 0x3FF, p2 = (phase2 >> 11) & 0x3FF;
+		if (vibrating) {
+			phase1 += op1.vib ? chip.vibratoStep(op1, vib) : step1;
+			phase2 += op2.vib ? chip.vibratoStep(op2, vib) : step2;
+		} else {
+			phase1 += step1;
+			phase2 += step2;
+		}
+		const int32 fb = ((last + before) >> fbShift) & fbMask;
+		const int32 m = slotOutput(op1, p1 + (uint32)fb, trem, curve);
+		before = last;
+		last = m;
+		const int32 out =
+		    additive ? m + slotOutput(op2, p2, trem, curve) : slotOutput(op2, p2 + (uint32)m, trem, curve);
+		chip.stepEnvelope(op1, counter0 + (uint32)i);
+		chip.stepEnvelope(op2, counter0 + (uint32)i);
+		return out;
+	}
+};
+
+void YMF262::renderTwoOps(const int *twoOps, int twoOpCount, Frame *frames, int n, const Modulation &m) {
+	const uint8 *const vibrato = m.vibrato, *const tremolo = m.tremolo;
 	int k = 0;
 	for (; k + 4 <= twoOpCount; k += 4) {
 		TwoOp a(*this, twoOps[k]), b(*this, twoOps[k + 1]), c(*this, twoOps[k + 2]), d(*this, twoOps[k + 3]);
@@ -783,9 +819,6 @@ void YMF262::render(Frame *frames, int n) {
 		for (int i = 0; i < n; ++i)
 			a.route.add(frames[i], a.sample(i, vibrato[i], tremolo[i]));
 	}
-
-	_egCounter += (uint32)n;
-	_lfoCounter += (uint32)n;
 }
 
 } // namespace OPL

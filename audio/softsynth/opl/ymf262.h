@@ -149,6 +149,20 @@ private:
 		}
 	};
 	Route routeOf(int channel) const;
+
+	// What every channel of a block shares, sample by sample.
+	struct Modulation {
+		uint8 tremolo[kMaxBlock], vibrato[kMaxBlock], noise[kMaxBlock];
+	};
+	struct TwoOp;
+	// The tremolo, vibrato and noise of the next n samples, advancing them.
+	void stepModulation(Modulation &m, int n);
+	static int32 feedbackOf(const Slot &s, const Channel &ch);
+	// Each adds a channel's (or the rhythm's) n samples to frames.
+	void renderFourOp(int c, Frame *frames, int n, const Modulation &m);
+	void renderBassDrum(int c, Frame *frames, int n, const Modulation &m);
+	void renderHatSnare(int c, Frame *frames, int n, const Modulation &m);
+	void renderTwoOps(const int *channels, int count, Frame *frames, int n, const Modulation &m);
 	int effectiveWave(const Slot &slot) const;
 	bool isPairFirst(int channel) const;
 	bool isPairSecond(int channel) const;
