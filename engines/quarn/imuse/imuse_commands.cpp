@@ -49,100 +49,105 @@ int32 IMuseInternal::doCommand_internal(int numargs, int a[]) {
 		debugChannel(kDebugIMuse, "%s", text.c_str());
 	}
 
-	auto unsupported = [&]() {
-		error("doCommand(%d [%d/%d], %d, %d, %d, %d, %d, %d, %d) unsupported", args[0], param, cmd, args[1], args[2],
-		      args[3], args[4], args[5], args[6], args[7]);
-	};
-
-	if (param == 0) {
-		Player *player;
-		switch (cmd) {
-			case 2:
-			case 3:
-				return 0;
-			case 6:
-				if (args[1] > 127 || args[1] < 0)
-					return -1;
-				debug(0, "IMuse doCommand(6) - setImuseMasterVolume (%d)", args[1]);
-				return setMasterVolume(args[1] ? args[1] * 2 : 1);
-			case 7:
-				debug(0, "IMuse doCommand(7) - getMasterVolume (%d)", args[1]);
-				return _masterVolume / 2;
-			case 8:
-				return startSoundInternal(args[1], 0) ? 0 : -1;
-			case 9:
-				return stopSoundInternal(args[1]);
-			case 10:
-			case 11:
-				return stopAllSoundsInternal();
-			case 12:
-				player = findActivePlayer(args[1]);
-				if (!player)
-					return -1;
-				if (args[3] == 6)
-					return player->setVolume((byte)args[4]);
-				error("IMuseInternal::doCommand(12) unsupported sub-command %d", args[3]);
-				return -1;
-			case 13:
-				return soundStatus(args[1], true);
-			case 14:
-				player = findActivePlayer(args[1]);
-				return player ? player->addParameterFader(args[3], args[4], args[5]) : -1;
-			case 15:
-				player = findActivePlayer(args[1]);
-				if (!player)
-					return -1;
-				player->setHook(0, (byte)args[3], 0);
-				return 0;
-			case 16:
-				debug(0, "IMuse doCommand(16) - set_volchan (%d, %d)", args[1], args[2]);
-				return setVolumeChannel(args[1], args[2]);
-			case 17:
-				if (_samnmaxRules) {
-					if (args[4])
-						return setTrigger(args[1], args[3], args[4], args[5], args[6], args[7], args[8], args[9],
-						                  args[10], args[11]);
-					return clearTrigger(args[1], args[3]);
-				}
-				debug(0, "IMuse doCommand(17) - set_channel_volume (%d, %d)", args[1], args[2]);
-				return setChannelVolume((uint)args[1], (uint)args[2]);
-			case 18:
-				if (_samnmaxRules) {
-					int count = 0;
-					for (const ImTrigger &t : _triggers)
-						if (t.sound == args[1] && t.id && (args[3] == -1 || t.id == args[3]))
-							++count;
-					return count;
-				}
-				if ((uint)args[1] > 7)
-					return -1;
-				_volchanTable[args[1]] = (uint16)args[2];
-				return 0;
-			case 19:
-				return clearTrigger(args[1], args[3]);
-			case 20:
-				for (DeferredCommand &d : _deferredCommands) {
-					if (d.timeLeft)
-						continue;
-					d.timeLeft = (uint32)args[1] * 10000;
-					d.a = args[2];
-					d.b = args[3];
-					d.c = args[4];
-					d.d = args[5];
-					d.e = args[6];
-					d.f = args[7];
-					break;
-				}
-				return 0;
-			default:
-				unsupported();
-				return -1;
-		}
-	}
-
+	if (param == 0)
+		return doSystemCommand(cmd, args);
 	if (param != 1)
 		return -1;
+	return doSoundCommand(cmd, args);
+}
 
+void IMuseInternal::unsupportedCommand(const int *args) const {
+	error("doCommand(%d [%d/%d], %d, %d, %d, %d, %d, %d, %d) unsupported", args[0], (args[0] >> 8) & 0xFF,
+	      args[0] & 0xFF, args[1], args[2], args[3], args[4], args[5], args[6], args[7]);
+}
+
+int32 IMuseInternal::doSystemCommand(byte cmd, const int *args) {
+	Player *player;
+	switch (cmd) {
+		case 2:
+		case 3:
+			return 0;
+		case 6:
+			if (args[1] > 127 || args[1] < 0)
+				return -1;
+			debug(0, "IMuse doCommand(6) - setImuseMasterVolume (%d)", args[1]);
+			return setMasterVolume(args[1] ? args[1] * 2 : 1);
+		case 7:
+			debug(0, "IMuse doCommand(7) - getMasterVolume (%d)", args[1]);
+			return _masterVolume / 2;
+		case 8:
+			return startSoundInternal(args[1], 0) ? 0 : -1;
+		case 9:
+			return stopSoundInternal(args[1]);
+		case 10:
+		case 11:
+			return stopAllSoundsInternal();
+		case 12:
+			player = findActivePlayer(args[1]);
+			if (!player)
+				return -1;
+			if (args[3] == 6)
+				return player->setVolume((byte)args[4]);
+			error("IMuseInternal::doCommand(12) unsupported sub-command %d", args[3]);
+			return -1;
+		case 13:
+			return soundStatus(args[1], true);
+		case 14:
+			player = findActivePlayer(args[1]);
+			return player ? player->addParameterFader(args[3], args[4], args[5]) : -1;
+		case 15:
+			player = findActivePlayer(args[1]);
+			if (!player)
+				return -1;
+			player->setHook(0, (byte)args[3], 0);
+			return 0;
+		case 16:
+			debug(0, "IMuse doCommand(16) - set_volchan (%d, %d)", args[1], args[2]);
+			return setVolumeChannel(args[1], args[2]);
+		case 17:
+			if (_samnmaxRules) {
+				if (args[4])
+					return setTrigger(args[1], args[3], args[4], args[5], args[6], args[7], args[8], args[9], args[10],
+					                  args[11]);
+				return clearTrigger(args[1], args[3]);
+			}
+			debug(0, "IMuse doCommand(17) - set_channel_volume (%d, %d)", args[1], args[2]);
+			return setChannelVolume((uint)args[1], (uint)args[2]);
+		case 18:
+			if (_samnmaxRules) {
+				int count = 0;
+				for (const ImTrigger &t : _triggers)
+					if (t.sound == args[1] && t.id && (args[3] == -1 || t.id == args[3]))
+						++count;
+				return count;
+			}
+			if ((uint)args[1] > 7)
+				return -1;
+			_volchanTable[args[1]] = (uint16)args[2];
+			return 0;
+		case 19:
+			return clearTrigger(args[1], args[3]);
+		case 20:
+			for (DeferredCommand &d : _deferredCommands) {
+				if (d.timeLeft)
+					continue;
+				d.timeLeft = (uint32)args[1] * 10000;
+				d.a = args[2];
+				d.b = args[3];
+				d.c = args[4];
+				d.d = args[5];
+				d.e = args[6];
+				d.f = args[7];
+				break;
+			}
+			return 0;
+		default:
+			unsupportedCommand(args);
+			return -1;
+	}
+}
+
+int32 IMuseInternal::doSoundCommand(byte cmd, const int *args) {
 	if (cmd <= 13 || (cmd >= 19 && cmd <= 22)) {
 		Player *player = findActivePlayer(args[1]);
 		if (!player)
@@ -173,7 +178,7 @@ int32 IMuseInternal::doCommand_internal(int numargs, int a[]) {
 				return player->getParam(args[2], (byte)args[3]);
 			case 1:
 				if (_gameId == GID_SAMNMAX) {
-					debug(0, "doCommand(%d [%d/%d], %d, %d, %d, %d, %d, %d, %d)", args[0], param, cmd, args[1], args[2],
+					debug(0, "doCommand(%d [%d/%d], %d, %d, %d, %d, %d, %d, %d)", args[0], 1, cmd, args[1], args[2],
 					      args[3], args[4], args[5], args[6], args[7]);
 					player->jump(args[3] - 1, (args[4] - 1) * 4 + args[5], args[6] + args[7] * 120);
 				} else {
@@ -241,7 +246,7 @@ int32 IMuseInternal::doCommand_internal(int numargs, int a[]) {
 		case 24:
 			return 0;
 		default:
-			unsupported();
+			unsupportedCommand(args);
 			return -1;
 	}
 }

@@ -383,6 +383,10 @@ public:
 	int setVolumeChannel(int sound, int channel);
 	int32 doCommand_internal(int numargs, int args[]);
 	int32 doCommand_internal(int a, int b, int c, int d, int e, int f, int g, int h);
+	// The commands of the system (code 0x00xx) and of a sound's player (0x01xx).
+	int32 doSystemCommand(byte cmd, const int *args);
+	int32 doSoundCommand(byte cmd, const int *args);
+	void unsupportedCommand(const int *args) const;
 	Part *allocatePart(byte pri, MidiDriver *midi);
 	void reassignChannels(MidiDriver *midi);
 	MidiChannel *allocateChannel(MidiDriver *midi, byte prio);
