@@ -85,6 +85,13 @@ public:
 	// The engine's scalars and records up to the scale slots; the actors and the sound object
 	// bring their own.
 	void saveLoadFirstSection(Common::Serializer &s);
+	// Its parts, in the order they stand in the file.
+	void syncRoomAndLocals(Common::Serializer &s);
+	void syncCameraAndText(Common::Serializer &s, bool macV3Fix);
+	void syncCutscenesAndCursor(Common::Serializer &s);
+	void syncScreenEffects(Common::Serializer &s, bool macV3Fix);
+	void checkLoadedFirstSection(Common::Serializer &s, const byte *runningMD5);
+	void syncEngineTables(Common::Serializer &s);
 	// The room's list in saves: a record for every local-object slot, slot 0 included.
 	void syncRoomObjects(Common::Serializer &s);
 	// Parts of the second section (saveload_resources.cpp). A load of damaged data is refused

@@ -161,14 +161,23 @@ void QuarnEngine::saveLoadWithSerializer(Common::Serializer &s) {
 
 void QuarnEngine::saveLoadFirstSection(Common::Serializer &s) {
 	const uint32 version = s.getVersion();
-	const bool loading = s.isLoading();
-	const bool macV3Fix = loading && _game.version == 3 && _game.platform == Common::kPlatformMacintosh &&
+	const bool macV3Fix = s.isLoading() && _game.version == 3 && _game.platform == Common::kPlatformMacintosh &&
 	                      version >= 112 && version <= 120;
 
 	byte runningMD5[16];
 	memcpy(runningMD5, _gameMD5, sizeof(runningMD5));
 	s.syncBytes(_gameMD5, 16, 39);
 
+	syncRoomAndLocals(s);
+	syncCameraAndText(s, macV3Fix);
+	syncCutscenesAndCursor(s);
+	syncScreenEffects(s, macV3Fix);
+	checkLoadedFirstSection(s, runningMD5);
+	syncEngineTables(s);
+}
+
+void QuarnEngine::syncRoomAndLocals(Common::Serializer &s) {
+	const uint32 version = s.getVersion();
 	s.skip(2, 8, 50);
 	s.skip(2, 8, 50);
 	s.skip(16, 8, 50);
@@ -204,7 +213,10 @@ void QuarnEngine::saveLoadFirstSection(Common::Serializer &s) {
 	s.syncBytes(&_charsetData[10][0], 5 * 16, 10);
 	s.syncBytes(&_charsetData[15][0], 8 * 16, 67);
 	s.skip(2, 8, 62);
+}
 
+// Those saves counted the Macintosh screen's rows from its top border: macV3Fix moves them.
+void QuarnEngine::syncCameraAndText(Common::Serializer &s, bool macV3Fix) {
 	s.syncAsUint16LE(_camera.destX, 8);
 	s.syncAsUint16LE(_camera.destY, 8);
 	s.syncAsUint16LE(_camera.curX, 8);
@@ -242,7 +254,11 @@ void QuarnEngine::saveLoadFirstSection(Common::Serializer &s) {
 	s.syncAsSint16LE(_defaultTextSpeed, 8);
 	s.skip(2, 8, 27);
 	s.syncAsByte(_sentenceNum, 8);
+}
 
+void QuarnEngine::syncCutscenesAndCursor(Common::Serializer &s) {
+	const uint32 version = s.getVersion();
+	const bool loading = s.isLoading();
 	s.syncAsByte(_cutsceneStackPos, 8);
 	s.syncArrayAsUint32LE(_cutsceneOffset, kMaxCutsceneNum, 8);
 	s.syncBytes(_cutsceneSlot, kMaxCutsceneNum, 8);
@@ -302,7 +318,11 @@ void QuarnEngine::saveLoadFirstSection(Common::Serializer &s) {
 		s.syncAsUint16LE(_mouse.x, 20);
 		s.syncAsUint16LE(_mouse.y, 20);
 	}
+}
 
+void QuarnEngine::syncScreenEffects(Common::Serializer &s, bool macV3Fix) {
+	const uint32 version = s.getVersion();
+	const bool loading = s.isLoading();
 	s.syncBytes(_colorUsedByCycle, 256, 60);
 	if (loading && version <= 59)
 		memset(_colorUsedByCycle, 0, sizeof(_colorUsedByCycle));
@@ -344,65 +364,69 @@ void QuarnEngine::saveLoadFirstSection(Common::Serializer &s) {
 	s.syncAsUint16LE(_nesCostumeSet, 47);
 	for (int i = 0; i < 4; ++i)
 		s.skip(2, 9, 9);
+}
 
-	if (loading) {
-		debug(2, "Save version: %d", version);
-		debug(2, "Saved game MD5: %s", version >= 39 ? md5Text(_gameMD5).c_str() : "unknown");
-		if (version >= 39 && memcmp(runningMD5, _gameMD5, sizeof(runningMD5)) != 0) {
-			warning("Game was saved with different gamedata - you may encounter problems");
-			debug(1, "You have %s and save is %s.", md5Text(runningMD5).c_str(), md5Text(_gameMD5).c_str());
-			memcpy(_gameMD5, runningMD5, sizeof(runningMD5));
+// What a load checks of the fields read so far, and what it repairs of older saves.
+void QuarnEngine::checkLoadedFirstSection(Common::Serializer &s, const byte *runningMD5) {
+	if (!s.isLoading())
+		return;
+	const uint32 version = s.getVersion();
+	debug(2, "Save version: %d", version);
+	debug(2, "Saved game MD5: %s", version >= 39 ? md5Text(_gameMD5).c_str() : "unknown");
+	if (version >= 39 && memcmp(runningMD5, _gameMD5, sizeof(_gameMD5)) != 0) {
+		warning("Game was saved with different gamedata - you may encounter problems");
+		debug(1, "You have %s and save is %s.", md5Text(runningMD5).c_str(), md5Text(_gameMD5).c_str());
+		memcpy(_gameMD5, runningMD5, sizeof(_gameMD5));
+	}
+	if (version <= 13)
+		upgradeGfxUsageBits();
+	if (version >= 10)
+		_system->setShakePos(0, 0);
+	const int64 cursorBytes = (int64)_cursor.width * _cursor.height * _bytesPerPixel;
+	const bool cursorFits = _cursor.width >= 0 && _cursor.height >= 0 && cursorBytes <= kCursorImageSize;
+	if (!cursorFits)
+		Quarn::refuseLoad(s, Common::String::format("a cursor of %d x %d", (int)_cursor.width, (int)_cursor.height));
+	if (version >= 20 && cursorFits) {
+		updateCursor();
+		int x = _mouse.x, y = _mouse.y;
+		if (_renderMode == Common::kRenderHercA || _renderMode == Common::kRenderHercG) {
+			x = (360 - _screenWidth) + 2 * x;
+			y = 7 * y / 4;
+		} else if (_textSurfaceMultiplier == 2 || _renderMode == Common::kRenderCGA_BW || _egaDithering || _macScreen) {
+			x *= 2;
+			y *= 2;
 		}
-		if (version <= 13)
-			upgradeGfxUsageBits();
-		if (version >= 10)
-			_system->setShakePos(0, 0);
-		const int64 cursorBytes = (int64)_cursor.width * _cursor.height * _bytesPerPixel;
-		const bool cursorFits = _cursor.width >= 0 && _cursor.height >= 0 && cursorBytes <= kCursorImageSize;
-		if (!cursorFits)
-			Quarn::refuseLoad(s,
-			                  Common::String::format("a cursor of %d x %d", (int)_cursor.width, (int)_cursor.height));
-		if (version >= 20 && cursorFits) {
-			updateCursor();
-			int x = _mouse.x, y = _mouse.y;
-			if (_renderMode == Common::kRenderHercA || _renderMode == Common::kRenderHercG) {
-				x = (360 - _screenWidth) + 2 * x;
-				y = 7 * y / 4;
-			} else if (_textSurfaceMultiplier == 2 || _renderMode == Common::kRenderCGA_BW || _egaDithering ||
-			           _macScreen) {
-				x *= 2;
-				y *= 2;
-			}
-			_system->warpMouse(x, y);
-		}
-		if (version <= 60) {
-			if (_haveMsg == 0xFE) {
-				_haveMsg = 0xFF;
-				_haveActorSpeechMsg = false;
-			} else {
-				_haveActorSpeechMsg = true;
-			}
+		_system->warpMouse(x, y);
+	}
+	if (version <= 60) {
+		if (_haveMsg == 0xFE) {
+			_haveMsg = 0xFF;
+			_haveActorSpeechMsg = false;
+		} else {
+			_haveActorSpeechMsg = true;
 		}
 	}
 
-	if (loading) {
-		// The rebuild makes the screens from the room area's lines: they must lie on the screen,
-		// with room for the verb band below them.
-		const int bandShift = _game.platform == Common::kPlatformNES && _roomAreaBottom != _screenHeight ? 16 : 0;
-		if (_roomAreaTop < 0 || _roomAreaTop > _roomAreaBottom || _roomAreaBottom + bandShift > _screenHeight)
-			Quarn::refuseLoad(s, Common::String::format("a room area from line %d to line %d", (int)_roomAreaTop,
-			                                            (int)_roomAreaBottom));
-		// What indexes the engine's own tables must lie inside them.
-		if (_currentScript != 0xFF && _currentScript >= NUM_SCRIPT_SLOT)
-			Quarn::refuseLoad(s, Common::String::format("running script slot %d", _currentScript));
-		if (_cutsceneStackPos >= kMaxCutsceneNum)
-			Quarn::refuseLoad(s, Common::String::format("cutscene depth %d", _cutsceneStackPos));
-		if (_numNestedScripts > kMaxScriptNesting)
-			Quarn::refuseLoad(s, Common::String::format("nested call depth %d", _numNestedScripts));
-		if (_sentenceNum < 0 || _sentenceNum > NUM_SENTENCE)
-			Quarn::refuseLoad(s, Common::String::format("sentence count %d", (int)_sentenceNum));
-	}
+	// The rebuild makes the screens from the room area's lines: they must lie on the screen,
+	// with room for the verb band below them.
+	const int bandShift = _game.platform == Common::kPlatformNES && _roomAreaBottom != _screenHeight ? 16 : 0;
+	if (_roomAreaTop < 0 || _roomAreaTop > _roomAreaBottom || _roomAreaBottom + bandShift > _screenHeight)
+		Quarn::refuseLoad(
+		    s, Common::String::format("a room area from line %d to line %d", (int)_roomAreaTop, (int)_roomAreaBottom));
+	// What indexes the engine's own tables must lie inside them.
+	if (_currentScript != 0xFF && _currentScript >= NUM_SCRIPT_SLOT)
+		Quarn::refuseLoad(s, Common::String::format("running script slot %d", _currentScript));
+	if (_cutsceneStackPos >= kMaxCutsceneNum)
+		Quarn::refuseLoad(s, Common::String::format("cutscene depth %d", _cutsceneStackPos));
+	if (_numNestedScripts > kMaxScriptNesting)
+		Quarn::refuseLoad(s, Common::String::format("nested call depth %d", _numNestedScripts));
+	if (_sentenceNum < 0 || _sentenceNum > NUM_SENTENCE)
+		Quarn::refuseLoad(s, Common::String::format("sentence count %d", (int)_sentenceNum));
+}
 
+void QuarnEngine::syncEngineTables(Common::Serializer &s) {
+	const uint32 version = s.getVersion();
+	const bool loading = s.isLoading();
 	for (int i = 0; i < _numActors; ++i)
 		_actors[i]->saveLoadWithSerializer(s);
 	if (_sound)
