@@ -233,7 +233,7 @@ void checkMusicDriver(Common::StringMap &settings) {
 void applyStartSettings(const Common::StringMap &settings, const ScalerManager::LegacyGraphicsMode *legacyMode) {
 	// A switch: "--no-dump-midi" leaves the default alone.
 	if (settings.contains("dump-midi") && settings.getVal("dump-midi") == "true")
-		ConfMan.registerDefault("dump_midi", true);
+		ConfMan.registerDefault(Settings::kDumpMidi, true);
 
 	if (settings.contains("last_window_width")) {
 		ConfMan.setInt("last_window_width", (int)strtol(settings.getVal("last_window_width").c_str(), nullptr, 10),
@@ -587,7 +587,7 @@ int vantrel_main(int argc, const char *const *argv) {
 	const bool configReadable = loadConfiguration(settings);
 	const Common::String debugFlags = setUpDebugging(settings);
 
-	ConfMan.registerDefault("always_run_fallback_detection_extern", true);
+	ConfMan.registerDefault(Settings::kAlwaysRunFallbackDetectionExtern);
 
 	PluginMan.init();
 	PluginMan.loadAllPlugins();

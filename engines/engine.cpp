@@ -61,7 +61,7 @@ Engine::Engine(OSystem *syst)
 
 	Engine::syncSoundSettings();
 
-	ConfMan.registerDefault("enhancements", 7);
+	ConfMan.registerDefault(Settings::kEnhancements);
 	const Common::ConfigManager::Domain *domain = _targetName.empty() ? nullptr : ConfMan.getDomain(_targetName);
 	if (domain && !domain->contains("enhancements") && domain->contains("enable_enhancements")) {
 		bool on = false;

@@ -63,9 +63,9 @@ GuiManager::GuiManager()
 		_iconsSetChanged = false;
 	}
 
-	ConfMan.registerDefault("gui_theme", "zudidadidiziraz");
+	ConfMan.registerDefault(Settings::kGuiTheme);
 	const Common::String themeId = ConfMan.get("gui_theme");
-	ConfMan.registerDefault("gui_renderer", ThemeEngine::findModeConfigName(ThemeEngine::kGfxAntialias));
+	ConfMan.registerDefault(Settings::kGuiRenderer, ThemeEngine::findModeConfigName(ThemeEngine::kGfxAntialias));
 	const ThemeEngine::GraphicsMode mode = ThemeEngine::findMode(ConfMan.get("gui_renderer"));
 
 	if (!loadNewTheme(themeId, mode) && !loadNewTheme("builtin", mode))

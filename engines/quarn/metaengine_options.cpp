@@ -159,7 +159,7 @@ void QuarnMetaEngine::registerDefaultSettings(const Common::String &) const {
 		else
 			ConfMan.registerDefault(o.configKey, o.defaultState);
 	}
-	ConfMan.registerDefault("gamma_correction", true);
+	ConfMan.registerDefault(Settings::kGammaCorrection);
 }
 
 GUI::OptionsContainerWidget *QuarnMetaEngine::buildEngineOptionsWidget(GUI::GuiObject *boss, const Common::String &name,

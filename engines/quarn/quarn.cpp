@@ -117,11 +117,11 @@ void parseGameMD5(const Common::String &md5, byte (&out)[16]) {
 void readPlatformSettings(QuarnEngine &vm, const Common::String &target) {
 	switch (vm._game.platform) {
 		case Common::kPlatformAmiga:
-			ConfMan.registerDefault("amiga_pal_system", false);
+			ConfMan.registerDefault(Settings::kAmigaPalSystem);
 			vm._useAmigaPALSystem = ConfMan.getBoolOr("amiga_pal_system", vm._useAmigaPALSystem);
 			break;
 		case Common::kPlatformC64:
-			ConfMan.registerDefault("c64_sid_type", "ntsc");
+			ConfMan.registerDefault(Settings::kC64SidType);
 			if (targetHas(target, "c64_sid_type")) {
 				const Common::String sidType = ConfMan.get("c64_sid_type");
 				if (sidType == "pal")
@@ -133,12 +133,12 @@ void readPlatformSettings(QuarnEngine &vm, const Common::String &target) {
 			}
 			break;
 		case Common::kPlatformMacintosh:
-			ConfMan.registerDefault("mac_graphics_smoothing", true);
+			ConfMan.registerDefault(Settings::kMacGraphicsSmoothing);
 			vm._useMacGraphicsSmoothing = ConfMan.getBoolOr("mac_graphics_smoothing", vm._useMacGraphicsSmoothing);
-			ConfMan.registerDefault("gamma_correction", true);
+			ConfMan.registerDefault(Settings::kGammaCorrection);
 			break;
 		case Common::kPlatformSegaCD:
-			ConfMan.registerDefault("enable_sega_shadow_mode", false);
+			ConfMan.registerDefault(Settings::kEnableSegaShadowMode);
 			vm._enableSegaShadowMode = ConfMan.getBoolOr("enable_sega_shadow_mode", vm._enableSegaShadowMode);
 			break;
 		default:
@@ -202,8 +202,8 @@ void chooseScreenSize(QuarnEngine &vm) {
 	}
 
 	if (game.platform == Common::kPlatformFMTowns) {
-		ConfMan.registerDefault("force_fmtowns_hires_mode", false);
-		ConfMan.registerDefault("smooth_scroll", true);
+		ConfMan.registerDefault(Settings::kForceFmtownsHiresMode);
+		ConfMan.registerDefault(Settings::kSmoothScroll);
 		vm._forceFMTownsHiResMode = ConfMan.getBoolOr("force_fmtowns_hires_mode", vm._forceFMTownsHiResMode);
 		vm._enableSmoothScrolling = ConfMan.getBoolOr("smooth_scroll", vm._enableSmoothScrolling);
 	}

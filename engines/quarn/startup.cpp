@@ -326,7 +326,7 @@ Common::Error QuarnEngine::init() {
 
 	addInstallerPack(_game);
 
-	ConfMan.registerDefault("original_gui", true);
+	ConfMan.registerDefault(Settings::kOriginalGui);
 	// The registered default is the options dialog's; the engine's own interface is off unless
 	// the command line, the target or the application sets it.
 	if (ConfMan.hasKey("original_gui"))

@@ -14,8 +14,8 @@ VirtualMouse::VirtualMouse(EventManager *eventManager)
     : _eventManager(eventManager), _dispatcher(eventManager->getDispatcher()), _inputAxisPositionX(0),
       _inputAxisPositionY(0), _velocityX(0.0f), _velocityY(0.0f), _slowModifier(1.0f), _subPixelRemainderX(0.0f),
       _subPixelRemainderY(0.0f), _lastUpdateMillis(0) {
-	ConfMan.registerDefault("kbdmouse_speed", 3);
-	ConfMan.registerDefault("joystick_deadzone", 3);
+	ConfMan.registerDefault(Settings::kKbdmouseSpeed);
+	ConfMan.registerDefault(Settings::kJoystickDeadzone);
 	_dispatcher->registerSource(this, false);
 	_dispatcher->registerObserver(this, 10, false);
 }

@@ -68,7 +68,7 @@ OpenGLSdlGraphicsManager::OpenGLSdlGraphicsManager(SdlEventSource *eventSource, 
 	}
 
 	_vsync = ConfMan.getBool("vsync");
-	ConfMan.registerDefault("opengl_discrete_window_resolutions", false);
+	ConfMan.registerDefault(Settings::kOpenglDiscreteWindowResolutions);
 
 	const Common::Rect desktop = getDesktopResolution();
 	if (!desktop.isEmpty()) {

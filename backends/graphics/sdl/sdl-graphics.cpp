@@ -84,7 +84,7 @@ Common::Keymap *SdlGraphicsManager::getKeymap() const {
 SdlGraphicsManager::SdlGraphicsManager(SdlEventSource *source, SdlWindow *window)
     : _allowWindowSizeReset(false), _hintedWidth(0), _hintedHeight(0), _eventSource(source), _window(window),
       _dispatcher(nullptr) {
-	ConfMan.registerDefault("fullscreen_res", "desktop");
+	ConfMan.registerDefault(Settings::kFullscreenRes);
 	SDL_GetMouseState(&_cursorX, &_cursorY);
 }
 

@@ -220,8 +220,8 @@ void OSystem_SDL::initBackend() {
 
 	_window->setupIcon();
 
-	ConfMan.registerDefault("iconspath", getDefaultIconsPath());
-	ConfMan.registerDefault("dlcspath", getDefaultDLCsPath());
+	ConfMan.registerDefault(Settings::kIconspath, getDefaultIconsPath());
+	ConfMan.registerDefault(Settings::kDlcspath, getDefaultDLCsPath());
 
 	_inited = true;
 

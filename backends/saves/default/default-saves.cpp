@@ -22,7 +22,7 @@ bool isValidSaveName(const Common::String &name) {
 DefaultSaveFileManager::DefaultSaveFileManager() : _cacheValid(false) {}
 
 DefaultSaveFileManager::DefaultSaveFileManager(const Common::Path &defaultSavepath) : _cacheValid(false) {
-	ConfMan.registerDefault("savepath", defaultSavepath);
+	ConfMan.registerDefault(Settings::kSavepath, defaultSavepath);
 }
 
 Common::Path DefaultSaveFileManager::getSavePath() const {

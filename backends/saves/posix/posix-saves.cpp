@@ -48,7 +48,7 @@ POSIXSaveFileManager::POSIXSaveFileManager() {
 	}
 
 	if (!savePath.empty() && savePath.toString('/').size() <= kMaxPathLength)
-		ConfMan.registerDefault("savepath", savePath);
+		ConfMan.registerDefault(Settings::kSavepath, savePath);
 
 	// A save folder for this run only, unless one was given on the command line.
 	if (!ConfMan.hasKeyInTransientOrSession("savepath")) {
