@@ -296,7 +296,7 @@ Common::SeekableReadStream *QuarnEngine_v60he::openSaveFileForReading(int slot, 
 	fileName = convertSavePath(_saveLoadFileName);
 	Common::SeekableReadStream *in = _saveFileMan ? _saveFileMan->openForLoading(fileName) : nullptr;
 	if (!in && _saveFileMan) {
-		const Common::String oldName = convertOldSavePath(_saveLoadFileName);
+		const Common::String oldName = ownOldSavePath(_saveLoadFileName);
 		if (!oldName.empty() && (in = _saveFileMan->openForLoading(oldName)) != nullptr)
 			fileName = oldName;
 	}

@@ -454,6 +454,35 @@ TEST(HEFiles, DeleteAndRenameInTheSaveFolder) {
 	EXPECT_EQ(saves.get(a), "abcd") << "appended after the old contents";
 }
 
+// The save folder is shared: a script's old-style name reaches only this target's own saves.
+TEST(HEFiles, AnotherTargetsSavesAreNotDeletedRenamedOrRead) {
+	FileRig r;
+	QuarnTest::HarnessSaveFileManager &saves = r.rig.harness().saves();
+	const std::string target = r.vm().getTargetName().c_str();
+	saves.put("monkey.s01", "monkey's");
+	saves.put("tentacle.s02", "tentacle's");
+	saves.put("SCORES.DAT", "someone's");
+	EXPECT_EQ(r.run("deleteFile \"c:\\\\monkey.s01\""), "");
+	EXPECT_EQ(r.run("deleteFile \"*\\\\SCORES.DAT\""), "");
+	EXPECT_EQ(r.run("rename \"c:\\\\tentacle.s02\", \"c:\\\\MINE.DAT\""), "");
+	EXPECT_EQ(r.run("rename \"user\\\\SCORES.DAT\", \"c:\\\\MINE.DAT\""), "");
+	EXPECT_EQ(saves.get("monkey.s01"), "monkey's");
+	EXPECT_EQ(saves.get("tentacle.s02"), "tentacle's");
+	EXPECT_EQ(saves.get("SCORES.DAT"), "someone's");
+	EXPECT_FALSE(saves.has(r.vm().convertSavePath("MINE.DAT").c_str()));
+	for (const char *name : {"c:\\monkey.s01", "*\\tentacle.s02", "user\\SCORES.DAT"})
+		EXPECT_EQ(r.open(name, 1), -1) << name;
+
+	// This target's saves of older releases still load, and may be removed.
+	saves.put(target + ".sg1", "mine");
+	const int in = r.open("c:\\game.sg1", 1);
+	ASSERT_GE(in, 0);
+	EXPECT_EQ(r.value(pushes({in, -1}) + "readFile"), 'm');
+	EXPECT_EQ(r.run(pushes({in}) + "closeFile"), "");
+	EXPECT_EQ(r.run("deleteFile \"c:\\\\game.sg1\""), "");
+	EXPECT_FALSE(saves.has(target + ".sg1"));
+}
+
 TEST(HEFiles, TheFatherBearGamesNegateTheirSizes) {
 	const struct {
 		Common::Platform platform;
