@@ -58,8 +58,9 @@ TEST(ConfigKeys, EachKeyIsDeclaredOnceUnderItsOwnIdentifier) {
 		EXPECT_EQ(row.id, identifierOf(row.key->name));
 		EXPECT_EQ(Common::Settings::findKey(row.key->name), row.key);
 		EXPECT_EQ(Common::Settings::findFamily(row.key->name), nullptr) << row.key->name << " looks computed";
-		if (row.key->registered == Common::ConfigDefault::kAtStart)
+		if (row.key->registered == Common::ConfigDefault::kAtStart) {
 			EXPECT_NE(row.key->defaultValue, nullptr) << row.key->name;
+		}
 	}
 	EXPECT_EQ(Common::Settings::findKey("SUBTITLES"), &Common::Settings::kSubtitles) << "keys ignore case";
 	EXPECT_EQ(Common::Settings::findKey("he_scores"), nullptr);
@@ -89,9 +90,11 @@ TEST(ConfigKeys, AGameMaySetOnlyItsOwnKeysAndItsPreferences) {
 	};
 	for (const auto &row : rows)
 		EXPECT_EQ(Common::Settings::gameMaySet(row.key), row.maySet) << row.key;
-	for (const Row &row : kRows)
-		if (row.key->holdsPath())
+	for (const Row &row : kRows) {
+		if (row.key->holdsPath()) {
 			EXPECT_FALSE(Common::Settings::gameMaySet(row.key->name)) << row.key->name;
+		}
+	}
 }
 
 TEST(ConfigKeys, StartUpRegistersTheDeclaredDefaults) {
@@ -100,8 +103,9 @@ TEST(ConfigKeys, StartUpRegistersTheDeclaredDefaults) {
 	for (const Row &row : kRows) {
 		const bool atStart = row.key->registered == Common::ConfigDefault::kAtStart;
 		EXPECT_EQ(cfg.hasDefault(row.key->name), atStart) << row.key->name;
-		if (atStart)
+		if (atStart) {
 			EXPECT_EQ(cfg.get(*row.key), row.key->defaultValue) << row.key->name;
+		}
 	}
 	// The texts the typed registrations gave before the table held them.
 	EXPECT_EQ(cfg.get(Common::Settings::kPlatform), Common::String::format("%i", (int)Common::kPlatformDOS));
@@ -123,8 +127,18 @@ TEST(ConfigKeys, ABoolIsReadOneWayThroughItsDeclaration) {
 	EXPECT_TRUE(cfg.getBool(Common::Settings::kShowHotspotText)) << "not a bool: the declared default";
 }
 
-// Every key that a getPath or setPath call of the program names, by its text or its
-// identifier, is declared as a path.
+// The calls that read or write a setting as a path, and whether the key is their last text.
+const struct PathCall {
+	const char *name;
+	bool lastArgument;
+} kPathCalls[] = {
+    {"ConfMan.getPath(", false}, {"ConfMan.setPath(", false}, {"readPath(", false},      {"writePath(", false},
+    {"loadPathSetting(", false}, {"savePathSetting(", false}, {"generateZipSet(", true},
+};
+const char kIdentifierChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
+
+// Every key that a getPath or setPath call of the program (or one of the helpers that read and
+// write paths) names, by its text or its identifier, is declared as a path.
 TEST(ConfigKeys, EveryKeyReadAsAPathIsDeclaredAsOne) {
 	std::map<std::string, const ConfigKey *> byId;
 	for (const Row &row : kRows)
@@ -142,23 +156,32 @@ TEST(ConfigKeys, EveryKeyReadAsAPathIsDeclaredAsOne) {
 			std::stringstream text;
 			text << in.rdbuf();
 			const std::string s = text.str();
-			for (const char *method : {"ConfMan.getPath(", "ConfMan.setPath("}) {
-				for (size_t at = s.find(method); at != std::string::npos; at = s.find(method, at + 1)) {
-					size_t arg = s.find_first_not_of(" \t\n", at + strlen(method));
+			for (const PathCall &call : kPathCalls) {
+				for (size_t at = s.find(call.name); at != std::string::npos; at = s.find(call.name, at + 1)) {
+					if (at > 0 && (isalnum((unsigned char)s[at - 1]) || s[at - 1] == '_'))
+						continue;
+					const size_t open = at + strlen(call.name), close = s.find(')', open);
+					const std::string args = s.substr(open, close - open);
+					// The key is a text or a declaration among the arguments.
+					size_t arg = std::string::npos;
+					for (size_t i = 0; i < args.size(); ++i)
+						if (args[i] == '"' || args.compare(i, 11, "Settings::k") == 0) {
+							if (arg == std::string::npos || call.lastArgument)
+								arg = i;
+							if (args[i] == '"')
+								i = args.find('"', i + 1);
+						}
+					if (arg == std::string::npos)
+						continue; // a key handed in by the caller
 					const ConfigKey *key = nullptr;
 					std::string named;
-					if (s[arg] == '"') {
-						named = s.substr(arg + 1, s.find('"', arg + 1) - arg - 1);
+					if (args[arg] == '"') {
+						named = args.substr(arg + 1, args.find('"', arg + 1) - arg - 1);
 						key = Common::Settings::findKey(named.c_str());
-					} else if (s.compare(arg, 10, "Settings::") == 0 || s.compare(arg, 18, "Common::Settings::") == 0) {
-						arg = s.find("::k", arg) + 2;
-						named =
-						    s.substr(arg, s.find_first_not_of(
-						                      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_", arg) -
-						                      arg);
-						key = byId.count(named) ? byId[named] : nullptr;
 					} else {
-						continue; // a key handed in by the caller
+						const size_t id = arg + 10;
+						named = args.substr(id, args.find_first_not_of(kIdentifierChars, id) - id);
+						key = byId.count(named) ? byId[named] : nullptr;
 					}
 					++calls;
 					ASSERT_NE(key, nullptr) << e.path() << ": " << named << " is no declared key";
