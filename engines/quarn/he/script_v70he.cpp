@@ -332,7 +332,7 @@ void QuarnEngine_v70he::o70_readINI() {
 			if (option == "NoPrinting")
 				push(0);
 			else if (option == "TextOn")
-				push(ConfMan.getBool("subtitles") ? 1 : 0);
+				push(ConfMan.getBool(Settings::kSubtitles) ? 1 : 0);
 			else
 				push(ConfMan.getInt(option));
 			break;
