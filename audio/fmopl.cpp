@@ -62,10 +62,10 @@ const Config::DriverEntry *Config::findDriver(DriverId id) {
 Config::DriverId Config::detect(OplType type) {
 	const uint32 flag = typeFlag(type);
 
-	DriverId drv = parse(ConfMan.get("opl_driver"));
+	DriverId drv = parse(ConfMan.get(Settings::kOplDriver));
 	// A game's "auto" defers to the global choice.
 	if (drv == kDriverAuto)
-		drv = parse(ConfMan.get("opl_driver", Common::ConfigManager::kApplicationDomain));
+		drv = parse(ConfMan.get(Settings::kOplDriver, Common::ConfigManager::kApplicationDomain));
 
 	if (drv != kDriverNone && drv != kDriverAuto) {
 		const DriverEntry *driver = findDriver(drv);

@@ -45,7 +45,7 @@ Common::String dumpFileName(int number) {
 
 } // namespace
 
-MidiDriver_BASE::MidiDriver_BASE() : _dumpEnabled(ConfMan.getBool("dump_midi")), _previousDumpMillis(0) {
+MidiDriver_BASE::MidiDriver_BASE() : _dumpEnabled(ConfMan.getBool(Settings::kDumpMidi)), _previousDumpMillis(0) {
 	if (!_dumpEnabled)
 		return;
 	g_system->displayMessageOnOSD(_("Starting MIDI dump"));

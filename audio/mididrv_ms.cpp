@@ -291,9 +291,9 @@ void MidiDriver_Multisource::clearControllerDefault(ControllerDefaultType type) 
 void MidiDriver_Multisource::syncSoundSettings() {
 	_userMusicVolume = userVolumeSetting("music_volume");
 	_userSfxVolume = userVolumeSetting("sfx_volume");
-	_userMute = ConfMan.getBool("mute");
-	_userMusicMute = ConfMan.getBool("music_mute");
-	_userSfxMute = ConfMan.getBool("sfx_mute");
+	_userMute = ConfMan.getBool(Settings::kMute);
+	_userMusicMute = ConfMan.getBool(Settings::kMusicMute);
+	_userSfxMute = ConfMan.getBool(Settings::kSfxMute);
 	updateSourceVolume(0xFF);
 }
 

@@ -158,7 +158,7 @@ MidiDriver::DeviceHandle MidiDriver::detectDevice(int flags) {
 			if (flags & kMusicFlagPreferMT32)
 				device = settingOr("mt32_device", "null");
 			else if (flags & kMusicFlagPreferGM)
-				device = ConfMan.get("gm_device");
+				device = ConfMan.get(Settings::kGmDevice);
 			if (device.empty())
 				device = "auto";
 			const DeviceHandle h = getDeviceHandle(device);

@@ -113,9 +113,9 @@ QualifiedGameDescriptor findQualifiedGame(const Common::String &gameName) {
 Common::String createTemporaryTarget(const Common::String &engineId, const Common::String &gameId) {
 	Common::String domain = EngineMan.generateUniqueDomain(gameId);
 	ConfMan.addGameDomain(domain);
-	ConfMan.set("engineid", engineId, domain);
-	ConfMan.set("gameid", gameId, domain);
-	ConfMan.set("id_came_from_command_line", "1", domain);
+	ConfMan.set(Settings::kEngineid, engineId, domain);
+	ConfMan.set(Settings::kGameid, gameId, domain);
+	ConfMan.set(Settings::kIdCameFromCommandLine, "1", domain);
 	return domain;
 }
 

@@ -143,11 +143,11 @@ Common::String EngineManager::createTargetForGame(const DetectedGame &game) {
 			ConfMan.set(entry.key, entry.value, domain);
 	}
 	if (!game.path.empty())
-		ConfMan.setPath("path", game.path, domain);
+		ConfMan.setPath(Settings::kPath, game.path, domain);
 	if (!game.extra.empty())
-		ConfMan.set("extra", game.extra, domain);
+		ConfMan.set(Settings::kExtra, game.extra, domain);
 	if (!game.guiOptions.empty())
-		ConfMan.set("guioptions", game.guiOptions, domain);
+		ConfMan.set(Settings::kGuioptions, game.guiOptions, domain);
 	for (Common::StringMap::const_iterator it = game.additionalSettings.begin(); it != game.additionalSettings.end();
 	     ++it) {
 		if (!it->_value.empty())

@@ -62,7 +62,7 @@ void launcherDialog() {
 
 void saveLastLaunchedTarget(const Common::String &target) {
 	if (ConfMan.hasGameDomain(target)) {
-		ConfMan.set("lastselectedgame", target, Common::ConfigManager::kApplicationDomain);
+		ConfMan.set(Settings::kLastselectedgame, target, Common::ConfigManager::kApplicationDomain);
 		ConfMan.flushToDisk();
 	}
 }
@@ -186,8 +186,8 @@ bool loadConfiguration(Common::StringMap &settings) {
 	else
 		readable = ConfMan.loadDefaultConfigFile(initialConfig);
 
-	ConfMan.set("versioninfo", Base::versionString(), Common::ConfigManager::kApplicationDomain);
-	ConfMan.removeKey("dumper_force_resize", Common::ConfigManager::kApplicationDomain);
+	ConfMan.set(Settings::kVersioninfo, Base::versionString(), Common::ConfigManager::kApplicationDomain);
+	ConfMan.removeKey(Settings::kDumperForceResize, Common::ConfigManager::kApplicationDomain);
 	return readable;
 }
 
@@ -199,16 +199,16 @@ Common::String setUpDebugging(Common::StringMap &settings) {
 		printf("Debuglevel (from command line): %d\n", g_debugLevel);
 		fflush(stdout);
 		settings.erase("debuglevel");
-	} else if (ConfMan.hasKey("debuglevel")) {
-		g_debugLevel = ConfMan.getInt("debuglevel");
+	} else if (ConfMan.hasKey(Settings::kDebuglevel)) {
+		g_debugLevel = ConfMan.getInt(Settings::kDebuglevel);
 	}
 
 	Common::String debugFlags;
 	if (settings.contains("debugflags")) {
 		debugFlags = settings["debugflags"];
 		settings.erase("debugflags");
-	} else if (ConfMan.hasKey("debugflags")) {
-		debugFlags = ConfMan.get("debugflags");
+	} else if (ConfMan.hasKey(Settings::kDebugflags)) {
+		debugFlags = ConfMan.get(Settings::kDebugflags);
 	}
 
 	// A switch: "--no-debug-channels-only" leaves it off.
@@ -233,21 +233,23 @@ void checkMusicDriver(Common::StringMap &settings) {
 void applyStartSettings(const Common::StringMap &settings, const ScalerManager::LegacyGraphicsMode *legacyMode) {
 	// A switch: "--no-dump-midi" leaves the default alone.
 	if (settings.contains("dump-midi") && settings.getVal("dump-midi") == "true")
-		ConfMan.registerDefault("dump_midi", true);
+		ConfMan.registerDefault(Settings::kDumpMidi, true);
 
 	if (settings.contains("last_window_width")) {
-		ConfMan.setInt("last_window_width", (int)strtol(settings.getVal("last_window_width").c_str(), nullptr, 10),
+		ConfMan.setInt(Settings::kLastWindowWidth,
+		               (int)strtol(settings.getVal("last_window_width").c_str(), nullptr, 10),
 		               Common::ConfigManager::kApplicationDomain);
-		ConfMan.setInt("last_window_height", (int)strtol(settings.getVal("last_window_height").c_str(), nullptr, 10),
+		ConfMan.setInt(Settings::kLastWindowHeight,
+		               (int)strtol(settings.getVal("last_window_height").c_str(), nullptr, 10),
 		               Common::ConfigManager::kApplicationDomain);
 	}
 
 	if (legacyMode) {
-		ConfMan.set("gfx_mode", "default", Common::ConfigManager::kSessionDomain);
+		ConfMan.set(Settings::kGfxMode, "default", Common::ConfigManager::kSessionDomain);
 		if (!settings.contains("scaler"))
-			ConfMan.set("scaler", legacyMode->scaler, Common::ConfigManager::kSessionDomain);
+			ConfMan.set(Settings::kScaler, legacyMode->scaler, Common::ConfigManager::kSessionDomain);
 		if (!settings.contains("scale-factor"))
-			ConfMan.setInt("scale_factor", legacyMode->factor, Common::ConfigManager::kSessionDomain);
+			ConfMan.setInt(Settings::kScaleFactor, legacyMode->factor, Common::ConfigManager::kSessionDomain);
 	}
 }
 
@@ -266,7 +268,7 @@ void applyRequestedGraphicsMode(OSystem &system, const Common::String &requested
 	}
 	if (!found)
 		warning("Unrecognized graphics mode '%s'. Switching to default mode", requested.c_str());
-	ConfMan.set("gfx_mode", requested, Common::ConfigManager::kSessionDomain);
+	ConfMan.set(Settings::kGfxMode, requested, Common::ConfigManager::kSessionDomain);
 }
 
 // The keymapper gets the system's hardware inputs and every global keymap.
@@ -343,7 +345,7 @@ struct ScalerRequest {
 };
 
 ScalerRequest scalerRequest() {
-	ScalerRequest request = {ConfMan.get("scaler"), ConfMan.getInt("scale_factor"), true};
+	ScalerRequest request = {ConfMan.get(Settings::kScaler), ConfMan.getInt(Settings::kScaleFactor), true};
 	if (request.name.equalsIgnoreCase("default") || findScalerPluginByName(request.name.c_str()) >= 0)
 		return request;
 	if (const ScalerManager::LegacyGraphicsMode *old = ScalerManager::findLegacyGraphicsMode(request.name)) {
@@ -367,7 +369,7 @@ void reportScalerTaken(OSystem &system, const ScalerRequest &request) {
 	Common::String text;
 	if (!request.known)
 		text = Common::String::format("Unknown scaler '%s'; the scaler '%s' at factor %u is used",
-		                              ConfMan.get("scaler").c_str(), taken, factor);
+		                              ConfMan.get(Settings::kScaler).c_str(), taken, factor);
 	else if (request.factor != -1 && (uint)request.factor != factor)
 		text = Common::String::format("The scaler '%s' has no factor %d; factor %u is used", taken, request.factor,
 		                              factor);
@@ -383,16 +385,16 @@ void reportScalerTaken(OSystem &system, const ScalerRequest &request) {
 void setupGraphics(OSystem &system) {
 	const ScalerRequest scaler = scalerRequest();
 	system.beginGFXTransaction();
-	system.setGraphicsMode(ConfMan.get("gfx_mode").c_str());
-	system.setStretchMode(ConfMan.get("stretch_mode").c_str());
+	system.setGraphicsMode(ConfMan.get(Settings::kGfxMode).c_str());
+	system.setStretchMode(ConfMan.get(Settings::kStretchMode).c_str());
 	system.setScaler(scaler.known ? scaler.name.c_str() : "default", scaler.factor);
-	system.setShader(ConfMan.getPath("shader"));
-	system.setRotationMode(ConfMan.getInt("rotation_mode"));
+	system.setShader(ConfMan.getPath(Settings::kShader));
+	system.setRotationMode(ConfMan.getInt(Settings::kRotationMode));
 	system.initSize(320, 200);
-	system.setFeatureState(OSystem::kFeatureAspectCorrection, ConfMan.getBool("aspect_ratio"));
-	system.setFeatureState(OSystem::kFeatureFullscreen, ConfMan.getBool("fullscreen"));
-	system.setFeatureState(OSystem::kFeatureLinearFiltering, ConfMan.getBool("filtering"));
-	system.setFeatureState(OSystem::kFeatureVerticalSync, ConfMan.getBool("vsync"));
+	system.setFeatureState(OSystem::kFeatureAspectCorrection, ConfMan.getBoolOr(Settings::kAspectRatio, false));
+	system.setFeatureState(OSystem::kFeatureFullscreen, ConfMan.getBool(Settings::kFullscreen));
+	system.setFeatureState(OSystem::kFeatureLinearFiltering, ConfMan.getBool(Settings::kFiltering));
+	system.setFeatureState(OSystem::kFeatureVerticalSync, ConfMan.getBoolOr(Settings::kVsync, false));
 	system.endGFXTransaction();
 	reportScalerTaken(system, scaler);
 	system.setWindowCaption(Base::fullVersion().decode());
@@ -401,8 +403,8 @@ void setupGraphics(OSystem &system) {
 
 Common::Error detectPlugin(const Common::String &debugFlags, const Plugin **detectionPlugin, DetectedGame &game,
                            const void **descriptor) {
-	const Common::String engineId = ConfMan.get("engineid");
-	const Common::String gameId = ConfMan.get("gameid");
+	const Common::String engineId = ConfMan.get(Settings::kEngineid);
+	const Common::String gameId = ConfMan.get(Settings::kGameid);
 	const Common::String target = ConfMan.getActiveDomainName();
 
 	printf("User picked target '%s' (engine ID '%s', game ID '%s')...\n", target.c_str(), engineId.c_str(),
@@ -433,7 +435,7 @@ Common::Error detectPlugin(const Common::String &debugFlags, const Plugin **dete
 	Common::Error err = metaEngine.identifyGame(game, descriptor);
 	if (err.getCode() != Common::kNoError) {
 		warning("Couldn't identify game '%s' for the engine '%s'.", gameId.c_str(), engineId.c_str());
-		if (ConfMan.hasKey("id_came_from_command_line"))
+		if (ConfMan.hasKey(Settings::kIdCameFromCommandLine))
 			ConfMan.removeGameDomain(target);
 	}
 	return err;
@@ -473,16 +475,16 @@ Common::Array<GUI::AboutEngine> listAboutEngines(bool inGame) {
 Common::Error runGame(const Plugin *enginePlugin, OSystem &system, const DetectedGame &game, const void *descriptor) {
 	assert(enginePlugin);
 
-	const Common::FSNode dir(ConfMan.getPath("path"));
+	const Common::FSNode dir(ConfMan.getPath(Settings::kPath));
 	const Common::String target = ConfMan.getActiveDomainName();
 
 	Common::Error err = Common::kNoError;
 	Engine *engine = nullptr;
 
 	system.beginGFXTransaction();
-	system.setGraphicsMode(ConfMan.get("gfx_mode").c_str());
+	system.setGraphicsMode(ConfMan.get(Settings::kGfxMode).c_str());
 	if (system.endGFXTransaction() != OSystem::kTransactionSuccess) {
-		warning("Switching graphics mode to '%s' failed", ConfMan.get("gfx_mode").c_str());
+		warning("Switching graphics mode to '%s' failed", ConfMan.get(Settings::kGfxMode).c_str());
 		return Common::kUnknownError;
 	}
 
@@ -504,7 +506,7 @@ Common::Error runGame(const Plugin *enginePlugin, OSystem &system, const Detecte
 	if (!engine || err.getCode() != Common::kNoError) {
 		warning("%s failed to instantiate engine: %s (target '%s', path '%s')", game.engineId.c_str(),
 		        err.getDesc().c_str(), target.c_str(), dir.getPath().toString('/').c_str());
-		if (ConfMan.hasKey("id_came_from_command_line"))
+		if (ConfMan.hasKey(Settings::kIdCameFromCommandLine))
 			ConfMan.removeGameDomain(target);
 		metaEngine.deleteInstance(engine, game, descriptor);
 		if (err.getCode() == Common::kNoError)
@@ -514,7 +516,7 @@ Common::Error runGame(const Plugin *enginePlugin, OSystem &system, const Detecte
 
 	engine->setMetaEngine(&metaEngine);
 
-	Common::String caption = ConfMan.get("description");
+	Common::String caption = ConfMan.get(Settings::kDescription);
 	if (caption.empty())
 		caption = game.description;
 	if (caption.empty())
@@ -524,21 +526,21 @@ Common::Error runGame(const Plugin *enginePlugin, OSystem &system, const Detecte
 
 	engine->addGamePathToSearch(dir);
 
-	if (ConfMan.hasKey("extrapath")) {
-		Common::FSNode extraPath(ConfMan.getPath("extrapath"));
+	if (ConfMan.hasKey(Settings::kExtrapath)) {
+		Common::FSNode extraPath(ConfMan.getPath(Settings::kExtrapath));
 		SearchMan.addDirectory(extraPath, 0, 1, false);
 	}
-	if (ConfMan.hasKey("extrapath", Common::ConfigManager::kApplicationDomain)) {
-		Common::Path extraPath = ConfMan.getPath("extrapath", Common::ConfigManager::kApplicationDomain);
+	if (ConfMan.hasKey(Settings::kExtrapath, Common::ConfigManager::kApplicationDomain)) {
+		Common::Path extraPath = ConfMan.getPath(Settings::kExtrapath, Common::ConfigManager::kApplicationDomain);
 		if (!SearchMan.hasArchive(extraPath.toString('/')))
 			SearchMan.addDirectory(Common::FSNode(extraPath), 0, 1, false);
 	}
 
 	const Common::String previousLanguage = TransMan.currentLanguageCode();
-	if (ConfMan.getBoolOr("gui_use_game_language", false) && ConfMan.hasKey("language")) {
-		TransMan.setLanguage(ConfMan.get("language"));
+	if (ConfMan.getBool(Settings::kGuiUseGameLanguage) && ConfMan.hasKey(Settings::kLanguage)) {
+		TransMan.setLanguage(ConfMan.get(Settings::kLanguage));
 		if (Common::TextToSpeechManager *tts = system.getTextToSpeechManager())
-			tts->setSpeechLanguage(ConfMan.get("language"));
+			tts->setSpeechLanguage(ConfMan.get(Settings::kLanguage));
 	}
 
 	Common::EventManager *eventMan = system.getEventManager();
@@ -560,7 +562,7 @@ Common::Error runGame(const Plugin *enginePlugin, OSystem &system, const Detecte
 	err = engine->run();
 
 	if (!engine->hasFeature(Engine::kSupportsReturnToLauncher))
-		ConfMan.setBool("gui_return_to_launcher_at_exit", false, Common::ConfigManager::kTransientDomain);
+		ConfMan.setBool(Settings::kGuiReturnToLauncherAtExit, false, Common::ConfigManager::kTransientDomain);
 
 	system.engineDone();
 	if (eventMan) {
@@ -587,7 +589,7 @@ int vantrel_main(int argc, const char *const *argv) {
 	const bool configReadable = loadConfiguration(settings);
 	const Common::String debugFlags = setUpDebugging(settings);
 
-	ConfMan.registerDefault("always_run_fallback_detection_extern", true);
+	ConfMan.registerDefault(Settings::kAlwaysRunFallbackDetectionExtern);
 
 	PluginMan.init();
 	PluginMan.loadAllPlugins();
@@ -638,7 +640,7 @@ int vantrel_main(int argc, const char *const *argv) {
 	Common::OSDMessageQueue::instance().registerEventSource();
 	setUpKeymapper(system, *eventMan);
 
-	const bool dumpAllDialogs = ConfMan.getBoolOr("dump_all_dialogs", false);
+	const bool dumpAllDialogs = ConfMan.getBool(Settings::kDumpAllDialogs);
 	if (dumpAllDialogs)
 		GUI::dumpAllDialogs("test");
 
@@ -676,7 +678,7 @@ int vantrel_main(int argc, const char *const *argv) {
 				GUI::displayErrorDialog(err, _("Error running game:"));
 
 			if (err.getCode() == Common::kNoError && !eventMan->shouldReturnToLauncher() &&
-			    !system.hasFeature(OSystem::kFeatureNoQuit) && !ConfMan.getBool("gui_return_to_launcher_at_exit"))
+			    !system.hasFeature(OSystem::kFeatureNoQuit) && !ConfMan.getBool(Settings::kGuiReturnToLauncherAtExit))
 				break;
 
 			eventMan->resetReturnToLauncher();
@@ -690,7 +692,7 @@ int vantrel_main(int argc, const char *const *argv) {
 				transient->clear();
 			if (!chainedTarget.empty()) {
 				if (slot != -1)
-					ConfMan.setInt("save_slot", slot, Common::ConfigManager::kTransientDomain);
+					ConfMan.setInt(Settings::kSaveSlot, slot, Common::ConfigManager::kTransientDomain);
 				ConfMan.setActiveDomain(chainedTarget);
 			} else {
 				ConfMan.setActiveDomain("");

@@ -607,6 +607,13 @@ float ConfigManager::getFloat(const String &key, const String &domName) const {
 	return result;
 }
 
+bool ConfigManager::getBool(const ConfigKey &key, const String &domName) const {
+	bool absent = false;
+	if (key.defaultValue)
+		parseBool(key.defaultValue, absent);
+	return getBoolOr(key.name, absent, domName);
+}
+
 Path ConfigManager::getPath(const String &key, const String &domName) const {
 	return Path::fromConfig(get(key, domName));
 }
@@ -697,6 +704,11 @@ void ConfigManager::registerDefault(const String &key, int value) {
 
 void ConfigManager::registerDefault(const String &key, bool value) {
 	registerDefault(key, String(value ? "true" : "false"));
+}
+
+void ConfigManager::registerDefault(const ConfigKey &key) {
+	assert(key.defaultValue);
+	registerDefault(String(key.name), String(key.defaultValue));
 }
 
 void ConfigManager::setActiveDomain(const String &domName) {

@@ -2,6 +2,7 @@
 #define COMMON_CONFIG_MANAGER_H
 
 #include "common/array.h"
+#include "common/config-keys.h"
 #include "common/hash-str.h"
 #include "common/hashmap.h"
 #include "common/path.h"
@@ -112,6 +113,8 @@ public:
 	// A bool setting that may be absent, read through the lookup of get (registered defaults
 	// included): absent when nothing holds it, or when its text is no bool and no default is registered.
 	bool getBoolOr(const String &key, bool absent, const String &domName = String()) const;
+	// A bool setting read through its declaration: absent, it is the declared default.
+	bool getBool(const ConfigKey &key, const String &domName = String()) const;
 	Path getPath(const String &key, const String &domName = String()) const;
 	void setInt(const String &key, int value, const String &domName = String());
 	void setBool(const String &key, bool value, const String &domName = String());
@@ -123,6 +126,8 @@ public:
 	void registerDefault(const String &key, const Path &value);
 	void registerDefault(const String &key, int value);
 	void registerDefault(const String &key, bool value);
+	// Registers the declared default of a key that declares one.
+	void registerDefault(const ConfigKey &key);
 
 	void setActiveDomain(const String &domName);
 	Domain *getActiveDomain() { return _activeDomain; }

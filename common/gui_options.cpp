@@ -149,7 +149,7 @@ String getGameGUIOptionsDescription(const String &options) {
 
 void updateGameGUIOptions(const String &options, const String &langOption, const String &platOption) {
 	const String desc = getGameGUIOptionsDescription(options) + " " + langOption + " " + platOption;
-	ConfMan.setAndFlush("guioptions", desc);
+	ConfMan.setAndFlush(Settings::kGuioptions, desc);
 }
 
 bool checkGameGUIOption(const String &option, const String &str) {

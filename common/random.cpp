@@ -12,8 +12,8 @@ RandomSource::RandomSource(const String &name) {
 }
 
 uint32 RandomSource::makeSeed() {
-	if (ConfMan.hasKey("random_seed"))
-		return (uint32)ConfMan.getInt("random_seed");
+	if (ConfMan.hasKey(Settings::kRandomSeed))
+		return (uint32)ConfMan.getInt(Settings::kRandomSeed);
 
 	TimeDate time;
 	g_system->getTimeAndDate(time, false);

@@ -353,9 +353,9 @@ bool TranslationManager::loadPoFile(int index) {
 }
 
 bool TranslationManager::openCatalogueFile(File &in) {
-	if (ConfMan.hasKey("themepath")) {
+	if (ConfMan.hasKey(Settings::kThemepath)) {
 		int budget = kThemePathBudget;
-		if (findCatalogueInDirectory(FSNode(ConfMan.getPath("themepath")), in, kThemePathDepth, budget))
+		if (findCatalogueInDirectory(FSNode(ConfMan.getPath(Settings::kThemepath)), in, kThemePathDepth, budget))
 			return true;
 	}
 

@@ -114,8 +114,8 @@ bool AchievementsManager::unsetActiveDomain() {
 
 bool AchievementsManager::loadDefinitions(const String &platform, const String &appId) {
 	ScopedPtr<Archive> archive;
-	if (ConfMan.hasKey("extrapath")) {
-		FSDirectory dir(ConfMan.getPath("extrapath"), 1);
+	if (ConfMan.hasKey(Settings::kExtrapath)) {
+		FSDirectory dir(ConfMan.getPath(Settings::kExtrapath), 1);
 		SeekableReadStream *stream = dir.createReadStreamForMember(Path("achievements.dat"));
 		if (stream)
 			archive.reset(openZipArchive(stream, false, "achievements.dat"));
@@ -241,7 +241,7 @@ bool AchievementsManager::setAchievement(const String &id) {
 	_iniFile->setKey(id, "achievements", "true");
 	save();
 
-	const bool quiet = ConfMan.getBoolOr("disable_achievement_unlocked_osd", false);
+	const bool quiet = ConfMan.getBool(Settings::kDisableAchievementUnlockedOsd);
 	if (!quiet && !displayed.empty()) {
 		U32String text = _("Achievement unlocked!");
 		text += U32String("\n");

@@ -782,17 +782,17 @@ Common::Error AdvancedMetaEngineDetectionBase::identifyGame(DetectedGame &game, 
 	Common::Language language = Common::kLangUnknown;
 	Common::Platform platform = Common::kPlatformUnknown;
 	Common::String extra;
-	if (ConfMan.hasKey("language"))
-		language = Common::parseLanguage(ConfMan.get("language"));
-	if (ConfMan.hasKey("platform"))
-		platform = Common::parsePlatform(ConfMan.get("platform"));
-	if ((_flags & kADFlagMatchExtra) && ConfMan.hasKey("extra"))
-		extra = ConfMan.get("extra");
-	const Common::String gameid = ConfMan.get("gameid");
+	if (ConfMan.hasKey(Settings::kLanguage))
+		language = Common::parseLanguage(ConfMan.get(Settings::kLanguage));
+	if (ConfMan.hasKey(Settings::kPlatform))
+		platform = Common::parsePlatform(ConfMan.get(Settings::kPlatform));
+	if ((_flags & kADFlagMatchExtra) && ConfMan.hasKey(Settings::kExtra))
+		extra = ConfMan.get(Settings::kExtra);
+	const Common::String gameid = ConfMan.get(Settings::kGameid);
 
 	Common::Path path;
-	if (ConfMan.hasKey("path")) {
-		path = ConfMan.getPath("path");
+	if (ConfMan.hasKey(Settings::kPath)) {
+		path = ConfMan.getPath(Settings::kPath);
 	} else {
 		path = Common::Path(".");
 		warning("No path was provided. Assuming the data files are in the current directory");
@@ -891,7 +891,7 @@ AdvancedMetaEngineDetectionBase::detectGameFilebased(const FileMap &allFiles,
 Common::String AdvancedMetaEngineDetectionBase::getGameIdOfTarget(const Common::String &target) {
 	const Common::String previous = ConfMan.getActiveDomainName();
 	ConfMan.setActiveDomain(target);
-	const Common::String gameId = ConfMan.get("gameid");
+	const Common::String gameId = ConfMan.get(Settings::kGameid);
 	ConfMan.setActiveDomain(previous);
 	return gameId;
 }
@@ -968,7 +968,7 @@ void AdvancedMetaEngineDetectionBase::dumpDetectionEntries() const {
 Common::Error AdvancedMetaEngineBase::createInstance(OSystem *syst, Engine **engine, const DetectedGame &gameDescriptor,
                                                      const void *meDescriptor) {
 	assert(engine);
-	ConfMan.setAndFlush("guioptions", gameDescriptor.getGUIOptions());
+	ConfMan.setAndFlush(Settings::kGuioptions, gameDescriptor.getGUIOptions());
 
 	switch (gameDescriptor.supportLevel) {
 		case kSupportUnstable:
@@ -1015,7 +1015,7 @@ ExtraGuiOptions AdvancedMetaEngineBase::getExtraGuiOptions(const Common::String 
 	}
 	if (!ConfMan.hasGameDomain(target))
 		return options;
-	const Common::String guiOptions = Common::parseGameGUIOptions(ConfMan.get("guioptions", target));
+	const Common::String guiOptions = Common::parseGameGUIOptions(ConfMan.get(Settings::kGuioptions, target));
 	for (const ADExtraGuiOptionRow *row = rows; row->guioFlag; ++row) {
 		if (guiOptions.contains(row->guioFlag))
 			options.push_back(row->option);

@@ -46,7 +46,7 @@ Engine::Engine(OSystem *syst)
       _saveFileMan(syst->getSavefileManager()), _mainMenuDialog(nullptr), _targetName(ConfMan.getActiveDomainName()),
       _activeEnhancements(1), _showHotspots(false), _hotspotsDirty(false), _cursorVisibleBeforeHotspots(false),
       _metaEngine(nullptr), _pauseLevel(0), _pauseStartTime(0), _pauseScreenChangeId(-1),
-      _engineStartTime(syst->getMillis()), _autosaveInterval(ConfMan.getInt("autosave_period")),
+      _engineStartTime(syst->getMillis()), _autosaveInterval(ConfMan.getInt(Settings::kAutosavePeriod)),
       _lastAutosaveTime(syst->getMillis()), _saveSlotToLoad(-1), _autosaving(false), _debugger(nullptr),
       _running(*this) {
 	g_engine = this;
@@ -61,14 +61,14 @@ Engine::Engine(OSystem *syst)
 
 	Engine::syncSoundSettings();
 
-	ConfMan.registerDefault("enhancements", 7);
+	ConfMan.registerDefault(Settings::kEnhancements);
 	const Common::ConfigManager::Domain *domain = _targetName.empty() ? nullptr : ConfMan.getDomain(_targetName);
 	if (domain && !domain->contains("enhancements") && domain->contains("enable_enhancements")) {
 		bool on = false;
 		if (Common::parseBool(domain->getVal("enable_enhancements"), on) && on)
-			ConfMan.setInt("enhancements", 511);
+			ConfMan.setInt(Settings::kEnhancements, 511);
 	}
-	_activeEnhancements = ConfMan.getInt("enhancements");
+	_activeEnhancements = ConfMan.getInt(Settings::kEnhancements);
 }
 
 Engine::~Engine() {
@@ -136,12 +136,12 @@ void Engine::decorateErrorMessage(const char *msg, char *buf, size_t bufSize) {
 }
 
 void Engine::syncSoundSettings() {
-	const int musicVolume = ConfMan.getInt("music_volume");
-	const int sfxVolume = ConfMan.getInt("sfx_volume");
-	const int speechVolume = ConfMan.getInt("speech_volume");
+	const int musicVolume = ConfMan.getInt(Settings::kMusicVolume);
+	const int sfxVolume = ConfMan.getInt(Settings::kSfxVolume);
+	const int speechVolume = ConfMan.getInt(Settings::kSpeechVolume);
 
-	const bool mute = ConfMan.getBoolOr("mute", false);
-	const bool speechMute = mute || ConfMan.getBool("speech_mute");
+	const bool mute = ConfMan.getBool(Settings::kMute);
+	const bool speechMute = mute || ConfMan.getBool(Settings::kSpeechMute);
 
 	if (!_mixer)
 		return;
@@ -156,7 +156,7 @@ void Engine::syncSoundSettings() {
 }
 
 void Engine::flipMute() {
-	ConfMan.setBool("mute", !ConfMan.getBoolOr("mute", false));
+	ConfMan.setBool(Settings::kMute, !ConfMan.getBool(Settings::kMute));
 	syncSoundSettings();
 }
 

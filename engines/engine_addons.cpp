@@ -57,7 +57,7 @@ bool Engine::hasExtractedCDAudioTrack(int track) {
 }
 
 bool Engine::confirmUnsupportedAddOn(const Common::String &description) {
-	if (!ConfMan.getBoolOr("enable_unsupported_game_warning", true))
+	if (!ConfMan.getBool(Settings::kEnableUnsupportedGameWarning))
 		return true;
 	GUI::SpeechScope speech;
 	Common::Array<Common::U32String> alternatives;
@@ -114,11 +114,11 @@ Common::Error Engine::updateAddOnTargets(MetaEngine &metaEngine, AddOnTargetRegi
 	if (!stale.empty())
 		ConfMan.flushToDisk();
 
-	if (!ConfMan.hasKey("path")) {
+	if (!ConfMan.hasKey(Settings::kPath)) {
 		warning("Target '%s' has no path; its add-ons are not looked for", parent.c_str());
 		return Common::kNoError;
 	}
-	const Common::FSNode gameFolder(ConfMan.getPath("path"));
+	const Common::FSNode gameFolder(ConfMan.getPath(Settings::kPath));
 	Common::FSList subFolders;
 	if (!gameFolder.isDirectory() || !gameFolder.getChildren(subFolders, Common::FSNode::kListDirectoriesOnly, true) ||
 	    subFolders.empty())
@@ -197,7 +197,7 @@ Common::Error Engine::updateAddOnTargets(MetaEngine &metaEngine, AddOnTargetRegi
 		}
 		const Common::String name = registry.createTarget(game);
 		debug("Detected new add-on '%s' (path: '%s')", name.c_str(), subPath.c_str());
-		ConfMan.set("parent", parent, name);
+		ConfMan.set(Settings::kParent, parent, name);
 		created = true;
 	}
 	if (created)

@@ -11,7 +11,7 @@ namespace {
 
 // A boolean setting that nothing sets reads as on.
 bool warningsWanted() {
-	return ConfMan.getBoolOr("enable_unsupported_game_warning", true);
+	return ConfMan.getBool(Settings::kEnableUnsupportedGameWarning);
 }
 
 void tell(const Common::U32String &text) {

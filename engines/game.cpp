@@ -229,14 +229,14 @@ void upgradeObsoleteGameId(const ObsoleteGameIdEntry *obsoleteList) {
 	if (!obsoleteList)
 		return;
 
-	Common::String gameid = ConfMan.get("gameid");
+	Common::String gameid = ConfMan.get(Settings::kGameid);
 	for (const ObsoleteGameIdEntry *o = obsoleteList; o->from; ++o) {
 		if (gameid.equalsIgnoreCase(o->from)) {
-			ConfMan.set("gameid", o->to);
+			ConfMan.set(Settings::kGameid, o->to);
 			if (o->platform != Common::kPlatformUnknown)
-				ConfMan.set("platform", Common::getPlatformCode(o->platform));
+				ConfMan.set(Settings::kPlatform, Common::getPlatformCode(o->platform));
 			warning("Target upgraded from %s to %s", gameid.c_str(), o->to);
-			if (ConfMan.hasKey("id_came_from_command_line"))
+			if (ConfMan.hasKey(Settings::kIdCameFromCommandLine))
 				warning("Target came from command line. Skipping save");
 			else
 				ConfMan.flushToDisk();

@@ -121,7 +121,7 @@ SaveStateList MetaEngine::listSavesWithAutosave(const char *target, bool forSavi
 			return saves;
 	}
 	SaveStateDescriptor placeholder(this, autosave,
-	                                ConfMan.getInt("autosave_period") ? _("Autosave on") : _("Autosave off"));
+	                                ConfMan.getInt(Settings::kAutosavePeriod) ? _("Autosave on") : _("Autosave off"));
 	placeholder.setDeletableFlag(false);
 	placeholder.setWriteProtectedFlag(true);
 	saves.push_back(placeholder);
@@ -216,7 +216,7 @@ AchievementsGameInfo MetaEngine::initAchievements(const Common::String &target) 
 	const AchievementsGameEntry *row = getAchievementsInfo();
 	if (!row)
 		return info;
-	const Common::String gameid = ConfMan.get("gameid", target);
+	const Common::String gameid = ConfMan.get(Settings::kGameid, target);
 	const int platform = getAchievementsPlatform(target);
 	for (; row->gameId; ++row) {
 		if (gameid == row->gameId && row->platform == platform) {
@@ -229,7 +229,7 @@ AchievementsGameInfo MetaEngine::initAchievements(const Common::String &target) 
 }
 
 int MetaEngine::getAchievementsPlatform(const Common::String &target) const {
-	const Common::String extra = ConfMan.get("extra", target);
+	const Common::String extra = ConfMan.get(Settings::kExtra, target);
 	if (extra.contains("GOG"))
 		return 1;
 	if (extra.contains("Steam"))

@@ -64,23 +64,23 @@ void applyTargetGraphicsSettings(bool is3D) {
 	if (!ConfMan.getActiveDomain())
 		return;
 	if (targetHas("aspect_ratio"))
-		g_system->setFeatureState(OSystem::kFeatureAspectCorrection, ConfMan.getBool("aspect_ratio"));
+		g_system->setFeatureState(OSystem::kFeatureAspectCorrection, ConfMan.getBoolOr(Settings::kAspectRatio, false));
 	if (targetHas("fullscreen"))
-		g_system->setFeatureState(OSystem::kFeatureFullscreen, ConfMan.getBool("fullscreen"));
+		g_system->setFeatureState(OSystem::kFeatureFullscreen, ConfMan.getBool(Settings::kFullscreen));
 	if (targetHas("vsync"))
-		g_system->setFeatureState(OSystem::kFeatureVerticalSync, ConfMan.getBool("vsync"));
+		g_system->setFeatureState(OSystem::kFeatureVerticalSync, ConfMan.getBoolOr(Settings::kVsync, false));
 	if (targetHas("stretch_mode"))
-		g_system->setStretchMode(ConfMan.get("stretch_mode").c_str());
+		g_system->setStretchMode(ConfMan.get(Settings::kStretchMode).c_str());
 	if (targetHas("rotation_mode"))
-		g_system->setRotationMode(ConfMan.getInt("rotation_mode"));
+		g_system->setRotationMode(ConfMan.getInt(Settings::kRotationMode));
 	if (targetHas("shader"))
-		g_system->setShader(ConfMan.getPath("shader"));
+		g_system->setShader(ConfMan.getPath(Settings::kShader));
 	if (is3D)
 		return;
 	if (targetHas("filtering"))
-		g_system->setFeatureState(OSystem::kFeatureLinearFiltering, ConfMan.getBool("filtering"));
+		g_system->setFeatureState(OSystem::kFeatureLinearFiltering, ConfMan.getBool(Settings::kFiltering));
 	if (targetHas("scaler") || targetHas("scale_factor"))
-		g_system->setScaler(ConfMan.get("scaler").c_str(), ConfMan.getInt("scale_factor"));
+		g_system->setScaler(ConfMan.get(Settings::kScaler).c_str(), ConfMan.getInt(Settings::kScaleFactor));
 }
 
 void reportGraphicsTransactionErrors(int result, int width, int height) {
@@ -90,11 +90,11 @@ void reportGraphicsTransactionErrors(int result, int width, int height) {
 	if (result & OSystem::kTransactionFormatNotSupported)
 		showMessage(_("Could not initialize color format."));
 	if (result & OSystem::kTransactionModeFailed)
-		showMessage(
-		    Common::U32String::format(_("Could not switch to video mode '%s'."), ConfMan.get("gfx_mode").c_str()));
+		showMessage(Common::U32String::format(_("Could not switch to video mode '%s'."),
+		                                      ConfMan.get(Settings::kGfxMode).c_str()));
 	if (result & OSystem::kTransactionStretchFailed)
 		showMessage(Common::U32String::format(_("Could not switch to stretch mode '%s'."),
-		                                      ConfMan.get("stretch_mode").c_str()));
+		                                      ConfMan.get(Settings::kStretchMode).c_str()));
 	if (result & OSystem::kTransactionAspectFailed)
 		showMessage(_("Could not apply aspect ratio setting."));
 	if (result & OSystem::kTransactionFullscreenFailed)
@@ -327,10 +327,10 @@ void Engine::drawHotspots() {
 	Graphics::Surface surface;
 	surface.create(overlayWidth, overlayHeight, format);
 	_system->grabOverlay(surface);
-	const bool showText = ConfMan.getBoolOr("show_hotspot_text", true);
+	const bool showText = ConfMan.getBool(Settings::kShowHotspotText);
 	Graphics::HotspotOverlay painter;
 	painter.draw(&surface, hotspots, gameWidth, gameHeight, overlayWidth, overlayHeight, format,
-	             ConfMan.getInt("hotspot_marker"), showText);
+	             ConfMan.getInt(Settings::kHotspotMarker), showText);
 	_system->copyRectToOverlay(surface.getPixels(), surface.pitch, 0, 0, overlayWidth, overlayHeight);
 	surface.free();
 }

@@ -129,7 +129,8 @@ void mark(ManagedSurface &s, int x, int y, int rx, int ry) {
 } // namespace
 
 ManagedSurface *renderTestCard(int width, int height) {
-	return renderTestCard(width, height, ConfMan.get("versioninfo", Common::ConfigManager::kApplicationDomain));
+	return renderTestCard(width, height,
+	                      ConfMan.get(Settings::kVersioninfo, Common::ConfigManager::kApplicationDomain));
 }
 
 ManagedSurface *renderTestCard(int width, int height, const Common::String &version) {

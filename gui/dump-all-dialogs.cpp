@@ -46,8 +46,8 @@ int windowSetting(const char *key) {
 }
 
 void setWindowSize(int width, int height) {
-	ConfMan.setInt("last_window_width", width, Common::ConfigManager::kApplicationDomain);
-	ConfMan.setInt("last_window_height", height, Common::ConfigManager::kApplicationDomain);
+	ConfMan.setInt(Settings::kLastWindowWidth, width, Common::ConfigManager::kApplicationDomain);
+	ConfMan.setInt(Settings::kLastWindowHeight, height, Common::ConfigManager::kApplicationDomain);
 	// A size never stored is no screen to go back to.
 	if (width <= 0 || height <= 0)
 		return;
@@ -156,7 +156,7 @@ int dumpAllDialogs(const Common::String &message) {
 	const int savedHeight = windowSetting("last_window_height");
 	const Common::List<Common::String> languages = Common::getLanguageList();
 
-	ConfMan.setBool("dumper_force_resize", true, app);
+	ConfMan.setBool(Settings::kDumperForceResize, true, app);
 	Common::FSNode folder(kSnapshotsFolder);
 	if (!folder.isDirectory() && !folder.createDirectory())
 		warning("Could not create the folder '%s'", kSnapshotsFolder);
@@ -174,7 +174,7 @@ int dumpAllDialogs(const Common::String &message) {
 
 	TransMan.setLanguage(lang);
 	setWindowSize(savedWidth, savedHeight);
-	ConfMan.removeKey("dumper_force_resize", app);
+	ConfMan.removeKey(Settings::kDumperForceResize, app);
 	ConfMan.flushToDisk();
 	if (failed)
 		warning("%d dialog pictures could not be written", failed);

@@ -62,12 +62,12 @@ EditGameDialog::EditGameDialog(const Common::String &domain)
 	if (!plugin)
 		warning("Engine Plugin for target \"%s\" not found! Game specific settings might be missing.", domain.c_str());
 
-	const Common::Path gamePath = ConfMan.getPath("path", domain);
+	const Common::Path gamePath = ConfMan.getPath(Settings::kPath, domain);
 	const Common::Path extraPath =
-	    ConfMan.hasKey("extrapath", domain) ? ConfMan.getPath("extrapath", domain) : Common::Path();
+	    ConfMan.hasKey(Settings::kExtrapath, domain) ? ConfMan.getPath(Settings::kExtrapath, domain) : Common::Path();
 	const Common::Path savePath =
-	    ConfMan.hasKey("savepath", domain) ? ConfMan.getPath("savepath", domain) : Common::Path();
-	Common::String description = ConfMan.get("description", domain);
+	    ConfMan.hasKey(Settings::kSavepath, domain) ? ConfMan.getPath(Settings::kSavepath, domain) : Common::Path();
+	Common::String description = ConfMan.get(Settings::kDescription, domain);
 	if (description.empty())
 		description = game.description;
 
@@ -171,19 +171,20 @@ EditGameDialog::EditGameDialog(const Common::String &domain)
 	_hotspotsCheckbox =
 	    new CheckboxWidget(misc, Common::String(miscPrefix) + "EnableHotspots", _("Enable hotspot display"),
 	                       _("Enable visual markers and labels for interactive objects"), kCmdEnableHotspots);
-	const bool hotspots = ConfMan.getBool("enable_hotspots", domain);
+	const bool hotspots = ConfMan.getBool(Settings::kEnableHotspots, domain);
 	_hotspotMarkerDesc =
 	    new StaticTextWidget(misc, Common::String(miscPrefix) + "HotspotMarkerPopupDesc", _("Hotspot marker:"));
 	_hotspotMarkerPopUp = new PopUpWidget(misc, Common::String(miscPrefix) + "HotspotMarkerPopup");
 	_hotspotMarkerPopUp->appendEntry(_("Point"), 2);
 	_hotspotMarkerPopUp->appendEntry(_("Square"), 1);
 	_hotspotMarkerPopUp->appendEntry(_("Crosshair"), 0);
-	_hotspotMarkerPopUp->setSelectedTag((uint32)ConfMan.getInt("hotspot_marker", domain));
+	_hotspotMarkerPopUp->setSelectedTag((uint32)ConfMan.getInt(Settings::kHotspotMarker, domain));
 	_hotspotLabelsCheckbox =
 	    new CheckboxWidget(misc, Common::String(miscPrefix) + "ShowHotspotText", _("Show hotspot labels"),
 	                       _("Display text labels next to hotspot markers"));
-	_hotspotLabelsCheckbox->setState(
-	    ConfMan.hasKey("show_hotspot_text", domain) ? ConfMan.getBool("show_hotspot_text", domain) : true);
+	_hotspotLabelsCheckbox->setState(ConfMan.hasKey(Settings::kShowHotspotText, domain)
+	                                     ? ConfMan.getBoolOr(Settings::kShowHotspotText, false, domain)
+	                                     : true);
 	_hotspotMarkerDesc->setEnabled(hotspots);
 	_hotspotMarkerPopUp->setEnabled(hotspots);
 	_hotspotLabelsCheckbox->setEnabled(hotspots);
@@ -290,11 +291,11 @@ void EditGameDialog::open() {
 	};
 	if (_languagePopUp)
 		selectStored(_languagePopUp, _languagePopUpDesc, "language",
-		             (int32)Common::parseLanguage(ConfMan.get("language", _domain)));
+		             (int32)Common::parseLanguage(ConfMan.get(Settings::kLanguage, _domain)));
 	if (_engineOptionsWidget)
 		_engineOptionsWidget->load();
 	selectStored(_platformPopUp, _platformPopUpDesc, "platform",
-	             (int32)Common::parsePlatform(ConfMan.get("platform", _domain)));
+	             (int32)Common::parsePlatform(ConfMan.get(Settings::kPlatform, _domain)));
 	g_gui.scheduleTopDialogRedraw();
 }
 
@@ -394,7 +395,7 @@ void EditGameDialog::handleCommand(CommandSender *sender, uint32 cmd, uint32 dat
 }
 
 void EditGameDialog::apply() {
-	ConfMan.set("description", _descriptionField->getEditString().encode(), _domain);
+	ConfMan.set(Settings::kDescription, _descriptionField->getEditString().encode(), _domain);
 
 	const auto storeCode = [this](PopUpWidget *popup, const char *key, bool language) {
 		const int8 id = popup->getSelected() >= 0 ? (int8)popup->getSelectedTag() : (int8)-1;
@@ -410,7 +411,7 @@ void EditGameDialog::apply() {
 		storeCode(_languagePopUp, "language", true);
 
 	if (!_gamePathField->getLabel().empty())
-		ConfMan.setPath("path", _gamePathField->getLabel(), _domain);
+		ConfMan.setPath(Settings::kPath, _gamePathField->getLabel(), _domain);
 	if (_extraPathField->getLabel().empty())
 		removeDomainKey("extrapath");
 	else
@@ -425,10 +426,10 @@ void EditGameDialog::apply() {
 	if (_engineOptionsWidget)
 		_engineOptionsWidget->save();
 
-	ConfMan.setBool("enable_hotspots", _hotspotsCheckbox->getState(), _domain);
-	ConfMan.setInt("hotspot_marker",
+	ConfMan.setBool(Settings::kEnableHotspots, _hotspotsCheckbox->getState(), _domain);
+	ConfMan.setInt(Settings::kHotspotMarker,
 	               _hotspotMarkerPopUp->getSelected() >= 0 ? (int)_hotspotMarkerPopUp->getSelectedTag() : -1, _domain);
-	ConfMan.setBool("show_hotspot_text", _hotspotLabelsCheckbox->getState(), _domain);
+	ConfMan.setBool(Settings::kShowHotspotText, _hotspotLabelsCheckbox->getState(), _domain);
 
 	OptionsDialog::apply();
 }

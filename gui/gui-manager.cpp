@@ -53,7 +53,7 @@ GuiManager::GuiManager()
 	_lastScreenChangeID = _system->getScreenChangeID();
 	computeScaleFactor();
 
-	TransMan.setLanguage(ConfMan.get("gui_language"));
+	TransMan.setLanguage(ConfMan.get(Settings::kGuiLanguage));
 	updateRTL();
 	initTextToSpeech();
 
@@ -63,10 +63,10 @@ GuiManager::GuiManager()
 		_iconsSetChanged = false;
 	}
 
-	ConfMan.registerDefault("gui_theme", "zudidadidiziraz");
-	const Common::String themeId = ConfMan.get("gui_theme");
-	ConfMan.registerDefault("gui_renderer", ThemeEngine::findModeConfigName(ThemeEngine::kGfxAntialias));
-	const ThemeEngine::GraphicsMode mode = ThemeEngine::findMode(ConfMan.get("gui_renderer"));
+	ConfMan.registerDefault(Settings::kGuiTheme);
+	const Common::String themeId = ConfMan.get(Settings::kGuiTheme);
+	ConfMan.registerDefault(Settings::kGuiRenderer, ThemeEngine::findModeConfigName(ThemeEngine::kGfxAntialias));
+	const ThemeEngine::GraphicsMode mode = ThemeEngine::findMode(ConfMan.get(Settings::kGuiRenderer));
 
 	if (!loadNewTheme(themeId, mode) && !loadNewTheme("builtin", mode))
 		error("Failed to load any GUI theme, aborting");
@@ -90,8 +90,8 @@ GuiManager::~GuiManager() {
 Graphics::MacWindowManager *GuiManager::getWindowManager() {
 	if (_wm)
 		return _wm;
-	if (ConfMan.hasKey("extrapath"))
-		SearchMan.addDirectory(Common::FSNode(ConfMan.getPath("extrapath")), 0, 1, false);
+	if (ConfMan.hasKey(Settings::kExtrapath))
+		SearchMan.addDirectory(Common::FSNode(ConfMan.getPath(Settings::kExtrapath)), 0, 1, false);
 	// No desktop and no cursor of its own: the views are drawn into the GUI's widgets.
 	const Graphics::PixelFormat format = _theme ? _theme->getOverlayFormat() : g_system->getOverlayFormat();
 	_wm = new Graphics::MacWindowManager(Graphics::MacGUIConstants::kWMModeNoDesktop |
@@ -150,10 +150,10 @@ void GuiManager::computeScaleFactor() {
 	h = area.height();
 
 	_scaleFactor = _system->getDisplayScaleFactor();
-	if (ConfMan.hasKey("gui_scale")) {
+	if (ConfMan.hasKey(Settings::kGuiScale)) {
 		// A scale of 0 or less, or one that is not a number, would divide by zero or turn the
 		// layouts upside down: it reads as 100.
-		const Common::String text = ConfMan.get("gui_scale");
+		const Common::String text = ConfMan.get(Settings::kGuiScale);
 		char *end = nullptr;
 		const long percent = strtol(text.c_str(), &end, 10);
 		if (text.empty() || !end || *end != '\0') {
@@ -183,8 +183,8 @@ void GuiManager::computeScaleFactor() {
 }
 
 void GuiManager::updateRTL() {
-	if (ConfMan.hasKey("guiRTL")) {
-		_useRTL = ConfMan.getBool("guiRTL");
+	if (ConfMan.hasKey(Settings::kGuiRTL)) {
+		_useRTL = ConfMan.getBool(Settings::kGuiRTL);
 		return;
 	}
 	const Common::String lang = TransMan.currentLanguageCode();
@@ -196,13 +196,13 @@ void GuiManager::initTextToSpeech() {
 	if (!tts)
 		return;
 	const Common::String &app = Common::ConfigManager::kApplicationDomain;
-	tts->enable(ConfMan.getBoolOr("tts_enabled", false, app));
+	tts->enable(ConfMan.getBool(Settings::kTtsEnabled, app));
 	tts->setSpeechLanguage(TransMan.currentLanguageCode());
-	const bool muted = ConfMan.getBoolOr("mute", false, app);
-	tts->setSpeechVolume(muted ? 0 : ConfMan.getInt("speech_volume", app) * 100 / 256);
+	const bool muted = ConfMan.getBool(Settings::kMute, app);
+	tts->setSpeechVolume(muted ? 0 : ConfMan.getInt(Settings::kSpeechVolume, app) * 100 / 256);
 	int voice = tts->defaultVoiceIndex();
-	if (ConfMan.hasKey("tts_voice", app)) {
-		const int wanted = ConfMan.getInt("tts_voice", app);
+	if (ConfMan.hasKey(Settings::kTtsVoice, app)) {
+		const int wanted = ConfMan.getInt(Settings::kTtsVoice, app);
 		if (wanted >= 0 && (uint)wanted < tts->getVoicesArray().size())
 			voice = wanted;
 	}

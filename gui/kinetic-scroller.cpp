@@ -28,7 +28,7 @@ KineticScroller::KineticScroller()
 
 bool KineticScroller::enabled() {
 	// A malformed value warns once and reads as the registered default.
-	return ConfMan.getBoolOr("gui_kinetic_scrolling", true);
+	return ConfMan.getBool(Settings::kGuiKineticScrolling);
 }
 
 void KineticScroller::setLimits(int viewHeight, float maximum, float step) {

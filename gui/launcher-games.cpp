@@ -35,7 +35,7 @@ LauncherSimple::LauncherSimple(const Common::String &title)
       _listedOnce(false) {
 	build();
 	updateListing(-1);
-	selectTarget(ConfMan.get("lastselectedgame", Common::ConfigManager::kApplicationDomain));
+	selectTarget(ConfMan.get(Settings::kLastselectedgame, Common::ConfigManager::kApplicationDomain));
 	updateButtons();
 }
 
@@ -86,7 +86,7 @@ void LauncherSimple::selectTarget(const Common::String &target) {
 
 void LauncherSimple::updateListing(int selPos) {
 	const Common::ConfigManager::DomainMap &all = ConfMan.getGameDomains();
-	const int maxScan = ConfMan.getInt("gui_list_max_scan_entries");
+	const int maxScan = ConfMan.getInt(Settings::kGuiListMaxScanEntries);
 	const bool scan = maxScan == -1 || maxScan >= (int)all.size();
 
 	_domains.clear();
@@ -445,7 +445,7 @@ void LauncherDialog::loadGame(int item) {
 		ConfMan.setActiveDomain(target);
 		const int slot = _loadDialog->runModalWithPluginAndTarget(&meta, target);
 		if (slot >= 0) {
-			ConfMan.setInt("save_slot", slot, Common::ConfigManager::kTransientDomain);
+			ConfMan.setInt(Settings::kSaveSlot, slot, Common::ConfigManager::kTransientDomain);
 			close();
 		} else {
 			ConfMan.setActiveDomain(previous);

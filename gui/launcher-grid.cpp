@@ -18,7 +18,7 @@ LauncherGrid::LauncherGrid(const Common::String &title)
     : LauncherDialog(title), _grid(nullptr), _gridItemSizeSlider(nullptr), _gridItemSizeLabel(nullptr) {
 	build();
 	updateListing(-1);
-	selectTarget(ConfMan.get("lastselectedgame", Common::ConfigManager::kApplicationDomain));
+	selectTarget(ConfMan.get(Settings::kLastselectedgame, Common::ConfigManager::kApplicationDomain));
 	updateButtons();
 }
 
@@ -33,7 +33,7 @@ void LauncherGrid::build() {
 	_gridItemSizeSlider = new SliderWidget(this, "LauncherGrid.GridItemsPerRow", Common::U32String(), kItemSizeCmd);
 	_gridItemSizeSlider->setMinValue(1);
 	_gridItemSizeSlider->setMaxValue(12);
-	_gridItemSizeSlider->setValue(ConfMan.getInt("grid_items_per_row"));
+	_gridItemSizeSlider->setValue(ConfMan.getInt(Settings::kGridItemsPerRow));
 	_gridItemSizeLabel =
 	    new StaticTextWidget(this, "LauncherGrid.GridItemsPerRowLabel", Common::U32String("  "), Common::U32String(),
 	                         ThemeEngine::kFontStyleDefault, Common::kLangUnknown, false);
@@ -183,7 +183,7 @@ void LauncherGrid::handleCommand(CommandSender *sender, uint32 cmd, uint32 data)
 			const int value = _gridItemSizeSlider->getValue();
 			_gridItemSizeLabel->setValue(value);
 			_gridItemSizeLabel->markAsDirty();
-			ConfMan.setInt("grid_items_per_row", value);
+			ConfMan.setInt(Settings::kGridItemsPerRow, value);
 			ConfMan.flushToDisk();
 			reflowLayout();
 			return;

@@ -41,7 +41,7 @@ const LauncherDialog::GroupingModeRow LauncherDialog::kGroupingModes[8] = {
 // --- chooser ---
 
 int getRequestedLauncherType() {
-	const Common::String asked = ConfMan.get("gui_launcher_chooser", Common::ConfigManager::kApplicationDomain);
+	const Common::String asked = ConfMan.get(Settings::kGuiLauncherChooser, Common::ConfigManager::kApplicationDomain);
 	ThemeEval *eval = g_gui.xmlEval();
 	if (asked.equalsIgnoreCase("grid") && eval && eval->hasVar("Globals.GridSupported") &&
 	    eval->getVar("Globals.GridSupported", 0) != 0)
@@ -141,7 +141,7 @@ void LauncherDialog::build() {
 	}
 	_groupPopUp = new PopUpWidget(this, _title + ".laGroupPopup", _("Select a criteria to group the entries"),
 	                              kSetGroupMethodCmd);
-	const Common::String grouping = ConfMan.get("grouping");
+	const Common::String grouping = ConfMan.get(Settings::kGrouping);
 	for (const GroupingModeRow &row : kGroupingModes) {
 		const char *label = lowres && row.lowresLabel ? row.lowresLabel : row.label;
 		_groupPopUp->appendEntry(_c(label, "group"), (uint32)row.mode);
@@ -291,9 +291,9 @@ void LauncherDialog::open() {
 void LauncherDialog::close() {
 	const int item = getSelected();
 	if (item < 0 || item >= (int)_domains.size())
-		ConfMan.removeKey("lastselectedgame", Common::ConfigManager::kApplicationDomain);
+		ConfMan.removeKey(Settings::kLastselectedgame, Common::ConfigManager::kApplicationDomain);
 	else
-		ConfMan.set("lastselectedgame", _domains[item], Common::ConfigManager::kApplicationDomain);
+		ConfMan.set(Settings::kLastselectedgame, _domains[item], Common::ConfigManager::kApplicationDomain);
 	ConfMan.flushToDisk();
 	Dialog::close();
 }
@@ -365,7 +365,7 @@ void LauncherDialog::handleCommand(CommandSender *sender, uint32 cmd, uint32 dat
 			break;
 		case kListSwitchCmd:
 		case kGridSwitchCmd:
-			ConfMan.set("gui_launcher_chooser", cmd == kListSwitchCmd ? "list" : "grid",
+			ConfMan.set(Settings::kGuiLauncherChooser, cmd == kListSwitchCmd ? "list" : "grid",
 			            Common::ConfigManager::kApplicationDomain);
 			setResult(-2);
 			close();
@@ -547,7 +547,7 @@ void LauncherDialog::setGroupMode(uint32 mode, bool storeFirst) {
 		return;
 	}
 	_groupBy = (GroupingMode)mode;
-	ConfMan.setAndFlush("grouping", kGroupingModes[mode].configValue);
+	ConfMan.setAndFlush(Settings::kGrouping, kGroupingModes[mode].configValue);
 	updateListing(-2);
 }
 

@@ -82,7 +82,7 @@ MainMenuDialog::MainMenuDialog(Engine *engine)
 	    new GUI::ButtonWidget(this, "GlobalMenu.ReturnToLauncher", returnLabel(), Common::U32String(), kLauncherCmd);
 	_returnToLauncherButton->setEnabled(canReturn);
 
-	const bool returnAtExit = ConfMan.getBoolOr("gui_return_to_launcher_at_exit", false) && canReturn;
+	const bool returnAtExit = ConfMan.getBool(Settings::kGuiReturnToLauncherAtExit) && canReturn;
 	if (!g_system->hasFeature(OSystem::kFeatureNoQuit) && !returnAtExit)
 		new GUI::ButtonWidget(this, "GlobalMenu.Quit", _("~Q~uit"), Common::U32String(), kQuitCmd);
 

@@ -205,7 +205,7 @@ void MassAddDialog::handleCommand(CommandSender *sender, uint32 cmd, uint32 data
 			}
 			_foundGames = sorted;
 			_marked = marks;
-			ConfMan.set("temp_selection", _foundGames[0].gameId);
+			ConfMan.set(Settings::kTempSelection, _foundGames[0].gameId);
 		}
 		close();
 		return;

@@ -44,7 +44,7 @@ bool moveSave(const ExistingSave &save) {
 } // namespace
 
 bool GlobalOptionsDialog::checkAutosaveSlots(int period) {
-	const int oldPeriod = ConfMan.getInt("autosave_period");
+	const int oldPeriod = ConfMan.getInt(Settings::kAutosavePeriod);
 	if (!(oldPeriod == 0 && period > 0))
 		return true;
 

@@ -55,23 +55,24 @@ void GlobalOptionsDialog::addPathsControls(GuiObject *boss, const Common::String
 	const Common::U32String configText(config.toString('/'));
 	StaticTextWidget *configPath =
 	    new StaticTextWidget(boss, prefix + "ConfigPath", _("Vantrel config path: ") + configText, configText);
-	if (ConfMan.hasKeyInTransientOrSession("config"))
+	if (ConfMan.hasKeyInTransientOrSession(Settings::kConfig))
 		configPath->setFontColor(ThemeEngine::kFontColorOverride);
 
 	Common::Path log = g_system->getDefaultLogFileName();
-	if (ConfMan.hasKey("logfile"))
-		log = ConfMan.getPath("logfile");
+	if (ConfMan.hasKey(Settings::kLogfile))
+		log = ConfMan.getPath(Settings::kLogfile);
 	const Common::U32String logText(log.toString('/'));
 	_logPath = new StaticTextWidget(boss, prefix + "LogPath", _("Vantrel log path: ") + logText, logText);
-	if (ConfMan.hasKeyInTransientOrSession("logfile"))
+	if (ConfMan.hasKeyInTransientOrSession(Settings::kLogfile))
 		_logPath->setFontColor(ThemeEngine::kFontColorOverride);
 	_viewLogButton = new ButtonWidget(boss, prefix + "ViewButton", _("View"), Common::U32String(), kViewLogCmd);
 	if (logText.empty())
 		_viewLogButton->setEnabled(false);
 
-	const Common::U32String browserText = ConfMan.hasKey("browser_lastpath")
-	                                          ? Common::U32String(ConfMan.getPath("browser_lastpath").toString('/'))
-	                                          : _("<default>");
+	const Common::U32String browserText =
+	    ConfMan.hasKey(Settings::kBrowserLastpath)
+	        ? Common::U32String(ConfMan.getPath(Settings::kBrowserLastpath).toString('/'))
+	        : _("<default>");
 	_browserPath =
 	    new StaticTextWidget(boss, prefix + "BrowserPath", _("Last browser path: ") + browserText, browserText);
 	_browserPathClearButton = addClearButton(boss, prefix + "BrowserPathClearButton", kBrowserPathClearCmd);
@@ -82,12 +83,12 @@ void GlobalOptionsDialog::addGUIControls(GuiObject *boss, const Common::String &
 	ThemeEngine *theme = g_gui.theme();
 	_curTheme = new StaticTextWidget(boss, prefix + "CurTheme",
 	                                 Common::U32String(theme ? theme->getThemeName() : Common::String()));
-	if (ConfMan.hasKeyInTransientOrSession("gui_theme"))
+	if (ConfMan.hasKeyInTransientOrSession(Settings::kGuiTheme))
 		_curTheme->setFontColor(ThemeEngine::kFontColorOverride);
 
 	_guiBasePopUpDesc = new StaticTextWidget(boss, prefix + "GUIBasePopupDesc", _("GUI scale:"));
 	_guiBasePopUp = new PopUpWidget(boss, prefix + "GUIBasePopup");
-	int scale = ConfMan.getInt("gui_scale");
+	int scale = ConfMan.getInt(Settings::kGuiScale);
 	if (scale == 0)
 		scale = 100;
 	bool listed = false;
@@ -111,18 +112,18 @@ void GlobalOptionsDialog::addGUIControls(GuiObject *boss, const Common::String &
 		    boss, prefix + "ReturnToLauncherAtExit", _("Return to the launcher when leaving a game"),
 		    _("Return to the launcher when leaving a game instead of closing Vantrel\n(this feature is not supported "
 		      "by all games)."));
-		_guiReturnToLauncherAtExit->setState(ConfMan.getBool("gui_return_to_launcher_at_exit", _domain));
+		_guiReturnToLauncherAtExit->setState(ConfMan.getBool(Settings::kGuiReturnToLauncherAtExit, _domain));
 	}
 	_guiConfirmExit = new CheckboxWidget(boss, prefix + "ConfirmExit", _("Ask for confirmation on exit"),
 	                                     _("Ask for permission when closing Vantrel or leaving a game."));
-	_guiConfirmExit->setState(ConfMan.getBool("confirm_exit", _domain));
+	_guiConfirmExit->setState(ConfMan.getBool(Settings::kConfirmExit, _domain));
 	_guiDisableBDFScaling = new CheckboxWidget(
 	    boss, prefix + "DisableBDFScaling", _("Disable fixed font scaling"),
 	    _("Do not upscale fixed size fonts in the GUI. This reduces artefacts on low resolution screens."));
-	_guiDisableBDFScaling->setState(ConfMan.getBool("gui_disable_fixed_font_scaling", _domain));
+	_guiDisableBDFScaling->setState(ConfMan.getBool(Settings::kGuiDisableFixedFontScaling, _domain));
 	_guiKineticScrolling = new CheckboxWidget(boss, prefix + "KineticScrolling", _("Enable kinetic scrolling in lists"),
 	                                          _("Enable smooth, momentum-based scrolling in list widgets."));
-	_guiKineticScrolling->setState(ConfMan.getBool("gui_kinetic_scrolling", _domain));
+	_guiKineticScrolling->setState(ConfMan.getBoolOr(Settings::kGuiKineticScrolling, false, _domain));
 
 	_guiLanguagePopUpDesc =
 	    new StaticTextWidget(boss, prefix + "GuiLanguagePopupDesc", _("GUI language:"), _("Language of Vantrel GUI"));
@@ -132,8 +133,8 @@ void GlobalOptionsDialog::addGUIControls(GuiObject *boss, const Common::String &
 	_guiLanguagePopUp->appendEntry(Common::U32String(), Common::kTranslationAutodetectId);
 	for (const Common::TLanguage &lang : TransMan.listLanguages())
 		_guiLanguagePopUp->appendEntry(lang.name, (uint32)lang.id);
-	const Common::String &language = ConfMan.get("gui_language");
-	_guiLanguagePopUp->setSelectedTag(ConfMan.hasKey("gui_language") && !language.empty()
+	const Common::String &language = ConfMan.get(Settings::kGuiLanguage);
+	_guiLanguagePopUp->setSelectedTag(ConfMan.hasKey(Settings::kGuiLanguage) && !language.empty()
 	                                      ? (uint32)TransMan.findLanguageId(language)
 	                                      : (uint32)Common::kTranslationAutodetectId);
 
@@ -141,14 +142,14 @@ void GlobalOptionsDialog::addGUIControls(GuiObject *boss, const Common::String &
 	    boss, prefix + "GuiLanguageUseGameLanguage", _("Switch the Vantrel GUI language to the game language"),
 	    _("When starting a game, change the Vantrel GUI language to the game language. That way, if a game uses the "
 	      "Vantrel save and load dialogs, they are in the same language as the game."));
-	if (ConfMan.hasKey("gui_use_game_language"))
-		_guiLanguageUseGameLanguageCheckbox->setState(ConfMan.getBool("gui_use_game_language", _domain));
+	if (ConfMan.hasKey(Settings::kGuiUseGameLanguage))
+		_guiLanguageUseGameLanguageCheckbox->setState(ConfMan.getBool(Settings::kGuiUseGameLanguage, _domain));
 
 	if (g_system->hasFeature(OSystem::kFeatureSystemBrowserDialog)) {
 		_useSystemDialogsCheckbox = new CheckboxWidget(
 		    boss, prefix + "UseSystemDialogs", _("Use native system file browser"),
 		    _("Use the native system file browser instead of the Vantrel one to select a file or directory."));
-		_useSystemDialogsCheckbox->setState(ConfMan.getBool("gui_browser_native", _domain));
+		_useSystemDialogsCheckbox->setState(ConfMan.getBoolOr(Settings::kGuiBrowserNative, false, _domain));
 	}
 }
 
@@ -161,11 +162,11 @@ void GlobalOptionsDialog::addMiscControls(GuiObject *boss, const Common::String 
 
 	_randomSeedDesc = new StaticTextWidget(boss, prefix + "RandomSeedDesc", _("Random seed:"),
 	                                       _("Seed for initializing all random number generators"));
-	if (ConfMan.hasKeyInTransientOrSession("random_seed"))
+	if (ConfMan.hasKeyInTransientOrSession(Settings::kRandomSeed))
 		_randomSeedDesc->setFontColor(ThemeEngine::kFontColorOverride);
 	Common::U32String seed;
-	if (ConfMan.hasKey("random_seed"))
-		seed = Common::U32String(Common::String::format("%u", (uint32)ConfMan.getInt("random_seed")));
+	if (ConfMan.hasKey(Settings::kRandomSeed))
+		seed = Common::U32String(Common::String::format("%u", (uint32)ConfMan.getInt(Settings::kRandomSeed)));
 	_randomSeed = new EditTextWidget(boss, prefix + "RandomSeedEditText", seed);
 	_randomSeedClearButton = addClearButton(boss, prefix + "RandomSeedClearButton", kRandomSeedClearCmd);
 

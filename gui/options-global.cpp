@@ -155,7 +155,7 @@ void GlobalOptionsDialog::build() {
 	loadPathSetting(_extraPath, "extrapath");
 
 	if (_guiBasePopUp) {
-		int scale = ConfMan.getInt("gui_scale");
+		int scale = ConfMan.getInt(Settings::kGuiScale);
 		if (scale == 0)
 			scale = 100;
 		_guiBasePopUp->setSelectedTag((uint32)scale);
@@ -164,12 +164,12 @@ void GlobalOptionsDialog::build() {
 	}
 	if (_autosavePeriodPopUp) {
 		_autosavePeriodPopUp->setSelected(1);
-		_autosavePeriodPopUp->setSelectedTag((uint32)ConfMan.getInt("autosave_period"));
+		_autosavePeriodPopUp->setSelectedTag((uint32)ConfMan.getInt(Settings::kAutosavePeriod));
 	}
 	if (_debugLevelPopUp)
 		_debugLevelPopUp->setSelected(CLIP(g_debugLevel + 1, 0, _debugLevelPopUp->numEntries() - 1));
 	if (_rendererPopUp) {
-		ThemeEngine::GraphicsMode mode = ThemeEngine::findMode(ConfMan.get("gui_renderer"));
+		ThemeEngine::GraphicsMode mode = ThemeEngine::findMode(ConfMan.get(Settings::kGuiRenderer));
 		if (mode == ThemeEngine::kGfxDisabled)
 			mode = ThemeEngine::kGfxAntialias;
 		_rendererPopUp->setSelectedTag((uint32)mode);
@@ -221,16 +221,16 @@ void GlobalOptionsDialog::apply() {
 	savePathSetting(_iconPath, "iconspath");
 	savePathSetting(_extraPath, "extrapath");
 
-	const int oldScale = ConfMan.getInt("gui_scale");
+	const int oldScale = ConfMan.getInt(Settings::kGuiScale);
 	const int newScale = _guiBasePopUp ? (int)_guiBasePopUp->getSelectedTag() : -1;
-	ConfMan.setInt("gui_scale", newScale, _domain);
+	ConfMan.setInt(Settings::kGuiScale, newScale, _domain);
 	if (newScale != oldScale)
 		g_gui.computeScaleFactor();
 
 	if (_autosavePeriodPopUp) {
 		const int period = (int)_autosavePeriodPopUp->getSelectedTag();
 		if (checkAutosaveSlots(period))
-			ConfMan.setInt("autosave_period", period, _domain);
+			ConfMan.setInt(Settings::kAutosavePeriod, period, _domain);
 		else
 			_autosavePeriodPopUp->setSelected(0);
 	}
@@ -245,22 +245,22 @@ void GlobalOptionsDialog::apply() {
 	const Common::String oldThemeName = current ? current->getThemeName() : Common::String();
 
 	if (!_newTheme.empty())
-		ConfMan.set("gui_theme", _newTheme);
+		ConfMan.set(Settings::kGuiTheme, _newTheme);
 
-	const Common::String oldLang = ConfMan.get("gui_language");
+	const Common::String oldLang = ConfMan.get(Settings::kGuiLanguage);
 	bool languageChanged = false;
 	if (_guiLanguagePopUp) {
 		const Common::String newLang = TransMan.getLangById((int)_guiLanguagePopUp->getSelectedTag());
 		if (newLang != oldLang) {
 			TransMan.setLanguage(newLang);
-			ConfMan.set("gui_language", newLang);
+			ConfMan.set(Settings::kGuiLanguage, newLang);
 			languageChanged = true;
 		}
 	}
 	const bool translationActive = !TransMan.isBuiltinLanguageActive();
 
 	if (_guiLanguageUseGameLanguageCheckbox)
-		ConfMan.setBool("gui_use_game_language", _guiLanguageUseGameLanguageCheckbox->getState(), _domain);
+		ConfMan.setBool(Settings::kGuiUseGameLanguage, _guiLanguageUseGameLanguageCheckbox->getState(), _domain);
 	const struct {
 		CheckboxWidget *box;
 		const char *key;
@@ -275,13 +275,13 @@ void GlobalOptionsDialog::apply() {
 
 	applyRandomSeed();
 
-	const Common::String oldRenderer = ConfMan.get("gui_renderer");
+	const Common::String oldRenderer = ConfMan.get(Settings::kGuiRenderer);
 	ThemeEngine::GraphicsMode mode = ThemeEngine::kGfxAntialias;
 	if (_rendererPopUp && _rendererPopUp->getSelected() >= 0)
 		mode = (ThemeEngine::GraphicsMode)_rendererPopUp->getSelectedTag();
 	const char *modeName = ThemeEngine::findModeConfigName(mode);
 	if (modeName && oldRenderer != modeName)
-		ConfMan.set("gui_renderer", modeName, _domain);
+		ConfMan.set(Settings::kGuiRenderer, modeName, _domain);
 
 	if (_newTheme.empty())
 		_newTheme = oldThemeId;
@@ -289,7 +289,7 @@ void GlobalOptionsDialog::apply() {
 		if (_curTheme)
 			_curTheme->setLabel(Common::U32String(oldThemeName));
 		_newTheme = oldThemeId;
-		ConfMan.set("gui_theme", _newTheme);
+		ConfMan.set(Settings::kGuiTheme, _newTheme);
 
 		ThemeEngine::GraphicsMode oldMode = ThemeEngine::findMode(oldRenderer);
 		if (_rendererPopUp)
@@ -297,15 +297,15 @@ void GlobalOptionsDialog::apply() {
 			    (uint32)(oldMode == ThemeEngine::kGfxDisabled ? ThemeEngine::kGfxAntialias : oldMode));
 		// An absent renderer stays absent rather than turning into an empty value.
 		if (oldRenderer.empty())
-			ConfMan.removeKey("gui_renderer", _domain);
+			ConfMan.removeKey(Settings::kGuiRenderer, _domain);
 		else
-			ConfMan.set("gui_renderer", oldRenderer, _domain);
+			ConfMan.set(Settings::kGuiRenderer, oldRenderer, _domain);
 
 		const bool languageProblem = translationActive && TransMan.isBuiltinLanguageActive();
 		TransMan.setLanguage(oldLang);
 		if (_guiLanguagePopUp)
 			_guiLanguagePopUp->setSelectedTag(oldLang.empty() ? 0u : (uint32)TransMan.findLanguageId(oldLang));
-		ConfMan.set("gui_language", oldLang);
+		ConfMan.set(Settings::kGuiLanguage, oldLang);
 
 		Common::U32String message =
 		    languageProblem ? _("Theme does not support selected language!") : _("Theme cannot be loaded!");
@@ -331,10 +331,10 @@ void GlobalOptionsDialog::applyRandomSeed() {
 	if (!_randomSeed)
 		return;
 	const Common::U32String text = _randomSeed->getEditString();
-	const bool stored = ConfMan.hasKey("random_seed");
+	const bool stored = ConfMan.hasKey(Settings::kRandomSeed);
 	if (text.empty()) {
 		if (stored) {
-			ConfMan.removeKey("random_seed", _domain);
+			ConfMan.removeKey(Settings::kRandomSeed, _domain);
 			if (_randomSeedDesc)
 				_randomSeedDesc->setFontColor(ThemeEngine::kFontColorNormal);
 		}
@@ -345,13 +345,13 @@ void GlobalOptionsDialog::applyRandomSeed() {
 		MessageDialog box(_("The random seed must be a number from 0 to 4294967295. The previous seed is kept."));
 		box.runModal();
 		_randomSeed->setEditString(
-		    stored ? Common::U32String(Common::String::format("%u", (uint32)ConfMan.getInt("random_seed")))
+		    stored ? Common::U32String(Common::String::format("%u", (uint32)ConfMan.getInt(Settings::kRandomSeed)))
 		           : Common::U32String());
 		return;
 	}
 	// Compared as 32-bit numbers, so a stored -1 is the 4294967295 the field shows.
-	if (!stored || (uint32)ConfMan.getInt("random_seed") != seed) {
-		ConfMan.setInt("random_seed", (int)seed);
+	if (!stored || (uint32)ConfMan.getInt(Settings::kRandomSeed) != seed) {
+		ConfMan.setInt(Settings::kRandomSeed, (int)seed);
 		if (_randomSeedDesc)
 			_randomSeedDesc->setFontColor(ThemeEngine::kFontColorNormal);
 	}
@@ -423,7 +423,7 @@ void GlobalOptionsDialog::handleCommand(CommandSender *sender, uint32 cmd, uint3
 			break;
 		}
 		case kBrowserPathClearCmd:
-			ConfMan.removeKey("browser_lastpath", Common::ConfigManager::kApplicationDomain);
+			ConfMan.removeKey(Settings::kBrowserLastpath, Common::ConfigManager::kApplicationDomain);
 			ConfMan.flushToDisk();
 			if (_browserPath)
 				_browserPath->setLabel(_("Last browser path: ") + _("<default>"));
@@ -435,8 +435,8 @@ void GlobalOptionsDialog::handleCommand(CommandSender *sender, uint32 cmd, uint3
 			g_gui.scheduleTopDialogRedraw();
 			break;
 		case kViewLogCmd: {
-			const Common::Path log =
-			    ConfMan.hasKey("logfile") ? ConfMan.getPath("logfile") : g_system->getDefaultLogFileName();
+			const Common::Path log = ConfMan.hasKey(Settings::kLogfile) ? ConfMan.getPath(Settings::kLogfile)
+			                                                            : g_system->getDefaultLogFileName();
 			TextViewerDialog viewer(log);
 			viewer.runModal();
 			g_gui.scheduleTopDialogRedraw();

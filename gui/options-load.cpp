@@ -140,14 +140,14 @@ void OptionsDialog::loadGraphics() {
 
 		if (g_system->hasFeature(OSystem::kFeatureFullscreen)) {
 			_fullscreenCheckbox->setState(readBool("fullscreen"));
-			_fullscreenCheckbox->setOverride(ConfMan.hasKeyInTransientOrSession("fullscreen"));
+			_fullscreenCheckbox->setOverride(ConfMan.hasKeyInTransientOrSession(Settings::kFullscreen));
 		} else {
 			_fullscreenCheckbox->setState(true);
 			_fullscreenCheckbox->setEnabled(false);
 		}
 		if (_filteringCheckbox && g_system->hasFeature(OSystem::kFeatureLinearFiltering)) {
 			_filteringCheckbox->setState(readBool("filtering"));
-			_filteringCheckbox->setOverride(ConfMan.hasKeyInTransientOrSession("filtering"));
+			_filteringCheckbox->setOverride(ConfMan.hasKeyInTransientOrSession(Settings::kFiltering));
 		}
 		if (_aspectCheckbox && g_system->hasFeature(OSystem::kFeatureAspectCorrection)) {
 			if (hasGuiOption(GUIO_NOASPECT)) {
@@ -160,7 +160,7 @@ void OptionsDialog::loadGraphics() {
 		}
 		if (_vsyncCheckbox && g_system->hasFeature(OSystem::kFeatureVerticalSync)) {
 			_vsyncCheckbox->setState(readBool("vsync"));
-			_vsyncCheckbox->setOverride(ConfMan.hasKeyInTransientOrSession("vsync"));
+			_vsyncCheckbox->setOverride(ConfMan.hasKeyInTransientOrSession(Settings::kVsync));
 		}
 	}
 
@@ -214,7 +214,7 @@ void OptionsDialog::loadGraphics() {
 			_shaderClearButton->setVisible(shaders);
 		if (shaders) {
 			Common::Path shader = readPath("shader");
-			if (ConfMan.hasKeyInTransientOrSession("shader"))
+			if (ConfMan.hasKeyInTransientOrSession(Settings::kShader))
 				_shaderPath->setFontColor(ThemeEngine::kFontColorOverride);
 			if (shader == Common::Path("default"))
 				shader = Common::Path();
@@ -252,11 +252,11 @@ void OptionsDialog::loadSound() {
 				_gmDevicePopUp->setSelected(1);
 		}
 		_multiMidiCheckbox->setState(readBool("multi_midi"));
-		_multiMidiCheckbox->setOverride(ConfMan.hasKeyInTransientOrSession("multi_midi"));
+		_multiMidiCheckbox->setOverride(ConfMan.hasKeyInTransientOrSession(Settings::kMultiMidi));
 
 		if (_soundFontPath) {
 			Common::Path soundFont = readPath("soundfont");
-			if (ConfMan.hasKeyInTransientOrSession("soundfont"))
+			if (ConfMan.hasKeyInTransientOrSession(Settings::kSoundfont))
 				_soundFontPath->setFontColor(ThemeEngine::kFontColorOverride);
 			// A game shows only its own SoundFont, not the global one.
 			if (!soundFont.empty() && !domainHasKey("soundfont"))
@@ -270,7 +270,7 @@ void OptionsDialog::loadSound() {
 			_midiGainSlider->setValue(readInt("midi_gain"));
 			_midiGainLabel->setLabel(
 			    Common::U32String(Common::String::format("%.2f", _midiGainSlider->getValue() / 100.0)));
-			if (ConfMan.hasKeyInTransientOrSession("midi_gain") && _midiGainDesc)
+			if (ConfMan.hasKeyInTransientOrSession(Settings::kMidiGain) && _midiGainDesc)
 				_midiGainDesc->setFontColor(ThemeEngine::kFontColorOverride);
 		}
 	}
@@ -280,11 +280,11 @@ void OptionsDialog::loadSound() {
 			_mt32DevicePopUp->setSelected(0);
 		if (_mt32Checkbox) {
 			_mt32Checkbox->setState(readBool("native_mt32"));
-			_mt32Checkbox->setOverride(ConfMan.hasKeyInTransientOrSession("native_mt32"));
+			_mt32Checkbox->setOverride(ConfMan.hasKeyInTransientOrSession(Settings::kNativeMt32));
 		}
 		if (_enableGSCheckbox) {
 			_enableGSCheckbox->setState(readBool("enable_gs"));
-			_enableGSCheckbox->setOverride(ConfMan.hasKeyInTransientOrSession("enable_gs"));
+			_enableGSCheckbox->setOverride(ConfMan.hasKeyInTransientOrSession(Settings::kEnableGs));
 		}
 	}
 
@@ -304,7 +304,7 @@ void OptionsDialog::loadSound() {
 			} else {
 				_muteCheckbox->setState(false);
 				// Without a domain name: the active game's domain, else the application's.
-				ConfMan.setBool("mute", false);
+				ConfMan.setBool(Settings::kMute, false);
 			}
 		}
 	}

@@ -241,7 +241,8 @@ void OptionsDialog::addMIDIControls(GuiObject *boss, const Common::String &prefi
 	const Common::U32String fontTip = _("SoundFont is supported by some audio cards, FluidSynth and Timidity");
 	_soundFontButton =
 	    new ButtonWidget(boss, prefix + "mcFontButton", byMode("SoundFont:"), fontTip, kChooseSoundFontCmd);
-	const Common::U32String placeholder = ConfMan.hasDefault("soundfont") ? _("Default") : _c("None", "soundfont");
+	const Common::U32String placeholder =
+	    ConfMan.hasDefault(Settings::kSoundfont) ? _("Default") : _c("None", "soundfont");
 	_soundFontPath = new PathWidget(boss, prefix + "mcFontPath", Common::Path(), placeholder, fontTip);
 	_soundFontClearButton = addClearButton(boss, prefix + "mcFontClearButton", kClearSoundFontCmd);
 
@@ -324,7 +325,7 @@ void OptionsDialog::addSubtitleControls(GuiObject *boss, const Common::String &p
 	                                          lowres ? _("Show subtitles and play speech") : Common::U32String());
 
 	_subSpeedDesc = addDesc(boss, prefix + "subSubtitleSpeedDesc", byMode("Subtitle speed:"), "talkspeed");
-	if (ConfMan.hasKeyInTransientOrSession("subtitles"))
+	if (ConfMan.hasKeyInTransientOrSession(Settings::kSubtitles))
 		_subToggleDesc->setFontColor(ThemeEngine::kFontColorOverride);
 	_subSpeedSlider =
 	    new SliderWidget(boss, prefix + "subSubtitleSpeedSlider", Common::U32String(), kSubtitleSpeedChanged);

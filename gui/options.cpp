@@ -339,8 +339,8 @@ void OptionsDialog::setupGraphicsTab() {
 	const bool scalers = g_system->hasFeature(OSystem::kFeatureScalerPlugins);
 	if (_scalerPopUpDesc) {
 		_scalerPopUpDesc->setVisible(scalers);
-		if (scalers &&
-		    (ConfMan.hasKeyInTransientOrSession("scaler") || ConfMan.hasKeyInTransientOrSession("scale_factor")))
+		if (scalers && (ConfMan.hasKeyInTransientOrSession(Settings::kScaler) ||
+		                ConfMan.hasKeyInTransientOrSession(Settings::kScaleFactor)))
 			_scalerPopUpDesc->setFontColor(ThemeEngine::kFontColorOverride);
 		_scalerPopUp->setVisible(scalers);
 		_scaleFactorPopUp->setVisible(scalers);

@@ -87,8 +87,8 @@ bool folderInside(const Common::String &folder, const Common::String &root) {
 // the theme's own parent, so that its siblings stay reachable wherever it was loaded from.
 Common::Array<Common::String> usingRoots(const Common::FSNode &theme) {
 	Common::Array<Common::String> roots;
-	const Common::FSNode listed(ConfMan.hasKey("themepath") ? ConfMan.getPath("themepath")
-	                                                        : Common::Path("gui/themes"));
+	const Common::FSNode listed(ConfMan.hasKey(Settings::kThemepath) ? ConfMan.getPath(Settings::kThemepath)
+	                                                                 : Common::Path("gui/themes"));
 	if (listed.exists() && listed.isDirectory())
 		roots.push_back(canonicalFolder(listed));
 	const Common::FSNode parent = theme.getParent();
@@ -156,8 +156,8 @@ void ThemeEngine::listUsableThemes(ThemeDescList &list) {
 	builtin.id = "builtin";
 	list.push_back(builtin);
 
-	if (ConfMan.hasKey("themepath"))
-		listUsableThemesIn(Common::FSNode(ConfMan.getPath("themepath")), list, -1);
+	if (ConfMan.hasKey(Settings::kThemepath))
+		listUsableThemesIn(Common::FSNode(ConfMan.getPath(Settings::kThemepath)), list, -1);
 	else
 		listUsableThemesIn(Common::FSNode(Common::Path("gui/themes")), list, -1);
 	listUsableThemesIn(SearchMan, list);

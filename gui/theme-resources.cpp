@@ -126,7 +126,7 @@ const Graphics::Font *ThemeEngine::loadAndRegisterFont(const Common::String &fil
 
 	Graphics::FontManager &fonts = FontMan;
 	Common::String registered = name;
-	if (!ConfMan.getBool("gui_disable_fixed_font_scaling")) {
+	if (!ConfMan.getBool(Settings::kGuiDisableFixedFontScaling)) {
 		const Graphics::BdfFont *bdf = dynamic_cast<const Graphics::BdfFont *>(font);
 		if (bdf && bdf->getFontSize() != pointSize) {
 			registered = sizedFontName(name, pointSize);

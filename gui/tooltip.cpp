@@ -37,7 +37,7 @@ void Tooltip::setup(Widget *widget, int x, int y) {
 
 	const Common::String &app = Common::ConfigManager::kApplicationDomain;
 	Common::TextToSpeechManager *tts = g_system->getTextToSpeechManager();
-	if (tts && ConfMan.getBoolOr("tts_enabled", false, app))
+	if (tts && ConfMan.getBool(Settings::kTtsEnabled, app))
 		tts->speak(widget->getTooltip(), Common::TextToSpeechManager::INTERRUPT_NO_REPEAT);
 }
 

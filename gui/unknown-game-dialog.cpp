@@ -126,7 +126,7 @@ Common::String UnknownGameDialog::encodeUrlString(const Common::String &text) {
 }
 
 Common::String UnknownGameDialog::generateBugtrackerURL() const {
-	Common::String site = ConfMan.get("website");
+	Common::String site = ConfMan.get(Settings::kWebsite);
 	if (site.empty())
 		site = kDefaultWebsite;
 	if (!site.hasSuffix("/"))

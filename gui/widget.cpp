@@ -152,7 +152,7 @@ void Widget::linkToBoss() {
 
 void Widget::read(const Common::U32String &text) {
 	const Common::String &app = Common::ConfigManager::kApplicationDomain;
-	if (!ConfMan.getBoolOr("tts_enabled", false, app))
+	if (!ConfMan.getBool(Settings::kTtsEnabled, app))
 		return;
 	Common::TextToSpeechManager *tts = g_system ? g_system->getTextToSpeechManager() : nullptr;
 	if (tts && !text.empty())

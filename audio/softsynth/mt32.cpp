@@ -97,7 +97,7 @@ int MidiDriver_MT32::open() {
 		opened = _synth->openSynth();
 		rate = opened == MT32Emu::kReturnOk ? (int)_synth->getActualStereoOutputSamplerate() : 0;
 		if (opened == MT32Emu::kReturnOk) {
-			const float gain = (float)ConfMan.getInt("midi_gain") / 100.0f;
+			const float gain = (float)ConfMan.getInt(Settings::kMidiGain) / 100.0f;
 			_synth->setOutputGain(gain);
 			_synth->setReverbOutputGain(gain);
 			_synth->setMIDIDelayModeImmediate();

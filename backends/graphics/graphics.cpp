@@ -23,7 +23,7 @@ Common::Rect GraphicsManager::getSafeOverlayArea(int16 *width, int16 *height) co
 
 void GraphicsManager::speakOSDMessage(const Common::U32String &text, Common::TextToSpeechManager::Action action) {
 	const char *app = Common::ConfigManager::kApplicationDomain;
-	if (!ConfMan.getBoolOr("tts_enabled", false, app))
+	if (!ConfMan.getBool(Settings::kTtsEnabled, app))
 		return;
 	if (Common::TextToSpeechManager *tts = g_system->getTextToSpeechManager())
 		tts->speak(text, action);

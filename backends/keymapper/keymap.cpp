@@ -1,6 +1,7 @@
 #include "backends/keymapper/keymap.h"
 
 #include "common/algorithm.h"
+#include "common/config-keys.h"
 #include "common/debug.h"
 #include "common/textconsole.h"
 #include "common/tokenizer.h"
@@ -178,7 +179,7 @@ Keymap::MatchKind Keymap::matchEvent(const Event &event, ActionArray &actions) c
 }
 
 String Keymap::getConfigKey(const Action *action) const {
-	return "keymap_" + _id + "_" + action->id;
+	return Settings::kKeymapFamily.prefix + _id + "_" + action->id;
 }
 
 void Keymap::loadMappings() {

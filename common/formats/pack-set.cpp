@@ -36,8 +36,8 @@ bool generateZipSet(SearchSet &searchSet, const char *defaultFile, const char *p
 		}
 	}
 
-	if (ConfMan.hasKey("themepath")) {
-		FSNode node(ConfMan.getPath("themepath").join(defaultFile).normalize());
+	if (ConfMan.hasKey(Settings::kThemepath)) {
+		FSNode node(ConfMan.getPath(Settings::kThemepath).join(defaultFile).normalize());
 		if (node.exists()) {
 			ZipArchive *zip = openZipArchive(node);
 			if (zip) {

@@ -283,7 +283,7 @@ void QuarnEngine::quarnLoop(int delta) {
 
 void QuarnEngine::loopUpdateVars() {
 	if (_game.id == GID_MONKEY2 && (_game.features & GF_DEMO) && _game.platform == Common::kPlatformDOS &&
-	    !ConfMan.getBool("disable_mi2_ni_demo"))
+	    !ConfMan.getBool(Settings::kDisableMi2NiDemo))
 		_playback.perFrameStart(*this);
 	// Any recording the user started replays too.
 	if (_playback._playing)

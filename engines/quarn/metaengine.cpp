@@ -51,14 +51,14 @@ void narrow(DetectorResultList &candidates, Keep keep, const char *warningText) 
 
 // Step 4 of creation: the target's own settings pick among variants of one folder.
 void narrowCandidates(DetectorResultList &candidates) {
-	if (candidates.size() > 1 && ConfMan.hasKey("platform")) {
-		const Common::Platform platform = Common::parsePlatform(ConfMan.get("platform"));
+	if (candidates.size() > 1 && ConfMan.hasKey(Settings::kPlatform)) {
+		const Common::Platform platform = Common::parsePlatform(ConfMan.get(Settings::kPlatform));
 		narrow(
 		    candidates, [platform](const DetectorResult &dr) { return dr.game.platform == platform; },
 		    "Engine_QUARN_create: Game data inconsistent with platform override");
 	}
-	if (candidates.size() > 1 && ConfMan.hasKey("extra")) {
-		const Common::String extra = ConfMan.get("extra");
+	if (candidates.size() > 1 && ConfMan.hasKey(Settings::kExtra)) {
+		const Common::String extra = ConfMan.get(Settings::kExtra);
 		// A variant named exactly by the setting wins before the demo rule is asked.
 		DetectorResultList same;
 		for (const DetectorResult &dr : candidates) {
@@ -216,9 +216,9 @@ bool QuarnMetaEngine::isBrokenFanTranslation(const Quarn::DetectorResult &dr,
 
 Common::Error QuarnMetaEngine::chooseGame(DetectorResult &chosen) const {
 	Engines::upgradeObsoleteGameId(Quarn::obsoleteGameIDsTable);
-	const Common::String gameid = ConfMan.get("gameid");
+	const Common::String gameid = ConfMan.get(Settings::kGameid);
 
-	const Common::FSNode dir(Common::Path::fromConfig(ConfMan.get("path")));
+	const Common::FSNode dir(Common::Path::fromConfig(ConfMan.get(Settings::kPath)));
 	if (!dir.isDirectory())
 		return Common::kPathNotDirectory;
 	Common::FSList files;
@@ -255,12 +255,12 @@ Common::Error QuarnMetaEngine::chooseGame(DetectorResult &chosen) const {
 	// The options describe the data as detected, before the target's overrides.
 	Common::updateGameGUIOptions(Quarn::buildGuiOptions(dr), Common::getGameGUIOptionsDescriptionLanguage(dr.language),
 	                             Common::getGameGUIOptionsDescriptionPlatform(dr.game.platform));
-	if (dr.game.variant && *dr.game.variant && !ConfMan.hasKey("extra"))
-		ConfMan.set("extra", dr.game.variant);
-	if (ConfMan.hasKey("platform"))
-		dr.game.platform = Common::parsePlatform(ConfMan.get("platform"));
-	if (ConfMan.hasKey("language"))
-		dr.language = Common::parseLanguage(ConfMan.get("language"));
+	if (dr.game.variant && *dr.game.variant && !ConfMan.hasKey(Settings::kExtra))
+		ConfMan.set(Settings::kExtra, dr.game.variant);
+	if (ConfMan.hasKey(Settings::kPlatform))
+		dr.game.platform = Common::parsePlatform(ConfMan.get(Settings::kPlatform));
+	if (ConfMan.hasKey(Settings::kLanguage))
+		dr.language = Common::parseLanguage(ConfMan.get(Settings::kLanguage));
 
 	if (dr.game.platform == Common::kPlatformFMTowns && dr.game.version == 3)
 		dr.game.midi = Quarn::MDT_TOWNS;

@@ -104,7 +104,7 @@ Keymap *makeKeymap(const char *id, const U32String &description, const ActionRow
 
 Common::KeymapArray QuarnMetaEngine::initKeymaps(const char *target) const {
 	KeymapArray keymaps = MetaEngine::initKeymaps(target);
-	const String gameid = ConfMan.get("gameid", target);
+	const String gameid = ConfMan.get(Settings::kGameid, target);
 
 	// The shooting games keep the default keymap's place, without its actions.
 	if (gameid == "rebel1" || gameid == "rebel2") {
@@ -121,7 +121,7 @@ Common::KeymapArray QuarnMetaEngine::initKeymaps(const char *target) const {
 	if (gameid == "rebel1")
 		keymaps.push_back(makeKeymap("quarn-rebel1", _("Rebel Assault controls"), kRebel1));
 	if (gameid == "rebel2") {
-		const bool psx = parsePlatform(ConfMan.get("platform", target)) == kPlatformPSX;
+		const bool psx = parsePlatform(ConfMan.get(Settings::kPlatform, target)) == kPlatformPSX;
 		keymaps.push_back(
 		    makeKeymap("quarn-rebel2", _("Rebel Assault II controls"), kRebel2, psx ? &kRebel2CoverPSX : nullptr));
 	}

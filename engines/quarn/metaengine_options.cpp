@@ -84,12 +84,12 @@ const ExtraGuiOption &option(const char *key) {
 
 ExtraGuiOptions QuarnMetaEngine::getExtraGuiOptions(const Common::String &target) const {
 	const bool all = target.empty(); // the options of no target: every one that may apply
-	const String guiText = all ? String() : ConfMan.get("guioptions", target);
+	const String guiText = all ? String() : ConfMan.get(Settings::kGuioptions, target);
 	const String codes = Common::parseGameGUIOptions(guiText);
-	const String gameid = all ? String() : ConfMan.get("gameid", target);
-	const String extra = all ? String() : ConfMan.get("extra", target);
-	const Common::Platform platform = Common::parsePlatform(all ? String() : ConfMan.get("platform", target));
-	const String language = all ? String() : ConfMan.get("language", target);
+	const String gameid = all ? String() : ConfMan.get(Settings::kGameid, target);
+	const String extra = all ? String() : ConfMan.get(Settings::kExtra, target);
+	const Common::Platform platform = Common::parsePlatform(all ? String() : ConfMan.get(Settings::kPlatform, target));
+	const String language = all ? String() : ConfMan.get(Settings::kLanguage, target);
 	auto has = [&codes](const char *code) { return codes.contains(code); };
 
 	ExtraGuiOptions out;
@@ -159,14 +159,14 @@ void QuarnMetaEngine::registerDefaultSettings(const Common::String &) const {
 		else
 			ConfMan.registerDefault(o.configKey, o.defaultState);
 	}
-	ConfMan.registerDefault("gamma_correction", true);
+	ConfMan.registerDefault(Settings::kGammaCorrection);
 }
 
 GUI::OptionsContainerWidget *QuarnMetaEngine::buildEngineOptionsWidget(GUI::GuiObject *boss, const Common::String &name,
                                                                        const Common::String &target) const {
-	const String gameid = ConfMan.get("gameid", target);
-	const String extra = ConfMan.get("extra", target);
-	const Common::Platform platform = Common::parsePlatform(ConfMan.get("platform", target));
+	const String gameid = ConfMan.get(Settings::kGameid, target);
+	const String extra = ConfMan.get(Settings::kExtra, target);
+	const Common::Platform platform = Common::parsePlatform(ConfMan.get(Settings::kPlatform, target));
 	const bool mac = platform == Common::kPlatformMacintosh;
 
 	if (gameid == "loom" && (platform == Common::kPlatformDOS || mac || platform == Common::kPlatformUnknown)) {

@@ -117,13 +117,13 @@ void parseGameMD5(const Common::String &md5, byte (&out)[16]) {
 void readPlatformSettings(QuarnEngine &vm, const Common::String &target) {
 	switch (vm._game.platform) {
 		case Common::kPlatformAmiga:
-			ConfMan.registerDefault("amiga_pal_system", false);
-			vm._useAmigaPALSystem = ConfMan.getBoolOr("amiga_pal_system", vm._useAmigaPALSystem);
+			ConfMan.registerDefault(Settings::kAmigaPalSystem);
+			vm._useAmigaPALSystem = ConfMan.getBoolOr(Settings::kAmigaPalSystem, vm._useAmigaPALSystem);
 			break;
 		case Common::kPlatformC64:
-			ConfMan.registerDefault("c64_sid_type", "ntsc");
+			ConfMan.registerDefault(Settings::kC64SidType);
 			if (targetHas(target, "c64_sid_type")) {
-				const Common::String sidType = ConfMan.get("c64_sid_type");
+				const Common::String sidType = ConfMan.get(Settings::kC64SidType);
 				if (sidType == "pal")
 					vm._useC64PALSystem = true;
 				else if (sidType == "ntsc")
@@ -133,42 +133,43 @@ void readPlatformSettings(QuarnEngine &vm, const Common::String &target) {
 			}
 			break;
 		case Common::kPlatformMacintosh:
-			ConfMan.registerDefault("mac_graphics_smoothing", true);
-			vm._useMacGraphicsSmoothing = ConfMan.getBoolOr("mac_graphics_smoothing", vm._useMacGraphicsSmoothing);
-			ConfMan.registerDefault("gamma_correction", true);
+			ConfMan.registerDefault(Settings::kMacGraphicsSmoothing);
+			vm._useMacGraphicsSmoothing =
+			    ConfMan.getBoolOr(Settings::kMacGraphicsSmoothing, vm._useMacGraphicsSmoothing);
+			ConfMan.registerDefault(Settings::kGammaCorrection);
 			break;
 		case Common::kPlatformSegaCD:
-			ConfMan.registerDefault("enable_sega_shadow_mode", false);
-			vm._enableSegaShadowMode = ConfMan.getBoolOr("enable_sega_shadow_mode", vm._enableSegaShadowMode);
+			ConfMan.registerDefault(Settings::kEnableSegaShadowMode);
+			vm._enableSegaShadowMode = ConfMan.getBoolOr(Settings::kEnableSegaShadowMode, vm._enableSegaShadowMode);
 			break;
 		default:
 			break;
 	}
-	vm._enableGammaCorrection = ConfMan.getBoolOr("gamma_correction", vm._enableGammaCorrection);
+	vm._enableGammaCorrection = ConfMan.getBoolOr(Settings::kGammaCorrection, vm._enableGammaCorrection);
 }
 
 // "subtitles" from its old negated form, and the voice mode the settings give.
 void readSubtitleSettings(QuarnEngine &vm) {
-	if (ConfMan.hasKey("nosubtitles")) {
+	if (ConfMan.hasKey(Settings::kNosubtitles)) {
 		debug("Configuration key 'nosubtitles' is deprecated. Converting to 'subtitles'");
-		if (!ConfMan.hasKey("subtitles"))
-			ConfMan.setBool("subtitles", !ConfMan.getBool("nosubtitles"));
+		if (!ConfMan.hasKey(Settings::kSubtitles))
+			ConfMan.setBool(Settings::kSubtitles, !ConfMan.getBool(Settings::kNosubtitles));
 	}
-	if (ConfMan.getBool("speech_mute") && !ConfMan.getBool("subtitles"))
-		ConfMan.setBool("subtitles", true);
+	if (ConfMan.getBool(Settings::kSpeechMute) && !ConfMan.getBool(Settings::kSubtitles))
+		ConfMan.setBool(Settings::kSubtitles, true);
 	if (!vm.isUsingOriginalGUI()) {
-		if (ConfMan.getBool("speech_mute"))
+		if (ConfMan.getBool(Settings::kSpeechMute))
 			vm._voiceMode = 2;
 		else
-			vm._voiceMode = ConfMan.getBool("subtitles") ? 1 : 0;
+			vm._voiceMode = ConfMan.getBool(Settings::kSubtitles) ? 1 : 0;
 	}
 }
 
 // The render mode asked for, when the game can show it.
 void chooseRenderMode(QuarnEngine &vm) {
 	const GameSettings &game = vm._game;
-	vm._renderMode =
-	    ConfMan.hasKey("render_mode") ? Common::parseRenderMode(ConfMan.get("render_mode")) : Common::kRenderDefault;
+	vm._renderMode = ConfMan.hasKey(Settings::kRenderMode) ? Common::parseRenderMode(ConfMan.get(Settings::kRenderMode))
+	                                                       : Common::kRenderDefault;
 	if (game.version <= 3) {
 		vm._supportsEGADithering = false;
 	} else if (game.version == 6 || game.platform == Common::kPlatformDOS) {
@@ -179,7 +180,7 @@ void chooseRenderMode(QuarnEngine &vm) {
 				vm._supportsEGADithering = true;
 	}
 	if (game.platform == Common::kPlatformFMTowns && game.version == 3 && game.id != GID_LOOM &&
-	    ConfMan.getBool("aspect_ratio") && !ConfMan.getBool("trim_fmtowns_to_200_pixels")) {
+	    ConfMan.getBoolOr(Settings::kAspectRatio, false) && !ConfMan.getBool(Settings::kTrimFmtownsTo200Pixels)) {
 		vm.showMessageDialog(_("You have enabled 'aspect ratio correction'. However, FM-TOWNS' natural resolution is "
 		                       "320x240, which doesn't allow aspect ratio correction.\nAspect ratio correction can be "
 		                       "achieved by trimming the resolution to 320x200, under 'engine' tab."));
@@ -197,15 +198,15 @@ void chooseScreenSize(QuarnEngine &vm) {
 		vm._screenWidth = 256;
 		vm._screenHeight = 240;
 	} else if (game.platform == Common::kPlatformFMTowns && game.version == 3) {
-		if (game.id == GID_LOOM || !ConfMan.getBool("trim_fmtowns_to_200_pixels"))
+		if (game.id == GID_LOOM || !ConfMan.getBool(Settings::kTrimFmtownsTo200Pixels))
 			vm._screenHeight = 240;
 	}
 
 	if (game.platform == Common::kPlatformFMTowns) {
-		ConfMan.registerDefault("force_fmtowns_hires_mode", false);
-		ConfMan.registerDefault("smooth_scroll", true);
-		vm._forceFMTownsHiResMode = ConfMan.getBoolOr("force_fmtowns_hires_mode", vm._forceFMTownsHiResMode);
-		vm._enableSmoothScrolling = ConfMan.getBoolOr("smooth_scroll", vm._enableSmoothScrolling);
+		ConfMan.registerDefault(Settings::kForceFmtownsHiresMode);
+		ConfMan.registerDefault(Settings::kSmoothScroll);
+		vm._forceFMTownsHiResMode = ConfMan.getBoolOr(Settings::kForceFmtownsHiresMode, vm._forceFMTownsHiResMode);
+		vm._enableSmoothScrolling = ConfMan.getBoolOr(Settings::kSmoothScroll, vm._enableSmoothScrolling);
 	}
 }
 
@@ -268,11 +269,11 @@ QuarnEngine::QuarnEngine(OSystem *syst, const DetectorResult &dr)
 	_debugMode = g_debugLevel >= 1;
 	g_quarn = this;
 
-	_dumpScripts = ConfMan.getBool("dump_scripts");
-	_bootParam = ConfMan.getInt("boot_param");
+	_dumpScripts = ConfMan.getBool(Settings::kDumpScripts);
+	_bootParam = ConfMan.getInt(Settings::kBootParam);
 	if (_bootParam)
 		_debugMode = true;
-	if (ConfMan.getBool("demo_mode") || ConfMan.getBool("enable_demo_mode"))
+	if (ConfMan.getBool(Settings::kDemoMode) || ConfMan.getBool(Settings::kEnableDemoMode))
 		_game.features |= GF_DEMO;
 
 	readSubtitleSettings(*this);
@@ -287,7 +288,7 @@ QuarnEngine::QuarnEngine(OSystem *syst, const DetectorResult &dr)
 
 	_isIndy4Japanese = _game.id == GID_ATLANTIS && _language == Common::kLangJapanese &&
 	                   (_game.platform == Common::kPlatformMacintosh || _game.platform == Common::kPlatformDOS);
-	_enableCompetitiveMods = ConfMan.getBool("enable_competitive_mods");
+	_enableCompetitiveMods = ConfMan.getBool(Settings::kEnableCompetitiveMods);
 }
 
 GUI::Dialog *QuarnEngine::makeMainMenuDialog() {

@@ -251,8 +251,8 @@ static void openPAKContainer(QuarnEngine &vm, char (&fault)[256]) {
 		snprintf(fault, sizeof(fault), "Unsupported Doublefine packed game");
 		return;
 	}
-	if (!ConfMan.getPath("path").empty()) {
-		const Common::FSNode gameDataDir(ConfMan.getPath("path"));
+	if (!ConfMan.getPath(Settings::kPath).empty()) {
+		const Common::FSNode gameDataDir(ConfMan.getPath(Settings::kPath));
 		for (const char *dir : {"Contents", "Contents/MacOS", "Contents/Resources", "Contents/Resources/video"})
 			SearchMan.addSubDirectoryMatching(gameDataDir, dir);
 	}
@@ -326,15 +326,15 @@ Common::Error QuarnEngine::init() {
 
 	addInstallerPack(_game);
 
-	ConfMan.registerDefault("original_gui", true);
+	ConfMan.registerDefault(Settings::kOriginalGui);
 	// The registered default is the options dialog's; the engine's own interface is off unless
 	// the command line, the target or the application sets it.
-	if (ConfMan.hasKey("original_gui"))
-		_useOriginalGUI = ConfMan.getBool("original_gui");
-	_enableAudioOverride = ConfMan.getBool("audio_override");
+	if (ConfMan.hasKey(Settings::kOriginalGui))
+		_useOriginalGUI = ConfMan.getBoolOr(Settings::kOriginalGui, false);
+	_enableAudioOverride = ConfMan.getBool(Settings::kAudioOverride);
 
-	if (!ConfMan.getPath("path").empty()) {
-		const Common::FSNode gameDataDir(ConfMan.getPath("path"));
+	if (!ConfMan.getPath(Settings::kPath).empty()) {
+		const Common::FSNode gameDataDir(ConfMan.getPath(Settings::kPath));
 		if ((_game.platform == Common::kPlatformAmiga || _game.platform == Common::kPlatformAtariST) &&
 		    _game.version <= 4)
 			SearchMan.addSubDirectoryMatching(gameDataDir, "rooms");
@@ -480,10 +480,10 @@ Common::Error QuarnEngine::init() {
 	if (_game.version >= 5) {
 		_sound->setupSound();
 		// Without speech the text is all there is.
-		if (!_sound->hasSfxFile() && !ConfMan.getBool("subtitles"))
-			ConfMan.setBool("subtitles", true);
+		if (!_sound->hasSfxFile() && !ConfMan.getBool(Settings::kSubtitles))
+			ConfMan.setBool(Settings::kSubtitles, true);
 	}
-	if (_targetName.empty() || !ConfMan.hasKey("talkspeed", _targetName))
+	if (_targetName.empty() || !ConfMan.hasKey(Settings::kTalkspeed, _targetName))
 		setTalkSpeed(_defaultTextSpeed);
 	// The controls of the game's own menus are cleared with those menus, which are not built.
 
@@ -510,15 +510,15 @@ void QuarnEngine::setupCDAudio() {
 }
 
 void QuarnEngine::setupQuarn(const Common::Path &macExecutable) {
-	if (ConfMan.hasKey("enable_enhancements") && !ConfMan.hasKey("enhancements")) {
-		ConfMan.setInt("enhancements", ConfMan.getBool("enable_enhancements") ? 7 : 0);
-		ConfMan.removeKey("enable_enhancements", ConfMan.getActiveDomainName());
+	if (ConfMan.hasKey(Settings::kEnableEnhancements) && !ConfMan.hasKey(Settings::kEnhancements)) {
+		ConfMan.setInt(Settings::kEnhancements, ConfMan.getBool(Settings::kEnableEnhancements) ? 7 : 0);
+		ConfMan.removeKey(Settings::kEnableEnhancements, ConfMan.getActiveDomainName());
 		ConfMan.flushToDisk();
 	}
-	if (_game.version >= 5 && !_targetName.empty() && ConfMan.hasKey("subtitles", _targetName) &&
-	    ConfMan.hasKey("speech_mute", _targetName)) {
-		const int status = ConfMan.getBool("speech_mute") ? 2 : ConfMan.getBool("subtitles") ? 1 : 0;
-		ConfMan.setInt("original_gui_text_status", status);
+	if (_game.version >= 5 && !_targetName.empty() && ConfMan.hasKey(Settings::kSubtitles, _targetName) &&
+	    ConfMan.hasKey(Settings::kSpeechMute, _targetName)) {
+		const int status = ConfMan.getBool(Settings::kSpeechMute) ? 2 : ConfMan.getBool(Settings::kSubtitles) ? 1 : 0;
+		ConfMan.setInt(Settings::kOriginalGuiTextStatus, status);
 		ConfMan.flushToDisk();
 		if (_setupIsComplete)
 			syncSoundSettings();
@@ -539,11 +539,12 @@ void QuarnEngine::setupQuarn(const Common::Path &macExecutable) {
 	setupCostumeRenderer();
 
 	// The command line and a chained game give the slot for this run only, outside the target's domain.
-	if (!_targetName.empty() && ConfMan.hasKey("save_slot")) {
+	if (!_targetName.empty() && ConfMan.hasKey(Settings::kSaveSlot)) {
 		_saveLoadFlag = 2;
-		_saveLoadSlot = ConfMan.getInt("save_slot");
+		_saveLoadSlot = ConfMan.getInt(Settings::kSaveSlot);
 		_saveTemporaryState = false;
-	} else if (!ConfMan.hasKey("boot_param") && _game.id == GID_LOOM && _game.platform == Common::kPlatformFMTowns) {
+	} else if (!ConfMan.hasKey(Settings::kBootParam) && _game.id == GID_LOOM &&
+	           _game.platform == Common::kPlatformFMTowns) {
 		LoomTownsDifficultyDialog difficulty;
 		runDialog(difficulty);
 		if (difficulty.getSelectedDifficulty() != -1)
@@ -567,7 +568,7 @@ void QuarnEngine::setupQuarn(const Common::Path &macExecutable) {
 	_compositeBufSize = _compositeBuf ? size : 0;
 
 	if (_game.id == GID_MONKEY2 && (_game.features & GF_DEMO) && _game.platform == Common::kPlatformDOS &&
-	    !ConfMan.getBool("disable_mi2_ni_demo"))
+	    !ConfMan.getBool(Settings::kDisableMi2NiDemo))
 		_playback.tryLoadDefault(*this, "demo.rec");
 }
 
@@ -720,7 +721,7 @@ void QuarnEngine::runBootScript() {
 	if (_game.id == GID_MANIAC && (_game.features & GF_DEMO) && _game.platform != Common::kPlatformC64)
 		runScript(9, false, false, args);
 	else
-		runScript(ConfMan.getBool("enable_demo_mode") ? 9 : 1, false, false, args);
+		runScript(ConfMan.getBool(Settings::kEnableDemoMode) ? 9 : 1, false, false, args);
 }
 
 void QuarnEngine::restart() {

@@ -99,9 +99,9 @@ static bool isPlainName(const char *name) {
 static char *readShaderFile(const Common::String &fileName) {
 	SearchMan.addDirectory("shaders", Common::Path("shaders"), 0, 2, false);
 	// The user's extra folder is searched too, for the time of the read.
-	const bool extra = ConfMan.hasKey("extrapath");
+	const bool extra = ConfMan.hasKey(Settings::kExtrapath);
 	if (extra)
-		SearchMan.addDirectory("EXTRA_PATH", Common::Path(ConfMan.get("extrapath")), 0, 2, false);
+		SearchMan.addDirectory("EXTRA_PATH", Common::Path(ConfMan.get(Settings::kExtrapath)), 0, 2, false);
 	Common::SeekableReadStream *stream = SearchMan.createReadStreamForMember(Common::Path("shaders/" + fileName));
 	if (!stream)
 		stream = SearchMan.createReadStreamForMember(Common::Path(fileName));

@@ -25,7 +25,7 @@ int fontHeight() {
 
 // A value below 1 reads 1; one that does not parse warns and reads the default of 4.
 int itemsPerRowSetting() {
-	const Common::String raw = ConfMan.get("grid_items_per_row");
+	const Common::String raw = ConfMan.get(Settings::kGridItemsPerRow);
 	char *end = nullptr;
 	const long v = raw.empty() ? 4 : strtol(raw.c_str(), &end, 10);
 	if (!raw.empty() && (end == raw.c_str() || *end != 0)) {

@@ -125,7 +125,7 @@ void GroupedListWidget::toggleGroup(int groupId) {
 }
 
 static Common::String groupKey(const Common::U32String &groupName) {
-	return "group_" + groupName.encode();
+	return Settings::kFoldedGroupsFamily.prefix + groupName.encode();
 }
 
 void storeFoldedGroups(const Common::U32String &groupName, const Common::U32StringArray &values,

@@ -161,7 +161,7 @@ AudioCDManager::TrackStatus DefaultAudioCDManager::getStatus() const {
 bool DefaultAudioCDManager::openConfiguredDrive() {
 	// Parsed as a whole: a number (any base strtol knows) is an index of the found drives,
 	// anything else a device path; trailing text after a number is not ignored.
-	const Common::String value = ConfMan.get("cdrom");
+	const Common::String value = ConfMan.get(Settings::kCdrom);
 	const char *begin = value.c_str();
 	char *end = nullptr;
 	errno = 0;

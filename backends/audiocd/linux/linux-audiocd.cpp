@@ -190,9 +190,9 @@ LinuxAudioCDManager::DeviceList LinuxAudioCDManager::findDrives() {
 }
 
 bool LinuxAudioCDManager::addDriveOfGameFolder(DeviceList &list) {
-	if (!ConfMan.hasKey("path"))
+	if (!ConfMan.hasKey(Settings::kPath))
 		return false;
-	return addDriveOfPath(list, ConfMan.getPath("path"));
+	return addDriveOfPath(list, ConfMan.getPath(Settings::kPath));
 }
 
 bool LinuxAudioCDManager::addDriveOfPath(DeviceList &list, const Common::Path &path) {

@@ -14,8 +14,8 @@ VirtualMouse::VirtualMouse(EventManager *eventManager)
     : _eventManager(eventManager), _dispatcher(eventManager->getDispatcher()), _inputAxisPositionX(0),
       _inputAxisPositionY(0), _velocityX(0.0f), _velocityY(0.0f), _slowModifier(1.0f), _subPixelRemainderX(0.0f),
       _subPixelRemainderY(0.0f), _lastUpdateMillis(0) {
-	ConfMan.registerDefault("kbdmouse_speed", 3);
-	ConfMan.registerDefault("joystick_deadzone", 3);
+	ConfMan.registerDefault(Settings::kKbdmouseSpeed);
+	ConfMan.registerDefault(Settings::kJoystickDeadzone);
 	_dispatcher->registerSource(this, false);
 	_dispatcher->registerObserver(this, 10, false);
 }
@@ -96,7 +96,7 @@ bool VirtualMouse::notifyEvent(const Event &event) {
 }
 
 float VirtualMouse::getSpeedFactor() const {
-	switch (ConfMan.getInt("kbdmouse_speed")) {
+	switch (ConfMan.getInt(Settings::kKbdmouseSpeed)) {
 		case 0:
 			return 0.25f;
 		case 1:
@@ -122,7 +122,7 @@ void VirtualMouse::updateVelocity(int16 x, int16 y) {
 	_inputAxisPositionX = x;
 	_inputAxisPositionY = y;
 
-	const float deadZone = ConfMan.getInt("joystick_deadzone") * 1000.0f;
+	const float deadZone = ConfMan.getInt(Settings::kJoystickDeadzone) * 1000.0f;
 	const float fx = x, fy = y;
 	const float magnitude = sqrtf(fx * fx + fy * fy);
 	if (magnitude == 0.0f || magnitude < deadZone) {

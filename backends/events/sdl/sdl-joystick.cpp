@@ -77,7 +77,7 @@ int SdlEventSource::mapControllerButton(int sdlButton) {
 }
 
 int SdlEventSource::configuredJoystick() {
-	const Common::String value = ConfMan.get("joystick_num");
+	const Common::String value = ConfMan.get(Settings::kJoystickNum);
 	if (value.empty())
 		return 0;
 	char *end = nullptr;
@@ -120,8 +120,8 @@ void SdlEventSource::loadControllerDatabase() {
 		else
 			debug("Game controller DB file loaded: %s", path.c_str());
 	};
-	if (ConfMan.hasKey("controller_map_db")) {
-		const Common::FSNode file(ConfMan.getPath("controller_map_db"));
+	if (ConfMan.hasKey(Settings::kControllerMapDb)) {
+		const Common::FSNode file(ConfMan.getPath(Settings::kControllerMapDb));
 		// SDL would take a folder's size for a file's.
 		if (file.exists() && !file.isDirectory()) {
 			load(file);
@@ -129,8 +129,9 @@ void SdlEventSource::loadControllerDatabase() {
 		}
 		warning("Game controller DB file not found: %s", file.getPath().toString('/').c_str());
 	}
-	if (ConfMan.hasKey("extrapath")) {
-		const Common::FSNode file = Common::FSNode(ConfMan.getPath("extrapath")).getChild("gamecontrollerdb.txt");
+	if (ConfMan.hasKey(Settings::kExtrapath)) {
+		const Common::FSNode file =
+		    Common::FSNode(ConfMan.getPath(Settings::kExtrapath)).getChild("gamecontrollerdb.txt");
 		if (file.exists() && !file.isDirectory())
 			load(file);
 	}

@@ -99,7 +99,7 @@ void SdlEventSource::handleFingerMotion(SDL_Event &ev) {
 	const bool touchpad = isTouchpadMode(ev.tfinger.touchId);
 	int x, y;
 	if (touchpad) {
-		const int setting = atoi(ConfMan.get("kbdmouse_speed").c_str());
+		const int setting = atoi(ConfMan.get(Settings::kKbdmouseSpeed).c_str());
 		const double speed = (CLIP(setting, 0, 7) + 1) * 0.25;
 		panel.hiresDX += (int)(ev.tfinger.dx * 1.25 * speed * maxX * 16);
 		panel.hiresDY += (int)(ev.tfinger.dy * 1.25 * speed * maxY * 16);

@@ -292,7 +292,7 @@ OSystem::TransactionError OpenGLGraphicsManager::endGFXTransaction() {
 		_renderer3d = nullptr;
 	} else {
 		assert(OpenGLContext.type != kContextGLES);
-		antialiasing = ConfMan.getInt("antialiasing");
+		antialiasing = ConfMan.getInt(Settings::kAntialiasing);
 		if (!engineDrawsAnySize()) {
 			useFramebuffer = OpenGLContext.framebufferObjectSupported;
 			resizable = useFramebuffer;

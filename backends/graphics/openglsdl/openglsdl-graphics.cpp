@@ -67,8 +67,8 @@ OpenGLSdlGraphicsManager::OpenGLSdlGraphicsManager(SdlEventSource *eventSource, 
 		_contextType = OpenGL::kContextGL;
 	}
 
-	_vsync = ConfMan.getBool("vsync");
-	ConfMan.registerDefault("opengl_discrete_window_resolutions", false);
+	_vsync = ConfMan.getBoolOr(Settings::kVsync, false);
+	ConfMan.registerDefault(Settings::kOpenglDiscreteWindowResolutions);
 
 	const Common::Rect desktop = getDesktopResolution();
 	if (!desktop.isEmpty()) {
@@ -76,13 +76,14 @@ OpenGLSdlGraphicsManager::OpenGLSdlGraphicsManager(SdlEventSource *eventSource, 
 		_fullscreenModes.push_back(mode);
 	}
 
-	if (ConfMan.hasKey("force_frame_update"))
-		_forcedFrameInterval = ConfMan.getInt("force_frame_update", Common::ConfigManager::kApplicationDomain);
+	if (ConfMan.hasKey(Settings::kForceFrameUpdate))
+		_forcedFrameInterval = ConfMan.getInt(Settings::kForceFrameUpdate, Common::ConfigManager::kApplicationDomain);
 
 	const char *app = Common::ConfigManager::kApplicationDomain;
-	if (ConfMan.hasKey("last_fullscreen_mode_width", app) && ConfMan.hasKey("last_fullscreen_mode_height", app)) {
-		_fullscreenWidth = ConfMan.getInt("last_fullscreen_mode_width", app);
-		_fullscreenHeight = ConfMan.getInt("last_fullscreen_mode_height", app);
+	if (ConfMan.hasKey(Settings::kLastFullscreenModeWidth, app) &&
+	    ConfMan.hasKey(Settings::kLastFullscreenModeHeight, app)) {
+		_fullscreenWidth = ConfMan.getInt(Settings::kLastFullscreenModeWidth, app);
+		_fullscreenHeight = ConfMan.getInt(Settings::kLastFullscreenModeHeight, app);
 	} else {
 		_fullscreenWidth = desktop.width();
 		_fullscreenHeight = desktop.height();
@@ -241,9 +242,9 @@ bool OpenGLSdlGraphicsManager::setupVideoMode(uint width, uint height, bool resi
 	// The size kept from earlier runs, within the desktop; the first run writes its choice.
 	auto remembered = [&]() {
 		const char *app = Common::ConfigManager::kApplicationDomain;
-		if (ConfMan.hasKey("last_window_width", app) && ConfMan.hasKey("last_window_height", app)) {
-			w = ConfMan.getInt("last_window_width", app);
-			h = ConfMan.getInt("last_window_height", app);
+		if (ConfMan.hasKey(Settings::kLastWindowWidth, app) && ConfMan.hasKey(Settings::kLastWindowHeight, app)) {
+			w = ConfMan.getInt(Settings::kLastWindowWidth, app);
+			h = ConfMan.getInt(Settings::kLastWindowHeight, app);
 			if (h == 0)
 				h = 100;
 			if (desktopW > 0 && desktopH > 0) {
@@ -256,8 +257,8 @@ bool OpenGLSdlGraphicsManager::setupVideoMode(uint width, uint height, bool resi
 		} else {
 			w = (int)MAX<uint>((uint)desktopW / 2, 640);
 			h = w * 3 / 4;
-			ConfMan.setInt("last_window_width", w, app);
-			ConfMan.setInt("last_window_height", h, app);
+			ConfMan.setInt(Settings::kLastWindowWidth, w, app);
+			ConfMan.setInt(Settings::kLastWindowHeight, h, app);
 			rememberSettings();
 		}
 	};
@@ -269,7 +270,7 @@ bool OpenGLSdlGraphicsManager::setupVideoMode(uint width, uint height, bool resi
 	} else if (_fullscreen) {
 		w = MAX<int>(w, width * _windowScale);
 		h = MAX<int>(h, height * _windowScale);
-	} else if (ConfMan.getBool("opengl_discrete_window_resolutions")) {
+	} else if (ConfMan.getBool(Settings::kOpenglDiscreteWindowResolutions)) {
 		int dw = 0, dh = 0;
 		getDrawableSize(dw, dh);
 		const float dpi = dpiFactor();
@@ -355,8 +356,8 @@ bool OpenGLSdlGraphicsManager::setupWindowAndContext(int width, int height) {
 			}
 		}
 		const char *app = Common::ConfigManager::kApplicationDomain;
-		ConfMan.setInt("last_fullscreen_mode_width", _fullscreenWidth, app);
-		ConfMan.setInt("last_fullscreen_mode_height", _fullscreenHeight, app);
+		ConfMan.setInt(Settings::kLastFullscreenModeWidth, _fullscreenWidth, app);
+		ConfMan.setInt(Settings::kLastFullscreenModeHeight, _fullscreenHeight, app);
 	}
 
 	Common::Array<FormatPair> candidates;
@@ -484,7 +485,7 @@ void OpenGLSdlGraphicsManager::notifyResize(const int width, const int height) {
 	const bool maximized = (lastFlags & SDL_WINDOW_MAXIMIZED) != 0;
 	const bool fullscreen = getFeatureState(OSystem::kFeatureFullscreen);
 	if (!fullscreen && !maximized && _requestedWidth && _requestedHeight && engineRunning() &&
-	    !(hasRenderer3D() && engineDrawsAnySize()) && ConfMan.getBool("opengl_discrete_window_resolutions")) {
+	    !(hasRenderer3D() && engineDrawsAnySize()) && ConfMan.getBool(Settings::kOpenglDiscreteWindowResolutions)) {
 		const int expectedW = roundToInt(_requestedWidth * _windowScale * scale);
 		const int expectedH = roundToInt(_requestedHeight * _windowScale * scale);
 		if (currentWidth != expectedW || currentHeight != expectedH) {
@@ -512,11 +513,11 @@ void OpenGLSdlGraphicsManager::notifyResize(const int width, const int height) {
 	if (!fullscreen) {
 		const char *app = Common::ConfigManager::kApplicationDomain;
 		if (!maximized) {
-			ConfMan.setInt("last_window_width", roundToInt(currentWidth / scale), app);
-			ConfMan.setInt("last_window_height", roundToInt(currentHeight / scale), app);
-			ConfMan.setBool("window_maximized", false, app);
+			ConfMan.setInt(Settings::kLastWindowWidth, roundToInt(currentWidth / scale), app);
+			ConfMan.setInt(Settings::kLastWindowHeight, roundToInt(currentHeight / scale), app);
+			ConfMan.setBool(Settings::kWindowMaximized, false, app);
 		} else {
-			ConfMan.setBool("window_maximized", true, app);
+			ConfMan.setBool(Settings::kWindowMaximized, true, app);
 		}
 		rememberSettings();
 	}

@@ -84,7 +84,7 @@ Common::Keymap *SdlGraphicsManager::getKeymap() const {
 SdlGraphicsManager::SdlGraphicsManager(SdlEventSource *source, SdlWindow *window)
     : _allowWindowSizeReset(false), _hintedWidth(0), _hintedHeight(0), _eventSource(source), _window(window),
       _dispatcher(nullptr) {
-	ConfMan.registerDefault("fullscreen_res", "desktop");
+	ConfMan.registerDefault(Settings::kFullscreenRes);
 	SDL_GetMouseState(&_cursorX, &_cursorY);
 }
 
@@ -235,13 +235,14 @@ bool SdlGraphicsManager::usesDefaultScaler() {
 
 void SdlGraphicsManager::initSizeHint(const Graphics::ModeList &modes) {
 	const bool useDefault = usesDefaultScaler();
-	int scale = ConfMan.getInt("scale_factor");
+	int scale = ConfMan.getInt(Settings::kScaleFactor);
 	if (scale <= 0)
 		scale = getDefaultScaleFactor();
 	int16 bestW = 0, bestH = 0;
 	for (uint i = 0; i < modes.size(); ++i) {
 		int w = modes[i].width, h = modes[i].height;
-		const bool aspect = !ConfMan.get("aspect_ratio").empty() && ConfMan.getBool("aspect_ratio");
+		const bool aspect =
+		    !ConfMan.get(Settings::kAspectRatio).empty() && ConfMan.getBoolOr(Settings::kAspectRatio, false);
 		if (aspect && w == 320 && h == 200) {
 			w = 320 * scale;
 			h = real2Aspect(200 * scale);
@@ -302,7 +303,7 @@ Common::Path SdlGraphicsManager::getScreenshotsPath() const {
 	// system of another kind.
 	if (OSystem_SDL *system = dynamic_cast<OSystem_SDL *>(g_system))
 		return system->getScreenshotsPath();
-	return ConfMan.getPath("screenshotpath");
+	return ConfMan.getPath(Settings::kScreenshotpath);
 }
 
 Common::String SdlGraphicsManager::nextScreenshotName(const Common::Path &folder, const Common::String &gameDomain,
@@ -335,7 +336,7 @@ void SdlGraphicsManager::saveScreenshot() {
 			debug("Saved screenshot '%s' in current directory", name.c_str());
 		else
 			debug("Saved screenshot '%s' in directory '%s'", name.c_str(), dir.c_str());
-		if (!ConfMan.getBoolOr("disable_saved_screenshot_osd", false))
+		if (!ConfMan.getBool(Settings::kDisableSavedScreenshotOsd))
 			displayMessageOnOSD(Common::U32String::format(_("Saved screenshot '%s'"), name.c_str()));
 	} else {
 		if (dir.empty())

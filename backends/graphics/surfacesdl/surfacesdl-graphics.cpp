@@ -68,8 +68,8 @@ SurfaceSdlGraphicsManager::SurfaceSdlGraphicsManager(SdlEventSource *source, Sdl
 	memset(&_cursorHwRect, 0, sizeof(_cursorHwRect));
 
 	_videoMode.setup = false;
-	if (ConfMan.hasKey("use_sdl_debug_focusrect"))
-		_enableFocusRectDebugCode = ConfMan.getBool("use_sdl_debug_focusrect");
+	if (ConfMan.hasKey(Settings::kUseSdlDebugFocusrect))
+		_enableFocusRectDebugCode = ConfMan.getBool(Settings::kUseSdlDebugFocusrect);
 	_videoMode.aspectRatioCorrection = confBool("aspect_ratio");
 	_videoMode.desiredAspectRatio = getDesiredAspectRatio();
 	_videoMode.fullscreen = confBool("fullscreen");
@@ -284,7 +284,7 @@ Common::List<Graphics::PixelFormat> SurfaceSdlGraphicsManager::getSupportedForma
 }
 
 SurfaceSdlGraphicsManager::AspectRatio SurfaceSdlGraphicsManager::getDesiredAspectRatio() {
-	const Common::String ratio = ConfMan.get("desired_screen_aspect_ratio");
+	const Common::String ratio = ConfMan.get(Settings::kDesiredScreenAspectRatio);
 	if (ratio.equalsIgnoreCase("4/3"))
 		return AspectRatio(4, 3);
 	if (ratio.equalsIgnoreCase("16/9"))
@@ -320,7 +320,7 @@ void SurfaceSdlGraphicsManager::initSize(uint width, uint height, const Graphics
 		_transactionDetails.formatChanged = true;
 	}
 	if ((int)width != _videoMode.screenWidth || (int)height != _videoMode.screenHeight) {
-		int factor = ConfMan.getInt("scale_factor");
+		int factor = ConfMan.getInt(Settings::kScaleFactor);
 		if (factor <= 0)
 			factor = (int)getDefaultScaleFactor();
 		uint scaler = _videoMode.scalerIndex;

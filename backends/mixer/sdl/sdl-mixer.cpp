@@ -64,7 +64,7 @@ void SdlMixerManager::stopAudio() {
 SDL_AudioSpec SdlMixerManager::getAudioSpec(uint32 outputRate) {
 	uint32 freq = outputRate;
 	int value;
-	if (ConfMan.hasKey("output_rate") && readIntSetting("output_rate", Common::String(), value) && value != 0) {
+	if (ConfMan.hasKey(Settings::kOutputRate) && readIntSetting("output_rate", Common::String(), value) && value != 0) {
 		if (value > 0 && value <= kMaxOutputRate)
 			freq = value;
 		else
@@ -72,7 +72,7 @@ SDL_AudioSpec SdlMixerManager::getAudioSpec(uint32 outputRate) {
 	}
 
 	int channels = 2;
-	if (ConfMan.hasKey("output_channels") && readIntSetting("output_channels", Common::String(), value)) {
+	if (ConfMan.hasKey(Settings::kOutputChannels) && readIntSetting("output_channels", Common::String(), value)) {
 		if (value == 1 || value == 2)
 			channels = value;
 		else
@@ -81,7 +81,7 @@ SDL_AudioSpec SdlMixerManager::getAudioSpec(uint32 outputRate) {
 
 	// About 45 ms of sound unless the user asked for a size of their own.
 	uint32 samples = (uint32)(freq / (1000.0 / 45));
-	if (ConfMan.hasKey("audio_buffer_size", Common::ConfigManager::kApplicationDomain) &&
+	if (ConfMan.hasKey(Settings::kAudioBufferSize, Common::ConfigManager::kApplicationDomain) &&
 	    readIntSetting("audio_buffer_size", Common::ConfigManager::kApplicationDomain, value)) {
 		if (value >= kMinBufferSize && value <= kMaxBufferSize)
 			samples = value;
@@ -106,7 +106,7 @@ SDL_AudioSpec SdlMixerManager::getAudioSpec(uint32 outputRate) {
 }
 
 void SdlMixerManager::init() {
-	if (ConfMan.getBoolOr("disable_sdl_audio", false)) {
+	if (ConfMan.getBool(Settings::kDisableSdlAudio)) {
 		warning("SDL audio subsystem was forcibly disabled by disable_sdl_audio option");
 		return;
 	}

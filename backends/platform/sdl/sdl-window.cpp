@@ -195,8 +195,8 @@ float SdlWindow::getSdlDpiScalingFactor() const {
 }
 
 float SdlWindow::getDpiScalingFactor() const {
-	if (ConfMan.hasKey("forced_dpi_scaling"))
-		return ConfMan.getInt("forced_dpi_scaling") / 100.0f;
+	if (ConfMan.hasKey(Settings::kForcedDpiScaling))
+		return ConfMan.getInt(Settings::kForcedDpiScaling) / 100.0f;
 
 	float dpi = kDefaultDpi;
 	float ratio = 1.0f;

@@ -148,7 +148,7 @@ void OSystem_SDL::initSDL() {
 	if (_initedSDL)
 		return;
 	uint32 flags = SDL_INIT_VIDEO;
-	if (ConfMan.hasKey("disable_sdl_parachute"))
+	if (ConfMan.hasKey(Settings::kDisableSdlParachute))
 		flags |= SDL_INIT_NOPARACHUTE;
 	if (SDL_Init(flags) == -1)
 		error("Could not initialize SDL: %s", SDL_GetError());
@@ -220,8 +220,8 @@ void OSystem_SDL::initBackend() {
 
 	_window->setupIcon();
 
-	ConfMan.registerDefault("iconspath", getDefaultIconsPath());
-	ConfMan.registerDefault("dlcspath", getDefaultDLCsPath());
+	ConfMan.registerDefault(Settings::kIconspath, getDefaultIconsPath());
+	ConfMan.registerDefault(Settings::kDlcspath, getDefaultDLCsPath());
 
 	_inited = true;
 
@@ -284,7 +284,7 @@ void OSystem_SDL::setupGraphicsModes() {
 }
 
 void OSystem_SDL::chooseFirstGraphicsManager() {
-	const Common::String wanted = ConfMan.get("gfx_mode");
+	const Common::String wanted = ConfMan.get(Settings::kGfxMode);
 	if (!wanted.empty() && !wanted.equalsIgnoreCase("normal") && !wanted.equalsIgnoreCase("default")) {
 		for (int type = 0; type < GraphicsManagerCount && !_graphicsManager; ++type) {
 			for (int i = _firstMode[type]; i <= _lastMode[type]; ++i) {
@@ -453,7 +453,7 @@ bool OSystem_SDL::hasFeature(Feature f) {
 
 void OSystem_SDL::setFeatureState(Feature f, bool enable) {
 	if (f == kFeatureTouchpadMouse) {
-		ConfMan.setBool("touchpad_mouse_mode", enable);
+		ConfMan.setBool(Settings::kTouchpadMouseMode, enable);
 		return;
 	}
 	if (f == kFeatureEventSourceFlag) {
@@ -467,7 +467,7 @@ void OSystem_SDL::setFeatureState(Feature f, bool enable) {
 
 bool OSystem_SDL::getFeatureState(Feature f) {
 	if (f == kFeatureTouchpadMouse)
-		return ConfMan.getBoolOr("touchpad_mouse_mode", false);
+		return ConfMan.getBool(Settings::kTouchpadMouseMode);
 	if (f == kFeatureEventSourceFlag)
 		return _eventSource && _eventSource->getSystemFeatureFlag();
 	return _graphicsManager && ModularGraphicsBackend::getFeatureState(f);
@@ -618,8 +618,8 @@ void OSystem_SDL::getTimeAndDate(TimeDate &td, bool) const {
 }
 
 uint OSystem_SDL::getDoubleClickTime() const {
-	if (ConfMan.hasKey("double_click_time"))
-		return ConfMan.getInt("double_click_time");
+	if (ConfMan.hasKey(Settings::kDoubleClickTime))
+		return ConfMan.getInt(Settings::kDoubleClickTime);
 	return getSystemDoubleClickTime();
 }
 
@@ -628,15 +628,15 @@ const char *const *OSystem_SDL::getBackendHelpPages() const {
 }
 
 Common::Path OSystem_SDL::getDefaultIconsPath() {
-	return ConfMan.getPath("iconspath");
+	return ConfMan.getPath(Settings::kIconspath);
 }
 
 Common::Path OSystem_SDL::getDefaultDLCsPath() {
-	return Common::Path(ConfMan.get("dlcspath"));
+	return Common::Path(ConfMan.get(Settings::kDlcspath));
 }
 
 Common::Path OSystem_SDL::getScreenshotsPath() {
-	return ConfMan.getPath("screenshotpath");
+	return ConfMan.getPath(Settings::kScreenshotpath);
 }
 
 AudioCDManager *OSystem_SDL::createAudioCDManager() {
@@ -645,7 +645,8 @@ AudioCDManager *OSystem_SDL::createAudioCDManager() {
 
 Common::WriteStream *OSystem_SDL::createLogFile() {
 	_logFilePath.clear();
-	Common::Path logFile = ConfMan.hasKey("logfile") ? ConfMan.getPath("logfile") : getDefaultLogFileName();
+	Common::Path logFile =
+	    ConfMan.hasKey(Settings::kLogfile) ? ConfMan.getPath(Settings::kLogfile) : getDefaultLogFileName();
 	if (logFile.empty())
 		return nullptr;
 	Common::FSNode file(logFile);

@@ -22,15 +22,15 @@ bool isValidSaveName(const Common::String &name) {
 DefaultSaveFileManager::DefaultSaveFileManager() : _cacheValid(false) {}
 
 DefaultSaveFileManager::DefaultSaveFileManager(const Common::Path &defaultSavepath) : _cacheValid(false) {
-	ConfMan.registerDefault("savepath", defaultSavepath);
+	ConfMan.registerDefault(Settings::kSavepath, defaultSavepath);
 }
 
 Common::Path DefaultSaveFileManager::getSavePath() const {
-	Common::Path dir = ConfMan.getPath("savepath");
+	Common::Path dir = ConfMan.getPath(Settings::kSavepath);
 	if (dir.toString() == "None" && !ConfMan.getActiveDomainName().empty()) {
-		ConfMan.removeKey("savepath", ConfMan.getActiveDomainName());
+		ConfMan.removeKey(Settings::kSavepath, ConfMan.getActiveDomainName());
 		ConfMan.flushToDisk();
-		dir = ConfMan.getPath("savepath");
+		dir = ConfMan.getPath(Settings::kSavepath);
 	}
 	return dir;
 }
@@ -298,6 +298,6 @@ Common::Path saveFilePathFor(const Common::String &name) {
 	if (manager)
 		path = manager->getSavePath();
 	else
-		path = ConfMan.getPath("savepath");
+		path = ConfMan.getPath(Settings::kSavepath);
 	return path.joinInPlace(name);
 }

@@ -48,10 +48,10 @@ POSIXSaveFileManager::POSIXSaveFileManager() {
 	}
 
 	if (!savePath.empty() && savePath.toString('/').size() <= kMaxPathLength)
-		ConfMan.registerDefault("savepath", savePath);
+		ConfMan.registerDefault(Settings::kSavepath, savePath);
 
 	// A save folder for this run only, unless one was given on the command line.
-	if (!ConfMan.hasKeyInTransientOrSession("savepath")) {
+	if (!ConfMan.hasKeyInTransientOrSession(Settings::kSavepath)) {
 		const char *dir = nonEmptyEnv("VANTREL_SAVEPATH");
 		if (dir && strlen(dir) <= kMaxPathLength) {
 			Common::FSNode saveDir(Common::Path::fromString(dir));
@@ -60,7 +60,8 @@ POSIXSaveFileManager::POSIXSaveFileManager() {
 			else if (!saveDir.isWritable())
 				warning("Ignoring non-writable VANTREL_SAVEPATH '%s'", dir);
 			else
-				ConfMan.setPath("savepath", Common::Path::fromString(dir), Common::ConfigManager::kTransientDomain);
+				ConfMan.setPath(Settings::kSavepath, Common::Path::fromString(dir),
+				                Common::ConfigManager::kTransientDomain);
 		}
 	}
 }

@@ -26,7 +26,7 @@ PlainGameDescriptor QuarnMetaEngineDetection::findGame(const char *gameId) const
 
 Common::Error QuarnMetaEngineDetection::identifyGame(DetectedGame &game, const void **descriptor) {
 	*descriptor = nullptr;
-	const PlainGameDescriptor pgd = findGame(ConfMan.get("gameid").c_str());
+	const PlainGameDescriptor pgd = findGame(ConfMan.get(Settings::kGameid).c_str());
 	if (!pgd.gameId) {
 		game = DetectedGame();
 		return Common::Error(Common::kUnknownError);

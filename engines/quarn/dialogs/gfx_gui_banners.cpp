@@ -369,7 +369,7 @@ void QuarnEngine::queryQuitPrompt(bool toLauncher) {
 	const char yesKey = takeYesKey(text);
 
 	Common::KeyState answer;
-	if (ConfMan.hasKey("confirm_exit") && ConfMan.getBool("confirm_exit") && ChainedGamesMan.empty()) {
+	if (ConfMan.getBool(Settings::kConfirmExit) && ChainedGamesMan.empty()) {
 		_system->setFeatureState(OSystem::kFeatureVirtualKeyboard, true);
 		if (_game.version > 4)
 			answer = showBannerAndPause(0, -1, text.c_str());

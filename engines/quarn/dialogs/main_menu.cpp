@@ -128,16 +128,16 @@ void QuarnEngine::toggleTextStatusMode() {
 		return;
 	const int mode = VAR(VAR_VOICE_MODE) == 1 ? 0 : 1;
 	VAR(VAR_VOICE_MODE) = mode;
-	ConfMan.setInt("original_gui_text_status", mode);
-	ConfMan.setBool("speech_mute", mode == 2);
-	ConfMan.setBool("subtitles", mode > 0);
+	ConfMan.setInt(Settings::kOriginalGuiTextStatus, mode);
+	ConfMan.setBool(Settings::kSpeechMute, mode == 2);
+	ConfMan.setBool(Settings::kSubtitles, mode > 0);
 	syncSoundSettings();
 	ConfMan.flushToDisk();
 }
 
 void QuarnEngine::setMenuTextSpeed(int speed) {
 	_defaultTextSpeed = (int16)CLIP(speed, 0, 9);
-	ConfMan.setInt("original_gui_text_speed", _defaultTextSpeed);
+	ConfMan.setInt(Settings::kOriginalGuiTextSpeed, _defaultTextSpeed);
 	setTalkSpeed(_defaultTextSpeed);
 	syncSoundSettings();
 	ConfMan.flushToDisk();

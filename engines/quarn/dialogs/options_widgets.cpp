@@ -164,7 +164,7 @@ bool QuarnOptionsContainerWidget::save() {
 		else
 			value &= ~kGroupMasks[i];
 	}
-	ConfMan.setInt("enhancements", value, _domain);
+	ConfMan.setInt(Settings::kEnhancements, value, _domain);
 	return true;
 }
 
@@ -317,8 +317,8 @@ void LoomEgaGameOptionsWidget::load() {
 
 bool LoomEgaGameOptionsWidget::save() {
 	QuarnOptionsContainerWidget::save();
-	ConfMan.setInt("loom_overture_ticks", _overtureSlider->getValue(), _domain);
-	ConfMan.setBool("original_gui", _inEngineGuiCheck->getState(), _domain);
+	ConfMan.setInt(Settings::kLoomOvertureTicks, _overtureSlider->getValue(), _domain);
+	ConfMan.setBool(Settings::kOriginalGui, _inEngineGuiCheck->getState(), _domain);
 	return true;
 }
 
@@ -362,8 +362,8 @@ void LoomVgaGameOptionsWidget::load() {
 
 bool LoomVgaGameOptionsWidget::save() {
 	QuarnOptionsContainerWidget::save();
-	ConfMan.setInt("loom_playback_adjustment", _playbackSlider->getValue(), _domain);
-	ConfMan.setBool("original_gui", _inEngineGuiCheck->getState(), _domain);
+	ConfMan.setInt(Settings::kLoomPlaybackAdjustment, _playbackSlider->getValue(), _domain);
+	ConfMan.setBool(Settings::kOriginalGui, _inEngineGuiCheck->getState(), _domain);
 	return true;
 }
 
@@ -389,7 +389,7 @@ MI1CdGameOptionsWidget::MI1CdGameOptionsWidget(GUI::GuiObject *boss, const Commo
     : QuarnOptionsContainerWidget(boss, name, "MI1CdGameOptionsDialog", domain) {
 	const Common::String p = "MI1CdGameOptionsDialog.";
 	_inEngineGuiCheck = makeInEngineGuiCheckbox(this, p + "EnableOriginalGUI");
-	if (Common::parsePlatform(ConfMan.get("platform", domain)) == Common::kPlatformSegaCD) {
+	if (Common::parsePlatform(ConfMan.get(Settings::kPlatform, domain)) == Common::kPlatformSegaCD) {
 		_segaColorsCheck = makeSegaColorsCheckbox(this, p + "EnableSegaShadowMode");
 		_segaWaitCursorCheck = makeSegaWaitCursorCheckbox(this, p + "EnableSegaCdWaitCursorWhenPaused");
 	}
@@ -426,12 +426,12 @@ void MI1CdGameOptionsWidget::load() {
 bool MI1CdGameOptionsWidget::save() {
 	QuarnOptionsContainerWidget::save();
 	if (_segaColorsCheck)
-		ConfMan.setBool("enable_sega_shadow_mode", _segaColorsCheck->getState(), _domain);
+		ConfMan.setBool(Settings::kEnableSegaShadowMode, _segaColorsCheck->getState(), _domain);
 	if (_segaWaitCursorCheck)
-		ConfMan.setBool("sega_cd_wait_cursor_when_paused", _segaWaitCursorCheck->getState(), _domain);
-	ConfMan.setInt("mi1_intro_adjustment", _introSlider->getValue(), _domain);
-	ConfMan.setInt("mi1_outlook_adjustment", _outlookSlider->getValue(), _domain);
-	ConfMan.setBool("original_gui", _inEngineGuiCheck->getState(), _domain);
+		ConfMan.setBool(Settings::kSegaCdWaitCursorWhenPaused, _segaWaitCursorCheck->getState(), _domain);
+	ConfMan.setInt(Settings::kMi1IntroAdjustment, _introSlider->getValue(), _domain);
+	ConfMan.setInt(Settings::kMi1OutlookAdjustment, _outlookSlider->getValue(), _domain);
+	ConfMan.setBool(Settings::kOriginalGui, _inEngineGuiCheck->getState(), _domain);
 	return true;
 }
 
@@ -496,7 +496,7 @@ void MacGameOptionsWidget::load() {
 	int quality = domainInt("mac_snd_quality", _domain, 0);
 	if (quality == 0 && domainBool("mac_v3_low_quality_music", _domain, false))
 		quality = 1;
-	ConfMan.removeKey("mac_v3_low_quality_music", _domain);
+	ConfMan.removeKey(Settings::kMacV3LowQualityMusic, _domain);
 	// Outside the slider its words would be read past their tables.
 	_qualitySlider->setValue(CLIP(quality, _qualitySlider->getMinValue(), _qualitySlider->getMaxValue()));
 	showQualityText();
@@ -506,9 +506,9 @@ void MacGameOptionsWidget::load() {
 
 bool MacGameOptionsWidget::save() {
 	QuarnOptionsContainerWidget::save();
-	ConfMan.setInt("mac_snd_quality", _qualityValue, _domain);
-	ConfMan.setBool("original_gui", _inEngineGuiCheck->getState(), _domain);
-	ConfMan.setBool("gamma_correction", _gammaCheck->getState(), _domain);
+	ConfMan.setInt(Settings::kMacSndQuality, _qualityValue, _domain);
+	ConfMan.setBool(Settings::kOriginalGui, _inEngineGuiCheck->getState(), _domain);
+	ConfMan.setBool(Settings::kGammaCorrection, _gammaCheck->getState(), _domain);
 	return true;
 }
 

@@ -264,7 +264,7 @@ void QuarnEngine_v5::animateCursor() {
 	};
 
 	if (_game.platform == Common::kPlatformSegaCD && _game.id == GID_MONKEY) {
-		if (isUsingOriginalGUI() && _gameMenuActive && ConfMan.getBool("sega_cd_wait_cursor_when_paused")) {
+		if (isUsingOriginalGUI() && _gameMenuActive && ConfMan.getBool(Settings::kSegaCdWaitCursorWhenPaused)) {
 			if (_cursor.animate != 2) {
 				_cursor.animate = 2;
 				_cursor.animateIndex = 0;

@@ -195,7 +195,7 @@ void QuarnEngine::mac_hideIndy3TextBox() {
 
 void QuarnEngine::mac_toggleSmoothing() {
 	_useMacGraphicsSmoothing = !_useMacGraphicsSmoothing;
-	ConfMan.setBool("mac_graphics_smoothing", _useMacGraphicsSmoothing);
+	ConfMan.setBool(Settings::kMacGraphicsSmoothing, _useMacGraphicsSmoothing);
 	ConfMan.flushToDisk();
 	const VirtScreenNumber screens[] = {kBannerStrip, kUpperBand, kLowerBand, kRoomScreen};
 	for (VirtScreenNumber n : screens)

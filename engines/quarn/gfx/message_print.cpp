@@ -469,10 +469,10 @@ void QuarnEngine::displayDialog() {
 			cs.printChar(c, false);
 			++_msgCount;
 		} else {
-			const bool voiceOnly =
-			    !ConfMan.getBool("subtitles") && ((_game.heversion && _sound && _sound->isSoundInUse(1)) ||
-			                                      (_game.id == GID_LOOM && _sound && _sound->pollCD()) ||
-			                                      !_haveActorSpeechMsg || (_sound && _sound->isTalkSoundPlaying()));
+			const bool voiceOnly = !ConfMan.getBool(Settings::kSubtitles) &&
+			                       ((_game.heversion && _sound && _sound->isSoundInUse(1)) ||
+			                        (_game.id == GID_LOOM && _sound && _sound->pollCD()) || !_haveActorSpeechMsg ||
+			                        (_sound && _sound->isTalkSoundPlaying()));
 			if (voiceOnly)
 				cs._left += cs.getCharWidth((uint16)c); // the pen moves on as if it drew
 			else

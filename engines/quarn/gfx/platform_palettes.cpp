@@ -70,7 +70,8 @@ void QuarnEngine::resetPalette(bool reinit) {
 		} else if (_game.platform == Common::kPlatformC64) {
 			setEntries(*this, kC64Palette);
 		} else if (_game.platform == Common::kPlatformNES) {
-			setEntries(*this, ConfMan.getBool("mm_nes_classic_palette") ? kNESClassicPalette : kNESDefaultPalette);
+			setEntries(*this,
+			           ConfMan.getBool(Settings::kMmNesClassicPalette) ? kNESClassicPalette : kNESDefaultPalette);
 		} else if (mode == Common::kRenderCGA_BW) {
 			setPalColor(0, 0, 0, 0);
 			setPalColor(1, 255, 255, 255);

@@ -17,7 +17,7 @@ TownsScreen::TownsScreen(OSystem *system) : _system(system) {
 	_outputFormat = system->getScreenFormat();
 	_width = system->getWidth();
 	_height = system->getHeight();
-	_semiSmoothScroll = ConfMan.getBoolOr("semi_smooth_scroll", false);
+	_semiSmoothScroll = ConfMan.getBool(Settings::kSemiSmoothScroll);
 	_dirtyRects.reserve(kMaxDirtyRects);
 	setupLayer(0, _width, _height, 1, 1, 256, nullptr);
 }

@@ -57,4 +57,15 @@ Common::String QuarnEngine_v60he::convertOldSavePath(const Common::String &name)
 	return Common::String();
 }
 
+// The save folder is shared by every target: an old-style name is taken only when it carries
+// this target's name, as the saves of older releases of the same game do ("target.sg1"). A bare
+// old name ("c:\\...\\NAME" gives NAME) may be another game's file, so it is never taken.
+Common::String QuarnEngine_v60he::ownOldSavePath(const Common::String &name) const {
+	const Common::String old = convertOldSavePath(name);
+	const uint n = _targetName.size();
+	if (n && old.size() > n && old.hasPrefix(_targetName) && (old[n] == '.' || old[n] == '-'))
+		return old;
+	return Common::String();
+}
+
 } // namespace Quarn

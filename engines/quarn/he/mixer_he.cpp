@@ -407,7 +407,7 @@ void HEMixer::serviceChannels() {
 
 bool HEMixer::audioOverrideExists(int number, bool onlyInformation, int *duration,
                                   Audio::SeekableAudioStream **stream) {
-	if (!ConfMan.hasKey("audio_override") || !ConfMan.getBool("audio_override"))
+	if (!ConfMan.hasKey(Settings::kAudioOverride) || !ConfMan.getBool(Settings::kAudioOverride))
 		return false;
 	const char *kind = number == 1 ? "speech" : "sound";
 	const int id = number == 1 ? _talkOffset : number;

@@ -38,6 +38,8 @@ public:
 	Common::Path convertFilePath(const Common::String &name) const;
 	Common::String convertSavePath(const Common::String &name) const;
 	Common::String convertOldSavePath(const Common::String &name) const;
+	// The old-style name when it is this target's own, else "".
+	Common::String ownOldSavePath(const Common::String &name) const;
 
 	// The scripts' own files: opened from the save folder first, then from the game's files.
 	Common::SeekableReadStream *openSaveFileByNameForReading(const Common::String &name);

@@ -39,7 +39,7 @@ Common::SeekableReadStream *QuarnEngine_v60he::openSaveFileByNameForReading(cons
 		return nullptr;
 	Common::SeekableReadStream *in = _saveFileMan->openForLoading(convertSavePath(name));
 	if (!in) {
-		const Common::String oldName = convertOldSavePath(name);
+		const Common::String oldName = ownOldSavePath(name);
 		if (!oldName.empty())
 			in = _saveFileMan->openForLoading(oldName);
 	}
@@ -81,7 +81,7 @@ Common::SeekableWriteStream *QuarnEngine_v60he::openSaveFileByNameForAppend(cons
 void QuarnEngine_v60he::deleteSaveFile(const Common::String &name) {
 	if (!_saveFileMan)
 		return;
-	for (const Common::String &candidate : {convertSavePath(name), convertOldSavePath(name)}) {
+	for (const Common::String &candidate : {convertSavePath(name), ownOldSavePath(name)}) {
 		if (candidate.empty())
 			continue;
 		for (const Common::String &listed : _saveFileMan->listSavefiles(candidate))
@@ -96,7 +96,7 @@ void QuarnEngine_v60he::renameSaveFile(const Common::String &from, const Common:
 	if (!_saveFileMan)
 		return;
 	const Common::String newName = convertSavePath(to);
-	const Common::String oldStyle = convertOldSavePath(from);
+	const Common::String oldStyle = ownOldSavePath(from);
 	if (!oldStyle.empty() && _saveFileMan->renameSavefile(oldStyle, newName, true))
 		return;
 	_saveFileMan->renameSavefile(convertSavePath(from), newName, true);

@@ -39,13 +39,12 @@ const HE70Opcode kHE70Opcodes[] = {
 
 enum { kINIBufferSize = 256 };
 
-// Settings that place the game's data and saves: a script that moved them could make the program
-// write where it reads, or read what it should not.
-bool isPathSetting(const Common::String &key) {
-	static const char *const kPaths[] = {"path", "savepath", "extrapath", "iconspath", "themepath"};
-	for (const char *p : kPaths)
-		if (key.equalsIgnoreCase(p))
-			return true;
+// A script reaches only its game's own settings: the keys the program reads as paths or as its
+// own settings stay the user's. Warns when the key is refused.
+bool gameMayWrite(const char *option) {
+	if (Settings::gameMaySet(option))
+		return true;
+	warning("o70_writeINI: the setting \"%s\" is not the game's to change", option);
 	return false;
 }
 
@@ -333,7 +332,7 @@ void QuarnEngine_v70he::o70_readINI() {
 			if (option == "NoPrinting")
 				push(0);
 			else if (option == "TextOn")
-				push(ConfMan.getBool("subtitles") ? 1 : 0);
+				push(ConfMan.getBool(Settings::kSubtitles) ? 1 : 0);
 			else
 				push(ConfMan.getInt(option));
 			break;
@@ -363,19 +362,15 @@ void QuarnEngine_v70he::o70_writeINI() {
 	switch (type) {
 		case 1:
 			debug(1, "o70_writeINI: Option %s Value %d", option.c_str(), value);
-			if (isPathSetting(option)) {
-				warning("o70_writeINI: the setting \"%s\" is not the game's to change", option.c_str());
+			if (!gameMayWrite(option.c_str()))
 				break;
-			}
 			ConfMan.setInt(option, value);
 			break;
 		case 2: {
 			const InlineText text = expandInlineText(kINIBufferSize);
 			debug(1, "o70_writeINI: Option %s String %s", option.c_str(), text.c_str());
-			if (isPathSetting(option)) {
-				warning("o70_writeINI: the setting \"%s\" is not the game's to change", option.c_str());
+			if (!gameMayWrite(option.c_str()))
 				break;
-			}
 			ConfMan.set(option, text);
 			break;
 		}

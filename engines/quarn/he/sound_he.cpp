@@ -628,7 +628,7 @@ void SoundHE::playVoice(uint32 offset, uint32 length) {
 		debug(5, "SoundHE::playVoice(): Attempted playing 0 offset/length talkie from scripts, bailing out...");
 		return;
 	}
-	if (ConfMan.hasKey("speech_mute") && ConfMan.getBool("speech_mute"))
+	if (ConfMan.getBool(Settings::kSpeechMute))
 		return;
 	if (_sfxFilename.empty()) {
 		warning("SoundHE::playVoice(): Speech file is not found");

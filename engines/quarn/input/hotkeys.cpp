@@ -93,7 +93,7 @@ void QuarnEngine::processKeyboard(const Common::KeyState &key) {
 		if (VAR_BEFORE_SAVELOAD_SCRIPT != 0xFF && _currentRoom != 0)
 			runScript(VAR(VAR_BEFORE_SAVELOAD_SCRIPT), false, false, nullptr);
 		openMainMenuDialog();
-		_enableAudioOverride = ConfMan.getBool("audio_override");
+		_enableAudioOverride = ConfMan.getBool(Settings::kAudioOverride);
 		if (VAR_AFTER_SAVELOAD_SCRIPT != 0xFF && _currentRoom != 0)
 			runScript(VAR(VAR_AFTER_SAVELOAD_SCRIPT), false, false, nullptr);
 	} else if (is(key, Common::KEYCODE_F8, 0) && restartEnabled && !original) {
@@ -112,10 +112,10 @@ void QuarnEngine::processKeyboard(const Common::KeyState &key) {
 		const bool on = toggleSnapScroll();
 		_system->displayMessageOnOSD(Common::U32String(on ? "Snap scroll on" : "Snap scroll off"));
 	} else if (!original && (key.ascii == '[' || key.ascii == ']')) {
-		ValueDisplayDialog dialog(_("Music volume: "), 0, 16, ConfMan.getInt("music_volume") / 16, ']', '[');
+		ValueDisplayDialog dialog(_("Music volume: "), 0, 16, ConfMan.getInt(Settings::kMusicVolume) / 16, ']', '[');
 		dialog.handleKey(key.ascii);
 		runDialog(dialog);
-		ConfMan.setInt("music_volume", MIN(dialog.getValue() * 16, 256));
+		ConfMan.setInt(Settings::kMusicVolume, MIN(dialog.getValue() * 16, 256));
 		syncSoundSettings();
 	} else if (!original && (key.ascii == '+' || key.ascii == '-')) {
 		ValueDisplayDialog dialog(_("Subtitle speed: "), 0, 9, getTalkSpeed(), '+', '-');
@@ -260,7 +260,7 @@ bool QuarnEngine::processOriginalGuiKey(const Common::KeyState &key, bool mainMe
 			charinc = next.ascii == '+' ? MAX(charinc - 1, 0) : MIN(charinc + 1, 9);
 			VAR(VAR_CHARINC) = charinc;
 			setTalkSpeed(9 - charinc);
-			ConfMan.setInt("original_gui_text_speed", 9 - charinc);
+			ConfMan.setInt(Settings::kOriginalGuiTextSpeed, 9 - charinc);
 			syncSoundSettings();
 			const Common::String text = getSliderString(2, charinc);
 			if (version == 4)
@@ -278,7 +278,7 @@ bool QuarnEngine::processOriginalGuiKey(const Common::KeyState &key, bool mainMe
 		const bool faster = key.ascii == '+' || key.ascii == '>';
 		const int speed = faster ? MAX(getTalkSpeed() - 1, 0) : MIN(getTalkSpeed() + 1, 9);
 		setTalkSpeed(speed);
-		ConfMan.setInt("original_gui_text_speed", speed);
+		ConfMan.setInt(Settings::kOriginalGuiTextSpeed, speed);
 		syncSoundSettings();
 		const int color = faster ? (version == 2 ? 14 : 7) : (version == 2 ? 4 : 2);
 		printMessageAndWait(getSliderString(2, 9 - speed).c_str(), color, 60, false);
@@ -415,9 +415,9 @@ bool QuarnEngine::processInterfaceSwitch(const Common::KeyState &key) {
 }
 
 void QuarnEngine::setTextStatusMode(int mode) {
-	ConfMan.setInt("original_gui_text_status", mode);
-	ConfMan.setBool("speech_mute", mode == 2);
-	ConfMan.setBool("subtitles", mode >= 1);
+	ConfMan.setInt(Settings::kOriginalGuiTextStatus, mode);
+	ConfMan.setBool(Settings::kSpeechMute, mode == 2);
+	ConfMan.setBool(Settings::kSubtitles, mode >= 1);
 }
 
 void QuarnEngine_v6::processKeyboard(const Common::KeyState &key) {
@@ -454,8 +454,8 @@ void QuarnEngine_v6::processKeyboard(const Common::KeyState &key) {
 	if (!isUsingOriginalGUI() && is(key, Common::KEYCODE_t, Common::KBD_CTRL)) {
 		SubtitleSettingsDialog dialog(this, _voiceMode);
 		_voiceMode = runDialog(dialog);
-		ConfMan.setBool("speech_mute", _voiceMode == 2);
-		ConfMan.setBool("subtitles", _voiceMode >= 1);
+		ConfMan.setBool(Settings::kSpeechMute, _voiceMode == 2);
+		ConfMan.setBool(Settings::kSubtitles, _voiceMode >= 1);
 		syncSoundSettings();
 		return;
 	}

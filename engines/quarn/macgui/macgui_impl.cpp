@@ -306,10 +306,10 @@ void MacGuiImpl::handleQuitRequest(bool toLauncher) {
 		events->resetReturnToLauncher();
 	}
 	// A value that is not a boolean warns and counts as absent.
-	if (ConfMan.hasKey("confirm_exit")) {
+	if (ConfMan.hasKey(Settings::kConfirmExit)) {
 		bool confirm = false;
-		if (!Common::parseBool(ConfMan.get("confirm_exit"), confirm))
-			warning("MacGui: \"confirm_exit\" is not a boolean: %s", ConfMan.get("confirm_exit").c_str());
+		if (!Common::parseBool(ConfMan.get(Settings::kConfirmExit), confirm))
+			warning("MacGui: \"confirm_exit\" is not a boolean: %s", ConfMan.get(Settings::kConfirmExit).c_str());
 		else if (confirm && !runQuitDialog())
 			return;
 	}
@@ -510,12 +510,12 @@ void MacGuiImpl::applySoundOptions(bool sound, bool music, int qualityGroup, int
 		_vm->_musicEngine->toggleMusic(music);
 		_vm->_musicEngine->toggleSoundEffects(sound);
 	}
-	ConfMan.setBool("music_mute", !music);
-	ConfMan.setBool("mute", !sound);
+	ConfMan.setBool(Settings::kMusicMute, !music);
+	ConfMan.setBool(Settings::kMute, !sound);
 	const int quality = CLIP(qualityGroup, 0, 2) * 3 + CLIP(qualityLevel, 0, 2) + 1;
 	if (_vm->_musicEngine)
 		_vm->_musicEngine->setQuality(quality);
-	ConfMan.setInt("mac_snd_quality", quality);
+	ConfMan.setInt(Settings::kMacSndQuality, quality);
 	_vm->syncSoundSettings();
 	ConfMan.flushToDisk();
 }

@@ -215,14 +215,14 @@ bool MacIndy3Gui::runOptionsDialog() {
 		const bool soundNow = sound->getValue() != 0, musicNow = music->getValue() != 0;
 		const int textSpeed = CLIP(speed ? speed->getValue() : (int)_vm->_defaultTextSpeed, 0, 9);
 		_vm->_defaultTextSpeed = (int16)textSpeed;
-		ConfMan.setInt("original_gui_text_speed", textSpeed);
+		ConfMan.setInt(Settings::kOriginalGuiTextSpeed, textSpeed);
 		_vm->setTalkSpeed(textSpeed);
 		if (_vm->_musicEngine) {
 			_vm->_musicEngine->toggleMusic(musicNow);
 			_vm->_musicEngine->toggleSoundEffects(soundNow);
 		}
-		ConfMan.setBool("music_mute", !musicNow);
-		ConfMan.setBool("mute", !soundNow);
+		ConfMan.setBool(Settings::kMusicMute, !musicNow);
+		ConfMan.setBool(Settings::kMute, !soundNow);
 		ConfMan.flushToDisk();
 		_vm->syncSoundSettings();
 		_vm->_snapScroll = scroll->getValue() == 0;

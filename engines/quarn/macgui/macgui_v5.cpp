@@ -109,8 +109,8 @@ bool MacV5Gui::handleMenu(int id, const Common::String &name) {
 		case 500:
 		case 501:
 		case 502:
-			ConfMan.setBool("subtitles", id != 500);
-			ConfMan.setBool("speech_mute", id == 501);
+			ConfMan.setBool(Settings::kSubtitles, id != 500);
+			ConfMan.setBool(Settings::kSpeechMute, id == 501);
 			ConfMan.flushToDisk();
 			_vm->syncSoundSettings();
 			return true;

@@ -297,23 +297,23 @@ bool MacV6Gui::handleMenu(int id, const Common::String &name) {
 			bits ^= id == 500 ? 2 : 1;
 			_vm->_soundEnabled = bits;
 			if (id == 500)
-				ConfMan.setBool("music_mute", !(bits & 2));
+				ConfMan.setBool(Settings::kMusicMute, !(bits & 2));
 			else
-				ConfMan.setBool("sfx_mute", !(bits & 1));
-			ConfMan.setBool("mute", bits == 0 && _vm->_voiceMode == 2);
+				ConfMan.setBool(Settings::kSfxMute, !(bits & 1));
+			ConfMan.setBool(Settings::kMute, bits == 0 && _vm->_voiceMode == 2);
 			break;
 		}
 		case 503:
-			ConfMan.setBool("subtitles", true);
-			ConfMan.setBool("speech_mute", true);
+			ConfMan.setBool(Settings::kSubtitles, true);
+			ConfMan.setBool(Settings::kSpeechMute, true);
 			break;
 		case 504:
-			ConfMan.setBool("subtitles", false);
-			ConfMan.setBool("speech_mute", false);
+			ConfMan.setBool(Settings::kSubtitles, false);
+			ConfMan.setBool(Settings::kSpeechMute, false);
 			break;
 		case 505:
-			ConfMan.setBool("subtitles", true);
-			ConfMan.setBool("speech_mute", false);
+			ConfMan.setBool(Settings::kSubtitles, true);
+			ConfMan.setBool(Settings::kSpeechMute, false);
 			break;
 		default:
 			break;
@@ -532,8 +532,8 @@ bool MacV6Gui::runOptionsDialog() {
 			_vm->setMenuTextSpeed(valueOf(kText));
 		if (voice) {
 			const int entry = voice->getValue();
-			ConfMan.setBool("subtitles", entry != 1);
-			ConfMan.setBool("speech_mute", entry == 0);
+			ConfMan.setBool(Settings::kSubtitles, entry != 1);
+			ConfMan.setBool(Settings::kSpeechMute, entry == 0);
 		}
 		ConfMan.flushToDisk();
 		_vm->syncSoundSettings();

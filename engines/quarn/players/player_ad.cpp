@@ -227,9 +227,9 @@ void Player_AD::writeRegister(int reg, int value) {
 }
 
 void Player_AD::setupVolume() {
-	_musicVolume = CLIP<int>(ConfMan.getInt("music_volume"), 0, 255);
-	_sfxVolume = CLIP<int>(ConfMan.getInt("sfx_volume"), 0, 255);
-	if (ConfMan.hasKey("mute") && ConfMan.getBool("mute"))
+	_musicVolume = CLIP<int>(ConfMan.getInt(Settings::kMusicVolume), 0, 255);
+	_sfxVolume = CLIP<int>(ConfMan.getInt(Settings::kSfxVolume), 0, 255);
+	if (ConfMan.getBool(Settings::kMute))
 		_musicVolume = _sfxVolume = 0;
 
 	for (const auto &ops : kOperatorOffsets) {

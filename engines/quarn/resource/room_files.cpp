@@ -253,7 +253,7 @@ void QuarnEngine::applyWorkaroundIfNeeded(ResType type, int idx) {
 	if (_game.id == GID_MONKEY && type == rtRoom && index == 25 && enhancementEnabled(0x80))
 		tryPatchMI1CannibalScript(data, (int)size);
 	if (_game.id == GID_ZAK && _game.platform == Common::kPlatformFMTowns && type == rtScript && index == 20 &&
-	    ConfMan.getBool("trim_fmtowns_to_200_pixels")) {
+	    ConfMan.getBool(Settings::kTrimFmtownsTo200Pixels)) {
 		int left = 5;
 		for (uint32 i = 0; i < size && left > 0; ++i) {
 			if (data[i] == 10) {

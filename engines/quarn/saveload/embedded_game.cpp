@@ -20,7 +20,7 @@ namespace {
 Common::String findEmbeddedTarget(const Common::Path &folder, bool remastered) {
 	const Common::ConfigManager::DomainMap &domains = ConfMan.getGameDomains();
 	for (Common::ConfigManager::DomainMap::const_iterator it = domains.begin(); it != domains.end(); ++it) {
-		const Common::Path path = ConfMan.getPath("path", it->_key);
+		const Common::Path path = ConfMan.getPath(Settings::kPath, it->_key);
 		if (path.empty())
 			continue;
 		if (path.matchPrefix(folder) && path.relativeTo(folder).normalize().toString('/').equalsIgnoreCase("maniac"))
@@ -34,10 +34,10 @@ Common::String findEmbeddedTarget(const Common::Path &folder, bool remastered) {
 } // namespace
 
 bool QuarnEngine_v6::startEmbeddedGame() {
-	const Common::Path folder = ConfMan.getPath("path");
+	const Common::Path folder = ConfMan.getPath(Settings::kPath);
 	Common::String target;
-	if (!_targetName.empty() && ConfMan.hasKey("easter_egg", _targetName))
-		target = ConfMan.get("easter_egg", _targetName);
+	if (!_targetName.empty() && ConfMan.hasKey(Settings::kEasterEgg, _targetName))
+		target = ConfMan.get(Settings::kEasterEgg, _targetName);
 	else if (!folder.empty())
 		target = findEmbeddedTarget(folder, (_game.features & GF_PAK_CONTAINER) != 0);
 

@@ -296,7 +296,7 @@ Common::SeekableReadStream *QuarnEngine_v60he::openSaveFileForReading(int slot, 
 	fileName = convertSavePath(_saveLoadFileName);
 	Common::SeekableReadStream *in = _saveFileMan ? _saveFileMan->openForLoading(fileName) : nullptr;
 	if (!in && _saveFileMan) {
-		const Common::String oldName = convertOldSavePath(_saveLoadFileName);
+		const Common::String oldName = ownOldSavePath(_saveLoadFileName);
 		if (!oldName.empty() && (in = _saveFileMan->openForLoading(oldName)) != nullptr)
 			fileName = oldName;
 	}
@@ -662,7 +662,7 @@ void QuarnEngine::rebuildAfterLoad() {
 	if (VAR_ROOM_FLAG != 0xFF)
 		VAR(VAR_ROOM_FLAG) = 1;
 	if (VAR_VOICE_MODE != 0xFF)
-		VAR(VAR_VOICE_MODE) = ConfMan.getBool("subtitles") ? 1 : 0;
+		VAR(VAR_VOICE_MODE) = ConfMan.getBool(Settings::kSubtitles) ? 1 : 0;
 }
 
 void QuarnEngine::requestSave(int slot, const Common::String &description) {
@@ -740,7 +740,7 @@ void QuarnEngine::handleSaveLoad() {
 
 // The file with its folder, then why it could not be written: a user must know where to look.
 Common::String QuarnEngine::saveFailureText(const Common::String &fileName) const {
-	const Common::Path folder = Common::FSNode(ConfMan.getPath("savepath")).getPath();
+	const Common::Path folder = Common::FSNode(ConfMan.getPath(Settings::kSavepath)).getPath();
 	Common::String text = folder.join(fileName).toString('/');
 	const Common::String reason = _saveFileMan ? _saveFileMan->getErrorDesc() : Common::String();
 	text += "\n\n";

@@ -585,7 +585,7 @@ void QuarnEngine::saveLoadResourcesAndVariables(Common::Serializer &s) {
 
 	if (loading && _game.id == GID_ZAK && _game.platform == Common::kPlatformFMTowns) {
 		const int slot = getVerbSlot(116, 0);
-		const bool trim = ConfMan.getBool("trim_fmtowns_to_200_pixels");
+		const bool trim = ConfMan.getBool(Settings::kTrimFmtownsTo200Pixels);
 		if (slot > 0)
 			_verbs[slot].curRect.top = trim ? 190 : 208;
 		if (trim && _numVariables > 111)

@@ -58,7 +58,8 @@ void QuarnEngine_v5::o5_isEqual() {
 				else if (a == 549 && b == 529)
 					b = 549;
 			} else if (_roomResource == 47 && slotNr == 218 && varWord == 0x4001 && a == b && (b == 7 || b == 13) &&
-			           readVar(0x824C) == 1 && !ConfMan.getBool("speech_mute") && _scriptEnd - _scriptPointer >= 7) {
+			           readVar(0x824C) == 1 && !ConfMan.getBool(Settings::kSpeechMute) &&
+			           _scriptEnd - _scriptPointer >= 7) {
 				// The bytes after this instruction's own jump word.
 				const byte *next = _scriptPointer + 2;
 				if (next[0] == 0x27 && next[1] == 0x01 && next[2] == 0x1D && !(next[3] == 0xFF && next[4] == 0x0A)) {

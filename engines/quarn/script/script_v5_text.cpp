@@ -213,8 +213,8 @@ void QuarnEngine_v5::loomCDSpeech() {
 		return;
 	}
 	int start = (int)(offset * 7.5 - 22500 - 150);
-	if (ConfMan.hasKey("loom_playback_adjustment")) {
-		start += ConfMan.getInt("loom_playback_adjustment") * 75 / 100;
+	if (ConfMan.hasKey(Settings::kLoomPlaybackAdjustment)) {
+		start += ConfMan.getInt(Settings::kLoomPlaybackAdjustment) * 75 / 100;
 		if (start < 0)
 			start = 0;
 	}

@@ -49,7 +49,7 @@ void QuarnEngine_v5::o5_verbOps() {
 				const int x = getVarOrDirectWord(0x80);
 				int y = getVarOrDirectWord(0x40);
 				if (_game.platform == Common::kPlatformFMTowns && _game.id == GID_ZAK && verb == 116 &&
-				    ConfMan.getBool("trim_fmtowns_to_200_pixels"))
+				    ConfMan.getBool(Settings::kTrimFmtownsTo200Pixels))
 					y -= 18;
 				vs.curRect.left = (int16)x;
 				vs.curRect.top = (int16)y;

@@ -329,15 +329,15 @@ int soundCardValue(const QuarnEngine &vm, int musicType) {
 			return 3;
 		case 0x4000:
 			if (g.id == GID_LOOM) {
-				if (!ConfMan.hasKey("mac_snd_quality"))
+				if (!ConfMan.hasKey(Settings::kMacSndQuality))
 					return 11;
-				const int q = ConfMan.getInt("mac_snd_quality");
+				const int q = ConfMan.getInt(Settings::kMacSndQuality);
 				return (q > 0 && q <= 3) ? 10 : 11;
 			}
 			if (g.id == GID_MONKEY)
 				return 0xFFFF;
 			if (g.id == GID_INDY3)
-				return ConfMan.getBoolOr("mac_v3_low_quality_music", false) ? 10 : 11;
+				return ConfMan.getBool(Settings::kMacV3LowQualityMusic) ? 10 : 11;
 			return g.version < 6 ? 4 : 0;
 		default:
 			if (g.platform == Common::kPlatformDOS &&
@@ -470,7 +470,7 @@ COLD_PATH void traceWrite(uint var, int value) {
 }
 
 COLD_PATH int subtitlesOffValue() {
-	return ConfMan.getBool("subtitles") ? 0 : 1;
+	return ConfMan.getBool(Settings::kSubtitles) ? 0 : 1;
 }
 
 COLD_PATH void watchWrite(const QuarnEngine &vm, uint var, int value) {
@@ -561,10 +561,10 @@ int QuarnEngine::settingsVarValue(uint var, int value) {
 	if (VAR_NOSUBTITLES != 0xFF && var == VAR_NOSUBTITLES) {
 		// Only 0 and 1 mean anything; any other value counts as subtitles off.
 		value = value ? 1 : 0;
-		ConfMan.setBool("subtitles", !value);
+		ConfMan.setBool(Settings::kSubtitles, !value);
 	}
 	if (VAR_CHARINC != 0xFF && var == VAR_CHARINC) {
-		if (_currentRoom == 0 && ConfMan.hasKey("talkspeed", _targetName)) {
+		if (_currentRoom == 0 && ConfMan.hasKey(Settings::kTalkspeed, _targetName)) {
 			value = 9 - getTalkSpeed();
 		} else if (value >= 0 && value <= 9) {
 			setTalkSpeed(9 - value);

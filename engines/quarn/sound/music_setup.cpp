@@ -153,7 +153,7 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path &macInstrument
 	// The game's device flags are the device choice's flags.
 	MidiDriver::DeviceHandle device = MidiDriver::detectDevice((int)midiFlags);
 	MusicType deviceType = MidiDriver::getMusicType(device);
-	_nativeMT32 = deviceType == MT_MT32 || ConfMan.getBool("native_mt32");
+	_nativeMT32 = deviceType == MT_MT32 || ConfMan.getBool(Settings::kNativeMt32);
 	int &musicType = _sound->_musicType;
 	musicType = musicTypeOfDevice(deviceType);
 	checkMidiDefects();
@@ -247,9 +247,10 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path &macInstrument
 
 void QuarnEngine::setupIMuse(uint32 midiFlags, uint32 device, int deviceType) {
 	const int musicType = _sound->_musicType;
-	const bool multiMidi = ConfMan.getBool("multi_midi") && musicType > (int)MDT_PCSPK && (midiFlags & MDT_ADLIB);
-	const bool enableGS =
-	    ConfMan.getBool("enable_gs") && deviceType != MT_MT32 && _game.id != GID_SAMNMAX && _game.id != GID_TENTACLE;
+	const bool multiMidi =
+	    ConfMan.getBool(Settings::kMultiMidi) && musicType > (int)MDT_PCSPK && (midiFlags & MDT_ADLIB);
+	const bool enableGS = ConfMan.getBool(Settings::kEnableGs) && deviceType != MT_MT32 && _game.id != GID_SAMNMAX &&
+	                      _game.id != GID_TENTACLE;
 	const bool towns = _game.platform == Common::kPlatformFMTowns;
 
 	IMuseDriverChoice native, adlib;
@@ -304,14 +305,14 @@ void QuarnEngine::setupIMuse(uint32 midiFlags, uint32 device, int deviceType) {
 		if (!towns || !towns->init())
 			error("QuarnEngine::setupMusic(): Failed to initialize FM-Towns audio driver");
 		_musicEngine = _townsPlayer = towns;
-	} else if (musicType == MDT_MACINTOSH && ConfMan.hasKey("mac_snd_quality")) {
-		_musicEngine->setQuality(ConfMan.getInt("mac_snd_quality"));
+	} else if (musicType == MDT_MACINTOSH && ConfMan.hasKey(Settings::kMacSndQuality)) {
+		_musicEngine->setQuality(ConfMan.getInt(Settings::kMacSndQuality));
 	}
 
 	_imuse->setSysexHandler(0x7D, _game.id == GID_SAMNMAX ? sysexHandlerSamnmax : sysexHandlerGeneric);
 	// Through the whole lookup: "--tempo" is a setting of this run only.
-	if (ConfMan.hasKey("tempo"))
-		_imuse->property(0, (uint32)ConfMan.getInt("tempo"));
+	if (ConfMan.hasKey(Settings::kTempo))
+		_imuse->property(0, (uint32)ConfMan.getInt(Settings::kTempo));
 	if (_game.heversion >= 60) {
 		_imuse->property(1, 1);
 		_imuse->property(2, 1);
@@ -319,12 +320,12 @@ void QuarnEngine::setupIMuse(uint32 midiFlags, uint32 device, int deviceType) {
 }
 
 void QuarnEngine::applyMacPlayerSettings(MusicEngine *player) {
-	if (ConfMan.getBool("mac_v3_low_quality_music"))
+	if (ConfMan.getBool(Settings::kMacV3LowQualityMusic))
 		player->setQuality(1);
-	else if (ConfMan.hasKey("mac_snd_quality"))
-		player->setQuality(ConfMan.getInt("mac_snd_quality"));
-	player->toggleMusic(!ConfMan.getBoolOr("music_mute", false));
-	player->toggleSoundEffects(!ConfMan.getBoolOr("mute", false));
+	else if (ConfMan.hasKey(Settings::kMacSndQuality))
+		player->setQuality(ConfMan.getInt(Settings::kMacSndQuality));
+	player->toggleMusic(!ConfMan.getBool(Settings::kMusicMute));
+	player->toggleSoundEffects(!ConfMan.getBool(Settings::kMute));
 }
 
 } // namespace Quarn

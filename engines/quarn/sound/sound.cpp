@@ -59,9 +59,9 @@ Sound::Sound(QuarnEngine *vm, Audio::Mixer *mixer, bool useReplacementAudioTrack
       _currentCDSound(_soundCD->_currentCDSound), _vm(vm), _mixer(mixer),
       _useReplacementAudioTracks(useReplacementAudioTracks) {
 	if (_soundSE) {
-		_useRemasteredAudio = ConfMan.getBool("use_remastered_audio");
+		_useRemasteredAudio = ConfMan.getBool(Settings::kUseRemasteredAudio);
 		if (vm->_game.id == GID_MONKEY || vm->_game.id == GID_MONKEY2)
-			_enableAmbienceSounds = ConfMan.getBool("enable_ambience_sounds");
+			_enableAmbienceSounds = ConfMan.getBool(Settings::kEnableAmbienceSounds);
 	}
 	_talkChannelHandle = new Audio::SoundHandle();
 	if (hasSpeechTimer() && g_system && g_system->getTimerManager())

@@ -24,18 +24,19 @@ void QuarnEngine::syncSoundSettings() {
 
 	// The remake's own mix, once for a target that has not had it.
 	if (_game.id == GID_DEMAKE && !_targetName.empty() &&
-	    (!ConfMan.hasKey("marlock_audio", _targetName) || ConfMan.getInt("marlock_audio", _targetName) <= 1)) {
-		ConfMan.setInt("music_volume", 192, _targetName);
-		ConfMan.setInt("speech_volume", 240, _targetName);
-		ConfMan.setInt("sfx_volume", 208, _targetName);
-		ConfMan.setInt("marlock_audio", 2, _targetName);
+	    (!ConfMan.hasKey(Settings::kMarlockAudio, _targetName) ||
+	     ConfMan.getInt(Settings::kMarlockAudio, _targetName) <= 1)) {
+		ConfMan.setInt(Settings::kMusicVolume, 192, _targetName);
+		ConfMan.setInt(Settings::kSpeechVolume, 240, _targetName);
+		ConfMan.setInt(Settings::kSfxVolume, 208, _targetName);
+		ConfMan.setInt(Settings::kMarlockAudio, 2, _targetName);
 		ConfMan.flushToDisk();
 	}
 
 	Engine::syncSoundSettings();
 
-	int music = ConfMan.getInt("music_volume");
-	int sfx = ConfMan.getInt("sfx_volume");
+	int music = ConfMan.getInt(Settings::kMusicVolume);
+	int sfx = ConfMan.getInt(Settings::kSfxVolume);
 	const bool soundOn = !isTrue("mute");
 
 	if (!_hasMacMenuBar) {
@@ -63,11 +64,11 @@ void QuarnEngine::syncSoundSettings() {
 		_musicEngine->setSfxVolume(sfx);
 	}
 
-	_voiceMode = ConfMan.getBool("speech_mute") ? 2 : ConfMan.getBool("subtitles") ? 1 : 0;
+	_voiceMode = ConfMan.getBool(Settings::kSpeechMute) ? 2 : ConfMan.getBool(Settings::kSubtitles) ? 1 : 0;
 	if (VAR_VOICE_MODE != 0xFF)
 		VAR(VAR_VOICE_MODE) = _voiceMode;
 
-	if (!_targetName.empty() && ConfMan.hasKey("talkspeed", _targetName)) {
+	if (!_targetName.empty() && ConfMan.hasKey(Settings::kTalkspeed, _targetName)) {
 		_defaultTextSpeed = (int16)getTalkSpeed();
 		if (VAR_CHARINC != 0xFF)
 			VAR(VAR_CHARINC) = 9 - _defaultTextSpeed;

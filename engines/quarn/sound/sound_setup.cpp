@@ -17,11 +17,11 @@ void QuarnEngine::createSoundFrontEnd() {
 }
 
 void QuarnEngine::setTalkSpeed(int talkspeed) {
-	ConfMan.setInt("talkspeed", (talkspeed * 255 + 4) / 9);
+	ConfMan.setInt(Settings::kTalkspeed, (talkspeed * 255 + 4) / 9);
 }
 
 int QuarnEngine::getTalkSpeed() const {
-	return (ConfMan.getInt("talkspeed") * 9 + 127) / 255;
+	return (ConfMan.getInt(Settings::kTalkspeed) * 9 + 127) / 255;
 }
 
 } // namespace Quarn

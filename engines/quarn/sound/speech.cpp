@@ -164,7 +164,7 @@ bool Sound::isMouthSyncOff(uint32 pos) {
 }
 
 void Sound::endOfTalk() {
-	if (ConfMan.getBool("subtitles") && _vm->_talkDelay > 0)
+	if (ConfMan.getBool(Settings::kSubtitles) && _vm->_talkDelay > 0)
 		return;
 	_vm->stopTalk();
 }

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #ifdef VANTREL_PROGRAM
 
@@ -43,11 +45,22 @@ protected:
 	}
 };
 
+// The end of room 1 and the boot script that loads it, shared by the HE 60 games here.
+const char kRoom1Boot[] = R"(  exit asm{ stopObjectCode }
+end
+script 1 asm{
+    pushByte 1
+    loadRoom
+    stopObjectCode
+}
+)";
+
 // The scores are written as a word, read back and written again beside them; the file is then
 // renamed. The game is saved by name with V103 = 7, V103 becomes 9 and the save is loaded: the
 // script goes on from the save with 7, which it writes out.
-const char kHE60Game[] =
-    R"(game id=puttputt gid=18 version=6 he=60 platform=windows features=xor pattern=puttputt method=kGenHEPc
+const std::string kHE60Game =
+    std::string(
+        R"(game id=puttputt gid=18 version=6 he=60 platform=windows features=xor pattern=puttputt method=kGenHEPc
 room 1
   entry asm{
       pushByte 2
@@ -84,14 +97,8 @@ room 1
       startScript
       stopObjectCode
   }
-  exit asm{ stopObjectCode }
-end
-script 1 asm{
-    pushByte 1
-    loadRoom
-    stopObjectCode
-}
-script 2 asm{
+)") +
+    kRoom1Boot + R"(script 2 asm{
     pushByte 7
     writeWordVar V103
     pushByte 1
@@ -144,6 +151,50 @@ TEST_F(HEProgram, ScoreFilesAndSavesByNameLiveInTheSaveFolder) {
 	savedFile(target + "-GAME.SAV", &saved);
 	EXPECT_TRUE(saved);
 	EXPECT_EQ(savedFile(target + "-LOADED.DAT"), "\x07") << "the value of the save";
+}
+
+// The save folder is shared by every target: the game's script names another game's saves by
+// their old-style names, and can neither remove, rename nor read them.
+const std::string kHE60Neighbour =
+    std::string(
+        R"(game id=puttputt gid=18 version=6 he=60 platform=windows features=xor pattern=puttputt method=kGenHEPc
+room 1
+  entry asm{
+      deleteFile "c:\\monkey.s01"
+      rename "c:\\tentacle.s02", "c:\\MINE.DAT"
+      pushByte 1
+      openFile "c:\\monkey.s01"
+      writeWordVar V100
+      pushByte 2
+      openFile "READ.DAT"
+      writeWordVar V101
+      pushWordVar V101
+      pushWordVar V100
+      pushWord -2
+      writeFile
+      pushWordVar V101
+      closeFile
+      deleteFile "NONE.DAT"
+      stopObjectCode
+  }
+)") +
+    kRoom1Boot;
+
+TEST_F(HEProgram, AnotherGamesSavesAreNotRemovedRenamedOrRead) {
+	const std::vector<std::string> targets = writeTextAndAdd(kHE60Neighbour);
+	ASSERT_FALSE(targets.empty());
+	const std::string target = targets.front();
+	const std::string saves = _root + "/data/vantrel/saves";
+	std::filesystem::create_directories(saves);
+	std::ofstream(saves + "/monkey.s01") << "monkey's";
+	std::ofstream(saves + "/tentacle.s02") << "tentacle's";
+	runToTheEnd({target});
+	EXPECT_EQ(savedFile("monkey.s01"), "monkey's");
+	EXPECT_EQ(savedFile("tentacle.s02"), "tentacle's");
+	bool renamed = true;
+	savedFile(target + "-MINE.DAT", &renamed);
+	EXPECT_FALSE(renamed);
+	EXPECT_EQ(savedFile(target + "-READ.DAT"), "\xff\xff") << "the other game's save did not open";
 }
 
 // HE 70's rooms take their images from a directory the index reader skips yet: the boot

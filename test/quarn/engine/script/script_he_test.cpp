@@ -15,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 using QuarnTest::pushes;
 using QuarnTest::runThenMarkV6;
@@ -450,6 +454,35 @@ TEST(HEFiles, DeleteAndRenameInTheSaveFolder) {
 	EXPECT_EQ(saves.get(a), "abcd") << "appended after the old contents";
 }
 
+// The save folder is shared: a script's old-style name reaches only this target's own saves.
+TEST(HEFiles, AnotherTargetsSavesAreNotDeletedRenamedOrRead) {
+	FileRig r;
+	QuarnTest::HarnessSaveFileManager &saves = r.rig.harness().saves();
+	const std::string target = r.vm().getTargetName().c_str();
+	saves.put("monkey.s01", "monkey's");
+	saves.put("tentacle.s02", "tentacle's");
+	saves.put("SCORES.DAT", "someone's");
+	EXPECT_EQ(r.run("deleteFile \"c:\\\\monkey.s01\""), "");
+	EXPECT_EQ(r.run("deleteFile \"*\\\\SCORES.DAT\""), "");
+	EXPECT_EQ(r.run("rename \"c:\\\\tentacle.s02\", \"c:\\\\MINE.DAT\""), "");
+	EXPECT_EQ(r.run("rename \"user\\\\SCORES.DAT\", \"c:\\\\MINE.DAT\""), "");
+	EXPECT_EQ(saves.get("monkey.s01"), "monkey's");
+	EXPECT_EQ(saves.get("tentacle.s02"), "tentacle's");
+	EXPECT_EQ(saves.get("SCORES.DAT"), "someone's");
+	EXPECT_FALSE(saves.has(r.vm().convertSavePath("MINE.DAT").c_str()));
+	for (const char *name : {"c:\\monkey.s01", "*\\tentacle.s02", "user\\SCORES.DAT"})
+		EXPECT_EQ(r.open(name, 1), -1) << name;
+
+	// This target's saves of older releases still load, and may be removed.
+	saves.put(target + ".sg1", "mine");
+	const int in = r.open("c:\\game.sg1", 1);
+	ASSERT_GE(in, 0);
+	EXPECT_EQ(r.value(pushes({in, -1}) + "readFile"), 'm');
+	EXPECT_EQ(r.run(pushes({in}) + "closeFile"), "");
+	EXPECT_EQ(r.run("deleteFile \"c:\\\\game.sg1\""), "");
+	EXPECT_FALSE(saves.has(target + ".sg1"));
+}
+
 TEST(HEFiles, TheFatherBearGamesNegateTheirSizes) {
 	const struct {
 		Common::Platform platform;
@@ -495,6 +528,45 @@ TEST(HE70Instructions, SettingsThroughReadAndWriteINI) {
 	EXPECT_EQ(ConfMan.get("savepath"), path);
 	EXPECT_TRUE(contains(r.rig.harness().warnings().back(), "\"path\" is not the game's to change"));
 	EXPECT_TRUE(contains(r.run("pushByte 3\nreadINI \"x\""), "o70_readINI: default type 3"));
+}
+
+// A script that points the program's paths (the log, screenshots, shaders, saves...) or its own
+// settings elsewhere leaves the configuration as it was; its own keys and its preferences are kept.
+TEST(HE70Instructions, AScriptCannotSetThePathsOrTheProgramsSettings) {
+	HERig r(70);
+	std::vector<std::string> refused;
+	for (uint i = 0; i < Common::Settings::kAllKeysCount; ++i)
+		if (!Common::Settings::kAllKeys[i]->gameMaySet)
+			refused.push_back(Common::Settings::kAllKeys[i]->name);
+	refused.push_back("keymap_global_UP");
+	refused.push_back("LogFile");
+	const Common::String target = r.rig.vm().getTargetName();
+	std::map<std::string, std::string> before;
+	std::map<std::string, bool> held;
+	std::string code;
+	for (const std::string &key : refused) {
+		before[key] = ConfMan.get(key.c_str()).c_str();
+		held[key] = ConfMan.hasKey(key.c_str(), target);
+		code += "pushByte 0\npushByte 2\nwriteINI s:\"" + key + "\", s:\"/tmp/outside/" + key + "\"\n";
+		code += "pushWord 77\npushByte 1\nwriteINI s:\"" + key + "\"\n";
+	}
+	const size_t warned = r.rig.harness().warnings().size();
+	EXPECT_EQ(r.run(code), "");
+	const std::vector<std::string> warnings = r.rig.harness().warnings();
+	ASSERT_EQ(warnings.size() - warned, 2 * refused.size());
+	for (const std::string &key : refused) {
+		EXPECT_EQ(ConfMan.get(key.c_str()).c_str(), before[key]) << key;
+		EXPECT_EQ(ConfMan.hasKey(key.c_str(), target), held[key]) << key;
+	}
+	for (const char *path : {"logfile", "screenshotpath", "shader", "controller_map_db", "browser_lastpath"})
+		EXPECT_NE(std::find(refused.begin(), refused.end(), path), refused.end()) << path;
+	EXPECT_TRUE(
+	    contains(warnings[warned], "o70_writeINI: the setting \"" + refused[0] + "\" is not the game's to change"));
+
+	EXPECT_EQ(r.run("pushByte 0\npushByte 1\nwriteINI s:\"subtitles\""), "");
+	EXPECT_FALSE(ConfMan.getBool(Settings::kSubtitles)) << "the game's own text preference";
+	EXPECT_EQ(r.run("pushWord 99\npushByte 1\nwriteINI s:\"music_volume\""), "");
+	EXPECT_EQ(ConfMan.getInt(Settings::kMusicVolume), 99);
 }
 
 TEST(HE70Instructions, SoundRequestsAreQueuedWithTheirParameters) {
