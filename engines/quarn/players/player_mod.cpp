@@ -54,9 +54,10 @@ Player_MOD::Player_MOD(Audio::Mixer *mixer)
 
 Player_MOD::~Player_MOD() {
 	// Not under our lock: the mixer holds its own while it reads us.
-	_mixer->stopHandle(_soundHandle);
-	for (ModChannel &ch : _channels)
-		delete ch.input;
+	stopThenFree(_mixer, _soundHandle, [&] {
+		for (ModChannel &ch : _channels)
+			delete ch.input;
+	});
 }
 
 Player_MOD::ModChannel *Player_MOD::find(int id) {

@@ -64,12 +64,13 @@ Player_NES::Player_NES(QuarnEngine *vm, Audio::Mixer *mixer)
 }
 
 Player_NES::~Player_NES() {
-	_mixer->stopHandle(_handle);
-	for (int &id : _held) {
-		if (id > 0)
-			_vm->_res->unlock(rtSound, (ResId)id);
-		id = 0;
-	}
+	stopThenFree(_mixer, _handle, [&] {
+		for (int &id : _held) {
+			if (id > 0)
+				_vm->_res->unlock(rtSound, (ResId)id);
+			id = 0;
+		}
+	});
 }
 
 void Player_NES::setMusicVolume(int vol) {
@@ -196,12 +197,12 @@ int Player_NES::getSoundStatus(int nr) const {
 	// Free slots carry -1, which is no sound.
 	if (nr == -1)
 		return 0;
-	bool playing = false;
-	{
-		Common::StackLock lock(_mixer->mutex());
+	const bool playing = readAudioState(_mixer, [&] {
+		bool any = false;
 		for (const NesSoundSlot &s : _slots)
-			playing = playing || s.id == nr;
-	}
+			any = any || s.id == nr;
+		return any;
+	});
 	// The front end asks every frame: a sound the audio thread ended lets go of its resource.
 	holdResources();
 	return playing ? 1 : 0;
