@@ -6,6 +6,7 @@
 #include "engines/quarn/resource/resource.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace Quarn {
@@ -94,12 +95,10 @@ bool Player_NES::lowerSlotBusy(int k) const {
 }
 
 void Player_NES::holdResources() const {
-	int ids[3];
-	{
-		Common::StackLock lock(_mixer->mutex());
-		for (int k = 0; k < 3; ++k)
-			ids[k] = _slots[k].id;
-	}
+	// The audio thread ends the slots' sounds.
+	const std::array<int, 3> ids = readAudioState(_mixer, [&] {
+		return std::array<int, 3>{_slots[0].id, _slots[1].id, _slots[2].id};
+	});
 	// The resource manager's lock comes before the mixer's: applied after it is let go.
 	for (int k = 0; k < 3; ++k) {
 		if (_held[k] == ids[k])
