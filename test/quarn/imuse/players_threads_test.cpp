@@ -461,13 +461,21 @@ TEST(QuarnPlayerThreads, TheAdLibMusicClockIsReadUnderTheMixersLock) {
 	mixing.join();
 }
 
+// A sequencer sound of header length h that sets the music clock of versions 1 and 2 (channel
+// 0's word 23) to 7 and, through its tempo word, starts version 3's clock, before its note.
+QuarnTest::Bytes clockSound(int h) {
+	QuarnTest::Bytes b = sequencerSound(h);
+	b.insert(b.begin() + h + 18, {0xFF, 46, 7, 0, 0xFF, 14, 1, 0});
+	return b;
+}
+
 // What the mixing thread writes, read while it runs: each player's clock, which its stream's
-// ticks move, and the status of the sound it plays.
+// ticks move from 0, and the status of the sound it plays.
 TEST(QuarnPlayerThreads, ThePlayersClocksAndStatusesAreReadWhileTheMixerPlays) {
 	const PlayerRow rows[] = {
-	    {"Player_V2", 2, QuarnTest::Harness::kTestGameIdByte, GF_OLD_BUNDLE, sequencerSound(4),
+	    {"Player_V2", 2, QuarnTest::Harness::kTestGameIdByte, GF_OLD_BUNDLE, clockSound(4),
 	     [](QuarnTest::SoundRig &r) { return new Player_V2(&r.vm, r.mixer(), true); }},
-	    {"Player_V2 version 3", 3, GID_INDY3, 0, sequencerSound(6),
+	    {"Player_V2 version 3", 3, GID_INDY3, 0, clockSound(6),
 	     [](QuarnTest::SoundRig &r) { return new Player_V2(&r.vm, r.mixer(), false); }},
 	    {"Player_V3A", 3, GID_LOOM, 0, {}, [](QuarnTest::SoundRig &r) { return new Player_V3A(&r.vm, r.mixer()); }},
 	};
@@ -480,10 +488,8 @@ TEST(QuarnPlayerThreads, ThePlayersClocksAndStatusesAreReadWhileTheMixerPlays) {
 		if (!row.sound.empty())
 			player->startSound(1);
 		MixingThread mixing(r.mixer());
-		for (int i = 0; i < kRounds; ++i) {
-			player->getMusicTimer();
+		while (player->getMusicTimer() == 0)
 			player->getSoundStatus(1);
-		}
 	}
 }
 
