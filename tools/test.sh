@@ -64,7 +64,7 @@ phase "thread-sanitizer build"
 	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^imuse$' -R 'ImuseThreads|PlayerThreads')
 (cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tools/tsan-suppressions.txt" \
 	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^quarn$' \
-	-R '^(TownsSoundProgram\.|QuarnAmigaSounds/AmigaSoundProgram\..*/(LoomV3|MonkeyV4)$|QuarnOldSounds/OldSoundProgram\..*/(Speaker|PCjr|ManiacV1|SpeakerIMuse)$)')
+	-R '^(TownsSoundProgram\.|QuarnAmigaSounds/AmigaSoundProgram\..*/(LoomV3|MonkeyV4) |QuarnOldSounds/OldSoundProgram\..*/(Speaker|PCjr|ManiacV1|SpeakerIMuse) )')
 (cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tools/tsan-suppressions.txt" \
 	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^macgui$' -R 'CaretThreads|MacMenuTest|MacMenuThreads' -E 'DeathTest')
 phase "thread-sanitizer tests"
