@@ -62,8 +62,10 @@ phase "thread-sanitizer build"
 	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^base$' -R '^(Teardown\.|ProgramTest\.AGameStartsOnTheDiskAudioDriver)')
 (cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tools/tsan-suppressions.txt" \
 	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^imuse$' -R 'ImuseThreads|PlayerThreads')
+# The program's runs compare their sound's lengths, which the sanitizer's slowness on a loaded
+# machine can stretch by a buffer: a few at a time.
 (cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tools/tsan-suppressions.txt" \
-	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^quarn$' \
+	ctest --output-on-failure -j 3 --timeout 600 -L '^quarn$' \
 	-R '^(TownsSoundProgram\.|QuarnAmigaSounds/AmigaSoundProgram\..*/(LoomV3|MonkeyV4) |QuarnOldSounds/OldSoundProgram\..*/(Speaker|PCjr|ManiacV1|SpeakerIMuse) )')
 (cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tools/tsan-suppressions.txt" \
 	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^macgui$' -R 'CaretThreads|MacMenuTest|MacMenuThreads' -E 'DeathTest')
