@@ -43,12 +43,16 @@ phase "repeated tests"
 # (strings, managers and mutexes in common; the mixer, queues and rate converter in audio;
 # the log, timers and mixer managers in backends; the on-screen message queue in graphics;
 # the run's end with sounds and timer procedures alive, and the real program starting on SDL's
-# disk audio driver, in base; the styled text's caret timer and the menus' scroll timer, in macgui).
+# disk audio driver, in base; the styled text's caret timer and the menus' scroll timer, in macgui;
+# and, in quarn, the real program playing the games whose players and drivers the audio thread
+# runs while the main thread reads their state or ends them: the FM-Towns Monkey Island games
+# ended by themselves, the Amiga Loom and Monkey Island, the PC speaker and PCjr games).
 # Death tests fork and are left to the run above; so are the tests on a real X server, whose
 # uninstrumented Mesa and X11 libraries ThreadSanitizer cannot see into.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_TSAN=ON \
 	-DCMAKE_CXX_FLAGS="-O1" "${debug_info[@]}" -DVANTREL_BENCH=OFF >/dev/null
-cmake --build build/tsan -j "$jobs" --target test_common test_audio test_backends test_graphics test_base test_quarn_imuse test_macgui
+cmake --build build/tsan -j "$jobs" --target test_common test_audio test_backends test_graphics test_base test_quarn_imuse test_macgui \
+	test_quarn
 phase "thread-sanitizer build"
 (cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tools/tsan-suppressions.txt" \
 	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^(common|audio|backends)$' -E 'DeathTest|Xvfb|OnX')
@@ -58,6 +62,11 @@ phase "thread-sanitizer build"
 	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^base$' -R '^(Teardown\.|ProgramTest\.AGameStartsOnTheDiskAudioDriver)')
 (cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tools/tsan-suppressions.txt" \
 	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^imuse$' -R 'ImuseThreads|PlayerThreads')
+# The program's runs compare their sound's lengths, which the sanitizer's slowness on a loaded
+# machine can stretch by a buffer: a few at a time.
+(cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tools/tsan-suppressions.txt" \
+	ctest --output-on-failure -j 3 --timeout 600 -L '^quarn$' \
+	-R '^(TownsSoundProgram\.|QuarnAmigaSounds/AmigaSoundProgram\..*/(LoomV3|MonkeyV4) |QuarnOldSounds/OldSoundProgram\..*/(Speaker|PCjr|ManiacV1|SpeakerIMuse) )')
 (cd build/tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tools/tsan-suppressions.txt" \
 	ctest --output-on-failure -j "$jobs" --timeout 600 -L '^macgui$' -R 'CaretThreads|MacMenuTest|MacMenuThreads' -E 'DeathTest')
 phase "thread-sanitizer tests"

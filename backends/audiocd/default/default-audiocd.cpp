@@ -67,6 +67,7 @@ bool DefaultAudioCDManager::playTrackStream(Audio::SeekableAudioStream *stream, 
 	Audio::AudioStream *looping = Audio::makeLoopingAudioStream(stream, start, end, (uint)loops);
 	if (!looping)
 		return false;
+	Common::StackLock lock(_mixer->mutex());
 	_streaming = true;
 	_mixer->playStream(soundType, &_soundHandle, looping, -1, (byte)_status.volume, (int8)_status.balance,
 	                   DisposeAfterUse::YES, permanent, false);
@@ -129,30 +130,39 @@ bool DefaultAudioCDManager::isPlaying() const {
 }
 
 void DefaultAudioCDManager::setVolume(byte volume) {
+	Common::StackLock lock(_mixer->mutex());
 	_status.volume = volume;
 	if (_streaming && isPlaying())
 		_mixer->setChannelVolume(_soundHandle, volume);
 }
 
 void DefaultAudioCDManager::setBalance(int8 balance) {
+	Common::StackLock lock(_mixer->mutex());
 	_status.balance = balance;
 	if (_streaming && isPlaying())
 		_mixer->setChannelBalance(_soundHandle, balance);
 }
 
 void DefaultAudioCDManager::stop() {
-	if (_streaming) {
-		_mixer->stopHandle(_soundHandle);
+	bool streaming;
+	{
+		Common::StackLock lock(_mixer->mutex());
+		streaming = _streaming;
 		_streaming = false;
 	}
+	// Outside the lock, as the mixer deletes a stopped stream outside its own.
+	if (streaming)
+		_mixer->stopHandle(_soundHandle);
 }
 
 void DefaultAudioCDManager::update() {
+	Common::StackLock lock(_mixer->mutex());
 	if (_streaming && !_mixer->isSoundHandleActive(_soundHandle))
 		_streaming = false;
 }
 
 AudioCDManager::TrackStatus DefaultAudioCDManager::getStatus() const {
+	Common::StackLock lock(_mixer->mutex());
 	TrackStatus status = _status;
 	status.playing = isPlaying();
 	return status;

@@ -41,6 +41,8 @@ protected:
 	bool playTrackStream(Audio::SeekableAudioStream *stream, int startFrame, int duration, int numLoops,
 	                     Audio::Mixer::SoundType soundType, bool permanent);
 
+	// The FM-Towns chip sets the volume and balance from its output levels as it renders, on the
+	// audio thread: these three change under the mixer's lock, and the status is read under it.
 	Audio::SoundHandle _soundHandle;
 	bool _streaming;
 	TrackStatus _status;

@@ -158,15 +158,16 @@ void Player_HE::stopAllSounds() {
 }
 
 int Player_HE::getSoundStatus(int sound) const {
-	Common::StackLock lock(_mutex);
-	if (!_parser || sound != _currentSound)
-		return 0;
-	return _parser->isPlaying() ? 1 : 0;
+	// The MIDI driver's timer plays the song, under the lock its callback takes.
+	return readAudioState(_mutex, [&] {
+		if (!_parser || sound != _currentSound)
+			return 0;
+		return _parser->isPlaying() ? 1 : 0;
+	});
 }
 
 int Player_HE::getMusicTimer() {
-	Common::StackLock lock(_mutex);
-	return _parser ? (int)_parser->getTick() : 0;
+	return readAudioState(_mutex, [&] { return _parser ? (int)_parser->getTick() : 0; });
 }
 
 void Player_HE::setMusicVolume(int vol) {

@@ -391,22 +391,21 @@ void IMuseInternal::stopAllSounds() {
 }
 
 int IMuseInternal::getSoundStatus(int sound) const {
-	Common::StackLock lock(_mutex);
-	return soundStatus(sound, true);
+	return readAudioState(_mutex, [&] { return soundStatus(sound, true); });
 }
 
 bool IMuseInternal::isSoundActive(int sound) const {
-	Common::StackLock lock(_mutex);
-	return soundStatus(sound, false) != 0;
+	return readAudioState(_mutex, [&] { return soundStatus(sound, false) != 0; });
 }
 
 int IMuseInternal::getMusicTimer() {
-	Common::StackLock lock(_mutex);
-	int best = 0;
-	for (Player &p : _players)
-		if (p.isActive())
-			best = MAX(best, p.getMusicTimer());
-	return best;
+	return readAudioState(_mutex, [&] {
+		int best = 0;
+		for (Player &p : _players)
+			if (p.isActive())
+				best = MAX(best, p.getMusicTimer());
+		return best;
+	});
 }
 
 void IMuseInternal::updateVolumes() {

@@ -381,15 +381,16 @@ Indy3MacSnd::Indy3MacSnd(QuarnEngine *vm, Audio::Mixer *mixer)
 }
 
 Indy3MacSnd::~Indy3MacSnd() {
-	_mixer->stopHandle(_soundHandle);
-	_macstr.reset();
-	if (_sdrv && _sfxChan)
-		_sdrv->disposeChannel(_sfxChan);
-	delete _mdrv;
-	_mdrv = nullptr;
-	_drivers.clear();
-	_sdrv.reset();
-	_musicChannels.clear();
+	stopThenFree(_mixer, _soundHandle, [&] {
+		_macstr.reset();
+		if (_sdrv && _sfxChan)
+			_sdrv->disposeChannel(_sfxChan);
+		delete _mdrv;
+		_mdrv = nullptr;
+		_drivers.clear();
+		_sdrv.reset();
+		_musicChannels.clear();
+	});
 }
 
 std::shared_ptr<Indy3MacSnd> Indy3MacSnd::open(QuarnEngine *vm, Audio::Mixer *mixer) {
@@ -484,8 +485,7 @@ void Indy3MacSnd::stopAllSounds() {
 }
 
 int Indy3MacSnd::getMusicTimer() {
-	Common::StackLock lock(_mixer->mutex());
-	return _songTimer;
+	return readAudioState(_mixer, [&] { return _songTimer; });
 }
 
 int Indy3MacSnd::getSoundStatus(int id) const {
@@ -493,8 +493,7 @@ int Indy3MacSnd::getSoundStatus(int id) const {
 		warning("Indy3MacSnd::getSoundStatus(): sound id '%d' out of range (0 - 85)", id);
 		return 0;
 	}
-	Common::StackLock lock(_mixer->mutex());
-	return _soundUsage[id];
+	return readAudioState(_mixer, [&] { return (int)_soundUsage[id]; });
 }
 
 void Indy3MacSnd::setQuality(int qual) {

@@ -12,6 +12,7 @@
 #include "engines/quarn/players/mac_audio_stream.h"
 #include "engines/quarn/players/mac_indy3_synth.h"
 #include "engines/quarn/players/mac_sound_driver.h"
+#include "engines/quarn/sound/audio_thread.h"
 
 #include <memory>
 #include <vector>
@@ -20,7 +21,7 @@ namespace Quarn {
 
 class QuarnEngine;
 
-class Indy3MacSnd : public VblTaskClientDriver {
+class Indy3MacSnd : public VblTaskClientDriver, protected AudioThreadUser {
 public:
 	enum { kNumSoundIds = 86, kNumMusicChannels = 8, kNumSongChannels = 4 };
 	enum { kQualityAuto = 0, kQualityLowest = 1, kQualityHighest = 9 };

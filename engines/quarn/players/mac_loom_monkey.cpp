@@ -330,11 +330,12 @@ LoomMonkeyMacSnd::LoomMonkeyMacSnd(QuarnEngine *vm, Audio::Mixer *mixer)
 }
 
 LoomMonkeyMacSnd::~LoomMonkeyMacSnd() {
-	_mixer->stopHandle(_soundHandle);
-	_macstr.reset();
-	disposeChannels();
-	_sdrv.reset();
-	_loader.reset();
+	stopThenFree(_mixer, _soundHandle, [&] {
+		_macstr.reset();
+		disposeChannels();
+		_sdrv.reset();
+		_loader.reset();
+	});
 }
 
 std::shared_ptr<LoomMonkeyMacSnd> LoomMonkeyMacSnd::open(QuarnEngine *vm, Audio::Mixer *mixer) {
@@ -439,8 +440,7 @@ void LoomMonkeyMacSnd::stopAllSounds() {
 }
 
 int LoomMonkeyMacSnd::getMusicTimer() {
-	Common::StackLock lock(_mixer->mutex());
-	return _songTimer;
+	return readAudioState(_mixer, [&] { return _songTimer; });
 }
 
 int LoomMonkeyMacSnd::getSoundStatus(int id) const {
@@ -448,8 +448,7 @@ int LoomMonkeyMacSnd::getSoundStatus(int id) const {
 		warning("LoomMonkeyMacSnd::getSoundStatus(): sound id '%d' out of range (1 - %d)", id, kNumSoundIds - 1);
 		return 0;
 	}
-	Common::StackLock lock(_mixer->mutex());
-	return id == (_statusOfResume ? _curSoundSaveVar : _curSound) ? 1 : 0;
+	return readAudioState(_mixer, [&] { return id == (_statusOfResume ? _curSoundSaveVar : _curSound) ? 1 : 0; });
 }
 
 void LoomMonkeyMacSnd::selectMode() {

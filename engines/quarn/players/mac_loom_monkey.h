@@ -11,6 +11,7 @@
 #include "common/serializer.h"
 #include "engines/quarn/players/mac_audio_stream.h"
 #include "engines/quarn/players/mac_sound_driver.h"
+#include "engines/quarn/sound/audio_thread.h"
 
 #include <memory>
 #include <vector>
@@ -117,7 +118,9 @@ private:
 	bool _blockSfx = false;
 };
 
-class LoomMonkeyMacSnd : public VblTaskClientDriver, public MacLowLevelPCMDriver::CallbackClient {
+class LoomMonkeyMacSnd : public VblTaskClientDriver,
+                         public MacLowLevelPCMDriver::CallbackClient,
+                         protected AudioThreadUser {
 public:
 	enum { kNumSoundIds = 200, kNumChannels = 5 };
 

@@ -168,25 +168,22 @@ void Player_AD::applyResourceHolds() {
 }
 
 int Player_AD::getSoundStatus(int sound) const {
-	// The audio thread ends sounds, so the answer is read under the lock.
-	Common::StackLock lock(_mutex);
 	if (sound == -1)
 		return 0;
-	if (sound == _soundPlaying)
-		return 1;
-	for (const SfxSlot &slot : _sfx) {
-		if (slot.resource == sound)
+	// The audio thread ends sounds.
+	return readAudioState(_mutex, [&] {
+		if (sound == _soundPlaying)
 			return 1;
-	}
-	return 0;
+		for (const SfxSlot &slot : _sfx) {
+			if (slot.resource == sound)
+				return 1;
+		}
+		return 0;
+	});
 }
 
 int Player_AD::getMusicTimer() {
-	int timer;
-	{
-		Common::StackLock lock(_mutex);
-		timer = _engineMusicTimer;
-	}
+	const int timer = readAudioState(_mutex, [&] { return _engineMusicTimer; });
 	// Read every frame, so a song the audio thread ended lets its resource go soon after.
 	applyResourceHolds();
 	return timer;

@@ -249,7 +249,7 @@ Player_AppleII::Player_AppleII(QuarnEngine *vm, Audio::Mixer *mixer)
 }
 
 Player_AppleII::~Player_AppleII() {
-	_mixer->stopHandle(_soundHandle);
+	stopThenFree(_mixer, _soundHandle);
 }
 
 void Player_AppleII::reset() {
@@ -338,8 +338,8 @@ void Player_AppleII::stopAllSounds() {
 }
 
 int Player_AppleII::getSoundStatus(int nr) const {
-	Common::StackLock lock(_mutex);
-	return nr == _soundNr ? 1 : 0;
+	// The stream ends the sound on the audio thread.
+	return readAudioState(_mixer, [&] { return nr == _soundNr ? 1 : 0; });
 }
 
 bool Player_AppleII::updateSound() {

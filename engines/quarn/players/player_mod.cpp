@@ -54,9 +54,10 @@ Player_MOD::Player_MOD(Audio::Mixer *mixer)
 
 Player_MOD::~Player_MOD() {
 	// Not under our lock: the mixer holds its own while it reads us.
-	_mixer->stopHandle(_soundHandle);
-	for (ModChannel &ch : _channels)
-		delete ch.input;
+	stopThenFree(_mixer, _soundHandle, [&] {
+		for (ModChannel &ch : _channels)
+			delete ch.input;
+	});
 }
 
 Player_MOD::ModChannel *Player_MOD::find(int id) {
@@ -166,26 +167,28 @@ void Player_MOD::clearUpdateCallback() {
 }
 
 bool Player_MOD::channelPlays(int id) {
-	Common::StackLock lock(_mutex);
-	return id != 0 && find(id);
+	return readAudioState(_mixer, [&] { return id != 0 && find(id); });
 }
 
 int Player_MOD::channelFreq(int id) {
-	Common::StackLock lock(_mutex);
-	const ModChannel *ch = id ? find(id) : nullptr;
-	return ch ? ch->freq : -1;
+	return readAudioState(_mixer, [&] {
+		const ModChannel *ch = id ? find(id) : nullptr;
+		return ch ? ch->freq : -1;
+	});
 }
 
 int Player_MOD::channelVol(int id) {
-	Common::StackLock lock(_mutex);
-	const ModChannel *ch = id ? find(id) : nullptr;
-	return ch ? ch->vol : -1;
+	return readAudioState(_mixer, [&] {
+		const ModChannel *ch = id ? find(id) : nullptr;
+		return ch ? ch->vol : -1;
+	});
 }
 
 int Player_MOD::channelPan(int id) {
-	Common::StackLock lock(_mutex);
-	const ModChannel *ch = id ? find(id) : nullptr;
-	return ch ? ch->pan : 0;
+	return readAudioState(_mixer, [&] {
+		const ModChannel *ch = id ? find(id) : nullptr;
+		return ch ? (int)ch->pan : 0;
+	});
 }
 
 int Player_MOD::readBuffer(int16 *buffer, const int numSamples) {

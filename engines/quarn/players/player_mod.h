@@ -9,10 +9,11 @@
 #include "audio/audiostream.h"
 #include "audio/mixer.h"
 #include "common/mutex.h"
+#include "engines/quarn/sound/audio_thread.h"
 
 namespace Quarn {
 
-class Player_MOD : public Audio::AudioStream {
+class Player_MOD : public Audio::AudioStream, protected AudioThreadUser {
 public:
 	enum { MOD_MAXCHANS = 24, kMaxFrequency = 31400 };
 	typedef void (*UpdateCallback)(void *param);
@@ -40,6 +41,8 @@ public:
 
 	// Held while the callback runs; the sounds the callback drives change under it too.
 	Common::Mutex &mutex() { return _mutex; }
+	// The mixer that plays it.
+	Audio::Mixer *mixer() const { return _mixer; }
 	// Whether a channel with this id plays, for tests.
 	bool channelPlays(int id);
 	int channelFreq(int id);

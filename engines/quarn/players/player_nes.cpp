@@ -6,6 +6,7 @@
 #include "engines/quarn/resource/resource.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace Quarn {
@@ -64,12 +65,13 @@ Player_NES::Player_NES(QuarnEngine *vm, Audio::Mixer *mixer)
 }
 
 Player_NES::~Player_NES() {
-	_mixer->stopHandle(_handle);
-	for (int &id : _held) {
-		if (id > 0)
-			_vm->_res->unlock(rtSound, (ResId)id);
-		id = 0;
-	}
+	stopThenFree(_mixer, _handle, [&] {
+		for (int &id : _held) {
+			if (id > 0)
+				_vm->_res->unlock(rtSound, (ResId)id);
+			id = 0;
+		}
+	});
 }
 
 void Player_NES::setMusicVolume(int vol) {
@@ -93,12 +95,10 @@ bool Player_NES::lowerSlotBusy(int k) const {
 }
 
 void Player_NES::holdResources() const {
-	int ids[3];
-	{
-		Common::StackLock lock(_mixer->mutex());
-		for (int k = 0; k < 3; ++k)
-			ids[k] = _slots[k].id;
-	}
+	// The audio thread ends the slots' sounds.
+	const std::array<int, 3> ids = readAudioState(_mixer, [&] {
+		return std::array<int, 3>{_slots[0].id, _slots[1].id, _slots[2].id};
+	});
 	// The resource manager's lock comes before the mixer's: applied after it is let go.
 	for (int k = 0; k < 3; ++k) {
 		if (_held[k] == ids[k])
@@ -196,12 +196,12 @@ int Player_NES::getSoundStatus(int nr) const {
 	// Free slots carry -1, which is no sound.
 	if (nr == -1)
 		return 0;
-	bool playing = false;
-	{
-		Common::StackLock lock(_mixer->mutex());
+	const bool playing = readAudioState(_mixer, [&] {
+		bool any = false;
 		for (const NesSoundSlot &s : _slots)
-			playing = playing || s.id == nr;
-	}
+			any = any || s.id == nr;
+		return any;
+	});
 	// The front end asks every frame: a sound the audio thread ended lets go of its resource.
 	holdResources();
 	return playing ? 1 : 0;

@@ -212,8 +212,7 @@ Player_PCE::Player_PCE(QuarnEngine *, Audio::Mixer *mixer) : _mixer(mixer), _sam
 }
 
 Player_PCE::~Player_PCE() {
-	_mixer->stopHandle(_soundHandle);
-	delete _psg;
+	stopThenFree(_mixer, _soundHandle, [&] { delete _psg; });
 }
 
 void Player_PCE::startSound(int sound) {
@@ -238,12 +237,14 @@ void Player_PCE::startSound(int sound) {
 }
 
 int Player_PCE::getSoundStatus(int) const {
-	Common::StackLock lock(_mutex);
-	for (const Channel &ch : _channels) {
-		if (ch.active)
-			return 1;
-	}
-	return 0;
+	// The stream's ticks end the channels on the audio thread.
+	return readAudioState(_mixer, [&] {
+		for (const Channel &ch : _channels) {
+			if (ch.active)
+				return 1;
+		}
+		return 0;
+	});
 }
 
 void Player_PCE::readStream(Channel &ch) {

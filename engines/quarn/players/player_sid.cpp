@@ -248,21 +248,24 @@ void Player_SID::stopAllSounds() {
 }
 
 int Player_SID::getSoundStatus(int sound) const {
-	Common::StackLock lock(_mutex);
-	if (sound == _songSound && _songPlaying)
-		return 1;
-	for (int c = 0; c < 4; ++c) {
-		if (sound != 0 && (_channels[c].pendingSound == sound || _channels[c].s.activeSound == sound))
+	// The chip's timer ends sounds on the audio thread.
+	return readAudioState(_mixer, [&] {
+		if (sound == _songSound && _songPlaying)
 			return 1;
-	}
-	return 0;
+		for (int c = 0; c < 4; ++c) {
+			if (sound != 0 && (_channels[c].pendingSound == sound || _channels[c].s.activeSound == sound))
+				return 1;
+		}
+		return 0;
+	});
 }
 
 int Player_SID::getMusicTimer() {
-	Common::StackLock lock(_mutex);
-	const int t = _musicTimer;
-	_musicTimer = 0;
-	return t;
+	return readAudioState(_mixer, [&] {
+		const int t = _musicTimer;
+		_musicTimer = 0;
+		return t;
+	});
 }
 
 void Player_SID::onTimer() {

@@ -19,7 +19,7 @@ const int kTicksPerSecond = 236;
 } // namespace
 
 Player_V2::Player_V2(QuarnEngine *vm, Audio::Mixer *mixer, bool pcjr, bool startStream)
-    : Player_V2Base(vm, pcjr), _mixer(mixer), _sampleRate((int)mixer->getOutputRate()) {
+    : Player_V2Base(vm, mixer, pcjr), _sampleRate((int)mixer->getOutputRate()) {
 	_freqStep = (int)(((int64)_sampleRate << 16) / (pcjr ? kPCjrClock : kSpeakerClock));
 	_decay = 0xA000;
 	for (int k = 0; ((int64)_sampleRate << k) < 30000; ++k)
@@ -82,9 +82,8 @@ void Player_V2::stopAllSounds() {
 }
 
 int Player_V2::getSoundStatus(int sound) const {
-	// The stream ends sounds on the audio thread, so the answer is read under the lock.
-	Common::StackLock lock(_mutex);
-	return sound && (_currentNr == sound || _nextNr == sound);
+	// The stream ends sounds on the audio thread.
+	return readAudioState(_mixer, [&] { return sound && (_currentNr == sound || _nextNr == sound); });
 }
 
 int Player_V2::readBuffer(int16 *buffer, const int numSamples) {

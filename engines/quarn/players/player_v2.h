@@ -41,7 +41,7 @@ protected:
 	void startStream();
 	// Not under the player's lock: the mixer holds its own while it reads the stream, and the
 	// read takes the player's. A derived player stops it in its own destructor.
-	void stopStream() { _mixer->stopHandle(_soundHandle); }
+	void stopStream() { stopThenFree(_mixer, _soundHandle); }
 
 	virtual void generateSpkSamples(int16 *data, uint len);
 	virtual void generatePCjrSamples(int16 *data, uint len);
@@ -54,7 +54,6 @@ protected:
 	// Moves the tick length to a new value (the version-1 player's changing rate).
 	void setTickLength(uint32 length) { _nextTickLength = length; }
 
-	Audio::Mixer *_mixer;
 	const int _sampleRate;
 	mutable Common::Mutex _mutex;
 

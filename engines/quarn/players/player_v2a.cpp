@@ -129,11 +129,13 @@ void Player_V2A::stopAllSounds() {
 }
 
 int Player_V2A::getSoundStatus(int sound) const {
-	Common::StackLock lock(_mod->mutex());
-	for (const Slot &slot : _slot)
-		if (sound && slot.id == sound)
-			return 1;
-	return 0;
+	// The sample stream's tick ends sounds on the audio thread.
+	return readAudioState(_mod->mixer(), [&] {
+		for (const Slot &slot : _slot)
+			if (sound && slot.id == sound)
+				return 1;
+		return 0;
+	});
 }
 
 } // namespace Quarn

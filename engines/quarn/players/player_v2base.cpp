@@ -409,8 +409,8 @@ const int8 *modulationValues() {
 
 } // namespace
 
-Player_V2Base::Player_V2Base(QuarnEngine *vm, bool pcjr)
-    : _isV3Game(vm->_game.version > 2), _vm(vm), _pcjr(pcjr),
+Player_V2Base::Player_V2Base(QuarnEngine *vm, Audio::Mixer *mixer, bool pcjr)
+    : _isV3Game(vm->_game.version > 2), _vm(vm), _mixer(mixer), _pcjr(pcjr),
       _headerLength((vm->_game.features & GF_OLD_BUNDLE) ? 4 : 6),
       _freqsTable(pcjr ? kPCjrFrequencies : kSpeakerFrequencies) {
 	memset(_channels, 0, sizeof(_channels));
@@ -418,7 +418,7 @@ Player_V2Base::Player_V2Base(QuarnEngine *vm, bool pcjr)
 }
 
 int Player_V2Base::getMusicTimer() {
-	return _isV3Game ? _musicTimer : _channels[0].w[kMusicTimerWord];
+	return readAudioState(_mixer, [&] { return musicTimerLocked(); });
 }
 
 void Player_V2Base::clearChannel(int channel) {

@@ -44,8 +44,10 @@ public:
 		uint16 w[kChannelWords];
 	};
 
-	Player_V2Base(QuarnEngine *vm, bool pcjr);
+	// mixer: the one whose thread runs the sequencer.
+	Player_V2Base(QuarnEngine *vm, Audio::Mixer *mixer, bool pcjr);
 
+	// The sequencer's clock, which its tick moves on the audio thread.
 	int getMusicTimer() override;
 
 	virtual void nextTick();
@@ -70,6 +72,9 @@ protected:
 	// follows.
 	void stopEffect(int sound);
 
+	// The clock of getMusicTimer, for a caller that holds the mixer's lock.
+	int musicTimerLocked() const { return _isV3Game ? _musicTimer : _channels[0].w[kMusicTimerWord]; }
+
 	void forgetCurrent() {
 		_currentNr = 0;
 		_currentData = nullptr;
@@ -83,6 +88,7 @@ protected:
 
 	const bool _isV3Game;
 	QuarnEngine *_vm;
+	Audio::Mixer *_mixer;
 	const bool _pcjr;
 	const int _headerLength;
 

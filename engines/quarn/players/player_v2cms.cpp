@@ -27,7 +27,7 @@ const byte kStartup[13][2] = {{0x1C, 2},  {0x00, 0}, {0x01, 0}, {0x02, 0}, {0x03
 
 } // namespace
 
-Player_V2CMS::Player_V2CMS(QuarnEngine *vm, CMS::CMS *chip) : Player_V2Base(vm, true) {
+Player_V2CMS::Player_V2CMS(QuarnEngine *vm, CMS::CMS *chip) : Player_V2Base(vm, vm->mixer(), true) {
 	memset(_instruments, 0, sizeof(_instruments));
 	memset(_voices, 0, sizeof(_voices));
 	memset(_shadow, 0, sizeof(_shadow));
@@ -119,14 +119,13 @@ void Player_V2CMS::stopAllSounds() {
 }
 
 int Player_V2CMS::getSoundStatus(int sound) const {
-	// Sounds end on the audio thread, so the answer is read under the lock.
-	Common::StackLock lock(_mutex);
-	return sound && (_currentNr == sound || _nextNr == sound || _musicNr == sound);
+	// Sounds end on the audio thread.
+	return readAudioState(_mixer,
+	                      [&] { return sound && (_currentNr == sound || _nextNr == sound || _musicNr == sound); });
 }
 
 int Player_V2CMS::getMusicTimer() {
-	Common::StackLock lock(_mutex);
-	return _musicData ? _cmsMusicTimer : Player_V2Base::getMusicTimer();
+	return readAudioState(_mixer, [&] { return _musicData ? _cmsMusicTimer : musicTimerLocked(); });
 }
 
 void Player_V2CMS::stopMusic() {

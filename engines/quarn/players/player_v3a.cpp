@@ -43,7 +43,7 @@ Player_V3A::Player_V3A(QuarnEngine *vm, Audio::Mixer *mixer)
 }
 
 Player_V3A::~Player_V3A() {
-	_mixer->stopHandle(_soundHandle);
+	stopThenFree(_mixer, _soundHandle);
 }
 
 bool Player_V3A::isLoom() const {
@@ -382,17 +382,19 @@ void Player_V3A::stopAllSounds() {
 int Player_V3A::getSoundStatus(int sound) const {
 	if (sound == -1)
 		return 0;
-	Common::StackLock lock(_mixer->mutex());
-	if (sound == _curSong)
-		return 1;
-	for (const VoiceRecord &v : _voices)
-		if (v.sound == sound)
+	return readAudioState(_mixer, [&] {
+		if (sound == _curSong)
 			return 1;
-	return 0;
+		for (const VoiceRecord &v : _voices)
+			if (v.sound == sound)
+				return 1;
+		return 0;
+	});
 }
 
 int Player_V3A::getMusicTimer() {
-	return _musicTimer / 30;
+	// The interrupt counts it on the audio thread.
+	return readAudioState(_mixer, [&] { return _musicTimer / 30; });
 }
 
 } // namespace Quarn

@@ -30,11 +30,12 @@ Player_V4A::Player_V4A(QuarnEngine *vm, Audio::Mixer *mixer)
 }
 
 Player_V4A::~Player_V4A() {
-	_mixer->stopHandle(_musicHandle);
-	_mixer->stopHandle(_sfxHandle);
-	// The effects player borrows the music player's data.
-	delete _tfmxSfx;
-	delete _tfmxMusic;
+	stopThenFree(_mixer, _musicHandle);
+	stopThenFree(_mixer, _sfxHandle, [&] {
+		// The effects player borrows the music player's data.
+		delete _tfmxSfx;
+		delete _tfmxMusic;
+	});
 }
 
 bool Player_V4A::init() {
@@ -101,8 +102,12 @@ void Player_V4A::startSound(int sound) {
 		debug(3, "player_v4a: play %d: song %i - %02X", sound, val, type);
 		if (type != 0x7F)
 			warning("player_v4a: Song has wrong type");
-		_tfmxMusic->doSong(val);
-		_signal = 2;
+		{
+			// The song's signals come from the audio thread.
+			Common::StackLock lock(_mixer->mutex());
+			_tfmxMusic->doSong(val);
+			_signal = 2;
+		}
 		if (!_mixer->isSoundHandleActive(_musicHandle))
 			_mixer->playStream(Audio::Mixer::kMusicSoundType, &_musicHandle, _tfmxMusic, -1,
 			                   Audio::Mixer::kMaxChannelVolume, 0, DisposeAfterUse::NO);
@@ -122,6 +127,7 @@ void Player_V4A::stopSound(int sound) {
 		else
 			_mixer->stopHandle(_musicHandle);
 		_musicLastSound = -1;
+		Common::StackLock lock(_mixer->mutex());
 		_signal = 0;
 	} else {
 		const int i = effectSlot(sound);
@@ -136,8 +142,11 @@ void Player_V4A::stopSound(int sound) {
 void Player_V4A::stopAllSounds() {
 	debug(5, "player_v4a: stopAllSounds");
 	if (_initState > 0) {
-		_tfmxMusic->stopSong(true);
-		_signal = 0;
+		{
+			Common::StackLock lock(_mixer->mutex());
+			_tfmxMusic->stopSong(true);
+			_signal = 0;
+		}
 		_musicId = 0;
 		_tfmxSfx->stopSong(true);
 		for (int &slot : _sfxSlots)
@@ -149,7 +158,8 @@ void Player_V4A::stopAllSounds() {
 }
 
 int Player_V4A::getSoundStatus(int sound) const {
-	return sound && sound == _musicId ? _signal : 0;
+	// The song's signal is set on the audio thread.
+	return sound && sound == _musicId ? readAudioState(_mixer, [&] { return (int)_signal; }) : 0;
 }
 
 int Player_V4A::getMusicTimer() {

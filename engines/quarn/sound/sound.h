@@ -11,6 +11,7 @@
 #include "common/serializer.h"
 #include "common/str.h"
 #include "common/types.h"
+#include "engines/quarn/sound/audio_thread.h"
 #include "engines/quarn/sound/sound_cd.h"
 #include "engines/quarn/sound/sound_se.h"
 
@@ -27,7 +28,8 @@ namespace Quarn {
 
 class QuarnEngine;
 
-class MusicEngine : public Common::Serializable {
+// A player reads what its audio thread writes, and ends its streams, through AudioThreadUser.
+class MusicEngine : public Common::Serializable, protected AudioThreadUser {
 public:
 	~MusicEngine() override {}
 	// The class it is, for tests that check which player a game gets.

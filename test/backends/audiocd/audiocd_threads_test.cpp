@@ -196,4 +196,30 @@ TEST_F(AudioCDThreads, StoppingUnderASlowDriveNeverHoldsUpTheAudioCallback) {
 	RecordProperty("longest_callback_us", (int)longestMicros);
 }
 
+// The FM-Towns chip hands its CD output levels to the manager as it renders, on the audio thread
+// with the mixer's lock held, while the main thread reads the status.
+TEST_F(AudioCDThreads, TheVolumeSetOnTheAudioThreadIsReadWithTheStatus) {
+	TestSupport::PulledMixer pulled;
+	DefaultAudioCDManager cd(&pulled.mixer);
+	// Relaxed: they order nothing, so only the manager's own locking keeps the two apart.
+	std::atomic<bool> reading{false}, set{false};
+	std::thread audio([&] {
+		while (!reading.load(std::memory_order_relaxed))
+			std::this_thread::yield();
+		for (int v = 0; v < 256; ++v) {
+			Common::StackLock lock(pulled.mixer.mutex());
+			cd.setVolume((byte)v);
+			cd.setBalance((int8)(v - 128));
+		}
+		set.store(true, std::memory_order_relaxed);
+	});
+	while (!set.load(std::memory_order_relaxed)) {
+		cd.getStatus();
+		reading.store(true, std::memory_order_relaxed);
+	}
+	audio.join();
+	EXPECT_EQ(cd.getStatus().volume, 255);
+	EXPECT_EQ(cd.getStatus().balance, 127);
+}
+
 } // namespace

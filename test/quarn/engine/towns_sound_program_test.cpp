@@ -19,10 +19,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -89,7 +91,9 @@ public:
 	bool ok() const { return !_root.empty(); }
 	const std::string &error() const { return _error; }
 
-	StartupTest::ChildResult run(const std::string &diskFile) const {
+	// watch, when given, is called with the program's process while it runs.
+	StartupTest::ChildResult run(const std::string &diskFile,
+	                             const std::function<void(pid_t)> &watch = std::function<void(pid_t)>()) const {
 		const std::vector<std::string> args = {"timeout",
 		                                       "150",
 		                                       VANTREL_PROGRAM,
@@ -99,7 +103,11 @@ public:
 		                                       "--platform=fmtowns",
 		                                       _id};
 		const std::vector<std::string> env = QuarnTest::runEnvironment(_root, "disk", diskFile);
-		return StartupTest::runInChild([&] { StartupTest::execProgram("/usr/bin/timeout", args, env); });
+		auto start = [&] { StartupTest::execProgram("/usr/bin/timeout", args, env); };
+		if (!watch)
+			return StartupTest::runInChild(start);
+		return StartupTest::runInChildWatched(
+		    start, [&](const std::string &, pid_t pid) { watch(pid); }, 100);
 	}
 	std::string out(const char *name) const { return _root + "/" + name; }
 
@@ -228,6 +236,25 @@ TEST(TownsSoundProgram, MonkeyIsland2sSongPlaysItsNotesAtTheirFNumbersPitches) {
 		EXPECT_NEAR(1200 * std::log2(pitches[0][i] / fNumberPitch(notes[i])), 0.0, 5.0) << pitches[0][i] << " Hz";
 		EXPECT_NEAR(1200 * std::log2(pitches[1][i] / pitches[0][i]), 0.0, 0.5) << "both runs at one pitch";
 	}
+}
+
+// Ended by SIGTERM while its song plays: the music engine closes and frees its FM-Towns driver
+// while the chip's timer runs it on the audio thread, and the program ends as the signal asks.
+TEST(TownsSoundProgram, MonkeyIsland2EndsOnASignalWhileItsSongPlays) {
+	TownsProgram program("monkey2", 12, adlSong(TestSupport::fixtureBytes("quarn/imuse/towns_song.mid")));
+	ASSERT_TRUE(program.ok()) << program.error();
+	const std::string file = program.out("signal.raw");
+	bool sent = false;
+	const StartupTest::ChildResult r = program.run(file, [&](pid_t pid) {
+		if (!sent && audibleBytes(fileBytes(file)) > 0) {
+			kill(pid, SIGTERM);
+			sent = true;
+		}
+	});
+	EXPECT_TRUE(sent) << "the song was heard\n" << r.out;
+	// Ended by the signal, not by timeout's kill.
+	EXPECT_EQ(r.status, 0) << r.out;
+	EXPECT_EQ(r.out.find("Sanitizer"), std::string::npos) << r.out;
 }
 
 void le16(std::string &b, size_t at, uint32_t v) {

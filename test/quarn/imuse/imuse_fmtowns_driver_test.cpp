@@ -83,10 +83,16 @@ TEST(IMuseTownsDriver, OpenAndClose) {
 	EXPECT_EQ(rig.drv.open(), 4);
 	EXPECT_EQ(rig.drv.getBaseTempo(), 10080u);
 	EXPECT_EQ(rig.drv.getPercussionChannel(), nullptr);
+	int ticks = 0;
+	rig.drv.setTimerCallback(&ticks, [](void *p) { ++*static_cast<int *>(p); });
 	const uint32 before = rig.h.system().getMillis();
 	rig.drv.close();
-	EXPECT_EQ(rig.h.system().getMillis() - before, 20u);
+	// No pause: the close holds the mixer's lock, which keeps the chip's timer out.
+	EXPECT_EQ(rig.h.system().getMillis() - before, 0u);
+	EXPECT_FALSE(rig.drv.isOpen());
 	EXPECT_EQ(rig.drv.allocateChannel(), nullptr);
+	rig.drv.timerCallback(1);
+	EXPECT_EQ(ticks, 0) << "the timer procedure went with the close";
 }
 
 TEST(IMuseTownsDriver, FrequencyWordsAndRegisterMapping) {

@@ -2,12 +2,14 @@
 // audio thread does: no deadlock between the mixer's lock and the players' own, and nothing
 // the mixer reads outlives its player. And the orders of the locks one at a time: a player
 // fetches its sound with neither lock held, the AdLib player lets go of a song the audio
-// thread ended without the resource lock, and its music clock is read under the mixer's.
+// thread ended without the resource lock, and its music clock is read under the mixer's, as
+// are the other players' clocks and statuses; the FM-Towns driver closes under the chip's timer.
 #include "audio/mixer.h"
 #include "common/debug-channels.h"
 #include "common/searchman.h"
 #include "common/textconsole.h"
 #include "engines/quarn/imuse/drivers/amiga.h"
+#include "engines/quarn/imuse/drivers/fmtowns.h"
 #include "engines/quarn/imuse/drivers/macintosh.h"
 #include "engines/quarn/imuse/drivers/pcspk.h"
 #include "engines/quarn/players/mac_indy3.h"
@@ -18,6 +20,7 @@
 #include "engines/quarn/players/player_v2.h"
 #include "engines/quarn/players/player_v2a.h"
 #include "engines/quarn/players/player_v2cms.h"
+#include "engines/quarn/players/player_v3a.h"
 #include "quarn/engine/players/amiga_ims.h"
 #include "quarn/engine/players/amiga_sound.h"
 #include "quarn/engine/players/sound_rig.h"
@@ -344,15 +347,18 @@ void mixWhileFetching(LogMessageType::Type, int, uint32 channel, const char *mes
 	g_probe.mixedMeanwhile = g_probe.round.wait_for(kNoDeadlock) == std::future_status::ready;
 }
 
+// A player made on a rig of its version, game and features, given sound 1.
+struct PlayerRow {
+	const char *name;
+	int version;
+	byte game;
+	uint32 features;
+	QuarnTest::Bytes sound;
+	std::function<MusicEngine *(QuarnTest::SoundRig &)> make;
+};
+
 TEST(QuarnPlayerThreads, APlayerFetchesItsSoundWithoutALockTheMixingThreadTakes) {
-	const struct {
-		const char *name;
-		int version;
-		byte game;
-		uint32 features;
-		QuarnTest::Bytes sound;
-		std::function<MusicEngine *(QuarnTest::SoundRig &)> make;
-	} rows[] = {
+	const PlayerRow rows[] = {
 	    {"Player_V2", 2, QuarnTest::Harness::kTestGameIdByte, GF_OLD_BUNDLE, sequencerSound(4),
 	     [](QuarnTest::SoundRig &r) { return new Player_V2(&r.vm, r.mixer(), true); }},
 	    {"Player_V1", 1, GID_MANIAC, GF_OLD_BUNDLE, kChunkSound,
@@ -453,6 +459,62 @@ TEST(QuarnPlayerThreads, TheAdLibMusicClockIsReadUnderTheMixersLock) {
 		std::this_thread::yield();
 	EXPECT_EQ(r.player.getMusicTimer(), 1);
 	mixing.join();
+}
+
+// A sequencer sound of header length h that sets the music clock of versions 1 and 2 (channel
+// 0's word 23) to 7 and, through its tempo word, starts version 3's clock, before its note.
+QuarnTest::Bytes clockSound(int h) {
+	QuarnTest::Bytes b = sequencerSound(h);
+	b.insert(b.begin() + h + 18, {0xFF, 46, 7, 0, 0xFF, 14, 1, 0});
+	return b;
+}
+
+// What the mixing thread writes, read while it runs: each player's clock, which its stream's
+// ticks move from 0, and the status of the sound it plays.
+TEST(QuarnPlayerThreads, ThePlayersClocksAndStatusesAreReadWhileTheMixerPlays) {
+	const PlayerRow rows[] = {
+	    {"Player_V2", 2, QuarnTest::Harness::kTestGameIdByte, GF_OLD_BUNDLE, clockSound(4),
+	     [](QuarnTest::SoundRig &r) { return new Player_V2(&r.vm, r.mixer(), true); }},
+	    {"Player_V2 version 3", 3, GID_INDY3, 0, clockSound(6),
+	     [](QuarnTest::SoundRig &r) { return new Player_V2(&r.vm, r.mixer(), false); }},
+	    {"Player_V3A", 3, GID_LOOM, 0, {}, [](QuarnTest::SoundRig &r) { return new Player_V3A(&r.vm, r.mixer()); }},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		QuarnTest::SoundRig r(row.version, row.game, row.features);
+		if (!row.sound.empty())
+			r.put(1, row.sound);
+		std::unique_ptr<MusicEngine> player(row.make(r));
+		if (!row.sound.empty())
+			player->startSound(1);
+		MixingThread mixing(r.mixer());
+		while (player->getMusicTimer() == 0)
+			player->getSoundStatus(1);
+	}
+}
+
+// The FM-Towns driver closed and freed while the chip's timer B runs it on the mixing thread:
+// each round waits for a tick after the main thread's last lock, so nothing but the close's
+// own lock keeps the callback and the close apart.
+TEST(QuarnPlayerThreads, TheFMTownsDriverClosesWhileTheChipsTimerRunsIt) {
+	QuarnTest::SoundRig r(5, GID_MONKEY2);
+	std::atomic<int> ticks{0};
+	MixingThread mixing(r.mixer());
+	for (int i = 0; i < 20; ++i) {
+		IMuseDriver_FMTowns driver(r.mixer());
+		ASSERT_EQ(driver.open(), 0);
+		driver.setTimerCallback(&ticks, [](void *p) { static_cast<std::atomic<int> *>(p)->fetch_add(1); });
+		{
+			// The sequencer drives it under the mixer's lock.
+			Common::StackLock lock(r.mixer()->mutex());
+			MidiChannel *c = driver.allocateChannel();
+			c->volume(100);
+			c->noteOn(60, 100);
+		}
+		const int before = ticks.load(std::memory_order_relaxed);
+		while (ticks.load(std::memory_order_relaxed) < before + 2)
+			std::this_thread::yield();
+	}
 }
 
 } // namespace

@@ -370,12 +370,13 @@ void IMuseDriver_Amiga::close() {
 	stopPlay();
 	_timerProc = nullptr;
 	_timerParam = nullptr;
-	_mixer->stopHandle(_handle);
-	// The chip and the voices forget the samples before they go.
-	for (SoundChannel_Amiga *v : _voices)
-		v->reset();
-	for (int p = 0; p < 128; ++p)
-		_bank[p].clear();
+	stopThenFree(_mixer, _handle, [&] {
+		// The chip and the voices forget the samples before they go.
+		for (SoundChannel_Amiga *v : _voices)
+			v->reset();
+		for (int p = 0; p < 128; ++p)
+			_bank[p].clear();
+	});
 	g_system->delayMillis(20);
 }
 

@@ -8,6 +8,7 @@
 #include "audio/mididrv.h"
 #include "audio/mixer.h"
 #include "audio/mods/paula.h"
+#include "engines/quarn/sound/audio_thread.h"
 
 #include <vector>
 
@@ -128,7 +129,7 @@ private:
 	const byte _number;
 };
 
-class IMuseDriver_Amiga : public MidiDriver, public Audio::Paula {
+class IMuseDriver_Amiga : public MidiDriver, public Audio::Paula, protected AudioThreadUser {
 public:
 	enum { kChannels = 24, kVoices = 4, kTick = 5500, kMaxBankFiles = 11 };
 

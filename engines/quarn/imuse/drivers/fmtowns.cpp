@@ -1,7 +1,6 @@
 #include "engines/quarn/imuse/drivers/fmtowns.h"
 
 #include "common/str.h"
-#include "common/system.h"
 #include "common/textconsole.h"
 
 #include <cstring>
@@ -438,7 +437,7 @@ void TownsMidiInputChannel::sysEx_customInstrument(uint32 type, const byte *inst
 
 // ---- driver ----
 
-IMuseDriver_FMTowns::IMuseDriver_FMTowns(Audio::Mixer *mixer) {
+IMuseDriver_FMTowns::IMuseDriver_FMTowns(Audio::Mixer *mixer) : _mixer(mixer) {
 	_intf = new TownsAudioInterface(mixer, this, true);
 	for (int i = 0; i < 24; ++i)
 		_inputChannels[i] = new TownsMidiInputChannel(this, (byte)(i < 9 ? i : i + 1));
@@ -448,6 +447,8 @@ IMuseDriver_FMTowns::IMuseDriver_FMTowns(Audio::Mixer *mixer) {
 
 IMuseDriver_FMTowns::~IMuseDriver_FMTowns() {
 	close();
+	// The handle's end takes the driver off the chip under the mixer's lock (or stops the chip's
+	// stream when no other player holds it): after it the audio thread no longer calls us.
 	delete _intf;
 	for (TownsMidiInputChannel *c : _inputChannels)
 		delete c;
@@ -470,6 +471,8 @@ int IMuseDriver_FMTowns::open() {
 	chipCommand(22, 255, 221); // timer B: 10080 microseconds
 	chipCommand(33, 8);        // the PCM channels are the effects'
 	_intf->setSoundEffectChanMask(-64);
+	// The chip may already be playing for the effects' player: its timer reads these.
+	Common::StackLock lock(_mixer->mutex());
 	_roundRobin = 0;
 	_isOpen = true;
 	return 0;
@@ -478,9 +481,18 @@ int IMuseDriver_FMTowns::open() {
 void IMuseDriver_FMTowns::close() {
 	if (!_isOpen)
 		return;
+	// The chip's stream plays on for the effects' player, so it is not stopped: its timer calls
+	// timerCallback on the audio thread with the mixer's lock held, and once this holds that lock
+	// no callback is running and none that follows does anything.
+	Common::StackLock lock(_mixer->mutex());
 	_isOpen = false;
 	setTimerCallback(nullptr, nullptr);
-	g_system->delayMillis(20);
+}
+
+void IMuseDriver_FMTowns::setTimerCallback(void *timerParam, Common::TimerManager::TimerProc timerProc) {
+	Common::StackLock lock(_mixer->mutex());
+	_timerParam = timerParam;
+	_timerProc = timerProc;
 }
 
 void IMuseDriver_FMTowns::send(uint32 b) {

@@ -123,10 +123,8 @@ public:
 	int open() override;
 	bool isOpen() const override { return _isOpen; }
 	void close() override;
-	void setTimerCallback(void *timerParam, Common::TimerManager::TimerProc timerProc) override {
-		_timerParam = timerParam;
-		_timerProc = timerProc;
-	}
+	// Under the mixer's lock: the chip's timer calls it on the audio thread.
+	void setTimerCallback(void *timerParam, Common::TimerManager::TimerProc timerProc) override;
 	uint32 getBaseTempo() override { return _baseTempo; }
 	MidiChannel *allocateChannel() override;
 	MidiChannel *getPercussionChannel() override { return nullptr; }
@@ -152,6 +150,7 @@ private:
 	byte nextRandom();
 	void warnTimePastTable(byte timeByte);
 
+	Audio::Mixer *_mixer;
 	TownsMidiInputChannel *_inputChannels[24];
 	TownsVoice *_voices[6];
 	Common::TimerManager::TimerProc _timerProc = nullptr;

@@ -111,7 +111,7 @@ void IMSMacSoundSystem::deinit() {
 	Common::StackLock lock(_mixer->mutex());
 	stop();
 	if (_soundHandleSet)
-		_mixer->stopHandle(_soundHandle);
+		stopThenFree(_mixer, _soundHandle);
 	_soundHandleSet = false;
 	_timerProc = nullptr;
 	_stream.reset();

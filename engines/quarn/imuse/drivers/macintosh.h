@@ -17,6 +17,7 @@
 #include "common/platform.h"
 #include "engines/quarn/players/mac_audio_stream.h"
 #include "engines/quarn/players/mac_sound_driver.h"
+#include "engines/quarn/sound/audio_thread.h"
 
 #include <memory>
 #include <vector>
@@ -72,7 +73,9 @@ struct DeviceChannel {
 	std::shared_ptr<MacSndResource> sample;
 };
 
-class IMSMacSoundSystem : public VblTaskClientDriver, public MacLowLevelPCMDriver::CallbackClient {
+class IMSMacSoundSystem : public VblTaskClientDriver,
+                          public MacLowLevelPCMDriver::CallbackClient,
+                          protected AudioThreadUser {
 public:
 	IMSMacSoundSystem(Audio::Mixer *mixer, byte version);
 	~IMSMacSoundSystem() override;

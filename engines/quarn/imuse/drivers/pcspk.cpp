@@ -227,12 +227,13 @@ void IMuseDriver_PCSpk::close() {
 	if (!_isOpen)
 		return;
 	_isOpen = false;
-	_mixer->stopHandle(_handle);
-	for (Channel *&c : _channels) {
-		delete c;
-		c = nullptr;
-	}
-	_activeChannel = _lastChannel = nullptr;
+	stopThenFree(_mixer, _handle, [&] {
+		for (Channel *&c : _channels) {
+			delete c;
+			c = nullptr;
+		}
+		_activeChannel = _lastChannel = nullptr;
+	});
 }
 
 void IMuseDriver_PCSpk::send(uint32 b) {

@@ -10,10 +10,11 @@
 #include "audio/mididrv.h"
 #include "audio/mixer.h"
 #include "audio/softsynth/pcspk.h"
+#include "engines/quarn/sound/audio_thread.h"
 
 namespace Quarn {
 
-class IMuseDriver_PCSpk : public MidiDriver, public Audio::AudioStream {
+class IMuseDriver_PCSpk : public MidiDriver, public Audio::AudioStream, protected AudioThreadUser {
 public:
 	explicit IMuseDriver_PCSpk(Audio::Mixer *mixer);
 	~IMuseDriver_PCSpk() override;
