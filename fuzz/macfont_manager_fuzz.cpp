@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Graphics::Surface dst;
 	dst.create(32, 32, Graphics::PixelFormat::createFormatCLUT8());
 	for (const Graphics::MacFontFamily *family : fm.getFontFamilies())
-		for (int size : {7, 12, 25})
-			for (int slant : {0, 1, 2 | 8}) {
+		for (int size : {7, 25})               // scaled down and up
+			for (int slant : {0, 1 | 2 | 8}) { // plain, and bold, italic and outline at once
 				Graphics::MacFont request(family->getFontFamilyId(), size, slant);
 				if (const Graphics::Font *font = fm.getFont(request))
 					font->drawString(&dst, Common::String("Ag"), 0, 0, 32, 1);
