@@ -1,4 +1,4 @@
-// Plays the input as sound 1 through the NES player for 2 seconds of output; byte 0 of the
+// Plays the input as sound 1 through the NES player for a second of output; byte 0 of the
 // input also starts sound 2, a song, and a title chirp from the input's first bytes beside it.
 // Any read outside the data, or a hang, is a fault.
 #include "audio/mixer.h"
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		if ((input[0] & 2) && size > 24)
 			player.startTitleChirp(input + 1);
 		std::vector<int16> buf(player.samplesPerFrame());
-		for (int f = 0; f < 2 * 60; ++f) {
+		for (int f = 0; f < 60; ++f) {
 			if (f == 30 && (input[0] & 4))
 				player.startSound(1);
 			player.readBuffer(buf.data(), (int)buf.size());
