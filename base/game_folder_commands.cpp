@@ -58,7 +58,11 @@ Common::String domainValue(const Common::ConfigManager::Domain &domain, const ch
 bool listFolder(const Common::FSNode &folder, Common::FSList &files) {
 	if (folder.getChildren(files, Common::FSNode::kListAll, true))
 		return true;
-	printf("Path %s does not exist or is not a directory.\n", folder.getPath().toString('/').c_str());
+	// A folder that is there but may not be listed is not a missing one.
+	if (folder.isDirectory())
+		printf("Path %s cannot be read.\n", folder.getPath().toString('/').c_str());
+	else
+		printf("Path %s does not exist or is not a directory.\n", folder.getPath().toString('/').c_str());
 	return false;
 }
 

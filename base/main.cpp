@@ -41,16 +41,19 @@
 namespace {
 
 // Without a target the launcher picks one; it leaves the chosen one as the active domain, none
-// for quitting. Without a window nothing can be picked.
-void launcherDialog() {
+// for quitting. Without a window nothing can be picked: after a failed game, whose error has
+// said why it could not run, the program just ends.
+void launcherDialog(bool afterFailure = false) {
 	GUI::GuiManager::setLaunched(true);
 	do {
 		if (Common::ConfigManager::Domain *transient = ConfMan.getDomain(Common::ConfigManager::kTransientDomain))
 			transient->clear();
 		if (!GUI::GuiManager::windowAvailable()) {
-			printf("No game was given and the launcher needs a window: start a game with %s TARGET\n",
-			       Base::programName());
-			fflush(stdout);
+			if (!afterFailure) {
+				printf("No game was given and the launcher needs a window: start a game with %s TARGET\n",
+				       Base::programName());
+				fflush(stdout);
+			}
 			return;
 		}
 		GUI::LauncherChooser chooser;
@@ -707,7 +710,7 @@ int vantrel_main(int argc, const char *const *argv) {
 
 		setupGraphics(system);
 		if (ConfMan.getActiveDomainName().empty())
-			launcherDialog();
+			launcherDialog(lastGameFailed);
 	}
 
 	teardown();

@@ -1,7 +1,7 @@
 // Drives the FM-Towns chip with any bytes: the first picks a Euphony song (the rest is the
-// track, played for a few seconds of mixing, with looping and part settings from its first
-// bytes) or a script of chip commands, whose data arguments point into the script with a
-// size taken from it.
+// track, played for a few seconds of its ticks with some mixing between, with looping and part
+// settings from its first bytes) or a script of chip commands, whose data arguments point into
+// the script with a size taken from it.
 #include "audio/mixer.h"
 #include "audio/softsynth/fmtowns_pc98/euphony.h"
 #include "audio/softsynth/fmtowns_pc98/towns_audio.h"
@@ -34,8 +34,13 @@ void playSong(Audio::MixerImpl &mixer, FuzzSupport::Script &script) {
 	std::unique_ptr<uint8[]> track(new uint8[script.size ? script.size : 1]);
 	std::copy(script.data, script.data + script.size, track.get());
 	player.startTrack(track.get(), (int)script.size, 0x33);
-	for (int i = 0; i < 24; ++i)
-		mix(mixer, 4096);
+	// A few seconds of the song's ticks, run straight from here: rendering the seconds they stand
+	// for is the synthesizer's work, which a short stretch of mixing after each burst reaches.
+	for (int i = 0; i < 24; ++i) {
+		for (int tick = 0; tick < 8; ++tick)
+			player.timerCallback(0);
+		mix(mixer, 96);
+	}
 	player.stop();
 }
 
@@ -80,14 +85,14 @@ void runCommands(Audio::MixerImpl &mixer, FuzzSupport::Script &script) {
 				chip.setSoundEffectChanMask(c);
 				break;
 			case 83:
-				mix(mixer, 512 + c % 4096);
+				mix(mixer, 64 + c % 512);
 				break;
 			default:
 				chip.callback(command, (a & 1) ? 0x40 | (b & 7) : b % 6, c & 0xFF, (c >> 8) & 0xFF);
 				break;
 		}
 	}
-	mix(mixer, 4096);
+	mix(mixer, 512);
 }
 
 } // namespace

@@ -103,6 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 			vm._res->_types[Quarn::rtCharset][(Quarn::ResId)i]._roomOffset = 0xFFFFFFFF;
 		vm._charset = new Quarn::CharsetRendererClassic(&vm);
 	}
+	// The test system keeps every line logged: kept across inputs they would grow without end.
+	rig->harness().system().clearLog();
 	if (!memcmp(input, "CJK", 3)) {
 		fuzzDoubleByteFont(*rig, input + 3, size - 3);
 		return 0;

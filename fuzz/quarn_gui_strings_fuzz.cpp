@@ -1,6 +1,7 @@
 // Any bytes as the game's menu strings and its colour table (string 21): every menu string
 // looked up, every message dialog text, the slider bars, the colour slots, and a banner shown
 // and taken away with a game string as its text must stay inside the strings and the screens.
+// Fatal errors of damaged strings are expected; any other way out is not.
 //
 // Input: a flags byte (bits 0-1: version 2, 3, 5 or 6; bit 2: German, bit 3: Sega CD), the
 // length of the colour table, the table, then the game strings 1 to 30 one after another, each
@@ -13,6 +14,31 @@
 
 #include <cstring>
 
+namespace {
+
+// Every place the strings are shown.
+void lookEverywhere(Quarn::QuarnEngine &vm) {
+	for (int slot = -2; slot < 40; ++slot)
+		vm.getBannerColor(slot);
+	for (int id = 0; id <= 62; ++id)
+		vm.getGUIString(id);
+	Quarn::InfoDialog dialog(&vm, Common::U32String());
+	for (int n = 0; n <= (vm._game.version >= 6 ? 39 : 46); ++n)
+		dialog.lookUpGuiMessage(n);
+	char bar[64];
+	for (int id : {2, 27, 28, 29})
+		for (int value : {-5, 0, 9, 127, 300})
+			vm.getSliderString(id, value, bar, sizeof(bar));
+
+	// A game string as a banner's text, with values it may or may not have conversions for.
+	char text[600];
+	Common::strlcpy(text, vm.getGUIString(14).c_str(), sizeof(text));
+	vm.showBannerAndPause(0, 0, text, {7, "name", Quarn::GuiTextArg::character('x')});
+	vm.clearBanner();
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	static QuarnTest::ScriptRig *rigs[4] = {};
 	static const int kVersions[4] = {2, 3, 5, 6};
@@ -23,7 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		rigs[which] = new QuarnTest::ScriptRig(kVersions[which]);
 		rigs[which]->vm()._res->allocResTypeData(Quarn::rtString, 0, 40, Quarn::kResModeDynamic);
 	}
-	Quarn::QuarnEngine &vm = rigs[which]->vm();
+	QuarnTest::ScriptRig &rig = *rigs[which];
+	Quarn::QuarnEngine &vm = rig.vm();
+	// The test system keeps every line logged: kept across inputs they would grow without end.
+	rig.harness().system().clearLog();
 	vm._language = input[0] & 4 ? Common::kLangGerman : Common::kLangEnglish;
 	vm._game.platform = input[0] & 8 ? Common::kPlatformSegaCD : Common::kPlatformDOS;
 	for (int n = 1; n < 40; ++n)
@@ -50,22 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 			vm._quarnVars[89 + n] = n;
 	}
 
-	for (int slot = -2; slot < 40; ++slot)
-		vm.getBannerColor(slot);
-	for (int id = 0; id <= 62; ++id)
-		vm.getGUIString(id);
-	Quarn::InfoDialog dialog(&vm, Common::U32String());
-	for (int n = 0; n <= (vm._game.version >= 6 ? 39 : 46); ++n)
-		dialog.lookUpGuiMessage(n);
-	char bar[64];
-	for (int id : {2, 27, 28, 29})
-		for (int value : {-5, 0, 9, 127, 300})
-			vm.getSliderString(id, value, bar, sizeof(bar));
-
-	// A game string as a banner's text, with values it may or may not have conversions for.
-	char text[600];
-	Common::strlcpy(text, vm.getGUIString(14).c_str(), sizeof(text));
-	vm.showBannerAndPause(0, 0, text, {7, "name", Quarn::GuiTextArg::character('x')});
-	vm.clearBanner();
+	rig.expectFatal([&] { lookEverywhere(vm); });
 	return 0;
 }

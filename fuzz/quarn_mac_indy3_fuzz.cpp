@@ -1,4 +1,4 @@
-// Plays the input through the Macintosh Indiana Jones for 2 seconds of output: byte 0 picks
+// Plays the input through the Macintosh Indiana Jones for four of its ticks: byte 0 picks
 // the quality (bit 0: the square wave) and whether the rest is a song (bit 1) or an effect. Any
 // read outside the data, or a hang, is a fault.
 #include "engines/quarn/players/mac_indy3.h"
@@ -18,9 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	std::shared_ptr<Quarn::Indy3MacSnd> snd = Quarn::Indy3MacSnd::open(&vm, run.mixer());
 	snd->setQuality((input[0] & 1) ? 1 : 9);
 	snd->startSound(id);
-	std::vector<int16> buffer(4410);
-	for (int i = 0; i < 20; ++i) {
+	// A tick computes the song up to 4,096 frames ahead, until the driver's queue is full: four
+	// ticks run straight from here, with a stretch of samples mixed after each, reach all of it;
+	// the seconds of samples the ticks would stand for are the stream's work again.
+	std::vector<int16> buffer(441);
+	for (int tick = 0; tick < 4; ++tick) {
 		Common::StackLock lock(run.mixer()->mutex());
+		snd->onVblTick();
 		snd->stream()->readBuffer(buffer.data(), (int)buffer.size());
 	}
 	snd->stopAllSounds();

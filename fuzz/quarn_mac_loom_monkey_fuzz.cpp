@@ -1,7 +1,7 @@
 // The Macintosh Loom and Monkey Island sound. Byte 0: bit 0 picks Monkey Island over Loom, bit 1
 // says the rest is the application's fork (read by the game's loader, whose notes are then
-// taken), else the rest is a sound resource that the engine parses, queues and plays for a
-// second over a fork of two instruments; bits 4 to 7 give the quality (0 to 9).
+// taken), else the rest is a sound resource that the engine parses, queues and plays for half
+// a second over a fork of two instruments; bits 4 to 7 give the quality (0 to 9).
 #include "common/endian.h"
 #include "common/searchman.h"
 #include "engines/quarn/players/mac_loom_monkey.h"
@@ -87,10 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		snd->setMusicVolume(255);
 		snd->setSfxVolume(255);
 		snd->startSound(1);
-		std::vector<int16> buffer(4410);
-		for (int i = 0; i < 10; ++i) {
+		// Half a second of the song's 60 Hz ticks run straight from here, and a stretch of
+		// samples mixed every sixth: a tenth of the samples the ticks stand for.
+		std::vector<int16> buffer(441);
+		for (int tick = 0; tick < 30; ++tick) {
 			Common::StackLock lock(run.mixer()->mutex());
-			snd->stream()->readBuffer(buffer.data(), (int)buffer.size());
+			snd->onVblTick();
+			if (tick % 6 == 0)
+				snd->stream()->readBuffer(buffer.data(), (int)buffer.size());
 		}
 		snd->stopAllSounds();
 	}

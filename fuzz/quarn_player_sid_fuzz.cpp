@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	FuzzSupport::PlayerInput run;
 	Quarn::QuarnEngine &vm = run.game(0, Quarn::GID_MANIAC, 0, input + 1, size - 1);
 	QuarnTest::TickedSid *chip = new QuarnTest::TickedSid();
+	chip->keepLog = false;
 	{
 		Quarn::Player_SID player(&vm, run.mixer(), chip);
 		player.startSound(1);
@@ -18,7 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 			if (t == 30 && (input[0] & 1))
 				player.startSound(1);
 			chip->tick();
-			chip->log.clear();
 		}
 		player.stopAllSounds();
 	}

@@ -46,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	}
 	QuarnTest::ScriptRig &rig = *rigs[layout];
 	Quarn::QuarnEngine &vm = rig.vm();
+	// The test system keeps every line logged: kept across inputs they would grow without end.
+	rig.harness().system().clearLog();
 	const std::vector<byte> block(input + 1, input + size);
 
 	// First as an inventory object, then as the room's object behind a few bytes of room.

@@ -18,9 +18,11 @@ const uint32 kCiaClock = 709379;
 const uint32 kPalDefaultCiaVal = 11822;
 const uint32 kNtscDefaultCiaVal = 14320;
 const uint32 kCiaBaseInterval = 1790456;
-// The commands one tick may run in a channel's macro, and in the patterns and track steps:
-// bad data must not loop on the audio thread.
-const int kCommandsPerTick = 1024;
+// The commands one tick may run in a channel's macro, and in the eight patterns and the track
+// steps together: bad data must not loop on the audio thread. A song's macros and patterns run
+// a few commands each before they wait; data that keeps hundreds going every tick is damaged,
+// and would cost more than its own playing time to render.
+const int kCommandsPerTick = 256;
 
 const uint16 kPeriods[64] = {1710, 1614, 1524, 1438, 1357, 1281, 1209, 1141, 1077, 1017, 960, 908, 856, 810, 764, 720,
                              680,  642,  606,  571,  539,  509,  480,  454,  428,  404,  381, 360, 340, 320, 303, 286,

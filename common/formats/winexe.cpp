@@ -29,6 +29,19 @@ String WinResourceID::toString() const {
 	return String();
 }
 
+uint WinResourceID_Hash::operator()(const WinResourceID &id) const {
+	if (id.getType() != WinResourceID::kIdTypeNumeric)
+		return hashIgnoreCase(id.getNameString().c_str());
+	// "0x%08x" of the number, as toString() writes it.
+	static const char kDigits[] = "0123456789abcdef";
+	char text[11] = {'0', 'x'};
+	const uint32 n = id.getNumericId();
+	for (int i = 0; i < 8; ++i)
+		text[2 + i] = kDigits[(n >> (28 - 4 * i)) & 15];
+	text[10] = 0;
+	return hashIgnoreCase(text);
+}
+
 WinResources::VersionRecord::VersionRecord() : fileFlagsMask(0), fileFlags(0), fileOS(0), fileType(0), fileSubtype(0) {
 	for (int i = 0; i < 4; ++i)
 		fileVersion[i] = productVersion[i] = 0;

@@ -45,7 +45,8 @@ private:
 };
 
 struct WinResourceID_Hash {
-	uint operator()(const WinResourceID &id) const { return hashIgnoreCase(id.toString().c_str()); }
+	// The hash of toString(), made without building the string.
+	uint operator()(const WinResourceID &id) const;
 };
 
 struct WinResourceID_EqualTo {

@@ -7,7 +7,8 @@
 
 namespace Common {
 
-PEResources::PEResources() : _exe(nullptr), _disposeFileHandle(DisposeAfterUse::YES), _entriesWalked(0) {}
+PEResources::PEResources()
+    : _exe(nullptr), _disposeFileHandle(DisposeAfterUse::YES), _entriesWalked(0), _entryLimit(0) {}
 
 PEResources::~PEResources() {
 	clear();
@@ -72,6 +73,12 @@ bool PEResources::loadFromEXE(SeekableReadStream *stream, DisposeAfterUse::Flag 
 	_visitedDirectories.clear();
 	_names.clear();
 	_entriesWalked = 0;
+	// The tables of a resource directory lie side by side in the section, 8 bytes an entry: more
+	// entries than the section's bytes can hold are tables read over and over.
+	const int64 fileSize = _exe->size();
+	const uint64 held =
+	    fileSize > (int64)resSection.offset ? MIN<uint64>(resSection.size, (uint64)fileSize - resSection.offset) : 0;
+	_entryLimit = (uint32)MIN<uint64>(kMaxDirectoryEntries, held / 8);
 	readResourceDirectoryLevel(resSection, resSection.offset, 0);
 	_visitedDirectories.clear();
 	_names.clear();
@@ -128,8 +135,8 @@ void PEResources::readResourceDirectoryLevel(const Section &section, uint32 offs
 		entryCount = room < 0 ? 0 : (uint32)(room / 8);
 
 	for (uint32 i = 0; i < entryCount; ++i) {
-		if (_entriesWalked >= kMaxDirectoryEntries) {
-			warning("PEResources: more than %u resource directory entries; the rest is skipped", kMaxDirectoryEntries);
+		if (_entriesWalked >= _entryLimit) {
+			warning("PEResources: more than %u resource directory entries; the rest is skipped", _entryLimit);
 			return;
 		}
 		++_entriesWalked;
@@ -162,8 +169,10 @@ void PEResources::readResourceDirectoryLevel(const Section &section, uint32 offs
 			Resource res;
 			res.size = _exe->readUint32LE();
 			res.offset = virtualAddress + section.offset - section.virtualAddress;
-			debug(4, "Found resource '%s' '%s' '%s' at %d of size %d", _curType.toString().c_str(),
-			      _curName.toString().c_str(), _curLang.toString().c_str(), (int)res.offset, (int)res.size);
+			// The names are made only for a line that is printed: a directory has thousands.
+			if (debugLevelEnabled(4))
+				debug(4, "Found resource '%s' '%s' '%s' at %d of size %d", _curType.toString().c_str(),
+				      _curName.toString().c_str(), _curLang.toString().c_str(), (int)res.offset, (int)res.size);
 			SharedPtr<NameMap> &names = _resources[_curType];
 			if (!names)
 				names.reset(new NameMap());

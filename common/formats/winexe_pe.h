@@ -34,7 +34,8 @@ public:
 	String loadString(uint32 stringID) override;
 	VersionRecord *readVersionInfo(SeekableReadStream *stream) override;
 
-	// The walk stops after this many directory entries in all.
+	// The walk stops after this many directory entries in all, or after as many as the section
+	// has room for.
 	static const uint32 kMaxDirectoryEntries = 65536;
 
 private:
@@ -67,6 +68,7 @@ private:
 	// Guards of one directory walk.
 	HashMap<uint32, bool> _visitedDirectories;
 	uint32 _entriesWalked;
+	uint32 _entryLimit; // kMaxDirectoryEntries, or fewer when the section holds fewer
 	// Many entries may share one name: each is read only once.
 	HashMap<uint32, String> _names;
 };

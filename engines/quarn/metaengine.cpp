@@ -226,9 +226,12 @@ Common::Error QuarnMetaEngine::chooseGame(DetectorResult &chosen) const {
 		return Common::kNoGameDataFoundError;
 
 	DetectorResultList candidates;
-	Quarn::detectGames(files, candidates, gameid.c_str(), *_table);
+	Quarn::DetectionNotes notes;
+	Quarn::detectGames(files, candidates, gameid.c_str(), *_table, &notes);
+	// A game whose files are there but cannot be read says so, not only that none was found.
 	if (candidates.empty())
-		return Common::kNoGameDataFoundError;
+		return notes.unusableFiles.empty() ? Common::Error(Common::kNoGameDataFoundError)
+		                                   : Common::Error(Common::kNoGameDataFoundError, notes.unusableFiles[0]);
 	narrowCandidates(candidates);
 
 	DetectorResult dr = candidates.front();

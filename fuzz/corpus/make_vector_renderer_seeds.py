@@ -36,6 +36,11 @@ for fmt in (0, 1, 3):
         for mode in (2, 3):
             seeds['tab-radius-width-%d-%d-%d' % (fmt, aa, mode)] = (head(fmt, aa, 20, 14) + fill_mode(mode) +
                                                                   tab(0, 0, 6, 6, 10, 2) + tab(0, 3, 9, 9, 10, 0))
+# A tab one pixel wide at the surface's right edge, with a shadow: its shadow and interior,
+# two pixels narrower than the tab, have no width.
+for fmt in (0, 1, 3):
+    for mode in (2, 3):
+        seeds['tab-width-1-%d-%d' % (fmt, mode)] = head(fmt, 0, 15, 4) + fill_mode(mode) + tab(14, 1, 1, 1, 1, 1)
 
 for name, data in seeds.items():
     with open(os.path.join(out, name), 'wb') as f:

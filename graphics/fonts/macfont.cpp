@@ -542,12 +542,13 @@ struct Scratch {
 	Surface s;
 	Scratch(int w, int h) { s.create((int16)w, (int16)h, PixelFormat::createFormatCLUT8()); }
 	~Scratch() { s.free(); }
+	// The pixels are addressed directly: scaling a font reads each glyph's pixels a dozen times.
 	byte get(int x, int y) const {
-		return (x < 0 || y < 0 || x >= s.w || y >= s.h) ? 0 : *(const byte *)s.getBasePtr(x, y);
+		return (x < 0 || y < 0 || x >= s.w || y >= s.h) ? 0 : ((const byte *)s.getPixels())[y * s.pitch + x];
 	}
 	void set(int x, int y, byte v) {
 		if (x >= 0 && y >= 0 && x < s.w && y < s.h)
-			*(byte *)s.getBasePtr(x, y) = v;
+			((byte *)s.getPixels())[y * s.pitch + x] = v;
 	}
 	void clear() {
 		for (int y = 0; y < s.h; ++y)

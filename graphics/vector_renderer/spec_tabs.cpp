@@ -51,11 +51,14 @@ void VectorRendererSpec<PixelType>::drawTab(int x, int y, int r, int w, int h, i
 			// The shadow passes move right by the accumulated intensity, up to offset + 1 pixels.
 			const int64 reach = MAX<int64>(((int64)s * 65536 + _shadowIntensity) / 65536, 0);
 			const PixelBox shadow{x, y, (int)(x + reach + w - 1), MAX(y + r, y + h + s - r + 1)};
+			// The shadow and interior are two pixels narrower than the tab; a tab one pixel
+			// wide has none.
+			const int inner = MAX(w - 2, 0);
 			if (needsClipping(box, shadow))
-				tabShadowClipped(x, y, w - 2, h, r, s, _shadowIntensity, flag);
+				tabShadowClipped(x, y, inner, h, r, s, _shadowIntensity, flag);
 			else
-				tabShadow(x, y, w - 2, h, r, s, _shadowIntensity, flag);
-			filled(w - 2, _bgColor, _fillMode);
+				tabShadow(x, y, inner, h, r, s, _shadowIntensity, flag);
+			filled(inner, _bgColor, _fillMode);
 			if (_strokeWidth != 0) {
 				// The outline's upper top lines rise above the tab; its base lines lie below it.
 				const int st = MAX(_strokeWidth, 0);

@@ -123,7 +123,8 @@ TEST_F(MainTest, FailedStartsShowTheirErrorAndGoBackToTheLauncher) {
 		EXPECT_THAT(r.out, HasSubstr("\nUser picked target 't'"));
 		EXPECT_THAT(r.out, HasSubstr(row.warning));
 		EXPECT_THAT(r.out, HasSubstr(row.dialog));
-		EXPECT_THAT(r.out, HasSubstr("No game was given and the launcher needs a window")) << row.config;
+		// A game was given: the error's line is the last word, not the launcher's.
+		EXPECT_THAT(r.out, Not(HasSubstr("launcher needs a window"))) << row.config;
 		EXPECT_THAT(r.out, Not(HasSubstr("[run")));
 	}
 }
@@ -176,7 +177,7 @@ TEST_F(MainTest, AGameThatCannotReturnToTheLauncherEndsTheProgram) {
 	EXPECT_EQ(r.status, 1);
 	EXPECT_THAT(r.out, HasSubstr("[run first:-1]\n"));
 	EXPECT_THAT(r.out, HasSubstr("Error running game: "));
-	EXPECT_THAT(r.out, HasSubstr("launcher needs a window"));
+	EXPECT_THAT(r.out, Not(HasSubstr("launcher needs a window")));
 }
 
 TEST_F(MainTest, WithoutATargetOneLineSaysTheLauncherIsMissing) {

@@ -4,6 +4,7 @@
 
 #include "test/base/startup_support.h"
 #include "test/support/outside_tool.h"
+#include "test/support/unprivileged.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -165,7 +166,7 @@ TEST_F(ProgramTest, AnAdventureTargetWithoutItsDataSaysSoAndTheProgramEnds) {
 	EXPECT_EQ(r.status, 1);
 	EXPECT_THAT(r.out, HasSubstr("User picked target 'monkey' (engine ID 'quarn', game ID 'monkey')...\n"));
 	EXPECT_THAT(r.out, HasSubstr("Error running game: Game data not found"));
-	EXPECT_THAT(r.out, HasSubstr("No game was given and the launcher needs a window"));
+	EXPECT_THAT(r.out, testing::Not(HasSubstr("launcher needs a window")));
 	EXPECT_THAT(readConfig(), HasSubstr("lastselectedgame=monkey"));
 }
 
@@ -312,6 +313,39 @@ TEST_F(ProgramTest, ABadConfigurationFileIsLeftAloneWithoutAConsole) {
 	EXPECT_EQ(r.status, 1);
 	EXPECT_THAT(r.out, HasSubstr("Bad config file format. overwrite?"));
 	EXPECT_EQ(readConfig(), bad);
+}
+
+TEST_F(ProgramTest, AGameWhoseFilesCannotBeReadSaysWhyAndTheProgramEnds) {
+	// A ROM of the NES release's name that is no ROM the program knows.
+	std::ofstream(_root + "/game/Maniac Mansion (U).prg", std::ios::binary) << std::string(4000, 'x');
+	StartupTest::ChildResult r = program({"--path=" + _root + "/game", "maniac"});
+	EXPECT_EQ(r.status, 1);
+	EXPECT_THAT(r.out, HasSubstr("Error running game: Game data not found (the NES ROM image '" + _root +
+	                             "/game/Maniac Mansion (U).prg' cannot be read)\n"));
+	EXPECT_THAT(r.out, testing::Not(HasSubstr("launcher needs a window")));
+}
+
+TEST_F(ProgramTest, DetectingATreeSaysWhichFolderCannotBeRead) {
+	const std::string tree = _root + "/game/tree";
+	ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
+	ASSERT_EQ(mkdir((tree + "/locked").c_str(), 0), 0);
+	// Everything but the locked folder is the unprivileged user's to read and write.
+	ASSERT_EQ(
+	    system(("chmod -R a+rwX '" + _root + "/home' '" + _root + "/config' '" + _root + "/data' '" + _root + "/cache'")
+	               .c_str()),
+	    0);
+	TestSupport::openToEveryone(_root);
+	TestSupport::openToEveryone(_root + "/game");
+	TestSupport::openToEveryone(tree);
+	const bool ran = TestSupport::runUnprivileged([&] {
+		StartupTest::ChildResult r = program({"--detect", "--recursive", "--path=" + tree}, false);
+		EXPECT_EQ(r.status, 0);
+		EXPECT_EQ(r.out, "Path " + tree + "/locked cannot be read.\nWARNING: Vantrel could not find any game in " +
+		                     tree + "\n");
+	});
+	chmod((tree + "/locked").c_str(), 0755);
+	if (!ran)
+		GTEST_SKIP() << "cannot drop root here";
 }
 
 } // namespace

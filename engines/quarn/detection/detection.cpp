@@ -334,50 +334,42 @@ Common::SeekableReadStream *openROMIndex(const DetectorDesc &d, bool &refused) {
 	return index;
 }
 
+// A file that cannot take part in detection: warned about once, and its reason kept for a
+// start that finds no game to say why.
+bool skipFile(DetectionState &st, DetectorDesc &d, const Common::String &reason) {
+	warning("QUARN detector: %s, skipped", reason.c_str());
+	if (st.notes)
+		st.notes->unusableFiles.push_back(reason);
+	d.unusable = true;
+	return false;
+}
+
 // Hashes the detection file once; true when it can take part in detection at all.
 bool checksumStep(DetectionState &st, const PatternEntry &gfp, const Common::String &file, DetectorDesc &d,
                   DetectorResult &dr, Common::Platform &plat, bool rebelMac) {
 	const Common::String path = d.node.getPath().toString('/');
-	if (!isPlainFile(d.node)) {
-		warning("QUARN detector: '%s' is not a regular file, skipped", path.c_str());
-		d.unusable = true;
-		return false;
-	}
+	if (!isPlainFile(d.node))
+		return skipFile(st, d, Common::String::format("'%s' is not a regular file", path.c_str()));
 	const bool diskImage = endsWithIgnoreCase(file, ".d64") || endsWithIgnoreCase(file, ".dsk");
 	const bool rom = endsWithIgnoreCase(file, ".prg");
 	bool refused = false;
 	Common::ScopedPtr<Common::SeekableReadStream> stream(rom         ? openROMIndex(d, refused)
 	                                                     : diskImage ? openDiskImageIndex(gfp, d)
 	                                                                 : d.node.createReadStream());
-	if (rom && refused) {
-		warning("QUARN detector: the NES ROM image '%s' cannot be read, skipped", path.c_str());
-		d.unusable = true;
-		return false;
-	}
+	if (rom && refused)
+		return skipFile(st, d, Common::String::format("the NES ROM image '%s' cannot be read", path.c_str()));
 	// A known ROM without tables is offered by its name alone.
 	if (rom && !stream)
 		return true;
-	if (!stream && diskImage) {
-		warning("QUARN detector: the disk images of '%s' cannot be read, skipped", path.c_str());
-		d.unusable = true;
-		return false;
-	}
-	if (!stream) {
-		warning("QUARN detector: cannot read '%s', skipped", path.c_str());
-		d.unusable = true;
-		return false;
-	}
-	if (stream->size() <= 0) {
-		warning("QUARN detector: '%s' is empty, skipped", path.c_str());
-		d.unusable = true;
-		return false;
-	}
+	if (!stream && diskImage)
+		return skipFile(st, d, Common::String::format("the disk images of '%s' cannot be read", path.c_str()));
+	if (!stream)
+		return skipFile(st, d, Common::String::format("cannot read '%s'", path.c_str()));
+	if (stream->size() <= 0)
+		return skipFile(st, d, Common::String::format("'%s' is empty", path.c_str()));
 	Common::String md5 = Common::computeStreamMD5AsString(*stream, kMD5Bytes);
-	if (md5.empty() || stream->err()) {
-		warning("QUARN detector: reading '%s' failed, skipped", path.c_str());
-		d.unusable = true;
-		return false;
-	}
+	if (md5.empty() || stream->err())
+		return skipFile(st, d, Common::String::format("reading '%s' failed", path.c_str()));
 	int64 size = stream->size();
 	d.md5 = md5;
 	d.md5Entry = st.table.find(md5.c_str());

@@ -19,6 +19,8 @@ typedef Common::List<DetectorResult> DetectorResultList;
 struct DetectionNotes {
 	// Translated texts of releases known to be damaged (shown by the caller, never a dialog).
 	Common::StringArray damagedReleases;
+	// Why each file a release would be detected by could not be read (untranslated).
+	Common::StringArray unusableFiles;
 };
 
 // The candidates of the folder's files in table order; with gameid only its pattern rows.

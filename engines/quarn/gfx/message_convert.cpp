@@ -101,6 +101,8 @@ int QuarnEngine::convertMessageToString(const byte *msg, byte *dst, int dstSize)
 }
 
 int QuarnEngine::convertMessageCut(const byte *msg, byte *dst, int dstSize) {
+	// Only the engine's banners convert this way; no instruction's operands follow their texts
+	// (readVar reads no index word meanwhile).
 	_messageCutWhenFull = true;
 	_messageFull = false;
 	const int n = convertMessage(msg, dst, dstSize, 0);

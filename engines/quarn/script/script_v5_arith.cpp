@@ -209,6 +209,15 @@ void QuarnEngine_v5::o5_expression() {
 	const int resultVar = _resultVarNumber;
 	const byte slot = _currentScript;
 	while ((_opcode = fetchScriptByte()) != 0xFF) {
+		// Each element counts as an instruction of its own: a nested jump can lead back into
+		// the list, and one count for a pass would let a long list repeat thousands of times
+		// between two quit checks. When the program is to end, the whole expression waits for
+		// a turn that never comes.
+		if (!countInstruction()) {
+			_scriptPointer = _scriptBase + afterOpcode - 1;
+			yieldTurn();
+			return;
+		}
 		switch (_opcode & 0x1F) {
 			case 1:
 				push(getVarOrDirectWord(0x80));
@@ -236,13 +245,6 @@ void QuarnEngine_v5::o5_expression() {
 				break;
 			}
 			case 6:
-				// A nested jump can lead back here: it counts as an instruction of its own. When
-				// the program is to end, the whole expression waits for a turn that never comes.
-				if (!countInstruction()) {
-					_scriptPointer = _scriptBase + afterOpcode - 1;
-					yieldTurn();
-					return;
-				}
 				_opcode = fetchScriptByte();
 				executeOpcode(_opcode);
 				// An instruction that ends or suspends the slot leaves no place to go on from.

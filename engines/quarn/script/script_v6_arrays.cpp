@@ -213,16 +213,21 @@ void QuarnEngine_v6::shuffleArrayRange(int array, int first, int last) {
 	// Both ends inside the array bound every draw.
 	readArray(array, 0, first);
 	readArray(array, 0, last);
+	int type = 0;
+	byte *cells = arrayCell(array, 0, first, "shuffleArrayRange", type);
+	if (!cells)
+		return;
+	// The swaps work on the cells themselves: a row of 65,535 columns takes 131,070 of them, too
+	// many to look the array up again for each. Nothing in the loop can move the array.
+	const int size = elementSize(type);
 	// The scripts shuffle within a row, where twice its widest range is enough rounds; a range
 	// across a whole large array would hold the game inside one instruction for minutes.
 	const int64 rounds = MIN<int64>(2 * range, 2 * kMaxShuffleRange);
 	for (int64 round = 0; round < rounds; ++round) {
-		const int i = first + (int)_rnd.getRandomNumber((uint)range);
-		const int j = first + (int)_rnd.getRandomNumber((uint)range);
-		const int a = readArray(array, 0, i);
-		const int b = readArray(array, 0, j);
-		writeArray(array, 0, i, b);
-		writeArray(array, 0, j, a);
+		byte *a = cells + (int64)_rnd.getRandomNumber((uint)range) * size;
+		byte *b = cells + (int64)_rnd.getRandomNumber((uint)range) * size;
+		for (int k = 0; k < size; ++k)
+			SWAP(a[k], b[k]);
 	}
 }
 

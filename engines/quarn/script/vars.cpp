@@ -503,6 +503,12 @@ int QuarnEngine::readVar(uint var) {
 }
 
 uint QuarnEngine::addScriptIndex(uint number) {
+	// Only the engine's own banners convert their texts cut to fit, and no instruction's
+	// operands follow such a text: there is no index word to read.
+	if (_messageCutWhenFull) {
+		warning("Variable %u is indexed where no instruction is read; index 0 is taken", number & ~0x2000u);
+		return number & ~0x2000;
+	}
 	const uint i = fetchScriptWord();
 	if (i & 0x2000)
 		number += readVar(i & ~0x2000);

@@ -523,3 +523,41 @@ TEST(Tfmx, ASongOfEveryVoiceEffectGivesTheSameSamples) {
 }
 
 } // namespace
+
+// The fuzz input's form: two slots of a pattern that plays a note 251 times over a loop before it
+// waits, every tick, at the fastest tempo. Its 1,004 commands a tick kept 2 s of song busy for
+// longer than 2 s; it stops at its first tick. Eight patterns of 28 notes a tick still play.
+TEST(Tfmx, ASongOfHundredsOfCommandsATickStopsAndAFullOneDoesNot) {
+	TestSupport::ChipSystem sys;
+	ModuleWriter w;
+	w.command(2, 0, 0x1FF);
+	w.step({{0, 0}, {0, 0}});
+	w.last = 1;
+	w.patterns = {{cmd(0x00, 0, 0, 0), cmd(0xF1, 250, 0, 0), cmd(0xF3, 0, 0, 0), cmd(0xF2, 0, 0, 0)}};
+	w.macros = {{cmd(0x04, 0, 0, 0)}};
+	TestTfmx player;
+	ASSERT_TRUE(load(player, w.bytes()));
+	player.doSong(0);
+	for (int tick = 0; tick < 405 && player.getSongIndex() >= 0; ++tick) // 2 s at 202 Hz
+		player.interrupt();
+	EXPECT_EQ(player.getSongIndex(), -1);
+	EXPECT_THAT(sys.warnings(), ElementsAre("Tfmx: the patterns run without end; the song stops"));
+
+	sys.clearLog();
+	ModuleWriter full;
+	full.step({{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}});
+	std::vector<Entry> notes;
+	for (int i = 0; i < 28; ++i)
+		notes.push_back(cmd(0x00, 0, (byte)(i & 3), 0));
+	notes.push_back(cmd(0xF3, 0, 0, 0));
+	notes.push_back(cmd(0xF2, 0, 0, 0));
+	full.patterns = {notes};
+	full.macros = {{cmd(0x04, 0, 0, 0)}};
+	TestTfmx fullPlayer;
+	ASSERT_TRUE(load(fullPlayer, full.bytes()));
+	fullPlayer.doSong(0);
+	for (int tick = 0; tick < 100; ++tick)
+		fullPlayer.interrupt();
+	EXPECT_EQ(fullPlayer.getSongIndex(), 0);
+	EXPECT_THAT(sys.warnings(), IsEmpty());
+}

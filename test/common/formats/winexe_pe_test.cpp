@@ -237,6 +237,13 @@ TEST(PEResources, SurvivesDamagedDirectories) {
 	directory(pastEnd, 0x30, {{1033, 0x48}});
 	pastEnd.u32(0x48, 0x900000).u32(0x4C, 0x10000);
 	hugeCount.u16(12, 0xFFFF).u16(14, 0xFFFF);
+	// Sub-directories that start inside the entries, each seeing the next entries as its own:
+	// the 4 KB section holds 512 entries, and no more are walked.
+	ByteBuilder overlapping;
+	overlapping.u16(14, 500);
+	for (uint32 k = 0; k < 500; ++k)
+		overlapping.u32(16 + 8 * k, k).u32(20 + 8 * k, 0x80000000u | (8 + 8 * k));
+	overlapping.u32(4096 - 4, 0);
 	Case cases[] = {
 	    {"directory points at itself", selfLoop.str(), false,
 	     "PEResources: resource directory at 512 is reached twice; skipped"},
@@ -245,6 +252,8 @@ TEST(PEResources, SurvivesDamagedDirectories) {
 	    {"data entry past the end", truncated.str(), true, nullptr},
 	    {"data past the end", pastEnd.str(), true, nullptr},
 	    {"counts beyond the file", hugeCount.str(), false, nullptr},
+	    {"more entries than the section holds", overlapping.str(), false,
+	     "PEResources: more than 512 resource directory entries; the rest is skipped"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);

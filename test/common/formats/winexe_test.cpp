@@ -57,6 +57,10 @@ TEST(WinResourceID, PrintsComparesAndHashes) {
 	EXPECT_EQ(WinResourceID("MYCURSOR"), WinResourceID("mycursor"));
 	EXPECT_EQ(Common::WinResourceID_Hash()(WinResourceID("MYCURSOR")),
 	          Common::WinResourceID_Hash()(WinResourceID("mycursor")));
+	// A number hashes as its text does, made without the text.
+	for (uint32 n : {0u, 16u, 0xDEADBEEFu})
+		EXPECT_EQ(Common::WinResourceID_Hash()(WinResourceID(n)),
+		          Common::hashIgnoreCase(WinResourceID(n).toString().c_str()));
 	EXPECT_NE(WinResourceID(16), WinResourceID("0x00000010"));
 	EXPECT_EQ(WinResourceID(), WinResourceID());
 	EXPECT_NE(WinResourceID(), WinResourceID(0u));

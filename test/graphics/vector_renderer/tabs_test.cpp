@@ -203,3 +203,34 @@ TEST(VectorTabs, InteriorAndShadowOfARadiusAsWideAsTheTabStayOnTheSurface) {
 		}
 	}
 }
+
+TEST(VectorTabs, TabsOneAndTwoPixelsWideStayOnTheSurface) {
+	// The shadow and interior are two pixels narrower than the tab: one pixel wide, they have
+	// no width at all. The first case is the fuzz input's: a tab at the surface's right edge.
+	for (const Flavour &fl : VectorTest::allFlavours()) {
+		for (VectorRenderer::FillMode fill : {VectorRenderer::kFillModeForeground, VectorRenderer::kFillModeBackground,
+		                                      VectorRenderer::kFillModeGradient}) {
+			for (int w : {1, 2}) {
+				for (int h : {1, 6}) {
+					for (int shadow : {0, 1, 3}) {
+						for (int stroke : {0, 1}) {
+							TabScene s(fl, 15, 10, 0);
+							const uint32 bg = s.at(0, 0);
+							s.r().setFillMode(fill);
+							s.r().setGradientColors(0, 0, 255, 0, 255, 0);
+							s.r().setStrokeWidth(stroke);
+							const int x = 15 - w;
+							s.r().drawTab(x, 1, 1, w, h, shadow);
+							const std::string what = Common::String::format(" fill %d w %d h %d shadow %d stroke %d",
+							                                                (int)fill, w, h, shadow, stroke)
+							                             .c_str();
+							EXPECT_EQ(s.surface.guardDamage(), "") << fl.name << what;
+							for (int row = 0; row < 10; ++row)
+								EXPECT_EQ(s.at(x - 2, row), bg) << fl.name << what << " row " << row;
+						}
+					}
+				}
+			}
+		}
+	}
+}

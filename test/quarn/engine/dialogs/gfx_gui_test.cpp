@@ -12,7 +12,9 @@
 #include "engines/quarn/quarn_v6.h"
 #include "game_folder.h"
 #include "harness.h"
+#include "script_rig.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -568,6 +570,50 @@ TEST_F(QuarnBanners, BadGameDataDrawsWithoutHarm) {
 	const std::string signs(1000, '@');
 	v2.printMessageAndWait(signs.c_str(), 0, 0, true);
 	EXPECT_FALSE(v2._bannerShowing);
+}
+
+// A damaged game string with a name escape whose variable is indexed (bit 0x2000): in the
+// banners no instruction's operands follow the text, so the index word is not read from any
+// code. The fuzz input's form: every game string is that escape.
+TEST(QuarnBannersOfDamagedStrings, AnIndexedVariableReadsNoCodeAndTakesIndexZero) {
+	QuarnTest::ScriptRig rig(5);
+	QuarnEngine &vm = rig.vm();
+	vm._res->allocResTypeData(Quarn::rtString, 0, 40, Quarn::kResModeDynamic);
+	const byte text[] = {'<', 0xFF, 0x06, 0x05, 0x20, '>', 0};
+	for (int n = 1; n <= 30; ++n) {
+		if (n == 21)
+			continue;
+		byte *p = vm._res->createResource(Quarn::rtString, (Quarn::ResId)n, sizeof(text));
+		memcpy(p, text, sizeof(text));
+	}
+	vm._quarnVars[5] = 0; // the name of nothing
+	rig.setScript(1, "move V100, 7\nstopObjectCode");
+
+	for (bool scriptRunning : {false, true}) {
+		SCOPED_TRACE(scriptRunning ? "during a script" : "outside any script");
+		if (scriptRunning)
+			rig.enterScript(1);
+		const byte *pointer = vm._scriptPointer;
+		const size_t warningsBefore = rig.harness().warnings().size();
+		std::string banner, prompt;
+		const std::string fatal = rig.expectFatal([&] {
+			vm.showBannerAndPause(0, 0, vm.getGUIString(14).c_str());
+			banner = vm._lastBannerText.c_str();
+			vm.clearBanner();
+			// The quit and restart prompts' and the sliders' expansion.
+			prompt = vm.expandGuiMessage(vm.getGUIString(4).c_str()).c_str();
+		});
+		EXPECT_EQ(fatal, "");
+		EXPECT_EQ(banner, "<>");
+		EXPECT_EQ(prompt, "<>");
+		EXPECT_EQ(vm._scriptPointer, pointer) << "the running script's code is not read";
+		const std::vector<std::string> warnings = rig.harness().warnings();
+		ASSERT_GE(warnings.size(), warningsBefore + 2);
+		EXPECT_THAT(std::vector<std::string>(warnings.begin() + (long)warningsBefore, warnings.end()),
+		            testing::Each(std::string("Variable 5 is indexed where no instruction is read; index 0 is taken")));
+	}
+	// A script's own text still takes its index word from the code.
+	EXPECT_FALSE(vm._messageCutWhenFull);
 }
 
 } // namespace

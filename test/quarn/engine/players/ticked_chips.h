@@ -63,15 +63,19 @@ public:
 	bool init() override { return true; }
 	void reset() override {}
 	void writeReg(int reg, int value) override {
-		char b[24];
-		snprintf(b, sizeof(b), "R %03X=%02X", reg, value & 0xFF);
-		log.push_back(b);
+		if (keepLog) {
+			char b[24];
+			snprintf(b, sizeof(b), "R %03X=%02X", reg, value & 0xFF);
+			log.push_back(b);
+		}
 		if (reg >= 0 && reg < 25)
 			regs[reg] = value & 0xFF;
 	}
 	void setCallbackFrequency(int f) override { _frequency = f; }
 
 	std::vector<std::string> log;
+	// Off, only the registers' last values are kept (a text a write costs the fuzzer its speed).
+	bool keepLog = true;
 	int regs[25] = {};
 
 protected:

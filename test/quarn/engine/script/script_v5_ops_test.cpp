@@ -127,6 +127,24 @@ TEST(ScriptV5Arith, ANestedJumpBackIntoTheExpressionCountsAgainstTheBudget) {
 	EXPECT_TRUE(contains(err, "Instruction budget spent")) << err;
 }
 
+TEST(ScriptV5Arith, EveryElementOfAnExpressionCountsAgainstTheBudget) {
+	// The fuzz input's form: a long list of additions, then nested instructions that count the
+	// passes in V200 and jump back to its start. Counted once a pass, the 20,000 instructions
+	// of the budget ran the list 10,000 times (2 s); counted an element at a time, at most
+	// 20,000 elements run.
+	ScriptRig rig(5);
+	rig.vm()._opcodeBudget = 20000;
+	std::string list;
+	for (int i = 0; i < 60; ++i)
+		list += "sub:1, W:1, sub:2, ";
+	const std::string err = runAs(rig, 1,
+	                              "expression r:V100, sub:1, W:1, sub:1, W:1, sub:2, " + list +
+	                                  "sub:6, b:0x46, w:200, sub:2, sub:6, b:0x18, w:0xFF06, end");
+	EXPECT_TRUE(contains(err, "Instruction budget spent")) << err;
+	EXPECT_GT(var(rig, 200), 100) << "the passes ran";
+	EXPECT_LE(var(rig, 200), 20000 / 124 + 1) << "124 elements a pass";
+}
+
 TEST(ScriptV5Arith, ANestedJumpBackIntoTheExpressionStillHearsTheQuit) {
 	ScriptRig rig(5);
 	QuarnEngine &vm = rig.vm();

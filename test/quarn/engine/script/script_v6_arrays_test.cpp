@@ -359,6 +359,27 @@ TEST(V6Arrays, AShuffleAcrossAHugeArrayIsBounded) {
 	EXPECT_EQ(sevens, 1);
 }
 
+// The fuzz input's form: the widest range shuffled whole (65,535 cells of a 64 by 1,024 array,
+// from row 0 on), instruction after instruction. Each takes 131,070 swaps; made on the cells
+// rather than through four array look-ups each, eight of them take a fraction of a second
+// instead of seconds, and the cells keep their values.
+TEST(V6Arrays, TheWidestRangeShuffledAgainAndAgainKeepsItsValues) {
+	ArrayRig a;
+	QuarnEngine_v6 &vm = a.vm();
+	vm.defineArray(110, QuarnEngine_v6::kIntArray, 63, 1023);
+	for (int i = 0; i <= 65534; ++i)
+		vm.writeArray(110, 0, i, i);
+	for (int n = 0; n < 8; ++n)
+		ASSERT_EQ(a.run("shuffle 110", {0, 65534}), "");
+	std::vector<int32> row = a.row0(110, 65535), values;
+	EXPECT_FALSE(row[0] == 0 && row[1] == 1 && row[2] == 2) << "moved";
+	for (int i = 0; i <= 65534; ++i)
+		values.push_back((int16)i); // the cells hold 16 bits
+	std::sort(row.begin(), row.end());
+	std::sort(values.begin(), values.end());
+	EXPECT_EQ(row, values);
+}
+
 // Three values dealt one per call: the first three calls deal each once, and no value comes
 // twice in a row, not even across a reshuffle.
 TEST(V6Arrays, PickVarRandomDealsEachValueOnceWithoutRepeatingAcrossRounds) {
