@@ -326,11 +326,10 @@ Common::Error QuarnEngine::init() {
 
 	addInstallerPack(_game);
 
+	// The games' own interface unless the command line, the target or the application turns it
+	// off: the registered default is what the options dialog's box shows.
 	ConfMan.registerDefault("original_gui", true);
-	// The registered default is the options dialog's; the engine's own interface is off unless
-	// the command line, the target or the application sets it.
-	if (ConfMan.hasKey("original_gui"))
-		_useOriginalGUI = ConfMan.getBool("original_gui");
+	_useOriginalGUI = ConfMan.getBool("original_gui");
 	_enableAudioOverride = ConfMan.getBool("audio_override");
 
 	if (!ConfMan.getPath("path").empty()) {
