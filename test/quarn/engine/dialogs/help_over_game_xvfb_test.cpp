@@ -80,13 +80,22 @@ protected:
 		return "";
 	}
 
-	// Pictures until two in a row have the same rows below the room (the cursor has come to
-	// rest), into got; false at the deadline.
+	// Whether the game's cursor is drawn at the pointer's place in the band: a lit pixel near it.
+	static bool cursorShown(const RGBPicture &p) {
+		const RGBPicture near = cropped(p, kPointerX - 16, kPointerY - 16, 32, 32);
+		for (uint8_t c : near.rgb)
+			if (c > 60)
+				return true;
+		return false;
+	}
+	// Pictures until two in a row have the same rows below the room with the game's cursor in
+	// them (it has come to rest; the example's cursor changes its shape every second or so, and
+	// the same shape comes round again), into got; false at the deadline.
 	bool bandSettles(RGBPicture &got) {
 		RGBPicture previous;
 		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
 		while (std::chrono::steady_clock::now() < deadline) {
-			if (!shot(got))
+			if (!shot(got) || !cursorShown(got))
 				continue;
 			if (previous.height == got.height &&
 			    alike(cropped(got, 0, 320, got.width, 80), cropped(previous, 0, 320, got.width, 80)))
@@ -95,6 +104,10 @@ protected:
 		}
 		return false;
 	}
+	void pointerToBand() {
+		xdo("mousemove --window " + _window + " " + std::to_string(kPointerX) + " " + std::to_string(kPointerY));
+	}
+	static constexpr int kPointerX = 600, kPointerY = 360;
 
 	RGBPicture _palette;
 };
@@ -116,7 +129,7 @@ TEST_F(QuarnHelpOverGameOnX, ClosingHelpLeavesTheGamesColoursAndCursor) {
 			kill(pid, SIGTERM);
 			return;
 		}
-		xdo("mousemove --window " + _window + " 600 360");
+		pointerToBand();
 		if (!bandSettles(game)) {
 			kill(pid, SIGTERM);
 			return;
@@ -127,7 +140,7 @@ TEST_F(QuarnHelpOverGameOnX, ClosingHelpLeavesTheGamesColoursAndCursor) {
 		helpShown = pictureSettles(menu, help);
 		key("Escape");
 		menuBack = pictureLeaves({&help}, back);
-		xdo("mousemove --window " + _window + " 600 360");
+		pointerToBand();
 		key("p");
 		band = stillRowsReturnTo(game);
 		RGBPicture now;
