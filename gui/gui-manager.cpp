@@ -7,6 +7,7 @@
 #include "common/debug.h"
 #include "common/formats/pack-set.h"
 #include "common/fs.h"
+#include "common/palette-manager.h"
 #include "common/searchman.h"
 #include "common/system.h"
 #include "common/text-to-speech.h"
@@ -22,6 +23,11 @@
 #include <cstring>
 
 namespace GUI {
+
+namespace {
+// The colours the rich-text window manager sets on an 8-bit screen (its built-in palette).
+const uint kMacColoursSet = 7;
+} // namespace
 
 bool GuiManager::_launched = false;
 bool GuiManager::_windowAvailable = false;
@@ -94,9 +100,17 @@ Graphics::MacWindowManager *GuiManager::getWindowManager() {
 		SearchMan.addDirectory(Common::FSNode(ConfMan.getPath(Settings::kExtrapath)), 0, 1, false);
 	// No desktop and no cursor of its own: the views are drawn into the GUI's widgets.
 	const Graphics::PixelFormat format = _theme ? _theme->getOverlayFormat() : g_system->getOverlayFormat();
+	// The manager sets the first colours of an 8-bit screen for a Macintosh interface of its own;
+	// here it only holds rich text, and the running game's palette must stay the game's.
+	PaletteManager *palette = g_system->getScreenFormat().isCLUT8() ? g_system->getPaletteManager() : nullptr;
+	byte gameColours[kMacColoursSet * 3];
+	if (palette)
+		palette->grabPalette(gameColours, 0, kMacColoursSet);
 	_wm = new Graphics::MacWindowManager(Graphics::MacGUIConstants::kWMModeNoDesktop |
 	                                         Graphics::MacGUIConstants::kWMModeNoCursorOverride,
 	                                     nullptr, Common::kLangUnknown, &format);
+	if (palette)
+		palette->setPalette(gameColours, 0, kMacColoursSet);
 	return _wm;
 }
 

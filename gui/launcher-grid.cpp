@@ -197,7 +197,6 @@ void LauncherGrid::handleCommand(CommandSender *sender, uint32 cmd, uint32 data)
 			return;
 		case kIconsSetLoadedCmd:
 			rebuild();
-			updateListing(-1);
 			return;
 		default:
 			LauncherDialog::handleCommand(sender, cmd, data);

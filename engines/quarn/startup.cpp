@@ -326,11 +326,10 @@ Common::Error QuarnEngine::init() {
 
 	addInstallerPack(_game);
 
+	// The games' own interface unless the command line, the target or the application turns it
+	// off: the registered default is what the options dialog's box shows.
 	ConfMan.registerDefault(Settings::kOriginalGui);
-	// The registered default is the options dialog's; the engine's own interface is off unless
-	// the command line, the target or the application sets it.
-	if (ConfMan.hasKey(Settings::kOriginalGui))
-		_useOriginalGUI = ConfMan.getBoolOr(Settings::kOriginalGui, false);
+	_useOriginalGUI = ConfMan.getBool(Settings::kOriginalGui);
 	_enableAudioOverride = ConfMan.getBool(Settings::kAudioOverride);
 
 	if (!ConfMan.getPath(Settings::kPath).empty()) {

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace Graphics {
 
@@ -72,6 +73,37 @@ char *copyString(const char *s) {
 	char *copy = new char[n + 1];
 	memcpy(copy, s, n + 1);
 	return copy;
+}
+
+// For each target row (or column) of a scaled glyph, the source rows (columns) whose pixels it
+// takes, as offsets from the source box's first one. The sampled one is the cell under the target
+// cell's centre; when shrinking, a source cell that no target centre falls on would lose its
+// strokes (the one-pixel bars of '-', '+', '='), so it joins the target cell its own centre falls
+// in, or the nearest edge cell.
+using SourceCells = std::vector<std::vector<int>>;
+
+template<typename Sample, typename Forward>
+SourceCells sourceCells(int count, int64 srcFirst, int64 srcEnd, bool shrinking, Sample sample, Forward forward) {
+	SourceCells cells(count > 0 ? (size_t)count : 0);
+	if (srcEnd <= srcFirst)
+		return cells;
+	std::vector<bool> taken((size_t)(srcEnd - srcFirst), false);
+	for (int t = 0; t < count; ++t) {
+		const int64 src = sample(t);
+		if (src < srcFirst || src >= srcEnd)
+			continue;
+		cells[t].push_back((int)(src - srcFirst));
+		taken[(size_t)(src - srcFirst)] = true;
+	}
+	if (!shrinking || count <= 0)
+		return cells;
+	for (int64 src = srcFirst; src < srcEnd; ++src) {
+		if (taken[(size_t)(src - srcFirst)])
+			continue;
+		const int64 t = CLIP<int64>(forward(src), 0, count - 1);
+		cells[(size_t)t].push_back((int)(src - srcFirst));
+	}
+	return cells;
 }
 
 BdfBoundingBox makeBox(int w, int h, int x, int y) {
@@ -698,6 +730,7 @@ BdfFont *BdfFont::scaleFont(const BdfFont *src, int newSize) {
 
 	const float scale = (float)newSize / (float)s.size;
 	const float inv = 1.0f / scale;
+	const bool shrinking = newSize < s.size;
 	BdfFontData data;
 	memset(&data, 0, sizeof(data));
 	data.ascent = clampInt(roundf(s.ascent * scale));
@@ -738,17 +771,26 @@ BdfFont *BdfFont::scaleFont(const BdfFont *src, int newSize) {
 		byte *bitmap = new byte[MAX(dstPitch * nb.height, 1)]();
 		arrays.bitmaps[i] = bitmap;
 		const int64 top = (int64)data.ascent - nb.yOffset - nb.height;
+		const SourceCells rows = sourceCells(
+		    nb.height, srcTop, srcBottom, shrinking,
+		    [&](int row) {
+			    return (int64)clampInt(floorf(((float)(top + row) + 0.5f - data.ascent) * inv + s.ascent));
+		    },
+		    [&](int64 sy) {
+			    return (int64)clampInt(floorf(((float)sy + 0.5f - s.ascent) * scale + data.ascent)) - top;
+		    });
+		const SourceCells cols = sourceCells(
+		    nb.width, srcLeft, srcRight, shrinking,
+		    [&](int x) { return (int64)clampInt(floorf((nb.xOffset + x + 0.5f) * inv)); },
+		    [&](int64 sx) { return (int64)clampInt(floorf(((float)sx + 0.5f) * scale)) - nb.xOffset; });
 		for (int row = 0; row < nb.height; ++row) {
-			const int64 y = top + row;
-			const int64 sy = clampInt(floorf(((float)y + 0.5f - data.ascent) * inv + s.ascent));
-			if (sy < srcTop || sy >= srcBottom)
-				continue;
 			for (int x = 0; x < nb.width; ++x) {
-				const int64 sx = clampInt(floorf((nb.xOffset + x + 0.5f) * inv));
-				if (sx < srcLeft || sx >= srcRight)
-					continue;
-				const int bx = (int)(sx - srcLeft), by = (int)(sy - srcTop);
-				if (srcBitmap[by * srcPitch + (bx >> 3)] & (0x80 >> (bx & 7)))
+				bool ink = false;
+				for (int by : rows[row]) {
+					for (int bx : cols[x])
+						ink = ink || (srcBitmap[by * srcPitch + (bx >> 3)] & (0x80 >> (bx & 7)));
+				}
+				if (ink)
 					bitmap[row * dstPitch + (x >> 3)] |= (byte)(0x80 >> (x & 7));
 			}
 		}

@@ -76,8 +76,8 @@ protected:
 	// The program with the arguments, its folders in the root, on this server.
 	std::unique_ptr<TestSupport::RunningProgram> run(const std::vector<std::string> &args,
 	                                                 const std::vector<std::string> &extraEnv = {}) {
-		// Leak checking stays with the runs on SDL's dummy driver: on X, SDL unloads Mesa at
-		// exit, whose own start-up allocations LeakSanitizer then reports.
+		// Leak checking is left to the runs on SDL's dummy driver and to the test on X that is
+		// about it.
 		std::vector<std::string> env = {"HOME=" + _root + "/home",
 		                                "XDG_CONFIG_HOME=" + _root + "/config",
 		                                "XDG_DATA_HOME=" + _root + "/data",

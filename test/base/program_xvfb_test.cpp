@@ -174,6 +174,22 @@ TEST_F(ProgramOnXTest, AWrittenGameOpensItsWindowShowsTheSplashThenItsScreenAndQ
 	EXPECT_THAT(program->output(), testing::Not(HasSubstr("Error running game")));
 }
 
+// A run on X with leak checking on (in a sanitizer build) ends with status 0: the GL driver's
+// and the other system libraries' own leaks are in the program's suppression list.
+TEST_F(ProgramOnXTest, AWindowedRunWithLeakCheckingEndsCleanly) {
+	Logo logo;
+	std::unique_ptr<RunningProgram> program =
+	    run({"--path=" + _game, "monkey"}, {"ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"});
+	ASSERT_TRUE(program->started());
+	const WindowLife life = watch(*program, logo);
+	ASSERT_TRUE(life.sawGameAfterSplash) << program->output();
+	char id[32];
+	snprintf(id, sizeof(id), "%lu", life.id);
+	EXPECT_EQ(0, _x->run(std::string("xdotool windowactivate --sync ") + id + " key ctrl+q"));
+	EXPECT_EQ(0, program->waitForExit(Clock::now() + kDeadline)) << program->output();
+	EXPECT_THAT(program->output(), testing::Not(HasSubstr("LeakSanitizer")));
+}
+
 // Alt+S puts the screenshot into the desktop's pictures folder that user-dirs.dirs names, not
 // into the working folder.
 TEST_F(ProgramOnXTest, AltSWritesTheScreenshotIntoThePicturesFolder) {

@@ -15,6 +15,7 @@
 #include "gui/options-global.h"
 #include "gui/widget.h"
 #include "gui/widgets/edittext.h"
+#include "gui/widgets/groupedlist.h"
 #include "gui/widgets/popup.h"
 #include "gui/widgets/tab.h"
 #include "support/memory_savefile_manager.h"
@@ -416,7 +417,15 @@ protected:
 };
 
 TEST_F(GlobalOptionsLanguageTest, AnotherLanguageRebuildsTheDialogAndTheLauncherOnTheSameTab) {
+	for (const char *name : {"alpha", "beta"}) {
+		ConfMan.addGameDomain(name);
+		ConfMan.set("description", Common::String("Game ") + name, name);
+	}
 	GUI::LauncherSimple launcher;
+	launcher.selectTarget("beta");
+	ASSERT_EQ(launcher.list()->getList().size(), 2u);
+	const Common::U32StringArray rows = launcher.list()->getList();
+	const int beta = launcher.getSelected();
 	GlobalOptionsDialog d(&launcher);
 	d.build();
 	const int misc = tabIndex(d, "Misc");
@@ -442,6 +451,9 @@ TEST_F(GlobalOptionsLanguageTest, AnotherLanguageRebuildsTheDialogAndTheLauncher
 	EXPECT_EQ(value("gui_language"), "fr");
 	EXPECT_NE(d._tabWidget, oldTabs);
 	EXPECT_NE(launcher.getFirstWidget(), oldLauncherWidget);
+	// The launcher's new list holds the same games, the same one selected.
+	EXPECT_EQ(launcher.list()->getList(), rows);
+	EXPECT_EQ(launcher.getSelected(), beta);
 	EXPECT_EQ(d._tabWidget->getActiveTab(), misc);
 	EXPECT_EQ(text(d._tabWidget->getTabTitle(misc)), "Divers");
 	EXPECT_EQ(selected(d._guiLanguagePopUp), french);

@@ -1,5 +1,6 @@
 // The BDF reader, the cache files, the scaler and glyph drawing.
 #include "graphics/fonts/bdf.h"
+#include "graphics/fonts/builtin-fonts.h"
 
 #include "backends/fs/temp_tree.h"
 #include "common/file.h"
@@ -13,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
@@ -423,6 +425,85 @@ TEST(BdfScale, DoublesBoxesAndReplicatesPixels) {
 	ASSERT_TRUE(same);
 	expectSameFont(*font, *same);
 	EXPECT_STREQ("Test Sans", same->getFamilyName());
+}
+
+// The ink of a glyph as rows of '#' and '.' over its own box; empty when it has no glyph.
+std::vector<std::string> glyphInk(const BdfFont &font, uint32 chr) {
+	const BdfFontData &d = font.getFontData();
+	const int index = font.mapToIndex(chr);
+	if (index < 0 || !d.bitmaps[index])
+		return {};
+	const BdfBoundingBox &b = d.boxes ? d.boxes[index] : d.defaultBox;
+	const int pitch = (b.width + 7) / 8;
+	std::vector<std::string> rows;
+	for (int y = 0; y < b.height; ++y) {
+		std::string row;
+		for (int x = 0; x < b.width; ++x)
+			row += (d.bitmaps[index][y * pitch + x / 8] & (0x80 >> (x % 8))) ? '#' : '.';
+		rows.push_back(row);
+	}
+	return rows;
+}
+
+bool hasInk(const std::vector<std::string> &rows) {
+	for (const std::string &row : rows)
+		if (row.find('#') != std::string::npos)
+			return true;
+	return false;
+}
+
+// Shrinking keeps every stroke: the one-pixel bars of '-', '_', '+', '=' and 'e' that sampling
+// pixel centres skipped. The sizes are those the built-in theme asks at each GUI scale (12 points
+// times 25% to 100%).
+TEST(BdfScale, ShrinkingBuiltinFontsKeepsEveryStroke) {
+	const BdfFontData *fonts[] = {&kConsoleFontData, &kGuiFontData, &kBigGuiFontData};
+	for (const BdfFontData *data : fonts) {
+		const BdfFont font(*data, DisposeAfterUse::NO);
+		for (int size : {3, 6, 9, 12}) {
+			if (size >= font.getFontSize())
+				continue;
+			std::unique_ptr<BdfFont> small(BdfFont::scaleFont(&font, size));
+			ASSERT_TRUE(small);
+			for (uint32 chr = 0x20; chr <= 0x17E; ++chr) {
+				if (!hasInk(glyphInk(font, chr)))
+					continue;
+				EXPECT_TRUE(hasInk(glyphInk(*small, chr)))
+				    << font.getFamilyName() << " at " << size << " loses U+" << std::hex << chr;
+			}
+			// '-' stays a solid bar at least as wide as it is thick.
+			int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1;
+			const std::vector<std::string> dash = glyphInk(*small, '-');
+			for (int y = 0; y < (int)dash.size(); ++y)
+				for (int x = 0; x < (int)dash[y].size(); ++x)
+					if (dash[y][x] == '#') {
+						top = std::min(top, y), bottom = std::max(bottom, y);
+						left = std::min(left, x), right = std::max(right, x);
+					}
+			ASSERT_GE(bottom, 0) << font.getFamilyName() << " at " << size;
+			EXPECT_GE(right - left, bottom - top) << font.getFamilyName() << " at " << size;
+			for (int y = top; y <= bottom; ++y)
+				EXPECT_EQ(std::string(right - left + 1, '#'), dash[y].substr(left, right - left + 1))
+				    << font.getFamilyName() << " at " << size;
+		}
+	}
+}
+
+// Where sampling already keeps every row and column, shrinking gives what it gave: a 6 x 6 box
+// halved keeps the cells at odd offsets, and the cells it skips are blank.
+TEST(BdfScale, ShrinkingKeepsSampledPixelsAndAddsSkippedStrokes) {
+	Glyph a{65};
+	a.dwidth = "DWIDTH 6 0";
+	a.bbx = "BBX 6 6 0 0";
+	a.rows = {"00", "54", "00", "54", "00", "54"};
+	Glyph b = a;
+	b.encoding = 66;
+	b.rows = {"00", "00", "FC", "00", "00", "00"}; // one bar on a row sampling skips
+	std::unique_ptr<BdfFont> font = load(bdf({a, b}));
+	ASSERT_TRUE(font);
+	std::unique_ptr<BdfFont> half(BdfFont::scaleFont(font.get(), 3));
+	ASSERT_TRUE(half);
+	EXPECT_EQ((std::vector<std::string>{"###", "###", "###"}), glyphInk(*half, 'A'));
+	EXPECT_EQ((std::vector<std::string>{"...", "###", "..."}), glyphInk(*half, 'B'));
 }
 
 TEST(BdfScale, RefusesWhatCannotBeScaled) {

@@ -29,6 +29,13 @@ using namespace QuarnTest;
 class QuarnConsoleOnX : public GameOnX {
 protected:
 	QuarnConsoleOnX() : GameOnX("quarn-console-x", "vantrel-console-test") {}
+	// Alt+X is the program's quit key only without the games' own interface.
+	void SetUp() override {
+		GameOnX::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
+		std::ofstream(_root + "/vantrel.ini") << "[vantrel]\noriginal_gui=false\n";
+	}
 
 	// The example with the beach's entry script made an instruction no version-5 game has.
 	void damageTheGame() {

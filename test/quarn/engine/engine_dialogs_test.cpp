@@ -3,10 +3,12 @@
 // of the game that Day of the Tentacle holds.
 #include "common/config-manager.h"
 #include "engines/quarn/dialogs/dialogs.h"
+#include "engines/quarn/dialogs/options_widgets.h"
 #include "engines/quarn/he/quarn_he.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/sound/sound.h"
 #include "gui/message.h"
+#include "gui/widget.h"
 #include "harness.h"
 #include "resource_game.h"
 
@@ -156,13 +158,16 @@ TEST(QuarnOriginalGui, WhichGamesUseTheirOwnInterface) {
 	EXPECT_TRUE(vm.isUsingOriginalGUI());
 }
 
+const char *const kMinimalGame = "game id=minimal5 version=5 features=xor pattern=minimal5.%03d\n"
+                                 "maxs variables=800 bitvariables=2048 localobjects=200 charsets=3 inventory=80\n"
+                                 "room 1\n  entry asm{ stopObjectCode }\n  exit asm{ stopObjectCode }\nend\n"
+                                 "script 1 room=1 asm{ stopObjectCode }\n";
+
 // Start-up reads "original_gui" wherever a setting may come from: the command line, the target
-// and the application's own section, in that order; its registered default does not count.
+// and the application's own section, in that order, and takes its registered default (on) when
+// none sets it.
 TEST(QuarnOriginalGui, StartUpReadsTheSettingFromEveryDomain) {
-	QuarnTest::WrittenGame game("game id=minimal5 version=5 features=xor pattern=minimal5.%03d\n"
-	                            "maxs variables=800 bitvariables=2048 localobjects=200 charsets=3 inventory=80\n"
-	                            "room 1\n  entry asm{ stopObjectCode }\n  exit asm{ stopObjectCode }\nend\n"
-	                            "script 1 room=1 asm{ stopObjectCode }\n");
+	QuarnTest::WrittenGame game(kMinimalGame);
 	ASSERT_TRUE(game.ok()) << game.error();
 	const char *const commandLine = Common::ConfigManager::kTransientDomain;
 	const char *const application = Common::ConfigManager::kApplicationDomain;
@@ -172,7 +177,8 @@ TEST(QuarnOriginalGui, StartUpReadsTheSettingFromEveryDomain) {
 		std::vector<std::pair<const char *, const char *>> settings; // domain, value
 		bool used;
 	} rows[] = {
-	    {"set nowhere", {}, false},
+	    {"set nowhere", {}, true},
+	    {"the target off", {{target, "false"}}, false},
 	    {"the target", {{target, "true"}}, true},
 	    {"the command line", {{commandLine, "true"}}, true},
 	    {"the application", {{application, "true"}}, true},
@@ -188,6 +194,39 @@ TEST(QuarnOriginalGui, StartUpReadsTheSettingFromEveryDomain) {
 		ASSERT_EQ(vm.init().getCode(), Common::kNoError);
 		EXPECT_EQ(vm._useOriginalGUI, r.used);
 	}
+}
+
+// The example game's target, as --add writes it (no "original_gui") and as Add Game writes it
+// (its options' boxes saved as they were shown): the box in its options shows the same, and it
+// is what the game does.
+TEST(QuarnOriginalGui, TheOptionsBoxShowsWhatTheGameDoesWhicheverWayItWasAdded) {
+	QuarnTest::WrittenGame game(kMinimalGame);
+	ASSERT_TRUE(game.ok()) << game.error();
+	const auto boxShown = [] {
+		Quarn::MI1CdGameOptionsWidget tab(nullptr, "tab", Harness::kTarget);
+		tab.load();
+		const GUI::Widget *box =
+		    GUI::Widget::findWidgetInChain(tab.getFirstWidget(), "MI1CdGameOptionsDialog.EnableOriginalGUI");
+		return box && static_cast<const GUI::CheckboxWidget *>(box)->getState();
+	};
+	bool shown[2] = {}, used[2] = {};
+	for (int addGame = 0; addGame < 2; ++addGame) {
+		SCOPED_TRACE(addGame ? "Add Game" : "--add");
+		Harness h;
+		if (addGame) {
+			Quarn::MI1CdGameOptionsWidget tab(nullptr, "tab", Harness::kTarget);
+			tab.load();
+			ASSERT_TRUE(tab.save());
+			EXPECT_TRUE(ConfMan.hasKey("original_gui", Harness::kTarget));
+		}
+		shown[addGame] = boxShown();
+		QuarnEngine &vm = h.createEngine(game.record());
+		ASSERT_EQ(vm.init().getCode(), Common::kNoError);
+		used[addGame] = vm._useOriginalGUI;
+		EXPECT_EQ(shown[addGame], used[addGame]) << "the box shows what the game does";
+	}
+	EXPECT_EQ(shown[0], shown[1]);
+	EXPECT_TRUE(used[0]) << "the games' own interface by default";
 }
 
 TEST(QuarnPause, ResumingMovesTheRunningHETimersPastThePause) {

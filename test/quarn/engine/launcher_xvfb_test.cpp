@@ -236,7 +236,8 @@ protected:
 };
 
 TEST_F(QuarnLauncherOnX, ReturnStartsTheGameItsMenuComesBackAndEscapeEndsTheProgram) {
-	writeConfig();
+	// F5 opens the program's main menu, not the game's.
+	writeConfig("original_gui=false\n");
 	bool started = false;
 	std::string launcherShown = "not reached", gameShown = "not reached", menuShown = "not reached",
 	            launcherBack = "not reached";
@@ -575,7 +576,7 @@ TEST_F(QuarnLauncherOnX, SwitchingAutosaveOnMovesASaveOutOfTheAutosaveSlot) {
 				return;
 			}
 			key("alt+1");
-		} else if (step == 1 && has(out, "Timed message closed", out.find("State saved as 'monkey.s01'"))) {
+		} else if (step == 1 && has(out, "State saved as 'monkey.s01'")) {
 			++step;
 			kill(pid, SIGTERM);
 		}

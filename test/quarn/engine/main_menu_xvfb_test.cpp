@@ -1,9 +1,8 @@
-// The real program under a virtual X server opens the main menu over the written v5_play: F5
-// shows it, About opens the about box whose text scrolls (two pictures differ), "v" opens the
-// volleyball game, Escape closes the game and a second Escape the about box, the menu is there
-// again and Resume gives the game back; F5 and Quit then end the program with status 0. A
-// second run opens the menu's Options, ticks "Mute all" and leaves with OK, which writes it to
-// the game's settings in the configuration file.
+// The real program under a virtual X server opens the main menu over the written v5_play, the
+// games' own interface switched off: F5 shows it, About opens the about box whose text scrolls (two pictures differ),
+// "v" opens the volleyball game, Escape closes the game and a second Escape the about box, the menu is there again and
+// Resume gives the game back; F5 and Quit then end the program with status 0. A second run opens the menu's Options,
+// ticks "Mute all" and leaves with OK, which writes it to the game's settings in the configuration file.
 #ifdef VANTREL_PROGRAM
 
 #include "game_on_x.h"
@@ -53,6 +52,7 @@ protected:
 };
 
 TEST_F(QuarnMainMenuOnX, F5AboutScrollsTheGameOpensAndQuitEndsTheProgram) {
+	std::ofstream(_root + "/vantrel.ini") << "[vantrel]\noriginal_gui=false\n";
 	bool started = false;
 	std::string menuShown = "not reached", aboutShown = "not reached", aboutScrolls = "not reached",
 	            gameShown = "not reached", menuBack = "not reached", resumed = "not reached", menuAgain = "not reached";
@@ -107,7 +107,7 @@ TEST_F(QuarnMainMenuOnX, OptionsTickedAndOkWriteTheGamesSetting) {
 	muteBox(muteX, muteY);
 	// The game as the launcher would have added it.
 	std::ofstream(_root + "/vantrel.ini")
-	    << "[monkey]\nengineid=quarn\ngameid=monkey\ndescription=V5 Play\npath=" << _game << "\n";
+	    << "[monkey]\nengineid=quarn\ngameid=monkey\ndescription=V5 Play\noriginal_gui=false\npath=" << _game << "\n";
 	bool started = false;
 	std::string menuShown = "not reached", optionsShown = "not reached", written = "not reached";
 	StartupTest::ChildResult r = play([&](const std::string &out, pid_t pid) {

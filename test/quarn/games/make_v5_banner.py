@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes v5_banner.txt: the v5_play game without its sea's colour cycle, with Space as its pause key, F8 as its restart key, its own banner and menu
+"""Writes v5_banner.txt: the v5_play game without its sea's colour cycle, with Space as its pause key, F8 as its restart key, v5_play's banner and menu
 colours in string 21 and a charset 1 of the printable ASCII glyphs of the X11 5x8 font (public domain), read
 from the BDF the font tests keep.
 
@@ -74,10 +74,13 @@ def main():
     head = head.replace("# v5_play: a small playable", "# v5_banner (written by make_v5_banner.py from v5_play.txt): a small playable", 1)
     boot = ["    move V43, 32                  # VAR_PAUSE_KEY: Space",
             "    move V42, 322                 # VAR_RESTART_KEY: F8",
-            "    move V37, 200                 # VAR_CHARINC: a description stays up for half a minute",
-            "    stringOps sub:5, B:21, B:31   # string 21, 31 bytes: the banners' colours"]
+            "    move V37, 200                 # VAR_CHARINC: a description stays up for half a minute"]
+    colours = ["    stringOps sub:5, B:21, B:31   # string 21, 31 bytes: the banners' colours"]
     for slot, colour in list(MENU_COLOURS.items()) + list(enumerate(BANNER_COLOURS, 25)):
-        boot.append(f"    stringOps sub:3, B:21, B:{slot}, B:{colour}")
+        colours.append(f"    stringOps sub:3, B:21, B:{slot}, B:{colour}")
+    # v5_play sets the colours the tests read, as real games do in their boot script.
+    if BOOT_AFTER + "\n".join(colours) + "\n" not in head:
+        raise SystemExit("make_v5_banner.py: v5_play.txt has changed its string 21")
     head = head.replace(BOOT_AFTER, BOOT_AFTER + "\n".join(boot) + "\n", 1)
     lines = [head.rstrip("\n"), "",
              "# The printable ASCII glyphs of the X11 5x8 font (public domain), 1 bit a pixel.",

@@ -175,6 +175,37 @@ TEST_F(QuarnGameMenuOnX, F5SavesThroughTheMenuAndLoadBringsTheShellBack) {
 	EXPECT_TRUE(has(listed.out, "  1    beach\n")) << listed.out;
 }
 
+// The README's example as a user gets it, no "original_gui" set: F5 opens the game's own menu,
+// drawn in the colours its boot script puts in string 21, so the Save button's word stands out
+// from the button's fill.
+TEST_F(QuarnGameMenuOnX, TheExampleGamesOwnMenuShowsItsTextByDefault) {
+	writeGame(exampleDescription("v5_play.txt"));
+	std::ofstream(_root + "/vantrel.ini") << "[vantrel]\n";
+	std::string menu = "not reached";
+	int text = 0, fill = 0;
+	bool started = false;
+	StartupTest::ChildResult r = play([&](const std::string &out, pid_t pid) {
+		if (started || !has(out, "Loading room 1"))
+			return;
+		started = true;
+		RGBPicture shown;
+		xdo("mousemove 1279 1023");
+		if (findWindow() && (menu = mainPageShown(shown)).empty()) {
+			// Inside the Save button's frame: its fill (slot 4) and its word (slot 5).
+			for (int y = kCentre - 21; y <= kCentre - 13; ++y)
+				for (int x = 244; x <= 290; ++x) {
+					text += hasColour(shown, x, y, 15) ? 1 : 0;
+					fill += hasColour(shown, x, y, 18) ? 1 : 0;
+				}
+		}
+		kill(-pid, SIGKILL);
+	});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	EXPECT_EQ(menu, "") << "F5 opens the game's menu";
+	EXPECT_GT(text, 0) << "the button's word is drawn in its text colour";
+	EXPECT_GT(fill, 0) << "on the button's fill";
+}
+
 // Whether every folder from the root down to path (and path itself) may be entered by anyone.
 bool openToEveryone(const std::string &path) {
 	for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {

@@ -285,7 +285,10 @@ class QuarnSaveRoundTrip : public testing::Test {
 protected:
 	QuarnSaveRoundTrip() : _game(QuarnTest::readGameText("v5_play.txt"), QUARN_TESTGAME_GAMES_DIR) {}
 
+	// Without the games' own interface, which keeps the pointer where it is over a load: the
+	// round trip then restores everything.
 	QuarnEngine &start(Harness &h) {
+		ConfMan.setBool("original_gui", false, Harness::kTarget);
 		QuarnEngine &vm = h.createEngine(_game.record());
 		EXPECT_TRUE(_game.ok()) << _game.error();
 		return vm;

@@ -36,6 +36,9 @@ protected:
 		std::string error;
 		ASSERT_TRUE(readPPM(VANTREL_TEST_DATA_DIR "/fixtures/quarn/v5_play/pickup_ego.ppm", golden, &error)) << error;
 		_want = scaledForWindow(golden, kFactor);
+		// Without the games' own interface Alt+digit saves with the program's message and Alt+X
+		// quits.
+		std::ofstream(_root + "/vantrel.ini") << "[vantrel]\noriginal_gui=false\n";
 	}
 
 	// Runs the program once with the scripts' channel, the options before the target.
