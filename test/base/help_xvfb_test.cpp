@@ -49,24 +49,6 @@ protected:
 				n += a.at(x, y) != b.at(x, y);
 		return n;
 	}
-	static bool oneColour(const TestSupport::XImageGrab &img) {
-		for (uint32_t p : img.pixels)
-			if (p != img.pixels[0])
-				return false;
-		return true;
-	}
-	// A grab that stays the same over two looks, or an empty one at the deadline.
-	TestSupport::XImageGrab settled(RunningProgram &program, Window w, Clock::time_point deadline) {
-		TestSupport::XImageGrab last = _probe->grab(w);
-		while (program.running() && Clock::now() < deadline) {
-			program.pump(300);
-			TestSupport::XImageGrab now = _probe->grab(w);
-			if (!now.empty() && !last.empty() && differing(now, last, 0, now.height) == 0)
-				return now;
-			last = now;
-		}
-		return TestSupport::XImageGrab();
-	}
 };
 
 TEST_F(HelpOnXTest, TheLaunchersQuestionMarkOpensTheHelpAndItsWebLinkReachesTheOpener) {
@@ -74,15 +56,7 @@ TEST_F(HelpOnXTest, TheLaunchersQuestionMarkOpensTheHelpAndItsWebLinkReachesTheO
 	    run({"--config=" + _root + "/vantrel.ini"}, {"PATH=" + _root + "/bin:/usr/bin:/bin"});
 	ASSERT_TRUE(program->started());
 	const Clock::time_point deadline = Clock::now() + kDeadline;
-	Window window = 0;
-	while (!window && program->running() && Clock::now() < deadline) {
-		program->pump(100);
-		for (Window w : _probe->windowsOfClass("vantrel")) {
-			const TestSupport::XImageGrab img = _probe->grab(w);
-			if (!img.empty() && !oneColour(img))
-				window = w;
-		}
-	}
+	const Window window = drawnWindow(*program, deadline);
 	ASSERT_NE(window, 0u) << program->output();
 	const TestSupport::XImageGrab launcher = settled(*program, window, deadline);
 	ASSERT_FALSE(launcher.empty()) << program->output();
