@@ -35,10 +35,6 @@ protected:
 		std::ifstream in(_root + "/opened.txt");
 		return std::string(std::istreambuf_iterator<char>(in), {});
 	}
-	void click(Window w, int x, int y) {
-		_x->run("xdotool mousemove --window " + std::to_string(w) + " " + std::to_string(x) + " " + std::to_string(y) +
-		        " click 1");
-	}
 	// How many pixels of a band of rows differ between two pictures of one size.
 	static int differing(const TestSupport::XImageGrab &a, const TestSupport::XImageGrab &b, int top, int bottom) {
 		if (a.width != b.width || a.height != b.height)
@@ -54,14 +50,10 @@ protected:
 TEST_F(HelpOnXTest, TheLaunchersQuestionMarkOpensTheHelpAndItsWebLinkReachesTheOpener) {
 	std::unique_ptr<RunningProgram> program =
 	    run({"--config=" + _root + "/vantrel.ini"}, {"PATH=" + _root + "/bin:/usr/bin:/bin"});
-	ASSERT_TRUE(program->started());
 	const Clock::time_point deadline = Clock::now() + kDeadline;
-	const Window window = drawnWindow(*program, deadline);
-	ASSERT_NE(window, 0u) << program->output();
-	const TestSupport::XImageGrab launcher = settled(*program, window, deadline);
-	ASSERT_FALSE(launcher.empty()) << program->output();
-	ASSERT_EQ(launcher.width, 640);
-	ASSERT_EQ(launcher.height, 480);
+	Window window = 0;
+	TestSupport::XImageGrab launcher;
+	ASSERT_NO_FATAL_FAILURE(showLauncher(*program, deadline, window, launcher));
 
 	// The "?" at the launcher's top left; the help covers the list below it. A lost click is
 	// sent again: over the open help it lands outside the dialog and does nothing.

@@ -137,6 +137,22 @@ protected:
 		return TestSupport::XImageGrab();
 	}
 
+	// The program's first picture, settled: the launcher of a 640 x 480 window.
+	void showLauncher(TestSupport::RunningProgram &program, Clock::time_point deadline, Window &window,
+	                  TestSupport::XImageGrab &launcher) {
+		ASSERT_TRUE(program.started());
+		window = drawnWindow(program, deadline);
+		ASSERT_NE(window, 0u) << program.output();
+		launcher = settled(program, window, deadline);
+		ASSERT_FALSE(launcher.empty()) << program.output();
+		ASSERT_EQ(launcher.width, 640);
+		ASSERT_EQ(launcher.height, 480);
+	}
+	void click(Window w, int x, int y) {
+		_x->run("xdotool mousemove --window " + std::to_string(w) + " " + std::to_string(x) + " " + std::to_string(y) +
+		        " click 1");
+	}
+
 	std::unique_ptr<TestSupport::XvfbSession> _x;
 	std::unique_ptr<TestSupport::X11Probe> _probe;
 	std::string _root;

@@ -32,10 +32,6 @@ protected:
 			n += a.pixels[i] != b.pixels[i];
 		return n;
 	}
-	void click(Window w, int x, int y) {
-		_x->run("xdotool mousemove --window " + std::to_string(w) + " " + std::to_string(x) + " " + std::to_string(y) +
-		        " click 1");
-	}
 	// Does the input until the settled picture differs from the one given (an input lost while
 	// the window was not yet ready is given again).
 	TestSupport::XImageGrab after(RunningProgram &program, Window w, const std::function<void()> &input,
@@ -53,15 +49,10 @@ protected:
 
 TEST_F(StackedDialogsOnXTest, TheGlobalOptionsAfterTabSwitchesShowTheirFirstTabAsFirstDrawn) {
 	std::unique_ptr<RunningProgram> program = run({"--config=" + _root + "/vantrel.ini"});
-	ASSERT_TRUE(program->started());
 	const Clock::time_point deadline = Clock::now() + kDeadline;
-	const Window window = drawnWindow(*program, deadline);
-	ASSERT_NE(window, 0u) << program->output();
-	const TestSupport::XImageGrab launcher = settled(*program, window, deadline);
-	ASSERT_FALSE(launcher.empty()) << program->output();
-
-	ASSERT_EQ(launcher.width, 640);
-	ASSERT_EQ(launcher.height, 480);
+	Window window = 0;
+	TestSupport::XImageGrab launcher;
+	ASSERT_NO_FATAL_FAILURE(showLauncher(*program, deadline, window, launcher));
 	// "Global Options..." is the third button of the launcher's bottom row.
 	const TestSupport::XImageGrab opened = after(
 	    *program, window, [&] { click(window, 397, 462); }, launcher, deadline);
