@@ -157,6 +157,8 @@ void Engine::syncSoundSettings() {
 
 void Engine::flipMute() {
 	ConfMan.setBool(Settings::kMute, !ConfMan.getBool(Settings::kMute));
+	// The key is the game's setting like the one the options store: it outlasts the run.
+	ConfMan.flushToDisk();
 	syncSoundSettings();
 }
 

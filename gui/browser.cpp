@@ -84,6 +84,17 @@ void BrowserDialog::choose(const Common::FSNode &node) {
 	close();
 }
 
+void BrowserDialog::handleKeyDown(Common::KeyState state) {
+	// The field would take the key to undo its typing, and the browser would stay open.
+	if (state.keycode == Common::KEYCODE_ESCAPE && getFocusWidget() == _pathField) {
+		setFocusWidget(nullptr);
+		setResult(-1);
+		close();
+		return;
+	}
+	Dialog::handleKeyDown(state);
+}
+
 void BrowserDialog::handleCommand(CommandSender *sender, uint32 cmd, uint32 data) {
 	switch (cmd) {
 		case kChooseCmd: {

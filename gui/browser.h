@@ -25,6 +25,8 @@ public:
 
 	void open() override;
 	void handleCommand(CommandSender *sender, uint32 cmd, uint32 data) override;
+	// Escape closes the browser even while the path field has the focus.
+	void handleKeyDown(Common::KeyState state) override;
 
 	const Common::FSNode &chosenNode() const { return _chosenNode; }
 	const Common::FSNode &currentNode() const { return _currentNode; }

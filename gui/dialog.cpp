@@ -172,7 +172,12 @@ void Dialog::drawDialog(DrawLayer layer, bool resetClip) {
 	int left = _x;
 	if (g_gui.useRTL())
 		left = g_system->getOverlayWidth() - _w - _x;
-	theme->drawDialogBackground(Common::Rect(left, _y, left + _w, _y + _h), _backgroundType);
+	const Common::Rect area(left, _y, left + _w, _y + _h);
+	// The theme's backgrounds darken or tint what lies under them: what shows through is the
+	// picture behind the GUI, never a dialog beneath nor this one's last redraw.
+	if (layer == kDrawLayerBackground)
+		theme->restoreDesk(area);
+	theme->drawDialogBackground(area, _backgroundType);
 	markWidgetsAsDirty();
 	drawWidgets();
 }

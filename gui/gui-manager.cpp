@@ -477,6 +477,18 @@ void GuiManager::redrawInternal() {
 			_theme->swapClipRect(old);
 			return;
 		}
+		case kRedrawOpenDialog:
+			// Everything beneath the top is shaded once. Over one dialog the back buffer holds its
+			// background pass, which its foreground completes; over more, the one under the new
+			// top is not shaded yet, and the stack beneath is drawn again.
+			if (_dialogStack.size() <= 2) {
+				_theme->drawToBackbuffer();
+				if (_dialogStack.size() == 2)
+					_dialogStack[0]->drawDialog(kDrawLayerForeground, true);
+				shade = true;
+				break;
+			}
+			// fall through
 		case kRedrawCloseDialog:
 		case kRedrawFull:
 			_theme->clearAll();
@@ -486,12 +498,6 @@ void GuiManager::redrawInternal() {
 				_dialogStack[i]->drawDialog(kDrawLayerForeground, true);
 			}
 			shade = true;
-			break;
-		case kRedrawOpenDialog:
-			_theme->drawToBackbuffer();
-			if (_dialogStack.size() >= 2)
-				_dialogStack[_dialogStack.size() - 2]->drawDialog(kDrawLayerForeground, true);
-			shade = _dialogStack.size() <= 2;
 			break;
 		case kRedrawTopDialog:
 			_theme->drawToBackbuffer();

@@ -154,6 +154,27 @@ void MainMenuDialog::reflowLayout() {
 		_returnToLauncherButton->setLabel(returnLabel());
 	showLogoOrTitle();
 	GUI::Dialog::reflowLayout();
+	fitVersionLine();
+}
+
+// A version too wide for its line loses its end (the build date), not its middle: what is
+// left still reads as the version it is.
+void MainMenuDialog::fitVersionLine() {
+	GUI::StaticTextWidget *version = static_cast<GUI::StaticTextWidget *>(findWidget("GlobalMenu.Version"));
+	if (!version || !GUI::GuiManager::hasInstance() || !g_gui.theme())
+		return;
+	const Common::U32String full(Common::fullVersion());
+	const GUI::ThemeEngine::FontStyle font = version->getFontStyle();
+	Common::U32String text = full;
+	if (g_gui.getStringWidth(full, font) > version->getWidth()) {
+		const Common::U32String dots("...");
+		while (!text.empty() && g_gui.getStringWidth(text + dots, font) > version->getWidth())
+			text.erase(text.size() - 1);
+		while (!text.empty() && text[text.size() - 1] == ' ')
+			text.erase(text.size() - 1);
+		text += dots;
+	}
+	version->setLabel(text);
 }
 
 // The theme decides at every layout pass whether the menu carries the logo or the text title.

@@ -53,6 +53,7 @@ protected:
 
 private:
 	void showLogoOrTitle();
+	void fitVersionLine();
 	bool refuses(int feature, bool (Engine::*canNow)(Common::U32String *), const char *unsupported, const char *notNow);
 	void message(const Common::U32String &text);
 };

@@ -56,6 +56,7 @@ ThemeEngine::~ThemeEngine() {
 	_vectorRenderer = nullptr;
 	_screen.free();
 	_backBuffer.free();
+	_desk.free();
 	unloadTheme();
 	delete _texts[kTextDataExtraLang];
 	_texts[kTextDataExtraLang] = nullptr;
@@ -140,6 +141,10 @@ void ThemeEngine::setGraphicsMode(GraphicsMode mode) {
 	_backBuffer.create(width, height, _overlayFormat);
 	_screen.free();
 	_screen.create(width, height, _overlayFormat);
+	_desk.free();
+	_desk.create(width, height, _overlayFormat);
+	if (_desk.getPixels())
+		memset(_desk.getPixels(), 0, (size_t)_desk.h * _desk.pitch);
 	resetBackBufferTiles();
 
 	delete _vectorRenderer;
@@ -240,6 +245,8 @@ void ThemeEngine::clearAll() {
 	// The grab fills the whole back buffer: no tile of it is in the screen any more.
 	_system->grabOverlay(_backBuffer.rawSurface());
 	resetBackBufferTiles();
+	if (_desk.getPixels() && _desk.pitch == _backBuffer.pitch && _desk.h == _backBuffer.h)
+		memcpy(_desk.getPixels(), _backBuffer.getPixels(), (size_t)_desk.h * _desk.pitch);
 }
 
 void ThemeEngine::dropBitmapsAndCursors() {

@@ -385,6 +385,10 @@ public:
 	void drawToScreen();
 	void copyBackBufferToScreen();
 	void restoreBackground(Common::Rect r);
+	// The area r of the active surface gets back what lay behind the whole GUI when it was last
+	// cleared: a dialog's background then darkens that, not the dialogs beneath it, nor its
+	// own picture of the last redraw.
+	void restoreDesk(Common::Rect r);
 	void addDirtyRect(Common::Rect r);
 	void updateScreen();
 	void applyScreenShading(ShadingStyle shading);
@@ -488,6 +492,8 @@ private:
 
 	Graphics::ManagedSurface _screen;
 	Graphics::ManagedSurface _backBuffer;
+	// What clearAll grabbed of the overlay: the picture behind every dialog.
+	Graphics::ManagedSurface _desk;
 	// The copy of the back buffer to the screen trades the two surfaces' pixels instead of
 	// copying them: afterwards the back buffer's pixels of a tile are those the screen holds,
 	// until the first change of either surface in that tile takes them back. A full redraw then

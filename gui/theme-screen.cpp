@@ -103,6 +103,18 @@ void ThemeEngine::restoreBackground(Common::Rect r) {
 	addDirtyRect(r);
 }
 
+void ThemeEngine::restoreDesk(Common::Rect r) {
+	if (!_vectorRenderer || !_desk.getPixels() || !r.isValidRect())
+		return;
+	r = clipToClip(clipToScreen(r));
+	if (r.isEmpty())
+		return;
+	takeBackBufferTiles(r);
+	copyArea(*_vectorRenderer->getActiveSurface(), _desk, r);
+	if (_vectorRenderer->getActiveSurface() == &_screen)
+		addDirtyRect(r);
+}
+
 void ThemeEngine::addDirtyRect(Common::Rect r) {
 	if (!r.isValidRect())
 		return;

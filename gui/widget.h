@@ -152,6 +152,7 @@ public:
 	void setAlign(Graphics::TextAlign align);
 	Graphics::TextAlign getAlign() const { return _align; }
 	void setFont(ThemeEngine::FontStyle font, Common::Language lang);
+	ThemeEngine::FontStyle getFontStyle() const { return _font; }
 	void setFontColor(ThemeEngine::FontColor color) { _fontColor = color; }
 	ThemeEngine::FontColor getFontColor() const { return _fontColor; }
 

@@ -199,6 +199,12 @@ public:
 	}
 	void clearText();
 	void setMarkdownText(const Common::U32String &str);
+	// The colour the next setMarkdownText gives links (blue unless set).
+	void setMarkdownLinkColor(uint8 r, uint8 g, uint8 b) {
+		_linkRed = r;
+		_linkGreen = g;
+		_linkBlue = b;
+	}
 	const Common::U32String &getText() const { return _str; }
 
 	// Layout and size.
@@ -337,6 +343,7 @@ private:
 	void editKey(Common::Event &event, bool &consumed);
 	void setCaretBlinking(bool on);
 	bool _blinking = false;
+	uint8 _linkRed = 0, _linkGreen = 0, _linkBlue = 0xff;
 };
 
 } // namespace Graphics

@@ -291,6 +291,9 @@ int render_superscript(SDDataBuffer *, const SDDataBuffer *t, void *) {
 
 void MacText::setMarkdownText(const Common::U32String &str) {
 	MarkdownState mdState;
+	mdState.linkRed = _linkRed;
+	mdState.linkGreen = _linkGreen;
+	mdState.linkBlue = _linkBlue;
 	Common::SDCallbacks cb = {render_blockcode,
 	                          render_blockquote,
 	                          render_blockhtml,

@@ -14,6 +14,9 @@ enum {
 // No theme drawing exists for this kind: the dialog draws its own background.
 static const ThemeEngine::DialogBackground kPopUpBackground = (ThemeEngine::DialogBackground)5;
 
+// How far below its row a label is drawn.
+static const int kLabelShiftY = 2;
+
 static int lineHeightOfDefaultFont() {
 	return (GuiManager::hasInstance() ? g_gui.getFontHeight() : 0) + 2;
 }
@@ -34,7 +37,8 @@ void PopUpDialog::open() {
 	_initialSelection = _selection;
 
 	const int count = (int)_entries.size();
-	int h = count * _lineHeight + 2;
+	// The labels stand 2 pixels below their rows (drawMenuEntry): the last one's row needs them too.
+	int h = count * _lineHeight + 2 + kLabelShiftY;
 	int widest = 0;
 	for (const Common::U32String &label : _entries)
 		widest = MAX(widest, g_gui.getStringWidth(label));
@@ -48,7 +52,7 @@ void PopUpDialog::open() {
 		_twoColumns = true;
 		_entriesPerColumn = (count + 1) / 2;
 		w = widest * 2 + 11;
-		h = _entriesPerColumn * _lineHeight + 2;
+		h = _entriesPerColumn * _lineHeight + 2 + kLabelShiftY;
 		if (_selection >= _entriesPerColumn) {
 			x -= w / 2;
 			y = _opener->getAbsY() - (_selection - _entriesPerColumn) * _lineHeight;
@@ -226,7 +230,7 @@ void PopUpDialog::drawMenuEntry(int entry, bool highlighted) {
 		return;
 	}
 	Common::Rect text = r;
-	text.translate(1, 2);
+	text.translate(1, kLabelShiftY);
 	theme->drawText(text, _entries[entry], highlighted ? ThemeEngine::kStateHighlight : ThemeEngine::kStateEnabled,
 	                rtl ? Graphics::kTextAlignRight : Graphics::kTextAlignLeft, ThemeEngine::kTextInversionNone,
 	                rtl ? _rightPadding : _leftPadding, false);

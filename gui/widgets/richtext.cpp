@@ -161,6 +161,9 @@ void RichTextWidget::buildText() {
 	                                 Graphics::kTextAlignLeft, 0, true, false);
 	if (!_imageArchive.empty())
 		_macText->setImageArchive(_imageArchive);
+	// Pure blue is lost on a dark page: there links take a light blue.
+	if ((r * 299 + g * 587 + b * 114) / 1000 < 128)
+		_macText->setMarkdownLinkColor(kLightLinkR, kLightLinkG, kLightLinkB);
 	_macText->setMarkdownText(_text);
 
 	const int laidOut = _macText->getTextHeight();

@@ -27,6 +27,8 @@ class RichTextWidget : public Widget, public CommandSender {
 public:
 	// The tallest page drawn: offsets into it are 16-bit.
 	enum { kMaxPageHeight = 32767 };
+	// The link colour on a dark page.
+	enum { kLightLinkR = 0x70, kLightLinkG = 0xB0, kLightLinkB = 0xFF };
 
 	RichTextWidget(GuiObject *boss, int x, int y, int w, int h, bool scale, const Common::U32String &text,
 	               const Common::U32String &tooltip = Common::U32String());

@@ -35,10 +35,6 @@ protected:
 		std::ifstream in(_root + "/opened.txt");
 		return std::string(std::istreambuf_iterator<char>(in), {});
 	}
-	void click(Window w, int x, int y) {
-		_x->run("xdotool mousemove --window " + std::to_string(w) + " " + std::to_string(x) + " " + std::to_string(y) +
-		        " click 1");
-	}
 	// How many pixels of a band of rows differ between two pictures of one size.
 	static int differing(const TestSupport::XImageGrab &a, const TestSupport::XImageGrab &b, int top, int bottom) {
 		if (a.width != b.width || a.height != b.height)
@@ -49,45 +45,15 @@ protected:
 				n += a.at(x, y) != b.at(x, y);
 		return n;
 	}
-	static bool oneColour(const TestSupport::XImageGrab &img) {
-		for (uint32_t p : img.pixels)
-			if (p != img.pixels[0])
-				return false;
-		return true;
-	}
-	// A grab that stays the same over two looks, or an empty one at the deadline.
-	TestSupport::XImageGrab settled(RunningProgram &program, Window w, Clock::time_point deadline) {
-		TestSupport::XImageGrab last = _probe->grab(w);
-		while (program.running() && Clock::now() < deadline) {
-			program.pump(300);
-			TestSupport::XImageGrab now = _probe->grab(w);
-			if (!now.empty() && !last.empty() && differing(now, last, 0, now.height) == 0)
-				return now;
-			last = now;
-		}
-		return TestSupport::XImageGrab();
-	}
 };
 
 TEST_F(HelpOnXTest, TheLaunchersQuestionMarkOpensTheHelpAndItsWebLinkReachesTheOpener) {
 	std::unique_ptr<RunningProgram> program =
 	    run({"--config=" + _root + "/vantrel.ini"}, {"PATH=" + _root + "/bin:/usr/bin:/bin"});
-	ASSERT_TRUE(program->started());
 	const Clock::time_point deadline = Clock::now() + kDeadline;
 	Window window = 0;
-	while (!window && program->running() && Clock::now() < deadline) {
-		program->pump(100);
-		for (Window w : _probe->windowsOfClass("vantrel")) {
-			const TestSupport::XImageGrab img = _probe->grab(w);
-			if (!img.empty() && !oneColour(img))
-				window = w;
-		}
-	}
-	ASSERT_NE(window, 0u) << program->output();
-	const TestSupport::XImageGrab launcher = settled(*program, window, deadline);
-	ASSERT_FALSE(launcher.empty()) << program->output();
-	ASSERT_EQ(launcher.width, 640);
-	ASSERT_EQ(launcher.height, 480);
+	TestSupport::XImageGrab launcher;
+	ASSERT_NO_FATAL_FAILURE(showLauncher(*program, deadline, window, launcher));
 
 	// The "?" at the launcher's top left; the help covers the list below it. A lost click is
 	// sent again: over the open help it lands outside the dialog and does nothing.

@@ -103,6 +103,56 @@ protected:
 		    new TestSupport::RunningProgram(VANTREL_PROGRAM, args, env, _root));
 	}
 
+	static bool samePicture(const TestSupport::XImageGrab &a, const TestSupport::XImageGrab &b) {
+		return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+	}
+	static bool oneColour(const TestSupport::XImageGrab &img) {
+		for (uint32_t p : img.pixels)
+			if (p != img.pixels[0])
+				return false;
+		return true;
+	}
+	// The program's window once it shows more than one colour; 0 at the deadline.
+	Window drawnWindow(TestSupport::RunningProgram &program, Clock::time_point deadline) {
+		while (program.running() && Clock::now() < deadline) {
+			program.pump(100);
+			for (Window w : _probe->windowsOfClass("vantrel")) {
+				const TestSupport::XImageGrab img = _probe->grab(w);
+				if (!img.empty() && !oneColour(img))
+					return w;
+			}
+		}
+		return 0;
+	}
+	// A grab that stays the same over two looks, or an empty one at the deadline.
+	TestSupport::XImageGrab settled(TestSupport::RunningProgram &program, Window w, Clock::time_point deadline) {
+		TestSupport::XImageGrab last = _probe->grab(w);
+		while (program.running() && Clock::now() < deadline) {
+			program.pump(300);
+			TestSupport::XImageGrab now = _probe->grab(w);
+			if (!now.empty() && !last.empty() && samePicture(now, last))
+				return now;
+			last = now;
+		}
+		return TestSupport::XImageGrab();
+	}
+
+	// The program's first picture, settled: the launcher of a 640 x 480 window.
+	void showLauncher(TestSupport::RunningProgram &program, Clock::time_point deadline, Window &window,
+	                  TestSupport::XImageGrab &launcher) {
+		ASSERT_TRUE(program.started());
+		window = drawnWindow(program, deadline);
+		ASSERT_NE(window, 0u) << program.output();
+		launcher = settled(program, window, deadline);
+		ASSERT_FALSE(launcher.empty()) << program.output();
+		ASSERT_EQ(launcher.width, 640);
+		ASSERT_EQ(launcher.height, 480);
+	}
+	void click(Window w, int x, int y) {
+		_x->run("xdotool mousemove --window " + std::to_string(w) + " " + std::to_string(x) + " " + std::to_string(y) +
+		        " click 1");
+	}
+
 	std::unique_ptr<TestSupport::XvfbSession> _x;
 	std::unique_ptr<TestSupport::X11Probe> _probe;
 	std::string _root;

@@ -1,5 +1,6 @@
 // The engine base class: pause tokens and levels, play time across pauses, quitting, sound
 // settings, enhancements, the meta-engine defaults and chained games.
+#include "backends/fs/temp_tree.h"
 #include "base/commandLine.h"
 #include "common/config-manager.h"
 #include "common/events.h"
@@ -174,14 +175,22 @@ TEST_F(EngineTest, MuteSilencesSpeechWhateverItsOwnSwitchSays) {
 	}
 }
 
-TEST_F(EngineTest, FlipMuteStartsFromUnmuted) {
+TEST_F(EngineTest, FlipMuteStartsFromUnmutedAndIsWrittenAtOnce) {
+	TestSupport::TempTree tree;
+	const std::string ini = tree.path("vantrel.ini");
+	Common::ConfigManager::destroy();
+	ConfMan.loadConfigFile(Common::Path(ini.c_str()), Common::Path());
 	ConfMan.addGameDomain("g");
 	ConfMan.setActiveDomain("g");
 	CountingEngine engine(&_system);
 	engine.flipMute();
 	EXPECT_EQ(ConfMan.get("mute", "g"), "true");
+	// The settings file holds it before the program ends.
+	EXPECT_NE(tree.read("vantrel.ini").find("[g]\nmute=true\n"), std::string::npos) << tree.read("vantrel.ini");
 	engine.flipMute();
 	EXPECT_EQ(ConfMan.get("mute", "g"), "false");
+	EXPECT_NE(tree.read("vantrel.ini").find("mute=false"), std::string::npos);
+	Common::ConfigManager::destroy();
 }
 
 TEST_F(EngineTest, WithoutAConsoleAFatalErrorEndsWithTheSystemsMessage) {

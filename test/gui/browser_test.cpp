@@ -162,6 +162,29 @@ TEST(BrowserTest, GoUpAtTheRootAndTypedPaths) {
 	d.close();
 }
 
+TEST(BrowserTest, EscapeClosesItWhileThePathFieldHasTheFocus) {
+	BrowserRig r;
+	r.lastPath(r.tree.path("Games"));
+	GUI::BrowserDialog d(Common::U32String("Pick"), true);
+	bool focused = false, stillOpen = false;
+	// A click into the field gives it the focus; Escape then closes the browser, so that the
+	// loop never reaches the frame after it.
+	r.rig.events().call([&] {
+		GUI::Widget *field = d.pathField();
+		r.rig.events().click(field->getAbsX() + 4, field->getAbsY() + field->getHeight() / 2);
+		r.rig.events().endFrame();
+		r.rig.events().call([&] {
+			focused = d.getFocusWidget() == d.pathField();
+			r.rig.events().key(Common::KEYCODE_ESCAPE, 27);
+			r.rig.events().endFrame();
+			r.rig.events().call([&] { stillOpen = true; });
+		});
+	});
+	EXPECT_EQ(d.runModal(), -1);
+	EXPECT_TRUE(focused);
+	EXPECT_FALSE(stillOpen);
+}
+
 TEST(BrowserTest, AFolderItCannotReadListsNothing) {
 	BrowserRig r;
 	r.tree.dir("locked");

@@ -342,6 +342,30 @@ TEST(GuiTooltipTest, ShownAfterTheRestAndAgainOnlyAfterSevenSeconds) {
 	EXPECT_EQ(shownAt.size(), 1u);
 }
 
+TEST(GuiTooltipTest, ATooltipAtTheBottomRightCornerStaysInsideTheWindow) {
+	for (const int16 height : {480, 200}) {
+		SCOPED_TRACE(height);
+		TestSupport::GuiRig rig(height == 480 ? 640 : 320, height);
+		const int w = g_system->getOverlayWidth(), h = g_system->getOverlayHeight();
+		RecordingDialog d(0, 0, w, h);
+		new GUI::ButtonWidget(&d, w - 60, h - 20, 60, 20, Common::U32String("B"),
+		                      Common::U32String("A tooltip long enough to be wrapped onto a few lines of its own"));
+		Common::Rect area;
+		rig.events().move(w - 2, h - 2);
+		rig.events().idle(1300);
+		rig.events().call([&] {
+			ASSERT_NE(rig.gui().getTooltip(), nullptr);
+			area = static_cast<GUI::Dialog *>(rig.gui().getTooltip())->getBackgroundArea();
+		});
+		rig.events().key(Common::KEYCODE_ESCAPE, 27);
+		rig.events().key(Common::KEYCODE_ESCAPE, 27);
+		d.runModal();
+		EXPECT_FALSE(area.isEmpty());
+		EXPECT_TRUE(Common::Rect(w, h).contains(area))
+		    << area.left << "," << area.top << " " << area.right << "," << area.bottom;
+	}
+}
+
 TEST(GuiTooltipTest, AClickOnTheShownTooltipStillClicksTheWidget) {
 	TestSupport::GuiRig rig;
 	RecordingDialog d(0, 0, 640, 480);

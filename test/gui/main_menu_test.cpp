@@ -4,6 +4,7 @@
 
 #include "common/config-manager.h"
 #include "common/translation.h"
+#include "common/version.h"
 #include "engines/engine.h"
 #include "gui/main-menu.h"
 #include "gui/message.h"
@@ -238,6 +239,25 @@ TEST_F(MainMenuTest, TheThemeSwapsTitleAndLogoAtTheNextLayout) {
 	ASSERT_NE(menu.findWidget("GlobalMenu.Title"), nullptr);
 	EXPECT_EQ(static_cast<GUI::StaticTextWidget *>(menu.findWidget("GlobalMenu.Title"))->getLabel(),
 	          Common::U32String("Vantrel"));
+}
+
+TEST_F(MainMenuTest, AVersionTooWideForItsLineLosesItsEnd) {
+	FeatureEngine engine(&rig.system(), {});
+	MainMenuDialogUnderTest menu(&engine);
+	menu.reflowLayout();
+	const GUI::StaticTextWidget *version = static_cast<GUI::StaticTextWidget *>(menu.findWidget("GlobalMenu.Version"));
+	ASSERT_NE(version, nullptr);
+	const std::string full = Common::fullVersion().c_str(), shown = version->getLabel().encode().c_str();
+	EXPECT_LE(rig.gui().getStringWidth(version->getLabel(), version->getFontStyle()), version->getWidth());
+	if (rig.gui().getStringWidth(Common::U32String(full.c_str()), version->getFontStyle()) <= version->getWidth()) {
+		EXPECT_EQ(shown, full);
+		return;
+	}
+	// Its start stands as it is, up to the dots at the end.
+	ASSERT_GT(shown.size(), 3u);
+	EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+	EXPECT_EQ(full.compare(0, shown.size() - 3, shown, 0, shown.size() - 3), 0) << shown;
+	EXPECT_EQ(shown.compare(0, 8, "Vantrel "), 0) << shown;
 }
 
 TEST_F(MainMenuTest, QuitAndReturnTravelAsEvents) {

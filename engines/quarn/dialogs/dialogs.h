@@ -19,6 +19,7 @@ namespace GUI {
 class ButtonWidget;
 class StaticTextWidget;
 class ContainerWidget;
+class ScrollBarWidget;
 } // namespace GUI
 
 namespace Quarn {
@@ -182,10 +183,16 @@ public:
 	explicit HelpDialog(const GameSettings &game);
 	void handleCommand(GUI::CommandSender *sender, uint32 cmd, uint32 data) override;
 	void reflowLayout() override;
+	void handleMouseWheel(int x, int y, int direction) override;
 
 	int page() const { return _page; }
 	int numPages() const { return _numPages; }
 	int numLines() const { return _numLines; }
+	// The most lines any page of the game fills.
+	int mostLines() const { return _mostLines; }
+	// The page line shown first, and the bar that moves it when the box is too low for a page.
+	int firstLine() const { return _firstLine; }
+	GUI::ScrollBarWidget *scrollBar() const { return _scrollBar; }
 	GUI::ButtonWidget *prevButton() const { return _prevButton; }
 	GUI::ButtonWidget *nextButton() const { return _nextButton; }
 	GUI::StaticTextWidget *title() const { return _title; }
@@ -199,6 +206,14 @@ private:
 	int _page;
 	int _numPages;
 	int _numLines;
+	int _mostLines;
+	int _firstLine;
+	// Where the lines go: the key and description columns, the row's end, the first row's top
+	// and the line height.
+	struct Rows {
+		int keyX, keyW, dscX, dscW, end, top, height;
+	} _rows = {0, 0, 0, 0, 0, 0, 0};
+	GUI::ScrollBarWidget *_scrollBar;
 	GUI::ButtonWidget *_prevButton;
 	GUI::ButtonWidget *_nextButton;
 	GUI::StaticTextWidget *_title;

@@ -104,6 +104,22 @@ TEST(PopUpTest, FortyEntriesOnAScreenOfThirtyRowsOpenInTwoColumnsOfTwenty) {
 	list.close();
 }
 
+TEST(PopUpTest, TheLastLabelLiesWhollyInsideTheList) {
+	TestSupport::GuiRig rig;
+	RecordingDialog d(0, 0, 300, 200);
+	GUI::PopUpWidget *opener = new GUI::PopUpWidget(&d, 10, 10, 100, 20);
+	GUI::PopUpDialog list(opener, Common::String(), -1, -1);
+	const int entries = 10;
+	for (int i = 0; i < entries; ++i)
+		list.appendEntry(Common::U32String(i + 1 == entries ? "TV" : "Scaler"));
+	list.open();
+	const int line = rig.gui().getFontHeight() + 2;
+	// A label is drawn in its row moved 2 pixels down: the last one's bottom is inside.
+	const int lastLabelBottom = list._y + 1 + (entries - 1) * line + 2 + line;
+	EXPECT_LE(lastLabelBottom, list._y + list._h);
+	list.close();
+}
+
 TEST(PopUpTest, UpAndDownWithNothingSelectedTakeTheLastAndTheFirst) {
 	struct Case {
 		Common::KeyState key;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 using TestSupport::RecordingDialog;
@@ -136,6 +138,43 @@ TEST(RichTextTest, OnlyWebLinksOpenAndNeverAfterADrag) {
 	r.dialog.handleMouseUp(x, y, 1, 1);
 	EXPECT_EQ(r.rig.system().openedUrls().size(), opened);
 	r.settle();
+}
+
+// The contrast of two colours as the accessibility guidelines measure it (1 to 21).
+double contrast(uint8 r1, uint8 g1, uint8 b1, uint8 r2, uint8 g2, uint8 b2) {
+	auto lum = [](uint8 r, uint8 g, uint8 b) {
+		auto lin = [](uint8 c) {
+			const double v = c / 255.0;
+			return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+		};
+		return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+	};
+	double a = lum(r1, g1, b1), b = lum(r2, g2, b2);
+	if (a < b)
+		std::swap(a, b);
+	return (a + 0.05) / (b + 0.05);
+}
+
+TEST(RichTextTest, ALinkReadsWellOnThePage) {
+	TextRig r(Common::U32String("[the site](https://www.vantrel.org/)"));
+	const Graphics::ManagedSurface *page = r.text->renderedText();
+	ASSERT_NE(page, nullptr);
+	uint8 a, pr, pg, pb;
+	page->format.colorToARGB(page->getPixel(page->w - 1, page->h - 1), a, pr, pg, pb);
+	// Every pixel of the link (the only text) stands out from the page.
+	int ink = 0;
+	double worst = 21;
+	for (int y = 0; y < page->h; ++y)
+		for (int x = 0; x < page->w; ++x) {
+			uint8 cr, cg, cb;
+			page->format.colorToARGB(page->getPixel(x, y), a, cr, cg, cb);
+			if (cr == pr && cg == pg && cb == pb)
+				continue;
+			++ink;
+			worst = std::min(worst, contrast(cr, cg, cb, pr, pg, pb));
+		}
+	EXPECT_GT(ink, 20);
+	EXPECT_GE(worst, 4.5) << "page " << (int)pr << "," << (int)pg << "," << (int)pb;
 }
 
 TEST(RichTextTest, TheTooltipIsTheLinkUnderThePointer) {

@@ -8,6 +8,7 @@
 #include "engines/quarn/dialogs/dialogs.h"
 #include "gui/support/gui_test_kit.h"
 #include "gui/theme-eval.h"
+#include "gui/widgets/scrollbar.h"
 #include "harness.h"
 #include "support/outside_tool.h"
 #include "support/scoped_fs_system.h"
@@ -17,6 +18,7 @@
 #include <memory>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -377,6 +379,76 @@ TEST_F(QuarnSmallDialogs, HelpPagingAndLines) {
 	help.runModal();
 	EXPECT_EQ(help.page(), 5);
 	EXPECT_EQ(text(help.title()->getLabel()), "Fighting controls (numpad):");
+}
+
+// Every line of every page, in the large layout and in the small one of a 320 x 200 screen,
+// comes to stand whole inside the dialog, in a widget that is shown, at its place among the
+// lines: at once, or by scrolling the box's bar where it is too low for the page.
+TEST_F(QuarnSmallDialogs, EveryLineOfEveryHelpPageIsShownInBothLayouts) {
+	struct Game {
+		byte id, version;
+		Common::Platform platform;
+	} games[] = {{Quarn::GID_MONKEY, 5, Common::kPlatformDOS},   {Quarn::GID_INDY3, 3, Common::kPlatformDOS},
+	             {Quarn::GID_ATLANTIS, 5, Common::kPlatformDOS}, {Quarn::GID_LOOM, 3, Common::kPlatformPCEngine},
+	             {Quarn::GID_ZAK, 3, Common::kPlatformDOS},      {Quarn::GID_MANIAC, 1, Common::kPlatformNES}};
+	QuarnEngine &vm = engine(5);
+	for (const int16 height : {480, 200}) {
+		_rig.system().resizeOverlay(height == 480 ? 640 : 320, height);
+		_rig.gui().checkScreenChange();
+		for (const Game &g : games) {
+			vm._game.id = g.id;
+			vm._game.version = g.version;
+			vm._game.platform = g.platform;
+			Quarn::HelpDialog help(vm._game);
+			help.reflowLayout();
+			const Common::Rect dialog(help._x, help._y, help._x + help._w, help._y + help._h);
+			ASSERT_TRUE(Common::Rect(g_system->getOverlayWidth(), g_system->getOverlayHeight()).contains(dialog));
+			for (int page = 1; page <= help.numPages(); ++page) {
+				if (page > 1)
+					help.handleCommand(nullptr, GUI::fourCC("NEXT"), 0);
+				Common::U32String title, keys[15], descriptions[15];
+				Quarn::getHelpPage(g.id, g.version, g.platform, page, title, keys, descriptions);
+				int lines = 0;
+				for (int i = 0; i < 15; ++i)
+					if (!keys[i].empty() || !descriptions[i].empty())
+						lines = i + 1;
+				const bool scrolls = lines > help.numLines();
+				EXPECT_EQ(help.scrollBar()->isVisible(), scrolls);
+				std::vector<bool> seen(lines, false);
+				// Each position of the bar, as a drag or the wheel sets it.
+				for (int first = 0; first <= (scrolls ? lines - help.numLines() : 0); ++first) {
+					help.handleCommand(nullptr, GUI::kSetPositionCmd, first);
+					ASSERT_EQ(help.firstLine(), first);
+					for (int row = 0; row < help.numLines() && first + row < lines; ++row) {
+						const int i = first + row;
+						SCOPED_TRACE("height " + std::to_string(height) + ", game " + std::to_string(g.id) + ", page " +
+						             std::to_string(page) + ", line " + std::to_string(i + 1));
+						GUI::StaticTextWidget *key = help.keyWidget(row), *dsc = help.descriptionWidget(row);
+						EXPECT_EQ(text(key->getLabel()), text(keys[i]));
+						EXPECT_EQ(text(dsc->getLabel()), text(descriptions[i]));
+						for (GUI::StaticTextWidget *w : {key, dsc}) {
+							EXPECT_TRUE(w->isVisible());
+							EXPECT_GE(w->getHeight(), _rig.gui().getFontHeight());
+							// The text stands inside its widget, and the widget's drawn text inside the
+							// dialog clear of the bar.
+							const int tw = _rig.gui().getStringWidth(w->getLabel());
+							EXPECT_LE(tw, w->getWidth()) << text(w->getLabel());
+							const int left = help._x + w->_x, right = left + w->getWidth();
+							const int from = w == key ? right - tw : left, to = w == key ? right : left + tw;
+							EXPECT_GE(from, dialog.left);
+							EXPECT_LE(to, scrolls ? help._x + help.scrollBar()->_x : dialog.right);
+							EXPECT_GE(help._y + w->_y, dialog.top);
+							EXPECT_LE(help._y + w->_y + w->getHeight(), dialog.bottom);
+						}
+						seen[i] = true;
+					}
+				}
+				for (int i = 0; i < lines; ++i)
+					EXPECT_TRUE(seen[i]) << "height " << height << ", game " << (int)g.id << ", page " << page
+					                     << ", line " << i + 1 << " never shown";
+			}
+		}
+	}
 }
 
 TEST_F(QuarnSmallDialogs, TheMenuOffersTheKeyHelp) {
