@@ -1276,7 +1276,7 @@ public:
 	void stopObjectCode();
 	void stopScript(int script);
 	void stopObjectScript(int object);
-	void killRoomScripts();
+	void killRoomScriptsAndNames();
 	void killAllScriptsExceptCurrent();
 	void freeSlotArrays(int slot);
 	bool isScriptInUse(int script) const;
