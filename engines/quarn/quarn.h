@@ -538,6 +538,9 @@ public:
 	void dissolveEffect(int blockWidth, int blockHeight);
 	void scrollEffect(int direction);
 	void unkindEffect();
+	// A block of the room area straight to the system screen at (dx, dy), dithered and doubled
+	// as the rest of the screen when EGA dithering is on.
+	void copyRoomAreaToScreen(int sx, int sy, int dx, int dy, int w, int h);
 	void moveScreen(int dx, int dy, int height);
 	void setShake(bool on);
 	void updateScreenShake();
