@@ -1031,10 +1031,10 @@ public:
 	int _nesStartStrip = 0;
 	byte _townsScreenFlags = 0;
 	bool _townsHoldLayers = false;
-	// The FM-Towns screen's state that the room instructions set: the layer mask shown and the
-	// shadow-colour override (the screen's set-up is not built yet). The layer-clearing mode is
-	// _townsDarkestTextColor below.
-	byte _townsActiveLayerFlags = 0;
+	// The FM-Towns screen's state that the room instructions set: the layer mask shown (both
+	// layers until a script says otherwise) and the shadow-colour override. The layer-clearing
+	// mode is _townsDarkestTextColor below.
+	byte _townsActiveLayerFlags = 3;
 	bool _townsOverrideShadowColor = false;
 	// The rest of the FM-Towns screen state that saves keep: the cycled rectangles, the area of
 	// the current message text and the charset's colour map.

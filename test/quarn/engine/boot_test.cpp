@@ -475,6 +475,8 @@ TEST(QuarnStartUp, TheResetGivesTheDefaultCursorAndAnEmpty16BitPalette) {
 	for (const Common::Platform platform : {Common::kPlatformDOS, Common::kPlatformFMTowns}) {
 		SCOPED_TRACE(platform);
 		Harness h;
+		// The FM-Towns reset shows its layers through the screen's lent bytes.
+		h.system().lendScreen = true;
 		QuarnEngine &vm = h.createEngine(Harness::record(5, 0, platform));
 		vm.setupQuarnVars();
 		vm._16BitPalette[3] = vm._16BitPalette[511] = 0x7FFF;

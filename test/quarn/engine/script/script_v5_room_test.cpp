@@ -320,7 +320,7 @@ TEST(ScriptV5Room, FmTownsDisplayControls) {
 	ScriptRig dos(5, 0, GID_MONKEY);
 	EXPECT_EQ(runThenMark(dos, "roomOps sub:10, W:9"), "");
 	EXPECT_EQ(dos.vm()._switchRoomEffect, 9);
-	EXPECT_EQ(dos.vm()._townsActiveLayerFlags, 0);
+	EXPECT_EQ(dos.vm()._townsActiveLayerFlags, 3) << "both layers, as at the start";
 }
 
 TEST(ScriptV5Room, RoomOperationsRefuseBadOperands) {
