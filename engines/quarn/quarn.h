@@ -1021,8 +1021,10 @@ public:
 	byte _textPalette[16 * 3] = {};
 	byte _townsPaletteFlags = 0;
 	Graphics::PaletteLookup _pl;
-	// The lower band's colour map of the Amiga Atlantis (the identity until its palettes are built).
+	// The lower band's colour map of the Amiga Atlantis: blank from its first reset until its
+	// palettes build it (the identity for every other game, which never reads it).
 	IdentityColorMap _verbColorMap;
+	bool _verbColorMapCleared = false;
 	int _roomAreaTop = 0, _roomAreaBottom = 0;
 	int _viewTop = 0; // the room row at the top of the room area
 	int _firstVisibleStrip = 0, _lastVisibleStrip = 0;
