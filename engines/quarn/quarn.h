@@ -1343,6 +1343,11 @@ public:
 		       (_game.id == GID_LOOM && _game.platform == Common::kPlatformPCEngine);
 	}
 	void writeVarOtherKinds(uint var, int value);
+	// Sam & Max and Loom correct what some of their scripts write to the timer.
+	bool timerNextIsWatched() const {
+		return VAR_TIMER_NEXT != 0xFF &&
+		       (_game.id == GID_SAMNMAX || (_game.id == GID_LOOM && _game.version == 3 && !(_game.features & GF_DEMO)));
+	}
 	int settingsVarValue(uint var, int value);
 	virtual void setupQuarnVars();
 	virtual void resetQuarnVars();
