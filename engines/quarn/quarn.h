@@ -250,6 +250,9 @@ public:
 	TranslationBundle *_languageBundle = nullptr;
 	bool _existLanguageFile = false;
 	virtual void fakeBidiString(byte *ltext, bool ignoreVerb, int ltextSize);
+	// The Hebrew Loom and Zak turn their menu texts round: text is added to out (of size
+	// bytes) and out turned. False, and out untouched, for every other game.
+	bool prepareBidiGuiText(const char *text, byte *out, int size);
 	void showDraftsInventory();
 
 	// The games' own main menu (dialogs/main_menu*.cpp).
