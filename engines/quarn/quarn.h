@@ -138,7 +138,7 @@ public:
 	void setTalkSpeed(int talkspeed);
 	int getTalkSpeed() const;
 
-	// Script machine and start-up, in the least form until they are built.
+	// The boot script, the frame's turn of the scripts, their delays and the sentence script.
 	virtual void runBootScript();
 	void runAllScripts();
 	void runQuitScript();
@@ -592,7 +592,7 @@ public:
 	// hotspots, x then y.
 	uint16 _cursorImages[4][17] = {};
 	byte _cursorHotspots[8] = {};
-	// The outputs that branch off the screen update; the ones not built yet leave it alone.
+	// The FM-Towns layers' share of the screen update (gfx/towns_gfx.cpp).
 	void towns_drawStripToScreen(VirtScreen *vs, int dstX, int dstY, int srcX, int srcY, int width, int height);
 	// The Macintosh surface (gfx/mac_screen.cpp): strips of version 3 doubled under the text,
 	// those of later versions through the game-resolution composite, doubled or smoothed.

@@ -687,8 +687,6 @@ void QuarnEngine_v60he::resetQuarn() {
 		setCursorHotspot(16, 16);
 }
 
-// The reset of the versions whose index is not read yet: it runs once their readers come.
-
 void QuarnEngine_v4::resetQuarn() {
 	QuarnEngine_v5::resetQuarn();
 	// Loom's string 12 starts empty again on every reset.
