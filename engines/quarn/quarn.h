@@ -145,7 +145,7 @@ public:
 	void setTalkSpeed(int talkspeed);
 	int getTalkSpeed() const;
 
-	// Script machine and start-up, in the least form until they are built.
+	// The boot script, the frame's turn of the scripts, their delays and the sentence script.
 	virtual void runBootScript();
 	void runAllScripts();
 	void runQuitScript();
@@ -257,6 +257,9 @@ public:
 	TranslationBundle *_languageBundle = nullptr;
 	bool _existLanguageFile = false;
 	virtual void fakeBidiString(byte *ltext, bool ignoreVerb, int ltextSize);
+	// The Hebrew Loom and Zak turn their menu texts round: text is added to out (of size
+	// bytes) and out turned. False, and out untouched, for every other game.
+	bool prepareBidiGuiText(const char *text, byte *out, int size);
 	void showDraftsInventory();
 
 	// The games' own main menu (dialogs/main_menu*.cpp).
@@ -545,6 +548,9 @@ public:
 	void dissolveEffect(int blockWidth, int blockHeight);
 	void scrollEffect(int direction);
 	void unkindEffect();
+	// A block of the room area straight to the system screen at (dx, dy), dithered and doubled
+	// as the rest of the screen when EGA dithering is on.
+	void copyRoomAreaToScreen(int sx, int sy, int dx, int dy, int w, int h);
 	void moveScreen(int dx, int dy, int height);
 	void setShake(bool on);
 	void updateScreenShake();
@@ -593,7 +599,7 @@ public:
 	// hotspots, x then y.
 	uint16 _cursorImages[4][17] = {};
 	byte _cursorHotspots[8] = {};
-	// The outputs that branch off the screen update; the ones not built yet leave it alone.
+	// The FM-Towns layers' share of the screen update (gfx/towns_gfx.cpp).
 	void towns_drawStripToScreen(VirtScreen *vs, int dstX, int dstY, int srcX, int srcY, int width, int height);
 	// The Macintosh surface (gfx/mac_screen.cpp): strips of version 3 doubled under the text,
 	// those of later versions through the game-resolution composite, doubled or smoothed.
@@ -1025,8 +1031,10 @@ public:
 	byte _textPalette[16 * 3] = {};
 	byte _townsPaletteFlags = 0;
 	Graphics::PaletteLookup _pl;
-	// The lower band's colour map of the Amiga Atlantis (the identity until its palettes are built).
+	// The lower band's colour map of the Amiga Atlantis: blank from its first reset until its
+	// palettes build it (the identity for every other game, which never reads it).
 	IdentityColorMap _verbColorMap;
+	bool _verbColorMapCleared = false;
 	int _roomAreaTop = 0, _roomAreaBottom = 0;
 	int _viewTop = 0; // the room row at the top of the room area
 	int _firstVisibleStrip = 0, _lastVisibleStrip = 0;
@@ -1035,10 +1043,10 @@ public:
 	int _nesStartStrip = 0;
 	byte _townsScreenFlags = 0;
 	bool _townsHoldLayers = false;
-	// The FM-Towns screen's state that the room instructions set: the layer mask shown and the
-	// shadow-colour override (the screen's set-up is not built yet). The layer-clearing mode is
-	// _townsDarkestTextColor below.
-	byte _townsActiveLayerFlags = 0;
+	// The FM-Towns screen's state that the room instructions set: the layer mask shown (both
+	// layers until a script says otherwise) and the shadow-colour override. The layer-clearing
+	// mode is _townsDarkestTextColor below.
+	byte _townsActiveLayerFlags = 3;
 	bool _townsOverrideShadowColor = false;
 	// The rest of the FM-Towns screen state that saves keep: the cycled rectangles, the area of
 	// the current message text and the charset's colour map.
@@ -1283,7 +1291,7 @@ public:
 	void stopObjectCode();
 	void stopScript(int script);
 	void stopObjectScript(int object);
-	void killRoomScripts();
+	void killRoomScriptsAndNames();
 	void killAllScriptsExceptCurrent();
 	void freeSlotArrays(int slot);
 	bool isScriptInUse(int script) const;
@@ -1345,6 +1353,11 @@ public:
 		       (_game.id == GID_LOOM && _game.platform == Common::kPlatformPCEngine);
 	}
 	void writeVarOtherKinds(uint var, int value);
+	// Sam & Max and Loom correct what some of their scripts write to the timer.
+	bool timerNextIsWatched() const {
+		return VAR_TIMER_NEXT != 0xFF &&
+		       (_game.id == GID_SAMNMAX || (_game.id == GID_LOOM && _game.version == 3 && !(_game.features & GF_DEMO)));
+	}
 	int settingsVarValue(uint var, int value);
 	virtual void setupQuarnVars();
 	virtual void resetQuarnVars();

@@ -132,7 +132,7 @@ void QuarnEngine::startScene(int room, Actor *a, int objectNr) {
 		VAR(VAR_NEW_ROOM) = room;
 
 	runExitScript();
-	killRoomScripts();
+	killRoomScriptsAndNames();
 
 	if (_game.version >= 4 && _game.heversion <= 62)
 		stopCycle(0);

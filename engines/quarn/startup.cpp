@@ -578,6 +578,12 @@ void QuarnEngine::resetQuarn() {
 		_scrollRefreshCount = 0;
 		towns_setupLayers();
 	}
+	// The Amiga Atlantis builds its lower band's colour map from its palettes; until then the
+	// map is blank, and a restart keeps what the palettes built.
+	if (_game.platform == Common::kPlatformAmiga && _game.id == GID_ATLANTIS && !_verbColorMapCleared) {
+		memset(_verbColorMap.entries, 0, sizeof(_verbColorMap.entries));
+		_verbColorMapCleared = true;
+	}
 	if (_macScreen && _macScreen->getPixels())
 		memset(_macScreen->getPixels(), 0, (size_t)_macScreen->pitch * _macScreen->h);
 	if (_macGui) {
@@ -649,6 +655,7 @@ void QuarnEngine::resetQuarn() {
 	_cutsceneStartSlot = 0xFF;
 	_varWatch = -1;
 	_haveMsg = 0;
+	_haveActorSpeechMsg = false;
 	_defaultTextSpeed = 6;
 	_talkDelay = 0;
 	_cursorState = (_game.id == GID_MONKEY && _game.platform == Common::kPlatformMacintosh) ? 1 : 0;
@@ -663,6 +670,8 @@ void QuarnEngine::resetQuarn() {
 	} else {
 		resetTextSlots();
 	}
+	memset(_charsetBuffer, 0, sizeof(_charsetBuffer));
+	_charsetBufPos = 0;
 	_mouse = Common::Point(104, 56);
 	_lastSaveTime = _system->getMillis();
 }
@@ -677,8 +686,6 @@ void QuarnEngine_v60he::resetQuarn() {
 	if (_game.id == GID_FUNPACK)
 		setCursorHotspot(16, 16);
 }
-
-// The reset of the versions whose index is not read yet: it runs once their readers come.
 
 void QuarnEngine_v4::resetQuarn() {
 	QuarnEngine_v5::resetQuarn();

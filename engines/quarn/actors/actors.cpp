@@ -70,8 +70,17 @@ void QuarnEngine::resetActors() {
 			_actors[i]->setActorCostume(i);
 		_sortedActors[i] = nullptr;
 	}
-	if (_game.id == GID_MANIAC && _game.version <= 1)
+	if (_game.id == GID_MANIAC && _game.version <= 1) {
 		resetV1ActorTalkColor();
+	} else if (_game.id == GID_MANIAC && _game.version == 2 && (_game.features & GF_DEMO) && _numActors > 23) {
+		// The demo's own script talks in these colours and never sets them.
+		static const struct {
+			int actor;
+			byte colour;
+		} kDemoTalkColors[] = {{9, 15}, {10, 7}, {11, 2}, {13, 5}, {23, 14}};
+		for (const auto &c : kDemoTalkColors)
+			_actors[c.actor]->_talkColor = c.colour;
+	}
 }
 
 bool QuarnEngine::isValidActorSlot(int id) const {

@@ -219,14 +219,10 @@ Common::U32String InfoDialog::lookUpGuiMessage(int stringNo) {
 		raw = translated[0] ? Common::String((const char *)translated)
 		                    : Common::String(getStaticResString(vm._language, stringNo - 1).string);
 	}
-	if ((game.id == GID_LOOM || game.id == GID_ZAK) && vm._language == Common::kLangHebrew) {
-		byte text[256];
-		const uint32 length = MIN<uint32>(raw.size(), 255);
-		memcpy(text, raw.c_str(), length);
-		text[length] = 0;
-		vm.fakeBidiString(text, false, sizeof(text));
-		text[sizeof(text) - 1] = 0;
-		raw = (const char *)text;
+	byte bidi[256] = {};
+	if (vm.prepareBidiGuiText(raw.c_str(), bidi, sizeof(bidi))) {
+		bidi[sizeof(bidi) - 1] = 0;
+		raw = (const char *)bidi;
 	}
 
 	Common::String text;

@@ -9,6 +9,7 @@
 #include "engines/quarn/gfx/gdi.h"
 #include "common/endian.h"
 #include "common/textconsole.h"
+#include "engines/quarn/gfx/primitives.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource/resource.h"
@@ -396,13 +397,10 @@ void Gdi::resetBackground(int top, int bottom, int strip) {
 	byte *front = (byte *)vs->pixels + offset;
 	const byte *back = vs->backBuffer + offset;
 	const bool lit = (_vm->getCurrentLights() & 2) != 0;
-	const byte unlit = _vm->_game.platform == Common::kPlatformNES ? 29 : 0;
-	for (int row = top; row < bottom; ++row, front += vs->pitch, back += vs->pitch) {
-		if (lit && vs->backBuffer)
-			memcpy(front, back, 8 * bpp);
-		else
-			memset(front, unlit, 8 * bpp);
-	}
+	if (lit && vs->backBuffer)
+		blit(front, vs->pitch, back, vs->pitch, 8, bottom - top, (byte)bpp);
+	else
+		clear8Col(front, vs->pitch, bottom - top, (byte)bpp, _vm->_game.platform == Common::kPlatformNES);
 }
 
 void Gdi::clearCharsetMask() {

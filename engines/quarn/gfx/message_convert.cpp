@@ -384,4 +384,13 @@ void QuarnEngine::fakeBidiString(byte *ltext, bool ignoreVerb, int ltextSize) {
 	turnTextRightToLeft(ltext, ignoreVerb, ltextSize, _game.id);
 }
 
+bool QuarnEngine::prepareBidiGuiText(const char *text, byte *out, int size) {
+	if ((_game.id != GID_LOOM && _game.id != GID_ZAK) || _language != Common::kLangHebrew || size <= 0)
+		return false;
+	Common::strlcat((char *)out, text, (size_t)size);
+	// A verb escape stays inside the words it stands among.
+	fakeBidiString(out, true, size);
+	return true;
+}
+
 } // namespace Quarn

@@ -103,8 +103,8 @@ void QuarnEngine::resetPalette(bool reinit) {
 				memcpy(_textPalette, kTownsTextPaletteA, sizeof(_textPalette));
 			else if (_game.version == 3)
 				memcpy(_textPalette, kTownsTextPaletteB, sizeof(_textPalette));
-			// The layers follow their flags once the FM-Towns output is built.
-			_noteCall("gfx.towns_toggleLayers");
+			// A loaded game shows the layers its scripts left shown.
+			towns_toggleLayers(_townsActiveLayerFlags);
 		} else if (_game.version >= 4 && _game.version <= 6 && !_game.heversion &&
 		           (_game.platform == Common::kPlatformDOS || _game.platform == Common::kPlatformUnknown) &&
 		           mode == Common::kRenderDefault && reinit) {

@@ -299,16 +299,17 @@ void QuarnEngine::drawStripToScreen(VirtScreen *vs, int x, int width, int top, i
 	const byte *out = _compositeBuf;
 	int pitch = width * outBpp;
 	if (_game.platform == Common::kPlatformNES && vs->number == kRoomScreen && _nesStartStrip > 0) {
-		// The picture stands 16 pixels right of the left edge; a full update clears that edge.
-		if (x == 0 && height == 240 && width == 224) {
-			static const byte blank[16 * 240] = {};
-			_system->copyRectToScreen(blank, 16, 0, 0, 16, 240);
-		}
+		// The picture stands 16 pixels right of the left edge and keeps 16 clear at the right;
+		// a full update clears the left edge.
 		x += 16;
-		while (width > 0 && x + width > _screenWidth)
+		while (width > 0 && x + width >= _screenWidth)
 			width -= 16;
 		if (width <= 0)
 			return;
+		if (x == 16 && height == 240 && width == 224) {
+			static const byte blank[16 * 240] = {};
+			_system->copyRectToScreen(blank, 16, 0, 0, 16, 240);
+		}
 	} else if (_egaDithering) {
 		out = ditherEGA(pitch, x, dy, width, height);
 	} else if (_game.platform == Common::kPlatformDOS && _game.version <= 4) {

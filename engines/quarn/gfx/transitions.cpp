@@ -242,7 +242,7 @@ void QuarnEngine::dissolveEffect(int blockWidth, int blockHeight) {
 			if (_game.platform == Common::kPlatformFMTowns)
 				towns_drawStripToScreen(&vs, x, y + vs.top, x, y, bw, bh);
 			else if (blockWidth % 4)
-				_system->copyRectToScreen(vs.getPixels(x, y), vs.pitch, x, vs.top + y, bw, bh);
+				copyRoomAreaToScreen(x, y, x, vs.top + y, bw, bh);
 			else
 				drawStripToScreen(&vs, x, bw, y, y + bh);
 		}
@@ -290,7 +290,7 @@ void QuarnEngine::scrollEffect(int dir) {
 		else if (_macScreen)
 			mac_drawStripToScreen(&vs, sy, dx, vs.top + dy, bw, bh);
 		else
-			_system->copyRectToScreen(vs.getPixels(sx, sy), vs.pitch, dx, vs.top + dy, bw, bh);
+			copyRoomAreaToScreen(sx, sy, dx, vs.top + dy, bw, bh);
 	};
 
 	for (int p = step + 1; p < limit; p += step) {
@@ -316,6 +316,22 @@ void QuarnEngine::scrollEffect(int dir) {
 		}
 		waitForTimer(delay);
 	}
+}
+
+void QuarnEngine::copyRoomAreaToScreen(int sx, int sy, int dx, int dy, int w, int h) {
+	VirtScreen &vs = _virtscr[kRoomScreen];
+	if (w <= 0 || h <= 0)
+		return;
+	if (!_egaDithering || !_compositeBuf || (uint32)w * h > _compositeBufSize) {
+		_system->copyRectToScreen(vs.getPixels(sx, sy), vs.pitch, dx, dy, w, h);
+		return;
+	}
+	// The dithering reads packed rows, as the screen update composes them.
+	for (int row = 0; row < h; ++row)
+		memcpy(_compositeBuf + row * w, vs.getPixels(sx, sy + row), (size_t)w);
+	int pitch = w;
+	const byte *out = ditherEGA(pitch, dx, dy, w, h);
+	_system->copyRectToScreen(out, pitch, dx, dy, w, h);
 }
 
 void QuarnEngine::moveScreen(int dx, int dy, int height) {

@@ -365,7 +365,7 @@ void QuarnEngine::stopObjectScript(int object) {
 	stopMatching(*this, object, isObjectWhere, "Object %d stopped with active cutscene/override");
 }
 
-void QuarnEngine::killRoomScripts() {
+void QuarnEngine::killRoomScriptsAndNames() {
 	for (int i = 0; i < NUM_SCRIPT_SLOT; ++i) {
 		ScriptSlot &s = _slots[i];
 		const bool object = s.where == WIO_ROOM || s.where == WIO_FLOBJECT;
@@ -380,6 +380,22 @@ void QuarnEngine::killRoomScripts() {
 		}
 		freeSlotArrays(i);
 		s.status = ssDead;
+	}
+	// The names the room's objects were given go with the room; inventory keeps its own.
+	for (int i = 0; _newNames && i < _numNewNames; ++i) {
+		const int obj = _newNames[i];
+		if (!obj)
+			continue;
+		// A number past the object table belongs to no one.
+		const int index = objectIdToIndex(obj);
+		const int owner = index < _numGlobalObjects && _objectOwnerTable ? _objectOwnerTable[index] : 0;
+		if (owner != 0 && owner != kOwnerRoom)
+			continue;
+		// Fate of Atlantis expects these to keep theirs from one visit to the next.
+		if (_game.id == GID_ATLANTIS && owner == kOwnerRoom && obj >= 336 && obj <= 340)
+			continue;
+		_newNames[i] = 0;
+		_res->nukeResource(rtObjectName, (ResId)i);
 	}
 }
 

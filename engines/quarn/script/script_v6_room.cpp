@@ -194,6 +194,8 @@ void QuarnEngine_v6::o6_setBoxFlags() {
 
 void QuarnEngine_v6::o6_createBoxMatrix() {
 	createBoxMatrix();
+	// The actors stand again on the boxes as they now are.
+	refreshActorsInRoom();
 }
 
 void QuarnEngine_v6::copyBoxSetBlock(int set, uint32 tag, int matrix, const char *what) {
@@ -224,6 +226,7 @@ void QuarnEngine_v6::o6_setBoxSet() {
 		error("QuarnEngine_v6::o6_setBoxSet: Can't find dboxes for set %d", set);
 	copyBoxSetBlock(set, kTagBOXD, 2, "dboxes");
 	copyBoxSetBlock(set, kTagBOXM, 1, "mboxes");
+	refreshActorsInRoom();
 }
 
 void QuarnEngine_v6::o6_panCameraTo() {

@@ -5,6 +5,7 @@
 #include "common/debug.h"
 #include "common/textconsole.h"
 #include "common/util.h"
+#include "engines/quarn/actors/actor.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/quarn_v0.h"
 #include "engines/quarn/sound/sound.h"
@@ -553,7 +554,7 @@ void QuarnEngine::writeVar(uint var, int value) {
 	checkVar((int)var, _numVariables - 1, "variable (writing)");
 
 	if ((VAR_NOSUBTITLES != 0xFF && var == VAR_NOSUBTITLES) || (VAR_CHARINC != 0xFF && var == VAR_CHARINC) ||
-	    (_game.id == GID_SAMNMAX && VAR_TIMER_NEXT != 0xFF && var == VAR_TIMER_NEXT))
+	    (timerNextIsWatched() && var == VAR_TIMER_NEXT))
 		value = settingsVarValue(var, value);
 
 	_quarnVars[var] = value;
@@ -583,6 +584,15 @@ int QuarnEngine::settingsVarValue(uint var, int value) {
 		else if (value == 2 && _language == Common::kLangItalian)
 			value = 3;
 	}
+	if (_game.id == GID_LOOM && _game.version == 3 && !(_game.features & GF_DEMO) && VAR_TIMER_NEXT != 0xFF &&
+	    var == VAR_TIMER_NEXT && _currentScript != 0xFF && _slots[_currentScript].number == 44 &&
+	    enhancementEnabled(0x20)) {
+		// Script 44 changes the game's pace; actor 4's animation is paced to match it.
+		if (Actor *a = derefActorSafe(4, "writeVar")) {
+			a->_animProgress = 0;
+			a->_animSpeed = value == 0 ? 6 : 0;
+		}
+	}
 	return value;
 }
 
@@ -602,7 +612,7 @@ void QuarnEngine::rebuildDirectVars() {
 	if (_game.id == GID_MONKEY2 && _game.platform == Common::kPlatformMacintosh)
 		keepOff(VAR_MACHINE_SPEED, kDirectRead);
 	keepOff(VAR_CHARINC, kDirectWrite);
-	if (_game.id == GID_SAMNMAX)
+	if (timerNextIsWatched())
 		keepOff(VAR_TIMER_NEXT, kDirectWrite);
 }
 

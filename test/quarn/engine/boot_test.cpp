@@ -5,6 +5,7 @@
 #include "common/config-manager.h"
 #include "common/endian.h"
 #include "common/textconsole.h"
+#include "engines/quarn/actors/actor.h"
 #include "engines/quarn/debugger.h"
 #include "engines/quarn/dialogs/dialogs.h"
 #include "engines/quarn/quarn_v2.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <fstream>
 #include <functional>
@@ -442,6 +444,56 @@ TEST(QuarnStartUp, TheResetPlacesTheCameraTriggersAndTheVersionsAddTheirOwn) {
 	EXPECT_EQ(TVAR(vm, VAR_SENTENCE_PREPOSITION), 0);
 }
 
+// The reset empties the message being built and the actor's speech flag; the Maniac Mansion
+// version-2 demo gives its actors their talk colours; the Amiga Atlantis starts its lower band's
+// colour map blank once and keeps it across restarts.
+TEST(QuarnStartUp, TheResetClearsTheMessageAndSetsTheGamesOwnColours) {
+	{
+		Harness h;
+		QuarnEngine &vm = h.createEngine(Harness::record(5));
+		vm.setupQuarnVars();
+		memset(vm._charsetBuffer, 'x', sizeof(vm._charsetBuffer));
+		vm._charsetBufPos = 40;
+		vm._haveActorSpeechMsg = true;
+		vm.resetQuarn();
+		EXPECT_EQ(vm._charsetBufPos, 0);
+		EXPECT_FALSE(vm._haveActorSpeechMsg);
+		EXPECT_EQ(std::count(std::begin(vm._charsetBuffer), std::end(vm._charsetBuffer), 0),
+		          (long)sizeof(vm._charsetBuffer));
+	}
+	const struct {
+		const char *name;
+		uint32 features;
+		std::vector<int> colours; // of actors 9, 10, 11, 13 and 23
+	} demos[] = {{"the demo", Quarn::GF_DEMO, {15, 7, 2, 5, 14}}, {"the full game", 0, {15, 15, 15, 15, 15}}};
+	for (const auto &d : demos) {
+		SCOPED_TRACE(d.name);
+		Harness h;
+		QuarnEngine &vm = h.createEngine(Harness::record(2, 0, Common::kPlatformDOS, d.features, Quarn::GID_MANIAC));
+		vm.setupQuarnVars();
+		vm._numActors = 25; // as the start-up gives Maniac Mansion
+		vm.resetQuarn();
+		std::vector<int> got;
+		for (int a : {9, 10, 11, 13, 23})
+			got.push_back(vm._actors[a]->_talkColor);
+		EXPECT_EQ(got, d.colours);
+		EXPECT_EQ(vm._actors[12]->_talkColor, 15);
+	}
+	for (const Common::Platform platform : {Common::kPlatformAmiga, Common::kPlatformDOS}) {
+		SCOPED_TRACE(platform);
+		Harness h;
+		QuarnEngine &vm = h.createEngine(Harness::record(5, 0, platform, 0, Quarn::GID_ATLANTIS));
+		vm.setupQuarnVars();
+		vm.resetQuarn();
+		const bool amiga = platform == Common::kPlatformAmiga;
+		EXPECT_EQ(vm._verbColorMap[7], amiga ? 0 : 7);
+		EXPECT_EQ(vm._verbColorMap[255], amiga ? 0 : 255);
+		vm._verbColorMap[7] = 40;
+		vm.resetQuarn();
+		EXPECT_EQ(vm._verbColorMap[7], 40) << "a restart keeps the map its palettes built";
+	}
+}
+
 // Version 6 and the HE games start with their default cursor; the 16-bit games' table of 512
 // output colours starts empty on every reset.
 TEST(QuarnStartUp, TheResetGivesTheDefaultCursorAndAnEmpty16BitPalette) {
@@ -475,6 +527,8 @@ TEST(QuarnStartUp, TheResetGivesTheDefaultCursorAndAnEmpty16BitPalette) {
 	for (const Common::Platform platform : {Common::kPlatformDOS, Common::kPlatformFMTowns}) {
 		SCOPED_TRACE(platform);
 		Harness h;
+		// The FM-Towns reset shows its layers through the screen's lent bytes.
+		h.system().lendScreen = true;
 		QuarnEngine &vm = h.createEngine(Harness::record(5, 0, platform));
 		vm.setupQuarnVars();
 		vm._16BitPalette[3] = vm._16BitPalette[511] = 0x7FFF;

@@ -187,6 +187,8 @@ void HeadlessSystem::fillScreen(uint32 col) {
 
 void HeadlessSystem::updateScreen() {
 	++updateCount;
+	if (onUpdate)
+		onUpdate();
 	if (updateScreenCost)
 		advanceMillis(updateScreenCost);
 }

@@ -141,6 +141,8 @@ public:
 	// Milliseconds that each screen update takes, to make frames late.
 	uint32 updateScreenCost = 0;
 	int updateCount = 0;
+	// Called at each screen update, to look at the screen as it is shown.
+	std::function<void()> onUpdate;
 	uint maxDelay = 0; // the longest single sleep asked for
 	bool mouseVisible = false;
 	// The last cursor the system was given, and how many it was given.

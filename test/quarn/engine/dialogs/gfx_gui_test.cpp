@@ -139,6 +139,15 @@ TEST_F(QuarnGuiStrings, TheBuiltInAndTheGamesOwnTexts) {
 		EXPECT_EQ(vm.getGUIString(4), "/quit.1/");
 	}
 	{
+		SCOPED_TRACE("the Hebrew Loom turns its text round, the verb escape among its words");
+		QuarnEngine &vm = engine(5, Common::kLangHebrew, Quarn::GID_LOOM);
+		putString(vm, 4,
+		          "AB\xFF\x08"
+		          "CDEF");
+		// Turned: "FEDC", the escape, "BA"; the escape and the three bytes after it are left out.
+		EXPECT_EQ(utf8(Quarn::InfoDialog(&vm, 4).lookUpGuiMessage(4)), "FEDC");
+	}
+	{
 		SCOPED_TRACE("version 6 finds its strings through variables 90 to 117");
 		QuarnEngine &vm = engine(6, Common::kLangEnglish);
 		EXPECT_EQ(vm.getGUIString(0), "Game Paused.  Press SPACE to Continue.");

@@ -104,6 +104,38 @@ TEST(QuarnRightToLeftText, TwoGamesMarkTheirTexts) {
 	EXPECT_STREQ((const char *)text, "BA 12@");
 }
 
+// The menus of the Hebrew Loom and Zak: the text joins what the buffer holds, and the verb
+// escape stays among its words; other games and languages leave the buffer alone.
+TEST(QuarnRightToLeftText, TheHebrewMenusTurnTheirTextsWithTheVerbEscapeInside) {
+	const struct {
+		byte id;
+		Common::Language language;
+		bool turns;
+	} rows[] = {{Quarn::GID_LOOM, Common::kLangHebrew, true},
+	            {Quarn::GID_ZAK, Common::kLangHebrew, true},
+	            {Quarn::GID_MONKEY, Common::kLangHebrew, false},
+	            {Quarn::GID_LOOM, Common::kLangEnglish, false}};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(std::to_string(r.id) + " " + std::to_string(r.language));
+		QuarnTest::ScriptRig rig(5, 0, r.id);
+		rig.vm()._language = r.language;
+		byte out[16] = "X";
+		EXPECT_EQ(rig.vm().prepareBidiGuiText("AB\xFF\x08"
+		                                      "CD",
+		                                      out, sizeof(out)),
+		          r.turns);
+		EXPECT_STREQ((const char *)out, r.turns ? "DC\xFF\x08"
+		                                          "BAX"
+		                                        : "X");
+	}
+	// The buffer's size holds the text.
+	QuarnTest::ScriptRig rig(5, 0, Quarn::GID_LOOM);
+	rig.vm()._language = Common::kLangHebrew;
+	byte small[4] = "";
+	EXPECT_TRUE(rig.vm().prepareBidiGuiText("ABCDEF", small, sizeof(small)));
+	EXPECT_STREQ((const char *)small, "CBA");
+}
+
 TEST(QuarnRightToLeftText, LongLinesAndUnendedBuffersStayInside) {
 	std::string line(600, 'a');
 	line[0] = 'z';

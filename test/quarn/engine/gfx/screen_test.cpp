@@ -150,6 +150,33 @@ TEST(QuarnVirtScreens, AViewAboveTheRoomCopiesOnlyTheRowsOnTheScreen) {
 	EXPECT_EQ(rig.system().copies, std::vector<Common::Rect>{Common::Rect(0, 116, 320, 200)});
 }
 
+// A narrow NES room stands 16 pixels right of the screen's left edge and keeps the last 16
+// columns clear: an update that would reach the right edge loses strips until it ends short of it.
+TEST(QuarnVirtScreens, TheNesRoomKeepsClearOfTheRightEdge) {
+	const struct {
+		int x, width;
+		std::vector<Common::Rect> copies;
+	} rows[] = {
+	    {0, 256, {Common::Rect(16, 0, 240, 1)}},
+	    {224, 8, {Common::Rect(240, 0, 248, 1)}},
+	    {232, 8, {}},
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.x);
+		GfxRig rig(1, Quarn::GF_SMALL_HEADER | Quarn::GF_OLD_BUNDLE, Common::kPlatformNES, 0, Quarn::GID_MANIAC);
+		Quarn::QuarnEngine &vm = rig.vm();
+		VirtScreen &room = vm._virtscr[kRoomScreen];
+		ASSERT_EQ(vm._screenWidth, 256);
+		vm._nesStartStrip = 2;
+		rig.system().copies.clear();
+		vm.drawStripToScreen(&room, r.x, r.width, 0, 1);
+		std::vector<Common::Rect> want = r.copies;
+		for (Common::Rect &w : want)
+			w.translate(0, room.top);
+		EXPECT_EQ(rig.system().copies, want);
+	}
+}
+
 TEST(QuarnVirtScreens, TextCoversThePictureExceptWhereItIs253) {
 	GfxRig rig;
 	Quarn::QuarnEngine &vm = rig.vm();

@@ -195,6 +195,67 @@ TEST(QuarnTransitions, ScrollsMoveTheScreenAndRevealTheRoomBandByBand) {
 	}
 }
 
+// Under EGA dithering the scroll in from the left (130) and the column dissolve (135) show, at
+// every step, what they show without it, dithered and doubled as the rest of the screen: each
+// pixel gives two of its two EGA colours, in the order of its row's phase, on two rows.
+TEST(QuarnTransitions, EgaDitheredEffectsShowTheDitheredRoomAtEveryStep) {
+	for (int effect : {130, 135}) {
+		SCOPED_TRACE(effect);
+		std::vector<std::vector<byte>> plain;
+		size_t steps = 0, differing = 0, firstStepDiffering = (size_t)-1;
+		for (bool ega : {false, true}) {
+			EffectRig rig;
+			QuarnEngine &vm = rig.vm();
+			HeadlessSystem &system = rig.system();
+			if (ega) {
+				system.initSize(640, 400);
+				vm._egaDithering = true;
+				free(vm._hercCGAScaleBuf);
+				vm._hercCGAScaleBufSize = 320 * 200 * 4;
+				vm._hercCGAScaleBuf = (byte *)malloc(vm._hercCGAScaleBufSize);
+				for (int i = 0; i < 256; ++i) {
+					vm._egaColorMap[0][i] = (byte)(i % 16);
+					vm._egaColorMap[1][i] = (byte)(i * 7 % 16);
+				}
+			}
+			system.fillScreen(0);
+			system.lendScreen = true;
+			vm._fastMode = 2;
+			vm._rnd.setSeed(7);
+			const int top = rig.gfx.roomScreen().top, height = rig.gfx.roomScreen().h;
+			system.onUpdate = [&] {
+				const std::vector<byte> &screen = system.screen();
+				if (!ega) {
+					plain.push_back(screen);
+					return;
+				}
+				if (steps >= plain.size()) {
+					++steps;
+					return;
+				}
+				const std::vector<byte> &want = plain[steps];
+				size_t wrong = 0;
+				for (int y = 2 * top; y < 2 * (top + height); ++y) {
+					const int phase = ~(y / 2) & 1;
+					for (int x = 0; x < 640; ++x) {
+						const byte p = want[(size_t)(y / 2) * 320 + x / 2];
+						wrong += screen[(size_t)y * 640 + x] != vm._egaColorMap[phase ^ (x & 1)][p];
+					}
+				}
+				if (wrong && firstStepDiffering == (size_t)-1)
+					firstStepDiffering = steps;
+				differing += wrong != 0;
+				++steps;
+			};
+			vm.fadeIn(effect);
+			system.onUpdate = nullptr;
+		}
+		ASSERT_GT(plain.size(), 8u);
+		EXPECT_EQ(steps, plain.size());
+		EXPECT_EQ(differing, 0u) << "steps unlike the dithered room, the first " << firstStepDiffering;
+	}
+}
+
 TEST(QuarnTransitions, AShakeStepsEvery133MillisecondsAt60HzThroughEightOffsets) {
 	GfxRig rig;
 	QuarnEngine &vm = rig.vm();

@@ -127,6 +127,85 @@ TEST(QuarnTransitionWindow, V5PlayShowsRoom1ThenRoom2AsTheirGoldens) {
 		TestSupport::runTool("rm -rf " + TestSupport::shellQuote(folder));
 }
 
+// v5_play started EGA-dithered enters room 1 through the scroll from the left (effect 130), a
+// half a second a step: every picture of the window's room area (the 640 x 400 screen at factor 1) is
+// the dithered golden scrolled in by whole bands, the screen black to their right, until the
+// whole room stands.
+TEST(QuarnTransitionWindow, V5PlayScrollsInEgaDitheredBandByBand) {
+	TestSupport::XvfbSession x(96, 1280, 1024);
+	QUARN_REQUIRE_WINDOW_SESSION(x);
+
+	int dropped = 0;
+	std::string description = bootReachingTheRoom(exampleDescription("v5_play.txt"), &dropped);
+	const std::string load = "    loadRoom 1\n";
+	const size_t at = description.find(load);
+	ASSERT_NE(at, std::string::npos);
+	// V59 is the fade delay, in quarter ticks of the 240 Hz timer.
+	description.insert(at, "    move V59, 120\n    roomOps sub:10, W:130\n");
+	RGBPicture golden;
+	std::string error;
+	ASSERT_TRUE(v5PlayGolden("room1_cam160_ega.ppm", golden, &error)) << error;
+	ASSERT_EQ(golden.width, 640);
+	const std::string folder = writeGameFolder(description, "quarn-ega-scroll", &error, QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_FALSE(folder.empty()) << error;
+
+	const int top = 2 * kRoomAreaTop;
+	// The bands shown: 8 to 312 game columns of the room's right end at the screen's left
+	// (screen column x shows room column x + 319 - s), 320 the whole room; -1 none of them.
+	auto bandsShown = [&](const RGBPicture &shot) {
+		auto near = [](const uint8_t *a, const uint8_t *b) {
+			for (int c = 0; c < 3; ++c)
+				if (abs(a[c] - b[c]) > kWindowChannelTolerance)
+					return false;
+			return true;
+		};
+		static const uint8_t black[3] = {0, 0, 0};
+		if (shot.width < golden.width || shot.height < top + golden.height)
+			return -1;
+		for (int s = 0; s <= 320; s += 8) {
+			const int offset = s == 320 ? 0 : 2 * (319 - s);
+			bool same = true;
+			for (int y = 0; y < golden.height && same; ++y)
+				for (int X = 0; X < golden.width && same; ++X) {
+					const uint8_t *got = &shot.rgb[((size_t)(top + y) * shot.width + X) * 3];
+					const uint8_t *want = X < 2 * s ? &golden.rgb[((size_t)y * golden.width + X + offset) * 3] : black;
+					same = near(got, want);
+				}
+			if (same)
+				return s;
+		}
+		return -1;
+	};
+
+	// Pictures before the game's first (the splash, the window coming up) are not counted.
+	bool started = false;
+	int between = 0, whole = 0, other = 0;
+	std::string lastShotError;
+	{
+		GameWindow window(VANTREL_PROGRAM, x, folder, "monkey", 1, "normal", {"--platform=pc", "--render-mode=ega"});
+		ASSERT_TRUE(window.started());
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
+		while (!whole && std::chrono::steady_clock::now() < deadline && window.running()) {
+			RGBPicture got;
+			if (!window.shot(got, lastShotError))
+				continue;
+			const int s = bandsShown(got);
+			started = started || s >= 0;
+			if (s == 320)
+				++whole;
+			else if (s > 0)
+				++between;
+			else if (s < 0 && started)
+				++other;
+		}
+	}
+	EXPECT_EQ(whole, 1) << lastShotError;
+	EXPECT_GT(between, 0) << "no picture while the room scrolled in";
+	EXPECT_EQ(other, 0) << "pictures of the game that are neither black, the room scrolling in by bands, nor the room";
+	if (!getenv("VANTREL_KEEP_SHOTS"))
+		TestSupport::runTool("rm -rf " + TestSupport::shellQuote(folder));
+}
+
 } // namespace
 
 #endif

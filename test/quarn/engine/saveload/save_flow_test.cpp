@@ -4,6 +4,7 @@
 // written game v5_play through a fresh engine.
 #include "../actors/written_room.h"
 #include "common/config-manager.h"
+#include "engines/quarn/gfx/towns_screen.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/quarn_v0.h"
 #include "engines/quarn/sound/sound.h"
@@ -476,6 +477,56 @@ TEST_F(QuarnSaveRoundTrip, NoCutDamagedOrRelabelledSaveEndsTheProgram) {
 		h.saves().put(nameOf(4), upsideDown);
 		EXPECT_FALSE(vm.loadState(4, false)) << "a room area that ends above its start";
 	}
+}
+
+// An FM-Towns game starts with both layers shown; one saved while its script had hidden the
+// text layer loads, in a fresh run, with the text layer hidden.
+TEST(QuarnAfterLoad, TheFmTownsLayersComeBackAsTheyWereSaved) {
+	QuarnTest::WrittenGame game("game id=monkey version=5 platform=fmtowns language=en cdtracks=none\n"
+	                            "room 1 width=320 height=144\n"
+	                            "  entry asm{ stopObjectCode }\n"
+	                            "  exit asm{ stopObjectCode }\n"
+	                            "end\n"
+	                            "script 1 asm{\n"
+	                            "    loadRoom 1\n"
+	                            "  idle:\n"
+	                            "    breakHere\n"
+	                            "    jumpRelative idle\n"
+	                            "}\n");
+	ASSERT_TRUE(game.ok()) << game.error();
+	auto towns = [&] {
+		Quarn::DetectorResult dr = game.record();
+		dr.game.platform = Common::kPlatformFMTowns;
+		return dr;
+	};
+	std::string save;
+	{
+		Harness first;
+		// The layers reach the screen through its lent bytes.
+		first.system().lendScreen = true;
+		QuarnEngine &vm = first.createEngine(towns());
+		ASSERT_EQ(first.runGame(3).getCode(), Common::kNoError);
+		ASSERT_NE(vm._townsScreen, nullptr);
+		EXPECT_TRUE(vm._townsScreen->layer(0)->visible && vm._townsScreen->layer(1)->visible)
+		    << "both layers at the start";
+		// What the room instruction's control 13 does.
+		vm._townsActiveLayerFlags = 1;
+		vm.towns_toggleLayers(1);
+		vm._saveLoadDescription = "layers";
+		Common::String fileName;
+		ASSERT_TRUE(vm.saveState(1, false, fileName));
+		save = first.saves().get(nameOf(1));
+	}
+	Harness second;
+	second.system().lendScreen = true;
+	second.saves().put(nameOf(1), save);
+	ConfMan.setInt("save_slot", 1, Common::ConfigManager::kTransientDomain);
+	QuarnEngine &loaded = second.createEngine(towns());
+	ASSERT_EQ(second.runGame(2).getCode(), Common::kNoError);
+	EXPECT_TRUE(loaded._loadedFromSave);
+	EXPECT_EQ(loaded._townsActiveLayerFlags, 1);
+	EXPECT_TRUE(loaded._townsScreen->layer(0)->visible);
+	EXPECT_FALSE(loaded._townsScreen->layer(1)->visible) << "the text layer stays hidden";
 }
 
 TEST(QuarnAfterLoad, TheSaveStepOfEachVersionConsumesWhatALoadLeft) {

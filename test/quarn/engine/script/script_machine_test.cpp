@@ -4,6 +4,7 @@
 #include "script_rig.h"
 
 #include "common/config-manager.h"
+#include "engines/quarn/actors/actor.h"
 #include "engines/quarn/quarn_v5.h"
 #include "engines/quarn/resource/resource.h"
 
@@ -441,6 +442,38 @@ TEST(Variables, TheTalkSpeedRoundsBothWays) {
 	ConfMan.setInt("talkspeed", 56, QuarnTest::Harness::kTarget);
 	vm.writeVar(vm.VAR_CHARINC, 0);
 	EXPECT_EQ(vm._quarnVars[vm.VAR_CHARINC], 7) << "before the first room the user's speed wins";
+}
+
+// Loom's script 44 sets the pace through the timer; with the audio-visual fixes on, actor 4's
+// animation follows: speed 6 when the timer is 0, else 0, its counter started again.
+TEST(Variables, LoomsScript44PacesActor4) {
+	const struct {
+		const char *name;
+		int script;
+		uint32 features;
+		int enhancements;
+		int value;
+		int speed, progress; // actor 4's afterwards
+	} rows[] = {
+	    {"timer 0", 44, 0, 0x20, 0, 6, 0},        {"another timer", 44, 0, 0x20, 2, 0, 0},
+	    {"another script", 45, 0, 0x20, 0, 3, 5}, {"the fix off", 44, 0, 0, 0, 3, 5},
+	    {"the demo", 44, GF_DEMO, 0x20, 0, 3, 5},
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.name);
+		ScriptRig rig(3, r.features, GID_LOOM, Common::kPlatformDOS, r.enhancements);
+		rig.prepareActorsAndObjects();
+		QuarnEngine &vm = rig.vm();
+		ASSERT_NE(vm.VAR_TIMER_NEXT, 0xFF);
+		Actor &a = *vm._actors[4];
+		a._animSpeed = 3;
+		a._animProgress = 5;
+		const std::string timer = "V" + std::to_string(vm.VAR_TIMER_NEXT);
+		ASSERT_EQ(rig.runAs(r.script, "move " + timer + ", " + std::to_string(r.value) + "\nstopObjectCode"), "");
+		EXPECT_EQ(vm._quarnVars[vm.VAR_TIMER_NEXT], r.value) << "the value itself is stored";
+		EXPECT_EQ(a._animSpeed, r.speed);
+		EXPECT_EQ(a._animProgress, r.progress);
+	}
 }
 
 TEST(Variables, Version3BitsLiveInGlobals) {

@@ -320,7 +320,7 @@ TEST(ScriptV5Room, FmTownsDisplayControls) {
 	ScriptRig dos(5, 0, GID_MONKEY);
 	EXPECT_EQ(runThenMark(dos, "roomOps sub:10, W:9"), "");
 	EXPECT_EQ(dos.vm()._switchRoomEffect, 9);
-	EXPECT_EQ(dos.vm()._townsActiveLayerFlags, 0);
+	EXPECT_EQ(dos.vm()._townsActiveLayerFlags, 3) << "both layers, as at the start";
 }
 
 TEST(ScriptV5Room, RoomOperationsRefuseBadOperands) {
@@ -747,6 +747,74 @@ TEST(ScriptV5Room, LoadRoomWithEgoBeforeVersion5) {
 		EXPECT_EQ(vm._camera.curX, 160) << "the follow holds the camera inside the 320-pixel room's limits";
 		EXPECT_EQ(vm._camera.destX, 272) << "held to the limits by the camera's step";
 		EXPECT_EQ(vm._camera.follows, 3);
+	}
+}
+
+// Room 1 holds the door (100), a key carried by actor 1 (101) and the idol (336); room 2 the hut
+// (259). Script 5 renames 100 to 179 in room 1 and the idol, then 180 to 259 in room 2, 200 times:
+// 160 names a round, more than the table's 150, unless each room's names leave with it.
+std::string renamingGame() {
+	return "game id=names version=5 features=xor\n"
+	       "maxs variables=800 bitvariables=2048 localobjects=200 charsets=3 inventory=80\n"
+	       "room 1 name=a width=320 height=144\n  entry asm{ stopObjectCode }\n  exit asm{ stopObjectCode }\n"
+	       "  object 100 name=\"door\" x=64 y=32 width=16 height=48\n"
+	       "  object 101 name=\"key\" x=8 y=8 width=8 height=8 owner=1\n"
+	       "  object 336 name=\"idol\" x=96 y=8 width=8 height=8\n"
+	       "end\n"
+	       "room 2 name=b width=320 height=144\n  entry asm{ stopObjectCode }\n  exit asm{ stopObjectCode }\n"
+	       "  object 259 name=\"hut\" x=64 y=32 width=16 height=48\n"
+	       "end\n"
+	       "script 1 room=1 asm{ stopObjectCode }\n"
+	       "script 5 room=1 asm{\n"
+	       "    move V100, 0\n"
+	       "  round:\n"
+	       "    loadRoom 1\n"
+	       "    setObjectName 336, \"new\"\n"
+	       "    move V101, 100\n"
+	       "  first:\n"
+	       "    setObjectName V101, \"new\"\n"
+	       "    add V101, 1\n"
+	       "    isEqual V101, 180, first\n"
+	       "    loadRoom 2\n"
+	       "  second:\n"
+	       "    setObjectName V101, \"new\"\n"
+	       "    add V101, 1\n"
+	       "    isEqual V101, 260, second\n"
+	       "    add V100, 1\n"
+	       "    isEqual V100, 200, round\n"
+	       "    loadRoom 1\n"
+	       "    stopObjectCode\n"
+	       "}\n";
+}
+
+TEST(ScriptV5Room, LeavingARoomTakesTheNamesItsObjectsWereGiven) {
+	QuarnTest::WrittenGame game(renamingGame());
+	ASSERT_TRUE(game.ok()) << game.error();
+	for (bool atlantis : {false, true}) {
+		SCOPED_TRACE(atlantis ? "Fate of Atlantis" : "another game");
+		ScriptRig rig([&] {
+			Quarn::DetectorResult dr = game.record();
+			if (atlantis)
+				dr.game.id = GID_ATLANTIS;
+			return dr;
+		});
+		QuarnEngine &vm = rig.vm();
+		ASSERT_EQ(rig.expectFatal([&] { ASSERT_EQ(vm.init().getCode(), Common::kNoError); }), "");
+		ASSERT_EQ(vm._numNewNames, 150);
+		ASSERT_EQ(rig.expectFatal([&] { vm.runScript(5, false, false, nullptr); }), "");
+		EXPECT_EQ(vm._quarnVars[100], 200) << "every round ran";
+		EXPECT_EQ(vm._currentRoom, 1);
+		auto name = [&](int object) {
+			const byte *n = vm.getObjOrActorName(object);
+			return std::string(n ? (const char *)n : "");
+		};
+		EXPECT_EQ(name(100), "door") << "back in its room with its own name";
+		EXPECT_EQ(name(101), "new") << "the key is carried: its name goes along";
+		EXPECT_EQ(name(336), atlantis ? "new" : "idol") << "that game's idol keeps its new name in the room";
+		int kept = 0;
+		for (int i = 0; i < vm._numNewNames; ++i)
+			kept += vm._newNames[i] != 0;
+		EXPECT_EQ(kept, atlantis ? 2 : 1);
 	}
 }
 

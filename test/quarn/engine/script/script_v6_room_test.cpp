@@ -5,6 +5,7 @@
 #include "../gfx/gfx_rig.h"
 #include "../resource_game.h"
 #include "common/config-manager.h"
+#include "engines/quarn/actors/actor.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/quarn_v6.h"
 #include "engines/quarn/sound/sound.h"
@@ -341,8 +342,23 @@ TEST(ScriptV6Room, BoxFlagsAndTheRouteTable) {
 		boxes.insert(boxes.end(), {0, 0, 255, 0});
 	}
 	memcpy(vm._res->createResource(rtMatrix, 2, (uint32)boxes.size()), boxes.data(), boxes.size());
+	// Actor 2 stands in the room, actor 3 elsewhere: the new matrix puts actor 2 on its box again.
+	rig.prepareActorsAndObjects();
+	vm._currentRoom = 1;
+	Actor &inRoom = *vm._actors[2], &away = *vm._actors[3];
+	inRoom._room = 1;
+	inRoom._visible = true;
+	inRoom._pos = Common::Point(150, 25);
+	away._room = 2;
+	inRoom._walkbox = away._walkbox = 0;
+	inRoom._needRedraw = away._needRedraw = false;
 	EXPECT_EQ(runThenMark(rig, "createBoxMatrix"), "");
 	ASSERT_EQ(vm.getNextBox(2, 4), 3);
+	EXPECT_TRUE(inRoom._needRedraw);
+	EXPECT_EQ(inRoom._walkbox, 1) << "on the box under its feet";
+	EXPECT_EQ(inRoom._pos, Common::Point(150, 25));
+	EXPECT_FALSE(away._needRedraw);
+	EXPECT_EQ(away._walkbox, 0);
 	// The value is popped before the list.
 	EXPECT_EQ(runThenMark(rig, pushes({3, 1, 2, 0x80}) + "setBoxFlags\ncreateBoxMatrix"), "");
 	EXPECT_EQ(vm.getBoxFlags(3), 0x80);
