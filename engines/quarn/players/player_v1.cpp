@@ -14,6 +14,8 @@ namespace {
 
 const uint32 kDebugSound = 7;
 const int kTimerClock = 1193000;
+// The PCjr's tone periods count at this rate.
+const double kPCjrClock = 111860.0;
 
 } // namespace
 
@@ -496,6 +498,7 @@ void Player_V1::generateSpkSamples(int16 *data, uint len) {
 		             (double)kTimerClock / _voices[0].freq);
 		squareGenerator(0, _voices[0].freq, 0, 0, data, len);
 	} else if (_forcedLevel) {
+		debugChannel(9, kDebugSound, "speaker: %8x: forced one", _outputBits);
 		fillForced(data, len);
 	} else if (!_level) {
 		return;
@@ -507,6 +510,7 @@ void Player_V1::generatePCjrSamples(int16 *data, uint len) {
 	memset(data, 0, 2 * sizeof(int16) * len);
 	bool played = false;
 	if (_forcedLevel) {
+		debugChannel(9, kDebugSound, "channel[4]: %8x: forced one", _outputBits);
 		fillForced(data, len);
 		played = true;
 	}
@@ -529,11 +533,15 @@ void Player_V1::generatePCjrSamples(int16 *data, uint len) {
 		}
 		played = true;
 		if (i < 3) {
+			debugChannel(9, kDebugSound, "channel[%d]: %8x: freq %d %.1f ; volume %d", i, _outputBits, _voices[i].freq,
+			             _voices[i].freq ? kPCjrClock / _voices[i].freq : 0.0, volume);
 			squareGenerator(i, _voices[i].freq, volume, 0, data, len);
 			continue;
 		}
 		const int mode = _voices[3].freq;
 		const int freq = (mode & 3) == 3 ? _voices[2].freq * 2 : 1 << ((mode & 3) + 5);
+		debugChannel(9, kDebugSound, "channel[%d]: %x: noise freq %d %.1f ; volume %d", i, _outputBits, freq,
+		             freq ? kPCjrClock / freq : 0.0, volume);
 		squareGenerator(3, freq, volume, (mode & 4) ? 0x12000 : 0x8000, data, len);
 	}
 	if (played || _level)
