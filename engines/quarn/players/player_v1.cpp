@@ -28,7 +28,7 @@ Player_V1::Player_V1(QuarnEngine *vm, Audio::Mixer *mixer, bool pcjr) : Player_V
 }
 
 void Player_V1::clearChannel(int channel) {
-	memset(&_voices[channel], 0, sizeof(Voice));
+	memset(&_voices[channel], 0, sizeof(VoiceV1));
 	_voices[channel].volume = 15;
 	_voices[channel].cmdPtr = -1;
 }
@@ -209,7 +209,7 @@ void Player_V1::parseChunk() {
 						continue;
 					}
 					int track = _base + b;
-					Voice &v = _voices[i];
+					VoiceV1 &v = _voices[i];
 					if (!word(track, v.attack) || !word(track, v.decay) || !word(track, v.level) ||
 					    !word(track, v.releaseStep) || !word(track, v.releasePeriod))
 						return;
@@ -347,7 +347,7 @@ void Player_V1::nextSpeakerCmd() {
 }
 
 void Player_V1::pcjrTrack(int i) {
-	Voice &v = _voices[i];
+	VoiceV1 &v = _voices[i];
 	if (v.cmdPtr < 0)
 		return;
 	if (--v.timeLeft <= 0) {
