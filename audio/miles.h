@@ -82,7 +82,7 @@ private:
 	static const int kMaxPhysicalVoices = 18;
 	static const int kMaxVirtualVoices = 20;
 
-	struct Channel {
+	struct MilesAdLibChannel {
 		byte bank;
 		const MilesAdLibInstrument *instrument;
 		byte program;
@@ -96,7 +96,7 @@ private:
 		byte sustain;
 		byte currentActiveVoicesCount;
 	};
-	struct VirtualVoice {
+	struct MilesAdLibVirtualVoice {
 		bool inUse;
 		byte midiChannel;
 		const MilesAdLibInstrument *instrument;
@@ -164,8 +164,8 @@ private:
 	bool _rotateVoices;
 	int _lastPhysicalVoice; // the one allocated last
 
-	Channel _midiChannels[16];
-	VirtualVoice _virtualFmVoices[kMaxVirtualVoices];
+	MilesAdLibChannel _midiChannels[16];
+	MilesAdLibVirtualVoice _virtualFmVoices[kMaxVirtualVoices];
 	PhysicalVoice _physicalFmVoices[kMaxPhysicalVoices];
 };
 

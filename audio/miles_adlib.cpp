@@ -180,7 +180,7 @@ uint32 MidiDriver_Miles_AdLib::property(int prop, uint32 param) {
 }
 
 void MidiDriver_Miles_AdLib::resetData() {
-	for (Channel &c : _midiChannels) {
+	for (MilesAdLibChannel &c : _midiChannels) {
 		c.bank = 0;
 		c.instrument = nullptr;
 		c.program = 0;
@@ -201,7 +201,7 @@ void MidiDriver_Miles_AdLib::resetData() {
 void MidiDriver_Miles_AdLib::applyControllerDefaults() {
 	const ControllerDefaults &d = _controllerDefaults;
 	for (int i = 0; i < 16; ++i) {
-		Channel &c = _midiChannels[i];
+		MilesAdLibChannel &c = _midiChannels[i];
 		if (d.pitchBend != -1)
 			c.pitchBend = (uint16)d.pitchBend;
 		if (d.modulation != -1)
@@ -333,7 +333,7 @@ void MidiDriver_Miles_AdLib::stopSourceNotes(uint8 source, uint8 channel) {
 	if ((source != 0 && source != 0xFF) || !_isOpen)
 		return;
 	for (int v = 0; v < _virtualFmVoicesCount; ++v) {
-		const VirtualVoice &voice = _virtualFmVoices[v];
+		const MilesAdLibVirtualVoice &voice = _virtualFmVoices[v];
 		if (voice.inUse && (channel == 0xFF || voice.midiChannel == channel))
 			releaseVirtualVoice(v);
 	}
@@ -390,7 +390,7 @@ void MidiDriver_Miles_AdLib::noteOn(byte channel, byte note, byte velocity) {
 	if (v == _virtualFmVoicesCount)
 		return; // every virtual voice is busy: the note is dropped
 
-	VirtualVoice &voice = _virtualFmVoices[v];
+	MilesAdLibVirtualVoice &voice = _virtualFmVoices[v];
 	voice.inUse = true;
 	voice.midiChannel = channel;
 	voice.instrument = instrument;
@@ -423,7 +423,7 @@ void MidiDriver_Miles_AdLib::noteOn(byte channel, byte note, byte velocity) {
 
 void MidiDriver_Miles_AdLib::noteOff(byte channel, byte note) {
 	for (int v = 0; v < _virtualFmVoicesCount; ++v) {
-		VirtualVoice &voice = _virtualFmVoices[v];
+		MilesAdLibVirtualVoice &voice = _virtualFmVoices[v];
 		if (!voice.inUse || voice.midiChannel != channel || voice.playedNote != note)
 			continue;
 		if (_midiChannels[channel].sustain < 64)
@@ -434,11 +434,11 @@ void MidiDriver_Miles_AdLib::noteOff(byte channel, byte note) {
 }
 
 void MidiDriver_Miles_AdLib::releaseVirtualVoice(int v) {
-	VirtualVoice &voice = _virtualFmVoices[v];
+	MilesAdLibVirtualVoice &voice = _virtualFmVoices[v];
 	if (voice.isPhysical) {
 		updatePhysicalVoice(v, false, kGroupFrequency);
 		_physicalFmVoices[voice.physicalVoice].inUse = false;
-		Channel &c = _midiChannels[voice.midiChannel];
+		MilesAdLibChannel &c = _midiChannels[voice.midiChannel];
 		assert(c.currentActiveVoicesCount);
 		c.currentActiveVoicesCount--;
 	}
@@ -448,7 +448,7 @@ void MidiDriver_Miles_AdLib::releaseVirtualVoice(int v) {
 
 void MidiDriver_Miles_AdLib::releaseSustain(byte channel) {
 	for (int v = 0; v < _virtualFmVoicesCount; ++v) {
-		const VirtualVoice &voice = _virtualFmVoices[v];
+		const MilesAdLibVirtualVoice &voice = _virtualFmVoices[v];
 		if (voice.inUse && voice.midiChannel == channel && voice.sustained)
 			noteOff(channel, voice.playedNote);
 	}
@@ -457,11 +457,11 @@ void MidiDriver_Miles_AdLib::releaseSustain(byte channel) {
 void MidiDriver_Miles_AdLib::prioritySort() {
 	int inUse = 0;
 	for (int v = 0; v < _virtualFmVoicesCount; ++v) {
-		VirtualVoice &voice = _virtualFmVoices[v];
+		MilesAdLibVirtualVoice &voice = _virtualFmVoices[v];
 		if (!voice.inUse)
 			continue;
 		++inUse;
-		const Channel &c = _midiChannels[voice.midiChannel];
+		const MilesAdLibChannel &c = _midiChannels[voice.midiChannel];
 		if (c.voiceProtection < 64)
 			voice.priority = (uint16)MAX<int>((int)voice.priority - c.currentActiveVoicesCount, 0);
 		else
@@ -471,7 +471,7 @@ void MidiDriver_Miles_AdLib::prioritySort() {
 	for (int pass = 0; pass < inUse; ++pass) {
 		int lowest = -1, highest = -1;
 		for (int v = 0; v < _virtualFmVoicesCount; ++v) {
-			const VirtualVoice &voice = _virtualFmVoices[v];
+			const MilesAdLibVirtualVoice &voice = _virtualFmVoices[v];
 			if (!voice.inUse)
 				continue;
 			// Equal priorities: the later voice wins in both searches.
@@ -493,7 +493,7 @@ void MidiDriver_Miles_AdLib::prioritySort() {
 		const byte p = _virtualFmVoices[lowest].physicalVoice;
 		releaseVirtualVoice(lowest);
 
-		VirtualVoice &voice = _virtualFmVoices[highest];
+		MilesAdLibVirtualVoice &voice = _virtualFmVoices[highest];
 		_midiChannels[voice.midiChannel].currentActiveVoicesCount++;
 		voice.isPhysical = true;
 		voice.physicalVoice = p;
@@ -504,7 +504,7 @@ void MidiDriver_Miles_AdLib::prioritySort() {
 }
 
 void MidiDriver_Miles_AdLib::controlChange(byte channel, byte controller, byte value) {
-	Channel &c = _midiChannels[channel];
+	MilesAdLibChannel &c = _midiChannels[channel];
 	uint16 groups = 0;
 	switch (controller) {
 		case 1:
@@ -549,7 +549,7 @@ void MidiDriver_Miles_AdLib::controlChange(byte channel, byte controller, byte v
 			break;
 		case 123:
 			for (int v = 0; v < _virtualFmVoicesCount; ++v) {
-				const VirtualVoice &voice = _virtualFmVoices[v];
+				const MilesAdLibVirtualVoice &voice = _virtualFmVoices[v];
 				if (voice.inUse && voice.midiChannel == channel)
 					noteOff(channel, voice.playedNote);
 			}
@@ -564,7 +564,7 @@ void MidiDriver_Miles_AdLib::controlChange(byte channel, byte controller, byte v
 void MidiDriver_Miles_AdLib::programChange(byte channel, byte program) {
 	if (channel != 9 && _programMap)
 		program = _programMap[program & 0x7F];
-	Channel &c = _midiChannels[channel];
+	MilesAdLibChannel &c = _midiChannels[channel];
 	const MilesAdLibInstrument *instrument = searchInstrument(c.bank, program);
 	if (!instrument) {
 		warning("MILES-ADLIB: unknown instrument requested (%d, %d)", c.bank, program);
@@ -585,7 +585,7 @@ void MidiDriver_Miles_AdLib::pitchBendChange(byte channel, byte low, byte high) 
 
 void MidiDriver_Miles_AdLib::updateChannelVoices(byte channel, uint16 groups) {
 	for (int v = 0; v < _virtualFmVoicesCount; ++v) {
-		const VirtualVoice &voice = _virtualFmVoices[v];
+		const MilesAdLibVirtualVoice &voice = _virtualFmVoices[v];
 		if (voice.inUse && voice.isPhysical && voice.midiChannel == channel)
 			updatePhysicalVoice(v, true, groups);
 	}
@@ -597,7 +597,7 @@ uint8 MidiDriver_Miles_AdLib::scaledLevel(uint8 reg, int scale) const {
 }
 
 void MidiDriver_Miles_AdLib::updatePhysicalVoice(int v, bool keyOn, uint16 groups) {
-	VirtualVoice &voice = _virtualFmVoices[v];
+	MilesAdLibVirtualVoice &voice = _virtualFmVoices[v];
 	if (!voice.isPhysical)
 		return;
 	PhysicalVoice &physical = _physicalFmVoices[voice.physicalVoice];
@@ -605,7 +605,7 @@ void MidiDriver_Miles_AdLib::updatePhysicalVoice(int v, bool keyOn, uint16 group
 	const int car = kCarrierOffset[voice.physicalVoice];
 	const int reg = kChannelOffset[voice.physicalVoice];
 	const MilesAdLibInstrument &in = *voice.instrument;
-	const Channel &c = _midiChannels[voice.midiChannel];
+	const MilesAdLibChannel &c = _midiChannels[voice.midiChannel];
 
 	if (groups & kGroupOperator20) {
 		const uint8 vibrato = c.modulation >= 64 ? 0x40 : 0;

@@ -43,6 +43,12 @@ private:
 	bool _nullDriver;
 };
 
+class AppleIIGSMusicPlugin : public PlaceholderMusicPlugin {
+public:
+	AppleIIGSMusicPlugin()
+	    : PlaceholderMusicPlugin("Apple II GS emulator (NOT IMPLEMENTED)", "appleIIgs", MT_APPLEIIGS, true) {}
+};
+
 // The AdLib emulator: a device only while an OPL emulator other than the silent one is there.
 class AdLibEmuMusicPlugin : public SingleDeviceMusicPlugin {
 public:
@@ -106,29 +112,23 @@ MusicPluginObject *create() {
 	return new T();
 }
 
-// A chip placeholder, its name, id and type, and whether its driver is the silent one.
-#define PLACEHOLDER(name, id, type, nullDriver)                                                                        \
-	[]() -> MusicPluginObject * { return new PlaceholderMusicPlugin(name, id, type, nullDriver); }
-
 // The music plug-ins in the order of every device search.
 MusicPluginObject *(*const kMusicPlugins[])() = {
-    create<AutoMusicPlugin>,                                                                // "auto"
-    create<NullMusicPlugin>,                                                                // "null"
-    create<MT32EmuMusicPlugin>,                                                             // "mt32"
-    create<AdLibEmuMusicPlugin>,                                                            // "adlib"
-    create<PCSpeakerMusicPlugin>,                                                           // "pcspk"
-    create<PCjrMusicPlugin>,                                                                // "pcjr"
-    create<CMSMusicPlugin>,                                                                 // "cms"
-    create<C64MusicPlugin>,                                                                 // "C64"
-    create<AmigaMusicPlugin>,                                                               // "amiga"
-    PLACEHOLDER("Apple II GS emulator (NOT IMPLEMENTED)", "appleIIgs", MT_APPLEIIGS, true), // "appleIIgs"
-    create<MacintoshMusicPlugin>,                                                           // "mac"
-    create<TownsEmuMusicPlugin>,                                                            // "towns"
-    create<PC98EmuMusicPlugin>,                                                             // "pc98"
-    create<SegaCDSoundPlugin>,                                                              // "segacd"
+    create<AutoMusicPlugin>,      // "auto"
+    create<NullMusicPlugin>,      // "null"
+    create<MT32EmuMusicPlugin>,   // "mt32"
+    create<AdLibEmuMusicPlugin>,  // "adlib"
+    create<PCSpeakerMusicPlugin>, // "pcspk"
+    create<PCjrMusicPlugin>,      // "pcjr"
+    create<CMSMusicPlugin>,       // "cms"
+    create<C64MusicPlugin>,       // "C64"
+    create<AmigaMusicPlugin>,     // "amiga"
+    create<AppleIIGSMusicPlugin>, // "appleIIgs"
+    create<MacintoshMusicPlugin>, // "mac"
+    create<TownsEmuMusicPlugin>,  // "towns"
+    create<PC98EmuMusicPlugin>,   // "pc98"
+    create<SegaCDSoundPlugin>,    // "segacd"
 };
-
-#undef PLACEHOLDER
 
 // A plug-in over an object that lives elsewhere: the scalers are the graphics output's own
 // list, which the plug-in manager shows without taking it over.

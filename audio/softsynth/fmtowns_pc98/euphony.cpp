@@ -108,24 +108,31 @@ void EuphonyPlayer::stop() {
 
 namespace {
 
-// A setting within its range, then as the byte it is stored in.
+// A setting is taken as the byte it is stored in, so 0xFF is -1.
 bool inRange(int v, int lo, int hi) {
-	return v >= lo && v <= hi;
+	const int b = (int8)(uint8)v;
+	return b >= lo && b <= hi;
+}
+
+bool isPart(int part) {
+	return part >= 0 && part <= 31;
 }
 
 } // namespace
 
 int EuphonyPlayer::setPartEnable(int part, int enable) {
 	Common::StackLock lock(_mixer->mutex());
-	if (!inRange(part, 0, 31) || !(enable == 0 || enable == 0xFF || enable == -1))
+	// Song data enables a part with 1 or with 0xFF.
+	const uint8 b = (uint8)enable;
+	if (!isPart(part) || !(b == 0 || b == 1 || b == 0xFF))
 		return 3;
-	_partConfig_enable[part] = (uint8)enable;
+	_partConfig_enable[part] = b;
 	return 0;
 }
 
 int EuphonyPlayer::setPartType(int part, int type) {
 	Common::StackLock lock(_mixer->mutex());
-	if (!inRange(part, 0, 31) || !inRange(type, -1, 7))
+	if (!isPart(part) || !inRange(type, -1, 7))
 		return 3;
 	_partConfig_type[part] = (uint8)type;
 	return 0;
@@ -133,7 +140,7 @@ int EuphonyPlayer::setPartType(int part, int type) {
 
 int EuphonyPlayer::setPartChannel(int part, int channel) {
 	Common::StackLock lock(_mixer->mutex());
-	if (!inRange(part, 0, 31) || !inRange(channel, -1, 15))
+	if (!isPart(part) || !inRange(channel, -1, 15))
 		return 3;
 	_partConfig_ordr[part] = (uint8)channel;
 	return 0;
@@ -141,7 +148,7 @@ int EuphonyPlayer::setPartChannel(int part, int channel) {
 
 int EuphonyPlayer::setPartVolume(int part, int volume) {
 	Common::StackLock lock(_mixer->mutex());
-	if (!inRange(part, 0, 31) || !inRange(volume, -40, 40))
+	if (!isPart(part) || !inRange(volume, -40, 40))
 		return 3;
 	_partConfig_volume[part] = (int8)volume;
 	return 0;
@@ -149,7 +156,7 @@ int EuphonyPlayer::setPartVolume(int part, int volume) {
 
 int EuphonyPlayer::setPartTranspose(int part, int trans) {
 	Common::StackLock lock(_mixer->mutex());
-	if (!inRange(part, 0, 31) || !inRange(trans, -40, 40))
+	if (!isPart(part) || !inRange(trans, -40, 40))
 		return 3;
 	_partConfig_transpose[part] = (int8)trans;
 	return 0;

@@ -597,7 +597,7 @@ void IMuseInternal::copyGlobalInstrument(byte slot, Instrument *dest) {
 	if (slot >= 32)
 		return;
 	if (_globalInstruments[slot].isValid()) {
-		_globalInstruments[slot].copyTo(dest);
+		_globalInstruments[slot].copy_to(dest);
 		return;
 	}
 	static const byte zeros[30] = {};
@@ -699,7 +699,7 @@ void IMuseInternal::removeSuspendedPart(Part *part) {
 	}
 }
 
-bool IMuseInternal::reassignChannelAndResumePart(MidiChannel *mc) {
+bool IMuseInternal::handOverChannel(MidiChannel *mc) {
 	while (!_waitingParts.empty()) {
 		Part *part = _waitingParts[0];
 		_waitingParts.remove_at(0);

@@ -70,8 +70,8 @@ class InstrumentInternal {
 public:
 	virtual ~InstrumentInternal() {}
 	virtual void send(MidiChannel *mc) = 0;
-	virtual void copyTo(class Instrument *dest) = 0;
-	virtual bool isValid() = 0;
+	virtual void copy_to(class Instrument *dest) = 0;
+	virtual bool is_valid() = 0;
 };
 
 class Instrument {
@@ -94,10 +94,10 @@ public:
 		if (_instrument)
 			_instrument->send(mc);
 	}
-	bool isValid() const { return _instrument && _instrument->isValid(); }
-	void copyTo(Instrument *dest) {
+	bool isValid() const { return _instrument && _instrument->is_valid(); }
+	void copy_to(Instrument *dest) {
 		if (_instrument)
-			_instrument->copyTo(dest);
+			_instrument->copy_to(dest);
 		else
 			dest->clear();
 	}
@@ -390,7 +390,7 @@ public:
 	Part *allocatePart(byte pri, MidiDriver *midi);
 	void reassignChannels(MidiDriver *midi);
 	MidiChannel *allocateChannel(MidiDriver *midi, byte prio);
-	bool reassignChannelAndResumePart(MidiChannel *mc);
+	bool handOverChannel(MidiChannel *mc);
 	void suspendPart(Part *part);
 	void removeSuspendedPart(Part *part);
 	void copyGlobalInstrument(byte slot, Instrument *dest);

@@ -16,9 +16,9 @@ namespace Quarn {
 
 namespace {
 
-class InstrumentProgram : public InstrumentInternal {
+class Instrument_Program : public InstrumentInternal {
 public:
-	InstrumentProgram(byte program, byte bank, bool mt32, bool nativeMT32)
+	Instrument_Program(byte program, byte bank, bool mt32, bool nativeMT32)
 	    : _program(program), _bank(bank), _mt32(mt32), _nativeMT32(nativeMT32) {}
 	void send(MidiChannel *mc) override {
 		if (_program > 127)
@@ -33,14 +33,14 @@ public:
 		if (_bank)
 			mc->selectBank(0);
 	}
-	void copyTo(Instrument *dest) override {
+	void copy_to(Instrument *dest) override {
 		if (_program > 127) {
 			dest->clear();
 			return;
 		}
 		dest->program(_program, _bank, _mt32);
 	}
-	bool isValid() override {
+	bool is_valid() override {
 		if (_program > 127)
 			return false;
 		if (_mt32 == _nativeMT32)
@@ -59,19 +59,19 @@ class InstrumentData : public InstrumentInternal {
 public:
 	explicit InstrumentData(const byte *data) { memcpy(_data, data, kSize); }
 	void send(MidiChannel *mc) override { mc->sysEx_customInstrument(kTag, _data, kSize); }
-	void copyTo(Instrument *dest) override {
+	void copy_to(Instrument *dest) override {
 		if (kTag == makeTag('A', 'D', 'L', ' '))
 			dest->adlib(_data);
 		else
 			dest->pcspk(_data);
 	}
-	bool isValid() override { return true; }
+	bool is_valid() override { return true; }
 
 	byte _data[kSize];
 };
 
-typedef InstrumentData<makeTag('A', 'D', 'L', ' '), 30> InstrumentAdLib;
-typedef InstrumentData<makeTag('S', 'P', 'K', ' '), 23> InstrumentPcSpk;
+typedef InstrumentData<makeTag('A', 'D', 'L', ' '), 30> Instrument_AdLib;
+typedef InstrumentData<makeTag('S', 'P', 'K', ' '), 23> Instrument_PcSpk;
 
 struct TimbreProgram {
 	const char name[11];
@@ -90,11 +90,11 @@ int timbreProgram(const char *name) {
 	return 255;
 }
 
-class InstrumentRoland : public InstrumentInternal {
+class Instrument_Roland : public InstrumentInternal {
 public:
 	enum { kSize = 254 };
 	// loaded: the message comes from a saved game, which reports an unknown timbre quietly.
-	InstrumentRoland(const byte *message, uint32 length, bool nativeMT32, bool loaded = false)
+	Instrument_Roland(const byte *message, uint32 length, bool nativeMT32, bool loaded = false)
 	    : _nativeMT32(nativeMT32) {
 		// Whatever the message holds, up to 254 bytes; the rest reads as zeros.
 		memset(_data, 0, sizeof(_data));
@@ -120,8 +120,8 @@ public:
 		if (program < 128)
 			mc->programChange((byte)program);
 	}
-	void copyTo(Instrument *dest) override { dest->roland(_data, kSize); }
-	bool isValid() override { return _nativeMT32 || _name[0]; }
+	void copy_to(Instrument *dest) override { dest->roland(_data, kSize); }
+	bool is_valid() override { return _nativeMT32 || _name[0]; }
 
 	byte _data[kSize];
 	char _name[11];
@@ -142,19 +142,19 @@ bool Instrument::saveLoad(Common::Serializer &s) {
 		s.syncAsByte(_type);
 		if (_type == itOldProgram) {
 			// Its own one-byte form, so that it reads back as it was written.
-			s.syncAsByte(static_cast<InstrumentProgram *>(_instrument)->_program);
+			s.syncAsByte(static_cast<Instrument_Program *>(_instrument)->_program);
 		} else if (_type == itProgram) {
-			InstrumentProgram *p = static_cast<InstrumentProgram *>(_instrument);
+			Instrument_Program *p = static_cast<Instrument_Program *>(_instrument);
 			s.syncAsByte(p->_program);
 			s.syncAsByte(p->_bank);
 			s.syncAsByte(p->_mt32);
 			s.syncAsByte(p->_nativeMT32);
 		} else if (_type == itAdLib) {
-			s.syncBytes(static_cast<InstrumentAdLib *>(_instrument)->_data, sizeof(InstrumentAdLib::_data));
+			s.syncBytes(static_cast<Instrument_AdLib *>(_instrument)->_data, sizeof(Instrument_AdLib::_data));
 		} else if (_type == itRoland) {
-			s.syncBytes(static_cast<InstrumentRoland *>(_instrument)->_data, InstrumentRoland::kSize);
+			s.syncBytes(static_cast<Instrument_Roland *>(_instrument)->_data, Instrument_Roland::kSize);
 		} else if (_type == itPcSpk) {
-			s.syncBytes(static_cast<InstrumentPcSpk *>(_instrument)->_data, sizeof(InstrumentPcSpk::_data));
+			s.syncBytes(static_cast<Instrument_PcSpk *>(_instrument)->_data, sizeof(Instrument_PcSpk::_data));
 		}
 		return true;
 	}
@@ -173,25 +173,25 @@ bool Instrument::saveLoad(Common::Serializer &s) {
 			s.syncAsByte(mt32);
 			bool nativeMT32 = mt32;
 			s.syncAsByte(nativeMT32, 122);
-			_instrument = new InstrumentProgram(program, bank, mt32, nativeMT32);
+			_instrument = new Instrument_Program(program, bank, mt32, nativeMT32);
 			break;
 		}
 		case itAdLib:
-			_instrument = loadData<InstrumentAdLib>(s);
+			_instrument = loadData<Instrument_AdLib>(s);
 			break;
 		case itRoland: {
-			byte data[InstrumentRoland::kSize] = {};
+			byte data[Instrument_Roland::kSize] = {};
 			s.syncBytes(data, sizeof(data));
-			_instrument = new InstrumentRoland(data, sizeof(data), _nativeMT32, true);
+			_instrument = new Instrument_Roland(data, sizeof(data), _nativeMT32, true);
 			break;
 		}
 		case itPcSpk:
-			_instrument = loadData<InstrumentPcSpk>(s);
+			_instrument = loadData<Instrument_PcSpk>(s);
 			break;
 		case itOldProgram: {
 			byte program = 0;
 			s.syncAsByte(program);
-			_instrument = new InstrumentProgram(program, 1, false, false);
+			_instrument = new Instrument_Program(program, 1, false, false);
 			break;
 		}
 		default:
@@ -213,7 +213,7 @@ void Instrument::program(byte program, byte bank, bool mt32) {
 	if (program > 127)
 		return;
 	_type = itProgram;
-	_instrument = new InstrumentProgram(program, bank, mt32, _nativeMT32);
+	_instrument = new Instrument_Program(program, bank, mt32, _nativeMT32);
 }
 
 void Instrument::adlib(const byte *data) {
@@ -221,7 +221,7 @@ void Instrument::adlib(const byte *data) {
 	if (!data)
 		return;
 	_type = itAdLib;
-	_instrument = new InstrumentAdLib(data);
+	_instrument = new Instrument_AdLib(data);
 }
 
 void Instrument::pcspk(const byte *data) {
@@ -229,7 +229,7 @@ void Instrument::pcspk(const byte *data) {
 	if (!data)
 		return;
 	_type = itPcSpk;
-	_instrument = new InstrumentPcSpk(data);
+	_instrument = new Instrument_PcSpk(data);
 }
 
 void Instrument::roland(const byte *message, uint32 length) {
@@ -237,7 +237,7 @@ void Instrument::roland(const byte *message, uint32 length) {
 	if (!message)
 		return;
 	_type = itRoland;
-	_instrument = new InstrumentRoland(message, length, _nativeMT32);
+	_instrument = new Instrument_Roland(message, length, _nativeMT32);
 }
 
 // Parts.
@@ -283,7 +283,7 @@ void Part::uninit() {
 	if (_mc) {
 		MidiChannel *mc = _mc;
 		_mc = nullptr;
-		if (!_se->reassignChannelAndResumePart(mc))
+		if (!_se->handOverChannel(mc))
 			mc->release();
 	}
 	if (_next)

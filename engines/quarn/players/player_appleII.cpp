@@ -34,7 +34,7 @@ const byte kNoiseTable[256] = {101, 27,  218, 17,  97,  229, 119, 87,  146, 200,
 byte g_noisePosition = 0;
 
 // 1: a sweep of the interval by delta until it passes the limit.
-class FreqUpDown : public AppleII_SoundFunction {
+class AppleII_SoundFunction1_FreqUpDown : public AppleII_SoundFunction {
 public:
 	void start() override {
 		_delta = param(0);
@@ -96,8 +96,18 @@ private:
 	size_t _pos = 1;
 };
 
+class AppleII_SoundFunction2_SymmetricWave : public Wave {
+public:
+	AppleII_SoundFunction2_SymmetricWave() : Wave(true) {}
+};
+
+class AppleII_SoundFunction3_AsymmetricWave : public Wave {
+public:
+	AppleII_SoundFunction3_AsymmetricWave() : Wave(false) {}
+};
+
 // 4: two counters whose underflows shift a pattern into the speaker.
-class Polyphone : public AppleII_SoundFunction {
+class AppleII_SoundFunction4_Polyphone : public AppleII_SoundFunction {
 public:
 	void start() override {
 		_counter1 = 80;
@@ -160,7 +170,7 @@ private:
 };
 
 // 5: ten steps of delays from the noise table under narrowing masks.
-class Noise : public AppleII_SoundFunction {
+class AppleII_SoundFunction5_Noise : public AppleII_SoundFunction {
 public:
 	void start() override { _step = 0; }
 	bool update() override {
@@ -300,19 +310,19 @@ void Player_AppleII::startSound(int nr) {
 	_params.swap(params);
 	switch (type) {
 		case 1:
-			_soundFunc.reset(new FreqUpDown());
+			_soundFunc.reset(new AppleII_SoundFunction1_FreqUpDown());
 			break;
 		case 2:
-			_soundFunc.reset(new Wave(true));
+			_soundFunc.reset(new AppleII_SoundFunction2_SymmetricWave());
 			break;
 		case 3:
-			_soundFunc.reset(new Wave(false));
+			_soundFunc.reset(new AppleII_SoundFunction3_AsymmetricWave());
 			break;
 		case 4:
-			_soundFunc.reset(new Polyphone());
+			_soundFunc.reset(new AppleII_SoundFunction4_Polyphone());
 			break;
 		case 5:
-			_soundFunc.reset(new Noise());
+			_soundFunc.reset(new AppleII_SoundFunction5_Noise());
 			break;
 		default:
 			break;

@@ -131,7 +131,7 @@ void PcePsg::reset() {
 }
 
 void PcePsg::write(int reg, int value) {
-	Channel &ch = _channels[_select];
+	PcePsgChannel &ch = _channels[_select];
 	value &= 0xFF;
 	switch (reg) {
 		case 0:
@@ -176,7 +176,7 @@ void PcePsg::write(int reg, int value) {
 
 void PcePsg::render(int16 *buffer, int frames) {
 	memset(buffer, 0, sizeof(int16) * 2 * frames);
-	for (Channel &ch : _channels) {
+	for (PcePsgChannel &ch : _channels) {
 		if (!(ch.control & 0x80))
 			continue;
 		const int a = 31 - (ch.control & 0x1F);
@@ -222,7 +222,7 @@ void Player_PCE::startSound(int sound) {
 	// The audio thread ticks under the lock; a start must not land in a tick.
 	Common::StackLock lock(_mutex);
 	for (int k = 0; k < 6; ++k) {
-		Channel &ch = _channels[k];
+		PceSoundChannel &ch = _channels[k];
 		ch.volumeAcc = 0;
 		ch.detune = 0;
 		ch.envelope = 0;
@@ -247,7 +247,7 @@ int Player_PCE::getSoundStatus(int) const {
 	});
 }
 
-void Player_PCE::readStream(Channel &ch) {
+void Player_PCE::readStream(PceSoundChannel &ch) {
 	auto end = [&]() {
 		ch.envelope &= 0x7F;
 		ch.volumeAcc &= 0xFF;
@@ -305,7 +305,7 @@ void Player_PCE::readStream(Channel &ch) {
 	}
 }
 
-void Player_PCE::stepEnvelope(Channel &ch) {
+void Player_PCE::stepEnvelope(PceSoundChannel &ch) {
 	if (!(ch.envelope & 0x80) || !ch.envData)
 		return;
 	if (ch.envCountdown != 0) {
@@ -337,12 +337,12 @@ void Player_PCE::stepEnvelope(Channel &ch) {
 	}
 }
 
-void Player_PCE::writeChannel(const Channel &ch) {
+void Player_PCE::writeChannel(const PceSoundChannel &ch) {
 	_psg->write(0, ch.index);
 	_psg->write(2, ch.finalFreq & 0xFF);
 	_psg->write(3, (ch.finalFreq >> 8) & 0x0F);
 	_psg->write(5, ch.balance);
-	Channel &c = _channels[ch.index];
+	PceSoundChannel &c = _channels[ch.index];
 	if (!(c.waveform & 0x80)) {
 		c.waveform |= 0x80;
 		// Sound 11 asks for waveforms past the seven there are.
@@ -356,7 +356,7 @@ void Player_PCE::writeChannel(const Channel &ch) {
 }
 
 void Player_PCE::tick() {
-	for (Channel &ch : _channels) {
+	for (PceSoundChannel &ch : _channels) {
 		ch.toggle ^= 0xFF;
 		if (ch.toggle == 0)
 			continue;
@@ -366,7 +366,7 @@ void Player_PCE::tick() {
 		stepEnvelope(ch);
 		ch.control = (byte)((ch.volumeAcc >> 11) | 0x80);
 	}
-	for (const Channel &ch : _channels)
+	for (const PceSoundChannel &ch : _channels)
 		writeChannel(ch);
 }
 

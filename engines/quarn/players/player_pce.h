@@ -26,7 +26,7 @@ public:
 	static int16 volumeTable(int k);
 
 private:
-	struct Channel {
+	struct PcePsgChannel {
 		uint16 frequency;
 		byte control, balance;
 		byte waveform[32];
@@ -36,7 +36,7 @@ private:
 	double _clock, _rate;
 	int _select = 0;
 	byte _globalBalance = 0xFF;
-	Channel _channels[6];
+	PcePsgChannel _channels[6];
 	int32 _phaseStep[4096];
 };
 
@@ -72,7 +72,7 @@ public:
 	bool envelopeRunning(int k) const { return (_channels[k].envelope & 0x80) != 0; }
 
 private:
-	struct Channel {
+	struct PceSoundChannel {
 		int index = 0;
 		const std::vector<byte> *data = nullptr;
 		size_t pos = 0;
@@ -91,18 +91,20 @@ private:
 		bool tie = false, active = false;
 		byte toggle = 0;
 	};
+	// The short name getSoundStatus reads the channels by.
+	using Channel = PceSoundChannel;
 
 	void tick();
-	void readStream(Channel &ch);
-	void stepEnvelope(Channel &ch);
-	void writeChannel(const Channel &ch);
+	void readStream(PceSoundChannel &ch);
+	void stepEnvelope(PceSoundChannel &ch);
+	void writeChannel(const PceSoundChannel &ch);
 
 	Audio::Mixer *_mixer;
 	Audio::SoundHandle _soundHandle;
 	int _sampleRate;
 	int _musicVolume = 0;
 	PcePsg *_psg;
-	Channel _channels[6];
+	PceSoundChannel _channels[6];
 	mutable Common::Mutex _mutex;
 	int _samplesPerTick;
 	std::vector<int16> _tickBuffer;

@@ -14,6 +14,8 @@ namespace {
 
 const uint32 kDebugSound = 7;
 const int kTimerClock = 1193000;
+// The PCjr's tone periods count at this rate.
+const double kPCjrClock = 111860.0;
 
 } // namespace
 
@@ -26,7 +28,7 @@ Player_V1::Player_V1(QuarnEngine *vm, Audio::Mixer *mixer, bool pcjr) : Player_V
 }
 
 void Player_V1::clearChannel(int channel) {
-	memset(&_voices[channel], 0, sizeof(Voice));
+	memset(&_voices[channel], 0, sizeof(VoiceV1));
 	_voices[channel].volume = 15;
 	_voices[channel].cmdPtr = -1;
 }
@@ -207,7 +209,7 @@ void Player_V1::parseChunk() {
 						continue;
 					}
 					int track = _base + b;
-					Voice &v = _voices[i];
+					VoiceV1 &v = _voices[i];
 					if (!word(track, v.attack) || !word(track, v.decay) || !word(track, v.level) ||
 					    !word(track, v.releaseStep) || !word(track, v.releasePeriod))
 						return;
@@ -345,7 +347,7 @@ void Player_V1::nextSpeakerCmd() {
 }
 
 void Player_V1::pcjrTrack(int i) {
-	Voice &v = _voices[i];
+	VoiceV1 &v = _voices[i];
 	if (v.cmdPtr < 0)
 		return;
 	if (--v.timeLeft <= 0) {
@@ -496,6 +498,7 @@ void Player_V1::generateSpkSamples(int16 *data, uint len) {
 		             (double)kTimerClock / _voices[0].freq);
 		squareGenerator(0, _voices[0].freq, 0, 0, data, len);
 	} else if (_forcedLevel) {
+		debugChannel(9, kDebugSound, "speaker: %8x: forced one", _outputBits);
 		fillForced(data, len);
 	} else if (!_level) {
 		return;
@@ -507,6 +510,7 @@ void Player_V1::generatePCjrSamples(int16 *data, uint len) {
 	memset(data, 0, 2 * sizeof(int16) * len);
 	bool played = false;
 	if (_forcedLevel) {
+		debugChannel(9, kDebugSound, "channel[4]: %8x: forced one", _outputBits);
 		fillForced(data, len);
 		played = true;
 	}
@@ -529,11 +533,15 @@ void Player_V1::generatePCjrSamples(int16 *data, uint len) {
 		}
 		played = true;
 		if (i < 3) {
+			debugChannel(9, kDebugSound, "channel[%d]: %8x: freq %d %.1f ; volume %d", i, _outputBits, _voices[i].freq,
+			             _voices[i].freq ? kPCjrClock / _voices[i].freq : 0.0, volume);
 			squareGenerator(i, _voices[i].freq, volume, 0, data, len);
 			continue;
 		}
 		const int mode = _voices[3].freq;
 		const int freq = (mode & 3) == 3 ? _voices[2].freq * 2 : 1 << ((mode & 3) + 5);
+		debugChannel(9, kDebugSound, "channel[%d]: %x: noise freq %d %.1f ; volume %d", i, _outputBits, freq,
+		             freq ? kPCjrClock / freq : 0.0, volume);
 		squareGenerator(3, freq, volume, (mode & 4) ? 0x12000 : 0x8000, data, len);
 	}
 	if (played || _level)

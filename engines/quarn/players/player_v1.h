@@ -14,7 +14,7 @@ class Player_V1 : public Player_V2 {
 public:
 	enum { kMaxWordsPerChunk = 256 };
 
-	struct Voice {
+	struct VoiceV1 {
 		int freq, volume;
 		int cmdPtr; // offset of the track's next word; -1 none
 		int timeLeft, envState, attack, decay, level, releaseStep, releasePeriod, releaseCounter;
@@ -34,7 +34,7 @@ public:
 	void clearChannel(int channel) override;
 	void chainSound(int sound, const byte *data, uint32 size) override;
 
-	const Voice &voice(int i) const { return _voices[i]; }
+	const VoiceV1 &voice(int i) const { return _voices[i]; }
 	int mplex() const { return _mplex; }
 	int forcedLevel() const { return _forcedLevel; }
 
@@ -57,7 +57,7 @@ private:
 	void pcjrTrack(int channel);
 	void fillForced(int16 *data, uint len);
 
-	Voice _voices[4];
+	VoiceV1 _voices[4];
 	int _chunkPtr = -1, _repeatPtr = -1;
 	int _base = 0; // the priority byte: PCjr offsets count from it
 	int _chunkType = 0;

@@ -517,6 +517,16 @@ private:
 	int _phase = 0, _base = 0;
 };
 
+class V2A_Sound_Special_Zak61 : public V2A_Sound_Special_Zak6x {
+public:
+	V2A_Sound_Special_Zak61(uint16 offset, uint16 size) : V2A_Sound_Special_Zak6x(offset, size, false) {}
+};
+
+class V2A_Sound_Special_Zak62 : public V2A_Sound_Special_Zak6x {
+public:
+	V2A_Sound_Special_Zak62(uint16 offset, uint16 size) : V2A_Sound_Special_Zak6x(offset, size, true) {}
+};
+
 class V2A_Sound_Special_Zak70 : public V2A_Sound_Base<4> {
 public:
 	V2A_Sound_Special_Zak70(uint16 offset, uint16 size, uint16 p1, uint16 p2, uint16 p3, uint16 p4, uint8 vol)
@@ -933,8 +943,8 @@ const SpecialRow kSpecialRows[] = {
     ROW(0xF9BE27B8, V2A_Sound_Special_Zak37(284, 5892, 552, 63)),
     ROW(0xB0F77006, V2A_Sound_Special_Zak52(176, 444)),
     ROW(0xAE68ED91, V2A_Sound_Special_Zak54(212, 7710, 6693, 2944, 500)),
-    ROW(0xA4F40F97, V2A_Sound_Special_Zak6x(228, 32, false)),
-    ROW(0x348F85CE, V2A_Sound_Special_Zak6x(228, 32, true)),
+    ROW(0xA4F40F97, V2A_Sound_Special_Zak61(228, 32)),
+    ROW(0x348F85CE, V2A_Sound_Special_Zak62(228, 32)),
     ROW(0xC43B0245, V2A_Sound_Special_Zak70(108, 5742, 200, 400, 800, 1600, 50)),
     ROW(0x788CC749, V2A_Sound_Special_Zak71(200, 2871)),
     ROW(0xC8EEBD34, V2A_Sound_Special_Zak82(422, 14592)),

@@ -422,10 +422,10 @@ int Player_V2Base::getMusicTimer() {
 }
 
 void Player_V2Base::clearChannel(int channel) {
-	memset(&_channels[channel], 0, sizeof(ChannelInfo));
+	memset(&_channels[channel], 0, sizeof(SequencerChannel));
 }
 
-void Player_V2Base::clearRecord(ChannelInfo &record) {
+void Player_V2Base::clearRecord(SequencerChannel &record) {
 	for (int w = 1; w <= 18; ++w) {
 		if (w != kTempo && w != kUntilRelease)
 			record.w[w] = 0;
@@ -475,7 +475,7 @@ void Player_V2Base::nextTick() {
 }
 
 void Player_V2Base::nextFrequencies(int i) {
-	ChannelInfo &ch = _channels[i];
+	SequencerChannel &ch = _channels[i];
 	ch.w[kVolume] += ch.w[kVolumeSlide];
 	ch.w[kBaseFrequency] += ch.w[kFrequencySlide];
 
@@ -502,7 +502,7 @@ void Player_V2Base::nextFrequencies(int i) {
 	stepHull(ch);
 }
 
-void Player_V2Base::stepHull(ChannelInfo &ch) {
+void Player_V2Base::stepHull(SequencerChannel &ch) {
 	if (!ch.w[kHullCounter] || --ch.w[kHullCounter])
 		return;
 	for (;;) {
@@ -523,8 +523,8 @@ void Player_V2Base::stepHull(ChannelInfo &ch) {
 	}
 }
 
-void Player_V2Base::playNote(ChannelInfo &reader, int target, uint16 length, int note) {
-	ChannelInfo &t = _channels[target];
+void Player_V2Base::playNote(SequencerChannel &reader, int target, uint16 length, int note) {
+	SequencerChannel &t = _channels[target];
 	reader.w[kTimeLeft] = length;
 	t.w[kTimeLeft] = length;
 	t.w[kUntilRelease] = (uint16)(length - t.w[kReleaseLead]);
@@ -545,13 +545,13 @@ void Player_V2Base::playNote(ChannelInfo &reader, int target, uint16 length, int
 }
 
 void Player_V2Base::executeCommands(int i) {
-	ChannelInfo &reader = _channels[i];
+	SequencerChannel &reader = _channels[i];
 	uint32 pos = reader.w[kCommandOffset];
 	if (!pos)
 		return;
 	const byte *data = _currentData;
 	const uint32 size = _currentSize;
-	ChannelInfo *record = &reader;
+	SequencerChannel *record = &reader;
 	bool ended = false; // the data ran out or looped without an end of the step
 	auto has = [&](uint32 n) { return data && pos <= size && n <= size - pos; };
 

@@ -40,7 +40,7 @@ public:
 	};
 	enum { kMaxCommandsPerStep = 256 };
 
-	struct ChannelInfo {
+	struct SequencerChannel {
 		uint16 w[kChannelWords];
 	};
 
@@ -55,7 +55,7 @@ public:
 	virtual void chainSound(int sound, const byte *data, uint32 size);
 	virtual void chainNextSound();
 
-	const ChannelInfo &channel(int i) const { return _channels[i]; }
+	const SequencerChannel &channel(int i) const { return _channels[i]; }
 	bool isPCjr() const { return _pcjr; }
 
 protected:
@@ -100,7 +100,7 @@ protected:
 	uint32 _nextSize = 0;
 	uint32 _retaddr = 0;
 
-	ChannelInfo _channels[5];
+	SequencerChannel _channels[5];
 
 	int _musicTimer = 0, _musicTimerTicks = 0, _musicTimerPeriod = 0xFFFF;
 	const uint16 *_freqsTable;
@@ -109,9 +109,9 @@ private:
 	void nextFrequencies(int channel);
 	void executeCommands(int channel);
 	// Word 1-6, 8-9 and 11-18 of a record.
-	void clearRecord(ChannelInfo &record);
-	void playNote(ChannelInfo &reader, int target, uint16 length, int note);
-	void stepHull(ChannelInfo &channel);
+	void clearRecord(SequencerChannel &record);
+	void playNote(SequencerChannel &reader, int target, uint16 length, int note);
+	void stepHull(SequencerChannel &channel);
 	bool allChannelsIdle() const;
 	// The current sound is over: the queued one starts.
 	void endSound();

@@ -35,7 +35,7 @@ Player_V2CMS::Player_V2CMS(QuarnEngine *vm, CMS::CMS *chip) : Player_V2Base(vm, 
 	for (int &head : _channelVoices)
 		head = -1;
 	for (int i = 0; i < 8; ++i) {
-		Voice &v = _voices[i];
+		CmsVoice &v = _voices[i];
 		byte *chipShadow = _shadow + 10 * (i / 4);
 		v.amplitude = chipShadow + (i & 3);
 		v.frequency = chipShadow + 4 + (i & 3);
@@ -148,7 +148,7 @@ void Player_V2CMS::startMusic(int sound, const byte *data, uint32 size) {
 		if (channel < 1 || channel > 16)
 			continue;
 		const byte *record = data + 23 + 16 * j;
-		Instrument &in = _instruments[channel - 1];
+		CmsInstrument &in = _instruments[channel - 1];
 		_hasInstrument[channel - 1] = true;
 		in.attack = kAttackRates[record[10] >> 4];
 		in.decay = kDecayRates[record[10] & 0x0F];
@@ -160,7 +160,7 @@ void Player_V2CMS::startMusic(int sound, const byte *data, uint32 size) {
 		in.tremoloPeriod = in.tremoloStep ? 5 : 0;
 		in.octaveAdd = (record[8] & 0x0E) ? 1 : 0;
 	}
-	for (Voice &v : _voices) {
+	for (CmsVoice &v : _voices) {
 		v.channel = 0xFF;
 		v.level = 0;
 		v.next = -1;
@@ -280,12 +280,12 @@ void Player_V2CMS::playNote(int channel, int8 note) {
 	const int i = freeVoice();
 	if (i < 0)
 		return;
-	Voice &v = _voices[i];
+	CmsVoice &v = _voices[i];
 	v.next = _channelVoices[channel];
 	_channelVoices[channel] = i;
 	v.channel = (byte)channel;
 
-	const Instrument &in = _instruments[channel];
+	const CmsInstrument &in = _instruments[channel];
 	v.attack = in.attack;
 	v.decay = in.decay;
 	v.sustain = in.sustain;
@@ -321,7 +321,7 @@ void Player_V2CMS::playNote(int channel, int8 note) {
 void Player_V2CMS::releaseNote(int channel, int8 note) {
 	int *link = &_channelVoices[channel];
 	while (*link != -1) {
-		Voice &v = _voices[*link];
+		CmsVoice &v = _voices[*link];
 		if (v.note == note) {
 			*link = v.next;
 			v.next = -1;
@@ -339,7 +339,7 @@ void Player_V2CMS::processVoices() {
 		_updateCount = 0;
 	}
 	for (int i = 0; i < 8; ++i) {
-		Voice &v = _voices[i];
+		CmsVoice &v = _voices[i];
 		const byte octaveMask = (i & 1) ? 0xF0 : 0x0F;
 		if (v.channel != 0xFF) {
 			processEnvelope(v, octaveMask);
@@ -353,7 +353,7 @@ void Player_V2CMS::processVoices() {
 	}
 }
 
-void Player_V2CMS::processEnvelope(Voice &v, byte octaveMask) {
+void Player_V2CMS::processEnvelope(CmsVoice &v, byte octaveMask) {
 	++_updateCount;
 	switch (v.state) {
 		case 0:
@@ -389,7 +389,7 @@ void Player_V2CMS::processEnvelope(Voice &v, byte octaveMask) {
 	updateVoiceRegisters(v, octaveMask);
 }
 
-void Player_V2CMS::updateVoiceRegisters(Voice &v, byte octaveMask) {
+void Player_V2CMS::updateVoiceRegisters(CmsVoice &v, byte octaveMask) {
 	if (v.vibratoOn) {
 		const int16 f = (int16)(*v.frequency + v.vibratoStep);
 		v.octave += f >> 8;
@@ -423,7 +423,7 @@ void Player_V2CMS::sendMusicRegisters() {
 
 void Player_V2CMS::processChannels() {
 	for (int i = 0; i < 3; ++i) {
-		const ChannelInfo &ch = _channels[i];
+		const SequencerChannel &ch = _channels[i];
 		const int voice = i + 1;
 		if (!ch.w[kTimeLeft]) {
 			_sfxAmp[voice] = 0;
@@ -449,7 +449,7 @@ void Player_V2CMS::processChannels() {
 		_sfxAmp[voice] = kEffectAmplitudes[ch.w[kVolume] >> 12];
 	}
 	byte noise = 3;
-	const ChannelInfo &noiseChannel = _channels[3];
+	const SequencerChannel &noiseChannel = _channels[3];
 	if (noiseChannel.w[kTimeLeft]) {
 		_sfxAmp[0] = kEffectAmplitudes[noiseChannel.w[kVolume] >> 12];
 		if (noiseChannel.w[kOutputFrequency] & 0x4000) {

@@ -16,7 +16,7 @@ class Player_V2CMS : public Player_V2Base {
 public:
 	enum { kMusicEvents = 151 };
 
-	struct Voice {
+	struct CmsVoice {
 		byte *amplitude, *frequency, *octaveByte; // in the register shadow
 		byte amplitudeMask;
 		byte attack, maxLevel, decay, sustain, release;
@@ -47,11 +47,11 @@ public:
 	int getSoundStatus(int sound) const override;
 	int getMusicTimer() override;
 
-	const Voice &voice(int i) const { return _voices[i]; }
+	const CmsVoice &voice(int i) const { return _voices[i]; }
 	const byte *registerShadow() const { return _shadow; }
 
 private:
-	struct Instrument {
+	struct CmsInstrument {
 		byte attack, decay, sustain, release, octaveAdd;
 		byte vibratoOn, vibratoPeriod, tremoloStep, tremoloPeriod;
 	};
@@ -66,14 +66,14 @@ private:
 	void releaseNote(int channel, int8 note);
 	int freeVoice();
 	void processVoices();
-	void processEnvelope(Voice &v, byte octaveMask);
-	void updateVoiceRegisters(Voice &v, byte octaveMask);
+	void processEnvelope(CmsVoice &v, byte octaveMask);
+	void updateVoiceRegisters(CmsVoice &v, byte octaveMask);
 	void sendMusicRegisters();
 	void processChannels();
 	bool musicHas(uint32 count) const { return _musicPos <= _musicSize && count <= _musicSize - _musicPos; }
 
-	Instrument _instruments[16];
-	Voice _voices[8];
+	CmsInstrument _instruments[16];
+	CmsVoice _voices[8];
 	byte _shadow[20];
 	byte _tempo = 0, _tempoSum = 0, _noLoop = 0;
 	uint16 _eventDelay = 0;

@@ -226,8 +226,7 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path &macInstrument
 	           (_game.id == GID_INDY3 || _game.id == GID_LOOM)) {
 		// It shares the mixer's lock.
 		engine = new Player_AD(this, _mixer->mutex());
-	} else if (platform == Common::kPlatformDOS && musicType == MDT_ADLIB && _game.heversion >= 60 &&
-	           _game.heversion <= 62) {
+	} else if (platform == Common::kPlatformDOS && musicType == MDT_ADLIB && _game.heversion >= 60) {
 		engine = new Player_HE(this);
 	} else if (_game.heversion > 62) {
 		// The HE sound system plays the music.

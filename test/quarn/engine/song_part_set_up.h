@@ -9,10 +9,10 @@
 
 namespace QuarnTest {
 
-// The tests' song with the part set-up Monkey Island 2's songs begin with (its parts take their
-// channels only so): part 0 on, priority 10, volume 127, bend range 2, program 5.
-inline std::string songWithPartSetUp() {
-	std::string smf = TestSupport::fixtureBytes("quarn/imuse/song.mid");
+// A song of the tests (of one track whose tempo comes first) with the part set-up Monkey Island
+// 2's songs begin with (its parts take their channels only so): part 0 on, priority 10, volume
+// 127, bend range 2, program 5.
+inline std::string songWithPartSetUp(std::string smf = TestSupport::fixtureBytes("quarn/imuse/song.mid")) {
 	const size_t events = 22, afterTempo = events + 7;
 	if (smf.size() < afterTempo || smf.compare(14, 4, "MTrk") != 0)
 		return std::string();

@@ -143,7 +143,8 @@ const MusicCase kMusicCases[] = {
     {"HE 60 DOS AdLib", 6, 60, Common::kPlatformDOS, 255, 0x408, "adlib", "Player_HE", 8},
     {"HE 60 DOS MIDI", 6, 60, Common::kPlatformDOS, 255, 0x408, "recmt32", "IMuseInternal", 1024},
     {"HE 62 DOS AdLib", 6, 62, Common::kPlatformDOS, 255, 0x408, "adlib", "Player_HE", 8},
-    {"HE 63 DOS AdLib", 6, 63, Common::kPlatformDOS, 255, 0x408, "adlib", nullptr, 8},
+    {"HE 63 DOS AdLib", 6, 63, Common::kPlatformDOS, 255, 0x408, "adlib", "Player_HE", 8},
+    {"HE 70 DOS AdLib", 6, 70, Common::kPlatformDOS, 255, 0x408, "adlib", "Player_HE", 8},
     {"HE 63 DOS MIDI", 6, 63, Common::kPlatformDOS, 255, 0x408, "mt32", nullptr, 1024},
     {"HE 70", 6, 70, Common::kPlatformWindows, 255, 0x408, "adlib", nullptr, 8},
 };

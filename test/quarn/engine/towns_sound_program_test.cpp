@@ -5,12 +5,14 @@
 // each note at the pitch of its F-number and block. The boot script waits while the sound
 // plays, so the run ends by what the program reports. A written FM-Towns Loom plays a PCM effect,
 // a ripped CD track and a Euphony song, saves while the song plays, and the song goes on after
-// the save is loaded at the start of another run.
+// the save is loaded at the start of another run; and two songs sound every part they play,
+// parts 16 to 31 among them, each song with its own part set-up.
 #ifdef VANTREL_PROGRAM
 
 #include "boot_script_run.h"
 #include "game_folder.h"
 #include "song_part_set_up.h"
+#include "support/audio/euphony_instrument.h"
 #include "support/fixture_bytes.h"
 #include "support/outside_tool.h"
 #include "test/base/startup_support.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -296,65 +299,94 @@ std::string cdTrack() {
 	return h;
 }
 
-// A looping Euphony song: one FM instrument, a sine operator at multiple 1, and note 57 held on
-// part 0.
-std::string euphonySong() {
-	std::string h(16 + 48, '\0');
+// One 6-byte Euphony event record.
+using EupRecord = std::array<unsigned char, 6>;
+
+// A note on a part at a tick of the first bar, with the channel nibble of its status, and its
+// duration record.
+std::vector<EupRecord> eupNote(int part, int tick, int key, int ticks, int channel = 0) {
+	return {{(unsigned char)(0x90 | channel), (unsigned char)part, (unsigned char)(tick & 0x7F),
+	         (unsigned char)(tick >> 7), (unsigned char)key, 100},
+	        {0x00, (unsigned char)(ticks & 15), (unsigned char)((ticks >> 4) & 15), (unsigned char)((ticks >> 8) & 15),
+	         0, 64}};
+}
+
+// A Euphony song of version 3's headers: n FM instruments, each the tests' sine, selected for
+// FM channels 0 to n - 1; the parts' enable bytes and remaps as given (others enabled by 1 and
+// on their own channels), its records at the tempo, looping or played once.
+std::string euphonySong(const std::vector<EupRecord> &records, int tempo, bool loops,
+                        const std::vector<std::pair<int, int>> &enables = {},
+                        const std::vector<std::pair<int, int>> &remaps = {}, int instruments = 1) {
+	std::string h(16, '\0');
 	h[7] = 1;
 	h[8] = h[9] = (char)254;
-	h[14] = 1;
-	for (int k = 0; k < 4; ++k) {
-		h[16 + 8 + k] = 0x01;
-		h[16 + 12 + k] = k ? 0x7F : 0x00;
-		h[16 + 16 + k] = 0x1F;
-		h[16 + 28 + k] = 0x0F;
-	}
-	h[16 + 32] = 0x07;
-	h[16 + 33] = (char)0xC0;
+	h[14] = (char)instruments;
+	const std::vector<uint8_t> instrument = TestSupport::euphonySineInstrument();
+	for (int i = 0; i < instruments; ++i)
+		h.append(instrument.begin(), instrument.end());
 	const size_t p = h.size();
 	h.resize(p + 150, '\0');
 	for (int i = 0; i < 32; ++i) {
 		h[p + i] = 1;
 		h[p + 32 + i] = (char)(i & 15);
 	}
+	for (const auto &e : enables)
+		h[p + e.first] = (char)e.second;
+	for (const auto &r : remaps)
+		h[p + 32 + r.first] = (char)r.second;
 	for (int i = 0; i < 6; ++i)
 		h[p + 136 + i] = (char)i;
-	const unsigned char track[] = {
-	    0x90, 0, 1,  0, 57, 100, // note on at tick 1
-	    0x00, 8, 12, 0, 0,  64,  // held for 200 ticks
-	    0xFE, 0, 82, 1, 0,  0,   // the end at tick 210, and the song loops
-	};
-	le32(h, p + 142, sizeof(track));
+	std::string track;
+	for (const EupRecord &r : records)
+		track.append((const char *)r.data(), r.size());
+	le32(h, p + 142, (uint32_t)track.size());
 	h[p + 146] = 0x33;
-	h[p + 147] = 90;
-	h += std::string((const char *)track, sizeof(track));
-	return h;
+	h[p + 147] = (char)tempo;
+	h[p + 148] = loops ? 0 : 1;
+	return h + track;
 }
 
-// Loom for the FM-Towns: the effect (sound 3), the CD track (2) and the song (1) one after the
-// other; the song plays a while, is saved in slot 1 (named by string 9) and plays a while on.
-std::string loomDescription() {
+// The Euphony driver's pitch for a note: its F-number and block on a 7670454 Hz chip.
+double eupPitch(int note) {
+	static const int fnum[12] = {652, 692, 732, 778, 824, 872, 924, 980, 1038, 1098, 1164, 1232};
+	return fnum[(note - 13) % 12] * 7670454.0 / 144 / std::pow(2.0, 21 - (note - 13) / 12);
+}
+
+// A looping song that holds note 57 on part 0.
+std::string heldNoteSong() {
+	std::vector<EupRecord> records = eupNote(0, 1, 57, 200);
+	records.push_back({0xFE, 0, 82, 1, 0, 0}); // the end at tick 210, and the song loops
+	return euphonySong(records, 90, true);
+}
+
+// Loom for the FM-Towns with its boot script and its sounds in room 2.
+std::string loomDescription(const std::string &script, const std::vector<std::pair<int, std::string>> &sounds) {
 	std::string d = QuarnTest::exampleDescription("v3_256colors.txt");
 	const std::vector<std::pair<std::string, std::string>> edits = {
 	    {"game id=indy3 gid=5 version=3 features=v3_256colors pattern=%02d.LFL",
 	     "game id=loom gid=7 version=3 features=v3_256colors platform=fmtowns pattern=%02d.LFL"},
-	    {"script 1 room=2 asm{ loadRoom 2; stopObjectCode }",
-	     "script 1 room=2 asm{ startSound 3; w1: breakHere; isSoundRunning V101, 3; "
-	     "isNotEqual V101, 1, w1; startSound 2; move V100, 0; w2: breakHere; add V100, 1; isLess V100, 40, w2; "
-	     "stopSound 2; startSound 1; move V100, 0; w3: breakHere; add V100, 1; isLess V100, 60, w3; "
-	     "stringOps sub:1, B:9, s:\"song\"; saveLoadGame r:V30, B:0x81; move V100, 0; w4: breakHere; add V100, 1; "
-	     "isLess V100, 60, w4; "
-	     "stopObjectCode }\nroom 84\nend"},
+	    {"script 1 room=2 asm{ loadRoom 2; stopObjectCode }", "script 1 room=2 asm{ " + script + " }\nroom 84\nend"},
 	    // The PC-Engine release is told by its charset file 98.LFL.
 	    {"charset 1 zeros{16}", "charset 2 zeros{16}"},
 	};
 	d = QuarnTest::editedDescription(d, edits);
 	if (d.empty())
 		return d;
-	const std::pair<int, std::string> sounds[] = {{1, euphonySong()}, {2, cdTrack()}, {3, pcmEffect(11025)}};
 	for (const auto &s : sounds)
 		d += "sound " + std::to_string(s.first) + " room=2 hex{" + QuarnTest::hexPayload(s.second) + " }\n";
 	return d;
+}
+
+// The effect (sound 3), the CD track (2) and the song (1) one after the other; the song plays a
+// while, is saved in slot 1 (named by string 9) and plays a while on.
+std::string effectTrackAndSongDescription() {
+	return loomDescription(
+	    "startSound 3; w1: breakHere; isSoundRunning V101, 3; "
+	    "isNotEqual V101, 1, w1; startSound 2; move V100, 0; w2: breakHere; add V100, 1; isLess V100, 40, w2; "
+	    "stopSound 2; startSound 1; move V100, 0; w3: breakHere; add V100, 1; isLess V100, 60, w3; "
+	    "stringOps sub:1, B:9, s:\"song\"; saveLoadGame r:V30, B:0x81; move V100, 0; w4: breakHere; add V100, 1; "
+	    "isLess V100, 60, w4; stopObjectCode",
+	    {{1, heldNoteSong()}, {2, cdTrack()}, {3, pcmEffect(11025)}});
 }
 
 // The loud windows' peaks: frame and frequency.
@@ -380,8 +412,8 @@ std::vector<std::pair<long, double>> windowPeaks(const std::string &raw, int win
 
 class TownsLoomProgram : public testing::Test {
 protected:
-	void SetUp() override {
-		const std::string description = loomDescription();
+	// The game of the description; the CD track beside it.
+	void writeGame(const std::string &description) {
 		ASSERT_FALSE(description.empty()) << "the example has changed";
 		std::string error;
 		_game = QuarnTest::writeGameFolder(description, "quarn-towns-loom", &error);
@@ -422,6 +454,7 @@ bool heardAt(const std::vector<std::pair<long, double>> &peaks, double hz) {
 }
 
 TEST_F(TownsLoomProgram, TheEffectTheCDTrackAndTheSongPlayAndTheSongGoesOnAfterALoad) {
+	ASSERT_NO_FATAL_FAILURE(writeGame(effectTrackAndSongDescription()));
 	const std::string first = _root + "/first.raw";
 	run({}, first);
 	struct stat st;
@@ -430,8 +463,7 @@ TEST_F(TownsLoomProgram, TheEffectTheCDTrackAndTheSongPlayAndTheSongGoesOnAfterA
 	const std::vector<std::pair<long, double>> peaks = windowPeaks(first, window);
 	if (peaks.empty() && TestSupport::pythonWithModule("numpy").empty())
 		return;
-	// The song's note 57: F-number 1038 in block 3 on a 7670454 Hz chip.
-	const double song = 1038 * 7670454.0 / 144 / 262144;
+	const double song = eupPitch(57);
 	ASSERT_FALSE(peaks.empty());
 	EXPECT_FALSE(heardAt({peaks[0]}, 440.0) || heardAt({peaks[0]}, song)) << "the effect comes first";
 	EXPECT_TRUE(heardAt(peaks, 440.0)) << "the CD track";
@@ -447,6 +479,58 @@ TEST_F(TownsLoomProgram, TheEffectTheCDTrackAndTheSongPlayAndTheSongGoesOnAfterA
 	EXPECT_TRUE(heardAt({after.begin(), after.begin() + std::min<size_t>(2, after.size())}, song))
 	    << "the song at its pitch within the first two windows";
 	EXPECT_FALSE(heardAt(after, 440.0)) << "the CD track had ended before the save";
+}
+
+// The first and last frames of the loud windows that peak at the note's pitch; -1 when none does.
+std::pair<long, long> heardSpan(const std::vector<std::pair<long, double>> &peaks, int note) {
+	std::pair<long, long> span = {-1, -1};
+	for (const auto &p : peaks)
+		if (heardAt({p}, eupPitch(note))) {
+			if (span.first < 0)
+				span.first = p.first;
+			span.second = p.first;
+		}
+	return span;
+}
+
+// Song 1 plays one note after another on parts 0, 15, 16 and 31, whose enable bytes are 1 or
+// 0xFF and whose remaps route them to FM channels 0 to 3 (part 31's 0xFF keeps the channel of
+// its status); it disables part 5, whose note stays silent, and an event sets part 6's type to 0,
+// which sends nowhere. Song 2, played after it, enables every part with 1 and plays part 5 and
+// then part 6: its start sets up all 32 parts again.
+TEST_F(TownsLoomProgram, EverySongPartSoundsAndASongSetsUpItsOwnParts) {
+	std::vector<EupRecord> first = {{0xFC, 6, 0, 0, 1, 0}};
+	for (const auto &n : std::vector<std::array<int, 4>>{
+	         {0, 1, 57, 0}, {5, 1, 72, 5}, {15, 95, 60, 0}, {16, 189, 64, 0}, {31, 283, 67, 3}}) {
+		const std::vector<EupRecord> note = eupNote(n[0], n[1], n[2], 85, n[3]);
+		first.insert(first.end(), note.begin(), note.end());
+	}
+	first.push_back({0xFE, 0, 380 & 0x7F, 380 >> 7, 0, 0});
+	std::vector<EupRecord> second = eupNote(5, 1, 72, 85, 5);
+	const std::vector<EupRecord> partSix = eupNote(6, 95, 69, 85, 6);
+	second.insert(second.end(), partSix.begin(), partSix.end());
+	second.push_back({0xFE, 0, 190 & 0x7F, 190 >> 7, 0, 0});
+	const std::string script = "startSound 1; w1: breakHere; isSoundRunning V101, 1; isNotEqual V101, 1, w1; "
+	                           "startSound 2; w2: breakHere; isSoundRunning V101, 2; isNotEqual V101, 1, w2; "
+	                           "stopObjectCode";
+	ASSERT_NO_FATAL_FAILURE(writeGame(loomDescription(
+	    script,
+	    {{1, euphonySong(first, 60, false, {{5, 0}, {15, 0xFF}, {31, 0xFF}}, {{15, 1}, {16, 2}, {31, 0xFF}}, 6)},
+	     {2, euphonySong(second, 60, false, {}, {{6, 4}}, 6)}})));
+	const std::string raw = _root + "/parts.raw";
+	run({}, raw);
+	const std::vector<std::pair<long, double>> peaks = windowPeaks(raw, 44100 / 5);
+	if (peaks.empty() && TestSupport::pythonWithModule("numpy").empty())
+		return;
+	long last = -1;
+	for (const auto &part : std::vector<std::pair<int, int>>{{0, 57}, {15, 60}, {16, 64}, {31, 67}}) {
+		const std::pair<long, long> span = heardSpan(peaks, part.second);
+		EXPECT_GT(span.first, last) << "part " << part.first << " sounds after the one before";
+		last = std::max(last, span.second);
+	}
+	const std::pair<long, long> five = heardSpan(peaks, 72), six = heardSpan(peaks, 69);
+	EXPECT_GT(five.first, last) << "part 5 sounds only in the second song";
+	EXPECT_GT(six.first, five.first) << "part 6 sounds in the second song after part 5";
 }
 
 } // namespace

@@ -107,7 +107,7 @@ TEST(IMuseTownsDriver, FrequencyWordsAndRegisterMapping) {
 		EXPECT_EQ(v & 0x7FF, r.fnum) << r.note;
 	}
 	TownsRig rig;
-	rig.drv.voice(4)->setFrequency(69 << 7);
+	rig.drv.voice(4)->setVoiceFrequency(69 << 7);
 	rig.drv.voice(2)->keyOff();
 	EXPECT_THAT(rig.drv.log, ElementsAre("17 1 A5 24", "17 1 A1 81", "17 0 28 35", "17 0 28 02"));
 }

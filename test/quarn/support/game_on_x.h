@@ -76,8 +76,8 @@ protected:
 		const std::string root = _root, game = _game, display = _x->display(), driver = videoDriver,
 		                  windowClass = _windowClass;
 		const int uid = _runAsUid;
-		const std::string target = _target;
-		auto start = [root, game, display, driver, windowClass, options, uid, target]() {
+		const std::string target = _target, audioFile = _audioFile;
+		auto start = [root, game, display, driver, windowClass, options, uid, target, audioFile]() {
 			if (uid >= 0 && (setgroups(0, nullptr) != 0 || setgid((gid_t)uid) != 0 || setuid((uid_t)uid) != 0))
 				_exit(126);
 			std::vector<std::string> env = {"HOME=" + root + "/home",
@@ -86,7 +86,8 @@ protected:
 			                                "XDG_CACHE_HOME=" + root + "/cache",
 			                                "DISPLAY=" + display,
 			                                "SDL_VIDEODRIVER=" + driver,
-			                                "SDL_AUDIODRIVER=dummy",
+			                                "SDL_AUDIODRIVER=" + std::string(audioFile.empty() ? "dummy" : "disk"),
+			                                "SDL_DISKAUDIOFILE=" + audioFile,
 			                                "SDL_VIDEO_X11_WMCLASS=" + windowClass,
 			                                "LP_NUM_THREADS=0",
 			                                "PATH=/usr/bin:/bin",
@@ -339,6 +340,8 @@ protected:
 	int _runAsUid = -1;
 	// Set before play(): the game the program is asked for.
 	std::string _target = "monkey";
+	// Set before play(): the file SDL's disk audio driver writes the sound into; none, no sound.
+	std::string _audioFile;
 	static constexpr int kFactor = 2;            // window pixels a game pixel
 	static constexpr int kDeadlineSeconds = 60;  // for a picture; generous on a loaded machine
 	static constexpr int kFindAgainSeconds = 20; // for the window that replaced the one a command missed

@@ -77,7 +77,7 @@ void TownsVoice::unlink() {
 	_owner = nullptr;
 }
 
-void TownsVoice::setFrequency(int32 pitch) {
+void TownsVoice::setVoiceFrequency(int32 pitch) {
 	const uint16 v = IMuseDriver_FMTowns::frequencyWord(pitch);
 	writeRegister(0xA4, (byte)(v >> 8));
 	writeRegister(0xA0, (byte)(v & 0xFF));
@@ -103,7 +103,7 @@ void TownsVoice::programVoice(const byte *in, byte modulatorLevel, byte carrierL
 	writeRegister(0xB4, (byte)(0xC0 | ((both >> 3) & 0x10) | ((both >> 5) & 0x02)));
 }
 
-void TownsVoice::startEffect(int index, byte flags, const byte *env) {
+void TownsVoice::startVoiceEffect(int index, byte flags, const byte *env) {
 	TownsEffect &fx = _effects[index];
 	TownsEffectEnvelope &e = _envelopes[index];
 	fx._value = 0;
@@ -231,7 +231,7 @@ int TownsVoice::stepEffect(TownsEffectEnvelope &e, TownsEffect &fx) {
 	return result;
 }
 
-void TownsVoice::applyEffect(int index) {
+void TownsVoice::applyVoiceEffect(int index) {
 	TownsEffect &fx = _effects[index];
 	const int result = stepEffect(_envelopes[index], fx);
 	if (result & 1) {
@@ -256,7 +256,7 @@ void TownsVoice::applyEffect(int index) {
 		keyOn();
 }
 
-bool TownsVoice::update() {
+bool TownsVoice::updateVoice() {
 	if (!_owner)
 		return false;
 	if (_duration) {
@@ -269,7 +269,7 @@ bool TownsVoice::update() {
 	}
 	for (int i = 0; i < 2; ++i)
 		if (_envelopes[i]._stage)
-			applyEffect(i);
+			applyVoiceEffect(i);
 	return false;
 }
 
@@ -337,14 +337,14 @@ void TownsMidiInputChannel::noteOn(byte note, byte velocity) {
 
 	v->_frequency = (int16)((((note + _transpose) & 0xFF) << 7) + _pitchOffset);
 	v->_frequencyOffset = 0;
-	v->setFrequency(v->_frequency + v->_frequencyOffset);
+	v->setVoiceFrequency(v->_frequency + v->_frequencyOffset);
 
 	if (_instrument[11] & 0x80)
-		v->startEffect(0, _instrument[11], &_instrument[12]);
+		v->startVoiceEffect(0, _instrument[11], &_instrument[12]);
 	else
 		v->_envelopes[0]._stage = 0;
 	if (_instrument[20] & 0x80)
-		v->startEffect(1, _instrument[20], &_instrument[21]);
+		v->startVoiceEffect(1, _instrument[20], &_instrument[21]);
 	else
 		v->_envelopes[1]._stage = 0;
 }
@@ -400,7 +400,7 @@ void TownsMidiInputChannel::updatePitch() {
 	_pitchOffset = (int16)(_detune + ((_pitchBend * _pitchBendRange) >> 6));
 	for (TownsVoice *v = _voiceList; v; v = v->_next) {
 		v->_frequency = (int16)((((v->_note + _transpose) & 0xFF) << 7) + _pitchOffset);
-		v->setFrequency(v->_frequency + v->_frequencyOffset);
+		v->setVoiceFrequency(v->_frequency + v->_frequencyOffset);
 	}
 }
 
@@ -521,7 +521,7 @@ void IMuseDriver_FMTowns::timerCallback(int timerId) {
 	while (_tickAccumulator > 16666) {
 		_tickAccumulator -= 16667;
 		for (TownsVoice *v : _voices)
-			if (v->update())
+			if (v->updateVoice())
 				return;
 	}
 }

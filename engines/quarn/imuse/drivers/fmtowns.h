@@ -46,11 +46,11 @@ public:
 	void keyOff();
 	// Off its owner's list; no owner afterwards.
 	void unlink();
-	void setFrequency(int32 pitch);
+	void setVoiceFrequency(int32 pitch);
 	void programVoice(const byte *instrument, byte modulatorLevel, byte carrierLevel);
-	void startEffect(int index, byte flags, const byte *envelope);
+	void startVoiceEffect(int index, byte flags, const byte *envelope);
 	// One voice step; true when the note ended.
-	bool update();
+	bool updateVoice();
 
 	TownsEffectEnvelope _envelopes[2];
 	TownsEffect _effects[2];
@@ -68,7 +68,7 @@ private:
 	void writeRegister(byte reg, byte value);
 	void setupEffectStage(TownsEffectEnvelope &e);
 	int stepEffect(TownsEffectEnvelope &e, TownsEffect &fx);
-	void applyEffect(int index);
+	void applyVoiceEffect(int index);
 
 	IMuseDriver_FMTowns *_drv;
 };

@@ -36,9 +36,9 @@ int octaveOf(int note) {
 
 } // namespace
 
-class IMuseDriver_PCSpk::Channel : public MidiChannel {
+class IMuseDriver_PCSpk::MidiChannel_PcSpk : public MidiChannel {
 public:
-	Channel(IMuseDriver_PCSpk *owner, byte number) : _owner(owner), _number(number) {}
+	MidiChannel_PcSpk(IMuseDriver_PCSpk *owner, byte number) : _owner(owner), _number(number) {}
 
 	MidiDriver *device() override { return _owner; }
 	byte getNumber() override { return _number; }
@@ -122,8 +122,8 @@ public:
 	const int8 *_modTable = nullptr;
 	byte _modPhase = 0, _modStep = 0, _modDepth = 0;
 	int16 _modOutput = 0;
-	Envelope _envelopes[2] = {};
-	Effect _effects[2] = {};
+	PcSpkEnvelope _envelopes[2] = {};
+	PcSpkEffect _effects[2] = {};
 	int16 _effectPitchOffset = 0;
 	byte _instrument[23] = {};
 	byte _priority = 0, _volume = 0;
@@ -136,7 +136,7 @@ private:
 	void updatePitch() { _pitchOffset = (int16)((_transpose << 7) + _detune + ((_pitchBend * _pitchBendRange) >> 6)); }
 };
 
-void IMuseDriver_PCSpk::Channel::noteOn(byte note, byte velocity) {
+void IMuseDriver_PCSpk::MidiChannel_PcSpk::noteOn(byte note, byte velocity) {
 	if (!_allocated)
 		return;
 	_note = note;
@@ -166,7 +166,7 @@ void IMuseDriver_PCSpk::Channel::noteOn(byte note, byte velocity) {
 		_owner->startEffect(*this, 1, _instrument[14], _instrument + 15);
 }
 
-void IMuseDriver_PCSpk::Channel::controlChange(byte control, byte value) {
+void IMuseDriver_PCSpk::MidiChannel_PcSpk::controlChange(byte control, byte value) {
 	switch (control) {
 		case 1:
 			for (int i = 0; i < 2; ++i) {
@@ -212,7 +212,7 @@ int IMuseDriver_PCSpk::open() {
 	_untilTick = 0;
 	for (int i = 0; i < kChannels; ++i) {
 		delete _channels[i];
-		_channels[i] = new Channel(this, (byte)i);
+		_channels[i] = new MidiChannel_PcSpk(this, (byte)i);
 	}
 	_randomState = 1;
 	_effectCounter = 0;
@@ -244,7 +244,7 @@ void IMuseDriver_PCSpk::send(uint32 b) {
 }
 
 MidiChannel *IMuseDriver_PCSpk::allocateChannel() {
-	for (Channel *c : _channels) {
+	for (MidiChannel_PcSpk *c : _channels) {
 		if (c && !c->_allocated) {
 			c->init();
 			return c;
@@ -283,7 +283,7 @@ void IMuseDriver_PCSpk::silence() {
 
 void IMuseDriver_PCSpk::updateActiveChannel() {
 	_activeChannel = nullptr;
-	for (Channel *c : _channels) {
+	for (MidiChannel_PcSpk *c : _channels) {
 		if (c && c->_allocated && c->_playing && (!_activeChannel || c->_priority >= _activeChannel->_priority))
 			_activeChannel = c;
 	}
@@ -337,7 +337,7 @@ int16 IMuseDriver_PCSpk::scaleLevel(int16 a, int8 b) {
 void IMuseDriver_PCSpk::onTimer() {
 	if (!_activeChannel)
 		return;
-	for (Channel *c : _channels) {
+	for (MidiChannel_PcSpk *c : _channels) {
 		if (!c || !c->_playing)
 			continue;
 		if (c->_noteDuration && --c->_noteDuration == 0) {
@@ -367,9 +367,9 @@ void IMuseDriver_PCSpk::onTimer() {
 		silence();
 }
 
-void IMuseDriver_PCSpk::startEffect(Channel &c, int slot, byte flags, const byte *envelope) {
-	Effect &effect = c._effects[slot];
-	Envelope &env = c._envelopes[slot];
+void IMuseDriver_PCSpk::startEffect(MidiChannel_PcSpk &c, int slot, byte flags, const byte *envelope) {
+	PcSpkEffect &effect = c._effects[slot];
+	PcSpkEnvelope &env = c._envelopes[slot];
 	effect.value = 0;
 	effect.followsWheel = flags & 0x40;
 	effect.type = flags & 0x1F;
@@ -426,7 +426,7 @@ void IMuseDriver_PCSpk::startEffect(Channel &c, int slot, byte flags, const byte
 	setupEnvelopeStage(env);
 }
 
-void IMuseDriver_PCSpk::setupEnvelopeStage(Envelope &env) {
+void IMuseDriver_PCSpk::setupEnvelopeStage(PcSpkEnvelope &env) {
 	const int i = env.stage - 1;
 	const byte t = env.stageTimes[i];
 	int d;
@@ -470,7 +470,7 @@ void IMuseDriver_PCSpk::setupEnvelopeStage(Envelope &env) {
 	env.accumulator = 0;
 }
 
-int IMuseDriver_PCSpk::stepEnvelope(Envelope &env, Effect &effect) {
+int IMuseDriver_PCSpk::stepEnvelope(PcSpkEnvelope &env, PcSpkEffect &effect) {
 	if (env.length) {
 		env.length -= 17;
 		if (env.length <= 0) {
@@ -508,8 +508,8 @@ int IMuseDriver_PCSpk::stepEnvelope(Envelope &env, Effect &effect) {
 	return result;
 }
 
-void IMuseDriver_PCSpk::updateEffect(Channel &c, int slot) {
-	Effect &effect = c._effects[slot];
+void IMuseDriver_PCSpk::updateEffect(MidiChannel_PcSpk &c, int slot) {
+	PcSpkEffect &effect = c._effects[slot];
 	if (!(stepEnvelope(c._envelopes[slot], effect) & 1) || effect.type > 6)
 		return;
 	const int16 v = effect.value;

@@ -52,7 +52,7 @@ public:
 private:
 	enum { kBaseFrequency = 250, kChannels = 6 };
 
-	struct Envelope {
+	struct PcSpkEnvelope {
 		byte stage;
 		int16 level, length, maxLevel, startLevel;
 		bool loop;
@@ -63,22 +63,24 @@ private:
 		int8 direction;
 		int16 remainder, accumulator;
 	};
-	struct Effect {
+	struct PcSpkEffect {
 		int16 value;
 		byte type;
 		bool followsWheel;
 	};
 
-	class Channel;
+	class MidiChannel_PcSpk;
+	// The short name close() frees the channels by.
+	using Channel = MidiChannel_PcSpk;
 
 	void updateActiveChannel();
 	void playPitch(uint16 pitch);
 	void silence();
 	byte nextRandom();
-	void startEffect(Channel &c, int slot, byte flags, const byte *envelope);
-	void setupEnvelopeStage(Envelope &env);
-	int stepEnvelope(Envelope &env, Effect &effect);
-	void updateEffect(Channel &c, int slot);
+	void startEffect(MidiChannel_PcSpk &c, int slot, byte flags, const byte *envelope);
+	void setupEnvelopeStage(PcSpkEnvelope &env);
+	int stepEnvelope(PcSpkEnvelope &env, PcSpkEffect &effect);
+	void updateEffect(MidiChannel_PcSpk &c, int slot);
 
 	Audio::Mixer *_mixer;
 	const int _rate;
@@ -91,12 +93,12 @@ private:
 
 	int32 _effectCounter = 0;
 	byte _randomState = 1;
-	Channel *_channels[kChannels] = {};
-	Channel *_activeChannel = nullptr;
-	Channel *_lastChannel = nullptr;
+	MidiChannel_PcSpk *_channels[kChannels] = {};
+	MidiChannel_PcSpk *_activeChannel = nullptr;
+	MidiChannel_PcSpk *_lastChannel = nullptr;
 	int16 _lastPitch = 0;
 
-	friend class Channel;
+	friend class MidiChannel_PcSpk;
 };
 
 } // namespace Quarn

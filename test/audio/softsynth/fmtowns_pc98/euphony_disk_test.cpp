@@ -3,6 +3,7 @@
 #include "audio/softsynth/fmtowns_pc98/euphony.h"
 #include "backends/mixer/sdl/sdl-mixer.h"
 #include "common/config-manager.h"
+#include "support/audio/euphony_instrument.h"
 #include "support/log_capture.h"
 #include "support/outside_tool.h"
 
@@ -46,20 +47,6 @@ private:
 	bool _started = false; // the audio thread's alone
 };
 
-// One sine operator (S1, multiple 1) at full level, the others silent.
-std::vector<uint8> sineInstrument() {
-	std::vector<uint8> d(48, 0);
-	for (int k = 0; k < 4; ++k) {
-		d[8 + k] = 0x01;
-		d[12 + k] = k ? 0x7F : 0x00;
-		d[16 + k] = 0x1F;
-		d[28 + k] = 0x0F;
-	}
-	d[32] = 0x07;
-	d[33] = 0xC0;
-	return d;
-}
-
 TEST(EuphonySong, PlaysThroughTheDiskDriverAtItsPitch) {
 	if (!TestSupport::requireTool("sox"))
 		GTEST_SKIP() << "sox is not installed";
@@ -77,7 +64,7 @@ TEST(EuphonySong, PlaysThroughTheDiskDriverAtItsPitch) {
 		{
 			WatchedPlayer player(manager.getMixer());
 			ASSERT_TRUE(player.init());
-			const std::vector<uint8> instrument = sineInstrument();
+			const std::vector<uint8> instrument = TestSupport::euphonySineInstrument();
 			ASSERT_EQ(player.driver()->loadInstrument(0, 1, instrument.data(), (uint32)instrument.size()), 0);
 			ASSERT_EQ(player.setTempo(120), 0);
 			// Program 1, then note 69 for 200 ticks, then the end.

@@ -139,13 +139,38 @@ TEST_F(Euphony, PartsTransposeAndDisable) {
 		int (EuphonyPlayer::*set)(int, int);
 		int part, value;
 	} bad[] = {
-	    {&EuphonyPlayer::setPartEnable, 32, 0},     {&EuphonyPlayer::setPartEnable, 0, 1},
-	    {&EuphonyPlayer::setPartType, 0, 8},        {&EuphonyPlayer::setPartType, 0, -2},
-	    {&EuphonyPlayer::setPartChannel, 0, 16},    {&EuphonyPlayer::setPartVolume, 0, 41},
-	    {&EuphonyPlayer::setPartTranspose, 0, -41}, {&EuphonyPlayer::setPartTranspose, -1, 0},
+	    {&EuphonyPlayer::setPartEnable, 32, 0},    {&EuphonyPlayer::setPartEnable, 0, 2},
+	    {&EuphonyPlayer::setPartType, 0, 8},       {&EuphonyPlayer::setPartType, 0, -2},
+	    {&EuphonyPlayer::setPartType, 0, 0xFE},    {&EuphonyPlayer::setPartChannel, 0, 16},
+	    {&EuphonyPlayer::setPartChannel, 0, 0xFE}, {&EuphonyPlayer::setPartVolume, 0, 41},
+	    {&EuphonyPlayer::setPartVolume, 0, 0xD7},  {&EuphonyPlayer::setPartTranspose, 0, -41},
+	    {&EuphonyPlayer::setPartTranspose, -1, 0}, {&EuphonyPlayer::setPartType, 256, 0},
 	};
 	for (const Bad &b : bad)
 		EXPECT_EQ((player.*b.set)(b.part, b.value), 3) << b.part << " " << b.value;
+	// The song's bytes as they are: 0xFF is -1, and a part is enabled by 1 as by 0xFF.
+	const Bad good[] = {
+	    {&EuphonyPlayer::setPartEnable, 31, 1},    {&EuphonyPlayer::setPartEnable, 31, 0xFF},
+	    {&EuphonyPlayer::setPartEnable, 31, -1},   {&EuphonyPlayer::setPartType, 31, 0xFF},
+	    {&EuphonyPlayer::setPartType, 31, 7},      {&EuphonyPlayer::setPartChannel, 31, 0xFF},
+	    {&EuphonyPlayer::setPartVolume, 31, 0xD8}, {&EuphonyPlayer::setPartTranspose, 31, 0xFB},
+	};
+	for (const Bad &g : good)
+		EXPECT_EQ((player.*g.set)(g.part, g.value), 0) << g.part << " " << g.value;
+
+	// Part 16 sends nowhere until its type is 0xFF, the Euphony driver's.
+	for (bool typed : {false, true}) {
+		SCOPED_TRACE(typed);
+		player.reset();
+		ASSERT_EQ(player.setTempo(250), 0);
+		if (typed)
+			ASSERT_EQ(player.setPartType(16, 0xFF), 0);
+		const std::vector<uint8> t3 = track({note(16, 1, 60, 200), kEnd});
+		ASSERT_EQ(player.startTrack(t3.data(), (int)t3.size(), 0x33), 0);
+		system.mix(512);
+		EXPECT_EQ(frequency(chip(), 0), typed ? 0x1CD0 : 0);
+		player.stop();
+	}
 }
 
 TEST_F(Euphony, ShortAndEndlessTracksStayInTheirData) {

@@ -3,9 +3,13 @@
 // rule without a queue of its own, and chunks that break the data's rules.
 #include "engines/quarn/players/player_v1.h"
 #include "sound_rig.h"
+#include "support/log_capture.h"
+
+#include "common/debug-channels.h"
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <vector>
 
 namespace {
@@ -201,6 +205,45 @@ TEST(QuarnPlayerV1, BrokenChunksEndTheSoundWithAWarning) {
 		r.player.readBuffer(out.data(), (int)out.size());
 		EXPECT_EQ(r.player.getSoundStatus(1), 0);
 		EXPECT_EQ(r.h.warnings(), std::vector<std::string>{row.warning});
+	}
+}
+
+TEST(QuarnPlayerV1, TheOutputsDebugLines) {
+	const Bytes pcjrTone = words({0, 3000, 14, 0xFFFF, 0xFFFF, 0xFFFF, 15, 0, 0, 0, 0, 100, 200, 0xFFFF});
+	const struct {
+		bool pcjr;
+		Bytes data;
+		const char *line;
+	} rows[] = {
+	    {false, speaker(1, words({0, 3000, 100, 2000, 0, 0xFFFF})), "^speaker: +[0-9a-f]+: freq 2000 596\\.5$"},
+	    {false, speaker(1, words({2, 1000, 1300, 100, 0xFFFF})), "^speaker: +[0-9a-f]+: forced one$"},
+	    {true, pcjr(1, pcjrTone), "^channel\\[0\\]: +[0-9a-f]+: freq 200 559\\.3 ; volume 0$"},
+	    {true, pcjr(1, words({2, 1000, 1300, 100, 0xFFFF})), "^channel\\[4\\]: +[0-9a-f]+: forced one$"},
+	    // Noise control 4: 1 << 5 with the white-noise feedback, at volume 2.
+	    {true, pcjr(1, words({3, 1000, 0xE4, 2, 1, 0, 0xFFFF})),
+	     "^channel\\[3\\]: [0-9a-f]+: noise freq 32 3495\\.6 ; volume 2$"},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.line);
+		V1Rig r(row.pcjr);
+		TestSupport::LogCapture log;
+		g_debugLevel = 9;
+		DebugMan.enableDebugChannel(7);
+		r.put(1, row.data);
+		r.player.startSound(1);
+		r.ticks(1);
+		std::vector<int16> out(2 * 64);
+		r.player.readBuffer(out.data(), (int)out.size());
+		DebugMan.disableDebugChannel(7);
+		const std::regex expected(row.line);
+		int found = 0;
+		for (const TestSupport::LogLine &line : log.lines()) {
+			std::string text = line.text;
+			while (!text.empty() && text.back() == '\n')
+				text.pop_back();
+			found += std::regex_search(text, expected);
+		}
+		EXPECT_GT(found, 0);
 	}
 }
 

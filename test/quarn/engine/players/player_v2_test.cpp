@@ -76,7 +76,7 @@ TEST(QuarnPlayerV2, CommandsTickByTick) {
 	r.player.startSound(1);
 	EXPECT_EQ(r.player.getSoundStatus(1), 1);
 	r.player.nextTick();
-	const W::ChannelInfo &ch = r.player.channel(0);
+	const W::SequencerChannel &ch = r.player.channel(0);
 	EXPECT_EQ(ch.w[W::kTimeLeft], 18);
 	EXPECT_EQ(ch.w[W::kUntilRelease], 15);
 	EXPECT_EQ(ch.w[W::kOutputFrequency], 36484 >> 3);
