@@ -191,9 +191,10 @@ void LauncherDialog::clean() {
 void LauncherDialog::rebuild() {
 	// The new widgets start empty: the list is filled again and keeps its selection.
 	const int selected = getSelected();
-	const Common::String target = selected >= 0 && selected < (int)_domains.size()
-	                                  ? _domains[selected]
-	                                  : ConfMan.get("lastselectedgame", Common::ConfigManager::kApplicationDomain);
+	const Common::String target =
+	    selected >= 0 && selected < (int)_domains.size()
+	        ? _domains[selected]
+	        : ConfMan.get(Settings::kLastselectedgame, Common::ConfigManager::kApplicationDomain);
 	clean();
 	build();
 	updateListing(-1);

@@ -239,7 +239,7 @@ void Player_PCE::startSound(int sound) {
 int Player_PCE::getSoundStatus(int) const {
 	// The stream's ticks end the channels on the audio thread.
 	return readAudioState(_mixer, [&] {
-		for (const Channel &ch : _channels) {
+		for (const PceSoundChannel &ch : _channels) {
 			if (ch.active)
 				return 1;
 		}

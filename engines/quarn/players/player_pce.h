@@ -91,8 +91,6 @@ private:
 		bool tie = false, active = false;
 		byte toggle = 0;
 	};
-	// The short name getSoundStatus reads the channels by.
-	using Channel = PceSoundChannel;
 
 	void tick();
 	void readStream(PceSoundChannel &ch);

@@ -228,7 +228,7 @@ void IMuseDriver_PCSpk::close() {
 		return;
 	_isOpen = false;
 	stopThenFree(_mixer, _handle, [&] {
-		for (Channel *&c : _channels) {
+		for (MidiChannel_PcSpk *&c : _channels) {
 			delete c;
 			c = nullptr;
 		}

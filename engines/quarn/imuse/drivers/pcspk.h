@@ -70,8 +70,6 @@ private:
 	};
 
 	class MidiChannel_PcSpk;
-	// The short name close() frees the channels by.
-	using Channel = MidiChannel_PcSpk;
 
 	void updateActiveChannel();
 	void playPitch(uint16 pitch);
