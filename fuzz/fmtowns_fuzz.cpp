@@ -39,7 +39,7 @@ void playSong(Audio::MixerImpl &mixer, FuzzSupport::Script &script) {
 	for (int i = 0; i < 24; ++i) {
 		for (int tick = 0; tick < 8; ++tick)
 			player.timerCallback(0);
-		mix(mixer, 96);
+		mix(mixer, 48);
 	}
 	player.stop();
 }
@@ -85,14 +85,14 @@ void runCommands(Audio::MixerImpl &mixer, FuzzSupport::Script &script) {
 				chip.setSoundEffectChanMask(c);
 				break;
 			case 83:
-				mix(mixer, 64 + c % 512);
+				mix(mixer, 32 + c % 256);
 				break;
 			default:
 				chip.callback(command, (a & 1) ? 0x40 | (b & 7) : b % 6, c & 0xFF, (c >> 8) & 0xFF);
 				break;
 		}
 	}
-	mix(mixer, 512);
+	mix(mixer, 256);
 }
 
 } // namespace

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		return 0;
 	vm._musicEngine = vm._townsPlayer = player.get();
 	// A little output between the steps: the chip's rendering of more is the same work again.
-	std::vector<byte> out(4 * 64);
+	std::vector<byte> out(4 * 32);
 	Audio::MixerImpl *mixer = static_cast<Audio::MixerImpl *>(run.mixer());
 	player->startSound(1);
 	player->startSound(2);

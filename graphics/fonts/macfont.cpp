@@ -10,6 +10,7 @@
 #include <cassert>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace Graphics {
 
@@ -567,22 +568,31 @@ struct Scratch {
 	}
 };
 
-// The one-pixel ring around the glyph in src, moved one column right, into dst.
+// The one-pixel ring around the glyph in src, moved one column right, into dst: a pixel off the
+// glyph with ink among its eight neighbours. The neighbourhood is the OR of three rows' spans
+// of three pixels, each row's spans made once.
 void outlineStep(const Scratch &src, Scratch &dst, MacGlyph &g, int height) {
 	g.width += 1;
 	g.bitmapWidth += 2;
-	for (int y = 0; y <= height + 1; ++y)
-		for (int x = 0; x < g.bitmapWidth; ++x) {
-			if (x > 0 && src.get(x - 1, y))
-				continue;
-			bool ring = false;
-			for (int dy = -1; dy <= 1 && !ring; ++dy)
-				for (int dx = -1; dx <= 1 && !ring; ++dx)
-					if ((dx || dy) && src.get(x - 1 + dx, y + dy))
-						ring = true;
-			if (ring)
+	const int w = g.bitmapWidth;
+	if (w <= 0)
+		return;
+	// spans[x]: ink at x - 2, x - 1 or x of the row.
+	auto spans = [&](int y, std::vector<byte> &out) {
+		for (int x = 0; x < w; ++x)
+			out[x] = src.get(x - 2, y) | src.get(x - 1, y) | src.get(x, y);
+	};
+	std::vector<byte> above(w), here(w), below(w);
+	spans(-1, above);
+	spans(0, here);
+	for (int y = 0; y <= height + 1; ++y) {
+		spans(y + 1, below);
+		for (int x = 0; x < w; ++x)
+			if (!src.get(x - 1, y) && (above[x] | here[x] | below[x]))
 				dst.set(x, y, 1);
-		}
+		above.swap(here);
+		here.swap(below);
+	}
 }
 
 // One pixel right of the rightmost ink of each row, one below the lowest ink of each column.
