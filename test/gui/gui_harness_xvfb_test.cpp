@@ -396,34 +396,6 @@ TEST_F(HarnessOnXTest, AResizedWindowShowsTheBoxStretchedAndClicksStillFindTheir
 	EXPECT_THAT(_program->output(), HasSubstr("result 1"));
 }
 
-// Made smaller than the overlay, the window of the surface output goes back to the overlay's
-// size while the GUI is shown, and shows the box as drawn, unshrunk.
-TEST_F(HarnessOnXTest, AWindowMadeSmallerThanTheGuiKeepsTheOverlaysSize) {
-	ASSERT_TRUE(start("message", true)) << (_program ? _program->output() : "");
-	ASSERT_TRUE(drawnSoon());
-	ASSERT_EQ(xdo("windowsize " + windowId() + " 420 300"), 0);
-	const int px = 16, py = 16;
-	moveTo(px, py);
-	long differing = -1;
-	int w = 0, h = 0;
-	const Clock::time_point deadline = Clock::now() + kDeadline;
-	while (differing != 0 && Clock::now() < deadline && _program->running()) {
-		const TestSupport::XImageGrab img = grab();
-		w = img.width;
-		h = img.height;
-		if (img.width == _overlayW && img.height == _overlayH) {
-			const Rect c = cursorArea(px, py);
-			differing = differingPixels(dumpPath(), shot(), {Rect{c.x - 8, c.y - 8, c.w + 16, c.h + 16}});
-		}
-		_program->pump(50);
-	}
-	EXPECT_EQ(w, _overlayW);
-	EXPECT_EQ(h, _overlayH);
-	EXPECT_EQ(differing, 0);
-	key("Escape");
-	EXPECT_EQ(finish(), 0) << _program->output();
-}
-
 // Through the OpenGL output the overlay is the window's size: a window made larger by the
 // window manager gives a screen change, the box is laid out again in the middle of the larger
 // overlay, the window shows the overlay as drawn after the reflow, and a click on the moved

@@ -90,11 +90,7 @@ public:
 			notifyVideoExpose();
 		return SdlGraphicsManager::setRotationMode(rotation);
 	}
-	// While the GUI is shown the window keeps at least the overlay's size: the overlay does not
-	// follow a smaller window, whose picture would be the GUI shrunk below legibility.
-	void notifyResize(const int width, const int height) override;
-	void showOverlay(bool inGUI) override;
-	void hideOverlay() override;
+	void notifyResize(const int width, const int height) override { handleResize(width, height); }
 	bool canSwitchFullscreen() const override { return true; }
 
 	// The shape wanted of a fullscreen resolution; (0, 0) is "auto".

@@ -15,37 +15,6 @@ using namespace SurfaceSdl;
 
 // --- Overlay
 
-void SurfaceSdlGraphicsManager::showOverlay(bool inGUI) {
-	SdlGraphicsManager::showOverlay(inGUI);
-	SDL_Window *window = _window ? _window->getSDLWindow() : nullptr;
-	if (!window || !inGUI || _videoMode.overlayWidth <= 0 || _videoMode.overlayHeight <= 0)
-		return;
-	SDL_SetWindowMinimumSize(window, _videoMode.overlayWidth, _videoMode.overlayHeight);
-	int w = 0, h = 0;
-	SDL_GetWindowSize(window, &w, &h);
-	if (!_videoMode.fullscreen && w > 0 && h > 0 && (w < _videoMode.overlayWidth || h < _videoMode.overlayHeight))
-		notifyResize(w, h);
-}
-
-void SurfaceSdlGraphicsManager::hideOverlay() {
-	SdlGraphicsManager::hideOverlay();
-	if (SDL_Window *window = _window ? _window->getSDLWindow() : nullptr)
-		SDL_SetWindowMinimumSize(window, 1, 1);
-}
-
-void SurfaceSdlGraphicsManager::notifyResize(const int width, const int height) {
-	SDL_Window *window = _window ? _window->getSDLWindow() : nullptr;
-	if (window && _overlayVisible && _overlayInGUI && !_videoMode.fullscreen &&
-	    (width < _videoMode.overlayWidth || height < _videoMode.overlayHeight)) {
-		// A window manager keeps to the minimum size; a resize that came past it is undone.
-		const int w = MAX(width, _videoMode.overlayWidth), h = MAX(height, _videoMode.overlayHeight);
-		SDL_SetWindowSize(window, w, h);
-		handleResize(w, h);
-		return;
-	}
-	handleResize(width, height);
-}
-
 void SurfaceSdlGraphicsManager::clearOverlay() {
 	Common::StackLock lock(_graphicsMutex);
 	if (!_overlayVisible || !_screen || !_tmpscreen || !_overlayscreen || !_scaler)
