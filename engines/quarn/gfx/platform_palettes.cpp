@@ -103,7 +103,6 @@ void QuarnEngine::resetPalette(bool reinit) {
 			else if (_game.version == 3)
 				memcpy(_textPalette, kTownsTextPaletteB, sizeof(_textPalette));
 			// The layers follow their flags once the FM-Towns output is built.
-			_noteCall("gfx.towns_toggleLayers");
 		} else if (_game.version >= 4 && _game.version <= 6 && !_game.heversion &&
 		           (_game.platform == Common::kPlatformDOS || _game.platform == Common::kPlatformUnknown) &&
 		           mode == Common::kRenderDefault && reinit) {
