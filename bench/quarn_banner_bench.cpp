@@ -26,7 +26,6 @@ Quarn::QuarnEngine *bootedBanner(benchmark::State &state, QuarnTest::Harness &h,
 	}
 	h.hashFrames = false;
 	Quarn::QuarnEngine &vm = h.createEngine(game.record());
-	vm._noteCall.watch(nullptr);
 	if (h.runGame(30).getCode() != Common::kNoError || !vm._charset) {
 		state.SkipWithError("the game does not boot");
 		return nullptr;

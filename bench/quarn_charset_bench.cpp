@@ -69,7 +69,6 @@ void drawLinesOurs(benchmark::State &state) {
 	}
 	QuarnTest::Harness h;
 	Quarn::QuarnEngine &vm = h.createEngine(QuarnTest::Harness::record(5));
-	vm._noteCall.watch(nullptr);
 	vm._res->allocResTypeData(Quarn::rtCharset, Quarn::makeTag('C', 'H', 'A', 'R'), 2, Quarn::kResModeStatic);
 	vm._numCharsets = 2;
 	const std::vector<byte> charset = charsetOf(font->getFontData());

@@ -141,7 +141,7 @@ public:
 QuarnTest::Harness &harness() {
 	static QuarnTest::Harness *h = [] {
 		QuarnTest::Harness *made = new QuarnTest::Harness();
-		made->createEngine(QuarnTest::Harness::record(5))._noteCall.watch(nullptr);
+		made->createEngine(QuarnTest::Harness::record(5));
 		return made;
 	}();
 	return *h;
@@ -231,7 +231,6 @@ QuarnTest::Harness &akosHarness() {
 	static QuarnTest::Harness *h = [] {
 		QuarnTest::Harness *made = new QuarnTest::Harness();
 		Quarn::QuarnEngine &vm = made->createEngine(QuarnTest::Harness::record(6, 61, Common::kPlatformWindows));
-		vm._noteCall.watch(nullptr);
 		vm._res->allocResTypeData(Quarn::rtCostume, 0, 4, Quarn::kResModeDynamic);
 		vm._numActors = 2;
 		vm.resetActors();

@@ -135,7 +135,6 @@ void v5PlayFrame(benchmark::State &state, Output output) {
 	QuarnTest::Harness h;
 	h.hashFrames = false;
 	Quarn::QuarnEngine &vm = h.createEngine(game.record());
-	vm._noteCall.watch(nullptr);
 	if (vm.init().getCode() != Common::kNoError) {
 		state.SkipWithError("the engine does not start");
 		return;

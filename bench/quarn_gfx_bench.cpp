@@ -99,7 +99,6 @@ Quarn::QuarnEngine &engine() {
 		h = new QuarnTest::Harness();
 		h->hashFrames = false;
 		Quarn::QuarnEngine &vm = h->createEngine(QuarnTest::Harness::record(5));
-		vm._noteCall.watch(nullptr);
 		for (int i = 0; i < 256; ++i)
 			vm._roomPalette[i] = (byte)i;
 	}
@@ -168,7 +167,6 @@ void composeOurs(benchmark::State &state) {
 		h->hashFrames = false;
 		h->system().copyToScreen = false;
 		Quarn::QuarnEngine &vm = h->createEngine(QuarnTest::Harness::record(5));
-		vm._noteCall.watch(nullptr);
 		vm._res->allocResTypeData(Quarn::rtBuffer, 0, 10, Quarn::kResModeDynamic);
 		vm._textSurface.create(320, 200, Graphics::PixelFormat::createFormatCLUT8());
 		vm.clearTextSurface();

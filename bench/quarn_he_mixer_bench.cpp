@@ -18,7 +18,6 @@ namespace {
 void serviceBusyChannels(benchmark::State &state) {
 	QuarnTest::Harness h;
 	Quarn::QuarnEngine &vm = h.createEngine(QuarnTest::Harness::record(6, 60));
-	vm._noteCall.watch(nullptr);
 	vm._res->allocResTypeData(Quarn::rtSound, 0, 16, Quarn::kResModeDynamic);
 	// As the index reader of the HE games makes it.
 	vm._res->allocResTypeData(Quarn::rtSpoolBuffer, 0, 9, Quarn::kResModeStatic);

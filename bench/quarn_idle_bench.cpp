@@ -10,7 +10,6 @@ void idleFrames(benchmark::State &state, int version, int heversion) {
 	const int kFrames = 1000;
 	QuarnTest::Harness h;
 	Quarn::QuarnEngine &vm = h.createEngine(QuarnTest::Harness::record(version, heversion));
-	vm._noteCall.watch(nullptr);
 	vm._currentRoom = 1; // the whole room path of the step runs
 	h.hashFrames = false;
 	for (auto _ : state)

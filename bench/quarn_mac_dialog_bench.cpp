@@ -36,7 +36,6 @@ void saveRoundWith100Saves(benchmark::State &state) {
 		        {{"STRS", 0, QuarnTest::strsResource(rows, 5986, {{7, "Save as:"}, {8, "Monkey Save"}})}}));
 		Harness h;
 		QuarnEngine &vm = h.createEngine(Harness::record(5, 0, Common::kPlatformMacintosh, 0, GID_MONKEY));
-		vm._noteCall.watch(nullptr);
 		vm._useOriginalGUI = true;
 		vm._macScreen = new Graphics::Surface();
 		vm._macScreen->create(640, 400, Graphics::PixelFormat::createFormatCLUT8());

@@ -33,7 +33,6 @@ void updateWindowManagerBarHidden(benchmark::State &state) {
 		                   QuarnTest::resourceFork(testgame::macExecutableResources(info, "")));
 		Harness h;
 		QuarnEngine &vm = h.createEngine(Harness::record(5, 0, Common::kPlatformMacintosh, 0, GID_MONKEY));
-		vm._noteCall.watch(nullptr);
 		vm._useOriginalGUI = true;
 		std::unique_ptr<MacGui> gui(new MacGui(&vm, Common::Path("Monkey Island")));
 		Graphics::MacMenu *menu = gui->initialize() ? gui->impl()->getWindowManager()->getMenu() : nullptr;

@@ -128,7 +128,6 @@ void BM_Indy3Song(benchmark::State &state) {
 	QuarnTest::Harness h;
 	ConfMan.setInt("music_volume", 255);
 	Quarn::QuarnEngine &vm = h.createEngine(QuarnTest::Harness::record(3, 0, Common::kPlatformMacintosh, 0, 5));
-	vm._noteCall.watch(nullptr);
 	vm._res->allocResTypeData(Quarn::rtSound, 0, 100, Quarn::kResModeDynamic);
 	// Each channel: var 19 = 0; A: two notes; FE var 19 back to A, for ever (a counter of 0 jumps).
 	std::vector<byte> song(22, 0);

@@ -33,7 +33,6 @@ std::vector<uint8_t> savedThumbnail(benchmark::State &state) {
 	QuarnTest::Harness h;
 	h.hashFrames = false;
 	Quarn::QuarnEngine &vm = h.createEngine(game.record());
-	vm._noteCall.watch(nullptr);
 	if (h.runGame(30).getCode() != Common::kNoError) {
 		state.SkipWithError("the game does not boot");
 		return {};

@@ -72,7 +72,6 @@ Quarn::QuarnEngine &engine() {
 		h->hashFrames = false;
 		Quarn::QuarnEngine &vm = h->createEngine(
 		    QuarnTest::Harness::record(2, 0, Common::kPlatformDOS, Quarn::GF_SMALL_HEADER | Quarn::GF_OLD_BUNDLE));
-		vm._noteCall.watch(nullptr);
 		vm._res->allocResTypeData(Quarn::rtBuffer, 0, 10, Quarn::kResModeDynamic);
 		vm._textSurface.create(320, 200, Graphics::PixelFormat::createFormatCLUT8());
 		vm.initScreens(16, 144);

@@ -36,7 +36,6 @@ struct Game {
 		ConfMan.setInt("music_volume", 255);
 		ConfMan.setInt("sfx_volume", 255);
 		ConfMan.setBool("mute", false);
-		vm._noteCall.watch(nullptr);
 		vm._res->allocResTypeData(Quarn::rtSound, 0, 4, Quarn::kResModeDynamic);
 		byte *p = vm._res->createResource(Quarn::rtSound, 1, (uint32)sound.size());
 		for (size_t i = 0; i < sound.size(); ++i)

@@ -42,7 +42,6 @@ void loadScripts(benchmark::State &state, int slots) {
 	dr.fp.pattern = "bench.%03d";
 	dr.fp.genMethod = Quarn::kGenDiskNumber;
 	Quarn::QuarnEngine &vm = h.createEngine(dr);
-	vm._noteCall.watch(nullptr);
 	vm.readIndexFile();
 	vm._res->setHeapThreshold(400000, 550000);
 	for (auto _ : state) {

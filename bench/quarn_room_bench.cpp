@@ -48,7 +48,6 @@ void BM_RoomEntry(benchmark::State &state) {
 	dr.fp.pattern = "room.%03d";
 	dr.fp.genMethod = Quarn::kGenRoomNumber;
 	Quarn::QuarnEngine &vm = h.createEngine(dr);
-	vm._noteCall.watch(nullptr);
 	if (vm.init().getCode() != Common::kNoError)
 		abort();
 	vm.startScene(1, nullptr, 0);

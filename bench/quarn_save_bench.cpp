@@ -30,7 +30,6 @@ struct PlayedGame {
 		}
 		h.hashFrames = false;
 		vm = &h.createEngine(game.record());
-		vm->_noteCall.watch(nullptr);
 		if (h.runGame(30).getCode() != Common::kNoError) {
 			state.SkipWithError("the engine does not start");
 			return false;

@@ -43,7 +43,6 @@ std::string loopSource() {
 
 void scriptLoop(benchmark::State &state) {
 	QuarnTest::ScriptRig rig(5);
-	rig.vm()._noteCall.watch(nullptr);
 	rig.setScript(1, loopSource());
 	timeLoop(state, rig);
 }
@@ -52,7 +51,6 @@ BENCHMARK(scriptLoop)->Name("script_loop_2e7/ours")->Unit(benchmark::kMillisecon
 // The loop in version-2 code: the add works in place, the compare is unsigned 16-bit.
 void v2ScriptLoop(benchmark::State &state) {
 	QuarnTest::ScriptRig rig(2);
-	rig.vm()._noteCall.watch(nullptr);
 	rig.setScript(1, loopSource());
 	timeLoop(state, rig);
 }
@@ -62,7 +60,6 @@ BENCHMARK(v2ScriptLoop)->Name("script_loop_v2_2e7/ours")->Unit(benchmark::kMilli
 // variables the bench sets, as a C64 script compares against a variable past 255.
 void v0ScriptLoop(benchmark::State &state) {
 	QuarnTest::ScriptRig rig(0, 0, QuarnTest::Harness::kTestGameIdByte, Common::kPlatformC64);
-	rig.vm()._noteCall.watch(nullptr);
 	rig.vm()._quarnVars[110] = kInner - 1;
 	rig.vm()._quarnVars[111] = kOuter - 1;
 	rig.setScript(1, "move V102, 0\nouter:\nmove V100, 0\ninner:\nadd V101, 3\nincrement V100\n"
@@ -74,7 +71,6 @@ BENCHMARK(v0ScriptLoop)->Name("script_loop_v0_2e7/ours")->Unit(benchmark::kMilli
 // The stack machine's form of the loop.
 void stackScriptLoop(benchmark::State &state) {
 	QuarnTest::ScriptRig rig(6);
-	rig.vm()._noteCall.watch(nullptr);
 	rig.setScript(1, "pushByte 0\nwriteWordVar V102\n"
 	                 "outer:\n"
 	                 "pushByte 0\nwriteWordVar V100\n"

@@ -15,7 +15,6 @@ void fullSoundPass(benchmark::State &state) {
 	QuarnTest::Harness h;
 	ConfMan.set("music_driver", "adlib");
 	Quarn::QuarnEngine &vm = h.createEngine(QuarnTest::Harness::record(5));
-	vm._noteCall.watch(nullptr);
 	vm.setupMusic(Quarn::MDT_ADLIB | Quarn::MDT_MIDI, Common::Path());
 	vm._res->allocResTypeData(Quarn::rtSound, 0, 11, Quarn::kResModeDynamic);
 	for (int n = 1; n <= 10; ++n) {

@@ -237,8 +237,9 @@ void QuarnEngine::quarnLoop(int delta) {
 			return;
 	} while (_saveLoadFlag >= 2);
 
+	// The palette-cycling fields reach the 16-bit output only when redrawn.
 	if (_game.platform == Common::kPlatformFMTowns)
-		towns_processPalCycleField();
+		towns_markRepaintRects();
 
 	if (_currentRoom) {
 		walkActors();
@@ -254,8 +255,6 @@ void QuarnEngine::quarnLoop(int delta) {
 
 		handleMouseOver(VAR_EGO != 0xFF && VAR(VAR_EGO) != oldEgo);
 		updatePalette();
-		if (_game.platform == Common::kPlatformFMTowns)
-			towns_markRepaintRects();
 		drawDirtyScreenParts();
 		if (_game.version <= 5)
 			playActorSounds();

@@ -18,7 +18,6 @@
 #include "engines/engine.h"
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/actors/boxes.h"
-#include "engines/quarn/call_watcher.h"
 #include "engines/quarn/detection/detection.h"
 #include "engines/quarn/dialogs/gui_strings.h"
 #include "engines/quarn/gfx/message.h"
@@ -536,8 +535,6 @@ public:
 	int32 _townsScrollRequest = 0;    // pixels asked for since the last step
 	uint32 _townsScrollTimer = 0;     // when the next step is due; 0 not started
 	bool _townsScrollCatchUp = false; // slow frames: steps that fell behind are caught up
-	// Room graphics, in the least form until they are built.
-	void towns_processPalCycleField();
 	// The NES cartridge's two title screens, before the scripts start (gfx/nes_title.cpp).
 	void showNESTitleScreens();
 
@@ -614,6 +611,7 @@ public:
 	// The Last Crusade's text area shown over the picture's top, and taken away again.
 	void mac_showIndy3TextBox();
 	void mac_hideIndy3TextBox();
+	void mac_clearIndy3CreditsBox();
 	Common::Array<byte> _macCompositeBuffer;
 	const byte *convertForRenderMode(VirtScreen *vs, int &pitch, int &x, int &y, int &width, int &height);
 	const byte *ditherEGA(int &pitch, int &x, int &y, int &width, int &height);
@@ -1431,6 +1429,8 @@ public:
 	void resetActors();
 	bool _setupIsComplete = false;
 	bool _hasMacMenuBar = false;
+	// Loom's Macintosh executable, which holds its cursors; empty elsewhere.
+	Common::Path _macCursorFile;
 	int16 _defaultTextSpeed = 6;
 	uint32 _lastSaveTime = 0;
 	// The main menu asked for by a game's script; input handling opens it.
@@ -1584,9 +1584,6 @@ public:
 
 	// Strips and their usage bits.
 	uint32 gfxUsageBits[410 * 3];
-
-	// Calls made into the subsystems that stand in their least form, for a test to watch.
-	CallSeam _noteCall;
 
 protected:
 	bool isMacM68kIMuse() const { return false; }

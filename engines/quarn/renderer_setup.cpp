@@ -58,7 +58,6 @@ void QuarnEngine::setupCharsetRenderer(const Common::Path &macFontFile) {
 	int verticalOffset;
 	// The Macintosh fonts come through the interface, which may have failed to start.
 	const char *name = charsetRendererName(!macFontFile.empty() && _macGui, verticalOffset);
-	_noteCall(name);
 	delete _charset;
 	_charset = nullptr;
 	if (!strcmp(name, "CharsetRendererClassic"))
@@ -89,8 +88,6 @@ void QuarnEngine::setupCharsetRenderer(const Common::Path &macFontFile) {
 void QuarnEngine::setupCostumeRenderer() {
 	const char *renderer, *loader;
 	costumeRendererNames(renderer, loader);
-	_noteCall(renderer);
-	_noteCall(loader);
 	delete _costumeLoader;
 	delete _costumeRenderer;
 	if (!strcmp(loader, "AkosCostumeLoader")) {

@@ -223,16 +223,15 @@ void QuarnEngine::startScene(int room, Actor *a, int objectNr) {
 		a->stopActorMoving();
 		if (_game.id == GID_SAMNMAX) {
 			_camera.curX = _camera.destX = a->_pos.x;
-			_noteCall("actors.setCameraAt");
+			setCameraAt(a->_pos.x, a->_pos.y);
 		}
 	}
 
 	if (_game.id == GID_ZAK && _game.platform == Common::kPlatformFMTowns && room == 138 && !a)
-		_noteCall("boxes.setBoxFlags(4,0)");
+		setBoxFlags(4, 0);
 
 	showActors();
 	_egoPositioned = false;
-	_noteCall("gfx.clearRectList");
 	runEntryScript();
 
 	if (_game.version == 1 || _game.version == 2) {
@@ -380,8 +379,9 @@ void QuarnEngine::resetRoomSubBlocks() {
 
 	if (_roomPalsOffset || _roomClutOffset)
 		setCurrentPalette(0);
-	if (_game.id == GID_TENTACLE && VAR(VAR_VIDEOMODE) == 13)
-		_noteCall("gfx.findPalInPals");
+	if (_game.id == GID_TENTACLE && VAR(VAR_VIDEOMODE) == 13 && _roomPalsOffset &&
+	    findPalInPals(room + _roomPalsOffset, 1))
+		setCurrentPalette(1);
 
 	if (_game.version >= 4 && _game.heversion <= 62) {
 		const byte *cycl = findResourceData(kTagCYCL, room);
@@ -399,8 +399,5 @@ void QuarnEngine::setScaleSlot(int slot, int x1, int y1, int scale1, int x2, int
 	s.y2 = y2;
 	s.scale2 = scale2;
 }
-
-// The room graphics' and actors' parts of a room change, in their least form until those are
-// built: each is recorded.
 
 } // namespace Quarn

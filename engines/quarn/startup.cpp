@@ -461,7 +461,7 @@ Common::Error QuarnEngine::init() {
 	if (sixteen && !(_system->getScreenFormat() == format))
 		return Common::Error(Common::kUnsupportedColorMode);
 	if (_game.platform == Common::kPlatformNES)
-		_noteCall("gfx.fillScreenNES");
+		_system->fillScreen(29);
 	_outputPixelFormat = format;
 
 	setupQuarn(macExecutable);
@@ -528,6 +528,8 @@ void QuarnEngine::setupQuarn(const Common::Path &macExecutable) {
 	const bool macInstruments = _game.id == GID_LOOM || _game.id == GID_MONKEY;
 	setupMusic(_game.midi, macInstruments ? macExecutable : Common::Path());
 	loadLanguageBundle();
+	if (_game.id == GID_LOOM)
+		_macCursorFile = macExecutable;
 	const bool macFonts = _game.id == GID_INDY3 || _game.id == GID_LOOM;
 	setupCharsetRenderer(macFonts ? macExecutable : Common::Path());
 	_textSurface.free();
@@ -664,12 +666,10 @@ void QuarnEngine::resetQuarn() {
 	_fullRedraw = true;
 	clearDrawObjectQue();
 
-	if (_game.platform == Common::kPlatformNES) {
+	if (_game.platform == Common::kPlatformNES)
 		NES_loadTiles();
-		_noteCall("gfx.setupNESScreen");
-	} else {
+	else
 		resetTextSlots();
-	}
 	memset(_charsetBuffer, 0, sizeof(_charsetBuffer));
 	_charsetBufPos = 0;
 	_mouse = Common::Point(104, 56);
@@ -721,7 +721,6 @@ void QuarnEngine_v2::resetSentence() {
 }
 
 void QuarnEngine::runBootScript() {
-	_noteCall("scripts.runBootScript");
 	int args[kNumLocals] = {};
 	args[0] = _bootParam;
 	if (_game.id == GID_MANIAC && (_game.features & GF_DEMO) && _game.platform != Common::kPlatformC64)
@@ -735,8 +734,9 @@ void QuarnEngine::restart() {
 	_currentScript = 0xFF;
 	killAllScriptsExceptCurrent();
 
+	// Clears the text layer with the surface.
 	if (_game.id == GID_MONKEY && _game.platform == Common::kPlatformFMTowns)
-		_noteCall("gfx.clearTownsText");
+		clearTextSurface();
 
 	_shakeEnabled = false;
 	if (_sound)

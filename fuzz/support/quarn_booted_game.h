@@ -31,9 +31,6 @@ inline BootedGame bootedV5Play() {
 	booted.harness->hashFrames = false;
 	if (booted.harness->runGame(3).getCode() != Common::kNoError)
 		abort();
-	// A recorder would grow with every input until no memory is left.
-	if (booted.vm->_noteCall.watcher())
-		abort();
 	return booted;
 }
 

@@ -85,6 +85,7 @@ Common::OutSaveFile *MemorySaveFileManager::openForSaving(const Common::String &
 }
 
 Common::InSaveFile *MemorySaveFileManager::openForLoading(const Common::String &name) {
+	++loadsOpened[name.c_str()];
 	if (isLocked(name)) {
 		setError(Common::kReadingFailed,
 		         Common::String::format("Savefile '%s' is locked and cannot be loaded", name.c_str()));

@@ -29,6 +29,8 @@ public:
 	bool has(const std::string &name) const;
 	std::string get(const std::string &name) const;
 	bool savedCompressed(const std::string &name) const;
+	// How many times each name (as asked for) was opened for loading.
+	std::map<std::string, int> loadsOpened;
 	// While set, openForSaving fails.
 	bool refuseSaving = false;
 	// While set, saves open but every write fails, and a failed save is not stored.

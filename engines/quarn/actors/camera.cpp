@@ -34,8 +34,7 @@ void QuarnEngine::runScrollScript() {
 	runScript(VAR(VAR_SCROLL_SCRIPT), false, false, nullptr);
 }
 
-void QuarnEngine::setCameraAt(int x, int y) {
-	_noteCall("actors.setCameraAt", {x, y});
+void QuarnEngine::setCameraAt(int x, int /*y*/) {
 	if (_camera.mode != kCameraFollowActor || ABS(x - _camera.curX) > _screenWidth / 2)
 		_camera.curX = (int16)x;
 	_camera.destX = (int16)x;
@@ -50,7 +49,6 @@ void QuarnEngine::setCameraAt(int x, int y) {
 }
 
 void QuarnEngine::setCameraFollows(Actor *a, bool setCamera) {
-	_noteCall("actors.setCameraFollows");
 	if (!a)
 		return;
 	_camera.mode = kCameraFollowActor;
@@ -82,22 +80,19 @@ void QuarnEngine::actorFollowCamera(int act) {
 }
 
 void QuarnEngine::setCameraNormalAt(int x) {
-	_noteCall("actors.setCameraNormalAt", {x});
 	_camera.mode = 1;
 	_camera.curX = (int16)x;
 	setCameraAt(x, 0);
 	_camera.movingToActor = false;
 }
 
-void QuarnEngine::panCameraTo(int x, int y) {
-	_noteCall("actors.panCameraTo", {x, y});
+void QuarnEngine::panCameraTo(int x, int /*y*/) {
 	_camera.destX = (int16)x;
 	_camera.mode = kCameraPan;
 	_camera.movingToActor = false;
 }
 
 void QuarnEngine::moveCamera() {
-	_noteCall("actors.moveCamera");
 	const int16 old = _camera.curX;
 	const bool snap = cameraSnaps();
 

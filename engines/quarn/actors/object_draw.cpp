@@ -174,7 +174,6 @@ void QuarnEngine::clearDrawObjectQue() {
 }
 
 void QuarnEngine::processDrawQue() {
-	_noteCall("objects.processDrawQue");
 	// Objects queued while the queue is drawn are drawn too.
 	for (int i = 0; i < _drawObjectQueNr; ++i) {
 		const int slot = _drawObjectQue[i];
@@ -185,7 +184,6 @@ void QuarnEngine::processDrawQue() {
 }
 
 void QuarnEngine::markObjectRectAsDirty(int object) {
-	_noteCall("objects.markObjectRectAsDirty", {object});
 	++_drawWorkCounters[0];
 	for (const RoomObject &o : _roomObjects) {
 		if (o.number != object)

@@ -327,7 +327,6 @@ int QuarnEngine::findInventorySlot() const {
 }
 
 void QuarnEngine::addObjectToInventory(int obj, int room) {
-	_noteCall("objects.addObjectToInventory", {obj, room});
 	debug(1, "Adding object %d from room %d into inventory", obj, room);
 	const byte *code = nullptr;
 	uint32 size = 0;

@@ -35,7 +35,6 @@ int runMessageBox(QuarnEngine &vm, const Common::U32String &text, const Common::
 } // namespace
 
 int QuarnEngine::showMessageDialog(const Common::U32String &message) {
-	_noteCall("dialogs.message");
 	_lastMessageDialogText = message;
 	GUI::MessageDialog dialog(message);
 	return runDialog(dialog);

@@ -150,7 +150,6 @@ void QuarnEngine::drawDraftsScreen() {
 }
 
 void QuarnEngine::showDraftsScreen() {
-	_noteCall("menus.showDraftsInventory");
 	const bool towns = _game.platform == Common::kPlatformFMTowns;
 	PauseToken pause = pauseEngine();
 	_savedShakeState = _shakeEnabled;

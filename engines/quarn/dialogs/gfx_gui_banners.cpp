@@ -48,7 +48,6 @@ char takeYesKey(Common::String &text) {
 
 Common::KeyState QuarnEngine::showBannerAndPause(int bannerId, int32 waitTime, const char *text,
                                                  std::initializer_list<GuiTextArg> args) {
-	_noteCall("menus.showBannerAndPause", {bannerId, (int)waitTime});
 	_bannerShowing = true;
 	Common::String expanded = expandGuiMessage(text);
 	if (!(_game.features & GF_DEMO)) {
@@ -153,7 +152,6 @@ Common::KeyState QuarnEngine::showBannerAndPause(int bannerId, int32 waitTime, c
 }
 
 void QuarnEngine::clearBanner() {
-	_noteCall("menus.clearBanner");
 	VirtScreen &main = _virtscr[kRoomScreen];
 	if (!_bannerSavedRows.empty()) {
 		const int rows = (int)(_bannerSavedRows.size() / (uint32)_bannerSavedRowWidth);
@@ -169,7 +167,6 @@ void QuarnEngine::clearBanner() {
 }
 
 Common::KeyState QuarnEngine::showOldStyleBannerAndPause(const char *msg, int color, int32 waitTime) {
-	_noteCall("menus.showOldStyleBannerAndPause", {color, (int)waitTime});
 	if (_game.id == GID_LOOM && _game.version == 4)
 		return showBannerAndPause(0, waitTime, msg);
 	if (_macScreen)
@@ -255,7 +252,6 @@ Common::KeyState QuarnEngine::drawOldStyleBanner(const char *msg, int color, int
 }
 
 Common::KeyState QuarnEngine::printMessageAndWait(const char *msg, int color, int32 waitTime, bool onSentenceLine) {
-	_noteCall("menus.printMessageAndWait", {color, (int)waitTime, onSentenceLine ? 1 : 0});
 	_bannerShowing = true;
 	PauseToken pause = pauseEngine();
 	const Common::Platform platform = _game.platform;
@@ -332,7 +328,6 @@ Common::KeyState QuarnEngine::printMessageAndWait(const char *msg, int color, in
 }
 
 bool QuarnEngine::queryTextInBanner(int bannerId, const char *prompt, Common::String &text, int maxLength) {
-	_noteCall("menus.queryTextInBanner", {maxLength});
 	text.clear();
 	const Common::String format = Common::String(prompt ? prompt : "") + "%s";
 	while (!shouldQuit()) {
@@ -353,7 +348,6 @@ bool QuarnEngine::queryTextInBanner(int bannerId, const char *prompt, Common::St
 }
 
 void QuarnEngine::queryQuitPrompt(bool toLauncher) {
-	_noteCall("menus.queryQuitPrompt");
 	if (_quitByScript) {
 		// The game asked to quit itself: nothing is left to ask.
 		_quitByScript = false;
@@ -386,7 +380,6 @@ void QuarnEngine::queryQuitPrompt(bool toLauncher) {
 }
 
 void QuarnEngine::queryRestartPrompt() {
-	_noteCall("menus.queryRestartPrompt");
 	Common::String text = expandGuiMessage(getGUIString(3).c_str());
 	if (text.empty())
 		return;

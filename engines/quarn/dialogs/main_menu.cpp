@@ -507,7 +507,6 @@ bool QuarnEngine::wheelOverSlotList(int control, int x, int y) const {
 }
 
 void QuarnEngine::showMainMenu() {
-	_noteCall("menus.showMainMenu");
 	const bool sega = isSega(_game);
 	// The game's passcode script readies variable 63 for the main page.
 	if (sega)
@@ -536,7 +535,6 @@ void QuarnEngine::showMainMenu() {
 	_inGuiMenu = true;
 	_gameMenuActive = true;
 	clearInputState();
-	_noteCall("menus.mainMenuShown");
 
 	bool hasLoaded = false, leave = false;
 	while (!leave && !shouldQuit()) {

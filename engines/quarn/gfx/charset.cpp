@@ -401,7 +401,6 @@ void CharsetRendererPC::drawBits1Korean(Graphics::Surface &dest, int x, int y, c
 }
 
 void LeastCharsetRenderer::printChar(int /*chr*/, bool /*ignoreCharsetMask*/) {
-	_vm->_noteCall("text.printChar");
 	_left += 8;
 }
 

@@ -534,7 +534,6 @@ void QuarnEngine_v6::setCursorFromImg(int object, int room, int state) {
 }
 
 void QuarnEngine_v70he::setCursorFromImg(int object, int /*room*/, int /*state*/) {
-	_noteCall("cursor.resExtractorSetCursor", {object});
 	_resExtractor->setCursor(object);
 }
 

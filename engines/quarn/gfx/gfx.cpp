@@ -1,17 +1,11 @@
-// The room graphics' operations that the engine core calls and that are not built yet, in
-// their least form: each is recorded and changes nothing on screen.
+// The room graphics' operations whose base form is empty: the versions that have them override.
 
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/quarn.h"
 
 namespace Quarn {
 
-void QuarnEngine::drawSentence() {
-	_noteCall("text.drawSentence");
-}
-
-void QuarnEngine::towns_processPalCycleField() {
-	_noteCall("gfx.towns_processPalCycleField");
-}
+// Only versions 0 to 2 have a sentence line.
+void QuarnEngine::drawSentence() {}
 
 } // namespace Quarn

@@ -193,6 +193,13 @@ void QuarnEngine::mac_hideIndy3TextBox() {
 	}
 }
 
+void QuarnEngine::mac_clearIndy3CreditsBox() {
+	if (!_macGui)
+		return;
+	_macGui->clearTextArea();
+	mac_hideIndy3TextBox();
+}
+
 void QuarnEngine::mac_toggleSmoothing() {
 	_useMacGraphicsSmoothing = !_useMacGraphicsSmoothing;
 	ConfMan.setBool(Settings::kMacGraphicsSmoothing, _useMacGraphicsSmoothing);
@@ -205,7 +212,6 @@ void QuarnEngine::mac_toggleSmoothing() {
 }
 
 Common::KeyState QuarnEngine::mac_showBannerAndPause(const char *msg, int32 waitTime) {
-	_noteCall("gfx.mac_showBannerAndPause", {(int)waitTime});
 	_bannerShowing = true;
 	byte buf[512];
 	buf[0] = 0;

@@ -422,7 +422,6 @@ void QuarnEngine::displayDialog() {
 				++i;
 			}
 		const int talkVar = VAR_TALK_ACTOR != 0xFF ? VAR(VAR_TALK_ACTOR) : 0;
-		_noteCall("sound.findRemasteredSpeech", {_currentRoom, talkVar, waits});
 		// The rest of the buffer, ended inside it whatever it holds.
 		const Common::String part((const char *)rest, (uint32)strnlen((const char *)rest, restSize));
 		_sound->queueRemasteredTalkSound(part.c_str(), (uint16)_currentRoom, (uint16)talkVar, (uint16)waits);
@@ -451,7 +450,6 @@ void QuarnEngine::displayDialog() {
 		cs._left = _nextLeft;
 		cs._top = _nextTop;
 		if (macIndy3 && firstOfPart && cs._firstChar) {
-			_noteCall("macgui.initTextAreaForActor", {talker, cs.getColor()});
 			_macGui->initTextAreaForActor(talker, cs.getColor());
 		}
 

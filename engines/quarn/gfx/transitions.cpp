@@ -118,7 +118,6 @@ void QuarnEngine::fadeIn(int effect) {
 }
 
 void QuarnEngine::fadeOut(int effect) {
-	_noteCall("gfx.fadeOut", {effect});
 	if (_game.id == GID_MANIAC && _game.platform == Common::kPlatformAmiga) {
 		_screenEffectDue = false;
 		_screenEffectFlag = false;

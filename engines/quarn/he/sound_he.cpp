@@ -87,7 +87,6 @@ void SoundHE::freeSpoolTable() {
 
 void SoundHE::addSoundToQueue(int sound, int offset, int channel, int flags, int freq, int pan, int vol) {
 	if (flags & kFlagNow) {
-		_vm->_noteCall("sound.addSoundToQueue", {sound});
 		if (_vm->VAR_LAST_SOUND != 0xFF)
 			var(_vm->VAR_LAST_SOUND, "VAR_LAST_SOUND") = sound;
 		_lastSound = sound;
@@ -125,7 +124,6 @@ void SoundHE::setupSound() {
 }
 
 void SoundHE::pauseSounds(bool pause) {
-	_vm->_noteCall(pause ? "sound.pause" : "sound.resume");
 	if (_vm->_imuse)
 		_vm->_imuse->pause(pause);
 	{
@@ -498,7 +496,6 @@ void SoundHE::setSoundVar(int sound, int var, int value) {
 }
 
 void SoundHE::serviceMixer() {
-	_vm->_noteCall("soundHE.serviceMixer");
 	_heMixer->serviceChannels();
 }
 

@@ -352,7 +352,6 @@ VirtScreen *LeastVerbCanvas::findVirtScreen(int y) {
 }
 
 Common::Rect LeastVerbCanvas::drawText(int /*textSlot*/, const VerbTextStyle &style, const byte *text) {
-	_vm->_noteCall("text.drawString");
 	int chars = 0;
 	while (text[chars])
 		++chars;
@@ -361,18 +360,12 @@ Common::Rect LeastVerbCanvas::drawText(int /*textSlot*/, const VerbTextStyle &st
 	return edges(left, style.y, left + w, style.y + 8);
 }
 
-void LeastVerbCanvas::restoreBackground(const Common::Rect & /*rect*/, byte /*colour*/) {
-	_vm->_noteCall("gfx.restoreBackground");
-}
+void LeastVerbCanvas::restoreBackground(const Common::Rect & /*rect*/, byte /*colour*/) {}
 
 void LeastVerbCanvas::drawImageStrip(VirtScreen & /*vs*/, const byte * /*image*/, uint32 /*imageSize*/, int /*column*/,
-                                     int /*row*/, int /*width*/, int /*height*/, int /*strip*/, bool /*transparent*/) {
-	_vm->_noteCall("gdi.drawBitmap");
-}
+                                     int /*row*/, int /*width*/, int /*height*/, int /*strip*/, bool /*transparent*/) {}
 
-void LeastVerbCanvas::markRectAsDirty(VirtScreen & /*vs*/, const Common::Rect & /*rect*/) {
-	_vm->_noteCall("gfx.markRectAsDirty");
-}
+void LeastVerbCanvas::markRectAsDirty(VirtScreen & /*vs*/, const Common::Rect & /*rect*/) {}
 
 int LeastVerbCanvas::townsTextTransparentColour() {
 	return -1; // no FM-Towns text layer yet

@@ -73,8 +73,8 @@ public:
 	virtual int currentCharset() = 0;
 };
 
-// The least form: screens as far as the engine lays them out today, text measured as eight
-// pixels a character, every drawing call noted through the engine's call seam.
+// The least form, for an engine without a charset renderer: screens as the engine lays them
+// out, text measured as eight pixels a character, and nothing drawn.
 class LeastVerbCanvas : public VerbCanvas {
 public:
 	explicit LeastVerbCanvas(QuarnEngine *vm) : _vm(vm) {}

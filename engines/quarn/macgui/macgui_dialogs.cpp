@@ -320,7 +320,6 @@ void MacGuiImpl::addPopUpMenu(MacDialogWindow *window, const Common::Rect &r, in
 // Questions.
 
 bool MacGuiImpl::runQuestion(const Common::String &text) {
-	_vm->_noteCall("macgui.runQuestion");
 	MacDialogWindow *window = createDialog(502);
 	if (!window) {
 		warning("MacGuiImpl::runQuestion(): no dialog 502 to ask \"%s\"", text.c_str());
@@ -415,7 +414,6 @@ void standardFileParts(MacGuiImpl *gui, MacGuiImpl::MacDialogWindow *window, int
 } // namespace
 
 bool MacGuiImpl::runOpenDialog(int &slot) {
-	_vm->_noteCall("macgui.runOpenDialog");
 	slot = -1;
 	MacDialogWindow *window = createWindow(Common::Rect(88, 28, 448, 210), 0, 1);
 	if (!window)
@@ -446,7 +444,6 @@ bool MacGuiImpl::runOpenDialog(int &slot) {
 }
 
 bool MacGuiImpl::runSaveDialog(int &slot, Common::String &name) {
-	_vm->_noteCall("macgui.runSaveDialog");
 	slot = -1;
 	if (_strsStrings.size() < 9)
 		return false;

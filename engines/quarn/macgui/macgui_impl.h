@@ -67,6 +67,8 @@ public:
 	virtual void saveScreen() {}
 	virtual void restoreScreen() {}
 	virtual void runAboutDialog() = 0;
+	// The page or step the About box shows (or showed last), from 1; 0 until its first.
+	int _aboutStep = 0;
 	virtual bool runOpenDialog(int &slot);
 	virtual bool runSaveDialog(int &slot, Common::String &name);
 	virtual bool runOptionsDialog() = 0;

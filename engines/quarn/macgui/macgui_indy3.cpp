@@ -164,7 +164,6 @@ void MacIndy3Gui::fillBackground(const Common::Rect &r) {
 }
 
 void MacIndy3Gui::update(int delta) {
-	_vm->_noteCall("macgui.update");
 	if (bandAllowed() && syncVerbs(delta)) {
 		if (!_visible)
 			showBand();

@@ -169,7 +169,6 @@ void MacIndy3Gui::updateMenus() {
 // Dialogs.
 
 bool MacIndy3Gui::runOptionsDialog() {
-	_vm->_noteCall("macgui.runOptionsDialog");
 	const bool soundOn = !boolSetting("mute", false);
 	const bool musicOn = !boolSetting("music_mute", false);
 	const bool scrolling = !_vm->_snapScroll;
@@ -232,7 +231,6 @@ bool MacIndy3Gui::runOptionsDialog() {
 }
 
 bool MacIndy3Gui::runOpenDialog(int &slot) {
-	_vm->_noteCall("macgui.runOpenDialog");
 	slot = -1;
 	MacDialogWindow *window = createDialog(_vm->_renderMode == Common::kRenderMacintoshBW ? 4000 : 4001);
 	if (!window)
@@ -269,7 +267,6 @@ bool MacIndy3Gui::runOpenDialog(int &slot) {
 }
 
 bool MacIndy3Gui::runSaveDialog(int &slot, Common::String &name) {
-	_vm->_noteCall("macgui.runSaveDialog");
 	slot = -1;
 	MacDialogWindow *window = createDialog(_vm->_renderMode == Common::kRenderMacintoshBW ? 3998 : 3999);
 	if (!window)
@@ -318,7 +315,6 @@ bool MacIndy3Gui::runSaveDialog(int &slot, Common::String &name) {
 }
 
 bool MacIndy3Gui::runIqPointsDialog() {
-	_vm->_noteCall("macgui.runIqPointsDialog");
 	MacDialogWindow *window = createDialog(_vm->_renderMode == Common::kRenderMacintoshBW ? 1001 : 1002);
 	if (!window)
 		return true;
@@ -397,7 +393,7 @@ int aboutPageCount(int page) {
 } // namespace
 
 void MacIndy3Gui::runAboutDialog() {
-	_vm->_noteCall("macgui.runAboutDialog");
+	_aboutStep = 0;
 	MacDialogWindow *window = createWindow(Common::Rect(112, 117, 528, 283), 0, 2);
 	if (!window)
 		return;
@@ -443,7 +439,7 @@ void MacIndy3Gui::runAboutDialog() {
 			window->drawTextBox(Common::Rect(22, 6, 382, 70), lines.data(), false, 9);
 		else
 			window->drawTextBox(Common::Rect(22, 6, 382, 102), lines.data(), false, 9);
-		_vm->_noteCall("macgui.aboutPage", {page});
+		_aboutStep = page;
 	};
 
 	paintBackground();

@@ -130,7 +130,6 @@ void MacLoomGui::restoreUnderBox(const Common::Point &at) const {
 }
 
 void MacLoomGui::update(int /*delta*/) {
-	_vm->_noteCall("macgui.update");
 	if (gameVar(128) != 0)
 		return;
 	const int notes = gameVar(50);
@@ -264,7 +263,6 @@ Common::String MacLoomGui::draftNotes(int value) {
 }
 
 void MacLoomGui::runDraftsInventory() {
-	_vm->_noteCall("macgui.runDraftsInventory");
 	MacDialogWindow *window = createWindow(Common::Rect(110, 20, 540, 252), 0, 2);
 	if (!window)
 		return;

@@ -48,8 +48,6 @@ void MacLoomGui::applyOptions(const Options &o) {
 
 bool MacLoomGui::runOptionsDialog() {
 	Options o = readOptions();
-	_vm->_noteCall("macgui.runOptionsDialog",
-	               {o.sound, o.music, o.smoothScrolling, o.animation, o.textSpeed, o.qualityGroup, o.qualityLevel});
 	MacDialogWindow *window = createDialog(1000);
 	if (!window) {
 		warning("MacLoomGui::runOptionsDialog(): the game has no dialog 1000");
@@ -149,7 +147,7 @@ Common::String MacLoomGui::aboutVersionText() {
 }
 
 void MacLoomGui::runAboutDialog() {
-	_vm->_noteCall("macgui.runAboutDialog");
+	_aboutStep = 0;
 	const Common::Array<AboutPage> &pages = aboutPages();
 	// Every string a page names must be there before anything is drawn.
 	for (const AboutPage &page : pages)
@@ -219,7 +217,7 @@ void MacLoomGui::runAboutDialog() {
 			window->drawSurface(pictures[1], 95, 38);
 		window->markRectAsDirty(r);
 		darken = true;
-		_vm->_noteCall("macgui.aboutPage", {phase / 2, page.ticks});
+		_aboutStep = phase / 2 + 1;
 		if (page.ticks == 0) {
 			window->update();
 			if (delay() == 2)

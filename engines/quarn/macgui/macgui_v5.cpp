@@ -241,10 +241,8 @@ bool MacV5Gui::runOptionsDialog() {
 	return accepted;
 }
 
-// Nothing moves between frames; the call is noted for the frame loop's tests.
-void MacV5Gui::update(int /*delta*/) {
-	_vm->_noteCall("macgui.update");
-}
+// Nothing of this interface moves between frames.
+void MacV5Gui::update(int /*delta*/) {}
 
 void MacV5Gui::setupCursor(int &width, int &height, int &hotspotX, int &hotspotY, int &animate) {
 	if (!loadCursor(128, width, height, hotspotX, hotspotY, animate))

@@ -399,6 +399,7 @@ void MacV5Gui::drawAboutStep(AboutBox &box, uint step) {
 
 int MacV5Gui::runAboutSteps(const Common::Array<AboutStep> &steps, MacDialogWindow *window) {
 	AboutBox box = {window, aboutSequence(), {nullptr, nullptr}, {}, 2, aboutSequence() == kAboutMonkey2};
+	_aboutStep = 0;
 	if (window) {
 		const int w = window->innerSurface()->w, h = window->innerSurface()->h;
 		box.rects[0] = Common::Rect(2, 2, w - 2, h - 2);
@@ -456,7 +457,7 @@ int MacV5Gui::runAboutSteps(const Common::Array<AboutStep> &steps, MacDialogWind
 			window->update(false);
 		}
 		const uint32 ms = fast && i <= kLastFast ? 100 : step.ms;
-		_vm->_noteCall("macgui.aboutStep", {(int)i, (int)ms, step.rect});
+		_aboutStep = (int)i + 1;
 		const int ended = delay(ms);
 		if (window && box.sequence == kAboutAtlantisB && step.rect >= 0 && step.rect < 3)
 			window->markRectAsDirty(box.rects[step.rect]);
@@ -476,7 +477,6 @@ int MacV5Gui::runAboutSteps(const Common::Array<AboutStep> &steps, MacDialogWind
 }
 
 void MacV5Gui::runAboutDialog() {
-	_vm->_noteCall("macgui.runAboutDialog");
 	if (aboutSequence() == kAboutNone)
 		return;
 	MacDialogWindow *window = createWindow(aboutBounds(), 0, 2);

@@ -415,7 +415,6 @@ bool MacV6Gui::runOptionsDialog() {
 	static const Layout kManiac = {
 	    {}, {}, 0, {{152, 41, 0, 16, 4}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {152, 72, 0, 9, 5}}};
 
-	_vm->_noteCall("macgui.runOptionsDialog");
 	const int gid = _vm->_game.id;
 	const Layout *layout = nullptr;
 	if (gid == GID_DIG || gid == GID_SAMNMAX)
@@ -616,7 +615,6 @@ void MacV6Gui::standardFileParts(MacDialogWindow *window, MacWidget *&ok, MacWid
 }
 
 bool MacV6Gui::runOpenDialog(int &slot) {
-	_vm->_noteCall("macgui.runOpenDialog");
 	slot = -1;
 	const bool maniac = _vm->_game.id == GID_MANIAC;
 	MacDialogWindow *window = createDialog(maniac ? 384 : 256);
@@ -669,7 +667,6 @@ bool MacV6Gui::runOpenDialog(int &slot) {
 }
 
 bool MacV6Gui::runSaveDialog(int &slot, Common::String &name) {
-	_vm->_noteCall("macgui.runSaveDialog");
 	slot = -1;
 	MacDialogWindow *window = createDialog(_vm->_game.id == GID_MANIAC ? 386 : 258);
 	if (!window)
@@ -743,13 +740,11 @@ bool MacV6Gui::ask(int resourceId, bool substituteName, bool withoutWindow, bool
 }
 
 bool MacV6Gui::runQuitDialog() {
-	_vm->_noteCall("macgui.runQuitDialog");
 	// Without the dialog the quit goes ahead, as a quit request would.
 	return ask(_vm->_game.id == GID_MANIAC ? 192 : 128, false, true, true);
 }
 
 bool MacV6Gui::runRestartDialog() {
-	_vm->_noteCall("macgui.runRestartDialog");
 	return ask(_vm->_game.id == GID_MANIAC ? 193 : 137, true, true, false);
 }
 
@@ -787,7 +782,6 @@ int MacV6Gui::readAboutScreen(Common::SeekableReadStream &file, Graphics::Surfac
 }
 
 void MacV6Gui::runAboutDialog() {
-	_vm->_noteCall("macgui.runAboutDialog");
 	if (_vm->_game.id == GID_MANIAC)
 		return;
 	if (_vm->_game.features & GF_DEMO) {

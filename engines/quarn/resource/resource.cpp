@@ -285,7 +285,6 @@ void ResourceManager::setResourceCounter(ResType type, ResId index, byte counter
 }
 
 void ResourceManager::increaseExpireCounter() {
-	_vm->_noteCall("res.increaseExpireCounter");
 	++_expireTick;
 	if (_expireTick == 0)
 		increaseResourceCounters();

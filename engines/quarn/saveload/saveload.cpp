@@ -691,7 +691,6 @@ Common::Error QuarnEngine::loadGameState(int slot) {
 void QuarnEngine::handleSaveLoad() {
 	if (!_saveLoadFlag)
 		return;
-	_noteCall(_saveLoadFlag == 1 ? "saveload.save" : "saveload.load");
 	if (_game.version == 6 && VAR_BEFORE_SAVELOAD_SCRIPT != 0xFF && _currentRoom != 0)
 		runScript(VAR(VAR_BEFORE_SAVELOAD_SCRIPT), false, false, nullptr);
 

@@ -647,7 +647,8 @@ void QuarnEngine_v5::saveLoadVersionFields(Common::Serializer &s) {
 			resetCursors();
 		}
 	}
-	if (_game.platform == Common::kPlatformMacintosh && (_macGui || _game.version == 5))
+	if (_game.platform == Common::kPlatformMacintosh &&
+	    (_macGui || _game.version == 5 || (_game.id == GID_LOOM && !_macCursorFile.empty())))
 		setBuiltinCursor(0);
 	if (_game.id == GID_LOOM && _game.platform == Common::kPlatformPCEngine)
 		for (int i = 0; i < 256; ++i)

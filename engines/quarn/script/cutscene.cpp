@@ -219,7 +219,6 @@ void QuarnEngine::runEntryScript() {
 }
 
 void QuarnEngine::runQuitScript() {
-	_noteCall("scripts.runQuitScript");
 	if (VAR_QUIT_SCRIPT == 0xFF)
 		return;
 	const int script = VAR(VAR_QUIT_SCRIPT);

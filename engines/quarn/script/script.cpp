@@ -223,7 +223,6 @@ const char *QuarnEngine::getOpcodeName(int i) const {
 }
 
 void QuarnEngine::runAllScripts() {
-	_noteCall("scripts.runAllScripts");
 	for (int i = 0; i < NUM_SCRIPT_SLOT; ++i)
 		_slots[i].ranThisFrame = false;
 	_currentScript = 0xFF;
@@ -245,6 +244,10 @@ void QuarnEngine::decreaseScriptDelay(int amount) {
 			continue;
 		slot.delay -= amount;
 		if (slot.delay < 0) {
+			// The Macintosh Last Crusade's credits leave their text box up: it goes when the
+			// credits script wakes.
+			if (_game.id == GID_INDY3 && _game.platform == Common::kPlatformMacintosh && slot.number == 134)
+				mac_clearIndy3CreditsBox();
 			slot.status = ssRunning;
 			slot.delay = 0;
 		}

@@ -5,6 +5,7 @@
 #include "common/debug.h"
 #include "common/textconsole.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v3.h"
 #include "engines/quarn/quarn_v5.h"
 
 namespace Quarn {
@@ -82,11 +83,25 @@ void QuarnEngine_v5::o5_startScript() {
 	runScript(script, (op & 0x20) != 0, (op & 0x40) != 0, list);
 
 	if (updateIQ)
-		_noteCall("iq.updatePoints");
+		if (QuarnEngine_v4 *v4 = dynamic_cast<QuarnEngine_v4 *>(this))
+			v4->updateIQPoints();
 	if (_game.id == GID_MONKEY_VGA && _roomResource == 39 && script == 211 && enhancementEnabled(0x80)) {
-		const Actor *a = derefActorSafe(12, "o5_startScript");
-		if (a && (a->_room != _roomResource || a->_costume == 0))
-			_noteCall("actors.rebuildLargeMonkey");
+		// The large monkey of the jungle can be missing when its room is entered again.
+		Actor *a = derefActorSafe(12, "o5_startScript");
+		if (a && (a->_room != _roomResource || a->_costume == 0)) {
+			a->initActor(0);
+			a->setActorCostume(76);
+			a->_needRedraw = true;
+			a->_palette[9] = 4;
+			a->_palette[2] = 12;
+			a->_palette[3] = 8;
+			putClass(12, 150, true);
+			putClass(12, 149, true);
+			a->animateActor(250);
+			a->_room = _roomResource;
+			a->putActor(list[0], list[1]);
+			a->animateActor(6);
+		}
 	}
 }
 

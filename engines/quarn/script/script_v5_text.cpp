@@ -95,7 +95,6 @@ void QuarnEngine_v5::printSpeechCue() {
 		if (_localScriptOffsets && local >= 0 && local <= 56)
 			offset -= (int)(_localScriptOffsets[local] & 0xFFFF);
 	}
-	_noteCall("sound.remasteredSpeechCue", {s.number, offset});
 	if (_sound->_soundSE) {
 		_sound->_soundSE->_currentScriptNumber = s.number;
 		_sound->_soundSE->_currentScriptOffset = offset;
@@ -204,8 +203,6 @@ void QuarnEngine_v5::loomCDSpeech() {
 		error("QuarnEngine_v5::decodeParseString: Unhandled case 8");
 	if ((uint16)offset == 0 && (uint16)delay == 0) {
 		VAR(VAR_MUSIC_TIMER) = 0;
-		_noteCall("sound.stopCD");
-		_noteCall("sound.stopCDTimer");
 		if (_sound) {
 			_sound->_soundCD->stopCD();
 			_sound->_soundCD->stopCDTimer();
@@ -221,8 +218,6 @@ void QuarnEngine_v5::loomCDSpeech() {
 	const int duration = (int)(delay * 7.5 + 5);
 	// The CD player zeroes the music timer as it starts its own.
 	VAR(VAR_MUSIC_TIMER) = 0;
-	_noteCall("sound.playCDTrack", {1, 1, start, duration});
-	_noteCall("sound.startCDTimer");
 	// It starts the CD timer as well.
 	if (_sound)
 		_sound->_soundCD->playCDTrack(1, 1, start, duration);

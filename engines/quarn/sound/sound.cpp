@@ -85,7 +85,6 @@ void Sound::saveLoadWithSerializer(Common::Serializer &s) {
 }
 
 void Sound::addSoundToQueue(int sound, int offset, int channel, int flags, int freq, int pan, int vol) {
-	_vm->_noteCall("sound.addSoundToQueue", {sound});
 	if (_vm->VAR_LAST_SOUND != 0xFF)
 		VM_VAR(VAR_LAST_SOUND) = sound;
 	_lastSound = sound;
@@ -122,7 +121,6 @@ void Sound::addCommandToQueue(const int *args, int count) {
 }
 
 void Sound::processSound() {
-	_vm->_noteCall("sound.processSound");
 	if (_vm->_game.heversion < 80)
 		processSfxQueues();
 	processSoundQues();
@@ -247,7 +245,6 @@ void Sound::triggerSound(int sound) {
 		}
 		if (sound == _currentCDSound && pollCD())
 			return;
-		_vm->_noteCall("sound.playCDTrackOf", {sound});
 		const int track = _soundCD->playCDTrackSound(sound);
 		if (_vm->_game.id == GID_MONKEY && _enableAmbienceSounds && _soundSE)
 			_soundSE->startAmbience(track);
@@ -297,8 +294,6 @@ void Sound::startSoundImmediately(int sound) {
 void Sound::stopSound(int sound) {
 	if (_soundSE && _enableAmbienceSounds)
 		_soundSE->stopAmbience();
-	if (sound != 0 && sound == _currentCDSound)
-		_vm->_noteCall("sound.stopCD");
 	_soundCD->stopCDSound(sound);
 	if (_vm->_game.version <= 6 && _mixer)
 		_mixer->stopID(sound);
@@ -313,8 +308,6 @@ void Sound::stopSound(int sound) {
 void Sound::stopAllSounds() {
 	if (_soundSE && _enableAmbienceSounds)
 		_soundSE->stopAmbience();
-	if (_currentCDSound != 0)
-		_vm->_noteCall("sound.stopCD");
 	_soundCD->stopAllCDSounds();
 	for (SoundQueueEntry &e : _soundQueue)
 		e = SoundQueueEntry();
@@ -372,7 +365,6 @@ bool Sound::isSoundInUse(int sound) const {
 }
 
 void Sound::pauseSounds(bool pause) {
-	_vm->_noteCall(pause ? "sound.pause" : "sound.resume");
 	if (_vm->_imuse)
 		_vm->_imuse->pause(pause);
 	{
@@ -399,7 +391,6 @@ void Sound::queueTalkSound(uint32 offset, uint32 length, int mode, int channel) 
 }
 
 void Sound::updateMusicTimer() {
-	_vm->_noteCall("sound.updateMusicTimer");
 	if (_vm->_game.features & GF_CD_AUDIO) {
 		VM_VAR(VAR_MUSIC_TIMER) = _soundCD->cdMusicTimer();
 		return;
@@ -421,7 +412,6 @@ void Sound::updateMusicTimer() {
 }
 
 void Sound::restoreAfterLoad() {
-	_vm->_noteCall("sound.restoreAfterLoad");
 	// The current CD sound comes with the sound block, after the status: only now are both read.
 	if (_cdResumePending) {
 		_cdResumePending = false;
@@ -432,7 +422,6 @@ void Sound::restoreAfterLoad() {
 }
 
 void Sound::updateCD() {
-	_vm->_noteCall("sound.updateCD");
 	_soundCD->updateCD();
 }
 
@@ -446,8 +435,6 @@ Sound::CDStatus Sound::getCDStatus() const {
 }
 
 void Sound::resumeCD(const CDStatus &status) {
-	_vm->_noteCall("sound.resumeCD",
-	               {(int)status.track, (int)status.start, (int)status.duration, (int)status.numLoops});
 	_cdStatus = status;
 	_cdResumePending = status.playing != 0;
 }

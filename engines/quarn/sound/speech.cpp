@@ -37,7 +37,6 @@ void Sound::speechTimerHandler(void *refCon) {
 }
 
 void Sound::setupSound() {
-	_vm->_noteCall("sound.setupSound");
 	setupSfxFile();
 }
 

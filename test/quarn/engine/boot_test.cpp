@@ -12,6 +12,7 @@
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/sound/sound.h"
 #include "mac_container.h"
+#include "mac_executable.h"
 #include "resource_game.h"
 
 #include <gtest/gtest.h>
@@ -197,14 +198,60 @@ struct RoomGame {
 	           "end\nroom 2 name=s\n  entry asm{ stopObjectCode }\n  exit asm{ stopObjectCode }\nend\n"
 	           "script 1 room=1 asm{ stopObjectCode }\n" +
 	           extra) {}
-	QuarnEngine &start(Harness &h) {
-		QuarnEngine &vm = h.createEngine(game.record());
+	QuarnEngine &start(Harness &h) { return start(h, game.record()); }
+	QuarnEngine &start(Harness &h, const Quarn::DetectorResult &record) {
+		QuarnEngine &vm = h.createEngine(record);
 		const Common::Error err = vm.init();
 		EXPECT_EQ(err.getCode(), Common::kNoError);
 		return vm;
 	}
 	WrittenGame game;
 };
+
+// Monkey Island on the FM-Towns leaves no text of the last game on its text layer after a
+// restart; other FM-Towns games keep theirs until their scripts clear it.
+TEST(QuarnBoot, MonkeyIslandOnTheFmTownsRestartsWithAnEmptyTextSurface) {
+	for (byte id : {Quarn::GID_MONKEY, Quarn::GID_MONKEY2}) {
+		SCOPED_TRACE(id);
+		RoomGame rg("");
+		ASSERT_TRUE(rg.game.ok()) << rg.game.error();
+		Harness h;
+		Quarn::DetectorResult dr = rg.game.record();
+		dr.game.platform = Common::kPlatformFMTowns;
+		dr.game.id = id;
+		QuarnEngine &vm = rg.start(h, dr);
+		Graphics::Surface &text = vm._textSurface;
+		ASSERT_NE(text.getPixels(), nullptr);
+		memset(text.getPixels(), 7, (size_t)text.pitch * text.h);
+		vm.restart();
+		const byte *p = (const byte *)text.getPixels();
+		const size_t size = (size_t)text.pitch * text.h;
+		EXPECT_EQ((size_t)std::count(p, p + size, id == Quarn::GID_MONKEY ? 0 : 7), size);
+	}
+}
+
+// FM-Towns Zak entering room 138 on its own clears the flags of box 4 there; another room, or
+// an entry with an actor, keeps them.
+TEST(QuarnRoomChange, FmTownsZakFreesBox4OfRoom138) {
+	std::string boxes;
+	for (int i = 0; i < 5; ++i)
+		boxes += "  box 0,0 10,0 10,10 0,10 flags=0x80\n";
+	// Rooms above 127 are room 3 through the mapper.
+	RoomGame rg("", "room 3 name=t\n" + boxes + "  entry asm{ stopObjectCode }\n  exit asm{ stopObjectCode }\nend\n");
+	ASSERT_TRUE(rg.game.ok()) << rg.game.error();
+	for (int number : {138, 137}) {
+		SCOPED_TRACE(number);
+		Harness h;
+		Quarn::DetectorResult dr = rg.game.record();
+		dr.game.platform = Common::kPlatformFMTowns;
+		dr.game.id = Quarn::GID_ZAK;
+		QuarnEngine &vm = rg.start(h, dr);
+		vm._resourceMapper[number & 0x7F] = 3;
+		EXPECT_EQ(fatalOf([&] { vm.startScene(number, nullptr, 0); }), "");
+		EXPECT_EQ(vm.getBoxFlags(4), number == 138 ? 0 : 0x80);
+		EXPECT_EQ(vm.getBoxFlags(3), 0x80);
+	}
+}
 
 TEST(QuarnRoomChange, OptionalBlocksAndTheirShortForms) {
 	// Scale records 1 and 3 are set, 2 is all zeros; record 4 is cut short by the payload's end.
@@ -244,7 +291,6 @@ TEST(QuarnRoomChange, RoomZeroLocalScriptsAndTheEnteringActor) {
 	ASSERT_TRUE(rg.game.ok()) << rg.game.error();
 	Harness h;
 	QuarnEngine &vm = rg.start(h);
-	QuarnTest::calls(vm).clear();
 	EXPECT_EQ(fatalOf([&] { vm.startScene(1, vm._actors[1], 100); }), "");
 	// The code offsets where the writer put the blocks, from the room's start.
 	const size_t roomPos = blockPos(rg.game, "room:1");
@@ -270,13 +316,12 @@ TEST(QuarnRoomChange, RoomZeroLocalScriptsAndTheEnteringActor) {
 	    contains(fatalOf([&] { vm.startScene(1, vm._actors[1], 999); }), "startScene: Object 999 is not in room 1"));
 
 	// Room 0 clears the room and reads nothing.
-	QuarnTest::calls(vm).clear();
 	EXPECT_EQ(fatalOf([&] { vm.startScene(0, nullptr, 0); }), "");
 	EXPECT_EQ(vm._currentRoom, 0);
 	EXPECT_EQ(vm._roomEntryCodeOffset, 0u);
 	EXPECT_EQ(vm._roomExitCodeOffset, 0u);
 	EXPECT_EQ(vm._numObjectsInRoom, 0);
-	EXPECT_EQ(QuarnTest::calls(vm).count("gdi.roomChanged"), 0);
+	EXPECT_EQ(vm._roomWidth, 320) << "the room's header is not read";
 }
 
 TEST(QuarnRoomChange, RoomsAbove127GoThroughTheMapper) {
@@ -346,6 +391,22 @@ TEST(QuarnStartUp, TheMacintoshExecutable) {
 		EXPECT_EQ(fatalOf([&] { err = vm.init(); }), "");
 		EXPECT_EQ(err.getCode(), Common::kNoError);
 		EXPECT_EQ(vm._lastMessageDialogText.encode(), row.message) << "start-up goes on without it";
+		EXPECT_TRUE(vm._macCursorFile.empty());
+	}
+	// Loom takes its cursors from the executable it finds; a load later rebuilds them from it.
+	{
+		RoomGame rg("");
+		ASSERT_TRUE(rg.game.ok()) << rg.game.error();
+		ASSERT_TRUE(QuarnTest::writeMacExecutable(rg.game.dir(), "Loom"));
+		Harness h;
+		Quarn::DetectorResult dr = rg.game.record();
+		dr.game.platform = Common::kPlatformMacintosh;
+		dr.game.id = Quarn::GID_LOOM;
+		QuarnEngine &vm = h.createEngine(dr);
+		Common::Error err;
+		EXPECT_EQ(fatalOf([&] { err = vm.init(); }), "");
+		EXPECT_EQ(err.getCode(), Common::kNoError);
+		EXPECT_EQ(vm._macCursorFile.toString(), "Loom");
 	}
 	// One that is there but holds no resources stops the start.
 	RoomGame rg("");
@@ -385,14 +446,14 @@ TEST(QuarnStartUp, SubtitlesTalkSpeedAndDebuggerOnceTheIndexIsRead) {
 		if (row.talkspeed >= 0)
 			ConfMan.setInt("talkspeed", row.talkspeed, Harness::kTarget);
 		QuarnEngine &vm = rg.start(h);
-		EXPECT_EQ(QuarnTest::calls(vm).count("sound.setupSound"), 1);
 		EXPECT_FALSE(vm._sound->hasSfxFile());
 		EXPECT_TRUE(ConfMan.getBool("subtitles", Harness::kTarget));
 		EXPECT_EQ(ConfMan.getInt("talkspeed", Harness::kTarget), row.wantTalkspeed);
 		EXPECT_NE(dynamic_cast<Quarn::QuarnDebugger *>(vm.getDebugger()), nullptr);
-		// A restart finds the speech file again.
+		// A restart looks for the speech file again.
+		vm._sound->_sfxFilename = "stale.sou";
 		vm.restart();
-		EXPECT_EQ(QuarnTest::calls(vm).count("sound.setupSound"), 2);
+		EXPECT_FALSE(vm._sound->hasSfxFile());
 	}
 }
 

@@ -126,8 +126,6 @@ TEST_F(EngineCreation, VersionClassesAndRefusals) {
 			EXPECT_TRUE(c.isClass(_engine.get()));
 			if (c.notClass)
 				EXPECT_FALSE(c.notClass(_engine.get()));
-			// The program's engines keep no record of their calls: only a test watches them.
-			EXPECT_EQ(vm()._noteCall.watcher(), nullptr);
 		} else {
 			EXPECT_EQ(_engine, nullptr);
 			EXPECT_EQ(err.getDesc(), Common::String(Common::errorToString(c.code)) + " (" + c.detail + ")");

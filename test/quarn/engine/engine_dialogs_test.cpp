@@ -88,12 +88,12 @@ TEST_F(QuarnEngineDialogs, WithoutAWindowTheQuestionsAnswerNo) {
 	ASSERT_TRUE(game.ok()) << game.error();
 	QuarnEngine &vm = _h.createEngine(game.record());
 	ASSERT_EQ(vm.init().getCode(), Common::kNoError);
-	QuarnTest::calls(vm).clear();
+	vm._quarnVars[777] = 5;
 	vm.confirmExitDialog();
 	EXPECT_FALSE(Engine::shouldQuit());
 	EXPECT_EQ(vm._lastMessageDialogText.encode(), "Are you sure you want to quit? (y/n)") << "the yes key is not shown";
 	vm.confirmRestartDialog();
-	EXPECT_EQ(QuarnTest::calls(vm).count("scripts.runBootScript"), 0);
+	EXPECT_EQ(vm._quarnVars[777], 5) << "no restart cleared the variables";
 	EXPECT_EQ(vm._lastMessageDialogText.encode(), "Are you sure you want to restart? (y/n)");
 
 	EXPECT_TRUE(Quarn::InfoDialog(&vm, 0).message().empty());
@@ -292,14 +292,12 @@ TEST(QuarnPause, TheSoundsPauseWithTheEngineUnlessTheyWereAlreadyOrATemporarySav
 			vm._sound->pauseSounds(true);
 		vm._pauseSoundsWithEngine = r.withEngine;
 		vm._scrollRefreshCount = 5;
-		QuarnTest::calls(vm).clear();
 		const int updates = h.system().updateCount;
 		{
 			PauseToken pause = vm.pauseEngine();
 			EXPECT_EQ(vm._soundsPausedByEngine, r.pauses == 1);
+			EXPECT_EQ(vm._sound->isPaused(), r.pausedBefore || r.pauses == 1);
 		}
-		EXPECT_EQ(QuarnTest::calls(vm).count("sound.pause"), r.pauses);
-		EXPECT_EQ(QuarnTest::calls(vm).count("sound.resume"), r.resumes);
 		EXPECT_EQ(vm._sound->isPaused(), r.pausedAfter);
 		EXPECT_EQ(vm._scrollRefreshCount, 0);
 		EXPECT_EQ(h.system().updateCount, updates + 1) << "the screen is brought up to date";
@@ -345,11 +343,13 @@ TEST(QuarnRenderers, TheCharsetRendererOfEachGame) {
 		int offset = 99;
 		EXPECT_STREQ(vm.charsetRendererName(r.macFont, offset), r.renderer);
 		EXPECT_EQ(offset, r.offset);
-		QuarnTest::calls(vm).clear();
 		// The Macintosh fonts come through the interface: without it the charsets draw.
 		vm.setupCharsetRenderer(r.macFont ? Common::Path("Indy") : Common::Path());
-		EXPECT_EQ(QuarnTest::calls(vm).count(r.macFont ? "CharsetRendererV3" : r.renderer), 1);
-		EXPECT_NE(vm._charset, nullptr);
+		ASSERT_NE(vm._charset, nullptr);
+		// The class's name as the compiler writes it: its length, the name, the namespace's end.
+		const std::string made = typeid(*vm._charset).name(), name = r.macFont ? "CharsetRendererV3" : r.renderer;
+		const std::string want = std::to_string(name.size()) + name + "E";
+		EXPECT_EQ(made.substr(made.size() - std::min(made.size(), want.size())), want) << made;
 	}
 }
 

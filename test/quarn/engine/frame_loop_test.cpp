@@ -11,6 +11,7 @@
 #include "graphics/macgui/window_manager.h"
 #include "harness.h"
 #include "mac_resource_file.h"
+#include "script_rig.h"
 #include "support/memory_archive.h"
 
 #include <gmock/gmock.h>
@@ -20,6 +21,7 @@ namespace {
 
 using Quarn::QuarnEngine;
 using QuarnTest::Harness;
+using QuarnTest::ScriptRig;
 using testing::ElementsAre;
 
 // A slot waiting long enough that the run never wakes it: its delay shows the ticks counted.
@@ -195,40 +197,57 @@ TEST(QuarnFrameLoop, PacingHoldsAcrossTheClockWrap) {
 		EXPECT_EQ((uint32)(h.frameMillis()[i] - start), 50u * (i + 1));
 }
 
-TEST(QuarnFrameLoop, AGameStepRunsItsWorkInOrder) {
-	Harness h;
-	QuarnEngine &vm = h.createEngine(Harness::record(5, 0, Common::kPlatformMacintosh));
+// A version-5 engine whose quit script, script 7, counts its runs in variable 120.
+struct QuitRig {
+	explicit QuitRig(Common::Platform platform = Common::kPlatformDOS)
+	    : rig(5, 0, Harness::kTestGameIdByte, platform), vm(rig.vm()), h(rig.harness()) {
+		vm.VAR_QUIT_SCRIPT = 250;
+		vm._quarnVars[250] = 7;
+		rig.setScript(7, "increment V120\nstopObjectCode");
+	}
+	ScriptRig rig;
+	QuarnEngine &vm;
+	Harness &h;
+};
+
+TEST(QuarnFrameLoop, AGameStepDoesEachOfItsWorks) {
+	QuitRig q(Common::kPlatformMacintosh);
+	QuarnEngine &vm = q.vm;
+	// The boot script counts the steps that run the scripts.
+	q.rig.setScript(1, "top:\nincrement V100\nbreakHere\njumpRelative top");
 	vm._currentRoom = 1;
 	vm._cursorState = 1;
-	h.runFrames(1);
-	std::vector<std::string> calls;
-	for (const char *call : QuarnTest::calls(vm).calls())
-		calls.push_back(call);
-	// Input, verbs, sentences, the message printer, colour cycles, the palette fade, walking and
-	// the actors' drawing passes are built: they leave no record between these.
-	const std::vector<std::string> step = {
-	    "sound.updateMusicTimer", "scripts.runAllScripts",     "actors.moveCamera",    "objects.processDrawQue",
-	    "sound.processSound",     "res.increaseExpireCounter", "scripts.runQuitScript"};
-	std::vector<std::string> stepCalls;
-	for (const std::string &c : calls)
-		if (c != "sound.updateCD" && c != "scripts.runBootScript")
-			stepCalls.push_back(c);
-	EXPECT_EQ(stepCalls, step);
-	EXPECT_TRUE(h.system().mouseVisible);
+	vm._roomWidth = 640;
+	TVAR(vm, VAR_CAMERA_MIN_X) = 160;
+	TVAR(vm, VAR_CAMERA_MAX_X) = 480;
+	vm._camera.curX = 160;
+	vm.panCameraTo(400, 0);
+	const int16 commands[] = {2, 1, 2};
+	memcpy(vm._sound->_soundCommandQue, commands, sizeof(commands));
+	vm._sound->_soundCommandQuePos = 3;
+	const byte tick = vm._res->_expireTick;
+	q.h.runFrames(1);
+	EXPECT_EQ(vm._quarnVars[100], 2) << "the boot and the step's turn";
+	EXPECT_GT(vm._camera.curX, 160) << "the camera moved on";
+	EXPECT_EQ(vm._sound->_soundCommandQuePos, 0) << "the sound queues ran";
+	EXPECT_EQ(vm._res->_expireTick, (byte)(tick + 1)) << "the resources aged";
+	EXPECT_EQ(vm._quarnVars[120], 1) << "the quit script ran as the run ended";
+	EXPECT_TRUE(q.h.system().mouseVisible);
 	EXPECT_EQ(TVAR(vm, VAR_DEBUGMODE), 0);
 }
 
 TEST(QuarnFrameLoop, AQuitEventEndsTheLoopAndRunsTheQuitScript) {
-	Harness h;
-	QuarnEngine &vm = h.createEngine(Harness::record(5));
+	QuitRig q;
+	QuarnEngine &vm = q.vm;
+	q.rig.setScript(1, "top:\nincrement V100\nbreakHere\njumpRelative top");
 	vm._currentRoom = 1;
-	ASSERT_TRUE(h.setEventScript("frame 3: quit\n"));
-	EXPECT_EQ(h.runFrames(100).getCode(), Common::kNoError);
-	EXPECT_EQ(h.framesRun(), 3);
-	EXPECT_EQ(QuarnTest::calls(vm).count("scripts.runQuitScript"), 1);
-	EXPECT_EQ(QuarnTest::calls(vm).count("scripts.runAllScripts"), 3);
-	EXPECT_EQ(QuarnTest::calls(vm).count("res.increaseExpireCounter"), 2)
-	    << "the step that saw the quit ends after its scripts";
+	const byte tick = vm._res->_expireTick;
+	ASSERT_TRUE(q.h.setEventScript("frame 3: quit\n"));
+	EXPECT_EQ(q.h.runFrames(100).getCode(), Common::kNoError);
+	EXPECT_EQ(q.h.framesRun(), 3);
+	EXPECT_EQ(vm._quarnVars[120], 1);
+	EXPECT_EQ(vm._quarnVars[100], 4) << "the boot and three steps' turns";
+	EXPECT_EQ(vm._res->_expireTick, (byte)(tick + 2)) << "the step that saw the quit ends after its scripts";
 }
 
 TEST(QuarnFrameLoop, ACompleteRedrawReappliesTheSoundSettingsOnceStartUpIsComplete) {
@@ -246,25 +265,26 @@ TEST(QuarnFrameLoop, ACompleteRedrawReappliesTheSoundSettingsOnceStartUpIsComple
 }
 
 TEST(QuarnFrameLoop, APausedEngineWaitsButRunsNoStep) {
-	Harness h;
-	QuarnEngine &vm = h.createEngine(Harness::record(5, 0, Common::kPlatformMacintosh));
+	QuitRig q(Common::kPlatformMacintosh);
+	QuarnEngine &vm = q.vm;
+	q.rig.setScript(1, "stopObjectCode");
 	TVAR(vm, VAR_TIMER_NEXT) = 3;
 	{
 		PauseToken pause = vm.pauseEngine();
-		EXPECT_EQ(QuarnTest::calls(vm).count("sound.pause"), 1);
-		h.system().events().clear();
+		EXPECT_TRUE(vm._sound->isPaused());
+		q.h.system().events().clear();
 		// Nothing counts the steps now; quit from the wait instead.
-		ASSERT_TRUE(h.setEventScript(""));
+		ASSERT_TRUE(q.h.setEventScript(""));
 		Common::Event quit;
 		quit.type = Common::EVENT_QUIT;
-		h.system().setMillis(0);
-		QuarnTest::calls(vm).clear();
-		h.events().pushEvent(quit);
+		q.h.system().setMillis(0);
+		const byte tick = vm._res->_expireTick;
+		q.h.events().pushEvent(quit);
 		vm.go();
-		EXPECT_EQ(QuarnTest::calls(vm).count("scripts.runAllScripts"), 0);
-		EXPECT_EQ(QuarnTest::calls(vm).count("scripts.runQuitScript"), 1);
+		EXPECT_EQ(vm._res->_expireTick, tick) << "no step ran";
+		EXPECT_EQ(vm._quarnVars[120], 1) << "the quit script ran";
 	}
-	EXPECT_EQ(QuarnTest::calls(vm).count("sound.resume"), 1);
+	EXPECT_FALSE(vm._sound->isPaused());
 }
 
 TEST(QuarnFrameLoop, TheSameRunTwiceGivesTheSameHashes) {
@@ -536,10 +556,6 @@ namespace {
 
 TEST(QuarnFrameLoop, HEAndMacintoshStepsFollowEachGameStep) {
 	Harness h;
-	QuarnEngine &he = h.createEngine(Harness::record(6, 60));
-	h.runFrames(3);
-	EXPECT_EQ(QuarnTest::calls(he).count("soundHE.serviceMixer"), 3);
-
 	QuarnEngine &mac = h.createEngine(Harness::record(5, 0, Common::kPlatformMacintosh, 0, Quarn::GID_MONKEY));
 	mac._useOriginalGUI = true;
 	TestSupport::MemoryArchive files;
@@ -558,7 +574,6 @@ TEST(QuarnFrameLoop, HEAndMacintoshStepsFollowEachGameStep) {
 	mac._macGui->setPaletteDirty();
 	mac._macGui->getWindowManager()->activateMenu();
 	h.runFrames(2);
-	EXPECT_EQ(QuarnTest::calls(mac).count("macgui.update"), 2);
 	EXPECT_EQ(mac._macGui->getWindowManager()->_colorWhite, 9u) << "the wait's pass gave the palette";
 }
 

@@ -92,14 +92,14 @@ struct FrontEnd {
 		ConfMan.set("music_driver", "adlib");
 		vm._imuseFactory = QuarnTest::RecordingIMuse::create;
 		EXPECT_EQ(rig.expectFatal([&] { EXPECT_EQ(vm.init().getCode(), Common::kNoError); }), "");
-		QuarnTest::calls(vm).clear();
+		imuse().log().clear();
 	}
 	Sound &sound() { return *vm._sound; }
 	QuarnTest::RecordingIMuse &imuse() { return QuarnTest::recordingIMuse(vm); }
 	// What reached the music engine, in order.
-	Calls music() const {
+	Calls music() {
 		Calls out;
-		for (const auto &c : QuarnTest::calls(vm).callsWithArguments())
+		for (const auto &c : imuse().log().callsWithArguments())
 			if (c.hasPrefix("imuse."))
 				out.push_back(c.c_str());
 		return out;
@@ -293,7 +293,7 @@ TEST(QuarnSoundFrontEnd, CDResourcesOfTheWrongTypeWarn) {
 		memcpy(p, res.data(), res.size());
 		f.sound().triggerSound(12);
 	}
-	EXPECT_TRUE(QuarnTest::calls(f.vm).hasCall("sound.playCDTrackOf(12)"));
+	EXPECT_EQ(f.sound()._currentCDSound, 12) << "the sound type 2 plays as a CD track";
 	EXPECT_EQ(f.rig.harness().warnings(),
 	          (std::vector<std::string>{
 	              "Quarn::Sound::triggerSound: encountered audio resource with chunk type 'SOUN' and sound type 3"}));
@@ -367,7 +367,7 @@ BootRun runBootingGame() {
 	size_t seen = 0;
 	h.frameHook = [&](int) {
 		Calls frame;
-		const auto &calls = QuarnTest::calls(vm).callsWithArguments();
+		const auto &calls = QuarnTest::recordingIMuse(vm).log().callsWithArguments();
 		for (; seen < calls.size(); ++seen)
 			if (calls[seen].hasPrefix("imuse."))
 				frame.push_back(calls[seen].c_str());

@@ -594,16 +594,14 @@ TEST(QuarnMusicSetup, ReleasesWhoseMIDIMusicCannotPlayFallBackToAdLib) {
 		if (r.md5)
 			record.md5 = r.md5;
 		QuarnEngine &vm = h.createEngine(record);
-		QuarnTest::calls(vm).clear();
 		vm.setupMusic(0x408, Common::Path());
 		SearchMan.remove("musicgame");
 		if (r.message.empty()) {
 			EXPECT_EQ(vm._sound->_musicType, 1024);
-			EXPECT_EQ(QuarnTest::calls(vm).count("dialogs.message"), 0);
+			EXPECT_TRUE(vm._lastMessageDialogText.empty());
 			continue;
 		}
 		EXPECT_EQ(vm._sound->_musicType, 8);
-		EXPECT_EQ(QuarnTest::calls(vm).count("dialogs.message"), 1);
 		const size_t at = roland.find("%s");
 		const std::string want =
 		    r.id == Quarn::GID_MONKEY_VGA ? r.message : roland.substr(0, at) + r.message + roland.substr(at + 2);

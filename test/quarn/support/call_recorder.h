@@ -1,26 +1,23 @@
 #ifndef TEST_QUARN_SUPPORT_CALL_RECORDER_H
 #define TEST_QUARN_SUPPORT_CALL_RECORDER_H
 
-// Keeps the calls an engine notes through its call seam, in order, so that a test can tell
-// what a frame asked of the subsystems that stand in their least form. The harness installs
-// one in every engine it makes; calls(vm) reaches it.
+// Keeps the calls a test double is given, in order, with their arguments: the recording music
+// system writes what the engine asks of it into one.
 
 #include "common/array.h"
 #include "common/str.h"
-#include "engines/quarn/call_watcher.h"
-#include "engines/quarn/quarn.h"
 
-#include <cassert>
 #include <cstring>
 #include <initializer_list>
 
 namespace QuarnTest {
 
-class CallRecorder : public Quarn::CallWatcher {
+class CallRecorder {
 public:
-	void called(const char *name) override { _calls.push_back(name); }
+	// The name is a literal: the recorder keeps the pointer.
+	void called(const char *name) { _calls.push_back(name); }
 	// Counted under its name, and kept as "name(a,b,...)" too.
-	void calledWith(const char *name, const int *args, int count) override {
+	void calledWith(const char *name, const int *args, int count) {
 		_calls.push_back(name);
 		Common::String text(name);
 		text += '(';
@@ -59,13 +56,6 @@ private:
 	Common::Array<const char *> _calls;
 	Common::Array<Common::String> _withArguments;
 };
-
-// The recorder watching the engine; the engine must have one.
-inline CallRecorder &calls(const Quarn::QuarnEngine &vm) {
-	CallRecorder *recorder = static_cast<CallRecorder *>(vm._noteCall.watcher());
-	assert(recorder);
-	return *recorder;
-}
 
 } // namespace QuarnTest
 

@@ -291,10 +291,6 @@ Quarn::QuarnEngine &Harness::createEngine(const Quarn::DetectorResult &record) {
 		vm._opcodes[0].proc = &Quarn::QuarnEngine::stopObjectCode;
 		vm._opcodes[0].desc = "stopObjectCode";
 	}
-#ifndef QUARN_HARNESS_WITHOUT_CALL_RECORDER
-	_calls.clear();
-	vm._noteCall.watch(&_calls);
-#endif
 	return vm;
 }
 

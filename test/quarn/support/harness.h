@@ -19,7 +19,6 @@
 // rbuttonup X Y, wheelup, wheeldown, actionstart N, actionend N (custom engine actions).
 // Blank lines and lines starting with '#' are skipped.
 
-#include "call_recorder.h"
 #include "engines/quarn/quarn.h"
 #include "headless_system.h"
 #include "ppm.h"
@@ -121,8 +120,6 @@ private:
 
 	HeadlessSystem _system;
 	OSystem *_previousSystem;
-	// Before the engine, which notes calls into it until it is gone.
-	CallRecorder _calls;
 	std::unique_ptr<Quarn::QuarnEngine> _engine;
 	std::multimap<int, Common::Event> _script;
 	std::vector<uint64_t> _stateHashes, _frameHashes;

@@ -50,6 +50,7 @@ public:
 	void requestQuit() { _quit = 1; }
 	void requestReturnToLauncher() { _returnToLauncher = 1; }
 	size_t pending() const { return _queue.size(); }
+	size_t typedPending() const { return _typed.size(); }
 	void clear() {
 		_queue.clear();
 		_typed.clear();

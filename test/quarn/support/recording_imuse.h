@@ -2,9 +2,9 @@
 #define TEST_QUARN_SUPPORT_RECORDING_IMUSE_H
 
 // A music system that plays nothing: it writes what the engine asks of it into a call recorder
-// ("imuse.startSound(3)", "imuse.doCommand(271,8,1)"), keeps the driver choices and settings
-// the music set-up gave it, and answers what the test sets. An engine gets one in place of the
-// sequencer when the test sets its factory before the set-up:
+// ("imuse.startSound(3)", "imuse.doCommand(271,8,1)"), its own or the one it is given, keeps the driver choices and
+// settings the music set-up gave it, and answers what the test sets. An engine gets one in place of the sequencer when
+// the test sets its factory before the set-up:
 //   vm._imuseFactory = QuarnTest::RecordingIMuse::create;
 //   vm.init();
 
@@ -19,16 +19,16 @@ class RecordingIMuse : public Quarn::IMuse {
 public:
 	enum { kNumProperties = 3 };
 
-	explicit RecordingIMuse(CallRecorder *log = nullptr) : _log(log) {}
+	explicit RecordingIMuse(CallRecorder *log = nullptr) : _log(log ? log : &_ownLog) {}
 	~RecordingIMuse() override {
 		delete _native.driver;
 		delete _adlib.driver;
 	}
 
 	// An IMuseFactory: takes the drivers of the choices.
-	static Quarn::IMuse *create(Quarn::QuarnEngine *vm, Quarn::IMuseDriverChoice &native,
+	static Quarn::IMuse *create(Quarn::QuarnEngine * /*vm*/, Quarn::IMuseDriverChoice &native,
 	                            Quarn::IMuseDriverChoice &adlib, int soundType, bool nativeMT32) {
-		RecordingIMuse *r = new RecordingIMuse(vm ? static_cast<CallRecorder *>(vm->_noteCall.watcher()) : nullptr);
+		RecordingIMuse *r = new RecordingIMuse();
 		r->_native = native;
 		r->_adlib = adlib;
 		native.driver = adlib.driver = nullptr;
@@ -38,6 +38,8 @@ public:
 	}
 
 	const char *name() const override { return "RecordingIMuse"; }
+	// What the engine asked of it, in order.
+	CallRecorder &log() { return *_log; }
 	int32 doCommand(int numargs, int args[]) override {
 		if (_log)
 			_log->calledWith("imuse.doCommand", args, numargs);
@@ -94,6 +96,7 @@ private:
 		_started.start(sound);
 	}
 
+	CallRecorder _ownLog;
 	CallRecorder *_log;
 	Quarn::StartedSounds _started;
 };

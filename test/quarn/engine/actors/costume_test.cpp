@@ -176,15 +176,15 @@ TEST_F(FormsV5, ACostumesSoundMarkPlaysTheActorsSoundOncePerFrame) {
 	}
 	a._sound[0] = 31;
 	b._sound[0] = 32;
-	QuarnTest::calls(*vm).clear();
+	vm->_sound->_lastSound = 0;
 	// Each frame draws and then steps the limbs: the second step passes the sound mark.
 	room.step();
-	EXPECT_EQ(QuarnTest::calls(*vm).count("sound.addSoundToQueue"), 0);
+	EXPECT_EQ(vm->_sound->_lastSound, 0);
 	room.step();
 	EXPECT_EQ(a._cost.soundCounter, 0) << "cleared once the sound is queued";
 	EXPECT_EQ(b._cost.soundCounter, 0);
-	EXPECT_EQ(QuarnTest::calls(*vm).count("sound.addSoundToQueue"), 1);
-	EXPECT_TRUE(QuarnTest::calls(*vm).hasCall("sound.addSoundToQueue(31)")) << "the lower-numbered actor's only";
+	EXPECT_EQ(vm->_sound->_lastSound, 31) << "the lower-numbered actor's only";
+	EXPECT_FALSE(vm->_sound->isSoundInQueue(32));
 }
 
 TEST(QuarnClassicCostume, VersionSixSoundCommandsQueueTheActorsSounds) {

@@ -500,12 +500,12 @@ TEST_F(QuarnBanners, TheQuitQuestion) {
 			ChainedGamesMan.push("next");
 		if (row.answer.keycode)
 			pressKey(row.answer);
-		QuarnTest::calls(vm).clear();
+		vm._lastBannerText.clear();
 		vm.queryQuitPrompt(row.toLauncher);
 		ChainedGamesMan.clear();
 		ConfMan.removeKey("confirm_exit", Common::ConfigManager::kTransientDomain);
 		const bool asked = row.confirm && !row.chained;
-		EXPECT_EQ(QuarnTest::calls(vm).count("menus.showBannerAndPause"), asked ? 1 : 0);
+		EXPECT_EQ(!vm._lastBannerText.empty(), asked);
 		if (asked)
 			EXPECT_EQ(vm._lastBannerText, "Are you sure you want to quit? (y/n)") << "the yes key is not shown";
 		EXPECT_EQ(vm._quitConfirmedByPrompt, row.quits);
@@ -546,15 +546,18 @@ TEST_F(QuarnBanners, TheRestartQuestionAndEachGamesEffect) {
 		vm._useOriginalGUI = true;
 		vm._currentRoom = 7;
 		vm._screenEffectFlag = true; // the room is on screen
+		// The room's picture on the screen: colour 5 to its last row.
+		Quarn::VirtScreen &room = vm._virtscr[Quarn::kRoomScreen];
+		memset(room.getPixels(0, 0), 5, (size_t)room.pitch * room.h);
+		room.setDirtyRange(0, room.h);
+		vm.drawDirtyScreenParts();
+		const size_t below = (size_t)(room.top + room.h - 1) * _h.system().screenWidth() + 4;
+		ASSERT_EQ(_h.system().screen()[below], 5);
 		pressKey(row.yes ? key('y', 'y') : key('n', 'n'));
-		QuarnTest::calls(vm).clear();
 		vm.queryRestartPrompt();
 		EXPECT_EQ(vm._lastBannerText, "Are you sure you want to restart? (y/n)");
 		EXPECT_EQ(vm._currentRoom == 7, !row.yes) << "yes restarts";
-		const std::string effect = "gfx.fadeOut(" + std::to_string(row.effect) + ")";
-		EXPECT_EQ(QuarnTest::calls(vm).count("gfx.fadeOut"), row.effect ? 1 : 0);
-		if (row.effect)
-			EXPECT_TRUE(QuarnTest::calls(vm).hasCall(effect.c_str())) << effect;
+		EXPECT_EQ(_h.system().screen()[below], row.effect ? 0 : 5) << "the effect blanks the room before the restart";
 	}
 }
 

@@ -3,7 +3,6 @@
 // sliders and the text display, the quit question; and Loom's drafts screen.
 #include "../resource_game.h"
 #include "audio/mixer.h"
-#include "call_recorder.h"
 #include "common/config-manager.h"
 #include "engines/quarn/gfx/charset.h"
 #include "engines/quarn/quarn.h"
@@ -421,7 +420,7 @@ TEST_F(QuarnMainMenu, ClosingTheWindowAsksToQuit) {
 	clickControl(vm, 12);
 	runMenu(vm);
 	EXPECT_FALSE(vm.shouldQuit()) << "declined: the menu stayed until Play";
-	EXPECT_EQ(QuarnTest::calls(vm).count("menus.queryQuitPrompt"), 1);
+	EXPECT_TRUE(vm._lastBannerText.contains("quit")) << vm._lastBannerText.c_str();
 	ConfMan.removeKey("confirm_exit", ConfMan.getActiveDomainName());
 }
 

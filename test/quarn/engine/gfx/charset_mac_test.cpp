@@ -96,6 +96,14 @@ public:
 
 	Quarn::QuarnEngine &vm() { return _rig.vm(); }
 	GfxRig &rig() { return _rig; }
+	// Thirteen actors, actor 1 named Indy: the talker of the text box.
+	void nameIndy() {
+		Quarn::QuarnEngine &v = vm();
+		v._numActors = 13;
+		v.resetActors();
+		v._res->allocResTypeData(Quarn::rtActorName, 0, 13, Quarn::kResModeDynamic);
+		v.storeStringResource(Quarn::rtActorName, 1, (const byte *)"Indy");
+	}
 	Quarn::CharsetRendererMac &charset() { return *_charset; }
 	// The pen at game column x, row y of the room, at the start of a message.
 	void pen(int x, int y, byte color) {
@@ -312,10 +320,7 @@ TEST(QuarnMacText, WithoutTheInterfaceTheCharsetsDrawTheText) {
 TEST(QuarnMacText, TheLastCrusadesTextBoxStandsOverThePictureUntilTheTextGoes) {
 	MacText t(Quarn::GID_INDY3);
 	Quarn::QuarnEngine &vm = t.vm();
-	vm._numActors = 13;
-	vm.resetActors();
-	vm._res->allocResTypeData(Quarn::rtActorName, 0, 13, Quarn::kResModeDynamic);
-	vm.storeStringResource(Quarn::rtActorName, 1, (const byte *)"Indy");
+	t.nameIndy();
 	Quarn::VirtScreen &room = vm._virtscr[Quarn::kRoomScreen];
 	ASSERT_GE(room.h, 40);
 	memset(room.getPixels(0, 0), 6, (size_t)room.pitch * room.h);
@@ -364,4 +369,34 @@ TEST(QuarnMacText, TheLastCrusadesTextBoxStandsOverThePictureUntilTheTextGoes) {
 	drawRoom();
 	EXPECT_EQ(t.macRow(96, 33, 4), "6666");
 	EXPECT_EQ(t.macRow(96 + 444, 32 + 9, 4), "6666");
+}
+
+// The credits of the Last Crusade end with their text box still up: it goes when the credits
+// script (134) wakes from its delay, and not when another script does.
+TEST(QuarnMacText, TheLastCrusadesCreditsBoxGoesWhenTheCreditsScriptWakes) {
+	for (int script : {133, 134}) {
+		SCOPED_TRACE(script);
+		MacText t(Quarn::GID_INDY3);
+		Quarn::QuarnEngine &vm = t.vm();
+		t.nameIndy();
+		vm._macGui->initTextAreaForActor(1, 4);
+		t.pen(0, vm._virtscr[Quarn::kUpperBand].top, 4);
+		t.print("AB");
+		vm.mac_showIndy3TextBox();
+		ASSERT_EQ(t.macRow(96, 33, 4), "..FF");
+
+		Quarn::ScriptSlot &slot = vm._slots[5];
+		slot.number = (uint16)script;
+		slot.status = Quarn::ssPaused;
+		slot.delay = 3;
+		vm.decreaseScriptDelay(2);
+		EXPECT_EQ(t.macRow(96, 33, 4), "..FF") << "still waiting";
+		vm.decreaseScriptDelay(2);
+		EXPECT_EQ(slot.status, Quarn::ssRunning);
+		const bool credits = script == 134;
+		EXPECT_EQ(t.macRow(96, 33, 4), credits ? "...." : "..FF");
+		EXPECT_EQ(t.text(96, 33), credits ? Quarn::kTextTransparent : 0);
+		const Graphics::Surface *area = vm._macGui->getTextAreaSurface();
+		EXPECT_EQ(*(const byte *)area->getBasePtr(10, 3), credits ? 0 : 15) << "the text area is cleared too";
+	}
 }

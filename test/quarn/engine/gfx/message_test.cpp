@@ -395,7 +395,7 @@ TEST(QuarnMessage, ScriptMessageDialogsAndDebugLines) {
 	m.rig.harness().events().pushEvent(key);
 	vm.printString(3, (const byte *)"Hello");
 	EXPECT_EQ(vm._lastBannerText, "Hello");
-	EXPECT_EQ(QuarnTest::calls(vm).count("menus.showBannerAndPause"), 1);
+	EXPECT_EQ(m.rig.harness().events().pending(), 0u) << "the banner waited for its key";
 	EXPECT_EQ(vm._string[3].color, 4) << "colour 0 shows as 4";
 
 	// A debug line that starts with a voice sample queues it.

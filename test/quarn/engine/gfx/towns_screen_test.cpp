@@ -523,3 +523,24 @@ TEST(QuarnTownsScreen, AOneStripCameraMoveScrollsSmoothlyUnlessFast) {
 }
 
 } // namespace
+
+namespace {
+
+// The repaint rectangles (the palette-cycling fields) are drawn again in every frame, even one
+// that shows no room, so that the cycled colours reach the 16-bit screen; the rest is left.
+TEST(QuarnTownsScreen, TheRepaintRectanglesAreDrawnAgainEveryFrame) {
+	TownsRig t;
+	QuarnEngine &vm = t.vm();
+	vm._currentRoom = 0;
+	Quarn::VirtScreen &room = vm._virtscr[Quarn::kRoomScreen];
+	memset(room.getPixels(0, 0), 9, (size_t)room.pitch * room.h);
+	room.clearDirty();
+	vm._16BitPalette[9] = 0x1234;
+	vm.towns_addRepaintRect(16, 8, 47, 23);
+	t.rig.setScript(1, "stopObjectCode");
+	t.rig.harness().runFrames(1);
+	EXPECT_EQ(t.layer0((20 + vm._townsScrollColumn) % 512, room.top + 10), 0x1234);
+	EXPECT_EQ(t.layer0((100 + vm._townsScrollColumn) % 512, room.top + 10), 0) << "outside the rectangle";
+}
+
+} // namespace

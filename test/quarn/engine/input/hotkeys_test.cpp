@@ -201,7 +201,6 @@ TEST_F(QuarnHotkeys, BracketsAndPlusAndMinusChangeTheStoredSettings) {
 		vm.VAR_CHARINC = 28;
 		ConfMan.setInt("music_volume", row.volume);
 		vm.setTalkSpeed(row.talkSpeed);
-		QuarnTest::calls(vm).clear();
 		vm.processKeyboard(key(row.k, row.k));
 		EXPECT_EQ(ConfMan.getInt("music_volume"), row.wantVolume);
 		EXPECT_EQ(vm.getTalkSpeed(), row.wantTalkSpeed);
@@ -238,50 +237,42 @@ TEST_F(QuarnHotkeys, TheSwitchesOfTheGamesOwnInterfaces) {
 		byte id;
 		int room;
 		Common::KeyState k;
-		const char *text;   // the text the banner shows, or null
-		const char *banner; // the banner call, or null
+		const char *text; // the text the banner shows, or null
+		int ticks;        // how long the banner stays, 0 for none
 		int sound, snap, mouse;
 		int code; // what reaches the scripts
 	} rows[] = {
-	    {"sound off in a quiet room of FM-Towns Zak", 3, 0, towns, Quarn::GID_ZAK, 50, key('s', 'S', 4), nullptr,
-	     nullptr, 1, 0, 1, 'S'},
-	    {"sound off elsewhere", 3, 0, towns, Quarn::GID_ZAK, 49, key('s', 'S', 4), "Sounds Off",
-	     "menus.showOldStyleBannerAndPause(9,90)", 0, 0, 1, 0},
-	    {"sound in DOS Zak's quiet room", 3, 0, dos, Quarn::GID_ZAK, 50, key('s', 'S', 4), "Sounds Off",
-	     "menus.showOldStyleBannerAndPause(9,90)", 0, 0, 1, 0},
-	    {"snap scrolling in version 2", 2, 0, dos, kAnyGame, 1, key('s', 'S', 4), "Snap Scroll On",
-	     "menus.printMessageAndWait(2,90,0)", 1, 1, 1, 0},
-	    {"sound in version 2", 2, 0, dos, kAnyGame, 1, key(287, 0, 1), "Sounds Off",
-	     "menus.printMessageAndWait(4,90,0)", 0, 0, 1, 0},
-	    {"the mouse in version 1", 1, 0, dos, kAnyGame, 1, key('m', 'M', 4), "Mouse Off",
-	     "menus.printMessageAndWait(2,90,0)", 1, 0, 0, 0},
-	    {"a text in version 1", 1, 0, dos, kAnyGame, 1, key('v', 'V', 4), "VGA Graphics",
-	     "menus.printMessageAndWait(5,90,0)", 1, 0, 1, 0},
-	    {"snap scrolling in version 3", 3, 0, dos, kAnyGame, 1, key('i', 'i', 2), "Screen reposition instantly",
-	     "menus.showOldStyleBannerAndPause(9,90)", 1, 1, 1, 0},
-	    {"snap scrolling in version 4", 4, 0, dos, kAnyGame, 1, key('r', 'r', 1), "Horizontal Screen Snap",
-	     "menus.showOldStyleBannerAndPause(9,90)", 1, 1, 1, 0},
-	    {"the joystick text in version 4", 4, 0, dos, kAnyGame, 1, key('j', 'J', 4), "Recalibrating Joystick",
-	     "menus.showOldStyleBannerAndPause(2,90)", 1, 0, 1, 0},
-	    {"the mouse text in version 5", 5, 0, dos, kAnyGame, 1, key('m', 'M', 4), "Mouse Mode",
-	     "menus.showBannerAndPause(0,90)", 1, 0, 1, 0},
-	    {"Ctrl+n in version 6", 6, 0, dos, kAnyGame, 1, key('n', 'n', 1), "Mouse Mode",
-	     "menus.showBannerAndPause(0,90)", 1, 0, 1, 0},
-	    {"Ctrl+n in HE is the scripts'", 6, 60, dos, kAnyGame, 1, key('n', 'n', 1), nullptr, nullptr, 1, 0, 1, 14},
-	    {"Shift+s on the NES", 2, 0, Common::kPlatformNES, kAnyGame, 1, key('s', 'S', 4), nullptr, nullptr, 1, 0, 1,
-	     'S'},
+	    {"sound off in a quiet room of FM-Towns Zak", 3, 0, towns, Quarn::GID_ZAK, 50, key('s', 'S', 4), nullptr, 0, 1,
+	     0, 1, 'S'},
+	    {"sound off elsewhere", 3, 0, towns, Quarn::GID_ZAK, 49, key('s', 'S', 4), "Sounds Off", 90, 0, 0, 1, 0},
+	    {"sound in DOS Zak's quiet room", 3, 0, dos, Quarn::GID_ZAK, 50, key('s', 'S', 4), "Sounds Off", 90, 0, 0, 1,
+	     0},
+	    {"snap scrolling in version 2", 2, 0, dos, kAnyGame, 1, key('s', 'S', 4), "Snap Scroll On", 90, 1, 1, 1, 0},
+	    {"sound in version 2", 2, 0, dos, kAnyGame, 1, key(287, 0, 1), "Sounds Off", 90, 0, 0, 1, 0},
+	    {"the mouse in version 1", 1, 0, dos, kAnyGame, 1, key('m', 'M', 4), "Mouse Off", 90, 1, 0, 0, 0},
+	    {"a text in version 1", 1, 0, dos, kAnyGame, 1, key('v', 'V', 4), "VGA Graphics", 90, 1, 0, 1, 0},
+	    {"snap scrolling in version 3", 3, 0, dos, kAnyGame, 1, key('i', 'i', 2), "Screen reposition instantly", 90, 1,
+	     1, 1, 0},
+	    {"snap scrolling in version 4", 4, 0, dos, kAnyGame, 1, key('r', 'r', 1), "Horizontal Screen Snap", 90, 1, 1, 1,
+	     0},
+	    {"the joystick text in version 4", 4, 0, dos, kAnyGame, 1, key('j', 'J', 4), "Recalibrating Joystick", 90, 1, 0,
+	     1, 0},
+	    {"the mouse text in version 5", 5, 0, dos, kAnyGame, 1, key('m', 'M', 4), "Mouse Mode", 90, 1, 0, 1, 0},
+	    {"Ctrl+n in version 6", 6, 0, dos, kAnyGame, 1, key('n', 'n', 1), "Mouse Mode", 90, 1, 0, 1, 0},
+	    {"Ctrl+n in HE is the scripts'", 6, 60, dos, kAnyGame, 1, key('n', 'n', 1), nullptr, 0, 1, 0, 1, 14},
+	    {"Shift+s on the NES", 2, 0, Common::kPlatformNES, kAnyGame, 1, key('s', 'S', 4), nullptr, 0, 1, 0, 1, 'S'},
 	};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.name);
 		QuarnEngine &vm = engine(row.version, row.platform, row.id, true, row.heversion);
 		vm._currentRoom = (byte)row.room;
-		QuarnTest::calls(vm).clear();
+		const uint32 before = _h.system().getMillis();
 		vm.processKeyboard(row.k);
 		if (row.text)
 			EXPECT_EQ(vm._lastBannerText, row.text);
-		if (row.banner)
-			EXPECT_TRUE(QuarnTest::calls(vm).hasCall(row.banner));
-		if (!row.banner)
+		if (row.ticks)
+			EXPECT_NEAR((double)(_h.system().getMillis() - before), row.ticks * 1000.0 / 60, 34) << "the banner's time";
+		else
 			EXPECT_TRUE(vm._lastBannerText.empty());
 		EXPECT_EQ(vm._soundEnabled, row.sound);
 		EXPECT_EQ(vm._snapScroll, row.snap != 0);
@@ -295,11 +286,12 @@ TEST_F(QuarnHotkeys, TheGamesOwnTextSpeedVoiceAndPauseKeys) {
 		SCOPED_TRACE("version 2: + lowers the talk speed");
 		QuarnEngine &vm = engine(2, Common::kPlatformDOS, kAnyGame, true);
 		vm.setTalkSpeed(5);
+		const uint32 before = _h.system().getMillis();
 		vm.processKeyboard(key('=', '+', 4));
 		EXPECT_EQ(vm.getTalkSpeed(), 4);
 		EXPECT_EQ(ConfMan.getInt("original_gui_text_speed"), 4);
 		EXPECT_EQ(vm._lastBannerText, "TextRate 5");
-		EXPECT_TRUE(QuarnTest::calls(vm).hasCall("menus.printMessageAndWait(14,60,0)"));
+		EXPECT_NEAR((double)(_h.system().getMillis() - before), 1000, 34) << "a second on the screen";
 	}
 	{
 		SCOPED_TRACE("version 5: + lowers the delay per character");
@@ -312,14 +304,13 @@ TEST_F(QuarnHotkeys, TheGamesOwnTextSpeedVoiceAndPauseKeys) {
 		EXPECT_EQ(ConfMan.getInt("original_gui_text_speed"), 7);
 		// The bar of ten with its marker on segment 9 - 2.
 		EXPECT_EQ(vm._lastBannerText, "Text Speed   Slow  \v\v\v\v\v\v\v\f\v\v  Fast");
-		EXPECT_EQ(QuarnTest::calls(vm).count("menus.clearBanner"), 1);
+		EXPECT_TRUE(vm._bannerSavedRows.empty()) << "the banner was taken away";
 		EXPECT_FALSE(vm.isPaused());
 	}
 	{
 		SCOPED_TRACE("version 5 talkie: Ctrl+t steps the text mode");
 		QuarnEngine &vm = engine(5, Common::kPlatformDOS, kAnyGame, true, 0, 0x40000);
 		for (int mode : {1, 2, 0}) {
-			QuarnTest::calls(vm).clear();
 			vm.processKeyboard(key('t', 't', 1));
 			EXPECT_EQ(vm._voiceMode, mode);
 			EXPECT_EQ(ConfMan.getInt("original_gui_text_status"), mode);
@@ -339,16 +330,16 @@ TEST_F(QuarnHotkeys, TheGamesOwnTextSpeedVoiceAndPauseKeys) {
 		pressKeys(" ");
 		vm.processKeyboard(key('p', 'p'));
 		EXPECT_EQ(vm._lastBannerText, "Game paused, press SPACE to continue.  ");
-		EXPECT_TRUE(QuarnTest::calls(vm).hasCall("menus.showBannerAndPause(0,-1)"));
 		EXPECT_EQ(vm._cursorState, 1);
 		EXPECT_EQ(vm._inputCode, 0);
 	}
 	{
 		SCOPED_TRACE("the memory information");
 		QuarnEngine &vm = engine(5, Common::kPlatformDOS, kAnyGame, true);
+		const uint32 before = _h.system().getMillis();
 		vm.processKeyboard(key('k', 'k', 1));
 		EXPECT_EQ(vm._lastBannerText, Common::String::format("Heap %dK", (int)(vm._res->_totalAllocated / 1024)));
-		EXPECT_TRUE(QuarnTest::calls(vm).hasCall("menus.showBannerAndPause(0,120)"));
+		EXPECT_NEAR((double)(_h.system().getMillis() - before), 2000, 34) << "two seconds on the screen";
 	}
 }
 
@@ -394,12 +385,15 @@ TEST_F(QuarnHotkeys, ShiftF10StartsAndStopsAReplayOnDos) {
 	vm.processKeyboard(shiftF10);
 	EXPECT_FALSE(vm._playback._playing);
 	EXPECT_EQ(vm._lastBannerText, "Can't open playback file 'missing.rec'");
+	// The banner takes 63 characters of a name.
+	pressKeys(std::string(70, 'x') + "\r ");
+	vm.processKeyboard(shiftF10);
+	EXPECT_EQ(std::string(vm._lastBannerText.c_str()), "Can't open playback file '" + std::string(63, 'x') + "'");
 
 	pressKeys("session.rec\r");
 	vm.processKeyboard(shiftF10);
 	ASSERT_TRUE(vm._playback._playing);
 	EXPECT_EQ(vm._playback._events.size(), 2u);
-	EXPECT_TRUE(QuarnTest::calls(vm).hasCall("menus.queryTextInBanner(63)"));
 
 	vm._keyPressed = key('a', 'a');
 	pressKeys(" ");
@@ -411,7 +405,7 @@ TEST_F(QuarnHotkeys, ShiftF10StartsAndStopsAReplayOnDos) {
 
 	QuarnEngine &amiga = _h.createEngine(Harness::record(5, 0, Common::kPlatformAmiga));
 	amiga.processKeyboard(shiftF10);
-	EXPECT_EQ(QuarnTest::calls(amiga).count("menus.queryTextInBanner"), 0) << "only on DOS";
+	EXPECT_TRUE(amiga._lastBannerText.empty()) << "only on DOS";
 }
 
 // The DOS demo of Monkey Island 2 loads "demo.rec" by itself, sets its variables in room 3 and
@@ -482,17 +476,16 @@ TEST_F(QuarnHotkeys, TheGamesOwnKeysOpenTheirPromptsAndMenus) {
 		Common::Platform platform;
 		int pauseKey, restartKey, mainMenuKey; // the variables' values; 0: the game has none
 		Common::KeyState k;
-		const char *call; // recorded, or null for none of them
+		const char *opens; // "restart" (the question), "menu" (the main menu) or null
 		int code;
 	} rows[] = {
-	    {"the restart key", 5, 0, dos, 0, 'r', 0, key('r', 'r'), "menus.queryRestartPrompt", 0},
-	    {"F8 restarts in version 2", 2, 0, dos, 0, 0, 0, key(289, 322), "menus.queryRestartPrompt", 0},
+	    {"the restart key", 5, 0, dos, 0, 'r', 0, key('r', 'r'), "restart", 0},
+	    {"F8 restarts in version 2", 2, 0, dos, 0, 0, 0, key(289, 322), "restart", 0},
 	    {"but not on the NES", 2, 0, Common::kPlatformNES, 0, 0, 0, key(289, 322), nullptr, 322},
-	    {"the main-menu key of HE", 6, 60, dos, 0, 0, 'q', key('q', 'q'), "menus.showMainMenu", 0},
-	    {"and of every game from version 4 on", 5, 0, dos, 0, 0, 319, key(286, 319), "menus.showMainMenu", 0},
+	    {"the main-menu key of HE", 6, 60, dos, 0, 0, 'q', key('q', 'q'), "menu", 0},
+	    {"and of every game from version 4 on", 5, 0, dos, 0, 0, 319, key(286, 319), "menu", 0},
 	    {"below version 4 it is the scripts'", 3, 0, dos, 0, 0, 'q', key('q', 'q'), nullptr, 'q'},
-	    {"the Sega CD pause opens the menu", 5, 0, Common::kPlatformSegaCD, ' ', 0, 1, key(' ', ' '),
-	     "menus.showMainMenu", 0},
+	    {"the Sega CD pause opens the menu", 5, 0, Common::kPlatformSegaCD, ' ', 0, 1, key(' ', ' '), "menu", 0},
 	};
 	QuarnTest::MemoryCodeSource code;
 	for (const auto &row : rows) {
@@ -521,7 +514,6 @@ TEST_F(QuarnHotkeys, TheGamesOwnKeysOpenTheirPromptsAndMenus) {
 			vm._codeSource = &code;
 			vm._numGlobalScripts = vm._numScripts = 62;
 		}
-		QuarnTest::calls(vm).clear();
 		pressKeys("n"); // the answer to a question
 		// A menu that opens is left by its Play button.
 		vm.setUpMainMenuControls();
@@ -531,12 +523,11 @@ TEST_F(QuarnHotkeys, TheGamesOwnKeysOpenTheirPromptsAndMenus) {
 		e.mouse = Common::Point((int16)((play.left + play.right) / 2), (int16)((play.top + play.bottom) / 2));
 		_h.events().pushTyped(e);
 		vm.processKeyboard(row.k);
+		// The question takes its answer and leaves the click; the menu takes both; else neither.
+		const bool question = row.opens && !strcmp(row.opens, "restart");
+		EXPECT_EQ(_h.events().typedPending(), !row.opens ? 2u : question ? 1u : 0u);
+		EXPECT_EQ(vm._lastBannerText.contains("restart"), question) << vm._lastBannerText.c_str();
 		_h.events().clear();
-		const int prompts =
-		    QuarnTest::calls(vm).count("menus.queryRestartPrompt") + QuarnTest::calls(vm).count("menus.showMainMenu");
-		EXPECT_EQ(prompts, row.call ? 1 : 0);
-		if (row.call)
-			EXPECT_EQ(QuarnTest::calls(vm).count(row.call), 1);
 		EXPECT_EQ(vm._inputCode, row.code);
 	}
 }
@@ -550,8 +541,8 @@ TEST_F(QuarnHotkeys, LoomsDraftsMacSmoothingTheSaveScreensPictureAndTheOldQuitKe
 		click.type = Common::EVENT_RBUTTONDOWN;
 		_h.events().pushTyped(click);
 		vm.processKeyboard(key('d', 'd', 1));
+		EXPECT_EQ(_h.events().typedPending(), enhancements & 0x100 ? 0u : 1u) << "the drafts screen took the click";
 		_h.events().clear();
-		EXPECT_EQ(QuarnTest::calls(vm).count("menus.showDraftsInventory"), enhancements & 0x100 ? 1 : 0);
 		EXPECT_EQ(vm._inputCode, 4) << "the key goes on to the scripts";
 	}
 	{

@@ -97,7 +97,7 @@ TEST(QuarnInput, TheQuickSaveKeysQueueASaveOrALoad) {
 	// Alt+0 (flags 2) in a frame: the save is queued for slot 10 and performed by the step.
 	ASSERT_TRUE(h.setEventScript("frame 1: keydown 48 48 2\n"));
 	h.runFrames(1);
-	EXPECT_EQ(QuarnTest::calls(vm).count("saveload.save"), 1);
+	EXPECT_TRUE(h.saves().has(vm.makeSavegameName(10, false).c_str())) << "the step wrote it";
 	EXPECT_EQ(vm._saveLoadSlot, 10);
 	EXPECT_EQ(vm._saveLoadDescription, "Quicksave 10");
 	EXPECT_FALSE(vm._saveTemporaryState);
@@ -276,7 +276,8 @@ TEST(QuarnInput, QuitWithTheGamesOwnInterfaceGoesThroughItsPrompt) {
 		quit.type = row.toLauncher ? Common::EVENT_RETURN_TO_LAUNCHER : Common::EVENT_QUIT;
 		vm.parseEvent(quit);
 		EXPECT_EQ(vm._inputCode, 0) << "the input is cleared";
-		EXPECT_EQ(QuarnTest::calls(vm).count("menus.queryQuitPrompt"), row.prompt ? 1 : 0);
+		// The prompt takes the script's own quit as its answer.
+		EXPECT_EQ(vm._quitByScript, !row.prompt);
 		EXPECT_EQ(vm._quitDuringBanner, row.duringBanner);
 		const bool answered = row.prompt || row.macPrompt;
 		if (answered) {
@@ -287,8 +288,9 @@ TEST(QuarnInput, QuitWithTheGamesOwnInterfaceGoesThroughItsPrompt) {
 			Common::Event again;
 			ASSERT_TRUE(h.events().pollEvent(again));
 			EXPECT_EQ(again.type, quit.type);
+			vm._quitByScript = true;
 			vm.parseEvent(again);
-			EXPECT_EQ(QuarnTest::calls(vm).count("menus.queryQuitPrompt"), row.prompt ? 1 : 0);
+			EXPECT_TRUE(vm._quitByScript) << "no prompt this time";
 			EXPECT_EQ(h.events().pending(), 0u) << "the request that came back is not asked again";
 		} else {
 			EXPECT_EQ(h.events().shouldQuit() != 0, row.stillQuits);

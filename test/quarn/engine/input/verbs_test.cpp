@@ -831,7 +831,7 @@ TEST_F(VerbsV0Test, AWalkClickWalksAndTheSentenceLineChoosesAKid) {
 	clickAt(150, 145 + 2);
 	EXPECT_EQ(TVAR(vm, VAR_EGO), 2);
 	EXPECT_EQ(vm._activeVerb, QuarnEngine_v0::kVerbWalkTo);
-	EXPECT_EQ(QuarnTest::calls(vm).count("actors.setCameraFollows"), 1);
+	EXPECT_EQ(vm._camera.follows, 2) << "the camera follows the new kid";
 
 	// F1 to F3 choose as well.
 	vm._quarnVars[99] = 3;

@@ -1,6 +1,5 @@
 // The Macintosh Last Crusade's verb and inventory band and its text area, on the test clock:
 // each update is one frame of the given jiffies.
-#include "call_recorder.h"
 #include "common/config-manager.h"
 #include "common/savefile.h"
 #include "common/searchman.h"
@@ -737,7 +736,7 @@ TEST_F(MacIndy3Dialogs, IQResetAnsweredNoKeepsTheSeriesPoints) {
 		pushClick(impl, 502, kWidgetButton, row.yes ? 0 : 1, true);
 		pushClick(impl, 1002, kWidgetButton, 0, true); // OK: a quit would stay for the next row
 		EXPECT_TRUE(impl->runIqPointsDialog());
-		EXPECT_EQ(QuarnTest::calls(*vm).count("macgui.runQuestion"), 1);
+		EXPECT_EQ(h.events().typedPending(), 0u) << "the question took its click";
 		EXPECT_EQ(vm->_quarnVars[244], 5);
 		EXPECT_EQ(vm->_quarnVars[245], row.series);
 		Common::InSaveFile *in = g_system->getSavefileManager()->openForLoading(iqFile.c_str());
@@ -826,13 +825,6 @@ TEST_F(MacIndy3Dialogs, TheNameIsCutAndTheFrameOpensAroundIt) {
 // at once. Without PICT 2000, or with ones of 37 x 23 and 10 x 10 that hold no sprites, the
 // pages show without them; the written executable's sprites change none of the pages' times.
 TEST_F(MacIndy3Dialogs, TheAboutBoxAdvancesOnItsClockAndOnClicksAndClosesOnAQuit) {
-	const auto pages = [&] {
-		std::vector<std::string> out;
-		for (const Common::String &c : QuarnTest::calls(*vm).callsWithArguments())
-			if (c.hasPrefix("macgui.aboutPage"))
-				out.push_back(c.c_str());
-		return out;
-	};
 	const auto click = [&] {
 		Common::Event e;
 		e.type = Common::EVENT_LBUTTONDOWN;
@@ -849,25 +841,25 @@ TEST_F(MacIndy3Dialogs, TheAboutBoxAdvancesOnItsClockAndOnClicksAndClosesOnAQuit
 			ASSERT_FALSE(resources.back().bytes.empty());
 		}
 		MacIndy3Gui *impl = written ? startWritten() : start(resources);
-		QuarnTest::CallRecorder &calls = QuarnTest::calls(*vm);
 		const Graphics::Surface &screen = *vm->_macScreen;
 		const std::vector<byte> saved((const byte *)screen.getPixels(),
 		                              (const byte *)screen.getPixels() + (size_t)screen.pitch * screen.h);
 
 		// On the clock alone; the click that closes comes once the last page shows.
+		// The pages in the order they came, and when.
+		std::vector<int> shown;
 		std::vector<uint32> at;
 		h.events().setTypingGate([&] {
-			while ((int)at.size() < calls.count("macgui.aboutPage"))
+			if (impl->_aboutStep && (shown.empty() || shown.back() != impl->_aboutStep)) {
+				shown.push_back(impl->_aboutStep);
 				at.push_back(h.system().getMillis());
-			return calls.count("macgui.aboutPage") >= 8;
+			}
+			return impl->_aboutStep >= 8;
 		});
 		click();
 		const uint32 opened = h.system().getMillis();
 		impl->runAboutDialog();
-		ASSERT_EQ(pages(),
-		          std::vector<std::string>({"macgui.aboutPage(1)", "macgui.aboutPage(2)", "macgui.aboutPage(3)",
-		                                    "macgui.aboutPage(4)", "macgui.aboutPage(5)", "macgui.aboutPage(6)",
-		                                    "macgui.aboutPage(7)", "macgui.aboutPage(8)"}));
+		ASSERT_EQ(shown, std::vector<int>({1, 2, 3, 4, 5, 6, 7, 8}));
 		ASSERT_EQ(at.size(), 8u);
 		std::vector<uint32> lasted;
 		for (size_t i = 1; i < at.size(); i++)
@@ -891,7 +883,7 @@ TEST_F(MacIndy3Dialogs, TheAboutBoxAdvancesOnItsClockAndOnClicksAndClosesOnAQuit
 		quit.type = Common::EVENT_QUIT;
 		h.events().pushTyped(quit);
 		impl->runAboutDialog();
-		EXPECT_EQ(pages().size(), clicks == 8 ? 8u : 3u);
+		EXPECT_EQ(impl->_aboutStep, clicks == 8 ? 8 : 3);
 		h.events().clear();
 		gui.reset();
 	}
@@ -912,5 +904,5 @@ TEST_F(MacIndy3Dialogs, TheVersionLineTakesTheGamesFormatAsText) {
 		h.events().pushTyped(e);
 	}
 	impl->runAboutDialog();
-	EXPECT_EQ(QuarnTest::calls(*vm).count("macgui.aboutPage"), 8);
+	EXPECT_EQ(impl->_aboutStep, 8);
 }

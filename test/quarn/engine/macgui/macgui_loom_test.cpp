@@ -1,6 +1,5 @@
 // The Macintosh Loom interface: the practice box and its drag, the drafts, the Options
 // settings, the About pages on the test clock and the interface-string formatter.
-#include "call_recorder.h"
 #include "common/config-manager.h"
 #include "common/searchman.h"
 #include "engines/quarn/detection/detection.h"
@@ -233,7 +232,7 @@ TEST_F(MacLoomInterface, DraftsShowTheirNotesOnceKnown) {
 	vm->_quarnVars[55] = 0x2FFF;
 	h.events().pushTyped(mouse(Common::EVENT_LBUTTONDOWN, 300, 200));
 	EXPECT_TRUE(loom.handleMenu(101, ""));
-	EXPECT_EQ(QuarnTest::calls(*vm).count("macgui.runDraftsInventory"), 1);
+	EXPECT_EQ(h.events().typedPending(), 0u) << "the inventory took the click";
 	EXPECT_FALSE(loom.handleMenu(999, ""));
 }
 
@@ -411,13 +410,12 @@ TEST_F(MacLoomInterface, TheAboutPagesLastTheirTicks) {
 	// Without clicks the first page comes after the first animation's ticks: 0 to 72 and back
 	// to 48 in steps of 2, one more at the stop, 50 ms each.
 	MacLoomGui &loom = start();
-	QuarnTest::CallRecorder &calls = QuarnTest::calls(*vm);
 	const uint32 begin = h.system().getMillis();
 	uint32 firstPage = 0;
 	h.events().setTypingGate([&] {
-		if (!firstPage && calls.count("macgui.aboutPage") == 1)
+		if (!firstPage && loom._aboutStep == 1)
 			firstPage = h.system().getMillis() - begin;
-		return calls.count("macgui.aboutPage") >= 1;
+		return loom._aboutStep >= 1;
 	});
 	// One click cuts the first page short, then a quit closes the box.
 	h.events().pushTyped(mouse(Common::EVENT_LBUTTONDOWN, 300, 200));
@@ -426,7 +424,7 @@ TEST_F(MacLoomInterface, TheAboutPagesLastTheirTicks) {
 	h.events().pushTyped(quit);
 	loom.runAboutDialog();
 	EXPECT_EQ(firstPage, (36 + 12 + 1) * 50u);
-	EXPECT_EQ(calls.count("macgui.aboutPage"), 1) << "the quit came during the next animation";
+	EXPECT_EQ(loom._aboutStep, 1) << "the quit came during the next animation";
 }
 
 // Without clicks every page comes after the page before it has waited its ticks and the
@@ -436,13 +434,12 @@ TEST_F(MacLoomInterface, TheAboutPagesLastTheirTicks) {
 // 48 to 64 to 32 once the lines move (25), and 32 to 64 to 32 from then on (33).
 TEST_F(MacLoomInterface, EveryAboutPageComesOnTheClock) {
 	MacLoomGui &loom = start();
-	QuarnTest::CallRecorder &calls = QuarnTest::calls(*vm);
 	const uint32 begin = h.system().getMillis();
 	std::vector<uint32> at;
 	h.events().setTypingGate([&] {
-		while ((int)at.size() < calls.count("macgui.aboutPage"))
+		while ((int)at.size() < loom._aboutStep)
 			at.push_back(h.system().getMillis() - begin);
-		return calls.count("macgui.aboutPage") >= 9;
+		return loom._aboutStep >= 9;
 	});
 	// The last page waits for this click.
 	h.events().pushTyped(mouse(Common::EVENT_LBUTTONDOWN, 300, 200));

@@ -367,7 +367,7 @@ TEST_F(MacV5Interface, AboutBoxesRunTheirStepsForTheirDurations) {
 		ASSERT_EQ(steps.size(), row.ms.size());
 		// The last step waits for a click, given once it has begun.
 		const size_t last = row.ms.size() - 1;
-		h.events().setTypingGate([&] { return QuarnTest::calls(vm).count("macgui.aboutStep") == (int)row.ms.size(); });
+		h.events().setTypingGate([&] { return gui._aboutStep == (int)row.ms.size(); });
 		h.events().pushTyped(click());
 		const uint32 start = g_system->getMillis();
 		EXPECT_EQ(gui.runAboutSteps(steps), (int)row.ms.size());
@@ -388,32 +388,32 @@ TEST_F(MacV5Interface, AClickHurriesMonkeyIslandsAnimationAndAQuitEndsTheBox) {
 	MacV5Gui gui(&vm, Common::Path("Monkey Island"));
 	ASSERT_TRUE(gui.initialize());
 	const Common::Array<MacV5Gui::AboutStep> steps = gui.aboutSteps();
-	auto noted = [&] {
-		std::vector<int> ms;
-		for (const Common::String &c : QuarnTest::calls(vm).callsWithArguments())
-			if (c.hasPrefix("macgui.aboutStep(")) {
-				int step = 0, wait = 0, rect = 0;
-				sscanf(c.c_str(), "macgui.aboutStep(%d,%d,%d)", &step, &wait, &rect);
-				ms.push_back(wait);
-			}
-		return ms;
+	// When each step began: each one's wait is the time to the next.
+	std::vector<uint32> begunAt;
+	auto stepsBegun = [&] {
+		while ((int)begunAt.size() < gui._aboutStep)
+			begunAt.push_back(g_system->getMillis());
+		return gui._aboutStep;
 	};
-	auto stepsBegun = [&] { return QuarnTest::calls(vm).count("macgui.aboutStep"); };
-	// A click while step 5 waits: steps 6 to 10 take 100 ms, step 11 its own 600 again; the
-	// last step ends on a second click.
+	// A click as step 6 begins ends its wait at once: steps 7 to 11 take 100 ms, step 12 its own
+	// 600 again; the last step ends on a second click.
 	h.events().setTypingGate([&] { return stepsBegun() == 6 || stepsBegun() == 18; });
 	h.events().pushTyped(click());
 	h.events().pushTyped(click());
 	EXPECT_EQ(gui.runAboutSteps(steps), 18);
-	EXPECT_EQ(noted(), std::vector<int>({3600, 100, 100, 2100, 300, 400, 100, 100, 100, 100, 100, 600, 7000, 4300, 4200,
-	                                     4200, 14000, 0}));
+	ASSERT_EQ(begunAt.size(), 18u);
+	std::vector<int> waits;
+	for (size_t i = 1; i < begunAt.size(); i++)
+		waits.push_back((int)(begunAt[i] - begunAt[i - 1]));
+	EXPECT_EQ(waits, std::vector<int>(
+	                     {3600, 100, 100, 2100, 300, 0, 100, 100, 100, 100, 100, 600, 7000, 4300, 4200, 4200, 14000}));
 
 	// In Monkey Island 2 a click only ends its own step's wait.
 	executable(GID_MONKEY2, 6574);
 	QuarnEngine &vm2 = engine(GID_MONKEY2);
 	MacV5Gui gui2(&vm2, Common::Path("Monkey Island"));
 	ASSERT_TRUE(gui2.initialize());
-	auto begun2 = [&] { return QuarnTest::calls(vm2).count("macgui.aboutStep"); };
+	auto begun2 = [&] { return gui2._aboutStep; };
 	h.events().setTypingGate([&] { return begun2() == 5 || begun2() == 13; });
 	h.events().pushTyped(click());
 	h.events().pushTyped(click());
@@ -422,12 +422,12 @@ TEST_F(MacV5Interface, AClickHurriesMonkeyIslandsAnimationAndAQuitEndsTheBox) {
 	EXPECT_EQ(g_system->getMillis() - start, 2800u + 100 + 100 + 2100 + 2800 + 4300 + 4300 + 4200 * 3 + 14000);
 
 	// A quit ends the wait it comes in; no step runs after it.
-	h.events().setTypingGate([&] { return begun2() == 13 + 3; });
+	h.events().setTypingGate([&] { return begun2() == 3; });
 	Common::Event quit;
 	quit.type = Common::EVENT_QUIT;
 	h.events().pushTyped(quit);
 	EXPECT_EQ(gui2.runAboutSteps(gui2.aboutSteps()), 2);
-	EXPECT_EQ(begun2(), 13 + 3);
+	EXPECT_EQ(begun2(), 3);
 	h.events().setTypingGate(nullptr);
 }
 
@@ -557,7 +557,7 @@ TEST_F(MacV5Interface, AboutBoxesDrawTheirStepsOnTheTestClock) {
 		const size_t steps = gui.aboutSteps().size();
 		// The screen as each step waits, by the steps begun.
 		std::map<int, std::string> shots;
-		auto begun = [&] { return QuarnTest::calls(vm).count("macgui.aboutStep"); };
+		auto begun = [&] { return gui._aboutStep; };
 		h.events().setTypingGate([&] {
 			const int n = begun();
 			if (!shots.count(n))
@@ -630,11 +630,11 @@ TEST_F(MacV5Interface, AboutBoxesDrawTheirStepsOnTheTestClock) {
 	MacV5Gui gui(&vm, Common::Path("Monkey Island"));
 	ASSERT_TRUE(gui.initialize());
 	const std::string before = screenBytes(vm);
-	h.events().setTypingGate([&] { return QuarnTest::calls(vm).count("macgui.aboutStep") == 4; });
+	h.events().setTypingGate([&] { return gui._aboutStep == 4; });
 	h.events().pushTyped(at(Common::EVENT_QUIT, 0, 0));
 	gui.runAboutDialog();
 	h.events().setTypingGate(nullptr);
-	EXPECT_EQ(QuarnTest::calls(vm).count("macgui.aboutStep"), 4);
+	EXPECT_EQ(gui._aboutStep, 4);
 	EXPECT_EQ(screenBytes(vm).substr(640 * 20), before.substr(640 * 20));
 }
 
@@ -656,7 +656,7 @@ TEST_F(MacV5Interface, AboutPicturesDrawnWithoutClippingStayInTheWindow) {
 	// cleared under it and drawn it again lower.
 	std::map<int, std::string> shots;
 	h.events().setTypingGate([&] {
-		const int n = QuarnTest::calls(vm).count("macgui.aboutStep");
+		const int n = gui._aboutStep;
 		if (!shots.count(n))
 			shots[n] = screenBytes(vm);
 		return n >= 12;

@@ -1,7 +1,6 @@
 // The interface of the version-6 Macintosh releases: the game's screen put aside under menus and
 // dialogs, the menu marks and commands, the Options dialog, the Open dialog's thumbnail, the
 // About screen and the cursors.
-#include "call_recorder.h"
 #include "common/config-manager.h"
 #include "common/memstream.h"
 #include "common/searchman.h"
@@ -320,12 +319,11 @@ TEST_F(MacV6Interface, SoundCommandsWriteTheirSettings) {
 
 TEST_F(MacV6Interface, LaterReleasesShiftTheirFileMenu) {
 	start(GID_DIG, 7);
-	QuarnTest::CallRecorder &calls = QuarnTest::calls(*vm);
-	calls.clear();
 	h.events().requestQuit(); // the dialog closes at once
+	const int updates = h.system().updateCount;
 	EXPECT_TRUE(gui->handleMenu(204, "")) << "204 is Options";
 	h.events().resetQuit();
-	EXPECT_EQ(calls.count("macgui.runOptionsDialog"), 1);
+	EXPECT_GT(h.system().updateCount, updates) << "the options dialog showed";
 	EXPECT_TRUE(gui->handleMenu(299, "")) << "299 becomes 300: nothing";
 	EXPECT_TRUE(gui->handleMenu(403, ""));
 	EXPECT_EQ(warnings("Unknown menu command"), 0);

@@ -387,6 +387,12 @@ TEST(QuarnNESFile, AGameStartsFromItsROM) {
 		InstalledROM installed(game.out);
 		Quarn::QuarnEngine &vm = h.createEngine(recordOf());
 		ASSERT_EQ(vm.init().getCode(), Common::kNoError);
+		// The screen starts in the NES background colour, and no text slot is set up.
+		const std::vector<byte> &screen = h.system().screen();
+		ASSERT_FALSE(screen.empty());
+		EXPECT_EQ(std::count(screen.begin(), screen.end(), 29), (std::ptrdiff_t)screen.size());
+		EXPECT_EQ(vm._string[0].xpos, 0);
+		EXPECT_EQ(vm._nesBaseTiles, 1) << "the tiles of the ROM's costume 37";
 		EXPECT_EQ(vm._numGlobalObjects, 775);
 		EXPECT_EQ(vm._numRooms, 55);
 		EXPECT_EQ(vm._numScripts, 200);

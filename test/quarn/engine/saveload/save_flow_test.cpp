@@ -338,8 +338,7 @@ TEST_F(QuarnSaveRoundTrip, AFreshEngineGoesOnExactlyAsTheSavedOne) {
 	// Start-up loads the slot; the frame loop's first step does the after-load work.
 	ASSERT_EQ(second.runGame(120).getCode(), Common::kNoError);
 	EXPECT_TRUE(loaded._loadedFromSave);
-	EXPECT_EQ(QuarnTest::calls(loaded).count("saveload.load"), 0)
-	    << "the start-up load is not read again by the save step";
+	EXPECT_EQ(second.saves().loadsOpened[nameOf(1)], 1) << "the start-up load is not read again by the save step";
 	EXPECT_EQ(loaded._saveLoadDescription, "on the beach");
 	EXPECT_EQ(loaded.whereIsObject(100), Quarn::WIO_INVENTORY);
 	ASSERT_EQ(second.frameHashes().size(), goesOn.size());

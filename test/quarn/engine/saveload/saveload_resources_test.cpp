@@ -292,7 +292,9 @@ TEST(QuarnSaveResources, EveryRowRoundTripsAtTheCurrentVersion) {
 	EXPECT_EQ(vm._cursorImages[3][15], 0x1234);
 	EXPECT_EQ(vm._cursorHotspots[7], 11);
 	EXPECT_EQ(vm._sound->_cdStatus.track, 4u);
-	EXPECT_TRUE(QuarnTest::calls(vm).hasCall("sound.resumeCD(4,100,200,2)"));
+	EXPECT_EQ(vm._sound->_cdStatus.start, 100u);
+	EXPECT_EQ(vm._sound->_cdStatus.duration, 200u);
+	EXPECT_EQ(vm._sound->_cdStatus.numLoops, 2u);
 	EXPECT_EQ(saveSection(vm), saved);
 }
 
@@ -678,6 +680,24 @@ TEST(QuarnSaveResources, TheVersion5ClassRepairsItsCursorsAndPalette) {
 	ASSERT_TRUE(loadSection(vm, writeSection(vm, 88, Layout()) + cursorFields(), 88).ok);
 	ASSERT_NE(vm.rgbToNativeColor(255, 0, 0), 0);
 	EXPECT_EQ(vm._16BitPalette[1], vm.rgbToNativeColor(255, 0, 0));
+}
+
+// A Macintosh Loom whose interface did not come up still has its cursor file: a load gives it
+// the built-in arrow again; without the file the cursor is left as it was.
+TEST(QuarnSaveResources, MacintoshLoomWithItsCursorFileGetsItsCursorBackAfterALoad) {
+	for (bool cursorFile : {true, false}) {
+		SCOPED_TRACE(cursorFile ? "with the cursor file" : "without");
+		Harness h;
+		QuarnEngine &vm = makeEngine(h, 3, Common::kPlatformMacintosh, 0, Quarn::GID_LOOM);
+		ASSERT_EQ(vm._macGui, nullptr);
+		if (cursorFile)
+			vm._macCursorFile = Common::Path("Loom");
+		vm._cursor.width = vm._cursor.height = 0;
+		const int before = h.system().cursorCount;
+		ASSERT_TRUE(loadSection(vm, writeSection(vm, 124, Layout()) + cursorFields(), 124).ok);
+		EXPECT_EQ(vm._cursor.width, cursorFile ? 16 : 0);
+		EXPECT_EQ(h.system().cursorCount > before, cursorFile);
+	}
 }
 
 // An FM-Towns save without the FM-Towns block keeps the screen state and says so.

@@ -72,13 +72,17 @@ TEST(ScriptMachine, AScriptThatNeverYieldsStillHearsTheQuit) {
 		QuarnEngine &vm = rig.vm();
 		vm._opcodeBudget = 1 << 24; // a regression stops here instead of hanging
 		rig.setScript(1, row.boot);
+		// A quit script that counts its runs.
+		vm.VAR_QUIT_SCRIPT = 250;
+		vm._quarnVars[250] = 7;
+		rig.setScript(7, "increment V120\nstopObjectCode");
 		ASSERT_TRUE(rig.harness().setEventScript(row.events));
 		Common::Error err;
 		EXPECT_EQ(rig.expectFatal([&] { err = rig.harness().runFrames(100); }), "");
 		EXPECT_EQ(err.getCode(), Common::kNoError);
 		EXPECT_EQ(rig.harness().framesRun(), row.frames);
 		EXPECT_EQ(vm._slots[1].status, ssRunning) << "the script gave up its turn, nothing more";
-		EXPECT_EQ(QuarnTest::calls(vm).count("scripts.runQuitScript"), 1);
+		EXPECT_EQ(vm._quarnVars[120], 1) << "the quit script ran";
 	}
 }
 

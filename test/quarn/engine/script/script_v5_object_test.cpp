@@ -132,11 +132,12 @@ TEST(ScriptV5Objects, PickingUpTakesTheObjectFromTheCurrentRoom) {
 	TVAR(vm, VAR_INVENTORY_SCRIPT) = 30;
 	rig.setScript(30, "move V102, L0\nstopObjectCode");
 	vm._objectStateTable[22] = 0;
+	vm._bgNeedsRedraw = false;
 	EXPECT_EQ(runThenMark(rig, "pickupObject 22, 0"), "");
 	EXPECT_EQ(vm._objectOwnerTable[22], 2);
 	EXPECT_TRUE(vm.getClass(22, 32)) << "untouchable";
 	EXPECT_EQ(state(rig, 22), 1);
-	EXPECT_TRUE(QuarnTest::calls(vm).hasCall("objects.markObjectRectAsDirty(22)"));
+	EXPECT_TRUE(vm._bgNeedsRedraw) << "the object's place is drawn again";
 	EXPECT_EQ(vm._quarnVars[102], 1) << "the inventory script ran with 1";
 	EXPECT_EQ(runThenMark(rig, "getObjectOwner V103, 22\nfindInventory V104, 2, 1\ngetInventoryCount V105, 2\n"
 	                           "setOwnerOf 22, 3\ngetInventoryCount V106, 2"),
@@ -153,7 +154,7 @@ TEST(ScriptV5Objects, StatesAndLookups) {
 	ScriptRig rig(5);
 	prepare(rig);
 	QuarnEngine &vm = rig.vm();
-	vm._bgNeedsRedraw = true;
+	vm._bgNeedsRedraw = false;
 	vm._drawObjectQueNr = 1; // a pending draw, which a clear of the queue drops
 	EXPECT_EQ(runThenMark(rig, "setState 22, 4\ngetObjectState V101, 22\nfindObject V102, 85, 10\n"
 	                           "findObject V103, 5, 5"),
@@ -162,7 +163,7 @@ TEST(ScriptV5Objects, StatesAndLookups) {
 	EXPECT_EQ(vm._quarnVars[101], 4);
 	EXPECT_EQ(vm._quarnVars[102], 22);
 	EXPECT_EQ(vm._quarnVars[103], 0);
-	EXPECT_TRUE(QuarnTest::calls(vm).hasCall("objects.markObjectRectAsDirty(22)"));
+	EXPECT_TRUE(vm._bgNeedsRedraw) << "the object's place is drawn again";
 	EXPECT_EQ(vm._drawObjectQueNr, 0) << "the background is redrawn anyway";
 	EXPECT_TRUE(contains(runThenMark(rig, "setState 1000, 1"), "object 1000 is out of bounds (0,999)"));
 	EXPECT_TRUE(contains(runThenMark(rig, "getObjectState V101, -1"), "object -1 is out of bounds (0,999)"));

@@ -484,12 +484,24 @@ const Correction kCorrections[] = {
     {"zak fm-towns: no 171", 5, GID_ZAK, Common::kPlatformFMTowns, 0, 0x1, 1, "startScript 171, []",
      [](ScriptRig &rig, bool) { rig.setScript(171, "move V100, 1\nstopObjectCode"); },
      [](ScriptRig &rig, bool met, const std::string &) { EXPECT_EQ(var(rig, 100), met ? 0 : 1); }},
-    {"indy3: the IQ script's arguments", 5, GID_INDY3, Common::kPlatformDOS, 0, 0x2, 106, "startScript 125, [5, 6]",
-     [](ScriptRig &rig, bool) { rig.setScript(125, "move V100, L0\nmove V101, L1\nstopObjectCode"); },
+    {"indy3: the IQ script's arguments", 3, GID_INDY3, Common::kPlatformDOS, 0, 0x2, 106, "startScript 125, [5, 6]",
+     [](ScriptRig &rig, bool) {
+	     rig.setScript(125, "move V100, L0\nmove V101, L1\nstopObjectCode");
+	     // The episode's points, which the start merges into the series whatever the arguments.
+	     rig.vm()._res->allocResTypeData(Quarn::rtString, 0, 10, Quarn::kResModeDynamic);
+	     byte *episode = rig.vm()._res->createResource(Quarn::rtString, 7, 73);
+	     memset(episode, 0, 73);
+	     episode[1] = 7;
+	     episode[4] = 3;
+     },
      [](ScriptRig &rig, bool met, const std::string &) {
 	     EXPECT_EQ(var(rig, 100), met ? 29 : 5);
 	     EXPECT_EQ(var(rig, 101), met ? 10 : 6);
-	     EXPECT_EQ(QuarnTest::calls(rig.vm()).count("iq.updatePoints"), 1);
+	     EXPECT_EQ(var(rig, 245), 10) << "the series' sum";
+	     const std::string file = rig.harness().saves().get(std::string(QuarnTest::Harness::kTarget) + ".iq");
+	     ASSERT_EQ(file.size(), 73u);
+	     EXPECT_EQ(file[1], 7);
+	     EXPECT_EQ(file[4], 3);
      }},
     {"loom v3: the shepherds' positions", 3, GID_LOOM, Common::kPlatformDOS, 0x100, 0x80, 423, "startScript 232, [0]",
      [](ScriptRig &rig, bool) {
@@ -498,13 +510,22 @@ const Correction kCorrections[] = {
 	     rig.setScript(232, "move V100, L0\nstopObjectCode");
      },
      [](ScriptRig &rig, bool met, const std::string &) { EXPECT_EQ(var(rig, 100), met ? 4 : 0); }},
-    {"monkey vga: the large monkey", 5, GID_MONKEY_VGA, Common::kPlatformDOS, 0, 0x80, 1, "startScript 211, []",
+    {"monkey vga: the large monkey", 5, GID_MONKEY_VGA, Common::kPlatformDOS, 0, 0x80, 1, "startScript 211, [120, 100]",
      [](ScriptRig &rig, bool) {
 	     rig.vm()._roomResource = 39;
 	     rig.setScript(211, "stopObjectCode");
      },
      [](ScriptRig &rig, bool met, const std::string &) {
-	     EXPECT_EQ(QuarnTest::calls(rig.vm()).count("actors.rebuildLargeMonkey"), met ? 1 : 0);
+	     // Actor 12 was in no room: it is built again where the script's arguments put it.
+	     const Quarn::Actor &a = *rig.vm()._actors[12];
+	     EXPECT_EQ(a._costume, met ? 76 : 0);
+	     EXPECT_EQ(a._room, met ? 39 : 0);
+	     EXPECT_EQ(a._pos, met ? Common::Point(120, 100) : Common::Point(0, 0));
+	     EXPECT_EQ(a._palette[9], met ? 4 : 0);
+	     EXPECT_EQ(a._palette[2], met ? 12 : 0);
+	     EXPECT_EQ(a._palette[3], met ? 8 : 0);
+	     EXPECT_EQ(rig.vm().getClass(12, 22), met);
+	     EXPECT_EQ(rig.vm().getClass(12, 21), met);
      }},
     {"atlantis: the stop waits for the message", 5, GID_ATLANTIS, Common::kPlatformDOS, 0, 0x80, 213,
      "stopScript 164\nmove V100, 1",

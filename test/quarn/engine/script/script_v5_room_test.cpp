@@ -27,10 +27,6 @@ namespace {
 using QuarnTest::contains;
 using QuarnTest::runThenMark;
 
-bool called(ScriptRig &rig, const char *call) {
-	return QuarnTest::calls(rig.vm()).hasCall(call);
-}
-
 // Empty slots of the kinds the resource instructions reach.
 void allocateResources(QuarnEngine &vm) {
 	for (ResType t : {rtScript, rtSound, rtCostume, rtRoom, rtCharset, rtString})
@@ -84,7 +80,6 @@ void prepareRoomOps(ScriptRig &rig) {
 	vm._quarnVars[6] = 300;
 	vm._quarnVars[10] = 256;
 	vm._colorCycle[1].delay = 9;
-	QuarnTest::calls(vm).clear();
 }
 
 // Whether the instruction left the colours, the shadow table and the fade as the service
@@ -312,7 +307,6 @@ TEST(ScriptV5Room, FmTownsDisplayControls) {
 		rig.harness().system().lendScreen = true;
 		vm.towns_setupLayers();
 		memset(vm._townsScreen->layer(1)->pixels, 5, 640 * 400);
-		QuarnTest::calls(vm).clear();
 		ASSERT_EQ(runThenMark(rig, "roomOps sub:10, W:" + std::to_string(row.control)), "");
 		row.check(vm);
 	}
@@ -595,10 +589,9 @@ TEST(ScriptV5Room, CameraLightsAndBoxes) {
 	ScriptRig rig(5);
 	QuarnEngine &vm = rig.vm();
 	EXPECT_EQ(runThenMark(rig, "setCameraAt 400"), "");
-	EXPECT_TRUE(called(rig, "actors.setCameraNormalAt(400)"));
 	EXPECT_EQ(vm._camera.mode, 1);
 	EXPECT_EQ(runThenMark(rig, "panCameraTo 200"), "");
-	EXPECT_TRUE(called(rig, "actors.panCameraTo(200,0)"));
+	EXPECT_EQ(vm._camera.mode, 3) << "the pan mode";
 	EXPECT_EQ(vm._camera.destX, 200);
 
 	vm._fullRedraw = false;
@@ -659,7 +652,7 @@ std::string egoGame(int version, const std::string &script5) {
 	       "room 2 name=b width=640 height=144\n  entry asm{ stopObjectCode }\n  exit asm{ stopObjectCode }\n"
 	       "  object 100 name=\"door\" x=64 y=32 width=16 height=48 walkx=272 walky=80 dir=2\n"
 	       "end\n"
-	       "script 1 room=1 asm{ stopObjectCode }\n"
+	       "script 1 room=1 asm{ move V110, 1\nstopObjectCode }\n"
 	       "script 5 room=1 asm{ " +
 	       script5 +
 	       "\nmove V100, 1\nstopObjectCode }\n"
@@ -684,7 +677,6 @@ TEST(ScriptV5Room, LoadRoomWithEgo) {
 		ASSERT_EQ(rig.expectFatal([&] { ASSERT_EQ(vm.init().getCode(), Common::kNoError); }), "");
 		TVAR(vm, VAR_EGO) = 3;
 		vm._actors[3]->_facing = 90;
-		QuarnTest::calls(vm).clear();
 		ASSERT_EQ(rig.expectFatal([&] { vm.runScript(5, false, false, nullptr); }), "");
 		EXPECT_EQ(vm._quarnVars[100], 1);
 		const Actor &ego = *vm._actors[3];
@@ -830,10 +822,10 @@ TEST(ScriptV5Room, LoadRoomAndRestart) {
 	EXPECT_TRUE(vm._fullRedraw);
 	// A restart clears every variable and boots again.
 	vm._quarnVars[700] = 5;
-	QuarnTest::calls(vm).clear();
+	ASSERT_EQ(vm._quarnVars[110], 0);
 	ASSERT_EQ(rig.expectFatal([&] { vm.runScript(6, false, false, nullptr); }), "");
 	EXPECT_EQ(vm._quarnVars[700], 0);
-	EXPECT_EQ(QuarnTest::calls(vm).count("scripts.runBootScript"), 1);
+	EXPECT_EQ(vm._quarnVars[110], 1) << "the boot script ran again";
 }
 
 } // namespace

@@ -165,14 +165,14 @@ const SoundCorrection kCorrections[] = {
 	     lamp.number = 947;
 	     vm._roomObjects.push_back(lamp);
 	     vm._objectOwnerTable[947] = QuarnEngine::kOwnerRoom;
-	     vm._bgNeedsRedraw = true;
+	     vm._bgNeedsRedraw = false;
 	     vm._drawObjectQueNr = 1; // a pending draw, which a clear of the queue drops
      },
      [](ScriptRig &rig, SoundProbe &probe, bool met) {
 	     QuarnEngine &vm = rig.vm();
 	     EXPECT_EQ(probe.calls, Calls{"queue 58"});
 	     EXPECT_EQ(vm._objectStateTable[947], met ? 1 : 0);
-	     EXPECT_EQ(QuarnTest::calls(vm).hasCall("objects.markObjectRectAsDirty(947)"), met);
+	     EXPECT_EQ(vm._bgNeedsRedraw, met) << "the lamp's place is drawn again";
 	     EXPECT_EQ(vm._drawObjectQueNr, met ? 0 : 1);
      }},
     {"monkey cd: the music of room 43 plays on", 5, GID_MONKEY, Common::kPlatformDOS, GF_CD_AUDIO, 0x10, 10001,
@@ -200,7 +200,6 @@ TEST(ScriptV5Sound, EachCorrectionActsOnlyWhenItsConditionsHold) {
 			ScriptRig rig(c.version, c.features, c.id, c.platform, met ? c.enhancements : 0);
 			rig.prepareActorsAndObjects();
 			SoundProbe &probe = installProbe(rig);
-			QuarnTest::calls(rig.vm()).clear();
 			c.setup(rig, probe, met);
 			EXPECT_EQ(rig.runAs(c.slot, std::string(c.source) + "\nstopObjectCode"), "");
 			c.check(rig, probe, met);
@@ -225,13 +224,13 @@ TEST(ScriptV5Sound, TheLampOfIndy3OnTheFmTowns) {
 		vm._roomObjects.push_back(lamp);
 		vm._objectOwnerTable[947] = QuarnEngine::kOwnerRoom;
 		vm._objectStateTable[947] = (byte)row.state;
-		QuarnTest::calls(vm).clear();
+		vm._bgNeedsRedraw = false;
 		EXPECT_EQ(rig.runAs(132, "move L0, " + std::to_string(row.limit) + "\nmove L12, " + std::to_string(row.count) +
 		                             "\nstartSound 58\nstopObjectCode"),
 		          "");
 		EXPECT_EQ(vm._objectStateTable[947], row.after);
 		const bool untouched = row.state == 0 && row.count >= row.limit;
-		EXPECT_EQ(QuarnTest::calls(vm).count("objects.markObjectRectAsDirty"), untouched ? 0 : 1);
+		EXPECT_EQ(vm._bgNeedsRedraw, !untouched) << "the lamp's place is drawn again";
 	}
 }
 

@@ -4,6 +4,7 @@
 // sub-opcodes that end the game.
 
 #include "../gfx/text_rig.h"
+#include "audio/audiocd.h"
 #include "common/config-manager.h"
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/quarn_v5.h"
@@ -51,7 +52,6 @@ TEST(ScriptV5Text, SettingsBecomeDefaultsUnlessTheTextEndsTheList) {
 		EXPECT_TRUE(vm._string[0]._default.center);
 		EXPECT_FALSE(vm._string[0]._default.overhead) << "centring after overhead takes it back";
 
-		QuarnTest::calls(vm).clear();
 		EXPECT_EQ(runThenMark(rig, "print 255, sub:15, s:\"Hi\""), "");
 		EXPECT_EQ(vm._string[0].xpos, 10) << "the defaults come back first";
 		EXPECT_EQ(vm._string[0].color, 5);
@@ -101,15 +101,16 @@ TEST(ScriptV5Text, LoomPlaysItsSpeechFromTheCD) {
 		const char *name;
 		int offset, delay;
 		const char *adjustment; // the setting, or null when it is absent
-		const char *call;
+		int start;              // the frame track 1 plays from, 755 frames long, once
 	} rows[] = {
-	    {"no adjustment", 3100, 100, nullptr, "sound.playCDTrack(1,1,600,755)"},
-	    {"adjusted later", 3100, 100, "200", "sound.playCDTrack(1,1,750,755)"},
-	    {"adjusted before the start", 3100, 100, "-1000", "sound.playCDTrack(1,1,0,755)"},
+	    {"no adjustment", 3100, 100, nullptr, 600},
+	    {"adjusted later", 3100, 100, "200", 750},
+	    {"adjusted before the start", 3100, 100, "-1000", 0},
 	};
 	for (const auto &r : rows) {
 		SCOPED_TRACE(r.name);
 		ScriptRig rig(4, GF_SMALL_HEADER, GID_LOOM);
+		rig.harness().system().installAudioCD();
 		prepare(rig);
 		if (r.adjustment)
 			ConfMan.set("loom_playback_adjustment", r.adjustment);
@@ -119,16 +120,22 @@ TEST(ScriptV5Text, LoomPlaysItsSpeechFromTheCD) {
 		EXPECT_EQ(runThenMark(rig, "print 255, sub:8, W:" + std::to_string(r.offset) +
 		                               ", W:" + std::to_string(r.delay) + ", end"),
 		          "");
-		EXPECT_TRUE(QuarnTest::calls(rig.vm()).hasCall(r.call));
+		const AudioCDManager::TrackStatus st = g_system->getAudioCDManager()->getStatus();
+		EXPECT_EQ(st.track, 1);
+		EXPECT_EQ(st.numLoops, 1);
+		EXPECT_EQ(st.start, r.start);
+		EXPECT_EQ(st.duration, 755);
 		EXPECT_EQ(TVAR(rig.vm(), VAR_MUSIC_TIMER), 0);
 		ConfMan.removeKey("loom_playback_adjustment", ConfMan.getActiveDomainName());
 	}
+	// Offset and delay 0 stop the speech; nothing new starts.
 	ScriptRig rig(4, GF_SMALL_HEADER, GID_LOOM);
+	rig.harness().system().installAudioCD();
 	prepare(rig);
 	TVAR(rig.vm(), VAR_MUSIC_TIMER) = 9;
 	EXPECT_EQ(runThenMark(rig, "print 255, sub:8, W:0, W:0, end"), "");
-	EXPECT_EQ(QuarnTest::calls(rig.vm()).count("sound.stopCD"), 1);
-	EXPECT_EQ(QuarnTest::calls(rig.vm()).count("sound.playCDTrack"), 0);
+	EXPECT_FALSE(g_system->getAudioCDManager()->isPlaying());
+	EXPECT_EQ(g_system->getAudioCDManager()->getStatus().track, 0);
 	EXPECT_EQ(TVAR(rig.vm(), VAR_MUSIC_TIMER), 0);
 }
 

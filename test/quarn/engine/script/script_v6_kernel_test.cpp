@@ -295,13 +295,12 @@ TEST(ScriptV6Kernel, KernelSetFunctions) {
 	EXPECT_EQ(vm._currentPalette[3 * 8], 11) << "from the first to the second";
 
 	// The music command goes to the music system; its answer is a signed 16-bit result.
-	QuarnTest::RecordingIMuse imuse(&QuarnTest::calls(vm));
+	QuarnTest::RecordingIMuse imuse;
 	imuse._commandResult = 0x18000;
 	vm._imuse = &imuse;
-	QuarnTest::calls(vm).clear();
 	ASSERT_EQ(runThenMark(rig, list({122, 4, 9, -1}) + "kernelSetFunctions"), "");
 	vm._imuse = nullptr;
-	EXPECT_TRUE(QuarnTest::calls(vm).hasCall("imuse.doCommand(4,9,-1)"));
+	EXPECT_TRUE(imuse.log().hasCall("imuse.doCommand(4,9,-1)"));
 	EXPECT_EQ(TVAR(vm, VAR_SOUNDRESULT), -32768);
 	// Without the music system the command answers 0.
 	ASSERT_EQ(runThenMark(rig, list({122, 4}) + "kernelSetFunctions"), "");

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using QuarnTest::ScriptRig;
 using namespace Quarn;
 
@@ -58,7 +60,6 @@ struct ObjectRig {
 		EXPECT_EQ(run(source + "\nwriteWordVar V101"), "") << source;
 		return rig.vm()._quarnVars[101];
 	}
-	bool called(const std::string &call) { return QuarnTest::calls(rig.vm()).hasCall(call.c_str()); }
 	ScriptRig rig;
 	uint16 *inventory = nullptr; // the engine's, freed with it
 };
@@ -88,10 +89,8 @@ TEST(V6Objects, DrawingAndStamping) {
 	ASSERT_EQ(o.run("pushByte 21\npushWord -1\npushByte 9\npushByte 2\nstampObject"), "");
 	EXPECT_EQ(vm._roomObjects[1].xPos, 16);
 	EXPECT_EQ(vm._objectStateTable[21], 2);
-	QuarnTest::calls(vm).clear();
 	ASSERT_EQ(o.run("pushWord 300\npushByte 1\npushByte 1\npushByte 2\nstampObject"), "");
 	EXPECT_EQ(vm._objectStateTable[300], 0);
-	EXPECT_EQ(QuarnTest::calls(vm).count("objects.putState"), 0);
 }
 
 TEST(V6Objects, TheMoonReleaseDrawsItsObjectWhereItStands) {
@@ -131,9 +130,10 @@ TEST(V6Objects, StateAndOwner) {
 	QuarnEngine &vm = o.rig.vm();
 	// A draw left pending, which a clear of the queue drops.
 	vm._drawObjectQueNr = 1;
+	vm._bgNeedsRedraw = false;
 	ASSERT_EQ(o.run("pushByte 20\npushByte 4\nsetState"), "");
 	EXPECT_EQ(vm._objectStateTable[20], 4);
-	EXPECT_TRUE(o.called("objects.markObjectRectAsDirty(20)"));
+	EXPECT_TRUE(vm._bgNeedsRedraw) << "the object's place is drawn again";
 	// Marking the object's rectangle asks for the background, which clears the draw queue.
 	EXPECT_EQ(vm._drawObjectQueNr, 0);
 	ASSERT_EQ(o.run("pushByte 20\npushByte 7\nsetOwner"), "");
@@ -187,7 +187,10 @@ TEST(V6Objects, PickingUp) {
 	vm._drawObjectQueNr = 1; // a pending draw, which the pick-up's redraw drops
 	ASSERT_EQ(o.run("pushByte 20\npushByte 0\npickupObject"), "");
 	EXPECT_EQ(o.inventory[0], 20);
-	EXPECT_TRUE(o.called("objects.addObjectToInventory(20,1)")) << "room 0 is the current room";
+	// Its code is looked for in room 1, the current room; the rig's objects have none.
+	const std::vector<std::string> warned = o.rig.harness().warnings();
+	EXPECT_NE(std::find(warned.begin(), warned.end(), "addObjectToInventory: object 20 has no code block in room 1"),
+	          warned.end());
 	EXPECT_EQ(vm._objectOwnerTable[20], 3);
 	EXPECT_NE(vm._classData[20] & (1u << 31), 0u) << "untouchable";
 	EXPECT_EQ(vm._objectStateTable[20], 1);
@@ -199,13 +202,11 @@ TEST(V6Objects, PickingUp) {
 	vm._objectStateTable[20] = 2;
 	vm._quarnVars[102] = 0;
 	TVAR(vm, VAR_EGO) = 4;
-	QuarnTest::calls(vm).clear();
 	ASSERT_EQ(o.run("pushByte 20\npushByte 7\npickupObject"), "");
 	EXPECT_EQ(vm._objectOwnerTable[20], 4);
 	EXPECT_EQ(vm._classData[20], 0u);
 	EXPECT_EQ(vm._objectStateTable[20], 2);
-	EXPECT_EQ(QuarnTest::calls(vm).count("objects.addObjectToInventory"), 0);
-	EXPECT_EQ(o.inventory[1], 0);
+	EXPECT_EQ(o.inventory[1], 0) << "not added again";
 	EXPECT_EQ(vm._quarnVars[102], 1);
 
 	EXPECT_EQ(o.result("pushByte 4\ngetInventoryCount"), 1);

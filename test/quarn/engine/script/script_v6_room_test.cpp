@@ -34,10 +34,6 @@ std::string runThenMark(ScriptRig &rig, const std::string &code) {
 
 using QuarnTest::pushes;
 
-bool called(ScriptRig &rig, const char *call) {
-	return QuarnTest::calls(rig.vm()).hasCall(call);
-}
-
 void allocateResources(QuarnEngine &vm) {
 	for (ResType t : {rtScript, rtSound, rtCostume, rtRoom, rtCharset, rtString, rtMatrix})
 		vm._res->allocResTypeData(t, 0, 200, kResModeDynamic);
@@ -116,7 +112,6 @@ void prepareRoomOps(ScriptRig &rig) {
 	vm._shadowPalette = (byte *)calloc(256, 1);
 	vm._roomWidth = 640;
 	vm._colorCycle[1].delay = 9;
-	QuarnTest::calls(vm).clear();
 }
 
 // Whether the instruction left the colours, the shadow table and the fade as the service
@@ -375,10 +370,10 @@ TEST(ScriptV6Room, CameraInstructions) {
 	rig.prepareActorsAndObjects();
 	QuarnEngine &vm = rig.vm();
 	EXPECT_EQ(runThenMark(rig, pushes({400}) + "setCameraAt"), "");
-	EXPECT_TRUE(called(rig, "actors.setCameraNormalAt(400)"));
+	EXPECT_EQ(vm._camera.mode, 1) << "the normal mode";
 	EXPECT_EQ(vm._camera.destX, 400) << "the camera itself stops at the room's limits";
 	EXPECT_EQ(runThenMark(rig, pushes({200}) + "panCameraTo"), "");
-	EXPECT_TRUE(called(rig, "actors.panCameraTo(200,0)"));
+	EXPECT_EQ(vm._camera.mode, 3) << "the pan mode";
 	EXPECT_EQ(vm._camera.destX, 200);
 	EXPECT_EQ(runThenMark(rig, pushes({3}) + "actorFollowCamera"), "");
 	EXPECT_EQ(vm._camera.follows, 3);
@@ -419,7 +414,6 @@ TEST(ScriptV6Room, ResourceRoutines) {
 		EXPECT_EQ(res._types[t][7]._flags & kResCounterMask, 127) << nameOfResType(t);
 	EXPECT_TRUE(res.isLocked(rtCostume, 7));
 	// 100 to 103 on loaded resources leave them be; 119 pops the room on top, then the object.
-	QuarnTest::calls(vm).clear();
 	EXPECT_EQ(runThenMark(rig, pushes({5}) + "resourceRoutines b:100\n" + pushes({5}) + "resourceRoutines b:101\n" +
 	                               pushes({5}) + "resourceRoutines b:102\n" + pushes({5}) + "resourceRoutines b:103"),
 	          "");
@@ -549,10 +543,9 @@ TEST(ScriptV6Sound, StartsStopsQueriesAndCommands) {
 	EXPECT_EQ(runThenMark(rig, pushes({0}) + "soundKludge\n" + pushes({5, 6, 2}) + "soundKludge"), "");
 	EXPECT_EQ(std::vector<int16>(probe->_soundCommandQue, probe->_soundCommandQue + probe->_soundCommandQuePos),
 	          (std::vector<int16>{0, 2, 5, 6}));
-	QuarnTest::calls(vm).clear();
 	probe->_soundQueuePos = 0;
 	EXPECT_EQ(runThenMark(rig, pushes({-1, 1}) + "soundKludge"), "");
-	EXPECT_EQ(QuarnTest::calls(vm).count("sound.processSound"), 1);
+	EXPECT_EQ(probe->_soundCommandQuePos, 0) << "the queued commands ran";
 	EXPECT_TRUE(contains(runThenMark(rig, pushes({17}) + "soundKludge"), "Too many items 17 in stack list, max 16"));
 }
 
@@ -628,7 +621,6 @@ struct RoomRun {
 			return err;
 		TVAR(vm, VAR_EGO) = 3;
 		vm._fullRedraw = false;
-		QuarnTest::calls(vm).clear();
 		return "";
 	}
 	std::string run() {
@@ -722,9 +714,9 @@ TEST(ScriptV6Room, LoadRoomSetsTheCameraFromHe61On) {
 		ScriptRig rig(6, 0, QuarnTest::Harness::kTestGameIdByte, Common::kPlatformDOS, 0, he);
 		QuarnEngine &vm = rig.vm();
 		vm._camera.curX = 123;
-		QuarnTest::calls(vm).clear();
+		vm._camera.destX = 0;
 		ASSERT_EQ(runThenMark(rig, "pushByte 0\nloadRoom"), "");
-		EXPECT_EQ(QuarnTest::calls(vm).hasCall("actors.setCameraAt(123,0)"), he >= 61);
+		EXPECT_EQ(vm._camera.destX, he >= 61 ? 123 : 0);
 		EXPECT_TRUE(vm._fullRedraw);
 	}
 }
