@@ -280,8 +280,7 @@ void setUpKeymapper(OSystem &system, Common::EventManager &eventMan) {
 	if (!keymapper)
 		return;
 	keymapper->clear();
-	// The SDL system has no default bindings of its own.
-	keymapper->registerHardwareInputSet(system.getHardwareInputSet(), nullptr);
+	keymapper->registerHardwareInputSet(system.getHardwareInputSet(), system.getKeymapperDefaultBindings());
 	if (Common::Keymap *globalKeymap = eventMan.getGlobalKeymap())
 		keymapper->addGlobalKeymap(globalKeymap);
 	Common::KeymapArray globalKeymaps = system.getGlobalKeymaps();

@@ -99,7 +99,7 @@ const char *xDisplay(std::string &why) {
 // The OpenGL output finds its functions through the system object while it makes its context.
 class GLProcSystem : public TestSupport::TestSystem {
 public:
-	void *getGLProcAddress(const char *name) const override { return SDL_GL_GetProcAddress(name); }
+	void *lookupGLFunction(const char *name) const override { return SDL_GL_GetProcAddress(name); }
 };
 
 // What the engine handed its system in one step goes on to the output, as the backend would

@@ -27,6 +27,15 @@ const char *findChar(const char *begin, const char *end, char c) {
 	return p ? p : end;
 }
 
+// The first '|' of an escaped text that starts no valid escape, or null.
+const char *findInvalidEscape(const char *begin, const char *end) {
+	for (const char *p = findChar(begin, end, kEscape); p < end; p = findChar(p + 2, end, kEscape)) {
+		if (p + 1 >= end || (p[1] != kEscape && p[1] != kEscapedSeparator))
+			return p;
+	}
+	return nullptr;
+}
+
 inline int asciiLower(int c) {
 	return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
 }
@@ -481,6 +490,10 @@ const char *Path::matchPrefix(const Path &parent) const {
 	if (parentTrailing)
 		pc.pop_back();
 	const char *p = body(), *e = _str.c_str() + _str.size();
+	if (isEscaped()) {
+		if (const char *bad = findInvalidEscape(p, e))
+			error("Invalid escape character '%c' in path \"%s\"", bad + 1 < e ? bad[1] : '\0', _str.c_str());
+	}
 	for (uint32 i = 0; i < pc.size(); ++i) {
 		const char *sep = findChar(p, e, kSeparator);
 		String comp = isEscaped() ? unescape(kNoSeparator, p, sep) : String(p, sep);

@@ -34,6 +34,7 @@ namespace Common {
 class EventManager;
 class HardwareInputSet;
 class Keymap;
+class KeymapperDefaultBindings;
 class MutexInternal;
 class PrintingManager;
 class SaveFileManager;
@@ -181,7 +182,7 @@ public:
 	// 0: no OpenGL context; 1: desktop OpenGL.
 	virtual int getGLContextKind() const { return 0; }
 	// The address of a GL entry point of the current context, or null.
-	virtual void *getGLProcAddress(const char * /*name*/) const { return nullptr; }
+	virtual void *lookupGLFunction(const char * /*name*/) const { return nullptr; }
 	virtual bool setShader(const Common::Path & /*fileName*/) { return false; }
 	virtual const GraphicsMode *getSupportedStretchModes() const;
 	virtual int getDefaultStretchMode() const { return 0; }
@@ -260,6 +261,8 @@ public:
 	virtual void getTimeAndDate(TimeDate &td, bool skipRecord = false) const = 0;
 	virtual Common::TimerManager *getTimerManager() { return _timerManager; }
 	virtual Common::HardwareInputSet *getHardwareInputSet() { return nullptr; }
+	// The backend's own default bindings (a new object the keymapper owns), or null.
+	virtual Common::KeymapperDefaultBindings *getKeymapperDefaultBindings() { return nullptr; }
 	virtual Common::KeymapArray getGlobalKeymaps() { return Common::KeymapArray(); }
 	// Reserved; nothing calls it yet.
 	virtual void *getReservedInterface() { return nullptr; }

@@ -54,7 +54,7 @@ void *lookup(const char *name) {
 
 class FuzzSystem : public TestSupport::TestSystem {
 public:
-	void *getGLProcAddress(const char *name) const override { return lookup(name); }
+	void *lookupGLFunction(const char *name) const override { return lookup(name); }
 };
 
 } // namespace

@@ -546,7 +546,7 @@ YUVToRGBManager::~YUVToRGBManager() {
 	delete _lookup;
 }
 
-const YUVToRGBLookup &YUVToRGBManager::lookupLocked(const PixelFormat &format, LuminanceScale scale) {
+const YUVToRGBLookup &YUVToRGBManager::lookupFor(const PixelFormat &format, LuminanceScale scale) {
 	if (!_lookup || !(_lookup->getFormat() == format) || _lookup->getScale() != scale) {
 		delete _lookup;
 		_lookup = new YUVToRGBLookup(format, scale);
@@ -555,53 +555,60 @@ const YUVToRGBLookup &YUVToRGBManager::lookupLocked(const PixelFormat &format, L
 }
 
 const YUVToRGBLookup *YUVToRGBManager::getLookup(const PixelFormat &format, LuminanceScale scale) {
-	std::lock_guard<std::mutex> lock(_mutex);
-	return &lookupLocked(format, scale);
+	return &lookupFor(format, scale);
 }
 
 void YUVToRGBManager::convertPlanar(Surface *dst, LuminanceScale scale, const byte *ySrc, const byte *uSrc,
                                     const byte *vSrc, const byte *aSrc, int yWidth, int yHeight, int yPitch,
                                     int uvPitch, int chromaShiftX, int chromaShiftY) {
-	checkArguments(dst, ySrc, uSrc, vSrc);
 	if (!clipToDestination(dst, yWidth, yHeight))
 		return;
 	const Planes planes = {ySrc, uSrc, vSrc, aSrc, yPitch, uvPitch};
-	std::lock_guard<std::mutex> lock(_mutex);
-	convertPlanes(lookupLocked(dst->format, scale), dst, planes, yWidth, yHeight, chromaShiftX, chromaShiftY);
+	convertPlanes(lookupFor(dst->format, scale), dst, planes, yWidth, yHeight, chromaShiftX, chromaShiftY);
 }
 
 void YUVToRGBManager::convert444(Surface *dst, LuminanceScale scale, const byte *ySrc, const byte *uSrc,
                                  const byte *vSrc, int yWidth, int yHeight, int yPitch, int uvPitch) {
+	checkArguments(dst, ySrc, uSrc, vSrc);
 	convertPlanar(dst, scale, ySrc, uSrc, vSrc, nullptr, yWidth, yHeight, yPitch, uvPitch, 0, 0);
 }
 
 void YUVToRGBManager::convert422(Surface *dst, LuminanceScale scale, const byte *ySrc, const byte *uSrc,
                                  const byte *vSrc, int yWidth, int yHeight, int yPitch, int uvPitch) {
+	checkArguments(dst, ySrc, uSrc, vSrc);
+	assert((yWidth & 1) == 0);
 	convertPlanar(dst, scale, ySrc, uSrc, vSrc, nullptr, yWidth, yHeight, yPitch, uvPitch, 1, 0);
 }
 
 void YUVToRGBManager::convert420(Surface *dst, LuminanceScale scale, const byte *ySrc, const byte *uSrc,
                                  const byte *vSrc, int yWidth, int yHeight, int yPitch, int uvPitch) {
+	checkArguments(dst, ySrc, uSrc, vSrc);
+	assert((yWidth & 1) == 0);
+	assert((yHeight & 1) == 0);
 	convertPlanar(dst, scale, ySrc, uSrc, vSrc, nullptr, yWidth, yHeight, yPitch, uvPitch, 1, 1);
 }
 
 void YUVToRGBManager::convert420Alpha(Surface *dst, LuminanceScale scale, const byte *ySrc, const byte *uSrc,
                                       const byte *vSrc, const byte *aSrc, int yWidth, int yHeight, int yPitch,
                                       int uvPitch) {
+	checkArguments(dst, ySrc, uSrc, vSrc);
 	assert(aSrc);
+	assert((yWidth & 1) == 0);
+	assert((yHeight & 1) == 0);
 	convertPlanar(dst, scale, ySrc, uSrc, vSrc, aSrc, yWidth, yHeight, yPitch, uvPitch, 1, 1);
 }
 
 void YUVToRGBManager::convert410(Surface *dst, LuminanceScale scale, const byte *ySrc, const byte *uSrc,
                                  const byte *vSrc, int yWidth, int yHeight, int yPitch, int uvPitch) {
 	checkArguments(dst, ySrc, uSrc, vSrc);
+	assert((yWidth & 3) == 0);
+	assert((yHeight & 3) == 0);
 	// The chroma plane's size follows the whole picture, not the part the destination takes.
 	const int chromaWidth = (yWidth + 3) / 4, chromaHeight = (yHeight + 3) / 4;
 	if (!clipToDestination(dst, yWidth, yHeight))
 		return;
 	const Planes planes = {ySrc, uSrc, vSrc, nullptr, yPitch, uvPitch};
-	std::lock_guard<std::mutex> lock(_mutex);
-	const Packer p(lookupLocked(dst->format, scale));
+	const Packer p(lookupFor(dst->format, scale));
 	if (dst->format.bytesPerPixel == 2)
 		convert410Rows<uint16>(p, dst, planes, yWidth, yHeight, chromaWidth, chromaHeight);
 	else

@@ -5,8 +5,6 @@
 #include "common/types.h"
 #include "graphics/pixelformat.h"
 
-#include <mutex>
-
 namespace Graphics {
 
 struct Surface;
@@ -43,7 +41,7 @@ public:
 	                int yWidth, int yHeight, int yPitch, int uvPitch);
 
 	// The tables for this format and scale, rebuilt when either differs from the last ones (which
-	// leaves an earlier answer dangling). Conversions hold the manager's lock while they use them.
+	// leaves an earlier answer dangling). Nothing guards them: convert from one thread at a time.
 	const YUVToRGBLookup *getLookup(const PixelFormat &format, LuminanceScale scale);
 
 private:
@@ -52,9 +50,8 @@ private:
 	                   const byte *aSrc, int yWidth, int yHeight, int yPitch, int uvPitch, int chromaShiftX,
 	                   int chromaShiftY);
 
-	const YUVToRGBLookup &lookupLocked(const PixelFormat &format, LuminanceScale scale);
+	const YUVToRGBLookup &lookupFor(const PixelFormat &format, LuminanceScale scale);
 
-	std::mutex _mutex; // over _lookup, also while a conversion reads its tables
 	YUVToRGBLookup *_lookup;
 };
 

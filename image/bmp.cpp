@@ -83,9 +83,10 @@ bool BitmapDecoder::loadStream(Common::SeekableReadStream &stream) {
 	if (indexed) {
 		if (colorCount == 0)
 			colorCount = bitsPerPixel == 8 ? 256 : 16;
-		// A byte cannot name more colours, and the palette cannot hold a damaged count.
-		if (colorCount > 256) {
-			warning("BMP: colour table of %u entries is larger than 256", colorCount);
+		// The whole table is read, though pixels name only its first 256 or 16 colours; the
+		// palette's count is 16 bits.
+		if (colorCount > 65535) {
+			warning("BMP: colour table of %u entries is larger than 65535", colorCount);
 			return false;
 		}
 		_palette.resize(colorCount, false);

@@ -107,12 +107,11 @@ void PICTDecoder::decodeMonoBits(Common::SeekableReadStream &stream, uint16 rowB
 		x += 8 * count;
 	};
 
-	// QuickDraw keeps rows of fewer than 8 bytes unpacked, even in a packed bitmap.
-	if (packed && rowBytes >= 8) {
+	if (packed) {
 		for (int row = 0; row < rows && stream.pos() < stream.size(); ++row) {
 			const int y = top + row;
 			int x = left;
-			const uint32 length = rowBytes > 250 ? stream.readUint16BE() : stream.readByte();
+			const uint32 length = stream.readByte();
 			uint32 consumed = 0;
 			while (consumed < length && stream.pos() < stream.size()) {
 				const byte flag = stream.readByte();
@@ -130,34 +129,53 @@ void PICTDecoder::decodeMonoBits(Common::SeekableReadStream &stream, uint16 rowB
 		return;
 	}
 
-	// Unpacked rows of rowBytes bytes each; what the stream no longer holds reads as 0.
-	Common::Array<byte> line;
-	line.resize(rowBytes);
-	bool exhausted = false, partial = false;
+	// Unpacked: one bit stream of `width` pixels a row, no padding between rows; what the
+	// stream no longer holds reads as 0.
+	if (width <= 0)
+		return;
+	// Read in pieces, never past the bitmap's own bytes.
+	int64 bytesLeft = ((int64)width * (rows > 0 ? rows : 0) + 7) / 8;
+	byte buffer[4096];
+	uint32 have = 0, at = 0, bit = 0;
+	bool exhausted = false;
+	auto nextBit = [&]() -> byte {
+		if (at >= have) {
+			if (exhausted)
+				return 0;
+			const uint32 want = bytesLeft < (int64)sizeof(buffer) ? (uint32)bytesLeft : (uint32)sizeof(buffer);
+			have = stream.read(buffer, want);
+			bytesLeft -= have;
+			at = bit = 0;
+			exhausted = have < want || bytesLeft == 0;
+			if (!have)
+				return 0;
+		}
+		const byte value = (buffer[at] >> (7 - bit)) & 1;
+		if (++bit == 8) {
+			bit = 0;
+			++at;
+		}
+		return value;
+	};
 	for (int row = 0; row < rows; ++row) {
 		const int y = top + row;
-		if (!exhausted) {
-			const uint32 got = rowBytes ? stream.read(line.data(), rowBytes) : 0;
-			if (got < rowBytes) {
-				memset(line.data() + got, 0, rowBytes - got);
-				exhausted = true;
-				partial = got > 0;
-			}
-		} else if (y >= surface.h) {
-			break; // nothing left to read, nor to draw
-		} else if (partial) {
-			// The rows after the last bytes are all zero; one clearing serves them all.
-			memset(line.data(), 0, rowBytes);
-			partial = false;
-		}
-		if (y < 0 || y >= surface.h)
+		const bool onSurface = y >= 0 && y < surface.h;
+		if (exhausted && at >= have) {
+			// Only zeros are left: draw them where they show, and stop below the surface.
+			if (y >= surface.h)
+				break;
+			if (onSurface)
+				for (int i = MAX(0, -left); i < MIN(width, surface.w - left); ++i)
+					surface.setPixel(left + i, y, 0);
 			continue;
-		const int from = MAX(0, -left), to = MIN(width, surface.w - left);
-		for (int i = from; i < to; ++i) {
-			const byte bit = i < rowBytes * 8 ? (line[i / 8] >> (7 - i % 8)) & 1 : 0;
-			surface.setPixel(left + i, y, bit);
+		}
+		for (int i = 0; i < width; ++i) {
+			const byte value = nextBit();
+			if (onSurface && left + i >= 0 && left + i < surface.w)
+				surface.setPixel(left + i, y, value);
 		}
 	}
+	(void)rowBytes; // 1-bit rows are read by their width, packed or not
 }
 
 void PICTDecoder::decodeColorBits(Common::SeekableReadStream &stream, bool hasPalette, uint16 rowBytes,

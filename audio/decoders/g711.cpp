@@ -1,8 +1,6 @@
 #include "audio/decoders/g711.h"
 
-#include "audio/audiostream.h"
 #include "audio/rate.h"
-#include "common/ptr.h"
 #include "common/stream.h"
 #include "common/textconsole.h"
 
@@ -22,72 +20,71 @@ int16 decodeMuLaw(byte b) {
 	return (int16)((x & 0x80) ? 132 - t : t - 132);
 }
 
+G711AudioStream::G711AudioStream(Common::SeekableReadStream *stream, DisposeAfterUse::Flag disposeAfterUse, int rate,
+                                 int channels)
+    : _stream(stream, disposeAfterUse), _rate(rate), _channels(channels) {}
+
+int G711AudioStream::readBuffer(int16 *buffer, const int numSamples) {
+	int samples = 0;
+	for (; samples < numSamples; ++samples) {
+		byte val = 0;
+		_stream->read(&val, 1);
+		// The failed read itself marks the end.
+		if (endOfData())
+			break;
+		buffer[samples] = decodeSample(val);
+	}
+	return samples;
+}
+
+bool G711AudioStream::endOfData() const {
+	return _stream->eos();
+}
+
+bool G711AudioStream::seek(const Timestamp &where) {
+	const int pos = convertTimeToStreamPos(where, _rate, isStereo()).totalNumberOfFrames();
+	return _stream->seek(pos, SEEK_SET);
+}
+
+Timestamp G711AudioStream::getLength() const {
+	return Timestamp(0, (uint)(_stream->size() / _channels), (uint)_rate);
+}
+
+int16 G711ALawStream::decodeSample(uint8 val) {
+	return decodeALaw(val);
+}
+
+int16 G711MuLawStream::decodeSample(uint8 val) {
+	return decodeMuLaw(val);
+}
+
 namespace {
 
-// Both expansions over all 256 bytes, built once from the functions above.
-struct ExpansionTable {
-	int16 value[256];
-	explicit ExpansionTable(int16 (*f)(byte)) {
-		for (int i = 0; i < 256; ++i)
-			value[i] = f((byte)i);
-	}
-};
-
-template<int16 (*Decode)(byte)>
-class G711AudioStream : public SeekableAudioStream {
-public:
-	G711AudioStream(Common::SeekableReadStream *stream, DisposeAfterUse::Flag disposeAfterUse, int rate, int channels)
-	    : _stream(stream, disposeAfterUse), _rate(rate), _channels(channels) {}
-
-	int readBuffer(int16 *buffer, const int numSamples) override {
-		if (numSamples <= 0)
-			return 0;
-		static const ExpansionTable table(Decode);
-		// The bytes land in the upper half of the caller's buffer and expand forward in place:
-		// sample i is written over bytes already expanded, never over ones still to come.
-		byte *bytes = (byte *)buffer + numSamples;
-		const int got = (int)_stream->read(bytes, (uint32)numSamples);
-		for (int i = 0; i < got; ++i)
-			buffer[i] = table.value[bytes[i]];
-		return got;
-	}
-	bool isStereo() const override { return _channels == 2; }
-	int getRate() const override { return _rate; }
-	bool endOfData() const override { return _stream->eos(); }
-	bool seek(const Timestamp &where) override {
-		const int pos = convertTimeToStreamPos(where, _rate, isStereo()).totalNumberOfFrames();
-		return _stream->seek(pos, SEEK_SET);
-	}
-	Timestamp getLength() const override { return Timestamp(0, (uint)(_stream->size() / _channels), (uint)_rate); }
-
-private:
-	Common::DisposablePtr<Common::SeekableReadStream> _stream;
-	const int _rate;
-	const int _channels;
-};
-
-template<int16 (*Decode)(byte)>
-SeekableAudioStream *makeG711(const char *name, Common::SeekableReadStream *stream,
-                              DisposeAfterUse::Flag disposeAfterUse, int rate, int channels) {
-	if (rate <= 0 || (uint32)rate > kMaxSampleRate || channels <= 0) {
-		warning("%s: unsupported rate %d or channel count %d", name, rate, channels);
-		if (disposeAfterUse == DisposeAfterUse::YES)
-			delete stream;
-		return nullptr;
-	}
-	return new G711AudioStream<Decode>(stream, disposeAfterUse, rate, channels);
+// A stream without channels has no length, and the mixer plays no rate outside its range.
+bool playable(const char *name, Common::SeekableReadStream *stream, DisposeAfterUse::Flag disposeAfterUse, int rate,
+              int channels) {
+	if (rate > 0 && (uint32)rate <= kMaxSampleRate && channels > 0)
+		return true;
+	warning("%s: unsupported rate %d or channel count %d", name, rate, channels);
+	if (disposeAfterUse == DisposeAfterUse::YES)
+		delete stream;
+	return false;
 }
 
 } // namespace
 
 SeekableAudioStream *makeALawStream(Common::SeekableReadStream *stream, DisposeAfterUse::Flag disposeAfterUse, int rate,
                                     int channels) {
-	return makeG711<decodeALaw>("makeALawStream", stream, disposeAfterUse, rate, channels);
+	if (!playable("makeALawStream", stream, disposeAfterUse, rate, channels))
+		return nullptr;
+	return new G711ALawStream(stream, disposeAfterUse, rate, channels);
 }
 
 SeekableAudioStream *makeMuLawStream(Common::SeekableReadStream *stream, DisposeAfterUse::Flag disposeAfterUse,
                                      int rate, int channels) {
-	return makeG711<decodeMuLaw>("makeMuLawStream", stream, disposeAfterUse, rate, channels);
+	if (!playable("makeMuLawStream", stream, disposeAfterUse, rate, channels))
+		return nullptr;
+	return new G711MuLawStream(stream, disposeAfterUse, rate, channels);
 }
 
 } // namespace Audio

@@ -104,7 +104,7 @@ inline std::vector<byte> readBack(GLuint texture, int w, int h) {
 }
 class BenchSystem : public TestSupport::TestSystem {
 public:
-	void *getGLProcAddress(const char *name) const override { return SDL_GL_GetProcAddress(name); }
+	void *lookupGLFunction(const char *name) const override { return SDL_GL_GetProcAddress(name); }
 };
 
 // One desktop context for the whole run, made on first use.

@@ -41,7 +41,7 @@ void Context::reset() {
 void *Context::loadGLFunction(const char *name) {
 	if (!g_system)
 		return nullptr;
-	return g_system->getGLProcAddress(name);
+	return g_system->lookupGLFunction(name);
 }
 
 int Context::getGLSLVersion() const {

@@ -158,6 +158,7 @@ CinepakDecoder::CinepakDecoder(int bitsPerPixel)
 	_curFrame.width = 0;
 	_curFrame.height = 0;
 	_curFrame.stripCount = 0;
+	_curFrame.stripTableSize = 0;
 	_curFrame.surface = nullptr;
 	_format = bitsPerPixel == 8 ? Graphics::PixelFormat::createFormatCLUT8() : defaultTrueColorFormat();
 
@@ -498,6 +499,7 @@ const Graphics::Surface *CinepakDecoder::decodeFrame(Common::SeekableReadStream 
 			width = height = 0;
 		}
 		_curFrame.surface = createCodecSurface("Cinepak", width, height, _format);
+		_curFrame.stripTableSize = MAX<uint>(1, (_curFrame.surface->h + 3) / 4);
 	}
 	if (!_curFrame.surface->pixels) {
 		_bytes.commit(c);
@@ -505,9 +507,9 @@ const Graphics::Surface *CinepakDecoder::decodeFrame(Common::SeekableReadStream 
 	}
 
 	uint stripCount = _curFrame.stripCount;
-	if (stripCount > kMaxStrips) {
-		warning("Cinepak: %u strips in a frame, decoding the first %d", stripCount, (int)kMaxStrips);
-		stripCount = kMaxStrips;
+	if (stripCount > _curFrame.stripTableSize) {
+		warning("Cinepak: %u strips in a frame, decoding the first %u", stripCount, _curFrame.stripTableSize);
+		stripCount = _curFrame.stripTableSize;
 	}
 
 	_y = 0;

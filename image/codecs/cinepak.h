@@ -38,6 +38,9 @@ struct CinepakFrame {
 	uint16 width;
 	uint16 height;
 	uint16 stripCount;
+	// At most one strip per row of blocks of the first frame (a later frame may have more
+	// strips than the first); strips are made as a frame reaches them.
+	uint stripTableSize;
 	Common::Array<CinepakStrip *> strips;
 	Graphics::Surface *surface;
 };
@@ -72,10 +75,6 @@ public:
 	// The fixed colour table (224 colours) and which of them each of the 1024 map indices names.
 	static const byte (*fixedColors())[3];
 	static const byte *fixedIndex();
-
-	// Hard bound on the strips of a frame: real streams have a handful, and each strip holds
-	// two codebooks.
-	enum { kMaxStrips = 64 };
 
 private:
 	enum Mode { kModeTrueColor, kModeIndexed, kModeDither };

@@ -106,6 +106,10 @@ TEST(PathDeathTest, SeparatorCollisionsWarnOncePerRun) {
 TEST(PathDeathTest, InvalidEscapesAreInternalErrors) {
 	EXPECT_DEATH(Path::unescape('/', "a|xb"), "Invalid escape character 'x' in path part \"a\\|xb\"");
 	EXPECT_DEATH(Path::unescape(Path::kNoSeparator, "a/b"), "Separator in a single path component");
+	// Matching a prefix names the whole path, not the component.
+	Path broken("x");
+	const_cast<String &>(broken.rawString()) = "|a/b|xc";
+	EXPECT_DEATH(broken.matchPrefix(Path("a")), "Invalid escape character 'x' in path \"\\|a/b\\|xc\"");
 }
 
 TEST(Path, ComponentOperations) {

@@ -277,26 +277,30 @@ TEST_F(QuarnDetect, ZakVersionOneNeedsItsRoom58) {
 	                                            "maniac/V1 Demo", "maniac/NES"));
 }
 
-// The version-4 index alone: the disks and the charset tell Loom, Passport to Adventure and
-// Monkey Island apart.
+// The version-4 index: the charset and the second disk tell Loom and Passport to Adventure
+// apart, and Monkey Island's releases are offered beside either, for the user to pick.
 TEST_F(QuarnDetect, VersionFourGamesByTheirFiles) {
+	const std::vector<std::string> monkey = {"monkey/VGA", "monkey/VGA Demo", "monkey/EGA", "monkey/No AdLib",
+	                                         "monkey/Demo"};
+	auto with = [&monkey](std::vector<std::string> first) {
+		first.insert(first.end(), monkey.begin(), monkey.end());
+		return first;
+	};
 	const struct {
 		std::vector<const char *> files;
 		std::vector<std::string> variants;
 	} rows[] = {
-	    {{"DISK01.LEC"}, {"pass/(null)"}},
-	    {{"DISK01.LEC", "903.LFL"}, {"loom/VGA"}},
-	    {{"DISK01.LEC", "DISK02.LEC"},
-	     {"monkey/VGA", "monkey/VGA Demo", "monkey/EGA", "monkey/No AdLib", "monkey/Demo"}},
-	    {{"DISK01.LEC", "DISK02.LEC", "903.LFL"},
-	     {"monkey/VGA", "monkey/VGA Demo", "monkey/EGA", "monkey/No AdLib", "monkey/Demo"}},
+	    {{}, with({"pass/(null)"})},
+	    {{"903.LFL"}, with({"loom/VGA"})},
+	    {{"DISK02.LEC"}, monkey},
+	    {{"DISK02.LEC", "903.LFL"}, monkey},
 	};
 	put("000.LFL", "an unknown index");
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.files.size());
 		for (const char *file : row.files)
 			put(file, "d");
-		EXPECT_THAT(variants(detect()), testing::ElementsAreArray(row.variants));
+		EXPECT_THAT(variants(detect()), testing::UnorderedElementsAreArray(row.variants));
 		for (const char *file : row.files)
 			unlink(_tree.path(file).c_str());
 	}

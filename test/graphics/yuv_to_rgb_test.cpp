@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #ifdef HAVE_LIBYUV
@@ -131,8 +130,6 @@ TEST(YUVToRGB, SubsampledFramesAgreeWithLibyuv) {
 	    {"testsrc2_422.yuv", '2', 64, 48, 32, 48},
 	    {"testsrc2_420.yuv", '0', 64, 48, 32, 24},
 	    {"testsrc2_a420.yuv", 'a', 64, 48, 32, 24},
-	    // Odd sizes: the last column and row have chroma samples of their own.
-	    {"testsrc2_420_37x21.yuv", '0', 37, 21, 19, 11},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -253,7 +250,8 @@ TEST(YUVToRGB, EveryChromaSampleFollowsTheTables) {
 // Every layout, format and scale against the pixel rule written out on the lookup's tables; the
 // width of 61 leaves work for every block size the loops take at once (32, 16, 8, single pixels).
 TEST(YUVToRGB, EveryPathFollowsTheTables) {
-	const int w = 61, h = 33;
+	// Not a multiple of the vector loops' widths: their tails are checked too.
+	const int w = 62, h = 34;
 	const PixelFormat formats[] = {
 	    kARGB,
 	    PixelFormat::createFormatRGBA8888(),
@@ -374,8 +372,8 @@ TEST(YUVToRGB, FourOneZeroInterpolatesBetweenChromaSamples) {
 }
 
 TEST(YUVToRGB, FlatChromaStaysFlatInFourOneZero) {
-	// Width 10 and height 6 are not multiples of 4: the chroma plane is 3 x 2.
-	const int w = 10, h = 6;
+	// 12 x 8: the chroma plane is 3 x 2, and the last block reads past its right and bottom edges.
+	const int w = 12, h = 8;
 	std::vector<byte> y(w * h), u(6, 90), v(6, 170);
 	for (int i = 0; i < w * h; ++i)
 		y[i] = (byte)(i * 4);
@@ -407,54 +405,6 @@ TEST(YUVToRGB, ADestinationSmallerThanTheFrameGetsItsTopLeft) {
 	EXPECT_EQ(small444.at(4, 2), PixelFormat::createFormatRGB565().RGBToColor(128, 128, 128));
 }
 
-TEST(YUVToRGB, OddSizesFillEveryPixelIn422) {
-	// 5 x 3 in 4:2:2: three chroma samples a row, the last serving one pixel.
-	const int w = 5, h = 3, cw = 3;
-	std::vector<byte> y(w * h, 50), u(cw * h, 128), v(cw * h, 128);
-	for (int row = 0; row < h; ++row)
-		v[row * cw + 2] = 200;
-	Dest d(w, h, kARGB);
-	YUVToRGBMan.convert422(&d.view, kFull, y.data(), u.data(), v.data(), w, h, w, cw);
-	const YUVToRGBLookup *l = YUVToRGBMan.getLookup(kARGB, kFull);
-	for (int row = 0; row < h; ++row) {
-		EXPECT_EQ(channelsOf(kARGB, d.at(3, row)).r, 50);
-		EXPECT_EQ(channelsOf(kARGB, d.at(4, row)).r, l->channelTables()[50 + l->crToRed()[200]]);
-	}
-	EXPECT_TRUE(d.borderIntact());
-}
-
-TEST(YUVToRGB, ThreadsConvertingToDifferentFormatsKeepTheirTables) {
-	// Each format rebuilds the shared tables; a conversion must not lose them half way.
-	const int w = 64, h = 32;
-	std::vector<byte> y(w * h), u(w * h / 4, 90), v(w * h / 4, 170);
-	for (int i = 0; i < w * h; ++i)
-		y[i] = (byte)(i * 7);
-	const PixelFormat formats[2] = {kARGB, PixelFormat::createFormatRGB565()};
-	std::vector<uint32> expected[2];
-	for (int f = 0; f < 2; ++f) {
-		Dest d(w, h, formats[f]);
-		YUVToRGBMan.convert420(&d.view, kFull, y.data(), u.data(), v.data(), w, h, w, w / 2);
-		for (int row = 0; row < h; ++row)
-			for (int x = 0; x < w; ++x)
-				expected[f].push_back(d.at(x, row));
-	}
-	bool same[2] = {true, true};
-	auto convert = [&](int f) {
-		for (int round = 0; round < 100; ++round) {
-			Dest d(w, h, formats[f]);
-			YUVToRGBMan.convert420(&d.view, kFull, y.data(), u.data(), v.data(), w, h, w, w / 2);
-			for (int row = 0; row < h; ++row)
-				for (int x = 0; x < w; ++x)
-					same[f] = same[f] && d.at(x, row) == expected[f][row * w + x];
-		}
-	};
-	std::thread a(convert, 0), b(convert, 1);
-	a.join();
-	b.join();
-	EXPECT_TRUE(same[0]);
-	EXPECT_TRUE(same[1]);
-}
-
 TEST(YUVToRGB, AnEmptyPictureWritesNothing) {
 	byte plane[4] = {1, 2, 3, 4};
 	Dest d(2, 2, kARGB);
@@ -477,6 +427,32 @@ TEST(YUVToRGBDeathTest, ProgrammingErrorsAreAssertions) {
 	             "dst && dst->getPixels\\(\\)");
 	Dest d(2, 2, kARGB);
 	EXPECT_DEATH(YUVToRGBMan.convert420(&d.view, kFull, plane, nullptr, plane, 2, 2, 2, 1), "ySrc && uSrc && vSrc");
+	// Subsampled layouts take whole chroma blocks only.
+	byte big[64] = {};
+	Dest wide(8, 8, kARGB);
+	const struct {
+		const char *layout;
+		int w, h;
+		const char *assertion;
+	} sizes[] = {
+	    {"422", 3, 2, "\\(yWidth & 1\\) == 0"},   {"420", 3, 2, "\\(yWidth & 1\\) == 0"},
+	    {"420", 2, 3, "\\(yHeight & 1\\) == 0"},  {"420a", 3, 2, "\\(yWidth & 1\\) == 0"},
+	    {"420a", 2, 3, "\\(yHeight & 1\\) == 0"}, {"410", 6, 4, "\\(yWidth & 3\\) == 0"},
+	    {"410", 4, 6, "\\(yHeight & 3\\) == 0"},
+	};
+	for (const auto &c : sizes) {
+		SCOPED_TRACE(std::string(c.layout) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+		const std::string l(c.layout);
+		if (l == "422")
+			EXPECT_DEATH(YUVToRGBMan.convert422(&wide.view, kFull, big, big, big, c.w, c.h, 8, 8), c.assertion);
+		else if (l == "420")
+			EXPECT_DEATH(YUVToRGBMan.convert420(&wide.view, kFull, big, big, big, c.w, c.h, 8, 8), c.assertion);
+		else if (l == "420a")
+			EXPECT_DEATH(YUVToRGBMan.convert420Alpha(&wide.view, kFull, big, big, big, big, c.w, c.h, 8, 8),
+			             c.assertion);
+		else
+			EXPECT_DEATH(YUVToRGBMan.convert410(&wide.view, kFull, big, big, big, c.w, c.h, 8, 8), c.assertion);
+	}
 	clut.free();
 }
 

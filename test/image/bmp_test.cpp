@@ -113,6 +113,22 @@ TEST(BitmapDecoder, ColourTableSizeFollowsColoursUsed) {
 	ASSERT_TRUE(load(decoder, all.bytes()));
 	EXPECT_EQ(decoder.getPalette().size(), 256u);
 
+	// A table longer than the pixels can name is read whole; the pixels follow it.
+	Bitmap longTable;
+	longTable.colors = 300;
+	longTable.table.assign(300 * 4, 0);
+	longTable.table[299 * 4 + 2] = 99;
+	longTable.table[1 * 4 + 2] = 11;
+	ASSERT_TRUE(load(decoder, longTable.bytes()));
+	ASSERT_EQ(decoder.getPalette().size(), 300u);
+	byte r, g, b;
+	decoder.getPalette().get(299, r, g, b);
+	EXPECT_EQ(r, 99);
+	longTable.fileHeader = false;
+	ASSERT_TRUE(load(decoder, longTable.bytes()));
+	EXPECT_EQ(*(const byte *)decoder.getSurface()->getBasePtr(0, 1), 1); // the bottom row comes first
+	EXPECT_THAT(log.warnings(), IsEmpty());
+
 	Bitmap four;
 	four.bits = 4;
 	four.colors = 0;
@@ -201,11 +217,8 @@ TEST(BitmapDecoder, RefusesWhatItCannotRepresent) {
 	b.height = 4000;
 	cases.push_back({"too many pixels", b, "BMP: image of 5000x4000 pixels is too large"});
 	b = Bitmap();
-	b.colors = 257;
-	cases.push_back({"257 colours", b, "BMP: colour table of 257 entries is larger than 256"});
-	b = Bitmap();
-	b.colors = 70000;
-	cases.push_back({"70000 colours", b, "BMP: colour table of 70000 entries is larger than 256"});
+	b.colors = 65536;
+	cases.push_back({"65536 colours", b, "BMP: colour table of 65536 entries is larger than 65535"});
 	b = Bitmap();
 	b.offset = 5000;
 	cases.push_back({"offset past the end", b, "BMP: image data at 5000 lies past the end of the file (70 bytes)"});

@@ -3,6 +3,7 @@
 #include "codec_test_helpers.h"
 #include "support/fixture_bytes.h"
 #include "support/log_capture.h"
+#include "support/test_system.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -263,7 +264,7 @@ TEST(Cinepak, DamagedFramesStayInsideDataAndSurface) {
 	    {"chunk size below its header", frame(0, 8, 8, {strip(4, {Bytes{0x22, 0, 0, 1}, v1Blocks({0, 0})})}), nullptr},
 	    {"chunk longer than the data", frame(0, 8, 8, {strip(4, {Bytes{0x32, 0xFF, 0xFF, 0xFF, 1}})}), nullptr},
 	    {"truncated header", Bytes{0, 0, 0}, nullptr},
-	    {"strip count", tooManyStrips, "Cinepak: 65535 strips in a frame, decoding the first 64"},
+	    {"strip count", tooManyStrips, "Cinepak: 65535 strips in a frame, decoding the first 2"},
 	};
 	for (const Case &c : cases) {
 		TestSupport::LogCapture caseLog;
@@ -279,6 +280,65 @@ TEST(Cinepak, DamagedFramesStayInsideDataAndSurface) {
 			EXPECT_THAT(caseLog.warnings(), IsEmpty()) << c.what;
 		}
 	}
+}
+
+// A frame has at most one strip per row of blocks: all of them are drawn, also when a later
+// frame has more than the first; strips past that are damage.
+TEST(Cinepak, EveryRowOfBlocksMayBeAStrip) {
+	TestSupport::LogCapture log;
+	const int kStrips = 70;
+	Bytes body;
+	for (int i = 0; i < kStrips; ++i) {
+		const Bytes s = strip(4, {v1Book({flat((byte)(i + 1))}), v1Blocks({0})});
+		body.insert(body.end(), s.begin(), s.end());
+	}
+	const Bytes first = cat({header(1, (uint)body.size() + 10, 4, 4 * kStrips, kStrips), body});
+	Image::CinepakDecoder codec(24);
+	const Graphics::Surface *s = decode(codec, first);
+	ASSERT_EQ(s->h, 4 * kStrips);
+	EXPECT_EQ(pixel(s, 3, 4 * kStrips - 1), rgba(kStrips, kStrips, kStrips));
+	EXPECT_THAT(log.warnings(), IsEmpty());
+
+	Image::CinepakDecoder two(24);
+	decode(two, frame(1, 4, 8, {strip(4, {v1Book({flat(1)}), v1Blocks({0})})}));
+	s = decode(two, frame(1, 4, 8,
+	                      {strip(4, {v1Book({flat(2)}), v1Blocks({0})}), strip(4, {v1Book({flat(3)}), v1Blocks({0})}),
+	                       strip(4, {v1Book({flat(4)}), v1Blocks({0})})}));
+	EXPECT_EQ(pixel(s, 0, 0), rgba(2, 2, 2));
+	EXPECT_EQ(pixel(s, 0, 4), rgba(3, 3, 3));
+	EXPECT_THAT(log.warnings(), ElementsAre("Cinepak: 3 strips in a frame, decoding the first 2"));
+}
+
+// Without a format of its own the codec follows the screen where it can draw in its format.
+TEST(Cinepak, TheDefaultFormatFollowsTheScreen) {
+	struct Screen : TestSupport::TestSystem {
+		Graphics::PixelFormat format;
+		Graphics::PixelFormat getScreenFormat() const override { return format; }
+	} screen;
+	OSystem *previous = g_system;
+	g_system = &screen;
+	const Graphics::PixelFormat rgba32(4, 8, 8, 8, 8, 0, 8, 16, 24);
+	const struct {
+		const char *what;
+		Graphics::PixelFormat screen, output;
+	} cases[] = {
+	    {"16-bit screen", Graphics::PixelFormat::createFormatRGB565(), Graphics::PixelFormat::createFormatRGB565()},
+	    {"32-bit screen", Graphics::PixelFormat::createFormatARGB8888(), Graphics::PixelFormat::createFormatARGB8888()},
+	    {"palette screen", Graphics::PixelFormat::createFormatCLUT8(), rgba32},
+	    // Blocks are drawn as 2- or 4-byte pixels: a 3-byte screen gets the 4-byte format.
+	    {"24-bit screen", Graphics::PixelFormat(3, 8, 8, 8, 0, 16, 8, 0, 0), rgba32},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		screen.format = c.screen;
+		Image::CinepakDecoder codec(24);
+		EXPECT_EQ(codec.getPixelFormat(), c.output);
+		const Graphics::Surface *s = decode(codec, frame(0, 4, 4, {strip(4, {v1Book({flat(200)}), v1Blocks({0})})}));
+		ASSERT_EQ(s->format, c.output);
+		const uint32 want = c.output.RGBToColor(200, 200, 200);
+		EXPECT_EQ(pixel(s, 3, 3), want);
+	}
+	g_system = previous;
 }
 
 // A first frame too large for memory leaves the codec with an empty surface, for good.

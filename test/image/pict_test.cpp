@@ -406,10 +406,10 @@ TEST(PictBitmaps, PackedBitmapsLandAtTheirDestinationWithTheirPaddingBits) {
 	EXPECT_EQ(pixel(s, 30, 19), 0u);
 }
 
-TEST(PictBitmaps, UnpackedBitmapRowsArePaddedToTheirRowBytes) {
-	// Width 10 in rows of 2 bytes: the second row starts at its own byte.
+TEST(PictBitmaps, UnpackedBitmapRowsFollowEachOtherWithoutPadding) {
+	// Width 10: the second row starts at bit 10 of the stream, whatever the row bytes say.
 	Image::PICTDecoder decoder;
-	ASSERT_TRUE(load(decoder, pictV2(oneBit(2, 10, 2, 0, 0, std::string("\xFF\xC0\x80\x40", 4), false), 10, 2)).ok);
+	ASSERT_TRUE(load(decoder, pictV2(oneBit(2, 10, 2, 0, 0, std::string("\xFF\xE0\x10", 3), false), 10, 2)).ok);
 	const Graphics::Surface &s = *decoder.getSurface();
 	EXPECT_EQ(pixel(s, 9, 0), 1u);
 	EXPECT_EQ(pixel(s, 0, 1), 1u);
@@ -420,7 +420,7 @@ TEST(PictBitmaps, UnpackedBitmapRowsArePaddedToTheirRowBytes) {
 TEST(PictBitmaps, AnUnpackedBitmapCutShortDrawsZerosAndStops) {
 	// 30000 rows of 30000 bytes announced, two bytes there: the rows drawn on the frame
 	// become 0 where the data is missing, and the rest costs nothing.
-	const std::string earlier = oneBit(2, 8, 2, 0, 0, std::string("\xFF\x00\xFF\x00", 4), false);
+	const std::string earlier = oneBit(2, 8, 2, 0, 0, std::string("\xFF\xFF", 2), false);
 	std::string pict = pictV2(earlier + oneBit(30000, 8, 30000, 0, 0, std::string("\x81\x00", 2), false), 8, 2);
 	pict.resize(pict.size() - 2); // the picture ends inside the bitmap
 	Image::PICTDecoder decoder;
@@ -446,9 +446,9 @@ TEST(PictBitmaps, APackedRowEndsOnceItsLengthIsPassed) {
 	EXPECT_EQ(pixel(*decoder.getSurface(), 1, 1), 0u);
 }
 
-TEST(PictBitmaps, RowsOfMoreThan250BytesHaveTwoByteLengths) {
+TEST(PictBitmaps, PackedRowLengthsAreOneByteWhateverTheRowBytes) {
 	BE rows;
-	rows.u16(2).bytes({0xFF, 0xAA}).u16(2).bytes({0xFF, 0x55});
+	rows.u8(2).bytes({0xFF, 0xAA}).u8(2).bytes({0xFF, 0x55});
 	Image::PICTDecoder decoder;
 	ASSERT_TRUE(load(decoder, pictV2(oneBit(300, 2400, 2, 0, 0, rows.str()), 8, 2)).ok);
 	EXPECT_EQ(pixel(*decoder.getSurface(), 0, 0), 1u);

@@ -60,6 +60,30 @@ std::vector<Bytes> rows(const Graphics::Surface *s) {
 	return out;
 }
 
+// A 16-bit pixel has one bit left for alpha: any count of alpha bits in the descriptor makes
+// it the alpha bit, and a set bit is opaque.
+TEST(TGADecoder, SixteenBitPixelsHaveOneAlphaBit) {
+	const struct {
+		byte alphaBits;
+		byte aLoss, aShift;
+	} cases[] = {{0, 8, 0}, {1, 7, 15}, {8, 7, 15}, {15, 7, 15}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE((int)c.alphaBits);
+		Image::TGADecoder decoder;
+		ASSERT_TRUE(load(decoder, cat({header(2, 2, 1, 16, (byte)(0x20 | c.alphaBits)), {0x1F, 0x80, 0x00, 0x7C}})));
+		const Graphics::Surface *s = decoder.getSurface();
+		EXPECT_EQ(s->format.aLoss, c.aLoss);
+		EXPECT_EQ(s->format.aShift, c.aShift);
+		byte a, r, g, b;
+		s->format.colorToARGB(*(const uint16 *)s->getBasePtr(0, 0), a, r, g, b);
+		EXPECT_EQ(b, 255);
+		EXPECT_EQ(a, 255); // bit 15 set, or no alpha at all
+		s->format.colorToARGB(*(const uint16 *)s->getBasePtr(1, 0), a, r, g, b);
+		EXPECT_EQ(r, 255);
+		EXPECT_EQ(a, c.alphaBits ? 0 : 255);
+	}
+}
+
 TEST(TGADecoder, RowAndColumnOrderFollowTheDescriptor) {
 	struct Case {
 		const char *what;

@@ -186,7 +186,8 @@ bool DefaultEventManager::handleGlobalEvent(Event &event) {
 		case EVENT_DEBUGGER:
 			return !(engine && engine->openDebugger());
 		case EVENT_INPUT_CHANGED:
-			_keymapper->registerHardwareInputSet(g_system->getHardwareInputSet(), nullptr);
+			_keymapper->registerHardwareInputSet(g_system->getHardwareInputSet(),
+			                                     g_system->getKeymapperDefaultBindings());
 			return true;
 		case EVENT_HOTSPOTS_ON:
 		case EVENT_HOTSPOTS_OFF:

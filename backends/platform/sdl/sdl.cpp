@@ -589,7 +589,7 @@ Common::MutexInternal *OSystem_SDL::createMutex() {
 	return new SdlMutexInternal();
 }
 
-void *OSystem_SDL::getGLProcAddress(const char *name) const {
+void *OSystem_SDL::lookupGLFunction(const char *name) const {
 	return SDL_GL_GetProcAddress(name);
 }
 

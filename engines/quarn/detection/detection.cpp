@@ -227,11 +227,11 @@ bool testGame(const GameSettings &g, const Common::String &file, const DetectorD
 				return !has("903.LFL") && !has("DISK02.LEC");
 			case GID_LOOM:
 				return !has("DISK02.LEC") && has("903.LFL");
-			// The floppy releases of Monkey Island span several disks; a copy on one disk is
-			// Loom (with its charset 903) or Passport to Adventure.
+			// The files do not tell Monkey Island from the others: it is offered beside them and
+			// the user picks.
 			case GID_MONKEY_EGA:
 			case GID_MONKEY_VGA:
-				return has("DISK02.LEC");
+				return true;
 			default:
 				return false;
 		}

@@ -39,6 +39,27 @@ TEST(G711, EndComesWithTheFailedRead) {
 	EXPECT_TRUE(s->endOfData());
 }
 
+// Each law is a stream class of its own over one expansion per byte, one read a sample.
+TEST(G711, EachLawIsItsOwnStreamReadingByteBySample) {
+	TestSupport::CountingReadStream *src = new TestSupport::CountingReadStream(std::string("\x55\xD5\x2A", 3));
+	std::unique_ptr<SeekableAudioStream> a(Audio::makeALawStream(src, DisposeAfterUse::YES, 8000, 1));
+	EXPECT_NE(dynamic_cast<Audio::G711ALawStream *>(a.get()), nullptr);
+	int16 buf[4] = {};
+	EXPECT_EQ(a->readBuffer(buf, 2), 2);
+	EXPECT_EQ(src->reads, 2);
+	EXPECT_FALSE(a->endOfData());
+	EXPECT_EQ(a->readBuffer(buf + 2, 2), 1);
+	EXPECT_TRUE(a->endOfData());
+	EXPECT_EQ(buf[0], -8);
+	EXPECT_EQ(buf[1], 8);
+	EXPECT_EQ(buf[2], -32256);
+
+	std::unique_ptr<SeekableAudioStream> mu(
+	    Audio::makeMuLawStream(source(std::string("\x00\x80\x7F\xFF", 4)), DisposeAfterUse::YES, 8000, 1));
+	ASSERT_NE(dynamic_cast<Audio::G711MuLawStream *>(mu.get()), nullptr);
+	EXPECT_EQ(readAll(*mu, 3), (std::vector<int16_t>{-32124, 32124, 0, 0}));
+}
+
 TEST(G711, LengthsAndSeeks) {
 	// A stereo stream over an odd size counts whole frames but plays every byte.
 	std::unique_ptr<SeekableAudioStream> s(

@@ -84,6 +84,14 @@ struct FeatureSystem : TestSupport::TestSystem {
 			keyboardShown = enable;
 	}
 	bool getFeatureState(Feature f) override { return f == kFeatureVirtualKeyboard && keyboardShown; }
+	StringArray muteDefault;
+	KeymapperDefaultBindings *getKeymapperDefaultBindings() override {
+		if (muteDefault.empty())
+			return nullptr;
+		KeymapperDefaultBindings *bindings = new KeymapperDefaultBindings();
+		bindings->setDefaultBinding("global", "MUTE", muteDefault);
+		return bindings;
+	}
 };
 
 class DefaultEventManagerTest : public testing::Test {
@@ -317,6 +325,28 @@ TEST_F(DefaultEventManagerTest, TheVirtualKeyboardToggleAndTheGlobalKeymap) {
 	EXPECT_TRUE(system.keyboardShown);
 	poll({typed(EVENT_VIRTUAL_KEYBOARD)});
 	EXPECT_FALSE(system.keyboardShown);
+}
+
+// A change of input devices registers the system's inputs again with its own default bindings.
+TEST_F(DefaultEventManagerTest, TheSystemsDefaultBindingsApplyWhenTheInputsChange) {
+	Keymap *global = manager->getKeymapper()->getKeymap("global");
+	ASSERT_NE(global, nullptr);
+	const Action *mute = global->actionById("MUTE");
+	ASSERT_NE(mute, nullptr);
+	auto boundIds = [&] {
+		std::vector<std::string> ids;
+		for (const HardwareInput &input : global->inputsOfAction(mute))
+			ids.push_back(input.id.c_str());
+		return ids;
+	};
+	const std::vector<std::string> own = boundIds();
+	ASSERT_FALSE(own.empty());
+	system.muteDefault = {"C+u"};
+	poll({typed(EVENT_INPUT_CHANGED)});
+	EXPECT_THAT(boundIds(), ElementsAre("C+u"));
+	system.muteDefault.clear();
+	poll({typed(EVENT_INPUT_CHANGED)});
+	EXPECT_EQ(boundIds(), own);
 }
 
 TEST_F(DefaultEventManagerTest, PushedEventsSkipTheKeymapper) {

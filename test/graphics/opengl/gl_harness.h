@@ -31,7 +31,7 @@ class GLSystem : public TestSupport::TestSystem {
 public:
 	typedef void *(*Lookup)(const char *name);
 	Lookup lookup = nullptr;
-	void *getGLProcAddress(const char *name) const override { return lookup ? lookup(name) : nullptr; }
+	void *lookupGLFunction(const char *name) const override { return lookup ? lookup(name) : nullptr; }
 	std::vector<std::string> warnings() const { return TestSupport::warningTexts(*this); }
 };
 
