@@ -1,8 +1,7 @@
 // The engine's debugger over the written v5_play after its boot. Byte 0 even: the rest is an
 // AKSQ payload for the costume-script dump, which reads nothing past it. Byte 0 odd: the rest
-// is command lines (one a line) typed into the console of the running game, a game frame after
-// every fourth and after the last; no command may read or write outside what it names, nor end
-// the program.
+// is command lines (one a line) typed into the console of the running game, then one game frame;
+// no command may read or write outside what it names, nor end the program.
 #include "engines/quarn/debugger.h"
 #include "fuzz/support/quarn_booted_game.h"
 
@@ -26,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	} else {
 		const std::string text((const char *)input + 1, size - 1);
 		size_t from = 0;
-		int typed = 0;
 		while (from < text.size()) {
 			size_t end = text.find('\n', from);
 			if (end == std::string::npos)
@@ -38,12 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 			    line.find("exec") != std::string::npos || line.find("log") != std::string::npos)
 				continue;
 			debugger->parseCommand(line.c_str());
-			// A frame redraws the whole room: one for every fourth command, and one after the
-			// last, let what they did take effect without the frames outweighing the commands.
-			if (++typed % 4 == 0 && h->runFrames(1).getCode() != Common::kNoError)
-				abort();
 		}
-		if (typed % 4 != 0 && h->runFrames(1).getCode() != Common::kNoError)
+		// One frame lets what the commands did take effect. A frame redraws the whole room, and
+		// libFuzzer's bookkeeping of its comparisons cost three quarters of a run when one came
+		// after every fourth command: the commands are what this target is for.
+		if (h->runFrames(1).getCode() != Common::kNoError)
 			abort();
 	}
 	h->system().clearLog();

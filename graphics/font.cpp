@@ -485,9 +485,13 @@ void Font::resampleGlyph(Surface *scratch, int *array, int arraySize, int target
 	if (sw <= 0 || sh <= 0)
 		return;
 	const int W = (int)(sw * scale), H = (int)(sh * scale);
-	for (int i = 0; i < sh && i < scratch->h; ++i) {
-		for (int j = 0; j < sw && j < scratch->w; ++j) {
-			if (*(const byte *)scratch->getBasePtr(j, i) != 1)
+	byte *const pixels = (byte *)scratch->getPixels();
+	const int pitch = scratch->pitch;
+	const int rows = MIN<int>(sh, scratch->h), cols = MIN<int>(sw, scratch->w);
+	for (int i = 0; i < rows; ++i) {
+		const byte *src = pixels + (size_t)i * pitch;
+		for (int j = 0; j < cols; ++j) {
+			if (src[j] != 1)
 				continue;
 			const int kEnd = ((i + 1) * H + sh - 1) / sh, mEnd = ((j + 1) * W + sw - 1) / sw;
 			for (int k = i * H / sh; k < kEnd; ++k) {
@@ -503,11 +507,14 @@ void Font::resampleGlyph(Surface *scratch, int *array, int arraySize, int target
 			}
 		}
 	}
-	for (int k = 0; k < targetHeight && k < scratch->h; ++k)
-		for (int m = 0; m < targetWidth && m < scratch->w; ++m) {
+	const int outRows = MIN<int>(targetHeight, scratch->h), outCols = MIN<int>(targetWidth, scratch->w);
+	for (int k = 0; k < outRows; ++k) {
+		byte *dst = pixels + (size_t)k * pitch;
+		for (int m = 0; m < outCols; ++m) {
 			const int idx = k * targetWidth + m;
-			*(byte *)scratch->getBasePtr(m, k) = (idx < arraySize && array[idx] > threshold) ? 1 : 0;
+			dst[m] = (idx < arraySize && array[idx] > threshold) ? 1 : 0;
 		}
+	}
 }
 
 } // namespace Graphics

@@ -539,8 +539,11 @@ void MacFONTFont::drawStrikeRun(ManagedSurface *dst, uint32 color, int x, int y,
 namespace {
 
 // One glyph image as bytes 0 and 1; reads outside count as 0, writes outside are dropped.
+// A damaged font's scratch can be a million pixels while each glyph uses a corner of it:
+// everything outside the top-left usedW x usedH box is 0, so clears and scans stop there.
 struct Scratch {
 	Surface s;
+	int usedW = 0, usedH = 0;
 	Scratch(int w, int h) { s.create((int16)w, (int16)h, PixelFormat::createFormatCLUT8()); }
 	~Scratch() { s.free(); }
 	// The pixels are addressed directly: scaling a font reads each glyph's pixels a dozen times.
@@ -548,50 +551,75 @@ struct Scratch {
 		return (x < 0 || y < 0 || x >= s.w || y >= s.h) ? 0 : ((const byte *)s.getPixels())[y * s.pitch + x];
 	}
 	void set(int x, int y, byte v) {
-		if (x >= 0 && y >= 0 && x < s.w && y < s.h)
+		if (x >= 0 && y >= 0 && x < s.w && y < s.h) {
 			((byte *)s.getPixels())[y * s.pitch + x] = v;
+			if (v) {
+				usedW = MAX(usedW, x + 1);
+				usedH = MAX(usedH, y + 1);
+			}
+		}
 	}
+	const byte *row(int y) const { return (const byte *)s.getBasePtr(0, y); }
 	void clear() {
-		for (int y = 0; y < s.h; ++y)
-			memset(s.getBasePtr(0, y), 0, s.w);
+		for (int y = 0; y < usedH; ++y)
+			memset(s.getBasePtr(0, y), 0, usedW);
+		usedW = usedH = 0;
+	}
+	// The top-left w x h box, for code that draws into it directly.
+	Surface region(int w, int h) {
+		w = CLIP(w, 0, (int)s.w);
+		h = CLIP(h, 0, (int)s.h);
+		usedW = MAX(usedW, w);
+		usedH = MAX(usedH, h);
+		return s.getSubArea(Common::Rect((int16)w, (int16)h));
 	}
 	// Clears everything outside the w x h box at the top left.
 	void clearOutside(int w, int h) {
-		for (int y = 0; y < s.h; ++y) {
-			const int from = y < h ? MIN<int>(w, s.w) : 0;
-			memset((byte *)s.getBasePtr(0, y) + from, 0, s.w - from);
+		w = CLIP(w, 0, (int)s.w);
+		h = CLIP(h, 0, (int)s.h);
+		for (int y = 0; y < usedH; ++y) {
+			const int from = y < h ? w : 0;
+			if (from < usedW)
+				memset((byte *)s.getBasePtr(0, y) + from, 0, usedW - from);
 		}
+		usedW = MIN(usedW, w);
+		usedH = MIN(usedH, h);
 	}
 	void copyFrom(const Scratch &o) {
-		for (int y = 0; y < s.h; ++y)
-			memcpy(s.getBasePtr(0, y), o.s.getBasePtr(0, y), s.w);
+		const int w = MAX(usedW, o.usedW), h = MAX(usedH, o.usedH);
+		for (int y = 0; y < h; ++y)
+			memcpy(s.getBasePtr(0, y), o.s.getBasePtr(0, y), w);
+		usedW = o.usedW;
+		usedH = o.usedH;
 	}
 };
 
-// The one-pixel ring around the glyph in src, moved one column right, into dst: a pixel off the
-// glyph with ink among its eight neighbours. The neighbourhood is the OR of three rows' spans
-// of three pixels, each row's spans made once.
+// The one-pixel ring around the glyph in src, moved one column right, into dst. A pixel is on
+// the ring when it is off in src and one of its eight neighbours is on, that is, when the 3x3
+// box around it holds ink: each row ORs three source rows once, then three columns per pixel.
 void outlineStep(const Scratch &src, Scratch &dst, MacGlyph &g, int height) {
 	g.width += 1;
 	g.bitmapWidth += 2;
 	const int w = g.bitmapWidth;
-	if (w <= 0)
-		return;
-	// spans[x]: ink at x - 2, x - 1 or x of the row.
-	auto spans = [&](int y, std::vector<byte> &out) {
-		for (int x = 0; x < w; ++x)
-			out[x] = src.get(x - 2, y) | src.get(x - 1, y) | src.get(x, y);
-	};
-	std::vector<byte> above(w), here(w), below(w);
-	spans(-1, above);
-	spans(0, here);
+	// box[i]: the OR of the three source rows at column i - 2, for columns -2 .. w - 1.
+	Common::Array<byte> boxStore;
+	boxStore.resize((uint32)w + 2);
+	byte *box = boxStore.data();
+	const int cols = MIN(w, src.usedW);
 	for (int y = 0; y <= height + 1; ++y) {
-		spans(y + 1, below);
-		for (int x = 0; x < w; ++x)
-			if (!src.get(x - 1, y) && (above[x] | here[x] | below[x]))
+		memset(box, 0, (size_t)w + 2);
+		for (int sy = MAX(y - 1, 0); sy <= y + 1 && sy < src.usedH; ++sy) {
+			const byte *r = src.row(sy);
+			for (int c = 0; c < cols; ++c)
+				box[c + 2] |= r[c];
+		}
+		const byte *center = y < src.usedH ? src.row(y) : nullptr;
+		for (int x = 0; x < w; ++x) {
+			if (x > 0 && center && x - 1 < cols && center[x - 1])
+				continue;
+			if (box[x] | box[x + 1] | box[x + 2])
 				dst.set(x, y, 1);
-		above.swap(here);
-		here.swap(below);
+		}
 	}
 }
 
@@ -600,13 +628,13 @@ void shadowStep(Scratch &b, MacGlyph &g, int height) {
 	g.bitmapWidth += 1;
 	g.width += 1;
 	for (int y = 0; y <= height + 1; ++y)
-		for (int x = b.s.w - 1; x >= 1; --x)
+		for (int x = MIN<int>(b.s.w - 1, b.usedW); x >= 1; --x)
 			if (!b.get(x, y) && b.get(x - 1, y)) {
 				b.set(x, y, 1);
 				break;
 			}
 	for (int x = 0; x < g.bitmapWidth; ++x)
-		for (int y = b.s.h - 1; y >= 1; --y)
+		for (int y = MIN<int>(b.s.h - 1, b.usedH); y >= 1; --y)
 			if (!b.get(x, y) && b.get(x, y - 1)) {
 				b.set(x, y, 1);
 				break;
@@ -694,8 +722,7 @@ MacFONTFont *MacFONTFont::scaleFont(const MacFONTFont *src, int newSize, int sla
 		return nullptr;
 	}
 	const int H = (int)height;
-	// Room for the source glyph as drawn, the styled result and the rows below it; every
-	// glyph passes over the whole of it a few times.
+	// Room for the source glyph as drawn, the styled result and the rows below it.
 	const int scratchW = MAX(maxSrcWidth, maxNewWidth + extra + 4);
 	const int scratchH = MAX<int>(s.fRectHeight, H + 3);
 	if (scratchW > 0x7FFF || scratchH > 0x7FFF || (int64)scratchW * scratchH > kMaxScratchPixels) {
@@ -735,7 +762,11 @@ MacFONTFont *MacFONTFont::scaleFont(const MacFONTFont *src, int newSize, int sla
 		// The source draws its kerning offset into the cell; start its bitmap at column 0 so
 		// the offset is not applied twice when the scaled glyph is drawn.
 		const int drawX = s.slant == 0 ? -sg.kerningOffset : 0;
-		src->resampleGlyph(&a.s, coverage.data(), (int)coverage.size(), g.bitmapWidth, H, drawX, 0,
+		// The source glyph is read from its sg.width x fRectHeight cell and the result written
+		// to the new bitmapWidth x H one; what it draws beyond both is cleared below anyway.
+		a.clear();
+		Surface cell = a.region(MAX<int>(sg.width, g.bitmapWidth), MAX<int>(s.fRectHeight, H));
+		src->resampleGlyph(&cell, coverage.data(), (int)coverage.size(), g.bitmapWidth, H, drawX, 0,
 		                   (s.fRectHeight * sg.width) >> 2, (uint32)s.firstChar + i, s.fRectHeight, sg.width, scale);
 		// What the source drew outside the resampled box is not part of the glyph.
 		a.clearOutside(g.bitmapWidth, H);
