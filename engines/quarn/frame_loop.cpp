@@ -2,6 +2,7 @@
 
 #include "audio/mixer.h"
 #include "common/config-manager.h"
+#include "common/savefile.h"
 #include "common/system.h"
 #include "common/textconsole.h"
 #include "common/timer.h"
@@ -79,13 +80,18 @@ Common::Error QuarnEngine::go() {
 
 	bool loaded = false;
 	if (_saveLoadFlag == 2) {
-		if (loadState(_saveLoadSlot, _saveTemporaryState)) {
+		Common::String fileName;
+		if (loadStateWithDescription(_saveLoadSlot, _saveTemporaryState, fileName)) {
 			_loadedFromSave = true;
 			loaded = true;
 			// The first game step does what a load in the frame loop's save step does after it,
 			// without reading the same save a second time.
 			_afterLoadFixupPending = true;
 			_saveLoadFlag = 0;
+		} else if (!_saveFileMan || !_saveFileMan->exists(fileName)) {
+			// A slot asked for at start that holds nothing must not pass unnoticed.
+			warning("Save slot %d is empty ('%s' does not exist); the game starts from its beginning", _saveLoadSlot,
+			        fileName.c_str());
 		}
 	}
 	if (!loaded) {

@@ -4,6 +4,7 @@
 
 #include "common/debug-channels.h"
 #include "common/debug.h"
+#include "common/endian.h"
 #include "common/file.h"
 #include "common/formats/macresman.h"
 #include "common/gui_options.h"
@@ -16,6 +17,7 @@
 #include "common/translation.h"
 #include "engines/quarn/detection/detection_tables.h"
 #include "engines/quarn/resource/file.h"
+#include "engines/quarn/resource/resource.h"
 
 #include <cstring>
 #include <sys/stat.h>
@@ -145,6 +147,42 @@ bool isPlainIndex(const Common::String &file) {
 	return file.equalsIgnoreCase("00.LFL") || file.equalsIgnoreCase("000.LFL");
 }
 
+// Whether the index holds a directory that only the HE 70 reader knows. The index may be XOR'd
+// with 0x69; its first tag, in capitals when plain, tells.
+bool holdsHE70Directories(Common::File &f) {
+	static const uint32 kHE70Only[] = {
+	    makeTag('D', 'I', 'R', 'I'), // room images
+	    makeTag('D', 'I', 'R', 'M'), // images
+	    makeTag('D', 'I', 'R', 'T'), // talkies
+	    makeTag('D', 'I', 'S', 'K'), // the rooms' disks
+	    makeTag('D', 'L', 'F', 'L'), // room offsets
+	    makeTag('I', 'N', 'I', 'B'), // start-up block
+	    makeTag('S', 'V', 'E', 'R'), // version block
+	};
+	const int64 size = f.size();
+	byte key = 0;
+	int64 pos = 0;
+	// An index holds some fifteen blocks; a damaged one is not walked without end.
+	for (int block = 0; block < 64 && size - pos >= 8; ++block) {
+		byte header[8];
+		if (!f.seek(pos) || f.read(header, 8) != 8)
+			break;
+		if (block == 0 && !(header[0] >= 'A' && header[0] <= 'Z'))
+			key = 0x69;
+		for (byte &b : header)
+			b ^= key;
+		const uint32 tag = READ_BE_UINT32(header);
+		for (uint32 only : kHE70Only)
+			if (tag == only)
+				return true;
+		const uint32 blockSize = READ_BE_UINT32(header + 4);
+		if (blockSize < 8)
+			break;
+		pos += blockSize;
+	}
+	return false;
+}
+
 // The plausibility rules of an unknown copy.
 bool testGame(const GameSettings &g, const Common::String &file, const DetectorDesc &d, const DescMap &map) {
 	Common::File f;
@@ -236,6 +274,10 @@ bool testGame(const GameSettings &g, const Common::String &file, const DetectorD
 				return false;
 		}
 	}
+
+	// The readers before HE 70 stop at its directories: such a copy is not theirs to play.
+	if (g.heversion > 0 && g.heversion < 70 && holdsHE70Directories(f))
+		return false;
 
 	return g.version > 4;
 }

@@ -128,6 +128,8 @@ void SubtitleSettingsDialog::handleMouseDown(int, int, int, int) {
 }
 
 void SubtitleSettingsDialog::handleKeyDown(Common::KeyState state) {
+	if (quitOnQuitKey(_vm, state))
+		return;
 	if (state.keycode == Common::KEYCODE_t && (state.flags & 0x8F) == Common::KBD_CTRL) {
 		cycleValue();
 		reflowLayout();

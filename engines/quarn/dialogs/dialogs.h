@@ -27,6 +27,10 @@ namespace Quarn {
 class QuarnEngine;
 struct ResString;
 
+// The engine's quit key asks to quit as the window's close does, which ends every dialog; true
+// when it was that key.
+bool quitOnQuitKey(const QuarnEngine *vm, const Common::KeyState &state);
+
 // The engine's dialogs draw on the theme's special background.
 class QuarnDialog : public GUI::Dialog {
 public:
@@ -42,6 +46,7 @@ public:
 	explicit QuarnMenuDialog(QuarnEngine *vm);
 	~QuarnMenuDialog() override;
 	void handleCommand(GUI::CommandSender *sender, uint32 cmd, uint32 data) override;
+	void handleKeyDown(Common::KeyState state) override;
 	HelpDialog *helpDialog() const { return _engineHelpDialog; }
 
 private:

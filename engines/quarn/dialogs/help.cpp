@@ -26,6 +26,11 @@ QuarnMenuDialog::~QuarnMenuDialog() {
 	delete _engineHelpDialog;
 }
 
+void QuarnMenuDialog::handleKeyDown(Common::KeyState state) {
+	if (!quitOnQuitKey(static_cast<QuarnEngine *>(_engine), state))
+		MainMenuDialog::handleKeyDown(state);
+}
+
 void QuarnMenuDialog::handleCommand(GUI::CommandSender *sender, uint32 cmd, uint32 data) {
 	if (cmd == kHelpCmd)
 		_engineHelpDialog->runModal();

@@ -1,10 +1,12 @@
 // The engine's one-line message boxes: information, pause, yes/no and IQ points, and the
 // FM-Towns Loom proficiency choice.
 
+#include "common/events.h"
 #include "common/language.h"
 #include "common/system.h"
 #include "common/translation.h"
 #include "engines/quarn/dialogs/dialogs.h"
+#include "engines/quarn/input/quit_keys.h"
 #include "engines/quarn/quarn.h"
 #include "gui/gui-manager.h"
 #include "gui/widget.h"
@@ -88,12 +90,25 @@ void InfoDialog::handleMouseDown(int, int, int, int) {
 	close();
 }
 
+bool quitOnQuitKey(const QuarnEngine *vm, const Common::KeyState &state) {
+	if (!vm || !isQuitKey(*vm, state) || !g_system->getEventManager())
+		return false;
+	Common::Event quit;
+	quit.type = Common::EVENT_QUIT;
+	g_system->getEventManager()->pushEvent(quit);
+	return true;
+}
+
 void InfoDialog::handleKeyDown(Common::KeyState state) {
+	if (quitOnQuitKey(_vm, state))
+		return;
 	setResult(state.ascii);
 	close();
 }
 
 void PauseDialog::handleKeyDown(Common::KeyState state) {
+	if (quitOnQuitKey(_vm, state))
+		return;
 	if (state.ascii == ' ')
 		close();
 	else
@@ -113,6 +128,8 @@ ConfirmDialog::ConfirmDialog(QuarnEngine *vm, int stringNumber) : InfoDialog(vm,
 }
 
 void ConfirmDialog::handleKeyDown(Common::KeyState state) {
+	if (quitOnQuitKey(_vm, state))
+		return;
 	int yes = 'y', no = 'n';
 	Common::getLanguageYesNo(yes, no);
 	if (state.keycode == Common::KEYCODE_n || state.ascii == (byte)_rejectKey || state.ascii == no) {

@@ -9,6 +9,7 @@
 #include "common/events.h"
 #include "common/system.h"
 #include "engines/quarn/input/input_korean.h"
+#include "engines/quarn/input/quit_keys.h"
 #include "engines/quarn/macgui/macgui.h"
 #include "engines/quarn/quarn.h"
 
@@ -54,6 +55,14 @@ void QuarnEngine::parseEvents() {
 		parseEvent(event);
 }
 
+bool isQuitKey(const QuarnEngine &vm, const Common::KeyState &key) {
+	if (modifiers(key) != Common::KBD_ALT)
+		return false;
+	if (key.keycode == Common::KEYCODE_x)
+		return !vm.isUsingOriginalGUI();
+	return key.keycode == Common::KEYCODE_q && !vm._game.heversion && (vm._game.version == 5 || vm._game.version == 6);
+}
+
 void QuarnEngine::parseEvent(const Common::Event &event) {
 	if (_macGui && _macGui->handleEvent(event))
 		return;
@@ -77,12 +86,7 @@ void QuarnEngine::parseEvent(const Common::Event &event) {
 				_fastMode ^= k.keycode == Common::KEYCODE_f ? 1 : 2;
 				break;
 			}
-			if (mods == Common::KBD_ALT && k.keycode == Common::KEYCODE_x && !isUsingOriginalGUI()) {
-				quitGame();
-				break;
-			}
-			if (mods == Common::KBD_ALT && k.keycode == Common::KEYCODE_q && !_game.heversion &&
-			    (_game.version == 5 || _game.version == 6)) {
+			if (isQuitKey(*this, k)) {
 				quitGame();
 				break;
 			}

@@ -599,6 +599,8 @@ bool QuarnEngine::loadStateWithDescription(int slot, bool temporary, Common::Str
 	_camera.lastX = _camera.curX;
 
 	rebuildAfterLoad();
+	// The loaded pointer is shown at once, not the one of before in the loaded room's colours.
+	updateCursor();
 	if (_macGui)
 		_macGui->resetAfterLoad();
 	debug(1, "State loaded from '%s'", fileName.c_str());

@@ -165,6 +165,23 @@ TEST_P(EachExampleGame, IsAddedStartedAndItsRoomEntered) {
 	EXPECT_EQ(r.out.find("Error running game"), std::string::npos);
 }
 
+// A copy indexed with HE 70's directories is offered only to the variant whose reader knows them:
+// the earlier variants of its game would stop at the first such block.
+class HE70Copy : public QuarnTest::UserProgram {};
+
+TEST_F(HE70Copy, GetsOnlyTargetsThatStart) {
+	const std::vector<std::string> targets = writeAndAdd(std::string(QUARN_TESTGAME_GAMES_DIR) + "/he70_room.txt");
+	EXPECT_EQ(targets, std::vector<std::string>{"puttmoon-win"});
+	const std::regex stop("^Script 10002, offset 0x[0-9a-f]+: \\[[0-9A-F]+\\] o6_stopObjectCode\\(\\)$");
+	for (const std::string &target : targets) {
+		SCOPED_TRACE(target);
+		bool stopped = false;
+		const StartupTest::ChildResult r = run({"--debuglevel=1", "--debugflags=OPCODES", target}, &stop, &stopped);
+		EXPECT_TRUE(stopped) << tail(r.out);
+		EXPECT_EQ(r.out.find("Error running game"), std::string::npos) << tail(r.out);
+	}
+}
+
 // Every example of the folder has its row, but the NES ROM: the program knows no ROM's tables,
 // so the engine's own start plays it (with the writer's table installed); and the Macintosh
 // line, which the program plays in its window test (QuarnMacSmoothingOnX), the menu bar over it.

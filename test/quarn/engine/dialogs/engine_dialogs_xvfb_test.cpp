@@ -104,6 +104,18 @@ protected:
 		xdo("mousemove 1279 1023");
 		return roomBack().empty();
 	}
+	// Once the room is up, Space pauses: the box shown over the room, empty when none came (the
+	// program is then ended).
+	Box pauseOverRoom(pid_t pid) {
+		Box shown;
+		if (start()) {
+			key("space");
+			shown = boxShown("space");
+		}
+		if (shown.empty())
+			kill(pid, SIGTERM);
+		return shown;
+	}
 
 	RGBPicture _room;
 };
@@ -129,12 +141,9 @@ TEST_F(QuarnEngineDialogsOnX, SpaceShowsThePauseBoxAndSpaceTakesItAway) {
 	StartupTest::ChildResult r = play([&](const std::string &out, pid_t pid) {
 		if (step == 0 && has(out, "Loading room 1")) {
 			++step;
-			if (!start()) {
-				kill(pid, SIGTERM);
+			shown = pauseOverRoom(pid);
+			if (shown.empty())
 				return;
-			}
-			key("space");
-			shown = boxShown("space");
 			key("a");
 			afterLetter = boxShown(nullptr);
 			key("space");
@@ -152,6 +161,30 @@ TEST_F(QuarnEngineDialogsOnX, SpaceShowsThePauseBoxAndSpaceTakesItAway) {
 	EXPECT_FALSE(afterLetter.empty()) << "a letter leaves the box up";
 	EXPECT_EQ(after, "") << "the room once Space has taken the box away";
 }
+
+// The quit keys end the program while the pause box is up, as the window's close does.
+class QuarnQuitFromPauseOnX : public QuarnEngineDialogsOnX, public testing::WithParamInterface<const char *> {};
+
+TEST_P(QuarnQuitFromPauseOnX, EndsTheProgram) {
+	int step = 0;
+	Box shown;
+	StartupTest::ChildResult r = play([&](const std::string &out, pid_t pid) {
+		if (step == 0 && has(out, "Loading room 1")) {
+			++step;
+			shown = pauseOverRoom(pid);
+			if (!shown.empty())
+				key(GetParam());
+		}
+	});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	ASSERT_FALSE(shown.empty()) << "no pause box over the room\n" << r.out;
+	EXPECT_EQ(r.status, 0) << "the quit key ends the paused program\n" << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(QuarnEngineDialogsOnX, QuarnQuitFromPauseOnX, testing::Values("alt+x", "alt+q"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+	                         return std::string(info.param[4] == 'x' ? "AltX" : "AltQ");
+                         });
 
 TEST_F(QuarnEngineDialogsOnX, TheVolumeBarGoesByItself) {
 	int step = 0;

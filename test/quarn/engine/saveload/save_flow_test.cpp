@@ -351,6 +351,27 @@ TEST_F(QuarnSaveRoundTrip, AFreshEngineGoesOnExactlyAsTheSavedOne) {
 	EXPECT_EQ(states, 0) << "states that differ, of 120 after the load";
 }
 
+// A load hands the system the saved pointer at once: the one shown before, drawn in the loaded
+// room's colours, would stay until the pointer moved.
+TEST_F(QuarnSaveRoundTrip, ALoadShowsTheSavedPointerAtOnce) {
+	Harness h;
+	QuarnEngine &vm = start(h);
+	size_t stateStart = 0;
+	savedInSlot3(h, vm, stateStart);
+	const int w = vm._cursor.width, height = vm._cursor.height;
+	ASSERT_GT(w * height, 0);
+	const std::vector<byte> saved(vm._grabbedCursor, vm._grabbedCursor + w * height);
+	// Another pointer, as a script's hourglass would be, before the load.
+	memset(vm._grabbedCursor, 0x5A, (size_t)w * height);
+	vm.updateCursor();
+	ASSERT_NE(h.system().cursor.pixels, saved);
+	Common::String fileName;
+	ASSERT_TRUE(vm.loadStateWithDescription(3, false, fileName));
+	EXPECT_EQ(h.system().cursor.w, (uint)w);
+	EXPECT_EQ(h.system().cursor.h, (uint)height);
+	EXPECT_EQ(h.system().cursor.pixels, saved);
+}
+
 TEST_F(QuarnSaveRoundTrip, TheStateHashSurvivesASaveAndALoad) {
 	Harness first;
 	QuarnEngine &vm = start(first);

@@ -270,6 +270,20 @@ TEST_F(QuarnSaveOnX, PickedUpSavedQuitAndLoadedTheShellStaysGone) {
 	EXPECT_EQ(afterLoad, "") << "the game loaded at start shows the room without the shell";
 }
 
+TEST_F(QuarnSaveOnX, AnEmptySlotAskedForAtStartIsNamedAndTheGameBoots) {
+	bool booted = false;
+	StartupTest::ChildResult r = play(
+	    [&](const std::string &out, pid_t pid) {
+		    if (!booted && has(out, "runScript(Global-1)")) {
+			    booted = true;
+			    kill(pid, SIGTERM);
+		    }
+	    },
+	    {"-x", "1"});
+	EXPECT_TRUE(booted) << "the game boots when slot 1 holds nothing\n" << r.out;
+	EXPECT_TRUE(has(r.out, "Save slot 1 is empty ('monkey.s01' does not exist)")) << r.out;
+}
+
 TEST_F(QuarnSaveOnX, TheListAndGridChoosersOfTheMainMenuLoadAndDeleteTheProgramsSaves) {
 	saveTwoSlots();
 	if (HasFatalFailure())
