@@ -1,8 +1,8 @@
 // The key-remapping tab with 200 actions in four keymaps: building its rows and laying them
 // out when the tab loads, and showing and laying out the rows again as a reload does.
 #include "backends/keymapper/keymapper.h"
-#include "backends/keymapper/remap-widget.h"
 #include "common/config-manager.h"
+#include "gui/remap-widget.h"
 #include "gui/support/gui_test_kit.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,11 @@
 # below FOLDER/ (NAME/ by default), leaving out the folders of areas of their own. Sources are
 # globbed so that adding a file needs no edit here; CONFIGURE_DEPENDS re-globs on build.
 # VANTREL_AREA_DIR_NAME holds the folder, which its tests mirror below test/.
+# vantrel_area(NAME FILES STEMS... DEPS DEPS...): a library of the named files (paths from the
+# source root without their .cpp) that stay in another area's folder; the folder's own area
+# leaves them out, and their tests stay with that area's.
 set(VANTREL_AREAS "" CACHE INTERNAL "")
+set(VANTREL_CLAIMED_SOURCES "" CACHE INTERNAL "")
 # Folders inside an area that are areas of their own.
 set(VANTREL_NESTED_AREAS graphics/macgui)
 # Takes out of the list VAR the files below BASE/ of the nested areas other than DIR's own.
@@ -16,13 +20,25 @@ function(vantrel_leave_out_nested var base dir)
 	set(${var} ${files} PARENT_SCOPE)
 endfunction()
 function(vantrel_area name)
-	cmake_parse_arguments(PARSE_ARGV 1 area "" "DIR" "")
+	cmake_parse_arguments(PARSE_ARGV 1 area "" "DIR" "FILES;DEPS")
 	set(dir "${name}")
 	if(area_DIR)
 		set(dir "${area_DIR}")
 	endif()
-	file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
-	vantrel_leave_out_nested(srcs "${PROJECT_SOURCE_DIR}" "${dir}")
+	if(area_FILES)
+		set(srcs ${area_FILES})
+		list(TRANSFORM srcs PREPEND "${PROJECT_SOURCE_DIR}/")
+		list(TRANSFORM srcs APPEND ".cpp")
+		set(VANTREL_CLAIMED_SOURCES ${VANTREL_CLAIMED_SOURCES} ${srcs} CACHE INTERNAL "")
+		set(dir "")
+		set(area_UNPARSED_ARGUMENTS ${area_DEPS})
+	else()
+		file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
+		vantrel_leave_out_nested(srcs "${PROJECT_SOURCE_DIR}" "${dir}")
+		if(srcs AND VANTREL_CLAIMED_SOURCES)
+			list(REMOVE_ITEM srcs ${VANTREL_CLAIMED_SOURCES})
+		endif()
+	endif()
 	set(VANTREL_AREA_DIR_${name} "${dir}" CACHE INTERNAL "")
 	if(NOT srcs)
 		return()
@@ -44,5 +60,8 @@ function(vantrel_area name)
 			target_link_libraries(vantrel_${name} PUBLIC vantrel_${dep})
 		endif()
 	endforeach()
-	set(VANTREL_AREAS ${VANTREL_AREAS} ${name} CACHE INTERNAL "")
+	# An area of claimed files has no folder of its own for tests, benchmarks or fuzz targets.
+	if(dir)
+		set(VANTREL_AREAS ${VANTREL_AREAS} ${name} CACHE INTERNAL "")
+	endif()
 endfunction()

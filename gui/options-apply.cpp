@@ -3,7 +3,6 @@
 
 #include "audio/fmopl.h"
 #include "backends/keymapper/keymapper.h"
-#include "backends/keymapper/remap-widget.h"
 #include "base/scaler_manager.h"
 #include "common/config-manager.h"
 #include "common/palette-manager.h"
@@ -16,6 +15,7 @@
 #include "gui/gui-manager.h"
 #include "gui/message.h"
 #include "gui/options.h"
+#include "gui/remap-widget.h"
 #include "gui/widget.h"
 #include "gui/widgets/popup.h"
 

@@ -1,7 +1,6 @@
 #include "gui/options-global.h"
 
 #include "backends/keymapper/keymap.h"
-#include "backends/keymapper/remap-widget.h"
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/system.h"
@@ -10,6 +9,7 @@
 #include "gui/gui-manager.h"
 #include "gui/launcher.h"
 #include "gui/message.h"
+#include "gui/remap-widget.h"
 #include "gui/textviewer.h"
 #include "gui/themebrowser.h"
 #include "gui/widget.h"

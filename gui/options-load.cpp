@@ -3,7 +3,6 @@
 
 #include "audio/fmopl.h"
 #include "audio/musicplugin.h"
-#include "backends/keymapper/remap-widget.h"
 #include "base/music_manager.h"
 #include "base/scaler_manager.h"
 #include "common/config-manager.h"
@@ -14,6 +13,7 @@
 #include "graphics/renderer.h"
 #include "graphics/scalerplugin.h"
 #include "gui/options.h"
+#include "gui/remap-widget.h"
 #include "gui/widget.h"
 #include "gui/widgets/popup.h"
 

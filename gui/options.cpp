@@ -1,12 +1,12 @@
 #include "gui/options.h"
 
-#include "backends/keymapper/remap-widget.h"
 #include "common/config-manager.h"
 #include "common/gui_options.h"
 #include "common/text-util.h"
 #include "common/translation.h"
 #include "gui/browser.h"
 #include "gui/gui-manager.h"
+#include "gui/remap-widget.h"
 #include "gui/shaderbrowser.h"
 #include "gui/widget.h"
 #include "gui/widgets/popup.h"

@@ -20,6 +20,8 @@ phase() {
 trap 'printf "phase times:\n"; printf "  %s\n" "${phases[@]}"' EXIT
 tools/check-format.sh
 python3 tools/check-quarn-includes.py
+python3 tools/check-library-order.py --self-test
+python3 tools/check-library-order.py
 
 # Line tables are all a sanitizer's stack trace needs; full debug information made the trees
 # too big for CI's disk.

@@ -5,9 +5,9 @@
 
 #include "backends/keymapper/input-watcher.h"
 #include "backends/keymapper/keymapper.h"
-#include "backends/keymapper/remap-widget.h"
 #include "common/config-manager.h"
 #include "common/memstream.h"
+#include "gui/remap-widget.h"
 #include "gui/theme-eval.h"
 #include "gui/widgets/tab.h"
 #include "test/gui/sheet/options_test_dialog.h"

@@ -26,7 +26,6 @@
 // slider's overlay rectangle, so that a test can aim its clicks. With --dump=PATH it first
 // writes the overlay as drawn (a binary PPM), for a test to hold the window's picture against.
 #include "backends/keymapper/keymapper.h"
-#include "backends/keymapper/remap-widget.h"
 #include "backends/platform/sdl/posix/posix.h"
 #include "base/commandLine.h"
 #include "common/config-manager.h"
@@ -39,6 +38,7 @@
 #include "gui/dialog.h"
 #include "gui/gui-manager.h"
 #include "gui/message.h"
+#include "gui/remap-widget.h"
 #include "gui/saveload-dialog.h"
 #include "gui/widget.h"
 #include "gui/widgets/edittext.h"

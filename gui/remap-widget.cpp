@@ -1,4 +1,4 @@
-#include "backends/keymapper/remap-widget.h"
+#include "gui/remap-widget.h"
 
 #include "backends/keymapper/input-watcher.h"
 #include "backends/keymapper/keymapper.h"

@@ -1,5 +1,5 @@
-#ifndef BACKENDS_KEYMAPPER_REMAP_WIDGET_H
-#define BACKENDS_KEYMAPPER_REMAP_WIDGET_H
+#ifndef GUI_REMAP_WIDGET_H
+#define GUI_REMAP_WIDGET_H
 
 #include "backends/keymapper/keymap.h"
 #include "common/hashmap.h"

@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""Checks that the static libraries include one another one way only.
+
+The libraries stand in one order, each knowing only those before it. A file belongs to the
+library of its folder, or to the library that claims it by name in CMakeLists.txt
+(vantrel_area(NAME FILES ...)); an include of a file of a later library is a back edge.
+The back edges the tree still has are listed below, to be taken out as they go; any other
+fails. `--self-test` checks the rule on a small table of edges. Exits 1 and names each fault.
+"""
+import os
+import re
+import sys
+
+top = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+ORDER = ('common', 'math', 'graphics', 'image', 'audio', 'keymapper', 'framework', 'macgui', 'gui',
+         'engines', 'backends', 'base')
+# Folders that are libraries of their own inside another library's folder.
+NESTED = {'graphics/macgui': 'macgui'}
+# The back edges that remain: (file, included file).
+REMAINING = {
+    ('audio/music_device_host.h', 'base/plugins.h'),
+    ('audio/musicplugin.h', 'base/plugins.h'),
+    ('graphics/scalerplugin.h', 'base/plugins.h'),
+    ('common/system.cpp', 'audio/audiocd.h'),
+    ('common/file.cpp', 'backends/fs/abstract-fs.h'),
+    ('common/file.cpp', 'backends/fs/fs-factory.h'),
+    ('common/fs.cpp', 'backends/fs/abstract-fs.h'),
+    ('common/fs.cpp', 'backends/fs/fs-factory.h'),
+    ('common/system.cpp', 'backends/fs/fs-factory.h'),
+    ('common/printman.h', 'graphics/managed_surface.h'),
+    ('common/printman.h', 'image/bmp.h'),
+    ('gui/launcher.cpp', 'base/commandLine.h'),
+    ('gui/launcher-games.cpp', 'engines/advancedDetector.h'),
+    ('gui/massadd.cpp', 'engines/advancedDetector.h'),
+    ('gui/massadd.h', 'engines/game.h'),
+    ('gui/options-global.h', 'engines/savestate.h'),
+    ('gui/saveload-dialog.h', 'engines/savestate.h'),
+    ('gui/unknown-game-dialog.cpp', 'engines/game.h'),
+    ('backends/platform/sdl/posix/posix-main.cpp', 'base/main.h'),
+    # The plug-in registry and managers, the engine and its achievements, which the GUI uses.
+    ('graphics/macgui/window_manager.h', 'engines/engine.h'),
+    ('gui/config-dialog.cpp', 'engines/achievements.h'),
+    ('gui/config-dialog.cpp', 'engines/engine.h'),
+    ('gui/config-dialog.cpp', 'engines/metaengine.h'),
+    ('gui/debugger.h', 'engines/engine.h'),
+    ('gui/editgamedialog.cpp', 'base/engine_manager.h'),
+    ('gui/editgamedialog.cpp', 'base/plugins.h'),
+    ('gui/editgamedialog.cpp', 'engines/achievements.h'),
+    ('gui/editgamedialog.cpp', 'engines/metaengine.h'),
+    ('gui/launcher-games.cpp', 'base/engine_manager.h'),
+    ('gui/launcher-games.cpp', 'base/plugins.h'),
+    ('gui/launcher-games.cpp', 'engines/metaengine.h'),
+    ('gui/launcher.cpp', 'base/engine_manager.h'),
+    ('gui/launcher.cpp', 'base/plugins.h'),
+    ('gui/launcher.cpp', 'engines/metaengine.h'),
+    ('gui/main-menu.cpp', 'engines/engine.h'),
+    ('gui/massadd.cpp', 'base/engine_manager.h'),
+    ('gui/options-apply.cpp', 'base/scaler_manager.h'),
+    ('gui/options-autosave.cpp', 'base/plugins.h'),
+    ('gui/options-autosave.cpp', 'engines/metaengine.h'),
+    ('gui/options-load.cpp', 'base/music_manager.h'),
+    ('gui/options-load.cpp', 'base/scaler_manager.h'),
+    ('gui/options-tabs.cpp', 'base/music_manager.h'),
+    ('gui/options-tabs.cpp', 'base/scaler_manager.h'),
+    ('gui/options-tabs.cpp', 'engines/achievements.h'),
+    ('gui/saveload-dialog.cpp', 'engines/metaengine.h'),
+    ('gui/saveload.cpp', 'engines/engine.h'),
+    ('engines/metaengine.h', 'base/plugins.h'),
+}
+FOLDERS = ('common', 'math', 'graphics', 'image', 'audio', 'gui', 'engines', 'backends', 'base')
+include = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+
+
+def claimed_files():
+    """The files that vantrel_area(NAME FILES ...) in CMakeLists.txt gives a library by name."""
+    with open(os.path.join(top, 'CMakeLists.txt'), encoding='utf-8') as f:
+        text = f.read()
+    claims = {}
+    for m in re.finditer(r'vantrel_area\((\w+)\s+FILES\s+([^)]*?)\s+DEPS\b', text):
+        for stem in m.group(2).split():
+            claims[stem] = m.group(1)
+    return claims
+
+
+def library_of(path, claims):
+    stem = os.path.splitext(path)[0]
+    if stem in claims:
+        return claims[stem]
+    for folder, lib in NESTED.items():
+        if path.startswith(folder + '/'):
+            return lib
+    lib = path.split('/')[0]
+    return lib if lib in ORDER else None
+
+
+def back_edge(here, there):
+    """True when a file of library HERE may not include one of library THERE."""
+    return here is not None and there is not None and ORDER.index(there) > ORDER.index(here)
+
+
+def self_test():
+    claims = {'backends/keymapper/keymap': 'keymapper'}
+    table = (
+        ('gui/options.cpp', 'backends/keymapper/keymap.h', False),
+        ('backends/keymapper/keymap.cpp', 'common/str.h', False),
+        ('gui/widgets/richtext.cpp', 'graphics/macgui/mactext.h', False),
+        ('engines/engine.cpp', 'gui/debugger.h', False),
+        ('backends/keymapper/keymap.cpp', 'gui/widget.h', True),
+        ('graphics/macgui/window_manager.cpp', 'engines/engine.h', True),
+        ('common/fs.cpp', 'backends/fs/fs-factory.h', True),
+        ('gui/about.cpp', 'base/plugins.h', True),
+        ('gui/about.cpp', 'SDL.h', False),
+    )
+    faults = []
+    for here, there, refused in table:
+        got = back_edge(library_of(here, claims), library_of(there, claims))
+        if got != refused:
+            faults.append('%s -> %s: %s, expected %s' %
+                          (here, there, 'refused' if got else 'allowed', 'refused' if refused else 'allowed'))
+    return faults
+
+
+def check():
+    claims = claimed_files()
+    faults = []
+    seen = set()
+    for folder in FOLDERS:
+        for dirpath, _, names in os.walk(os.path.join(top, folder)):
+            for name in sorted(names):
+                if not name.endswith(('.h', '.cpp')):
+                    continue
+                path = os.path.relpath(os.path.join(dirpath, name), top).replace(os.sep, '/')
+                here = library_of(path, claims)
+                with open(os.path.join(top, path), encoding='utf-8', errors='replace') as f:
+                    text = f.read()
+                for m in include.finditer(text):
+                    there = library_of(m.group(1), claims)
+                    if not back_edge(here, there):
+                        continue
+                    if (path, m.group(1)) in REMAINING:
+                        seen.add((path, m.group(1)))
+                        continue
+                    line = text.count('\n', 0, m.start()) + 1
+                    faults.append('%s:%d: %s may not include %s (of %s, after it)' %
+                                  (path, line, here, m.group(1), there))
+    for path, inc in sorted(REMAINING - seen):
+        faults.append('%s no longer includes %s: take it out of the remaining back edges' % (path, inc))
+    return faults
+
+
+faults = self_test() if sys.argv[1:] == ['--self-test'] else check()
+for f in faults:
+    print(f)
+sys.exit(1 if faults else 0)
