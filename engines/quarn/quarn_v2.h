@@ -54,6 +54,8 @@ public:
 	// and result positions; variables 14 to 16 name another variable in versions 1 and 2.
 	// The decoders stand here, final, so that the handlers of this class inline them.
 	void setupOpcodes() override;
+	// Marks the instructions that have a fast form (script_v5_fast.cpp).
+	void assignFastForms();
 	int getVar() final { return QuarnEngine_v2::readVar(fetchScriptByte()); }
 	void getResultPos() final { _resultVarNumber = fetchScriptByte(); }
 	int getVarOrDirectByte(byte mask) final { return (_opcode & mask) ? QuarnEngine_v2::getVar() : fetchScriptByte(); }

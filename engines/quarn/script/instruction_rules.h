@@ -51,6 +51,19 @@ inline constexpr struct IsLess {
 inline constexpr struct IsLessEqual {
 	RULE_INLINE bool operator()(int16 var, int16 val) const { return val <= var; }
 } isLessEqual{};
+// Versions 0 to 2 compare the low 16 bits unsigned.
+inline constexpr struct IsGreaterUnsigned {
+	RULE_INLINE bool operator()(uint16 var, uint16 val) const { return val > var; }
+} isGreaterUnsigned{};
+inline constexpr struct IsGreaterEqualUnsigned {
+	RULE_INLINE bool operator()(uint16 var, uint16 val) const { return val >= var; }
+} isGreaterEqualUnsigned{};
+inline constexpr struct IsLessUnsigned {
+	RULE_INLINE bool operator()(uint16 var, uint16 val) const { return val < var; }
+} isLessUnsigned{};
+inline constexpr struct IsLessEqualUnsigned {
+	RULE_INLINE bool operator()(uint16 var, uint16 val) const { return val <= var; }
+} isLessEqualUnsigned{};
 // On the whole value.
 inline constexpr struct EqualZero {
 	RULE_INLINE bool operator()(int32 var) const { return var == 0; }

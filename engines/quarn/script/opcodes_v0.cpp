@@ -125,6 +125,7 @@ void QuarnEngine_v0::setupOpcodes() {
 	for (OpcodeEntry &e : _opcodes)
 		e = OpcodeEntry();
 	bindOpcodeRows(_opcodes, kV0Opcodes);
+	assignFastForms();
 }
 
 int QuarnEngine_v0::objectV0(int number, int type) {

@@ -139,6 +139,7 @@ void QuarnEngine_v2::setupOpcodes() {
 		e.desc = nullptr;
 	}
 	bindOpcodeRows(_opcodes, kV2Opcodes);
+	assignFastForms();
 }
 
 void QuarnEngine_v2::fetchIndirectResultPos() {

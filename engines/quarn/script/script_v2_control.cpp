@@ -5,6 +5,7 @@
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/quarn_v2.h"
+#include "engines/quarn/script/instruction_rules.h"
 #include "engines/quarn/script/vars.h"
 
 namespace Quarn {
@@ -28,7 +29,7 @@ void QuarnEngine_v2::addInPlace(bool indirect, int sign) {
 		getResultPos();
 	const int value = getVarOrDirectWord(0x80);
 	int32 &cell = varCell(_resultVarNumber);
-	cell = sign > 0 ? wrapAdd(cell, value) : wrapSub(cell, value);
+	cell = sign > 0 ? Rule::add(cell, value) : Rule::subtract(cell, value);
 }
 
 void QuarnEngine_v2::o2_add() {
@@ -66,30 +67,31 @@ void QuarnEngine_v2::o2_getBitVar() {
 	writeVar(_resultVarNumber, bit);
 }
 
-// The comparisons are of the low 16 bits, unsigned.
+// The comparisons are of the low 16 bits, unsigned; these, o2_add, o2_subtract and the
+// increments have fast forms (script_v5_fast.cpp) sharing their rules (instruction_rules.h).
 
 void QuarnEngine_v2::o2_isGreater() {
 	const uint16 a = (uint16)getVar();
 	const uint16 b = (uint16)getVarOrDirectWord(0x80);
-	jumpRelative(b > a);
+	jumpRelative(Rule::isGreaterUnsigned(a, b));
 }
 
 void QuarnEngine_v2::o2_isGreaterEqual() {
 	const uint16 a = (uint16)getVar();
 	const uint16 b = (uint16)getVarOrDirectWord(0x80);
-	jumpRelative(b >= a);
+	jumpRelative(Rule::isGreaterEqualUnsigned(a, b));
 }
 
 void QuarnEngine_v2::o2_isLess() {
 	const uint16 a = (uint16)getVar();
 	const uint16 b = (uint16)getVarOrDirectWord(0x80);
-	jumpRelative(b < a);
+	jumpRelative(Rule::isLessUnsigned(a, b));
 }
 
 void QuarnEngine_v2::o2_isLessEqual() {
 	const uint16 a = (uint16)getVar();
 	const uint16 b = (uint16)getVarOrDirectWord(0x80);
-	jumpRelative(b <= a);
+	jumpRelative(Rule::isLessEqualUnsigned(a, b));
 }
 
 void QuarnEngine_v2::o2_startScript() {

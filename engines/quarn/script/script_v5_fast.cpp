@@ -13,6 +13,7 @@
 #include "common/debug.h"
 #include "common/util.h"
 #include "engines/quarn/quarn.h"
+#include "engines/quarn/quarn_v2.h"
 #include "engines/quarn/quarn_v5.h"
 #include "engines/quarn/quarn_v6.h"
 #include "engines/quarn/script/instruction_rules.h"
@@ -65,7 +66,16 @@ enum FastForm : byte {
 	kFormBand,
 	kFormBor,
 	kFormIf,
-	kFormIfNot
+	kFormIfNot,
+	// Versions 0 to 2's, on one-byte variable numbers.
+	kFormAddInPlace,
+	kFormSubtractInPlace,
+	kFormByteIncrement,
+	kFormByteDecrement,
+	kFormIsGreaterUnsigned,
+	kFormIsGreaterEqualUnsigned,
+	kFormIsLessUnsigned,
+	kFormIsLessEqualUnsigned
 };
 
 const byte kNoGame = 0xFF;
@@ -126,6 +136,18 @@ const FormOf<QuarnEngine_v6> kStackForms[] = {
     {&QuarnEngine_v6::o6_jump, kFormJump, {GID_SAMNMAX, kNoGame}},
     {&QuarnEngine_v6::o6_if, kFormIf, {GID_SAMNMAX, kNoGame}},
     {&QuarnEngine_v6::o6_ifNot, kFormIfNot, {GID_SAMNMAX, kNoGame}},
+};
+
+const FormOf<QuarnEngine_v2> kByteForms[] = {
+    {&QuarnEngine_v2::o2_add, kFormAddInPlace, {kNoGame}},
+    {&QuarnEngine_v2::o2_subtract, kFormSubtractInPlace, {kNoGame}},
+    {&QuarnEngine_v2::o5_increment, kFormByteIncrement, {kNoGame}},
+    {&QuarnEngine_v2::o5_decrement, kFormByteDecrement, {kNoGame}},
+    {&QuarnEngine_v2::o2_isGreater, kFormIsGreaterUnsigned, {kNoGame}},
+    {&QuarnEngine_v2::o2_isGreaterEqual, kFormIsGreaterEqualUnsigned, {kNoGame}},
+    {&QuarnEngine_v2::o2_isLess, kFormIsLessUnsigned, {kNoGame}},
+    {&QuarnEngine_v2::o2_isLessEqual, kFormIsLessEqualUnsigned, {kNoGame}},
+    {&QuarnEngine_v2::o5_jumpRelative, kFormJump, {kNoGame}},
 };
 
 template<typename Engine>
@@ -259,6 +281,10 @@ void QuarnEngine_v5::assignFastForms() {
 		giveForms(_opcodes, kForms, _game.id);
 }
 
+void QuarnEngine_v2::assignFastForms() {
+	giveForms(_opcodes, kByteForms, _game.id);
+}
+
 void QuarnEngine_v6::assignFastForms() {
 	giveForms(_opcodes, kStackForms, _game.id);
 }
@@ -290,6 +316,10 @@ void QuarnEngine::runFastForms() {
 	                     _numBitVariables < 0 ? 0 : (uint)_numBitVariables,
 	                     (_game.features & GF_FEW_LOCALS) ? 0xFu : 0xFFFu,
 	                     usesBitVariables()};
+
+	const bool oldestVersion = _game.version == 0, byteOperandWords = _byteOperandWords;
+	const bool maniac = _game.id == GID_MANIAC;
+	const uint cutsceneExitKey = VAR_CUTSCENE_EXIT_KEY;
 
 	uint32 ran = 0;
 	byte lastOp = _opcode;
@@ -411,6 +441,48 @@ void QuarnEngine::runFastForms() {
 				return false;
 			--sp;
 			return true;
+		};
+
+		// Versions 0 to 2's forms: a variable number is one byte, read as readVar reads a plain
+		// one (versions 1 and 2 read 14 to 16 as pointers, left to the handlers).
+		const auto byteVar = [&](uint ref, int32 &out) FORM_STEP -> bool {
+			if (ref >= fv.numVars || (ref - 14u <= 2u && !oldestVersion))
+				return false;
+			out = fv.vars[ref];
+			return true;
+		};
+		// getVarOrDirectWord(0x80).
+		const auto byteValue = [&](int32 &out) FORM_STEP -> bool {
+			if (op & 0x80)
+				return byteVar(*at++, out);
+			out = byteOperandWords ? *at++ : (int16)word();
+			return true;
+		};
+		// The in-place add and subtract: the cell changes without writeVar's rules.
+		const auto inPlace = [&](auto f) FORM_STEP -> bool {
+			const uint dst = *at++;
+			int32 v;
+			if (dst >= fv.numVars || !byteValue(v))
+				return false;
+			fv.vars[dst] = f(fv.vars[dst], v);
+			resultVar = (int32)dst;
+			pos = (size_t)(at - base);
+			return true;
+		};
+		// The increments store through writeVar, whose corrections keep the handler route.
+		const auto byteStep = [&](auto f) FORM_STEP -> bool {
+			const uint dst = *at++;
+			int32 v;
+			if (!byteVar(dst, v) || dst == cutsceneExitKey || (maniac && dst == 34))
+				return false;
+			fv.vars[dst] = f(v, 0);
+			resultVar = (int32)dst;
+			pos = (size_t)(at - base);
+			return true;
+		};
+		const auto byteTest = [&](auto holds) FORM_STEP -> bool {
+			int32 var, val;
+			return byteVar(*at++, var) && byteValue(val) && jump(holds((uint16)var, (uint16)val));
 		};
 
 		bool done;
@@ -549,6 +621,30 @@ void QuarnEngine::runFastForms() {
 			case kFormIfNot:
 				done = branch(Rule::ifNotJumps);
 				break;
+			case kFormAddInPlace:
+				done = inPlace(Rule::add);
+				break;
+			case kFormSubtractInPlace:
+				done = inPlace(Rule::subtract);
+				break;
+			case kFormByteIncrement:
+				done = byteStep(Rule::increment);
+				break;
+			case kFormByteDecrement:
+				done = byteStep(Rule::decrement);
+				break;
+			case kFormIsGreaterUnsigned:
+				done = byteTest(Rule::isGreaterUnsigned);
+				break;
+			case kFormIsGreaterEqualUnsigned:
+				done = byteTest(Rule::isGreaterEqualUnsigned);
+				break;
+			case kFormIsLessUnsigned:
+				done = byteTest(Rule::isLessUnsigned);
+				break;
+			case kFormIsLessEqualUnsigned:
+				done = byteTest(Rule::isLessEqualUnsigned);
+				break;
 			default:
 				done = false;
 				break;
@@ -565,7 +661,8 @@ void QuarnEngine::runFastForms() {
 	_opcode = lastOp;
 	_resultVarNumber = resultVar;
 	_quarnStackPos = sp;
-	_slots[_currentScript].ranThisFrame = true;
+	if (_game.version >= 3)
+		_slots[_currentScript].ranThisFrame = true;
 	_quitCheckCountdown -= ran;
 	if (_opcodeBudget)
 		_opcodeBudget -= ran;

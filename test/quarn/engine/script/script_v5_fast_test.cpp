@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
+#include <iterator>
 
 using QuarnTest::ScriptRig;
 using namespace Quarn;
@@ -66,7 +68,9 @@ Outcome run(const Row &row, bool forms) {
 	QuarnEngine &vm = rig.vm();
 	if (!forms)
 		rig.handlersOnly();
-	EXPECT_EQ(vm._opcodes[0x1A].proc.form() != 0, forms) << "the forms are where the row expects them";
+	const bool anyForm =
+	    std::any_of(std::begin(vm._opcodes), std::end(vm._opcodes), [](const OpcodeEntry &e) { return e.proc.form(); });
+	EXPECT_EQ(anyForm, forms) << "the forms are where the row expects them";
 	// The rows in bytes are ends of code as they stand.
 	rig.setScriptBytes(1, row.source ? padded(row.version, row.source) : row.bytes);
 	if (row.second)
@@ -281,6 +285,31 @@ TEST(FastForms, DoWhatTheirHandlersDo) {
 	    {"stack code: an operator short of operands", "pushByte 1\nadd\nstopObjectCode", nullptr, {}, stackCode({}), 6},
 	    {"stack code: a full stack", "pushByte 1\npushByte 2\nstopObjectCode", nullptr, {}, stackCode({}, 255), 6},
 	    {"stack code: a jump past the end", "pushByte 1\nif 100\nstopObjectCode", nullptr, {}, stackCode({}), 6},
+	    {"version 2: in place, increments and unsigned compares; 14 to 16 name another variable",
+	     "add V100, 1\nsubtract V101, 1\nadd V102, V103\nincrement V104\ndecrement V105\nincrement V15\n"
+	     "add V15, 2\nisLess V106, 5, a\nincrement V120\na:\nisGreater V106, V107, b\nincrement V121\nb:\n"
+	     "isLessEqual V107, -1, c\nincrement V122\nc:\nisGreaterEqual V15, 3, d\nincrement V123\nd:\n"
+	     "isLess V16, 2, e\nincrement V124\ne:\nstopObjectCode",
+	     nullptr,
+	     {},
+	     globals({{100, INT32_MAX},
+	              {101, INT32_MIN},
+	              {102, 7},
+	              {103, -9},
+	              {104, INT32_MAX},
+	              {106, 0x10004},
+	              {107, -2},
+	              {15, 30},
+	              {16, 31},
+	              {31, 1}}),
+	     2},
+	    {"version 0: in place, increments and unsigned compares",
+	     "add V100, 3\nincrement V15\ndecrement V101\nisLess V100, V110, a\nincrement V120\na:\n"
+	     "isGreater V15, 200, b\nincrement V121\nb:\nsubtract V102, V101\nstopObjectCode",
+	     nullptr,
+	     {},
+	     globals({{100, 5}, {101, 0}, {102, 9}, {110, 300}, {15, 40}}),
+	     0},
 	    {"stack code: the budget runs out in a loop",
 	     "top:\nwordVarInc V100\npushByte 1\nif top",
 	     nullptr,
