@@ -112,6 +112,8 @@ DetectionResults EngineManager::detectGames(const Common::FSList &fslist, uint32
 			candidates.push_back(found[j]);
 		}
 	}
+	// Installer archives opened for this folder are not kept past its detection.
+	ADCacheMan.clearArchives();
 	return DetectionResults(candidates);
 }
 
@@ -210,6 +212,7 @@ void EngineManager::upgradeTargetForEngineId(const Common::String &target) const
 		}
 		MetaEngineDetection &engine = plugin->get<MetaEngineDetection>();
 		registerChannels(engine);
+		ADCacheMan.clear();
 		DetectedGames candidates = engine.detectGames(files, 0, false);
 		if (candidates.empty()) {
 			warning("No games supported by the engine '%s' were found in path '%s' when upgrading target '%s'",

@@ -159,6 +159,7 @@ public:
 	// with the address when one is given.
 	static void GUIErrorMessage(const Common::U32String &msg, const char *url = nullptr);
 	static void GUIErrorMessage(const Common::String &msg, const char *url = nullptr);
+	static void GUIErrorMessageFormatted(const char *fmt, ...) GCC_PRINTF(1, 2);
 
 	// Start-up warnings. True when the game may start.
 	static bool confirmUnsupportedGameStart(const Common::String &reason);

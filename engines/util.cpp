@@ -18,6 +18,8 @@
 #include "gui/message.h"
 #include "image/bmp.h"
 
+#include <cstdarg>
+
 namespace {
 
 // Once per run of the program.
@@ -84,9 +86,12 @@ void applyTargetGraphicsSettings(bool is3D) {
 }
 
 void reportGraphicsTransactionErrors(int result, int width, int height) {
-	// A screen the game cannot have ends the game, not the program: the caller returns it.
-	if (result & OSystem::kTransactionSizeChangeFailed)
-		return;
+	if (result & OSystem::kTransactionSizeChangeFailed) {
+		const Common::U32String message =
+		    Common::U32String::format(_("Could not switch to resolution '%dx%d'."), width, height);
+		Engine::GUIErrorMessage(message);
+		error("%s", message.encode().c_str());
+	}
 	if (result & OSystem::kTransactionFormatNotSupported)
 		showMessage(_("Could not initialize color format."));
 	if (result & OSystem::kTransactionModeFailed)
@@ -103,8 +108,6 @@ void reportGraphicsTransactionErrors(int result, int width, int height) {
 		showMessage(_("Could not apply filtering setting."));
 	if (result & OSystem::kTransactionShaderFailed)
 		showMessage(_("Could not apply shader setting."));
-	(void)width;
-	(void)height;
 }
 
 int initGraphicsFromModes(const Common::Array<Graphics::ModeWithFormat> &modes, int start, Common::Error *error) {
@@ -139,15 +142,10 @@ int initGraphicsFromModes(const Common::Array<Graphics::ModeWithFormat> &modes, 
 	if (i >= (int)modes.size())
 		i = (int)modes.size() - 1;
 	reportGraphicsTransactionErrors(flags, width, height);
-	if (error) {
-		if (flags & OSystem::kTransactionSizeChangeFailed)
-			*error = Common::Error(Common::kUnknownError,
-			                       Common::String::format("Could not switch to resolution '%dx%d'.", width, height));
-		else if (flags & OSystem::kTransactionFormatNotSupported)
-			*error = Common::Error(Common::kUnsupportedColorMode);
-		else
-			*error = Common::kNoError;
-	}
+	// A refused size has ended the program in the report.
+	if (error)
+		*error = (flags & OSystem::kTransactionFormatNotSupported) ? Common::Error(Common::kUnsupportedColorMode)
+		                                                           : Common::Error(Common::kNoError);
 	return i;
 }
 
@@ -185,9 +183,6 @@ Common::Error initGraphics3DMode(int width, int height) {
 	const int result = g_system->endGFXTransaction();
 	maybeShowSplash(true);
 	reportGraphicsTransactionErrors(result, width, height);
-	if (result & OSystem::kTransactionSizeChangeFailed)
-		return Common::Error(Common::kUnknownError,
-		                     Common::String::format("Could not switch to resolution '%dx%d'.", width, height));
 	return Common::kNoError;
 }
 
@@ -278,16 +273,22 @@ void Engine::GUIErrorMessage(const Common::U32String &msg, const char *url) {
 	g_system->initSize(320, 200, &clut8);
 	if (g_system->endGFXTransaction() != OSystem::kTransactionSuccess)
 		error("%s", msg.encode().c_str());
-	Common::U32String text = msg;
-	if (url) {
-		text += Common::U32String("\n");
-		text += Common::U32String(url);
-	}
-	GUI::MessageDialog(text).runModal();
+	if (url)
+		GUI::MessageDialogWithURL(msg, url).runModal();
+	else
+		GUI::MessageDialog(msg).runModal();
 }
 
 void Engine::GUIErrorMessage(const Common::String &msg, const char *url) {
 	GUIErrorMessage(msg.decode(), url);
+}
+
+void Engine::GUIErrorMessageFormatted(const char *fmt, ...) {
+	va_list args;
+	va_start(args, fmt);
+	const Common::String msg = Common::String::vformat(fmt, args);
+	va_end(args);
+	GUIErrorMessage(msg);
 }
 
 void Engine::toggleHotspots(bool on) {

@@ -29,8 +29,9 @@ struct ModeWithFormat {
 void applyTargetGraphicsSettings(bool is3D);
 
 // Tries the candidates from start on and returns the index of the one applied (or the last
-// one tried). When every candidate's size or format was refused, error tells so; a game
-// then returns it to the outer loop, which shows it. Other refusals are only reported.
+// one tried). A size refused by every candidate shows the error screen and ends the program;
+// a format refused by the last one is told in error, which a game returns to the outer loop.
+// Other refusals are only reported.
 int initGraphicsFromModes(const Common::Array<Graphics::ModeWithFormat> &modes, int start,
                           Common::Error *error = nullptr);
 // A null format means the 8-bit palette format.

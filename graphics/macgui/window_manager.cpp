@@ -441,6 +441,52 @@ void MacWindowManager::removeMenu() {
 	_menu = nullptr;
 }
 
+MacMenu *MacWindowManager::menuFor(const char *operation) const {
+	if (!_menu)
+		warning("MacWindowManager::%s: wm doesn't have menu", operation);
+	return _menu;
+}
+
+void MacWindowManager::setMenuItemCheckMark(MacMenuItem *item, bool checkMark) {
+	if (MacMenu *menu = menuFor("setMenuItemCheckMark"))
+		menu->setCheckMark(item, checkMark);
+}
+
+void MacWindowManager::setMenuItemEnabled(MacMenuItem *item, bool enabled) {
+	if (MacMenu *menu = menuFor("setMenuItemEnabled"))
+		menu->setEnabled(item, enabled);
+}
+
+void MacWindowManager::setMenuItemName(MacMenuItem *item, const Common::String &name) {
+	if (MacMenu *menu = menuFor("setMenuItemName"))
+		menu->setName(item, name);
+}
+
+void MacWindowManager::setMenuItemAction(MacMenuItem *item, int actionId) {
+	if (MacMenu *menu = menuFor("setMenuItemAction"))
+		menu->setAction(item, actionId);
+}
+
+bool MacWindowManager::getMenuItemCheckMark(MacMenuItem *item) const {
+	const MacMenu *menu = menuFor("getMenuItemCheckMark");
+	return menu && menu->getCheckMark(item);
+}
+
+bool MacWindowManager::getMenuItemEnabled(MacMenuItem *item) const {
+	const MacMenu *menu = menuFor("getMenuItemEnabled");
+	return menu && menu->getEnabled(item);
+}
+
+Common::String MacWindowManager::getMenuItemName(MacMenuItem *item) const {
+	const MacMenu *menu = menuFor("getMenuItemName");
+	return menu ? menu->getName(item) : Common::String();
+}
+
+int MacWindowManager::getMenuItemAction(MacMenuItem *item) const {
+	const MacMenu *menu = menuFor("getMenuItemAction");
+	return menu ? menu->getAction(item) : 0;
+}
+
 bool MacWindowManager::isMenuActive() const {
 	return _menu && _menu->isMenuVisible();
 }

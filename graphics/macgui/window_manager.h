@@ -38,6 +38,7 @@ class ManagedSurface;
 class MacFont;
 class MacFontManager;
 class MacMenu;
+struct MacMenuItem;
 class MacWidget;
 class BaseMacWindow;
 class MacWindow;
@@ -108,6 +109,15 @@ public:
 	MacMenu *getMenu() { return _menu; }
 	bool isMenuActive() const;
 	void activateMenu();
+	// The menu bar's item operations; without a menu bar each warns and changes nothing.
+	void setMenuItemCheckMark(MacMenuItem *item, bool checkMark);
+	void setMenuItemEnabled(MacMenuItem *item, bool enabled);
+	void setMenuItemName(MacMenuItem *item, const Common::String &name);
+	void setMenuItemAction(MacMenuItem *item, int actionId);
+	bool getMenuItemCheckMark(MacMenuItem *item) const;
+	bool getMenuItemEnabled(MacMenuItem *item) const;
+	Common::String getMenuItemName(MacMenuItem *item) const;
+	int getMenuItemAction(MacMenuItem *item) const;
 
 	void setEngine(Engine *engine) { _engine = engine; }
 	void setEngineRedrawCallback(void *data, void (*cb)(void *)) {
@@ -182,6 +192,8 @@ public:
 	bool _fullRefresh;
 
 private:
+	// The menu bar, or null with the warning that names the operation.
+	MacMenu *menuFor(const char *operation) const;
 	void loadDesktop();
 	void removeMarked();
 	void drawZoomFrame(const Common::Rect &r);

@@ -5,6 +5,8 @@
 #include "base/plugins.h"
 #include "base/scaler_manager.h"
 #include "common/config-manager.h"
+#include "common/fs.h"
+#include "engines/advancedDetector.h"
 #include "graphics/scalerplugin.h"
 #include "support/log_capture.h"
 #include "test/base/startup_support.h"
@@ -204,6 +206,34 @@ TEST_F(EngineManagerTest, TargetsResolveOnlyWithBothIds) {
 
 	EXPECT_EQ(EngineMan.findGame("", "othergame").size(), 1u);
 	EXPECT_EQ(EngineMan.findGame("quarn", "othergame").size(), 0u);
+}
+
+// What the detector learnt of one folder is not taken for another: a detection drops the
+// opened archives, and an upgrade that detects starts with empty checksum and size caches.
+TEST_F(EngineManagerTest, DetectionAndTheUpgradeEmptyTheDetectorsCaches) {
+	char tmpl[] = "/tmp/vantrel-cache-XXXXXX";
+	ASSERT_NE(mkdtemp(tmpl), nullptr);
+	StartupTest::StartupSystem system;
+	system.configFile = std::string(tmpl) + "/vantrel.ini";
+	StartupTest::SystemScope scope(&system);
+	const Common::Path folder(tmpl);
+	Common::String md5;
+	int64 size = 0;
+	ADCacheMan.store("a.dat", "0123", 4);
+	ADCacheMan.storeArchive(folder, new Common::FSDirectory(Common::FSNode(folder)));
+	EXPECT_TRUE(EngineMan.detectGames(Common::FSList()).listDetectedGames().empty());
+	EXPECT_EQ(ADCacheMan.findArchive(folder), nullptr);
+	EXPECT_FALSE(ADCacheMan.lookup("a.dat", md5, size));
+
+	ConfMan.addGameDomain("byengine");
+	ConfMan.set("gameid", "testengine", "byengine");
+	ConfMan.setPath("path", folder, "byengine");
+	ADCacheMan.store("a.dat", "0123", 4);
+	EngineMan.upgradeTargetIfNecessary("byengine");
+	EXPECT_FALSE(ADCacheMan.lookup("a.dat", md5, size));
+	EXPECT_FALSE(ConfMan.hasKey("engineid", "byengine")) << "the empty folder holds no game";
+	unlink(system.configFile.c_str());
+	rmdir(tmpl);
 }
 
 TEST_F(EngineManagerTest, ATargetWithoutEngineIdIsUpgradedByItsGameId) {

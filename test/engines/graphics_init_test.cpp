@@ -49,8 +49,26 @@ public:
 };
 
 std::vector<std::string> g_dialogs;
+// The labels of the last dialog's buttons.
+std::vector<std::string> g_buttons;
 int recordDialog(const GUI::MessageDialog &d) {
 	g_dialogs.push_back(d.message().encode().c_str());
+	g_buttons.clear();
+	for (const Common::U32String &label : d.buttons())
+		g_buttons.push_back(label.encode().c_str());
+	return 0;
+}
+
+// In a death test's child: the dialog on the standard error, after the caption and the last
+// three calls the system heard.
+GraphicsSystem *g_screen = nullptr;
+int printDialog(const GUI::MessageDialog &d) {
+	const std::vector<std::string> &calls = g_screen->calls;
+	std::string last;
+	for (size_t i = calls.size() < 3 ? 0 : calls.size() - 3; i < calls.size(); ++i)
+		last += (last.empty() ? "" : ", ") + calls[i];
+	fprintf(stderr, "[dialog after %s: %s] %s\n", g_screen->lastCaption.c_str(), last.c_str(),
+	        d.message().encode().c_str());
 	return 0;
 }
 
@@ -101,14 +119,40 @@ TEST_F(GraphicsInit, SizeRefusalsFallBackAndOtherRefusalsAreReported) {
 	EXPECT_THAT(g_dialogs, ElementsAre("Could not apply aspect ratio setting.", "Could not apply fullscreen setting.",
 	                                   "Could not apply filtering setting."));
 
-	// Every size refused: the game gets the error instead of the program ending.
+	// A format refused by the last candidate is the game's error.
 	g_dialogs.clear();
-	_system.results = {OSystem::kTransactionSizeChangeFailed, OSystem::kTransactionSizeChangeFailed};
+	_system.results = {OSystem::kTransactionFormatNotSupported, OSystem::kTransactionFormatNotSupported};
 	EXPECT_EQ(initGraphicsFromModes(modes, 0, &err), 1);
-	EXPECT_EQ(err.getDesc(), "Unknown error (Could not switch to resolution '320x200'.)");
-	EXPECT_THAT(g_dialogs, IsEmpty());
-	EXPECT_EQ(initGraphicsFromModes(modes, 2, &err), 1);
-	EXPECT_EQ(err.getDesc(), "Unknown error (Could not switch to resolution '0x0'.)");
+	EXPECT_EQ(err.getCode(), Common::kUnsupportedColorMode);
+	EXPECT_THAT(g_dialogs, ElementsAre("Could not initialize color format."));
+}
+
+using GraphicsInitDeathTest = GraphicsInit;
+
+// Every size refused: the error screen tells it, then the program ends with the same text.
+TEST_F(GraphicsInitDeathTest, EverySizeRefusedShowsTheErrorScreenThenEndsTheProgram) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	Common::Array<Graphics::ModeWithFormat> modes;
+	modes.push_back(Graphics::ModeWithFormat(640, 480));
+	modes.push_back(Graphics::ModeWithFormat(320, 200));
+	// Each candidate tried is refused.
+	auto refuseAll = [&](int start) {
+		_system.results.assign(start < 2 ? 2 - start : 0, OSystem::kTransactionSizeChangeFailed);
+		g_screen = &_system;
+		GUI::MessageDialog::setResponder(printDialog);
+		initGraphicsFromModes(modes, start);
+		// Reached only when the program did not end.
+		fprintf(stderr, "went on\n");
+		exit(0);
+	};
+	// The error screen comes first: its caption and its own mode, then its box; then the
+	// fatal error with the same text.
+	EXPECT_DEATH(refuseAll(0), "\\[dialog after Error: begin, size 320x200 1, end\\] "
+	                           "Could not switch to resolution '320x200'\\.\n"
+	                           "Could not switch to resolution '320x200'\\.!\n");
+	EXPECT_DEATH(refuseAll(2), "\\[dialog after Error: begin, size 320x200 1, end\\] "
+	                           "Could not switch to resolution '0x0'\\.\n"
+	                           "Could not switch to resolution '0x0'\\.!\n");
 }
 
 TEST_F(GraphicsInit, TheBackendsPreferenceChoosesTheFormat) {
@@ -131,13 +175,18 @@ TEST_F(GraphicsInit, TheBackendsPreferenceChoosesTheFormat) {
 }
 
 TEST_F(GraphicsInit, ErrorScreen) {
+	// With an address, the box has a button that opens it.
 	Engine::GUIErrorMessage(Common::String("The game broke"), "https://example.org/help");
 	EXPECT_EQ(_system.lastCaption, "Error");
 	EXPECT_THAT(_system.calls, ElementsAre("begin", "size 320x200 1", "end"));
-	EXPECT_THAT(g_dialogs, ElementsAre("The game broke\nhttps://example.org/help"));
-}
+	EXPECT_THAT(g_dialogs, ElementsAre("The game broke"));
+	EXPECT_THAT(g_buttons, ElementsAre("OK", "Open URL"));
 
-using GraphicsInitDeathTest = GraphicsInit;
+	g_dialogs.clear();
+	Engine::GUIErrorMessageFormatted("Room %d of %s is missing", 12, "monkey");
+	EXPECT_THAT(g_dialogs, ElementsAre("Room 12 of monkey is missing"));
+	EXPECT_THAT(g_buttons, ElementsAre("OK"));
+}
 
 TEST_F(GraphicsInitDeathTest, AnErrorScreenWithoutAScreenEndsTheProgram) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -5,6 +5,7 @@
 // are texture surfaces drawn by one pipeline into the window's framebuffer. The platform
 // creates the window and context (setupVideoMode) and shows finished frames (presentFrame).
 
+#include "backends/graphics/running-engine.h"
 #include "backends/graphics/windowed.h"
 #include "common/path.h"
 #include "common/ustr.h"
@@ -16,22 +17,12 @@
 namespace Graphics {
 class Font;
 }
-namespace GUI {
-class Debugger;
-}
-
 namespace OpenGL {
 
 class Surface;
 class Pipeline;
 class LibRetroPipeline;
 class Renderer3D;
-
-// The running engine as the output sees it; the engine framework sits above the backends,
-// so these answer "no engine" where it is not linked in.
-bool engineIsRunning();
-bool engineDrawsAnyResolution();
-GUI::Debugger *runningEngineDebugger();
 
 // Bit of the graphics-mode flags: the game renders in 3D through OpenGL.
 const uint kGfxModeRender3d = 1 << 0;

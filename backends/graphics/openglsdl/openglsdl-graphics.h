@@ -63,8 +63,8 @@ protected:
 	virtual SDL_GLContext createContext(SDL_Window *window, const Graphics::PixelFormat & /*format*/, int /*samples*/) {
 		return SDL_GL_CreateContext(window);
 	}
-	virtual bool engineRunning() const { return OpenGL::engineIsRunning(); }
-	virtual bool engineDrawsAnySize() const { return OpenGL::engineDrawsAnyResolution(); }
+	virtual bool engineRunning() const { return ::engineIsRunning(); }
+	virtual bool engineDrawsAnySize() const { return ::engineDrawsAnyResolution(); }
 	// The drawable size of the window in pixels; 0 x 0 without one.
 	virtual void getDrawableSize(int &width, int &height) const;
 	// Drawable pixels per window unit as SDL reports them.

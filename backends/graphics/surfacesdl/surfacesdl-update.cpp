@@ -1,12 +1,15 @@
 // The surface manager's frame: screen copies, palette, dirty rectangles, scaling into the
 // hardware surface, presenting through the renderer, and screenshots.
 #include "backends/graphics/surfacesdl/surfacesdl-graphics.h"
+
+#include "backends/graphics/running-engine.h"
 #include "backends/graphics/surfacesdl/surfacesdl-surfaces.h"
 
 #include "common/debug.h"
 #include "common/file.h"
 #include "common/textconsole.h"
 #include "graphics/scaler/aspect.h"
+#include "gui/debugger.h"
 #include "image/bmp.h"
 
 #include <cmath>
@@ -228,6 +231,11 @@ void SurfaceSdlGraphicsManager::clearFocusRectangle() {
 
 void SurfaceSdlGraphicsManager::updateScreen() {
 	assert(_transactionMode == kTransactionNone);
+	// Here, once per frame the engine asks for, and not in the update that a transaction's end
+	// runs too: a console opened there would draw its frames inside the open transaction.
+	if (_screen)
+		if (GUI::Debugger *debugger = runningEngineDebugger())
+			debugger->onFrame();
 	Common::StackLock lock(_graphicsMutex);
 	internUpdateScreen();
 }

@@ -91,9 +91,13 @@ bool MacGuiImpl::initialize() {
 
 	if (Common::MacResManager *resources = resourceFork()) {
 		_windowManager->_fontMan->loadFonts(resources);
-		_gameFontId = _windowManager->_fontMan->getFontIdByName(name());
-		if (_gameFontId == 0 && !name().equalsIgnoreCase(_windowManager->_fontMan->getFontName(0)))
-			_gameFontId = -1;
+		// The font manager answers an unknown name with the application font: the game's font
+		// is only the family that its own resource file brought.
+		for (const Graphics::MacFontFamily *family : _windowManager->_fontMan->getFontFamilies())
+			if (family->getName() == name()) {
+				_gameFontId = _windowManager->_fontMan->getFontIdByName(family->getName());
+				break;
+			}
 	}
 	return true;
 }

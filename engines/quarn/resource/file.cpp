@@ -243,9 +243,10 @@ bool QuarnFile::openSubFile(const Common::Path &path) {
 			        _fileName.c_str());
 			continue;
 		}
+		// A member past the end is a damaged directory: what follows it is not trusted either.
 		if (offset + len > (uint64)total || len > 0x7FFFFFFF) {
 			warning("QuarnFile: entry %s of container %s lies past its end", name.c_str(), _fileName.c_str());
-			continue;
+			return false;
 		}
 		if (name.equalsIgnoreCase(wanted))
 			return setSubfileRange((int64)offset, (int32)len);

@@ -147,6 +147,48 @@ TEST_F(MacWindowManagerTest, ASecondMenuBarReplacesTheFirstWhoseIdStaysWithNothi
 	EXPECT_TRUE(wm->getWindowStack().empty()) << "the menu bar is not stacked";
 }
 
+TEST_F(MacWindowManagerTest, MenuItemOperationsReachTheMenuBarAndWarnWithoutOne) {
+	auto wm = makeManager(Graphics::PixelFormat::createFormatCLUT8());
+	Graphics::MacMenu *menu = wm->addMenu();
+	menu->addMenuItem(nullptr, Common::String("File"));
+	menu->createSubMenuFromString(0, "Open;Save", 0);
+	Graphics::MacMenuItem *item = menu->getSubMenuItem(menu->getMenuItem(0), 1);
+	ASSERT_NE(item, nullptr);
+	wm->setMenuItemCheckMark(item, true);
+	wm->setMenuItemEnabled(item, false);
+	wm->setMenuItemName(item, "Save As");
+	wm->setMenuItemAction(item, 201);
+	EXPECT_TRUE(item->checked);
+	EXPECT_FALSE(item->enabled);
+	EXPECT_EQ(item->text, "Save As");
+	EXPECT_EQ(item->action, 201);
+	EXPECT_TRUE(wm->getMenuItemCheckMark(item));
+	EXPECT_FALSE(wm->getMenuItemEnabled(item));
+	EXPECT_EQ(wm->getMenuItemName(item), "Save As");
+	EXPECT_EQ(wm->getMenuItemAction(item), 201);
+
+	// A manager without a menu bar names each operation in its warning, changes nothing and
+	// answers nothing.
+	auto bare = makeManager(Graphics::PixelFormat::createFormatCLUT8());
+	TestSupport::LogCapture log;
+	bare->setMenuItemCheckMark(item, false);
+	bare->setMenuItemEnabled(item, true);
+	bare->setMenuItemName(item, "x");
+	bare->setMenuItemAction(item, 1);
+	EXPECT_FALSE(bare->getMenuItemCheckMark(item));
+	EXPECT_FALSE(bare->getMenuItemEnabled(item));
+	EXPECT_EQ(bare->getMenuItemName(item), "");
+	EXPECT_EQ(bare->getMenuItemAction(item), 0);
+	EXPECT_TRUE(item->checked);
+	EXPECT_EQ(item->text, "Save As");
+	EXPECT_EQ(item->action, 201);
+	std::vector<std::string> want;
+	for (const char *op : {"setMenuItemCheckMark", "setMenuItemEnabled", "setMenuItemName", "setMenuItemAction",
+	                       "getMenuItemCheckMark", "getMenuItemEnabled", "getMenuItemName", "getMenuItemAction"})
+		want.push_back(std::string("MacWindowManager::") + op + ": wm doesn't have menu");
+	EXPECT_EQ(log.warnings(), want);
+}
+
 TEST_F(MacWindowManagerTest, ZoomFramesFollowTheStepRule) {
 	Graphics::ManagedSurface screen(64, 64, Graphics::PixelFormat::createFormatCLUT8());
 	auto wm = makeManager(Graphics::PixelFormat::createFormatCLUT8());

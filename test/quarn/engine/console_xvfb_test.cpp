@@ -7,7 +7,7 @@
 // before was done. The engine's commands work there: "room 2" shows the hut, "box" lists its
 // walk boxes, and "savegame" writes a save that the program then lists. "box 1" fills the
 // beach's first walk box in the ring's first colour, palette entry 1, which the room shows once
-// the console is gone.
+// the console is gone. A countdown set in the console opens it again by itself.
 #ifdef VANTREL_PROGRAM
 
 #include "game_on_x.h"
@@ -49,6 +49,20 @@ protected:
 
 	void type(const std::string &text) {
 		xdo("windowactivate --sync " + _window + " type --delay 30 " + TestSupport::shellQuote(text));
+	}
+	void typeLine(const std::string &line) {
+		type(line);
+		key("Return");
+	}
+	// Once room 1 is up (its picture into game), Ctrl+Alt+D; without a window or a room the
+	// program is ended and false returned.
+	bool askForTheConsoleOverTheRoom(pid_t pid, RGBPicture &game) {
+		if (!findWindow() || !roomShown(game)) {
+			kill(pid, SIGTERM);
+			return false;
+		}
+		key("ctrl+alt+d");
+		return true;
 	}
 	// Pictures until the console is fully down, "" then. It drops the keys typed while it slides,
 	// and two pictures alike do not tell that the slide has ended: a loaded machine can hold the
@@ -138,6 +152,61 @@ TEST_F(QuarnConsoleOnX, CtrlAltDOpensTheConsoleHelpListsExitReturnsAndTheHistory
 	EXPECT_EQ(text.str(), "help\nexit\n");
 }
 
+// "debug_countdown" set in the console asks for it again after that many frames: "exit" gives
+// the game back, and the console comes back by itself once the game has drawn them, under the
+// default output too.
+TEST_F(QuarnConsoleOnX, ACountdownSetInTheConsoleOpensItAgainAfterItsFrames) {
+	{
+		// The default output, the SDL surface.
+		const char *mode = "normal";
+		int step = 0;
+		size_t mark = 0;
+		RGBPicture game;
+		std::string slidOut = "not reached", back = "not reached";
+		// About five seconds of frames at full speed: long enough to see the game between the
+		// two consoles, short enough for a loaded machine.
+		const std::string countdown = "debug_countdown 500";
+		StartupTest::ChildResult r = play(
+		    [&](const std::string &out, pid_t pid) {
+			    if (step == 0 && has(out, "Loading room 1")) {
+				    ++step;
+				    mark = out.size();
+				    if (!askForTheConsoleOverTheRoom(pid, game))
+					    return;
+			    } else if (step == 1 && has(out, "Debugger started", mark)) {
+				    ++step;
+				    consoleFullyOpen();
+				    mark = out.size();
+				    typeLine(countdown);
+			    } else if (step == 2 && has(out, "Unknown command or variable", mark)) {
+				    mark = out.size();
+				    typeLine(countdown);
+			    } else if (step == 2 && has(out, "(int)debug_countdown = 500", mark)) {
+				    ++step;
+				    typeLine("exit");
+				    slidOut = stillRowsReturnTo(game);
+				    back = consoleFullyOpen();
+				    mark = out.size();
+				    typeLine("debug_countdown");
+			    } else if (step == 3 && has(out, "Unknown command or variable", mark)) {
+				    mark = out.size();
+				    typeLine("debug_countdown");
+			    } else if (step == 3 && has(out, "(int)debug_countdown = 0", mark)) {
+				    ++step;
+				    typeLine("exit");
+				    stillRowsReturnTo(game);
+				    key("alt+x");
+			    }
+		    },
+		    {std::string("--gfx-mode=") + mode});
+		ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+		EXPECT_EQ(slidOut, "") << "exit gives the game its window back";
+		EXPECT_EQ(back, "") << "the console comes back after its frames";
+		ASSERT_EQ(step, 4) << "the console that came back answers\n" << r.out;
+		EXPECT_EQ(r.status, 0) << r.out;
+	}
+}
+
 // The window's picture of the room area against a golden of the room, the ego's place left out.
 std::string roomAreaDiffers(const RGBPicture &got, const RGBPicture &want, int factor) {
 	RGBPicture area = cropped(got, 0, 16 * factor, want.width, want.height);
@@ -162,20 +231,13 @@ TEST_F(QuarnConsoleOnX, RoomBoxAndSavegameTypedAtTheConsoleReachTheGame) {
 	size_t mark = 0;
 	std::string inHut = "not reached";
 	RGBPicture shown;
-	auto typeLine = [&](const std::string &line) {
-		type(line);
-		key("Return");
-	};
 	RGBPicture game;
 	StartupTest::ChildResult r = play([&](const std::string &out, pid_t pid) {
 		if (step == 0 && has(out, "Loading room 1")) {
 			++step;
-			if (!findWindow() || !roomShown(game)) {
-				kill(pid, SIGTERM);
-				return;
-			}
 			mark = out.size();
-			key("ctrl+alt+d");
+			if (!askForTheConsoleOverTheRoom(pid, game))
+				return;
 		} else if (step == 1 && has(out, "Debugger started", mark)) {
 			++step;
 			// The console says so before it slides in, and drops the keys typed while it slides.

@@ -381,6 +381,13 @@ TEST_F(MacGuiFacade, TheEngineFontsComeFromTheGamesOwnFamily) {
 		EXPECT_DEATH(gui.getFontByQuarnId(row.badId), "getFontByQuarnId: Invalid font id " + std::to_string(row.badId));
 	}
 
+	// A family of another name is not the game's font.
+	executable(fontFamily("Loom", 1200, {9, 12}));
+	QuarnEngine &other = engine(GID_INDY3);
+	MacGui otherGui(&other, Common::Path("Monkey Island"));
+	ASSERT_TRUE(otherGui.initialize());
+	EXPECT_EQ(otherGui.impl()->gameFontId(), -1);
+
 	// The variants' own interface fonts after the shared ones, and the numbers they do not know.
 	executable(fontFamily("Indy", 1200, {9, 12}));
 	QuarnEngine &indy = engine(GID_INDY3);
@@ -416,6 +423,7 @@ TEST_F(MacGuiFacade, TheEngineFontsComeFromTheGamesOwnFamily) {
 	MacGui monkeyGui(&monkey, Common::Path("Monkey Island"));
 	ASSERT_TRUE(monkeyGui.initialize());
 	const int shared = monkeyGui.impl()->gameFontId();
+	EXPECT_EQ(shared, -1) << "the resource file has no family of the game's name";
 	const struct {
 		int number, fontId, size, slant;
 	} monkeyFonts[] = {{1, 1, 9, 0},        {2, 1, 9, 1},    {3, 20, 10, 1}, {4, shared, 9, 1}, {5, shared, 12, 67},

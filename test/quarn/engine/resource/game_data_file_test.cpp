@@ -122,11 +122,12 @@ std::string macContainer(const std::vector<std::pair<std::string, std::pair<uint
 TEST_F(GameDataFileTest, MacContainerMembersAndTheirDamage) {
 	const std::string payload = pattern(64);
 	const std::string name32(32, 'N');
-	_files.add("Game Data", macContainer({{"", {8, 4}},                  // malformed: no name
-	                                      {"far", {8, 0xFFFFFFF0u}},     // past the end, 33 bits
-	                                      {"wrap", {0xFFFFFFF0u, 0x20}}, // the sum overflows 32 bits
+	_files.add("Game Data", macContainer({{"", {8, 4}}, // malformed: no name
 	                                      {"MONKEY.000", {8, 16}},
-	                                      {name32, {24, 8}}},
+	                                      {name32, {24, 8}},
+	                                      {"far", {8, 0xFFFFFFF0u}},     // past the end, 33 bits: the search ends
+	                                      {"wrap", {0xFFFFFFF0u, 0x20}}, // the sum overflows 32 bits
+	                                      {"late", {8, 4}}},
 	                                     payload));
 	Quarn::QuarnFile f(Common::kPlatformDOS);
 	ASSERT_TRUE(f.open("Game Data"));
@@ -140,8 +141,15 @@ TEST_F(GameDataFileTest, MacContainerMembersAndTheirDamage) {
 	EXPECT_EQ(readAll(f, 8), payload.substr(16, 8));
 	EXPECT_FALSE(f.openSubFile("far"));
 	EXPECT_FALSE(f.openSubFile("wrap"));
+	EXPECT_FALSE(f.openSubFile("late")) << "an entry after a damaged one is not reached";
 	EXPECT_FALSE(f.openSubFile("absent"));
 	EXPECT_THAT(warnings(), testing::Contains("QuarnFile: entry far of container Game Data lies past its end"));
+
+	// An entry that wraps 32 bits ends the search too.
+	_files.add("Wrapped", macContainer({{"wrap", {0xFFFFFFF0u, 0x20}}, {"after", {8, 4}}}, payload));
+	ASSERT_TRUE(f.open("Wrapped"));
+	EXPECT_FALSE(f.openSubFile("after"));
+	EXPECT_THAT(warnings(), testing::Contains("QuarnFile: entry wrap of container Wrapped lies past its end"));
 
 	// A directory that runs past the end, or not of whole entries, holds nothing.
 	_files.add("bad1", be32(8) + be32(400) + payload);
