@@ -28,6 +28,7 @@
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/room.h"
 #include "engines/quarn/script/script.h"
+#include "engines/quarn/script/script_state.h"
 #include "engines/quarn/script/vars.h"
 #include "graphics/palette.h"
 #include "graphics/pixelformat.h"
@@ -66,7 +67,11 @@ typedef IMuse *(*IMuseFactory)(QuarnEngine *vm, IMuseDriverChoice &native, IMuse
 // version has none.
 #define VAR(x) (*roleVar((x), #x, __FILE__, __LINE__))
 
-class QuarnEngine : public Engine, public Common::Serializable, public RoleVars, public ScreenState {
+class QuarnEngine : public Engine,
+                    public Common::Serializable,
+                    public RoleVars,
+                    public ScreenState,
+                    public ScriptMachineState {
 public:
 	// The owner-table value of an object that lies in a room.
 	enum { kOwnerRoom = 0x0F };
@@ -1114,18 +1119,6 @@ public:
 	int32 *_roomVars = nullptr;
 	byte *_arraySlot = nullptr;
 
-	// Script machine.
-	ScriptSlot _slots[NUM_SCRIPT_SLOT];
-	byte _currentScript = 0xFF;
-	const byte *_scriptPointer = nullptr;
-	const byte *_scriptBase = nullptr;
-	byte _cutsceneStackPos = 0;
-	uint32 _cutsceneOffset[kMaxCutsceneNum];
-	byte _cutsceneSlot[kMaxCutsceneNum];
-	int16 _cutsceneData[kMaxCutsceneNum];
-	Sentence _sentence[NUM_SENTENCE];
-	int32 _sentenceNum = 0;
-
 	// Saving and loading requests.
 	byte _saveLoadFlag = 0;
 	int _saveLoadSlot = 0;
@@ -1161,12 +1154,6 @@ public:
 	int8 _userPut = 0;
 	uint16 _userState = 0; // versions 0 to 2: bit 0x40 inventory shown, 0x80 verbs shown
 	Common::ScopedPtr<VerbCanvas> _verbCanvas;
-
-	// Script variables.
-	int32 *_quarnVars = nullptr;
-	int _numVariables = 0;
-	byte *_bitVars = nullptr;
-	int _numBitVariables = 0;
 
 	// Role variables: the variable's number in this version, 0xFF where it has none.
 	byte VAR_KEYPRESS, VAR_EGO, VAR_CAMERA_POS_X, VAR_HAVE_MSG, VAR_ROOM, VAR_OVERRIDE, VAR_MACHINE_SPEED;
