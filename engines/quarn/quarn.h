@@ -27,6 +27,7 @@
 #include "engines/quarn/input/verbs.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/room.h"
+#include "engines/quarn/saveload/saveload_requests.h"
 #include "engines/quarn/script/script.h"
 #include "engines/quarn/script/script_state.h"
 #include "engines/quarn/script/vars.h"
@@ -71,7 +72,8 @@ class QuarnEngine : public Engine,
                     public Common::Serializable,
                     public RoleVars,
                     public ScreenState,
-                    public ScriptMachineState {
+                    public ScriptMachineState,
+                    public SaveLoadRequests {
 public:
 	// The owner-table value of an object that lies in a room.
 	enum { kOwnerRoom = 0x0F };
@@ -1118,18 +1120,6 @@ public:
 	uint16 *_newNames = nullptr, *_inventory = nullptr;
 	int32 *_roomVars = nullptr;
 	byte *_arraySlot = nullptr;
-
-	// Saving and loading requests.
-	byte _saveLoadFlag = 0;
-	int _saveLoadSlot = 0;
-	bool _saveTemporaryState = false;
-	// Whether a temporary save keeps the sound state with it.
-	int32 _saveSoundState = 0;
-	bool _loadedFromSave = false;
-	// A flag that saves from format 108 on carry; nothing reads it.
-	bool _savedStateFlag = false;
-	// While the game's own menu is open its saves carry the picture taken before it opened.
-	Graphics::Surface _menuThumbnail;
 
 	// Input.
 	enum { kKeyMapSize = 512, kQuarnActionCount = 14 };
