@@ -24,6 +24,7 @@
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/gfx/screen_state.h"
 #include "engines/quarn/input/input_playback.h"
+#include "engines/quarn/input/input_state.h"
 #include "engines/quarn/input/verbs.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/room.h"
@@ -73,7 +74,8 @@ class QuarnEngine : public Engine,
                     public RoleVars,
                     public ScreenState,
                     public ScriptMachineState,
-                    public SaveLoadRequests {
+                    public SaveLoadRequests,
+                    public InputState {
 public:
 	// The owner-table value of an object that lies in a room.
 	enum { kOwnerRoom = 0x0F };
@@ -1120,30 +1122,6 @@ public:
 	uint16 *_newNames = nullptr, *_inventory = nullptr;
 	int32 *_roomVars = nullptr;
 	byte *_arraySlot = nullptr;
-
-	// Input.
-	enum { kKeyMapSize = 512, kQuarnActionCount = 14 };
-	Common::Point _mouse;
-	Common::Point _virtualMouse;  // y -1 outside the main screen
-	Common::KeyState _keyPressed; // the last key not yet processed
-	bool _keyDownMap[kKeyMapSize] = {};
-	bool _actionHeld[kQuarnActionCount] = {};
-	byte _leftButtonState = 0, _rightButtonState = 0; // bit 0 held, bit 1 clicked since the last frame
-	uint16 _inputCode = 0;                            // 0 none, 1 to 511 a key, 0x8000 left click, 0x4000 right click
-	int32 _wheelInput = 0;                            // 8 up, 9 down
-	bool _bannerShowing = false;
-	bool _quitDuringBanner = false;
-	bool _quitConfirmedByPrompt = false;
-	bool _gameMenuActive = false;
-	int _guiCursorStep = 0; // the steps of waitForGuiInput since the cursor last animated
-	Common::String _saveLoadDescription;
-
-	// Verbs.
-	Common::Array<VerbSlot> _verbs;
-	int16 _verbMouseOver = 0;
-	int8 _userPut = 0;
-	uint16 _userState = 0; // versions 0 to 2: bit 0x40 inventory shown, 0x80 verbs shown
-	Common::ScopedPtr<VerbCanvas> _verbCanvas;
 
 	// Role variables: the variable's number in this version, 0xFF where it has none.
 	byte VAR_KEYPRESS, VAR_EGO, VAR_CAMERA_POS_X, VAR_HAVE_MSG, VAR_ROOM, VAR_OVERRIDE, VAR_MACHINE_SPEED;
